@@ -1,0 +1,34 @@
+#include "tests/support/TestEnv.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QSettings>
+#include <QtGlobal>
+
+#ifdef QOLT_TEST_GUI
+#include <QApplication>
+using TestApplication = QApplication;
+#else
+#include <QCoreApplication>
+using TestApplication = QCoreApplication;
+#endif
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Settings and the home folder of the program under test live in a private folder.
+    const QString root = TestEnv::tempRoot();
+    QDir().mkpath(root + "/config");
+    QDir().mkpath(root + "/home");
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(root + "/config"));
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, root + "/config");
+    QSettings::setDefaultFormat(QSettings::IniFormat);
+
+    TestApplication app(argc, argv);
+    TestApplication::setOrganizationName("verolan");
+    TestApplication::setApplicationName("Qolt");
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
