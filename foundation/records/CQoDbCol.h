@@ -72,6 +72,9 @@ public:
     int tag = 0;            // a flag character, or the position after RenumberColumns
 };
 
+// Inserting into an array of declarations moves them bitwise, as it does values.
+Q_DECLARE_TYPEINFO(CQoDbCol, Q_RELOCATABLE_TYPE);
+
 using CQoDbColArray = QList<CQoDbCol>;
 
 // One index declaration: its name and its columns in order.

@@ -26,8 +26,10 @@ class CQords {
 public:
     // A record of the base class, without values.
     CQords();
-    // A record of that class, shaped by InitSchema.
+    // A record of that class, shaped by InitSchema. The class object must outlive the record:
+    // pass QoTableClassOf<T>(), never a temporary.
     explicit CQords(const CQoTableClass& tableClass);
+    CQords(const CQoTableClass&&) = delete;
     // A record of the base class holding copies of the values; no role positions.
     explicit CQords(const QList<CQov>& values);
     // A record of the base class shaped by the declaration (LoadSchema).

@@ -149,5 +149,9 @@ private:
     Storage m_storage;
 };
 
+// Arrays move values bitwise, so inserting or removing one never assigns values over each
+// other (an assignment keeps the type code of the value assigned to).
+Q_DECLARE_TYPEINFO(CQov, Q_RELOCATABLE_TYPE);
+
 // The type code for a result column that has no declared type (untyped queries only).
 int QoTypeFromMetaType(QMetaType type);

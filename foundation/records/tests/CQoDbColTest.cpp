@@ -87,6 +87,17 @@ TEST(CQoDbColKinds, ANewArrayElementIsTheUnitColumn)
     }
 }
 
+TEST(CQoDbColKinds, InsertingADeclarationLeavesTheOthersDefaults)
+{
+    CQoDbColArray columns;
+    for (int type : {QoTypeChar, QoTypeLongChar, QoTypeVarWChar})
+        columns << CQoDbCol(QStringLiteral("T"), QString(), QoTypeWChar, 10, 0, 0, CQov::OfType(type));
+    columns.insert(1, CQoDbCol());
+    EXPECT_EQ(columns.at(2).defaultValue.GetType(), QoTypeLongChar);
+    EXPECT_EQ(columns.at(3).defaultValue.GetType(), QoTypeVarWChar);
+    EXPECT_EQ(columns.at(1).defaultValue.GetType(), QoTypeNone);
+}
+
 TEST(CQoDbColLookup, FindsByCaptionAliasOrFieldIgnoringCase)
 {
     CQoDbColArray columns;

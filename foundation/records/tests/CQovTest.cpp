@@ -320,3 +320,18 @@ TEST(QoDateValueTest, DaysSinceTheLastDayOf1899)
     EXPECT_EQ(QoDateValue::FromIsoText(QStringLiteral("20240305")).ToIsoText(), QStringLiteral("2024-03-05 00:00:00"));
     EXPECT_EQ(QoDateValue::FromIsoText(QString()).status, QoDateNull);
 }
+
+TEST(CQovCopy, ValuesKeepTheirCodesWhenAnArrayShifts)
+{
+    // Four codes of one value class: shifting them by assignment would keep the old codes.
+    QList<CQov> values = {CQov::OfType(QoTypeChar), CQov::OfType(QoTypeLongChar), CQov::OfType(QoTypeVarWChar),
+                          CQov::OfType(QoTypeLongVarWChar)};
+    values.removeAt(1);
+    ASSERT_EQ(values.size(), 3);
+    EXPECT_EQ(values.at(1).GetType(), QoTypeVarWChar);
+    EXPECT_EQ(values.at(2).GetType(), QoTypeLongVarWChar);
+    values.insert(1, CQov::OfType(QoTypeLongChar));
+    EXPECT_EQ(values.at(1).GetType(), QoTypeLongChar);
+    EXPECT_EQ(values.at(2).GetType(), QoTypeVarWChar);
+    EXPECT_EQ(values.at(3).GetType(), QoTypeLongVarWChar);
+}
