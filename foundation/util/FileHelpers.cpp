@@ -1,5 +1,8 @@
 #include "foundation/util/FileHelpers.h"
 
+#include "foundation/util/NumberText.h"
+#include "foundation/util/PathText.h"
+
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
@@ -8,21 +11,6 @@
 #include <QStandardPaths>
 
 namespace {
-
-// Stand-in for the folder of a path of the string utilities: the text before the last "\".
-QString standInFolderOfPath(const QString& path)
-{
-    const qsizetype slash = path.lastIndexOf(u'\\');
-    return slash < 0 ? QString() : path.left(slash);
-}
-
-// Stand-in for the lenient integer reading of the system helpers.
-int standInStrToInt(const QString& text)
-{
-    bool ok = false;
-    const int value = text.trimmed().toInt(&ok);
-    return ok ? value : 0;
-}
 
 QString fileSystemPath(const QString& path)
 {
@@ -152,7 +140,7 @@ int SplitNumberedPath(const QString& path, QString& root, int& number, QString& 
             return -1;
         if (level.contains(u'.') || level.size() > 5)
             break;
-        current = standInFolderOfPath(current);
+        current = GetFolderOfPath(current);
         QString joined = previous;
         if (!below.isEmpty())
             joined += u'\\' + below;
@@ -162,7 +150,7 @@ int SplitNumberedPath(const QString& path, QString& root, int& number, QString& 
     // The number and the sub-table levels are codes written in upper case; the root is a file
     // path and keeps its case.
     root = current;
-    number = standInStrToInt(previous);
+    number = StrToInt(previous);
     rest = below.toUpper();
     return 1;
 }

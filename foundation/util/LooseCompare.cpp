@@ -2,23 +2,10 @@
 
 #include "foundation/util/CharClass.h"
 #include "foundation/util/CharWidth.h"
+#include "foundation/util/NumberText.h"
 #include "foundation/util/ReplaceTrim.h"
 
 namespace {
-
-// Stand-in for the plain decimal number test of the system helpers (no digit limits).
-bool standInIsPlainNumber(const QString& text)
-{
-    if (text.lastIndexOf(u'-') > 0)
-        return false;
-    QString s = text;
-    if (!s.isEmpty() && (s.front() == u'+' || s.front() == u'-'))
-        s.remove(0, 1);
-    const qsizetype dot = s.indexOf(u'.');
-    if (dot >= 0)
-        s.remove(dot, 1);
-    return IsAllDigits(s);
-}
 
 QString looseForm(const QString& text)
 {
@@ -47,7 +34,7 @@ int CompareTextLoose(const QString& a, const QString& b)
     QString la = looseForm(a);
     QString lb = looseForm(b);
     // Numbers keep their points and signs, so that 1.5 and 15 stay different.
-    if (!standInIsPlainNumber(la) && !standInIsPlainNumber(lb)) {
+    if (!IsNumberText(la, -1, -1) && !IsNumberText(lb, -1, -1)) {
         la = withoutPunctuation(la);
         lb = withoutPunctuation(lb);
     }

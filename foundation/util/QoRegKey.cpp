@@ -1,43 +1,13 @@
 #include "foundation/util/QoRegKey.h"
 
+#include "foundation/util/NumberText.h"
+
 #include <QSettings>
 #include <QVariant>
 
-#include <algorithm>
-#include <climits>
 #include <utility>
 
 namespace {
-
-// Stand-in for the lenient integer reading of the system helpers: the trimmed text as a
-// plain decimal number, 0 for anything else.
-int standInStrToInt(const QString& text)
-{
-    QString t = text;
-    while (!t.isEmpty() && QStringLiteral(" \t\r\n").contains(t.front()))
-        t.remove(0, 1);
-    while (!t.isEmpty() && QStringLiteral(" \t\r\n").contains(t.back()))
-        t.chop(1);
-    if (t.isEmpty() || t.lastIndexOf(u'-') > 0)
-        return 0;
-    qsizetype i = (t.front() == u'+' || t.front() == u'-') ? 1 : 0;
-    const bool negative = t.front() == u'-';
-    bool point = false;
-    long long value = 0;
-    for (; i < t.size(); ++i) {
-        const QChar ch = t.at(i);
-        if (ch == u'.' && !point) {
-            point = true;
-            continue;
-        }
-        if (ch < u'0' || ch > u'9')
-            return 0;
-        if (!point && value < 10'000'000'000LL)
-            value = value * 10 + (ch.unicode() - u'0');
-    }
-    value = negative ? -value : value;
-    return int(std::clamp<long long>(value, INT_MIN, INT_MAX));
-}
 
 std::unique_ptr<QSettings> userSettings()
 {
@@ -234,7 +204,7 @@ bool CQoRegKey::ReadInt(const QString& subKey, const QString& valueName, int* va
     if (!ReadString(QoRegRoot::CurrentUser, subKey, valueName, text))
         return false;
     if (value)
-        *value = standInStrToInt(text);
+        *value = StrToInt(text);
     return true;
 }
 
@@ -277,7 +247,7 @@ bool CQoRegKey::EnumValueNames(QoRegRoot root, const QString& subKey, QStringLis
     const auto outOfOrder = [sortMode](const QString& a, const QString& b) {
         if (sortMode == 1)
             return a > b;
-        return standInStrToInt(a) > standInStrToInt(b);
+        return StrToInt(a) > StrToInt(b);
     };
     if (sortMode == 1 || sortMode == 2) {
         for (qsizetype i = 0; i < names.size(); ++i) {
