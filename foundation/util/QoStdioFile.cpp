@@ -58,6 +58,7 @@ CQoStdioFile::~CQoStdioFile()
 
 bool CQoStdioFile::Open(const QString& path, unsigned flags, bool unicode)
 {
+    // The text and binary type flags change nothing here: this class handles line ends itself.
     Close();
     m_file.setFileName(path);
     const bool create = flags & modeCreate;
