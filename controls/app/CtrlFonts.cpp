@@ -1,63 +1,39 @@
 #include "controls/app/CtrlFonts.h"
 
 #include "controls/app/CtrlIds.h"
-#include "controls/app/KelApp.h"
 #include "controls/app/UiPrompts.h"
+#include "foundation/util/AppRegPath.h"
+#include "foundation/util/NumberText.h"
+#include "foundation/util/QoRegKey.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QListView>
 #include <QScreen>
-#include <QSettings>
 #include <QTableView>
 #include <QTreeView>
 
 namespace {
 
-// Stand-in for the settings key class and the application path until they land in the
-// foundation: text values of one key below the settings root.
-QString settingsGroupOf(const QString& key)
-{
-    QString path = key;
-    path.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    return path;
-}
-QStringList valueNames(const QString& key)
-{
-    QSettings settings;
-    settings.beginGroup(settingsGroupOf(key));
-    return settings.childKeys();
-}
 QString readValue(const QString& key, const QString& name)
 {
-    QSettings settings;
-    settings.beginGroup(settingsGroupOf(key));
-    return settings.value(name).toString();
+    QString text;
+    CQoRegKey().ReadString(QoRegRoot::CurrentUser, key, name, text);
+    return text;
 }
 bool hasValue(const QString& key, const QString& name)
 {
-    QSettings settings;
-    settings.beginGroup(settingsGroupOf(key));
-    return settings.contains(name);
+    CQoRegKey reg;
+    QString text;
+    return reg.Open(QoRegRoot::CurrentUser, key) == QoRegOk && reg.QueryString(name, text) == QoRegOk;
 }
 void writeValue(const QString& key, const QString& name, const QString& value)
 {
-    QSettings settings;
-    settings.beginGroup(settingsGroupOf(key));
-    if (!settings.contains(name) || settings.value(name).toString() != value)
-        settings.setValue(name, value);
+    CQoRegKey().WriteString(QoRegRoot::CurrentUser, key, name, value);
 }
 void deleteValue(const QString& key, const QString& name)
 {
-    QSettings settings;
-    settings.beginGroup(settingsGroupOf(key));
-    settings.remove(name);
-}
-int lenientInt(const QString& text)
-{
-    bool ok = false;
-    const int n = text.trimmed().toInt(&ok);
-    return ok ? n : 0;
+    CQoRegKey().DeleteValue(QoRegRoot::CurrentUser, key, name);
 }
 
 double screenDpi()
@@ -157,19 +133,22 @@ QString CtrlKindOf(const QWidget* ctrl)
 
 QString CtrlFontKey(const QWidget* ctrl, int id)
 {
-    return QStringLiteral("%1\\CtrlFont\\%2\\%3").arg(GetKelApp()->GetRegistryPath(), CtrlKindOf(ctrl)).arg(id);
+    return QStringLiteral("%1\\CtrlFont\\%2\\%3").arg(GetAppRegPath(), CtrlKindOf(ctrl)).arg(id);
 }
 
 int ReadRegFont(const QString& key, QoLogFont* font, QColor* colour)
 {
-    const QStringList names = valueNames(key);
-    for (const QString& name : names) {
-        const QString text = readValue(key, name);
+    QStringList names;
+    QStringList texts;
+    CQoRegKey().EnumValueNames(QoRegRoot::CurrentUser, key, names, texts);
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        const QString& name = names.at(i);
+        const QString& text = texts.at(i);
         bool known = false;
         for (const Field& field : kIntFields) {
             if (name.compare(QLatin1String(field.name), Qt::CaseInsensitive) == 0) {
                 if (font)
-                    font->*field.member = lenientInt(text);
+                    font->*field.member = StrToInt(text);
                 known = true;
                 break;
             }
@@ -181,7 +160,7 @@ int ReadRegFont(const QString& key, QoLogFont* font, QColor* colour)
                 font->faceName = text.left(31);
         } else if (name.compare(QLatin1String("Color"), Qt::CaseInsensitive) == 0) {
             if (colour)
-                *colour = ColorOfColorRef(lenientInt(text));
+                *colour = ColorOfColorRef(StrToInt(text));
         }
     }
     return int(names.size());
@@ -252,7 +231,7 @@ void LoadOrChooseCtrlBkColor(QWidget* ctrl, int id, bool ask)
 
     QColor colour;
     if (hasValue(key, name))
-        colour = ColorOfColorRef(lenientInt(readValue(key, name)));
+        colour = ColorOfColorRef(StrToInt(readValue(key, name)));
     else if (!ask)
         return;
     else

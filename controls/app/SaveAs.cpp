@@ -2,12 +2,15 @@
 
 #include "controls/app/KelApp.h"
 #include "controls/app/UiPrompts.h"
+#include "foundation/util/AppRegPath.h"
 #include "foundation/util/MessageSink.h"
+#include "foundation/util/NumberText.h"
+#include "foundation/util/PathText.h"
+#include "foundation/util/QoRegKey.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryFile>
 
@@ -26,32 +29,15 @@ const SaveAsKind kKinds[] = {
 };
 constexpr int kKindCount = int(sizeof kKinds / sizeof kKinds[0]);
 
-// Stand-in for the settings key class and the application path until they land in the
-// foundation: one text value below the application's settings path.
-QString settingsGroup()
-{
-    QString path = GetKelApp()->GetRegistryPath();
-    path.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    return path;
-}
 QString readSetting(const QString& name)
 {
-    QSettings settings;
-    settings.beginGroup(settingsGroup());
-    return settings.value(name).toString();
+    QString text;
+    CQoRegKey().ReadString(QoRegRoot::CurrentUser, GetAppRegPath(), name, text);
+    return text;
 }
 void writeSetting(const QString& name, const QString& value)
 {
-    QSettings settings;
-    settings.beginGroup(settingsGroup());
-    if (settings.value(name).toString() != value)
-        settings.setValue(name, value);
-}
-int lenientInt(const QString& text)
-{
-    bool ok = false;
-    const int n = text.trimmed().toInt(&ok);
-    return ok ? n : 0;
+    CQoRegKey().WriteString(QoRegRoot::CurrentUser, GetAppRegPath(), name, value);
 }
 
 QString extensionOf(int id)
@@ -70,7 +56,7 @@ bool AskSaveAsFile(QString& fileName, int* type, int* chosenType, const QList<in
         folder.chop(1);
     QString proposed = folder.isEmpty() ? fileName : folder + QLatin1Char('/') + fileName;
 
-    int current = lenientInt(readSetting(QStringLiteral("SaveAsType")));
+    int current = StrToInt(readSetting(QStringLiteral("SaveAsType")));
     if (type)
         *type = current;
 
@@ -106,9 +92,9 @@ bool AskSaveAsFile(QString& fileName, int* type, int* chosenType, const QList<in
 
     fileName = chosen;
     const QFileInfo info(chosen);
-    writeSetting(QStringLiteral("SaveAsDir"), QDir::toNativeSeparators(info.path()));
+    writeSetting(QStringLiteral("SaveAsDir"), GetFolderOfPath(chosen));
 
-    const QString ext = info.suffix().toLower();
+    const QString ext = GetFileExt(chosen).toLower();
     int found = -1;
     for (int id = 0; id < kKindCount; ++id) {
         if (ext == QLatin1String(kKinds[id].extension))
@@ -120,7 +106,7 @@ bool AskSaveAsFile(QString& fileName, int* type, int* chosenType, const QList<in
     }
     if (type)
         *type = found;
-    if (info.completeBaseName().trimmed().isEmpty()) {
+    if (GetFileNameOfPath(chosen, false).trimmed().isEmpty()) {
         QoShowMessage(QStringLiteral("空文件名！"), QoMsgKind::Error);
         return false;
     }

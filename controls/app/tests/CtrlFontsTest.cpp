@@ -1,29 +1,36 @@
 #include "controls/app/CtrlFonts.h"
 #include "controls/app/CtrlIds.h"
 #include "controls/app/UiPrompts.h"
+#include "foundation/util/AppRegPath.h"
+#include "foundation/util/QoRegKey.h"
 
 #include <gtest/gtest.h>
 
 #include <QDialog>
 #include <QListWidget>
-#include <QSettings>
 #include <QTreeWidget>
 
 namespace {
 
-// The values stored below a control's key, read the plain way.
+// The names of the values stored below a control's key.
 QStringList storedNames(const QString& key)
 {
-    QSettings settings;
-    settings.beginGroup(QString(key).replace(QLatin1Char('\\'), QLatin1Char('/')));
-    return settings.childKeys();
+    QStringList names;
+    QStringList texts;
+    CQoRegKey().EnumValueNames(QoRegRoot::CurrentUser, key, names, texts);
+    return names;
+}
+
+void clearSettings()
+{
+    CQoRegKey().DeleteKeyTree(QoRegRoot::CurrentUser, GetAppRegPath());
 }
 
 class CtrlFonts : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        QSettings().remove(QStringLiteral("Software"));
+        clearSettings();
         m_oldFont = SetQoFontChooser([this](QWidget*, QFont& font, QColor& colour) {
             ++fontAsked;
             if (!chosenFont)
@@ -44,7 +51,7 @@ protected:
     {
         SetQoFontChooser(m_oldFont);
         SetQoColorChooser(m_oldColour);
-        QSettings().remove(QStringLiteral("Software"));
+        clearSettings();
     }
 
     std::optional<QFont> chosenFont;
@@ -64,9 +71,10 @@ TEST_F(CtrlFonts, KeysNameTheKindOfControlAndItsId)
     QTreeWidget tree(&dialog);
     QListWidget list(&dialog);
     QWidget other(&dialog);
-    EXPECT_EQ(CtrlFontKey(&tree, 20), QStringLiteral("Software\\verolan\\CtrlFont\\TreeCtrl\\20"));
-    EXPECT_EQ(CtrlFontKey(&list, 21), QStringLiteral("Software\\verolan\\CtrlFont\\ListCtrl\\21"));
-    EXPECT_EQ(CtrlFontKey(&other, 22), QStringLiteral("Software\\verolan\\CtrlFont\\Ctrl\\22"));
+    const QString base = GetAppRegPath();
+    EXPECT_EQ(CtrlFontKey(&tree, 20), base + QStringLiteral("\\CtrlFont\\TreeCtrl\\20"));
+    EXPECT_EQ(CtrlFontKey(&list, 21), base + QStringLiteral("\\CtrlFont\\ListCtrl\\21"));
+    EXPECT_EQ(CtrlFontKey(&other, 22), base + QStringLiteral("\\CtrlFont\\Ctrl\\22"));
     // A list built on a tree view says what it is.
     tree.setProperty(kQoCtrlKindProperty, QStringLiteral("ListCtrl"));
     EXPECT_EQ(CtrlKindOf(&tree), QStringLiteral("ListCtrl"));
@@ -74,7 +82,7 @@ TEST_F(CtrlFonts, KeysNameTheKindOfControlAndItsId)
 
 TEST_F(CtrlFonts, OnlyWhatDiffersFromTheDefaultIsStoredAndReadsBack)
 {
-    const QString key = QStringLiteral("Software\\verolan\\CtrlFont\\Ctrl\\5");
+    const QString key = GetAppRegPath() + QStringLiteral("\\CtrlFont\\Ctrl\\5");
     QoLogFont base;
     base.height = -12;
     base.weight = 400;
@@ -103,18 +111,16 @@ TEST_F(CtrlFonts, OnlyWhatDiffersFromTheDefaultIsStoredAndReadsBack)
 
 TEST_F(CtrlFonts, NamesAreReadWithoutRegardToCaseAndUnknownOnesAreCountedButIgnored)
 {
-    QSettings settings;
-    settings.beginGroup(QStringLiteral("Software/verolan/CtrlFont/Ctrl/6"));
-    settings.setValue(QStringLiteral("height"), QStringLiteral("-20"));
-    settings.setValue(QStringLiteral("FACENAME"), QStringLiteral("宋体"));
-    settings.setValue(QStringLiteral("Weight"), QStringLiteral("bold")); // not a number reads as 0
-    settings.setValue(QStringLiteral("Other"), QStringLiteral("1"));
-    settings.endGroup();
-    settings.sync();
+    const QString key = GetAppRegPath() + QStringLiteral("\\CtrlFont\\Ctrl\\6");
+    CQoRegKey reg;
+    reg.WriteString(QoRegRoot::CurrentUser, key, QStringLiteral("height"), QStringLiteral("-20"));
+    reg.WriteString(QoRegRoot::CurrentUser, key, QStringLiteral("FACENAME"), QStringLiteral("宋体"));
+    reg.WriteString(QoRegRoot::CurrentUser, key, QStringLiteral("Weight"), QStringLiteral("bold")); // reads as 0
+    reg.WriteString(QoRegRoot::CurrentUser, key, QStringLiteral("Other"), QStringLiteral("1"));
 
     QoLogFont font;
     font.weight = 400;
-    EXPECT_EQ(ReadRegFont(QStringLiteral("Software\\verolan\\CtrlFont\\Ctrl\\6"), &font, nullptr), 4);
+    EXPECT_EQ(ReadRegFont(key, &font, nullptr), 4);
     EXPECT_EQ(font.height, -20);
     EXPECT_EQ(font.faceName, QStringLiteral("宋体"));
     EXPECT_EQ(font.weight, 0);

@@ -1,6 +1,8 @@
 #include "controls/app/KelApp.h"
 #include "controls/app/SaveAs.h"
 #include "controls/app/UiPrompts.h"
+#include "foundation/util/AppRegPath.h"
+#include "foundation/util/QoRegKey.h"
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/TestEnv.h"
 
@@ -9,7 +11,6 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
-#include <QSettings>
 
 namespace {
 
@@ -26,6 +27,18 @@ QByteArray readFile(const QString& path)
     if (!file.open(QIODevice::ReadOnly))
         return QByteArray();
     return file.readAll();
+}
+
+QString stored(const QString& name)
+{
+    QString text;
+    CQoRegKey().ReadString(QoRegRoot::CurrentUser, GetAppRegPath(), name, text);
+    return text;
+}
+
+void store(const QString& name, const QString& text)
+{
+    CQoRegKey().WriteString(QoRegRoot::CurrentUser, GetAppRegPath(), name, text);
 }
 
 QStringList filesIn(const QString& folder)
@@ -46,7 +59,7 @@ class SaveAs : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        QSettings().remove(QStringLiteral("Software"));
+        CQoRegKey().DeleteKeyTree(QoRegRoot::CurrentUser, GetAppRegPath());
         m_folder = TestEnv::tempRoot() + QStringLiteral("/saveas");
         QDir(m_folder).removeRecursively();
         QDir().mkpath(m_folder);
@@ -70,7 +83,7 @@ protected:
             qunsetenv("XDG_DATA_HOME");
         else
             qputenv("XDG_DATA_HOME", m_oldDataHome);
-        QSettings().remove(QStringLiteral("Software"));
+        CQoRegKey().DeleteKeyTree(QoRegRoot::CurrentUser, GetAppRegPath());
     }
 
     QString m_folder;
@@ -84,7 +97,7 @@ private:
 
 TEST_F(SaveAs, TheRememberedTypeIsProposedWithItsExtensionAndFilter)
 {
-    QSettings().setValue(QStringLiteral("Software/verolan/SaveAsType"), QStringLiteral("1"));
+    store(QStringLiteral("SaveAsType"), QStringLiteral("1"));
     QString name = QStringLiteral("余额表");
     int type = -1, chosen = -1;
     EXPECT_FALSE(AskSaveAsFile(name, &type, &chosen, {1, 2})); // cancelled
@@ -98,7 +111,7 @@ TEST_F(SaveAs, TheRememberedTypeIsProposedWithItsExtensionAndFilter)
 
 TEST_F(SaveAs, ATypeNotOfferedFallsBackToTheFirstOffered)
 {
-    QSettings().setValue(QStringLiteral("Software/verolan/SaveAsType"), QStringLiteral("0"));
+    store(QStringLiteral("SaveAsType"), QStringLiteral("0"));
     QString name = QStringLiteral("表");
     int type = -1;
     AskSaveAsFile(name, &type, nullptr, {4, 2});
@@ -153,7 +166,7 @@ TEST_F(SaveAs, BadAnswersAreRefusedWithTheirMessage)
         EXPECT_EQ(chosen, -1) << c.file;
     }
     // The folder of a confirmed dialog is kept even when a later step refused.
-    EXPECT_EQ(QSettings().value(QStringLiteral("Software/verolan/SaveAsDir")).toString(), m_folder);
+    EXPECT_EQ(stored(QStringLiteral("SaveAsDir")), m_folder);
 }
 
 TEST_F(SaveAs, AFolderCannotBeSavedOver)

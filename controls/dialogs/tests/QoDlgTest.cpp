@@ -6,6 +6,8 @@
 #include "controls/app/KelApp.h"
 #include "controls/dialogs/DlgLayout.h"
 #include "controls/dialogs/QoDlg.h"
+#include "foundation/util/AppRegPath.h"
+#include "foundation/util/QoRegKey.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +18,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QSettings>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -90,7 +91,7 @@ class QoDlgTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        QSettings().remove(QStringLiteral("Software"));
+        CQoRegKey().DeleteKeyTree(QoRegRoot::CurrentUser, GetAppRegPath());
         m_oldCalc = SetQoCalculatorHooks({[this](QWidget* parent, bool writable, const QString&, QString*) {
                                               calls << QStringLiteral("calc");
                                               calcParent = parent;
@@ -115,12 +116,14 @@ protected:
     {
         SetQoCalculatorHooks(m_oldCalc);
         SetQoHelpHooks(m_oldHelp);
-        QSettings().remove(QStringLiteral("Software"));
+        CQoRegKey().DeleteKeyTree(QoRegRoot::CurrentUser, GetAppRegPath());
     }
 
     QString stored(const QString& name) const
     {
-        return QSettings().value(QStringLiteral("Software/verolan/") + name).toString();
+        QString text;
+        CQoRegKey().ReadString(QoRegRoot::CurrentUser, GetAppRegPath(), name, text);
+        return text;
     }
 
     QStringList calls;
@@ -168,15 +171,17 @@ TEST_F(QoDlgTest, ADialogThatCannotBeResizedStoresNothing)
     dialog.show();
     dialog.move(200, 200);
     dialog.accept();
-    QSettings settings;
-    settings.beginGroup(QStringLiteral("Software/verolan"));
-    EXPECT_TRUE(settings.childKeys().isEmpty());
+    QStringList names;
+    QStringList texts;
+    CQoRegKey().EnumValueNames(QoRegRoot::CurrentUser, GetAppRegPath(), names, texts);
+    EXPECT_TRUE(names.isEmpty());
 }
 
 TEST_F(QoDlgTest, AMissingOrMalformedPlacementLeavesTheDesignedPlace)
 {
     for (const char* value : {"1,2,3", "a,b,c,d", "300,300,200,400", ""}) {
-        QSettings().setValue(QStringLiteral("Software/verolan/Rect_TestPlainDlg42"), QString::fromLatin1(value));
+        CQoRegKey().WriteString(QoRegRoot::CurrentUser, GetAppRegPath(), QStringLiteral("Rect_TestPlainDlg42"),
+                                QString::fromLatin1(value));
         CTestPlainDlg reference(44); // the same dialog without any stored placement
         reference.show();
         CTestPlainDlg dialog;
