@@ -145,12 +145,11 @@ int CQoDlg::IsCmdEnabled(int)
 
 void CQoDlg::ForwardToImageShow(int commandId)
 {
-    // Children in z-order, topmost first.
-    const QObjectList kids = children();
-    for (auto it = kids.crbegin(); it != kids.crend(); ++it) {
-        if (!(*it)->isWidgetType())
+    // Children in creation order, which is the order of the design's dialog templates.
+    for (QObject* obj : children()) {
+        if (!obj->isWidgetType())
             continue;
-        auto* w = static_cast<QWidget*>(*it);
+        auto* w = static_cast<QWidget*>(obj);
         auto* target = dynamic_cast<CQoCmdTarget*>(w);
         if (target && target->IsPictureViewer() && w->isVisible()) {
             target->RunCommand(commandId);
