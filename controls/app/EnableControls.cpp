@@ -1,6 +1,6 @@
 #include "controls/app/EnableControls.h"
 
-#include "controls/app/ControlId.h"
+#include "controls/app/CtrlIds.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -47,7 +47,7 @@ QWidget* findDirectChild(QWidget* parent, int id)
         if (GetCtrlId(child) == id)
             return child;
     }
-    return FindCtrlById(parent, id);
+    return FindCtrl(parent, id);
 }
 
 } // namespace
@@ -64,7 +64,7 @@ void EnableCtrl(QWidget* control, int show, bool enable)
 
 int EnableDlgItem(QWidget* parent, int ctrlId, int show, bool enable)
 {
-    QWidget* control = parent ? FindCtrlById(parent, ctrlId) : nullptr;
+    QWidget* control = parent ? FindCtrl(parent, ctrlId) : nullptr;
     const bool wasVisible = control && control->isVisibleTo(control->parentWidget());
     EnableCtrl(control, show, enable);
     return show < 0 ? show : int(wasVisible);

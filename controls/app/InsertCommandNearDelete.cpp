@@ -1,18 +1,19 @@
 #include "controls/app/InsertCommandNearDelete.h"
 
+#include "controls/app/CommandIds.h"
+#include "controls/app/CtrlIds.h"
+
 #include <QAction>
 #include <QMenu>
 
 namespace {
 
-// Stand-ins until the header of named command ids lands.
-constexpr int kCmdDelete = 43007;
+// The command that context menus place next to delete.
 constexpr int kCmdNearDelete = 43556;
 
 bool isCommand(const QAction* action, int id)
 {
-    bool ok = false;
-    return !action->isSeparator() && action->data().toInt(&ok) == id && ok;
+    return CommandIdOf(action) == id;
 }
 
 // The delete command anywhere in the menu or its submenus, with the menu that holds it.
@@ -42,7 +43,7 @@ bool InsertCommandNearDelete(QMenu* menu, const QString& text, bool after)
     command->setData(kCmdNearDelete);
     if (!after) {
         QMenu* holder = nullptr;
-        if (QAction* del = findCommand(menu, kCmdDelete, holder)) {
+        if (QAction* del = findCommand(menu, QoCmd::Delete, holder)) {
             command->setParent(holder);
             holder->insertAction(del, command);
             return true;
@@ -50,7 +51,7 @@ bool InsertCommandNearDelete(QMenu* menu, const QString& text, bool after)
     } else {
         const auto actions = menu->actions();
         for (int i = 0; i < actions.size(); ++i) {
-            if (isCommand(actions.at(i), kCmdDelete)) {
+            if (isCommand(actions.at(i), QoCmd::Delete)) {
                 if (i + 1 < actions.size())
                     menu->insertAction(actions.at(i + 1), command);
                 else

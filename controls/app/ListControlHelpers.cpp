@@ -1,10 +1,11 @@
 #include "controls/app/ListControlHelpers.h"
 
+#include "controls/app/CtrlIds.h"
+
 #include <QHeaderView>
 #include <QTreeWidget>
 
 namespace {
-constexpr const char* kListControlProperty = "qoListControl";
 constexpr const char* kImagesProperty = "qoListImages";
 constexpr const char* kCheckBoxesProperty = "qoListCheckBoxes";
 constexpr const char* kColumnsProperty = "qoListColumns";
@@ -49,13 +50,13 @@ void insertColumnAt(QTreeWidget* list, int at)
 
 void SetAsListControl(QTreeWidget* list)
 {
-    list->setProperty(kListControlProperty, true);
+    list->setProperty(kQoCtrlKindProperty, QStringLiteral("ListCtrl"));
     list->setRootIsDecorated(false);
 }
 
 bool IsListControl(const QWidget* widget)
 {
-    return qobject_cast<const QTreeWidget*>(widget) && widget->property(kListControlProperty).toBool();
+    return qobject_cast<const QTreeWidget*>(widget) && widget->property(kQoCtrlKindProperty).toString() == QLatin1String("ListCtrl");
 }
 
 void SetListImages(QTreeWidget* list, const QList<QIcon>& images)

@@ -1,40 +1,15 @@
 #include "controls/dialogs/CQoEdit.h"
 
+#include "controls/app/Calculators.h"
+#include "controls/app/KelApp.h"
 #include "foundation/util/CheckInputFormat.h"
+#include "foundation/util/NumberText.h"
 
 #include <QGuiApplication>
 #include <QInputMethod>
 #include <QKeyEvent>
 
 namespace {
-
-// Stand-ins for the number texts, the calculators and the application settings that other
-// files of the program are bringing in.
-bool IsNumberText(const QString& text)
-{
-    return CheckInputFormat(0, -1, text, QString(), QStringLiteral("NUMBER"), -1) == 1;
-}
-double StrToDouble(const QString& text)
-{
-    bool ok = false;
-    const double v = IsNumberText(text) ? text.toDouble(&ok) : 0.0;
-    return ok ? v : 0.0;
-}
-QString DoubleToText(double value)
-{
-    if (qAbs(value) < 0.0000005)
-        return QString();
-    QString t = QString::number(value, 'f', 6);
-    while (t.endsWith(QLatin1Char('0')))
-        t.chop(1);
-    if (t.endsWith(QLatin1Char('.')))
-        t.chop(1);
-    return t;
-}
-bool ShowCalculatorFor(bool /*writable*/, const QString& /*start*/, QString& /*result*/) { return false; }
-bool ShowInterestCalculatorFor(bool /*writable*/, QString& /*result*/) { return false; }
-int ShowIncomeTaxDlg(bool /*writable*/, QString* /*text*/) { return 0; }
-bool ImeAutoChange() { return false; }
 
 bool isAsciiDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
 
@@ -148,7 +123,7 @@ void CQoEdit::mouseReleaseEvent(QMouseEvent* event)
 void CQoEdit::focusInEvent(QFocusEvent* event)
 {
     QLineEdit::focusInEvent(event);
-    if (!ImeAutoChange())
+    if (!GetKelApp()->ImeAutoChange())
         return;
     static const char* const kImeOff[] = {"NUMBER", "STRING", "CLASSNOSTRING", "TIMESTRING"};
     bool wanted = true;
@@ -247,13 +222,13 @@ void CQoEdit::openCalculator(Qt::KeyboardModifiers modifiers)
     if (modifiers == Qt::NoModifier) {
         // The grouping of a DOUBLE edit is not part of the number.
         const QString start = DoubleToText(StrToDouble(text().remove(QLatin1Char(','))));
-        if (ShowCalculatorFor(writable, start, result) && writable)
+        if (ShowCalculator(this, writable, start, &result) && writable)
             setText(result);
     } else if (modifiers == Qt::ControlModifier) {
-        if (ShowInterestCalculatorFor(writable, result) && writable)
+        if (ShowInterestCalculator(this, writable, &result) && writable)
             setText(result);
     } else if (modifiers == Qt::ShiftModifier) {
-        if (ShowIncomeTaxDlg(writable, &result) && writable)
+        if (GetKelApp()->ShowIncomeTaxDlg(writable, &result) && writable)
             setText(result);
     }
 }

@@ -1,6 +1,8 @@
 #include "controls/dialogs/CQoSeach.h"
 
 #include "controls/app/ListControlHelpers.h"
+#include "foundation/util/CharClass.h"
+#include "foundation/util/PinyinInitials.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>
@@ -10,20 +12,6 @@
 #include <QTreeWidget>
 
 namespace {
-
-// Stand-ins for character helpers that other utility files are bringing in.
-bool IsAllLetters(const QString& text)
-{
-    for (const QChar c : text) {
-        if (!((c >= QLatin1Char('A') && c <= QLatin1Char('Z')) || (c >= QLatin1Char('a') && c <= QLatin1Char('z'))))
-            return false;
-    }
-    return true;
-}
-QString GetPinyinInitials(const QString& text)
-{
-    return text;
-}
 
 constexpr int kMargin = 6;
 constexpr int kMinTextWidth = 60;

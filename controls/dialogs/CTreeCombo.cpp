@@ -1,6 +1,6 @@
 #include "controls/dialogs/CTreeCombo.h"
 
-#include "controls/app/ControlId.h"
+#include "controls/app/CtrlIds.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -297,7 +297,7 @@ CTreeCombo::~CTreeCombo()
 
 bool CTreeCombo::CreateFromCombo(int ctrlId, QWidget* dialog)
 {
-    auto* combo = qobject_cast<QComboBox*>(FindCtrlById(dialog, ctrlId));
+    auto* combo = qobject_cast<QComboBox*>(FindCtrl(dialog, ctrlId));
     if (!combo)
         return false;
     QWidget* host = combo->parentWidget();

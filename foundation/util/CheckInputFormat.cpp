@@ -1,69 +1,10 @@
 #include "foundation/util/CheckInputFormat.h"
 
+#include "foundation/util/DateText.h"
+#include "foundation/util/DigitCodeText.h"
+#include "foundation/util/NumberText.h"
+
 namespace {
-
-// Stand-ins for number and date helpers that other utility files are bringing in.
-bool IsNumberText(const QString& text, int maxIntDigits, int maxDecimals)
-{
-    if (text.lastIndexOf(QLatin1Char('-')) > 0)
-        return false;
-    QString t = text;
-    if (t.startsWith(QLatin1Char('+')) || t.startsWith(QLatin1Char('-')))
-        t.remove(0, 1);
-    const qsizetype dot = t.indexOf(QLatin1Char('.'));
-    if (dot >= 0 && maxDecimals == 0)
-        return false;
-    QString intPart = dot >= 0 ? t.left(dot) : t;
-    QString decimals = dot >= 0 ? t.mid(dot + 1) : QString();
-    for (const QChar c : intPart + decimals) {
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return false;
-    }
-    qsizetype lead = 0;
-    while (lead < intPart.size() && intPart.at(lead) == QLatin1Char('0'))
-        ++lead;
-    if (maxIntDigits > 0 && intPart.size() - lead > maxIntDigits)
-        return false;
-    qsizetype n = decimals.size();
-    while (n > 0 && decimals.at(n - 1) == QLatin1Char('0'))
-        --n;
-    return maxDecimals < 1 || maxDecimals >= n;
-}
-
-double StrToDouble(const QString& text)
-{
-    if (!IsNumberText(text, -1, -1))
-        return 0.0;
-    bool ok = false;
-    const double v = text.toDouble(&ok);
-    return ok ? v : 0.0;
-}
-
-int DaysInMonth(int year, int month)
-{
-    static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (month < 1 || month > 12)
-        return -1;
-    if (month == 2 && ((year % 4 == 0 && year % 100 != 0) || year % 400 == 0))
-        return 29;
-    return days[month - 1];
-}
-
-bool IsDigitCodeText(const QString& text, int maxSeparators, QChar sep)
-{
-    if (text.startsWith(sep) || text.endsWith(sep) || text.indexOf(QString(sep) + QLatin1Char('0'), 1) >= 0)
-        return false;
-    int count = 0;
-    for (const QChar c : text) {
-        if (c == sep)
-            ++count;
-        else if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return false;
-    }
-    return maxSeparators < 0 || count <= maxSeparators;
-}
-
-// ---------------------------------------------------------------------------------------
 
 bool isAsciiUpper(QChar c) { return c >= QLatin1Char('A') && c <= QLatin1Char('Z'); }
 bool isAsciiLower(QChar c) { return c >= QLatin1Char('a') && c <= QLatin1Char('z'); }

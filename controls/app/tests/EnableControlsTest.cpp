@@ -1,4 +1,4 @@
-#include "controls/app/ControlId.h"
+#include "controls/app/CtrlIds.h"
 #include "controls/app/EnableControls.h"
 #include "controls/app/InsertCommandNearDelete.h"
 
@@ -32,7 +32,7 @@ protected:
         SetCtrlId(w, id);
         w->setGeometry(x, y, 90, 24);
     }
-    QWidget* ctrl(int id) { return FindCtrlById(&dialog, id); }
+    QWidget* ctrl(int id) { return FindCtrl(&dialog, id); }
     QWidget dialog;
 };
 

@@ -1,4 +1,4 @@
-#include "controls/app/ControlId.h"
+#include "controls/app/CtrlIds.h"
 #include "controls/dialogs/CTreeCombo.h"
 
 #include <gtest/gtest.h>
@@ -78,7 +78,7 @@ protected:
 
 TEST_F(TreeComboTest, TakesThePlaceOfTheDialogCombo)
 {
-    EXPECT_EQ(FindCtrlById(&dialog, 1035), combo);
+    EXPECT_EQ(FindCtrl(&dialog, 1035), combo);
     EXPECT_EQ(dialog.findChildren<QComboBox*>().size(), 0);
     EXPECT_EQ(combo->parentWidget(), &dialog);
     EXPECT_GE(dialog.layout()->indexOf(combo), 0);
