@@ -1,3 +1,5 @@
+#include "controls/app/Calculators.h"
+#include "controls/app/KelApp.h"
 #include "controls/dialogs/CQoEdit.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +10,43 @@
 #include <QTest>
 
 namespace {
+
+// Answers the calculators without a window and remembers how they were asked.
+struct CalculatorAnswers {
+    CalculatorAnswers()
+    {
+        QoCalculatorHooks hooks;
+        hooks.calculator = [this](QWidget*, bool writable, const QString& start, QString* result) {
+            calls << QStringLiteral("calculator %1 %2").arg(writable).arg(start);
+            if (result)
+                *result = answer;
+            return true;
+        };
+        hooks.interest = [this](QWidget*, bool writable, QString* result) {
+            calls << QStringLiteral("interest %1").arg(writable);
+            if (result)
+                *result = answer;
+            return true;
+        };
+        old = SetQoCalculatorHooks(hooks);
+    }
+    ~CalculatorAnswers() { SetQoCalculatorHooks(old); }
+    QoCalculatorHooks old;
+    QStringList calls;
+    QString answer;
+};
+
+class TaxApp : public CKelApp {
+public:
+    int ShowIncomeTaxDlg(int writable, QString* text) override
+    {
+        calls << writable;
+        if (text)
+            *text = QStringLiteral("350.5");
+        return 1;
+    }
+    QList<int> calls;
+};
 
 class QoEditTest : public ::testing::Test {
 protected:
@@ -181,4 +220,65 @@ TEST(QoEditPrompt, EditShowsItsPromptUnlessItHasATipOrIsReadOnly)
     readOnly.setReadOnly(true);
     readOnly.SetInputFormat("NUMBER", 3, 0);
     EXPECT_TRUE(readOnly.toolTip().isEmpty());
+}
+
+TEST_F(QoEditTest, F12OpensTheCalculatorsAndTakesTheirResultWhenWritable)
+{
+    CalculatorAnswers calc;
+    calc.answer = "2469";
+    edit.SetInputFormat("DOUBLE 0", 10, 2);
+    edit.setText("1234.5");
+    ASSERT_EQ(edit.text(), "1,234.5");
+
+    // The calculator starts from the number, not from its grouped text.
+    QTest::keyClick(&edit, Qt::Key_F12);
+    EXPECT_EQ(calc.calls, QStringList{"calculator 1 1234.5"});
+    EXPECT_EQ(edit.text(), "2,469");
+
+    calc.answer = "-5"; // a result that breaks the format is not taken
+    QTest::keyClick(&edit, Qt::Key_F12, Qt::ControlModifier);
+    EXPECT_EQ(calc.calls.last(), "interest 1");
+    EXPECT_EQ(edit.text(), "2,469");
+
+    TaxApp app;
+    QTest::keyClick(&edit, Qt::Key_F12, Qt::ShiftModifier);
+    EXPECT_EQ(app.calls, QList<int>{1});
+    EXPECT_EQ(edit.text(), "350.5");
+
+    // Ctrl+Shift+F12 is an ordinary key.
+    QTest::keyClick(&edit, Qt::Key_F12, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(calc.calls.size(), 2);
+    EXPECT_EQ(app.calls.size(), 1);
+
+    // A read-only edit shows the calculators but keeps its text.
+    edit.setReadOnly(true);
+    calc.answer = "1";
+    QTest::keyClick(&edit, Qt::Key_F12);
+    EXPECT_EQ(calc.calls.last(), "calculator 0 350.5");
+    QTest::keyClick(&edit, Qt::Key_F12, Qt::ShiftModifier);
+    EXPECT_EQ(app.calls.last(), 0);
+    EXPECT_EQ(edit.text(), "350.5");
+}
+
+TEST_F(QoEditTest, InputMethodFollowsTheFormatWhenTheApplicationAsksForIt)
+{
+    auto focusIn = [](CQoEdit& e) {
+        QFocusEvent event(QEvent::FocusIn, Qt::TabFocusReason);
+        QApplication::sendEvent(&e, &event);
+        return e.testAttribute(Qt::WA_InputMethodEnabled);
+    };
+    edit.SetInputFormat("NUMBER 0", 5, 0);
+    EXPECT_TRUE(focusIn(edit)); // the setting is off: the edit keeps its input method
+
+    CKelApp app;
+    app.SetImeAutoChange(1);
+    EXPECT_FALSE(focusIn(edit));
+    edit.SetInputFormat("clAssNoString");
+    EXPECT_FALSE(focusIn(edit));
+    edit.SetInputFormat("MDBSTRING");
+    EXPECT_TRUE(focusIn(edit));
+    edit.SetInputFormat("DOUBLE 0", 10, 2);
+    EXPECT_TRUE(focusIn(edit));
+    edit.SetInputFormat("STRING DIGIT", 8);
+    EXPECT_FALSE(focusIn(edit));
 }
