@@ -21,6 +21,7 @@ CTreeDropList::CTreeDropList(CTreeCombo* combo) : QTreeWidget(combo), m_combo(co
     setWindowFlags(Qt::Popup);
     // The click that closes the tree is not passed on: it would drop the tree again.
     setAttribute(Qt::WA_NoMouseReplay);
+    setAttribute(Qt::WA_WindowPropagation);
     setHeaderHidden(true);
     setRootIsDecorated(true);
     setColumnCount(1);
