@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+// The help topic dialog and the context help dialog belong to system management, which
+// installs them here. Until then help does nothing.
+struct QoHelpHooks {
+    // Shows the help topic dialog modally.
+    std::function<void(QWidget* parent)> helpTopics;
+    // Shows the context help dialog for a topic; gives the path of the document the user chose,
+    // empty when cancelled.
+    std::function<QString(QWidget* parent, const QString& topic)> contextHelp;
+    // Opens a document with the desktop's own viewer; the default asks the desktop.
+    std::function<bool(const QString& path)> openDocument;
+};
+
+// Installs the hooks and returns the ones they replace.
+QoHelpHooks SetQoHelpHooks(QoHelpHooks hooks);
+
+// The help topic dialog.
+void ShowHelpDlg(QWidget* parent = nullptr);
+// Context help for a topic; an empty topic does nothing. The document chosen in the context
+// help dialog is opened with the desktop's viewer.
+void ShowContextHelp(const QString& topic, QWidget* parent = nullptr);

@@ -1,0 +1,254 @@
+#include "foundation/util/NumberText.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <string>
+
+namespace {
+
+bool isAsciiDigit(QChar c)
+{
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+
+// Fixed-point text with a "." decimal point. The C library's printf family follows the
+// process locale (Qt sets it from the environment), so it cannot be used for stored texts.
+QString fixedText(double value, int decimals)
+{
+    if (std::isnan(value))
+        return QStringLiteral("nan");
+    if (std::isinf(value))
+        return value < 0 ? QStringLiteral("-inf") : QStringLiteral("inf");
+    std::string buf(size_t(330 + decimals), '\0');
+    const auto res = std::to_chars(buf.data(), buf.data() + buf.size(), value, std::chars_format::fixed, decimals);
+    return QString::fromLatin1(buf.data(), qsizetype(res.ptr - buf.data()));
+}
+
+} // namespace
+
+bool IsNumberText(const QString& text, int maxIntDigits, int maxDecimals)
+{
+    if (text.indexOf(QLatin1Char('-'), 1) >= 0)
+        return false;
+    QStringView s(text);
+    if (!s.isEmpty() && (s.front() == QLatin1Char('+') || s.front() == QLatin1Char('-')))
+        s = s.mid(1);
+    const qsizetype dot = s.indexOf(QLatin1Char('.'));
+    if (dot >= 0 && maxDecimals == 0)
+        return false;
+    QStringView intPart = dot < 0 ? s : s.left(dot);
+    QStringView decimals = dot < 0 ? QStringView() : s.mid(dot + 1);
+    for (QChar c : intPart)
+        if (!isAsciiDigit(c))
+            return false;
+    for (QChar c : decimals)
+        if (!isAsciiDigit(c))
+            return false;
+    while (!intPart.isEmpty() && intPart.front() == QLatin1Char('0'))
+        intPart = intPart.mid(1);
+    if (maxIntDigits > 0 && intPart.size() > maxIntDigits)
+        return false;
+    while (!decimals.isEmpty() && decimals.back() == QLatin1Char('0'))
+        decimals.chop(1);
+    return maxDecimals < 1 || maxDecimals >= decimals.size();
+}
+
+double StrToDouble(const QString& text)
+{
+    if (!IsNumberText(text, -1, -1))
+        return 0.0;
+    QByteArray bytes = text.toLatin1();
+    bool negative = false;
+    if (!bytes.isEmpty() && (bytes.front() == '+' || bytes.front() == '-')) {
+        negative = bytes.front() == '-';
+        bytes.remove(0, 1);
+    }
+    double value = 0.0;
+    const auto res = std::from_chars(bytes.constData(), bytes.constData() + bytes.size(), value);
+    if (res.ec == std::errc::result_out_of_range) {
+        // Too many digits for a double: huge when any integer digit is not zero, else tiny.
+        const qsizetype dot = bytes.indexOf('.');
+        const QByteArray intPart = dot < 0 ? bytes : bytes.left(dot);
+        const bool huge = intPart.count('0') != intPart.size();
+        value = huge ? HUGE_VAL : 0.0;
+    } else if (res.ec != std::errc()) {
+        value = 0.0;
+    }
+    return negative ? -value : value;
+}
+
+int StrToInt(const QString& text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty() || !IsNumberText(t, -1, -1))
+        return 0;
+    qsizetype i = 0;
+    bool negative = false;
+    if (t[0] == QLatin1Char('+') || t[0] == QLatin1Char('-')) {
+        negative = t[0] == QLatin1Char('-');
+        i = 1;
+    }
+    qint64 value = 0;
+    const qint64 limit = qint64(std::numeric_limits<int>::max()) + 1;
+    for (; i < t.size() && isAsciiDigit(t[i]); ++i) {
+        value = value * 10 + (t[i].unicode() - '0');
+        if (value > limit)
+            value = limit;
+    }
+    if (negative)
+        value = -value;
+    return int(qBound(qint64(std::numeric_limits<int>::min()), value, qint64(std::numeric_limits<int>::max())));
+}
+
+QString DoubleToText(double value)
+{
+    return FormatNumberPrefixed(0, 0, 6, false, QString(), value).remove(QLatin1Char(','));
+}
+
+QString IntToText(int value)
+{
+    return FormatIntPrefixed(value, 6, QString()).remove(QLatin1Char(','));
+}
+
+double RoundDecimal(int decimals, double value)
+{
+    const double scale = std::pow(10.0, decimals);
+    const double scaled = value * scale;
+    // From 2^52 on every double is a whole number already; scaling back would only lose bits
+    // (or turn an overflow into infinity).
+    if (!std::isfinite(scaled) || std::fabs(scaled) >= 4503599627370496.0)
+        return value;
+    return std::round(scaled) / scale;
+}
+
+void FormatNumber(QString& out, int width, int minDecimals, int maxDecimals, bool showZero, double value)
+{
+    width = width == std::numeric_limits<int>::min() ? std::numeric_limits<int>::max() : std::abs(width);
+    minDecimals = std::max(minDecimals, 0);
+    maxDecimals = std::max(maxDecimals, minDecimals);
+
+    // A shown zero: also a value that only rounds to zero, which would otherwise come out
+    // blank although zeros were asked to show.
+    const double rounded = StrToDouble(fixedText(RoundDecimal(maxDecimals, value), maxDecimals));
+    const bool zero = std::fabs(value) < 1e-6 || std::fabs(rounded) <= 1e-7;
+    if (showZero && zero) {
+        QString t = fixedText(std::fabs(value) < 1e-6 ? value : 0.0, minDecimals);
+        if (t.startsWith(QLatin1Char('-'))) {
+            bool allZero = true;
+            for (qsizetype i = 1; i < t.size() && allZero; ++i)
+                allZero = t[i] == QLatin1Char('0') || t[i] == QLatin1Char('.');
+            if (allZero)
+                t.remove(0, 1);
+        }
+        out = t.rightJustified(width, QLatin1Char(' '));
+        return;
+    }
+
+    // Rounded through the text so that the sign test sees exactly what will be shown.
+    const double v = rounded;
+    const int sign = v > 1e-7 ? 1 : (v < -1e-7 ? -1 : 0);
+    if (sign == 0) {
+        out = QString(width, QLatin1Char(' '));
+        return;
+    }
+
+    QString t = fixedText(std::fabs(v), maxDecimals);
+    const qsizetype point = t.indexOf(QLatin1Char('.'));
+    const qsizetype intDigits = point < 0 ? t.size() : point;
+    for (int drop = maxDecimals - minDecimals; drop > 0 && t.endsWith(QLatin1Char('0')); --drop)
+        t.chop(1);
+    if (t.endsWith(QLatin1Char('.')))
+        t.chop(1);
+
+    const qsizetype signWidth = sign < 0 ? 1 : 0;
+    if (width > 0 && width < t.size() + signWidth) {
+        out = QString(width, QLatin1Char('*'));
+        return;
+    }
+
+    const qsizetype separators = (intDigits - 1) / 3;
+    if (width > 0 && width < t.size() + signWidth + separators) {
+        out = t.rightJustified(width, QLatin1Char(' '));
+        if (sign < 0)
+            out[width - t.size() - 1] = QLatin1Char('-');
+        return;
+    }
+
+    QString r;
+    r.reserve(t.size() + signWidth + separators);
+    if (sign < 0)
+        r += QLatin1Char('-');
+    for (qsizetype i = 0; i < t.size(); ++i) {
+        if (i > 0 && i < intDigits && (intDigits - i) % 3 == 0)
+            r += QLatin1Char(',');
+        r += t[i];
+    }
+    out = r.rightJustified(width, QLatin1Char(' '));
+}
+
+QString FormatNumberPrefixed(int width, int minDecimals, int maxDecimals, bool showZero, const QString& prefix,
+                             double value)
+{
+    QString text;
+    FormatNumber(text, width, minDecimals, maxDecimals, showZero, value);
+    if (!prefix.isEmpty()) {
+        const QString number = text.trimmed();
+        if (!number.isEmpty())
+            return prefix + number;
+    }
+    return text;
+}
+
+QString FormatIntPrefixed(int value, int maxDecimals, const QString& prefix)
+{
+    return FormatNumberPrefixed(0, 0, maxDecimals, false, prefix, double(value));
+}
+
+bool FormatZeroPadInt(QString& out, int value, int width, bool keepZero)
+{
+    const qint64 magnitude = qAbs(qint64(value));
+    if (magnitude == 0 && !keepZero) {
+        out.clear();
+        return false;
+    }
+    bool ok = value >= 0;
+    QString t = QString::number(magnitude);
+    width = std::max(width, 0);
+    if (t.size() > width) {
+        t = t.right(width);
+        ok = false;
+    } else {
+        t = t.rightJustified(width, QLatin1Char('0'));
+    }
+    out = t;
+    return ok;
+}
+
+QString ZeroPadInt(int value, int width)
+{
+    QString text;
+    FormatZeroPadInt(text, value, width, true);
+    return text;
+}
+
+bool PadLeftWithZeros(QString& text, int width, bool allowAllZero)
+{
+    if (text.size() > width)
+        return false;
+    text = text.rightJustified(width, QLatin1Char(' '));
+    text.replace(QLatin1Char(' '), QLatin1Char('0'));
+    if (allowAllZero)
+        return true;
+    for (QChar c : std::as_const(text))
+        if (c != QLatin1Char('0'))
+            return true;
+    return false;
+}
+
+QString ZeroPadText(const QString& text, int width)
+{
+    QString padded = text;
+    PadLeftWithZeros(padded, width, true);
+    return padded;
+}

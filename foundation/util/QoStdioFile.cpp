@@ -1,0 +1,184 @@
+#include "foundation/util/QoStdioFile.h"
+
+#include <QStringDecoder>
+#include <QStringEncoder>
+
+namespace {
+const char* const kAnsiCodec = "GB18030";
+
+QByteArray toUtf16Le(const QString& text)
+{
+    QByteArray bytes;
+    bytes.reserve(text.size() * 2);
+    for (const QChar c : text) {
+        bytes.append(char(c.unicode() & 0xFF));
+        bytes.append(char(c.unicode() >> 8));
+    }
+    return bytes;
+}
+
+QString fromUtf16Le(const QByteArray& bytes)
+{
+    QString text;
+    text.reserve(bytes.size() / 2);
+    for (qsizetype i = 0; i + 1 < bytes.size(); i += 2)
+        text.append(QChar(char16_t(uchar(bytes.at(i)) | (uchar(bytes.at(i + 1)) << 8))));
+    return text;
+}
+
+QString fixLineEnds(QString text)
+{
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    text.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+    return text;
+}
+
+bool isUtf8BeyondAscii(const QByteArray& bytes)
+{
+    bool beyondAscii = false;
+    for (const char b : bytes) {
+        if (uchar(b) >= 0x80) {
+            beyondAscii = true;
+            break;
+        }
+    }
+    if (!beyondAscii)
+        return false;
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    const QString unused = decoder.decode(bytes);
+    return !decoder.hasError();
+}
+} // namespace
+
+CQoStdioFile::~CQoStdioFile()
+{
+    Close();
+}
+
+bool CQoStdioFile::Open(const QString& path, unsigned flags, bool unicode)
+{
+    // The text and binary type flags change nothing here: this class handles line ends itself.
+    Close();
+    m_file.setFileName(path);
+    const bool create = flags & modeCreate;
+    if (create || (flags & modeWrite)) {
+        m_encoding = unicode ? Encoding::Utf16 : Encoding::Ansi;
+        QIODevice::OpenMode mode = QIODevice::WriteOnly;
+        if ((flags & modeReadWrite) || (flags & modeNoTruncate))
+            mode = QIODevice::ReadWrite; // Qt truncates a file opened write-only
+        if (!create)
+            mode |= QIODevice::ExistingOnly;
+        else if (!(flags & modeNoTruncate))
+            mode |= QIODevice::Truncate;
+        if (!m_file.open(mode))
+            return false;
+        if (m_encoding == Encoding::Utf16 && !WriteText(QString(), false)) {
+            m_file.close();
+            return false;
+        }
+        return true;
+    }
+
+    const QIODevice::OpenMode mode = (flags & modeReadWrite) ? QIODevice::ReadWrite : QIODevice::ReadOnly;
+    if (!m_file.open(mode | QIODevice::ExistingOnly))
+        return false;
+    detectEncoding();
+    return true;
+}
+
+void CQoStdioFile::detectEncoding()
+{
+    const QByteArray head = m_file.peek(3);
+    if (head.startsWith("\xFF\xFE")) {
+        m_encoding = Encoding::Utf16;
+    } else if (head == "\xEF\xBB\xBF") {
+        m_encoding = Encoding::Utf8;
+    } else {
+        // Text files made on this desktop are UTF-8; a GB18030 text with Chinese in it is
+        // practically never valid UTF-8, so validity decides.
+        m_encoding = isUtf8BeyondAscii(m_file.readAll()) ? Encoding::Utf8 : Encoding::Ansi;
+        m_file.seek(0);
+    }
+}
+
+void CQoStdioFile::Close()
+{
+    if (m_file.isOpen())
+        m_file.close();
+}
+
+bool CQoStdioFile::WriteText(const QString& text, bool fixEnds)
+{
+    if (!m_file.isOpen())
+        return false;
+    const QString out = fixEnds ? fixLineEnds(text) : text;
+    QByteArray bytes;
+    if (m_encoding == Encoding::Utf16) {
+        if (m_file.pos() == 0)
+            bytes = QByteArray("\xFF\xFE", 2);
+        bytes += toUtf16Le(out);
+    } else {
+        QStringEncoder encoder(kAnsiCodec);
+        bytes = encoder.encode(out);
+    }
+    return m_file.write(bytes) == bytes.size();
+}
+
+bool CQoStdioFile::ReadString(QString& line)
+{
+    if (!m_file.isOpen() || m_file.atEnd())
+        return false;
+    const bool atStart = m_file.pos() == 0;
+    if (m_encoding == Encoding::Utf16) {
+        QByteArray bytes;
+        char unit[2];
+        while (m_file.read(unit, 2) == 2) {
+            bytes.append(unit, 2);
+            if (unit[0] == '\n' && unit[1] == 0)
+                break;
+        }
+        line = fromUtf16Le(bytes);
+    } else {
+        // A line feed byte is never part of a multi-byte GB18030 or UTF-8 character.
+        const QByteArray bytes = m_file.readLine();
+        QStringDecoder decoder(m_encoding == Encoding::Utf8 ? "UTF-8" : kAnsiCodec,
+                               QStringDecoder::Flag::ConvertInitialBom);
+        line = decoder.decode(bytes);
+    }
+    if (atStart && line.startsWith(QChar(0xFEFF)))
+        line.remove(0, 1);
+    qsizetype end = line.size();
+    while (end > 0 && (line.at(end - 1) == QLatin1Char('\r') || line.at(end - 1) == QLatin1Char('\n')))
+        --end;
+    line.truncate(end);
+    return true;
+}
+
+QString CQoStdioFile::ReadAll()
+{
+    QStringList lines;
+    QString line;
+    while (ReadString(line))
+        lines << line;
+    return lines.join(QLatin1Char('\n'));
+}
+
+QString CQoStdioFile::ReadTextFile(const QString& path)
+{
+    CQoStdioFile file;
+    if (!file.Open(path, modeRead | typeText))
+        return QString();
+    return file.ReadAll();
+}
+
+bool CQoStdioFile::WriteTextFile(const QString& path, const QString& text, bool unicode)
+{
+    CQoStdioFile file;
+    if (!file.Open(path, modeCreate | modeWrite, unicode))
+        return false;
+    const bool written = file.WriteText(text, true);
+    const bool flushed = file.m_file.flush();
+    file.Close();
+    return written && flushed && file.m_file.error() == QFileDevice::NoError;
+}

@@ -1,0 +1,3 @@
+#include "foundation/util/SizeArray.h"
+
+CSizeArray::~CSizeArray() = default;
