@@ -1,0 +1,136 @@
+#pragma once
+
+#include "foundation/database/QoConnInfo.h"
+#include "foundation/database/SqlDialect.h"
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QString>
+#include <QStringList>
+
+class QSqlQuery;
+class QThread;
+
+// One database connection: an SQLite data file (kind 0) or a PostgreSQL database (kind 1).
+// Every statement runs through it and is translated for its engine first. It keeps the text
+// of its last error and shows errors through the message sink unless its show-errors flag is
+// off (as it is inside a transaction, whose rollback then shows the error once).
+// A connection belongs to the thread that opened it; calls from another thread are refused.
+class CQodbs {
+public:
+    CQodbs();
+    explicit CQodbs(int kind);
+    virtual ~CQodbs();
+    CQodbs(const CQodbs&) = delete;
+    CQodbs& operator=(const CQodbs&) = delete;
+
+    // Kind and engine. The kind must be set before opening; it also sets the engine.
+    virtual void SetKind(int kind);
+    int GetKind() const { return m_kind; }
+    QoSqlEngine GetEngine() const { return m_engine; }
+    // For a source that is its own engine and never passes for kind 0 or 1.
+    void SetEngine(QoSqlEngine engine) { m_engine = engine; }
+
+    CQoConnInfo GetConnInfo() const { return m_info; }
+    bool IsOpen() const;
+    // The catalogue of the open database: the file path of an SQLite data file, the database
+    // name on the server.
+    QString GetDataFileName(bool plain = true) const;
+    int GetProviderVariant() const { return m_variant; }
+    bool IsSingleUser() const { return m_singleUser; }
+
+    // Opening and closing. name replaces the catalogue of info.
+    bool Open(const QString& name, const CQoConnInfo& info, bool singleUser = false);
+    bool Close();
+    bool Reopen();
+    bool OpenSameAs(CQodbs* other);
+    bool SetSingleUser(bool on);
+    // Creates a new data file (an SQLite file, or a database on the server created from the
+    // maintenance database) and opens it with info.
+    bool CreateDatabase(const QString& name, const CQoConnInfo& info);
+
+    // Errors.
+    void SetErrorText(const QString& text);
+    void ReportError(const QString& text);
+    void ReportSqlError(const QString& context, bool show, const QSqlError& error);
+    QString GetLastError() const { return m_lastError; }
+    // The field a validation failure names, so that the caller can focus it.
+    QString GetErrorField() const { return m_errorField; }
+    void SetErrorField(const QString& field) { m_errorField = field; }
+    bool GetShowErrors() const { return m_showErrors; }
+    void SetShowErrors(bool on) { m_showErrors = on; }
+    void SetCommitMessage(const QString& text) { m_commitMessage = text; }
+    int GetRowsAffected() const { return m_rowsAffected; }
+    void SetRowsAffected(int rows) { m_rowsAffected = rows; }
+    bool IsInTransaction() const { return m_transDepth > 0; }
+    bool IsRetrying() const { return m_retryGuard; }
+
+    // Statements. Execute translates the text for the engine. A statement that fails because
+    // the server connection was lost is run once more on a new connection, outside
+    // transactions only; an ordinary statement error is never retried.
+    bool Execute(const QString& sql, long options = -1);
+    // The same for a statement that carries a secret: its text never reaches a message.
+    bool ExecuteSecret(const QString& sql);
+
+    // Transactions. A begin inside an open transaction opens a nested level (a savepoint)
+    // that its own commit or rollback ends; the outer work is kept.
+    bool BeginTrans(bool singleUser = false);
+    bool CommitTrans();
+    bool RollbackTrans(bool show = true);
+    // Whole-file transactions: on a server database the ordinary ones; on an SQLite data file
+    // the file is held exclusively and copied aside ("qoroll") until commit or rollback.
+    bool BeginFileTrans();
+    bool CommitFileTrans();
+    bool RollbackFileTrans();
+
+    // Pieces of SQL that depend on the engine.
+    QString SqlQuote(const QString& text, int maxLength = -1) const;
+    QString FormatInstr(const QString& find, const QString& within) const;
+    // The current date and time in strftime-style format: the server's clock for a server
+    // database, the local clock for a data file.
+    QString GetServerTime(const QString& format);
+
+    // Reads the first n columns of every row as texts into arrays[0..n-1]; the row count,
+    // or -1 when the statement fails.
+    int QueryColumns(const QString& sql, QStringList* arrays, int n);
+
+protected:
+    // Runs an already translated text on a query of this connection, with the reconnect rule
+    // and the error report of statements; context is appended to the message (secret: never
+    // the text). The query is left positioned before its first row.
+    bool ExecTranslated(QSqlQuery& query, const QString& translated, const QString& context, bool secret);
+    // Refuses a call from a thread other than the owner's.
+    bool CheckThread();
+    QSqlDatabase& Database() { return m_db; }
+
+private:
+    bool openAttempt(int variant, const QString& name, CQoConnInfo info, bool singleUser);
+    bool openSqlite(const CQoConnInfo& info, bool singleUser, bool create);
+    bool openPostgres(const CQoConnInfo& info, bool singleUser);
+    bool installPostgresFunctions();
+    bool setPostgresConnections(const CQoConnInfo& info, bool allow);
+    void closeConnection();
+    bool connectionLost(const QSqlError& error) const;
+    bool brokenConnection(QSqlError* error) const;
+    bool transactionFailed() const;
+    bool executeText(const QString& sql, bool secret);
+    void showLastError();
+    bool backupSqlite(const QString& target, bool restore);
+
+    CQoConnInfo m_info{QoDbLocal};
+    QSqlDatabase m_db;
+    QString m_connectionName;
+    QThread* m_owner = nullptr;
+    int m_kind = QoDbLocal;
+    QoSqlEngine m_engine = QoSqlEngine::Sqlite;
+    int m_variant = 3;
+    int m_rowsAffected = 0;
+    bool m_singleUser = false;
+    bool m_showErrors = true;
+    QString m_lastError;
+    bool m_errorShown = false;
+    QString m_errorField;
+    QString m_commitMessage;
+    bool m_retryGuard = false;
+    int m_transDepth = 0;
+};

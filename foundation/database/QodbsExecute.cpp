@@ -1,0 +1,366 @@
+#include "foundation/database/Qodbs.h"
+
+#include "foundation/database/QodbsNative.h"
+#include "foundation/util/MessageSink.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+#include <QSqlQuery>
+
+namespace {
+
+// Stand-in for the shell delete of the file helpers: to the recycle bin, quietly. The bin
+// must exist first: without it Qt 6.4 moves the file into "files" under the current folder.
+bool shellDeleteFile(const QString& path)
+{
+    const QString bin = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Trash");
+    if (!QDir().mkpath(bin + QStringLiteral("/files")) || !QDir().mkpath(bin + QStringLiteral("/info")))
+        return false;
+    return QFile::moveToTrash(path);
+}
+
+QString savepointName(int level)
+{
+    return QStringLiteral("qo_level_%1").arg(level);
+}
+
+QString rollCopyOf(const QString& path)
+{
+    return path + QStringLiteral("qoroll");
+}
+
+} // namespace
+
+bool CQodbs::connectionLost(const QSqlError& error) const
+{
+    if (m_engine != QoSqlEngine::Postgres)
+        return false;
+    // Class 08 is a broken connection; 57P01 to 57P03 a session ended by the server.
+    const QString state = error.nativeErrorCode();
+    return PostgresConnectionLost(m_db) || state.startsWith(QLatin1String("08"))
+        || state == QLatin1String("57P01") || state == QLatin1String("57P02") || state == QLatin1String("57P03");
+}
+
+bool CQodbs::transactionFailed() const
+{
+    return m_engine == QoSqlEngine::Postgres && PostgresTransactionFailed(m_db);
+}
+
+// The server connection is known to be gone; error receives what libpq says about it.
+bool CQodbs::brokenConnection(QSqlError* error) const
+{
+    if (m_engine != QoSqlEngine::Postgres || !PostgresConnectionLost(m_db))
+        return false;
+    *error = QSqlError(QStringLiteral("QPSQL: Unable to create query"), PostgresConnectionMessage(m_db),
+                       QSqlError::ConnectionError);
+    return true;
+}
+
+// ----------------------------------------------------------------------------- execute
+
+bool CQodbs::ExecTranslated(QSqlQuery& query, const QString& translated, const QString& context, bool secret)
+{
+    // A server transaction that already failed takes no more statements; its first error
+    // stays the last error, so the rollback shows the cause rather than the aftermath.
+    if (m_transDepth > 0 && transactionFailed()) {
+        m_retryGuard = false;
+        return false;
+    }
+    QSqlError error;
+    if (!brokenConnection(&error)) {
+        query.setForwardOnly(true);
+        if (query.exec(translated)) {
+            m_retryGuard = false;
+            return true;
+        }
+        error = query.lastError();
+    }
+    // Only a lost server connection is worth a second try: after an ordinary statement error
+    // the same statement fails again, or, worse, a part of it ran already.
+    if (!m_retryGuard && m_transDepth == 0 && connectionLost(error)) {
+        query = QSqlQuery();
+        const CQoConnInfo info = m_info;
+        const bool show = m_showErrors;
+        m_showErrors = false;
+        const bool reopened = Open(info.catalog, info, false);
+        m_showErrors = show;
+        if (reopened) {
+            m_retryGuard = true;
+            query = QSqlQuery(m_db);
+            return ExecTranslated(query, translated, context, secret);
+        }
+    }
+    m_retryGuard = false;
+    if (secret)
+        ReportSqlError(QString(), true, QSqlError(error.driverText(), QString(), error.type()));
+    else
+        ReportSqlError(context, true, error);
+    return false;
+}
+
+bool CQodbs::executeText(const QString& sql, bool secret)
+{
+    if (!CheckThread())
+        return false;
+    const QString translated = TranslateSqlDialect(sql, m_engine);
+    if (!IsOpen()) {
+        ReportError(QStringLiteral("执行下列SQL语句时数据库未打开！\n%1").arg(secret ? QString() : translated));
+        return false;
+    }
+    QSqlQuery query(m_db);
+    if (!ExecTranslated(query, translated, translated, secret))
+        return false;
+    m_rowsAffected = query.numRowsAffected();
+    return true;
+}
+
+bool CQodbs::Execute(const QString& sql, long)
+{
+    return executeText(sql, false);
+}
+
+bool CQodbs::ExecuteSecret(const QString& sql)
+{
+    return executeText(sql, true);
+}
+
+// ----------------------------------------------------------------------------- transactions
+
+bool CQodbs::BeginTrans(bool singleUser)
+{
+    if (!CheckThread())
+        return false;
+    if (m_transDepth > 0) {
+        // Reopening here would throw away the outer transaction's work.
+        QSqlQuery q(m_db);
+        if (!q.exec(QStringLiteral("SAVEPOINT ") + savepointName(m_transDepth))) {
+            const bool show = m_showErrors;
+            m_showErrors = true;
+            ReportSqlError(QString(), true, q.lastError());
+            m_showErrors = show;
+            return false;
+        }
+        ++m_transDepth;
+        return true;
+    }
+    if (!(singleUser ? SetSingleUser(true) : Reopen()))
+        return false;
+    m_commitMessage.clear();
+    m_showErrors = true;
+    QSqlError error;
+    if (brokenConnection(&error) || !m_db.transaction()) {
+        if (error.type() == QSqlError::NoError)
+            error = m_db.lastError();
+        if (!m_retryGuard && connectionLost(error)) {
+            const CQoConnInfo info = m_info;
+            if (Open(info.catalog, info, false)) {
+                m_retryGuard = true;
+                return BeginTrans(singleUser);
+            }
+        }
+        m_retryGuard = false;
+        ReportSqlError(QString(), true, error);
+        if (singleUser)
+            SetSingleUser(false);
+        return false;
+    }
+    m_showErrors = false;
+    m_retryGuard = false;
+    m_transDepth = 1;
+    return true;
+}
+
+bool CQodbs::CommitTrans()
+{
+    if (!CheckThread())
+        return false;
+    if (m_transDepth > 1) {
+        const QString name = savepointName(--m_transDepth);
+        QSqlQuery q(m_db);
+        if (transactionFailed()) {
+            // The nested level failed: undo it so that the outer transaction can go on.
+            q.exec(QStringLiteral("ROLLBACK TO SAVEPOINT ") + name);
+            q.exec(QStringLiteral("RELEASE SAVEPOINT ") + name);
+            if (!m_errorShown)
+                showLastError();
+            return false;
+        }
+        if (!q.exec(QStringLiteral("RELEASE SAVEPOINT ") + name)) {
+            const bool show = m_showErrors;
+            m_showErrors = true;
+            ReportSqlError(QString(), true, q.lastError());
+            m_showErrors = show;
+            return false;
+        }
+        return true;
+    }
+    m_transDepth = 0;
+    m_showErrors = true;
+    if (transactionFailed()) {
+        // The server refuses to commit a failed transaction; say why it failed.
+        m_db.rollback();
+        const QString keep = m_lastError;
+        const bool shown = m_errorShown;
+        if (m_singleUser)
+            SetSingleUser(false);
+        m_lastError = keep;
+        m_errorShown = shown;
+        if (!m_errorShown)
+            showLastError();
+        return false;
+    }
+    QSqlError error;
+    if (brokenConnection(&error) || !m_db.commit()) {
+        if (error.type() == QSqlError::NoError) {
+            error = m_db.lastError();
+            // A failed commit must not leave the transaction open behind the caller's back.
+            m_db.rollback();
+        }
+        ReportSqlError(QString(), true, error);
+        if (m_singleUser)
+            SetSingleUser(false);
+        return false;
+    }
+    if (m_singleUser)
+        SetSingleUser(false);
+    if (!m_commitMessage.isEmpty())
+        QoShowMessage(m_commitMessage, QoMsgKind::Info);
+    return true;
+}
+
+bool CQodbs::RollbackTrans(bool show)
+{
+    if (!CheckThread())
+        return false;
+    if (m_transDepth > 1) {
+        const QString name = savepointName(--m_transDepth);
+        QSqlQuery q(m_db);
+        if (!q.exec(QStringLiteral("ROLLBACK TO SAVEPOINT ") + name) || !q.exec(QStringLiteral("RELEASE SAVEPOINT ") + name)) {
+            const bool was = m_showErrors;
+            m_showErrors = show;
+            ReportSqlError(QString(), true, q.lastError());
+            m_showErrors = was;
+            return false;
+        }
+        if (show && !m_errorShown)
+            showLastError();
+        return true;
+    }
+    m_transDepth = 0;
+    m_showErrors = show;
+    QSqlError error;
+    if (brokenConnection(&error) || !m_db.rollback()) {
+        if (error.type() == QSqlError::NoError)
+            error = m_db.lastError();
+        ReportSqlError(QString(), true, error);
+        if (m_singleUser)
+            SetSingleUser(false);
+        m_showErrors = true;
+        return false;
+    }
+    const QString keep = m_lastError;
+    const bool shown = m_errorShown;
+    if (m_singleUser)
+        SetSingleUser(false);
+    m_lastError = keep;
+    m_errorShown = shown;
+    // The error that made the transaction fail is shown here, once.
+    if (show && !m_errorShown)
+        showLastError();
+    m_showErrors = true;
+    return true;
+}
+
+// ----------------------------------------------------------------------------- file transactions
+
+bool CQodbs::BeginFileTrans()
+{
+    if (m_engine != QoSqlEngine::Sqlite)
+        return BeginTrans(true);
+    m_commitMessage.clear();
+    if (!IsOpen())
+        return false;
+    const QString path = GetDataFileName(true);
+    const CQoConnInfo info = m_info;
+    if (!Close())
+        return false;
+    m_showErrors = true;
+    if (!Open(path, info, true))
+        return false;
+    // The copy is taken through the engine while the file is held exclusively.
+    if (!backupSqlite(rollCopyOf(path), false)) {
+        closeConnection();
+        m_singleUser = false;
+        ReportError(QStringLiteral("开启事务失败"));
+        return false;
+    }
+    m_showErrors = false;
+    return true;
+}
+
+bool CQodbs::CommitFileTrans()
+{
+    if (m_engine != QoSqlEngine::Sqlite)
+        return CommitTrans();
+    m_showErrors = true;
+    if (!IsOpen())
+        return false;
+    shellDeleteFile(rollCopyOf(GetDataFileName(true)));
+    if (m_singleUser)
+        SetSingleUser(false);
+    if (!m_commitMessage.isEmpty())
+        QoShowMessage(m_commitMessage, QoMsgKind::Info);
+    return true;
+}
+
+bool CQodbs::RollbackFileTrans()
+{
+    if (m_engine != QoSqlEngine::Sqlite)
+        return RollbackTrans(true);
+    m_showErrors = true;
+    if (!IsOpen())
+        return false;
+    const QString path = GetDataFileName(true);
+    const CQoConnInfo info = m_info;
+    const QString cause = m_lastError;
+    const bool causeShown = m_errorShown;
+    if (!backupSqlite(rollCopyOf(path), true)) {
+        closeConnection();
+        m_singleUser = false;
+        SetErrorText(QStringLiteral("回滚事务失败"));
+        showLastError();
+        return false;
+    }
+    shellDeleteFile(rollCopyOf(path));
+    if (!Open(path, info, false))
+        return false;
+    m_lastError = cause;
+    m_errorShown = causeShown;
+    if (!m_errorShown)
+        showLastError();
+    return true;
+}
+
+bool CQodbs::backupSqlite(const QString& other, bool restore)
+{
+    sqlite3* own = SqliteHandle(m_db);
+    if (own == nullptr)
+        return false;
+    if (!restore && QFile::exists(other) && !QFile::remove(other))
+        return false;
+    sqlite3* file = nullptr;
+    const int flags = restore ? SQLITE_OPEN_READONLY : (SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    bool ok = sqlite3_open_v2(other.toUtf8().constData(), &file, flags, nullptr) == SQLITE_OK;
+    if (ok) {
+        sqlite3_backup* backup =
+            restore ? sqlite3_backup_init(own, "main", file, "main") : sqlite3_backup_init(file, "main", own, "main");
+        ok = backup != nullptr;
+        if (ok) {
+            const int step = sqlite3_backup_step(backup, -1);
+            ok = sqlite3_backup_finish(backup) == SQLITE_OK && step == SQLITE_DONE;
+        }
+    }
+    sqlite3_close(file);
+    return ok;
+}

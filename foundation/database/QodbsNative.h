@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QSqlDatabase>
+
+#include <sqlite3.h>
+
+struct pg_conn;
+
+// The engines' own handles behind a Qt connection; null when the connection is of the other
+// engine or not open.
+sqlite3* SqliteHandle(const QSqlDatabase& db);
+pg_conn* PostgresHandle(const QSqlDatabase& db);
+
+// The server process of the connection (0 when there is none).
+int PostgresBackendPid(const QSqlDatabase& db);
+
+// The server connection is gone (not an error of one statement).
+bool PostgresConnectionLost(const QSqlDatabase& db);
+// libpq's text about the state of the connection.
+QString PostgresConnectionMessage(const QSqlDatabase& db);
+
+// The open server transaction failed and takes no more statements until it ends.
+bool PostgresTransactionFailed(const QSqlDatabase& db);

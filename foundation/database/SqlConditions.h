@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Pieces of neutral SQL: literals made safe and conditions on fields. Every literal that
+// enters SQL text passes EscapeLiteral; a Like prefix escapes its wildcards as well and the
+// condition carries the ESCAPE clause, so "%" and "_" in a code match only themselves.
+
+// The text for use inside a '...' literal: every "'" doubled; mode 1 also drops every "[".
+QString EscapeLiteral(const QString& text, int mode = 0);
+
+// The text for use before the wildcard of a Like pattern: quotes doubled, and "\", "%" and
+// "_" preceded by the escape character of kLikeEscape.
+QString EscapeLikePrefix(const QString& text);
+
+// What follows every Like pattern built here.
+inline constexpr const char* kLikeEscape = " ESCAPE '\\'";
+
+// '%s' around the text, escaped.
+QString QuoteText(const QString& text);
+
+// The items each quoted and escaped, joined by "," without spaces; "" for no items.
+QString JoinQuoted(const QStringList& items);
+
+// The name trimmed and put in brackets unless it already begins with "[" (the form of the
+// other vendors' servers; our own engines never quote names).
+QString BracketName(const QString& name);
+
+// "'" becomes "＇" and the double quote "＂".
+QString ToFullWidthQuotes(const QString& text);
+
+// field = value (value quoted when quote is set); an empty value matches '' and NULL.
+QString MakeEqualCondition(const QString& field, const QString& value, bool quote);
+// field <> value, the value trimmed at the right first.
+QString MakeNotEqualCondition(const QString& field, const QString& value, bool quote);
+// The rows whose field begins with prefix; "" for an empty prefix.
+QString MakeLikeCondition(const QString& field, const QString& prefix);
+// Any of the prefixes, joined by " Or " (in brackets when more than one).
+QString MakeLikeAnyCondition(const QString& field, const QStringList& prefixes);
+// values separated by ";": field In (...) or, with like, any of them as prefix.
+QString MakeInCondition(const QString& field, const QString& values, bool like);
+// A date of 8 characters compares whole; a shorter one (year, month) compares that many
+// characters of the field. An empty field is "T" for a day and "TT" otherwise.
+QString MakeDateCondition(const QString& date, const QString& op, const QString& field);
+
+// Joins two conditions (either may begin with "Where ", "And ", "Or " or "Having ").
+// join 2: " And "; 4: " Or " in brackets; other: " Or ". prefix 0: none; 2: " And ";
+// 3: "Having "; other: "Where ". Two empty parts give "".
+QString CombineConditions(int prefix, const QString& a, const QString& b, int join);
+
+// Reversible scrambling of short ASCII texts. It hides nothing from anybody who tries, and no
+// password is ever stored with it.
+QString ScrambleText(bool encode, const QString& text);

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+
+// The engines whose SQL the dialect translation writes. The data files of the system are
+// SQLite (kind 0) and PostgreSQL (kind 1) databases; the other engines are the sources that
+// exchange and importers read, each translated in its own dialect.
+enum class QoSqlEngine {
+    None,      // no marker rewriting: the text keeps its markers
+    Sqlite,
+    Postgres,
+    Access,
+    Excel,
+    SqlServer,
+    Oracle,
+    MySql,
+};
+
+// The engine that a database kind stands for.
+QoSqlEngine EngineOfKind(int kind);
+
+// Turns a neutral SQL text with engine markers (U+0007 name U+0008) into the dialect of an
+// engine. It never fails; a text without markers and rewrites passes unchanged.
+QString TranslateSqlDialect(const QString& sql, QoSqlEngine engine);
+QString TranslateSqlDialect(const QString& sql, int kind);
+
+// Replaces every "\a" + name + "\b" in text by replacement; returns whether any "\a" is left.
+bool ReplaceMarker(QString& text, const QString& name, const QString& replacement);

@@ -1,0 +1,230 @@
+#include "foundation/database/QoCurrentDb.h"
+#include "foundation/database/Qodbs.h"
+
+#include "DbTestFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <QDate>
+#include <QFile>
+#include <QThread>
+
+#include <sqlite3.h>
+
+namespace {
+
+// Whether another process-level reader gets at the file at all (without waiting).
+bool sqliteFileReadable(const QString& path)
+{
+    sqlite3* h = nullptr;
+    bool ok = sqlite3_open_v2(path.toUtf8().constData(), &h, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK;
+    if (ok) {
+        sqlite3_busy_timeout(h, 0);
+        ok = sqlite3_exec(h, "select count(*) from sqlite_master", nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
+    sqlite3_close(h);
+    return ok;
+}
+
+} // namespace
+
+TEST(Qodbs, MissingDataFileFailsWithOneMessage)
+{
+    MessageRecorder rec;
+    QTemporaryDir dir;
+    const QString path = dir.filePath("没有.vqd");
+    CQodbs db(QoDbLocal);
+    EXPECT_FALSE(db.Open(path, CQoConnInfo(QoDbLocal)));
+    EXPECT_FALSE(db.IsOpen());
+    EXPECT_FALSE(QFile::exists(path)) << "opening must not create a data file";
+    ASSERT_EQ(rec.messages.size(), 1);
+    EXPECT_EQ(rec.messages.first(), QStringLiteral("数据文件“%1”不存在！").arg(path));
+
+    // With errors switched off nothing is shown and the text stays behind.
+    db.SetShowErrors(false);
+    EXPECT_FALSE(db.Open(path, CQoConnInfo(QoDbLocal)));
+    EXPECT_EQ(rec.messages.size(), 1);
+    EXPECT_EQ(db.GetLastError(), QStringLiteral("数据文件“%1”不存在！").arg(path));
+    EXPECT_FALSE(db.Reopen());
+    EXPECT_TRUE(db.Close());
+}
+
+TEST(Qodbs, AFileThatIsNoDatabaseDoesNotOpen)
+{
+    MessageRecorder rec;
+    QTemporaryDir dir;
+    const QString path = dir.filePath("text.vqd");
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(4096, 'x'));
+    f.close();
+    CQodbs db(QoDbLocal);
+    EXPECT_FALSE(db.Open(path, CQoConnInfo(QoDbLocal)));
+    EXPECT_FALSE(db.IsOpen());
+    EXPECT_EQ(rec.messages.size(), 1);
+}
+
+TEST(Qodbs, OtherKindsAreRefused)
+{
+    MessageRecorder rec;
+    CQodbs db(QoDbMySql);
+    EXPECT_FALSE(db.Open("books", CQoConnInfo(QoDbMySql)));
+    EXPECT_EQ(rec.messages, QStringList{"不支持的数据库类型：MySQL"});
+}
+
+TEST(Qodbs, CurrentConnection)
+{
+    EXPECT_EQ(GetQoDb(), nullptr);
+    CQodbs db;
+    SetQoDb(&db);
+    EXPECT_EQ(GetQoDb(), &db);
+    SetQoDb(nullptr);
+}
+
+TEST(Qodbs, ServerDatabaseIsCreatedFromTheMaintenanceDatabase)
+{
+    QOLT_REQUIRE_PG();
+    MessageRecorder rec;
+    CQodbs db(QoDbServer);
+    ASSERT_TRUE(db.CreateDatabase("NewBooks_2024", PgTestInfo())) << db.GetLastError().toStdString();
+    EXPECT_EQ(db.GetDataFileName(), "newbooks_2024");
+    EXPECT_TRUE(db.Execute("Create Table T(A \aLong\b)"));
+    // The functions of the neutral texts come with every data file.
+    QStringList col;
+    EXPECT_EQ(db.QueryColumns("Select UCase('x')", &col, 1), 1);
+    // Creating it again opens the existing one.
+    ASSERT_TRUE(db.CreateDatabase("newbooks_2024", PgTestInfo()));
+    EXPECT_EQ(db.QueryColumns("Select Count(*) From T", &col, 1), 1);
+    // A name that would have to be quoted is refused before it reaches the server.
+    EXPECT_FALSE(db.CreateDatabase("x; drop database postgres", PgTestInfo()));
+    EXPECT_EQ(rec.messages.size(), 1);
+}
+
+using Connection = EngineTest;
+
+TEST_P(Connection, CloseReopenAndOpenSameAs)
+{
+    EXPECT_TRUE(db.IsOpen());
+    EXPECT_EQ(db.GetDataFileName(), catalog);
+    EXPECT_EQ(db.GetConnInfo().catalog, catalog);
+    ASSERT_TRUE(db.Execute("Create Table T(A \aLong\b)"));
+    ASSERT_TRUE(db.Execute("Insert Into T(A) Values(5)"));
+    EXPECT_EQ(db.GetRowsAffected(), 1);
+
+    EXPECT_TRUE(db.Reopen());
+    EXPECT_EQ(scalar("Select A From T"), "5");
+
+    CQodbs other;
+    EXPECT_TRUE(other.OpenSameAs(&db));
+    EXPECT_EQ(other.GetKind(), kind);
+    EXPECT_EQ(scalar("Select A From T", &other), "5");
+
+    EXPECT_TRUE(db.Close());
+    EXPECT_FALSE(db.IsOpen());
+    EXPECT_TRUE(db.Close());
+    EXPECT_FALSE(db.Reopen());
+    EXPECT_FALSE(other.OpenSameAs(&db));
+    EXPECT_FALSE(db.Execute("Insert Into T(A) Values(6)"));
+    EXPECT_EQ(rec.messages.size(), 1);
+    EXPECT_TRUE(rec.messages.first().startsWith("执行下列SQL语句时数据库未打开！"));
+    EXPECT_TRUE(db.Open(catalog, info));
+    EXPECT_EQ(count("T"), 1);
+}
+
+TEST_P(Connection, StatementErrorsAreShownOnceWithTheirText)
+{
+    EXPECT_FALSE(db.Execute("Selec * From Nowhere"));
+    ASSERT_EQ(rec.messages.size(), 1);
+    EXPECT_TRUE(rec.messages.first().contains("Selec * From Nowhere"));
+    EXPECT_EQ(db.GetLastError(), rec.messages.first());
+
+    db.SetShowErrors(false);
+    EXPECT_FALSE(db.Execute("Select * From Nowhere"));
+    EXPECT_EQ(rec.messages.size(), 1);
+    EXPECT_TRUE(db.GetLastError().contains("Nowhere"));
+    db.SetShowErrors(true);
+
+    // A statement that carries a secret is never echoed.
+    EXPECT_FALSE(db.ExecuteSecret("Alter Nothing Password 'pd.KLM.eu'"));
+    ASSERT_EQ(rec.messages.size(), 2);
+    EXPECT_FALSE(rec.messages.last().contains("pd.KLM.eu"));
+    EXPECT_FALSE(db.GetLastError().contains("pd.KLM.eu"));
+    EXPECT_FALSE(rec.messages.last().isEmpty());
+}
+
+TEST_P(Connection, AnotherThreadIsRefused)
+{
+    ASSERT_TRUE(db.Execute("Create Table T(A \aLong\b)"));
+    bool executed = true;
+    bool open = true;
+    bool closed = true;
+    QThread* worker = QThread::create([&] {
+        executed = db.Execute("Insert Into T(A) Values(1)");
+        open = db.IsOpen();
+        closed = db.Close();
+    });
+    worker->start();
+    worker->wait();
+    delete worker;
+    EXPECT_FALSE(executed);
+    EXPECT_FALSE(open);
+    EXPECT_FALSE(closed);
+    EXPECT_EQ(db.GetLastError(), "数据库连接只能在打开它的线程中使用！");
+    EXPECT_TRUE(rec.messages.isEmpty());
+    EXPECT_TRUE(db.IsOpen());
+    EXPECT_EQ(count("T"), 0);
+}
+
+TEST_P(Connection, ServerTimeIsToday)
+{
+    const QString before = QDate::currentDate().toString("yyyyMMdd");
+    const QString stamp = db.GetServerTime("%Y%m%d%H%M%S");
+    const QString after = QDate::currentDate().toString("yyyyMMdd");
+    ASSERT_EQ(stamp.size(), 14);
+    EXPECT_TRUE(stamp.startsWith(before) || stamp.startsWith(after)) << stamp.toStdString();
+    EXPECT_EQ(db.GetServerTime("%Y年%m月").size(), 8);
+    EXPECT_TRUE(rec.messages.isEmpty());
+}
+
+TEST_P(Connection, SingleUserKeepsOthersOut)
+{
+    ASSERT_TRUE(db.Execute("Create Table T(A \aLong\b)"));
+    CQodbs other;
+    ASSERT_TRUE(openOther(other));
+    ASSERT_TRUE(db.SetSingleUser(true)) << db.GetLastError().toStdString();
+    EXPECT_TRUE(db.IsSingleUser());
+    EXPECT_TRUE(db.Execute("Insert Into T(A) Values(1)")) << db.GetLastError().toStdString();
+    if (isPg()) {
+        // The other user was put out and cannot come back.
+        other.SetShowErrors(false);
+        EXPECT_FALSE(other.Execute("Insert Into T(A) Values(2)"));
+        CQodbs third(QoDbServer);
+        third.SetShowErrors(false);
+        EXPECT_FALSE(third.Open(catalog, info));
+    } else {
+        EXPECT_FALSE(sqliteFileReadable(catalog));
+    }
+    ASSERT_TRUE(db.SetSingleUser(false));
+    EXPECT_FALSE(db.IsSingleUser());
+    if (isPg())
+        EXPECT_TRUE(other.Open(catalog, info));
+    else
+        EXPECT_TRUE(sqliteFileReadable(catalog));
+    EXPECT_TRUE(other.Execute("Insert Into T(A) Values(3)"));
+    EXPECT_EQ(count("T"), 2);
+    EXPECT_TRUE(rec.messages.isEmpty()) << rec.messages.join('\n').toStdString();
+}
+
+// A connection that goes away while it holds the data file gives it back.
+TEST_P(Connection, ClosingASingleUserConnectionLetsOthersIn)
+{
+    ASSERT_TRUE(db.SetSingleUser(true));
+    ASSERT_TRUE(db.Close());
+    CQodbs other;
+    EXPECT_TRUE(openOther(other));
+    if (!isPg()) {
+        EXPECT_TRUE(sqliteFileReadable(catalog));
+    }
+}
+
+QOLT_ENGINE_SUITE(Connection);

@@ -1,0 +1,237 @@
+#include "foundation/database/Qodbs.h"
+
+#include "DbTestFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+
+#include <sqlite3.h>
+
+using Transactions = EngineTest;
+
+TEST_P(Transactions, CommitWritesAndShowsItsMessage)
+{
+    ASSERT_TRUE(db.Execute("Create Table T(A \aLong\b)"));
+    ASSERT_TRUE(db.BeginTrans());
+    EXPECT_TRUE(db.IsInTransaction());
+    EXPECT_FALSE(db.GetShowErrors());
+    EXPECT_TRUE(db.Execute("Insert Into T(A) Values(1)"));
+    db.SetCommitMessage("凭证已保存！");
+    EXPECT_TRUE(db.CommitTrans());
+    EXPECT_FALSE(db.IsInTransaction());
+    EXPECT_TRUE(db.GetShowErrors());
+    EXPECT_EQ(rec.messages, QStringList{"凭证已保存！"});
+    EXPECT_EQ(count("T"), 1);
+}
+
+// The error that breaks a transaction is shown once, by the rollback, after the data is back.
+TEST_P(Transactions, AnErrorInsideIsShownOnceByTheRollback)
+{
+    ASSERT_TRUE(db.Execute("Create Table T(A \aLong\b)"));
+    ASSERT_TRUE(db.BeginTrans());
+    EXPECT_TRUE(db.Execute("Insert Into T(A) Values(1)"));
+    EXPECT_FALSE(db.Execute("Insert Into Nowhere(A) Values(2)"));
+    EXPECT_TRUE(rec.messages.isEmpty());
+    // On the server the failed transaction takes nothing more; the cause stays the last error.
+    EXPECT_EQ(db.Execute("Insert Into T(A) Values(3)"), !isPg());
+    EXPECT_TRUE(db.GetLastError().contains("Insert Into Nowhere(A) Values(2)")) << db.GetLastError().toStdString();
+    EXPECT_TRUE(db.RollbackTrans(true));
+    ASSERT_EQ(rec.messages.size(), 1);
+    EXPECT_TRUE(rec.messages.first().contains("Insert Into Nowhere(A) Values(2)"));
+    EXPECT_TRUE(db.GetShowErrors());
+    EXPECT_EQ(count("T"), 0);
+}
+
+TEST_P(Transactions, RollbackWithoutShowShowsNothing)
+{
+    ASSERT_TRUE(db.Execute("Create Table T(A \aLong\b)"));
+    ASSERT_TRUE(db.BeginTrans());
+    EXPECT_FALSE(db.Execute("Insert Into Nowhere(A) Values(2)"));
+    EXPECT_TRUE(db.RollbackTrans(false));
+    EXPECT_TRUE(rec.messages.isEmpty());
+    EXPECT_TRUE(db.GetShowErrors());
+    EXPECT_FALSE(db.GetLastError().isEmpty());
+}
+
+// A server transaction cannot be committed after a failed statement: the commit says why
+// and nothing is written. An SQLite transaction goes on after a failed statement.
+TEST_P(Transactions, CommitAfterAFailedStatement)
+{
+    ASSERT_TRUE(db.Execute("Create Table T(A \aLong\b)"));
+    ASSERT_TRUE(db.BeginTrans());
+    EXPECT_TRUE(db.Execute("Insert Into T(A) Values(1)"));
+    EXPECT_FALSE(db.Execute("Insert Into Nowhere(A) Values(2)"));
+    EXPECT_EQ(db.CommitTrans(), !isPg());
+    if (isPg()) {
+        ASSERT_EQ(rec.messages.size(), 1);
+        EXPECT_TRUE(rec.messages.first().contains("Nowhere"));
+    }
+    EXPECT_EQ(count("T"), isPg() ? 0 : 1);
+    EXPECT_FALSE(db.IsInTransaction());
+}
+
+// A begin inside a transaction must not throw the outer work away; each nested level ends
+// with its own commit or rollback.
+TEST_P(Transactions, NestedLevelsKeepTheOuterWork)
+{
+    ASSERT_TRUE(db.Execute("Create Table T(A \aLong\b)"));
+    ASSERT_TRUE(db.BeginTrans());
+    EXPECT_TRUE(db.Execute("Insert Into T(A) Values(1)"));
+
+    ASSERT_TRUE(db.BeginTrans());
+    EXPECT_TRUE(db.Execute("Insert Into T(A) Values(2)"));
+    EXPECT_FALSE(db.Execute("Insert Into Nowhere(A) Values(2)"));
+    EXPECT_TRUE(db.RollbackTrans(false));
+    EXPECT_TRUE(db.IsInTransaction());
+
+    ASSERT_TRUE(db.BeginTrans());
+    EXPECT_TRUE(db.Execute("Insert Into T(A) Values(3)")) << db.GetLastError().toStdString();
+    EXPECT_TRUE(db.CommitTrans());
+    EXPECT_TRUE(db.IsInTransaction());
+    EXPECT_FALSE(db.GetShowErrors());
+    EXPECT_EQ(count("T"), 2);
+
+    EXPECT_TRUE(db.CommitTrans());
+    EXPECT_FALSE(db.IsInTransaction());
+    EXPECT_EQ(scalar("Select Sum(A) From T"), "4");
+    EXPECT_TRUE(rec.messages.isEmpty()) << rec.messages.join('\n').toStdString();
+
+    // A failed nested level shown by its rollback is not shown again by the outer one.
+    ASSERT_TRUE(db.BeginTrans());
+    ASSERT_TRUE(db.BeginTrans());
+    EXPECT_FALSE(db.Execute("Insert Into Nowhere(A) Values(2)"));
+    EXPECT_TRUE(db.RollbackTrans(true));
+    EXPECT_EQ(rec.messages.size(), 1);
+    EXPECT_TRUE(db.RollbackTrans(true));
+    EXPECT_EQ(rec.messages.size(), 1);
+    EXPECT_EQ(scalar("Select Sum(A) From T"), "4");
+}
+
+// Only a lost server connection is retried, never an ordinary statement error: a retried
+// statement that had partly run would run twice.
+TEST_P(Transactions, AnOrdinaryErrorIsNotRetried)
+{
+    ASSERT_TRUE(db.Execute("Create Temp Table TMP(A \aLong\b)"));
+    ASSERT_TRUE(db.Execute("Insert Into TMP(A) Values(1)"));
+    EXPECT_FALSE(db.Execute("Insert Into TMP(B) Values(1)"));
+    EXPECT_EQ(rec.messages.size(), 1);
+    EXPECT_FALSE(db.IsRetrying());
+    // A reconnect would have lost the temporary table.
+    EXPECT_EQ(count("TMP"), 1);
+}
+
+TEST_P(Transactions, FileTransactionRollsBackEverything)
+{
+    ASSERT_TRUE(db.Execute("Create Table T(A \aLong\b)"));
+    ASSERT_TRUE(db.Execute("Insert Into T(A) Values(1)"));
+    ASSERT_TRUE(db.BeginFileTrans());
+    EXPECT_TRUE(db.IsSingleUser());
+    EXPECT_TRUE(db.Execute("Create Table NEWT(B \aLong\b)"));
+    EXPECT_TRUE(db.Execute("Insert Into T(A) Values(2)"));
+    if (!isPg()) {
+        EXPECT_TRUE(QFile::exists(catalog + "qoroll"));
+    }
+    EXPECT_FALSE(db.Execute("Insert Into Nowhere(A) Values(2)"));
+    EXPECT_TRUE(rec.messages.isEmpty());
+    EXPECT_TRUE(db.RollbackFileTrans());
+    ASSERT_EQ(rec.messages.size(), 1);
+    EXPECT_TRUE(rec.messages.first().contains("Nowhere"));
+    EXPECT_TRUE(db.IsOpen());
+    EXPECT_FALSE(db.IsSingleUser());
+    EXPECT_EQ(count("T"), 1);
+    EXPECT_EQ(scalar("Select Count(*) From NEWT"), "<error>");
+    EXPECT_FALSE(QFile::exists(catalog + "qoroll"));
+    CQodbs other;
+    EXPECT_TRUE(openOther(other));
+}
+
+TEST_P(Transactions, FileTransactionCommits)
+{
+    ASSERT_TRUE(db.BeginFileTrans());
+    EXPECT_TRUE(db.Execute("Create Table NEWT(B \aLong\b)"));
+    EXPECT_TRUE(db.Execute("Insert Into NEWT(B) Values(7)"));
+    EXPECT_TRUE(db.CommitFileTrans());
+    EXPECT_FALSE(db.IsSingleUser());
+    EXPECT_FALSE(QFile::exists(catalog + "qoroll"));
+    CQodbs other;
+    ASSERT_TRUE(openOther(other));
+    EXPECT_EQ(scalar("Select B From NEWT", &other), "7");
+    EXPECT_TRUE(rec.messages.isEmpty()) << rec.messages.join('\n').toStdString();
+}
+
+QOLT_ENGINE_SUITE(Transactions);
+
+// The copy of a data file is made through the engine while the file is held exclusively.
+using FileTransactions = EngineTest;
+
+TEST_P(FileTransactions, FailedCopyMeansNoTransaction)
+{
+    QDir().mkpath(catalog + "qoroll");
+    EXPECT_FALSE(db.BeginFileTrans());
+    EXPECT_EQ(rec.messages, QStringList{"开启事务失败"});
+    EXPECT_FALSE(db.IsOpen());
+}
+
+TEST_P(FileTransactions, LostCopyMeansNoRollback)
+{
+    ASSERT_TRUE(db.BeginFileTrans());
+    EXPECT_TRUE(db.Execute("Create Table NEWT(B \aLong\b)"));
+    ASSERT_TRUE(QFile::remove(catalog + "qoroll"));
+    EXPECT_FALSE(db.RollbackFileTrans());
+    EXPECT_EQ(rec.messages, QStringList{"回滚事务失败"});
+    EXPECT_EQ(db.GetLastError(), "回滚事务失败");
+    EXPECT_FALSE(db.IsOpen());
+}
+
+TEST_P(FileTransactions, OthersAreKeptOutMeanwhile)
+{
+    ASSERT_TRUE(db.BeginFileTrans());
+    sqlite3* h = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(catalog.toUtf8().constData(), &h, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    EXPECT_NE(sqlite3_exec(h, "select count(*) from sqlite_master", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(h);
+    EXPECT_TRUE(db.CommitFileTrans());
+}
+
+// The copy is the SQLite data file's own business; a server database uses its transactions.
+INSTANTIATE_TEST_SUITE_P(Engines, FileTransactions, ::testing::Values(int(QoDbLocal)), EngineName);
+
+// Losing the server connection is survived outside a transaction, without a message.
+class LostConnection : public EngineTest {
+protected:
+    void killOwnSession()
+    {
+        ASSERT_TRUE(PgTestServer::shared().exec(
+            "postgres", "select pg_terminate_backend(pid) from pg_stat_activity where datname='" + catalog + "'"));
+    }
+};
+
+TEST_P(LostConnection, OutsideATransactionTheStatementIsRunAgain)
+{
+    ASSERT_TRUE(db.Execute("Create Table T(A \aLong\b)"));
+    killOwnSession();
+    EXPECT_TRUE(db.Execute("Insert Into T(A) Values(1)")) << db.GetLastError().toStdString();
+    EXPECT_FALSE(db.IsRetrying());
+    EXPECT_TRUE(rec.messages.isEmpty()) << rec.messages.join('\n').toStdString();
+    EXPECT_EQ(count("T"), 1);
+}
+
+TEST_P(LostConnection, InsideATransactionNothingIsRetried)
+{
+    ASSERT_TRUE(db.Execute("Create Table T(A \aLong\b)"));
+    ASSERT_TRUE(db.BeginTrans());
+    EXPECT_TRUE(db.Execute("Insert Into T(A) Values(1)"));
+    killOwnSession();
+    EXPECT_FALSE(db.Execute("Insert Into T(A) Values(2)"));
+    EXPECT_TRUE(rec.messages.isEmpty());
+    db.RollbackTrans(true);
+    EXPECT_EQ(rec.messages.size(), 1);
+    EXPECT_FALSE(db.IsInTransaction());
+    // The next statement outside a transaction finds its way back.
+    EXPECT_TRUE(db.Execute("Insert Into T(A) Values(3)")) << db.GetLastError().toStdString();
+    EXPECT_EQ(scalar("Select Sum(A) From T"), "3");
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, LostConnection, ::testing::Values(int(QoDbServer)), EngineName);
