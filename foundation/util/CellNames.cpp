@@ -1,25 +1,9 @@
 #include "foundation/util/CellNames.h"
 
+#include "foundation/util/NumberText.h"
+#include "foundation/util/TextPieces.h"
+
 #include <limits>
-
-namespace {
-// Stand-in until the string utilities land: the run of ASCII digits at the end.
-QString trailingDigitsStandIn(const QString& text)
-{
-    qsizetype start = text.size();
-    while (start > 0 && text.at(start - 1) >= QLatin1Char('0') && text.at(start - 1) <= QLatin1Char('9'))
-        --start;
-    return text.mid(start);
-}
-
-// Stand-in until the system helpers land: trimmed, 0 when empty or not a number.
-int strToIntStandIn(const QString& text)
-{
-    bool ok = false;
-    const int v = text.trimmed().toInt(&ok);
-    return ok ? v : 0;
-}
-} // namespace
 
 QString ColumnLetters(int column)
 {
@@ -61,7 +45,7 @@ QString CellName(int column, int row)
 
 void ParseCellRef(const QString& cellName, int& column, int& row)
 {
-    const QString digits = trailingDigitsStandIn(cellName);
+    const QString digits = GetTrailingDigits(cellName);
     column = ColumnIndexFromLetters(cellName.left(cellName.size() - digits.size()));
-    row = strToIntStandIn(digits) - 1;
+    row = StrToInt(digits) - 1;
 }

@@ -1,5 +1,8 @@
 #include "foundation/util/ChineseCapital.h"
 
+#include "foundation/util/CharWidth.h"
+#include "foundation/util/NumberText.h"
+
 #include <cmath>
 #include <cstdio>
 
@@ -25,34 +28,6 @@ QString unitOfPosition(int position)
     case 8: return QStringLiteral("亿");
     default: return QString();
     }
-}
-
-// Temporary private copy of the amount formatter with exactly two decimals and no width, until
-// the library's own formatter lands; the callers here drop the separators anyway.
-QString formatTwoDecimals(double value, bool showZero)
-{
-    if (showZero && std::fabs(value) < 1e-6)
-        return QStringLiteral("0.00");
-    const double rounded = QString::asprintf("%.2f", std::round(value * 100.0) / 100.0).toDouble();
-    if (std::fabs(rounded) <= 1e-7)
-        return QString();
-    return (rounded < 0 ? QStringLiteral("-") : QString()) + QString::asprintf("%.2f", std::fabs(rounded));
-}
-
-// Temporary private copy of the full-width conversion.
-QString toFullWidth(const QString& text)
-{
-    QString out;
-    out.reserve(text.size());
-    for (const QChar c : text) {
-        if (c == u' ')
-            out += QChar(0x3000);
-        else if (c.unicode() < 127)
-            out += QChar(char16_t(c.unicode() + 0xFEE0));
-        else
-            out += c;
-    }
-    return out;
 }
 
 } // namespace
@@ -127,17 +102,17 @@ QString DatePartToCapital(const QString& part, bool isDay)
 
 QString AmountToDigitText(double amount, bool showZero, bool withSign)
 {
-    QString text = formatTwoDecimals(amount, showZero);
-    if (withSign && !text.isEmpty())
-        text = QStringLiteral("￥") + text;
+    QString text =
+        FormatNumberPrefixed(0, 2, 2, showZero, withSign ? QStringLiteral("￥") : QString(), amount);
     text.remove(u'.');
     text.remove(u',');
-    return toFullWidth(text);
+    return ToFullWidth(text);
 }
 
 QString AmountToCapitalColumns(double amount)
 {
-    QString digits = formatTwoDecimals(amount, false);
+    QString digits;
+    FormatNumber(digits, 0, 2, 2, false, amount);
     digits.remove(u'.');
     digits.remove(u',');
     QString text;

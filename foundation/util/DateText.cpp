@@ -1,5 +1,9 @@
 #include "foundation/util/DateText.h"
 
+#include "foundation/util/FormatNow.h"
+#include "foundation/util/NumberText.h"
+#include "foundation/util/ReplaceTrim.h"
+
 #include <QMetaObject>
 #include <QObject>
 
@@ -7,51 +11,6 @@
 #include <utility>
 
 namespace {
-
-// Temporary private copies of helpers that are about to land elsewhere in this library.
-int toIntLenient(const QString& text)
-{
-    QString t = text;
-    while (!t.isEmpty() && QStringLiteral(" \t\r\n").contains(t.front()))
-        t.remove(0, 1);
-    while (!t.isEmpty() && QStringLiteral(" \t\r\n").contains(t.back()))
-        t.chop(1);
-    if (t.isEmpty())
-        return 0;
-    int i = (t[0] == u'+' || t[0] == u'-') ? 1 : 0;
-    const int digitsStart = i;
-    bool point = false;
-    for (; i < t.size(); ++i) {
-        if (t[i] == u'.' && !point)
-            point = true;
-        else if (t[i] < u'0' || t[i] > u'9')
-            return 0;
-    }
-    const int dot = t.indexOf(u'.');
-    const QString whole = t.mid(0, dot < 0 ? t.size() : dot);
-    if (whole.size() == digitsStart)
-        return 0;
-    return whole.toInt();
-}
-
-QString zeroPad(int value, int width)
-{
-    QString s = QString::number(value < 0 ? -qint64(value) : qint64(value));
-    if (s.size() > width)
-        return s.right(width);
-    return QString(width - s.size(), u'0') + s;
-}
-
-QString trimWhite(const QString& text)
-{
-    const QString set = QStringLiteral(" \n\t\r");
-    qsizetype b = 0, e = text.size();
-    while (b < e && set.contains(text[b]))
-        ++b;
-    while (e > b && set.contains(text[e - 1]))
-        --e;
-    return text.mid(b, e - b);
-}
 
 bool isLeapYear(int year)
 {
@@ -88,30 +47,30 @@ int DaysInMonth(int year, int month)
 
 int DaysInMonthOfDate(const QString& date)
 {
-    return DaysInMonth(toIntLenient(date.mid(0, 4)), toIntLenient(date.mid(4, 2)));
+    return DaysInMonth(StrToInt(date.mid(0, 4)), StrToInt(date.mid(4, 2)));
 }
 
 void SplitDateText(const QString& date, int& year, int& month, int& day)
 {
-    year = toIntLenient(date.mid(0, 4));
-    month = toIntLenient(date.mid(4, 2));
-    day = toIntLenient(date.mid(6, 2));
+    year = StrToInt(date.mid(0, 4));
+    month = StrToInt(date.mid(4, 2));
+    day = StrToInt(date.mid(6, 2));
 }
 
 QString MakeDateCode(int year, int month, int day)
 {
-    QString code = zeroPad(year, 4);
+    QString code = ZeroPadInt(year, 4);
     if (month > 0) {
-        code += zeroPad(month, 2);
+        code += ZeroPadInt(month, 2);
         if (day > 0)
-            code += zeroPad(day, 2);
+            code += ZeroPadInt(day, 2);
     }
     return code;
 }
 
 QString MonthEndDate(const QString& date)
 {
-    return date.left(6) + zeroPad(DaysInMonthOfDate(date), 2);
+    return date.left(6) + ZeroPadInt(DaysInMonthOfDate(date), 2);
 }
 
 QString PrevDateText(const QString& date)
@@ -193,7 +152,7 @@ bool ExpandDateRange(QString& from, QString& to)
     if (to.size() == 4)
         to += QStringLiteral("12");
     if (to.size() == 6)
-        to += zeroPad(DaysInMonth(toIntLenient(to.mid(0, 4)), toIntLenient(to.mid(4, 2))), 2);
+        to += ZeroPadInt(DaysInMonth(StrToInt(to.mid(0, 4)), StrToInt(to.mid(4, 2))), 2);
     return from.size() == 8 && to.size() == 8;
 }
 
@@ -287,7 +246,7 @@ QString FormatDateText(const QString& date, const QString& sep)
 
 QDateTime DateTextToOleDate(const QString& date)
 {
-    QString text = date.isEmpty() ? QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) : date;
+    QString text = date.isEmpty() ? FormatNow(QStringLiteral("%Y%m%d")) : date;
     if (text.size() <= 4)
         text += QStringLiteral("0101");
     else if (text.size() <= 6)
@@ -340,13 +299,13 @@ int ValidateDateText(QString& date, QString* message, QObject* yearCtrl, QObject
     };
     if (date.size() < 8)
         return fail(-1, QStringLiteral("时间位数不足"), yearCtrl);
-    const int y = toIntLenient(trimWhite(date.mid(0, 4)));
+    const int y = StrToInt(TrimChars(date.mid(0, 4), kQoWhiteSpace));
     if (y < 1900)
         return fail(-2, QStringLiteral("年度太小"), yearCtrl);
-    const int m = toIntLenient(trimWhite(date.mid(4, 2)));
+    const int m = StrToInt(TrimChars(date.mid(4, 2), kQoWhiteSpace));
     if (m < 1 || m > 12)
         return fail(-3, QStringLiteral("月份超界"), monthCtrl);
-    const int d = toIntLenient(trimWhite(date.mid(6)));
+    const int d = StrToInt(TrimChars(date.mid(6), kQoWhiteSpace));
     if (d < 1 || d > DaysInMonth(y, m))
         return fail(-4, QStringLiteral("日期超界"), dayCtrl);
     date = QString::number(y * 10000 + m * 100 + d);

@@ -1,22 +1,10 @@
 #include "foundation/util/KeyValueLines.h"
 
 #include "foundation/util/MessageSink.h"
+#include "foundation/util/ReplaceTrim.h"
+#include "foundation/util/TextPieces.h"
 
 #include <QList>
-
-namespace {
-// Stand-in until the character helpers land: strips the characters of the set from both ends.
-QString trimCharsStandIn(const QString& text, const QString& set)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && set.contains(text.at(begin)))
-        ++begin;
-    while (end > begin && set.contains(text.at(end - 1)))
-        --end;
-    return text.mid(begin, end - begin);
-}
-} // namespace
 
 bool ParseKeyValueLines(const QString& text, QStringList& keys, QStringList& values, QString* error)
 {
@@ -31,8 +19,8 @@ bool ParseKeyValueLines(const QString& text, QStringList& keys, QStringList& val
     static const QString separators[] = {QStringLiteral(":"), QStringLiteral("："), QStringLiteral(" "),
                                          QStringLiteral("\t")};
     // Repeated lines count once, but a short line must not hide the lines that begin with it.
-    QStringList lines = text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    lines.removeDuplicates();
+    QStringList lines;
+    SplitString(text, QLatin1Char('\n'), lines, false, true, false);
     for (const QString& rawLine : lines) {
         qsizetype start = 0;
         while (start < rawLine.size() && rawLine.at(start).isSpace())
@@ -49,7 +37,7 @@ bool ParseKeyValueLines(const QString& text, QStringList& keys, QStringList& val
                 continue;
             if (found.at(k))
                 message = QStringLiteral("“%1”设置重复！").arg(keys.at(k));
-            values[k] = trimCharsStandIn(line.mid(at + sep.size()), QStringLiteral(" \n\t\r\n"));
+            values[k] = TrimChars(line.mid(at + sep.size()), QStringLiteral(" \n\t\r\n"));
             found[k] = true;
         }
     }

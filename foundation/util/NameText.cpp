@@ -1,17 +1,13 @@
 #include "foundation/util/NameText.h"
 
+#include "foundation/util/ReplaceTrim.h"
+
 QString NormalizeNameText(const QString& text)
 {
-    QString name;
-    name.reserve(text.size());
-    for (const QChar c : text) {
-        if (c == u' ' || c == u'\n' || c == u'\t' || c == u'\r' || c == u'\\')
-            continue;
-        name += c;
-    }
-    name.replace(u'(', QStringLiteral("（"));
-    name.replace(u')', QStringLiteral("）"));
-    return name;
+    QString name = RemoveChars(text, kQoWhiteSpace);
+    name = RemoveChars(name, QStringLiteral("\\"));
+    name = ReplaceText(name, QStringLiteral("("), QStringLiteral("（"));
+    return ReplaceText(name, QStringLiteral(")"), QStringLiteral("）"));
 }
 
 QString GetTextBeforeLast(const QString& text, QChar ch)

@@ -1,5 +1,7 @@
 #include "foundation/util/WildcardPatterns.h"
 
+#include "foundation/util/TextPieces.h"
+
 #include <QStringList>
 
 #include <vector>
@@ -18,24 +20,6 @@ QChar manyWildcard(int mode)
 QStringList splitPatterns(const QString& list)
 {
     return list.split(QLatin1Char(';'), Qt::SkipEmptyParts);
-}
-
-// Stand-in until the string utilities land: drops repeated items and items that begin
-// with an earlier-kept item, keeping the first of equal items and the shortest of a family.
-QStringList cleanStandIn(QStringList items)
-{
-    for (qsizetype h = 0; h < items.size(); ++h) {
-        for (qsizetype l = 0; l < items.size();) {
-            if (l != h && items.at(l).startsWith(items.at(h))) {
-                items.removeAt(l);
-                if (l < h)
-                    --h;
-            } else {
-                ++l;
-            }
-        }
-    }
-    return items;
 }
 } // namespace
 
@@ -172,8 +156,10 @@ bool PatternListsIntersect(const QString& patternsA, const QString& patternsB, i
 
 QString MergePatternLists(const QString& patternsA, const QString& patternsB)
 {
-    QStringList a = cleanStandIn(splitPatterns(patternsA));
-    QStringList b = cleanStandIn(splitPatterns(patternsB));
+    QStringList a;
+    QStringList b;
+    SplitString(patternsA, QLatin1Char(';'), a, false, true, true);
+    SplitString(patternsB, QLatin1Char(';'), b, false, true, true);
     for (qsizetype i = 0; i < a.size();) {
         bool removedA = false;
         for (qsizetype j = 0; j < b.size();) {
@@ -190,5 +176,6 @@ QString MergePatternLists(const QString& patternsA, const QString& patternsB)
         if (!removedA)
             ++i;
     }
-    return cleanStandIn(a + b).join(QLatin1Char(';'));
+    QStringList merged = a + b;
+    return JoinStrings(merged, QLatin1Char(';'), false, true, true);
 }

@@ -1,0 +1,140 @@
+#pragma once
+
+#include "foundation/records/CQov.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// The role of a column in its table.
+enum QoColumnKind : int {
+    QoKindNormal = 0,
+    QoKindUnit = 1,       // internal accounting unit, key name "HDO"
+    QoKindCode = 2,       // code, "KNO"
+    QoKindParent = 3,     // parent code, "FNO"
+    QoKindName = 4,       // name, "NA"
+    QoKindOperator = 5,
+    QoKindPassword = 6,   // inserted, never updated
+    QoKindPrinter = 7,
+    QoKindMnemonic = 8,   // "ZJM"
+    QoKindOperators = 9,  // authorised operators, "OPRS"
+    QoKindYear = 10,
+    QoKindMonth = 12,
+    QoKindDay = 13,
+    QoKindTimeStamp = 15,
+};
+
+// One column declaration of a table class. The constructor adjusts the declaration by its
+// kind once; later changes to the fields are not adjusted again.
+class CQoDbCol {
+public:
+    // The unit column "HDO"; every new element of an array of declarations starts as it.
+    CQoDbCol();
+    CQoDbCol(const QString& field, const QString& caption, int type = QoTypeInteger, int width = 0, int extra = 0,
+             int decimals = 0, const CQov& defaultValue = CQov(), bool key = false, bool computed = false,
+             int kind = QoKindNormal, int listWidth = -1, int alignment = 0, bool optional = true);
+
+    static CQoDbCol InitUnitColumn() { return CQoDbCol(); }
+    // A text declaration without field name, for display only; the flag character goes to the tag.
+    static CQoDbCol InitDisplayColumn(QChar flag, const QString& caption, int listWidth, int alignment, bool optional);
+    // A text declaration without field name that carries an SQL expression.
+    static CQoDbCol InitExpressionColumn(const QString& caption, QChar flag, const QString& expression, bool computed);
+
+    void Copy(const CQoDbCol& other) { *this = other; }
+
+    QString GetKeyName() const;
+    bool MatchesName(const QString& name) const;
+    // The SQL literal of an empty value, and of the default value, of the declared type.
+    QString GetEmptyLiteral() const;
+    QString GetDefaultLiteral() const;
+
+    // Stored columns are inserted; of these, all but passwords are updated.
+    bool IsStored() const { return !computed; }
+    bool IsUpdated() const { return !computed && kind != QoKindPassword; }
+    bool IsText() const { return type == QoTypeWChar || type == QoTypeLongVarWChar; }
+
+    QString field;          // the column's name in the table; empty for display declarations
+    QString caption;        // shown in lists, messages and validation texts
+    int type = QoTypeInteger;
+    int width = 0;          // texts: most characters; type 5: the precision of the SQL type
+    int extra = 0;          // for the declaring class; the framework does not read it
+    int decimals = 0;       // type 5: decimals values are rounded to when written; the scale
+    CQov defaultValue;      // a value without type means there is no default
+    bool key = false;       // part of the key: key conditions, default order, the index
+    bool computed = false;  // not stored: never inserted, updated or validated
+    int kind = QoKindNormal;
+    int listWidth = -1;     // -1 hides the column in list views
+    int alignment = 0;
+    bool optional = true;   // listings may leave it out when empty in every row
+    bool mayBeEmpty = true; // false: a text value must not be empty
+    QString alias;          // preferred as key name, matched by MatchesName
+    QString expression;     // an SQL expression a declaring class attaches to a computed column
+    int tag = 0;            // a flag character, or the position after RenumberColumns
+};
+
+// Inserting into an array of declarations moves them bitwise, as it does values.
+Q_DECLARE_TYPEINFO(CQoDbCol, Q_RELOCATABLE_TYPE);
+
+using CQoDbColArray = QList<CQoDbCol>;
+
+// One index declaration: its name and its columns in order.
+class CQoDbIndex {
+public:
+    CQoDbIndex() = default;
+    // columns: names separated by ",", empty items dropped.
+    CQoDbIndex(const QString& name, const QString& columns);
+    CQoDbIndex(const QString& name, const QStringList& columns);
+
+    QString name;
+    QStringList columns;
+};
+
+// The definition of one table, from which it is created and repaired.
+class CQoTableDef {
+public:
+    QString name;
+    CQoDbColArray columns;
+    QList<CQoDbIndex> indexes;
+};
+
+// A column of one table that refers to another table.
+class CFieldRalate {
+public:
+    CFieldRalate() = default;
+    CFieldRalate(const QString& table, const QString& field, const QString& condition = QString(),
+                 bool cascade = false, const QString& unitField = QStringLiteral("HDO"), int kind = 0);
+
+    QString table;      // the table referred to, or in a list of referring relations the referring table
+    QString field;      // the referring column (several separated by "," where a class says so)
+    QString condition;  // an SQL condition restricting the referring rows
+    bool cascade = false;  // referring rows go with the row they refer to instead of blocking its deletion
+    QString unitField = QStringLiteral("HDO");  // the unit column of the referring table
+    int kind = 0;       // bit 0: skipped when a code moves below itself; bit 1: kept by the restricted in-use check
+};
+
+// The period expressions of a table: year, month, day, the time-stamp column and a fifth
+// text for the table classes.
+struct CQoPeriodCols {
+    QString year;
+    QString month;
+    QString day;
+    QString timeStamp;
+    QString fifth;
+};
+
+int FindColumn(const QString& name, const CQoDbColArray& columns);
+int FindColumnOfKind(int kind, const CQoDbColArray& columns);
+// The neutral SQL type of a declaration, with engine markers between \a and \b; empty for
+// types that have none.
+QString GetColumnSqlType(const CQoDbCol& column);
+// One entry per stored column in order: its field name, or with light set its empty literal
+// for every column that is not the unit, code, parent or name. Returns the count.
+int GetSelectColumnList(const CQoDbColArray& columns, QStringList& out, bool light);
+// All columns separated by ","; a computed one as its default literal " As " its field name.
+QString BuildSelectAsList(const QString& prefix, const CQoDbColArray& columns);
+int RenumberColumns(CQoDbColArray& columns);
+// The substring functions of column formulas: "LEFT", "RIGHT", "MID".
+int GetSubstrFuncIndex(const QString& name);
+QString GetSubstrFuncName(int index);
+// Appends the 14 columns of a stored font; returns the new count.
+int AddLogFontColumns(CQoDbColArray& columns);

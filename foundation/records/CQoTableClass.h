@@ -1,0 +1,116 @@
+#pragma once
+
+#include "foundation/records/CQoDbCol.h"
+
+#include <QList>
+#include <QString>
+
+class CQodbs;
+
+// What a table class is: one stateless object per class that answers the class's questions
+// (its columns, its table name for a table variant, its unit and hierarchy rules, its words
+// for the shared messages ...). Every record (CQords) points to the object of its class, so
+// a record keeps its class when it is copied, held in an array or passed by value.
+//
+// A module declares a table class by deriving from this class (or from a class derived from
+// it), naming the class in the constructor and overriding what differs:
+//
+//     class CQoLogTable : public CQoTableClass {
+//     public:
+//         CQoLogTable() : CQoTableClass(QStringLiteral("CQoLog")) {}
+//         int GetColumns(CQoDbColArray& columns) const override;   // base first, then its own
+//         QString GetCaption(int nTab) const override;
+//     };
+//     QO_REGISTER_TABLE_CLASS(CQoLogTable)                      // in the .cpp
+//
+// and, when it wants typed accessors, a record class without data members of its own:
+//
+//     class CQoLog : public CQords {
+//     public:
+//         CQoLog() : CQords(QoTableClassOf<CQoLogTable>()) {}
+//     };
+//
+// The operations take nTab, the table variant, which selects one of several tables a class
+// may serve; the base answers ignore it.
+class CQoTableClass {
+public:
+    explicit CQoTableClass(const QString& className = QStringLiteral("CQords"));
+    virtual ~CQoTableClass();
+    CQoTableClass(const CQoTableClass&) = delete;
+    CQoTableClass& operator=(const CQoTableClass&) = delete;
+
+    // The class's name, as the table name rule reads it ("CQoLog").
+    const QString& ClassName() const { return m_className; }
+
+    // The declaration: the unit column when HasUnitColumn, then the level column "CLS" when
+    // IsHierarchical. A table class calls the base first and appends its own columns, so the
+    // unit column, when there is one, is column 0. Returns the number of columns.
+    virtual int GetColumns(CQoDbColArray& columns) const;
+    // The declaration as a new array (a class that overrides GetColumns hides an overload).
+    CQoDbColArray GetColumnArray() const;
+
+    // The table variants the class serves, for the lookup of a class by table name.
+    virtual QList<int> GetTableVariants() const;
+    // The class name without its first character ("CQoLog" keeps the table "QoLog").
+    virtual QString GetTableName(int nTab) const;
+    virtual QString GetCaption(int nTab) const;
+    // A caption that may depend on the data file; the base gives GetCaption.
+    virtual QString GetCaptionFor(CQodbs* db, int nTab) const;
+    virtual bool HasUnitColumn() const;
+    // Rows of this variant belong to an accounting unit each (base: HasUnitColumn).
+    virtual bool UsesUnit(int nTab) const;
+    // When false, rows with an empty or NULL unit belong to every unit (base: true).
+    virtual bool IsUnitStrict(int nTab) const;
+    // The table is a hierarchy of codes and carries the level column "CLS".
+    virtual bool IsHierarchical() const;
+    // The parent code is in use for this variant (base: IsHierarchical).
+    virtual bool UsesHierarchy(int nTab) const;
+    // The type number for rights and the operation log (base 0).
+    virtual int GetTypeNo(int nTab) const;
+    // -1: SetInt with a negative number empties the text column, GetInt reads empty as -1.
+    virtual int NegativeIsEmpty(int column) const;
+    // " Order By " and the code (then the unit when the variant uses units), else the key
+    // columns; empty when there are none.
+    virtual QString GetOrderBy(int nTab) const;
+    // "不使用" for the unit column of a variant without units and for the parent column of a
+    // variant without hierarchy; otherwise empty.
+    virtual QString GetColumnUseText(CQodbs* db, int nTab, const CQoDbCol& column) const;
+    // One index over the key columns, named after the table and a number. Returns the count.
+    virtual int GetIndexes(QList<CQoDbIndex>& indexes, int nTab) const;
+    CQoTableDef BuildTableDef(int nTab) const;
+
+    // Appends the references of this table's columns to other tables (the unit column to
+    // "QODW", operator columns to "Opr") and returns the array's count.
+    virtual int GetFieldRelations(CQodbs* db, int nTab, QList<CFieldRalate>& relations) const;
+    // The year, month, day and time-stamp expressions; true when there is a year.
+    virtual bool GetPeriodColumns(CQodbs* db, int nTab, CQoPeriodCols& periods) const;
+    // The table's word for a message placeholder such as "##code@"; empty when unknown.
+    virtual QString GetTerm(const QString& placeholder, int nTab) const;
+
+private:
+    QString m_className;
+};
+
+// Table classes by name. A class is registered the first time QoTableClassOf creates its
+// object, and at start-up by QO_REGISTER_TABLE_CLASS in the file that defines it.
+void QoRegisterTableClass(const CQoTableClass* tableClass);
+// The class of that name (ignoring case), or null.
+const CQoTableClass* QoFindTableClass(const QString& className);
+// The class serving that table (ignoring case) and the variant it serves it as, or null.
+const CQoTableClass* QoFindTableClassByTable(const QString& tableName, int* nTab = nullptr);
+QList<const CQoTableClass*> QoRegisteredTableClasses();
+
+// The one object of a table class.
+template <class T>
+const T& QoTableClassOf()
+{
+    static const T instance;
+    static const bool registered = (QoRegisterTableClass(&instance), true);
+    (void)registered;
+    return instance;
+}
+
+#define QO_REGISTER_TABLE_CLASS(T)                                                                    \
+    namespace {                                                                                       \
+    [[maybe_unused]] const bool qoTableClassRegistered_##T = (QoTableClassOf<T>(), true);             \
+    }

@@ -1,0 +1,117 @@
+#include "foundation/records/CQoAtrib.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+// A coded table of two departments, whatever is asked.
+class FakeCodeTable : public CQoTableClass {
+public:
+    FakeCodeTable()
+        : CQoTableClass(QStringLiteral("CFakeDept"))
+    {
+    }
+    int GetColumns(CQoDbColArray& columns) const override
+    {
+        CQoTableClass::GetColumns(columns);
+        columns << CQoDbCol(QStringLiteral("KNO"), QString(), QoTypeWChar, 10, 0, 0, CQov(), false, false, QoKindCode)
+                << CQoDbCol(QStringLiteral("NA"), QString(), QoTypeWChar, 20, 0, 0, CQov(), false, false, QoKindName);
+        return int(columns.size());
+    }
+};
+
+class FakeFinder : public CQoCodeFinder {
+public:
+    int FindByUnitCode(CQodbs*, int nTab, const QString& unit, const QString& code, int mode,
+                       QList<CQords>& out) const override
+    {
+        asked = QStringLiteral("%1/%2/%3/%4").arg(nTab).arg(unit, code).arg(mode);
+        out.clear();
+        for (const auto& [kno, na] : rows) {
+            CQords row(table);
+            row.SetCode(kno);
+            row.SetName(na);
+            out << row;
+        }
+        return result;
+    }
+    FakeCodeTable table;
+    QList<std::pair<QString, QString>> rows = {{"01", "办公室"}, {"02", "财务科"}};
+    int result = 2;
+    mutable QString asked;
+};
+} // namespace
+
+TEST(CQoAtribBuild, Constructors)
+{
+    const CQoAtrib plain(QStringLiteral("A"), QStringLiteral("选项"), QStringLiteral("3"), QStringLiteral("extra"));
+    EXPECT_EQ(plain.value, QStringLiteral("3"));
+    EXPECT_EQ(plain.GetDefaultValue(), QStringLiteral("3"));
+    EXPECT_EQ(plain.GetDefaultValueText(), QStringLiteral("3"));
+    EXPECT_EQ(plain.extra, QStringLiteral("extra"));
+    EXPECT_TRUE(plain.choices.empty());
+
+    const CQoAtrib withChoices(QStringLiteral("Z"), QStringLiteral("集团数据输出模式"), QString(),
+                               {CQoAtrib(0, QStringLiteral("当前单位")), CQoAtrib(2, QStringLiteral("下一级单位"))});
+    EXPECT_EQ(withChoices.defaultValue, QStringLiteral("Z"));  // an empty default takes the key
+    EXPECT_EQ(withChoices.value, QStringLiteral("Z"));
+    ASSERT_EQ(withChoices.choices.size(), 2u);
+    EXPECT_EQ(withChoices.choices.at(1).key, QStringLiteral("2"));
+    EXPECT_EQ(withChoices.choices.at(1).value, QStringLiteral("2"));
+    EXPECT_EQ(withChoices.choices.at(1).caption, QStringLiteral("下一级单位"));
+
+    CQoAtrib yesNo;
+    MakeYesNoAtrib(yesNo, 1, QStringLiteral("B"), QStringLiteral("显示零"));
+    EXPECT_EQ(yesNo.value, QStringLiteral("1"));
+    ASSERT_EQ(yesNo.choices.size(), 2u);
+    EXPECT_EQ(yesNo.choices.at(0).key, QStringLiteral("1"));
+    EXPECT_EQ(yesNo.choices.at(0).caption, QStringLiteral("是"));
+    EXPECT_EQ(yesNo.choices.at(1).key, QStringLiteral("0"));
+    EXPECT_EQ(yesNo.choices.at(1).caption, QStringLiteral("否"));
+
+    CQoAtrib five(QStringLiteral("F"), QString(), QStringLiteral("1"),
+                  {CQoAtrib(1, {}), CQoAtrib(2, {}), CQoAtrib(3, {}), CQoAtrib(4, {}), CQoAtrib(5, {})});
+    const CQoAtrib three(QStringLiteral("T"), QString(), QStringLiteral("1"),
+                         {CQoAtrib(1, {}), CQoAtrib(2, {}), CQoAtrib(3, {})});
+    five = three;
+    EXPECT_EQ(five.choices.size(), 3u);
+    EXPECT_EQ(five.key, QStringLiteral("T"));
+}
+
+TEST(CQoAtribBuild, ChoicesFromACodedTable)
+{
+    FakeFinder finder;
+    const CQoAtrib dept(QStringLiteral("D"), QStringLiteral("部门"), QStringLiteral("01"), finder, nullptr, 3,
+                        QStringLiteral("001"), QStringLiteral("0"), 1);
+    EXPECT_EQ(finder.asked, QStringLiteral("3/001/0/1"));
+    EXPECT_EQ(dept.value, QStringLiteral("01"));
+    ASSERT_EQ(dept.choices.size(), 2u);
+    EXPECT_EQ(dept.choices.at(1).key, QStringLiteral("02"));
+    EXPECT_EQ(dept.choices.at(1).caption, QStringLiteral("财务科"));
+    EXPECT_EQ(dept.choices.at(1).defaultValue, QStringLiteral("02"));
+
+    finder.result = 0;  // nothing found, whatever is left in the array
+    const CQoAtrib none(QStringLiteral("D"), QStringLiteral("部门"), QString(), finder, nullptr, 0, QString(),
+                        QString(), 0);
+    EXPECT_TRUE(none.choices.empty());
+}
+
+TEST(CQoAtribFind, ByExactKeyInOneOrTwoLists)
+{
+    CQoAtribSet set;
+    set.items << CQoAtrib(QStringLiteral("A"), QStringLiteral("甲"), QString())
+              << CQoAtrib(QStringLiteral("C"), QStringLiteral("丙"), QString());
+    set.secondItems << CQoAtrib(QStringLiteral("X"), QString(), QString())
+                    << CQoAtrib(QStringLiteral("Y"), QStringLiteral("己"), QStringLiteral("9"));
+
+    EXPECT_EQ(FindAtribIndex(QStringLiteral("C"), set.items), 1);
+    EXPECT_EQ(FindAtribIndex(QStringLiteral("c"), set.items), -1);
+
+    CQoAtrib found;
+    EXPECT_EQ(FindAtrib(&set, QStringLiteral("Y"), &found), 1);  // its index in the second list
+    EXPECT_EQ(found.caption, QStringLiteral("己"));
+    EXPECT_EQ(FindAtrib(&set, QStringLiteral("A")), 0);
+    EXPECT_EQ(FindAtrib(&set, QStringLiteral("Y"), nullptr, &set.items), -1);
+    EXPECT_EQ(FindAtrib(nullptr, QStringLiteral("X"), nullptr, &set.secondItems), 0);
+    EXPECT_EQ(FindAtrib(&set, QStringLiteral("Q"), &found), -1);
+    EXPECT_EQ(found.caption, QStringLiteral("己"));  // untouched
+}
