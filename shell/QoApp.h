@@ -1,8 +1,5 @@
 #pragma once
 
-// KelApp.h keeps a QPointer<QWidget> inline and needs the full QWidget.
-#include <QWidget>
-
 #include "controls/app/KelApp.h"
 #include "shell/QoDlgPosStore.h"
 #include "shell/SysTab.h"
