@@ -164,6 +164,8 @@ private:
     bool backupSqlite(const QString& target, bool restore);
     bool openRecordset(QSqlQuery& rs, const QString& sql, bool streaming);
     int queryRows(const QString& sql, CQords* single, QList<CQords>* array, CQords* prototype, CQoDbColArray* columns);
+    int querySqliteRows(const QString& sql, CQords* single, QList<CQords>* array, CQords& prototype,
+                        CQoDbColArray* columns);
     void reportCommandError(const QSqlError& error, const QString& text);
 
     CQoConnInfo m_info{QoDbLocal};
