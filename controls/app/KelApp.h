@@ -5,11 +5,11 @@
 #include <QPageLayout>
 #include <QPointer>
 #include <QString>
+#include <QWidget>
 
 #include <optional>
 
 class CQodbs;
-class QWidget;
 
 // The application base. The program creates one object of its application class (derived
 // from this) beside its QApplication; the object registers itself as the current application

@@ -8,6 +8,10 @@
 #include "controls/app/KelApp.h"
 #include "controls/dialogs/CtrlTips.h"
 #include "controls/dialogs/DlgLayout.h"
+#include "foundation/util/AppRegPath.h"
+#include "foundation/util/NumberText.h"
+#include "foundation/util/QoRegKey.h"
+#include "foundation/util/TextPieces.h"
 
 #include <QAbstractButton>
 #include <QClipboard>
@@ -16,7 +20,6 @@
 #include <QKeyEvent>
 #include <QLayout>
 #include <QMenu>
-#include <QSettings>
 
 #include <cxxabi.h>
 #include <cstdlib>
@@ -24,32 +27,15 @@
 
 namespace {
 
-// Stand-in for the settings key class and the application path until they land in the
-// foundation: one text value below the application's settings path.
-QString settingsGroup()
-{
-    QString path = GetKelApp()->GetRegistryPath();
-    path.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    return path;
-}
 QString readSetting(const QString& name)
 {
-    QSettings settings;
-    settings.beginGroup(settingsGroup());
-    return settings.value(name).toString();
+    QString text;
+    CQoRegKey().ReadString(QoRegRoot::CurrentUser, GetAppRegPath(), name, text);
+    return text;
 }
 void writeSetting(const QString& name, const QString& value)
 {
-    QSettings settings;
-    settings.beginGroup(settingsGroup());
-    if (settings.value(name).toString() != value)
-        settings.setValue(name, value);
-}
-int lenientInt(const QString& text)
-{
-    bool ok = false;
-    const int n = text.trimmed().toInt(&ok);
-    return ok ? n : 0;
+    CQoRegKey().WriteString(QoRegRoot::CurrentUser, GetAppRegPath(), name, value);
 }
 
 // The dialog's class name as the program spells it: without namespace or template.
@@ -120,8 +106,7 @@ QString PlacementText(const QRect& rect)
 
 QRect RectFromPlacementText(const QString& text)
 {
-    const QStringList fields = text.split(QLatin1Char(','));
-    auto field = [&fields](int i) { return i < fields.size() ? lenientInt(fields.at(i)) : 0; };
+    auto field = [&text](int i) { return StrToInt(GetDelimitedField(text, i, QLatin1Char(','))); };
     const int left = field(0);
     const int top = field(1);
     const int right = field(2);
@@ -160,12 +145,11 @@ int CQoDlg::IsCmdEnabled(int)
 
 void CQoDlg::ForwardToImageShow(int commandId)
 {
-    // Children in z-order, topmost first.
-    const QObjectList kids = children();
-    for (auto it = kids.crbegin(); it != kids.crend(); ++it) {
-        if (!(*it)->isWidgetType())
+    // Children in creation order, which is the order of the design's dialog templates.
+    for (QObject* obj : children()) {
+        if (!obj->isWidgetType())
             continue;
-        auto* w = static_cast<QWidget*>(*it);
+        auto* w = static_cast<QWidget*>(obj);
         auto* target = dynamic_cast<CQoCmdTarget*>(w);
         if (target && target->IsPictureViewer() && w->isVisible()) {
             target->RunCommand(commandId);

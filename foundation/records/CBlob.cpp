@@ -1,11 +1,11 @@
 #include "foundation/records/CBlob.h"
 
+#include "foundation/util/SystemHelpers.h"
+
 #include <QFile>
 #include <QImage>
 #include <QPaintDevice>
 #include <QPainter>
-#include <QStringDecoder>
-#include <QStringEncoder>
 
 #include <climits>
 
@@ -45,8 +45,7 @@ void CBlob::Free()
 
 CBlob& CBlob::operator=(const QString& text)
 {
-    QStringEncoder encoder("GB18030");
-    m_bytes = text.isEmpty() ? QByteArray() : QByteArray(encoder.encode(text));
+    m_bytes = text.isEmpty() ? QByteArray() : ToAnsiAlloc(text);
     return *this;
 }
 
@@ -54,9 +53,7 @@ QString CBlob::ToString() const
 {
     if (m_bytes.isEmpty())
         return QString();
-    QStringDecoder decoder("GB18030");
-    const qsizetype zero = m_bytes.indexOf('\0');
-    return decoder.decode(zero < 0 ? m_bytes : m_bytes.left(zero));
+    return AnsiToText(m_bytes.constData());
 }
 
 bool CBlob::SetFromVariant(const QVariant& value, int length)

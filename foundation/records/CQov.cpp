@@ -1,5 +1,9 @@
 #include "foundation/records/CQov.h"
 
+#include "foundation/util/CharWidth.h"
+#include "foundation/util/NumberText.h"
+#include "foundation/util/TextPieces.h"
+
 #include <QDate>
 #include <QTime>
 
@@ -8,87 +12,6 @@
 #include <stdexcept>
 
 namespace {
-// Stand-ins for number-text utilities that have not landed yet.
-bool IsNumberText(QStringView text)
-{
-    const qsizetype minus = text.lastIndexOf(u'-');
-    if (minus > 0)
-        return false;
-    if (!text.isEmpty() && (text.front() == u'+' || text.front() == u'-'))
-        text = text.mid(1);
-    const qsizetype dot = text.indexOf(u'.');
-    QStringView digits = dot < 0 ? text : text.left(dot);
-    QStringView decimals = dot < 0 ? QStringView() : text.mid(dot + 1);
-    for (QStringView part : {digits, decimals}) {
-        for (QChar c : part) {
-            if (c < u'0' || c > u'9')
-                return false;
-        }
-    }
-    return true;
-}
-
-double StrToDouble(const QString& text)
-{
-    if (!IsNumberText(text))
-        return 0.0;
-    bool ok = false;
-    const double value = text.toLatin1().toDouble(&ok);
-    return ok ? value : 0.0;
-}
-
-int StrToInt(const QString& text)
-{
-    const QString trimmed = text.trimmed();
-    if (trimmed.isEmpty() || !IsNumberText(trimmed))
-        return 0;
-    // The integer part only: the conversion stops at the decimal point.
-    QStringView view(trimmed);
-    const qsizetype dot = view.indexOf(u'.');
-    if (dot >= 0)
-        view = view.left(dot);
-    const bool negative = !view.isEmpty() && view.front() == u'-';
-    if (!view.isEmpty() && (view.front() == u'-' || view.front() == u'+'))
-        view = view.mid(1);
-    qint64 value = 0;
-    for (QChar c : view) {
-        value = value * 10 + (c.unicode() - u'0');
-        if (value > qint64(std::numeric_limits<int>::max()) + 1)
-            break;
-    }
-    if (negative)
-        value = -value;
-    return int(qBound(qint64(std::numeric_limits<int>::min()), value, qint64(std::numeric_limits<int>::max())));
-}
-
-QString ToHalfWidth(const QString& text)
-{
-    QString result = text;
-    for (QChar& c : result) {
-        if (c.unicode() == 0x3000)
-            c = u' ';
-        else if (c.unicode() >= 0xFF01 && c.unicode() <= 0xFF5E)
-            c = QChar(c.unicode() - 0xFEE0);
-    }
-    return result;
-}
-
-QString GetLeadingNumber(const QString& text)
-{
-    qsizetype i = 0;
-    if (i < text.size() && (text.at(i) == u'+' || text.at(i) == u'-'))
-        ++i;
-    bool dot = false;
-    for (; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c == u'.' && !dot)
-            dot = true;
-        else if (c < u'0' || c > u'9')
-            break;
-    }
-    return text.left(i);
-}
-
 // Half a second, in days: two dates closer than this are the same date.
 constexpr double kHalfSecond = 5.787037037037037e-6;
 constexpr qint64 kMsecsPerDay = 86400000;

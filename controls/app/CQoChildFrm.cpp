@@ -1,0 +1,246 @@
+#include "controls/app/CQoChildFrm.h"
+
+#include "controls/app/CommandEvent.h"
+#include "controls/app/CommandIds.h"
+#include "controls/app/CommandTarget.h"
+#include "controls/app/CtrlIds.h"
+#include "controls/app/Help.h"
+#include "controls/app/KelApp.h"
+#include "foundation/util/TextPieces.h"
+
+#include <QAction>
+#include <QActionEvent>
+#include <QCloseEvent>
+#include <QHash>
+#include <QHelpEvent>
+#include <QMainWindow>
+#include <QToolButton>
+#include <QToolTip>
+
+namespace {
+
+QHash<int, QList<QoAccelerator>>& acceleratorTables()
+{
+    static QHash<int, QList<QoAccelerator>> tables;
+    return tables;
+}
+
+const QChar kFieldSeparator = QLatin1Char('\n');
+
+} // namespace
+
+void RegisterAcceleratorTable(int tableId, const QList<QoAccelerator>& keys)
+{
+    acceleratorTables().insert(tableId, keys);
+}
+
+QList<QoAccelerator> LoadAcceleratorTable(int tableId)
+{
+    return acceleratorTables().value(tableId);
+}
+
+// ---------------------------------------------------------------------------------------
+// CQoChildFrm
+
+CQoChildFrm::CQoChildFrm(QWidget* parent) : QMdiSubWindow(parent)
+{
+    // The frame's own window holds the toolbars around the view.
+    m_inner = new QMainWindow;
+    m_inner->setWindowFlags(Qt::Widget);
+    setWidget(m_inner);
+}
+
+void CQoChildFrm::LoadAccelerators()
+{
+    qDeleteAll(m_accelActions);
+    m_accelActions.clear();
+    m_accelLoaded = true;
+    if (m_accelId == 0)
+        return;
+    for (const QoAccelerator& key : LoadAcceleratorTable(m_accelId)) {
+        QAction* action = MakeCommandAction(this, key.commandId, QString(), key.keys);
+        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        connect(action, &QAction::triggered, this, [this, id = key.commandId] { RouteCommand(id); });
+        addAction(action);
+        m_accelActions << action;
+    }
+}
+
+void CQoChildFrm::SetView(QWidget* view)
+{
+    m_inner->setCentralWidget(view);
+}
+
+QWidget* CQoChildFrm::View() const
+{
+    return m_inner->centralWidget();
+}
+
+void CQoChildFrm::AddToolBar(QToolBar* bar, Qt::ToolBarArea area)
+{
+    m_inner->addToolBar(area, bar);
+}
+
+QToolBar* CQoChildFrm::FindBar(int barId) const
+{
+    return qobject_cast<QToolBar*>(FindCtrl(m_inner, barId));
+}
+
+void CQoChildFrm::SetupToolBar(QToolBar* toolbar)
+{
+    if (!toolbar)
+        return;
+    QList<QAction*> buttons = toolbar->actions();
+    int count = int(buttons.size());
+    for (int j = 0; j < count;) {
+        QAction* button = buttons.at(j);
+        const int id = CommandIdOf(button);
+        int hide = 0;
+        QString text;
+        GetCommandText(id, hide, text);
+        const QString label = GetDelimitedField(text, 0, kFieldSeparator);
+        bool remove = false;
+        if (button->isSeparator()) {
+            remove = j == count - 1 || hide;
+        } else if (id != 0) {
+            // An empty text would also wipe the platform's tooltip of the button.
+            if (!label.isEmpty())
+                button->setText(label);
+            button->setStatusTip(GetMessageString(id, button->statusTip()));
+            remove = hide != 0;
+        }
+        if (remove) {
+            toolbar->removeAction(button);
+            buttons.removeAt(j);
+            --count;
+        } else {
+            ++j;
+        }
+    }
+}
+
+void CQoChildFrm::GetCommandText(int, int& hide, QString& text)
+{
+    hide = 0;
+    text.clear();
+}
+
+QString CQoChildFrm::GetMessageString(int commandId, const QString& platformPrompt)
+{
+    int hide = 0;
+    QString text;
+    GetCommandText(commandId, hide, text);
+    QString prompt = GetDelimitedField(text, 1, kFieldSeparator);
+    if (prompt.isEmpty())
+        prompt = GetDelimitedField(text, 0, kFieldSeparator);
+    return prompt.isEmpty() ? platformPrompt : prompt;
+}
+
+bool CQoChildFrm::RouteCommand(int commandId)
+{
+    if (auto* target = dynamic_cast<CQoCmdTarget*>(View())) {
+        if (target->IsCmdAvailable(commandId) && target->RunCommand(commandId))
+            return true;
+    }
+    return OnCommand(commandId);
+}
+
+bool CQoChildFrm::OnCommand(int commandId)
+{
+    switch (commandId) {
+    case QoCmd::ToggleToolBar:
+        return toggleBar(commandId);
+    case QoCmd::Help:
+        ShowHelpDlg(this);
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool CQoChildFrm::UpdateCommandUi(QAction* action)
+{
+    if (CommandIdOf(action) != QoCmd::ToggleToolBar)
+        return false;
+    const QToolBar* bar = FindBar(QoCmd::ToggleToolBar);
+    if (!bar)
+        return false;
+    action->setCheckable(true);
+    action->setChecked(!bar->isHidden());
+    return true;
+}
+
+bool CQoChildFrm::toggleBar(int barId)
+{
+    QToolBar* bar = FindBar(barId);
+    if (!bar)
+        return false;
+    bar->setVisible(bar->isHidden());
+    return true;
+}
+
+void CQoChildFrm::showEvent(QShowEvent* event)
+{
+    if (!m_accelLoaded)
+        LoadAccelerators();
+    QMdiSubWindow::showEvent(event);
+}
+
+void CQoChildFrm::closeEvent(QCloseEvent* event)
+{
+    QMdiSubWindow::closeEvent(event);
+    // Queued, so that the main window sees the frame already gone.
+    if (event->isAccepted())
+        PostQoCommand(GetKelApp()->GetMainWindow(), QoCmd::ChildFrameClosed);
+}
+
+// ---------------------------------------------------------------------------------------
+// CQoToolBar
+
+CQoToolBar::CQoToolBar(QWidget* parent) : QToolBar(parent) {}
+
+CQoToolBar::CQoToolBar(const QString& title, QWidget* parent) : QToolBar(title, parent) {}
+
+QString CQoToolBar::ComposeToolTip(const QString& frameText, const QString& platformTip)
+{
+    const qsizetype paren = platformTip.indexOf(QLatin1Char('('));
+    return paren < 0 ? frameText : frameText + platformTip.mid(paren);
+}
+
+QString CQoToolBar::ToolTipFor(QAction* action) const
+{
+    const QString platformTip = action ? action->toolTip() : QString();
+    CQoChildFrm* frame = nullptr;
+    for (QWidget* w = parentWidget(); w && !frame; w = w->parentWidget())
+        frame = qobject_cast<CQoChildFrm*>(w);
+    if (!frame || !action)
+        return platformTip;
+    int hide = 0;
+    QString text;
+    frame->GetCommandText(CommandIdOf(action), hide, text);
+    const QString label = GetDelimitedField(text, 0, kFieldSeparator);
+    return label.isEmpty() ? platformTip : ComposeToolTip(label, platformTip);
+}
+
+void CQoToolBar::actionEvent(QActionEvent* event)
+{
+    QToolBar::actionEvent(event);
+    if (event->type() == QEvent::ActionAdded) {
+        if (QWidget* button = widgetForAction(event->action()))
+            button->installEventFilter(this);
+    }
+}
+
+bool CQoToolBar::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        if (auto* button = qobject_cast<QToolButton*>(watched)) {
+            const QString tip = ToolTipFor(button->defaultAction());
+            if (!tip.isEmpty()) {
+                QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), tip, button);
+                return true;
+            }
+        }
+    }
+    return QToolBar::eventFilter(watched, event);
+}

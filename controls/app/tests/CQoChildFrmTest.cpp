@@ -1,0 +1,202 @@
+#include "controls/app/CQoChildFrm.h"
+#include "controls/app/CommandEvent.h"
+#include "controls/app/CommandIds.h"
+#include "controls/app/CommandTarget.h"
+#include "controls/app/CtrlIds.h"
+#include "controls/app/Help.h"
+#include "controls/app/KelApp.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QMdiArea>
+#include <QTest>
+
+namespace {
+
+// A module frame that names its buttons and hides the modify button.
+class ModuleFrame : public CQoChildFrm {
+public:
+    void GetCommandText(int commandId, int& hide, QString& text) override
+    {
+        hide = 0;
+        text.clear();
+        if (commandId == QoCmd::New)
+            text = QStringLiteral("新增\n新增一张凭证");
+        else if (commandId == QoCmd::Modify)
+            hide = 1;
+        else if (commandId == QoCmd::Delete)
+            text = QStringLiteral("删除");
+    }
+};
+
+// A view that takes the refresh command itself.
+class RefreshingView : public QWidget, public CQoCmdTarget {
+public:
+    bool IsCmdAvailable(int commandId) override { return commandId == QoCmd::Refresh; }
+    bool RunCommand(int commandId) override
+    {
+        ran << commandId;
+        return true;
+    }
+    QList<int> ran;
+};
+
+// Stands in for the main window and records the commands it is sent.
+class MainWindowProbe : public QWidget {
+public:
+    bool event(QEvent* e) override
+    {
+        if (e->type() == QoCommandEvent::EventType()) {
+            commands << static_cast<QoCommandEvent*>(e)->CommandId();
+            return true;
+        }
+        return QWidget::event(e);
+    }
+    QList<int> commands;
+};
+
+QList<int> commandsOf(const QToolBar& bar)
+{
+    QList<int> out;
+    for (const QAction* a : bar.actions())
+        out << (a->isSeparator() ? 0 : CommandIdOf(a));
+    return out;
+}
+
+} // namespace
+
+TEST(QoChildFrm, ToolBarTakesTheFrameTextsAndDropsHiddenButtonsAndTheLastSeparator)
+{
+    ModuleFrame frame;
+    auto* bar = new CQoToolBar;
+    frame.AddToolBar(bar);
+    bar->addAction(MakeCommandAction(bar, QoCmd::New, "A"));
+    bar->addSeparator();
+    bar->addAction(MakeCommandAction(bar, QoCmd::Modify, "B"));
+    bar->addAction(MakeCommandAction(bar, QoCmd::Delete, "C"));
+    bar->addAction(MakeCommandAction(bar, QoCmd::Print, "打印"));
+    bar->addSeparator();
+
+    frame.SetupToolBar(bar);
+    EXPECT_EQ(commandsOf(*bar), (QList<int>{QoCmd::New, 0, QoCmd::Delete, QoCmd::Print}));
+    const QList<QAction*> buttons = bar->actions();
+    EXPECT_EQ(buttons.at(0)->text(), QStringLiteral("新增"));
+    EXPECT_EQ(buttons.at(2)->text(), QStringLiteral("删除"));
+    EXPECT_EQ(buttons.at(3)->text(), QStringLiteral("打印")); // no frame text: the button keeps its own
+
+    // Two fields: the second is the status prompt; one field serves for both.
+    EXPECT_EQ(buttons.at(0)->statusTip(), QStringLiteral("新增一张凭证"));
+    EXPECT_EQ(buttons.at(2)->statusTip(), QStringLiteral("删除"));
+    EXPECT_EQ(frame.GetMessageString(QoCmd::Print, "platform"), "platform");
+}
+
+TEST(QoChildFrm, ToolTipsKeepTheAcceleratorHintBehindTheFrameText)
+{
+    EXPECT_EQ(CQoToolBar::ComposeToolTip(QStringLiteral("新增"), "New (Ctrl+N)"), QStringLiteral("新增(Ctrl+N)"));
+    EXPECT_EQ(CQoToolBar::ComposeToolTip(QStringLiteral("新增"), "New"), QStringLiteral("新增"));
+
+    ModuleFrame frame;
+    auto* bar = new CQoToolBar;
+    frame.AddToolBar(bar);
+    QAction* add = MakeCommandAction(bar, QoCmd::New, "New");
+    add->setToolTip("New (Ctrl+N)");
+    bar->addAction(add);
+    QAction* print = MakeCommandAction(bar, QoCmd::Print, "Print");
+    bar->addAction(print);
+    EXPECT_EQ(bar->ToolTipFor(add), QStringLiteral("新增(Ctrl+N)"));
+    EXPECT_EQ(bar->ToolTipFor(print), "Print");
+
+    CQoToolBar loose;
+    EXPECT_EQ(loose.ToolTipFor(add), "New (Ctrl+N)");
+}
+
+TEST(QoChildFrm, ToolBarToggleFollowsTheBarAndLeavesOtherBarsToOthers)
+{
+    CQoChildFrm frame;
+    auto* bar = new CQoToolBar;
+    SetCtrlId(bar, QoCmd::ToggleToolBar);
+    frame.AddToolBar(bar);
+    QAction item;
+    item.setData(QoCmd::ToggleToolBar);
+
+    ASSERT_TRUE(frame.UpdateCommandUi(&item));
+    EXPECT_TRUE(item.isChecked());
+    EXPECT_TRUE(frame.RouteCommand(QoCmd::ToggleToolBar));
+    EXPECT_TRUE(bar->isHidden());
+    frame.UpdateCommandUi(&item);
+    EXPECT_FALSE(item.isChecked());
+    frame.RouteCommand(QoCmd::ToggleToolBar);
+    EXPECT_FALSE(bar->isHidden());
+
+    // The format bar is not this frame's.
+    QAction format;
+    format.setData(QoCmd::ToggleFormatBar);
+    EXPECT_FALSE(frame.UpdateCommandUi(&format));
+    EXPECT_FALSE(frame.RouteCommand(QoCmd::ToggleFormatBar));
+
+    CQoChildFrm bare;
+    EXPECT_FALSE(bare.UpdateCommandUi(&item));
+    EXPECT_FALSE(bare.RouteCommand(QoCmd::ToggleToolBar));
+}
+
+TEST(QoChildFrm, AcceleratorsOfTheFrameTableRunCommands)
+{
+    RegisterAcceleratorTable(910, {{QKeySequence(Qt::CTRL | Qt::Key_T), QoCmd::ToggleToolBar},
+                                   {QKeySequence(Qt::Key_F5), QoCmd::Refresh}});
+    QMdiArea area;
+    auto* frame = new CQoChildFrm;
+    frame->SetAcceleratorId(910);
+    auto* view = new RefreshingView;
+    frame->SetView(view);
+    auto* bar = new CQoToolBar;
+    SetCtrlId(bar, QoCmd::ToggleToolBar);
+    frame->AddToolBar(bar);
+    area.addSubWindow(frame);
+    area.show();
+    frame->show();
+
+    QAction* toggle = nullptr;
+    QAction* refresh = nullptr;
+    for (QAction* a : frame->actions()) {
+        if (a->shortcut() == QKeySequence(Qt::CTRL | Qt::Key_T))
+            toggle = a;
+        if (a->shortcut() == QKeySequence(Qt::Key_F5))
+            refresh = a;
+    }
+    ASSERT_NE(toggle, nullptr);
+    ASSERT_NE(refresh, nullptr);
+    toggle->trigger();
+    EXPECT_TRUE(bar->isHidden());
+    refresh->trigger();
+    EXPECT_EQ(view->ran, QList<int>{QoCmd::Refresh}); // the view takes its own command first
+}
+
+TEST(QoChildFrm, HelpCommandOpensTheHelpTopics)
+{
+    int shown = 0;
+    QoHelpHooks hooks;
+    hooks.helpTopics = [&shown](QWidget*) { ++shown; };
+    const QoHelpHooks old = SetQoHelpHooks(hooks);
+    CQoChildFrm frame;
+    EXPECT_TRUE(frame.RouteCommand(QoCmd::Help));
+    EXPECT_EQ(shown, 1);
+    SetQoHelpHooks(old);
+}
+
+TEST(QoChildFrm, ClosingTellsTheMainWindowAfterwards)
+{
+    CKelApp app;
+    MainWindowProbe mainWindow;
+    app.SetMainWindow(&mainWindow);
+    QMdiArea area;
+    auto* frame = new CQoChildFrm;
+    frame->SetView(new QWidget);
+    area.addSubWindow(frame);
+    area.show();
+    frame->show();
+
+    frame->close();
+    EXPECT_TRUE(mainWindow.commands.isEmpty()); // not while the frame is still closing
+    QTRY_COMPARE(mainWindow.commands, QList<int>{QoCmd::ChildFrameClosed});
+}

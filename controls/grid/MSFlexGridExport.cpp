@@ -1,0 +1,315 @@
+#include "controls/grid/MSFlexGrid.h"
+
+#include "controls/grid/ExcelHelpers.h"
+#include "controls/grid/GridHost.h"
+#include "controls/grid/GridPrint.h"
+#include "foundation/util/MessageSink.h"
+#include "foundation/util/SystemHelpers.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryFile>
+
+#include <hpdf.h>
+#include <xlsxwriter.h>
+
+#include <cstdio>
+
+namespace {
+bool HasRight(int right)
+{
+    return GridHost().checkModuleRight && GridHost().checkModuleRight(0, right, true);
+}
+
+// A free name beside the target, so that the finished file replaces the old one in one
+// rename and a failed export leaves the old file as it was.
+QString TemporaryNameBeside(const QString& path)
+{
+    QTemporaryFile tmp(QFileInfo(path).absolutePath() + QStringLiteral("/.qoltexport-XXXXXX"));
+    tmp.setAutoRemove(false);
+    if (!tmp.open())
+        return {};
+    const QString name = tmp.fileName();
+    tmp.close();
+    return name;
+}
+
+bool ReplaceWith(const QString& tmp, const QString& path)
+{
+    if (std::rename(QFile::encodeName(tmp).constData(), QFile::encodeName(path).constData()) == 0)
+        return true;
+    QFile::remove(tmp);
+    return false;
+}
+
+int ExcelAlign(int flex) { return flex >= 3 && flex <= 5 ? 2 : (flex >= 6 && flex <= 8 ? 3 : 1); }
+HPDF_TextAlignment PdfAlign(int flex)
+{
+    return flex >= 3 && flex <= 5 ? HPDF_TALIGN_CENTER : (flex >= 6 && flex <= 8 ? HPDF_TALIGN_RIGHT : HPDF_TALIGN_LEFT);
+}
+
+void PdfErrorHandler(HPDF_STATUS, HPDF_STATUS, void*) {}
+} // namespace
+
+void CMSFlexGrid::OnPrint()
+{
+    int id = 0;
+    QString title;
+    if (!IsCmdEnabled(57607) || !GetTitle(id, title))
+        return;
+    CGridPrint print(this, id, title);
+    print.Print();
+}
+
+void CMSFlexGrid::OnPageSetup()
+{
+    int id = 0;
+    QString title;
+    if (IsCmdEnabled(57605) && GetTitle(id, title) && GridHost().showPageSetup)
+        GridHost().showPageSetup(id, title);
+}
+
+void CMSFlexGrid::OnPrintSetup()
+{
+    if (!IsCmdEnabled(57606))
+        return;
+    // Printer set-up belongs to the main window, which the application reaches by this command.
+    if (QWidget* main = QApplication::activeWindow())
+        QMetaObject::invokeMethod(main, "OnPrintSetup", Qt::DirectConnection);
+}
+
+void CMSFlexGrid::OnExport()
+{
+    if (!IsCmdEnabled(57604))
+        return;
+    int id = 0;
+    QString title;
+    if (!GetTitle(id, title)) {
+        title = QStringLiteral("澜启星文档");
+        id = 0;
+    }
+    if (!HasRight(12))
+        return;
+    if (Rows() == m_fixedRows || Cols() == m_fixedCols) {
+        QoShowMessage(QStringLiteral("空文档！"), QoMsgKind::Error);
+        return;
+    }
+    if (id != 0) {
+        CListCtrlPageSet set;
+        set.id = id;
+        if (set.Load() && !set.title.isEmpty())
+            title = set.title;
+    }
+    if (!GridHost().askSaveAsFile)
+        return;
+    QString path;
+    int type = 0;
+    const QList<QPair<int, QString>> types{{1, QStringLiteral("Excel 97-2003文件|xls")},
+                                           {2, QStringLiteral("Excel文件|xlsx")},
+                                           {4, QStringLiteral("PDF文件|pdf")}};
+    if (!GridHost().askSaveAsFile(title, types, path, type) || path.isEmpty())
+        return;
+    if (type == 1 && path.endsWith(QLatin1String(".xls"), Qt::CaseInsensitive))
+        path += QLatin1Char('x');
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    bool written = false;
+    if (type == 1 || type == 2)
+        written = ExportExcel(type, path, title);
+    else if (type == 4)
+        written = ExportPdf(path, title);
+    QApplication::restoreOverrideCursor();
+    // Only a file that was written is logged as exported.
+    if (written && GridHost().logEvent)
+        GridHost().logEvent(QStringLiteral("“%1”导出：“%2”").arg(title, path));
+}
+
+bool CMSFlexGrid::ExportExcel(int type, const QString& path, const QString& title)
+{
+    int id = 0;
+    QString ownTitle;
+    if (!GetTitle(id, ownTitle))
+        return false;
+    if (Rows() <= 0 || Cols() <= 0)
+        return false;
+    QString target = path;
+    if (target.endsWith(QLatin1String(".xls"), Qt::CaseInsensitive))
+        target += QLatin1Char('x'); // .xls is written as .xlsx
+    const QString tmp = TemporaryNameBeside(target);
+    if (tmp.isEmpty()) {
+        QoShowMessage(QStringLiteral("无法创建文件：“%1”").arg(target), QoMsgKind::Error);
+        return false;
+    }
+    const bool ok = WriteExcelFile(type, tmp, title.isEmpty() ? QStringLiteral("数据外部采集器") : title);
+    if (!ok) {
+        QFile::remove(tmp);
+        return false;
+    }
+    if (!ReplaceWith(tmp, target)) {
+        QoShowMessage(QStringLiteral("无法创建文件：“%1”").arg(target), QoMsgKind::Error);
+        return false;
+    }
+    return true;
+}
+
+bool CMSFlexGrid::WriteExcelFile(int, const QString& path, const QString& title)
+{
+    CQoExcelBook book(path);
+    if (!book.Book()) {
+        QoShowMessage(book.ErrorMessage(), QoMsgKind::Error);
+        return false;
+    }
+    const CListCtrlPageSet defaults;
+    const int titleFont = GetCachedExcelFont(book, defaults.titleFace, qAbs(defaults.titleFontHeight * 2 / 3), false,
+                                             false, false, false, 8);
+    const int bodyFont = GetCachedExcelFont(book, defaults.bodyFace, qAbs(defaults.bodyFontHeight * 2 / 3), false,
+                                            false, false, false, 8);
+    lxw_worksheet* sheet = workbook_add_worksheet(book.Book(), "Sheet1");
+    lxw_format* titleFormat = GetCachedExcelFormat(book, titleFont, 1, 2, 0, 0, 0, 0, true, QString());
+    const QByteArray titleText = title.toUtf8();
+    if (Cols() > 1)
+        worksheet_merge_range(sheet, 0, 0, 0, lxw_col_t(Cols() - 1), titleText.constData(), titleFormat);
+    else
+        worksheet_write_string(sheet, 0, 0, titleText.constData(), titleFormat);
+    worksheet_set_row(sheet, 0, book.FontAt(titleFont).size + 4, nullptr);
+    for (int i = 0; i < Rows(); ++i)
+        for (int j = 0; j < Cols(); ++j) {
+            const int align = i < m_fixedRows ? 2 : ExcelAlign(GetColumnDesc(i, j).alignment);
+            lxw_format* f = GetCachedExcelFormat(book, bodyFont, 1, align, 1, 1, 1, 1, false, QString());
+            if (i == 0)
+                f = GetExcelFormatVariant(book, f, 4, 6);
+            if (i == Rows() - 1)
+                f = GetExcelFormatVariant(book, f, 6, 6);
+            if (j == 0)
+                f = GetExcelFormatVariant(book, f, 3, 6);
+            if (j == Cols() - 1)
+                f = GetExcelFormatVariant(book, f, 5, 6);
+            QString text = TextMatrix(i, j);
+            while (!text.isEmpty() && text.back().isSpace())
+                text.chop(1);
+            worksheet_write_string(sheet, lxw_row_t(i + 2), lxw_col_t(j), text.toUtf8().constData(), f);
+        }
+    if (!book.Save()) {
+        QoShowMessage(book.ErrorMessage(), QoMsgKind::Error);
+        return false;
+    }
+    return true;
+}
+
+bool CMSFlexGrid::ExportPdf(const QString& path, const QString& title)
+{
+    int id = 0;
+    QString ownTitle;
+    if (!GetTitle(id, ownTitle))
+        return false;
+    if (Rows() <= 0 || Cols() <= 0)
+        return false;
+    const QString tmp = TemporaryNameBeside(path);
+    if (tmp.isEmpty()) {
+        QoShowMessage(QStringLiteral("创建pdf失败！"), QoMsgKind::Error);
+        return false;
+    }
+    if (!WritePdfFile(tmp, title.isEmpty() ? QStringLiteral("外数据采集器") : title)) {
+        QFile::remove(tmp);
+        return false;
+    }
+    if (!ReplaceWith(tmp, path)) {
+        QoShowMessage(QStringLiteral("创建pdf失败！"), QoMsgKind::Error);
+        return false;
+    }
+    return true;
+}
+
+bool CMSFlexGrid::WritePdfFile(const QString& path, const QString& title)
+{
+    const float pageWidth = (Cols() <= 15 ? 2970.0f : 5940.0f) * 72.0f / 254.0f;
+    const float pageHeight = 595.276f;
+    const float W = pageWidth - 60, H = pageHeight - 70, T = pageHeight - 50;
+    const int rowsPerPage = int(H / 20);
+    const int dataPerPage = rowsPerPage - m_fixedRows;
+    // So many caption rows that no data row fits under them: there is no page to lay out.
+    if (dataPerPage < 1) {
+        QoShowMessage(QStringLiteral("纸张长度太小！"), QoMsgKind::Error);
+        return false;
+    }
+    const int dataRows = qMax(0, Rows() - m_fixedRows);
+    const int pages = qMax(1, (dataRows + dataPerPage - 1) / dataPerPage);
+
+    HPDF_Doc pdf = HPDF_New(PdfErrorHandler, nullptr);
+    if (!pdf) {
+        QoShowMessage(QStringLiteral("创建pdf失败！"), QoMsgKind::Error);
+        return false;
+    }
+    HPDF_UseCNSFonts(pdf);
+    HPDF_UseCNTFonts(pdf);
+    HPDF_UseCNSEncodings(pdf);
+    HPDF_UseCNTEncodings(pdf);
+    HPDF_Font titleFont = HPDF_GetFont(pdf, "SimHei", "GBK-EUC-H");
+    HPDF_Font bodyFont = HPDF_GetFont(pdf, "SimSun", "GBK-EUC-H");
+    if (!titleFont || !bodyFont) {
+        HPDF_Free(pdf);
+        QoShowMessage(QStringLiteral("创建pdf失败！"), QoMsgKind::Error);
+        return false;
+    }
+    double total = 0;
+    for (int c = 0; c < Cols(); ++c)
+        total += ColWidth(c);
+    std::vector<float> widths;
+    for (int c = 0; c < Cols(); ++c)
+        widths.push_back(total > 0 ? float(ColWidth(c) / total * W) : W / float(Cols()));
+
+    for (int p = 0; p < pages; ++p) {
+        HPDF_Page page = HPDF_AddPage(pdf);
+        HPDF_Page_SetWidth(page, pageWidth);
+        HPDF_Page_SetHeight(page, pageHeight);
+        HPDF_Page_BeginText(page);
+        HPDF_Page_SetFontAndSize(page, titleFont, 23);
+        HPDF_Page_TextRect(page, 40, H + 50, W + 40, H + 20, ToAnsiAlloc(title).constData(), HPDF_TALIGN_CENTER, nullptr);
+        HPDF_Page_EndText(page);
+        HPDF_Page_SetLineWidth(page, 2);
+        HPDF_Page_Rectangle(page, 40, 20, W, H);
+        HPDF_Page_Stroke(page);
+        HPDF_Page_SetLineWidth(page, 1);
+        for (int i = 1; i < rowsPerPage; ++i) {
+            HPDF_Page_MoveTo(page, 40, T - 20 * i);
+            HPDF_Page_LineTo(page, pageWidth - 20, T - 20 * i);
+        }
+        float x = 40;
+        for (int c = 0; c + 1 < Cols(); ++c) {
+            x += widths[size_t(c)];
+            HPDF_Page_MoveTo(page, x, 20);
+            HPDF_Page_LineTo(page, x, H + 20);
+        }
+        HPDF_Page_Stroke(page);
+        HPDF_Page_BeginText(page);
+        HPDF_Page_SetFontAndSize(page, bodyFont, 13);
+        for (int r = 0; r < rowsPerPage; ++r) {
+            const bool caption = r < m_fixedRows;
+            const int gridRow = caption ? r : p * dataPerPage + r;
+            if (gridRow >= Rows())
+                break;
+            float cx = 40;
+            for (int c = 0; c < Cols(); ++c) {
+                const float y = T - 20 * r - 5;
+                const HPDF_TextAlignment align = caption ? HPDF_TALIGN_CENTER : PdfAlign(GetColumnDesc(gridRow, c).alignment);
+                const QByteArray text = ToAnsiAlloc(TextMatrix(gridRow, c));
+                if (!text.isEmpty())
+                    HPDF_Page_TextRect(page, cx, y, cx + widths[size_t(c)], y - 20, text.constData(), align, nullptr);
+                cx += widths[size_t(c)];
+            }
+        }
+        HPDF_Page_EndText(page);
+        HPDF_Page_BeginText(page);
+        HPDF_Page_SetFontAndSize(page, bodyFont, 13);
+        const QByteArray footer = ToAnsiAlloc(QStringLiteral("第%1/%2页").arg(p + 1).arg(pages));
+        HPDF_Page_TextRect(page, W - 40, 15, W + 40, -5, footer.constData(), HPDF_TALIGN_RIGHT, nullptr);
+        HPDF_Page_EndText(page);
+    }
+    const HPDF_STATUS saved = HPDF_SaveToFile(pdf, QFile::encodeName(path).constData());
+    HPDF_Free(pdf);
+    if (saved != HPDF_OK) {
+        QoShowMessage(QStringLiteral("创建pdf失败！"), QoMsgKind::Error);
+        return false;
+    }
+    return true;
+}
