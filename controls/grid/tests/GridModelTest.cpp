@@ -1,7 +1,10 @@
 #include "GridTestGrids.h"
 
+#include "controls/app/Calculators.h"
 #include "controls/grid/GridEditors.h"
 #include "controls/grid/GridHost.h"
+#include "foundation/util/AppRegPath.h"
+#include "foundation/util/QoRegKey.h"
 
 #include <QMenu>
 
@@ -9,7 +12,6 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
-#include <QSettings>
 
 namespace {
 
@@ -82,7 +84,8 @@ TEST(GridSetup, TotalsAndCellValues)
 
 TEST(GridSetup, WidthsAreRememberedPerLayout)
 {
-    QSettings().remove(QStringLiteral("GridColumnWidth"));
+    const QString key = GetAppRegPath() + QStringLiteral("\\GridColumnWidth");
+    CQoRegKey().DeleteKeyTree(QoRegRoot::CurrentUser, key);
     {
         TestEntryGrid grid;
         grid.SetupColumns();
@@ -96,7 +99,8 @@ TEST(GridSetup, WidthsAreRememberedPerLayout)
         EXPECT_EQ(grid.ColWidth(2), 2000);
         EXPECT_EQ(grid.ColumnWidthValueName(), QStringLiteral("estEntryGrid编码名称金额3"));
     }
-    QSettings().setValue(QStringLiteral("GridColumnWidth/estEntryGrid编码名称金额3"), QStringLiteral("500;600"));
+    CQoRegKey().WriteString(QoRegRoot::CurrentUser, key, QStringLiteral("estEntryGrid编码名称金额3"),
+                            QStringLiteral("500;600"));
     {
         TestEntryGrid grid;
         grid.SetKeepWidths(true);
@@ -105,7 +109,7 @@ TEST(GridSetup, WidthsAreRememberedPerLayout)
         EXPECT_EQ(grid.ColWidth(3), 0) << "a missing field reads as 0";
         grid.SetKeepWidths(false);
     }
-    QSettings().remove(QStringLiteral("GridColumnWidth"));
+    CQoRegKey().DeleteKeyTree(QoRegRoot::CurrentUser, key);
 }
 
 TEST(GridSetup, InsertRowRenumbersBelow)
@@ -340,6 +344,21 @@ TEST(GridCommands, CalculatorExpressionOfBlock)
     // A block gives nothing back.
     grid.OnCalculator();
     EXPECT_EQ(grid.TextMatrix(1, 3), QStringLiteral("12.5"));
+
+    // One editable cell starts the calculator on its value and takes the result back.
+    QString started;
+    QoCalculatorHooks hooks;
+    hooks.calculator = [&](QWidget*, bool writable, const QString& start, QString* result) {
+        started = start;
+        *result = writable ? QStringLiteral("15.456") : QString();
+        return true;
+    };
+    const QoCalculatorHooks old = SetQoCalculatorHooks(hooks);
+    grid.SetSelection(3, 2, 3, 2);
+    grid.OnCalculator();
+    SetQoCalculatorHooks(old);
+    EXPECT_EQ(started, QStringLiteral("3"));
+    EXPECT_EQ(grid.TextMatrix(2, 3), QStringLiteral("15.46"));
 }
 
 TEST(GridCommands, ContextMenuOnRowNumberSelectsRow)
