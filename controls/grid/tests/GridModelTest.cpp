@@ -1,6 +1,8 @@
 #include "GridTestGrids.h"
 
 #include "controls/app/Calculators.h"
+#include "controls/dialogs/QoDlg.h"
+#include "controls/dialogs/VrlFormView.h"
 #include "controls/grid/GridEditors.h"
 #include "controls/grid/GridHost.h"
 #include "foundation/util/AppRegPath.h"
@@ -382,3 +384,39 @@ TEST(GridCommands, ContextMenuOnRowNumberSelectsRow)
 } // namespace
 
 #include "GridModelTest.moc"
+
+namespace {
+
+// Remembered widths and the print title are keyed by the dialog's template id or the form
+// view's id that the grid sits in.
+TEST(GridSetup, HostDialogOrFormViewKeysWidthsAndTitle)
+{
+    CQoGridHost host;
+    host.isDatabaseOpen = [] { return true; };
+    const CQoGridHost old = SetGridHost(host);
+    CQoDlg dlg(872);
+    dlg.setWindowTitle(QStringLiteral("导入"));
+    CVrlFormView view(318);
+    view.setWindowTitle(QStringLiteral("凭证"));
+    struct Case {
+        QWidget* host;
+        QString prefix;
+        int id;
+        QString title;
+    };
+    for (const Case& c : {Case{&dlg, QStringLiteral("Dlg872_"), 20872, QStringLiteral("导入")},
+                          Case{&view, QStringLiteral("FormView318_"), 20318, QStringLiteral("凭证")}}) {
+        TestEntryGrid grid(false, c.host);
+        grid.SetKeepWidths(false);
+        grid.SetupColumns();
+        EXPECT_TRUE(grid.ColumnWidthValueName().startsWith(c.prefix)) << grid.ColumnWidthValueName().toStdString();
+        int id = 0;
+        QString title;
+        ASSERT_TRUE(grid.GetTitle(id, title));
+        EXPECT_EQ(id, c.id);
+        EXPECT_EQ(title, c.title);
+    }
+    SetGridHost(old);
+}
+
+} // namespace
