@@ -87,8 +87,6 @@ bool ReadImportFile(QString& path, QList<CQoImportRow>& rows)
 CQoImport0Grid::CQoImport0Grid(CQoImportDlg* owner, QWidget* parent) : CMSFlexGrid(parent), m_owner(owner)
 {
     SetComboStyleDropList(true);
-    // Every sheet has its own columns; remembering widths per layout would only pile up keys.
-    SetKeepWidths(false);
 }
 
 int CQoImport0Grid::GetRowsPerPage() const
