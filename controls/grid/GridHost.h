@@ -5,10 +5,10 @@
 
 #include <functional>
 
-// What the grid asks of the application and its dialogs (the calculators come through
-// controls/app/Calculators.h). The application installs these at start-up; tests install
-// answering functions. Whatever is not installed answers in the safe way: no open database,
-// no right, no file chosen.
+// What the grid asks of the application and its dialogs; the calculators come through
+// controls/app/Calculators.h and the application object. The application installs these at
+// start-up; tests install answering functions. Whatever is not installed answers in the safe
+// way: no open database, no right, no file chosen.
 struct CQoGridHost {
     // An open data file: printing, page setup and export need one to find their title.
     std::function<bool()> isDatabaseOpen;
@@ -23,7 +23,6 @@ struct CQoGridHost {
         askSaveAsFile;
     // The open-file dialog of the row import: the initial path in, the chosen path out.
     std::function<bool(const QString& title, const QString& filter, QString& path)> askOpenFile;
-    std::function<void()> showIncomeTaxCalculator;
     // The page settings stored for a settings id: title, header and footer texts (false when
     // none are stored).
     std::function<bool(int id, QString& title, QString& header, QString& footer)> loadPageSettings;

@@ -2,6 +2,7 @@
 
 #include "controls/app/Calculators.h"
 #include "controls/app/CommandIds.h"
+#include "controls/app/KelApp.h"
 
 #include "controls/grid/GridEditors.h"
 #include "controls/grid/GridHost.h"
@@ -407,8 +408,8 @@ void CMSFlexGrid::OnCalculator()
 
 void CMSFlexGrid::OnTaxCalculator()
 {
-    if (IsCmdEnabled(IdTaxCalc) && GridHost().showIncomeTaxCalculator)
-        GridHost().showIncomeTaxCalculator();
+    if (IsCmdEnabled(IdTaxCalc))
+        GetKelApp()->ShowIncomeTaxDlg(0, nullptr);
 }
 
 QMenu* CMSFlexGrid::BuildContextMenu()

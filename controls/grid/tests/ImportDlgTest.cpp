@@ -205,6 +205,31 @@ TEST_F(ImportDlgTest, UnreadableFilesAreRefusedAndNothingIsTakenOver)
     }
 }
 
+TEST_F(ImportDlgTest, LongSheetsAreShownPageByPage)
+{
+    dlg.Grid()->m_cellBudget = 6; // three columns: two rows a page
+    Load();
+    CQoImport0Grid* grid = dlg.Grid();
+    EXPECT_FALSE(dlg.PageCombo()->isHidden());
+    EXPECT_EQ(dlg.PageCombo()->count(), 3);
+    EXPECT_EQ(grid->Rows(), 4);
+
+    dlg.PageCombo()->setCurrentIndex(1);
+    dlg.OnPageComboCloseUp();
+    EXPECT_EQ(grid->TextMatrix(2, 0), QStringLiteral("3"));
+    EXPECT_EQ(grid->CellBackColorAt(3, 1), QColor(218, 178, 115)) << "sheet row 4 is body";
+    EXPECT_FALSE(grid->IsCellLocked(3, 2));
+    grid->SetTextMatrix(3, 2, QStringLiteral("存款"));
+    grid->OnCellChanged(3, 2);
+    EXPECT_EQ(dlg.Rows()[3][1].ToText(), QStringLiteral("存款")) << "the edit lands in the sheet row shown";
+
+    dlg.PageCombo()->setCurrentIndex(2);
+    dlg.OnPageComboCloseUp();
+    EXPECT_EQ(grid->Rows(), 3);
+    EXPECT_EQ(grid->TextMatrix(2, 0), QStringLiteral("5"));
+    EXPECT_TRUE(grid->IsCellLocked(2, 1));
+}
+
 TEST(ImportGrid, PagesFollowTheCellBudget)
 {
     CQoImport0Grid grid(nullptr);
