@@ -1,16 +1,22 @@
-#include <QApplication>
-#include <QMainWindow>
+#include "shell/Qolt.h"
 
-// The program's entry. The application object, login and main frame replace this
-// plain window as they are built.
+#include <QApplication>
+#include <QStringList>
+
+// The program's entry: the application object lives beside the QApplication for the whole run.
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setOrganizationName("verolan");
     QApplication::setApplicationName("Qolt");
-    QMainWindow frame;
-    frame.setWindowTitle(QStringLiteral("澜启星财政预算和会计软件"));
-    frame.resize(1024, 700);
-    frame.show();
-    return app.exec();
+    CQolt qolt;
+    // QApplication has taken its own options out of argv by now.
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+    if (!qolt.InitInstance(args))
+        return 0;
+    const int result = QApplication::exec();
+    qolt.ExitInstance();
+    return result;
 }

@@ -1,14 +1,8 @@
 #include "foundation/database/QoConnInfo.h"
 
-#include <QDir>
+#include "foundation/util/FileHelpers.h"
 
 namespace {
-
-// Stand-in for the file-name helper that gives the default data folder.
-QString defaultDataFolder()
-{
-    return QDir::homePath() + QStringLiteral("/澜启星数据");
-}
 
 bool isBlank(QChar c)
 {
@@ -62,7 +56,7 @@ void CQoConnInfo::SetDefaults(int kind)
         catalog = QStringLiteral("information_schema");
         break;
     default:
-        server = defaultDataFolder();
+        server = GetDefaultDataFolder();
         break;
     }
 }

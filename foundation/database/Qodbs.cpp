@@ -446,7 +446,9 @@ bool CQodbs::CreateDatabase(const QString& name, const CQoConnInfo& info)
         return false;
     const bool show = m_showErrors;
     m_showErrors = false;
-    bool created = Execute(QStringLiteral("Create Database ") + database);
+    // Texts order by their bytes, as in an SQLite data file, whatever the server's locale.
+    bool created = Execute(QStringLiteral("Create Database %1 TEMPLATE template0 ENCODING 'UTF8' LC_COLLATE 'C'")
+                               .arg(database));
     const QString createError = m_lastError;
     if (!created) {
         // A database that exists afterwards counts as created.

@@ -2,13 +2,18 @@
 
 #include "foundation/database/QoConnInfo.h"
 #include "foundation/database/SqlDialect.h"
+#include "foundation/records/CQoDbCol.h"
+#include "foundation/records/CQords.h"
+#include "foundation/records/CQov.h"
 
+#include <QList>
 #include <QSqlDatabase>
 #include <QSqlError>
+#include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 
-class QSqlQuery;
+class QSqlRecord;
 class QThread;
 
 // One database connection: an SQLite data file (kind 0) or a PostgreSQL database (kind 1).
@@ -90,15 +95,56 @@ public:
     // database, the local clock for a data file.
     QString GetServerTime(const QString& format);
 
+    // ---- Reading ----
+    // Rows of a select into records. With a prototype the select lists its stored columns in
+    // declared order, the rows take its class and each value is read by its declared type;
+    // the prototype ends holding the first row. Without one the columns come from the
+    // result. A single record reads at most two rows (2: more than one matched). The number
+    // of rows, or -1 when the statement fails; columns receives the declarations used.
+    int Query(const QString& sql, CQords& target, CQords* prototype = nullptr, CQoDbColArray* columns = nullptr);
+    int Query(const QString& sql, QList<CQords>& target, CQords* prototype = nullptr,
+              CQoDbColArray* columns = nullptr);
+    // A text that is not a select gets "Select Count(*)," in front. values receives the first
+    // row (the further columns empty when the count is 0); the count, 0 without a row, -1 on failure.
+    int QueryValues(const QString& sql, QList<CQov>& values);
+    int QueryCount(const QString& sql);
+    // The second value of QueryValues.
+    int QueryInt(const QString& sql, int& out);
+    int QueryDouble(const QString& sql, double& out);
+    int QueryText(const QString& sql, QString& out);
+    int GetInt(const QString& sql);
+    double GetDouble(const QString& sql);
+    QString GetText(const QString& sql);
     // Reads the first n columns of every row as texts into arrays[0..n-1]; the row count,
     // or -1 when the statement fails.
     int QueryColumns(const QString& sql, QStringList* arrays, int n);
+    // The rows of a table (where may be empty or begin with "Where "), or the distinct values
+    // (groups) of the columns; -1 on failure.
+    int CountRecords(const QString& table, const QString& columns, const QString& where);
+
+    // Recordset steps: open runs the select and stands on the first row. Other statements
+    // may run on the connection while the recordset is read.
+    bool OpenRecordset(QSqlQuery& rs, const QString& sql);
+    bool IsEof(const QSqlQuery& rs) const { return !rs.isActive() || !rs.isValid(); }
+    void MoveNext(QSqlQuery& rs) { rs.next(); }
+    void CloseRecordset(QSqlQuery& rs);
+
+    // ---- Commands of the record layer ----
+    // A statement with "?" placeholders, translated and prepared once, then bound and run per
+    // row. Failures leave the engine's message and the text in the last error; nothing is shown.
+    bool PrepareCommand(QSqlQuery& command, const QString& sql);
+    bool RunCommand(QSqlQuery& command);
+    // A group of statements that is kept or undone as a whole, inside or outside a
+    // transaction (a nested level, or a transaction of its own without reconnecting).
+    bool BeginAtomic();
+    bool EndAtomic(bool keep);
 
 protected:
     // Runs an already translated text on a query of this connection, with the reconnect rule
     // and the error report of statements; context is appended to the message (secret: never
     // the text). The query is left positioned before its first row.
-    bool ExecTranslated(QSqlQuery& query, const QString& translated, const QString& context, bool secret);
+    bool ExecTranslated(QSqlQuery& query, const QString& translated, const QString& context, bool secret,
+                        bool streaming = true);
     // Refuses a call from a thread other than the owner's.
     bool CheckThread();
     QSqlDatabase& Database() { return m_db; }
@@ -116,6 +162,9 @@ private:
     bool executeText(const QString& sql, bool secret);
     void showLastError();
     bool backupSqlite(const QString& target, bool restore);
+    bool openRecordset(QSqlQuery& rs, const QString& sql, bool streaming);
+    int queryRows(const QString& sql, CQords* single, QList<CQords>* array, CQords* prototype, CQoDbColArray* columns);
+    void reportCommandError(const QSqlError& error, const QString& text);
 
     CQoConnInfo m_info{QoDbLocal};
     QSqlDatabase m_db;
@@ -134,3 +183,12 @@ private:
     bool m_retryGuard = false;
     int m_transDepth = 0;
 };
+
+// One declaration per field of a result, in field order: the field's name as name and
+// caption, its type (0 when the driver does not know it: the first value decides), length
+// and decimals. Returns the count.
+int FieldsToColumns(const QSqlRecord& fields, CQoDbColArray& out);
+
+// The first entry whose table name equals table without regard to case. out, unless it is
+// that entry, takes the entry's variant and a fresh record of the entry's class.
+bool FindTableEntryByName(CQoTable& out, const QString& table, const QList<CQoTable>& list);

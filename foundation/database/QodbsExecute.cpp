@@ -1,24 +1,13 @@
 #include "foundation/database/Qodbs.h"
 
 #include "foundation/database/QodbsNative.h"
+#include "foundation/util/FileHelpers.h"
 #include "foundation/util/MessageSink.h"
 
-#include <QDir>
 #include <QFile>
-#include <QStandardPaths>
 #include <QSqlQuery>
 
 namespace {
-
-// Stand-in for the shell delete of the file helpers: to the recycle bin, quietly. The bin
-// must exist first: without it Qt 6.4 moves the file into "files" under the current folder.
-bool shellDeleteFile(const QString& path)
-{
-    const QString bin = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Trash");
-    if (!QDir().mkpath(bin + QStringLiteral("/files")) || !QDir().mkpath(bin + QStringLiteral("/info")))
-        return false;
-    return QFile::moveToTrash(path);
-}
 
 QString savepointName(int level)
 {
@@ -59,7 +48,8 @@ bool CQodbs::brokenConnection(QSqlError* error) const
 
 // ----------------------------------------------------------------------------- execute
 
-bool CQodbs::ExecTranslated(QSqlQuery& query, const QString& translated, const QString& context, bool secret)
+bool CQodbs::ExecTranslated(QSqlQuery& query, const QString& translated, const QString& context, bool secret,
+                            bool streaming)
 {
     // A server transaction that already failed takes no more statements; its first error
     // stays the last error, so the rollback shows the cause rather than the aftermath.
@@ -69,7 +59,8 @@ bool CQodbs::ExecTranslated(QSqlQuery& query, const QString& translated, const Q
     }
     QSqlError error;
     if (!brokenConnection(&error)) {
-        query.setForwardOnly(true);
+        // A streamed server result ends as soon as another statement runs on the connection.
+        query.setForwardOnly(streaming);
         if (query.exec(translated)) {
             m_retryGuard = false;
             return true;
@@ -88,7 +79,7 @@ bool CQodbs::ExecTranslated(QSqlQuery& query, const QString& translated, const Q
         if (reopened) {
             m_retryGuard = true;
             query = QSqlQuery(m_db);
-            return ExecTranslated(query, translated, context, secret);
+            return ExecTranslated(query, translated, context, secret, streaming);
         }
     }
     m_retryGuard = false;
@@ -272,6 +263,53 @@ bool CQodbs::RollbackTrans(bool show)
     return true;
 }
 
+// ----------------------------------------------------------------------------- atomic groups
+
+bool CQodbs::BeginAtomic()
+{
+    if (!CheckThread() || !IsOpen())
+        return false;
+    if (m_transDepth > 0) {
+        QSqlQuery q(m_db);
+        if (transactionFailed() || !q.exec(QStringLiteral("SAVEPOINT ") + savepointName(m_transDepth))) {
+            if (q.lastError().type() != QSqlError::NoError)
+                SetErrorText(q.lastError().text());
+            return false;
+        }
+        ++m_transDepth;
+        return true;
+    }
+    QSqlError error;
+    if (brokenConnection(&error) || !m_db.transaction()) {
+        SetErrorText((error.type() != QSqlError::NoError ? error : m_db.lastError()).text());
+        return false;
+    }
+    m_transDepth = 1;
+    return true;
+}
+
+bool CQodbs::EndAtomic(bool keep)
+{
+    if (!CheckThread() || m_transDepth == 0)
+        return false;
+    if (m_transDepth > 1) {
+        const QString name = savepointName(--m_transDepth);
+        QSqlQuery q(m_db);
+        if (keep && !transactionFailed() && q.exec(QStringLiteral("RELEASE SAVEPOINT ") + name))
+            return true;
+        q.exec(QStringLiteral("ROLLBACK TO SAVEPOINT ") + name);
+        q.exec(QStringLiteral("RELEASE SAVEPOINT ") + name);
+        return !keep;
+    }
+    m_transDepth = 0;
+    if (keep && !transactionFailed() && m_db.commit())
+        return true;
+    const QString cause = m_lastError;
+    m_db.rollback();
+    m_lastError = cause;
+    return !keep;
+}
+
 // ----------------------------------------------------------------------------- file transactions
 
 bool CQodbs::BeginFileTrans()
@@ -306,7 +344,7 @@ bool CQodbs::CommitFileTrans()
     m_showErrors = true;
     if (!IsOpen())
         return false;
-    shellDeleteFile(rollCopyOf(GetDataFileName(true)));
+    ShellDeleteFile(rollCopyOf(GetDataFileName(true)), false);
     if (m_singleUser)
         SetSingleUser(false);
     if (!m_commitMessage.isEmpty())
@@ -332,7 +370,7 @@ bool CQodbs::RollbackFileTrans()
         showLastError();
         return false;
     }
-    shellDeleteFile(rollCopyOf(path));
+    ShellDeleteFile(rollCopyOf(path), false);
     if (!Open(path, info, false))
         return false;
     m_lastError = cause;

@@ -1,56 +1,34 @@
 #include "foundation/database/Qodbs.h"
 
+#include "foundation/util/CharClass.h"
+#include "foundation/util/FormatNow.h"
+#include "foundation/util/NumberText.h"
+
 #include <QDateTime>
 #include <QSqlQuery>
 
+#include <ctime>
+#include <vector>
+
 namespace {
 
-// Stand-in for the width helper: characters above 127 count twice.
-int textByteWidth(const QString& text)
+// The server's clock formatted with the C library's date-time codes, as the local clock is.
+QString formatStamp(const QDateTime& stamp, const QString& format)
 {
-    int n = 0;
-    for (QChar c : text)
-        n += c.unicode() > 127 ? 2 : 1;
-    return n;
-}
-
-// Stand-in for the lenient integer reader: 0 for an empty or non-numeric text.
-int strToInt(const QString& text)
-{
-    bool ok = false;
-    const int v = text.trimmed().toInt(&ok);
-    return ok ? v : 0;
-}
-
-// strftime-style codes over a date and time; other characters pass unchanged.
-QString formatDateTime(const QDateTime& t, const QString& format)
-{
-    QString out;
-    for (qsizetype i = 0; i < format.size(); ++i) {
-        if (format[i] != u'%' || i + 1 >= format.size()) {
-            out += format[i];
-            continue;
-        }
-        const QChar c = format[++i];
-        const QDate d = t.date();
-        const QTime tm = t.time();
-        auto two = [](int v) { return QString::number(v).rightJustified(2, u'0'); };
-        switch (c.unicode()) {
-        case 'Y': out += QString::number(d.year()).rightJustified(4, u'0'); break;
-        case 'y': out += two(d.year() % 100); break;
-        case 'm': out += two(d.month()); break;
-        case 'd': out += two(d.day()); break;
-        case 'H': out += two(tm.hour()); break;
-        case 'I': out += two(tm.hour() % 12 == 0 ? 12 : tm.hour() % 12); break;
-        case 'M': out += two(tm.minute()); break;
-        case 'S': out += two(tm.second()); break;
-        case 'p': out += tm.hour() < 12 ? QStringLiteral("AM") : QStringLiteral("PM"); break;
-        case 'j': out += QString::number(d.dayOfYear()).rightJustified(3, u'0'); break;
-        case '%': out += u'%'; break;
-        default: out += u'%'; out += c; break;
-        }
-    }
-    return out;
+    std::tm t {};
+    t.tm_year = stamp.date().year() - 1900;
+    t.tm_mon = stamp.date().month() - 1;
+    t.tm_mday = stamp.date().day();
+    t.tm_hour = stamp.time().hour();
+    t.tm_min = stamp.time().minute();
+    t.tm_sec = stamp.time().second();
+    t.tm_wday = stamp.date().dayOfWeek() % 7;
+    t.tm_yday = stamp.date().dayOfYear() - 1;
+    t.tm_isdst = -1;
+    const QByteArray codes = format.toLocal8Bit();
+    std::vector<char> buffer(256 + size_t(codes.size()) * 8);
+    const std::size_t n = std::strftime(buffer.data(), buffer.size(), codes.constData(), &t);
+    return QString::fromLocal8Bit(buffer.data(), qsizetype(n));
 }
 
 } // namespace
@@ -66,7 +44,7 @@ QString CQodbs::SqlQuote(const QString& text, int maxLength) const
         if (m_engine == QoSqlEngine::Access || m_engine == QoSqlEngine::Sqlite || m_engine == QoSqlEngine::Postgres) {
             t.truncate(maxLength);
         } else {
-            while (!t.isEmpty() && textByteWidth(t) > maxLength)
+            while (!t.isEmpty() && GetTextByteWidth(t) > maxLength)
                 t.chop(1);
         }
     }
@@ -89,14 +67,14 @@ QString CQodbs::FormatInstr(const QString& find, const QString& within) const
 QString CQodbs::GetServerTime(const QString& format)
 {
     if (m_engine != QoSqlEngine::Postgres || !IsOpen())
-        return formatDateTime(QDateTime::currentDateTime(), format);
+        return FormatNow(format);
     QStringList column;
     if (QueryColumns(QStringLiteral("Select to_char(localtimestamp, 'YYYYMMDDHH24:MI:SS')"), &column, 1) < 1)
-        return formatDateTime(QDateTime::currentDateTime(), format);
+        return FormatNow(format);
     const QString t = column.first().remove(u':');
-    const QDateTime stamp(QDate(strToInt(t.left(4)), strToInt(t.mid(4, 2)), strToInt(t.mid(6, 2))),
-                          QTime(strToInt(t.mid(8, 2)), strToInt(t.mid(10, 2)), strToInt(t.mid(12, 2))));
-    return formatDateTime(stamp, format);
+    const QDateTime stamp(QDate(StrToInt(t.left(4)), StrToInt(t.mid(4, 2)), StrToInt(t.mid(6, 2))),
+                          QTime(StrToInt(t.mid(8, 2)), StrToInt(t.mid(10, 2)), StrToInt(t.mid(12, 2))));
+    return formatStamp(stamp, format);
 }
 
 int CQodbs::QueryColumns(const QString& sql, QStringList* arrays, int n)

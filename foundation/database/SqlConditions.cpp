@@ -1,16 +1,8 @@
 #include "foundation/database/SqlConditions.h"
 
-namespace {
+#include "foundation/util/TextPieces.h"
 
-// Stand-in for the string splitter: fields at sep, empty ones dropped, repeats kept once.
-QStringList splitUnique(const QString& text, QChar sep)
-{
-    QStringList out;
-    for (const QString& item : text.split(sep, Qt::SkipEmptyParts))
-        if (!out.contains(item))
-            out << item;
-    return out;
-}
+namespace {
 
 bool isBlank(QChar c)
 {
@@ -136,7 +128,8 @@ QString MakeLikeAnyCondition(const QString& field, const QStringList& prefixes)
 
 QString MakeInCondition(const QString& field, const QString& values, bool like)
 {
-    const QStringList items = splitUnique(values, u';');
+    QStringList items;
+    SplitString(values, u';', items, false, true, false);
     if (like)
         return MakeLikeAnyCondition(field, items);
     if (items.isEmpty())

@@ -22,7 +22,11 @@ int main(int argc, char** argv)
     const QString root = TestEnv::tempRoot();
     QDir().mkpath(root + "/config");
     QDir().mkpath(root + "/home");
+    QDir().mkpath(root + "/data");
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(root + "/config"));
+    // Desktop registration and the default data folder must not touch the real user's files.
+    qputenv("XDG_DATA_HOME", QFile::encodeName(root + "/data"));
+    qputenv("HOME", QFile::encodeName(root + "/home"));
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, root + "/config");
     QSettings::setDefaultFormat(QSettings::IniFormat);
 

@@ -1,0 +1,872 @@
+#include "controls/lists/QoListCtrl.h"
+
+#include "controls/app/Calculators.h"
+#include "controls/app/CommandIds.h"
+#include "controls/app/CtrlIds.h"
+#include "controls/app/KelApp.h"
+#include "controls/app/UiPrompts.h"
+#include "controls/dialogs/QoDlg.h"
+#include "controls/lists/DataFileHooks.h"
+#include "controls/lists/ListExport.h"
+#include "controls/lists/QoTreeCtrl.h"
+#include "foundation/util/AppRegPath.h"
+#include "foundation/util/CharClass.h"
+#include "foundation/util/NumberText.h"
+#include "foundation/util/PinyinInitials.h"
+#include "foundation/util/QoRegKey.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QStyledItemDelegate>
+
+namespace {
+constexpr int kImageRole = Qt::UserRole + 71;
+
+bool isSearchChar(QChar ch)
+{
+    const ushort u = ch.unicode();
+    return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u > 127;
+}
+
+// Paints row i on the list's colour i.
+class RowColourDelegate : public QStyledItemDelegate {
+public:
+    explicit RowColourDelegate(CQoListCtrl* list)
+        : QStyledItemDelegate(list)
+        , m_list(list)
+    {
+    }
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        const QList<QColor> colours = m_list->RowColours();
+        if (!index.parent().isValid() && index.row() < colours.size())
+            option->backgroundBrush = colours[index.row()];
+    }
+
+private:
+    CQoListCtrl* m_list;
+};
+
+int checkOf(const QTreeWidgetItem* item)
+{
+    return GetTreeItemCheck(item);
+}
+
+void setCheckOf(QTreeWidgetItem* item, int check)
+{
+    static const int images[] = {0, 1, 3, 2};
+    if (check >= -1 && check <= 2)
+        SetTreeItemStateImage(item, images[check + 1]);
+    // A list's box toggles on a click by itself.
+    if (check >= 0)
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+}
+
+void selectRow(QTreeWidget* list, int row)
+{
+    QTreeWidgetItem* item = list->topLevelItem(row);
+    if (!item)
+        return;
+    list->scrollToItem(item);
+    item->setSelected(true);
+    list->setCurrentItem(item, 0, QItemSelectionModel::Select);
+}
+
+QString headingsOf(QTreeWidget* list)
+{
+    QString name;
+    for (int c = 0; c < list->columnCount(); ++c)
+        name += list->headerItem()->text(c);
+    return name;
+}
+
+bool lessThan(const QString& a, const QString& b, bool numeric, bool keyIsNumber)
+{
+    if (numeric && keyIsNumber && a.size() != b.size())
+        return a.toLongLong() < b.toLongLong();
+    return a < b;
+}
+} // namespace
+
+void PersistListColumnWidths(int id, QTreeWidget* list, bool save)
+{
+    if (list->columnCount() == 0)
+        return;
+    const QString key = GetAppRegPath() + QStringLiteral("\\ListColumnWidth\\%1").arg(id);
+    const QString name = headingsOf(list);
+    CQoRegKey reg;
+    if (save) {
+        QStringList widths;
+        for (int c = 0; c < list->columnCount(); ++c)
+            widths << QString::number(list->columnWidth(c));
+        reg.WriteString(QoRegRoot::CurrentUser, key, name, widths.join(QLatin1Char(' ')));
+        return;
+    }
+    QString text;
+    if (!reg.ReadString(QoRegRoot::CurrentUser, key, name, text))
+        return;
+    const QStringList fields = text.split(QLatin1Char(' '));
+    QList<int> widths;
+    bool anyPositive = false;
+    for (int c = 0; c < list->columnCount(); ++c) {
+        widths << (c < fields.size() ? StrToInt(fields[c]) : 0);
+        anyPositive = anyPositive || widths.last() > 0;
+    }
+    if (!anyPositive)
+        return;
+    for (int c = 0; c < widths.size(); ++c)
+        list->setColumnWidth(c, widths[c]);
+}
+
+int GetListItemImage(QTreeWidget* list, int row)
+{
+    QTreeWidgetItem* item = list->topLevelItem(row);
+    const QVariant v = item ? item->data(0, kImageRole) : QVariant();
+    return v.isValid() ? v.toInt() : -1;
+}
+
+QString GetListColumnHeading(QTreeWidget* list, int column)
+{
+    return list->headerItem()->text(column).left(255);
+}
+
+int SelectListItemText(QTreeWidget* list, const QString& text, bool nearest)
+{
+    const int n = list->topLevelItemCount();
+    int found = -1;
+    for (int i = 0; i < n && found < 0; ++i) {
+        const QString t = list->topLevelItem(i)->text(0);
+        if (nearest ? !(t < text) : t == text)
+            found = i;
+    }
+    if (found < 0 && nearest && n > 0)
+        found = n - 1;
+    if (found >= 0)
+        selectRow(list, found);
+    return found;
+}
+
+int SelectListItemByText(QTreeWidget* list, const QString& text)
+{
+    return SelectListItemText(list, text, false);
+}
+
+int SelectListItemsByTexts(QTreeWidget* list, const QStringList& texts)
+{
+    QStringList left = texts;
+    int found = 0;
+    for (int i = 0; i < list->topLevelItemCount() && !left.isEmpty(); ++i) {
+        const int at = int(left.indexOf(list->topLevelItem(i)->text(0)));
+        if (at >= 0) {
+            left.removeAt(at);
+            selectRow(list, i);
+            ++found;
+        }
+    }
+    return found;
+}
+
+void SelectListItemsByIndexes(QTreeWidget* list, const QList<int>& indexes)
+{
+    for (int i : indexes)
+        selectRow(list, i);
+}
+
+int SelectListItemsByData(QTreeWidget* list, bool nearest, bool stopAtBlank, bool numeric, const QStringList& keys,
+                          const QList<int>& columns)
+{
+    const QList<int> cols = columns.isEmpty() ? QList<int>{0} : columns;
+    bool keysNumeric = true;
+    for (const QString& k : keys)
+        keysNumeric = keysNumeric && !k.isEmpty() && IsAllDigits(k);
+    const int n = list->topLevelItemCount();
+    int found = -1;
+    for (int i = 0; i < n && found < 0; ++i) {
+        QTreeWidgetItem* item = list->topLevelItem(i);
+        if (nearest && stopAtBlank && item->text(0).isEmpty()) {
+            found = i > 0 ? i - 1 : -1;
+            break;
+        }
+        int cmp = 0; // the row against the keys, column by column
+        for (int c = 0; c < cols.size() && c < keys.size() && cmp == 0; ++c) {
+            const QString t = item->text(cols[c]);
+            cmp = lessThan(t, keys[c], numeric, keysNumeric) ? -1 : lessThan(keys[c], t, numeric, keysNumeric) ? 1 : 0;
+        }
+        if (cmp == 0 || (nearest && cmp > 0) || (nearest && i == n - 1))
+            found = i;
+    }
+    if (found >= 0)
+        selectRow(list, found);
+    return found;
+}
+
+int GetListSelCommonValue(int column, QTreeWidget* list, QString& value)
+{
+    value.clear();
+    int result = -1;
+    for (int i = 0; i < list->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = list->topLevelItem(i);
+        if (!item->isSelected())
+            continue;
+        const QString v = column < 0 ? QString::number(GetListItemImage(list, i)) : item->text(column);
+        result = result < 0 ? 1 : (v == value ? result : 0);
+        value = v;
+    }
+    return result;
+}
+
+CQoListCtrl::CQoListCtrl(QWidget* parent)
+    : QTreeWidget(parent)
+{
+    m_db = GetKelApp()->GetDb();
+    setRootIsDecorated(false);
+    setItemsExpandable(false);
+    setUniformRowHeights(true);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setItemDelegate(new RowColourDelegate(this));
+    setProperty(kQoCtrlKindProperty, QStringLiteral("ListCtrl"));
+    // Deleting every row ends a filter, except while the filter itself rebuilds the rows.
+    connect(model(), &QAbstractItemModel::modelReset, this, [this] {
+        if (!m_rebuilding)
+            resetSearch();
+    });
+}
+
+CQoListCtrl::~CQoListCtrl()
+{
+    // The model is cleared after this part is gone.
+    disconnect(model(), nullptr, this, nullptr);
+    delete m_searchBox.data();
+}
+
+void CQoListCtrl::SetSingleSelection(bool single)
+{
+    setSelectionMode(single ? QAbstractItemView::SingleSelection : QAbstractItemView::ExtendedSelection);
+}
+
+void CQoListCtrl::SetRowColours(const QList<QColor>& colours)
+{
+    m_rowColours = colours;
+    viewport()->update();
+}
+
+QString CQoListCtrl::SearchBoxText() const
+{
+    return m_searchBox && !m_searchBox->isHidden() ? m_searchBox->text() : QString();
+}
+
+void CQoListCtrl::Reload()
+{
+    SetupImageList();
+    m_rowColours.clear();
+    // The saved font and background colour follow once the application's control settings land.
+}
+
+void CQoListCtrl::SetupImageList()
+{
+    m_iconIds.clear();
+    GetIconIds(m_iconIds);
+    m_icons.clear();
+    for (unsigned id : m_iconIds)
+        m_icons << QIcon(QStringLiteral(":/qolt/icons/%1.png").arg(id));
+}
+
+QTreeWidgetItem* CQoListCtrl::AddRow(const QStringList& texts, int image, int check)
+{
+    auto* item = new QTreeWidgetItem(this, texts);
+    if (image >= 0)
+        SetItemImage(item, image);
+    setCheckOf(item, check);
+    return item;
+}
+
+void CQoListCtrl::SetItemImage(QTreeWidgetItem* item, int image)
+{
+    item->setData(0, kImageRole, image);
+    item->setIcon(0, image >= 0 && image < m_icons.size() ? m_icons[image] : QIcon());
+}
+
+int CQoListCtrl::GetRegName(int& id, QString& title)
+{
+    id = 0;
+    title.clear();
+    return 0;
+}
+
+int CQoListCtrl::GetTitle(int& id, QString& title)
+{
+    id = 0;
+    title.clear();
+    if (!IsDataFileOpen(m_db))
+        return 0;
+    if (GetRegName(id, title))
+        return 1;
+    auto* dlg = qobject_cast<CQoDlg*>(window());
+    if (!dlg || dlg == static_cast<QWidget*>(this))
+        return 0;
+    id = dlg->TemplateId();
+    title = dlg->windowTitle();
+    return 1;
+}
+
+bool CQoListCtrl::HasTitle()
+{
+    int id = 0;
+    QString title;
+    return GetIdentity(id, title) != 0;
+}
+
+void CQoListCtrl::SetColumns(const QList<int>& widths, const QStringList& captions)
+{
+    QList<int> formats;
+    for (int i = 0; i < widths.size(); ++i)
+        formats << GetColumnFormat(i);
+    InsertColumns(widths, captions, formats);
+}
+
+void CQoListCtrl::InsertColumns(const QList<int>& widths, const QStringList& captions, const QList<int>& formats)
+{
+    setColumnCount(int(widths.size()));
+    QStringList labels;
+    for (int i = 0; i < widths.size(); ++i)
+        labels << captions.value(i);
+    setHeaderLabels(labels);
+    for (int i = 0; i < widths.size(); ++i) {
+        setColumnWidth(i, widths[i]);
+        const int f = formats.value(i);
+        headerItem()->setTextAlignment(i, f == 1 ? Qt::AlignRight : f == 2 ? Qt::AlignHCenter : Qt::AlignLeft);
+    }
+    int id = 0;
+    QString title;
+    if (GetIdentity(id, title))
+        PersistListColumnWidths(id, this, false);
+}
+
+void CQoListCtrl::SaveColumnWidths()
+{
+    int id = 0;
+    QString title;
+    if (GetIdentity(id, title))
+        PersistListColumnWidths(id, this, true);
+}
+
+void CQoListCtrl::hideEvent(QHideEvent* e)
+{
+    SaveColumnWidths();
+    if (m_searchBox)
+        m_searchBox->hide();
+    QTreeWidget::hideEvent(e);
+}
+
+int CQoListCtrl::GetSelectedTexts(QStringList& texts)
+{
+    texts.clear();
+    for (int i = 0; i < topLevelItemCount(); ++i)
+        if (topLevelItem(i)->isSelected())
+            texts << topLevelItem(i)->text(0);
+    return int(texts.size());
+}
+
+void CQoListCtrl::CopyItems(bool cut)
+{
+    QStringList texts;
+    GetCopyTexts(texts);
+    CopyLinesToClipboard(m_db, GetClipboardFormat(), texts, cut);
+}
+
+int CQoListCtrl::PasteItems(QStringList& lines, QoClipboardSource& source)
+{
+    return ReadClipboardLines(this, GetClipboardFormat(), m_db, lines, source);
+}
+
+void CQoListCtrl::OnEditCut()
+{
+    if (IsCmdEnabled(QoCmd::Cut))
+        CopyItems(true);
+}
+
+void CQoListCtrl::OnEditCopy()
+{
+    if (IsCmdEnabled(QoCmd::Copy))
+        CopyItems(false);
+}
+
+void CQoListCtrl::OnEditPaste()
+{
+    if (!IsCmdEnabled(QoCmd::Paste))
+        return;
+    QStringList lines;
+    QoClipboardSource source;
+    if (PasteItems(lines, source) > 0)
+        InsertPastedItems(lines, source.cut, source.sameDb, source.sameDb ? m_db : source.other.get());
+}
+
+void CQoListCtrl::SelectAll()
+{
+    selectAll();
+}
+
+void CQoListCtrl::InvertSelection()
+{
+    for (int i = 0; i < topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = topLevelItem(i);
+        const bool was = item->isSelected();
+        item->setSelected(!was);
+        if (!was)
+            setCurrentItem(item, 0, QItemSelectionModel::NoUpdate);
+    }
+}
+
+void CQoListCtrl::ToggleSelectedChecks()
+{
+    for (int i = 0; i < topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = topLevelItem(i);
+        if (item->isSelected() && checkOf(item) >= 0)
+            setCheckOf(item, checkOf(item) == 1 ? 0 : 1);
+    }
+}
+
+bool CQoListCtrl::IsColumnEmpty(int column)
+{
+    for (int i = 0; i < topLevelItemCount(); ++i)
+        if (!topLevelItem(i)->text(column).trimmed().isEmpty())
+            return false;
+    return true;
+}
+
+void CQoListCtrl::OnExport()
+{
+    int id = 0;
+    QString title;
+    if (!GetIdentity(id, title)) {
+        id = 0;
+        title = QStringLiteral("澜启星文档");
+    }
+    ExportList(id, this, title, m_db);
+}
+
+void CQoListCtrl::OnRefresh()
+{
+    if (!IsCmdEnabled(QoCmd::Refresh))
+        return;
+    QStringList texts;
+    GetSelectedTexts(texts);
+    FillItems();
+    SelectListItemsByTexts(this, texts);
+}
+
+int CQoListCtrl::IsCmdEnabled(int id)
+{
+    using namespace QoCmd;
+    const int selected = int(selectedItems().size());
+    switch (id) {
+    case ChooseFont:
+    case ChooseBkColor:
+    case PageSetup:
+    case Print:
+        if (!HasTitle())
+            return 0;
+        break;
+    case Open:
+    case Modify:
+    case Delete:
+    case 43062:
+    case Copy:
+    case Cut:
+        if (selected == 0)
+            return 0;
+        break;
+    case NextPage:
+        if (selected != 1)
+            return 0;
+        break;
+    case QoCmd::InvertSelection:
+    case QoCmd::SelectAll:
+        if (topLevelItemCount() == 0 || IsSingleSelection())
+            return 0;
+        break;
+    case SaveAs:
+        if (!GetKelApp()->CanExportDocuments())
+            return 0;
+        break;
+    case 57636: // find
+        if (topLevelItemCount() == 0)
+            return 0;
+        break;
+    case Paste:
+        if (!ClipboardHasFormat(GetClipboardFormat()))
+            return 0;
+        break;
+    default:
+        break;
+    }
+    return IsCmdAllowed(id) ? 1 : 0;
+}
+
+bool CQoListCtrl::RunCommand(int id)
+{
+    using namespace QoCmd;
+    switch (id) {
+    case New:
+        AddItem();
+        return true;
+    case Open:
+        OpenItem();
+        return true;
+    case Modify:
+        ModifyItem();
+        return true;
+    case Delete:
+        OnDelete();
+        return true;
+    case Cut:
+        OnEditCut();
+        return true;
+    case Copy:
+        OnEditCopy();
+        return true;
+    case Paste:
+        OnEditPaste();
+        return true;
+    case QoCmd::SelectAll:
+        SelectAll();
+        return true;
+    case QoCmd::InvertSelection:
+        InvertSelection();
+        return true;
+    case PreviousPage:
+        OnPrevPage();
+        return true;
+    case NextPage:
+        OnNextPage();
+        return true;
+    case SaveAs:
+        OnExport();
+        return true;
+    case Print:
+        OnPrint();
+        return true;
+    case PageSetup:
+        OnPageSetup();
+        return true;
+    case PrintSetup:
+        OnPrintSetup();
+        return true;
+    case Refresh:
+        OnRefresh();
+        return true;
+    case 43008:
+    case 43009:
+    case 43010:
+    case 43011:
+        m_viewStyle = id;
+        return true;
+    case Calculator:
+        ShowCalculator(this);
+        return true;
+    case InterestCalculator:
+        ShowInterestCalculator(this);
+        return true;
+    case IncomeTaxCalculator:
+        if (IsCmdEnabled(id))
+            GetKelApp()->ShowIncomeTaxDlg(0, nullptr);
+        return true;
+    case 43062:
+        ToggleSelectedChecks();
+        return true;
+    case ChooseFont:
+    case ChooseBkColor:
+        if (IsCmdEnabled(id) && HasTitle()) {
+            if (id == ChooseFont) {
+                QFont f = font();
+                QColor c = palette().color(QPalette::Text);
+                if (QoChooseFont(this, f, c))
+                    setFont(f);
+            } else {
+                QColor c = palette().color(QPalette::Base);
+                if (QoChooseColor(this, c)) {
+                    QPalette p = palette();
+                    p.setColor(QPalette::Base, c);
+                    setPalette(p);
+                }
+            }
+        }
+        return true;
+    default:
+        return false;
+    }
+}
+
+void CQoListCtrl::runIfEnabled(int id)
+{
+    if (IsCmdEnabled(id))
+        RunCommand(id);
+}
+
+void CQoListCtrl::keyPressEvent(QKeyEvent* e)
+{
+    using namespace QoCmd;
+    const bool ctrl = e->modifiers() & Qt::ControlModifier;
+    const bool shift = e->modifiers() & Qt::ShiftModifier;
+    const bool alt = e->modifiers() & Qt::AltModifier;
+    const bool view = IsListView();
+    switch (e->key()) {
+    case Qt::Key_C:
+    case Qt::Key_V:
+    case Qt::Key_X:
+    case Qt::Key_A:
+    case Qt::Key_R:
+    case Qt::Key_O:
+    case Qt::Key_N:
+    case Qt::Key_M:
+    case Qt::Key_P:
+        if (!ctrl)
+            break;
+        switch (e->key()) {
+        case Qt::Key_C:
+            runIfEnabled(Copy);
+            break;
+        case Qt::Key_V:
+            runIfEnabled(Paste);
+            break;
+        case Qt::Key_X:
+            runIfEnabled(Cut);
+            break;
+        case Qt::Key_A:
+            runIfEnabled(QoCmd::SelectAll);
+            break;
+        case Qt::Key_R:
+            runIfEnabled(QoCmd::InvertSelection);
+            break;
+        case Qt::Key_O:
+            runIfEnabled(Open);
+            break;
+        case Qt::Key_N:
+            runIfEnabled(New);
+            break;
+        case Qt::Key_M:
+            runIfEnabled(Modify);
+            break;
+        default: // P
+            if (shift && alt) {
+                if (!view || IsCmdEnabled(PrintSetup))
+                    OnPrintSetup();
+            } else {
+                runIfEnabled(shift ? PageSetup : Print);
+            }
+            break;
+        }
+        return;
+    case Qt::Key_Home:
+        if (ctrl) {
+            runIfEnabled(Copy);
+            return;
+        }
+        if (shift) {
+            runIfEnabled(Paste);
+            return;
+        }
+        break;
+    case Qt::Key_Delete:
+        runIfEnabled(shift ? Cut : Delete);
+        return;
+    case Qt::Key_Left:
+        if (!view && !ctrl && IsCmdEnabled(PreviousPage))
+            OnPrevPage();
+        break;
+    case Qt::Key_Right:
+        if (view)
+            break;
+        if (!ctrl && IsCmdEnabled(NextPage))
+            OnNextPage();
+        return; // the list never scrolls sideways on this key
+    case Qt::Key_F5:
+        if (!ctrl)
+            OnRefresh();
+        break;
+    case Qt::Key_F12:
+        if (view)
+            break;
+        if (!(ctrl && shift))
+            RunCommand(ctrl ? InterestCalculator : shift ? IncomeTaxCalculator : Calculator);
+        return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        OpenItem();
+        return;
+    case Qt::Key_F2:
+        if (m_editLabels) {
+            RunCommand(Modify);
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    if (m_searchOn && !e->text().isEmpty() && !alt && !onChar(e->text().at(0), ctrl))
+        return;
+    QTreeWidget::keyPressEvent(e);
+}
+
+// One typed character of the filter; true when the key still gets its default processing.
+bool CQoListCtrl::onChar(QChar ch, bool ctrl)
+{
+    const QString before = m_searchText;
+    bool dflt = false;
+    if (isSearchChar(ch) && !ctrl) {
+        m_searchText = (m_searchText + ch).toUpper();
+    } else if (ch == QLatin1Char('\b') && !ctrl && !m_searchText.isEmpty()) {
+        m_searchText.chop(1);
+    } else {
+        if (!ctrl)
+            m_searchText.clear();
+        dflt = true;
+    }
+    if (m_searchText != before) {
+        showSearchBox();
+        if (!IsListView())
+            applyFilter();
+    }
+    return dflt;
+}
+
+void CQoListCtrl::applyFilter()
+{
+    if (!m_filtering) {
+        m_cache.clear();
+        for (int i = 0; i < topLevelItemCount(); ++i) {
+            QTreeWidgetItem* item = topLevelItem(i);
+            CachedRow row;
+            for (int c = 0; c < columnCount(); ++c)
+                row.texts << item->text(c);
+            row.image = GetListItemImage(this, i);
+            row.check = checkOf(item);
+            m_cache << row;
+        }
+        m_filtering = true;
+    }
+    const bool initials = IsAllLetters(m_searchText);
+    m_rebuilding = true;
+    clear();
+    for (const CachedRow& row : m_cache) {
+        bool match = m_searchText.isEmpty();
+        for (int c = 0; c < row.texts.size() && !match; ++c)
+            match = (initials ? GetPinyinInitials(row.texts[c]) : row.texts[c]).contains(m_searchText);
+        if (match)
+            AddRow(row.texts, row.image, row.check);
+    }
+    m_rebuilding = false;
+    if (m_searchText.isEmpty()) {
+        m_cache.clear();
+        m_filtering = false;
+    }
+    if (topLevelItemCount() > 0 && selectedItems().isEmpty())
+        selectRow(this, 0);
+}
+
+void CQoListCtrl::resetSearch()
+{
+    m_searchText.clear();
+    m_cache.clear();
+    m_filtering = false;
+    if (m_searchBox)
+        m_searchBox->hide();
+}
+
+void CQoListCtrl::showSearchBox()
+{
+    if (m_searchText.isEmpty()) {
+        if (m_searchBox)
+            m_searchBox->hide();
+        return;
+    }
+    if (!m_searchBox) {
+        m_searchBox = new QLabel(this, Qt::ToolTip);
+        m_searchBox->setFrameShape(QFrame::Box);
+    }
+    // A list filter is always shown as found.
+    m_searchBox->setText(m_searchText);
+    m_searchBox->adjustSize();
+    m_searchBox->move(mapToGlobal(QPoint(0, height())));
+    m_searchBox->show();
+}
+
+void CQoListCtrl::changeEvent(QEvent* e)
+{
+    if (e->type() == QEvent::EnabledChange && !isEnabled()) {
+        m_searchText.clear();
+        if (m_searchBox)
+            m_searchBox->hide();
+    }
+    QTreeWidget::changeEvent(e);
+}
+
+void CQoListCtrl::mouseDoubleClickEvent(QMouseEvent* e)
+{
+    QTreeWidget::mouseDoubleClickEvent(e);
+    OpenItem();
+}
+
+std::unique_ptr<QMenu> CQoListCtrl::PrepareContextMenu()
+{
+    using namespace QoCmd;
+    auto menu = std::make_unique<QMenu>(this);
+    QMenu* m = menu.get();
+    AddMenuCommand(m, New, QStringLiteral("新增(&N)...\tCtrl+N"));
+    AddMenuCommand(m, Open, QStringLiteral("打开(&O)...\tCtrl+O"));
+    AddMenuCommand(m, Modify, QStringLiteral("修改(&S)...\tCtrl+M"));
+    AddMenuCommand(m, Delete, QStringLiteral("删除(&R)\tDelete"));
+    m->addSeparator();
+    AddMenuCommand(m, Cut, QStringLiteral("剪切(&T)\tCtrl+X"));
+    AddMenuCommand(m, Copy, QStringLiteral("复制(&C)\tCtrl+C"));
+    AddMenuCommand(m, Paste, QStringLiteral("粘贴(&P)\tCtrl+V"));
+    m->addSeparator();
+    AddMenuCommand(m, QoCmd::SelectAll, QStringLiteral("全选(&A)\tCtrl+A"));
+    AddMenuCommand(m, QoCmd::InvertSelection, QStringLiteral("反向选择(&F)\tCtrl+R"));
+    m->addSeparator();
+    AddMenuCommand(m, SaveAs, QStringLiteral("另存为 ..."));
+    AddMenuCommand(m, Refresh, QStringLiteral("刷新\tF5"));
+    m->addSeparator();
+    QMenu* tools = m->addMenu(QStringLiteral("工具(&T)"));
+    AddMenuCommand(tools, Calculator, QStringLiteral("计算器(&B)\tF12"));
+    AddMenuCommand(tools, InterestCalculator, QStringLiteral("计息器\tCtrl+F12"));
+    AddMenuCommand(tools, IncomeTaxCalculator, QStringLiteral("薪酬计税器\tShift+F12"));
+    QMenu* page = m->addMenu(QStringLiteral("页面、打印"));
+    AddMenuCommand(page, ChooseFont, QStringLiteral("字体 ..."));
+    AddMenuCommand(page, ChooseBkColor, QStringLiteral("背景色 ..."));
+    AddMenuCommand(page, Print, QStringLiteral("打印 ...\tCtrl+P"));
+    AddMenuCommand(page, PageSetup, QStringLiteral("打印页面设置 ..."));
+    AddMenuCommand(page, PrintSetup, QStringLiteral("打印设置 ..."));
+    QMenu* look = m->addMenu(QStringLiteral("查看(&V)"));
+    AddMenuCommand(look, 43008, QStringLiteral("大图标(&G)"));
+    AddMenuCommand(look, 43009, QStringLiteral("小图标(&M)"));
+    AddMenuCommand(look, 43010, QStringLiteral("列表(&L)"));
+    AddMenuCommand(look, 43011, QStringLiteral("详细资料(&D)"));
+    if (IsListView()) {
+        delete FindMenuCommand(page, PrintSetup);
+    } else if (IsSingleSelection()) {
+        delete FindMenuCommand(m, QoCmd::SelectAll);
+        delete FindMenuCommand(m, QoCmd::InvertSelection);
+    }
+    BuildContextMenu(m);
+    RemoveMenuSeparators(m);
+    EnableMenuCommands(m, [this](int id) { return IsCmdEnabled(id); });
+    connect(m, &QMenu::triggered, this, [this](QAction* a) {
+        if (const int id = CommandIdOf(a))
+            RunCommand(id);
+    });
+    return menu;
+}
+
+void CQoListCtrl::contextMenuEvent(QContextMenuEvent* e)
+{
+    if (!m_contextMenuOn)
+        return;
+    auto menu = PrepareContextMenu();
+    TrackPopupMenuAt(this, menu.get(), e->globalPos().x(), e->globalPos().y());
+}

@@ -1,0 +1,199 @@
+#include "controls/lists/QoVrlDlg.h"
+
+#include "controls/app/CommandIds.h"
+#include "controls/app/CommandTarget.h"
+#include "controls/app/CtrlIds.h"
+#include "controls/app/KelApp.h"
+#include "controls/lists/UnitHooks.h"
+#include "foundation/util/AppRegPath.h"
+#include "foundation/util/QoRegKey.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTreeWidget>
+
+CQoVrlDlg::CQoVrlDlg(int templateId, QString* unitCode, CQodbs* db, QWidget* parent)
+    : CQoDlg(templateId, parent)
+    , m_db(db ? db : GetKelApp()->GetDb())
+{
+    if (unitCode) {
+        m_ownUnit = *unitCode;
+        m_unit = unitCode;
+    } else {
+        m_unit = &m_ownUnit;
+    }
+}
+
+CQoVrlDlg::~CQoVrlDlg() = default;
+
+QString CQoVrlDlg::regKey() const
+{
+    return GetAppRegPath() + QStringLiteral("\\Dlgdw");
+}
+
+void CQoVrlDlg::AddCmdButton(int buttonId, int listCommandId)
+{
+    m_buttonIds << buttonId;
+    m_listCmdIds << listCommandId;
+    if (auto* button = qobject_cast<QAbstractButton*>(FindCtrl(this, buttonId)))
+        connect(button, &QAbstractButton::clicked, this, [this, buttonId] { OnCommand(buttonId); });
+}
+
+void CQoVrlDlg::OnInitDialog()
+{
+    if (UsesOwnUnit()) {
+        CQoRegKey reg;
+        QString code;
+        if (!reg.ReadString(QoRegRoot::CurrentUser, regKey(), QString::number(TemplateId()), code))
+            code.clear();
+        m_ownUnit = code;
+    }
+    CQoDlg::OnInitDialog();
+    if (QWidget* list = GetLinkedList()) {
+        InitLinkedList();
+        if (auto* view = qobject_cast<QTreeWidget*>(list))
+            connect(view, &QTreeWidget::itemSelectionChanged, this, [this] { OnLinkedItemChanged(); });
+    }
+    for (int id = 2004; id <= 2012; ++id)
+        if (auto* c = qobject_cast<QComboBox*>(FindCtrl(this, id)))
+            connect(c, QOverload<int>::of(&QComboBox::activated), this, [this, id] { OnPeriodComboChanged(id); });
+    if (auto* check = qobject_cast<QAbstractButton*>(FindCtrl(this, QoCtrl::PeriodLast)))
+        connect(check, &QAbstractButton::toggled, this, [this] { ShowRangeEndCombos(); });
+    LayoutPeriodCombos(this, m_period);
+    UpdateCmdButtons();
+}
+
+int CQoVrlDlg::InitUnitCombo(int labelId, int comboId, int checkMode, int options, const QString& allText,
+                             const QString& preselected)
+{
+    m_unitCheckMode = checkMode;
+    if (comboId < 0) {
+        labelId = QoCtrl::UnitLabel;
+        comboId = QoCtrl::UnitCombo;
+    }
+    m_unitCombo = qobject_cast<QComboBox*>(FindCtrl(this, comboId));
+    QWidget* label = FindCtrl(this, labelId);
+    const auto& hooks = GetQoUnitHooks();
+    const bool used = m_unitCombo && hooks.initUnitSelector
+                      && hooks.initUnitSelector(m_db, m_unitCombo, label, options, allText, preselected, *m_unit);
+    if (!used) {
+        if (m_unitCombo)
+            m_unitCombo->hide();
+        if (label)
+            label->hide();
+        return 0;
+    }
+    connect(m_unitCombo, QOverload<int>::of(&QComboBox::activated), this, [this] { RefreshUnitCombo(); });
+    return 1;
+}
+
+void CQoVrlDlg::RefreshUnitCombo()
+{
+    const QString code = m_unitCombo ? CodeOfPickerText(m_unitCombo->currentText()) : QString();
+    const auto& hooks = GetQoUnitHooks();
+    *m_unit = code.isEmpty() || !hooks.loadUnit ? QString() : hooks.loadUnit(m_db, code);
+}
+
+int CQoVrlDlg::OnUnitChanged()
+{
+    const auto& hooks = GetQoUnitHooks();
+    int ok = 1;
+    if (m_unitCheckMode != -1 && hooks.checkUnit)
+        ok = hooks.checkUnit(*m_unit, m_db, m_unitCombo, m_unitCheckMode);
+    if (ok && UsesOwnUnit()) {
+        CQoRegKey reg;
+        reg.WriteString(QoRegRoot::CurrentUser, regKey(), QString::number(TemplateId()), m_ownUnit);
+    }
+    return ok;
+}
+
+int CQoVrlDlg::GetPeriod()
+{
+    return GetPeriodSelection(this, m_period);
+}
+
+void CQoVrlDlg::OnPeriodComboChanged(int comboId)
+{
+    FillPeriodCombos(m_period, this, m_period.emptyDayAllowed != 0, comboId);
+}
+
+void CQoVrlDlg::ShowRangeEndCombos()
+{
+    if (auto* check = qobject_cast<QAbstractButton*>(FindCtrl(this, QoCtrl::PeriodLast)))
+        m_period.rangeEndShown = check->isChecked() ? 1 : 0;
+    ShowPeriodEndCombos(this, m_period.rangeEndShown);
+}
+
+void CQoVrlDlg::UpdateCmdButtons()
+{
+    auto* target = dynamic_cast<CQoCmdTarget*>(GetLinkedList());
+    if (!target)
+        return;
+    for (int i = 0; i < m_buttonIds.size(); ++i)
+        if (QWidget* button = FindCtrl(this, m_buttonIds[i]))
+            button->setEnabled(target->IsCmdAvailable(m_listCmdIds[i]));
+}
+
+void CQoVrlDlg::OnLinkedItemChanged()
+{
+    UpdateCmdButtons();
+}
+
+bool CQoVrlDlg::OnCommand(int commandId)
+{
+    if (commandId == QoCmd::Ok) {
+        OnOK();
+        return true;
+    }
+    const int at = int(m_buttonIds.indexOf(commandId));
+    if (at >= 0) {
+        QWidget* list = GetLinkedList();
+        if (auto* target = dynamic_cast<CQoCmdTarget*>(list)) {
+            list->setFocus();
+            target->RunCommand(m_listCmdIds[at]);
+            return true;
+        }
+    }
+    return CQoDlg::OnCommand(commandId);
+}
+
+void CQoVrlDlg::OnOK()
+{
+    if (OnUnitChanged() && GetPeriod())
+        CQoDlg::OnOK();
+}
+
+void CQoVrlDlg::accept()
+{
+    OnOK();
+}
+
+void CQoVrlDlg::OnEnterKey()
+{
+    if (NextCtrlMode() && GetCtrlId(focusWidget()) != QoCmd::Ok)
+        focusNextChild();
+    else
+        OnOK();
+}
+
+void CQoVrlDlg::reject()
+{
+    if (UsesOwnUnit()) {
+        CQoRegKey reg;
+        reg.WriteString(QoRegRoot::CurrentUser, regKey(), QString::number(TemplateId()), m_ownUnit);
+    }
+    CQoDlg::reject();
+}
+
+void CQoAppDlg::OnInitDialog()
+{
+    CQoVrlDlg::OnInitDialog();
+    // The remembered placement follows once the application's store of dialog positions lands.
+    QScreen* screen = QGuiApplication::screenAt(geometry().center());
+    const QRect work = screen ? screen->availableGeometry() : QRect();
+    if (work.isValid() && (!work.contains(geometry().center()) || !work.contains(geometry().topLeft()))
+        && parentWidget())
+        move(parentWidget()->window()->geometry().center() - rect().center());
+}

@@ -1,0 +1,256 @@
+#include "foundation/database/Qodbs.h"
+
+#include "foundation/database/QodbsNative.h"
+
+#include <QSqlField>
+#include <QSqlRecord>
+
+int FieldsToColumns(const QSqlRecord& fields, CQoDbColArray& out)
+{
+    out.clear();
+    for (int i = 0; i < fields.count(); ++i) {
+        const QSqlField f = fields.field(i);
+        const int type = f.metaType().isValid() ? QoTypeFromMetaType(f.metaType()) : int(QoTypeNone);
+        CQoDbCol column(f.name(), f.name(), type, qMax(0, f.length()), 0, qMax(0, f.precision()));
+        column.type = type;
+        out << column;
+    }
+    return int(out.size());
+}
+
+bool FindTableEntryByName(CQoTable& out, const QString& table, const QList<CQoTable>& list)
+{
+    for (const CQoTable& entry : list) {
+        if (entry.record.GetTableName(entry.nTab).compare(table, Qt::CaseInsensitive) != 0)
+            continue;
+        if (&out != &entry) {
+            out.nTab = entry.nTab;
+            out.record = CQords(entry.record.TableClass());
+        }
+        return true;
+    }
+    return false;
+}
+
+bool CQodbs::OpenRecordset(QSqlQuery& rs, const QString& sql)
+{
+    return openRecordset(rs, sql, false);
+}
+
+bool CQodbs::openRecordset(QSqlQuery& rs, const QString& sql, bool streaming)
+{
+    if (!CheckThread() || !IsOpen())
+        return false;
+    const QString translated = TranslateSqlDialect(sql, m_engine);
+    rs = QSqlQuery(m_db);
+    if (!ExecTranslated(rs, translated, QStringLiteral("\n执行下列SQL语句时出错：\n") + translated, false, streaming))
+        return false;
+    rs.next();
+    return true;
+}
+
+void CQodbs::CloseRecordset(QSqlQuery& rs)
+{
+    rs.finish();
+    rs = QSqlQuery();
+}
+
+int CQodbs::Query(const QString& sql, CQords& target, CQords* prototype, CQoDbColArray* columns)
+{
+    return queryRows(sql, &target, nullptr, prototype, columns);
+}
+
+int CQodbs::Query(const QString& sql, QList<CQords>& target, CQords* prototype, CQoDbColArray* columns)
+{
+    target.clear();
+    return queryRows(sql, nullptr, &target, prototype, columns);
+}
+
+int CQodbs::queryRows(const QString& sql, CQords* single, QList<CQords>* array, CQords* prototype,
+                      CQoDbColArray* columnsOut)
+{
+    // Nothing else runs while the rows are read, so they may stream.
+    QSqlQuery rs;
+    if (!openRecordset(rs, sql, true))
+        return -1;
+    CQoDbColArray columns;
+    CQords buffer;
+    CQords* row = prototype;
+    if (prototype) {
+        prototype->GetColumns(columns);
+    } else {
+        FieldsToColumns(rs.record(), columns);
+        buffer = CQords(columns);
+        row = &buffer;
+    }
+    if (columnsOut)
+        *columnsOut = columns;
+
+    // The n-th stored column reads the n-th field of the result.
+    QList<int> positions;
+    for (int i = 0; i < columns.size(); ++i)
+        if (!columns.at(i).computed && i < row->GetValueCount())
+            positions << i;
+    const int fieldCount = rs.record().count();
+    if (positions.size() > fieldCount) {
+        ReportError(QStringLiteral("查询结果缺少字段“%1”\n%2").arg(columns.at(positions.at(fieldCount)).field, sql));
+        CloseRecordset(rs);
+        return -1;
+    }
+
+    CQords first;
+    int rows = 0;
+    while (!IsEof(rs) && (single == nullptr || rows < 2)) {
+        for (int n = 0; n < positions.size(); ++n) {
+            const int position = positions.at(n);
+            // The declared type decides, whatever the driver delivers.
+            row->GetValue(position).FromSqlValue(rs.value(n), columns.at(position).type);
+        }
+        if (single) {
+            if (single != row)
+                single->Copy(*row);
+        } else {
+            array->append(*row);
+        }
+        if (prototype && rows == 0)
+            first = *row;
+        ++rows;
+        MoveNext(rs);
+    }
+    if (prototype && rows > 0)
+        prototype->Copy(first);
+    CloseRecordset(rs);
+    return rows;
+}
+
+int CQodbs::QueryValues(const QString& sql, QList<CQov>& values)
+{
+    QString text = sql.trimmed();
+    if (text.toUpper().indexOf(QLatin1String("SELECT")) != 0)
+        text = QStringLiteral("Select Count(*),") + text;
+    QList<CQords> rows;
+    const int n = Query(text, rows);
+    if (n < 0)
+        return -1;
+    if (n == 0 || rows.first().GetValueCount() == 0)
+        return 0;
+    const CQords& row = rows.first();
+    const int count = row.GetValue(0).GetIntOr(0);
+    values << row.GetValue(0);
+    for (int i = 1; i < row.GetValueCount(); ++i)
+        values << (count != 0 ? row.GetValue(i) : CQov::OfType(row.GetValue(i).GetType()));
+    return count;
+}
+
+int CQodbs::QueryCount(const QString& sql)
+{
+    QList<CQov> scratch;
+    return QueryValues(sql, scratch);
+}
+
+int CQodbs::QueryInt(const QString& sql, int& out)
+{
+    out = 0;
+    QList<CQov> values;
+    const int n = QueryValues(sql, values);
+    if (n > 0 && values.size() > 1)
+        out = values.at(1).GetInt(0);
+    return n;
+}
+
+int CQodbs::QueryDouble(const QString& sql, double& out)
+{
+    out = 0.0;
+    QList<CQov> values;
+    const int n = QueryValues(sql, values);
+    if (n > 0 && values.size() > 1)
+        out = values.at(1).GetDouble();
+    return n;
+}
+
+int CQodbs::QueryText(const QString& sql, QString& out)
+{
+    out.clear();
+    QList<CQov> values;
+    const int n = QueryValues(sql, values);
+    if (n > 0 && values.size() > 1)
+        out = values.at(1).ToText();
+    return n;
+}
+
+int CQodbs::GetInt(const QString& sql)
+{
+    int v = 0;
+    QueryInt(sql, v);
+    return v;
+}
+
+double CQodbs::GetDouble(const QString& sql)
+{
+    double v = 0.0;
+    QueryDouble(sql, v);
+    return v;
+}
+
+QString CQodbs::GetText(const QString& sql)
+{
+    QString v;
+    QueryText(sql, v);
+    return v;
+}
+
+int CQodbs::CountRecords(const QString& table, const QString& columns, const QString& where)
+{
+    const QString tail = QStringLiteral(" From %1 %2").arg(table, where);
+    if (columns.isEmpty())
+        return QueryCount(QStringLiteral("Select Count(*) %1").arg(tail));
+    if (columns.contains(u',')) {
+        QList<CQords> groups;
+        return Query(QStringLiteral("Select Count(*) %1 Group By %2").arg(tail, columns), groups);
+    }
+    return QueryCount(QStringLiteral("Select Count(Distinct %1) %2").arg(columns, tail));
+}
+
+// ----------------------------------------------------------------------------- commands
+
+void CQodbs::reportCommandError(const QSqlError& error, const QString& text)
+{
+    QString message = error.driverText();
+    if (!error.databaseText().isEmpty())
+        message += QStringLiteral("：") + error.databaseText().trimmed();
+    SetErrorText(message + QStringLiteral("\n") + text);
+}
+
+bool CQodbs::PrepareCommand(QSqlQuery& command, const QString& sql)
+{
+    if (!CheckThread())
+        return false;
+    const QString translated = TranslateSqlDialect(sql, m_engine);
+    if (!IsOpen()) {
+        SetErrorText(QStringLiteral("执行下列SQL语句时数据库未打开！\n%1").arg(translated));
+        return false;
+    }
+    command = QSqlQuery(m_db);
+    QSqlError error;
+    if (brokenConnection(&error) || !command.prepare(translated)) {
+        reportCommandError(error.type() != QSqlError::NoError ? error : command.lastError(), translated);
+        return false;
+    }
+    return true;
+}
+
+bool CQodbs::RunCommand(QSqlQuery& command)
+{
+    if (!CheckThread())
+        return false;
+    // A failed server transaction keeps its first error.
+    if (m_transDepth > 0 && transactionFailed())
+        return false;
+    QSqlError error;
+    if (brokenConnection(&error) || !command.exec()) {
+        reportCommandError(error.type() != QSqlError::NoError ? error : command.lastError(), command.lastQuery());
+        return false;
+    }
+    m_rowsAffected = command.numRowsAffected();
+    return true;
+}

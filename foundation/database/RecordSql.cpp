@@ -1,0 +1,386 @@
+#include "foundation/database/RecordSql.h"
+
+#include "foundation/database/Qodbs.h"
+#include "foundation/database/SqlConditions.h"
+#include "foundation/util/NumberText.h"
+
+#include <QSqlQuery>
+
+namespace {
+
+const QString kNoUpdateCondition = QStringLiteral("没有记录条件，不能修改全部记录！");
+const QString kNoDeleteCondition = QStringLiteral("没有记录条件，不能删除全部记录！");
+
+bool isWideText(int type)
+{
+    return type == QoTypeWChar || type == QoTypeLongVarWChar;
+}
+
+// Amounts with declared decimals are rounded before they are written, and the record keeps
+// the rounded value, so that what it shows is what was stored.
+void roundDeclared(const CQoDbCol& column, CQov& value)
+{
+    if (column.type != QoTypeDouble || column.decimals <= 0)
+        return;
+    const int cls = value.GetClass();
+    if (cls == QoTypeDouble || cls == QoTypeCurrency)
+        value.DoubleRef() = RoundDecimal(column.decimals, value.DoubleRef());
+}
+
+// The value as the column's declared type takes it at the database boundary.
+QVariant boundValue(const CQoDbCol& column, const CQov& value, QoSqlEngine engine)
+{
+    CQov typed = value;
+    if (CQov::NormalizeFieldType(column.type) != value.GetClass()) {
+        typed = CQov::OfType(column.type);
+        typed.SetFromText(value.ToText());
+    }
+    if (typed.GetClass() == QoTypeFileTime && engine == QoSqlEngine::Sqlite) {
+        // SQLite keeps dates as ISO texts.
+        const QString iso = typed.DateRef().ToIsoText();
+        return iso.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(iso);
+    }
+    return typed.ToSqlValue();
+}
+
+void setColumnError(CQodbs* db, const CQoDbCol& column, const QString& text)
+{
+    db->SetErrorText(text);
+    db->SetErrorField(column.GetKeyName());
+}
+
+QString widthMessage(const CQoDbCol& column, const QString& text)
+{
+    return QStringLiteral("“%1（%2）”不能超过个%3字！").arg(column.caption, text).arg(column.width);
+}
+
+// A text longer than its column is refused (the width of 0 or less sets no limit).
+bool fitsWidth(CQodbs* db, const CQoDbCol& column, const CQov& value)
+{
+    if (!isWideText(column.type) || column.width <= 0 || !value.IsTextClass())
+        return true;
+    if (value.TextRef().size() <= column.width)
+        return true;
+    setColumnError(db, column, widthMessage(column, value.TextRef()));
+    return false;
+}
+
+QString doubleText(double v)
+{
+    // As "%lf" writes it.
+    return QString::number(v, 'f', 6);
+}
+
+} // namespace
+
+// ----------------------------------------------------------------------------- writing
+
+int CQordsSql::InsertRecords(const CQords& self, CQodbs* db, int nTab, QList<CQords>& records)
+{
+    if (records.isEmpty())
+        return 1;
+    const CQoDbColArray columns = self.GetColumns();
+    for (CQords& record : records)
+        if (!Validate(record, db, nTab, &columns))
+            return 0;
+
+    QList<int> stored;
+    QStringList fields;
+    QStringList marks;
+    for (int i = 0; i < columns.size(); ++i) {
+        if (!columns.at(i).IsStored())
+            continue;
+        stored << i;
+        fields << columns.at(i).field;
+        marks << QStringLiteral("?");
+    }
+    const QString sql = QStringLiteral("Insert Into %1(%2) Values(%3)")
+                            .arg(self.GetTableName(nTab), fields.join(u','), marks.join(u','));
+    QSqlQuery command;
+    if (!db->PrepareCommand(command, sql))
+        return -1;
+    db->SetRowsAffected(0);
+    int affected = 0;
+    for (CQords& record : records) {
+        for (int n = 0; n < stored.size(); ++n) {
+            const CQoDbCol& column = columns.at(stored.at(n));
+            CQov& value = record.GetValue(stored.at(n));
+            roundDeclared(column, value);
+            command.bindValue(n, boundValue(column, value, db->GetEngine()));
+        }
+        if (!db->RunCommand(command))
+            return 0;
+        affected += qMax(0, db->GetRowsAffected());
+    }
+    db->SetRowsAffected(affected);
+    return 1;
+}
+
+int CQordsSql::Insert(CQords& record, CQodbs* db, int nTab)
+{
+    QList<CQords> one{record};
+    const int result = InsertRecords(record, db, nTab, one);
+    record.Copy(one.first());
+    return result;
+}
+
+int CQordsSql::UpdateColumns(CQords& record, CQodbs* db, int nTab, const QString& where, const QList<int>& positions)
+{
+    if (where.trimmed().isEmpty()) {
+        db->SetErrorText(kNoUpdateCondition);
+        return 0;
+    }
+    if (positions.isEmpty() && !Validate(record, db, nTab))
+        return 0;
+    const CQoDbColArray columns = record.GetColumns();
+    QList<int> written;
+    QStringList pairs;
+    for (int i = 0; i < columns.size() && i < record.GetValueCount(); ++i) {
+        if (!columns.at(i).IsUpdated() || (!positions.isEmpty() && !positions.contains(i)))
+            continue;
+        // Cutting here would store less than the user typed, where an insert refuses it.
+        if (!fitsWidth(db, columns.at(i), record.GetValue(i)))
+            return 0;
+        written << i;
+        pairs << columns.at(i).field + QStringLiteral("=?");
+    }
+    if (written.isEmpty())
+        return 1;
+    const QString sql = QStringLiteral("Update %1 Set %2 %3").arg(record.GetTableName(nTab), pairs.join(u','), where);
+    QSqlQuery command;
+    if (!db->PrepareCommand(command, sql))
+        return 0;
+    for (int n = 0; n < written.size(); ++n) {
+        const CQoDbCol& column = columns.at(written.at(n));
+        CQov& value = record.GetValue(written.at(n));
+        roundDeclared(column, value);
+        command.bindValue(n, boundValue(column, value, db->GetEngine()));
+    }
+    return db->RunCommand(command) ? 1 : 0;
+}
+
+int CQordsSql::Update(CQords& record, CQodbs* db, int nTab, const QString& where)
+{
+    return UpdateColumns(record, db, nTab, where);
+}
+
+int CQordsSql::Delete(const CQords& record, CQodbs* db, int nTab, const QString& where)
+{
+    if (where.trimmed().isEmpty()) {
+        db->ReportError(kNoDeleteCondition);
+        return -1;
+    }
+    if (!db->Execute(QStringLiteral("Delete From ") + record.GetTableName(nTab) + u' ' + where))
+        return -1;
+    return db->GetRowsAffected();
+}
+
+bool CQordsSql::Save(CQords& record, CQodbs* db, int nTab, bool insert, const CQords* old)
+{
+    // The write and the key check are one group, so that a refused save leaves no row behind.
+    if (!db->BeginAtomic())
+        return false;
+    bool ok = false;
+    if (insert) {
+        ok = Insert(record, db, nTab) == 1;
+    } else {
+        const QString where = GetKeyWhere(old ? *old : record, 0, false);
+        ok = Update(record, db, nTab, where) == 1;
+    }
+    if (ok) {
+        const int rows = db->CountRecords(record.GetTableName(nTab), QString(), GetKeyWhere(record, 0, false));
+        if (rows <= 0) {
+            db->SetErrorText(QStringLiteral("操作记录失败！"));
+            ok = false;
+        } else if (rows > 1) {
+            db->SetErrorText(QStringLiteral("记录重复！"));
+            ok = false;
+        }
+    }
+    db->EndAtomic(ok);
+    return ok;
+}
+
+bool CQordsSql::SaveInTrans(CQords& record, CQodbs* db, int nTab, bool insert, const CQords* old)
+{
+    if (!db->BeginTrans(false))
+        return false;
+    if (Save(record, db, nTab, insert, old))
+        return db->CommitTrans();
+    db->RollbackTrans(true);
+    return false;
+}
+
+int CQordsSql::DeleteRecords(CQords& record, CQodbs* db, int nTab, const QList<CQords>* records)
+{
+    const QList<CQords> list = records ? *records : QList<CQords>{record};
+    int deleted = 0;
+    for (const CQords& each : list) {
+        record.Copy(each);
+        const QString where = GetKeyWhere(record, nTab, true);
+        // Without its code a record would stand for every row of its unit.
+        if (where.isEmpty() || (record.GetCodePos() >= 0 && record.GetCode().isEmpty())) {
+            db->ReportError(kNoDeleteCondition);
+            return -1;
+        }
+        const int n = Delete(record, db, nTab, where);
+        if (n < 0)
+            return -1;
+        deleted += n;
+    }
+    return deleted;
+}
+
+int CQordsSql::DeleteRecordsInTrans(CQords& record, CQodbs* db, int nTab, const QList<CQords>* records)
+{
+    if (!db->BeginTrans(false))
+        return -1;
+    const int n = DeleteRecords(record, db, nTab, records);
+    if (n < 0) {
+        db->RollbackTrans(true);
+        return n;
+    }
+    return db->CommitTrans() ? n : -1;
+}
+
+// ----------------------------------------------------------------------------- reading
+
+int CQordsSql::SelectTop(CQords& record, CQodbs* db, int nTab, const QString& where, QList<CQords>* out, int top,
+                         bool light)
+{
+    QString condition = where;
+    if (condition.isEmpty())
+        condition = record.GetOrderBy(nTab);
+    else if (!condition.toUpper().contains(QLatin1String("ORDER BY")))
+        condition += u' ' + record.GetOrderBy(nTab);
+    QStringList list;
+    GetSelectColumnList(record.GetColumns(), list, light);
+    const QString sql = QStringLiteral("Select ") + (top >= 0 ? QStringLiteral("Top %1 ").arg(top) : QString())
+        + list.join(u',') + QStringLiteral(" From ") + record.GetTableName(nTab) + u' ' + condition;
+    if (out)
+        return db->Query(sql, *out, &record);
+    return db->Query(sql, record, &record);
+}
+
+int CQordsSql::Select(CQords& record, CQodbs* db, int nTab, const QString& where, QList<CQords>* out)
+{
+    return SelectTop(record, db, nTab, where, out, -1, false);
+}
+
+int CQordsSql::GetMaxValueLength(const CQords& record, CQodbs* db, int, const QString& codePrefix, int position)
+{
+    const int pos = position < 0 ? record.GetCodePos() : position;
+    const CQoDbColArray columns = record.GetColumns();
+    if (pos < 0 || pos >= columns.size() || columns.at(pos).type != QoTypeWChar)
+        return 0;
+    const QString field = columns.at(pos).field;
+    QString sql = QStringLiteral("Max(Len(Rtrim(%1))) From %2").arg(field, record.GetTableName(0));
+    if (!codePrefix.isEmpty())
+        sql += QStringLiteral(" Where ") + MakeLikeCondition(field, codePrefix);
+    int length = 0;
+    if (db->QueryInt(sql, length) < 0)
+        return -1;
+    return length;
+}
+
+// ----------------------------------------------------------------------------- checking
+
+bool CQordsSql::Validate(CQords& record, CQodbs* db, int, const CQoDbColArray* columns)
+{
+    const CQoDbColArray own = columns ? CQoDbColArray() : record.GetColumns();
+    const CQoDbColArray& list = columns ? *columns : own;
+    for (int i = 0; i < list.size() && i < record.GetValueCount(); ++i) {
+        const CQoDbCol& column = list.at(i);
+        CQov& value = record.GetValue(i);
+        if (column.computed || !isWideText(column.type) || !value.IsTextClass())
+            continue;
+        if (!column.mayBeEmpty) {
+            QString& text = value.TextRef();
+            qsizetype end = text.size();
+            while (end > 0 && text.at(end - 1).isSpace())
+                --end;
+            text.truncate(end);
+            if (text.isEmpty()) {
+                setColumnError(db, column, QStringLiteral("“%1”不能为空！").arg(column.caption));
+                return false;
+            }
+        }
+        if (!fitsWidth(db, column, value))
+            return false;
+    }
+    return true;
+}
+
+// ----------------------------------------------------------------------------- conditions
+
+QString CQordsSql::GetUnitWhere(const CQords& record, bool like, int nTab, int lead, const QString* unit,
+                                const QString& unitField)
+{
+    if (!record.HasUnitColumn())
+        return QString();
+    const QString text = unit ? *unit : record.GetUnit();
+    const QString field = unitField.isEmpty() ? record.GetFieldNameByKind(QoKindUnit) : unitField;
+    QString condition;
+    if (like) {
+        if (text.isEmpty())
+            return QString();
+        condition = MakeLikeCondition(field, text);
+    } else {
+        condition = field + u'=' + QuoteText(text);
+    }
+    if (!record.IsUnitStrict(nTab) && !text.isEmpty())
+        condition = QStringLiteral("(%1 Or %2='' Or %2 Is NULL)").arg(condition, field);
+    return u' ' + CombineConditions(lead, condition, QString(), 2);
+}
+
+QString CQordsSql::GetUnitWhereExact(const CQords& record, int nTab, int lead, const QString* unit,
+                                     const QString& unitField)
+{
+    return GetUnitWhere(record, false, nTab, lead, unit, unitField);
+}
+
+QString CQordsSql::GetUnitWhereLike(const CQords& record, int nTab, int lead, const QString* unit,
+                                    const QString& unitField)
+{
+    return GetUnitWhere(record, true, nTab, lead, unit, unitField);
+}
+
+QString CQordsSql::GetKeyWhere(const CQords& record, int nTab, bool like)
+{
+    // The unit is matched exactly even for a prefix match of codes: unit "01" is not "011".
+    QString where = GetUnitWhere(record, false, nTab, 0);
+    const CQoDbColArray columns = record.GetColumns();
+    for (int i = 0; i < columns.size() && i < record.GetValueCount(); ++i) {
+        const CQoDbCol& column = columns.at(i);
+        if (!column.key)
+            continue;
+        const CQov& value = record.GetValue(i);
+        QString condition;
+        if (isWideText(column.type)) {
+            const QString text = value.ToText();
+            if (like && column.kind != QoKindUnit) {
+                if (!text.isEmpty())
+                    condition = MakeLikeCondition(column.field, text);
+            } else {
+                condition = column.field + u'=' + QuoteText(text);
+            }
+        } else if (column.type == QoTypeDouble) {
+            condition = QStringLiteral("Abs(%1-%2)<.0000001").arg(column.field, doubleText(value.GetDouble()));
+        } else {
+            condition = column.field + u'=' + QString::number(value.GetInt(0));
+        }
+        where = CombineConditions(0, where, condition, 2);
+    }
+    return where.isEmpty() ? QString() : QStringLiteral("Where ") + where;
+}
+
+QString CQordsSql::GetCodeInWhere(const CQords& record, const QString& codes)
+{
+    const QString condition = MakeInCondition(record.GetFieldNameByKind(QoKindCode), codes, record.IsHierarchical());
+    return condition.isEmpty() ? QString() : QStringLiteral("Where ") + condition;
+}
+
+QString CQordsSql::GetUnitWhereAnd(const CQords& record, int, const QString& unit, const QString& codes)
+{
+    return CombineConditions(1, GetUnitWhere(record, false, 0, 0, &unit), GetCodeInWhere(record, codes), 2);
+}

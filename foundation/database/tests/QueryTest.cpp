@@ -1,0 +1,120 @@
+#include "foundation/database/QoRecordSet.h"
+#include "foundation/database/QovSearch.h"
+#include "foundation/database/RecordSql.h"
+
+#include "DbTestFixture.h"
+#include "RecordTables.h"
+
+#include <gtest/gtest.h>
+
+TEST(ValueSearch, FindInArrayByMode)
+{
+    const QList<CQov> values{CQov("Abc"), CQov("帐户"), CQov("abc")};
+    EXPECT_EQ(FindInArray(CQov("abc"), values, 0), 2);
+    EXPECT_EQ(FindInArray(CQov("ABC"), values, 1), 0);
+    EXPECT_EQ(FindInArray(CQov("账户"), values, 2), 1);
+    EXPECT_EQ(FindInArray(CQov("账户"), values, 0), -1);
+    EXPECT_EQ(FindInArray(CQov("x"), {}, 1), -1);
+}
+
+TEST(TableList, FindEntryByName)
+{
+    QList<CQoTable> list{{0, CQords()}, {0, CTestAcct()}};
+    CQoTable found;
+    EXPECT_TRUE(FindTableEntryByName(found, "testacct", list));
+    EXPECT_TRUE(found.record.IsKindOf(QoTableClassOf<CTestAcctTable>()));
+    EXPECT_EQ(found.record.GetCode(), "");
+    EXPECT_FALSE(FindTableEntryByName(found, "Nowhere", list));
+}
+
+using Queries = EngineTest;
+
+TEST_P(Queries, UntypedResultsTakeTheirColumnsFromTheResult)
+{
+    ASSERT_TRUE(CreateTestTable(db, CTestAcct()));
+    CTestAcct a("01", "1001", "现金", 12.5);
+    ASSERT_EQ(CQordsSql::Insert(a, &db, 0), 1);
+    QList<CQords> rows;
+    CQoDbColArray columns;
+    EXPECT_EQ(db.Query("Select KNO, NA, MY, N From TestAcct", rows, nullptr, &columns), 1);
+    ASSERT_EQ(columns.size(), 4);
+    // Names as the engine reports them; compared without regard to case.
+    EXPECT_EQ(columns.at(1).field.compare("na", Qt::CaseInsensitive), 0);
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows.first().GetValue(0).ToText(), "1001");
+    EXPECT_EQ(rows.first().GetValue(1).ToText(), "现金");
+    EXPECT_DOUBLE_EQ(rows.first().GetValue(2).GetDouble(), 12.5);
+    EXPECT_EQ(rows.first().GetValue(3).GetInt(0), 0);
+    // A select that leaves out a declared column is refused, not read crooked.
+    CTestAcct proto;
+    EXPECT_EQ(db.Query("Select HDO,KNO From TestAcct", rows, &proto), -1);
+    EXPECT_EQ(rec.messages.size(), 1);
+}
+
+// Whole tables are copied field by field, long byte fields included.
+TEST_P(Queries, RecordSetCopiesRowsFieldByField)
+{
+    ASSERT_TRUE(db.Execute("Create Table SRC(KNO \aChar\b(10),MY \aNumeric(18,2)\b,PIC \aImage\b)"));
+    ASSERT_TRUE(db.Execute("Create Table DST(KNO \aChar\b(10),MY \aNumeric(18,2)\b,PIC \aImage\b)"));
+    const QByteArray bytes0("\x00\x10 bytes", 8);
+    QSqlQuery insert;
+    ASSERT_TRUE(db.PrepareCommand(insert, "Insert Into SRC(KNO,MY,PIC) Values(?,?,?)"));
+    const struct {
+        const char* code;
+        double amount;
+        QByteArray pic;
+    } rows[] = {{"a  ", 1.5, QByteArray()}, {"b", 0.0, bytes0}, {"c", -2.25, QByteArray(5000, '\xff')}};
+    for (const auto& r : rows) {
+        insert.bindValue(0, QString::fromUtf8(r.code));
+        insert.bindValue(1, r.amount);
+        insert.bindValue(2, r.pic.isEmpty() ? QVariant(QMetaType::fromType<QByteArray>()) : QVariant(r.pic));
+        ASSERT_TRUE(db.RunCommand(insert)) << db.GetLastError().toStdString();
+    }
+    insert = QSqlQuery();
+
+    CQoRecordSet src(&db);
+    ASSERT_TRUE(src.Open("Select KNO,MY,PIC From SRC Order By KNO"));
+    CQoRecordSet dst(&db);
+    ASSERT_TRUE(dst.Open("Select KNO,MY,PIC From DST"));
+    int copied = 0;
+    for (; !src.IsEof(); src.MoveNext()) {
+        ASSERT_TRUE(dst.AddNew());
+        EXPECT_TRUE(dst.SetFieldValue("kno", src.GetFieldText("KNO")));
+        EXPECT_TRUE(dst.SetFieldValue("MY", src.GetFieldDouble("MY")));
+        QByteArray bytes;
+        if (src.GetFieldBinary("PIC", bytes))
+            EXPECT_TRUE(dst.SetFieldBinary("PIC", bytes));
+        else
+            EXPECT_FALSE(dst.SetFieldBinary("PIC", QByteArray()));
+        // A name the select does not have never reaches the statement.
+        EXPECT_FALSE(dst.SetFieldValue("KNO) Values('x'); Drop Table SRC; --", "x"));
+        EXPECT_TRUE(dst.Update()) << db.GetLastError().toStdString();
+        ++copied;
+    }
+    EXPECT_EQ(copied, count("SRC"));
+    EXPECT_EQ(count("DST"), copied);
+    EXPECT_EQ(scalar("Select KNO From DST Where MY=1.5"), "a");
+    CQoRecordSet check(&db);
+    ASSERT_TRUE(check.Open("Select KNO,MY,PIC From DST Order By KNO"));
+    QByteArray back;
+    EXPECT_FALSE(check.GetFieldBinary("PIC", back));
+    EXPECT_DOUBLE_EQ(check.GetFieldDouble("MY"), 1.5);
+    check.MoveNext();
+    EXPECT_TRUE(check.GetFieldBinary("PIC", back));
+    EXPECT_EQ(back, bytes0);
+    check.MoveNext();
+    EXPECT_DOUBLE_EQ(check.GetFieldDouble("my"), -2.25);
+    EXPECT_TRUE(check.GetFieldBinary("PIC", back));
+    EXPECT_EQ(back.size(), 5000);
+    check.MoveNext();
+    EXPECT_TRUE(check.IsEof());
+    EXPECT_TRUE(src.Close());
+    EXPECT_TRUE(rec.messages.isEmpty()) << rec.messages.join('\n').toStdString();
+
+    CQoRecordSet bad(&db);
+    EXPECT_FALSE(bad.Open("Select * From Nowhere"));
+    ASSERT_EQ(rec.messages.size(), 1);
+    EXPECT_TRUE(rec.messages.first().startsWith("执行下列SQL语句时出错！\n"));
+}
+
+QOLT_ENGINE_SUITE(Queries);

@@ -1,0 +1,305 @@
+#include "foundation/database/RecordSql.h"
+
+#include "DbTestFixture.h"
+#include "RecordTables.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A table per unit whose rows without unit belong to every unit.
+class CSharedCodeTable : public CQoTableClass {
+public:
+    CSharedCodeTable()
+        : CQoTableClass(QStringLiteral("CSharedCode"))
+    {
+    }
+    int GetColumns(CQoDbColArray& columns) const override
+    {
+        CQoTableClass::GetColumns(columns);
+        columns << CQoDbCol("KNO", "代码", QoTypeWChar, 20, 0, 0, CQov(), false, false, QoKindCode)
+                << CQoDbCol("NA", "名称", QoTypeWChar, 40, 0, 0, CQov(), false, false, QoKindName);
+        return int(columns.size());
+    }
+    bool HasUnitColumn() const override { return true; }
+    bool IsUnitStrict(int) const override { return false; }
+};
+
+} // namespace
+
+TEST(RecordConditions, KeyAndUnitConditions)
+{
+    CTestAcct acct("01", "1001", "现金");
+    EXPECT_EQ(CQordsSql::GetKeyWhere(acct, 0, false), "Where HDO='01' And HDO='01' And KNO='1001'");
+    // A prefix match of codes keeps the unit exact: unit 01 is not unit 011.
+    EXPECT_EQ(CQordsSql::GetKeyWhere(acct, 0, true),
+              "Where HDO='01' And HDO='01' And KNO Like '1001\a*\b' ESCAPE '\\'");
+    acct.SetCode("a'b%");
+    EXPECT_EQ(CQordsSql::GetKeyWhere(acct, 0, false), "Where HDO='01' And HDO='01' And KNO='a''b%'");
+    EXPECT_EQ(CQordsSql::GetKeyWhere(acct, 0, true),
+              "Where HDO='01' And HDO='01' And KNO Like 'a''b\\%\a*\b' ESCAPE '\\'");
+
+    CQords shared(QoTableClassOf<CSharedCodeTable>());
+    shared.SetUnit("01");
+    shared.SetCode("1");
+    EXPECT_EQ(CQordsSql::GetKeyWhere(shared, 0, false), "Where (HDO='01' Or HDO='' Or HDO Is NULL) And HDO='01' And KNO='1'");
+    EXPECT_EQ(CQordsSql::GetUnitWhereLike(shared, 0, 1), " Where (HDO Like '01\a*\b' ESCAPE '\\' Or HDO='' Or HDO Is NULL)");
+    const QString none;
+    EXPECT_EQ(CQordsSql::GetUnitWhereLike(shared, 0, 1, &none), "");
+    EXPECT_EQ(CQordsSql::GetUnitWhereExact(shared, 0, 2, &none), "  And HDO=''");
+    EXPECT_EQ(CQordsSql::GetCodeInWhere(acct, "1001;1002"),
+              "Where (KNO Like '1001\a*\b' ESCAPE '\\' Or KNO Like '1002\a*\b' ESCAPE '\\')");
+    EXPECT_EQ(CQordsSql::GetCodeInWhere(shared, "1;2;1"), "Where KNO In ('1','2')");
+    EXPECT_EQ(CQordsSql::GetUnitWhereAnd(shared, 0, "01", "1"), "Where (HDO='01' Or HDO='' Or HDO Is NULL) And KNO In ('1')");
+}
+
+TEST(RecordConditions, EmptyInsertNeedsNoConnection)
+{
+    CQodbs closed;
+    CTestAcct acct;
+    QList<CQords> none;
+    EXPECT_EQ(CQordsSql::InsertRecords(acct, &closed, 0, none), 1);
+}
+
+class RecordSql : public EngineTest {
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        ASSERT_TRUE(CreateTestTable(db, CTestAcct()));
+    }
+
+    bool insert(const QString& unit, const QString& code, const QString& name, double amount = 0.0)
+    {
+        CTestAcct a(unit, code, name, amount);
+        return CQordsSql::Insert(a, &db, 0) == 1;
+    }
+
+    // The stored row of unit and code, read back through the record's own select.
+    CTestAcct stored(const QString& unit, const QString& code)
+    {
+        CTestAcct a(unit, code, QString());
+        EXPECT_EQ(CQordsSql::Select(a, &db, 0, CQordsSql::GetKeyWhere(a, 0, false)), 1);
+        return a;
+    }
+};
+
+TEST_P(RecordSql, InsertWritesStoredColumnsAndRoundsAmounts)
+{
+    CTestAcct a("01", "1001", "现金", 1.125);
+    a.GetStr(CTestAcct::PSD) = "pw";
+    a.GetLong(CTestAcct::N) = 7;
+    // The table has no column CLS: a computed column in the insert would fail it.
+    ASSERT_EQ(CQordsSql::Insert(a, &db, 0), 1) << db.GetLastError().toStdString();
+    EXPECT_DOUBLE_EQ(a.GetDouble(CTestAcct::MY), 1.13);
+    const CTestAcct b = stored("01", "1001");
+    EXPECT_DOUBLE_EQ(b.GetDouble(CTestAcct::MY), 1.13);
+    EXPECT_EQ(b.GetName(), "现金");
+    EXPECT_EQ(b.GetStr(CTestAcct::PSD), "pw");
+    EXPECT_EQ(b.GetLong(CTestAcct::N), 7);
+    EXPECT_EQ(scalar("Select MY From TestAcct").toDouble(), 1.13);
+    EXPECT_TRUE(rec.messages.isEmpty());
+}
+
+TEST_P(RecordSql, QuotesAndBytesRoundTrip)
+{
+    CTestAcct a("0'1", "a'b", "O'Neil的“账”");
+    QByteArray bytes("\x00\x01\xff'\\%", 7);
+    bytes += QByteArray(70000, 'z');
+    a.GetBinary(CTestAcct::PIC).SetBytes(bytes);
+    ASSERT_TRUE(CQordsSql::Save(a, &db, 0, true)) << db.GetLastError().toStdString();
+    const CTestAcct b = stored("0'1", "a'b");
+    EXPECT_EQ(b.GetName(), "O'Neil的“账”");
+    EXPECT_EQ(b.GetBinary(CTestAcct::PIC).Bytes(), bytes);
+    // An empty picture goes in as NULL and comes back empty.
+    CTestAcct c("01", "2", "无图");
+    ASSERT_EQ(CQordsSql::Insert(c, &db, 0), 1);
+    EXPECT_TRUE(stored("01", "2").GetBinary(CTestAcct::PIC).Bytes().isEmpty());
+}
+
+TEST_P(RecordSql, PasswordsAreNeverUpdated)
+{
+    CTestAcct a("01", "1001", "现金");
+    a.GetStr(CTestAcct::PSD) = "old";
+    ASSERT_EQ(CQordsSql::Insert(a, &db, 0), 1);
+    a.GetStr(CTestAcct::PSD) = "new";
+    a.SetName("库存现金");
+    ASSERT_EQ(CQordsSql::Update(a, &db, 0, CQordsSql::GetKeyWhere(a, 0, false)), 1);
+    EXPECT_EQ(stored("01", "1001").GetName(), "库存现金");
+    EXPECT_EQ(stored("01", "1001").GetStr(CTestAcct::PSD), "old");
+    // Not even when the list names it.
+    a.SetName("现金2");
+    ASSERT_EQ(CQordsSql::UpdateColumns(a, &db, 0, CQordsSql::GetKeyWhere(a, 0, false), {CTestAcct::PSD, CTestAcct::NA}), 1);
+    EXPECT_EQ(stored("01", "1001").GetName(), "现金2");
+    EXPECT_EQ(stored("01", "1001").GetStr(CTestAcct::PSD), "old");
+}
+
+TEST_P(RecordSql, ValidationMessagesNameTheirField)
+{
+    CTestAcct a("01", "1001", "   ");
+    EXPECT_EQ(CQordsSql::Insert(a, &db, 0), 0);
+    EXPECT_EQ(db.GetLastError(), "“名称”不能为空！");
+    EXPECT_EQ(db.GetErrorField(), "NA");
+
+    const QString longName(41, u'账');
+    a.SetName(longName);
+    EXPECT_EQ(CQordsSql::Insert(a, &db, 0), 0);
+    EXPECT_EQ(db.GetLastError(), QStringLiteral("“名称（%1）”不能超过个40字！").arg(longName));
+    EXPECT_EQ(db.GetErrorField(), "NA");
+    EXPECT_EQ(count("TestAcct"), 0);
+
+    // An update refuses what an insert refuses, rather than cutting the text.
+    a.SetName("现金");
+    ASSERT_EQ(CQordsSql::Insert(a, &db, 0), 1);
+    a.SetName(longName);
+    const QString key = CQordsSql::GetKeyWhere(a, 0, false);
+    EXPECT_EQ(CQordsSql::Update(a, &db, 0, key), 0);
+    EXPECT_EQ(CQordsSql::UpdateColumns(a, &db, 0, key, {CTestAcct::NA}), 0);
+    EXPECT_EQ(db.GetErrorField(), "NA");
+    EXPECT_EQ(a.GetName(), longName);
+    EXPECT_EQ(stored("01", "1001").GetName(), "现金");
+    // An update without a condition would write every row.
+    EXPECT_EQ(CQordsSql::Update(a, &db, 0, "  "), 0);
+    EXPECT_TRUE(rec.messages.isEmpty());
+}
+
+TEST_P(RecordSql, RefusedSaveLeavesNothingWritten)
+{
+    ASSERT_TRUE(insert("01", "1001", "现金"));
+    ASSERT_TRUE(insert("01", "1002", "银行存款"));
+
+    CTestAcct dup("01", "1001", "重复");
+    EXPECT_FALSE(CQordsSql::Save(dup, &db, 0, true));
+    EXPECT_EQ(db.GetLastError(), "记录重复！");
+    EXPECT_EQ(count("TestAcct", "Where KNO='1001'"), 1);
+    EXPECT_TRUE(rec.messages.isEmpty());
+
+    // Changing a code into one that exists: the row keeps its old code.
+    CTestAcct old = stored("01", "1002");
+    CTestAcct moved = old;
+    moved.SetCode("1001");
+    EXPECT_FALSE(CQordsSql::Save(moved, &db, 0, false, &old));
+    EXPECT_EQ(db.GetLastError(), "记录重复！");
+    EXPECT_EQ(count("TestAcct", "Where KNO='1002'"), 1);
+
+    // Inside a transaction the refused save is undone too, and the rest of the work stays.
+    ASSERT_TRUE(db.BeginTrans());
+    EXPECT_TRUE(insert("01", "2001", "应收账款"));
+    EXPECT_FALSE(CQordsSql::Save(dup, &db, 0, true));
+    EXPECT_TRUE(db.CommitTrans());
+    EXPECT_EQ(count("TestAcct", "Where KNO='1001'"), 1);
+    EXPECT_EQ(count("TestAcct", "Where KNO='2001'"), 1);
+
+    // SaveInTrans shows the reason once, through the rollback.
+    EXPECT_FALSE(CQordsSql::SaveInTrans(dup, &db, 0, true));
+    EXPECT_EQ(rec.messages, QStringList{"记录重复！"});
+    EXPECT_EQ(count("TestAcct"), 3);
+}
+
+TEST_P(RecordSql, SaveUpdatesTheOldRow)
+{
+    ASSERT_TRUE(insert("01", "1001", "现金", 5));
+    CTestAcct old = stored("01", "1001");
+    CTestAcct now = old;
+    now.SetCode("1009");
+    now.GetDouble(CTestAcct::MY) = 2.005;
+    ASSERT_TRUE(CQordsSql::SaveInTrans(now, &db, 0, false, &old)) << db.GetLastError().toStdString();
+    EXPECT_EQ(count("TestAcct"), 1);
+    EXPECT_DOUBLE_EQ(stored("01", "1009").GetDouble(CTestAcct::MY), now.GetDouble(CTestAcct::MY));
+    // An old row that is not there: nothing carries the key afterwards.
+    CTestAcct gone("01", "7777", "无");
+    CTestAcct other("01", "8888", "新");
+    EXPECT_FALSE(CQordsSql::Save(other, &db, 0, false, &gone));
+    EXPECT_EQ(db.GetLastError(), "操作记录失败！");
+    EXPECT_TRUE(rec.messages.isEmpty());
+}
+
+TEST_P(RecordSql, DeletingTakesSubCodesOfExactlyTheUnit)
+{
+    for (const char* unit : {"01", "011"})
+        for (const char* code : {"1001", "100101", "1002"})
+            ASSERT_TRUE(insert(unit, code, "科目"));
+    ASSERT_TRUE(insert("01", "a_1", "科目"));
+    ASSERT_TRUE(insert("01", "ab1", "科目"));
+
+    CTestAcct target("01", "1001", QString());
+    EXPECT_EQ(CQordsSql::DeleteRecords(target, &db, 0), 2);
+    EXPECT_EQ(count("TestAcct", "Where HDO='011'"), 3);
+    CTestAcct underscore("01", "a_", QString());
+    EXPECT_EQ(CQordsSql::DeleteRecordsInTrans(underscore, &db, 0), 1);
+    EXPECT_EQ(count("TestAcct", "Where KNO='ab1'"), 1);
+
+    // A record without its code, or a delete without condition, would take the whole unit
+    // or the whole table.
+    CTestAcct blank("01", "", QString());
+    EXPECT_EQ(CQordsSql::DeleteRecords(blank, &db, 0), -1);
+    EXPECT_EQ(CQordsSql::Delete(blank, &db, 0, QString()), -1);
+    EXPECT_EQ(rec.messages.size(), 2);
+    EXPECT_EQ(rec.messages.first(), "没有记录条件，不能删除全部记录！");
+    EXPECT_EQ(count("TestAcct"), 5);
+
+    QList<CQords> several{CTestAcct("011", "1001", ""), CTestAcct("011", "1002", "")};
+    EXPECT_EQ(CQordsSql::DeleteRecords(target, &db, 0, &several), 3);
+    EXPECT_EQ(count("TestAcct"), 2);
+}
+
+TEST_P(RecordSql, SelectingRows)
+{
+    for (const char* code : {"3", "1", "2"})
+        ASSERT_TRUE(insert("01", code, QStringLiteral("科目") + code, 1));
+    CTestAcct proto;
+    QList<CQords> rows;
+    EXPECT_EQ(CQordsSql::Select(proto, &db, 0, "Where HDO='01'", &rows), 3);
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_EQ(rows.at(0).GetCode(), "1");
+    EXPECT_EQ(rows.at(2).GetCode(), "3");
+    EXPECT_TRUE(rows.at(1).IsKindOf(QoTableClassOf<CTestAcctTable>()));
+    EXPECT_EQ(proto.GetCode(), "1");
+    // A where text with its own order keeps it.
+    EXPECT_EQ(CQordsSql::Select(proto, &db, 0, "Where HDO='01' order by KNO Desc", &rows), 3);
+    EXPECT_EQ(rows.at(0).GetCode(), "3");
+    EXPECT_EQ(CQordsSql::SelectTop(proto, &db, 0, QString(), &rows, 2, false), 2);
+    // Into one record: more than one match says 2; the record holds the first.
+    CTestAcct one;
+    EXPECT_EQ(CQordsSql::Select(one, &db, 0, "Where MY>0"), 2);
+    EXPECT_EQ(one.GetCode(), "1");
+    CTestAcct target;
+    EXPECT_EQ(db.Query("Select HDO,KNO,FNO,NA,MY,PSD,PIC,N From TestAcct Order By KNO", target, &proto), 2);
+    EXPECT_EQ(target.GetCode(), "2");
+    EXPECT_EQ(proto.GetCode(), "1");
+    // Light reads only the role columns.
+    EXPECT_EQ(CQordsSql::SelectTop(proto, &db, 0, QString(), &rows, -1, true), 3);
+    EXPECT_EQ(rows.at(0).GetName(), "科目1");
+    EXPECT_DOUBLE_EQ(rows.at(0).GetDouble(CTestAcct::MY), 0.0);
+    EXPECT_EQ(CQordsSql::GetMaxValueLength(proto, &db, 0, QString()), 1);
+    EXPECT_EQ(CQordsSql::GetMaxValueLength(proto, &db, 0, "9"), 0);
+    EXPECT_EQ(CQordsSql::GetMaxValueLength(proto, &db, 0, QString(), CTestAcct::NA), 3);
+    EXPECT_EQ(CQordsSql::GetMaxValueLength(proto, &db, 0, QString(), CTestAcct::MY), 0);
+    EXPECT_TRUE(rec.messages.isEmpty());
+}
+
+TEST_P(RecordSql, AggregatesAndCounts)
+{
+    // An empty table: the count in front is 0, and so is the value.
+    int n = -5;
+    EXPECT_EQ(db.QueryInt("Max(N) From TestAcct", n), 0);
+    EXPECT_EQ(n, 0);
+    ASSERT_TRUE(insert("01", "1", "甲", 2.5));
+    ASSERT_TRUE(insert("01", "2", "乙", 4));
+    ASSERT_TRUE(insert("02", "1", "甲", 1));
+    EXPECT_EQ(db.QueryCount("  select count(*) From TestAcct"), 3);
+    EXPECT_EQ(db.QueryCount("\n SELECT Count(*) From TestAcct Where HDO='01'"), 2);
+    double sum = 0;
+    EXPECT_EQ(db.QueryDouble("Sum(MY) From TestAcct Where HDO='01'", sum), 2);
+    EXPECT_DOUBLE_EQ(sum, 6.5);
+    EXPECT_EQ(db.GetText("Max(NA) From TestAcct Where KNO='2'"), "乙");
+    EXPECT_EQ(db.CountRecords("TestAcct", QString(), "Where HDO='01'"), 2);
+    EXPECT_EQ(db.CountRecords("TestAcct", "KNO", QString()), 2);
+    EXPECT_EQ(db.CountRecords("TestAcct", "HDO,NA", QString()), 3);
+    EXPECT_EQ(db.QueryCount("Select Count(*) From Nowhere"), -1);
+    EXPECT_EQ(rec.messages.size(), 1);
+}
+
+QOLT_ENGINE_SUITE(RecordSql);

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+
+class CQoApp;
+class CQoDataType;
+class CQoDTTree;
+class CQodbs;
+
+// Reach the one application object and what it holds from anywhere. All of them work as soon
+// as the application object exists and give the empty state before the first login.
+
+// The application object, or null when the program made none.
+CQoApp* GetQoApp();
+// The year of the open data file; 0 before the first login.
+int GetCurrentYear();
+// The program's version number (15).
+int GetProgramVersion();
+// 1: one data file per year.
+int AreDataFilesYearly();
+void InitAppRecordCaches();
+// Kind letter, version name and identity prefix, as "A8.0".
+void GetVersionCode(QString& out);
+// Kind letter, version name, "." and build number, then the identity prefix, as "A8.0.8".
+void GetFullVersionCode(QString& out);
+// The function tree of the main frame; null while there is no main frame.
+CQoDTTree* GetFunctionTree();
+// The module of the function tree's selected item; null without tree or module.
+CQoDataType* GetCurrentDataType();
+// 1 when the main frame has an active document window.
+int IsDocumentOpen();
+// 1 when no document window is active; otherwise tells the operator to close it first.
+int RequireNoOpenDocument();
+// Registers the product's data-file type with the desktop for the current user.
+bool RegisterDataFileType();

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "shell/QoDataType.h"
+
+// The five module data types of the product. Each module's own subsystem fills its class;
+// here each one only names itself, so the function tree shows its branch.
+
+// Module ids, as every other part of the program addresses the modules.
+enum QoModuleId { QoModuleManagement = 0, QoModuleAccounting = 1, QoModuleCashier = 2, QoModuleReports = 3, QoModuleBudget = 4 };
+
+// 管理
+class CGlDataType : public CFormDataType {
+public:
+    void RegisterTemplates() override;
+};
+
+// The base of the two book-keeping modules.
+class CCwDataType : public CFormDataType { };
+
+// 会计账务
+class CZwDataType : public CCwDataType {
+public:
+    void RegisterTemplates() override;
+};
+
+// 出纳账务
+class CXmDataType : public CCwDataType {
+public:
+    void RegisterTemplates() override;
+};
+
+// 报表
+class CBbDataType : public CQoDataType {
+public:
+    void RegisterTemplates() override;
+};
+
+// 预算
+class CZbDataType : public CFormDataType {
+public:
+    void RegisterTemplates() override;
+};

@@ -1,0 +1,223 @@
+#include "shell/QoApp.h"
+
+#include "foundation/util/AppRegPath.h"
+#include "foundation/util/MessageSink.h"
+#include "shell/AppAccessors.h"
+#include "shell/QoDataType.h"
+#include "shell/QoMainFrm.h"
+#include "shell/RegSettings.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+
+CQoApp::CQoApp()
+    : m_appId(QStringLiteral("Qorn.AppID.NoVersion"))
+    , m_relatedKinds({QStringLiteral("vkd"), QStringLiteral("财务"), QStringLiteral("wvkd"),
+                      QStringLiteral("集团财务监控汇总")})
+    , m_archiveWord(QStringLiteral("会计档案"))
+{
+    CQoApp::SetProductIdentity();
+}
+
+CQoApp::~CQoApp()
+{
+    DestroyMainFrame();
+    // The modules go before the settings path they were read from is reset.
+    m_dataTypes.clear();
+    SetAppRegPath(QString());
+}
+
+bool CQoApp::ParseCommandLine(const QStringList& args, QString* file)
+{
+    if (file)
+        file->clear();
+    if (args.isEmpty())
+        return true;
+    if (args.size() != 1 || args.front().isEmpty() || args.front().startsWith(u'-'))
+        return false;
+    if (file)
+        *file = args.front();
+    return true;
+}
+
+bool CQoApp::InitInstance(const QStringList& args)
+{
+    m_starting = 1;
+    // The one start-up check that has a counterpart here: the windowing platform must be up.
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()) || QGuiApplication::platformName().isEmpty()) {
+        QoShowMessage(QStringLiteral("初始化图形界面失败!"), QoMsgKind::Error);
+        return false;
+    }
+
+    SetProductIdentity();
+    m_surfaceIndex = ReadAppSurface();
+    RegisterDataTypes();
+    SetProductIdentity();
+    m_dlgPos.Load();
+    RegisterDataFileType();
+
+    m_mainFrame = CreateMainFrame();
+    if (!m_mainFrame)
+        return false;
+    SetMainWindow(m_mainFrame);
+
+    QString file;
+    if (!ParseCommandLine(args, &file)) {
+        DestroyMainFrame();
+        return false;
+    }
+
+    m_mainFrame->showMinimized();
+    if (!Login(file)) {
+        DestroyMainFrame();
+        return false;
+    }
+    m_mainFrame->showNormal();
+    m_mainFrame->FocusFunctionTree();
+    m_starting = 0;
+    return true;
+}
+
+int CQoApp::ExitInstance()
+{
+    m_dlgPos.Save();
+    // The connection belongs to the login; it is closed and released there.
+    m_sysTab.db = nullptr;
+    return 0;
+}
+
+CQoMainFrm* CQoApp::CreateMainFrame()
+{
+    auto* frame = new CQoMainFrm;
+    frame->setAttribute(Qt::WA_DeleteOnClose, false);
+    return frame;
+}
+
+void CQoApp::DestroyMainFrame()
+{
+    if (!m_mainFrame)
+        return;
+    if (GetMainWindow() == m_mainFrame)
+        SetMainWindow(nullptr);
+    delete m_mainFrame;
+    m_mainFrame = nullptr;
+}
+
+CQodbs* CQoApp::GetDb()
+{
+    return m_sysTab.db;
+}
+
+int CQoApp::GetDbKind()
+{
+    return m_sysTab.dbKind;
+}
+
+QString CQoApp::GetRegistryPath()
+{
+    return QStringLiteral("%1\\%2\\%3").arg(CKelApp::GetRegistryPath(), GetInternalName(), GetVersionName());
+}
+
+int CQoApp::IsGroupMode(QString* term)
+{
+    if (term)
+        *term = QStringLiteral("内部核算单位");
+    return 0;
+}
+
+bool CQoApp::Login(const QString&)
+{
+    UpdateModuleAvailability();
+    return true;
+}
+
+void CQoApp::SetIdentity(int kind, const QString& prefix, const QString& ext, const QString& desc, const QString& name,
+                         const QString& title)
+{
+    m_productKind = kind;
+    m_identity[0] = prefix;
+    m_identity[1] = ext;
+    m_identity[2] = desc;
+    m_identity[3] = name;
+    m_identity[4] = title;
+    SetAppRegPath(GetRegistryPath());
+}
+
+void CQoApp::SetProductIdentity()
+{
+    SetIdentity(1, QString(), QStringLiteral("vkd"), QStringLiteral("澜启星财务数据文件"), QStringLiteral("Qorn"),
+                QStringLiteral("澜启星财务软件"));
+}
+
+void CQoApp::RegisterDataTypes() { }
+
+QString CQoApp::VersionNameOf(int version)
+{
+    static const char* const names[] = {"Xenix", "1.0", "2.0、3.x", "4.0", "4.1", "4.2", "4.5", "4.6",
+                                        "5.0",   "5.1", "5.2",      "6.0", "6.5", "7.0", "7.5", "8.0"};
+    if (version < 0 || version >= int(std::size(names)))
+        return QStringLiteral("未知");
+    return QString::fromUtf8(names[version]);
+}
+
+void CQoApp::UpdateModuleAvailability()
+{
+    for (auto& type : m_dataTypes)
+        type->SetEnabled(true);
+    if (m_mainFrame)
+        m_mainFrame->UpdateFrameTitle();
+}
+
+void CQoApp::InitRecordCaches()
+{
+    m_cacheReload[0] = 1;
+    m_cacheReload[1] = 1;
+}
+
+void CQoApp::GetAllRights(QStringList& codes, QStringList& names)
+{
+    codes.clear();
+    names.clear();
+    for (auto& type : m_dataTypes) {
+        QStringList moduleCodes;
+        QStringList moduleNames;
+        type->GetRights(moduleCodes, moduleNames);
+        const QString prefix = QStringLiteral("%1").arg(type->ModuleId(), 2, 10, QLatin1Char('0'));
+        for (QString& code : moduleCodes) {
+            if (code.size() == 2)
+                code.prepend(prefix);
+        }
+        codes += moduleCodes;
+        names += moduleNames;
+    }
+}
+
+int CQoApp::OnAppCommand(int)
+{
+    return 0;
+}
+
+bool CQoApp::CanCloseWithTasks()
+{
+    return m_tasks.isEmpty();
+}
+
+QString CQoApp::GetDbKindLetter()
+{
+    return GetDbKind() == 0 ? QStringLiteral("A") : QStringLiteral("S");
+}
+
+QList<CQoDataType*> CQoApp::DataTypes() const
+{
+    QList<CQoDataType*> list;
+    list.reserve(qsizetype(m_dataTypes.size()));
+    for (const auto& type : m_dataTypes)
+        list.append(type.get());
+    return list;
+}
+
+void CQoApp::AddDataType(std::unique_ptr<CQoDataType> type)
+{
+    if (type)
+        m_dataTypes.push_back(std::move(type));
+}

@@ -1,0 +1,134 @@
+#pragma once
+
+#include "controls/app/KelApp.h"
+#include "shell/QoDlgPosStore.h"
+#include "shell/SysTab.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+class CQoDataType;
+class CQoMainFrm;
+
+// One background task: its thread handle and its name.
+struct CQoThread {
+    int handle = 0;
+    QString name;
+};
+
+// The general application class: the product's identity, the registered module data types,
+// the open data file with its operator, the dialog positions and the background tasks, and
+// the start-up and exit sequences. The program creates exactly one object of its product
+// class beside its QApplication.
+class CQoApp : public CKelApp {
+public:
+    CQoApp();
+    ~CQoApp() override;
+
+    // Start-up: true enters the event loop, false ends the program. args are the program's
+    // arguments without the program name.
+    virtual bool InitInstance(const QStringList& args);
+    virtual int ExitInstance();
+
+    // The command line: none or one data-file name starts the program (file gets the name, or
+    // stays empty); anything else (an option, two names) ends it before the login.
+    static bool ParseCommandLine(const QStringList& args, QString* file);
+
+    // Framework services.
+    CQodbs* GetDb() override;
+    int GetDbKind() override;
+    QString GetRegistryPath() override;
+
+    void GetEmptyText(QString& out) const { out.clear(); }
+    // The product offers no group accounting; the term is "内部核算单位".
+    virtual int IsGroupMode(QString* term);
+    // The login, later done by the login dialog; true when a data file was opened.
+    virtual bool Login(const QString& file);
+    virtual void SetProductIdentity();
+    virtual void RegisterDataTypes();
+
+    virtual int GetVersionNumber() const { return 15; }
+    QString GetVersionName() const { return VersionNameOf(GetVersionNumber()); }
+    static QString VersionNameOf(int version);
+    virtual int GetBuildNumber() const { return 7; }
+    virtual int IsYearlyDataFile() const { return 1; }
+    virtual int HasMonthEndClosing() const { return 0; }
+    virtual int HasSharedSubjects() const { return 1; }
+    virtual int GetMaxKeptYears() const { return 10; }
+    int GetLowestUpgradableVersion() const { return m_lowestUpgradable; }
+
+    // Recomputes which modules the operator may use and refreshes the frame's title. Until
+    // operators and their disabled menus exist every module stays enabled.
+    virtual void UpdateModuleAvailability();
+    virtual void InitRecordCaches();
+    // Every module's rights; a module's two-character codes get its id as two digits in front.
+    void GetAllRights(QStringList& codes, QStringList& names);
+    // An application command the frame does not handle itself; 0 when nobody handled it.
+    virtual int OnAppCommand(int commandId);
+    // Whether the frame may close with the background tasks still running; true without tasks.
+    virtual bool CanCloseWithTasks();
+
+    // Identity.
+    int ProductKind() const { return m_productKind; }
+    QString GetIdentityPrefix() const { return m_identity[0]; }
+    QString GetDataFileExt() const { return m_identity[1]; }
+    QString GetDataFileDesc() const { return m_identity[2]; }
+    QString GetInternalName() const { return m_identity[3]; }
+    QString GetProductTitle() const { return m_identity[4]; }
+    // "A" for a local data file, "S" for any other kind.
+    QString GetDbKindLetter();
+    QString AppId() const { return m_appId; }
+
+    // The module data types in registration order.
+    QList<CQoDataType*> DataTypes() const;
+    // Takes ownership and appends; CQoDataType::Register calls it.
+    void AddDataType(std::unique_ptr<CQoDataType> type);
+
+    CSysTab& SysTab() { return m_sysTab; }
+    CQoDlgPosStore& DlgPosStore() { return m_dlgPos; }
+    QList<CQoThread>& Tasks() { return m_tasks; }
+    CQoMainFrm* MainFrame() const { return m_mainFrame; }
+
+    bool IsStarting() const { return m_starting != 0; }
+    int AppLook() const { return m_appLook; }
+    void SetAppLook(int look) { m_appLook = look; }
+    int SurfaceIndex() const { return m_surfaceIndex; }
+    bool RecordCacheNeedsReload(int which) const { return m_cacheReload[which & 1] != 0; }
+    void SetRecordCacheLoaded(int which) { m_cacheReload[which & 1] = 0; }
+
+    // Kinds of related data files (base finance, group summary) and the archive word.
+    const QStringList& RelatedKinds() const { return m_relatedKinds; }
+    QString ArchiveWord() const { return m_archiveWord; }
+
+protected:
+    // Makes the main frame; the product's own frame class may stand in.
+    virtual CQoMainFrm* CreateMainFrame();
+    void SetIdentity(int kind, const QString& prefix, const QString& ext, const QString& desc, const QString& name,
+                     const QString& title);
+
+    QString m_appId;
+
+private:
+    void DestroyMainFrame();
+
+    int m_starting = 0;
+    int m_appLook = 0;
+    int m_surfaceIndex = 0;
+    int m_productKind = 0;
+    QString m_identity[5];
+    int m_lowestUpgradable = 13;
+    std::vector<std::unique_ptr<CQoDataType>> m_dataTypes;
+    CSysTab m_sysTab;
+    CQoDlgPosStore m_dlgPos;
+    QString m_spareText;
+    int m_cacheReload[2] = {1, 1};
+    QStringList m_relatedKinds;
+    QStringList m_stringArrays[4];
+    QString m_archiveWord;
+    QList<CQoThread> m_tasks;
+    CQoMainFrm* m_mainFrame = nullptr;
+};

@@ -1,0 +1,184 @@
+#include "shell/QoDataType.h"
+
+#include "foundation/util/AppRegPath.h"
+#include "foundation/util/QoRegKey.h"
+#include "shell/AppAccessors.h"
+#include "shell/QoApp.h"
+#include "shell/QoDTTree.h"
+
+#include <memory>
+
+void CQoDataType::Register()
+{
+    CQoApp* app = GetQoApp();
+    if (!app)
+        return;
+    app->AddDataType(std::unique_ptr<CQoDataType>(this));
+    RegisterTemplates();
+    CQoRegKey key;
+    QString label;
+    if (key.ReadString(QoRegRoot::CurrentUser, GetAppRegPath(), QStringLiteral("tablabel_%1").arg(m_moduleId), label))
+        m_caption = label;
+}
+
+void CQoDataType::RegisterTemplates() { }
+
+int CQoDataType::OnDataFileOpened(CQodbs*)
+{
+    return 1;
+}
+
+int CQoDataType::UpgradeDataFile(CQodbs*, int, int)
+{
+    return 1;
+}
+
+int CQoDataType::CheckOperation(CQodbs*, int, int, QString&)
+{
+    return 1;
+}
+
+int CQoDataType::ClearPeriodData(CQodbs*, CQodbs*, int, int, int)
+{
+    return 1;
+}
+
+int CQoDataType::IsInUse(CQodbs*, const QString&)
+{
+    return 0;
+}
+
+int CQoDataType::PrepareNewYear(CQodbs*, int, int, const QString&)
+{
+    return 1;
+}
+
+void CQoDataType::GetRights(QStringList&, QStringList&) { }
+
+int CQoDataType::ChangeUnitCode(const QString&, CQodbs*, const QString&, CQodbs*)
+{
+    return 1;
+}
+
+void CQoDataType::GetTaskNames(QList<int>&, QStringList&) { }
+
+int CQoDataType::TableStep(int, const QString&, const QVariant&, const QString&, QString&, const QList<int>&)
+{
+    return 1;
+}
+
+int CQoDataType::GetPeriodRight(QString*)
+{
+    return -1;
+}
+
+void CQoDataType::GetText(QString& out)
+{
+    out.clear();
+}
+
+QString CQoDataType::FormatCode(const QString& text)
+{
+    return text;
+}
+
+void CQoDataType::AddTreeImages(QList<int>&) { }
+
+int CQoDataType::GetClipboardFormat()
+{
+    return 512;
+}
+
+int CQoDataType::GetItemText(QStringList& texts, QTreeWidgetItem*)
+{
+    return int(texts.size());
+}
+
+void CQoDataType::FillTree(QTreeWidget*, QTreeWidgetItem*) { }
+
+int CQoDataType::RefreshTree()
+{
+    CQoDTTree* tree = GetFunctionTree();
+    if (!tree)
+        return 1;
+    QTreeWidgetItem* top = tree->TopItemOf(m_moduleId);
+    if (!top)
+        return 1;
+    qDeleteAll(top->takeChildren());
+    FillTree(tree, top);
+    return 1;
+}
+
+void CQoDataType::OnContextMenu(QMenu*, int) { }
+
+int CQoDataType::IsCommandEnabled(int, int)
+{
+    return 1;
+}
+
+int CQoDataType::OnCommand(int, int)
+{
+    return 1;
+}
+
+int CQoDataType::OnTreeNew(QTreeWidgetItem*)
+{
+    return 0;
+}
+
+int CQoDataType::OnTreeModify(QTreeWidgetItem*)
+{
+    return 0;
+}
+
+int CQoDataType::OnTreeOpen(QTreeWidgetItem*)
+{
+    return 0;
+}
+
+int CQoDataType::DeleteItem(QTreeWidgetItem*)
+{
+    return 0;
+}
+
+void CQoDataType::SetItemMenuRight(QTreeWidget*, QTreeWidgetItem*, int) { }
+
+void CQoDataType::RunPeriodicCheck(int) { }
+
+void CQoDataType::SetIdentity(int moduleId, const QString& caption, int imageId)
+{
+    m_moduleId = moduleId;
+    m_caption = caption;
+    m_imageId = imageId;
+}
+
+int CFormDataType::GetClipboardFormat()
+{
+    return 519;
+}
+
+int CFormDataType::IsCommandVisible(int)
+{
+    return 1;
+}
+
+void CFormDataType::DefineTreeItems() { }
+
+void CFormDataType::RebuildTree() { }
+
+int CFormDataType::ExecuteTreeCommand(int, QTreeWidgetItem*)
+{
+    return 0;
+}
+
+CQoDataType* FindDataType(int moduleId, bool enabledOnly)
+{
+    CQoApp* app = GetQoApp();
+    if (!app)
+        return nullptr;
+    for (CQoDataType* type : app->DataTypes()) {
+        if (type->ModuleId() == moduleId && (!enabledOnly || type->IsEnabled()))
+            return type;
+    }
+    return nullptr;
+}

@@ -1,0 +1,100 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+class CQodbs;
+class QMenu;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+// The plug-in point of one module (management, budget, accounting books, cashier books,
+// reports). The application keeps one object per module and reaches the modules only through
+// these virtual operations; every base operation is harmless, so a module that overrides
+// nothing lets every application-wide operation succeed and contributes only its top-level
+// item to the function tree.
+class CQoDataType {
+public:
+    CQoDataType() = default;
+    virtual ~CQoDataType() = default;
+    CQoDataType(const CQoDataType&) = delete;
+    CQoDataType& operator=(const CQoDataType&) = delete;
+
+    // Appends the object to the application's module list (which takes ownership), lets the
+    // module set its identity, then lets the "tablabel_<id>" setting rename it.
+    virtual void Register();
+    // The module sets its id, caption and image id here and registers its document templates.
+    virtual void RegisterTemplates();
+
+    virtual int OnDataFileOpened(CQodbs* db);
+    // 0 means failure; callers stop at the first one.
+    virtual int UpgradeDataFile(CQodbs* db, int version, int build);
+    // 1 no objection, 0 refuse, 2 ask; any other value keeps the message only.
+    virtual int CheckOperation(CQodbs* db, int year, int month, QString& message);
+    virtual int ClearPeriodData(CQodbs* source, CQodbs* target, int mode, int firstYear, int secondYear);
+    // Below 0 error, 0 not used, above 0 used.
+    virtual int IsInUse(CQodbs* db, const QString& item);
+    virtual int PrepareNewYear(CQodbs* db, int startYear, int year, const QString& closedPeriod);
+    // A code of two characters is a right of this module; the application puts the module id
+    // in front of it.
+    virtual void GetRights(QStringList& codes, QStringList& names);
+    virtual int ChangeUnitCode(const QString& targetUnit, CQodbs* target, const QString& sourceUnit, CQodbs* source);
+    virtual void GetTaskNames(QList<int>& tasks, QStringList& names);
+    virtual int TableStep(int step, const QString& text, const QVariant& value, const QString& text2, QString& out,
+                          const QList<int>& modules);
+    // The right code (modulo 100) that guards setting the module's business month; negative
+    // when the module has none. The period's name is filled when asked.
+    virtual int GetPeriodRight(QString* name);
+    virtual void GetText(QString& out);
+    virtual QString FormatCode(const QString& text);
+
+    // Function tree services.
+    virtual void AddTreeImages(QList<int>& imageIds);
+    virtual int GetClipboardFormat();
+    virtual int GetItemText(QStringList& texts, QTreeWidgetItem* item);
+    virtual void FillTree(QTreeWidget* tree, QTreeWidgetItem* top);
+    // Deletes the children of the module's top item and fills it again.
+    virtual int RefreshTree();
+    virtual void OnContextMenu(QMenu* menu, int reserved);
+    virtual int IsCommandEnabled(int commandId, int reserved);
+    // 0 handled; nonzero lets the tree's default handling run.
+    virtual int OnCommand(int commandId, int reserved);
+    virtual int OnTreeNew(QTreeWidgetItem* item);
+    virtual int OnTreeModify(QTreeWidgetItem* item);
+    virtual int OnTreeOpen(QTreeWidgetItem* item);
+    virtual int DeleteItem(QTreeWidgetItem* item);
+    virtual void SetItemMenuRight(QTreeWidget* tree, QTreeWidgetItem* item, int enable);
+    virtual void RunPeriodicCheck(int value);
+
+    int ModuleId() const { return m_moduleId; }
+    int ImageId() const { return m_imageId; }
+    QString Caption() const { return m_caption; }
+    void SetCaption(const QString& caption) { m_caption = caption; }
+    bool IsEnabled() const { return m_enabled != 0; }
+    void SetEnabled(bool on) { m_enabled = on ? 1 : 0; }
+    int TabIndex() const { return m_tabIndex; }
+
+protected:
+    void SetIdentity(int moduleId, const QString& caption, int imageId);
+
+    int m_moduleId = -1;
+    int m_imageId = 0;
+    QString m_caption;
+    int m_enabled = 1;
+    int m_tabIndex = -1;
+};
+
+// The module data types that build their function tree from document templates.
+class CFormDataType : public CQoDataType {
+public:
+    int GetClipboardFormat() override;
+    virtual int IsCommandVisible(int commandId);
+    virtual void DefineTreeItems();
+    virtual void RebuildTree();
+    virtual int ExecuteTreeCommand(int commandId, QTreeWidgetItem* item);
+};
+
+// The first registered module data type with the id (only an enabled one when asked), or null.
+CQoDataType* FindDataType(int moduleId, bool enabledOnly = false);

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QString>
+
+class CQoDTBox;
+class CQoDTTree;
+class QLabel;
+class QMdiArea;
+class QMenu;
+class QToolBar;
+
+// The program's main window: menu bar, toolbar, status bar, the docked function tree and the
+// document area with tabbed document windows. It keeps the chosen appearance, the workspace
+// background picture and a title naming product, version, unit and data file.
+class CQoMainFrm : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit CQoMainFrm(QWidget* parent = nullptr);
+    ~CQoMainFrm() override;
+
+    CQoDTTree* FunctionTree() const;
+    CQoDTBox* FunctionPane() const { return m_dtBox; }
+    QMdiArea* MdiArea() const { return m_mdiArea; }
+    QToolBar* ToolBar() const { return m_toolBar; }
+    // The status-bar panes (0 to 4); pane 1 names the operator.
+    QLabel* StatusPane(int index) const;
+
+    // Title and status panes from the product, the open data file and the operator.
+    void UpdateFrameTitle();
+    void FocusFunctionTree();
+    // A command of a menu, the toolbar or a shortcut; true when handled.
+    bool OnCommand(int commandId);
+    // After a document window closed: activate another one, or bring the bars back and give
+    // the function tree the focus.
+    void OnChildFrameClosed();
+    // Switches to an appearance (43187 to 43197) and stores it as "ApplicationLook".
+    void SetAppLook(int id);
+    // Copies the chosen picture beside the program as its workspace background.
+    bool ChangeBackgroundPicture(const QString& chosen);
+    QString BackgroundPicture() const { return m_backgroundPicture; }
+    // The toolbar text of a button command; empty when the command has none.
+    static QString ToolButtonText(int commandId);
+    // The context menu of the frame as it would be shown now.
+    QMenu* CreateViewMenu(QWidget* parent);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void CreateMenus();
+    void CreateToolBar();
+    void CreateStatusBar();
+    void FindBackgroundPicture();
+    QString ProgramBase() const;
+
+    QToolBar* m_toolBar = nullptr;
+    CQoDTBox* m_dtBox = nullptr;
+    QMdiArea* m_mdiArea = nullptr;
+    QLabel* m_panes[5] = {};
+    QString m_backgroundPicture;
+    QString m_baseTitle;
+};
+
+// The settings key of the frame's own layout values ("ApplicationLook").
+QString AppLookRegKey();

@@ -1,0 +1,197 @@
+#include "controls/app/CtrlIds.h"
+#include "foundation/util/QoRegKey.h"
+#include "shell/AppAccessors.h"
+#include "shell/AppLook.h"
+#include "shell/QoDTTree.h"
+#include "shell/QoDataType.h"
+#include "shell/QoMainFrm.h"
+#include "shell/Qolt.h"
+#include "shell/tests/ShellTestSupport.h"
+#include "tests/support/MessageRecorder.h"
+#include "tests/support/TestEnv.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QTextEdit>
+#include <QToolBar>
+
+namespace {
+
+class MainFrmTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ResetShellSettings();
+        app.RegisterDataTypes();
+    }
+    // A frame of the product, shown and active, as after the login.
+    std::unique_ptr<CQoMainFrm> makeShownFrame()
+    {
+        auto frame = std::make_unique<CQoMainFrm>();
+        app.SetMainWindow(frame.get());
+        frame->show();
+        frame->activateWindow();
+        QApplication::setActiveWindow(frame.get());
+        QCoreApplication::processEvents();
+        return frame;
+    }
+
+    CQolt app;
+};
+
+TEST_F(MainFrmTest, ShowsItsBarsPaneAndTitle)
+{
+    auto frame = makeShownFrame();
+    EXPECT_TRUE(frame->menuBar()->isVisible());
+    EXPECT_TRUE(frame->ToolBar()->isVisible());
+    EXPECT_TRUE(frame->statusBar()->isVisible());
+    EXPECT_TRUE(frame->FunctionPane()->isVisible());
+    EXPECT_TRUE(frame->MdiArea()->isVisible());
+    EXPECT_EQ(frame->FunctionPane()->windowTitle(), QStringLiteral("软件功能框"));
+    EXPECT_EQ(frame->dockWidgetArea(frame->FunctionPane()), Qt::LeftDockWidgetArea);
+    EXPECT_EQ(GetCtrlId(frame->FunctionPane()), 43175);
+    EXPECT_EQ(GetCtrlId(frame->ToolBar()), 43120);
+    EXPECT_EQ(frame->FunctionTree()->topLevelItemCount(), 5);
+    EXPECT_EQ(frame->StatusPane(1)->width(), 120);
+    EXPECT_EQ(frame->windowTitle(), QStringLiteral("澜启星财政预算和会计软件(A8.0)：()"));
+
+    app.SysTab().unitName = QStringLiteral("某县财政局");
+    app.SysTab().dataFile = QStringLiteral("/data/set1/2024.vqd");
+    app.SysTab().operatorCode = QStringLiteral("101");
+    app.SysTab().operatorName = QStringLiteral("系统管理员");
+    frame->UpdateFrameTitle();
+    EXPECT_EQ(frame->windowTitle(), QStringLiteral("澜启星财政预算和会计软件(A8.0)：某县财政局(2024.vqd)"));
+    EXPECT_EQ(frame->StatusPane(1)->text(), QStringLiteral("操作：101,系统管理员"));
+
+    QStringList buttons;
+    for (QAction* action : frame->ToolBar()->actions()) {
+        if (!action->isSeparator())
+            buttons << action->text();
+    }
+    EXPECT_EQ(buttons, (QStringList{"新建", "打开", "登录", "操作员密码", "计算器", "计息器", "计税器", "帮助", "现场帮助"}));
+}
+
+TEST_F(MainFrmTest, ClosingTheLastDocumentGivesTheFocusBackToTheTree)
+{
+    auto frame = makeShownFrame();
+    frame->ToolBar()->hide();
+    QMdiSubWindow* first = frame->MdiArea()->addSubWindow(new QTextEdit);
+    first->setWindowTitle(QStringLiteral("凭证操作"));
+    first->show();
+    QMdiSubWindow* second = frame->MdiArea()->addSubWindow(new QTextEdit);
+    second->show();
+    frame->MdiArea()->setActiveSubWindow(second);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(IsDocumentOpen(), 1);
+    {
+        MessageRecorder recorder;
+        EXPECT_EQ(RequireNoOpenDocument(), 0);
+        EXPECT_EQ(recorder.messages, QStringList{QStringLiteral("请关闭当前打开的文档，再执行此功能！")});
+    }
+
+    second->close();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(frame->MdiArea()->activeSubWindow(), first);
+    EXPECT_TRUE(frame->windowTitle().startsWith(QStringLiteral("凭证操作 - ")));
+
+    first->close();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(frame->MdiArea()->subWindowList().size(), 0);
+    EXPECT_TRUE(frame->ToolBar()->isVisible());
+    EXPECT_TRUE(frame->FunctionTree()->hasFocus());
+    EXPECT_EQ(RequireNoOpenDocument(), 1);
+}
+
+struct LookCase {
+    int stored;
+    int restored;
+};
+
+class AppLookTest : public MainFrmTest, public ::testing::WithParamInterface<LookCase> { };
+
+TEST_P(AppLookTest, StoredAppearanceRestoresAsMapped)
+{
+    CQoRegKey reg;
+    ASSERT_TRUE(reg.WriteInt(AppLookRegKey(), QStringLiteral("ApplicationLook"), GetParam().stored));
+    CQoMainFrm frame;
+    EXPECT_EQ(app.AppLook(), GetParam().restored);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shell, AppLookTest,
+                         ::testing::Values(LookCase{43187, 43190}, LookCase{43188, 43190}, LookCase{43189, 43190},
+                                           LookCase{43190, 43190}, LookCase{43194, 43194}, LookCase{43197, 43197},
+                                           LookCase{43198, 43190}, LookCase{0, 43190}));
+
+TEST_F(MainFrmTest, ChosenAppearanceIsStoredForTheNextStart)
+{
+    {
+        CQoMainFrm frame;
+        frame.OnCommand(43194);
+        EXPECT_EQ(app.AppLook(), 43194);
+    }
+    EXPECT_EQ(AppLookRegKey(), QStringLiteral("Software\\verolan\\Qolt\\Workspace"));
+    CQoMainFrm next;
+    EXPECT_EQ(app.AppLook(), 43194);
+    EXPECT_EQ(AppLookMenuText(43193), QStringLiteral("蓝色样式(&B)"));
+    EXPECT_TRUE(AppLookMenuText(43197).isEmpty());
+}
+
+TEST_F(MainFrmTest, ChosenBackgroundPictureIsFoundAtTheNextStart)
+{
+    const QString chosen = TestEnv::tempRoot() + QStringLiteral("/背景.png");
+    QImage image(40, 30, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    ASSERT_TRUE(image.save(chosen));
+    QString target;
+    {
+        CQoMainFrm frame;
+        EXPECT_FALSE(frame.ChangeBackgroundPicture(TestEnv::tempRoot() + QStringLiteral("/missing.png")));
+        ASSERT_TRUE(frame.ChangeBackgroundPicture(chosen));
+        target = frame.BackgroundPicture();
+    }
+    EXPECT_EQ(target, QCoreApplication::applicationFilePath() + QStringLiteral("_MainFrm.png"));
+    CQoMainFrm next;
+    EXPECT_EQ(next.BackgroundPicture(), target);
+    QFile::remove(target);
+}
+
+TEST_F(MainFrmTest, ClosingSavesTheTreeSelectionAndWaitsForTasks)
+{
+    auto frame = makeShownFrame();
+    CQoDTTree* tree = frame->FunctionTree();
+    tree->setCurrentItem(tree->topLevelItem(2));
+    app.Tasks().append(CQoThread{1, QStringLiteral("数据备份")});
+    EXPECT_FALSE(frame->close());
+    CQoRegKey reg;
+    QString saved;
+    ASSERT_TRUE(reg.ReadString(QoRegRoot::CurrentUser, QStringLiteral("Software\\verolan\\Qolt\\8.0"),
+                               QStringLiteral("DTTreeItem"), saved));
+    EXPECT_EQ(saved, QStringLiteral("会计账务"));
+    EXPECT_EQ(GetCurrentDataType(), FindDataType(1));
+    app.Tasks().clear();
+    EXPECT_TRUE(frame->close());
+}
+
+// Leaves a picture of the main frame beside the test program for a person to look at.
+TEST_F(MainFrmTest, ScreenshotOfTheMainFrame)
+{
+    auto frame = makeShownFrame();
+    frame->resize(1024, 700);
+    QMdiSubWindow* child = frame->MdiArea()->addSubWindow(new QTextEdit(QStringLiteral("文档窗口")));
+    child->setWindowTitle(QStringLiteral("文档"));
+    child->show();
+    QCoreApplication::processEvents();
+    const QString file = QCoreApplication::applicationDirPath() + QStringLiteral("/mainframe.png");
+    ASSERT_TRUE(frame->grab().save(file));
+    EXPECT_FALSE(QImage(file).isNull());
+}
+
+} // namespace
