@@ -254,7 +254,7 @@ void CQoImport0Grid::OnCellChanged(int row, int col)
 
 // ---- the dialog ----
 
-CQoImportDlg::CQoImportDlg(QWidget* parent, CQodbs* db) : CQoDlg(872, parent), m_db(db)
+CQoImportDlg::CQoImportDlg(QWidget* parent, CQodbs* db) : CQoVrlDlg(872, nullptr, db, parent)
 {
     setWindowTitle(QStringLiteral("从Excel文件中导入"));
     auto* fileLabel = new QLabel(QStringLiteral("&R.资源文件："), this);
@@ -325,7 +325,7 @@ CQoImportDlg::CQoImportDlg(QWidget* parent, CQodbs* db) : CQoDlg(872, parent), m
 
 void CQoImportDlg::OnInitDialog()
 {
-    CQoDlg::OnInitDialog();
+    CQoVrlDlg::OnInitDialog();
     m_importButton->show();
 }
 
@@ -414,9 +414,9 @@ void CQoImportDlg::OnPageComboCloseUp()
 
 int CQoImportDlg::Fail(const QString& text, QWidget* focus)
 {
-    if (m_db) {
-        m_db->SetErrorText(text);
-        if (m_db->GetShowErrors())
+    if (CQodbs* db = Db()) {
+        db->SetErrorText(text);
+        if (db->GetShowErrors())
             QoShowMessage(text.isEmpty() ? QStringLiteral("有错误") : text, QoMsgKind::Error);
     } else {
         QoShowMessage(text, QoMsgKind::Error);

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "controls/dialogs/QoDlg.h"
 #include "controls/grid/MSFlexGrid.h"
+#include "controls/lists/QoVrlDlg.h"
 #include "foundation/records/CQoDbCol.h"
 #include "foundation/records/CQov.h"
 
@@ -62,7 +62,7 @@ private:
 // the data are and which sheet column feeds which import column, and closes with OK only when
 // every required column is assigned exactly once. The caller fills Columns() before showing
 // it and afterwards imports Rows() after NameRow() up to LastRow() through the assignments.
-class CQoImportDlg : public CQoDlg {
+class CQoImportDlg : public CQoVrlDlg {
     Q_OBJECT
 public:
     explicit CQoImportDlg(QWidget* parent = nullptr, CQodbs* db = nullptr);
@@ -96,7 +96,6 @@ private:
     int Fail(const QString& text, QWidget* focus);
     void ShowSheetControls(bool pages);
 
-    CQodbs* m_db;
     QString m_path;
     QLabel* m_textLabel;
     QLineEdit* m_pathEdit;

@@ -121,6 +121,8 @@ TEST_F(ImportDlgTest, GuessesCaptionRowAssignmentsAndLastDataRow)
     EXPECT_EQ(dlg.Rows()[2][1].ToText(), QStringLiteral("库存现金"));
 
     EXPECT_EQ(dlg.CheckAndAccept(), 1);
+    dlg.OnOK();
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
 
     // The choice is remembered and offered next time.
     dlg.OnChooseFile();
