@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/records/CQoTableClass.h"
+#include "foundation/database/CQoList.h"
 #include "foundation/records/CQords.h"
 
 #include <QList>
@@ -10,9 +10,9 @@ class CQodbs;
 
 // Disabled menu items "NoMenu" ("禁用菜单"): one row per operator and item (OPNO, nTyp, nFlag,
 // nForm); flag and form 0 stand for the module itself.
-class CNoMenuTable : public CQoTableClass {
+class CNoMenuTable : public CQoList {
 public:
-    CNoMenuTable() : CQoTableClass(QStringLiteral("CNoMenu")) {}
+    CNoMenuTable() : CQoList(QStringLiteral("CNoMenu")) {}
     int GetColumns(CQoDbColArray& columns) const override;
     QString GetCaption(int nTab) const override;
     QString GetOrderBy(int nTab) const override;

@@ -15,25 +15,9 @@ QO_REGISTER_TABLE_CLASS(COprTable)
 namespace {
 
 const QString kAdmin = QStringLiteral("101");
-constexpr int kMaxPassword = 9;
 // An Argon2id string, with the left mark in front.
 constexpr int kPasswordWidth = crypto_pwhash_STRBYTES + 1;
-constexpr QChar kScrambledMark(0x0007);
 constexpr QChar kPlainMark(0x0008);
-
-// The record layer never updates a password column, so the password operations write it
-// themselves, bound.
-bool writeStoredPassword(CQodbs* db, const QString& code, const QString& stored)
-{
-    if (code.isEmpty())
-        return false;
-    QSqlQuery command;
-    if (!db->PrepareCommand(command, QStringLiteral("Update Opr Set PSD=? Where OPNO=?")))
-        return false;
-    command.bindValue(0, stored);
-    command.bindValue(1, code);
-    return db->RunCommand(command);
-}
 
 bool isHash(const QString& stored)
 {
@@ -71,6 +55,15 @@ int COprTable::GetColumns(CQoDbColArray& columns) const
                    true, QoKindNormal, -1);
     columns << code << name << password << rights << menus;
     return int(columns.size());
+}
+
+int COprTable::GetRightNo(int, int op) const
+{
+    if ((op >= 0 && op <= 3) || op == 10)
+        return -1;
+    if (op >= 11 && op <= 13)
+        return 10;
+    return op == 20 ? 549 : op == 21 ? 514 : 0;
 }
 
 QString COprTable::GetCaption(int) const
@@ -221,10 +214,9 @@ bool COpr::InsertRecords(CQodbs* db, QList<CQords>& records)
         else if (bare.isEmpty() || isHash(bare) || bare.at(0) < QChar(0x20))
             continue; // already a stored form; a scrambled one stays unreadable and denies
 
-        bool ok = false;
-        const QString hash = HashPassword(bare, &ok);
-        if (!ok) {
-            db->SetErrorText(QStringLiteral("密码不能超过%1个字符").arg(kMaxPassword));
+        const QString hash = HashPassword(bare);
+        if (hash.isEmpty()) {
+            db->SetErrorText(QStringLiteral("密码不能超过%1个字符").arg(kQoPasswordMaxLength));
             return false;
         }
         psd = (psd.startsWith(kOprLeftMark) ? QString(kOprLeftMark) : QString()) + hash;
@@ -258,50 +250,6 @@ bool COpr::Delete(CQodbs* db)
     return db->CommitTrans();
 }
 
-bool NormalizePassword(const QString& typed, QString& out)
-{
-    if (typed.size() > kMaxPassword)
-        return false;
-    out = typed.toUpper();
-    return true;
-}
-
-QString HashPassword(const QString& plain, bool* ok)
-{
-    if (ok)
-        *ok = false;
-    QString folded;
-    if (!NormalizePassword(plain, folded))
-        return QString();
-    if (folded.isEmpty()) {
-        if (ok)
-            *ok = true;
-        return QString();
-    }
-    if (sodium_init() < 0)
-        return QString();
-    const QByteArray bytes = folded.toUtf8();
-    char hash[crypto_pwhash_STRBYTES];
-    if (crypto_pwhash_str(hash, bytes.constData(), quint64(bytes.size()), crypto_pwhash_OPSLIMIT_INTERACTIVE,
-                          crypto_pwhash_MEMLIMIT_INTERACTIVE)
-        != 0)
-        return QString();
-    if (ok)
-        *ok = true;
-    return QString::fromLatin1(hash);
-}
-
-int UpdateEncodedPassword(CQodbs* db, const QString& code, const QString& password)
-{
-    bool ok = false;
-    const QString hash = HashPassword(password, &ok);
-    if (!ok || code.isEmpty()) {
-        db->SetErrorText(QStringLiteral("密码不能超过%1个字符").arg(kMaxPassword));
-        return 0;
-    }
-    return writeStoredPassword(db, code, hash) ? 1 : 0;
-}
-
 bool COpr::SetLeft(CQodbs* db, const QString& code, bool left)
 {
     COpr opr;
@@ -312,36 +260,20 @@ bool COpr::SetLeft(CQodbs* db, const QString& code, bool left)
         psd.remove(0, 1);
     if (left)
         psd.prepend(kOprLeftMark);
-    return writeStoredPassword(db, code, psd);
+    return UpdatePassword(COpr(), db, code, psd);
 }
 
 int COpr::VerifyPassword(CQodbs* db, const QString& typed)
 {
     const QString stored = Password();
-    QString folded;
-    if (HasLeft() || !NormalizePassword(typed, folded))
+    if (HasLeft())
         return 0;
     if (stored.isEmpty())
-        return folded.isEmpty() ? 1 : 0;
-    if (isHash(stored)) {
-        if (sodium_init() < 0)
-            return 0;
-        const QByteArray hash = stored.toLatin1();
-        const QByteArray bytes = folded.toUtf8();
-        return crypto_pwhash_str_verify(hash.constData(), bytes.constData(), quint64(bytes.size())) == 0 ? 1 : 0;
-    }
-    // Forms of older data files: the plain text behind U+0008, or without any state
-    // character. A scrambled form (U+0007) cannot be read back here and is refused.
-    QString legacy;
-    if (stored.startsWith(kPlainMark))
-        legacy = stored.mid(1);
-    else if (stored.at(0) != kScrambledMark && stored.at(0) >= QChar(0x20))
-        legacy = stored;
-    else
+        return typed.isEmpty() ? 1 : 0;
+    bool rehash = false;
+    if (!::VerifyPassword(typed, stored, &rehash))
         return 0;
-    if (legacy.toUpper() != folded)
-        return 0;
-    if (db && UpdateEncodedPassword(db, GetCode(), typed)) {
+    if (rehash && db && UpdateEncodedPassword(COpr(), db, GetCode(), typed)) {
         COpr fresh;
         if (CQordsSql::Select(fresh, db, 0, QStringLiteral("Where OPNO=") + QuoteText(GetCode())) == 1)
             GetStr(ColPassword) = fresh.Password();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/database/CQoList.h"
 #include "foundation/records/CQoTableClass.h"
 #include "foundation/records/CQords.h"
 
@@ -12,9 +13,10 @@ class CQodbs;
 // The operators "Opr" ("操作员"): code, name and password, plus two texts that are not stored:
 // the rights text and the disabled-menu text. Values in column order: 0 OPNO, 1 NA, 2 PSD,
 // 3 PWR, 4 NOMENU. "101" is the administrator.
-class COprTable : public CQoTableClass {
+class COprTable : public CQoList {
 public:
-    COprTable() : CQoTableClass(QStringLiteral("COpr")) {}
+    COprTable() : CQoList(QStringLiteral("COpr")) {}
+    int GetRightNo(int nTab, int op) const override;
     int GetColumns(CQoDbColArray& columns) const override;
     QString GetCaption(int nTab) const override;
     QString GetTerm(const QString& placeholder, int nTab) const override;
@@ -84,12 +86,5 @@ public:
 // The built-in operators "001" 维护员 and "002" 查询员, which have no rows.
 void BuildDefaultOperators(QList<CQords>& out);
 
-// The typed password as it is compared: upper case; false when it is longer than 9 characters.
-bool NormalizePassword(const QString& typed, QString& out);
-// The stored form of a password: "" for none, else a salted Argon2id hash ("" also when
-// hashing fails, which ok reports).
-QString HashPassword(const QString& plain, bool* ok = nullptr);
-// Hashes the password and writes it into the operator's row; nonzero on success.
-int UpdateEncodedPassword(CQodbs* db, const QString& code, const QString& password);
 // Every character's code raised by a fixed offset, out of the characters codes use.
 QString ShiftTextChars(const QString& text);

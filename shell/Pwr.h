@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/records/CQoTableClass.h"
+#include "foundation/database/CQoList.h"
 #include "foundation/records/CQords.h"
 
 #include <QList>
@@ -12,9 +12,9 @@ class CQodbs;
 // code is the module number in two digits followed by the right number in two digits; the
 // module code alone grants every right of the module, and "*" every right of every module.
 // An operator without rows holds no right.
-class CPwrTable : public CQoTableClass {
+class CPwrTable : public CQoList {
 public:
-    CPwrTable() : CQoTableClass(QStringLiteral("CPwr")) {}
+    CPwrTable() : CQoList(QStringLiteral("CPwr")) {}
     int GetColumns(CQoDbColArray& columns) const override;
     QString GetCaption(int nTab) const override;
     QString GetOrderBy(int nTab) const override;

@@ -13,42 +13,6 @@
 
 namespace {
 
-// The names of the tables in the data file, in lower case.
-bool readTableNames(CQodbs* db, QSet<QString>& out)
-{
-    const QString sql = db->GetKind() == QoDbServer
-        ? QStringLiteral("Select table_name From information_schema.tables Where table_schema=current_schema()")
-        : QStringLiteral("Select name From sqlite_master Where type='table'");
-    QStringList names;
-    if (db->QueryColumns(sql, &names, 1) < 0)
-        return false;
-    out.clear();
-    for (const QString& n : names)
-        out.insert(n.trimmed().toLower());
-    return true;
-}
-
-// Creates one table with its indexes from the class's declaration.
-bool createTable(CQodbs* db, const CQords& record, int nTab)
-{
-    const CQoTableDef def = record.BuildTableDef(nTab);
-    QStringList columns;
-    for (const CQoDbCol& c : def.columns) {
-        if (c.computed || c.field.isEmpty())
-            continue;
-        columns << c.field + u' ' + GetColumnSqlType(c);
-    }
-    if (columns.isEmpty())
-        return false;
-    if (!db->Execute(QStringLiteral("Create Table %1 (%2)").arg(def.name, columns.join(u','))))
-        return false;
-    for (const CQoDbIndex& index : def.indexes) {
-        if (!db->Execute(QStringLiteral("Create Index %1 On %2 (%3)").arg(index.name, def.name, index.columns.join(u','))))
-            return false;
-    }
-    return true;
-}
-
 QString programWriter(CQoApp* app)
 {
     QString full;
@@ -99,14 +63,17 @@ int CQoApp::CheckTables(CQodbs* db)
 {
     QList<CQoTable> tables;
     GetTables(tables);
-    QSet<QString> present;
-    if (!readTableNames(db, present))
+    QStringList names;
+    if (db->GetTableNames(names) < 0)
         return 0;
+    QSet<QString> present;
+    for (const QString& n : names)
+        present.insert(n.trimmed().toLower());
     for (const CQoTable& t : tables) {
         const QString name = t.record.GetTableName(t.nTab).toLower();
         if (present.contains(name))
             continue;
-        if (!createTable(db, t.record, t.nTab))
+        if (!db->CreateTable(t.record.BuildTableDef(t.nTab)))
             return 0;
         present.insert(name);
     }
@@ -142,6 +109,12 @@ int CQoApp::RepairTables(CQodbs* db, int version, int build)
         if (!ok)
             break;
         ok = type->UpgradeDataFile(db, version, build) != 0;
+    }
+    if (ok) {
+        QList<CQoTable> tables;
+        GetTables(tables);
+        if (db->RepairTables(tables, true) < 0)
+            db->SetCommitMessage(QStringLiteral("表结构修复不成功：\n") + db->GetLastError());
     }
     ok = ok && WriteDataFileVersion(db) != 0;
     if (!ok) {

@@ -56,6 +56,19 @@ int CSysTabTable::GetColumns(CQoDbColArray& columns) const
     return int(columns.size());
 }
 
+int CSysTabTable::GetRightNo(int, int op) const
+{
+    switch (op) {
+    case 0: case 10: return -1;
+    case 1: case 2: return 1;
+    case 3: return 14;
+    case 11: return 2;
+    case 12: return 6;
+    case 13: return 30;
+    default: return 0;
+    }
+}
+
 QString CSysTabTable::GetCaption(int) const
 {
     return QStringLiteral("用户信息");

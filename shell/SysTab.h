@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/database/CQoList.h"
 #include "foundation/database/QoConnInfo.h"
 #include "foundation/records/CQoTableClass.h"
 #include "foundation/records/CQords.h"
@@ -13,9 +14,10 @@ class CQodbs;
 
 // The identity row of a data file "SysTab" ("用户信息"): values 0 NA, 1 T1, 2 KJ, 3 AN, 4 PY,
 // 5 MM, 6 JT, 7 T13.
-class CSysTabTable : public CQoTableClass {
+class CSysTabTable : public CQoList {
 public:
-    CSysTabTable() : CQoTableClass(QStringLiteral("CSysTab")) {}
+    CSysTabTable() : CQoList(QStringLiteral("CSysTab")) {}
+    int GetRightNo(int nTab, int op) const override;
     int GetColumns(CQoDbColArray& columns) const override;
     QString GetCaption(int nTab) const override;
 };
