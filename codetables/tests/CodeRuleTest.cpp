@@ -42,8 +42,9 @@ TEST(CodeRule, MessagesInTheClassWords)
         CQoset r = TestCode("", c.code, c.parent, c.name);
         const int ok = r.ValidateCodeName(&db, 0);
         EXPECT_EQ(ok != 0, QString(c.message).isEmpty()) << c.code;
-        if (!ok)
+        if (!ok) {
             EXPECT_EQ(db.GetLastError(), QString::fromUtf8(c.message)) << c.code;
+        }
     }
 }
 
@@ -89,8 +90,9 @@ TEST(CodeRule, CharacterRestrictionsFirstBitDecides)
         CQodbs db;
         const int ok = r.ValidateCodeName(&db, 0);
         EXPECT_EQ(ok != 0, QString(c.message).isEmpty()) << c.bits << c.code;
-        if (!ok)
+        if (!ok) {
             EXPECT_EQ(db.GetLastError(), QString::fromUtf8(c.message));
+        }
     }
 }
 
