@@ -5,9 +5,10 @@
 
 #include <functional>
 
-// What the grid asks of the application, the dialogs and the calculator. The application
-// installs these at start-up; tests install answering functions. Whatever is not installed
-// answers in the safe way: no open database, no right, no file chosen, no calculation.
+// What the grid asks of the application and its dialogs; the calculators come through
+// controls/app/Calculators.h and the application object. The application installs these at
+// start-up; tests install answering functions. Whatever is not installed answers in the safe
+// way: no open database, no right, no file chosen.
 struct CQoGridHost {
     // An open data file: printing, page setup and export need one to find their title.
     std::function<bool()> isDatabaseOpen;
@@ -22,11 +23,6 @@ struct CQoGridHost {
         askSaveAsFile;
     // The open-file dialog of the row import: the initial path in, the chosen path out.
     std::function<bool(const QString& title, const QString& filter, QString& path)> askOpenFile;
-    // The calculator dialog: writable flag and starting expression; true when closed with OK
-    // and the result text filled.
-    std::function<bool(bool writable, const QString& expression, QString& result)> showCalculator;
-    std::function<void()> showInterestCalculator;
-    std::function<void()> showIncomeTaxCalculator;
     // The page settings stored for a settings id: title, header and footer texts (false when
     // none are stored).
     std::function<bool(int id, QString& title, QString& header, QString& footer)> loadPageSettings;
@@ -39,5 +35,6 @@ CQoGridHost& GridHost();
 CQoGridHost SetGridHost(const CQoGridHost& host);
 
 // The value of a plain arithmetic expression of numbers, + - * / and brackets; false when
-// the text is no such expression. Stands for the formula calculator until it is installed.
+// the text is no such expression. Nothing else in the program works out such a text until
+// the formula calculator is installed.
 bool EvaluateArithmetic(const QString& expression, double& value);

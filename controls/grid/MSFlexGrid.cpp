@@ -2,29 +2,33 @@
 
 #include "controls/grid/GridEditors.h"
 #include "controls/grid/GridHost.h"
+#include "controls/dialogs/VrlFormView.h"
+#include "controls/dialogs/QoDlg.h"
+#include "foundation/util/AppRegPath.h"
 #include "foundation/util/NumberText.h"
+#include "foundation/util/QoRegKey.h"
 
 #include <QHeaderView>
 #include <QMouseEvent>
-#include <QSettings>
 
 namespace {
-// Stand-in for the settings key class until it lands: the remembered widths live below
-// "GridColumnWidth" of the program's settings.
+// The remembered widths of every grid layout live below one key of the program's settings.
+QString GridWidthKey()
+{
+    return GetAppRegPath() + QStringLiteral("\\GridColumnWidth");
+}
+
 QString ReadGridWidthValue(const QString& name, bool& found)
 {
-    QSettings settings;
-    const QString key = QStringLiteral("GridColumnWidth/") + name;
-    found = settings.contains(key);
-    return settings.value(key).toString();
+    CQoRegKey key;
+    QString text;
+    found = key.Open(QoRegRoot::CurrentUser, GridWidthKey()) == QoRegOk && key.QueryString(name, text) == QoRegOk;
+    return found ? text : QString();
 }
 
 void WriteGridWidthValue(const QString& name, const QString& value)
 {
-    QSettings settings;
-    const QString key = QStringLiteral("GridColumnWidth/") + name;
-    if (settings.value(key).toString() != value || !settings.contains(key))
-        settings.setValue(key, value);
+    CQoRegKey().WriteString(QoRegRoot::CurrentUser, GridWidthKey(), name, value);
 }
 
 Qt::Alignment ToQtAlignment(int a)
@@ -494,22 +498,25 @@ void CMSFlexGrid::SetupColumns()
 QString CMSFlexGrid::ParentPrefix() const
 {
     const QWidget* p = parentWidget();
-    while (p && !p->isWindow() && !p->inherits("CVrlFormView"))
+    while (p && !p->isWindow() && !qobject_cast<const CVrlFormView*>(p))
         p = p->parentWidget();
     if (!p)
         return {};
-    if (p->inherits("CQoDlg"))
+    if (qobject_cast<const CQoDlg*>(p))
         return QStringLiteral("Dlg%1_").arg(ParentResourceId());
-    if (p->inherits("CVrlFormView"))
+    if (qobject_cast<const CVrlFormView*>(p))
         return QStringLiteral("FormView%1_").arg(ParentResourceId());
     return {};
 }
 
 int CMSFlexGrid::ParentResourceId() const
 {
-    for (const QWidget* p = parentWidget(); p; p = p->parentWidget())
-        if (p->inherits("CQoDlg") || p->inherits("CVrlFormView"))
-            return p->property("resourceId").toInt();
+    for (const QWidget* p = parentWidget(); p; p = p->parentWidget()) {
+        if (const auto* dlg = qobject_cast<const CQoDlg*>(p))
+            return dlg->TemplateId();
+        if (const auto* view = qobject_cast<const CVrlFormView*>(p))
+            return view->FormId();
+    }
     return 0;
 }
 
@@ -672,7 +679,7 @@ int CMSFlexGrid::GetTitle(int& id, QString& title)
     if (GetRegName(id, title))
         return 1;
     const QWidget* p = parentWidget();
-    while (p && !p->inherits("CQoDlg") && !p->inherits("CVrlFormView"))
+    while (p && !qobject_cast<const CQoDlg*>(p) && !qobject_cast<const CVrlFormView*>(p))
         p = p->parentWidget();
     if (!p)
         return 0;

@@ -1,8 +1,14 @@
 #include "controls/grid/MSFlexGrid.h"
 
+#include "controls/app/Calculators.h"
+#include "controls/app/CommandIds.h"
+#include "controls/app/KelApp.h"
+
 #include "controls/grid/GridEditors.h"
 #include "controls/grid/GridHost.h"
+#include "foundation/util/CharClass.h"
 #include "foundation/util/NumberText.h"
+#include "foundation/util/TabText.h"
 #include "foundation/util/TextPieces.h"
 
 #include <QClipboard>
@@ -13,51 +19,30 @@
 
 namespace {
 enum : int {
-    IdInterestCalc = 43001,
-    IdCalculator = 43002,
-    IdDelete = 43007,
-    IdTaxCalc = 43039,
+    IdInterestCalc = QoCmd::InterestCalculator,
+    IdCalculator = QoCmd::Calculator,
+    IdDelete = QoCmd::Delete,
+    IdTaxCalc = QoCmd::IncomeTaxCalculator,
+    // The grid's own row commands.
     IdInsertBefore = 43068,
     IdInsertAfter = 43069,
     IdMoveUp = 43070,
     IdMoveDown = 43071,
     IdPasteToCells = 43072,
     IdFillColumn = 43073,
-    IdSaveAs = 57604,
-    IdPageSetup = 57605,
-    IdPrintSetup = 57606,
-    IdPrint = 57607,
-    IdCopy = 57634,
-    IdCut = 57635,
-    IdPaste = 57637,
+    IdSaveAs = QoCmd::SaveAs,
+    IdPageSetup = QoCmd::PageSetup,
+    IdPrintSetup = QoCmd::PrintSetup,
+    IdPrint = QoCmd::Print,
+    IdCopy = QoCmd::Copy,
+    IdCut = QoCmd::Cut,
+    IdPaste = QoCmd::Paste,
 };
-
-// Every line break form counts as "\n".
-QStringList ClipboardLines(QString text)
-{
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    text.replace(QLatin1String("\n\r"), QLatin1String("\n"));
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    QStringList lines = text.split(QLatin1Char('\n'));
-    if (lines.size() > 1 && lines.last().isEmpty())
-        lines.removeLast();
-    return lines;
-}
 
 bool ClipboardHasText()
 {
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
     return data && data->hasText();
-}
-
-bool AllDigits(const QString& text)
-{
-    if (text.isEmpty())
-        return false;
-    for (QChar c : text)
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return false;
-    return true;
 }
 
 struct MenuItem {
@@ -141,8 +126,7 @@ bool CMSFlexGrid::RunCommand(int id)
     case IdPrintSetup: OnPrintSetup(); break;
     case IdCalculator: OnCalculator(); break;
     case IdInterestCalc:
-        if (GridHost().showInterestCalculator)
-            GridHost().showInterestCalculator();
+        ShowInterestCalculator(this);
         break;
     case IdTaxCalc: OnTaxCalculator(); break;
     default: return false;
@@ -172,7 +156,7 @@ void CMSFlexGrid::RenumberRows()
     for (int r = m_fixedRows; r <= last; ++r) {
         const QString cell = TextMatrix(r, 0);
         const QString number = QString::number(r - m_fixedRows + 1);
-        if (AllDigits(cell) && cell != number)
+        if (IsAllDigits(cell) && cell != number)
             SetTextMatrix(r, 0, number);
     }
 }
@@ -251,9 +235,8 @@ void CMSFlexGrid::OnEditPaste()
     const QString clip = QGuiApplication::clipboard()->text();
     if (clip.isEmpty())
         return;
-    const QStringList lines = ClipboardLines(clip);
-    const int n = qMax(1, int(lines.size()));
-    const int m = int(lines.first().count(QLatin1Char('\t'))) + 1;
+    int n = 1, m = 1;
+    MeasureTabText(clip, n, m);
     const int r0 = m_row, c0 = m_col;
     if (c0 == m_fixedCols && c0 + m == Cols() && AddsBlankRow()) {
         bool isProtected = false;
@@ -272,7 +255,7 @@ void CMSFlexGrid::OnEditPaste()
     for (int i = 0; i < rows; ++i)
         for (int j = 0; j < cols; ++j)
             if (!IsCellLocked(r0 + i, c0 + j)) {
-                SetTextMatrix(r0 + i, c0 + j, GetDelimitedField(lines.value(i), j, QLatin1Char('\t')));
+                SetTextMatrix(r0 + i, c0 + j, GetTabTextCell(clip, i, j));
                 OnCellChanged(r0 + i, c0 + j);
             }
     UpdateTotalRow();
@@ -286,8 +269,9 @@ int CMSFlexGrid::PasteBlockIfNeeded()
 {
     if (!ClipboardHasText())
         return 0;
-    const QStringList lines = ClipboardLines(QGuiApplication::clipboard()->text());
-    if (lines.size() <= 1 && !lines.value(0).contains(QLatin1Char('\t')))
+    int rows = 1, cols = 1;
+    MeasureTabText(QGuiApplication::clipboard()->text(), rows, cols);
+    if (rows <= 1 && cols <= 1)
         return 0;
     OnEditPaste();
     return 1;
@@ -298,8 +282,7 @@ void CMSFlexGrid::OnPasteToCells()
     Rect s;
     if (!IsCmdEnabled(IdPasteToCells) || !GetSelectionRect(&s))
         return;
-    const QString value =
-        GetDelimitedField(ClipboardLines(QGuiApplication::clipboard()->text()).value(0), 0, QLatin1Char('\t'));
+    const QString value = GetTabTextCell(QGuiApplication::clipboard()->text(), 0, 0);
     const int last = qMin(s.r2, Rows() - 1 - (HasTotalRow() ? 1 : 0));
     for (int r = s.r1; r <= last; ++r)
         for (int c = s.c1; c <= s.c2; ++c)
@@ -411,16 +394,7 @@ void CMSFlexGrid::OnCalculator()
     const bool editable = !GetSelectionRect(&s) && !m_readOnly && !GetDefaultColumnDesc(s.r1, s.c1).locked;
     const QString expression = BuildCalculatorExpression();
     QString result;
-    bool accepted = false;
-    if (GridHost().showCalculator) {
-        accepted = GridHost().showCalculator(editable, expression, result);
-    } else {
-        // Without the calculator dialog the expression is worked out at once.
-        double value = 0;
-        accepted = EvaluateArithmetic(expression.isEmpty() ? QStringLiteral("0") : expression, value);
-        result = DoubleToText(value);
-    }
-    if (!accepted || !editable)
+    if (!ShowCalculator(this, editable, expression, &result) || !editable)
         return;
     const CQoGridCol d = GetColumnDesc(s.r1, s.c1);
     if (d.IsNumeric()) {
@@ -434,8 +408,8 @@ void CMSFlexGrid::OnCalculator()
 
 void CMSFlexGrid::OnTaxCalculator()
 {
-    if (IsCmdEnabled(IdTaxCalc) && GridHost().showIncomeTaxCalculator)
-        GridHost().showIncomeTaxCalculator();
+    if (IsCmdEnabled(IdTaxCalc))
+        GetKelApp()->ShowIncomeTaxDlg(0, nullptr);
 }
 
 QMenu* CMSFlexGrid::BuildContextMenu()
@@ -597,8 +571,7 @@ bool CMSFlexGrid::PreTranslateKey(int key, Qt::KeyboardModifiers modifiers)
             return true;
         }
         if (multi && ctrl && !shift && !alt) {
-            if (GridHost().showInterestCalculator)
-                GridHost().showInterestCalculator();
+            ShowInterestCalculator(this);
             return true;
         }
         return false;

@@ -1,5 +1,6 @@
 #include "controls/grid/MSFlexGrid.h"
 
+#include "controls/app/CommandIds.h"
 #include "controls/grid/ExcelHelpers.h"
 #include "controls/grid/GridHost.h"
 #include "controls/grid/GridPrint.h"
@@ -56,7 +57,7 @@ void CMSFlexGrid::OnPrint()
 {
     int id = 0;
     QString title;
-    if (!IsCmdEnabled(57607) || !GetTitle(id, title))
+    if (!IsCmdEnabled(QoCmd::Print) || !GetTitle(id, title))
         return;
     CGridPrint print(this, id, title);
     print.Print();
@@ -66,13 +67,13 @@ void CMSFlexGrid::OnPageSetup()
 {
     int id = 0;
     QString title;
-    if (IsCmdEnabled(57605) && GetTitle(id, title) && GridHost().showPageSetup)
+    if (IsCmdEnabled(QoCmd::PageSetup) && GetTitle(id, title) && GridHost().showPageSetup)
         GridHost().showPageSetup(id, title);
 }
 
 void CMSFlexGrid::OnPrintSetup()
 {
-    if (!IsCmdEnabled(57606))
+    if (!IsCmdEnabled(QoCmd::PrintSetup))
         return;
     // Printer set-up belongs to the main window, which the application reaches by this command.
     if (QWidget* main = QApplication::activeWindow())
@@ -81,7 +82,7 @@ void CMSFlexGrid::OnPrintSetup()
 
 void CMSFlexGrid::OnExport()
 {
-    if (!IsCmdEnabled(57604))
+    if (!IsCmdEnabled(QoCmd::SaveAs))
         return;
     int id = 0;
     QString title;

@@ -1,5 +1,7 @@
 #include "controls/lists/DataFileHooks.h"
 
+#include "foundation/database/Qodbs.h"
+
 #include <QDate>
 
 namespace {
@@ -19,17 +21,28 @@ QoDataFileHooks SetQoDataFileHooks(QoDataFileHooks h)
 
 bool IsDataFileOpen(const CQodbs* db)
 {
-    return db && hooks().isOpen && hooks().isOpen(db);
+    if (!db)
+        return false;
+    return hooks().isOpen ? hooks().isOpen(db) : db->IsOpen();
 }
 
 int DataFileKind(const CQodbs* db)
 {
-    return IsDataFileOpen(db) && hooks().kind ? hooks().kind(db) : 0;
+    if (!IsDataFileOpen(db))
+        return 0;
+    return hooks().kind ? hooks().kind(db) : db->GetKind();
 }
 
 QString DataFileIdentity(const CQodbs* db)
 {
-    return IsDataFileOpen(db) && hooks().identity ? hooks().identity(db) : QString();
+    if (!IsDataFileOpen(db))
+        return QString();
+    if (hooks().identity)
+        return hooks().identity(db);
+    // The local file's path, or the server and the database name: never a user or a password.
+    if (db->GetKind() == 0)
+        return db->GetDataFileName(true);
+    return db->GetConnInfo().server + QLatin1Char('/') + db->GetDataFileName(true);
 }
 
 std::shared_ptr<CQodbs> LoginToDataFile(int kind, const QString& identity, QWidget* parent)

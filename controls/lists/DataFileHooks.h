@@ -8,9 +8,11 @@
 class CQodbs;
 class QWidget;
 
-// What trees, lists and the unit and period dialogs need to know of the open data file. The
-// application shell installs these at start-up; until then (and in tests without fakes) no
-// data file is open, so nothing is identified, remembered per list or pasted from elsewhere.
+// What trees, lists and the unit and period dialogs need to know of the open data file. Whether
+// a connection is open, its kind and its identity come from the connection itself unless a hook
+// says otherwise; the login to another data file and the years of the open one are installed by
+// the application shell (without them no other data file opens and the years are the
+// calendar year).
 //
 // A data file is named by a non-secret identity only: the local file's path, or server, port
 // and database name. No user name or password ever passes through here.

@@ -3,8 +3,9 @@
 #include "controls/app/Calculators.h"
 #include "controls/app/CommandIds.h"
 #include "controls/app/CtrlIds.h"
+#include "controls/app/CtrlFonts.h"
 #include "controls/app/KelApp.h"
-#include "controls/app/UiPrompts.h"
+#include "controls/app/ListControlHelpers.h"
 #include "controls/dialogs/QoDlg.h"
 #include "controls/lists/DataFileHooks.h"
 #include "controls/lists/ListExport.h"
@@ -17,13 +18,10 @@
 
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QMenu>
 #include <QStyledItemDelegate>
 
 namespace {
-constexpr int kImageRole = Qt::UserRole + 71;
-
 bool isSearchChar(QChar ch)
 {
     const ushort u = ch.unicode();
@@ -125,9 +123,7 @@ void PersistListColumnWidths(int id, QTreeWidget* list, bool save)
 
 int GetListItemImage(QTreeWidget* list, int row)
 {
-    QTreeWidgetItem* item = list->topLevelItem(row);
-    const QVariant v = item ? item->data(0, kImageRole) : QVariant();
-    return v.isValid() ? v.toInt() : -1;
+    return GetListItemImage(list->topLevelItem(row));
 }
 
 QString GetListColumnHeading(QTreeWidget* list, int column)
@@ -229,7 +225,8 @@ CQoListCtrl::CQoListCtrl(QWidget* parent)
     setUniformRowHeights(true);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setItemDelegate(new RowColourDelegate(this));
-    setProperty(kQoCtrlKindProperty, QStringLiteral("ListCtrl"));
+    SetAsListControl(this);
+    m_searchBox.CreateBox(this);
     // Deleting every row ends a filter, except while the filter itself rebuilds the rows.
     connect(model(), &QAbstractItemModel::modelReset, this, [this] {
         if (!m_rebuilding)
@@ -241,7 +238,6 @@ CQoListCtrl::~CQoListCtrl()
 {
     // The model is cleared after this part is gone.
     disconnect(model(), nullptr, this, nullptr);
-    delete m_searchBox.data();
 }
 
 void CQoListCtrl::SetSingleSelection(bool single)
@@ -257,14 +253,19 @@ void CQoListCtrl::SetRowColours(const QList<QColor>& colours)
 
 QString CQoListCtrl::SearchBoxText() const
 {
-    return m_searchBox && !m_searchBox->isHidden() ? m_searchBox->text() : QString();
+    return m_searchBox.Box() && m_searchBox.Box()->isVisible() ? m_searchBox.ShownText() : QString();
 }
 
 void CQoListCtrl::Reload()
 {
     SetupImageList();
     m_rowColours.clear();
-    // The saved font and background colour follow once the application's control settings land.
+    int id = 0;
+    QString title;
+    if (GetIdentity(id, title)) {
+        LoadOrChooseCtrlFont(this, id, false);
+        LoadOrChooseCtrlBkColor(this, id, false);
+    }
 }
 
 void CQoListCtrl::SetupImageList()
@@ -274,6 +275,7 @@ void CQoListCtrl::SetupImageList()
     m_icons.clear();
     for (unsigned id : m_iconIds)
         m_icons << QIcon(QStringLiteral(":/qolt/icons/%1.png").arg(id));
+    SetListImages(this, m_icons);
 }
 
 QTreeWidgetItem* CQoListCtrl::AddRow(const QStringList& texts, int image, int check)
@@ -287,8 +289,7 @@ QTreeWidgetItem* CQoListCtrl::AddRow(const QStringList& texts, int image, int ch
 
 void CQoListCtrl::SetItemImage(QTreeWidgetItem* item, int image)
 {
-    item->setData(0, kImageRole, image);
-    item->setIcon(0, image >= 0 && image < m_icons.size() ? m_icons[image] : QIcon());
+    SetListItemImage(item, image);
 }
 
 int CQoListCtrl::GetRegName(int& id, QString& title)
@@ -358,8 +359,8 @@ void CQoListCtrl::SaveColumnWidths()
 void CQoListCtrl::hideEvent(QHideEvent* e)
 {
     SaveColumnWidths();
-    if (m_searchBox)
-        m_searchBox->hide();
+    if (m_searchBox.Box())
+        m_searchBox.Box()->hide();
     QTreeWidget::hideEvent(e);
 }
 
@@ -581,19 +582,14 @@ bool CQoListCtrl::RunCommand(int id)
         return true;
     case ChooseFont:
     case ChooseBkColor:
-        if (IsCmdEnabled(id) && HasTitle()) {
-            if (id == ChooseFont) {
-                QFont f = font();
-                QColor c = palette().color(QPalette::Text);
-                if (QoChooseFont(this, f, c))
-                    setFont(f);
-            } else {
-                QColor c = palette().color(QPalette::Base);
-                if (QoChooseColor(this, c)) {
-                    QPalette p = palette();
-                    p.setColor(QPalette::Base, c);
-                    setPalette(p);
-                }
+        if (IsCmdEnabled(id)) {
+            int regId = 0;
+            QString title;
+            if (GetIdentity(regId, title)) {
+                if (id == ChooseFont)
+                    LoadOrChooseCtrlFont(this, regId, true);
+                else
+                    LoadOrChooseCtrlBkColor(this, regId, true);
             }
         }
         return true;
@@ -727,81 +723,33 @@ bool CQoListCtrl::onChar(QChar ch, bool ctrl)
             m_searchText.clear();
         dflt = true;
     }
-    if (m_searchText != before) {
-        showSearchBox();
-        if (!IsListView())
-            applyFilter();
-    }
+    if (m_searchText != before)
+        showSearch();
     return dflt;
 }
 
-void CQoListCtrl::applyFilter()
+void CQoListCtrl::showSearch()
 {
-    if (!m_filtering) {
-        m_cache.clear();
-        for (int i = 0; i < topLevelItemCount(); ++i) {
-            QTreeWidgetItem* item = topLevelItem(i);
-            CachedRow row;
-            for (int c = 0; c < columnCount(); ++c)
-                row.texts << item->text(c);
-            row.image = GetListItemImage(this, i);
-            row.check = checkOf(item);
-            m_cache << row;
-        }
-        m_filtering = true;
-    }
-    const bool initials = IsAllLetters(m_searchText);
+    // The box rebuilds the rows of a list control while it filters; that is no deletion of
+    // all rows by the list's owner.
     m_rebuilding = true;
-    clear();
-    for (const CachedRow& row : m_cache) {
-        bool match = m_searchText.isEmpty();
-        for (int c = 0; c < row.texts.size() && !match; ++c)
-            match = (initials ? GetPinyinInitials(row.texts[c]) : row.texts[c]).contains(m_searchText);
-        if (match)
-            AddRow(row.texts, row.image, row.check);
-    }
+    m_searchBox.Show(m_searchText, 1);
     m_rebuilding = false;
-    if (m_searchText.isEmpty()) {
-        m_cache.clear();
-        m_filtering = false;
-    }
-    if (topLevelItemCount() > 0 && selectedItems().isEmpty())
-        selectRow(this, 0);
 }
 
 void CQoListCtrl::resetSearch()
 {
     m_searchText.clear();
-    m_cache.clear();
-    m_filtering = false;
-    if (m_searchBox)
-        m_searchBox->hide();
-}
-
-void CQoListCtrl::showSearchBox()
-{
-    if (m_searchText.isEmpty()) {
-        if (m_searchBox)
-            m_searchBox->hide();
-        return;
-    }
-    if (!m_searchBox) {
-        m_searchBox = new QLabel(this, Qt::ToolTip);
-        m_searchBox->setFrameShape(QFrame::Box);
-    }
-    // A list filter is always shown as found.
-    m_searchBox->setText(m_searchText);
-    m_searchBox->adjustSize();
-    m_searchBox->move(mapToGlobal(QPoint(0, height())));
-    m_searchBox->show();
+    m_searchBox.ClearCache();
+    m_searchBox.Show(QString(), 1);
 }
 
 void CQoListCtrl::changeEvent(QEvent* e)
 {
     if (e->type() == QEvent::EnabledChange && !isEnabled()) {
         m_searchText.clear();
-        if (m_searchBox)
-            m_searchBox->hide();
+        if (m_searchBox.Box())
+            m_searchBox.Box()->hide();
     }
     QTreeWidget::changeEvent(e);
 }

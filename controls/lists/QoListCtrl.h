@@ -1,6 +1,7 @@
 #pragma once
 
 #include "controls/app/CommandTarget.h"
+#include "controls/dialogs/CQoSeach.h"
 #include "controls/lists/ClipboardRecord.h"
 
 #include <QColor>
@@ -13,7 +14,6 @@
 #include <memory>
 
 class CQodbs;
-class QLabel;
 class QMenu;
 
 // The list from which every list of the program derives (code-table lists, the printer list,
@@ -122,15 +122,9 @@ protected:
     QList<unsigned> m_iconIds;
 
 private:
-    struct CachedRow {
-        QStringList texts;
-        int image = -1;
-        int check = -1;
-    };
     bool onChar(QChar ch, bool ctrl);
-    void applyFilter();
+    void showSearch();
     void resetSearch();
-    void showSearchBox();
     void runIfEnabled(int id);
 
     CQodbs* m_db = nullptr;
@@ -142,9 +136,7 @@ private:
     bool m_editLabels = false;
     int m_viewStyle = 43011;
     QList<QColor> m_rowColours;
-    QPointer<QLabel> m_searchBox;
-    QList<CachedRow> m_cache;
-    bool m_filtering = false;
+    CQoSeach m_searchBox;
     bool m_rebuilding = false;
 };
 

@@ -1,11 +1,14 @@
 #include "controls/lists/QoListView.h"
 
 #include "controls/app/CommandIds.h"
+#include "controls/app/CtrlIds.h"
 #include "controls/lists/DataFileHooks.h"
 
 CQoListView::CQoListView(QWidget* parent)
     : CQoListCtrl(parent)
 {
+    // The search box filters list controls only; a view shows the typed text and keeps its rows.
+    setProperty(kQoCtrlKindProperty, QStringLiteral("Ctrl"));
     connect(this, &QTreeWidget::itemSelectionChanged, this, [this] { OnSelChanged(); });
 }
 

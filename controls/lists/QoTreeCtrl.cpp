@@ -3,22 +3,19 @@
 #include "controls/app/Calculators.h"
 #include "controls/app/CommandIds.h"
 #include "controls/app/CtrlIds.h"
+#include "controls/app/CtrlFonts.h"
 #include "controls/app/KelApp.h"
-#include "controls/app/UiPrompts.h"
 #include "controls/dialogs/QoDlg.h"
 #include "foundation/util/CharClass.h"
 #include "foundation/util/PinyinInitials.h"
 
 #include <QKeyEvent>
-#include <QLabel>
 #include <QMenu>
 #include <QStyle>
 #include <QStyleOptionViewItem>
 
 namespace {
 constexpr int kImageRole = Qt::UserRole + 71;
-
-const QString kNotFound = QStringLiteral("  <没有找到>");
 
 bool isSearchChar(QChar ch)
 {
@@ -272,12 +269,10 @@ CQoTreeCtrl::CQoTreeCtrl(QWidget* parent)
     m_db = GetKelApp()->GetDb();
     setHeaderHidden(true);
     setProperty(kQoCtrlKindProperty, QStringLiteral("TreeCtrl"));
+    m_searchBox.CreateBox(this);
 }
 
-CQoTreeCtrl::~CQoTreeCtrl()
-{
-    delete m_searchBox.data();
-}
+CQoTreeCtrl::~CQoTreeCtrl() = default;
 
 void CQoTreeCtrl::SetSearchOn(int on)
 {
@@ -290,13 +285,17 @@ void CQoTreeCtrl::SetSearchOn(int on)
 
 QString CQoTreeCtrl::SearchBoxText() const
 {
-    return m_searchBox && !m_searchBox->isHidden() ? m_searchBox->text() : QString();
+    return m_searchBox.Box() && m_searchBox.Box()->isVisible() ? m_searchBox.ShownText() : QString();
 }
 
 void CQoTreeCtrl::Reload()
 {
     SetupImageList();
-    // The saved font and background colour follow once the application's control settings land.
+    int id = 0;
+    if (GetRegId(&id)) {
+        LoadOrChooseCtrlFont(this, id, false);
+        LoadOrChooseCtrlBkColor(this, id, false);
+    }
 }
 
 void CQoTreeCtrl::SetupImageList()
@@ -711,25 +710,13 @@ bool CQoTreeCtrl::onChar(QChar ch, bool ctrl)
 
 void CQoTreeCtrl::showSearch(bool found)
 {
-    if (m_searchText.isEmpty()) {
-        if (m_searchBox)
-            m_searchBox->hide();
-        return;
-    }
-    if (!m_searchBox) {
-        m_searchBox = new QLabel(this, Qt::ToolTip);
-        m_searchBox->setFrameShape(QFrame::Box);
-    }
-    m_searchBox->setText(found ? m_searchText : m_searchText + kNotFound);
-    m_searchBox->adjustSize();
-    m_searchBox->move(mapToGlobal(QPoint(0, height())));
-    m_searchBox->show();
+    m_searchBox.Show(m_searchText, found ? 1 : 0);
 }
 
 void CQoTreeCtrl::changeEvent(QEvent* e)
 {
-    if (e->type() == QEvent::EnabledChange && !isEnabled() && m_searchBox)
-        m_searchBox->hide();
+    if (e->type() == QEvent::EnabledChange && !isEnabled() && m_searchBox.Box())
+        m_searchBox.Box()->hide();
     QTreeWidget::changeEvent(e);
 }
 
@@ -775,20 +762,11 @@ bool CQoTreeCtrl::RunCommand(int id)
         return true;
     case ChooseFont:
     case ChooseBkColor:
-        if (IsCmdEnabled(id) && GetRegId(nullptr)) {
-            if (id == ChooseFont) {
-                QFont f = font();
-                QColor c = palette().color(QPalette::Text);
-                if (QoChooseFont(this, f, c))
-                    setFont(f);
-            } else {
-                QColor c = palette().color(QPalette::Base);
-                if (QoChooseColor(this, c)) {
-                    QPalette p = palette();
-                    p.setColor(QPalette::Base, c);
-                    setPalette(p);
-                }
-            }
+        if (int regId = 0; IsCmdEnabled(id) && GetRegId(&regId)) {
+            if (id == ChooseFont)
+                LoadOrChooseCtrlFont(this, regId, true);
+            else
+                LoadOrChooseCtrlBkColor(this, regId, true);
         }
         return true;
     default:

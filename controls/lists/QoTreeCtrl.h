@@ -1,6 +1,7 @@
 #pragma once
 
 #include "controls/app/CommandTarget.h"
+#include "controls/dialogs/CQoSeach.h"
 #include "controls/lists/ClipboardRecord.h"
 
 #include <QIcon>
@@ -13,7 +14,6 @@
 #include <memory>
 
 class CQodbs;
-class QLabel;
 class QMenu;
 
 // The tree from which every tree of the program derives (code tables, the function tree, the
@@ -119,7 +119,7 @@ private:
     int m_contextMenuOn = 1;
     int m_searchOn = 1;
     QString m_searchText;
-    QPointer<QLabel> m_searchBox;
+    CQoSeach m_searchBox;
 };
 
 // The state image of an item (0 no box, 1 unchecked, 2 partly, 3 checked) and back.

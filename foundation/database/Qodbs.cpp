@@ -420,6 +420,11 @@ bool CQodbs::CreateDatabase(const QString& name, const CQoConnInfo& info)
     closeConnection();
     m_singleUser = false;
     if (m_engine == QoSqlEngine::Sqlite) {
+        // A new data file never stands in for an existing one.
+        if (QFileInfo::exists(name)) {
+            ReportError(QStringLiteral("目标数据文件“%1”已存在").arg(name));
+            return false;
+        }
         CQoConnInfo fileInfo = info;
         fileInfo.catalog = name;
         m_owner = QThread::currentThread();
@@ -444,6 +449,11 @@ bool CQodbs::CreateDatabase(const QString& name, const CQoConnInfo& info)
     }
     if (!Open(QLatin1String(kQoMaintenanceDb), info, false))
         return false;
+    if (DatabaseExists(database)) {
+        closeConnection();
+        ReportError(QStringLiteral("目标数据库“%1”已存在").arg(database));
+        return false;
+    }
     const bool show = m_showErrors;
     m_showErrors = false;
     // Texts order by their bytes, as in an SQLite data file, whatever the server's locale.

@@ -54,6 +54,65 @@ public:
     // maintenance database) and opens it with info.
     bool CreateDatabase(const QString& name, const CQoConnInfo& info);
 
+    // ---- Data-file administration (QodbsAdmin.cpp) ----
+    // An SQLite data file is a file; a server data file is a database of the server, run
+    // from its maintenance database. Names that reach SQL must be plain identifiers.
+    bool DatabaseExists(const QString& name);
+    bool IsLocalServer();
+    // The file of an SQLite data file, the name of a server database; "" when there is none.
+    QString GetDatabaseFile(const QString& database);
+    bool ForceSingleUser(const QString& database);
+    bool DropDatabase(const QString& name, const CQoConnInfo& info);
+    bool RecreateDatabase(const CQoConnInfo& info);
+    bool ChangePassword(const QString& user, const QString& oldPassword, const QString& newPassword);
+    bool CheckCopyTarget(const QString& source, const QString& target, QString* sourceFile = nullptr);
+    bool RenameDatabase(const QString& oldName, const QString& newName);
+    bool RenameDatabaseSet(const QString& oldCode, const QString& newCode, const QString& prefix, bool yearSuffix);
+    // A copy of the open data file under target (or a stamped name next to it); a server
+    // database is copied into a new database of the server.
+    bool CopyDatabase(const QString& suffix, QString* target = nullptr);
+
+    // ---- Schema reading and column management (QodbsSchema.cpp) ----
+    // Stored columns of a table as declarations (type, width, decimals); sqlTypes, when given,
+    // receives each column's type in the canonical form of CanonicalSqlType. -1 on failure.
+    int GetTableColumns(const QString& table, CQoDbColArray& out, QStringList* sqlTypes = nullptr);
+    int GetColumnNamesByKind(const QString& table, QStringList& integers, QStringList& numbers, QStringList& texts,
+                             QStringList& bytes, QList<int>* textSizes = nullptr);
+    // User tables of the data file; -1 on failure.
+    int GetTableNames(QStringList& out);
+    // "A;B:X;C": bit i is set when item i (a table, or a table and a column) exists.
+    int TableOrColumnExists(const QString& list);
+    bool GetColumnInfo(const QString& table, const QString& column, int* type, int* size, int* scale);
+    int GetColumnIndexNames(const QString& table, const QString& column, QStringList& out);
+    int DropColumnIndexes(const QString& table, const QString& column);
+    bool AddColumn(const QString& table, const QString& column, int type, int width, int decimals,
+                   const QString& defaultText);
+    // The column becomes a text column of that width with its values and its indexes, or
+    // nothing changes.
+    bool ChangeColumnType(const QString& table, const QString& column, int width);
+    bool ClearTables(const QString& list);
+    bool DropTables(const QString& list);
+    // The distinct values of a column for a choice list (what a combo box shows); text is the
+    // current text, emptied when no value begins with it. Returns the count.
+    int FillColumnValues(QStringList& out, const QString& table, const QString& column, QString& text, int lineIndex);
+
+    // ---- Creating, copying and repairing tables (QodbsTables.cpp) ----
+    bool CreateTableFromColumns(const QString& table, const CQoDbColArray& columns);
+    bool CreateIndex(const QString& table, const CQoDbIndex& index);
+    bool CreateTable(const CQoTableDef& def);
+    bool DropColumn(const QString& table, const QString& column);
+    bool DropTable(const QString& table);
+    bool RenameTable(const QString& oldName, const QString& newName);
+    // Rows of the source's table into the same table here, in one transaction; the count or -1.
+    int CopyTable(CQodbs* source, const QString& table, const QString& condition = QString());
+    int CopyAllTables(CQodbs* source);
+    // Compares a stored table (or list of tables) with its declaration and, with fix, repairs
+    // it. The result bits: 1 table missing, 2 table not declared, 4 column missing, 8 column
+    // not declared, 16 type differs; -1 on failure. The report stays in the last error.
+    // Undeclared tables are dropped only when named in dropTables.
+    int RepairTable(const CQoTable& item, bool fix);
+    int RepairTables(const QList<CQoTable>& tables, bool fix, const QStringList& dropTables = QStringList());
+
     // Errors.
     void SetErrorText(const QString& text);
     void ReportError(const QString& text);
@@ -164,6 +223,8 @@ private:
     bool backupSqlite(const QString& target, bool restore);
     bool openRecordset(QSqlQuery& rs, const QString& sql, bool streaming);
     int queryRows(const QString& sql, CQords* single, QList<CQords>* array, CQords* prototype, CQoDbColArray* columns);
+    int querySqliteRows(const QString& sql, CQords* single, QList<CQords>* array, CQords& prototype,
+                        CQoDbColArray* columns);
     void reportCommandError(const QSqlError& error, const QString& text);
 
     CQoConnInfo m_info{QoDbLocal};

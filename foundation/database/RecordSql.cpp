@@ -30,8 +30,11 @@ void roundDeclared(const CQoDbCol& column, CQov& value)
 // The value as the column's declared type takes it at the database boundary.
 QVariant boundValue(const CQoDbCol& column, const CQov& value, QoSqlEngine engine)
 {
+    const bool sameClass = CQov::NormalizeFieldType(column.type) == value.GetClass();
+    if (sameClass && value.GetClass() != QoTypeFileTime)
+        return value.ToSqlValue();
     CQov typed = value;
-    if (CQov::NormalizeFieldType(column.type) != value.GetClass()) {
+    if (!sameClass) {
         typed = CQov::OfType(column.type);
         typed.SetFromText(value.ToText());
     }

@@ -1,7 +1,12 @@
 #include "GridTestGrids.h"
 
+#include "controls/app/Calculators.h"
+#include "controls/dialogs/QoDlg.h"
+#include "controls/dialogs/VrlFormView.h"
 #include "controls/grid/GridEditors.h"
 #include "controls/grid/GridHost.h"
+#include "foundation/util/AppRegPath.h"
+#include "foundation/util/QoRegKey.h"
 
 #include <QMenu>
 
@@ -9,7 +14,6 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
-#include <QSettings>
 
 namespace {
 
@@ -82,7 +86,8 @@ TEST(GridSetup, TotalsAndCellValues)
 
 TEST(GridSetup, WidthsAreRememberedPerLayout)
 {
-    QSettings().remove(QStringLiteral("GridColumnWidth"));
+    const QString key = GetAppRegPath() + QStringLiteral("\\GridColumnWidth");
+    CQoRegKey().DeleteKeyTree(QoRegRoot::CurrentUser, key);
     {
         TestEntryGrid grid;
         grid.SetupColumns();
@@ -96,7 +101,8 @@ TEST(GridSetup, WidthsAreRememberedPerLayout)
         EXPECT_EQ(grid.ColWidth(2), 2000);
         EXPECT_EQ(grid.ColumnWidthValueName(), QStringLiteral("estEntryGrid编码名称金额3"));
     }
-    QSettings().setValue(QStringLiteral("GridColumnWidth/estEntryGrid编码名称金额3"), QStringLiteral("500;600"));
+    CQoRegKey().WriteString(QoRegRoot::CurrentUser, key, QStringLiteral("estEntryGrid编码名称金额3"),
+                            QStringLiteral("500;600"));
     {
         TestEntryGrid grid;
         grid.SetKeepWidths(true);
@@ -105,7 +111,7 @@ TEST(GridSetup, WidthsAreRememberedPerLayout)
         EXPECT_EQ(grid.ColWidth(3), 0) << "a missing field reads as 0";
         grid.SetKeepWidths(false);
     }
-    QSettings().remove(QStringLiteral("GridColumnWidth"));
+    CQoRegKey().DeleteKeyTree(QoRegRoot::CurrentUser, key);
 }
 
 TEST(GridSetup, InsertRowRenumbersBelow)
@@ -340,6 +346,21 @@ TEST(GridCommands, CalculatorExpressionOfBlock)
     // A block gives nothing back.
     grid.OnCalculator();
     EXPECT_EQ(grid.TextMatrix(1, 3), QStringLiteral("12.5"));
+
+    // One editable cell starts the calculator on its value and takes the result back.
+    QString started;
+    QoCalculatorHooks hooks;
+    hooks.calculator = [&](QWidget*, bool writable, const QString& start, QString* result) {
+        started = start;
+        *result = writable ? QStringLiteral("15.456") : QString();
+        return true;
+    };
+    const QoCalculatorHooks old = SetQoCalculatorHooks(hooks);
+    grid.SetSelection(3, 2, 3, 2);
+    grid.OnCalculator();
+    SetQoCalculatorHooks(old);
+    EXPECT_EQ(started, QStringLiteral("3"));
+    EXPECT_EQ(grid.TextMatrix(2, 3), QStringLiteral("15.46"));
 }
 
 TEST(GridCommands, ContextMenuOnRowNumberSelectsRow)
@@ -363,3 +384,39 @@ TEST(GridCommands, ContextMenuOnRowNumberSelectsRow)
 } // namespace
 
 #include "GridModelTest.moc"
+
+namespace {
+
+// Remembered widths and the print title are keyed by the dialog's template id or the form
+// view's id that the grid sits in.
+TEST(GridSetup, HostDialogOrFormViewKeysWidthsAndTitle)
+{
+    CQoGridHost host;
+    host.isDatabaseOpen = [] { return true; };
+    const CQoGridHost old = SetGridHost(host);
+    CQoDlg dlg(872);
+    dlg.setWindowTitle(QStringLiteral("导入"));
+    CVrlFormView view(318);
+    view.setWindowTitle(QStringLiteral("凭证"));
+    struct Case {
+        QWidget* host;
+        QString prefix;
+        int id;
+        QString title;
+    };
+    for (const Case& c : {Case{&dlg, QStringLiteral("Dlg872_"), 20872, QStringLiteral("导入")},
+                          Case{&view, QStringLiteral("FormView318_"), 20318, QStringLiteral("凭证")}}) {
+        TestEntryGrid grid(false, c.host);
+        grid.SetKeepWidths(false);
+        grid.SetupColumns();
+        EXPECT_TRUE(grid.ColumnWidthValueName().startsWith(c.prefix)) << grid.ColumnWidthValueName().toStdString();
+        int id = 0;
+        QString title;
+        ASSERT_TRUE(grid.GetTitle(id, title));
+        EXPECT_EQ(id, c.id);
+        EXPECT_EQ(title, c.title);
+    }
+    SetGridHost(old);
+}
+
+} // namespace

@@ -92,12 +92,12 @@ TEST(Qodbs, ServerDatabaseIsCreatedFromTheMaintenanceDatabase)
     // The functions of the neutral texts come with every data file.
     QStringList col;
     EXPECT_EQ(db.QueryColumns("Select UCase('x')", &col, 1), 1);
-    // Creating it again opens the existing one.
-    ASSERT_TRUE(db.CreateDatabase("newbooks_2024", PgTestInfo()));
-    EXPECT_EQ(db.QueryColumns("Select Count(*) From T", &col, 1), 1);
+    // Creating it again is refused: the existing one is never opened in its place.
+    EXPECT_FALSE(db.CreateDatabase("newbooks_2024", PgTestInfo()));
+    EXPECT_FALSE(db.IsOpen());
     // A name that would have to be quoted is refused before it reaches the server.
     EXPECT_FALSE(db.CreateDatabase("x; drop database postgres", PgTestInfo()));
-    EXPECT_EQ(rec.messages.size(), 1);
+    EXPECT_EQ(rec.messages.size(), 2);
 }
 
 using Connection = EngineTest;

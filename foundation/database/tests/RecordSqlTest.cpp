@@ -25,6 +25,24 @@ public:
     bool IsUnitStrict(int) const override { return false; }
 };
 
+// One column of every value class.
+class CTestAllTypesDbTable : public CQoTableClass {
+public:
+    CTestAllTypesDbTable()
+        : CQoTableClass(QStringLiteral("CTestKinds"))
+    {
+    }
+    int GetColumns(CQoDbColArray& columns) const override
+    {
+        CQoTableClass::GetColumns(columns);
+        columns << CQoDbCol("K", "键", QoTypeInteger, 0, 0, 0, CQov(), true) << CQoDbCol("F", "是否", QoTypeBoolean)
+                << CQoDbCol("MY", "金额", QoTypeDouble, 18, 0, 2) << CQoDbCol("CY", "货币", QoTypeCurrency)
+                << CQoDbCol("T", "时间", QoTypeFileTime) << CQoDbCol("S", "文字", QoTypeWChar, 20)
+                << CQoDbCol("L", "长文字", QoTypeLongVarWChar, 4000) << CQoDbCol("P", "图片", QoTypeLongVarBinary);
+        return int(columns.size());
+    }
+};
+
 } // namespace
 
 TEST(RecordConditions, KeyAndUnitConditions)
@@ -300,6 +318,35 @@ TEST_P(RecordSql, AggregatesAndCounts)
     EXPECT_EQ(db.CountRecords("TestAcct", "HDO,NA", QString()), 3);
     EXPECT_EQ(db.QueryCount("Select Count(*) From Nowhere"), -1);
     EXPECT_EQ(rec.messages.size(), 1);
+}
+
+// Every value comes back as its declared class, whatever the engine keeps it as.
+TEST_P(RecordSql, EveryValueClassRoundTrips)
+{
+    CQords row(QoTableClassOf<CTestAllTypesDbTable>());
+    ASSERT_TRUE(CreateTestTable(db, row));
+    row.GetLong(0) = 1;
+    row.GetLong(1) = 1;
+    row.GetDouble(2) = -12345.675;
+    row.GetDouble(3) = 9876.5432;
+    row.GetDate(4) = QoDateValue::FromDateTime(QDateTime(QDate(2024, 2, 29), QTime(23, 59, 58)));
+    row.GetStr(5) = "  前导空格";
+    row.GetStr(6) = QString(3000, u'长');
+    row.GetBinary(7).SetBytes(QByteArray("\0\1\2", 3));
+    ASSERT_EQ(CQordsSql::Insert(row, &db, 0), 1) << db.GetLastError().toStdString();
+    CQords empty(QoTableClassOf<CTestAllTypesDbTable>());
+    empty.GetLong(0) = 2;
+    ASSERT_EQ(CQordsSql::Insert(empty, &db, 0), 1) << db.GetLastError().toStdString();
+
+    CQords proto(QoTableClassOf<CTestAllTypesDbTable>());
+    QList<CQords> back;
+    ASSERT_EQ(CQordsSql::Select(proto, &db, 0, QString(), &back), 2);
+    for (int i = 0; i < row.GetValueCount(); ++i) {
+        EXPECT_EQ(back.at(0).GetValue(i).GetClass(), row.GetValue(i).GetClass()) << i;
+        EXPECT_TRUE(back.at(0).IsValueEqual(row, i)) << i << " " << back.at(0).GetValue(i).ToText().left(40).toStdString();
+        EXPECT_TRUE(back.at(1).IsValueEqual(empty, i)) << i << " " << back.at(1).GetValue(i).ToText().left(40).toStdString();
+    }
+    EXPECT_DOUBLE_EQ(back.at(0).GetDouble(2), -12345.68);
 }
 
 QOLT_ENGINE_SUITE(RecordSql);

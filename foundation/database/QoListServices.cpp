@@ -1,0 +1,31 @@
+#include "foundation/database/QoListServices.h"
+
+int CQoListServices::CheckModuleRight(int module, int right, bool)
+{
+    return module < 0 || right < 0 ? 1 : 0;
+}
+
+bool CQoListServices::WriteQoLog(CQodbs*, int, int, const QString&)
+{
+    return false;
+}
+
+void CQoListServices::GetTables(QList<CQoTable>& out, int)
+{
+    out.clear();
+}
+
+namespace {
+CQoListServices* g_services = nullptr;
+}
+
+CQoListServices& GetQoListServices()
+{
+    static CQoListServices fallback;
+    return g_services ? *g_services : fallback;
+}
+
+void SetQoListServices(CQoListServices* services)
+{
+    g_services = services;
+}

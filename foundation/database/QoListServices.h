@@ -1,0 +1,27 @@
+#pragma once
+
+#include "foundation/records/CQords.h"
+
+#include <QList>
+#include <QString>
+
+class CQodbs;
+
+// What the list-record base asks of the application: the operator's rights, the operation
+// log and the table list of the registered modules. The application installs its own; until
+// then every right is refused, nothing is logged and the table list is empty.
+class CQoListServices {
+public:
+    virtual ~CQoListServices() = default;
+    // Nonzero when the current operator holds the right; a negative module or right number
+    // needs no right.
+    virtual int CheckModuleRight(int module, int right, bool showMessage);
+    // Appends one row to the operation log; the insert's result.
+    virtual bool WriteQoLog(CQodbs* db, int logType, int taskId, const QString& note);
+    // One entry per table of the registered modules (filter 0: every module).
+    virtual void GetTables(QList<CQoTable>& out, int moduleFilter);
+};
+
+// The installed services (a default one when none is installed); not owned.
+CQoListServices& GetQoListServices();
+void SetQoListServices(CQoListServices* services);

@@ -1,0 +1,430 @@
+#include "foundation/database/Qodbs.h"
+
+#include "foundation/database/SchemaTypes.h"
+#include "foundation/database/SqlConditions.h"
+#include "foundation/util/TextPieces.h"
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QVariant>
+
+namespace {
+
+bool runBound(CQodbs* db, QSqlQuery& q, const QString& sql, const QVariantList& binds)
+{
+    q.setForwardOnly(true);
+    bool ok = q.prepare(sql);
+    if (ok) {
+        for (const QVariant& v : binds)
+            q.addBindValue(v);
+        ok = q.exec();
+    }
+    if (!ok)
+        db->ReportSqlError(QString(), true, q.lastError());
+    return ok;
+}
+
+// Stored columns of one table as (name, canonical type) pairs in column order.
+bool readColumns(CQodbs* db, QSqlDatabase& handle, const QString& table, QStringList& names, QStringList& types)
+{
+    names.clear();
+    types.clear();
+    QSqlQuery q(handle);
+    if (db->GetEngine() == QoSqlEngine::Postgres) {
+        if (!runBound(db, q,
+                      QStringLiteral("select column_name, data_type, character_maximum_length, numeric_precision, "
+                                     "numeric_scale from information_schema.columns where table_schema = "
+                                     "current_schema() and lower(table_name) = lower(?) order by ordinal_position"),
+                      {table}))
+            return false;
+        while (q.next()) {
+            names << q.value(0).toString();
+            const QString type = q.value(1).toString();
+            QString full = type;
+            if (type == u"character varying" || type == u"character") {
+                if (!q.value(2).isNull())
+                    full += QStringLiteral("(%1)").arg(q.value(2).toInt());
+            } else if (type == u"numeric" && !q.value(3).isNull()) {
+                full += QStringLiteral("(%1,%2)").arg(q.value(3).toInt()).arg(q.value(4).toInt());
+            }
+            types << CanonicalSqlType(full);
+        }
+        return true;
+    }
+    if (!runBound(db, q,
+                  QStringLiteral("select p.name, p.type from sqlite_master m, pragma_table_info(m.name) p "
+                                 "where m.type in ('table','view') and lower(m.name) = lower(?) order by p.cid"),
+                  {table}))
+        return false;
+    while (q.next()) {
+        names << q.value(0).toString();
+        types << CanonicalSqlType(q.value(1).toString());
+    }
+    return true;
+}
+
+// Index names and their defining statements for the indexes that cover a column.
+bool readColumnIndexes(CQodbs* db, QSqlDatabase& handle, const QString& table, const QString& column,
+                       QStringList& names, QStringList* definitions)
+{
+    names.clear();
+    if (definitions)
+        definitions->clear();
+    QSqlQuery q(handle);
+    bool ok;
+    if (db->GetEngine() == QoSqlEngine::Postgres)
+        ok = runBound(db, q,
+                      QStringLiteral("select distinct i.relname, pg_get_indexdef(i.oid) from pg_index x "
+                                     "join pg_class i on i.oid = x.indexrelid join pg_class t on t.oid = x.indrelid "
+                                     "join pg_attribute a on a.attrelid = t.oid and a.attnum = any(x.indkey) "
+                                     "where pg_table_is_visible(t.oid) and lower(t.relname) = lower(?) "
+                                     "and lower(a.attname) = lower(?) order by 1"),
+                      {table, column});
+    else
+        ok = runBound(db, q,
+                      QStringLiteral("select distinct m.name, m.sql from sqlite_master m, pragma_index_info(m.name) ii "
+                                     "where m.type = 'index' and m.sql is not null and lower(m.tbl_name) = lower(?) "
+                                     "and lower(ii.name) = lower(?) order by 1"),
+                      {table, column});
+    if (!ok)
+        return false;
+    while (q.next()) {
+        names << q.value(0).toString();
+        if (definitions)
+            *definitions << q.value(1).toString();
+    }
+    return true;
+}
+
+// Splits a list at single blanks into trimmed, non-empty names.
+QStringList blankSeparatedNames(const QString& list)
+{
+    QStringList out;
+    const int n = CountDelimitedFields(list, u' ');
+    for (int i = 0; i < n; ++i) {
+        const QString name = GetDelimitedField(list, i, u' ').trimmed();
+        if (!name.isEmpty())
+            out << name;
+    }
+    return out;
+}
+
+} // namespace
+
+int CQodbs::GetTableColumns(const QString& table, CQoDbColArray& out, QStringList* sqlTypes)
+{
+    out.clear();
+    if (sqlTypes)
+        sqlTypes->clear();
+    if (!CheckThread())
+        return -1;
+    QStringList names, types;
+    if (!readColumns(this, m_db, table, names, types))
+        return -1;
+    for (int i = 0; i < names.size(); ++i) {
+        CQoDbCol column(names[i], names[i]);
+        ColumnFromCanonicalType(types[i], column);
+        out << column;
+    }
+    if (sqlTypes)
+        *sqlTypes = types;
+    return int(out.size());
+}
+
+int CQodbs::GetColumnNamesByKind(const QString& table, QStringList& integers, QStringList& numbers,
+                                 QStringList& texts, QStringList& bytes, QList<int>* textSizes)
+{
+    integers.clear();
+    numbers.clear();
+    texts.clear();
+    bytes.clear();
+    if (textSizes)
+        textSizes->clear();
+    CQoDbColArray columns;
+    if (GetTableColumns(table, columns) < 0)
+        return 0;
+    for (const CQoDbCol& c : columns) {
+        switch (c.type) {
+        case QoTypeInteger:
+        case QoTypeBoolean:
+            integers << c.field;
+            break;
+        case QoTypeDouble:
+            numbers << c.field;
+            break;
+        case QoTypeWChar:
+        case QoTypeLongVarWChar:
+            texts << c.field;
+            if (textSizes)
+                *textSizes << c.width;
+            break;
+        case QoTypeLongVarBinary:
+            bytes << c.field;
+            break;
+        default:
+            break;
+        }
+    }
+    return int(integers.size() + numbers.size() + texts.size() + bytes.size());
+}
+
+int CQodbs::GetTableNames(QStringList& out)
+{
+    out.clear();
+    if (!CheckThread())
+        return -1;
+    QSqlQuery q(m_db);
+    const QString sql = m_engine == QoSqlEngine::Postgres
+        ? QStringLiteral("select table_name from information_schema.tables where table_schema = current_schema() "
+                         "and table_type = 'BASE TABLE' order by table_name")
+        : QStringLiteral("select name from sqlite_master where type = 'table' and name not like 'sqlite\\_%' "
+                         "escape '\\' order by name");
+    if (!runBound(this, q, sql, {}))
+        return -1;
+    while (q.next())
+        out << q.value(0).toString();
+    return int(out.size());
+}
+
+int CQodbs::TableOrColumnExists(const QString& list)
+{
+    if (!CheckThread())
+        return 0;
+    QStringList items;
+    SplitString(list, u';', items, true, true, false);
+    static const QString blanks = QStringLiteral(" \n\t\r");
+    auto strip = [](QString s) {
+        while (!s.isEmpty() && blanks.contains(s.front()))
+            s.remove(0, 1);
+        while (!s.isEmpty() && blanks.contains(s.back()))
+            s.chop(1);
+        return s.toUpper();
+    };
+    QStringList keys;
+    bool columnsMode = false;
+    for (const QString& item : items) {
+        const QString table = strip(item.section(u':', 0, 0));
+        const QString column = strip(item.section(u':', 1, 1));
+        if (column.isEmpty()) {
+            keys << table;
+        } else {
+            keys << table + u':' + column;
+            columnsMode = true;
+        }
+    }
+    QList<bool> found(keys.size(), false);
+    QSqlQuery q(m_db);
+    QString sql;
+    if (m_engine == QoSqlEngine::Postgres)
+        sql = columnsMode ? QStringLiteral("select table_name, column_name from information_schema.columns "
+                                           "where table_schema = current_schema()")
+                          : QStringLiteral("select table_name from information_schema.tables "
+                                           "where table_schema = current_schema()");
+    else
+        sql = columnsMode ? QStringLiteral("select m.name, p.name from sqlite_master m, pragma_table_info(m.name) p "
+                                           "where m.type in ('table','view')")
+                          : QStringLiteral("select name from sqlite_master where type in ('table','view')");
+    if (!runBound(this, q, sql, {}))
+        return 0;
+    int remaining = int(keys.size());
+    while (remaining > 0 && q.next()) {
+        const QString table = q.value(0).toString().toUpper();
+        qsizetype at = -1;
+        if (columnsMode)
+            at = keys.indexOf(table + u':' + q.value(1).toString().toUpper());
+        if (at < 0)
+            at = keys.indexOf(table);
+        if (at >= 0 && !found[at]) {
+            found[at] = true;
+            --remaining;
+        }
+    }
+    int mask = 0;
+    for (int i = 0; i < found.size() && i < 31; ++i) {
+        if (found[i] && !keys[i].isEmpty())
+            mask |= 1 << i;
+    }
+    return mask;
+}
+
+bool CQodbs::GetColumnInfo(const QString& table, const QString& column, int* type, int* size, int* scale)
+{
+    if (TableOrColumnExists(table + u':' + column) == 0)
+        return false;
+    if (!type && !size && !scale)
+        return true;
+    CQoDbColArray columns;
+    if (GetTableColumns(table, columns) < 0)
+        return false;
+    const int at = FindColumn(column, columns);
+    if (at < 0)
+        return false;
+    if (type)
+        *type = columns[at].type;
+    if (size)
+        *size = columns[at].width;
+    if (scale)
+        *scale = columns[at].decimals;
+    return true;
+}
+
+int CQodbs::GetColumnIndexNames(const QString& table, const QString& column, QStringList& out)
+{
+    if (!CheckThread())
+        return -1;
+    if (!readColumnIndexes(this, m_db, table, column, out, nullptr))
+        return -1;
+    return int(out.size());
+}
+
+int CQodbs::DropColumnIndexes(const QString& table, const QString& column)
+{
+    QStringList names;
+    if (GetColumnIndexNames(table, column, names) < 0)
+        return -1;
+    for (const QString& name : names) {
+        if (!IsSqlIdentifier(name)) {
+            ReportError(QStringLiteral("名称“%1”不合规则！").arg(name));
+            return -1;
+        }
+        if (!Execute(QStringLiteral("Drop Index ") + name))
+            return -1;
+    }
+    return int(names.size());
+}
+
+bool CQodbs::AddColumn(const QString& table, const QString& column, int type, int width, int decimals,
+                       const QString& defaultText)
+{
+    if (!IsSqlIdentifier(table) || !IsSqlIdentifier(column)) {
+        ReportError(QStringLiteral("名称“%1.%2”不合规则！").arg(table, column));
+        return false;
+    }
+    const int mask = TableOrColumnExists(QStringLiteral("%1; %1:%2").arg(table, column));
+    if (mask == 0) {
+        ReportError(QStringLiteral("没有“%1”表").arg(table));
+        return false;
+    }
+    if (mask & 2)
+        return true;
+    QString add = QStringLiteral("Alter Table %1 Add %2 ").arg(table, column);
+    QString update = QStringLiteral("Update %1 Set %2=").arg(table, column);
+    QString value = defaultText;
+    if (type == QoTypeInteger) {
+        add += QStringLiteral("\aLong\b");
+        if (value.isEmpty())
+            value = QStringLiteral("0");
+    } else if (type == QoTypeDouble && width > 0 && decimals >= 0 && width >= decimals - 1) {
+        add += QStringLiteral("\aNumeric(%1,%2)\b").arg(width).arg(decimals);
+        if (value.isEmpty())
+            value = QStringLiteral("0");
+    } else if (type == QoTypeWChar && width > 0) {
+        add += QStringLiteral("\aChar\b(%1)").arg(width);
+        if (value.isEmpty())
+            value = QStringLiteral("''");
+    } else {
+        return false;
+    }
+    update += value;
+    return Execute(add) && Execute(update);
+}
+
+bool CQodbs::ChangeColumnType(const QString& table, const QString& column, int width)
+{
+    if (!IsSqlIdentifier(table) || !IsSqlIdentifier(column) || width <= 0) {
+        ReportError(QStringLiteral("名称“%1.%2”不合规则！").arg(table, column));
+        return false;
+    }
+    if (!CheckThread())
+        return false;
+    QStringList names, definitions;
+    if (!readColumnIndexes(this, m_db, table, column, names, &definitions))
+        return false;
+    // The indexes that go with the old column come back on the new one, and a failure on the
+    // way leaves the table as it was.
+    if (!BeginTrans())
+        return false;
+    bool ok = DropColumnIndexes(table, column) >= 0;
+    const QStringList steps = {
+        QStringLiteral("Alter Table %1 Add tempField \aChar\b(%2)").arg(table).arg(width),
+        QStringLiteral("Update %1 Set tempField=%2").arg(table, column),
+        QStringLiteral("Alter Table %1 Drop Column %2").arg(table, column),
+        QStringLiteral("Alter Table %1 Add %2 \aChar\b(%3)").arg(table, column).arg(width),
+        QStringLiteral("Update %1 Set %2=tempField").arg(table, column),
+        QStringLiteral("Alter Table %1 Drop Column tempField").arg(table),
+    };
+    for (const QString& step : steps) {
+        if (!ok)
+            break;
+        ok = Execute(step);
+    }
+    for (const QString& definition : definitions) {
+        if (!ok)
+            break;
+        // The stored definitions are the engine's own texts.
+        ok = Execute(definition);
+    }
+    if (!ok) {
+        RollbackTrans(true);
+        return false;
+    }
+    return CommitTrans();
+}
+
+bool CQodbs::ClearTables(const QString& list)
+{
+    for (const QString& name : blankSeparatedNames(list)) {
+        if (!IsSqlIdentifier(name)) {
+            ReportError(QStringLiteral("名称“%1”不合规则！").arg(name));
+            return false;
+        }
+        if (!Execute(QStringLiteral("Delete From ") + name))
+            return false;
+    }
+    return true;
+}
+
+bool CQodbs::DropTables(const QString& list)
+{
+    for (const QString& name : blankSeparatedNames(list)) {
+        if (!IsSqlIdentifier(name)) {
+            ReportError(QStringLiteral("名称“%1”不合规则！").arg(name));
+            return false;
+        }
+        if (TableOrColumnExists(name) != 0 && !Execute(QStringLiteral("Drop Table ") + name))
+            return false;
+    }
+    return true;
+}
+
+int CQodbs::FillColumnValues(QStringList& out, const QString& table, const QString& column, QString& text,
+                             int lineIndex)
+{
+    out.clear();
+    if (!IsSqlIdentifier(table) || !IsSqlIdentifier(column)) {
+        ReportError(QStringLiteral("名称“%1.%2”不合规则！").arg(table, column));
+        return 0;
+    }
+    for (int pass = 0; pass < 2; ++pass) {
+        QString sql = QStringLiteral("Select rtrim(%1) From %2 Where %1<>''").arg(column, table);
+        if (!text.isEmpty())
+            sql += QStringLiteral(" And ") + MakeLikeCondition(column, text);
+        sql += QStringLiteral(" Group By %1 Order By %1").arg(column);
+        QStringList values;
+        QueryColumns(sql, &values, 1);
+        if (lineIndex >= 0) {
+            QStringList lines;
+            for (const QString& v : values) {
+                const QString line = GetDelimitedField(v, lineIndex, u'\n');
+                if (!line.isEmpty() && !lines.contains(line) && (text.isEmpty() || line.contains(text)))
+                    lines << line;
+            }
+            values = lines;
+        }
+        out = values;
+        if (!out.isEmpty() || text.isEmpty())
+            break;
+        text.clear();
+    }
+    return int(out.size());
+}

@@ -1,0 +1,335 @@
+#include "foundation/database/Qodbs.h"
+
+#include "foundation/database/SchemaTypes.h"
+#include "foundation/database/SqlConditions.h"
+
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QVariant>
+
+namespace {
+
+const QString kRebuildPrefix = QStringLiteral("ReCreate_Temp_");
+
+bool containsName(const QStringList& names, const QString& name)
+{
+    return names.contains(name, Qt::CaseInsensitive);
+}
+
+} // namespace
+
+bool CQodbs::CreateTableFromColumns(const QString& table, const CQoDbColArray& columns)
+{
+    if (!IsSqlIdentifier(table)) {
+        ReportError(QStringLiteral("名称“%1”不合规则！").arg(table));
+        return false;
+    }
+    for (const CQoDbCol& column : columns) {
+        if (!column.computed && !IsSqlIdentifier(column.field)) {
+            ReportError(QStringLiteral("名称“%1.%2”不合规则！").arg(table, column.field));
+            return false;
+        }
+    }
+    QString sql;
+    BuildCreateTableSql(sql, columns, table, m_engine);
+    return Execute(sql);
+}
+
+bool CQodbs::CreateIndex(const QString& table, const CQoDbIndex& index)
+{
+    QStringList names;
+    for (const QString& c : index.columns) {
+        if (!c.trimmed().isEmpty())
+            names << c.trimmed();
+    }
+    bool ok = IsSqlIdentifier(table) && IsSqlIdentifier(index.name) && !names.isEmpty();
+    for (const QString& c : names)
+        ok = ok && IsSqlIdentifier(c);
+    if (!ok) {
+        ReportError(QStringLiteral("索引“%1”不合规则！").arg(index.name));
+        return false;
+    }
+    return Execute(QStringLiteral("Create Index %1 On %2(%3)").arg(index.name, table, names.join(u',')));
+}
+
+bool CQodbs::CreateTable(const CQoTableDef& def)
+{
+    // A table without its indexes is not left behind.
+    if (!BeginTrans())
+        return false;
+    bool ok = CreateTableFromColumns(def.name, def.columns);
+    for (int i = 0; ok && i < def.indexes.size(); ++i)
+        ok = CreateIndex(def.name, def.indexes[i]);
+    if (!ok) {
+        RollbackTrans(true);
+        return false;
+    }
+    return CommitTrans();
+}
+
+bool CQodbs::DropColumn(const QString& table, const QString& column)
+{
+    if (!IsSqlIdentifier(table) || !IsSqlIdentifier(column)) {
+        ReportError(QStringLiteral("名称“%1.%2”不合规则！").arg(table, column));
+        return false;
+    }
+    if (DropColumnIndexes(table, column) < 0)
+        return false;
+    return Execute(QStringLiteral("Alter Table %1 Drop Column %2").arg(table, column));
+}
+
+bool CQodbs::DropTable(const QString& table)
+{
+    if (!IsSqlIdentifier(table)) {
+        ReportError(QStringLiteral("名称“%1”不合规则！").arg(table));
+        return false;
+    }
+    return Execute(QStringLiteral("Drop table ") + table);
+}
+
+bool CQodbs::RenameTable(const QString& oldName, const QString& newName)
+{
+    if (!IsSqlIdentifier(oldName) || !IsSqlIdentifier(newName)) {
+        ReportError(QStringLiteral("名称“%1”不合规则！").arg(IsSqlIdentifier(oldName) ? newName : oldName));
+        return false;
+    }
+    // Both engines rename in place, so the rows are never in two tables at once.
+    return Execute(QStringLiteral("Alter Table %1 Rename To %2").arg(oldName, newName));
+}
+
+int CQodbs::CopyTable(CQodbs* source, const QString& table, const QString& condition)
+{
+    if (source == nullptr || !CheckThread())
+        return -1;
+    if (!IsSqlIdentifier(table)) {
+        ReportError(QStringLiteral("名称“%1”不合规则！").arg(table));
+        return -1;
+    }
+    const QString where = CombineConditions(1, condition, QString(), 2);
+    const QString select = TranslateSqlDialect(QStringLiteral("Select * From ") + table + u' ' + where,
+                                               source->GetEngine());
+    QSqlQuery rows(source->m_db);
+    rows.setForwardOnly(true);
+    if (!rows.exec(select)) {
+        source->ReportSqlError(select, true, rows.lastError());
+        SetErrorText(source->GetLastError());
+        return -1;
+    }
+    const QSqlRecord fields = rows.record();
+    QStringList names, marks;
+    QList<int> order, late;
+    for (int i = 0; i < fields.count(); ++i) {
+        if (!IsSqlIdentifier(fields.fieldName(i))) {
+            ReportError(QStringLiteral("名称“%1.%2”不合规则！").arg(table, fields.fieldName(i)));
+            return -1;
+        }
+        names << fields.fieldName(i);
+        marks << QStringLiteral("?");
+        // Long byte fields of a row are read after all the others.
+        if (fields.field(i).metaType().id() == QMetaType::QByteArray)
+            late << i;
+        else
+            order << i;
+    }
+    order += late;
+    const QString insert = QStringLiteral("Insert Into %1(%2) Values(%3)").arg(table, names.join(u','), marks.join(u','));
+    // The copy of a table is whole or nothing.
+    if (!BeginTrans())
+        return -1;
+    QSqlQuery command(m_db);
+    if (!command.prepare(insert)) {
+        ReportSqlError(insert, true, command.lastError());
+        RollbackTrans(true);
+        return -1;
+    }
+    int count = 0;
+    QVariantList values(fields.count());
+    while (rows.next()) {
+        for (int i : order)
+            values[i] = rows.value(i);
+        for (int i = 0; i < values.size(); ++i)
+            command.bindValue(i, values[i]);
+        if (!command.exec()) {
+            ReportSqlError(insert, true, command.lastError());
+            RollbackTrans(true);
+            return -1;
+        }
+        ++count;
+    }
+    if (rows.lastError().isValid()) {
+        ReportSqlError(select, true, rows.lastError());
+        RollbackTrans(true);
+        return -1;
+    }
+    if (!CommitTrans())
+        return -1;
+    return count;
+}
+
+int CQodbs::CopyAllTables(CQodbs* source)
+{
+    if (source == nullptr)
+        return -1;
+    QStringList names;
+    if (source->GetTableNames(names) < 0) {
+        SetErrorText(source->GetLastError());
+        return -1;
+    }
+    for (const QString& name : names) {
+        if (CopyTable(source, name) < 0)
+            return -1;
+    }
+    return int(names.size());
+}
+
+int CQodbs::RepairTable(const CQoTable& item, bool fix)
+{
+    const QString table = item.record.GetTableName(item.nTab);
+    CQoDbColArray stored;
+    QStringList storedTypes;
+    if (GetTableColumns(table, stored, &storedTypes) < 1)
+        return -1;
+    const CQoTableDef def = item.record.BuildTableDef(item.nTab);
+    int result = 0;
+    QString report;
+    if (fix && !BeginTrans())
+        return -1;
+    auto fail = [&]() {
+        if (fix)
+            RollbackTrans(true);
+        return -1;
+    };
+    for (const CQoDbCol& declared : def.columns) {
+        if (declared.computed)
+            continue;
+        int at = -1;
+        for (int i = 0; i < stored.size(); ++i) {
+            if (stored[i].field.compare(declared.field, Qt::CaseInsensitive) == 0) {
+                at = i;
+                break;
+            }
+        }
+        if (at >= 0) {
+            const QString dt = CanonicalSqlType(GetEngineColumnType(declared, m_engine));
+            const QString st = storedTypes[at];
+            // A decimal column of another width with the same scale is accepted.
+            const bool sameScale = declared.type == QoTypeDouble && stored[at].type == QoTypeDouble
+                && dt.startsWith(QStringLiteral("numeric(")) && st.startsWith(QStringLiteral("numeric("))
+                && declared.decimals == stored[at].decimals;
+            if (dt != st && !sameScale) {
+                result |= 16;
+                report += QStringLiteral("字段：%1.%2(%3->%4)\n").arg(table, declared.field, st, dt);
+            }
+            continue;
+        }
+        result |= 4;
+        report += QStringLiteral("缺字段：%1.%2\n").arg(table, declared.field);
+        if (fix) {
+            QString value = declared.defaultValue.ToText();
+            if (declared.type == QoTypeWChar)
+                value = QuoteText(value);
+            else if (value.isEmpty())
+                value.clear();
+            if (!AddColumn(table, declared.field, declared.type, declared.width, declared.decimals, value))
+                return fail();
+        }
+    }
+    if (fix && (result & 16)) {
+        // The new table is built beside the old one and takes its name only once every row of
+        // the declared columns is in it; all of it in the one transaction.
+        const QString temp = kRebuildPrefix + def.name;
+        if (TableOrColumnExists(temp) != 0) {
+            SetErrorText(QStringLiteral("表“%1”已存在").arg(temp));
+            return fail();
+        }
+        if (!CreateTableFromColumns(temp, def.columns))
+            return fail();
+        CQoDbColArray now;
+        if (GetTableColumns(table, now) < 1)
+            return fail();
+        QStringList cols;
+        for (const CQoDbCol& c : def.columns) {
+            if (!c.computed && FindColumn(c.field, now) >= 0)
+                cols << c.field;
+        }
+        const QString list = cols.join(u',');
+        if (!Execute(QStringLiteral("Insert Into %1(%2) Select %2 From %3").arg(temp, list, table)))
+            return fail();
+        if (!DropTable(table) || !RenameTable(temp, def.name))
+            return fail();
+        for (const CQoDbIndex& index : def.indexes) {
+            if (!CreateIndex(def.name, index))
+                return fail();
+        }
+        if (!CommitTrans())
+            return -1;
+        SetErrorText(report);
+        return result;
+    }
+    for (int i = 0; i < stored.size(); ++i) {
+        bool declaredHere = false;
+        for (const CQoDbCol& c : def.columns)
+            declaredHere = declaredHere || (!c.computed && c.field.compare(stored[i].field, Qt::CaseInsensitive) == 0);
+        if (declaredHere)
+            continue;
+        result |= 8;
+        report += QStringLiteral("冗余字段：%1.%2\n").arg(table, stored[i].field);
+        if (fix && !DropColumn(table, stored[i].field))
+            return fail();
+    }
+    if (fix && !CommitTrans())
+        return -1;
+    if (result != 0)
+        SetErrorText(report);
+    return result;
+}
+
+int CQodbs::RepairTables(const QList<CQoTable>& tables, bool fix, const QStringList& dropTables)
+{
+    QStringList names;
+    if (GetTableNames(names) < 0)
+        return -1;
+    int result = 0;
+    QString report;
+    if (fix && !BeginTrans())
+        return -1;
+    auto fail = [&]() {
+        if (fix)
+            RollbackTrans(true);
+        return -1;
+    };
+    QStringList declared;
+    for (const CQoTable& item : tables) {
+        const QString table = item.record.GetTableName(item.nTab);
+        declared << table;
+        if (containsName(names, table)) {
+            const int rc = RepairTable(item, fix);
+            if (rc < 0)
+                return fail();
+            if (rc > 0) {
+                result |= rc;
+                report += GetLastError();
+            }
+            continue;
+        }
+        result |= 1;
+        report += QStringLiteral("缺表：%1\n").arg(table);
+        if (fix && !CreateTable(item.record.BuildTableDef(item.nTab)))
+            return fail();
+    }
+    for (const QString& name : names) {
+        if (containsName(declared, name))
+            continue;
+        result |= 2;
+        report += QStringLiteral("冗余表：%1\n").arg(name);
+        // A table nobody declared may hold the only copy of rows: only a named one goes.
+        if (fix && containsName(dropTables, name) && !DropTable(name))
+            return fail();
+    }
+    if (fix && !CommitTrans())
+        return -1;
+    if (result != 0)
+        SetErrorText(report);
+    return result;
+}

@@ -1,0 +1,99 @@
+#include "foundation/database/CQoList.h"
+#include "foundation/database/QoListServices.h"
+#include "foundation/database/tests/DbTestFixture.h"
+
+namespace {
+
+// Records every right question and log row it is asked to write.
+class FakeServices : public CQoListServices {
+public:
+    int CheckModuleRight(int module, int right, bool show) override
+    {
+        asked << QStringLiteral("%1/%2/%3").arg(module).arg(right).arg(show);
+        return granted.contains(right) ? 1 : 0;
+    }
+    bool WriteQoLog(CQodbs*, int type, int task, const QString& note) override
+    {
+        logs << QStringLiteral("%1/%2/%3").arg(type).arg(task).arg(note);
+        return true;
+    }
+    QStringList asked, logs;
+    QList<int> granted;
+};
+
+class COprTable : public CQoList {
+public:
+    COprTable()
+        : CQoList(QStringLiteral("COpr"))
+    {
+    }
+    int GetColumns(CQoDbColArray& columns) const override
+    {
+        CQoTableClass::GetColumns(columns);
+        columns << CQoDbCol("OPNO", "操作员", QoTypeWChar, 3, 0, 0, CQov(), true, false, QoKindCode)
+                << CQoDbCol("NA", "姓名", QoTypeWChar, 20, 0, 0, CQov(), false, false, QoKindName)
+                << CQoDbCol("PSD", "口令", QoTypeWChar, 128, 0, 0, CQov(), false, false, QoKindPassword);
+        return int(columns.size());
+    }
+    int GetTypeNo(int) const override { return 7; }
+    int GetRightNo(int nTab, int op) const override { return op == 1 ? 40 : op == 11 ? 41 : CQoList::GetRightNo(nTab, op); }
+};
+
+} // namespace
+
+TEST(ListBase, RightNumbersChecksAndLogCodes)
+{
+    const CQoList base;
+    const int expected[][2] = {{0, -1}, {3, -1}, {10, -1}, {13, -1}, {20, 512}, {21, 318}, {7, 0}};
+    for (const auto& e : expected)
+        EXPECT_EQ(base.GetRightNo(0, e[0]), e[1]) << e[0];
+    FakeServices fake;
+    SetQoListServices(&fake);
+    const COprTable& opr = QoTableClassOf<COprTable>();
+    EXPECT_EQ(opr.CheckRight(0, u'W', true), 0);
+    fake.granted << 40;
+    EXPECT_EQ(opr.CheckRight(0, u'W', false), 1);
+    EXPECT_EQ(fake.asked, QStringList({"7/40/1", "7/40/0"}));
+    for (QChar op : {u'W', u'F', u'Y', u'x'})
+        EXPECT_TRUE(opr.WriteLog(nullptr, 0, op, "改"));
+    EXPECT_EQ(fake.logs, QStringList({"7/41/改", "7/-1/改", "7/-1/改", "7/-1/改"}));
+    SetQoListServices(nullptr);
+    // Without the application's services a right is refused.
+    EXPECT_EQ(opr.CheckRight(0, u'W', false), 0);
+}
+
+TEST(ListBase, PasswordsAreSaltedHashesAfterFolding)
+{
+    const QString a = HashPassword("abc"), b = HashPassword("ABC");
+    ASSERT_TRUE(a.startsWith("$argon2id$"));
+    EXPECT_NE(a, b);
+    EXPECT_TRUE(VerifyPassword("ABC", a));
+    EXPECT_TRUE(VerifyPassword("abc", b));
+    EXPECT_FALSE(VerifyPassword("abd", a));
+    EXPECT_TRUE(VerifyPassword("", HashPassword("")));
+    // The length and character rule holds before hashing.
+    EXPECT_TRUE(HashPassword("1234567890").isEmpty());
+    EXPECT_TRUE(HashPassword("口令").isEmpty());
+    // A plain legacy form passes once and asks to be replaced; anything unreadable denies,
+    // also for an empty password.
+    bool rehash = false;
+    EXPECT_TRUE(VerifyPassword("abc", QString(QChar(8)) + "abc", &rehash));
+    EXPECT_TRUE(rehash);
+    for (const QString& stored : {QString(), QString(QChar(7)) + "X1Z", QString(QChar(6)) + "abc", QString("$argon2id$broken")})
+        EXPECT_FALSE(VerifyPassword("", stored)) << stored.toStdString();
+}
+
+using ListPasswords = EngineTest;
+QOLT_ENGINE_SUITE(ListPasswords);
+
+TEST_P(ListPasswords, UpdateWritesExactlyOneRow)
+{
+    const CQords opr(QoTableClassOf<COprTable>());
+    ASSERT_TRUE(db.CreateTable(opr.BuildTableDef(0)));
+    ASSERT_TRUE(db.Execute("Insert Into Opr(OPNO,NA,PSD) Values('001','张三','')"));
+    ASSERT_TRUE(UpdateEncodedPassword(opr, &db, "001", "pw1"));
+    EXPECT_TRUE(VerifyPassword("PW1", scalar("Select PSD From Opr Where OPNO='001'")));
+    EXPECT_FALSE(UpdateEncodedPassword(opr, &db, "002", "pw1"));
+    EXPECT_FALSE(UpdatePassword(opr, &db, "001' Or '1'='1", "x"));
+    EXPECT_EQ(count("Opr", "Where PSD='x'"), 0);
+}
