@@ -110,14 +110,7 @@ protected:
         for (const CQords& r : {static_cast<const CQords&>(TestCode()), static_cast<const CQords&>(TestFlat()), book})
             ASSERT_TRUE(create(r)) << db.GetLastError().toStdString();
     }
-    bool create(const CQords& record)
-    {
-        QStringList defs;
-        for (const CQoDbCol& c : record.GetColumns())
-            if (c.IsStored())
-                defs << c.field + u' ' + GetColumnSqlType(c);
-        return db.Execute(QStringLiteral("Create Table %1(%2)").arg(record.GetTableName(0), defs.join(u',')));
-    }
+    bool create(const CQords& record) { return db.CreateTable(record.BuildTableDef(0)); }
     // Rows written directly, without the checks under test.
     void put(const QString& unit, const QString& code, const QString& parent, const QString& name)
     {
