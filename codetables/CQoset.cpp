@@ -15,7 +15,7 @@ QO_REGISTER_TABLE_CLASS(CQosetClass)
 // Class answers
 
 CQosetClass::CQosetClass(const QString& className)
-    : CQoTableClass(className)
+    : CQoList(className)
 {
 }
 
@@ -36,7 +36,6 @@ bool CQosetClass::CanAddPrivateChild(CQodbs*, int nTab, const CQoset&) const { r
 bool CQosetClass::CanMakePublic(CQodbs*, int, const CQoset&) const { return true; }
 bool CQosetClass::CanParentInherit(CQodbs*, int, const CQoset&) const { return true; }
 bool CQosetClass::HasBalances(int) const { return false; }
-bool CQosetClass::AllowsEmptyCode(int) const { return false; }
 bool CQosetClass::OnCodeChanged(CQodbs*, int, CQoset&, const CQoset&) const { return true; }
 bool CQosetClass::NotifyChange(CQodbs*, int, CQoset&, int, const CQoset*) const { return true; }
 

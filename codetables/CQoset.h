@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/records/CQoTableClass.h"
+#include "foundation/database/CQoList.h"
 #include "foundation/records/CQords.h"
 
 #include <QList>
@@ -13,8 +13,9 @@ class QListWidget;
 
 // The table class of every coded tree table: rows identified by a code ("KNO"), hung under
 // a parent code ("FNO"), named ("NA") and owned by one internal unit ("HDO") or public to all
-// (empty unit). A code table declares its columns and overrides only the answers that differ.
-class CQosetClass : public CQoTableClass {
+// (empty unit). A code table declares its columns and overrides only the answers that differ;
+// rights, the operation log and the empty-code permission come from the list base.
+class CQosetClass : public CQoList {
 public:
     explicit CQosetClass(const QString& className = QStringLiteral("CQoset"));
 
@@ -43,8 +44,6 @@ public:
     virtual bool CanMakePublic(CQodbs* db, int nTab, const CQoset& parent) const;
     virtual bool CanParentInherit(CQodbs* db, int nTab, const CQoset& parent) const;
     virtual bool HasBalances(int nTab) const;
-    // Rows with an empty code are allowed.
-    virtual bool AllowsEmptyCode(int nTab) const;
     // Hooks after changes; false stops the operation (the hook leaves its message).
     virtual bool OnCodeChanged(CQodbs* db, int nTab, CQoset& record, const CQoset& old) const;
     virtual bool NotifyChange(CQodbs* db, int nTab, CQoset& record, int kind, const CQoset* other) const;
@@ -198,8 +197,6 @@ public:
     static QString GetMessageText(CQodbs* db);
     static void AppendMessage(CQodbs* db, const QString& line);
     static void ClearMessageText(CQodbs* db);
-    // The last operation-log line written for the connection.
-    static QString GetLastLogLine(CQodbs* db);
 
 protected:
     // A fresh record of this record's class.
@@ -208,5 +205,6 @@ protected:
     // Rewrites the references to old's code (and codes under it) into this record's code.
     int ReplaceReferences(CQodbs* db, int nTab, const CQoset& old);
     int DeleteDependentRows(CQodbs* db, int nTab);
-    int WriteLog(CQodbs* db, int nTab, QChar operation, const QString& text);
+    // One operation-log line through the class's log writer; nonzero when it was written.
+    int WriteLog(CQodbs* db, int nTab, QChar operation, const QString& text) const;
 };

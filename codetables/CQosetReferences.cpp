@@ -1,20 +1,22 @@
 #include "codetables/CQoset.h"
 #include "codetables/CQosetSql.h"
 
+#include "foundation/database/QoListServices.h"
 #include "foundation/database/Qodbs.h"
 #include "foundation/database/RecordSql.h"
 #include "foundation/database/SqlConditions.h"
 
-#include <QHash>
-#include <QMutex>
-
 namespace {
 
-// The tables of the data file's modules. Until the application lists its modules' tables,
-// every registered table class stands for them, each with its variants.
+// The tables of the data file's modules, as the application lists them. Without that list
+// every registered table class stands for them, each with its variants, so that a booked
+// code is never missed.
 QList<CQoTable> registeredTables()
 {
     QList<CQoTable> tables;
+    GetQoListServices().GetTables(tables, 0);
+    if (!tables.isEmpty())
+        return tables;
     for (const CQoTableClass* tableClass : QoRegisteredTableClasses()) {
         for (const int nTab : tableClass->GetTableVariants()) {
             CQoTable entry;
@@ -134,33 +136,7 @@ int CQoset::DeleteDependentRows(CQodbs* db, int nTab)
     return 1;
 }
 
-namespace {
-
-// The operation log arrives with the list base's log writer; until then the last line of each
-// connection is kept here, where callers and tests read it.
-QHash<const CQodbs*, QString>& logLines()
+int CQoset::WriteLog(CQodbs* db, int nTab, QChar operation, const QString& text) const
 {
-    static QHash<const CQodbs*, QString> lines;
-    return lines;
-}
-
-QMutex& logMutex()
-{
-    static QMutex mutex;
-    return mutex;
-}
-
-} // namespace
-
-int CQoset::WriteLog(CQodbs* db, int, QChar, const QString& text)
-{
-    QMutexLocker lock(&logMutex());
-    logLines()[db] = text;
-    return 1;
-}
-
-QString CQoset::GetLastLogLine(CQodbs* db)
-{
-    QMutexLocker lock(&logMutex());
-    return logLines().value(db);
+    return SetClass().WriteLog(db, nTab, operation, text) ? 1 : 0;
 }

@@ -25,7 +25,7 @@ TEST_P(CodeSaveTest, FirstChildTakesOverParentReferences)
     ASSERT_TRUE(r.InsertInTrans(&db, 0)) << db.GetLastError().toStdString();
     EXPECT_EQ(column("Select KMDM From TestBook Where N=1"), QStringList{"010201"});
     EXPECT_EQ(rec.messages, QStringList{"这是本级第一个单位，它的上级单位的账务资料由它继承！"});
-    EXPECT_EQ(CQoset::GetLastLogLine(&db), "增加测试科目：010201(工行)");
+    EXPECT_EQ(lastLog(), "增加测试科目：010201(工行)");
 }
 
 TEST_P(CodeSaveTest, RefusedInsertLeavesNothing)
@@ -70,7 +70,7 @@ TEST_P(CodeSaveTest, MoveRewritesBranchAndReferences)
               (QStringList{"02", "0201", "020101"}));
     EXPECT_EQ(column("Select FNO From TestCode Where KNO='020101'"), QStringList{"0201"});
     EXPECT_EQ(column("Select KMDM From TestBook Where N=2"), QStringList{"020101"});
-    EXPECT_EQ(CQoset::GetLastLogLine(&db), "修改测试科目：0101(现金)->0201(现金)");
+    EXPECT_EQ(lastLog(), "修改测试科目：0101(现金)->0201(现金)");
 
     CQoset down = TestCode("", "0201");
     CQoset under = TestCode("", "020101", "0201", "现金");
@@ -130,7 +130,7 @@ TEST_P(CodeSaveTest, FlatDeleteKeepsBookedReferences)
     putFlat("A3", "丙");
     CQoset flat = TestFlat();
     ASSERT_TRUE(flat.DeleteInTrans(&db, 0, "", "A1;A2", false));
-    EXPECT_EQ(CQoset::GetLastLogLine(&db), "删除：A1;A2");
+    EXPECT_EQ(lastLog(), "删除：A1;A2");
     EXPECT_EQ(count("TestFlat"), 1);
     // The last record of a flat table that rows still book stays.
     book(4, "", "", "A3");

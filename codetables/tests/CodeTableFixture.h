@@ -2,6 +2,7 @@
 
 #include "codetables/CQoset.h"
 
+#include "foundation/database/QoListServices.h"
 #include "foundation/database/RecordSql.h"
 #include "foundation/database/SqlConditions.h"
 #include "foundation/database/tests/DbTestFixture.h"
@@ -98,18 +99,41 @@ inline CQoset TestFlat(const QString& code = QString(), const QString& name = QS
     return r;
 }
 
+// The application's side as the engine sees it: the log lines written and the table list
+// of the test's modules.
+class CTestListServices : public CQoListServices {
+public:
+    bool WriteQoLog(CQodbs*, int, int, const QString& note) override
+    {
+        logs << note;
+        return true;
+    }
+    void GetTables(QList<CQoTable>& out, int) override { out = tables; }
+    QStringList logs;
+    QList<CQoTable> tables;
+};
+
 class CodeTableTest : public EngineTest {
 protected:
     void SetUp() override
     {
+        SetQoListServices(&services);
         EngineTest::SetUp();
         if (HasFatalFailure() || IsSkipped())
             return;
         CQords book(QoTableClassOf<CTestBookClass>());
         book.InitSchema();
-        for (const CQords& r : {static_cast<const CQords&>(TestCode()), static_cast<const CQords&>(TestFlat()), book})
+        for (const CQords& r : {static_cast<const CQords&>(TestCode()), static_cast<const CQords&>(TestFlat()), book}) {
             ASSERT_TRUE(create(r)) << db.GetLastError().toStdString();
+            services.tables << CQoTable{0, r};
+        }
     }
+    void TearDown() override
+    {
+        SetQoListServices(nullptr);
+        EngineTest::TearDown();
+    }
+    QString lastLog() const { return services.logs.isEmpty() ? QString() : services.logs.last(); }
     bool create(const CQords& record) { return db.CreateTable(record.BuildTableDef(0)); }
     // Rows written directly, without the checks under test.
     void put(const QString& unit, const QString& code, const QString& parent, const QString& name)
@@ -127,6 +151,7 @@ protected:
         ASSERT_TRUE(db.Execute(QStringLiteral("Insert Into TestBook(HDO,N,KMDM,XMDM) Values(%1,%2,%3,%4)")
                                    .arg(QuoteText(unit)).arg(n).arg(QuoteText(account), QuoteText(item))));
     }
+    CTestListServices services;
     QStringList column(const QString& sql)
     {
         QStringList out;
