@@ -1,0 +1,210 @@
+#pragma once
+
+#include "foundation/database/CQoList.h"
+#include "foundation/records/CQords.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class CQodbs;
+class CQoset;
+class QListWidget;
+
+// The table class of every coded tree table: rows identified by a code ("KNO"), hung under
+// a parent code ("FNO"), named ("NA") and owned by one internal unit ("HDO") or public to all
+// (empty unit). A code table declares its columns and overrides only the answers that differ;
+// rights, the operation log and the empty-code permission come from the list base.
+class CQosetClass : public CQoList {
+public:
+    explicit CQosetClass(const QString& className = QStringLiteral("CQoset"));
+
+    // Public rows (empty or NULL unit) belong to every unit.
+    bool IsUnitStrict(int nTab) const override;
+    int NegativeIsEmpty(int column) const override;
+
+    // Segment length of a level without codes (level index from 0).
+    virtual int GetDefaultLevelLength(int level, int nTab) const;
+    // Siblings' length measured over the whole level, not only under one parent.
+    virtual bool HasFixedLevelLength(int nTab) const;
+    virtual bool IsCodeLengthLocked(int nTab) const;
+    // The first number of a new level when a code is proposed (0: codes are not generated).
+    virtual int CanGenerateCodes(int nTab) const;
+    // Bits: 1 lengths fixed, 2 upper-case letters, 4 lower-case letters, 8 letters,
+    // 16 no wide characters, 32 no character check.
+    virtual int GetCodeRestrictions(int nTab) const;
+    virtual bool HasMnemonic(int nTab) const;
+    virtual bool HasOperatorRights(int nTab) const;
+    virtual bool CanMakePrivate(int nTab) const;
+    virtual bool CanMoveTo(CQodbs* db, int nTab, const CQoset& target, const CQoset& old) const;
+    // true: a repeated name is accepted once the operator confirms; false: it is refused.
+    virtual bool ChecksSameName(CQodbs* db, int nTab) const;
+    virtual bool AssignsUnitOnAdd(int nTab) const;
+    virtual bool CanAddPrivateChild(CQodbs* db, int nTab, const CQoset& parent) const;
+    virtual bool CanMakePublic(CQodbs* db, int nTab, const CQoset& parent) const;
+    virtual bool CanParentInherit(CQodbs* db, int nTab, const CQoset& parent) const;
+    virtual bool HasBalances(int nTab) const;
+    // Hooks after changes; false stops the operation (the hook leaves its message).
+    virtual bool OnCodeChanged(CQodbs* db, int nTab, CQoset& record, const CQoset& old) const;
+    virtual bool NotifyChange(CQodbs* db, int nTab, CQoset& record, int kind, const CQoset* other) const;
+    // The modules' and the operator's consent to a change or a delete; the refusing check
+    // leaves its message in the connection.
+    virtual bool CanChange(CQodbs* db, int nTab, const CQoset& record, const CQoset& parent, int flag,
+                           const CQoset* other) const;
+    virtual bool CanDelete(CQodbs* db, int nTab, const CQoset& record) const;
+    virtual bool CheckUnitRight(CQodbs* db, int nTab, int operation, const CQoset& record) const;
+};
+
+// Free lists of codes: the text split at ";". With cover an empty entry means every code
+// (the list becomes that one entry) and an entry under an earlier one is dropped.
+int SplitCodeList(const QString& text, bool cover, QStringList& out);
+// One "KNO NA" entry per record; the number of entries.
+int FillListBoxWithCodes(const QList<CQords>& records, QListWidget* list);
+
+// One row of a coded tree table. Every operation takes the connection and the table variant
+// nTab; refusals leave their message, in the class's words, as the connection's error for
+// the column concerned, and return 0 (-1 for a database failure).
+class CQoset : public CQords {
+public:
+    CQoset();
+    explicit CQoset(const CQosetClass& tableClass);
+    CQoset(const CQosetClass&&) = delete;
+    // A copy of any record (it keeps its class).
+    explicit CQoset(const CQords& record);
+
+    // The class's answers (a record of a class that is no CQosetClass answers with the base's).
+    const CQosetClass& SetClass() const;
+
+    bool IsSameCodeAndUnit(const CQords& other) const;
+
+    // ---- Code conditions (mode 0 exact, 1/4/5 branch, 2 children, 3 strictly under) ----
+    bool BuildCodeCondition(QString& out, const QString* code, int mode) const;
+    QString GetCodeCondition(const QString* code, int mode) const;
+    // "Where " with the exact unit (public rows included) and the code condition, or "".
+    bool BuildCodeWhere(QString& out, int nTab, const QString& unit, const QString* code, int mode) const;
+    bool BuildCodeWhereSubUnits(QString& out, int nTab, const QString& unit, const QString* code, int mode) const;
+    QString GetCodeWhere(int nTab, const QString& unit, const QString* code, int mode) const;
+    QString GetCodeWhereSubUnits(int nTab, const QString& unit, const QString* code, int mode) const;
+
+    // ---- Code rule ----
+    virtual int ValidateCodeName(CQodbs* db, int nTab);
+    QString MakeMnemonic() const;
+    // Stores the message with the class's words for the column of that kind; returns 0.
+    int Refuse(CQodbs* db, int nTab, const QString& message, int kind = QoKindCode) const;
+
+    // ---- Finders ----
+    virtual int FindRecord(CQodbs* db, int nTab, bool subUnits, const QString& unit, const QString& code, int mode,
+                           QList<CQords>* out = nullptr);
+    int FindByUnitCode(CQodbs* db, int nTab, const QString& unit, const QString& code, int mode,
+                       QList<CQords>* out = nullptr);
+    int FindByUnitCodeSubUnits(CQodbs* db, int nTab, const QString& unit, const QString& code, int mode,
+                               QList<CQords>* out = nullptr);
+    int FindByTypeCode(CQodbs* db, int nTab, const QString& code, int mode, QList<CQords>* out = nullptr);
+    int FindByCode(CQodbs* db, const QString& code, int mode, QList<CQords>* out = nullptr);
+    int CountByCode(CQodbs* db, int nTab, const QString& unit, const QString& code, int mode);
+    int CountByCodeSubUnits(CQodbs* db, int nTab, const QString& unit, const QString& code, int mode);
+    int CountCode(CQodbs* db, int nTab, const QString& code, int mode);
+    int CountCodeAnyType(CQodbs* db, const QString& code, int mode);
+    int LoadCodePath(CQodbs* db, int nTab, const QString& unit, const QString& code, QString* namePath = nullptr,
+                     QList<CQords>* path = nullptr, int* exists = nullptr);
+    int LoadPath(CQodbs* db, int nTab, const QString& unit, const QString& code, QList<CQords>& path);
+    int LoadDeepestOnPath(CQodbs* db, int nTab, const QString& unit, const QString& code);
+    int LoadDeepestOnPathAnyUnit(CQodbs* db, int nTab, const QString& code);
+    // -1 failure, 0 empty or missing, 1 an existing leaf, 2 the code has sub-items.
+    int CheckCode(CQodbs* db, int nTab, const QString& unit, const QString& code,
+                  const QString& oprCode = QString(), int option = 0);
+
+    // ---- Rows already loaded, in code order ----
+    virtual int SelectByCode(const QString& code, const QList<CQords>& source, int mode, QList<CQords>* out = nullptr);
+    int GetAncestorsInArray(const QString& code, const QList<CQords>& rows, QList<CQords>* out = nullptr);
+    static int FindCodeInArray(const QString& code, const QList<CQords>& rows);
+    int IndexInArray(const QString& unit, const QString& code, const QList<CQords>& rows);
+    static int KeepLeafRows(QList<CQords>& rows);
+    static int KeepParentRows(QList<CQords>& rows);
+
+    // ---- Lookup search ----
+    int SearchByText(CQodbs* db, int nTab, const QString& unit, const QString& text, const QString& extra,
+                     QList<CQords>& out);
+    int Search(CQodbs* db, int nTab, const QString& unit, const QString& text, QList<CQords>& out);
+    int FindByMnemonic(CQodbs* db, int nTab, const QString& unit, const QString& text, QList<CQords>& out);
+
+    // ---- Level numbers, normalised codes, code lists ----
+    void SetLevelNumbers(QList<CQords>& rows) const;
+    int MeasureLevelLengths(CQodbs* db, int nTab, const QString& unit, const QString& code,
+                            QList<CQords>* rows = nullptr, QList<int>* lengths = nullptr);
+    int FillLevelColumns(CQodbs* db, int nTab, const QString& unit, const QString& code,
+                         QList<CQords>* rows = nullptr, QList<int>* lengths = nullptr, QStringList* codes = nullptr);
+    int FirstLeafInArray(const QList<CQords>& rows);
+    int GetCodeList(CQodbs* db, int nTab, bool withSubItems, const QString& unit, QStringList& codes,
+                    QList<CQords>* rows = nullptr);
+    int FindAdjacentCode(CQodbs* db, int nTab, const QString& unit, const QString& code, bool next);
+    int FindInArrayGetNote(QString& code, const QList<CQords>& rows, const QStringList* notes = nullptr);
+
+    // ---- Code levels ----
+    int CheckCodeLength(CQodbs* db, int nTab);
+    bool GetLevelLengthRange(CQodbs* db, int nTab, const QString& unit, const QString& parent, const QString& code,
+                             bool forCode, int& siblings, int& smallest, int& largest);
+    int GetMaxCodeUnder(CQodbs* db, int nTab, const QString& parent, bool allDescendants, bool number,
+                        const QString& unit, const QString* leaveOut = nullptr);
+    int GetMaxSiblingCode(CQodbs* db, int nTab, const QString& unit, const QString& parent, QString& code);
+    int ProposeNextCode(CQodbs* db, int nTab, const QString& unit, const QString& parent, QString& code);
+
+    // ---- Display and transfer ----
+    virtual int GetListColumns(int nTab, CQoDbColArray& columns) const;
+    virtual void HideEmptyColumns(const QList<CQords>& rows, CQoDbColArray& columns);
+    virtual bool GetCellText(QString& out, int nTab, int column, bool display) const;
+    virtual int GetArrayCount(const QList<CQords>& rows) const { return int(rows.size()); }
+    virtual void OnRowsLoaded(QList<CQords>&) {}
+    int GetIndentedName(const QList<CQords>& rows);
+    QString GetOutlineLabel(const QList<CQords>& rows) const;
+    QString GetNamePath(const QString& code, const QList<CQords>& rows, QList<CQords>* path = nullptr);
+    QString MakeFileName(const QString& code, const QList<CQords>& rows);
+    void CopyKeyValues(const CQords& other);
+    int KeyValuesToTexts(QStringList& out) const;
+    int KeyValuesFromTexts(QStringList& texts);
+    int KeyValuesEqual(const CQords& other) const;
+
+    // ---- Reference checks ----
+    // 1 when a table of the data file refers to the code (message stored), 0 not, -1 failure.
+    int IsCodeInUse(CQodbs* db, int nTab);
+
+    // ---- Adding and modifying ----
+    int CheckAddPosition(CQodbs* db, int nTab, CQoset& parent);
+    virtual int CheckSameName(CQodbs* db, int nTab);
+    virtual int InsertRecord(CQodbs* db, int nTab, int& sameName);
+    virtual int InsertQuiet(CQodbs* db, int nTab);
+    virtual int ModifyRecord(CQodbs* db, int nTab, CQoset& old, int& merge, int& sameName);
+    virtual int ModifyQuiet(CQodbs* db, int nTab, CQoset& old);
+    virtual int UpdateMnemonics(CQodbs* db, int nTab);
+    virtual int NotifyModified(CQodbs* db, int nTab, const CQoset& other);
+    virtual int OnDeleted(CQodbs* db, int nTab);
+    // Writes the change, moving the branch when code or parent changed and merging with an
+    // identical record once the merge flag is set.
+    int MoveOrMerge(CQodbs* db, int nTab, CQoset& old, int& merge, int& sameName);
+
+    // ---- Deleting ----
+    int DeleteRecord(CQodbs* db, int nTab, const QString& unit, const QString& codes, bool report);
+    int DeleteCodeList(CQodbs* db, int nTab, const QString& unit, const QString& codes);
+
+    // ---- The caller's side: one transaction per attempt, questions asked through
+    // QoAskQuestion and the attempt repeated on Yes. Nothing stays changed on failure.
+    int InsertInTrans(CQodbs* db, int nTab);
+    int ModifyInTrans(CQodbs* db, int nTab, CQoset& old);
+    int DeleteInTrans(CQodbs* db, int nTab, const QString& unit, const QString& codes, bool report);
+
+    // The message text of the connection: notices collected for the operator during the
+    // last operation (shown by the caller after its commit).
+    static QString GetMessageText(CQodbs* db);
+    static void AppendMessage(CQodbs* db, const QString& line);
+    static void ClearMessageText(CQodbs* db);
+
+protected:
+    // A fresh record of this record's class.
+    CQoset NewOfClass() const;
+    int CodeColumnWidth() const;
+    // Rewrites the references to old's code (and codes under it) into this record's code.
+    int ReplaceReferences(CQodbs* db, int nTab, const CQoset& old);
+    int DeleteDependentRows(CQodbs* db, int nTab);
+    // One operation-log line through the class's log writer; nonzero when it was written.
+    int WriteLog(CQodbs* db, int nTab, QChar operation, const QString& text) const;
+};

@@ -1,0 +1,142 @@
+#include "codetables/CQoset.h"
+#include "codetables/CQosetSql.h"
+
+#include "foundation/database/QoListServices.h"
+#include "foundation/database/Qodbs.h"
+#include "foundation/database/RecordSql.h"
+#include "foundation/database/SqlConditions.h"
+
+namespace {
+
+// The tables of the data file's modules, as the application lists them. Without that list
+// every registered table class stands for them, each with its variants, so that a booked
+// code is never missed.
+QList<CQoTable> registeredTables()
+{
+    QList<CQoTable> tables;
+    GetQoListServices().GetTables(tables, 0);
+    if (!tables.isEmpty())
+        return tables;
+    for (const CQoTableClass* tableClass : QoRegisteredTableClasses()) {
+        for (const int nTab : tableClass->GetTableVariants()) {
+            CQoTable entry;
+            entry.nTab = nTab;
+            entry.record = CQords(*tableClass);
+            entry.record.InitSchema();
+            tables << entry;
+        }
+    }
+    return tables;
+}
+
+// The referring rows of one relation for the record's code: by prefix of the stored value
+// in a hierarchy, never the empty code, within the record's unit when it is private.
+QString codeFilter(const CQoset& record, const CFieldRalate& relation, const QString& code)
+{
+    QString condition = record.IsHierarchical() ? MakeLikeCondition(relation.field, code)
+                                                : relation.field + u'=' + QuoteText(code);
+    if (code.isEmpty())
+        condition = relation.field + u'=' + QuoteText(code);
+    condition = CombineConditions(0, condition, relation.field + QStringLiteral("<>''"), 2);
+    if (!record.GetUnit().isEmpty() && !relation.unitField.isEmpty())
+        condition = CombineConditions(0, condition, relation.unitField + u'=' + QuoteText(record.GetUnit()), 2);
+    return CombineConditions(1, condition, relation.condition, 2);
+}
+
+QString tableCaption(const QString& table, int* nTab = nullptr)
+{
+    int variant = 0;
+    const CQoTableClass* tableClass = QoFindTableClassByTable(table, &variant);
+    if (nTab)
+        *nTab = variant;
+    return tableClass ? tableClass->GetCaption(variant) : table;
+}
+
+QString columnCaption(const QString& table, const QString& field)
+{
+    const CQoTableClass* tableClass = QoFindTableClassByTable(table);
+    if (!tableClass)
+        return field;
+    const CQoDbColArray columns = tableClass->GetColumnArray();
+    const int index = FindColumn(field, columns);
+    return index < 0 ? field : columns.at(index).caption;
+}
+
+int referencingRelations(const CQoset& record, CQodbs* db, int nTab, QList<CFieldRalate>& relations)
+{
+    return record.GetReferencingRelations(db, nTab, registeredTables(), relations);
+}
+
+} // namespace
+
+int CQoset::IsCodeInUse(CQodbs* db, int nTab)
+{
+    QList<CFieldRalate> relations;
+    referencingRelations(*this, db, nTab, relations);
+    QStringList users;
+    const QStringList codes = GetCode().split(u';');
+    for (const CFieldRalate& relation : std::as_const(relations)) {
+        int rows = 0;
+        for (const QString& code : codes) {
+            const int n = db->CountRecords(relation.table, QString(), codeFilter(*this, relation, code));
+            if (n < 0)
+                return -1;
+            rows += n;
+        }
+        if (rows > 0)
+            users << tableCaption(relation.table) + u'(' + columnCaption(relation.table, relation.field) + u')';
+    }
+    if (users.isEmpty())
+        return 0;
+    Refuse(db, nTab,
+           QStringLiteral("##rds@：%1已在%2中被使用").arg(ExpandKeyTemplate(QStringLiteral("KNO(NA)")),
+                                                        users.join(QStringLiteral("，"))));
+    return 1;
+}
+
+// Rewrites in every referring column the old record's code, and the codes under it, into
+// this record's code; the part after the old prefix stays.
+int CQoset::ReplaceReferences(CQodbs* db, int nTab, const CQoset& old)
+{
+    QList<CFieldRalate> relations;
+    referencingRelations(old, db, nTab, relations);
+    const QString oldCode = old.GetCode();
+    if (oldCode.isEmpty())
+        return 1;
+    for (const CFieldRalate& relation : std::as_const(relations)) {
+        QString condition = IsHierarchical() ? MakeLikeCondition(relation.field, oldCode)
+                                             : relation.field + u'=' + QuoteText(oldCode);
+        if (!old.GetUnit().isEmpty() && !relation.unitField.isEmpty())
+            condition = CombineConditions(0, condition, relation.unitField + u'=' + QuoteText(old.GetUnit()), 2);
+        const QString where = CombineConditions(1, condition, relation.condition, 2);
+        const QString value = IsHierarchical() ? QosetPrefixSwap(relation.field, oldCode, GetCode())
+                                               : QuoteText(GetCode());
+        if (!db->Execute(QStringLiteral("Update %1 Set %2=%3 %4").arg(relation.table, relation.field, value, where)))
+            return 0;
+    }
+    return 1;
+}
+
+// Only rows that live and die with the record go with it (the rights rows of an operator);
+// rows that book the code are never removed here.
+int CQoset::DeleteDependentRows(CQodbs* db, int nTab)
+{
+    QList<CFieldRalate> relations;
+    referencingRelations(*this, db, nTab, relations);
+    for (const CFieldRalate& relation : std::as_const(relations)) {
+        if (!relation.cascade)
+            continue;
+        for (const QString& code : GetCode().split(u';')) {
+            if (code.isEmpty())
+                continue;
+            if (!db->Execute(QStringLiteral("Delete From %1 %2").arg(relation.table, codeFilter(*this, relation, code))))
+                return 0;
+        }
+    }
+    return 1;
+}
+
+int CQoset::WriteLog(CQodbs* db, int nTab, QChar operation, const QString& text) const
+{
+    return SetClass().WriteLog(db, nTab, operation, text) ? 1 : 0;
+}

@@ -1,0 +1,142 @@
+#include "CodeTableFixture.h"
+
+#include <gtest/gtest.h>
+
+class CodeSaveTest : public CodeTableTest {
+protected:
+    void SetUp() override
+    {
+        CodeTableTest::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        put("", "01", "", "资产");
+        put("", "0101", "01", "现金");
+        put("", "010101", "0101", "库存现金");
+        put("", "0102", "01", "银行");
+        put("", "02", "", "负债");
+        book(1, "", "0102");
+        book(2, "", "010101");
+    }
+};
+
+TEST_P(CodeSaveTest, FirstChildTakesOverParentReferences)
+{
+    CQoset r = TestCode("", "010201", "0102", "工行");
+    ASSERT_TRUE(r.InsertInTrans(&db, 0)) << db.GetLastError().toStdString();
+    EXPECT_EQ(column("Select KMDM From TestBook Where N=1"), QStringList{"010201"});
+    EXPECT_EQ(rec.messages, QStringList{"这是本级第一个单位，它的上级单位的账务资料由它继承！"});
+    EXPECT_EQ(lastLog(), "增加测试科目：010201(工行)");
+}
+
+TEST_P(CodeSaveTest, RefusedInsertLeavesNothing)
+{
+    struct Case {
+        const char* unit;
+        const char* code;
+        const char* parent;
+        const char* message;
+    } cases[] = {
+        {"", "0101", "01", "此单位的代码与其它单位的代码重复！"},
+        {"0101", "0101", "01", "此单位的代码与其它单位的代码重复！"}, // public row seen from the unit
+        {"", "01003", "01", "本级代码长度应为2！"},
+        {"", "0901", "09", "上级单位不存在！"},
+    };
+    for (const Case& c : cases) {
+        CQoset r = TestCode(c.unit, c.code, c.parent, "新");
+        EXPECT_FALSE(r.InsertInTrans(&db, 0)) << c.code;
+        EXPECT_EQ(db.GetLastError(), QString::fromUtf8(c.message)) << c.code;
+    }
+    EXPECT_EQ(count("TestCode"), 5);
+}
+
+TEST_P(CodeSaveTest, SameNameIsAskedAndRepeated)
+{
+    CQoset r = TestCode("", "03", "", "银行");
+    EXPECT_FALSE(r.InsertInTrans(&db, 0));
+    ASSERT_EQ(rec.questions.size(), 1);
+    EXPECT_EQ(rec.questions.first(), "下列单位与之同名：\n0102 银行\n继续吗？");
+    EXPECT_EQ(count("TestCode", "Where KNO='03'"), 0);
+    rec.answers.push_back(QoAnswerYes);
+    EXPECT_TRUE(r.InsertInTrans(&db, 0)) << db.GetLastError().toStdString();
+    EXPECT_EQ(count("TestCode", "Where KNO='03'"), 1);
+}
+
+TEST_P(CodeSaveTest, MoveRewritesBranchAndReferences)
+{
+    CQoset old = TestCode("", "0101");
+    CQoset moved = TestCode("", "0201", "02", "现金");
+    ASSERT_TRUE(moved.ModifyInTrans(&db, 0, old)) << db.GetLastError().toStdString();
+    EXPECT_EQ(column("Select KNO From TestCode Where KNO Like '02%' Order By KNO"),
+              (QStringList{"02", "0201", "020101"}));
+    EXPECT_EQ(column("Select FNO From TestCode Where KNO='020101'"), QStringList{"0201"});
+    EXPECT_EQ(column("Select KMDM From TestBook Where N=2"), QStringList{"020101"});
+    EXPECT_EQ(lastLog(), "修改测试科目：0101(现金)->0201(现金)");
+
+    CQoset down = TestCode("", "0201");
+    CQoset under = TestCode("", "020101", "0201", "现金");
+    EXPECT_FALSE(under.ModifyInTrans(&db, 0, down));
+    EXPECT_EQ(db.GetLastError(), "0201～020101：不能从父位置往子位置移动单位！");
+}
+
+TEST_P(CodeSaveTest, MergeIsAskedAndFailedMoveLeavesNothing)
+{
+    put("", "03", "", "银行");
+    CQoset old = TestCode("", "03");
+    CQoset onto = TestCode("", "0102", "01", "银行");
+    EXPECT_FALSE(onto.ModifyInTrans(&db, 0, old));
+    ASSERT_EQ(rec.questions.size(), 1);
+    EXPECT_EQ(rec.questions.first(), "与其他单位一模一样，您是要将它们合并它们吗？");
+    EXPECT_EQ(count("TestCode", "Where KNO='03'"), 1);
+
+    // A move onto the code of a record with another name is refused and changes nothing.
+    CQoset branch = TestCode("", "0101");
+    CQoset ontoParent = TestCode("", "02", "", "现金");
+    EXPECT_FALSE(ontoParent.ModifyInTrans(&db, 0, branch));
+    EXPECT_EQ(count("TestCode", "Where KNO Like '0101%'"), 2);
+
+    rec.answers.push_back(QoAnswerYes);
+    book(3, "", "03");
+    CQoset again = TestCode("", "0102", "01", "银行");
+    CQoset old2 = TestCode("", "03");
+    ASSERT_TRUE(again.ModifyInTrans(&db, 0, old2)) << db.GetLastError().toStdString();
+    EXPECT_EQ(count("TestCode", "Where KNO='0102'"), 1);
+    EXPECT_EQ(count("TestCode", "Where KNO='03'"), 0);
+    EXPECT_EQ(column("Select KMDM From TestBook Where N=3"), QStringList{"0102"});
+}
+
+TEST_P(CodeSaveTest, DeleteHandsReferencesToParent)
+{
+    // The last sub-item of 0101 goes; its booked row passes to 0101.
+    CQoset r = TestCode();
+    ASSERT_TRUE(r.DeleteInTrans(&db, 0, "", "010101", true)) << db.GetLastError().toStdString();
+    EXPECT_EQ(column("Select KMDM From TestBook Where N=2"), QStringList{"0101"});
+    EXPECT_EQ(column("Select NA From TestCode Where KNO='0101'"), QStringList{"现金"});
+    EXPECT_EQ(rec.messages, QStringList{"被删除的是本级最后一个单位，它的账务资料本级   由它的父项继承！"});
+
+    // In use with siblings left: refused, nothing deleted.
+    put("", "0103", "01", "其他");
+    EXPECT_FALSE(r.DeleteInTrans(&db, 0, "", "0102", false));
+    EXPECT_EQ(db.GetLastError(), "单位：0102(银行)已在测试账簿(科目代码)中被使用");
+    EXPECT_EQ(count("TestCode", "Where KNO='0102'"), 1);
+
+    // Gone already: 1, nothing touched.
+    EXPECT_EQ(r.DeleteInTrans(&db, 0, "", "09", false), 1);
+}
+
+TEST_P(CodeSaveTest, FlatDeleteKeepsBookedReferences)
+{
+    putFlat("A1", "甲");
+    putFlat("A2", "乙");
+    putFlat("A3", "丙");
+    CQoset flat = TestFlat();
+    ASSERT_TRUE(flat.DeleteInTrans(&db, 0, "", "A1;A2", false));
+    EXPECT_EQ(lastLog(), "删除：A1;A2");
+    EXPECT_EQ(count("TestFlat"), 1);
+    // The last record of a flat table that rows still book stays.
+    book(4, "", "", "A3");
+    EXPECT_FALSE(flat.DeleteInTrans(&db, 0, "", "A3", false));
+    EXPECT_EQ(count("TestFlat"), 1);
+    EXPECT_EQ(column("Select XMDM From TestBook Where N=4"), QStringList{"A3"});
+}
+
+QOLT_ENGINE_SUITE(CodeSaveTest);

@@ -1,0 +1,163 @@
+#pragma once
+
+#include "codetables/CQoset.h"
+
+#include "foundation/database/QoListServices.h"
+#include "foundation/database/RecordSql.h"
+#include "foundation/database/SqlConditions.h"
+#include "foundation/database/tests/DbTestFixture.h"
+
+// A coded tree table kept per unit, as the modules declare them: code column 20 wide.
+class CTestCodeClass : public CQosetClass {
+public:
+    CTestCodeClass()
+        : CQosetClass(QStringLiteral("CTestCode"))
+    {
+    }
+    int GetColumns(CQoDbColArray& columns) const override
+    {
+        CQosetClass::GetColumns(columns);
+        CQoDbCol code("KNO", "代码", QoTypeWChar, 20, 0, 0, CQov(), true, false, QoKindCode, 80);
+        code.mayBeEmpty = false;
+        CQoDbCol name("NA", "名称", QoTypeWChar, 40, 0, 0, CQov(), false, false, QoKindName, 120);
+        columns << code << CQoDbCol("FNO", "父码", QoTypeWChar, 20, 0, 0, CQov(), false, false, QoKindParent)
+                << name << CQoDbCol("MY", "金额", QoTypeDouble, 18, 0, 2, CQov(), false, false, QoKindNormal, 60);
+        return int(columns.size());
+    }
+    QString GetCaption(int) const override { return QStringLiteral("测试科目"); }
+    bool HasUnitColumn() const override { return true; }
+    bool IsHierarchical() const override { return true; }
+    QString GetTerm(const QString& placeholder, int nTab) const override
+    {
+        // Words of their own, as the unit table says them.
+        static const QHash<QString, QString> words{{"##rds@", "单位"}, {"##father@", "上级单位"},
+                                                   {"##sub@", "下级单位"}, {"##name@", "单位名称"}};
+        return words.value(placeholder, CQosetClass::GetTerm(placeholder, nTab));
+    }
+};
+
+// A flat coded table without units.
+class CTestFlatClass : public CQosetClass {
+public:
+    CTestFlatClass()
+        : CQosetClass(QStringLiteral("CTestFlat"))
+    {
+    }
+    int GetColumns(CQoDbColArray& columns) const override
+    {
+        CQosetClass::GetColumns(columns);
+        columns << CQoDbCol("KNO", "代码", QoTypeWChar, 10, 0, 0, CQov(), true, false, QoKindCode, 80)
+                << CQoDbCol("NA", "名称", QoTypeWChar, 40, 0, 0, CQov(), false, false, QoKindName, 120);
+        return int(columns.size());
+    }
+    QString GetCaption(int) const override { return QStringLiteral("测试项目"); }
+};
+
+// Booked rows that refer to the coded table (codes per unit) and to the flat table.
+class CTestBookClass : public CQoTableClass {
+public:
+    CTestBookClass()
+        : CQoTableClass(QStringLiteral("CTestBook"))
+    {
+    }
+    int GetColumns(CQoDbColArray& columns) const override
+    {
+        CQoTableClass::GetColumns(columns);
+        columns << CQoDbCol("N", "序号", QoTypeInteger, 0, 0, 0, CQov(), true)
+                << CQoDbCol("KMDM", "科目代码", QoTypeWChar, 20) << CQoDbCol("XMDM", "项目代码", QoTypeWChar, 10);
+        return int(columns.size());
+    }
+    QString GetCaption(int) const override { return QStringLiteral("测试账簿"); }
+    bool HasUnitColumn() const override { return true; }
+    int GetFieldRelations(CQodbs* db, int nTab, QList<CFieldRalate>& relations) const override
+    {
+        CQoTableClass::GetFieldRelations(db, nTab, relations);
+        relations << CFieldRalate(QStringLiteral("TestCode"), QStringLiteral("KMDM"))
+                  << CFieldRalate(QStringLiteral("TestFlat"), QStringLiteral("XMDM"));
+        return int(relations.size());
+    }
+};
+
+inline CQoset TestCode(const QString& unit = QString(), const QString& code = QString(),
+                       const QString& parent = QString(), const QString& name = QString())
+{
+    CQoset r(QoTableClassOf<CTestCodeClass>());
+    r.InitSchema();
+    r.SetUnit(unit);
+    r.SetCode(code);
+    r.SetParent(parent);
+    r.SetName(name);
+    return r;
+}
+
+inline CQoset TestFlat(const QString& code = QString(), const QString& name = QString())
+{
+    CQoset r(QoTableClassOf<CTestFlatClass>());
+    r.InitSchema();
+    r.SetCode(code);
+    r.SetName(name);
+    return r;
+}
+
+// The application's side as the engine sees it: the log lines written and the table list
+// of the test's modules.
+class CTestListServices : public CQoListServices {
+public:
+    bool WriteQoLog(CQodbs*, int, int, const QString& note) override
+    {
+        logs << note;
+        return true;
+    }
+    void GetTables(QList<CQoTable>& out, int) override { out = tables; }
+    QStringList logs;
+    QList<CQoTable> tables;
+};
+
+class CodeTableTest : public EngineTest {
+protected:
+    void SetUp() override
+    {
+        SetQoListServices(&services);
+        EngineTest::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        CQords book(QoTableClassOf<CTestBookClass>());
+        book.InitSchema();
+        for (const CQords& r : {static_cast<const CQords&>(TestCode()), static_cast<const CQords&>(TestFlat()), book}) {
+            ASSERT_TRUE(create(r)) << db.GetLastError().toStdString();
+            services.tables << CQoTable{0, r};
+        }
+    }
+    void TearDown() override
+    {
+        SetQoListServices(nullptr);
+        EngineTest::TearDown();
+    }
+    QString lastLog() const { return services.logs.isEmpty() ? QString() : services.logs.last(); }
+    bool create(const CQords& record) { return db.CreateTable(record.BuildTableDef(0)); }
+    // Rows written directly, without the checks under test.
+    void put(const QString& unit, const QString& code, const QString& parent, const QString& name)
+    {
+        CQoset r = TestCode(unit, code, parent, name);
+        ASSERT_TRUE(CQordsSql::Insert(r, &db, 0)) << db.GetLastError().toStdString();
+    }
+    void putFlat(const QString& code, const QString& name)
+    {
+        CQoset r = TestFlat(code, name);
+        ASSERT_TRUE(CQordsSql::Insert(r, &db, 0)) << db.GetLastError().toStdString();
+    }
+    void book(int n, const QString& unit, const QString& account, const QString& item = QString())
+    {
+        ASSERT_TRUE(db.Execute(QStringLiteral("Insert Into TestBook(HDO,N,KMDM,XMDM) Values(%1,%2,%3,%4)")
+                                   .arg(QuoteText(unit)).arg(n).arg(QuoteText(account), QuoteText(item))));
+    }
+    CTestListServices services;
+    QStringList column(const QString& sql)
+    {
+        QStringList out;
+        db.QueryColumns(sql, &out, 1);
+        for (QString& s : out)
+            s = s.trimmed();
+        return out;
+    }
+};
