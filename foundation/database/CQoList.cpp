@@ -3,6 +3,7 @@
 #include "foundation/database/QoListServices.h"
 #include "foundation/database/Qodbs.h"
 #include "foundation/database/SchemaTypes.h"
+#include "foundation/database/RecordSql.h"
 #include "foundation/database/SqlConditions.h"
 
 #include <sodium.h>
@@ -48,6 +49,302 @@ bool CQoList::AllowsEmptyCode(int) const
 bool CQoList::ChecksTable(int, const QString&) const
 {
     return true;
+}
+
+QString CQoList::GetCodeFilter(const CQords& self, int nTab, const CQoTable& ref, const CFieldRalate& rel,
+                               bool reverse, bool subtree) const
+{
+    const QString code = self.GetCode();
+    const QString& field = rel.field;
+    QString codePart;
+    // An empty code is compared exactly: as a prefix it would stand for every row.
+    if (!subtree || code.isEmpty() || (IsCodeSet() && !self.UsesHierarchy(nTab))) {
+        codePart = field + QStringLiteral(" In (") + QuoteText(code) + u')';
+    } else if (reverse) {
+        // The stored code is compared as text, never used as a pattern, so that "%" and "_"
+        // in it match only themselves.
+        codePart = QStringLiteral("\aMid\b(%1,1,\aLen\b(rtrim(%2)))=rtrim(%2)").arg(QuoteText(code), field);
+    } else {
+        codePart = MakeLikeCondition(field, code);
+    }
+    if (!AllowsEmptyCode(nTab))
+        codePart = CombineConditions(0, codePart, field + QStringLiteral("<>''"), 2);
+    return CombineConditions(1, codePart, GetUnitFilter(self, nTab, ref, rel, reverse), 2);
+}
+
+QString CQoList::GetUnitFilter(const CQords& self, int nTab, const CQoTable& ref, const CFieldRalate& rel,
+                               bool exact) const
+{
+    if (!self.HasUnitColumn() || !ref.record.HasUnitColumn())
+        return QString();
+    const QString unit = self.GetUnit();
+    QString first;
+    if (!self.IsUnitStrict(nTab) && !ref.record.IsUnitStrict(ref.nTab))
+        first = MakeEqualCondition(ref.record.GetFieldNameByKind(QoKindUnit), unit, true);
+    // A unit is matched whole (unit "01" is not "011"); without exact an empty unit stands
+    // for every unit.
+    QString second;
+    if (exact || !unit.isEmpty())
+        second = CQordsSql::GetUnitWhereExact(ref.record, ref.nTab, 0, &unit, rel.unitField).trimmed();
+    return CombineConditions(0, first, second, 2);
+}
+
+const CQoList& QoListClassOf(const CQords& record)
+{
+    static const CQoList base;
+    const auto* list = dynamic_cast<const CQoList*>(&record.TableClass());
+    return list ? *list : base;
+}
+
+// ----------------------------------------------------------------------------- reference checks
+
+namespace {
+
+bool containsName(const QStringList& names, const QString& name)
+{
+    return names.contains(name.trimmed(), Qt::CaseInsensitive);
+}
+
+QStringList splitNames(const QString& text)
+{
+    QStringList out;
+    for (const QString& part : text.split(u',', Qt::SkipEmptyParts)) {
+        if (!part.trimmed().isEmpty())
+            out << part.trimmed();
+    }
+    return out;
+}
+
+// The table list of the application and the relations that point to the record's table.
+void gatherRelations(const CQords& record, CQodbs* db, int nTab, QList<CQoTable>& tables,
+                     QList<CFieldRalate>& relations)
+{
+    GetQoListServices().GetTables(tables, 0);
+    record.GetReferencingRelations(db, nTab, tables, relations);
+}
+
+// The entry of the relation's table; its table, column and unit column must be declared
+// names before they reach SQL.
+bool findRelationTable(CQodbs* db, const CFieldRalate& rel, const QList<CQoTable>& tables, CQoTable& entry)
+{
+    bool ok = FindTableEntryByName(entry, rel.table, tables) && IsSqlIdentifier(rel.table)
+        && IsSqlIdentifier(rel.field) && entry.record.FindColumnByName(rel.field) >= 0
+        && (rel.unitField.isEmpty() || IsSqlIdentifier(rel.unitField));
+    if (!ok)
+        db->ReportError(QStringLiteral("名称“%1.%2”不合规则！").arg(rel.table, rel.field));
+    return ok;
+}
+
+// The code filter and the relation's own condition, behind "Where ".
+QString relationWhere(const CQords& record, int nTab, const CQoTable& entry, const CFieldRalate& rel, bool subtree)
+{
+    const QString filter = QoListClassOf(record).GetCodeFilter(record, nTab, entry, rel, false, subtree);
+    const QString extra = rel.condition.trimmed().isEmpty() ? QString() : u'(' + rel.condition.trimmed() + u')';
+    return CombineConditions(1, filter, extra, 2);
+}
+
+} // namespace
+
+int CheckInUse(const CQords& record, CQodbs* db, int nTab, bool subtree, bool markedOnly, const QStringList& skipTables)
+{
+    if (db == nullptr)
+        return -1;
+    QList<CQoTable> tables;
+    QList<CFieldRalate> relations;
+    gatherRelations(record, db, nTab, tables, relations);
+    QString places;
+    for (const CFieldRalate& rel : std::as_const(relations)) {
+        if (rel.cascade || containsName(skipTables, rel.table) || (markedOnly && (rel.kind & 2) == 0))
+            continue;
+        CQoTable entry;
+        if (!findRelationTable(db, rel, tables, entry))
+            return -1;
+        const int rows = db->CountRecords(rel.table, QString(), relationWhere(record, nTab, entry, rel, subtree));
+        if (rows < 0)
+            return -1;
+        if (rows == 0)
+            continue;
+        if (!places.isEmpty())
+            places += QStringLiteral("，");
+        places += entry.record.GetCaption(entry.nTab) + u'(' + entry.record.GetColumnByName(rel.field).caption + u')';
+    }
+    if (places.isEmpty())
+        return 0;
+    const QString message =
+        QStringLiteral("##rds@：%1已在%2中被使用").arg(record.ExpandKeyTemplate(QStringLiteral("KNO(NA)")), places);
+    const CQoColumnError error = record.MakeKindError(nTab, message, QoKindCode);
+    db->SetErrorText(error.text);
+    db->SetErrorField(error.field);
+    return 1;
+}
+
+int CheckCodeInTables(const CQords& record, CQodbs* db, int nTab, const QStringList& skipTables)
+{
+    return CheckInUse(record, db, nTab, true, false, skipTables);
+}
+
+int BuildReferenceCheckSql(CQords& record, CQodbs* db, int nTab, QList<CQords>* out, const QStringList& skipTables)
+{
+    if (db == nullptr)
+        return -1;
+    const QString code = record.GetFieldNameByKind(QoKindCode);
+    const QString unit = record.GetFieldNameByKind(QoKindUnit);
+    const QString table = record.GetTableName(nTab);
+    if (!IsSqlIdentifier(table) || !IsSqlIdentifier(code) || !IsSqlIdentifier(unit)) {
+        db->ReportError(QStringLiteral("名称“%1”不合规则！").arg(table));
+        return -1;
+    }
+    const bool perUnit = record.UsesUnit(nTab);
+    QList<CQoTable> tables;
+    QList<CFieldRalate> relations;
+    gatherRelations(record, db, nTab, tables, relations);
+    QStringList tests;
+    for (const CFieldRalate& rel : std::as_const(relations)) {
+        if (rel.cascade || containsName(skipTables, rel.table))
+            continue;
+        CQoTable entry;
+        if (!findRelationTable(db, rel, tables, entry))
+            return -1;
+        QString test = QStringLiteral("Select Count(*) From ") + rel.table;
+        if (!record.UsesHierarchy(nTab))
+            test += QStringLiteral(" Where %1=Rtrim(%2.%3)").arg(rel.field, table, code);
+        else
+            // Rows under the outer code count too; the code is compared as text, not as a pattern.
+            test += QStringLiteral(" Where \aMid\b(%1,1,\aLen\b(Rtrim(%2.%3)))=Rtrim(%2.%3)").arg(rel.field, table, code);
+        // The unit is compared only where the referring table has a unit column to compare.
+        if (perUnit && entry.record.HasUnitColumn() && !rel.unitField.isEmpty())
+            test += QStringLiteral(" And (%1.%2='' Or %3=%1.%2)").arg(table, unit, rel.unitField);
+        if (!rel.condition.trimmed().isEmpty())
+            test += QStringLiteral(" And (") + rel.condition.trimmed() + u')';
+        tests << u'(' + test + QStringLiteral(")>0");
+    }
+    if (tests.isEmpty()) {
+        if (out)
+            out->clear();
+        return 0;
+    }
+    QString where = QStringLiteral("Where ") + tests.join(QStringLiteral(" Or ")) + QStringLiteral(" Order By ") + code;
+    if (perUnit)
+        where += u',' + unit;
+    return CQordsSql::Select(record, db, nTab, where, out);
+}
+
+bool ReplaceCodePrefix(const CQords& record, CQodbs* db, int nTab, const CQords& previous, bool subtree,
+                       const QString& onlyTables, const QString& skipTables)
+{
+    if (db == nullptr)
+        return false;
+    const QString newCode = record.GetCode();
+    const QString oldCode = previous.GetCode();
+    const QStringList only = splitNames(onlyTables);
+    const QStringList skip = splitNames(skipTables);
+    // The old code in the new unit: the rows that referred to it are the ones to rewrite.
+    CQords fresh = record;
+    fresh.Copy(previous);
+    if (record.HasUnitColumn())
+        fresh.SetUnit(record.GetUnit());
+    const CQoList& list = QoListClassOf(record);
+    const bool unitsTable = record.GetTableName(nTab).compare(QLatin1String("Qodw"), Qt::CaseInsensitive) == 0;
+    const bool sameLine = newCode.startsWith(oldCode) || oldCode.startsWith(newCode);
+    QList<CQoTable> tables;
+    QList<CFieldRalate> relations;
+    gatherRelations(record, db, nTab, tables, relations);
+    // Every referring table changes, or none does.
+    if (!db->BeginAtomic())
+        return false;
+    bool ok = true;
+    for (const CFieldRalate& rel : std::as_const(relations)) {
+        if ((rel.kind & 1) != 0 && newCode.startsWith(oldCode))
+            continue;
+        if ((!only.isEmpty() && !containsName(only, rel.table)) || (!skip.isEmpty() && containsName(skip, rel.table)))
+            continue;
+        if (sameLine && !list.ChecksTable(nTab, rel.table))
+            continue;
+        CQoTable entry;
+        if (!findRelationTable(db, rel, tables, entry)) {
+            ok = false;
+            break;
+        }
+        QString sql;
+        if (unitsTable && newCode.isEmpty() && !oldCode.isEmpty() && entry.record.IsUnitStrict(entry.nTab)) {
+            sql = QStringLiteral("Delete From ") + rel.table + u' ';
+        } else if (unitsTable && oldCode.isEmpty() && !entry.record.IsUnitStrict(entry.nTab)) {
+            continue;
+        } else {
+            // The code goes in last: a second arg() would read a "%1" inside it as a place.
+            sql = QStringLiteral("Update %1 Set %2=\a+(\b").arg(rel.table, rel.field) + QuoteText(newCode)
+                + QStringLiteral("\a+\b\aMid\b(%1,%2,100)\a+)\b ").arg(rel.field).arg(oldCode.size() + 1);
+        }
+        sql += relationWhere(fresh, nTab, entry, rel, subtree);
+        // A table or column that an older data file lacks is passed over; asked before the
+        // statement, because a failed statement spoils the open transaction on a server.
+        const int exists = db->TableOrColumnExists(rel.table + u';' + rel.table + u':' + rel.field);
+        if (exists < 0) {
+            ok = false;
+            break;
+        }
+        if ((exists & 3) != 3)
+            continue;
+        if (!db->Execute(sql)) {
+            ok = false;
+            break;
+        }
+    }
+    return db->EndAtomic(ok) && ok;
+}
+
+bool DeleteReferencingRows(const CQords& record, CQodbs* db, int nTab)
+{
+    if (db == nullptr)
+        return false;
+    QList<CQoTable> tables;
+    QList<CFieldRalate> relations;
+    gatherRelations(record, db, nTab, tables, relations);
+    if (!db->BeginAtomic())
+        return false;
+    bool ok = true;
+    for (const CFieldRalate& rel : std::as_const(relations)) {
+        if (!rel.cascade)
+            continue;
+        CQoTable entry;
+        if (!findRelationTable(db, rel, tables, entry)
+            || !db->Execute(QStringLiteral("Delete From  ") + rel.table + u' '
+                            + relationWhere(record, nTab, entry, rel, true))) {
+            ok = false;
+            break;
+        }
+    }
+    return db->EndAtomic(ok) && ok;
+}
+
+// ----------------------------------------------------------------------------- current records
+
+CQords* GetCurrentDataFile()
+{
+    return GetQoListServices().GetDataFileRecord();
+}
+
+CQords* GetCurrentOperator()
+{
+    return GetQoListServices().GetOperatorRecord();
+}
+
+QString GetCurrentUnitName()
+{
+    const CQords* file = GetCurrentDataFile();
+    return file ? file->GetName() : QString();
+}
+
+QString GetCurrentOperatorCode()
+{
+    const CQords* op = GetCurrentOperator();
+    return op ? op->GetCode() : QString();
+}
+
+QString GetCurrentOperatorName()
+{
+    const CQords* op = GetCurrentOperator();
+    return op ? op->GetName() : QString();
 }
 
 // ----------------------------------------------------------------------------- passwords

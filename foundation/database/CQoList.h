@@ -4,6 +4,7 @@
 #include "foundation/records/CQords.h"
 
 #include <QString>
+#include <QStringList>
 
 class CQodbs;
 
@@ -25,7 +26,56 @@ public:
     virtual bool WriteLog(CQodbs* db, int nTab, QChar op, const QString& text) const;
     virtual bool AllowsEmptyCode(int nTab) const;
     virtual bool ChecksTable(int nTab, const QString& table) const;
+    // "Where " and the rows of the referring table ref whose column of rel refers to the code
+    // of self (with subtree its sub-codes too; with reverse and subtree its ancestors and
+    // itself), within the unit of self. An empty code matches only an empty reference.
+    virtual QString GetCodeFilter(const CQords& self, int nTab, const CQoTable& ref, const CFieldRalate& rel,
+                                  bool reverse, bool subtree) const;
+    // A code table whose variants without hierarchy compare codes only exactly; the code
+    // table class answers true.
+    virtual bool IsCodeSet() const { return false; }
+
+    // The unit part of the code filter; "" when either table has no unit column. A unit is
+    // always matched whole; exact also keeps an empty unit to the rows without one.
+    QString GetUnitFilter(const CQords& self, int nTab, const CQoTable& ref, const CFieldRalate& rel,
+                          bool exact) const;
 };
+
+// The list class of a record: its own class when that derives from CQoList, else the base.
+const CQoList& QoListClassOf(const CQords& record);
+
+// ---- Reference checks ----
+// 1 when the code of the record is referred to outside the cascade relations and the skipped
+// tables (markedOnly: only relations of kind bit 1); the connection's error then holds
+// "##rds@：%s已在%s中被使用" in the table's words, pinned to the code column. 0 when free,
+// -1 when a count failed or a relation names no declared table or column.
+int CheckInUse(const CQords& record, CQodbs* db, int nTab, bool subtree, bool markedOnly,
+               const QStringList& skipTables = QStringList());
+// CheckInUse with sub-codes, every relation, the named tables left out.
+int CheckCodeInTables(const CQords& record, CQodbs* db, int nTab, const QStringList& skipTables = QStringList());
+// The rows of the record's table whose codes are referred to from a table not named; the
+// result of the select, -1 on failure.
+int BuildReferenceCheckSql(CQords& record, CQodbs* db, int nTab, QList<CQords>* out,
+                           const QStringList& skipTables = QStringList());
+// Rewrites the references to the code of previous in every referring table into references
+// to the record's code (with subtree the sub-codes keep their tails). onlyTables and
+// skipTables are comma-separated names, ignored when empty. A referring table or column
+// missing in the data file is passed over. All or nothing: false leaves every table as it was.
+bool ReplaceCodePrefix(const CQords& record, CQodbs* db, int nTab, const CQords& previous, bool subtree,
+                       const QString& onlyTables = QString(), const QString& skipTables = QString());
+// Deletes the rows of the cascade relations that refer to the record's code or a sub-code;
+// all or nothing.
+bool DeleteReferencingRows(const CQords& record, CQodbs* db, int nTab);
+
+// ---- The application's current records ----
+// The name of the accounting unit of the open data file; "" when none is open.
+QString GetCurrentUnitName();
+// The data-file record and the logged-in operator's record, or null.
+CQords* GetCurrentDataFile();
+CQords* GetCurrentOperator();
+// The operator's code (OPNO) and name (NA); "" without an operator.
+QString GetCurrentOperatorCode();
+QString GetCurrentOperatorName();
 
 // ---- Operator passwords ----
 // A password is folded to upper case and may hold at most 9 of the characters 0-9 and A-Z.

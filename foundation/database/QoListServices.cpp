@@ -15,6 +15,16 @@ void CQoListServices::GetTables(QList<CQoTable>& out, int)
     out.clear();
 }
 
+CQords* CQoListServices::GetDataFileRecord()
+{
+    return nullptr;
+}
+
+CQords* CQoListServices::GetOperatorRecord()
+{
+    return nullptr;
+}
+
 namespace {
 CQoListServices* g_services = nullptr;
 }

@@ -20,6 +20,10 @@ public:
     virtual bool WriteQoLog(CQodbs* db, int logType, int taskId, const QString& note);
     // One entry per table of the registered modules (filter 0: every module).
     virtual void GetTables(QList<CQoTable>& out, int moduleFilter);
+    // The data-file record of the open data file and the logged-in operator's record; not
+    // owned, null when there is none.
+    virtual CQords* GetDataFileRecord();
+    virtual CQords* GetOperatorRecord();
 };
 
 // The installed services (a default one when none is installed); not owned.
