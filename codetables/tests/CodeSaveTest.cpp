@@ -153,4 +153,14 @@ TEST_P(CodeSaveTest, UnitRightsDenyWithoutTheAllUnitsRight)
     EXPECT_TRUE(flat.InsertInTrans(&db, 0)) << db.GetLastError().toStdString();
 }
 
+TEST_P(CodeSaveTest, WithoutTheApplicationTableListRegisteredTablesCount)
+{
+    // An application that lists no tables still never loses a booked reference.
+    services.tables.clear();
+    CQoset r = TestCode();
+    EXPECT_FALSE(r.DeleteInTrans(&db, 0, "", "0102", false));
+    EXPECT_EQ(db.GetLastError(), "单位：0102(银行)已在测试账簿(科目代码)中被使用");
+    EXPECT_EQ(count("TestCode", "Where KNO='0102'"), 1);
+}
+
 QOLT_ENGINE_SUITE(CodeSaveTest);
