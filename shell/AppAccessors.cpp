@@ -28,8 +28,20 @@ CQoApp* GetQoApp()
 
 int GetCurrentYear()
 {
-    // The year comes with the data file's identity row, read at login.
-    return 0;
+    CQoApp* app = GetQoApp();
+    return app ? app->SysTab().Year() : 0;
+}
+
+QString GetCurrentOperatorCode()
+{
+    CQoApp* app = GetQoApp();
+    return app ? app->SysTab().Operator().GetCode() : QStringLiteral("101");
+}
+
+void GetCurrentOperatorName(QString& out)
+{
+    CQoApp* app = GetQoApp();
+    out = app ? app->SysTab().Operator().GetName() : QString();
 }
 
 int GetProgramVersion()

@@ -12,6 +12,9 @@ enum QoModuleId { QoModuleManagement = 0, QoModuleAccounting = 1, QoModuleCashie
 class CGlDataType : public CFormDataType {
 public:
     void RegisterTemplates() override;
+    // The system tables: operators, rights, disabled menus, the log, the identity row and
+    // the system parameters.
+    void GetTables(QList<CQoTable>& out) override;
 };
 
 // The base of the two book-keeping modules.

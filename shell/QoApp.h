@@ -7,12 +7,15 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 #include <memory>
 #include <vector>
 
 class CQoDataType;
 class CQoMainFrm;
+class CQodbs;
+struct CQoTable;
 
 // One background task: its thread handle and its name.
 struct CQoThread {
@@ -67,6 +70,39 @@ public:
     virtual void InitRecordCaches();
     // Every module's rights; a module's two-character codes get its id as two digits in front.
     void GetAllRights(QStringList& codes, QStringList& names);
+
+    // Rights and the operation log for the controls and modules.
+    // Whether the current operator holds the right; a right the module does not list is
+    // refused ("不明权限" and the two digits), a module that is not registered answers 0.
+    int CheckModuleRight(int moduleId, int rightCode, int showMessage) override;
+    // A log line of the management module, task 29.
+    int LogEvent(const QString& text) override;
+
+    // ---- Services over all modules ----
+    // Appends the tables of the listed modules (every module for an empty list); the count.
+    virtual int GetTables(QList<CQoTable>& out, const QList<int>& modules = {});
+    // Creates every module table the data file lacks; 1 when all exist afterwards.
+    virtual int CheckTables(CQodbs* db);
+    // Every enabled module's check; 0 if any refused (all are still asked).
+    virtual int OnDataFileOpened(CQodbs* db);
+    virtual int InitNewDataFile(CQodbs* db, int mode);
+    // Upgrades an older data file in one transaction: missing tables, each module's upgrade,
+    // then the version marks. 0 leaves the data file as it was.
+    virtual int RepairTables(CQodbs* db, int version, int build);
+    // -3 no marks or unreadable, -2 newer file, -1 too old to upgrade, 1 older (upgrade
+    // offered), 0 same; the text to show is the connection's error text.
+    virtual int CheckDataFileVersion(CQodbs* db, int* version, int* build);
+    virtual int WriteDataFileVersion(CQodbs* db);
+    // Asks every module about an operation on the period; whether to go on.
+    virtual int ConfirmWithModules(CQodbs* db, int year, int month);
+    // The first positive count of rows in the period ("yyyy" or "yyyymm"), 0, or -1.
+    virtual int CountPeriodRows(CQodbs* db, const QString& period);
+    // How many modules use the item (their captions as the connection's error text), or -1.
+    virtual int FindModulesUsing(CQodbs* db, const QString& item);
+    virtual int PrepareNewYear(CQodbs* db, int startYear, int year, const QString& closedPeriod);
+    virtual int CallModulesTableStep(int step, const QString& text, const QVariant& value, const QString& text2,
+                                     QString& out, const QString& moduleIds);
+    virtual void JoinModuleTexts(QString& out);
     // An application command the frame does not handle itself; 0 when nobody handled it.
     virtual int OnAppCommand(int commandId);
     // Whether the frame may close with the background tasks still running; true without tasks.
@@ -132,3 +168,7 @@ private:
     QList<CQoThread> m_tasks;
     CQoMainFrm* m_mainFrame = nullptr;
 };
+
+// Compares the data file's version marks with the program's: 0 the same (silently); otherwise
+// says so: 1 newer version, 2 newer build, -1 older version or none, -2 older build.
+int DescribeDataFileVersion(CQodbs* db);

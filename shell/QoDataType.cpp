@@ -55,6 +55,13 @@ int CQoDataType::PrepareNewYear(CQodbs*, int, int, const QString&)
 
 void CQoDataType::GetRights(QStringList&, QStringList&) { }
 
+void CQoDataType::GetTables(QList<CQoTable>&) { }
+
+int CQoDataType::InitNewDataFile(CQodbs*, int)
+{
+    return 1;
+}
+
 int CQoDataType::ChangeUnitCode(const QString&, CQodbs*, const QString&, CQodbs*)
 {
     return 1;

@@ -6,6 +6,7 @@
 #include <QVariant>
 
 class CQodbs;
+struct CQoTable;
 class QMenu;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -29,6 +30,10 @@ public:
     virtual void RegisterTemplates();
 
     virtual int OnDataFileOpened(CQodbs* db);
+    // Appends the module's tables (a variant and a record of each table's class).
+    virtual void GetTables(QList<CQoTable>& out);
+    // 0 means failure; callers stop at the first one.
+    virtual int InitNewDataFile(CQodbs* db, int mode);
     // 0 means failure; callers stop at the first one.
     virtual int UpgradeDataFile(CQodbs* db, int version, int build);
     // 1 no objection, 0 refuse, 2 ask; any other value keeps the message only.

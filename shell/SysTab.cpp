@@ -1,5 +1,13 @@
 #include "shell/SysTab.h"
 
+#include "foundation/database/Qodbs.h"
+#include "foundation/database/RecordSql.h"
+#include "foundation/database/SysCsTab.h"
+#include "foundation/util/MessageSink.h"
+#include "foundation/util/NumberText.h"
+#include "foundation/util/PathText.h"
+#include "shell/AppAccessors.h"
+
 #include "foundation/util/AppRegPath.h"
 #include "foundation/util/FileHelpers.h"
 #include "foundation/util/QoRegKey.h"
@@ -20,6 +28,158 @@ int readInt(CQoRegKey& reg, const QString& path, const QString& name, int def)
 }
 
 } // namespace
+
+QO_REGISTER_TABLE_CLASS(CSysTabTable)
+
+int CSysTabTable::GetColumns(CQoDbColArray& columns) const
+{
+    CQoTableClass::GetColumns(columns);
+    const auto text = [](const QString& field, const QString& caption, int width, bool required, int kind,
+                         const QString& alias) {
+        CQoDbCol c(field, caption, QoTypeWChar, width, 0, 0, CQov(QString()), false, false, kind, -1);
+        c.mayBeEmpty = !required;
+        c.alias = alias;
+        return c;
+    };
+    CQoDbCol firstYear(QStringLiteral("MM"), QStringLiteral("起始年度"), QoTypeInteger, 0, 0, 0, CQov(), false, false,
+                       QoKindNormal, -1);
+    firstYear.alias = QStringLiteral("PY0");
+    columns << text(QStringLiteral("NA"), QStringLiteral("单位名称"), 100, true, QoKindName, QString())
+            << text(QStringLiteral("T1"), QStringLiteral("法定代表人"), 40, true, QoKindNormal, QStringLiteral("Master"))
+            << text(QStringLiteral("KJ"), QStringLiteral("主管"), 40, true, QoKindNormal, QStringLiteral("Manager"))
+            << text(QStringLiteral("AN"), QStringLiteral("标识码"), 30, false, QoKindNormal, QString())
+            << CQoDbCol(QStringLiteral("PY"), QStringLiteral("年度"), QoTypeInteger, 0, 0, 0, CQov(), false, false,
+                        QoKindNormal, -1)
+            << firstYear << text(QStringLiteral("JT"), QStringLiteral("月结月"), 6, false, QoKindNormal, QString())
+            << text(QStringLiteral("T13"), QStringLiteral("结转时保留几年以前年度数据"), 8, false, QoKindNormal,
+                    QStringLiteral("KeepYears"));
+    return int(columns.size());
+}
+
+int CSysTabTable::GetRightNo(int, int op) const
+{
+    switch (op) {
+    case 0: case 10: return -1;
+    case 1: case 2: return 1;
+    case 3: return 14;
+    case 11: return 2;
+    case 12: return 6;
+    case 13: return 30;
+    default: return 0;
+    }
+}
+
+QString CSysTabTable::GetCaption(int) const
+{
+    return QStringLiteral("用户信息");
+}
+
+CSysTab::CSysTab() : CQords(QoTableClassOf<CSysTabTable>())
+{
+    ResetMembers();
+}
+
+CSysTab::CSysTab(int kind) : CSysTab()
+{
+    m_ownDb = std::make_shared<CQodbs>(kind);
+}
+
+void CSysTab::ResetMembers()
+{
+    loginMode = 0;
+    rootDir = GetDefaultDataFolder();
+    dataFile.clear();
+    dataFolder.clear();
+    dbKind = 0;
+    server = QStringLiteral("(local)");
+    user = QStringLiteral("sa");
+    catalogue = QStringLiteral("master");
+    logSwitch = 1;
+    carryForwardMode = 0;
+    m_operator.InitSchema();
+    m_operator.SetCode(QStringLiteral("101"));
+}
+
+bool CSysTab::Load(CQodbs* on, bool show)
+{
+    CQodbs* conn = on ? on : db;
+    if (!conn)
+        return false;
+    const int expected = Year();
+    const int n = CQordsSql::Select(*this, conn, 0, QString());
+    if (n < 0)
+        return false;
+    if (n == 0) {
+        const QString text = QStringLiteral("数据文件“%1”中没有用户信息").arg(conn->GetDataFileName(true));
+        conn->SetErrorText(text);
+        if (show)
+            QoShowMessage(text, QoMsgKind::Error);
+        return false;
+    }
+    logSwitch = 1;
+    carryForwardMode = 0;
+    CSysCsTab param;
+    const int rows = param.LoadFirst(conn, 0, 0, QString(), QString(), QString(), false);
+    if (rows < 0)
+        return false;
+    if (rows > 0) {
+        const int value = StrToInt(param.GetCsVal());
+        logSwitch = value % 10;
+        carryForwardMode = value / 10;
+    }
+    if (!AreDataFilesYearly()) {
+        SetYear(0);
+        return true;
+    }
+    if (Year() != expected) {
+        const QString text = QStringLiteral("数据文件“%1”中的年度“%2”应为“%3”")
+                                 .arg(conn->GetDataFileName(true))
+                                 .arg(Year())
+                                 .arg(expected);
+        conn->SetErrorText(text);
+        if (show)
+            QoShowMessage(text, QoMsgKind::Error);
+        return false;
+    }
+    return true;
+}
+
+bool CSysTab::OpenWithConnInfo(const QString& name, const CQoConnInfo& info, const QString& oprCode, bool show)
+{
+    SetYear(0);
+    const int kind = dbKind;
+    if (kind != 0) {
+        if (AreDataFilesYearly())
+            SetYear(StrToInt(name.right(4)));
+    } else if (AreDataFilesYearly()) {
+        SetYear(StrToInt(GetFileNameOfPath(name, false)));
+    }
+    if (!m_ownDb || m_ownDb->GetKind() != kind)
+        m_ownDb = std::make_shared<CQodbs>(kind);
+    db = m_ownDb.get();
+    if (!db->Open(name, info))
+        return false;
+    if (!Load(db, show))
+        return false;
+    if (m_operator.LoadOperator(db, false, false, oprCode) < 0)
+        return false;
+    if (m_operator.GetCode().isEmpty() || m_operator.GetCode() != oprCode) {
+        m_operator.InitSchema();
+        m_operator.SetCode(QStringLiteral("101"));
+    }
+    dbKind = kind;
+    dataFolder = kind == 0 ? GetFolderOfPath(name) : QString();
+    dataFile = name;
+    if (kind != 0) {
+        server = info.server;
+        user = info.user;
+        catalogue = name;
+    }
+    unitName = GetName();
+    operatorCode = m_operator.GetCode();
+    operatorName = m_operator.GetName();
+    return true;
+}
 
 void CSysTab::ReadLoginSettings()
 {

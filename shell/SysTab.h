@@ -1,14 +1,50 @@
 #pragma once
 
+#include "foundation/database/CQoList.h"
+#include "foundation/database/QoConnInfo.h"
+#include "foundation/records/CQoTableClass.h"
+#include "foundation/records/CQords.h"
+#include "shell/Opr.h"
+
 #include <QString>
+
+#include <memory>
 
 class CQodbs;
 
-// The open data file as the application knows it: how it was chosen at login (mode, kind,
-// file or server), the operator who logged in, and the connection. The identity row of the
-// data file and the operator record join it with the login.
-class CSysTab {
+// The identity row of a data file "SysTab" ("用户信息"): values 0 NA, 1 T1, 2 KJ, 3 AN, 4 PY,
+// 5 MM, 6 JT, 7 T13.
+class CSysTabTable : public CQoList {
 public:
+    CSysTabTable() : CQoList(QStringLiteral("CSysTab")) {}
+    int GetRightNo(int nTab, int op) const override;
+    int GetColumns(CQoDbColArray& columns) const override;
+    QString GetCaption(int nTab) const override;
+};
+
+// The open data file as the application knows it: its identity row, how it was chosen at
+// login (mode, kind, file or server), the operator who logged in, and the connection.
+class CSysTab : public CQords {
+public:
+    enum { ColName = 0, ColMaster = 1, ColManager = 2, ColCode = 3, ColYear = 4, ColFirstYear = 5, ColClosed = 6,
+           ColKeptYears = 7 };
+
+    CSysTab();
+    // The same with a connection of that kind; the record's own kind stays 0.
+    explicit CSysTab(int kind);
+
+    // The identity row and the system parameters of the data file; with yearly data files the
+    // year must be the one PY held before. Messages only when show is set.
+    bool Load(CQodbs* db = nullptr, bool show = true);
+    // Opens the named data file of the record's kind (an SQLite path, or a server database)
+    // and loads it and the operator; the year expected comes from the name.
+    bool OpenWithConnInfo(const QString& name, const CQoConnInfo& info, const QString& oprCode, bool show);
+    // The connection of this record (own or adopted); null before opening.
+    CQodbs* Connection() const { return db; }
+
+    int Year() const { return GetInt(ColYear); }
+    void SetYear(int year) { GetValue(ColYear).SetFromText(QString::number(year)); }
+
     // Reads how the last login was made; missing values give mode 0, kind 0, operator "101"
     // and the default data folder.
     void ReadLoginSettings();
@@ -18,16 +54,28 @@ public:
     // case).
     void SaveRecentDataFile();
 
+    COpr& Operator() { return m_operator; }
+    const COpr& Operator() const { return m_operator; }
+
     int loginMode = 0;
     int dbKind = 0;
     QString dataFile;     // full path of the local data file, or the database name
     QString rootDir;      // root folder of the local data files
+    QString dataFolder;   // folder of the local data file
     QString operatorCode; // the operator who logged in
     QString operatorName;
     QString unitName;     // the unit named in the data file
+    int logSwitch = 1;
+    int carryForwardMode = 0;
     // The server connection chosen at login; never its password.
     QString server;
     QString user;
     QString catalogue;
-    CQodbs* db = nullptr; // the connection of the open data file; not owned here
+    CQodbs* db = nullptr; // the connection of the open data file
+
+private:
+    void ResetMembers();
+
+    std::shared_ptr<CQodbs> m_ownDb;
+    COpr m_operator;
 };

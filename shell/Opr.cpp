@@ -1,0 +1,374 @@
+#include "shell/Opr.h"
+
+#include "foundation/database/Qodbs.h"
+#include "foundation/database/RecordSql.h"
+#include "foundation/database/SqlConditions.h"
+#include "shell/NoMenu.h"
+#include "shell/Pwr.h"
+
+#include <sodium.h>
+
+#include <QMap>
+
+QO_REGISTER_TABLE_CLASS(COprTable)
+
+namespace {
+
+const QString kAdmin = QStringLiteral("101");
+// An Argon2id string, with the left mark in front.
+constexpr int kPasswordWidth = crypto_pwhash_STRBYTES + 1;
+constexpr QChar kPlainMark(0x0008);
+
+bool isHash(const QString& stored)
+{
+    return stored.startsWith(QStringLiteral("$argon2id$"));
+}
+
+// The rights or disabled-menu text of each operator, from rows whose value 0 is the code.
+void fillTexts(COpr& self, int column, const QString& code, const QMap<QString, QStringList>& byCode,
+               const QString& separator, QList<CQords>* records)
+{
+    if (records) {
+        for (CQords& r : *records)
+            r.GetStr(column) = byCode.value(r.GetCode()).join(separator);
+        self.GetStr(column) = byCode.value(self.GetCode()).join(separator);
+    } else {
+        self.GetStr(column) = byCode.value(code).join(separator);
+    }
+}
+
+} // namespace
+
+int COprTable::GetColumns(CQoDbColArray& columns) const
+{
+    CQoTableClass::GetColumns(columns);
+    CQoDbCol code(QStringLiteral("OPNO"), QStringLiteral("代码"), QoTypeWChar, 3, 0, 0, CQov(QString()), true, false,
+                  QoKindCode, 60);
+    code.mayBeEmpty = false;
+    CQoDbCol name(QStringLiteral("NA"), QStringLiteral("姓名"), QoTypeWChar, 8, 0, 0, CQov(QString()), false, false,
+                  QoKindName, 150);
+    CQoDbCol password(QStringLiteral("PSD"), QStringLiteral("密码"), QoTypeWChar, kPasswordWidth, 0, 0, CQov(QString()),
+                      false, false, QoKindPassword, -1);
+    CQoDbCol rights(QStringLiteral("PWR"), QStringLiteral("权限"), QoTypeWChar, 255, 0, 0, CQov(QString()), false, true,
+                    QoKindNormal, -1);
+    CQoDbCol menus(QStringLiteral("NOMENU"), QStringLiteral("禁用菜单"), QoTypeWChar, 255, 0, 0, CQov(QString()), false,
+                   true, QoKindNormal, -1);
+    columns << code << name << password << rights << menus;
+    return int(columns.size());
+}
+
+int COprTable::GetRightNo(int, int op) const
+{
+    if ((op >= 0 && op <= 3) || op == 10)
+        return -1;
+    if (op >= 11 && op <= 13)
+        return 10;
+    return op == 20 ? 549 : op == 21 ? 514 : 0;
+}
+
+QString COprTable::GetCaption(int) const
+{
+    return QStringLiteral("操作员");
+}
+
+QString COprTable::GetTerm(const QString& placeholder, int nTab) const
+{
+    static const QMap<QString, QString> words = {
+        {QStringLiteral("##code@"), QStringLiteral("代码")},  {QStringLiteral("##rds@"), QStringLiteral("操作员")},
+        {QStringLiteral("##father@"), QStringLiteral("父项")}, {QStringLiteral("##sub@"), QStringLiteral("子项")},
+        {QStringLiteral("##name@"), QStringLiteral("姓名")},  {QStringLiteral("##numna@"), QStringLiteral("个")},
+        {QStringLiteral("##imf@"), QStringLiteral("资料")}};
+    const auto it = words.constFind(placeholder);
+    return it != words.constEnd() ? *it : CQoTableClass::GetTerm(placeholder, nTab);
+}
+
+COpr::COpr() : CQords(QoTableClassOf<COprTable>()) { }
+
+void BuildDefaultOperators(QList<CQords>& out)
+{
+    out.clear();
+    const char* const codes[] = {"001", "002"};
+    const char* const names[] = {"维护员", "查询员"};
+    for (int i = 0; i < 2; ++i) {
+        COpr opr;
+        opr.SetCode(QString::fromUtf8(codes[i]));
+        opr.SetName(QString::fromUtf8(names[i]));
+        out << opr;
+    }
+}
+
+int COpr::SelectByCode(CQodbs* db, const QString& code, QList<CQords>* out)
+{
+    const QString where = code.isEmpty() ? QString() : QStringLiteral("Where OPNO=") + QuoteText(code);
+    QList<CQords> rows;
+    int n = CQordsSql::Select(*this, db, 0, where, &rows);
+    if (n < 0)
+        return -1;
+    if (n == 0 && !code.isEmpty()) {
+        QList<CQords> builtIn;
+        BuildDefaultOperators(builtIn);
+        for (const CQords& r : builtIn) {
+            if (r.GetCode() == code)
+                rows << r;
+        }
+        n = int(rows.size());
+    }
+    if (n > 0)
+        Copy(rows.first());
+    if (out)
+        *out = rows;
+    return n;
+}
+
+int COpr::LoadOperator(CQodbs* db, bool loadRights, bool loadMenus, const QString& code, QList<CQords>* out)
+{
+    QList<CQords> rows;
+    const int n = SelectByCode(db, code, &rows);
+    if (n < 0)
+        return -1;
+    if (n > 0) {
+        COpr first;
+        first.Copy(rows.first());
+        if (loadRights && first.LoadRights(db, code, &rows) < 0)
+            return -1;
+        if (loadMenus && first.LoadNoMenus(db, code, &rows) < 0)
+            return -1;
+        Copy(rows.first());
+    }
+    if (out)
+        *out = rows;
+    return n;
+}
+
+int COpr::LoadRights(CQodbs* db, const QString& code, QList<CQords>* records)
+{
+    CPwr pwr;
+    QList<CQords> rows;
+    if (pwr.LoadRows(db, code, rows) < 0)
+        return -1;
+    QMap<QString, QStringList> byCode;
+    for (const CQords& r : rows)
+        byCode[r.GetStr(0).trimmed()] << r.GetStr(1).trimmed();
+    fillTexts(*this, ColRights, code, byCode, QStringLiteral(" "), records);
+    return 1;
+}
+
+int COpr::LoadNoMenus(CQodbs* db, const QString& code, QList<CQords>* records)
+{
+    CNoMenu menu;
+    QList<CQords> rows;
+    if (menu.LoadRows(db, code, rows) < 0)
+        return -1;
+    GetStr(ColNoMenu).clear();
+    QMap<QString, QStringList> byCode;
+    for (const CQords& r : rows) {
+        CNoMenu m;
+        m.Copy(r);
+        byCode[r.GetStr(0).trimmed()] << m.EntryText();
+    }
+    fillTexts(*this, ColNoMenu, code, byCode, QStringLiteral(","), records);
+    return 1;
+}
+
+int COpr::HasRight(int moduleNo, int rightNo) const
+{
+    if (IsAdministrator() || moduleNo < 0 || rightNo < 0)
+        return 1;
+    const QStringList held = RightsText().split(u' ', Qt::SkipEmptyParts);
+    if (held.contains(QString::fromLatin1(kAllRightsCode)) || held.contains(MakeRightCode(moduleNo, -1))
+        || held.contains(MakeRightCode(moduleNo, rightNo)))
+        return 1;
+    return 0;
+}
+
+int COpr::IsMenuAllowed(int moduleNo, int flag, int form) const
+{
+    const QString entry = QStringLiteral("%1/%2/%3").arg(moduleNo).arg(flag).arg(form);
+    return NoMenuText().split(u',', Qt::SkipEmptyParts).contains(entry) ? 0 : 1;
+}
+
+int COpr::CheckUnitRight(CQodbs* db, int nTab, int mode, const CQords* old) const
+{
+    QString message;
+    if (mode == 1 && old && old->GetCode() == kAdmin && GetCode() != kAdmin)
+        message = QStringLiteral("不能改变系统管理员的代码");
+    else if (mode == 2 && GetCode() == kAdmin)
+        message = QStringLiteral("不能删除系统管理员");
+    if (message.isEmpty())
+        return 1;
+    const CQoColumnError error = MakeKindError(nTab, message, QoKindCode);
+    if (db) {
+        db->SetErrorText(error.text);
+        db->SetErrorField(error.field);
+    }
+    return 0;
+}
+
+bool COpr::InsertRecords(CQodbs* db, QList<CQords>& records)
+{
+    for (CQords& r : records) {
+        QString& psd = r.GetStr(ColPassword);
+        QString bare = psd.startsWith(kOprLeftMark) ? psd.mid(1) : psd;
+        if (bare.startsWith(kPlainMark))
+            bare.remove(0, 1);
+        else if (bare.isEmpty() || isHash(bare) || bare.at(0) < QChar(0x20))
+            continue; // already a stored form; a scrambled one stays unreadable and denies
+
+        const QString hash = HashPassword(bare);
+        if (hash.isEmpty()) {
+            db->SetErrorText(QStringLiteral("密码不能超过%1个字符").arg(kQoPasswordMaxLength));
+            return false;
+        }
+        psd = (psd.startsWith(kOprLeftMark) ? QString(kOprLeftMark) : QString()) + hash;
+    }
+    COpr proto;
+    return CQordsSql::InsertRecords(proto, db, 0, records) == 1;
+}
+
+bool COpr::Update(CQodbs* db, const COpr& old)
+{
+    if (!CheckUnitRight(db, 0, 1, &old))
+        return false;
+    return CQordsSql::UpdateColumns(*this, db, 0, QStringLiteral("Where OPNO=") + QuoteText(old.GetCode()),
+                                    {int(ColCode), int(ColName)})
+        == 1;
+}
+
+bool COpr::Delete(CQodbs* db)
+{
+    if (!CheckUnitRight(db, 0, 2, nullptr))
+        return false;
+    if (GetCode().isEmpty() || !db->BeginTrans())
+        return false;
+    const QString where = QStringLiteral("Where OPNO=") + QuoteText(GetCode());
+    for (const char* table : {"PWR", "NoMenu", "Opr"}) {
+        if (!db->Execute(QStringLiteral("Delete From %1 %2").arg(QLatin1String(table), where))) {
+            db->RollbackTrans();
+            return false;
+        }
+    }
+    return db->CommitTrans();
+}
+
+bool COpr::SetLeft(CQodbs* db, const QString& code, bool left)
+{
+    COpr opr;
+    if (code.isEmpty() || CQordsSql::Select(opr, db, 0, QStringLiteral("Where OPNO=") + QuoteText(code)) != 1)
+        return false;
+    QString psd = opr.Password();
+    if (psd.startsWith(kOprLeftMark))
+        psd.remove(0, 1);
+    if (left)
+        psd.prepend(kOprLeftMark);
+    return UpdatePassword(COpr(), db, code, psd);
+}
+
+int COpr::VerifyPassword(CQodbs* db, const QString& typed)
+{
+    const QString stored = Password();
+    if (HasLeft())
+        return 0;
+    if (stored.isEmpty())
+        return typed.isEmpty() ? 1 : 0;
+    bool rehash = false;
+    if (!::VerifyPassword(typed, stored, &rehash))
+        return 0;
+    if (rehash && db && UpdateEncodedPassword(COpr(), db, GetCode(), typed)) {
+        COpr fresh;
+        if (CQordsSql::Select(fresh, db, 0, QStringLiteral("Where OPNO=") + QuoteText(GetCode())) == 1)
+            GetStr(ColPassword) = fresh.Password();
+    }
+    return 1;
+}
+
+QString ShiftTextChars(const QString& text)
+{
+    // Past the ASCII digits and letters that codes use.
+    QString out = text;
+    for (QChar& c : out)
+        c = QChar(char16_t(c.unicode() + 0x100));
+    return out;
+}
+
+int COpr::MapOperatorsFromDataFile(CQodbs* db, CQodbs* other, const QStringList& tables, const QStringList& columns)
+{
+    if (tables.size() != columns.size())
+        return 0;
+    QStringList collected;
+    for (qsizetype i = 0; i < tables.size(); ++i) {
+        const CQoTableClass* cls = QoFindTableClassByTable(tables[i]);
+        // Names reach the statement text, so they must be declared ones.
+        if (!cls || FindColumn(columns[i], cls->GetColumnArray()) < 0) {
+            db->SetErrorText(QStringLiteral("未知的表或列：%1.%2").arg(tables[i], columns[i]));
+            return 0;
+        }
+        QStringList codes;
+        if (other->QueryColumns(QStringLiteral("Select Distinct %1 From %2 Where %1<>'' Order By %1").arg(columns[i], tables[i]),
+                                &codes, 1)
+            < 0)
+            return 0;
+        for (const QString& c : codes) {
+            if (!collected.contains(c))
+                collected << c;
+        }
+    }
+
+    COpr here;
+    COpr there;
+    QList<CQords> hereRows;
+    QList<CQords> thereRows;
+    if (CQordsSql::Select(here, db, 0, QString(), &hereRows) < 0
+        || CQordsSql::Select(there, other, 0, QString(), &thereRows) < 0)
+        return 0;
+    int next = hereRows.isEmpty() ? 101 : hereRows.last().GetCode().toInt() + 1;
+
+    QMap<QString, QString> map;
+    for (const QString& oldCode : collected) {
+        COpr source;
+        QList<CQords> found;
+        if (source.SelectByCode(other, oldCode, &found) < 0)
+            return 0;
+        if (found.isEmpty()) {
+            source.InitSchema();
+        }
+        QString target;
+        for (const CQords& r : hereRows) {
+            if (r.GetName() == source.GetName()) {
+                target = r.GetCode();
+                break;
+            }
+        }
+        if (target.isEmpty()) {
+            COpr copy;
+            copy.Copy(source);
+            copy.SetCode(QStringLiteral("%1").arg(next, int(oldCode.size()), 10, QLatin1Char('0')));
+            ++next;
+            // The administrator holds every right, so nobody becomes him without a password:
+            // such a copy is marked as having left until a password is set.
+            if (copy.IsAdministrator() && copy.Password().isEmpty())
+                copy.GetStr(ColPassword) = QString(kOprLeftMark);
+            copy.GetStr(ColRights).clear();
+            copy.GetStr(ColNoMenu).clear();
+            QList<CQords> one{copy};
+            if (!InsertRecords(db, one))
+                return 0;
+            hereRows << one.first();
+            target = copy.GetCode();
+        }
+        map.insert(oldCode, target);
+    }
+
+    for (int pass = 0; pass < 2; ++pass) {
+        for (qsizetype i = 0; i < tables.size(); ++i) {
+            for (auto it = map.constBegin(); it != map.constEnd(); ++it) {
+                const QString temp = ShiftTextChars(it.value());
+                const QString from = pass == 0 ? it.key() : temp;
+                const QString to = pass == 0 ? temp : it.value();
+                if (!db->Execute(QStringLiteral("Update %1 Set %2=%3 Where %2=%4")
+                                     .arg(tables[i], columns[i], QuoteText(to), QuoteText(from))))
+                    return 0;
+            }
+        }
+    }
+    return 1;
+}

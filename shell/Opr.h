@@ -1,0 +1,90 @@
+#pragma once
+
+#include "foundation/database/CQoList.h"
+#include "foundation/records/CQoTableClass.h"
+#include "foundation/records/CQords.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class CQodbs;
+
+// The operators "Opr" ("操作员"): code, name and password, plus two texts that are not stored:
+// the rights text and the disabled-menu text. Values in column order: 0 OPNO, 1 NA, 2 PSD,
+// 3 PWR, 4 NOMENU. "101" is the administrator.
+class COprTable : public CQoList {
+public:
+    COprTable() : CQoList(QStringLiteral("COpr")) {}
+    int GetRightNo(int nTab, int op) const override;
+    int GetColumns(CQoDbColArray& columns) const override;
+    QString GetCaption(int nTab) const override;
+    QString GetTerm(const QString& placeholder, int nTab) const override;
+};
+
+// The stored password: "" for none, else an Argon2id hash string; a leading U+0006 marks an
+// operator who has left, who can never log in.
+inline constexpr QChar kOprLeftMark = QChar(0x0006);
+
+class COpr : public CQords {
+public:
+    enum { ColCode = 0, ColName = 1, ColPassword = 2, ColRights = 3, ColNoMenu = 4 };
+
+    COpr();
+
+    QString Password() const { return GetStr(ColPassword); }
+    QString RightsText() const { return GetStr(ColRights); }
+    QString NoMenuText() const { return GetStr(ColNoMenu); }
+    void SetRightsText(const QString& text) { GetStr(ColRights) = text; }
+    bool IsAdministrator() const { return GetCode() == QStringLiteral("101"); }
+    bool HasLeft() const { return Password().startsWith(kOprLeftMark); }
+
+    // The operators with the code (all with an empty code), in code order; without out the
+    // first one becomes this record. When nothing is found for a code, the built-in operators
+    // answer. The count, -1 on failure.
+    int SelectByCode(CQodbs* db, const QString& code, QList<CQords>* out = nullptr);
+    // SelectByCode, then the rights and disabled menus when asked; the first found operator
+    // becomes this record. The count, -1 on failure.
+    int LoadOperator(CQodbs* db, bool loadRights, bool loadMenus, const QString& code, QList<CQords>* out = nullptr);
+    // The rights text of the code (of every record of records by its own code); 1, or -1.
+    int LoadRights(CQodbs* db, const QString& code, QList<CQords>* records = nullptr);
+    int LoadNoMenus(CQodbs* db, const QString& code, QList<CQords>* records = nullptr);
+
+    // 1 when the operator holds the right. "101" holds every right; otherwise only what his
+    // rights text grants ("*" every right, a module code the module's rights). A negative
+    // module or right number asks nothing and passes.
+    int HasRight(int moduleNo, int rightNo) const;
+    // 0 when the disabled-menu text holds the entry "m/f/g" (compared whole).
+    int IsMenuAllowed(int moduleNo, int flag, int form) const;
+
+    // The administrator's protection before a change (mode 1, old: the row as it was) or a
+    // deletion (mode 2): 0 with the message as the connection's error for the code column.
+    int CheckUnitRight(CQodbs* db, int nTab, int mode, const CQords* old) const;
+
+    // Inserts the records; a password that is not yet a stored form is hashed first.
+    static bool InsertRecords(CQodbs* db, QList<CQords>& records);
+    // Changes code and name of the row that old identifies, after the administrator's check;
+    // the password is never written here.
+    bool Update(CQodbs* db, const COpr& old);
+    // Deletes the operator with his rights and disabled menus, in one transaction.
+    bool Delete(CQodbs* db);
+
+    // Checks a typed password against the stored one: case is ignored and at most 9
+    // characters count as a password. A legacy stored form that matches is replaced by a
+    // hash; a left operator or a stored value that cannot be read is refused. 1 or 0.
+    int VerifyPassword(CQodbs* db, const QString& typed);
+    // Marks the operator as having left, or takes the mark away.
+    static bool SetLeft(CQodbs* db, const QString& code, bool left);
+
+    // Rewrites the listed operator columns of rows copied from another data file: each code
+    // becomes the code of the operator of the same name here, or of a copy of the other
+    // file's operator added here. 1, or 0 on the first failure (no transaction of its own).
+    static int MapOperatorsFromDataFile(CQodbs* db, CQodbs* other, const QStringList& tables,
+                                        const QStringList& columns);
+};
+
+// The built-in operators "001" 维护员 and "002" 查询员, which have no rows.
+void BuildDefaultOperators(QList<CQords>& out);
+
+// Every character's code raised by a fixed offset, out of the characters codes use.
+QString ShiftTextChars(const QString& text);

@@ -1,0 +1,286 @@
+#include "foundation/database/RecordSql.h"
+#include "shell/NoMenu.h"
+#include "shell/Opr.h"
+#include "shell/Pwr.h"
+#include "shell/tests/ShellDbFixture.h"
+
+namespace {
+
+class OperatorTest : public ShellDbTest {
+protected:
+    void addOperator(CQodbs* on, const QString& code, const QString& name, const QString& password)
+    {
+        COpr opr;
+        opr.SetCode(code);
+        opr.SetName(name);
+        opr.GetStr(COpr::ColPassword) = password;
+        QList<CQords> rows{opr};
+        ASSERT_TRUE(COpr::InsertRecords(on, rows)) << on->GetLastError().toStdString();
+    }
+    QString storedPassword(const QString& code)
+    {
+        return scalar(QStringLiteral("Select PSD From Opr Where OPNO='%1'").arg(code));
+    }
+};
+
+TEST_P(OperatorTest, TheAdministratorKeepsHisCodeAndHisRow)
+{
+    addOperator(&db, QStringLiteral("101"), QStringLiteral("管理员"), QString());
+    addOperator(&db, QStringLiteral("102"), QStringLiteral("会计"), QString());
+    COpr admin;
+    ASSERT_EQ(admin.SelectByCode(&db, QStringLiteral("101")), 1);
+
+    COpr renamed = admin;
+    renamed.SetName(QStringLiteral("系统管理员"));
+    EXPECT_TRUE(renamed.Update(&db, admin)) << db.GetLastError().toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("Select NA From Opr Where OPNO='101'")), QStringLiteral("系统管理员"));
+
+    COpr moved = admin;
+    moved.SetCode(QStringLiteral("109"));
+    EXPECT_FALSE(moved.Update(&db, admin));
+    EXPECT_EQ(db.GetLastError(), QStringLiteral("不能改变系统管理员的代码"));
+    EXPECT_EQ(db.GetErrorField(), QStringLiteral("KNO"));
+    EXPECT_FALSE(admin.Delete(&db));
+    EXPECT_EQ(db.GetLastError(), QStringLiteral("不能删除系统管理员"));
+    EXPECT_EQ(count(QStringLiteral("Opr")), 2);
+
+    // Another operator goes with his rights and disabled menus.
+    ASSERT_EQ(GrantRight(&db, true, QStringLiteral("102"), QStringLiteral("03"), QString()), 1);
+    ASSERT_EQ(WriteNoMenuRow(&db, false, QStringLiteral("102"), 5, 0, 0), 1);
+    COpr clerk;
+    ASSERT_EQ(clerk.SelectByCode(&db, QStringLiteral("102")), 1);
+    EXPECT_TRUE(clerk.Delete(&db)) << db.GetLastError().toStdString();
+    EXPECT_EQ(count(QStringLiteral("Opr")), 1);
+    EXPECT_EQ(count(QStringLiteral("Pwr")), 0);
+    EXPECT_EQ(count(QStringLiteral("NoMenu")), 0);
+}
+
+TEST_P(OperatorTest, BuiltInOperatorsAnswerWhenNoRowExists)
+{
+    COpr opr;
+    EXPECT_EQ(opr.SelectByCode(&db, QStringLiteral("001")), 1);
+    EXPECT_EQ(opr.GetName(), QStringLiteral("维护员"));
+    EXPECT_EQ(opr.SelectByCode(&db, QStringLiteral("002")), 1);
+    EXPECT_EQ(opr.GetName(), QStringLiteral("查询员"));
+    EXPECT_EQ(opr.SelectByCode(&db, QStringLiteral("003")), 0);
+}
+
+TEST_P(OperatorTest, PasswordsAreHashedAndVerifiedIgnoringCase)
+{
+    addOperator(&db, QStringLiteral("102"), QStringLiteral("会计"), QStringLiteral("abc123"));
+    EXPECT_TRUE(storedPassword(QStringLiteral("102")).startsWith(QStringLiteral("$argon2id$")));
+    COpr opr;
+    ASSERT_EQ(opr.SelectByCode(&db, QStringLiteral("102")), 1);
+    EXPECT_EQ(opr.VerifyPassword(&db, QStringLiteral("ABC123")), 1);
+    EXPECT_EQ(opr.VerifyPassword(&db, QStringLiteral("abc124")), 0);
+    EXPECT_EQ(opr.VerifyPassword(&db, QStringLiteral("abc1234567")), 0);
+
+    // Somebody who has left is refused with the right password.
+    ASSERT_TRUE(COpr::SetLeft(&db, QStringLiteral("102"), true));
+    ASSERT_EQ(opr.SelectByCode(&db, QStringLiteral("102")), 1);
+    EXPECT_TRUE(opr.HasLeft());
+    EXPECT_EQ(opr.VerifyPassword(&db, QStringLiteral("abc123")), 0);
+}
+
+TEST_P(OperatorTest, ALegacyPasswordIsReplacedByAHashAtTheNextVerify)
+{
+    const QString plainMark(QChar(0x0008));
+    const QString scrambledMark(QChar(0x0007));
+    // Written as they stand, bound (the state characters are also the SQL marker characters).
+    for (const auto& [code, stored] : {std::pair{QStringLiteral("103"), plainMark + QStringLiteral("pw")},
+                                       std::pair{QStringLiteral("104"), scrambledMark + QStringLiteral("xyz")}}) {
+        COpr row;
+        row.SetCode(code);
+        row.SetName(QStringLiteral("出纳"));
+        row.GetStr(COpr::ColPassword) = stored;
+        ASSERT_EQ(CQordsSql::Insert(row, &db, 0), 1) << db.GetLastError().toStdString();
+    }
+    COpr opr;
+    ASSERT_EQ(opr.SelectByCode(&db, QStringLiteral("103")), 1);
+    EXPECT_EQ(opr.VerifyPassword(&db, QStringLiteral("px")), 0);
+    COpr unchanged;
+    ASSERT_EQ(unchanged.SelectByCode(&db, QStringLiteral("103")), 1);
+    EXPECT_EQ(unchanged.Password(), plainMark + QStringLiteral("pw"));
+    EXPECT_EQ(opr.VerifyPassword(&db, QStringLiteral("PW")), 1);
+    EXPECT_TRUE(storedPassword(QStringLiteral("103")).startsWith(QStringLiteral("$argon2id$")));
+    EXPECT_EQ(opr.VerifyPassword(&db, QStringLiteral("pw")), 1);
+
+    // A stored value that cannot be read never passes, not even as an empty password.
+    ASSERT_EQ(opr.SelectByCode(&db, QStringLiteral("104")), 1);
+    EXPECT_EQ(opr.VerifyPassword(&db, QString()), 0);
+    EXPECT_EQ(opr.VerifyPassword(&db, QStringLiteral("xyz")), 0);
+}
+
+TEST_P(OperatorTest, MappingFromAnotherFileRewritesCodesAndMakesNoPasswordlessAdministrator)
+{
+    CQodbs other;
+    other.SetKind(kind);
+    QTemporaryDir otherDir;
+    QString otherName;
+    if (isPg()) {
+        otherName = PgTestServer::shared().createDatabase();
+    } else {
+        otherName = otherDir.filePath(QStringLiteral("其他.vqd"));
+        ASSERT_TRUE(other.CreateDatabase(otherName, info));
+    }
+    ASSERT_TRUE(other.Open(otherName, info)) << other.GetLastError().toStdString();
+    ASSERT_EQ(app->CheckTables(&other), 1);
+    addOperator(&other, QStringLiteral("005"), QStringLiteral("李四"), QStringLiteral("pw5"));
+    // Rows copied from the other file: 005 is an operator there, 001 a built-in one.
+    for (const char* code : {"005", "001"})
+        ASSERT_EQ(WriteNoMenuRow(&other, false, QString::fromLatin1(code), 2, 1, 1), 1);
+    for (const char* code : {"005", "001"})
+        ASSERT_EQ(WriteNoMenuRow(&db, false, QString::fromLatin1(code), 2, 1, 1), 1);
+
+    ASSERT_EQ(COpr::MapOperatorsFromDataFile(&db, &other, {QStringLiteral("NoMenu")}, {QStringLiteral("OPNO")}), 1)
+        << db.GetLastError().toStdString();
+    // Codes are taken in the order first met in the other file's rows (001 before 005).
+    EXPECT_EQ(scalar(QStringLiteral("Select NA From Opr Where OPNO='101'")), QStringLiteral("维护员"));
+    EXPECT_EQ(scalar(QStringLiteral("Select NA From Opr Where OPNO='102'")), QStringLiteral("李四"));
+    COpr admin;
+    ASSERT_EQ(admin.SelectByCode(&db, QStringLiteral("101")), 1);
+    EXPECT_TRUE(admin.HasLeft());
+    EXPECT_EQ(admin.VerifyPassword(&db, QString()), 0);
+    COpr li;
+    ASSERT_EQ(li.SelectByCode(&db, QStringLiteral("102")), 1);
+    EXPECT_EQ(li.VerifyPassword(&db, QStringLiteral("PW5")), 1);
+    EXPECT_EQ(count(QStringLiteral("NoMenu"), QStringLiteral("Where OPNO In ('101','102')")), 2);
+    EXPECT_EQ(count(QStringLiteral("NoMenu")), 2);
+    // The mapped operators hold no right.
+    EXPECT_EQ(count(QStringLiteral("Pwr")), 0);
+    other.Close();
+}
+
+QOLT_ENGINE_SUITE(OperatorTest);
+
+// ---- Function rights ----
+
+class RightsTest : public ShellDbTest {
+protected:
+    void setRows(const QStringList& rows)
+    {
+        ASSERT_TRUE(db.Execute(QStringLiteral("Delete From PWR Where OPNO='102'")));
+        for (const QString& r : rows)
+            ASSERT_TRUE(db.Execute(QStringLiteral("Insert Into PWR(OPNO,PWR) Values('102','%1')").arg(r)));
+    }
+    QStringList rows()
+    {
+        QStringList out;
+        db.QueryColumns(QStringLiteral("Select PWR From PWR Where OPNO='102' Order By PWR"), &out, 1);
+        for (QString& s : out)
+            s = s.trimmed();
+        return out;
+    }
+};
+
+struct GrantCase {
+    QStringList before;
+    bool grant;
+    QString code;
+    QStringList after;
+};
+
+TEST_P(RightsTest, GrantAndRevokeGiveTheStatesOfTheTable)
+{
+    const QString all = QString::fromLatin1(kAllRightsCode);
+    const GrantCase cases[] = {
+        {{QStringLiteral("0105")}, true, QString(), {all}},
+        {{QStringLiteral("0305"), QStringLiteral("0105")}, true, QStringLiteral("03"), {QStringLiteral("0105"), QStringLiteral("03")}},
+        {{QStringLiteral("03")}, true, QStringLiteral("0310"), {QStringLiteral("03"), QStringLiteral("0310")}},
+        {{all}, false, QStringLiteral("03"), {QStringLiteral("00"), QStringLiteral("01"), QStringLiteral("04")}},
+        {{QStringLiteral("03"), QStringLiteral("0305"), QStringLiteral("01")}, false, QStringLiteral("03"), {QStringLiteral("01")}},
+        {{all}, false, QStringLiteral("0310"),
+         {QStringLiteral("00"), QStringLiteral("01"), QStringLiteral("0305"), QStringLiteral("0311"), QStringLiteral("04")}},
+        {{QStringLiteral("03"), QStringLiteral("01")}, false, QStringLiteral("0310"),
+         {QStringLiteral("01"), QStringLiteral("0305"), QStringLiteral("0311")}},
+        {{QStringLiteral("0310"), QStringLiteral("0305")}, false, QStringLiteral("0310"), {QStringLiteral("0305")}},
+        // Revoking everything leaves nothing, which holds no right.
+        {{all, QStringLiteral("03")}, false, QString(), {}},
+        {{QStringLiteral("03")}, true, QStringLiteral("031"), {QStringLiteral("03")}},
+        // Nothing to revoke from somebody who holds nothing.
+        {{}, false, QStringLiteral("0310"), {}},
+    };
+    for (const GrantCase& c : cases) {
+        SCOPED_TRACE((c.grant ? "grant " : "revoke ") + c.code.toStdString() + " from " + c.before.join(u' ').toStdString());
+        setRows(c.before);
+        ASSERT_TRUE(db.BeginTrans());
+        EXPECT_NE(GrantRight(&db, c.grant, QStringLiteral("102"), c.code, QStringLiteral("报表计算")), 0)
+            << db.GetLastError().toStdString();
+        ASSERT_TRUE(db.CommitTrans());
+        EXPECT_EQ(rows(), c.after);
+    }
+    // Each change that did something left a log line of task 10.
+    EXPECT_EQ(count(QStringLiteral("QoLog"), QStringLiteral("Where nTaskID=10")), 10);
+    EXPECT_EQ(count(QStringLiteral("QoLog"), QStringLiteral("Where sNote='收回操作员“102”报表计算权限'")), 4);
+}
+
+TEST_P(RightsTest, RightsDenyByDefault)
+{
+    ASSERT_TRUE(db.Execute(QStringLiteral("Insert Into Opr(OPNO,NA,PSD) Values('102','会计','')")));
+    COpr opr;
+    ASSERT_EQ(opr.LoadOperator(&db, true, true, QStringLiteral("102")), 1);
+    EXPECT_TRUE(opr.RightsText().isEmpty());
+    EXPECT_EQ(opr.HasRight(3, 10), 0);
+    EXPECT_EQ(opr.HasRight(3, -1), 1);
+
+    setRows({QStringLiteral("03")});
+    ASSERT_EQ(opr.LoadRights(&db, QStringLiteral("102")), 1);
+    EXPECT_EQ(opr.HasRight(3, 10), 1);
+    EXPECT_EQ(opr.HasRight(1, 5), 0);
+
+    opr.SetRightsText(QStringLiteral("  0105   0310 "));
+    EXPECT_EQ(opr.HasRight(1, 5), 1);
+    EXPECT_EQ(opr.HasRight(3, 10), 1);
+    EXPECT_EQ(opr.HasRight(3, 11), 0);
+
+    COpr admin;
+    admin.SetCode(QStringLiteral("101"));
+    EXPECT_EQ(admin.HasRight(3, 10), 1);
+    EXPECT_EQ(admin.HasRight(4, 99), 1);
+}
+
+TEST_P(RightsTest, TheModuleCheckNamesModuleAndRight)
+{
+    COpr& current = app->SysTab().Operator();
+    current.SetCode(QStringLiteral("102"));
+    current.SetRightsText(QStringLiteral("0305"));
+    EXPECT_EQ(app->CheckModuleRight(3, 5, 1), 1);
+    EXPECT_EQ(app->CheckModuleRight(3, 10, 1), 0);
+    EXPECT_EQ(app->CheckModuleRight(3, 99, 1), 0);
+    EXPECT_EQ(app->CheckModuleRight(7, 1, 1), 0);
+    EXPECT_EQ(rec.messages, (QStringList{QStringLiteral("您没有“报表”模块的“报表计算”权限！"),
+                                         QStringLiteral("您没有“报表”模块的“不明权限99”权限！")}));
+    // A right the module does not list is refused even to somebody holding everything.
+    current.SetRightsText(QString::fromLatin1(kAllRightsCode));
+    EXPECT_EQ(app->CheckModuleRight(3, 10, 0), 1);
+    EXPECT_EQ(app->CheckModuleRight(3, 99, 0), 0);
+}
+
+TEST_P(RightsTest, DisabledMenuEntriesAreReadAndWritten)
+{
+    ASSERT_TRUE(db.Execute(QStringLiteral("Insert Into Opr(OPNO,NA,PSD) Values('102','会计','')")));
+    EXPECT_EQ(SetOperatorMenuEnabled(&db, true, QStringLiteral("102"), 5, 12, 3), 1);
+    EXPECT_EQ(count(QStringLiteral("NoMenu")), 0);
+    EXPECT_EQ(SetOperatorMenuEnabled(&db, false, QStringLiteral("102"), 5, 12, 3), 1);
+    EXPECT_EQ(SetOperatorMenuEnabled(&db, false, QStringLiteral("102"), 5, 12, 3), 1);
+    EXPECT_EQ(SetOperatorMenuEnabled(&db, false, QStringLiteral("102"), 5, 0, 0), 1);
+    EXPECT_EQ(count(QStringLiteral("NoMenu")), 2);
+
+    COpr opr;
+    ASSERT_EQ(opr.LoadOperator(&db, true, true, QStringLiteral("102")), 1);
+    EXPECT_EQ(opr.NoMenuText(), QStringLiteral("5/0/0,5/12/3"));
+    EXPECT_EQ(opr.IsMenuAllowed(5, 12, 3), 0);
+    EXPECT_EQ(opr.IsMenuAllowed(5, 12, 0), 1);
+    EXPECT_EQ(opr.IsMenuAllowed(5, 0, 0), 0);
+
+    EXPECT_EQ(SetOperatorMenuEnabled(&db, true, QStringLiteral("102"), 5, 0, 0), 1);
+    ASSERT_EQ(opr.LoadNoMenus(&db, QStringLiteral("102")), 1);
+    EXPECT_EQ(opr.NoMenuText(), QStringLiteral("5/12/3"));
+    // A free value would address more than the one item.
+    EXPECT_EQ(WriteNoMenuRow(&db, true, QStringLiteral("102"), 5, -1, -1), 0);
+    EXPECT_EQ(count(QStringLiteral("NoMenu")), 1);
+}
+
+QOLT_ENGINE_SUITE(RightsTest);
+
+} // namespace

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "foundation/database/Qodbs.h"
+#include "foundation/database/tests/DbTestFixture.h"
+#include "shell/ModuleDataTypes.h"
+#include "shell/QoApp.h"
+#include "shell/Qolt.h"
+#include "shell/tests/ShellTestSupport.h"
+
+#include <QStringList>
+
+#include <memory>
+
+// A module with its own id, caption and rights, and an upgrade that can be made to fail.
+class TestModule : public CQoDataType {
+public:
+    TestModule(int id, const QString& caption, QStringList codes = {}, QStringList names = {})
+        : m_id(id), m_name(caption), m_codes(std::move(codes)), m_names(std::move(names))
+    {
+    }
+    void RegisterTemplates() override { SetIdentity(m_id, m_name, 0); }
+    void GetRights(QStringList& codes, QStringList& names) override
+    {
+        codes = m_codes;
+        names = m_names;
+    }
+    int UpgradeDataFile(CQodbs* db, int, int) override
+    {
+        ++upgrades;
+        if (failUpgrade) {
+            db->SetErrorText(QStringLiteral("升级失败"));
+            return 0;
+        }
+        return 1;
+    }
+    bool failUpgrade = false;
+    int upgrades = 0;
+
+private:
+    int m_id;
+    QString m_name;
+    QStringList m_codes;
+    QStringList m_names;
+};
+
+// An application with the management module (the system tables), an accounting module 1,
+// a budget module 4 and a report module 3 with three rights, on a fresh data file of each
+// engine whose system tables exist.
+class ShellDbTest : public EngineTest {
+protected:
+    void SetUp() override
+    {
+        ResetShellSettings();
+        app = std::make_unique<CQolt>();
+        EngineTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        app->SysTab().dbKind = kind;
+        (new CGlDataType)->Register();
+        (new TestModule(1, QStringLiteral("会计账务")))->Register();
+        reports = new TestModule(3, QStringLiteral("报表"), {QStringLiteral("05"), QStringLiteral("10"), QStringLiteral("11")},
+                                 {QStringLiteral("报表设计"), QStringLiteral("报表计算"), QStringLiteral("报表审核")});
+        reports->Register();
+        (new TestModule(4, QStringLiteral("预算")))->Register();
+        ASSERT_EQ(app->CheckTables(&db), 1) << db.GetLastError().toStdString();
+    }
+
+    void TearDown() override
+    {
+        db.Close();
+        app.reset();
+    }
+
+    std::unique_ptr<CQolt> app;
+    TestModule* reports = nullptr;
+};
