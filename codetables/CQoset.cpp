@@ -1,5 +1,6 @@
 #include "codetables/CQoset.h"
 
+#include "foundation/database/QoListServices.h"
 #include "foundation/database/Qodbs.h"
 #include "foundation/database/RecordSql.h"
 #include "foundation/database/SqlConditions.h"
@@ -43,8 +44,14 @@ bool CQosetClass::NotifyChange(CQodbs*, int, CQoset&, int, const CQoset*) const 
 // when the modules register them.
 bool CQosetClass::CanChange(CQodbs*, int, const CQoset&, const CQoset&, int, const CQoset*) const { return true; }
 bool CQosetClass::CanDelete(CQodbs*, int, const CQoset&) const { return true; }
-// Data rights on units arrive with the operators; until then every unit is open.
-bool CQosetClass::CheckUnitRight(CQodbs*, int, int, const CQoset&) const { return true; }
+bool CQosetClass::CheckUnitRight(CQodbs* db, int nTab, int operation, const CQoset& record) const
+{
+    if (operation > 2 || !UsesUnit(nTab) || GetQoListServices().CheckModuleRight(0, 10, false))
+        return true;
+    // Grants on single units cannot be read yet, so only the all-units right opens a unit.
+    record.Refuse(db, nTab, QStringLiteral("没有内部单位“%1”的数据权限！").arg(record.GetUnit()));
+    return false;
+}
 
 // ---------------------------------------------------------------------------------------------
 // Record

@@ -52,6 +52,8 @@ public:
     virtual bool CanChange(CQodbs* db, int nTab, const CQoset& record, const CQoset& parent, int flag,
                            const CQoset* other) const;
     virtual bool CanDelete(CQodbs* db, int nTab, const CQoset& record) const;
+    // Operations above 2 and tables not kept per unit need no right; otherwise the operator's
+    // all-units right decides (refusals leave their message).
     virtual bool CheckUnitRight(CQodbs* db, int nTab, int operation, const CQoset& record) const;
 };
 

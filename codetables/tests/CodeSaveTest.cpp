@@ -139,4 +139,28 @@ TEST_P(CodeSaveTest, FlatDeleteKeepsBookedReferences)
     EXPECT_EQ(column("Select XMDM From TestBook Where N=4"), QStringList{"A3"});
 }
 
+TEST_P(CodeSaveTest, UnitRightsDenyWithoutTheAllUnitsRight)
+{
+    services.allUnits = false;
+    CQoset r = TestCode("0101", "03", "", "新");
+    EXPECT_FALSE(r.InsertInTrans(&db, 0));
+    EXPECT_EQ(db.GetLastError(), "没有内部单位“0101”的数据权限！");
+    CQoset gone = TestCode();
+    EXPECT_FALSE(gone.DeleteInTrans(&db, 0, "", "02", false));
+    EXPECT_EQ(count("TestCode"), 5);
+    // A table not kept per unit needs no unit right.
+    CQoset flat = TestFlat("B1", "丁");
+    EXPECT_TRUE(flat.InsertInTrans(&db, 0)) << db.GetLastError().toStdString();
+}
+
+TEST_P(CodeSaveTest, WithoutTheApplicationTableListRegisteredTablesCount)
+{
+    // An application that lists no tables still never loses a booked reference.
+    services.tables.clear();
+    CQoset r = TestCode();
+    EXPECT_FALSE(r.DeleteInTrans(&db, 0, "", "0102", false));
+    EXPECT_EQ(db.GetLastError(), "单位：0102(银行)已在测试账簿(科目代码)中被使用");
+    EXPECT_EQ(count("TestCode", "Where KNO='0102'"), 1);
+}
+
 QOLT_ENGINE_SUITE(CodeSaveTest);

@@ -103,12 +103,14 @@ inline CQoset TestFlat(const QString& code = QString(), const QString& name = QS
 // of the test's modules.
 class CTestListServices : public CQoListServices {
 public:
+    int CheckModuleRight(int module, int right, bool) override { return module == 0 && right == 10 && allUnits; }
     bool WriteQoLog(CQodbs*, int, int, const QString& note) override
     {
         logs << note;
         return true;
     }
     void GetTables(QList<CQoTable>& out, int) override { out = tables; }
+    bool allUnits = true;
     QStringList logs;
     QList<CQoTable> tables;
 };
