@@ -22,6 +22,8 @@ public:
     // Public rows (empty or NULL unit) belong to every unit.
     bool IsUnitStrict(int nTab) const override;
     int NegativeIsEmpty(int column) const override;
+    // Tells the reference checks that a variant without hierarchy compares codes exactly.
+    bool IsCodeSet() const override { return true; }
 
     // Segment length of a level without codes (level index from 0).
     virtual int GetDefaultLevelLength(int level, int nTab) const;

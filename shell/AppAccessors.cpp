@@ -32,18 +32,6 @@ int GetCurrentYear()
     return app ? app->SysTab().Year() : 0;
 }
 
-QString GetCurrentOperatorCode()
-{
-    CQoApp* app = GetQoApp();
-    return app ? app->SysTab().Operator().GetCode() : QStringLiteral("101");
-}
-
-void GetCurrentOperatorName(QString& out)
-{
-    CQoApp* app = GetQoApp();
-    out = app ? app->SysTab().Operator().GetName() : QString();
-}
-
 int GetProgramVersion()
 {
     CQoApp* app = GetQoApp();

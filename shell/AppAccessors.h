@@ -33,7 +33,3 @@ int IsDocumentOpen();
 int RequireNoOpenDocument();
 // Registers the product's data-file type with the desktop for the current user.
 bool RegisterDataFileType();
-// Code and name of the current operator of the application's data-file record ("101" and ""
-// without an application).
-QString GetCurrentOperatorCode();
-void GetCurrentOperatorName(QString& out);

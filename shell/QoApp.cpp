@@ -7,6 +7,8 @@
 #include "shell/QoMainFrm.h"
 #include "shell/RegSettings.h"
 
+#include "shell/AppListServices.h"
+
 #include <QApplication>
 #include <QGuiApplication>
 
@@ -17,10 +19,13 @@ CQoApp::CQoApp()
     , m_archiveWord(QStringLiteral("会计档案"))
 {
     CQoApp::SetProductIdentity();
+    m_listServices = std::make_unique<CQoAppListServices>(this);
+    SetQoListServices(m_listServices.get());
 }
 
 CQoApp::~CQoApp()
 {
+    SetQoListServices(nullptr);
     DestroyMainFrame();
     // The modules go before the settings path they were read from is reset.
     m_dataTypes.clear();

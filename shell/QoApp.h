@@ -1,5 +1,7 @@
 #pragma once
 
+class CQoListServices;
+
 #include "controls/app/KelApp.h"
 #include "shell/QoDlgPosStore.h"
 #include "shell/SysTab.h"
@@ -159,6 +161,7 @@ private:
     int m_lowestUpgradable = 13;
     std::vector<std::unique_ptr<CQoDataType>> m_dataTypes;
     CSysTab m_sysTab;
+    std::unique_ptr<CQoListServices> m_listServices;
     CQoDlgPosStore m_dlgPos;
     QString m_spareText;
     int m_cacheReload[2] = {1, 1};

@@ -1,5 +1,7 @@
 #include "shell/QoLog.h"
 
+#include "foundation/database/CQoList.h"
+
 #include "foundation/database/Qodbs.h"
 #include "foundation/database/RecordSql.h"
 #include "foundation/database/SqlConditions.h"
@@ -62,9 +64,7 @@ int CQoLog::Write(CQodbs* db, int nType, int nTaskID, const QString& note)
     GetStr(0) = db->GetServerTime(QStringLiteral("%Y%m%d%H%M%S"));
     GetValue(1).SetFromText(QString::number(nType));
     GetValue(2).SetFromText(QString::number(nTaskID));
-    QString name;
-    GetCurrentOperatorName(name);
-    GetStr(3) = QStringLiteral("%1(%2)").arg(name, GetCurrentOperatorCode());
+    GetStr(3) = QStringLiteral("%1(%2)").arg(GetCurrentOperatorName(), GetCurrentOperatorCode());
     GetStr(4) = GetComputerNameText();
     GetStr(5) = note.left(255);
     return CQordsSql::Insert(*this, db, 0);
