@@ -1,0 +1,826 @@
+#include "shell/BookDirDlg.h"
+
+#include "controls/app/CtrlIds.h"
+#include "controls/dialogs/CQoEdit.h"
+#include "controls/dialogs/QoDirDlg.h"
+#include "controls/dialogs/WaitWnd.h"
+#include "foundation/database/Qodbs.h"
+#include "foundation/database/RecordSql.h"
+#include "foundation/database/SqlConditions.h"
+#include "foundation/util/FileHelpers.h"
+#include "foundation/util/MessageSink.h"
+#include "foundation/util/PathText.h"
+#include "foundation/util/TextPieces.h"
+#include "shell/AppAccessors.h"
+#include "shell/BookDirHooks.h"
+#include "shell/BookDirNames.h"
+#include "shell/BookDirTree.h"
+#include "shell/DbServerDlg.h"
+#include "shell/QoApp.h"
+#include "shell/RegSettings.h"
+
+#include <QComboBox>
+#include <QDate>
+#include <QDir>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+bool yearly()
+{
+    return GetQoApp() == nullptr || AreDataFilesYearly() != 0;
+}
+
+// The record with its values, but with a connection of its own: a copy of the application's
+// record would otherwise share, and close, the application's open connection.
+void copyRecord(CSysTab& to, const CSysTab& from)
+{
+    to.Copy(from);
+    to.loginMode = from.loginMode;
+    to.dbKind = from.dbKind;
+    to.dataFile = from.dataFile;
+    to.rootDir = from.rootDir;
+    to.dataFolder = from.dataFolder;
+    to.operatorCode = from.operatorCode;
+    to.operatorName = from.operatorName;
+    to.unitName = from.unitName;
+    to.logSwitch = from.logSwitch;
+    to.carryForwardMode = from.carryForwardMode;
+    to.server = from.server;
+    to.user = from.user;
+    to.catalogue = from.catalogue;
+    to.Operator().Copy(from.Operator());
+}
+
+QLabel* makeLabel(QWidget* parent, int id, const QString& text)
+{
+    auto* label = new QLabel(text, parent);
+    if (id)
+        SetCtrlId(label, id);
+    return label;
+}
+
+} // namespace
+
+CBookDirDlg::CBookDirDlg(const CSysTab& record, QWidget* parent) : CQoDlg(715, parent), m_rec(record.dbKind)
+{
+    copyRecord(m_rec, record);
+    m_kind = record.dbKind == QoDbServer ? QoDbServer : QoDbLocal;
+    m_rec.dbKind = m_kind;
+    m_oprCode = record.Operator().GetCode();
+    if (m_oprCode.isEmpty())
+        m_oprCode = record.operatorCode;
+    m_root = TrimPathEnd(record.rootDir);
+    if (m_root.isEmpty())
+        m_root = GetDefaultDataFolder();
+    if (m_kind == QoDbLocal && !record.dataFile.isEmpty() && !IsPathUnder(m_root, record.dataFile))
+        m_root = GetFolderOfPath(record.dataFile);
+    SetHelpTopic(QStringLiteral("开始"));
+    setWindowTitle(QStringLiteral("打开澜启星数据文件"));
+
+    m_kindCombo = new QComboBox(this);
+    m_kindCombo->addItem(QStringLiteral("Access 数据库"));
+    m_kindCombo->addItem(QStringLiteral("SQL Server 数据库"));
+    m_modeCombo = new QComboBox(this);
+    m_modeCombo->addItem(QStringLiteral("显示账套列表"));
+    m_modeCombo->addItem(QStringLiteral("直接登陆"));
+    m_tree = new CBookDirTree(this, this);
+    m_serverEdit = new CQoEdit(this);
+    m_serverBtn = new QPushButton(QStringLiteral("…"), this);
+    m_setEdit = new CQoEdit(this);
+    m_setBtn = new QPushButton(QStringLiteral("…"), this);
+    m_yearEdit = new CQoEdit(this);
+    m_oprCombo = new QComboBox(this);
+    m_oprEdit = new CQoEdit(this);
+    m_pswdEdit = new CQoEdit(this);
+    m_pswdEdit->setEchoMode(QLineEdit::Password);
+    m_configBtn = new QPushButton(QStringLiteral("&B.配置"), this);
+    m_newBtn = new QPushButton(QStringLiteral("&N.新建"), this);
+    m_carryBtn = new QPushButton(QStringLiteral("&Z.年度结转"), this);
+    auto* ok = new QPushButton(QStringLiteral("&O.打开"), this);
+    auto* cancel = new QPushButton(QStringLiteral("&X.取消"), this);
+    auto* help = new QPushButton(QStringLiteral("F1.帮助"), this);
+    ok->setDefault(true);
+
+    SetCtrlId(m_kindCombo, 1090);
+    SetCtrlId(m_modeCombo, 1092);
+    SetCtrlId(m_tree, 1050);
+    SetCtrlId(m_serverEdit, 1056);
+    SetCtrlId(m_serverBtn, 1173);
+    SetCtrlId(m_setEdit, 1055);
+    SetCtrlId(m_setBtn, 1174);
+    SetCtrlId(m_yearEdit, 1054);
+    SetCtrlId(m_oprCombo, 1051);
+    SetCtrlId(m_oprEdit, 1053);
+    SetCtrlId(m_pswdEdit, 1049);
+    SetCtrlId(m_configBtn, 1303);
+    SetCtrlId(m_newBtn, 1075);
+    SetCtrlId(m_carryBtn, 1076);
+    SetCtrlId(ok, 1);
+    SetCtrlId(cancel, 2);
+    SetCtrlId(help, 57669);
+
+    m_serverLabel = makeLabel(this, 1176, QStringLiteral("数据源"));
+    m_setLabel = makeLabel(this, 1178, QStringLiteral("账套夹"));
+    m_yearLabel = makeLabel(this, 1180, QStringLiteral("年  度"));
+    m_oprListLabel = makeLabel(this, 0, QStringLiteral("&C.操作员:"));
+    m_oprLabel = makeLabel(this, 1182, QStringLiteral("操作员"));
+    m_pswdLabel = makeLabel(this, 1184, QStringLiteral("密  码"));
+    m_oprListLabel->setBuddy(m_oprCombo);
+
+    auto* grid = new QGridLayout;
+    int row = 0;
+    grid->addWidget(makeLabel(this, 0, QStringLiteral("数据库")), row, 0);
+    grid->addWidget(m_kindCombo, row++, 1, 1, 2);
+    grid->addWidget(makeLabel(this, 0, QStringLiteral("模  式")), row, 0);
+    grid->addWidget(m_modeCombo, row++, 1, 1, 2);
+    grid->addWidget(m_tree, row++, 0, 1, 3);
+    grid->addWidget(m_serverLabel, row, 0);
+    grid->addWidget(m_serverEdit, row, 1);
+    grid->addWidget(m_serverBtn, row++, 2);
+    grid->addWidget(m_setLabel, row, 0);
+    grid->addWidget(m_setEdit, row, 1);
+    grid->addWidget(m_setBtn, row++, 2);
+    grid->addWidget(m_yearLabel, row, 0);
+    grid->addWidget(m_yearEdit, row++, 1, 1, 2);
+    grid->addWidget(m_oprListLabel, row, 0);
+    grid->addWidget(m_oprCombo, row, 1);
+    grid->addWidget(m_configBtn, row++, 2);
+    grid->addWidget(m_oprLabel, row, 0);
+    grid->addWidget(m_oprEdit, row++, 1, 1, 2);
+    grid->addWidget(m_pswdLabel, row, 0);
+    grid->addWidget(m_pswdEdit, row++, 1, 1, 2);
+    auto* buttons = new QHBoxLayout;
+    for (QPushButton* b : {m_newBtn, m_carryBtn, ok, cancel, help})
+        buttons->addWidget(b);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(grid);
+    layout->addLayout(buttons);
+
+    connect(m_kindCombo, &QComboBox::activated, this, [this](int index) { SetKind(index); });
+    connect(m_modeCombo, &QComboBox::activated, this, [this](int index) { SetLoginMode(index); });
+    connect(m_oprCombo, &QComboBox::activated, this, [this](int) {
+        m_pswdEdit->setFocus();
+        const QString code = GetFirstWord(m_oprCombo->currentText());
+        if (code != m_oprCode) {
+            m_oprCode = code;
+            m_password.clear();
+            showFields();
+        }
+    });
+    connect(m_tree, &QTreeWidget::itemSelectionChanged, this, [this] {
+        if (!m_filling)
+            OnTreeSelChanged();
+    });
+}
+
+CBookDirDlg::~CBookDirDlg()
+{
+    closeConnection();
+}
+
+void CBookDirDlg::OnInitDialog()
+{
+    if (CQoApp* app = GetQoApp())
+        setWindowTitle(QStringLiteral("%1(%2.%3%4版)：打开澜启星数据文件")
+                           .arg(app->GetProductTitle(), app->GetVersionName())
+                           .arg(app->GetBuildNumber())
+                           .arg(app->GetIdentityPrefix()));
+    m_kindCombo->setCurrentIndex(m_kind);
+    m_modeCombo->setCurrentIndex(m_rec.loginMode == 1 ? 1 : 0);
+    m_rec.loginMode = m_modeCombo->currentIndex();
+    m_yearEdit->SetInputFormat(QStringLiteral("STRING DIGIT"), 4);
+    m_oprEdit->SetInputFormat(QStringLiteral("STRING DIGIT"), 3);
+    m_pswdEdit->SetInputFormat(QStringLiteral("STRING"), 9);
+    m_password.clear();
+    closeConnection();
+    ShowDataFile(m_kind == QoDbServer ? m_rec.catalogue : m_rec.dataFile, m_rec.server, true);
+    fillTree();
+    showFields();
+    UpdateLayout();
+    CQoDlg::OnInitDialog();
+    if (m_rec.loginMode == 1)
+        m_pswdEdit->setFocus();
+}
+
+CQoConnInfo CBookDirDlg::ServerConnInfo(const QString& server) const
+{
+    CQoConnInfo info(QoDbServer);
+    QString name = server;
+    QString user;
+    QString catalogue;
+    ReadAdoLinkSettings(QoDbServer, name, user, catalogue);
+    info.server = name;
+    if (!user.isEmpty())
+        info.user = user;
+    if (!m_session.server.isEmpty() && m_session.server == name) {
+        info.user = m_session.user;
+        info.password = m_session.password;
+    }
+    info.catalog = QString::fromLatin1(kQoMaintenanceDb);
+    return info;
+}
+
+CQoConnInfo CBookDirDlg::ServerInfo() const
+{
+    CQoConnInfo info = ServerConnInfo(m_rec.server);
+    info.catalog = m_rec.catalogue;
+    return info;
+}
+
+void CBookDirDlg::readFields()
+{
+    m_rec.server = m_serverEdit->text().trimmed();
+    m_accountSet = m_setEdit->text().trimmed();
+    m_year = m_yearEdit->text().trimmed();
+    if (m_rec.loginMode == 1)
+        m_oprCode = m_oprEdit->text().trimmed();
+    else if (m_oprCombo->currentIndex() >= 0)
+        m_oprCode = GetFirstWord(m_oprCombo->currentText());
+    m_password = m_pswdEdit->text();
+}
+
+void CBookDirDlg::showFields()
+{
+    m_serverEdit->setText(m_rec.server);
+    m_setEdit->setText(m_accountSet);
+    m_yearEdit->setText(m_year);
+    m_oprEdit->setText(m_oprCode);
+    m_pswdEdit->setText(m_password);
+}
+
+void CBookDirDlg::fillTree()
+{
+    m_filling = true;
+    m_tree->FillItems();
+    m_filling = false;
+    OnTreeSelChanged();
+}
+
+int CBookDirDlg::pathCount()
+{
+    if (m_rec.loginMode == 0) {
+        QStringList texts;
+        m_tree->GetSelectedTexts(texts);
+        return int(texts.size());
+    }
+    return int(m_paths.size());
+}
+
+void CBookDirDlg::closeConnection()
+{
+    if (CQodbs* db = m_rec.Connection())
+        db->Close();
+}
+
+void CBookDirDlg::UpdateLayout()
+{
+    const bool list = m_rec.loginMode == 0;
+    const bool server = m_kind == QoDbServer;
+    m_tree->setVisible(list);
+    for (QWidget* w : {static_cast<QWidget*>(m_serverLabel), static_cast<QWidget*>(m_serverEdit),
+                       static_cast<QWidget*>(m_serverBtn)})
+        w->setVisible(server && !list);
+    for (QWidget* w : {static_cast<QWidget*>(m_yearLabel), static_cast<QWidget*>(m_yearEdit),
+                       static_cast<QWidget*>(m_oprLabel), static_cast<QWidget*>(m_oprEdit),
+                       static_cast<QWidget*>(m_setLabel), static_cast<QWidget*>(m_setEdit)})
+        w->setVisible(!list);
+    for (QWidget* w : {static_cast<QWidget*>(m_oprListLabel), static_cast<QWidget*>(m_oprCombo),
+                       static_cast<QWidget*>(m_configBtn), static_cast<QWidget*>(m_carryBtn)})
+        w->setVisible(list);
+    m_setBtn->setVisible(!list && !server);
+    m_pswdLabel->setText(list ? QStringLiteral("&K.密码:") : QStringLiteral("密  码"));
+    m_setLabel->setText(server ? QStringLiteral("账套号") : QStringLiteral("账套夹"));
+    if (server)
+        m_setEdit->SetInputFormat(QStringLiteral("STRING DIGIT"), 20);
+    else
+        m_setEdit->SetInputFormat(QStringLiteral("STRING NOT *?\"<>|"), 260);
+}
+
+bool CBookDirDlg::GetDataFileChoice(QString& name, QString& server)
+{
+    if (m_rec.loginMode == 0)
+        return m_tree->GetSelectedDataFile(name, server);
+    server = m_rec.server;
+    name = DirectDataFileName(m_kind, m_accountSet, m_year);
+    if (m_kind == QoDbLocal)
+        name = ResolveDataFileCase(name);
+    return true;
+}
+
+void CBookDirDlg::ShowDataFile(const QString& name, const QString& server, bool valid)
+{
+    const QString ext = BookDirExt();
+    m_paths.clear();
+    m_accountSet = m_kind == QoDbServer ? QStringLiteral("0001") : QString();
+    m_year = yearly() ? QDate::currentDate().toString(QStringLiteral("yyyy")) : QString();
+    if (m_oprCode.isEmpty())
+        m_oprCode = QStringLiteral("101");
+    if (m_kind == QoDbServer) {
+        m_rec.server = server;
+        m_paths << server;
+        if (!name.isEmpty()) {
+            QString number = name.mid(ext.size());
+            if (valid && yearly())
+                number.chop(4);
+            m_accountSet = number;
+        }
+        m_paths << m_accountSet;
+        if (yearly()) {
+            if (valid && name.size() >= 4)
+                m_year = name.right(4);
+            m_paths << QStringLiteral("%1 年").arg(m_year);
+        }
+        return;
+    }
+    m_accountSet = name;
+    if (!yearly() && !name.isEmpty())
+        m_accountSet = GetFolderOfPath(name) + u'/' + GetFileNameOfPath(name, false);
+    if (name.isEmpty() || !IsPathUnder(m_root, name))
+        return;
+    m_paths << m_root;
+    const QString rest = QString(name.mid(m_root.size())).replace(u'\\', u'/');
+    QString path = m_root;
+    for (const QString& part : rest.split(u'/', Qt::SkipEmptyParts)) {
+        path += u'/' + part;
+        const QFileInfo info(path);
+        if (!info.exists())
+            break;
+        if (info.isDir()) {
+            m_paths << part;
+            continue;
+        }
+        if (yearly() && IsYearFileName(part)) {
+            m_year = part.left(4);
+            m_paths << QStringLiteral("%1 年").arg(m_year);
+            m_accountSet = GetFolderOfPath(path);
+        } else if (!yearly() && info.suffix().compare(ext, Qt::CaseInsensitive) == 0) {
+            m_paths << info.completeBaseName();
+            m_accountSet = GetFolderOfPath(path) + u'/' + info.completeBaseName();
+        }
+        break;
+    }
+}
+
+void CBookDirDlg::ShowDataFileUnderRoot(const QString& name, const QString& server, bool valid)
+{
+    if (m_kind == QoDbLocal && !name.isEmpty() && !IsPathUnder(m_root, name))
+        m_root = GetFolderOfPath(name);
+    ShowDataFile(name, server, valid);
+}
+
+void CBookDirDlg::SetKind(int kind)
+{
+    readFields();
+    QString name;
+    QString server;
+    GetDataFileChoice(name, server);
+    if (m_kind == QoDbLocal) {
+        m_rec.dataFile = name;
+    } else {
+        m_rec.server = server;
+        m_rec.catalogue = name;
+    }
+    if (kind < 0 || kind > 1)
+        kind = 0;
+    m_kindCombo->setCurrentIndex(kind);
+    if (kind == m_kind)
+        return;
+    if (m_root.isEmpty())
+        m_root = GetDefaultDataFolder();
+    closeConnection();
+    m_kind = kind;
+    m_rec.dbKind = kind;
+    // Each kind comes back to the data file last chosen of that kind.
+    const QString remembered = kind == QoDbServer ? m_rec.catalogue : m_rec.dataFile;
+    ShowDataFile(remembered, m_rec.server, !remembered.isEmpty());
+    fillTree();
+    showFields();
+    UpdateLayout();
+    SetupToolTips(1);
+}
+
+void CBookDirDlg::SetLoginMode(int mode)
+{
+    readFields();
+    QString name;
+    QString server;
+    const bool valid = GetDataFileChoice(name, server);
+    if (mode < 0 || mode > 1)
+        mode = 0;
+    m_modeCombo->setCurrentIndex(mode);
+    if (mode == m_rec.loginMode)
+        return;
+    m_rec.loginMode = mode;
+    ShowDataFile(name, server, valid);
+    fillTree();
+    showFields();
+    UpdateLayout();
+    SetupToolTips(1);
+}
+
+void CBookDirDlg::SetRootDir(const QString& folder)
+{
+    m_root = TrimPathEnd(folder);
+    fillTree();
+}
+
+void CBookDirDlg::OnTreeSelChanged()
+{
+    m_oprCombo->clear();
+    if (m_rec.loginMode != 0)
+        return;
+    QString name;
+    QString server;
+    QList<CQords> operators;
+    if (GetDataFileChoice(name, server)) {
+        m_password.clear();
+        showFields();
+        CQodbs db(m_kind);
+        const CQoConnInfo info = m_kind == QoDbServer ? ServerConnInfo(server) : CQoConnInfo(QoDbLocal);
+        if (db.Open(name, info)) {
+            COpr opr;
+            opr.LoadOperator(&db, false, false, QString(), &operators);
+            db.Close();
+        }
+    }
+    int chosen = -1;
+    for (const CQords& row : operators) {
+        const QString code = row.GetCode();
+        m_oprCombo->addItem(code + u' ' + row.GetName());
+        if (chosen < 0 && code == m_oprCode)
+            chosen = m_oprCombo->count() - 1;
+    }
+    if (chosen < 0 && m_oprCombo->count() > 0) {
+        chosen = m_oprCombo->count() >= 2 ? 1 : 0;
+        m_oprCode = GetFirstWord(m_oprCombo->itemText(chosen));
+    }
+    m_oprCombo->setCurrentIndex(chosen);
+    showFields();
+    m_pswdEdit->setFocus();
+}
+
+QString CBookDirDlg::operatorCode()
+{
+    if (m_rec.loginMode == 0)
+        return m_oprCombo->currentIndex() >= 0 ? GetFirstWord(m_oprCombo->currentText()) : QString();
+    return m_oprCode;
+}
+
+void CBookDirDlg::refuse(QWidget* focus, const QString& text, int kind)
+{
+    if (!text.isEmpty())
+        QoShowMessage(text, QoMsgKind(kind));
+    if (focus)
+        focus->setFocus();
+}
+
+int CBookDirDlg::CheckAndAccept()
+{
+    CQoWaitWnd wait;
+    readFields();
+    QString name;
+    QString server;
+    if (!GetDataFileChoice(name, server)) {
+        wait.Hide();
+        refuse(m_tree, QStringLiteral("不是有效的年度数据文件！"), int(QoMsgKind::Error));
+        return 0;
+    }
+    QString code = operatorCode();
+    if (m_rec.loginMode == 1) {
+        QString message;
+        const int field = CheckDirectFields(m_kind, m_accountSet, m_year, &message);
+        if (field != 0) {
+            wait.Hide();
+            refuse(field == 1054 ? m_yearEdit : m_setEdit, message, int(QoMsgKind::Error));
+            return 0;
+        }
+    }
+    if (m_adminLogin) {
+        code = QStringLiteral("101");
+        m_password.clear();
+    }
+    QWidget* oprField = m_rec.loginMode == 0 ? static_cast<QWidget*>(m_oprCombo) : m_oprEdit;
+    QWidget* fileField = m_rec.loginMode == 0 ? static_cast<QWidget*>(m_tree) : m_setEdit;
+    if (code.isEmpty()) {
+        wait.Hide();
+        refuse(oprField, QStringLiteral("未选择操作员！"), int(QoMsgKind::Warning));
+        return 0;
+    }
+
+    m_rec.dbKind = m_kind;
+    const CQoConnInfo info = m_kind == QoDbServer ? ServerConnInfo(server) : CQoConnInfo(QoDbLocal);
+    if (!m_rec.OpenWithConnInfo(name, info, code, true)) {
+        closeConnection();
+        wait.Hide();
+        refuse(fileField, QString(), 0);
+        return 0;
+    }
+    CQodbs* db = m_rec.Connection();
+
+    // The operator must be a row of the data file.
+    COpr opr;
+    const int found = CQordsSql::Select(opr, db, 0, QStringLiteral("Where OPNO=") + QuoteText(code));
+    if (found <= 0) {
+        if (found == 0) {
+            const QString text =
+                opr.ReplaceTerms(opr.GetCaption() + QStringLiteral("中，##code@=<") + code + QStringLiteral(">的##rds@不存在！"));
+            db->SetErrorText(text);
+            if (db->GetShowErrors()) {
+                wait.Hide();
+                QoShowMessage(text.isEmpty() ? QStringLiteral("有错误") : text, QoMsgKind::Error);
+            }
+        }
+        closeConnection();
+        refuse(fileField, QString(), 0);
+        return 0;
+    }
+    m_rec.Operator().Copy(opr);
+    m_rec.operatorCode = opr.GetCode();
+    m_rec.operatorName = opr.GetName();
+    m_oprCode = code;
+    ShowDataFile(name, server, true);
+    if (m_kind == QoDbLocal)
+        QDir::setCurrent(GetFolderOfPath(name));
+
+    // Every login checks the password, a re-login of the same operator too.
+    if (opr.HasLeft()) {
+        closeConnection();
+        wait.Hide();
+        refuse(oprField, QStringLiteral("该操作员已经离职！"), int(QoMsgKind::Warning));
+        return 0;
+    }
+    if (!opr.VerifyPassword(db, m_password)) {
+        closeConnection();
+        wait.Hide();
+        refuse(m_pswdEdit, QStringLiteral("操作员密码不正确！"), int(QoMsgKind::Warning));
+        return 0;
+    }
+    // A legacy stored form has just been replaced by a hash.
+    m_rec.Operator().Copy(opr);
+
+    CQoApp* app = GetQoApp();
+    if (!app) {
+        closeConnection();
+        return 1;
+    }
+    int version = 0;
+    int build = 0;
+    const int state = app->CheckDataFileVersion(db, &version, &build);
+    wait.Hide();
+    if (state == 0) {
+        closeConnection();
+        m_rec.rootDir = m_root;
+        return 1;
+    }
+    if (state != 1) {
+        const QString text = db->GetLastError();
+        closeConnection();
+        refuse(fileField, text.isEmpty() ? QStringLiteral("有错误") : text, int(QoMsgKind::Error));
+        return 0;
+    }
+    if (QoAskQuestion(db->GetLastError(), QoMsgYesNoCancel) != QoAnswerYes || !upgradeDataFile(version, build)) {
+        closeConnection();
+        fileField->setFocus();
+        return 0;
+    }
+    closeConnection();
+    m_rec.rootDir = m_root;
+    return 1;
+}
+
+bool CBookDirDlg::upgradeDataFile(int version, int build)
+{
+    CQodbs* db = m_rec.Connection();
+    COpr admin;
+    const int n = CQordsSql::Select(admin, db, 0, QStringLiteral("Where OPNO='101'"));
+    if (n < 0)
+        return false;
+    if (n == 0) {
+        db->ReportError(QStringLiteral("数据文件“%1”无系统管理员！").arg(db->GetDataFileName(true)));
+        return false;
+    }
+    if (!RunComparePasswordDlg(admin, QStringLiteral("请录入数据文件系统管理员的密码："), this))
+        return false;
+    CQoWaitWnd wait;
+    if (!db->BeginFileTrans())
+        return false;
+    if (GetQoApp()->RepairTables(db, version, build))
+        return db->CommitFileTrans();
+    db->RollbackFileTrans();
+    return false;
+}
+
+bool CBookDirDlg::OnCommand(int commandId)
+{
+    switch (commandId) {
+    case 1173:
+        ConnectToServer(true);
+        m_setEdit->setFocus();
+        return true;
+    case 1174:
+        OnChooseAccountFolder();
+        return true;
+    case 1303:
+        OnConfigure();
+        return true;
+    case 1075:
+        NewDataFile(0);
+        return true;
+    case 1076:
+        NewDataFile(1);
+        return true;
+    default:
+        return CQoDlg::OnCommand(commandId);
+    }
+}
+
+bool CBookDirDlg::testServer(const QString& server)
+{
+    CQodbs test(QoDbServer);
+    if (test.Open(QString::fromLatin1(kQoMaintenanceDb), ServerConnInfo(server)))
+        return true;
+    QoShowMessage(QStringLiteral("无法打开此数据源！"), QoMsgKind::Error);
+    return false;
+}
+
+void CBookDirDlg::NewDataFile(int yearCarry)
+{
+    readFields();
+    if (m_kind == QoDbServer && yearCarry && pathCount() == 1) {
+        QoShowMessage(QStringLiteral("应该选择一个待结转的账套！"), QoMsgKind::Error);
+        return;
+    }
+    QString name;
+    QString server;
+    const bool valid = GetDataFileChoice(name, server);
+    if (m_kind == QoDbServer) {
+        if (!valid && yearly())
+            name += QStringLiteral("0000");
+        if (!testServer(server))
+            return;
+    }
+    closeConnection();
+    CYearFileNewRequest request;
+    request.kind = m_kind;
+    request.name = name;
+    request.server = server;
+    request.yearCarry = yearCarry;
+    if (!RunYearFileNewDlg(request, this))
+        return;
+    if (m_kind == QoDbServer && !request.resultServer.isEmpty())
+        server = request.resultServer;
+    ShowDataFileUnderRoot(request.resultName, server, true);
+    fillTree();
+    showFields();
+    m_adminLogin = request.loginAsAdmin ? 1 : 0;
+    if (m_adminLogin)
+        QMetaObject::invokeMethod(this, [this] { OnOK(); }, Qt::QueuedConnection);
+}
+
+QString CBookDirDlg::ChooseFolder(const QString& title, const QString& start)
+{
+    CQoDirDlg dlg(start, title, 704, this);
+    return dlg.exec() == QDialog::Accepted ? dlg.GetPath() : QString();
+}
+
+bool CBookDirDlg::RunServerDlg(CQoODBCUserDlg& dlg)
+{
+    return dlg.exec() == QDialog::Accepted;
+}
+
+void CBookDirDlg::OnConfigure()
+{
+    readFields();
+    if (m_kind == QoDbLocal) {
+        const QString chosen = TrimPathEnd(ChooseFolder(QStringLiteral("选择账套的根文件夹"), m_root));
+        if (chosen.isEmpty() || chosen.compare(m_root, Qt::CaseInsensitive) == 0)
+            return;
+        QString name;
+        QString server;
+        m_tree->GetPathDataFile(name, server);
+        m_root = chosen;
+        ShowDataFile(name, server, true);
+        showFields();
+        fillTree();
+        m_tree->setFocus();
+        return;
+    }
+    if (pathCount() >= 2)
+        return; // renumbering an account set is not offered here
+    ConnectToServer(true);
+}
+
+void CBookDirDlg::ConnectToServer(bool force)
+{
+    readFields();
+    if (m_kind != QoDbServer)
+        return;
+    QString name;
+    QString server = m_rec.server;
+    if (m_rec.loginMode == 0) {
+        QString chosen;
+        m_tree->GetSelectedDataFile(name, chosen);
+        if (!chosen.isEmpty())
+            server = chosen;
+    } else {
+        QString typed;
+        GetDataFileChoice(name, typed);
+    }
+    CQoConnInfo info = ServerConnInfo(server);
+    closeConnection();
+    if (!force) {
+        CQodbs test(QoDbServer);
+        if (test.Open(QString::fromLatin1(kQoMaintenanceDb), info))
+            return;
+    }
+    CQodbs conn(QoDbServer);
+    CQoODBCUserDlg dlg(this);
+    dlg.info = info;
+    dlg.kind = QoDbServer;
+    dlg.db = &conn;
+    if (!RunServerDlg(dlg))
+        return;
+    conn.Close();
+    info = dlg.info;
+    WriteAdoLinkSettings(QoDbServer, info.server, info.user, QString::fromLatin1(kQoMaintenanceDb));
+    // The password serves this dialog's connections only; it is never written anywhere.
+    m_session = info;
+    ShowDataFileUnderRoot(name, info.server, true);
+    showFields();
+    fillTree();
+}
+
+void CBookDirDlg::OnChooseAccountFolder()
+{
+    readFields();
+    if (m_kind != QoDbLocal)
+        return;
+    const QString chosen = ChooseFolder(QStringLiteral("选择账套文件夹"), m_accountSet);
+    if (!chosen.isEmpty())
+        m_accountSet = TrimPathEnd(chosen);
+    showFields();
+    m_setEdit->setFocus();
+}
+
+QString CBookDirDlg::GetCtrlTip(int ctrlId)
+{
+    const bool server = m_kind == QoDbServer;
+    switch (ctrlId) {
+    case 1051: {
+        QString tip = QStringLiteral("　　");
+        if (m_oprCombo->count() > 0)
+            tip += m_oprCode == QStringLiteral("101")
+                ? QStringLiteral("代码为101的是管理员，管理员可以增加、修改、删除其他操作人员，管理操作员的操作权限。")
+                : QStringLiteral("普通操作员，根据管理员授予的权限使用软件和操作数据。");
+        else
+            tip += QStringLiteral("左框没有选择数据文件，或者所选择数据文件无法打开。所以没有出现操作员列表。");
+        return tip + QStringLiteral("\n　　操作员应该设置密码保护自己的身份。\n")
+            + QStringLiteral("　　普通操作员忘记密码时，可提请管理员为其删除密码。\n")
+            + QStringLiteral("　　管理员忘记密码时，只能提请澜启星公司为其强制删除密码。");
+    }
+    case 1053:
+        return QStringLiteral("录入你的操作员代码。");
+    case 1054:
+        return QStringLiteral("录入数据文件的年度。");
+    case 1055:
+        return server ? QStringLiteral("录入账套序号。") : QStringLiteral("录入账套文件夹。");
+    case 1056:
+        return QStringLiteral("显示当前连接到的SQL Server数据库实例名。");
+    case 1173:
+        return QStringLiteral("连接到的SQL Server数据库。");
+    case 1174:
+        return QStringLiteral("选择账套文件夹。");
+    case 1075:
+        return QStringLiteral("在当前位置下建立新的数据文件。");
+    case 1076:
+        return QStringLiteral("在当前账套下建立新年度数据文件，并把末年度数据文件")
+            + QStringLiteral("中的数据结转或者复制到新年度数据文件中。这是建新年度账的最常用方法。");
+    case 1090:
+        if (server)
+            return QStringLiteral("SQL Server数据库大数据管理能力强，安全性好，是使用最广泛的网络数据库。")
+                + QStringLiteral("非常适合于大中型用户多人多机在不同的位置同时使用软件。")
+                + QStringLiteral("因此常常称使用SQL Server数据库的软件为S版软件、网络版软件。");
+        return QStringLiteral("Access数据库轻便、速度快。数据文件可以无限制拷贝移动，甚至于可以")
+            + QStringLiteral("直接打开U盘、移动硬盘上的数据文件。非常适合于中小型用户在单机下使用。")
+            + QStringLiteral("因此常常称使用Access 数据库的软件为A版软件、单机版软件。");
+    case 1092: {
+        const QString title = server ? QStringLiteral("数据库连接") : QStringLiteral("账套根位置");
+        if (m_rec.loginMode == 1)
+            return QStringLiteral("软件只是记录下本机上次的登录信息，用户需要登录哪个账套，")
+                + QStringLiteral("用户是谁，需要自己手工录入。这种登录方式适合于保护用户隐私。");
+        return QStringLiteral("　　把当前") + title + QStringLiteral("下的所有账套及其数据文件列举出来，置于")
+            + QStringLiteral("下面的树型列表框中，供用户选择使用。");
+    }
+    case 1303:
+        return server ? QStringLiteral("指定SQL Server数据库连接信息，并连接到数据库。")
+                      : QStringLiteral("指定数据文件的根位置。");
+    default:
+        return CQoDlg::GetCtrlTip(ctrlId);
+    }
+}
