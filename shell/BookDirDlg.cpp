@@ -26,10 +26,13 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 namespace {
+
+constexpr int kRecentRootCmd = 43200;
 
 bool yearly()
 {
@@ -616,8 +619,37 @@ bool CBookDirDlg::upgradeDataFile(int version, int build)
     return false;
 }
 
+void CBookDirDlg::BuildContextMenu(QMenu* menu)
+{
+    if (m_kind != QoDbLocal)
+        return;
+    QStringList roots;
+    QStringList files;
+    ReadRecentDataFiles(roots, files);
+    if (roots.isEmpty())
+        return;
+    menu->addSeparator();
+    for (qsizetype i = 0; i < roots.size() && i < 6; ++i)
+        AddMenuCommand(menu, kRecentRootCmd + int(i), roots[i]);
+}
+
 bool CBookDirDlg::OnCommand(int commandId)
 {
+    if (commandId >= kRecentRootCmd && commandId < kRecentRootCmd + 6) {
+        if (m_kind != QoDbLocal)
+            return true;
+        QStringList roots;
+        QStringList files;
+        ReadRecentDataFiles(roots, files);
+        const int i = commandId - kRecentRootCmd;
+        if (i < roots.size()) {
+            m_root = TrimPathEnd(roots[i]);
+            ShowDataFile(files.value(i), QString(), true);
+            showFields();
+            fillTree();
+        }
+        return true;
+    }
     switch (commandId) {
     case 1173:
         ConnectToServer(true);

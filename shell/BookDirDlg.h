@@ -68,6 +68,8 @@ public:
     // The login check run by OK.
     int CheckAndAccept() override;
     QString GetCtrlTip(int ctrlId) override;
+    // Local data files: the recent root folders, commands 43200 to 43205.
+    void BuildContextMenu(QMenu* menu) override;
     bool OnCommand(int commandId) override;
 
     // Data-file commands.

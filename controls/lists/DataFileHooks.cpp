@@ -57,7 +57,8 @@ int GetStartYear()
     return hooks().startYear ? hooks().startYear() : QDate::currentDate().year();
 }
 
-int GetCurrentYear()
+// The application shell defines the same accessor; where it is linked in, its definition wins.
+__attribute__((weak)) int GetCurrentYear()
 {
     return hooks().currentYear ? hooks().currentYear() : QDate::currentDate().year();
 }

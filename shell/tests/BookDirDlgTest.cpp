@@ -1,0 +1,405 @@
+#include "controls/app/CommandIds.h"
+#include "controls/app/CtrlIds.h"
+#include "controls/dialogs/CQoEdit.h"
+#include "foundation/database/RecordSql.h"
+#include "foundation/database/SysCsTab.h"
+#include "shell/BookDirDlg.h"
+#include "shell/BookDirHooks.h"
+#include "shell/BookDirTree.h"
+#include "shell/DbServerDlg.h"
+#include "shell/Opr.h"
+#include "shell/RegSettings.h"
+#include "shell/SysTab.h"
+#include "shell/tests/ShellDbFixture.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QSettings>
+
+namespace {
+
+// A data file of the year 2024 with the administrator "101" (no password), "102" 会计 with a
+// password and "103" who has left: on SQLite the file 单位A/2024.vqd below a root folder, on
+// PostgreSQL the database vqd00092024.
+class BookDirDlgTest : public ShellDbTest {
+protected:
+    void SetUp() override
+    {
+        ShellDbTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        CSysTab row;
+        row.SetName(QStringLiteral("某县财政局"));
+        row.GetStr(CSysTab::ColMaster) = QStringLiteral("王五");
+        row.GetStr(CSysTab::ColManager) = QStringLiteral("赵六");
+        row.SetYear(2024);
+        ASSERT_EQ(CQordsSql::Insert(row, &db, 0), 1) << db.GetLastError().toStdString();
+        ASSERT_TRUE(app->WriteDataFileVersion(&db));
+        addOperator(QStringLiteral("101"), QStringLiteral("管理员"), QString());
+        addOperator(QStringLiteral("102"), QStringLiteral("会计"), QStringLiteral("abc123"));
+        addOperator(QStringLiteral("103"), QStringLiteral("出纳"), QStringLiteral("pass"));
+        ASSERT_TRUE(COpr::SetLeft(&db, QStringLiteral("103"), true));
+        db.Close();
+        if (isPg()) {
+            fileName = QStringLiteral("vqd00092024");
+            ASSERT_TRUE(PgTestServer::shared().exec(QStringLiteral("postgres"),
+                                                    QStringLiteral("ALTER DATABASE %1 RENAME TO %2").arg(catalog, fileName)));
+            WriteAdoLinkSettings(QoDbServer, info.server, info.user, QStringLiteral("postgres"));
+            accountSet = QStringLiteral("0009");
+        } else {
+            root = dir.filePath(QStringLiteral("根"));
+            accountSet = root + QStringLiteral("/单位A");
+            ASSERT_TRUE(QDir().mkpath(accountSet));
+            fileName = accountSet + QStringLiteral("/2024.vqd");
+            ASSERT_TRUE(QFile::rename(catalog, fileName));
+        }
+        SetComparePasswordHandler({});
+        SetYearFileNewHandler({});
+    }
+
+    void TearDown() override
+    {
+        SetYearFileNewHandler({});
+        if (isPg() && !fileName.isEmpty())
+            PgTestServer::shared().exec(QStringLiteral("postgres"),
+                                        QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(fileName));
+        ShellDbTest::TearDown();
+    }
+
+    void addOperator(const QString& code, const QString& name, const QString& password)
+    {
+        COpr opr;
+        opr.SetCode(code);
+        opr.SetName(name);
+        opr.GetStr(COpr::ColPassword) = password;
+        QList<CQords> rows{opr};
+        ASSERT_TRUE(COpr::InsertRecords(&db, rows)) << db.GetLastError().toStdString();
+    }
+
+    // The application's record as the login hands it over: the last data file of this kind.
+    CSysTab lastLogin(int mode, const QString& oprCode = QStringLiteral("101"))
+    {
+        CSysTab r;
+        r.dbKind = kind;
+        r.loginMode = mode;
+        r.rootDir = root.isEmpty() ? dir.path() : root;
+        if (isPg()) {
+            r.server = info.server;
+            r.catalogue = fileName;
+        } else {
+            r.dataFile = fileName;
+        }
+        r.Operator().SetCode(oprCode);
+        return r;
+    }
+
+    void fillDirect(CBookDirDlg& dlg, const QString& code, const QString& password, const QString& year = QStringLiteral("2024"))
+    {
+        dlg.AccountSetEdit()->setText(accountSet);
+        dlg.YearEdit()->setText(year);
+        dlg.OperatorEdit()->setText(code);
+        dlg.PasswordEdit()->setText(password);
+    }
+
+    CQoConnInfo PgOrLocal() const { return isPg() ? info : CQoConnInfo(QoDbLocal); }
+
+    QString root;
+    QString accountSet;
+    QString fileName;
+};
+
+TEST_P(BookDirDlgTest, DirectLoginOpensTheNamedFileForTheOperator)
+{
+    CBookDirDlg dlg(lastLogin(1));
+    dlg.show();
+    fillDirect(dlg, QStringLiteral("102"), QStringLiteral("ABC123")); // letter case does not count
+    dlg.OnOK();
+    ASSERT_EQ(dlg.result(), QDialog::Accepted) << rec.messages.join(u'|').toStdString();
+    EXPECT_TRUE(rec.messages.isEmpty());
+    const CSysTab& chosen = dlg.Record();
+    EXPECT_EQ(chosen.dataFile, fileName);
+    EXPECT_EQ(chosen.Operator().GetCode(), QStringLiteral("102"));
+    EXPECT_EQ(chosen.operatorName, QStringLiteral("会计"));
+    EXPECT_EQ(chosen.unitName, QStringLiteral("某县财政局"));
+    EXPECT_EQ(chosen.Year(), 2024);
+    EXPECT_FALSE(dlg.NewDataFile());
+    ASSERT_NE(chosen.Connection(), nullptr);
+    EXPECT_FALSE(chosen.Connection()->IsOpen()); // the application opens its own
+}
+
+struct Refusal {
+    const char* code;
+    const char* password;
+    const char* year;
+    const char* message;
+    int focus; // control id that gets the focus
+};
+
+TEST_P(BookDirDlgTest, DirectLoginRefusals)
+{
+    const Refusal cases[] = {
+        {"102", "abc124", "2024", "操作员密码不正确！", 1049},
+        {"102", "", "2024", "操作员密码不正确！", 1049},
+        {"103", "pass", "2024", "该操作员已经离职！", 1053},
+        {"", "", "2024", "未选择操作员！", 1053},
+        {"555", "", "2024", "操作员中，代码=<555>的操作员不存在！", 1055},
+        // The built-in operators hold no row in the data file and cannot log in.
+        {"001", "", "2024", "操作员中，代码=<001>的操作员不存在！", 1055},
+        {"102", "abc123", "24", "指定的年度不正确！", 1054},
+        {"102", "abc123", "", "没有指定年度！", 1054},
+    };
+    for (const Refusal& c : cases) {
+        SCOPED_TRACE(c.message);
+        rec.messages.clear();
+        CBookDirDlg dlg(lastLogin(1));
+        dlg.show();
+        fillDirect(dlg, QString::fromUtf8(c.code), QString::fromUtf8(c.password), QString::fromUtf8(c.year));
+        dlg.OnOK();
+        EXPECT_NE(dlg.result(), QDialog::Accepted);
+        EXPECT_TRUE(dlg.isVisible());
+        ASSERT_EQ(rec.messages.size(), 1);
+        EXPECT_EQ(rec.messages.first(), QString::fromUtf8(c.message));
+        ASSERT_NE(dlg.focusWidget(), nullptr);
+        EXPECT_EQ(GetCtrlId(dlg.focusWidget()), c.focus);
+        if (dlg.Record().Connection()) {
+            EXPECT_FALSE(dlg.Record().Connection()->IsOpen());
+        }
+    }
+}
+
+TEST_P(BookDirDlgTest, ReLoginOfTheSameOperatorStillNeedsHisPassword)
+{
+    CSysTab current = lastLogin(1, QStringLiteral("102"));
+    {
+        CQodbs conn(kind);
+        ASSERT_TRUE(conn.Open(fileName, PgOrLocal()));
+        ASSERT_EQ(current.Operator().SelectByCode(&conn, QStringLiteral("102")), 1);
+    }
+    current.operatorName = QStringLiteral("会计");
+    CBookDirDlg dlg(current);
+    dlg.show();
+    EXPECT_EQ(dlg.OperatorEdit()->text(), QStringLiteral("102"));
+    fillDirect(dlg, QStringLiteral("102"), QString());
+    dlg.OnOK();
+    EXPECT_NE(dlg.result(), QDialog::Accepted);
+    EXPECT_EQ(rec.messages, QStringList{QStringLiteral("操作员密码不正确！")});
+}
+
+TEST_P(BookDirDlgTest, ListModeShowsTheFileAndPreselectsTheSecondOperator)
+{
+    // The operator of the last login is not in this file: the second of the list is offered.
+    CBookDirDlg dlg(lastLogin(0, QStringLiteral("999")));
+    dlg.show();
+    CBookDirTree* tree = dlg.Tree();
+    ASSERT_TRUE(tree->isVisible());
+    ASSERT_NE(tree->currentItem(), nullptr);
+    EXPECT_EQ(tree->currentItem()->text(0), QStringLiteral("2024 年"));
+    ASSERT_NE(tree->currentItem()->parent(), nullptr);
+    EXPECT_EQ(tree->currentItem()->parent()->text(0),
+              isPg() ? QStringLiteral("0009 某县财政局") : QStringLiteral("单位A"));
+    QComboBox* operators = dlg.OperatorCombo();
+    ASSERT_EQ(operators->count(), 3);
+    EXPECT_EQ(operators->itemText(0), QStringLiteral("101 管理员"));
+    EXPECT_EQ(operators->currentText(), QStringLiteral("102 会计"));
+
+    dlg.PasswordEdit()->setText(QStringLiteral("abc123"));
+    dlg.OnOK();
+    ASSERT_EQ(dlg.result(), QDialog::Accepted) << rec.messages.join(u'|').toStdString();
+    EXPECT_EQ(dlg.Record().Operator().GetCode(), QStringLiteral("102"));
+    EXPECT_EQ(dlg.Record().loginMode, 0);
+}
+
+TEST_P(BookDirDlgTest, ListModeRefusesAnAccountSetThatIsNoDataFile)
+{
+    CBookDirDlg dlg(lastLogin(0));
+    dlg.show();
+    CBookDirTree* tree = dlg.Tree();
+    ASSERT_NE(tree->currentItem(), nullptr);
+    QTreeWidgetItem* set = tree->currentItem()->parent();
+    ASSERT_NE(set, nullptr);
+    tree->setCurrentItem(set);
+    EXPECT_EQ(dlg.OperatorCombo()->count(), 0);
+    EXPECT_EQ(tree->IsCmdEnabled(QoCmd::Open), 0);
+    dlg.OnOK();
+    EXPECT_NE(dlg.result(), QDialog::Accepted);
+    EXPECT_EQ(rec.messages, QStringList{QStringLiteral("不是有效的年度数据文件！")});
+}
+
+TEST_P(BookDirDlgTest, ANewDataFileLogsInAtOnceAsTheAdministrator)
+{
+    CYearFileNewRequest seen;
+    SetYearFileNewHandler([&](CYearFileNewRequest& request, QWidget*) {
+        seen = request;
+        request.resultName = fileName;
+        request.resultServer = isPg() ? info.server : QString();
+        request.loginAsAdmin = true;
+        return true;
+    });
+    CBookDirDlg dlg(lastLogin(1, QStringLiteral("102")));
+    dlg.show();
+    fillDirect(dlg, QStringLiteral("102"), QStringLiteral("wrong"));
+    dlg.NewDataFile(0);
+    EXPECT_EQ(seen.kind, kind);
+    EXPECT_EQ(seen.yearCarry, 0);
+    EXPECT_EQ(seen.name, fileName);
+    // The dialog posts itself OK.
+    QCoreApplication::processEvents();
+    ASSERT_EQ(dlg.result(), QDialog::Accepted) << rec.messages.join(u'|').toStdString();
+    EXPECT_TRUE(dlg.NewDataFile());
+    EXPECT_EQ(dlg.Record().Operator().GetCode(), QStringLiteral("101"));
+}
+
+TEST_P(BookDirDlgTest, TheAdministratorLoginAfterANewFileStillChecksHisPassword)
+{
+    {
+        CQodbs conn(kind);
+        ASSERT_TRUE(conn.Open(fileName, PgOrLocal()));
+        ASSERT_TRUE(conn.Execute(QStringLiteral("Delete From Opr Where OPNO='101'")));
+        COpr admin;
+        admin.SetCode(QStringLiteral("101"));
+        admin.SetName(QStringLiteral("管理员"));
+        admin.GetStr(COpr::ColPassword) = QStringLiteral("secret");
+        QList<CQords> rows{admin};
+        ASSERT_TRUE(COpr::InsertRecords(&conn, rows));
+    }
+    SetYearFileNewHandler([&](CYearFileNewRequest& request, QWidget*) {
+        request.resultName = fileName;
+        request.resultServer = isPg() ? info.server : QString();
+        request.loginAsAdmin = true;
+        return true;
+    });
+    CBookDirDlg dlg(lastLogin(1));
+    dlg.show();
+    fillDirect(dlg, QStringLiteral("101"), QString());
+    dlg.NewDataFile(0);
+    QCoreApplication::processEvents();
+    EXPECT_NE(dlg.result(), QDialog::Accepted);
+    EXPECT_EQ(rec.messages, QStringList{QStringLiteral("操作员密码不正确！")});
+}
+
+TEST_P(BookDirDlgTest, YearCarryWithOnlyTheServerSelectedIsRefused)
+{
+    if (!isPg())
+        GTEST_SKIP() << "a server item exists on the server kind only";
+    bool called = false;
+    SetYearFileNewHandler([&](CYearFileNewRequest&, QWidget*) {
+        called = true;
+        return false;
+    });
+    CBookDirDlg dlg(lastLogin(0));
+    dlg.show();
+    dlg.Tree()->setCurrentItem(dlg.Tree()->topLevelItem(0));
+    dlg.NewDataFile(1);
+    EXPECT_FALSE(called);
+    EXPECT_EQ(rec.messages, QStringList{QStringLiteral("应该选择一个待结转的账套！")});
+    rec.messages.clear();
+    dlg.NewDataFile(0);
+    EXPECT_TRUE(called);
+    EXPECT_TRUE(rec.messages.isEmpty());
+}
+
+TEST_P(BookDirDlgTest, AnOlderDataFileIsUpgradedOnlyWithTheAdministratorsConsent)
+{
+    {
+        CQodbs conn(kind);
+        ASSERT_TRUE(conn.Open(fileName, PgOrLocal()));
+        ASSERT_TRUE(WriteDataFileVersion(&conn, app->ProductKind(), kind, 15, 6, QStringLiteral("旧版")));
+    }
+    int asked = 0;
+    SetComparePasswordHandler([&](const COpr& admin, const QString&, QWidget*) {
+        ++asked;
+        return admin.GetCode() == QStringLiteral("101");
+    });
+    // Declining the question leaves the file as it was.
+    CBookDirDlg first(lastLogin(1));
+    first.show();
+    fillDirect(first, QStringLiteral("101"), QString());
+    first.OnOK();
+    EXPECT_NE(first.result(), QDialog::Accepted);
+    ASSERT_EQ(rec.questions.size(), 1);
+    EXPECT_TRUE(rec.questions.first().endsWith(QStringLiteral("要升级数据吗？")));
+    EXPECT_EQ(asked, 0);
+
+    rec.answers.push_back(QoAnswerYes);
+    CBookDirDlg second(lastLogin(1));
+    second.show();
+    fillDirect(second, QStringLiteral("101"), QString());
+    second.OnOK();
+    ASSERT_EQ(second.result(), QDialog::Accepted) << rec.messages.join(u'|').toStdString();
+    EXPECT_EQ(asked, 1);
+    CQodbs conn(kind);
+    ASSERT_TRUE(conn.Open(fileName, PgOrLocal()));
+    int version = 0;
+    int build = 0;
+    EXPECT_EQ(app->CheckDataFileVersion(&conn, &version, &build), 0);
+}
+
+// The dialog with the folder picker and the server settings dialog answered by the test.
+class ScriptedBookDirDlg : public CBookDirDlg {
+public:
+    using CBookDirDlg::CBookDirDlg;
+    QString folder;
+    CQoConnInfo server;
+    int serverDlgRuns = 0;
+
+protected:
+    QString ChooseFolder(const QString&, const QString&) override { return folder; }
+    bool RunServerDlg(CQoODBCUserDlg& dlg) override
+    {
+        ++serverDlgRuns;
+        dlg.info = server;
+        return true;
+    }
+};
+
+TEST_P(BookDirDlgTest, TheServerPasswordServesTheSessionAndIsNeverSaved)
+{
+    if (!isPg())
+        GTEST_SKIP() << "server connections belong to the server kind";
+    ScriptedBookDirDlg dlg(lastLogin(1));
+    dlg.show();
+    dlg.server = info;
+    dlg.server.password = QStringLiteral("sekret-pw");
+    dlg.ConnectToServer(true);
+    EXPECT_EQ(dlg.serverDlgRuns, 1);
+    EXPECT_EQ(dlg.ServerInfo().password, QStringLiteral("sekret-pw"));
+    EXPECT_EQ(dlg.ServerInfo().server, info.server);
+    QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("verolan"));
+    settings.sync();
+    QFile file(settings.fileName());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray saved = file.readAll();
+    EXPECT_FALSE(saved.contains("sekret-pw"));
+    EXPECT_TRUE(saved.contains(info.user.toUtf8()));
+
+    // Without force a server that answers needs no dialog.
+    dlg.ConnectToServer(false);
+    EXPECT_EQ(dlg.serverDlgRuns, 1);
+}
+
+TEST_P(BookDirDlgTest, AnotherRootFolderRefillsTheTree)
+{
+    if (isPg())
+        GTEST_SKIP() << "root folders belong to local data files";
+    ScriptedBookDirDlg dlg(lastLogin(0));
+    dlg.show();
+    ASSERT_EQ(dlg.Tree()->topLevelItem(0)->text(0), root);
+    dlg.folder = accountSet;
+    dlg.OnConfigure();
+    EXPECT_EQ(dlg.RootDir(), accountSet);
+    QTreeWidgetItem* top = dlg.Tree()->topLevelItem(0);
+    EXPECT_EQ(top->text(0), accountSet);
+    ASSERT_EQ(top->childCount(), 1);
+    EXPECT_EQ(top->child(0)->text(0), QStringLiteral("2024 年"));
+    EXPECT_EQ(dlg.Tree()->currentItem(), top->child(0));
+
+    // The same folder in other letter case changes nothing.
+    dlg.folder = accountSet.toUpper();
+    dlg.OnConfigure();
+    EXPECT_EQ(dlg.RootDir(), accountSet);
+}
+
+QOLT_ENGINE_SUITE(BookDirDlgTest);
+
+} // namespace
