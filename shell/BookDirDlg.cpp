@@ -15,13 +15,13 @@
 #include "shell/BookDirHooks.h"
 #include "shell/BookDirNames.h"
 #include "shell/BookDirTree.h"
+#include "shell/DataFileNames.h"
 #include "shell/DbServerDlg.h"
 #include "shell/QoApp.h"
 #include "shell/RegSettings.h"
 
 #include <QComboBox>
 #include <QDate>
-#include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -36,7 +36,7 @@ constexpr int kRecentRootCmd = 43200;
 
 bool yearly()
 {
-    return GetQoApp() == nullptr || AreDataFilesYearly() != 0;
+    return AreDataFilesYearly() != 0;
 }
 
 // The record with its values, but with a connection of its own: a copy of the application's
@@ -548,8 +548,7 @@ int CBookDirDlg::CheckAndAccept()
     m_rec.operatorName = opr.GetName();
     m_oprCode = code;
     ShowDataFile(name, server, true);
-    if (m_kind == QoDbLocal)
-        QDir::setCurrent(GetFolderOfPath(name));
+    SetCurrentDirToDataFile(db);
 
     // Every login checks the password, a re-login of the same operator too.
     if (opr.HasLeft()) {

@@ -3,6 +3,7 @@
 #include "foundation/database/Qodbs.h"
 #include "foundation/util/CharClass.h"
 #include "shell/AppAccessors.h"
+#include "shell/DataFileNames.h"
 #include "shell/QoApp.h"
 
 #include <QDir>
@@ -16,7 +17,7 @@ namespace {
 
 bool yearly()
 {
-    return GetQoApp() == nullptr || AreDataFilesYearly() != 0;
+    return AreDataFilesYearly() != 0;
 }
 
 bool isYearText(const QString& text)
@@ -109,13 +110,9 @@ QString ResolveDataFileCase(const QString& path)
 
 QString DirectDataFileName(int kind, const QString& accountSet, const QString& year)
 {
-    const QString ext = BookDirExt();
-    const QString set = TrimPathEnd(accountSet);
-    if (kind == QoDbServer) {
-        // Server identifiers are lower case; the extension is the only letter part.
-        return (yearly() ? ext + set + year : ext + set).toLower();
-    }
-    return yearly() ? set + u'/' + year + u'.' + ext : set + u'.' + ext;
+    QString name;
+    BuildDataFileName(name, kind == QoDbServer ? 1 : 0, TrimPathEnd(accountSet), year, BookDirExt());
+    return name;
 }
 
 int CheckDirectFields(int kind, const QString& accountSet, const QString& year, QString* message)

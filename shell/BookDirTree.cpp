@@ -18,7 +18,7 @@ enum { ImageRoot = 0, ImageFolder = 1, ImageOpen = 2, ImageFile = 3 };
 
 bool yearly()
 {
-    return GetQoApp() == nullptr || AreDataFilesYearly() != 0;
+    return AreDataFilesYearly() != 0;
 }
 
 QString yearItemText(const QString& year)
