@@ -182,10 +182,8 @@ CBookDirDlg::CBookDirDlg(const CSysTab& record, QWidget* parent) : CQoDlg(715, p
     });
 }
 
-CBookDirDlg::~CBookDirDlg()
-{
-    closeConnection();
-}
+// The record's connection is closed after every check; the caller may already share it.
+CBookDirDlg::~CBookDirDlg() = default;
 
 void CBookDirDlg::OnInitDialog()
 {
