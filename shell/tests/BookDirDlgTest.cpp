@@ -13,6 +13,7 @@
 #include "shell/tests/ShellDbFixture.h"
 
 #include <QComboBox>
+#include <QMenu>
 #include <QCoreApplication>
 #include <QDir>
 #include <QSettings>
@@ -221,6 +222,22 @@ TEST_P(BookDirDlgTest, ListModeRefusesAnAccountSetThatIsNoDataFile)
     tree->setCurrentItem(set);
     EXPECT_EQ(dlg.OperatorCombo()->count(), 0);
     EXPECT_EQ(tree->IsCmdEnabled(QoCmd::Open), 0);
+    const auto menu = tree->PrepareContextMenu();
+    QStringList texts;
+    QList<int> ids;
+    for (QAction* a : menu->actions()) {
+        if (const int id = CommandIdOf(a)) {
+            ids << id;
+            texts << a->text();
+        }
+    }
+    for (int gone : {QoCmd::Cut, QoCmd::Copy, QoCmd::Paste})
+        EXPECT_FALSE(ids.contains(gone));
+    ASSERT_TRUE(ids.contains(CBookDirTree::CmdYearCarry));
+    EXPECT_EQ(ids.indexOf(CBookDirTree::CmdYearCarry) + 1, ids.indexOf(QoCmd::New));
+    ASSERT_TRUE(ids.contains(QoCmd::Modify));
+    EXPECT_EQ(texts[ids.indexOf(QoCmd::Modify)], isPg() ? QStringLiteral("修改账套号(&M) ...\tCtrl+M")
+                                                        : QStringLiteral("重置账套根位置(&M) ...\tCtrl+M"));
     dlg.OnOK();
     EXPECT_NE(dlg.result(), QDialog::Accepted);
     EXPECT_EQ(rec.messages, QStringList{QStringLiteral("不是有效的年度数据文件！")});
