@@ -47,8 +47,8 @@ int CQoset::DeleteRecord(CQodbs* db, int nTab, const QString& unit, const QStrin
     const int inUse = IsCodeInUse(db, nTab);
     if (inUse < 0)
         return 0;
-    // Booked rows keep their code: without a parent to take them over, a record in use stays.
-    if (inUse > 0 && !(last && hasParent))
+    // Only the last record of its level hands its references on.
+    if (inUse > 0 && !last)
         return 0;
 
     CQoset parent = NewOfClass();
@@ -75,8 +75,14 @@ int CQoset::DeleteRecord(CQodbs* db, int nTab, const QString& unit, const QStrin
         return 0;
 
     if (last && inUse > 0) {
+        // Without a parent the references become empty codes; a grant on the empty code
+        // would hold the whole table, so the record's own grants go first.
+        if (!hasParent && cls.HasOperatorRights(nTab) && !DeleteOwnGrants(db, nTab))
+            return 0;
         if (!parent.ReplaceReferences(db, nTab, *this))
             return 0;
+    }
+    if (last && inUse > 0 && hasParent) {
         // The parent takes over the deleted record's settings, keeping its own identity.
         CQoset inherited(*this);
         inherited.SetParent(parent.GetParent());
@@ -95,7 +101,7 @@ int CQoset::DeleteRecord(CQodbs* db, int nTab, const QString& unit, const QStrin
     if (!DeleteDependentRows(db, nTab) || !OnDeleted(db, nTab))
         return 0;
     if (last && inUse > 0 && report) {
-        AppendMessage(db, ReplaceTerms(QStringLiteral("被删除的是") + (hasParent ? QStringLiteral("本级") : QString()) +
+        db->AppendMessage(ReplaceTerms(QStringLiteral("被删除的是") + (hasParent ? QStringLiteral("本级") : QString()) +
                                            QStringLiteral("最后一##numna@##rds@，它的##imf@") +
                                            (hasParent ? QStringLiteral("本级   由它的父项继承！")
                                                       : QStringLiteral("以后将不再具有##rds@属性！")),

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "codetables/CQoset.h"
+#include "codetables/CTabOpr.h"
+#include "codetables/QosetServices.h"
 
 #include "foundation/database/QoListServices.h"
 #include "foundation/database/RecordSql.h"
@@ -10,8 +12,8 @@
 // A coded tree table kept per unit, as the modules declare them: code column 20 wide.
 class CTestCodeClass : public CQosetClass {
 public:
-    CTestCodeClass()
-        : CQosetClass(QStringLiteral("CTestCode"))
+    explicit CTestCodeClass(const QString& className = QStringLiteral("CTestCode"))
+        : CQosetClass(className)
     {
     }
     int GetColumns(CQoDbColArray& columns) const override
@@ -21,7 +23,8 @@ public:
         code.mayBeEmpty = false;
         CQoDbCol name("NA", "名称", QoTypeWChar, 40, 0, 0, CQov(), false, false, QoKindName, 120);
         columns << code << CQoDbCol("FNO", "父码", QoTypeWChar, 20, 0, 0, CQov(), false, false, QoKindParent)
-                << name << CQoDbCol("MY", "金额", QoTypeDouble, 18, 0, 2, CQov(), false, false, QoKindNormal, 60);
+                << name << CQoDbCol("MY", "金额", QoTypeDouble, 18, 0, 2, CQov(), false, false, QoKindNormal, 60)
+                << CQoDbCol("TEL", "总账科目", QoTypeWChar, 20, 0, 0, CQov(QString()));
         return int(columns.size());
     }
     QString GetCaption(int) const override { return QStringLiteral("测试科目"); }
@@ -115,11 +118,34 @@ public:
     QList<CQoTable> tables;
 };
 
+// The subsystems above as the engine sees them: modules that may refuse, a unit table, unit
+// grants and a report module.
+class CTestQosetServices : public CQosetServices {
+public:
+    int CheckAllModules(CQodbs* db, int, int operation, const CQords&, const CQords*) override
+    {
+        operations << operation;
+        if (refuse < 0 || operation != refuse)
+            return 1;
+        db->SetErrorText(QStringLiteral("模块不同意！"));
+        return 0;
+    }
+    const CQosetClass* GetUnitTableClass() override { return unitTable; }
+    int CheckUnitGrant(CQodbs*, const QString&, const QString& unit) override { return grantedUnits.contains(unit); }
+    bool HasReportModule() override { return reports; }
+    int refuse = -1;
+    QList<int> operations;
+    const CQosetClass* unitTable = nullptr;
+    QStringList grantedUnits;
+    bool reports = false;
+};
+
 class CodeTableTest : public EngineTest {
 protected:
     void SetUp() override
     {
         SetQoListServices(&services);
+        SetQosetServices(&qoset);
         EngineTest::SetUp();
         if (HasFatalFailure() || IsSkipped())
             return;
@@ -132,6 +158,7 @@ protected:
     }
     void TearDown() override
     {
+        SetQosetServices(nullptr);
         SetQoListServices(nullptr);
         EngineTest::TearDown();
     }
@@ -154,6 +181,7 @@ protected:
                                    .arg(QuoteText(unit)).arg(n).arg(QuoteText(account), QuoteText(item))));
     }
     CTestListServices services;
+    CTestQosetServices qoset;
     QStringList column(const QString& sql)
     {
         QStringList out;
