@@ -190,6 +190,18 @@ public:
 
     // ---- Adding and modifying ----
     int CheckAddPosition(CQodbs* db, int nTab, CQoset& parent);
+    // Decides whether a new record under parent is public or private to the current unit and
+    // sets its unit; 1 when a unit could be assigned. ask becomes 1 when the record could
+    // have been the other kind (the caller may ask). preferPrivate: 1 private to a leaf
+    // current unit, any other nonzero value the same where the operator could choose, 0 public.
+    int CheckPublicPrivatePosition(CQodbs* db, int nTab, const CQoset& parent, const QString& unit,
+                                   const QString& oprCode, int& ask, int preferPrivate);
+    // Prepares a new record at the position of code for an import: with placement 1 the code
+    // is the parent of the new row, with 0 the parent is the deepest existing row above the
+    // code. parent receives the parent (blank at the top), levels the number of rows above
+    // the new one. 1 when the unit was decided and a code proposed, else 0.
+    int PlaceImportedRow(CQodbs* db, int nTab, const QString& unit, const QString& code, CQoset& parent, int& levels,
+                         int placement, int preferPrivate = 1);
     virtual int CheckSameName(CQodbs* db, int nTab);
     virtual int InsertRecord(CQodbs* db, int nTab, int& sameName);
     virtual int InsertQuiet(CQodbs* db, int nTab);

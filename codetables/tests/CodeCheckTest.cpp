@@ -15,29 +15,6 @@ public:
     bool AllowsEmptyCode(int) const override { return true; }
 };
 
-// The internal units, in their own words.
-class CTestUnitClass : public CQosetClass {
-public:
-    CTestUnitClass()
-        : CQosetClass(QStringLiteral("CTestUnit"))
-    {
-    }
-    int GetColumns(CQoDbColArray& columns) const override
-    {
-        CQosetClass::GetColumns(columns);
-        columns << CQoDbCol("KNO", "代码", QoTypeWChar, 12, 0, 0, CQov(), true, false, QoKindCode, 80)
-                << CQoDbCol("FNO", "父码", QoTypeWChar, 12, 0, 0, CQov(), false, false, QoKindParent)
-                << CQoDbCol("NA", "名称", QoTypeWChar, 40, 0, 0, CQov(), false, false, QoKindName, 120);
-        return int(columns.size());
-    }
-    bool IsHierarchical() const override { return true; }
-    QString GetTerm(const QString& placeholder, int nTab) const override
-    {
-        return placeholder == QLatin1String("##rds@") ? QStringLiteral("内部单位")
-                                                       : CQosetClass::GetTerm(placeholder, nTab);
-    }
-};
-
 CQoset grantRecord(const QString& unit = QString(), const QString& code = QString(), const QString& parent = QString(),
                    const QString& name = QString())
 {
@@ -198,18 +175,7 @@ TEST_P(CodeCheckTest, UnitGrantOpensAUnitWithoutTheAllUnitsRight)
 
 TEST_P(CodeCheckTest, PrivateRecordNeedsALeafUnitOfTheUnitTable)
 {
-    CQoset unit(QoTableClassOf<CTestUnitClass>());
-    unit.InitSchema();
-    ASSERT_TRUE(create(unit));
-    for (const auto& [code, parent] : {std::pair{"01", ""}, std::pair{"0101", "01"}}) {
-        CQoset u(QoTableClassOf<CTestUnitClass>());
-        u.InitSchema();
-        u.SetCode(code);
-        u.SetParent(parent);
-        u.SetName("单位");
-        ASSERT_TRUE(CQordsSql::Insert(u, &db, 0)) << db.GetLastError().toStdString();
-    }
-    qoset.unitTable = &QoTableClassOf<CTestUnitClass>();
+    useUnitTable();
     struct Case {
         const char* unit;
         const char* code;

@@ -9,6 +9,8 @@
 #include "foundation/database/SqlConditions.h"
 #include "foundation/database/tests/DbTestFixture.h"
 
+#include <utility>
+
 // A coded tree table kept per unit, as the modules declare them: code column 20 wide.
 class CTestCodeClass : public CQosetClass {
 public:
@@ -78,6 +80,29 @@ public:
         relations << CFieldRalate(QStringLiteral("TestCode"), QStringLiteral("KMDM"))
                   << CFieldRalate(QStringLiteral("TestFlat"), QStringLiteral("XMDM"));
         return int(relations.size());
+    }
+};
+
+// The internal units, in their own words.
+class CTestUnitClass : public CQosetClass {
+public:
+    CTestUnitClass()
+        : CQosetClass(QStringLiteral("CTestUnit"))
+    {
+    }
+    int GetColumns(CQoDbColArray& columns) const override
+    {
+        CQosetClass::GetColumns(columns);
+        columns << CQoDbCol("KNO", "代码", QoTypeWChar, 12, 0, 0, CQov(), true, false, QoKindCode, 80)
+                << CQoDbCol("FNO", "父码", QoTypeWChar, 12, 0, 0, CQov(), false, false, QoKindParent)
+                << CQoDbCol("NA", "名称", QoTypeWChar, 40, 0, 0, CQov(), false, false, QoKindName, 120);
+        return int(columns.size());
+    }
+    bool IsHierarchical() const override { return true; }
+    QString GetTerm(const QString& placeholder, int nTab) const override
+    {
+        return placeholder == QLatin1String("##rds@") ? QStringLiteral("内部单位")
+                                                       : CQosetClass::GetTerm(placeholder, nTab);
     }
 };
 
@@ -179,6 +204,23 @@ protected:
     {
         ASSERT_TRUE(db.Execute(QStringLiteral("Insert Into TestBook(HDO,N,KMDM,XMDM) Values(%1,%2,%3,%4)")
                                    .arg(QuoteText(unit)).arg(n).arg(QuoteText(account), QuoteText(item))));
+    }
+    // The internal units 01 with its leaves 0101 and 0102, installed as the unit table.
+    void useUnitTable()
+    {
+        CQoset table(QoTableClassOf<CTestUnitClass>());
+        table.InitSchema();
+        ASSERT_TRUE(create(table)) << db.GetLastError().toStdString();
+        const std::pair<const char*, const char*> units[] = {{"01", ""}, {"0101", "01"}, {"0102", "01"}};
+        for (const auto& [code, parent] : units) {
+            CQoset u(QoTableClassOf<CTestUnitClass>());
+            u.InitSchema();
+            u.SetCode(code);
+            u.SetParent(parent);
+            u.SetName(QStringLiteral("单位"));
+            ASSERT_TRUE(CQordsSql::Insert(u, &db, 0)) << db.GetLastError().toStdString();
+        }
+        qoset.unitTable = &QoTableClassOf<CTestUnitClass>();
     }
     CTestListServices services;
     CTestQosetServices qoset;
