@@ -45,8 +45,10 @@ int CQoset::CheckAddPosition(CQodbs* db, int nTab, CQoset& parent)
         if (const CQosetClass* units = GetQosetServices().GetUnitTableClass()) {
             CQoset unit(*units);
             unit.InitSchema();
-            if (unit.CheckCode(db, 0, QString(), GetUnit()) != 1)
+            if (unit.CheckCode(db, 0, QString(), GetUnit()) != 1) {
+                db->SetErrorField(GetColumnByKind(QoKindUnit).GetKeyName());
                 return 0;
+            }
         }
     }
     return 1;
