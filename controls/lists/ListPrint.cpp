@@ -284,10 +284,17 @@ void CQoListPrint::applyPaper(QPrinter& printer) const
 
 bool CQoListPrint::PrintTo(QPrinter& printer)
 {
+    if (PageCount() < 1)
+        return false;
+    applyPaper(printer);
+    return paintPages(printer);
+}
+
+bool CQoListPrint::paintPages(QPrinter& printer) const
+{
     const int pages = PageCount();
     if (pages < 1)
         return false;
-    applyPaper(printer);
     const int from = printer.fromPage() > 0 ? printer.fromPage() : 1;
     const int to = printer.toPage() > 0 ? qMin(printer.toPage(), pages) : pages;
     QPainter painter;
@@ -333,7 +340,7 @@ bool CQoListPrint::Preview(QWidget* parent)
     QPrintPreviewDialog dialog(&printer, parent);
     QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [this](QPrinter* target) {
         target->setFromTo(0, 0);
-        PrintTo(*target);
+        paintPages(*target);
     });
     return dialog.exec() == QDialog::Accepted;
 }

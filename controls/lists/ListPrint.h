@@ -75,6 +75,7 @@ public:
 
 private:
     void applyPaper(QPrinter& printer) const;
+    bool paintPages(QPrinter& printer) const;
 
     QTreeWidget* m_list;
     CQodbs* m_db;
