@@ -10,7 +10,6 @@
 #include <functional>
 
 class CQodbs;
-class CTreeCombo;
 class QComboBox;
 
 // The base of most module dialogs: an organisation-unit picker remembered per dialog under
