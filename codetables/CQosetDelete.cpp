@@ -44,11 +44,20 @@ int CQoset::DeleteRecord(CQodbs* db, int nTab, const QString& unit, const QStrin
             return 0;
         last = left == 0;
     }
-    const int inUse = IsCodeInUse(db, nTab);
+    int inUse = IsCodeInUse(db, nTab);
     if (inUse < 0)
         return 0;
-    // Only the last record of its level hands its references on.
-    if (inUse > 0 && !last)
+    if (inUse > 0 && last && !hasParent && cls.HasOperatorRights(nTab)) {
+        // The record's own grants go with it; left behind on an empty code they would grant
+        // the whole table. Only what else uses it counts from here on.
+        if (!DeleteOwnGrants(db, nTab))
+            return 0;
+        inUse = IsCodeInUse(db, nTab);
+        if (inUse < 0)
+            return 0;
+    }
+    // Booked rows keep their code: without a parent to take them over, a record in use stays.
+    if (inUse > 0 && !(last && hasParent))
         return 0;
 
     CQoset parent = NewOfClass();
@@ -75,14 +84,8 @@ int CQoset::DeleteRecord(CQodbs* db, int nTab, const QString& unit, const QStrin
         return 0;
 
     if (last && inUse > 0) {
-        // Without a parent the references become empty codes; a grant on the empty code
-        // would hold the whole table, so the record's own grants go first.
-        if (!hasParent && cls.HasOperatorRights(nTab) && !DeleteOwnGrants(db, nTab))
-            return 0;
         if (!parent.ReplaceReferences(db, nTab, *this))
             return 0;
-    }
-    if (last && inUse > 0 && hasParent) {
         // The parent takes over the deleted record's settings, keeping its own identity.
         CQoset inherited(*this);
         inherited.SetParent(parent.GetParent());

@@ -238,7 +238,8 @@ TEST_P(CodeCheckTest, GrantsGoWithTheLastTopLevelRecord)
     // code); another table's grant stays.
     EXPECT_EQ(count("TabOpr", "Where TNA='TestGrant'"), 0);
     EXPECT_EQ(column("Select KNO From TabOpr Where TNA='TestCode'"), QStringList{"02"});
-    EXPECT_EQ(rec.messages, QStringList{"被删除的是最后一个单位，它的账务资料以后将不再具有单位属性！"});
+    // Nothing but its grants used it, so no reference was emptied and nothing is announced.
+    EXPECT_TRUE(rec.messages.isEmpty());
 }
 
 TEST_P(CodeCheckTest, GrantsOfTheLastChildPassToItsParent)
