@@ -4,6 +4,7 @@
 #include "foundation/database/Qodbs.h"
 #include "foundation/util/MessageSink.h"
 #include "shell/AppAccessors.h"
+#include "shell/DataFileNames.h"
 #include "shell/Opr.h"
 #include "shell/QoApp.h"
 
@@ -130,15 +131,6 @@ private:
 
 } // namespace
 
-QString BuildNewDataFileName(int kind, const QString& locationOrNumber, const QString& year)
-{
-    const CQoApp* app = GetQoApp();
-    const QString ext = app ? app->GetDataFileExt() : QStringLiteral("vqd");
-    if (kind == QoDbServer)
-        return (ext + locationOrNumber.trimmed() + year).toLower();
-    return QStringLiteral("%1/%2.%3").arg(trimSeparators(locationOrNumber), year, ext);
-}
-
 int CreateNewDataFile(const CNewDataFileSpec& spec, QString* created, QoNewFileField* focus)
 {
     if (focus)
@@ -177,9 +169,10 @@ int CreateNewDataFile(const CNewDataFileSpec& spec, QString* created, QoNewFileF
 
     const QString year4 = QStringLiteral("%1").arg(year, 4, 10, QLatin1Char('0'));
     const QString place = server ? spec.number.trimmed() : location;
-    const QString finalName = BuildNewDataFileName(spec.kind, place, year4);
-    const QString previousName =
-        BuildNewDataFileName(spec.kind, place, QStringLiteral("%1").arg(year - 1, 4, 10, QLatin1Char('0')));
+    QString finalName;
+    QString previousName;
+    BuildDataFileName(finalName, server ? 1 : 0, place, year4);
+    BuildDataFileName(previousName, server ? 1 : 0, place, QStringLiteral("%1").arg(year - 1, 4, 10, QLatin1Char('0')));
 
     CQodbs master(spec.kind);
     master.SetShowErrors(false);

@@ -19,10 +19,6 @@ struct CNewDataFileSpec {
 // The input a refusal concerns, for the dialog to focus.
 enum class QoNewFileField { None, Location, Number, Year, Password, Confirm };
 
-// The name of the data file of a year: "<folder>/<year>.<ext>" for a local data file (the
-// folder without trailing separators), "<ext><number><year>" for a server database.
-QString BuildNewDataFileName(int kind, const QString& locationOrNumber, const QString& year);
-
 // Creates a new data file: every registered module's tables and first rows, the
 // administrator's password and the version marks. It is built under a temporary name and
 // renamed to its final name only when complete, so that a failure, or the program being
