@@ -131,27 +131,27 @@ private:
 
 } // namespace
 
-int CreateNewDataFile(const CNewDataFileSpec& spec, QString* created, QoNewFileField* focus)
+int CreateNewDataFile(const CNewDataFileInput& input, QString* created, QoNewFileField* focus)
 {
     if (focus)
         *focus = QoNewFileField::None;
     CQoApp* app = GetQoApp();
     if (!app)
         return 0;
-    const bool server = spec.kind == QoDbServer;
+    const bool server = input.kind == QoDbServer;
 
-    const QString location = trimSeparators(spec.location);
+    const QString location = trimSeparators(input.location);
     if (!server) {
         if (location.isEmpty())
             return refuse(QStringLiteral("位置为空！"), QoNewFileField::Location, focus);
         const QFileInfo where(location);
         if (where.exists() && !where.isDir())
             return refuse(QStringLiteral("“%1”是一个已存在的文件！").arg(location), QoNewFileField::Location, focus);
-    } else if (!allDigits(spec.number.trimmed())) {
+    } else if (!allDigits(input.number.trimmed())) {
         return refuse(QStringLiteral("序号应该是数字！"), QoNewFileField::Number, focus);
     }
 
-    const QString yearText = spec.year.trimmed();
+    const QString yearText = input.year.trimmed();
     const int year = allDigits(yearText) ? yearText.toInt() : 0;
     if (year < 1900 || year > 9999)
         return refuse(QStringLiteral("年度有误！"), QoNewFileField::Year, focus);
@@ -159,28 +159,28 @@ int CreateNewDataFile(const CNewDataFileSpec& spec, QString* created, QoNewFileF
     // A new data file never starts with an administrator anyone could log in as.
     QString folded;
     QString foldedConfirm;
-    if (spec.password.isEmpty())
+    if (input.password.isEmpty())
         return refuse(QStringLiteral("管理员密码不能为空！"), QoNewFileField::Password, focus);
-    if (!FoldPassword(spec.password, folded))
+    if (!FoldPassword(input.password, folded))
         return refuse(QStringLiteral("密码只能由数字和字母组成，最长为%1位！").arg(kQoPasswordMaxLength),
                       QoNewFileField::Password, focus);
-    if (!FoldPassword(spec.confirm, foldedConfirm) || folded != foldedConfirm)
+    if (!FoldPassword(input.confirm, foldedConfirm) || folded != foldedConfirm)
         return refuse(QStringLiteral("两次输入不一致！请重新确认。"), QoNewFileField::Confirm, focus);
 
     const QString year4 = QStringLiteral("%1").arg(year, 4, 10, QLatin1Char('0'));
-    const QString place = server ? spec.number.trimmed() : location;
+    const QString place = server ? input.number.trimmed() : location;
     QString finalName;
     QString previousName;
     BuildDataFileName(finalName, server ? 1 : 0, place, year4);
     BuildDataFileName(previousName, server ? 1 : 0, place, QStringLiteral("%1").arg(year - 1, 4, 10, QLatin1Char('0')));
 
-    CQodbs master(spec.kind);
+    CQodbs master(input.kind);
     master.SetShowErrors(false);
     bool exists = false;
     bool previousExists = false;
     if (server) {
-        if (!master.Open(QLatin1String(kQoMaintenanceDb), spec.info)) {
-            return refuse(QStringLiteral("无法连接到数据源：%1！").arg(spec.info.server) + u'\n' + master.GetLastError(),
+        if (!master.Open(QLatin1String(kQoMaintenanceDb), input.info)) {
+            return refuse(QStringLiteral("无法连接到数据源：%1！").arg(input.info.server) + u'\n' + master.GetLastError(),
                           QoNewFileField::None, focus);
         }
         exists = master.DatabaseExists(finalName);
@@ -199,18 +199,18 @@ int CreateNewDataFile(const CNewDataFileSpec& spec, QString* created, QoNewFileF
         return -2;
     }
 
-    if (spec.ask && QoAskQuestion(QStringLiteral("真的要创建吗？"), QoMsgYesNoCancel) != QoAnswerYes)
+    if (input.ask && QoAskQuestion(QStringLiteral("真的要创建吗？"), QoMsgYesNoCancel) != QoAnswerYes)
         return 0;
 
     if (!server && !QDir().mkpath(location))
         return refuse(QStringLiteral("创建下列数据文件失败：\n%1！").arg(finalName), QoNewFileField::Location, focus);
 
-    CNewFileBuild build(spec.kind, spec.info, finalName);
+    CNewFileBuild build(input.kind, input.info, finalName);
     CQodbs& db = build.db();
     bool ok = build.create();
     ok = ok && (app->CheckTables(&db) != 0 || build.fail());
     ok = ok && (app->InitNewDataFile(&db, year) != 0 || build.fail());
-    if (ok && !UpdateEncodedPassword(COpr(), &db, QStringLiteral("101"), spec.password)) {
+    if (ok && !UpdateEncodedPassword(COpr(), &db, QStringLiteral("101"), input.password)) {
         if (db.GetLastError().isEmpty())
             db.SetErrorText(QStringLiteral("管理员“101”的密码未能写入"));
         ok = build.fail();

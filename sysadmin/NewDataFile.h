@@ -5,7 +5,7 @@
 #include <QString>
 
 // What the new data file dialog collects for a new, empty data file.
-struct CNewDataFileSpec {
+struct CNewDataFileInput {
     int kind = 0;       // 0 a local data file, 1 a server database
     CQoConnInfo info;   // the server's connection facts (kind 1)
     QString location;   // folder of a local data file
@@ -25,4 +25,4 @@ enum class QoNewFileField { None, Location, Number, Year, Password, Confirm };
 // killed, never leaves a data file under that name. 1 when created (created gets the path
 // or database name); 0 when refused or failed, with the message shown; -2 when the previous
 // year's data file exists, which calls for a year carry-over instead.
-int CreateNewDataFile(const CNewDataFileSpec& spec, QString* created, QoNewFileField* focus = nullptr);
+int CreateNewDataFile(const CNewDataFileInput& input, QString* created, QoNewFileField* focus = nullptr);

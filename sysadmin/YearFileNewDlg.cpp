@@ -143,18 +143,18 @@ void CYearFileNewDlg::browseLocation()
 
 int CYearFileNewDlg::CheckAndAccept()
 {
-    CNewDataFileSpec spec;
-    spec.kind = m_kind;
-    spec.info = m_info;
-    spec.location = m_location->text();
-    spec.number = m_number->text();
-    spec.year = m_year->text();
-    spec.password = m_password->text();
-    spec.confirm = m_confirm->text();
-    spec.ask = true;
+    CNewDataFileInput input;
+    input.kind = m_kind;
+    input.info = m_info;
+    input.location = m_location->text();
+    input.number = m_number->text();
+    input.year = m_year->text();
+    input.password = m_password->text();
+    input.confirm = m_confirm->text();
+    input.ask = true;
     QoNewFileField focus = QoNewFileField::None;
     QString created;
-    if (CreateNewDataFile(spec, &created, &focus) == 1) {
+    if (CreateNewDataFile(input, &created, &focus) == 1) {
         m_fileText = created;
         return 1;
     }

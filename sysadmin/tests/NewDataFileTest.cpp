@@ -70,10 +70,10 @@ protected:
         }
     }
 
-    CNewDataFileSpec spec(const QString& year = QStringLiteral("2024"), const QString& password = QStringLiteral("abc123"),
-                          const QString& confirm = QStringLiteral("ABC123")) const
+    CNewDataFileInput input(const QString& year = QStringLiteral("2024"), const QString& password = QStringLiteral("abc123"),
+                            const QString& confirm = QStringLiteral("ABC123")) const
     {
-        CNewDataFileSpec s;
+        CNewDataFileInput s;
         s.kind = kind;
         s.info = info;
         s.location = dir.path() + QStringLiteral("/账套");
@@ -140,7 +140,7 @@ protected:
 TEST_P(NewDataFileTest, ANewDataFileHoldsTheTablesTheIdentityOfItsYearAndTheTwoOperators)
 {
     QString created;
-    ASSERT_EQ(CreateNewDataFile(spec(), &created), 1) << rec.messages.join(u'\n').toStdString();
+    ASSERT_EQ(CreateNewDataFile(input(), &created), 1) << rec.messages.join(u'\n').toStdString();
     EXPECT_EQ(created, finalName());
     EXPECT_TRUE(rec.messages.isEmpty()) << rec.messages.join(u'\n').toStdString();
     // Only the data file itself is left: the temporary name is gone.
@@ -191,7 +191,7 @@ TEST_P(NewDataFileTest, AFailureHalfWayLeavesNothingUnderTheFinalName)
     auto* failing = new FailingModule([this, target] { return exists(target); });
     failing->Register();
 
-    EXPECT_EQ(CreateNewDataFile(spec(), nullptr), 0);
+    EXPECT_EQ(CreateNewDataFile(input(), nullptr), 0);
     EXPECT_FALSE(failing->finalExistedWhileBuilding);
     EXPECT_FALSE(exists(target));
     EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(u' ').toStdString();
@@ -202,9 +202,9 @@ TEST_P(NewDataFileTest, AFailureHalfWayLeavesNothingUnderTheFinalName)
 
 TEST_P(NewDataFileTest, AnExistingDataFileIsNeverReplaced)
 {
-    ASSERT_EQ(CreateNewDataFile(spec(), nullptr), 1) << rec.messages.join(u'\n').toStdString();
+    ASSERT_EQ(CreateNewDataFile(input(), nullptr), 1) << rec.messages.join(u'\n').toStdString();
     QoNewFileField focus = QoNewFileField::None;
-    EXPECT_EQ(CreateNewDataFile(spec(QStringLiteral("2024"), QStringLiteral("other1"), QStringLiteral("other1")), nullptr, &focus), 0);
+    EXPECT_EQ(CreateNewDataFile(input(QStringLiteral("2024"), QStringLiteral("other1"), QStringLiteral("other1")), nullptr, &focus), 0);
     EXPECT_EQ(rec.messages, QStringList(QStringLiteral("下列数据文件已存在：\n%1！").arg(finalName())));
     EXPECT_EQ(focus, QoNewFileField::Year);
 
@@ -217,8 +217,8 @@ TEST_P(NewDataFileTest, AnExistingDataFileIsNeverReplaced)
 
 TEST_P(NewDataFileTest, TheYearAfterAnExistingFileCallsForACarryOverInstead)
 {
-    ASSERT_EQ(CreateNewDataFile(spec(QStringLiteral("2023")), nullptr), 1) << rec.messages.join(u'\n').toStdString();
-    EXPECT_EQ(CreateNewDataFile(spec(QStringLiteral("2024")), nullptr), -2);
+    ASSERT_EQ(CreateNewDataFile(input(QStringLiteral("2023")), nullptr), 1) << rec.messages.join(u'\n').toStdString();
+    EXPECT_EQ(CreateNewDataFile(input(QStringLiteral("2024")), nullptr), -2);
     EXPECT_FALSE(exists(finalName()));
     ASSERT_EQ(rec.messages.size(), 1);
     EXPECT_TRUE(rec.messages.first().contains(finalName(QStringLiteral("2023"))));
@@ -226,7 +226,7 @@ TEST_P(NewDataFileTest, TheYearAfterAnExistingFileCallsForACarryOverInstead)
 
 TEST_P(NewDataFileTest, CancellingTheQuestionCreatesNothing)
 {
-    CNewDataFileSpec s = spec();
+    CNewDataFileInput s = input();
     s.ask = true;
     rec.answers.push_back(QoAnswerNo);
     EXPECT_EQ(CreateNewDataFile(s, nullptr), 0);
@@ -241,7 +241,7 @@ TEST_P(NewDataFileTest, CancellingTheQuestionCreatesNothing)
 TEST_P(NewDataFileTest, ANewYearRewritesTheYearsOfTheIdentityRow)
 {
     QString created;
-    ASSERT_EQ(CreateNewDataFile(spec(), &created), 1) << rec.messages.join(u'\n').toStdString();
+    ASSERT_EQ(CreateNewDataFile(input(), &created), 1) << rec.messages.join(u'\n').toStdString();
     ASSERT_TRUE(openCreated(created));
     EXPECT_EQ(app->PrepareNewYear(&opened, 2020, 2025, QStringLiteral("202503")), 1);
     EXPECT_EQ(scalar(QStringLiteral("Select PY From SysTab")), QStringLiteral("2025"));
@@ -276,7 +276,7 @@ TEST_P(NewDataFileRefusalTest, BadInputIsRefusedWithItsMessage)
     for (const Refusal& c : cases) {
         rec.messages.clear();
         QoNewFileField focus = QoNewFileField::None;
-        EXPECT_EQ(CreateNewDataFile(spec(QString::fromUtf8(c.year), QString::fromUtf8(c.password), QString::fromUtf8(c.confirm)),
+        EXPECT_EQ(CreateNewDataFile(input(QString::fromUtf8(c.year), QString::fromUtf8(c.password), QString::fromUtf8(c.confirm)),
                                     nullptr, &focus),
                   0)
             << c.message;
@@ -292,7 +292,7 @@ class LocalNewDataFileTest : public NewDataFileTest { };
 
 TEST_P(LocalNewDataFileTest, TheLocationLosesItsTrailingSeparatorsAndIsCreatedWithItsParents)
 {
-    CNewDataFileSpec s = spec(QStringLiteral("1900"));
+    CNewDataFileInput s = input(QStringLiteral("1900"));
     s.location = dir.path() + QStringLiteral("/甲/乙\\/");
     QString created;
     ASSERT_EQ(CreateNewDataFile(s, &created), 1) << rec.messages.join(u'\n').toStdString();
@@ -302,7 +302,7 @@ TEST_P(LocalNewDataFileTest, TheLocationLosesItsTrailingSeparatorsAndIsCreatedWi
 
 TEST_P(LocalNewDataFileTest, AFileOrNothingAsLocationIsRefused)
 {
-    CNewDataFileSpec s = spec();
+    CNewDataFileInput s = input();
     s.location.clear();
     QoNewFileField focus = QoNewFileField::None;
     EXPECT_EQ(CreateNewDataFile(s, nullptr, &focus), 0);
@@ -325,7 +325,7 @@ TEST_P(ServerNewDataFileTest, ANumberMustBeDigits)
 {
     for (const QString& bad : {QString(), QStringLiteral("12a"), QStringLiteral("x; drop")}) {
         rec.messages.clear();
-        CNewDataFileSpec s = spec();
+        CNewDataFileInput s = input();
         s.number = bad;
         QoNewFileField focus = QoNewFileField::None;
         EXPECT_EQ(CreateNewDataFile(s, nullptr, &focus), 0);
@@ -340,7 +340,7 @@ TEST_P(ServerNewDataFileTest, ARoleThatMayNotCreateDatabasesGetsTheServersRefusa
                                             QStringLiteral("do $$ begin if not exists (select 1 from pg_roles where rolname = "
                                                            "'qolt_nocreate') then create role qolt_nocreate login nocreatedb; "
                                                            "end if; end $$")));
-    CNewDataFileSpec s = spec();
+    CNewDataFileInput s = input();
     s.info.user = QStringLiteral("qolt_nocreate");
     EXPECT_EQ(CreateNewDataFile(s, nullptr), 0);
     EXPECT_FALSE(exists(finalName()));
