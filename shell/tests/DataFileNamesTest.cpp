@@ -1,8 +1,13 @@
+#include "foundation/database/Qodbs.h"
 #include "shell/DataFileNames.h"
 #include "shell/Qolt.h"
 #include "shell/tests/ShellTestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -100,6 +105,25 @@ TEST_F(DataFileNamesTest, MasterDatabaseAndFolder)
     EXPECT_EQ(DataFileFolder(QStringLiteral("/data/单位甲/2024.vqd")), QStringLiteral("/data/单位甲"));
     app.SysTab().dataFile = QStringLiteral("/home/u/澜启星数据/0001/2023.vqd");
     EXPECT_EQ(DataFileFolder(), QStringLiteral("/home/u/澜启星数据/0001"));
+}
+
+TEST_F(DataFileNamesTest, TheCurrentFolderFollowsALocalDataFile)
+{
+    CQolt app;
+    const QString before = QDir::currentPath();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    CQodbs db(QoDbLocal);
+    ASSERT_TRUE(db.CreateDatabase(dir.filePath(QStringLiteral("2024.vqd")), CQoConnInfo(QoDbLocal)));
+    SetCurrentDirToDataFile(&db);
+    EXPECT_EQ(QDir::current().canonicalPath(), QDir(dir.path()).canonicalPath());
+    db.Close();
+    // A closed connection (and with no data file open, the open one) points at the program.
+    SetCurrentDirToDataFile(&db);
+    EXPECT_EQ(QDir::current().canonicalPath(), QDir(QCoreApplication::applicationDirPath()).canonicalPath());
+    SetCurrentDirToDataFile(nullptr);
+    EXPECT_EQ(QDir::current().canonicalPath(), QDir(QCoreApplication::applicationDirPath()).canonicalPath());
+    QDir::setCurrent(before);
 }
 
 } // namespace

@@ -146,7 +146,7 @@ public:
     }
 };
 
-class ManagementRights : public CGlDataType {
+class ManagementRights : public CQoSysDataType {
 public:
     void GetRights(QStringList& codes, QStringList& names) override
     {
