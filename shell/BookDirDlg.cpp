@@ -17,6 +17,7 @@
 #include "shell/BookDirTree.h"
 #include "shell/DataFileNames.h"
 #include "shell/DbServerDlg.h"
+#include "shell/NewDataFileHook.h"
 #include "shell/QoApp.h"
 #include "shell/RegSettings.h"
 
@@ -695,19 +696,19 @@ void CBookDirDlg::NewDataFile(int yearCarry)
             return;
     }
     closeConnection();
-    CYearFileNewRequest request;
+    CQoNewDataFileRequest request;
     request.kind = m_kind;
-    request.name = name;
-    request.server = server;
+    request.fileText = name;
+    request.info = m_kind == QoDbServer ? ServerConnInfo(server) : CQoConnInfo(QoDbLocal);
     request.yearCarry = yearCarry;
-    if (!RunYearFileNewDlg(request, this))
+    if (!RunNewDataFileDialog(request, this))
         return;
     if (m_kind == QoDbServer && !request.resultServer.isEmpty())
         server = request.resultServer;
-    ShowDataFileUnderRoot(request.resultName, server, true);
+    ShowDataFileUnderRoot(request.resultFile, server, true);
     fillTree();
     showFields();
-    m_adminLogin = request.loginAsAdmin ? 1 : 0;
+    m_adminLogin = request.loginAsAdmin != 0 ? 1 : 0;
     if (m_adminLogin)
         QMetaObject::invokeMethod(this, [this] { OnOK(); }, Qt::QueuedConnection);
 }

@@ -6,12 +6,6 @@
 
 namespace {
 
-QoYearFileNewHandler& yearFileNew()
-{
-    static QoYearFileNewHandler handler;
-    return handler;
-}
-
 QoComparePasswordHandler& comparePassword()
 {
     static QoComparePasswordHandler handler;
@@ -20,20 +14,9 @@ QoComparePasswordHandler& comparePassword()
 
 } // namespace
 
-QoYearFileNewHandler SetYearFileNewHandler(QoYearFileNewHandler handler)
-{
-    return std::exchange(yearFileNew(), std::move(handler));
-}
-
 QoComparePasswordHandler SetComparePasswordHandler(QoComparePasswordHandler handler)
 {
     return std::exchange(comparePassword(), std::move(handler));
-}
-
-bool RunYearFileNewDlg(CYearFileNewRequest& request, QWidget* parent)
-{
-    const QoYearFileNewHandler handler = yearFileNew();
-    return handler ? handler(request, parent) : false;
 }
 
 bool RunComparePasswordDlg(const COpr& admin, const QString& prompt, QWidget* parent)

@@ -7,6 +7,7 @@
 #include "shell/BookDirHooks.h"
 #include "shell/BookDirTree.h"
 #include "shell/DbServerDlg.h"
+#include "shell/NewDataFileHook.h"
 #include "shell/Opr.h"
 #include "shell/RegSettings.h"
 #include "shell/SysTab.h"
@@ -19,6 +20,35 @@
 #include <QSettings>
 
 namespace {
+
+// The new-data-file dialog as the test scripts it: what it was asked, what it answers.
+struct ScriptedNewDataFile {
+    static inline CQoNewDataFileRequest seen;
+    static inline QString resultFile;
+    static inline QString resultServer;
+    static inline int created = 1;
+    static inline int calls = 0;
+    static int run(CQoNewDataFileRequest& request, QWidget*)
+    {
+        ++calls;
+        seen = request;
+        if (!created)
+            return 0;
+        request.resultFile = resultFile;
+        request.resultServer = resultServer;
+        request.loginAsAdmin = 1;
+        return 1;
+    }
+    static void install(const QString& file, const QString& server, int create = 1)
+    {
+        seen = CQoNewDataFileRequest();
+        resultFile = file;
+        resultServer = server;
+        created = create;
+        calls = 0;
+        SetNewDataFileDialog(&run);
+    }
+};
 
 // A data file of the year 2024 with the administrator "101" (no password), "102" 会计 with a
 // password and "103" who has left: on SQLite the file 单位A/2024.vqd below a root folder, on
@@ -56,12 +86,12 @@ protected:
             ASSERT_TRUE(QFile::rename(catalog, fileName));
         }
         SetComparePasswordHandler({});
-        SetYearFileNewHandler({});
+        SetNewDataFileDialog(nullptr);
     }
 
     void TearDown() override
     {
-        SetYearFileNewHandler({});
+        SetNewDataFileDialog(nullptr);
         if (isPg() && !fileName.isEmpty())
             PgTestServer::shared().exec(QStringLiteral("postgres"),
                                         QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(fileName));
@@ -245,21 +275,18 @@ TEST_P(BookDirDlgTest, ListModeRefusesAnAccountSetThatIsNoDataFile)
 
 TEST_P(BookDirDlgTest, ANewDataFileLogsInAtOnceAsTheAdministrator)
 {
-    CYearFileNewRequest seen;
-    SetYearFileNewHandler([&](CYearFileNewRequest& request, QWidget*) {
-        seen = request;
-        request.resultName = fileName;
-        request.resultServer = isPg() ? info.server : QString();
-        request.loginAsAdmin = true;
-        return true;
-    });
+    ScriptedNewDataFile::install(fileName, isPg() ? info.server : QString());
     CBookDirDlg dlg(lastLogin(1, QStringLiteral("102")));
     dlg.show();
     fillDirect(dlg, QStringLiteral("102"), QStringLiteral("wrong"));
     dlg.NewDataFile(0);
+    const CQoNewDataFileRequest& seen = ScriptedNewDataFile::seen;
     EXPECT_EQ(seen.kind, kind);
     EXPECT_EQ(seen.yearCarry, 0);
-    EXPECT_EQ(seen.name, fileName);
+    EXPECT_EQ(seen.fileText, fileName);
+    if (isPg()) {
+        EXPECT_EQ(seen.info.server, info.server);
+    }
     // The dialog posts itself OK.
     QCoreApplication::processEvents();
     ASSERT_EQ(dlg.result(), QDialog::Accepted) << rec.messages.join(u'|').toStdString();
@@ -280,12 +307,7 @@ TEST_P(BookDirDlgTest, TheAdministratorLoginAfterANewFileStillChecksHisPassword)
         QList<CQords> rows{admin};
         ASSERT_TRUE(COpr::InsertRecords(&conn, rows));
     }
-    SetYearFileNewHandler([&](CYearFileNewRequest& request, QWidget*) {
-        request.resultName = fileName;
-        request.resultServer = isPg() ? info.server : QString();
-        request.loginAsAdmin = true;
-        return true;
-    });
+    ScriptedNewDataFile::install(fileName, isPg() ? info.server : QString());
     CBookDirDlg dlg(lastLogin(1));
     dlg.show();
     fillDirect(dlg, QStringLiteral("101"), QString());
@@ -299,20 +321,16 @@ TEST_P(BookDirDlgTest, YearCarryWithOnlyTheServerSelectedIsRefused)
 {
     if (!isPg())
         GTEST_SKIP() << "a server item exists on the server kind only";
-    bool called = false;
-    SetYearFileNewHandler([&](CYearFileNewRequest&, QWidget*) {
-        called = true;
-        return false;
-    });
+    ScriptedNewDataFile::install(QString(), QString(), 0);
     CBookDirDlg dlg(lastLogin(0));
     dlg.show();
     dlg.Tree()->setCurrentItem(dlg.Tree()->topLevelItem(0));
     dlg.NewDataFile(1);
-    EXPECT_FALSE(called);
+    EXPECT_EQ(ScriptedNewDataFile::calls, 0);
     EXPECT_EQ(rec.messages, QStringList{QStringLiteral("应该选择一个待结转的账套！")});
     rec.messages.clear();
     dlg.NewDataFile(0);
-    EXPECT_TRUE(called);
+    EXPECT_EQ(ScriptedNewDataFile::calls, 1);
     EXPECT_TRUE(rec.messages.isEmpty());
 }
 
