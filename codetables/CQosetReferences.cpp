@@ -90,6 +90,9 @@ int CQoset::IsCodeInUse(CQodbs* db, int nTab)
     QStringList users;
     const QStringList codes = GetCode().split(u';');
     for (const CFieldRalate& relation : std::as_const(relations)) {
+        // Dependent rows (an operator's rights, say) go with the record; they never keep it.
+        if (relation.cascade)
+            continue;
         int rows = 0;
         for (const QString& code : codes) {
             const int n = db->CountRecords(relation.table, QString(), codeFilter(*this, relation, code));
