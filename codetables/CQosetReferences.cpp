@@ -69,8 +69,10 @@ int referencingRelations(const CQoset& record, CQodbs* db, int nTab, QList<CFiel
     record.GetReferencingRelations(db, nTab, registeredTables(), relations);
     const QString table = record.GetTableName(nTab);
     // The grants name their code table in a column, so no table declares them as a relation.
+    // They count as uses of the record: a grant passes to the parent or goes with the last
+    // top-level record explicitly, never silently.
     if (record.SetClass().HasOperatorRights(nTab))
-        relations << CFieldRalate(QStringLiteral("TabOpr"), QStringLiteral("KNO"), TabOprTableCondition(table), true,
+        relations << CFieldRalate(QStringLiteral("TabOpr"), QStringLiteral("KNO"), TabOprTableCondition(table), false,
                                   QStringLiteral("HDO"));
     // The cells of reports whose department table is this table.
     if (GetQosetServices().HasReportModule())
@@ -90,6 +92,9 @@ int CQoset::IsCodeInUse(CQodbs* db, int nTab)
     QStringList users;
     const QStringList codes = GetCode().split(u';');
     for (const CFieldRalate& relation : std::as_const(relations)) {
+        // Dependent rows (an operator's rights, say) go with the record; they never keep it.
+        if (relation.cascade)
+            continue;
         int rows = 0;
         for (const QString& code : codes) {
             const int n = db->CountRecords(relation.table, QString(), codeFilter(*this, relation, code));

@@ -194,8 +194,13 @@ TEST_P(OperatorTest, TheCodeTableBaseKeepsOperatorsFlatAndTheAdministratorInPlac
     EXPECT_EQ(db.GetLastError(), QStringLiteral("不能删除系统管理员"));
     EXPECT_EQ(count(QStringLiteral("Opr")), 2);
 
+    // His rights and disabled menus don't keep him; they go with him.
+    ASSERT_EQ(GrantRight(&db, true, QStringLiteral("102"), QStringLiteral("03"), QString()), 1);
+    ASSERT_EQ(WriteNoMenuRow(&db, false, QStringLiteral("102"), 5, 0, 0), 1);
     EXPECT_EQ(COpr().DeleteInTrans(&db, 0, QString(), QStringLiteral("102"), false), 1) << db.GetLastError().toStdString();
     EXPECT_EQ(count(QStringLiteral("Opr")), 1);
+    EXPECT_EQ(count(QStringLiteral("Pwr")), 0);
+    EXPECT_EQ(count(QStringLiteral("NoMenu")), 0);
 }
 
 TEST_P(OperatorTest, BuiltInOperatorsStandInForAnExactCodeWithoutRow)
