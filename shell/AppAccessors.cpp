@@ -26,12 +26,6 @@ CQoApp* GetQoApp()
     return dynamic_cast<CQoApp*>(GetKelApp());
 }
 
-int GetCurrentYear()
-{
-    CQoApp* app = GetQoApp();
-    return app ? app->SysTab().Year() : 0;
-}
-
 int GetProgramVersion()
 {
     CQoApp* app = GetQoApp();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "controls/lists/DataFileHooks.h" // GetCurrentYear: the open data file's year, 0 before the first login
+
 #include <QString>
 
 class CQoApp;
@@ -12,8 +14,6 @@ class CQodbs;
 
 // The application object, or null when the program made none.
 CQoApp* GetQoApp();
-// The year of the open data file; 0 before the first login.
-int GetCurrentYear();
 // The program's version number (15).
 int GetProgramVersion();
 // 1: one data file per year.

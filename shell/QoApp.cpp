@@ -19,13 +19,14 @@ CQoApp::CQoApp()
     , m_archiveWord(QStringLiteral("会计档案"))
 {
     CQoApp::SetProductIdentity();
-    m_listServices = std::make_unique<CQoAppListServices>(this);
-    SetQoListServices(m_listServices.get());
+    auto services = std::make_unique<CQoAppListServices>(this);
+    InstallAppServices(this, services.get());
+    m_listServices = std::move(services);
 }
 
 CQoApp::~CQoApp()
 {
-    SetQoListServices(nullptr);
+    UninstallAppServices();
     DestroyMainFrame();
     // The modules go before the settings path they were read from is reset.
     m_dataTypes.clear();
