@@ -21,11 +21,13 @@ CQoApp::CQoApp()
     CQoApp::SetProductIdentity();
     m_listServices = std::make_unique<CQoAppListServices>(this);
     SetQoListServices(m_listServices.get());
+    InstallAppDataFileHooks();
 }
 
 CQoApp::~CQoApp()
 {
     SetQoListServices(nullptr);
+    CloseDataFile();
     DestroyMainFrame();
     // The modules go before the settings path they were read from is reset.
     m_dataTypes.clear();
@@ -86,8 +88,7 @@ bool CQoApp::InitInstance(const QStringList& args)
 int CQoApp::ExitInstance()
 {
     m_dlgPos.Save();
-    // The connection belongs to the login; it is closed and released there.
-    m_sysTab.db = nullptr;
+    CloseDataFile();
     return 0;
 }
 
@@ -130,12 +131,6 @@ int CQoApp::IsGroupMode(QString* term)
     return 0;
 }
 
-bool CQoApp::Login(const QString&)
-{
-    UpdateModuleAvailability();
-    return true;
-}
-
 void CQoApp::SetIdentity(int kind, const QString& prefix, const QString& ext, const QString& desc, const QString& name,
                          const QString& title)
 {
@@ -165,20 +160,6 @@ QString CQoApp::VersionNameOf(int version)
     return QString::fromUtf8(names[version]);
 }
 
-void CQoApp::UpdateModuleAvailability()
-{
-    for (auto& type : m_dataTypes)
-        type->SetEnabled(true);
-    if (m_mainFrame)
-        m_mainFrame->UpdateFrameTitle();
-}
-
-void CQoApp::InitRecordCaches()
-{
-    m_cacheReload[0] = 1;
-    m_cacheReload[1] = 1;
-}
-
 void CQoApp::GetAllRights(QStringList& codes, QStringList& names)
 {
     codes.clear();
@@ -197,8 +178,12 @@ void CQoApp::GetAllRights(QStringList& codes, QStringList& names)
     }
 }
 
-int CQoApp::OnAppCommand(int)
+int CQoApp::OnAppCommand(int commandId)
 {
+    if (commandId == 43100) {
+        OnLoginCommand();
+        return 1;
+    }
     return 0;
 }
 
