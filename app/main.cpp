@@ -1,4 +1,5 @@
 #include "shell/Qolt.h"
+#include "sysadmin/GlDataType.h"
 
 #include <QApplication>
 #include <QStringList>
@@ -9,6 +10,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setOrganizationName("verolan");
     QApplication::setApplicationName("Qolt");
+    InstallManagementModule();
     CQolt qolt;
     // QApplication has taken its own options out of argv by now.
     QStringList args;

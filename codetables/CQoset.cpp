@@ -1,4 +1,5 @@
 #include "codetables/CQoset.h"
+#include "codetables/QosetServices.h"
 
 #include "foundation/database/QoListServices.h"
 #include "foundation/database/Qodbs.h"
@@ -6,9 +7,6 @@
 #include "foundation/database/SqlConditions.h"
 #include "foundation/util/CharClass.h"
 #include "foundation/util/PinyinInitials.h"
-
-#include <QHash>
-#include <QMutex>
 
 QO_REGISTER_TABLE_CLASS(CQosetClass)
 
@@ -40,15 +38,24 @@ bool CQosetClass::HasBalances(int) const { return false; }
 bool CQosetClass::OnCodeChanged(CQodbs*, int, CQoset&, const CQoset&) const { return true; }
 bool CQosetClass::NotifyChange(CQodbs*, int, CQoset&, int, const CQoset*) const { return true; }
 
-// No module asks to be consulted yet: the module checks and the template check join here
-// when the modules register them.
-bool CQosetClass::CanChange(CQodbs*, int, const CQoset&, const CQoset&, int, const CQoset*) const { return true; }
-bool CQosetClass::CanDelete(CQodbs*, int, const CQoset&) const { return true; }
+// An added record asks as operation 0, a change as operation 1.
+bool CQosetClass::CanChange(CQodbs* db, int nTab, const CQoset& record, const CQoset&, int flag,
+                            const CQoset* other) const
+{
+    return GetQosetServices().CheckAllModules(db, nTab, flag ? 0 : 1, record, other) != 0;
+}
+
+bool CQosetClass::CanDelete(CQodbs* db, int nTab, const CQoset& record) const
+{
+    return GetQosetServices().CheckAllModules(db, nTab, 2, record, nullptr) != 0;
+}
+
 bool CQosetClass::CheckUnitRight(CQodbs* db, int nTab, int operation, const CQoset& record) const
 {
     if (operation > 2 || !UsesUnit(nTab) || GetQoListServices().CheckModuleRight(0, 10, false))
         return true;
-    // Grants on single units cannot be read yet, so only the all-units right opens a unit.
+    if (GetQosetServices().CheckUnitGrant(db, QString(), record.GetUnit()))
+        return true;
     record.Refuse(db, nTab, QStringLiteral("没有内部单位“%1”的数据权限！").arg(record.GetUnit()));
     return false;
 }
@@ -239,48 +246,4 @@ int CQoset::ValidateCodeName(CQodbs* db, int nTab)
             text.clear();
     }
     return CQordsSql::Validate(*this, db, nTab) ? 1 : 0;
-}
-
-// ---------------------------------------------------------------------------------------------
-// Message text of a connection
-
-namespace {
-
-// The connection has no message text of its own yet: the notices are kept here per
-// connection until they are shown or cleared.
-QHash<const CQodbs*, QString>& messageTexts()
-{
-    static QHash<const CQodbs*, QString> texts;
-    return texts;
-}
-
-QMutex& messageMutex()
-{
-    static QMutex mutex;
-    return mutex;
-}
-
-} // namespace
-
-QString CQoset::GetMessageText(CQodbs* db)
-{
-    QMutexLocker lock(&messageMutex());
-    return messageTexts().value(db);
-}
-
-void CQoset::AppendMessage(CQodbs* db, const QString& line)
-{
-    if (line.isEmpty() || !db)
-        return;
-    QMutexLocker lock(&messageMutex());
-    QString& text = messageTexts()[db];
-    if (!text.isEmpty())
-        text += u'\n';
-    text += line;
-}
-
-void CQoset::ClearMessageText(CQodbs* db)
-{
-    QMutexLocker lock(&messageMutex());
-    messageTexts().remove(db);
 }

@@ -170,10 +170,38 @@ public:
 
     // ---- Reference checks ----
     // 1 when a table of the data file refers to the code (message stored), 0 not, -1 failure.
+    // Besides the relations the tables declare, the record grants of a table kept with
+    // operator grants and the report cells of a registered report module refer to it.
     int IsCodeInUse(CQodbs* db, int nTab);
+    // Deletes the record grants exactly on this record (of the operators whose code begins
+    // with oprCode; of all with an empty one); nonzero on success.
+    int DeleteOwnGrants(CQodbs* db, int nTab, const QString& oprCode = QString());
+
+    // ---- Quiet checks ----
+    // Validation, position and the modules' consent for the record as a general-ledger
+    // account (table type 1), without saving; other is the record as stored. The first
+    // refusal's 0 is the result.
+    int CheckNewRecord(CQodbs* db, int unused1, int unused2, const CQoset* other);
+    // Whether the text column's values follow the code hierarchy: ancestors must hold a prefix
+    // of this record's value, descendants a value that begins with it (empty values take no
+    // part). 0 with the offending rows listed in the connection's error, 1 when consistent,
+    // -1 on failure.
+    int CheckParentChildConsistency(CQodbs* db, int nTab, int column, const QString& title);
 
     // ---- Adding and modifying ----
     int CheckAddPosition(CQodbs* db, int nTab, CQoset& parent);
+    // Decides whether a new record under parent is public or private to the current unit and
+    // sets its unit; 1 when a unit could be assigned. ask becomes 1 when the record could
+    // have been the other kind (the caller may ask). preferPrivate: 1 private to a leaf
+    // current unit, any other nonzero value the same where the operator could choose, 0 public.
+    int CheckPublicPrivatePosition(CQodbs* db, int nTab, const CQoset& parent, const QString& unit,
+                                   const QString& oprCode, int& ask, int preferPrivate);
+    // Prepares a new record at the position of code for an import: with placement 1 the code
+    // is the parent of the new row, with 0 the parent is the deepest existing row above the
+    // code. parent receives the parent (blank at the top), levels the number of rows above
+    // the new one. 1 when the unit was decided and a code proposed, else 0.
+    int PlaceImportedRow(CQodbs* db, int nTab, const QString& unit, const QString& code, CQoset& parent, int& levels,
+                         int placement, int preferPrivate = 1);
     virtual int CheckSameName(CQodbs* db, int nTab);
     virtual int InsertRecord(CQodbs* db, int nTab, int& sameName);
     virtual int InsertQuiet(CQodbs* db, int nTab);
@@ -195,12 +223,6 @@ public:
     int InsertInTrans(CQodbs* db, int nTab);
     int ModifyInTrans(CQodbs* db, int nTab, CQoset& old);
     int DeleteInTrans(CQodbs* db, int nTab, const QString& unit, const QString& codes, bool report);
-
-    // The message text of the connection: notices collected for the operator during the
-    // last operation (shown by the caller after its commit).
-    static QString GetMessageText(CQodbs* db);
-    static void AppendMessage(CQodbs* db, const QString& line);
-    static void ClearMessageText(CQodbs* db);
 
 protected:
     // A fresh record of this record's class.

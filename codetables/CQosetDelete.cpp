@@ -44,9 +44,18 @@ int CQoset::DeleteRecord(CQodbs* db, int nTab, const QString& unit, const QStrin
             return 0;
         last = left == 0;
     }
-    const int inUse = IsCodeInUse(db, nTab);
+    int inUse = IsCodeInUse(db, nTab);
     if (inUse < 0)
         return 0;
+    if (inUse > 0 && last && !hasParent && cls.HasOperatorRights(nTab)) {
+        // The record's own grants go with it; left behind on an empty code they would grant
+        // the whole table. Only what else uses it counts from here on.
+        if (!DeleteOwnGrants(db, nTab))
+            return 0;
+        inUse = IsCodeInUse(db, nTab);
+        if (inUse < 0)
+            return 0;
+    }
     // Booked rows keep their code: without a parent to take them over, a record in use stays.
     if (inUse > 0 && !(last && hasParent))
         return 0;
@@ -95,7 +104,7 @@ int CQoset::DeleteRecord(CQodbs* db, int nTab, const QString& unit, const QStrin
     if (!DeleteDependentRows(db, nTab) || !OnDeleted(db, nTab))
         return 0;
     if (last && inUse > 0 && report) {
-        AppendMessage(db, ReplaceTerms(QStringLiteral("被删除的是") + (hasParent ? QStringLiteral("本级") : QString()) +
+        db->AppendMessage(ReplaceTerms(QStringLiteral("被删除的是") + (hasParent ? QStringLiteral("本级") : QString()) +
                                            QStringLiteral("最后一##numna@##rds@，它的##imf@") +
                                            (hasParent ? QStringLiteral("本级   由它的父项继承！")
                                                       : QStringLiteral("以后将不再具有##rds@属性！")),

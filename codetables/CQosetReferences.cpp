@@ -1,5 +1,7 @@
 #include "codetables/CQoset.h"
 #include "codetables/CQosetSql.h"
+#include "codetables/CTabOpr.h"
+#include "codetables/QosetServices.h"
 
 #include "foundation/database/QoListServices.h"
 #include "foundation/database/Qodbs.h"
@@ -64,7 +66,21 @@ QString columnCaption(const QString& table, const QString& field)
 
 int referencingRelations(const CQoset& record, CQodbs* db, int nTab, QList<CFieldRalate>& relations)
 {
-    return record.GetReferencingRelations(db, nTab, registeredTables(), relations);
+    record.GetReferencingRelations(db, nTab, registeredTables(), relations);
+    const QString table = record.GetTableName(nTab);
+    // The grants name their code table in a column, so no table declares them as a relation.
+    // They count as uses of the record: a grant passes to the parent or goes with the last
+    // top-level record explicitly, never silently.
+    if (record.SetClass().HasOperatorRights(nTab))
+        relations << CFieldRalate(QStringLiteral("TabOpr"), QStringLiteral("KNO"), TabOprTableCondition(table), false,
+                                  QStringLiteral("HDO"));
+    // The cells of reports whose department table is this table.
+    if (GetQosetServices().HasReportModule())
+        relations << CFieldRalate(QStringLiteral("BbInfo6"), QStringLiteral("DEP"),
+                                  QStringLiteral("nNo In (Select nNo From BbInfo Where \aUpper\b(DEPTAB)=") +
+                                      QuoteText(table.toUpper()) + u')',
+                                  false, QStringLiteral("HDO"));
+    return int(relations.size());
 }
 
 } // namespace
@@ -76,6 +92,9 @@ int CQoset::IsCodeInUse(CQodbs* db, int nTab)
     QStringList users;
     const QStringList codes = GetCode().split(u';');
     for (const CFieldRalate& relation : std::as_const(relations)) {
+        // Dependent rows (an operator's rights, say) go with the record; they never keep it.
+        if (relation.cascade)
+            continue;
         int rows = 0;
         for (const QString& code : codes) {
             const int n = db->CountRecords(relation.table, QString(), codeFilter(*this, relation, code));
@@ -134,6 +153,16 @@ int CQoset::DeleteDependentRows(CQodbs* db, int nTab)
         }
     }
     return 1;
+}
+
+int CQoset::DeleteOwnGrants(CQodbs* db, int nTab, const QString& oprCode)
+{
+    QString where = TabOprTableCondition(GetTableName(nTab)) + QStringLiteral(" And KNO=") + QuoteText(GetCode());
+    if (UsesUnit(nTab))
+        where += QStringLiteral(" And HDO=") + QuoteText(GetUnit());
+    if (!oprCode.isEmpty())
+        where += QStringLiteral(" And ") + MakeLikeCondition(QStringLiteral("OPR"), oprCode);
+    return db->Execute(QStringLiteral("Delete From TabOpr Where ") + where) ? 1 : 0;
 }
 
 int CQoset::WriteLog(CQodbs* db, int nTab, QChar operation, const QString& text) const

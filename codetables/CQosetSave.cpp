@@ -1,5 +1,6 @@
 #include "codetables/CQoset.h"
 #include "codetables/CQosetSql.h"
+#include "codetables/QosetServices.h"
 
 #include "foundation/database/Qodbs.h"
 #include "foundation/database/RecordSql.h"
@@ -36,6 +37,18 @@ int CQoset::CheckAddPosition(CQodbs* db, int nTab, CQoset& parent)
             return Refuse(db, nTab,
                           QStringLiteral("此位置已有") + other + QStringLiteral("有##rds@，不能再在该位置增加") + mine +
                               QStringLiteral("有##rds@！"));
+        }
+    }
+    // A private record belongs to an existing leaf internal unit; the unit table says so in
+    // its own words. Without a known unit table there is nothing to ask.
+    if (HasUnitColumn() && !GetUnit().isEmpty()) {
+        if (const CQosetClass* units = GetQosetServices().GetUnitTableClass()) {
+            CQoset unit(*units);
+            unit.InitSchema();
+            if (unit.CheckCode(db, 0, QString(), GetUnit()) != 1) {
+                db->SetErrorField(GetColumnByKind(QoKindUnit).GetKeyName());
+                return 0;
+            }
         }
     }
     return 1;
@@ -139,7 +152,7 @@ int CQoset::InsertRecord(CQodbs* db, int nTab, int& sameName)
                                 QStringLiteral("增加") + GetCaptionFor(db, nTab) + QStringLiteral("：") +
                                     privatePrefix(*this) + ExpandKeyTemplate(QStringLiteral("KNO(NA)")));
     if (logged && first) {
-        AppendMessage(db, ReplaceTerms(tree && !GetParent().isEmpty()
+        db->AppendMessage(ReplaceTerms(tree && !GetParent().isEmpty()
                                            ? QStringLiteral("这是本级第一##numna@##rds@，它的##father@的##imf@由它继承！")
                                            : QStringLiteral("这是第一##numna@##rds@，目前所有的##imf@归它所有！"),
                                        nTab));
@@ -152,7 +165,7 @@ int CQoset::InsertQuiet(CQodbs* db, int nTab)
     int sameName = 1;
     const int result = InsertRecord(db, nTab, sameName);
     if (result)
-        ClearMessageText(db);
+        db->SetCommitMessage(QString());
     return result;
 }
 
@@ -186,7 +199,7 @@ int CQoset::ModifyQuiet(CQodbs* db, int nTab, CQoset& old)
     int sameName = 1;
     const int result = ModifyRecord(db, nTab, old, merge, sameName);
     if (result)
-        ClearMessageText(db);
+        db->SetCommitMessage(QString());
     return result;
 }
 
@@ -346,12 +359,13 @@ int runAsking(CQodbs* db, const Attempt& attempt, int& flagA, int* flagB)
     for (;;) {
         const int beforeA = flagA;
         const int beforeB = flagB ? *flagB : 0;
-        CQoset::ClearMessageText(db);
+        // A begin outside a transaction empties the information text; inside one the attempt
+        // extends the outer text.
+        const QString before = db->IsInTransaction() ? db->GetCommitMessage() : QString();
         if (!db->BeginTrans())
             return 0;
         const int result = attempt();
         if (result) {
-            db->SetCommitMessage(CQoset::GetMessageText(db));
             if (!db->CommitTrans()) {
                 db->RollbackTrans(false);
                 return 0;
@@ -360,6 +374,8 @@ int runAsking(CQodbs* db, const Attempt& attempt, int& flagA, int* flagB)
         }
         const QString question = db->GetLastError();
         db->RollbackTrans(false);
+        // Notices of an attempt that was undone are not shown by an outer commit.
+        db->SetCommitMessage(before);
         db->SetErrorText(question);
         const bool asked = flagA != beforeA || (flagB && *flagB != beforeB);
         if (!asked)

@@ -7,12 +7,46 @@
 #include "shell/QoLog.h"
 #include "shell/SysTab.h"
 
-void CGlDataType::RegisterTemplates()
+#include <QHash>
+
+namespace {
+
+QHash<int, QoDataTypeMaker>& makers()
+{
+    static QHash<int, QoDataTypeMaker> installed;
+    return installed;
+}
+
+} // namespace
+
+void SetDataTypeMaker(int moduleId, QoDataTypeMaker maker)
+{
+    if (maker)
+        makers().insert(moduleId, maker);
+    else
+        makers().remove(moduleId);
+}
+
+CQoDataType* MakeDataType(int moduleId)
+{
+    if (const QoDataTypeMaker maker = makers().value(moduleId))
+        return maker();
+    switch (moduleId) {
+    case QoModuleManagement: return new CQoSysDataType;
+    case QoModuleAccounting: return new CZwDataType;
+    case QoModuleCashier: return new CXmDataType;
+    case QoModuleReports: return new CBbDataType;
+    case QoModuleBudget: return new CZbDataType;
+    default: return nullptr;
+    }
+}
+
+void CQoSysDataType::RegisterTemplates()
 {
     SetIdentity(QoModuleManagement, QStringLiteral("管理"), 308);
 }
 
-void CGlDataType::GetTables(QList<CQoTable>& out)
+void CQoSysDataType::GetTables(QList<CQoTable>& out)
 {
     out << CQoTable{0, CSysTab()} << CQoTable{0, CSysCsTab()} << CQoTable{0, COpr()} << CQoTable{0, CPwr()}
         << CQoTable{0, CNoMenu()} << CQoTable{0, CQoLog()};

@@ -8,8 +8,15 @@
 // Module ids, as every other part of the program addresses the modules.
 enum QoModuleId { QoModuleManagement = 0, QoModuleAccounting = 1, QoModuleCashier = 2, QoModuleReports = 3, QoModuleBudget = 4 };
 
-// 管理
-class CGlDataType : public CFormDataType {
+// A module folder above the shell installs the maker of its own data type at start-up; the
+// product then registers that class in place of the stand-in of the module.
+using QoDataTypeMaker = CQoDataType* (*)();
+void SetDataTypeMaker(int moduleId, QoDataTypeMaker maker);
+// A new object of the installed class of the module, else of its stand-in below.
+CQoDataType* MakeDataType(int moduleId);
+
+// 管理, as it stands while the management module is not installed: the system tables only.
+class CQoSysDataType : public CFormDataType {
 public:
     void RegisterTemplates() override;
     // The system tables: operators, rights, disabled menus, the log, the identity row and

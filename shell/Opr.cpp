@@ -3,6 +3,7 @@
 #include "foundation/database/Qodbs.h"
 #include "foundation/database/RecordSql.h"
 #include "foundation/database/SqlConditions.h"
+#include "foundation/util/CodeNumbers.h"
 #include "shell/NoMenu.h"
 #include "shell/Pwr.h"
 
@@ -35,6 +36,25 @@ void fillTexts(COpr& self, int column, const QString& code, const QMap<QString, 
     } else {
         self.GetStr(column) = byCode.value(code).join(separator);
     }
+}
+
+// The stored form of the record's password: a typed one becomes a hash (the left mark kept
+// in front); a stored form stays, and a scrambled one stays unreadable and denies.
+bool toStoredPassword(CQodbs* db, CQords& r)
+{
+    QString& psd = r.GetStr(COpr::ColPassword);
+    QString bare = psd.startsWith(kOprLeftMark) ? psd.mid(1) : psd;
+    if (bare.startsWith(kPlainMark))
+        bare.remove(0, 1);
+    else if (bare.isEmpty() || isHash(bare) || bare.at(0) < QChar(0x20))
+        return true;
+    const QString hash = HashPassword(bare);
+    if (hash.isEmpty()) {
+        db->SetErrorText(QStringLiteral("密码不能超过%1个字符").arg(kQoPasswordMaxLength));
+        return false;
+    }
+    psd = (psd.startsWith(kOprLeftMark) ? QString(kOprLeftMark) : QString()) + hash;
+    return true;
 }
 
 } // namespace
@@ -79,10 +99,83 @@ QString COprTable::GetTerm(const QString& placeholder, int nTab) const
         {QStringLiteral("##name@"), QStringLiteral("姓名")},  {QStringLiteral("##numna@"), QStringLiteral("个")},
         {QStringLiteral("##imf@"), QStringLiteral("资料")}};
     const auto it = words.constFind(placeholder);
-    return it != words.constEnd() ? *it : CQoTableClass::GetTerm(placeholder, nTab);
+    return it != words.constEnd() ? *it : CQosetClass::GetTerm(placeholder, nTab);
 }
 
-COpr::COpr() : CQords(QoTableClassOf<COprTable>()) { }
+int COprTable::GetDefaultLevelLength(int, int) const
+{
+    return 3;
+}
+
+bool COprTable::IsCodeLengthLocked(int) const
+{
+    return true;
+}
+
+bool COprTable::CheckUnitRight(CQodbs* db, int nTab, int operation, const CQoset& record) const
+{
+    if (!CQosetClass::CheckUnitRight(db, nTab, operation, record))
+        return false;
+    if (operation != 2)
+        return true;
+    COpr opr;
+    opr.Copy(record);
+    return opr.CheckUnitRight(db, nTab, 2, nullptr) != 0;
+}
+
+COpr::COpr() : CQoset(QoTableClassOf<COprTable>()) { }
+
+int COpr::InsertRecord(CQodbs* db, int nTab, int& sameName)
+{
+    if (!toStoredPassword(db, *this))
+        return 0;
+    return CQoset::InsertRecord(db, nTab, sameName);
+}
+
+int COpr::ModifyRecord(CQodbs* db, int nTab, CQoset& old, int& merge, int& sameName)
+{
+    if (!CheckUnitRight(db, nTab, 1, &old))
+        return 0;
+    return CQoset::ModifyRecord(db, nTab, old, merge, sameName);
+}
+
+bool COpr::GetCellText(QString& out, int nTab, int column, bool display) const
+{
+    if (!CQoset::GetCellText(out, nTab, column, display))
+        return false;
+    if (column == ColName && !Password().isEmpty())
+        out += QStringLiteral("(*)");
+    return true;
+}
+
+int COpr::SelectByCode(const QString& code, const QList<CQords>& source, int mode, QList<CQords>* out)
+{
+    const int n = CQoset::SelectByCode(code, source, mode, out);
+    if (n != 0 || mode != 0)
+        return n;
+    QList<CQords> builtIn;
+    BuildDefaultOperators(builtIn);
+    return CQoset::SelectByCode(code, builtIn, 0, out);
+}
+
+int COpr::FindRecordOrDefault(CQodbs* db, int nTab, bool subUnits, const QString& unit, const QString& code, int mode,
+                              QList<CQords>* out)
+{
+    QList<CQords> rows;
+    const int n = FindRecord(db, nTab, subUnits, unit, code, mode, &rows);
+    if (n < 0)
+        return n;
+    if (n == 0 && mode == 0) {
+        QList<CQords> builtIn;
+        BuildDefaultOperators(builtIn);
+        return CQoset::SelectByCode(code, builtIn, 0, out);
+    }
+    if (n > 0)
+        Copy(rows.first());
+    if (out)
+        *out = rows;
+    return n;
+}
 
 void BuildDefaultOperators(QList<CQords>& out)
 {
@@ -207,19 +300,8 @@ int COpr::CheckUnitRight(CQodbs* db, int nTab, int mode, const CQords* old) cons
 bool COpr::InsertRecords(CQodbs* db, QList<CQords>& records)
 {
     for (CQords& r : records) {
-        QString& psd = r.GetStr(ColPassword);
-        QString bare = psd.startsWith(kOprLeftMark) ? psd.mid(1) : psd;
-        if (bare.startsWith(kPlainMark))
-            bare.remove(0, 1);
-        else if (bare.isEmpty() || isHash(bare) || bare.at(0) < QChar(0x20))
-            continue; // already a stored form; a scrambled one stays unreadable and denies
-
-        const QString hash = HashPassword(bare);
-        if (hash.isEmpty()) {
-            db->SetErrorText(QStringLiteral("密码不能超过%1个字符").arg(kQoPasswordMaxLength));
+        if (!toStoredPassword(db, r))
             return false;
-        }
-        psd = (psd.startsWith(kOprLeftMark) ? QString(kOprLeftMark) : QString()) + hash;
     }
     COpr proto;
     return CQordsSql::InsertRecords(proto, db, 0, records) == 1;
@@ -279,15 +361,6 @@ int COpr::VerifyPassword(CQodbs* db, const QString& typed)
             GetStr(ColPassword) = fresh.Password();
     }
     return 1;
-}
-
-QString ShiftTextChars(const QString& text)
-{
-    // Past the ASCII digits and letters that codes use.
-    QString out = text;
-    for (QChar& c : out)
-        c = QChar(char16_t(c.unicode() + 0x100));
-    return out;
 }
 
 int COpr::MapOperatorsFromDataFile(CQodbs* db, CQodbs* other, const QStringList& tables, const QStringList& columns)

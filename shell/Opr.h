@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/database/CQoList.h"
+#include "codetables/CQoset.h"
 #include "foundation/records/CQoTableClass.h"
 #include "foundation/records/CQords.h"
 
@@ -12,25 +12,45 @@ class CQodbs;
 
 // The operators "Opr" ("操作员"): code, name and password, plus two texts that are not stored:
 // the rights text and the disabled-menu text. Values in column order: 0 OPNO, 1 NA, 2 PSD,
-// 3 PWR, 4 NOMENU. "101" is the administrator.
-class COprTable : public CQoList {
+// 3 PWR, 4 NOMENU. "101" is the administrator. A flat code table: one level of three
+// characters that can never change length.
+class COprTable : public CQosetClass {
 public:
-    COprTable() : CQoList(QStringLiteral("COpr")) {}
+    COprTable() : CQosetClass(QStringLiteral("COpr")) {}
     int GetRightNo(int nTab, int op) const override;
     int GetColumns(CQoDbColArray& columns) const override;
     QString GetCaption(int nTab) const override;
     QString GetTerm(const QString& placeholder, int nTab) const override;
+    int GetDefaultLevelLength(int level, int nTab) const override;
+    bool IsCodeLengthLocked(int nTab) const override;
+    // The base check, then: the administrator is never deleted.
+    bool CheckUnitRight(CQodbs* db, int nTab, int operation, const CQoset& record) const override;
 };
 
 // The stored password: "" for none, else an Argon2id hash string; a leading U+0006 marks an
 // operator who has left, who can never log in.
 inline constexpr QChar kOprLeftMark = QChar(0x0006);
 
-class COpr : public CQords {
+class COpr : public CQoset {
 public:
     enum { ColCode = 0, ColName = 1, ColPassword = 2, ColRights = 3, ColNoMenu = 4 };
 
     COpr();
+
+    // ---- The code-table base's operations, as operators need them ----
+    // A password that is not yet a stored form is hashed before the row is written.
+    int InsertRecord(CQodbs* db, int nTab, int& sameName) override;
+    // The administrator keeps his code, whatever the rest of the change.
+    int ModifyRecord(CQodbs* db, int nTab, CQoset& old, int& merge, int& sameName) override;
+    // The name of an operator with a password is followed by "(*)".
+    bool GetCellText(QString& out, int nTab, int column, bool display) const override;
+    // The rows already loaded; an exact code that none of them has is looked up among the
+    // built-in operators.
+    using CQoset::SelectByCode;
+    int SelectByCode(const QString& code, const QList<CQords>& source, int mode, QList<CQords>* out = nullptr) override;
+    // FindRecord, and for an exact code that no row has, the built-in operators.
+    int FindRecordOrDefault(CQodbs* db, int nTab, bool subUnits, const QString& unit, const QString& code, int mode,
+                            QList<CQords>* out = nullptr);
 
     QString Password() const { return GetStr(ColPassword); }
     QString RightsText() const { return GetStr(ColRights); }
@@ -85,6 +105,3 @@ public:
 
 // The built-in operators "001" 维护员 and "002" 查询员, which have no rows.
 void BuildDefaultOperators(QList<CQords>& out);
-
-// Every character's code raised by a fixed offset, out of the characters codes use.
-QString ShiftTextChars(const QString& text);

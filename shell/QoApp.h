@@ -15,6 +15,7 @@ class CQoListServices;
 #include <memory>
 #include <vector>
 
+class CCaculate;
 class CQoDataType;
 class CQoMainFrm;
 class CQodbs;
@@ -109,6 +110,22 @@ public:
     virtual int CallModulesTableStep(int step, const QString& text, const QVariant& value, const QString& text2,
                                      QString& out, const QString& moduleIds);
     virtual void JoinModuleTexts(QString& out);
+    // Deletes the rows of the years first..last (a negative year leaves that side open) from
+    // every module table, all or nothing; mode 1 is the clearing mode. 0 on failure.
+    virtual int DeleteRangeInTables(CQodbs* db, int mode, int firstYear, int lastYear);
+    // Copies every module table without periods from source into target, all or nothing.
+    virtual int CopyYearlessTables(CQodbs* target, CQodbs* source, int year);
+    // Each module's clearing, then the rows of the years first..yearAfterLast-1; all or nothing.
+    virtual int ClearPeriodData(CQodbs* db, int firstYear, int yearAfterLast);
+    // Moves the years from firstNewYear on into the new data file and ends the old one with
+    // lastKeptYear. A failure leaves both data files as they were.
+    virtual int SplitYearData(CQodbs* oldDb, CQodbs* newDb, int lastKeptYear, int firstNewYear);
+    // The first nonzero answer of the modules to a formula function, else 0.
+    virtual int CallModuleFunction(CCaculate* calc, const QString& name, const QString& args, QString& value, int& type);
+    // Every module's consent to the operation on the record; 0 at the first refusal.
+    virtual int CheckAllModules(CQodbs* db, int nTab, int operation, const CQords* record, const CQords* other);
+    // The archive entries of every enabled module; their count, or -1.
+    virtual int GetProvidableItems(CQodbs* db, QList<CQords>& items);
     // An application command the frame does not handle itself; 0 when nobody handled it.
     virtual int OnAppCommand(int commandId);
     // Whether the frame may close with the background tasks still running; true without tasks.

@@ -302,3 +302,32 @@ void CQoApp::JoinModuleTexts(QString& out)
     }
     out = parts.join(u' ');
 }
+
+int CQoApp::CallModuleFunction(CCaculate* calc, const QString& name, const QString& args, QString& value, int& type)
+{
+    for (CQoDataType* module : DataTypes()) {
+        const int r = module->CallFunction(calc, name, args, value, type);
+        if (r != 0)
+            return r;
+    }
+    return 0;
+}
+
+int CQoApp::CheckAllModules(CQodbs* db, int nTab, int operation, const CQords* record, const CQords* other)
+{
+    for (CQoDataType* type : DataTypes()) {
+        if (!type->CheckAll(db, nTab, operation, record, other))
+            return 0;
+    }
+    return 1;
+}
+
+int CQoApp::GetProvidableItems(CQodbs* db, QList<CQords>& items)
+{
+    items.clear();
+    for (CQoDataType* type : DataTypes()) {
+        if (type->IsEnabled() && type->GetProvidableItems(db, items) < 0)
+            return -1;
+    }
+    return int(items.size());
+}

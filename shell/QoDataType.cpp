@@ -152,6 +152,21 @@ void CQoDataType::SetItemMenuRight(QTreeWidget*, QTreeWidgetItem*, int) { }
 
 void CQoDataType::RunPeriodicCheck(int) { }
 
+int CQoDataType::CallFunction(CCaculate*, const QString&, const QString&, QString&, int&)
+{
+    return 0;
+}
+
+int CQoDataType::CheckAll(CQodbs*, int, int, const CQords*, const CQords*)
+{
+    return 1;
+}
+
+int CQoDataType::GetProvidableItems(CQodbs*, QList<CQords>& items)
+{
+    return int(items.size());
+}
+
 void CQoDataType::SetIdentity(int moduleId, const QString& caption, int imageId)
 {
     m_moduleId = moduleId;

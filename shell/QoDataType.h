@@ -5,7 +5,9 @@
 #include <QStringList>
 #include <QVariant>
 
+class CCaculate;
 class CQodbs;
+class CQords;
 struct CQoTable;
 class QMenu;
 class QTreeWidget;
@@ -72,6 +74,15 @@ public:
     virtual int DeleteItem(QTreeWidgetItem* item);
     virtual void SetItemMenuRight(QTreeWidget* tree, QTreeWidgetItem* item, int enable);
     virtual void RunPeriodicCheck(int value);
+
+    // A formula function of the module: 0 when the name is not the module's, 1 success, any
+    // other value failure; value and type receive the result.
+    virtual int CallFunction(CCaculate* calc, const QString& name, const QString& args, QString& value, int& type);
+    // Whether the module allows the operation (2 a deletion, 0 and 1 changes) on
+    // the record of the table; 0 refuses, with the module's message in the connection.
+    virtual int CheckAll(CQodbs* db, int nTab, int operation, const CQords* record, const CQords* other);
+    // Appends the module's archive entries; the array's count, below 0 on failure.
+    virtual int GetProvidableItems(CQodbs* db, QList<CQords>& items);
 
     int ModuleId() const { return m_moduleId; }
     int ImageId() const { return m_imageId; }

@@ -17,9 +17,6 @@ void CQolt::SetProductIdentity()
 void CQolt::RegisterDataTypes()
 {
     // The order is the function tree's and that of every loop over the modules.
-    (new CGlDataType)->Register();
-    (new CZbDataType)->Register();
-    (new CZwDataType)->Register();
-    (new CXmDataType)->Register();
-    (new CBbDataType)->Register();
+    for (const int id : {QoModuleManagement, QoModuleBudget, QoModuleAccounting, QoModuleCashier, QoModuleReports})
+        MakeDataType(id)->Register();
 }

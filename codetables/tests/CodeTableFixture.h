@@ -1,17 +1,21 @@
 #pragma once
 
 #include "codetables/CQoset.h"
+#include "codetables/CTabOpr.h"
+#include "codetables/QosetServices.h"
 
 #include "foundation/database/QoListServices.h"
 #include "foundation/database/RecordSql.h"
 #include "foundation/database/SqlConditions.h"
 #include "foundation/database/tests/DbTestFixture.h"
 
+#include <utility>
+
 // A coded tree table kept per unit, as the modules declare them: code column 20 wide.
 class CTestCodeClass : public CQosetClass {
 public:
-    CTestCodeClass()
-        : CQosetClass(QStringLiteral("CTestCode"))
+    explicit CTestCodeClass(const QString& className = QStringLiteral("CTestCode"))
+        : CQosetClass(className)
     {
     }
     int GetColumns(CQoDbColArray& columns) const override
@@ -21,7 +25,8 @@ public:
         code.mayBeEmpty = false;
         CQoDbCol name("NA", "名称", QoTypeWChar, 40, 0, 0, CQov(), false, false, QoKindName, 120);
         columns << code << CQoDbCol("FNO", "父码", QoTypeWChar, 20, 0, 0, CQov(), false, false, QoKindParent)
-                << name << CQoDbCol("MY", "金额", QoTypeDouble, 18, 0, 2, CQov(), false, false, QoKindNormal, 60);
+                << name << CQoDbCol("MY", "金额", QoTypeDouble, 18, 0, 2, CQov(), false, false, QoKindNormal, 60)
+                << CQoDbCol("TEL", "总账科目", QoTypeWChar, 20, 0, 0, CQov(QString()));
         return int(columns.size());
     }
     QString GetCaption(int) const override { return QStringLiteral("测试科目"); }
@@ -78,6 +83,29 @@ public:
     }
 };
 
+// The internal units, in their own words.
+class CTestUnitClass : public CQosetClass {
+public:
+    CTestUnitClass()
+        : CQosetClass(QStringLiteral("CTestUnit"))
+    {
+    }
+    int GetColumns(CQoDbColArray& columns) const override
+    {
+        CQosetClass::GetColumns(columns);
+        columns << CQoDbCol("KNO", "代码", QoTypeWChar, 12, 0, 0, CQov(), true, false, QoKindCode, 80)
+                << CQoDbCol("FNO", "父码", QoTypeWChar, 12, 0, 0, CQov(), false, false, QoKindParent)
+                << CQoDbCol("NA", "名称", QoTypeWChar, 40, 0, 0, CQov(), false, false, QoKindName, 120);
+        return int(columns.size());
+    }
+    bool IsHierarchical() const override { return true; }
+    QString GetTerm(const QString& placeholder, int nTab) const override
+    {
+        return placeholder == QLatin1String("##rds@") ? QStringLiteral("内部单位")
+                                                       : CQosetClass::GetTerm(placeholder, nTab);
+    }
+};
+
 inline CQoset TestCode(const QString& unit = QString(), const QString& code = QString(),
                        const QString& parent = QString(), const QString& name = QString())
 {
@@ -115,11 +143,34 @@ public:
     QList<CQoTable> tables;
 };
 
+// The subsystems above as the engine sees them: modules that may refuse, a unit table, unit
+// grants and a report module.
+class CTestQosetServices : public CQosetServices {
+public:
+    int CheckAllModules(CQodbs* db, int, int operation, const CQords&, const CQords*) override
+    {
+        operations << operation;
+        if (refuse < 0 || operation != refuse)
+            return 1;
+        db->SetErrorText(QStringLiteral("模块不同意！"));
+        return 0;
+    }
+    const CQosetClass* GetUnitTableClass() override { return unitTable; }
+    int CheckUnitGrant(CQodbs*, const QString&, const QString& unit) override { return grantedUnits.contains(unit); }
+    bool HasReportModule() override { return reports; }
+    int refuse = -1;
+    QList<int> operations;
+    const CQosetClass* unitTable = nullptr;
+    QStringList grantedUnits;
+    bool reports = false;
+};
+
 class CodeTableTest : public EngineTest {
 protected:
     void SetUp() override
     {
         SetQoListServices(&services);
+        SetQosetServices(&qoset);
         EngineTest::SetUp();
         if (HasFatalFailure() || IsSkipped())
             return;
@@ -132,6 +183,7 @@ protected:
     }
     void TearDown() override
     {
+        SetQosetServices(nullptr);
         SetQoListServices(nullptr);
         EngineTest::TearDown();
     }
@@ -153,7 +205,25 @@ protected:
         ASSERT_TRUE(db.Execute(QStringLiteral("Insert Into TestBook(HDO,N,KMDM,XMDM) Values(%1,%2,%3,%4)")
                                    .arg(QuoteText(unit)).arg(n).arg(QuoteText(account), QuoteText(item))));
     }
+    // The internal units 01 with its leaves 0101 and 0102, installed as the unit table.
+    void useUnitTable()
+    {
+        CQoset table(QoTableClassOf<CTestUnitClass>());
+        table.InitSchema();
+        ASSERT_TRUE(create(table)) << db.GetLastError().toStdString();
+        const std::pair<const char*, const char*> units[] = {{"01", ""}, {"0101", "01"}, {"0102", "01"}};
+        for (const auto& [code, parent] : units) {
+            CQoset u(QoTableClassOf<CTestUnitClass>());
+            u.InitSchema();
+            u.SetCode(code);
+            u.SetParent(parent);
+            u.SetName(QStringLiteral("单位"));
+            ASSERT_TRUE(CQordsSql::Insert(u, &db, 0)) << db.GetLastError().toStdString();
+        }
+        qoset.unitTable = &QoTableClassOf<CTestUnitClass>();
+    }
     CTestListServices services;
+    CTestQosetServices qoset;
     QStringList column(const QString& sql)
     {
         QStringList out;

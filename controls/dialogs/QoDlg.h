@@ -62,8 +62,9 @@ public:
     virtual bool OnCommand(int commandId);
 
     // OK: CheckAndAccept with OK and Cancel disabled meanwhile; closes when it agrees. A
-    // disabled OK button makes this do nothing. accept() runs the same.
-    void OnOK();
+    // disabled OK button makes this do nothing. accept(), Enter and the OK command all come
+    // here, so a dialog that checks more before closing overrides this one.
+    virtual void OnOK();
     void accept() override;
 
     // The context menu as it would be shown (help and calculators, BuildContextMenu, items

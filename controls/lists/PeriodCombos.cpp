@@ -1,5 +1,7 @@
 #include "controls/lists/PeriodCombos.h"
 
+#include "controls/dialogs/CQoEdit.h"
+
 #include "controls/app/CommandIds.h"
 #include "controls/app/CtrlIds.h"
 #include "controls/lists/DataFileHooks.h"
@@ -395,4 +397,19 @@ int GetComboSelPrefix3(QComboBox* c, QString& out)
 {
     out = c->currentIndex() >= 0 ? c->currentText().left(3) : QString();
     return 1;
+}
+
+void SetDateEditFormat(CQoEdit* dayEdit, const QString& date, CQoEdit* yearEdit, CQoEdit* monthEdit)
+{
+    const struct {
+        CQoEdit* edit;
+        int from, length;
+    } parts[] = {{yearEdit, 0, 4}, {monthEdit, 4, 2}, {dayEdit, 6, 2}};
+    for (const auto& part : parts) {
+        if (!part.edit)
+            continue;
+        part.edit->SetInputFormat(QStringLiteral("STRING DIGIT"), part.length);
+        part.edit->setMaxLength(part.length);
+        part.edit->setText(date.mid(part.from, part.length));
+    }
 }

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+class CQoEdit;
 class QComboBox;
 class QWidget;
 
@@ -54,3 +55,7 @@ bool ReadDateRange(QWidget* monthFrom, QWidget* monthTo, QWidget* yearFrom, QWid
                    QWidget* dayTo, QString& from, QString& to);
 // The first three characters of the selected entry (an operator number).
 int GetComboSelPrefix3(QComboBox* combo, QString& out);
+
+// Sets the three date edits to digits only (4, 2 and 2 of them) and fills them from a date text
+// of year, month and day (YYYYMMDD).
+void SetDateEditFormat(CQoEdit* dayEdit, const QString& date, CQoEdit* yearEdit, CQoEdit* monthEdit);

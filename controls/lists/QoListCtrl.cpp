@@ -9,6 +9,7 @@
 #include "controls/dialogs/QoDlg.h"
 #include "controls/lists/DataFileHooks.h"
 #include "controls/lists/ListExport.h"
+#include "controls/lists/ListPrint.h"
 #include "controls/lists/QoTreeCtrl.h"
 #include "foundation/util/AppRegPath.h"
 #include "foundation/util/CharClass.h"
@@ -18,6 +19,7 @@
 
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QListView>
 #include <QMenu>
 #include <QStyledItemDelegate>
 
@@ -243,6 +245,8 @@ CQoListCtrl::~CQoListCtrl()
 void CQoListCtrl::SetSingleSelection(bool single)
 {
     setSelectionMode(single ? QAbstractItemView::SingleSelection : QAbstractItemView::ExtendedSelection);
+    if (m_iconView)
+        m_iconView->setSelectionMode(selectionMode());
 }
 
 void CQoListCtrl::SetRowColours(const QList<QColor>& colours)
@@ -451,6 +455,113 @@ void CQoListCtrl::OnExport()
     ExportList(id, this, title, m_db);
 }
 
+void CQoListCtrl::SetViewStyle(int style)
+{
+    if (style < 43008 || style > 43011)
+        return;
+    m_viewStyle = style;
+    if (style == 43011) {
+        if (m_iconView)
+            m_iconView->hide();
+        viewport()->show();
+        return;
+    }
+    if (!m_iconView) {
+        m_iconView = new QListView(this);
+        m_iconView->setModel(model());
+        m_iconView->setSelectionModel(selectionModel());
+        m_iconView->setModelColumn(0);
+        m_iconView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        m_iconView->setResizeMode(QListView::Adjust);
+        m_iconView->setUniformItemSizes(true);
+        m_iconView->installEventFilter(this);
+        m_iconView->viewport()->installEventFilter(this);
+    }
+    m_iconView->setSelectionMode(selectionMode());
+    if (style == 43008) {
+        m_iconView->setViewMode(QListView::IconMode);
+        m_iconView->setIconSize(QSize(32, 32));
+        m_iconView->setFlow(QListView::LeftToRight);
+    } else {
+        m_iconView->setViewMode(QListView::ListMode);
+        m_iconView->setIconSize(QSize(16, 16));
+        // Small icons run along the rows, the list style down the columns.
+        m_iconView->setFlow(style == 43009 ? QListView::LeftToRight : QListView::TopToBottom);
+    }
+    m_iconView->setWrapping(true);
+    m_iconView->setMovement(QListView::Static);
+    m_iconView->setGeometry(rect());
+    viewport()->hide();
+    m_iconView->show();
+    m_iconView->raise();
+    if (hasFocus())
+        m_iconView->setFocus();
+}
+
+void CQoListCtrl::resizeEvent(QResizeEvent* e)
+{
+    QTreeWidget::resizeEvent(e);
+    if (m_iconView)
+        m_iconView->setGeometry(rect());
+}
+
+// The icon view answers keys, double-clicks and the context menu as the list does.
+bool CQoListCtrl::eventFilter(QObject* watched, QEvent* e)
+{
+    if (m_iconView && (watched == m_iconView || watched == m_iconView->viewport())) {
+        switch (e->type()) {
+        case QEvent::KeyPress: {
+            auto* key = static_cast<QKeyEvent*>(e);
+            // Moving about stays with the icon view, which knows its own layout.
+            switch (key->key()) {
+            case Qt::Key_Up:
+            case Qt::Key_Down:
+            case Qt::Key_Left:
+            case Qt::Key_Right:
+            case Qt::Key_PageUp:
+            case Qt::Key_PageDown:
+            case Qt::Key_Home:
+            case Qt::Key_End:
+                if (!(key->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier)))
+                    return false;
+                break;
+            default:
+                break;
+            }
+            keyPressEvent(key);
+            return true;
+        }
+        case QEvent::ContextMenu:
+            contextMenuEvent(static_cast<QContextMenuEvent*>(e));
+            return true;
+        case QEvent::MouseButtonDblClick:
+            OpenItem();
+            return true;
+        default:
+            break;
+        }
+    }
+    return QTreeWidget::eventFilter(watched, e);
+}
+
+void CQoListCtrl::OnPrint()
+{
+    int id = 0;
+    QString title;
+    if (!GetIdentity(id, title))
+        return;
+    CQoListPrint print(this, id, title, m_db);
+    print.Print(this);
+}
+
+void CQoListCtrl::OnPageSetup()
+{
+    int id = 0;
+    QString title;
+    if (GetIdentity(id, title))
+        ShowListPageSetup(id, title, m_db, this);
+}
+
 void CQoListCtrl::OnRefresh()
 {
     if (!IsCmdEnabled(QoCmd::Refresh))
@@ -565,7 +676,7 @@ bool CQoListCtrl::RunCommand(int id)
     case 43009:
     case 43010:
     case 43011:
-        m_viewStyle = id;
+        SetViewStyle(id);
         return true;
     case Calculator:
         ShowCalculator(this);

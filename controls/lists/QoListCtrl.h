@@ -6,6 +6,7 @@
 
 #include <QColor>
 #include <QIcon>
+#include <QListView>
 #include <QList>
 #include <QPointer>
 #include <QStringList>
@@ -44,9 +45,13 @@ public:
     // Label editing: F2 then runs the modify command.
     void SetEditLabels(bool on) { m_editLabels = on; }
     int LabelEditCancelled() const { return m_labelEditCancelled; }
-    // 43008 large icons, 43009 small icons, 43010 list, 43011 details. Rows always show as
-    // details here; the style is kept for the modules that ask.
+    // 43008 large icons, 43009 small icons, 43010 list, 43011 details (report). The first three
+    // show the rows' first column with their images in a view over the same rows and the same
+    // selection, laid over the list; details is the list itself.
     int ViewStyle() const { return m_viewStyle; }
+    void SetViewStyle(int style);
+    // The view of the icon and list styles; null until one of them was first chosen.
+    QListView* IconView() const { return m_iconView; }
     void SetRowColours(const QList<QColor>& colours);
     QList<QColor> RowColours() const { return m_rowColours; }
 
@@ -81,8 +86,9 @@ public:
     virtual void OnPrevPage() {}
     virtual void OnNextPage() {}
     virtual void OnExport();
-    virtual void OnPrint() {}
-    virtual void OnPageSetup() {}
+    // Print and page setup need the list's identity: its id keys the page settings.
+    virtual void OnPrint();
+    virtual void OnPageSetup();
     virtual void OnPrintSetup() {}
     virtual void OnRefresh();
 
@@ -118,6 +124,8 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* e) override;
     void changeEvent(QEvent* e) override;
     void hideEvent(QHideEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
     QList<unsigned> m_iconIds;
 
@@ -135,6 +143,7 @@ private:
     int m_labelEditCancelled = 0;
     bool m_editLabels = false;
     int m_viewStyle = 43011;
+    QPointer<QListView> m_iconView;
     QList<QColor> m_rowColours;
     CQoSeach m_searchBox;
     bool m_rebuilding = false;

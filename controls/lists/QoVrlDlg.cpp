@@ -4,6 +4,8 @@
 #include "controls/app/CommandTarget.h"
 #include "controls/app/CtrlIds.h"
 #include "controls/app/KelApp.h"
+#include "controls/dialogs/CTreeCombo.h"
+#include "controls/lists/OperatorCombo.h"
 #include "controls/lists/UnitHooks.h"
 #include "foundation/util/AppRegPath.h"
 #include "foundation/util/QoRegKey.h"
@@ -31,6 +33,11 @@ CQoVrlDlg::~CQoVrlDlg() = default;
 QString CQoVrlDlg::regKey() const
 {
     return GetAppRegPath() + QStringLiteral("\\Dlgdw");
+}
+
+void CQoVrlDlg::FillOperatorCombo(QComboBox* combo, const QString& select, bool addEmpty)
+{
+    ::FillOperatorCombo(combo, m_db, select, addEmpty);
 }
 
 void CQoVrlDlg::AddCmdButton(int buttonId, int listCommandId)
@@ -73,7 +80,18 @@ int CQoVrlDlg::InitUnitCombo(int labelId, int comboId, int checkMode, int option
         labelId = QoCtrl::UnitLabel;
         comboId = QoCtrl::UnitCombo;
     }
-    m_unitCombo = qobject_cast<QComboBox*>(FindCtrl(this, comboId));
+    if (!m_unitCombo) {
+        auto* tree = new CTreeCombo(this);
+        if (tree->CreateFromCombo(comboId, this)) {
+            m_unitCombo = tree;
+            connect(tree, &CTreeCombo::notified, this, [this](int, int code) {
+                if (code == QoCbnCloseUp)
+                    RefreshUnitCombo();
+            });
+        } else {
+            delete tree;
+        }
+    }
     QWidget* label = FindCtrl(this, labelId);
     const auto& hooks = GetQoUnitHooks();
     const bool used = m_unitCombo && hooks.initUnitSelector
@@ -85,13 +103,13 @@ int CQoVrlDlg::InitUnitCombo(int labelId, int comboId, int checkMode, int option
             label->hide();
         return 0;
     }
-    connect(m_unitCombo, QOverload<int>::of(&QComboBox::activated), this, [this] { RefreshUnitCombo(); });
+    m_unitCombo->show();
     return 1;
 }
 
 void CQoVrlDlg::RefreshUnitCombo()
 {
-    const QString code = m_unitCombo ? CodeOfPickerText(m_unitCombo->currentText()) : QString();
+    const QString code = m_unitCombo ? CodeOfPickerText(m_unitCombo->Text()) : QString();
     const auto& hooks = GetQoUnitHooks();
     *m_unit = code.isEmpty() || !hooks.loadUnit ? QString() : hooks.loadUnit(m_db, code);
 }
@@ -143,10 +161,6 @@ void CQoVrlDlg::OnLinkedItemChanged()
 
 bool CQoVrlDlg::OnCommand(int commandId)
 {
-    if (commandId == QoCmd::Ok) {
-        OnOK();
-        return true;
-    }
     const int at = int(m_buttonIds.indexOf(commandId));
     if (at >= 0) {
         QWidget* list = GetLinkedList();
@@ -165,19 +179,6 @@ void CQoVrlDlg::OnOK()
         CQoDlg::OnOK();
 }
 
-void CQoVrlDlg::accept()
-{
-    OnOK();
-}
-
-void CQoVrlDlg::OnEnterKey()
-{
-    if (NextCtrlMode() && GetCtrlId(focusWidget()) != QoCmd::Ok)
-        focusNextChild();
-    else
-        OnOK();
-}
-
 void CQoVrlDlg::reject()
 {
     if (UsesOwnUnit()) {
@@ -187,10 +188,49 @@ void CQoVrlDlg::reject()
     CQoDlg::reject();
 }
 
+namespace {
+QoDlgPosStore& posStore()
+{
+    static QoDlgPosStore store;
+    return store;
+}
+} // namespace
+
+QoDlgPosStore SetQoDlgPosStore(QoDlgPosStore store)
+{
+    QoDlgPosStore old = posStore();
+    posStore() = std::move(store);
+    return old;
+}
+
+const QoDlgPosStore& GetQoDlgPosStore()
+{
+    return posStore();
+}
+
+void CQoAppDlg::OnOK()
+{
+    const bool wasOpen = isVisible();
+    // The unit and period checks of the base come first; the place is kept only when it closes.
+    CQoVrlDlg::OnOK();
+    if (wasOpen && !isVisible() && result() == QDialog::Accepted && posStore().remember)
+        posStore().remember(TemplateId(), this);
+}
+
+void CQoAppDlg::reject()
+{
+    if (m_rememberOnCancel && posStore().remember)
+        posStore().remember(TemplateId(), this);
+    CQoVrlDlg::reject();
+}
+
 void CQoAppDlg::OnInitDialog()
 {
     CQoVrlDlg::OnInitDialog();
-    // The remembered placement follows once the application's store of dialog positions lands.
+    if (m_placementMode && posStore().placeDialog)
+        posStore().placeDialog(TemplateId(), this, m_placementMode);
+    else if (!m_placementMode && posStore().restore)
+        posStore().restore(TemplateId(), this);
     QScreen* screen = QGuiApplication::screenAt(geometry().center());
     const QRect work = screen ? screen->availableGeometry() : QRect();
     if (work.isValid() && (!work.contains(geometry().center()) || !work.contains(geometry().topLeft()))

@@ -3,6 +3,7 @@
 #include "controls/app/CommandIds.h"
 #include "controls/app/CtrlIds.h"
 #include "controls/app/KelApp.h"
+#include "controls/dialogs/CTreeCombo.h"
 #include "controls/lists/UnitHooks.h"
 #include "foundation/util/AppRegPath.h"
 #include "foundation/util/MessageSink.h"
@@ -11,6 +12,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QLabel>
+#include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
 
 namespace {
@@ -35,6 +37,28 @@ void buildSelectionTemplate(QDialog* dlg)
     lay->addWidget(first);
     lay->addWidget(second);
     lay->addWidget(buttons);
+}
+
+// A tree combo in place of the template's combo box with that id; after a choice in it closes,
+// the slot runs.
+template <class Slot>
+CTreeCombo* treeComboInPlaceOf(QDialog* dlg, int id, Slot slot)
+{
+    auto* tree = new CTreeCombo(dlg);
+    tree->CreateFromCombo(id, dlg);
+    QObject::connect(tree, &CTreeCombo::notified, dlg, [slot](int, int code) {
+        if (code == QoCbnCloseUp)
+            slot();
+    });
+    return tree;
+}
+
+int treeItemCount(CTreeCombo* combo)
+{
+    int n = 0;
+    for (QTreeWidgetItemIterator it(&combo->Tree()); *it; ++it)
+        ++n;
+    return n;
 }
 
 // A dialog with nothing to choose closes by itself once its event loop runs.
@@ -70,8 +94,7 @@ CQoTreeCheckDlg::CQoTreeCheckDlg(CQodbs* db, int checkMode, const QString& paren
     , m_code(initialCode)
 {
     buildSelectionTemplate(this);
-    m_codeCombo = qobject_cast<QComboBox*>(FindCtrl(this, 1035));
-    connect(m_codeCombo, QOverload<int>::of(&QComboBox::activated), this, [this] { OnCodeChanged(); });
+    m_codeCombo = treeComboInPlaceOf(this, 1035, [this] { OnCodeChanged(); });
 }
 
 void CQoTreeCheckDlg::OnInitDialog()
@@ -102,7 +125,7 @@ void CQoTreeCheckDlg::OnInitDialog()
 
 void CQoTreeCheckDlg::OnCodeChanged()
 {
-    m_code = CodeOfPickerText(m_codeCombo->currentText());
+    m_code = CodeOfPickerText(m_codeCombo->Text());
 }
 
 int CQoTreeCheckDlg::CheckAndAccept()
@@ -124,8 +147,7 @@ CQoTwoCheckDlg::CQoTwoCheckDlg(int checkMode, const QString& initialCode, CQodbs
     , m_code(initialCode)
 {
     buildSelectionTemplate(this);
-    m_codeCombo = qobject_cast<QComboBox*>(FindCtrl(this, 1037));
-    connect(m_codeCombo, QOverload<int>::of(&QComboBox::activated), this, [this] { OnCodeChanged(); });
+    m_codeCombo = treeComboInPlaceOf(this, 1037, [this] { OnCodeChanged(); });
 }
 
 QString CQoTwoCheckDlg::regKey() const
@@ -136,7 +158,8 @@ QString CQoTwoCheckDlg::regKey() const
 void CQoTwoCheckDlg::fillCodes()
 {
     const auto& hooks = GetQoUnitHooks();
-    m_codeCombo->clear();
+    m_codeCombo->Tree().clear();
+    m_codeCombo->SelectByText(QString());
     if (hooks.fillCheckTree)
         hooks.fillCheckTree(Db(), m_checkMode, UnitCode(), m_codeCombo, QStringLiteral("全部"), m_code, m_level);
 }
@@ -162,19 +185,21 @@ void CQoTwoCheckDlg::OnInitDialog()
     m_codeCombo->show();
     m_codeCombo->setEnabled(true);
     if (UnitCombo())
-        connect(UnitCombo(), QOverload<int>::of(&QComboBox::activated), this, [this] {
+        connect(UnitCombo(), &CTreeCombo::notified, this, [this](int, int code) {
+            if (code != QoCbnCloseUp)
+                return;
             fillCodes();
             OnCodeChanged();
         });
     fillCodes();
     OnCodeChanged();
-    if (!hasUnits && m_codeCombo->count() <= 1)
+    if (!hasUnits && treeItemCount(m_codeCombo) <= 1)
         acceptLater(this);
 }
 
 void CQoTwoCheckDlg::OnCodeChanged()
 {
-    m_code = CodeOfPickerText(m_codeCombo->currentText());
+    m_code = CodeOfPickerText(m_codeCombo->Text());
 }
 
 int CQoTwoCheckDlg::CheckAndAccept()
@@ -221,7 +246,9 @@ void CQoAppDirDlg::SetupUnitSelector()
     }
     if (!m_unit->isEmpty() && hooks.loadUnit)
         *m_unit = hooks.loadUnit(m_db, *m_unit);
-    auto* combo = qobject_cast<QComboBox*>(FindCtrl(this, QoCtrl::UnitCombo));
+    auto* combo = qobject_cast<CTreeCombo*>(FindCtrl(this, QoCtrl::UnitCombo));
+    if (!combo && qobject_cast<QComboBox*>(FindCtrl(this, QoCtrl::UnitCombo)))
+        combo = treeComboInPlaceOf(this, QoCtrl::UnitCombo, [this] { OnUnitChanged(); });
     const bool used = combo && hooks.initUnitSelector
                       && hooks.initUnitSelector(m_db, combo, FindCtrl(this, QoCtrl::UnitLabel), m_options, m_text1,
                                                 m_text2, *m_unit);
@@ -229,13 +256,12 @@ void CQoAppDirDlg::SetupUnitSelector()
         CQoDirDlg::SetupUnitSelector();
         return;
     }
-    connect(combo, QOverload<int>::of(&QComboBox::activated), this, [this] { OnUnitChanged(); });
 }
 
 void CQoAppDirDlg::OnUnitChanged()
 {
-    auto* combo = qobject_cast<QComboBox*>(FindCtrl(this, QoCtrl::UnitCombo));
-    const QString code = combo ? CodeOfPickerText(combo->currentText()) : QString();
+    auto* combo = qobject_cast<CTreeCombo*>(FindCtrl(this, QoCtrl::UnitCombo));
+    const QString code = combo ? CodeOfPickerText(combo->Text()) : QString();
     const auto& hooks = GetQoUnitHooks();
     *m_unit = code.isEmpty() || !hooks.loadUnit ? QString() : hooks.loadUnit(m_db, code);
 }

@@ -5,7 +5,7 @@
 
 #include <QPushButton>
 
-class QComboBox;
+class CTreeCombo;
 
 // The dialogs that let the user pick something before an operation. The three check dialogs
 // share template 696 "选择": label 1036 "&C.请选择：", combos 1035 and 1037 (1037 hidden and
@@ -51,7 +51,7 @@ private:
     QString m_code;
     int m_flag = 0;
     int m_level = -1;
-    QComboBox* m_codeCombo = nullptr;
+    CTreeCombo* m_codeCombo = nullptr;
 };
 
 // First a unit, then a code of a code table within that unit; the last code is remembered per
@@ -80,7 +80,7 @@ private:
     int m_checkMode = 0;
     QString m_code;
     int m_level = -1;
-    QComboBox* m_codeCombo = nullptr;
+    CTreeCombo* m_codeCombo = nullptr;
 };
 
 // The folder picker with an organisation-unit selector; the last unit is remembered per dialog

@@ -5,7 +5,7 @@
 #include <functional>
 
 class CQodbs;
-class QComboBox;
+class CTreeCombo;
 class QWidget;
 
 // What the unit and selection dialogs need of the organisation units and the coded tables. The
@@ -13,9 +13,9 @@ class QWidget;
 // is accepted and code tables offer nothing. A unit or code travels as its code text; a picker
 // shows entries "code name" and its code is the first word of the text.
 struct QoUnitHooks {
-    // Fills the unit picker with the units the operator may see and labels it; false when the
-    // selector is not in use (it is then hidden).
-    std::function<bool(CQodbs* db, QComboBox* combo, QWidget* label, int options, const QString& allText,
+    // Fills the unit tree combo with the units the operator may see, selects the current one and
+    // labels it; false when the selector is not in use (it is then hidden).
+    std::function<bool(CQodbs* db, CTreeCombo* combo, QWidget* label, int options, const QString& allText,
                        const QString& preselected, const QString& current)>
         initUnitSelector;
     // Validates the chosen unit (mode -1: no check); shows its own message and focuses the
@@ -23,9 +23,9 @@ struct QoUnitHooks {
     std::function<int(const QString& unitCode, CQodbs* db, QWidget* combo, int mode)> checkUnit;
     // The unit's code when a unit with that code exists, else empty.
     std::function<QString(CQodbs* db, const QString& code)> loadUnit;
-    // Fills the picker with the codes of the table (check mode) under the parent or unit code and
-    // selects the current one; false when there is nothing to choose.
-    std::function<bool(CQodbs* db, int checkMode, const QString& parentCode, QComboBox* combo, const QString& allText,
+    // Fills the tree combo with the codes of the table (check mode) under the parent or unit
+    // code and selects the current one; false when there is nothing to choose.
+    std::function<bool(CQodbs* db, int checkMode, const QString& parentCode, CTreeCombo* combo, const QString& allText,
                        const QString& current, int level)>
         fillCheckTree;
     // Validates a code of the table: 1 when acceptable, else another value and the reason.

@@ -124,6 +124,17 @@ public:
     bool GetShowErrors() const { return m_showErrors; }
     void SetShowErrors(bool on) { m_showErrors = on; }
     void SetCommitMessage(const QString& text) { m_commitMessage = text; }
+    // The information text shown after the commit: lines that operations inside the
+    // transaction collect for the operator ("\n" between lines); an empty line is ignored.
+    QString GetCommitMessage() const { return m_commitMessage; }
+    void AppendMessage(const QString& line)
+    {
+        if (line.isEmpty())
+            return;
+        if (!m_commitMessage.isEmpty())
+            m_commitMessage += u'\n';
+        m_commitMessage += line;
+    }
     int GetRowsAffected() const { return m_rowsAffected; }
     void SetRowsAffected(int rows) { m_rowsAffected = rows; }
     bool IsInTransaction() const { return m_transDepth > 0; }

@@ -197,32 +197,37 @@ qsizetype wordEnd(const QString& text, qsizetype i)
     return i;
 }
 
-// The end of the select that starts before i: the closing bracket of its enclosing
-// parenthesis, a ";" outside brackets, or the end of the text; trailing blanks stay behind.
-qsizetype selectEnd(const QString& text, qsizetype i)
+// Walks from i over quoted texts and nested brackets to the first character at bracket
+// depth 0 that ends the walk: an unmatched ")" or one for which stop(c) holds; the text's
+// size when there is none.
+template <typename Stop>
+qsizetype scanTopLevel(const QString& text, qsizetype i, Stop stop)
 {
     int depth = 0;
-    qsizetype end = text.size();
     while (i < text.size()) {
         const QChar c = text[i];
         if (c == u'\'' || c == u'"') {
             i = skipQuoted(text, i);
             continue;
         }
-        if (c == u'(') {
+        if (c == u')' && depth == 0)
+            return i;
+        if (c == u'(')
             ++depth;
-        } else if (c == u')') {
-            if (depth == 0) {
-                end = i;
-                break;
-            }
+        else if (c == u')')
             --depth;
-        } else if (c == u';' && depth == 0) {
-            end = i;
-            break;
-        }
+        else if (depth == 0 && stop(c))
+            return i;
         ++i;
     }
+    return text.size();
+}
+
+// The end of the select that starts before i: the closing bracket of its enclosing
+// parenthesis, a ";" outside brackets, or the end of the text; trailing blanks stay behind.
+qsizetype selectEnd(const QString& text, qsizetype i)
+{
+    qsizetype end = scanTopLevel(text, i, [](QChar c) { return c == u';'; });
     while (end > 0 && text[end - 1].isSpace())
         --end;
     return end;
@@ -291,30 +296,16 @@ QString topToLimit(const QString& sql)
 // closing ")" or -1.
 qsizetype splitArguments(const QString& text, qsizetype open, QStringList& args)
 {
-    int depth = 0;
     qsizetype start = open + 1;
-    qsizetype i = start;
-    while (i < text.size()) {
-        const QChar c = text[i];
-        if (c == u'\'' || c == u'"') {
-            i = skipQuoted(text, i);
-            continue;
-        }
-        if (c == u'(') {
-            ++depth;
-        } else if (c == u')') {
-            if (depth == 0) {
-                args << text.mid(start, i - start);
-                return i;
-            }
-            --depth;
-        } else if (c == u',' && depth == 0) {
-            args << text.mid(start, i - start);
-            start = i + 1;
-        }
-        ++i;
+    for (;;) {
+        const qsizetype stop = scanTopLevel(text, start, [](QChar c) { return c == u','; });
+        if (stop >= text.size())
+            return -1;
+        args << text.mid(start, stop - start);
+        if (text[stop] == u')')
+            return stop;
+        start = stop + 1;
     }
-    return -1;
 }
 
 // PostgreSQL has no iif: iif(a,b,c) becomes (CASE WHEN a THEN b ELSE c END).

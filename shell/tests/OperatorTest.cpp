@@ -151,6 +151,77 @@ TEST_P(OperatorTest, MappingFromAnotherFileRewritesCodesAndMakesNoPasswordlessAd
     other.Close();
 }
 
+// Operators are a flat code table: the base's maintenance operations apply, with the
+// administrator protected and passwords hashed on the way in.
+TEST_P(OperatorTest, TheCodeTableBaseKeepsOperatorsFlatAndTheAdministratorInPlace)
+{
+    auto make = [](const char* code, const char* name, const char* password) {
+        COpr opr;
+        opr.SetCode(QString::fromUtf8(code));
+        opr.SetName(QString::fromUtf8(name));
+        opr.GetStr(COpr::ColPassword) = QString::fromUtf8(password);
+        return opr;
+    };
+    COpr admin = make("101", "管理员", "");
+    ASSERT_EQ(admin.InsertInTrans(&db, 0), 1) << db.GetLastError().toStdString();
+    COpr clerk = make("102", "会计", "pw1");
+    ASSERT_EQ(clerk.InsertInTrans(&db, 0), 1) << db.GetLastError().toStdString();
+    EXPECT_TRUE(storedPassword(QStringLiteral("102")).startsWith(QStringLiteral("$argon2id$")));
+    for (const char* code : {"1030", "10"}) {
+        COpr wrong = make(code, "出纳", "");
+        EXPECT_EQ(wrong.InsertInTrans(&db, 0), 0) << code;
+    }
+    EXPECT_EQ(count(QStringLiteral("Opr")), 2);
+
+    QString text;
+    ASSERT_EQ(clerk.FindByCode(&db, QStringLiteral("102"), 0), 1);
+    ASSERT_TRUE(clerk.GetCellText(text, 0, COpr::ColName, true));
+    EXPECT_EQ(text, QStringLiteral("会计(*)"));
+    ASSERT_EQ(admin.FindByCode(&db, QStringLiteral("101"), 0), 1);
+    ASSERT_TRUE(admin.GetCellText(text, 0, COpr::ColName, true));
+    EXPECT_EQ(text, QStringLiteral("管理员"));
+
+    COpr moved(admin);
+    moved.SetCode(QStringLiteral("109"));
+    EXPECT_EQ(moved.ModifyInTrans(&db, 0, admin), 0);
+    EXPECT_EQ(db.GetLastError(), QStringLiteral("不能改变系统管理员的代码"));
+    COpr renamed(admin);
+    renamed.SetName(QStringLiteral("系统管理员"));
+    EXPECT_EQ(renamed.ModifyInTrans(&db, 0, admin), 1) << db.GetLastError().toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("Select NA From Opr Where OPNO='101'")), QStringLiteral("系统管理员"));
+
+    EXPECT_EQ(COpr().DeleteInTrans(&db, 0, QString(), QStringLiteral("101"), false), 0);
+    EXPECT_EQ(db.GetLastError(), QStringLiteral("不能删除系统管理员"));
+    EXPECT_EQ(count(QStringLiteral("Opr")), 2);
+
+    // His rights and disabled menus don't keep him; they go with him.
+    ASSERT_EQ(GrantRight(&db, true, QStringLiteral("102"), QStringLiteral("03"), QString()), 1);
+    ASSERT_EQ(WriteNoMenuRow(&db, false, QStringLiteral("102"), 5, 0, 0), 1);
+    EXPECT_EQ(COpr().DeleteInTrans(&db, 0, QString(), QStringLiteral("102"), false), 1) << db.GetLastError().toStdString();
+    EXPECT_EQ(count(QStringLiteral("Opr")), 1);
+    EXPECT_EQ(count(QStringLiteral("Pwr")), 0);
+    EXPECT_EQ(count(QStringLiteral("NoMenu")), 0);
+}
+
+TEST_P(OperatorTest, BuiltInOperatorsStandInForAnExactCodeWithoutRow)
+{
+    addOperator(&db, QStringLiteral("101"), QStringLiteral("管理员"), QString());
+    COpr opr;
+    EXPECT_EQ(opr.FindRecordOrDefault(&db, 0, false, QString(), QStringLiteral("002"), 0), 1);
+    EXPECT_EQ(opr.GetName(), QStringLiteral("查询员"));
+    EXPECT_EQ(opr.FindRecordOrDefault(&db, 0, false, QString(), QStringLiteral("101"), 0), 1);
+    EXPECT_EQ(opr.GetName(), QStringLiteral("管理员"));
+    EXPECT_EQ(opr.FindRecordOrDefault(&db, 0, false, QString(), QStringLiteral("003"), 0), 0);
+
+    QList<CQords> loaded;
+    ASSERT_EQ(opr.SelectByCode(&db, QString(), &loaded), 1);
+    QList<CQords> found;
+    EXPECT_EQ(opr.SelectByCode(QStringLiteral("001"), loaded, 0, &found), 1);
+    ASSERT_EQ(found.size(), 1);
+    EXPECT_EQ(found.first().GetName(), QStringLiteral("维护员"));
+    EXPECT_EQ(opr.SelectByCode(QStringLiteral("10"), loaded, 1, &found), 1);
+}
+
 QOLT_ENGINE_SUITE(OperatorTest);
 
 // ---- Function rights ----

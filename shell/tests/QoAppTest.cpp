@@ -148,7 +148,7 @@ public:
     }
 };
 
-class ManagementRights : public CGlDataType {
+class ManagementRights : public CQoSysDataType {
 public:
     void GetRights(QStringList& codes, QStringList& names) override
     {

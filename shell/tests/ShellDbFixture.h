@@ -56,7 +56,7 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         app->SysTab().dbKind = kind;
-        (new CGlDataType)->Register();
+        (new CQoSysDataType)->Register();
         (new TestModule(1, QStringLiteral("会计账务")))->Register();
         reports = new TestModule(3, QStringLiteral("报表"), {QStringLiteral("05"), QStringLiteral("10"), QStringLiteral("11")},
                                  {QStringLiteral("报表设计"), QStringLiteral("报表计算"), QStringLiteral("报表审核")});

@@ -7,8 +7,10 @@
 #include "foundation/util/QoRegKey.h"
 #include "tests/support/MessageRecorder.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -271,4 +273,156 @@ TEST(PeriodDialog, OkStaysOpenOnARefusedPeriodAndRemembersTheUnit)
     reg.ReadString(QoRegRoot::CurrentUser, key, "4321", stored);
     EXPECT_EQ(stored, "0103") << "a unit handed in by the caller is never remembered";
     reg.DeleteKeyTree(QoRegRoot::CurrentUser, key);
+}
+
+namespace {
+
+// A range typed into date edits, checked by the dialog's own CheckAndAccept, next to the
+// period combos that the base checks first.
+class DateRangeDlg : public PeriodDlg {
+public:
+    DateRangeDlg()
+    {
+        for (QLineEdit** e : {&yearFrom, &monthFrom, &dayFrom, &yearTo, &monthTo, &dayTo}) {
+            *e = new QLineEdit(this);
+            layout()->addWidget(*e);
+        }
+    }
+    int CheckAndAccept() override
+    {
+        QString from, to;
+        return ReadDateRange(monthFrom, monthTo, yearFrom, yearTo, dayFrom, dayTo, from, to) ? 1 : 0;
+    }
+    void type(const QString& from, const QString& to)
+    {
+        yearFrom->setText(from.left(4));
+        monthFrom->setText(from.mid(4, 2));
+        dayFrom->setText(from.mid(6, 2));
+        yearTo->setText(to.left(4));
+        monthTo->setText(to.mid(4, 2));
+        dayTo->setText(to.mid(6, 2));
+    }
+    void pressEnter()
+    {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        QApplication::sendEvent(this, &press);
+    }
+    QLineEdit *yearFrom, *monthFrom, *dayFrom, *yearTo, *monthTo, *dayTo;
+};
+
+// How Enter reaches OK: the dialog makes OK its default button, or Enter stops moving on.
+enum class EnterRoute { DefaultButton, NoNextControl };
+
+} // namespace
+
+class EnterInPeriodDialog : public ::testing::TestWithParam<EnterRoute> {
+protected:
+    void SetUp() override
+    {
+        d.m_period.emptyYearAllowed = 1;
+        d.m_period.emptyMonthAllowed = 1;
+        if (GetParam() == EnterRoute::DefaultButton)
+            d.SetDefaultId(1);
+        else
+            d.SetNextCtrlMode(0);
+        d.show();
+        choose(&d, 2007, "2022");
+        choose(&d, 2008, "03");
+    }
+    FakeDataFile fake;
+    MessageRecorder rec;
+    DateRangeDlg d;
+};
+
+TEST_P(EnterInPeriodDialog, ReversedDatesKeepTheDialogOpen)
+{
+    d.type("20230501", "20230401");
+    d.dayTo->setFocus();
+    d.pressEnter();
+    EXPECT_EQ(rec.messages, QStringList{QStringLiteral("起止时间倒置！")});
+    EXPECT_TRUE(d.isVisible());
+    d.type("20230401", "20230501");
+    d.pressEnter();
+    EXPECT_FALSE(d.isVisible());
+    EXPECT_EQ(d.result(), QDialog::Accepted);
+}
+
+TEST_P(EnterInPeriodDialog, TheBasePeriodCheckRunsBeforeTheDialogsOwn)
+{
+    d.type("20230401", "20230501");
+    choose(&d, 2007, "");
+    d.pressEnter();
+    EXPECT_EQ(rec.messages, QStringList{QStringLiteral("未选择年度时，不能选择月份！")});
+    EXPECT_TRUE(d.isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(Routes, EnterInPeriodDialog,
+                         ::testing::Values(EnterRoute::DefaultButton, EnterRoute::NoNextControl));
+
+namespace {
+
+class PlacedDlg : public CQoAppDlg {
+public:
+    PlacedDlg()
+        : CQoAppDlg(4322)
+    {
+        new QVBoxLayout(this);
+        for (int id : {2007, 2008})
+            addCombo(this, id);
+        auto* ok = new QPushButton(QStringLiteral("&S.确定"), this);
+        SetCtrlId(ok, 1);
+        layout()->addWidget(ok);
+        m_period.emptyYearAllowed = 1;
+        m_period.emptyMonthAllowed = 1;
+    }
+};
+
+// Records what the dialogs ask of the position store.
+struct PositionLog {
+    PositionLog()
+    {
+        QoDlgPosStore s;
+        s.placeDialog = [this](int id, QWidget*, int mode) { calls << QStringLiteral("place %1 %2").arg(id).arg(mode); };
+        s.restore = [this](int id, QWidget*) { calls << QStringLiteral("restore %1").arg(id); };
+        s.remember = [this](int id, QWidget*) { calls << QStringLiteral("remember %1").arg(id); };
+        m_old = SetQoDlgPosStore(s);
+    }
+    ~PositionLog() { SetQoDlgPosStore(m_old); }
+    QStringList calls;
+    QoDlgPosStore m_old;
+};
+
+} // namespace
+
+TEST(AppDialog, PlacedThroughTheStoreAndRememberedOnlyWhenOkCloses)
+{
+    FakeDataFile fake;
+    MessageRecorder rec;
+    PositionLog log;
+    {
+        PlacedDlg d;
+        d.show();
+        EXPECT_EQ(log.calls, QStringList{"restore 4322"});
+        choose(&d, 2007, "");
+        choose(&d, 2008, "03");
+        d.OnOK();
+        EXPECT_TRUE(d.isVisible()) << "the period check of the base runs first";
+        EXPECT_EQ(log.calls.size(), 1);
+        choose(&d, 2007, "2022");
+        d.OnOK();
+        EXPECT_FALSE(d.isVisible());
+        EXPECT_EQ(log.calls.value(1), "remember 4322");
+    }
+    log.calls.clear();
+    {
+        PlacedDlg d;
+        d.m_placementMode = 3;
+        d.show();
+        d.reject();
+        PlacedDlg e;
+        e.m_rememberOnCancel = 1;
+        e.show();
+        e.reject();
+    }
+    EXPECT_EQ(log.calls, (QStringList{"place 4322 3", "restore 4322", "remember 4322"}));
 }

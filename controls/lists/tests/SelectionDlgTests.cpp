@@ -1,6 +1,7 @@
 #include "controls/lists/SelectionDlgs.h"
 
 #include "controls/app/CtrlIds.h"
+#include "controls/dialogs/CTreeCombo.h"
 #include "controls/lists/UnitHooks.h"
 #include "foundation/util/AppRegPath.h"
 #include "foundation/util/QoRegKey.h"
@@ -20,14 +21,12 @@ struct FakeCodes {
     FakeCodes()
     {
         QoUnitHooks h;
-        h.fillCheckTree = [this](CQodbs*, int, const QString&, QComboBox* c, const QString&, const QString& current,
+        h.fillCheckTree = [this](CQodbs*, int, const QString&, CTreeCombo* c, const QString&, const QString& current,
                                  int) {
-            c->clear();
-            c->addItem(QStringLiteral("101 现金"));
+            QStringList codes{QStringLiteral("101 现金")};
             if (!oneCode)
-                c->addItem(QStringLiteral("102 银行存款"));
-            const int at = c->findText(current + " ", Qt::MatchStartsWith);
-            c->setCurrentIndex(at < 0 ? 0 : at);
+                codes << QStringLiteral("102 银行存款");
+            fill(c, codes, current);
             return true;
         };
         h.checkCode = [](CQodbs*, int, const QString&, const QString& code, QString& error) {
@@ -36,12 +35,11 @@ struct FakeCodes {
         };
         h.tableCaption = [](int) { return QStringLiteral("科目"); };
         h.tableName = [](int) { return QStringLiteral("CwPrj"); };
-        h.initUnitSelector = [this](CQodbs*, QComboBox* c, QWidget*, int, const QString&, const QString&,
+        h.initUnitSelector = [this](CQodbs*, CTreeCombo* c, QWidget*, int, const QString&, const QString&,
                                     const QString& current) {
             if (!units)
                 return false;
-            c->addItems({QStringLiteral("01 本级"), QStringLiteral("02 下级")});
-            c->setCurrentIndex(current == "02" ? 1 : 0);
+            fill(c, {QStringLiteral("01 本级"), QStringLiteral("02 下级")}, current);
             return true;
         };
         h.loadUnit = [](CQodbs*, const QString& code) { return code == "01" || code == "02" ? code : QString(); };
@@ -54,14 +52,35 @@ struct FakeCodes {
         m_old = SetQoUnitHooks(h);
     }
     ~FakeCodes() { SetQoUnitHooks(m_old); }
+    // One level of entries; the current code's entry is selected, else the first.
+    static void fill(CTreeCombo* c, const QStringList& entries, const QString& current)
+    {
+        c->Tree().clear();
+        QString chosen = entries.value(0);
+        for (const QString& e : entries) {
+            new QTreeWidgetItem(&c->Tree(), {e});
+            if (!current.isEmpty() && e.startsWith(current + " "))
+                chosen = e;
+        }
+        c->SelectByText(chosen);
+    }
     bool units = true;
     bool oneCode = false;
     QoUnitHooks m_old;
 };
 
-QComboBox* combo(QWidget* w, int id)
+CTreeCombo* combo(QWidget* w, int id)
 {
-    return qobject_cast<QComboBox*>(FindCtrl(w, id));
+    return qobject_cast<CTreeCombo*>(FindCtrl(w, id));
+}
+
+// Chooses the entry at the top level as the operator does: the tree closes on it.
+void choose(QWidget* w, int id, int row)
+{
+    CTreeCombo* c = combo(w, id);
+    ASSERT_TRUE(c) << id;
+    c->SelectByText(c->Tree().topLevelItem(row)->text(0));
+    c->NotifyParent(QoCbnCloseUp);
 }
 
 } // namespace
@@ -73,12 +92,11 @@ TEST(TreeCheckDlg, ShowsPleaseChooseAndAcceptsOnlyAValidCode)
     CQoTreeCheckDlg d(nullptr, 1, QString(), "102");
     d.show();
     EXPECT_EQ(d.windowTitle(), QStringLiteral("请选择"));
-    EXPECT_EQ(combo(&d, 1035)->currentText(), QStringLiteral("102 银行存款"));
+    EXPECT_EQ(combo(&d, 1035)->Text(), QStringLiteral("102 银行存款"));
     d.OnOK();
     EXPECT_EQ(rec.messages, QStringList{QStringLiteral("代码不存在！")});
     EXPECT_TRUE(d.isVisible());
-    combo(&d, 1035)->setCurrentIndex(0);
-    d.OnCodeChanged();
+    choose(&d, 1035, 0);
     d.OnOK();
     EXPECT_EQ(d.result(), QDialog::Accepted);
     EXPECT_EQ(d.Code(), "101");
@@ -96,8 +114,7 @@ TEST(TwoCheckDlg, RemembersTheCodePerTableAndClosesByItselfWithoutAChoice)
         d.show();
         QCoreApplication::processEvents();
         EXPECT_TRUE(d.isVisible()) << "two codes to choose from";
-        combo(&d, 1037)->setCurrentIndex(1);
-        d.OnCodeChanged();
+        choose(&d, 1037, 1);
         d.OnOK();
         EXPECT_EQ(d.result(), QDialog::Accepted) << "validation mode 2 passes any nonzero result";
     }
@@ -132,8 +149,7 @@ TEST(AppDirDlg, RefusedUnitKeepsTheDialogOpenAndTheUnitIsRemembered)
         CQoAppDirDlg d(QStringLiteral("导出"), folder, 704, nullptr, 0);
         d.show();
         EXPECT_TRUE(FindCtrl(&d, 2001)->isVisibleTo(&d));
-        combo(&d, 2001)->setCurrentIndex(1);
-        d.OnUnitChanged();
+        choose(&d, 2001, 1);
         EXPECT_EQ(d.UnitCode(), "02");
         d.OnOK();
         EXPECT_EQ(rec.messages, QStringList{QStringLiteral("单位不可用！")});
@@ -144,14 +160,38 @@ TEST(AppDirDlg, RefusedUnitKeepsTheDialogOpenAndTheUnitIsRemembered)
         CQoAppDirDlg d(QStringLiteral("导出"), folder, 704, nullptr, 0);
         d.show();
         EXPECT_EQ(d.UnitCode(), "02") << "a cancelled dialog remembers the unit too";
-        EXPECT_EQ(combo(&d, 2001)->currentIndex(), 1);
-        combo(&d, 2001)->setCurrentIndex(0);
-        d.OnUnitChanged();
+        EXPECT_EQ(combo(&d, 2001)->Text(), QStringLiteral("02 下级"));
+        choose(&d, 2001, 0);
         d.OnOK();
         EXPECT_EQ(d.result(), QDialog::Accepted);
     }
     QString stored;
     reg.ReadString(QoRegRoot::CurrentUser, key, "704", stored);
+    EXPECT_EQ(stored, "01");
+    reg.DeleteKeyTree(QoRegRoot::CurrentUser, key);
+}
+
+TEST(DwCheckDlg, UnitsArePickedFromATreeComboAndChecked)
+{
+    FakeCodes codes;
+    MessageRecorder rec;
+    const QString key = GetAppRegPath() + QStringLiteral("\\Dlgdw");
+    CQoRegKey reg;
+    reg.DeleteKeyTree(QoRegRoot::CurrentUser, key);
+    CQoDwCheckDlg d(nullptr, nullptr, 2, QStringLiteral("全部"), QString());
+    d.show();
+    ASSERT_TRUE(combo(&d, 1035)) << "the tree combo took the place and id of the combo box";
+    EXPECT_EQ(d.UnitCombo(), combo(&d, 1035));
+    choose(&d, 1035, 1);
+    EXPECT_EQ(d.UnitCode(), "02");
+    d.OnOK();
+    EXPECT_EQ(rec.messages, QStringList{QStringLiteral("单位不可用！")});
+    EXPECT_TRUE(d.isVisible());
+    choose(&d, 1035, 0);
+    d.OnOK();
+    EXPECT_EQ(d.result(), QDialog::Accepted);
+    QString stored;
+    reg.ReadString(QoRegRoot::CurrentUser, key, "696", stored);
     EXPECT_EQ(stored, "01");
     reg.DeleteKeyTree(QoRegRoot::CurrentUser, key);
 }

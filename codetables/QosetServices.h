@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+
+class CQodbs;
+class CQords;
+class CQosetClass;
+
+// What the coded tables ask of the subsystems above them: the modules' consent to a change,
+// the organisation units and their grants, and whether a report module keeps cells that name
+// codes. The application installs its own; until then every module consents, no unit table
+// is known, no unit is granted and no report module exists.
+class CQosetServices {
+public:
+    virtual ~CQosetServices() = default;
+    // Every registered module's consent (operation 0 add, 1 change, 2 delete); 0 at the first
+    // refusal, whose module leaves its own message in the connection.
+    virtual int CheckAllModules(CQodbs* db, int nTab, int operation, const CQords& record, const CQords* other);
+    // The class of the internal-unit table (its table type 0), or null when none is known.
+    virtual const CQosetClass* GetUnitTableClass();
+    // Nonzero when the operator (empty: the current one) is granted the unit (empty: the
+    // whole unit tree).
+    virtual int CheckUnitGrant(CQodbs* db, const QString& oprCode, const QString& unit);
+    // A module with report cells that refer to code tables ("BbInfo6") is registered.
+    virtual bool HasReportModule();
+};
+
+// The installed services (a default one when none is installed); not owned.
+CQosetServices& GetQosetServices();
+void SetQosetServices(CQosetServices* services);

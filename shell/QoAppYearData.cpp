@@ -1,0 +1,151 @@
+#include "shell/QoApp.h"
+
+#include "foundation/database/Qodbs.h"
+#include "foundation/database/RecordSql.h"
+#include "foundation/database/RecordTransfer.h"
+#include "foundation/database/SqlConditions.h"
+#include "shell/QoDataType.h"
+#include "shell/SysTab.h"
+
+#include <QSet>
+
+namespace {
+
+// The registered tables, each table once: two modules may declare the same table, and a
+// copy made per entry would double its rows.
+QList<CQoTable> distinctTables(const QList<CQoTable>& tables)
+{
+    QList<CQoTable> out;
+    QSet<QString> seen;
+    for (const CQoTable& t : tables) {
+        const QString name = t.record.GetTableName(t.nTab).toLower();
+        if (seen.contains(name))
+            continue;
+        seen.insert(name);
+        out << t;
+    }
+    return out;
+}
+
+} // namespace
+
+int CQoApp::DeleteRangeInTables(CQodbs* db, int mode, int firstYear, int lastYear)
+{
+    if (!db)
+        return 0;
+    QList<CQoTable> tables;
+    GetTables(tables);
+    // A table that fails must not leave the tables before it cut short.
+    if (!db->BeginAtomic())
+        return 0;
+    bool ok = true;
+    for (const CQoTable& t : tables) {
+        if (!DeletePeriodRange(t.record, db, t.nTab, mode, firstYear, lastYear)) {
+            ok = false;
+            break;
+        }
+    }
+    return db->EndAtomic(ok) && ok ? 1 : 0;
+}
+
+int CQoApp::CopyYearlessTables(CQodbs* target, CQodbs* source, int)
+{
+    if (!target || !source)
+        return 0;
+    QList<CQoTable> tables;
+    GetTables(tables);
+    tables = distinctTables(tables);
+    if (!target->BeginAtomic())
+        return 0;
+    bool ok = true;
+    for (const CQoTable& t : tables) {
+        if (!CopyWholeTable(t.record, source, target, t.nTab)) {
+            ok = false;
+            break;
+        }
+    }
+    return target->EndAtomic(ok) && ok ? 1 : 0;
+}
+
+int CQoApp::ClearPeriodData(CQodbs* db, int firstYear, int yearAfterLast)
+{
+    if (!db || !db->BeginAtomic())
+        return 0;
+    bool ok = true;
+    for (CQoDataType* type : DataTypes()) {
+        if (!type->ClearPeriodData(db, db, 1, firstYear, yearAfterLast)) {
+            ok = false;
+            break;
+        }
+    }
+    ok = ok && DeleteRangeInTables(db, 1, firstYear, yearAfterLast < 0 ? -1 : yearAfterLast - 1) != 0;
+    return db->EndAtomic(ok) && ok ? 1 : 0;
+}
+
+int CQoApp::SplitYearData(CQodbs* oldDb, CQodbs* newDb, int lastKeptYear, int firstNewYear)
+{
+    if (!oldDb || !newDb || oldDb == newDb)
+        return 0;
+    QList<CQoTable> tables;
+    GetTables(tables);
+    tables = distinctTables(tables);
+
+    // The new data file is filled in a transaction that stays open until the old one has
+    // given up its later years, so that a failure on either side leaves both as they were.
+    if (!newDb->BeginTrans())
+        return 0;
+    bool ok = true;
+    for (const CQoTable& t : tables) {
+        CQoPeriodCols periods;
+        const bool hasYear = t.record.GetPeriodColumns(oldDb, t.nTab, periods) && !periods.year.isEmpty();
+        const QString table = t.record.GetTableName(t.nTab);
+        QString condition;
+        if (hasYear)
+            condition = QStringLiteral("%1>=%2 Or %1=''").arg(periods.year, QuoteText(QString::number(firstNewYear)));
+        if (newDb->CopyTable(oldDb, table, condition) < 0) {
+            ok = false;
+            break;
+        }
+    }
+    for (CQoDataType* type : DataTypes()) {
+        if (!ok)
+            break;
+        ok = type->ClearPeriodData(oldDb, newDb, 0, lastKeptYear, firstNewYear) != 0;
+    }
+    ok = ok && PrepareNewYear(newDb, firstNewYear, firstNewYear, QString::number(firstNewYear) + QStringLiteral("00")) != 0;
+    if (!ok) {
+        newDb->RollbackTrans(true);
+        return 0;
+    }
+
+    // The old data file is cut in a single-user transaction: an exclusive SQLite file, a
+    // PostgreSQL database that accepts no other connection until the end.
+    if (!oldDb->BeginTrans(true)) {
+        newDb->SetErrorText(oldDb->GetLastError());
+        newDb->RollbackTrans(false);
+        return 0;
+    }
+    ok = DeleteRangeInTables(oldDb, -1, firstNewYear, -1) != 0;
+    if (ok) {
+        CSysTab identity;
+        const int rows = CQordsSql::Select(identity, oldDb, 0, QString());
+        ok = rows >= 0;
+        if (ok && rows > 0)
+            ok = PrepareNewYear(oldDb, identity.GetInt(CSysTab::ColFirstYear), lastKeptYear,
+                                QString::number(lastKeptYear) + QStringLiteral("12"))
+                != 0;
+    }
+    if (!ok) {
+        newDb->SetErrorText(oldDb->GetLastError());
+        oldDb->RollbackTrans(true);
+        newDb->RollbackTrans(false);
+        return 0;
+    }
+    // The new data file is committed first: should the old one then fail to commit, the
+    // later years exist twice, but nowhere are they lost.
+    if (!newDb->CommitTrans()) {
+        oldDb->RollbackTrans(false);
+        return 0;
+    }
+    return oldDb->CommitTrans() ? 1 : 0;
+}

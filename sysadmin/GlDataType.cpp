@@ -1,0 +1,330 @@
+#include "sysadmin/GlDataType.h"
+
+#include "foundation/database/Qodbs.h"
+#include "foundation/database/RecordSql.h"
+#include "foundation/database/SqlConditions.h"
+#include "foundation/database/SysCsTab.h"
+#include "codetables/CTabOpr.h"
+#include "foundation/util/MessageSink.h"
+#include "shell/AppAccessors.h"
+#include "shell/ModuleDataTypes.h"
+#include "shell/NewDataFileHook.h"
+#include "shell/NoMenu.h"
+#include "shell/Opr.h"
+#include "shell/Pwr.h"
+#include "shell/QoApp.h"
+#include "shell/QoLog.h"
+#include "shell/QoMainFrm.h"
+#include "shell/SysTab.h"
+#include "sysadmin/YearFileNewDlg.h"
+
+#include <QHash>
+#include <QTreeWidget>
+
+namespace {
+
+constexpr int kBase = CGlDataType::kBase;
+
+// Stored in place of a password hash: no typed password verifies against it, so the
+// operator cannot log in until a password is set for him.
+const QString kNoPasswordYet = QStringLiteral("!");
+
+bool accountingEnabled()
+{
+    return FindDataType(QoModuleAccounting, true) != nullptr;
+}
+
+QString groupModeTerm(CQoApp* app, bool* on)
+{
+    QString term;
+    *on = app && app->IsGroupMode(&term) != 0;
+    return term;
+}
+
+bool sendToMainFrame(int commandId)
+{
+    CQoApp* app = GetQoApp();
+    CQoMainFrm* frame = app ? app->MainFrame() : nullptr;
+    return frame && frame->OnCommand(commandId);
+}
+
+} // namespace
+
+void CGlDataType::RegisterTemplates()
+{
+    // The document templates (log, data dictionary, archive, provision, external data) come
+    // with their documents.
+    SetIdentity(QoModuleManagement, QStringLiteral("管理"), 308);
+}
+
+void CGlDataType::GetTables(QList<CQoTable>& out)
+{
+    out << CQoTable{0, CSysTab()} << CQoTable{0, CSysCsTab()} << CQoTable{0, COpr()} << CQoTable{0, CPwr()}
+        << CQoTable{0, CTabOpr()} << CQoTable{0, CNoMenu()} << CQoTable{0, CQoLog()};
+}
+
+int CGlDataType::InitNewDataFile(CQodbs* db, int year)
+{
+    if (!CFormDataType::InitNewDataFile(db, year))
+        return 0;
+
+    CSysTab identity;
+    identity.GetStr(CSysTab::ColName) = QStringLiteral("××单位");
+    identity.GetStr(CSysTab::ColMaster) = QStringLiteral("×××");
+    identity.GetStr(CSysTab::ColManager) = QStringLiteral("×××");
+    identity.GetStr(CSysTab::ColCode).clear();
+    identity.SetInt(CSysTab::ColYear, year);
+    identity.SetInt(CSysTab::ColFirstYear, year);
+    identity.GetStr(CSysTab::ColClosed) = QStringLiteral("%1").arg(year) + QStringLiteral("00");
+    identity.GetStr(CSysTab::ColKeptYears) = QStringLiteral("0");
+    if (CQordsSql::Insert(identity, db, 0) != 1)
+        return 0;
+
+    QList<CQords> operators;
+    for (const auto& [code, name] : {std::pair{QStringLiteral("101"), QStringLiteral("管理员")},
+                                     std::pair{QStringLiteral("102"), QStringLiteral("操作员")}}) {
+        COpr opr;
+        opr.SetCode(code);
+        opr.SetName(name);
+        opr.GetStr(COpr::ColPassword) = kNoPasswordYet;
+        operators << opr;
+    }
+    if (CQordsSql::InsertRecords(COpr(), db, 0, operators) != 1)
+        return 0;
+
+    CQoApp* app = GetQoApp();
+    return app && app->WriteDataFileVersion(db) ? 1 : 0;
+}
+
+int CGlDataType::PrepareNewYear(CQodbs* db, int startYear, int year, const QString& closedPeriod)
+{
+    return db->Execute(QStringLiteral("Update SysTab Set PY=%1,MM=%2,JT=%3").arg(year).arg(startYear).arg(QuoteText(closedPeriod)))
+        ? 1
+        : 0;
+}
+
+void CGlDataType::GetRights(QStringList& codes, QStringList& names)
+{
+    CQoApp* app = GetQoApp();
+    const auto add = [&](const char* code, const QString& name) {
+        codes << QString::fromLatin1(code);
+        names << name;
+    };
+    add("01", QStringLiteral("数据文件信息"));
+    if (app && app->HasMonthEndClosing())
+        add("14", QStringLiteral("月结"));
+    add("06", QStringLiteral("数据备份"));
+    add("04", QStringLiteral("数据恢复"));
+    if (accountingEnabled())
+        add("18", QStringLiteral("数据转换"));
+    add("07", QStringLiteral("SQL语言数据维护"));
+    add("29", QStringLiteral("外部数据接口"));
+    bool groupMode = false;
+    const QString term = groupModeTerm(app, &groupMode);
+    if (groupMode)
+        add("09", term);
+    add("21", QStringLiteral("文档属性"));
+    add("16", QStringLiteral("文档页面设置"));
+    add("17", QStringLiteral("打印文档"));
+    add("12", QStringLiteral("导出文档"));
+    add("11", QStringLiteral("打印机管理"));
+    if (app && app->HasSharedSubjects()) {
+        // The rights of the auxiliary-subject groups come with the group table.
+        add("36", QStringLiteral("公用科目组"));
+        add("34", QStringLiteral("外币"));
+        add("35", QStringLiteral("外币汇率"));
+    }
+    add("10", QStringLiteral("公有资源操作"));
+    add("15", QStringLiteral("薪酬所得税税率"));
+    add("13", QStringLiteral("操作日志"));
+}
+
+void CGlDataType::GetTaskNames(QList<int>& numbers, QStringList& names)
+{
+    CQoApp* app = GetQoApp();
+    const bool monthEnd = app && app->HasMonthEndClosing();
+    const bool shared = app && app->HasSharedSubjects();
+    bool groupMode = false;
+    const QString term = groupModeTerm(app, &groupMode);
+    const struct {
+        int number;
+        const char* name;
+        bool shown;
+    } items[] = {
+        {0, "操作员注册", true},      {1, "结束工作", true},       {2, "年度文件信息", true},
+        {3, "密码更改", true},        {5, "建新年度数据文件", true}, {30, "月结", monthEnd},
+        {6, "年末转账", true},        {7, "设置业务月", true},       {10, "操作员管理", true},
+        {22, "数据备份", true},       {23, "数据恢复", true},        {18, "数据转换", accountingEnabled()},
+        {26, "SQL语言数据维护", true}, {29, "读取外部数据接口", true}, {9, nullptr, groupMode},
+        {12, "新建文档", true},       {13, "打开文档", true},        {14, "文档模板", true},
+        {15, "文档属性", true},       {16, "文档页面设置", true},    {17, "打印文档", true},
+        {27, "导出文档", true},       {28, "打印机管理", true},      {36, "公用科目组", shared},
+        {34, "外币", shared},         {35, "外币汇率", shared},      {31, "薪酬所得税税率", true},
+        {11, "操作日志", true},
+    };
+    for (const auto& item : items) {
+        if (!item.shown)
+            continue;
+        numbers << item.number;
+        names << (item.name ? QString::fromUtf8(item.name) : term);
+    }
+}
+
+QList<CGlTreeItem> CGlDataType::TreeItems()
+{
+    CQoApp* app = GetQoApp();
+    const bool monthEnd = app && app->HasMonthEndClosing();
+    const bool shared = app && app->HasSharedSubjects();
+    const bool accounting = accountingEnabled();
+    QString unitTerm = QStringLiteral("内部核算单位");
+    if (app)
+        app->IsGroupMode(&unitTerm);
+
+    QList<CGlTreeItem> items;
+    const auto add = [&](int number, int parent, int isTemplate, const QString& text, int image, const char* right) {
+        items << CGlTreeItem{number, parent, isTemplate, text, image, QString::fromLatin1(right)};
+    };
+    const int b = kBase;
+    add(b + 90, 0, 0, QStringLiteral("设置"), 0, "");
+    add(b + 1, b + 90, 0, QStringLiteral("操作环境注册"), 598, "");
+    add(b + 2, b + 90, 0, QStringLiteral("建立新数据文件"), 129, "");
+    add(b + 3, b + 90, 0, QStringLiteral("数据文件信息"), 314, "01");
+    add(b + 52, b + 90, 0, QStringLiteral("数据访问权限"), 510, "01");
+    if (monthEnd)
+        add(b + 14, b + 90, 0, QStringLiteral("月结"), 538, "");
+    add(b + 91, 0, 0, QStringLiteral("角色"), 0, "");
+    add(b + 5, b + 91, 0, QStringLiteral("操作员及操作权限"), 514, "");
+    add(b + 6, b + 91, 0, QStringLiteral("设置或更改密码"), 598, "");
+    add(b + 4, b + 91, 0, unitTerm, 506, "");
+    if (shared) {
+        add(b + 39, b + 91, 0, QStringLiteral("公用科目组"), 541, "");
+        add(b + 40, b + 91, 0, QStringLiteral("公用科目"), 315, "");
+        add(b + 38, b + 91, 0, QStringLiteral("外币"), 518, "");
+        add(b + 37, b + 91, 0, QStringLiteral("外币汇率"), 549, "");
+    }
+    add(b + 12, b + 91, 0, QStringLiteral("打印机管理"), 575, "");
+    add(b + 92, 0, 0, QStringLiteral("数据"), 0, "");
+    add(991, b + 92, 1, QStringLiteral("数据字典"), 508, "");
+    add(b + 10, b + 92, 0, QStringLiteral("SQL语言数据维护"), 584, "07");
+    add(b + 8, b + 92, 0, QStringLiteral("数据备份"), 595, "06");
+    add(b + 9, b + 92, 0, QStringLiteral("数据恢复"), 596, "04");
+    if (accounting) {
+        add(b + 20, b + 92, 0, QStringLiteral("导出标准接口数据"), 599, "18");
+        add(b + 21, b + 92, 0, QStringLiteral("标准接口数据导入"), 600, "18");
+        add(b + 22, b + 92, 0, QStringLiteral("其他软件数据转换"), 556, "18");
+        add(997, b + 92, 1, QStringLiteral("数据提供"), 592, "");
+    }
+    add(998, b + 92, 1, QStringLiteral("外部数据读取接口"), 556, "");
+    add(994, b + 92, 1, QStringLiteral("数据存档"), 537, "");
+    add(990, b + 92, 1, QStringLiteral("操作日志"), 583, "13");
+    add(b + 93, 0, 0, QStringLiteral("工具"), 0, "");
+    add(b + 13, b + 93, 0, QStringLiteral("计算器"), 546, "");
+    add(b + 15, b + 93, 0, QStringLiteral("计息器"), 546, "");
+    add(b + 16, b + 93, 0, QStringLiteral("薪酬所得税计税器"), 566, "");
+    return items;
+}
+
+int CGlDataType::IsCommandVisible(int commandId)
+{
+    CQoApp* app = GetQoApp();
+    switch (commandId - kBase) {
+    case 4: return app && app->IsGroupMode(nullptr) ? 1 : 0;
+    case 14: return app && app->HasMonthEndClosing() ? 1 : 0;
+    default: return 1;
+    }
+}
+
+void CGlDataType::FillTree(QTreeWidget*, QTreeWidgetItem* top)
+{
+    if (!top)
+        return;
+    QHash<int, QTreeWidgetItem*> groups;
+    for (const CGlTreeItem& def : TreeItems()) {
+        if (!IsCommandVisible(def.number))
+            continue;
+        QTreeWidgetItem* parent = def.parent == 0 ? top : groups.value(def.parent);
+        if (!parent)
+            continue;
+        auto* item = new QTreeWidgetItem(parent, QStringList(def.text));
+        item->setData(0, ItemNumberRole, def.number);
+        if (def.parent == 0)
+            groups.insert(def.number, item);
+    }
+}
+
+void CGlDataType::RebuildTree()
+{
+    RefreshTree();
+}
+
+int CGlDataType::OnTreeOpen(QTreeWidgetItem* item)
+{
+    if (!item)
+        return 0;
+    bool ok = false;
+    const int number = item->data(0, ItemNumberRole).toInt(&ok);
+    if (!ok || item->childCount() > 0)
+        return 0;
+    QString right;
+    for (const CGlTreeItem& def : TreeItems()) {
+        if (def.number == number)
+            right = def.right;
+    }
+    CQoApp* app = GetQoApp();
+    if (!right.isEmpty() && (!app || !app->CheckModuleRight(QoModuleManagement, right.toInt(), 1)))
+        return 0;
+    return ExecuteTreeCommand(number, item);
+}
+
+int CGlDataType::ExecuteTreeCommand(int commandId, QTreeWidgetItem*)
+{
+    // The tools of the other items come with their own dialogs and documents.
+    switch (commandId - kBase) {
+    case 1: return sendToMainFrame(43100) ? 1 : 0;
+    case 2: return RunNewDataFile();
+    case 3: return sendToMainFrame(43108) ? 1 : 0;
+    case 5: return sendToMainFrame(43104) ? 1 : 0;
+    case 6: return sendToMainFrame(43105) ? 1 : 0;
+    case 12: return sendToMainFrame(43168) ? 1 : 0;
+    case 13: return sendToMainFrame(43002) ? 1 : 0;
+    case 15: return sendToMainFrame(43001) ? 1 : 0;
+    case 16: return sendToMainFrame(43039) ? 1 : 0;
+    default: return 0;
+    }
+}
+
+int CGlDataType::RunNewDataFile()
+{
+    CQoApp* app = GetQoApp();
+    if (!app || !RequireNoOpenDocument())
+        return 0;
+    CSysTab& current = app->SysTab();
+    if (!current.Operator().IsAdministrator()) {
+        QoShowMessage(QStringLiteral("只有系统管理员“101”才能建立新数据文件！"), QoMsgKind::Error);
+        return 0;
+    }
+    CQodbs* db = app->GetDb();
+    CQoNewDataFileRequest request;
+    request.kind = app->GetDbKind();
+    request.fileText = current.dataFile;
+    request.info = db ? db->GetConnInfo() : CQoConnInfo(request.kind);
+    const QString previous = db ? db->GetDataFileName(true) : QString();
+    if (db)
+        db->Close();
+
+    if (RunYearFileNewDlg(request, app->MainFrame())) {
+        // The operator logs in to the new data file, as its administrator or anyone else.
+        if (current.OpenWithConnInfo(request.resultFile, request.info, QStringLiteral("101"), true))
+            sendToMainFrame(43100);
+        return 1;
+    }
+    if (db && !previous.isEmpty() && db->Open(previous, request.info))
+        app->OnDataFileOpened(db);
+    return 0;
+}
+
+void InstallManagementModule()
+{
+    SetDataTypeMaker(QoModuleManagement, []() -> CQoDataType* { return new CGlDataType; });
+    SetNewDataFileDialog(&RunYearFileNewDlg);
+}

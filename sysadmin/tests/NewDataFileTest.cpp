@@ -1,0 +1,355 @@
+#include "foundation/database/Qodbs.h"
+#include "foundation/database/tests/DbTestFixture.h"
+#include "shell/Opr.h"
+#include "shell/QoApp.h"
+#include "shell/QoDataType.h"
+#include "shell/Qolt.h"
+#include "shell/tests/ShellTestSupport.h"
+#include "sysadmin/GlDataType.h"
+#include "sysadmin/NewDataFile.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+namespace {
+
+// A module whose first rows fail, after looking at what exists under the final name while
+// the data file is being built.
+class FailingModule : public CQoDataType {
+public:
+    explicit FailingModule(std::function<bool()> finalExists) : m_finalExists(std::move(finalExists)) { }
+    void RegisterTemplates() override { SetIdentity(3, QStringLiteral("报表"), 0); }
+    int InitNewDataFile(CQodbs* db, int) override
+    {
+        finalExistedWhileBuilding = m_finalExists();
+        db->SetErrorText(QStringLiteral("报表初始化失败"));
+        return 0;
+    }
+    bool finalExistedWhileBuilding = true;
+
+private:
+    std::function<bool()> m_finalExists;
+};
+
+// The product with the management module installed, and a place for new data files of each
+// engine: a fresh folder, or a fresh account-set number on the test server.
+class NewDataFileTest : public ::testing::TestWithParam<int> {
+protected:
+    void SetUp() override
+    {
+        ResetShellSettings();
+        kind = GetParam();
+        if (kind == QoDbServer) {
+            QOLT_REQUIRE_PG();
+            info = PgTestInfo();
+            static std::atomic<int> next{1};
+            number = QStringLiteral("%1").arg(9000 + next++, 4, 10, QLatin1Char('0'));
+        } else {
+            ASSERT_TRUE(dir.isValid());
+            info = CQoConnInfo(QoDbLocal);
+        }
+        InstallManagementModule();
+        app = std::make_unique<CQolt>();
+        app->RegisterDataTypes();
+    }
+
+    void TearDown() override
+    {
+        opened.Close();
+        app.reset();
+        if (kind == QoDbServer && PgTestServer::shared().isRunning()) {
+            for (const QString& name : listServerDatabases())
+                PgTestServer::shared().exec(QStringLiteral("postgres"), QStringLiteral("drop database ") + name);
+        }
+    }
+
+    CNewDataFileInput input(const QString& year = QStringLiteral("2024"), const QString& password = QStringLiteral("abc123"),
+                            const QString& confirm = QStringLiteral("ABC123")) const
+    {
+        CNewDataFileInput s;
+        s.kind = kind;
+        s.info = info;
+        s.location = dir.path() + QStringLiteral("/账套");
+        s.number = number;
+        s.year = year;
+        s.password = password;
+        s.confirm = confirm;
+        return s;
+    }
+
+    QString finalName(const QString& year = QStringLiteral("2024")) const
+    {
+        return kind == QoDbServer ? QStringLiteral("vqd") + number + year : dir.path() + QStringLiteral("/账套/") + year + QStringLiteral(".vqd");
+    }
+
+    // Every database of this test's number, or every file of the data folder: what a
+    // creation left behind.
+    QStringList leftovers()
+    {
+        if (kind == QoDbServer)
+            return listServerDatabases();
+        return QDir(dir.path() + QStringLiteral("/账套")).entryList(QDir::Files | QDir::Hidden);
+    }
+
+    QStringList listServerDatabases()
+    {
+        CQodbs master(QoDbServer);
+        QStringList names;
+        if (master.Open(QStringLiteral("postgres"), info))
+            master.QueryColumns(QStringLiteral("Select datname From pg_database Where datname Like 'vqd%1%' Order By datname")
+                                    .arg(number),
+                                &names, 1);
+        return names;
+    }
+
+    bool exists(const QString& name)
+    {
+        if (kind != QoDbServer)
+            return QFileInfo::exists(name);
+        return listServerDatabases().contains(name);
+    }
+
+    bool openCreated(const QString& name)
+    {
+        opened.SetKind(kind);
+        return opened.Open(name, info);
+    }
+
+    QString scalar(const QString& sql)
+    {
+        QStringList col;
+        return opened.QueryColumns(sql, &col, 1) == 1 ? col.first() : QStringLiteral("<none>");
+    }
+
+    int kind = 0;
+    QString number;
+    QTemporaryDir dir;
+    CQoConnInfo info;
+    MessageRecorder rec;
+    std::unique_ptr<CQolt> app;
+    CQodbs opened;
+};
+
+TEST_P(NewDataFileTest, ANewDataFileHoldsTheTablesTheIdentityOfItsYearAndTheTwoOperators)
+{
+    QString created;
+    ASSERT_EQ(CreateNewDataFile(input(), &created), 1) << rec.messages.join(u'\n').toStdString();
+    EXPECT_EQ(created, finalName());
+    EXPECT_TRUE(rec.messages.isEmpty()) << rec.messages.join(u'\n').toStdString();
+    // Only the data file itself is left: the temporary name is gone.
+    EXPECT_EQ(leftovers(), QStringList(kind == QoDbServer ? finalName() : QStringLiteral("2024.vqd")));
+
+    ASSERT_TRUE(openCreated(created)) << opened.GetLastError().toStdString();
+    QStringList tables;
+    ASSERT_GE(opened.GetTableNames(tables), 0);
+    for (QString& t : tables)
+        t = t.toLower();
+    for (const char* table : {"systab", "syscstab", "opr", "pwr", "nomenu", "qolog"})
+        EXPECT_TRUE(tables.contains(QLatin1String(table))) << table;
+
+    EXPECT_EQ(scalar(QStringLiteral("Select Count(*) From SysTab")), QStringLiteral("1"));
+    EXPECT_EQ(scalar(QStringLiteral("Select PY From SysTab")), QStringLiteral("2024"));
+    EXPECT_EQ(scalar(QStringLiteral("Select MM From SysTab")), QStringLiteral("2024"));
+    EXPECT_EQ(scalar(QStringLiteral("Select JT From SysTab")), QStringLiteral("202400"));
+    EXPECT_EQ(scalar(QStringLiteral("Select T13 From SysTab")), QStringLiteral("0"));
+    EXPECT_EQ(scalar(QStringLiteral("Select NA From SysTab")), QStringLiteral("××单位"));
+    EXPECT_EQ(scalar(QStringLiteral("Select T1 From SysTab")), QStringLiteral("×××"));
+
+    EXPECT_EQ(scalar(QStringLiteral("Select Count(*) From Opr")), QStringLiteral("2"));
+    COpr admin;
+    ASSERT_EQ(admin.SelectByCode(&opened, QStringLiteral("101")), 1);
+    EXPECT_EQ(admin.GetName(), QStringLiteral("管理员"));
+    EXPECT_EQ(admin.VerifyPassword(&opened, QStringLiteral("abc123")), 1);
+    EXPECT_EQ(admin.VerifyPassword(&opened, QString()), 0);
+    EXPECT_EQ(admin.VerifyPassword(&opened, QStringLiteral("abc124")), 0);
+
+    // "102" holds no rights and cannot log in until the administrator gives him a password.
+    COpr clerk;
+    ASSERT_EQ(clerk.SelectByCode(&opened, QStringLiteral("102")), 1);
+    EXPECT_EQ(clerk.GetName(), QStringLiteral("操作员"));
+    for (const QString& typed : {QString(), QStringLiteral("!"), QStringLiteral("102")})
+        EXPECT_EQ(clerk.VerifyPassword(&opened, typed), 0) << typed.toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("Select Count(*) From PWR")), QStringLiteral("0"));
+
+    int version = 0;
+    int build = 0;
+    EXPECT_EQ(app->CheckDataFileVersion(&opened, &version, &build), 0) << opened.GetLastError().toStdString();
+    EXPECT_EQ(version, app->GetVersionNumber());
+    EXPECT_EQ(build, app->GetBuildNumber());
+}
+
+TEST_P(NewDataFileTest, AFailureHalfWayLeavesNothingUnderTheFinalName)
+{
+    const QString target = finalName();
+    auto* failing = new FailingModule([this, target] { return exists(target); });
+    failing->Register();
+
+    EXPECT_EQ(CreateNewDataFile(input(), nullptr), 0);
+    EXPECT_FALSE(failing->finalExistedWhileBuilding);
+    EXPECT_FALSE(exists(target));
+    EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(u' ').toStdString();
+    ASSERT_EQ(rec.messages.size(), 1);
+    EXPECT_TRUE(rec.messages.first().startsWith(QStringLiteral("创建下列数据文件失败：\n") + target + QStringLiteral("！")));
+    EXPECT_TRUE(rec.messages.first().contains(QStringLiteral("报表初始化失败")));
+}
+
+TEST_P(NewDataFileTest, AnExistingDataFileIsNeverReplaced)
+{
+    ASSERT_EQ(CreateNewDataFile(input(), nullptr), 1) << rec.messages.join(u'\n').toStdString();
+    QoNewFileField focus = QoNewFileField::None;
+    EXPECT_EQ(CreateNewDataFile(input(QStringLiteral("2024"), QStringLiteral("other1"), QStringLiteral("other1")), nullptr, &focus), 0);
+    EXPECT_EQ(rec.messages, QStringList(QStringLiteral("下列数据文件已存在：\n%1！").arg(finalName())));
+    EXPECT_EQ(focus, QoNewFileField::Year);
+
+    // The first data file keeps its administrator's password.
+    ASSERT_TRUE(openCreated(finalName()));
+    COpr admin;
+    ASSERT_EQ(admin.SelectByCode(&opened, QStringLiteral("101")), 1);
+    EXPECT_EQ(admin.VerifyPassword(&opened, QStringLiteral("abc123")), 1);
+}
+
+TEST_P(NewDataFileTest, TheYearAfterAnExistingFileCallsForACarryOverInstead)
+{
+    ASSERT_EQ(CreateNewDataFile(input(QStringLiteral("2023")), nullptr), 1) << rec.messages.join(u'\n').toStdString();
+    EXPECT_EQ(CreateNewDataFile(input(QStringLiteral("2024")), nullptr), -2);
+    EXPECT_FALSE(exists(finalName()));
+    ASSERT_EQ(rec.messages.size(), 1);
+    EXPECT_TRUE(rec.messages.first().contains(finalName(QStringLiteral("2023"))));
+}
+
+TEST_P(NewDataFileTest, CancellingTheQuestionCreatesNothing)
+{
+    CNewDataFileInput s = input();
+    s.ask = true;
+    rec.answers.push_back(QoAnswerNo);
+    EXPECT_EQ(CreateNewDataFile(s, nullptr), 0);
+    EXPECT_EQ(rec.questions, QStringList(QStringLiteral("真的要创建吗？")));
+    EXPECT_FALSE(exists(finalName()));
+
+    rec.answers.push_back(QoAnswerYes);
+    EXPECT_EQ(CreateNewDataFile(s, nullptr), 1);
+    EXPECT_TRUE(exists(finalName()));
+}
+
+TEST_P(NewDataFileTest, ANewYearRewritesTheYearsOfTheIdentityRow)
+{
+    QString created;
+    ASSERT_EQ(CreateNewDataFile(input(), &created), 1) << rec.messages.join(u'\n').toStdString();
+    ASSERT_TRUE(openCreated(created));
+    EXPECT_EQ(app->PrepareNewYear(&opened, 2020, 2025, QStringLiteral("202503")), 1);
+    EXPECT_EQ(scalar(QStringLiteral("Select PY From SysTab")), QStringLiteral("2025"));
+    EXPECT_EQ(scalar(QStringLiteral("Select MM From SysTab")), QStringLiteral("2020"));
+    EXPECT_EQ(scalar(QStringLiteral("Select JT From SysTab")), QStringLiteral("202503"));
+}
+
+QOLT_ENGINE_SUITE(NewDataFileTest);
+
+// Refusals that come before anything is created, the same on both engines.
+struct Refusal {
+    const char* year;
+    const char* password;
+    const char* confirm;
+    const char* message;
+    QoNewFileField focus;
+};
+
+class NewDataFileRefusalTest : public NewDataFileTest { };
+
+TEST_P(NewDataFileRefusalTest, BadInputIsRefusedWithItsMessage)
+{
+    const Refusal cases[] = {
+        {"2024", "", "", "管理员密码不能为空！", QoNewFileField::Password},
+        {"2024", "abc123", "abc124", "两次输入不一致！请重新确认。", QoNewFileField::Confirm},
+        {"2024", "abc123", "", "两次输入不一致！请重新确认。", QoNewFileField::Confirm},
+        {"2024", "ab-123", "ab-123", "密码只能由数字和字母组成，最长为9位！", QoNewFileField::Password},
+        {"2024", "abcdefghij", "abcdefghij", "密码只能由数字和字母组成，最长为9位！", QoNewFileField::Password},
+        {"99", "abc123", "abc123", "年度有误！", QoNewFileField::Year},
+        {"", "abc123", "abc123", "年度有误！", QoNewFileField::Year},
+    };
+    for (const Refusal& c : cases) {
+        rec.messages.clear();
+        QoNewFileField focus = QoNewFileField::None;
+        EXPECT_EQ(CreateNewDataFile(input(QString::fromUtf8(c.year), QString::fromUtf8(c.password), QString::fromUtf8(c.confirm)),
+                                    nullptr, &focus),
+                  0)
+            << c.message;
+        EXPECT_EQ(rec.messages, QStringList(QString::fromUtf8(c.message)));
+        EXPECT_EQ(focus, c.focus) << c.message;
+        EXPECT_TRUE(leftovers().isEmpty()) << c.message;
+    }
+}
+
+QOLT_ENGINE_SUITE(NewDataFileRefusalTest);
+
+class LocalNewDataFileTest : public NewDataFileTest { };
+
+TEST_P(LocalNewDataFileTest, TheLocationLosesItsTrailingSeparatorsAndIsCreatedWithItsParents)
+{
+    CNewDataFileInput s = input(QStringLiteral("1900"));
+    s.location = dir.path() + QStringLiteral("/甲/乙\\/");
+    QString created;
+    ASSERT_EQ(CreateNewDataFile(s, &created), 1) << rec.messages.join(u'\n').toStdString();
+    EXPECT_EQ(created, dir.path() + QStringLiteral("/甲/乙/1900.vqd"));
+    EXPECT_TRUE(QFileInfo(created).isFile());
+}
+
+TEST_P(LocalNewDataFileTest, AFileOrNothingAsLocationIsRefused)
+{
+    CNewDataFileInput s = input();
+    s.location.clear();
+    QoNewFileField focus = QoNewFileField::None;
+    EXPECT_EQ(CreateNewDataFile(s, nullptr, &focus), 0);
+    EXPECT_EQ(focus, QoNewFileField::Location);
+
+    QFile file(dir.path() + QStringLiteral("/plain.txt"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    s.location = file.fileName();
+    EXPECT_EQ(CreateNewDataFile(s, nullptr, &focus), 0);
+    EXPECT_EQ(rec.messages,
+              (QStringList{QStringLiteral("位置为空！"), QStringLiteral("“%1”是一个已存在的文件！").arg(file.fileName())}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Local, LocalNewDataFileTest, ::testing::Values(int(QoDbLocal)), EngineName);
+
+class ServerNewDataFileTest : public NewDataFileTest { };
+
+TEST_P(ServerNewDataFileTest, ANumberMustBeDigits)
+{
+    for (const QString& bad : {QString(), QStringLiteral("12a"), QStringLiteral("x; drop")}) {
+        rec.messages.clear();
+        CNewDataFileInput s = input();
+        s.number = bad;
+        QoNewFileField focus = QoNewFileField::None;
+        EXPECT_EQ(CreateNewDataFile(s, nullptr, &focus), 0);
+        EXPECT_EQ(rec.messages, QStringList(QStringLiteral("序号应该是数字！")));
+        EXPECT_EQ(focus, QoNewFileField::Number);
+    }
+}
+
+TEST_P(ServerNewDataFileTest, ARoleThatMayNotCreateDatabasesGetsTheServersRefusal)
+{
+    ASSERT_TRUE(PgTestServer::shared().exec(QStringLiteral("postgres"),
+                                            QStringLiteral("do $$ begin if not exists (select 1 from pg_roles where rolname = "
+                                                           "'qolt_nocreate') then create role qolt_nocreate login nocreatedb; "
+                                                           "end if; end $$")));
+    CNewDataFileInput s = input();
+    s.info.user = QStringLiteral("qolt_nocreate");
+    EXPECT_EQ(CreateNewDataFile(s, nullptr), 0);
+    EXPECT_FALSE(exists(finalName()));
+    EXPECT_TRUE(leftovers().isEmpty());
+    ASSERT_EQ(rec.messages.size(), 1);
+    EXPECT_TRUE(rec.messages.first().startsWith(QStringLiteral("创建下列数据文件失败：\n") + finalName()));
+    EXPECT_TRUE(rec.messages.first().contains(QStringLiteral("permission denied"))) << rec.messages.first().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Server, ServerNewDataFileTest, ::testing::Values(int(QoDbServer)), EngineName);
+
+} // namespace
