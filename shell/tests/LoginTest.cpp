@@ -24,7 +24,7 @@ public:
     {
         if (!DataTypes().isEmpty())
             return;
-        (new CGlDataType)->Register();
+        (new CQoSysDataType)->Register();
         (new TestModule(4, QStringLiteral("预算")))->Register();
         (new TestModule(1, QStringLiteral("会计账务")))->Register();
         (new TestModule(2, QStringLiteral("出纳账务")))->Register();
