@@ -1,6 +1,5 @@
 #include "shell/AppListServices.h"
 
-#include "controls/lists/DataFileHooks.h"
 #include "controls/lists/OperatorCombo.h"
 #include "controls/lists/QoVrlDlg.h"
 #include "foundation/database/Qodbs.h"
@@ -51,11 +50,6 @@ void InstallAppServices(CQoApp* app, CQoAppListServices* services)
         [store](int id, QWidget* dlg) { store->Restore(id, dlg); },
         [store](int id, QWidget* dlg) { store->Remember(id, dlg); },
     });
-    QoDataFileHooks years = SetQoDataFileHooks({});
-    years.startYear = [app] { return app->SysTab().GetInt(CSysTab::ColFirstYear); };
-    years.currentYear = [app] { return app->SysTab().Year(); };
-    years.isYearlyDataFile = [app] { return app->IsYearlyDataFile(); };
-    SetQoDataFileHooks(years);
     SetQoOperatorReader([app](CQodbs* db) {
         QList<QPair<QString, QString>> out;
         if (!db)
