@@ -68,7 +68,6 @@ void UninstallAppServices()
 {
     SetQoOperatorReader({});
     SetQoDlgPosStore({});
-    SetQoDataFileHooks({});
     SetQosetServices(nullptr);
     SetQoListServices(nullptr);
 }
