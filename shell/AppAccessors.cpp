@@ -1,6 +1,8 @@
 #include "shell/AppAccessors.h"
 
 #include "controls/app/KelApp.h"
+#include "controls/lists/DataFileHooks.h"
+#include "foundation/database/Qodbs.h"
 #include "foundation/util/FileAssociation.h"
 #include "foundation/util/MessageSink.h"
 #include "shell/QoApp.h"
@@ -9,9 +11,13 @@
 #include "shell/QoMainFrm.h"
 
 #include <QCoreApplication>
+#include <QDate>
 #include <QMdiArea>
 
 namespace {
+
+// Whether the server of the open data file is this computer: -1 until asked.
+int g_localServer = -1;
 
 CQoMainFrm* mainFrame()
 {
@@ -24,12 +30,6 @@ CQoMainFrm* mainFrame()
 CQoApp* GetQoApp()
 {
     return dynamic_cast<CQoApp*>(GetKelApp());
-}
-
-int GetCurrentYear()
-{
-    CQoApp* app = GetQoApp();
-    return app ? app->SysTab().Year() : 0;
 }
 
 int GetProgramVersion()
@@ -101,4 +101,51 @@ bool RegisterDataFileType()
         return false;
     return RegisterFileAssociation(app->GetDataFileExt(), app->GetDataFileDesc(),
                                    QCoreApplication::applicationFilePath(), QString(), QString());
+}
+
+CQoConnInfo GetConnInfo()
+{
+    CQoApp* app = GetQoApp();
+    CQodbs* db = app ? app->GetDb() : nullptr;
+    return db ? db->GetConnInfo() : CQoConnInfo();
+}
+
+int IsLocalServer(CQodbs* db, QString* serverName)
+{
+    if (g_localServer >= 0 && !serverName)
+        return g_localServer;
+    if (serverName)
+        serverName->clear();
+    if (!db || db->GetKind() != 1) {
+        g_localServer = 1;
+        return 1;
+    }
+    if (serverName) {
+        QString host = db->GetConnInfo().server.trimmed();
+        if (const qsizetype comma = host.lastIndexOf(u','); comma >= 0)
+            host = host.left(comma).trimmed();
+        *serverName = host;
+    }
+    g_localServer = db->IsLocalServer() ? 1 : 0;
+    return g_localServer;
+}
+
+void ResetLocalServerCache()
+{
+    g_localServer = -1;
+}
+
+void InstallAppDataFileHooks()
+{
+    QoDataFileHooks hooks = SetQoDataFileHooks(QoDataFileHooks());
+    hooks.currentYear = [] {
+        CQoApp* app = GetQoApp();
+        return app ? app->SysTab().Year() : QDate::currentDate().year();
+    };
+    hooks.startYear = [] {
+        CQoApp* app = GetQoApp();
+        return app ? app->SysTab().GetInt(CSysTab::ColFirstYear) : QDate::currentDate().year();
+    };
+    hooks.isYearlyDataFile = [] { return AreDataFilesYearly(); };
+    SetQoDataFileHooks(hooks);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/database/QoConnInfo.h"
+
 #include <QString>
 
 class CQoApp;
@@ -12,7 +14,8 @@ class CQodbs;
 
 // The application object, or null when the program made none.
 CQoApp* GetQoApp();
-// The year of the open data file; 0 before the first login.
+// The year of the open data file; 0 before the first login. The lists' data-file hooks carry it
+// (InstallAppDataFileHooks).
 int GetCurrentYear();
 // The program's version number (15).
 int GetProgramVersion();
@@ -33,3 +36,15 @@ int IsDocumentOpen();
 int RequireNoOpenDocument();
 // Registers the product's data-file type with the desktop for the current user.
 bool RegisterDataFileType();
+
+// A copy of the open data file's connection info (empty texts before the first login).
+CQoConnInfo GetConnInfo();
+// 1 when the database server of the connection runs on this computer (always for a local data
+// file), else 0. The answer is kept for the rest of the login unless a server name is asked
+// for, which then receives the server's host.
+int IsLocalServer(CQodbs* db, QString* serverName = nullptr);
+// Forgets the kept answer of IsLocalServer; the login does it when it opens a data file.
+void ResetLocalServerCache();
+// Lets the lists' data-file hooks answer the years of the open data file from the application
+// object (the calendar year while there is none); the application installs them once.
+void InstallAppDataFileHooks();

@@ -19,13 +19,16 @@ CQoApp::CQoApp()
     , m_archiveWord(QStringLiteral("会计档案"))
 {
     CQoApp::SetProductIdentity();
-    m_listServices = std::make_unique<CQoAppListServices>(this);
-    SetQoListServices(m_listServices.get());
+    auto services = std::make_unique<CQoAppListServices>(this);
+    InstallAppServices(this, services.get());
+    m_listServices = std::move(services);
+    InstallAppDataFileHooks();
 }
 
 CQoApp::~CQoApp()
 {
-    SetQoListServices(nullptr);
+    CloseDataFile();
+    UninstallAppServices();
     DestroyMainFrame();
     // The modules go before the settings path they were read from is reset.
     m_dataTypes.clear();
@@ -86,8 +89,7 @@ bool CQoApp::InitInstance(const QStringList& args)
 int CQoApp::ExitInstance()
 {
     m_dlgPos.Save();
-    // The connection belongs to the login; it is closed and released there.
-    m_sysTab.db = nullptr;
+    CloseDataFile();
     return 0;
 }
 
@@ -130,12 +132,6 @@ int CQoApp::IsGroupMode(QString* term)
     return 0;
 }
 
-bool CQoApp::Login(const QString&)
-{
-    UpdateModuleAvailability();
-    return true;
-}
-
 void CQoApp::SetIdentity(int kind, const QString& prefix, const QString& ext, const QString& desc, const QString& name,
                          const QString& title)
 {
@@ -165,20 +161,6 @@ QString CQoApp::VersionNameOf(int version)
     return QString::fromUtf8(names[version]);
 }
 
-void CQoApp::UpdateModuleAvailability()
-{
-    for (auto& type : m_dataTypes)
-        type->SetEnabled(true);
-    if (m_mainFrame)
-        m_mainFrame->UpdateFrameTitle();
-}
-
-void CQoApp::InitRecordCaches()
-{
-    m_cacheReload[0] = 1;
-    m_cacheReload[1] = 1;
-}
-
 void CQoApp::GetAllRights(QStringList& codes, QStringList& names)
 {
     codes.clear();
@@ -197,8 +179,12 @@ void CQoApp::GetAllRights(QStringList& codes, QStringList& names)
     }
 }
 
-int CQoApp::OnAppCommand(int)
+int CQoApp::OnAppCommand(int commandId)
 {
+    if (commandId == 43100) {
+        OnLoginCommand();
+        return 1;
+    }
     return 0;
 }
 

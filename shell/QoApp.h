@@ -11,6 +11,7 @@ class CQoListServices;
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -52,7 +53,10 @@ public:
     void GetEmptyText(QString& out) const { out.clear(); }
     // The product offers no group accounting; the term is "内部核算单位".
     virtual int IsGroupMode(QString* term);
-    // The login, later done by the login dialog; true when a data file was opened.
+    // The login: the data-file dialog chooses the data file and checks the operator, then the
+    // connection is opened, the operator's rights and menus loaded and the function tree
+    // rebuilt. file is a data file named on the command line, or empty. True when a data file
+    // is open and the operator logged in.
     virtual bool Login(const QString& file);
     virtual void SetProductIdentity();
     virtual void RegisterDataTypes();
@@ -127,6 +131,23 @@ public:
     // Whether the frame may close with the background tasks still running; true without tasks.
     virtual bool CanCloseWithTasks();
 
+    // ---- Login ----
+    // Shows the login dialog on record (a copy of the application's data-file record) and
+    // answers whether it ended with OK; *newDataFile tells the automatic login after a new
+    // data file or year file was made in it.
+    using LoginDialogRunner = std::function<bool(CSysTab& record, bool* newDataFile)>;
+    // Replaces the login dialog (tests drive the login through it); an empty runner brings the
+    // real dialog back.
+    void SetLoginDialogRunner(LoginDialogRunner runner);
+    // Command 43100: a new login, refused while a document window is active.
+    void OnLoginCommand();
+    // The scheduled backup started after every login.
+    virtual void StartBackupTask();
+    // Closes the open data file's connection; nothing is open afterwards.
+    void CloseDataFile();
+    // Counts the marks of InitRecordCaches; a cache reloads when the count moved on.
+    int RecordCacheGeneration() const { return m_cacheGeneration; }
+
     // Identity.
     int ProductKind() const { return m_productKind; }
     QString GetIdentityPrefix() const { return m_identity[0]; }
@@ -162,6 +183,11 @@ public:
 protected:
     // Makes the main frame; the product's own frame class may stand in.
     virtual CQoMainFrm* CreateMainFrame();
+    // What the login sends the main window (the commands of a newly made data file).
+    virtual void SendMainWindowCommand(int commandId);
+    // A re-login whose data file cannot be opened again ends the process at once, since the
+    // previous connection is already gone.
+    virtual void EndProcessAfterFailedReopen();
     void SetIdentity(int kind, const QString& prefix, const QString& ext, const QString& desc, const QString& name,
                      const QString& title);
 
@@ -187,6 +213,10 @@ private:
     QString m_archiveWord;
     QList<CQoThread> m_tasks;
     CQoMainFrm* m_mainFrame = nullptr;
+    LoginDialogRunner m_loginRunner;
+    // The connection of the open data file when the login dialog brought none.
+    std::shared_ptr<CQodbs> m_loginDb;
+    int m_cacheGeneration = 0;
 };
 
 // Compares the data file's version marks with the program's: 0 the same (silently); otherwise

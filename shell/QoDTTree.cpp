@@ -1,78 +1,135 @@
 #include "shell/QoDTTree.h"
 
+#include "controls/app/CommandIds.h"
 #include "controls/app/CtrlIds.h"
+#include "controls/lists/ClipboardRecord.h"
+#include "foundation/database/Qodbs.h"
 #include "foundation/util/AppRegPath.h"
+#include "foundation/util/MessageSink.h"
 #include "foundation/util/QoRegKey.h"
-#include "shell/QoApp.h"
 #include "shell/AppAccessors.h"
+#include "shell/NoMenu.h"
+#include "shell/QoApp.h"
 #include "shell/QoDataType.h"
+#include "shell/QoLog.h"
 
-#include <QHeaderView>
+#include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr auto kUser = QoRegRoot::CurrentUser;
+constexpr int kTreeCtrlId = 1302;
+constexpr int kFindNext = 57640;
+constexpr int kRightsFormat = 551;
+constexpr int kNoModuleFormat = 512;
+
+// Until the code-table services bring the year check, every year counts as open.
+int checkYearOpenStandIn()
+{
+    return 1;
+}
+
+QString recentKey()
+{
+    return GetAppRegPath() + QStringLiteral("\\RecentlyItem");
+}
+
+QList<CQoDataType*> enabledTypes()
+{
+    QList<CQoDataType*> out;
+    if (CQoApp* app = GetQoApp()) {
+        for (CQoDataType* type : app->DataTypes()) {
+            if (type->IsEnabled())
+                out << type;
+        }
+    }
+    return out;
+}
+
+bool isModuleCommand(int id)
+{
+    return id >= QoCmd::New && id <= QoCmd::Delete;
+}
+
+} // namespace
 
 CQoDTTree::CQoDTTree(QWidget* parent)
-    : QTreeWidget(parent)
+    : CQoTreeCtrl(parent)
 {
     setHeaderHidden(true);
     setColumnCount(1);
     setObjectName(QStringLiteral("CQoDTTree"));
-    connect(this, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) { OpenItem(item); });
+    SetCtrlId(this, kTreeCtrlId);
+    connect(this, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* item) { onExpandChanged(item, true); });
+    connect(this, &QTreeWidget::itemCollapsed, this, [this](QTreeWidgetItem* item) { onExpandChanged(item, false); });
 }
 
 void CQoDTTree::Build()
 {
     clear();
     CQoApp* app = GetQoApp();
-    if (!app)
+    SetDb(app ? app->GetDb() : nullptr);
+    if (m_rightsMode && m_oprCode.isEmpty())
         return;
-    for (CQoDataType* type : app->DataTypes()) {
-        if (!type->IsEnabled())
-            continue;
-        auto* top = new QTreeWidgetItem(this, QStringList(type->Caption()));
-        top->setData(0, ModuleRole, type->ModuleId());
-        type->FillTree(this, top);
+    SetupImageList();
+    auto* root = new QTreeWidgetItem(this, QStringList(m_rightsMode ? QStringLiteral("菜单权限")
+                                                                     : QStringLiteral("软件功能")));
+    SetItemImage(root, GetIconIndex(128));
+    SetTreeItemStateImage(root, 3);
+    CQoRegKey reg;
+    for (CQoDataType* type : enabledTypes()) {
+        QString caption;
+        if (reg.ReadString(kUser, GetAppRegPath(), QStringLiteral("VerolanType_%1").arg(type->ModuleId()), caption))
+            type->SetCaption(caption);
+        auto* item = new QTreeWidgetItem(root, QStringList(type->Caption()));
+        SetItemImage(item, GetIconIndex(unsigned(type->ImageId())));
+        SetTreeItemStateImage(item, 3);
+        SetTreeSubtreeCheck(this, item, 3);
+        UpdateTreeParentCheck(this, item, 3);
+        type->FillTree(this, item);
     }
-    if (topLevelItemCount() > 0 && !currentItem())
-        setCurrentItem(topLevelItem(0));
-}
-
-QTreeWidgetItem* CQoDTTree::TopItemOf(int moduleId) const
-{
-    for (int i = 0; i < topLevelItemCount(); ++i) {
-        QTreeWidgetItem* top = topLevelItem(i);
-        if (top->data(0, ModuleRole).toInt() == moduleId)
-            return top;
-    }
-    return nullptr;
+    root->setExpanded(true);
 }
 
 int CQoDTTree::GetItemModule(const QTreeWidgetItem* item) const
 {
-    if (!item)
+    if (!item || !item->parent())
         return -1;
-    while (item->parent())
+    while (item->parent() && item->parent()->parent())
         item = item->parent();
-    bool ok = false;
-    const int module = item->data(0, ModuleRole).toInt(&ok);
-    return ok ? module : -1;
+    const int position = item->parent()->indexOfChild(const_cast<QTreeWidgetItem*>(item));
+    const QList<CQoDataType*> types = enabledTypes();
+    return position >= 0 && position < types.size() ? types[position]->ModuleId() : -1;
 }
 
-QStringList CQoDTTree::GetRecentItems() const
+QTreeWidgetItem* CQoDTTree::FindModuleItem(int moduleId) const
 {
-    return {};
+    QTreeWidgetItem* root = RootItem();
+    if (!root)
+        return nullptr;
+    const QList<CQoDataType*> types = enabledTypes();
+    for (int i = 0; i < types.size() && i < root->childCount(); ++i) {
+        if (types[i]->ModuleId() == moduleId)
+            return root->child(i);
+    }
+    return nullptr;
 }
 
-bool CQoDTTree::OpenRecentItem(int)
+CQoDataType* CQoDTTree::ItemDataType(const QTreeWidgetItem* item) const
 {
-    return false;
+    const int module = GetItemModule(item);
+    return module < 0 ? nullptr : FindDataType(module, true);
 }
 
-bool CQoDTTree::OpenItem(QTreeWidgetItem* item)
+QTreeWidgetItem* CQoDTTree::selected() const
 {
-    if (!item)
-        return false;
-    CQoDataType* type = FindDataType(GetItemModule(item));
-    return type && type->OnTreeOpen(item) != 0;
+    return selectedItems().isEmpty() ? nullptr : currentItem();
 }
 
 QString CQoDTTree::ItemPath(const QTreeWidgetItem* item)
@@ -83,27 +140,371 @@ QString CQoDTTree::ItemPath(const QTreeWidgetItem* item)
     return texts.join(u'\n');
 }
 
-void CQoDTTree::SaveSelectedPath()
+void CQoDTTree::SaveItemState(int flag)
 {
     const QTreeWidgetItem* item = currentItem();
     if (!item)
         return;
+    const QString path = ItemPath(item);
     CQoRegKey reg;
-    reg.WriteString(QoRegRoot::CurrentUser, GetAppRegPath(), QStringLiteral("DTTreeItem"), ItemPath(item));
+    if (flag == 0) {
+        reg.WriteString(kUser, GetAppRegPath(), QStringLiteral("DTTreeItem"), path);
+        return;
+    }
+    QString text;
+    reg.ReadString(kUser, recentKey(), path, text);
+    bool ok = false;
+    int count = text.trimmed().toInt(&ok);
+    if (!ok)
+        count = 0;
+    reg.WriteString(kUser, recentKey(), path, QString::number(count + 1));
+}
+
+int CQoDTTree::GetRecentItems(QStringList& out) const
+{
+    out.clear();
+    QStringList names;
+    QStringList values;
+    CQoRegKey reg;
+    reg.EnumValueNames(kUser, recentKey(), names, values, 0);
+    QList<int> counts;
+    for (const QString& value : values)
+        counts << value.trimmed().toInt();
+    // A selection sort, so that equal counts keep their stored order.
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        qsizetype best = i;
+        for (qsizetype j = i + 1; j < names.size(); ++j) {
+            if (counts[j] > counts[best])
+                best = j;
+        }
+        if (best != i) {
+            names.swapItemsAt(i, best);
+            counts.swapItemsAt(i, best);
+        }
+    }
+    const int limit = GetKelApp()->RecentMenuItemNum();
+    out = names.mid(0, qMax(0, limit));
+    return int(out.size());
+}
+
+QStringList CQoDTTree::GetRecentItems() const
+{
+    QStringList out;
+    GetRecentItems(out);
+    return out;
+}
+
+bool CQoDTTree::OpenRecentItem(int index)
+{
+    QStringList recent;
+    GetRecentItems(recent);
+    if (index < 0 || index >= recent.size())
+        return false;
+    SelectItemPath(recent[index].split(u'\n'));
+    // An item that is gone is not opened in place of another.
+    if (!currentItem() || ItemPath(currentItem()) != recent[index])
+        return false;
+    return RunCommand(QoCmd::Open);
+}
+
+void CQoDTTree::SelectItemPath(const QStringList& texts)
+{
+    for (qsizetype n = texts.size(); n > 0; --n) {
+        const QStringList part = texts.mid(0, n);
+        SelectTreePath(this, part, false);
+        if (currentItem() && ItemPath(currentItem()) == part.join(u'\n'))
+            return;
+    }
+}
+
+bool CQoDTTree::RenameModule(QTreeWidgetItem* item, const QString& caption)
+{
+    if (!item || !item->parent() || item->parent()->parent())
+        return false;
+    CQoDataType* type = ItemDataType(item);
+    if (!type || caption.isEmpty() || caption == type->Caption())
+        return false;
+    type->SetCaption(caption);
+    CQoRegKey reg;
+    reg.WriteString(kUser, GetAppRegPath(), QStringLiteral("VerolanType_%1").arg(type->ModuleId()), caption);
+    item->setText(0, caption);
+    return true;
+}
+
+bool CQoDTTree::RunCommand(int commandId)
+{
+    if (m_rightsMode)
+        return CQoTreeCtrl::RunCommand(commandId);
+    if (!IsCmdEnabled(commandId))
+        return true;
+    if (CQoDataType* type = ItemDataType(selected())) {
+        if (type->OnCommand(commandId, 0) == 0)
+            return true;
+    }
+    return CQoTreeCtrl::RunCommand(commandId);
+}
+
+int CQoDTTree::IsCmdAllowed(int commandId)
+{
+    if (commandId == QoCmd::Cut)
+        return 0;
+    CQoDataType* type = ItemDataType(selected());
+    if (type && !m_rightsMode)
+        return type->IsCommandEnabled(commandId, 0);
+    if (isModuleCommand(commandId))
+        return 0;
+    if (commandId == QoCmd::Copy || commandId == QoCmd::Paste)
+        return m_rightsMode && !m_oprCode.isEmpty() ? 1 : 0;
+    return 1;
+}
+
+int CQoDTTree::GetClipboardFormat()
+{
+    if (m_rightsMode)
+        return kRightsFormat;
+    CQoDataType* type = ItemDataType(selected());
+    return type ? type->GetClipboardFormat() : kNoModuleFormat;
+}
+
+void CQoDTTree::FillIconIds()
+{
+    m_iconIds = {500, 501, 128};
+    CQoApp* app = GetQoApp();
+    if (!app)
+        return;
+    for (CQoDataType* type : app->DataTypes())
+        m_iconIds << unsigned(type->ImageId());
+    QList<int> extra;
+    for (CQoDataType* type : app->DataTypes())
+        type->AddTreeImages(extra);
+    for (int id : extra)
+        m_iconIds << unsigned(id);
+}
+
+void CQoDTTree::BuildContextMenu(QMenu* menu)
+{
+    CQoDataType* type = ItemDataType(selected());
+    if (!type || m_rightsMode) {
+        const int stop = m_rightsMode ? QoCmd::Copy : kFindNext;
+        for (QAction* action : menu->actions()) {
+            if (CommandIdOf(action) == stop)
+                break;
+            menu->removeAction(action);
+        }
+    }
+    for (QAction* action : menu->actions()) {
+        if (CommandIdOf(action) == QoCmd::Cut)
+            menu->removeAction(action);
+    }
+    if (type && !m_rightsMode)
+        type->OnContextMenu(menu, 0);
+}
+
+void CQoDTTree::CopyItems(bool cut)
+{
+    if (!m_rightsMode) {
+        CQoTreeCtrl::CopyItems(cut);
+        return;
+    }
+    if (m_oprCode.isEmpty())
+        return;
+    CQoApp* app = GetQoApp();
+    const QStringList lines{QString::number(app ? app->ProductKind() : 0), m_oprCode};
+    CopyLinesToClipboard(Db(), kRightsFormat, lines, false);
+}
+
+int CQoDTTree::GetCopyTexts(QStringList& texts)
+{
+    QTreeWidgetItem* item = selected();
+    GetSelectedTexts(texts, item);
+    if (CQoDataType* type = ItemDataType(item))
+        return type->GetItemText(texts, item);
+    return int(texts.size());
+}
+
+void CQoDTTree::InsertPastedItems(const QStringList& lines, bool, int, CQodbs* sourceDb)
+{
+    CQodbs* db = Db();
+    if (!m_rightsMode || m_oprCode.isEmpty() || !db || !sourceDb || lines.size() != 2 || !checkYearOpenStandIn())
+        return;
+    CQoApp* app = GetQoApp();
+    if (!app || lines[0] != QString::number(app->ProductKind())) {
+        QoShowMessage(QStringLiteral("不是同种类型软件，不能粘贴菜单权限！"), QoMsgKind::Error);
+        return;
+    }
+    CNoMenu reader;
+    QList<CQords> rows;
+    if (reader.LoadRows(sourceDb, lines[1], rows) < 0)
+        return;
+    if (!db->BeginTrans())
+        return;
+    bool ok = DeleteNoMenuRows(db, -1, m_oprCode, -1, -1) >= 0;
+    for (const CQords& row : rows) {
+        if (!ok)
+            break;
+        ok = WriteNoMenuRow(db, false, m_oprCode, row.GetInt(1), row.GetInt(2), row.GetInt(3)) > 0;
+    }
+    if (ok) {
+        const QString text = QStringLiteral("从%1中操作员的菜单权限%2给%3")
+                                 .arg(sourceDb->GetDataFileName(true), lines[1], m_oprCode);
+        ok = WriteQoLog(db, 0, 10, text) > 0;
+    }
+    if (!ok) {
+        db->RollbackTrans();
+        return;
+    }
+    if (db->CommitTrans())
+        Build();
+}
+
+int CQoDTTree::CanChangeCheck(QTreeWidgetItem* item, int)
+{
+    if (!m_rightsMode || !item)
+        return 0;
+    if (m_oprCode != QStringLiteral("101"))
+        return 1;
+    // The administrator may not withdraw the management module or every menu from himself.
+    if (!item->parent())
+        return 0;
+    const int module = GetItemModule(item);
+    if (module < 0)
+        return 0;
+    return module == 0 && !item->parent()->parent() ? 0 : 1;
+}
+
+void CQoDTTree::OnCheckChanged(QTreeWidgetItem* item, int check)
+{
+    if (!m_rightsMode || !item)
+        return;
+    const bool allowed = check == 1;
+    QString text = allowed ? QStringLiteral("激活") : QStringLiteral("禁止");
+    text += QStringLiteral("(操作员%1)：").arg(m_oprCode);
+    if (!item->parent()) {
+        for (int i = 0; i < item->childCount(); ++i) {
+            if (CQoDataType* type = ItemDataType(item->child(i)))
+                type->SetItemMenuRight(this, item->child(i), allowed ? 1 : 0);
+        }
+        text += QStringLiteral("全部菜单权限");
+    } else if (CQoDataType* type = ItemDataType(item)) {
+        type->SetItemMenuRight(this, item, allowed ? 1 : 0);
+        text += item->text(0);
+    } else {
+        return;
+    }
+    if (Db())
+        WriteQoLog(Db(), 0, 10, text);
+}
+
+int CQoDTTree::GetRegName(int& id)
+{
+    id = kTreeCtrlId;
+    return 1;
+}
+
+void CQoDTTree::OnDelete()
+{
+    if (!checkYearOpenStandIn())
+        return;
+    QTreeWidgetItem* item = selected();
+    if (CQoDataType* type = ItemDataType(item))
+        type->DeleteItem(item);
+}
+
+void CQoDTTree::AddItem()
+{
+    if (!checkYearOpenStandIn())
+        return;
+    QTreeWidgetItem* item = selected();
+    if (CQoDataType* type = ItemDataType(item))
+        type->OnTreeNew(item);
+}
+
+void CQoDTTree::ModifyItem()
+{
+    if (!checkYearOpenStandIn())
+        return;
+    QTreeWidgetItem* item = selected();
+    CQoDataType* type = ItemDataType(item);
+    if (!type)
+        return;
+    if (!item->parent()->parent()) {
+        CQoDTDlg dlg(type->Caption(), this);
+        if (dlg.exec() == QDialog::Accepted)
+            RenameModule(item, dlg.Name());
+        return;
+    }
+    if (type->OnTreeModify(item))
+        SaveItemState(1);
+}
+
+void CQoDTTree::OpenItem()
+{
+    QTreeWidgetItem* item = selected();
+    if (CQoDataType* type = ItemDataType(item)) {
+        if (type->OnTreeOpen(item))
+            SaveItemState(1);
+    }
+}
+
+void CQoDTTree::OnRefresh()
+{
+    QStringList path;
+    GetSelectedTexts(path);
+    if (CQoDataType* type = ItemDataType(selected()))
+        type->RefreshTree();
+    else
+        Build();
+    if (!path.isEmpty())
+        SelectItemPath(path);
+}
+
+void CQoDTTree::onExpandChanged(QTreeWidgetItem* item, bool expanded)
+{
+    // The root and the module items keep their own pictures.
+    if (item && item->parent() && item->parent()->parent())
+        SetItemImage(item, expanded ? 1 : 0);
 }
 
 void CQoDTTree::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        OpenItem(currentItem());
-        return;
-    }
     if (event->key() == Qt::Key_Escape) {
-        if (QTreeWidgetItem* item = currentItem(); item && item->parent())
+        if (QTreeWidgetItem* item = currentItem(); item && item->parent()) {
+            clearSelection();
             setCurrentItem(item->parent());
+            item->parent()->setSelected(true);
+        }
         return;
     }
-    QTreeWidget::keyPressEvent(event);
+    CQoTreeCtrl::keyPressEvent(event);
+}
+
+CQoDTDlg::CQoDTDlg(const QString& name, QWidget* parent)
+    : CQoDlg(718, parent)
+    , m_edit(new QLineEdit(name, this))
+{
+    setWindowTitle(QStringLiteral("修改软件模块名称"));
+    SetCtrlId(m_edit, 1064);
+    auto* ok = new QPushButton(QStringLiteral("&S.确认"), this);
+    auto* cancel = new QPushButton(QStringLiteral("&X.取消"), this);
+    SetCtrlId(ok, 1);
+    SetCtrlId(cancel, 2);
+    connect(ok, &QPushButton::clicked, this, &CQoDlg::OnOK);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    auto* row = new QHBoxLayout;
+    row->addWidget(new QLabel(QStringLiteral("软件模块名称："), this));
+    row->addWidget(m_edit);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(row);
+    layout->addLayout(buttons);
+}
+
+QString CQoDTDlg::Name() const
+{
+    return m_edit->text();
 }
 
 CQoDTBox::CQoDTBox(QWidget* parent)
@@ -112,5 +513,9 @@ CQoDTBox::CQoDTBox(QWidget* parent)
 {
     setObjectName(QStringLiteral("CQoDTBox"));
     SetCtrlId(this, 43175);
+    QFont font = m_tree->font();
+    font.setPixelSize(18);
+    m_tree->setFont(font);
+    m_tree->Reload();
     setWidget(m_tree);
 }

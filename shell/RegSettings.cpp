@@ -1,5 +1,6 @@
 #include "shell/RegSettings.h"
 
+#include "foundation/database/QoConnInfo.h"
 #include "foundation/util/AppRegPath.h"
 #include "foundation/util/FileHelpers.h"
 #include "foundation/util/QoRegKey.h"
@@ -101,6 +102,22 @@ bool WriteAdoLinkSettings(int kind, const QString& server, const QString& user, 
     CQoRegKey reg;
     return reg.WriteString(kUser, GetAppRegPath() + QStringLiteral("\\ADO_Link") + suffixOf(kind), server,
                            QStringLiteral("%1\n\n%2").arg(user, catalogue));
+}
+
+bool ReadAdoLinkSettings(int kind, CQoConnInfo& info)
+{
+    QString user;
+    QString catalogue;
+    const bool found = ReadAdoLinkSettings(kind, info.server, user, catalogue);
+    info.user = user;
+    info.catalog = catalogue;
+    info.password.clear();
+    return found;
+}
+
+bool WriteAdoLinkSettings(int kind, const CQoConnInfo& info)
+{
+    return WriteAdoLinkSettings(kind, info.server, info.user, info.catalog);
 }
 
 int ReadRecentDataFiles(QStringList& roots, QStringList& files)

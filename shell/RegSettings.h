@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+class CQoConnInfo;
+
 // The settings of the person at this computer, kept below the application's settings path
 // (GetAppRegPath). Every value is text; numbers are decimal text, and a missing or
 // non-numeric value reads as its default.
@@ -15,6 +17,10 @@
 bool ReadAdoLinkSettings(int kind, QString& server, QString& user, QString& catalogue);
 // Saves user and catalogue under the server's name; nothing for an empty server.
 bool WriteAdoLinkSettings(int kind, const QString& server, const QString& user, const QString& catalogue);
+// The same on a connection info: server, user and catalogue; the password is left empty (it is
+// never kept in the settings) and is never written.
+bool ReadAdoLinkSettings(int kind, CQoConnInfo& info);
+bool WriteAdoLinkSettings(int kind, const CQoConnInfo& info);
 
 // The recent logins to local data files, most recent first (at most 6): root folders and data
 // files pair by pair. A data file that does not lie in its root folder is given as its folder.

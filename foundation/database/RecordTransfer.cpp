@@ -28,8 +28,10 @@ bool DeletePeriodRange(const CQords& record, CQodbs* db, int nTab, int mode, int
         condition = periods.year + QStringLiteral(">=") + QuoteText(yearText(firstYear));
     if (lastYear >= 0)
         condition = CombineConditions(0, condition, periods.year + QStringLiteral("<=") + QuoteText(yearText(lastYear)), 2);
-    if (condition.isEmpty())
-        condition = periods.year + QStringLiteral("<>''");
+    // Rows without a year are kept by every range; "" sorts below any year, so only a lower
+    // bound keeps them by itself.
+    if (firstYear < 0)
+        condition = CombineConditions(0, condition, periods.year + QStringLiteral("<>''"), 2);
     return CQordsSql::Delete(record, db, nTab, CombineConditions(1, condition, QString(), 2)) >= 0;
 }
 

@@ -59,7 +59,8 @@ TEST_F(MainFrmTest, ShowsItsBarsPaneAndTitle)
     EXPECT_EQ(frame->dockWidgetArea(frame->FunctionPane()), Qt::LeftDockWidgetArea);
     EXPECT_EQ(GetCtrlId(frame->FunctionPane()), 43175);
     EXPECT_EQ(GetCtrlId(frame->ToolBar()), 43120);
-    EXPECT_EQ(frame->FunctionTree()->topLevelItemCount(), 5);
+    ASSERT_NE(frame->FunctionTree()->RootItem(), nullptr);
+    EXPECT_EQ(frame->FunctionTree()->RootItem()->childCount(), 5);
     EXPECT_EQ(frame->StatusPane(1)->width(), 120);
     EXPECT_EQ(frame->windowTitle(), QStringLiteral("澜启星财政预算和会计软件(A8.0)：()"));
 
@@ -167,14 +168,14 @@ TEST_F(MainFrmTest, ClosingSavesTheTreeSelectionAndWaitsForTasks)
 {
     auto frame = makeShownFrame();
     CQoDTTree* tree = frame->FunctionTree();
-    tree->setCurrentItem(tree->topLevelItem(2));
+    tree->setCurrentItem(tree->RootItem()->child(2));
     app.Tasks().append(CQoThread{1, QStringLiteral("数据备份")});
     EXPECT_FALSE(frame->close());
     CQoRegKey reg;
     QString saved;
     ASSERT_TRUE(reg.ReadString(QoRegRoot::CurrentUser, QStringLiteral("Software\\verolan\\Qolt\\8.0"),
                                QStringLiteral("DTTreeItem"), saved));
-    EXPECT_EQ(saved, QStringLiteral("会计账务"));
+    EXPECT_EQ(saved, QStringLiteral("软件功能\n会计账务"));
     EXPECT_EQ(GetCurrentDataType(), FindDataType(1));
     app.Tasks().clear();
     EXPECT_TRUE(frame->close());

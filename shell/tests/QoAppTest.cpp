@@ -126,12 +126,14 @@ TEST_F(AppTest, TabLabelSettingRenamesTheModuleFromTheFirstTreeOn)
     EXPECT_EQ(FindDataType(4)->Caption(), QStringLiteral("预算"));
     CQoDTTree* tree = GetFunctionTree();
     ASSERT_NE(tree, nullptr);
-    ASSERT_EQ(tree->topLevelItemCount(), 5);
+    QTreeWidgetItem* root = tree->RootItem();
+    ASSERT_NE(root, nullptr);
+    ASSERT_EQ(root->childCount(), 5);
     QStringList tops;
-    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
-        tops << tree->topLevelItem(i)->text(0);
+    for (int i = 0; i < root->childCount(); ++i) {
+        tops << root->child(i)->text(0);
         // A module with nothing of its own yet shows only its branch.
-        EXPECT_EQ(tree->topLevelItem(i)->childCount(), 0);
+        EXPECT_EQ(root->child(i)->childCount(), 0);
     }
     EXPECT_EQ(tops, (QStringList{"管理", "预算", "总账", "出纳账务", "报表"}));
     app.ExitInstance();

@@ -272,12 +272,16 @@ TEST_P(ReferenceTest, CascadeRowsGoWithTheirCode)
 
 TEST_P(ReferenceTest, PeriodDeletion)
 {
-    addRows("RtBalance", {{"01", "01", "", "2021"}, {"01", "01", "", "2023"}, {"01", "01", "", "0005"}});
+    addRows("RtBalance", {{"01", "01", "", "2021"}, {"01", "01", "", "2023"}, {"01", "01", "", "0005"}, {"01", "01", "", ""}});
     const CQords balance(QoTableClassOf<CRtBalanceTable>());
     ASSERT_TRUE(DeletePeriodRange(balance, &db, 0, 0, 2022, -1));
-    EXPECT_EQ(count("RtBalance"), 2);
+    EXPECT_EQ(count("RtBalance"), 3);
     ASSERT_TRUE(DeletePeriodRange(balance, &db, 0, 0, 5, 5));
-    EXPECT_EQ(scalar("Select NF From RtBalance"), QStringLiteral("2021"));
+    EXPECT_EQ(count("RtBalance", "Where NF='2021'"), 1);
+    // Rows without a year belong to every year: an upper bound alone keeps them too.
+    ASSERT_TRUE(DeletePeriodRange(balance, &db, 0, 0, -1, 2021));
+    EXPECT_EQ(count("RtBalance"), 1);
+    EXPECT_EQ(count("RtBalance", "Where NF=''"), 1);
     // A table without a year deletes nothing.
     EXPECT_TRUE(DeletePeriodRange(acct("", "", ""), &db, 0, 0, -1, -1));
     EXPECT_EQ(count("RtAcct"), 5);

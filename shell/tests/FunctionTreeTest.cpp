@@ -1,0 +1,240 @@
+#include "controls/app/CommandIds.h"
+#include "controls/app/CtrlIds.h"
+#include "foundation/util/AppRegPath.h"
+#include "foundation/util/QoRegKey.h"
+#include "shell/QoDTTree.h"
+#include "shell/QoDataType.h"
+#include "shell/Qolt.h"
+#include "shell/tests/ShellTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QKeyEvent>
+#include <QMenu>
+
+namespace {
+
+// A module with two items of its own that records what reaches it.
+class TreeModule : public CQoDataType {
+public:
+    TreeModule(int id, const QString& caption) : m_id(id), m_name(caption) { }
+    void RegisterTemplates() override { SetIdentity(m_id, m_name, 600 + m_id); }
+    void FillTree(QTreeWidget*, QTreeWidgetItem* top) override
+    {
+        auto* group = new QTreeWidgetItem(top, QStringList(m_name + QStringLiteral("设置")));
+        new QTreeWidgetItem(group, QStringList(m_name + QStringLiteral("甲")));
+        new QTreeWidgetItem(group, QStringList(m_name + QStringLiteral("乙")));
+    }
+    int OnTreeOpen(QTreeWidgetItem* item) override
+    {
+        opened << item->text(0);
+        return openResult;
+    }
+    int OnCommand(int commandId, int) override
+    {
+        commands << commandId;
+        return commandId == swallowed ? 0 : 1;
+    }
+    int IsCommandEnabled(int commandId, int) override { return commandId == QoCmd::Delete ? 0 : 1; }
+
+    QStringList opened;
+    QList<int> commands;
+    int openResult = 1;
+    int swallowed = 0;
+
+private:
+    int m_id;
+    QString m_name;
+};
+
+class FunctionTreeTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ResetShellSettings();
+        for (auto [id, name] : {std::pair{0, "管理"}, std::pair{4, "预算"}, std::pair{1, "会计账务"},
+                                std::pair{2, "出纳账务"}, std::pair{3, "报表"}}) {
+            auto* module = new TreeModule(id, QString::fromUtf8(name));
+            module->Register();
+            modules[id] = module;
+        }
+        tree.Build();
+    }
+
+    QStringList moduleItems() const
+    {
+        QStringList out;
+        for (int i = 0; tree.RootItem() && i < tree.RootItem()->childCount(); ++i)
+            out << tree.RootItem()->child(i)->text(0);
+        return out;
+    }
+    void select(const QString& path) { SelectTreePath(&tree, path.split(u'\n'), false); }
+    QString selectedPath() const { return CQoDTTree::ItemPath(tree.currentItem()); }
+    void press(int key)
+    {
+        QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
+        QCoreApplication::sendEvent(&tree, &event);
+    }
+
+    CQolt app;
+    TreeModule* modules[5] = {};
+    CQoDTTree tree;
+};
+
+TEST_F(FunctionTreeTest, BuildsOneBranchPerEnabledModuleAndFindsModulesByPosition)
+{
+    ASSERT_EQ(tree.topLevelItemCount(), 1);
+    EXPECT_EQ(tree.RootItem()->text(0), QStringLiteral("软件功能"));
+    EXPECT_TRUE(tree.RootItem()->isExpanded());
+    EXPECT_EQ(moduleItems(), (QStringList{"管理", "预算", "会计账务", "出纳账务", "报表"}));
+
+    modules[4]->SetEnabled(false);
+    tree.Build();
+    EXPECT_EQ(moduleItems(), (QStringList{"管理", "会计账务", "出纳账务", "报表"}));
+    select(QStringLiteral("软件功能\n会计账务\n会计账务设置\n会计账务乙"));
+    EXPECT_EQ(selectedPath(), QStringLiteral("软件功能\n会计账务\n会计账务设置\n会计账务乙"));
+    EXPECT_EQ(tree.GetItemModule(tree.currentItem()), 1);
+    EXPECT_EQ(tree.GetItemModule(tree.RootItem()), -1);
+    EXPECT_EQ(tree.FindModuleItem(3), tree.RootItem()->child(3));
+    EXPECT_EQ(tree.FindModuleItem(4), nullptr);
+}
+
+TEST_F(FunctionTreeTest, CommandsGoToTheModuleOfTheBranch)
+{
+    select(QStringLiteral("软件功能\n报表\n报表设置\n报表甲"));
+    EXPECT_TRUE(tree.RunCommand(QoCmd::Open));
+    EXPECT_EQ(modules[3]->commands, QList<int>{QoCmd::Open});
+    EXPECT_EQ(modules[3]->opened, QStringList{QStringLiteral("报表甲")});
+    EXPECT_TRUE(modules[1]->opened.isEmpty());
+
+    // A module that handles the command itself stops the tree's own handling.
+    modules[3]->swallowed = QoCmd::Open;
+    tree.RunCommand(QoCmd::Open);
+    EXPECT_EQ(modules[3]->opened.size(), 1);
+
+    // A command the module disables never reaches it.
+    modules[3]->commands.clear();
+    tree.RunCommand(QoCmd::Delete);
+    EXPECT_TRUE(modules[3]->commands.isEmpty());
+    EXPECT_EQ(tree.IsCmdEnabled(QoCmd::Cut), 0);
+
+    // On the root the module commands are off.
+    select(QStringLiteral("软件功能"));
+    for (int id : {QoCmd::New, QoCmd::Open, QoCmd::Modify, QoCmd::Delete})
+        EXPECT_EQ(tree.IsCmdAllowed(id), 0) << id;
+}
+
+TEST_F(FunctionTreeTest, OpenedItemsAreCountedAndListedMostOftenFirst)
+{
+    const auto open = [this](const QString& path, int times) {
+        select(path);
+        for (int i = 0; i < times; ++i)
+            tree.RunCommand(QoCmd::Open);
+    };
+    open(QStringLiteral("软件功能\n预算\n预算设置\n预算甲"), 3);
+    open(QStringLiteral("软件功能\n报表\n报表设置\n报表乙"), 5);
+    modules[1]->openResult = 0;
+    open(QStringLiteral("软件功能\n会计账务\n会计账务设置\n会计账务甲"), 7);
+
+    QStringList recent;
+    EXPECT_EQ(tree.GetRecentItems(recent), 2);
+    EXPECT_EQ(recent, (QStringList{"软件功能\n报表\n报表设置\n报表乙", "软件功能\n预算\n预算设置\n预算甲"}));
+
+    app.SetRecentMenuItemNum(1);
+    EXPECT_EQ(tree.GetRecentItems(), QStringList{QStringLiteral("软件功能\n报表\n报表设置\n报表乙")});
+
+    select(QStringLiteral("软件功能"));
+    modules[3]->opened.clear();
+    EXPECT_TRUE(tree.OpenRecentItem(0));
+    EXPECT_EQ(selectedPath(), QStringLiteral("软件功能\n报表\n报表设置\n报表乙"));
+    EXPECT_EQ(modules[3]->opened, QStringList{QStringLiteral("报表乙")});
+    EXPECT_FALSE(tree.OpenRecentItem(1));
+}
+
+TEST_F(FunctionTreeTest, EscapeSelectsTheParentButNotAboveTheRoot)
+{
+    select(QStringLiteral("软件功能\n出纳账务"));
+    press(Qt::Key_Escape);
+    EXPECT_EQ(selectedPath(), QStringLiteral("软件功能"));
+    press(Qt::Key_Escape);
+    EXPECT_EQ(selectedPath(), QStringLiteral("软件功能"));
+}
+
+TEST_F(FunctionTreeTest, RenamedModuleKeepsItsNameAtTheNextBuild)
+{
+    QTreeWidgetItem* reports = tree.FindModuleItem(3);
+    ASSERT_NE(reports, nullptr);
+    EXPECT_TRUE(tree.RenameModule(reports, QStringLiteral("报表中心")));
+    EXPECT_FALSE(tree.RenameModule(tree.FindModuleItem(3), QStringLiteral("报表中心")));
+    // Items below a module's item are not modules.
+    EXPECT_FALSE(tree.RenameModule(tree.FindModuleItem(1)->child(0), QStringLiteral("别名")));
+    CQoRegKey reg;
+    QString saved;
+    ASSERT_TRUE(reg.ReadString(QoRegRoot::CurrentUser, GetAppRegPath(), QStringLiteral("VerolanType_3"), saved));
+    EXPECT_EQ(saved, QStringLiteral("报表中心"));
+
+    modules[3]->SetCaption(QStringLiteral("报表"));
+    tree.Build();
+    EXPECT_EQ(tree.FindModuleItem(3)->text(0), QStringLiteral("报表中心"));
+}
+
+TEST_F(FunctionTreeTest, RightsModeOffersCopyAndPasteButNeverCutNorModuleCommands)
+{
+    tree.SetRightsMode(1);
+    tree.SetOperatorCode(QString());
+    tree.Build();
+    EXPECT_EQ(tree.topLevelItemCount(), 0);
+
+    tree.SetOperatorCode(QStringLiteral("201"));
+    tree.Build();
+    ASSERT_NE(tree.RootItem(), nullptr);
+    EXPECT_EQ(tree.RootItem()->text(0), QStringLiteral("菜单权限"));
+    EXPECT_EQ(tree.GetClipboardFormat(), 551);
+    select(QStringLiteral("菜单权限\n报表\n报表设置"));
+    EXPECT_EQ(tree.IsCmdAllowed(QoCmd::Copy), 1);
+    EXPECT_EQ(tree.IsCmdAllowed(QoCmd::Paste), 1);
+    EXPECT_EQ(tree.IsCmdAllowed(QoCmd::Cut), 0);
+    EXPECT_EQ(tree.IsCmdAllowed(QoCmd::Open), 0);
+    EXPECT_TRUE(modules[3]->commands.isEmpty());
+
+    auto menu = tree.PrepareContextMenu();
+    QList<int> ids;
+    for (QAction* action : menu->actions()) {
+        if (const int id = CommandIdOf(action))
+            ids << id;
+    }
+    EXPECT_FALSE(ids.contains(QoCmd::Cut));
+    EXPECT_FALSE(ids.contains(QoCmd::New));
+    EXPECT_FALSE(ids.contains(QoCmd::Open));
+    EXPECT_TRUE(ids.contains(QoCmd::Copy));
+    EXPECT_TRUE(ids.contains(QoCmd::Paste));
+}
+
+struct CheckCase {
+    const char* operatorCode;
+    const char* path;
+    int rightsMode;
+    int allowed;
+};
+
+class FunctionTreeCheckTest : public FunctionTreeTest, public ::testing::WithParamInterface<CheckCase> { };
+
+TEST_P(FunctionTreeCheckTest, CheckBoxesChangeOnlyWhereTheAdministratorKeepsHisOwnMenus)
+{
+    const CheckCase& c = GetParam();
+    tree.SetRightsMode(c.rightsMode);
+    tree.SetOperatorCode(QString::fromUtf8(c.operatorCode));
+    tree.Build();
+    SelectTreePath(&tree, QString::fromUtf8(c.path).split(u'\n'), false);
+    ASSERT_NE(tree.currentItem(), nullptr);
+    EXPECT_EQ(tree.CanChangeCheck(tree.currentItem(), 1), c.allowed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shell, FunctionTreeCheckTest,
+    ::testing::Values(CheckCase{"101", "软件功能\n报表", 0, 0}, CheckCase{"201", "菜单权限", 1, 1},
+                      CheckCase{"201", "菜单权限\n管理", 1, 1}, CheckCase{"101", "菜单权限", 1, 0},
+                      CheckCase{"101", "菜单权限\n管理", 1, 0}, CheckCase{"101", "菜单权限\n管理\n管理设置", 1, 1},
+                      CheckCase{"101", "菜单权限\n出纳账务", 1, 1}));
+
+} // namespace

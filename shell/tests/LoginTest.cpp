@@ -1,0 +1,336 @@
+#include "foundation/database/QoCurrentDb.h"
+#include "foundation/util/AppRegPath.h"
+#include "foundation/util/QoRegKey.h"
+#include "shell/AppAccessors.h"
+#include "shell/NoMenu.h"
+#include "shell/QoDTTree.h"
+#include "shell/QoMainFrm.h"
+#include "shell/tests/ShellDbFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+namespace {
+
+// The product with small modules in the product's order, whose commands to the main window
+// and whose end of the process are recorded.
+class LoginQolt : public CQolt {
+public:
+    void RegisterDataTypes() override
+    {
+        if (!DataTypes().isEmpty())
+            return;
+        (new CQoSysDataType)->Register();
+        (new TestModule(4, QStringLiteral("预算")))->Register();
+        (new TestModule(1, QStringLiteral("会计账务")))->Register();
+        (new TestModule(2, QStringLiteral("出纳账务")))->Register();
+        (new TestModule(3, QStringLiteral("报表")))->Register();
+    }
+    void SendMainWindowCommand(int commandId) override { sent << commandId; }
+    void EndProcessAfterFailedReopen() override { ++processEnds; }
+
+    QList<int> sent;
+    int processEnds = 0;
+};
+
+// What the login dialog would hand back: the chosen data file and the operator it checked.
+struct Choice {
+    bool ok = true;
+    QString dataFile;
+    QString oprCode = QStringLiteral("101");
+    bool newDataFile = false;
+};
+
+// Both engines: a data file with the system tables and the operators 101 and 201, the latter
+// without the cashier module.
+class LoginTest : public EngineTest {
+protected:
+    void SetUp() override
+    {
+        ResetShellSettings();
+        app = std::make_unique<LoginQolt>();
+        EngineTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        app->RegisterDataTypes();
+        prepare(db);
+        app->SetLoginDialogRunner([this](CSysTab& record, bool* newDataFile) {
+            ++dialogs;
+            const Choice c = choices.isEmpty() ? Choice() : choices.takeFirst();
+            // A cancelled dialog may have wandered elsewhere before it was closed.
+            record.dbKind = kind;
+            record.dataFile = c.dataFile.isEmpty() ? catalog : c.dataFile;
+            record.server = info.server;
+            record.user = info.user;
+            record.Operator().LoadOperator(&db, false, false, c.oprCode);
+            record.operatorCode = c.oprCode;
+            *newDataFile = c.newDataFile;
+            return c.ok;
+        });
+    }
+
+    void TearDown() override
+    {
+        if (app)
+            app->ExitInstance();
+        db.Close();
+        app.reset();
+    }
+
+    void prepare(CQodbs& on)
+    {
+        ASSERT_EQ(app->CheckTables(&on), 1) << on.GetLastError().toStdString();
+        ASSERT_TRUE(on.Execute(QStringLiteral("Insert Into Opr (OPNO,NA,PSD) Values ('101','系统管理员','')")))
+            << on.GetLastError().toStdString();
+        ASSERT_TRUE(on.Execute(QStringLiteral("Insert Into Opr (OPNO,NA,PSD) Values ('201','出纳员','')")));
+        ASSERT_EQ(WriteNoMenuRow(&on, false, QStringLiteral("201"), 2, 0, 0), 1);
+    }
+
+    CQoDTTree* tree() const { return GetFunctionTree(); }
+    QStringList moduleItems() const
+    {
+        QStringList out;
+        if (QTreeWidgetItem* root = tree() ? tree()->RootItem() : nullptr) {
+            for (int i = 0; i < root->childCount(); ++i)
+                out << root->child(i)->text(0);
+        }
+        return out;
+    }
+    QString selectedPath() const
+    {
+        return tree() && tree()->currentItem() ? CQoDTTree::ItemPath(tree()->currentItem()) : QString();
+    }
+    void selectPath(const QString& path) { SelectTreePath(tree(), path.split(u'\n'), false); }
+    QString openFile() const { return GetQoDb() ? GetQoDb()->GetDataFileName(true) : QString(); }
+
+    std::unique_ptr<LoginQolt> app;
+    QList<Choice> choices;
+    int dialogs = 0;
+};
+
+TEST_P(LoginTest, FirstLoginOpensTheFileAndSelectsManagementByDefault)
+{
+    ASSERT_TRUE(app->InitInstance({}));
+    EXPECT_EQ(dialogs, 1);
+    ASSERT_NE(GetQoDb(), nullptr);
+    EXPECT_EQ(GetQoDb(), app->GetDb());
+    EXPECT_TRUE(GetQoDb()->IsOpen());
+    EXPECT_EQ(openFile(), db.GetDataFileName(true));
+    EXPECT_EQ(selectedPath(), QStringLiteral("软件功能\n管理"));
+    EXPECT_EQ(moduleItems(), (QStringList{"管理", "预算", "会计账务", "出纳账务", "报表"}));
+    EXPECT_TRUE(app->sent.isEmpty());
+    EXPECT_EQ(app->RecordCacheGeneration(), 1);
+
+    // The login remembered who came and how, but never a password.
+    CQoRegKey reg;
+    QString saved;
+    ASSERT_TRUE(reg.ReadString(QoRegRoot::CurrentUser, GetAppRegPath(), QStringLiteral("Opno"), saved));
+    EXPECT_EQ(saved, QStringLiteral("101"));
+    ASSERT_TRUE(reg.ReadString(QoRegRoot::CurrentUser, GetAppRegPath(), QStringLiteral("DBType"), saved));
+    EXPECT_EQ(saved, QString::number(kind));
+
+    app->ExitInstance();
+    EXPECT_EQ(GetQoDb(), nullptr);
+}
+
+TEST_P(LoginTest, DisabledModuleMenuHidesTheModuleButNeverManagementFromTheAdministrator)
+{
+    // The administrator's own disabled entry for the management module has no effect.
+    ASSERT_EQ(WriteNoMenuRow(&db, false, QStringLiteral("101"), 0, 0, 0), 1);
+    ASSERT_EQ(WriteNoMenuRow(&db, false, QStringLiteral("101"), 3, 0, 0), 1);
+    choices = {Choice{true, QString(), QStringLiteral("201")}};
+    ASSERT_TRUE(app->InitInstance({}));
+    EXPECT_EQ(moduleItems(), (QStringList{"管理", "预算", "会计账务", "报表"}));
+    EXPECT_FALSE(FindDataType(2)->IsEnabled());
+    EXPECT_EQ(app->SysTab().Operator().GetCode(), QStringLiteral("201"));
+
+    // A re-login as the administrator goes through the dialog again and reloads his menus.
+    choices = {Choice{true, QString(), QStringLiteral("101")}};
+    ASSERT_TRUE(app->Login(QString()));
+    EXPECT_EQ(dialogs, 2);
+    EXPECT_EQ(moduleItems(), (QStringList{"管理", "预算", "会计账务", "出纳账务"}));
+    EXPECT_TRUE(FindDataType(0)->IsEnabled());
+    EXPECT_EQ(GetCurrentDataType(), FindDataType(0));
+}
+
+TEST_P(LoginTest, CancelledReloginKeepsDataFileOperatorAndTreeItem)
+{
+    choices = {Choice{true, QString(), QStringLiteral("201")}};
+    ASSERT_TRUE(app->InitInstance({}));
+    selectPath(QStringLiteral("软件功能\n报表"));
+    CQodbs* before = GetQoDb();
+
+    // The dialog wandered to another operator and file before it was cancelled.
+    choices = {Choice{false, TestEnv::tempRoot() + QStringLiteral("/别处/2020.vqd"), QStringLiteral("101")}};
+    EXPECT_TRUE(app->Login(QString()));
+    EXPECT_EQ(dialogs, 2);
+    EXPECT_EQ(GetQoDb(), before);
+    ASSERT_NE(GetQoDb(), nullptr);
+    EXPECT_TRUE(GetQoDb()->IsOpen());
+    EXPECT_EQ(openFile(), db.GetDataFileName(true));
+    EXPECT_EQ(app->SysTab().Operator().GetCode(), QStringLiteral("201"));
+    EXPECT_EQ(app->SysTab().operatorCode, QStringLiteral("201"));
+    EXPECT_EQ(selectedPath(), QStringLiteral("软件功能\n报表"));
+    // Still without the cashier module: the previous operator's menus were reloaded.
+    EXPECT_FALSE(moduleItems().contains(QStringLiteral("出纳账务")));
+    EXPECT_EQ(app->processEnds, 0);
+}
+
+TEST_P(LoginTest, CancelledFirstLoginReturnsZeroWithNothingOpen)
+{
+    choices = {Choice{false, QString()}};
+    EXPECT_FALSE(app->Login(QString()));
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_EQ(GetQoDb(), nullptr);
+    EXPECT_EQ(app->RecordCacheGeneration(), 0);
+
+    choices = {Choice{false, QString()}};
+    EXPECT_FALSE(app->InitInstance({}));
+    EXPECT_EQ(app->MainFrame(), nullptr);
+}
+
+TEST_P(LoginTest, AutomaticLoginAfterANewDataFileAsksForItsInformationThenItsOperators)
+{
+    choices = {Choice{true, QString(), QStringLiteral("101"), true}};
+    ASSERT_TRUE(app->InitInstance({}));
+    EXPECT_EQ(app->sent, (QList<int>{43108, 43104}));
+}
+
+TEST_P(LoginTest, LastTreeItemIsRestoredAndAStaleOneKeepsTheDeepestMatch)
+{
+    CQoRegKey reg;
+    ASSERT_TRUE(reg.WriteString(QoRegRoot::CurrentUser, GetAppRegPath(), QStringLiteral("DTTreeItem"),
+                                QStringLiteral("软件功能\n报表")));
+    ASSERT_TRUE(app->InitInstance({}));
+    EXPECT_EQ(selectedPath(), QStringLiteral("软件功能\n报表"));
+    EXPECT_EQ(GetCurrentDataType(), FindDataType(3));
+    // Closing the frame stores the selection for the next start.
+    selectPath(QStringLiteral("软件功能\n预算"));
+    ASSERT_TRUE(app->MainFrame()->close());
+    app->ExitInstance();
+    app.reset();
+
+    app = std::make_unique<LoginQolt>();
+    app->SetLoginDialogRunner([this](CSysTab& record, bool*) {
+        record.dbKind = kind;
+        record.dataFile = catalog;
+        record.server = info.server;
+        record.user = info.user;
+        record.Operator().LoadOperator(&db, false, false, QStringLiteral("101"));
+        return true;
+    });
+    ASSERT_TRUE(app->InitInstance({}));
+    EXPECT_EQ(selectedPath(), QStringLiteral("软件功能\n预算"));
+    app->ExitInstance();
+
+    ASSERT_TRUE(reg.WriteString(QoRegRoot::CurrentUser, GetAppRegPath(), QStringLiteral("DTTreeItem"),
+                                QStringLiteral("软件功能\n会计账务\n已删除的功能")));
+    EXPECT_TRUE(app->Login(QString()));
+    EXPECT_EQ(selectedPath(), QStringLiteral("软件功能\n会计账务"));
+}
+
+TEST_P(LoginTest, ReloginToAnotherDataFileMovesTheConnection)
+{
+    ASSERT_TRUE(app->InitInstance({}));
+    const QString first = openFile();
+
+    CQodbs other;
+    QString otherCatalog;
+    other.SetKind(kind);
+    if (isPg()) {
+        otherCatalog = PgTestServer::shared().createDatabase();
+        ASSERT_FALSE(otherCatalog.isEmpty());
+    } else {
+        otherCatalog = dir.filePath(QStringLiteral("另一账套.vqd"));
+        ASSERT_TRUE(other.CreateDatabase(otherCatalog, info));
+    }
+    ASSERT_TRUE(other.Open(otherCatalog, info));
+    prepare(other);
+    other.Close();
+
+    choices = {Choice{true, otherCatalog, QStringLiteral("201")}};
+    ASSERT_TRUE(app->Login(QString()));
+    ASSERT_NE(GetQoDb(), nullptr);
+    EXPECT_EQ(GetQoDb(), app->GetDb());
+    EXPECT_TRUE(GetQoDb()->IsOpen());
+    EXPECT_NE(openFile(), first);
+    EXPECT_EQ(openFile(), other.GetDataFileName(true));
+    EXPECT_EQ(app->SysTab().Operator().GetCode(), QStringLiteral("201"));
+}
+
+TEST_P(LoginTest, ReloginIsRefusedWhileADocumentIsOpen)
+{
+    ASSERT_TRUE(app->InitInstance({}));
+    rec.messages.clear();
+    app->MainFrame()->activateWindow();
+    QApplication::setActiveWindow(app->MainFrame());
+    QMdiSubWindow* child = app->MainFrame()->MdiArea()->addSubWindow(new QWidget);
+    child->show();
+    app->MainFrame()->MdiArea()->setActiveSubWindow(child);
+    QCoreApplication::processEvents();
+    ASSERT_NE(app->MainFrame()->MdiArea()->activeSubWindow(), nullptr);
+    app->MainFrame()->OnCommand(43100);
+    EXPECT_EQ(rec.messages, QStringList{QStringLiteral("请关闭当前打开的文档，再执行此功能！")});
+    EXPECT_EQ(dialogs, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shell, LoginTest, ::testing::Values(0, 1));
+
+TEST(LoginFromDesktopTest, AFileNamedOnTheCommandLineIsALocalDataFileWhateverKindWasSaved)
+{
+    ResetShellSettings();
+    MessageRecorder rec;
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    LoginQolt app;
+    app.RegisterDataTypes();
+    const QString file = dir.filePath(QStringLiteral("2024.vqd"));
+    {
+        CQodbs db(0);
+        ASSERT_TRUE(db.CreateDatabase(file, CQoConnInfo(0)));
+        ASSERT_EQ(app.CheckTables(&db), 1) << db.GetLastError().toStdString();
+        ASSERT_TRUE(db.Execute(QStringLiteral("Insert Into SysTab (NA,T1,KJ,PY) Values ('某县财政局','甲','乙',2024)")));
+        ASSERT_TRUE(db.Execute(QStringLiteral("Insert Into Opr (OPNO,NA,PSD) Values ('101','系统管理员','')")));
+    }
+    CQoRegKey reg;
+    ASSERT_TRUE(reg.WriteString(QoRegRoot::CurrentUser, GetAppRegPath(), QStringLiteral("DBType"), QStringLiteral("1")));
+    ASSERT_TRUE(reg.WriteString(QoRegRoot::CurrentUser, GetAppRegPath(), QStringLiteral("Opno"), QStringLiteral("101")));
+
+    int seenKind = -1;
+    QString seenFile;
+    QString seenOperator = QStringLiteral("unset");
+    app.SetLoginDialogRunner([&](CSysTab& record, bool*) {
+        seenKind = record.dbKind;
+        seenFile = record.dataFile;
+        seenOperator = record.Operator().GetCode();
+        record.Operator().SetCode(QStringLiteral("101"));
+        return true;
+    });
+    ASSERT_TRUE(app.Login(file));
+    EXPECT_EQ(seenKind, 0);
+    EXPECT_EQ(seenFile, file);
+    // The dialog must ask who is there, even though the settings named an operator.
+    EXPECT_TRUE(seenOperator.isEmpty());
+    ASSERT_NE(GetQoDb(), nullptr);
+    EXPECT_EQ(GetQoDb()->GetKind(), 0);
+    EXPECT_EQ(GetQoDb()->GetDataFileName(true), file);
+    EXPECT_EQ(app.SysTab().unitName, QStringLiteral("某县财政局"));
+    app.ExitInstance();
+
+    // A file that fails the data-file check ends the login before the dialog.
+    LoginQolt other;
+    other.RegisterDataTypes();
+    bool asked = false;
+    other.SetLoginDialogRunner([&](CSysTab&, bool*) { return asked = true; });
+    rec.messages.clear();
+    EXPECT_FALSE(other.Login(dir.filePath(QStringLiteral("2023.vqd"))));
+    EXPECT_FALSE(asked);
+    EXPECT_FALSE(rec.messages.isEmpty());
+    EXPECT_EQ(GetQoDb(), nullptr);
+}
+
+} // namespace
