@@ -854,3 +854,14 @@ QString CBookDirDlg::GetCtrlTip(int ctrlId)
         return CQoDlg::GetCtrlTip(ctrlId);
     }
 }
+
+bool RunBookDirDlg(CSysTab& record, bool* newDataFile)
+{
+    CBookDirDlg dlg(record);
+    const bool accepted = dlg.exec() == QDialog::Accepted;
+    if (accepted)
+        record = dlg.Record();
+    if (newDataFile)
+        *newDataFile = accepted && dlg.NewDataFile();
+    return accepted;
+}

@@ -148,3 +148,8 @@ private:
     QLabel* m_oprLabel = nullptr;
     QLabel* m_pswdLabel = nullptr;
 };
+
+// The login dialog as the application's login runs it: on OK record becomes the chosen data
+// file with its operator and *newDataFile tells whether the login followed a new data file.
+// Fits CQoApp::SetLoginDialogRunner.
+bool RunBookDirDlg(CSysTab& record, bool* newDataFile);
