@@ -1,5 +1,7 @@
 #include "shell/QoApp.h"
 
+#include "shell/BookDirDlg.h"
+
 #include "controls/dialogs/WaitWnd.h"
 #include "foundation/database/QoCurrentDb.h"
 #include "foundation/database/Qodbs.h"
@@ -18,14 +20,6 @@ namespace {
 
 constexpr int kDataFileInfoCommand = 43108;
 constexpr int kOperatorsCommand = 43104;
-
-// Until the data-file directory dialog joins, the login has no dialog and ends as cancelled.
-bool runLoginDialogStandIn(CSysTab&, bool* newDataFile)
-{
-    if (newDataFile)
-        *newDataFile = false;
-    return false;
-}
 
 // The connection info of the record's data file. A password typed at login lives only in the
 // connection's memory; it is kept for the same server and user and dropped for any other.
@@ -117,7 +111,7 @@ bool CQoApp::Login(const QString& file)
     bool newDataFile = false;
     CSysTab chosen(m_sysTab);
     const bool accepted = m_loginRunner ? m_loginRunner(chosen, &newDataFile)
-                                        : runLoginDialogStandIn(chosen, &newDataFile);
+                                        : RunBookDirDlg(chosen, &newDataFile);
     if (accepted) {
         m_sysTab = chosen;
     } else {

@@ -57,8 +57,7 @@ int GetStartYear()
     return hooks().startYear ? hooks().startYear() : QDate::currentDate().year();
 }
 
-// The application shell defines the same accessor; where it is linked in, its definition wins.
-__attribute__((weak)) int GetCurrentYear()
+int GetCurrentYear()
 {
     return hooks().currentYear ? hooks().currentYear() : QDate::currentDate().year();
 }
