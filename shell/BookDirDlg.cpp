@@ -505,7 +505,7 @@ int CBookDirDlg::CheckAndAccept()
     }
     if (m_adminLogin) {
         code = QStringLiteral("101");
-        m_password.clear();
+        m_password = m_adminPassword;
     }
     QWidget* oprField = m_rec.loginMode == 0 ? static_cast<QWidget*>(m_oprCombo) : m_oprEdit;
     QWidget* fileField = m_rec.loginMode == 0 ? static_cast<QWidget*>(m_tree) : m_setEdit;
@@ -709,6 +709,7 @@ void CBookDirDlg::NewDataFile(int yearCarry)
     fillTree();
     showFields();
     m_adminLogin = request.loginAsAdmin != 0 ? 1 : 0;
+    m_adminPassword = request.adminPassword;
     if (m_adminLogin)
         QMetaObject::invokeMethod(this, [this] { OnOK(); }, Qt::QueuedConnection);
 }

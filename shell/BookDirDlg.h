@@ -122,6 +122,7 @@ private:
     QString m_accountSet;
     QString m_year;
     int m_adminLogin = 0;
+    QString m_adminPassword; // set with m_adminLogin, memory only
     QStringList m_paths;
     // The password of the server entered in this dialog; never saved.
     CQoConnInfo m_session;

@@ -24,6 +24,9 @@ struct CQoNewDataFileRequest {
     QString resultFile;
     QString resultServer;
     int loginAsAdmin = 0;
+    // The administrator's password just set on the new data file, for that automatic login
+    // only; it lives in memory and is checked like any typed password.
+    QString adminPassword;
 };
 
 // The management module installs its dialog here at start-up, since the shell cannot reach

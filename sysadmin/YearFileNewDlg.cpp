@@ -181,6 +181,13 @@ int RunYearFileNewDlg(CQoNewDataFileRequest& request, QWidget* parent)
         return 0;
     request.resultFile = dlg.GetFileText();
     request.resultServer = request.info.server;
-    request.loginAsAdmin = 0;
+    // The creator has just set the administrator's password: he goes straight in as "101".
+    request.loginAsAdmin = 1;
+    request.adminPassword = dlg.GetAdminPassword();
     return 1;
+}
+
+QString CYearFileNewDlg::GetAdminPassword() const
+{
+    return m_password->text();
 }

@@ -18,6 +18,7 @@ public:
 
     // After OK: the new data file (a path, or a database name).
     QString GetFileText() const { return m_fileText; }
+    QString GetAdminPassword() const;
 
     int CheckAndAccept() override;
     QString GetCtrlTip(int ctrlId) override;

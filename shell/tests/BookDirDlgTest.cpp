@@ -28,6 +28,7 @@ struct ScriptedNewDataFile {
     static inline QString resultServer;
     static inline int created = 1;
     static inline int calls = 0;
+    static inline QString password;
     static int run(CQoNewDataFileRequest& request, QWidget*)
     {
         ++calls;
@@ -37,6 +38,7 @@ struct ScriptedNewDataFile {
         request.resultFile = resultFile;
         request.resultServer = resultServer;
         request.loginAsAdmin = 1;
+        request.adminPassword = password;
         return 1;
     }
     static void install(const QString& file, const QString& server, int create = 1)
@@ -46,6 +48,7 @@ struct ScriptedNewDataFile {
         resultServer = server;
         created = create;
         calls = 0;
+        password.clear();
         SetNewDataFileDialog(&run);
     }
 };
@@ -315,6 +318,17 @@ TEST_P(BookDirDlgTest, TheAdministratorLoginAfterANewFileStillChecksHisPassword)
     QCoreApplication::processEvents();
     EXPECT_NE(dlg.result(), QDialog::Accepted);
     EXPECT_EQ(rec.messages, QStringList{QStringLiteral("操作员密码不正确！")});
+
+    // The password the creator has just set lets him in.
+    ScriptedNewDataFile::install(fileName, isPg() ? info.server : QString());
+    ScriptedNewDataFile::password = QStringLiteral("secret");
+    CBookDirDlg again(lastLogin(1));
+    again.show();
+    fillDirect(again, QStringLiteral("101"), QString());
+    again.NewDataFile(0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(again.result(), QDialog::Accepted) << rec.messages.join(u'|').toStdString();
+    EXPECT_TRUE(again.NewDataFile());
 }
 
 TEST_P(BookDirDlgTest, YearCarryWithOnlyTheServerSelectedIsRefused)
