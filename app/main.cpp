@@ -1,3 +1,4 @@
+#include "controls/dialogs/MsgDlg.h"
 #include "shell/Qolt.h"
 #include "sysadmin/GlDataType.h"
 
@@ -10,6 +11,8 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setOrganizationName("verolan");
     QApplication::setApplicationName("Qolt");
+    // Messages and questions reach the person through the program's own message dialog.
+    InstallMessageDialogs();
     InstallManagementModule();
     CQolt qolt;
     // QApplication has taken its own options out of argv by now.
