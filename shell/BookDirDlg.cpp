@@ -88,8 +88,8 @@ CBookDirDlg::CBookDirDlg(const CSysTab& record, QWidget* parent) : CQoDlg(715, p
     setWindowTitle(QStringLiteral("打开澜启星数据文件"));
 
     m_kindCombo = new QComboBox(this);
-    m_kindCombo->addItem(QStringLiteral("Access 数据库"));
-    m_kindCombo->addItem(QStringLiteral("SQL Server 数据库"));
+    m_kindCombo->addItem(QStringLiteral("SQLite 数据文件"));
+    m_kindCombo->addItem(QStringLiteral("PostgreSQL 数据库"));
     m_modeCombo = new QComboBox(this);
     m_modeCombo->addItem(QStringLiteral("显示账套列表"));
     m_modeCombo->addItem(QStringLiteral("直接登陆"));
@@ -822,9 +822,9 @@ QString CBookDirDlg::GetCtrlTip(int ctrlId)
     case 1055:
         return server ? QStringLiteral("录入账套序号。") : QStringLiteral("录入账套文件夹。");
     case 1056:
-        return QStringLiteral("显示当前连接到的SQL Server数据库实例名。");
+        return QStringLiteral("显示当前连接到的PostgreSQL数据库实例名。");
     case 1173:
-        return QStringLiteral("连接到的SQL Server数据库。");
+        return QStringLiteral("连接到的PostgreSQL数据库。");
     case 1174:
         return QStringLiteral("选择账套文件夹。");
     case 1075:
@@ -834,12 +834,12 @@ QString CBookDirDlg::GetCtrlTip(int ctrlId)
             + QStringLiteral("中的数据结转或者复制到新年度数据文件中。这是建新年度账的最常用方法。");
     case 1090:
         if (server)
-            return QStringLiteral("SQL Server数据库大数据管理能力强，安全性好，是使用最广泛的网络数据库。")
+            return QStringLiteral("PostgreSQL数据库大数据管理能力强，安全性好，是使用最广泛的网络数据库。")
                 + QStringLiteral("非常适合于大中型用户多人多机在不同的位置同时使用软件。")
-                + QStringLiteral("因此常常称使用SQL Server数据库的软件为S版软件、网络版软件。");
-        return QStringLiteral("Access数据库轻便、速度快。数据文件可以无限制拷贝移动，甚至于可以")
+                + QStringLiteral("因此常常称使用PostgreSQL数据库的软件为S版软件、网络版软件。");
+        return QStringLiteral("SQLite数据文件轻便、速度快。数据文件可以无限制拷贝移动，甚至于可以")
             + QStringLiteral("直接打开U盘、移动硬盘上的数据文件。非常适合于中小型用户在单机下使用。")
-            + QStringLiteral("因此常常称使用Access 数据库的软件为A版软件、单机版软件。");
+            + QStringLiteral("因此常常称使用SQLite 数据文件的软件为A版软件、单机版软件。");
     case 1092: {
         const QString title = server ? QStringLiteral("数据库连接") : QStringLiteral("账套根位置");
         if (m_rec.loginMode == 1)
@@ -849,7 +849,7 @@ QString CBookDirDlg::GetCtrlTip(int ctrlId)
             + QStringLiteral("下面的树型列表框中，供用户选择使用。");
     }
     case 1303:
-        return server ? QStringLiteral("指定SQL Server数据库连接信息，并连接到数据库。")
+        return server ? QStringLiteral("指定PostgreSQL数据库连接信息，并连接到数据库。")
                       : QStringLiteral("指定数据文件的根位置。");
     default:
         return CQoDlg::GetCtrlTip(ctrlId);

@@ -16,7 +16,7 @@
 
 CQoODBCUserDlg::CQoODBCUserDlg(QWidget* parent) : CQoDlg(693, parent)
 {
-    setWindowTitle(QStringLiteral("SQL Server 数据库用户及密码"));
+    setWindowTitle(QStringLiteral("PostgreSQL 数据库用户及密码"));
     auto* form = new QFormLayout;
     m_server = new QLineEdit(this);
     m_user = new QLineEdit(this);
@@ -118,9 +118,9 @@ QString CQoODBCUserDlg::GetCtrlTip(int ctrlId)
     case 1089:
         return QStringLiteral("需要连接的数据库实例名。如果是默认实例，")
             + QStringLiteral("就是数据库服务器名（IP、网址），“localhost”表示本地服务器。")
-            + QStringLiteral("如果不是默认实例，全名应为：服务器名\\实例名。");
+            + QStringLiteral("如果不是默认端口5432，应写为：服务器名,端口。");
     case 1087:
-        return QStringLiteral("数据库用户名，如SQL Server使用“sa”，一般不要改动它。");
+        return QStringLiteral("数据库用户名，如PostgreSQL使用“postgres”，一般不要改动它。");
     case 1088:
         return QStringLiteral("数据库用户的登录密码。");
     default:
