@@ -1,5 +1,7 @@
 #pragma once
 
+#include "controls/lists/ListPrint.h"
+
 #include <QColor>
 #include <QFont>
 #include <QString>
@@ -8,17 +10,8 @@
 class CMSFlexGrid;
 class QPainter;
 
-// The page settings of list and grid printing, stored per settings id. Lengths in 0.1 mm,
-// font heights in 0.01 inch.
-struct CListCtrlPageSet {
-    QString title, header, footer = QStringLiteral("   第 %0/%1 页");
-    QString titleFace = QStringLiteral("黑体"), bodyFace = QStringLiteral("宋体");
-    int titleFontHeight = 22, headerFontHeight = 14, footerFontHeight = 14, bodyFontHeight = 14;
-    int titleHeight = 120, headerLineHeight = 80, footerLineHeight = 80, rowHeight = 80;
-    int left = 200, top = 200, right = 200, bottom = 200;
-    int paperWidth = 2100, paperHeight = 2970;
-    bool landscape = false;
-    int id = 0;
+// The page settings of grid printing: those of list printing, stored per settings id.
+struct CListCtrlPageSet : QoListPageSettings {
     // The stored settings for the id through the installed host; false when none.
     bool Load();
 };
