@@ -8,6 +8,7 @@
 #include "shell/QoApp.h"
 
 #include <QDate>
+#include <QRegularExpression>
 #include <QDialogButtonBox>
 #include <QFileInfo>
 #include <QFormLayout>
@@ -46,6 +47,7 @@ CYearFileNewDlg::CYearFileNewDlg(int kind, const QString& fileText, const CQoCon
     locationRow->addWidget(browse);
     auto* locationLabel = new QLabel(QStringLiteral("&Q.位  置："), this);
     SetCtrlId(locationLabel, 1092);
+    locationLabel->setBuddy(m_location);
     form->addRow(locationLabel, locationRow);
 
     m_number = new QLineEdit(this);
@@ -54,6 +56,7 @@ CYearFileNewDlg::CYearFileNewDlg(int kind, const QString& fileText, const CQoCon
     m_number->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), this));
     auto* numberLabel = new QLabel(QStringLiteral("&H.序  号："), this);
     SetCtrlId(numberLabel, 1095);
+    numberLabel->setBuddy(m_number);
     form->addRow(numberLabel, m_number);
 
     m_year = new QLineEdit(this);
@@ -64,6 +67,7 @@ CYearFileNewDlg::CYearFileNewDlg(int kind, const QString& fileText, const CQoCon
     }
     auto* yearLabel = new QLabel(yearly ? QStringLiteral("&F.年  度：") : QStringLiteral("&F.文件名："), this);
     SetCtrlId(yearLabel, 1091);
+    yearLabel->setBuddy(m_year);
     form->addRow(yearLabel, m_year);
 
     m_password = new QLineEdit(this);
@@ -74,8 +78,12 @@ CYearFileNewDlg::CYearFileNewDlg(int kind, const QString& fileText, const CQoCon
         edit->setEchoMode(QLineEdit::Password);
         edit->setMaxLength(kQoPasswordMaxLength);
     }
-    form->addRow(new QLabel(QStringLiteral("&P.管理员密码："), this), m_password);
-    form->addRow(new QLabel(QStringLiteral("&C.确认密码："), this), m_confirm);
+    auto* passwordLabel = new QLabel(QStringLiteral("&P.管理员密码："), this);
+    passwordLabel->setBuddy(m_password);
+    form->addRow(passwordLabel, m_password);
+    auto* confirmLabel = new QLabel(QStringLiteral("&C.确认密码："), this);
+    confirmLabel->setBuddy(m_confirm);
+    form->addRow(confirmLabel, m_confirm);
 
     auto* buttons = new QDialogButtonBox(this);
     QPushButton* ok = buttons->addButton(QStringLiteral("&S.确认"), QDialogButtonBox::AcceptRole);
@@ -100,20 +108,31 @@ void CYearFileNewDlg::OnInitDialog()
 {
     CQoDlg::OnInitDialog();
     const QFileInfo file(m_fileText);
+    CQoApp* app = GetQoApp();
+    const QString ext = app ? app->GetDataFileExt() : QStringLiteral("vqd");
+    QString year;
     if (m_kind == QoDbServer) {
         // The number of the current database: the name less the extension and the year.
-        CQoApp* app = GetQoApp();
-        const QString ext = app ? app->GetDataFileExt() : QString();
         QString number = m_fileText.trimmed();
         if (!ext.isEmpty() && number.startsWith(ext, Qt::CaseInsensitive))
             number = number.mid(ext.size());
-        if (AreDataFilesYearly() && number.size() >= 4)
+        if (AreDataFilesYearly() && number.size() >= 4) {
+            year = number.right(4);
             number.chop(4);
+        }
         m_number->setText(number.isEmpty() ? QStringLiteral("0001") : number);
+    } else if (file.isFile() || file.suffix().compare(ext, Qt::CaseInsensitive) == 0) {
+        // A year file, made or still to be made: its folder is the place, its name the year.
+        m_location->setText(file.absolutePath());
+        year = file.completeBaseName();
     } else {
-        m_location->setText(file.isFile() ? file.absolutePath() : m_fileText);
+        m_location->setText(m_fileText);
     }
-    m_year->setText(QString::number(QDate::currentDate().year()));
+    // The year the caller named, when it is one; else this year.
+    static const QRegularExpression fourDigits(QStringLiteral("^[0-9]{4}$"));
+    if (!AreDataFilesYearly() || !fourDigits.match(year).hasMatch() || year == QStringLiteral("0000"))
+        year = QString::number(QDate::currentDate().year());
+    m_year->setText(year);
     if (m_automatic) {
         if (CheckAndAccept())
             accept();

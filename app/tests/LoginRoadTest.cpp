@@ -121,6 +121,8 @@ TEST_P(LoginRoadTest, ANewcomerCreatesADataFileAndLandsInTheMainFrame)
             if (!dlg)
                 return false;
             sawDirectory = true;
+            if (kind == QoDbLocal) // a picture of the first window a newcomer sees, to look at
+                dlg->grab().save(QCoreApplication::applicationDirPath() + QStringLiteral("/logindialog.png"));
             dlg->AccountSetEdit()->setText(accountSet);
             dlg->YearEdit()->setText(QStringLiteral("2023"));
             QTimer::singleShot(0, dlg, [dlg] { dlg->NewDataFile(0); });
@@ -135,11 +137,12 @@ TEST_P(LoginRoadTest, ANewcomerCreatesADataFileAndLandsInTheMainFrame)
             const QList<QLineEdit*> edits = lineEdits(dlg); // location, number, year, password, confirm
             if (edits.size() < 5)
                 return false;
-            if (kind == QoDbServer)
-                edits[1]->setText(QStringLiteral("0001"));
-            else
-                edits[0]->setText(accountSet);
-            edits[2]->setText(QStringLiteral("2023"));
+            if (kind == QoDbLocal)
+                dlg->grab().save(QCoreApplication::applicationDirPath() + QStringLiteral("/newdatafile.png"));
+            // The place and the year come over from the login dialog as typed there.
+            EXPECT_EQ(kind == QoDbServer ? edits[1]->text() : QDir::cleanPath(edits[0]->text()),
+                      kind == QoDbServer ? QStringLiteral("0001") : QDir::cleanPath(accountSet));
+            EXPECT_EQ(edits[2]->text(), QStringLiteral("2023"));
             edits[3]->setText(QStringLiteral("abc123"));
             edits[4]->setText(QStringLiteral("abc123"));
             QTimer::singleShot(0, dlg, [dlg] { dlg->OnOK(); });

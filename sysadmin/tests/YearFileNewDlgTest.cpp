@@ -35,11 +35,20 @@ protected:
 
 TEST_F(YearFileNewDlgTest, TheDialogStartsBesideTheCurrentFileAndCreatesOnlyWithMatchingPasswords)
 {
+    {
+        // A year file the login dialog names, made or not: its folder and its year.
+        CYearFileNewDlg named(QoDbLocal, dir.filePath(QStringLiteral("2031.vqd")), CQoConnInfo(QoDbLocal), 0);
+        named.show();
+        QCoreApplication::processEvents();
+        ASSERT_NE(edit(named, 1155), nullptr);
+        EXPECT_EQ(edit(named, 1155)->text(), dir.path());
+        EXPECT_EQ(edit(named, 1105)->text(), QStringLiteral("2031"));
+    }
     CYearFileNewDlg dlg(QoDbLocal, dir.filePath(QStringLiteral("nothing-yet.vqd")), CQoConnInfo(QoDbLocal), 0);
     dlg.show();
     QCoreApplication::processEvents();
     ASSERT_NE(edit(dlg, 1155), nullptr);
-    EXPECT_EQ(edit(dlg, 1155)->text(), dir.filePath(QStringLiteral("nothing-yet.vqd")));
+    EXPECT_EQ(edit(dlg, 1155)->text(), dir.path());
     EXPECT_EQ(edit(dlg, 1105)->text(), QString::number(QDate::currentDate().year()));
 
     edit(dlg, 1155)->setText(dir.path());
