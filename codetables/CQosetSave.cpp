@@ -8,6 +8,23 @@
 #include "foundation/util/LooseCompare.h"
 #include "foundation/util/MessageSink.h"
 
+namespace {
+
+// The same-name step of an add or a change: 1 to go on. 0 when the query failed or a record
+// of that name exists; where the class asks about that, sameName is set so that the caller
+// asks its question and, on Yes, repeats with the check passed.
+int PassSameName(CQoset& record, const CQosetClass& cls, CQodbs* db, int nTab, int& sameName)
+{
+    if (sameName && cls.ChecksSameName(db, nTab))
+        return 1;
+    const int names = record.CheckSameName(db, nTab);
+    if (names > 0 && cls.ChecksSameName(db, nTab))
+        sameName = 1;
+    return names == 0 ? 1 : 0;
+}
+
+} // namespace
+
 int CQoset::CheckAddPosition(CQodbs* db, int nTab, CQoset& parent)
 {
     CQoset found = NewOfClass();
@@ -132,16 +149,8 @@ int CQoset::InsertRecord(CQodbs* db, int nTab, int& sameName)
         return 0;
     if (!cls.CanChange(db, nTab, *this, parent, 1, nullptr))
         return 0;
-    if (!(sameName && cls.ChecksSameName(db, nTab))) {
-        const int names = CheckSameName(db, nTab);
-        if (names < 0)
-            return 0;
-        if (names > 0) {
-            if (cls.ChecksSameName(db, nTab))
-                sameName = 1;
-            return 0;
-        }
-    }
+    if (!PassSameName(*this, cls, db, nTab, sameName))
+        return 0;
     if (first && (!parent.GetCode().isEmpty() || cls.AllowsEmptyCode(nTab))) {
         if (!ReplaceReferences(db, nTab, parent))
             return 0;
@@ -319,16 +328,8 @@ int CQoset::MoveOrMerge(CQodbs* db, int nTab, CQoset& old, int& merge, int& same
     }
     if (!cls.CanChange(db, nTab, *this, parent, 0, &old))
         return 0;
-    if (!(sameName && cls.ChecksSameName(db, nTab))) {
-        const int names = CheckSameName(db, nTab);
-        if (names < 0)
-            return 0;
-        if (names > 0) {
-            if (cls.ChecksSameName(db, nTab))
-                sameName = 1;
-            return 0;
-        }
-    }
+    if (!PassSameName(*this, cls, db, nTab, sameName))
+        return 0;
     if (merging) {
         // Exactly the new code goes, in the new unit and its sub-units; the moved record
         // is written back once.

@@ -36,11 +36,7 @@ protected:
         CodeTableTest::SetUp();
         if (HasFatalFailure() || IsSkipped())
             return;
-        put("", "01", "", "资产");
-        put("", "0101", "01", "现金");
-        put("", "010101", "0101", "库存现金");
-        put("", "0102", "01", "银行");
-        put("", "02", "", "负债");
+        putChart();
         setTel("01", "1001");
         setTel("0101", "100101");
         setTel("010101", "100201");

@@ -9,11 +9,7 @@ protected:
         CodeTableTest::SetUp();
         if (HasFatalFailure() || IsSkipped())
             return;
-        put("", "01", "", "资产");
-        put("", "0101", "01", "现金");
-        put("", "010101", "0101", "库存现金");
-        put("", "0102", "01", "银行");
-        put("", "02", "", "负债");
+        putChart();
         book(1, "", "0102");
         book(2, "", "010101");
     }

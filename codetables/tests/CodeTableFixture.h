@@ -189,7 +189,16 @@ protected:
     }
     QString lastLog() const { return services.logs.isEmpty() ? QString() : services.logs.last(); }
     bool create(const CQords& record) { return db.CreateTable(record.BuildTableDef(0)); }
-    // Rows written directly, without the checks under test.
+    // Rows written directly, without the checks under test. The small public chart most cases
+    // start from: 01 资产 (0101 现金 with 010101 库存现金, 0102 银行) and 02 负债.
+    void putChart()
+    {
+        put("", "01", "", "资产");
+        put("", "0101", "01", "现金");
+        put("", "010101", "0101", "库存现金");
+        put("", "0102", "01", "银行");
+        put("", "02", "", "负债");
+    }
     void put(const QString& unit, const QString& code, const QString& parent, const QString& name)
     {
         CQoset r = TestCode(unit, code, parent, name);
