@@ -4,6 +4,7 @@
 #include "controls/grid/ExcelHelpers.h"
 #include "controls/grid/GridHost.h"
 #include "controls/grid/GridPrint.h"
+#include "controls/lists/ChinesePdf.h"
 #include "foundation/util/MessageSink.h"
 #include "foundation/util/SystemHelpers.h"
 
@@ -12,7 +13,6 @@
 #include <QFileInfo>
 #include <QTemporaryFile>
 
-#include <hpdf.h>
 #include <xlsxwriter.h>
 
 #include <cstdio>
@@ -50,7 +50,6 @@ HPDF_TextAlignment PdfAlign(int flex)
     return flex >= 3 && flex <= 5 ? HPDF_TALIGN_CENTER : (flex >= 6 && flex <= 8 ? HPDF_TALIGN_RIGHT : HPDF_TALIGN_LEFT);
 }
 
-void PdfErrorHandler(HPDF_STATUS, HPDF_STATUS, void*) {}
 } // namespace
 
 void CMSFlexGrid::OnPrint()
@@ -236,15 +235,9 @@ bool CMSFlexGrid::WritePdfFile(const QString& path, const QString& title)
     const int dataRows = qMax(0, Rows() - m_fixedRows);
     const int pages = qMax(1, (dataRows + dataPerPage - 1) / dataPerPage);
 
-    HPDF_Doc pdf = HPDF_New(PdfErrorHandler, nullptr);
-    if (!pdf) {
-        QoShowMessage(QStringLiteral("创建pdf失败！"), QoMsgKind::Error);
+    HPDF_Doc pdf = NewChinesePdf();
+    if (!pdf)
         return false;
-    }
-    HPDF_UseCNSFonts(pdf);
-    HPDF_UseCNTFonts(pdf);
-    HPDF_UseCNSEncodings(pdf);
-    HPDF_UseCNTEncodings(pdf);
     HPDF_Font titleFont = HPDF_GetFont(pdf, "SimHei", "GBK-EUC-H");
     HPDF_Font bodyFont = HPDF_GetFont(pdf, "SimSun", "GBK-EUC-H");
     if (!titleFont || !bodyFont) {

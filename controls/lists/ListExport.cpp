@@ -3,6 +3,7 @@
 #include "controls/app/KelApp.h"
 #include "controls/app/SaveAs.h"
 #include "controls/dialogs/WaitWnd.h"
+#include "controls/lists/ChinesePdf.h"
 #include "controls/lists/ListPrint.h"
 #include "foundation/database/QoConnInfo.h"
 #include "foundation/database/Qodbs.h"
@@ -18,7 +19,6 @@
 #include <QFileInfo>
 #include <QTreeWidget>
 
-#include <hpdf.h>
 #include <xlsxwriter.h>
 
 #include <map>
@@ -47,8 +47,6 @@ QString quotedName(const QString& name)
     n.replace(QLatin1Char('"'), QStringLiteral("\"\""));
     return QLatin1Char('"') + n + QLatin1Char('"');
 }
-
-void pdfErrorHandler(HPDF_STATUS, HPDF_STATUS, void*) { }
 
 } // namespace
 
@@ -287,15 +285,9 @@ bool ExportListToPdf(QTreeWidget* list, const QString& path, const QoListPageSet
         QoShowMessage(QStringLiteral("纸张长度太小！"), QoMsgKind::Error);
         return false;
     }
-    HPDF_Doc pdf = HPDF_New(pdfErrorHandler, nullptr);
-    if (!pdf) {
-        QoShowMessage(QStringLiteral("创建pdf失败！"), QoMsgKind::Error);
+    HPDF_Doc pdf = NewChinesePdf();
+    if (!pdf)
         return false;
-    }
-    HPDF_UseCNSFonts(pdf);
-    HPDF_UseCNTFonts(pdf);
-    HPDF_UseCNSEncodings(pdf);
-    HPDF_UseCNTEncodings(pdf);
     auto fontOf = [pdf](const QString& face) {
         return HPDF_GetFont(pdf, face.startsWith(QStringLiteral("黑体")) ? "SimHei" : "SimSun", "GBK-EUC-H");
     };
