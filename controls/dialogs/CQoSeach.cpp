@@ -180,3 +180,9 @@ void CQoSeach::filterRows(QTreeWidget* list, const QString& text)
             list->topLevelItem(row)->setCheckState(0, Qt::CheckState(m_checks.at(i)));
     }
 }
+
+bool IsTypedSearchChar(QChar ch)
+{
+    const ushort u = ch.unicode();
+    return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u > 127;
+}

@@ -8,6 +8,10 @@
 class QWidget;
 class QTreeWidget;
 
+// A character that a tree or a list takes into its typed search: letters and digits of
+// ASCII and any character beyond it (Chinese ones among them).
+bool IsTypedSearchChar(QChar ch);
+
 // The small floating box that shows what the operator typed into a tree or a list to find
 // a row. For a list control (see SetAsListControl) it also filters the rows: the first
 // typed character caches every row, each change rebuilds the list from the cache with the

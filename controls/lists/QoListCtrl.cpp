@@ -24,11 +24,6 @@
 #include <QStyledItemDelegate>
 
 namespace {
-bool isSearchChar(QChar ch)
-{
-    const ushort u = ch.unicode();
-    return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u > 127;
-}
 
 // Paints row i on the list's colour i.
 class RowColourDelegate : public QStyledItemDelegate {
@@ -825,7 +820,7 @@ bool CQoListCtrl::onChar(QChar ch, bool ctrl)
 {
     const QString before = m_searchText;
     bool dflt = false;
-    if (isSearchChar(ch) && !ctrl) {
+    if (IsTypedSearchChar(ch) && !ctrl) {
         m_searchText = (m_searchText + ch).toUpper();
     } else if (ch == QLatin1Char('\b') && !ctrl && !m_searchText.isEmpty()) {
         m_searchText.chop(1);

@@ -17,12 +17,6 @@
 namespace {
 constexpr int kImageRole = Qt::UserRole + 71;
 
-bool isSearchChar(QChar ch)
-{
-    const ushort u = ch.unicode();
-    return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u > 127;
-}
-
 QTreeWidgetItem* firstTopLevel(QTreeWidget* tree)
 {
     return tree->topLevelItemCount() > 0 ? tree->topLevelItem(0) : nullptr;
@@ -696,7 +690,7 @@ void CQoTreeCtrl::keyPressEvent(QKeyEvent* e)
 bool CQoTreeCtrl::onChar(QChar ch, bool ctrl)
 {
     bool dflt = false;
-    if (isSearchChar(ch) && !ctrl) {
+    if (IsTypedSearchChar(ch) && !ctrl) {
         m_searchText = (m_searchText + ch).toUpper();
     } else if (ch == QLatin1Char('\b') && !ctrl && !m_searchText.isEmpty()) {
         m_searchText.chop(1);
