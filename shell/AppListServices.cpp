@@ -4,6 +4,7 @@
 #include "controls/lists/QoVrlDlg.h"
 #include "foundation/database/Qodbs.h"
 #include "shell/QoApp.h"
+#include "shell/Opr.h"
 #include "shell/QoLog.h"
 #include "shell/SysTab.h"
 
@@ -56,10 +57,11 @@ void InstallAppServices(CQoApp* app, CQoAppListServices* services)
             db = app->GetDb();
         if (!db || !db->IsOpen())
             return out;
-        QStringList columns[2];
-        const int n = db->QueryColumns(QStringLiteral("Select OPNO,NA From Opr Order By OPNO"), columns, 2);
-        for (int i = 0; i < n; ++i)
-            out.append({columns[0].at(i).trimmed(), columns[1].at(i).trimmed()});
+        QList<CQords> rows;
+        if (COpr().LoadOperator(db, false, false, QString(), &rows) < 0)
+            return out;
+        for (const CQords& row : std::as_const(rows))
+            out.append({row.GetCode().trimmed(), row.GetName().trimmed()});
         return out;
     });
 }

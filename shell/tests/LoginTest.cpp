@@ -1,3 +1,4 @@
+#include "controls/lists/OperatorCombo.h"
 #include "foundation/database/QoCurrentDb.h"
 #include "foundation/util/AppRegPath.h"
 #include "foundation/util/QoRegKey.h"
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -124,6 +126,13 @@ TEST_P(LoginTest, FirstLoginOpensTheFileAndSelectsManagementByDefault)
     EXPECT_EQ(moduleItems(), (QStringList{"管理", "预算", "会计账务", "出纳账务", "报表"}));
     EXPECT_TRUE(app->sent.isEmpty());
     EXPECT_EQ(app->RecordCacheGeneration(), 1);
+
+    // Operator pickers below the shell read the logged-in data file.
+    QComboBox operators;
+    FillOperatorCombo(&operators, nullptr, QString(), false);
+    ASSERT_EQ(operators.count(), 2);
+    EXPECT_EQ(operators.itemText(0), QStringLiteral("101系统管理员"));
+    EXPECT_EQ(operators.itemText(1), QStringLiteral("201出纳员"));
 
     // The login remembered who came and how, but never a password.
     CQoRegKey reg;
