@@ -1,4 +1,5 @@
 #include "controls/grid/ExcelHelpers.h"
+#include "foundation/util/tests/PrintQString.h"
 #include "tests/support/MessageRecorder.h"
 
 #include <QFile>
@@ -131,20 +132,26 @@ Outcome ReadBounded(const QString& path, qint64 budget)
         return outcome;
     const pid_t pid = fork();
     if (pid == 0) {
-        close(fds[0]);
-        const rlimit limit{rlim_t(AddressSpaceInUse() + budget), rlim_t(AddressSpaceInUse() + budget)};
-        setrlimit(RLIMIT_AS, &limit);
-        QStringList messages;
-        SetQoMessageHandler([&](QoMsgKind, const QString& text) { messages << text; });
-        QList<QVariantList> rows;
-        const bool ok = ReadExcelSheet(path, rows);
-        const QByteArray report = QByteArray(ok ? "1" : "0") + '\x1e' + DescribeRows(rows).join('\n').toUtf8() +
-                                  '\x1e' + messages.join('\n').toUtf8();
-        for (qsizetype written = 0; written < report.size();) {
-            const ssize_t n = write(fds[1], report.constData() + written, size_t(report.size() - written));
-            if (n <= 0)
-                _exit(2);
-            written += n;
+        // The child never returns into the test program, whatever happens.
+        try {
+            close(fds[0]);
+            const rlim_t room = rlim_t(AddressSpaceInUse() + budget);
+            const rlimit limit{room, room};
+            setrlimit(RLIMIT_AS, &limit);
+            QStringList messages;
+            SetQoMessageHandler([&](QoMsgKind, const QString& text) { messages << text; });
+            QList<QVariantList> rows;
+            const bool ok = ReadExcelSheet(path, rows);
+            const QByteArray report = QByteArray(ok ? "1" : "0") + '\x1e' + DescribeRows(rows).join('\n').toUtf8() +
+                                      '\x1e' + messages.join('\n').toUtf8();
+            for (qsizetype written = 0; written < report.size();) {
+                const ssize_t n = write(fds[1], report.constData() + written, size_t(report.size() - written));
+                if (n <= 0)
+                    _exit(2);
+                written += n;
+            }
+        } catch (...) {
+            _exit(3);
         }
         _exit(0);
     }
@@ -170,7 +177,7 @@ Outcome ReadBounded(const QString& path, qint64 budget)
 
 // Room for the largest sheet the reader keeps within its limits, far below what a file
 // crafted to exhaust memory would take without them.
-constexpr qint64 kChildBudget = qint64(1) << 30;
+constexpr qint64 kChildBudget = qint64(512) << 20;
 
 QByteArray Repeated(const QByteArray& piece, int times) { return piece.repeated(times); }
 
@@ -221,16 +228,23 @@ TEST_F(ExcelRead, ValidBooksReadCellByCellType)
          Book(R"(<row><c><v>1</v></c><c t="inlineStr"><is><t>a</t></is></c></row>)"
               R"(<row><c r="C2"><v>3</v></c><c><v>4</v></c></row>)"),
          {"n:1|s:a", "-|-|n:3|n:4"}},
-        {"values nested 200,000 elements deep",
-         Book(R"(<row r="1"><c r="A1"><v>)" + nested + R"(</v></c><c r="B1" t="inlineStr"><is><t>)" + nested +
-                  R"(</t></is></c><c r="C1" t="s"><v>0</v></c></row>)",
+        {"a number nested 200,000 elements deep in its value",
+         Book(R"(<row r="1"><c r="A1"><v>)" + nested + R"(</v></c><c r="B1" t="s"><v>0</v></c></row>)",
+              "<si><t>a</t></si>"),
+         {"n:7|s:a"}},
+        {"inline and shared strings nested 200,000 elements deep",
+         Book(R"(<row r="1"><c r="A1" t="inlineStr"><is><t>)" + nested +
+                  R"(</t></is></c><c r="B1" t="s"><v>0</v></c></row>)",
               "<si><t>" + nested + "</t></si>"),
-         {"n:7|s:7|s:7"}},
+         {"s:7|s:7"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const Outcome outcome = ReadBounded(Write(c.parts), kChildBudget);
-        ASSERT_TRUE(outcome.finished) << "the reader died";
+        if (!outcome.finished) {
+            ADD_FAILURE() << "the reader died";
+            continue;
+        }
         EXPECT_TRUE(outcome.ok);
         EXPECT_EQ(outcome.rows, c.rows);
         EXPECT_TRUE(outcome.messages.isEmpty()) << outcome.messages.join(QLatin1Char('\n')).toStdString();
@@ -298,7 +312,8 @@ TEST_F(ExcelRead, CraftedBooksAreRefusedWithinBoundedMemory)
                for (int r = 1; r <= 40000; ++r)
                    put(QStringLiteral(R"(<row r="%1"><c r="XFD%1"><v>1</v></c></row>)").arg(r).toUtf8());
                put("</sheetData></worksheet>");
-           }}},
+           }},
+          {kSharedName, Text(SharedXml("<si><t>a</t></si>"))}},
          QStringLiteral("无法读取该Excel文件！工作表超过%1个单元格。").arg(limits.cells)},
         {"a shared string table larger than a member may be",
          {{kSheetName, Text(SheetXml(R"(<row r="1"><c r="A1" t="s"><v>0</v></c></row>)"))},
@@ -326,7 +341,10 @@ TEST_F(ExcelRead, CraftedBooksAreRefusedWithinBoundedMemory)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const Outcome outcome = ReadBounded(Write(c.parts), kChildBudget);
-        ASSERT_TRUE(outcome.finished) << "the reader died";
+        if (!outcome.finished) {
+            ADD_FAILURE() << "the reader died";
+            continue;
+        }
         EXPECT_FALSE(outcome.ok);
         EXPECT_TRUE(outcome.rows.isEmpty());
         EXPECT_EQ(outcome.messages, QStringList{c.message});
