@@ -325,7 +325,7 @@ TEST_F(ExcelRead, CraftedBooksAreRefusedWithinBoundedMemory)
                    put(item);
                put("</sst>");
            }}},
-         QStringLiteral("无法读取该Excel文件！解压后的内容超过256MB。")},
+         QStringLiteral("无法读取该Excel文件！解压后的内容超过512MB。")},
         {"shared strings holding more text than may be kept",
          {{kSheetName, Text(SheetXml(R"(<row r="1"><c r="A1" t="s"><v>0</v></c></row>)"))},
           {kSharedName,
