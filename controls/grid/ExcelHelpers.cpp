@@ -135,24 +135,80 @@ lxw_format* GetExcelFormatVariant(CQoExcelBook& book, lxw_format* format, int wh
 // ---- reading ----
 
 namespace {
-// The whole text of one member of the zip file; false when it is missing or unreadable.
-bool ReadZipMember(unzFile zip, const char* name, QByteArray& out)
-{
-    if (unzLocateFile(zip, name, 0) != UNZ_OK)
-        return false;
-    unz_file_info info;
-    if (unzGetCurrentFileInfo(zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
-        return false;
-    // A sheet member beyond 512 MB is no workbook a user imports rows from.
-    if (info.uncompressed_size > 512u * 1024u * 1024u)
-        return false;
-    if (unzOpenCurrentFile(zip) != UNZ_OK)
-        return false;
-    out.resize(qsizetype(info.uncompressed_size));
-    const int n = info.uncompressed_size ? unzReadCurrentFile(zip, out.data(), unsigned(out.size())) : 0;
-    unzCloseCurrentFile(zip);
-    return n == out.size();
-}
+constexpr int kLastSheetRow = 1048575;  // 0-based; the format has no more rows
+constexpr int kLastSheetColumn = 16383; // 0-based; column XFD
+
+// One member of an open .xlsx zip, decompressed while it is parsed, so that a sheet is never
+// held whole; a member that says it is larger than the limit is refused before any of it is
+// read, and the zip library gives no more bytes than the member says it holds.
+class CZipPart : public QIODevice {
+public:
+    enum Opening { Opened, Missing, Unreadable, TooLarge };
+
+    explicit CZipPart(unzFile zip) : m_zip(zip) {}
+    ~CZipPart() override { CZipPart::close(); }
+    CZipPart(const CZipPart&) = delete;
+    CZipPart& operator=(const CZipPart&) = delete;
+
+    Opening OpenPart(const QByteArray& name, qint64 maxBytes)
+    {
+        if (unzLocateFile(m_zip, name.constData(), 0) != UNZ_OK)
+            return Missing;
+        unz_file_info64 info;
+        if (unzGetCurrentFileInfo64(m_zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
+            return Unreadable;
+        if (info.uncompressed_size > quint64(maxBytes))
+            return TooLarge;
+        if (unzOpenCurrentFile(m_zip) != UNZ_OK)
+            return Unreadable;
+        m_member = true;
+        m_left = info.uncompressed_size;
+        m_failed = false;
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+        return Opened;
+    }
+    // True when the whole member was read and its checksum agrees.
+    bool Finish()
+    {
+        const bool whole = !m_failed && m_left == 0;
+        m_member = false;
+        const int closed = unzCloseCurrentFile(m_zip);
+        QIODevice::close();
+        return whole && closed == UNZ_OK;
+    }
+    void close() override
+    {
+        if (m_member)
+            unzCloseCurrentFile(m_zip);
+        m_member = false;
+        QIODevice::close();
+    }
+    bool isSequential() const override { return true; }
+    bool atEnd() const override { return m_failed || m_left == 0; }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override
+    {
+        if (m_failed || m_left == 0)
+            return 0;
+        const auto chunk = unsigned(qMin<quint64>(quint64(maxSize), qMin<quint64>(m_left, 1u << 20)));
+        const int n = unzReadCurrentFile(m_zip, data, chunk);
+        if (n <= 0) {
+            // A damaged stream ends the document here; Finish() tells it from a whole one.
+            m_failed = true;
+            return 0;
+        }
+        m_left -= quint64(n);
+        return n;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    unzFile m_zip;
+    quint64 m_left = 0;
+    bool m_member = false;
+    bool m_failed = false;
+};
 
 // "BC12" → column 54 (0-based); -1 when there are no letters.
 int ColumnOfReference(const QString& ref)
@@ -170,117 +226,298 @@ int ColumnOfReference(const QString& ref)
     return letters ? col - 1 : -1;
 }
 
-bool ReadXlsx(const QString& path, QList<QVariantList>& rows)
+QString SizeText(qint64 bytes)
 {
-    unzFile zip = unzOpen64(QFile::encodeName(path).constData());
-    if (!zip)
-        return false;
-    QByteArray shared, workbook, rels, sheet;
-    ReadZipMember(zip, "xl/sharedStrings.xml", shared);
-    QString sheetPath = QStringLiteral("xl/worksheets/sheet1.xml");
-    // The first sheet is the first <sheet> of the workbook, found through its relation.
-    if (ReadZipMember(zip, "xl/workbook.xml", workbook) && ReadZipMember(zip, "xl/_rels/workbook.xml.rels", rels)) {
+    return bytes % (1 << 20) == 0 ? QStringLiteral("%1MB").arg(bytes >> 20) : QStringLiteral("%1字节").arg(bytes);
+}
+
+// Reads the first sheet of an .xlsx file. Every element is read in a loop, never by recursion,
+// so no depth of nesting reaches the stack; what is kept is counted against the limits as it
+// grows, and a row holds cells only up to its last value.
+class CXlsxReader {
+public:
+    CXlsxReader(const CQoExcelReadLimits& limits, QList<QVariantList>& rows) : m_limits(limits), m_rows(rows) {}
+
+    bool Read(const QString& path)
+    {
+        std::unique_ptr<void, int (*)(unzFile)> zip(unzOpen64(QFile::encodeName(path).constData()), unzClose);
+        if (!zip)
+            return false;
+        m_zip = zip.get();
+        QString sheetPath = QStringLiteral("xl/worksheets/sheet1.xml");
         QString rid;
-        QXmlStreamReader wb(workbook);
-        while (!wb.atEnd() && rid.isEmpty())
-            if (wb.readNext() == QXmlStreamReader::StartElement && wb.name() == QLatin1String("sheet"))
-                for (const QXmlStreamAttribute& a : wb.attributes())
+        // The first sheet is the first <sheet> of the workbook, found through its relation.
+        if (ReadPart("xl/workbook.xml", false, [&](QXmlStreamReader& xml) { rid = FirstSheetRelation(xml); }) ==
+            Failed)
+            return false;
+        if (!rid.isEmpty() &&
+            ReadPart("xl/_rels/workbook.xml.rels", false, [&](QXmlStreamReader& xml) {
+                const QString target = RelationTarget(xml, rid);
+                if (!target.isEmpty())
+                    sheetPath = target;
+            }) == Failed)
+            return false;
+        // Shared strings are optional: a book of numbers or of inline strings has none.
+        if (ReadPart("xl/sharedStrings.xml", true, [&](QXmlStreamReader& xml) { ReadSharedStrings(xml); }) == Failed)
+            return false;
+        return ReadPart(sheetPath.toUtf8(), true, [&](QXmlStreamReader& xml) { ReadSheet(xml); }) == Done;
+    }
+
+    // The refusal to show for a broken limit; empty when the file is malformed or unreadable.
+    QString Reason() const { return m_reason; }
+
+private:
+    enum Outcome { Done, Missing, Failed };
+
+    // Parses one member of the zip. A whole member must be read to its end without an XML
+    // or zip error; the others may be left once parse has found what it looks for.
+    template <typename Parse>
+    Outcome ReadPart(const QByteArray& name, bool whole, Parse parse)
+    {
+        CZipPart part(m_zip);
+        switch (part.OpenPart(name, m_limits.partBytes)) {
+        case CZipPart::Missing: return Missing;
+        case CZipPart::Unreadable: return Failed;
+        case CZipPart::TooLarge:
+            m_reason = QStringLiteral("无法读取该Excel文件！解压后的内容超过%1。").arg(SizeText(m_limits.partBytes));
+            return Failed;
+        case CZipPart::Opened: break;
+        }
+        QXmlStreamReader xml(&part);
+        m_failed = false;
+        parse(xml);
+        if (m_failed)
+            return Failed;
+        if (whole && (xml.hasError() || !part.Finish()))
+            return Failed;
+        return Done;
+    }
+
+    static QString FirstSheetRelation(QXmlStreamReader& xml)
+    {
+        while (!xml.atEnd())
+            if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1String("sheet"))
+                for (const QXmlStreamAttribute& a : xml.attributes())
                     if (a.name() == QLatin1String("id"))
-                        rid = a.value().toString();
-        QXmlStreamReader rel(rels);
-        while (!rel.atEnd())
-            if (rel.readNext() == QXmlStreamReader::StartElement && rel.name() == QLatin1String("Relationship") &&
-                rel.attributes().value(QLatin1String("Id")) == rid) {
-                QString target = rel.attributes().value(QLatin1String("Target")).toString();
+                        return a.value().toString();
+        return QString();
+    }
+
+    static QString RelationTarget(QXmlStreamReader& xml, const QString& rid)
+    {
+        while (!xml.atEnd())
+            if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1String("Relationship") &&
+                xml.attributes().value(QLatin1String("Id")) == rid) {
+                QString target = xml.attributes().value(QLatin1String("Target")).toString();
                 if (target.startsWith(QLatin1Char('/')))
                     target = target.mid(1);
                 else
                     target = QStringLiteral("xl/") + target;
-                if (!target.contains(QLatin1String("..")))
-                    sheetPath = target;
+                return target.contains(QLatin1String("..")) ? QString() : target;
             }
+        return QString();
     }
-    const bool haveSheet = ReadZipMember(zip, sheetPath.toUtf8().constData(), sheet);
-    unzClose(zip);
-    if (!haveSheet)
-        return false;
 
-    QStringList strings;
-    QXmlStreamReader ss(shared);
-    QString current;
-    bool inSi = false;
-    while (!ss.atEnd()) {
-        const auto token = ss.readNext();
-        if (token == QXmlStreamReader::StartElement && ss.name() == QLatin1String("si")) {
-            inSi = true;
-            current.clear();
-        } else if (token == QXmlStreamReader::StartElement && ss.name() == QLatin1String("t") && inSi) {
-            current += ss.readElementText();
-        } else if (token == QXmlStreamReader::StartElement && ss.name() == QLatin1String("rPh")) {
-            ss.skipCurrentElement(); // phonetic hints are no part of the text
-        } else if (token == QXmlStreamReader::EndElement && ss.name() == QLatin1String("si")) {
-            strings << current;
-            inSi = false;
+    void ReadSharedStrings(QXmlStreamReader& xml)
+    {
+        while (!m_failed && !xml.atEnd()) {
+            if (xml.readNext() != QXmlStreamReader::StartElement || xml.name() != QLatin1String("si"))
+                continue;
+            if (m_strings.size() >= m_limits.sharedStrings) {
+                Refuse(QStringLiteral("无法读取该Excel文件！共享字符串超过%1个。").arg(m_limits.sharedStrings));
+                return;
+            }
+            QString text;
+            if (!ReadStringItem(xml, text))
+                return;
+            m_textHeld += text.size();
+            m_strings.append(text);
         }
     }
-    if (ss.hasError())
-        return false;
 
-    QXmlStreamReader xml(sheet);
-    int rowIndex = -1;
-    while (!xml.atEnd()) {
-        const auto token = xml.readNext();
-        if (token != QXmlStreamReader::StartElement)
-            continue;
-        if (xml.name() == QLatin1String("row")) {
-            const int r = xml.attributes().value(QLatin1String("r")).toInt();
-            rowIndex = r > 0 ? r - 1 : rowIndex + 1;
-            // A row number far beyond the data is a malformed file, not a sheet to fill with blanks.
-            if (rowIndex > 1048575)
-                return false;
-            while (rows.size() <= rowIndex)
-                rows.append(QVariantList());
-        } else if (xml.name() == QLatin1String("c") && rowIndex >= 0) {
-            const QString ref = xml.attributes().value(QLatin1String("r")).toString();
-            const QString type = xml.attributes().value(QLatin1String("t")).toString();
-            QVariantList& row = rows[rowIndex];
-            const int col = ref.isEmpty() ? int(row.size()) : ColumnOfReference(ref);
-            if (col < 0 || col > 16383)
-                return false;
-            QString value;
-            bool haveValue = false;
-            while (!xml.atEnd()) {
-                const auto t = xml.readNext();
-                if (t == QXmlStreamReader::EndElement && xml.name() == QLatin1String("c"))
+    // The text of a string item (<si> or <is>, the reader on its start): its <t> texts in
+    // order, plain or in rich-text runs, without the phonetic hints.
+    bool ReadStringItem(QXmlStreamReader& xml, QString& text)
+    {
+        int depth = 1, textDepth = 0;
+        while (depth > 0) {
+            switch (xml.readNext()) {
+            case QXmlStreamReader::StartElement:
+                if (xml.name() == QLatin1String("rPh")) {
+                    xml.skipCurrentElement();
                     break;
-                if (t == QXmlStreamReader::StartElement && (xml.name() == QLatin1String("v") || xml.name() == QLatin1String("t"))) {
-                    value += xml.readElementText(QXmlStreamReader::IncludeChildElements);
+                }
+                ++depth;
+                if (!textDepth && xml.name() == QLatin1String("t"))
+                    textDepth = depth;
+                break;
+            case QXmlStreamReader::EndElement:
+                if (depth == textDepth)
+                    textDepth = 0;
+                --depth;
+                break;
+            case QXmlStreamReader::Characters:
+                if (textDepth && !Hold(text, xml.text()))
+                    return false;
+                break;
+            case QXmlStreamReader::Invalid: return Fail();
+            default: break;
+            }
+        }
+        return true;
+    }
+
+    void ReadSheet(QXmlStreamReader& xml)
+    {
+        int rowIndex = -1, nextCol = 0;
+        while (!m_failed && !xml.atEnd()) {
+            if (xml.readNext() != QXmlStreamReader::StartElement)
+                continue;
+            if (xml.name() == QLatin1String("row")) {
+                const int r = xml.attributes().value(QLatin1String("r")).toInt();
+                rowIndex = r > 0 ? r - 1 : rowIndex + 1;
+                nextCol = 0;
+                // A row number beyond the format's last row is a malformed file.
+                if (rowIndex > kLastSheetRow) {
+                    Fail();
+                    return;
+                }
+            } else if (xml.name() == QLatin1String("c") && rowIndex >= 0) {
+                ReadCell(xml, rowIndex, nextCol);
+            }
+        }
+    }
+
+    // One <c> element (the reader on its start): its value by the cell's type.
+    void ReadCell(QXmlStreamReader& xml, int rowIndex, int& nextCol)
+    {
+        const QXmlStreamAttributes attributes = xml.attributes();
+        const QString ref = attributes.value(QLatin1String("r")).toString();
+        const QString type = attributes.value(QLatin1String("t")).toString();
+        const int col = ref.isEmpty() ? nextCol : ColumnOfReference(ref);
+        if (col < 0 || col > kLastSheetColumn) {
+            Fail();
+            return;
+        }
+        nextCol = col + 1;
+        const bool textValue =
+            type == QLatin1String("str") || type == QLatin1String("inlineStr") || type == QLatin1String("e");
+        QString value, inlineText;
+        bool haveValue = false, haveInline = false;
+        int depth = 1, valueDepth = 0;
+        while (depth > 0) {
+            switch (xml.readNext()) {
+            case QXmlStreamReader::StartElement:
+                if (!valueDepth && xml.name() == QLatin1String("is")) {
+                    haveInline = true;
+                    if (!ReadStringItem(xml, inlineText))
+                        return;
+                    break;
+                }
+                ++depth;
+                if (!valueDepth && xml.name() == QLatin1String("v")) {
+                    valueDepth = depth;
                     haveValue = true;
                 }
-            }
-            while (row.size() <= col)
-                row.append(QVariant());
-            if (!haveValue)
-                continue;
-            if (type == QLatin1String("s")) {
-                bool ok = false;
-                const int i = value.toInt(&ok);
-                if (!ok || i < 0 || i >= strings.size())
-                    return false;
-                row[col] = strings[i];
-            } else if (type == QLatin1String("str") || type == QLatin1String("inlineStr") || type == QLatin1String("e")) {
-                row[col] = value;
-            } else if (type == QLatin1String("b")) {
-                row[col] = value.toInt() != 0;
-            } else {
-                bool ok = false;
-                const double d = value.toDouble(&ok);
-                row[col] = ok ? QVariant(d) : QVariant(value);
+                break;
+            case QXmlStreamReader::EndElement:
+                if (depth == valueDepth)
+                    valueDepth = 0;
+                --depth;
+                break;
+            case QXmlStreamReader::Characters:
+                if (valueDepth && !Hold(value, xml.text(), textValue))
+                    return;
+                break;
+            case QXmlStreamReader::Invalid: Fail(); return;
+            default: break;
             }
         }
+        if (type == QLatin1String("inlineStr") && haveInline) {
+            StoreText(rowIndex, col, inlineText);
+        } else if (!haveValue) {
+            return;
+        } else if (type == QLatin1String("s")) {
+            bool ok = false;
+            const int i = value.toInt(&ok);
+            if (!ok || i < 0 || i >= m_strings.size())
+                Fail();
+            else
+                Store(rowIndex, col, m_strings.at(i)); // counted once, in the table
+        } else if (textValue) {
+            StoreText(rowIndex, col, value);
+        } else if (type == QLatin1String("b")) {
+            Store(rowIndex, col, value.toInt() != 0);
+        } else {
+            bool ok = false;
+            const double d = value.toDouble(&ok);
+            if (ok)
+                Store(rowIndex, col, d);
+            else
+                StoreText(rowIndex, col, value);
+        }
     }
-    return !xml.hasError();
-}
+
+    void StoreText(int rowIndex, int col, const QString& text)
+    {
+        if (m_textHeld + text.size() > m_limits.textChars)
+            RefuseText();
+        else if (Store(rowIndex, col, text))
+            m_textHeld += text.size();
+    }
+
+    // Puts a value into the rows. The rows as far as the last one with a value, each as wide
+    // as the widest, must stay within the cell limit: that is the rectangle the import pads.
+    bool Store(int rowIndex, int col, const QVariant& value)
+    {
+        const qint64 height = qMax<qint64>(m_rows.size(), rowIndex + 1);
+        const qint64 width = qMax<qint64>(m_width, col + 1);
+        if (height * width > m_limits.cells)
+            return Refuse(QStringLiteral("无法读取该Excel文件！工作表超过%1个单元格。").arg(m_limits.cells));
+        m_width = width;
+        if (m_rows.size() <= rowIndex)
+            m_rows.resize(rowIndex + 1);
+        QVariantList& row = m_rows[rowIndex];
+        if (row.size() <= col)
+            row.resize(col + 1);
+        row[col] = value;
+        return true;
+    }
+
+    // Adds text to a value being read: within what may be held in all when the value will be
+    // kept as text, within the same length alone when it is only read (a number, an index).
+    bool Hold(QString& into, QStringView more, bool kept = true)
+    {
+        if ((kept ? m_textHeld : 0) + into.size() + more.size() > m_limits.textChars)
+            return RefuseText();
+        into += more;
+        return true;
+    }
+    bool RefuseText()
+    {
+        return Refuse(QStringLiteral("无法读取该Excel文件！文字超过%1个字符。").arg(m_limits.textChars));
+    }
+
+    bool Refuse(const QString& reason)
+    {
+        m_reason = reason;
+        return Fail();
+    }
+    bool Fail()
+    {
+        m_failed = true;
+        return false;
+    }
+
+    const CQoExcelReadLimits m_limits;
+    QList<QVariantList>& m_rows;
+    unzFile m_zip = nullptr;
+    QStringList m_strings;
+    qint64 m_textHeld = 0; // characters of text kept in the strings and the rows
+    qint64 m_width = 0;    // the widest row so far
+    bool m_failed = false;
+    QString m_reason;
+};
 
 bool ReadXls(const QString& path, QList<QVariantList>& rows)
 {
@@ -319,12 +556,25 @@ bool ReadXls(const QString& path, QList<QVariantList>& rows)
 
 bool ReadExcelSheet(const QString& path, QList<QVariantList>& rows)
 {
+    return ReadExcelSheet(path, rows, CQoExcelReadLimits());
+}
+
+bool ReadExcelSheet(const QString& path, QList<QVariantList>& rows, const CQoExcelReadLimits& limits)
+{
     rows.clear();
     const QString ext = QFileInfo(path).suffix().toLower();
-    const bool ok = ext == QLatin1String("xls") ? ReadXls(path, rows) : ReadXlsx(path, rows);
+    bool ok = false;
+    QString reason;
+    if (ext == QLatin1String("xls")) {
+        ok = ReadXls(path, rows);
+    } else {
+        CXlsxReader reader(limits, rows);
+        ok = reader.Read(path);
+        reason = reader.Reason();
+    }
     if (!ok) {
         rows.clear();
-        QoShowMessage(QStringLiteral("无法读取该Excel文件！"), QoMsgKind::Error);
+        QoShowMessage(reason.isEmpty() ? QStringLiteral("无法读取该Excel文件！") : reason, QoMsgKind::Error);
         return false;
     }
     // Trailing empty cells are no part of a row.

@@ -72,7 +72,20 @@ lxw_format* GetCachedExcelFormat(CQoExcelBook& book, int font, int alignV, int a
 // 4 top border, 5 right border, 6 bottom border, 7 wrap, 8 number format).
 lxw_format* GetExcelFormatVariant(CQoExcelBook& book, lxw_format* format, int which, const QVariant& value);
 
+// What the reader of .xlsx workbooks takes in at most: room for a year of vouchers (150k rows
+// of 30 columns take about 4.5 million cells and a 210 MB sheet), yet a crafted file is refused
+// before it exhausts memory. Members are parsed as they are decompressed, so their size bounds
+// one run of text in them, not the memory the sheet takes.
+struct CQoExcelReadLimits {
+    qint64 partBytes = qint64(512) << 20; // decompressed bytes of one member of the zip file
+    qint64 cells = 8'000'000;             // rows up to the last value × the widest row
+    qint64 textChars = qint64(64) << 20;  // characters of text kept, shared strings included
+    qint64 sharedStrings = 8'000'000;     // entries of the shared string table, one a cell at most
+};
+
 // The first sheet of an .xls or .xlsx workbook, one list of values per row (numbers as
-// doubles, texts as strings, empty cells as null values). On failure shows
-// "无法读取该Excel文件！" and returns false.
+// doubles, texts as strings, booleans as bools, empty cells as null values; rows end at
+// their last value, and an .xlsx sheet at its last row with a value). On failure shows
+// "无法读取该Excel文件！", followed by the limit when a limit was passed, and returns false.
 bool ReadExcelSheet(const QString& path, QList<QVariantList>& rows);
+bool ReadExcelSheet(const QString& path, QList<QVariantList>& rows, const CQoExcelReadLimits& limits);
