@@ -1,6 +1,8 @@
 #include "calculator/Caculate.h"
 #include "calculator/FormulaClock.h"
 
+#include "foundation/util/tests/PrintQString.h"
+
 #include <gtest/gtest.h>
 
 #include <QTimeZone>

@@ -1,5 +1,7 @@
 #include "calculator/Caculate.h"
 
+#include "foundation/util/tests/PrintQString.h"
+
 #include <gtest/gtest.h>
 
 namespace {

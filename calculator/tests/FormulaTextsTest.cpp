@@ -1,5 +1,7 @@
 #include "calculator/FormulaTexts.h"
 
+#include "foundation/util/tests/PrintQString.h"
+
 #include <gtest/gtest.h>
 
 TEST(TaggedText, SplitsCodesIntoTheirGroups)
