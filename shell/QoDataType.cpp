@@ -157,6 +157,8 @@ int CQoDataType::CallFunction(CCaculate*, const QString&, const QString&, QStrin
     return 0;
 }
 
+void CQoDataType::AddFormulaVariables(QList<CQords>&) { }
+
 int CQoDataType::CheckAll(CQodbs*, int, int, const CQords*, const CQords*)
 {
     return 1;

@@ -78,6 +78,9 @@ public:
     // A formula function of the module: 0 when the name is not the module's, 1 success, any
     // other value failure; value and type receive the result.
     virtual int CallFunction(CCaculate* calc, const QString& name, const QString& args, QString& value, int& type);
+    // Adds the module's own formula variables (records of the formula variable table, added
+    // with CQoVar::AddVar) to the list; the base adds none.
+    virtual void AddFormulaVariables(QList<CQords>& vars);
     // Whether the module allows the operation (2 a deletion, 0 and 1 changes) on
     // the record of the table; 0 refuses, with the module's message in the connection.
     virtual int CheckAll(CQodbs* db, int nTab, int operation, const CQords* record, const CQords* other);

@@ -4,6 +4,7 @@
 #include "foundation/database/RecordSql.h"
 #include "foundation/database/SqlConditions.h"
 #include "foundation/database/SysCsTab.h"
+#include "calculator/QoVar.h"
 #include "codetables/CTabOpr.h"
 #include "foundation/util/MessageSink.h"
 #include "shell/AppAccessors.h"
@@ -60,7 +61,7 @@ void CGlDataType::RegisterTemplates()
 void CGlDataType::GetTables(QList<CQoTable>& out)
 {
     out << CQoTable{0, CSysTab()} << CQoTable{0, CSysCsTab()} << CQoTable{0, COpr()} << CQoTable{0, CPwr()}
-        << CQoTable{0, CTabOpr()} << CQoTable{0, CNoMenu()} << CQoTable{0, CQoLog()};
+        << CQoTable{0, CTabOpr()} << CQoTable{0, CNoMenu()} << CQoTable{0, CQoVar()} << CQoTable{0, CQoLog()};
 }
 
 int CGlDataType::InitNewDataFile(CQodbs* db, int year)

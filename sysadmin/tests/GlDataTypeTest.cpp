@@ -55,7 +55,7 @@ TEST_F(GlDataTypeTest, TheProductRegistersTheManagementModuleFirst)
     QStringList names;
     for (const CQoTable& t : tables)
         names << t.record.GetTableName(t.nTab).toLower();
-    EXPECT_EQ(names, (QStringList{"systab", "syscstab", "opr", "pwr", "tabopr", "nomenu", "qolog"}));
+    EXPECT_EQ(names, (QStringList{"systab", "syscstab", "opr", "pwr", "tabopr", "nomenu", "qovar", "qolog"}));
 }
 
 TEST_F(GlDataTypeTest, RightsAndFunctionsFollowTheAccountingModule)

@@ -151,8 +151,10 @@ TEST_P(NewDataFileTest, ANewDataFileHoldsTheTablesTheIdentityOfItsYearAndTheTwoO
     ASSERT_GE(opened.GetTableNames(tables), 0);
     for (QString& t : tables)
         t = t.toLower();
-    for (const char* table : {"systab", "syscstab", "opr", "pwr", "nomenu", "qolog"})
+    for (const char* table : {"systab", "syscstab", "opr", "pwr", "nomenu", "qovar", "qolog"})
         EXPECT_TRUE(tables.contains(QLatin1String(table))) << table;
+    // The formula variables start as the defaults, which are never stored.
+    EXPECT_EQ(scalar(QStringLiteral("Select Count(*) From QoVar")), QStringLiteral("0"));
 
     EXPECT_EQ(scalar(QStringLiteral("Select Count(*) From SysTab")), QStringLiteral("1"));
     EXPECT_EQ(scalar(QStringLiteral("Select PY From SysTab")), QStringLiteral("2024"));
