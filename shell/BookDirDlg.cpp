@@ -301,7 +301,9 @@ void CBookDirDlg::UpdateLayout()
     if (server)
         m_setEdit->SetInputFormat(QStringLiteral("STRING DIGIT"), 20);
     else
-        m_setEdit->SetInputFormat(QStringLiteral("STRING NOT *?\"<>|"), 260);
+        // Any folder the file system takes; whether it may be used is the account-folder rule's
+        // business, the same one the creation of a data file asks.
+        m_setEdit->SetInputFormat(QStringLiteral("STRING"), 260);
 }
 
 bool CBookDirDlg::GetDataFileChoice(QString& name, QString& server)
