@@ -112,7 +112,7 @@ TEST_P(OperatorTest, ALegacyPasswordIsReplacedByAHashAtTheNextVerify)
     EXPECT_EQ(opr.VerifyPassword(&db, QStringLiteral("xyz")), 0);
 }
 
-// An operator without a password never logs in with an empty one, however the nothing is
+// An operator without a password never logs in with an empty one, however his lack of one is
 // stored: an empty text, NULL, the hash of an empty text, the old plain form of an empty text.
 TEST_P(OperatorTest, AnEmptyPasswordLogsNobodyIn)
 {
