@@ -1,0 +1,72 @@
+#pragma once
+
+#include "documents/FormList.h"
+#include "documents/PageSet.h"
+#include "foundation/database/Qodbs.h"
+#include "foundation/database/SysCsTab.h"
+#include "foundation/database/tests/DbTestFixture.h"
+#include "shell/NoMenu.h"
+#include "shell/QoApp.h"
+#include "shell/QoLog.h"
+#include "shell/Qolt.h"
+#include "shell/tests/ShellTestSupport.h"
+
+#include <QStringList>
+
+#include <memory>
+
+// An application whose operator "102" prints on "打印机A", on a fresh data file of each engine
+// that has the seven template tables, the system parameters, the disabled menus and the log.
+class DocDbTest : public EngineTest {
+protected:
+    void SetUp() override
+    {
+        ResetShellSettings();
+        app = std::make_unique<CQolt>();
+        EngineTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        app->SysTab().dbKind = kind;
+        app->SysTab().db = &db;
+        setOperator(QStringLiteral("102"));
+        app->SetPrinterName(QStringLiteral("打印机A"));
+        for (const CQords& table : {CQords(CQoFormList()), CQords(CQoFormFormula()), CQords(CQoFormTopWord()),
+                                    CQords(CQoFormHeadNote()), CQords(CQoPageSet()), CQords(CQoFont()),
+                                    CQords(CFieldWidth()), CQords(CSysCsTab()), CQords(CNoMenu()), CQords(CQoLog())})
+            ASSERT_TRUE(db.CreateTable(table.BuildTableDef(0))) << db.GetLastError().toStdString();
+    }
+
+    void TearDown() override
+    {
+        if (app)
+            app->SysTab().db = nullptr;
+        db.Close();
+        app.reset();
+    }
+
+    void setOperator(const QString& code)
+    {
+        app->SysTab().Operator().SetCode(code);
+        app->SysTab().operatorCode = code;
+    }
+
+    void exec(const QString& sql) { ASSERT_TRUE(db.Execute(sql)) << db.GetLastError().toStdString() << ' ' << sql.toStdString(); }
+
+    // The rows of a table as texts of the named columns joined by "|", in the order given.
+    QStringList rows(const QString& table, const QString& columns, const QString& tail = QString())
+    {
+        const QStringList names = columns.split(u',');
+        QList<QStringList> cols(names.size());
+        db.QueryColumns(QStringLiteral("Select %1 From %2 %3").arg(columns, table, tail), cols.data(), int(names.size()));
+        QStringList out;
+        for (qsizetype r = 0; !cols.isEmpty() && r < cols[0].size(); ++r) {
+            QStringList cells;
+            for (const QStringList& col : cols)
+                cells << col.value(r);
+            out << cells.join(u'|');
+        }
+        return out;
+    }
+
+    std::unique_ptr<CQolt> app;
+};
