@@ -1,0 +1,36 @@
+#include "documents/SortScheme.h"
+
+#include <QStringList>
+
+int ParseSortScheme(const QString& scheme, QList<int>& columns, QList<bool>& descending)
+{
+    columns.clear();
+    descending.clear();
+    for (const QString& raw : scheme.split(u',')) {
+        QString token = raw;
+        while (!token.isEmpty() && QStringLiteral(" \n\t\r").contains(token.front()))
+            token.remove(0, 1);
+        while (!token.isEmpty() && QStringLiteral(" \n\t\r").contains(token.back()))
+            token.chop(1);
+        qsizetype digits = 0;
+        while (digits < token.size() && token.at(digits).isDigit() && token.at(digits).unicode() < 128)
+            ++digits;
+        if (digits == 0)
+            continue;
+        bool ok = false;
+        const int column = token.left(digits).toInt(&ok);
+        if (!ok)
+            continue;
+        columns << column;
+        descending << (token.mid(digits) == QStringLiteral("D"));
+    }
+    return int(columns.size());
+}
+
+QString FormatSortScheme(const QList<int>& columns, const QList<bool>& descending)
+{
+    QStringList items;
+    for (qsizetype i = 0; i < columns.size(); ++i)
+        items << QString::number(columns[i]) + (descending.value(i) ? u'D' : u'A');
+    return items.join(u',');
+}
