@@ -2,8 +2,9 @@
 
 #include "shell/QoDataType.h"
 
-// The five module data types of the product. Each module's own subsystem fills its class;
-// here each one only names itself, so the function tree shows its branch.
+// The five module data types of the product. Each module's own subsystem fills its class (on
+// the template module base of the documents); here each one only names itself, so the
+// function tree shows its branch.
 
 // Module ids, as every other part of the program addresses the modules.
 enum QoModuleId { QoModuleManagement = 0, QoModuleAccounting = 1, QoModuleCashier = 2, QoModuleReports = 3, QoModuleBudget = 4 };
@@ -16,7 +17,7 @@ void SetDataTypeMaker(int moduleId, QoDataTypeMaker maker);
 CQoDataType* MakeDataType(int moduleId);
 
 // 管理, as it stands while the management module is not installed: the system tables only.
-class CQoSysDataType : public CFormDataType {
+class CQoSysDataType : public CQoDataType {
 public:
     void RegisterTemplates() override;
     // The system tables: operators, rights, disabled menus, the log, the identity row and
@@ -25,7 +26,7 @@ public:
 };
 
 // The base of the two book-keeping modules.
-class CCwDataType : public CFormDataType { };
+class CCwDataType : public CQoDataType { };
 
 // 会计账务
 class CZwDataType : public CCwDataType {
@@ -46,7 +47,7 @@ public:
 };
 
 // 预算
-class CZbDataType : public CFormDataType {
+class CZbDataType : public CQoDataType {
 public:
     void RegisterTemplates() override;
 };

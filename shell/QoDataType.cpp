@@ -176,25 +176,6 @@ void CQoDataType::SetIdentity(int moduleId, const QString& caption, int imageId)
     m_imageId = imageId;
 }
 
-int CFormDataType::GetClipboardFormat()
-{
-    return 519;
-}
-
-int CFormDataType::IsCommandVisible(int)
-{
-    return 1;
-}
-
-void CFormDataType::DefineTreeItems() { }
-
-void CFormDataType::RebuildTree() { }
-
-int CFormDataType::ExecuteTreeCommand(int, QTreeWidgetItem*)
-{
-    return 0;
-}
-
 CQoDataType* FindDataType(int moduleId, bool enabledOnly)
 {
     CQoApp* app = GetQoApp();

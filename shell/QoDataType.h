@@ -105,15 +105,5 @@ protected:
     int m_tabIndex = -1;
 };
 
-// The module data types that build their function tree from document templates.
-class CFormDataType : public CQoDataType {
-public:
-    int GetClipboardFormat() override;
-    virtual int IsCommandVisible(int commandId);
-    virtual void DefineTreeItems();
-    virtual void RebuildTree();
-    virtual int ExecuteTreeCommand(int commandId, QTreeWidgetItem* item);
-};
-
 // The first registered module data type with the id (only an enabled one when asked), or null.
 CQoDataType* FindDataType(int moduleId, bool enabledOnly = false);

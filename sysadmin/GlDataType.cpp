@@ -5,6 +5,8 @@
 #include "foundation/database/SqlConditions.h"
 #include "foundation/database/SysCsTab.h"
 #include "calculator/QoVar.h"
+#include "documents/FormList.h"
+#include "documents/PageSet.h"
 #include "codetables/CTabOpr.h"
 #include "foundation/util/MessageSink.h"
 #include "shell/AppAccessors.h"
@@ -19,8 +21,6 @@
 #include "shell/SysTab.h"
 #include "sysadmin/YearFileNewDlg.h"
 
-#include <QHash>
-#include <QTreeWidget>
 
 namespace {
 
@@ -62,6 +62,10 @@ void CGlDataType::GetTables(QList<CQoTable>& out)
 {
     out << CQoTable{0, CSysTab()} << CQoTable{0, CSysCsTab()} << CQoTable{0, COpr()} << CQoTable{0, CPwr()}
         << CQoTable{0, CTabOpr()} << CQoTable{0, CNoMenu()} << CQoTable{0, CQoVar()} << CQoTable{0, CQoLog()};
+    // The seven tables of the document templates, in the order they are always processed.
+    out << CQoTable{0, CQoFormList()} << CQoTable{0, CQoFormFormula()} << CQoTable{0, CQoFormTopWord()}
+        << CQoTable{0, CQoFormHeadNote()} << CQoTable{0, CQoPageSet()} << CQoTable{0, CQoFont()}
+        << CQoTable{0, CFieldWidth()};
 }
 
 int CGlDataType::InitNewDataFile(CQodbs* db, int year)
@@ -235,52 +239,18 @@ int CGlDataType::IsCommandVisible(int commandId)
     }
 }
 
-void CGlDataType::FillTree(QTreeWidget*, QTreeWidgetItem* top)
+void CGlDataType::DefineTreeItems()
 {
-    if (!top)
-        return;
-    QHash<int, QTreeWidgetItem*> groups;
     for (const CGlTreeItem& def : TreeItems()) {
-        if (!IsCommandVisible(def.number))
-            continue;
-        QTreeWidgetItem* parent = def.parent == 0 ? top : groups.value(def.parent);
-        if (!parent)
-            continue;
-        auto* item = new QTreeWidgetItem(parent, QStringList(def.text));
-        item->setData(0, ItemNumberRole, def.number);
-        if (def.parent == 0)
-            groups.insert(def.number, item);
+        AddTemplateNode(def.number, -1, def.parent, def.isTemplate != 0, 0, def.text, QString(), false, def.right,
+                        def.image);
     }
 }
 
-void CGlDataType::RebuildTree()
-{
-    RefreshTree();
-}
-
-int CGlDataType::OnTreeOpen(QTreeWidgetItem* item)
-{
-    if (!item)
-        return 0;
-    bool ok = false;
-    const int number = item->data(0, ItemNumberRole).toInt(&ok);
-    if (!ok || item->childCount() > 0)
-        return 0;
-    QString right;
-    for (const CGlTreeItem& def : TreeItems()) {
-        if (def.number == number)
-            right = def.right;
-    }
-    CQoApp* app = GetQoApp();
-    if (!right.isEmpty() && (!app || !app->CheckModuleRight(QoModuleManagement, right.toInt(), 1)))
-        return 0;
-    return ExecuteTreeCommand(number, item);
-}
-
-int CGlDataType::ExecuteTreeCommand(int commandId, QTreeWidgetItem*)
+int CGlDataType::ExecuteTreeCommand(int key, int)
 {
     // The tools of the other items come with their own dialogs and documents.
-    switch (commandId - kBase) {
+    switch (key - kBase) {
     case 1: return sendToMainFrame(43100) ? 1 : 0;
     case 2: return RunNewDataFile();
     case 3: return sendToMainFrame(43108) ? 1 : 0;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/QoDataType.h"
+#include "documents/FormDataType.h"
 
 #include <QList>
 #include <QString>
@@ -26,7 +26,7 @@ public:
     // The number of the branch's first item: 10000 + 100 × module number.
     static constexpr int kBase = 10000;
     // The role of a branch item that holds its number.
-    static constexpr int ItemNumberRole = Qt::UserRole + 2;
+    static constexpr int ItemNumberRole = CFormDataType::KeyRole;
 
     void RegisterTemplates() override;
     void GetTables(QList<CQoTable>& out) override;
@@ -40,11 +40,9 @@ public:
     void GetTaskNames(QList<int>& numbers, QStringList& names) override;
 
     // Function tree.
-    void FillTree(QTreeWidget* tree, QTreeWidgetItem* top) override;
-    int OnTreeOpen(QTreeWidgetItem* item) override;
     int IsCommandVisible(int commandId) override;
-    void RebuildTree() override;
-    int ExecuteTreeCommand(int commandId, QTreeWidgetItem* item) override;
+    void DefineTreeItems() override;
+    int ExecuteTreeCommand(int key, int flag) override;
 
     // The branch's items in their order, as the current data file and operator define them.
     static QList<CGlTreeItem> TreeItems();

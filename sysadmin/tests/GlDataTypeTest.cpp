@@ -2,6 +2,7 @@
 #include "shell/QoDataType.h"
 #include "shell/Qolt.h"
 #include "shell/tests/ShellTestSupport.h"
+#include "controls/lists/QoTreeCtrl.h"
 #include "sysadmin/GlDataType.h"
 #include "tests/support/MessageRecorder.h"
 
@@ -55,7 +56,9 @@ TEST_F(GlDataTypeTest, TheProductRegistersTheManagementModuleFirst)
     QStringList names;
     for (const CQoTable& t : tables)
         names << t.record.GetTableName(t.nTab).toLower();
-    EXPECT_EQ(names, (QStringList{"systab", "syscstab", "opr", "pwr", "tabopr", "nomenu", "qovar", "qolog"}));
+    EXPECT_EQ(names, (QStringList{"systab", "syscstab", "opr", "pwr", "tabopr", "nomenu", "qovar", "qolog", "qoformlist",
+                                  "qoformformula", "qoformtopword", "qoformheadnote", "qopageset", "qofont",
+                                  "fieldwidth"}));
 }
 
 TEST_F(GlDataTypeTest, RightsAndFunctionsFollowTheAccountingModule)
@@ -105,6 +108,7 @@ TEST_F(GlDataTypeTest, TheBranchHidesTheUnitsItemAndTheExchangeItemsWithoutAccou
     EXPECT_TRUE(without.contains(QStringLiteral("数据/外部数据读取接口")));
 }
 
+// The item stays in the branch with its check mark off, and opening it does nothing.
 TEST_F(GlDataTypeTest, AnItemWithARightIsRefusedToAnOperatorWithoutIt)
 {
     app.SysTab().Operator().SetCode(QStringLiteral("102"));
@@ -116,14 +120,20 @@ TEST_F(GlDataTypeTest, AnItemWithARightIsRefusedToAnOperatorWithoutIt)
         info = item;
     ASSERT_NE(info, nullptr);
     EXPECT_EQ(info->data(0, CGlDataType::ItemNumberRole).toInt(), 10003);
+    EXPECT_EQ(GetTreeItemCheck(info), 0);
     EXPECT_EQ(gl->OnTreeOpen(info), 0);
-    EXPECT_EQ(rec.messages, QStringList(QStringLiteral("您没有“管理”模块的“数据文件信息”权限！")));
+    EXPECT_TRUE(rec.messages.isEmpty());
+
+    // An item without a right opens for him.
+    QTreeWidgetItem* calculator = tree.findItems(QStringLiteral("计算器"), Qt::MatchExactly | Qt::MatchRecursive).value(0);
+    ASSERT_NE(calculator, nullptr);
+    EXPECT_EQ(GetTreeItemCheck(calculator), 1);
 }
 
 TEST_F(GlDataTypeTest, OnlyTheAdministratorCreatesADataFileFromTheBranch)
 {
     app.SysTab().Operator().SetCode(QStringLiteral("102"));
-    EXPECT_EQ(gl->ExecuteTreeCommand(CGlDataType::kBase + 2, nullptr), 0);
+    EXPECT_EQ(gl->ExecuteTreeCommand(CGlDataType::kBase + 2, CGlDataType::kBase + 2), 0);
     EXPECT_EQ(rec.messages, QStringList(QStringLiteral("只有系统管理员“101”才能建立新数据文件！")));
 }
 

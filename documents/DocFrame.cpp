@@ -1,0 +1,39 @@
+#include "documents/DocFrame.h"
+
+#include "documents/VrlDoc.h"
+
+#include <QCloseEvent>
+
+CQoDocFrame::CQoDocFrame(QWidget* parent) : CQoChildFrm(parent)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+}
+
+void CQoDocFrame::GetCommandText(int commandId, int& hide, QString& text)
+{
+    hide = 0;
+    text.clear();
+    if (m_doc)
+        m_doc->GetCommandTip(commandId, &hide, text);
+}
+
+bool CQoDocFrame::OnCommand(int commandId)
+{
+    if (m_doc && m_doc->OnCommand(commandId))
+        return true;
+    return CQoChildFrm::OnCommand(commandId);
+}
+
+void CQoDocFrame::closeEvent(QCloseEvent* event)
+{
+    if (m_doc) {
+        if (!m_doc->SaveModified()) {
+            event->ignore();
+            return;
+        }
+        CVrlDoc* doc = m_doc;
+        m_doc = nullptr;
+        doc->OnCloseDocument();
+    }
+    CQoChildFrm::closeEvent(event);
+}
