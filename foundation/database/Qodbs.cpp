@@ -60,6 +60,16 @@ bool plainDatabaseName(const QString& name, QString& out)
     return !out.isEmpty() && out.toUtf8().size() <= 63;
 }
 
+// Our literals double their quotes and nothing else, so a backslash in them has to be a
+// plain character. The session takes standard_conforming_strings=on in its startup packet:
+// there it outranks a setting of the database or of the role (and libpq leaves PGOPTIONS
+// aside), and the driver, which looks at it once when it connects, escapes the values it
+// binds to match.
+const char* const kPostgresConnectOptions = "connect_timeout=5;options='-c standard_conforming_strings=on'";
+
+const char* const kStringsNotPinned =
+    "数据库连接无法设置standard_conforming_strings=on，字符串中的反斜杠可能改变SQL语句的含义，数据库未打开！";
+
 } // namespace
 
 CQodbs::CQodbs()
@@ -252,9 +262,13 @@ bool CQodbs::openPostgres(const CQoConnInfo& info, bool singleUser)
     // Without a password libpq reads its own password file.
     if (!info.password.isEmpty())
         m_db.setPassword(info.password);
-    m_db.setConnectOptions(QStringLiteral("connect_timeout=5"));
+    m_db.setConnectOptions(QLatin1String(kPostgresConnectOptions));
     if (!m_db.open()) {
         ReportSqlError(QString(), true, m_db.lastError());
+        return false;
+    }
+    if (!PostgresStringsConform(m_db)) {
+        SetErrorText(QString::fromUtf8(kStringsNotPinned));
         return false;
     }
     if (isMaintenanceDb(info.catalog))
@@ -305,6 +319,7 @@ bool CQodbs::setPostgresConnections(const CQoConnInfo& info, bool allow)
     const int ownPid = m_db.isValid() && m_db.isOpen() ? PostgresBackendPid(m_db) : 0;
     const QString name = nextConnectionName();
     bool ok = false;
+    bool refused = false;
     QSqlError error;
     {
         QSqlDatabase admin = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
@@ -315,8 +330,11 @@ bool CQodbs::setPostgresConnections(const CQoConnInfo& info, bool allow)
         admin.setUserName(info.user);
         if (!info.password.isEmpty())
             admin.setPassword(info.password);
-        admin.setConnectOptions(QStringLiteral("connect_timeout=5"));
-        if (admin.open()) {
+        admin.setConnectOptions(QLatin1String(kPostgresConnectOptions));
+        const bool opened = admin.open();
+        if (opened && !PostgresStringsConform(admin)) {
+            refused = true;
+        } else if (opened) {
             QSqlQuery q(admin);
             // The name travels as a bound value; the server quotes it as a name.
             q.prepare(QStringLiteral("select quote_ident(?)"));
@@ -343,7 +361,9 @@ bool CQodbs::setPostgresConnections(const CQoConnInfo& info, bool allow)
         admin.close();
     }
     QSqlDatabase::removeDatabase(name);
-    if (!ok)
+    if (refused)
+        ReportError(QString::fromUtf8(kStringsNotPinned));
+    else if (!ok)
         ReportSqlError(QString(), true, error);
     return ok;
 }

@@ -48,6 +48,13 @@ QString PostgresConnectionMessage(const QSqlDatabase& db)
     return conn != nullptr ? QString::fromUtf8(PQerrorMessage(conn)).trimmed() : QString();
 }
 
+bool PostgresStringsConform(const QSqlDatabase& db)
+{
+    PGconn* conn = PostgresHandle(db);
+    const char* value = conn != nullptr ? PQparameterStatus(conn, "standard_conforming_strings") : nullptr;
+    return value != nullptr && qstrcmp(value, "on") == 0;
+}
+
 bool PostgresTransactionFailed(const QSqlDatabase& db)
 {
     PGconn* conn = PostgresHandle(db);

@@ -19,6 +19,10 @@ bool PostgresConnectionLost(const QSqlDatabase& db);
 // libpq's text about the state of the connection.
 QString PostgresConnectionMessage(const QSqlDatabase& db);
 
+// The server reads backslashes in string literals as plain characters (the session's
+// standard_conforming_strings is on, as the server reported it last).
+bool PostgresStringsConform(const QSqlDatabase& db);
+
 // The open server transaction failed and takes no more statements until it ends.
 bool PostgresTransactionFailed(const QSqlDatabase& db);
 

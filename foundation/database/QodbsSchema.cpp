@@ -408,7 +408,7 @@ int CQodbs::FillColumnValues(QStringList& out, const QString& table, const QStri
     for (int pass = 0; pass < 2; ++pass) {
         QString sql = QStringLiteral("Select rtrim(%1) From %2 Where %1<>''").arg(column, table);
         if (!text.isEmpty())
-            sql += QStringLiteral(" And ") + MakeLikeCondition(column, text);
+            sql += QStringLiteral(" And ") + MakeSearchCondition(column, text, false);
         sql += QStringLiteral(" Group By %1 Order By %1").arg(column);
         QStringList values;
         QueryColumns(sql, &values, 1);
@@ -416,7 +416,8 @@ int CQodbs::FillColumnValues(QStringList& out, const QString& table, const QStri
             QStringList lines;
             for (const QString& v : values) {
                 const QString line = GetDelimitedField(v, lineIndex, u'\n');
-                if (!line.isEmpty() && !lines.contains(line) && (text.isEmpty() || line.contains(text)))
+                if (!line.isEmpty() && !lines.contains(line)
+                    && (text.isEmpty() || FoldSearchText(line).contains(FoldSearchText(text))))
                     lines << line;
             }
             values = lines;
