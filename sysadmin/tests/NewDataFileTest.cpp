@@ -1,5 +1,6 @@
 #include "foundation/database/Qodbs.h"
 #include "foundation/database/tests/DbTestFixture.h"
+#include "foundation/util/Leftovers.h"
 #include "shell/Opr.h"
 #include "shell/QoApp.h"
 #include "shell/QoDataType.h"
@@ -12,7 +13,12 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+
+#include <sys/time.h>
+
+#include <csignal>
 
 #include <atomic>
 #include <functional>
@@ -315,6 +321,78 @@ TEST_P(LocalNewDataFileTest, AFileOrNothingAsLocationIsRefused)
     EXPECT_EQ(CreateNewDataFile(s, nullptr, &focus), 0);
     EXPECT_EQ(rec.messages,
               (QStringList{QStringLiteral("位置为空！"), QStringLiteral("“%1”是一个已存在的文件！").arg(file.fileName())}));
+}
+
+// A module whose first rows are being written when the process is killed.
+class KilledModule : public CQoDataType {
+public:
+    void RegisterTemplates() override { SetIdentity(3, QStringLiteral("报表"), 0); }
+    int InitNewDataFile(CQodbs* db, int) override
+    {
+        db->BeginTrans();
+        db->Execute(QStringLiteral("Create Table KilledHere(N Integer)"));
+        db->Execute(QStringLiteral("Insert Into KilledHere(N) Values(1)"));
+        ::raise(SIGKILL);
+        return 0;
+    }
+};
+
+// Sets the modification time of path itself.
+bool setTime(const QString& path, const QDateTime& when)
+{
+    const time_t seconds = time_t(when.toSecsSinceEpoch());
+    const timeval times[2] = {{seconds, 0}, {seconds, 0}};
+    return ::lutimes(QFile::encodeName(path).constData(), times) == 0;
+}
+
+TEST_P(LocalNewDataFileTest, WhatAKilledCreationLeftGoesAtTheNextAttemptAndNothingElse)
+{
+    // The child must write into this test's folder, so it is forked, not started afresh.
+    const std::string style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "fast");
+    EXPECT_EXIT(
+        {
+            (new KilledModule)->Register();
+            CreateNewDataFile(input(), nullptr);
+        },
+        ::testing::KilledBySignal(SIGKILL), "");
+    GTEST_FLAG_SET(death_test_style, style);
+
+    const QString folder = dir.path() + QStringLiteral("/账套");
+    const QStringList killed = leftovers();
+    ASSERT_FALSE(killed.isEmpty());
+    EXPECT_FALSE(killed.contains(QStringLiteral("2024.vqd")));
+    for (const QString& name : killed)
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("\\A2024\\.vqd\\.[0-9a-f]{8}\\.tmp(-journal|-wal|-shm)?\\z")).match(name).hasMatch())
+            << name.toStdString();
+
+    // The next start of the program comes after the killed run: its files are older.
+    const QDateTime earlier = QoProcessStartTime().addSecs(-3600);
+    for (const QString& name : killed)
+        ASSERT_TRUE(setTime(folder + u'/' + name, earlier));
+    // Files of other programs, and a temporary file of a copy of ours that is at work now.
+    const QStringList others{QStringLiteral("2024.vqd.bak"), QStringLiteral("2024.vqd.0a1b2c3d.tmp.keep"),
+                             QStringLiteral("notes.tmp"), QStringLiteral("2023.vqd.0A1B2C3D.tmp")};
+    for (const QString& name : others) {
+        QFile file(folder + u'/' + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.close();
+        ASSERT_TRUE(setTime(file.fileName(), earlier));
+    }
+    const QString atWork = QStringLiteral("2025.vqd.89abcdef.tmp");
+    {
+        QFile file(folder + u'/' + atWork);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+
+    QString created;
+    ASSERT_EQ(CreateNewDataFile(input(), &created), 1) << rec.messages.join(u'\n').toStdString();
+    QStringList expected = others;
+    expected << QStringLiteral("2024.vqd") << atWork;
+    expected.sort();
+    QStringList left = leftovers();
+    left.sort();
+    EXPECT_EQ(left, expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Local, LocalNewDataFileTest, ::testing::Values(int(QoDbLocal)), EngineName);
