@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -352,6 +353,9 @@ TEST_P(LocalNewDataFileTest, WhatAKilledCreationLeftGoesAtTheNextAttemptAndNothi
     GTEST_FLAG_SET(death_test_style, "fast");
     EXPECT_EXIT(
         {
+            // A forked child draws the parent's random numbers; one drawn here gives it a
+            // temporary name of its own, as a separate run would have.
+            QRandomGenerator::global()->generate();
             (new KilledModule)->Register();
             CreateNewDataFile(input(), nullptr);
         },
@@ -362,6 +366,8 @@ TEST_P(LocalNewDataFileTest, WhatAKilledCreationLeftGoesAtTheNextAttemptAndNothi
     const QStringList killed = leftovers();
     ASSERT_FALSE(killed.isEmpty());
     EXPECT_FALSE(killed.contains(QStringLiteral("2024.vqd")));
+    // Killed inside a transaction: the temporary file's journal is left as well.
+    EXPECT_EQ(killed.filter(QRegularExpression(QStringLiteral("-journal\\z"))).size(), 1) << killed.join(u' ').toStdString();
     for (const QString& name : killed)
         EXPECT_TRUE(QRegularExpression(QStringLiteral("\\A2024\\.vqd\\.[0-9a-f]{8}\\.tmp(-journal|-wal|-shm)?\\z")).match(name).hasMatch())
             << name.toStdString();
