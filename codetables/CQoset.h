@@ -59,6 +59,9 @@ public:
     virtual bool CheckUnitRight(CQodbs* db, int nTab, int operation, const CQoset& record) const;
 };
 
+// What separates the codes of a code list; never part of a code.
+inline constexpr QChar kCodeListSeparator = u';';
+
 // Free lists of codes: the text split at ";". With cover an empty entry means every code
 // (the list becomes that one entry) and an entry under an earlier one is dropped.
 int SplitCodeList(const QString& text, bool cover, QStringList& out);
@@ -215,14 +218,16 @@ public:
     int MoveOrMerge(CQodbs* db, int nTab, CQoset& old, int& merge, int& sameName);
 
     // ---- Deleting ----
-    int DeleteRecord(CQodbs* db, int nTab, const QString& unit, const QString& codes, bool report);
+    // Deletes the one record of the code (taken whole, never split) with everything under it.
+    int DeleteRecord(CQodbs* db, int nTab, const QString& unit, const QString& code, bool report);
+    // Deletes the records of a flat table whose codes the ";"-separated list names.
     int DeleteCodeList(CQodbs* db, int nTab, const QString& unit, const QString& codes);
 
     // ---- The caller's side: one transaction per attempt, questions asked through
     // QoAskQuestion and the attempt repeated on Yes. Nothing stays changed on failure.
     int InsertInTrans(CQodbs* db, int nTab);
     int ModifyInTrans(CQodbs* db, int nTab, CQoset& old);
-    int DeleteInTrans(CQodbs* db, int nTab, const QString& unit, const QString& codes, bool report);
+    int DeleteInTrans(CQodbs* db, int nTab, const QString& unit, const QString& code, bool report);
 
 protected:
     // A fresh record of this record's class.

@@ -417,8 +417,8 @@ int CQoset::ModifyInTrans(CQodbs* db, int nTab, CQoset& old)
         merge, &sameName);
 }
 
-int CQoset::DeleteInTrans(CQodbs* db, int nTab, const QString& unit, const QString& codes, bool report)
+int CQoset::DeleteInTrans(CQodbs* db, int nTab, const QString& unit, const QString& code, bool report)
 {
     int none = 0;
-    return runAsking(db, [&] { return DeleteRecord(db, nTab, unit, codes, report); }, none, nullptr);
+    return runAsking(db, [&] { return DeleteRecord(db, nTab, unit, code, report); }, none, nullptr);
 }

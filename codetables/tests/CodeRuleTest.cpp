@@ -72,6 +72,7 @@ TEST(CodeRule, CharacterRestrictionsFirstBitDecides)
         const char* message;
     } cases[] = {
         {32, "甲b", ""},
+        {32, "a;b", "代码不能含有“;”"}, // no character rule lets a code be a list
         {16, "甲", "代码不能为宽字符"},
         {16 | 8, "a1", ""}, // bit 4 decides before bit 3
         {8, "a1", "代码应该为字母"},
