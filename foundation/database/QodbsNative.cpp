@@ -53,3 +53,14 @@ bool PostgresTransactionFailed(const QSqlDatabase& db)
     PGconn* conn = PostgresHandle(db);
     return conn != nullptr && PQtransactionStatus(conn) == PQTRANS_INERROR;
 }
+
+bool EngineTransactionOpen(const QSqlDatabase& db)
+{
+    if (sqlite3* handle = SqliteHandle(db))
+        return sqlite3_get_autocommit(handle) == 0;
+    PGconn* conn = PostgresHandle(db);
+    if (conn == nullptr)
+        return false;
+    const PGTransactionStatusType status = PQtransactionStatus(conn);
+    return status == PQTRANS_INTRANS || status == PQTRANS_INERROR || status == PQTRANS_ACTIVE;
+}

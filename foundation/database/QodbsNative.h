@@ -21,3 +21,7 @@ QString PostgresConnectionMessage(const QSqlDatabase& db);
 
 // The open server transaction failed and takes no more statements until it ends.
 bool PostgresTransactionFailed(const QSqlDatabase& db);
+
+// The engine itself holds a transaction open on the connection (begun and not yet ended,
+// whether or not it failed).
+bool EngineTransactionOpen(const QSqlDatabase& db);
