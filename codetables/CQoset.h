@@ -8,6 +8,7 @@
 #include <QStringList>
 
 class CQodbs;
+class CQoQuestion;
 class CQoset;
 class QListWidget;
 
@@ -223,10 +224,14 @@ public:
     // Deletes the records of a flat table whose codes the ";"-separated list names.
     int DeleteCodeList(CQodbs* db, int nTab, const QString& unit, const QString& codes);
 
-    // ---- The caller's side: one transaction per attempt, questions asked through
-    // QoAskQuestion and the attempt repeated on Yes. Nothing stays changed on failure.
-    int InsertInTrans(CQodbs* db, int nTab);
-    int ModifyInTrans(CQodbs* db, int nTab, CQoset& old);
+    // ---- The caller's side: one attempt in a transaction of its own; nothing stays changed
+    // on failure. An attempt that needs the operator's consent (to merge, to repeat a name)
+    // returns 0 and raises the question on the question object, with the record as it came
+    // in; the caller asks, answers it and calls again (AskAndRetry). Without a question
+    // object the question is a refusal, its text the connection's last error.
+    enum Consent { ConsentMerge = 1, ConsentSameName = 2 };
+    int InsertInTrans(CQodbs* db, int nTab, CQoQuestion* question = nullptr);
+    int ModifyInTrans(CQodbs* db, int nTab, CQoset& old, CQoQuestion* question = nullptr);
     int DeleteInTrans(CQodbs* db, int nTab, const QString& unit, const QString& code, bool report);
 
 protected:

@@ -1,5 +1,8 @@
 #include "CodeTableFixture.h"
 
+#include "foundation/database/QoTransaction.h"
+#include "foundation/util/QoQuestion.h"
+
 #include <gtest/gtest.h>
 
 class CodeSaveTest : public CodeTableTest {
@@ -45,16 +48,61 @@ TEST_P(CodeSaveTest, RefusedInsertLeavesNothing)
     EXPECT_EQ(count("TestCode"), 5);
 }
 
+// The save asks nothing itself: it hands the question back, and the caller's Yes repeats it.
 TEST_P(CodeSaveTest, SameNameIsAskedAndRepeated)
 {
     CQoset r = TestCode("", "03", "", "银行");
-    EXPECT_FALSE(r.InsertInTrans(&db, 0));
-    ASSERT_EQ(rec.questions.size(), 1);
-    EXPECT_EQ(rec.questions.first(), "下列单位与之同名：\n0102 银行\n继续吗？");
+    CQoQuestion question;
+    EXPECT_FALSE(r.InsertInTrans(&db, 0, &question));
+    EXPECT_TRUE(rec.questions.isEmpty());
+    ASSERT_TRUE(question.IsPending());
+    EXPECT_EQ(question.GetText(), "下列单位与之同名：\n0102 银行\n继续吗？");
+    EXPECT_EQ(db.GetLastError(), question.GetText());
     EXPECT_EQ(count("TestCode", "Where KNO='03'"), 0);
-    rec.answers.push_back(QoAnswerYes);
-    EXPECT_TRUE(r.InsertInTrans(&db, 0)) << db.GetLastError().toStdString();
+    EXPECT_EQ(r.GetCode(), "03");
+
+    // No is no: the same save raises the same question again.
+    EXPECT_FALSE(question.Answer(QoAnswerNo));
+    EXPECT_FALSE(r.InsertInTrans(&db, 0, &question));
+    ASSERT_TRUE(question.IsPending());
+
+    EXPECT_TRUE(question.Answer(QoAnswerYes));
+    EXPECT_TRUE(r.InsertInTrans(&db, 0, &question)) << db.GetLastError().toStdString();
+    EXPECT_FALSE(question.IsPending());
     EXPECT_EQ(count("TestCode", "Where KNO='03'"), 1);
+
+    // Without a question object the question is a refusal.
+    CQoset again = TestCode("", "04", "", "银行");
+    EXPECT_FALSE(again.InsertInTrans(&db, 0));
+    EXPECT_TRUE(db.GetLastError().startsWith("下列单位与之同名：")) << db.GetLastError().toStdString();
+    EXPECT_EQ(count("TestCode", "Where KNO='04'"), 0);
+
+    // The caller's loop asks through the message sink and repeats after Yes.
+    rec.answers.push_back(QoAnswerYes);
+    CQoQuestion asked;
+    EXPECT_EQ(AskAndRetry(asked, [&] { return again.InsertInTrans(&db, 0, &asked); }), 1)
+        << db.GetLastError().toStdString();
+    EXPECT_EQ(rec.questions, QStringList{"下列单位与之同名：\n0102 银行\n继续吗？"});
+    EXPECT_EQ(count("TestCode", "Where KNO='04'"), 1);
+    EXPECT_TRUE(rec.messages.isEmpty()) << rec.messages.join('\n').toStdString();
+}
+
+// A save inside the caller's transaction that cannot be kept at its end (a hook let a failed
+// statement pass, which a server transaction does not forgive) is undone alone: the caller's
+// transaction and its work go on.
+TEST_P(CodeSaveTest, ASaveThatCannotBeKeptLeavesTheCallersTransaction)
+{
+    CQoTransaction outer(&db);
+    ASSERT_TRUE(outer);
+    book(7, "", "02");
+    services.spoilTransaction = true;
+    CQoset r = TestCode("", "03", "", "新");
+    EXPECT_EQ(r.InsertInTrans(&db, 0) != 0, !isPg());
+    services.spoilTransaction = false;
+    EXPECT_EQ(db.GetTransactionDepth(), 1);
+    EXPECT_TRUE(outer.Commit()) << db.GetLastError().toStdString();
+    EXPECT_EQ(count("TestBook", "Where N=7"), 1);
+    EXPECT_EQ(count("TestCode", "Where KNO='03'"), isPg() ? 0 : 1);
 }
 
 TEST_P(CodeSaveTest, MoveRewritesBranchAndReferences)
@@ -79,9 +127,11 @@ TEST_P(CodeSaveTest, MergeIsAskedAndFailedMoveLeavesNothing)
     put("", "03", "", "银行");
     CQoset old = TestCode("", "03");
     CQoset onto = TestCode("", "0102", "01", "银行");
-    EXPECT_FALSE(onto.ModifyInTrans(&db, 0, old));
-    ASSERT_EQ(rec.questions.size(), 1);
-    EXPECT_EQ(rec.questions.first(), "与其他单位一模一样，您是要将它们合并它们吗？");
+    CQoQuestion question;
+    EXPECT_FALSE(onto.ModifyInTrans(&db, 0, old, &question));
+    ASSERT_TRUE(question.IsPending());
+    EXPECT_EQ(question.GetText(), "与其他单位一模一样，您是要将它们合并它们吗？");
+    EXPECT_TRUE(rec.questions.isEmpty());
     EXPECT_EQ(count("TestCode", "Where KNO='03'"), 1);
 
     // A move onto the code of a record with another name is refused and changes nothing.
@@ -90,11 +140,9 @@ TEST_P(CodeSaveTest, MergeIsAskedAndFailedMoveLeavesNothing)
     EXPECT_FALSE(ontoParent.ModifyInTrans(&db, 0, branch));
     EXPECT_EQ(count("TestCode", "Where KNO Like '0101%'"), 2);
 
-    rec.answers.push_back(QoAnswerYes);
     book(3, "", "03");
-    CQoset again = TestCode("", "0102", "01", "银行");
-    CQoset old2 = TestCode("", "03");
-    ASSERT_TRUE(again.ModifyInTrans(&db, 0, old2)) << db.GetLastError().toStdString();
+    ASSERT_TRUE(question.Answer(QoAnswerYes));
+    ASSERT_TRUE(onto.ModifyInTrans(&db, 0, old, &question)) << db.GetLastError().toStdString();
     EXPECT_EQ(count("TestCode", "Where KNO='0102'"), 1);
     EXPECT_EQ(count("TestCode", "Where KNO='03'"), 0);
     EXPECT_EQ(column("Select KMDM From TestBook Where N=3"), QStringList{"0102"});

@@ -1,11 +1,13 @@
 #include "foundation/database/Qodbs.h"
 
+#include "foundation/database/QoTransaction.h"
 #include "foundation/database/QodbsNative.h"
 #include "foundation/database/SqlFunctions.h"
 #include "foundation/util/MessageSink.h"
 
 #include <QAtomicInt>
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QSet>
@@ -100,8 +102,7 @@ bool CQodbs::CheckThread()
 {
     if (m_owner != nullptr && m_owner != QThread::currentThread()) {
         // No message: the sink belongs to the thread of the user interface.
-        m_lastError = QStringLiteral("数据库连接只能在打开它的线程中使用！");
-        m_errorShown = false;
+        SetErrorText(QStringLiteral("数据库连接只能在打开它的线程中使用！"));
         return false;
     }
     return true;
@@ -116,6 +117,11 @@ bool CQodbs::IsOpen() const
     return m_db.isValid() && (m_db.isOpen() || m_engine == QoSqlEngine::Postgres);
 }
 
+bool CQodbs::IsEngineInTransaction() const
+{
+    return m_db.isValid() && m_db.isOpen() && EngineTransactionOpen(m_db);
+}
+
 QString CQodbs::GetDataFileName(bool) const
 {
     // Neither engine keeps a database in one physical file of its own that a caller could
@@ -125,16 +131,51 @@ QString CQodbs::GetDataFileName(bool) const
 
 // ----------------------------------------------------------------------------- errors
 
-void CQodbs::SetErrorText(const QString& text)
+namespace {
+
+Q_LOGGING_CATEGORY(lcQoSql, "qolt.sql", QtWarningMsg)
+
+// The engine's first line of a message; libpq adds the statement and its position after it.
+QString causeOf(const QSqlError& error)
+{
+    const QString first = error.databaseText().trimmed().section(u'\n', 0, 0).trimmed();
+    return first.isEmpty() ? error.driverText() : first;
+}
+
+} // namespace
+
+void CQodbs::setError(const QString& text, const QString& detail)
 {
     m_lastError = text;
+    m_errorDetail = detail;
     m_errorShown = false;
+}
+
+void CQodbs::restoreError(const KeptError& kept)
+{
+    m_lastError = kept.text;
+    m_errorDetail = kept.detail;
+    m_errorShown = kept.shown;
+}
+
+void CQodbs::SetErrorText(const QString& text)
+{
+    setError(text, text);
 }
 
 void CQodbs::showLastError()
 {
+    // Held back, the error waits: a rollback outside the quiet scope may still show it.
+    if (m_quiet > 0)
+        return;
     QoShowMessage(m_lastError.isEmpty() ? QStringLiteral("有错误") : m_lastError, QoMsgKind::Error);
     m_errorShown = true;
+}
+
+void CQodbs::showInfo(const QString& text)
+{
+    if (m_quiet == 0)
+        QoShowMessage(text, QoMsgKind::Info);
 }
 
 void CQodbs::ReportError(const QString& text)
@@ -147,12 +188,31 @@ void CQodbs::ReportError(const QString& text)
 void CQodbs::ReportSqlError(const QString& context, bool show, const QSqlError& error)
 {
     QString text;
-    if (!error.driverText().isEmpty() || !error.databaseText().isEmpty())
-        text = error.driverText() + QStringLiteral("：") + error.databaseText().trimmed();
+    QString detail;
+    if (!error.driverText().isEmpty() || !error.databaseText().isEmpty()) {
+        text = error.driverText() + QStringLiteral("：") + error.databaseText().trimmed().section(u'\n', 0, 0).trimmed();
+        detail = error.driverText() + QStringLiteral("：") + error.databaseText().trimmed();
+    }
     if (!context.isEmpty())
-        text += QStringLiteral("\n") + context;
-    SetErrorText(text);
+        detail += QStringLiteral("\n") + context;
+    setError(text, detail);
     if (show && m_showErrors)
+        showLastError();
+}
+
+void CQodbs::reportStatementError(const QString& statement, const QSqlError& error, bool secret)
+{
+    // Whatever the engine says about a statement that carries a secret may quote the secret.
+    if (secret) {
+        setError(QStringLiteral("执行SQL语句时出错：") + error.driverText(), error.driverText());
+    } else {
+        QString detail = error.driverText() + QStringLiteral("：") + error.databaseText().trimmed();
+        if (!statement.isEmpty())
+            detail += QStringLiteral("\n") + statement;
+        qCDebug(lcQoSql).noquote() << detail;
+        setError(QStringLiteral("执行SQL语句时出错：") + causeOf(error), detail);
+    }
+    if (m_showErrors)
         showLastError();
 }
 
@@ -165,19 +225,18 @@ bool CQodbs::Open(const QString& name, const CQoConnInfo& info, bool singleUser)
     const QString catalog = name;
     const CQoConnInfo given = info;
     const int attempts = GetOpenAttemptCount(m_kind);
-    const bool show = m_showErrors;
-    m_showErrors = false;
-    for (int variant = 0; variant < attempts; ++variant) {
-        if (openAttempt(variant, catalog, given, singleUser)) {
-            m_showErrors = show;
-            return true;
+    {
+        // Failed attempts are recorded, not shown; only the last one is shown, once.
+        CQoShowErrors quiet(this, false);
+        for (int variant = 0; variant < attempts; ++variant) {
+            if (openAttempt(variant, catalog, given, singleUser))
+                return true;
+            // Another variant of the same driver would fail the same way.
+            if (m_engine == QoSqlEngine::Sqlite || m_engine == QoSqlEngine::Postgres)
+                break;
         }
-        // Another variant of the same driver would fail the same way.
-        if (m_engine == QoSqlEngine::Sqlite || m_engine == QoSqlEngine::Postgres)
-            break;
     }
-    m_showErrors = show;
-    if (show)
+    if (m_showErrors)
         showLastError();
     return false;
 }
@@ -374,12 +433,10 @@ void CQodbs::closeConnection()
         // A server database held single-user is given back to everybody when its connection
         // goes, so that a lost or closed connection never leaves it locked.
         if (m_db.isOpen() && m_singleUser && m_engine == QoSqlEngine::Postgres && !isMaintenanceDb(m_info.catalog)) {
-            const bool show = m_showErrors;
-            m_showErrors = false;
-            const QString keep = m_lastError;
+            CQoShowErrors quiet(this, false);
+            const KeptError kept = keepError();
             setPostgresConnections(m_info, true);
-            m_lastError = keep;
-            m_showErrors = show;
+            restoreError(kept);
         }
         m_db.close();
     }
@@ -474,20 +531,24 @@ bool CQodbs::CreateDatabase(const QString& name, const CQoConnInfo& info)
         ReportError(QStringLiteral("目标数据库“%1”已存在").arg(database));
         return false;
     }
-    const bool show = m_showErrors;
-    m_showErrors = false;
-    // Texts order by their bytes, as in an SQLite data file, whatever the server's locale.
-    bool created = Execute(QStringLiteral("Create Database %1 TEMPLATE template0 ENCODING 'UTF8' LC_COLLATE 'C'")
-                               .arg(database));
-    const QString createError = m_lastError;
-    if (!created) {
-        // A database that exists afterwards counts as created.
-        QStringList found;
-        created = QueryColumns(QStringLiteral("Select datname From pg_database Where datname='%1'").arg(database), &found, 1) == 1;
+    bool created = false;
+    KeptError createError;
+    {
+        CQoShowErrors quiet(this, false);
+        // Texts order by their bytes, as in an SQLite data file, whatever the server's locale.
+        created = Execute(QStringLiteral("Create Database %1 TEMPLATE template0 ENCODING 'UTF8' LC_COLLATE 'C'")
+                              .arg(database));
+        createError = keepError();
+        if (!created) {
+            // A database that exists afterwards counts as created.
+            QStringList found;
+            created = QueryColumns(QStringLiteral("Select datname From pg_database Where datname='%1'").arg(database), &found, 1) == 1;
+        }
     }
-    m_showErrors = show;
     if (!created) {
-        ReportError(createError);
+        restoreError(createError);
+        if (m_showErrors)
+            showLastError();
         closeConnection();
         return false;
     }

@@ -75,3 +75,14 @@ QString PostgresPasswordVerifier(const QSqlDatabase& db, const QString& role, co
     PQfreemem(made);
     return verifier;
 }
+
+bool EngineTransactionOpen(const QSqlDatabase& db)
+{
+    if (sqlite3* handle = SqliteHandle(db))
+        return sqlite3_get_autocommit(handle) == 0;
+    PGconn* conn = PostgresHandle(db);
+    if (conn == nullptr)
+        return false;
+    const PGTransactionStatusType status = PQtransactionStatus(conn);
+    return status == PQTRANS_INTRANS || status == PQTRANS_INERROR || status == PQTRANS_ACTIVE;
+}

@@ -30,3 +30,7 @@ bool PostgresTransactionFailed(const QSqlDatabase& db);
 // told the verifier and never the password; empty when it cannot be made (libpq's text about
 // why is PostgresConnectionMessage).
 QString PostgresPasswordVerifier(const QSqlDatabase& db, const QString& role, const QString& password);
+
+// The engine itself holds a transaction open on the connection (begun and not yet ended,
+// whether or not it failed).
+bool EngineTransactionOpen(const QSqlDatabase& db);

@@ -1,5 +1,6 @@
 #include "foundation/database/Qodbs.h"
 
+#include "foundation/database/QoTransaction.h"
 #include "foundation/database/SchemaTypes.h"
 #include "foundation/database/SqlConditions.h"
 #include "foundation/util/TextPieces.h"
@@ -342,7 +343,8 @@ bool CQodbs::ChangeColumnType(const QString& table, const QString& column, int w
         return false;
     // The indexes that go with the old column come back on the new one, and a failure on the
     // way leaves the table as it was.
-    if (!BeginTrans())
+    CQoTransaction trans(this);
+    if (!trans)
         return false;
     bool ok = DropColumnIndexes(table, column) >= 0;
     const QStringList steps = {
@@ -364,11 +366,7 @@ bool CQodbs::ChangeColumnType(const QString& table, const QString& column, int w
         // The stored definitions are the engine's own texts.
         ok = Execute(definition);
     }
-    if (!ok) {
-        RollbackTrans(true);
-        return false;
-    }
-    return CommitTrans();
+    return ok && trans.Commit();
 }
 
 bool CQodbs::ClearTables(const QString& list)
