@@ -132,13 +132,17 @@ inline CQoset TestFlat(const QString& code = QString(), const QString& name = QS
 class CTestListServices : public CQoListServices {
 public:
     int CheckModuleRight(int module, int right, bool) override { return module == 0 && right == 10 && allUnits; }
-    bool WriteQoLog(CQodbs*, int, int, const QString& note) override
+    bool WriteQoLog(CQodbs* db, int, int, const QString& note) override
     {
         logs << note;
+        // A writer that lets a failed statement pass: a server transaction is spoilt by it.
+        if (spoilTransaction)
+            db->Execute(QStringLiteral("Insert Into Nowhere(A) Values(1)"));
         return true;
     }
     void GetTables(QList<CQoTable>& out, int) override { out = tables; }
     bool allUnits = true;
+    bool spoilTransaction = false;
     QStringList logs;
     QList<CQoTable> tables;
 };
