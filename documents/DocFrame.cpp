@@ -9,6 +9,19 @@ CQoDocFrame::CQoDocFrame(QWidget* parent) : CQoChildFrm(parent)
     setAttribute(Qt::WA_DeleteOnClose);
 }
 
+void CQoDocFrame::SetDocument(CVrlDoc* doc)
+{
+    if (m_doc)
+        disconnect(m_doc, nullptr, this, nullptr);
+    m_doc = doc;
+    if (doc) {
+        connect(doc, &CVrlDoc::closing, this, [this] {
+            m_doc = nullptr;
+            close();
+        });
+    }
+}
+
 void CQoDocFrame::GetCommandText(int commandId, int& hide, QString& text)
 {
     hide = 0;

@@ -14,7 +14,8 @@ class CQoDocFrame : public CQoChildFrm {
 public:
     explicit CQoDocFrame(QWidget* parent = nullptr);
 
-    void SetDocument(CVrlDoc* doc) { m_doc = doc; }
+    // The frame closes when the document does.
+    void SetDocument(CVrlDoc* doc);
     CVrlDoc* Document() const { return m_doc; }
 
     void GetCommandText(int commandId, int& hide, QString& text) override;

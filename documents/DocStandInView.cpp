@@ -1,6 +1,7 @@
 #include "documents/DocStandInView.h"
 
 #include "documents/QoDoc.h"
+#include "foundation/util/NumberText.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -127,7 +128,12 @@ void CQoStandInView::OnInitialUpdate()
         for (int p = 0; p < columns; ++p) {
             if (p >= label.first && p <= label.second)
                 continue;
-            auto* item = new QTableWidgetItem(sums.value(p));
+            const int m = doc->ColumnMap().value(p);
+            QString text = sums.value(p);
+            if (doc->IsNumberColumn(p) && IsNumberText(text, -1, -1))
+                text = FormatNumberPrefixed(0, doc->FewestDecimals(m), doc->MostDecimals(m), false, QString(),
+                                            StrToDouble(text));
+            auto* item = new QTableWidgetItem(text);
             item->setTextAlignment(alignmentOf(doc->Alignment(doc->ColumnMap().value(p))));
             m_table->setItem(headerRows + bodyRows, p, item);
         }
@@ -138,6 +144,14 @@ void CQoStandInView::OnInitialUpdate()
                 m_table->setSpan(headerRows + bodyRows, label.first, 1, label.second - label.first + 1);
         }
     }
+    // Body rows are numbered from 1; the header and totals lines carry no number.
+    QStringList rowLabels(headerRows, QString());
+    for (int r = 1; r <= bodyRows; ++r)
+        rowLabels << QString::number(r);
+    if (totals)
+        rowLabels << QString();
+    m_table->setVerticalHeaderLabels(rowLabels);
+    m_table->setCurrentCell(-1, -1);
     const QFontMetrics metrics(m_table->font());
     for (int p = 0; p < columns; ++p) {
         const int width = doc->Widths().value(p);

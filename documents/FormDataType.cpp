@@ -7,6 +7,7 @@
 #include "documents/FormList.h"
 #include "documents/PageSet.h"
 #include "documents/VrlDoc.h"
+#include "foundation/database/QoTransaction.h"
 #include "foundation/database/Qodbs.h"
 #include "foundation/database/RecordSql.h"
 #include "foundation/util/MessageSink.h"
@@ -485,15 +486,12 @@ int CFormDataType::AddTemplateCopy(QTreeWidgetItem* treeItem)
         return 1;
     }
     source.SetName(copyName(item.caption));
-    if (!db->BeginTrans())
+    CQoTransaction trans(db);
+    if (!trans)
         return 1;
     const bool ok = source.SaveTemplateAs(db, item.flag, number, loaded > 0, &pageSet)
         && WriteQoLog(db, 0, kLogTemplate, QStringLiteral("增加“%1”的复件").arg(item.caption)) > 0;
-    if (!ok) {
-        db->RollbackTrans(true);
-        return 1;
-    }
-    if (db->CommitTrans())
+    if (ok && trans.Commit())
         refreshAndSelect(item.flag, number);
     return 1;
 }
@@ -552,7 +550,8 @@ int CFormDataType::PasteTemplates()
                 used << e.number;
         }
     }
-    if (!db->BeginTrans())
+    CQoTransaction trans(db);
+    if (!trans)
         return 0;
     int pasted = 0;
     int lastNumber = -1;
@@ -590,11 +589,7 @@ int CFormDataType::PasteTemplates()
         ++pasted;
         lastNumber = number;
     }
-    if (!ok) {
-        db->RollbackTrans(true);
-        return 0;
-    }
-    if (!db->CommitTrans())
+    if (!ok || !trans.Commit())
         return 0;
     if (pasted > 0)
         refreshAndSelect(flag, lastNumber);
@@ -615,7 +610,10 @@ int CFormDataType::DeleteItem(QTreeWidgetItem* treeItem)
     }
     CQoApp* app = GetQoApp();
     CQodbs* db = app ? app->GetDb() : nullptr;
-    if (!db || !db->BeginTrans())
+    if (!db)
+        return 0;
+    CQoTransaction trans(db);
+    if (!trans)
         return 0;
     bool ok = DeleteFormTemplate(item.flag, item.number, db);
     if (ok && item.number == 0) {
@@ -632,11 +630,7 @@ int CFormDataType::DeleteItem(QTreeWidgetItem* treeItem)
         }
     }
     ok = ok && WriteQoLog(db, 0, kLogTemplate, QStringLiteral("删除文档模板：%1").arg(item.caption)) > 0;
-    if (!ok) {
-        db->RollbackTrans(true);
-        return 0;
-    }
-    if (!db->CommitTrans())
+    if (!ok || !trans.Commit())
         return 0;
     refreshAndSelect(item.flag, item.number);
     return 1;

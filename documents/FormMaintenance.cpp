@@ -5,6 +5,7 @@
 #include "documents/PageSet.h"
 
 #include "foundation/database/CQoList.h"
+#include "foundation/database/QoTransaction.h"
 #include "foundation/database/Qodbs.h"
 #include "foundation/database/RecordSql.h"
 #include "foundation/database/SysCsTab.h"
@@ -42,13 +43,13 @@ void forgetRememberedConditions(int nFlag, int nForm)
 template <class Steps>
 bool asOneChange(CQodbs* db, Steps steps)
 {
-    if (!db || !db->BeginTrans())
+    if (!db)
         return false;
-    if (!steps()) {
-        db->RollbackTrans(false);
+    CQoTransaction trans(db);
+    if (!trans)
         return false;
-    }
-    return db->CommitTrans();
+    trans.SetShowOnRollback(false);
+    return steps() && trans.Commit();
 }
 
 bool deleteSteps(int nFlag, int nForm, CQodbs* db)

@@ -1,5 +1,6 @@
 #include "documents/PageSet.h"
 
+#include "foundation/database/QoTransaction.h"
 #include "foundation/database/Qodbs.h"
 #include "foundation/database/RecordSql.h"
 #include "foundation/util/InstalledFonts.h"
@@ -361,8 +362,10 @@ bool CQoPageSet::SaveAll(CQodbs* db, const CQoPageSet* reference, int nFlag, con
     const int first = FirstKeyNumber(key);
     const int second = SecondKeyNumber(key);
 
-    if (!db->BeginTrans())
+    CQoTransaction trans(db);
+    if (!trans)
         return false;
+    trans.SetShowOnRollback(false);
     bool ok = CQoPageSet().DeleteByKeys(db, nFlag, first, printer) >= 0
         && CQoFont().DeleteByKeys(db, nFlag, first, printer) >= 0
         && CFieldWidth().DeleteByKeys(db, nFlag, second, printer) >= 0;
@@ -379,9 +382,5 @@ bool CQoPageSet::SaveAll(CQodbs* db, const CQoPageSet* reference, int nFlag, con
     }
     if (ok && widths != ref.widths)
         ok = SaveWidths(db, nFlag, second, printer);
-    if (!ok) {
-        db->RollbackTrans(false);
-        return false;
-    }
-    return db->CommitTrans();
+    return ok && trans.Commit();
 }

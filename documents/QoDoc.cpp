@@ -2,6 +2,7 @@
 
 #include "controls/dialogs/WaitWnd.h"
 #include "documents/DocCalculator.h"
+#include "foundation/database/QoTransaction.h"
 #include "foundation/database/Qodbs.h"
 #include "foundation/util/MessageSink.h"
 #include "foundation/util/NumberText.h"
@@ -520,13 +521,12 @@ void CQoDoc::restoreDefaultTopWords(const QString& message)
         return;
     BuildDefaultTopWords(m_template);
     CQodbs* db = m_template.Db();
-    if (!db || !db->BeginTrans())
+    if (!db)
         return;
     // The old blocks go only together with the new ones being written.
-    if (m_template.SaveTopWords(GetFormNumber()))
-        db->CommitTrans();
-    else
-        db->RollbackTrans(true);
+    CQoTransaction trans(db);
+    if (trans && m_template.SaveTopWords(GetFormNumber()))
+        trans.Commit();
 }
 
 void CQoDoc::AfterLoad()

@@ -7,6 +7,7 @@
 #include "documents/DocTemplate.h"
 #include "documents/FormDataType.h"
 #include "foundation/database/CQoList.h"
+#include "foundation/database/QoTransaction.h"
 #include "foundation/database/Qodbs.h"
 #include "foundation/database/RecordSql.h"
 #include "foundation/database/SqlConditions.h"
@@ -268,13 +269,13 @@ void CVrlDoc::SaveConditions()
     m_openCount = (m_openCount + 1) % 1000;
     const QStringList entries = BuildStoredConditions();
     WriteDocOpenModes(m_docKey, m_request.number, entries);
-    if (!m_db || !m_db->BeginTrans())
+    if (!m_db)
         return;
     // Nothing is reported: a failed write leaves the older copy in place.
-    if (SaveConditionStrings(m_db, m_docKey, m_request.number, GetCurrentOperatorCode(), entries))
-        m_db->CommitTrans();
-    else
-        m_db->RollbackTrans(false);
+    CQoTransaction trans(m_db);
+    trans.SetShowOnRollback(false);
+    if (trans && SaveConditionStrings(m_db, m_docKey, m_request.number, GetCurrentOperatorCode(), entries))
+        trans.Commit();
 }
 
 void CVrlDoc::AfterOpen() { }
@@ -613,6 +614,12 @@ QString ExpandSystemVariables(const QString& text)
     // The names of a unit mean nothing outside a document about one.
     scratch.SetVariable(QStringLiteral("#co_name"), QString(), QStringLiteral("主体名"));
     return scratch.ExpandVariables(text);
+}
+
+int AddAtrib(QList<CQoAtrib>& list, const CQoAtrib& item)
+{
+    list << item;
+    return int(list.size()) - 1;
 }
 
 bool FindDocKindByKey(int key, int* module, int* form)

@@ -202,6 +202,9 @@ void DefineSystemVariables(CVrlDoc& doc);
 // The same variables for a text outside a document, the unit's names standing for nothing.
 QString ExpandSystemVariables(const QString& text);
 
+// Appends a copy of the option item to the list; its index.
+int AddAtrib(QList<CQoAtrib>& list, const CQoAtrib& item);
+
 // ---- Documents without a window ----
 // The module and form number of the document kind of that key among the template modules;
 // false when none has it.
