@@ -181,14 +181,30 @@ void CQoFormFormula::SetFlag(int i, int digit)
     const QString defaults = defaultDigits(IsNumber());
     QString digits = GetPart(3).rightJustified(defaults.size(), u' ');
     digits[i] = QChar(u'0' + digit);
-    for (qsizetype p = 0; p < defaults.size(); ++p) {
-        if (digits.at(p) == u' ')
-            digits[p] = defaults.at(p);
+    // Leading defaults are left out, so a column stores only the digits that say something.
+    qsizetype start = 0;
+    while (start < digits.size() && start < defaults.size()
+           && (digits.at(start) == u' ' || digits.at(start) == defaults.at(start)))
+        ++start;
+    QString stored = digits.mid(start);
+    for (qsizetype p = start; p < digits.size() && p < defaults.size(); ++p) {
+        if (stored.at(p - start) == u' ')
+            stored[p - start] = defaults.at(p);
     }
-    SetPart(3, digits);
+    SetPart(3, stored);
 }
 
-QoColumnSpec CQoFormFormula::GetSpec() const
+int CQoFormFormula::FlagDigit(int position, int value)
+{
+    if (position < 0 || position > 3)
+        return -1;
+    if (value < 0)
+        return GetFlag(position);
+    SetFlag(position, value);
+    return -1;
+}
+
+QoColumnSpec CQoFormFormula::GetProperties() const
 {
     QoColumnSpec spec;
     spec.name = GetPart(0);
@@ -208,7 +224,7 @@ QoColumnSpec CQoFormFormula::GetSpec() const
     return spec;
 }
 
-void CQoFormFormula::SetSpec(const QoColumnSpec& spec)
+void CQoFormFormula::SetProperties(const QoColumnSpec& spec)
 {
     SetPart(0, spec.name);
     SetPart(1, spec.valueType);

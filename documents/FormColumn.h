@@ -73,11 +73,18 @@ public:
     // Flag digit i (0 abbreviate, 1 wrap mode, 2 total mode, 3 column kind); the abbreviate
     // digit of a number column is always 0.
     int GetFlag(int i) const;
-    // Writes digit i; every other digit not stored yet takes its default.
+    // Writes digit i. Leading digits equal to their defaults are not stored; after the first
+    // that differs, every digit not stored yet takes its default.
     void SetFlag(int i, int digit);
+    // With a value below 0 the digit at the position; else writes it and gives -1. A position
+    // outside 0-3 gives -1 and writes nothing.
+    int FlagDigit(int position, int value);
 
-    QoColumnSpec GetSpec() const;
-    void SetSpec(const QoColumnSpec& spec);
+    // Every property as the views read it: the alignment normalised, the scale as a number and
+    // the effective total mode.
+    QoColumnSpec GetProperties() const;
+    // Writes every property; the value type before the digits, whose defaults depend on it.
+    void SetProperties(const QoColumnSpec& spec);
 };
 
 // "LEFT", "RIGHT" or "MID" compared without case; anything else "LEFT".

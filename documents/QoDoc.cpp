@@ -455,7 +455,7 @@ int CQoDoc::LoadData()
 void CQoDoc::buildColumnArrays()
 {
     for (const CQoFormFormula& column : std::as_const(m_template.columns)) {
-        const QoColumnSpec spec = column.GetSpec();
+        const QoColumnSpec spec = column.GetProperties();
         m_alignment << spec.alignment;
         m_valueType << spec.valueType;
         m_fieldLength << column.Fact() % 100;

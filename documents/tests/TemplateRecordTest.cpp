@@ -71,18 +71,80 @@ TEST(ColumnSpecText, WritingAPartFillsTheDefaultsAndDropsTrailingEmptyParts)
     EXPECT_EQ(c.GetFormulaNoComment(), QStringLiteral("#c1/#c2"));
 }
 
-TEST(ColumnSpecText, FlagDigitsAreWrittenOutWhole)
+// A column stores only the flag digits that say something: leading digits equal to their
+// defaults are left out, and after the first that differs every digit is written out.
+TEST(ColumnSpecText, FlagDigitsDropTheirLeadingDefaults)
 {
-    CQoFormFormula c = column(QStringLiteral("金额/NUMBER/RIGHT"));
-    c.SetFlag(3, 2);
-    EXPECT_EQ(c.GetPart(3), QStringLiteral("0212"));
-    c.SetFlag(2, 0);
-    EXPECT_EQ(c.GetPart(3), QStringLiteral("0202"));
-    EXPECT_EQ(digits(c), QStringLiteral("0202"));
+    struct Case {
+        const char* spec;
+        int position;
+        int digit;
+        const char* stored; // part 3 afterwards
+        const char* reads;  // the four digits afterwards
+    } cases[] = {
+        {"外币/NUMBER/RIGHT", 3, 1, "1", "0211"},
+        {"外币/NUMBER/RIGHT", 2, 0, "00", "0200"},
+        {"外币/NUMBER/RIGHT/1", 3, 0, "", "0210"},
+        {"金额/NUMBER/RIGHT", 3, 2, "2", "0212"},
+        {"金额/NUMBER/RIGHT/2", 2, 0, "02", "0202"},
+        {"金额/NUMBER/RIGHT", 1, 0, "000", "0000"},
+        {"摘要", 0, 0, "0210", "0210"},
+        {"摘要/STRING/LEFT/0210", 0, 1, "", "1210"},
+    };
+    for (const Case& c : cases) {
+        CQoFormFormula col = column(QString::fromUtf8(c.spec));
+        SCOPED_TRACE(c.spec);
+        EXPECT_EQ(col.FlagDigit(c.position, c.digit), -1);
+        EXPECT_EQ(col.GetPart(3), QString::fromUtf8(c.stored));
+        EXPECT_EQ(digits(col), QString::fromUtf8(c.reads));
+    }
+    // A kind 0 written back over "1" leaves no flag part at all.
+    CQoFormFormula c = column(QStringLiteral("外币/NUMBER/RIGHT/1"));
+    c.FlagDigit(3, 0);
+    EXPECT_EQ(c.Spec(), QStringLiteral("外币/NUMBER/RIGHT"));
+    // Positions outside 0-3 are refused and change nothing.
+    EXPECT_EQ(c.FlagDigit(-1, -1), -1);
+    EXPECT_EQ(c.FlagDigit(4, 1), -1);
+    EXPECT_EQ(c.Spec(), QStringLiteral("外币/NUMBER/RIGHT"));
+}
 
-    CQoFormFormula text = column(QStringLiteral("摘要"));
-    text.SetFlag(0, 0);
-    EXPECT_EQ(text.Spec(), QStringLiteral("摘要/STRING/LEFT/0210"));
+// What the views read of a column: the formula without its comment, the scale and the
+// effective total mode.
+TEST(ColumnSpecText, PropertiesAsTheViewsReadThem)
+{
+    struct Case {
+        const char* spec;
+        const char* formulaNoComment;
+        int scale;
+        int kind;
+        int total;
+        int wrap;
+        int abbreviate;
+    } cases[] = {
+        {"年", "", 0, 0, 0, 2, 1},
+        {"外币/NUMBER/RIGHT/", "", 0, 0, 1, 2, 0},
+        {"期初余额/NUMBER/RIGHT/1/0/%syc()", "%syc()", 0, 1, 1, 2, 0},
+        {"账龄(天)/NUMBER/RIGHT/0201/0/%sf()/abs(%sy())", "%sf()/abs(%sy())", 0, 1, 0, 2, 0},
+        {"会计科目/CLASSNOSTRING/LEFT/00000", "", 0, 0, 0, 0, 0},
+        {"名称/STRING/LEFT/0200////代码、名称", "", 0, 0, 0, 2, 0},
+        {"万元/NUMBER/RIGHT/0210/-4/#c1", "#c1", -4, 0, 1, 2, 0},
+        // A horizontal total digit on a formula column counts as a vertical total.
+        {"差额/NUMBER/RIGHT/0221", "", 0, 1, 1, 2, 0},
+        {"差额/NUMBER/RIGHT/0222", "", 0, 2, 2, 2, 0},
+        {"摘要/STRING/LEFT/1222", "", 0, 2, 0, 2, 1},
+        {"比例/NUMBER/RIGHT//x", "", 0, 0, 1, 2, 0},
+    };
+    for (const Case& c : cases) {
+        const CQoFormFormula col = column(QString::fromUtf8(c.spec));
+        const QoColumnSpec p = col.GetProperties();
+        SCOPED_TRACE(c.spec);
+        EXPECT_EQ(col.GetFormulaNoComment(), QString::fromUtf8(c.formulaNoComment));
+        EXPECT_EQ(p.scale, c.scale);
+        EXPECT_EQ(p.kind, c.kind);
+        EXPECT_EQ(p.totalMode, c.total);
+        EXPECT_EQ(p.wrapMode, c.wrap);
+        EXPECT_EQ(p.abbreviate, c.abbreviate);
+    }
 }
 
 TEST(ColumnSpecText, TotalModeFollowsTheKindOfANumberColumn)
@@ -97,18 +159,20 @@ TEST(ColumnSpecText, TotalModeFollowsTheKindOfANumberColumn)
         {"摘要/STRING/LEFT/1222", 0},   // text is never summed
     };
     for (const Case& c : cases)
-        EXPECT_EQ(column(QString::fromUtf8(c.spec)).GetSpec().totalMode, c.total) << c.spec;
+        EXPECT_EQ(column(QString::fromUtf8(c.spec)).GetProperties().totalMode, c.total) << c.spec;
 }
 
 TEST(ColumnSpecText, PropertiesWrittenBackReadTheSame)
 {
-    for (const char* spec : {"期初余额/NUMBER/RIGHT/1/0/%syc()", "年/STRING/MID", "会计科目/CLASSNOSTRING/LEFT/00000",
-                             "万元/NUMBER/RIGHT/0210/-4/#c1"}) {
+    for (const char* spec : {"期初余额/NUMBER/RIGHT/1/0/%syc()", "年/STRING/MID", "年", "外币/NUMBER/RIGHT/",
+                             "会计科目/CLASSNOSTRING/LEFT/00000", "万元/NUMBER/RIGHT/0210/-4/#c1",
+                             "账龄(天)/NUMBER/RIGHT/0201/0/%sf()/abs(%sy())", "名称/STRING/LEFT/0200////代码、名称",
+                             "差额/NUMBER/RIGHT/0221", "收入/支出/NUMBER/RIGHT"}) {
         const CQoFormFormula original = column(QString::fromUtf8(spec));
         CQoFormFormula copy = column(QStringLiteral("x"));
-        copy.SetSpec(original.GetSpec());
-        const QoColumnSpec a = original.GetSpec();
-        const QoColumnSpec b = copy.GetSpec();
+        copy.SetProperties(original.GetProperties());
+        const QoColumnSpec a = original.GetProperties();
+        const QoColumnSpec b = copy.GetProperties();
         EXPECT_EQ(std::tie(a.name, a.valueType, a.alignment, a.kind, a.scale, a.formula, a.totalMode, a.wrapMode,
                            a.abbreviate),
                   std::tie(b.name, b.valueType, b.alignment, b.kind, b.scale, b.formula, b.totalMode, b.wrapMode,
