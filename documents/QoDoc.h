@@ -210,9 +210,11 @@ protected:
     CQoPageSet m_pageSet;
     bool m_incompleteTemplate = false;
 
+    // The arrays kept per template column, from the template's columns.
+    void buildColumnArrays();
+
 private:
     int compareRows(int a, int b, const QList<int>& columns, const QList<bool>& descending) const;
-    void buildColumnArrays();
     void restoreDefaultTopWords(const QString& message);
 };
 

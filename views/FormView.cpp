@@ -1,0 +1,1107 @@
+#include "views/FormView.h"
+
+#include "controls/app/CommandIds.h"
+#include "controls/app/KelApp.h"
+#include "documents/QoDoc.h"
+#include "documents/VrlDoc.h"
+
+#include <QFontMetrics>
+#include <QKeyEvent>
+#include <QPaintDevice>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyle>
+
+#include <cmath>
+
+namespace {
+
+const QString kTopic = QStringLiteral("TOPIC");
+const QString kHead = QStringLiteral("HEAD");
+const QString kFormHead = QStringLiteral("FORMHEAD");
+const QString kText = QStringLiteral("TEXT");
+const QString kFormFoot = QStringLiteral("FORMFOOT");
+const QString kFoot = QStringLiteral("FOOT");
+const QString kPercent = QStringLiteral("PERCENT");
+
+constexpr int kCopyCommand = QoCmd::Copy;
+constexpr int kCutCommand = QoCmd::Cut;
+constexpr int kPasteCommand = QoCmd::Paste;
+constexpr int kChooseValueCommand = 43137;
+
+bool isBodyLike(const QString& area)
+{
+    return area == kText || area == kFormHead || area == kFormFoot;
+}
+
+// Index of the area's font and character width: title, header, body, footer.
+int fontIndex(const QString& area)
+{
+    if (area == kTopic)
+        return CQoPageSet::FontTitle;
+    if (area == kHead)
+        return CQoPageSet::FontHead;
+    if (isBodyLike(area))
+        return CQoPageSet::FontBody;
+    return CQoPageSet::FontTail;
+}
+
+// Device pixels in a quarter of a millimetre, at least 1: the width of printed lines.
+int printedPenWidth(const QoViewDC& dc)
+{
+    if (!dc.printing || !dc.painter || !dc.painter->device())
+        return 1;
+    return qMax(1, int(dc.painter->device()->logicalDpiX() / 25.4 / 4.0));
+}
+
+// Characters beyond ASCII take two half-width places.
+int halfWidthCount(const QString& text)
+{
+    int n = 0;
+    for (QChar c : text)
+        n += c.unicode() < 128 ? 1 : 2;
+    return n;
+}
+
+const QColor kWindowText = Qt::black;
+
+} // namespace
+
+QString NormalizeAreaName(const QString& area)
+{
+    if (area == QStringLiteral("TAIL"))
+        return kFoot;
+    if (area == kTopic || area == kHead || area == kFormHead || area == kText || area == kFormFoot || area == kFoot)
+        return area;
+    return QString();
+}
+
+CQoFormView::CQoFormView(CVrlDoc* doc, QWidget* parent) : QAbstractScrollArea(parent), m_doc(doc)
+{
+    setObjectName(QStringLiteral("CQoFormView"));
+    setFrameShape(QFrame::NoFrame);
+    setFocusPolicy(Qt::StrongFocus);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    viewport()->setAutoFillBackground(false);
+    ResetView();
+}
+
+CQoFormView::~CQoFormView() = default;
+
+// ----------------------------------------------------------------------------- reset and layout
+
+void CQoFormView::ResetView()
+{
+    m_initialised = false;
+    m_rowCache = 0;
+    m_metricsValid = false;
+    for (int& w : m_charWidths)
+        w = 0;
+    m_overlay = false;
+    m_caretOn = false;
+    m_hasFocus = false;
+    m_editMode = false;
+    m_modified = false;
+    m_printing = false;
+    m_cursorRow = 0;
+    m_cursorColumn = 0;
+    m_caretPos = 0;
+    m_cursorArea = kText;
+    LoadEditCell();
+    m_columnCount = 0;
+    m_frozen = 0;
+    m_bodyRows = 1;
+    m_headRows = 0;
+    m_footRows = 0;
+    m_headerRows = 0;
+    m_footerRows = 0;
+    m_editLength = 0;
+    m_printerScaleX = 0.7085;
+    m_printerScaleY = 0.7085;
+    m_screenSpacingScale = 0.2;
+    m_printerFontScale = 1.8;
+    m_pageSet.keyText = QStringLiteral("0");
+    m_rowPages = m_columnPages = m_rowPage = m_columnPage = 0;
+}
+
+QString CQoFormView::GetPageSetKey()
+{
+    if (auto* doc = qobject_cast<CQoDoc*>(m_doc.data()))
+        return QStringLiteral("%1\t%2").arg(m_form.FormNumber()).arg(doc->GetFormNumber());
+    return QString::number(m_form.FormNumber());
+}
+
+const CQoFormList* CQoFormView::GetTemplate()
+{
+    return nullptr;
+}
+
+void CQoFormView::LoadLayout()
+{
+    m_screenMargins = QMargins(10, 2, 10, 2);
+    const CQoFormList* form = GetTemplate();
+    if (!form)
+        return;
+    // A template without column-head rows is not laid out: the view keeps what it shows.
+    if (form->TopNum() < 1)
+        return;
+    m_form.CopyTemplate(*form);
+    m_nFlag = m_form.GetLong(CQoForm::ColFlag);
+    m_pageSet.keyText = GetPageSetKey();
+    const int headerRows = m_form.HeadNoteRowCount(0);
+    const int footerRows = m_form.HeadNoteRowCount(1);
+    SetAreaCounts(m_bodyRows, m_form.TopNum(), m_footRows, headerRows, footerRows);
+    for (int side = 1; side >= 0; --side) {
+        const int rows = side ? footerRows : headerRows;
+        for (int r = 0; r < rows; ++r) {
+            QList<QPair<int, int>> fields;
+            for (const CQoFormHeadNote& note : std::as_const(m_form.headNotes)) {
+                if (note.IsTail() == side && note.Row() == r && note.IsEditable())
+                    fields << qMakePair(note.Position() * 10, note.EditLength());
+            }
+            if (!fields.isEmpty())
+                SetHeadFootRow(side ? QStringLiteral("TAIL") : kHead, r, fields);
+        }
+    }
+    HideValueList();
+    m_merged.clear();
+    AfterLayout();
+    LoadEditCell();
+    LoadPageSettings();
+    ApplyColumnWidths();
+}
+
+void CQoFormView::LoadPageSettings()
+{
+    // The document loaded its page settings with its template; the view works on a copy.
+    if (auto* doc = qobject_cast<CQoDoc*>(m_doc.data())) {
+        const QString key = m_pageSet.keyText;
+        m_pageSet.CopyPageSet(doc->PageSettings());
+        m_pageSet.keyText = key;
+    }
+}
+
+void CQoFormView::ApplyColumnWidths()
+{
+    if (m_pageSet.widths.size() == m_columnCount)
+        SetColumnWidths(m_pageSet.widths);
+    else
+        m_pageSet.widths = m_widths;
+}
+
+void CQoFormView::SetAreaCounts(int bodyRows, int headRows, int footRows, int headerRows, int footerRows)
+{
+    m_widths.clear();
+    m_workWidths.clear();
+    m_edges.clear();
+    m_columnCount = 0;
+    m_bodyRows = qMax(1, bodyRows);
+    m_headRows = qMax(0, headRows);
+    m_footRows = qMax(0, footRows);
+    m_headerRows = qMax(0, headerRows);
+    m_footerRows = qMax(0, footerRows);
+    m_headFields = QList<QList<QPair<int, int>>>(m_headerRows);
+    m_footFields = QList<QList<QPair<int, int>>>(m_footerRows);
+}
+
+void CQoFormView::SetHeadFootRow(const QString& side, int row, const QList<QPair<int, int>>& fields)
+{
+    QList<QList<QPair<int, int>>>& rows = NormalizeAreaName(side) == kFoot ? m_footFields : m_headFields;
+    if (row < 0 || row >= rows.size() || fields.isEmpty())
+        return;
+    rows[row] = fields;
+}
+
+const QList<QPair<int, int>>& CQoFormView::HeadFootFields(int side, int row) const
+{
+    static const QList<QPair<int, int>> none;
+    const QList<QList<QPair<int, int>>>& rows = side ? m_footFields : m_headFields;
+    return row >= 0 && row < rows.size() ? rows[row] : none;
+}
+
+void CQoFormView::SetColumnWidths(const QList<int>& widths)
+{
+    if (widths.isEmpty())
+        return;
+    m_widths = widths;
+    m_workWidths = widths;
+    m_columnCount = int(widths.size());
+    m_edges.clear();
+}
+
+void CQoFormView::SetColumnWidth(int column, int width)
+{
+    if (column < 0 || column >= m_columnCount)
+        return;
+    m_workWidths[column] = width;
+    if (width <= 0 && column >= m_frozen) {
+        // Columns scrolled off to the left keep their widths to come back with.
+        bool scrolledOff = true;
+        for (int c = m_frozen; c < column; ++c)
+            scrolledOff = scrolledOff && m_workWidths[c] <= 0;
+        if (scrolledOff)
+            return;
+    }
+    m_widths[column] = width;
+}
+
+int CQoFormView::CellCount(int row, const QString& area) const
+{
+    const QString a = NormalizeAreaName(area);
+    if (a == kText)
+        return m_columnCount;
+    if (a == kHead)
+        return int(HeadFootFields(0, row).size());
+    if (a == kFoot)
+        return int(HeadFootFields(1, row).size());
+    return 0;
+}
+
+void CQoFormView::LoadEditCell()
+{
+    const QString area = NormalizeAreaName(m_cursorArea);
+    const int rows = area == kText ? m_bodyRows : area == kHead ? m_headerRows : area == kFoot ? m_footerRows : 0;
+    if (m_cursorRow >= 0 && m_cursorRow < rows && m_cursorColumn >= 0
+        && m_cursorColumn < CellCount(m_cursorRow, area)) {
+        int extra = 0;
+        GetCellEditInfo(m_cursorRow, m_cursorColumn, area, m_editText, m_editType, m_editLength, extra, 0);
+    }
+    m_anchorRow = m_cursorRow;
+    m_anchorColumn = m_cursorColumn;
+    m_anchorArea = m_cursorArea;
+}
+
+void CQoFormView::OnInitialUpdate()
+{
+    ResetView();
+    if (auto* doc = qobject_cast<CQoDoc*>(m_doc.data())) {
+        const int packed = doc->Template().GetPackedFlags();
+        m_frozen = qMin((packed / 100) % 100, doc->ShownCount());
+        doc->SetFreeze(doc->FreezeMode(), m_frozen);
+    }
+    m_editMode = m_doc && !m_doc->ReadOnlyFlag();
+    LoadLayout();
+    LoadEditCell();
+    UpdateScrollSizes(false);
+    if (CKelApp* app = GetKelApp(); app && app->ImeAutoChange()) {
+        // Numbers, codes and plain texts are typed with the input method off.
+        const QString type = m_editType.toUpper();
+        const bool off = type.startsWith(QStringLiteral("NUMBER")) || type.startsWith(QStringLiteral("STRING"))
+                         || type.startsWith(QStringLiteral("CLASSNOSTRING"))
+                         || type.startsWith(QStringLiteral("TIMESTRING"));
+        setAttribute(Qt::WA_InputMethodEnabled, !off);
+        setInputMethodHints(off ? Qt::ImhLatinOnly : Qt::ImhNone);
+    }
+    m_initialised = true;
+    viewport()->update();
+}
+
+// ----------------------------------------------------------------------------- the base slots
+
+void CQoFormView::InsertRows(int) {}
+
+int CQoFormView::ShouldDrawHeadNote(QoViewDC&, const CQoFormHeadNote&)
+{
+    return 1;
+}
+
+void CQoFormView::DrawCell(QoViewDC&, int, int, const QString&) {}
+
+void CQoFormView::GetCellEditInfo(int, int, const QString&, QString& text, QString& valueType, int& length,
+                                  int& extra, int)
+{
+    text = QStringLiteral("派生类无值提供");
+    valueType = QStringLiteral("STRING");
+    length = 20;
+    extra = 0;
+}
+
+void CQoFormView::SetCellText(int, int, const QString&, const QString&) {}
+
+int CQoFormView::IsCellEditable(int, int, const QString&)
+{
+    return 1;
+}
+
+void CQoFormView::CommitCellText(int, int, const QString&, const QString&) {}
+
+void CQoFormView::MoveRows(int, int, int) {}
+
+void CQoFormView::OnCellEntered() {}
+
+void CQoFormView::OnCellLeft()
+{
+    HideValueList();
+    CommitCellText(m_cursorRow, m_cursorColumn, m_cursorArea, m_editText);
+}
+
+void CQoFormView::OnEditCopy()
+{
+    CopySelection();
+}
+
+QColor CQoFormView::CellTextColour(const QoViewDC&, int, int, const QString& area)
+{
+    return AreaTextColor(area);
+}
+
+QColor CQoFormView::CellBackColour(const QoViewDC& dc, int, int, const QString&)
+{
+    if (dc.printing)
+        return Qt::white;
+    return ColorOfColorRef(m_pageSet.Value(m_pageSet.colourMode ? CQoPageSet::ColOutBox : CQoPageSet::ColBackground));
+}
+
+QColor CQoFormView::AreaTextColor(const QString& area) const
+{
+    const QString a = NormalizeAreaName(area);
+    int column = CQoPageSet::ColTailColor;
+    if (a == kTopic)
+        column = CQoPageSet::ColTopicColor;
+    else if (a == kHead)
+        column = CQoPageSet::ColHeadColor;
+    else if (isBodyLike(a))
+        column = CQoPageSet::ColTextColor;
+    return ColorOfColorRef(m_pageSet.Value(column));
+}
+
+void CQoFormView::SetPagination(int rowPages, int columnPages, int rowPage, int columnPage)
+{
+    m_rowPages = rowPages;
+    m_columnPages = columnPages;
+    m_rowPage = rowPage;
+    m_columnPage = columnPage;
+}
+
+void CQoFormView::SetPrinterScales(double x, double y, double fontScale)
+{
+    m_printerScaleX = x;
+    m_printerScaleY = y;
+    m_printerFontScale = fontScale;
+}
+
+// ----------------------------------------------------------------------------- fonts and rows
+
+QoLogFont CQoFormView::GetAreaFont(const QString& area, bool printing) const
+{
+    QoLogFont font = m_pageSet.fonts[fontIndex(NormalizeAreaName(area))];
+    font.height = qAbs(font.height);
+    if (printing) {
+        font.height = int(font.height * m_printerFontScale);
+        font.width = int(font.width * m_printerFontScale);
+    }
+    return font;
+}
+
+QFont CQoFormView::qFontOf(const QString& area, bool printing) const
+{
+    const QoLogFont log = GetAreaFont(area, printing);
+    QFont font = log.ToFont();
+    if (log.height > 0)
+        font.setPixelSize(log.height);
+    return font;
+}
+
+int CQoFormView::fontHeight(const QString& area, bool printing) const
+{
+    return GetAreaFont(area, printing).height;
+}
+
+int CQoFormView::RowSpacing(const QString&, bool printing) const
+{
+    if (printing)
+        return int(m_pageSet.Value(CQoPageSet::ColPrtPageRow) * m_printerScaleY);
+    return int(m_pageSet.Value(CQoPageSet::ColPageRow) * m_screenSpacingScale);
+}
+
+int CQoFormView::rowHeight(const QString& area, bool printing) const
+{
+    return fontHeight(area, printing) + RowSpacing(area, printing);
+}
+
+QMargins CQoFormView::GetMargins(bool printing) const
+{
+    if (!printing)
+        return m_screenMargins;
+    // The printer's unprintable offsets are not known before printing: the print loop sets the
+    // scales, and the page is laid out from the paper's edge.
+    const auto px = [](int tenths, double scale) { return int(tenths * scale); };
+    return QMargins(px(m_pageSet.Value(CQoPageSet::ColPageLeft), m_printerScaleX),
+                    px(m_pageSet.Value(CQoPageSet::ColPageTop), m_printerScaleY),
+                    px(m_pageSet.Value(CQoPageSet::ColPageRight), m_printerScaleX),
+                    px(m_pageSet.Value(CQoPageSet::ColPageBottom), m_printerScaleY));
+}
+
+QSize CQoFormView::PageSize(bool printing)
+{
+    if (printing)
+        return QSize(int(m_pageSet.Value(CQoPageSet::ColPageWidth) * m_printerScaleX),
+                     int(m_pageSet.Value(CQoPageSet::ColPageLength) * m_printerScaleY));
+    return TableExtent();
+}
+
+QSize CQoFormView::ClientSize() const
+{
+    return contentsRect().size();
+}
+
+QSize CQoFormView::TableExtent()
+{
+    const QSize client = ClientSize();
+    if (client.isEmpty())
+        return QSize();
+    if (m_edges.size() != m_columnCount + 1)
+        ComputeColumnEdges(false);
+    return QSize(m_edges.value(m_columnCount) + m_screenMargins.right(), client.height());
+}
+
+int CQoFormView::BodyTop(bool printing) const
+{
+    const QMargins m = GetMargins(printing);
+    return m.top() + m.bottom() + rowHeight(kTopic, printing) + m_headerRows * rowHeight(kHead, printing)
+           + (m_headRows + m_footRows) * rowHeight(kText, printing) + m_footerRows * rowHeight(kFoot, printing);
+}
+
+int CQoFormView::computeRowCount(bool printing, int height)
+{
+    const int row = rowHeight(kText, printing);
+    // A row of no height (a negative print spacing) fits nowhere.
+    if (row <= 0)
+        return 0;
+    const int n = (height - BodyTop(printing)) / row;
+    return n < 1 ? 0 : n;
+}
+
+int CQoFormView::RowCount(bool printing, int height)
+{
+    if (printing)
+        return computeRowCount(true, PageSize(true).height());
+    if (m_printing || m_rowCache > 0)
+        return m_rowCache;
+    int h = height >= 0 ? height : ClientSize().height();
+    if (NeedsHorizontalBar())
+        h -= style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    return computeRowCount(false, h);
+}
+
+int CQoFormView::tableUnits() const
+{
+    int units = 1;
+    for (int w : m_workWidths) {
+        if (w > 0)
+            units += w + 1;
+    }
+    return units;
+}
+
+bool CQoFormView::rowsOverflow(int height)
+{
+    return m_bodyRows > computeRowCount(false, height);
+}
+
+bool CQoFormView::columnsOverflow(int width)
+{
+    return tableUnits() * CharWidth(kText) > width - m_screenMargins.left() - m_screenMargins.right();
+}
+
+bool CQoFormView::NeedsHorizontalBar()
+{
+    const QSize client = ClientSize();
+    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    const bool without = columnsOverflow(client.width());
+    const bool with = columnsOverflow(client.width() - bar);
+    if (without == with)
+        return without;
+    const bool rowsWithout = rowsOverflow(client.height());
+    const bool rowsWith = rowsOverflow(client.height() - bar);
+    if (rowsWithout == rowsWith)
+        return rowsWithout ? with : without;
+    return true;
+}
+
+bool CQoFormView::NeedsVerticalBar()
+{
+    const QSize client = ClientSize();
+    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    const bool without = rowsOverflow(client.height());
+    const bool with = rowsOverflow(client.height() - bar);
+    if (without == with)
+        return without;
+    const bool columnsWithout = columnsOverflow(client.width());
+    const bool columnsWith = columnsOverflow(client.width() - bar);
+    if (columnsWithout == columnsWith)
+        return columnsWithout ? with : without;
+    return true;
+}
+
+int CQoFormView::RowPosition(bool centred, int row, const QoViewDC& dc, const QString& area)
+{
+    const QString a = NormalizeAreaName(area);
+    if (a.isEmpty())
+        return -1;
+    const QString order[] = {kTopic, kHead, kFormHead, kText, kFormFoot, kFoot};
+    const int counts[] = {1, m_headerRows, m_headRows, RowCount(dc.printing), m_footRows, m_footerRows};
+    int y = GetMargins(dc.printing).top();
+    for (int i = 0; i < 6; ++i) {
+        const int height = rowHeight(order[i], dc.printing);
+        if (order[i] == a) {
+            const int r = a == kText ? row - FirstVisibleRow(dc) : row;
+            y += r * height;
+            if (centred)
+                y += RowSpacing(a, dc.printing) / 2;
+            return y;
+        }
+        y += counts[i] * height;
+    }
+    return y;
+}
+
+int CQoFormView::FirstVisibleRow(const QoViewDC& dc) const
+{
+    return dc.printing ? dc.firstRow : verticalScrollBar()->value();
+}
+
+int CQoFormView::RowTextTop(int row, const QoViewDC& dc, const QString& area)
+{
+    return RowPosition(true, row, dc, area);
+}
+
+// ----------------------------------------------------------------------------- columns
+
+int CQoFormView::ColumnX(int index, bool printing, const QString& area, int row, bool byField)
+{
+    QString a = NormalizeAreaName(area);
+    if (a == kFormHead || a == kFormFoot)
+        a = kText;
+    if (a == kText) {
+        if (m_edges.size() != m_columnCount + 1)
+            ComputeColumnEdges(printing);
+        return m_edges.value(qBound(0, index, int(m_edges.size()) - 1));
+    }
+    const QMargins m = GetMargins(printing);
+    const int width = PageSize(printing).width() - m.left() - m.right();
+    int p = index;
+    if (byField) {
+        const QList<QPair<int, int>>& fields = HeadFootFields(a == kFoot ? 1 : 0, row);
+        p = index >= 0 && index < fields.size() ? fields[index].first : 1000;
+    }
+    return m.left() + int(qint64(width) * p / 1000);
+}
+
+int CQoFormView::GridLineX(int index, bool printing, const QString& area, int row, bool byField)
+{
+    return ColumnX(index, printing, area, row, byField) - (CharWidth(area) - 1) / 2;
+}
+
+void CQoFormView::MeasureCharWidths(const QoViewDC& dc)
+{
+    if (!dc.printing && m_printing)
+        return;
+    const QString areas[] = {kTopic, kHead, kText, kFoot};
+    for (int i = 0; i < 4; ++i)
+        m_charWidths[i] = TextExtentInAreaFont(QStringLiteral("T"), areas[i], dc.printing).width();
+    m_metricsValid = true;
+}
+
+int CQoFormView::CharWidth(const QString& area)
+{
+    const int i = fontIndex(NormalizeAreaName(area));
+    if (m_charWidths[i] <= 0)
+        MeasureCharWidths(QoViewDC{});
+    return qMax(1, m_charWidths[i]);
+}
+
+QSize CQoFormView::TextExtentInAreaFont(const QString& text, const QString& area, bool printing)
+{
+    const QFontMetrics metrics(qFontOf(area, printing));
+    return QSize(metrics.horizontalAdvance(text), metrics.height());
+}
+
+void CQoFormView::ComputeColumnEdges(bool printing)
+{
+    if (!printing && m_printing)
+        return;
+    m_edges = QList<int>(m_columnCount + 1, 0);
+    const int c = CharWidth(kText);
+    const int units = tableUnits();
+    const QMargins m = GetMargins(printing);
+    if (!printing) {
+        int width = ClientSize().width() - m.left() - m.right();
+        if (NeedsVerticalBar())
+            width -= style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+        const double f = width > units * c ? double(width) / units : double(c);
+        double x = int(m.left() + f);
+        m_edges[0] = int(x);
+        for (int i = 0; i < m_columnCount; ++i) {
+            const int w = m_workWidths[i];
+            x = int(x + w * f + (w > 0 ? f : 0.0));
+            m_edges[i + 1] = int(x);
+        }
+        return;
+    }
+    const int width = PageSize(true).width() - m.left() - m.right();
+    m_edges[0] = m.left() + c;
+    double carried = 0;
+    for (int i = 0; i < m_columnCount; ++i) {
+        const int w = m_workWidths[i];
+        const double share = (w > 0 ? w + 1 : 0) * double(width) / units;
+        int l = c * int(share / c);
+        carried += share - l;
+        if (carried > c) {
+            l += c;
+            carried -= c;
+        }
+        m_edges[i + 1] = m_edges[i] + l;
+    }
+    m_edges[m_columnCount] = m.left() + width;
+    // Hidden columns at the end take no room: they start where the table ends.
+    for (int i = m_columnCount - 1; i >= 0 && m_workWidths[i] <= 0; --i)
+        m_edges[i] = m_edges[m_columnCount];
+}
+
+QPair<int, int> CQoFormView::VisibleColumnRange(const QoViewDC& dc)
+{
+    if (dc.printing)
+        return qMakePair(0, m_columnCount);
+    const int left = horizontalScrollBar()->value();
+    const int right = left + viewport()->width();
+    int first = 0;
+    while (first < m_columnCount && ColumnX(first + 1, false, kText) <= left)
+        ++first;
+    int last = first;
+    while (last < m_columnCount && ColumnX(last, false, kText) < right)
+        ++last;
+    return qMakePair(first, last);
+}
+
+void CQoFormView::PrepareMetrics(const QoViewDC& dc)
+{
+    if (!dc.printing) {
+        if (m_printing)
+            return;
+        m_rowCache = 0;
+    }
+    MeasureCharWidths(dc);
+    const int rows = RowCount(dc.printing);
+    if (!dc.printing)
+        m_rowCache = rows;
+    ComputeColumnEdges(dc.printing);
+}
+
+QRect CQoFormView::CellRect(int row, int column, const QString& area, const QoViewDC& dc)
+{
+    const QString a = NormalizeAreaName(area);
+    const int cw = CharWidth(a);
+    const int left = GridLineX(column, dc.printing, a, row, true) + 1;
+    const int top = RowPosition(false, row, dc, a) + 1;
+    int fieldWidth = 0;
+    if (a == kHead || a == kFoot) {
+        const QList<QPair<int, int>>& fields = HeadFootFields(a == kFoot ? 1 : 0, row);
+        fieldWidth = cw * (column >= 0 && column < fields.size() ? fields[column].second : 0);
+    } else {
+        fieldWidth = ColumnX(column + 1, dc.printing, a) - ColumnX(column, dc.printing, a) - cw;
+    }
+    const int right = left + fieldWidth + cw - 1;
+    int bottom = RowPosition(false, row + 1, dc, a);
+    int cellTop = top;
+    if (a == kHead && row == m_headerRows - 1)
+        bottom -= 2;
+    if (a == kFoot && row == 0)
+        cellTop += 2;
+    return QRect(left, cellTop, qMax(0, right - left), qMax(0, bottom - cellTop));
+}
+
+// ----------------------------------------------------------------------------- scrolling
+
+void CQoFormView::UpdateScrollSizes(bool redraw)
+{
+    static thread_local bool busy = false;
+    if (busy)
+        return;
+    busy = true;
+    const QSize client = ClientSize();
+    if (!client.isEmpty()) {
+        setHorizontalScrollBarPolicy(NeedsHorizontalBar() ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+        setVerticalScrollBarPolicy(NeedsVerticalBar() ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+        PrepareMetrics(QoViewDC{});
+        const int rows = qMax(1, RowCount(false));
+        verticalScrollBar()->setRange(0, qMax(0, m_bodyRows - rows));
+        verticalScrollBar()->setPageStep(rows);
+        verticalScrollBar()->setSingleStep(1);
+        const int width = client.width() - (NeedsVerticalBar() ? style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this) : 0);
+        horizontalScrollBar()->setRange(0, qMax(0, TableExtent().width() - width));
+        horizontalScrollBar()->setPageStep(qMax(1, width / 4));
+        horizontalScrollBar()->setSingleStep(qMax(1, width * 3 / 4));
+    }
+    busy = false;
+    if (redraw)
+        viewport()->update();
+}
+
+void CQoFormView::resizeEvent(QResizeEvent* event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    UpdateScrollSizes(false);
+}
+
+void CQoFormView::scrollContentsBy(int, int)
+{
+    viewport()->update();
+}
+
+// ----------------------------------------------------------------------------- drawing
+
+void CQoFormView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(viewport());
+    painter.fillRect(viewport()->rect(), Qt::white);
+    painter.translate(-horizontalScrollBar()->value(), 0);
+    QoViewDC dc;
+    dc.painter = &painter;
+    dc.firstRow = verticalScrollBar()->value();
+    OnDraw(dc);
+}
+
+void CQoFormView::OnDraw(QoViewDC& dc)
+{
+    if (dc.printing)
+        m_printing = true;
+    else if (m_printing)
+        return;
+    CQoFormList saved;
+    saved.CopyTemplate(m_form);
+    PrepareMetrics(dc);
+    PreparePageTexts(dc);
+    if (RowCount(dc.printing) > 0) {
+        m_caretOn = false;
+        if (!dc.printing) {
+            if (!m_overlay)
+                DrawAreas(dc);
+            DrawHeadBlocks(dc);
+        } else if (!m_overlay) {
+            DrawHeadBlocks(dc);
+        }
+        DrawTitleArea(dc);
+        for (int r = 0; r < m_headerRows; ++r) {
+            for (int f = 0; f < CellCount(r, kHead); ++f)
+                DrawCell(dc, r, f, kHead);
+        }
+        m_caretOn = true;
+        DrawBody(dc);
+        m_caretOn = false;
+        for (int r = 0; r < m_footerRows; ++r) {
+            for (int f = 0; f < CellCount(r, kFoot); ++f)
+                DrawCell(dc, r, f, kFoot);
+        }
+        m_caretOn = true;
+        drawCaret(dc);
+    }
+    m_form.CopyTemplate(saved);
+    if (dc.printing)
+        m_printing = false;
+}
+
+void CQoFormView::DrawTitleArea(QoViewDC& dc)
+{
+    if (RowCount(dc.printing) > 0)
+        DrawHeadFootField(dc);
+}
+
+void CQoFormView::DrawHeadBlocks(QoViewDC& dc)
+{
+    if (RowCount(dc.printing) <= 0)
+        return;
+    DrawHeadFootField(dc);
+    DrawTopWords(dc, m_form, kFormHead, QStringLiteral("MID"));
+}
+
+void CQoFormView::DrawBody(QoViewDC& dc)
+{
+    const int first = FirstVisibleRow(dc);
+    const int n = RowCount(dc.printing);
+    const QPair<int, int> columns = VisibleColumnRange(dc);
+    const int end = qMin(first + n, m_bodyRows);
+    for (int r = first; r < end; ++r) {
+        for (int c = columns.first; c <= columns.second && c < m_columnCount; ++c)
+            DrawCell(dc, r, c, kText);
+    }
+    if (dc.printing && !m_overlay)
+        DrawAreas(dc);
+}
+
+void CQoFormView::drawCaret(QoViewDC& dc)
+{
+    if (dc.printing || !m_hasFocus || !m_caretOn || !dc.painter)
+        return;
+    const QString area = NormalizeAreaName(m_cursorArea);
+    if (area == kText && (m_cursorRow < FirstVisibleRow(dc) || m_cursorRow >= FirstVisibleRow(dc) + RowCount(false)))
+        return;
+    if (m_cursorColumn >= CellCount(m_cursorRow, area))
+        return;
+    const QRect cell = CellRect(m_cursorRow, m_cursorColumn, area, dc);
+    const int height = fontHeight(area, false);
+    const int x = cell.left() + CharWidth(area) / 2;
+    const int y = cell.top() + qMax(0, (cell.height() - height) / 2);
+    dc.painter->fillRect(QRect(x, y, 2, height), kWindowText);
+}
+
+void CQoFormView::DrawAreas(QoViewDC& dc)
+{
+    const int n = RowCount(dc.printing);
+    if (n <= 0 || !dc.painter)
+        return;
+    QPainter& p = *dc.painter;
+    const int w = printedPenWidth(dc);
+    const int first = FirstVisibleRow(dc);
+    const int x0 = GridLineX(0, dc.printing, kText);
+    const int x1 = GridLineX(m_columnCount, dc.printing, kText);
+    const int bodyTop = RowPosition(false, first, dc, kText);
+    const int footTop = RowPosition(false, 0, dc, kFormFoot);
+    p.save();
+    p.setPen(QPen(ColorOfColorRef(m_pageSet.Value(CQoPageSet::ColFormLine)), w));
+    for (int r = first; r <= first + n; ++r) {
+        const int y = RowPosition(false, r, dc, kText);
+        p.drawLine(x0, y, x1, y);
+    }
+    for (int c = 0; c <= m_columnCount; ++c) {
+        const int x = GridLineX(c, dc.printing, kText);
+        p.drawLine(x, bodyTop, x, footTop);
+    }
+    const int top = RowPosition(false, 0, dc, kFormHead);
+    const int bottom = RowPosition(false, 0, dc, kFoot);
+    p.setPen(QPen(ColorOfColorRef(m_pageSet.Value(CQoPageSet::ColOutBox)), 3 * w));
+    p.drawRect(QRect(QPoint(x0 - w, top), QPoint(x1 + 1, bottom)));
+    // Inside a merged block the grid lines are painted over.
+    p.setPen(QPen(Qt::white, w));
+    for (const QRect& block : std::as_const(m_merged)) {
+        const int r1 = qMax(block.top(), first);
+        const int r2 = qMin(block.bottom(), first + n - 1);
+        if (r1 > r2)
+            continue;
+        const int bx0 = GridLineX(block.left(), dc.printing, kText);
+        const int bx1 = GridLineX(block.right() + 1, dc.printing, kText);
+        const int by0 = RowPosition(false, r1, dc, kText);
+        const int by1 = RowPosition(false, r2 + 1, dc, kText);
+        for (int c = block.left() + 1; c <= block.right(); ++c) {
+            const int x = GridLineX(c, dc.printing, kText);
+            p.drawLine(x, by0 + w, x, by1 - w);
+        }
+        for (int r = r1 + 1; r <= r2; ++r) {
+            const int y = RowPosition(false, r, dc, kText);
+            p.drawLine(bx0 + w, y, bx1 - w, y);
+        }
+    }
+    p.restore();
+}
+
+void CQoFormView::fitFontToWidth(QFont& font, const QString& text, int width, int charWidth, const QoViewDC&) const
+{
+    const int d = halfWidthCount(text);
+    if (d <= 0 || width - charWidth >= charWidth * d)
+        return;
+    // Narrowing the characters to (width - cw) / d each, as a percentage of their natural width.
+    const int target = qMax(1, (width - charWidth) / d);
+    font.setStretch(qBound(1, 100 * target / qMax(1, charWidth), 4000));
+}
+
+void CQoFormView::DrawRowText(int row, QoViewDC& dc, const QString& text, const QString& alignment,
+                              const QString& area)
+{
+    if (!dc.painter)
+        return;
+    QPainter& p = *dc.painter;
+    const QString a = NormalizeAreaName(area);
+    const int left = GetMargins(dc.printing).left();
+    const int width = ColumnX(m_columnCount, dc.printing, kText) - left;
+    QFont font = qFontOf(a, dc.printing);
+    fitFontToWidth(font, text, width, CharWidth(a), dc);
+    p.save();
+    p.setFont(font);
+    const QFontMetrics metrics(font, p.device());
+    const int textWidth = metrics.horizontalAdvance(text);
+    const int y = RowTextTop(row, dc, a);
+    int x = left;
+    if (alignment == QStringLiteral("MID"))
+        x += (width - textWidth) / 2;
+    else if (alignment != QStringLiteral("LEFT"))
+        x += width - textWidth;
+    const QRect box(x, y, textWidth, fontHeight(a, dc.printing));
+    p.fillRect(box, CellBackColour(dc, row, 0, a));
+    p.setPen(AreaTextColor(a));
+    p.drawText(box, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip, text);
+    p.restore();
+}
+
+void CQoFormView::DrawCellTextPlain(int row, int column, QoViewDC& dc, const QString& text, const QString& alignment,
+                                    const QString& area, int mode)
+{
+    DrawCellText(row, column, -1, dc, text, alignment, area, 0, mode);
+}
+
+void CQoFormView::DrawCellTextMarked(int row, int column, QoViewDC& dc, const QString& text,
+                                     const QString& alignment, const QString& area, int mode, int length)
+{
+    QString shown = text;
+    // The marks show where to type; they never go on paper.
+    if (shown.isEmpty() && m_editMode && !dc.printing && NormalizeAreaName(area) == kText)
+        shown = QString((length + 1) / 2, QChar(0x25A1));
+    DrawCellText(row, column, -1, dc, shown, alignment, area, 0, mode);
+}
+
+void CQoFormView::DrawCellText(int row, int column, int end, QoViewDC& dc, const QString& text,
+                               const QString& alignment, const QString& area, int yOffset, int mode)
+{
+    if (!dc.painter)
+        return;
+    const QString a = NormalizeAreaName(area);
+    if (isBodyLike(a) && (column < 0 || column >= m_columnCount || m_workWidths[column] < 1))
+        return;
+    QPainter& p = *dc.painter;
+    p.save();
+    QFont font = qFontOf(a, dc.printing);
+    const int cw = CharWidth(a);
+    const int textHeight = fontHeight(a, dc.printing);
+
+    if (alignment == kPercent) {
+        const int x = ColumnX(column, dc.printing, a, row, false);
+        const int y = RowTextTop(row, dc, a) + yOffset;
+        int right = -1;
+        if (end >= 0) {
+            const int pulled = end > column ? end - (end - column) / 10 : end;
+            right = ColumnX(pulled, dc.printing, a, row, false);
+        }
+        if (mode == 2)
+            fitFontToWidth(font, text, (right >= 0 ? right : ColumnX(1000, dc.printing, a)) - x, cw, dc);
+        p.setFont(font);
+        p.setPen(AreaTextColor(a));
+        const QColor back = dc.printing ? QColor(Qt::white) : CellBackColour(dc, row, column, a);
+        if (right >= 0) {
+            const QRect box(x, y, qMax(0, right - x), textHeight);
+            p.fillRect(box, back);
+            p.setClipRect(box);
+            p.drawText(box, Qt::AlignLeft | Qt::AlignVCenter, text);
+        } else {
+            p.drawText(QRect(x, y, 100000, textHeight), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip, text);
+        }
+        p.restore();
+        return;
+    }
+
+    QRect rect = CellRect(row, column, a, dc);
+    if (a == kText) {
+        for (const QRect& block : std::as_const(m_merged)) {
+            if (!block.contains(column, row))
+                continue;
+            const int firstRow = qMax(block.top(), FirstVisibleRow(dc));
+            if (row != firstRow || column != block.left()) {
+                p.restore();
+                return;
+            }
+            rect = rect.united(CellRect(qMin(block.bottom(), FirstVisibleRow(dc) + RowCount(dc.printing) - 1),
+                                        block.right(), a, dc));
+        }
+    }
+    if (mode == 2)
+        fitFontToWidth(font, text, rect.width(), cw, dc);
+    p.setFont(font);
+    const QFontMetrics metrics(font, p.device());
+    QStringList lines = text.split(u'\n');
+    if (mode == 1) {
+        QStringList wrapped;
+        const int limit = rect.width() - cw;
+        for (const QString& line : std::as_const(lines)) {
+            QString current;
+            for (QChar ch : line) {
+                if (!current.isEmpty() && metrics.horizontalAdvance(current + ch) > limit) {
+                    wrapped << current;
+                    current.clear();
+                }
+                current += ch;
+            }
+            wrapped << current;
+        }
+        lines = wrapped;
+    }
+    const int n = int(lines.size());
+    const QColor back = CellBackColour(dc, row, column, a);
+    p.setPen(CellTextColour(dc, row, column, a));
+    for (int i = 0; i < n; ++i) {
+        const int top = rect.top() + rect.height() * i / n;
+        const int bottom = rect.top() + rect.height() * (i + 1) / n;
+        const QRect band(rect.left(), top, rect.width(), bottom - top);
+        const int textWidth = metrics.horizontalAdvance(lines[i]);
+        int x = rect.left() + cw / 2;
+        if (alignment == QStringLiteral("MID"))
+            x += (band.width() - textWidth - cw) / 2;
+        else if (alignment == QStringLiteral("RIGHT"))
+            x += band.width() - textWidth - cw;
+        p.setClipRect(band);
+        p.fillRect(band, back);
+        p.drawText(QRect(x, band.top(), qMax(textWidth, 1) + cw, band.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                   lines[i]);
+    }
+    p.restore();
+}
+
+// ----------------------------------------------------------------------------- keys and focus
+
+void CQoFormView::keyPressEvent(QKeyEvent* event)
+{
+    const bool ctrl = event->modifiers() & Qt::ControlModifier;
+    if (ctrl && event->key() == Qt::Key_C)
+        RunCommand(kCopyCommand);
+    else if (ctrl && event->key() == Qt::Key_X)
+        RunCommand(kCutCommand);
+    else if (ctrl && event->key() == Qt::Key_V)
+        RunCommand(kPasteCommand);
+    else if (event->key() == Qt::Key_F2)
+        RunCommand(kChooseValueCommand);
+    else {
+        QAbstractScrollArea::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+}
+
+bool CQoFormView::IsCmdAvailable(int commandId)
+{
+    return commandId == kCopyCommand || commandId == kCutCommand || commandId == kPasteCommand
+           || commandId == kChooseValueCommand;
+}
+
+bool CQoFormView::RunCommand(int commandId)
+{
+    switch (commandId) {
+    case kCopyCommand:
+        OnEditCopy();
+        return true;
+    case kCutCommand:
+        CutSelection();
+        return true;
+    case kPasteCommand:
+        PasteText();
+        return true;
+    case kChooseValueCommand:
+        SelectCellValue();
+        return true;
+    default:
+        return false;
+    }
+}
+
+void CQoFormView::focusInEvent(QFocusEvent* event)
+{
+    QAbstractScrollArea::focusInEvent(event);
+    m_hasFocus = true;
+    m_caretOn = true;
+    viewport()->update();
+}
+
+void CQoFormView::focusOutEvent(QFocusEvent* event)
+{
+    QAbstractScrollArea::focusOutEvent(event);
+    m_hasFocus = false;
+    HideValueList();
+    viewport()->update();
+}

@@ -1,0 +1,66 @@
+#include "views/ForthView.h"
+
+#include "documents/QoDoc.h"
+
+CForthView::CForthView(CQoDoc* doc, QWidget* parent) : CQoFormView(doc, parent)
+{
+    setObjectName(QStringLiteral("CForthView"));
+}
+
+CQoDoc* CForthView::Doc() const
+{
+    return qobject_cast<CQoDoc*>(Document());
+}
+
+void CForthView::LoadLayout()
+{
+    if (CQoDoc* doc = Doc())
+        SetBodyRowCounts(doc->RowCount(), doc->TotalsRowCount());
+    CQoFormView::LoadLayout();
+}
+
+const CQoFormList* CForthView::GetTemplate()
+{
+    CQoDoc* doc = Doc();
+    return doc ? &doc->Template() : nullptr;
+}
+
+void CForthView::AfterLayout()
+{
+    if (CQoDoc* doc = Doc())
+        SetColumnWidths(doc->Widths().mid(0, doc->ShownCount()));
+}
+
+void CForthView::DrawCell(QoViewDC& dc, int row, int column, const QString& area)
+{
+    CQoDoc* doc = Doc();
+    if (!doc)
+        return;
+    const QString a = NormalizeAreaName(area);
+    const QString text = doc->GetCellText(row, column, a);
+    if (a == QStringLiteral("TEXT")) {
+        const int m = doc->ColumnMap().value(column, -1);
+        if (m < 0)
+            return;
+        DrawCellTextMarked(row, column, dc, text, doc->Alignment(m), a, doc->WrapMode(m), doc->FieldLength(m));
+        return;
+    }
+    DrawCellTextMarked(row, column, dc, text, QStringLiteral("LEFT"), a, 0, 0);
+}
+
+void CForthView::GetCellEditInfo(int row, int column, const QString& area, QString& text, QString& valueType,
+                                 int& length, int& extra, int flag)
+{
+    CQoDoc* doc = Doc();
+    if (!doc) {
+        CQoFormView::GetCellEditInfo(row, column, area, text, valueType, length, extra, flag);
+        return;
+    }
+    doc->GetCellEditInfo(row, column, area, text, valueType, length, extra);
+}
+
+void CForthView::SetCellText(int row, int column, const QString& area, const QString& text)
+{
+    if (CQoDoc* doc = Doc())
+        doc->SetCellText(row, column, area, text);
+}
