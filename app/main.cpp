@@ -1,6 +1,7 @@
 #include "controls/dialogs/MsgDlg.h"
 #include "shell/Qolt.h"
 #include "sysadmin/GlDataType.h"
+#include "views/TableViews.h"
 
 #include <QApplication>
 #include <QStringList>
@@ -14,6 +15,8 @@ int main(int argc, char** argv)
     // Messages and questions reach the person through the program's own message dialog.
     InstallMessageDialogs();
     InstallManagementModule();
+    // Table documents open in the table views.
+    InstallTableViews();
     CQolt qolt;
     // QApplication has taken its own options out of argv by now.
     QStringList args;

@@ -124,15 +124,39 @@ CVrlDoc* CQoDocTemplate::OpenWithConditions(const CQoOpenRequest& request, const
     return CreateFrameAndShow(doc->OpenMode(), doc, show);
 }
 
+static QoViewMaker& defaultViewMaker()
+{
+    static QoViewMaker maker;
+    return maker;
+}
+
+static QoFrameMaker& defaultFrameMaker()
+{
+    static QoFrameMaker maker;
+    return maker;
+}
+
+void SetDefaultViewMaker(QoViewMaker maker)
+{
+    defaultViewMaker() = std::move(maker);
+}
+
+void SetDefaultFrameMaker(QoFrameMaker maker)
+{
+    defaultFrameMaker() = std::move(maker);
+}
+
 CQoChildFrm* CQoDocTemplate::CreateNewFrame(CVrlDoc* doc)
 {
-    CQoChildFrm* frame = m_makeFrame ? m_makeFrame() : new CQoDocFrame;
+    CQoChildFrm* frame = m_makeFrame         ? m_makeFrame()
+                         : defaultFrameMaker() ? defaultFrameMaker()()
+                                               : new CQoDocFrame;
     if (!frame)
         return nullptr;
     if (auto* docFrame = qobject_cast<CQoDocFrame*>(frame))
         docFrame->SetDocument(doc);
     frame->SetAcceleratorId(kResourceId);
-    QWidget* view = m_makeView ? m_makeView(doc) : MakeStandInView(doc);
+    QWidget* view = m_makeView ? m_makeView(doc) : defaultViewMaker() ? defaultViewMaker()(doc) : MakeStandInView(doc);
     if (view) {
         frame->SetView(view);
         doc->AddView(view);

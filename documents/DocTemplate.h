@@ -64,6 +64,12 @@ private:
     int m_untitled = 0;
 };
 
+// ---- What a higher layer installs ----
+// The view and the frame of a template that names none: the table views install theirs; without
+// them a document shows in a read-only stand-in view and a plain document frame.
+void SetDefaultViewMaker(QoViewMaker maker);
+void SetDefaultFrameMaker(QoFrameMaker maker);
+
 // ---- The application's templates ----
 // Adds the template unless one with its key is registered already; false then (and the new
 // one is dropped).

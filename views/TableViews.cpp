@@ -1,0 +1,20 @@
+#include "views/TableViews.h"
+
+#include "controls/app/CommandIds.h"
+#include "documents/DocStandInView.h"
+#include "documents/DocTemplate.h"
+#include "documents/QoDoc.h"
+#include "views/FormChildFrm.h"
+#include "views/ForthView.h"
+
+void InstallTableViews()
+{
+    RegisterFrameToolBar(CQoDocTemplate::kResourceId,
+                         {QoCmd::FileSave, 0, QoCmd::Copy, QoCmd::Cut, QoCmd::Paste, 0, QoCmd::Refresh, 0, QoCmd::Help});
+    SetDefaultViewMaker([](CVrlDoc* doc) -> QWidget* {
+        if (auto* table = qobject_cast<CQoDoc*>(doc))
+            return new CForthView(table);
+        return MakeStandInView(doc);
+    });
+    SetDefaultFrameMaker([]() -> CQoChildFrm* { return new CFormChildFrm(CQoDocTemplate::kResourceId); });
+}

@@ -1,0 +1,153 @@
+#include "views/FormChildFrm.h"
+#include "views/tests/FakeTableDoc.h"
+
+#include "controls/app/CQoChildFrm.h"
+#include "controls/app/CommandIds.h"
+#include "foundation/util/tests/PrintQString.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QTest>
+
+namespace {
+
+constexpr int kFrameId = 9301;
+constexpr int kFrameCommand = 43999;
+
+class CopyCountingView : public CTestFormView {
+public:
+    using CTestFormView::CTestFormView;
+    void OnEditCopy() override { ++copies; }
+    int copies = 0;
+};
+
+// A frame that counts the command its accelerators give.
+template <class Frame>
+class CountingFrame : public Frame {
+public:
+    explicit CountingFrame(int id) : Frame(id) {}
+    bool OnCommand(int commandId) override
+    {
+        if (commandId == kFrameCommand) {
+            ++commands;
+            return true;
+        }
+        return Frame::OnCommand(commandId);
+    }
+    int commands = 0;
+};
+
+struct Opened {
+    CFakeTableDoc doc;
+    CFormChildFrm* frame = nullptr;
+    CopyCountingView* view = nullptr;
+    int* commands = nullptr;
+};
+
+void open(Opened& o, bool editingFrame)
+{
+    o.doc.AddColumn(101, 1010, 0, 0, QStringLiteral("摘要"));
+    o.doc.AddBlock(1, 1, 1, 1, QStringLiteral("摘要"));
+    o.doc.Finish({});
+    if (editingFrame) {
+        auto* frame = new CountingFrame<CFormChildFrm1>(kFrameId);
+        o.frame = frame;
+        o.commands = &frame->commands;
+    } else {
+        auto* frame = new CountingFrame<CFormChildFrm>(kFrameId);
+        o.frame = frame;
+        o.commands = &frame->commands;
+    }
+    o.frame->SetDocument(&o.doc);
+    o.view = new CopyCountingView(&o.doc, 8);
+    o.frame->SetView(o.view);
+    o.frame->resize(600, 400);
+    o.frame->show();
+    QApplication::setActiveWindow(o.frame);
+    o.view->OnInitialUpdate();
+    o.view->setFocus();
+    QCoreApplication::processEvents();
+}
+
+class FormChildFrmTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        RegisterAcceleratorTable(kFrameId, {{QKeySequence(Qt::CTRL | Qt::Key_C), kFrameCommand},
+                                            {QKeySequence(Qt::Key_F9), kFrameCommand}});
+        RegisterFrameToolBar(kFrameId, {QoCmd::FileSave, 0, QoCmd::Copy});
+    }
+};
+
+// The editing frame leaves Ctrl+C to the view although its own accelerators map it; the plain
+// frame takes it. Keys the view does not keep reach the frame in both.
+TEST_F(FormChildFrmTest, CtrlCReachesTheViewInTheEditingFrame)
+{
+    for (bool editing : {false, true}) {
+        Opened o;
+        open(o, editing);
+        SCOPED_TRACE(editing ? "CFormChildFrm1" : "CFormChildFrm");
+        ASSERT_TRUE(o.view->hasFocus());
+        QTest::keyClick(o.view, Qt::Key_C, Qt::ControlModifier);
+        EXPECT_EQ(o.view->copies, editing ? 1 : 0);
+        EXPECT_EQ(*o.commands, editing ? 0 : 1);
+        QTest::keyClick(o.view, Qt::Key_F9);
+        EXPECT_EQ(*o.commands, editing ? 1 : 2);
+        delete o.frame;
+    }
+}
+
+TEST_F(FormChildFrmTest, TheKeysTheViewKeeps)
+{
+    struct Case {
+        int key;
+        Qt::KeyboardModifiers mods;
+        bool view;
+    } cases[] = {
+        {Qt::Key_Delete, Qt::NoModifier, true},   {Qt::Key_F, Qt::ControlModifier, true},
+        {Qt::Key_H, Qt::ControlModifier, true},   {Qt::Key_A, Qt::ControlModifier, true},
+        {Qt::Key_R, Qt::ControlModifier, true},   {Qt::Key_X, Qt::ControlModifier, true},
+        {Qt::Key_V, Qt::ControlModifier, true},   {Qt::Key_Z, Qt::ControlModifier, true},
+        {Qt::Key_Insert, Qt::ControlModifier, true}, {Qt::Key_Insert, Qt::ShiftModifier, true},
+        {Qt::Key_Insert, Qt::NoModifier, false},  {Qt::Key_S, Qt::ControlModifier, false},
+        {Qt::Key_C, Qt::NoModifier, false},       {Qt::Key_P, Qt::ControlModifier, false},
+    };
+    for (const Case& c : cases) {
+        const QKeyEvent event(QEvent::KeyPress, c.key, c.mods);
+        EXPECT_EQ(CFormChildFrm1::IsViewKey(&event), c.view) << c.key << " " << int(c.mods);
+    }
+}
+
+// The toolbar is the frame's command 43214 "工具栏"; its buttons take the document's prompts,
+// and a frame without a document has none to give.
+TEST_F(FormChildFrmTest, TheToolbarTakesTheDocumentsPrompts)
+{
+    Opened o;
+    o.doc.command = QStringLiteral("保存账簿\n保存本账簿的修改");
+    o.doc.readOnly = 1;
+    open(o, false);
+    CQoToolBar* bar = o.frame->ToolBar();
+    EXPECT_EQ(o.frame->FindBar(QoCmd::ToggleToolBar), bar);
+    EXPECT_EQ(bar->windowTitle(), QStringLiteral("工具栏"));
+    EXPECT_TRUE(bar->isVisibleTo(o.frame));
+    ASSERT_FALSE(bar->actions().isEmpty());
+    EXPECT_EQ(bar->actions().first()->text(), QStringLiteral("保存账簿"));
+    EXPECT_EQ(o.frame->GetMessageString(QoCmd::FileSave), QStringLiteral("保存本账簿的修改"));
+    // The read-only state is taken again when the buttons are set up.
+    EXPECT_EQ(o.doc.ReadOnlyFlag(), 1);
+    EXPECT_TRUE(o.frame->OnCommand(QoCmd::ToggleToolBar));
+    EXPECT_FALSE(bar->isVisibleTo(o.frame));
+
+    CFormChildFrm bare(kFrameId);
+    int hide = 1;
+    QString text = QStringLiteral("x");
+    bare.GetCommandText(QoCmd::FileSave, hide, text);
+    EXPECT_EQ(hide, 0);
+    EXPECT_TRUE(text.isEmpty());
+    EXPECT_EQ(bare.GetMessageString(QoCmd::FileSave, QStringLiteral("平台提示")), QStringLiteral("平台提示"));
+    delete o.frame;
+}
+
+} // namespace
