@@ -5,7 +5,9 @@
 #include "foundation/database/SqlConditions.h"
 #include "foundation/database/SysCsTab.h"
 #include "calculator/QoVar.h"
+#include "codetables/CQodw.h"
 #include "codetables/CTabOpr.h"
+#include "codetables/CVrlMonth.h"
 #include "foundation/util/MessageSink.h"
 #include "shell/AppAccessors.h"
 #include "shell/ModuleDataTypes.h"
@@ -60,8 +62,9 @@ void CGlDataType::RegisterTemplates()
 
 void CGlDataType::GetTables(QList<CQoTable>& out)
 {
-    out << CQoTable{0, CSysTab()} << CQoTable{0, CSysCsTab()} << CQoTable{0, COpr()} << CQoTable{0, CPwr()}
-        << CQoTable{0, CTabOpr()} << CQoTable{0, CNoMenu()} << CQoTable{0, CQoVar()} << CQoTable{0, CQoLog()};
+    out << CQoTable{0, CSysTab()} << CQoTable{0, CSysCsTab()} << CQoTable{0, COpr()} << CQoTable{0, CQodw()}
+        << CQoTable{0, CPwr()} << CQoTable{0, CTabOpr()} << CQoTable{0, CNoMenu()} << CQoTable{0, CQoVar()}
+        << CQoTable{0, CQoLog()} << CQoTable{0, CVrlMonth()};
 }
 
 int CGlDataType::InitNewDataFile(CQodbs* db, int year)

@@ -55,7 +55,8 @@ TEST_F(GlDataTypeTest, TheProductRegistersTheManagementModuleFirst)
     QStringList names;
     for (const CQoTable& t : tables)
         names << t.record.GetTableName(t.nTab).toLower();
-    EXPECT_EQ(names, (QStringList{"systab", "syscstab", "opr", "pwr", "tabopr", "nomenu", "qovar", "qolog"}));
+    EXPECT_EQ(names, (QStringList{"systab", "syscstab", "opr", "qodw", "pwr", "tabopr", "nomenu", "qovar", "qolog",
+                                  "vrlmonth"}));
 }
 
 TEST_F(GlDataTypeTest, RightsAndFunctionsFollowTheAccountingModule)
