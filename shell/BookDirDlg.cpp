@@ -17,6 +17,7 @@
 #include "shell/BookDirTree.h"
 #include "shell/DataFileNames.h"
 #include "shell/DbServerDlg.h"
+#include "shell/LoginThrottle.h"
 #include "shell/NewDataFileHook.h"
 #include "shell/QoApp.h"
 #include "shell/RegSettings.h"
@@ -301,7 +302,9 @@ void CBookDirDlg::UpdateLayout()
     if (server)
         m_setEdit->SetInputFormat(QStringLiteral("STRING DIGIT"), 20);
     else
-        m_setEdit->SetInputFormat(QStringLiteral("STRING NOT *?\"<>|"), 260);
+        // Any folder the file system takes; whether it may be used is the account-folder rule's
+        // business, the same one the creation of a data file asks.
+        m_setEdit->SetInputFormat(QStringLiteral("STRING"), 260);
 }
 
 bool CBookDirDlg::GetDataFileChoice(QString& name, QString& server)
@@ -515,6 +518,27 @@ int CBookDirDlg::CheckAndAccept()
         return 0;
     }
 
+    // Earlier failures for this operator make this try wait its turn; the dialog takes no
+    // input meanwhile, so nothing typed during the wait becomes another try.
+    CLoginThrottle& throttle = CLoginThrottle::Shared();
+    const QString throttleKey = CLoginThrottle::Key(m_kind, server, name, code);
+    if (throttle.WaitLeft(throttleKey) > 0) {
+        setEnabled(false);
+        throttle.WaitForTurn(throttleKey);
+        setEnabled(true);
+        if (!isVisible())
+            return 0;
+    }
+    // A missing operator and a wrong password read the same, so that a refusal never tells
+    // which codes exist; both count as a failure of that code.
+    const auto refuseOperator = [&] {
+        throttle.Failed(throttleKey);
+        closeConnection();
+        wait.Hide();
+        refuse(m_pswdEdit, QStringLiteral("操作员密码不正确！"), int(QoMsgKind::Warning));
+        return 0;
+    };
+
     m_rec.dbKind = m_kind;
     const CQoConnInfo info = m_kind == QoDbServer ? ServerConnInfo(server) : CQoConnInfo(QoDbLocal);
     if (!m_rec.OpenWithConnInfo(name, info, code, true)) {
@@ -528,16 +552,9 @@ int CBookDirDlg::CheckAndAccept()
     // The operator must be a row of the data file.
     COpr opr;
     const int found = CQordsSql::Select(opr, db, 0, QStringLiteral("Where OPNO=") + QuoteText(code));
-    if (found <= 0) {
-        if (found == 0) {
-            const QString text =
-                opr.ReplaceTerms(opr.GetCaption() + QStringLiteral("中，##code@=<") + code + QStringLiteral(">的##rds@不存在！"));
-            db->SetErrorText(text);
-            if (db->GetShowErrors()) {
-                wait.Hide();
-                QoShowMessage(text.isEmpty() ? QStringLiteral("有错误") : text, QoMsgKind::Error);
-            }
-        }
+    if (found == 0)
+        return refuseOperator();
+    if (found < 0) {
         closeConnection();
         refuse(fileField, QString(), 0);
         return 0;
@@ -556,12 +573,9 @@ int CBookDirDlg::CheckAndAccept()
         refuse(oprField, QStringLiteral("该操作员已经离职！"), int(QoMsgKind::Warning));
         return 0;
     }
-    if (!opr.VerifyPassword(db, m_password)) {
-        closeConnection();
-        wait.Hide();
-        refuse(m_pswdEdit, QStringLiteral("操作员密码不正确！"), int(QoMsgKind::Warning));
-        return 0;
-    }
+    if (!opr.VerifyPassword(db, m_password))
+        return refuseOperator();
+    throttle.Succeeded(throttleKey);
     // A legacy stored form has just been replaced by a hash.
     m_rec.Operator().Copy(opr);
 

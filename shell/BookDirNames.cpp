@@ -115,6 +115,13 @@ QString DirectDataFileName(int kind, const QString& accountSet, const QString& y
     return name;
 }
 
+bool IsAcceptableAccountFolder(const QString& folder)
+{
+    if (std::any_of(folder.begin(), folder.end(), [](QChar c) { return c.unicode() < 32; }))
+        return false;
+    return !QString(folder).replace(u'\\', u'/').split(u'/').contains(QStringLiteral(".."));
+}
+
 int CheckDirectFields(int kind, const QString& accountSet, const QString& year, QString* message)
 {
     const auto refuse = [message](int id, const QString& text) {
@@ -128,13 +135,8 @@ int CheckDirectFields(int kind, const QString& accountSet, const QString& year, 
     if (kind == QoDbServer) {
         if (!IsAllDigits(set) || set.size() > 20)
             return refuse(1055, QStringLiteral("指定的账套号不正确！"));
-    } else {
-        static const QString forbidden = QStringLiteral("*?\"<>|");
-        bool bad = std::any_of(set.begin(), set.end(), [](QChar c) { return forbidden.contains(c) || c.unicode() < 32; });
-        const QStringList parts = QString(set).replace(u'\\', u'/').split(u'/');
-        bad = bad || parts.contains(QStringLiteral(".."));
-        if (bad)
-            return refuse(1055, QStringLiteral("指定的账套夹不正确！"));
+    } else if (!IsAcceptableAccountFolder(set)) {
+        return refuse(1055, QStringLiteral("指定的账套夹不正确！"));
     }
     if (yearly()) {
         if (year.isEmpty())

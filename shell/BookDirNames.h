@@ -30,10 +30,16 @@ QString ResolveDataFileCase(const QString& path);
 // "vqd<number><year>" (without yearly data files the year is left out).
 QString DirectDataFileName(int kind, const QString& accountSet, const QString& year);
 
+// Whether a data file may be made in, or opened from, this local account-set folder: no part
+// of it is "..", with "\" counted as a separator as well as "/", so that a folder never climbs
+// out of the place it names, and it holds no control character. Creating a data file and the
+// direct-mode login ask this one rule, so that whatever one accepts the other does too.
+bool IsAcceptableAccountFolder(const QString& folder);
+
 // Checks the direct-mode fields before they become a path or a database name. 0 when they
 // pass; otherwise the control id of the field at fault (1055 account set, 1054 year) and the
 // message to show. A server account-set number is digits only; a local account-set folder
-// holds none of the characters *?"<>| and no ".." part.
+// must be acceptable (above).
 int CheckDirectFields(int kind, const QString& accountSet, const QString& year, QString* message);
 
 // One folder of the local tree: its year files (the four-digit names, ascending) and the

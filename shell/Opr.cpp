@@ -348,10 +348,10 @@ bool COpr::SetLeft(CQodbs* db, const QString& code, bool left)
 int COpr::VerifyPassword(CQodbs* db, const QString& typed)
 {
     const QString stored = Password();
-    if (HasLeft())
+    // An empty password logs nobody in, whatever is stored: an operator without a password
+    // (an older or hand-edited file) waits until the administrator sets one.
+    if (HasLeft() || typed.isEmpty() || stored.isEmpty())
         return 0;
-    if (stored.isEmpty())
-        return typed.isEmpty() ? 1 : 0;
     bool rehash = false;
     if (!::VerifyPassword(typed, stored, &rehash))
         return 0;

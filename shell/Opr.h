@@ -91,7 +91,8 @@ public:
 
     // Checks a typed password against the stored one: case is ignored and at most 9
     // characters count as a password. A legacy stored form that matches is replaced by a
-    // hash; a left operator or a stored value that cannot be read is refused. 1 or 0.
+    // hash; a left operator, an empty password (typed or stored) and a stored value that
+    // cannot be read are refused. 1 or 0.
     int VerifyPassword(CQodbs* db, const QString& typed);
     // Marks the operator as having left, or takes the mark away.
     static bool SetLeft(CQodbs* db, const QString& code, bool left);

@@ -4,6 +4,7 @@
 #include "foundation/database/Qodbs.h"
 #include "foundation/util/MessageSink.h"
 #include "shell/AppAccessors.h"
+#include "shell/BookDirNames.h"
 #include "shell/DataFileNames.h"
 #include "shell/Opr.h"
 #include "shell/QoApp.h"
@@ -144,6 +145,9 @@ int CreateNewDataFile(const CNewDataFileInput& input, QString* created, QoNewFil
     if (!server) {
         if (location.isEmpty())
             return refuse(QStringLiteral("位置为空！"), QoNewFileField::Location, focus);
+        // The login opens only what this rule accepts; a file made elsewhere could not be opened.
+        if (!IsAcceptableAccountFolder(location))
+            return refuse(QStringLiteral("指定的账套夹不正确！"), QoNewFileField::Location, focus);
         const QFileInfo where(location);
         if (where.exists() && !where.isDir())
             return refuse(QStringLiteral("“%1”是一个已存在的文件！").arg(location), QoNewFileField::Location, focus);

@@ -37,8 +37,8 @@ CYearFileNewDlg::CYearFileNewDlg(int kind, const QString& fileText, const CQoCon
     m_location = new QLineEdit(this);
     SetCtrlId(m_location, kLocation);
     m_location->setMaxLength(260);
-    // The characters no file name may hold.
-    m_location->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[^*?\"<>|]*")), this));
+    // No control characters; anything else a folder name may hold here.
+    m_location->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[^\\x{0}-\\x{1f}]*")), this));
     auto* browse = new QPushButton(QStringLiteral("&B"), this);
     SetCtrlId(browse, kBrowse);
     connect(browse, &QPushButton::clicked, this, [this] { browseLocation(); });

@@ -1,5 +1,6 @@
 #include "foundation/database/Qodbs.h"
 
+#include "foundation/database/QodbsNative.h"
 #include "foundation/database/SchemaTypes.h"
 #include "foundation/database/SqlConditions.h"
 #include "foundation/util/FileHelpers.h"
@@ -123,8 +124,19 @@ bool CQodbs::ChangePassword(const QString& user, const QString& oldPassword, con
         ReportError(QStringLiteral("用户名“%1”不合规则！").arg(role));
         return false;
     }
-    const QString value = newPassword.isEmpty() ? QStringLiteral("NULL") : QuoteText(newPassword);
-    return ExecuteSecret(QStringLiteral("Alter Role %1 Password %2").arg(role, value));
+    if (newPassword.isEmpty())
+        return Execute(QStringLiteral("Alter Role %1 Password NULL").arg(role));
+    if (!CheckThread())
+        return false;
+    // The server's statement log and error reports would keep a password sent as text; the
+    // verifier made here is all the server needs to check a login.
+    const QString verifier = PostgresPasswordVerifier(m_db, role.toLower(), newPassword);
+    if (verifier.isEmpty()) {
+        const QString why = PostgresConnectionMessage(m_db);
+        ReportError(QStringLiteral("用户“%1”的密码未能设置！").arg(role) + (why.isEmpty() ? QString() : u'\n' + why));
+        return false;
+    }
+    return ExecuteSecret(QStringLiteral("Alter Role %1 Password %2").arg(role, QuoteText(verifier)));
 }
 
 bool CQodbs::CheckCopyTarget(const QString& source, const QString& target, QString* sourceFile)

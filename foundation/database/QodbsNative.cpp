@@ -53,3 +53,18 @@ bool PostgresTransactionFailed(const QSqlDatabase& db)
     PGconn* conn = PostgresHandle(db);
     return conn != nullptr && PQtransactionStatus(conn) == PQTRANS_INERROR;
 }
+
+QString PostgresPasswordVerifier(const QSqlDatabase& db, const QString& role, const QString& password)
+{
+    PGconn* conn = PostgresHandle(db);
+    if (conn == nullptr)
+        return QString();
+    QByteArray secret = password.toUtf8();
+    char* made = PQencryptPasswordConn(conn, secret.constData(), role.toUtf8().constData(), "scram-sha-256");
+    secret.fill('\0');
+    if (made == nullptr)
+        return QString();
+    const QString verifier = QString::fromLatin1(made);
+    PQfreemem(made);
+    return verifier;
+}

@@ -21,3 +21,8 @@ QString PostgresConnectionMessage(const QSqlDatabase& db);
 
 // The open server transaction failed and takes no more statements until it ends.
 bool PostgresTransactionFailed(const QSqlDatabase& db);
+
+// The SCRAM-SHA-256 verifier of a role's password, made here by libpq, so that the server is
+// told the verifier and never the password; empty when it cannot be made (libpq's text about
+// why is PostgresConnectionMessage).
+QString PostgresPasswordVerifier(const QSqlDatabase& db, const QString& role, const QString& password);

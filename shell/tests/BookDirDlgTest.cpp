@@ -7,6 +7,7 @@
 #include "shell/BookDirHooks.h"
 #include "shell/BookDirTree.h"
 #include "shell/DbServerDlg.h"
+#include "shell/LoginThrottle.h"
 #include "shell/NewDataFileHook.h"
 #include "shell/Opr.h"
 #include "shell/RegSettings.h"
@@ -53,9 +54,10 @@ struct ScriptedNewDataFile {
     }
 };
 
-// A data file of the year 2024 with the administrator "101" (no password), "102" 会计 with a
-// password and "103" who has left: on SQLite the file 单位A/2024.vqd below a root folder, on
-// PostgreSQL the database vqd00092024.
+// A data file of the year 2024 with the administrator "101", "102" 会计 and "103" who has left,
+// each with a password: on SQLite the file 单位A/2024.vqd below a root folder, on PostgreSQL
+// the database vqd00092024. Failed logins wait on a clock of the test's own, which the waits
+// move on, so that nothing really sleeps.
 class BookDirDlgTest : public ShellDbTest {
 protected:
     void SetUp() override
@@ -70,7 +72,7 @@ protected:
         row.SetYear(2024);
         ASSERT_EQ(CQordsSql::Insert(row, &db, 0), 1) << db.GetLastError().toStdString();
         ASSERT_TRUE(app->WriteDataFileVersion(&db));
-        addOperator(QStringLiteral("101"), QStringLiteral("管理员"), QString());
+        addOperator(QStringLiteral("101"), QStringLiteral("管理员"), kAdminPassword);
         addOperator(QStringLiteral("102"), QStringLiteral("会计"), QStringLiteral("abc123"));
         addOperator(QStringLiteral("103"), QStringLiteral("出纳"), QStringLiteral("pass"));
         ASSERT_TRUE(COpr::SetLeft(&db, QStringLiteral("103"), true));
@@ -90,10 +92,19 @@ protected:
         }
         SetComparePasswordHandler({});
         SetNewDataFileDialog(nullptr);
+        clock = 0;
+        waits.clear();
+        CLoginThrottle::Shared().SetClock([this] { return clock; },
+                                          [this](qint64 ms) {
+                                              waits << ms;
+                                              waitedDisabled << (waitingDialog && !waitingDialog->isEnabled());
+                                              clock += ms;
+                                          });
     }
 
     void TearDown() override
     {
+        CLoginThrottle::Shared().SetClock({}, {});
         SetNewDataFileDialog(nullptr);
         if (isPg() && !fileName.isEmpty())
             PgTestServer::shared().exec(QStringLiteral("postgres"),
@@ -138,9 +149,14 @@ protected:
 
     CQoConnInfo PgOrLocal() const { return isPg() ? info : CQoConnInfo(QoDbLocal); }
 
+    static inline const QString kAdminPassword = QStringLiteral("adm1n");
     QString root;
     QString accountSet;
     QString fileName;
+    qint64 clock = 0;
+    QList<qint64> waits;
+    QList<bool> waitedDisabled;
+    QWidget* waitingDialog = nullptr;
 };
 
 TEST_P(BookDirDlgTest, DirectLoginOpensTheNamedFileForTheOperator)
@@ -177,9 +193,10 @@ TEST_P(BookDirDlgTest, DirectLoginRefusals)
         {"102", "", "2024", "操作员密码不正确！", 1049},
         {"103", "pass", "2024", "该操作员已经离职！", 1053},
         {"", "", "2024", "未选择操作员！", 1053},
-        {"555", "", "2024", "操作员中，代码=<555>的操作员不存在！", 1055},
+        // A code that names nobody reads like a wrong password.
+        {"555", "abc123", "2024", "操作员密码不正确！", 1049},
         // The built-in operators hold no row in the data file and cannot log in.
-        {"001", "", "2024", "操作员中，代码=<001>的操作员不存在！", 1055},
+        {"001", "", "2024", "操作员密码不正确！", 1049},
         {"102", "abc123", "24", "指定的年度不正确！", 1054},
         {"102", "abc123", "", "没有指定年度！", 1054},
     };
@@ -279,6 +296,7 @@ TEST_P(BookDirDlgTest, ListModeRefusesAnAccountSetThatIsNoDataFile)
 TEST_P(BookDirDlgTest, ANewDataFileLogsInAtOnceAsTheAdministrator)
 {
     ScriptedNewDataFile::install(fileName, isPg() ? info.server : QString());
+    ScriptedNewDataFile::password = kAdminPassword;
     CBookDirDlg dlg(lastLogin(1, QStringLiteral("102")));
     dlg.show();
     fillDirect(dlg, QStringLiteral("102"), QStringLiteral("wrong"));
@@ -363,7 +381,7 @@ TEST_P(BookDirDlgTest, AnOlderDataFileIsUpgradedOnlyWithTheAdministratorsConsent
     // Declining the question leaves the file as it was.
     CBookDirDlg first(lastLogin(1));
     first.show();
-    fillDirect(first, QStringLiteral("101"), QString());
+    fillDirect(first, QStringLiteral("101"), kAdminPassword);
     first.OnOK();
     EXPECT_NE(first.result(), QDialog::Accepted);
     ASSERT_EQ(rec.questions.size(), 1);
@@ -373,7 +391,7 @@ TEST_P(BookDirDlgTest, AnOlderDataFileIsUpgradedOnlyWithTheAdministratorsConsent
     rec.answers.push_back(QoAnswerYes);
     CBookDirDlg second(lastLogin(1));
     second.show();
-    fillDirect(second, QStringLiteral("101"), QString());
+    fillDirect(second, QStringLiteral("101"), kAdminPassword);
     second.OnOK();
     ASSERT_EQ(second.result(), QDialog::Accepted) << rec.messages.join(u'|').toStdString();
     EXPECT_EQ(asked, 1);
@@ -382,6 +400,103 @@ TEST_P(BookDirDlgTest, AnOlderDataFileIsUpgradedOnlyWithTheAdministratorsConsent
     int version = 0;
     int build = 0;
     EXPECT_EQ(app->CheckDataFileVersion(&conn, &version, &build), 0);
+}
+
+// Operators whose stored password is empty (an older or hand-edited file) wait for the
+// administrator to give them one; an empty password never logs in.
+TEST_P(BookDirDlgTest, AnOperatorWithoutAPasswordCannotLogIn)
+{
+    {
+        CQodbs conn(kind);
+        ASSERT_TRUE(conn.Open(fileName, PgOrLocal()));
+        ASSERT_TRUE(conn.Execute(QStringLiteral("Insert Into Opr(OPNO,NA,PSD) Values('104','空白','')")));
+        ASSERT_TRUE(conn.Execute(QStringLiteral("Insert Into Opr(OPNO,NA,PSD) Values('105','未设',NULL)")));
+    }
+    for (const char* code : {"104", "105"}) {
+        SCOPED_TRACE(code);
+        rec.messages.clear();
+        CBookDirDlg dlg(lastLogin(1));
+        dlg.show();
+        fillDirect(dlg, QString::fromLatin1(code), QString());
+        dlg.OnOK();
+        EXPECT_NE(dlg.result(), QDialog::Accepted);
+        EXPECT_EQ(rec.messages, QStringList{QStringLiteral("操作员密码不正确！")});
+    }
+}
+
+TEST_P(BookDirDlgTest, FailedLoginsMakeTheNextTryOfThatOperatorWaitLonger)
+{
+    struct Step {
+        const char* code;
+        const char* password;
+        qint64 wait;   // what this try waited first
+        bool accepted;
+    };
+    // The test's clock moves on only by the waits. 555 names nobody: its failures count like
+    // anyone's, apart from 102's.
+    const Step steps[] = {
+        {"102", "wrong1", 0, false},
+        {"102", "wrong2", 1000, false},
+        {"102", "wrong3", 2000, false},
+        {"555", "wrong4", 0, false},
+        {"102", "abc123", 4000, true},
+        // A success starts the count again.
+        {"102", "wrong6", 0, false},
+        {"102", "wrong7", 1000, false},
+        // 555's first failure is long past; its second one costs two seconds.
+        {"555", "wrong8", 0, false},
+        {"555", "wrong9", 2000, false},
+    };
+    QStringList refusals;
+    QList<int> focus;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(std::string(step.code) + " " + step.password);
+        rec.messages.clear();
+        waits.clear();
+        waitedDisabled.clear();
+        CBookDirDlg dlg(lastLogin(1));
+        waitingDialog = &dlg;
+        dlg.show();
+        fillDirect(dlg, QString::fromLatin1(step.code), QString::fromLatin1(step.password));
+        dlg.OnOK();
+        waitingDialog = nullptr;
+        EXPECT_EQ(dlg.result() == QDialog::Accepted, step.accepted) << rec.messages.join(u'|').toStdString();
+        EXPECT_EQ(waits, step.wait ? QList<qint64>{step.wait} : QList<qint64>{});
+        // Nothing can be typed or pressed while it waits.
+        EXPECT_EQ(waitedDisabled, step.wait ? QList<bool>{true} : QList<bool>{});
+        EXPECT_TRUE(dlg.isEnabled());
+        if (!step.accepted) {
+            refusals << rec.messages;
+            focus << (dlg.focusWidget() ? GetCtrlId(dlg.focusWidget()) : 0);
+        }
+    }
+    // A missing operator and a wrong password read the same.
+    EXPECT_EQ(refusals, QStringList(8, QStringLiteral("操作员密码不正确！")));
+    EXPECT_EQ(focus, QList<int>(8, 1049));
+
+    // Time that has passed since the last failure counts towards the wait.
+    clock += 5000;
+    waits.clear();
+    CBookDirDlg later(lastLogin(1));
+    later.show();
+    fillDirect(later, QStringLiteral("102"), QStringLiteral("abc123"));
+    later.OnOK();
+    EXPECT_EQ(later.result(), QDialog::Accepted);
+    EXPECT_TRUE(waits.isEmpty());
+}
+
+TEST(LoginThrottle, TheWaitDoublesUpToHalfAMinute)
+{
+    const std::pair<int, qint64> cases[] = {{0, 0}, {1, 1000}, {2, 2000}, {3, 4000}, {5, 16000}, {6, 30000}, {40, 30000}};
+    for (const auto& [failures, delay] : cases)
+        EXPECT_EQ(CLoginThrottle::DelayAfter(failures), delay) << failures;
+    // One data file under two spellings is one; another file or another operator is another.
+    EXPECT_EQ(CLoginThrottle::Key(0, QString(), QStringLiteral("/d/单位/../单位/2024.vqd"), QStringLiteral("102")),
+              CLoginThrottle::Key(0, QString(), QStringLiteral("/d/单位/2024.vqd"), QStringLiteral("102")));
+    EXPECT_NE(CLoginThrottle::Key(1, QStringLiteral("h"), QStringLiteral("vqd00012024"), QStringLiteral("102")),
+              CLoginThrottle::Key(1, QStringLiteral("h"), QStringLiteral("vqd00022024"), QStringLiteral("102")));
+    EXPECT_NE(CLoginThrottle::Key(1, QStringLiteral("h"), QStringLiteral("vqd00012024"), QStringLiteral("102")),
+              CLoginThrottle::Key(1, QStringLiteral("h"), QStringLiteral("vqd00012024"), QStringLiteral("101")));
 }
 
 // The dialog with the folder picker and the server settings dialog answered by the test.

@@ -49,7 +49,8 @@ INSTANTIATE_TEST_SUITE_P(
                       DirectCase{1, "0001;drop", "2023", "", 1055, "指定的账套号不正确！"},
                       DirectCase{1, "../x", "2023", "", 1055, "指定的账套号不正确！"},
                       DirectCase{0, "/d/../etc", "2023", "", 1055, "指定的账套夹不正确！"},
-                      DirectCase{0, "/d/a*b", "2023", "", 1055, "指定的账套夹不正确！"}));
+                      // Characters other systems forbid in names are a folder's own business here.
+                      DirectCase{0, "/d/a*b", "2023", "/d/a*b/2023.vqd", 0, ""}));
 
 TEST(YearFileNames, CountOnlyFourDigitsWithTheExtensionInAnyCase)
 {

@@ -1,3 +1,4 @@
+#include "foundation/database/CQoList.h"
 #include "foundation/database/RecordSql.h"
 #include "shell/NoMenu.h"
 #include "shell/Opr.h"
@@ -109,6 +110,34 @@ TEST_P(OperatorTest, ALegacyPasswordIsReplacedByAHashAtTheNextVerify)
     ASSERT_EQ(opr.SelectByCode(&db, QStringLiteral("104")), 1);
     EXPECT_EQ(opr.VerifyPassword(&db, QString()), 0);
     EXPECT_EQ(opr.VerifyPassword(&db, QStringLiteral("xyz")), 0);
+}
+
+// An operator without a password never logs in with an empty one, however his lack of one is
+// stored: an empty text, NULL, the hash of an empty text, the old plain form of an empty text.
+TEST_P(OperatorTest, AnEmptyPasswordLogsNobodyIn)
+{
+    const QString plainMark(QChar(0x0008));
+    ASSERT_TRUE(db.Execute(QStringLiteral("Insert Into Opr(OPNO,NA,PSD) Values('110','空白','')")));
+    ASSERT_TRUE(db.Execute(QStringLiteral("Insert Into Opr(OPNO,NA,PSD) Values('111','未设',NULL)")));
+    addOperator(&db, QStringLiteral("112"), QStringLiteral("空散列"), QString());
+    ASSERT_TRUE(UpdatePassword(COpr(), &db, QStringLiteral("112"), HashPassword(QString())));
+    COpr plain;
+    plain.SetCode(QStringLiteral("113"));
+    plain.SetName(QStringLiteral("旧式"));
+    plain.GetStr(COpr::ColPassword) = plainMark;
+    ASSERT_EQ(CQordsSql::Insert(plain, &db, 0), 1) << db.GetLastError().toStdString();
+    addOperator(&db, QStringLiteral("114"), QStringLiteral("有密码"), QStringLiteral("pw4"));
+
+    for (const char* code : {"110", "111", "112", "113", "114"}) {
+        SCOPED_TRACE(code);
+        COpr opr;
+        ASSERT_EQ(opr.SelectByCode(&db, QString::fromLatin1(code)), 1);
+        EXPECT_EQ(opr.VerifyPassword(&db, QString()), 0);
+    }
+    // The one with a password still logs in with it.
+    COpr set;
+    ASSERT_EQ(set.SelectByCode(&db, QStringLiteral("114")), 1);
+    EXPECT_EQ(set.VerifyPassword(&db, QStringLiteral("PW4")), 1);
 }
 
 TEST_P(OperatorTest, MappingFromAnotherFileRewritesCodesAndMakesNoPasswordlessAdministrator)

@@ -1,5 +1,8 @@
 #include "foundation/database/Qodbs.h"
 #include "foundation/database/tests/DbTestFixture.h"
+#include "controls/dialogs/CQoEdit.h"
+#include "shell/BookDirDlg.h"
+#include "shell/BookDirNames.h"
 #include "shell/Opr.h"
 #include "shell/QoApp.h"
 #include "shell/QoDataType.h"
@@ -317,6 +320,64 @@ TEST_P(LocalNewDataFileTest, AFileOrNothingAsLocationIsRefused)
     EXPECT_EQ(CreateNewDataFile(s, nullptr, &focus), 0);
     EXPECT_EQ(rec.messages,
               (QStringList{QStringLiteral("位置为空！"), QStringLiteral("“%1”是一个已存在的文件！").arg(file.fileName())}));
+}
+
+// The account-set folder is judged by one rule when a data file is made in it and when the
+// direct-mode login names it: a folder never climbs out of the place it names, and any other
+// name the file system takes is fine. What creation accepts, the login opens.
+TEST_P(LocalNewDataFileTest, CreationAndLoginAcceptTheSameFolders)
+{
+    struct FolderCase {
+        const char* folder; // below the test's folder
+        bool accepted;
+    };
+    const FolderCase cases[] = {
+        {"it's \"x\"; --%_\\中文", true},
+        {"a*b?<c>|d", true},
+        {"甲/乙", true},
+        {"..x/...", true},
+        {"./丙", true},
+        {"..", false},
+        {"../逃出", false},
+        {"丁/../戊", false},
+        {"丁\\..\\戊", false},
+        {"a\tb", false},
+    };
+    for (const FolderCase& c : cases) {
+        const QString folder = dir.path() + u'/' + QString::fromUtf8(c.folder);
+        SCOPED_TRACE(folder.toStdString());
+        rec.messages.clear();
+        CNewDataFileInput s = input();
+        s.location = folder;
+        QString created;
+        QoNewFileField focus = QoNewFileField::None;
+        EXPECT_EQ(CreateNewDataFile(s, &created, &focus), c.accepted ? 1 : 0) << rec.messages.join(u'|').toStdString();
+        QString message;
+        EXPECT_EQ(CheckDirectFields(QoDbLocal, folder, QStringLiteral("2024"), &message), c.accepted ? 0 : 1055);
+        if (!c.accepted) {
+            EXPECT_EQ(rec.messages, QStringList(QStringLiteral("指定的账套夹不正确！")));
+            EXPECT_EQ(focus, QoNewFileField::Location);
+            EXPECT_EQ(message, QStringLiteral("指定的账套夹不正确！"));
+            continue;
+        }
+        ASSERT_TRUE(QFileInfo(created).isFile());
+
+        // The direct-mode login with the folder typed opens the file just made.
+        CSysTab last;
+        last.dbKind = QoDbLocal;
+        last.loginMode = 1;
+        last.rootDir = dir.path();
+        CBookDirDlg login(last);
+        login.show();
+        login.AccountSetEdit()->setText(folder);
+        login.YearEdit()->setText(QStringLiteral("2024"));
+        login.OperatorEdit()->setText(QStringLiteral("101"));
+        login.PasswordEdit()->setText(QStringLiteral("abc123"));
+        login.OnOK();
+        EXPECT_EQ(login.result(), QDialog::Accepted) << rec.messages.join(u'|').toStdString();
+        EXPECT_EQ(QFileInfo(login.Record().dataFile).canonicalFilePath(), QFileInfo(created).canonicalFilePath());
+        login.reject();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Local, LocalNewDataFileTest, ::testing::Values(int(QoDbLocal)), EngineName);

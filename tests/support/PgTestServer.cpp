@@ -133,6 +133,11 @@ int PgTestServer::port() const
     return d->port;
 }
 
+QString PgTestServer::logFile() const
+{
+    return d->dir ? d->dir->path() + QStringLiteral("/server.log") : QString();
+}
+
 QString PgTestServer::user() const
 {
     return QStringLiteral("postgres");

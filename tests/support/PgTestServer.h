@@ -26,6 +26,8 @@ public:
     QString createDatabase();
     // Runs one statement on a database as the cluster's superuser; false on failure.
     bool exec(const QString& database, const QString& sql, QString* error = nullptr);
+    // The file that receives the server's log (its standard error).
+    QString logFile() const;
 
     void stop();
     ~PgTestServer();

@@ -1,6 +1,8 @@
 #include "foundation/database/tests/DbTestFixture.h"
 
+#include <QCryptographicHash>
 #include <QFileInfo>
+#include <QMessageAuthenticationCode>
 
 using DatabaseAdmin = EngineTest;
 QOLT_ENGINE_SUITE(DatabaseAdmin);
@@ -99,4 +101,78 @@ TEST_P(DatabaseAdmin, RenamingASetOfDataFilesIsAllOrNothing)
     EXPECT_TRUE(exists("05", "2023"));
     EXPECT_TRUE(exists("05", "2024"));
     EXPECT_FALSE(exists("01", "2024"));
+}
+
+namespace {
+
+QByteArray hmac(const QByteArray& key, const QByteArray& message)
+{
+    return QMessageAuthenticationCode::hash(message, key, QCryptographicHash::Sha256);
+}
+
+// Whether a SCRAM-SHA-256 verifier ("SCRAM-SHA-256$<iterations>:<salt>$<StoredKey>:<ServerKey>")
+// is the one of this (ASCII) password: the server would let it log in.
+bool verifierMatches(const QString& verifier, const QByteArray& password)
+{
+    const QStringList parts = verifier.split(u'$');
+    if (parts.size() != 3 || parts[0] != QStringLiteral("SCRAM-SHA-256"))
+        return false;
+    const QStringList cost = parts[1].split(u':');
+    const QStringList keys = parts[2].split(u':');
+    if (cost.size() != 2 || keys.size() != 2)
+        return false;
+    const int iterations = cost[0].toInt();
+    const QByteArray salt = QByteArray::fromBase64(cost[1].toLatin1());
+    // PBKDF2 with HMAC-SHA-256, one block.
+    QByteArray u = hmac(password, salt + QByteArray("\0\0\0\1", 4));
+    QByteArray salted = u;
+    for (int i = 1; i < iterations; ++i) {
+        u = hmac(password, u);
+        for (int j = 0; j < salted.size(); ++j)
+            salted[j] = char(salted[j] ^ u[j]);
+    }
+    const QByteArray storedKey = QCryptographicHash::hash(hmac(salted, "Client Key"), QCryptographicHash::Sha256);
+    const QByteArray serverKey = hmac(salted, "Server Key");
+    return iterations > 0 && keys[0].toLatin1() == storedKey.toBase64() && keys[1].toLatin1() == serverKey.toBase64();
+}
+
+} // namespace
+
+// A role's new password must not reach the server as text: a statement log, or an error report
+// that quotes the statement, would keep it for anyone who reads the server's logs.
+TEST_P(DatabaseAdmin, ARolePasswordReachesTheServerOnlyAsAVerifier)
+{
+    const QString password = QStringLiteral("Qz7kWv3pLm");
+    if (!isPg()) {
+        // A data file has no password of its own.
+        EXPECT_TRUE(db.ChangePassword(QString(), QString(), password));
+        return;
+    }
+    PgTestServer& server = PgTestServer::shared();
+    ASSERT_TRUE(server.exec(QStringLiteral("postgres"),
+                            QStringLiteral("ALTER DATABASE %1 SET log_statement = 'all'").arg(catalog)));
+    ASSERT_TRUE(server.exec(QStringLiteral("postgres"), QStringLiteral("DROP ROLE IF EXISTS qolt_pw_role")));
+    ASSERT_TRUE(server.exec(QStringLiteral("postgres"), QStringLiteral("CREATE ROLE qolt_pw_role LOGIN")));
+    db.Close();
+    ASSERT_TRUE(db.Open(catalog, info)) << db.GetLastError().toStdString();
+
+    ASSERT_TRUE(db.ChangePassword(QStringLiteral("QOLT_PW_ROLE"), QString(), password)) << db.GetLastError().toStdString();
+    const QString stored = scalar(QStringLiteral("Select rolpassword From pg_authid Where rolname = 'qolt_pw_role'"));
+    EXPECT_TRUE(verifierMatches(stored, password.toLatin1())) << stored.toStdString();
+    EXPECT_FALSE(verifierMatches(stored, QByteArrayLiteral("Qz7kWv3pLn")));
+
+    // The statement was logged, with the verifier and without the password.
+    QFile log(server.logFile());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly)) << server.logFile().toStdString();
+    const QByteArray text = log.readAll();
+    EXPECT_TRUE(text.contains(stored.toLatin1()));
+    EXPECT_FALSE(text.contains(password.toLatin1()));
+    EXPECT_TRUE(rec.messages.isEmpty());
+
+    // An empty password takes the role's password away.
+    ASSERT_TRUE(db.ChangePassword(QStringLiteral("qolt_pw_role"), password, QString()));
+    EXPECT_EQ(scalar(QStringLiteral("Select Count(*) From pg_authid Where rolname = 'qolt_pw_role' And rolpassword Is Null")),
+              QStringLiteral("1"));
+    db.Close();
+    server.exec(QStringLiteral("postgres"), QStringLiteral("DROP ROLE qolt_pw_role"));
 }
