@@ -86,7 +86,7 @@ int UnitGrantState(const QString& oprCode, const QString& operators)
     for (const QString& entry : operators.split(u';')) {
         if (entry == oprCode)
             return 1;
-        if (entry.size() == oprCode.size() + 1 && entry.endsWith(u'*') && entry.startsWith(oprCode))
+        if (!oprCode.isEmpty() && entry == oprCode + u'*')
             return 2;
     }
     // The built-in maintenance and query operators are held everywhere.
