@@ -1,6 +1,7 @@
 // Writing and reading 100,000 rows of a declared table class through the record layer, each
 // compared with the same work written directly against SQLite with a prepared statement.
 #include "foundation/database/Qodbs.h"
+#include "foundation/database/QoTransaction.h"
 #include "foundation/database/RecordSql.h"
 
 #include <benchmark/benchmark.h>
@@ -115,9 +116,11 @@ void RecordInsert(benchmark::State& state)
             r.GetStr(6) = l.note;
             records.append(std::move(r));
         }
-        db.BeginTrans();
-        if (CQordsSql::InsertRecords(proto, &db, 0, records) != 1 || !db.CommitTrans())
-            state.SkipWithError(db.GetLastError().toStdString().c_str());
+        {
+            CQoTransaction trans(&db);
+            if (!trans || CQordsSql::InsertRecords(proto, &db, 0, records) != 1 || !trans.Commit())
+                state.SkipWithError(db.GetLastError().toStdString().c_str());
+        }
 
         state.PauseTiming();
         db.Close();
@@ -181,9 +184,9 @@ QString filledDataFile()
             r.GetStr(6) = l.note;
             records << r;
         }
-        db.BeginTrans();
-        CQordsSql::InsertRecords(proto, &db, 0, records);
-        db.CommitTrans();
+        CQoTransaction trans(&db);
+        if (CQordsSql::InsertRecords(proto, &db, 0, records) == 1)
+            trans.Commit();
         return p;
     }();
     return path;

@@ -209,6 +209,11 @@ int CQoset::ValidateCodeName(CQodbs* db, int nTab)
     if (code.size() <= parent.size())
         return Refuse(db, nTab, QStringLiteral("##code@不能为空"));
 
+    // ";" separates the codes of a code list; a code holding it would be read as several
+    // codes wherever lists are taken apart, whatever the table's own character rule.
+    if (code.contains(kCodeListSeparator))
+        return Refuse(db, nTab, QStringLiteral("##code@不能含有“;”"));
+
     const int bits = cls.GetCodeRestrictions(nTab);
     const int classes = GetCharClassMask(code);
     const bool onlyLetters = IsAllLetters(code);

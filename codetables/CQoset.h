@@ -8,6 +8,7 @@
 #include <QStringList>
 
 class CQodbs;
+class CQoQuestion;
 class CQoset;
 class CTreeCombo;
 class QListWidget;
@@ -62,6 +63,9 @@ public:
     // all-units right decides (refusals leave their message).
     virtual bool CheckUnitRight(CQodbs* db, int nTab, int operation, const CQoset& record) const;
 };
+
+// What separates the codes of a code list; never part of a code.
+inline constexpr QChar kCodeListSeparator = u';';
 
 // Free lists of codes: the text split at ";". With cover an empty entry means every code
 // (the list becomes that one entry) and an entry under an earlier one is dropped.
@@ -239,14 +243,20 @@ public:
     int MoveOrMerge(CQodbs* db, int nTab, CQoset& old, int& merge, int& sameName);
 
     // ---- Deleting ----
-    int DeleteRecord(CQodbs* db, int nTab, const QString& unit, const QString& codes, bool report);
+    // Deletes the one record of the code (taken whole, never split) with everything under it.
+    int DeleteRecord(CQodbs* db, int nTab, const QString& unit, const QString& code, bool report);
+    // Deletes the records of a flat table whose codes the ";"-separated list names.
     int DeleteCodeList(CQodbs* db, int nTab, const QString& unit, const QString& codes);
 
-    // ---- The caller's side: one transaction per attempt, questions asked through
-    // QoAskQuestion and the attempt repeated on Yes. Nothing stays changed on failure.
-    int InsertInTrans(CQodbs* db, int nTab);
-    int ModifyInTrans(CQodbs* db, int nTab, CQoset& old);
-    int DeleteInTrans(CQodbs* db, int nTab, const QString& unit, const QString& codes, bool report);
+    // ---- The caller's side: one attempt in a transaction of its own; nothing stays changed
+    // on failure. An attempt that needs the operator's consent (to merge, to repeat a name)
+    // returns 0 and raises the question on the question object, with the record as it came
+    // in; the caller asks, answers it and calls again (AskAndRetry). Without a question
+    // object the question is a refusal, its text the connection's last error.
+    enum Consent { ConsentMerge = 1, ConsentSameName = 2 };
+    int InsertInTrans(CQodbs* db, int nTab, CQoQuestion* question = nullptr);
+    int ModifyInTrans(CQodbs* db, int nTab, CQoset& old, CQoQuestion* question = nullptr);
+    int DeleteInTrans(CQodbs* db, int nTab, const QString& unit, const QString& code, bool report);
 
 protected:
     // A fresh record of this record's class.

@@ -4,15 +4,11 @@
 #include "foundation/database/RecordSql.h"
 #include "foundation/database/SqlConditions.h"
 
-int CQoset::DeleteRecord(CQodbs* db, int nTab, const QString& unit, const QString& codes, bool report)
+int CQoset::DeleteRecord(CQodbs* db, int nTab, const QString& unit, const QString& code, bool report)
 {
     const CQosetClass& cls = SetClass();
-    QStringList list;
-    SplitCodeList(codes, false, list);
-    if (!IsHierarchical() && list.size() >= 2)
-        return DeleteCodeList(db, nTab, unit, codes);
-
-    const QString code = list.value(0);
+    // The code is taken whole: split at ";" it would take other records with it (a list of
+    // codes goes to DeleteCodeList).
     if (code.isEmpty() && !cls.AllowsEmptyCode(nTab))
         return 1;
     const int found = FindByUnitCode(db, nTab, unit, code, 0);
@@ -130,18 +126,23 @@ int CQoset::DeleteCodeList(CQodbs* db, int nTab, const QString& unit, const QStr
     if (deleted == 0)
         return 1;
     SetUnit(unit);
-    SetCode(joined);
-    const int inUse = IsCodeInUse(db, nTab);
-    if (inUse != 0)
-        return 0;
+    // The checks and the dependent rows go code by code: each of them takes one code.
+    for (const QString& code : std::as_const(list)) {
+        SetCode(code);
+        if (IsCodeInUse(db, nTab) != 0)
+            return 0;
+    }
     for (const QString& code : std::as_const(list)) {
         CQoset one(*this);
         one.SetCode(code);
         if (!cls.CheckUnitRight(db, nTab, 2, one) || !cls.CanDelete(db, nTab, one) || !one.OnDeleted(db, nTab))
             return 0;
     }
+    for (const QString& code : std::as_const(list)) {
+        SetCode(code);
+        if (!DeleteDependentRows(db, nTab))
+            return 0;
+    }
     SetCode(joined);
-    if (!DeleteDependentRows(db, nTab))
-        return 0;
     return WriteLog(db, nTab, u'W', QStringLiteral("删除：") + joined);
 }

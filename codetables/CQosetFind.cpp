@@ -326,14 +326,13 @@ int CQoset::SearchByText(CQodbs* db, int nTab, const QString& unit, const QStrin
                          QList<CQords>& out)
 {
     out.clear();
-    const QString upper = text.toUpper();
+    const QString upper = FoldSearchText(text);
     const int classes = GetCharClassMask(upper);
     QString condition;
     bool byInitials = false;
     if (classes & QoCharWide) {
         // A name containing the text: the text is escaped and its wildcards taken literally.
-        condition = GetFieldNameByKind(QoKindName) + QStringLiteral(" Like '\a*\b") + EscapeLikePrefix(upper) +
-                    QStringLiteral("\a*\b'") + QString::fromLatin1(kLikeEscape);
+        condition = MakeSearchCondition(GetFieldNameByKind(QoKindName), upper, true);
     } else if (classes & QoCharLetter) {
         byInitials = true;
     } else if (!(classes & QoCharDigit)) {
@@ -350,7 +349,7 @@ int CQoset::SearchByText(CQodbs* db, int nTab, const QString& unit, const QStrin
         return -1;
     if (byInitials) {
         for (int i = int(out.size()) - 1; i >= 0; --i) {
-            if (!GetPinyinInitials(out.at(i).GetName()).toUpper().contains(upper))
+            if (!FoldSearchText(GetPinyinInitials(out.at(i).GetName())).contains(upper))
                 out.removeAt(i);
         }
     }
@@ -365,8 +364,7 @@ int CQoset::Search(CQodbs* db, int nTab, const QString& unit, const QString& tex
 int CQoset::FindByMnemonic(CQodbs* db, int nTab, const QString& unit, const QString& text, QList<CQords>& out)
 {
     out.clear();
-    const QString condition = QStringLiteral("\aUpper\b(ZJM) Like '\a*\b") + EscapeLikePrefix(text.toUpper()) +
-                              QStringLiteral("\a*\b'") + QString::fromLatin1(kLikeEscape);
+    const QString condition = MakeSearchCondition(QStringLiteral("ZJM"), text, true);
     const QString where =
         CombineConditions(1, condition, CQordsSql::GetUnitWhereExact(*this, nTab, 0, &unit).trimmed(), 2) +
         GetOrderBy(0);

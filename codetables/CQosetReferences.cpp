@@ -90,18 +90,14 @@ int CQoset::IsCodeInUse(CQodbs* db, int nTab)
     QList<CFieldRalate> relations;
     referencingRelations(*this, db, nTab, relations);
     QStringList users;
-    const QStringList codes = GetCode().split(u';');
+    const QString code = GetCode();
     for (const CFieldRalate& relation : std::as_const(relations)) {
         // Dependent rows (an operator's rights, say) go with the record; they never keep it.
         if (relation.cascade)
             continue;
-        int rows = 0;
-        for (const QString& code : codes) {
-            const int n = db->CountRecords(relation.table, QString(), codeFilter(*this, relation, code));
-            if (n < 0)
-                return -1;
-            rows += n;
-        }
+        const int rows = db->CountRecords(relation.table, QString(), codeFilter(*this, relation, code));
+        if (rows < 0)
+            return -1;
         if (rows > 0)
             users << tableCaption(relation.table) + u'(' + columnCaption(relation.table, relation.field) + u')';
     }
@@ -140,17 +136,16 @@ int CQoset::ReplaceReferences(CQodbs* db, int nTab, const CQoset& old)
 // rows that book the code are never removed here.
 int CQoset::DeleteDependentRows(CQodbs* db, int nTab)
 {
+    const QString code = GetCode();
+    if (code.isEmpty())
+        return 1;
     QList<CFieldRalate> relations;
     referencingRelations(*this, db, nTab, relations);
     for (const CFieldRalate& relation : std::as_const(relations)) {
         if (!relation.cascade)
             continue;
-        for (const QString& code : GetCode().split(u';')) {
-            if (code.isEmpty())
-                continue;
-            if (!db->Execute(QStringLiteral("Delete From %1 %2").arg(relation.table, codeFilter(*this, relation, code))))
-                return 0;
-        }
+        if (!db->Execute(QStringLiteral("Delete From %1 %2").arg(relation.table, codeFilter(*this, relation, code))))
+            return 0;
     }
     return 1;
 }

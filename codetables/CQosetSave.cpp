@@ -3,10 +3,11 @@
 #include "codetables/QosetServices.h"
 
 #include "foundation/database/Qodbs.h"
+#include "foundation/database/QoTransaction.h"
 #include "foundation/database/RecordSql.h"
 #include "foundation/database/SqlConditions.h"
 #include "foundation/util/LooseCompare.h"
-#include "foundation/util/MessageSink.h"
+#include "foundation/util/QoQuestion.h"
 
 namespace {
 
@@ -352,73 +353,72 @@ int CQoset::MoveOrMerge(CQodbs* db, int nTab, CQoset& old, int& merge, int& same
 
 namespace {
 
-// One attempt per transaction; a question left by the attempt is asked after the rollback
-// and, on Yes, the whole attempt runs again with the answer kept in its flag.
+// One attempt in a transaction of its own (a nested level inside the caller's one). A flag
+// that the attempt set means a question, which goes to the question object after the
+// rollback; without one the question stays a refusal, its text the last error.
 template <class Attempt>
-int runAsking(CQodbs* db, const Attempt& attempt, int& flagA, int* flagB)
+int attemptInTrans(CQodbs* db, const Attempt& attempt, int& merge, int& sameName, CQoQuestion* question)
 {
-    for (;;) {
-        const int beforeA = flagA;
-        const int beforeB = flagB ? *flagB : 0;
-        // A begin outside a transaction empties the information text; inside one the attempt
-        // extends the outer text.
-        const QString before = db->IsInTransaction() ? db->GetCommitMessage() : QString();
-        if (!db->BeginTrans())
-            return 0;
-        const int result = attempt();
-        if (result) {
-            if (!db->CommitTrans()) {
-                db->RollbackTrans(false);
-                return 0;
-            }
-            return result;
-        }
-        const QString question = db->GetLastError();
-        db->RollbackTrans(false);
-        // Notices of an attempt that was undone are not shown by an outer commit.
-        db->SetCommitMessage(before);
-        db->SetErrorText(question);
-        const bool asked = flagA != beforeA || (flagB && *flagB != beforeB);
-        if (!asked)
-            return 0;
-        if (QoAskQuestion(question, QoMsgYesNoCancel) != QoAnswerYes)
-            return 0;
-    }
+    if (question)
+        question->Withdraw();
+    const int mergeBefore = merge;
+    const int sameNameBefore = sameName;
+    // A begin outside a transaction empties the information text; inside one the attempt
+    // extends the outer text.
+    const QString before = db->IsInTransaction() ? db->GetCommitMessage() : QString();
+    CQoTransaction trans(db);
+    // The refusal or the question is the caller's to show.
+    trans.SetShowOnRollback(false);
+    if (!trans)
+        return 0;
+    const int result = attempt();
+    if (result)
+        return trans.Commit() ? result : 0;
+    const QString text = db->GetLastError();
+    trans.Rollback();
+    // Notices of an attempt that was undone are not shown by an outer commit.
+    db->SetCommitMessage(before);
+    if (db->GetLastError() != text)
+        db->SetErrorText(text);
+    const int asked = (merge != mergeBefore ? CQoset::ConsentMerge : 0)
+        | (sameName != sameNameBefore ? CQoset::ConsentSameName : 0);
+    if (asked && question)
+        question->Raise(text, asked);
+    return 0;
 }
 
 } // namespace
 
-int CQoset::InsertInTrans(CQodbs* db, int nTab)
-{
-    int sameName = 0;
-    const CQoset original(*this);
-    return runAsking(
-        db,
-        [&] {
-            Copy(original);
-            return InsertRecord(db, nTab, sameName);
-        },
-        sameName, nullptr);
-}
-
-int CQoset::ModifyInTrans(CQodbs* db, int nTab, CQoset& old)
+int CQoset::InsertInTrans(CQodbs* db, int nTab, CQoQuestion* question)
 {
     int merge = 0;
-    int sameName = 0;
+    int sameName = question && question->IsGranted(ConsentSameName) ? 1 : 0;
     const CQoset original(*this);
-    const CQoset oldOriginal(old);
-    return runAsking(
-        db,
-        [&] {
-            Copy(original);
-            old.Copy(oldOriginal);
-            return ModifyRecord(db, nTab, old, merge, sameName);
-        },
-        merge, &sameName);
+    const int result =
+        attemptInTrans(db, [&] { return InsertRecord(db, nTab, sameName); }, merge, sameName, question);
+    // The question is answered by running the same save again, from the same values.
+    if (!result && question && question->IsPending())
+        Copy(original);
+    return result;
 }
 
-int CQoset::DeleteInTrans(CQodbs* db, int nTab, const QString& unit, const QString& codes, bool report)
+int CQoset::ModifyInTrans(CQodbs* db, int nTab, CQoset& old, CQoQuestion* question)
+{
+    int merge = question && question->IsGranted(ConsentMerge) ? 1 : 0;
+    int sameName = question && question->IsGranted(ConsentSameName) ? 1 : 0;
+    const CQoset original(*this);
+    const CQoset oldOriginal(old);
+    const int result = attemptInTrans(
+        db, [&] { return ModifyRecord(db, nTab, old, merge, sameName); }, merge, sameName, question);
+    if (!result && question && question->IsPending()) {
+        Copy(original);
+        old.Copy(oldOriginal);
+    }
+    return result;
+}
+
+int CQoset::DeleteInTrans(CQodbs* db, int nTab, const QString& unit, const QString& code, bool report)
 {
     int none = 0;
-    return runAsking(db, [&] { return DeleteRecord(db, nTab, unit, codes, report); }, none, nullptr);
+    return attemptInTrans(db, [&] { return DeleteRecord(db, nTab, unit, code, report); }, none, none, nullptr);
 }

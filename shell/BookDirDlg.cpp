@@ -5,6 +5,7 @@
 #include "controls/dialogs/QoDirDlg.h"
 #include "controls/dialogs/WaitWnd.h"
 #include "foundation/database/Qodbs.h"
+#include "foundation/database/QoTransaction.h"
 #include "foundation/database/RecordSql.h"
 #include "foundation/database/SqlConditions.h"
 #include "foundation/util/FileHelpers.h"
@@ -623,12 +624,8 @@ bool CBookDirDlg::upgradeDataFile(int version, int build)
     if (!RunComparePasswordDlg(admin, QStringLiteral("请录入数据文件系统管理员的密码："), this))
         return false;
     CQoWaitWnd wait;
-    if (!db->BeginFileTrans())
-        return false;
-    if (GetQoApp()->RepairTables(db, version, build))
-        return db->CommitFileTrans();
-    db->RollbackFileTrans();
-    return false;
+    CQoTransaction trans(db, CQoTransaction::WholeFile);
+    return trans && GetQoApp()->RepairTables(db, version, build) && trans.Commit();
 }
 
 void CBookDirDlg::BuildContextMenu(QMenu* menu)

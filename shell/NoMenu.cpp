@@ -1,6 +1,7 @@
 #include "shell/NoMenu.h"
 
 #include "foundation/database/Qodbs.h"
+#include "foundation/database/QoTransaction.h"
 #include "foundation/database/RecordSql.h"
 #include "foundation/database/SqlConditions.h"
 
@@ -83,11 +84,8 @@ int WriteNoMenuRow(CQodbs* db, bool enable, const QString& oprCode, int moduleNo
 
 int SetOperatorMenuEnabled(CQodbs* db, bool enable, const QString& oprCode, int moduleNo, int flag, int form)
 {
-    if (!db->BeginTrans())
+    CQoTransaction trans(db);
+    if (!trans || !WriteNoMenuRow(db, enable, oprCode, moduleNo, flag, form))
         return 0;
-    if (!WriteNoMenuRow(db, enable, oprCode, moduleNo, flag, form)) {
-        db->RollbackTrans();
-        return 0;
-    }
-    return db->CommitTrans() ? 1 : 0;
+    return trans.Commit() ? 1 : 0;
 }

@@ -1,6 +1,7 @@
 #include "shell/Opr.h"
 
 #include "foundation/database/Qodbs.h"
+#include "foundation/database/QoTransaction.h"
 #include "foundation/database/RecordSql.h"
 #include "foundation/database/SqlConditions.h"
 #include "foundation/util/CodeNumbers.h"
@@ -320,16 +321,17 @@ bool COpr::Delete(CQodbs* db)
 {
     if (!CheckUnitRight(db, 0, 2, nullptr))
         return false;
-    if (GetCode().isEmpty() || !db->BeginTrans())
+    if (GetCode().isEmpty())
+        return false;
+    CQoTransaction trans(db);
+    if (!trans)
         return false;
     const QString where = QStringLiteral("Where OPNO=") + QuoteText(GetCode());
     for (const char* table : {"PWR", "NoMenu", "Opr"}) {
-        if (!db->Execute(QStringLiteral("Delete From %1 %2").arg(QLatin1String(table), where))) {
-            db->RollbackTrans();
+        if (!db->Execute(QStringLiteral("Delete From %1 %2").arg(QLatin1String(table), where)))
             return false;
-        }
     }
-    return db->CommitTrans();
+    return trans.Commit();
 }
 
 bool COpr::SetLeft(CQodbs* db, const QString& code, bool left)

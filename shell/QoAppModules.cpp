@@ -1,6 +1,7 @@
 #include "shell/QoApp.h"
 
 #include "foundation/database/Qodbs.h"
+#include "foundation/database/QoTransaction.h"
 #include "foundation/database/SqlConditions.h"
 #include "foundation/database/SysCsTab.h"
 #include "foundation/util/MessageSink.h"
@@ -101,8 +102,11 @@ int CQoApp::InitNewDataFile(CQodbs* db, int mode)
 
 int CQoApp::RepairTables(CQodbs* db, int version, int build)
 {
-    // An upgrade is all or nothing: a failure anywhere rolls back every table and mark.
-    if (!db->BeginTrans())
+    // An upgrade is all or nothing: a failure anywhere rolls back every table and mark. The
+    // caller shows why.
+    CQoTransaction trans(db);
+    trans.SetShowOnRollback(false);
+    if (!trans)
         return 0;
     bool ok = CheckTables(db) != 0;
     for (CQoDataType* type : DataTypes()) {
@@ -119,11 +123,12 @@ int CQoApp::RepairTables(CQodbs* db, int version, int build)
     ok = ok && WriteDataFileVersion(db) != 0;
     if (!ok) {
         const QString error = db->GetLastError();
-        db->RollbackTrans(false);
-        db->SetErrorText(error);
+        trans.Rollback();
+        if (db->GetLastError() != error)
+            db->SetErrorText(error);
         return 0;
     }
-    return db->CommitTrans() ? 1 : 0;
+    return trans.Commit() ? 1 : 0;
 }
 
 int CQoApp::CheckDataFileVersion(CQodbs* db, int* version, int* build)

@@ -1,6 +1,7 @@
 #include "shell/QoApp.h"
 
 #include "foundation/database/Qodbs.h"
+#include "foundation/database/QoTransaction.h"
 #include "foundation/database/RecordSql.h"
 #include "foundation/database/RecordTransfer.h"
 #include "foundation/database/SqlConditions.h"
@@ -36,16 +37,14 @@ int CQoApp::DeleteRangeInTables(CQodbs* db, int mode, int firstYear, int lastYea
     QList<CQoTable> tables;
     GetTables(tables);
     // A table that fails must not leave the tables before it cut short.
-    if (!db->BeginAtomic())
+    CQoTransaction group(db, CQoTransaction::Atomic);
+    if (!group)
         return 0;
-    bool ok = true;
     for (const CQoTable& t : tables) {
-        if (!DeletePeriodRange(t.record, db, t.nTab, mode, firstYear, lastYear)) {
-            ok = false;
-            break;
-        }
+        if (!DeletePeriodRange(t.record, db, t.nTab, mode, firstYear, lastYear))
+            return 0;
     }
-    return db->EndAtomic(ok) && ok ? 1 : 0;
+    return group.Commit() ? 1 : 0;
 }
 
 int CQoApp::CopyYearlessTables(CQodbs* target, CQodbs* source, int)
@@ -55,31 +54,30 @@ int CQoApp::CopyYearlessTables(CQodbs* target, CQodbs* source, int)
     QList<CQoTable> tables;
     GetTables(tables);
     tables = distinctTables(tables);
-    if (!target->BeginAtomic())
+    CQoTransaction group(target, CQoTransaction::Atomic);
+    if (!group)
         return 0;
-    bool ok = true;
     for (const CQoTable& t : tables) {
-        if (!CopyWholeTable(t.record, source, target, t.nTab)) {
-            ok = false;
-            break;
-        }
+        if (!CopyWholeTable(t.record, source, target, t.nTab))
+            return 0;
     }
-    return target->EndAtomic(ok) && ok ? 1 : 0;
+    return group.Commit() ? 1 : 0;
 }
 
 int CQoApp::ClearPeriodData(CQodbs* db, int firstYear, int yearAfterLast)
 {
-    if (!db || !db->BeginAtomic())
+    if (!db)
         return 0;
-    bool ok = true;
+    CQoTransaction group(db, CQoTransaction::Atomic);
+    if (!group)
+        return 0;
     for (CQoDataType* type : DataTypes()) {
-        if (!type->ClearPeriodData(db, db, 1, firstYear, yearAfterLast)) {
-            ok = false;
-            break;
-        }
+        if (!type->ClearPeriodData(db, db, 1, firstYear, yearAfterLast))
+            return 0;
     }
-    ok = ok && DeleteRangeInTables(db, 1, firstYear, yearAfterLast < 0 ? -1 : yearAfterLast - 1) != 0;
-    return db->EndAtomic(ok) && ok ? 1 : 0;
+    if (!DeleteRangeInTables(db, 1, firstYear, yearAfterLast < 0 ? -1 : yearAfterLast - 1))
+        return 0;
+    return group.Commit() ? 1 : 0;
 }
 
 int CQoApp::SplitYearData(CQodbs* oldDb, CQodbs* newDb, int lastKeptYear, int firstNewYear)
@@ -92,7 +90,8 @@ int CQoApp::SplitYearData(CQodbs* oldDb, CQodbs* newDb, int lastKeptYear, int fi
 
     // The new data file is filled in a transaction that stays open until the old one has
     // given up its later years, so that a failure on either side leaves both as they were.
-    if (!newDb->BeginTrans())
+    CQoTransaction newTrans(newDb);
+    if (!newTrans)
         return 0;
     bool ok = true;
     for (const CQoTable& t : tables) {
@@ -113,16 +112,16 @@ int CQoApp::SplitYearData(CQodbs* oldDb, CQodbs* newDb, int lastKeptYear, int fi
         ok = type->ClearPeriodData(oldDb, newDb, 0, lastKeptYear, firstNewYear) != 0;
     }
     ok = ok && PrepareNewYear(newDb, firstNewYear, firstNewYear, QString::number(firstNewYear) + QStringLiteral("00")) != 0;
-    if (!ok) {
-        newDb->RollbackTrans(true);
+    if (!ok)
         return 0;
-    }
+    // From here the cause of a failure is the old data file's, shown by its own rollback.
+    newTrans.SetShowOnRollback(false);
 
     // The old data file is cut in a single-user transaction: an exclusive SQLite file, a
     // PostgreSQL database that accepts no other connection until the end.
-    if (!oldDb->BeginTrans(true)) {
+    CQoTransaction oldTrans(oldDb, CQoTransaction::SingleUser);
+    if (!oldTrans) {
         newDb->SetErrorText(oldDb->GetLastError());
-        newDb->RollbackTrans(false);
         return 0;
     }
     ok = DeleteRangeInTables(oldDb, -1, firstNewYear, -1) != 0;
@@ -137,15 +136,14 @@ int CQoApp::SplitYearData(CQodbs* oldDb, CQodbs* newDb, int lastKeptYear, int fi
     }
     if (!ok) {
         newDb->SetErrorText(oldDb->GetLastError());
-        oldDb->RollbackTrans(true);
-        newDb->RollbackTrans(false);
+        oldTrans.Rollback();
         return 0;
     }
     // The new data file is committed first: should the old one then fail to commit, the
     // later years exist twice, but nowhere are they lost.
-    if (!newDb->CommitTrans()) {
-        oldDb->RollbackTrans(false);
+    if (!newTrans.Commit()) {
+        oldTrans.Rollback(false);
         return 0;
     }
-    return oldDb->CommitTrans() ? 1 : 0;
+    return oldTrans.Commit() ? 1 : 0;
 }

@@ -5,6 +5,7 @@
 #include "controls/app/CtrlIds.h"
 #include "controls/lists/ClipboardRecord.h"
 #include "foundation/database/Qodbs.h"
+#include "foundation/database/QoTransaction.h"
 #include "foundation/util/AppRegPath.h"
 #include "foundation/util/MessageSink.h"
 #include "foundation/util/QoRegKey.h"
@@ -331,24 +332,16 @@ void CQoDTTree::InsertPastedItems(const QStringList& lines, bool, int, CQodbs* s
     QList<CQords> rows;
     if (reader.LoadRows(sourceDb, lines[1], rows) < 0)
         return;
-    if (!db->BeginTrans())
+    CQoTransaction trans(db);
+    if (!trans || DeleteNoMenuRows(db, -1, m_oprCode, -1, -1) < 0)
         return;
-    bool ok = DeleteNoMenuRows(db, -1, m_oprCode, -1, -1) >= 0;
     for (const CQords& row : rows) {
-        if (!ok)
-            break;
-        ok = WriteNoMenuRow(db, false, m_oprCode, row.GetInt(1), row.GetInt(2), row.GetInt(3)) > 0;
+        if (WriteNoMenuRow(db, false, m_oprCode, row.GetInt(1), row.GetInt(2), row.GetInt(3)) <= 0)
+            return;
     }
-    if (ok) {
-        const QString text = QStringLiteral("从%1中操作员的菜单权限%2给%3")
-                                 .arg(sourceDb->GetDataFileName(true), lines[1], m_oprCode);
-        ok = WriteQoLog(db, 0, 10, text) > 0;
-    }
-    if (!ok) {
-        db->RollbackTrans();
-        return;
-    }
-    if (db->CommitTrans())
+    const QString text =
+        QStringLiteral("从%1中操作员的菜单权限%2给%3").arg(sourceDb->GetDataFileName(true), lines[1], m_oprCode);
+    if (WriteQoLog(db, 0, 10, text) > 0 && trans.Commit())
         Build();
 }
 

@@ -2,6 +2,7 @@
 
 #include "foundation/database/CQoList.h"
 #include "foundation/database/Qodbs.h"
+#include "foundation/util/Leftovers.h"
 #include "foundation/util/MessageSink.h"
 #include "shell/AppAccessors.h"
 #include "shell/BookDirNames.h"
@@ -13,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
 namespace {
 
@@ -57,8 +59,15 @@ public:
         : m_kind(kind), m_info(info), m_final(finalName), m_db(kind)
     {
         m_db.SetShowErrors(false);
-        m_temp = kind == QoDbServer ? finalName + QStringLiteral("_new_") + randomTag()
-                                    : finalName + u'.' + randomTag() + QStringLiteral(".tmp");
+        if (kind == QoDbServer) {
+            m_temp = finalName + QStringLiteral("_new_") + randomTag();
+        } else {
+            m_temp = finalName + u'.' + randomTag() + QStringLiteral(".tmp");
+            // What a killed creation left in this folder goes before the next one starts.
+            const QFileInfo target(finalName);
+            RemoveOwnLeftovers(target.absolutePath(), QStringLiteral(".+\\.%1\\.[0-9a-f]{8}\\.tmp")
+                                                          .arg(QRegularExpression::escape(target.suffix())));
+        }
     }
     ~CNewFileBuild() { discard(); }
 

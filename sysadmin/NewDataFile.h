@@ -22,7 +22,8 @@ enum class QoNewFileField { None, Location, Number, Year, Password, Confirm };
 // Creates a new data file: every registered module's tables and first rows, the
 // administrator's password and the version marks. It is built under a temporary name and
 // renamed to its final name only when complete, so that a failure, or the program being
-// killed, never leaves a data file under that name. 1 when created (created gets the path
+// killed, never leaves a data file under that name; the temporary files a killed run left
+// in the folder are removed by the next creation there. 1 when created (created gets the path
 // or database name); 0 when refused or failed, with the message shown; -2 when the previous
 // year's data file exists, which calls for a year carry-over instead.
 int CreateNewDataFile(const CNewDataFileInput& input, QString* created, QoNewFileField* focus = nullptr);

@@ -72,6 +72,7 @@ TEST(CodeRule, CharacterRestrictionsFirstBitDecides)
         const char* message;
     } cases[] = {
         {32, "甲b", ""},
+        {32, "a;b", "代码不能含有“;”"}, // no character rule lets a code be a list
         {16, "甲", "代码不能为宽字符"},
         {16 | 8, "a1", ""}, // bit 4 decides before bit 3
         {8, "a1", "代码应该为字母"},
@@ -178,6 +179,35 @@ TEST_P(CodeFindTest, SearchTextIsLiteral)
     put("", "0%", "", "怪");
     EXPECT_EQ(r.CountCode(&db, 0, "0%", 1), 1);
     EXPECT_EQ(r.CheckCode(&db, 0, "", "0_"), 0);
+}
+
+// Latin letters in a typed name match without regard to case on both engines; other
+// characters, full-width letters among them, only themselves.
+TEST_P(CodeFindTest, NameSearchIgnoresTheCaseOfLatinLetters)
+{
+    put("", "05", "", "中A折");
+    put("", "06", "", "中a折");
+    put("", "07", "", "中ａ折");
+    CQoset r = TestCode();
+    struct Case {
+        const char* text;
+        QStringList codes;
+    } cases[] = {
+        {"中a", {"05", "06"}},
+        {"中A", {"05", "06"}},
+        {"a折", {"05", "06"}},
+        {"中ａ", {"07"}},
+        {"中Ａ", {}},
+    };
+    for (const Case& c : cases) {
+        QList<CQords> rows;
+        r.Search(&db, 0, "", QString::fromUtf8(c.text), rows);
+        QStringList codes;
+        for (const CQords& row : rows)
+            codes << row.GetCode();
+        codes.sort();
+        EXPECT_EQ(codes, c.codes) << c.text;
+    }
 }
 
 TEST_P(CodeFindTest, LengthRangeAndNextCode)

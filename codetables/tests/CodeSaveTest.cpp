@@ -1,5 +1,8 @@
 #include "CodeTableFixture.h"
 
+#include "foundation/database/QoTransaction.h"
+#include "foundation/util/QoQuestion.h"
+
 #include <gtest/gtest.h>
 
 class CodeSaveTest : public CodeTableTest {
@@ -45,16 +48,61 @@ TEST_P(CodeSaveTest, RefusedInsertLeavesNothing)
     EXPECT_EQ(count("TestCode"), 5);
 }
 
+// The save asks nothing itself: it hands the question back, and the caller's Yes repeats it.
 TEST_P(CodeSaveTest, SameNameIsAskedAndRepeated)
 {
     CQoset r = TestCode("", "03", "", "银行");
-    EXPECT_FALSE(r.InsertInTrans(&db, 0));
-    ASSERT_EQ(rec.questions.size(), 1);
-    EXPECT_EQ(rec.questions.first(), "下列单位与之同名：\n0102 银行\n继续吗？");
+    CQoQuestion question;
+    EXPECT_FALSE(r.InsertInTrans(&db, 0, &question));
+    EXPECT_TRUE(rec.questions.isEmpty());
+    ASSERT_TRUE(question.IsPending());
+    EXPECT_EQ(question.GetText(), "下列单位与之同名：\n0102 银行\n继续吗？");
+    EXPECT_EQ(db.GetLastError(), question.GetText());
     EXPECT_EQ(count("TestCode", "Where KNO='03'"), 0);
-    rec.answers.push_back(QoAnswerYes);
-    EXPECT_TRUE(r.InsertInTrans(&db, 0)) << db.GetLastError().toStdString();
+    EXPECT_EQ(r.GetCode(), "03");
+
+    // No is no: the same save raises the same question again.
+    EXPECT_FALSE(question.Answer(QoAnswerNo));
+    EXPECT_FALSE(r.InsertInTrans(&db, 0, &question));
+    ASSERT_TRUE(question.IsPending());
+
+    EXPECT_TRUE(question.Answer(QoAnswerYes));
+    EXPECT_TRUE(r.InsertInTrans(&db, 0, &question)) << db.GetLastError().toStdString();
+    EXPECT_FALSE(question.IsPending());
     EXPECT_EQ(count("TestCode", "Where KNO='03'"), 1);
+
+    // Without a question object the question is a refusal.
+    CQoset again = TestCode("", "04", "", "银行");
+    EXPECT_FALSE(again.InsertInTrans(&db, 0));
+    EXPECT_TRUE(db.GetLastError().startsWith("下列单位与之同名：")) << db.GetLastError().toStdString();
+    EXPECT_EQ(count("TestCode", "Where KNO='04'"), 0);
+
+    // The caller's loop asks through the message sink and repeats after Yes.
+    rec.answers.push_back(QoAnswerYes);
+    CQoQuestion asked;
+    EXPECT_EQ(AskAndRetry(asked, [&] { return again.InsertInTrans(&db, 0, &asked); }), 1)
+        << db.GetLastError().toStdString();
+    EXPECT_EQ(rec.questions, QStringList{"下列单位与之同名：\n0102 银行\n继续吗？"});
+    EXPECT_EQ(count("TestCode", "Where KNO='04'"), 1);
+    EXPECT_TRUE(rec.messages.isEmpty()) << rec.messages.join('\n').toStdString();
+}
+
+// A save inside the caller's transaction that cannot be kept at its end (a hook let a failed
+// statement pass, which a server transaction does not forgive) is undone alone: the caller's
+// transaction and its work go on.
+TEST_P(CodeSaveTest, ASaveThatCannotBeKeptLeavesTheCallersTransaction)
+{
+    CQoTransaction outer(&db);
+    ASSERT_TRUE(outer);
+    book(7, "", "02");
+    services.spoilTransaction = true;
+    CQoset r = TestCode("", "03", "", "新");
+    EXPECT_EQ(r.InsertInTrans(&db, 0) != 0, !isPg());
+    services.spoilTransaction = false;
+    EXPECT_EQ(db.GetTransactionDepth(), 1);
+    EXPECT_TRUE(outer.Commit()) << db.GetLastError().toStdString();
+    EXPECT_EQ(count("TestBook", "Where N=7"), 1);
+    EXPECT_EQ(count("TestCode", "Where KNO='03'"), isPg() ? 0 : 1);
 }
 
 TEST_P(CodeSaveTest, MoveRewritesBranchAndReferences)
@@ -79,9 +127,11 @@ TEST_P(CodeSaveTest, MergeIsAskedAndFailedMoveLeavesNothing)
     put("", "03", "", "银行");
     CQoset old = TestCode("", "03");
     CQoset onto = TestCode("", "0102", "01", "银行");
-    EXPECT_FALSE(onto.ModifyInTrans(&db, 0, old));
-    ASSERT_EQ(rec.questions.size(), 1);
-    EXPECT_EQ(rec.questions.first(), "与其他单位一模一样，您是要将它们合并它们吗？");
+    CQoQuestion question;
+    EXPECT_FALSE(onto.ModifyInTrans(&db, 0, old, &question));
+    ASSERT_TRUE(question.IsPending());
+    EXPECT_EQ(question.GetText(), "与其他单位一模一样，您是要将它们合并它们吗？");
+    EXPECT_TRUE(rec.questions.isEmpty());
     EXPECT_EQ(count("TestCode", "Where KNO='03'"), 1);
 
     // A move onto the code of a record with another name is refused and changes nothing.
@@ -90,11 +140,9 @@ TEST_P(CodeSaveTest, MergeIsAskedAndFailedMoveLeavesNothing)
     EXPECT_FALSE(ontoParent.ModifyInTrans(&db, 0, branch));
     EXPECT_EQ(count("TestCode", "Where KNO Like '0101%'"), 2);
 
-    rec.answers.push_back(QoAnswerYes);
     book(3, "", "03");
-    CQoset again = TestCode("", "0102", "01", "银行");
-    CQoset old2 = TestCode("", "03");
-    ASSERT_TRUE(again.ModifyInTrans(&db, 0, old2)) << db.GetLastError().toStdString();
+    ASSERT_TRUE(question.Answer(QoAnswerYes));
+    ASSERT_TRUE(onto.ModifyInTrans(&db, 0, old, &question)) << db.GetLastError().toStdString();
     EXPECT_EQ(count("TestCode", "Where KNO='0102'"), 1);
     EXPECT_EQ(count("TestCode", "Where KNO='03'"), 0);
     EXPECT_EQ(column("Select KMDM From TestBook Where N=3"), QStringList{"0102"});
@@ -125,7 +173,9 @@ TEST_P(CodeSaveTest, FlatDeleteKeepsBookedReferences)
     putFlat("A2", "乙");
     putFlat("A3", "丙");
     CQoset flat = TestFlat();
-    ASSERT_TRUE(flat.DeleteInTrans(&db, 0, "", "A1;A2", false));
+    ASSERT_TRUE(db.BeginTrans());
+    ASSERT_TRUE(flat.DeleteCodeList(&db, 0, "", "A1;A2")) << db.GetLastError().toStdString();
+    ASSERT_TRUE(db.CommitTrans());
     EXPECT_EQ(lastLog(), "删除：A1;A2");
     EXPECT_EQ(count("TestFlat"), 1);
     // The last record of a flat table that rows still book stays.
@@ -133,6 +183,102 @@ TEST_P(CodeSaveTest, FlatDeleteKeepsBookedReferences)
     EXPECT_FALSE(flat.DeleteInTrans(&db, 0, "", "A3", false));
     EXPECT_EQ(count("TestFlat"), 1);
     EXPECT_EQ(column("Select XMDM From TestBook Where N=4"), QStringList{"A3"});
+    // Nor does a list that names it: each code of the list is looked for on its own.
+    putFlat("A4", "丁");
+    ASSERT_TRUE(db.BeginTrans());
+    EXPECT_FALSE(flat.DeleteCodeList(&db, 0, "", "A4;A3"));
+    db.RollbackTrans(false);
+    EXPECT_EQ(count("TestFlat"), 2);
+}
+
+namespace {
+
+// Rows that live and die with a record of the flat table.
+class CTestNoteClass : public CQoTableClass {
+public:
+    CTestNoteClass()
+        : CQoTableClass(QStringLiteral("CTestNote"))
+    {
+    }
+    int GetColumns(CQoDbColArray& columns) const override
+    {
+        CQoTableClass::GetColumns(columns);
+        columns << CQoDbCol("N", "序号", QoTypeInteger, 0, 0, 0, CQov(), true)
+                << CQoDbCol("XMDM", "项目代码", QoTypeWChar, 10);
+        return int(columns.size());
+    }
+    QString GetCaption(int) const override { return QStringLiteral("测试备注"); }
+    int GetFieldRelations(CQodbs* db, int nTab, QList<CFieldRalate>& relations) const override
+    {
+        CQoTableClass::GetFieldRelations(db, nTab, relations);
+        relations << CFieldRalate(QStringLiteral("TestFlat"), QStringLiteral("XMDM"), QString(), true);
+        return int(relations.size());
+    }
+};
+
+} // namespace
+
+TEST_P(CodeSaveTest, ACodeHoldingTheListSeparatorIsOneCode)
+{
+    // Rows from before ";" was refused in codes: the record "a;b" beside "a" and "b", in a
+    // flat table and in a tree.
+    putFlat("a", "甲");
+    putFlat("b", "乙");
+    putFlat("a;b", "丙");
+    put("", "03", "", "丙");
+    put("", "04", "", "丁");
+    put("", "03;04", "", "戊");
+    book(5, "", "", "a");
+    CQords note(QoTableClassOf<CTestNoteClass>());
+    note.InitSchema();
+    ASSERT_TRUE(create(note)) << db.GetLastError().toStdString();
+    services.tables << CQoTable{0, note};
+    for (const auto& [n, code] : {std::pair{1, "a"}, std::pair{2, "b"}, std::pair{3, "a;b"}})
+        ASSERT_TRUE(db.Execute(QStringLiteral("Insert Into TestNote(N,XMDM) Values(%1,%2)").arg(n).arg(QuoteText(code))));
+
+    struct Case {
+        bool flat;
+        const char* code;
+        const char* table;
+        QStringList left;
+    } cases[] = {
+        {true, "a;b", "TestFlat", {"a", "b"}},
+        {false, "03;04", "TestCode", {"01", "0101", "010101", "0102", "02", "03", "04"}},
+    };
+    for (const Case& c : cases) {
+        CQoset r = c.flat ? TestFlat() : TestCode();
+        EXPECT_TRUE(r.DeleteInTrans(&db, 0, "", c.code, false)) << c.code << db.GetLastError().toStdString();
+        EXPECT_EQ(column(QStringLiteral("Select KNO From %1 Order By KNO").arg(c.table)), c.left) << c.code;
+    }
+    // What refers to "a" stays with it; the notes of "a;b" went with that record.
+    EXPECT_EQ(column("Select XMDM From TestBook Where N=5"), QStringList{"a"});
+    EXPECT_EQ(column("Select XMDM From TestNote Order By N"), (QStringList{"a", "b"}));
+}
+
+TEST_P(CodeSaveTest, TheListSeparatorIsRefusedInANewOrChangedCode)
+{
+    struct Case {
+        bool flat;
+        const char* code;
+        const char* parent;
+    } cases[] = {
+        {true, "a;b", ""},
+        {true, ";", ""},
+        {false, "01;1", "01"},
+        {false, "0;", ""},
+    };
+    for (const Case& c : cases) {
+        CQoset r = c.flat ? TestFlat(c.code, "新") : TestCode("", c.code, c.parent, "新");
+        EXPECT_FALSE(r.InsertInTrans(&db, 0)) << c.code;
+        EXPECT_EQ(db.GetLastError(), "代码不能含有“;”") << c.code;
+    }
+    putFlat("b", "乙");
+    CQoset changed = TestFlat("b;c", "乙");
+    CQoset old = TestFlat("b");
+    EXPECT_FALSE(changed.ModifyInTrans(&db, 0, old));
+    EXPECT_EQ(db.GetLastError(), "代码不能含有“;”");
+    EXPECT_EQ(column("Select KNO From TestFlat"), QStringList{"b"});
+    EXPECT_EQ(count("TestCode"), 5);
 }
 
 TEST_P(CodeSaveTest, UnitRightsDenyWithoutTheAllUnitsRight)

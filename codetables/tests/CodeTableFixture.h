@@ -132,18 +132,22 @@ inline CQoset TestFlat(const QString& code = QString(), const QString& name = QS
 class CTestListServices : public CQoListServices {
 public:
     int CheckModuleRight(int module, int right, bool) override { return module == 0 && right == 10 && allUnits; }
-    bool WriteQoLog(CQodbs*, int logType, int taskId, const QString& note) override
+    bool WriteQoLog(CQodbs* db, int logType, int taskId, const QString& note) override
     {
         if (logFails)
             return false;
         logs << note;
         logKinds << QStringLiteral("%1/%2").arg(logType).arg(taskId);
+        // A writer that lets a failed statement pass: a server transaction is spoilt by it.
+        if (spoilTransaction)
+            db->Execute(QStringLiteral("Insert Into Nowhere(A) Values(1)"));
         return true;
     }
     void GetTables(QList<CQoTable>& out, int) override { out = tables; }
     CQords* GetOperatorRecord() override { return operatorRecord; }
     bool allUnits = true;
     bool logFails = false;
+    bool spoilTransaction = false;
     QStringList logs;
     // "log type/task" of each line.
     QStringList logKinds;

@@ -3,6 +3,7 @@
 #include "controls/app/KelApp.h"
 #include "controls/app/UiPrompts.h"
 #include "foundation/util/AppRegPath.h"
+#include "foundation/util/Leftovers.h"
 #include "foundation/util/MessageSink.h"
 #include "foundation/util/NumberText.h"
 #include "foundation/util/PathText.h"
@@ -130,11 +131,11 @@ bool AskSaveAsFile(QString& fileName, int* type, int* chosenType, const QList<in
 CQoExportFile::CQoExportFile(const QString& path)
     : m_path(path)
 {
-    const QFileInfo info(path);
-    QString templateName = info.path() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral(".XXXXXX");
-    if (!info.suffix().isEmpty())
-        templateName += QLatin1Char('.') + info.suffix();
-    m_temp = std::make_unique<QTemporaryFile>(templateName);
+    // A name of our own, never one a user's file could have, so that what a killed export
+    // left in the folder can be told apart and removed.
+    const QString folder = QFileInfo(path).absolutePath();
+    RemoveExportLeftovers(folder);
+    m_temp = std::make_unique<QTemporaryFile>(ExportTempTemplate(folder));
     if (m_temp->open())
         m_temp->close();
     else

@@ -5,6 +5,7 @@
 #include "controls/grid/GridHost.h"
 #include "controls/grid/GridPrint.h"
 #include "controls/lists/ChinesePdf.h"
+#include "foundation/util/Leftovers.h"
 #include "foundation/util/MessageSink.h"
 #include "foundation/util/SystemHelpers.h"
 
@@ -24,10 +25,13 @@ bool HasRight(int right)
 }
 
 // A free name beside the target, so that the finished file replaces the old one in one
-// rename and a failed export leaves the old file as it was.
+// rename and a failed export leaves the old file as it was. What killed exports left in the
+// folder goes first.
 QString TemporaryNameBeside(const QString& path)
 {
-    QTemporaryFile tmp(QFileInfo(path).absolutePath() + QStringLiteral("/.qoltexport-XXXXXX"));
+    const QString folder = QFileInfo(path).absolutePath();
+    RemoveExportLeftovers(folder);
+    QTemporaryFile tmp(ExportTempTemplate(folder));
     tmp.setAutoRemove(false);
     if (!tmp.open())
         return {};

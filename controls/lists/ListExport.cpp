@@ -7,6 +7,7 @@
 #include "controls/lists/ListPrint.h"
 #include "foundation/database/QoConnInfo.h"
 #include "foundation/database/Qodbs.h"
+#include "foundation/database/QoTransaction.h"
 #include "foundation/util/ExcelNumberFormat.h"
 #include "foundation/util/MessageSink.h"
 #include "foundation/util/NameText.h"
@@ -220,7 +221,8 @@ bool ExportListToDatabase(QTreeWidget* list, const QString& path, const QString&
     // The connection makes the file itself and never takes over one that exists.
     QFile::remove(path);
     CQodbs db(QoDbLocal);
-    db.SetShowErrors(false);
+    // Whatever goes wrong is shown once, below, by this export.
+    CQoShowErrors quiet(&db, false);
     if (!db.CreateDatabase(path, CQoConnInfo(QoDbLocal))) {
         QoShowMessage(QStringLiteral("创建数据库文件“%1败！").arg(shownPath), QoMsgKind::Error);
         return false;
@@ -239,29 +241,27 @@ bool ExportListToDatabase(QTreeWidget* list, const QString& path, const QString&
     }
     const QString table = quotedName(NormalizeNameText(tableName));
     bool ok = db.Execute(QStringLiteral("Create Table %1(%2)").arg(table, definitions.join(QLatin1Char(','))));
-    if (ok)
-        ok = db.BeginTrans();
-    QSqlQuery insert;
-    if (ok)
-        ok = db.PrepareCommand(insert, QStringLiteral("Insert Into %1(%2) Values(%3)")
-                                           .arg(table, names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
-    for (int r = 0; ok && r < list->topLevelItemCount(); ++r) {
-        for (int c = 0; c < list->columnCount(); ++c) {
-            const QString text = ListCellText(list, r, c);
-            if (!kinds[c].IsNumber())
-                insert.bindValue(c, text);
-            else if (kinds[c].decimals > 0)
-                insert.bindValue(c, StrToDouble(numberCellText(text)));
-            else
-                insert.bindValue(c, numberCellText(text).toLongLong());
+    if (ok) {
+        CQoTransaction trans(&db);
+        QSqlQuery insert;
+        ok = trans
+            && db.PrepareCommand(insert, QStringLiteral("Insert Into %1(%2) Values(%3)")
+                                             .arg(table, names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
+        for (int r = 0; ok && r < list->topLevelItemCount(); ++r) {
+            for (int c = 0; c < list->columnCount(); ++c) {
+                const QString text = ListCellText(list, r, c);
+                if (!kinds[c].IsNumber())
+                    insert.bindValue(c, text);
+                else if (kinds[c].decimals > 0)
+                    insert.bindValue(c, StrToDouble(numberCellText(text)));
+                else
+                    insert.bindValue(c, numberCellText(text).toLongLong());
+            }
+            ok = db.RunCommand(insert);
         }
-        ok = db.RunCommand(insert);
+        insert.clear();
+        ok = ok && trans.Commit();
     }
-    insert.clear();
-    if (ok)
-        ok = db.CommitTrans();
-    else if (db.IsInTransaction())
-        db.RollbackTrans(false);
     const QString error = db.GetLastError();
     db.Close();
     if (!ok) {

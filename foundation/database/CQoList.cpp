@@ -2,6 +2,7 @@
 
 #include "foundation/database/QoListServices.h"
 #include "foundation/database/Qodbs.h"
+#include "foundation/database/QoTransaction.h"
 #include "foundation/database/SchemaTypes.h"
 #include "foundation/database/RecordSql.h"
 #include "foundation/database/SqlConditions.h"
@@ -250,9 +251,9 @@ bool ReplaceCodePrefix(const CQords& record, CQodbs* db, int nTab, const CQords&
     QList<CFieldRalate> relations;
     gatherRelations(record, db, nTab, tables, relations);
     // Every referring table changes, or none does.
-    if (!db->BeginAtomic())
+    CQoTransaction group(db, CQoTransaction::Atomic);
+    if (!group)
         return false;
-    bool ok = true;
     for (const CFieldRalate& rel : std::as_const(relations)) {
         if ((rel.kind & 1) != 0 && newCode.startsWith(oldCode))
             continue;
@@ -261,10 +262,8 @@ bool ReplaceCodePrefix(const CQords& record, CQodbs* db, int nTab, const CQords&
         if (sameLine && !list.ChecksTable(nTab, rel.table))
             continue;
         CQoTable entry;
-        if (!findRelationTable(db, rel, tables, entry)) {
-            ok = false;
-            break;
-        }
+        if (!findRelationTable(db, rel, tables, entry))
+            return false;
         QString sql;
         if (unitsTable && newCode.isEmpty() && !oldCode.isEmpty() && entry.record.IsUnitStrict(entry.nTab)) {
             sql = QStringLiteral("Delete From ") + rel.table + u' ';
@@ -279,18 +278,14 @@ bool ReplaceCodePrefix(const CQords& record, CQodbs* db, int nTab, const CQords&
         // A table or column that an older data file lacks is passed over; asked before the
         // statement, because a failed statement spoils the open transaction on a server.
         const int exists = db->TableOrColumnExists(rel.table + u';' + rel.table + u':' + rel.field);
-        if (exists < 0) {
-            ok = false;
-            break;
-        }
+        if (exists < 0)
+            return false;
         if ((exists & 3) != 3)
             continue;
-        if (!db->Execute(sql)) {
-            ok = false;
-            break;
-        }
+        if (!db->Execute(sql))
+            return false;
     }
-    return db->EndAtomic(ok) && ok;
+    return group.Commit();
 }
 
 bool DeleteReferencingRows(const CQords& record, CQodbs* db, int nTab)
@@ -300,21 +295,19 @@ bool DeleteReferencingRows(const CQords& record, CQodbs* db, int nTab)
     QList<CQoTable> tables;
     QList<CFieldRalate> relations;
     gatherRelations(record, db, nTab, tables, relations);
-    if (!db->BeginAtomic())
+    CQoTransaction group(db, CQoTransaction::Atomic);
+    if (!group)
         return false;
-    bool ok = true;
     for (const CFieldRalate& rel : std::as_const(relations)) {
         if (!rel.cascade)
             continue;
         CQoTable entry;
         if (!findRelationTable(db, rel, tables, entry)
             || !db->Execute(QStringLiteral("Delete From  ") + rel.table + u' '
-                            + relationWhere(record, nTab, entry, rel, true))) {
-            ok = false;
-            break;
-        }
+                            + relationWhere(record, nTab, entry, rel, true)))
+            return false;
     }
-    return db->EndAtomic(ok) && ok;
+    return group.Commit();
 }
 
 // ----------------------------------------------------------------------------- current records

@@ -1,7 +1,7 @@
 #include "foundation/database/QoRecordSet.h"
 
 #include "foundation/database/Qodbs.h"
-#include "foundation/util/MessageSink.h"
+#include "foundation/database/QoTransaction.h"
 
 #include <QRegularExpression>
 
@@ -38,16 +38,21 @@ bool CQoRecordSet::Open(const QString& sqlLocal, const QString& sqlOther)
     const QString chosen = m_kind == QoDbLocal || sqlOther.isEmpty() ? sqlLocal : sqlOther;
     const QString sql = TranslateSqlDialect(chosen, m_db ? m_db->GetEngine() : EngineOfKind(m_kind));
     Close();
+    m_lastError.clear();
     if (m_db == nullptr || !m_db->IsOpen()) {
-        QoShowMessage(QStringLiteral("执行下列SQL语句时数据库未打开！\n%1").arg(sql), QoMsgKind::Error);
+        m_lastError = QStringLiteral("执行下列SQL语句时数据库未打开！");
+        if (m_db)
+            m_db->SetErrorText(m_lastError);
         return false;
     }
-    const bool show = m_db->GetShowErrors();
-    m_db->SetShowErrors(false);
-    const bool ok = m_db->OpenRecordset(m_rs, chosen);
-    m_db->SetShowErrors(show);
+    bool ok = false;
+    {
+        // The failure is the caller's to show; the connection keeps it with the statement.
+        CQoShowErrors quiet(m_db, false);
+        ok = m_db->OpenRecordset(m_rs, chosen);
+    }
     if (!ok) {
-        QoShowMessage(QStringLiteral("执行下列SQL语句时出错！\n%1").arg(sql), QoMsgKind::Error);
+        m_lastError = m_db->GetLastError();
         return false;
     }
     m_fields = m_rs.record();

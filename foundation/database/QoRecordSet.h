@@ -12,8 +12,8 @@ class CQodbs;
 
 // A recordset over one select of a connection, read field by field (long byte fields
 // included), and able to add rows to the table the select reads: what copying whole tables
-// (the data-file archive) needs. Its messages are shown directly, whatever the connection's
-// show-errors flag says.
+// (the data-file archive) needs. It shows nothing: a failed open leaves its message in
+// GetLastError and in the connection, whose error detail holds the statement.
 class CQoRecordSet {
 public:
     explicit CQoRecordSet(CQodbs* db);
@@ -24,6 +24,8 @@ public:
     // Runs sqlLocal on a local data file (kind 0) and sqlOther (or, when empty, sqlLocal) on
     // any other, and stands on the first row.
     bool Open(const QString& sqlLocal, const QString& sqlOther = QString());
+    // Why the last open failed; empty after a successful one.
+    QString GetLastError() const { return m_lastError; }
     bool Close();
     bool IsEof() const;
     bool MoveNext();
@@ -52,6 +54,7 @@ private:
     QSqlQuery m_rs;
     QSqlRecord m_fields;
     QString m_table;
+    QString m_lastError;
     bool m_adding = false;
     QHash<int, QVariant> m_newRow;
 };

@@ -1,11 +1,13 @@
 #include "foundation/database/Qodbs.h"
 
+#include "foundation/database/QoTransaction.h"
 #include "foundation/database/QodbsNative.h"
 #include "foundation/database/SqlFunctions.h"
 #include "foundation/util/MessageSink.h"
 
 #include <QAtomicInt>
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QSet>
@@ -60,6 +62,16 @@ bool plainDatabaseName(const QString& name, QString& out)
     return !out.isEmpty() && out.toUtf8().size() <= 63;
 }
 
+// Our literals double their quotes and nothing else, so a backslash in them has to be a
+// plain character. The session takes standard_conforming_strings=on in its startup packet:
+// there it outranks a setting of the database or of the role (and libpq leaves PGOPTIONS
+// aside), and the driver, which looks at it once when it connects, escapes the values it
+// binds to match.
+const char* const kPostgresConnectOptions = "connect_timeout=5;options='-c standard_conforming_strings=on'";
+
+const char* const kStringsNotPinned =
+    "数据库连接无法设置standard_conforming_strings=on，字符串中的反斜杠可能改变SQL语句的含义，数据库未打开！";
+
 } // namespace
 
 CQodbs::CQodbs()
@@ -90,8 +102,7 @@ bool CQodbs::CheckThread()
 {
     if (m_owner != nullptr && m_owner != QThread::currentThread()) {
         // No message: the sink belongs to the thread of the user interface.
-        m_lastError = QStringLiteral("数据库连接只能在打开它的线程中使用！");
-        m_errorShown = false;
+        SetErrorText(QStringLiteral("数据库连接只能在打开它的线程中使用！"));
         return false;
     }
     return true;
@@ -106,6 +117,11 @@ bool CQodbs::IsOpen() const
     return m_db.isValid() && (m_db.isOpen() || m_engine == QoSqlEngine::Postgres);
 }
 
+bool CQodbs::IsEngineInTransaction() const
+{
+    return m_db.isValid() && m_db.isOpen() && EngineTransactionOpen(m_db);
+}
+
 QString CQodbs::GetDataFileName(bool) const
 {
     // Neither engine keeps a database in one physical file of its own that a caller could
@@ -115,16 +131,51 @@ QString CQodbs::GetDataFileName(bool) const
 
 // ----------------------------------------------------------------------------- errors
 
-void CQodbs::SetErrorText(const QString& text)
+namespace {
+
+Q_LOGGING_CATEGORY(lcQoSql, "qolt.sql", QtWarningMsg)
+
+// The engine's first line of a message; libpq adds the statement and its position after it.
+QString causeOf(const QSqlError& error)
+{
+    const QString first = error.databaseText().trimmed().section(u'\n', 0, 0).trimmed();
+    return first.isEmpty() ? error.driverText() : first;
+}
+
+} // namespace
+
+void CQodbs::setError(const QString& text, const QString& detail)
 {
     m_lastError = text;
+    m_errorDetail = detail;
     m_errorShown = false;
+}
+
+void CQodbs::restoreError(const KeptError& kept)
+{
+    m_lastError = kept.text;
+    m_errorDetail = kept.detail;
+    m_errorShown = kept.shown;
+}
+
+void CQodbs::SetErrorText(const QString& text)
+{
+    setError(text, text);
 }
 
 void CQodbs::showLastError()
 {
+    // Held back, the error waits: a rollback outside the quiet scope may still show it.
+    if (m_quiet > 0)
+        return;
     QoShowMessage(m_lastError.isEmpty() ? QStringLiteral("有错误") : m_lastError, QoMsgKind::Error);
     m_errorShown = true;
+}
+
+void CQodbs::showInfo(const QString& text)
+{
+    if (m_quiet == 0)
+        QoShowMessage(text, QoMsgKind::Info);
 }
 
 void CQodbs::ReportError(const QString& text)
@@ -137,12 +188,31 @@ void CQodbs::ReportError(const QString& text)
 void CQodbs::ReportSqlError(const QString& context, bool show, const QSqlError& error)
 {
     QString text;
-    if (!error.driverText().isEmpty() || !error.databaseText().isEmpty())
-        text = error.driverText() + QStringLiteral("：") + error.databaseText().trimmed();
+    QString detail;
+    if (!error.driverText().isEmpty() || !error.databaseText().isEmpty()) {
+        text = error.driverText() + QStringLiteral("：") + error.databaseText().trimmed().section(u'\n', 0, 0).trimmed();
+        detail = error.driverText() + QStringLiteral("：") + error.databaseText().trimmed();
+    }
     if (!context.isEmpty())
-        text += QStringLiteral("\n") + context;
-    SetErrorText(text);
+        detail += QStringLiteral("\n") + context;
+    setError(text, detail);
     if (show && m_showErrors)
+        showLastError();
+}
+
+void CQodbs::reportStatementError(const QString& statement, const QSqlError& error, bool secret)
+{
+    // Whatever the engine says about a statement that carries a secret may quote the secret.
+    if (secret) {
+        setError(QStringLiteral("执行SQL语句时出错：") + error.driverText(), error.driverText());
+    } else {
+        QString detail = error.driverText() + QStringLiteral("：") + error.databaseText().trimmed();
+        if (!statement.isEmpty())
+            detail += QStringLiteral("\n") + statement;
+        qCDebug(lcQoSql).noquote() << detail;
+        setError(QStringLiteral("执行SQL语句时出错：") + causeOf(error), detail);
+    }
+    if (m_showErrors)
         showLastError();
 }
 
@@ -155,19 +225,18 @@ bool CQodbs::Open(const QString& name, const CQoConnInfo& info, bool singleUser)
     const QString catalog = name;
     const CQoConnInfo given = info;
     const int attempts = GetOpenAttemptCount(m_kind);
-    const bool show = m_showErrors;
-    m_showErrors = false;
-    for (int variant = 0; variant < attempts; ++variant) {
-        if (openAttempt(variant, catalog, given, singleUser)) {
-            m_showErrors = show;
-            return true;
+    {
+        // Failed attempts are recorded, not shown; only the last one is shown, once.
+        CQoShowErrors quiet(this, false);
+        for (int variant = 0; variant < attempts; ++variant) {
+            if (openAttempt(variant, catalog, given, singleUser))
+                return true;
+            // Another variant of the same driver would fail the same way.
+            if (m_engine == QoSqlEngine::Sqlite || m_engine == QoSqlEngine::Postgres)
+                break;
         }
-        // Another variant of the same driver would fail the same way.
-        if (m_engine == QoSqlEngine::Sqlite || m_engine == QoSqlEngine::Postgres)
-            break;
     }
-    m_showErrors = show;
-    if (show)
+    if (m_showErrors)
         showLastError();
     return false;
 }
@@ -252,9 +321,13 @@ bool CQodbs::openPostgres(const CQoConnInfo& info, bool singleUser)
     // Without a password libpq reads its own password file.
     if (!info.password.isEmpty())
         m_db.setPassword(info.password);
-    m_db.setConnectOptions(QStringLiteral("connect_timeout=5"));
+    m_db.setConnectOptions(QLatin1String(kPostgresConnectOptions));
     if (!m_db.open()) {
         ReportSqlError(QString(), true, m_db.lastError());
+        return false;
+    }
+    if (!PostgresStringsConform(m_db)) {
+        SetErrorText(QString::fromUtf8(kStringsNotPinned));
         return false;
     }
     if (isMaintenanceDb(info.catalog))
@@ -305,6 +378,7 @@ bool CQodbs::setPostgresConnections(const CQoConnInfo& info, bool allow)
     const int ownPid = m_db.isValid() && m_db.isOpen() ? PostgresBackendPid(m_db) : 0;
     const QString name = nextConnectionName();
     bool ok = false;
+    bool refused = false;
     QSqlError error;
     {
         QSqlDatabase admin = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
@@ -315,8 +389,11 @@ bool CQodbs::setPostgresConnections(const CQoConnInfo& info, bool allow)
         admin.setUserName(info.user);
         if (!info.password.isEmpty())
             admin.setPassword(info.password);
-        admin.setConnectOptions(QStringLiteral("connect_timeout=5"));
-        if (admin.open()) {
+        admin.setConnectOptions(QLatin1String(kPostgresConnectOptions));
+        const bool opened = admin.open();
+        if (opened && !PostgresStringsConform(admin)) {
+            refused = true;
+        } else if (opened) {
             QSqlQuery q(admin);
             // The name travels as a bound value; the server quotes it as a name.
             q.prepare(QStringLiteral("select quote_ident(?)"));
@@ -343,7 +420,9 @@ bool CQodbs::setPostgresConnections(const CQoConnInfo& info, bool allow)
         admin.close();
     }
     QSqlDatabase::removeDatabase(name);
-    if (!ok)
+    if (refused)
+        ReportError(QString::fromUtf8(kStringsNotPinned));
+    else if (!ok)
         ReportSqlError(QString(), true, error);
     return ok;
 }
@@ -354,12 +433,10 @@ void CQodbs::closeConnection()
         // A server database held single-user is given back to everybody when its connection
         // goes, so that a lost or closed connection never leaves it locked.
         if (m_db.isOpen() && m_singleUser && m_engine == QoSqlEngine::Postgres && !isMaintenanceDb(m_info.catalog)) {
-            const bool show = m_showErrors;
-            m_showErrors = false;
-            const QString keep = m_lastError;
+            CQoShowErrors quiet(this, false);
+            const KeptError kept = keepError();
             setPostgresConnections(m_info, true);
-            m_lastError = keep;
-            m_showErrors = show;
+            restoreError(kept);
         }
         m_db.close();
     }
@@ -454,20 +531,24 @@ bool CQodbs::CreateDatabase(const QString& name, const CQoConnInfo& info)
         ReportError(QStringLiteral("目标数据库“%1”已存在").arg(database));
         return false;
     }
-    const bool show = m_showErrors;
-    m_showErrors = false;
-    // Texts order by their bytes, as in an SQLite data file, whatever the server's locale.
-    bool created = Execute(QStringLiteral("Create Database %1 TEMPLATE template0 ENCODING 'UTF8' LC_COLLATE 'C'")
-                               .arg(database));
-    const QString createError = m_lastError;
-    if (!created) {
-        // A database that exists afterwards counts as created.
-        QStringList found;
-        created = QueryColumns(QStringLiteral("Select datname From pg_database Where datname='%1'").arg(database), &found, 1) == 1;
+    bool created = false;
+    KeptError createError;
+    {
+        CQoShowErrors quiet(this, false);
+        // Texts order by their bytes, as in an SQLite data file, whatever the server's locale.
+        created = Execute(QStringLiteral("Create Database %1 TEMPLATE template0 ENCODING 'UTF8' LC_COLLATE 'C'")
+                              .arg(database));
+        createError = keepError();
+        if (!created) {
+            // A database that exists afterwards counts as created.
+            QStringList found;
+            created = QueryColumns(QStringLiteral("Select datname From pg_database Where datname='%1'").arg(database), &found, 1) == 1;
+        }
     }
-    m_showErrors = show;
     if (!created) {
-        ReportError(createError);
+        restoreError(createError);
+        if (m_showErrors)
+            showLastError();
         closeConnection();
         return false;
     }

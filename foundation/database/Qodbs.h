@@ -19,7 +19,10 @@ class QThread;
 // One database connection: an SQLite data file (kind 0) or a PostgreSQL database (kind 1).
 // Every statement runs through it and is translated for its engine first. It keeps the text
 // of its last error and shows errors through the message sink unless its show-errors flag is
-// off (as it is inside a transaction, whose rollback then shows the error once).
+// off (as it is inside a transaction, whose rollback then shows the error once). What it shows
+// never holds a statement: the statement and the engine's whole message stay in the error
+// detail, for developers. A caller that must not open a window (batch work, a worker thread)
+// switches showing off for a scope with CQoShowErrors (QoTransaction.h).
 // A connection belongs to the thread that opened it; calls from another thread are refused.
 class CQodbs {
 public:
@@ -116,8 +119,13 @@ public:
     // Errors.
     void SetErrorText(const QString& text);
     void ReportError(const QString& text);
+    // The engine's error: the operator's text is the engine's first line (libpq puts the
+    // statement on the lines after it); the detail keeps the whole message and the context.
     void ReportSqlError(const QString& context, bool show, const QSqlError& error);
     QString GetLastError() const { return m_lastError; }
+    // The last error as a developer needs it: the engine's whole message and the statement,
+    // which the last error (what the operator may see) leaves out.
+    QString GetErrorDetail() const { return m_errorDetail; }
     // The field a validation failure names, so that the caller can focus it.
     QString GetErrorField() const { return m_errorField; }
     void SetErrorField(const QString& field) { m_errorField = field; }
@@ -138,6 +146,10 @@ public:
     int GetRowsAffected() const { return m_rowsAffected; }
     void SetRowsAffected(int rows) { m_rowsAffected = rows; }
     bool IsInTransaction() const { return m_transDepth > 0; }
+    // Open transaction levels: 1 for a transaction, one more for each nested level in it.
+    int GetTransactionDepth() const { return m_transDepth; }
+    // The engine itself holds a transaction open on this connection, whatever the levels say.
+    bool IsEngineInTransaction() const;
     bool IsRetrying() const { return m_retryGuard; }
 
     // Statements. Execute translates the text for the engine. A statement that fails because
@@ -201,7 +213,8 @@ public:
 
     // ---- Commands of the record layer ----
     // A statement with "?" placeholders, translated and prepared once, then bound and run per
-    // row. Failures leave the engine's message and the text in the last error; nothing is shown.
+    // row. Failures leave the engine's cause in the last error and the statement in the error
+    // detail; nothing is shown.
     bool PrepareCommand(QSqlQuery& command, const QString& sql);
     bool RunCommand(QSqlQuery& command);
     // A group of statements that is kept or undone as a whole, inside or outside a
@@ -220,6 +233,20 @@ protected:
     QSqlDatabase& Database() { return m_db; }
 
 private:
+    friend class CQoShowErrors;
+    friend class CQoSingleUser;
+    struct KeptError {
+        QString text;
+        QString detail;
+        bool shown = false;
+    };
+    KeptError keepError() const { return {m_lastError, m_errorDetail, m_errorShown}; }
+    void restoreError(const KeptError& kept);
+    void setError(const QString& text, const QString& detail);
+    // A failed statement: the operator's text names the engine's cause, the detail adds the
+    // statement (never for a secret one).
+    void reportStatementError(const QString& statement, const QSqlError& error, bool secret);
+    void showInfo(const QString& text);
     bool openAttempt(int variant, const QString& name, CQoConnInfo info, bool singleUser);
     bool openSqlite(const CQoConnInfo& info, bool singleUser, bool create);
     bool openPostgres(const CQoConnInfo& info, bool singleUser);
@@ -230,6 +257,7 @@ private:
     bool brokenConnection(QSqlError* error) const;
     bool transactionFailed() const;
     bool executeText(const QString& sql, bool secret);
+    // Shows the last error, unless a CQoShowErrors scope holds showing back.
     void showLastError();
     bool backupSqlite(const QString& target, bool restore);
     bool openRecordset(QSqlQuery& rs, const QString& sql, bool streaming);
@@ -237,6 +265,7 @@ private:
     int querySqliteRows(const QString& sql, CQords* single, QList<CQords>* array, CQords& prototype,
                         CQoDbColArray* columns);
     void reportCommandError(const QSqlError& error, const QString& text);
+    void reportMissingField(const QString& field, const QString& sql);
 
     CQoConnInfo m_info{QoDbLocal};
     QSqlDatabase m_db;
@@ -249,7 +278,10 @@ private:
     bool m_singleUser = false;
     bool m_showErrors = true;
     QString m_lastError;
+    QString m_errorDetail;
     bool m_errorShown = false;
+    // Open CQoShowErrors scopes that switched showing off.
+    int m_quiet = 0;
     QString m_errorField;
     QString m_commitMessage;
     bool m_retryGuard = false;

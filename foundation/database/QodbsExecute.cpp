@@ -1,8 +1,8 @@
 #include "foundation/database/Qodbs.h"
 
+#include "foundation/database/QoTransaction.h"
 #include "foundation/database/QodbsNative.h"
 #include "foundation/util/FileHelpers.h"
-#include "foundation/util/MessageSink.h"
 
 #include <QFile>
 #include <QSqlQuery>
@@ -72,10 +72,11 @@ bool CQodbs::ExecTranslated(QSqlQuery& query, const QString& translated, const Q
     if (!m_retryGuard && m_transDepth == 0 && connectionLost(error)) {
         query = QSqlQuery();
         const CQoConnInfo info = m_info;
-        const bool show = m_showErrors;
-        m_showErrors = false;
-        const bool reopened = Open(info.catalog, info, false);
-        m_showErrors = show;
+        bool reopened = false;
+        {
+            CQoShowErrors quiet(this, false);
+            reopened = Open(info.catalog, info, false);
+        }
         if (reopened) {
             m_retryGuard = true;
             query = QSqlQuery(m_db);
@@ -83,10 +84,7 @@ bool CQodbs::ExecTranslated(QSqlQuery& query, const QString& translated, const Q
         }
     }
     m_retryGuard = false;
-    if (secret)
-        ReportSqlError(QString(), true, QSqlError(error.driverText(), QString(), error.type()));
-    else
-        ReportSqlError(context, true, error);
+    reportStatementError(context, error, secret);
     return false;
 }
 
@@ -96,7 +94,10 @@ bool CQodbs::executeText(const QString& sql, bool secret)
         return false;
     const QString translated = TranslateSqlDialect(sql, m_engine);
     if (!IsOpen()) {
-        ReportError(QStringLiteral("执行下列SQL语句时数据库未打开！\n%1").arg(secret ? QString() : translated));
+        const QString text = QStringLiteral("执行下列SQL语句时数据库未打开！");
+        setError(text, secret ? text : text + u'\n' + translated);
+        if (m_showErrors)
+            showLastError();
         return false;
     }
     QSqlQuery query(m_db);
@@ -126,10 +127,8 @@ bool CQodbs::BeginTrans(bool singleUser)
         // Reopening here would throw away the outer transaction's work.
         QSqlQuery q(m_db);
         if (!q.exec(QStringLiteral("SAVEPOINT ") + savepointName(m_transDepth))) {
-            const bool show = m_showErrors;
-            m_showErrors = true;
+            CQoShowErrors shown(this, true);
             ReportSqlError(QString(), true, q.lastError());
-            m_showErrors = show;
             return false;
         }
         ++m_transDepth;
@@ -178,10 +177,8 @@ bool CQodbs::CommitTrans()
             return false;
         }
         if (!q.exec(QStringLiteral("RELEASE SAVEPOINT ") + name)) {
-            const bool show = m_showErrors;
-            m_showErrors = true;
+            CQoShowErrors shown(this, true);
             ReportSqlError(QString(), true, q.lastError());
-            m_showErrors = show;
             return false;
         }
         return true;
@@ -191,12 +188,10 @@ bool CQodbs::CommitTrans()
     if (transactionFailed()) {
         // The server refuses to commit a failed transaction; say why it failed.
         m_db.rollback();
-        const QString keep = m_lastError;
-        const bool shown = m_errorShown;
+        const KeptError kept = keepError();
         if (m_singleUser)
             SetSingleUser(false);
-        m_lastError = keep;
-        m_errorShown = shown;
+        restoreError(kept);
         if (!m_errorShown)
             showLastError();
         return false;
@@ -216,7 +211,7 @@ bool CQodbs::CommitTrans()
     if (m_singleUser)
         SetSingleUser(false);
     if (!m_commitMessage.isEmpty())
-        QoShowMessage(m_commitMessage, QoMsgKind::Info);
+        showInfo(m_commitMessage);
     return true;
 }
 
@@ -228,10 +223,8 @@ bool CQodbs::RollbackTrans(bool show)
         const QString name = savepointName(--m_transDepth);
         QSqlQuery q(m_db);
         if (!q.exec(QStringLiteral("ROLLBACK TO SAVEPOINT ") + name) || !q.exec(QStringLiteral("RELEASE SAVEPOINT ") + name)) {
-            const bool was = m_showErrors;
-            m_showErrors = show;
+            CQoShowErrors shown(this, show);
             ReportSqlError(QString(), true, q.lastError());
-            m_showErrors = was;
             return false;
         }
         if (show && !m_errorShown)
@@ -250,12 +243,10 @@ bool CQodbs::RollbackTrans(bool show)
         m_showErrors = true;
         return false;
     }
-    const QString keep = m_lastError;
-    const bool shown = m_errorShown;
+    const KeptError kept = keepError();
     if (m_singleUser)
         SetSingleUser(false);
-    m_lastError = keep;
-    m_errorShown = shown;
+    restoreError(kept);
     // The error that made the transaction fail is shown here, once.
     if (show && !m_errorShown)
         showLastError();
@@ -273,7 +264,7 @@ bool CQodbs::BeginAtomic()
         QSqlQuery q(m_db);
         if (transactionFailed() || !q.exec(QStringLiteral("SAVEPOINT ") + savepointName(m_transDepth))) {
             if (q.lastError().type() != QSqlError::NoError)
-                SetErrorText(q.lastError().text());
+                ReportSqlError(QString(), false, q.lastError());
             return false;
         }
         ++m_transDepth;
@@ -281,7 +272,7 @@ bool CQodbs::BeginAtomic()
     }
     QSqlError error;
     if (brokenConnection(&error) || !m_db.transaction()) {
-        SetErrorText((error.type() != QSqlError::NoError ? error : m_db.lastError()).text());
+        ReportSqlError(QString(), false, error.type() != QSqlError::NoError ? error : m_db.lastError());
         return false;
     }
     m_transDepth = 1;
@@ -302,11 +293,13 @@ bool CQodbs::EndAtomic(bool keep)
         return !keep;
     }
     m_transDepth = 0;
-    if (keep && !transactionFailed() && m_db.commit())
+    const bool failedBefore = transactionFailed();
+    if (keep && !failedBefore && m_db.commit())
         return true;
-    const QString cause = m_lastError;
+    // A commit that the engine refused leaves its reason; a failed group keeps its first error.
+    if (keep && !failedBefore)
+        ReportSqlError(QString(), false, m_db.lastError());
     m_db.rollback();
-    m_lastError = cause;
     return !keep;
 }
 
@@ -348,7 +341,7 @@ bool CQodbs::CommitFileTrans()
     if (m_singleUser)
         SetSingleUser(false);
     if (!m_commitMessage.isEmpty())
-        QoShowMessage(m_commitMessage, QoMsgKind::Info);
+        showInfo(m_commitMessage);
     return true;
 }
 
@@ -361,8 +354,7 @@ bool CQodbs::RollbackFileTrans()
         return false;
     const QString path = GetDataFileName(true);
     const CQoConnInfo info = m_info;
-    const QString cause = m_lastError;
-    const bool causeShown = m_errorShown;
+    const KeptError cause = keepError();
     if (!backupSqlite(rollCopyOf(path), true)) {
         closeConnection();
         m_singleUser = false;
@@ -373,8 +365,7 @@ bool CQodbs::RollbackFileTrans()
     ShellDeleteFile(rollCopyOf(path), false);
     if (!Open(path, info, false))
         return false;
-    m_lastError = cause;
-    m_errorShown = causeShown;
+    restoreError(cause);
     if (!m_errorShown)
         showLastError();
     return true;

@@ -48,6 +48,13 @@ QString PostgresConnectionMessage(const QSqlDatabase& db)
     return conn != nullptr ? QString::fromUtf8(PQerrorMessage(conn)).trimmed() : QString();
 }
 
+bool PostgresStringsConform(const QSqlDatabase& db)
+{
+    PGconn* conn = PostgresHandle(db);
+    const char* value = conn != nullptr ? PQparameterStatus(conn, "standard_conforming_strings") : nullptr;
+    return value != nullptr && qstrcmp(value, "on") == 0;
+}
+
 bool PostgresTransactionFailed(const QSqlDatabase& db)
 {
     PGconn* conn = PostgresHandle(db);
@@ -67,4 +74,15 @@ QString PostgresPasswordVerifier(const QSqlDatabase& db, const QString& role, co
     const QString verifier = QString::fromLatin1(made);
     PQfreemem(made);
     return verifier;
+}
+
+bool EngineTransactionOpen(const QSqlDatabase& db)
+{
+    if (sqlite3* handle = SqliteHandle(db))
+        return sqlite3_get_autocommit(handle) == 0;
+    PGconn* conn = PostgresHandle(db);
+    if (conn == nullptr)
+        return false;
+    const PGTransactionStatusType status = PQtransactionStatus(conn);
+    return status == PQTRANS_INTRANS || status == PQTRANS_INERROR || status == PQTRANS_ACTIVE;
 }

@@ -19,6 +19,10 @@ bool PostgresConnectionLost(const QSqlDatabase& db);
 // libpq's text about the state of the connection.
 QString PostgresConnectionMessage(const QSqlDatabase& db);
 
+// The server reads backslashes in string literals as plain characters (the session's
+// standard_conforming_strings is on, as the server reported it last).
+bool PostgresStringsConform(const QSqlDatabase& db);
+
 // The open server transaction failed and takes no more statements until it ends.
 bool PostgresTransactionFailed(const QSqlDatabase& db);
 
@@ -26,3 +30,7 @@ bool PostgresTransactionFailed(const QSqlDatabase& db);
 // told the verifier and never the password; empty when it cannot be made (libpq's text about
 // why is PostgresConnectionMessage).
 QString PostgresPasswordVerifier(const QSqlDatabase& db, const QString& role, const QString& password);
+
+// The engine itself holds a transaction open on the connection (begun and not yet ended,
+// whether or not it failed).
+bool EngineTransactionOpen(const QSqlDatabase& db);

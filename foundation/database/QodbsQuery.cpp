@@ -1,9 +1,12 @@
 #include "foundation/database/Qodbs.h"
 
+#include "foundation/database/QoTransaction.h"
 #include "foundation/database/QodbsNative.h"
 
 #include <QSqlField>
 #include <QSqlRecord>
+
+#include <memory>
 
 int FieldsToColumns(const QSqlRecord& fields, CQoDbColArray& out)
 {
@@ -160,8 +163,8 @@ int CQodbs::queryRows(const QString& sql, CQords* single, QList<CQords>* array, 
             positions << i;
     const int fieldCount = rs.record().count();
     if (positions.size() > fieldCount) {
-        ReportError(QStringLiteral("查询结果缺少字段“%1”\n%2").arg(columns.at(positions.at(fieldCount)).field, sql));
         CloseRecordset(rs);
+        reportMissingField(columns.at(positions.at(fieldCount)).field, sql);
         return -1;
     }
 
@@ -199,18 +202,21 @@ int CQodbs::querySqliteRows(const QString& sql, CQords* single, QList<CQords>* a
     if (handle == nullptr)
         return -1;
     const QString translated = TranslateSqlDialect(sql, m_engine);
-    const QString context = QStringLiteral("\n执行下列SQL语句时出错：\n") + translated;
-    auto fail = [&](sqlite3_stmt* st) {
-        ReportSqlError(context, true,
-                       QSqlError(QStringLiteral("Unable to execute statement"), QString::fromUtf8(sqlite3_errmsg(handle)),
-                                 QSqlError::StatementError));
-        sqlite3_finalize(st);
+    // The engine's message is read before the statement is finalized.
+    auto fail = [&] {
+        reportStatementError(QStringLiteral("\n执行下列SQL语句时出错：\n") + translated,
+                             QSqlError(QStringLiteral("Unable to execute statement"),
+                                       QString::fromUtf8(sqlite3_errmsg(handle)), QSqlError::StatementError),
+                             false);
         return -1;
     };
     const QByteArray text = translated.toUtf8();
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(handle, text.constData(), int(text.size()), &st, nullptr) != SQLITE_OK || st == nullptr)
-        return fail(st);
+    sqlite3_stmt* raw = nullptr;
+    const int prepared = sqlite3_prepare_v2(handle, text.constData(), int(text.size()), &raw, nullptr);
+    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> statement(raw, sqlite3_finalize);
+    sqlite3_stmt* st = statement.get();
+    if (prepared != SQLITE_OK || st == nullptr)
+        return fail();
 
     CQoDbColArray columns;
     prototype.GetColumns(columns);
@@ -222,8 +228,7 @@ int CQodbs::querySqliteRows(const QString& sql, CQords* single, QList<CQords>* a
             positions << i;
     const int fieldCount = sqlite3_column_count(st);
     if (positions.size() > fieldCount) {
-        sqlite3_finalize(st);
-        ReportError(QStringLiteral("查询结果缺少字段“%1”\n%2").arg(columns.at(positions.at(fieldCount)).field, sql));
+        reportMissingField(columns.at(positions.at(fieldCount)).field, sql);
         return -1;
     }
 
@@ -250,8 +255,7 @@ int CQodbs::querySqliteRows(const QString& sql, CQords* single, QList<CQords>* a
         ++rows;
     }
     if (rc != SQLITE_ROW && rc != SQLITE_DONE)
-        return fail(st);
-    sqlite3_finalize(st);
+        return fail();
     if (rows > 0)
         prototype.Copy(first);
     return rows;
@@ -349,10 +353,17 @@ int CQodbs::CountRecords(const QString& table, const QString& columns, const QSt
 
 void CQodbs::reportCommandError(const QSqlError& error, const QString& text)
 {
-    QString message = error.driverText();
-    if (!error.databaseText().isEmpty())
-        message += QStringLiteral("：") + error.databaseText().trimmed();
-    SetErrorText(message + QStringLiteral("\n") + text);
+    // Commands of the record layer only record their errors.
+    CQoShowErrors quiet(this, false);
+    reportStatementError(text, error, false);
+}
+
+void CQodbs::reportMissingField(const QString& field, const QString& sql)
+{
+    const QString text = QStringLiteral("查询结果缺少字段“%1”").arg(field);
+    setError(text, text + u'\n' + sql);
+    if (m_showErrors)
+        showLastError();
 }
 
 bool CQodbs::PrepareCommand(QSqlQuery& command, const QString& sql)
@@ -361,7 +372,8 @@ bool CQodbs::PrepareCommand(QSqlQuery& command, const QString& sql)
         return false;
     const QString translated = TranslateSqlDialect(sql, m_engine);
     if (!IsOpen()) {
-        SetErrorText(QStringLiteral("执行下列SQL语句时数据库未打开！\n%1").arg(translated));
+        const QString text = QStringLiteral("执行下列SQL语句时数据库未打开！");
+        setError(text, text + u'\n' + translated);
         return false;
     }
     command = QSqlQuery(m_db);

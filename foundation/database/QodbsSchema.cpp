@@ -1,5 +1,6 @@
 #include "foundation/database/Qodbs.h"
 
+#include "foundation/database/QoTransaction.h"
 #include "foundation/database/SchemaTypes.h"
 #include "foundation/database/SqlConditions.h"
 #include "foundation/util/TextPieces.h"
@@ -342,7 +343,8 @@ bool CQodbs::ChangeColumnType(const QString& table, const QString& column, int w
         return false;
     // The indexes that go with the old column come back on the new one, and a failure on the
     // way leaves the table as it was.
-    if (!BeginTrans())
+    CQoTransaction trans(this);
+    if (!trans)
         return false;
     bool ok = DropColumnIndexes(table, column) >= 0;
     const QStringList steps = {
@@ -364,11 +366,7 @@ bool CQodbs::ChangeColumnType(const QString& table, const QString& column, int w
         // The stored definitions are the engine's own texts.
         ok = Execute(definition);
     }
-    if (!ok) {
-        RollbackTrans(true);
-        return false;
-    }
-    return CommitTrans();
+    return ok && trans.Commit();
 }
 
 bool CQodbs::ClearTables(const QString& list)
@@ -408,7 +406,7 @@ int CQodbs::FillColumnValues(QStringList& out, const QString& table, const QStri
     for (int pass = 0; pass < 2; ++pass) {
         QString sql = QStringLiteral("Select rtrim(%1) From %2 Where %1<>''").arg(column, table);
         if (!text.isEmpty())
-            sql += QStringLiteral(" And ") + MakeLikeCondition(column, text);
+            sql += QStringLiteral(" And ") + MakeSearchCondition(column, text, false);
         sql += QStringLiteral(" Group By %1 Order By %1").arg(column);
         QStringList values;
         QueryColumns(sql, &values, 1);
@@ -416,7 +414,8 @@ int CQodbs::FillColumnValues(QStringList& out, const QString& table, const QStri
             QStringList lines;
             for (const QString& v : values) {
                 const QString line = GetDelimitedField(v, lineIndex, u'\n');
-                if (!line.isEmpty() && !lines.contains(line) && (text.isEmpty() || line.contains(text)))
+                if (!line.isEmpty() && !lines.contains(line)
+                    && (text.isEmpty() || FoldSearchText(line).contains(FoldSearchText(text))))
                     lines << line;
             }
             values = lines;

@@ -1,5 +1,6 @@
 #include "foundation/database/Qodbs.h"
 
+#include "foundation/database/SqlConditions.h"
 #include "foundation/util/CharClass.h"
 #include "foundation/util/FormatNow.h"
 #include "foundation/util/NumberText.h"
@@ -48,8 +49,7 @@ QString CQodbs::SqlQuote(const QString& text, int maxLength) const
                 t.chop(1);
         }
     }
-    t.replace(u'\'', QStringLiteral("''"));
-    return t;
+    return EscapeLiteral(t);
 }
 
 QString CQodbs::FormatInstr(const QString& find, const QString& within) const

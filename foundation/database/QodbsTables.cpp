@@ -1,5 +1,6 @@
 #include "foundation/database/Qodbs.h"
 
+#include "foundation/database/QoTransaction.h"
 #include "foundation/database/SchemaTypes.h"
 #include "foundation/database/SqlConditions.h"
 
@@ -7,6 +8,8 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QVariant>
+
+#include <optional>
 
 namespace {
 
@@ -56,16 +59,13 @@ bool CQodbs::CreateIndex(const QString& table, const CQoDbIndex& index)
 bool CQodbs::CreateTable(const CQoTableDef& def)
 {
     // A table without its indexes is not left behind.
-    if (!BeginTrans())
+    CQoTransaction trans(this);
+    if (!trans)
         return false;
     bool ok = CreateTableFromColumns(def.name, def.columns);
     for (int i = 0; ok && i < def.indexes.size(); ++i)
         ok = CreateIndex(def.name, def.indexes[i]);
-    if (!ok) {
-        RollbackTrans(true);
-        return false;
-    }
-    return CommitTrans();
+    return ok && trans.Commit();
 }
 
 bool CQodbs::DropColumn(const QString& table, const QString& column)
@@ -112,8 +112,8 @@ int CQodbs::CopyTable(CQodbs* source, const QString& table, const QString& condi
     QSqlQuery rows(source->m_db);
     rows.setForwardOnly(true);
     if (!rows.exec(select)) {
-        source->ReportSqlError(select, true, rows.lastError());
-        SetErrorText(source->GetLastError());
+        source->reportStatementError(select, rows.lastError(), false);
+        restoreError(source->keepError());
         return -1;
     }
     const QSqlRecord fields = rows.record();
@@ -135,12 +135,12 @@ int CQodbs::CopyTable(CQodbs* source, const QString& table, const QString& condi
     order += late;
     const QString insert = QStringLiteral("Insert Into %1(%2) Values(%3)").arg(table, names.join(u','), marks.join(u','));
     // The copy of a table is whole or nothing.
-    if (!BeginTrans())
+    CQoTransaction trans(this);
+    if (!trans)
         return -1;
     QSqlQuery command(m_db);
     if (!command.prepare(insert)) {
-        ReportSqlError(insert, true, command.lastError());
-        RollbackTrans(true);
+        reportStatementError(insert, command.lastError(), false);
         return -1;
     }
     int count = 0;
@@ -151,20 +151,16 @@ int CQodbs::CopyTable(CQodbs* source, const QString& table, const QString& condi
         for (int i = 0; i < values.size(); ++i)
             command.bindValue(i, values[i]);
         if (!command.exec()) {
-            ReportSqlError(insert, true, command.lastError());
-            RollbackTrans(true);
+            reportStatementError(insert, command.lastError(), false);
             return -1;
         }
         ++count;
     }
     if (rows.lastError().isValid()) {
-        ReportSqlError(select, true, rows.lastError());
-        RollbackTrans(true);
+        reportStatementError(select, rows.lastError(), false);
         return -1;
     }
-    if (!CommitTrans())
-        return -1;
-    return count;
+    return trans.Commit() ? count : -1;
 }
 
 int CQodbs::CopyAllTables(CQodbs* source)
@@ -193,13 +189,10 @@ int CQodbs::RepairTable(const CQoTable& item, bool fix)
     const CQoTableDef def = item.record.BuildTableDef(item.nTab);
     int result = 0;
     QString report;
-    if (fix && !BeginTrans())
+    // Repairs are all or nothing; a check alone changes nothing and needs no transaction.
+    std::optional<CQoTransaction> trans;
+    if (fix && !trans.emplace(this))
         return -1;
-    auto fail = [&]() {
-        if (fix)
-            RollbackTrans(true);
-        return -1;
-    };
     for (const CQoDbCol& declared : def.columns) {
         if (declared.computed)
             continue;
@@ -232,7 +225,7 @@ int CQodbs::RepairTable(const CQoTable& item, bool fix)
             else if (value.isEmpty())
                 value.clear();
             if (!AddColumn(table, declared.field, declared.type, declared.width, declared.decimals, value))
-                return fail();
+                return -1;
         }
     }
     if (fix && (result & 16)) {
@@ -241,13 +234,13 @@ int CQodbs::RepairTable(const CQoTable& item, bool fix)
         const QString temp = kRebuildPrefix + def.name;
         if (TableOrColumnExists(temp) != 0) {
             SetErrorText(QStringLiteral("表“%1”已存在").arg(temp));
-            return fail();
+            return -1;
         }
         if (!CreateTableFromColumns(temp, def.columns))
-            return fail();
+            return -1;
         CQoDbColArray now;
         if (GetTableColumns(table, now) < 1)
-            return fail();
+            return -1;
         QStringList cols;
         for (const CQoDbCol& c : def.columns) {
             if (!c.computed && FindColumn(c.field, now) >= 0)
@@ -255,14 +248,14 @@ int CQodbs::RepairTable(const CQoTable& item, bool fix)
         }
         const QString list = cols.join(u',');
         if (!Execute(QStringLiteral("Insert Into %1(%2) Select %2 From %3").arg(temp, list, table)))
-            return fail();
+            return -1;
         if (!DropTable(table) || !RenameTable(temp, def.name))
-            return fail();
+            return -1;
         for (const CQoDbIndex& index : def.indexes) {
             if (!CreateIndex(def.name, index))
-                return fail();
+                return -1;
         }
-        if (!CommitTrans())
+        if (!trans->Commit())
             return -1;
         SetErrorText(report);
         return result;
@@ -276,9 +269,9 @@ int CQodbs::RepairTable(const CQoTable& item, bool fix)
         result |= 8;
         report += QStringLiteral("冗余字段：%1.%2\n").arg(table, stored[i].field);
         if (fix && !DropColumn(table, stored[i].field))
-            return fail();
+            return -1;
     }
-    if (fix && !CommitTrans())
+    if (fix && !trans->Commit())
         return -1;
     if (result != 0)
         SetErrorText(report);
@@ -292,13 +285,10 @@ int CQodbs::RepairTables(const QList<CQoTable>& tables, bool fix, const QStringL
         return -1;
     int result = 0;
     QString report;
-    if (fix && !BeginTrans())
+    // Repairs are all or nothing; a check alone changes nothing and needs no transaction.
+    std::optional<CQoTransaction> trans;
+    if (fix && !trans.emplace(this))
         return -1;
-    auto fail = [&]() {
-        if (fix)
-            RollbackTrans(true);
-        return -1;
-    };
     QStringList declared;
     for (const CQoTable& item : tables) {
         const QString table = item.record.GetTableName(item.nTab);
@@ -306,7 +296,7 @@ int CQodbs::RepairTables(const QList<CQoTable>& tables, bool fix, const QStringL
         if (containsName(names, table)) {
             const int rc = RepairTable(item, fix);
             if (rc < 0)
-                return fail();
+                return -1;
             if (rc > 0) {
                 result |= rc;
                 report += GetLastError();
@@ -316,7 +306,7 @@ int CQodbs::RepairTables(const QList<CQoTable>& tables, bool fix, const QStringL
         result |= 1;
         report += QStringLiteral("缺表：%1\n").arg(table);
         if (fix && !CreateTable(item.record.BuildTableDef(item.nTab)))
-            return fail();
+            return -1;
     }
     for (const QString& name : names) {
         if (containsName(declared, name))
@@ -325,9 +315,9 @@ int CQodbs::RepairTables(const QList<CQoTable>& tables, bool fix, const QStringL
         report += QStringLiteral("冗余表：%1\n").arg(name);
         // A table nobody declared may hold the only copy of rows: only a named one goes.
         if (fix && containsName(dropTables, name) && !DropTable(name))
-            return fail();
+            return -1;
     }
-    if (fix && !CommitTrans())
+    if (fix && !trans->Commit())
         return -1;
     if (result != 0)
         SetErrorText(report);

@@ -1,6 +1,7 @@
 #include "foundation/database/RecordSql.h"
 
 #include "foundation/database/Qodbs.h"
+#include "foundation/database/QoTransaction.h"
 #include "foundation/database/SqlConditions.h"
 #include "foundation/util/NumberText.h"
 
@@ -181,7 +182,8 @@ int CQordsSql::Delete(const CQords& record, CQodbs* db, int nTab, const QString&
 bool CQordsSql::Save(CQords& record, CQodbs* db, int nTab, bool insert, const CQords* old)
 {
     // The write and the key check are one group, so that a refused save leaves no row behind.
-    if (!db->BeginAtomic())
+    CQoTransaction group(db, CQoTransaction::Atomic);
+    if (!group)
         return false;
     bool ok = false;
     if (insert) {
@@ -200,18 +202,16 @@ bool CQordsSql::Save(CQords& record, CQodbs* db, int nTab, bool insert, const CQ
             ok = false;
         }
     }
-    db->EndAtomic(ok);
-    return ok;
+    // A group that could not be kept is no save, even when every step went through.
+    return ok && group.Commit();
 }
 
 bool CQordsSql::SaveInTrans(CQords& record, CQodbs* db, int nTab, bool insert, const CQords* old)
 {
-    if (!db->BeginTrans(false))
+    CQoTransaction trans(db);
+    if (!trans)
         return false;
-    if (Save(record, db, nTab, insert, old))
-        return db->CommitTrans();
-    db->RollbackTrans(true);
-    return false;
+    return Save(record, db, nTab, insert, old) && trans.Commit();
 }
 
 int CQordsSql::DeleteRecords(CQords& record, CQodbs* db, int nTab, const QList<CQords>* records)
@@ -236,14 +236,13 @@ int CQordsSql::DeleteRecords(CQords& record, CQodbs* db, int nTab, const QList<C
 
 int CQordsSql::DeleteRecordsInTrans(CQords& record, CQodbs* db, int nTab, const QList<CQords>* records)
 {
-    if (!db->BeginTrans(false))
+    CQoTransaction trans(db);
+    if (!trans)
         return -1;
     const int n = DeleteRecords(record, db, nTab, records);
-    if (n < 0) {
-        db->RollbackTrans(true);
+    if (n < 0)
         return n;
-    }
-    return db->CommitTrans() ? n : -1;
+    return trans.Commit() ? n : -1;
 }
 
 // ----------------------------------------------------------------------------- reading

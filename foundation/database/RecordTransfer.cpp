@@ -1,6 +1,7 @@
 #include "foundation/database/RecordTransfer.h"
 
 #include "foundation/database/Qodbs.h"
+#include "foundation/database/QoTransaction.h"
 #include "foundation/database/RecordSql.h"
 #include "foundation/database/SchemaTypes.h"
 #include "foundation/database/SqlConditions.h"
@@ -64,17 +65,18 @@ bool UpdateReferences(const CQords& record, int nTab, const QString& newUnit, CQ
                                     + QStringLiteral(" Where %1=").arg(unit) + QuoteText(from));
     };
     // A failure at any step leaves the destination as it was.
-    if (!destination->BeginAtomic())
+    CQoTransaction group(destination, CQoTransaction::Atomic);
+    if (!group)
         return false;
-    bool ok = true;
     if (differ) {
         // Rows already parked would be mixed up with the destination's own.
-        ok = destination->CountRecords(table, QString(), QStringLiteral("Where %1=").arg(unit) + QuoteText(kParkedUnit)) == 0
-            && setUnit(kParkedUnit, oldUnit);
+        if (destination->CountRecords(table, QString(), QStringLiteral("Where %1=").arg(unit) + QuoteText(kParkedUnit)) != 0
+            || !setUnit(kParkedUnit, oldUnit))
+            return false;
     }
-    ok = ok && destination->CopyTable(source, table, unit + u'=' + QuoteText(oldUnit)) >= 0;
-    ok = ok && setUnit(newUnit, oldUnit);
-    if (differ)
-        ok = ok && setUnit(oldUnit, kParkedUnit);
-    return destination->EndAtomic(ok) && ok;
+    if (destination->CopyTable(source, table, unit + u'=' + QuoteText(oldUnit)) < 0 || !setUnit(newUnit, oldUnit))
+        return false;
+    if (differ && !setUnit(oldUnit, kParkedUnit))
+        return false;
+    return group.Commit();
 }

@@ -39,10 +39,20 @@ constexpr int kInverses[3] = {7, 3, 9}; // (f * inverse) % 10 == 1
 
 QString EscapeLiteral(const QString& text, int mode)
 {
-    QString t = text;
-    t.replace(u'\'', QStringLiteral("''"));
-    if (mode == 1)
-        t.remove(u'[');
+    QString t;
+    t.reserve(text.size() + 2);
+    for (QChar c : text) {
+        if (c == u'\'') {
+            t += QStringLiteral("''");
+        } else if (c == u'\a' || c == u'\b') {
+            // The dialect's marker characters never stand inside a literal, where a value could
+            // pass for a marker: the literal is closed, the character joined by its number and
+            // the literal reopened, so the value keeps it exactly.
+            t += QStringLiteral("'\a+\b\aChr\b(%1)\a+\b'").arg(c.unicode());
+        } else if (mode != 1 || c != u'[') {
+            t += c;
+        }
+    }
     return t;
 }
 
@@ -110,6 +120,23 @@ QString MakeLikeCondition(const QString& field, const QString& prefix)
         return QString();
     return field + QStringLiteral(" Like '") + EscapeLikePrefix(prefix) + QStringLiteral("\a*\b'")
         + QLatin1String(kLikeEscape);
+}
+
+QString FoldSearchText(const QString& text)
+{
+    QString out = text;
+    for (QChar& c : out) {
+        if (c >= u'a' && c <= u'z')
+            c = QChar(c.unicode() - u'a' + u'A');
+    }
+    return out;
+}
+
+QString MakeSearchCondition(const QString& field, const QString& text, bool anywhere)
+{
+    return QStringLiteral("\aFold(\b") + field + QStringLiteral("\aFold)\b Like '")
+        + (anywhere ? QStringLiteral("\a*\b") : QString()) + EscapeLikePrefix(FoldSearchText(text))
+        + QStringLiteral("\a*\b'") + QLatin1String(kLikeEscape);
 }
 
 QString MakeLikeAnyCondition(const QString& field, const QStringList& prefixes)

@@ -8,6 +8,9 @@
 // condition carries the ESCAPE clause, so "%" and "_" in a code match only themselves.
 
 // The text for use inside a '...' literal: every "'" doubled; mode 1 also drops every "[".
+// The dialect's marker characters (U+0007, U+0008) of the text are joined to the literal by
+// their character numbers, so that none of them reaches the SQL text and the translation
+// never takes part of a value for a marker.
 QString EscapeLiteral(const QString& text, int mode = 0);
 
 // The text for use before the wildcard of a Like pattern: quotes doubled, and "\", "%" and
@@ -38,6 +41,13 @@ QString MakeNotEqualCondition(const QString& field, const QString& value, bool q
 QString MakeLikeCondition(const QString& field, const QString& prefix);
 // Any of the prefixes, joined by " Or " (in brackets when more than one).
 QString MakeLikeAnyCondition(const QString& field, const QStringList& prefixes);
+// A text an operator types to find rows is compared with a column by one rule on every
+// engine: ASCII letters match without regard to case, every other character only itself,
+// whatever the server's locale would fold. FoldSearchText is that fold on our side (ASCII
+// letters upper-case); MakeSearchCondition the rows whose field contains the text (anywhere)
+// or begins with it.
+QString FoldSearchText(const QString& text);
+QString MakeSearchCondition(const QString& field, const QString& text, bool anywhere);
 // values separated by ";": field In (...) or, with like, any of them as prefix.
 QString MakeInCondition(const QString& field, const QString& values, bool like);
 // A date of 8 characters compares whole; a shorter one (year, month) compares that many

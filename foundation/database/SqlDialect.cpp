@@ -41,6 +41,9 @@ const Marker kMarkers[] = {
     {u"Mod(", u"", u"", u"", u"Mod(", u"", u"", u""},
     {u"Mod,", u" Mod ", u" Mod ", u"%", u",", u"%", u"%", u"%"},
     {u"Mod)", u"", u"", u"", u")", u"", u"", u""},
+    // A typed search folds ASCII letters only, whatever the server's locale would fold.
+    {u"Fold(", u"UCase(", u"UCase(", u"Upper(", u"Upper(", u"UCase(", u"upper(", u"upper("},
+    {u"Fold)", u")", u")", u")", u")", u")", u")", u" COLLATE \"C\")"},
 };
 
 const char16_t* replacementFor(const Marker& m, QoSqlEngine engine)
@@ -66,37 +69,38 @@ const char16_t* replacementFor(const Marker& m, QoSqlEngine engine)
     return nullptr;
 }
 
-void replaceNumericMarkers(QString& text, QoSqlEngine engine)
+// The form of a "Numeric(p,s)" marker; args is "(p,s)".
+QString numericForm(QStringView args, QoSqlEngine engine)
 {
-    static const QString open = kMarkStart + QStringLiteral("Numeric");
-    for (;;) {
-        const qsizetype a = text.indexOf(open);
-        const qsizetype b = text.indexOf(kMarkEnd);
-        if (a < 0 || b < 0 || b < a)
-            return;
-        const QString whole = text.mid(a + 1, b - a - 1);          // Numeric(p,s)
-        const QString args = text.mid(a + open.size(), b - a - open.size()); // (p,s)
-        QString form;
-        switch (engine) {
-        case QoSqlEngine::Access:
-        case QoSqlEngine::Excel:
-            form = QStringLiteral("Double");
-            break;
-        case QoSqlEngine::Oracle:
-            form = QStringLiteral("Number") + args;
-            break;
-        case QoSqlEngine::Sqlite:
-            form = QStringLiteral("NUMERIC") + args;
-            break;
-        case QoSqlEngine::Postgres:
-            form = QStringLiteral("numeric") + args;
-            break;
-        default:
-            form = whole;
-            break;
-        }
-        text.replace(a, b - a + 1, form);
+    switch (engine) {
+    case QoSqlEngine::Access:
+    case QoSqlEngine::Excel:
+        return QStringLiteral("Double");
+    case QoSqlEngine::Oracle:
+        return QStringLiteral("Number") + args.toString();
+    case QoSqlEngine::Sqlite:
+        return QStringLiteral("NUMERIC") + args.toString();
+    case QoSqlEngine::Postgres:
+        return QStringLiteral("numeric") + args.toString();
+    default:
+        return QStringLiteral("Numeric") + args.toString();
     }
+}
+
+// The replacement of the marker called name, false when there is no such marker.
+bool markerForm(QStringView name, QoSqlEngine engine, QString& form)
+{
+    if (name.startsWith(u"Numeric")) {
+        form = numericForm(name.mid(7), engine);
+        return true;
+    }
+    for (const Marker& m : kMarkers) {
+        if (name == QStringView(m.name)) {
+            form = QString::fromUtf16(replacementFor(m, engine));
+            return true;
+        }
+    }
+    return false;
 }
 
 // The rewrites below work on the text outside string literals and quoted names, so that a
@@ -338,6 +342,45 @@ QString iifToCase(const QString& sql)
     return out;
 }
 
+// Replaces the markers outside string literals and quoted names. Inside a literal only the
+// wildcard markers of Like patterns act; any other marker character there belongs to a value
+// and stays as it is.
+QString replaceMarkers(const QString& text, QoSqlEngine engine)
+{
+    QString out;
+    out.reserve(text.size());
+    qsizetype i = 0;
+    while (i < text.size()) {
+        const QChar c = text[i];
+        if (c == u'\'' || c == u'"') {
+            const qsizetype e = skipQuoted(text, i);
+            QString piece = text.mid(i, e - i);
+            if (c == u'\'' && piece.contains(kMarkStart)) {
+                for (const char16_t* name : {u"*", u"?"}) {
+                    QString form;
+                    markerForm(QStringView(name), engine, form);
+                    piece.replace(kMarkStart + QString::fromUtf16(name) + kMarkEnd, form);
+                }
+            }
+            out += piece;
+            i = e;
+            continue;
+        }
+        if (c == kMarkStart) {
+            const qsizetype end = text.indexOf(kMarkEnd, i + 1);
+            QString form;
+            if (end > i && markerForm(QStringView(text).mid(i + 1, end - i - 1), engine, form)) {
+                out += form;
+                i = end + 1;
+                continue;
+            }
+        }
+        out += c;
+        ++i;
+    }
+    return out;
+}
+
 } // namespace
 
 QoSqlEngine EngineOfKind(int kind)
@@ -391,13 +434,8 @@ QString TranslateSqlDialect(const QString& sql, QoSqlEngine engine)
     if (engine == QoSqlEngine::MySql)
         text.replace(QStringLiteral("\\"), QStringLiteral("\\\\"));
 
-    if (text.contains(kMarkStart)) {
-        for (const Marker& m : kMarkers) {
-            if (!ReplaceMarker(text, QString::fromUtf16(m.name), QString::fromUtf16(replacementFor(m, engine))))
-                break;
-        }
-        replaceNumericMarkers(text, engine);
-    }
+    if (text.contains(kMarkStart))
+        text = replaceMarkers(text, engine);
 
     if (engine == QoSqlEngine::Sqlite) {
         text = quoteLeftRightCalls(text);

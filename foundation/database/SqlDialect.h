@@ -20,7 +20,9 @@ enum class QoSqlEngine {
 QoSqlEngine EngineOfKind(int kind);
 
 // Turns a neutral SQL text with engine markers (U+0007 name U+0008) into the dialect of an
-// engine. It never fails; a text without markers and rewrites passes unchanged.
+// engine. Markers act outside string literals and quoted names; inside a literal only the
+// wildcard markers of Like patterns do. It never fails; a text without markers and rewrites
+// passes unchanged.
 QString TranslateSqlDialect(const QString& sql, QoSqlEngine engine);
 QString TranslateSqlDialect(const QString& sql, int kind);
 

@@ -3,6 +3,7 @@
 #include "controls/dialogs/CQoEdit.h"
 #include "shell/BookDirDlg.h"
 #include "shell/BookDirNames.h"
+#include "foundation/util/Leftovers.h"
 #include "shell/Opr.h"
 #include "shell/QoApp.h"
 #include "shell/QoDataType.h"
@@ -15,7 +16,13 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+
+#include <sys/time.h>
+
+#include <csignal>
 
 #include <atomic>
 #include <functional>
@@ -378,6 +385,83 @@ TEST_P(LocalNewDataFileTest, CreationAndLoginAcceptTheSameFolders)
         EXPECT_EQ(QFileInfo(login.Record().dataFile).canonicalFilePath(), QFileInfo(created).canonicalFilePath());
         login.reject();
     }
+}
+
+// A module whose first rows are being written when the process is killed.
+class KilledModule : public CQoDataType {
+public:
+    void RegisterTemplates() override { SetIdentity(3, QStringLiteral("报表"), 0); }
+    int InitNewDataFile(CQodbs* db, int) override
+    {
+        db->BeginTrans();
+        db->Execute(QStringLiteral("Create Table KilledHere(N Integer)"));
+        db->Execute(QStringLiteral("Insert Into KilledHere(N) Values(1)"));
+        ::raise(SIGKILL);
+        return 0;
+    }
+};
+
+// Sets the modification time of path itself.
+bool setTime(const QString& path, const QDateTime& when)
+{
+    const time_t seconds = time_t(when.toSecsSinceEpoch());
+    const timeval times[2] = {{seconds, 0}, {seconds, 0}};
+    return ::lutimes(QFile::encodeName(path).constData(), times) == 0;
+}
+
+TEST_P(LocalNewDataFileTest, WhatAKilledCreationLeftGoesAtTheNextAttemptAndNothingElse)
+{
+    // The child must write into this test's folder, so it is forked, not started afresh.
+    const std::string style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "fast");
+    EXPECT_EXIT(
+        {
+            // A forked child draws the parent's random numbers; one drawn here gives it a
+            // temporary name of its own, as a separate run would have.
+            QRandomGenerator::global()->generate();
+            (new KilledModule)->Register();
+            CreateNewDataFile(input(), nullptr);
+        },
+        ::testing::KilledBySignal(SIGKILL), "");
+    GTEST_FLAG_SET(death_test_style, style);
+
+    const QString folder = dir.path() + QStringLiteral("/账套");
+    const QStringList killed = leftovers();
+    ASSERT_FALSE(killed.isEmpty());
+    EXPECT_FALSE(killed.contains(QStringLiteral("2024.vqd")));
+    // Killed inside a transaction: the temporary file's journal is left as well.
+    EXPECT_EQ(killed.filter(QRegularExpression(QStringLiteral("-journal\\z"))).size(), 1) << killed.join(u' ').toStdString();
+    for (const QString& name : killed)
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("\\A2024\\.vqd\\.[0-9a-f]{8}\\.tmp(-journal|-wal|-shm)?\\z")).match(name).hasMatch())
+            << name.toStdString();
+
+    // The next start of the program comes after the killed run: its files are older.
+    const QDateTime earlier = QoProcessStartTime().addSecs(-3600);
+    for (const QString& name : killed)
+        ASSERT_TRUE(setTime(folder + u'/' + name, earlier));
+    // Files of other programs, and a temporary file of a copy of ours that is at work now.
+    const QStringList others{QStringLiteral("2024.vqd.bak"), QStringLiteral("2024.vqd.0a1b2c3d.tmp.keep"),
+                             QStringLiteral("notes.tmp"), QStringLiteral("2023.vqd.0A1B2C3D.tmp")};
+    for (const QString& name : others) {
+        QFile file(folder + u'/' + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.close();
+        ASSERT_TRUE(setTime(file.fileName(), earlier));
+    }
+    const QString atWork = QStringLiteral("2025.vqd.89abcdef.tmp");
+    {
+        QFile file(folder + u'/' + atWork);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+
+    QString created;
+    ASSERT_EQ(CreateNewDataFile(input(), &created), 1) << rec.messages.join(u'\n').toStdString();
+    QStringList expected = others;
+    expected << QStringLiteral("2024.vqd") << atWork;
+    expected.sort();
+    QStringList left = leftovers();
+    left.sort();
+    EXPECT_EQ(left, expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Local, LocalNewDataFileTest, ::testing::Values(int(QoDbLocal)), EngineName);

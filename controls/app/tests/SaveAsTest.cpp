@@ -2,6 +2,7 @@
 #include "controls/app/SaveAs.h"
 #include "controls/app/UiPrompts.h"
 #include "foundation/util/AppRegPath.h"
+#include "foundation/util/Leftovers.h"
 #include "foundation/util/QoRegKey.h"
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/TestEnv.h"
@@ -210,6 +211,36 @@ TEST_F(SaveAs, AnExistingFileStaysUntilTheNewOneIsComplete)
     while (it.hasNext())
         inTrash = inTrash || readFile(it.next()) == QByteArray("old");
     EXPECT_TRUE(inTrash);
+}
+
+TEST_F(SaveAs, WhatKilledExportsLeftGoesWithTheNextExportIntoTheFolder)
+{
+    const QStringList ours{QStringLiteral(".qoltexport-Qr7sTu"), QStringLiteral(".qoltexport-Qr7sTu-journal"),
+                           QStringLiteral(".qoltexport-Qr7sTu-wal")};
+    // A user's files with names of the same shape, and another program's.
+    const QStringList others{QStringLiteral("余额表.backup.xlsx"), QStringLiteral("余额表.Qr7sTu.xlsx"),
+                             QStringLiteral(".qoltexport-Qr7"), QStringLiteral(".qoltexport-Qr7sTu.tmp")};
+    for (const QString& name : ours + others) {
+        QFile file(m_folder + u'/' + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("x");
+        file.flush();
+        // Written before this run started, as the files of a run that was killed are.
+        ASSERT_TRUE(file.setFileTime(QoProcessStartTime().addSecs(-3600), QFileDevice::FileModificationTime));
+    }
+    const QString path = m_folder + QStringLiteral("/余额表.xlsx");
+    {
+        CQoExportFile target(path);
+        ASSERT_TRUE(target.IsOpen());
+        writeFile(target.WritePath(), "new");
+        EXPECT_TRUE(target.Commit());
+    }
+    QStringList expected = others;
+    expected << QStringLiteral("余额表.xlsx");
+    expected.sort();
+    QStringList left = filesIn(m_folder);
+    left.sort();
+    EXPECT_EQ(left, expected);
 }
 
 class LoggingApp : public CKelApp {

@@ -3,6 +3,7 @@
 #include "controls/grid/ExcelHelpers.h"
 #include "controls/grid/GridHost.h"
 #include "controls/grid/GridPrint.h"
+#include "foundation/util/Leftovers.h"
 #include "tests/support/MessageRecorder.h"
 
 #include <gtest/gtest.h>
@@ -161,6 +162,40 @@ TEST_F(GridExport, FailedExportKeepsOldFileAndLogsNothing)
     EXPECT_TRUE(logged.isEmpty());
     EXPECT_TRUE(recorder.messages.contains(QStringLiteral("纸张长度太小！")));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1) << "no temporary file left";
+}
+
+TEST_F(GridExport, WhatKilledExportsLeftGoesWithTheNextExportIntoTheFolder)
+{
+    // Written before this run started, as the files of a run that was killed are.
+    auto writeEarlier = [this](const QString& name) {
+        QFile file(dir.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("x");
+        file.flush();
+        ASSERT_TRUE(file.setFileTime(QoProcessStartTime().addSecs(-3600), QFileDevice::FileModificationTime));
+    };
+    const QStringList others{QStringLiteral(".qoltexport-aB3"), QStringLiteral("qoltexport-aB3xYz"),
+                             QStringLiteral("余额表.aB3xYz.xlsx"), QStringLiteral(".qoltexport-aB3xYz.pdf")};
+    struct Case {
+        const char* target;
+        bool pdf;
+    } cases[] = {{"余额表.xlsx", false}, {"余额表.pdf", true}};
+    for (const Case& c : cases) {
+        for (const QString& name : others + QStringList{".qoltexport-aB3xYz", ".qoltexport-aB3xYz-journal"})
+            writeEarlier(name);
+        ExportGrid grid;
+        Fill(grid, 2, 2);
+        const QString path = dir.filePath(QString::fromUtf8(c.target));
+        ASSERT_TRUE(c.pdf ? grid.ExportPdf(path, QString()) : grid.ExportExcel(2, path, QString())) << c.target;
+        QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+        left.sort();
+        QStringList expected = others;
+        expected << QStringLiteral("余额表.pdf") << QStringLiteral("余额表.xlsx");
+        if (!c.pdf)
+            expected.removeOne(QStringLiteral("余额表.pdf"));
+        expected.sort();
+        EXPECT_EQ(left, expected) << c.target;
+    }
 }
 
 TEST_F(GridExport, EmptyGridIsRefused)

@@ -131,17 +131,20 @@ TEST_P(Connection, CloseReopenAndOpenSameAs)
     EXPECT_EQ(count("T"), 1);
 }
 
-TEST_P(Connection, StatementErrorsAreShownOnceWithTheirText)
+// The operator reads the engine's cause; the statement is kept for developers only.
+TEST_P(Connection, StatementErrorsAreShownOnceWithoutTheirText)
 {
     EXPECT_FALSE(db.Execute("Selec * From Nowhere"));
     ASSERT_EQ(rec.messages.size(), 1);
-    EXPECT_TRUE(rec.messages.first().contains("Selec * From Nowhere"));
+    EXPECT_TRUE(rec.messages.first().startsWith("执行SQL语句时出错：")) << rec.messages.first().toStdString();
+    EXPECT_FALSE(rec.messages.first().contains("From Nowhere")) << rec.messages.first().toStdString();
     EXPECT_EQ(db.GetLastError(), rec.messages.first());
+    EXPECT_TRUE(db.GetErrorDetail().contains("Selec * From Nowhere")) << db.GetErrorDetail().toStdString();
 
     db.SetShowErrors(false);
     EXPECT_FALSE(db.Execute("Select * From Nowhere"));
     EXPECT_EQ(rec.messages.size(), 1);
-    EXPECT_TRUE(db.GetLastError().contains("Nowhere"));
+    EXPECT_TRUE(db.GetLastError().contains("Nowhere", Qt::CaseInsensitive));
     db.SetShowErrors(true);
 
     // A statement that carries a secret is never echoed.
@@ -149,6 +152,7 @@ TEST_P(Connection, StatementErrorsAreShownOnceWithTheirText)
     ASSERT_EQ(rec.messages.size(), 2);
     EXPECT_FALSE(rec.messages.last().contains("pd.KLM.eu"));
     EXPECT_FALSE(db.GetLastError().contains("pd.KLM.eu"));
+    EXPECT_FALSE(db.GetErrorDetail().contains("pd.KLM.eu"));
     EXPECT_FALSE(rec.messages.last().isEmpty());
 }
 

@@ -111,10 +111,19 @@ TEST_P(Queries, RecordSetCopiesRowsFieldByField)
     EXPECT_TRUE(src.Close());
     EXPECT_TRUE(rec.messages.isEmpty()) << rec.messages.join('\n').toStdString();
 
+    // A failed open is the caller's to show; the statement stays in the detail.
     CQoRecordSet bad(&db);
     EXPECT_FALSE(bad.Open("Select * From Nowhere"));
-    ASSERT_EQ(rec.messages.size(), 1);
-    EXPECT_TRUE(rec.messages.first().startsWith("执行下列SQL语句时出错！\n"));
+    EXPECT_TRUE(rec.messages.isEmpty()) << rec.messages.join('\n').toStdString();
+    EXPECT_TRUE(bad.GetLastError().startsWith("执行SQL语句时出错：")) << bad.GetLastError().toStdString();
+    EXPECT_EQ(db.GetLastError(), bad.GetLastError());
+    EXPECT_TRUE(db.GetErrorDetail().contains("Select * From Nowhere"));
+    EXPECT_TRUE(db.GetShowErrors());
+    CQodbs closed;
+    CQoRecordSet none(&closed);
+    EXPECT_FALSE(none.Open("Select * From Nowhere"));
+    EXPECT_EQ(none.GetLastError(), "执行下列SQL语句时数据库未打开！");
+    EXPECT_TRUE(rec.messages.isEmpty());
 }
 
 QOLT_ENGINE_SUITE(Queries);

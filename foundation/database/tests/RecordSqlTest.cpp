@@ -216,6 +216,37 @@ TEST_P(RecordSql, RefusedSaveLeavesNothingWritten)
     EXPECT_EQ(count("TestAcct"), 3);
 }
 
+// A save whose group cannot be kept at its end is no save, though every step went through:
+// here a reference that the engine checks only when the group commits.
+TEST_P(RecordSql, ASaveThatCannotBeKeptIsNoSave)
+{
+    CQords shared(QoTableClassOf<CSharedCodeTable>());
+    QStringList defs;
+    for (const CQoDbCol& c : shared.GetColumns())
+        if (c.IsStored())
+            defs << c.field + u' ' + TestColumnType(c, db.GetEngine());
+    ASSERT_TRUE(db.Execute("Create Table CodeOwner(KNO \aChar\b(20) Primary Key)"));
+    ASSERT_TRUE(db.Execute(QStringLiteral("Create Table SharedCode(%1,Foreign Key(KNO) References CodeOwner(KNO) "
+                                          "Deferrable Initially Deferred)")
+                               .arg(defs.join(u','))));
+    if (!isPg()) {
+        ASSERT_TRUE(db.Execute("PRAGMA foreign_keys=ON"));
+    }
+    shared.SetUnit("01");
+    shared.SetCode("1");
+    shared.SetName("甲");
+    EXPECT_FALSE(CQordsSql::Save(shared, &db, 0, true));
+    EXPECT_FALSE(db.GetLastError().isEmpty());
+    EXPECT_FALSE(db.IsInTransaction());
+    EXPECT_FALSE(db.IsEngineInTransaction());
+    EXPECT_EQ(count("SharedCode"), 0);
+    EXPECT_TRUE(rec.messages.isEmpty()) << rec.messages.join('\n').toStdString();
+
+    ASSERT_TRUE(db.Execute("Insert Into CodeOwner(KNO) Values('1')"));
+    EXPECT_TRUE(CQordsSql::Save(shared, &db, 0, true)) << db.GetLastError().toStdString();
+    EXPECT_EQ(count("SharedCode"), 1);
+}
+
 TEST_P(RecordSql, SaveUpdatesTheOldRow)
 {
     ASSERT_TRUE(insert("01", "1001", "现金", 5));

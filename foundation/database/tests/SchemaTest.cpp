@@ -109,6 +109,13 @@ TEST_P(Schema, ColumnValuesForAChoiceList)
     QString text = "a";
     EXPECT_EQ(db.FillColumnValues(values, "T", "S", text, -1), 1);
     EXPECT_EQ(values, QStringList({"ab"}));
+    // Typed Latin letters match without regard to case on both engines.
+    text = "A";
+    EXPECT_EQ(db.FillColumnValues(values, "T", "S", text, -1), 1);
+    EXPECT_EQ(values, QStringList({"ab"}));
+    text = "A";
+    EXPECT_EQ(db.FillColumnValues(values, "T", "S", text, 1), 1);
+    EXPECT_EQ(values, QStringList({"a"}));
     text = "q";
     EXPECT_EQ(db.FillColumnValues(values, "T", "S", text, -1), 4);
     EXPECT_TRUE(text.isEmpty());

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 TEST(SqlConditions, CombineConditions)
 {
     struct Case {
@@ -66,6 +68,15 @@ TEST(SqlConditions, LiteralsAreEscaped)
     EXPECT_EQ(ToFullWidthQuotes("a'b\"c"), "a＇b＂c");
 }
 
+TEST(SqlConditions, MarkerCharactersLeaveTheLiteral)
+{
+    const QString value = QStringLiteral("k\a*\b");
+    EXPECT_EQ(TranslateSqlDialect("KNO=" + QuoteText(value), QoSqlEngine::Sqlite), "KNO='k'||char(7)||'*'||char(8)||''");
+    EXPECT_EQ(TranslateSqlDialect("KNO=" + QuoteText(value), QoSqlEngine::Postgres), "KNO='k'||chr(7)||'*'||chr(8)||''");
+    EXPECT_EQ(TranslateSqlDialect(MakeLikeCondition("KNO", value), QoSqlEngine::Postgres),
+              "KNO Like 'k'||chr(7)||'*'||chr(8)||'%' ESCAPE '\\'");
+}
+
 TEST(SqlConditions, ScrambleRoundTrip)
 {
     const QString plain = QStringLiteral("DSN=books;UID=kj~ 09azAZ!");
@@ -121,6 +132,28 @@ TEST_P(ConditionsOnEngine, LiteralsRoundTripAndMatchOnlyThemselves)
     EXPECT_TRUE(rec.messages.isEmpty()) << rec.messages.join('\n').toStdString();
 }
 
+// The dialect's marker characters can come with imported or pasted values; there they are
+// characters like any other.
+TEST_P(ConditionsOnEngine, MarkerCharactersInValuesAreOnlyCharacters)
+{
+    ASSERT_TRUE(db.Execute(QStringLiteral("Create Table C(KNO \aChar\b(20),NA \aChar\b(40))")));
+    const QStringList codes = {"k1", "k\a*\b", "k\a?\b", "k\a", "\b\aMid\b", "k'\a1\b"};
+    for (const QString& c : codes)
+        ASSERT_TRUE(db.Execute(QStringLiteral("Insert Into C(KNO,NA) Values(%1,%2)").arg(QuoteText(c), QuoteText(c + "名"))));
+    for (const QString& c : codes) {
+        EXPECT_EQ(count("C", "Where " + MakeEqualCondition("KNO", c, true)), 1) << c.toStdString();
+        EXPECT_EQ(scalar("Select NA From C Where KNO='" + db.SqlQuote(c) + "'"), c + "名") << c.toStdString();
+    }
+    EXPECT_EQ(count("C", "Where " + MakeInCondition("KNO", "k\a*\b;k1", false)), 2);
+    struct Like {
+        QString prefix;
+        int matches;
+    } likes[] = {{"k\a*\b", 1}, {"k\a?\b", 1}, {"k\a", 3}, {"k", 5}, {"\b", 1}, {"\a", 0}};
+    for (const Like& l : likes)
+        EXPECT_EQ(count("C", "Where " + MakeLikeCondition("KNO", l.prefix)), l.matches) << l.prefix.toStdString();
+    EXPECT_TRUE(rec.messages.isEmpty()) << rec.messages.join('\n').toStdString();
+}
+
 TEST_P(ConditionsOnEngine, DateConditionsCompareLeadingCharacters)
 {
     ASSERT_TRUE(db.Execute(QStringLiteral("Create Table V(T \aChar\b(8),TT \aChar\b(14))")));
@@ -132,3 +165,136 @@ TEST_P(ConditionsOnEngine, DateConditionsCompareLeadingCharacters)
 }
 
 QOLT_ENGINE_SUITE(ConditionsOnEngine);
+
+namespace {
+
+// A typed search text against a column: ASCII letters without regard to case, every other
+// character only itself.
+void expectOneSearchRule(CQodbs& db)
+{
+    ASSERT_TRUE(db.Execute(QStringLiteral("Create Table S(NA \aChar\b(20))")));
+    const QStringList names = {"中A折", "中a折", "中b折", "中ａ折", "中Ａ折", "éa", "Éa", "Ab%c", "aB_c"};
+    for (const QString& n : names)
+        ASSERT_TRUE(db.Execute(QStringLiteral("Insert Into S(NA) Values(%1)").arg(QuoteText(n))));
+    struct Case {
+        QString text;
+        bool anywhere;
+        QStringList found;
+    } cases[] = {
+        {"中a", true, {"中A折", "中a折"}},
+        {"中A", true, {"中A折", "中a折"}},
+        {"a折", true, {"中A折", "中a折"}},
+        {"中ａ", true, {"中ａ折"}},
+        {"中Ａ", true, {"中Ａ折"}},
+        {"é", false, {"éa"}},
+        {"ÉA", false, {"Éa"}},
+        {"ab%", false, {"Ab%c"}},
+        {"AB_", false, {"aB_c"}},
+        {"b", false, {}},
+        {"b", true, {"Ab%c", "aB_c", "中b折"}},
+    };
+    for (const Case& c : cases) {
+        QStringList found;
+        ASSERT_GE(db.QueryColumns("Select NA From S Where " + MakeSearchCondition("NA", c.text, c.anywhere), &found, 1), 0)
+            << db.GetLastError().toStdString();
+        QStringList expected = c.found;
+        std::sort(expected.begin(), expected.end());
+        std::sort(found.begin(), found.end());
+        EXPECT_EQ(found, expected) << c.text.toStdString();
+    }
+}
+
+} // namespace
+
+TEST_P(ConditionsOnEngine, TypedSearchTextsFollowOneRule)
+{
+    expectOneSearchRule(db);
+    EXPECT_EQ(FoldSearchText("中aZéｂ"), "中AZéｂ");
+    EXPECT_TRUE(rec.messages.isEmpty()) << rec.messages.join('\n').toStdString();
+}
+
+// A server database whose locale folds more than ASCII letters keeps the same rule.
+TEST(PostgresSearch, TheRuleDoesNotFollowTheDatabaseLocale)
+{
+    QOLT_REQUIRE_PG();
+    MessageRecorder rec;
+    const QString catalog = QStringLiteral("qolt_search_cutf8");
+    ASSERT_TRUE(PgTestServer::shared().exec(
+        "postgres", "CREATE DATABASE " + catalog + " TEMPLATE template0 LC_CTYPE 'C.UTF-8' LC_COLLATE 'C'"));
+    CQodbs db(QoDbServer);
+    ASSERT_TRUE(db.Open(catalog, PgTestInfo())) << db.GetLastError().toStdString();
+    QStringList folded;
+    db.QueryColumns(QStringLiteral("Select upper('ａ')"), &folded, 1);
+    ASSERT_EQ(folded, QStringList{"Ａ"});
+    expectOneSearchRule(db);
+    EXPECT_TRUE(rec.messages.isEmpty()) << rec.messages.join('\n').toStdString();
+}
+
+// A server that reads backslashes in literals as escapes would let the value "\' Or 1=1 --"
+// end its literal early. Each way of turning standard_conforming_strings off before our
+// connection starts: our session still reads backslashes as characters, reconnects included.
+TEST(PostgresLiterals, BackslashesStayCharactersWhateverTheServerSetting)
+{
+    QOLT_REQUIRE_PG();
+    MessageRecorder rec;
+    PgTestServer& server = PgTestServer::shared();
+    const QString injected = QStringLiteral("\\' Or 1=1 --");
+    const QStringList codes = {"a", "b", "a%b", "a_b", "axb", "a\\b", injected};
+    struct Way {
+        const char* statement;
+        const char* pgOptions;
+    } ways[] = {
+        {"ALTER DATABASE %1 SET standard_conforming_strings = off", nullptr},
+        {"ALTER ROLE %2 IN DATABASE %1 SET standard_conforming_strings = off", nullptr},
+        {nullptr, "-c standard_conforming_strings=off"},
+    };
+    for (const Way& way : ways) {
+        const QString catalog = server.createDatabase();
+        ASSERT_FALSE(catalog.isEmpty());
+        if (way.statement)
+            ASSERT_TRUE(server.exec("postgres", QString::fromLatin1(way.statement)
+                                                     .replace("%1", catalog)
+                                                     .replace("%2", server.user())));
+        if (way.pgOptions)
+            qputenv("PGOPTIONS", way.pgOptions);
+        CQodbs db(QoDbServer);
+        const bool opened = db.Open(catalog, PgTestInfo());
+        qunsetenv("PGOPTIONS");
+        ASSERT_TRUE(opened) << db.GetLastError().toStdString();
+        const auto count = [&db](const QString& where) {
+            QStringList n;
+            return db.QueryColumns("Select Count(*) From C Where " + where, &n, 1) == 1 ? n.first().toInt() : -1;
+        };
+        ASSERT_TRUE(db.Execute(QStringLiteral("Create Table C(KNO \aChar\b(20))")));
+        // Rows come in with bound values, as the record layer writes them.
+        QSqlQuery insert;
+        ASSERT_TRUE(db.PrepareCommand(insert, QStringLiteral("Insert Into C(KNO) Values(?)")));
+        for (const QString& c : codes) {
+            insert.bindValue(0, c);
+            ASSERT_TRUE(db.RunCommand(insert)) << db.GetLastError().toStdString();
+        }
+        insert = QSqlQuery();
+
+        EXPECT_EQ(count(MakeEqualCondition("KNO", injected, true)), 1);
+        EXPECT_EQ(count(MakeEqualCondition("KNO", "a\\b", true)), 1);
+        struct Like {
+            const char* prefix;
+            int matches;
+        } likes[] = {{"a%", 1}, {"a_", 1}, {"a\\", 1}, {"a", 5}, {"\\'", 1}};
+        for (const Like& l : likes)
+            EXPECT_EQ(count(MakeLikeCondition("KNO", l.prefix)), l.matches) << l.prefix;
+        ASSERT_TRUE(db.Execute("Delete From C Where " + MakeEqualCondition("KNO", injected, true)));
+        EXPECT_EQ(db.GetRowsAffected(), 1);
+        EXPECT_EQ(count("KNO<>''"), codes.size() - 1);
+
+        // A new session after a lost connection is pinned as well.
+        ASSERT_TRUE(server.exec("postgres",
+                                "select pg_terminate_backend(pid) from pg_stat_activity where datname='" + catalog + "'"));
+        EXPECT_EQ(count(MakeEqualCondition("KNO", "a\\b", true)), 1) << db.GetLastError().toStdString();
+        EXPECT_EQ(count(MakeLikeCondition("KNO", "a_")), 1);
+        QStringList setting;
+        db.QueryColumns("Show standard_conforming_strings", &setting, 1);
+        EXPECT_EQ(setting, QStringList{"on"});
+    }
+    EXPECT_TRUE(rec.messages.isEmpty()) << rec.messages.join('\n').toStdString();
+}

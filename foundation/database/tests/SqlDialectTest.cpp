@@ -33,6 +33,7 @@ const Golden kGolden[] = {
     {"\aMod(\bN\aMod,\b7\aMod)\b", "N%7", "N%7"},
     {"MY \aNumeric(18,2)\b", "MY NUMERIC(18,2)", "MY numeric(18,2)"},
     {"A \aNumeric(19,4)\b,B \aNumeric(9,0)\b", "A NUMERIC(19,4),B NUMERIC(9,0)", "A numeric(19,4),B numeric(9,0)"},
+    {"\aFold(\bNA\aFold)\b Like 'A\a*\b'", "upper(NA) Like 'A%'", "upper(NA COLLATE \"C\") Like 'A%'"},
     // LEFT and RIGHT are keywords in SQLite.
     {"Select Left(KNO,2),right (NA, 1) From T", "Select \"Left\"(KNO,2),\"Right\" (NA, 1) From T",
      "Select Left(KNO,2),right (NA, 1) From T"},
@@ -55,6 +56,13 @@ const Golden kGolden[] = {
     {"Select KNO From T Where NA='it''s Left(x'", "Select KNO From T Where NA='it''s Left(x'",
      "Select KNO From T Where NA='it''s Left(x'"},
     {"Update T Set NA='a\\b'", "Update T Set NA='a\\b'", "Update T Set NA='a\\b'"},
+    // Marker characters inside a literal belong to the value; only the wildcards of a Like
+    // pattern act there.
+    {"Where NA='\aMid\b(x) \aNumeric(1,0)\b \aN\b' And KNO Like 'k\a*\b'",
+     "Where NA='\aMid\b(x) \aNumeric(1,0)\b \aN\b' And KNO Like 'k%'",
+     "Where NA='\aMid\b(x) \aNumeric(1,0)\b \aN\b' And KNO Like 'k%'"},
+    {"Select \"\aLen\b\" From T Where NA='\a' And N \aMod,\b 2=0", "Select \"\aLen\b\" From T Where NA='\a' And N % 2=0",
+     "Select \"\aLen\b\" From T Where NA='\a' And N % 2=0"},
 };
 
 QString q(const char* s)

@@ -36,10 +36,12 @@ TEST_P(Transactions, AnErrorInsideIsShownOnceByTheRollback)
     EXPECT_TRUE(rec.messages.isEmpty());
     // On the server the failed transaction takes nothing more; the cause stays the last error.
     EXPECT_EQ(db.Execute("Insert Into T(A) Values(3)"), !isPg());
-    EXPECT_TRUE(db.GetLastError().contains("Insert Into Nowhere(A) Values(2)")) << db.GetLastError().toStdString();
+    EXPECT_TRUE(db.GetErrorDetail().contains("Insert Into Nowhere(A) Values(2)")) << db.GetErrorDetail().toStdString();
     EXPECT_TRUE(db.RollbackTrans(true));
     ASSERT_EQ(rec.messages.size(), 1);
-    EXPECT_TRUE(rec.messages.first().contains("Insert Into Nowhere(A) Values(2)"));
+    EXPECT_EQ(rec.messages.first(), db.GetLastError());
+    EXPECT_TRUE(rec.messages.first().contains("Nowhere", Qt::CaseInsensitive)) << rec.messages.first().toStdString();
+    EXPECT_FALSE(rec.messages.first().contains("Insert Into"));
     EXPECT_TRUE(db.GetShowErrors());
     EXPECT_EQ(count("T"), 0);
 }
@@ -66,7 +68,7 @@ TEST_P(Transactions, CommitAfterAFailedStatement)
     EXPECT_EQ(db.CommitTrans(), !isPg());
     if (isPg()) {
         ASSERT_EQ(rec.messages.size(), 1);
-        EXPECT_TRUE(rec.messages.first().contains("Nowhere"));
+        EXPECT_TRUE(rec.messages.first().contains("Nowhere", Qt::CaseInsensitive));
     }
     EXPECT_EQ(count("T"), isPg() ? 0 : 1);
     EXPECT_FALSE(db.IsInTransaction());
@@ -137,7 +139,7 @@ TEST_P(Transactions, FileTransactionRollsBackEverything)
     EXPECT_TRUE(rec.messages.isEmpty());
     EXPECT_TRUE(db.RollbackFileTrans());
     ASSERT_EQ(rec.messages.size(), 1);
-    EXPECT_TRUE(rec.messages.first().contains("Nowhere"));
+    EXPECT_TRUE(rec.messages.first().contains("Nowhere", Qt::CaseInsensitive));
     EXPECT_TRUE(db.IsOpen());
     EXPECT_FALSE(db.IsSingleUser());
     EXPECT_EQ(count("T"), 1);

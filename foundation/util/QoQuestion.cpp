@@ -1,0 +1,37 @@
+#include "foundation/util/QoQuestion.h"
+
+void CQoQuestion::Raise(const QString& text, int consent, int buttons)
+{
+    m_text = text;
+    m_buttons = buttons;
+    m_pending = consent;
+}
+
+bool CQoQuestion::Answer(int answer)
+{
+    const int asked = m_pending;
+    m_pending = 0;
+    if (answer != QoAnswerYes || asked == 0 || IsGranted(asked))
+        return false;
+    m_granted |= asked;
+    return true;
+}
+
+void CQoQuestion::Clear()
+{
+    m_text.clear();
+    m_buttons = QoMsgYesNoCancel;
+    m_pending = 0;
+    m_granted = 0;
+}
+
+int AskAndRetry(CQoQuestion& question, const std::function<int()>& attempt)
+{
+    for (;;) {
+        const int result = attempt();
+        if (result != 0 || !question.IsPending())
+            return result;
+        if (!question.Answer(QoAskQuestion(question.GetText(), question.GetButtons())))
+            return result;
+    }
+}

@@ -1,0 +1,76 @@
+#include "foundation/util/QoQuestion.h"
+
+#include "tests/support/MessageRecorder.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// An operation that needs two consents, asked one at a time, before it succeeds.
+struct TwoConsents {
+    CQoQuestion& question;
+    int runs = 0;
+    int operator()()
+    {
+        ++runs;
+        question.Withdraw();
+        for (const int consent : {1, 2}) {
+            if (!question.IsGranted(consent)) {
+                question.Raise(QStringLiteral("问题%1").arg(consent), consent);
+                return 0;
+            }
+        }
+        return 1;
+    }
+};
+
+} // namespace
+
+// The caller asks each waiting question once and runs the operation again after a Yes.
+TEST(QoQuestion, AskAndRetryAsksUntilTheOperationGoesThrough)
+{
+    struct Case {
+        std::deque<int> answers;
+        int result;
+        int runs;
+        QStringList asked;
+    } cases[] = {
+        {{QoAnswerYes, QoAnswerYes}, 1, 3, {"问题1", "问题2"}},
+        {{QoAnswerYes, QoAnswerNo}, 0, 2, {"问题1", "问题2"}},
+        {{QoAnswerCancel}, 0, 1, {"问题1"}},
+    };
+    for (const Case& c : cases) {
+        MessageRecorder rec;
+        rec.answers = c.answers;
+        CQoQuestion question;
+        TwoConsents attempt{question};
+        EXPECT_EQ(AskAndRetry(question, std::ref(attempt)), c.result);
+        EXPECT_EQ(attempt.runs, c.runs);
+        EXPECT_EQ(rec.questions, c.asked);
+        EXPECT_TRUE(rec.messages.isEmpty());
+    }
+}
+
+// An operation that asks again about what it was granted would never end: the second Yes
+// grants nothing and the loop stops.
+TEST(QoQuestion, AQuestionAboutAGrantedConsentEndsTheLoop)
+{
+    MessageRecorder rec;
+    rec.answers = {QoAnswerYes, QoAnswerYes, QoAnswerYes};
+    CQoQuestion question;
+    int runs = 0;
+    const int result = AskAndRetry(question, [&] {
+        ++runs;
+        question.Raise(QStringLiteral("继续吗？"), 1);
+        return 0;
+    });
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(runs, 2);
+    EXPECT_EQ(rec.questions.size(), 2);
+    EXPECT_TRUE(question.IsGranted(1));
+    EXPECT_FALSE(question.IsPending());
+
+    question.Clear();
+    EXPECT_FALSE(question.IsGranted(1));
+    EXPECT_FALSE(question.Answer(QoAnswerYes));
+}
