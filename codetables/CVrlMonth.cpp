@@ -5,6 +5,7 @@
 #include "controls/lists/DataFileHooks.h"
 #include "foundation/database/QoCurrentDb.h"
 #include "foundation/database/QoListServices.h"
+#include "foundation/database/QoTransaction.h"
 #include "foundation/database/Qodbs.h"
 #include "foundation/database/RecordSql.h"
 #include "foundation/database/SqlConditions.h"
@@ -280,23 +281,23 @@ bool CVrlMonth::ChangeMonthBounds(const QString& year, const QString& month, con
         return false;
     }
 
-    if (!m_db->BeginAtomic())
+    // The caller's transaction, when there is one, decides; this group stands or falls whole.
+    CQoTransaction trans(m_db, CQoTransaction::Atomic);
+    if (!trans)
         return false;
-    bool ok = true;
-    if (previousLast != dayBefore)
-        ok = ReplaceMonth(previous, previousFirst, dayBefore);
-    if (ok && nextFirst != dayAfter)
-        ok = ReplaceMonth(next, dayAfter, nextLast);
-    ok = ok && ReplaceMonth(period, first, last);
-    if (ok && StrToInt(year) == GetStartYear() && month == QLatin1String("01"))
-        ok = RedateOpeningRows(tables, first, oldFirst);
-    if (ok) {
-        QString name;
-        const int number = GetQosetServices().GetPeriodName(m_module, &name);
-        const QString note =
-            QStringLiteral("修改%1：%2～%3 --> %4～%5").arg(name, oldFirst, oldLast, first, last);
-        ok = GetQoListServices().WriteQoLog(m_db, m_module, number / 100, note);
-    }
-    const bool ended = m_db->EndAtomic(ok);
-    return ok && ended;
+    if (previousLast != dayBefore && !ReplaceMonth(previous, previousFirst, dayBefore))
+        return false;
+    if (nextFirst != dayAfter && !ReplaceMonth(next, dayAfter, nextLast))
+        return false;
+    if (!ReplaceMonth(period, first, last))
+        return false;
+    if (StrToInt(year) == GetStartYear() && month == QLatin1String("01") && !RedateOpeningRows(tables, first, oldFirst))
+        return false;
+    QString name;
+    const int number = GetQosetServices().GetPeriodName(m_module, &name);
+    const QString note = QStringLiteral("修改%1：%2～%3 --> %4～%5").arg(name, oldFirst, oldLast, first, last);
+    // A change that cannot be logged is no change.
+    if (!GetQoListServices().WriteQoLog(m_db, m_module, number / 100, note))
+        return false;
+    return trans.Commit();
 }
