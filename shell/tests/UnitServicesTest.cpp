@@ -77,6 +77,31 @@ TEST_P(UnitServicesTest, TheClosedPeriodIsReadFromTheDataFileOnRequest)
     EXPECT_EQ(GetClosedMonth(), 3);
 }
 
+// The empty unit code stands for the data file itself, described by its identity row.
+TEST_P(UnitServicesTest, TheDataFileIsTheUnitOfTheEmptyCode)
+{
+    CSysTab& identity = app->SysTab();
+    identity.SetName(QStringLiteral("某县财政局"));
+    identity.GetStr(CSysTab::ColCode) = QStringLiteral("110101");
+    identity.GetStr(CSysTab::ColMaster) = QStringLiteral("王五");
+    identity.GetStr(CSysTab::ColManager) = QStringLiteral("赵六");
+    CQodw unit;
+    CQodw described;
+    unit.GetUnitOrDataFile(described);
+    EXPECT_TRUE(described.GetCode().isEmpty());
+    EXPECT_EQ(described.GetName(), QStringLiteral("某县财政局"));
+    EXPECT_EQ(described.GetStr(CQodw::ColShortName), QStringLiteral("某县财政局"));
+    EXPECT_EQ(described.GetStr(CQodw::ColIdentCode), QStringLiteral("110101"));
+    EXPECT_EQ(described.GetStr(CQodw::ColMaster), QStringLiteral("王五"));
+    EXPECT_EQ(described.GetStr(CQodw::ColManager), QStringLiteral("赵六"));
+
+    putUnit(QStringLiteral("01"));
+    ASSERT_TRUE(GetUnitByCode(QStringLiteral("01"), unit));
+    unit.GetUnitOrDataFile(described);
+    EXPECT_EQ(described.GetCode(), QStringLiteral("01"));
+    EXPECT_EQ(described.GetName(), QStringLiteral("单位01"));
+}
+
 QOLT_ENGINE_SUITE(UnitServicesTest);
 
 } // namespace
