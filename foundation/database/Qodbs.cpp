@@ -1,5 +1,6 @@
 #include "foundation/database/Qodbs.h"
 
+#include "foundation/database/QoDbDriver.h"
 #include "foundation/database/QoTransaction.h"
 #include "foundation/database/QodbsNative.h"
 #include "foundation/database/SqlFunctions.h"
@@ -76,6 +77,7 @@ const char* const kStringsNotPinned =
 
 CQodbs::CQodbs()
     : m_connectionName(nextConnectionName())
+    , m_driver(CQoDbDriver::ForEngine(m_engine))
 {
 }
 
@@ -83,6 +85,7 @@ CQodbs::CQodbs(int kind)
     : m_connectionName(nextConnectionName())
     , m_kind(kind)
     , m_engine(EngineOfKind(kind))
+    , m_driver(CQoDbDriver::ForEngine(m_engine))
 {
 }
 
@@ -95,7 +98,13 @@ CQodbs::~CQodbs()
 void CQodbs::SetKind(int kind)
 {
     m_kind = kind;
-    m_engine = EngineOfKind(kind);
+    SetEngine(EngineOfKind(kind));
+}
+
+void CQodbs::SetEngine(QoSqlEngine engine)
+{
+    m_engine = engine;
+    m_driver = CQoDbDriver::ForEngine(engine);
 }
 
 bool CQodbs::CheckThread()
@@ -471,7 +480,7 @@ bool CQodbs::OpenSameAs(CQodbs* other)
     if (other == nullptr || !other->IsOpen())
         return false;
     SetKind(other->GetKind());
-    m_engine = other->GetEngine();
+    SetEngine(other->GetEngine());
     return Open(other->GetDataFileName(true), other->GetConnInfo(), false);
 }
 

@@ -13,6 +13,7 @@
 #include <QString>
 #include <QStringList>
 
+class CQoDbDriver;
 class QSqlRecord;
 class QThread;
 
@@ -32,12 +33,16 @@ public:
     CQodbs(const CQodbs&) = delete;
     CQodbs& operator=(const CQodbs&) = delete;
 
-    // Kind and engine. The kind must be set before opening; it also sets the engine.
+    // Kind and engine. The kind must be set before opening; it also sets the engine and
+    // with it the driver that answers for the engine.
     virtual void SetKind(int kind);
     int GetKind() const { return m_kind; }
     QoSqlEngine GetEngine() const { return m_engine; }
     // For a source that is its own engine and never passes for kind 0 or 1.
-    void SetEngine(QoSqlEngine engine) { m_engine = engine; }
+    void SetEngine(QoSqlEngine engine);
+    // What the engine does its own way (QoDbDriver.h); null for an engine of which no
+    // connection is opened, which is refused.
+    const CQoDbDriver* GetDriver() const { return m_driver; }
 
     CQoConnInfo GetConnInfo() const { return m_info; }
     bool IsOpen() const;
@@ -233,6 +238,7 @@ protected:
     QSqlDatabase& Database() { return m_db; }
 
 private:
+    friend class CQoDbDriver;
     friend class CQoShowErrors;
     friend class CQoSingleUser;
     struct KeptError {
@@ -273,6 +279,7 @@ private:
     QThread* m_owner = nullptr;
     int m_kind = QoDbLocal;
     QoSqlEngine m_engine = QoSqlEngine::Sqlite;
+    const CQoDbDriver* m_driver = nullptr;
     int m_variant = 3;
     int m_rowsAffected = 0;
     bool m_singleUser = false;
