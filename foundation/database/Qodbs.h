@@ -254,10 +254,6 @@ private:
     void reportStatementError(const QString& statement, const QSqlError& error, bool secret);
     void showInfo(const QString& text);
     bool openAttempt(int variant, const QString& name, CQoConnInfo info, bool singleUser);
-    bool openSqlite(const CQoConnInfo& info, bool singleUser, bool create);
-    bool openPostgres(const CQoConnInfo& info, bool singleUser);
-    bool installPostgresFunctions();
-    bool setPostgresConnections(const CQoConnInfo& info, bool allow);
     void closeConnection();
     bool connectionLost(const QSqlError& error) const;
     bool brokenConnection(QSqlError* error) const;
