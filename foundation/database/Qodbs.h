@@ -79,6 +79,9 @@ public:
     // A copy of the open data file under target (or a stamped name next to it); a server
     // database is copied into a new database of the server.
     bool CopyDatabase(const QString& suffix, QString* target = nullptr);
+    // The databases of the server that take connections (templates left out), by name; none
+    // where data files are files; -1 when the list cannot be read.
+    int GetDatabaseNames(QStringList& out);
 
     // ---- Schema reading and column management (QodbsSchema.cpp) ----
     // Stored columns of a table as declarations (type, width, decimals); sqlTypes, when given,
@@ -261,11 +264,8 @@ private:
     bool executeText(const QString& sql, bool secret);
     // Shows the last error, unless a CQoShowErrors scope holds showing back.
     void showLastError();
-    bool backupSqlite(const QString& target, bool restore);
     bool openRecordset(QSqlQuery& rs, const QString& sql, bool streaming);
     int queryRows(const QString& sql, CQords* single, QList<CQords>* array, CQords* prototype, CQoDbColArray* columns);
-    int querySqliteRows(const QString& sql, CQords* single, QList<CQords>* array, CQords& prototype,
-                        CQoDbColArray* columns);
     void reportCommandError(const QSqlError& error, const QString& text);
     void reportMissingField(const QString& field, const QString& sql);
 

@@ -360,8 +360,3 @@ bool CQodbs::RollbackFileTrans()
         showLastError();
     return true;
 }
-
-bool CQodbs::backupSqlite(const QString& other, bool restore)
-{
-    return m_driver && m_driver->CopyDataFile(m_db, other, restore);
-}
