@@ -1,6 +1,7 @@
 #pragma once
 
 #include "documents/DocFrame.h"
+#include "documents/VrlDoc.h"
 
 #include <QList>
 

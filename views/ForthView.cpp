@@ -12,6 +12,12 @@ CQoDoc* CForthView::Doc() const
     return qobject_cast<CQoDoc*>(Document());
 }
 
+void CForthView::OnDocumentChanged()
+{
+    LoadLayout();
+    UpdateScrollSizes(true);
+}
+
 void CForthView::LoadLayout()
 {
     if (CQoDoc* doc = Doc())

@@ -13,6 +13,8 @@ public:
     explicit CForthView(CQoDoc* doc, QWidget* parent = nullptr);
 
     CQoDoc* Doc() const;
+    // The document changed its rows or format: the page is laid out again.
+    Q_INVOKABLE void OnDocumentChanged();
 
     void LoadLayout() override;
     const CQoFormList* GetTemplate() override;

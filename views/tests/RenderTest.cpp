@@ -50,6 +50,8 @@ protected:
                     {QStringLiteral("本月合计"), QStringLiteral("51234.5"), QStringLiteral("1608.35"), QString()}});
         doc.SetHeadCell(0, 1, 0, QStringLiteral("2026年12月"));
         CQoPageSet& page = doc.PageSettings();
+        // Loading gives a print spacing below 1 the screen spacing.
+        page.SetValue(CQoPageSet::ColPrtPageRow, page.Value(CQoPageSet::ColPageRow));
         page.SetValue(CQoPageSet::ColFormLine, kGrid);
         page.SetValue(CQoPageSet::ColOutBox, kBorder);
         page.SetValue(CQoPageSet::ColBackground, kBack);
@@ -96,8 +98,10 @@ TEST_F(RenderTest, TheScreenShowsThePageWithGridColoursAndMarks)
     EXPECT_EQ(image.pixel(view->GridLineX(0, false, QStringLiteral("TEXT")) - 2, middle), border);
     // Row lines at the top of every body row that fits, data or not.
     const int x = view->GridLineX(0, false, QStringLiteral("TEXT")) + 5;
-    for (int r = 1; r <= view->RowCount(false); ++r)
+    for (int r = 1; r < view->RowCount(false); ++r)
         EXPECT_EQ(image.pixel(x, view->RowPosition(false, r, dc, QStringLiteral("TEXT"))), grid) << "row " << r;
+    // The border closes the table under the last row that fits.
+    EXPECT_EQ(image.pixel(x, view->RowPosition(false, 0, dc, QStringLiteral("FOOT"))), border);
     ASSERT_GT(view->RowCount(false), 6);
 
     // The cells of the rows with data on the background colour; an empty one in edit mode shows
