@@ -87,7 +87,7 @@ TEST(ColumnSpecText, FlagDigitsDropTheirLeadingDefaults)
         {"外币/NUMBER/RIGHT/1", 3, 0, "", "0210"},
         {"金额/NUMBER/RIGHT", 3, 2, "2", "0212"},
         {"金额/NUMBER/RIGHT/2", 2, 0, "02", "0202"},
-        {"金额/NUMBER/RIGHT", 1, 0, "000", "0000"},
+        {"金额/NUMBER/RIGHT", 1, 0, "010", "0010"},
         {"摘要", 0, 0, "0210", "0210"},
         {"摘要/STRING/LEFT/0210", 0, 1, "", "1210"},
     };
