@@ -1,4 +1,6 @@
+#include "documents/DocTemplate.h"
 #include "views/FormChildFrm.h"
+#include "views/TableViews.h"
 #include "views/tests/FakeTableDoc.h"
 
 #include "controls/app/CQoChildFrm.h"
@@ -148,6 +150,35 @@ TEST_F(FormChildFrmTest, TheToolbarTakesTheDocumentsPrompts)
     EXPECT_TRUE(text.isEmpty());
     EXPECT_EQ(bare.GetMessageString(QoCmd::FileSave, QStringLiteral("平台提示")), QStringLiteral("平台提示"));
     delete o.frame;
+}
+
+} // namespace
+
+namespace {
+
+// Once the table views are installed, a template that names no view or frame of its own opens a
+// table document in the table view inside a table-document frame; other documents keep the
+// stand-in.
+TEST(TableViewsInstalled, ATableDocumentOpensInTheTableView)
+{
+    InstallTableViews();
+    CQoDocTemplate docTemplate([] { return new CFakeTableDoc; }, nullptr, nullptr, 9302, 1);
+    CFakeTableDoc doc;
+    CQoChildFrm* frame = docTemplate.CreateNewFrame(&doc);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_NE(qobject_cast<CFormChildFrm*>(frame), nullptr);
+    EXPECT_NE(qobject_cast<CForthView*>(frame->View()), nullptr);
+    EXPECT_EQ(doc.FindView(), frame->View());
+    EXPECT_EQ(frame->AcceleratorId(), CQoDocTemplate::kResourceId);
+
+    CVrlDoc plain;
+    CQoChildFrm* plainFrame = docTemplate.CreateNewFrame(&plain);
+    ASSERT_NE(plainFrame, nullptr);
+    EXPECT_EQ(qobject_cast<CForthView*>(plainFrame->View()), nullptr);
+    delete plainFrame;
+    delete frame;
+    SetDefaultViewMaker({});
+    SetDefaultFrameMaker({});
 }
 
 } // namespace
