@@ -28,18 +28,53 @@ int CQoTableClass::GetColumns(CQoDbColArray& columns) const
     columns.clear();
     if (HasUnitColumn())
         columns << CQoDbCol();
-    if (IsHierarchical()) {
-        columns << CQoDbCol(QStringLiteral("CLS"), QStringLiteral("级次"), QoTypeInteger, 0, 0, 0, CQov(), false, true,
-                            QoKindNormal, -1, 0, true);
-    }
+    if (IsHierarchical())
+        columns << Col::Int(QStringLiteral("CLS"), QStringLiteral("级次")).Computed();
     return int(columns.size());
 }
 
-CQoDbColArray CQoTableClass::GetColumnArray() const
+CQoDeclaration::CQoDeclaration(const CQoDbColArray& declared)
+    : columns(declared)
 {
-    CQoDbColArray columns;
-    GetColumns(columns);
-    return columns;
+    blank.reserve(columns.size());
+    for (qsizetype i = 0; i < columns.size(); ++i) {
+        const CQoDbCol& column = columns.at(i);
+        // A default of the declared class keeps the declared code; one of another class
+        // brings its own type.
+        CQov value = CQov::OfType(column.type);
+        if (column.defaultValue.GetClass() != 0)
+            value.Copy(column.defaultValue);
+        blank << value;
+        switch (column.kind) {
+        case QoKindUnit:
+            unitPos = int(i);
+            break;
+        case QoKindCode:
+            codePos = int(i);
+            break;
+        case QoKindParent:
+            parentPos = int(i);
+            break;
+        case QoKindName:
+            namePos = int(i);
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+std::shared_ptr<const CQoDeclaration> CQoTableClass::Declaration() const
+{
+    const auto build = [this] {
+        CQoDbColArray columns;
+        GetColumns(columns);
+        return std::make_shared<const CQoDeclaration>(columns);
+    };
+    if (!CachesColumns())
+        return build();
+    std::call_once(m_declared, [&] { m_declaration = build(); });
+    return m_declaration;
 }
 
 QList<int> CQoTableClass::GetTableVariants() const

@@ -5,7 +5,23 @@
 #include <QList>
 #include <QString>
 
+#include <memory>
+#include <mutex>
+
 class CQodbs;
+
+// A class's declaration as records start from it: the columns, the values of a new row and
+// the positions of the unit, code, parent and name columns.
+struct CQoDeclaration {
+    CQoDbColArray columns;
+    QList<CQov> blank;
+    int unitPos = -1;
+    int codePos = -1;
+    int parentPos = -1;
+    int namePos = -1;
+
+    explicit CQoDeclaration(const CQoDbColArray& declared);
+};
 
 // What a table class is: one stateless object per class that answers the class's questions
 // (its columns, its table name for a table variant, its unit and hierarchy rules, its words
@@ -23,12 +39,18 @@ class CQodbs;
 //     };
 //     QO_REGISTER_TABLE_CLASS(CQoLogTable)                      // in the .cpp
 //
-// and, when it wants typed accessors, a record class without data members of its own:
+// and, when it wants typed accessors, a record class without data members of its own, which
+// names the positions code reads its values at:
 //
 //     class CQoLog : public CQords {
 //     public:
+//         enum { ColTime = 0, ColModule = 1, ... };
 //         CQoLog() : CQords(QoTableClassOf<CQoLogTable>()) {}
 //     };
+//
+// The declaration binds every named position to its column, once:
+//
+//     columns << Col::Text("sT", "进入时间", 14).Key().Kind(QoKindTimeStamp).Pos(CQoLog::ColTime) ...
 //
 // The operations take nTab, the table variant, which selects one of several tables a class
 // may serve; the base answers ignore it.
@@ -46,8 +68,14 @@ public:
     // IsHierarchical. A table class calls the base first and appends its own columns, so the
     // unit column, when there is one, is column 0. Returns the number of columns.
     virtual int GetColumns(CQoDbColArray& columns) const;
-    // The declaration as a new array (a class that overrides GetColumns hides an overload).
-    CQoDbColArray GetColumnArray() const;
+    // The declaration GetColumns gives, built once and kept (arrays share their elements, so a
+    // copy is cheap).
+    CQoDbColArray GetColumnArray() const { return Declaration()->columns; }
+    // The kept declaration with the values of a new row. A class whose declaration changes
+    // (with a setting or the data file) answers false to CachesColumns and gets a new one
+    // every time.
+    std::shared_ptr<const CQoDeclaration> Declaration() const;
+    virtual bool CachesColumns() const { return true; }
 
     // The table variants the class serves, for the lookup of a class by table name.
     virtual QList<int> GetTableVariants() const;
@@ -89,6 +117,8 @@ public:
 
 private:
     QString m_className;
+    mutable std::once_flag m_declared;
+    mutable std::shared_ptr<const CQoDeclaration> m_declaration;
 };
 
 // Table classes by name. A class is registered the first time QoTableClassOf creates its

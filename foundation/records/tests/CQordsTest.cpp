@@ -62,6 +62,68 @@ TEST(CQordsShape, ColumnsStartWithTheUnitThenTheLevel)
     EXPECT_EQ(row.GetValue(5).GetType(), QoTypeDouble);
 }
 
+namespace {
+// Counts how often it is asked for its declaration; with a setting of its own, a class whose
+// declaration follows the setting.
+class CCountedTable : public CQoTableClass {
+public:
+    explicit CCountedTable(bool caches)
+        : CQoTableClass(QStringLiteral("CCounted"))
+        , m_caches(caches)
+    {
+    }
+    int GetColumns(CQoDbColArray& columns) const override
+    {
+        ++asked;
+        CQoTableClass::GetColumns(columns);
+        columns << Col::Text("KNO", "代码", width).Kind(QoKindCode) << Col::Int("N", "序号").Default(7);
+        return int(columns.size());
+    }
+    bool HasUnitColumn() const override { return units; }
+    bool CachesColumns() const override { return m_caches; }
+    mutable int asked = 0;
+    bool units = false;
+    int width = 10;
+
+private:
+    bool m_caches;
+};
+} // namespace
+
+// Records, selects and lookups all start from the declaration: a class builds it once, and a
+// class whose declaration follows a setting builds it again every time.
+TEST(CQordsShape, TheDeclarationIsBuiltOncePerClass)
+{
+    const CCountedTable kept(true);
+    for (int i = 0; i < 5; ++i) {
+        CQords row(kept);
+        row.InitSchema();
+        EXPECT_EQ(row.GetStr(0), QString());
+        EXPECT_EQ(row.GetLong(1), 7);
+        EXPECT_EQ(row.GetColumnWidth(0), 10);
+        EXPECT_EQ(row.FindColumnByName(QStringLiteral("序号")), 1);
+        CQoDbColArray columns;
+        EXPECT_EQ(row.GetColumns(columns), 2);
+    }
+    EXPECT_EQ(kept.GetOrderBy(0), QStringLiteral(" Order By KNO"));
+    EXPECT_EQ(kept.asked, 1);
+    // A row written does not change the new rows of its class.
+    CQords written(kept);
+    written.GetLong(1) = 9;
+    EXPECT_EQ(CQords(kept).GetLong(1), 7);
+
+    CCountedTable following(false);
+    CQords before(following);
+    EXPECT_EQ(before.GetCodePos(), 0);
+    following.units = true;
+    following.width = 20;
+    const CQords after(following);
+    EXPECT_EQ(after.GetUnitPos(), 0);
+    EXPECT_EQ(after.GetCodePos(), 1);
+    EXPECT_EQ(after.GetColumnWidth(1), 20);
+    EXPECT_EQ(following.GetColumnArray().size(), 3);
+}
+
 TEST(CQordsShape, DefaultsKeepTheDeclaredCodeWithinTheirClass)
 {
     CQoDbColArray columns;
