@@ -20,6 +20,8 @@ public:
 
 class CNoMenu : public CQords {
 public:
+    enum { ColOperator = 0, ColModule = 1, ColFlag = 2, ColForm = 3 };
+
     CNoMenu();
     CNoMenu(const QString& oprCode, int moduleNo, int flag, int form);
     // The operator's rows (everybody's for an empty code) in the table's order; -1 on failure.

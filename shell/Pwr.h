@@ -22,6 +22,8 @@ public:
 
 class CPwr : public CQords {
 public:
+    enum { ColOperator = 0, ColRight = 1 };
+
     CPwr();
     // The operator's rows (every operator's for an empty code) by operator and code; -1 on failure.
     int LoadRows(CQodbs* db, const QString& code, QList<CQords>& out);

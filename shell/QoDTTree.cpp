@@ -342,7 +342,8 @@ void CQoDTTree::InsertPastedItems(const QStringList& lines, bool, int, CQodbs* s
     for (const CQords& row : rows) {
         if (!ok)
             break;
-        ok = WriteNoMenuRow(db, false, m_oprCode, row.GetInt(1), row.GetInt(2), row.GetInt(3)) > 0;
+        ok = WriteNoMenuRow(db, false, m_oprCode, row.GetInt(CNoMenu::ColModule), row.GetInt(CNoMenu::ColFlag),
+                           row.GetInt(CNoMenu::ColForm)) > 0;
     }
     if (ok) {
         const QString text = QStringLiteral("从%1中操作员的菜单权限%2给%3")

@@ -40,7 +40,7 @@ protected:
     {
         QStringList out;
         for (const CQords& r : rows)
-            out << r.GetValue(2).ToText();
+            out << r.GetValue(CSysCsTab::ColCsNa).ToText();
         return out;
     }
     CSysCsTab row;
@@ -91,7 +91,7 @@ TEST_P(SysParams, ConditionStringsTravelInChunks)
     EXPECT_EQ(row.LoadRows(&db, rows, 9000, 3, "120", "", "101", false), 6);
     QStringList chunks;
     for (const CQords& r : rows)
-        chunks << r.GetValue(3).ToText();
+        chunks << r.GetValue(CSysCsTab::ColCsVal).ToText();
     EXPECT_TRUE(chunks.contains(QStringLiteral("    2\t    0\t") + longLine.left(242) + QChar(7)));
     EXPECT_TRUE(chunks.contains(QStringLiteral("    2\t    2\t") + longLine.mid(484) + QChar(7)));
     EXPECT_TRUE(chunks.contains(QStringLiteral("    1\t    0\t") + QChar(7)));
