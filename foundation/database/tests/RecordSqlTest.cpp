@@ -17,8 +17,8 @@ public:
     int GetColumns(CQoDbColArray& columns) const override
     {
         CQoTableClass::GetColumns(columns);
-        columns << CQoDbCol("KNO", "代码", QoTypeWChar, 20, 0, 0, CQov(), false, false, QoKindCode)
-                << CQoDbCol("NA", "名称", QoTypeWChar, 40, 0, 0, CQov(), false, false, QoKindName);
+        columns << Col::Text("KNO", "代码", 20).Kind(QoKindCode)
+                << Col::Text("NA", "名称", 40).Kind(QoKindName);
         return int(columns.size());
     }
     bool HasUnitColumn() const override { return true; }
@@ -35,10 +35,10 @@ public:
     int GetColumns(CQoDbColArray& columns) const override
     {
         CQoTableClass::GetColumns(columns);
-        columns << CQoDbCol("K", "键", QoTypeInteger, 0, 0, 0, CQov(), true) << CQoDbCol("F", "是否", QoTypeBoolean)
-                << CQoDbCol("MY", "金额", QoTypeDouble, 18, 0, 2) << CQoDbCol("CY", "货币", QoTypeCurrency)
-                << CQoDbCol("T", "时间", QoTypeFileTime) << CQoDbCol("S", "文字", QoTypeWChar, 20)
-                << CQoDbCol("L", "长文字", QoTypeLongVarWChar, 4000) << CQoDbCol("P", "图片", QoTypeLongVarBinary);
+        columns << Col::Int("K", "键").Key() << Col::Bool("F", "是否")
+                << Col::Number("MY", "金额", 18, 2) << Col::Money("CY", "货币")
+                << Col::Date("T", "时间") << Col::Text("S", "文字", 20)
+                << Col::LongText("L", "长文字", 4000) << Col::Bytes("P", "图片");
         return int(columns.size());
     }
 };

@@ -20,7 +20,7 @@ public:
     int GetColumns(CQoDbColArray& columns) const override
     {
         CQoTableClass::GetColumns(columns);
-        columns << CQoDbCol(QStringLiteral("V"), QStringLiteral("值"), QoTypeWChar, 10);
+        columns << Col::Text(QStringLiteral("V"), QStringLiteral("值"), 10);
         return int(columns.size());
     }
 };
@@ -203,9 +203,9 @@ TEST(CQordsClass, DefaultOrder)
     public:
         int GetColumns(CQoDbColArray& columns) const override
         {
-            columns = {CQoDbCol(QStringLiteral("X"), QString()),
-                       CQoDbCol(QStringLiteral("A"), QString(), QoTypeWChar, 4, 0, 0, CQov(), true),
-                       CQoDbCol(QStringLiteral("B"), QString(), QoTypeInteger, 0, 0, 0, CQov(), true)};
+            columns = {Col::Int(QStringLiteral("X"), QString()),
+                       Col::Text(QStringLiteral("A"), QString(), 4).Key(),
+                       Col::Int(QStringLiteral("B"), QString()).Key()};
             return 3;
         }
     } keys;
@@ -369,10 +369,8 @@ public:
     int GetColumns(CQoDbColArray& columns) const override
     {
         CQoTableClass::GetColumns(columns);
-        columns << CQoDbCol(QStringLiteral("OPNO"), QString(), QoTypeWChar, 3, 0, 0, CQov(), true, false,
-                            QoKindOperator)
-                << CQoDbCol(QStringLiteral("OPX"), QString(), QoTypeWChar, 3, 0, 0, CQov(), false, false,
-                            QoKindOperator);
+        columns << Col::Text(QStringLiteral("OPNO"), QString(), 3).Key().Kind(QoKindOperator)
+                << Col::Text(QStringLiteral("OPX"), QString(), 3).Kind(QoKindOperator);
         columns.last().computed = true;  // the constructor makes operator columns stored
         return int(columns.size());
     }
@@ -388,8 +386,7 @@ public:
     int GetColumns(CQoDbColArray& columns) const override
     {
         CQoTableClass::GetColumns(columns);
-        columns << CQoDbCol(QStringLiteral("OPNO"), QStringLiteral("代码"), QoTypeWChar, 3, 0, 0, CQov(), false,
-                            false, QoKindCode);
+        columns << Col::Text(QStringLiteral("OPNO"), QStringLiteral("代码"), 3).Kind(QoKindCode);
         return int(columns.size());
     }
 };
@@ -469,8 +466,7 @@ TEST(CQordsPeriods, MissingPartsAreDerivedFromTheFinerOnes)
     EXPECT_TRUE(periods.year.isEmpty());
 
     CQoDbColArray stampOnly;
-    stampOnly << CQoDbCol(QStringLiteral("TS"), QString(), QoTypeWChar, 14, 0, 0, CQov(), false, false,
-                          QoKindTimeStamp);
+    stampOnly << Col::Text(QStringLiteral("TS"), QString(), 14).Kind(QoKindTimeStamp);
     class CStampTable : public CQoTableClass {
     public:
         explicit CStampTable(const CQoDbColArray& columns)
