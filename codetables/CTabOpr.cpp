@@ -2,8 +2,6 @@
 
 #include "foundation/database/SqlConditions.h"
 
-QO_REGISTER_TABLE_CLASS(CTabOprTable)
-
 int CTabOprTable::GetColumns(CQoDbColArray& columns) const
 {
     CQoList::GetColumns(columns);

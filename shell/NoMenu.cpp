@@ -4,8 +4,6 @@
 #include "foundation/database/RecordSql.h"
 #include "foundation/database/SqlConditions.h"
 
-QO_REGISTER_TABLE_CLASS(CNoMenuTable)
-
 int CNoMenuTable::GetColumns(CQoDbColArray& columns) const
 {
     CQoTableClass::GetColumns(columns);

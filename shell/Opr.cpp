@@ -11,8 +11,6 @@
 
 #include <QMap>
 
-QO_REGISTER_TABLE_CLASS(COprTable)
-
 namespace {
 
 const QString kAdmin = QStringLiteral("101");

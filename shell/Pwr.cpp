@@ -8,8 +8,6 @@
 #include "shell/QoDataType.h"
 #include "shell/QoLog.h"
 
-QO_REGISTER_TABLE_CLASS(CPwrTable)
-
 int CPwrTable::GetColumns(CQoDbColArray& columns) const
 {
     CQoTableClass::GetColumns(columns);

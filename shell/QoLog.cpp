@@ -10,8 +10,6 @@
 #include "shell/QoApp.h"
 #include "shell/QoDataType.h"
 
-QO_REGISTER_TABLE_CLASS(CQoLogTable)
-
 namespace {
 
 const QStringList& logColumns()

@@ -29,8 +29,6 @@ int readInt(CQoRegKey& reg, const QString& path, const QString& name, int def)
 
 } // namespace
 
-QO_REGISTER_TABLE_CLASS(CSysTabTable)
-
 int CSysTabTable::GetColumns(CQoDbColArray& columns) const
 {
     CQoTableClass::GetColumns(columns);

@@ -42,6 +42,7 @@ protected:
         setTel("010101", "100201");
         setTel("02", "2001");
         ASSERT_TRUE(create(CTabOpr())) << db.GetLastError().toStdString();
+        QoRegisterTableClasses<CTestGrantClass>();
     }
     void setTel(const QString& code, const QString& tel)
     {

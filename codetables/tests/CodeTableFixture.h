@@ -168,6 +168,8 @@ protected:
     {
         SetQoListServices(&services);
         SetQosetServices(&qoset);
+        // Messages name the tables and columns by the captions of their registered classes.
+        QoRegisterTableClasses<CTestCodeClass, CTestFlatClass, CTestBookClass, CTestUnitClass, CTabOprTable>();
         EngineTest::SetUp();
         if (HasFatalFailure() || IsSkipped())
             return;

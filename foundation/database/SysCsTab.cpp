@@ -7,8 +7,6 @@
 
 #include <algorithm>
 
-QO_REGISTER_TABLE_CLASS(CSysCsTabTable)
-
 namespace {
 
 constexpr int kChunk = 242;

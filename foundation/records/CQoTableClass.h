@@ -37,7 +37,6 @@ struct CQoDeclaration {
 //         int GetColumns(CQoDbColArray& columns) const override;   // base first, then its own
 //         QString GetCaption(int nTab) const override;
 //     };
-//     QO_REGISTER_TABLE_CLASS(CQoLogTable)                      // in the .cpp
 //
 // and, when it wants typed accessors, a record class without data members of its own, which
 // names the positions code reads its values at:
@@ -51,6 +50,8 @@ struct CQoDeclaration {
 // The declaration binds every named position to its column, once:
 //
 //     columns << Col::Text("sT", "进入时间", 14).Key().Kind(QoKindTimeStamp).Pos(CQoLog::ColTime) ...
+//
+// and the module registers the class with its tables (QoRegisterTableClass).
 //
 // The operations take nTab, the table variant, which selects one of several tables a class
 // may serve; the base answers ignore it.
@@ -121,8 +122,9 @@ private:
     mutable std::shared_ptr<const CQoDeclaration> m_declaration;
 };
 
-// Table classes by name. A class is registered the first time QoTableClassOf creates its
-// object, and at start-up by QO_REGISTER_TABLE_CLASS in the file that defines it.
+// Table classes by name. Registration is explicit: the application registers the system
+// tables at start-up and every module the tables of its list when its data type is installed
+// (a registration in a static initialiser would go when the linker drops its file).
 void QoRegisterTableClass(const CQoTableClass* tableClass);
 // The class of that name (ignoring case), or null.
 const CQoTableClass* QoFindTableClass(const QString& className);
@@ -135,12 +137,12 @@ template <class T>
 const T& QoTableClassOf()
 {
     static const T instance;
-    static const bool registered = (QoRegisterTableClass(&instance), true);
-    (void)registered;
     return instance;
 }
 
-#define QO_REGISTER_TABLE_CLASS(T)                                                                    \
-    namespace {                                                                                       \
-    [[maybe_unused]] const bool qoTableClassRegistered_##T = (QoTableClassOf<T>(), true);             \
-    }
+// Registers the one object of each class.
+template <class... T>
+void QoRegisterTableClasses()
+{
+    (QoRegisterTableClass(&QoTableClassOf<T>()), ...);
+}

@@ -4,11 +4,6 @@
 
 #include <stdexcept>
 
-QO_REGISTER_TABLE_CLASS(CQoLogTable)
-QO_REGISTER_TABLE_CLASS(CTestCodeTable)
-QO_REGISTER_TABLE_CLASS(CTestBookTable)
-QO_REGISTER_TABLE_CLASS(CTestAllTypesTable)
-
 namespace {
 // A class whose name does not begin with "C" still loses its first character.
 class XPlainTable : public CQoTableClass {
@@ -174,6 +169,7 @@ TEST(CQordsClass, RecordsKeepTheirClassInArraysAndCopies)
 
 TEST(CQordsClass, ClassesAreFoundByClassOrTableName)
 {
+    QoRegisterTableClasses<CQoLogTable, CTestCodeTable, CTestBookTable, CTestAllTypesTable>();
     CQords record;
     ASSERT_TRUE(CQords::CreateObject(QStringLiteral("CQoLog"), record));
     EXPECT_TRUE(record.IsKindOf(QoTableClassOf<CQoLogTable>()));
