@@ -27,6 +27,12 @@ QString CTabOprTable::GetOrderBy(int) const
     return QStringLiteral(" Order By HDO,KNO,OPR");
 }
 
+CFieldRalate CTabOprTable::GetGrantRelation(const QString& codeTable) const
+{
+    return CFieldRalate(GetTableName(0), QStringLiteral("KNO"), TabOprTableCondition(codeTable), false,
+                        QStringLiteral("HDO"));
+}
+
 CTabOpr::CTabOpr()
     : CQords(QoTableClassOf<CTabOprTable>())
 {

@@ -7,9 +7,8 @@ class CQords;
 class CQosetClass;
 
 // What the coded tables ask of the subsystems above them: the modules' consent to a change,
-// the organisation units and their grants, and whether a report module keeps cells that name
-// codes. The application installs its own; until then every module consents, no unit table
-// is known, no unit is granted and no report module exists.
+// the organisation units and their grants. The application installs its own; until then every
+// module consents, no unit table is known and no unit is granted.
 class CQosetServices {
 public:
     virtual ~CQosetServices() = default;
@@ -21,8 +20,6 @@ public:
     // Nonzero when the operator (empty: the current one) is granted the unit (empty: the
     // whole unit tree).
     virtual int CheckUnitGrant(CQodbs* db, const QString& oprCode, const QString& unit);
-    // A module with report cells that refer to code tables ("BbInfo6") is registered.
-    virtual bool HasReportModule();
 };
 
 // The installed services (a default one when none is installed); not owned.

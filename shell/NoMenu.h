@@ -16,6 +16,8 @@ public:
     int GetColumns(CQoDbColArray& columns) const override;
     QString GetCaption(int nTab) const override;
     QString GetOrderBy(int nTab) const override;
+    // An operator's rows go with him.
+    bool BelongsToOperator(int) const override { return true; }
 };
 
 class CNoMenu : public CQords {

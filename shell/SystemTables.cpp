@@ -13,4 +13,8 @@ void RegisterSystemTables()
 {
     QoRegisterTableClasses<CSysTabTable, CSysCsTabTable, COprTable, CPwrTable, CNoMenuTable, CQoLogTable, CQosetClass,
                            CTabOprTable>();
+    QoSetKindTable(QoKindOperator, QoTableClassOf<COprTable>().GetTableName(0));
+    // The internal accounting units; their table is named here until the module that keeps it
+    // registers its class.
+    QoSetKindTable(QoKindUnit, QStringLiteral("QODW"));
 }

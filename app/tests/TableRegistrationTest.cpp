@@ -88,6 +88,9 @@ TEST_F(TableRegistrationTest, TheProgramRegistersEveryTableItsModulesDeclare)
     }
     // The management module's system tables at least.
     EXPECT_GE(tables, 7);
+    // The tables the unit and operator columns refer to are named.
+    EXPECT_EQ(QoKindTable(QoKindOperator), QStringLiteral("Opr"));
+    EXPECT_EQ(QoKindTable(QoKindUnit), QStringLiteral("QODW"));
 }
 
 TEST_F(TableRegistrationTest, EveryRegisteredClassReadsItsColumnsWhereItDeclaresThem)

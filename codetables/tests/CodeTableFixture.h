@@ -140,8 +140,8 @@ public:
     QList<CQoTable> tables;
 };
 
-// The subsystems above as the engine sees them: modules that may refuse, a unit table, unit
-// grants and a report module.
+// The subsystems above as the engine sees them: modules that may refuse, a unit table and unit
+// grants.
 class CTestQosetServices : public CQosetServices {
 public:
     int CheckAllModules(CQodbs* db, int, int operation, const CQords&, const CQords*) override
@@ -154,12 +154,10 @@ public:
     }
     const CQosetClass* GetUnitTableClass() override { return unitTable; }
     int CheckUnitGrant(CQodbs*, const QString&, const QString& unit) override { return grantedUnits.contains(unit); }
-    bool HasReportModule() override { return reports; }
     int refuse = -1;
     QList<int> operations;
     const CQosetClass* unitTable = nullptr;
     QStringList grantedUnits;
-    bool reports = false;
 };
 
 class CodeTableTest : public EngineTest {

@@ -72,9 +72,13 @@ QString CSysCsTabTable::GetCaption(int) const
 
 int CSysCsTabTable::GetFieldRelations(CQodbs* db, int nTab, QList<CFieldRalate>& relations) const
 {
-    relations << CFieldRalate(QStringLiteral("OPR"), QStringLiteral("Lpo"), QStringLiteral("CS=9000"), true)
-              << CFieldRalate(QStringLiteral("OPR"), QStringLiteral("CsNa"), QStringLiteral("CS=4002"), true)
-              << CFieldRalate(QStringLiteral("OPR"), QStringLiteral("CsVal"), QStringLiteral("CS=4002"), true);
+    // An operator's saved conditions and printer choices go with him.
+    const QString operators = QoKindTable(QoKindOperator);
+    if (!operators.isEmpty()) {
+        relations << CFieldRalate(operators, QStringLiteral("Lpo"), QStringLiteral("CS=9000"), true)
+                  << CFieldRalate(operators, QStringLiteral("CsNa"), QStringLiteral("CS=4002"), true)
+                  << CFieldRalate(operators, QStringLiteral("CsVal"), QStringLiteral("CS=4002"), true);
+    }
     QList<CFieldRalate> base;
     CQoTableClass::GetFieldRelations(db, nTab, base);
     relations << base;

@@ -108,9 +108,14 @@ public:
     virtual int GetIndexes(QList<CQoDbIndex>& indexes, int nTab) const;
     CQoTableDef BuildTableDef(int nTab) const;
 
-    // Appends the references of this table's columns to other tables (the unit column to
-    // "QODW", operator columns to "Opr") and returns the array's count.
+    // Appends the references of this table's columns to other tables and returns the array's
+    // count: the unit column, when the variant uses units, and every stored operator column
+    // refer to the tables registered for their kinds (QoSetKindTable); a kind without a table
+    // refers to nothing.
     virtual int GetFieldRelations(CQodbs* db, int nTab, QList<CFieldRalate>& relations) const;
+    // Rows of this variant belong to the operator their operator columns name and go with
+    // him (his rights, his disabled menus); base false.
+    virtual bool BelongsToOperator(int nTab) const;
     // The year, month, day and time-stamp expressions; true when there is a year.
     virtual bool GetPeriodColumns(CQodbs* db, int nTab, CQoPeriodCols& periods) const;
     // The table's word for a message placeholder such as "##code@"; empty when unknown.
@@ -146,3 +151,10 @@ void QoRegisterTableClasses()
 {
     (QoRegisterTableClass(&QoTableClassOf<T>()), ...);
 }
+
+// The table that columns of a role kind refer to: the unit column to the internal units, an
+// operator column to the operators. The module that keeps the table registers it, so that the
+// layers below never name it; an empty name takes the registration back.
+void QoSetKindTable(int kind, const QString& tableName);
+// The registered table of the kind, or "".
+QString QoKindTable(int kind);

@@ -20,11 +20,18 @@ TEST(SysCsTab, DeclarationAndConditions)
     EXPECT_EQ(rec.BuildExactWhere(-1, 0, "", "x%", ""), "Where CsN=0 And CsVal='x%'");
     EXPECT_EQ(rec.BuildOrderBy(1, false), " Order By Cs,CsN,CsNa,CsVal,Lpo");
     EXPECT_EQ(rec.BuildOrderBy(1, true), " Order By Cs,CsN,Val(CsNa),CsVal,Lpo");
+    // An operator's saved conditions and printers go with him, once the operators' table is named.
     QList<CFieldRalate> relations;
     rec.GetFieldRelations(nullptr, 0, relations);
+    EXPECT_TRUE(relations.isEmpty());
+    QoSetKindTable(QoKindOperator, "Opr");
+    rec.GetFieldRelations(nullptr, 0, relations);
+    QoSetKindTable(QoKindOperator, QString());
     ASSERT_GE(relations.size(), 3);
+    EXPECT_EQ(relations.at(0).table, "Opr");
     EXPECT_EQ(relations.at(0).field, "Lpo");
     EXPECT_EQ(relations.at(0).condition, "CS=9000");
+    EXPECT_TRUE(relations.at(0).cascade);
 }
 
 class SysParams : public EngineTest {

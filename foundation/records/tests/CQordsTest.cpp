@@ -5,6 +5,20 @@
 #include <stdexcept>
 
 namespace {
+// The tables the unit and operator columns refer to, as the application names them, for
+// the length of a test.
+struct KindTables {
+    KindTables()
+    {
+        QoSetKindTable(QoKindUnit, QStringLiteral("QODW"));
+        QoSetKindTable(QoKindOperator, QStringLiteral("Opr"));
+    }
+    ~KindTables()
+    {
+        QoSetKindTable(QoKindUnit, QString());
+        QoSetKindTable(QoKindOperator, QString());
+    }
+};
 // A class whose name does not begin with "C" still loses its first character.
 class XPlainTable : public CQoTableClass {
 public:
@@ -333,6 +347,11 @@ TEST(CQordsCompare, RecordsAndRecordSets)
 TEST(CQordsRelations, UnitAndOperatorColumnsReferToTheirTables)
 {
     QList<CFieldRalate> relations;
+    // Until the application names their tables, the role columns refer to nothing.
+    EXPECT_EQ(CodeRow(QString(), QString(), QString()).GetFieldRelations(nullptr, 0, relations), 0);
+    EXPECT_EQ(CQoLog().GetFieldRelations(nullptr, 0, relations), 0);
+
+    const KindTables named;
     EXPECT_EQ(CodeRow(QString(), QString(), QString()).GetFieldRelations(nullptr, 0, relations), 1);
     EXPECT_EQ(relations.at(0).table, QStringLiteral("QODW"));
     EXPECT_EQ(relations.at(0).field, QStringLiteral("HDO"));
@@ -362,6 +381,7 @@ public:
         : CQoTableClass(QStringLiteral("CPwr"))
     {
     }
+    bool BelongsToOperator(int) const override { return true; }
     int GetColumns(CQoDbColArray& columns) const override
     {
         CQoTableClass::GetColumns(columns);
@@ -390,6 +410,7 @@ public:
 
 TEST(CQordsRelations, ReferencingRelationsNameTheReferringTable)
 {
+    const KindTables named;
     QList<CFieldRalate> relations;
     CQords(QoTableClassOf<CPwrTable>()).GetFieldRelations(nullptr, 0, relations);
     ASSERT_EQ(relations.size(), 1);  // the computed operator column refers to nothing
