@@ -320,6 +320,35 @@ TEST_P(RecordSql, AggregatesAndCounts)
     EXPECT_EQ(rec.messages.size(), 1);
 }
 
+// Rows are written one by one: a refused row stops the rest, the rows before it stay, and the
+// engine's reason is in the last error without anything shown.
+TEST_P(RecordSql, InsertingRowsStopsAtTheFirstRefusedRow)
+{
+    ASSERT_TRUE(db.Execute(QStringLiteral("Create Unique Index TestAcctKey On TestAcct(HDO,KNO)")));
+    QList<CQords> rows{CTestAcct("01", "1001", "现金", 1.125), CTestAcct("01", "1002", "银行存款"),
+                       CTestAcct("01", "1003", "其他")};
+    ASSERT_EQ(CQordsSql::InsertRecords(CTestAcct(), &db, 0, rows), 1) << db.GetLastError().toStdString();
+    EXPECT_EQ(db.GetRowsAffected(), 3);
+    // The record keeps the amount as it was stored.
+    EXPECT_DOUBLE_EQ(rows.at(0).GetDouble(CTestAcct::MY), 1.13);
+    EXPECT_DOUBLE_EQ(stored("01", "1001").GetDouble(CTestAcct::MY), 1.13);
+
+    QList<CQords> more{CTestAcct("01", "2001", "应收账款"), CTestAcct("01", "1002", "重复"),
+                       CTestAcct("01", "2002", "未写")};
+    EXPECT_EQ(CQordsSql::InsertRecords(CTestAcct(), &db, 0, more), 0);
+    EXPECT_TRUE(db.GetLastError().contains("Insert Into TestAcct")) << db.GetLastError().toStdString();
+    EXPECT_EQ(count("TestAcct", "Where KNO='2001'"), 1);
+    EXPECT_EQ(count("TestAcct", "Where KNO='2002'"), 0);
+    EXPECT_EQ(stored("01", "1002").GetName(), "银行存款");
+    EXPECT_TRUE(rec.messages.isEmpty());
+
+    // A table that is not there fails before any row.
+    ASSERT_TRUE(db.Execute(QStringLiteral("Drop Table TestAcct")));
+    EXPECT_NE(CQordsSql::InsertRecords(CTestAcct(), &db, 0, rows), 1);
+    EXPECT_FALSE(db.GetLastError().isEmpty());
+    EXPECT_TRUE(rec.messages.isEmpty());
+}
+
 // Every value comes back as its declared class, whatever the engine keeps it as.
 TEST_P(RecordSql, EveryValueClassRoundTrips)
 {
