@@ -245,7 +245,8 @@ bool ReplaceCodePrefix(const CQords& record, CQodbs* db, int nTab, const CQords&
     if (record.HasUnitColumn())
         fresh.SetUnit(record.GetUnit());
     const CQoList& list = QoListClassOf(record);
-    const bool unitsTable = record.GetTableName(nTab).compare(QLatin1String("Qodw"), Qt::CaseInsensitive) == 0;
+    const QString units = QoKindTable(QoKindUnit);
+    const bool unitsTable = !units.isEmpty() && record.GetTableName(nTab).compare(units, Qt::CaseInsensitive) == 0;
     const bool sameLine = newCode.startsWith(oldCode) || oldCode.startsWith(newCode);
     QList<CQoTable> tables;
     QList<CFieldRalate> relations;

@@ -30,9 +30,9 @@ public:
     int GetColumns(CQoDbColArray& columns) const override
     {
         CQoTableClass::GetColumns(columns);
-        columns << CQoDbCol("OPNO", "操作员", QoTypeWChar, 3, 0, 0, CQov(), true, false, QoKindCode)
-                << CQoDbCol("NA", "姓名", QoTypeWChar, 20, 0, 0, CQov(), false, false, QoKindName)
-                << CQoDbCol("PSD", "口令", QoTypeWChar, 128, 0, 0, CQov(), false, false, QoKindPassword);
+        columns << Col::Text("OPNO", "操作员", 3).Kind(QoKindCode)
+                << Col::Text("NA", "姓名", 20).Kind(QoKindName)
+                << Col::Text("PSD", "口令", 128).Kind(QoKindPassword);
         return int(columns.size());
     }
     int GetTypeNo(int) const override { return 7; }

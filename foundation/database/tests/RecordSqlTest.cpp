@@ -17,8 +17,8 @@ public:
     int GetColumns(CQoDbColArray& columns) const override
     {
         CQoTableClass::GetColumns(columns);
-        columns << CQoDbCol("KNO", "代码", QoTypeWChar, 20, 0, 0, CQov(), false, false, QoKindCode)
-                << CQoDbCol("NA", "名称", QoTypeWChar, 40, 0, 0, CQov(), false, false, QoKindName);
+        columns << Col::Text("KNO", "代码", 20).Kind(QoKindCode)
+                << Col::Text("NA", "名称", 40).Kind(QoKindName);
         return int(columns.size());
     }
     bool HasUnitColumn() const override { return true; }
@@ -35,10 +35,10 @@ public:
     int GetColumns(CQoDbColArray& columns) const override
     {
         CQoTableClass::GetColumns(columns);
-        columns << CQoDbCol("K", "键", QoTypeInteger, 0, 0, 0, CQov(), true) << CQoDbCol("F", "是否", QoTypeBoolean)
-                << CQoDbCol("MY", "金额", QoTypeDouble, 18, 0, 2) << CQoDbCol("CY", "货币", QoTypeCurrency)
-                << CQoDbCol("T", "时间", QoTypeFileTime) << CQoDbCol("S", "文字", QoTypeWChar, 20)
-                << CQoDbCol("L", "长文字", QoTypeLongVarWChar, 4000) << CQoDbCol("P", "图片", QoTypeLongVarBinary);
+        columns << Col::Int("K", "键").Key() << Col::Bool("F", "是否")
+                << Col::Number("MY", "金额", 18, 2) << Col::Money("CY", "货币")
+                << Col::Date("T", "时间") << Col::Text("S", "文字", 20)
+                << Col::LongText("L", "长文字", 4000) << Col::Bytes("P", "图片");
         return int(columns.size());
     }
 };
@@ -349,6 +349,35 @@ TEST_P(RecordSql, AggregatesAndCounts)
     EXPECT_EQ(db.CountRecords("TestAcct", "HDO,NA", QString()), 3);
     EXPECT_EQ(db.QueryCount("Select Count(*) From Nowhere"), -1);
     EXPECT_EQ(rec.messages.size(), 1);
+}
+
+// Rows are written one by one: a refused row stops the rest, the rows before it stay, and the
+// engine's reason is in the last error without anything shown.
+TEST_P(RecordSql, InsertingRowsStopsAtTheFirstRefusedRow)
+{
+    ASSERT_TRUE(db.Execute(QStringLiteral("Create Unique Index TestAcctKey On TestAcct(HDO,KNO)")));
+    QList<CQords> rows{CTestAcct("01", "1001", "现金", 1.125), CTestAcct("01", "1002", "银行存款"),
+                       CTestAcct("01", "1003", "其他")};
+    ASSERT_EQ(CQordsSql::InsertRecords(CTestAcct(), &db, 0, rows), 1) << db.GetLastError().toStdString();
+    EXPECT_EQ(db.GetRowsAffected(), 3);
+    // The record keeps the amount as it was stored.
+    EXPECT_DOUBLE_EQ(rows.at(0).GetDouble(CTestAcct::MY), 1.13);
+    EXPECT_DOUBLE_EQ(stored("01", "1001").GetDouble(CTestAcct::MY), 1.13);
+
+    QList<CQords> more{CTestAcct("01", "2001", "应收账款"), CTestAcct("01", "1002", "重复"),
+                       CTestAcct("01", "2002", "未写")};
+    EXPECT_EQ(CQordsSql::InsertRecords(CTestAcct(), &db, 0, more), 0);
+    EXPECT_TRUE(db.GetLastError().contains("Insert Into TestAcct")) << db.GetLastError().toStdString();
+    EXPECT_EQ(count("TestAcct", "Where KNO='2001'"), 1);
+    EXPECT_EQ(count("TestAcct", "Where KNO='2002'"), 0);
+    EXPECT_EQ(stored("01", "1002").GetName(), "银行存款");
+    EXPECT_TRUE(rec.messages.isEmpty());
+
+    // A table that is not there fails before any row.
+    ASSERT_TRUE(db.Execute(QStringLiteral("Drop Table TestAcct")));
+    EXPECT_NE(CQordsSql::InsertRecords(CTestAcct(), &db, 0, rows), 1);
+    EXPECT_FALSE(db.GetLastError().isEmpty());
+    EXPECT_TRUE(rec.messages.isEmpty());
 }
 
 // Every value comes back as its declared class, whatever the engine keeps it as.
