@@ -79,6 +79,8 @@ protected:
         ASSERT_TRUE(COpr::SetLeft(&db, QStringLiteral("103"), true));
         db.Close();
         if (isPg()) {
+            // Other cases of the run make and list server data files at the same time.
+            names = std::make_unique<PgTestLock>(kPgDataFileNamesLock);
             fileName = QStringLiteral("vqd00092024");
             ASSERT_TRUE(PgTestServer::shared().exec(QStringLiteral("postgres"),
                                                     QStringLiteral("ALTER DATABASE %1 RENAME TO %2").arg(catalog, fileName)));
@@ -144,6 +146,7 @@ protected:
     QString root;
     QString accountSet;
     QString fileName;
+    std::unique_ptr<PgTestLock> names;
 };
 
 TEST_P(BookDirDlgTest, DirectLoginOpensTheNamedFileForTheOperator)

@@ -52,17 +52,31 @@ protected:
     {
         ResetShellSettings();
         app = std::make_unique<CQolt>();
-        EngineTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        app->SysTab().dbKind = kind;
+        app->SysTab().dbKind = GetParam();
         (new CQoSysDataType)->Register();
         (new TestModule(1, QStringLiteral("会计账务")))->Register();
         reports = new TestModule(3, QStringLiteral("报表"), {QStringLiteral("05"), QStringLiteral("10"), QStringLiteral("11")},
                                  {QStringLiteral("报表设计"), QStringLiteral("报表计算"), QStringLiteral("报表审核")});
         reports->Register();
         (new TestModule(4, QStringLiteral("预算")))->Register();
+        EngineTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         ASSERT_EQ(app->CheckTables(&db), 1) << db.GetLastError().toStdString();
+    }
+
+    // On the server the system tables come with a copy of a template that has them, made once
+    // per run; the cases about making them use a fresh data file of their own.
+    QString serverDatabase() override
+    {
+        return PgTestServer::shared().createDatabaseFrom(QStringLiteral("qolt_template_shell"), [this](const QString& name) {
+            CQodbs maker(QoDbServer);
+            if (!maker.Open(name, PgTestInfo()))
+                return false;
+            const bool ok = app->CheckTables(&maker) == 1;
+            maker.Close();
+            return ok;
+        });
     }
 
     void TearDown() override
