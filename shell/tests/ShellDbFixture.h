@@ -43,6 +43,20 @@ private:
     QStringList m_names;
 };
 
+// A server database with the tables of the application's modules: a copy of the template of
+// that name, which the first case of the run to ask builds.
+inline QString ServerDatabaseWithTables(CQoApp& app, const QString& templateName)
+{
+    return PgTestServer::shared().createDatabaseFrom(templateName, [&app](const QString& name) {
+        CQodbs maker(QoDbServer);
+        if (!maker.Open(name, PgTestInfo()))
+            return false;
+        const bool ok = app.CheckTables(&maker) == 1;
+        maker.Close();
+        return ok;
+    });
+}
+
 // An application with the management module (the system tables), an accounting module 1,
 // a budget module 4 and a report module 3 with three rights, on a fresh data file of each
 // engine whose system tables exist.
@@ -67,17 +81,7 @@ protected:
 
     // On the server the system tables come with a copy of a template that has them, made once
     // per run; the cases about making them use a fresh data file of their own.
-    QString serverDatabase() override
-    {
-        return PgTestServer::shared().createDatabaseFrom(QStringLiteral("qolt_template_shell"), [this](const QString& name) {
-            CQodbs maker(QoDbServer);
-            if (!maker.Open(name, PgTestInfo()))
-                return false;
-            const bool ok = app->CheckTables(&maker) == 1;
-            maker.Close();
-            return ok;
-        });
-    }
+    QString serverDatabase() override { return ServerDatabaseWithTables(*app, QStringLiteral("qolt_template_shell")); }
 
     void TearDown() override
     {

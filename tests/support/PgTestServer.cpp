@@ -291,20 +291,59 @@ struct PgTestServer::Impl {
     // On the shared cluster: what this program made, to drop when it ends.
     QStringList created;
     QSet<QString> templates;
+    // One session on the maintenance database serves every statement there and holds the
+    // locks: a new connection costs the server a process of its own.
+    PGconn* admin = nullptr;
 
     PGconn* connect(const QString& database) const { return connectTo(host, port, user, database); }
 
-    std::optional<QString> value(const QString& database, const QString& sql, QString* error = nullptr) const
+    PGconn* adminConnection()
     {
-        PGconn* conn = connect(database);
+        if (admin && PQstatus(admin) != CONNECTION_OK) {
+            PQfinish(admin);
+            admin = nullptr;
+        }
+        if (!admin)
+            admin = connect(QStringLiteral("postgres"));
+        return admin;
+    }
+
+    void closeAdmin()
+    {
+        if (admin)
+            PQfinish(admin);
+        admin = nullptr;
+    }
+
+    std::optional<QString> value(const QString& database, const QString& sql, QString* error = nullptr)
+    {
+        const bool maintenance = database == QLatin1String("postgres");
+        PGconn* conn = maintenance ? adminConnection() : connect(database);
         if (!conn) {
             if (error)
                 *error = QStringLiteral("no connection to the test server");
             return std::nullopt;
         }
         std::optional<QString> out = run(conn, sql, error);
-        PQfinish(conn);
+        if (!maintenance)
+            PQfinish(conn);
         return out;
+    }
+
+    // A lock of the whole run, held by this program's maintenance session until given back or
+    // until the program ends.
+    bool advisoryLock(const QString& name, bool take)
+    {
+        PGconn* conn = adminConnection();
+        if (!conn)
+            return false;
+        const QByteArray key = name.toUtf8();
+        const char* params[] = {key.constData()};
+        PGresult* res = PQexecParams(conn, take ? "select pg_advisory_lock(hashtext($1))" : "select pg_advisory_unlock(hashtext($1))",
+                                     1, nullptr, params, nullptr, nullptr, 0);
+        const bool ok = PQresultStatus(res) == PGRES_TUPLES_OK;
+        PQclear(res);
+        return ok;
     }
 };
 
@@ -367,13 +406,11 @@ bool PgTestServer::attach(const QString& factsFolder)
     d->host = facts.host;
     d->port = facts.port;
     d->user = facts.user;
-    PGconn* conn = d->connect(QStringLiteral("postgres"));
-    if (!conn) {
+    if (!d->adminConnection()) {
         fprintf(stderr, "The shared PostgreSQL test cluster (%s) does not answer; starting a private one.\n",
                 qPrintable(facts.host));
         return false;
     }
-    PQfinish(conn);
     d->attached = true;
     d->running = true;
     return true;
@@ -403,11 +440,10 @@ void PgTestServer::start()
     }
     const QDeadlineTimer deadline(60000);
     while (!deadline.hasExpired() && d->server->state() == QProcess::Running) {
-        if (PGconn* conn = d->connect(QStringLiteral("postgres"))) {
+        if (PGconn* conn = d->adminConnection()) {
             const bool ok = run(conn, QStringLiteral("create sequence %1 start 1000").arg(QLatin1String(kNamesSequence)),
                                 &d->reason)
                                 .has_value();
-            PQfinish(conn);
             d->running = ok;
             if (!ok)
                 stop();
@@ -453,12 +489,14 @@ QString PgTestServer::createDatabaseFrom(const QString& templateName,
     if (!d->running || !isIdentifier(templateName))
         return QString();
     const QString postgres = QStringLiteral("postgres");
-    if (!d->templates.contains(templateName)) {
+    const QString isReady =
+        QStringLiteral("select datistemplate from pg_database where datname = '%1'").arg(templateName);
+    if (!d->templates.contains(templateName) && d->value(postgres, isReady) != QStringLiteral("t")) {
         const PgTestLock lock(QStringLiteral("template ") + templateName);
         if (!lock.isHeld())
             return QString();
-        const std::optional<QString> ready = d->value(
-            postgres, QStringLiteral("select datistemplate from pg_database where datname = '%1'").arg(templateName));
+        // Another program may have built it while this one waited.
+        const std::optional<QString> ready = d->value(postgres, isReady);
         if (!ready)
             return QString();
         if (*ready != QLatin1String("t")) {
@@ -478,8 +516,8 @@ QString PgTestServer::createDatabaseFrom(const QString& templateName,
                 return QString();
             }
         }
-        d->templates.insert(templateName);
     }
+    d->templates.insert(templateName);
     const int n = nextNumber();
     if (n <= 0)
         return QString();
@@ -500,8 +538,10 @@ void PgTestServer::stop()
         }
         d->created.clear();
         d->running = false;
+        d->closeAdmin();
         return;
     }
+    d->closeAdmin();
     if (d->server) {
         if (d->server->state() != QProcess::NotRunning) {
             // Fast shutdown: open test connections are ended rather than waited for.
@@ -599,29 +639,19 @@ void PgTestServer::stopSharedCluster(const QString& factsFolder)
     QFile::remove(factsFile(factsFolder));
 }
 
-PgTestLock::PgTestLock(const QString& name)
+bool PgTestServer::lock(const QString& name, bool take)
 {
-    PgTestServer& server = PgTestServer::shared();
-    if (!server.isRunning())
-        return;
-    PGconn* conn = connectTo(server.host(), server.port(), server.user(), QStringLiteral("postgres"));
-    if (!conn)
-        return;
-    const QByteArray key = name.toUtf8();
-    const char* params[] = {key.constData()};
-    PGresult* res = PQexecParams(conn, "select pg_advisory_lock(hashtext($1))", 1, nullptr, params, nullptr, nullptr, 0);
-    const bool ok = PQresultStatus(res) == PGRES_TUPLES_OK;
-    PQclear(res);
-    if (!ok) {
-        PQfinish(conn);
-        return;
-    }
-    m_conn = conn;
+    return d->running && d->advisoryLock(name, take);
+}
+
+PgTestLock::PgTestLock(const QString& name)
+    : m_name(name)
+{
+    m_held = PgTestServer::shared().lock(name, true);
 }
 
 PgTestLock::~PgTestLock()
 {
-    // Ending the session gives the lock back, also when this program dies.
-    if (m_conn)
-        PQfinish(static_cast<PGconn*>(m_conn));
+    if (m_held)
+        PgTestServer::shared().lock(m_name, false);
 }

@@ -48,27 +48,31 @@ public:
     static void stopSharedCluster(const QString& factsFolder);
 
 private:
+    friend class PgTestLock;
     PgTestServer();
     void start();
     bool attach(const QString& factsFolder);
+    bool lock(const QString& name, bool take);
 
     struct Impl;
     std::unique_ptr<Impl> d;
 };
 
 // Holds a lock that every test program sharing the server sees, from construction to
-// destruction. Cases that make or list databases under the program's own fixed names (vqd...)
-// take it, so that parallel cases neither take each other's names nor see each other's files.
+// destruction (or to the end of the program). Cases that make or list databases under the
+// program's own fixed names (vqd...) take it, so that parallel cases neither take each other's
+// names nor see each other's files.
 class PgTestLock {
 public:
     explicit PgTestLock(const QString& name);
     ~PgTestLock();
     PgTestLock(const PgTestLock&) = delete;
     PgTestLock& operator=(const PgTestLock&) = delete;
-    bool isHeld() const { return m_conn != nullptr; }
+    bool isHeld() const { return m_held; }
 
 private:
-    void* m_conn = nullptr;
+    QString m_name;
+    bool m_held = false;
 };
 
 // The lock of the server's data-file names (vqd + number + year).
