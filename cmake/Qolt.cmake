@@ -32,11 +32,15 @@ set(QOLT_PG_CLUSTER_DIR ${CMAKE_BINARY_DIR}/tests/pg-cluster)
 
 include(GoogleTest)
 
+# Each GoogleTest case a ctest test of its own (listed by ctest -N, run in a process of its own,
+# spread over every core), or one ctest test per test program. Where starting a process is
+# slow, a process per case costs more than it spreads.
+option(QOLT_TESTS_PER_CASE "Register every GoogleTest case as a ctest test of its own" ON)
+
 # qolt_tests(<target> [WIDGETS] [TIMEOUT <seconds>] DEPS <targets...>)
-# Builds tests/*.cpp of the calling folder into one GoogleTest program. Each case is its own
-# ctest test, run in a process of its own, so that a run spreads over every core; the cases are
-# listed when ctest starts rather than at build time. Programs with database cases share the
-# run's PostgreSQL cluster.
+# Builds tests/*.cpp of the calling folder into one GoogleTest program, registered with ctest
+# case by case (the cases are listed when ctest starts rather than at build time) or as a
+# whole. Programs with database cases share the run's PostgreSQL cluster.
 function(qolt_tests target)
   cmake_parse_arguments(ARG "WIDGETS" "TIMEOUT" "DEPS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.h)
@@ -51,9 +55,7 @@ function(qolt_tests target)
     target_link_libraries(${target} PRIVATE ${ARG_DEPS} qolt_testmain_core)
   endif()
   target_precompile_headers(${target} PRIVATE <QtCore> <gtest/gtest.h>)
-  if(NOT ARG_TIMEOUT)
-    set(ARG_TIMEOUT 120)
-  endif()
+
   set(env "QT_QPA_PLATFORM=offscreen" "QOLT_TEST_SHARED=${PROJECT_SOURCE_DIR}/../shared")
   set(fixtures "")
   if(qolt_testsupport_db IN_LIST ARG_DEPS)
@@ -61,6 +63,17 @@ function(qolt_tests target)
     target_link_libraries(${target} PRIVATE qolt_testsupport_passwords)
     list(APPEND env "QOLT_PG_CLUSTER=${QOLT_PG_CLUSTER_DIR}")
     set(fixtures FIXTURES_REQUIRED qolt_pg)
+  endif()
+  if(NOT QOLT_TESTS_PER_CASE)
+    if(NOT ARG_TIMEOUT)
+      set(ARG_TIMEOUT 600)
+    endif()
+    add_test(NAME ${target} COMMAND ${target})
+    set_tests_properties(${target} PROPERTIES TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "${env}" ${fixtures})
+    return()
+  endif()
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 120)
   endif()
   gtest_discover_tests(${target} TEST_PREFIX "${target}." NO_PRETTY_VALUES DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 120 TEST_LIST ${target}_CASES)
