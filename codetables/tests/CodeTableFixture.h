@@ -211,12 +211,31 @@ protected:
         EngineTest::SetUp();
         if (HasFatalFailure() || IsSkipped())
             return;
-        CQords book(QoTableClassOf<CTestBookClass>());
-        book.InitSchema();
-        for (const CQords& r : {static_cast<const CQords&>(TestCode()), static_cast<const CQords&>(TestFlat()), book}) {
-            ASSERT_TRUE(create(r)) << db.GetLastError().toStdString();
+        for (const CQords& r : tableRecords()) {
+            // A server database is a copy of a template that has the tables already.
+            if (!isPg()) {
+                ASSERT_TRUE(create(r)) << db.GetLastError().toStdString();
+            }
             services.tables << CQoTable{0, r};
         }
+    }
+    // The coded table, the flat table and the book that refers to both.
+    static QList<CQords> tableRecords()
+    {
+        CQords book(QoTableClassOf<CTestBookClass>());
+        book.InitSchema();
+        return {TestCode(), TestFlat(), book};
+    }
+    QString serverDatabase() override
+    {
+        return PgTestServer::shared().createDatabaseFrom(QStringLiteral("qolt_template_codetables"), [](const QString& name) {
+            CQodbs maker(QoDbServer);
+            bool ok = maker.Open(name, PgTestInfo());
+            for (const CQords& r : tableRecords())
+                ok = ok && maker.CreateTable(r.BuildTableDef(0));
+            maker.Close();
+            return ok;
+        });
     }
     void TearDown() override
     {

@@ -121,7 +121,7 @@ protected:
     {
         other.SetKind(kind);
         if (isPg()) {
-            const QString name = PgTestServer::shared().createDatabase();
+            const QString name = serverDatabase();
             ASSERT_FALSE(name.isEmpty());
             ASSERT_TRUE(other.Open(name, info)) << other.GetLastError().toStdString();
         } else {

@@ -45,32 +45,6 @@ public:
 
 } // namespace
 
-TEST(RecordConditions, KeyAndUnitConditions)
-{
-    CTestAcct acct("01", "1001", "现金");
-    EXPECT_EQ(CQordsSql::GetKeyWhere(acct, 0, false), "Where HDO='01' And HDO='01' And KNO='1001'");
-    // A prefix match of codes keeps the unit exact: unit 01 is not unit 011.
-    EXPECT_EQ(CQordsSql::GetKeyWhere(acct, 0, true),
-              "Where HDO='01' And HDO='01' And KNO Like '1001\a*\b' ESCAPE '\\'");
-    acct.SetCode("a'b%");
-    EXPECT_EQ(CQordsSql::GetKeyWhere(acct, 0, false), "Where HDO='01' And HDO='01' And KNO='a''b%'");
-    EXPECT_EQ(CQordsSql::GetKeyWhere(acct, 0, true),
-              "Where HDO='01' And HDO='01' And KNO Like 'a''b\\%\a*\b' ESCAPE '\\'");
-
-    CQords shared(QoTableClassOf<CSharedCodeTable>());
-    shared.SetUnit("01");
-    shared.SetCode("1");
-    EXPECT_EQ(CQordsSql::GetKeyWhere(shared, 0, false), "Where (HDO='01' Or HDO='' Or HDO Is NULL) And HDO='01' And KNO='1'");
-    EXPECT_EQ(CQordsSql::GetUnitWhereLike(shared, 0, 1), " Where (HDO Like '01\a*\b' ESCAPE '\\' Or HDO='' Or HDO Is NULL)");
-    const QString none;
-    EXPECT_EQ(CQordsSql::GetUnitWhereLike(shared, 0, 1, &none), "");
-    EXPECT_EQ(CQordsSql::GetUnitWhereExact(shared, 0, 2, &none), "  And HDO=''");
-    EXPECT_EQ(CQordsSql::GetCodeInWhere(acct, "1001;1002"),
-              "Where (KNO Like '1001\a*\b' ESCAPE '\\' Or KNO Like '1002\a*\b' ESCAPE '\\')");
-    EXPECT_EQ(CQordsSql::GetCodeInWhere(shared, "1;2;1"), "Where KNO In ('1','2')");
-    EXPECT_EQ(CQordsSql::GetUnitWhereAnd(shared, 0, "01", "1"), "Where (HDO='01' Or HDO='' Or HDO Is NULL) And KNO In ('1')");
-}
-
 TEST(RecordConditions, EmptyInsertNeedsNoConnection)
 {
     CQodbs closed;
@@ -103,6 +77,65 @@ protected:
         return a;
     }
 };
+
+// The conditions that find a record's rows, held to the rows they find on each engine.
+TEST_P(RecordSql, KeyAndUnitConditionsFindTheirRows)
+{
+    // Units 01 and 011, a code with a sub-code, and codes with a quote and a wildcard.
+    for (const char* unit : {"01", "011"})
+        for (const char* code : {"1001", "100101", "1002", "a'b%", "a'b%1", "a'bx"})
+            ASSERT_TRUE(insert(unit, code, "科目")) << db.GetLastError().toStdString();
+    // Rows that belong to every unit have no unit, empty or NULL.
+    CQords sharedRow(QoTableClassOf<CSharedCodeTable>());
+    ASSERT_TRUE(CreateTestTable(db, sharedRow));
+    for (const char* row : {"'01','1'", "'01','2'", "'0101','1'", "'011','1'", "'02','1'", "'','1'", "NULL,'1'", "NULL,'2'"})
+        ASSERT_TRUE(db.Execute(QStringLiteral("Insert Into SharedCode(HDO,KNO,NA) Values(%1,'名')").arg(QLatin1String(row))));
+
+    CTestAcct acct("01", "1001", "现金");
+    CTestAcct odd("01", "a'b%", "现金");
+    CQords shared(QoTableClassOf<CSharedCodeTable>());
+    shared.SetUnit("01");
+    shared.SetCode("1");
+    const QString none;
+    const QString all = QStringLiteral("01/1 01/2 0101/1 011/1 02/1 /1 -/1 -/2");
+    struct Case {
+        const char* what;
+        const char* table;
+        QString where;
+        QString rows; // unit/code, "-" for a NULL unit
+    } cases[] = {
+        {"a key", "TestAcct", CQordsSql::GetKeyWhere(acct, 0, false), "01/1001"},
+        // A prefix match of codes keeps the unit exact: unit 01 is not unit 011.
+        {"a key and its sub-codes", "TestAcct", CQordsSql::GetKeyWhere(acct, 0, true), "01/1001 01/100101"},
+        {"a key with a quote and a wildcard", "TestAcct", CQordsSql::GetKeyWhere(odd, 0, false), "01/a'b%"},
+        {"its sub-codes", "TestAcct", CQordsSql::GetKeyWhere(odd, 0, true), "01/a'b% 01/a'b%1"},
+        {"codes and their sub-codes", "TestAcct", CQordsSql::GetCodeInWhere(acct, "1001;1002"),
+         "01/1001 01/100101 01/1002 011/1001 011/100101 011/1002"},
+        {"a key where rows may be shared", "SharedCode", CQordsSql::GetKeyWhere(shared, 0, false), "01/1"},
+        {"a unit, its sub-units and the shared rows", "SharedCode", CQordsSql::GetUnitWhereLike(shared, 0, 1),
+         "01/1 01/2 0101/1 011/1 /1 -/1 -/2"},
+        {"no unit to match", "SharedCode", CQordsSql::GetUnitWhereLike(shared, 0, 1, &none), all},
+        {"the empty unit exactly", "SharedCode", QStringLiteral("Where 1=1") + CQordsSql::GetUnitWhereExact(shared, 0, 2, &none),
+         "/1"},
+        {"codes of a flat table", "SharedCode", CQordsSql::GetCodeInWhere(shared, "1;2;1"), all},
+        {"a unit with the shared rows and codes", "SharedCode", CQordsSql::GetUnitWhereAnd(shared, 0, "01", "1"), "01/1 /1 -/1"},
+    };
+    for (const Case& c : cases) {
+        QStringList cols[2];
+        ASSERT_GE(db.QueryColumns(QStringLiteral("Select Coalesce(HDO,'-'),KNO From %1 %2").arg(QLatin1String(c.table), c.where),
+                                  cols, 2),
+                  0)
+            << c.what << ": " << db.GetLastError().toStdString();
+        QStringList found;
+        for (int i = 0; i < cols[0].size(); ++i)
+            found << cols[0].at(i).trimmed() + u'/' + cols[1].at(i).trimmed();
+        found.sort();
+        QStringList expected = c.rows.split(u' ');
+        expected.sort();
+        EXPECT_EQ(found, expected) << c.what;
+    }
+    EXPECT_TRUE(rec.messages.isEmpty());
+}
 
 TEST_P(RecordSql, InsertWritesStoredColumnsAndRoundsAmounts)
 {
