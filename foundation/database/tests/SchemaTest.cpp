@@ -146,7 +146,7 @@ TEST_P(Schema, ATableIsCreatedWithItsStoredColumnsOnly)
 {
     CQoDbColArray declared{CQoDbCol(), CQoDbCol("X", "x", QoTypeInteger, 0, 0, 0, CQov(), false, true)};
     QString sql;
-    BuildCreateTableSql(sql, declared, "T", db.GetEngine());
+    BuildCreateTableSql(sql, declared, "T", db.GetDriver());
     ASSERT_TRUE(db.Execute(sql)) << sql.toStdString();
     CQoDbColArray cols;
     ASSERT_EQ(db.GetTableColumns("T", cols), 1);
