@@ -79,11 +79,11 @@ QString CQoLog::BuildWhere(const QString& datePrefix, int nType, int nTaskID, co
         add(QStringLiteral("nType=%1").arg(nType));
     if (nTaskID >= 0)
         add(QStringLiteral("nTaskID=%1").arg(nTaskID));
+    // Typed texts find the same rows on every engine, Latin letters in either case.
     const QString texts[] = {opr, computer, note};
     for (int i = 0; i < 3; ++i) {
         if (!texts[i].isEmpty())
-            add(QStringLiteral("%1 Like '\a*\b%2\a*\b'%3")
-                    .arg(logColumns().at(i), EscapeLikePrefix(texts[i]), QLatin1String(kLikeEscape)));
+            add(MakeSearchCondition(logColumns().at(i), texts[i], true));
     }
     return where;
 }

@@ -391,7 +391,9 @@ int PgTestServer::port() const
 
 QString PgTestServer::logFile() const
 {
-    return d->dir ? d->dir->path() + QStringLiteral("/server.log") : QString();
+    // The server's socket folder is its cluster folder, whether this process started the
+    // cluster or attached to the one the test run started.
+    return d->host.isEmpty() ? QString() : d->host + QStringLiteral("/server.log");
 }
 
 QString PgTestServer::user() const

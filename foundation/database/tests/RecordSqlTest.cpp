@@ -400,7 +400,9 @@ TEST_P(RecordSql, InsertingRowsStopsAtTheFirstRefusedRow)
     QList<CQords> more{CTestAcct("01", "2001", "应收账款"), CTestAcct("01", "1002", "重复"),
                        CTestAcct("01", "2002", "未写")};
     EXPECT_EQ(CQordsSql::InsertRecords(CTestAcct(), &db, 0, more), 0);
-    EXPECT_TRUE(db.GetLastError().contains("Insert Into TestAcct")) << db.GetLastError().toStdString();
+    // The reason, never the statement: no SQL text reaches the operator.
+    EXPECT_TRUE(db.GetLastError().startsWith(QStringLiteral("执行SQL语句时出错："))) << db.GetLastError().toStdString();
+    EXPECT_FALSE(db.GetLastError().contains("Insert Into")) << db.GetLastError().toStdString();
     EXPECT_EQ(count("TestAcct", "Where KNO='2001'"), 1);
     EXPECT_EQ(count("TestAcct", "Where KNO='2002'"), 0);
     EXPECT_EQ(stored("01", "1002").GetName(), "银行存款");
