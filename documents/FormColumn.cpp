@@ -2,7 +2,6 @@
 
 #include "foundation/util/NumberText.h"
 
-QO_REGISTER_TABLE_CLASS(CQoFormFormulaTable)
 
 namespace {
 

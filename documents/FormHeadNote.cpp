@@ -1,6 +1,5 @@
 #include "documents/FormHeadNote.h"
 
-QO_REGISTER_TABLE_CLASS(CQoFormHeadNoteTable)
 
 namespace {
 

@@ -3,7 +3,6 @@
 #include "foundation/database/Qodbs.h"
 #include "foundation/util/NumberText.h"
 
-QO_REGISTER_TABLE_CLASS(CQoFormListTable)
 
 int CQoFormListTable::GetColumns(CQoDbColArray& columns) const
 {

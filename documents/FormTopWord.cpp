@@ -2,7 +2,6 @@
 
 #include <QList>
 
-QO_REGISTER_TABLE_CLASS(CQoFormTopWordTable)
 
 namespace {
 

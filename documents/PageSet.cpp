@@ -5,9 +5,6 @@
 #include "foundation/database/RecordSql.h"
 #include "foundation/util/InstalledFonts.h"
 
-QO_REGISTER_TABLE_CLASS(CQoFontTable)
-QO_REGISTER_TABLE_CLASS(CFieldWidthTable)
-QO_REGISTER_TABLE_CLASS(CQoPageSetTable)
 
 namespace {
 
