@@ -10,7 +10,11 @@
 class CQodbs;
 class CQoQuestion;
 class CQoset;
+class CTreeCombo;
 class QListWidget;
+class QTreeWidget;
+class QTreeWidgetItem;
+class QWidget;
 
 // The table class of every coded tree table: rows identified by a code ("KNO"), hung under
 // a parent code ("FNO"), named ("NA") and owned by one internal unit ("HDO") or public to all
@@ -156,6 +160,26 @@ public:
                         const QString& unit, const QString* leaveOut = nullptr);
     int GetMaxSiblingCode(CQodbs* db, int nTab, const QString& unit, const QString& parent, QString& code);
     int ProposeNextCode(CQodbs* db, int nTab, const QString& unit, const QString& parent, QString& code);
+
+    // ---- Pickers (rows in code order) ----
+    // Fills the drop-down tree: without a starting code a top item " header" holds the rows;
+    // each row hangs under the row of its longest code prefix as "segment name". Then the
+    // selected code (empty or outside the starting code: the starting code) is selected, read
+    // back and loaded into the record (reset when it names no row). Show mode 1 always shows
+    // the tree, 2 when there are rows, any other hides it; the related control follows the
+    // tree. 1 when shown.
+    int FillTreeCombo(CTreeCombo* combo, QWidget* related, const QString& header, const QString& start,
+                      QString* selected, const QList<CQords>& rows, int showMode, int nameColumn = -1);
+    // Inserts from index on every row under the prefix as an item "segment name" under the
+    // parent (top level when null), with its own sub-rows under it; the number inserted.
+    int InsertTreeBranch(const QList<CQords>& rows, QTreeWidget* tree, QTreeWidgetItem* parent, int& index,
+                         const QString& prefix, int nameColumn = -1) const;
+    // The record's path in such a tree: " header" without a starting code, then one line
+    // "segment name" per row above the record and the record itself.
+    QString FormatCodeLines(const QString& start, const QList<CQords>& rows, const QString& header,
+                            int nameColumn = -1);
+    // The code a path names: the first words of its lines joined.
+    static QString GetCodesFromCtrlText(const QString& text);
 
     // ---- Display and transfer ----
     virtual int GetListColumns(int nTab, CQoDbColArray& columns) const;

@@ -20,6 +20,51 @@ bool CQosetServices::HasReportModule()
     return false;
 }
 
+int CQosetServices::HasMonthEndClosing()
+{
+    return 0;
+}
+
+QString CQosetServices::GetClosedPeriodText(bool)
+{
+    return QString();
+}
+
+QString CQosetServices::GetNextYearFileName()
+{
+    return QString();
+}
+
+bool CQosetServices::GetModuleTables(int, QList<CQoTable>&)
+{
+    return false;
+}
+
+int CQosetServices::GetPeriodName(int, QString* name)
+{
+    if (name)
+        name->clear();
+    return -1;
+}
+
+bool CQosetServices::IsUnitCacheStale(int)
+{
+    // Without an application nobody marks the caches stale: read them every time.
+    return true;
+}
+
+void CQosetServices::SetUnitCacheLoaded(int) { }
+
+bool CQosetServices::AllowsUnitChoice()
+{
+    return false;
+}
+
+QString CQosetServices::GetUnitTerm()
+{
+    return QStringLiteral("内部核算单位");
+}
+
 namespace {
 
 CQosetServices*& installed()

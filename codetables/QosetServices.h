@@ -1,15 +1,19 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 class CQodbs;
 class CQords;
 class CQosetClass;
+struct CQoTable;
 
 // What the coded tables ask of the subsystems above them: the modules' consent to a change,
-// the organisation units and their grants, and whether a report module keeps cells that name
-// codes. The application installs its own; until then every module consents, no unit table
-// is known, no unit is granted and no report module exists.
+// the organisation units and their grants, whether a report module keeps cells that name
+// codes, and what the period checks need to know of the open data file and its modules. The
+// application installs its own; until then every module consents, no unit table is known, no
+// unit is granted, no report module exists, no module is registered and there is no month-end
+// closing (so every period is open).
 class CQosetServices {
 public:
     virtual ~CQosetServices() = default;
@@ -23,6 +27,32 @@ public:
     virtual int CheckUnitGrant(CQodbs* db, const QString& oprCode, const QString& unit);
     // A module with report cells that refer to code tables ("BbInfo6") is registered.
     virtual bool HasReportModule();
+
+    // ---- The open data file's periods ----
+    // Nonzero when the product closes months (and with them years).
+    virtual int HasMonthEndClosing();
+    // The closed period "yyyymm" of the open data file; reload reads the data file's identity
+    // row again first.
+    virtual QString GetClosedPeriodText(bool reload);
+    // The data file of the year after the open one when it exists, else "".
+    virtual QString GetNextYearFileName();
+
+    // ---- Modules ----
+    // The tables of the registered module with that number; false when there is none.
+    virtual bool GetModuleTables(int module, QList<CQoTable>& out);
+    // The name of the module's accounting period ("会计月") and its number (204 for the
+    // accounting modules); -1 and no name without one.
+    virtual int GetPeriodName(int module, QString* name);
+
+    // ---- Units ----
+    // The unit caches are stale (0 all units, 1 the units granted to the current operator)
+    // until marked loaded; the application marks them stale again when units or grants change.
+    virtual bool IsUnitCacheStale(int which);
+    virtual void SetUnitCacheLoaded(int which);
+    // Whether the operator may choose a unit in the unit selectors.
+    virtual bool AllowsUnitChoice();
+    // The application's word for an internal unit.
+    virtual QString GetUnitTerm();
 };
 
 // The installed services (a default one when none is installed); not owned.

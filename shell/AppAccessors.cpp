@@ -3,6 +3,8 @@
 #include "controls/app/KelApp.h"
 #include "controls/lists/DataFileHooks.h"
 #include "foundation/database/Qodbs.h"
+#include "foundation/database/RecordSql.h"
+#include "foundation/util/NumberText.h"
 #include "foundation/util/FileAssociation.h"
 #include "foundation/util/MessageSink.h"
 #include "shell/QoApp.h"
@@ -101,6 +103,32 @@ bool RegisterDataFileType()
         return false;
     return RegisterFileAssociation(app->GetDataFileExt(), app->GetDataFileDesc(),
                                    QCoreApplication::applicationFilePath(), QString(), QString());
+}
+
+QString GetClosedPeriodText(bool reload)
+{
+    CQoApp* app = GetQoApp();
+    if (!app)
+        return QString();
+    CSysTab& record = app->SysTab();
+    if (reload && record.Connection()) {
+        CSysTab fresh;
+        if (CQordsSql::Select(fresh, record.Connection(), 0, QString()) > 0) {
+            for (int i = 0; i < fresh.GetValueCount() && i < record.GetValueCount(); ++i)
+                record.GetValue(i) = fresh.GetValue(i);
+        }
+    }
+    return record.GetStr(CSysTab::ColClosed);
+}
+
+int GetClosedYear()
+{
+    return StrToInt(GetClosedPeriodText().left(4));
+}
+
+int GetClosedMonth()
+{
+    return StrToInt(GetClosedPeriodText().mid(4, 2));
 }
 
 CQoConnInfo GetConnInfo()

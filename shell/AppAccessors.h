@@ -37,6 +37,13 @@ int RequireNoOpenDocument();
 // Registers the product's data-file type with the desktop for the current user.
 bool RegisterDataFileType();
 
+// The closed period "yyyymm" of the open data file (SysTab JT); reload reads the data file's
+// identity row again first. "" before the first login.
+QString GetClosedPeriodText(bool reload = false);
+// Its year and its month (0: no month of the year is closed).
+int GetClosedYear();
+int GetClosedMonth();
+
 // A copy of the open data file's connection info (empty texts before the first login).
 CQoConnInfo GetConnInfo();
 // 1 when the database server of the connection runs on this computer (always for a local data

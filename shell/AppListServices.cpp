@@ -1,9 +1,12 @@
 #include "shell/AppListServices.h"
 
+#include "codetables/CQodw.h"
 #include "controls/lists/OperatorCombo.h"
 #include "controls/lists/QoVrlDlg.h"
 #include "foundation/database/Qodbs.h"
+#include "shell/AppAccessors.h"
 #include "shell/QoApp.h"
+#include "shell/QoDataType.h"
 #include "shell/Opr.h"
 #include "shell/QoLog.h"
 #include "shell/SysTab.h"
@@ -41,10 +44,77 @@ int CQoAppListServices::CheckAllModules(CQodbs* db, int nTab, int operation, con
     return m_app->CheckAllModules(db, nTab, operation, &record, other);
 }
 
+const CQosetClass* CQoAppListServices::GetUnitTableClass()
+{
+    return &QoTableClassOf<CQodwTable>();
+}
+
+int CQoAppListServices::CheckUnitGrant(CQodbs* db, const QString& oprCode, const QString& unit)
+{
+    return HasUnitAccess(db, oprCode, unit, false) ? 1 : 0;
+}
+
+int CQoAppListServices::HasMonthEndClosing()
+{
+    return m_app->HasMonthEndClosing();
+}
+
+QString CQoAppListServices::GetClosedPeriodText(bool reload)
+{
+    return ::GetClosedPeriodText(reload);
+}
+
+QString CQoAppListServices::GetNextYearFileName()
+{
+    QString name;
+    m_app->SysTab().NextYearFileName(name);
+    return name;
+}
+
+bool CQoAppListServices::GetModuleTables(int module, QList<CQoTable>& out)
+{
+    CQoDataType* type = FindDataType(module);
+    if (!type)
+        return false;
+    type->GetTables(out);
+    return true;
+}
+
+int CQoAppListServices::GetPeriodName(int module, QString* name)
+{
+    if (name)
+        name->clear();
+    CQoDataType* type = FindDataType(module);
+    return type ? type->GetPeriodRight(name) : -1;
+}
+
+bool CQoAppListServices::IsUnitCacheStale(int which)
+{
+    return m_app->RecordCacheNeedsReload(which);
+}
+
+void CQoAppListServices::SetUnitCacheLoaded(int which)
+{
+    m_app->SetRecordCacheLoaded(which);
+}
+
+bool CQoAppListServices::AllowsUnitChoice()
+{
+    return m_app->AllowsUnitChoice();
+}
+
+QString CQoAppListServices::GetUnitTerm()
+{
+    QString term;
+    m_app->IsGroupMode(&term);
+    return term;
+}
+
 void InstallAppServices(CQoApp* app, CQoAppListServices* services)
 {
     SetQoListServices(services);
     SetQosetServices(services);
+    InstallUnitHooks();
     CQoDlgPosStore* store = &app->DlgPosStore();
     SetQoDlgPosStore(QoDlgPosStore{
         [store](int id, QWidget* dlg, int mode) { store->PlaceDialog(id, dlg, mode); },
@@ -70,6 +140,7 @@ void UninstallAppServices()
 {
     SetQoOperatorReader({});
     SetQoDlgPosStore({});
+    UninstallUnitHooks();
     SetQosetServices(nullptr);
     SetQoListServices(nullptr);
 }

@@ -7,7 +7,9 @@ class CQoApp;
 
 // The list-record base's view of the application: rights, the operation log, the module
 // tables, the open data file and the logged-in operator all come from the application object;
-// so does the coded tables' question whether the modules consent to a change.
+// so do the coded tables' questions: the modules' consent to a change, the organisation units
+// and their grants, the closed period and the next year's data file, a module's tables and
+// accounting period, and the marks of the unit caches.
 class CQoAppListServices : public CQoListServices, public CQosetServices {
 public:
     explicit CQoAppListServices(CQoApp* app) : m_app(app) {}
@@ -18,12 +20,23 @@ public:
     CQords* GetDataFileRecord() override;
     CQords* GetOperatorRecord() override;
     int CheckAllModules(CQodbs* db, int nTab, int operation, const CQords& record, const CQords* other) override;
+    const CQosetClass* GetUnitTableClass() override;
+    int CheckUnitGrant(CQodbs* db, const QString& oprCode, const QString& unit) override;
+    int HasMonthEndClosing() override;
+    QString GetClosedPeriodText(bool reload) override;
+    QString GetNextYearFileName() override;
+    bool GetModuleTables(int module, QList<CQoTable>& out) override;
+    int GetPeriodName(int module, QString* name) override;
+    bool IsUnitCacheStale(int which) override;
+    void SetUnitCacheLoaded(int which) override;
+    bool AllowsUnitChoice() override;
+    QString GetUnitTerm() override;
 
 private:
     CQoApp* m_app;
 };
 
 // Installs the application's services into the layers below the shell (list records, coded
-// tables, dialog positions, operator pickers); the uninstall undoes it.
+// tables and units, dialog positions, operator pickers); the uninstall undoes it.
 void InstallAppServices(CQoApp* app, CQoAppListServices* services);
 void UninstallAppServices();

@@ -53,6 +53,8 @@ public:
     void GetEmptyText(QString& out) const { out.clear(); }
     // The product offers no group accounting; the term is "内部核算单位".
     virtual int IsGroupMode(QString* term);
+    // Whether a unit may be chosen in the unit selectors: only with group accounting.
+    virtual bool AllowsUnitChoice() { return IsGroupMode(nullptr) != 0; }
     // The login: the data-file dialog chooses the data file and checks the operator, then the
     // connection is opened, the operator's rights and menus loaded and the function tree
     // rebuilt. file is a data file named on the command line, or empty. True when a data file

@@ -1,5 +1,6 @@
 #include "shell/QoDTTree.h"
 
+#include "codetables/PeriodChecks.h"
 #include "controls/app/CommandIds.h"
 #include "controls/app/CtrlIds.h"
 #include "controls/lists/ClipboardRecord.h"
@@ -29,12 +30,6 @@ constexpr int kTreeCtrlId = 1302;
 constexpr int kFindNext = 57640;
 constexpr int kRightsFormat = 551;
 constexpr int kNoModuleFormat = 512;
-
-// Until the code-table services bring the year check, every year counts as open.
-int checkYearOpenStandIn()
-{
-    return 1;
-}
 
 QString recentKey()
 {
@@ -326,7 +321,7 @@ int CQoDTTree::GetCopyTexts(QStringList& texts)
 void CQoDTTree::InsertPastedItems(const QStringList& lines, bool, int, CQodbs* sourceDb)
 {
     CQodbs* db = Db();
-    if (!m_rightsMode || m_oprCode.isEmpty() || !db || !sourceDb || lines.size() != 2 || !checkYearOpenStandIn())
+    if (!m_rightsMode || m_oprCode.isEmpty() || !db || !sourceDb || lines.size() != 2 || !CheckYearOpen())
         return;
     CQoApp* app = GetQoApp();
     if (!app || lines[0] != QString::number(app->ProductKind())) {
@@ -396,7 +391,7 @@ int CQoDTTree::GetRegName(int& id)
 
 void CQoDTTree::OnDelete()
 {
-    if (!checkYearOpenStandIn())
+    if (!CheckYearOpen())
         return;
     QTreeWidgetItem* item = selected();
     if (CQoDataType* type = ItemDataType(item))
@@ -405,7 +400,7 @@ void CQoDTTree::OnDelete()
 
 void CQoDTTree::AddItem()
 {
-    if (!checkYearOpenStandIn())
+    if (!CheckYearOpen())
         return;
     QTreeWidgetItem* item = selected();
     if (CQoDataType* type = ItemDataType(item))
@@ -414,7 +409,7 @@ void CQoDTTree::AddItem()
 
 void CQoDTTree::ModifyItem()
 {
-    if (!checkYearOpenStandIn())
+    if (!CheckYearOpen())
         return;
     QTreeWidgetItem* item = selected();
     CQoDataType* type = ItemDataType(item);

@@ -3,10 +3,12 @@
 #include "foundation/database/Qodbs.h"
 #include "foundation/database/RecordSql.h"
 #include "foundation/database/SysCsTab.h"
+#include "foundation/util/CodeNumbers.h"
 #include "foundation/util/MessageSink.h"
 #include "foundation/util/NumberText.h"
 #include "foundation/util/PathText.h"
 #include "shell/AppAccessors.h"
+#include "shell/QoApp.h"
 
 #include "foundation/util/AppRegPath.h"
 #include "foundation/util/FileHelpers.h"
@@ -179,6 +181,47 @@ bool CSysTab::OpenWithConnInfo(const QString& name, const CQoConnInfo& info, con
     operatorCode = m_operator.GetCode();
     operatorName = m_operator.GetName();
     return true;
+}
+
+namespace {
+
+// The data file beside the one a record describes, for another year: a local data file by its
+// folder, a server database by its name.
+QString yearFileName(const CSysTab& record, int year, bool stepName)
+{
+    if (record.dbKind == 0) {
+        QString folder = record.dataFolder.isEmpty() ? GetFolderOfPath(record.dataFile) : record.dataFolder;
+        while (folder.endsWith(u'/') || folder.endsWith(u'\\'))
+            folder.chop(1);
+        if (folder.isEmpty())
+            return QString();
+        CQoApp* app = GetQoApp();
+        const QString ext = app ? app->GetDataFileExt() : QStringLiteral("vqd");
+        return QStringLiteral("%1/%2.%3").arg(folder).arg(year).arg(ext);
+    }
+    QString name = record.dataFile;
+    if (stepName)
+        return StepCodeNumber(name, true) ? name : QString();
+    if (name.size() < 4)
+        return QString();
+    return name.left(name.size() - 4) + ZeroPadInt(year, 4);
+}
+
+} // namespace
+
+void CSysTab::NextYearFileName(QString& out) const
+{
+    out = yearFileName(*this, Year() + 1, true);
+    // Only a data file that exists is a neighbour; a server that cannot be asked has none.
+    if (!out.isEmpty() && !(db && db->DatabaseExists(out)))
+        out.clear();
+}
+
+void CSysTab::YearFileName(QString& out, int offset) const
+{
+    out = yearFileName(*this, Year() + offset, false);
+    if (!out.isEmpty() && !(db && db->DatabaseExists(out)))
+        out.clear();
 }
 
 void CSysTab::ReadLoginSettings()

@@ -45,6 +45,13 @@ public:
     int Year() const { return GetInt(ColYear); }
     void SetYear(int year) { GetValue(ColYear).SetFromText(QString::number(year)); }
 
+    // The data file of the next year beside this one when it exists, else "".
+    void NextYearFileName(QString& out) const;
+    // The data file of the year PY + offset beside this one when it exists, else "": the file
+    // "<folder>/<year>.<ext>" of a local data file, or the database name with its last four
+    // characters replaced by the year.
+    void YearFileName(QString& out, int offset) const;
+
     // Reads how the last login was made; missing values give mode 0, kind 0, operator "101"
     // and the default data folder.
     void ReadLoginSettings();

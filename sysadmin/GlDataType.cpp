@@ -5,9 +5,11 @@
 #include "foundation/database/SqlConditions.h"
 #include "foundation/database/SysCsTab.h"
 #include "calculator/QoVar.h"
+#include "codetables/CQodw.h"
 #include "documents/FormList.h"
 #include "documents/PageSet.h"
 #include "codetables/CTabOpr.h"
+#include "codetables/CVrlMonth.h"
 #include "foundation/util/MessageSink.h"
 #include "shell/AppAccessors.h"
 #include "shell/ModuleDataTypes.h"
@@ -60,8 +62,9 @@ void CGlDataType::RegisterTemplates()
 
 void CGlDataType::GetTables(QList<CQoTable>& out)
 {
-    out << CQoTable{0, CSysTab()} << CQoTable{0, CSysCsTab()} << CQoTable{0, COpr()} << CQoTable{0, CPwr()}
-        << CQoTable{0, CTabOpr()} << CQoTable{0, CNoMenu()} << CQoTable{0, CQoVar()} << CQoTable{0, CQoLog()};
+    out << CQoTable{0, CSysTab()} << CQoTable{0, CSysCsTab()} << CQoTable{0, COpr()} << CQoTable{0, CQodw()}
+        << CQoTable{0, CPwr()} << CQoTable{0, CTabOpr()} << CQoTable{0, CNoMenu()} << CQoTable{0, CQoVar()}
+        << CQoTable{0, CQoLog()} << CQoTable{0, CVrlMonth()};
     // The seven tables of the document templates, in the order they are always processed.
     out << CQoTable{0, CQoFormList()} << CQoTable{0, CQoFormFormula()} << CQoTable{0, CQoFormTopWord()}
         << CQoTable{0, CQoFormHeadNote()} << CQoTable{0, CQoPageSet()} << CQoTable{0, CQoFont()}

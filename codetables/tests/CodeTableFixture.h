@@ -132,19 +132,28 @@ inline CQoset TestFlat(const QString& code = QString(), const QString& name = QS
 class CTestListServices : public CQoListServices {
 public:
     int CheckModuleRight(int module, int right, bool) override { return module == 0 && right == 10 && allUnits; }
-    bool WriteQoLog(CQodbs* db, int, int, const QString& note) override
+    bool WriteQoLog(CQodbs* db, int logType, int taskId, const QString& note) override
     {
+        if (logFails)
+            return false;
         logs << note;
+        logKinds << QStringLiteral("%1/%2").arg(logType).arg(taskId);
         // A writer that lets a failed statement pass: a server transaction is spoilt by it.
         if (spoilTransaction)
             db->Execute(QStringLiteral("Insert Into Nowhere(A) Values(1)"));
         return true;
     }
     void GetTables(QList<CQoTable>& out, int) override { out = tables; }
+    CQords* GetOperatorRecord() override { return operatorRecord; }
     bool allUnits = true;
+    bool logFails = false;
     bool spoilTransaction = false;
     QStringList logs;
+    // "log type/task" of each line.
+    QStringList logKinds;
     QList<CQoTable> tables;
+    // The logged-in operator, when a test has one.
+    CQords* operatorRecord = nullptr;
 };
 
 // The subsystems above as the engine sees them: modules that may refuse, a unit table, unit
@@ -162,11 +171,38 @@ public:
     const CQosetClass* GetUnitTableClass() override { return unitTable; }
     int CheckUnitGrant(CQodbs*, const QString&, const QString& unit) override { return grantedUnits.contains(unit); }
     bool HasReportModule() override { return reports; }
+    int HasMonthEndClosing() override { return monthEnd; }
+    QString GetClosedPeriodText(bool) override { return closed; }
+    QString GetNextYearFileName() override { return nextYearFile; }
+    bool GetModuleTables(int module, QList<CQoTable>& out) override
+    {
+        if (!moduleTables.contains(module))
+            return false;
+        out += moduleTables.value(module);
+        return true;
+    }
+    int GetPeriodName(int, QString* name) override
+    {
+        if (name)
+            *name = periodName;
+        return periodNumber;
+    }
+    bool IsUnitCacheStale(int which) override { return stale[which & 1]; }
+    void SetUnitCacheLoaded(int which) override { stale[which & 1] = false; }
+    void MarkUnitCachesStale() { stale[0] = stale[1] = true; }
     int refuse = -1;
     QList<int> operations;
     const CQosetClass* unitTable = nullptr;
     QStringList grantedUnits;
     bool reports = false;
+    // The periods of the open data file and its modules.
+    int monthEnd = 1;
+    QString closed;
+    QString nextYearFile;
+    QHash<int, QList<CQoTable>> moduleTables;
+    QString periodName = QStringLiteral("会计月");
+    int periodNumber = 204;
+    bool stale[2] = {true, true};
 };
 
 class CodeTableTest : public EngineTest {

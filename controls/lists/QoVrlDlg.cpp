@@ -109,7 +109,7 @@ int CQoVrlDlg::InitUnitCombo(int labelId, int comboId, int checkMode, int option
 
 void CQoVrlDlg::RefreshUnitCombo()
 {
-    const QString code = m_unitCombo ? CodeOfPickerText(m_unitCombo->Text()) : QString();
+    const QString code = CodeOfTreeCombo(m_unitCombo);
     const auto& hooks = GetQoUnitHooks();
     *m_unit = code.isEmpty() || !hooks.loadUnit ? QString() : hooks.loadUnit(m_db, code);
 }

@@ -125,7 +125,7 @@ void CQoTreeCheckDlg::OnInitDialog()
 
 void CQoTreeCheckDlg::OnCodeChanged()
 {
-    m_code = CodeOfPickerText(m_codeCombo->Text());
+    m_code = CodeOfTreeCombo(m_codeCombo);
 }
 
 int CQoTreeCheckDlg::CheckAndAccept()
@@ -199,7 +199,7 @@ void CQoTwoCheckDlg::OnInitDialog()
 
 void CQoTwoCheckDlg::OnCodeChanged()
 {
-    m_code = CodeOfPickerText(m_codeCombo->Text());
+    m_code = CodeOfTreeCombo(m_codeCombo);
 }
 
 int CQoTwoCheckDlg::CheckAndAccept()
@@ -261,7 +261,7 @@ void CQoAppDirDlg::SetupUnitSelector()
 void CQoAppDirDlg::OnUnitChanged()
 {
     auto* combo = qobject_cast<CTreeCombo*>(FindCtrl(this, QoCtrl::UnitCombo));
-    const QString code = combo ? CodeOfPickerText(combo->Text()) : QString();
+    const QString code = CodeOfTreeCombo(combo);
     const auto& hooks = GetQoUnitHooks();
     *m_unit = code.isEmpty() || !hooks.loadUnit ? QString() : hooks.loadUnit(m_db, code);
 }

@@ -1,5 +1,7 @@
 #include "controls/lists/UnitHooks.h"
 
+#include "controls/dialogs/CTreeCombo.h"
+
 #include "foundation/util/TextPieces.h"
 
 namespace {
@@ -24,5 +26,13 @@ const QoUnitHooks& GetQoUnitHooks()
 
 QString CodeOfPickerText(const QString& text)
 {
-    return GetFirstWord(text.trimmed());
+    QString code;
+    for (const QString& line : text.split(u'\n'))
+        code += GetFirstWord(line);
+    return code;
+}
+
+QString CodeOfTreeCombo(const CTreeCombo* combo)
+{
+    return combo ? CodeOfPickerText(combo->SelectedPath()) : QString();
 }

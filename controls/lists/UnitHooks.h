@@ -14,7 +14,9 @@ class QWidget;
 // shows entries "code name" and its code is the first word of the text.
 struct QoUnitHooks {
     // Fills the unit tree combo with the units the operator may see, selects the current one and
-    // labels it; false when the selector is not in use (it is then hidden).
+    // labels it; false when the selector is not in use (it is then hidden). options: nonzero
+    // shows the selector; allText: the caption of the all-units item; preselected: the operator
+    // whose units are offered (empty: the current one).
     std::function<bool(CQodbs* db, CTreeCombo* combo, QWidget* label, int options, const QString& allText,
                        const QString& preselected, const QString& current)>
         initUnitSelector;
@@ -39,5 +41,9 @@ struct QoUnitHooks {
 QoUnitHooks SetQoUnitHooks(QoUnitHooks hooks);
 const QoUnitHooks& GetQoUnitHooks();
 
-// The code in a picker's text: its first word.
+// The code in a picker's text: its first word. A tree's item path has one line per level, each
+// holding the code's segment of that level, so its code is the first words of the lines joined;
+// a line that begins with a blank (the all-items entry) adds nothing.
 QString CodeOfPickerText(const QString& text);
+// The code of the item chosen in a tree combo.
+QString CodeOfTreeCombo(const CTreeCombo* combo);

@@ -70,6 +70,49 @@ TEST_P(DataFileRecordTest, OpeningAFileNamedForAnotherYearFails)
     EXPECT_EQ(ok.Year(), 2022);
 }
 
+// The year checks reach a neighbouring year's data file by name: beside this file, or the
+// database whose name ends in that year; only one that exists is named.
+TEST_P(DataFileRecordTest, NeighbouringYearFilesAreNamedOnlyWhenTheyExist)
+{
+    CSysTab sys;
+    sys.SetYear(2023);
+    sys.dbKind = kind;
+    sys.db = &db;
+    QString next;
+    QString previous;
+    if (isPg()) {
+        sys.dataFile = QStringLiteral("vqdyears2023");
+        next = QStringLiteral("vqdyears2024");
+        previous = QStringLiteral("vqdyears2022");
+    } else {
+        sys.dataFolder = dir.path();
+        sys.dataFile = dir.filePath(QStringLiteral("2023.vqd"));
+        next = dir.path() + QStringLiteral("/2024.vqd");
+        previous = dir.path() + QStringLiteral("/2022.vqd");
+    }
+    QString name = QStringLiteral("x");
+    sys.NextYearFileName(name);
+    EXPECT_EQ(name, QString());
+    name = QStringLiteral("x");
+    sys.YearFileName(name, -1);
+    EXPECT_EQ(name, QString());
+
+    for (const QString& made : {next, previous}) {
+        if (isPg()) {
+            ASSERT_TRUE(PgTestServer::shared().exec(QStringLiteral("postgres"), QStringLiteral("CREATE DATABASE ") + made));
+        } else {
+            QFile file(made);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        }
+    }
+    sys.NextYearFileName(name);
+    EXPECT_EQ(name, next);
+    sys.YearFileName(name, -1);
+    EXPECT_EQ(name, previous);
+    sys.YearFileName(name, 1);
+    EXPECT_EQ(name, next);
+}
+
 QOLT_ENGINE_SUITE(DataFileRecordTest);
 
 } // namespace

@@ -1,16 +1,19 @@
 #include "controls/app/CommandIds.h"
 #include "controls/app/CtrlIds.h"
+#include "foundation/database/Qodbs.h"
 #include "foundation/util/AppRegPath.h"
 #include "foundation/util/QoRegKey.h"
 #include "shell/QoDTTree.h"
 #include "shell/QoDataType.h"
 #include "shell/Qolt.h"
 #include "shell/tests/ShellTestSupport.h"
+#include "tests/support/MessageRecorder.h"
 
 #include <gtest/gtest.h>
 
 #include <QKeyEvent>
 #include <QMenu>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -36,8 +39,14 @@ public:
         return commandId == swallowed ? 0 : 1;
     }
     int IsCommandEnabled(int commandId, int) override { return commandId == QoCmd::Delete ? 0 : 1; }
+    int OnTreeNew(QTreeWidgetItem* item) override
+    {
+        added << item->text(0);
+        return 1;
+    }
 
     QStringList opened;
+    QStringList added;
     QList<int> commands;
     int openResult = 1;
     int swallowed = 0;
@@ -122,6 +131,37 @@ TEST_F(FunctionTreeTest, CommandsGoToTheModuleOfTheBranch)
     select(QStringLiteral("软件功能"));
     for (int id : {QoCmd::New, QoCmd::Open, QoCmd::Modify, QoCmd::Delete})
         EXPECT_EQ(tree.IsCmdAllowed(id), 0) << id;
+}
+
+// Once the year is closed and carried into the next year's data file, nothing in this data file
+// is changed from the tree any more.
+TEST_F(FunctionTreeTest, AYearCarriedIntoTheNextDataFileRefusesChanges)
+{
+    MessageRecorder rec;
+    QTemporaryDir folder;
+    CQodbs local(0);
+    CSysTab& sys = app.SysTab();
+    sys.SetYear(2023);
+    sys.GetStr(CSysTab::ColClosed) = QStringLiteral("202312");
+    sys.dataFolder = folder.path();
+    sys.db = &local;
+    QFile next(folder.filePath(QStringLiteral("2024.vqd")));
+    ASSERT_TRUE(next.open(QIODevice::WriteOnly));
+    next.close();
+
+    select(QStringLiteral("软件功能\n报表\n报表设置\n报表甲"));
+    tree.AddItem();
+    EXPECT_EQ(rec.messages,
+              QStringList{QStringLiteral("2023已经年结，2024年度数据文件已经生成，不能再操作2023年度的数据")});
+    EXPECT_TRUE(modules[3]->added.isEmpty());
+
+    // Until the next year's data file exists the closed year is still this file's to change.
+    ASSERT_TRUE(next.remove());
+    rec.messages.clear();
+    tree.AddItem();
+    EXPECT_TRUE(rec.messages.isEmpty());
+    EXPECT_EQ(modules[3]->added, QStringList{QStringLiteral("报表甲")});
+    sys.db = nullptr;
 }
 
 TEST_F(FunctionTreeTest, OpenedItemsAreCountedAndListedMostOftenFirst)

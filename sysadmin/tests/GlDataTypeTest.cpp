@@ -56,9 +56,9 @@ TEST_F(GlDataTypeTest, TheProductRegistersTheManagementModuleFirst)
     QStringList names;
     for (const CQoTable& t : tables)
         names << t.record.GetTableName(t.nTab).toLower();
-    EXPECT_EQ(names, (QStringList{"systab", "syscstab", "opr", "pwr", "tabopr", "nomenu", "qovar", "qolog", "qoformlist",
-                                  "qoformformula", "qoformtopword", "qoformheadnote", "qopageset", "qofont",
-                                  "fieldwidth"}));
+    EXPECT_EQ(names, (QStringList{"systab", "syscstab", "opr", "qodw", "pwr", "tabopr", "nomenu", "qovar", "qolog",
+                                  "vrlmonth", "qoformlist", "qoformformula", "qoformtopword", "qoformheadnote",
+                                  "qopageset", "qofont", "fieldwidth"}));
 }
 
 TEST_F(GlDataTypeTest, RightsAndFunctionsFollowTheAccountingModule)

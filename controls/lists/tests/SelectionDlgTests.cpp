@@ -195,3 +195,23 @@ TEST(DwCheckDlg, UnitsArePickedFromATreeComboAndChecked)
     EXPECT_EQ(stored, "01");
     reg.DeleteKeyTree(QoRegRoot::CurrentUser, key);
 }
+
+// A tree item shows only its level's segment of the code; the chosen code is read from the
+// item's whole path, and the all-items entry (a line beginning with a blank) names no code.
+TEST(UnitHooks, TheCodeOfATreeChoiceIsReadFromItsWholePath)
+{
+    const struct {
+        const char* text;
+        const char* code;
+    } cases[] = {{"01 本级", "01"}, {" 全部\n01 总部\n01 本部\n02 一处", "010102"}, {" 全部", ""}, {"", ""}};
+    for (const auto& c : cases)
+        EXPECT_EQ(CodeOfPickerText(QString::fromUtf8(c.text)), QString::fromUtf8(c.code)) << c.text;
+
+    CTreeCombo tree;
+    auto* all = new QTreeWidgetItem(&tree.Tree(), {QStringLiteral(" 全部")});
+    auto* top = new QTreeWidgetItem(all, {QStringLiteral("01 总部")});
+    new QTreeWidgetItem(top, {QStringLiteral("02 分部")});
+    tree.SelectByText(QStringLiteral(" 全部\n01 总部\n02 分部"));
+    EXPECT_EQ(tree.Text(), QStringLiteral("02 分部"));
+    EXPECT_EQ(CodeOfTreeCombo(&tree), QStringLiteral("0102"));
+}

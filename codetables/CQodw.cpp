@@ -1,0 +1,269 @@
+#include "codetables/CQodw.h"
+
+#include "foundation/database/QoCurrentDb.h"
+#include "foundation/database/Qodbs.h"
+#include "foundation/database/RecordSql.h"
+#include "foundation/util/NumberText.h"
+#include "foundation/util/PathText.h"
+
+QO_REGISTER_TABLE_CLASS(CQodwTable)
+
+namespace {
+
+// The names of the summary modes, in the order of their values.
+const QStringList& summaryModeNames()
+{
+    static const QStringList names{QStringLiteral("直接"), QStringLiteral("科目转换")};
+    return names;
+}
+
+// This product links units to no data files of other kinds: both lists of data-file types
+// (extensions and names) are empty, so every type index falls back to the default.
+const QStringList& dataFileTypeExts()
+{
+    static const QStringList none;
+    return none;
+}
+
+const QStringList& dataFileTypeNames()
+{
+    static const QStringList none;
+    return none;
+}
+
+// The product is not the group-summary edition, which alone keeps units' books in linked data
+// files and therefore lists and exports the linked data file, its type and the summary mode.
+constexpr bool kGroupSummaryProduct = false;
+
+CQoDbCol text(const char* field, const char* caption, int width, int listWidth, bool required = false)
+{
+    CQoDbCol c(QString::fromUtf8(field), QString::fromUtf8(caption), QoTypeWChar, width, 0, 0, CQov(QString()),
+               false, false, QoKindNormal, listWidth);
+    c.mayBeEmpty = !required;
+    return c;
+}
+
+// An index into a list of words, -1 for the default.
+CQoDbCol mode(const char* field, const char* caption)
+{
+    CQov none = CQov::OfType(QoTypeInteger);
+    none.IntRef() = -1;
+    return CQoDbCol(QString::fromUtf8(field), QString::fromUtf8(caption), QoTypeInteger, 0, 0, 0, none, false, false,
+                    QoKindNormal, 120);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Class answers
+
+int CQodwTable::GetColumns(CQoDbColArray& columns) const
+{
+    CQosetClass::GetColumns(columns);
+    CQoDbCol code(QStringLiteral("KNO"), QStringLiteral("代码"), QoTypeWChar, 14, 0, 0, CQov(QString()), true, false,
+                  QoKindCode, 80);
+    CQoDbCol parent(QStringLiteral("FNO"), QStringLiteral("上级单位码"), QoTypeWChar, 14, 0, 0, CQov(QString()), false,
+                    false, QoKindParent);
+    CQoDbCol name(QStringLiteral("NA"), QStringLiteral("单位名称"), QoTypeWChar, 60, 0, 0, CQov(QString()), false, false,
+                  QoKindName, 160);
+    CQoDbCol operators(QStringLiteral("OPR"), QStringLiteral("操作员"), QoTypeWChar, 0, 0, 0, CQov(QString()), false,
+                       true, QoKindOperators, 250);
+    CQoDbCol filePos = text("FILEPOS", "外联账套", 255, 160);
+    // Listed even when empty in every row, where it is listed at all.
+    filePos.optional = false;
+    columns << code << parent << name << text("JA", "单位简称", 20, 100, true) << text("AN", "标识码", 30, -1)
+            << text("MAR", "负责人", 12, 80) << text("MGR", "主管", 12, 80) << text("TEL", "电话", 25, 100)
+            << text("ADR", "地址", 255, 160) << operators << filePos << mode("EXT", "账套类型")
+            << mode("HZ", "汇总模式") << text("NT", "备注", 255, 160);
+    return int(columns.size());
+}
+
+QString CQodwTable::GetTableName(int nTab) const
+{
+    return nTab ? QStringLiteral("HBDW") : QStringLiteral("Qodw");
+}
+
+QString CQodwTable::GetCaption(int nTab) const
+{
+    return nTab ? QStringLiteral("外部关联单位") : QStringLiteral("内部核算单位");
+}
+
+QString CQodwTable::GetColumnUseText(CQodbs* db, int nTab, const CQoDbCol& column) const
+{
+    if (column.field == QLatin1String("FILEPOS"))
+        return QStringLiteral("此单位对应的账套") + (db && db->GetKind() == 0 ? QStringLiteral("夹") : QStringLiteral("号"));
+    if (column.field == QLatin1String("EXT"))
+        return QStringLiteral("账套类型索引，-1默认");
+    if (column.field == QLatin1String("HZ"))
+        return QStringLiteral("-1默认、0直接、1转换");
+    return CQosetClass::GetColumnUseText(db, nTab, column);
+}
+
+QString CQodwTable::GetTerm(const QString& placeholder, int nTab) const
+{
+    static const QHash<QString, QString> words{
+        {QStringLiteral("##code@"), QStringLiteral("代码")},     {QStringLiteral("##rds@"), QStringLiteral("单位")},
+        {QStringLiteral("##father@"), QStringLiteral("上级单位")}, {QStringLiteral("##sub@"), QStringLiteral("下级单位")},
+        {QStringLiteral("##name@"), QStringLiteral("单位名称")},   {QStringLiteral("##numna@"), QStringLiteral("个")},
+        {QStringLiteral("##imf@"), QStringLiteral("账务资料")},
+    };
+    const auto found = words.constFind(placeholder);
+    return found != words.constEnd() ? *found : CQosetClass::GetTerm(placeholder, nTab);
+}
+
+int CQodwTable::GetRightNo(int nTab, int op) const
+{
+    switch (op) {
+    case 0:
+    case 10:
+        return -1;
+    case 1: case 2: case 3:
+    case 11: case 12: case 13:
+        return nTab ? 50 : 9;
+    case 20:
+        return 548;
+    case 21:
+        return nTab ? 318 : 506;
+    default:
+        return 0;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Record
+
+CQodw::CQodw()
+    : CQoset(QoTableClassOf<CQodwTable>())
+{
+    InitSchema();
+}
+
+CQodw::CQodw(const CQords& record)
+    : CQodw()
+{
+    if (record.GetValueCount() == GetValueCount())
+        Copy(record);
+}
+
+CQodw CQodw::FromDataFile(const CQords& identity)
+{
+    CQodw unit;
+    const auto value = [&identity](const char* field) {
+        const int position = identity.FindColumnByName(QString::fromLatin1(field));
+        return position >= 0 && position < identity.GetValueCount() ? identity.GetValue(position).ToText() : QString();
+    };
+    unit.GetStr(ColName) = value("NA");
+    unit.GetStr(ColShortName) = value("NA");
+    unit.GetStr(ColIdentCode) = value("AN");
+    unit.GetStr(ColMaster) = value("T1");
+    unit.GetStr(ColManager) = value("KJ");
+    return unit;
+}
+
+int CQodw::ValidateCodeName(CQodbs* db, int nTab)
+{
+    QString& filePos = GetStr(ColFilePos);
+    if (!filePos.isEmpty() && db && db->GetKind() == 0) {
+        // A linked data file is kept relative to the open data file's folder, so that the set
+        // of data files can move as a whole.
+        CQodbs* open = GetQoDb();
+        const QString base = GetFolderOfPath((open ? open : db)->GetDataFileName(true));
+        if (!base.isEmpty())
+            filePos = MakeRelativePath(filePos, base);
+    }
+    if (GetLong(ColFileType) < 0 || GetLong(ColFileType) >= dataFileTypeExts().size())
+        GetLong(ColFileType) = -1;
+    if (GetLong(ColSummaryMode) < 0 || GetLong(ColSummaryMode) > 1)
+        GetLong(ColSummaryMode) = -1;
+    return CQoset::ValidateCodeName(db, nTab);
+}
+
+int CQodw::GetListColumns(int nTab, CQoDbColArray& columns) const
+{
+    CQoset::GetListColumns(nTab, columns);
+    for (int i = int(columns.size()) - 1; i >= 0; --i) {
+        const QString& field = columns.at(i).field;
+        const bool linked = field == QLatin1String("FILEPOS") || field == QLatin1String("EXT") || field == QLatin1String("HZ");
+        if ((nTab != 0 && (field == QLatin1String("OPR") || linked)) || (linked && !kGroupSummaryProduct))
+            columns.removeAt(i);
+    }
+    return int(columns.size());
+}
+
+bool CQodw::GetModeText(QString& out, int, int column) const
+{
+    if (column != ColFileType && column != ColSummaryMode)
+        return false;
+    const int value = GetLong(column);
+    if (value < 0) {
+        out = QStringLiteral("默认");
+        return true;
+    }
+    const QStringList& names = column == ColFileType ? dataFileTypeNames() : summaryModeNames();
+    if (value >= names.size())
+        return false;
+    out = names.at(value);
+    return true;
+}
+
+bool CQodw::GetCellText(QString& out, int nTab, int column, bool display) const
+{
+    if (GetModeText(out, nTab, column))
+        return true;
+    return CQoset::GetCellText(out, nTab, column, display);
+}
+
+int CQodw::ImportedModeValue(int column, const QString& cell)
+{
+    const QString text = cell.trimmed();
+    if (text.isEmpty())
+        return -1;
+    if (IsNumberText(text, 9, 0))
+        return StrToInt(text);
+    if (column == ColFileType) {
+        const QStringList& exts = dataFileTypeExts();
+        for (int i = 0; i < exts.size(); ++i) {
+            if (exts.at(i).compare(text, Qt::CaseInsensitive) == 0)
+                return i;
+        }
+        return -1;
+    }
+    return int(summaryModeNames().indexOf(text));
+}
+
+int CQodw::InsertImportedRow(CQodbs* db, int nTab, const CQoDbColArray& sheetColumns, const CQords& sheetRow)
+{
+    for (const CQoDbCol& column : sheetColumns) {
+        if (column.tag != ColFileType && column.tag != ColSummaryMode)
+            continue;
+        const QString cell =
+            column.width >= 0 && column.width < sheetRow.GetValueCount() ? sheetRow.GetValue(column.width).ToText() : QString();
+        GetLong(column.tag) = ImportedModeValue(column.tag, cell);
+    }
+    int sameName = 1;
+    return InsertRecord(db, nTab, sameName);
+}
+
+int CQodw::LoadByCode(CQodbs* db, const QString& code)
+{
+    InitSchema();
+    if (code.isEmpty())
+        return 1;
+    SetCode(code);
+    const int n = CQordsSql::Select(*this, db, 0, GetCodeWhere(0, QString(), &code, 0));
+    if (n <= 0)
+        InitSchema();
+    return n;
+}
+
+void CQodw::GetUnitOrDataFile(CQodw& out) const
+{
+    if (!GetCode().isEmpty()) {
+        out.Copy(*this);
+        return;
+    }
+    if (const CQords* identity = GetCurrentDataFile())
+        out = FromDataFile(*identity);
+    else
+        out.InitSchema();
+}

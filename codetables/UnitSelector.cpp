@@ -1,0 +1,112 @@
+#include "codetables/CQodw.h"
+#include "codetables/QosetServices.h"
+#include "codetables/UnitGrants.h"
+
+#include "controls/app/CommandIds.h"
+#include "controls/app/CtrlIds.h"
+#include "controls/dialogs/CTreeCombo.h"
+#include "controls/lists/SelectionDlgs.h"
+#include "controls/lists/UnitHooks.h"
+#include "foundation/database/QoCurrentDb.h"
+#include "foundation/database/Qodbs.h"
+#include "foundation/database/RecordSql.h"
+
+#include <QLabel>
+
+int CQodw::FillUnitCombo(CQodbs* db, CTreeCombo* combo, const QString& oprCode, const QString& allText)
+{
+    if (!combo)
+        return 0;
+    QString selected = GetCode();
+    const QString current = GetCurrentOperatorCode();
+    QList<CQords> rows;
+    if ((oprCode.isEmpty() || oprCode == current) && IsOpenDataFile(db)) {
+        const QList<CQords>* granted = GetGrantedUnits();
+        if (!granted)
+            return 0;
+        rows = *granted;
+    } else {
+        CQodw reader;
+        if (!db || CQordsSql::Select(reader, db, 0, QString(), &rows) < 0)
+            return 0;
+        FilterUnitsHeldBy(oprCode.isEmpty() ? current : oprCode, rows);
+    }
+    const int shown = FillTreeCombo(combo, nullptr, allText, QString(), &selected, rows, 2);
+    if (!GetQosetServices().AllowsUnitChoice())
+        combo->setEnabled(false);
+    return shown;
+}
+
+int CQodw::InitUnitSelector(CQodbs* db, CTreeCombo* combo, QWidget* label, bool show, const QString& oprCode,
+                            const QString& allText)
+{
+    if (!combo)
+        return 0;
+    int result = 0;
+    if (show)
+        result = FillUnitCombo(db, combo, oprCode, allText);
+    else
+        combo->hide();
+    if (label) {
+        if (!result) {
+            label->hide();
+        } else if (GetCtrlId(label) == QoCtrl::UnitLabel) {
+            if (auto* text = qobject_cast<QLabel*>(label))
+                text->setText(GetQosetServices().GetUnitTerm() + QStringLiteral("："));
+        }
+    }
+    return result;
+}
+
+bool PickUnits(CQodw& record, CQodbs* db, int mode, const QString& oprCode, const QString& allText, QWidget* parent)
+{
+    QString code = record.GetCode();
+    CQoDwCheckDlg dlg(&code, db, mode, allText, oprCode, parent);
+    if (dlg.exec() != QDialog::Accepted)
+        return false;
+    if (record.LoadByCode(db ? db : GetQoDb(), code) <= 0) {
+        record.InitSchema();
+        record.SetCode(code);
+    }
+    return true;
+}
+
+namespace {
+
+CQodbs* connectionOr(CQodbs* db)
+{
+    return db ? db : GetQoDb();
+}
+
+} // namespace
+
+void InstallUnitHooks()
+{
+    // The hooks of the code tables stay as they were installed.
+    QoUnitHooks hooks = GetQoUnitHooks();
+    hooks.initUnitSelector = [](CQodbs* db, CTreeCombo* combo, QWidget* label, int show, const QString& allText,
+                                const QString& oprCode, const QString& current) {
+        CQodw unit;
+        unit.SetCode(current);
+        return unit.InitUnitSelector(connectionOr(db), combo, label, show != 0, oprCode, allText) != 0;
+    };
+    hooks.checkUnit = [](const QString& code, CQodbs* db, QWidget* combo, int mode) {
+        CQodw unit;
+        unit.SetCode(code);
+        return unit.CheckUnitOfRecord(connectionOr(db), combo, mode);
+    };
+    hooks.loadUnit = [](CQodbs* db, const QString& code) {
+        CQodw unit;
+        return unit.LoadByCode(connectionOr(db), code) > 0 ? unit.GetCode() : QString();
+    };
+    SetQoUnitHooks(hooks);
+}
+
+void UninstallUnitHooks()
+{
+    QoUnitHooks hooks = GetQoUnitHooks();
+    hooks.initUnitSelector = nullptr;
+    hooks.checkUnit = nullptr;
+    hooks.loadUnit = nullptr;
+    SetQoUnitHooks(hooks);
+}
