@@ -15,11 +15,6 @@ int CQosetServices::CheckUnitGrant(CQodbs*, const QString&, const QString&)
     return 0;
 }
 
-bool CQosetServices::HasReportModule()
-{
-    return false;
-}
-
 int CQosetServices::HasMonthEndClosing()
 {
     return 0;

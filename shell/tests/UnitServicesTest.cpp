@@ -13,6 +13,7 @@ class UnitServicesTest : public ShellDbTest {
 protected:
     void SetUp() override
     {
+        QoRegisterTableClasses<CQodwTable>();
         ShellDbTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
