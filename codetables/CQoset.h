@@ -43,7 +43,6 @@ public:
     virtual bool HasMnemonic(int nTab) const;
     virtual bool HasOperatorRights(int nTab) const;
     virtual bool CanMakePrivate(int nTab) const;
-    virtual bool CanMoveTo(CQodbs* db, int nTab, const CQoset& target, const CQoset& old) const;
     // true: a repeated name is accepted once the operator confirms; false: it is refused.
     virtual bool ChecksSameName(CQodbs* db, int nTab) const;
     virtual bool AssignsUnitOnAdd(int nTab) const;
@@ -122,7 +121,8 @@ public:
     int LoadPath(CQodbs* db, int nTab, const QString& unit, const QString& code, QList<CQords>& path);
     int LoadDeepestOnPath(CQodbs* db, int nTab, const QString& unit, const QString& code);
     int LoadDeepestOnPathAnyUnit(CQodbs* db, int nTab, const QString& code);
-    // -1 failure, 0 empty or missing, 1 an existing leaf, 2 the code has sub-items.
+    // -1 failure, 0 empty or missing, 1 an existing leaf, 2 the code has sub-items, 3 the
+    // operator (when one is given, on a table with operator grants) does not hold it fully.
     int CheckCode(CQodbs* db, int nTab, const QString& unit, const QString& code,
                   const QString& oprCode = QString(), int option = 0);
 
@@ -204,6 +204,42 @@ public:
     // Deletes the record grants exactly on this record (of the operators whose code begins
     // with oprCode; of all with an empty one); nonzero on success.
     int DeleteOwnGrants(CQodbs* db, int nTab, const QString& oprCode = QString());
+
+    // ---- Record grants (the operators column, kind "授权操作员", not stored) ----
+    // Fills the operators column of the records of rows (in code order: the rows the code
+    // condition of that mode selects; this record when none is given) with who holds them:
+    // "101;102*" (102 in part), "*" for nobody. With an operator code only he is counted.
+    // Tables without operator grants are not computed. The number of records, -1 when the
+    // grants cannot be read or do not match the records (the columns are then unchanged).
+    int ComputeGrantedOperators(CQodbs* db, int nTab, const QString& oprCode, const QString& unit,
+                                const QString& code, int mode, QList<CQords>* rows = nullptr);
+    int ComputeGrantsAllOperators(CQodbs* db, int nTab, const QString& unit, const QString& code, int mode,
+                                  QList<CQords>* rows = nullptr);
+    // The operator, or the current one when empty.
+    int ComputeGrantsForOperator(CQodbs* db, int nTab, const QString& oprCode, const QString& unit,
+                                 const QString& code, int mode, QList<CQords>* rows = nullptr);
+    int ComputeOwnGrants(CQodbs* db, int nTab);
+    int ComputeOwnGrantForOperator(CQodbs* db, int nTab, const QString& oprCode);
+    // 1 the operator holds the record (an empty column: everybody does), 2 in part, 0 not;
+    // the built-in operators "001" and "002" hold what they are not named in.
+    static int GetOperatorGrant(const QString& oprCode, const QString& operators);
+    int GetOperatorGrantState(const QString& oprCode) const;
+    // The state all rows share, 2 when they differ.
+    static int GetOperatorGrantOfRows(const QList<CQords>& rows, const QString& oprCode);
+    // The operator's state on the record of the code, computed for him alone; 0 when the
+    // record does not exist or the computation fails.
+    int CheckOperatorGrant(CQodbs* db, int nTab, const QString& unit, const QString& code, const QString& oprCode);
+    // 1 when the column is empty or every operator (of the data file when none are given)
+    // holds the record; 0 otherwise or when the operators cannot be read.
+    int AreAllOperatorsGranted(CQodbs* db, const QStringList* operators = nullptr) const;
+    // Writes the operators chosen in the column as grant rows; 1, or 0 on failure.
+    int SaveOperatorGrants(CQodbs* db, int nTab);
+    // Deletes the grants under this record (of the operators whose code begins with oprCode;
+    // all with an empty one), its own rows too with withRecord; nonzero on success.
+    int DeleteGrantsBelow(CQodbs* db, int nTab, const QString& oprCode, bool withRecord);
+    // Removes the rows whose operators column does not grant the operator (empty: the current
+    // one); the number left. Rows of a class without the column all stay.
+    static int FilterGrantedRows(QList<CQords>& rows, const QString& oprCode = QString());
 
     // ---- Quiet checks ----
     // Validation, position and the modules' consent for the record as a general-ledger
