@@ -43,6 +43,16 @@ public:
     virtual bool HasMnemonic(int nTab) const;
     virtual bool HasOperatorRights(int nTab) const;
     virtual bool CanMakePrivate(int nTab) const;
+    // Whether the copies of one code in two units may become one public row.
+    virtual bool CheckUnitsCompatible(CQodbs* db, int nTab, const CQoset& first, const CQoset& other) const;
+    // The orders a level can be renumbered in: captions and the matching "Order By" texts.
+    virtual void GetOrderChoices(CQodbs* db, int nTab, const QString& unit, const QString& parent,
+                                 QStringList& captions, QStringList& orders) const;
+    // Whether the codes under the parent may be renumbered.
+    virtual bool AcceptsPosition(CQodbs* db, int nTab, const QString& unit, const QString& parent) const;
+    // The columns whose values must agree before copies of a code are merged (the name).
+    virtual QStringList GetSearchColumns(int nTab) const;
+    virtual bool CanMoveTo(CQodbs* db, int nTab, const CQoset& target, const CQoset& old) const;
     // true: a repeated name is accepted once the operator confirms; false: it is refused.
     virtual bool ChecksSameName(CQodbs* db, int nTab) const;
     virtual bool AssignsUnitOnAdd(int nTab) const;
@@ -240,6 +250,36 @@ public:
     // Removes the rows whose operators column does not grant the operator (empty: the current
     // one); the number left. Rows of a class without the column all stay.
     static int FilterGrantedRows(QList<CQords>& rows, const QString& oprCode = QString());
+
+    // ---- Template data file ----
+    // The check of the record against the template data file the open data file names; 1
+    // when it passes. No template data file is compared yet, so every record passes.
+    virtual int CheckAgainstTemplate(CQodbs* db, int nTab, int mode, int flag);
+
+    // ---- Public and private levels (group accounting) ----
+    // -1 refused, 0 a mixed level or a failed query, 1 the private level is to become public,
+    // 2 the public level private; on 1 and 2 the question is the connection's error text.
+    int ChangePublicState(CQodbs* db, int nTab, const QString& unit, const QString& code);
+    // The change in a transaction of its own: 0 (or -1 from the template check) leaves
+    // nothing changed; confirm becomes 1 when differing names need the operator's consent.
+    int OnPublicPrivate(CQodbs* db, int nTab, const QString& unit, const QString& code, int& confirm);
+    int MakePublic(CQodbs* db, int nTab, const QString& unit, const QString& code, int& confirm);
+    int MakePrivate(CQodbs* db, int nTab, const QString& unit, const QString& code);
+
+    // ---- Pasting cut or copied records ----
+    // Pastes the records of a clipboard list (the extra key values, the source unit, table
+    // type and parent, then one code segment per record) under this record's parent: a cut
+    // within one data file and table type moves them, anything else copies them with their
+    // sub-items and dependent rows under new codes. One transaction; -1 on a refusal or
+    // failure (shown), 0 when the source is not open, else the number pasted, the new codes
+    // joined with ";" in the record's code. Another data file is the caller's to open, through
+    // a normal login.
+    int PasteRecords(const QString& unit, QStringList entries, bool cut, bool sameFile, CQodbs* db, int nTab,
+                     CQodbs* source);
+    // Copies the rows that the source record's dependent relations hold to the new code; 1, or
+    // 0 on failure.
+    virtual int CopyDependentRows(CQodbs* db, int nTab, const QString& unit, const QString& newCode, CQodbs* source,
+                                  int sourceTab, const QString& sourceUnit, const QString& sourceCode);
 
     // ---- Quiet checks ----
     // Validation, position and the modules' consent for the record as a general-ledger
