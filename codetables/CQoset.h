@@ -281,6 +281,39 @@ public:
     virtual int CopyDependentRows(CQodbs* db, int nTab, const QString& unit, const QString& newCode, CQodbs* source,
                                   int sourceTab, const QString& sourceUnit, const QString& sourceCode);
 
+    // ---- Renumbering and code lengths of a level ----
+    // Gives the rows under the parent consecutive codes in the order (one the table offers;
+    // empty: by code), each moved with its sub-items and references. 1, with the result in
+    // the connection's information text; 0 on failure, with nothing changed.
+    int RenumberCodes(CQodbs* db, int nTab, const QString& unit, const QString& parent, const QString& order);
+    // The command: the position check, the operator's choice of order, the renumbering in a
+    // transaction. 1 when committed.
+    int OnRenumberCodes(CQodbs* db, int nTab, const QString& unit, const QString& parent);
+    // Changes the segment length of the level of the code, in the table and in every column
+    // that refers to it. 1 (also when unchanged), 0 refused or failed with nothing changed.
+    virtual int ChangeCodeLengths(CQodbs* db, int nTab, const QString& code, int length);
+
+    // ---- Duplicate records ----
+    // The first row of every group of rows with the same key; -1 when the table cannot be read.
+    int FindDuplicates(CQodbs* db, int nTab, QList<CQords>& out);
+    // Leaves each group as its first row, all groups or none; the list empties on success.
+    int RemoveDuplicateGroup(CQodbs* db, int nTab, QList<CQords>& groups);
+    // The command: find, ask, reduce in a transaction, report. 1 when duplicates were removed.
+    int RemoveDuplicates(CQodbs* db, int nTab);
+
+    // ---- Repairs after bulk loads (each all or nothing; 1 done, 0 failed) ----
+    // Every row's parent becomes its longest existing proper prefix ("" at the top).
+    int RebuildParentCodes(CQodbs* db, int nTab);
+    // Table type 1: public rows beside private ones at a position become private copies for
+    // every leaf unit.
+    int SplitMixedPublicRows(CQodbs* db);
+    // Where every unit keeps a copy of the same codes with the same names, level by level from
+    // the code down, the copies become one public row (that of the smallest unit).
+    int MergeUnitCopiesToPublic(CQodbs* db, int nTab, const QString& code);
+    // Deletes the rows of the code condition in the unit and its sub-units; the number, -1.
+    int DeleteBranch(CQodbs* db, int nTab, const QString& unit, const QString& code, int mode);
+    int DeleteBranchType100(CQodbs* db, const QString& code, int mode);
+
     // ---- Quiet checks ----
     // Validation, position and the modules' consent for the record as a general-ledger
     // account (table type 1), without saving; other is the record as stored. The first
@@ -335,6 +368,7 @@ public:
     int DeleteInTrans(CQodbs* db, int nTab, const QString& unit, const QString& code, bool report);
 
 protected:
+    int mergeLevel(CQodbs* db, int nTab, const QString& code);
     // A fresh record of this record's class.
     CQoset NewOfClass() const;
     int CodeColumnWidth() const;
