@@ -11,6 +11,7 @@ class CQodbs;
 class CQoQuestion;
 class CQoset;
 class CTreeCombo;
+class QComboBox;
 class QListWidget;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -184,6 +185,28 @@ public:
     // parent (top level when null), with its own sub-rows under it; the number inserted.
     int InsertTreeBranch(const QList<CQords>& rows, QTreeWidget* tree, QTreeWidgetItem* parent, int& index,
                          const QString& prefix, int nameColumn = -1) const;
+    // Fills the combo box with "code name" items of the rows given or found (table type 0),
+    // after an empty item (flags bit 0) and a keep-as-is item (bit 1); selects the first item
+    // that begins with the selected code, else the first item (whose code becomes the
+    // selected one). Enabled with more than one item. The number of rows, -1 on failure.
+    int FillComboItems(QComboBox* combo, QString* selected, int flags, CQodbs* db, const QString& unit,
+                       const QString& code, int mode, const QList<CQords>* rows = nullptr);
+    // Every row the unit sees.
+    int FillComboWithEmpty(CQodbs* db, const QString& unit, QComboBox* combo, QString* selected, int flags);
+    // The tree filled from the rows of the starting code that the unit sees; with an operator,
+    // on a table with operator grants, only the rows he holds. -1 when the rows or their
+    // grants cannot be read.
+    int FillTreeCtrl(CQodbs* db, int nTab, const QString& unit, const QString& oprCode, CTreeCombo* combo,
+                     QWidget* related, const QString& header, const QString& start, QString* selected,
+                     const QList<CQords>* rows, int showMode, int nameColumn = -1);
+    // Takes one of the rows: none (1 where the table allows the empty code, with the record
+    // reset), the only one, or the one the operator picks. 0 when cancelled.
+    int ChooseRecord(const QList<CQords>& rows, const QString& current, const QString& caption,
+                     const QString& prompt);
+    // The same over the rows the operator holds; flags bit 0 offers an empty first choice
+    // when he holds them all.
+    int ChooseGrantedRecord(CQodbs* db, int nTab, const QString& unit, const QString& current, const QString& oprCode,
+                            const QString& caption, const QString& prompt, int flags);
     // The record's path in such a tree: " header" without a starting code, then one line
     // "segment name" per row above the record and the record itself.
     QString FormatCodeLines(const QString& start, const QList<CQords>& rows, const QString& header,
