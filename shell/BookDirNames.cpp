@@ -162,8 +162,7 @@ int ListServerBookSets(const CQoConnInfo& info, QStringList& numbers, QStringLis
     if (!server.Open(QString::fromLatin1(kQoMaintenanceDb), info))
         return 0;
     QStringList all;
-    const int n = server.QueryColumns(
-        QStringLiteral("Select datname From pg_database Where datallowconn And Not datistemplate Order By datname"), &all, 1);
+    const int n = server.GetDatabaseNames(all);
     server.Close();
     if (n < 0)
         return 0;

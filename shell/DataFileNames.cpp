@@ -104,7 +104,8 @@ void SetCurrentDirToDataFile(CQodbs* db)
         db = app ? app->GetDb() : nullptr;
     }
     QString folder;
-    if (db && db->IsOpen() && db->GetEngine() == QoSqlEngine::Sqlite)
+    // Only a local data file is a file of its own; a server database has no folder here.
+    if (db && db->IsOpen() && db->GetKind() == QoDbLocal)
         folder = QFileInfo(db->GetDataFileName(true)).absolutePath();
     if (folder.isEmpty())
         folder = QCoreApplication::applicationDirPath();

@@ -13,6 +13,7 @@
 #include <QString>
 #include <QStringList>
 
+class CQoDbDriver;
 class QSqlRecord;
 class QThread;
 
@@ -32,12 +33,16 @@ public:
     CQodbs(const CQodbs&) = delete;
     CQodbs& operator=(const CQodbs&) = delete;
 
-    // Kind and engine. The kind must be set before opening; it also sets the engine.
+    // Kind and engine. The kind must be set before opening; it also sets the engine and
+    // with it the driver that answers for the engine.
     virtual void SetKind(int kind);
     int GetKind() const { return m_kind; }
     QoSqlEngine GetEngine() const { return m_engine; }
     // For a source that is its own engine and never passes for kind 0 or 1.
-    void SetEngine(QoSqlEngine engine) { m_engine = engine; }
+    void SetEngine(QoSqlEngine engine);
+    // What the engine does its own way (QoDbDriver.h); null for an engine of which no
+    // connection is opened, which is refused.
+    const CQoDbDriver* GetDriver() const { return m_driver; }
 
     CQoConnInfo GetConnInfo() const { return m_info; }
     bool IsOpen() const;
@@ -74,6 +79,9 @@ public:
     // A copy of the open data file under target (or a stamped name next to it); a server
     // database is copied into a new database of the server.
     bool CopyDatabase(const QString& suffix, QString* target = nullptr);
+    // The databases of the server that take connections (templates left out), by name; none
+    // where data files are files; -1 when the list cannot be read.
+    int GetDatabaseNames(QStringList& out);
 
     // ---- Schema reading and column management (QodbsSchema.cpp) ----
     // Stored columns of a table as declarations (type, width, decimals); sqlTypes, when given,
@@ -237,6 +245,7 @@ protected:
     QSqlDatabase& Database() { return m_db; }
 
 private:
+    friend class CQoDbDriver;
     friend class CQoShowErrors;
     friend class CQoSingleUser;
     struct KeptError {
@@ -252,10 +261,6 @@ private:
     void reportStatementError(const QString& statement, const QSqlError& error, bool secret);
     void showInfo(const QString& text);
     bool openAttempt(int variant, const QString& name, CQoConnInfo info, bool singleUser);
-    bool openSqlite(const CQoConnInfo& info, bool singleUser, bool create);
-    bool openPostgres(const CQoConnInfo& info, bool singleUser);
-    bool installPostgresFunctions();
-    bool setPostgresConnections(const CQoConnInfo& info, bool allow);
     void closeConnection();
     bool connectionLost(const QSqlError& error) const;
     bool brokenConnection(QSqlError* error) const;
@@ -263,11 +268,8 @@ private:
     bool executeText(const QString& sql, bool secret);
     // Shows the last error, unless a CQoShowErrors scope holds showing back.
     void showLastError();
-    bool backupSqlite(const QString& target, bool restore);
     bool openRecordset(QSqlQuery& rs, const QString& sql, bool streaming);
     int queryRows(const QString& sql, CQords* single, QList<CQords>* array, CQords* prototype, CQoDbColArray* columns);
-    int querySqliteRows(const QString& sql, CQords* single, QList<CQords>* array, CQords& prototype,
-                        CQoDbColArray* columns);
     void reportCommandError(const QSqlError& error, const QString& text);
     void reportMissingField(const QString& field, const QString& sql);
 
@@ -277,6 +279,7 @@ private:
     QThread* m_owner = nullptr;
     int m_kind = QoDbLocal;
     QoSqlEngine m_engine = QoSqlEngine::Sqlite;
+    const CQoDbDriver* m_driver = nullptr;
     int m_variant = 3;
     int m_rowsAffected = 0;
     bool m_singleUser = false;

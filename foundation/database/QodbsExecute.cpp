@@ -1,10 +1,9 @@
 #include "foundation/database/Qodbs.h"
 
+#include "foundation/database/QoDbDriver.h"
 #include "foundation/database/QoTransaction.h"
-#include "foundation/database/QodbsNative.h"
 #include "foundation/util/FileHelpers.h"
 
-#include <QFile>
 #include <QSqlQuery>
 
 namespace {
@@ -23,27 +22,18 @@ QString rollCopyOf(const QString& path)
 
 bool CQodbs::connectionLost(const QSqlError& error) const
 {
-    if (m_engine != QoSqlEngine::Postgres)
-        return false;
-    // Class 08 is a broken connection; 57P01 to 57P03 a session ended by the server.
-    const QString state = error.nativeErrorCode();
-    return PostgresConnectionLost(m_db) || state.startsWith(QLatin1String("08"))
-        || state == QLatin1String("57P01") || state == QLatin1String("57P02") || state == QLatin1String("57P03");
+    return m_driver && m_driver->ConnectionLost(m_db, error);
 }
 
 bool CQodbs::transactionFailed() const
 {
-    return m_engine == QoSqlEngine::Postgres && PostgresTransactionFailed(m_db);
+    return m_driver && m_driver->TransactionFailed(m_db);
 }
 
-// The server connection is known to be gone; error receives what libpq says about it.
+// The connection is known to be gone; error receives what the engine says about it.
 bool CQodbs::brokenConnection(QSqlError* error) const
 {
-    if (m_engine != QoSqlEngine::Postgres || !PostgresConnectionLost(m_db))
-        return false;
-    *error = QSqlError(QStringLiteral("QPSQL: Unable to create query"), PostgresConnectionMessage(m_db),
-                       QSqlError::ConnectionError);
-    return true;
+    return m_driver && m_driver->ConnectionGone(m_db, error);
 }
 
 // ----------------------------------------------------------------------------- execute
@@ -307,7 +297,7 @@ bool CQodbs::EndAtomic(bool keep)
 
 bool CQodbs::BeginFileTrans()
 {
-    if (m_engine != QoSqlEngine::Sqlite)
+    if (!m_driver || !m_driver->FileTransactionsByCopy())
         return BeginTrans(true);
     m_commitMessage.clear();
     if (!IsOpen())
@@ -320,7 +310,7 @@ bool CQodbs::BeginFileTrans()
     if (!Open(path, info, true))
         return false;
     // The copy is taken through the engine while the file is held exclusively.
-    if (!backupSqlite(rollCopyOf(path), false)) {
+    if (!m_driver->CopyDataFile(m_db, rollCopyOf(path), false)) {
         closeConnection();
         m_singleUser = false;
         ReportError(QStringLiteral("开启事务失败"));
@@ -332,7 +322,7 @@ bool CQodbs::BeginFileTrans()
 
 bool CQodbs::CommitFileTrans()
 {
-    if (m_engine != QoSqlEngine::Sqlite)
+    if (!m_driver || !m_driver->FileTransactionsByCopy())
         return CommitTrans();
     m_showErrors = true;
     if (!IsOpen())
@@ -347,7 +337,7 @@ bool CQodbs::CommitFileTrans()
 
 bool CQodbs::RollbackFileTrans()
 {
-    if (m_engine != QoSqlEngine::Sqlite)
+    if (!m_driver || !m_driver->FileTransactionsByCopy())
         return RollbackTrans(true);
     m_showErrors = true;
     if (!IsOpen())
@@ -355,7 +345,7 @@ bool CQodbs::RollbackFileTrans()
     const QString path = GetDataFileName(true);
     const CQoConnInfo info = m_info;
     const KeptError cause = keepError();
-    if (!backupSqlite(rollCopyOf(path), true)) {
+    if (!m_driver->CopyDataFile(m_db, rollCopyOf(path), true)) {
         closeConnection();
         m_singleUser = false;
         SetErrorText(QStringLiteral("回滚事务失败"));
@@ -369,27 +359,4 @@ bool CQodbs::RollbackFileTrans()
     if (!m_errorShown)
         showLastError();
     return true;
-}
-
-bool CQodbs::backupSqlite(const QString& other, bool restore)
-{
-    sqlite3* own = SqliteHandle(m_db);
-    if (own == nullptr)
-        return false;
-    if (!restore && QFile::exists(other) && !QFile::remove(other))
-        return false;
-    sqlite3* file = nullptr;
-    const int flags = restore ? SQLITE_OPEN_READONLY : (SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-    bool ok = sqlite3_open_v2(other.toUtf8().constData(), &file, flags, nullptr) == SQLITE_OK;
-    if (ok) {
-        sqlite3_backup* backup =
-            restore ? sqlite3_backup_init(own, "main", file, "main") : sqlite3_backup_init(file, "main", own, "main");
-        ok = backup != nullptr;
-        if (ok) {
-            const int step = sqlite3_backup_step(backup, -1);
-            ok = sqlite3_backup_finish(backup) == SQLITE_OK && step == SQLITE_DONE;
-        }
-    }
-    sqlite3_close(file);
-    return ok;
 }

@@ -1,12 +1,12 @@
 #include "foundation/database/Qodbs.h"
 
+#include "foundation/database/QoDbDriver.h"
 #include "foundation/database/QoTransaction.h"
-#include "foundation/database/QodbsNative.h"
 
 #include <QSqlField>
 #include <QSqlRecord>
 
-#include <memory>
+#include <optional>
 
 int FieldsToColumns(const QSqlRecord& fields, CQoDbColArray& out)
 {
@@ -69,75 +69,15 @@ int CQodbs::Query(const QString& sql, QList<CQords>& target, CQords* prototype, 
     return queryRows(sql, nullptr, &target, prototype, columns);
 }
 
-namespace {
-
-// What a result row gives, read the way the Qt driver would give it.
-QVariant sqliteValue(sqlite3_stmt* st, int i)
-{
-    switch (sqlite3_column_type(st, i)) {
-    case SQLITE_INTEGER:
-        return QVariant(qlonglong(sqlite3_column_int64(st, i)));
-    case SQLITE_FLOAT:
-        return QVariant(sqlite3_column_double(st, i));
-    case SQLITE_TEXT:
-        return QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i)),
-                                          sqlite3_column_bytes(st, i)));
-    case SQLITE_BLOB: {
-        const auto* bytes = static_cast<const char*>(sqlite3_column_blob(st, i));
-        return QVariant(QByteArray(bytes, sqlite3_column_bytes(st, i)));
-    }
-    default:
-        return QVariant();
-    }
-}
-
-// Reads one column into a value by the value's declared class. Texts and numbers of the
-// matching class are taken over directly, as CQov::FromSqlValue takes them; everything else
-// goes through it.
-void readSqliteValue(sqlite3_stmt* st, int i, CQov& value, int declaredType)
-{
-    const int stored = sqlite3_column_type(st, i);
-    switch (value.GetClass()) {
-    case QoTypeWChar:
-    case QoTypeLongVarWChar:
-        if (stored == SQLITE_TEXT) {
-            const auto* text = static_cast<const QChar*>(sqlite3_column_text16(st, i));
-            qsizetype size = sqlite3_column_bytes16(st, i) / 2;
-            while (size > 0 && text[size - 1].isSpace())
-                --size;
-            value.TextRef() = size > 0 ? QString(text, size) : QStringLiteral("");
-            return;
-        }
-        break;
-    case QoTypeInteger:
-    case QoTypeBoolean:
-        if (stored == SQLITE_INTEGER) {
-            value.IntRef() = qint32(sqlite3_column_int64(st, i));
-            return;
-        }
-        break;
-    case QoTypeDouble:
-    case QoTypeCurrency:
-        if (stored == SQLITE_FLOAT || stored == SQLITE_INTEGER) {
-            value.DoubleRef() = sqlite3_column_double(st, i);
-            return;
-        }
-        break;
-    default:
-        break;
-    }
-    value.FromSqlValue(sqliteValue(st, i), declaredType);
-}
-
-} // namespace
-
 int CQodbs::queryRows(const QString& sql, CQords* single, QList<CQords>* array, CQords* prototype,
                       CQoDbColArray* columnsOut)
 {
-    // Rows of a declared class read from an SQLite file come straight from the engine; the
-    // values are converted by their declared types either way.
-    if (prototype && m_engine == QoSqlEngine::Sqlite)
-        return querySqliteRows(sql, single, array, *prototype, columnsOut);
+    // An engine may read rows of a declared class by its own means; the values are converted
+    // by their declared types either way.
+    if (prototype && m_driver) {
+        if (const std::optional<int> rows = m_driver->ReadRecords(*this, sql, single, array, *prototype, columnsOut))
+            return *rows;
+    }
 
     // Nothing else runs while the rows are read, so they may stream.
     QSqlQuery rs;
@@ -190,74 +130,6 @@ int CQodbs::queryRows(const QString& sql, CQords* single, QList<CQords>* array, 
     if (prototype && rows > 0)
         prototype->Copy(first);
     CloseRecordset(rs);
-    return rows;
-}
-
-int CQodbs::querySqliteRows(const QString& sql, CQords* single, QList<CQords>* array, CQords& prototype,
-                            CQoDbColArray* columnsOut)
-{
-    if (!CheckThread() || !IsOpen())
-        return -1;
-    sqlite3* handle = SqliteHandle(m_db);
-    if (handle == nullptr)
-        return -1;
-    const QString translated = TranslateSqlDialect(sql, m_engine);
-    // The engine's message is read before the statement is finalized.
-    auto fail = [&] {
-        reportStatementError(QStringLiteral("\n执行下列SQL语句时出错：\n") + translated,
-                             QSqlError(QStringLiteral("Unable to execute statement"),
-                                       QString::fromUtf8(sqlite3_errmsg(handle)), QSqlError::StatementError),
-                             false);
-        return -1;
-    };
-    const QByteArray text = translated.toUtf8();
-    sqlite3_stmt* raw = nullptr;
-    const int prepared = sqlite3_prepare_v2(handle, text.constData(), int(text.size()), &raw, nullptr);
-    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> statement(raw, sqlite3_finalize);
-    sqlite3_stmt* st = statement.get();
-    if (prepared != SQLITE_OK || st == nullptr)
-        return fail();
-
-    CQoDbColArray columns;
-    prototype.GetColumns(columns);
-    if (columnsOut)
-        *columnsOut = columns;
-    QList<int> positions;
-    for (int i = 0; i < columns.size(); ++i)
-        if (!columns.at(i).computed && i < prototype.GetValueCount())
-            positions << i;
-    const int fieldCount = sqlite3_column_count(st);
-    if (positions.size() > fieldCount) {
-        reportMissingField(columns.at(positions.at(fieldCount)).field, sql);
-        return -1;
-    }
-
-    // Each row of an array starts as a copy of the prototype as it came in and is filled in
-    // place; a single record is read through the prototype.
-    const CQords blank = prototype;
-    CQords first;
-    int rows = 0;
-    int rc = SQLITE_DONE;
-    while ((single == nullptr || rows < 2) && (rc = sqlite3_step(st)) == SQLITE_ROW) {
-        CQords* row = &prototype;
-        if (array) {
-            array->append(blank);
-            row = &array->last();
-        }
-        for (int n = 0; n < positions.size(); ++n) {
-            const int position = positions.at(n);
-            readSqliteValue(st, n, row->GetValue(position), columns.at(position).type);
-        }
-        if (single && single != &prototype)
-            single->Copy(prototype);
-        if (rows == 0)
-            first = *row;
-        ++rows;
-    }
-    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
-        return fail();
-    if (rows > 0)
-        prototype.Copy(first);
     return rows;
 }
 

@@ -1,5 +1,6 @@
 #include "foundation/database/Qodbs.h"
 
+#include "foundation/database/QoDbDriver.h"
 #include "foundation/database/QoTransaction.h"
 #include "foundation/database/SchemaTypes.h"
 #include "foundation/database/SqlConditions.h"
@@ -30,36 +31,13 @@ bool readColumns(CQodbs* db, QSqlDatabase& handle, const QString& table, QString
 {
     names.clear();
     types.clear();
+    const CQoDbDriver* driver = db->GetDriver();
     QSqlQuery q(handle);
-    if (db->GetEngine() == QoSqlEngine::Postgres) {
-        if (!runBound(db, q,
-                      QStringLiteral("select column_name, data_type, character_maximum_length, numeric_precision, "
-                                     "numeric_scale from information_schema.columns where table_schema = "
-                                     "current_schema() and lower(table_name) = lower(?) order by ordinal_position"),
-                      {table}))
-            return false;
-        while (q.next()) {
-            names << q.value(0).toString();
-            const QString type = q.value(1).toString();
-            QString full = type;
-            if (type == u"character varying" || type == u"character") {
-                if (!q.value(2).isNull())
-                    full += QStringLiteral("(%1)").arg(q.value(2).toInt());
-            } else if (type == u"numeric" && !q.value(3).isNull()) {
-                full += QStringLiteral("(%1,%2)").arg(q.value(3).toInt()).arg(q.value(4).toInt());
-            }
-            types << CanonicalSqlType(full);
-        }
-        return true;
-    }
-    if (!runBound(db, q,
-                  QStringLiteral("select p.name, p.type from sqlite_master m, pragma_table_info(m.name) p "
-                                 "where m.type in ('table','view') and lower(m.name) = lower(?) order by p.cid"),
-                  {table}))
+    if (!driver || !runBound(db, q, driver->ColumnListSql(), {table}))
         return false;
     while (q.next()) {
         names << q.value(0).toString();
-        types << CanonicalSqlType(q.value(1).toString());
+        types << CanonicalSqlType(driver->StoredColumnType(q));
     }
     return true;
 }
@@ -71,23 +49,9 @@ bool readColumnIndexes(CQodbs* db, QSqlDatabase& handle, const QString& table, c
     names.clear();
     if (definitions)
         definitions->clear();
+    const CQoDbDriver* driver = db->GetDriver();
     QSqlQuery q(handle);
-    bool ok;
-    if (db->GetEngine() == QoSqlEngine::Postgres)
-        ok = runBound(db, q,
-                      QStringLiteral("select distinct i.relname, pg_get_indexdef(i.oid) from pg_index x "
-                                     "join pg_class i on i.oid = x.indexrelid join pg_class t on t.oid = x.indrelid "
-                                     "join pg_attribute a on a.attrelid = t.oid and a.attnum = any(x.indkey) "
-                                     "where pg_table_is_visible(t.oid) and lower(t.relname) = lower(?) "
-                                     "and lower(a.attname) = lower(?) order by 1"),
-                      {table, column});
-    else
-        ok = runBound(db, q,
-                      QStringLiteral("select distinct m.name, m.sql from sqlite_master m, pragma_index_info(m.name) ii "
-                                     "where m.type = 'index' and m.sql is not null and lower(m.tbl_name) = lower(?) "
-                                     "and lower(ii.name) = lower(?) order by 1"),
-                      {table, column});
-    if (!ok)
+    if (!driver || !runBound(db, q, driver->IndexListSql(), {table, column}))
         return false;
     while (q.next()) {
         names << q.value(0).toString();
@@ -175,12 +139,7 @@ int CQodbs::GetTableNames(QStringList& out)
     if (!CheckThread())
         return -1;
     QSqlQuery q(m_db);
-    const QString sql = m_engine == QoSqlEngine::Postgres
-        ? QStringLiteral("select table_name from information_schema.tables where table_schema = current_schema() "
-                         "and table_type = 'BASE TABLE' order by table_name")
-        : QStringLiteral("select name from sqlite_master where type = 'table' and name not like 'sqlite\\_%' "
-                         "escape '\\' order by name");
-    if (!runBound(this, q, sql, {}))
+    if (!m_driver || !runBound(this, q, m_driver->TableListSql(), {}))
         return -1;
     while (q.next())
         out << q.value(0).toString();
@@ -215,17 +174,7 @@ int CQodbs::TableOrColumnExists(const QString& list)
     }
     QList<bool> found(keys.size(), false);
     QSqlQuery q(m_db);
-    QString sql;
-    if (m_engine == QoSqlEngine::Postgres)
-        sql = columnsMode ? QStringLiteral("select table_name, column_name from information_schema.columns "
-                                           "where table_schema = current_schema()")
-                          : QStringLiteral("select table_name from information_schema.tables "
-                                           "where table_schema = current_schema()");
-    else
-        sql = columnsMode ? QStringLiteral("select m.name, p.name from sqlite_master m, pragma_table_info(m.name) p "
-                                           "where m.type in ('table','view')")
-                          : QStringLiteral("select name from sqlite_master where type in ('table','view')");
-    if (!runBound(this, q, sql, {}))
+    if (!m_driver || !runBound(this, q, m_driver->CatalogueSql(columnsMode), {}))
         return 0;
     int remaining = int(keys.size());
     while (remaining > 0 && q.next()) {
@@ -308,26 +257,30 @@ bool CQodbs::AddColumn(const QString& table, const QString& column, int type, in
     }
     if (mask & 2)
         return true;
-    QString add = QStringLiteral("Alter Table %1 Add %2 ").arg(table, column);
-    QString update = QStringLiteral("Update %1 Set %2=").arg(table, column);
+    QString sqlType;
     QString value = defaultText;
     if (type == QoTypeInteger) {
-        add += QStringLiteral("\aLong\b");
+        sqlType = QStringLiteral("\aLong\b");
         if (value.isEmpty())
             value = QStringLiteral("0");
     } else if (type == QoTypeDouble && width > 0 && decimals >= 0 && width >= decimals - 1) {
-        add += QStringLiteral("\aNumeric(%1,%2)\b").arg(width).arg(decimals);
+        sqlType = QStringLiteral("\aNumeric(%1,%2)\b").arg(width).arg(decimals);
         if (value.isEmpty())
             value = QStringLiteral("0");
     } else if (type == QoTypeWChar && width > 0) {
-        add += QStringLiteral("\aChar\b(%1)").arg(width);
+        sqlType = QStringLiteral("\aChar\b(%1)").arg(width);
         if (value.isEmpty())
             value = QStringLiteral("''");
     } else {
         return false;
     }
-    update += value;
-    return Execute(add) && Execute(update);
+    if (!m_driver)
+        return false;
+    for (const QString& step : m_driver->AddColumnSql(table, column, sqlType)) {
+        if (!Execute(step))
+            return false;
+    }
+    return Execute(QStringLiteral("Update %1 Set %2=").arg(table, column) + value);
 }
 
 bool CQodbs::ChangeColumnType(const QString& table, const QString& column, int width)
@@ -336,7 +289,7 @@ bool CQodbs::ChangeColumnType(const QString& table, const QString& column, int w
         ReportError(QStringLiteral("名称“%1.%2”不合规则！").arg(table, column));
         return false;
     }
-    if (!CheckThread())
+    if (!CheckThread() || !m_driver)
         return false;
     QStringList names, definitions;
     if (!readColumnIndexes(this, m_db, table, column, names, &definitions))
@@ -347,14 +300,7 @@ bool CQodbs::ChangeColumnType(const QString& table, const QString& column, int w
     if (!trans)
         return false;
     bool ok = DropColumnIndexes(table, column) >= 0;
-    const QStringList steps = {
-        QStringLiteral("Alter Table %1 Add tempField \aChar\b(%2)").arg(table).arg(width),
-        QStringLiteral("Update %1 Set tempField=%2").arg(table, column),
-        QStringLiteral("Alter Table %1 Drop Column %2").arg(table, column),
-        QStringLiteral("Alter Table %1 Add %2 \aChar\b(%3)").arg(table, column).arg(width),
-        QStringLiteral("Update %1 Set %2=tempField").arg(table, column),
-        QStringLiteral("Alter Table %1 Drop Column tempField").arg(table),
-    };
+    const QStringList steps = m_driver->ChangeColumnSql(table, column, QStringLiteral("\aChar\b(%1)").arg(width));
     for (const QString& step : steps) {
         if (!ok)
             break;

@@ -1,7 +1,7 @@
 #include "foundation/database/Qodbs.h"
 
+#include "foundation/database/QoDbDriver.h"
 #include "foundation/database/SqlConditions.h"
-#include "foundation/util/CharClass.h"
 #include "foundation/util/FormatNow.h"
 #include "foundation/util/NumberText.h"
 
@@ -36,40 +36,22 @@ QString formatStamp(const QDateTime& stamp, const QString& format)
 
 QString CQodbs::SqlQuote(const QString& text, int maxLength) const
 {
-    QString t = text;
-    if (m_engine == QoSqlEngine::Access)
-        t.replace(u'|', QStringLiteral("｜"));
-    if (maxLength >= 0) {
-        // Our engines measure text columns in characters; the other servers in bytes of the
-        // double-byte code page.
-        if (m_engine == QoSqlEngine::Access || m_engine == QoSqlEngine::Sqlite || m_engine == QoSqlEngine::Postgres) {
-            t.truncate(maxLength);
-        } else {
-            while (!t.isEmpty() && GetTextByteWidth(t) > maxLength)
-                t.chop(1);
-        }
-    }
-    return EscapeLiteral(t);
+    return EscapeLiteral(FitSqlText(text, maxLength, m_engine));
 }
 
 QString CQodbs::FormatInstr(const QString& find, const QString& within) const
 {
-    switch (m_engine) {
-    case QoSqlEngine::Access:
-    case QoSqlEngine::Sqlite:
-    case QoSqlEngine::Postgres:
-        return QStringLiteral("Instr(%1,%2)").arg(within, find);
-    default:
-        return QStringLiteral("CharIndex(%1,%2)").arg(find, within);
-    }
+    return FormatInstrCall(find, within, m_engine);
 }
 
 QString CQodbs::GetServerTime(const QString& format)
 {
-    if (m_engine != QoSqlEngine::Postgres || !IsOpen())
+    // An engine without a clock of its own goes by the computer's.
+    const QString clock = m_driver ? m_driver->ServerTimeSql() : QString();
+    if (clock.isEmpty() || !IsOpen())
         return FormatNow(format);
     QStringList column;
-    if (QueryColumns(QStringLiteral("Select to_char(localtimestamp, 'YYYYMMDDHH24:MI:SS')"), &column, 1) < 1)
+    if (QueryColumns(clock, &column, 1) < 1)
         return FormatNow(format);
     const QString t = column.first().remove(u':');
     const QDateTime stamp(QDate(StrToInt(t.left(4)), StrToInt(t.mid(4, 2)), StrToInt(t.mid(6, 2))),

@@ -1,5 +1,6 @@
 #include "foundation/database/Qodbs.h"
 
+#include "foundation/database/QoDbDriver.h"
 #include "foundation/database/QoTransaction.h"
 #include "foundation/database/SchemaTypes.h"
 #include "foundation/database/SqlConditions.h"
@@ -34,8 +35,10 @@ bool CQodbs::CreateTableFromColumns(const QString& table, const CQoDbColArray& c
             return false;
         }
     }
+    if (!m_driver)
+        return false;
     QString sql;
-    BuildCreateTableSql(sql, columns, table, m_engine);
+    BuildCreateTableSql(sql, columns, table, m_driver);
     return Execute(sql);
 }
 
@@ -74,9 +77,13 @@ bool CQodbs::DropColumn(const QString& table, const QString& column)
         ReportError(QStringLiteral("名称“%1.%2”不合规则！").arg(table, column));
         return false;
     }
-    if (DropColumnIndexes(table, column) < 0)
+    if (!m_driver || DropColumnIndexes(table, column) < 0)
         return false;
-    return Execute(QStringLiteral("Alter Table %1 Drop Column %2").arg(table, column));
+    for (const QString& step : m_driver->DropColumnSql(table, column)) {
+        if (!Execute(step))
+            return false;
+    }
+    return true;
 }
 
 bool CQodbs::DropTable(const QString& table)
@@ -184,7 +191,7 @@ int CQodbs::RepairTable(const CQoTable& item, bool fix)
     const QString table = item.record.GetTableName(item.nTab);
     CQoDbColArray stored;
     QStringList storedTypes;
-    if (GetTableColumns(table, stored, &storedTypes) < 1)
+    if (GetTableColumns(table, stored, &storedTypes) < 1 || !m_driver)
         return -1;
     const CQoTableDef def = item.record.BuildTableDef(item.nTab);
     int result = 0;
@@ -204,7 +211,7 @@ int CQodbs::RepairTable(const CQoTable& item, bool fix)
             }
         }
         if (at >= 0) {
-            const QString dt = CanonicalSqlType(GetEngineColumnType(declared, m_engine));
+            const QString dt = CanonicalSqlType(m_driver->ColumnType(declared));
             const QString st = storedTypes[at];
             // A decimal column of another width with the same scale is accepted.
             const bool sameScale = declared.type == QoTypeDouble && stored[at].type == QoTypeDouble

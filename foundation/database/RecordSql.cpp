@@ -1,5 +1,6 @@
 #include "foundation/database/RecordSql.h"
 
+#include "foundation/database/QoDbDriver.h"
 #include "foundation/database/Qodbs.h"
 #include "foundation/database/QoTransaction.h"
 #include "foundation/database/SqlConditions.h"
@@ -28,8 +29,9 @@ void roundDeclared(const CQoDbCol& column, CQov& value)
         value.DoubleRef() = RoundDecimal(column.decimals, value.DoubleRef());
 }
 
-// The value as the column's declared type takes it at the database boundary.
-QVariant boundValue(const CQoDbCol& column, const CQov& value, QoSqlEngine engine)
+// The value as the column's declared type takes it at the database boundary; a date-time as
+// the engine stores it.
+QVariant boundValue(const CQoDbCol& column, const CQov& value, const CQoDbDriver* driver)
 {
     const bool sameClass = CQov::NormalizeFieldType(column.type) == value.GetClass();
     if (sameClass && value.GetClass() != QoTypeFileTime)
@@ -39,11 +41,8 @@ QVariant boundValue(const CQoDbCol& column, const CQov& value, QoSqlEngine engin
         typed = CQov::OfType(column.type);
         typed.SetFromText(value.ToText());
     }
-    if (typed.GetClass() == QoTypeFileTime && engine == QoSqlEngine::Sqlite) {
-        // SQLite keeps dates as ISO texts.
-        const QString iso = typed.DateRef().ToIsoText();
-        return iso.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(iso);
-    }
+    if (typed.GetClass() == QoTypeFileTime && driver)
+        return driver->DateTimeValue(typed);
     return typed.ToSqlValue();
 }
 
@@ -110,7 +109,7 @@ int CQordsSql::InsertRecords(const CQords& self, CQodbs* db, int nTab, QList<CQo
             const CQoDbCol& column = columns.at(stored.at(n));
             CQov& value = record.GetValue(stored.at(n));
             roundDeclared(column, value);
-            command.bindValue(n, boundValue(column, value, db->GetEngine()));
+            command.bindValue(n, boundValue(column, value, db->GetDriver()));
         }
         if (!db->RunCommand(command))
             return 0;
@@ -158,7 +157,7 @@ int CQordsSql::UpdateColumns(CQords& record, CQodbs* db, int nTab, const QString
         const CQoDbCol& column = columns.at(written.at(n));
         CQov& value = record.GetValue(written.at(n));
         roundDeclared(column, value);
-        command.bindValue(n, boundValue(column, value, db->GetEngine()));
+        command.bindValue(n, boundValue(column, value, db->GetDriver()));
     }
     return db->RunCommand(command) ? 1 : 0;
 }

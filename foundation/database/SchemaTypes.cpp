@@ -1,43 +1,13 @@
 #include "foundation/database/SchemaTypes.h"
 
+#include "foundation/database/QoDbDriver.h"
+
 #include <QRegularExpression>
 
 bool IsSqlIdentifier(const QString& name)
 {
     static const QRegularExpression pattern(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]{0,62}$"));
     return pattern.match(name).hasMatch();
-}
-
-QString GetEngineColumnType(const CQoDbCol& column, QoSqlEngine engine)
-{
-    const QString neutral = GetColumnSqlType(column);
-    if (engine == QoSqlEngine::None)
-        return neutral;
-    const bool pg = engine == QoSqlEngine::Postgres;
-    const bool lite = engine == QoSqlEngine::Sqlite;
-    switch (column.type) {
-    case QoTypeCurrency:
-        if (pg || lite)
-            return pg ? QStringLiteral("numeric(19,4)") : QStringLiteral("NUMERIC(19,4)");
-        break;
-    case QoTypeBoolean:
-        if (pg || lite)
-            return pg ? QStringLiteral("smallint") : QStringLiteral("SMALLINT");
-        break;
-    case QoTypeFileTime:
-        if (pg)
-            return QStringLiteral("timestamp");
-        if (lite)
-            return QStringLiteral("DATETIME");
-        break;
-    case QoTypeLongVarWChar:
-        if (pg || lite)
-            return (pg ? QStringLiteral("varchar(%1)") : QStringLiteral("VARCHAR(%1)")).arg(column.width);
-        break;
-    default:
-        break;
-    }
-    return TranslateSqlDialect(neutral, engine);
 }
 
 QString CanonicalSqlType(const QString& type)
@@ -107,18 +77,18 @@ void ColumnFromCanonicalType(const QString& canonical, CQoDbCol& column)
     }
 }
 
-void BuildCreateTableSql(QString& out, const CQoDbColArray& columns, const QString& table, QoSqlEngine engine)
+void BuildCreateTableSql(QString& out, const CQoDbColArray& columns, const QString& table, const CQoDbDriver* driver)
 {
     QStringList pieces;
     for (const CQoDbCol& column : columns) {
         if (column.computed)
             continue;
-        if (engine == QoSqlEngine::None)
+        if (driver == nullptr)
             pieces << QStringLiteral("[%1] %2").arg(column.field, GetColumnSqlType(column));
         else
-            pieces << column.field + u' ' + GetEngineColumnType(column, engine);
+            pieces << column.field + u' ' + driver->ColumnType(column);
     }
-    if (engine == QoSqlEngine::None)
+    if (driver == nullptr)
         out = QStringLiteral("Create Table [%1](%2)").arg(table, pieces.join(u','));
     else
         out = QStringLiteral("Create Table %1(%2)").arg(table, pieces.join(u','));

@@ -1,6 +1,7 @@
 #include "foundation/database/SqlDialect.h"
 
 #include "foundation/database/QoConnInfo.h"
+#include "foundation/util/CharClass.h"
 
 namespace {
 
@@ -445,4 +446,32 @@ QString TranslateSqlDialect(const QString& sql, QoSqlEngine engine)
         text = iifToCase(text);
     }
     return text;
+}
+
+QString FitSqlText(const QString& text, int maxLength, QoSqlEngine engine)
+{
+    QString t = text;
+    if (engine == QoSqlEngine::Access)
+        t.replace(u'|', QStringLiteral("｜"));
+    if (maxLength >= 0) {
+        if (engine == QoSqlEngine::Access || engine == QoSqlEngine::Sqlite || engine == QoSqlEngine::Postgres) {
+            t.truncate(maxLength);
+        } else {
+            while (!t.isEmpty() && GetTextByteWidth(t) > maxLength)
+                t.chop(1);
+        }
+    }
+    return t;
+}
+
+QString FormatInstrCall(const QString& find, const QString& within, QoSqlEngine engine)
+{
+    switch (engine) {
+    case QoSqlEngine::Access:
+    case QoSqlEngine::Sqlite:
+    case QoSqlEngine::Postgres:
+        return QStringLiteral("Instr(%1,%2)").arg(within, find);
+    default:
+        return QStringLiteral("CharIndex(%1,%2)").arg(find, within);
+    }
 }

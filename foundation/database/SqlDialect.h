@@ -28,3 +28,11 @@ QString TranslateSqlDialect(const QString& sql, int kind);
 
 // Replaces every "\a" + name + "\b" in text by replacement; returns whether any "\a" is left.
 bool ReplaceMarker(QString& text, const QString& name, const QString& replacement);
+
+// A text cut to fit a text column of an engine (maxLength -1: no limit), for the inside of a
+// string literal: our engines and Access measure text columns in characters, the other servers
+// in bytes of the double-byte code page. Access takes no "|" in a literal.
+QString FitSqlText(const QString& text, int maxLength, QoSqlEngine engine);
+
+// The engine's call that gives the 1-based position of find inside within.
+QString FormatInstrCall(const QString& find, const QString& within, QoSqlEngine engine);

@@ -49,6 +49,20 @@ TEST(Qodbs, MissingDataFileFailsWithOneMessage)
     EXPECT_TRUE(db.Close());
 }
 
+// The failed open of the new file and the failed creation are one failure, told once.
+TEST(Qodbs, ADataFileThatCannotBeMadeFailsWithOneMessage)
+{
+    MessageRecorder rec;
+    QTemporaryDir dir;
+    const QString path = dir.filePath("没有的文件夹/账套.vqd");
+    CQodbs db(QoDbLocal);
+    EXPECT_FALSE(db.CreateDatabase(path, CQoConnInfo(QoDbLocal)));
+    EXPECT_FALSE(db.IsOpen());
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_EQ(rec.messages.size(), 1) << rec.messages.join(u'|').toStdString();
+    EXPECT_FALSE(db.GetLastError().isEmpty());
+}
+
 TEST(Qodbs, AFileThatIsNoDatabaseDoesNotOpen)
 {
     MessageRecorder rec;

@@ -1,0 +1,148 @@
+#pragma once
+
+#include "foundation/database/Qodbs.h"
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <optional>
+
+class QSqlQuery;
+
+// Everything an engine does its own way, answered in one class per engine: how a connection
+// is opened and told lost, how a failed transaction shows, where the catalogue lives, the
+// type a declared column gets, and how data files are created, copied, renamed and dropped.
+// The connection asks its driver and never which engine it runs on; a new engine is a new
+// driver. The drivers hold no state of a connection: one of each serves every connection.
+//
+// The texts of SQL statements are the dialect translation's business (SqlDialect.h), not the
+// driver's: a driver writes its own statements in its engine's SQL.
+class CQoDbDriver {
+public:
+    virtual ~CQoDbDriver() = default;
+
+    // The driver of an engine's connections; null for an engine of which this program opens
+    // no connection (the sources that importers read have their dialect, not yet a driver).
+    static const CQoDbDriver* ForEngine(QoSqlEngine engine);
+
+    virtual QoSqlEngine Engine() const = 0;
+
+    // ---- Connecting ----
+    // Opens the connection on info.catalog, held by it alone when singleUser is set. A failure
+    // leaves its cause in the connection's last error.
+    virtual bool Connect(CQodbs& db, const CQoConnInfo& info, bool singleUser) const = 0;
+    // A connection that the engine lost stays open for the connection, so that the next
+    // statement can connect again.
+    virtual bool ReconnectsWhenLost() const = 0;
+    // Gives the open data file, held single-user, back to everybody.
+    virtual bool EndSingleUser(CQodbs& db) const = 0;
+    // Undoes what holding the data file single-user changed beyond the connection, before the
+    // connection closes.
+    virtual void ReleaseBeforeClose(CQodbs& db) const {}
+
+    // ---- Statements and transactions ----
+    // The statement failed because the connection to the engine was lost.
+    virtual bool ConnectionLost(const QSqlDatabase& handle, const QSqlError& error) const = 0;
+    // The connection is known to be gone before a statement is tried; why receives the
+    // engine's words for it.
+    virtual bool ConnectionGone(const QSqlDatabase& handle, QSqlError* why) const = 0;
+    // The open transaction failed and takes no more statements until it ends.
+    virtual bool TransactionFailed(const QSqlDatabase& handle) const = 0;
+    // The engine holds a transaction open on the connection, whatever the connection counts.
+    virtual bool TransactionOpen(const QSqlDatabase& handle) const = 0;
+    // A whole-file transaction is a copy of the data file kept aside until the end (rather
+    // than an ordinary transaction of the connection held single-user).
+    virtual bool FileTransactionsByCopy() const { return false; }
+    // Copies the open data file to file (restore: copies file over the open data file).
+    virtual bool CopyDataFile(const QSqlDatabase& handle, const QString& file, bool restore) const { return false; }
+
+    // ---- Catalogue ----
+    // The user tables of the data file by name: one column, in order.
+    virtual QString TableListSql() const = 0;
+    // Every table and view (withColumns: every column of every table and view), as the table
+    // name (and the column name).
+    virtual QString CatalogueSql(bool withColumns) const = 0;
+    // The stored columns of the table bound as the one value, in column order: the column name
+    // first, then what StoredColumnType reads.
+    virtual QString ColumnListSql() const = 0;
+    // The engine's full type of the column on the current row of ColumnListSql.
+    virtual QString StoredColumnType(const QSqlQuery& row) const = 0;
+    // The indexes that cover a column, the table and the column bound: the index name and the
+    // statement that creates it again.
+    virtual QString IndexListSql() const = 0;
+
+    // ---- Declarations and column changes ----
+    // The engine's type of a declared column.
+    virtual QString ColumnType(const CQoDbCol& column) const = 0;
+    // Statements that add a column of that type (in the dialect's neutral form), drop one, and
+    // turn a column into one of another type keeping its values. Both our engines take the
+    // standard forms written here; an engine that writes them otherwise answers for itself.
+    virtual QStringList AddColumnSql(const QString& table, const QString& column, const QString& type) const;
+    virtual QStringList DropColumnSql(const QString& table, const QString& column) const;
+    virtual QStringList ChangeColumnSql(const QString& table, const QString& column, const QString& type) const;
+
+    // ---- Values and reading ----
+    // A date-time as the engine stores it.
+    virtual QVariant DateTimeValue(const CQov& value) const;
+    // Reads the rows of a select into records of the prototype's class by the engine's own
+    // means; nothing when the engine leaves it to the common reader of the connection.
+    virtual std::optional<int> ReadRecords(CQodbs& db, const QString& sql, CQords* single, QList<CQords>* array,
+                                           CQords& prototype, CQoDbColArray* columns) const
+    {
+        return std::nullopt;
+    }
+    // The engine's clock as one text "yyyymmddhh:mm:ss"; empty when the engine keeps no clock
+    // apart from the computer's.
+    virtual QString ServerTimeSql() const { return QString(); }
+
+    // ---- Data files ----
+    // Creates the data file (a file, or a database of the server) and opens it.
+    virtual bool CreateDatabase(CQodbs& db, const QString& name, const CQoConnInfo& info) const = 0;
+    virtual bool DatabaseExists(CQodbs& db, const QString& name) const = 0;
+    virtual bool IsLocalServer(const CQoConnInfo& info) const = 0;
+    // The file of the data file; the database name where there is no file; "" when none.
+    virtual QString DatabaseFile(CQodbs& db, const QString& database) const = 0;
+    // Sends every other connection away from the database.
+    virtual bool ForceSingleUser(CQodbs& db, const QString& database) const = 0;
+    // The connection is closed already.
+    virtual bool DropDatabase(CQodbs& db, const QString& name, const CQoConnInfo& info) const = 0;
+    // A data file without a password of its own takes none.
+    virtual bool ChangePassword(CQodbs& db, const QString& role, const QString& newPassword) const { return true; }
+    // target is free to take a copy of source (the local-server check is made already).
+    virtual bool CheckCopyTarget(CQodbs& db, const QString& source, const QString& target,
+                                 QString* sourceFile) const = 0;
+    virtual bool RenameDatabase(CQodbs& db, const QString& oldName, const QString& newName) const = 0;
+    // The data files of a set (prefix and code, and a year with yearSuffix) and their names
+    // under the new code.
+    virtual bool ListDatabaseSet(CQodbs& db, const QString& oldCode, const QString& newCode, const QString& prefix,
+                                 bool yearSuffix, QStringList& oldNames, QStringList& newNames) const = 0;
+    // Copies the open data file source to target, or to a name made of source, stamp and
+    // tail when target is empty; target receives the name used.
+    virtual bool CopyDatabase(CQodbs& db, const QString& source, const QString& stamp, const QString& tail,
+                              QString& target) const = 0;
+    // The databases of the server that take connections; none where data files are files.
+    virtual int ListDatabases(CQodbs& db, QStringList& out) const { return 0; }
+
+protected:
+    // What the drivers reach inside the connection they serve.
+    using KeptError = CQodbs::KeptError;
+    static QSqlDatabase& Handle(CQodbs& db) { return db.m_db; }
+    static const QString& ConnectionName(const CQodbs& db) { return db.m_connectionName; }
+    static bool CheckThread(CQodbs& db) { return db.CheckThread(); }
+    static void Disconnect(CQodbs& db) { db.closeConnection(); }
+    static void RememberInfo(CQodbs& db, const CQoConnInfo& info) { db.m_info = info; }
+    static KeptError KeepError(const CQodbs& db) { return db.keepError(); }
+    static void RestoreError(CQodbs& db, const KeptError& kept) { db.restoreError(kept); }
+    static void ShowLastError(CQodbs& db) { db.showLastError(); }
+    static void ReportStatementError(CQodbs& db, const QString& statement, const QSqlError& error)
+    {
+        db.reportStatementError(statement, error, false);
+    }
+    static void ReportMissingField(CQodbs& db, const QString& field, const QString& sql)
+    {
+        db.reportMissingField(field, sql);
+    }
+};

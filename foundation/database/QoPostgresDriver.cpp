@@ -1,0 +1,596 @@
+#include "foundation/database/QoPostgresDriver.h"
+
+#include "foundation/database/QoTransaction.h"
+#include "foundation/database/SchemaTypes.h"
+#include "foundation/database/SqlConditions.h"
+#include "foundation/database/SqlFunctions.h"
+#include "foundation/util/SystemHelpers.h"
+
+#include <QAtomicInt>
+#include <QFileInfo>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QSet>
+#include <QSqlDriver>
+#include <QSqlQuery>
+
+#include <libpq-fe.h>
+
+namespace {
+
+// Our literals double their quotes and nothing else, so a backslash in them has to be a
+// plain character. The session takes standard_conforming_strings=on in its startup packet:
+// there it outranks a setting of the database or of the role (and libpq leaves PGOPTIONS
+// aside), and the driver, which looks at it once when it connects, escapes the values it
+// binds to match.
+const char* const kConnectOptions = "connect_timeout=5;options='-c standard_conforming_strings=on'";
+
+const char* const kStringsNotPinned =
+    "数据库连接无法设置standard_conforming_strings=on，字符串中的反斜杠可能改变SQL语句的含义，数据库未打开！";
+
+// libpq's handle behind a Qt connection; null when it is not a PostgreSQL one.
+PGconn* pgHandle(const QSqlDatabase& db)
+{
+    if (!db.isValid() || db.driver() == nullptr)
+        return nullptr;
+    const QVariant v = db.driver()->handle();
+    if (!v.isValid() || qstrcmp(v.typeName(), "pg_conn*") != 0)
+        return nullptr;
+    return *static_cast<PGconn* const*>(v.constData());
+}
+
+// The server connection is gone (not an error of one statement).
+bool pgConnectionBad(const QSqlDatabase& db)
+{
+    PGconn* conn = pgHandle(db);
+    return conn != nullptr && PQstatus(conn) == CONNECTION_BAD;
+}
+
+// libpq's text about the state of the connection.
+QString pgConnectionMessage(const QSqlDatabase& db)
+{
+    PGconn* conn = pgHandle(db);
+    return conn != nullptr ? QString::fromUtf8(PQerrorMessage(conn)).trimmed() : QString();
+}
+
+// The server reads backslashes in string literals as plain characters (the session's
+// standard_conforming_strings is on, as the server reported it last).
+bool stringsConform(const QSqlDatabase& db)
+{
+    PGconn* conn = pgHandle(db);
+    const char* value = conn != nullptr ? PQparameterStatus(conn, "standard_conforming_strings") : nullptr;
+    return value != nullptr && qstrcmp(value, "on") == 0;
+}
+
+// The SCRAM-SHA-256 verifier of a role's password, made here by libpq, so that the server is
+// told the verifier and never the password; empty when it cannot be made.
+QString passwordVerifier(const QSqlDatabase& db, const QString& role, const QString& password)
+{
+    PGconn* conn = pgHandle(db);
+    if (conn == nullptr)
+        return QString();
+    QByteArray secret = password.toUtf8();
+    char* made = PQencryptPasswordConn(conn, secret.constData(), role.toUtf8().constData(), "scram-sha-256");
+    secret.fill('\0');
+    if (made == nullptr)
+        return QString();
+    const QString verifier = QString::fromLatin1(made);
+    PQfreemem(made);
+    return verifier;
+}
+
+QString adminConnectionName()
+{
+    static QAtomicInt counter;
+    return QStringLiteral("qodbs-admin-%1").arg(counter.fetchAndAddRelaxed(1) + 1);
+}
+
+bool isMaintenance(const QString& name)
+{
+    return name.trimmed().compare(QLatin1String(kQoMaintenanceDb), Qt::CaseInsensitive) == 0;
+}
+
+// Server database names are kept in lower case, as the server folds unquoted names.
+QString serverName(const QString& name)
+{
+    return name.trimmed().toLower();
+}
+
+// "host" or "host,port"; "(local)" or nothing is the server's default socket.
+void splitServer(const QString& server, QString& host, int& port)
+{
+    host = server.trimmed();
+    port = -1;
+    const qsizetype comma = host.lastIndexOf(u',');
+    if (comma >= 0) {
+        bool ok = false;
+        const int p = host.mid(comma + 1).trimmed().toInt(&ok);
+        if (ok && p > 0) {
+            port = p;
+            host = host.left(comma).trimmed();
+        }
+    }
+    if (host.compare(QLatin1String("(local)"), Qt::CaseInsensitive) == 0)
+        host.clear();
+}
+
+// PostgreSQL folds unquoted names to lower case and libpq takes the name as written, so a
+// database that this program creates gets a plain lower-case name.
+bool plainDatabaseName(const QString& name, QString& out)
+{
+    out.clear();
+    for (QChar c : name.trimmed()) {
+        if (c.unicode() < 128)
+            c = c.toLower();
+        const bool letter = c.isLetter() || c == u'_';
+        if (!letter && !(c.isDigit() && !out.isEmpty()))
+            return false;
+        out += c;
+    }
+    return !out.isEmpty() && out.toUtf8().size() <= 63;
+}
+
+void setServer(QSqlDatabase& handle, const CQoConnInfo& info, const QString& database)
+{
+    QString host;
+    int port = -1;
+    splitServer(info.server, host, port);
+    handle.setHostName(host);
+    if (port > 0)
+        handle.setPort(port);
+    handle.setDatabaseName(database);
+    handle.setUserName(info.user);
+    // Without a password libpq reads its own password file.
+    if (!info.password.isEmpty())
+        handle.setPassword(info.password);
+    handle.setConnectOptions(QLatin1String(kConnectOptions));
+}
+
+} // namespace
+
+// ----------------------------------------------------------------------------- connecting
+
+bool CQoPostgresDriver::Connect(CQodbs& db, const CQoConnInfo& info, bool singleUser) const
+{
+    QSqlDatabase& handle = Handle(db);
+    handle = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), ConnectionName(db));
+    setServer(handle, info, info.catalog);
+    if (!handle.open()) {
+        db.ReportSqlError(QString(), true, handle.lastError());
+        return false;
+    }
+    if (!stringsConform(handle)) {
+        db.SetErrorText(QString::fromUtf8(kStringsNotPinned));
+        return false;
+    }
+    if (isMaintenance(info.catalog))
+        return true;
+    if (!installFunctions(handle))
+        qWarning("Qolt: the SQL functions could not be created in this database; statements that call them will fail");
+    if (singleUser && !allowConnections(db, info, false))
+        return false;
+    return true;
+}
+
+bool CQoPostgresDriver::installFunctions(QSqlDatabase& handle) const
+{
+    static QMutex mutex;
+    static QSet<QString> done;
+    const QString key = handle.hostName() + u'|' + QString::number(handle.port()) + u'|' + handle.databaseName();
+    const QList<QoSqlFunction> functions = GetQoSqlFunctions();
+    {
+        QMutexLocker lock(&mutex);
+        if (done.contains(key + u'|' + QString::number(functions.size())))
+            return true;
+    }
+    QSqlQuery q(handle);
+    if (!q.exec(QStringLiteral("select p.proname, p.pronargs from pg_proc p join pg_namespace n "
+                               "on n.oid = p.pronamespace where n.nspname = current_schema()")))
+        return false;
+    QSet<QString> present;
+    while (q.next())
+        present.insert(q.value(0).toString().toLower() + u'/' + q.value(1).toString());
+    for (const QoSqlFunction& f : functions) {
+        if (f.postgres.isEmpty() || present.contains(f.name.toLower() + u'/' + QString::number(f.argCount)))
+            continue;
+        if (!q.exec(f.postgres))
+            return false;
+    }
+    QMutexLocker lock(&mutex);
+    done.insert(key + u'|' + QString::number(functions.size()));
+    return true;
+}
+
+bool CQoPostgresDriver::allowConnections(CQodbs& db, const CQoConnInfo& info, bool allow) const
+{
+    // The server refuses to lock out connections to the database a session is in, so the
+    // switch is made from the maintenance database, as a single-user switch always was.
+    const QSqlDatabase& own = Handle(db);
+    PGconn* conn = own.isValid() && own.isOpen() ? pgHandle(own) : nullptr;
+    const int ownPid = conn != nullptr ? PQbackendPID(conn) : 0;
+    const QString name = adminConnectionName();
+    bool ok = false;
+    bool refused = false;
+    QSqlError error;
+    {
+        QSqlDatabase admin = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+        setServer(admin, info, QLatin1String(kQoMaintenanceDb));
+        const bool opened = admin.open();
+        if (opened && !stringsConform(admin)) {
+            refused = true;
+        } else if (opened) {
+            QSqlQuery q(admin);
+            // The name travels as a bound value; the server quotes it as a name.
+            q.prepare(QStringLiteral("select quote_ident(?)"));
+            q.addBindValue(info.catalog);
+            ok = q.exec() && q.next();
+            if (ok) {
+                const QString quoted = q.value(0).toString();
+                ok = q.exec(QStringLiteral("ALTER DATABASE %1 WITH ALLOW_CONNECTIONS %2")
+                                .arg(quoted, allow ? QStringLiteral("true") : QStringLiteral("false")));
+            }
+            if (ok && !allow) {
+                // Everybody else leaves at once, as with a single-user switch with immediate rollback.
+                q.prepare(QStringLiteral("select pg_terminate_backend(pid) from pg_stat_activity "
+                                         "where datname = ? and pid <> ?"));
+                q.addBindValue(info.catalog);
+                q.addBindValue(ownPid);
+                ok = q.exec();
+            }
+            if (!ok)
+                error = q.lastError();
+        } else {
+            error = admin.lastError();
+        }
+        admin.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    if (refused)
+        db.ReportError(QString::fromUtf8(kStringsNotPinned));
+    else if (!ok)
+        db.ReportSqlError(QString(), true, error);
+    return ok;
+}
+
+bool CQoPostgresDriver::EndSingleUser(CQodbs& db) const
+{
+    if (isMaintenance(db.GetDataFileName(true)))
+        return true;
+    return allowConnections(db, db.GetConnInfo(), true);
+}
+
+void CQoPostgresDriver::ReleaseBeforeClose(CQodbs& db) const
+{
+    // A server database held single-user is given back to everybody when its connection
+    // goes, so that a lost or closed connection never leaves it locked.
+    const CQoConnInfo info = db.GetConnInfo();
+    if (isMaintenance(info.catalog))
+        return;
+    CQoShowErrors quiet(&db, false);
+    const KeptError kept = KeepError(db);
+    allowConnections(db, info, true);
+    RestoreError(db, kept);
+}
+
+// ----------------------------------------------------------------------------- transactions
+
+bool CQoPostgresDriver::ConnectionLost(const QSqlDatabase& handle, const QSqlError& error) const
+{
+    // Class 08 is a broken connection; 57P01 to 57P03 a session ended by the server.
+    const QString state = error.nativeErrorCode();
+    return pgConnectionBad(handle) || state.startsWith(QLatin1String("08")) || state == QLatin1String("57P01")
+        || state == QLatin1String("57P02") || state == QLatin1String("57P03");
+}
+
+bool CQoPostgresDriver::ConnectionGone(const QSqlDatabase& handle, QSqlError* why) const
+{
+    if (!pgConnectionBad(handle))
+        return false;
+    *why = QSqlError(QStringLiteral("QPSQL: Unable to create query"), pgConnectionMessage(handle),
+                     QSqlError::ConnectionError);
+    return true;
+}
+
+bool CQoPostgresDriver::TransactionFailed(const QSqlDatabase& handle) const
+{
+    PGconn* conn = pgHandle(handle);
+    return conn != nullptr && PQtransactionStatus(conn) == PQTRANS_INERROR;
+}
+
+bool CQoPostgresDriver::TransactionOpen(const QSqlDatabase& handle) const
+{
+    PGconn* conn = pgHandle(handle);
+    if (conn == nullptr)
+        return false;
+    const PGTransactionStatusType status = PQtransactionStatus(conn);
+    return status == PQTRANS_INTRANS || status == PQTRANS_INERROR || status == PQTRANS_ACTIVE;
+}
+
+// ----------------------------------------------------------------------------- catalogue
+
+QString CQoPostgresDriver::TableListSql() const
+{
+    return QStringLiteral("select table_name from information_schema.tables where table_schema = current_schema() "
+                          "and table_type = 'BASE TABLE' order by table_name");
+}
+
+QString CQoPostgresDriver::CatalogueSql(bool withColumns) const
+{
+    return withColumns ? QStringLiteral("select table_name, column_name from information_schema.columns "
+                                        "where table_schema = current_schema()")
+                       : QStringLiteral("select table_name from information_schema.tables "
+                                        "where table_schema = current_schema()");
+}
+
+QString CQoPostgresDriver::ColumnListSql() const
+{
+    return QStringLiteral("select column_name, data_type, character_maximum_length, numeric_precision, "
+                          "numeric_scale from information_schema.columns where table_schema = "
+                          "current_schema() and lower(table_name) = lower(?) order by ordinal_position");
+}
+
+QString CQoPostgresDriver::StoredColumnType(const QSqlQuery& row) const
+{
+    const QString type = row.value(1).toString();
+    QString full = type;
+    if (type == u"character varying" || type == u"character") {
+        if (!row.value(2).isNull())
+            full += QStringLiteral("(%1)").arg(row.value(2).toInt());
+    } else if (type == u"numeric" && !row.value(3).isNull()) {
+        full += QStringLiteral("(%1,%2)").arg(row.value(3).toInt()).arg(row.value(4).toInt());
+    }
+    return full;
+}
+
+QString CQoPostgresDriver::IndexListSql() const
+{
+    return QStringLiteral("select distinct i.relname, pg_get_indexdef(i.oid) from pg_index x "
+                          "join pg_class i on i.oid = x.indexrelid join pg_class t on t.oid = x.indrelid "
+                          "join pg_attribute a on a.attrelid = t.oid and a.attnum = any(x.indkey) "
+                          "where pg_table_is_visible(t.oid) and lower(t.relname) = lower(?) "
+                          "and lower(a.attname) = lower(?) order by 1");
+}
+
+// ----------------------------------------------------------------------------- declarations
+
+QString CQoPostgresDriver::ColumnType(const CQoDbCol& column) const
+{
+    switch (column.type) {
+    case QoTypeCurrency:
+        return QStringLiteral("numeric(19,4)");
+    case QoTypeBoolean:
+        return QStringLiteral("smallint");
+    case QoTypeFileTime:
+        return QStringLiteral("timestamp");
+    case QoTypeLongVarWChar:
+        return QStringLiteral("varchar(%1)").arg(column.width);
+    default:
+        return TranslateSqlDialect(GetColumnSqlType(column), Engine());
+    }
+}
+
+QString CQoPostgresDriver::ServerTimeSql() const
+{
+    return QStringLiteral("Select to_char(localtimestamp, 'YYYYMMDDHH24:MI:SS')");
+}
+
+// ----------------------------------------------------------------------------- data files
+
+bool CQoPostgresDriver::CreateDatabase(CQodbs& db, const QString& name, const CQoConnInfo& info) const
+{
+    QString database;
+    if (!plainDatabaseName(QFileInfo(name).completeBaseName(), database)) {
+        db.ReportError(QStringLiteral("数据库名称“%1”不合规则！").arg(name));
+        return false;
+    }
+    if (!db.Open(QLatin1String(kQoMaintenanceDb), info, false))
+        return false;
+    if (db.DatabaseExists(database)) {
+        Disconnect(db);
+        db.ReportError(QStringLiteral("目标数据库“%1”已存在").arg(database));
+        return false;
+    }
+    bool created = false;
+    KeptError createError;
+    {
+        CQoShowErrors quiet(&db, false);
+        // Texts order by their bytes, as in an SQLite data file, whatever the server's locale.
+        created = db.Execute(QStringLiteral("Create Database %1 TEMPLATE template0 ENCODING 'UTF8' LC_COLLATE 'C'")
+                                 .arg(database));
+        createError = KeepError(db);
+        if (!created) {
+            // A database that exists afterwards counts as created.
+            QStringList found;
+            created = db.QueryColumns(QStringLiteral("Select datname From pg_database Where datname='%1'").arg(database),
+                                      &found, 1)
+                == 1;
+        }
+    }
+    if (!created) {
+        RestoreError(db, createError);
+        if (db.GetShowErrors())
+            ShowLastError(db);
+        Disconnect(db);
+        return false;
+    }
+    RememberInfo(db, info);
+    Disconnect(db);
+    return db.Open(database, info, false);
+}
+
+bool CQoPostgresDriver::DatabaseExists(CQodbs& db, const QString& name) const
+{
+    if (!db.IsOpen())
+        return false;
+    QSqlQuery q(Handle(db));
+    q.prepare(QStringLiteral("select count(*) from pg_database where datname = ?"));
+    q.addBindValue(serverName(name));
+    if (!q.exec() || !q.next()) {
+        db.ReportSqlError(QString(), true, q.lastError());
+        return false;
+    }
+    return q.value(0).toInt() > 0;
+}
+
+bool CQoPostgresDriver::IsLocalServer(const CQoConnInfo& info) const
+{
+    QString host = info.server.trimmed();
+    const qsizetype comma = host.lastIndexOf(u',');
+    if (comma >= 0)
+        host = host.left(comma).trimmed();
+    // A socket folder, or no host at all, is this computer.
+    if (host.isEmpty() || host.startsWith(u'/') || host.compare(QLatin1String("(local)"), Qt::CaseInsensitive) == 0)
+        return true;
+    static const QStringList loopback = {QStringLiteral("localhost"), QStringLiteral("127.0.0.1"), QStringLiteral("::1")};
+    return loopback.contains(host, Qt::CaseInsensitive) || host.compare(GetComputerNameText(), Qt::CaseInsensitive) == 0;
+}
+
+QString CQoPostgresDriver::DatabaseFile(CQodbs& db, const QString& database) const
+{
+    // A server database has no file of its own that a caller could use: its name stands for it.
+    return DatabaseExists(db, database) ? serverName(database) : QString();
+}
+
+bool CQoPostgresDriver::ForceSingleUser(CQodbs& db, const QString& database) const
+{
+    if (!db.IsOpen())
+        return false;
+    QSqlQuery q(Handle(db));
+    q.prepare(QStringLiteral("select pg_terminate_backend(pid) from pg_stat_activity "
+                             "where datname = ? and pid <> pg_backend_pid()"));
+    q.addBindValue(serverName(database));
+    if (!q.exec()) {
+        db.ReportSqlError(QString(), true, q.lastError());
+        return false;
+    }
+    return true;
+}
+
+bool CQoPostgresDriver::DropDatabase(CQodbs& db, const QString& name, const CQoConnInfo& info) const
+{
+    if (!IsSqlIdentifier(name.trimmed()) || isMaintenance(name)) {
+        db.ReportError(QStringLiteral("数据库名称“%1”不合规则！").arg(name));
+        return false;
+    }
+    if (!db.Open(QLatin1String(kQoMaintenanceDb), info, false))
+        return false;
+    if (!DatabaseExists(db, name)) {
+        db.Close();
+        db.ReportError(QStringLiteral("数据库“%1”不存在！").arg(name));
+        return false;
+    }
+    ForceSingleUser(db, name);
+    const bool ok = db.Execute(QStringLiteral("Drop Database ") + serverName(name));
+    db.Close();
+    return ok;
+}
+
+bool CQoPostgresDriver::ChangePassword(CQodbs& db, const QString& user, const QString& newPassword) const
+{
+    const QString role = user.isEmpty() ? db.GetConnInfo().user : user;
+    if (!IsSqlIdentifier(role)) {
+        db.ReportError(QStringLiteral("用户名“%1”不合规则！").arg(role));
+        return false;
+    }
+    if (newPassword.isEmpty())
+        return db.Execute(QStringLiteral("Alter Role %1 Password NULL").arg(role));
+    if (!CheckThread(db))
+        return false;
+    // The server's statement log and error reports would keep a password sent as text; the
+    // verifier made here is all the server needs to check a login.
+    const QString verifier = passwordVerifier(Handle(db), role.toLower(), newPassword);
+    if (verifier.isEmpty()) {
+        const QString why = pgConnectionMessage(Handle(db));
+        db.ReportError(QStringLiteral("用户“%1”的密码未能设置！").arg(role) + (why.isEmpty() ? QString() : u'\n' + why));
+        return false;
+    }
+    return db.ExecuteSecret(QStringLiteral("Alter Role %1 Password %2").arg(role, QuoteText(verifier)));
+}
+
+bool CQoPostgresDriver::CheckCopyTarget(CQodbs& db, const QString& source, const QString& target,
+                                        QString* sourceFile) const
+{
+    if (!IsSqlIdentifier(target.trimmed()) || !IsSqlIdentifier(source.trimmed())) {
+        db.ReportError(QStringLiteral("数据库名称“%1”不合规则！").arg(IsSqlIdentifier(source.trimmed()) ? target : source));
+        return false;
+    }
+    if (DatabaseExists(db, target)) {
+        db.ReportError(QStringLiteral("目标数据库“%1”已存在").arg(target));
+        return false;
+    }
+    const QString file = DatabaseFile(db, source);
+    if (sourceFile)
+        *sourceFile = file;
+    return true;
+}
+
+bool CQoPostgresDriver::RenameDatabase(CQodbs& db, const QString& oldName, const QString& newName) const
+{
+    if (!isMaintenance(db.GetDataFileName(true)) || !db.IsOpen()) {
+        const CQoConnInfo info = db.GetConnInfo();
+        if (!db.Open(QLatin1String(kQoMaintenanceDb), info, false))
+            return false;
+    }
+    if (!db.CheckCopyTarget(oldName, newName, nullptr))
+        return false;
+    if (!DatabaseExists(db, oldName)) {
+        db.ReportError(QStringLiteral("%1 --> %2，改名失败").arg(oldName, newName));
+        return false;
+    }
+    ForceSingleUser(db, oldName);
+    return db.Execute(QStringLiteral("Alter Database %1 Rename To %2").arg(serverName(oldName), serverName(newName)));
+}
+
+bool CQoPostgresDriver::ListDatabaseSet(CQodbs& db, const QString& oldCode, const QString& newCode,
+                                        const QString& prefix, bool yearSuffix, QStringList& oldNames,
+                                        QStringList& newNames) const
+{
+    if (!IsSqlIdentifier(prefix + oldCode) || !IsSqlIdentifier(prefix + newCode)) {
+        db.ReportError(QStringLiteral("数据库名称“%1”不合规则！").arg(prefix + newCode));
+        return false;
+    }
+    const int length = int(prefix.size() + oldCode.size()) + (yearSuffix ? 4 : 0);
+    QSqlQuery q(Handle(db));
+    q.prepare(QStringLiteral("select datname from pg_database where datname like ? escape '\\' "
+                             "and length(datname) = ? order by datname"));
+    QString like = serverName(prefix + oldCode);
+    like.replace(u'\\', QStringLiteral("\\\\")).replace(u'_', QStringLiteral("\\_")).replace(u'%', QStringLiteral("\\%"));
+    q.addBindValue(like + u'%');
+    q.addBindValue(length);
+    if (!q.exec()) {
+        db.ReportSqlError(QString(), true, q.lastError());
+        return false;
+    }
+    while (q.next()) {
+        const QString name = q.value(0).toString();
+        oldNames << name;
+        newNames << serverName(prefix + newCode) + name.mid(prefix.size() + oldCode.size());
+    }
+    return true;
+}
+
+bool CQoPostgresDriver::CopyDatabase(CQodbs& db, const QString& source, const QString& stamp, const QString& tail,
+                                     QString& target) const
+{
+    if (target.isEmpty())
+        target = serverName(source) + u'_' + stamp + serverName(tail);
+    target = serverName(target);
+    const CQoConnInfo info = db.GetConnInfo();
+    if (!db.Open(QLatin1String(kQoMaintenanceDb), info, false))
+        return false;
+    bool ok = db.CheckCopyTarget(source, target, nullptr);
+    if (ok) {
+        // The server copies a database only while nobody is connected to it.
+        ForceSingleUser(db, source);
+        ok = db.Execute(QStringLiteral("Create Database %1 Template %2").arg(target, serverName(source)));
+    }
+    const bool reopened = db.Open(source, info, false);
+    return ok && reopened;
+}
+
+int CQoPostgresDriver::ListDatabases(CQodbs& db, QStringList& out) const
+{
+    return db.QueryColumns(
+        QStringLiteral("Select datname From pg_database Where datallowconn And Not datistemplate Order By datname"),
+        &out, 1);
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "foundation/database/QoDbDriver.h"
+
+// The server data file (kind 1): a database of a PostgreSQL server. Databases are created,
+// copied, renamed and dropped from the server's maintenance database; a data file is held
+// single-user by closing the database to other connections; a lost connection is opened
+// again for the next statement, and a failed transaction takes no more statements.
+class CQoPostgresDriver : public CQoDbDriver {
+public:
+    QoSqlEngine Engine() const override { return QoSqlEngine::Postgres; }
+
+    bool Connect(CQodbs& db, const CQoConnInfo& info, bool singleUser) const override;
+    bool ReconnectsWhenLost() const override { return true; }
+    bool EndSingleUser(CQodbs& db) const override;
+    void ReleaseBeforeClose(CQodbs& db) const override;
+
+    bool ConnectionLost(const QSqlDatabase& handle, const QSqlError& error) const override;
+    bool ConnectionGone(const QSqlDatabase& handle, QSqlError* why) const override;
+    bool TransactionFailed(const QSqlDatabase& handle) const override;
+    bool TransactionOpen(const QSqlDatabase& handle) const override;
+
+    QString TableListSql() const override;
+    QString CatalogueSql(bool withColumns) const override;
+    QString ColumnListSql() const override;
+    QString StoredColumnType(const QSqlQuery& row) const override;
+    QString IndexListSql() const override;
+
+    QString ColumnType(const CQoDbCol& column) const override;
+
+    QString ServerTimeSql() const override;
+
+    bool CreateDatabase(CQodbs& db, const QString& name, const CQoConnInfo& info) const override;
+    bool DatabaseExists(CQodbs& db, const QString& name) const override;
+    bool IsLocalServer(const CQoConnInfo& info) const override;
+    QString DatabaseFile(CQodbs& db, const QString& database) const override;
+    bool ForceSingleUser(CQodbs& db, const QString& database) const override;
+    bool DropDatabase(CQodbs& db, const QString& name, const CQoConnInfo& info) const override;
+    bool ChangePassword(CQodbs& db, const QString& role, const QString& newPassword) const override;
+    bool CheckCopyTarget(CQodbs& db, const QString& source, const QString& target,
+                         QString* sourceFile) const override;
+    bool RenameDatabase(CQodbs& db, const QString& oldName, const QString& newName) const override;
+    bool ListDatabaseSet(CQodbs& db, const QString& oldCode, const QString& newCode, const QString& prefix,
+                         bool yearSuffix, QStringList& oldNames, QStringList& newNames) const override;
+    bool CopyDatabase(CQodbs& db, const QString& source, const QString& stamp, const QString& tail,
+                      QString& target) const override;
+    int ListDatabases(CQodbs& db, QStringList& out) const override;
+
+private:
+    bool installFunctions(QSqlDatabase& handle) const;
+    // Lets other connections into the database of info, or sends them away and keeps them out.
+    bool allowConnections(CQodbs& db, const CQoConnInfo& info, bool allow) const;
+};

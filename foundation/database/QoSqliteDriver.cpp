@@ -1,0 +1,403 @@
+#include "foundation/database/QoSqliteDriver.h"
+
+#include "foundation/database/QoTransaction.h"
+#include "foundation/database/SqlFunctions.h"
+#include "foundation/util/FileHelpers.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlDriver>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+#include <sqlite3.h>
+
+#include <memory>
+
+namespace {
+
+// The engine's own handle behind a Qt connection; null when it is not an open SQLite one.
+sqlite3* sqliteHandle(const QSqlDatabase& db)
+{
+    if (!db.isValid() || db.driver() == nullptr)
+        return nullptr;
+    const QVariant v = db.driver()->handle();
+    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3* const*>(v.constData());
+}
+
+// What a result row gives, read the way the Qt driver would give it.
+QVariant sqliteValue(sqlite3_stmt* st, int i)
+{
+    switch (sqlite3_column_type(st, i)) {
+    case SQLITE_INTEGER:
+        return QVariant(qlonglong(sqlite3_column_int64(st, i)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(st, i));
+    case SQLITE_TEXT:
+        return QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i)),
+                                          sqlite3_column_bytes(st, i)));
+    case SQLITE_BLOB: {
+        const auto* bytes = static_cast<const char*>(sqlite3_column_blob(st, i));
+        return QVariant(QByteArray(bytes, sqlite3_column_bytes(st, i)));
+    }
+    default:
+        return QVariant();
+    }
+}
+
+// Reads one column into a value by the value's declared class. Texts and numbers of the
+// matching class are taken over directly, as CQov::FromSqlValue takes them; everything else
+// goes through it.
+void readSqliteValue(sqlite3_stmt* st, int i, CQov& value, int declaredType)
+{
+    const int stored = sqlite3_column_type(st, i);
+    switch (value.GetClass()) {
+    case QoTypeWChar:
+    case QoTypeLongVarWChar:
+        if (stored == SQLITE_TEXT) {
+            const auto* text = static_cast<const QChar*>(sqlite3_column_text16(st, i));
+            qsizetype size = sqlite3_column_bytes16(st, i) / 2;
+            while (size > 0 && text[size - 1].isSpace())
+                --size;
+            value.TextRef() = size > 0 ? QString(text, size) : QStringLiteral("");
+            return;
+        }
+        break;
+    case QoTypeInteger:
+    case QoTypeBoolean:
+        if (stored == SQLITE_INTEGER) {
+            value.IntRef() = qint32(sqlite3_column_int64(st, i));
+            return;
+        }
+        break;
+    case QoTypeDouble:
+    case QoTypeCurrency:
+        if (stored == SQLITE_FLOAT || stored == SQLITE_INTEGER) {
+            value.DoubleRef() = sqlite3_column_double(st, i);
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    value.FromSqlValue(sqliteValue(st, i), declaredType);
+}
+
+} // namespace
+
+// ----------------------------------------------------------------------------- connecting
+
+bool CQoSqliteDriver::Connect(CQodbs& db, const CQoConnInfo& info, bool singleUser) const
+{
+    return connectFile(db, info, singleUser, false);
+}
+
+bool CQoSqliteDriver::connectFile(CQodbs& db, const CQoConnInfo& info, bool singleUser, bool create) const
+{
+    const QString path = info.catalog;
+    if (!create && !QFileInfo(path).isFile()) {
+        db.SetErrorText(QStringLiteral("数据文件“%1”不存在！").arg(path));
+        return false;
+    }
+    QSqlDatabase& handle = Handle(db);
+    handle = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), ConnectionName(db));
+    handle.setDatabaseName(path);
+    handle.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    if (!handle.open()) {
+        db.ReportSqlError(QString(), true, handle.lastError());
+        return false;
+    }
+    sqlite3* native = sqliteHandle(handle);
+    QString error;
+    if (native == nullptr || !RegisterSqliteFunctions(native, &error)) {
+        db.SetErrorText(error);
+        return false;
+    }
+    QSqlQuery q(handle);
+    // Reading the schema proves that the file is a database at all.
+    if (!q.exec(QStringLiteral("PRAGMA schema_version"))) {
+        db.ReportSqlError(path, true, q.lastError());
+        return false;
+    }
+    if (singleUser) {
+        // In exclusive locking mode the lock taken by this write transaction is kept until the
+        // connection closes, so nobody else can read or write the file meanwhile.
+        if (!q.exec(QStringLiteral("PRAGMA locking_mode=EXCLUSIVE")) || !q.exec(QStringLiteral("BEGIN EXCLUSIVE"))
+            || !q.exec(QStringLiteral("COMMIT"))) {
+            db.ReportSqlError(path, true, q.lastError());
+            return false;
+        }
+    }
+    return true;
+}
+
+bool CQoSqliteDriver::EndSingleUser(CQodbs& db) const
+{
+    // The exclusive lock goes only with the connection that holds it.
+    return db.Reopen();
+}
+
+// ----------------------------------------------------------------------------- transactions
+
+bool CQoSqliteDriver::TransactionOpen(const QSqlDatabase& handle) const
+{
+    sqlite3* native = sqliteHandle(handle);
+    return native != nullptr && sqlite3_get_autocommit(native) == 0;
+}
+
+bool CQoSqliteDriver::CopyDataFile(const QSqlDatabase& handle, const QString& file, bool restore) const
+{
+    sqlite3* own = sqliteHandle(handle);
+    if (own == nullptr)
+        return false;
+    if (!restore && QFile::exists(file) && !QFile::remove(file))
+        return false;
+    sqlite3* other = nullptr;
+    const int flags = restore ? SQLITE_OPEN_READONLY : (SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    bool ok = sqlite3_open_v2(file.toUtf8().constData(), &other, flags, nullptr) == SQLITE_OK;
+    if (ok) {
+        sqlite3_backup* backup =
+            restore ? sqlite3_backup_init(own, "main", other, "main") : sqlite3_backup_init(other, "main", own, "main");
+        ok = backup != nullptr;
+        if (ok) {
+            const int step = sqlite3_backup_step(backup, -1);
+            ok = sqlite3_backup_finish(backup) == SQLITE_OK && step == SQLITE_DONE;
+        }
+    }
+    sqlite3_close(other);
+    return ok;
+}
+
+// ----------------------------------------------------------------------------- catalogue
+
+QString CQoSqliteDriver::TableListSql() const
+{
+    return QStringLiteral("select name from sqlite_master where type = 'table' and name not like 'sqlite\\_%' "
+                          "escape '\\' order by name");
+}
+
+QString CQoSqliteDriver::CatalogueSql(bool withColumns) const
+{
+    return withColumns ? QStringLiteral("select m.name, p.name from sqlite_master m, pragma_table_info(m.name) p "
+                                        "where m.type in ('table','view')")
+                       : QStringLiteral("select name from sqlite_master where type in ('table','view')");
+}
+
+QString CQoSqliteDriver::ColumnListSql() const
+{
+    return QStringLiteral("select p.name, p.type from sqlite_master m, pragma_table_info(m.name) p "
+                          "where m.type in ('table','view') and lower(m.name) = lower(?) order by p.cid");
+}
+
+QString CQoSqliteDriver::StoredColumnType(const QSqlQuery& row) const
+{
+    return row.value(1).toString();
+}
+
+QString CQoSqliteDriver::IndexListSql() const
+{
+    return QStringLiteral("select distinct m.name, m.sql from sqlite_master m, pragma_index_info(m.name) ii "
+                          "where m.type = 'index' and m.sql is not null and lower(m.tbl_name) = lower(?) "
+                          "and lower(ii.name) = lower(?) order by 1");
+}
+
+// ----------------------------------------------------------------------------- declarations
+
+QString CQoSqliteDriver::ColumnType(const CQoDbCol& column) const
+{
+    switch (column.type) {
+    case QoTypeCurrency:
+        return QStringLiteral("NUMERIC(19,4)");
+    case QoTypeBoolean:
+        return QStringLiteral("SMALLINT");
+    case QoTypeFileTime:
+        return QStringLiteral("DATETIME");
+    case QoTypeLongVarWChar:
+        return QStringLiteral("VARCHAR(%1)").arg(column.width);
+    default:
+        return TranslateSqlDialect(GetColumnSqlType(column), Engine());
+    }
+}
+
+// ----------------------------------------------------------------------------- values and reading
+
+QVariant CQoSqliteDriver::DateTimeValue(const CQov& value) const
+{
+    // SQLite keeps dates as ISO texts.
+    const QString iso = value.DateRef().ToIsoText();
+    return iso.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(iso);
+}
+
+std::optional<int> CQoSqliteDriver::ReadRecords(CQodbs& db, const QString& sql, CQords* single, QList<CQords>* array,
+                                                CQords& prototype, CQoDbColArray* columnsOut) const
+{
+    // Rows of a declared class come straight from the engine; the values are converted by
+    // their declared types as the common reader converts them.
+    if (!CheckThread(db) || !db.IsOpen())
+        return -1;
+    sqlite3* handle = sqliteHandle(Handle(db));
+    if (handle == nullptr)
+        return -1;
+    const QString translated = TranslateSqlDialect(sql, Engine());
+    // The engine's message is read before the statement is finalized.
+    auto fail = [&] {
+        ReportStatementError(db, QStringLiteral("\n执行下列SQL语句时出错：\n") + translated,
+                             QSqlError(QStringLiteral("Unable to execute statement"),
+                                       QString::fromUtf8(sqlite3_errmsg(handle)), QSqlError::StatementError));
+        return -1;
+    };
+    const QByteArray text = translated.toUtf8();
+    sqlite3_stmt* raw = nullptr;
+    const int prepared = sqlite3_prepare_v2(handle, text.constData(), int(text.size()), &raw, nullptr);
+    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> statement(raw, sqlite3_finalize);
+    sqlite3_stmt* st = statement.get();
+    if (prepared != SQLITE_OK || st == nullptr)
+        return fail();
+
+    CQoDbColArray columns;
+    prototype.GetColumns(columns);
+    if (columnsOut)
+        *columnsOut = columns;
+    QList<int> positions;
+    for (int i = 0; i < columns.size(); ++i)
+        if (!columns.at(i).computed && i < prototype.GetValueCount())
+            positions << i;
+    const int fieldCount = sqlite3_column_count(st);
+    if (positions.size() > fieldCount) {
+        ReportMissingField(db, columns.at(positions.at(fieldCount)).field, sql);
+        return -1;
+    }
+
+    // Each row of an array starts as a copy of the prototype as it came in and is filled in
+    // place; a single record is read through the prototype.
+    const CQords blank = prototype;
+    CQords first;
+    int rows = 0;
+    int rc = SQLITE_DONE;
+    while ((single == nullptr || rows < 2) && (rc = sqlite3_step(st)) == SQLITE_ROW) {
+        CQords* row = &prototype;
+        if (array) {
+            array->append(blank);
+            row = &array->last();
+        }
+        for (int n = 0; n < positions.size(); ++n) {
+            const int position = positions.at(n);
+            readSqliteValue(st, n, row->GetValue(position), columns.at(position).type);
+        }
+        if (single && single != &prototype)
+            single->Copy(prototype);
+        if (rows == 0)
+            first = *row;
+        ++rows;
+    }
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+        return fail();
+    if (rows > 0)
+        prototype.Copy(first);
+    return rows;
+}
+
+// ----------------------------------------------------------------------------- data files
+
+bool CQoSqliteDriver::CreateDatabase(CQodbs& db, const QString& name, const CQoConnInfo& info) const
+{
+    // A new data file never stands in for an existing one.
+    if (QFileInfo::exists(name)) {
+        db.ReportError(QStringLiteral("目标数据文件“%1”已存在").arg(name));
+        return false;
+    }
+    CQoConnInfo fileInfo = info;
+    fileInfo.catalog = name;
+    bool created = false;
+    {
+        // Shown once below, whichever step failed.
+        CQoShowErrors quiet(&db, false);
+        created = connectFile(db, fileInfo, false, true);
+    }
+    Disconnect(db);
+    if (!created) {
+        if (db.GetShowErrors())
+            ShowLastError(db);
+        return false;
+    }
+    RememberInfo(db, fileInfo);
+    return db.Open(name, info, false);
+}
+
+bool CQoSqliteDriver::DatabaseExists(CQodbs&, const QString& name) const
+{
+    return QFileInfo(name).isFile();
+}
+
+QString CQoSqliteDriver::DatabaseFile(CQodbs&, const QString& database) const
+{
+    return QFileInfo(database).isFile() ? QFileInfo(database).absoluteFilePath() : QString();
+}
+
+bool CQoSqliteDriver::DropDatabase(CQodbs&, const QString& name, const CQoConnInfo&) const
+{
+    return ShellDeleteFile(name, false);
+}
+
+bool CQoSqliteDriver::CheckCopyTarget(CQodbs& db, const QString& source, const QString& target,
+                                      QString* sourceFile) const
+{
+    if (QFileInfo::exists(target)) {
+        db.ReportError(QStringLiteral("目标数据文件“%1”已存在").arg(target));
+        return false;
+    }
+    if (sourceFile)
+        *sourceFile = DatabaseFile(db, source);
+    return true;
+}
+
+bool CQoSqliteDriver::RenameDatabase(CQodbs& db, const QString& oldName, const QString& newName) const
+{
+    db.Close();
+    // A rename never replaces another data file.
+    if (QFileInfo::exists(newName) || !QFile::rename(oldName, newName)) {
+        db.ReportError(QStringLiteral("%1 --> %2，改名失败").arg(oldName, newName));
+        return false;
+    }
+    return true;
+}
+
+bool CQoSqliteDriver::ListDatabaseSet(CQodbs&, const QString& oldCode, const QString& newCode, const QString& prefix,
+                                      bool yearSuffix, QStringList& oldNames, QStringList& newNames) const
+{
+    // The prefix may begin with a folder; the data files of the set sit in it.
+    const QFileInfo pattern(prefix + oldCode);
+    const QString head = QFileInfo(prefix).fileName();
+    const int plain = int(head.size() + oldCode.size()) + (yearSuffix ? 4 : 0);
+    const QDir folder = pattern.absoluteDir();
+    for (const QFileInfo& f : folder.entryInfoList(QDir::Files, QDir::Name)) {
+        const QString base = f.completeBaseName();
+        if (!base.startsWith(pattern.fileName()) || base.size() != plain)
+            continue;
+        oldNames << f.absoluteFilePath();
+        QString renamed = head + newCode + base.mid(pattern.fileName().size());
+        if (!f.suffix().isEmpty())
+            renamed += u'.' + f.suffix();
+        newNames << folder.absoluteFilePath(renamed);
+    }
+    return true;
+}
+
+bool CQoSqliteDriver::CopyDatabase(CQodbs& db, const QString& source, const QString& stamp, const QString& tail,
+                                   QString& target) const
+{
+    if (target.isEmpty()) {
+        const QFileInfo f(source);
+        const QString ext = f.suffix().toUpper();
+        target = QStringLiteral("%1(%2%3).%4").arg(f.path() + u'/' + f.completeBaseName(), stamp, tail, ext);
+    }
+    // Copied through the engine, so that a file in use is copied consistently.
+    if (!CopyDataFile(Handle(db), target, false)) {
+        db.ReportError(QStringLiteral("%1 --> %2，复制失败").arg(source, target));
+        return false;
+    }
+    return true;
+}
