@@ -191,14 +191,38 @@ public:
     // selected one). Enabled with more than one item. The number of rows, -1 on failure.
     int FillComboItems(QComboBox* combo, QString* selected, int flags, CQodbs* db, const QString& unit,
                        const QString& code, int mode, const QList<CQords>* rows = nullptr);
+    int FillCombo(QComboBox* combo, QString* selected, int flags, CQodbs* db, QString unit, QString code, int mode,
+                  const QList<CQords>* rows = nullptr)
+    {
+        return FillComboItems(combo, selected, flags, db, unit, code, mode, rows);
+    }
     // Every row the unit sees.
     int FillComboWithEmpty(CQodbs* db, const QString& unit, QComboBox* combo, QString* selected, int flags);
+    int FillComboDefault(CQodbs* db, const QString& unit, QComboBox* combo, QString* selected, int flags = 0)
+    {
+        return FillComboWithEmpty(db, unit, combo, selected, flags);
+    }
     // The tree filled from the rows of the starting code that the unit sees; with an operator,
     // on a table with operator grants, only the rows he holds. -1 when the rows or their
     // grants cannot be read.
     int FillTreeCtrl(CQodbs* db, int nTab, const QString& unit, const QString& oprCode, CTreeCombo* combo,
                      QWidget* related, const QString& header, const QString& start, QString* selected,
                      const QList<CQords>* rows, int showMode, int nameColumn = -1);
+    int FillTree(CQodbs* db, int nTab, QString unit, QString oprCode, CTreeCombo* combo, QWidget* related,
+                 QString header, QString start, QString* selected, const QList<CQords>* rows, int showMode,
+                 int nameColumn = -1)
+    {
+        return FillTreeCtrl(db, nTab, unit, oprCode, combo, related, header, start, selected, rows, showMode,
+                            nameColumn);
+    }
+    // Without grant filtering.
+    int FillTreeUnfiltered(CQodbs* db, int nTab, QString unit, CTreeCombo* combo, QWidget* related, QString header,
+                           QString start, QString* selected, const QList<CQords>* rows, int showMode,
+                           int nameColumn = -1)
+    {
+        return FillTreeCtrl(db, nTab, unit, QString(), combo, related, header, start, selected, rows, showMode,
+                            nameColumn);
+    }
     // Takes one of the rows: none (1 where the table allows the empty code, with the record
     // reset), the only one, or the one the operator picks. 0 when cancelled.
     int ChooseRecord(const QList<CQords>& rows, const QString& current, const QString& caption,
@@ -265,7 +289,8 @@ public:
     // 1 when the column is empty or every operator (of the data file when none are given)
     // holds the record; 0 otherwise or when the operators cannot be read.
     int AreAllOperatorsGranted(CQodbs* db, const QStringList* operators = nullptr) const;
-    // Writes the operators chosen in the column as grant rows; 1, or 0 on failure.
+    // Writes the operators chosen in the column as grant rows, all or nothing; 1, or 0 on
+    // failure.
     int SaveOperatorGrants(CQodbs* db, int nTab);
     // Deletes the grants under this record (of the operators whose code begins with oprCode;
     // all with an empty one), its own rows too with withRecord; nonzero on success.
@@ -286,6 +311,7 @@ public:
     // The change in a transaction of its own: 0 (or -1 from the template check) leaves
     // nothing changed; confirm becomes 1 when differing names need the operator's consent.
     int OnPublicPrivate(CQodbs* db, int nTab, const QString& unit, const QString& code, int& confirm);
+    // Each in a transaction of its own.
     int MakePublic(CQodbs* db, int nTab, const QString& unit, const QString& code, int& confirm);
     int MakePrivate(CQodbs* db, int nTab, const QString& unit, const QString& code);
 
@@ -392,6 +418,9 @@ public:
 
 protected:
     int mergeLevel(CQodbs* db, int nTab, const QString& code);
+    int saveGrants(CQodbs* db, int nTab);
+    int makePrivate(CQodbs* db, int nTab, const QString& unit, const QString& code);
+    int makePublic(CQodbs* db, int nTab, const QString& unit, const QString& code, int& confirm);
     // A fresh record of this record's class.
     CQoset NewOfClass() const;
     int CodeColumnWidth() const;

@@ -3,6 +3,7 @@
 #include "codetables/CTabOpr.h"
 #include "codetables/QosetServices.h"
 
+#include "foundation/database/QoTransaction.h"
 #include "foundation/database/Qodbs.h"
 #include "foundation/database/RecordSql.h"
 #include "foundation/database/SqlConditions.h"
@@ -373,6 +374,15 @@ int CQoset::SaveOperatorGrants(CQodbs* db, int nTab)
 {
     if (!SetClass().HasOperatorRights(nTab))
         return 1;
+    CQoTransaction trans(db);
+    trans.SetShowOnRollback(false);
+    if (!trans)
+        return 0;
+    return saveGrants(db, nTab) && trans.Commit() ? 1 : 0;
+}
+
+int CQoset::saveGrants(CQodbs* db, int nTab)
+{
     const bool perUnit = UsesUnit(nTab);
     const QString table = GetTableName(nTab);
     const QString code = GetCode();

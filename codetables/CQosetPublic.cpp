@@ -132,7 +132,31 @@ int CQoset::OnPublicPrivate(CQodbs* db, int nTab, const QString& unit, const QSt
     return trans.Commit() ? result : 0;
 }
 
-int CQoset::MakePrivate(CQodbs* db, int nTab, const QString&, const QString&)
+int CQoset::MakePrivate(CQodbs* db, int nTab, const QString& unit, const QString& code)
+{
+    CQoTransaction trans(db);
+    trans.SetShowOnRollback(false);
+    if (!trans)
+        return 0;
+    const int result = makePrivate(db, nTab, unit, code);
+    if (result <= 0)
+        return result;
+    return trans.Commit() ? result : 0;
+}
+
+int CQoset::MakePublic(CQodbs* db, int nTab, const QString& unit, const QString& code, int& confirm)
+{
+    CQoTransaction trans(db);
+    trans.SetShowOnRollback(false);
+    if (!trans)
+        return 0;
+    const int result = makePublic(db, nTab, unit, code, confirm);
+    if (result <= 0)
+        return result;
+    return trans.Commit() ? result : 0;
+}
+
+int CQoset::makePrivate(CQodbs* db, int nTab, const QString&, const QString&)
 {
     // The template check is asked about the parent's position, knowing what asks.
     {
@@ -185,7 +209,7 @@ int CQoset::MakePrivate(CQodbs* db, int nTab, const QString&, const QString&)
     return 1;
 }
 
-int CQoset::MakePublic(CQodbs* db, int nTab, const QString&, const QString&, int& confirm)
+int CQoset::makePublic(CQodbs* db, int nTab, const QString&, const QString&, int& confirm)
 {
     const bool hierarchical = UsesHierarchy(nTab);
     const QString parentCode = hierarchical ? GetParent() : QString();
