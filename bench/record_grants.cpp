@@ -143,6 +143,7 @@ void ReadRecords(benchmark::State& state)
         CQoset r = benchRecord();
         QList<CQords> rows;
         benchmark::DoNotOptimize(r.FindByUnitCode(db, 0, QString(), QString(), 1, &rows));
+        state.counters["records"] = double(rows.size());
     }
 }
 
@@ -159,6 +160,7 @@ void ReadRecordsWithGrants(benchmark::State& state)
         r.FindByUnitCode(db, 0, QString(), QString(), 1, &rows);
         if (r.ComputeGrantsAllOperators(db, 0, QString(), QString(), 1, &rows) != rows.size())
             state.SkipWithError("grants not computed");
+        state.counters["records"] = double(rows.size());
     }
 }
 
