@@ -30,11 +30,11 @@ public:
     int GetColumns(CQoDbColArray& columns) const override
     {
         CQoTableClass::GetColumns(columns);
-        columns << CQoDbCol("KNO", "代码", QoTypeWChar, 20, 0, 0, CQov(), false, false, QoKindCode)
-                << CQoDbCol("NA", "名称", QoTypeWChar, 40, 0, 0, CQov(), false, false, QoKindName)
-                << CQoDbCol("MY", "金额", QoTypeDouble, 18, 0, 2) << CQoDbCol("N", "序号", QoTypeInteger)
-                << CQoDbCol("T", "日期", QoTypeWChar, 8, 0, 0, CQov(), false, false, QoKindDay)
-                << CQoDbCol("REM", "摘要", QoTypeWChar, 60);
+        columns << Col::Text("KNO", "代码", 20).Kind(QoKindCode)
+                << Col::Text("NA", "名称", 40).Kind(QoKindName)
+                << Col::Number("MY", "金额", 18, 2) << Col::Int("N", "序号")
+                << Col::Text("T", "日期", 8).Kind(QoKindDay)
+                << Col::Text("REM", "摘要", 60);
         return int(columns.size());
     }
     bool HasUnitColumn() const override { return true; }

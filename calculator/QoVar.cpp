@@ -2,6 +2,7 @@
 
 #include "calculator/Caculate.h"
 
+#include "foundation/database/QoTransaction.h"
 #include "foundation/database/Qodbs.h"
 #include "foundation/database/RecordSql.h"
 #include "shell/AppAccessors.h"
@@ -9,14 +10,7 @@
 #include "shell/QoApp.h"
 #include "shell/QoDataType.h"
 
-QO_REGISTER_TABLE_CLASS(CQoVarTable)
-
 namespace {
-
-CQoDbCol textColumn(const QString& field, const QString& caption, int width, int listWidth)
-{
-    return CQoDbCol(field, caption, QoTypeWChar, width, 0, 0, CQov(QString()), false, false, QoKindNormal, listWidth);
-}
 
 // Only numbers and texts are types of their own; anything else stored reads as "either".
 int normalType(int type)
@@ -29,15 +23,15 @@ int normalType(int type)
 int CQoVarTable::GetColumns(CQoDbColArray& columns) const
 {
     CQoTableClass::GetColumns(columns);
-    CQov anyType = CQov::OfType(QoTypeInteger);
-    anyType.IntRef() = QoFormulaEmpty;
-    columns << CQoDbCol(QStringLiteral("nSoft"), QStringLiteral("模块"), QoTypeInteger, 0, 0, 0, CQov(), true)
-            << CQoDbCol(QStringLiteral("nNo"), QStringLiteral("表号"), QoTypeInteger, 0, 0, 0, CQov(), true)
-            << textColumn(QStringLiteral("SVAR"), QStringLiteral("变量名"), 10, 65)
-            << textColumn(QStringLiteral("SEXP"), QStringLiteral("公式"), 200, 400)
-            << CQoDbCol(QStringLiteral("NTYPE"), QStringLiteral("值别"), QoTypeInteger, 0, 0, 0, anyType, false, false,
-                        QoKindNormal, 50)
-            << textColumn(QStringLiteral("SNOTE"), QStringLiteral("说明"), 60, 160);
+    columns << Col::Int(QStringLiteral("nSoft"), QStringLiteral("模块")).Key().Pos(CQoVar::ColModule)
+            << Col::Int(QStringLiteral("nNo"), QStringLiteral("表号")).Key().Pos(CQoVar::ColTable)
+            << Col::Text(QStringLiteral("SVAR"), QStringLiteral("变量名"), 10).ListWidth(65).Pos(CQoVar::ColName)
+            << Col::Text(QStringLiteral("SEXP"), QStringLiteral("公式"), 200).ListWidth(400).Pos(CQoVar::ColFormula)
+            << Col::Int(QStringLiteral("NTYPE"), QStringLiteral("值别"))
+                   .Default(QoFormulaEmpty)
+                   .ListWidth(50)
+                   .Pos(CQoVar::ColType)
+            << Col::Text(QStringLiteral("SNOTE"), QStringLiteral("说明"), 60).ListWidth(160).Pos(CQoVar::ColNote);
     return int(columns.size());
 }
 
@@ -168,23 +162,22 @@ bool CQoVar::SaveVars(CQodbs* db, int module, int table, const QList<CQords>& va
 
     // The old rows go only together with the new ones: a failed insert must not leave the
     // module without the variables it had.
-    if (!db->BeginTrans())
+    CQoTransaction trans(db);
+    if (!trans)
         return false;
     CQoVar prototype;
-    bool ok = CQordsSql::Delete(prototype, db, 0, GetKeyWhere(module, table)) >= 0;
-    for (qsizetype i = 0; ok && i < vars.size(); ++i) {
+    if (CQordsSql::Delete(prototype, db, 0, GetKeyWhere(module, table)) < 0)
+        return false;
+    for (const CQords& var : vars) {
         CQoVar found;
-        if (found.FindVar(NameOf(vars[i]), defaults) && SameVariable(found, vars[i]))
+        if (found.FindVar(NameOf(var), defaults) && SameVariable(found, var))
             continue;
         CQoVar row;
-        row.Copy(vars[i]);
+        row.Copy(var);
         row.GetLong(ColModule) = module;
         row.GetLong(ColTable) = storedTable;
-        ok = CQordsSql::Insert(row, db, 0) == 1;
+        if (CQordsSql::Insert(row, db, 0) != 1)
+            return false;
     }
-    if (!ok) {
-        db->RollbackTrans();
-        return false;
-    }
-    return db->CommitTrans();
+    return trans.Commit();
 }

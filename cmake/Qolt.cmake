@@ -27,8 +27,20 @@ function(qolt_library target)
   endif()
 endfunction()
 
-# qolt_tests(<target> [WIDGETS] DEPS <targets...>)
-# Builds tests/*.cpp of the calling folder into one GoogleTest program registered with ctest.
+# Where the setup of a test run leaves the facts of the one PostgreSQL cluster the run shares.
+set(QOLT_PG_CLUSTER_DIR ${CMAKE_BINARY_DIR}/tests/pg-cluster)
+
+include(GoogleTest)
+
+# Each GoogleTest case a ctest test of its own (listed by ctest -N, run in a process of its own,
+# spread over every core), or one ctest test per test program. Where starting a process is
+# slow, a process per case costs more than it spreads.
+option(QOLT_TESTS_PER_CASE "Register every GoogleTest case as a ctest test of its own" ON)
+
+# qolt_tests(<target> [WIDGETS] [TIMEOUT <seconds>] DEPS <targets...>)
+# Builds tests/*.cpp of the calling folder into one GoogleTest program, registered with ctest
+# case by case (the cases are listed when ctest starts rather than at build time) or as a
+# whole. Programs with database cases share the run's PostgreSQL cluster.
 function(qolt_tests target)
   cmake_parse_arguments(ARG "WIDGETS" "TIMEOUT" "DEPS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.h)
@@ -43,10 +55,35 @@ function(qolt_tests target)
     target_link_libraries(${target} PRIVATE ${ARG_DEPS} qolt_testmain_core)
   endif()
   target_precompile_headers(${target} PRIVATE <QtCore> <gtest/gtest.h>)
-  add_test(NAME ${target} COMMAND ${target})
-  if(NOT ARG_TIMEOUT)
-    set(ARG_TIMEOUT 600)
+
+  set(env "QT_QPA_PLATFORM=offscreen" "QOLT_TEST_SHARED=${PROJECT_SOURCE_DIR}/../shared")
+  set(fixtures "")
+  if(qolt_testsupport_db IN_LIST ARG_DEPS)
+    # Password hashes at the library's lowest cost, where a case is not about hashing.
+    target_link_libraries(${target} PRIVATE qolt_testsupport_passwords)
+    list(APPEND env "QOLT_PG_CLUSTER=${QOLT_PG_CLUSTER_DIR}")
+    set(fixtures FIXTURES_REQUIRED qolt_pg)
   endif()
-  set_tests_properties(${target} PROPERTIES TIMEOUT ${ARG_TIMEOUT}
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QOLT_TEST_SHARED=${PROJECT_SOURCE_DIR}/../shared")
+  if(NOT QOLT_TESTS_PER_CASE)
+    if(NOT ARG_TIMEOUT)
+      set(ARG_TIMEOUT 600)
+    endif()
+    add_test(NAME ${target} COMMAND ${target})
+    set_tests_properties(${target} PROPERTIES TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "${env}" ${fixtures})
+    return()
+  endif()
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 120)
+  endif()
+  gtest_discover_tests(${target} TEST_PREFIX "${target}." NO_PRETTY_VALUES DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 120 TEST_LIST ${target}_CASES)
+  # The properties of every discovered case, set once they are known. (Given to the discovery
+  # itself, a list value such as the environment would be cut at its first item.)
+  set(properties_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_properties.cmake)
+  file(WRITE ${properties_file}
+    "if(${target}_CASES)\n"
+    "  set_tests_properties(\${${target}_CASES} PROPERTIES TIMEOUT ${ARG_TIMEOUT}\n"
+    "    ENVIRONMENT \"${env}\" ${fixtures})\n"
+    "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${properties_file})
 endfunction()

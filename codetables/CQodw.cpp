@@ -6,8 +6,6 @@
 #include "foundation/util/NumberText.h"
 #include "foundation/util/PathText.h"
 
-QO_REGISTER_TABLE_CLASS(CQodwTable)
-
 namespace {
 
 // The names of the summary modes, in the order of their values.
@@ -35,23 +33,6 @@ const QStringList& dataFileTypeNames()
 // files and therefore lists and exports the linked data file, its type and the summary mode.
 constexpr bool kGroupSummaryProduct = false;
 
-CQoDbCol text(const char* field, const char* caption, int width, int listWidth, bool required = false)
-{
-    CQoDbCol c(QString::fromUtf8(field), QString::fromUtf8(caption), QoTypeWChar, width, 0, 0, CQov(QString()),
-               false, false, QoKindNormal, listWidth);
-    c.mayBeEmpty = !required;
-    return c;
-}
-
-// An index into a list of words, -1 for the default.
-CQoDbCol mode(const char* field, const char* caption)
-{
-    CQov none = CQov::OfType(QoTypeInteger);
-    none.IntRef() = -1;
-    return CQoDbCol(QString::fromUtf8(field), QString::fromUtf8(caption), QoTypeInteger, 0, 0, 0, none, false, false,
-                    QoKindNormal, 120);
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -60,21 +41,42 @@ CQoDbCol mode(const char* field, const char* caption)
 int CQodwTable::GetColumns(CQoDbColArray& columns) const
 {
     CQosetClass::GetColumns(columns);
-    CQoDbCol code(QStringLiteral("KNO"), QStringLiteral("代码"), QoTypeWChar, 14, 0, 0, CQov(QString()), true, false,
-                  QoKindCode, 80);
-    CQoDbCol parent(QStringLiteral("FNO"), QStringLiteral("上级单位码"), QoTypeWChar, 14, 0, 0, CQov(QString()), false,
-                    false, QoKindParent);
-    CQoDbCol name(QStringLiteral("NA"), QStringLiteral("单位名称"), QoTypeWChar, 60, 0, 0, CQov(QString()), false, false,
-                  QoKindName, 160);
-    CQoDbCol operators(QStringLiteral("OPR"), QStringLiteral("操作员"), QoTypeWChar, 0, 0, 0, CQov(QString()), false,
-                       true, QoKindOperators, 250);
-    CQoDbCol filePos = text("FILEPOS", "外联账套", 255, 160);
-    // Listed even when empty in every row, where it is listed at all.
-    filePos.optional = false;
-    columns << code << parent << name << text("JA", "单位简称", 20, 100, true) << text("AN", "标识码", 30, -1)
-            << text("MAR", "负责人", 12, 80) << text("MGR", "主管", 12, 80) << text("TEL", "电话", 25, 100)
-            << text("ADR", "地址", 255, 160) << operators << filePos << mode("EXT", "账套类型")
-            << mode("HZ", "汇总模式") << text("NT", "备注", 255, 160);
+    columns << Col::Text(QStringLiteral("KNO"), QStringLiteral("代码"), 14)
+                   .Key()
+                   .Kind(QoKindCode)
+                   .ListWidth(80)
+                   .Pos(CQodw::ColCode)
+            << Col::Text(QStringLiteral("FNO"), QStringLiteral("上级单位码"), 14).Kind(QoKindParent).Pos(CQodw::ColParent)
+            << Col::Text(QStringLiteral("NA"), QStringLiteral("单位名称"), 60)
+                   .Kind(QoKindName)
+                   .ListWidth(160)
+                   .Pos(CQodw::ColName)
+            << Col::Text(QStringLiteral("JA"), QStringLiteral("单位简称"), 20)
+                   .NotEmpty()
+                   .ListWidth(100)
+                   .Pos(CQodw::ColShortName)
+            << Col::Text(QStringLiteral("AN"), QStringLiteral("标识码"), 30).Pos(CQodw::ColIdentCode)
+            << Col::Text(QStringLiteral("MAR"), QStringLiteral("负责人"), 12).ListWidth(80).Pos(CQodw::ColMaster)
+            << Col::Text(QStringLiteral("MGR"), QStringLiteral("主管"), 12).ListWidth(80).Pos(CQodw::ColManager)
+            << Col::Text(QStringLiteral("TEL"), QStringLiteral("电话"), 25).ListWidth(100).Pos(CQodw::ColTel)
+            << Col::Text(QStringLiteral("ADR"), QStringLiteral("地址"), 255).ListWidth(160).Pos(CQodw::ColAddress)
+            << Col::Text(QStringLiteral("OPR"), QStringLiteral("操作员"), 0)
+                   .Computed()
+                   .Kind(QoKindOperators)
+                   .ListWidth(250)
+                   .Pos(CQodw::ColOperators)
+            // Listed even when empty in every row, where it is listed at all.
+            << Col::Text(QStringLiteral("FILEPOS"), QStringLiteral("外联账套"), 255)
+                   .ListWidth(160)
+                   .Optional(false)
+                   .Pos(CQodw::ColFilePos)
+            // An index into a list of words, -1 for the default.
+            << Col::Int(QStringLiteral("EXT"), QStringLiteral("账套类型")).Default(-1).ListWidth(120).Pos(CQodw::ColFileType)
+            << Col::Int(QStringLiteral("HZ"), QStringLiteral("汇总模式"))
+                   .Default(-1)
+                   .ListWidth(120)
+                   .Pos(CQodw::ColSummaryMode)
+            << Col::Text(QStringLiteral("NT"), QStringLiteral("备注"), 255).ListWidth(160).Pos(CQodw::ColNote);
     return int(columns.size());
 }
 

@@ -8,8 +8,6 @@
 #include "foundation/util/CharClass.h"
 #include "foundation/util/PinyinInitials.h"
 
-QO_REGISTER_TABLE_CLASS(CQosetClass)
-
 // ---------------------------------------------------------------------------------------------
 // Class answers
 

@@ -1,7 +1,6 @@
 #include "codetables/CQoset.h"
 #include "codetables/CQosetSql.h"
 #include "codetables/CTabOpr.h"
-#include "codetables/QosetServices.h"
 
 #include "foundation/database/QoListServices.h"
 #include "foundation/database/Qodbs.h"
@@ -72,14 +71,7 @@ int referencingRelations(const CQoset& record, CQodbs* db, int nTab, QList<CFiel
     // They count as uses of the record: a grant passes to the parent or goes with the last
     // top-level record explicitly, never silently.
     if (record.SetClass().HasOperatorRights(nTab))
-        relations << CFieldRalate(QStringLiteral("TabOpr"), QStringLiteral("KNO"), TabOprTableCondition(table), false,
-                                  QStringLiteral("HDO"));
-    // The cells of reports whose department table is this table.
-    if (GetQosetServices().HasReportModule())
-        relations << CFieldRalate(QStringLiteral("BbInfo6"), QStringLiteral("DEP"),
-                                  QStringLiteral("nNo In (Select nNo From BbInfo Where \aUpper\b(DEPTAB)=") +
-                                      QuoteText(table.toUpper()) + u')',
-                                  false, QStringLiteral("HDO"));
+        relations << QoTableClassOf<CTabOprTable>().GetGrantRelation(table);
     return int(relations.size());
 }
 
@@ -162,7 +154,10 @@ int CQoset::DeleteOwnGrants(CQodbs* db, int nTab, const QString& oprCode)
         where += QStringLiteral(" And HDO=") + QuoteText(GetUnit());
     if (!oprCode.isEmpty())
         where += QStringLiteral(" And ") + MakeLikeCondition(QStringLiteral("OPR"), oprCode);
-    return db->Execute(QStringLiteral("Delete From TabOpr Where ") + where) ? 1 : 0;
+    return db->Execute(QStringLiteral("Delete From ") + QoTableClassOf<CTabOprTable>().GetTableName(0)
+                       + QStringLiteral(" Where ") + where)
+        ? 1
+        : 0;
 }
 
 int CQoset::WriteLog(CQodbs* db, int nTab, QChar operation, const QString& text) const

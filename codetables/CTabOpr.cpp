@@ -2,16 +2,18 @@
 
 #include "foundation/database/SqlConditions.h"
 
-QO_REGISTER_TABLE_CLASS(CTabOprTable)
-
 int CTabOprTable::GetColumns(CQoDbColArray& columns) const
 {
     CQoList::GetColumns(columns);
-    columns << CQoDbCol(QStringLiteral("TNA"), QStringLiteral("表名"), QoTypeWChar, 20, 0, 0, CQov(QString()), true)
-            << CQoDbCol(QStringLiteral("KNO"), QStringLiteral("对象键值"), QoTypeWChar, 30, 0, 0, CQov(QString()), true,
-                        false, QoKindCode, 80)
-            << CQoDbCol(QStringLiteral("OPR"), QStringLiteral("操作员"), QoTypeWChar, 3, 0, 0, CQov(QString()), true,
-                        false, QoKindNormal, 60);
+    columns << Col::Text(QStringLiteral("TNA"), QStringLiteral("表名"), 20).Key().Pos(CTabOpr::ColTable)
+            << Col::Text(QStringLiteral("KNO"), QStringLiteral("对象键值"), 30)
+                   .Kind(QoKindCode)
+                   .ListWidth(80)
+                   .Pos(CTabOpr::ColCode)
+            << Col::Text(QStringLiteral("OPR"), QStringLiteral("操作员"), 3)
+                   .Key()
+                   .ListWidth(60)
+                   .Pos(CTabOpr::ColOperator);
     return int(columns.size());
 }
 
@@ -23,6 +25,12 @@ QString CTabOprTable::GetCaption(int) const
 QString CTabOprTable::GetOrderBy(int) const
 {
     return QStringLiteral(" Order By HDO,KNO,OPR");
+}
+
+CFieldRalate CTabOprTable::GetGrantRelation(const QString& codeTable) const
+{
+    return CFieldRalate(GetTableName(0), QStringLiteral("KNO"), TabOprTableCondition(codeTable), false,
+                        QStringLiteral("HDO"));
 }
 
 CTabOpr::CTabOpr()

@@ -24,6 +24,10 @@ public:
     // A grant without a unit holds in every unit.
     bool IsUnitStrict(int) const override { return false; }
     QString GetOrderBy(int nTab) const override;
+    // An operator's grants go with him.
+    bool BelongsToOperator(int) const override { return true; }
+    // The grants of the records of a code table, as the relation that refers to its codes.
+    CFieldRalate GetGrantRelation(const QString& codeTable) const;
 };
 
 class CTabOpr : public CQords {

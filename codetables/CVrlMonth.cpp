@@ -13,15 +13,7 @@
 #include "foundation/util/MessageSink.h"
 #include "foundation/util/NumberText.h"
 
-QO_REGISTER_TABLE_CLASS(CVrlMonthTable)
-
 namespace {
-
-CQoDbCol text(const char* field, const char* caption, int width, int listWidth, bool key = false)
-{
-    return CQoDbCol(QString::fromUtf8(field), QString::fromUtf8(caption), QoTypeWChar, width, 0, 0, CQov(QString()),
-                    key, false, QoKindNormal, listWidth);
-}
 
 QString badDate(const QString& date)
 {
@@ -39,10 +31,11 @@ bool isDay(const QString& date)
 int CVrlMonthTable::GetColumns(CQoDbColArray& columns) const
 {
     CQoTableClass::GetColumns(columns);
-    columns << CQoDbCol(QStringLiteral("nType"), QStringLiteral("模块"), QoTypeInteger, 0, 0, 0, CQov(), false, false,
-                        QoKindNormal, -1)
-            << text("YY", "年度", 4, 80, true) << text("MM", "月份", 2, 60) << text("T0", "月初日", 8, 150)
-            << text("T1", "月末日", 8, 150);
+    columns << Col::Int(QStringLiteral("nType"), QStringLiteral("模块")).Pos(CVrlMonth::ColModule)
+            << Col::Text(QStringLiteral("YY"), QStringLiteral("年度"), 4).Key().ListWidth(80).Pos(CVrlMonth::ColYear)
+            << Col::Text(QStringLiteral("MM"), QStringLiteral("月份"), 2).ListWidth(60).Pos(CVrlMonth::ColMonth)
+            << Col::Text(QStringLiteral("T0"), QStringLiteral("月初日"), 8).ListWidth(150).Pos(CVrlMonth::ColFirst)
+            << Col::Text(QStringLiteral("T1"), QStringLiteral("月末日"), 8).ListWidth(150).Pos(CVrlMonth::ColLast);
     return int(columns.size());
 }
 

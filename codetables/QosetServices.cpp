@@ -21,11 +21,6 @@ bool CQosetServices::LoadOperatorCodes(CQodbs*, QStringList& out)
     return false;
 }
 
-bool CQosetServices::HasReportModule()
-{
-    return false;
-}
-
 int CQosetServices::HasMonthEndClosing()
 {
     return 0;

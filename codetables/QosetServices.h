@@ -10,11 +10,10 @@ class CQosetClass;
 struct CQoTable;
 
 // What the coded tables ask of the subsystems above them: the modules' consent to a change,
-// the organisation units and their grants, whether a report module keeps cells that name
-// codes, and what the period checks need to know of the open data file and its modules. The
-// application installs its own; until then every module consents, no unit table is known, no
-// unit is granted, no report module exists, no module is registered and there is no month-end
-// closing (so every period is open).
+// the organisation units and their grants, and what the period checks need to know of the open
+// data file and its modules. The application installs its own; until then every module
+// consents, no unit table is known, no unit is granted, no module is registered and there is
+// no month-end closing (so every period is open).
 class CQosetServices {
 public:
     virtual ~CQosetServices() = default;
@@ -29,8 +28,6 @@ public:
     // The codes of the data file's operators in code order; false when they cannot be read
     // (no operator table is known until the application installs one).
     virtual bool LoadOperatorCodes(CQodbs* db, QStringList& out);
-    // A module with report cells that refer to code tables ("BbInfo6") is registered.
-    virtual bool HasReportModule();
 
     // ---- The open data file's periods ----
     // Nonzero when the product closes months (and with them years).

@@ -138,6 +138,8 @@ CBookDirDlg::CBookDirDlg(const CSysTab& record, QWidget* parent) : CQoDlg(715, p
     m_oprLabel = makeLabel(this, 1182, QStringLiteral("操作员"));
     m_pswdLabel = makeLabel(this, 1184, QStringLiteral("密  码"));
     m_oprListLabel->setBuddy(m_oprCombo);
+    // Without a field to lead to, a label would show the "&" of its access key as a character.
+    m_pswdLabel->setBuddy(m_pswdEdit);
 
     auto* grid = new QGridLayout;
     int row = 0;

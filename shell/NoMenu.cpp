@@ -5,16 +5,17 @@
 #include "foundation/database/RecordSql.h"
 #include "foundation/database/SqlConditions.h"
 
-QO_REGISTER_TABLE_CLASS(CNoMenuTable)
-
 int CNoMenuTable::GetColumns(CQoDbColArray& columns) const
 {
     CQoTableClass::GetColumns(columns);
-    columns << CQoDbCol(QStringLiteral("OPNO"), QStringLiteral("操作员"), QoTypeWChar, 3, 0, 0, CQov(QString()), true,
-                        false, QoKindOperator, 60)
-            << CQoDbCol(QStringLiteral("nTyp"), QStringLiteral("模块"), QoTypeInteger)
-            << CQoDbCol(QStringLiteral("nFlag"), QStringLiteral("菜单标识值"), QoTypeInteger)
-            << CQoDbCol(QStringLiteral("nForm"), QStringLiteral("菜单次标识值"), QoTypeInteger);
+    columns << Col::Text(QStringLiteral("OPNO"), QStringLiteral("操作员"), 3)
+                   .Key()
+                   .Kind(QoKindOperator)
+                   .ListWidth(60)
+                   .Pos(CNoMenu::ColOperator)
+            << Col::Int(QStringLiteral("nTyp"), QStringLiteral("模块")).Pos(CNoMenu::ColModule)
+            << Col::Int(QStringLiteral("nFlag"), QStringLiteral("菜单标识值")).Pos(CNoMenu::ColFlag)
+            << Col::Int(QStringLiteral("nForm"), QStringLiteral("菜单次标识值")).Pos(CNoMenu::ColForm);
     return int(columns.size());
 }
 
@@ -32,10 +33,10 @@ CNoMenu::CNoMenu() : CQords(QoTableClassOf<CNoMenuTable>()) { }
 
 CNoMenu::CNoMenu(const QString& oprCode, int moduleNo, int flag, int form) : CNoMenu()
 {
-    GetStr(0) = oprCode;
-    GetValue(1).SetFromText(QString::number(moduleNo));
-    GetValue(2).SetFromText(QString::number(flag));
-    GetValue(3).SetFromText(QString::number(form));
+    GetStr(ColOperator) = oprCode;
+    GetValue(ColModule).SetFromText(QString::number(moduleNo));
+    GetValue(ColFlag).SetFromText(QString::number(flag));
+    GetValue(ColForm).SetFromText(QString::number(form));
 }
 
 int CNoMenu::LoadRows(CQodbs* db, const QString& oprCode, QList<CQords>& out)
@@ -45,7 +46,7 @@ int CNoMenu::LoadRows(CQodbs* db, const QString& oprCode, QList<CQords>& out)
 
 QString CNoMenu::EntryText() const
 {
-    return QStringLiteral("%1/%2/%3").arg(GetInt(1)).arg(GetInt(2)).arg(GetInt(3));
+    return QStringLiteral("%1/%2/%3").arg(GetInt(ColModule)).arg(GetInt(ColFlag)).arg(GetInt(ColForm));
 }
 
 QString NoMenuWhere(int moduleNo, const QString& oprCode, int flag, int form)

@@ -16,10 +16,14 @@ public:
     int GetColumns(CQoDbColArray& columns) const override;
     QString GetCaption(int nTab) const override;
     QString GetOrderBy(int nTab) const override;
+    // An operator's rows go with him.
+    bool BelongsToOperator(int) const override { return true; }
 };
 
 class CNoMenu : public CQords {
 public:
+    enum { ColOperator = 0, ColModule = 1, ColFlag = 2, ColForm = 3 };
+
     CNoMenu();
     CNoMenu(const QString& oprCode, int moduleNo, int flag, int form);
     // The operator's rows (everybody's for an empty code) in the table's order; -1 on failure.

@@ -12,8 +12,6 @@
 
 #include <QMap>
 
-QO_REGISTER_TABLE_CLASS(COprTable)
-
 namespace {
 
 const QString kAdmin = QStringLiteral("101");
@@ -63,18 +61,19 @@ bool toStoredPassword(CQodbs* db, CQords& r)
 int COprTable::GetColumns(CQoDbColArray& columns) const
 {
     CQoTableClass::GetColumns(columns);
-    CQoDbCol code(QStringLiteral("OPNO"), QStringLiteral("代码"), QoTypeWChar, 3, 0, 0, CQov(QString()), true, false,
-                  QoKindCode, 60);
-    code.mayBeEmpty = false;
-    CQoDbCol name(QStringLiteral("NA"), QStringLiteral("姓名"), QoTypeWChar, 8, 0, 0, CQov(QString()), false, false,
-                  QoKindName, 150);
-    CQoDbCol password(QStringLiteral("PSD"), QStringLiteral("密码"), QoTypeWChar, kPasswordWidth, 0, 0, CQov(QString()),
-                      false, false, QoKindPassword, -1);
-    CQoDbCol rights(QStringLiteral("PWR"), QStringLiteral("权限"), QoTypeWChar, 255, 0, 0, CQov(QString()), false, true,
-                    QoKindNormal, -1);
-    CQoDbCol menus(QStringLiteral("NOMENU"), QStringLiteral("禁用菜单"), QoTypeWChar, 255, 0, 0, CQov(QString()), false,
-                   true, QoKindNormal, -1);
-    columns << code << name << password << rights << menus;
+    columns << Col::Text(QStringLiteral("OPNO"), QStringLiteral("代码"), 3)
+                   .Kind(QoKindCode)
+                   .ListWidth(60)
+                   .Pos(COpr::ColCode)
+            << Col::Text(QStringLiteral("NA"), QStringLiteral("姓名"), 8)
+                   .Kind(QoKindName)
+                   .ListWidth(150)
+                   .Pos(COpr::ColName)
+            << Col::Text(QStringLiteral("PSD"), QStringLiteral("密码"), kPasswordWidth)
+                   .Kind(QoKindPassword)
+                   .Pos(COpr::ColPassword)
+            << Col::Text(QStringLiteral("PWR"), QStringLiteral("权限"), 255).Computed().Pos(COpr::ColRights)
+            << Col::Text(QStringLiteral("NOMENU"), QStringLiteral("禁用菜单"), 255).Computed().Pos(COpr::ColNoMenu);
     return int(columns.size());
 }
 
@@ -242,7 +241,7 @@ int COpr::LoadRights(CQodbs* db, const QString& code, QList<CQords>* records)
         return -1;
     QMap<QString, QStringList> byCode;
     for (const CQords& r : rows)
-        byCode[r.GetStr(0).trimmed()] << r.GetStr(1).trimmed();
+        byCode[r.GetStr(CPwr::ColOperator).trimmed()] << r.GetStr(CPwr::ColRight).trimmed();
     fillTexts(*this, ColRights, code, byCode, QStringLiteral(" "), records);
     return 1;
 }
@@ -258,7 +257,7 @@ int COpr::LoadNoMenus(CQodbs* db, const QString& code, QList<CQords>* records)
     for (const CQords& r : rows) {
         CNoMenu m;
         m.Copy(r);
-        byCode[r.GetStr(0).trimmed()] << m.EntryText();
+        byCode[r.GetStr(CNoMenu::ColOperator).trimmed()] << m.EntryText();
     }
     fillTexts(*this, ColNoMenu, code, byCode, QStringLiteral(","), records);
     return 1;

@@ -8,15 +8,15 @@
 #include "shell/QoDataType.h"
 #include "shell/QoLog.h"
 
-QO_REGISTER_TABLE_CLASS(CPwrTable)
-
 int CPwrTable::GetColumns(CQoDbColArray& columns) const
 {
     CQoTableClass::GetColumns(columns);
-    columns << CQoDbCol(QStringLiteral("OPNO"), QStringLiteral("操作员"), QoTypeWChar, 3, 0, 0, CQov(QString()), true,
-                        false, QoKindOperator, 60)
-            << CQoDbCol(QStringLiteral("PWR"), QStringLiteral("权限"), QoTypeWChar, 4, 0, 0, CQov(QString()), false,
-                        false, QoKindNormal, 60);
+    columns << Col::Text(QStringLiteral("OPNO"), QStringLiteral("操作员"), 3)
+                   .Key()
+                   .Kind(QoKindOperator)
+                   .ListWidth(60)
+                   .Pos(CPwr::ColOperator)
+            << Col::Text(QStringLiteral("PWR"), QStringLiteral("权限"), 4).ListWidth(60).Pos(CPwr::ColRight);
     return int(columns.size());
 }
 

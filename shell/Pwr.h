@@ -18,10 +18,14 @@ public:
     int GetColumns(CQoDbColArray& columns) const override;
     QString GetCaption(int nTab) const override;
     QString GetOrderBy(int nTab) const override;
+    // An operator's rows go with him.
+    bool BelongsToOperator(int) const override { return true; }
 };
 
 class CPwr : public CQords {
 public:
+    enum { ColOperator = 0, ColRight = 1 };
+
     CPwr();
     // The operator's rows (every operator's for an empty code) by operator and code; -1 on failure.
     int LoadRows(CQodbs* db, const QString& code, QList<CQords>& out);

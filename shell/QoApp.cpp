@@ -6,6 +6,7 @@
 #include "shell/QoDataType.h"
 #include "shell/QoMainFrm.h"
 #include "shell/RegSettings.h"
+#include "shell/SystemTables.h"
 
 #include "shell/AppListServices.h"
 
@@ -19,6 +20,7 @@ CQoApp::CQoApp()
     , m_archiveWord(QStringLiteral("会计档案"))
 {
     CQoApp::SetProductIdentity();
+    RegisterSystemTables();
     auto services = std::make_unique<CQoAppListServices>(this);
     InstallAppServices(this, services.get());
     m_listServices = std::move(services);

@@ -336,7 +336,8 @@ void CQoDTTree::InsertPastedItems(const QStringList& lines, bool, int, CQodbs* s
     if (!trans || DeleteNoMenuRows(db, -1, m_oprCode, -1, -1) < 0)
         return;
     for (const CQords& row : rows) {
-        if (WriteNoMenuRow(db, false, m_oprCode, row.GetInt(1), row.GetInt(2), row.GetInt(3)) <= 0)
+        if (WriteNoMenuRow(db, false, m_oprCode, row.GetInt(CNoMenu::ColModule), row.GetInt(CNoMenu::ColFlag),
+                           row.GetInt(CNoMenu::ColForm)) <= 0)
             return;
     }
     const QString text =

@@ -1,5 +1,6 @@
 #include "shell/QoDataType.h"
 
+#include "foundation/records/CQords.h"
 #include "foundation/util/AppRegPath.h"
 #include "foundation/util/QoRegKey.h"
 #include "shell/AppAccessors.h"
@@ -15,6 +16,11 @@ void CQoDataType::Register()
         return;
     app->AddDataType(std::unique_ptr<CQoDataType>(this));
     RegisterTemplates();
+    // The module's tables are found by name from here on (captions, copies, reference checks).
+    QList<CQoTable> tables;
+    GetTables(tables);
+    for (const CQoTable& table : std::as_const(tables))
+        QoRegisterTableClass(&table.record.TableClass());
     CQoRegKey key;
     QString label;
     if (key.ReadString(QoRegRoot::CurrentUser, GetAppRegPath(), QStringLiteral("tablabel_%1").arg(m_moduleId), label))

@@ -26,7 +26,8 @@ public:
     CQoDataType& operator=(const CQoDataType&) = delete;
 
     // Appends the object to the application's module list (which takes ownership), lets the
-    // module set its identity, then lets the "tablabel_<id>" setting rename it.
+    // module set its identity, registers the table classes of its table list, then lets the
+    // "tablabel_<id>" setting rename it.
     virtual void Register();
     // The module sets its id, caption and image id here and registers its document templates.
     virtual void RegisterTemplates();

@@ -10,15 +10,7 @@
 #include "shell/QoApp.h"
 #include "shell/QoDataType.h"
 
-QO_REGISTER_TABLE_CLASS(CQoLogTable)
-
 namespace {
-
-CQoDbCol textColumn(const QString& field, const QString& caption, int width, bool key, int listWidth,
-                    int kind = QoKindNormal)
-{
-    return CQoDbCol(field, caption, QoTypeWChar, width, 0, 0, CQov(QString()), key, false, kind, listWidth);
-}
 
 const QStringList& logColumns()
 {
@@ -31,14 +23,20 @@ const QStringList& logColumns()
 int CQoLogTable::GetColumns(CQoDbColArray& columns) const
 {
     CQoTableClass::GetColumns(columns);
-    columns << textColumn(QStringLiteral("sT"), QStringLiteral("进入时间"), 14, true, 10, QoKindTimeStamp)
-            << CQoDbCol(QStringLiteral("nType"), QStringLiteral("模块"), QoTypeInteger, 0, 0, 0, CQov(), true, false,
-                        QoKindNormal, 10)
-            << CQoDbCol(QStringLiteral("nTaskID"), QStringLiteral("功能"), QoTypeInteger, 0, 0, 0, CQov(), true, false,
-                        QoKindNormal, 10)
-            << textColumn(QStringLiteral("sOp"), QStringLiteral("操作员"), 20, false, 10)
-            << textColumn(QStringLiteral("sComputer"), QStringLiteral("客户端"), 30, false, 15)
-            << textColumn(QStringLiteral("sNote"), QStringLiteral("操作记录"), 255, false, 200);
+    columns << Col::Text(QStringLiteral("sT"), QStringLiteral("进入时间"), 14)
+                   .Key()
+                   .Kind(QoKindTimeStamp)
+                   .ListWidth(10)
+                   .Pos(CQoLog::ColTime)
+            << Col::Int(QStringLiteral("nType"), QStringLiteral("模块")).Key().ListWidth(10).Pos(CQoLog::ColModule)
+            << Col::Int(QStringLiteral("nTaskID"), QStringLiteral("功能")).Key().ListWidth(10).Pos(CQoLog::ColTask)
+            << Col::Text(QStringLiteral("sOp"), QStringLiteral("操作员"), 20).ListWidth(10).Pos(CQoLog::ColOperator)
+            << Col::Text(QStringLiteral("sComputer"), QStringLiteral("客户端"), 30)
+                   .ListWidth(15)
+                   .Pos(CQoLog::ColComputer)
+            << Col::Text(QStringLiteral("sNote"), QStringLiteral("操作记录"), 255)
+                   .ListWidth(200)
+                   .Pos(CQoLog::ColNote);
     return int(columns.size());
 }
 
@@ -61,12 +59,12 @@ int CQoLog::Write(CQodbs* db, int nType, int nTaskID, const QString& note)
     if (!db || !db->IsOpen())
         return 0;
     InitSchema();
-    GetStr(0) = db->GetServerTime(QStringLiteral("%Y%m%d%H%M%S"));
-    GetValue(1).SetFromText(QString::number(nType));
-    GetValue(2).SetFromText(QString::number(nTaskID));
-    GetStr(3) = QStringLiteral("%1(%2)").arg(GetCurrentOperatorName(), GetCurrentOperatorCode());
-    GetStr(4) = GetComputerNameText();
-    GetStr(5) = note.left(255);
+    GetStr(ColTime) = db->GetServerTime(QStringLiteral("%Y%m%d%H%M%S"));
+    GetValue(ColModule).SetFromText(QString::number(nType));
+    GetValue(ColTask).SetFromText(QString::number(nTaskID));
+    GetStr(ColOperator) = QStringLiteral("%1(%2)").arg(GetCurrentOperatorName(), GetCurrentOperatorCode());
+    GetStr(ColComputer) = GetComputerNameText();
+    GetStr(ColNote) = note.left(255);
     return CQordsSql::Insert(*this, db, 0);
 }
 
@@ -81,11 +79,11 @@ QString CQoLog::BuildWhere(const QString& datePrefix, int nType, int nTaskID, co
         add(QStringLiteral("nType=%1").arg(nType));
     if (nTaskID >= 0)
         add(QStringLiteral("nTaskID=%1").arg(nTaskID));
+    // Typed texts find the same rows on every engine, Latin letters in either case.
     const QString texts[] = {opr, computer, note};
     for (int i = 0; i < 3; ++i) {
         if (!texts[i].isEmpty())
-            add(QStringLiteral("%1 Like '\a*\b%2\a*\b'%3")
-                    .arg(logColumns().at(i), EscapeLikePrefix(texts[i]), QLatin1String(kLikeEscape)));
+            add(MakeSearchCondition(logColumns().at(i), texts[i], true));
     }
     return where;
 }

@@ -20,6 +20,8 @@ public:
 
 class CQoLog : public CQords {
 public:
+    enum { ColTime = 0, ColModule = 1, ColTask = 2, ColOperator = 3, ColComputer = 4, ColNote = 5 };
+
     CQoLog();
 
     // Fills time (the connection's clock), operator and computer and inserts one row. 1 when

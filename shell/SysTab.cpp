@@ -31,30 +31,27 @@ int readInt(CQoRegKey& reg, const QString& path, const QString& name, int def)
 
 } // namespace
 
-QO_REGISTER_TABLE_CLASS(CSysTabTable)
-
 int CSysTabTable::GetColumns(CQoDbColArray& columns) const
 {
     CQoTableClass::GetColumns(columns);
-    const auto text = [](const QString& field, const QString& caption, int width, bool required, int kind,
-                         const QString& alias) {
-        CQoDbCol c(field, caption, QoTypeWChar, width, 0, 0, CQov(QString()), false, false, kind, -1);
-        c.mayBeEmpty = !required;
-        c.alias = alias;
-        return c;
-    };
-    CQoDbCol firstYear(QStringLiteral("MM"), QStringLiteral("起始年度"), QoTypeInteger, 0, 0, 0, CQov(), false, false,
-                       QoKindNormal, -1);
-    firstYear.alias = QStringLiteral("PY0");
-    columns << text(QStringLiteral("NA"), QStringLiteral("单位名称"), 100, true, QoKindName, QString())
-            << text(QStringLiteral("T1"), QStringLiteral("法定代表人"), 40, true, QoKindNormal, QStringLiteral("Master"))
-            << text(QStringLiteral("KJ"), QStringLiteral("主管"), 40, true, QoKindNormal, QStringLiteral("Manager"))
-            << text(QStringLiteral("AN"), QStringLiteral("标识码"), 30, false, QoKindNormal, QString())
-            << CQoDbCol(QStringLiteral("PY"), QStringLiteral("年度"), QoTypeInteger, 0, 0, 0, CQov(), false, false,
-                        QoKindNormal, -1)
-            << firstYear << text(QStringLiteral("JT"), QStringLiteral("月结月"), 6, false, QoKindNormal, QString())
-            << text(QStringLiteral("T13"), QStringLiteral("结转时保留几年以前年度数据"), 8, false, QoKindNormal,
-                    QStringLiteral("KeepYears"));
+    columns << Col::Text(QStringLiteral("NA"), QStringLiteral("单位名称"), 100).Kind(QoKindName).Pos(CSysTab::ColName)
+            << Col::Text(QStringLiteral("T1"), QStringLiteral("法定代表人"), 40)
+                   .NotEmpty()
+                   .Alias(QStringLiteral("Master"))
+                   .Pos(CSysTab::ColMaster)
+            << Col::Text(QStringLiteral("KJ"), QStringLiteral("主管"), 40)
+                   .NotEmpty()
+                   .Alias(QStringLiteral("Manager"))
+                   .Pos(CSysTab::ColManager)
+            << Col::Text(QStringLiteral("AN"), QStringLiteral("标识码"), 30).Pos(CSysTab::ColCode)
+            << Col::Int(QStringLiteral("PY"), QStringLiteral("年度")).Pos(CSysTab::ColYear)
+            << Col::Int(QStringLiteral("MM"), QStringLiteral("起始年度"))
+                   .Alias(QStringLiteral("PY0"))
+                   .Pos(CSysTab::ColFirstYear)
+            << Col::Text(QStringLiteral("JT"), QStringLiteral("月结月"), 6).Pos(CSysTab::ColClosed)
+            << Col::Text(QStringLiteral("T13"), QStringLiteral("结转时保留几年以前年度数据"), 8)
+                   .Alias(QStringLiteral("KeepYears"))
+                   .Pos(CSysTab::ColKeptYears);
     return int(columns.size());
 }
 

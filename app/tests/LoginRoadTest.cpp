@@ -29,6 +29,7 @@
 
 #include <deque>
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -77,6 +78,9 @@ protected:
         kind = GetParam();
         if (kind == QoDbServer && !PgTestServer::shared().isRunning())
             GTEST_SKIP() << PgTestServer::shared().skipReason().toStdString();
+        // The data file vqd00012023 is a name other cases of the run use and list too.
+        if (kind == QoDbServer)
+            names = std::make_unique<PgTestLock>(kPgDataFileNamesLock);
         QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("verolan")).clear();
         ASSERT_TRUE(root.isValid());
         recorder.answers = {QoAnswerYes, QoAnswerYes, QoAnswerYes};
@@ -105,6 +109,7 @@ protected:
     }
 
     int kind = 0;
+    std::unique_ptr<PgTestLock> names;
     QTemporaryDir root;
     MessageRecorder recorder;
 };

@@ -46,6 +46,7 @@ protected:
     {
         ResetShellSettings();
         app = std::make_unique<CQolt>();
+        QoRegisterTableClasses<CQoVarTable>();
         EngineTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;

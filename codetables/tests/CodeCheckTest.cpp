@@ -15,6 +15,39 @@ public:
     bool AllowsEmptyCode(int) const override { return true; }
 };
 
+// A report module's cells ("BbInfo6"): each holds a code of the table its report names in
+// BbInfo.DEPTAB, so the module declares a relation to every code table. Not registered, so
+// messages name it by its table and column.
+class CTestReportCellClass : public CQoTableClass {
+public:
+    CTestReportCellClass()
+        : CQoTableClass(QStringLiteral("CBbInfo6"))
+    {
+    }
+    int GetColumns(CQoDbColArray& columns) const override
+    {
+        CQoTableClass::GetColumns(columns);
+        columns << Col::Int("nNo", "报表") << Col::Text("DEP", "", 20);
+        return int(columns.size());
+    }
+    bool HasUnitColumn() const override { return true; }
+    int GetFieldRelations(CQodbs* db, int nTab, QList<CFieldRalate>& relations) const override
+    {
+        CQoTableClass::GetFieldRelations(db, nTab, relations);
+        for (const CQoTableClass* tableClass : QoRegisteredTableClasses()) {
+            if (dynamic_cast<const CQosetClass*>(tableClass) == nullptr)
+                continue;
+            for (const int variant : tableClass->GetTableVariants()) {
+                const QString table = tableClass->GetTableName(variant);
+                relations << CFieldRalate(table, QStringLiteral("DEP"),
+                                          QStringLiteral("nNo In (Select nNo From BbInfo Where \aUpper\b(DEPTAB)=")
+                                              + QuoteText(table.toUpper()) + u')');
+            }
+        }
+        return int(relations.size());
+    }
+};
+
 CQoset grantRecord(const QString& unit = QString(), const QString& code = QString(), const QString& parent = QString(),
                    const QString& name = QString())
 {
@@ -42,6 +75,7 @@ protected:
         setTel("010101", "100201");
         setTel("02", "2001");
         ASSERT_TRUE(create(CTabOpr())) << db.GetLastError().toStdString();
+        QoRegisterTableClasses<CTestGrantClass>();
     }
     void setTel(const QString& code, const QString& tel)
     {
@@ -263,7 +297,7 @@ TEST_P(CodeCheckTest, ReportCellsOfTheTableCountAsReferences)
     CQoset r = TestCode();
     // Without a report module the cells are not asked about.
     ASSERT_TRUE(r.DeleteInTrans(&db, 0, "", "010101", false)) << db.GetLastError().toStdString();
-    qoset.reports = true;
+    services.tables << CQoTable{0, CQords(QoTableClassOf<CTestReportCellClass>())};
     EXPECT_FALSE(r.DeleteInTrans(&db, 0, "", "0102", false));
     EXPECT_EQ(db.GetLastError(), "单位：0102(银行)已在BbInfo6(DEP)中被使用");
     // A cell of a report on another department table does not hold the code.

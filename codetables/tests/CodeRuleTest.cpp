@@ -2,27 +2,7 @@
 
 #include <gtest/gtest.h>
 
-// ---- Conditions and messages without a connection ----
-
-TEST(CodeConditions, BranchChildrenAndStrictlyUnder)
-{
-    const CQoset r = TestCode();
-    const QString c = QStringLiteral("01");
-    EXPECT_EQ(r.GetCodeCondition(&c, 0), "KNO='01'");
-    EXPECT_EQ(r.GetCodeCondition(&c, 1), "KNO Like '01\a*\b' ESCAPE '\\'");
-    EXPECT_EQ(r.GetCodeCondition(&c, 2), "FNO='01'");
-    EXPECT_EQ(r.GetCodeCondition(&c, 3), "KNO<>'01' And KNO Like '01\a*\b' ESCAPE '\\'");
-    const QString none;
-    EXPECT_EQ(r.GetCodeCondition(&none, 1), "");
-    // A flat class: the branch is the code itself.
-    EXPECT_EQ(TestFlat().GetCodeCondition(&c, 1), "KNO='01'");
-    // Quotes and wildcards in a code stay literal.
-    const QString odd = QStringLiteral("0'%_");
-    EXPECT_EQ(r.GetCodeCondition(&odd, 1), "KNO Like '0''\\%\\_\a*\b' ESCAPE '\\'");
-    EXPECT_EQ(r.GetCodeWhere(0, "01", &c, 0), "Where (HDO='01' Or HDO='' Or HDO Is NULL) And KNO='01'");
-    EXPECT_EQ(r.GetCodeWhere(0, QString(), &c, 0), "Where HDO='' And KNO='01'");
-    EXPECT_EQ(r.GetCodeWhereSubUnits(0, QString(), &c, 0), "Where KNO='01'");
-}
+// ---- Messages without a connection ----
 
 TEST(CodeRule, MessagesInTheClassWords)
 {
@@ -115,6 +95,54 @@ protected:
         put("0102", "0202", "02", "应付乙");
     }
 };
+
+// The code conditions, held to the rows they find on each engine: a branch is a code and its
+// sub-codes, a unit sees the public rows, and a quote or wildcard in a code is a character.
+TEST_P(CodeFindTest, CodeConditionsFindTheirRows)
+{
+    put("0101", "01", "", "单位资产");
+    put("", "0'%_", "", "奇");
+    put("", "0'%_1", "0'%_", "奇子");
+    put("", "0'x_1", "", "奇他");
+    putFlat("01", "甲");
+    putFlat("0101", "甲一");
+
+    const CQoset r = TestCode();
+    const QString c = QStringLiteral("01");
+    const QString odd = QStringLiteral("0'%_");
+    const QString none;
+    const auto where = [](const QString& condition) { return condition.isEmpty() ? condition : "Where " + condition; };
+    struct Case {
+        const char* what;
+        QString where;
+        QString rows; // unit/code
+    } cases[] = {
+        {"the code", where(r.GetCodeCondition(&c, 0)), "/01 0101/01"},
+        {"the branch", where(r.GetCodeCondition(&c, 1)), "/01 /0101 /0102 /010101 0101/01"},
+        {"the children", where(r.GetCodeCondition(&c, 2)), "/0101 /0102"},
+        {"strictly under", where(r.GetCodeCondition(&c, 3)), "/0101 /0102 /010101"},
+        {"no code", where(r.GetCodeCondition(&none, 1)), "/01 /0101 /0102 /010101 /02 0101/0201 0102/0202 0101/01 /0'%_ /0'%_1 /0'x_1"},
+        {"a branch with a quote and wildcards", where(r.GetCodeCondition(&odd, 1)), "/0'%_ /0'%_1"},
+        {"the code of a unit and the public one", r.GetCodeWhere(0, "0101", &c, 0), "/01 0101/01"},
+        {"the code of a unit without rows of its own", r.GetCodeWhere(0, "01", &c, 0), "/01"},
+        {"the public code", r.GetCodeWhere(0, QString(), &c, 0), "/01"},
+        {"the code in every unit", r.GetCodeWhereSubUnits(0, QString(), &c, 0), "/01 0101/01"},
+    };
+    for (const Case& k : cases) {
+        QStringList cols[2];
+        ASSERT_GE(db.QueryColumns("Select HDO,KNO From TestCode " + k.where, cols, 2), 0)
+            << k.what << ": " << db.GetLastError().toStdString();
+        QStringList found;
+        for (int i = 0; i < cols[0].size(); ++i)
+            found << cols[0].at(i).trimmed() + u'/' + cols[1].at(i).trimmed();
+        found.sort();
+        QStringList expected = k.rows.split(u' ');
+        expected.sort();
+        EXPECT_EQ(found, expected) << k.what;
+    }
+    // A flat table has no branch: the code itself.
+    EXPECT_EQ(column("Select KNO From TestFlat " + where(TestFlat().GetCodeCondition(&c, 1))), QStringList{"01"});
+}
 
 TEST_P(CodeFindTest, PublicAndPrivateVisibility)
 {

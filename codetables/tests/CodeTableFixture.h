@@ -21,12 +21,10 @@ public:
     int GetColumns(CQoDbColArray& columns) const override
     {
         CQosetClass::GetColumns(columns);
-        CQoDbCol code("KNO", "代码", QoTypeWChar, 20, 0, 0, CQov(), true, false, QoKindCode, 80);
-        code.mayBeEmpty = false;
-        CQoDbCol name("NA", "名称", QoTypeWChar, 40, 0, 0, CQov(), false, false, QoKindName, 120);
-        columns << code << CQoDbCol("FNO", "父码", QoTypeWChar, 20, 0, 0, CQov(), false, false, QoKindParent)
-                << name << CQoDbCol("MY", "金额", QoTypeDouble, 18, 0, 2, CQov(), false, false, QoKindNormal, 60)
-                << CQoDbCol("TEL", "总账科目", QoTypeWChar, 20, 0, 0, CQov(QString()));
+        columns << Col::Text("KNO", "代码", 20).Kind(QoKindCode).ListWidth(80)
+                << Col::Text("FNO", "父码", 20).Kind(QoKindParent)
+                << Col::Text("NA", "名称", 40).Kind(QoKindName).ListWidth(120)
+                << Col::Number("MY", "金额", 18, 2).ListWidth(60) << Col::Text("TEL", "总账科目", 20);
         return int(columns.size());
     }
     QString GetCaption(int) const override { return QStringLiteral("测试科目"); }
@@ -51,8 +49,8 @@ public:
     int GetColumns(CQoDbColArray& columns) const override
     {
         CQosetClass::GetColumns(columns);
-        columns << CQoDbCol("KNO", "代码", QoTypeWChar, 10, 0, 0, CQov(), true, false, QoKindCode, 80)
-                << CQoDbCol("NA", "名称", QoTypeWChar, 40, 0, 0, CQov(), false, false, QoKindName, 120);
+        columns << Col::Text("KNO", "代码", 10).Kind(QoKindCode).ListWidth(80)
+                << Col::Text("NA", "名称", 40).Kind(QoKindName).ListWidth(120);
         return int(columns.size());
     }
     QString GetCaption(int) const override { return QStringLiteral("测试项目"); }
@@ -68,8 +66,7 @@ public:
     int GetColumns(CQoDbColArray& columns) const override
     {
         CQoTableClass::GetColumns(columns);
-        columns << CQoDbCol("N", "序号", QoTypeInteger, 0, 0, 0, CQov(), true)
-                << CQoDbCol("KMDM", "科目代码", QoTypeWChar, 20) << CQoDbCol("XMDM", "项目代码", QoTypeWChar, 10);
+        columns << Col::Int("N", "序号").Key() << Col::Text("KMDM", "科目代码", 20) << Col::Text("XMDM", "项目代码", 10);
         return int(columns.size());
     }
     QString GetCaption(int) const override { return QStringLiteral("测试账簿"); }
@@ -93,9 +90,9 @@ public:
     int GetColumns(CQoDbColArray& columns) const override
     {
         CQosetClass::GetColumns(columns);
-        columns << CQoDbCol("KNO", "代码", QoTypeWChar, 12, 0, 0, CQov(), true, false, QoKindCode, 80)
-                << CQoDbCol("FNO", "父码", QoTypeWChar, 12, 0, 0, CQov(), false, false, QoKindParent)
-                << CQoDbCol("NA", "名称", QoTypeWChar, 40, 0, 0, CQov(), false, false, QoKindName, 120);
+        columns << Col::Text("KNO", "代码", 12).Kind(QoKindCode).ListWidth(80)
+                << Col::Text("FNO", "父码", 12).Kind(QoKindParent)
+                << Col::Text("NA", "名称", 40).Kind(QoKindName).ListWidth(120);
         return int(columns.size());
     }
     bool IsHierarchical() const override { return true; }
@@ -156,8 +153,8 @@ public:
     CQords* operatorRecord = nullptr;
 };
 
-// The subsystems above as the engine sees them: modules that may refuse, a unit table, unit
-// grants and a report module.
+// The subsystems above as the engine sees them: modules that may refuse, a unit table and unit
+// grants.
 class CTestQosetServices : public CQosetServices {
 public:
     int CheckAllModules(CQodbs* db, int, int operation, const CQords&, const CQords*) override
@@ -170,7 +167,6 @@ public:
     }
     const CQosetClass* GetUnitTableClass() override { return unitTable; }
     int CheckUnitGrant(CQodbs*, const QString&, const QString& unit) override { return grantedUnits.contains(unit); }
-    bool HasReportModule() override { return reports; }
     bool LoadOperatorCodes(CQodbs*, QStringList& out) override
     {
         out = operatorsFail ? QStringList() : operatorCodes;
@@ -202,7 +198,6 @@ public:
     bool operatorsFail = false;
     const CQosetClass* unitTable = nullptr;
     QStringList grantedUnits;
-    bool reports = false;
     // The periods of the open data file and its modules.
     int monthEnd = 1;
     QString closed;
@@ -219,15 +214,36 @@ protected:
     {
         SetQoListServices(&services);
         SetQosetServices(&qoset);
+        // Messages name the tables and columns by the captions of their registered classes.
+        QoRegisterTableClasses<CTestCodeClass, CTestFlatClass, CTestBookClass, CTestUnitClass, CTabOprTable>();
         EngineTest::SetUp();
         if (HasFatalFailure() || IsSkipped())
             return;
-        CQords book(QoTableClassOf<CTestBookClass>());
-        book.InitSchema();
-        for (const CQords& r : {static_cast<const CQords&>(TestCode()), static_cast<const CQords&>(TestFlat()), book}) {
-            ASSERT_TRUE(create(r)) << db.GetLastError().toStdString();
+        for (const CQords& r : tableRecords()) {
+            // A server database is a copy of a template that has the tables already.
+            if (!isPg()) {
+                ASSERT_TRUE(create(r)) << db.GetLastError().toStdString();
+            }
             services.tables << CQoTable{0, r};
         }
+    }
+    // The coded table, the flat table and the book that refers to both.
+    static QList<CQords> tableRecords()
+    {
+        CQords book(QoTableClassOf<CTestBookClass>());
+        book.InitSchema();
+        return {TestCode(), TestFlat(), book};
+    }
+    QString serverDatabase() override
+    {
+        return PgTestServer::shared().createDatabaseFrom(QStringLiteral("qolt_template_codetables"), [](const QString& name) {
+            CQodbs maker(QoDbServer);
+            bool ok = maker.Open(name, PgTestInfo());
+            for (const CQords& r : tableRecords())
+                ok = ok && maker.CreateTable(r.BuildTableDef(0));
+            maker.Close();
+            return ok;
+        });
     }
     void TearDown() override
     {

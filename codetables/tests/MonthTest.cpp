@@ -42,6 +42,7 @@ class MonthTest : public CodeTableTest {
 protected:
     void SetUp() override
     {
+        QoRegisterTableClasses<CVrlMonthTable>();
         CodeTableTest::SetUp();
         if (HasFatalFailure() || IsSkipped())
             return;

@@ -11,6 +11,8 @@ class UnitTest : public CodeTableTest {
 protected:
     void SetUp() override
     {
+        // The units are found by table name, as the module's list registers them in the program.
+        QoRegisterTableClasses<CQodwTable>();
         CodeTableTest::SetUp();
         if (HasFatalFailure() || IsSkipped())
             return;

@@ -58,7 +58,7 @@ void CQoWordCB::LoadPhrases(int phraseGroup, int phraseKey, CQodbs* db, const QS
     if (n <= 0)
         return;
     for (const CQords& row : rows)
-        addItem(row.GetValue(3).ToText());
+        addItem(row.GetValue(CSysCsTab::ColCsVal).ToText());
     // Adding to an empty combo would choose its first phrase; the edit keeps what it had.
     if (noneChosen) {
         setCurrentIndex(-1);

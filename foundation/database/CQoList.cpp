@@ -245,7 +245,8 @@ bool ReplaceCodePrefix(const CQords& record, CQodbs* db, int nTab, const CQords&
     if (record.HasUnitColumn())
         fresh.SetUnit(record.GetUnit());
     const CQoList& list = QoListClassOf(record);
-    const bool unitsTable = record.GetTableName(nTab).compare(QLatin1String("Qodw"), Qt::CaseInsensitive) == 0;
+    const QString units = QoKindTable(QoKindUnit);
+    const bool unitsTable = !units.isEmpty() && record.GetTableName(nTab).compare(units, Qt::CaseInsensitive) == 0;
     const bool sameLine = newCode.startsWith(oldCode) || oldCode.startsWith(newCode);
     QList<CQoTable> tables;
     QList<CFieldRalate> relations;
@@ -352,7 +353,30 @@ bool sodiumReady()
     return ready;
 }
 
+// Constant-initialised, so that a setting made while static objects are built holds.
+constinit QoPasswordCost g_passwordCost{crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE};
+
 } // namespace
+
+QoPasswordCost QoInteractivePasswordCost()
+{
+    return {crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE};
+}
+
+QoPasswordCost QoLowestPasswordCost()
+{
+    return {crypto_pwhash_OPSLIMIT_MIN, crypto_pwhash_MEMLIMIT_MIN};
+}
+
+QoPasswordCost GetPasswordHashCost()
+{
+    return g_passwordCost;
+}
+
+void SetPasswordHashCost(const QoPasswordCost& cost)
+{
+    g_passwordCost = cost;
+}
 
 bool FoldPassword(const QString& typed, QString& folded)
 {
@@ -373,8 +397,7 @@ QString HashPassword(const QString& typed)
         return QString();
     const QByteArray bytes = folded.toUtf8();
     char out[crypto_pwhash_STRBYTES];
-    if (crypto_pwhash_str(out, bytes.constData(), quint64(bytes.size()), crypto_pwhash_OPSLIMIT_INTERACTIVE,
-                          crypto_pwhash_MEMLIMIT_INTERACTIVE)
+    if (crypto_pwhash_str(out, bytes.constData(), quint64(bytes.size()), g_passwordCost.operations, g_passwordCost.memory)
         != 0)
         return QString();
     return QString::fromLatin1(out);
@@ -401,9 +424,7 @@ bool VerifyPassword(const QString& typed, const QString& stored, bool* needsReha
     if (crypto_pwhash_str_verify(hash.constData(), bytes.constData(), quint64(bytes.size())) != 0)
         return false;
     if (needsRehash)
-        *needsRehash = crypto_pwhash_str_needs_rehash(hash.constData(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
-                                                      crypto_pwhash_MEMLIMIT_INTERACTIVE)
-            != 0;
+        *needsRehash = crypto_pwhash_str_needs_rehash(hash.constData(), g_passwordCost.operations, g_passwordCost.memory) != 0;
     return true;
 }
 

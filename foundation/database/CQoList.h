@@ -87,9 +87,19 @@ inline constexpr int kQoPasswordMaxLength = 9;
 bool FoldPassword(const QString& typed, QString& folded);
 // The stored form of a typed password, or "" when the password breaks the rule.
 QString HashPassword(const QString& typed);
+// The Argon2 costs new hashes are made with, and that a stored hash is held to: the library's
+// interactive costs in the program. Test programs lower them to the library's minimum.
+struct QoPasswordCost {
+    unsigned long long operations = 0;
+    size_t memory = 0;
+};
+QoPasswordCost QoInteractivePasswordCost();
+QoPasswordCost QoLowestPasswordCost();
+QoPasswordCost GetPasswordHashCost();
+void SetPasswordHashCost(const QoPasswordCost& cost);
 // Whether the typed password matches the stored form. A stored form of the old plain kind
-// (marker 8 and the password) matches too and sets needsRehash, so that the login replaces
-// it by a hash; anything that cannot be verified denies.
+// (marker 8 and the password), or a hash of other costs than today's, matches too and sets
+// needsRehash, so that the login replaces it by a hash; anything that cannot be verified denies.
 bool VerifyPassword(const QString& typed, const QString& stored, bool* needsRehash = nullptr);
 // Writes a stored password to the row of the code: true only when exactly one row changed.
 bool UpdatePassword(const CQords& record, CQodbs* db, const QString& code, const QString& stored);

@@ -94,6 +94,13 @@ public:
     {
         return std::nullopt;
     }
+    // Runs a translated statement with "?" placeholders once per row by the engine's own
+    // means (see CQodbs::RunCommandRows); nothing when the engine leaves it to the common path.
+    virtual std::optional<int> RunRows(CQodbs& db, const QString& translated, int rowCount,
+                                       const std::function<void(int, QVariantList&)>& fill) const
+    {
+        return std::nullopt;
+    }
     // The engine's clock as one text "yyyymmddhh:mm:ss"; empty when the engine keeps no clock
     // apart from the computer's.
     virtual QString ServerTimeSql() const { return QString(); }
@@ -140,6 +147,10 @@ protected:
     static void ReportStatementError(CQodbs& db, const QString& statement, const QSqlError& error)
     {
         db.reportStatementError(statement, error, false);
+    }
+    static void ReportCommandError(CQodbs& db, const QSqlError& error, const QString& text)
+    {
+        db.reportCommandError(error, text);
     }
     static void ReportMissingField(CQodbs& db, const QString& field, const QString& sql)
     {

@@ -4,6 +4,7 @@
 #include "foundation/database/SqlFunctions.h"
 #include "foundation/util/FileHelpers.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -223,6 +224,117 @@ QString CQoSqliteDriver::ColumnType(const CQoDbCol& column) const
 }
 
 // ----------------------------------------------------------------------------- values and reading
+
+namespace {
+
+// Binds one value as the Qt SQLite driver binds it; false when the engine refuses it. Texts
+// and bytes stay in values until the row has run.
+int bindSqliteValue(sqlite3_stmt* st, int i, const QVariant& value)
+{
+    const int n = i + 1;
+    bool null = value.isNull();
+    if (!null) {
+        switch (value.typeId()) {
+        case QMetaType::QString:
+            null = static_cast<const QString*>(value.constData())->isNull();
+            break;
+        case QMetaType::QByteArray:
+            null = static_cast<const QByteArray*>(value.constData())->isNull();
+            break;
+        case QMetaType::QDateTime:
+            null = static_cast<const QDateTime*>(value.constData())->isNull();
+            break;
+        default:
+            break;
+        }
+    }
+    if (null)
+        return sqlite3_bind_null(st, n);
+    switch (value.typeId()) {
+    case QMetaType::QString: {
+        const QString* text = static_cast<const QString*>(value.constData());
+        return sqlite3_bind_text16(st, n, text->utf16(), int(text->size() * sizeof(QChar)), SQLITE_STATIC);
+    }
+    case QMetaType::QByteArray: {
+        const QByteArray* bytes = static_cast<const QByteArray*>(value.constData());
+        return sqlite3_bind_blob(st, n, bytes->constData(), int(bytes->size()), SQLITE_STATIC);
+    }
+    case QMetaType::Bool:
+    case QMetaType::Int:
+        return sqlite3_bind_int(st, n, value.toInt());
+    case QMetaType::Double:
+        return sqlite3_bind_double(st, n, value.toDouble());
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+        return sqlite3_bind_int64(st, n, value.toLongLong());
+    case QMetaType::QDateTime: {
+        const QString text = value.toDateTime().toString(Qt::ISODateWithMs);
+        return sqlite3_bind_text16(st, n, text.utf16(), int(text.size() * sizeof(QChar)), SQLITE_TRANSIENT);
+    }
+    default: {
+        const QString text = value.toString();
+        return sqlite3_bind_text16(st, n, text.utf16(), int(text.size() * sizeof(QChar)), SQLITE_TRANSIENT);
+    }
+    }
+}
+
+} // namespace
+
+std::optional<int> CQoSqliteDriver::RunRows(CQodbs& db, const QString& translated, int rowCount,
+                                            const std::function<void(int, QVariantList&)>& fill) const
+{
+    sqlite3* handle = sqliteHandle(Handle(db));
+    if (handle == nullptr)
+        return -1;
+    // The messages are the ones the Qt driver gives for the same failures.
+    auto fail = [&](sqlite3_stmt* st, const QString& what, QSqlError::ErrorType type, int result) {
+        ReportCommandError(db, QSqlError(what, QString::fromUtf8(sqlite3_errmsg(handle)), type, QString::number(result)),
+                           translated);
+        sqlite3_finalize(st);
+        return result;
+    };
+    sqlite3_stmt* st = nullptr;
+    const int prepared = sqlite3_prepare16_v2(handle, translated.utf16(), int(translated.size() * sizeof(QChar)), &st,
+                                              nullptr);
+    if (prepared != SQLITE_OK || st == nullptr) {
+        fail(st, QStringLiteral("Unable to execute statement"), QSqlError::StatementError, prepared);
+        return -1;
+    }
+    db.SetRowsAffected(0);
+    const int parameters = sqlite3_bind_parameter_count(st);
+    int affected = 0;
+    QVariantList values;
+    for (int row = 0; row < rowCount; ++row) {
+        values.clear();
+        fill(row, values);
+        if (values.size() != parameters) {
+            ReportCommandError(db, QSqlError(QStringLiteral("Parameter count mismatch"), QString(), QSqlError::StatementError),
+                               translated);
+            sqlite3_finalize(st);
+            return 0;
+        }
+        for (int n = 0; n < values.size(); ++n) {
+            const int bound = bindSqliteValue(st, n, values.at(n));
+            if (bound != SQLITE_OK) {
+                fail(st, QStringLiteral("Unable to bind parameters"), QSqlError::StatementError, bound);
+                return 0;
+            }
+        }
+        const int stepped = sqlite3_step(st);
+        if (stepped != SQLITE_DONE && stepped != SQLITE_ROW) {
+            sqlite3_reset(st);
+            fail(st, QStringLiteral("Unable to fetch row"), QSqlError::ConnectionError, stepped);
+            return 0;
+        }
+        affected += sqlite3_changes(handle);
+        sqlite3_reset(st);
+        sqlite3_clear_bindings(st);
+    }
+    sqlite3_finalize(st);
+    db.SetRowsAffected(affected);
+    return 1;
+}
+
 
 QVariant CQoSqliteDriver::DateTimeValue(const CQov& value) const
 {

@@ -31,6 +31,8 @@ public:
     QVariant DateTimeValue(const CQov& value) const override;
     std::optional<int> ReadRecords(CQodbs& db, const QString& sql, CQords* single, QList<CQords>* array,
                                    CQords& prototype, CQoDbColArray* columns) const override;
+    std::optional<int> RunRows(CQodbs& db, const QString& translated, int rowCount,
+                               const std::function<void(int, QVariantList&)>& fill) const override;
 
     bool CreateDatabase(CQodbs& db, const QString& name, const CQoConnInfo& info) const override;
     bool DatabaseExists(CQodbs& db, const QString& name) const override;

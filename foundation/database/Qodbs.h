@@ -14,6 +14,8 @@
 #include <QStringList>
 
 class CQoDbDriver;
+#include <functional>
+
 class QSqlRecord;
 class QThread;
 
@@ -229,6 +231,11 @@ public:
     // detail; nothing is shown.
     bool PrepareCommand(QSqlQuery& command, const QString& sql);
     bool RunCommand(QSqlQuery& command);
+    // Prepares a statement with "?" placeholders once and runs it once per row, fill giving
+    // the row's values in placeholder order. An SQLite file takes the values straight, without
+    // the Qt driver's work per value. Returns 1, -1 when the statement cannot be prepared, 0
+    // when a row fails (the rows before it stay); the rows touched in all are the rows affected.
+    int RunCommandRows(const QString& sql, int rowCount, const std::function<void(int, QVariantList&)>& fill);
     // A group of statements that is kept or undone as a whole, inside or outside a
     // transaction (a nested level, or a transaction of its own without reconnecting).
     bool BeginAtomic();

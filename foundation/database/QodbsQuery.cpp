@@ -3,6 +3,7 @@
 #include "foundation/database/QoDbDriver.h"
 #include "foundation/database/QoTransaction.h"
 
+#include <QDateTime>
 #include <QSqlField>
 #include <QSqlRecord>
 
@@ -236,6 +237,33 @@ void CQodbs::reportMissingField(const QString& field, const QString& sql)
     setError(text, text + u'\n' + sql);
     if (m_showErrors)
         showLastError();
+}
+
+int CQodbs::RunCommandRows(const QString& sql, int rowCount, const std::function<void(int, QVariantList&)>& fill)
+{
+    if (!CheckThread())
+        return -1;
+    if (IsOpen()) {
+        if (const std::optional<int> done = m_driver->RunRows(*this, TranslateSqlDialect(sql, m_engine), rowCount, fill))
+            return *done;
+    }
+    QSqlQuery command;
+    if (!PrepareCommand(command, sql))
+        return -1;
+    SetRowsAffected(0);
+    int affected = 0;
+    QVariantList values;
+    for (int row = 0; row < rowCount; ++row) {
+        values.clear();
+        fill(row, values);
+        for (int n = 0; n < values.size(); ++n)
+            command.bindValue(n, values.at(n));
+        if (!RunCommand(command))
+            return 0;
+        affected += qMax(0, GetRowsAffected());
+    }
+    SetRowsAffected(affected);
+    return 1;
 }
 
 bool CQodbs::PrepareCommand(QSqlQuery& command, const QString& sql)

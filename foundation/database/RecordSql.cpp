@@ -99,24 +99,15 @@ int CQordsSql::InsertRecords(const CQords& self, CQodbs* db, int nTab, QList<CQo
     }
     const QString sql = QStringLiteral("Insert Into %1(%2) Values(%3)")
                             .arg(self.GetTableName(nTab), fields.join(u','), marks.join(u','));
-    QSqlQuery command;
-    if (!db->PrepareCommand(command, sql))
-        return -1;
-    db->SetRowsAffected(0);
-    int affected = 0;
-    for (CQords& record : records) {
-        for (int n = 0; n < stored.size(); ++n) {
-            const CQoDbCol& column = columns.at(stored.at(n));
-            CQov& value = record.GetValue(stored.at(n));
+    return db->RunCommandRows(sql, int(records.size()), [&](int row, QVariantList& values) {
+        CQords& record = records[row];
+        for (const int position : std::as_const(stored)) {
+            const CQoDbCol& column = columns.at(position);
+            CQov& value = record.GetValue(position);
             roundDeclared(column, value);
-            command.bindValue(n, boundValue(column, value, db->GetDriver()));
+            values << boundValue(column, value, db->GetDriver());
         }
-        if (!db->RunCommand(command))
-            return 0;
-        affected += qMax(0, db->GetRowsAffected());
-    }
-    db->SetRowsAffected(affected);
-    return 1;
+    });
 }
 
 int CQordsSql::Insert(CQords& record, CQodbs* db, int nTab)

@@ -7,8 +7,6 @@
 
 #include <algorithm>
 
-QO_REGISTER_TABLE_CLASS(CSysCsTabTable)
-
 namespace {
 
 constexpr int kChunk = 242;
@@ -52,12 +50,13 @@ CSysCsTabTable::CSysCsTabTable(const QString& className)
 int CSysCsTabTable::GetColumns(CQoDbColArray& columns) const
 {
     CQoTableClass::GetColumns(columns);
-    CQoDbCol lpo(QStringLiteral("LPO"), QStringLiteral("打印机"), QoTypeWChar, 30);
-    lpo.alias = QStringLiteral("CsValEx");
-    columns << CQoDbCol(QStringLiteral("CS"), QStringLiteral("主键值"), QoTypeInteger, 0, 0, 0, CQov(), true)
-            << CQoDbCol(QStringLiteral("CSN"), QStringLiteral("次键值"), QoTypeInteger, 0, 0, 0, CQov(), true)
-            << CQoDbCol(QStringLiteral("CSNA"), QStringLiteral("参数名称"), QoTypeWChar, 255)
-            << CQoDbCol(QStringLiteral("CSVAL"), QStringLiteral("参数值"), QoTypeWChar, 255) << lpo;
+    columns << Col::Int(QStringLiteral("CS"), QStringLiteral("主键值")).Key().Pos(CSysCsTab::ColCs)
+            << Col::Int(QStringLiteral("CSN"), QStringLiteral("次键值")).Key().Pos(CSysCsTab::ColCsN)
+            << Col::Text(QStringLiteral("CSNA"), QStringLiteral("参数名称"), 255).Pos(CSysCsTab::ColCsNa)
+            << Col::Text(QStringLiteral("CSVAL"), QStringLiteral("参数值"), 255).Pos(CSysCsTab::ColCsVal)
+            << Col::Text(QStringLiteral("LPO"), QStringLiteral("打印机"), 30)
+                   .Alias(QStringLiteral("CsValEx"))
+                   .Pos(CSysCsTab::ColLpo);
     return int(columns.size());
 }
 
@@ -73,9 +72,13 @@ QString CSysCsTabTable::GetCaption(int) const
 
 int CSysCsTabTable::GetFieldRelations(CQodbs* db, int nTab, QList<CFieldRalate>& relations) const
 {
-    relations << CFieldRalate(QStringLiteral("OPR"), QStringLiteral("Lpo"), QStringLiteral("CS=9000"), true)
-              << CFieldRalate(QStringLiteral("OPR"), QStringLiteral("CsNa"), QStringLiteral("CS=4002"), true)
-              << CFieldRalate(QStringLiteral("OPR"), QStringLiteral("CsVal"), QStringLiteral("CS=4002"), true);
+    // An operator's saved conditions and printer choices go with him.
+    const QString operators = QoKindTable(QoKindOperator);
+    if (!operators.isEmpty()) {
+        relations << CFieldRalate(operators, QStringLiteral("Lpo"), QStringLiteral("CS=9000"), true)
+                  << CFieldRalate(operators, QStringLiteral("CsNa"), QStringLiteral("CS=4002"), true)
+                  << CFieldRalate(operators, QStringLiteral("CsVal"), QStringLiteral("CS=4002"), true);
+    }
     QList<CFieldRalate> base;
     CQoTableClass::GetFieldRelations(db, nTab, base);
     relations << base;
@@ -122,11 +125,11 @@ const CSysCsTabTable& CSysCsTab::table() const
 
 void CSysCsTab::SetValues(int cs, int csn, const QString& csna, const QString& csval, const QString& lpo)
 {
-    GetLong(0) = cs;
-    GetLong(1) = csn;
-    GetStr(2) = csna;
-    GetStr(3) = csval;
-    GetStr(4) = lpo;
+    GetLong(ColCs) = cs;
+    GetLong(ColCsN) = csn;
+    GetStr(ColCsNa) = csna;
+    GetStr(ColCsVal) = csval;
+    GetStr(ColLpo) = lpo;
 }
 
 QString CSysCsTab::BuildPrefixWhere(int cs, int csn, const QString& csna, const QString& csval,
@@ -212,7 +215,7 @@ int LoadConditionStrings(CQodbs* db, int nFlag, int nForm, const QString& opr, Q
     };
     QList<Chunk> chunks;
     for (const CQords& row : rows) {
-        const QString value = row.GetValue(3).ToText();
+        const QString value = row.GetValue(CSysCsTab::ColCsVal).ToText();
         const qsizetype tab = value.indexOf(u'\t');
         Chunk c{0, 0, QString()};
         if (!value.isEmpty() && tab >= 0 && tab <= 5) {
@@ -283,19 +286,19 @@ int ReadDataFileVersion(CQodbs* db, int& productKind, int& dbKind, int& version,
     int result = 0;
     qint64 largest = 0;
     for (const CQords& row : rows) {
-        const int csn = row.GetValue(1).GetInt(0);
+        const int csn = row.GetValue(CSysCsTab::ColCsN).GetInt(0);
         if (csn == 1) {
-            const int kinds = StrToInt(row.GetValue(2).ToText());
+            const int kinds = StrToInt(row.GetValue(CSysCsTab::ColCsNa).ToText());
             productKind = kinds / 10;
             dbKind = kinds % 10;
-            const QString value = row.GetValue(3).ToText();
+            const QString value = row.GetValue(CSysCsTab::ColCsVal).ToText();
             QString head = value.left(4);
             head.remove(u' ');
             const qint64 v = qint64(StrToInt(head)) * 10000 + StrToInt(value.mid(4));
             largest = (result & 1) ? std::max(largest, v) : v;
             result |= 1;
         } else if (csn == 2) {
-            writer = row.GetValue(3).ToText();
+            writer = row.GetValue(CSysCsTab::ColCsVal).ToText();
             result |= 2;
         }
     }
@@ -346,7 +349,7 @@ int loadPrinterNames(CQodbs* db, QStringList& names)
     if (n < 0)
         return -1;
     for (const CQords& row : rows)
-        names << row.GetValue(3).ToText();
+        names << row.GetValue(CSysCsTab::ColCsVal).ToText();
     return int(names.size());
 }
 

@@ -37,13 +37,15 @@ protected:
 
 class CSysCsTab : public CQords {
 public:
+    enum { ColCs = 0, ColCsN = 1, ColCsNa = 2, ColCsVal = 3, ColLpo = 4 };
+
     CSysCsTab();
 
-    int GetCs() const { return GetValue(0).GetInt(0); }
-    int GetCsN() const { return GetValue(1).GetInt(0); }
-    QString GetCsNa() const { return GetValue(2).ToText(); }
-    QString GetCsVal() const { return GetValue(3).ToText(); }
-    QString GetLpo() const { return GetValue(4).ToText(); }
+    int GetCs() const { return GetValue(ColCs).GetInt(0); }
+    int GetCsN() const { return GetValue(ColCsN).GetInt(0); }
+    QString GetCsNa() const { return GetValue(ColCsNa).ToText(); }
+    QString GetCsVal() const { return GetValue(ColCsVal).ToText(); }
+    QString GetLpo() const { return GetValue(ColLpo).ToText(); }
 
     void SetValues(int cs, int csn, const QString& csna, const QString& csval, const QString& lpo);
     QString BuildPrefixWhere(int cs, int csn, const QString& csna, const QString& csval, const QString& lpo) const;

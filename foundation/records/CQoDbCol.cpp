@@ -187,6 +187,32 @@ QString CQoDbCol::GetDefaultLiteral() const
     }
 }
 
+Col& Col::Default(int value)
+{
+    m_default = IntDefault(value);
+    return *this;
+}
+
+Col& Col::Default(double value)
+{
+    CQov v = CQov::OfType(QoTypeDouble);
+    v.DoubleRef() = value;
+    m_default = v;
+    return *this;
+}
+
+CQoDbCol Col::Build() const
+{
+    CQoDbCol column(m_field, m_caption, m_type, m_width, m_extra, m_decimals, m_default, m_key, m_computed, m_kind,
+                    m_listWidth, m_alignment, m_optional);
+    if (m_notEmpty)
+        column.mayBeEmpty = false;
+    column.alias = m_alias;
+    column.expression = m_expression;
+    column.namedPos = m_pos;
+    return column;
+}
+
 CQoDbIndex::CQoDbIndex(const QString& name_, const QString& columns_)
     : name(name_)
     , columns(columns_.split(QLatin1Char(','), Qt::SkipEmptyParts))
@@ -308,8 +334,9 @@ QString GetSubstrFuncName(int index)
 
 int AddLogFontColumns(CQoDbColArray& columns)
 {
-    columns << CQoDbCol(QStringLiteral("lfFaceName"), QStringLiteral("字体名"), QoTypeWChar, 60, 0, 0,
-                        CQov(QStringLiteral("宋体")), false, false, QoKindNormal, 80, 0, true);
+    columns << Col::Text(QStringLiteral("lfFaceName"), QStringLiteral("字体名"), 60)
+                   .Default(QStringLiteral("宋体"))
+                   .ListWidth(80);
     struct IntColumn {
         const char* field;
         const char* caption;
@@ -324,9 +351,7 @@ int AddLogFontColumns(CQoDbColArray& columns)
         {"lfClipPrecision", "剪辑精度", 0}, {"lfQuality", "输出质量", 0},
         {"lfPitchAndFamily", "字符间距和族", 0},
     };
-    for (const IntColumn& c : kIntColumns) {
-        columns << CQoDbCol(QString::fromUtf8(c.field), QString::fromUtf8(c.caption), QoTypeInteger, 0, 0, 0,
-                            IntDefault(c.value), false, false, QoKindNormal, 80, 0, true);
-    }
+    for (const IntColumn& c : kIntColumns)
+        columns << Col::Int(QString::fromUtf8(c.field), QString::fromUtf8(c.caption)).Default(c.value).ListWidth(80);
     return int(columns.size());
 }

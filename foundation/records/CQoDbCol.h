@@ -70,12 +70,103 @@ public:
     QString alias;          // preferred as key name, matched by MatchesName
     QString expression;     // an SQL expression a declaring class attaches to a computed column
     int tag = 0;            // a flag character, or the position after RenumberColumns
+    int namedPos = -1;      // the position code reads the column at by name (an enum of its class); -1 none
 };
 
 // Inserting into an array of declarations moves them bitwise, as it does values.
 Q_DECLARE_TYPEINFO(CQoDbCol, Q_RELOCATABLE_TYPE);
 
 using CQoDbColArray = QList<CQoDbCol>;
+
+// A declaration written by name, for table classes:
+//
+//     columns << Col::Text("OPNO", "代码", 3).Kind(QoKindCode).ListWidth(60).Pos(COpr::ColCode)
+//
+// It becomes the declaration the CQoDbCol constructor makes of the same arguments, so a kind
+// adjusts it after everything else, exactly as there. NotEmpty, Alias, Expression and Pos
+// set what the constructor does not take, after it. Pos binds the column to the name code
+// reads it by; the declaration test holds every bound column to its place.
+class Col {
+public:
+    static Col Text(const QString& field, const QString& caption, int width)
+    {
+        return Col(field, caption, QoTypeWChar, width);
+    }
+    static Col LongText(const QString& field, const QString& caption, int width)
+    {
+        return Col(field, caption, QoTypeLongVarWChar, width);
+    }
+    static Col Int(const QString& field, const QString& caption) { return Col(field, caption, QoTypeInteger, 0); }
+    static Col Bool(const QString& field, const QString& caption) { return Col(field, caption, QoTypeBoolean, 0); }
+    // A decimal number: the precision and scale of its SQL type; values are rounded to the
+    // decimals when written.
+    static Col Number(const QString& field, const QString& caption, int precision, int decimals)
+    {
+        return Col(field, caption, QoTypeDouble, precision).Decimals(decimals);
+    }
+    static Col Money(const QString& field, const QString& caption) { return Col(field, caption, QoTypeCurrency, 0); }
+    static Col Date(const QString& field, const QString& caption) { return Col(field, caption, QoTypeFileTime, 0); }
+    static Col Bytes(const QString& field, const QString& caption)
+    {
+        return Col(field, caption, QoTypeLongVarBinary, 0);
+    }
+    static Col Of(int type, const QString& field, const QString& caption, int width = 0)
+    {
+        return Col(field, caption, type, width);
+    }
+
+    Col& Caption(const QString& text) { m_caption = text; return *this; }
+    Col& Width(int width) { m_width = width; return *this; }
+    Col& Decimals(int decimals) { m_decimals = decimals; return *this; }
+    Col& Extra(int extra) { m_extra = extra; return *this; }
+    Col& Default(const CQov& value) { m_default = value; return *this; }
+    Col& Default(const QString& text) { m_default = CQov(text); return *this; }
+    Col& Default(const char* text) { m_default = CQov(text); return *this; }
+    Col& Default(int value);
+    Col& Default(double value);
+    Col& Key(bool on = true) { m_key = on; return *this; }
+    Col& Computed(bool on = true) { m_computed = on; return *this; }
+    Col& Kind(int kind) { m_kind = kind; return *this; }
+    Col& ListWidth(int width) { m_listWidth = width; return *this; }
+    Col& Align(int alignment) { m_alignment = alignment; return *this; }
+    // Listings may leave the column out when it is empty in every row (the default).
+    Col& Optional(bool on) { m_optional = on; return *this; }
+    // A text value must not be empty.
+    Col& NotEmpty() { m_notEmpty = true; return *this; }
+    Col& Alias(const QString& alias) { m_alias = alias; return *this; }
+    Col& Expression(const QString& expression) { m_expression = expression; return *this; }
+    Col& Pos(int position) { m_pos = position; return *this; }
+
+    CQoDbCol Build() const;
+    operator CQoDbCol() const { return Build(); }  // NOLINT: a declaration is what it stands for
+
+private:
+    Col(const QString& field, const QString& caption, int type, int width)
+        : m_field(field)
+        , m_caption(caption)
+        , m_type(type)
+        , m_width(width)
+    {
+    }
+
+    QString m_field;
+    QString m_caption;
+    int m_type;
+    int m_width;
+    int m_extra = 0;
+    int m_decimals = 0;
+    CQov m_default;
+    bool m_key = false;
+    bool m_computed = false;
+    int m_kind = QoKindNormal;
+    int m_listWidth = -1;
+    int m_alignment = 0;
+    bool m_optional = true;
+    bool m_notEmpty = false;
+    QString m_alias;
+    QString m_expression;
+    int m_pos = -1;
+};
 
 // One index declaration: its name and its columns in order.
 class CQoDbIndex {

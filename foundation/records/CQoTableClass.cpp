@@ -1,5 +1,6 @@
 #include "foundation/records/CQoTableClass.h"
 
+#include <QHash>
 #include <QMutex>
 #include <QMutexLocker>
 
@@ -7,6 +8,7 @@ namespace {
 struct Registry {
     QMutex mutex;
     QList<const CQoTableClass*> classes;
+    QHash<int, QString> kindTables;
 };
 
 Registry& TheRegistry()
@@ -28,18 +30,53 @@ int CQoTableClass::GetColumns(CQoDbColArray& columns) const
     columns.clear();
     if (HasUnitColumn())
         columns << CQoDbCol();
-    if (IsHierarchical()) {
-        columns << CQoDbCol(QStringLiteral("CLS"), QStringLiteral("级次"), QoTypeInteger, 0, 0, 0, CQov(), false, true,
-                            QoKindNormal, -1, 0, true);
-    }
+    if (IsHierarchical())
+        columns << Col::Int(QStringLiteral("CLS"), QStringLiteral("级次")).Computed();
     return int(columns.size());
 }
 
-CQoDbColArray CQoTableClass::GetColumnArray() const
+CQoDeclaration::CQoDeclaration(const CQoDbColArray& declared)
+    : columns(declared)
 {
-    CQoDbColArray columns;
-    GetColumns(columns);
-    return columns;
+    blank.reserve(columns.size());
+    for (qsizetype i = 0; i < columns.size(); ++i) {
+        const CQoDbCol& column = columns.at(i);
+        // A default of the declared class keeps the declared code; one of another class
+        // brings its own type.
+        CQov value = CQov::OfType(column.type);
+        if (column.defaultValue.GetClass() != 0)
+            value.Copy(column.defaultValue);
+        blank << value;
+        switch (column.kind) {
+        case QoKindUnit:
+            unitPos = int(i);
+            break;
+        case QoKindCode:
+            codePos = int(i);
+            break;
+        case QoKindParent:
+            parentPos = int(i);
+            break;
+        case QoKindName:
+            namePos = int(i);
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+std::shared_ptr<const CQoDeclaration> CQoTableClass::Declaration() const
+{
+    const auto build = [this] {
+        CQoDbColArray columns;
+        GetColumns(columns);
+        return std::make_shared<const CQoDeclaration>(columns);
+    };
+    if (!CachesColumns())
+        return build();
+    std::call_once(m_declared, [&] { m_declaration = build(); });
+    return m_declaration;
 }
 
 QList<int> CQoTableClass::GetTableVariants() const
@@ -150,19 +187,24 @@ CQoTableDef CQoTableClass::BuildTableDef(int nTab) const
 
 int CQoTableClass::GetFieldRelations(CQodbs*, int nTab, QList<CFieldRalate>& relations) const
 {
-    const CQoDbColArray columns = GetColumnArray();
-    const QString table = GetTableName(nTab).toUpper();
-    const bool cascadeOperators =
-        table == QLatin1String("PWR") || table == QLatin1String("NOMENU") || table == QLatin1String("TABOPR");
-    for (const CQoDbCol& column : columns) {
+    const QString units = QoKindTable(QoKindUnit);
+    const QString operators = QoKindTable(QoKindOperator);
+    for (const CQoDbCol& column : GetColumnArray()) {
         if (column.kind == QoKindUnit && UsesUnit(nTab)) {
+            if (units.isEmpty())
+                continue;
             const QString condition = IsUnitStrict(nTab) ? QString() : column.field + QStringLiteral("<>''");
-            relations << CFieldRalate(QStringLiteral("QODW"), column.field, condition, false);
-        } else if (column.kind == QoKindOperator && !column.computed) {
-            relations << CFieldRalate(QStringLiteral("Opr"), column.field, QString(), cascadeOperators);
+            relations << CFieldRalate(units, column.field, condition, false);
+        } else if (column.kind == QoKindOperator && !column.computed && !operators.isEmpty()) {
+            relations << CFieldRalate(operators, column.field, QString(), BelongsToOperator(nTab));
         }
     }
     return int(relations.size());
+}
+
+bool CQoTableClass::BelongsToOperator(int) const
+{
+    return false;
 }
 
 bool CQoTableClass::GetPeriodColumns(CQodbs*, int, CQoPeriodCols& periods) const
@@ -259,4 +301,21 @@ QList<const CQoTableClass*> QoRegisteredTableClasses()
     Registry& registry = TheRegistry();
     QMutexLocker lock(&registry.mutex);
     return registry.classes;
+}
+
+void QoSetKindTable(int kind, const QString& tableName)
+{
+    Registry& registry = TheRegistry();
+    QMutexLocker lock(&registry.mutex);
+    if (tableName.isEmpty())
+        registry.kindTables.remove(kind);
+    else
+        registry.kindTables.insert(kind, tableName);
+}
+
+QString QoKindTable(int kind)
+{
+    Registry& registry = TheRegistry();
+    QMutexLocker lock(&registry.mutex);
+    return registry.kindTables.value(kind);
 }

@@ -5,7 +5,23 @@
 #include <QList>
 #include <QString>
 
+#include <memory>
+#include <mutex>
+
 class CQodbs;
+
+// A class's declaration as records start from it: the columns, the values of a new row and
+// the positions of the unit, code, parent and name columns.
+struct CQoDeclaration {
+    CQoDbColArray columns;
+    QList<CQov> blank;
+    int unitPos = -1;
+    int codePos = -1;
+    int parentPos = -1;
+    int namePos = -1;
+
+    explicit CQoDeclaration(const CQoDbColArray& declared);
+};
 
 // What a table class is: one stateless object per class that answers the class's questions
 // (its columns, its table name for a table variant, its unit and hierarchy rules, its words
@@ -21,14 +37,21 @@ class CQodbs;
 //         int GetColumns(CQoDbColArray& columns) const override;   // base first, then its own
 //         QString GetCaption(int nTab) const override;
 //     };
-//     QO_REGISTER_TABLE_CLASS(CQoLogTable)                      // in the .cpp
 //
-// and, when it wants typed accessors, a record class without data members of its own:
+// and, when it wants typed accessors, a record class without data members of its own, which
+// names the positions code reads its values at:
 //
 //     class CQoLog : public CQords {
 //     public:
+//         enum { ColTime = 0, ColModule = 1, ... };
 //         CQoLog() : CQords(QoTableClassOf<CQoLogTable>()) {}
 //     };
+//
+// The declaration binds every named position to its column, once:
+//
+//     columns << Col::Text("sT", "进入时间", 14).Key().Kind(QoKindTimeStamp).Pos(CQoLog::ColTime) ...
+//
+// and the module registers the class with its tables (QoRegisterTableClass).
 //
 // The operations take nTab, the table variant, which selects one of several tables a class
 // may serve; the base answers ignore it.
@@ -46,8 +69,14 @@ public:
     // IsHierarchical. A table class calls the base first and appends its own columns, so the
     // unit column, when there is one, is column 0. Returns the number of columns.
     virtual int GetColumns(CQoDbColArray& columns) const;
-    // The declaration as a new array (a class that overrides GetColumns hides an overload).
-    CQoDbColArray GetColumnArray() const;
+    // The declaration GetColumns gives, built once and kept (arrays share their elements, so a
+    // copy is cheap).
+    CQoDbColArray GetColumnArray() const { return Declaration()->columns; }
+    // The kept declaration with the values of a new row. A class whose declaration changes
+    // (with a setting or the data file) answers false to CachesColumns and gets a new one
+    // every time.
+    std::shared_ptr<const CQoDeclaration> Declaration() const;
+    virtual bool CachesColumns() const { return true; }
 
     // The table variants the class serves, for the lookup of a class by table name.
     virtual QList<int> GetTableVariants() const;
@@ -79,9 +108,14 @@ public:
     virtual int GetIndexes(QList<CQoDbIndex>& indexes, int nTab) const;
     CQoTableDef BuildTableDef(int nTab) const;
 
-    // Appends the references of this table's columns to other tables (the unit column to
-    // "QODW", operator columns to "Opr") and returns the array's count.
+    // Appends the references of this table's columns to other tables and returns the array's
+    // count: the unit column, when the variant uses units, and every stored operator column
+    // refer to the tables registered for their kinds (QoSetKindTable); a kind without a table
+    // refers to nothing.
     virtual int GetFieldRelations(CQodbs* db, int nTab, QList<CFieldRalate>& relations) const;
+    // Rows of this variant belong to the operator their operator columns name and go with
+    // him (his rights, his disabled menus); base false.
+    virtual bool BelongsToOperator(int nTab) const;
     // The year, month, day and time-stamp expressions; true when there is a year.
     virtual bool GetPeriodColumns(CQodbs* db, int nTab, CQoPeriodCols& periods) const;
     // The table's word for a message placeholder such as "##code@"; empty when unknown.
@@ -89,10 +123,13 @@ public:
 
 private:
     QString m_className;
+    mutable std::once_flag m_declared;
+    mutable std::shared_ptr<const CQoDeclaration> m_declaration;
 };
 
-// Table classes by name. A class is registered the first time QoTableClassOf creates its
-// object, and at start-up by QO_REGISTER_TABLE_CLASS in the file that defines it.
+// Table classes by name. Registration is explicit: the application registers the system
+// tables at start-up and every module the tables of its list when its data type is installed
+// (a registration in a static initialiser would go when the linker drops its file).
 void QoRegisterTableClass(const CQoTableClass* tableClass);
 // The class of that name (ignoring case), or null.
 const CQoTableClass* QoFindTableClass(const QString& className);
@@ -105,12 +142,19 @@ template <class T>
 const T& QoTableClassOf()
 {
     static const T instance;
-    static const bool registered = (QoRegisterTableClass(&instance), true);
-    (void)registered;
     return instance;
 }
 
-#define QO_REGISTER_TABLE_CLASS(T)                                                                    \
-    namespace {                                                                                       \
-    [[maybe_unused]] const bool qoTableClassRegistered_##T = (QoTableClassOf<T>(), true);             \
-    }
+// Registers the one object of each class.
+template <class... T>
+void QoRegisterTableClasses()
+{
+    (QoRegisterTableClass(&QoTableClassOf<T>()), ...);
+}
+
+// The table that columns of a role kind refer to: the unit column to the internal units, an
+// operator column to the operators. The module that keeps the table registers it, so that the
+// layers below never name it; an empty name takes the registration back.
+void QoSetKindTable(int kind, const QString& tableName);
+// The registered table of the kind, or "".
+QString QoKindTable(int kind);

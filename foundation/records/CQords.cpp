@@ -66,38 +66,23 @@ void CQords::Reset()
 
 void CQords::LoadSchema(const CQoDbColArray& columns)
 {
-    Reset();
-    m_values.reserve(columns.size());
-    for (qsizetype i = 0; i < columns.size(); ++i) {
-        const CQoDbCol& column = columns.at(i);
-        // A default of the declared class keeps the declared code; one of another class
-        // brings its own type.
-        CQov value = CQov::OfType(column.type);
-        if (column.defaultValue.GetClass() != 0)
-            value.Copy(column.defaultValue);
-        m_values << value;
-        switch (column.kind) {
-        case QoKindUnit:
-            m_unitPos = int(i);
-            break;
-        case QoKindCode:
-            m_codePos = int(i);
-            break;
-        case QoKindParent:
-            m_parentPos = int(i);
-            break;
-        case QoKindName:
-            m_namePos = int(i);
-            break;
-        default:
-            break;
-        }
-    }
+    Shape(CQoDeclaration(columns));
 }
 
 void CQords::InitSchema()
 {
-    LoadSchema(m_class->GetColumnArray());
+    // The class keeps its new row; the values share it until they are written.
+    Shape(*m_class->Declaration());
+}
+
+void CQords::Shape(const CQoDeclaration& declaration)
+{
+    Reset();
+    m_values = declaration.blank;
+    m_unitPos = declaration.unitPos;
+    m_codePos = declaration.codePos;
+    m_parentPos = declaration.parentPos;
+    m_namePos = declaration.namePos;
 }
 
 void CQords::Copy(const CQords& other)

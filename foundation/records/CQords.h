@@ -121,7 +121,11 @@ public:
     bool Differs(const CQords& other) const { return !IsEqual(other); }
 
     // ---- The class's answers ----
-    int GetColumns(CQoDbColArray& columns) const { return m_class->GetColumns(columns); }
+    int GetColumns(CQoDbColArray& columns) const
+    {
+        columns = m_class->GetColumnArray();
+        return int(columns.size());
+    }
     CQoDbColArray GetColumns() const { return m_class->GetColumnArray(); }
     QString GetTableName(int nTab = 0) const { return m_class->GetTableName(nTab); }
     QString GetCaption(int nTab = 0) const { return m_class->GetCaption(nTab); }
@@ -199,6 +203,7 @@ public:
     void FromText(const QString& text, QChar separator);
 
 private:
+    void Shape(const CQoDeclaration& declaration);
     QString& RoleData(int position);
     QString RoleText(int position) const;
     bool SetRoleText(int position, const QString& text);

@@ -14,11 +14,14 @@
 #include "shell/SysTab.h"
 #include "shell/tests/ShellDbFixture.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QMenu>
 #include <QCoreApplication>
 #include <QDir>
 #include <QSettings>
+#include <QTest>
 
 namespace {
 
@@ -78,6 +81,8 @@ protected:
         ASSERT_TRUE(COpr::SetLeft(&db, QStringLiteral("103"), true));
         db.Close();
         if (isPg()) {
+            // Other cases of the run make and list server data files at the same time.
+            names = std::make_unique<PgTestLock>(kPgDataFileNamesLock);
             fileName = QStringLiteral("vqd00092024");
             ASSERT_TRUE(PgTestServer::shared().exec(QStringLiteral("postgres"),
                                                     QStringLiteral("ALTER DATABASE %1 RENAME TO %2").arg(catalog, fileName)));
@@ -157,6 +162,7 @@ protected:
     QList<qint64> waits;
     QList<bool> waitedDisabled;
     QWidget* waitingDialog = nullptr;
+    std::unique_ptr<PgTestLock> names;
 };
 
 TEST_P(BookDirDlgTest, DirectLoginOpensTheNamedFileForTheOperator)
@@ -259,6 +265,32 @@ TEST_P(BookDirDlgTest, ListModeShowsTheFileAndPreselectsTheSecondOperator)
     ASSERT_EQ(dlg.result(), QDialog::Accepted) << rec.messages.join(u'|').toStdString();
     EXPECT_EQ(dlg.Record().Operator().GetCode(), QStringLiteral("102"));
     EXPECT_EQ(dlg.Record().loginMode, 0);
+}
+
+// A label without a field to lead to shows the "&" of its access key as a character.
+TEST_P(BookDirDlgTest, TheLabelsOfListModeLeadToTheirFieldsByTheirAccessKeys)
+{
+    CBookDirDlg dlg(lastLogin(0));
+    dlg.show();
+    QApplication::setActiveWindow(&dlg);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
+    int keyed = 0;
+    for (QLabel* label : dlg.findChildren<QLabel*>()) {
+        if (!label->isVisible() || !label->text().contains(u'&'))
+            continue;
+        ++keyed;
+        EXPECT_NE(label->buddy(), nullptr) << label->text().toStdString();
+    }
+    EXPECT_EQ(keyed, 2); // 操作员 and 密码
+    struct Key {
+        Qt::Key key;
+        QWidget* field;
+    } keys[] = {{Qt::Key_K, dlg.PasswordEdit()}, {Qt::Key_C, dlg.OperatorCombo()}};
+    for (const Key& k : keys) {
+        dlg.Tree()->setFocus();
+        QTest::keyClick(&dlg, k.key, Qt::AltModifier);
+        EXPECT_EQ(QApplication::focusWidget(), k.field) << char(k.key);
+    }
 }
 
 TEST_P(BookDirDlgTest, ListModeRefusesAnAccountSetThatIsNoDataFile)

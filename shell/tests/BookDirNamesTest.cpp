@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace {
 
 struct DirectCase {
@@ -129,11 +131,14 @@ protected:
     }
 
     QStringList made;
+    // Other cases of the run make server data files at the same time; this listing is of all.
+    std::unique_ptr<PgTestLock> names;
 };
 
 TEST_F(ServerListing, GroupsYearsByAccountSetAndNamesThemFromTheLatestYear)
 {
     QOLT_REQUIRE_PG();
+    names = std::make_unique<PgTestLock>(kPgDataFileNamesLock);
     makeDb(QStringLiteral("vqd00012023"), QStringLiteral("旧名称"));
     makeDb(QStringLiteral("vqd00012024"), QStringLiteral("某县财政局"));
     makeDb(QStringLiteral("vqd00022024"), QStringLiteral("某乡财政所"));

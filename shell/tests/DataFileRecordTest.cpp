@@ -80,7 +80,10 @@ TEST_P(DataFileRecordTest, NeighbouringYearFilesAreNamedOnlyWhenTheyExist)
     sys.db = &db;
     QString next;
     QString previous;
+    // The server's databases go by the program's own names, shared by every case of the run.
+    std::unique_ptr<PgTestLock> names;
     if (isPg()) {
+        names = std::make_unique<PgTestLock>(kPgDataFileNamesLock);
         sys.dataFile = QStringLiteral("vqdyears2023");
         next = QStringLiteral("vqdyears2024");
         previous = QStringLiteral("vqdyears2022");
@@ -99,6 +102,7 @@ TEST_P(DataFileRecordTest, NeighbouringYearFilesAreNamedOnlyWhenTheyExist)
 
     for (const QString& made : {next, previous}) {
         if (isPg()) {
+            PgTestServer::shared().exec(QStringLiteral("postgres"), QStringLiteral("DROP DATABASE IF EXISTS ") + made);
             ASSERT_TRUE(PgTestServer::shared().exec(QStringLiteral("postgres"), QStringLiteral("CREATE DATABASE ") + made));
         } else {
             QFile file(made);
@@ -111,6 +115,10 @@ TEST_P(DataFileRecordTest, NeighbouringYearFilesAreNamedOnlyWhenTheyExist)
     EXPECT_EQ(name, previous);
     sys.YearFileName(name, 1);
     EXPECT_EQ(name, next);
+    if (isPg()) {
+        for (const QString& made : {next, previous})
+            PgTestServer::shared().exec(QStringLiteral("postgres"), QStringLiteral("DROP DATABASE IF EXISTS ") + made);
+    }
 }
 
 QOLT_ENGINE_SUITE(DataFileRecordTest);

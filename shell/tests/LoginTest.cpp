@@ -55,10 +55,10 @@ protected:
     {
         ResetShellSettings();
         app = std::make_unique<LoginQolt>();
+        app->RegisterDataTypes();
         EngineTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        app->RegisterDataTypes();
         prepare(db);
         app->SetLoginDialogRunner([this](CSysTab& record, bool* newDataFile) {
             ++dialogs;
@@ -82,6 +82,8 @@ protected:
         db.Close();
         app.reset();
     }
+
+    QString serverDatabase() override { return ServerDatabaseWithTables(*app, QStringLiteral("qolt_template_login")); }
 
     void prepare(CQodbs& on)
     {
@@ -251,7 +253,7 @@ TEST_P(LoginTest, ReloginToAnotherDataFileMovesTheConnection)
     QString otherCatalog;
     other.SetKind(kind);
     if (isPg()) {
-        otherCatalog = PgTestServer::shared().createDatabase();
+        otherCatalog = serverDatabase();
         ASSERT_FALSE(otherCatalog.isEmpty());
     } else {
         otherCatalog = dir.filePath(QStringLiteral("另一账套.vqd"));
@@ -287,7 +289,7 @@ TEST_P(LoginTest, ReloginIsRefusedWhileADocumentIsOpen)
     EXPECT_EQ(dialogs, 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Shell, LoginTest, ::testing::Values(0, 1));
+INSTANTIATE_TEST_SUITE_P(Shell, LoginTest, ::testing::Values(int(QoDbLocal), int(QoDbServer)), EngineName);
 
 TEST(LoginFromDesktopTest, AFileNamedOnTheCommandLineIsALocalDataFileWhateverKindWasSaved)
 {

@@ -28,15 +28,15 @@ TEST_P(OperationLogTest, ListsNewestFirstAndByDateParts)
     const char* times[] = {"20230105080000", "20231201090000", "20240301100000", "20230520120000"};
     for (const char* t : times) {
         CQoLog row;
-        row.GetStr(0) = QString::fromLatin1(t);
-        row.GetStr(3) = QStringLiteral("李四(002)");
+        row.GetStr(CQoLog::ColTime) = QString::fromLatin1(t);
+        row.GetStr(CQoLog::ColOperator) = QStringLiteral("李四(002)");
         ASSERT_EQ(CQordsSql::Insert(row, &db, 0), 1) << db.GetLastError().toStdString();
     }
     CQoLog log;
     QList<CQords> rows;
     ASSERT_EQ(CQordsSql::Select(log, &db, 0, QString(), &rows), 4);
-    EXPECT_EQ(rows.first().GetStr(0), QStringLiteral("20240301100000"));
-    EXPECT_EQ(rows.last().GetStr(0), QStringLiteral("20230105080000"));
+    EXPECT_EQ(rows.first().GetStr(CQoLog::ColTime), QStringLiteral("20240301100000"));
+    EXPECT_EQ(rows.last().GetStr(CQoLog::ColTime), QStringLiteral("20230105080000"));
 
     QStringList parts;
     EXPECT_EQ(CQoLog::ListDateParts(&db, QString(), &parts), 2);
@@ -54,16 +54,56 @@ TEST_P(OperationLogTest, ListsNewestFirstAndByDateParts)
     EXPECT_EQ(CQoLog::ListDistinct(&db, QStringLiteral("sOp;Drop Table QoLog"), &parts), -1);
 }
 
-QOLT_ENGINE_SUITE(OperationLogTest);
-
-TEST(OperationLogWhere, JoinsTheGivenConditionsBehindOneWhere)
+// The filter of the log keeps the rows that meet every condition given; a quote or wildcard
+// typed into it is a character.
+TEST_P(OperationLogTest, TheFilterKeepsTheRowsOfEveryGivenCondition)
 {
-    EXPECT_EQ(CQoLog::BuildWhere(QString(), -1, -1, QString(), QString(), QString()), QString());
-    EXPECT_EQ(CQoLog::BuildWhere(QStringLiteral("202305"), -1, 5, QString(), QString(), QString()),
-              QStringLiteral("Where sT Like '202305\a*\b' ESCAPE '\\' And nTaskID=5"));
-    EXPECT_EQ(CQoLog::BuildWhere(QString(), 0, -1, QString(), QStringLiteral("pc'1"), QString()),
-              QStringLiteral("Where nType=0 And sComputer Like '\a*\bpc''1\a*\b' ESCAPE '\\'"));
+    struct Row {
+        const char* time;
+        int type;
+        int task;
+        const char* computer;
+        const char* note;
+    } rows[] = {
+        {"20230501080000", 0, 5, "pc'1", "A"}, {"20230502080000", 1, 5, "pc'1", "B"}, {"20230601080000", 0, 5, "xpc'12", "C"},
+        {"20230502090000", 0, 4, "pc%1", "D"}, {"20240501080000", 0, 5, "pc'1", "E"},
+        {"20230701080000", 1, 4, "qq", "abc"},
+    };
+    for (const Row& row : rows) {
+        CQoLog log;
+        log.GetStr(CQoLog::ColTime) = QString::fromLatin1(row.time);
+        log.GetLong(CQoLog::ColModule) = row.type;
+        log.GetLong(CQoLog::ColTask) = row.task;
+        log.GetStr(CQoLog::ColOperator) = QStringLiteral("李四(002)");
+        log.GetStr(CQoLog::ColComputer) = QString::fromLatin1(row.computer);
+        log.GetStr(CQoLog::ColNote) = QString::fromLatin1(row.note);
+        ASSERT_EQ(CQordsSql::Insert(log, &db, 0), 1) << db.GetLastError().toStdString();
+    }
+    struct Case {
+        QString where;
+        QStringList notes;
+    } cases[] = {
+        {CQoLog::BuildWhere(QString(), -1, -1, QString(), QString(), QString()), {"A", "B", "C", "D", "E", "abc"}},
+        {CQoLog::BuildWhere(QStringLiteral("202305"), -1, 5, QString(), QString(), QString()), {"A", "B"}},
+        {CQoLog::BuildWhere(QString(), 0, -1, QString(), QStringLiteral("pc'1"), QString()), {"A", "C", "E"}},
+        {CQoLog::BuildWhere(QString(), -1, -1, QString(), QStringLiteral("c%"), QString()), {"D"}},
+        {CQoLog::BuildWhere(QStringLiteral("2023"), 0, 5, QStringLiteral("李四"), QStringLiteral("pc"), QStringLiteral("C")), {"C"}},
+        // Latin letters match in either case on both engines.
+        {CQoLog::BuildWhere(QString(), -1, -1, QString(), QString(), QStringLiteral("B")), {"B", "abc"}},
+    };
+    for (const Case& c : cases) {
+        QStringList notes;
+        ASSERT_GE(db.QueryColumns(QStringLiteral("Select sNote From QoLog ") + c.where + QStringLiteral(" Order By sNote"), &notes, 1), 0)
+            << c.where.toStdString();
+        for (QString& n : notes)
+            n = n.trimmed();
+        // The server's collation may order "abc" before "B".
+        notes.sort();
+        EXPECT_EQ(notes, c.notes) << c.where.toStdString();
+    }
 }
+
+QOLT_ENGINE_SUITE(OperationLogTest);
 
 TEST(OperationLogTask, UnknownModuleHasNoTaskName)
 {

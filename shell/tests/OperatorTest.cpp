@@ -147,7 +147,7 @@ TEST_P(OperatorTest, MappingFromAnotherFileRewritesCodesAndMakesNoPasswordlessAd
     QTemporaryDir otherDir;
     QString otherName;
     if (isPg()) {
-        otherName = PgTestServer::shared().createDatabase();
+        otherName = serverDatabase();
     } else {
         otherName = otherDir.filePath(QStringLiteral("其他.vqd"));
         ASSERT_TRUE(other.CreateDatabase(otherName, info));

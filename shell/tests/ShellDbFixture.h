@@ -43,6 +43,20 @@ private:
     QStringList m_names;
 };
 
+// A server database with the tables of the application's modules: a copy of the template of
+// that name, which the first case of the run to ask builds.
+inline QString ServerDatabaseWithTables(CQoApp& app, const QString& templateName)
+{
+    return PgTestServer::shared().createDatabaseFrom(templateName, [&app](const QString& name) {
+        CQodbs maker(QoDbServer);
+        if (!maker.Open(name, PgTestInfo()))
+            return false;
+        const bool ok = app.CheckTables(&maker) == 1;
+        maker.Close();
+        return ok;
+    });
+}
+
 // An application with the management module (the system tables), an accounting module 1,
 // a budget module 4 and a report module 3 with three rights, on a fresh data file of each
 // engine whose system tables exist.
@@ -52,18 +66,22 @@ protected:
     {
         ResetShellSettings();
         app = std::make_unique<CQolt>();
-        EngineTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        app->SysTab().dbKind = kind;
+        app->SysTab().dbKind = GetParam();
         (new CQoSysDataType)->Register();
         (new TestModule(1, QStringLiteral("会计账务")))->Register();
         reports = new TestModule(3, QStringLiteral("报表"), {QStringLiteral("05"), QStringLiteral("10"), QStringLiteral("11")},
                                  {QStringLiteral("报表设计"), QStringLiteral("报表计算"), QStringLiteral("报表审核")});
         reports->Register();
         (new TestModule(4, QStringLiteral("预算")))->Register();
+        EngineTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         ASSERT_EQ(app->CheckTables(&db), 1) << db.GetLastError().toStdString();
     }
+
+    // On the server the system tables come with a copy of a template that has them, made once
+    // per run; the cases about making them use a fresh data file of their own.
+    QString serverDatabase() override { return ServerDatabaseWithTables(*app, QStringLiteral("qolt_template_shell")); }
 
     void TearDown() override
     {

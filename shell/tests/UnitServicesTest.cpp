@@ -15,6 +15,7 @@ class UnitServicesTest : public ShellDbTest {
 protected:
     void SetUp() override
     {
+        QoRegisterTableClasses<CQodwTable>();
         ShellDbTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;

@@ -12,8 +12,8 @@ public:
     int GetColumns(CQoDbColArray& columns) const override
     {
         CQoTableClass::GetColumns(columns);
-        columns << CQoDbCol("KJND", "年度", QoTypeWChar, 4, 0, 0, CQov(), false, false, QoKindYear)
-                << CQoDbCol("PZH", "凭证号", QoTypeWChar, 10);
+        columns << Col::Text("KJND", "年度", 4).Kind(QoKindYear)
+                << Col::Text("PZH", "凭证号", 10);
         return int(columns.size());
     }
 };
@@ -24,8 +24,8 @@ public:
     int GetColumns(CQoDbColArray& columns) const override
     {
         CQoTableClass::GetColumns(columns);
-        columns << CQoDbCol("YM", "月份", QoTypeWChar, 6, 0, 0, CQov(), false, false, QoKindMonth)
-                << CQoDbCol("AMT", "金额", QoTypeInteger);
+        columns << Col::Text("YM", "月份", 6).Kind(QoKindMonth)
+                << Col::Int("AMT", "金额");
         return int(columns.size());
     }
 };
@@ -36,8 +36,8 @@ public:
     int GetColumns(CQoDbColArray& columns) const override
     {
         CQoTableClass::GetColumns(columns);
-        columns << CQoDbCol("KNO", "代码", QoTypeWChar, 10, 0, 0, CQov(), true, false, QoKindCode)
-                << CQoDbCol("NA", "名称", QoTypeWChar, 20, 0, 0, CQov(), false, false, QoKindName);
+        columns << Col::Text("KNO", "代码", 10).Kind(QoKindCode)
+                << Col::Text("NA", "名称", 20).Kind(QoKindName);
         return int(columns.size());
     }
 };
@@ -121,7 +121,7 @@ protected:
     {
         other.SetKind(kind);
         if (isPg()) {
-            const QString name = PgTestServer::shared().createDatabase();
+            const QString name = serverDatabase();
             ASSERT_FALSE(name.isEmpty());
             ASSERT_TRUE(other.Open(name, info)) << other.GetLastError().toStdString();
         } else {

@@ -59,8 +59,9 @@ protected:
         if (kind == QoDbServer) {
             QOLT_REQUIRE_PG();
             info = PgTestInfo();
-            static std::atomic<int> next{1};
-            number = QStringLiteral("%1").arg(9000 + next++, 4, 10, QLatin1Char('0'));
+            // Other cases of the run make and list server data files at the same time.
+            names = std::make_unique<PgTestLock>(kPgDataFileNamesLock);
+            number = QString::number(PgTestServer::shared().nextNumber());
         } else {
             ASSERT_TRUE(dir.isValid());
             info = CQoConnInfo(QoDbLocal);
@@ -139,6 +140,7 @@ protected:
     }
 
     int kind = 0;
+    std::unique_ptr<PgTestLock> names;
     QString number;
     QTemporaryDir dir;
     CQoConnInfo info;

@@ -27,6 +27,10 @@ int main(int argc, char** argv)
     // Desktop registration and the default data folder must not touch the real user's files.
     qputenv("XDG_DATA_HOME", QFile::encodeName(root + "/data"));
     qputenv("HOME", QFile::encodeName(root + "/home"));
+    // A runtime folder of the program's own, so that no case warns of a missing one.
+    QDir().mkpath(root + "/runtime");
+    QFile::setPermissions(root + "/runtime", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(root + "/runtime"));
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, root + "/config");
     QSettings::setDefaultFormat(QSettings::IniFormat);
 

@@ -33,7 +33,7 @@ protected:
         if (kind == QoDbServer) {
             QOLT_REQUIRE_PG();
             info = PgTestInfo();
-            catalog = PgTestServer::shared().createDatabase();
+            catalog = serverDatabase();
             ASSERT_FALSE(catalog.isEmpty());
         } else {
             ASSERT_TRUE(dir.isValid());
@@ -46,6 +46,10 @@ protected:
     }
 
     bool isPg() const { return kind == QoDbServer; }
+
+    // The database a PostgreSQL case starts from: a new empty one unless a fixture starts
+    // from a copy of a template.
+    virtual QString serverDatabase() { return PgTestServer::shared().createDatabase(); }
 
     // Opens a second connection to the same data file.
     bool openOther(CQodbs& other) const

@@ -21,6 +21,17 @@ public:
     QList<int> granted;
 };
 
+// The program's own hashing cost for the cases about hashing; the test programs hash at the
+// library's lowest cost.
+class ProgramPasswordCost {
+public:
+    ProgramPasswordCost() { SetPasswordHashCost(QoInteractivePasswordCost()); }
+    ~ProgramPasswordCost() { SetPasswordHashCost(m_old); }
+
+private:
+    QoPasswordCost m_old = GetPasswordHashCost();
+};
+
 class COprTable : public CQoList {
 public:
     COprTable()
@@ -30,9 +41,9 @@ public:
     int GetColumns(CQoDbColArray& columns) const override
     {
         CQoTableClass::GetColumns(columns);
-        columns << CQoDbCol("OPNO", "操作员", QoTypeWChar, 3, 0, 0, CQov(), true, false, QoKindCode)
-                << CQoDbCol("NA", "姓名", QoTypeWChar, 20, 0, 0, CQov(), false, false, QoKindName)
-                << CQoDbCol("PSD", "口令", QoTypeWChar, 128, 0, 0, CQov(), false, false, QoKindPassword);
+        columns << Col::Text("OPNO", "操作员", 3).Kind(QoKindCode)
+                << Col::Text("NA", "姓名", 20).Kind(QoKindName)
+                << Col::Text("PSD", "口令", 128).Kind(QoKindPassword);
         return int(columns.size());
     }
     int GetTypeNo(int) const override { return 7; }
@@ -64,6 +75,7 @@ TEST(ListBase, RightNumbersChecksAndLogCodes)
 
 TEST(ListBase, PasswordsAreSaltedHashesAfterFolding)
 {
+    const ProgramPasswordCost real;
     const QString a = HashPassword("abc"), b = HashPassword("ABC");
     ASSERT_TRUE(a.startsWith("$argon2id$"));
     EXPECT_NE(a, b);
@@ -81,6 +93,25 @@ TEST(ListBase, PasswordsAreSaltedHashesAfterFolding)
     EXPECT_TRUE(rehash);
     for (const QString& stored : {QString(), QString(QChar(7)) + "X1Z", QString(QChar(6)) + "abc", QString("$argon2id$broken")})
         EXPECT_FALSE(VerifyPassword("", stored)) << stored.toStdString();
+}
+
+// A hash of other costs than today's still verifies and asks to be made again, so that the
+// login brings it up to date; one of today's costs does not.
+TEST(ListBase, AHashOfOtherCostsVerifiesAndAsksToBeMadeAgain)
+{
+    const QString cheap = HashPassword("abc");
+    EXPECT_EQ(cheap.section('$', 3, 3), "m=8,t=1,p=1"); // the test programs' cost
+    bool rehash = true;
+    EXPECT_TRUE(VerifyPassword("abc", cheap, &rehash));
+    EXPECT_FALSE(rehash);
+    const ProgramPasswordCost real;
+    EXPECT_TRUE(VerifyPassword("ABC", cheap, &rehash));
+    EXPECT_TRUE(rehash);
+    const QString strong = HashPassword("abc");
+    EXPECT_EQ(strong.section('$', 3, 3), "m=65536,t=2,p=1");
+    EXPECT_TRUE(VerifyPassword("abc", strong, &rehash));
+    EXPECT_FALSE(rehash);
+    EXPECT_FALSE(VerifyPassword("abd", strong, &rehash));
 }
 
 using ListPasswords = EngineTest;

@@ -17,8 +17,8 @@ public:
     int GetColumns(CQoDbColArray& columns) const override
     {
         CQoTableClass::GetColumns(columns);
-        columns << CQoDbCol("KNO", "代码", QoTypeWChar, 20, 0, 0, CQov(), false, false, QoKindCode)
-                << CQoDbCol("NA", "名称", QoTypeWChar, 40, 0, 0, CQov(), false, false, QoKindName);
+        columns << Col::Text("KNO", "代码", 20).Kind(QoKindCode)
+                << Col::Text("NA", "名称", 40).Kind(QoKindName);
         return int(columns.size());
     }
     bool HasUnitColumn() const override { return true; }
@@ -35,41 +35,15 @@ public:
     int GetColumns(CQoDbColArray& columns) const override
     {
         CQoTableClass::GetColumns(columns);
-        columns << CQoDbCol("K", "键", QoTypeInteger, 0, 0, 0, CQov(), true) << CQoDbCol("F", "是否", QoTypeBoolean)
-                << CQoDbCol("MY", "金额", QoTypeDouble, 18, 0, 2) << CQoDbCol("CY", "货币", QoTypeCurrency)
-                << CQoDbCol("T", "时间", QoTypeFileTime) << CQoDbCol("S", "文字", QoTypeWChar, 20)
-                << CQoDbCol("L", "长文字", QoTypeLongVarWChar, 4000) << CQoDbCol("P", "图片", QoTypeLongVarBinary);
+        columns << Col::Int("K", "键").Key() << Col::Bool("F", "是否")
+                << Col::Number("MY", "金额", 18, 2) << Col::Money("CY", "货币")
+                << Col::Date("T", "时间") << Col::Text("S", "文字", 20)
+                << Col::LongText("L", "长文字", 4000) << Col::Bytes("P", "图片");
         return int(columns.size());
     }
 };
 
 } // namespace
-
-TEST(RecordConditions, KeyAndUnitConditions)
-{
-    CTestAcct acct("01", "1001", "现金");
-    EXPECT_EQ(CQordsSql::GetKeyWhere(acct, 0, false), "Where HDO='01' And HDO='01' And KNO='1001'");
-    // A prefix match of codes keeps the unit exact: unit 01 is not unit 011.
-    EXPECT_EQ(CQordsSql::GetKeyWhere(acct, 0, true),
-              "Where HDO='01' And HDO='01' And KNO Like '1001\a*\b' ESCAPE '\\'");
-    acct.SetCode("a'b%");
-    EXPECT_EQ(CQordsSql::GetKeyWhere(acct, 0, false), "Where HDO='01' And HDO='01' And KNO='a''b%'");
-    EXPECT_EQ(CQordsSql::GetKeyWhere(acct, 0, true),
-              "Where HDO='01' And HDO='01' And KNO Like 'a''b\\%\a*\b' ESCAPE '\\'");
-
-    CQords shared(QoTableClassOf<CSharedCodeTable>());
-    shared.SetUnit("01");
-    shared.SetCode("1");
-    EXPECT_EQ(CQordsSql::GetKeyWhere(shared, 0, false), "Where (HDO='01' Or HDO='' Or HDO Is NULL) And HDO='01' And KNO='1'");
-    EXPECT_EQ(CQordsSql::GetUnitWhereLike(shared, 0, 1), " Where (HDO Like '01\a*\b' ESCAPE '\\' Or HDO='' Or HDO Is NULL)");
-    const QString none;
-    EXPECT_EQ(CQordsSql::GetUnitWhereLike(shared, 0, 1, &none), "");
-    EXPECT_EQ(CQordsSql::GetUnitWhereExact(shared, 0, 2, &none), "  And HDO=''");
-    EXPECT_EQ(CQordsSql::GetCodeInWhere(acct, "1001;1002"),
-              "Where (KNO Like '1001\a*\b' ESCAPE '\\' Or KNO Like '1002\a*\b' ESCAPE '\\')");
-    EXPECT_EQ(CQordsSql::GetCodeInWhere(shared, "1;2;1"), "Where KNO In ('1','2')");
-    EXPECT_EQ(CQordsSql::GetUnitWhereAnd(shared, 0, "01", "1"), "Where (HDO='01' Or HDO='' Or HDO Is NULL) And KNO In ('1')");
-}
 
 TEST(RecordConditions, EmptyInsertNeedsNoConnection)
 {
@@ -103,6 +77,65 @@ protected:
         return a;
     }
 };
+
+// The conditions that find a record's rows, held to the rows they find on each engine.
+TEST_P(RecordSql, KeyAndUnitConditionsFindTheirRows)
+{
+    // Units 01 and 011, a code with a sub-code, and codes with a quote and a wildcard.
+    for (const char* unit : {"01", "011"})
+        for (const char* code : {"1001", "100101", "1002", "a'b%", "a'b%1", "a'bx"})
+            ASSERT_TRUE(insert(unit, code, "科目")) << db.GetLastError().toStdString();
+    // Rows that belong to every unit have no unit, empty or NULL.
+    CQords sharedRow(QoTableClassOf<CSharedCodeTable>());
+    ASSERT_TRUE(CreateTestTable(db, sharedRow));
+    for (const char* row : {"'01','1'", "'01','2'", "'0101','1'", "'011','1'", "'02','1'", "'','1'", "NULL,'1'", "NULL,'2'"})
+        ASSERT_TRUE(db.Execute(QStringLiteral("Insert Into SharedCode(HDO,KNO,NA) Values(%1,'名')").arg(QLatin1String(row))));
+
+    CTestAcct acct("01", "1001", "现金");
+    CTestAcct odd("01", "a'b%", "现金");
+    CQords shared(QoTableClassOf<CSharedCodeTable>());
+    shared.SetUnit("01");
+    shared.SetCode("1");
+    const QString none;
+    const QString all = QStringLiteral("01/1 01/2 0101/1 011/1 02/1 /1 -/1 -/2");
+    struct Case {
+        const char* what;
+        const char* table;
+        QString where;
+        QString rows; // unit/code, "-" for a NULL unit
+    } cases[] = {
+        {"a key", "TestAcct", CQordsSql::GetKeyWhere(acct, 0, false), "01/1001"},
+        // A prefix match of codes keeps the unit exact: unit 01 is not unit 011.
+        {"a key and its sub-codes", "TestAcct", CQordsSql::GetKeyWhere(acct, 0, true), "01/1001 01/100101"},
+        {"a key with a quote and a wildcard", "TestAcct", CQordsSql::GetKeyWhere(odd, 0, false), "01/a'b%"},
+        {"its sub-codes", "TestAcct", CQordsSql::GetKeyWhere(odd, 0, true), "01/a'b% 01/a'b%1"},
+        {"codes and their sub-codes", "TestAcct", CQordsSql::GetCodeInWhere(acct, "1001;1002"),
+         "01/1001 01/100101 01/1002 011/1001 011/100101 011/1002"},
+        {"a key where rows may be shared", "SharedCode", CQordsSql::GetKeyWhere(shared, 0, false), "01/1"},
+        {"a unit, its sub-units and the shared rows", "SharedCode", CQordsSql::GetUnitWhereLike(shared, 0, 1),
+         "01/1 01/2 0101/1 011/1 /1 -/1 -/2"},
+        {"no unit to match", "SharedCode", CQordsSql::GetUnitWhereLike(shared, 0, 1, &none), all},
+        {"the empty unit exactly", "SharedCode", QStringLiteral("Where 1=1") + CQordsSql::GetUnitWhereExact(shared, 0, 2, &none),
+         "/1"},
+        {"codes of a flat table", "SharedCode", CQordsSql::GetCodeInWhere(shared, "1;2;1"), all},
+        {"a unit with the shared rows and codes", "SharedCode", CQordsSql::GetUnitWhereAnd(shared, 0, "01", "1"), "01/1 /1 -/1"},
+    };
+    for (const Case& c : cases) {
+        QStringList cols[2];
+        ASSERT_GE(db.QueryColumns(QStringLiteral("Select Coalesce(HDO,'-'),KNO From %1 %2").arg(QLatin1String(c.table), c.where),
+                                  cols, 2),
+                  0)
+            << c.what << ": " << db.GetLastError().toStdString();
+        QStringList found;
+        for (int i = 0; i < cols[0].size(); ++i)
+            found << cols[0].at(i).trimmed() + u'/' + cols[1].at(i).trimmed();
+        found.sort();
+        QStringList expected = c.rows.split(u' ');
+        expected.sort();
+        EXPECT_EQ(found, expected) << c.what;
+    }
+    EXPECT_TRUE(rec.messages.isEmpty());
+}
 
 TEST_P(RecordSql, InsertWritesStoredColumnsAndRoundsAmounts)
 {
@@ -349,6 +382,37 @@ TEST_P(RecordSql, AggregatesAndCounts)
     EXPECT_EQ(db.CountRecords("TestAcct", "HDO,NA", QString()), 3);
     EXPECT_EQ(db.QueryCount("Select Count(*) From Nowhere"), -1);
     EXPECT_EQ(rec.messages.size(), 1);
+}
+
+// Rows are written one by one: a refused row stops the rest, the rows before it stay, and the
+// engine's reason is in the last error without anything shown.
+TEST_P(RecordSql, InsertingRowsStopsAtTheFirstRefusedRow)
+{
+    ASSERT_TRUE(db.Execute(QStringLiteral("Create Unique Index TestAcctKey On TestAcct(HDO,KNO)")));
+    QList<CQords> rows{CTestAcct("01", "1001", "现金", 1.125), CTestAcct("01", "1002", "银行存款"),
+                       CTestAcct("01", "1003", "其他")};
+    ASSERT_EQ(CQordsSql::InsertRecords(CTestAcct(), &db, 0, rows), 1) << db.GetLastError().toStdString();
+    EXPECT_EQ(db.GetRowsAffected(), 3);
+    // The record keeps the amount as it was stored.
+    EXPECT_DOUBLE_EQ(rows.at(0).GetDouble(CTestAcct::MY), 1.13);
+    EXPECT_DOUBLE_EQ(stored("01", "1001").GetDouble(CTestAcct::MY), 1.13);
+
+    QList<CQords> more{CTestAcct("01", "2001", "应收账款"), CTestAcct("01", "1002", "重复"),
+                       CTestAcct("01", "2002", "未写")};
+    EXPECT_EQ(CQordsSql::InsertRecords(CTestAcct(), &db, 0, more), 0);
+    // The reason, never the statement: no SQL text reaches the operator.
+    EXPECT_TRUE(db.GetLastError().startsWith(QStringLiteral("执行SQL语句时出错："))) << db.GetLastError().toStdString();
+    EXPECT_FALSE(db.GetLastError().contains("Insert Into")) << db.GetLastError().toStdString();
+    EXPECT_EQ(count("TestAcct", "Where KNO='2001'"), 1);
+    EXPECT_EQ(count("TestAcct", "Where KNO='2002'"), 0);
+    EXPECT_EQ(stored("01", "1002").GetName(), "银行存款");
+    EXPECT_TRUE(rec.messages.isEmpty());
+
+    // A table that is not there fails before any row.
+    ASSERT_TRUE(db.Execute(QStringLiteral("Drop Table TestAcct")));
+    EXPECT_NE(CQordsSql::InsertRecords(CTestAcct(), &db, 0, rows), 1);
+    EXPECT_FALSE(db.GetLastError().isEmpty());
+    EXPECT_TRUE(rec.messages.isEmpty());
 }
 
 // Every value comes back as its declared class, whatever the engine keeps it as.

@@ -13,18 +13,7 @@ public:
         : CQoTableClass(QStringLiteral("CTestAcct"))
     {
     }
-    int GetColumns(CQoDbColArray& columns) const override
-    {
-        CQoTableClass::GetColumns(columns);
-        columns << CQoDbCol("KNO", "代码", QoTypeWChar, 20, 0, 0, CQov(), false, false, QoKindCode)
-                << CQoDbCol("FNO", "父码", QoTypeWChar, 20, 0, 0, CQov(), false, false, QoKindParent)
-                << CQoDbCol("NA", "名称", QoTypeWChar, 40, 0, 0, CQov(), false, false, QoKindName)
-                << CQoDbCol("MY", "金额", QoTypeDouble, 18, 0, 2)
-                << CQoDbCol("PSD", "口令", QoTypeWChar, 10, 0, 0, CQov(), false, false, QoKindPassword)
-                << CQoDbCol("PIC", "图片", QoTypeLongVarBinary)
-                << CQoDbCol("N", "序号", QoTypeInteger);
-        return int(columns.size());
-    }
+    int GetColumns(CQoDbColArray& columns) const override;
     bool HasUnitColumn() const override { return true; }
     bool IsHierarchical() const override { return true; }
 };
@@ -45,6 +34,18 @@ public:
         GetDouble(MY) = amount;
     }
 };
+
+inline int CTestAcctTable::GetColumns(CQoDbColArray& columns) const
+{
+    CQoTableClass::GetColumns(columns);
+    columns << Col::Text("KNO", "代码", 20).Kind(QoKindCode).Pos(CTestAcct::KNO)
+            << Col::Text("FNO", "父码", 20).Kind(QoKindParent).Pos(CTestAcct::FNO)
+            << Col::Text("NA", "名称", 40).Kind(QoKindName).Pos(CTestAcct::NA)
+            << Col::Number("MY", "金额", 18, 2).Pos(CTestAcct::MY)
+            << Col::Text("PSD", "口令", 10).Kind(QoKindPassword).Pos(CTestAcct::PSD)
+            << Col::Bytes("PIC", "图片").Pos(CTestAcct::PIC) << Col::Int("N", "序号").Pos(CTestAcct::N);
+    return int(columns.size());
+}
 
 // The engine's column type of a declaration, as the table creation of the system gives it.
 inline QString TestColumnType(const CQoDbCol& c, QoSqlEngine engine)

@@ -11,7 +11,7 @@ namespace {
 // voucher rows that refer to accounts twice, and balances that go with their account.
 CQoDbCol textCol(const char* field, const char* caption, int width, int kind = QoKindNormal, bool key = false)
 {
-    return CQoDbCol(field, caption, QoTypeWChar, width, 0, 0, CQov(), key, false, kind);
+    return Col::Text(field, caption, width).Key(key).Kind(kind);
 }
 
 class CRtUnitTable : public CQoList {
@@ -52,7 +52,7 @@ public:
     int GetColumns(CQoDbColArray& columns) const override
     {
         CQoTableClass::GetColumns(columns);
-        columns << CQoDbCol("ID", "序号", QoTypeInteger, 0, 0, 0, CQov(), true) << textCol("KM", "科目", 20)
+        columns << Col::Int("ID", "序号").Key() << textCol("KM", "科目", 20)
                 << textCol("DF", "对方科目", 20) << textCol("NF", "年度", 4, QoKindYear);
         return int(columns.size());
     }

@@ -139,8 +139,18 @@ TEST(SchemaTypes, CanonicalFormsAgreeAcrossEngines)
     EXPECT_TRUE(IsSqlIdentifier("QoLog_2"));
     for (const char* bad : {"", "1a", "a b", "a;b", "a'b", "名称", "a.b"})
         EXPECT_FALSE(IsSqlIdentifier(bad)) << bad;
-    CQoDbColArray cols{CQoDbCol(), CQoDbCol("X", "x", QoTypeInteger, 0, 0, 0, CQov(), false, true)};
+}
+
+// A computed column is declared but never stored.
+TEST_P(Schema, ATableIsCreatedWithItsStoredColumnsOnly)
+{
+    CQoDbColArray declared{CQoDbCol(), CQoDbCol("X", "x", QoTypeInteger, 0, 0, 0, CQov(), false, true)};
     QString sql;
-    BuildCreateTableSql(sql, cols, "T");
-    EXPECT_EQ(sql, "Create Table [T]([HDO] \aChar\b(" + QString::number(cols[0].width) + "))");
+    BuildCreateTableSql(sql, declared, "T", db.GetDriver());
+    ASSERT_TRUE(db.Execute(sql)) << sql.toStdString();
+    CQoDbColArray cols;
+    ASSERT_EQ(db.GetTableColumns("T", cols), 1);
+    EXPECT_EQ(cols[0].field.toUpper(), "HDO");
+    EXPECT_EQ(cols[0].type, QoTypeWChar);
+    EXPECT_EQ(cols[0].width, declared[0].width);
 }

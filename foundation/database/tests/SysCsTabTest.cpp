@@ -20,11 +20,18 @@ TEST(SysCsTab, DeclarationAndConditions)
     EXPECT_EQ(rec.BuildExactWhere(-1, 0, "", "x%", ""), "Where CsN=0 And CsVal='x%'");
     EXPECT_EQ(rec.BuildOrderBy(1, false), " Order By Cs,CsN,CsNa,CsVal,Lpo");
     EXPECT_EQ(rec.BuildOrderBy(1, true), " Order By Cs,CsN,Val(CsNa),CsVal,Lpo");
+    // An operator's saved conditions and printers go with him, once the operators' table is named.
     QList<CFieldRalate> relations;
     rec.GetFieldRelations(nullptr, 0, relations);
+    EXPECT_TRUE(relations.isEmpty());
+    QoSetKindTable(QoKindOperator, "Opr");
+    rec.GetFieldRelations(nullptr, 0, relations);
+    QoSetKindTable(QoKindOperator, QString());
     ASSERT_GE(relations.size(), 3);
+    EXPECT_EQ(relations.at(0).table, "Opr");
     EXPECT_EQ(relations.at(0).field, "Lpo");
     EXPECT_EQ(relations.at(0).condition, "CS=9000");
+    EXPECT_TRUE(relations.at(0).cascade);
 }
 
 class SysParams : public EngineTest {
@@ -40,7 +47,7 @@ protected:
     {
         QStringList out;
         for (const CQords& r : rows)
-            out << r.GetValue(2).ToText();
+            out << r.GetValue(CSysCsTab::ColCsNa).ToText();
         return out;
     }
     CSysCsTab row;
@@ -91,7 +98,7 @@ TEST_P(SysParams, ConditionStringsTravelInChunks)
     EXPECT_EQ(row.LoadRows(&db, rows, 9000, 3, "120", "", "101", false), 6);
     QStringList chunks;
     for (const CQords& r : rows)
-        chunks << r.GetValue(3).ToText();
+        chunks << r.GetValue(CSysCsTab::ColCsVal).ToText();
     EXPECT_TRUE(chunks.contains(QStringLiteral("    2\t    0\t") + longLine.left(242) + QChar(7)));
     EXPECT_TRUE(chunks.contains(QStringLiteral("    2\t    2\t") + longLine.mid(484) + QChar(7)));
     EXPECT_TRUE(chunks.contains(QStringLiteral("    1\t    0\t") + QChar(7)));

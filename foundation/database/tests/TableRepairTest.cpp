@@ -12,12 +12,12 @@ public:
     int GetColumns(CQoDbColArray& columns) const override
     {
         CQoTableClass::GetColumns(columns);
-        columns << CQoDbCol("KNO", "编码", QoTypeWChar, 10, 0, 0, CQov(), true, false, QoKindCode)
-                << CQoDbCol("NA", "名称", QoTypeWChar, 20, 0, 0, CQov(), false, false, QoKindName)
-                << CQoDbCol("AMT", "金额", QoTypeDouble, 15, 0, 2)
-                << CQoDbCol("PIC", "图片", QoTypeLongVarBinary)
-                << CQoDbCol("NOTE", "备注", QoTypeWChar, 30)
-                << CQoDbCol("CALC", "计算", QoTypeWChar, 5, 0, 0, CQov(), false, true);
+        columns << Col::Text("KNO", "编码", 10).Kind(QoKindCode)
+                << Col::Text("NA", "名称", 20).Kind(QoKindName)
+                << Col::Number("AMT", "金额", 15, 2)
+                << Col::Bytes("PIC", "图片")
+                << Col::Text("NOTE", "备注", 30)
+                << Col::Text("CALC", "计算", 5).Computed();
         return int(columns.size());
     }
 };

@@ -13,8 +13,8 @@ public:
     int GetColumns(CQoDbColArray& columns) const override
     {
         CQoTableClass::GetColumns(columns);
-        columns << CQoDbCol(QStringLiteral("KNO"), QString(), QoTypeWChar, 10, 0, 0, CQov(), false, false, QoKindCode)
-                << CQoDbCol(QStringLiteral("NA"), QString(), QoTypeWChar, 20, 0, 0, CQov(), false, false, QoKindName);
+        columns << Col::Text(QStringLiteral("KNO"), QString(), 10).Kind(QoKindCode)
+                << Col::Text(QStringLiteral("NA"), QString(), 20).Kind(QoKindName);
         return int(columns.size());
     }
 };

@@ -192,3 +192,94 @@ TEST(CQoDbColHelpers, IndexesFontsAndSubstringFunctions)
     EXPECT_EQ(expression.expression, QStringLiteral("JF-DF"));
     EXPECT_TRUE(expression.computed);
 }
+
+namespace {
+// Every field of two declarations, as one text, so that a difference names the field.
+QString Fields(const CQoDbCol& c)
+{
+    return QStringLiteral("field=%1 caption=%2 type=%3 width=%4 extra=%5 decimals=%6 default=%7/%8 key=%9 "
+                          "computed=%10 kind=%11 list=%12 align=%13 optional=%14 empty=%15 alias=%16 expr=%17 "
+                          "tag=%18 pos=%19")
+        .arg(c.field, c.caption)
+        .arg(c.type)
+        .arg(c.width)
+        .arg(c.extra)
+        .arg(c.decimals)
+        .arg(c.defaultValue.GetType())
+        .arg(c.defaultValue.ToText())
+        .arg(c.key)
+        .arg(c.computed)
+        .arg(c.kind)
+        .arg(c.listWidth)
+        .arg(c.alignment)
+        .arg(c.optional)
+        .arg(c.mayBeEmpty)
+        .arg(c.alias, c.expression)
+        .arg(c.tag)
+        .arg(c.namedPos);
+}
+
+CQov IntValue(int v)
+{
+    CQov value = CQov::OfType(QoTypeInteger);
+    value.IntRef() = v;
+    return value;
+}
+
+CQov DoubleValue(double v)
+{
+    CQov value = CQov::OfType(QoTypeDouble);
+    value.DoubleRef() = v;
+    return value;
+}
+} // namespace
+
+// The named form is the constructor's declaration: the kind still adjusts last, so a list
+// width given after the kind of a parent column is overruled as the constructor overrules it.
+TEST(CQoDbColNamed, TheNamedFormDeclaresWhatTheConstructorDoes)
+{
+    const struct {
+        const char* what;
+        CQoDbCol named;
+        CQoDbCol written;
+    } cases[] = {
+        {"code", Col::Text("OPNO", "代码", 3).Kind(QoKindCode).ListWidth(60),
+         CQoDbCol("OPNO", "代码", QoTypeWChar, 3, 0, 0, CQov(), false, false, QoKindCode, 60)},
+        {"parent", Col::Text("FNO", "父码", 20).Kind(QoKindParent).ListWidth(80).Key(),
+         CQoDbCol("FNO", "父码", QoTypeWChar, 20, 0, 0, CQov(), true, false, QoKindParent, 80)},
+        {"operator", Col::Text("sOp", "", 20).Kind(QoKindOperator).Computed(),
+         CQoDbCol("sOp", "", QoTypeWChar, 20, 0, 0, CQov(), false, true, QoKindOperator)},
+        {"unit", Col::Int("DW", "单位").Kind(QoKindUnit), CQoDbCol("DW", "单位", QoTypeInteger, 0, 0, 0, CQov(), false,
+                                                                  false, QoKindUnit)},
+        {"amount", Col::Number("MY", "金额", 18, 2).Default(1.5).Align(2).Optional(false),
+         CQoDbCol("MY", "金额", QoTypeDouble, 18, 0, 2, DoubleValue(1.5), false, false, QoKindNormal, -1, 2,
+                  false)},
+        {"integer default", Col::Int("lfHeight", "字高").Default(14).ListWidth(80),
+         CQoDbCol("lfHeight", "字高", QoTypeInteger, 0, 0, 0, IntValue(14), false, false, QoKindNormal, 80)},
+        {"text default", Col::Text("lfFaceName", "字体名", 60).Default("宋体").Extra(7),
+         CQoDbCol("lfFaceName", "字体名", QoTypeWChar, 60, 7, 0, CQov(QStringLiteral("宋体")))},
+        {"other types", Col::Money("CY", "货币"), CQoDbCol("CY", "货币", QoTypeCurrency)},
+        {"", Col::Bool("F", "是否"), CQoDbCol("F", "是否", QoTypeBoolean)},
+        {"", Col::Date("T", "时间").Key(), CQoDbCol("T", "时间", QoTypeFileTime, 0, 0, 0, CQov(), true)},
+        {"", Col::Bytes("P", "图片"), CQoDbCol("P", "图片", QoTypeLongVarBinary)},
+        {"", Col::LongText("L", "长文字", 2000), CQoDbCol("L", "长文字", QoTypeLongVarWChar, 2000)},
+        {"", Col::Of(QoTypeVarWChar, "V", "变长", 20).Caption("另名"), CQoDbCol("V", "另名", QoTypeVarWChar, 20)},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Fields(c.named), Fields(c.written)) << c.what;
+}
+
+TEST(CQoDbColNamed, FlagsTheConstructorDoesNotTakeAreSetAfterIt)
+{
+    const CQoDbCol master = Col::Text("T1", "法定代表人", 40).NotEmpty().Alias("Master").Pos(1);
+    EXPECT_FALSE(master.mayBeEmpty);
+    EXPECT_EQ(master.alias, QStringLiteral("Master"));
+    EXPECT_EQ(master.GetKeyName(), QStringLiteral("Master"));
+    EXPECT_EQ(master.namedPos, 1);
+    // The code kind clears may-be-empty whatever the declaration says; nothing sets it back.
+    EXPECT_FALSE(CQoDbCol(Col::Text("KNO", "代码", 10).Kind(QoKindCode)).mayBeEmpty);
+    const CQoDbCol formula = Col::Text("YE", "余额", 20).Computed().Expression("JF-DF");
+    EXPECT_EQ(formula.expression, QStringLiteral("JF-DF"));
+    EXPECT_TRUE(formula.computed);
+    EXPECT_EQ(CQoDbCol().namedPos, -1);
+}

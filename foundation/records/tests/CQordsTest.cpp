@@ -4,12 +4,21 @@
 
 #include <stdexcept>
 
-QO_REGISTER_TABLE_CLASS(CQoLogTable)
-QO_REGISTER_TABLE_CLASS(CTestCodeTable)
-QO_REGISTER_TABLE_CLASS(CTestBookTable)
-QO_REGISTER_TABLE_CLASS(CTestAllTypesTable)
-
 namespace {
+// The tables the unit and operator columns refer to, as the application names them, for
+// the length of a test.
+struct KindTables {
+    KindTables()
+    {
+        QoSetKindTable(QoKindUnit, QStringLiteral("QODW"));
+        QoSetKindTable(QoKindOperator, QStringLiteral("Opr"));
+    }
+    ~KindTables()
+    {
+        QoSetKindTable(QoKindUnit, QString());
+        QoSetKindTable(QoKindOperator, QString());
+    }
+};
 // A class whose name does not begin with "C" still loses its first character.
 class XPlainTable : public CQoTableClass {
 public:
@@ -20,7 +29,7 @@ public:
     int GetColumns(CQoDbColArray& columns) const override
     {
         CQoTableClass::GetColumns(columns);
-        columns << CQoDbCol(QStringLiteral("V"), QStringLiteral("值"), QoTypeWChar, 10);
+        columns << Col::Text(QStringLiteral("V"), QStringLiteral("值"), 10);
         return int(columns.size());
     }
 };
@@ -60,6 +69,68 @@ TEST(CQordsShape, ColumnsStartWithTheUnitThenTheLevel)
     EXPECT_EQ(row.GetParentPos(), 3);
     EXPECT_EQ(row.GetNamePos(), 4);
     EXPECT_EQ(row.GetValue(5).GetType(), QoTypeDouble);
+}
+
+namespace {
+// Counts how often it is asked for its declaration; with a setting of its own, a class whose
+// declaration follows the setting.
+class CCountedTable : public CQoTableClass {
+public:
+    explicit CCountedTable(bool caches)
+        : CQoTableClass(QStringLiteral("CCounted"))
+        , m_caches(caches)
+    {
+    }
+    int GetColumns(CQoDbColArray& columns) const override
+    {
+        ++asked;
+        CQoTableClass::GetColumns(columns);
+        columns << Col::Text("KNO", "代码", width).Kind(QoKindCode) << Col::Int("N", "序号").Default(7);
+        return int(columns.size());
+    }
+    bool HasUnitColumn() const override { return units; }
+    bool CachesColumns() const override { return m_caches; }
+    mutable int asked = 0;
+    bool units = false;
+    int width = 10;
+
+private:
+    bool m_caches;
+};
+} // namespace
+
+// Records, selects and lookups all start from the declaration: a class builds it once, and a
+// class whose declaration follows a setting builds it again every time.
+TEST(CQordsShape, TheDeclarationIsBuiltOncePerClass)
+{
+    const CCountedTable kept(true);
+    for (int i = 0; i < 5; ++i) {
+        CQords row(kept);
+        row.InitSchema();
+        EXPECT_EQ(row.GetStr(0), QString());
+        EXPECT_EQ(row.GetLong(1), 7);
+        EXPECT_EQ(row.GetColumnWidth(0), 10);
+        EXPECT_EQ(row.FindColumnByName(QStringLiteral("序号")), 1);
+        CQoDbColArray columns;
+        EXPECT_EQ(row.GetColumns(columns), 2);
+    }
+    EXPECT_EQ(kept.GetOrderBy(0), QStringLiteral(" Order By KNO"));
+    EXPECT_EQ(kept.asked, 1);
+    // A row written does not change the new rows of its class.
+    CQords written(kept);
+    written.GetLong(1) = 9;
+    EXPECT_EQ(CQords(kept).GetLong(1), 7);
+
+    CCountedTable following(false);
+    CQords before(following);
+    EXPECT_EQ(before.GetCodePos(), 0);
+    following.units = true;
+    following.width = 20;
+    const CQords after(following);
+    EXPECT_EQ(after.GetUnitPos(), 0);
+    EXPECT_EQ(after.GetCodePos(), 1);
+    EXPECT_EQ(after.GetColumnWidth(1), 20);
+    EXPECT_EQ(following.GetColumnArray().size(), 3);
 }
 
 TEST(CQordsShape, DefaultsKeepTheDeclaredCodeWithinTheirClass)
@@ -112,6 +183,7 @@ TEST(CQordsClass, RecordsKeepTheirClassInArraysAndCopies)
 
 TEST(CQordsClass, ClassesAreFoundByClassOrTableName)
 {
+    QoRegisterTableClasses<CQoLogTable, CTestCodeTable, CTestBookTable, CTestAllTypesTable>();
     CQords record;
     ASSERT_TRUE(CQords::CreateObject(QStringLiteral("CQoLog"), record));
     EXPECT_TRUE(record.IsKindOf(QoTableClassOf<CQoLogTable>()));
@@ -141,9 +213,9 @@ TEST(CQordsClass, DefaultOrder)
     public:
         int GetColumns(CQoDbColArray& columns) const override
         {
-            columns = {CQoDbCol(QStringLiteral("X"), QString()),
-                       CQoDbCol(QStringLiteral("A"), QString(), QoTypeWChar, 4, 0, 0, CQov(), true),
-                       CQoDbCol(QStringLiteral("B"), QString(), QoTypeInteger, 0, 0, 0, CQov(), true)};
+            columns = {Col::Int(QStringLiteral("X"), QString()),
+                       Col::Text(QStringLiteral("A"), QString(), 4).Key(),
+                       Col::Int(QStringLiteral("B"), QString()).Key()};
             return 3;
         }
     } keys;
@@ -275,6 +347,11 @@ TEST(CQordsCompare, RecordsAndRecordSets)
 TEST(CQordsRelations, UnitAndOperatorColumnsReferToTheirTables)
 {
     QList<CFieldRalate> relations;
+    // Until the application names their tables, the role columns refer to nothing.
+    EXPECT_EQ(CodeRow(QString(), QString(), QString()).GetFieldRelations(nullptr, 0, relations), 0);
+    EXPECT_EQ(CQoLog().GetFieldRelations(nullptr, 0, relations), 0);
+
+    const KindTables named;
     EXPECT_EQ(CodeRow(QString(), QString(), QString()).GetFieldRelations(nullptr, 0, relations), 1);
     EXPECT_EQ(relations.at(0).table, QStringLiteral("QODW"));
     EXPECT_EQ(relations.at(0).field, QStringLiteral("HDO"));
@@ -304,13 +381,12 @@ public:
         : CQoTableClass(QStringLiteral("CPwr"))
     {
     }
+    bool BelongsToOperator(int) const override { return true; }
     int GetColumns(CQoDbColArray& columns) const override
     {
         CQoTableClass::GetColumns(columns);
-        columns << CQoDbCol(QStringLiteral("OPNO"), QString(), QoTypeWChar, 3, 0, 0, CQov(), true, false,
-                            QoKindOperator)
-                << CQoDbCol(QStringLiteral("OPX"), QString(), QoTypeWChar, 3, 0, 0, CQov(), false, false,
-                            QoKindOperator);
+        columns << Col::Text(QStringLiteral("OPNO"), QString(), 3).Key().Kind(QoKindOperator)
+                << Col::Text(QStringLiteral("OPX"), QString(), 3).Kind(QoKindOperator);
         columns.last().computed = true;  // the constructor makes operator columns stored
         return int(columns.size());
     }
@@ -326,8 +402,7 @@ public:
     int GetColumns(CQoDbColArray& columns) const override
     {
         CQoTableClass::GetColumns(columns);
-        columns << CQoDbCol(QStringLiteral("OPNO"), QStringLiteral("代码"), QoTypeWChar, 3, 0, 0, CQov(), false,
-                            false, QoKindCode);
+        columns << Col::Text(QStringLiteral("OPNO"), QStringLiteral("代码"), 3).Kind(QoKindCode);
         return int(columns.size());
     }
 };
@@ -335,6 +410,7 @@ public:
 
 TEST(CQordsRelations, ReferencingRelationsNameTheReferringTable)
 {
+    const KindTables named;
     QList<CFieldRalate> relations;
     CQords(QoTableClassOf<CPwrTable>()).GetFieldRelations(nullptr, 0, relations);
     ASSERT_EQ(relations.size(), 1);  // the computed operator column refers to nothing
@@ -407,8 +483,7 @@ TEST(CQordsPeriods, MissingPartsAreDerivedFromTheFinerOnes)
     EXPECT_TRUE(periods.year.isEmpty());
 
     CQoDbColArray stampOnly;
-    stampOnly << CQoDbCol(QStringLiteral("TS"), QString(), QoTypeWChar, 14, 0, 0, CQov(), false, false,
-                          QoKindTimeStamp);
+    stampOnly << Col::Text(QStringLiteral("TS"), QString(), 14).Kind(QoKindTimeStamp);
     class CStampTable : public CQoTableClass {
     public:
         explicit CStampTable(const CQoDbColArray& columns)

@@ -14,11 +14,10 @@ public:
     int GetColumns(CQoDbColArray& columns) const override
     {
         CQoTableClass::GetColumns(columns);
-        columns << CQoDbCol(QStringLiteral("sT"), QStringLiteral("时间"), QoTypeFileTime, 0, 0, 0, CQov(), true)
-                << CQoDbCol(QStringLiteral("nType"), QStringLiteral("类型"))
-                << CQoDbCol(QStringLiteral("sOp"), QString(), QoTypeWChar, 0, 0, 0, CQov(), false, false,
-                            QoKindOperator)
-                << CQoDbCol(QStringLiteral("sNote"), QStringLiteral("说明"), QoTypeWChar, 200);
+        columns << Col::Date(QStringLiteral("sT"), QStringLiteral("时间")).Key()
+                << Col::Int(QStringLiteral("nType"), QStringLiteral("类型"))
+                << Col::Text(QStringLiteral("sOp"), QString(), 0).Kind(QoKindOperator)
+                << Col::Text(QStringLiteral("sNote"), QStringLiteral("说明"), 200);
         return int(columns.size());
     }
     QString GetCaption(int) const override { return QStringLiteral("操作日志"); }
@@ -43,14 +42,11 @@ public:
     int GetColumns(CQoDbColArray& columns) const override
     {
         CQoTableClass::GetColumns(columns);
-        columns << CQoDbCol(QStringLiteral("KNO"), QStringLiteral("代码"), QoTypeWChar, 20, 0, 0, CQov(), false, false,
-                            QoKindCode)
-                << CQoDbCol(QStringLiteral("FNO"), QStringLiteral("父码"), QoTypeWChar, 20, 0, 0, CQov(), false,
-                            false, QoKindParent)
-                << CQoDbCol(QStringLiteral("NA"), QStringLiteral("名称"), QoTypeWChar, 40, 0, 0, CQov(), false, false,
-                            QoKindName)
-                << CQoDbCol(QStringLiteral("MY"), QStringLiteral("金额"), QoTypeDouble, 18, 0, 2)
-                << CQoDbCol(QStringLiteral("REM"), QStringLiteral("备注"), QoTypeWChar, 60);
+        columns << Col::Text(QStringLiteral("KNO"), QStringLiteral("代码"), 20).Kind(QoKindCode)
+                << Col::Text(QStringLiteral("FNO"), QStringLiteral("父码"), 20).Kind(QoKindParent)
+                << Col::Text(QStringLiteral("NA"), QStringLiteral("名称"), 40).Kind(QoKindName)
+                << Col::Number(QStringLiteral("MY"), QStringLiteral("金额"), 18, 2)
+                << Col::Text(QStringLiteral("REM"), QStringLiteral("备注"), 60);
         return int(columns.size());
     }
     bool HasUnitColumn() const override { return true; }
@@ -74,11 +70,10 @@ public:
     int GetColumns(CQoDbColArray& columns) const override
     {
         CQoTableClass::GetColumns(columns);
-        columns << CQoDbCol(QStringLiteral("A"), QStringLiteral("甲"), QoTypeWChar, 10, 0, 0, CQov(), true)
-                << CQoDbCol(QStringLiteral("B"), QStringLiteral("乙"), QoTypeInteger, 0, 0, 0, CQov(), true)
-                << CQoDbCol(QStringLiteral("D"), QStringLiteral("日期"), QoTypeWChar, 8, 0, 0, CQov(), false, false,
-                            QoKindDay)
-                << CQoDbCol(QStringLiteral("C"), QStringLiteral("丙"), QoTypeWChar, 10);
+        columns << Col::Text(QStringLiteral("A"), QStringLiteral("甲"), 10).Key()
+                << Col::Int(QStringLiteral("B"), QStringLiteral("乙")).Key()
+                << Col::Text(QStringLiteral("D"), QStringLiteral("日期"), 8).Kind(QoKindDay)
+                << Col::Text(QStringLiteral("C"), QStringLiteral("丙"), 10);
         return int(columns.size());
     }
     QList<int> GetTableVariants() const override { return {1, 2}; }
@@ -97,15 +92,15 @@ public:
     int GetColumns(CQoDbColArray& columns) const override
     {
         CQoTableClass::GetColumns(columns);
-        columns << CQoDbCol(QStringLiteral("I"), QStringLiteral("整数"), QoTypeInteger)
-                << CQoDbCol(QStringLiteral("F"), QStringLiteral("是否"), QoTypeBoolean)
-                << CQoDbCol(QStringLiteral("MY"), QStringLiteral("金额"), QoTypeDouble, 18, 0, 2)
-                << CQoDbCol(QStringLiteral("CY"), QStringLiteral("货币"), QoTypeCurrency)
-                << CQoDbCol(QStringLiteral("T"), QStringLiteral("时间"), QoTypeFileTime)
-                << CQoDbCol(QStringLiteral("S"), QStringLiteral("文字"), QoTypeWChar, 20)
-                << CQoDbCol(QStringLiteral("L"), QStringLiteral("长文字"), QoTypeLongVarWChar, 2000)
-                << CQoDbCol(QStringLiteral("P"), QStringLiteral("图片"), QoTypeLongVarBinary)
-                << CQoDbCol(QStringLiteral("N"), QStringLiteral("序号"), QoTypeWChar, 4);
+        columns << Col::Int(QStringLiteral("I"), QStringLiteral("整数"))
+                << Col::Bool(QStringLiteral("F"), QStringLiteral("是否"))
+                << Col::Number(QStringLiteral("MY"), QStringLiteral("金额"), 18, 2)
+                << Col::Money(QStringLiteral("CY"), QStringLiteral("货币"))
+                << Col::Date(QStringLiteral("T"), QStringLiteral("时间"))
+                << Col::Text(QStringLiteral("S"), QStringLiteral("文字"), 20)
+                << Col::LongText(QStringLiteral("L"), QStringLiteral("长文字"), 2000)
+                << Col::Bytes(QStringLiteral("P"), QStringLiteral("图片"))
+                << Col::Text(QStringLiteral("N"), QStringLiteral("序号"), 4);
         return int(columns.size());
     }
     int NegativeIsEmpty(int column) const override { return column == 8 ? -1 : 0; }

@@ -1,0 +1,20 @@
+#include "shell/SystemTables.h"
+
+#include "codetables/CQoset.h"
+#include "codetables/CTabOpr.h"
+#include "foundation/database/SysCsTab.h"
+#include "shell/NoMenu.h"
+#include "shell/Opr.h"
+#include "shell/Pwr.h"
+#include "shell/QoLog.h"
+#include "shell/SysTab.h"
+
+void RegisterSystemTables()
+{
+    QoRegisterTableClasses<CSysTabTable, CSysCsTabTable, COprTable, CPwrTable, CNoMenuTable, CQoLogTable, CQosetClass,
+                           CTabOprTable>();
+    QoSetKindTable(QoKindOperator, QoTableClassOf<COprTable>().GetTableName(0));
+    // The internal accounting units; their table is named here until the module that keeps it
+    // registers its class.
+    QoSetKindTable(QoKindUnit, QStringLiteral("QODW"));
+}
