@@ -27,6 +27,24 @@ bool CQosetClass::HasMnemonic(int) const { return false; }
 bool CQosetClass::HasOperatorRights(int) const { return false; }
 bool CQosetClass::CanMakePrivate(int nTab) const { return UsesUnit(nTab); }
 bool CQosetClass::CanMoveTo(CQodbs*, int, const CQoset&, const CQoset&) const { return true; }
+bool CQosetClass::CheckUnitsCompatible(CQodbs*, int, const CQoset&, const CQoset&) const { return true; }
+bool CQosetClass::AcceptsPosition(CQodbs*, int, const QString&, const QString&) const { return true; }
+
+void CQosetClass::GetOrderChoices(CQodbs*, int, const QString&, const QString&, QStringList& captions,
+                                  QStringList& orders) const
+{
+    CQords shape(*this);
+    shape.InitSchema();
+    captions = QStringList{QStringLiteral("按代码")};
+    orders = QStringList{QStringLiteral("Order By ") + shape.GetFieldNameByKind(QoKindCode)};
+}
+
+QStringList CQosetClass::GetSearchColumns(int) const
+{
+    CQords shape(*this);
+    shape.InitSchema();
+    return shape.GetNamePos() >= 0 ? QStringList{shape.GetFieldNameByKind(QoKindName)} : QStringList();
+}
 bool CQosetClass::ChecksSameName(CQodbs*, int) const { return true; }
 bool CQosetClass::AssignsUnitOnAdd(int) const { return true; }
 bool CQosetClass::CanAddPrivateChild(CQodbs*, int nTab, const CQoset&) const { return UsesHierarchy(nTab); }

@@ -11,6 +11,7 @@ class CQodbs;
 class CQoQuestion;
 class CQoset;
 class CTreeCombo;
+class QComboBox;
 class QListWidget;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -43,6 +44,15 @@ public:
     virtual bool HasMnemonic(int nTab) const;
     virtual bool HasOperatorRights(int nTab) const;
     virtual bool CanMakePrivate(int nTab) const;
+    // Whether the copies of one code in two units may become one public row.
+    virtual bool CheckUnitsCompatible(CQodbs* db, int nTab, const CQoset& first, const CQoset& other) const;
+    // The orders a level can be renumbered in: captions and the matching "Order By" texts.
+    virtual void GetOrderChoices(CQodbs* db, int nTab, const QString& unit, const QString& parent,
+                                 QStringList& captions, QStringList& orders) const;
+    // Whether the codes under the parent may be renumbered.
+    virtual bool AcceptsPosition(CQodbs* db, int nTab, const QString& unit, const QString& parent) const;
+    // The columns whose values must agree before copies of a code are merged (the name).
+    virtual QStringList GetSearchColumns(int nTab) const;
     virtual bool CanMoveTo(CQodbs* db, int nTab, const CQoset& target, const CQoset& old) const;
     // true: a repeated name is accepted once the operator confirms; false: it is refused.
     virtual bool ChecksSameName(CQodbs* db, int nTab) const;
@@ -122,7 +132,8 @@ public:
     int LoadPath(CQodbs* db, int nTab, const QString& unit, const QString& code, QList<CQords>& path);
     int LoadDeepestOnPath(CQodbs* db, int nTab, const QString& unit, const QString& code);
     int LoadDeepestOnPathAnyUnit(CQodbs* db, int nTab, const QString& code);
-    // -1 failure, 0 empty or missing, 1 an existing leaf, 2 the code has sub-items.
+    // -1 failure, 0 empty or missing, 1 an existing leaf, 2 the code has sub-items, 3 the
+    // operator (when one is given, on a table with operator grants) does not hold it fully.
     int CheckCode(CQodbs* db, int nTab, const QString& unit, const QString& code,
                   const QString& oprCode = QString(), int option = 0);
 
@@ -174,6 +185,52 @@ public:
     // parent (top level when null), with its own sub-rows under it; the number inserted.
     int InsertTreeBranch(const QList<CQords>& rows, QTreeWidget* tree, QTreeWidgetItem* parent, int& index,
                          const QString& prefix, int nameColumn = -1) const;
+    // Fills the combo box with "code name" items of the rows given or found (table type 0),
+    // after an empty item (flags bit 0) and a keep-as-is item (bit 1); selects the first item
+    // that begins with the selected code, else the first item (whose code becomes the
+    // selected one). Enabled with more than one item. The number of rows, -1 on failure.
+    int FillComboItems(QComboBox* combo, QString* selected, int flags, CQodbs* db, const QString& unit,
+                       const QString& code, int mode, const QList<CQords>* rows = nullptr);
+    int FillCombo(QComboBox* combo, QString* selected, int flags, CQodbs* db, QString unit, QString code, int mode,
+                  const QList<CQords>* rows = nullptr)
+    {
+        return FillComboItems(combo, selected, flags, db, unit, code, mode, rows);
+    }
+    // Every row the unit sees.
+    int FillComboWithEmpty(CQodbs* db, const QString& unit, QComboBox* combo, QString* selected, int flags);
+    int FillComboDefault(CQodbs* db, const QString& unit, QComboBox* combo, QString* selected, int flags = 0)
+    {
+        return FillComboWithEmpty(db, unit, combo, selected, flags);
+    }
+    // The tree filled from the rows of the starting code that the unit sees; with an operator,
+    // on a table with operator grants, only the rows he holds. -1 when the rows or their
+    // grants cannot be read.
+    int FillTreeCtrl(CQodbs* db, int nTab, const QString& unit, const QString& oprCode, CTreeCombo* combo,
+                     QWidget* related, const QString& header, const QString& start, QString* selected,
+                     const QList<CQords>* rows, int showMode, int nameColumn = -1);
+    int FillTree(CQodbs* db, int nTab, QString unit, QString oprCode, CTreeCombo* combo, QWidget* related,
+                 QString header, QString start, QString* selected, const QList<CQords>* rows, int showMode,
+                 int nameColumn = -1)
+    {
+        return FillTreeCtrl(db, nTab, unit, oprCode, combo, related, header, start, selected, rows, showMode,
+                            nameColumn);
+    }
+    // Without grant filtering.
+    int FillTreeUnfiltered(CQodbs* db, int nTab, QString unit, CTreeCombo* combo, QWidget* related, QString header,
+                           QString start, QString* selected, const QList<CQords>* rows, int showMode,
+                           int nameColumn = -1)
+    {
+        return FillTreeCtrl(db, nTab, unit, QString(), combo, related, header, start, selected, rows, showMode,
+                            nameColumn);
+    }
+    // Takes one of the rows: none (1 where the table allows the empty code, with the record
+    // reset), the only one, or the one the operator picks. 0 when cancelled.
+    int ChooseRecord(const QList<CQords>& rows, const QString& current, const QString& caption,
+                     const QString& prompt);
+    // The same over the rows the operator holds; flags bit 0 offers an empty first choice
+    // when he holds them all.
+    int ChooseGrantedRecord(CQodbs* db, int nTab, const QString& unit, const QString& current, const QString& oprCode,
+                            const QString& caption, const QString& prompt, int flags);
     // The record's path in such a tree: " header" without a starting code, then one line
     // "segment name" per row above the record and the record itself.
     QString FormatCodeLines(const QString& start, const QList<CQords>& rows, const QString& header,
@@ -204,6 +261,107 @@ public:
     // Deletes the record grants exactly on this record (of the operators whose code begins
     // with oprCode; of all with an empty one); nonzero on success.
     int DeleteOwnGrants(CQodbs* db, int nTab, const QString& oprCode = QString());
+
+    // ---- Record grants (the operators column, kind "授权操作员", not stored) ----
+    // Fills the operators column of the records of rows (in code order: the rows the code
+    // condition of that mode selects; this record when none is given) with who holds them:
+    // "101;102*" (102 in part), "*" for nobody. With an operator code only he is counted.
+    // Tables without operator grants are not computed. The number of records, -1 when the
+    // grants cannot be read or do not match the records (the columns are then unchanged).
+    int ComputeGrantedOperators(CQodbs* db, int nTab, const QString& oprCode, const QString& unit,
+                                const QString& code, int mode, QList<CQords>* rows = nullptr);
+    int ComputeGrantsAllOperators(CQodbs* db, int nTab, const QString& unit, const QString& code, int mode,
+                                  QList<CQords>* rows = nullptr);
+    // The operator, or the current one when empty.
+    int ComputeGrantsForOperator(CQodbs* db, int nTab, const QString& oprCode, const QString& unit,
+                                 const QString& code, int mode, QList<CQords>* rows = nullptr);
+    int ComputeOwnGrants(CQodbs* db, int nTab);
+    int ComputeOwnGrantForOperator(CQodbs* db, int nTab, const QString& oprCode);
+    // 1 the operator holds the record (an empty column: everybody does), 2 in part, 0 not;
+    // the built-in operators "001" and "002" hold what they are not named in.
+    static int GetOperatorGrant(const QString& oprCode, const QString& operators);
+    int GetOperatorGrantState(const QString& oprCode) const;
+    // The state all rows share, 2 when they differ.
+    static int GetOperatorGrantOfRows(const QList<CQords>& rows, const QString& oprCode);
+    // The operator's state on the record of the code, computed for him alone; 0 when the
+    // record does not exist or the computation fails.
+    int CheckOperatorGrant(CQodbs* db, int nTab, const QString& unit, const QString& code, const QString& oprCode);
+    // 1 when the column is empty or every operator (of the data file when none are given)
+    // holds the record; 0 otherwise or when the operators cannot be read.
+    int AreAllOperatorsGranted(CQodbs* db, const QStringList* operators = nullptr) const;
+    // Writes the operators chosen in the column as grant rows, all or nothing; 1, or 0 on
+    // failure.
+    int SaveOperatorGrants(CQodbs* db, int nTab);
+    // Deletes the grants under this record (of the operators whose code begins with oprCode;
+    // all with an empty one), its own rows too with withRecord; nonzero on success.
+    int DeleteGrantsBelow(CQodbs* db, int nTab, const QString& oprCode, bool withRecord);
+    // Removes the rows whose operators column does not grant the operator (empty: the current
+    // one); the number left. Rows of a class without the column all stay.
+    static int FilterGrantedRows(QList<CQords>& rows, const QString& oprCode = QString());
+
+    // ---- Template data file ----
+    // The check of the record against the template data file the open data file names; 1
+    // when it passes. No template data file is compared yet, so every record passes.
+    virtual int CheckAgainstTemplate(CQodbs* db, int nTab, int mode, int flag);
+
+    // ---- Public and private levels (group accounting) ----
+    // -1 refused, 0 a mixed level or a failed query, 1 the private level is to become public,
+    // 2 the public level private; on 1 and 2 the question is the connection's error text.
+    int ChangePublicState(CQodbs* db, int nTab, const QString& unit, const QString& code);
+    // The change in a transaction of its own: 0 (or -1 from the template check) leaves
+    // nothing changed; confirm becomes 1 when differing names need the operator's consent.
+    int OnPublicPrivate(CQodbs* db, int nTab, const QString& unit, const QString& code, int& confirm);
+    // Each in a transaction of its own.
+    int MakePublic(CQodbs* db, int nTab, const QString& unit, const QString& code, int& confirm);
+    int MakePrivate(CQodbs* db, int nTab, const QString& unit, const QString& code);
+
+    // ---- Pasting cut or copied records ----
+    // Pastes the records of a clipboard list (the extra key values, the source unit, table
+    // type and parent, then one code segment per record) under this record's parent: a cut
+    // within one data file and table type moves them, anything else copies them with their
+    // sub-items and dependent rows under new codes. One transaction; -1 on a refusal or
+    // failure (shown), 0 when the source is not open, else the number pasted, the new codes
+    // joined with ";" in the record's code. Another data file is the caller's to open, through
+    // a normal login.
+    int PasteRecords(const QString& unit, QStringList entries, bool cut, bool sameFile, CQodbs* db, int nTab,
+                     CQodbs* source);
+    // Copies the rows that the source record's dependent relations hold to the new code; 1, or
+    // 0 on failure.
+    virtual int CopyDependentRows(CQodbs* db, int nTab, const QString& unit, const QString& newCode, CQodbs* source,
+                                  int sourceTab, const QString& sourceUnit, const QString& sourceCode);
+
+    // ---- Renumbering and code lengths of a level ----
+    // Gives the rows under the parent consecutive codes in the order (one the table offers;
+    // empty: by code), each moved with its sub-items and references. 1, with the result in
+    // the connection's information text; 0 on failure, with nothing changed.
+    int RenumberCodes(CQodbs* db, int nTab, const QString& unit, const QString& parent, const QString& order);
+    // The command: the position check, the operator's choice of order, the renumbering in a
+    // transaction. 1 when committed.
+    int OnRenumberCodes(CQodbs* db, int nTab, const QString& unit, const QString& parent);
+    // Changes the segment length of the level of the code, in the table and in every column
+    // that refers to it. 1 (also when unchanged), 0 refused or failed with nothing changed.
+    virtual int ChangeCodeLengths(CQodbs* db, int nTab, const QString& code, int length);
+
+    // ---- Duplicate records ----
+    // The first row of every group of rows with the same key; -1 when the table cannot be read.
+    int FindDuplicates(CQodbs* db, int nTab, QList<CQords>& out);
+    // Leaves each group as its first row, all groups or none; the list empties on success.
+    int RemoveDuplicateGroup(CQodbs* db, int nTab, QList<CQords>& groups);
+    // The command: find, ask, reduce in a transaction, report. 1 when duplicates were removed.
+    int RemoveDuplicates(CQodbs* db, int nTab);
+
+    // ---- Repairs after bulk loads (each all or nothing; 1 done, 0 failed) ----
+    // Every row's parent becomes its longest existing proper prefix ("" at the top).
+    int RebuildParentCodes(CQodbs* db, int nTab);
+    // Table type 1: public rows beside private ones at a position become private copies for
+    // every leaf unit.
+    int SplitMixedPublicRows(CQodbs* db);
+    // Where every unit keeps a copy of the same codes with the same names, level by level from
+    // the code down, the copies become one public row (that of the smallest unit).
+    int MergeUnitCopiesToPublic(CQodbs* db, int nTab, const QString& code);
+    // Deletes the rows of the code condition in the unit and its sub-units; the number, -1.
+    int DeleteBranch(CQodbs* db, int nTab, const QString& unit, const QString& code, int mode);
+    int DeleteBranchType100(CQodbs* db, const QString& code, int mode);
 
     // ---- Quiet checks ----
     // Validation, position and the modules' consent for the record as a general-ledger
@@ -259,6 +417,10 @@ public:
     int DeleteInTrans(CQodbs* db, int nTab, const QString& unit, const QString& code, bool report);
 
 protected:
+    int mergeLevel(CQodbs* db, int nTab, const QString& code);
+    int saveGrants(CQodbs* db, int nTab);
+    int makePrivate(CQodbs* db, int nTab, const QString& unit, const QString& code);
+    int makePublic(CQodbs* db, int nTab, const QString& unit, const QString& code, int& confirm);
     // A fresh record of this record's class.
     CQoset NewOfClass() const;
     int CodeColumnWidth() const;

@@ -222,7 +222,7 @@ int CQoset::LoadDeepestOnPathAnyUnit(CQodbs* db, int nTab, const QString& code)
     return LoadDeepestOnPath(db, nTab, QString(), code);
 }
 
-int CQoset::CheckCode(CQodbs* db, int nTab, const QString& unit, const QString& code, const QString&, int)
+int CQoset::CheckCode(CQodbs* db, int nTab, const QString& unit, const QString& code, const QString& oprCode, int)
 {
     int exists = 0;
     int n = LoadCodePath(db, nTab, unit, code, nullptr, nullptr, &exists);
@@ -237,6 +237,13 @@ int CQoset::CheckCode(CQodbs* db, int nTab, const QString& unit, const QString& 
     }
     if (n < 1 || !exists)
         return Refuse(db, nTab, code + QStringLiteral("：此##rds@不存在！"));
+    if (!oprCode.isEmpty() && SetClass().HasOperatorRights(nTab)) {
+        CQoset probe = NewOfClass();
+        if (probe.CheckOperatorGrant(db, nTab, unit, code, oprCode) != 1) {
+            Refuse(db, nTab, code + QStringLiteral("：此##rds@没有对当前操作员授权！"));
+            return 3;
+        }
+    }
     if (n >= 2) {
         Refuse(db, nTab, code + QStringLiteral("：此##rds@存在##sub@！"));
         return 2;

@@ -77,6 +77,11 @@ int referencingRelations(const CQoset& record, CQodbs* db, int nTab, QList<CFiel
 
 } // namespace
 
+int QosetReferencingRelations(const CQoset& record, CQodbs* db, int nTab, QList<CFieldRalate>& relations)
+{
+    return referencingRelations(record, db, nTab, relations);
+}
+
 int CQoset::IsCodeInUse(CQodbs* db, int nTab)
 {
     QList<CFieldRalate> relations;

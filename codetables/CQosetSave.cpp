@@ -105,6 +105,18 @@ int CQoset::CheckSameName(CQodbs* db, int nTab)
 
 namespace {
 
+// The operators chosen for the record become its grant rows. An empty column is no choice
+// (it was never computed), so a record added or changed without one keeps the rows it has.
+bool saveChosenOperators(CQoset& record, CQodbs* db, int nTab)
+{
+    if (!record.SetClass().HasOperatorRights(nTab))
+        return true;
+    const int column = record.FindColumnByKind(QoKindOperators);
+    if (column < 0 || record.GetStr(column).isEmpty())
+        return true;
+    return record.SaveOperatorGrants(db, nTab) != 0;
+}
+
 QString privatePrefix(const CQoset& record)
 {
     return record.GetUnit().isEmpty() ? QString() : QStringLiteral("%1-").arg(record.GetUnit());
@@ -158,6 +170,8 @@ int CQoset::InsertRecord(CQodbs* db, int nTab, int& sameName)
     }
     if (!UpdateMnemonics(db, nTab))
         return 0;
+    if (!saveChosenOperators(*this, db, nTab))
+        return 0;
     const int logged = WriteLog(db, nTab, u'W',
                                 QStringLiteral("增加") + GetCaptionFor(db, nTab) + QStringLiteral("：") +
                                     privatePrefix(*this) + ExpandKeyTemplate(QStringLiteral("KNO(NA)")));
@@ -195,6 +209,8 @@ int CQoset::ModifyRecord(CQodbs* db, int nTab, CQoset& old, int& merge, int& sam
     if (!NotifyModified(db, nTab, old))
         return 0;
     if (!IsSameCodeAndUnit(old) && !cls.OnCodeChanged(db, nTab, *this, old))
+        return 0;
+    if (!saveChosenOperators(*this, db, nTab))
         return 0;
     QString text = QStringLiteral("修改") + GetCaptionFor(db, nTab) + QStringLiteral("：") + privatePrefix(*this);
     if (GetCode() != old.GetCode() || GetName() != old.GetName())

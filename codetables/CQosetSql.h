@@ -1,6 +1,11 @@
 #pragma once
 
+#include <QList>
 #include <QString>
+
+class CFieldRalate;
+class CQodbs;
+class CQoset;
 
 // Condition pieces shared by the coded table operations.
 
@@ -10,3 +15,7 @@ QString QosetPrefixesCondition(const QString& field, const QString& code, bool p
 
 // "'new'+Mid(field,len(old)+1,100)" with the engine's concatenation markers.
 QString QosetPrefixSwap(const QString& field, const QString& oldPrefix, const QString& newPrefix);
+
+// The columns of the data file's tables that refer to the record's table (the record grants
+// and report cells included).
+int QosetReferencingRelations(const CQoset& record, CQodbs* db, int nTab, QList<CFieldRalate>& relations);

@@ -104,3 +104,117 @@ int CQoset::FillTreeCombo(CTreeCombo* combo, QWidget* related, const QString& he
     }
     return shown ? 1 : 0;
 }
+
+// ---------------------------------------------------------------------------------------------
+// Pickers filled from the table
+
+#include "controls/dialogs/CheckListDlg.h"
+
+#include <QComboBox>
+
+int CQoset::FillComboItems(QComboBox* combo, QString* selected, int flags, CQodbs* db, const QString& unit,
+                           const QString& code, int mode, const QList<CQords>* given)
+{
+    QList<CQords> loaded;
+    if (!given) {
+        if (FindRecord(db, 0, false, unit, code, mode, &loaded) < 0)
+            return -1;
+    }
+    const QList<CQords>& rows = given ? *given : loaded;
+    if (!combo)
+        return int(rows.size());
+    combo->clear();
+    if (flags & 1)
+        combo->addItem(QString());
+    if (flags & 2) {
+        const int width = rows.isEmpty() ? 2 : int(rows.first().GetCode().size());
+        combo->addItem(QStringLiteral("%1 保持原状").arg(QString(width, u'?')));
+    }
+    for (const CQords& row : rows)
+        combo->addItem(QStringLiteral("%1 %2").arg(row.GetCode(), row.GetName()));
+    if (selected) {
+        int index = -1;
+        for (int i = 0; i < combo->count() && index < 0; ++i) {
+            if (combo->itemText(i).startsWith(*selected, Qt::CaseInsensitive))
+                index = i;
+        }
+        if (index < 0 && combo->count() > 0) {
+            index = 0;
+            *selected = combo->itemText(0).section(u' ', 0, 0);
+        }
+        if (combo->count() == 0)
+            selected->clear();
+        combo->setCurrentIndex(index);
+    }
+    combo->setEnabled(combo->count() > 1);
+    return int(rows.size());
+}
+
+int CQoset::FillComboWithEmpty(CQodbs* db, const QString& unit, QComboBox* combo, QString* selected, int flags)
+{
+    return FillComboItems(combo, selected, flags, db, unit, QString(), 1);
+}
+
+int CQoset::FillTreeCtrl(CQodbs* db, int nTab, const QString& unit, const QString& oprCode, CTreeCombo* combo,
+                         QWidget* related, const QString& header, const QString& start, QString* selected,
+                         const QList<CQords>* given, int showMode, int nameColumn)
+{
+    QList<CQords> rows;
+    if (given) {
+        rows = *given;
+    } else if (FindByUnitCode(db, nTab, unit, start, 1, &rows) < 0) {
+        return -1;
+    }
+    if (!oprCode.isEmpty() && SetClass().HasOperatorRights(nTab)) {
+        // Rows whose grants cannot be computed are offered to nobody.
+        CQoset counter = NewOfClass();
+        if (counter.ComputeGrantsForOperator(db, nTab, oprCode, unit, start, 1, &rows) < 0)
+            return -1;
+        FilterGrantedRows(rows, oprCode);
+    }
+    return FillTreeCombo(combo, related, header, start, selected, rows, showMode, nameColumn);
+}
+
+int CQoset::ChooseRecord(const QList<CQords>& rows, const QString& current, const QString& caption,
+                         const QString& prompt)
+{
+    if (rows.isEmpty()) {
+        InitSchema();
+        return SetClass().AllowsEmptyCode(0) ? 1 : 0;
+    }
+    if (rows.size() == 1) {
+        Copy(rows.first());
+        return 1;
+    }
+    QStringList entries;
+    int selection = 0;
+    for (int i = 0; i < rows.size(); ++i) {
+        entries << QStringLiteral("%1 %2").arg(rows.at(i).GetCode(), rows.at(i).GetName());
+        if (!current.isEmpty() && rows.at(i).GetCode() == current)
+            selection = i;
+    }
+    const int chosen = ShowCheckListDlg(prompt, caption.isEmpty() ? GetCaption(0) : caption, entries, selection);
+    if (chosen < 0 || chosen >= rows.size())
+        return 0;
+    Copy(rows.at(chosen));
+    return 1;
+}
+
+int CQoset::ChooseGrantedRecord(CQodbs* db, int, const QString& unit, const QString& current, const QString& oprCode,
+                                const QString& caption, const QString& prompt, int flags)
+{
+    QList<CQords> rows;
+    if (FindByUnitCode(db, 0, unit, QString(), 1, &rows) < 0)
+        return 0;
+    const int all = int(rows.size());
+    if (SetClass().HasOperatorRights(0)) {
+        CQoset counter = NewOfClass();
+        if (counter.ComputeGrantsForOperator(db, 0, oprCode, unit, QString(), 1, &rows) < 0)
+            return 0;
+        FilterGrantedRows(rows, oprCode);
+    }
+    // The empty choice stands for all records: only for an operator who holds every one.
+    if ((flags & 1) && rows.size() == all)
+        rows.prepend(NewOfClass());
+    return ChooseRecord(rows, current, caption, prompt);
+}

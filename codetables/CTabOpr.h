@@ -3,7 +3,10 @@
 #include "foundation/database/CQoList.h"
 #include "foundation/records/CQords.h"
 
+#include <QList>
 #include <QString>
+
+class CQodbs;
 
 // The record grants "TabOpr" ("操作员授权"): one row per operator granted a record of a code
 // table kept with operator grants: the record's unit (empty: every unit), the code table's
@@ -31,6 +34,11 @@ class CTabOpr : public CQords {
 public:
     enum { ColUnit = 0, ColTable = 1, ColCode = 2, ColOperator = 3 };
     CTabOpr();
+    // The grant rows of the table that concern the record of the code: on it and under it,
+    // and on the codes above it (in the unit, its sub-units and, for rows, every unit an
+    // empty row unit stands for). The number of rows, -1 on failure.
+    int LoadCoveringRows(CQodbs* db, const QString& tableName, bool perUnit, const QString& unit,
+                         const QString& code, QList<CQords>& out);
 };
 
 // The condition that limits grant rows to one code table: its name compared in capitals.

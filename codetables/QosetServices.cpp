@@ -15,6 +15,12 @@ int CQosetServices::CheckUnitGrant(CQodbs*, const QString&, const QString&)
     return 0;
 }
 
+bool CQosetServices::LoadOperatorCodes(CQodbs*, QStringList& out)
+{
+    out.clear();
+    return false;
+}
+
 int CQosetServices::HasMonthEndClosing()
 {
     return 0;

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 class CQodbs;
 class CQords;
@@ -24,6 +25,10 @@ public:
     // Nonzero when the operator (empty: the current one) is granted the unit (empty: the
     // whole unit tree).
     virtual int CheckUnitGrant(CQodbs* db, const QString& oprCode, const QString& unit);
+    // The codes of the data file's operators in code order; false when they cannot be read
+    // (no operator table is known until the application installs one).
+    virtual bool LoadOperatorCodes(CQodbs* db, QStringList& out);
+
     // ---- The open data file's periods ----
     // Nonzero when the product closes months (and with them years).
     virtual int HasMonthEndClosing();

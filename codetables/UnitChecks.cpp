@@ -30,7 +30,16 @@ int readUnits(CQodbs* db, QList<CQords>& out, const QString& code = QString())
         return -1;
     CQodw reader;
     const QString where = code.isEmpty() ? QString() : reader.GetCodeWhere(0, QString(), &code, 0);
-    return CQordsSql::Select(reader, db, 0, where, &out);
+    const int n = CQordsSql::Select(reader, db, 0, where, &out);
+    if (n <= 0)
+        return n;
+    // Units whose grants cannot be computed are not read: their empty operators column
+    // would open them to everybody.
+    if (reader.ComputeGrantsAllOperators(db, 0, QString(), code, code.isEmpty() ? 1 : 0, &out) < 0) {
+        out.clear();
+        return -1;
+    }
+    return n;
 }
 
 // "当前操作员没有01(总部)的数据访问权！": who, then the unit ("全部单位" for all of them).
@@ -81,16 +90,7 @@ void reportRefusal(CQodbs* db, const QString& text, bool show)
 
 int UnitGrantState(const QString& oprCode, const QString& operators)
 {
-    if (operators.isEmpty())
-        return 1;
-    for (const QString& entry : operators.split(u';')) {
-        if (entry == oprCode)
-            return 1;
-        if (!oprCode.isEmpty() && entry == oprCode + u'*')
-            return 2;
-    }
-    // The built-in maintenance and query operators are held everywhere.
-    return oprCode == QLatin1String("001") || oprCode == QLatin1String("002") ? 1 : 0;
+    return CQoset::GetOperatorGrant(oprCode, operators);
 }
 
 bool IsOpenDataFile(const CQodbs* db)

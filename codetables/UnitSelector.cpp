@@ -27,9 +27,13 @@ int CQodw::FillUnitCombo(CQodbs* db, CTreeCombo* combo, const QString& oprCode, 
         rows = *granted;
     } else {
         CQodw reader;
+        const QString opr = oprCode.isEmpty() ? current : oprCode;
         if (!db || CQordsSql::Select(reader, db, 0, QString(), &rows) < 0)
             return 0;
-        FilterUnitsHeldBy(oprCode.isEmpty() ? current : oprCode, rows);
+        // Without his grants the operator is offered no unit.
+        if (reader.ComputeGrantsForOperator(db, 0, opr, QString(), QString(), 1, &rows) < 0)
+            return 0;
+        FilterUnitsHeldBy(opr, rows);
     }
     const int shown = FillTreeCombo(combo, nullptr, allText, QString(), &selected, rows, 2);
     if (!GetQosetServices().AllowsUnitChoice())

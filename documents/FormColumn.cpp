@@ -2,13 +2,7 @@
 
 #include "foundation/util/NumberText.h"
 
-
 namespace {
-
-CQoDbCol intColumn(const QString& field, const QString& caption, bool key = false, int listWidth = -1)
-{
-    return CQoDbCol(field, caption, QoTypeInteger, 0, 0, 0, CQov(), key, false, QoKindNormal, listWidth);
-}
 
 const QString kPartDefaults[6] = {QString(), QStringLiteral("STRING"), QStringLiteral("LEFT"), QString(), QString(),
                                   QString()};
@@ -47,13 +41,14 @@ QString defaultDigits(bool number)
 int CQoFormFormulaTable::GetColumns(CQoDbColArray& columns) const
 {
     AddKeyColumns(columns);
-    columns << intColumn(QStringLiteral("nCol"), QStringLiteral("栏序"), true)
-            << intColumn(QStringLiteral("nType"), QStringLiteral("栏标识值和显示否"))
-            << intColumn(QStringLiteral("nFact"), QStringLiteral("显示宽度和字段长度"))
-            << intColumn(QStringLiteral("nLess"), QStringLiteral("小数精度"), false, 80)
-            << intColumn(QStringLiteral("nMore"), QStringLiteral("小数显示位数"), false, 80)
-            << CQoDbCol(QStringLiteral("sFormula"), QStringLiteral("栏名公式和属性"), QoTypeWChar, 200, 0, 0,
-                        CQov(QString()));
+    columns << Col::Int(QStringLiteral("nCol"), QStringLiteral("栏序")).Key().Pos(CQoFormFormula::ColNumber)
+            << Col::Int(QStringLiteral("nType"), QStringLiteral("栏标识值和显示否")).Pos(CQoFormFormula::ColType)
+            << Col::Int(QStringLiteral("nFact"), QStringLiteral("显示宽度和字段长度")).Pos(CQoFormFormula::ColFact)
+            << Col::Int(QStringLiteral("nLess"), QStringLiteral("小数精度")).ListWidth(80).Pos(CQoFormFormula::ColLess)
+            << Col::Int(QStringLiteral("nMore"), QStringLiteral("小数显示位数")).ListWidth(80).Pos(CQoFormFormula::ColMore)
+            << Col::Text(QStringLiteral("sFormula"), QStringLiteral("栏名公式和属性"), 200)
+                   .Default(QString())
+                   .Pos(CQoFormFormula::ColFormula);
     return int(columns.size());
 }
 

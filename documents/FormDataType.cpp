@@ -80,10 +80,16 @@ QList<StoredTemplate> storedTemplates(CQodbs* db)
     QList<CQords> rows;
     if (reader.LoadRows(db, rows, -1, -1) < 0)
         return out;
+    // The titles read as a table document's would, without a unit: "#co_name" stands for
+    // nothing. The variables are made once for all titles.
+    CVrlDoc variables;
+    variables.SetDb(db);
+    DefineSystemVariables(variables);
+    variables.SetVariable(QStringLiteral("#co_name"), QString(), QStringLiteral("主体名"));
     for (const CQords& row : rows) {
         CQoFormList t;
         static_cast<CQords&>(t) = row;
-        out << StoredTemplate{t.Flag(), t.FormNumber(), ExpandSystemVariables(t.GetName())};
+        out << StoredTemplate{t.Flag(), t.FormNumber(), variables.ExpandVariables(t.GetName())};
     }
     return out;
 }

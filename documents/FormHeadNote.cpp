@@ -1,27 +1,21 @@
 #include "documents/FormHeadNote.h"
 
-
-namespace {
-
-CQoDbCol intColumn(const QString& field, const QString& caption, bool key, int listWidth)
-{
-    return CQoDbCol(field, caption, QoTypeInteger, 0, 0, 0, CQov(), key, false, QoKindNormal, listWidth);
-}
-
-} // namespace
-
 int CQoFormHeadNoteTable::GetColumns(CQoDbColArray& columns) const
 {
     AddKeyColumns(columns);
-    columns << CQoDbCol(QStringLiteral("sNote"), QStringLiteral("域名"), QoTypeWChar, 20, 0, 0, CQov(QString()), false,
-                        false, QoKindNormal, 100)
-            << CQoDbCol(QStringLiteral("sWords"), QStringLiteral("域内容"), QoTypeWChar, 200, 0, 0, CQov(QString()),
-                        false, false, QoKindNormal, 100)
-            << intColumn(QStringLiteral("bIsTail"), QStringLiteral("是表尾吗"), true, 80)
-            << intColumn(QStringLiteral("nRow"), QStringLiteral("行次"), true, 80)
-            << intColumn(QStringLiteral("nColPecent"), QStringLiteral("编辑框长度和横坐标"), false, -1)
-            << intColumn(QStringLiteral("bIsUse"), QStringLiteral("压缩字宽和套打"), false, -1)
-            << intColumn(QStringLiteral("bIsSystem"), QStringLiteral("可编辑吗"), false, 80);
+    columns << Col::Text(QStringLiteral("sNote"), QStringLiteral("域名"), 20)
+                   .Default(QString())
+                   .ListWidth(100)
+                   .Pos(CQoFormHeadNote::ColNote)
+            << Col::Text(QStringLiteral("sWords"), QStringLiteral("域内容"), 200)
+                   .Default(QString())
+                   .ListWidth(100)
+                   .Pos(CQoFormHeadNote::ColWords)
+            << Col::Int(QStringLiteral("bIsTail"), QStringLiteral("是表尾吗")).Key().ListWidth(80).Pos(CQoFormHeadNote::ColTail)
+            << Col::Int(QStringLiteral("nRow"), QStringLiteral("行次")).Key().ListWidth(80).Pos(CQoFormHeadNote::ColRow)
+            << Col::Int(QStringLiteral("nColPecent"), QStringLiteral("编辑框长度和横坐标")).Pos(CQoFormHeadNote::ColPercent)
+            << Col::Int(QStringLiteral("bIsUse"), QStringLiteral("压缩字宽和套打")).Pos(CQoFormHeadNote::ColUse)
+            << Col::Int(QStringLiteral("bIsSystem"), QStringLiteral("可编辑吗")).ListWidth(80).Pos(CQoFormHeadNote::ColSystem);
     return int(columns.size());
 }
 

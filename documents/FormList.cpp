@@ -3,13 +3,14 @@
 #include "foundation/database/Qodbs.h"
 #include "foundation/util/NumberText.h"
 
-
 int CQoFormListTable::GetColumns(CQoDbColArray& columns) const
 {
     AddKeyColumns(columns);
-    columns << CQoDbCol(QStringLiteral("sFna"), QStringLiteral("文档名称"), QoTypeWChar, 200, 0, 0, CQov(QString()))
-            << CQoDbCol(QStringLiteral("nOpen"), QStringLiteral("是用户自定义文档吗"), QoTypeInteger)
-            << CQoDbCol(QStringLiteral("nTopNum"), QStringLiteral("栏头行数"), QoTypeInteger);
+    columns << Col::Text(QStringLiteral("sFna"), QStringLiteral("文档名称"), 200)
+                   .Default(QString())
+                   .Pos(CQoFormList::ColTitle)
+            << Col::Int(QStringLiteral("nOpen"), QStringLiteral("是用户自定义文档吗")).Pos(CQoFormList::ColOpen)
+            << Col::Int(QStringLiteral("nTopNum"), QStringLiteral("栏头行数")).Pos(CQoFormList::ColTopNum);
     return int(columns.size());
 }
 

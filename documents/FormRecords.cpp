@@ -33,20 +33,26 @@ void CQoFormTable::AddKeyColumns(CQoDbColArray& columns) const
     CQoTableClass::GetColumns(columns);
     // The first column answers to the name of the second key its table does not use, so a
     // lookup by either name finds a key of every template table.
-    CQoDbCol flag(QStringLiteral("nFlag"), QStringLiteral("标识值"), QoTypeInteger, 0, 0, 0, CQov(), true);
-    flag.alias = UsesFieldMode() ? QStringLiteral("nForm") : QStringLiteral("sFieldMode");
-    columns << flag;
+    columns << Col::Int(QStringLiteral("nFlag"), QStringLiteral("标识值"))
+                   .Key()
+                   .Alias(UsesFieldMode() ? QStringLiteral("nForm") : QStringLiteral("sFieldMode"))
+                   .Pos(CQoForm::ColFlag);
     if (UsesFieldMode())
-        columns << CQoDbCol(QStringLiteral("sFieldMode"), QStringLiteral("次标识值"), QoTypeWChar, 20, 0, 0,
-                            CQov(QStringLiteral("0")), true);
+        columns << Col::Text(QStringLiteral("sFieldMode"), QStringLiteral("次标识值"), 20)
+                       .Default(QStringLiteral("0"))
+                       .Key()
+                       .Pos(CQoForm::ColSecondKey);
     else
-        columns << CQoDbCol(QStringLiteral("nForm"), QStringLiteral("次标识值"), QoTypeInteger, 0, 0, 0, CQov(), true);
+        columns << Col::Int(QStringLiteral("nForm"), QStringLiteral("次标识值")).Key().Pos(CQoForm::ColSecondKey);
 }
 
 void CQoFormTable::AddPrinterColumn(CQoDbColArray& columns) const
 {
-    columns << CQoDbCol(QStringLiteral("LPO"), QString(), QoTypeWChar, kQoPrinterColumnWidth, 0, 0, CQov(QString()),
-                        true, false, QoKindPrinter);
+    columns << Col::Text(QStringLiteral("LPO"), QString(), kQoPrinterColumnWidth)
+                   .Default(QString())
+                   .Key()
+                   .Kind(QoKindPrinter)
+                   .Pos(PrinterKeyIndex());
 }
 
 QString CQoForm::BuildKeyWhere(int nFlag, const QString& secondKey, const QString* printer) const

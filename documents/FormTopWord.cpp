@@ -2,13 +2,7 @@
 
 #include <QList>
 
-
 namespace {
-
-CQoDbCol listedInt(const QString& field, const QString& caption)
-{
-    return CQoDbCol(field, caption, QoTypeInteger, 0, 0, 0, CQov(), false, false, QoKindNormal, 80);
-}
 
 bool hasLineBreak(const QString& text)
 {
@@ -20,12 +14,14 @@ bool hasLineBreak(const QString& text)
 int CQoFormTopWordTable::GetColumns(CQoDbColArray& columns) const
 {
     AddKeyColumns(columns);
-    columns << listedInt(QStringLiteral("nCol1"), QStringLiteral("块起始栏"))
-            << listedInt(QStringLiteral("nRow1"), QStringLiteral("块起始行"))
-            << listedInt(QStringLiteral("nCol2"), QStringLiteral("块终止栏"))
-            << listedInt(QStringLiteral("nRow2"), QStringLiteral("块终止行"))
-            << CQoDbCol(QStringLiteral("sWords"), QStringLiteral("块文字"), QoTypeWChar, 100, 0, 0, CQov(QString()),
-                        false, false, QoKindNormal, 150);
+    columns << Col::Int(QStringLiteral("nCol1"), QStringLiteral("块起始栏")).ListWidth(80).Pos(CQoFormTopWord::ColCol1)
+            << Col::Int(QStringLiteral("nRow1"), QStringLiteral("块起始行")).ListWidth(80).Pos(CQoFormTopWord::ColRow1)
+            << Col::Int(QStringLiteral("nCol2"), QStringLiteral("块终止栏")).ListWidth(80).Pos(CQoFormTopWord::ColCol2)
+            << Col::Int(QStringLiteral("nRow2"), QStringLiteral("块终止行")).ListWidth(80).Pos(CQoFormTopWord::ColRow2)
+            << Col::Text(QStringLiteral("sWords"), QStringLiteral("块文字"), 100)
+                   .Default(QString())
+                   .ListWidth(150)
+                   .Pos(CQoFormTopWord::ColWords);
     return int(columns.size());
 }
 

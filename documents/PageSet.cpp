@@ -5,17 +5,10 @@
 #include "foundation/database/RecordSql.h"
 #include "foundation/util/InstalledFonts.h"
 
-
 namespace {
 
-CQov intValue(int value)
-{
-    CQov v = CQov::OfType(QoTypeInteger);
-    v.IntRef() = value;
-    return v;
-}
-
 struct PageColumn {
+    int position;
     const char* field;
     const char* caption;
     int value;
@@ -25,27 +18,27 @@ struct PageColumn {
 
 // The integer columns of the page row after its keys, in their order.
 const PageColumn kPageColumns[] = {
-    {"AllPage", "打印所有页吗", 1, nullptr, nullptr},
-    {"SelectPage", "打印时栏分页吗", 0, "MultColPage", "0 不分，1 分"},
-    {"MaxPage", "最大页", 5, nullptr, nullptr},
-    {"FromPage", "打印模式", 0, nullptr, "0 PDF，1 专用控件"},
-    {"ToPage", "一纸两页吗", 0, "TwoPage", "0一纸一页，1一纸两页"},
-    {"PageRow", "行间距", 25, nullptr, nullptr},
-    {"PrtPageRow", "打印行间距", -1, nullptr, nullptr},
-    {"PageWidth", "打印纸宽", 2970, nullptr, nullptr},
-    {"PageLength", "打印纸长", 2100, nullptr, nullptr},
-    {"PageLeft", "打印左边距", 200, nullptr, nullptr},
-    {"PageTop", "打印上边距", 200, nullptr, nullptr},
-    {"PageRight", "打印右边距", 200, nullptr, nullptr},
-    {"PageBottom", "打印下边距", 200, nullptr, nullptr},
-    {"PageCopies", "纵向走纸吗", 0, nullptr, nullptr},
-    {"TopicColor", "标题字色", 0, nullptr, nullptr},
-    {"HeadColor", "表头字色", 0, nullptr, nullptr},
-    {"TextColor", "正文字色", 0, nullptr, nullptr},
-    {"TailColor", "表尾字色", 0, nullptr, nullptr},
-    {"OutBox", "边框线色", 0, nullptr, nullptr},
-    {"FormLine", "内网格线色", 0, nullptr, nullptr},
-    {"BK", "背景色", 16777215, nullptr, nullptr},
+    {CQoPageSet::ColAllPage, "AllPage", "打印所有页吗", 1, nullptr, nullptr},
+    {CQoPageSet::ColSelectPage, "SelectPage", "打印时栏分页吗", 0, "MultColPage", "0 不分，1 分"},
+    {CQoPageSet::ColMaxPage, "MaxPage", "最大页", 5, nullptr, nullptr},
+    {CQoPageSet::ColFromPage, "FromPage", "打印模式", 0, nullptr, "0 PDF，1 专用控件"},
+    {CQoPageSet::ColToPage, "ToPage", "一纸两页吗", 0, "TwoPage", "0一纸一页，1一纸两页"},
+    {CQoPageSet::ColPageRow, "PageRow", "行间距", 25, nullptr, nullptr},
+    {CQoPageSet::ColPrtPageRow, "PrtPageRow", "打印行间距", -1, nullptr, nullptr},
+    {CQoPageSet::ColPageWidth, "PageWidth", "打印纸宽", 2970, nullptr, nullptr},
+    {CQoPageSet::ColPageLength, "PageLength", "打印纸长", 2100, nullptr, nullptr},
+    {CQoPageSet::ColPageLeft, "PageLeft", "打印左边距", 200, nullptr, nullptr},
+    {CQoPageSet::ColPageTop, "PageTop", "打印上边距", 200, nullptr, nullptr},
+    {CQoPageSet::ColPageRight, "PageRight", "打印右边距", 200, nullptr, nullptr},
+    {CQoPageSet::ColPageBottom, "PageBottom", "打印下边距", 200, nullptr, nullptr},
+    {CQoPageSet::ColPageCopies, "PageCopies", "纵向走纸吗", 0, nullptr, nullptr},
+    {CQoPageSet::ColTopicColor, "TopicColor", "标题字色", 0, nullptr, nullptr},
+    {CQoPageSet::ColHeadColor, "HeadColor", "表头字色", 0, nullptr, nullptr},
+    {CQoPageSet::ColTextColor, "TextColor", "正文字色", 0, nullptr, nullptr},
+    {CQoPageSet::ColTailColor, "TailColor", "表尾字色", 0, nullptr, nullptr},
+    {CQoPageSet::ColOutBox, "OutBox", "边框线色", 0, nullptr, nullptr},
+    {CQoPageSet::ColFormLine, "FormLine", "内网格线色", 0, nullptr, nullptr},
+    {CQoPageSet::ColBackground, "BK", "背景色", 16777215, nullptr, nullptr},
 };
 
 // The fields of a font row from column 4 on, in their stored order.
@@ -93,10 +86,18 @@ bool sameFonts(const QoLogFont& a, const QoLogFont& b)
 int CQoFontTable::GetColumns(CQoDbColArray& columns) const
 {
     AddKeyColumns(columns);
-    columns << CQoDbCol(QStringLiteral("nOrd"), QStringLiteral("季标识值"), QoTypeInteger, 0, 0, 0, CQov(), true);
+    columns << Col::Int(QStringLiteral("nOrd"), QStringLiteral("季标识值")).Key().Pos(CQoFont::ColOrd);
     AddPrinterColumn(columns);
+    // The face first, then the font's integer fields in their order.
+    const qsizetype face = columns.size();
     AddLogFontColumns(columns);
+    columns[face].namedPos = CQoFont::ColFace;
     return int(columns.size());
+}
+
+int CQoFontTable::PrinterKeyIndex() const
+{
+    return CQoFont::ColPrinter;
 }
 
 QString CQoFontTable::GetCaption(int) const
@@ -145,9 +146,14 @@ int CFieldWidthTable::GetColumns(CQoDbColArray& columns) const
 {
     AddKeyColumns(columns);
     AddPrinterColumn(columns);
-    columns << CQoDbCol(QStringLiteral("NFIELD"), QStringLiteral("栏序"), QoTypeInteger)
-            << CQoDbCol(QStringLiteral("NWIDTH"), QStringLiteral("栏宽"), QoTypeInteger);
+    columns << Col::Int(QStringLiteral("NFIELD"), QStringLiteral("栏序")).Pos(CFieldWidth::ColField)
+            << Col::Int(QStringLiteral("NWIDTH"), QStringLiteral("栏宽")).Pos(CFieldWidth::ColWidth);
     return int(columns.size());
+}
+
+int CFieldWidthTable::PrinterKeyIndex() const
+{
+    return CFieldWidth::ColPrinter;
 }
 
 QString CFieldWidthTable::GetCaption(int) const
@@ -188,13 +194,18 @@ int CQoPageSetTable::GetColumns(CQoDbColArray& columns) const
     AddKeyColumns(columns);
     AddPrinterColumn(columns);
     for (const PageColumn& c : kPageColumns) {
-        CQoDbCol column(QString::fromLatin1(c.field), QString::fromUtf8(c.caption), QoTypeInteger, 0, 0, 0,
-                        intValue(c.value), false, false, QoKindNormal, 80);
-        if (c.alias)
-            column.alias = QString::fromLatin1(c.alias);
-        columns << column;
+        columns << Col::Int(QString::fromLatin1(c.field), QString::fromUtf8(c.caption))
+                       .Default(c.value)
+                       .ListWidth(80)
+                       .Alias(c.alias ? QString::fromLatin1(c.alias) : QString())
+                       .Pos(c.position);
     }
     return int(columns.size());
+}
+
+int CQoPageSetTable::PrinterKeyIndex() const
+{
+    return CQoPageSet::ColPrinter;
 }
 
 QString CQoPageSetTable::GetCaption(int) const

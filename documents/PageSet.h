@@ -18,7 +18,7 @@ public:
     int GetColumns(CQoDbColArray& columns) const override;
     QString GetCaption(int nTab) const override;
     QString GetColumnUseText(CQodbs* db, int nTab, const CQoDbCol& column) const override;
-    int PrinterKeyIndex() const override { return 3; }
+    int PrinterKeyIndex() const override;
     bool UsesFieldMode() const override { return true; }
     void NumberRows(QList<CQords>& rows) const override;
     QString OrderSuffix() const override { return QStringLiteral(",nOrd"); }
@@ -43,7 +43,7 @@ public:
     CFieldWidthTable() : CQoFormTable(QStringLiteral("CFieldWidth")) {}
     int GetColumns(CQoDbColArray& columns) const override;
     QString GetCaption(int nTab) const override;
-    int PrinterKeyIndex() const override { return 2; }
+    int PrinterKeyIndex() const override;
     bool UsesFieldMode() const override { return true; }
     void NumberRows(QList<CQords>& rows) const override;
     QString OrderSuffix() const override { return QStringLiteral(",NFIELD"); }
@@ -51,7 +51,7 @@ public:
 
 class CFieldWidth : public CQoForm {
 public:
-    enum { ColField = 3, ColWidth = 4 };
+    enum { ColPrinter = 2, ColField = 3, ColWidth = 4 };
     CFieldWidth();
 };
 
@@ -66,7 +66,7 @@ public:
     int GetColumns(CQoDbColArray& columns) const override;
     QString GetCaption(int nTab) const override;
     QString GetColumnUseText(CQodbs* db, int nTab, const CQoDbCol& column) const override;
-    int PrinterKeyIndex() const override { return 2; }
+    int PrinterKeyIndex() const override;
     bool UsesFieldMode() const override { return true; }
 };
 

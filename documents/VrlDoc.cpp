@@ -605,17 +605,6 @@ void DefineSystemVariables(CVrlDoc& doc)
                           });
 }
 
-QString ExpandSystemVariables(const QString& text)
-{
-    CQoApp* app = GetQoApp();
-    CVrlDoc scratch;
-    scratch.SetDb(app ? app->GetDb() : nullptr);
-    DefineSystemVariables(scratch);
-    // The names of a unit mean nothing outside a document about one.
-    scratch.SetVariable(QStringLiteral("#co_name"), QString(), QStringLiteral("主体名"));
-    return scratch.ExpandVariables(text);
-}
-
 int AddAtrib(QList<CQoAtrib>& list, const CQoAtrib& item)
 {
     list << item;

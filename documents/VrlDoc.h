@@ -199,8 +199,6 @@ private:
 
 // The system's header/footer variables of a document about the unit (none: the data file).
 void DefineSystemVariables(CVrlDoc& doc);
-// The same variables for a text outside a document, the unit's names standing for nothing.
-QString ExpandSystemVariables(const QString& text);
 
 // Appends a copy of the option item to the list; its index.
 int AddAtrib(QList<CQoAtrib>& list, const CQoAtrib& item);

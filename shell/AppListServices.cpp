@@ -54,6 +54,18 @@ int CQoAppListServices::CheckUnitGrant(CQodbs* db, const QString& oprCode, const
     return HasUnitAccess(db, oprCode, unit, false) ? 1 : 0;
 }
 
+bool CQoAppListServices::LoadOperatorCodes(CQodbs* db, QStringList& out)
+{
+    out.clear();
+    QList<CQords> operators;
+    COpr reader;
+    if (!db || reader.LoadOperator(db, false, false, QString(), &operators) < 0)
+        return false;
+    for (const CQords& opr : std::as_const(operators))
+        out << opr.GetCode();
+    return true;
+}
+
 int CQoAppListServices::HasMonthEndClosing()
 {
     return m_app->HasMonthEndClosing();

@@ -22,6 +22,7 @@ public:
     int CheckAllModules(CQodbs* db, int nTab, int operation, const CQords& record, const CQords* other) override;
     const CQosetClass* GetUnitTableClass() override;
     int CheckUnitGrant(CQodbs* db, const QString& oprCode, const QString& unit) override;
+    bool LoadOperatorCodes(CQodbs* db, QStringList& out) override;
     int HasMonthEndClosing() override;
     QString GetClosedPeriodText(bool reload) override;
     QString GetNextYearFileName() override;

@@ -23,6 +23,8 @@ public:
     QString GetTerm(const QString& placeholder, int nTab) const override;
     int GetDefaultLevelLength(int level, int nTab) const override;
     bool IsCodeLengthLocked(int nTab) const override;
+    // Operator codes are what other tables store: they are never renumbered.
+    bool AcceptsPosition(CQodbs*, int, const QString&, const QString&) const override { return false; }
     // The base check, then: the administrator is never deleted.
     bool CheckUnitRight(CQodbs* db, int nTab, int operation, const CQoset& record) const override;
 };

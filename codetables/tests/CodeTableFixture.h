@@ -167,6 +167,11 @@ public:
     }
     const CQosetClass* GetUnitTableClass() override { return unitTable; }
     int CheckUnitGrant(CQodbs*, const QString&, const QString& unit) override { return grantedUnits.contains(unit); }
+    bool LoadOperatorCodes(CQodbs*, QStringList& out) override
+    {
+        out = operatorsFail ? QStringList() : operatorCodes;
+        return !operatorsFail;
+    }
     int HasMonthEndClosing() override { return monthEnd; }
     QString GetClosedPeriodText(bool) override { return closed; }
     QString GetNextYearFileName() override { return nextYearFile; }
@@ -188,6 +193,9 @@ public:
     void MarkUnitCachesStale() { stale[0] = stale[1] = true; }
     int refuse = -1;
     QList<int> operations;
+    // The data file's operators.
+    QStringList operatorCodes{"101", "102", "103"};
+    bool operatorsFail = false;
     const CQosetClass* unitTable = nullptr;
     QStringList grantedUnits;
     // The periods of the open data file and its modules.

@@ -18,6 +18,7 @@ protected:
             return;
         for (int nTab : {0, 1})
             ASSERT_TRUE(db.CreateTable(CQodw().BuildTableDef(nTab))) << db.GetLastError().toStdString();
+        ASSERT_TRUE(create(CTabOpr())) << db.GetLastError().toStdString();
         SetQoDb(&db);
         qoset.unitTable = &QoTableClassOf<CQodwTable>();
         services.operatorRecord = &opr;

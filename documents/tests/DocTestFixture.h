@@ -17,12 +17,16 @@
 
 // An application whose operator "102" prints on "打印机A", on a fresh data file of each engine
 // that has the seven template tables, the system parameters, the disabled menus and the log.
+// On the server the data file is a copy of a template database made once per run.
 class DocDbTest : public EngineTest {
 protected:
     void SetUp() override
     {
         ResetShellSettings();
         app = std::make_unique<CQolt>();
+        // The template tables are found by name, as the management module registers them.
+        QoRegisterTableClasses<CQoFormListTable, CQoFormFormulaTable, CQoFormTopWordTable, CQoFormHeadNoteTable,
+                               CQoPageSetTable, CQoFontTable, CFieldWidthTable>();
         EngineTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
@@ -30,10 +34,29 @@ protected:
         app->SysTab().db = &db;
         setOperator(QStringLiteral("102"));
         app->SetPrinterName(QStringLiteral("打印机A"));
-        for (const CQords& table : {CQords(CQoFormList()), CQords(CQoFormFormula()), CQords(CQoFormTopWord()),
-                                    CQords(CQoFormHeadNote()), CQords(CQoPageSet()), CQords(CQoFont()),
-                                    CQords(CFieldWidth()), CQords(CSysCsTab()), CQords(CNoMenu()), CQords(CQoLog())})
-            ASSERT_TRUE(db.CreateTable(table.BuildTableDef(0))) << db.GetLastError().toStdString();
+        // A server database is a copy of a template that has the tables already.
+        if (!isPg()) {
+            for (const CQords& table : tableRecords())
+                ASSERT_TRUE(db.CreateTable(table.BuildTableDef(0))) << db.GetLastError().toStdString();
+        }
+    }
+
+    static QList<CQords> tableRecords()
+    {
+        return {CQoFormList(), CQoFormFormula(), CQoFormTopWord(), CQoFormHeadNote(), CQoPageSet(),
+                CQoFont(),     CFieldWidth(),    CSysCsTab(),      CNoMenu(),         CQoLog()};
+    }
+
+    QString serverDatabase() override
+    {
+        return PgTestServer::shared().createDatabaseFrom(QStringLiteral("qolt_template_documents"), [](const QString& name) {
+            CQodbs maker(QoDbServer);
+            bool ok = maker.Open(name, PgTestInfo());
+            for (const CQords& table : tableRecords())
+                ok = ok && maker.CreateTable(table.BuildTableDef(0));
+            maker.Close();
+            return ok;
+        });
     }
 
     void TearDown() override

@@ -137,6 +137,24 @@ TEST_P(PageSetTest, EachPrinterKeepsItsOwnRowsWhateverItsName)
     EXPECT_EQ(stored(QStringLiteral("QoPageSet")), 2);
 }
 
+TEST_P(PageSetTest, AFailedSaveKeepsTheSettingsStoredBefore)
+{
+    CQoPageSet first;
+    first.SetValue(CQoPageSet::ColPageTop, 300);
+    ASSERT_TRUE(first.SaveAll(&db, nullptr, 7, QStringLiteral("0")));
+    // The widths come last: everything replaced before them must come back.
+    exec(QStringLiteral("Drop Table FieldWidth"));
+    CQoPageSet second;
+    second.SetValue(CQoPageSet::ColPageTop, 400);
+    second.fonts[CQoPageSet::FontTitle].height = -40;
+    second.widths = {8};
+    EXPECT_FALSE(second.SaveAll(&db, nullptr, 7, QStringLiteral("0")));
+    EXPECT_EQ(rows(QStringLiteral("QoPageSet"), QStringLiteral("PageTop")), QStringList{"300"});
+    EXPECT_EQ(stored(QStringLiteral("QoFont")), 0);
+    EXPECT_FALSE(db.IsInTransaction());
+    EXPECT_TRUE(rec.messages.isEmpty());
+}
+
 QOLT_ENGINE_SUITE(PageSetTest);
 
 } // namespace

@@ -55,7 +55,9 @@ TEST_P(StandInViewTest, TheLedgerShowsItsCellsReadOnlyInAFrameOfTheMainWindow)
     EXPECT_EQ(cell(table, 3, 0), QStringLiteral("合计（2笔）"));
     EXPECT_EQ(cell(table, 3, 1), QStringLiteral("1,214.45"));
 
-    const QString picture = QCoreApplication::applicationDirPath() + QStringLiteral("/standinview.png");
+    // A picture per engine: the two cases may run at the same time.
+    const QString picture = QCoreApplication::applicationDirPath()
+        + QStringLiteral("/standinview-%1.png").arg(isPg() ? QStringLiteral("pg") : QStringLiteral("sqlite"));
     EXPECT_TRUE(frame.grab().save(picture));
     frame.MdiArea()->closeAllSubWindows();
     flushDeletes();

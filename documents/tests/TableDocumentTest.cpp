@@ -168,6 +168,36 @@ TEST_P(TableDocumentTest, SortingComparesNumbersByValueAndKeepsEqualRowsInOrder)
     drop(doc);
 }
 
+TEST_P(TableDocumentTest, FaultyHeaderBlocksAreReplacedByTheDefaultsWhenTheOperatorAgrees)
+{
+    CQoFormList t;
+    t.SetName(QStringLiteral("存的账"));
+    t.SetTopNum(1);
+    AddFormColumn(t.columns, 101, 1010, 0, 0, QStringLiteral("摘要"));
+    AddFormColumn(t.columns, 102, 1010, 2, 2, QStringLiteral("金额/NUMBER/RIGHT"));
+    CQoFormTopWord block;
+    block.Set(1, 1, 2, 1, QStringLiteral("合并"));
+    t.topWords << block;
+    block.Set(2, 1, 2, 1, QStringLiteral("重叠"));
+    t.topWords << block;
+    ASSERT_TRUE(t.SaveTemplateAs(&db, CTestLedgerModule::kLedgerKey, 0, true));
+    const QString blocks = QStringLiteral("QoFormTopWord");
+
+    rec.answers = {QoAnswerNo};
+    CTestLedgerDoc* kept = open(1);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(rec.questions, QStringList{QStringLiteral("栏头：2栏1行处，重复设置！\n要恢复默认栏头吗？")});
+    EXPECT_EQ(rows(blocks, QStringLiteral("sWords"), QStringLiteral("Order By nCol1,nCol2")), (QStringList{"合并", "重叠"}));
+    drop(kept);
+
+    rec.answers = {QoAnswerYes};
+    CTestLedgerDoc* mended = open(1);
+    ASSERT_NE(mended, nullptr);
+    EXPECT_EQ(rows(blocks, QStringLiteral("sWords"), QStringLiteral("Order By nCol1")), (QStringList{"摘要", "金额"}));
+    EXPECT_EQ(mended->Template().topWords.size(), 2);
+    drop(mended);
+}
+
 TEST_P(TableDocumentTest, CellChecksNameTheFailingCellsRowByRow)
 {
     CTestLedgerDoc* doc = open(1, {{QStringLiteral("甲"), QStringLiteral("12")},

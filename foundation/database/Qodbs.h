@@ -153,6 +153,10 @@ public:
             m_commitMessage += u'\n';
         m_commitMessage += line;
     }
+    // The compound operation running on the connection ("ChangeHdoState", "ExeComparePrj"),
+    // which checks deeper down consult; empty outside one.
+    void SetOperationTag(const QString& tag) { m_operationTag = tag; }
+    QString GetOperationTag() const { return m_operationTag; }
     int GetRowsAffected() const { return m_rowsAffected; }
     void SetRowsAffected(int rows) { m_rowsAffected = rows; }
     bool IsInTransaction() const { return m_transDepth > 0; }
@@ -294,6 +298,7 @@ private:
     int m_quiet = 0;
     QString m_errorField;
     QString m_commitMessage;
+    QString m_operationTag;
     bool m_retryGuard = false;
     int m_transDepth = 0;
 };

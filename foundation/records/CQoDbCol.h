@@ -200,8 +200,11 @@ public:
     QString condition;  // an SQL condition restricting the referring rows
     bool cascade = false;  // referring rows go with the row they refer to instead of blocking its deletion
     QString unitField = QStringLiteral("HDO");  // the unit column of the referring table
-    int kind = 0;       // bit 0: skipped when a code moves below itself; bit 1: kept by the restricted in-use check
+    int kind = 0;       // bit 0: skipped when a code moves below itself; bit 1: kept by the restricted in-use check;
+                        // bit 2 (QoRelationCopied): the referring rows are copied with a pasted record
 };
+
+inline constexpr int QoRelationCopied = 4;
 
 // The period expressions of a table: year, month, day, the time-stamp column and a fifth
 // text for the table classes.

@@ -251,6 +251,18 @@ TEST_P(OperatorTest, BuiltInOperatorsStandInForAnExactCodeWithoutRow)
     EXPECT_EQ(opr.SelectByCode(QStringLiteral("10"), loaded, 1, &found), 1);
 }
 
+// Operator codes are what other tables store: the renumber command refuses every position
+// and no code changes.
+TEST_P(OperatorTest, OperatorCodesAreNeverRenumbered)
+{
+    addOperator(&db, QStringLiteral("101"), QStringLiteral("管理员"), QString());
+    addOperator(&db, QStringLiteral("105"), QStringLiteral("会计"), QString());
+    COpr opr;
+    EXPECT_EQ(opr.OnRenumberCodes(&db, 0, QString(), QString()), 0);
+    EXPECT_EQ(rec.messages, QStringList{QStringLiteral("这个位置不能执行重排代码功能！")});
+    EXPECT_EQ(scalar(QStringLiteral("Select Count(*) From Opr Where OPNO='105'")), QStringLiteral("1"));
+}
+
 QOLT_ENGINE_SUITE(OperatorTest);
 
 // ---- Function rights ----

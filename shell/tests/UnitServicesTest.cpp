@@ -1,8 +1,10 @@
 #include "codetables/CQodw.h"
+#include "codetables/CTabOpr.h"
 #include "codetables/QosetServices.h"
 #include "foundation/database/QoCurrentDb.h"
 #include "foundation/database/RecordSql.h"
 #include "shell/AppAccessors.h"
+#include "shell/Opr.h"
 #include "shell/SysTab.h"
 #include "shell/tests/ShellDbFixture.h"
 
@@ -18,8 +20,17 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         ASSERT_TRUE(db.CreateTable(CQodw().BuildTableDef(0))) << db.GetLastError().toStdString();
+        // The units' operators column is computed from the record grants.
+        ASSERT_TRUE(db.CreateTable(CTabOpr().BuildTableDef(0))) << db.GetLastError().toStdString();
         SetQoDb(&db);
         app->SysTab().db = &db;
+        // The administrator is logged in; the grants count the data file's operators.
+        COpr admin;
+        admin.SetCode(QStringLiteral("101"));
+        admin.SetName(QStringLiteral("管理员"));
+        QList<CQords> operators{admin};
+        ASSERT_TRUE(COpr::InsertRecords(&db, operators)) << db.GetLastError().toStdString();
+        app->SysTab().Operator().SetCode(QStringLiteral("101"));
     }
     void TearDown() override
     {
