@@ -1,0 +1,161 @@
+#include "codetables/CQosetTree.h"
+
+#include "foundation/database/Qodbs.h"
+
+#include <QHash>
+
+namespace {
+// The full code of a node, beside its "segment name" text.
+constexpr int kCodeRole = Qt::UserRole + 40;
+}
+
+CQosetTree::CQosetTree(QWidget* parent)
+    : CQoTreeCtrl(parent)
+{
+    connect(this, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* item) { onExpanded(item, true); });
+    connect(this, &QTreeWidget::itemCollapsed, this, [this](QTreeWidgetItem* item) { onExpanded(item, false); });
+}
+
+void CQosetTree::Setup(CQodbs* db, const CQoset& root, int nTab, const QString& unit)
+{
+    SetDb(db);
+    m_root = root;
+    m_record = root;
+    m_tab = nTab;
+    m_unit = unit;
+    SetupImageList();
+}
+
+void CQosetTree::FillIconIds()
+{
+    const int own = m_root.SetClass().GetRightNo(m_tab, 21);
+    m_iconIds = {500, 501, 508, 547, unsigned(own > 0 ? own : 318)};
+}
+
+int CQosetTree::nodeImage(const CQoset& row, bool first) const
+{
+    if (row.HasUnitColumn() && !row.GetUnit().isEmpty())
+        return 2;
+    if (m_root.UsesHierarchy(m_tab))
+        return 0;
+    return first ? 0 : 4;
+}
+
+void CQosetTree::onExpanded(QTreeWidgetItem* item, bool expanded)
+{
+    const int image = GetItemImage(item);
+    if (image < 0)
+        return;
+    // Images come in closed/open pairs.
+    SetItemImage(item, image / 2 * 2 + (expanded ? 1 : 0));
+}
+
+QString CQosetTree::NodeCode(const QTreeWidgetItem* item)
+{
+    return item ? item->data(0, kCodeRole).toString() : QString();
+}
+
+QString CQosetTree::GetItemKey(const QString& text)
+{
+    return text.section(u' ', 0, 0);
+}
+
+void CQosetTree::FillItems()
+{
+    m_filling = 1;
+    const CQoset copy(m_record);
+    clear();
+    m_record.SetCode(m_root.GetCode());
+    QList<CQords> rows;
+    CQoset finder(m_root);
+    if (Db() == nullptr || finder.FindByUnitCode(Db(), m_tab, m_unit, m_root.GetCode(), 1, &rows) < 0)
+        rows.clear();
+    const QString rootCode = m_root.GetCode();
+    if (rows.isEmpty() || CQoset(rows.first()).GetCode() != rootCode) {
+        CQoset top(m_root);
+        if (top.GetCode().isEmpty())
+            top.SetName(top.GetCaptionFor(Db(), m_tab));
+        rows.prepend(top);
+    }
+
+    // Each row hangs under the node of its parent code; a row whose parent is not shown hangs
+    // under its nearest shown ancestor, else under the root, so no record is left out.
+    QHash<QString, QTreeWidgetItem*> nodes;
+    QTreeWidgetItem* rootItem = nullptr;
+    CQoset row(m_root);
+    for (int i = 0; i < rows.size(); ++i) {
+        row.Copy(rows.at(i));
+        const QString code = row.GetCode();
+        QTreeWidgetItem* parentItem = nullptr;
+        QString parentCode;
+        if (i > 0) {
+            parentItem = nodes.value(row.GetParent());
+            if (parentItem == nullptr) {
+                for (int n = int(code.size()) - 1; n > 0 && parentItem == nullptr; --n)
+                    parentItem = nodes.value(code.left(n));
+            }
+            if (parentItem == nullptr)
+                parentItem = rootItem;
+            parentCode = NodeCode(parentItem);
+        }
+        const QString segment = code.startsWith(parentCode) ? code.mid(parentCode.size()) : code;
+        auto* item = parentItem ? new QTreeWidgetItem(parentItem) : new QTreeWidgetItem(this);
+        item->setText(0, QStringLiteral("%1 %2").arg(segment, row.GetName()));
+        item->setData(0, kCodeRole, code);
+        SetItemImage(item, nodeImage(row, i == 0));
+        if (i == 0)
+            rootItem = item;
+        if (!code.isEmpty() || i == 0)
+            nodes.insert(code, item);
+    }
+    if (rootItem)
+        rootItem->setExpanded(true);
+    m_record.Copy(copy);
+    m_filling = 0;
+}
+
+int CQosetTree::StoreSelection(int* hasChildren)
+{
+    QTreeWidgetItem* item = currentItem();
+    const QList<QTreeWidgetItem*> selected = selectedItems();
+    if (!selected.isEmpty())
+        item = selected.first();
+    if (hasChildren)
+        *hasChildren = item && item->childCount() > 0;
+    if (item == nullptr)
+        return 0;
+    m_record.SetCode(NodeCode(item));
+    m_record.SetParent(item->parent() ? NodeCode(item->parent()) : m_root.GetParent());
+    emit selectionStored();
+    return 1;
+}
+
+bool CQosetTree::SelectRecordCode()
+{
+    const QString code = m_record.GetCode();
+    QTreeWidgetItemIterator it(this);
+    for (; *it; ++it) {
+        if (NodeCode(*it) == code) {
+            setCurrentItem(*it);
+            (*it)->setSelected(true);
+            if ((*it)->parent() == nullptr && (*it)->childCount() > 0)
+                (*it)->child(0)->setExpanded(true);
+            scrollToItem(*it);
+            break;
+        }
+    }
+    return !code.isEmpty();
+}
+
+int CQosetTree::GetCopyTexts(QStringList& texts)
+{
+    texts.clear();
+    QTreeWidgetItem* item = currentItem();
+    if (item == nullptr || !item->isSelected())
+        return 0;
+    const QString parent = m_root.UsesHierarchy(m_tab) && item->parent() ? NodeCode(item->parent()) : QString();
+    const QString code = NodeCode(item);
+    m_record.KeyValuesToTexts(texts);
+    texts << m_unit << QString::number(m_tab) << parent << code.mid(parent.size());
+    return int(texts.size());
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "codetables/CQoset.h"
+#include "controls/lists/QoTreeCtrl.h"
+
+// The tree view of a hierarchical code table: one node per record below the root record,
+// nested by code. Every record is shown: one whose parent record is missing hangs under its
+// nearest existing ancestor, else under the root.
+class CQosetTree : public CQoTreeCtrl {
+    Q_OBJECT
+public:
+    explicit CQosetTree(QWidget* parent = nullptr);
+
+    void Setup(CQodbs* db, const CQoset& root, int nTab, const QString& unit = QString());
+    CQoset& Record() { return m_record; }
+    CQoset& Root() { return m_root; }
+    QString OwnerUnit() const { return m_unit; }
+
+    void FillIconIds() override;
+    void FillItems() override;
+    void Reload() override { FillItems(); }
+    int GetCopyTexts(QStringList& texts) override;
+    QString GetItemKey(const QString& text) override;
+
+    // The selected node's full code into the record (its parent code too); nonzero when a
+    // node is selected. hasChildren receives whether it has child nodes.
+    int StoreSelection(int* hasChildren = nullptr);
+    // Selects the node of the record's code; whether the record has a code.
+    bool SelectRecordCode();
+    // The full code a node stands for.
+    static QString NodeCode(const QTreeWidgetItem* item);
+    int IsFilling() const { return m_filling; }
+
+signals:
+    void selectionStored();
+
+private:
+    int nodeImage(const CQoset& row, bool first) const;
+    void onExpanded(QTreeWidgetItem* item, bool expanded);
+
+    CQoset m_record;
+    CQoset m_root;
+    int m_tab = 0;
+    QString m_unit;
+    int m_filling = 0;
+};
