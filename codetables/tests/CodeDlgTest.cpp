@@ -15,6 +15,29 @@
 
 namespace {
 
+// A coded table with mnemonics.
+class CTestMnemonicClass : public CTestCodeClass {
+public:
+    CTestMnemonicClass()
+        : CTestCodeClass(QStringLiteral("CTestMnemonic"))
+    {
+    }
+    int GetColumns(CQoDbColArray& columns) const override
+    {
+        CTestCodeClass::GetColumns(columns);
+        columns << Col::Text("ZJM", "助记码", 20).Kind(QoKindMnemonic);
+        return int(columns.size());
+    }
+    bool HasMnemonic(int) const override { return true; }
+};
+
+// A flat table whose code may be empty.
+class CTestOptionalClass : public CTestFlatClass {
+public:
+    bool AllowsEmptyCode(int) const override { return true; }
+    QString GetTableName(int) const override { return QStringLiteral("TestFlat"); }
+};
+
 class CodeDlgTest : public CodeTableTest {
 protected:
     void SetUp() override
@@ -64,6 +87,59 @@ TEST_P(CodeDlgTest, AFirstOpeningShowsTheTreeAndTheTabIsKept)
     again.show();
     EXPECT_EQ(again.Panel().mode, 1);
     EXPECT_EQ(again.Tabs()->currentIndex(), 1);
+}
+
+TEST_P(CodeDlgTest, AMnemonicFilterOpensOnItsOwnTabAndIsNotKept)
+{
+    CQoset table(QoTableClassOf<CTestMnemonicClass>());
+    table.InitSchema();
+    ASSERT_TRUE(create(table)) << db.GetLastError().toStdString();
+    for (auto [code, zjm] : {std::pair{"01", "ZC"}, std::pair{"0101", "XJ"}, std::pair{"02", "FZ"}}) {
+        CQoset r(table);
+        r.SetCode(code);
+        r.SetParent(QString(code).size() > 2 ? QStringLiteral("01") : QString());
+        r.SetName(QStringLiteral("名"));
+        r.GetValue(int(r.GetColumns().size()) - 1) = CQov(QString::fromLatin1(zjm));
+        ASSERT_TRUE(CQordsSql::Insert(r, &db, 0)) << db.GetLastError().toStdString();
+    }
+    {
+        CQosetDlg dlg(692, table, &db, 0, 0, QStringLiteral("xj"));
+        dlg.show();
+        EXPECT_EQ(dlg.Panel().mode, 1);
+        EXPECT_EQ(dlg.Tabs()->currentIndex(), 1);
+        EXPECT_EQ(dlg.Tabs()->tabText(1), "助记码");
+        ASSERT_EQ(dlg.List()->topLevelItemCount(), 1);
+        EXPECT_EQ(dlg.List()->topLevelItem(0)->text(0), "0101");
+        EXPECT_TRUE(dlg.List()->topLevelItem(0)->isSelected());
+    }
+    // The search list was not remembered; a code as filter text is no search.
+    CQosetDlg again(692, table, &db, 0, 0, QStringLiteral("01;02"));
+    again.show();
+    EXPECT_EQ(again.Panel().mode, 2);
+    EXPECT_EQ(again.Tabs()->tabText(1), "多级列表");
+}
+
+TEST_P(CodeDlgTest, AnEmptyTableWhoseCodeMayBeEmptyAsksAndClosesOnNo)
+{
+    CQoset optional(QoTableClassOf<CTestOptionalClass>());
+    optional.InitSchema();
+    rec.answers.push_back(QoAnswerNo);
+    CQosetDlg dlg(693, optional, &db);
+    dlg.show();
+    ASSERT_EQ(rec.questions.size(), 1);
+    EXPECT_EQ(rec.questions.first(), optional.ReplaceTerms(QStringLiteral("如果没有多个##rds@，可以不设置##rds@，设置吗？")));
+    EXPECT_FALSE(rec.questions.first().contains(u'#'));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(dlg.isVisible());
+    EXPECT_EQ(dlg.result(), QDialog::Rejected);
+
+    // With a row there is no question.
+    putFlat("01", "甲");
+    CQosetDlg kept(693, optional, &db);
+    kept.show();
+    EXPECT_EQ(rec.questions.size(), 1);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(kept.isVisible());
 }
 
 QOLT_ENGINE_SUITE(CodeDlgTest);
