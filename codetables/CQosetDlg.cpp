@@ -88,6 +88,7 @@ CQosetDlg::CQosetDlg(int templateId, const CQoset& record, CQodbs* db, int nTab,
 
     m_list->Setup(db, m_root, nTab, m_panel.mode);
     m_list->SetFilterText(m_panel.filter);
+    m_list->SetPurpose(purpose);
     m_tree->Setup(db, m_root, nTab);
     connect(m_tabs, &QTabBar::currentChanged, this, [this](int index) {
         if (!m_tabs->signalsBlocked())

@@ -1,5 +1,7 @@
 #include "codetables/CQosetList.h"
 
+#include "codetables/PeriodChecks.h"
+#include "foundation/database/QoTransaction.h"
 #include "foundation/database/Qodbs.h"
 #include "foundation/util/MessageSink.h"
 
@@ -334,4 +336,96 @@ int CQosetList::GetCopyTexts(QStringList& texts)
     m_record.KeyValuesToTexts(texts);
     texts << m_unit << QString::number(m_tab) << parent << segments;
     return int(texts.size());
+}
+
+bool CQosetList::CanWrite() const
+{
+    return m_root.SetClass().CheckRight(m_tab, u'W', false) != 0;
+}
+
+int CQosetList::IsCmdAllowed(int id)
+{
+    int selected = 0;
+    bool emptyCode = false;
+    for (int i = 0; i < topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = topLevelItem(i);
+        if (!item->isSelected())
+            continue;
+        ++selected;
+        emptyCode = emptyCode || item->text(0).isEmpty();
+    }
+    const bool filtered = !m_filter.isEmpty();
+    const bool hier = IsHierarchical();
+    switch (id) {
+    case 43004:
+    case 43177:
+    case 57637:
+        if (filtered)
+            return 0;
+        if (m_mode == 0)
+            return CanWrite();
+        return !emptyCode && selected < 2 && CanWrite();
+    case 43005: return !emptyCode && (selected == 1 || (selected > 0 && m_purpose == 3));
+    case 43006: return !filtered && !emptyCode && selected == 1 && CanWrite();
+    case 43007: return !filtered && !emptyCode && selected > 0 && CanWrite();
+    case 43012: {
+        if (filtered || m_mode != 0 || !hier)
+            return 0;
+        const QString parent = m_record.GetParent();
+        const QString root = m_root.GetCode();
+        return root.isEmpty() ? !parent.isEmpty() : parent != root && parent.startsWith(root);
+    }
+    case 43013: return hier && !filtered && m_mode == 0 && selected == 1;
+    // The public/private change, the template correction and the code cards come with their dialogs.
+    case 43176:
+    case 43220:
+    case 43224:
+    case 43225: return 0;
+    case 43183: return 1;
+    case 43222: return CanWrite();
+    case 43223: return selected > 0 && !(m_root.SetClass().GetCodeRestrictions(m_tab) & 1) && CanWrite();
+    case 57634: return !filtered && !emptyCode && selected > 0;
+    case 57635: return !filtered && !emptyCode && hier && CanWrite();
+    default: return 1;
+    }
+}
+
+void CQosetList::OnDelete()
+{
+    if (!IsCmdAllowed(43007) || !CheckYearOpen())
+        return;
+    if (QoAskQuestion(m_record.ReplaceTerms(QStringLiteral("真的要删除所选择##rds@吗？"), m_tab), QoMsgYesNoCancel)
+        != QoAnswerYes)
+        return;
+    StoreSelection();
+    const CQoset copy(m_record);
+    const QStringList codes = m_record.GetCode().split(kCodeListSeparator, Qt::SkipEmptyParts);
+    int remaining = int(codes.size());
+    for (const QString& code : codes) {
+        m_record.SetCode(code);
+        CQoTransaction trans(Db());
+        // A single record's refusal is shown; of several, the summary tells how many stayed.
+        trans.SetShowOnRollback(codes.size() == 1);
+        CQoset target(m_record);
+        if (trans && target.DeleteRecord(Db(), m_tab, m_unit, code, true) > 0 && trans.Commit()) {
+            --remaining;
+        } else {
+            trans.Rollback();
+            if (codes.size() == 1)
+                break;
+        }
+    }
+    m_record.Copy(copy);
+    if (codes.size() > 1 && remaining > 0) {
+        const QString middle = remaining == int(codes.size()) ? QStringLiteral("都")
+                                                              : QStringLiteral("还有%1##numna@").arg(remaining);
+        QoShowMessage(m_record.ReplaceTerms(QStringLiteral("所选择##rds@") + middle + QStringLiteral("不能被删除"), m_tab),
+                      QoMsgKind::Info);
+        if (remaining == int(codes.size()))
+            return;
+    } else if (remaining == int(codes.size())) {
+        return;
+    }
+    Reload();
+    RestoreSelection();
 }

@@ -31,6 +31,8 @@ public:
     int Mode() const { return m_mode; }
     void SetMode(int mode) { m_mode = mode; }
     int TableType() const { return m_tab; }
+    int Purpose() const { return m_purpose; }
+    void SetPurpose(int purpose) { m_purpose = purpose; }
     QString OwnerUnit() const { return m_unit; }
     void SetFilterText(const QString& text) { m_filter = text; }
     QString FilterText() const { return m_filter; }
@@ -40,6 +42,8 @@ public:
     void SetupColumns() override;
     void GetIconIds(QList<unsigned>& ids) override;
     int GetCopyTexts(QStringList& texts) override;
+    int IsCmdAllowed(int commandId) override;
+    void OnDelete() override;
 
     // 1 from the start of a load until its last row is in the list.
     int IsLoading() const { return m_loading; }
@@ -70,6 +74,9 @@ protected:
     // Given the rows of the current load; true when it selected them itself.
     virtual bool SelectOwnRows(QList<CQords>&) { return false; }
 
+    // Whether the operator may change the table (its 'W' right, asked quietly).
+    bool CanWrite() const;
+
 private:
     struct Load;
     void buildRows(CQodbs* db, const std::shared_ptr<Load>& load);
@@ -81,6 +88,7 @@ private:
     CQoset m_root;
     int m_tab = 0;
     int m_mode = 0;
+    int m_purpose = 0;
     QString m_unit;
     QString m_filter;
     int m_loading = 0;

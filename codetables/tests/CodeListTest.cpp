@@ -208,3 +208,133 @@ TEST_P(CodeListTest, TreeFolderImagesOpenAndCloseInPairs)
 QOLT_ENGINE_SUITE(CodeListTest);
 
 } // namespace
+
+namespace {
+
+// Services that also answer the table's write right.
+class CWriteServices : public CTestListServices {
+public:
+    int CheckModuleRight(int module, int right, bool show) override
+    {
+        return right == 10 ? CTestListServices::CheckModuleRight(module, right, show) : write;
+    }
+    bool write = true;
+};
+
+class CodeListCommandTest : public CodeListTest {
+protected:
+    void SetUp() override
+    {
+        CodeListTest::SetUp();
+        rights.tables = services.tables;
+        SetQoListServices(&rights);
+    }
+    CWriteServices rights;
+};
+
+struct EnableCase {
+    int command;
+    int mode;
+    bool filter;
+    bool write;
+    int selected; // rows selected from the first
+    int expected;
+};
+
+TEST_P(CodeListCommandTest, CommandsAreEnabledByPositionSelectionFilterAndRight)
+{
+    putChart();
+    put("", "0103", "01", "应收");
+    const EnableCase cases[] = {
+        // add: any level with the right, all levels only beside at most one row, never filtered
+        {43004, 0, false, true, 0, 1}, {43004, 0, false, false, 0, 0}, {43004, 1, false, true, 2, 0},
+        {43004, 1, false, true, 1, 1}, {43004, 1, true, true, 1, 0},
+        // open follows the selection only
+        {43005, 0, false, false, 1, 1}, {43005, 0, false, true, 2, 0}, {43005, 1, true, true, 1, 1},
+        {43005, 0, false, true, 0, 0},
+        // modify and delete need the right and no filter
+        {43006, 0, false, true, 1, 1}, {43006, 0, false, true, 2, 0}, {43006, 0, true, true, 1, 0},
+        {43006, 0, false, false, 1, 0}, {43007, 0, false, true, 2, 1}, {43007, 1, true, true, 1, 0},
+        {43007, 0, false, false, 1, 0}, {43007, 0, false, true, 0, 0},
+        // the level commands only in the single-level list
+        {43012, 0, false, true, 0, 1}, {43012, 1, false, true, 0, 0}, {43013, 0, false, true, 1, 1},
+        {43013, 0, false, true, 2, 0}, {43013, 1, false, true, 1, 0},
+        // copy, cut, paste
+        {57634, 0, false, false, 1, 1}, {57634, 1, true, true, 1, 0}, {57635, 0, false, true, 1, 1},
+        {57635, 0, false, false, 1, 0}, {57635, 1, true, true, 1, 0}, {57637, 0, false, true, 0, 1},
+        {57637, 1, true, true, 0, 0},
+        // duplicate removal and renumbering keep their own conditions under a filter
+        {43222, 1, true, true, 0, 1}, {43222, 0, false, false, 0, 0}, {43183, 1, true, false, 0, 1},
+        {43223, 0, false, true, 1, 1}, {43223, 0, false, true, 0, 0},
+    };
+    for (const EnableCase& c : cases) {
+        CQosetList list;
+        list.Setup(&db, TestCode(), 0, c.mode);
+        if (c.mode == 0)
+            list.Record().SetParent("01");
+        list.SetFilterText(c.filter ? QStringLiteral("x") : QString());
+        list.Reload();
+        if (c.filter) {
+            // Rows as a search would have found them.
+            list.SetFilterText(QString());
+            list.Reload();
+            list.SetFilterText(QStringLiteral("x"));
+        }
+        rights.write = c.write;
+        for (int i = 0; i < c.selected && i < list.topLevelItemCount(); ++i)
+            list.topLevelItem(i)->setSelected(true);
+        EXPECT_EQ(list.IsCmdAllowed(c.command), c.expected)
+            << "command " << c.command << " mode " << c.mode << " filter " << c.filter << " write " << c.write
+            << " selected " << c.selected;
+    }
+}
+
+TEST_P(CodeListCommandTest, DeletingSeveralReportsThoseThatStay)
+{
+    putChart();
+    put("", "0103", "01", "应收");
+    book(1, "", "0102");
+    CQosetList list;
+    list.Setup(&db, TestCode(), 0, 0);
+    list.Record().SetParent("01");
+    list.Reload();
+    ASSERT_EQ(list.topLevelItemCount(), 3);
+
+    // Three selected, 0102 in use: one stays, and the list is reloaded.
+    list.selectAll();
+    rec.answers.push_back(QoAnswerYes);
+    list.OnDelete();
+    ASSERT_FALSE(rec.messages.isEmpty());
+    EXPECT_EQ(rec.messages.last(), QStringLiteral("所选择单位还有1个不能被删除"));
+    EXPECT_EQ(list.topLevelItemCount(), 1);
+    EXPECT_EQ(count("TestCode", "Where KNO Like '01%'"), 2);
+
+    // None of two deleted (01 holds 0102 in use, 02 is booked): the "都" form, no reload.
+    book(2, "", "02");
+    CQosetList both;
+    both.Setup(&db, TestCode(), 0, 1);
+    both.Reload();
+    ASSERT_EQ(both.topLevelItemCount(), 3);
+    both.topLevelItem(0)->setSelected(true);
+    both.topLevelItem(2)->setSelected(true);
+    QTreeWidgetItem* first = both.topLevelItem(0);
+    const qsizetype before = rec.messages.size();
+    rec.answers.push_back(QoAnswerYes);
+    both.OnDelete();
+    ASSERT_GT(rec.messages.size(), before);
+    EXPECT_EQ(rec.messages.last(), QStringLiteral("所选择单位都不能被删除"));
+    EXPECT_EQ(both.topLevelItem(0), first);
+
+    // One selected and refused: its own reason, no summary.
+    const qsizetype once = rec.messages.size();
+    both.clearSelection();
+    both.topLevelItem(0)->setSelected(true);
+    rec.answers.push_back(QoAnswerYes);
+    both.OnDelete();
+    for (qsizetype i = once; i < rec.messages.size(); ++i)
+        EXPECT_FALSE(rec.messages.at(i).contains("不能被删除")) << rec.messages.at(i).toStdString();
+}
+
+QOLT_ENGINE_SUITE(CodeListCommandTest);
+
+} // namespace
