@@ -90,6 +90,16 @@ CQosetDlg::CQosetDlg(int templateId, const CQoset& record, CQodbs* db, int nTab,
     m_list->SetFilterText(m_panel.filter);
     m_list->SetPurpose(purpose);
     m_tree->Setup(db, m_root, nTab);
+    // The buttons follow the active view's selection; with many rows selected only while at
+    // most two are, as the check of each button asks the view.
+    connect(m_list, &QTreeWidget::itemSelectionChanged, this, [this] {
+        if (m_panel.mode != 2 && m_list->selectedItems().size() <= 2)
+            UpdateCmdButtons();
+    });
+    connect(m_tree, &QTreeWidget::itemSelectionChanged, this, [this] {
+        if (m_panel.mode == 2)
+            UpdateCmdButtons();
+    });
     connect(m_tabs, &QTabBar::currentChanged, this, [this](int index) {
         if (!m_tabs->signalsBlocked())
             OnTabChanged(index);
@@ -234,6 +244,7 @@ void CQosetDlg::OnTabChanged(int index)
         m_tree->SelectRecordCode();
     else
         m_list->RestoreSelection();
+    UpdateCmdButtons();
     GetLinkedList()->setFocus();
 }
 

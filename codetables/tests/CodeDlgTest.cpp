@@ -7,6 +7,7 @@
 #include "foundation/util/AppRegPath.h"
 
 #include <QCoreApplication>
+#include <QImage>
 #include <QLineEdit>
 #include <QTabBar>
 #include <QUuid>
@@ -87,6 +88,25 @@ TEST_P(CodeDlgTest, AFirstOpeningShowsTheTreeAndTheTabIsKept)
     again.show();
     EXPECT_EQ(again.Panel().mode, 1);
     EXPECT_EQ(again.Tabs()->currentIndex(), 1);
+}
+
+// Pictures of the dialog in list and tree mode beside the test program, for a person to look at.
+TEST_P(CodeDlgTest, PicturesOfTheListAndTheTree)
+{
+    putChart();
+    CQosetDlg dlg(694, TestCode(), &db);
+    dlg.resize(640, 420);
+    dlg.show();
+    const QString engine = QString::fromStdString(EngineName(::testing::TestParamInfo<int>(kind, 0)));
+    const QString dir = QCoreApplication::applicationDirPath();
+    dlg.Tree()->expandAll();
+    const QImage tree = dlg.grab().toImage();
+    EXPECT_FALSE(tree.isNull());
+    EXPECT_TRUE(tree.save(dir + QStringLiteral("/codetable_tree_%1.png").arg(engine)));
+    dlg.Tabs()->setCurrentIndex(1);
+    const QImage list = dlg.grab().toImage();
+    EXPECT_TRUE(list.save(dir + QStringLiteral("/codetable_list_%1.png").arg(engine)));
+    EXPECT_NE(tree, list);
 }
 
 TEST_P(CodeDlgTest, AMnemonicFilterOpensOnItsOwnTabAndIsNotKept)
