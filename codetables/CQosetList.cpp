@@ -429,3 +429,51 @@ void CQosetList::OnDelete()
     Reload();
     RestoreSelection();
 }
+
+bool CQosetList::RunCommand(int commandId)
+{
+    switch (commandId) {
+    case 43012:
+        if (IsCmdEnabled(commandId))
+            GoToParentLevel();
+        return true;
+    case 43013:
+        if (IsCmdEnabled(commandId))
+            GoToChildLevel();
+        return true;
+    default: return CQoListCtrl::RunCommand(commandId);
+    }
+}
+
+void CQosetList::GoToParentLevel()
+{
+    if (!IsCmdAllowed(43012))
+        return;
+    const QString former = m_record.GetParent();
+    CQoset parent(m_record);
+    if (parent.FindByUnitCode(Db(), m_tab, m_unit, former, 0) > 0)
+        m_record.Copy(parent);
+    else
+        m_record.Copy(m_root);
+    m_record.SetCode(former);
+    emit selectionStored();
+    Reload();
+    RestoreSelection();
+}
+
+void CQosetList::GoToChildLevel()
+{
+    if (!IsCmdAllowed(43013))
+        return;
+    int under = 0;
+    if (StoreSelection(&under) != 1 || !IsHierarchical())
+        return;
+    // Entering a record without sub-items starts a new level: that needs the write right.
+    if (under == 0 && !CanWrite())
+        return;
+    m_record.SetParent(m_record.GetCode());
+    Reload();
+    clearSelection();
+    if (topLevelItemCount() > 0)
+        topLevelItem(0)->setSelected(true);
+}

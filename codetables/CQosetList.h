@@ -44,6 +44,10 @@ public:
     int GetCopyTexts(QStringList& texts) override;
     int IsCmdAllowed(int commandId) override;
     void OnDelete() override;
+    bool RunCommand(int commandId) override;
+    // One level up (the former parent selected) or into the single selected record.
+    void GoToParentLevel();
+    void GoToChildLevel();
 
     // 1 from the start of a load until its last row is in the list.
     int IsLoading() const { return m_loading; }

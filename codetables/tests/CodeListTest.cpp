@@ -335,6 +335,34 @@ TEST_P(CodeListCommandTest, DeletingSeveralReportsThoseThatStay)
         EXPECT_FALSE(rec.messages.at(i).contains("不能被删除")) << rec.messages.at(i).toStdString();
 }
 
+TEST_P(CodeListCommandTest, LevelsAreEnteredAndLeft)
+{
+    putChart();
+    CQosetList list;
+    list.Setup(&db, TestCode(), 0, 0);
+    list.Reload();
+    ASSERT_EQ(firstColumn(list), QStringList({"01", "02"}));
+    list.topLevelItem(0)->setSelected(true);
+    ASSERT_TRUE(list.RunCommand(43013));
+    EXPECT_EQ(list.Record().GetParent(), "01");
+    EXPECT_EQ(firstColumn(list), QStringList({"01", "02"}));
+    list.clearSelection();
+    list.topLevelItem(0)->setSelected(true);
+    list.RunCommand(43013);
+    EXPECT_EQ(firstColumn(list), QStringList({"01"}));
+    EXPECT_EQ(list.Record().GetParent(), "0101");
+    list.RunCommand(43012);
+    EXPECT_EQ(list.Record().GetParent(), "01");
+    ASSERT_EQ(list.selectedItems().size(), 1);
+    EXPECT_EQ(list.selectedItems().first()->text(0), "01");
+    list.RunCommand(43012);
+    EXPECT_EQ(list.Record().GetParent(), "");
+    EXPECT_EQ(firstColumn(list), QStringList({"01", "02"}));
+    ASSERT_EQ(list.selectedItems().size(), 1);
+    EXPECT_EQ(list.selectedItems().first()->text(0), "01");
+    EXPECT_EQ(list.IsCmdAllowed(43012), 0);
+}
+
 QOLT_ENGINE_SUITE(CodeListCommandTest);
 
 } // namespace
