@@ -89,6 +89,7 @@ CQosetDlg::CQosetDlg(int templateId, const CQoset& record, CQodbs* db, int nTab,
     m_list->Setup(db, m_root, nTab, m_panel.mode);
     m_list->SetFilterText(m_panel.filter);
     m_list->SetPurpose(purpose);
+    m_list->SetPathControls(m_path, m_level);
     m_tree->Setup(db, m_root, nTab);
     // The buttons follow the active view's selection; with many rows selected only while at
     // most two are, as the check of each button asks the view.
@@ -172,6 +173,8 @@ void CQosetDlg::arrangeViews()
     m_level->setVisible(withTree);
     if (!withTree)
         m_tree->setVisible(false);
+    if (path)
+        m_list->ShowParentPath();
 }
 
 void CQosetDlg::RefreshLayout()

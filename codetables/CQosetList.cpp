@@ -6,6 +6,8 @@
 #include "foundation/util/MessageSink.h"
 
 #include <QCoreApplication>
+#include <QLabel>
+#include <QLineEdit>
 #include <QThread>
 
 // What one load hands to the thread that builds its rows: copies, so the list may be
@@ -459,6 +461,7 @@ void CQosetList::GoToParentLevel()
     emit selectionStored();
     Reload();
     RestoreSelection();
+    ShowParentPath();
 }
 
 void CQosetList::GoToChildLevel()
@@ -476,4 +479,37 @@ void CQosetList::GoToChildLevel()
     clearSelection();
     if (topLevelItemCount() > 0)
         topLevelItem(0)->setSelected(true);
+    ShowParentPath();
+}
+
+void CQosetList::ShowParentPath()
+{
+    if (m_mode != 0 || !IsHierarchical() || m_pathEdit.isNull())
+        return;
+    const QString code = m_record.GetParent();
+    QString text;
+    int level = 1;
+    if (!code.isEmpty()) {
+        CQoset parent(m_record);
+        QList<CQords> path;
+        if (parent.LoadPath(Db(), m_tab, m_unit, code, path) < 0
+            || parent.FindByUnitCode(Db(), m_tab, m_unit, code, 0) <= 0)
+            return;
+        text = parent.GetCode() + u' ' + parent.GetName();
+        // The path holds the parent's ancestors and, where it is given whole, the parent.
+        int ancestors = 0;
+        for (const CQords& r : std::as_const(path))
+            if (CQoset(r).GetCode() != code)
+                ++ancestors;
+        level = ancestors + 2;
+    }
+    m_pathEdit->setText(text);
+    if (m_levelText)
+        m_levelText->setText(QStringLiteral("当前级次：%1").arg(level));
+}
+
+void CQosetList::SetPathControls(QLineEdit* path, QLabel* level)
+{
+    m_pathEdit = path;
+    m_levelText = level;
 }

@@ -9,6 +9,8 @@
 #include <atomic>
 #include <memory>
 
+class QLabel;
+class QLineEdit;
 class QThread;
 
 // The list view of a code table: one level at a time (mode 0), every level under the root or
@@ -48,6 +50,9 @@ public:
     // One level up (the former parent selected) or into the single selected record.
     void GoToParentLevel();
     void GoToChildLevel();
+    // The shown level's parent as "code name" and the level number, in the dialog's controls.
+    void SetPathControls(QLineEdit* path, QLabel* level);
+    void ShowParentPath();
 
     // 1 from the start of a load until its last row is in the list.
     int IsLoading() const { return m_loading; }
@@ -99,6 +104,8 @@ private:
     QList<CQords> m_rows;
     CQoDbColArray m_columns;
     QThread* m_loader = nullptr;
+    QPointer<QLineEdit> m_pathEdit;
+    QPointer<QLabel> m_levelText;
     std::shared_ptr<std::atomic_bool> m_stop;
     // Each load has its number; rows of an earlier load that arrive late are dropped.
     quint64 m_generation = 0;

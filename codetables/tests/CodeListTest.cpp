@@ -6,6 +6,8 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -339,11 +341,16 @@ TEST_P(CodeListCommandTest, LevelsAreEnteredAndLeft)
 {
     putChart();
     CQosetList list;
+    QLineEdit path;
+    QLabel level;
+    list.SetPathControls(&path, &level);
     list.Setup(&db, TestCode(), 0, 0);
     list.Reload();
     ASSERT_EQ(firstColumn(list), QStringList({"01", "02"}));
     list.topLevelItem(0)->setSelected(true);
     ASSERT_TRUE(list.RunCommand(43013));
+    EXPECT_EQ(path.text(), "01 资产");
+    EXPECT_EQ(level.text(), "当前级次：2");
     EXPECT_EQ(list.Record().GetParent(), "01");
     EXPECT_EQ(firstColumn(list), QStringList({"01", "02"}));
     list.clearSelection();
@@ -351,6 +358,8 @@ TEST_P(CodeListCommandTest, LevelsAreEnteredAndLeft)
     list.RunCommand(43013);
     EXPECT_EQ(firstColumn(list), QStringList({"01"}));
     EXPECT_EQ(list.Record().GetParent(), "0101");
+    EXPECT_EQ(path.text(), "0101 现金");
+    EXPECT_EQ(level.text(), "当前级次：3");
     list.RunCommand(43012);
     EXPECT_EQ(list.Record().GetParent(), "01");
     ASSERT_EQ(list.selectedItems().size(), 1);
