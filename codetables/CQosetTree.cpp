@@ -159,3 +159,31 @@ int CQosetTree::GetCopyTexts(QStringList& texts)
     texts << m_unit << QString::number(m_tab) << parent << code.mid(parent.size());
     return int(texts.size());
 }
+
+int CQosetTree::IsCmdAllowed(int id)
+{
+    QTreeWidgetItem* item = currentItem();
+    const bool selected = item != nullptr && item->isSelected();
+    StoreSelection();
+    const bool write = m_root.SetClass().CheckRight(m_tab, u'W', false) != 0;
+    const bool hier = m_root.UsesHierarchy(m_tab);
+    switch (id) {
+    case 43004:
+    case 43177:
+    case 57637: return write && (hier || (selected && item->parent() == nullptr));
+    case 43005:
+    case 57634: return selected;
+    case 43006:
+    case 43007: return write && selected;
+    // The public/private change, the template correction and the code cards come with their dialogs.
+    case 43176:
+    case 43220:
+    case 43224:
+    case 43225: return 0;
+    case 43183: return 1;
+    case 43222: return write;
+    case 43223: return !m_record.GetCode().isEmpty() && !(m_root.SetClass().GetCodeRestrictions(m_tab) & 1) && write;
+    case 57635: return hier && write && selected;
+    default: return 1;
+    }
+}

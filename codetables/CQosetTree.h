@@ -21,6 +21,7 @@ public:
     void Reload() override { FillItems(); }
     int GetCopyTexts(QStringList& texts) override;
     QString GetItemKey(const QString& text) override;
+    int IsCmdAllowed(int commandId) override;
 
     // The selected node's full code into the record (its parent code too); nonzero when a
     // node is selected. hasChildren receives whether it has child nodes.

@@ -337,6 +337,27 @@ TEST_P(CodeListCommandTest, DeletingSeveralReportsThoseThatStay)
         EXPECT_FALSE(rec.messages.at(i).contains("不能被删除")) << rec.messages.at(i).toStdString();
 }
 
+TEST_P(CodeListCommandTest, TreeCommandsFollowTheSelectedNodeAndTheRight)
+{
+    putChart();
+    CQosetTree tree;
+    tree.Setup(&db, TestCode(), 0);
+    tree.FillItems();
+    EXPECT_EQ(tree.IsCmdAllowed(43006), 0);
+    EXPECT_EQ(tree.IsCmdAllowed(43005), 0);
+    EXPECT_EQ(tree.IsCmdAllowed(43004), 1);
+    QTreeWidgetItem* assets = tree.topLevelItem(0)->child(0);
+    tree.setCurrentItem(assets);
+    EXPECT_EQ(tree.IsCmdAllowed(43006), 1);
+    EXPECT_EQ(tree.IsCmdAllowed(43007), 1);
+    EXPECT_EQ(tree.IsCmdAllowed(57635), 1);
+    EXPECT_EQ(tree.Record().GetCode(), "01");
+    rights.write = false;
+    EXPECT_EQ(tree.IsCmdAllowed(43006), 0);
+    EXPECT_EQ(tree.IsCmdAllowed(43004), 0);
+    EXPECT_EQ(tree.IsCmdAllowed(57634), 1);
+}
+
 TEST_P(CodeListCommandTest, LevelsAreEnteredAndLeft)
 {
     putChart();
