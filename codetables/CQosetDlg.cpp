@@ -1,6 +1,7 @@
 #include "codetables/CQosetDlg.h"
 
 #include "codetables/CQosetList.h"
+#include "codetables/CQosetModifyDlg.h"
 #include "codetables/CQosetTree.h"
 #include "controls/app/CtrlIds.h"
 #include "foundation/database/Qodbs.h"
@@ -91,6 +92,12 @@ CQosetDlg::CQosetDlg(int templateId, const CQoset& record, CQodbs* db, int nTab,
     m_list->SetPurpose(purpose);
     m_list->SetPathControls(m_path, m_level);
     m_tree->Setup(db, m_root, nTab);
+    m_tree->SetPurpose(purpose);
+    SetItemDialog(new CQosetModifyDlg(691, db, this));
+    connect(m_list, &CQosetList::selectionStored, this, [this] { OnViewSelChanged(); });
+    connect(m_tree, &CQosetTree::selectionStored, this, [this] { OnViewSelChanged(); });
+    connect(m_list, &CQosetList::commandDone, this, [this] { OnViewCommand(); });
+    connect(m_tree, &CQosetTree::commandDone, this, [this] { OnViewCommand(); });
     // The buttons follow the active view's selection; with many rows selected only while at
     // most two are, as the check of each button asks the view.
     connect(m_list, &QTreeWidget::itemSelectionChanged, this, [this] {
@@ -110,6 +117,19 @@ CQosetDlg::CQosetDlg(int templateId, const CQoset& record, CQodbs* db, int nTab,
 CQosetDlg::~CQosetDlg()
 {
     saveTabState();
+}
+
+void CQosetDlg::SetItemDialog(CQosetModifyDlg* dlg)
+{
+    if (dlg == m_itemDlg || dlg == nullptr)
+        return;
+    delete m_itemDlg;
+    m_itemDlg = dlg;
+    if (m_itemDlg->parent() != this)
+        m_itemDlg->setParent(this, m_itemDlg->windowFlags());
+    m_itemDlg->SetTable(m_root, m_panel.tab, m_panel.balanceOption, m_panel.itemOption);
+    m_list->SetItemDialog(m_itemDlg);
+    m_tree->SetItemDialog(m_itemDlg);
 }
 
 CQoset& CQosetDlg::Record()

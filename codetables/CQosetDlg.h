@@ -4,6 +4,7 @@
 #include "controls/lists/QoVrlDlg.h"
 
 class CQosetList;
+class CQosetModifyDlg;
 class CQosetTree;
 class QLabel;
 class QLineEdit;
@@ -18,6 +19,7 @@ struct CQosetPanel {
     int tab = 0;         // the table type
     int dialogId = 0;
     int treeAllowed = 1;
+    int itemOption = 0;
     int balanceOption = 0;
     QString filter;
 };
@@ -36,6 +38,10 @@ public:
     CQosetTree* Tree() const { return m_tree; }
     QTabBar* Tabs() const { return m_tabs; }
     QLineEdit* ParentPath() const { return m_path; }
+    // The dialog that adds and modifies one record; a table with fields of its own gives its
+    // own (owned from then on).
+    CQosetModifyDlg* ItemDialog() const { return m_itemDlg; }
+    void SetItemDialog(CQosetModifyDlg* dlg);
     CQoset& Record();
     bool IsHierarchical() const { return m_root.UsesHierarchy(m_panel.tab); }
 
@@ -49,6 +55,9 @@ public:
     // Stores the active view's selection into the record.
     void StoreSelection();
     void OnTabChanged(int index);
+    // After a view stored its selection, and after a command of a view changed the table.
+    virtual void OnViewSelChanged() {}
+    virtual void OnViewCommand() {}
 
 protected:
     void OnInitDialog() override;
@@ -63,6 +72,7 @@ private:
     CQoset m_root;
     CQosetList* m_list = nullptr;
     CQosetTree* m_tree = nullptr;
+    CQosetModifyDlg* m_itemDlg = nullptr;
     QTabBar* m_tabs = nullptr;
     QLabel* m_pathLabel = nullptr;
     QLineEdit* m_path = nullptr;

@@ -1,5 +1,6 @@
 #include "codetables/CQosetList.h"
 
+#include "codetables/CQosetModifyDlg.h"
 #include "codetables/PeriodChecks.h"
 #include "foundation/database/QoTransaction.h"
 #include "foundation/database/Qodbs.h"
@@ -367,8 +368,9 @@ int CQosetList::IsCmdAllowed(int id)
         if (m_mode == 0)
             return CanWrite();
         return !emptyCode && selected < 2 && CanWrite();
-    case 43005: return !emptyCode && (selected == 1 || (selected > 0 && m_purpose == 3));
-    case 43006: return !filtered && !emptyCode && selected == 1 && CanWrite();
+    case 43005: return !emptyCode && (selected == 1 || (selected > 0 && (m_purpose == 3 || ModifiesSeveral())));
+    case 43006:
+        return !filtered && !emptyCode && (selected == 1 || (selected > 0 && ModifiesSeveral())) && CanWrite();
     case 43007: return !filtered && !emptyCode && selected > 0 && CanWrite();
     case 43012: {
         if (filtered || m_mode != 0 || !hier)
@@ -469,7 +471,14 @@ void CQosetList::GoToChildLevel()
     if (!IsCmdAllowed(43013))
         return;
     int under = 0;
-    if (StoreSelection(&under) != 1 || !IsHierarchical())
+    if (StoreSelection(&under) != 1)
+        return;
+    EnterItem(under);
+}
+
+void CQosetList::EnterItem(int under)
+{
+    if (!IsHierarchical())
         return;
     // Entering a record without sub-items starts a new level: that needs the write right.
     if (under == 0 && !CanWrite())
@@ -480,6 +489,98 @@ void CQosetList::GoToChildLevel()
     if (topLevelItemCount() > 0)
         topLevelItem(0)->setSelected(true);
     ShowParentPath();
+}
+
+void CQosetList::AddItem()
+{
+    if (m_itemDlg == nullptr || !IsCmdAllowed(43004))
+        return;
+    const int selected = StoreSelection();
+    CQoset position(m_record);
+    if (m_mode == 1 && IsHierarchical())
+        position.SetParent(selected > 0 ? m_record.GetCode() : m_root.GetCode());
+    const CQoset copy(m_record);
+    bool changed = false;
+    m_itemDlg->SetUnitCode(m_unit);
+    m_itemDlg->SetRecord(CQosetModifyDlg::ModeAdd, position);
+    while (m_itemDlg->DoModal() == QDialog::Accepted) {
+        changed = true;
+        m_record.Copy(m_itemDlg->Record());
+        emit commandDone();
+        Reload();
+        RestoreSelection();
+        // The next record under the same parent.
+        m_itemDlg->SetRecord(CQosetModifyDlg::ModeAdd, position);
+    }
+    if (!changed)
+        m_record.Copy(copy);
+}
+
+void CQosetList::ModifyItem()
+{
+    if (m_itemDlg == nullptr || !IsCmdAllowed(43006))
+        return;
+    const int selected = StoreSelection();
+    if (selected > 1) {
+        if (ModifySeveral()) {
+            emit commandDone();
+            Reload();
+            RestoreSelection();
+        }
+        return;
+    }
+    if (selected != 1)
+        return;
+    m_itemDlg->SetUnitCode(m_unit);
+    m_itemDlg->SetRecord(CQosetModifyDlg::ModeModify, m_record);
+    if (m_itemDlg->DoModal() != QDialog::Accepted)
+        return;
+    m_record.Copy(m_itemDlg->Record());
+    emit commandDone();
+    Reload();
+    RestoreSelection();
+}
+
+void CQosetList::OpenItem()
+{
+    if (!IsCmdAllowed(43005))
+        return;
+    int under = 0;
+    const int n = StoreSelection(&under);
+    auto accept = [this] {
+        if (auto* dlg = qobject_cast<QDialog*>(window()))
+            dlg->accept();
+    };
+    const bool enter = m_mode == 0 && n == 1 && under > 0;
+    switch (m_purpose) {
+    case 0:
+        if (enter)
+            EnterItem(under);
+        else
+            ModifyItem();
+        break;
+    case 1:
+        if (n == 1 && under == 0)
+            accept();
+        else if (enter)
+            EnterItem(under);
+        else
+            ModifyItem();
+        break;
+    case 2:
+        if (n == 1)
+            accept();
+        else
+            ModifyItem();
+        break;
+    case 3:
+        if (n > 0)
+            accept();
+        else
+            ModifyItem();
+        break;
+    default: break;
+    }
 }
 
 void CQosetList::ShowParentPath()

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <memory>
 
+class CQosetModifyDlg;
 class QLabel;
 class QLineEdit;
 class QThread;
@@ -46,10 +47,22 @@ public:
     int GetCopyTexts(QStringList& texts) override;
     int IsCmdAllowed(int commandId) override;
     void OnDelete() override;
+    // Adds records one after another under the shown level (in all levels under the selected
+    // record) until the item dialog is cancelled.
+    void AddItem() override;
+    void ModifyItem() override;
+    // By the dialog's purpose: picks the selection, enters a record with sub-items or
+    // modifies it.
+    void OpenItem() override;
     bool RunCommand(int commandId) override;
+    // The dialog that adds and modifies the records (not owned).
+    void SetItemDialog(CQosetModifyDlg* dlg) { m_itemDlg = dlg; }
+    CQosetModifyDlg* ItemDialog() const { return m_itemDlg; }
     // One level up (the former parent selected) or into the single selected record.
     void GoToParentLevel();
     void GoToChildLevel();
+    // Shows the level under the stored record (under: the rows under it).
+    void EnterItem(int under);
     // The shown level's parent as "code name" and the level number, in the dialog's controls.
     void SetPathControls(QLineEdit* path, QLabel* level);
     void ShowParentPath();
@@ -74,6 +87,8 @@ public:
 
 signals:
     void selectionStored();
+    // A command changed the table.
+    void commandDone();
     // Emitted once the last row of a load is in the list.
     void loadFinished();
 
@@ -82,6 +97,11 @@ protected:
     virtual void OnBuildingRows(CQodbs*) {}
     // Given the rows of the current load; true when it selected them itself.
     virtual bool SelectOwnRows(QList<CQords>&) { return false; }
+
+    // Several selected records to modify at once; a list that can sets the first and does it
+    // in the second (true when the table changed).
+    virtual bool ModifiesSeveral() const { return false; }
+    virtual bool ModifySeveral() { return false; }
 
     // Whether the operator may change the table (its 'W' right, asked quietly).
     bool CanWrite() const;
@@ -104,6 +124,7 @@ private:
     QList<CQords> m_rows;
     CQoDbColArray m_columns;
     QThread* m_loader = nullptr;
+    CQosetModifyDlg* m_itemDlg = nullptr;
     QPointer<QLineEdit> m_pathEdit;
     QPointer<QLabel> m_levelText;
     std::shared_ptr<std::atomic_bool> m_stop;

@@ -1,6 +1,12 @@
 #include "codetables/CQosetTree.h"
 
+#include "codetables/CQosetModifyDlg.h"
+#include "codetables/PeriodChecks.h"
+#include "foundation/database/QoTransaction.h"
 #include "foundation/database/Qodbs.h"
+#include "foundation/util/MessageSink.h"
+
+#include <QDialog>
 
 #include <QHash>
 
@@ -186,4 +192,91 @@ int CQosetTree::IsCmdAllowed(int id)
     case 57635: return hier && write && selected;
     default: return 1;
     }
+}
+
+void CQosetTree::AddItem()
+{
+    if (m_itemDlg == nullptr || !IsCmdAllowed(43004))
+        return;
+    CQoset position(m_record);
+    if (m_root.UsesHierarchy(m_tab))
+        position.SetParent(m_record.GetCode());
+    m_itemDlg->SetUnitCode(m_unit);
+    m_itemDlg->SetRecord(CQosetModifyDlg::ModeAdd, position);
+    while (m_itemDlg->DoModal() == QDialog::Accepted) {
+        m_record.Copy(m_itemDlg->Record());
+        emit commandDone();
+        FillItems();
+        SelectRecordCode();
+        m_itemDlg->SetRecord(CQosetModifyDlg::ModeAdd, position);
+    }
+}
+
+void CQosetTree::ModifyItem()
+{
+    if (m_itemDlg == nullptr || !IsCmdAllowed(43006) || !StoreSelection())
+        return;
+    m_itemDlg->SetUnitCode(m_unit);
+    m_itemDlg->SetRecord(CQosetModifyDlg::ModeModify, m_record);
+    if (m_itemDlg->DoModal() != QDialog::Accepted)
+        return;
+    m_record.Copy(m_itemDlg->Record());
+    emit commandDone();
+    FillItems();
+    m_record.SetCode(m_itemDlg->Record().GetCode());
+    SelectRecordCode();
+}
+
+void CQosetTree::OpenItem()
+{
+    if (!IsCmdAllowed(43005) || !StoreSelection())
+        return;
+    int found = 0;
+    int under = 0;
+    if (m_purpose != 0) {
+        QList<CQords> rows;
+        CQoset finder(m_record);
+        found = finder.FindByUnitCode(Db(), m_tab, m_unit, m_record.GetCode(), 1, &rows);
+        if (found > 0) {
+            m_record.Copy(rows.first());
+            under = found - 1;
+        }
+    }
+    auto accept = [this] {
+        if (auto* dlg = qobject_cast<QDialog*>(window()))
+            dlg->accept();
+    };
+    switch (m_purpose) {
+    case 0: ModifyItem(); break;
+    case 1:
+        if (found > 0 && under == 0)
+            accept();
+        break;
+    case 2:
+    case 3: accept(); break;
+    default: break;
+    }
+}
+
+void CQosetTree::OnDelete()
+{
+    if (!IsCmdAllowed(43007) || !CheckYearOpen())
+        return;
+    if (QoAskQuestion(m_record.ReplaceTerms(QStringLiteral("真的要删除所选择##rds@吗？"), m_tab), QoMsgYesNoCancel)
+        != QoAnswerYes)
+        return;
+    if (!StoreSelection())
+        return;
+    const QString code = m_record.GetCode();
+    CQoset target(m_record);
+    if (target.FindByUnitCode(Db(), m_tab, m_unit, code, 0) <= 0)
+        return;
+    CQoTransaction trans(Db());
+    if (!trans || target.DeleteRecord(Db(), m_tab, m_unit, code, true) <= 0 || !trans.Commit())
+        return;
+    emit commandDone();
+    // The deleted record's place: its parent's node.
+    m_record.SetCode(m_record.GetParent());
+    FillItems();
+    SelectRecordCode();
 }

@@ -3,6 +3,8 @@
 #include "codetables/CQoset.h"
 #include "controls/lists/QoTreeCtrl.h"
 
+class CQosetModifyDlg;
+
 // The tree view of a hierarchical code table: one node per record below the root record,
 // nested by code. Every record is shown: one whose parent record is missing hangs under its
 // nearest existing ancestor, else under the root.
@@ -22,6 +24,19 @@ public:
     int GetCopyTexts(QStringList& texts) override;
     QString GetItemKey(const QString& text) override;
     int IsCmdAllowed(int commandId) override;
+    // Adds records under the selected node one after another until the item dialog is
+    // cancelled.
+    void AddItem() override;
+    void ModifyItem() override;
+    // Picks the selected node or modifies it, by the dialog's purpose; the tree never enters.
+    void OpenItem() override;
+    // Deletes the selected node's record with everything under it.
+    void OnDelete() override;
+
+    int Purpose() const { return m_purpose; }
+    void SetPurpose(int purpose) { m_purpose = purpose; }
+    // The dialog that adds and modifies the records (not owned).
+    void SetItemDialog(CQosetModifyDlg* dlg) { m_itemDlg = dlg; }
 
     // The selected node's full code into the record (its parent code too); nonzero when a
     // node is selected. hasChildren receives whether it has child nodes.
@@ -34,6 +49,8 @@ public:
 
 signals:
     void selectionStored();
+    // A command changed the table.
+    void commandDone();
 
 private:
     int nodeImage(const CQoset& row, bool first) const;
@@ -44,4 +61,6 @@ private:
     int m_tab = 0;
     QString m_unit;
     int m_filling = 0;
+    int m_purpose = 0;
+    CQosetModifyDlg* m_itemDlg = nullptr;
 };
