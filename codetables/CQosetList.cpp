@@ -380,8 +380,8 @@ int CQosetList::IsCmdAllowed(int id)
         return root.isEmpty() ? !parent.isEmpty() : parent != root && parent.startsWith(root);
     }
     case 43013: return hier && !filtered && m_mode == 0 && selected == 1;
-    // The public/private change, the template correction and the code cards come with their dialogs.
-    case 43176:
+    case 43176: return !filtered && !emptyCode && GetPublicPrivateText() != 0;
+    // The template correction and the code cards come with their dialogs.
     case 43220:
     case 43224:
     case 43225: return 0;
@@ -445,6 +445,9 @@ bool CQosetList::RunCommand(int commandId)
         if (IsCmdEnabled(commandId))
             GoToChildLevel();
         return true;
+    case 43176: OnPublicPrivate(); return true;
+    case 43183: OnRenumber(); return true;
+    case 43222: OnRemoveDuplicates(); return true;
     default: return CQoListCtrl::RunCommand(commandId);
     }
 }

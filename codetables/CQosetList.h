@@ -55,6 +55,17 @@ public:
     // modifies it.
     void OpenItem() override;
     bool RunCommand(int commandId) override;
+    void BuildContextMenu(QMenu* menu) override;
+    // Pastes copied or cut records under the shown level (in all levels under the selected
+    // record) and selects them.
+    void InsertPastedItems(const QStringList& lines, bool cut, int sameDb, CQodbs* sourceDb) override;
+    // The public/private command's direction (0 none, 1 make public, 2 make private) and text.
+    int GetPublicPrivateText(QString* text = nullptr);
+    // The renumber command's text; empty when there is none here.
+    QString GetRenumberText();
+    void OnPublicPrivate();
+    void OnRenumber();
+    void OnRemoveDuplicates();
     // The dialog that adds and modifies the records (not owned).
     void SetItemDialog(CQosetModifyDlg* dlg) { m_itemDlg = dlg; }
     CQosetModifyDlg* ItemDialog() const { return m_itemDlg; }
@@ -105,6 +116,7 @@ protected:
 
     // Whether the operator may change the table (its 'W' right, asked quietly).
     bool CanWrite() const;
+    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     struct Load;

@@ -1,5 +1,6 @@
 #include "codetables/CQosetTree.h"
 
+#include "codetables/CQosetCommands.h"
 #include "codetables/CQosetModifyDlg.h"
 #include "codetables/PeriodChecks.h"
 #include "foundation/database/QoTransaction.h"
@@ -7,6 +8,8 @@
 #include "foundation/util/MessageSink.h"
 
 #include <QDialog>
+#include <QKeyEvent>
+#include <QMenu>
 
 #include <QHash>
 
@@ -181,8 +184,8 @@ int CQosetTree::IsCmdAllowed(int id)
     case 57634: return selected;
     case 43006:
     case 43007: return write && selected;
-    // The public/private change, the template correction and the code cards come with their dialogs.
-    case 43176:
+    case 43176: return GetPublicPrivateText() != 0;
+    // The template correction and the code cards come with their dialogs.
     case 43220:
     case 43224:
     case 43225: return 0;
@@ -279,4 +282,114 @@ void CQosetTree::OnDelete()
     m_record.SetCode(m_record.GetParent());
     FillItems();
     SelectRecordCode();
+}
+
+bool CQosetTree::canWrite() const
+{
+    return m_root.SetClass().CheckRight(m_tab, u'W', false) != 0;
+}
+
+void CQosetTree::refill()
+{
+    emit commandDone();
+    FillItems();
+    SelectRecordCode();
+}
+
+int CQosetTree::GetPublicPrivateText(QString* text)
+{
+    if (text)
+        text->clear();
+    QTreeWidgetItem* item = currentItem();
+    if (item == nullptr || !item->isSelected() || item->parent() == nullptr
+        || !CanChangePublicState(m_root, Db(), m_tab, canWrite()))
+        return 0;
+    const int direction = PublicPrivateDirection(GetItemImage(item));
+    if (text)
+        *text = PublicPrivateText(m_root, m_tab, direction);
+    return direction;
+}
+
+QString CQosetTree::GetRenumberText()
+{
+    QTreeWidgetItem* item = currentItem();
+    if (!canWrite() || (m_root.SetClass().GetCodeRestrictions(m_tab) & 1) || item == nullptr || !item->isSelected()
+        || item->childCount() == 0)
+        return QString();
+    return m_root.ReplaceTerms(m_root.UsesHierarchy(m_tab) ? QStringLiteral("重排下一级##code@")
+                                                          : QStringLiteral("重排##code@"),
+                               m_tab);
+}
+
+void CQosetTree::BuildContextMenu(QMenu* menu)
+{
+    QString publicPrivate;
+    GetPublicPrivateText(&publicPrivate);
+    AddCodeTableCommands(menu, publicPrivate, GetRenumberText(), m_root.UsesHierarchy(m_tab));
+}
+
+bool CQosetTree::RunCommand(int commandId)
+{
+    switch (commandId) {
+    case 43176: OnPublicPrivate(); return true;
+    case 43183: OnRenumber(); return true;
+    case 43222: OnRemoveDuplicates(); return true;
+    default: return CQoTreeCtrl::RunCommand(commandId);
+    }
+}
+
+void CQosetTree::InsertPastedItems(const QStringList& lines, bool cut, int sameDb, CQodbs* sourceDb)
+{
+    if (!IsCmdAllowed(57637))
+        return;
+    CQoset target(m_record);
+    target.SetParent(m_root.UsesHierarchy(m_tab) ? m_record.GetCode() : QString());
+    if (target.PasteRecords(m_unit, lines, cut, sameDb != 0, Db(), m_tab, sourceDb ? sourceDb : Db()) < 0)
+        return;
+    m_record.SetCode(target.GetCode().section(kCodeListSeparator, 0, 0));
+    refill();
+}
+
+void CQosetTree::OnPublicPrivate()
+{
+    if (!IsCmdAllowed(43176) || !CheckYearOpen() || !StoreSelection())
+        return;
+    if (RunPublicPrivate(m_root, Db(), m_tab, m_unit, m_record.GetCode()))
+        refill();
+}
+
+void CQosetTree::OnRenumber()
+{
+    if (!IsCmdAllowed(43183) || !CheckYearOpen())
+        return;
+    const bool selected = StoreSelection() != 0;
+    QString position;
+    if (m_root.UsesHierarchy(m_tab)) {
+        if (!selected)
+            return;
+        position = m_record.GetCode();
+    }
+    CQoset work(m_record);
+    if (work.OnRenumberCodes(Db(), m_tab, m_unit, position) > 0)
+        refill();
+}
+
+void CQosetTree::OnRemoveDuplicates()
+{
+    if (!IsCmdAllowed(43222) || !CheckYearOpen())
+        return;
+    CQoset work(m_record);
+    if (work.RemoveDuplicates(Db(), m_tab) > 0)
+        refill();
+}
+
+void CQosetTree::keyPressEvent(QKeyEvent* e)
+{
+    const Qt::KeyboardModifiers mods = e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier);
+    if (e->key() == Qt::Key_R && mods == (Qt::ControlModifier | Qt::AltModifier)) {
+        if (IsCmdEnabled(43222))
+            RunCommand(43222);
+        return;
+    }
+    CQoTreeCtrl::keyPressEvent(e);
 }

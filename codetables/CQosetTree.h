@@ -32,6 +32,16 @@ public:
     void OpenItem() override;
     // Deletes the selected node's record with everything under it.
     void OnDelete() override;
+    bool RunCommand(int commandId) override;
+    void BuildContextMenu(QMenu* menu) override;
+    // Pastes copied or cut records under the selected node and selects the first of them.
+    void InsertPastedItems(const QStringList& lines, bool cut, int sameDb, CQodbs* sourceDb) override;
+    // The public/private command's direction (0 none, 1 make public, 2 make private) and text.
+    int GetPublicPrivateText(QString* text = nullptr);
+    QString GetRenumberText();
+    void OnPublicPrivate();
+    void OnRenumber();
+    void OnRemoveDuplicates();
 
     int Purpose() const { return m_purpose; }
     void SetPurpose(int purpose) { m_purpose = purpose; }
@@ -52,7 +62,13 @@ signals:
     // A command changed the table.
     void commandDone();
 
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+
 private:
+    bool canWrite() const;
+    // After a command changed the table: the tree again, the record's node selected.
+    void refill();
     int nodeImage(const CQoset& row, bool first) const;
     void onExpanded(QTreeWidgetItem* item, bool expanded);
 
