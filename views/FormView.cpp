@@ -284,15 +284,7 @@ void CQoFormView::OnInitialUpdate()
     LoadLayout();
     LoadEditCell();
     UpdateScrollSizes(false);
-    if (CKelApp* app = GetKelApp(); app && app->ImeAutoChange()) {
-        // Numbers, codes and plain texts are typed with the input method off.
-        const QString type = m_editType.toUpper();
-        const bool off = type.startsWith(QStringLiteral("NUMBER")) || type.startsWith(QStringLiteral("STRING"))
-                         || type.startsWith(QStringLiteral("CLASSNOSTRING"))
-                         || type.startsWith(QStringLiteral("TIMESTRING"));
-        setAttribute(Qt::WA_InputMethodEnabled, !off);
-        setInputMethodHints(off ? Qt::ImhLatinOnly : Qt::ImhNone);
-    }
+    ApplyImeForCell();
     m_initialised = true;
     viewport()->update();
 }
@@ -330,10 +322,31 @@ void CQoFormView::MoveRows(int, int, int) {}
 
 void CQoFormView::OnCellEntered() {}
 
+int CQoFormView::WrapToNextRow(int column)
+{
+    if (column != m_cursorColumn)
+        return 0;
+    m_cursorColumn = 0;
+    m_caretPos = 0;
+    MoveDown();
+    return 1;
+}
+
 void CQoFormView::OnCellLeft()
 {
     HideValueList();
-    CommitCellText(m_cursorRow, m_cursorColumn, m_cursorArea, m_editText);
+    if (m_doc && m_doc->ReadOnlyFlag())
+        return;
+    int c1 = 0, r1 = 0, c2 = 0, r2 = 0;
+    if (GetSelectionRect(c1, r1, c2, r2))
+        return;
+    if (!IsCellEditable(m_cursorRow, m_cursorColumn, m_cursorArea))
+        return;
+    // The present text, not the one the cell was entered with: the document gets what is shown.
+    QString text, type;
+    int length = 0, extra = 0;
+    GetCellEditInfo(m_cursorRow, m_cursorColumn, m_cursorArea, text, type, length, extra, 0);
+    CommitCellText(m_cursorRow, m_cursorColumn, m_cursorArea, text);
 }
 
 void CQoFormView::OnEditCopy()
@@ -1057,7 +1070,7 @@ void CQoFormView::keyPressEvent(QKeyEvent* event)
         RunCommand(kPasteCommand);
     else if (event->key() == Qt::Key_F2)
         RunCommand(kChooseValueCommand);
-    else {
+    else if (!HandleKey(event->key(), event->modifiers())) {
         QAbstractScrollArea::keyPressEvent(event);
         return;
     }

@@ -59,6 +59,8 @@ public:
     virtual void MoveRows(int from, int count, int to);
     virtual void OnCellEntered();
     virtual void OnCellLeft();
+    // At Enter on the last column: column 0 of the next row (1), or nothing (0).
+    virtual int WrapToNextRow(int column);
     // The font of an area, its height made positive and, on paper, scaled by the printer font
     // scale.
     virtual QoLogFont GetAreaFont(const QString& area, bool printing) const;
@@ -102,6 +104,33 @@ public:
     virtual void PasteText() {}
     virtual void SelectCellValue() {}
     virtual void MeasureCharWidths(const QoViewDC& dc);
+
+    // ---- Cell cursor, keys and selection ----
+    // The one way a cell becomes current: keys, mouse and commands end here.
+    void SetCurrentCell(int row, int column, int caret, const QString& area, int select = 1, int mouseX = 0,
+                        int mouseY = 0);
+    void MoveUp();
+    void MoveDown();
+    // key: Right, Tab or Return; only Right moves the caret first, only Return wraps.
+    void MoveRight(int key);
+    void MoveLeft();
+    void MoveHomeEnd(bool end, bool ctrl);
+    // Moves the caret in the cursor cell's text; 1 when it moved inside the text.
+    int MoveCaret(int key, int& caret);
+    // direction 1 right first, 0 left first.
+    void SkipHiddenColumns(int direction, int& column, const QString& area);
+    void AppendRowIfFilled(bool rescroll);
+    void ScrollToCurrentCell();
+    // 1 and the block when anchor and cursor are different body cells, else 0 and the whole body.
+    int GetSelectionRect(int& firstColumn, int& firstRow, int& lastColumn, int& lastRow);
+    // Runs the key map; returns whether the key was handled.
+    bool HandleKey(int key, Qt::KeyboardModifiers modifiers);
+    // The input method follows the cell's value type when the option asks for it.
+    void ApplyImeForCell();
+    int CursorRow() const { return m_cursorRow; }
+    int CursorColumn() const { return m_cursorColumn; }
+    int CaretPos() const { return m_caretPos; }
+    QString CursorArea() const { return m_cursorArea; }
 
     // ---- #-variables and the texts of the title, fields and blocks ----
     QString GetPageTitle();
@@ -181,6 +210,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    // Tab and Shift+Tab move the cell cursor, never the focus out of the view.
+    bool focusNextPrevChild(bool) override { return false; }
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
@@ -209,6 +240,9 @@ protected:
     int m_caretPos = 0;
     QString m_cursorArea = QStringLiteral("TEXT");
     int m_anchorRow = 0;
+    int m_anchorCaret = 0;
+    // Set while whole rows or columns are selected, so that the move extends the block.
+    bool m_extend = false;
     int m_anchorColumn = 0;
     QString m_anchorArea = QStringLiteral("TEXT");
     QString m_editType;

@@ -70,3 +70,9 @@ void CForthView::SetCellText(int row, int column, const QString& area, const QSt
     if (CQoDoc* doc = Doc())
         doc->SetCellText(row, column, area, text);
 }
+
+void CForthView::InsertRows(int n)
+{
+    if (CQoDoc* doc = Doc())
+        doc->InsertRows(n);
+}

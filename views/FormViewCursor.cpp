@@ -1,0 +1,480 @@
+#include "views/FormView.h"
+
+#include "controls/app/KelApp.h"
+#include "documents/QoDoc.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QScrollBar>
+
+namespace {
+
+const QString kHead = QStringLiteral("HEAD");
+const QString kText = QStringLiteral("TEXT");
+const QString kFoot = QStringLiteral("FOOT");
+
+} // namespace
+
+// ----------------------------------------------------------------------------- the cursor
+
+void CQoFormView::SkipHiddenColumns(int direction, int& column, const QString& area)
+{
+    const QString a = NormalizeAreaName(area);
+    if (a != kText && a != QStringLiteral("FORMHEAD") && a != QStringLiteral("FORMFOOT"))
+        return;
+    if (m_columnCount <= 0)
+        return;
+    const auto width = [this](int c) { return m_workWidths.value(c, 0); };
+    for (int pass = 0; pass < 2; ++pass) {
+        const bool right = (pass == 0) == (direction == 1);
+        if (right)
+            while (column < m_columnCount - 1 && width(column) <= 0)
+                ++column;
+        else
+            while (column > 0 && width(column) <= 0)
+                --column;
+    }
+    column = qBound(0, column, m_columnCount - 1);
+}
+
+void CQoFormView::SetCurrentCell(int row, int column, int caret, const QString& area, int select, int mouseX,
+                                 int mouseY)
+{
+    Q_UNUSED(select);
+    Q_UNUSED(mouseX);
+    Q_UNUSED(mouseY);
+    const QString a = NormalizeAreaName(area);
+    if (a != kText && a != kHead && a != kFoot)
+        return;
+    SkipHiddenColumns(0, column, a);
+    const QString oldArea = NormalizeAreaName(m_cursorArea);
+    const bool moved = row != m_cursorRow || column != m_cursorColumn || a != oldArea;
+    if (m_editMode && moved) {
+        // A changed cell is handed to the document before the cursor leaves it.
+        QString present, type;
+        int length = 0, extra = 0;
+        GetCellEditInfo(m_cursorRow, m_cursorColumn, oldArea, present, type, length, extra, 0);
+        if (present != m_editText)
+            CommitCellText(m_cursorRow, m_cursorColumn, oldArea, present);
+    }
+    if (moved)
+        OnCellLeft();
+    QString text, type;
+    int length = 0, extra = 0;
+    GetCellEditInfo(row, column, a, text, type, length, extra, moved ? 1 : 0);
+    if (moved) {
+        m_editText = text;
+        m_editType = type;
+        m_editLength = length;
+    }
+    m_cursorRow = row;
+    m_cursorColumn = column;
+    m_cursorArea = a;
+    m_caretPos = qBound(0, caret, int(text.size()));
+    const bool extend = m_extend || (QApplication::keyboardModifiers() & Qt::ShiftModifier);
+    if (!extend) {
+        m_anchorRow = row;
+        m_anchorColumn = column;
+        m_anchorArea = a;
+        m_anchorCaret = m_caretPos;
+    }
+    if (moved) {
+        OnCellEntered();
+        ApplyImeForCell();
+    }
+    viewport()->update();
+}
+
+void CQoFormView::ApplyImeForCell()
+{
+    CKelApp* app = GetKelApp();
+    if (!app || !app->ImeAutoChange())
+        return;
+    // Numbers, codes and plain texts are typed with the input method off.
+    const QString type = m_editType.toUpper();
+    const bool off = type.startsWith(QStringLiteral("NUMBER")) || type.startsWith(QStringLiteral("STRING"))
+                     || type.startsWith(QStringLiteral("CLASSNOSTRING"))
+                     || type.startsWith(QStringLiteral("TIMESTRING"));
+    setAttribute(Qt::WA_InputMethodEnabled, !off);
+    setInputMethodHints(off ? Qt::ImhLatinOnly : Qt::ImhNone);
+}
+
+int CQoFormView::MoveCaret(int key, int& caret)
+{
+    const int length = int(m_editText.size());
+    switch (key) {
+    case Qt::Key_End:
+        caret = length;
+        return 1;
+    case Qt::Key_Home:
+        caret = 0;
+        return 1;
+    case Qt::Key_Left:
+        if (caret - 1 < 0) {
+            caret = 0;
+            return 0;
+        }
+        --caret;
+        return 1;
+    case Qt::Key_Right:
+        if (caret >= length) {
+            caret = 0;
+            return 0;
+        }
+        caret = qMin(caret + 1, length);
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+void CQoFormView::AppendRowIfFilled(bool rescroll)
+{
+    if (!CanAddRows() || !m_editMode)
+        return;
+    for (int c = 0; c < m_columnCount; ++c) {
+        QString text, type;
+        int length = 0, extra = 0;
+        GetCellEditInfo(m_cursorRow, c, kText, text, type, length, extra, 0);
+        bool filled = false;
+        if (type.contains(QStringLiteral("NUMBER"))) {
+            const double v = text.trimmed().toDouble();
+            filled = v > 1e-7 || v < -1e-7;
+        } else if (type.contains(QStringLiteral("CLASSNOSTRING")) || type.contains(QStringLiteral("STRING"))) {
+            filled = !text.isEmpty();
+        }
+        if (filled) {
+            InsertRows(1);
+            ++m_bodyRows;
+            if (rescroll)
+                UpdateScrollSizes(false);
+            return;
+        }
+    }
+}
+
+void CQoFormView::MoveUp()
+{
+    QString area = NormalizeAreaName(m_cursorArea);
+    int row = m_cursorRow - 1;
+    int column = m_cursorColumn;
+    const int perPage = qMax(1, RowCount(false));
+    for (;;) {
+        if (area == kFoot) {
+            if (row < 0) {
+                area = kText;
+                row = qMin(verticalScrollBar()->value() + perPage, m_bodyRows) - 1;
+                column = qMin(column, m_columnCount - 1);
+                break;
+            }
+            const int cells = CellCount(row, kFoot);
+            if (cells > 0) {
+                column = qMin(column, cells - 1);
+                break;
+            }
+            --row;
+        } else if (area == kText) {
+            if (row >= 0) {
+                if (row < verticalScrollBar()->value())
+                    verticalScrollBar()->setValue(verticalScrollBar()->value() - 1);
+                break;
+            }
+            if (m_headerRows <= 0)
+                return;
+            area = kHead;
+            row = m_headerRows - 1;
+        } else if (area == kHead) {
+            if (row < 0)
+                return;
+            const int cells = CellCount(row, kHead);
+            if (cells > 0) {
+                column = qMin(column, cells - 1);
+                break;
+            }
+            --row;
+        } else {
+            return;
+        }
+    }
+    if (row == m_cursorRow && column == m_cursorColumn && area == m_cursorArea)
+        return;
+    SetCurrentCell(row, column, m_caretPos, area, 1, 0, 0);
+}
+
+void CQoFormView::MoveDown()
+{
+    QString area = NormalizeAreaName(m_cursorArea);
+    int row = m_cursorRow + 1;
+    int column = m_cursorColumn;
+    const int perPage = qMax(1, RowCount(false));
+    for (;;) {
+        if (area == kHead) {
+            if (row >= m_headerRows) {
+                area = kText;
+                row = verticalScrollBar()->value();
+                column = qMin(column, m_columnCount - 1);
+                break;
+            }
+            const int cells = CellCount(row, kHead);
+            if (cells > 0) {
+                column = qMin(column, cells - 1);
+                break;
+            }
+            ++row;
+        } else if (area == kText) {
+            if (row == m_bodyRows)
+                AppendRowIfFilled(true);
+            if (row < m_bodyRows) {
+                if (row >= verticalScrollBar()->value() + perPage)
+                    verticalScrollBar()->setValue(verticalScrollBar()->value() + 1);
+                break;
+            }
+            if (m_footerRows <= 0)
+                return;
+            area = kFoot;
+            row = 0;
+            // The foot row has cells or is skipped in the foot branch.
+            const int cells = CellCount(row, kFoot);
+            if (cells > 0) {
+                column = qMin(column, cells - 1);
+                break;
+            }
+            ++row;
+        } else if (area == kFoot) {
+            if (row >= m_footerRows)
+                return;
+            const int cells = CellCount(row, kFoot);
+            if (cells > 0) {
+                column = qMin(column, cells - 1);
+                break;
+            }
+            ++row;
+        } else {
+            return;
+        }
+    }
+    if (row == m_cursorRow && column == m_cursorColumn && area == m_cursorArea)
+        return;
+    SetCurrentCell(row, column, m_caretPos, area, 1, 0, 0);
+}
+
+void CQoFormView::MoveRight(int key)
+{
+    const bool enter = key == Qt::Key_Return;
+    const QString area = NormalizeAreaName(m_cursorArea);
+    if (m_editMode && key == Qt::Key_Right) {
+        int caret = m_caretPos;
+        if (MoveCaret(Qt::Key_Right, caret)) {
+            SetCurrentCell(m_cursorRow, m_cursorColumn, caret, area, 1, 0, 0);
+            return;
+        }
+    }
+    int next = m_cursorColumn + 1;
+    if (area == kText) {
+        if (m_frozen > 0 && m_cursorColumn == m_frozen - 1) {
+            // The collapsed columns right of the frozen block come back.
+            for (int c = m_frozen; c < m_columnCount && m_workWidths[c] <= 0 && m_widths.value(c) > 0; ++c)
+                m_workWidths[c] = m_widths[c];
+            horizontalScrollBar()->setValue(0);
+            m_edges.clear();
+            UpdateScrollSizes(true);
+        }
+        if (next > m_columnCount - 1)
+            next = m_columnCount - 1;
+        SkipHiddenColumns(1, next, area);
+    } else if (area == kHead || area == kFoot) {
+        next = qMin(next, CellCount(m_cursorRow, area) - 1);
+    } else {
+        return;
+    }
+    if (enter && WrapToNextRow(next))
+        return;
+    if (next == m_cursorColumn)
+        return;
+    SetCurrentCell(m_cursorRow, next, 0, area, 1, 0, 0);
+}
+
+void CQoFormView::MoveLeft()
+{
+    const QString area = NormalizeAreaName(m_cursorArea);
+    if (m_editMode) {
+        int caret = m_caretPos;
+        if (MoveCaret(Qt::Key_Left, caret)) {
+            SetCurrentCell(m_cursorRow, m_cursorColumn, caret, area, 1, 0, 0);
+            return;
+        }
+    }
+    int previous = m_cursorColumn - 1;
+    if (area == kText) {
+        if (m_frozen > 0 && previous >= m_frozen && m_workWidths.value(previous) <= 0
+            && m_widths.value(previous) > 0) {
+            m_workWidths[previous] = m_widths[previous];
+            m_edges.clear();
+            UpdateScrollSizes(true);
+        } else {
+            previous = qMax(previous, 0);
+            SkipHiddenColumns(0, previous, area);
+        }
+    } else if (area == kHead || area == kFoot) {
+        previous = qMax(previous, 0);
+    } else {
+        return;
+    }
+    if (previous == m_cursorColumn || previous < 0)
+        return;
+    SetCurrentCell(m_cursorRow, previous, 0, area, 1, 0, 0);
+}
+
+void CQoFormView::MoveHomeEnd(bool end, bool ctrl)
+{
+    const QString area = NormalizeAreaName(m_cursorArea);
+    if (!end) {
+        if (ctrl) {
+            HideValueList();
+            horizontalScrollBar()->setValue(0);
+            verticalScrollBar()->setValue(0);
+            SetCurrentCell(0, 0, 0, kText, 1, 0, 0);
+        } else if (m_editMode) {
+            SetCurrentCell(m_cursorRow, m_cursorColumn, 0, area, 1, 0, 0);
+        } else {
+            SetCurrentCell(m_cursorRow, 0, 0, area, 1, 0, 0);
+        }
+        return;
+    }
+    if (m_editMode && !ctrl) {
+        SetCurrentCell(m_cursorRow, m_cursorColumn, int(m_editText.size()), area, 1, 0, 0);
+        return;
+    }
+    if (ctrl) {
+        HideValueList();
+        verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+        SetCurrentCell(m_bodyRows - 1, m_columnCount - 1, 0, kText, 1, 0, 0);
+        return;
+    }
+    const int last = area == kText ? m_columnCount - 1 : CellCount(m_cursorRow, area) - 1;
+    if (last >= 0)
+        SetCurrentCell(m_cursorRow, last, 0, area, 1, 0, 0);
+}
+
+void CQoFormView::ScrollToCurrentCell()
+{
+    const QString area = NormalizeAreaName(m_cursorArea);
+    const int perPage = qMax(1, RowCount(false));
+    QScrollBar* vbar = verticalScrollBar();
+    if (area == kText && (m_cursorRow < vbar->value() || m_cursorRow >= vbar->value() + perPage)) {
+        // The cursor row becomes the third row from the bottom of the window.
+        const int first = m_cursorRow - perPage + (perPage < 4 ? 1 : 3);
+        vbar->setValue(qBound(0, first, qMax(0, m_bodyRows - perPage)));
+    }
+    if (area == kText || area == kHead || area == kFoot) {
+        QScrollBar* hbar = horizontalScrollBar();
+        const QoViewDC dc;
+        const int windowWidth = viewport()->width();
+        if (area == kText && m_cursorColumn == m_columnCount - 1) {
+            hbar->setValue(hbar->maximum());
+        } else if (area == kText && m_cursorColumn == 0) {
+            hbar->setValue(0);
+        } else if (m_cursorColumn >= 0 && m_cursorColumn < qMax(1, CellCount(m_cursorRow, area))) {
+            const QRect cell = CellRect(m_cursorRow, m_cursorColumn, area, dc);
+            const int left = cell.left();
+            if (left < hbar->value()) {
+                HideValueList();
+                const int target = left - GetMargins(false).left() - CharWidth(kText);
+                hbar->setValue(qMax(0, target));
+            } else if (cell.right() > hbar->value() + windowWidth) {
+                // The cell is brought in so that its right edge meets the window's right edge,
+                // its left edge staying in the window when the cell is wider than the window.
+                const int target = qMin(left, cell.right() - windowWidth + 1);
+                hbar->setValue(target);
+            }
+        }
+    }
+    OnCellEntered();
+}
+
+int CQoFormView::GetSelectionRect(int& firstColumn, int& firstRow, int& lastColumn, int& lastRow)
+{
+    if (NormalizeAreaName(m_anchorArea) == NormalizeAreaName(m_cursorArea)
+        && NormalizeAreaName(m_cursorArea) == kText
+        && (m_anchorRow != m_cursorRow || m_anchorColumn != m_cursorColumn)) {
+        firstColumn = qMin(m_anchorColumn, m_cursorColumn);
+        lastColumn = qMax(m_anchorColumn, m_cursorColumn);
+        firstRow = qMin(m_anchorRow, m_cursorRow);
+        lastRow = qMax(m_anchorRow, m_cursorRow);
+        return 1;
+    }
+    firstColumn = 0;
+    firstRow = 0;
+    lastColumn = m_columnCount - 1;
+    lastRow = m_bodyRows - 1;
+    return 0;
+}
+
+// ----------------------------------------------------------------------------- the key map
+
+bool CQoFormView::HandleKey(int key, Qt::KeyboardModifiers modifiers)
+{
+    const bool shift = modifiers & Qt::ShiftModifier;
+    const bool ctrl = modifiers & Qt::ControlModifier;
+    const bool alt = modifiers & Qt::AltModifier;
+    if (key == Qt::Key_Enter)
+        key = Qt::Key_Return;
+    if (EnterMovesDown() && key == Qt::Key_Return)
+        key = Qt::Key_Down;
+    if (RowCount(false) < 1)
+        return true;
+    const QString area = NormalizeAreaName(m_cursorArea);
+    const int perPage = RowCount(false);
+    bool handled = true;
+    switch (key) {
+    case Qt::Key_Tab:
+        if (shift)
+            MoveLeft();
+        else
+            MoveRight(Qt::Key_Tab);
+        break;
+    case Qt::Key_Backtab:
+        MoveLeft();
+        break;
+    case Qt::Key_Return:
+        if (ctrl || alt)
+            return false;
+        MoveRight(Qt::Key_Return);
+        break;
+    case Qt::Key_PageUp:
+        if (area != kText)
+            return true;
+        verticalScrollBar()->setValue(verticalScrollBar()->value() - perPage);
+        SetCurrentCell(qMax(0, m_cursorRow - perPage), m_cursorColumn, m_caretPos, kText, 1, 0, 0);
+        break;
+    case Qt::Key_PageDown:
+        if (area != kText)
+            return true;
+        verticalScrollBar()->setValue(verticalScrollBar()->value() + perPage);
+        SetCurrentCell(qMin(m_bodyRows - 1, m_cursorRow + perPage), m_cursorColumn, m_caretPos, kText, 1, 0, 0);
+        break;
+    case Qt::Key_Home:
+        MoveHomeEnd(false, ctrl);
+        break;
+    case Qt::Key_End:
+        MoveHomeEnd(true, ctrl);
+        break;
+    case Qt::Key_Left:
+        MoveLeft();
+        break;
+    case Qt::Key_Right:
+        MoveRight(Qt::Key_Right);
+        break;
+    case Qt::Key_Up:
+        MoveUp();
+        break;
+    case Qt::Key_Down:
+        MoveDown();
+        break;
+    default:
+        handled = false;
+    }
+    if (handled)
+        ScrollToCurrentCell();
+    return handled;
+}
