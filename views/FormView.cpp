@@ -81,6 +81,8 @@ CQoFormView::CQoFormView(CVrlDoc* doc, QWidget* parent) : QAbstractScrollArea(pa
     setObjectName(QStringLiteral("CQoFormView"));
     setFrameShape(QFrame::NoFrame);
     setFocusPolicy(Qt::StrongFocus);
+    // Chinese is typed through the input method; number cells only hint it off.
+    setAttribute(Qt::WA_InputMethodEnabled, true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     viewport()->setAutoFillBackground(false);
@@ -1070,7 +1072,14 @@ void CQoFormView::keyPressEvent(QKeyEvent* event)
         RunCommand(kPasteCommand);
     else if (event->key() == Qt::Key_F2)
         RunCommand(kChooseValueCommand);
-    else if (!HandleKey(event->key(), event->modifiers())) {
+    else if (ctrl && event->key() == Qt::Key_Z && m_editMode)
+        UndoRedo(true);
+    else if (ctrl && event->key() == Qt::Key_Y && m_editMode)
+        UndoRedo(false);
+    else if (HandleKey(event->key(), event->modifiers())) {
+    } else if (!ctrl && !event->text().isEmpty()) {
+        TypeText(event->text());
+    } else {
         QAbstractScrollArea::keyPressEvent(event);
         return;
     }

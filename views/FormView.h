@@ -17,6 +17,16 @@
 class CVrlDoc;
 class QPainter;
 
+// One state of a cell for undo and redo: the caret, the cell and its text.
+struct CQoFormData {
+    int caret = 0;
+    int row = 0;
+    int column = 0;
+    QString area;
+    QString text;
+    bool operator==(const CQoFormData&) const = default;
+};
+
 // Where a view draws: the painter, whether it paints a printed page, and the first body row
 // shown (on screen the vertical scroll position, on paper the first row of the page).
 struct QoViewDC {
@@ -127,6 +137,19 @@ public:
     bool HandleKey(int key, Qt::KeyboardModifiers modifiers);
     // The input method follows the cell's value type when the option asks for it.
     void ApplyImeForCell();
+    // ---- Typing and undo ----
+    // The one typing path of key text and input-method commits: checked against the cell's
+    // input format, written into the cell and recorded for undo.
+    void TypeText(const QString& typed);
+    void DeleteCharAtCaret(int key);
+    void DeleteSelectedText();
+    void PushUndo(const CQoFormData& before);
+    void UndoRedo(bool undo);
+    const QList<CQoFormData>& UndoStack() const { return m_undo; }
+    const QList<CQoFormData>& RedoStack() const { return m_redo; }
+    // Selects characters from..to of the cursor cell (the anchor's caret is from).
+    void SelectInCell(int from, int to);
+    bool IsModified() const { return m_modified; }
     int CursorRow() const { return m_cursorRow; }
     int CursorColumn() const { return m_cursorColumn; }
     int CaretPos() const { return m_caretPos; }
@@ -210,6 +233,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
     // Tab and Shift+Tab move the cell cursor, never the focus out of the view.
     bool focusNextPrevChild(bool) override { return false; }
     void focusInEvent(QFocusEvent* event) override;
@@ -243,6 +267,9 @@ protected:
     int m_anchorCaret = 0;
     // Set while whole rows or columns are selected, so that the move extends the block.
     bool m_extend = false;
+    bool m_shiftHeld = false;
+    QList<CQoFormData> m_undo;
+    QList<CQoFormData> m_redo;
     int m_anchorColumn = 0;
     QString m_anchorArea = QStringLiteral("TEXT");
     QString m_editType;

@@ -2,9 +2,12 @@
 
 #include "controls/app/KelApp.h"
 #include "documents/QoDoc.h"
+#include "foundation/util/CheckInputFormat.h"
 
 #include <QApplication>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QScopeGuard>
 #include <QScrollBar>
 
 namespace {
@@ -71,7 +74,7 @@ void CQoFormView::SetCurrentCell(int row, int column, int caret, const QString& 
     m_cursorColumn = column;
     m_cursorArea = a;
     m_caretPos = qBound(0, caret, int(text.size()));
-    const bool extend = m_extend || (QApplication::keyboardModifiers() & Qt::ShiftModifier);
+    const bool extend = m_extend || m_shiftHeld;
     if (!extend) {
         m_anchorRow = row;
         m_anchorColumn = column;
@@ -95,7 +98,6 @@ void CQoFormView::ApplyImeForCell()
     const bool off = type.startsWith(QStringLiteral("NUMBER")) || type.startsWith(QStringLiteral("STRING"))
                      || type.startsWith(QStringLiteral("CLASSNOSTRING"))
                      || type.startsWith(QStringLiteral("TIMESTRING"));
-    setAttribute(Qt::WA_InputMethodEnabled, !off);
     setInputMethodHints(off ? Qt::ImhLatinOnly : Qt::ImhNone);
 }
 
@@ -417,6 +419,9 @@ bool CQoFormView::HandleKey(int key, Qt::KeyboardModifiers modifiers)
     const bool shift = modifiers & Qt::ShiftModifier;
     const bool ctrl = modifiers & Qt::ControlModifier;
     const bool alt = modifiers & Qt::AltModifier;
+    // Shift with a moving key extends the selection from the anchor.
+    m_shiftHeld = shift;
+    const auto release = qScopeGuard([this] { m_shiftHeld = false; });
     if (key == Qt::Key_Enter)
         key = Qt::Key_Return;
     if (EnterMovesDown() && key == Qt::Key_Return)
@@ -427,6 +432,14 @@ bool CQoFormView::HandleKey(int key, Qt::KeyboardModifiers modifiers)
     const int perPage = RowCount(false);
     bool handled = true;
     switch (key) {
+    case Qt::Key_Backspace:
+    case Qt::Key_Delete:
+        if (key == Qt::Key_Delete && m_editMode && !shift && !ctrl && !alt && m_anchorCaret != m_caretPos
+            && m_anchorRow == m_cursorRow && m_anchorColumn == m_cursorColumn)
+            DeleteSelectedText();
+        else
+            DeleteCharAtCaret(key);
+        break;
     case Qt::Key_Tab:
         if (shift)
             MoveLeft();
@@ -477,4 +490,158 @@ bool CQoFormView::HandleKey(int key, Qt::KeyboardModifiers modifiers)
     if (handled)
         ScrollToCurrentCell();
     return handled;
+}
+
+// ----------------------------------------------------------------------------- typing and undo
+
+namespace {
+
+// The cells a record may name: a body cell, or a head or foot cell that still exists.
+bool recordCellExists(const CQoFormView& view, const CQoFormData& r)
+{
+    const QString a = NormalizeAreaName(r.area);
+    if (r.row < 0 || r.column < 0)
+        return false;
+    if (a == QStringLiteral("TEXT"))
+        return r.row < view.BodyRows() && r.column < view.ColumnCount();
+    if (a == QStringLiteral("HEAD"))
+        return r.row < view.HeaderRows() && r.column < view.CellCount(r.row, a);
+    if (a == QStringLiteral("FOOT"))
+        return r.row < view.FooterRows() && r.column < view.CellCount(r.row, a);
+    return false;
+}
+
+} // namespace
+
+void CQoFormView::SelectInCell(int from, int to)
+{
+    m_anchorRow = m_cursorRow;
+    m_anchorColumn = m_cursorColumn;
+    m_anchorArea = m_cursorArea;
+    m_anchorCaret = from;
+    m_caretPos = to;
+}
+
+void CQoFormView::TypeText(const QString& given)
+{
+    if (!m_editMode || RowCount(false) < 1 || !IsCellEditable(m_cursorRow, m_cursorColumn, m_cursorArea))
+        return;
+    QString typed = given.size() == 1 ? CharToText(given.at(0).unicode()) : given;
+    if (typed.isEmpty())
+        return;
+    const bool sameCell = m_anchorRow == m_cursorRow && m_anchorColumn == m_cursorColumn
+                          && NormalizeAreaName(m_anchorArea) == NormalizeAreaName(m_cursorArea);
+    if (!sameCell) {
+        // With a block selected nothing is typed.
+        ScrollToCurrentCell();
+        return;
+    }
+    if (m_anchorCaret != m_caretPos)
+        DeleteSelectedText();
+    QString text, type;
+    int length = 0, extra = 0;
+    GetCellEditInfo(m_cursorRow, m_cursorColumn, m_cursorArea, text, type, length, extra, 0);
+    const int caret = qBound(0, m_caretPos, int(text.size()));
+    const CQoFormData before{caret, m_cursorRow, m_cursorColumn, m_cursorArea, text};
+    if (type.contains(QStringLiteral("NUMBER")))
+        typed.replace(QStringLiteral("。"), QStringLiteral("."));
+    if (!CheckInputFormat(caret, length, typed, text, type, extra))
+        return;
+    const QString changed = text.left(caret) + typed + text.mid(caret);
+    const int newCaret = caret + int(typed.size());
+    SetCellText(m_cursorRow, m_cursorColumn, m_cursorArea, changed);
+    SetCurrentCell(m_cursorRow, m_cursorColumn, newCaret, m_cursorArea, 1, 0, 0);
+    m_anchorCaret = m_caretPos;
+    ScrollToCurrentCell();
+    m_modified = true;
+    PushUndo(before);
+}
+
+void CQoFormView::DeleteCharAtCaret(int key)
+{
+    if (!m_editMode || !IsCellEditable(m_cursorRow, m_cursorColumn, m_cursorArea))
+        return;
+    QString text, type;
+    int length = 0, extra = 0;
+    GetCellEditInfo(m_cursorRow, m_cursorColumn, m_cursorArea, text, type, length, extra, 0);
+    const int caret = qBound(0, m_caretPos, int(text.size()));
+    const CQoFormData before{caret, m_cursorRow, m_cursorColumn, m_cursorArea, text};
+    const int position = key == Qt::Key_Backspace ? caret - 1 : caret;
+    if (position < 0 || position >= text.size())
+        return;
+    text.remove(position, 1);
+    SetCellText(m_cursorRow, m_cursorColumn, m_cursorArea, text);
+    SetCurrentCell(m_cursorRow, m_cursorColumn, position, m_cursorArea, 1, 0, 0);
+    m_anchorCaret = m_caretPos;
+    m_modified = true;
+    PushUndo(before);
+}
+
+void CQoFormView::DeleteSelectedText()
+{
+    if (!IsCellEditable(m_cursorRow, m_cursorColumn, m_cursorArea))
+        return;
+    if (m_anchorCaret == m_caretPos) {
+        DeleteCharAtCaret(Qt::Key_Delete);
+        return;
+    }
+    QString text, type;
+    int length = 0, extra = 0;
+    GetCellEditInfo(m_cursorRow, m_cursorColumn, m_cursorArea, text, type, length, extra, 0);
+    const int from = qBound(0, qMin(m_anchorCaret, m_caretPos), int(text.size()));
+    const int to = qBound(0, qMax(m_anchorCaret, m_caretPos), int(text.size()));
+    const CQoFormData before{qBound(0, m_caretPos, int(text.size())), m_cursorRow, m_cursorColumn, m_cursorArea,
+                             text};
+    text.remove(from, to - from);
+    SetCellText(m_cursorRow, m_cursorColumn, m_cursorArea, text);
+    SetCurrentCell(m_cursorRow, m_cursorColumn, from, m_cursorArea, 1, 0, 0);
+    m_anchorCaret = m_caretPos;
+    m_modified = true;
+    PushUndo(before);
+}
+
+void CQoFormView::PushUndo(const CQoFormData& before)
+{
+    QString text, type;
+    int length = 0, extra = 0;
+    GetCellEditInfo(m_cursorRow, m_cursorColumn, m_cursorArea, text, type, length, extra, 0);
+    const CQoFormData now{m_caretPos, m_cursorRow, m_cursorColumn, m_cursorArea, text};
+    if (now == before || (!m_undo.isEmpty() && m_undo.last() == before))
+        return;
+    m_undo.append(before);
+    m_redo.clear();
+}
+
+void CQoFormView::UndoRedo(bool undo)
+{
+    QList<CQoFormData>& from = undo ? m_undo : m_redo;
+    QList<CQoFormData>& to = undo ? m_redo : m_undo;
+    if (from.isEmpty())
+        return;
+    const CQoFormData record = from.takeLast();
+    if (!recordCellExists(*this, record))
+        return;
+    QString text, type;
+    int length = 0, extra = 0;
+    GetCellEditInfo(record.row, record.column, record.area, text, type, length, extra, 0);
+    const bool cursorCell = record.row == m_cursorRow && record.column == m_cursorColumn
+                            && NormalizeAreaName(record.area) == NormalizeAreaName(m_cursorArea);
+    if (!cursorCell)
+        m_caretPos = 0;
+    const CQoFormData present{m_caretPos, record.row, record.column, record.area, text};
+    if (present == record)
+        return;
+    to.append(present);
+    SetCellText(record.row, record.column, record.area, record.text);
+    SetCurrentCell(record.row, record.column, record.caret, record.area, 1, 0, 0);
+    ScrollToCurrentCell();
+    m_modified = true;
+}
+
+void CQoFormView::inputMethodEvent(QInputMethodEvent* event)
+{
+    // A commit takes the same path as a typed character, format check included.
+    if (!event->commitString().isEmpty())
+        TypeText(event->commitString());
+    event->accept();
 }

@@ -1,0 +1,134 @@
+#include "views/tests/FakeTableDoc.h"
+
+#include "foundation/util/tests/PrintQString.h"
+
+#include <gtest/gtest.h>
+
+#include <QInputMethodEvent>
+#include <QTest>
+
+namespace {
+
+const QString kText = QStringLiteral("TEXT");
+
+class CellEditTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        doc.AddColumn(101, 1010, 0, 0, QStringLiteral("摘要"));
+        doc.AddColumn(103, 2012, 2, 2, QStringLiteral("金额/NUMBER/RIGHT"));
+        doc.Finish({{QStringLiteral("甲乙"), QStringLiteral("12")}, {}});
+        view = std::make_unique<CTestFormView>(&doc, 8);
+        view->resize(800, 600);
+        view->OnInitialUpdate();
+        view->SetEditMode(true);
+    }
+    // The cell's stored text, as the editor sees it.
+    QString cell(int row, int column)
+    {
+        QString text, type;
+        int length = 0, extra = 0;
+        doc.GetCellEditInfo(row, column, kText, text, type, length, extra);
+        return text;
+    }
+
+    CFakeTableDoc doc;
+    std::unique_ptr<CTestFormView> view;
+};
+
+// The full-width stop is a decimal point only in a number cell.
+TEST_F(CellEditTest, AFullWidthStopBecomesAPointOnlyInNumbers)
+{
+    view->SetCurrentCell(0, 1, 2, kText);
+    view->TypeText(QStringLiteral("。"));
+    EXPECT_EQ(cell(0, 1), QStringLiteral("12."));
+
+    view->SetCurrentCell(0, 0, 2, kText);
+    view->TypeText(QStringLiteral("。"));
+    EXPECT_EQ(cell(0, 0), QStringLiteral("甲乙。"));
+}
+
+TEST_F(CellEditTest, TypingReplacesAnInCellSelectionButNotABlock)
+{
+    view->SetCurrentCell(0, 0, 0, kText);
+    view->SelectInCell(0, 1);
+    view->TypeText(QStringLiteral("丙"));
+    EXPECT_EQ(cell(0, 0), QStringLiteral("丙乙"));
+    EXPECT_EQ(view->CaretPos(), 1);
+
+    // A block from (0,0) to (1,1): typing changes nothing.
+    view->SetCurrentCell(0, 0, 0, kText);
+    QTest::keyClick(view.get(), Qt::Key_Down, Qt::ShiftModifier);
+    ASSERT_EQ(view->CursorRow(), 1);
+    view->TypeText(QStringLiteral("x"));
+    EXPECT_EQ(cell(0, 0), QStringLiteral("丙乙"));
+    EXPECT_EQ(cell(1, 0), QString());
+}
+
+TEST_F(CellEditTest, DeletingNothingPushesNoUndoRecord)
+{
+    ASSERT_EQ(cell(0, 0), QStringLiteral("甲乙"));
+    view->SetCurrentCell(0, 0, 0, kText);
+    ASSERT_EQ(cell(0, 0), QStringLiteral("甲乙"));
+    view->HandleKey(Qt::Key_Backspace, Qt::NoModifier);
+    ASSERT_EQ(cell(0, 0), QStringLiteral("甲乙"));
+    view->SetCurrentCell(0, 0, 2, kText);
+    view->HandleKey(Qt::Key_Delete, Qt::NoModifier);
+    EXPECT_TRUE(view->UndoStack().isEmpty());
+    EXPECT_EQ(cell(0, 0), QStringLiteral("甲乙"));
+
+    view->HandleKey(Qt::Key_Backspace, Qt::NoModifier);
+    EXPECT_EQ(cell(0, 0), QStringLiteral("甲"));
+    EXPECT_EQ(view->UndoStack().size(), 1);
+}
+
+TEST_F(CellEditTest, UndoRedoAndANewKeystrokeEmptiesRedo)
+{
+    view->SetCurrentCell(0, 0, 2, kText);
+    view->TypeText(QStringLiteral("a"));
+    view->TypeText(QStringLiteral("b"));
+    ASSERT_EQ(cell(0, 0), QStringLiteral("甲乙ab"));
+
+    view->UndoRedo(true);
+    EXPECT_EQ(cell(0, 0), QStringLiteral("甲乙a"));
+    view->UndoRedo(true);
+    EXPECT_EQ(cell(0, 0), QStringLiteral("甲乙"));
+    view->UndoRedo(false);
+    EXPECT_EQ(cell(0, 0), QStringLiteral("甲乙a"));
+    EXPECT_EQ(view->CaretPos(), 3);
+
+    view->TypeText(QStringLiteral("c"));
+    EXPECT_TRUE(view->RedoStack().isEmpty());
+    view->UndoRedo(false);
+    EXPECT_EQ(cell(0, 0), QStringLiteral("甲乙ac"));
+}
+
+// An input-method commit passes the format check like a typed character.
+TEST_F(CellEditTest, InputMethodCommitsTakeTheTypingPath)
+{
+    view->SetCurrentCell(1, 0, 0, kText);
+    QInputMethodEvent chinese;
+    chinese.setCommitString(QStringLiteral("中文"));
+    QApplication::sendEvent(view.get(), &chinese);
+    EXPECT_EQ(cell(1, 0), QStringLiteral("中文"));
+
+    view->SetCurrentCell(1, 1, 0, kText);
+    QInputMethodEvent letters;
+    letters.setCommitString(QStringLiteral("中文"));
+    QApplication::sendEvent(view.get(), &letters);
+    EXPECT_EQ(cell(1, 1), QString());
+    EXPECT_EQ(view->UndoStack().size(), 1);
+}
+
+TEST_F(CellEditTest, NothingIsTypedOutsideEditMode)
+{
+    view->SetEditMode(false);
+    view->SetCurrentCell(1, 0, 0, kText);
+    QTest::keyClicks(view.get(), QStringLiteral("ab"));
+    EXPECT_EQ(cell(1, 0), QString());
+    view->SetEditMode(true);
+    QTest::keyClicks(view.get(), QStringLiteral("ab"));
+    EXPECT_EQ(cell(1, 0), QStringLiteral("ab"));
+}
+
+} // namespace
