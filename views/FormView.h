@@ -109,7 +109,9 @@ public:
     virtual int GetValueList(int row, int column, const QString& area, QStringList& values) { return 0; }
     virtual int OnCellActivate() { return 1; }
     virtual void OnEditCopy();
-    virtual void CopySelection() {}
+    // The selected characters of one cell, or the block with TAB between cells and CR LF after
+    // every row, onto the clipboard; 0 when nothing is selected.
+    virtual int CopySelection();
     virtual void CutSelection() {}
     virtual void PasteText() {}
     virtual void SelectCellValue() {}

@@ -1,6 +1,7 @@
 #include "views/FormView.h"
 
 #include "controls/app/KelApp.h"
+#include "controls/dialogs/ClipboardText.h"
 #include "documents/QoDoc.h"
 #include "foundation/util/CheckInputFormat.h"
 
@@ -644,4 +645,34 @@ void CQoFormView::inputMethodEvent(QInputMethodEvent* event)
     if (!event->commitString().isEmpty())
         TypeText(event->commitString());
     event->accept();
+}
+
+// ----------------------------------------------------------------------------- copying
+
+int CQoFormView::CopySelection()
+{
+    const QString area = NormalizeAreaName(m_cursorArea);
+    if (NormalizeAreaName(m_anchorArea) != area)
+        return 0;
+    if (m_anchorRow == m_cursorRow && m_anchorColumn == m_cursorColumn && m_anchorCaret == m_caretPos)
+        return 0;
+    QString text, type;
+    int length = 0, extra = 0;
+    QString out;
+    if (m_anchorRow == m_cursorRow && m_anchorColumn == m_cursorColumn) {
+        GetCellEditInfo(m_cursorRow, m_cursorColumn, area, text, type, length, extra, 0);
+        const int from = qBound(0, qMin(m_anchorCaret, m_caretPos), int(text.size()));
+        const int to = qBound(0, qMax(m_anchorCaret, m_caretPos), int(text.size()));
+        out = text.mid(from, to - from);
+    } else {
+        const int r1 = qMin(m_anchorRow, m_cursorRow), r2 = qMax(m_anchorRow, m_cursorRow);
+        const int c1 = qMin(m_anchorColumn, m_cursorColumn), c2 = qMax(m_anchorColumn, m_cursorColumn);
+        for (int r = r1; r <= r2; ++r)
+            for (int c = c1; c <= c2; ++c) {
+                GetCellEditInfo(r, c, area, text, type, length, extra, 0);
+                out += text;
+                out += c < c2 ? QStringLiteral("\t") : QStringLiteral("\r\n");
+            }
+    }
+    return CopyTextToClipboard(QString::fromLatin1(kQoTextFormat), out) ? 1 : 0;
 }

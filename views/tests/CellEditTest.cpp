@@ -1,5 +1,7 @@
 #include "views/tests/FakeTableDoc.h"
 
+#include "controls/dialogs/ClipboardText.h"
+
 #include "foundation/util/tests/PrintQString.h"
 
 #include <gtest/gtest.h>
@@ -129,6 +131,44 @@ TEST_F(CellEditTest, NothingIsTypedOutsideEditMode)
     view->SetEditMode(true);
     QTest::keyClicks(view.get(), QStringLiteral("ab"));
     EXPECT_EQ(cell(1, 0), QStringLiteral("ab"));
+}
+
+} // namespace
+
+namespace {
+
+// A 2×3 block copies as two lines of three texts; characters of one cell copy without a line end.
+TEST(CopyTest, BlocksAndCharactersGoToTheClipboard)
+{
+    CFakeTableDoc doc;
+    doc.AddColumn(101, 1010, 0, 0, QStringLiteral("摘要"));
+    doc.AddColumn(102, 1010, 0, 0, QStringLiteral("备注"));
+    doc.AddColumn(103, 1010, 0, 0, QStringLiteral("说明"));
+    doc.Finish({{QStringLiteral("a1"), QStringLiteral("b1"), QStringLiteral("c1")},
+                {QStringLiteral("a2"), QString(), QStringLiteral("c2")}});
+    CTestFormView view(&doc, 8);
+    view.resize(800, 600);
+    view.OnInitialUpdate();
+    view.SetEditMode(false);
+
+    view.SetCurrentCell(0, 0, 0, kText);
+    view.HandleKey(Qt::Key_Down, Qt::ShiftModifier);
+    view.HandleKey(Qt::Key_End, Qt::ShiftModifier);
+    ASSERT_EQ(view.CursorColumn(), 2);
+    ASSERT_EQ(view.CopySelection(), 1);
+    QString text;
+    ASSERT_TRUE(GetClipboardText(text));
+    EXPECT_EQ(text, QStringLiteral("a1\tb1\tc1\r\na2\t\tc2\r\n"));
+
+    doc.SetCellText(1, 1, kText, QStringLiteral("一二三四五"));
+    view.SetCurrentCell(1, 1, 1, kText);
+    view.SelectInCell(1, 4);
+    ASSERT_EQ(view.CopySelection(), 1);
+    ASSERT_TRUE(GetClipboardText(text));
+    EXPECT_EQ(text, QStringLiteral("二三四"));
+
+    view.SetCurrentCell(1, 1, 1, kText);
+    EXPECT_EQ(view.CopySelection(), 0);
 }
 
 } // namespace
