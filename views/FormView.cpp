@@ -1072,6 +1072,8 @@ void CQoFormView::keyPressEvent(QKeyEvent* event)
         RunCommand(kPasteCommand);
     else if (event->key() == Qt::Key_F2)
         RunCommand(kChooseValueCommand);
+    else if (ctrl && event->key() == Qt::Key_A)
+        OnEditSelectAll();
     else if (ctrl && event->key() == Qt::Key_Z && m_editMode)
         UndoRedo(true);
     else if (ctrl && event->key() == Qt::Key_Y && m_editMode)
@@ -1088,8 +1090,12 @@ void CQoFormView::keyPressEvent(QKeyEvent* event)
 
 bool CQoFormView::IsCmdAvailable(int commandId)
 {
+    if (commandId == QoCmd::Undo)
+        return m_editMode && !m_undo.isEmpty();
+    if (commandId == QoCmd::Redo)
+        return m_editMode && !m_redo.isEmpty();
     return commandId == kCopyCommand || commandId == kCutCommand || commandId == kPasteCommand
-           || commandId == kChooseValueCommand;
+           || commandId == kChooseValueCommand || commandId == QoCmd::SelectAll;
 }
 
 bool CQoFormView::RunCommand(int commandId)
@@ -1106,6 +1112,15 @@ bool CQoFormView::RunCommand(int commandId)
         return true;
     case kChooseValueCommand:
         SelectCellValue();
+        return true;
+    case QoCmd::Undo:
+        UndoRedo(true);
+        return true;
+    case QoCmd::Redo:
+        UndoRedo(false);
+        return true;
+    case QoCmd::SelectAll:
+        OnEditSelectAll();
         return true;
     default:
         return false;

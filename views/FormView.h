@@ -137,6 +137,8 @@ public:
     int GetSelectionRect(int& firstColumn, int& firstRow, int& lastColumn, int& lastRow);
     // Runs the key map; returns whether the key was handled.
     bool HandleKey(int key, Qt::KeyboardModifiers modifiers);
+    // The whole body becomes the selection, the cursor at its first cell.
+    void OnEditSelectAll();
     // The input method follows the cell's value type when the option asks for it.
     void ApplyImeForCell();
     // ---- Typing and undo ----

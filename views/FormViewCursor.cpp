@@ -676,3 +676,13 @@ int CQoFormView::CopySelection()
     }
     return CopyTextToClipboard(QString::fromLatin1(kQoTextFormat), out) ? 1 : 0;
 }
+
+void CQoFormView::OnEditSelectAll()
+{
+    OnCellLeft();
+    SetCurrentCell(m_bodyRows - 1, m_columnCount - 1, 0, kText, 1, 0, 0);
+    m_extend = true;
+    SetCurrentCell(0, 0, 0, kText, 1, 0, 0);
+    m_extend = false;
+    ScrollToCurrentCell();
+}

@@ -99,8 +99,11 @@ TEST_F(CellEditTest, UndoRedoAndANewKeystrokeEmptiesRedo)
     EXPECT_EQ(cell(0, 0), QStringLiteral("甲乙a"));
     EXPECT_EQ(view->CaretPos(), 3);
 
+    EXPECT_TRUE(view->IsCmdAvailable(57644));
     view->TypeText(QStringLiteral("c"));
     EXPECT_TRUE(view->RedoStack().isEmpty());
+    EXPECT_FALSE(view->IsCmdAvailable(57644));
+    EXPECT_TRUE(view->IsCmdAvailable(57643));
     view->UndoRedo(false);
     EXPECT_EQ(cell(0, 0), QStringLiteral("甲乙ac"));
 }
@@ -169,6 +172,12 @@ TEST(CopyTest, BlocksAndCharactersGoToTheClipboard)
 
     view.SetCurrentCell(1, 1, 1, kText);
     EXPECT_EQ(view.CopySelection(), 0);
+
+    // Select all takes the whole body.
+    view.RunCommand(57642);
+    int c1 = -1, r1 = -1, c2 = -1, r2 = -1;
+    EXPECT_EQ(view.GetSelectionRect(c1, r1, c2, r2), 1);
+    EXPECT_EQ(QList<int>({c1, r1, c2, r2}), QList<int>({0, 0, 2, 1}));
 }
 
 } // namespace
