@@ -238,6 +238,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
+    // One body row per wheel event, whatever the angle it turned.
+    void wheelEvent(QWheelEvent* event) override;
     // Tab and Shift+Tab move the cell cursor, never the focus out of the view.
     bool focusNextPrevChild(bool) override { return false; }
     void focusInEvent(QFocusEvent* event) override;

@@ -9,6 +9,7 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QScopeGuard>
+#include <QWheelEvent>
 #include <QScrollBar>
 
 namespace {
@@ -685,4 +686,29 @@ void CQoFormView::OnEditSelectAll()
     SetCurrentCell(0, 0, 0, kText, 1, 0, 0);
     m_extend = false;
     ScrollToCurrentCell();
+}
+
+// ----------------------------------------------------------------------------- the wheel
+
+void CQoFormView::wheelEvent(QWheelEvent* event)
+{
+    const QPoint angle = event->angleDelta();
+    if (angle.y() == 0 && angle.x() != 0) {
+        // A sideways wheel is no vertical step.
+        event->ignore();
+        return;
+    }
+    event->accept();
+    const int perPage = RowCount(false);
+    if (perPage < 1)
+        return;
+    HideValueList();
+    QScrollBar* bar = verticalScrollBar();
+    int first = bar->value() + (angle.y() <= 0 ? 1 : -1);
+    first = qMax(first, 0);
+    first = perPage < m_bodyRows ? qMin(first, m_bodyRows - perPage) : 0;
+    if (first != bar->value()) {
+        bar->setValue(first);
+        viewport()->update();
+    }
 }

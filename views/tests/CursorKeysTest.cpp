@@ -6,6 +6,7 @@
 
 #include <QScrollBar>
 #include <QTest>
+#include <QWheelEvent>
 
 namespace {
 
@@ -175,6 +176,37 @@ TEST_F(CursorKeysTest, LeavingACellCommitsItsPresentText)
     doc.SetCellText(0, 1, kText, QStringLiteral("改"));
     view->HandleKey(Qt::Key_Tab, Qt::NoModifier);
     EXPECT_EQ(view->commits, (QStringList{QStringLiteral("TEXT,0,1=改"), QStringLiteral("TEXT,0,1=改")}));
+}
+
+} // namespace
+
+namespace {
+
+// One wheel event moves exactly one row, a full notch as well as a small high-resolution step.
+TEST(WheelTest, OneRowPerWheelEvent)
+{
+    CFakeTableDoc doc;
+    doc.AddColumn(101, 1010, 0, 0, QStringLiteral("摘要"));
+    QList<QStringList> rows;
+    for (int i = 0; i < 200; ++i)
+        rows << QStringList{QString::number(i)};
+    doc.Finish(rows);
+    CTestFormView view(&doc, 8);
+    view.resize(400, 300);
+    view.OnInitialUpdate();
+    ASSERT_GT(view.verticalScrollBar()->maximum(), 5);
+
+    const auto wheel = [&view](int angle) {
+        QWheelEvent event(QPointF(50, 100), QPointF(50, 100), QPoint(0, angle / 4), QPoint(0, angle), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(view.viewport(), &event);
+        return view.verticalScrollBar()->value();
+    };
+    EXPECT_EQ(wheel(-360), 1);
+    EXPECT_EQ(wheel(-8), 2);
+    EXPECT_EQ(wheel(120), 1);
+    EXPECT_EQ(wheel(3), 0);
+    EXPECT_EQ(wheel(3), 0);
 }
 
 } // namespace
