@@ -210,3 +210,37 @@ TEST(WheelTest, OneRowPerWheelEvent)
 }
 
 } // namespace
+
+namespace {
+
+// Up from the body reaches the head cells, Down past the body the foot cells; the page keys do
+// nothing outside the body and moves beyond the areas leave the cursor.
+TEST_F(CursorKeysTest, UpAndDownCrossIntoTheHeadAndFootCells)
+{
+    columns(10);
+    doc.AddField(0, 0, 1510, 0, 1, QStringLiteral("期间"), QStringLiteral("期间："));
+    doc.AddField(1, 0, 820, 0, 1, QStringLiteral("制表"), QString());
+    auto view = open({{QStringLiteral("甲")}, {QStringLiteral("乙")}}, false);
+    const auto at = [&view] {
+        return QStringLiteral("%1,%2,%3").arg(view->CursorArea()).arg(view->CursorRow()).arg(view->CursorColumn());
+    };
+    view->SetCurrentCell(0, 2, 0, kText);
+
+    view->HandleKey(Qt::Key_Up, Qt::NoModifier);
+    EXPECT_EQ(at(), QStringLiteral("HEAD,0,0"));
+    view->HandleKey(Qt::Key_Up, Qt::NoModifier);
+    view->HandleKey(Qt::Key_PageDown, Qt::NoModifier);
+    EXPECT_EQ(at(), QStringLiteral("HEAD,0,0"));
+
+    view->HandleKey(Qt::Key_Down, Qt::NoModifier);
+    EXPECT_EQ(at(), QStringLiteral("TEXT,0,0"));
+    view->HandleKey(Qt::Key_Down, Qt::NoModifier);
+    view->HandleKey(Qt::Key_Down, Qt::NoModifier);
+    EXPECT_EQ(at(), QStringLiteral("FOOT,0,0"));
+    view->HandleKey(Qt::Key_Down, Qt::NoModifier);
+    EXPECT_EQ(at(), QStringLiteral("FOOT,0,0"));
+    view->HandleKey(Qt::Key_Up, Qt::NoModifier);
+    EXPECT_EQ(at(), QStringLiteral("TEXT,1,0"));
+}
+
+} // namespace
