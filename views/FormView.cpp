@@ -4,6 +4,7 @@
 #include "controls/app/KelApp.h"
 #include "documents/QoDoc.h"
 #include "documents/VrlDoc.h"
+#include "views/ViewCommandIds.h"
 
 #include <QFontMetrics>
 #include <QKeyEvent>
@@ -1063,23 +1064,52 @@ void CQoFormView::DrawCellText(int row, int column, int end, QoViewDC& dc, const
 
 void CQoFormView::keyPressEvent(QKeyEvent* event)
 {
-    const bool ctrl = event->modifiers() & Qt::ControlModifier;
-    if (ctrl && event->key() == Qt::Key_C)
-        RunCommand(kCopyCommand);
-    else if (ctrl && event->key() == Qt::Key_X)
-        RunCommand(kCutCommand);
-    else if (ctrl && event->key() == Qt::Key_V)
-        RunCommand(kPasteCommand);
-    else if (event->key() == Qt::Key_F2)
+    const Qt::KeyboardModifiers mods = event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    const bool ctrl = mods == Qt::ControlModifier;
+    const bool shift = mods == Qt::ShiftModifier;
+    const int key = event->key();
+    // The accelerators of the view's menu run their command when it is enabled.
+    int accelerator = 0;
+    if (shift && (key == Qt::Key_Return || key == Qt::Key_Enter))
+        accelerator = QoViewCmd::InsertRowHere;
+    else if (ctrl && (key == Qt::Key_Return || key == Qt::Key_Enter))
+        accelerator = QoViewCmd::InsertRowAfter;
+    else if (ctrl && key == Qt::Key_B)
+        accelerator = QoViewCmd::PasteToCells;
+    else if (ctrl && key == Qt::Key_L)
+        accelerator = QoViewCmd::FillColumn;
+    else if (mods == Qt::NoModifier && key == Qt::Key_F12)
+        accelerator = QoCmd::Calculator;
+    else if (ctrl && key == Qt::Key_F12)
+        accelerator = QoCmd::InterestCalculator;
+    else if (shift && key == Qt::Key_F12)
+        accelerator = QoCmd::IncomeTaxCalculator;
+    if (accelerator) {
+        if (IsCmdAvailable(accelerator))
+            RunCommand(accelerator);
+        event->accept();
+        return;
+    }
+    if (ctrl && (key == Qt::Key_C || key == Qt::Key_Insert))
+        OnEditCopy();
+    else if (ctrl && key == Qt::Key_X && m_editMode)
+        CutSelection();
+    else if (ctrl && key == Qt::Key_V && m_editMode)
+        PasteText();
+    else if (shift && key == Qt::Key_Insert && m_editMode)
+        PasteText();
+    else if (shift && key == Qt::Key_Delete && m_editMode)
+        CutSelection();
+    else if (key == Qt::Key_F2)
         RunCommand(kChooseValueCommand);
-    else if (ctrl && event->key() == Qt::Key_A)
+    else if (ctrl && key == Qt::Key_A)
         OnEditSelectAll();
-    else if (ctrl && event->key() == Qt::Key_Z && m_editMode)
+    else if (ctrl && key == Qt::Key_Z && m_editMode)
         UndoRedo(true);
-    else if (ctrl && event->key() == Qt::Key_Y && m_editMode)
+    else if (ctrl && key == Qt::Key_Y && m_editMode)
         UndoRedo(false);
-    else if (HandleKey(event->key(), event->modifiers())) {
-    } else if (!ctrl && !event->text().isEmpty()) {
+    else if (HandleKey(key, event->modifiers())) {
+    } else if (!(event->modifiers() & Qt::ControlModifier) && !event->text().isEmpty()) {
         TypeText(event->text());
     } else {
         QAbstractScrollArea::keyPressEvent(event);
@@ -1094,22 +1124,16 @@ bool CQoFormView::IsCmdAvailable(int commandId)
         return m_editMode && !m_undo.isEmpty();
     if (commandId == QoCmd::Redo)
         return m_editMode && !m_redo.isEmpty();
-    return commandId == kCopyCommand || commandId == kCutCommand || commandId == kPasteCommand
-           || commandId == kChooseValueCommand || commandId == QoCmd::SelectAll;
+    if (commandId == kChooseValueCommand)
+        return true;
+    if (!IsEditCommand(commandId))
+        return false;
+    return CanEditCommand(commandId) != 0;
 }
 
 bool CQoFormView::RunCommand(int commandId)
 {
     switch (commandId) {
-    case kCopyCommand:
-        OnEditCopy();
-        return true;
-    case kCutCommand:
-        CutSelection();
-        return true;
-    case kPasteCommand:
-        PasteText();
-        return true;
     case kChooseValueCommand:
         SelectCellValue();
         return true;
@@ -1119,11 +1143,8 @@ bool CQoFormView::RunCommand(int commandId)
     case QoCmd::Redo:
         UndoRedo(false);
         return true;
-    case QoCmd::SelectAll:
-        OnEditSelectAll();
-        return true;
     default:
-        return false;
+        return RunEditCommand(commandId);
     }
 }
 

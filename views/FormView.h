@@ -66,7 +66,8 @@ public:
     virtual void SetCellText(int row, int column, const QString& area, const QString& text);
     virtual int IsCellEditable(int row, int column, const QString& area);
     virtual void CommitCellText(int row, int column, const QString& area, const QString& text);
-    virtual void MoveRows(int from, int count, int to);
+    // Rows first..last move by delta rows; the rows they leave become blank.
+    virtual void MoveRows(int first, int last, int delta);
     virtual void OnCellEntered();
     virtual void OnCellLeft();
     // At Enter on the last column: column 0 of the next row (1), or nothing (0).
@@ -107,13 +108,19 @@ public:
     virtual void AfterLayout() {}
     virtual void HideValueList() {}
     virtual int GetValueList(int row, int column, const QString& area, QStringList& values) { return 0; }
-    virtual int OnCellActivate() { return 1; }
+    // Module views decide about their own commands here; the base allows every command.
+    virtual int OnCellActivate(int commandId) { return 1; }
+    // Whether the command may run now: its own rule, then OnCellActivate.
+    virtual int CanEditCommand(int commandId);
     virtual void OnEditCopy();
     // The selected characters of one cell, or the block with TAB between cells and CR LF after
     // every row, onto the clipboard; 0 when nothing is selected.
     virtual int CopySelection();
-    virtual void CutSelection() {}
-    virtual void PasteText() {}
+    // In edit mode: copies the selection and clears it.
+    virtual void CutSelection();
+    // Pastes the clipboard's text: one value at the caret, whole rows at column 0 of a view
+    // that adds rows, else laid over the body from the cursor cell.
+    virtual void PasteText();
     virtual void SelectCellValue() {}
     virtual void MeasureCharWidths(const QoViewDC& dc);
 
@@ -139,8 +146,36 @@ public:
     bool HandleKey(int key, Qt::KeyboardModifiers modifiers);
     // The whole body becomes the selection, the cursor at its first cell.
     void OnEditSelectAll();
+    // zone "TEXTL" selects the row, "FORMHEAD" the column, "FORMHEADL" the whole body; with
+    // Shift or the mouse button held the block grows from the anchor.
+    void SelectRowsOrColumns(int row, int column, const QString& zone);
     // The input method follows the cell's value type when the option asks for it.
     void ApplyImeForCell();
+    // ---- Clearing, pasting, row and column commands, calculators ----
+    // Clears the selected characters, or the block; a block over all columns removes its rows
+    // whose cells may all be edited.
+    void OnEditClear();
+    // The clipboard's one value into every cell of the block.
+    void OnPasteToCells();
+    // The cursor cell's text into the same column of every row that holds something.
+    void OnFillColumn();
+    // A blank row at the cursor row, or after it (the cursor then moves to it).
+    void InsertBlankRow(bool after);
+    void OnShowHiddenColumns();
+    // The calculators; a result closed with OK goes into an editable number cell.
+    void OnCalculator();
+    void OnInterestCalculator();
+    void OnSalaryTaxCalculator();
+    // The calculator's starting expression for the present selection.
+    QString CalculatorExpression();
+    // The commands of the view's menu and accelerators.
+    static bool IsEditCommand(int commandId);
+    bool RunEditCommand(int commandId);
+    // Set while a cell is asked whether its row may be deleted.
+    bool IsDeletingRows() const { return m_deletingRows; }
+    // Which pages the printout takes: 0 all, 1 odd, 2 even.
+    int PrintParity() const { return m_oddEven; }
+
     // ---- Typing and undo ----
     // The one typing path of key text and input-method commits: checked against the cell's
     // input format, written into the cell and recorded for undo.
@@ -274,6 +309,8 @@ protected:
     // Set while whole rows or columns are selected, so that the move extends the block.
     bool m_extend = false;
     bool m_shiftHeld = false;
+    // The left button is held down on the table: moves extend the selection.
+    bool m_mouseHeld = false;
     QList<CQoFormData> m_undo;
     QList<CQoFormData> m_redo;
     int m_anchorColumn = 0;
@@ -283,6 +320,9 @@ protected:
     int m_editLength = 0;
     bool m_caretOn = false;
     bool m_hasFocus = false;
+    bool m_deletingRows = false;
+    // The text last searched for; find next needs one.
+    QString m_lastFind;
 
 private:
     int rowHeight(const QString& area, bool printing) const;
@@ -294,6 +334,12 @@ private:
     bool rowsOverflow(int height);
     bool columnsOverflow(int width);
     void drawCaret(QoViewDC& dc);
+    // Writes a calculator's result into the cursor cell when allowed.
+    void putBackResult(bool ok, bool putBack, const QString& result, const CQoFormData& before);
+    bool calculatorMayPutBack();
+    // Sets and commits a pasted or filled value when the cell is editable and the value passes
+    // its input format; 1 when written.
+    int writeCheckedCell(int row, int column, const QString& area, const QString& value);
 
     bool m_initialised = false;
     bool m_editMode = false;

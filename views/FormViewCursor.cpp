@@ -76,7 +76,7 @@ void CQoFormView::SetCurrentCell(int row, int column, int caret, const QString& 
     m_cursorColumn = column;
     m_cursorArea = a;
     m_caretPos = qBound(0, caret, int(text.size()));
-    const bool extend = m_extend || m_shiftHeld;
+    const bool extend = m_extend || m_shiftHeld || m_mouseHeld;
     if (!extend) {
         m_anchorRow = row;
         m_anchorColumn = column;
@@ -436,9 +436,10 @@ bool CQoFormView::HandleKey(int key, Qt::KeyboardModifiers modifiers)
     switch (key) {
     case Qt::Key_Backspace:
     case Qt::Key_Delete:
-        if (key == Qt::Key_Delete && m_editMode && !shift && !ctrl && !alt && m_anchorCaret != m_caretPos
-            && m_anchorRow == m_cursorRow && m_anchorColumn == m_cursorColumn)
-            DeleteSelectedText();
+        if (key == Qt::Key_Delete && m_editMode && !shift && !ctrl && !alt
+            && (m_anchorCaret != m_caretPos || m_anchorRow != m_cursorRow || m_anchorColumn != m_cursorColumn
+                || NormalizeAreaName(m_anchorArea) != area))
+            OnEditClear();
         else
             DeleteCharAtCaret(key);
         break;
@@ -680,12 +681,33 @@ int CQoFormView::CopySelection()
 
 void CQoFormView::OnEditSelectAll()
 {
+    SelectRowsOrColumns(0, 0, QStringLiteral("FORMHEADL"));
+}
+
+void CQoFormView::SelectRowsOrColumns(int row, int column, const QString& zone)
+{
+    const int lastRow = m_bodyRows - 1;
+    const int lastColumn = m_columnCount - 1;
+    int aRow = 0, aColumn = 0, bRow = 0, bColumn = 0;
+    if (zone == QStringLiteral("TEXTL")) {
+        aRow = bRow = row;
+        aColumn = lastColumn;
+    } else if (zone == QStringLiteral("FORMHEAD")) {
+        aRow = lastRow;
+        aColumn = bColumn = column;
+    } else if (zone == QStringLiteral("FORMHEADL")) {
+        aRow = lastRow;
+        aColumn = lastColumn;
+    } else {
+        return;
+    }
     OnCellLeft();
-    SetCurrentCell(m_bodyRows - 1, m_columnCount - 1, 0, kText, 1, 0, 0);
+    if (!m_shiftHeld && !m_mouseHeld)
+        SetCurrentCell(aRow, aColumn, 0, kText, 1, 0, 0);
     m_extend = true;
-    SetCurrentCell(0, 0, 0, kText, 1, 0, 0);
-    m_extend = false;
+    SetCurrentCell(bRow, bColumn, 0, kText, 1, 0, 0);
     ScrollToCurrentCell();
+    m_extend = false;
 }
 
 // ----------------------------------------------------------------------------- the wheel

@@ -76,3 +76,9 @@ void CForthView::InsertRows(int n)
     if (CQoDoc* doc = Doc())
         doc->InsertRows(n);
 }
+
+void CForthView::MoveRows(int first, int last, int delta)
+{
+    if (CQoDoc* doc = Doc())
+        doc->ShiftRowsInBlock(first, last, delta);
+}

@@ -24,4 +24,5 @@ public:
                          int& extra, int flag) override;
     void SetCellText(int row, int column, const QString& area, const QString& text) override;
     void InsertRows(int n) override;
+    void MoveRows(int first, int last, int delta) override;
 };
