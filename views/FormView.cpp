@@ -82,6 +82,8 @@ CQoFormView::CQoFormView(CVrlDoc* doc, QWidget* parent) : QAbstractScrollArea(pa
     setObjectName(QStringLiteral("CQoFormView"));
     setFrameShape(QFrame::NoFrame);
     setFocusPolicy(Qt::StrongFocus);
+    // The pointer's shape follows the borders and margins under it.
+    viewport()->setMouseTracking(true);
     // Chinese is typed through the input method; number cells only hint it off.
     setAttribute(Qt::WA_InputMethodEnabled, true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -763,6 +765,7 @@ void CQoFormView::resizeEvent(QResizeEvent* event)
 
 void CQoFormView::scrollContentsBy(int, int)
 {
+    HideValueList();
     viewport()->update();
 }
 

@@ -10,12 +10,21 @@
 #include <QList>
 #include <QMargins>
 #include <QPair>
+#include <QPoint>
 #include <QPointer>
 #include <QRect>
 #include <QString>
 
 class CVrlDoc;
 class QPainter;
+
+// What lies under a point of a table view: the area key, perhaps with a border letter ("TEXTH",
+// "TEXTV", "TEXTL", "FORMHEADL" ...), and the row and column.
+struct QoHitResult {
+    int row = 0;
+    int column = 0;
+    QString key = QStringLiteral("OUTCLIENT");
+};
 
 // One state of a cell for undo and redo: the caret, the cell and its text.
 struct CQoFormData {
@@ -138,7 +147,8 @@ public:
     int MoveCaret(int key, int& caret);
     // direction 1 right first, 0 left first.
     void SkipHiddenColumns(int direction, int& column, const QString& area);
-    void AppendRowIfFilled(bool rescroll);
+    // row -1: the cursor row.
+    void AppendRowIfFilled(bool rescroll, int row = -1);
     void ScrollToCurrentCell();
     // 1 and the block when anchor and cursor are different body cells, else 0 and the whole body.
     int GetSelectionRect(int& firstColumn, int& firstRow, int& lastColumn, int& lastRow);
@@ -151,6 +161,17 @@ public:
     void SelectRowsOrColumns(int row, int column, const QString& zone);
     // The input method follows the cell's value type when the option asks for it.
     void ApplyImeForCell();
+    // ---- Mouse ----
+    // x and y in the table's scrolled coordinates (x plus the horizontal scroll position).
+    QoHitResult HitTest(int x, int y);
+    // The cursor shape for what lies under the pointer.
+    void SetMouseCursor(int x, int y, const QoHitResult& hit);
+    // phase "DOWN", "MOVE" or "UP" of dragging a column border ("TEXTH") or a row border ("TEXTV").
+    void DragBorder(const QString& phase, const QoHitResult& hit, int x, int y);
+    // Whether a body cell lies inside the block selection.
+    bool IsInSelection(int row, int column, const QString& area);
+    int MouseState() const { return m_mouseState; }
+
     // ---- Clearing, pasting, row and column commands, calculators ----
     // Clears the selected characters, or the block; a block over all columns removes its rows
     // whose cells may all be edited.
@@ -280,6 +301,10 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
 
     // The size available to the table: the whole client area with no scroll bars.
     QSize ClientSize() const;
@@ -321,6 +346,13 @@ protected:
     bool m_caretOn = false;
     bool m_hasFocus = false;
     bool m_deletingRows = false;
+    // 0 idle, 1 left button down selecting, 2 dragging a border.
+    int m_mouseState = 0;
+    QString m_dragKind;
+    int m_dragRow = 0;
+    int m_dragColumn = 0;
+    QPoint m_dragStart;
+    QWidget* m_dragLine = nullptr;
     // The text last searched for; find next needs one.
     QString m_lastFind;
 

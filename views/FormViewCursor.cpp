@@ -132,14 +132,16 @@ int CQoFormView::MoveCaret(int key, int& caret)
     }
 }
 
-void CQoFormView::AppendRowIfFilled(bool rescroll)
+void CQoFormView::AppendRowIfFilled(bool rescroll, int row)
 {
     if (!CanAddRows() || !m_editMode)
         return;
+    if (row < 0)
+        row = m_cursorRow;
     for (int c = 0; c < m_columnCount; ++c) {
         QString text, type;
         int length = 0, extra = 0;
-        GetCellEditInfo(m_cursorRow, c, kText, text, type, length, extra, 0);
+        GetCellEditInfo(row, c, kText, text, type, length, extra, 0);
         bool filled = false;
         if (type.contains(QStringLiteral("NUMBER"))) {
             const double v = text.trimmed().toDouble();
