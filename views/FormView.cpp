@@ -5,7 +5,9 @@
 #include "documents/QoDoc.h"
 #include "documents/VrlDoc.h"
 #include "views/ViewCommandIds.h"
+#include "views/ViewListBox.h"
 
+#include <QApplication>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QPaintDevice>
@@ -1071,6 +1073,10 @@ void CQoFormView::keyPressEvent(QKeyEvent* event)
     const bool ctrl = mods == Qt::ControlModifier;
     const bool shift = mods == Qt::ShiftModifier;
     const int key = event->key();
+    if (RowCount(false) >= 1 && HandleValueListKey(event)) {
+        event->accept();
+        return;
+    }
     // The accelerators of the view's menu run their command when it is enabled.
     int accelerator = 0;
     if (shift && (key == Qt::Key_Return || key == Qt::Key_Enter))
@@ -1163,6 +1169,8 @@ void CQoFormView::focusOutEvent(QFocusEvent* event)
 {
     QAbstractScrollArea::focusOutEvent(event);
     m_hasFocus = false;
-    HideValueList();
+    // The value list takes the focus when it opens; it stays open then.
+    if (!m_listBox || QApplication::focusWidget() != m_listBox)
+        HideValueList();
     viewport()->update();
 }

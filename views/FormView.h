@@ -16,6 +16,9 @@
 #include <QString>
 
 class CVrlDoc;
+class CViewListBox;
+class QKeyEvent;
+class QMenu;
 class QPainter;
 
 // What lies under a point of a table view: the area key, perhaps with a border letter ("TEXTH",
@@ -115,8 +118,18 @@ public:
     virtual QColor CellTextColour(const QoViewDC& dc, int row, int column, const QString& area);
     virtual QColor CellBackColour(const QoViewDC& dc, int row, int column, const QString& area);
     virtual void AfterLayout() {}
-    virtual void HideValueList() {}
-    virtual int GetValueList(int row, int column, const QString& area, QStringList& values) { return 0; }
+    // Hides and disables the value list; with giveFocus the view takes the focus.
+    virtual void HideValueList(bool giveFocus = false);
+    // Fills the value list box for the cell and returns nonzero (the base offers none). mode 0
+    // select, 1 lookup, 2 after typing; size (-1, -1) asks for the default size.
+    virtual int GetValueList(int mode, int& result, QSize& size, int row, int column, const QString& area);
+    // Shows the list the cell offers: 1 when shown, else what GetValueList left in its result.
+    virtual int ChooseCellValue(int mode, int row, int column, const QString& area);
+    // Removes leading blanks, line feeds, returns and tabs; 1 accepts the text.
+    virtual int NormalizeInput(QString& text);
+    // Module views add their own items to the context menu.
+    virtual void BuildContextMenu(QMenu* menu) {}
+    virtual int LookupCellValue();
     // Module views decide about their own commands here; the base allows every command.
     virtual int OnCellActivate(int commandId) { return 1; }
     // Whether the command may run now: its own rule, then OnCellActivate.
@@ -130,7 +143,7 @@ public:
     // Pastes the clipboard's text: one value at the caret, whole rows at column 0 of a view
     // that adds rows, else laid over the body from the cursor cell.
     virtual void PasteText();
-    virtual void SelectCellValue() {}
+    virtual void SelectCellValue();
     virtual void MeasureCharWidths(const QoViewDC& dc);
 
     // ---- Cell cursor, keys and selection ----
@@ -172,6 +185,25 @@ public:
     bool IsInSelection(int row, int column, const QString& area);
     int MouseState() const { return m_mouseState; }
 
+    // ---- Value list, context menu, text loading ----
+    CViewListBox* ValueListBox();
+    bool IsValueListVisible() const;
+    void AcceptValueListChoice(int row, int column, const QString& area);
+    void ShowValueList(int width, int height, int row, int column, const QString& area);
+    // Reads (load) or stores the list size kept for the cell's place; false when none is kept.
+    bool LoadOrSaveListSize(int row, int column, const QString& area, bool load, QSize& size);
+    // An empty current cell takes the text of the nearest row above, else below, in its column.
+    void FillFromNearestRow();
+    // The items of the right-button menu, enabled by the command rules.
+    void FillContextMenu(QMenu* menu);
+    // The file dialog of "从文本文档中载入", remembering the folder; then LoadTextFile.
+    void OnLoadTextFile();
+    // Loads a tab-separated text file into blank rows opened at the cursor row.
+    void LoadTextFile(const QString& path);
+    void LoadTabText(const QString& text);
+    // The keys the open value list takes, and Enter asking for the cell's list; true when taken.
+    bool HandleValueListKey(QKeyEvent* event);
+
     // ---- Clearing, pasting, row and column commands, calculators ----
     // Clears the selected characters, or the block; a block over all columns removes its rows
     // whose cells may all be edited.
@@ -204,6 +236,8 @@ public:
     void DeleteCharAtCaret(int key);
     void DeleteSelectedText();
     void PushUndo(const CQoFormData& before);
+    // Asks the value list to offer what matches the cell's text after a change.
+    void RefreshValueList();
     void UndoRedo(bool undo);
     const QList<CQoFormData>& UndoStack() const { return m_undo; }
     const QList<CQoFormData>& RedoStack() const { return m_redo; }
@@ -305,6 +339,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
     // The size available to the table: the whole client area with no scroll bars.
     QSize ClientSize() const;
@@ -353,6 +388,7 @@ protected:
     int m_dragColumn = 0;
     QPoint m_dragStart;
     QWidget* m_dragLine = nullptr;
+    CViewListBox* m_listBox = nullptr;
     // The text last searched for; find next needs one.
     QString m_lastFind;
 

@@ -4,6 +4,7 @@
 #include "controls/dialogs/ClipboardText.h"
 #include "documents/QoDoc.h"
 #include "foundation/util/CheckInputFormat.h"
+#include "views/ViewListBox.h"
 
 #include <QApplication>
 #include <QInputMethodEvent>
@@ -560,6 +561,7 @@ void CQoFormView::TypeText(const QString& given)
     ScrollToCurrentCell();
     m_modified = true;
     PushUndo(before);
+    RefreshValueList();
 }
 
 void CQoFormView::DeleteCharAtCaret(int key)
@@ -580,6 +582,7 @@ void CQoFormView::DeleteCharAtCaret(int key)
     m_anchorCaret = m_caretPos;
     m_modified = true;
     PushUndo(before);
+    RefreshValueList();
 }
 
 void CQoFormView::DeleteSelectedText()
@@ -603,6 +606,15 @@ void CQoFormView::DeleteSelectedText()
     m_anchorCaret = m_caretPos;
     m_modified = true;
     PushUndo(before);
+    RefreshValueList();
+}
+
+void CQoFormView::RefreshValueList()
+{
+    // The list offers what matches the text as it now stands.
+    if (m_listBox && !m_listBox->isEnabled())
+        m_listBox->clear();
+    ChooseCellValue(2, m_cursorRow, m_cursorColumn, m_cursorArea);
 }
 
 void CQoFormView::PushUndo(const CQoFormData& before)
@@ -723,6 +735,13 @@ void CQoFormView::wheelEvent(QWheelEvent* event)
         return;
     }
     event->accept();
+    if (IsValueListVisible()) {
+        // The open list scrolls itself.
+        QWheelEvent again(event->position(), event->globalPosition(), event->pixelDelta(), event->angleDelta(),
+                          event->buttons(), event->modifiers(), event->phase(), event->inverted());
+        QApplication::sendEvent(m_listBox->viewport(), &again);
+        return;
+    }
     const int perPage = RowCount(false);
     if (perPage < 1)
         return;

@@ -150,6 +150,8 @@ bool CQoFormView::RunEditCommand(int commandId)
             doc->OnTipDisplayMode();
         break;
     case QoViewCmd::LoadTextFile:
+        OnLoadTextFile();
+        break;
     case QoViewCmd::ColumnValue:
     case QoViewCmd::Sort:
     case QoViewCmd::Find:
