@@ -312,28 +312,39 @@ void CQoFormView::contextMenuEvent(QContextMenuEvent* event)
 
 // ----------------------------------------------------------------------------- loading text
 
+QString CQoFormView::TextFileFolder(CQodbs* db)
+{
+    CSysCsTab row;
+    if (!db || row.LoadFirst(db, kFolderCs, kFolderCsN, QString(), QString(), QString(), false) <= 0)
+        return QString();
+    return row.GetCsVal();
+}
+
+bool CQoFormView::RememberTextFileFolder(CQodbs* db, const QString& folder)
+{
+    if (!db)
+        return false;
+    CQoTransaction transaction(db);
+    if (!transaction)
+        return false;
+    CSysCsTab row;
+    if (row.DeleteRows(db, kFolderCs, kFolderCsN, QString(), QString(), QString()) < 0
+        || !row.InsertRow(db, kFolderCs, kFolderCsN, QString(), folder, QString()))
+        return false;
+    return transaction.Commit();
+}
+
 void CQoFormView::OnLoadTextFile()
 {
     if (!m_editMode)
         return;
     CQodbs* db = GetKelApp()->GetDb();
-    QString folder;
-    if (db) {
-        CSysCsTab row;
-        if (row.LoadFirst(db, kFolderCs, kFolderCsN, QString(), QString(), QString(), false) > 0)
-            folder = row.GetCsVal();
-    }
-    const QString path = QFileDialog::getOpenFileName(this, QString(), folder, QStringLiteral("文本文档(*.TXT *.txt)"));
+    const QString path = QFileDialog::getOpenFileName(this, QString(), TextFileFolder(db),
+                                                      QStringLiteral("文本文档(*.TXT *.txt)"));
     if (path.isEmpty())
         return;
-    if (db) {
-        // The folder is remembered as one change; a failure to do so does not stop the load.
-        CQoTransaction transaction(db);
-        CSysCsTab row;
-        if (transaction && row.DeleteRows(db, kFolderCs, kFolderCsN, QString(), QString(), QString()) >= 0
-            && row.InsertRow(db, kFolderCs, kFolderCsN, QString(), QFileInfo(path).absolutePath(), QString()))
-            transaction.Commit();
-    }
+    // A failure to remember the folder does not stop the load.
+    RememberTextFileFolder(db, QFileInfo(path).absolutePath());
     LoadTextFile(path);
 }
 
