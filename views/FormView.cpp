@@ -762,6 +762,7 @@ void CQoFormView::UpdateScrollSizes(bool redraw)
 void CQoFormView::resizeEvent(QResizeEvent* event)
 {
     QAbstractScrollArea::resizeEvent(event);
+    HideValueList();
     UpdateScrollSizes(false);
 }
 

@@ -220,6 +220,8 @@ public:
     // A blank row at the cursor row, or after it (the cursor then moves to it).
     void InsertBlankRow(bool after);
     void OnShowHiddenColumns();
+    // Hands the cell's present text to the document again and stores it back.
+    void RecommitCell(int row, int column, const QString& area);
     // The calculators; a result closed with OK goes into an editable number cell.
     void OnCalculator();
     void OnInterestCalculator();

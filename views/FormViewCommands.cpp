@@ -278,6 +278,15 @@ void CQoFormView::OnShowHiddenColumns()
     viewport()->update();
 }
 
+void CQoFormView::RecommitCell(int row, int column, const QString& area)
+{
+    QString text, type;
+    int length = 0, extra = 0;
+    GetCellEditInfo(row, column, area, text, type, length, extra, 0);
+    CommitCellText(row, column, area, text);
+    SetCellText(row, column, area, text);
+}
+
 // ----------------------------------------------------------------------------- calculators
 
 bool CQoFormView::calculatorMayPutBack()

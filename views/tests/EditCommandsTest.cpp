@@ -230,6 +230,34 @@ TEST_F(EditCommandsTest, BlankRowsAtAndAfterTheCursor)
     EXPECT_EQ(view->BodyRows(), 4);
 }
 
+// Delete clears a block, Shift+Delete cuts it and Shift+Insert pastes; a read-only view ignores
+// all three.
+TEST_F(EditCommandsTest, DeleteCutAndPasteKeys)
+{
+    auto view = open({row("a", "1"), row("b", "2"), row("c", "3", "4.5")});
+    view->Block(0, 1, 1, 1);
+    QTest::keyClick(view.get(), Qt::Key_Delete);
+    EXPECT_EQ(body(), QList<QStringList>({row("a"), row("b"), row("c", "3", "4.5")}));
+    EXPECT_EQ(view->CursorRow(), 0);
+
+    view->Block(2, 1, 2, 2);
+    QTest::keyClick(view.get(), Qt::Key_Delete, Qt::ShiftModifier);
+    EXPECT_EQ(body().last(), row("c"));
+    QString clip;
+    ASSERT_TRUE(GetClipboardText(clip));
+    EXPECT_EQ(clip, QStringLiteral("3\t4.5\r\n"));
+
+    view->SetCurrentCell(0, 1, 0, kText);
+    QTest::keyClick(view.get(), Qt::Key_Insert, Qt::ShiftModifier);
+    EXPECT_EQ(body(), QList<QStringList>({row("a", "3", "4.5"), row("b"), row("c")}));
+
+    view->SetEditMode(false);
+    view->Block(0, 0, 1, 2);
+    QTest::keyClick(view.get(), Qt::Key_Delete);
+    QTest::keyClick(view.get(), Qt::Key_Delete, Qt::ShiftModifier);
+    EXPECT_EQ(body(), QList<QStringList>({row("a", "3", "4.5"), row("b"), row("c")}));
+}
+
 TEST_F(EditCommandsTest, ShowHiddenColumnsGivesWidthBack)
 {
     auto view = open({row("a")});
