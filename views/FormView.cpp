@@ -31,6 +31,8 @@ constexpr int kCopyCommand = QoCmd::Copy;
 constexpr int kCutCommand = QoCmd::Cut;
 constexpr int kPasteCommand = QoCmd::Paste;
 constexpr int kChooseValueCommand = 43137;
+constexpr int kModuleCommandA = 43026;
+constexpr int kModuleCommandB = 43027;
 
 bool isBodyLike(const QString& area)
 {
@@ -1136,7 +1138,10 @@ bool CQoFormView::IsCmdAvailable(int commandId)
         return m_editMode && !m_redo.isEmpty();
     if (commandId == kChooseValueCommand)
         return true;
-    if (!IsEditCommand(commandId))
+    // The page and row commands of the module views follow the same rules as the view's own.
+    const bool moduleCommand = commandId == QoCmd::PreviousPage || commandId == QoCmd::NextPage
+                               || commandId == kModuleCommandA || commandId == kModuleCommandB;
+    if (!IsEditCommand(commandId) && !moduleCommand)
         return false;
     return CanEditCommand(commandId) != 0;
 }

@@ -95,6 +95,21 @@ TEST_F(MouseTest, HitTestNamesCellsBordersAndMargins)
     EXPECT_EQ(QList<int>({c1, r1, c2, r2}), QList<int>({0, 1, 1, 1}));
 }
 
+// The pointer shows what a press would do: our own shapes over borders and margins.
+TEST_F(MouseTest, ThePointerFollowsBordersAndMargins)
+{
+    auto view = open({{QStringLiteral("甲")}, {QStringLiteral("乙")}, {}});
+    view->show();
+    const int middle = rowTop(*view, 1) + (rowTop(*view, 2) - rowTop(*view, 1)) / 2;
+    QTest::mouseMove(view->viewport(), QPoint(columnMiddle(*view, 1), rowTop(*view, 1) + 2));
+    EXPECT_EQ(view->viewport()->cursor().shape(), Qt::BitmapCursor);
+    EXPECT_FALSE(view->viewport()->cursor().pixmap().isNull());
+    QTest::mouseMove(view->viewport(), QPoint(columnMiddle(*view, 1), middle));
+    EXPECT_EQ(view->viewport()->cursor().shape(), Qt::ArrowCursor);
+    QTest::mouseMove(view->viewport(), QPoint(view->CellRect(1, 0, kText, QoViewDC{}).left() + 2, middle));
+    EXPECT_EQ(view->viewport()->cursor().shape(), Qt::BitmapCursor);
+}
+
 // A row border dragged up by more than the spacing leaves the smallest spacing, 3 pixels.
 TEST_F(MouseTest, ARowBorderDraggedFarUpGivesTheSmallestSpacing)
 {
