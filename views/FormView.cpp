@@ -854,6 +854,49 @@ void CQoFormView::DrawBody(QoViewDC& dc)
         DrawAreas(dc);
 }
 
+int CQoFormView::VisibleTextSegment(const QString& text, int caret, int width, const QFontMetrics& metrics,
+                                    QString& segment)
+{
+    caret = qBound(0, caret, int(text.size()));
+    int first = 0;
+    // Leading characters give way while the text before the caret does not fit.
+    while (first < caret && metrics.horizontalAdvance(text.mid(first, caret - first)) > width)
+        ++first;
+    segment = text.mid(first);
+    while (!segment.isEmpty() && metrics.horizontalAdvance(segment) > width
+           && first + segment.size() > caret)
+        segment.chop(1);
+    return first;
+}
+
+int CQoFormView::CharIndexAtX(const QString& text, int offset, const QFontMetrics& metrics)
+{
+    for (int i = 1; i <= text.size(); ++i)
+        if (metrics.horizontalAdvance(text.left(i)) > offset)
+            return i - 1;
+    return int(text.size());
+}
+
+int CQoFormView::CaretAtPoint(int row, int column, const QString& area, int x)
+{
+    const QString a = NormalizeAreaName(area);
+    QString text, type;
+    int length = 0, extra = 0;
+    GetCellEditInfo(row, column, a, text, type, length, extra, 0);
+    QoViewDC dc;
+    dc.firstRow = verticalScrollBar()->value();
+    const QRect cell = CellRect(row, column, a, dc);
+    const QFontMetrics metrics(qFontOf(a, false));
+    const int left = cell.left() + CharWidth(a) / 2;
+    const bool cursorCell = row == m_cursorRow && column == m_cursorColumn && a == NormalizeAreaName(m_cursorArea);
+    int first = 0;
+    QString segment = text;
+    if (cursorCell)
+        first = VisibleTextSegment(text, m_caretPos, cell.width() - CharWidth(a), metrics, segment);
+    // The caret goes before the character under the point.
+    return first + qMax(0, CharIndexAtX(segment, x - left, metrics));
+}
+
 void CQoFormView::drawCaret(QoViewDC& dc)
 {
     if (dc.printing || !m_hasFocus || !m_caretOn || !dc.painter)
@@ -863,11 +906,45 @@ void CQoFormView::drawCaret(QoViewDC& dc)
         return;
     if (m_cursorColumn >= CellCount(m_cursorRow, area))
         return;
+    // The cursor cell shows the part of its text around the caret, from its left edge.
     const QRect cell = CellRect(m_cursorRow, m_cursorColumn, area, dc);
+    const int cw = CharWidth(area);
+    QString text, type;
+    int length = 0, extra = 0;
+    GetCellEditInfo(m_cursorRow, m_cursorColumn, area, text, type, length, extra, 0);
+    const QFont font = qFontOf(area, false);
+    const QFontMetrics metrics(font);
+    const int caret = qBound(0, m_caretPos, int(text.size()));
+    QString segment;
+    const int first = VisibleTextSegment(text, caret, cell.width() - cw, metrics, segment);
+    const int left = cell.left() + cw / 2;
     const int height = fontHeight(area, false);
-    const int x = cell.left() + CharWidth(area) / 2;
     const int y = cell.top() + qMax(0, (cell.height() - height) / 2);
-    dc.painter->fillRect(QRect(x, y, 2, height), kWindowText);
+    QPainter& p = *dc.painter;
+    p.save();
+    p.setClipRect(cell);
+    p.fillRect(cell, CellBackColour(dc, m_cursorRow, m_cursorColumn, area));
+    p.setFont(font);
+    p.setPen(CellTextColour(dc, m_cursorRow, m_cursorColumn, area));
+    const QRect line(left, cell.top(), qMax(1, cell.right() - left), cell.height());
+    p.drawText(line, Qt::AlignLeft | Qt::AlignVCenter, segment);
+    const bool sameCell = m_anchorRow == m_cursorRow && m_anchorColumn == m_cursorColumn
+                          && NormalizeAreaName(m_anchorArea) == area;
+    if (sameCell && m_anchorCaret != caret) {
+        // The selected characters show inverted.
+        const int from = qBound(0, qMin(m_anchorCaret, caret) - first, int(segment.size()));
+        const int to = qBound(0, qMax(m_anchorCaret, caret) - first, int(segment.size()));
+        const int x1 = left + metrics.horizontalAdvance(segment.left(from));
+        const int x2 = left + metrics.horizontalAdvance(segment.left(to));
+        const QRect selected(x1, y, x2 - x1, height);
+        p.fillRect(selected, palette().color(QPalette::Highlight));
+        p.setPen(palette().color(QPalette::HighlightedText));
+        p.drawText(QRect(x1, cell.top(), x2 - x1 + cw, cell.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                   segment.mid(from, to - from));
+    }
+    const int x = left + metrics.horizontalAdvance(segment.left(caret - first));
+    p.fillRect(QRect(x, y, 2, height), kWindowText);
+    p.restore();
 }
 
 void CQoFormView::DrawAreas(QoViewDC& dc)

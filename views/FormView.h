@@ -18,6 +18,7 @@
 class CQodbs;
 class CVrlDoc;
 class CViewListBox;
+class QFontMetrics;
 class QKeyEvent;
 class QMenu;
 class QPainter;
@@ -248,6 +249,14 @@ public:
     void UndoRedo(bool undo);
     const QList<CQoFormData>& UndoStack() const { return m_undo; }
     const QList<CQoFormData>& RedoStack() const { return m_redo; }
+    // The part of a text shown in a cell of the width with the caret in view: its first index,
+    // the part in segment.
+    static int VisibleTextSegment(const QString& text, int caret, int width, const QFontMetrics& metrics,
+                                  QString& segment);
+    // The smallest index whose text extent exceeds the offset, minus 1.
+    static int CharIndexAtX(const QString& text, int offset, const QFontMetrics& metrics);
+    // The caret position under x (scrolled coordinates) in a cell's text as the cell shows it.
+    int CaretAtPoint(int row, int column, const QString& area, int x);
     // Selects characters from..to of the cursor cell (the anchor's caret is from).
     void SelectInCell(int from, int to);
     bool IsModified() const { return m_modified; }

@@ -357,11 +357,9 @@ void CQoFormView::mousePressEvent(QMouseEvent* event)
     if (hit.key == QStringLiteral("TEXTL") || hit.key == kFormHead || hit.key == QStringLiteral("FORMHEADL")) {
         SelectRowsOrColumns(hit.row, hit.column, hit.key);
     } else if (hit.key == kText || hit.key == kHead || hit.key == kFoot) {
-        QString text, type;
-        int length = 0, extra = 0;
-        GetCellEditInfo(hit.row, hit.column, hit.key, text, type, length, extra, 0);
-        // The caret goes to the end of the clicked cell's text.
-        SetCurrentCell(hit.row, hit.column, int(text.size()), hit.key, 1, p.x(), p.y());
+        // The caret goes to the clicked character.
+        SetCurrentCell(hit.row, hit.column, CaretAtPoint(hit.row, hit.column, hit.key, p.x()), hit.key, 1, p.x(),
+                       p.y());
     }
     m_shiftHeld = false;
     m_mouseHeld = true;

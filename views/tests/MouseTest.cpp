@@ -64,6 +64,22 @@ TEST_F(MouseTest, AClickBelowAFilledLastRowAppendsARow)
     }
 }
 
+// A click puts the caret before the character under the pointer.
+TEST_F(MouseTest, AClickPlacesTheCaretAtTheCharacter)
+{
+    auto view = open({{QStringLiteral("一二三四")}, {QStringLiteral("五")}});
+    const QRect cell = view->CellRect(0, 0, kText, QoViewDC{});
+    const int y = cell.center().y();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, QPoint(cell.right() - 10, y));
+    EXPECT_EQ(view->CursorRow(), 0);
+    EXPECT_EQ(view->CaretPos(), 4);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, QPoint(cell.left() + 8, y));
+    EXPECT_EQ(view->CaretPos(), 0);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, QPoint(cell.right() - 10, rowTop(*view, 1) + 9));
+    EXPECT_EQ(view->CursorRow(), 1);
+    EXPECT_EQ(view->CaretPos(), 1);
+}
+
 // Hits name the cell, the border above a row and the row margin left of the table.
 TEST_F(MouseTest, HitTestNamesCellsBordersAndMargins)
 {
