@@ -36,7 +36,9 @@ public:
     int TableType() const { return m_tab; }
     int Purpose() const { return m_purpose; }
     void SetPurpose(int purpose) { m_purpose = purpose; }
-    QString OwnerUnit() const { return m_unit; }
+    // The unit the rows are shown for: the owner window's (a unit dialog up the parents),
+    // else the one given to Setup.
+    QString OwnerUnit() const;
     void SetFilterText(const QString& text) { m_filter = text; }
     QString FilterText() const { return m_filter; }
     bool IsHierarchical() const { return m_root.UsesHierarchy(m_tab); }

@@ -16,7 +16,9 @@ public:
     void Setup(CQodbs* db, const CQoset& root, int nTab, const QString& unit = QString());
     CQoset& Record() { return m_record; }
     CQoset& Root() { return m_root; }
-    QString OwnerUnit() const { return m_unit; }
+    // The unit the rows are shown for: the owner window's (a unit dialog up the parents),
+    // else the one given to Setup.
+    QString OwnerUnit() const;
 
     void FillIconIds() override;
     void FillItems() override;

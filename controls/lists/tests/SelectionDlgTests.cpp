@@ -1,3 +1,5 @@
+#include "controls/lists/OwnerRecord.h"
+#include "controls/lists/QoVrlDlg.h"
 #include "controls/lists/SelectionDlgs.h"
 
 #include "controls/app/CtrlIds.h"
@@ -215,3 +217,33 @@ TEST(UnitHooks, TheCodeOfATreeChoiceIsReadFromItsWholePath)
     EXPECT_EQ(tree.Text(), QStringLiteral("02 分部"));
     EXPECT_EQ(CodeOfTreeCombo(&tree), QStringLiteral("0102"));
 }
+
+namespace {
+
+// A list in a grid cell of a unit dialog works for that dialog's unit; a list outside has no owner.
+TEST(OwnerRecordTest, TheNearestUnitDialogUpTheParentsIsTheOwner)
+{
+    QString unit = QStringLiteral("0101");
+    CQoVrlDlg dlg(690, &unit);
+    QWidget grid(&dlg);
+    QWidget cell(&grid);
+    QWidget list(&cell);
+    const QoOwnerRecord owner = FindOwnerRecord(&list);
+    EXPECT_EQ(owner.window, &dlg);
+    EXPECT_EQ(owner.unitCode, "0101");
+    unit = QStringLiteral("0102");
+    EXPECT_EQ(FindOwnerRecord(&list).unitCode, "0102");
+
+    CQoAppDirDlg dir(QStringLiteral("选择"), QDir::tempPath());
+    dir.SetUnitCode(QStringLiteral("02"));
+    QWidget inside(&dir);
+    EXPECT_EQ(FindOwnerRecord(&inside).window, &dir);
+    EXPECT_EQ(FindOwnerRecord(&inside).unitCode, "02");
+
+    QWidget alone;
+    QWidget child(&alone);
+    EXPECT_EQ(FindOwnerRecord(&child).window, nullptr);
+    EXPECT_EQ(FindOwnerRecord(nullptr).window, nullptr);
+}
+
+} // namespace
