@@ -414,6 +414,7 @@ void CQosetList::OnDelete()
     int remaining = int(codes.size());
     for (const QString& code : codes) {
         m_record.SetCode(code);
+        emit selectionStored();
         CQoTransaction trans(Db());
         // A single record's refusal is shown; of several, the summary tells how many stayed.
         trans.SetShowOnRollback(codes.size() == 1);
@@ -426,6 +427,13 @@ void CQosetList::OnDelete()
                 break;
         }
     }
+    {
+        CQoTransaction trans(Db());
+        if (trans && AfterDelete())
+            trans.Commit();
+    }
+    if (remaining < int(codes.size()))
+        emit commandDone();
     m_record.Copy(copy);
     if (codes.size() > 1 && remaining > 0) {
         const QString middle = remaining == int(codes.size()) ? QStringLiteral("都")

@@ -114,6 +114,9 @@ protected:
     // Several selected records to modify at once; a list that can sets the first and does it
     // in the second (true when the table changed).
     virtual bool ModifiesSeveral() const { return false; }
+    // Runs after the selected records were deleted, in a transaction of its own; 0 undoes
+    // its work with the reason shown.
+    virtual int AfterDelete() { return 1; }
     virtual bool ModifySeveral() { return false; }
 
     // Whether the operator may change the table (its 'W' right, asked quietly).

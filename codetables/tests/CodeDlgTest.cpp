@@ -11,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTabBar>
 #include <QUuid>
@@ -177,6 +178,14 @@ TEST_P(CodeDlgTest, TheDialogOpensAtTheLevelOfTheStartCode)
     EXPECT_EQ(dlg.ParentPath()->text(), "01 资产");
     ASSERT_EQ(dlg.List()->selectedItems().size(), 1);
     EXPECT_EQ(dlg.List()->selectedItems().first()->text(0), "01");
+
+    // All levels tell the level of the selected row.
+    dlg.Tabs()->setCurrentIndex(1);
+    QLabel* level = qobject_cast<QLabel*>(FindCtrl(&dlg, 1403));
+    ASSERT_NE(level, nullptr);
+    dlg.List()->clearSelection();
+    dlg.List()->topLevelItem(2)->setSelected(true); // 010101
+    EXPECT_EQ(level->text(), "当前选项级次：3");
 
     // The tree selects the node of the first code.
     CQosetDlg tree(696, TestCode(), &db);
