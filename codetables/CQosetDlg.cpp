@@ -365,6 +365,15 @@ void CQosetDlg::OnEnterKey()
             target->RunCommand(43005);
 }
 
+bool CQosetDlg::OnCommand(int commandId)
+{
+    if (commandId == 1411) {
+        OnEnterKey();
+        return true;
+    }
+    return CQoVrlDlg::OnCommand(commandId);
+}
+
 void CQosetDlg::StoreSelection()
 {
     if (m_panel.mode == 2)

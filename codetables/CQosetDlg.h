@@ -63,6 +63,8 @@ public:
     void OnBalanceOption();
     QCheckBox* BalanceOption() const { return m_balance; }
     void OnEnterKey() override;
+    // The open button sends the open command to the active view, as Enter does.
+    bool OnCommand(int commandId) override;
     virtual void RefreshLayout();
     virtual void RefillViews();
     virtual void InitViews();

@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QImage>
 #include <QLabel>
+#include <QPushButton>
 #include <QLineEdit>
 #include <QTabBar>
 #include <QUuid>
@@ -179,6 +180,14 @@ TEST_P(CodeDlgTest, TheDialogOpensAtTheLevelOfTheStartCode)
     ASSERT_EQ(dlg.List()->selectedItems().size(), 1);
     EXPECT_EQ(dlg.List()->selectedItems().first()->text(0), "01");
 
+    // A button runs its command once.
+    dlg.List()->clearSelection();
+    dlg.List()->topLevelItem(0)->setSelected(true); // 0101, which has 010101 under it
+    qobject_cast<QPushButton*>(FindCtrl(&dlg, 1413))->click();
+    EXPECT_EQ(dlg.List()->Record().GetParent(), "0101");
+    qobject_cast<QPushButton*>(FindCtrl(&dlg, 1412))->click();
+    EXPECT_EQ(dlg.List()->Record().GetParent(), "01");
+
     // All levels tell the level of the selected row.
     dlg.Tabs()->setCurrentIndex(1);
     QLabel* level = qobject_cast<QLabel*>(FindCtrl(&dlg, 1403));
@@ -205,7 +214,7 @@ TEST_P(CodeDlgTest, APickingDialogClosesOnOpenWithTheRecordChosen)
     ASSERT_EQ(dlg.Panel().mode, 1);
     dlg.List()->clearSelection();
     dlg.List()->topLevelItem(1)->setSelected(true);
-    dlg.OnEnterKey();
+    qobject_cast<QPushButton*>(FindCtrl(&dlg, 1411))->click();
     EXPECT_FALSE(dlg.isVisible());
     EXPECT_EQ(dlg.result(), QDialog::Accepted);
     EXPECT_EQ(dlg.Record().GetCode(), "0101");

@@ -1,4 +1,5 @@
 #include "controls/lists/OwnerRecord.h"
+#include "controls/lists/QoListCtrl.h"
 #include "controls/lists/QoVrlDlg.h"
 #include "controls/lists/SelectionDlgs.h"
 
@@ -11,6 +12,7 @@
 #include "tests/support/TestEnv.h"
 
 #include <QComboBox>
+#include <QPushButton>
 #include <QCoreApplication>
 #include <QDir>
 
@@ -244,6 +246,45 @@ TEST(OwnerRecordTest, TheNearestUnitDialogUpTheParentsIsTheOwner)
     QWidget child(&alone);
     EXPECT_EQ(FindOwnerRecord(&child).window, nullptr);
     EXPECT_EQ(FindOwnerRecord(nullptr).window, nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// A list that counts the commands it runs.
+class CountingList : public CQoListCtrl {
+public:
+    using CQoListCtrl::CQoListCtrl;
+    bool RunCommand(int id) override
+    {
+        runs << id;
+        return true;
+    }
+    QList<int> runs;
+};
+
+class LinkedDlg : public CQoVrlDlg {
+public:
+    LinkedDlg()
+        : CQoVrlDlg(690)
+    {
+        list = new CountingList(this);
+        button = new QPushButton(QStringLiteral("新增"), this);
+        SetCtrlId(button, 1408);
+        AddCmdButton(1408, 43004);
+    }
+    QWidget* GetLinkedList() override { return list; }
+    CountingList* list;
+    QPushButton* button;
+};
+
+TEST(VrlDlgButtonTest, AButtonRunsItsListCommandOnce)
+{
+    LinkedDlg dlg;
+    dlg.show();
+    dlg.button->click();
+    EXPECT_EQ(dlg.list->runs, QList<int>({43004}));
 }
 
 } // namespace
