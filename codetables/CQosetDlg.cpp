@@ -320,6 +320,17 @@ void CQosetDlg::setupBalanceOption()
         m_itemDlg->SetBalanceOption(m_panel.balanceOption);
 }
 
+void CQosetDlg::SetTableVariant(int nTab)
+{
+    m_panel.tab = nTab;
+    m_list->SetTableType(nTab);
+    m_tree->SetTableType(nTab);
+    if (m_itemDlg)
+        m_itemDlg->SetTable(m_root, nTab, m_panel.balanceOption, m_panel.itemOption);
+    setupBalanceOption();
+    setWindowTitle(m_root.GetCaptionFor(m_panel.db, nTab));
+}
+
 void CQosetDlg::OnBalanceOption()
 {
     StoreSelection();

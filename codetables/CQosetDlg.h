@@ -61,6 +61,9 @@ public:
     void RefreshUnitCombo() override;
     // The opening-balance option changed: list columns follow it.
     void OnBalanceOption();
+    // Switches the dialog to another variant of the table (the accounts of another type):
+    // the views, the item dialog and the title follow; the caller refills the views.
+    void SetTableVariant(int nTab);
     QCheckBox* BalanceOption() const { return m_balance; }
     void OnEnterKey() override;
     // The open button sends the open command to the active view, as Enter does.

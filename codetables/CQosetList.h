@@ -34,6 +34,7 @@ public:
     int Mode() const { return m_mode; }
     void SetMode(int mode) { m_mode = mode; }
     int TableType() const { return m_tab; }
+    void SetTableType(int nTab) { m_tab = nTab; }
     int Purpose() const { return m_purpose; }
     void SetPurpose(int purpose) { m_purpose = purpose; }
     // The unit the rows are shown for: the owner window's (a unit dialog up the parents),

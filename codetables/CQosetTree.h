@@ -46,6 +46,8 @@ public:
     void OnRemoveDuplicates();
 
     int Purpose() const { return m_purpose; }
+    int TableType() const { return m_tab; }
+    void SetTableType(int nTab) { m_tab = nTab; }
     void SetPurpose(int purpose) { m_purpose = purpose; }
     // The dialog that adds and modifies the records (not owned).
     void SetItemDialog(CQosetModifyDlg* dlg) { m_itemDlg = dlg; }

@@ -2,6 +2,7 @@
 
 #include "codetables/CQosetDlg.h"
 #include "codetables/CQosetList.h"
+#include "codetables/CQosetModifyDlg.h"
 #include "codetables/CQosetTree.h"
 #include "controls/app/CtrlIds.h"
 #include "controls/dialogs/CTreeCombo.h"
@@ -232,6 +233,19 @@ TEST_P(CodeDlgTest, APickingDialogClosesOnOpenWithTheRecordChosen)
     leafTree.OnEnterKey();
     EXPECT_EQ(leafTree.result(), QDialog::Accepted);
     EXPECT_EQ(leafTree.Record().GetCode(), "010101");
+}
+
+TEST_P(CodeDlgTest, AnotherVariantReachesTheViewsAndTheItemDialog)
+{
+    putChart();
+    CQosetDlg dlg(702, TestCode(), &db);
+    dlg.show();
+    dlg.SetTableVariant(1);
+    EXPECT_EQ(dlg.Panel().tab, 1);
+    EXPECT_EQ(dlg.List()->TableType(), 1);
+    EXPECT_EQ(dlg.Tree()->TableType(), 1);
+    EXPECT_EQ(dlg.ItemDialog()->TableType(), 1);
+    EXPECT_EQ(dlg.windowTitle(), TestCode().GetCaptionFor(&db, 1));
 }
 
 TEST_P(CodeDlgTest, ThePlaceIsKeptPerTablePurposeAndTemplate)
