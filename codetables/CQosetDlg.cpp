@@ -4,11 +4,14 @@
 #include "codetables/CQosetModifyDlg.h"
 #include "codetables/CQosetTree.h"
 #include "controls/app/CtrlIds.h"
+#include "controls/dialogs/CtrlTips.h"
 #include "foundation/database/Qodbs.h"
 #include "foundation/util/AppRegPath.h"
 #include "foundation/util/MessageSink.h"
 #include "foundation/util/QoRegKey.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -50,6 +53,18 @@ CQosetDlg::CQosetDlg(int templateId, const CQoset& record, CQodbs* db, int nTab,
         m_panel.filter = filter;
 
     auto* layout = new QVBoxLayout(this);
+    // The unit selector, in place of a combo box; hidden where no unit is chosen.
+    auto* unitRow = new QHBoxLayout;
+    auto* unitLabel = new QLabel(QStringLiteral("单位："), this);
+    SetCtrlId(unitLabel, 2000);
+    auto* unitCombo = new QComboBox(this);
+    SetCtrlId(unitCombo, 2001);
+    m_balance = new QCheckBox(QStringLiteral("年初余额"), this);
+    SetCtrlId(m_balance, 1418);
+    unitRow->addWidget(unitLabel);
+    unitRow->addWidget(unitCombo, 1);
+    unitRow->addWidget(m_balance);
+    layout->addLayout(unitRow);
     m_tabs = new QTabBar(this);
     SetCtrlId(m_tabs, 1402);
     layout->addWidget(m_tabs);
@@ -101,13 +116,18 @@ CQosetDlg::CQosetDlg(int templateId, const CQoset& record, CQodbs* db, int nTab,
     // The buttons follow the active view's selection; with many rows selected only while at
     // most two are, as the check of each button asks the view.
     connect(m_list, &QTreeWidget::itemSelectionChanged, this, [this] {
-        if (m_panel.mode != 2 && m_list->selectedItems().size() <= 2)
+        if (m_panel.mode != 2 && m_list->selectedItems().size() <= 2) {
             UpdateCmdButtons();
+            showSelLevel();
+        }
     });
     connect(m_tree, &QTreeWidget::itemSelectionChanged, this, [this] {
-        if (m_panel.mode == 2)
+        if (m_panel.mode == 2) {
             UpdateCmdButtons();
+            showSelLevel();
+        }
     });
+    connect(m_balance, &QCheckBox::clicked, this, [this] { OnBalanceOption(); });
     connect(m_tabs, &QTabBar::currentChanged, this, [this](int index) {
         if (!m_tabs->signalsBlocked())
             OnTabChanged(index);
@@ -135,6 +155,12 @@ void CQosetDlg::SetItemDialog(CQosetModifyDlg* dlg)
 CQoset& CQosetDlg::Record()
 {
     return m_panel.mode == 2 ? m_tree->Record() : m_list->Record();
+}
+
+void CQosetDlg::SetStartCode(const QString& codes)
+{
+    m_list->Record().SetCode(codes);
+    m_tree->Record().SetCode(codes.section(kCodeListSeparator, 0, 0));
 }
 
 void CQosetDlg::loadTabState()
@@ -209,6 +235,7 @@ void CQosetDlg::RefillViews()
     if (m_panel.mode == 2) {
         m_list->clear();
         m_tree->Record() = m_list->Record();
+        m_tree->Record().SetCode(m_list->Record().GetCode().section(kCodeListSeparator, 0, 0));
         m_tree->FillItems();
     } else {
         if (IsHierarchical() && m_panel.treeAllowed)
@@ -226,9 +253,113 @@ void CQosetDlg::UpdateCmdButtons()
 {
     CQoVrlDlg::UpdateCmdButtons();
     const bool levels = m_panel.mode == 0 && IsHierarchical() && m_panel.treeAllowed;
-    for (int id : {1412, 1413})
-        if (QWidget* button = FindCtrl(this, id))
-            button->setVisible(levels);
+    for (const ButtonDef& b : kButtons) {
+        QWidget* button = FindCtrl(this, b.id);
+        if (button == nullptr)
+            continue;
+        if (!m_panel.commandsActive)
+            button->setEnabled(false);
+        const bool level = b.id == 1412 || b.id == 1413;
+        button->setVisible(m_panel.commandsActive && (!level || levels));
+    }
+}
+
+QString CQosetDlg::GetCtrlTip(int ctrlId)
+{
+    QWidget* ctrl = FindCtrl(this, ctrlId);
+    if (ctrl != nullptr && (ctrl == m_list || ctrl == m_tree)) {
+        QString tip = GetDefaultCtrlTip(ctrl);
+        if (!tip.isEmpty())
+            tip += QStringLiteral("\n　　按下Ctrl+Alt+R键，可消除代码重复的记录行。");
+        return tip;
+    }
+    return CQoVrlDlg::GetCtrlTip(ctrlId);
+}
+
+void CQosetDlg::showSelLevel()
+{
+    if (!IsHierarchical())
+        return;
+    if (m_panel.mode == 2) {
+        // The root is level 0 and shows nothing.
+        QTreeWidgetItem* item = m_tree->currentItem();
+        int depth = 0;
+        for (QTreeWidgetItem* p = item ? item->parent() : nullptr; p != nullptr; p = p->parent())
+            ++depth;
+        m_level->setText(item && item->isSelected() && depth > 0 ? QStringLiteral("当前选项级次：%1").arg(depth)
+                                                                  : QString());
+    } else if (m_panel.mode == 1 && m_panel.filter.isEmpty()) {
+        // The level of the first selected row: the rows above it whose code begins its own.
+        QString text;
+        for (int i = 0; i < m_list->topLevelItemCount(); ++i) {
+            QTreeWidgetItem* item = m_list->topLevelItem(i);
+            if (!item->isSelected())
+                continue;
+            const QString code = item->text(0);
+            int level = 1;
+            for (int j = 0; j < i; ++j)
+                if (code.startsWith(m_list->topLevelItem(j)->text(0)))
+                    ++level;
+            text = QStringLiteral("当前选项级次：%1").arg(level);
+            break;
+        }
+        m_level->setText(text);
+    }
+}
+
+void CQosetDlg::setupBalanceOption()
+{
+    const bool shown = m_root.SetClass().HasBalances(m_panel.tab) && m_root.SetClass().CheckRight(m_panel.tab, u'Y', false)
+                       && m_panel.filter.isEmpty();
+    if (!shown)
+        m_panel.balanceOption = 0;
+    m_balance->setVisible(shown);
+    m_balance->setEnabled(shown);
+    m_balance->setChecked(m_panel.balanceOption != 0);
+    if (m_itemDlg)
+        m_itemDlg->SetBalanceOption(m_panel.balanceOption);
+}
+
+void CQosetDlg::SetTableVariant(int nTab)
+{
+    m_panel.tab = nTab;
+    m_list->SetTableType(nTab);
+    m_tree->SetTableType(nTab);
+    if (m_itemDlg)
+        m_itemDlg->SetTable(m_root, nTab, m_panel.balanceOption, m_panel.itemOption);
+    setupBalanceOption();
+    setWindowTitle(m_root.GetCaptionFor(m_panel.db, nTab));
+}
+
+void CQosetDlg::OnBalanceOption()
+{
+    StoreSelection();
+    m_panel.balanceOption = m_balance->isChecked() ? 1 : 0;
+    if (m_itemDlg)
+        m_itemDlg->SetBalanceOption(m_panel.balanceOption);
+    // The option changes list columns only.
+    if (m_panel.mode != 2) {
+        RefillViews();
+        m_list->RestoreSelection();
+    }
+    GetLinkedList()->setFocus();
+}
+
+void CQosetDlg::RefreshUnitCombo()
+{
+    const QString before = UnitCode();
+    StoreSelection();
+    CQoVrlDlg::RefreshUnitCombo();
+    if (UnitCode() != before && (m_root.UsesUnit(m_panel.tab) || m_panel.balanceOption)) {
+        const CQoset copy(Record());
+        RefillViews();
+        Record().Copy(copy);
+        if (m_panel.mode == 2)
+            m_tree->SelectRecordCode();
+        else
+            m_list->RestoreSelection();
+    }
+    GetLinkedList()->setFocus();
 }
 
 int CQosetDlg::GetRectValueName(QString* out)
@@ -243,6 +374,15 @@ void CQosetDlg::OnEnterKey()
     if (auto* target = dynamic_cast<CQoCmdTarget*>(GetLinkedList()))
         if (target->IsCmdAvailable(43005))
             target->RunCommand(43005);
+}
+
+bool CQosetDlg::OnCommand(int commandId)
+{
+    if (commandId == 1411) {
+        OnEnterKey();
+        return true;
+    }
+    return CQoVrlDlg::OnCommand(commandId);
 }
 
 void CQosetDlg::StoreSelection()
@@ -275,8 +415,25 @@ void CQosetDlg::InitViews()
 {
     for (const ButtonDef& b : kButtons)
         AddCmdButton(b.id, b.command);
+    m_panel.unitShown = InitUnitCombo(-1, -1, m_panel.unitSetting, 1, QStringLiteral("全部"));
     setWindowTitle(m_root.GetCaptionFor(m_panel.db, m_panel.tab));
+    setupBalanceOption();
     fillTabs();
+    // The single-level list opens at the root's level, or at the level of the record's first
+    // code with that code selected.
+    if (IsHierarchical() && m_panel.mode == 0) {
+        CQoset& record = m_list->Record();
+        const QString first = record.GetCode().section(kCodeListSeparator, 0, 0);
+        const QString root = m_root.GetCode();
+        if (first.isEmpty() || first == root || (!root.isEmpty() && !first.startsWith(root))) {
+            record.SetParent(root);
+        } else {
+            CQoset found(record);
+            if (found.FindByUnitCode(m_panel.db, m_panel.tab, m_list->OwnerUnit(), first, 0) > 0)
+                record.SetParent(found.GetParent());
+            record.SetCode(first);
+        }
+    }
     RefillViews();
     if (!m_panel.filter.isEmpty() && m_list->topLevelItemCount() > 0)
         m_list->topLevelItem(0)->setSelected(true);

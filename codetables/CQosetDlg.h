@@ -9,6 +9,7 @@ class CQosetTree;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QCheckBox;
 class QTabBar;
 
 // The state a code-table dialog shares with its views.
@@ -20,6 +21,11 @@ struct CQosetPanel {
     int dialogId = 0;
     int treeAllowed = 1;
     int itemOption = 0;
+    // 0 leaves every command button disabled and hidden.
+    int commandsActive = 1;
+    // Handed to the unit selector (its check mode); whether it is shown.
+    int unitSetting = -1;
+    int unitShown = 0;
     int balanceOption = 0;
     QString filter;
 };
@@ -43,12 +49,25 @@ public:
     CQosetModifyDlg* ItemDialog() const { return m_itemDlg; }
     void SetItemDialog(CQosetModifyDlg* dlg);
     CQoset& Record();
+    // The records selected when the dialog opens (";"-separated codes); before it is shown.
+    void SetStartCode(const QString& codes);
     bool IsHierarchical() const { return m_root.UsesHierarchy(m_panel.tab); }
 
     QWidget* GetLinkedList() override;
     void UpdateCmdButtons() override;
     int GetRectValueName(QString* out) override;
+    QString GetCtrlTip(int ctrlId) override;
+    // A unit chosen in the selector: the views again where the table is kept per unit.
+    void RefreshUnitCombo() override;
+    // The opening-balance option changed: list columns follow it.
+    void OnBalanceOption();
+    // Switches the dialog to another variant of the table (the accounts of another type):
+    // the views, the item dialog and the title follow; the caller refills the views.
+    void SetTableVariant(int nTab);
+    QCheckBox* BalanceOption() const { return m_balance; }
     void OnEnterKey() override;
+    // The open button sends the open command to the active view, as Enter does.
+    bool OnCommand(int commandId) override;
     virtual void RefreshLayout();
     virtual void RefillViews();
     virtual void InitViews();
@@ -66,6 +85,8 @@ private:
     void loadTabState();
     void saveTabState();
     void fillTabs();
+    void setupBalanceOption();
+    void showSelLevel();
     void arrangeViews();
 
     CQosetPanel m_panel;
@@ -77,5 +98,6 @@ private:
     QLabel* m_pathLabel = nullptr;
     QLineEdit* m_path = nullptr;
     QLabel* m_level = nullptr;
+    QCheckBox* m_balance = nullptr;
     bool m_closeOnShow = false;
 };

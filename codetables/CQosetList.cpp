@@ -3,6 +3,7 @@
 #include "codetables/CQosetModifyDlg.h"
 #include "codetables/PeriodChecks.h"
 #include "foundation/database/QoTransaction.h"
+#include "controls/lists/OwnerRecord.h"
 #include "foundation/database/Qodbs.h"
 #include "foundation/util/MessageSink.h"
 
@@ -32,6 +33,12 @@ CQosetList::CQosetList(QWidget* parent)
 CQosetList::~CQosetList()
 {
     StopLoader();
+}
+
+QString CQosetList::OwnerUnit() const
+{
+    const QoOwnerRecord owner = FindOwnerRecord(this);
+    return owner.window ? owner.unitCode : m_unit;
 }
 
 void CQosetList::Setup(CQodbs* db, const CQoset& root, int nTab, int mode, const QString& unit)
@@ -139,16 +146,16 @@ void CQosetList::Reload()
         m_record.SetParent(m_root.GetCode());
     CQoset finder(m_record);
     if (!m_filter.isEmpty()) {
-        if (finder.FindByMnemonic(Db(), m_tab, m_unit, m_filter, m_rows) < 0)
+        if (finder.FindByMnemonic(Db(), m_tab, OwnerUnit(), m_filter, m_rows) < 0)
             m_rows.clear();
     } else if (!SelectOwnRows(m_rows)) {
         const int findMode = m_mode == 0 ? 2 : 1;
-        if (finder.FindByUnitCode(Db(), m_tab, m_unit, m_record.GetParent(), findMode, &m_rows) < 0)
+        if (finder.FindByUnitCode(Db(), m_tab, OwnerUnit(), m_record.GetParent(), findMode, &m_rows) < 0)
             m_rows.clear();
     }
     SetupColumns();
     if (m_record.SetClass().HasOperatorRights(m_tab) && m_filter.isEmpty() && !m_rows.isEmpty())
-        finder.ComputeGrantsAllOperators(Db(), m_tab, m_unit, m_record.GetParent(), m_mode == 0 ? 2 : 1, &m_rows);
+        finder.ComputeGrantsAllOperators(Db(), m_tab, OwnerUnit(), m_record.GetParent(), m_mode == 0 ? 2 : 1, &m_rows);
     m_record.Copy(copy);
 
     auto load = std::make_shared<Load>();
@@ -256,13 +263,13 @@ int CQosetList::StoreSelection(int* under)
         if (under) {
             QList<CQords> found;
             CQoset finder(m_record);
-            const int n = finder.FindByUnitCode(Db(), m_tab, m_unit, code, 1, &found);
+            const int n = finder.FindByUnitCode(Db(), m_tab, OwnerUnit(), code, 1, &found);
             if (n > 0) {
                 m_record.Copy(found.first());
                 *under = n - 1;
             }
         } else {
-            m_record.FindByUnitCode(Db(), m_tab, m_unit, code, 0);
+            m_record.FindByUnitCode(Db(), m_tab, OwnerUnit(), code, 0);
         }
         emit selectionStored();
     } else if (codes.size() > 1) {
@@ -319,7 +326,7 @@ int CQosetList::GetCopyTexts(QStringList& texts)
     if (m_mode == 1 && IsHierarchical()) {
         for (QTreeWidgetItem* item : std::as_const(items)) {
             CQoset r(m_record);
-            if (r.FindByUnitCode(Db(), m_tab, m_unit, item->text(0), 0) <= 0)
+            if (r.FindByUnitCode(Db(), m_tab, OwnerUnit(), item->text(0), 0) <= 0)
                 return 0;
             if (segments.isEmpty())
                 parent = r.GetParent();
@@ -337,7 +344,7 @@ int CQosetList::GetCopyTexts(QStringList& texts)
             segments << item->text(0);
     }
     m_record.KeyValuesToTexts(texts);
-    texts << m_unit << QString::number(m_tab) << parent << segments;
+    texts << OwnerUnit() << QString::number(m_tab) << parent << segments;
     return int(texts.size());
 }
 
@@ -407,11 +414,12 @@ void CQosetList::OnDelete()
     int remaining = int(codes.size());
     for (const QString& code : codes) {
         m_record.SetCode(code);
+        emit selectionStored();
         CQoTransaction trans(Db());
         // A single record's refusal is shown; of several, the summary tells how many stayed.
         trans.SetShowOnRollback(codes.size() == 1);
         CQoset target(m_record);
-        if (trans && target.DeleteRecord(Db(), m_tab, m_unit, code, true) > 0 && trans.Commit()) {
+        if (trans && target.DeleteRecord(Db(), m_tab, OwnerUnit(), code, true) > 0 && trans.Commit()) {
             --remaining;
         } else {
             trans.Rollback();
@@ -419,6 +427,13 @@ void CQosetList::OnDelete()
                 break;
         }
     }
+    {
+        CQoTransaction trans(Db());
+        if (trans && AfterDelete())
+            trans.Commit();
+    }
+    if (remaining < int(codes.size()))
+        emit commandDone();
     m_record.Copy(copy);
     if (codes.size() > 1 && remaining > 0) {
         const QString middle = remaining == int(codes.size()) ? QStringLiteral("都")
@@ -458,7 +473,7 @@ void CQosetList::GoToParentLevel()
         return;
     const QString former = m_record.GetParent();
     CQoset parent(m_record);
-    if (parent.FindByUnitCode(Db(), m_tab, m_unit, former, 0) > 0)
+    if (parent.FindByUnitCode(Db(), m_tab, OwnerUnit(), former, 0) > 0)
         m_record.Copy(parent);
     else
         m_record.Copy(m_root);
@@ -504,7 +519,7 @@ void CQosetList::AddItem()
         position.SetParent(selected > 0 ? m_record.GetCode() : m_root.GetCode());
     const CQoset copy(m_record);
     bool changed = false;
-    m_itemDlg->SetUnitCode(m_unit);
+    m_itemDlg->SetUnitCode(OwnerUnit());
     m_itemDlg->SetRecord(CQosetModifyDlg::ModeAdd, position);
     while (m_itemDlg->DoModal() == QDialog::Accepted) {
         changed = true;
@@ -534,7 +549,7 @@ void CQosetList::ModifyItem()
     }
     if (selected != 1)
         return;
-    m_itemDlg->SetUnitCode(m_unit);
+    m_itemDlg->SetUnitCode(OwnerUnit());
     m_itemDlg->SetRecord(CQosetModifyDlg::ModeModify, m_record);
     if (m_itemDlg->DoModal() != QDialog::Accepted)
         return;
@@ -596,8 +611,8 @@ void CQosetList::ShowParentPath()
     if (!code.isEmpty()) {
         CQoset parent(m_record);
         QList<CQords> path;
-        if (parent.LoadPath(Db(), m_tab, m_unit, code, path) < 0
-            || parent.FindByUnitCode(Db(), m_tab, m_unit, code, 0) <= 0)
+        if (parent.LoadPath(Db(), m_tab, OwnerUnit(), code, path) < 0
+            || parent.FindByUnitCode(Db(), m_tab, OwnerUnit(), code, 0) <= 0)
             return;
         text = parent.GetCode() + u' ' + parent.GetName();
         // The path holds the parent's ancestors and, where it is given whole, the parent.

@@ -34,9 +34,12 @@ public:
     int Mode() const { return m_mode; }
     void SetMode(int mode) { m_mode = mode; }
     int TableType() const { return m_tab; }
+    void SetTableType(int nTab) { m_tab = nTab; }
     int Purpose() const { return m_purpose; }
     void SetPurpose(int purpose) { m_purpose = purpose; }
-    QString OwnerUnit() const { return m_unit; }
+    // The unit the rows are shown for: the owner window's (a unit dialog up the parents),
+    // else the one given to Setup.
+    QString OwnerUnit() const;
     void SetFilterText(const QString& text) { m_filter = text; }
     QString FilterText() const { return m_filter; }
     bool IsHierarchical() const { return m_root.UsesHierarchy(m_tab); }
@@ -112,6 +115,9 @@ protected:
     // Several selected records to modify at once; a list that can sets the first and does it
     // in the second (true when the table changed).
     virtual bool ModifiesSeveral() const { return false; }
+    // Runs after the selected records were deleted, in a transaction of its own; 0 undoes
+    // its work with the reason shown.
+    virtual int AfterDelete() { return 1; }
     virtual bool ModifySeveral() { return false; }
 
     // Whether the operator may change the table (its 'W' right, asked quietly).

@@ -85,7 +85,7 @@ void CQosetList::InsertPastedItems(const QStringList& lines, bool cut, int sameD
         target.SetParent(selected == 1 ? m_record.GetCode() : m_root.GetCode());
     else if (!IsHierarchical())
         target.SetParent(QString());
-    const int pasted = target.PasteRecords(m_unit, lines, cut, sameDb != 0, Db(), m_tab, sourceDb ? sourceDb : Db());
+    const int pasted = target.PasteRecords(OwnerUnit(), lines, cut, sameDb != 0, Db(), m_tab, sourceDb ? sourceDb : Db());
     if (pasted < 0)
         return;
     emit commandDone();
@@ -115,7 +115,7 @@ void CQosetList::OnPublicPrivate()
     QString code = m_record.GetCode();
     if (m_mode == 0 && n != 1)
         code = m_record.GetParent() + topLevelItem(0)->text(0);
-    if (!RunPublicPrivate(m_root, Db(), m_tab, m_unit, code))
+    if (!RunPublicPrivate(m_root, Db(), m_tab, OwnerUnit(), code))
         return;
     m_record.Copy(copy);
     emit commandDone();
@@ -133,7 +133,7 @@ void CQosetList::OnRenumber()
     if (IsHierarchical())
         position = m_mode == 1 ? (n == 1 ? m_record.GetCode() : m_root.GetCode()) : m_record.GetParent();
     CQoset work(m_record);
-    if (work.OnRenumberCodes(Db(), m_tab, m_unit, position) <= 0)
+    if (work.OnRenumberCodes(Db(), m_tab, OwnerUnit(), position) <= 0)
         return;
     m_record.Copy(copy);
     emit commandDone();

@@ -4,6 +4,7 @@
 #include "codetables/CQosetModifyDlg.h"
 #include "codetables/PeriodChecks.h"
 #include "foundation/database/QoTransaction.h"
+#include "controls/lists/OwnerRecord.h"
 #include "foundation/database/Qodbs.h"
 #include "foundation/util/MessageSink.h"
 
@@ -23,6 +24,12 @@ CQosetTree::CQosetTree(QWidget* parent)
 {
     connect(this, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* item) { onExpanded(item, true); });
     connect(this, &QTreeWidget::itemCollapsed, this, [this](QTreeWidgetItem* item) { onExpanded(item, false); });
+}
+
+QString CQosetTree::OwnerUnit() const
+{
+    const QoOwnerRecord owner = FindOwnerRecord(this);
+    return owner.window ? owner.unitCode : m_unit;
 }
 
 void CQosetTree::Setup(CQodbs* db, const CQoset& root, int nTab, const QString& unit)
@@ -77,7 +84,7 @@ void CQosetTree::FillItems()
     m_record.SetCode(m_root.GetCode());
     QList<CQords> rows;
     CQoset finder(m_root);
-    if (Db() == nullptr || finder.FindByUnitCode(Db(), m_tab, m_unit, m_root.GetCode(), 1, &rows) < 0)
+    if (Db() == nullptr || finder.FindByUnitCode(Db(), m_tab, OwnerUnit(), m_root.GetCode(), 1, &rows) < 0)
         rows.clear();
     const QString rootCode = m_root.GetCode();
     if (rows.isEmpty() || CQoset(rows.first()).GetCode() != rootCode) {
@@ -165,7 +172,7 @@ int CQosetTree::GetCopyTexts(QStringList& texts)
     const QString parent = m_root.UsesHierarchy(m_tab) && item->parent() ? NodeCode(item->parent()) : QString();
     const QString code = NodeCode(item);
     m_record.KeyValuesToTexts(texts);
-    texts << m_unit << QString::number(m_tab) << parent << code.mid(parent.size());
+    texts << OwnerUnit() << QString::number(m_tab) << parent << code.mid(parent.size());
     return int(texts.size());
 }
 
@@ -204,7 +211,7 @@ void CQosetTree::AddItem()
     CQoset position(m_record);
     if (m_root.UsesHierarchy(m_tab))
         position.SetParent(m_record.GetCode());
-    m_itemDlg->SetUnitCode(m_unit);
+    m_itemDlg->SetUnitCode(OwnerUnit());
     m_itemDlg->SetRecord(CQosetModifyDlg::ModeAdd, position);
     while (m_itemDlg->DoModal() == QDialog::Accepted) {
         m_record.Copy(m_itemDlg->Record());
@@ -219,7 +226,7 @@ void CQosetTree::ModifyItem()
 {
     if (m_itemDlg == nullptr || !IsCmdAllowed(43006) || !StoreSelection())
         return;
-    m_itemDlg->SetUnitCode(m_unit);
+    m_itemDlg->SetUnitCode(OwnerUnit());
     m_itemDlg->SetRecord(CQosetModifyDlg::ModeModify, m_record);
     if (m_itemDlg->DoModal() != QDialog::Accepted)
         return;
@@ -239,7 +246,7 @@ void CQosetTree::OpenItem()
     if (m_purpose != 0) {
         QList<CQords> rows;
         CQoset finder(m_record);
-        found = finder.FindByUnitCode(Db(), m_tab, m_unit, m_record.GetCode(), 1, &rows);
+        found = finder.FindByUnitCode(Db(), m_tab, OwnerUnit(), m_record.GetCode(), 1, &rows);
         if (found > 0) {
             m_record.Copy(rows.first());
             under = found - 1;
@@ -272,10 +279,10 @@ void CQosetTree::OnDelete()
         return;
     const QString code = m_record.GetCode();
     CQoset target(m_record);
-    if (target.FindByUnitCode(Db(), m_tab, m_unit, code, 0) <= 0)
+    if (target.FindByUnitCode(Db(), m_tab, OwnerUnit(), code, 0) <= 0)
         return;
     CQoTransaction trans(Db());
-    if (!trans || target.DeleteRecord(Db(), m_tab, m_unit, code, true) <= 0 || !trans.Commit())
+    if (!trans || target.DeleteRecord(Db(), m_tab, OwnerUnit(), code, true) <= 0 || !trans.Commit())
         return;
     emit commandDone();
     // The deleted record's place: its parent's node.
@@ -344,7 +351,7 @@ void CQosetTree::InsertPastedItems(const QStringList& lines, bool cut, int sameD
         return;
     CQoset target(m_record);
     target.SetParent(m_root.UsesHierarchy(m_tab) ? m_record.GetCode() : QString());
-    if (target.PasteRecords(m_unit, lines, cut, sameDb != 0, Db(), m_tab, sourceDb ? sourceDb : Db()) < 0)
+    if (target.PasteRecords(OwnerUnit(), lines, cut, sameDb != 0, Db(), m_tab, sourceDb ? sourceDb : Db()) < 0)
         return;
     m_record.SetCode(target.GetCode().section(kCodeListSeparator, 0, 0));
     refill();
@@ -354,7 +361,7 @@ void CQosetTree::OnPublicPrivate()
 {
     if (!IsCmdAllowed(43176) || !CheckYearOpen() || !StoreSelection())
         return;
-    if (RunPublicPrivate(m_root, Db(), m_tab, m_unit, m_record.GetCode()))
+    if (RunPublicPrivate(m_root, Db(), m_tab, OwnerUnit(), m_record.GetCode()))
         refill();
 }
 
@@ -370,7 +377,7 @@ void CQosetTree::OnRenumber()
         position = m_record.GetCode();
     }
     CQoset work(m_record);
-    if (work.OnRenumberCodes(Db(), m_tab, m_unit, position) > 0)
+    if (work.OnRenumberCodes(Db(), m_tab, OwnerUnit(), position) > 0)
         refill();
 }
 

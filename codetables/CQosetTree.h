@@ -16,7 +16,9 @@ public:
     void Setup(CQodbs* db, const CQoset& root, int nTab, const QString& unit = QString());
     CQoset& Record() { return m_record; }
     CQoset& Root() { return m_root; }
-    QString OwnerUnit() const { return m_unit; }
+    // The unit the rows are shown for: the owner window's (a unit dialog up the parents),
+    // else the one given to Setup.
+    QString OwnerUnit() const;
 
     void FillIconIds() override;
     void FillItems() override;
@@ -44,6 +46,8 @@ public:
     void OnRemoveDuplicates();
 
     int Purpose() const { return m_purpose; }
+    int TableType() const { return m_tab; }
+    void SetTableType(int nTab) { m_tab = nTab; }
     void SetPurpose(int purpose) { m_purpose = purpose; }
     // The dialog that adds and modifies the records (not owned).
     void SetItemDialog(CQosetModifyDlg* dlg) { m_itemDlg = dlg; }

@@ -2,12 +2,18 @@
 
 #include "codetables/CQosetDlg.h"
 #include "codetables/CQosetList.h"
+#include "codetables/CQosetModifyDlg.h"
 #include "codetables/CQosetTree.h"
 #include "controls/app/CtrlIds.h"
+#include "controls/dialogs/CTreeCombo.h"
+#include "controls/lists/UnitHooks.h"
 #include "foundation/util/AppRegPath.h"
+#include "foundation/util/QoRegKey.h"
 
 #include <QCoreApplication>
 #include <QImage>
+#include <QLabel>
+#include <QPushButton>
 #include <QLineEdit>
 #include <QTabBar>
 #include <QUuid>
@@ -160,6 +166,152 @@ TEST_P(CodeDlgTest, AnEmptyTableWhoseCodeMayBeEmptyAsksAndClosesOnNo)
     EXPECT_EQ(rec.questions.size(), 1);
     QCoreApplication::processEvents();
     EXPECT_TRUE(kept.isVisible());
+}
+
+TEST_P(CodeDlgTest, TheDialogOpensAtTheLevelOfTheStartCode)
+{
+    putChart();
+    CQoRegKey().WriteString(QoRegRoot::CurrentUser, GetAppRegPath(), "Tab695_Index", "0");
+    CQosetDlg dlg(695, TestCode(), &db);
+    dlg.SetStartCode("0101;0102");
+    dlg.show();
+    EXPECT_EQ(dlg.Panel().mode, 0);
+    EXPECT_EQ(dlg.List()->Record().GetParent(), "01");
+    EXPECT_EQ(dlg.ParentPath()->text(), "01 资产");
+    ASSERT_EQ(dlg.List()->selectedItems().size(), 1);
+    EXPECT_EQ(dlg.List()->selectedItems().first()->text(0), "01");
+
+    // A button runs its command once.
+    dlg.List()->clearSelection();
+    dlg.List()->topLevelItem(0)->setSelected(true); // 0101, which has 010101 under it
+    qobject_cast<QPushButton*>(FindCtrl(&dlg, 1413))->click();
+    EXPECT_EQ(dlg.List()->Record().GetParent(), "0101");
+    qobject_cast<QPushButton*>(FindCtrl(&dlg, 1412))->click();
+    EXPECT_EQ(dlg.List()->Record().GetParent(), "01");
+
+    // All levels tell the level of the selected row.
+    dlg.Tabs()->setCurrentIndex(1);
+    QLabel* level = qobject_cast<QLabel*>(FindCtrl(&dlg, 1403));
+    ASSERT_NE(level, nullptr);
+    dlg.List()->clearSelection();
+    dlg.List()->topLevelItem(2)->setSelected(true); // 010101
+    EXPECT_EQ(level->text(), "当前选项级次：3");
+
+    // The tree selects the node of the first code.
+    CQosetDlg tree(696, TestCode(), &db);
+    tree.SetStartCode("0102");
+    tree.show();
+    ASSERT_EQ(tree.Panel().mode, 2);
+    ASSERT_NE(tree.Tree()->currentItem(), nullptr);
+    EXPECT_EQ(CQosetTree::NodeCode(tree.Tree()->currentItem()), "0102");
+}
+
+TEST_P(CodeDlgTest, APickingDialogClosesOnOpenWithTheRecordChosen)
+{
+    putChart();
+    CQoRegKey().WriteString(QoRegRoot::CurrentUser, GetAppRegPath(), "Tab697_Index", "1");
+    CQosetDlg dlg(697, TestCode(), &db, 0, 2);
+    dlg.show();
+    ASSERT_EQ(dlg.Panel().mode, 1);
+    dlg.List()->clearSelection();
+    dlg.List()->topLevelItem(1)->setSelected(true);
+    qobject_cast<QPushButton*>(FindCtrl(&dlg, 1411))->click();
+    EXPECT_FALSE(dlg.isVisible());
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    EXPECT_EQ(dlg.Record().GetCode(), "0101");
+    EXPECT_EQ(dlg.Record().GetName(), "现金");
+
+    // Picking a leaf: a record with sub-items does not close the dialog.
+    CQoRegKey().WriteString(QoRegRoot::CurrentUser, GetAppRegPath(), "Tab698_Index", "2");
+    CQosetDlg leafTree(698, TestCode(), &db, 0, 1);
+    leafTree.SetStartCode("0101");
+    leafTree.show();
+    leafTree.OnEnterKey();
+    EXPECT_TRUE(leafTree.isVisible());
+    leafTree.Tree()->Record().SetCode("010101");
+    leafTree.Tree()->SelectRecordCode();
+    leafTree.OnEnterKey();
+    EXPECT_EQ(leafTree.result(), QDialog::Accepted);
+    EXPECT_EQ(leafTree.Record().GetCode(), "010101");
+}
+
+TEST_P(CodeDlgTest, AnotherVariantReachesTheViewsAndTheItemDialog)
+{
+    putChart();
+    CQosetDlg dlg(702, TestCode(), &db);
+    dlg.show();
+    dlg.SetTableVariant(1);
+    EXPECT_EQ(dlg.Panel().tab, 1);
+    EXPECT_EQ(dlg.List()->TableType(), 1);
+    EXPECT_EQ(dlg.Tree()->TableType(), 1);
+    EXPECT_EQ(dlg.ItemDialog()->TableType(), 1);
+    EXPECT_EQ(dlg.windowTitle(), TestCode().GetCaptionFor(&db, 1));
+}
+
+TEST_P(CodeDlgTest, ThePlaceIsKeptPerTablePurposeAndTemplate)
+{
+    putChart();
+    CQosetDlg dlg(699, TestCode(), &db, 0, 2);
+    QString name;
+    ASSERT_TRUE(dlg.GetRectValueName(&name));
+    EXPECT_EQ(name, "Rect_TestCode_2_699");
+    dlg.show();
+    dlg.resize(700, 500);
+    dlg.hide();
+    QString kept;
+    EXPECT_TRUE(CQoRegKey().ReadString(QoRegRoot::CurrentUser, GetAppRegPath(), name, kept));
+    EXPECT_FALSE(kept.isEmpty());
+}
+
+// A unit selector with the units 0101 and 0102.
+struct TwoUnits {
+    TwoUnits()
+    {
+        QoUnitHooks h;
+        h.initUnitSelector = [](CQodbs*, CTreeCombo* c, QWidget*, int, const QString&, const QString&,
+                                const QString&) {
+            c->Tree().clear();
+            new QTreeWidgetItem(&c->Tree(), {QStringLiteral("0101 本部")});
+            new QTreeWidgetItem(&c->Tree(), {QStringLiteral("0102 分部")});
+            c->SelectByText(QStringLiteral("0101 本部"));
+            return true;
+        };
+        h.loadUnit = [](CQodbs*, const QString& code) { return code; };
+        m_old = SetQoUnitHooks(h);
+    }
+    ~TwoUnits() { SetQoUnitHooks(m_old); }
+    QoUnitHooks m_old;
+};
+
+TEST_P(CodeDlgTest, AnotherUnitReloadsOnlyATableKeptPerUnit)
+{
+    TwoUnits units;
+    putChart();
+    put("0102", "03", "", "分部专用");
+    CQoRegKey().WriteString(QoRegRoot::CurrentUser, GetAppRegPath(), "Tab700_Index", "0");
+    CQosetDlg dlg(700, TestCode(), &db);
+    dlg.show();
+    ASSERT_NE(dlg.UnitCombo(), nullptr);
+    EXPECT_TRUE(dlg.UnitCombo()->isVisible());
+    dlg.UnitCombo()->SelectByText(QStringLiteral("0101 本部"));
+    dlg.RefreshUnitCombo();
+    EXPECT_EQ(dlg.UnitCode(), "0101");
+    EXPECT_EQ(dlg.List()->topLevelItemCount(), 2);
+    dlg.UnitCombo()->SelectByText(QStringLiteral("0102 分部"));
+    dlg.RefreshUnitCombo();
+    EXPECT_EQ(dlg.UnitCode(), "0102");
+    EXPECT_EQ(dlg.List()->topLevelItemCount(), 3) << "the private row of 0102 is shown";
+
+    // A table not kept per unit keeps its rows.
+    putFlat("01", "甲");
+    CQosetDlg flat(701, TestFlat(), &db);
+    flat.show();
+    QTreeWidgetItem* first = flat.List()->topLevelItem(0);
+    ASSERT_NE(first, nullptr);
+    flat.UnitCombo()->SelectByText(QStringLiteral("0102 分部"));
+    flat.RefreshUnitCombo();
+    EXPECT_EQ(flat.UnitCode(), "0102");
+    EXPECT_EQ(flat.List()->topLevelItem(0), first);
 }
 
 QOLT_ENGINE_SUITE(CodeDlgTest);

@@ -192,6 +192,32 @@ TEST_P(ListCommandTest, CtrlAltRRemovesDuplicatesWithoutTheMenu)
     }
 }
 
+TEST_P(ListCommandTest, TheTreeDeletesANodeWithItsBranchOrShowsWhyNot)
+{
+    putChart();
+    book(1, "", "02");
+    CQosetTree tree;
+    tree.Setup(&db, TestCode(), 0);
+    tree.FillItems();
+    QTreeWidgetItem* cash = tree.topLevelItem(0)->child(0)->child(0);
+    ASSERT_EQ(CQosetTree::NodeCode(cash), "0101");
+    tree.setCurrentItem(cash);
+    rec.answers.push_back(QoAnswerYes);
+    tree.RunCommand(43007);
+    EXPECT_EQ(column("Select KNO From TestCode Order By KNO"), QStringList({"01", "0102", "02"}));
+    ASSERT_NE(tree.currentItem(), nullptr);
+    EXPECT_EQ(CQosetTree::NodeCode(tree.currentItem()), "01");
+
+    // A record in use stays, with the reason shown.
+    tree.setCurrentItem(tree.topLevelItem(0)->child(1));
+    ASSERT_EQ(CQosetTree::NodeCode(tree.currentItem()), "02");
+    const qsizetype shownBefore = rec.messages.size();
+    rec.answers.push_back(QoAnswerYes);
+    tree.RunCommand(43007);
+    EXPECT_EQ(column("Select KNO From TestCode Order By KNO"), QStringList({"01", "0102", "02"}));
+    EXPECT_GT(rec.messages.size(), shownBefore);
+}
+
 QOLT_ENGINE_SUITE(ListCommandTest);
 
 } // namespace
