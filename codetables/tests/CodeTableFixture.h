@@ -170,6 +170,16 @@ public:
     CQords* operatorRecord = nullptr;
 };
 
+// Services that also grant the tables' write right, as the case says.
+class CTestWriteServices : public CTestListServices {
+public:
+    int CheckModuleRight(int module, int right, bool show) override
+    {
+        return right == 10 ? CTestListServices::CheckModuleRight(module, right, show) : write;
+    }
+    bool write = true;
+};
+
 // The subsystems above as the engine sees them: modules that may refuse, a unit table and unit
 // grants.
 class CTestQosetServices : public CQosetServices {

@@ -88,32 +88,6 @@ public:
     bool HasMnemonic(int) const override { return true; }
 };
 
-// A code table kept per unit whose records are granted to chosen operators.
-class CTestGrantedClass : public CTestCodeClass {
-public:
-    CTestGrantedClass()
-        : CTestCodeClass(QStringLiteral("CTestGranted"))
-    {
-    }
-    int GetColumns(CQoDbColArray& columns) const override
-    {
-        CTestCodeClass::GetColumns(columns);
-        columns << CQoDbCol("OPRS", "授权操作员", QoTypeWChar, 0, 0, 0, CQov(QString()), false, true, QoKindOperators,
-                            200);
-        return int(columns.size());
-    }
-    bool HasOperatorRights(int) const override { return true; }
-};
-
-// Services that also grant the tables' write right.
-class CWritingServices : public CTestListServices {
-public:
-    int CheckModuleRight(int module, int right, bool show) override
-    {
-        return right == 10 ? CTestListServices::CheckModuleRight(module, right, show) : 1;
-    }
-};
-
 template <class C>
 CQoset recordOf()
 {
@@ -169,7 +143,7 @@ protected:
         return column(QStringLiteral("Select KNO From %1 %2 Order By KNO").arg(table, where));
     }
     QoOperatorReader m_oldReader;
-    CWritingServices rights;
+    CTestWriteServices rights;
 };
 
 TEST_P(ItemDlgTest, AfterOkTheDialogOpensAgainUnderTheSameParentAndCancelEnds)
@@ -327,12 +301,12 @@ TEST_P(ItemDlgTest, ModifyShowsTheSegmentAndSavesTheChange)
 
 TEST_P(ItemDlgTest, TheOperatorTreeShowsTheGrantsAndSavesThemWithTheRecord)
 {
-    const CQoset table = recordOf<CTestGrantedClass>();
+    const CQoset table = recordOf<CTestRightsClass>();
     ASSERT_TRUE(create(table)) << db.GetLastError().toStdString();
     putRow(table, "01", "", "资产");
     putRow(table, "0101", "01", "现金");
     putRow(table, "0102", "01", "银行");
-    ASSERT_TRUE(db.Execute("Insert Into TabOpr(HDO,TNA,KNO,OPR) Values('','TestGranted','0101','102')"));
+    ASSERT_TRUE(db.Execute("Insert Into TabOpr(HDO,TNA,KNO,OPR) Values('','TestRights','0101','102')"));
 
     ScriptedItemDlg dlg(691, &db);
     prepare(dlg, table, CQosetModifyDlg::ModeModify, "01", QString());
@@ -361,7 +335,7 @@ TEST_P(ItemDlgTest, TheOperatorTreeShowsTheGrantsAndSavesThemWithTheRecord)
         d.Enter(d.NameEdit(), "应收");
     });
     EXPECT_EQ(add.DoModal(), QDialog::Rejected);
-    EXPECT_EQ(codesOf("TestGranted"), QStringList({"01", "0101", "0102"}));
+    EXPECT_EQ(codesOf("TestRights"), QStringList({"01", "0101", "0102"}));
 }
 
 TEST_P(ItemDlgTest, TheTreeAddsUnderTheSelectedNodeAndTheRootAddsAtTheTop)

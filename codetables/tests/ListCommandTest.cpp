@@ -12,16 +12,6 @@
 
 namespace {
 
-// Services that grant the tables' write right as the case says.
-class CRightServices : public CTestListServices {
-public:
-    int CheckModuleRight(int module, int right, bool show) override
-    {
-        return right == 10 ? CTestListServices::CheckModuleRight(module, right, show) : write;
-    }
-    bool write = true;
-};
-
 class ListCommandTest : public UnitTest {
 protected:
     void SetUp() override
@@ -60,7 +50,7 @@ protected:
         }
         return out;
     }
-    CRightServices rights;
+    CTestWriteServices rights;
 };
 
 TEST_P(ListCommandTest, PastedRecordsGoUnderTheShownLevelAndAreSelected)
