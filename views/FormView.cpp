@@ -1067,7 +1067,7 @@ void CQoFormView::keyPressEvent(QKeyEvent* event)
 bool CQoFormView::IsCmdAvailable(int commandId)
 {
     return commandId == kCopyCommand || commandId == kCutCommand || commandId == kPasteCommand
-           || commandId == kChooseValueCommand;
+           || commandId == kChooseValueCommand || IsPrintCommand(commandId);
 }
 
 bool CQoFormView::RunCommand(int commandId)
@@ -1086,7 +1086,7 @@ bool CQoFormView::RunCommand(int commandId)
         SelectCellValue();
         return true;
     default:
-        return false;
+        return RunPrintCommand(commandId);
     }
 }
 
