@@ -67,8 +67,8 @@ QColor CForthView::CellTextColour(const QoViewDC& dc, int row, int column, const
         QString flags;
         if (a == kText && row < doc->RowFlags().size())
             flags = doc->RowFlags().at(row);
-        else if ((a == QStringLiteral("HEAD") || a == kFoot) && row < doc->HeadRowCount(a == kFoot ? 1 : 0))
-            flags = doc->HeadFootFlags(a == kFoot ? 1 : 0, row);
+        else if (a == QStringLiteral("HEAD") || a == kFoot)
+            flags = doc->HeadFootFlagsOrEmpty(a == kFoot ? 1 : 0, row);
         // A flagged cell failed its check when it was entered.
         if (column < flags.size() && flags.at(column) != u'0')
             return QColor(0, 0, 255);

@@ -249,6 +249,8 @@ TEST(FormViewPrintPdf, AFixtureDocumentPrintsToPdfWithItsPageNumbers)
     view.OnFilePrint();
 
     ASSERT_EQ(PdfPageCount(pdf), 3);
+    // The page settings' A4 laid landscape, as the printer check chose it.
+    EXPECT_EQ(PdfPageSize(pdf), QStringLiteral("842 x 595 pts (A4)"));
     const QString text = PdfText(pdf);
     for (int page = 1; page <= 3; ++page)
         EXPECT_TRUE(text.contains(QStringLiteral("第%1页").arg(page))) << page;

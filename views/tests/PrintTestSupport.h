@@ -115,6 +115,18 @@ inline int PdfPageCount(const QString& path)
     return m.hasMatch() ? m.captured(1).toInt() : -1;
 }
 
+// The page size line of pdfinfo ("842 x 595 pts (A4)"); empty when it cannot be read.
+inline QString PdfPageSize(const QString& path)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdfinfo"), {path});
+    if (!p.waitForFinished(30000) || p.exitCode() != 0)
+        return QString();
+    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("Page size:\\s+([^\\n]+)"))
+                                          .match(QString::fromUtf8(p.readAllStandardOutput()));
+    return m.hasMatch() ? m.captured(1).trimmed() : QString();
+}
+
 // The text of a PDF file by pdftotext without blanks: full-width digits and the radical forms
 // some fonts map their characters to are made plain.
 inline QString PdfText(const QString& path)

@@ -104,6 +104,9 @@ TEST_F(TotalsViewTest, AFlaggedCellIsBlueAndRefreshIsOffWhileEditable)
     EXPECT_EQ(view->CellTextColour(dc, 2, 1, QStringLiteral("TEXT")), QColor(0, 0, 255));
     EXPECT_NE(view->CellTextColour(dc, 2, 0, QStringLiteral("TEXT")), QColor(0, 0, 255));
     EXPECT_NE(view->CellTextColour(dc, 3, 1, QStringLiteral("TEXT")), QColor(0, 0, 255));
+    // Header and footer rows without flags are drawn in their area's colour.
+    EXPECT_NE(view->CellTextColour(dc, 0, 0, QStringLiteral("HEAD")), QColor(0, 0, 255));
+    EXPECT_NE(view->CellTextColour(dc, 0, 0, QStringLiteral("TAIL")), QColor(0, 0, 255));
 
     doc.readOnly = 0;
     EXPECT_FALSE(view->IsCmdAvailable(43028));
