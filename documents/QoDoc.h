@@ -156,6 +156,12 @@ public:
     const QList<int>& FieldMap(int side, int row) const { return (side ? m_footMap : m_headMap).at(row); }
     const QStringList& HeadFootCells(int side, int row) const { return (side ? m_footCells : m_headCells).at(row); }
     const QString& HeadFootFlags(int side, int row) const { return (side ? m_footFlags : m_headFlags).at(row); }
+    // The flags of a header or footer row; empty for a row that has none.
+    QString HeadFootFlagsOrEmpty(int side, int row) const
+    {
+        const QStringList& flags = side ? m_footFlags : m_headFlags;
+        return row >= 0 && row < flags.size() ? flags.at(row) : QString();
+    }
     QString RowCountWord() const { return m_rowCountWord; }
     // The arrays kept per template column.
     QString Alignment(int templateColumn) const { return m_alignment.value(templateColumn); }

@@ -140,6 +140,14 @@ public:
     int SaveUnitCheckMode() const { return m_saveUnitCheckMode; }
     int PrintStartPage() const { return m_printStartPage; }
     void SetPrintStartPage(int page) { m_printStartPage = page; }
+    // The page range of the last print run.
+    int FirstPrintedPage() const { return m_firstPrintedPage; }
+    int LastPrintedPage() const { return m_lastPrintedPage; }
+    void SetPrintedRange(int from, int to)
+    {
+        m_firstPrintedPage = from;
+        m_lastPrintedPage = to;
+    }
     int CompactFormat() const { return m_compactFormat; }
     int TipDisplayMode() const { return m_tipMode; }
     int OpenCount() const { return m_openCount; }

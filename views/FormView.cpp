@@ -1209,6 +1209,8 @@ void CQoFormView::keyPressEvent(QKeyEvent* event)
 
 bool CQoFormView::IsCmdAvailable(int commandId)
 {
+    if (IsPrintCommand(commandId))
+        return true;
     if (commandId == QoCmd::Undo)
         return m_editMode && !m_undo.isEmpty();
     if (commandId == QoCmd::Redo)
@@ -1236,7 +1238,7 @@ bool CQoFormView::RunCommand(int commandId)
         UndoRedo(false);
         return true;
     default:
-        return RunEditCommand(commandId);
+        return RunPrintCommand(commandId) || RunEditCommand(commandId);
     }
 }
 

@@ -22,6 +22,7 @@ class QFontMetrics;
 class QKeyEvent;
 class QMenu;
 class QPainter;
+struct QoPrintInfo;
 
 // What lies under a point of a table view: the area key, perhaps with a border letter ("TEXTH",
 // "TEXTV", "TEXTL", "FORMHEADL" ...), and the row and column.
@@ -235,7 +236,6 @@ public:
     // Set while a cell is asked whether its row may be deleted.
     bool IsDeletingRows() const { return m_deletingRows; }
     // Which pages the printout takes: 0 all, 1 odd, 2 even.
-    int PrintParity() const { return m_oddEven; }
 
     // ---- Typing and undo ----
     // The one typing path of key text and input-method commits: checked against the cell's
@@ -334,6 +334,37 @@ public:
     void SetPrinterScales(double x, double y, double fontScale);
     QList<QRect>& MergedBlocks() { return m_merged; }
     QString EditValueType() const { return m_editType; }
+
+    // ---- Printing and page setup (FormViewPrint.cpp) ----
+    // The body rows worth printing: in edit mode trailing rows whose every cell is empty are
+    // left out (row 0 always counts).
+    virtual int PrintableRowCount();
+    // The number of column pages of the printout; for a wanted page (0-based) its first
+    // non-frozen column and its last column.
+    int ColumnPages(int wanted = -1, int* firstColumn = nullptr, int* lastColumn = nullptr);
+    // The steps of the print loop (PrintLoop.h).
+    virtual bool OnPreparePrinting(QoPrintInfo& info);
+    virtual void OnPrepareDC(QoPrintInfo& info);
+    virtual void OnPrint(QPainter& painter, QoPrintInfo& info);
+    virtual void OnEndPrinting(QoPrintInfo& info);
+    // Print (quick print when direct), preview, overlay print, page setup.
+    void OnFilePrint(bool direct = false);
+    void OnFilePrintPreview();
+    void OnOverlayPrint();
+    void OnPageSetup();
+    // Runs a preview with the body row count set to the printable rows meanwhile.
+    void RunPreview();
+    // The last print run passed its preparation.
+    bool HasPrinted() const { return m_printState.printed; }
+    int OddEvenMode() const { return m_oddEven; }
+    void SetOddEvenMode(int mode) { m_oddEven = mode; }
+    void SetDirectPrintDefault(bool on) { m_printState.directDefault = on; }
+    // The print commands: 57605, 57607, 57608, 57609, 43400 and the odd/even toggles 43412, 43413.
+    static bool IsPrintCommand(int commandId);
+    bool RunPrintCommand(int commandId);
+    // The row page and column page of the last page prepared.
+    int PrintRowPage() const { return m_rowPage; }
+    int PrintColumnPage() const { return m_columnPage; }
 
     // Command routing of the frame.
     bool IsCmdAvailable(int commandId) override;
@@ -456,6 +487,12 @@ private:
     int m_columnPages = 0;
     int m_rowPage = 0;
     int m_columnPage = 0;
+    struct {
+        bool printed = false;
+        bool directDefault = false;
+        int savedBodyRows = 0;
+        int firstRow = 0;
+    } m_printState;
 };
 
 // A view's area name as one of the six keys ("TAIL" is "FOOT"); empty for any other name.

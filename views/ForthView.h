@@ -25,4 +25,33 @@ public:
     void SetCellText(int row, int column, const QString& area, const QString& text) override;
     void InsertRows(int n) override;
     void MoveRows(int first, int last, int delta) override;
+
+    // ---- Totals rows, refresh, sort and the stamp (ForthViewTotals.cpp) ----
+    void DrawTitleArea(QoViewDC& dc) override;
+    void DrawHeadBlocks(QoViewDC& dc) override;
+    QColor CellTextColour(const QoViewDC& dc, int row, int column, const QString& area) override;
+    virtual QString GetCellText(int row, int column, const QString& area);
+    // The lines of the columns that carry totals in the column-foot rows.
+    virtual void DrawTotals(QoViewDC& dc);
+    virtual void DrawFootLines(int column, QoViewDC& dc);
+    virtual void DrawTotalsLines(QoViewDC& dc);
+    // Computes the totals rows of the screen or of the printed page and draws them.
+    virtual void ComputeTotals(QoViewDC& dc);
+    virtual void RedrawTotals();
+    // The totals of the columns that carry them in a column-foot row (cumulative: the "累计"
+    // row of a printout).
+    virtual void FillFootTotals(int cumulative, int footRow, const QStringList& totals, QoViewDC& dc);
+    // Draws a text in cells c1 to c2 of a column-foot row.
+    virtual void DrawFootText(QoViewDC& dc, const QString& text, int c1, int c2, int footRow, const QString& alignment);
+    bool OnUpdateRefresh();
+    // 43028 (F5): the document queries its rows again and the page is laid out anew.
+    void OnRefresh();
+    // 43408: the preview of an overlay printout.
+    void OnOverlayPreview();
+    // 43420: the sort dialog; the document keeps the scheme and sorts by it.
+    void OnSort();
+    // A red stamp over the header (the voucher views').
+    void DrawStamp(QoViewDC& dc, const QString& text);
+    bool IsCmdAvailable(int commandId) override;
+    bool RunCommand(int commandId) override;
 };

@@ -6,9 +6,11 @@
 #include "documents/QoDoc.h"
 #include "views/FormChildFrm.h"
 #include "views/ForthView.h"
+#include "views/PaperSizes.h"
 
 void InstallTableViews()
 {
+    InstallPaperChecks();
     RegisterFrameToolBar(CQoDocTemplate::kResourceId,
                          {QoCmd::FileSave, 0, QoCmd::Copy, QoCmd::Cut, QoCmd::Paste, 0, QoCmd::Refresh, 0, QoCmd::Help});
     SetDefaultViewMaker([](CVrlDoc* doc) -> QWidget* {

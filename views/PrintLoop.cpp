@@ -1,0 +1,119 @@
+#include "views/PrintLoop.h"
+
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+
+namespace {
+
+QoPrintDialogs& dialogs()
+{
+    static QoPrintDialogs installed;
+    return installed;
+}
+
+bool standardPrintDialog(QoPrintInfo& info)
+{
+    QPrinter* printer = info.printer;
+    if (!printer)
+        return false;
+    QPrintDialog dialog(printer);
+    dialog.setMinMax(info.minPage, info.maxPage);
+    dialog.setFromTo(info.minPage, info.maxPage);
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
+    dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    if (printer->printRange() == QPrinter::PageRange && printer->fromPage() > 0) {
+        info.fromPage = printer->fromPage();
+        info.toPage = printer->toPage();
+    } else {
+        info.fromPage = info.minPage;
+        info.toPage = info.maxPage;
+    }
+    return true;
+}
+
+void standardPreview(QPrinter& printer, const std::function<void(QPrinter*)>& paint, QWidget* parent)
+{
+    QPrintPreviewDialog dialog(&printer, parent);
+    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&paint](QPrinter* p) { paint(p); });
+    dialog.exec();
+}
+
+} // namespace
+
+QoPrintDialogs SetQoPrintDialogs(QoPrintDialogs replacement)
+{
+    return std::exchange(dialogs(), std::move(replacement));
+}
+
+bool DoPreparePrinting(QoPrintInfo& info)
+{
+    if (info.preview || info.direct) {
+        info.fromPage = info.minPage;
+        info.toPage = info.maxPage;
+        return true;
+    }
+    return dialogs().printDialog ? dialogs().printDialog(info) : standardPrintDialog(info);
+}
+
+int PrintPages(CQoPrintJob& job, QPrinter& printer, QoPrintInfo& info)
+{
+    info.printer = &printer;
+    info.printedPages = 0;
+    info.continuePrinting = true;
+    const int from = qMax(info.fromPage, info.minPage);
+    const int to = qMin(info.toPage, info.maxPage);
+    QPainter painter;
+    for (int page = from; page <= to && info.continuePrinting; ++page) {
+        info.curPage = page;
+        job.OnPrepareDC(info);
+        if (!info.continuePrinting)
+            break;
+        if (!painter.isActive()) {
+            if (!painter.begin(&printer))
+                break;
+            job.OnBeginPrinting(painter, info);
+        } else if (!printer.newPage()) {
+            break;
+        }
+        painter.save();
+        job.OnPrint(painter, info);
+        painter.restore();
+        ++info.printedPages;
+    }
+    if (painter.isActive())
+        painter.end();
+    return info.printedPages;
+}
+
+int RunPrintJob(CQoPrintJob& job, QPrinter& printer, QoPrintInfo& info)
+{
+    info.printer = &printer;
+    if (!job.OnPreparePrinting(info))
+        return -1;
+    const int pages = PrintPages(job, printer, info);
+    job.OnEndPrinting(info);
+    return pages;
+}
+
+int RunPrintPreview(CQoPrintJob& job, QPrinter& printer, QoPrintInfo& info, QWidget* parent)
+{
+    info.preview = true;
+    info.printer = &printer;
+    if (!job.OnPreparePrinting(info))
+        return -1;
+    int pages = 0;
+    const std::function<void(QPrinter*)> paint = [&](QPrinter* target) {
+        QoPrintInfo pass = info;
+        pages = PrintPages(job, target ? *target : printer, pass);
+    };
+    if (dialogs().preview)
+        dialogs().preview(printer, paint, parent);
+    else
+        standardPreview(printer, paint, parent);
+    job.OnEndPrinting(info);
+    return pages;
+}
