@@ -71,6 +71,26 @@ void CForthView::SetCellText(int row, int column, const QString& area, const QSt
         doc->SetCellText(row, column, area, text);
 }
 
+void CForthView::CommitCellText(int row, int column, const QString& area, const QString& text)
+{
+    CQoDoc* doc = Doc();
+    if (!doc || NormalizeAreaName(area) != QLatin1String("TEXT"))
+        return;
+    doc->ValidateCell(row, column, text);
+    RedrawTotals();
+}
+
+int CForthView::LookupCellValue()
+{
+    CQoDoc* doc = Doc();
+    if (!doc || NormalizeAreaName(m_cursorArea) != QLatin1String("TEXT"))
+        return CQoFormView::LookupCellValue();
+    // A text the document accepts as it stands needs no list; Enter goes on.
+    if (doc->ValidateCell(m_cursorRow, m_cursorColumn, GetCellText(m_cursorRow, m_cursorColumn, m_cursorArea)))
+        return 0;
+    return ChooseCellValue(1, m_cursorRow, m_cursorColumn, m_cursorArea);
+}
+
 void CForthView::InsertRows(int n)
 {
     if (CQoDoc* doc = Doc())

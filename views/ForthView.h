@@ -23,6 +23,10 @@ public:
     void GetCellEditInfo(int row, int column, const QString& area, QString& text, QString& valueType, int& length,
                          int& extra, int flag) override;
     void SetCellText(int row, int column, const QString& area, const QString& text) override;
+    // A body cell goes to the document's check, which stores it and marks the row flag; the
+    // totals follow.
+    void CommitCellText(int row, int column, const QString& area, const QString& text) override;
+    int LookupCellValue() override;
     void InsertRows(int n) override;
     void MoveRows(int first, int last, int delta) override;
 

@@ -150,4 +150,41 @@ TEST(TotalsViewPdf, EveryPrintedPageCarriesTheRunningTotal)
     SetQoPrintHooks({});
 }
 
+// A document that refuses "x" in its amount column and trims what it accepts.
+class CCheckedDoc : public CFakeTableDoc {
+public:
+    int CheckCellValue(int, int column, QString& text, QString&) override
+    {
+        if (column == 1 && text == QLatin1String("x"))
+            return 0;
+        text = text.trimmed();
+        return 1;
+    }
+};
+
+// A body cell the cursor leaves goes to the document's check, which stores the text and marks
+// the row flag; head cells do not. Enter asks no value list for a text the document accepts.
+TEST(TotalsViewCommit, ABodyCellLeftIsCheckedAndStoredByTheDocument)
+{
+    CCheckedDoc doc;
+    doc.AddColumn(101, 1010, 0, 0, QStringLiteral("摘要"));
+    doc.AddColumn(102, 1212, 2, 2, QStringLiteral("金额/NUMBER/RIGHT/0010"));
+    doc.Finish({{QStringLiteral("a"), QStringLiteral("1")}, {QStringLiteral("b"), QStringLiteral("2")}}, 1);
+    CTestFormView view(&doc, 8);
+    view.resize(800, 600);
+    view.OnInitialUpdate();
+
+    view.CommitCellText(0, 1, QStringLiteral("TEXT"), QStringLiteral("x"));
+    EXPECT_EQ(doc.RowFlags()[0], QStringLiteral("01"));
+    view.CommitCellText(0, 1, QStringLiteral("TEXT"), QStringLiteral(" 7 "));
+    EXPECT_EQ(doc.RowFlags()[0], QStringLiteral("00"));
+    EXPECT_EQ(doc.Rows()[0][1], QStringLiteral("7"));
+    view.CommitCellText(1, 1, QStringLiteral("HEAD"), QStringLiteral("x"));
+    EXPECT_EQ(doc.RowFlags()[1], QStringLiteral("00"));
+
+    view.SetCurrentCell(1, 1, 0, QStringLiteral("TEXT"));
+    EXPECT_EQ(view.LookupCellValue(), 0);
+    EXPECT_EQ(doc.RowFlags()[1], QStringLiteral("00"));
+}
+
 } // namespace
