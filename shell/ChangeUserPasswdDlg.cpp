@@ -75,10 +75,11 @@ void CChangeUserPasswdDlg::OnInitDialog()
         edit->SetInputFormat(format);
         edit->setMaxLength(kQoPasswordMaxLength);
     }
-    m_firstLabel->setText(QStringLiteral("输入老密码："));
-    m_secondLabel->hide();
-    m_second->hide();
-    m_second->setEnabled(false);
+    m_firstLabel->setText(m_newOnly ? QStringLiteral("输入密码：") : QStringLiteral("输入老密码："));
+    m_secondLabel->setVisible(m_newOnly);
+    m_second->setVisible(m_newOnly);
+    m_second->setEnabled(m_newOnly);
+    m_stage = m_newOnly ? 1 : 0;
     CQoDlg::OnInitDialog();
     m_first->setFocus(Qt::OtherFocusReason);
 }
@@ -91,8 +92,26 @@ int CChangeUserPasswdDlg::refuse(CQoEdit* edit, const QString& text)
     return 0;
 }
 
+void CChangeUserPasswdDlg::AskNewPasswordOnly(bool forAdmin)
+{
+    m_newOnly = true;
+    m_forAdmin = forAdmin;
+}
+
 int CChangeUserPasswdDlg::CheckAndAccept()
 {
+    if (m_newOnly) {
+        const QString typed = m_first->text();
+        if (typed.isEmpty())
+            return refuse(m_first, m_forAdmin ? QStringLiteral("管理员密码不能为空！") : QStringLiteral("密码不能为空！"));
+        QString folded;
+        if (!FoldPassword(typed, folded))
+            return refuse(m_first, QStringLiteral("密码只能由数字和字母组成，最长为%1位！").arg(kQoPasswordMaxLength));
+        if (typed.compare(m_second->text(), Qt::CaseInsensitive) != 0)
+            return refuse(m_second, QStringLiteral("两次输入不一致！请重新确认。"));
+        m_newPassword = typed;
+        return 1;
+    }
     COpr opr;
     const int found = m_db ? CQordsSql::Select(opr, m_db, 0, QStringLiteral("Where OPNO=") + QuoteText(m_code)) : -1;
     if (found != 1) {

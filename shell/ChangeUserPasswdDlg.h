@@ -25,6 +25,11 @@ public:
 
     int CheckAndAccept() override;
 
+    // Asks only for a new password, twice, and keeps it (NewPassword) without writing it: the
+    // administrator's reset of other operators' passwords. forAdmin chooses the empty message.
+    void AskNewPasswordOnly(bool forAdmin);
+    QString NewPassword() const { return m_newPassword; }
+
 protected:
     void OnInitDialog() override;
 
@@ -34,6 +39,9 @@ private:
     CQodbs* m_db = nullptr;
     QString m_code;
     int m_stage = 0;
+    bool m_newOnly = false;
+    bool m_forAdmin = false;
+    QString m_newPassword;
     QLabel* m_firstLabel = nullptr;
     QLabel* m_secondLabel = nullptr;
     CQoEdit* m_first = nullptr;

@@ -13,6 +13,7 @@
 #include "controls/dialogs/MsgDlg.h"
 #include "controls/dialogs/WaitWnd.h"
 #include "controls/lists/CtrlThread.h"
+#include "shell/OprDlg.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -30,6 +31,10 @@ CQoApp::CQoApp()
     InstallAppServices(this, services.get());
     m_listServices = std::move(services);
     InstallAppDataFileHooks();
+    SetCommandDialog(43104, [this](CQodbs* db) {
+        COprDlg dlg(db, m_mainFrame);
+        return dlg.exec() == QDialog::Accepted;
+    });
 }
 
 CQoApp::~CQoApp()

@@ -4,6 +4,7 @@
 #include "shell/NoMenu.h"
 #include "shell/Opr.h"
 #include "shell/OprServices.h"
+#include "shell/OprDlg.h"
 #include "shell/OprTree.h"
 #include "shell/Pwr.h"
 #include "shell/tests/ShellDbFixture.h"
@@ -13,6 +14,9 @@
 
 #include <QLabel>
 #include <QTest>
+
+#include <deque>
+#include <functional>
 
 namespace {
 
@@ -265,6 +269,115 @@ TEST_P(OprTreeTest, CopiedRightsArePastedOntoAnotherOperator)
     EXPECT_EQ(rows(QStringLiteral("PWR"), QStringLiteral("103"), QStringLiteral("PWR")), QStringList{QStringLiteral("0310")});
     EXPECT_EQ(GetTreeItemCheck(reportRight(tree, 2)), 1);
     EXPECT_TRUE(rec.messages.isEmpty()) << rec.messages.join(u'|').toStdString();
+}
+
+// The operator item dialog with a scripted administrator: each showing runs the next step.
+class ScriptedOprDlg : public CQoOprModifyDlg {
+public:
+    using CQoOprModifyDlg::CQoOprModifyDlg;
+    std::deque<std::function<void(ScriptedOprDlg&)>> steps;
+    bool codeEnabled = true;
+
+protected:
+    int RunModal() override
+    {
+        show();
+        codeEnabled = CodeEdit()->isEnabled();
+        if (!steps.empty()) {
+            auto step = steps.front();
+            steps.pop_front();
+            step(*this);
+        }
+        if (isVisible())
+            reject();
+        return result();
+    }
+};
+
+TEST_P(OperatorManagementTest, AnOperatorAddedInTheItemDialogWaitsForHisPassword)
+{
+    ScriptedOprDlg dlg(&db);
+    dlg.SetTable(COpr(), 0);
+    COpr at;
+    dlg.SetRecord(CQosetModifyDlg::ModeAdd, at);
+    dlg.steps.push_back([&](ScriptedOprDlg& d) {
+        d.CodeEdit()->setText(QStringLiteral("100"));
+        d.NameEdit()->setText(QStringLiteral("出纳"));
+        d.OnOK();
+        EXPECT_EQ(rec.messages.value(0), QStringLiteral("操作员代码应该不小于101"));
+        EXPECT_TRUE(d.isVisible());
+        d.CodeEdit()->setText(QStringLiteral("103"));
+        d.OnOK();
+    });
+    EXPECT_EQ(dlg.DoModal(), QDialog::Accepted) << rec.messages.join(u'|').toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("Select NA From Opr Where OPNO='103'")), QStringLiteral("出纳"));
+    EXPECT_EQ(scalar(QStringLiteral("Select PSD From Opr Where OPNO='103'")), kOprNoPasswordYet);
+    EXPECT_FALSE(logsIn(QStringLiteral("103"), QString()));
+    ASSERT_EQ(ResetOperatorPasswords(&db, {QStringLiteral("103")}, QStringLiteral("c3")), 1);
+    EXPECT_TRUE(logsIn(QStringLiteral("103"), QStringLiteral("C3")));
+
+    // The administrator keeps his code; his name can change.
+    ScriptedOprDlg admin(&db);
+    admin.SetTable(COpr(), 0);
+    COpr row;
+    ASSERT_EQ(row.SelectByCode(&db, QStringLiteral("101")), 1);
+    admin.SetRecord(CQosetModifyDlg::ModeModify, row);
+    admin.steps.push_back([](ScriptedOprDlg& d) {
+        d.NameEdit()->setText(QStringLiteral("系统管理员"));
+        d.OnOK();
+    });
+    EXPECT_EQ(admin.DoModal(), QDialog::Accepted) << rec.messages.join(u'|').toStdString();
+    EXPECT_FALSE(admin.codeEnabled);
+    EXPECT_EQ(scalar(QStringLiteral("Select NA From Opr Where OPNO='101'")), QStringLiteral("系统管理员"));
+}
+
+// The list's commands ask first and change the chosen operators.
+TEST_P(OperatorManagementTest, TheListResetsPasswordsAndMarksOperatorsLeftOrBack)
+{
+    addOperator(QStringLiteral("103"), QStringLiteral("出纳"), QString());
+    COprDlg dlg(&db);
+    dlg.show();
+    COprList* list = dlg.OprList();
+    ASSERT_EQ(list->topLevelItemCount(), 3);
+    int prompts = 0;
+    list->passwordPrompt = [&](QString* password) {
+        ++prompts;
+        *password = QStringLiteral("abc123");
+        return true;
+    };
+    list->clearSelection();
+    list->topLevelItem(0)->setSelected(true);
+    EXPECT_FALSE(list->IsCmdAllowed(43184));
+    list->clearSelection();
+    list->topLevelItem(1)->setSelected(true);
+    list->topLevelItem(2)->setSelected(true);
+    ASSERT_EQ(list->SelectedCodes(), (QStringList{QStringLiteral("102"), QStringLiteral("103")}));
+
+    rec.answers = {QoAnswerNo};
+    list->RunCommand(43184);
+    EXPECT_EQ(prompts, 0);
+    rec.answers = {QoAnswerYes};
+    list->RunCommand(43184);
+    EXPECT_EQ(prompts, 1);
+    EXPECT_EQ(rec.questions.value(0), QStringLiteral("真的要清空所选择操作员的密码吗？"));
+    EXPECT_TRUE(logsIn(QStringLiteral("102"), QStringLiteral("ABC123")));
+    EXPECT_TRUE(logsIn(QStringLiteral("103"), QStringLiteral("abc123")));
+    EXPECT_EQ(list->SelectedCodes(), (QStringList{QStringLiteral("102"), QStringLiteral("103")}));
+    // The list marks who has a password.
+    EXPECT_TRUE(list->topLevelItem(1)->text(1).endsWith(QStringLiteral("(*)")));
+
+    rec.answers = {QoAnswerYes};
+    list->RunCommand(43185);
+    EXPECT_EQ(rec.questions.value(2), QStringLiteral("真的要设置所选择操作员的“离/复职”属性吗？"));
+    EXPECT_TRUE(hasLeft(QStringLiteral("102")));
+    EXPECT_TRUE(hasLeft(QStringLiteral("103")));
+    EXPECT_TRUE(rec.messages.isEmpty()) << rec.messages.join(u'|').toStdString();
+
+    // Choosing one operator shows his rights; closing puts the administrator's own menus back.
+    list->clearSelection();
+    list->topLevelItem(1)->setSelected(true);
+    ASSERT_TRUE(dlg.RightsTree()->topLevelItem(0));
+    EXPECT_EQ(dlg.RightsTree()->OperatorCode(), QStringLiteral("102"));
 }
 
 // The password dialog of the logged-in operator.
