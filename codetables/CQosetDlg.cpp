@@ -34,7 +34,7 @@ const ButtonDef kButtons[] = {{1408, 43004, "&N.新增"}, {1409, 43006, "&M.修�
 } // namespace
 
 CQosetDlg::CQosetDlg(int templateId, const CQoset& record, CQodbs* db, int nTab, int purpose, const QString& filter,
-                     QWidget* parent)
+                     QWidget* parent, CQosetList* list)
     : CQoVrlDlg(templateId, nullptr, db, parent)
     , m_root(record)
 {
@@ -80,7 +80,8 @@ CQosetDlg::CQosetDlg(int templateId, const CQoset& record, CQodbs* db, int nTab,
     pathRow->addWidget(m_path, 1);
     pathRow->addWidget(m_level);
     layout->addLayout(pathRow);
-    m_list = new CQosetList(this);
+    m_list = list ? list : new CQosetList(this);
+    m_list->setParent(this);
     SetCtrlId(m_list, 1400);
     m_tree = new CQosetTree(this);
     SetCtrlId(m_tree, 1401);

@@ -35,8 +35,9 @@ struct CQosetPanel {
 class CQosetDlg : public CQoVrlDlg {
     Q_OBJECT
 public:
+    // list: a list of the table's own kind to use (taken over), else the plain one.
     CQosetDlg(int templateId, const CQoset& record, CQodbs* db, int nTab = 0, int purpose = 0,
-              const QString& filter = QString(), QWidget* parent = nullptr);
+              const QString& filter = QString(), QWidget* parent = nullptr, CQosetList* list = nullptr);
     ~CQosetDlg() override;
 
     CQosetPanel& Panel() { return m_panel; }

@@ -4,6 +4,11 @@
 #include "controls/dialogs/WaitWnd.h"
 #include "foundation/database/Qodbs.h"
 #include "foundation/util/MessageSink.h"
+#include "foundation/util/AppRegPath.h"
+#include "foundation/util/FileHelpers.h"
+#include "foundation/util/KeyValueLines.h"
+#include "foundation/util/QoRegKey.h"
+#include "foundation/util/QoStdioFile.h"
 #include "shell/RegSettings.h"
 
 #include <QDialogButtonBox>
@@ -12,7 +17,55 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+
 #include <memory>
+
+namespace {
+
+constexpr int kExportId = 1186;
+constexpr int kImportId = 1187;
+
+QString certificateFilter()
+{
+    return QStringLiteral("%1(*.txt)").arg(ConnCertificateTitle());
+}
+
+} // namespace
+
+QString ConnCertificateTitle()
+{
+    return QStringLiteral("澜启星数据库授权证书");
+}
+
+bool WriteConnCertificate(const QString& path, const CQoConnInfo& info)
+{
+    const QStringList lines = {
+        QStringLiteral("//////////////////////////"),
+        QStringLiteral("//  ") + ConnCertificateTitle(),
+        QStringLiteral("DSN：") + info.server,
+        QStringLiteral("UID：") + info.user,
+        QStringLiteral("Pswd："),
+    };
+    return CQoStdioFile::WriteTextFile(path, lines.join(u'\n') + u'\n', true);
+}
+
+bool ReadConnCertificate(const QString& path, CQoConnInfo& info)
+{
+    if (!QFileInfo(path).isFile())
+        return false;
+    const QString text = CQoStdioFile::ReadTextFile(path);
+    QStringList keys = {QStringLiteral("DSN"), QStringLiteral("UID"), QStringLiteral("Pswd")};
+    QStringList values;
+    QString error;
+    ParseKeyValueLines(text, keys, values, &error);
+    info.server = values.value(0).trimmed();
+    info.user = values.value(1).trimmed();
+    return !info.server.isEmpty();
+}
 
 CQoODBCUserDlg::CQoODBCUserDlg(QWidget* parent) : CQoDlg(693, parent)
 {
@@ -33,9 +86,15 @@ CQoODBCUserDlg::CQoODBCUserDlg(QWidget* parent) : CQoDlg(693, parent)
     SetCtrlId(ok, 1);
     SetCtrlId(cancel, 2);
     ok->setDefault(true);
+    auto* exportButton = new QPushButton(QStringLiteral("导出授权证书"), this);
+    auto* importButton = new QPushButton(QStringLiteral("从授权证书导入"), this);
+    SetCtrlId(exportButton, kExportId);
+    SetCtrlId(importButton, kImportId);
     auto* buttons = new QDialogButtonBox(this);
     buttons->addButton(ok, QDialogButtonBox::AcceptRole);
     buttons->addButton(cancel, QDialogButtonBox::RejectRole);
+    buttons->addButton(exportButton, QDialogButtonBox::ActionRole);
+    buttons->addButton(importButton, QDialogButtonBox::ActionRole);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(buttons);
@@ -112,6 +171,62 @@ int CQoODBCUserDlg::CheckAndAccept()
     return 1;
 }
 
+bool CQoODBCUserDlg::OnCommand(int commandId)
+{
+    switch (commandId) {
+    case kExportId:
+        OnExportCertificate();
+        return true;
+    case kImportId:
+        OnImportCertificate();
+        return true;
+    default:
+        return CQoDlg::OnCommand(commandId);
+    }
+}
+
+void CQoODBCUserDlg::OnExportCertificate()
+{
+    readFields();
+    CQoRegKey reg;
+    QString initial;
+    if (!reg.ReadString(QoRegRoot::CurrentUser, GetAppRegPath(), QStringLiteral("DatabaseUserImpower"), initial)
+        || initial.isEmpty())
+        initial = QDir(GetDefaultDataFolder()).filePath(ConnCertificateTitle() + QStringLiteral(".txt"));
+    const QString chosen = m_chooser ? m_chooser(true, initial)
+                                     : QFileDialog::getSaveFileName(this, ConnCertificateTitle(), initial, certificateFilter());
+    if (!chosen.isEmpty()) {
+        QString path = chosen;
+        if (QFileInfo(path).suffix().isEmpty())
+            path += QStringLiteral(".txt");
+        if (WriteConnCertificate(path, info))
+            reg.WriteString(QoRegRoot::CurrentUser, GetAppRegPath(), QStringLiteral("DatabaseUserImpower"), path);
+        else
+            QoShowMessage(QStringLiteral("无法写入文件：%1").arg(QDir::toNativeSeparators(path)), QoMsgKind::Error);
+    }
+    showFields();
+    activateWindow();
+}
+
+void CQoODBCUserDlg::OnImportCertificate()
+{
+    readFields();
+    const QString initial = QDir(QCoreApplication::applicationDirPath()).filePath(ConnCertificateTitle() + QStringLiteral(".txt"));
+    const QString chosen = m_chooser ? m_chooser(false, initial)
+                                     : QFileDialog::getOpenFileName(this, ConnCertificateTitle(), initial, certificateFilter());
+    if (!chosen.isEmpty()) {
+        CQoConnInfo read = info;
+        ReadConnCertificate(chosen, read);
+        // The certificate names the server and the user; the password is typed for them.
+        info.server = read.server;
+        info.user = read.user;
+        info.password.clear();
+    }
+    showFields();
+    if (!chosen.isEmpty())
+        m_password->setFocus(Qt::OtherFocusReason);
+}
+
 QString CQoODBCUserDlg::GetCtrlTip(int ctrlId)
 {
     switch (ctrlId) {
@@ -123,6 +238,12 @@ QString CQoODBCUserDlg::GetCtrlTip(int ctrlId)
         return QStringLiteral("数据库用户名，如PostgreSQL使用“postgres”，一般不要改动它。");
     case 1088:
         return QStringLiteral("数据库用户的登录密码。");
+    case kExportId:
+        return QStringLiteral("将这里录入的数据库服务器和用户名保存到被称为“授权证书”的文档中。")
+            + QStringLiteral("需要连接数据库时，不需要录入连接信息，从授权证书中导入即可。")
+            + QStringLiteral("证书中不含密码，连接时仍需录入用户密码。");
+    case kImportId:
+        return QStringLiteral("从授权证书中导入数据库连接信息，替代手工录入。");
     default:
         return CQoDlg::GetCtrlTip(ctrlId);
     }

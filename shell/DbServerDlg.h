@@ -3,6 +3,8 @@
 #include "controls/dialogs/QoDlg.h"
 #include "foundation/database/QoConnInfo.h"
 
+#include <functional>
+
 class CQodbs;
 class QLineEdit;
 
@@ -29,6 +31,19 @@ public:
     void OnServerChange();
     int CheckAndAccept() override;
     QString GetCtrlTip(int ctrlId) override;
+    bool OnCommand(int commandId) override;
+
+    // "导出授权证书" (1186): writes server and user to a certificate file the operator
+    // chooses, and remembers the file as "DatabaseUserImpower".
+    void OnExportCertificate();
+    // "从授权证书导入" (1187): takes server and user from a certificate; the password is
+    // typed, never read.
+    void OnImportCertificate();
+
+    // The file dialog of the certificate commands; an empty name when the operator cancels.
+    // Tests answer it themselves.
+    using FileChooser = std::function<QString(bool save, const QString& initial)>;
+    void SetFileChooser(FileChooser chooser) { m_chooser = std::move(chooser); }
 
 protected:
     void OnInitDialog() override;
@@ -40,4 +55,16 @@ private:
     QLineEdit* m_server = nullptr;
     QLineEdit* m_user = nullptr;
     QLineEdit* m_password = nullptr;
+    FileChooser m_chooser;
 };
+
+// The title of the connection certificate: "澜启星数据库授权证书".
+QString ConnCertificateTitle();
+// Writes a connection certificate: UTF-16LE with a byte-order mark, CR LF line ends, the lines
+// "DSN：" with the server, "UID：" with the user and "Pswd：" left empty: a certificate never
+// carries a password, in clear or scrambled. False when the file cannot be written.
+bool WriteConnCertificate(const QString& path, const CQoConnInfo& info);
+// Reads server and user from a certificate (keys in any letter case, either colon); a
+// password in the file is ignored. Missing keys leave their fields empty. False when the file
+// cannot be read or names no server.
+bool ReadConnCertificate(const QString& path, CQoConnInfo& info);

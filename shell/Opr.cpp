@@ -43,6 +43,13 @@ bool toStoredPassword(CQodbs* db, CQords& r)
 {
     QString& psd = r.GetStr(COpr::ColPassword);
     QString bare = psd.startsWith(kOprLeftMark) ? psd.mid(1) : psd;
+    // Nobody is written with an empty password: he waits for the administrator to set one.
+    if (bare.isEmpty()) {
+        psd = (psd.startsWith(kOprLeftMark) ? QString(kOprLeftMark) : QString()) + kOprNoPasswordYet;
+        return true;
+    }
+    if (bare == kOprNoPasswordYet)
+        return true;
     if (bare.startsWith(kPlainMark))
         bare.remove(0, 1);
     else if (bare.isEmpty() || isHash(bare) || bare.at(0) < QChar(0x20))
@@ -143,7 +150,7 @@ bool COpr::GetCellText(QString& out, int nTab, int column, bool display) const
 {
     if (!CQoset::GetCellText(out, nTab, column, display))
         return false;
-    if (column == ColName && !Password().isEmpty())
+    if (column == ColName && HasPassword())
         out += QStringLiteral("(*)");
     return true;
 }
@@ -261,6 +268,12 @@ int COpr::LoadNoMenus(CQodbs* db, const QString& code, QList<CQords>* records)
     }
     fillTexts(*this, ColNoMenu, code, byCode, QStringLiteral(","), records);
     return 1;
+}
+
+bool COpr::HasPassword() const
+{
+    const QString psd = HasLeft() ? Password().mid(1) : Password();
+    return !psd.isEmpty() && psd != kOprNoPasswordYet;
 }
 
 int COpr::HasRight(int moduleNo, int rightNo) const

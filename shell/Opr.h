@@ -29,9 +29,14 @@ public:
     bool CheckUnitRight(CQodbs* db, int nTab, int operation, const CQoset& record) const override;
 };
 
-// The stored password: "" for none, else an Argon2id hash string; a leading U+0006 marks an
-// operator who has left, who can never log in.
+// The stored password: an Argon2id hash string, or kOprNoPasswordYet for an operator whose
+// password the administrator has not set yet; a leading U+0006 marks an operator who has left.
+// Neither of them can log in.
 inline constexpr QChar kOprLeftMark = QChar(0x0006);
+// Stored in place of a hash: no typed password verifies against it. An operator is written
+// with it when he gets no password (a new data file's operators, one added by the
+// administrator), never with an empty one.
+inline const QString kOprNoPasswordYet = QStringLiteral("!");
 
 class COpr : public CQoset {
 public:
@@ -60,6 +65,8 @@ public:
     void SetRightsText(const QString& text) { GetStr(ColRights) = text; }
     bool IsAdministrator() const { return GetCode() == QStringLiteral("101"); }
     bool HasLeft() const { return Password().startsWith(kOprLeftMark); }
+    // Whether a password is stored for him (the left mark aside).
+    bool HasPassword() const;
 
     // The operators with the code (all with an empty code), in code order; without out the
     // first one becomes this record. When nothing is found for a code, the built-in operators

@@ -153,5 +153,6 @@ int GrantRight(CQodbs* db, bool grant, const QString& oprCode, const QString& ri
         if (!db->Execute(QStringLiteral("Insert Into PWR(OPNO,PWR) Values(%1,%2)").arg(QuoteText(oprCode), QuoteText(code))))
             return 0;
     }
-    return WriteQoLog(db, 0, 10, text);
+    // A log line that could not be written (-1) fails the change like any other statement.
+    return WriteQoLog(db, 0, 10, text) > 0 ? 1 : 0;
 }

@@ -10,8 +10,14 @@
 
 #include "shell/AppListServices.h"
 
+#include "controls/dialogs/MsgDlg.h"
+#include "controls/dialogs/WaitWnd.h"
+#include "controls/lists/CtrlThread.h"
+#include "shell/OprDlg.h"
+
 #include <QApplication>
 #include <QGuiApplication>
+#include <QThread>
 
 CQoApp::CQoApp()
     : m_appId(QStringLiteral("Qorn.AppID.NoVersion"))
@@ -25,10 +31,22 @@ CQoApp::CQoApp()
     InstallAppServices(this, services.get());
     m_listServices = std::move(services);
     InstallAppDataFileHooks();
+    SetCommandDialog(43104, [this](CQodbs* db) {
+        COprDlg dlg(db, m_mainFrame);
+        return dlg.exec() == QDialog::Accepted;
+    });
 }
 
 CQoApp::~CQoApp()
 {
+    // A task still running at the very end is asked to stop and waited for; its connection
+    // and the data file go only after it.
+    for (const CQoThread& task : m_tasks) {
+        if (task.handle) {
+            task.handle->requestInterruption();
+            task.handle->wait();
+        }
+    }
     CloseDataFile();
     UninstallAppServices();
     DestroyMainFrame();
@@ -181,18 +199,61 @@ void CQoApp::GetAllRights(QStringList& codes, QStringList& names)
     }
 }
 
-int CQoApp::OnAppCommand(int commandId)
-{
-    if (commandId == 43100) {
-        OnLoginCommand();
-        return 1;
-    }
-    return 0;
-}
-
 bool CQoApp::CanCloseWithTasks()
 {
-    return m_tasks.isEmpty();
+    return CheckUnfinishedTasks() != 0;
+}
+
+bool CQoThread::IsRunning() const
+{
+    return handle && handle->isRunning();
+}
+
+CQoThread CQoApp::StartBackgroundTask(const QString& name, BackgroundRoutine routine)
+{
+    CQoThread task;
+    task.name = name;
+    if (!routine)
+        return task;
+    const CQoTaskDb taskDb(m_sysTab.db);
+    std::shared_ptr<QThread> thread(QThread::create([taskDb, routine = std::move(routine)] {
+        RunWithTaskDb(taskDb, routine, nullptr);
+    }));
+    thread->start();
+    if (!thread->isRunning() && !thread->isFinished())
+        return task;
+    task.handle = std::move(thread);
+    m_tasks.append(task);
+    return task;
+}
+
+int CQoApp::CheckUnfinishedTasks()
+{
+    QString names;
+    for (const CQoThread& task : m_tasks) {
+        if (task.IsRunning())
+            names += QStringLiteral("\r\n\t") + task.name;
+    }
+    if (names.isEmpty())
+        return 1;
+    const int choice = ShowMsgDlg(3, QStringLiteral("以下任务还未完成：\r\n") + names + QStringLiteral("\r\n\r\n\t您作何选择？"),
+                                  QStringLiteral("&Y.中止\n&N.等待\n&X.返回"));
+    if (choice != 0 && choice != 1)
+        return 0;
+    // Nothing is killed: a stopped task returns at its next step and rolls back what it had
+    // begun, so the data file is never left half written.
+    for (const CQoThread& task : m_tasks) {
+        if (choice == 0 && task.IsRunning())
+            task.handle->requestInterruption();
+    }
+    {
+        CQoWaitWnd wait;
+        for (const CQoThread& task : m_tasks) {
+            if (task.handle)
+                task.handle->wait();
+        }
+    }
+    return 1;
 }
 
 QString CQoApp::GetDbKindLetter()

@@ -6,6 +6,7 @@ class CQoListServices;
 #include "shell/QoDlgPosStore.h"
 #include "shell/SysTab.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -19,12 +20,15 @@ class CCaculate;
 class CQoDataType;
 class CQoMainFrm;
 class CQodbs;
+class QThread;
 struct CQoTable;
 
-// One background task: its thread handle and its name.
+// One background task: its thread and its name. A finished task stays in the application's
+// list for the rest of the run.
 struct CQoThread {
-    int handle = 0;
+    std::shared_ptr<QThread> handle;
     QString name;
+    bool IsRunning() const;
 };
 
 // The general application class: the product's identity, the registered module data types,
@@ -130,8 +134,43 @@ public:
     virtual int GetProvidableItems(CQodbs* db, QList<CQords>& items);
     // An application command the frame does not handle itself; 0 when nobody handled it.
     virtual int OnAppCommand(int commandId);
-    // Whether the frame may close with the background tasks still running; true without tasks.
+    // Whether the command can run now; a command whose dialog nobody has installed is off.
+    virtual bool IsAppCommandEnabled(int commandId);
+
+    // ---- Dialogs that other parts of the program bring along for the application commands ----
+    // The dialog of an application command (43108 data-file information, 43110 business month,
+    // 43162 data information, 43168 printers, 43104 the operator management dialog); it runs
+    // modally on the open connection and answers whether it ended with OK. An empty one takes
+    // the dialog away.
+    using CommandDialog = std::function<bool(CQodbs* db)>;
+    void SetCommandDialog(int commandId, CommandDialog dialog);
+    bool HasCommandDialog(int commandId) const;
+    // The salary income-tax calculator (43039): the value, the result text; 1 for OK.
+    using IncomeTaxDialog = std::function<int(CQodbs* db, int value, QString* result)>;
+    void SetIncomeTaxDialog(IncomeTaxDialog dialog) { m_incomeTaxDialog = std::move(dialog); }
+    // 0 at once without an open data file or without the calculator; else the calculator's answer.
+    int ShowIncomeTaxDlg(int value, QString* result) override;
+    // Save As of documents: right 12 of the management module.
+    int CanExportDocuments() override;
+    // Operator management (43104): the administrator only, with no document open; the function
+    // tree shows menu rights meanwhile and comes back on the item it was on.
+    void OnOperatorManagement();
+    // The operator's own password (43105).
+    void OnOperatorPassword();
+    // Whether the frame may close (or a re-login begin): CheckUnfinishedTasks.
     virtual bool CanCloseWithTasks();
+
+    // ---- Background tasks ----
+    // A background task runs on a thread of its own with a connection of its own to the open
+    // data file (null when none is open). It checks QoTaskStopRequested between its steps and
+    // returns when asked, leaving nothing uncommitted; it never touches a window.
+    using BackgroundRoutine = std::function<void(CQodbs* db)>;
+    // Starts the task and lists it under its name; a task that could not be started is not
+    // listed and its handle is null.
+    CQoThread StartBackgroundTask(const QString& name, BackgroundRoutine routine);
+    // 1 when the caller may go on: no task is running, or the operator chose to stop the
+    // running ones (each is asked and waited for) or to wait for them; 0 when he went back.
+    int CheckUnfinishedTasks();
 
     // ---- Login ----
     // Shows the login dialog on record (a copy of the application's data-file record) and
@@ -216,6 +255,8 @@ private:
     QList<CQoThread> m_tasks;
     CQoMainFrm* m_mainFrame = nullptr;
     LoginDialogRunner m_loginRunner;
+    QHash<int, CommandDialog> m_commandDialogs;
+    IncomeTaxDialog m_incomeTaxDialog;
     // The connection of the open data file when the login dialog brought none.
     std::shared_ptr<CQodbs> m_loginDb;
     int m_cacheGeneration = 0;

@@ -11,6 +11,11 @@
 #include "shell/QoDTTree.h"
 
 #include <QCloseEvent>
+
+#include <algorithm>
+#include <iterator>
+
+#include <QAction>
 #include <QCoreApplication>
 #include <QDate>
 #include <QDir>
@@ -36,6 +41,9 @@ constexpr int kFunctionPaneId = 43175;
 constexpr int kBackgroundPicture = 43216;
 constexpr int kLogin = 43100;
 constexpr int kOperatorPassword = 43105;
+constexpr int kPrinters = 43168;
+// The commands whose state the application decides.
+constexpr int kAppCommands[] = {43100, 43104, 43105, 43108, 43110, 43162, 43168, 43039, 57600, 57601};
 constexpr int kRecentItemFirst = 43140;
 
 // The document area; paints the workspace picture when there is one.
@@ -142,6 +150,13 @@ void CQoMainFrm::CreateMenus()
     SetCtrlId(bar, kMenuBarId);
 
     QMenu* file = bar->addMenu(QStringLiteral("文件(&F)"));
+    AddMenuCommand(file, QoCmd::FileNew, QStringLiteral("新建(&N)"))->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
+    AddMenuCommand(file, QoCmd::FileOpen, QStringLiteral("打开(&O)..."))->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    file->addSeparator();
+    AddMenuCommand(file, kLogin, QStringLiteral("登录数据文件 ..."))->setShortcut(QKeySequence(Qt::ALT | Qt::Key_1));
+    AddMenuCommand(file, kOperatorPassword, QStringLiteral("操作员密码 ..."));
+    AddMenuCommand(file, kPrinters, QStringLiteral("打印机管理 ..."));
+    file->addSeparator();
     QAction* quit = file->addAction(QStringLiteral("退出(&X)"));
     connect(quit, &QAction::triggered, this, &QWidget::close);
 
@@ -175,6 +190,7 @@ void CQoMainFrm::CreateMenus()
     QAction* contextHelp = AddMenuCommand(help, QoCmd::ContextHelp, QStringLiteral("现场帮助"));
     contextHelp->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F1));
 
+    connect(file, &QMenu::aboutToShow, this, &CQoMainFrm::UpdateCommandStates);
     // Menus and the toolbar all pass their command ids here.
     for (QMenu* menu : {file, view, help}) {
         connect(menu, &QMenu::triggered, this, [this](QAction* action) {
@@ -275,6 +291,18 @@ void CQoMainFrm::UpdateFrameTitle()
     m_panes[2]->setText(unit);
     m_panes[3]->setText(file);
     m_panes[4]->setText(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
+    UpdateCommandStates();
+}
+
+void CQoMainFrm::UpdateCommandStates()
+{
+    CQoApp* app = GetQoApp();
+    QList<QAction*> actions = findChildren<QAction*>();
+    for (QAction* action : actions) {
+        const int id = CommandIdOf(action);
+        if (std::find(std::begin(kAppCommands), std::end(kAppCommands), id) != std::end(kAppCommands))
+            action->setEnabled(app && app->IsAppCommandEnabled(id));
+    }
 }
 
 void CQoMainFrm::FocusFunctionTree()
@@ -285,6 +313,14 @@ void CQoMainFrm::FocusFunctionTree()
 
 bool CQoMainFrm::OnCommand(int commandId)
 {
+    // A command switched off (its dialog missing, a right lacking) does nothing, however it came.
+    if (std::find(std::begin(kAppCommands), std::end(kAppCommands), commandId) != std::end(kAppCommands)) {
+        CQoApp* app = GetQoApp();
+        if (!app)
+            return false;
+        if (!app->IsAppCommandEnabled(commandId) && commandId != 43104)
+            return false;
+    }
     if (commandId >= QoAppLookFirst && commandId <= QoAppLookLast) {
         SetAppLook(commandId);
         return true;

@@ -29,6 +29,8 @@ public:
     // Title and status panes from the product, the open data file and the operator.
     void UpdateFrameTitle();
     void FocusFunctionTree();
+    // Enables the application's commands in menus and the toolbar as the application decides.
+    void UpdateCommandStates();
     // A command of a menu, the toolbar or a shortcut; true when handled.
     bool OnCommand(int commandId);
     // After a document window closed: activate another one, or bring the bars back and give

@@ -28,10 +28,6 @@ namespace {
 
 constexpr int kBase = CGlDataType::kBase;
 
-// Stored in place of a password hash: no typed password verifies against it, so the
-// operator cannot log in until a password is set for him.
-const QString kNoPasswordYet = QStringLiteral("!");
-
 bool accountingEnabled()
 {
     return FindDataType(QoModuleAccounting, true) != nullptr;
@@ -94,7 +90,7 @@ int CGlDataType::InitNewDataFile(CQodbs* db, int year)
         COpr opr;
         opr.SetCode(code);
         opr.SetName(name);
-        opr.GetStr(COpr::ColPassword) = kNoPasswordYet;
+        opr.GetStr(COpr::ColPassword) = kOprNoPasswordYet;
         operators << opr;
     }
     if (CQordsSql::InsertRecords(COpr(), db, 0, operators) != 1)

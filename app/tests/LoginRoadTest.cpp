@@ -17,6 +17,8 @@
 
 #include <QApplication>
 #include <QDialog>
+#include "shell/OprDlg.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -151,6 +153,16 @@ TEST_P(LoginRoadTest, ANewcomerCreatesADataFileAndLandsInTheMainFrame)
             edits[3]->setText(QStringLiteral("abc123"));
             edits[4]->setText(QStringLiteral("abc123"));
             QTimer::singleShot(0, dlg, [dlg] { dlg->OnOK(); });
+            return true;
+        },
+        // The new data file's administrator is shown his operators next.
+        [](QWidget* modal) {
+            auto* dlg = qobject_cast<COprDlg*>(modal);
+            if (!dlg)
+                return false;
+            EXPECT_EQ(dlg->windowTitle(), QStringLiteral("操作员及其权限"));
+            EXPECT_EQ(dlg->OprList()->topLevelItemCount(), 2);
+            QTimer::singleShot(0, dlg, [dlg] { dlg->reject(); });
             return true;
         },
     });

@@ -1,3 +1,4 @@
+#include "controls/dialogs/MsgDlg.h"
 #include "controls/lists/OperatorCombo.h"
 #include "foundation/database/QoCurrentDb.h"
 #include "foundation/util/AppRegPath.h"
@@ -15,6 +16,7 @@
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QSemaphore>
 
 namespace {
 
@@ -189,6 +191,43 @@ TEST_P(LoginTest, CancelledReloginKeepsDataFileOperatorAndTreeItem)
     // Still without the cashier module: the previous operator's menus were reloaded.
     EXPECT_FALSE(moduleItems().contains(QStringLiteral("出纳账务")));
     EXPECT_EQ(app->processEnds, 0);
+}
+
+// A re-login asks about a running background task: 返回 keeps everything as it is, 等待 lets
+// the task end and then shows the login dialog. The task works on its own connection.
+TEST_P(LoginTest, AReloginGoesBackOrWaitsForARunningTask)
+{
+    ASSERT_TRUE(app->InitInstance({}));
+    QSemaphore letGo;
+    QString seen;
+    CQoThread task = app->StartBackgroundTask(QStringLiteral("数据备份"), [&](CQodbs* conn) {
+        seen = conn && conn->IsOpen() ? conn->GetDataFileName(true) : QStringLiteral("<none>");
+        letGo.acquire();
+    });
+    ASSERT_TRUE(task.IsRunning());
+    int choice = 2;
+    int asked = 0;
+    const QoMsgDlgHandler previous = SetQoMsgDlgHandler([&](const QoMsgDlgRequest&) {
+        ++asked;
+        if (choice == 1)
+            letGo.release();
+        return choice;
+    });
+
+    EXPECT_FALSE(app->Login(QString()));
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(dialogs, 1);
+    ASSERT_NE(GetQoDb(), nullptr);
+    EXPECT_TRUE(GetQoDb()->IsOpen());
+    EXPECT_TRUE(task.IsRunning());
+
+    choice = 1;
+    EXPECT_TRUE(app->Login(QString()));
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(dialogs, 2);
+    EXPECT_FALSE(task.IsRunning());
+    EXPECT_EQ(seen, db.GetDataFileName(true));
+    SetQoMsgDlgHandler(previous);
 }
 
 TEST_P(LoginTest, CancelledFirstLoginReturnsZeroWithNothingOpen)

@@ -1,4 +1,6 @@
 #include "controls/app/CtrlIds.h"
+#include "controls/dialogs/MsgDlg.h"
+#include "controls/lists/CtrlThread.h"
 #include "foundation/util/QoRegKey.h"
 #include "shell/AppAccessors.h"
 #include "shell/AppLook.h"
@@ -19,9 +21,13 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QSemaphore>
+#include <QThread>
 #include <QStatusBar>
 #include <QTextEdit>
 #include <QToolBar>
+
+#include <atomic>
 
 namespace {
 
@@ -164,21 +170,155 @@ TEST_F(MainFrmTest, ChosenBackgroundPictureIsFoundAtTheNextStart)
     QFile::remove(target);
 }
 
-TEST_F(MainFrmTest, ClosingSavesTheTreeSelectionAndWaitsForTasks)
+TEST_F(MainFrmTest, ClosingSavesTheTreeSelectionAndAsksAboutRunningTasks)
 {
     auto frame = makeShownFrame();
     CQoDTTree* tree = frame->FunctionTree();
     tree->setCurrentItem(tree->RootItem()->child(2));
-    app.Tasks().append(CQoThread{1, QStringLiteral("数据备份")});
+
+    // The task runs until it is let go or asked to stop.
+    QSemaphore letGo;
+    std::atomic<bool> stopped = false;
+    const auto task = [&](CQodbs*) {
+        while (!letGo.tryAcquire(1, 5)) {
+            if (QoTaskStopRequested()) {
+                stopped = true;
+                return;
+            }
+        }
+    };
+    // A finished task stays listed but is never named.
+    CQoThread done = app.StartBackgroundTask(QStringLiteral("已完成"), [](CQodbs*) {});
+    ASSERT_TRUE(done.handle);
+    done.handle->wait();
+    CQoThread running = app.StartBackgroundTask(QStringLiteral("数据备份"), task);
+    ASSERT_TRUE(running.IsRunning());
+
+    QList<QoMsgDlgRequest> asked;
+    int choice = 2;
+    const QoMsgDlgHandler previous = SetQoMsgDlgHandler([&](const QoMsgDlgRequest& request) {
+        asked << request;
+        if (choice == 1)
+            letGo.release();
+        return choice;
+    });
+
+    // 返回 keeps the frame and the task.
     EXPECT_FALSE(frame->close());
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0].text, QStringLiteral("以下任务还未完成：\r\n\r\n\t数据备份\r\n\r\n\t您作何选择？"));
+    EXPECT_EQ(asked[0].buttons, QStringLiteral("&Y.中止\n&N.等待\n&X.返回"));
+    EXPECT_EQ(asked[0].count, 3);
+    EXPECT_TRUE(running.IsRunning());
+    EXPECT_EQ(app.Tasks().size(), 2);
     CQoRegKey reg;
     QString saved;
     ASSERT_TRUE(reg.ReadString(QoRegRoot::CurrentUser, QStringLiteral("Software\\verolan\\Qolt\\8.0"),
                                QStringLiteral("DTTreeItem"), saved));
     EXPECT_EQ(saved, QStringLiteral("软件功能\n会计账务"));
     EXPECT_EQ(GetCurrentDataType(), FindDataType(1));
-    app.Tasks().clear();
+
+    // 等待 lets the task end on its own, then the frame closes as usual.
+    choice = 1;
     EXPECT_TRUE(frame->close());
+    EXPECT_EQ(asked.size(), 2);
+    EXPECT_FALSE(running.IsRunning());
+    EXPECT_FALSE(stopped);
+
+    // 中止 asks the task to stop and waits for it; nothing is killed.
+    frame->show();
+    CQoThread next = app.StartBackgroundTask(QStringLiteral("数据备份"), task);
+    choice = 0;
+    EXPECT_TRUE(frame->close());
+    EXPECT_EQ(asked.size(), 3);
+    EXPECT_TRUE(stopped);
+    EXPECT_FALSE(next.IsRunning());
+
+    // Nothing running: nothing asked.
+    frame->show();
+    EXPECT_TRUE(frame->close());
+    EXPECT_EQ(asked.size(), 3);
+    SetQoMsgDlgHandler(previous);
+}
+
+TEST_F(MainFrmTest, OperatorManagementIsTheAdministratorsWithNoDocumentOpen)
+{
+    MessageRecorder rec;
+    auto frame = makeShownFrame();
+    CQoDTTree* tree = frame->FunctionTree();
+    tree->setCurrentItem(tree->RootItem()->child(1));
+    const QString before = CQoDTTree::ItemPath(tree->currentItem());
+    int shown = 0;
+    int modeInside = -1;
+    app.SetCommandDialog(43104, [&](CQodbs*) {
+        ++shown;
+        modeInside = GetFunctionTree()->RightsMode();
+        GetFunctionTree()->setCurrentItem(GetFunctionTree()->RootItem());
+        return true;
+    });
+
+    app.SysTab().Operator().SetCode(QStringLiteral("102"));
+    frame->OnCommand(43104);
+    EXPECT_EQ(rec.messages, QStringList{QStringLiteral("只有代码为“101”的操作员，即管理员才能使用此功能！")});
+
+    app.SysTab().Operator().SetCode(QStringLiteral("101"));
+    QMdiSubWindow* child = frame->MdiArea()->addSubWindow(new QTextEdit);
+    child->show();
+    frame->MdiArea()->setActiveSubWindow(child);
+    frame->OnCommand(43104);
+    EXPECT_EQ(rec.messages.value(1), QStringLiteral("请关闭当前打开的文档，再执行此功能！"));
+    EXPECT_EQ(shown, 0);
+    delete child;
+    QCoreApplication::processEvents();
+
+    frame->OnCommand(43104);
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(modeInside, 1);
+    tree = frame->FunctionTree();
+    EXPECT_EQ(tree->RightsMode(), 0);
+    ASSERT_TRUE(tree->currentItem());
+    EXPECT_EQ(CQoDTTree::ItemPath(tree->currentItem()), before);
+    EXPECT_EQ(rec.messages.size(), 2);
+}
+
+// A command whose dialog nobody brought along is off in the menu and does nothing.
+TEST_F(MainFrmTest, ACommandWithoutItsDialogIsDisabled)
+{
+    MessageRecorder rec;
+    auto frame = makeShownFrame();
+    const auto action = [&](int id) -> QAction* {
+        for (QAction* a : frame->findChildren<QAction*>()) {
+            if (CommandIdOf(a) == id)
+                return a;
+        }
+        return nullptr;
+    };
+    app.SysTab().Operator().SetCode(QStringLiteral("101"));
+    ASSERT_TRUE(action(43168));
+    frame->UpdateCommandStates();
+    EXPECT_FALSE(action(43168)->isEnabled());
+    EXPECT_TRUE(action(43105)->isEnabled());
+    EXPECT_FALSE(frame->OnCommand(43168));
+
+    int printers = 0;
+    int info = 0;
+    app.SetCommandDialog(43168, [&](CQodbs*) { return ++printers > 0; });
+    app.SetCommandDialog(43108, [&](CQodbs*) { return ++info > 0; });
+    frame->UpdateCommandStates();
+    EXPECT_TRUE(action(43168)->isEnabled());
+    EXPECT_TRUE(frame->OnCommand(43168));
+    EXPECT_EQ(printers, 1);
+    EXPECT_TRUE(frame->OnCommand(43108));
+    EXPECT_EQ(info, 1);
+
+    // The data-file information waits until no document is open.
+    QMdiSubWindow* child = frame->MdiArea()->addSubWindow(new QTextEdit);
+    child->show();
+    frame->MdiArea()->setActiveSubWindow(child);
+    frame->OnCommand(43108);
+    EXPECT_EQ(info, 1);
+    EXPECT_EQ(rec.messages, QStringList{QStringLiteral("请关闭当前打开的文档，再执行此功能！")});
+    delete child;
 }
 
 // Leaves a picture of the main frame beside the test program for a person to look at.
