@@ -416,7 +416,10 @@ void CQosetDlg::InitViews()
 {
     for (const ButtonDef& b : kButtons)
         AddCmdButton(b.id, b.command);
-    m_panel.unitShown = InitUnitCombo(-1, -1, m_panel.unitSetting, 1, QStringLiteral("全部"));
+    // A setting of 0 keeps the selector hidden (the operators dialog: operators belong to the
+    // data file, not to a unit).
+    m_panel.unitShown = InitUnitCombo(-1, -1, m_panel.unitSetting, m_panel.unitSetting != 0 ? 1 : 0,
+                                      QStringLiteral("全部"));
     setWindowTitle(m_root.GetCaptionFor(m_panel.db, m_panel.tab));
     setupBalanceOption();
     fillTabs();

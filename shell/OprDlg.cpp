@@ -242,6 +242,7 @@ QString CQoOprModifyDlg::GetCtrlTip(int ctrlId)
 
 COprDlg::COprDlg(CQodbs* db, QWidget* parent) : CQosetDlg(710, COpr(), db, 0, 0, QString(), parent, new COprList)
 {
+    Panel().unitSetting = 0;
     SetItemDialog(new CQoOprModifyDlg(db, this));
     m_rightsTabs = new QTabBar(this);
     SetCtrlId(m_rightsTabs, 1045);
