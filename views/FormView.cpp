@@ -4,7 +4,10 @@
 #include "controls/app/KelApp.h"
 #include "documents/QoDoc.h"
 #include "documents/VrlDoc.h"
+#include "views/ViewCommandIds.h"
+#include "views/ViewListBox.h"
 
+#include <QApplication>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QPaintDevice>
@@ -28,6 +31,8 @@ constexpr int kCopyCommand = QoCmd::Copy;
 constexpr int kCutCommand = QoCmd::Cut;
 constexpr int kPasteCommand = QoCmd::Paste;
 constexpr int kChooseValueCommand = 43137;
+constexpr int kModuleCommandA = 43026;
+constexpr int kModuleCommandB = 43027;
 
 bool isBodyLike(const QString& area)
 {
@@ -81,6 +86,10 @@ CQoFormView::CQoFormView(CVrlDoc* doc, QWidget* parent) : QAbstractScrollArea(pa
     setObjectName(QStringLiteral("CQoFormView"));
     setFrameShape(QFrame::NoFrame);
     setFocusPolicy(Qt::StrongFocus);
+    // The pointer's shape follows the borders and margins under it.
+    viewport()->setMouseTracking(true);
+    // Chinese is typed through the input method; number cells only hint it off.
+    setAttribute(Qt::WA_InputMethodEnabled, true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     viewport()->setAutoFillBackground(false);
@@ -284,15 +293,7 @@ void CQoFormView::OnInitialUpdate()
     LoadLayout();
     LoadEditCell();
     UpdateScrollSizes(false);
-    if (CKelApp* app = GetKelApp(); app && app->ImeAutoChange()) {
-        // Numbers, codes and plain texts are typed with the input method off.
-        const QString type = m_editType.toUpper();
-        const bool off = type.startsWith(QStringLiteral("NUMBER")) || type.startsWith(QStringLiteral("STRING"))
-                         || type.startsWith(QStringLiteral("CLASSNOSTRING"))
-                         || type.startsWith(QStringLiteral("TIMESTRING"));
-        setAttribute(Qt::WA_InputMethodEnabled, !off);
-        setInputMethodHints(off ? Qt::ImhLatinOnly : Qt::ImhNone);
-    }
+    ApplyImeForCell();
     m_initialised = true;
     viewport()->update();
 }
@@ -330,10 +331,31 @@ void CQoFormView::MoveRows(int, int, int) {}
 
 void CQoFormView::OnCellEntered() {}
 
+int CQoFormView::WrapToNextRow(int column)
+{
+    if (column != m_cursorColumn)
+        return 0;
+    m_cursorColumn = 0;
+    m_caretPos = 0;
+    MoveDown();
+    return 1;
+}
+
 void CQoFormView::OnCellLeft()
 {
     HideValueList();
-    CommitCellText(m_cursorRow, m_cursorColumn, m_cursorArea, m_editText);
+    if (m_doc && m_doc->ReadOnlyFlag())
+        return;
+    int c1 = 0, r1 = 0, c2 = 0, r2 = 0;
+    if (GetSelectionRect(c1, r1, c2, r2))
+        return;
+    if (!IsCellEditable(m_cursorRow, m_cursorColumn, m_cursorArea))
+        return;
+    // The present text, not the one the cell was entered with: the document gets what is shown.
+    QString text, type;
+    int length = 0, extra = 0;
+    GetCellEditInfo(m_cursorRow, m_cursorColumn, m_cursorArea, text, type, length, extra, 0);
+    CommitCellText(m_cursorRow, m_cursorColumn, m_cursorArea, text);
 }
 
 void CQoFormView::OnEditCopy()
@@ -742,11 +764,13 @@ void CQoFormView::UpdateScrollSizes(bool redraw)
 void CQoFormView::resizeEvent(QResizeEvent* event)
 {
     QAbstractScrollArea::resizeEvent(event);
+    HideValueList();
     UpdateScrollSizes(false);
 }
 
 void CQoFormView::scrollContentsBy(int, int)
 {
+    HideValueList();
     viewport()->update();
 }
 
@@ -830,6 +854,49 @@ void CQoFormView::DrawBody(QoViewDC& dc)
         DrawAreas(dc);
 }
 
+int CQoFormView::VisibleTextSegment(const QString& text, int caret, int width, const QFontMetrics& metrics,
+                                    QString& segment)
+{
+    caret = qBound(0, caret, int(text.size()));
+    int first = 0;
+    // Leading characters give way while the text before the caret does not fit.
+    while (first < caret && metrics.horizontalAdvance(text.mid(first, caret - first)) > width)
+        ++first;
+    segment = text.mid(first);
+    while (!segment.isEmpty() && metrics.horizontalAdvance(segment) > width
+           && first + segment.size() > caret)
+        segment.chop(1);
+    return first;
+}
+
+int CQoFormView::CharIndexAtX(const QString& text, int offset, const QFontMetrics& metrics)
+{
+    for (int i = 1; i <= text.size(); ++i)
+        if (metrics.horizontalAdvance(text.left(i)) > offset)
+            return i - 1;
+    return int(text.size());
+}
+
+int CQoFormView::CaretAtPoint(int row, int column, const QString& area, int x)
+{
+    const QString a = NormalizeAreaName(area);
+    QString text, type;
+    int length = 0, extra = 0;
+    GetCellEditInfo(row, column, a, text, type, length, extra, 0);
+    QoViewDC dc;
+    dc.firstRow = verticalScrollBar()->value();
+    const QRect cell = CellRect(row, column, a, dc);
+    const QFontMetrics metrics(qFontOf(a, false));
+    const int left = cell.left() + CharWidth(a) / 2;
+    const bool cursorCell = row == m_cursorRow && column == m_cursorColumn && a == NormalizeAreaName(m_cursorArea);
+    int first = 0;
+    QString segment = text;
+    if (cursorCell)
+        first = VisibleTextSegment(text, m_caretPos, cell.width() - CharWidth(a), metrics, segment);
+    // The caret goes before the character under the point.
+    return first + qMax(0, CharIndexAtX(segment, x - left, metrics));
+}
+
 void CQoFormView::drawCaret(QoViewDC& dc)
 {
     if (dc.printing || !m_hasFocus || !m_caretOn || !dc.painter)
@@ -839,11 +906,45 @@ void CQoFormView::drawCaret(QoViewDC& dc)
         return;
     if (m_cursorColumn >= CellCount(m_cursorRow, area))
         return;
+    // The cursor cell shows the part of its text around the caret, from its left edge.
     const QRect cell = CellRect(m_cursorRow, m_cursorColumn, area, dc);
+    const int cw = CharWidth(area);
+    QString text, type;
+    int length = 0, extra = 0;
+    GetCellEditInfo(m_cursorRow, m_cursorColumn, area, text, type, length, extra, 0);
+    const QFont font = qFontOf(area, false);
+    const QFontMetrics metrics(font);
+    const int caret = qBound(0, m_caretPos, int(text.size()));
+    QString segment;
+    const int first = VisibleTextSegment(text, caret, cell.width() - cw, metrics, segment);
+    const int left = cell.left() + cw / 2;
     const int height = fontHeight(area, false);
-    const int x = cell.left() + CharWidth(area) / 2;
     const int y = cell.top() + qMax(0, (cell.height() - height) / 2);
-    dc.painter->fillRect(QRect(x, y, 2, height), kWindowText);
+    QPainter& p = *dc.painter;
+    p.save();
+    p.setClipRect(cell);
+    p.fillRect(cell, CellBackColour(dc, m_cursorRow, m_cursorColumn, area));
+    p.setFont(font);
+    p.setPen(CellTextColour(dc, m_cursorRow, m_cursorColumn, area));
+    const QRect line(left, cell.top(), qMax(1, cell.right() - left), cell.height());
+    p.drawText(line, Qt::AlignLeft | Qt::AlignVCenter, segment);
+    const bool sameCell = m_anchorRow == m_cursorRow && m_anchorColumn == m_cursorColumn
+                          && NormalizeAreaName(m_anchorArea) == area;
+    if (sameCell && m_anchorCaret != caret) {
+        // The selected characters show inverted.
+        const int from = qBound(0, qMin(m_anchorCaret, caret) - first, int(segment.size()));
+        const int to = qBound(0, qMax(m_anchorCaret, caret) - first, int(segment.size()));
+        const int x1 = left + metrics.horizontalAdvance(segment.left(from));
+        const int x2 = left + metrics.horizontalAdvance(segment.left(to));
+        const QRect selected(x1, y, x2 - x1, height);
+        p.fillRect(selected, palette().color(QPalette::Highlight));
+        p.setPen(palette().color(QPalette::HighlightedText));
+        p.drawText(QRect(x1, cell.top(), x2 - x1 + cw, cell.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                   segment.mid(from, to - from));
+    }
+    const int x = left + metrics.horizontalAdvance(segment.left(caret - first));
+    p.fillRect(QRect(x, y, 2, height), kWindowText);
+    p.restore();
 }
 
 void CQoFormView::DrawAreas(QoViewDC& dc)
@@ -1048,16 +1149,58 @@ void CQoFormView::DrawCellText(int row, int column, int end, QoViewDC& dc, const
 
 void CQoFormView::keyPressEvent(QKeyEvent* event)
 {
-    const bool ctrl = event->modifiers() & Qt::ControlModifier;
-    if (ctrl && event->key() == Qt::Key_C)
-        RunCommand(kCopyCommand);
-    else if (ctrl && event->key() == Qt::Key_X)
-        RunCommand(kCutCommand);
-    else if (ctrl && event->key() == Qt::Key_V)
-        RunCommand(kPasteCommand);
-    else if (event->key() == Qt::Key_F2)
+    const Qt::KeyboardModifiers mods = event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    const bool ctrl = mods == Qt::ControlModifier;
+    const bool shift = mods == Qt::ShiftModifier;
+    const int key = event->key();
+    if (RowCount(false) >= 1 && HandleValueListKey(event)) {
+        event->accept();
+        return;
+    }
+    // The accelerators of the view's menu run their command when it is enabled.
+    int accelerator = 0;
+    if (shift && (key == Qt::Key_Return || key == Qt::Key_Enter))
+        accelerator = QoViewCmd::InsertRowHere;
+    else if (ctrl && (key == Qt::Key_Return || key == Qt::Key_Enter))
+        accelerator = QoViewCmd::InsertRowAfter;
+    else if (ctrl && key == Qt::Key_B)
+        accelerator = QoViewCmd::PasteToCells;
+    else if (ctrl && key == Qt::Key_L)
+        accelerator = QoViewCmd::FillColumn;
+    else if (mods == Qt::NoModifier && key == Qt::Key_F12)
+        accelerator = QoCmd::Calculator;
+    else if (ctrl && key == Qt::Key_F12)
+        accelerator = QoCmd::InterestCalculator;
+    else if (shift && key == Qt::Key_F12)
+        accelerator = QoCmd::IncomeTaxCalculator;
+    if (accelerator) {
+        if (IsCmdAvailable(accelerator))
+            RunCommand(accelerator);
+        event->accept();
+        return;
+    }
+    if (ctrl && (key == Qt::Key_C || key == Qt::Key_Insert))
+        OnEditCopy();
+    else if (ctrl && key == Qt::Key_X && m_editMode)
+        CutSelection();
+    else if (ctrl && key == Qt::Key_V && m_editMode)
+        PasteText();
+    else if (shift && key == Qt::Key_Insert && m_editMode)
+        PasteText();
+    else if (shift && key == Qt::Key_Delete && m_editMode)
+        CutSelection();
+    else if (key == Qt::Key_F2)
         RunCommand(kChooseValueCommand);
-    else {
+    else if (ctrl && key == Qt::Key_A)
+        OnEditSelectAll();
+    else if (ctrl && key == Qt::Key_Z && m_editMode)
+        UndoRedo(true);
+    else if (ctrl && key == Qt::Key_Y && m_editMode)
+        UndoRedo(false);
+    else if (HandleKey(key, event->modifiers())) {
+    } else if (!(event->modifiers() & Qt::ControlModifier) && !event->text().isEmpty()) {
+        TypeText(event->text());
+    } else {
         QAbstractScrollArea::keyPressEvent(event);
         return;
     }
@@ -1066,27 +1209,34 @@ void CQoFormView::keyPressEvent(QKeyEvent* event)
 
 bool CQoFormView::IsCmdAvailable(int commandId)
 {
-    return commandId == kCopyCommand || commandId == kCutCommand || commandId == kPasteCommand
-           || commandId == kChooseValueCommand;
+    if (commandId == QoCmd::Undo)
+        return m_editMode && !m_undo.isEmpty();
+    if (commandId == QoCmd::Redo)
+        return m_editMode && !m_redo.isEmpty();
+    if (commandId == kChooseValueCommand)
+        return true;
+    // The page and row commands of the module views follow the same rules as the view's own.
+    const bool moduleCommand = commandId == QoCmd::PreviousPage || commandId == QoCmd::NextPage
+                               || commandId == kModuleCommandA || commandId == kModuleCommandB;
+    if (!IsEditCommand(commandId) && !moduleCommand)
+        return false;
+    return CanEditCommand(commandId) != 0;
 }
 
 bool CQoFormView::RunCommand(int commandId)
 {
     switch (commandId) {
-    case kCopyCommand:
-        OnEditCopy();
-        return true;
-    case kCutCommand:
-        CutSelection();
-        return true;
-    case kPasteCommand:
-        PasteText();
-        return true;
     case kChooseValueCommand:
         SelectCellValue();
         return true;
+    case QoCmd::Undo:
+        UndoRedo(true);
+        return true;
+    case QoCmd::Redo:
+        UndoRedo(false);
+        return true;
     default:
-        return false;
+        return RunEditCommand(commandId);
     }
 }
 
@@ -1102,6 +1252,8 @@ void CQoFormView::focusOutEvent(QFocusEvent* event)
 {
     QAbstractScrollArea::focusOutEvent(event);
     m_hasFocus = false;
-    HideValueList();
+    // The value list takes the focus when it opens; it stays open then.
+    if (!m_listBox || QApplication::focusWidget() != m_listBox)
+        HideValueList();
     viewport()->update();
 }

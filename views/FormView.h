@@ -10,12 +10,36 @@
 #include <QList>
 #include <QMargins>
 #include <QPair>
+#include <QPoint>
 #include <QPointer>
 #include <QRect>
 #include <QString>
 
+class CQodbs;
 class CVrlDoc;
+class CViewListBox;
+class QFontMetrics;
+class QKeyEvent;
+class QMenu;
 class QPainter;
+
+// What lies under a point of a table view: the area key, perhaps with a border letter ("TEXTH",
+// "TEXTV", "TEXTL", "FORMHEADL" ...), and the row and column.
+struct QoHitResult {
+    int row = 0;
+    int column = 0;
+    QString key = QStringLiteral("OUTCLIENT");
+};
+
+// One state of a cell for undo and redo: the caret, the cell and its text.
+struct CQoFormData {
+    int caret = 0;
+    int row = 0;
+    int column = 0;
+    QString area;
+    QString text;
+    bool operator==(const CQoFormData&) const = default;
+};
 
 // Where a view draws: the painter, whether it paints a printed page, and the first body row
 // shown (on screen the vertical scroll position, on paper the first row of the page).
@@ -56,9 +80,12 @@ public:
     virtual void SetCellText(int row, int column, const QString& area, const QString& text);
     virtual int IsCellEditable(int row, int column, const QString& area);
     virtual void CommitCellText(int row, int column, const QString& area, const QString& text);
-    virtual void MoveRows(int from, int count, int to);
+    // Rows first..last move by delta rows; the rows they leave become blank.
+    virtual void MoveRows(int first, int last, int delta);
     virtual void OnCellEntered();
     virtual void OnCellLeft();
+    // At Enter on the last column: column 0 of the next row (1), or nothing (0).
+    virtual int WrapToNextRow(int column);
     // The font of an area, its height made positive and, on paper, scaled by the printer font
     // scale.
     virtual QoLogFont GetAreaFont(const QString& area, bool printing) const;
@@ -93,15 +120,150 @@ public:
     virtual QColor CellTextColour(const QoViewDC& dc, int row, int column, const QString& area);
     virtual QColor CellBackColour(const QoViewDC& dc, int row, int column, const QString& area);
     virtual void AfterLayout() {}
-    virtual void HideValueList() {}
-    virtual int GetValueList(int row, int column, const QString& area, QStringList& values) { return 0; }
-    virtual int OnCellActivate() { return 1; }
+    // Hides and disables the value list; with giveFocus the view takes the focus.
+    virtual void HideValueList(bool giveFocus = false);
+    // Fills the value list box for the cell and returns nonzero (the base offers none). mode 0
+    // select, 1 lookup, 2 after typing; size (-1, -1) asks for the default size.
+    virtual int GetValueList(int mode, int& result, QSize& size, int row, int column, const QString& area);
+    // Shows the list the cell offers: 1 when shown, else what GetValueList left in its result.
+    virtual int ChooseCellValue(int mode, int row, int column, const QString& area);
+    // Removes leading blanks, line feeds, returns and tabs; 1 accepts the text.
+    virtual int NormalizeInput(QString& text);
+    // Module views add their own items to the context menu.
+    virtual void BuildContextMenu(QMenu* menu) {}
+    virtual int LookupCellValue();
+    // Module views decide about their own commands here; the base allows every command.
+    virtual int OnCellActivate(int commandId) { return 1; }
+    // Whether the command may run now: its own rule, then OnCellActivate.
+    virtual int CanEditCommand(int commandId);
     virtual void OnEditCopy();
-    virtual void CopySelection() {}
-    virtual void CutSelection() {}
-    virtual void PasteText() {}
-    virtual void SelectCellValue() {}
+    // The selected characters of one cell, or the block with TAB between cells and CR LF after
+    // every row, onto the clipboard; 0 when nothing is selected.
+    virtual int CopySelection();
+    // In edit mode: copies the selection and clears it.
+    virtual void CutSelection();
+    // Pastes the clipboard's text: one value at the caret, whole rows at column 0 of a view
+    // that adds rows, else laid over the body from the cursor cell.
+    virtual void PasteText();
+    virtual void SelectCellValue();
     virtual void MeasureCharWidths(const QoViewDC& dc);
+
+    // ---- Cell cursor, keys and selection ----
+    // The one way a cell becomes current: keys, mouse and commands end here.
+    void SetCurrentCell(int row, int column, int caret, const QString& area, int select = 1, int mouseX = 0,
+                        int mouseY = 0);
+    void MoveUp();
+    void MoveDown();
+    // key: Right, Tab or Return; only Right moves the caret first, only Return wraps.
+    void MoveRight(int key);
+    void MoveLeft();
+    void MoveHomeEnd(bool end, bool ctrl);
+    // Moves the caret in the cursor cell's text; 1 when it moved inside the text.
+    int MoveCaret(int key, int& caret);
+    // direction 1 right first, 0 left first.
+    void SkipHiddenColumns(int direction, int& column, const QString& area);
+    // row -1: the cursor row.
+    void AppendRowIfFilled(bool rescroll, int row = -1);
+    void ScrollToCurrentCell();
+    // 1 and the block when anchor and cursor are different body cells, else 0 and the whole body.
+    int GetSelectionRect(int& firstColumn, int& firstRow, int& lastColumn, int& lastRow);
+    // Runs the key map; returns whether the key was handled.
+    bool HandleKey(int key, Qt::KeyboardModifiers modifiers);
+    // The whole body becomes the selection, the cursor at its first cell.
+    void OnEditSelectAll();
+    // zone "TEXTL" selects the row, "FORMHEAD" the column, "FORMHEADL" the whole body; with
+    // Shift or the mouse button held the block grows from the anchor.
+    void SelectRowsOrColumns(int row, int column, const QString& zone);
+    // The input method follows the cell's value type when the option asks for it.
+    void ApplyImeForCell();
+    // ---- Mouse ----
+    // x and y in the table's scrolled coordinates (x plus the horizontal scroll position).
+    QoHitResult HitTest(int x, int y);
+    // The cursor shape for what lies under the pointer.
+    void SetMouseCursor(int x, int y, const QoHitResult& hit);
+    // phase "DOWN", "MOVE" or "UP" of dragging a column border ("TEXTH") or a row border ("TEXTV").
+    void DragBorder(const QString& phase, const QoHitResult& hit, int x, int y);
+    // Whether a body cell lies inside the block selection.
+    bool IsInSelection(int row, int column, const QString& area);
+    int MouseState() const { return m_mouseState; }
+
+    // ---- Value list, context menu, text loading ----
+    CViewListBox* ValueListBox();
+    bool IsValueListVisible() const;
+    void AcceptValueListChoice(int row, int column, const QString& area);
+    void ShowValueList(int width, int height, int row, int column, const QString& area);
+    // Reads (load) or stores the list size kept for the cell's place; false when none is kept.
+    bool LoadOrSaveListSize(int row, int column, const QString& area, bool load, QSize& size);
+    // An empty current cell takes the text of the nearest row above, else below, in its column.
+    void FillFromNearestRow();
+    // The items of the right-button menu, enabled by the command rules.
+    void FillContextMenu(QMenu* menu);
+    // The file dialog of "从文本文档中载入", remembering the folder; then LoadTextFile.
+    void OnLoadTextFile();
+    // Loads a tab-separated text file into blank rows opened at the cursor row.
+    void LoadTextFile(const QString& path);
+    void LoadTabText(const QString& text);
+    // The folder of the last text file loaded into a view, kept in the data file.
+    static QString TextFileFolder(CQodbs* db);
+    // Replaces the kept folder as one change; false when it could not be stored.
+    static bool RememberTextFileFolder(CQodbs* db, const QString& folder);
+    // The keys the open value list takes, and Enter asking for the cell's list; true when taken.
+    bool HandleValueListKey(QKeyEvent* event);
+
+    // ---- Clearing, pasting, row and column commands, calculators ----
+    // Clears the selected characters, or the block; a block over all columns removes its rows
+    // whose cells may all be edited.
+    void OnEditClear();
+    // The clipboard's one value into every cell of the block.
+    void OnPasteToCells();
+    // The cursor cell's text into the same column of every row that holds something.
+    void OnFillColumn();
+    // A blank row at the cursor row, or after it (the cursor then moves to it).
+    void InsertBlankRow(bool after);
+    void OnShowHiddenColumns();
+    // Hands the cell's present text to the document again and stores it back.
+    void RecommitCell(int row, int column, const QString& area);
+    // The calculators; a result closed with OK goes into an editable number cell.
+    void OnCalculator();
+    void OnInterestCalculator();
+    void OnSalaryTaxCalculator();
+    // The calculator's starting expression for the present selection.
+    QString CalculatorExpression();
+    // The commands of the view's menu and accelerators.
+    static bool IsEditCommand(int commandId);
+    bool RunEditCommand(int commandId);
+    // Set while a cell is asked whether its row may be deleted.
+    bool IsDeletingRows() const { return m_deletingRows; }
+    // Which pages the printout takes: 0 all, 1 odd, 2 even.
+    int PrintParity() const { return m_oddEven; }
+
+    // ---- Typing and undo ----
+    // The one typing path of key text and input-method commits: checked against the cell's
+    // input format, written into the cell and recorded for undo.
+    void TypeText(const QString& typed);
+    void DeleteCharAtCaret(int key);
+    void DeleteSelectedText();
+    void PushUndo(const CQoFormData& before);
+    // Asks the value list to offer what matches the cell's text after a change.
+    void RefreshValueList();
+    void UndoRedo(bool undo);
+    const QList<CQoFormData>& UndoStack() const { return m_undo; }
+    const QList<CQoFormData>& RedoStack() const { return m_redo; }
+    // The part of a text shown in a cell of the width with the caret in view: its first index,
+    // the part in segment.
+    static int VisibleTextSegment(const QString& text, int caret, int width, const QFontMetrics& metrics,
+                                  QString& segment);
+    // The smallest index whose text extent exceeds the offset, minus 1.
+    static int CharIndexAtX(const QString& text, int offset, const QFontMetrics& metrics);
+    // The caret position under x (scrolled coordinates) in a cell's text as the cell shows it.
+    int CaretAtPoint(int row, int column, const QString& area, int x);
+    // Selects characters from..to of the cursor cell (the anchor's caret is from).
+    void SelectInCell(int from, int to);
+    bool IsModified() const { return m_modified; }
+    int CursorRow() const { return m_cursorRow; }
+    int CursorColumn() const { return m_cursorColumn; }
+    int CaretPos() const { return m_caretPos; }
+    QString CursorArea() const { return m_cursorArea; }
 
     // ---- #-variables and the texts of the title, fields and blocks ----
     QString GetPageTitle();
@@ -181,9 +343,19 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+    // One body row per wheel event, whatever the angle it turned.
+    void wheelEvent(QWheelEvent* event) override;
+    // Tab and Shift+Tab move the cell cursor, never the focus out of the view.
+    bool focusNextPrevChild(bool) override { return false; }
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
     // The size available to the table: the whole client area with no scroll bars.
     QSize ClientSize() const;
@@ -209,6 +381,14 @@ protected:
     int m_caretPos = 0;
     QString m_cursorArea = QStringLiteral("TEXT");
     int m_anchorRow = 0;
+    int m_anchorCaret = 0;
+    // Set while whole rows or columns are selected, so that the move extends the block.
+    bool m_extend = false;
+    bool m_shiftHeld = false;
+    // The left button is held down on the table: moves extend the selection.
+    bool m_mouseHeld = false;
+    QList<CQoFormData> m_undo;
+    QList<CQoFormData> m_redo;
     int m_anchorColumn = 0;
     QString m_anchorArea = QStringLiteral("TEXT");
     QString m_editType;
@@ -216,6 +396,17 @@ protected:
     int m_editLength = 0;
     bool m_caretOn = false;
     bool m_hasFocus = false;
+    bool m_deletingRows = false;
+    // 0 idle, 1 left button down selecting, 2 dragging a border.
+    int m_mouseState = 0;
+    QString m_dragKind;
+    int m_dragRow = 0;
+    int m_dragColumn = 0;
+    QPoint m_dragStart;
+    QWidget* m_dragLine = nullptr;
+    CViewListBox* m_listBox = nullptr;
+    // The text last searched for; find next needs one.
+    QString m_lastFind;
 
 private:
     int rowHeight(const QString& area, bool printing) const;
@@ -227,6 +418,12 @@ private:
     bool rowsOverflow(int height);
     bool columnsOverflow(int width);
     void drawCaret(QoViewDC& dc);
+    // Writes a calculator's result into the cursor cell when allowed.
+    void putBackResult(bool ok, bool putBack, const QString& result, const CQoFormData& before);
+    bool calculatorMayPutBack();
+    // Sets and commits a pasted or filled value when the cell is editable and the value passes
+    // its input format; 1 when written.
+    int writeCheckedCell(int row, int column, const QString& area, const QString& value);
 
     bool m_initialised = false;
     bool m_editMode = false;

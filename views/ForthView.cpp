@@ -70,3 +70,15 @@ void CForthView::SetCellText(int row, int column, const QString& area, const QSt
     if (CQoDoc* doc = Doc())
         doc->SetCellText(row, column, area, text);
 }
+
+void CForthView::InsertRows(int n)
+{
+    if (CQoDoc* doc = Doc())
+        doc->InsertRows(n);
+}
+
+void CForthView::MoveRows(int first, int last, int delta)
+{
+    if (CQoDoc* doc = Doc())
+        doc->ShiftRowsInBlock(first, last, delta);
+}

@@ -23,4 +23,6 @@ public:
     void GetCellEditInfo(int row, int column, const QString& area, QString& text, QString& valueType, int& length,
                          int& extra, int flag) override;
     void SetCellText(int row, int column, const QString& area, const QString& text) override;
+    void InsertRows(int n) override;
+    void MoveRows(int first, int last, int delta) override;
 };

@@ -39,6 +39,23 @@ public:
     }
 };
 
+// A coded table whose records are granted to chosen operators through its operators column.
+class CTestRightsClass : public CTestCodeClass {
+public:
+    CTestRightsClass()
+        : CTestCodeClass(QStringLiteral("CTestRights"))
+    {
+    }
+    int GetColumns(CQoDbColArray& columns) const override
+    {
+        CTestCodeClass::GetColumns(columns);
+        columns << CQoDbCol("OPRS", "授权操作员", QoTypeWChar, 0, 0, 0, CQov(QString()), false, true, QoKindOperators,
+                            200);
+        return int(columns.size());
+    }
+    bool HasOperatorRights(int) const override { return true; }
+};
+
 // A flat coded table without units.
 class CTestFlatClass : public CQosetClass {
 public:
@@ -151,6 +168,16 @@ public:
     QList<CQoTable> tables;
     // The logged-in operator, when a test has one.
     CQords* operatorRecord = nullptr;
+};
+
+// Services that also grant the tables' write right, as the case says.
+class CTestWriteServices : public CTestListServices {
+public:
+    int CheckModuleRight(int module, int right, bool show) override
+    {
+        return right == 10 ? CTestListServices::CheckModuleRight(module, right, show) : write;
+    }
+    bool write = true;
 };
 
 // The subsystems above as the engine sees them: modules that may refuse, a unit table and unit

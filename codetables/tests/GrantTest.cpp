@@ -4,23 +4,6 @@
 
 namespace {
 
-// A code table kept per unit whose records are granted to chosen operators.
-class CTestRightsClass : public CTestCodeClass {
-public:
-    CTestRightsClass()
-        : CTestCodeClass(QStringLiteral("CTestRights"))
-    {
-    }
-    int GetColumns(CQoDbColArray& columns) const override
-    {
-        CTestCodeClass::GetColumns(columns);
-        columns << CQoDbCol("OPRS", "授权操作员", QoTypeWChar, 0, 0, 0, CQov(QString()), false, true, QoKindOperators,
-                            200);
-        return int(columns.size());
-    }
-    bool HasOperatorRights(int) const override { return true; }
-};
-
 CQoset rightsRecord(const QString& unit = QString(), const QString& code = QString(),
                     const QString& parent = QString())
 {

@@ -10,26 +10,9 @@
 
 namespace {
 
-// A code table whose records are granted to chosen operators, as pickers meet it.
-class CTestPickedClass : public CTestCodeClass {
-public:
-    CTestPickedClass()
-        : CTestCodeClass(QStringLiteral("CTestPicked"))
-    {
-    }
-    int GetColumns(CQoDbColArray& columns) const override
-    {
-        CTestCodeClass::GetColumns(columns);
-        columns << CQoDbCol("OPRS", "授权操作员", QoTypeWChar, 0, 0, 0, CQov(QString()), false, true, QoKindOperators,
-                            200);
-        return int(columns.size());
-    }
-    bool HasOperatorRights(int) const override { return true; }
-};
-
 CQoset picked(const QString& code = QString(), const QString& parent = QString(), const QString& name = QString())
 {
-    CQoset r(QoTableClassOf<CTestPickedClass>());
+    CQoset r(QoTableClassOf<CTestRightsClass>());
     r.InitSchema();
     r.SetCode(code);
     r.SetParent(parent);
@@ -64,7 +47,7 @@ protected:
     }
     void grant(const QString& code, const QString& opr)
     {
-        ASSERT_TRUE(db.Execute(QStringLiteral("Insert Into TabOpr(HDO,TNA,KNO,OPR) Values('','TestPicked',%1,%2)")
+        ASSERT_TRUE(db.Execute(QStringLiteral("Insert Into TabOpr(HDO,TNA,KNO,OPR) Values('','TestRights',%1,%2)")
                                    .arg(QuoteText(code), QuoteText(opr))));
     }
     QList<QStringList> offered;

@@ -19,6 +19,11 @@ QoOperatorReader SetQoOperatorReader(QoOperatorReader r)
     return old;
 }
 
+QList<QPair<QString, QString>> ReadQoOperators(CQodbs* db)
+{
+    return reader() ? reader()(db) : QList<QPair<QString, QString>>();
+}
+
 void FillOperatorCombo(QComboBox* combo, CQodbs* db, const QString& select, bool addEmpty)
 {
     if (!db)

@@ -42,10 +42,10 @@ void CQoVrlDlg::FillOperatorCombo(QComboBox* combo, const QString& select, bool 
 
 void CQoVrlDlg::AddCmdButton(int buttonId, int listCommandId)
 {
+    // The button reaches OnCommand the way every button with an id does (connected when the
+    // dialog initialises); a second connection here would run the command twice.
     m_buttonIds << buttonId;
     m_listCmdIds << listCommandId;
-    if (auto* button = qobject_cast<QAbstractButton*>(FindCtrl(this, buttonId)))
-        connect(button, &QAbstractButton::clicked, this, [this, buttonId] { OnCommand(buttonId); });
 }
 
 void CQoVrlDlg::OnInitDialog()

@@ -38,7 +38,8 @@ public:
     // The operators of the dialog's data file into the combo (see the free FillOperatorCombo).
     void FillOperatorCombo(QComboBox* combo, const QString& select, bool addEmpty);
 
-    // Registers a button of the dialog that runs a command of the linked list or tree.
+    // Registers a button of the dialog that runs a command of the linked list or tree; the
+    // button is one the dialog has when it initialises.
     void AddCmdButton(int buttonId, int listCommandId);
 
     virtual QWidget* GetLinkedList() { return nullptr; }

@@ -4,6 +4,8 @@
 #include "views/ForthView.h"
 
 #include <QHash>
+#include <QImage>
+#include <QPainter>
 #include <QStringList>
 
 // A table document without a data file: the test gives its template and rows directly, and the
@@ -138,3 +140,21 @@ public:
     int fixedWidth;
     QHash<QPair<int, int>, QString> drawn;
 };
+
+// Paints a view as the printer would onto a white page image of the given size; a dpi above
+// zero is stored in the image so a saved picture keeps its paper size.
+inline QImage PrintToImage(CQoFormView& view, const QSize& size, double dpi = 0)
+{
+    QImage page(size, QImage::Format_RGB32);
+    if (dpi > 0) {
+        page.setDotsPerMeterX(int(dpi / 0.0254));
+        page.setDotsPerMeterY(int(dpi / 0.0254));
+    }
+    page.fill(Qt::white);
+    QPainter painter(&page);
+    QoViewDC dc;
+    dc.painter = &painter;
+    dc.printing = true;
+    view.OnDraw(dc);
+    return page;
+}

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
-#include <QPainter>
 #include <QScrollBar>
 #include <QStyle>
 
@@ -190,15 +189,7 @@ TEST_F(FormViewLayoutTest, ARowOfNoHeightFitsNowhere)
     view->PageSet().SetValue(CQoPageSet::ColPrtPageRow, -200);
     EXPECT_EQ(view->RowCount(true), 0);
 
-    QImage page(2200, 1600, QImage::Format_RGB32);
-    page.fill(Qt::white);
-    {
-        QPainter painter(&page);
-        QoViewDC dc;
-        dc.painter = &painter;
-        dc.printing = true;
-        view->OnDraw(dc);
-    }
+    const QImage page = PrintToImage(*view, QSize(2200, 1600));
     QImage white(page.size(), QImage::Format_RGB32);
     white.fill(Qt::white);
     EXPECT_EQ(page, white);

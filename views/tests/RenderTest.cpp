@@ -8,7 +8,6 @@
 
 #include <QCoreApplication>
 #include <QImage>
-#include <QPainter>
 
 namespace {
 
@@ -133,17 +132,7 @@ TEST_F(RenderTest, ThePrintedPageHasTheSameLayoutOnPaper)
     view->SetPrinterScales(dpi / 253.94735772853, dpi / 253.94735772853, dpi / 100);
     view->SetPagination(1, 1, 0, 0);
     const QSize size = view->PageSize(true);
-    QImage page(size, QImage::Format_RGB32);
-    page.setDotsPerMeterX(int(dpi / 0.0254));
-    page.setDotsPerMeterY(int(dpi / 0.0254));
-    page.fill(Qt::white);
-    {
-        QPainter painter(&page);
-        QoViewDC dc;
-        dc.painter = &painter;
-        dc.printing = true;
-        view->OnDraw(dc);
-    }
+    const QImage page = PrintToImage(*view, size, dpi);
     EXPECT_TRUE(page.save(picture("views_print.png")));
 
     const QoViewDC dc{nullptr, true, 0};

@@ -1,3 +1,6 @@
+#include "controls/lists/OwnerRecord.h"
+#include "controls/lists/QoListCtrl.h"
+#include "controls/lists/QoVrlDlg.h"
 #include "controls/lists/SelectionDlgs.h"
 
 #include "controls/app/CtrlIds.h"
@@ -9,6 +12,7 @@
 #include "tests/support/TestEnv.h"
 
 #include <QComboBox>
+#include <QPushButton>
 #include <QCoreApplication>
 #include <QDir>
 
@@ -215,3 +219,72 @@ TEST(UnitHooks, TheCodeOfATreeChoiceIsReadFromItsWholePath)
     EXPECT_EQ(tree.Text(), QStringLiteral("02 分部"));
     EXPECT_EQ(CodeOfTreeCombo(&tree), QStringLiteral("0102"));
 }
+
+namespace {
+
+// A list in a grid cell of a unit dialog works for that dialog's unit; a list outside has no owner.
+TEST(OwnerRecordTest, TheNearestUnitDialogUpTheParentsIsTheOwner)
+{
+    QString unit = QStringLiteral("0101");
+    CQoVrlDlg dlg(690, &unit);
+    QWidget grid(&dlg);
+    QWidget cell(&grid);
+    QWidget list(&cell);
+    const QoOwnerRecord owner = FindOwnerRecord(&list);
+    EXPECT_EQ(owner.window, &dlg);
+    EXPECT_EQ(owner.unitCode, "0101");
+    unit = QStringLiteral("0102");
+    EXPECT_EQ(FindOwnerRecord(&list).unitCode, "0102");
+
+    CQoAppDirDlg dir(QStringLiteral("选择"), QDir::tempPath());
+    dir.SetUnitCode(QStringLiteral("02"));
+    QWidget inside(&dir);
+    EXPECT_EQ(FindOwnerRecord(&inside).window, &dir);
+    EXPECT_EQ(FindOwnerRecord(&inside).unitCode, "02");
+
+    QWidget alone;
+    QWidget child(&alone);
+    EXPECT_EQ(FindOwnerRecord(&child).window, nullptr);
+    EXPECT_EQ(FindOwnerRecord(nullptr).window, nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// A list that counts the commands it runs.
+class CountingList : public CQoListCtrl {
+public:
+    using CQoListCtrl::CQoListCtrl;
+    bool RunCommand(int id) override
+    {
+        runs << id;
+        return true;
+    }
+    QList<int> runs;
+};
+
+class LinkedDlg : public CQoVrlDlg {
+public:
+    LinkedDlg()
+        : CQoVrlDlg(690)
+    {
+        list = new CountingList(this);
+        button = new QPushButton(QStringLiteral("新增"), this);
+        SetCtrlId(button, 1408);
+        AddCmdButton(1408, 43004);
+    }
+    QWidget* GetLinkedList() override { return list; }
+    CountingList* list;
+    QPushButton* button;
+};
+
+TEST(VrlDlgButtonTest, AButtonRunsItsListCommandOnce)
+{
+    LinkedDlg dlg;
+    dlg.show();
+    dlg.button->click();
+    EXPECT_EQ(dlg.list->runs, QList<int>({43004}));
+}
+
+} // namespace

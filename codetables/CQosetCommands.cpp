@@ -1,0 +1,90 @@
+#include "codetables/CQosetCommands.h"
+
+#include "codetables/CQodw.h"
+#include "codetables/CQoset.h"
+#include "controls/app/CommandIds.h"
+#include "controls/app/CtrlIds.h"
+#include "foundation/database/QoTransaction.h"
+#include "foundation/database/Qodbs.h"
+#include "foundation/util/MessageSink.h"
+
+#include <QMenu>
+
+bool CanChangePublicState(const CQoset& table, CQodbs* db, int nTab, bool write)
+{
+    if (db == nullptr || !write || !table.UsesUnit(nTab) || !table.UsesHierarchy(nTab))
+        return false;
+    CQoShowErrors quiet(db, false);
+    const QString error = db->GetLastError();
+    const bool units = db->CountRecords(CQodw().GetTableName(0), QString(), QString()) > 0;
+    const bool access = units && CheckUnitAccess(QString(), false);
+    db->SetErrorText(error);
+    return access;
+}
+
+int PublicPrivateDirection(int image)
+{
+    return image < 2 ? 2 : 1;
+}
+
+QString PublicPrivateText(const CQoset& table, int nTab, int direction)
+{
+    if (direction != 1 && direction != 2)
+        return QString();
+    QString text = QStringLiteral("本级");
+    if (direction == 2)
+        text += QStringLiteral("及其下级");
+    text += QStringLiteral("##rds@") + (direction == 2 ? QStringLiteral("私") : QStringLiteral("公")) + QStringLiteral("有化");
+    return table.ReplaceTerms(text, nTab);
+}
+
+bool RunPublicPrivate(const CQoset& table, CQodbs* db, int nTab, const QString& unit, const QString& code)
+{
+    auto showError = [db] {
+        const QString text = db->GetLastError();
+        QoShowMessage(text.isEmpty() ? QStringLiteral("有错误") : text, QoMsgKind::Error);
+    };
+    CQoset work(table);
+    int direction = 0;
+    {
+        CQoShowErrors quiet(db, false);
+        direction = work.ChangePublicState(db, nTab, unit, code);
+    }
+    if (direction != 1 && direction != 2) {
+        showError();
+        return false;
+    }
+    if (QoAskQuestion(db->GetLastError(), QoMsgYesNoCancel) != QoAnswerYes)
+        return false;
+    int confirm = 0;
+    CQoset change(table);
+    int done = change.OnPublicPrivate(db, nTab, unit, code, confirm);
+    // Differing names need a second consent; the change then runs again with it.
+    if (done <= 0 && confirm) {
+        if (QoAskQuestion(db->GetLastError(), QoMsgYesNoCancel) != QoAnswerYes)
+            return false;
+        CQoset again(table);
+        done = again.OnPublicPrivate(db, nTab, unit, code, confirm);
+    }
+    if (done <= 0) {
+        showError();
+        return false;
+    }
+    return true;
+}
+
+void AddCodeTableCommands(QMenu* menu, const QString& publicPrivate, const QString& renumber, bool hierarchical)
+{
+    QAction* del = FindMenuCommand(menu, QoCmd::Delete);
+    auto insert = [&](int id, const QString& text) {
+        QAction* action = MakeCommandAction(menu, id, text);
+        menu->insertAction(del, action);
+    };
+    if (!publicPrivate.isEmpty())
+        insert(43176, publicPrivate);
+    if (!renumber.isEmpty())
+        insert(43183, renumber);
+    insert(43222, QStringLiteral("消除重复记录\tCtrl+Alt+R"));
+    if (!hierarchical)
+        delete FindMenuCommand(menu, QoCmd::Cut);
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+
+class CQodbs;
+class CQoset;
+class QMenu;
+
+// What the list and the tree of a code table share of their maintenance commands.
+
+// Whether a level of the table can change between public and private at all: the table is
+// kept per unit and hierarchical, units exist, the operator may reach every unit and may
+// change the table.
+bool CanChangePublicState(const CQoset& table, CQodbs* db, int nTab, bool write);
+// The command's text for a level whose row shows the image: a public row (image below 2)
+// makes the level private (direction 2), a private one public (1).
+int PublicPrivateDirection(int image);
+QString PublicPrivateText(const CQoset& table, int nTab, int direction);
+// The change of the level of code after the operator's consent, asked again when names
+// differ; true when the table changed. Refusals are shown.
+bool RunPublicPrivate(const CQoset& table, CQodbs* db, int nTab, const QString& unit, const QString& code);
+
+// Inserts the code table's commands just above "删除": the public/private text and the
+// renumber text when not empty, then the duplicate removal; without hierarchy "剪切" goes.
+void AddCodeTableCommands(QMenu* menu, const QString& publicPrivate, const QString& renumber, bool hierarchical);
