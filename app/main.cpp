@@ -1,4 +1,6 @@
+#include "accounts/CwDataType.h"
 #include "controls/dialogs/MsgDlg.h"
+#include "ledger/CCwBill.h"
 #include "shell/Qolt.h"
 #include "sysadmin/GlDataType.h"
 #include "views/TableViews.h"
@@ -15,6 +17,9 @@ int main(int argc, char** argv)
     // Messages and questions reach the person through the program's own message dialog.
     InstallMessageDialogs();
     InstallManagementModule();
+    // The ledger first: the accounting modules list its tables.
+    InstallLedger();
+    InstallAccountingModules();
     // Table documents open in the table views.
     InstallTableViews();
     CQolt qolt;

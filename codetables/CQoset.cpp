@@ -26,6 +26,7 @@ int CQosetClass::GetCodeRestrictions(int) const { return 0; }
 bool CQosetClass::HasMnemonic(int) const { return false; }
 bool CQosetClass::HasOperatorRights(int) const { return false; }
 bool CQosetClass::CanMakePrivate(int nTab) const { return UsesUnit(nTab); }
+bool CQosetClass::CanMakeRowPrivate(CQodbs*, int nTab, const CQoset&) const { return CanMakePrivate(nTab); }
 bool CQosetClass::CanMoveTo(CQodbs*, int, const CQoset&, const CQoset&) const { return true; }
 bool CQosetClass::CheckUnitsCompatible(CQodbs*, int, const CQoset&, const CQoset&) const { return true; }
 bool CQosetClass::AcceptsPosition(CQodbs*, int, const QString&, const QString&) const { return true; }
@@ -48,9 +49,19 @@ QStringList CQosetClass::GetSearchColumns(int) const
 bool CQosetClass::ChecksSameName(CQodbs*, int) const { return true; }
 bool CQosetClass::AssignsUnitOnAdd(int) const { return true; }
 bool CQosetClass::CanAddPrivateChild(CQodbs*, int nTab, const CQoset&) const { return UsesHierarchy(nTab); }
-bool CQosetClass::CanMakePublic(CQodbs*, int, const CQoset&) const { return true; }
+bool CQosetClass::CanMakePublic(CQodbs*, int, const CQoset&, const CQoset&) const { return true; }
 bool CQosetClass::CanParentInherit(CQodbs*, int, const CQoset&) const { return true; }
 bool CQosetClass::HasBalances(int) const { return false; }
+bool CQosetClass::GetImportCaptions(int, const CQoDbCol&, const QString&) const { return false; }
+
+bool CQosetClass::CheckImportTarget(CQodbs* db, int nTab, const CQoset& row, const CQoset& target) const
+{
+    if (row.GetCode() != target.GetCode() || row.GetName() == target.GetName())
+        return true;
+    return row.Refuse(db, nTab,
+                      QStringLiteral("##code@“%1”在目标中的##name@“%2”与“%3”不同！")
+                          .arg(row.GetCode(), target.GetName(), row.GetName())) != 0;
+}
 bool CQosetClass::OnCodeChanged(CQodbs*, int, CQoset&, const CQoset&) const { return true; }
 bool CQosetClass::NotifyChange(CQodbs*, int, CQoset&, int, const CQoset*) const { return true; }
 
@@ -66,7 +77,7 @@ bool CQosetClass::CanDelete(CQodbs* db, int nTab, const CQoset& record) const
     return GetQosetServices().CheckAllModules(db, nTab, 2, record, nullptr) != 0;
 }
 
-bool CQosetClass::CheckUnitRight(CQodbs* db, int nTab, int operation, const CQoset& record) const
+bool CQosetClass::CheckUnitRight(CQodbs* db, int nTab, int operation, const CQoset& record, const CQoset*) const
 {
     if (operation > 2 || !UsesUnit(nTab) || GetQoListServices().CheckModuleRight(0, 10, false))
         return true;

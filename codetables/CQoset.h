@@ -44,6 +44,9 @@ public:
     virtual bool HasMnemonic(int nTab) const;
     virtual bool HasOperatorRights(int nTab) const;
     virtual bool CanMakePrivate(int nTab) const;
+    // Whether this public row may become private copies (base: CanMakePrivate); a refusal
+    // leaves its message for the code column.
+    virtual bool CanMakeRowPrivate(CQodbs* db, int nTab, const CQoset& row) const;
     // Whether the copies of one code in two units may become one public row.
     virtual bool CheckUnitsCompatible(CQodbs* db, int nTab, const CQoset& first, const CQoset& other) const;
     // The orders a level can be renumbered in: captions and the matching "Order By" texts.
@@ -58,9 +61,16 @@ public:
     virtual bool ChecksSameName(CQodbs* db, int nTab) const;
     virtual bool AssignsUnitOnAdd(int nTab) const;
     virtual bool CanAddPrivateChild(CQodbs* db, int nTab, const CQoset& parent) const;
-    virtual bool CanMakePublic(CQodbs* db, int nTab, const CQoset& parent) const;
+    // Whether the row may go up into its parent's public level (base: yes).
+    virtual bool CanMakePublic(CQodbs* db, int nTab, const CQoset& row, const CQoset& parent) const;
     virtual bool CanParentInherit(CQodbs* db, int nTab, const CQoset& parent) const;
     virtual bool HasBalances(int nTab) const;
+    // Whether a sheet caption names the column beyond its caption, field name and alias
+    // (base: no).
+    virtual bool GetImportCaptions(int nTab, const CQoDbCol& column, const QString& caption) const;
+    // A row imported from another data file: the target's row of the same code must carry the
+    // same name; false with the reason in the connection.
+    virtual bool CheckImportTarget(CQodbs* db, int nTab, const CQoset& row, const CQoset& target) const;
     // Hooks after changes; false stops the operation (the hook leaves its message).
     virtual bool OnCodeChanged(CQodbs* db, int nTab, CQoset& record, const CQoset& old) const;
     virtual bool NotifyChange(CQodbs* db, int nTab, CQoset& record, int kind, const CQoset* other) const;
@@ -70,8 +80,10 @@ public:
                            const CQoset* other) const;
     virtual bool CanDelete(CQodbs* db, int nTab, const CQoset& record) const;
     // Operations above 2 and tables not kept per unit need no right; otherwise the operator's
-    // all-units right decides (refusals leave their message).
-    virtual bool CheckUnitRight(CQodbs* db, int nTab, int operation, const CQoset& record) const;
+    // all-units right decides (refusals leave their message). A change (operation 1) passes
+    // the stored row as record and the changed one as current.
+    virtual bool CheckUnitRight(CQodbs* db, int nTab, int operation, const CQoset& record,
+                                const CQoset* current) const;
 };
 
 // What separates the codes of a code list; never part of a code.

@@ -20,7 +20,7 @@ int CQoset::DeleteRecord(CQodbs* db, int nTab, const QString& unit, const QStrin
     const QString logText = QStringLiteral("删除") + GetCaptionFor(db, nTab) + QStringLiteral("：") +
                             (rowUnit.isEmpty() ? QString() : QStringLiteral("%1-").arg(rowUnit)) +
                             ExpandKeyTemplate(QStringLiteral("KNO(NA)"));
-    if (!cls.CheckUnitRight(db, nTab, 2, *this))
+    if (!cls.CheckUnitRight(db, nTab, 2, *this, nullptr))
         return 0;
 
     const QString branch = GetCodeWhereSubUnits(nTab, rowUnit, &code, 1);
@@ -71,7 +71,7 @@ int CQoset::DeleteRecord(CQodbs* db, int nTab, const QString& unit, const QStrin
             if (g == 0)
                 return Refuse(db, nTab, QStringLiteral("##father@的##father@不存在！"));
         }
-        if (HasUnitColumn() && parent.GetUnit() != rowUnit && !cls.CanMakePublic(db, nTab, parent))
+        if (HasUnitColumn() && parent.GetUnit() != rowUnit && !cls.CanMakePublic(db, nTab, *this, parent))
             return 0;
         if (!cls.CanChange(db, nTab, parent, grand, 0, this))
             return 0;
@@ -135,7 +135,7 @@ int CQoset::DeleteCodeList(CQodbs* db, int nTab, const QString& unit, const QStr
     for (const QString& code : std::as_const(list)) {
         CQoset one(*this);
         one.SetCode(code);
-        if (!cls.CheckUnitRight(db, nTab, 2, one) || !cls.CanDelete(db, nTab, one) || !one.OnDeleted(db, nTab))
+        if (!cls.CheckUnitRight(db, nTab, 2, one, nullptr) || !cls.CanDelete(db, nTab, one) || !one.OnDeleted(db, nTab))
             return 0;
     }
     for (const QString& code : std::as_const(list)) {

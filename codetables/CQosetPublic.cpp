@@ -62,7 +62,7 @@ int CQoset::ChangePublicState(CQodbs* db, int nTab, const QString& unit, const Q
         return -1;
     SetUnit(unit);
     SetCode(code);
-    if (!SetClass().CheckUnitRight(db, nTab, 3, *this))
+    if (!SetClass().CheckUnitRight(db, nTab, 3, *this, nullptr))
         return -1;
     const bool hierarchical = UsesHierarchy(nTab);
     if (hierarchical && FindByUnitCode(db, nTab, unit, code, 0) < 1) {
@@ -182,7 +182,7 @@ int CQoset::makePrivate(CQodbs* db, int nTab, const QString&, const QString&)
         if (finder.FindByUnitCode(db, nTab, leaf.GetCode(), parentCode, 3, &rows) < 0)
             return 0;
         for (const CQords& row : std::as_const(rows)) {
-            if (CQoset(row).GetUnit().isEmpty() && !SetClass().CanMakePrivate(nTab))
+            if (CQoset(row).GetUnit().isEmpty() && !SetClass().CanMakeRowPrivate(db, nTab, CQoset(row)))
                 return 0;
         }
         seen << rows;

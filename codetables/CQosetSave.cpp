@@ -127,7 +127,7 @@ QString privatePrefix(const CQoset& record)
 int CQoset::InsertRecord(CQodbs* db, int nTab, int& sameName)
 {
     const CQosetClass& cls = SetClass();
-    if (!ValidateCodeName(db, nTab) || !cls.CheckUnitRight(db, nTab, 0, *this))
+    if (!ValidateCodeName(db, nTab) || !cls.CheckUnitRight(db, nTab, 0, *this, nullptr))
         return 0;
     if (!CQordsSql::Insert(*this, db, nTab))
         return 0;
@@ -267,7 +267,7 @@ int CQoset::OnDeleted(CQodbs* db, int nTab)
 int CQoset::MoveOrMerge(CQodbs* db, int nTab, CQoset& old, int& merge, int& sameName)
 {
     const CQosetClass& cls = SetClass();
-    if (!cls.CheckUnitRight(db, nTab, 1, old))
+    if (!cls.CheckUnitRight(db, nTab, 1, old, this))
         return 0;
     const QString oldCode = old.GetCode();
     const QString newCode = GetCode();

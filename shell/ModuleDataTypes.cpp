@@ -33,8 +33,8 @@ CQoDataType* MakeDataType(int moduleId)
         return maker();
     switch (moduleId) {
     case QoModuleManagement: return new CQoSysDataType;
-    case QoModuleAccounting: return new CZwDataType;
-    case QoModuleCashier: return new CXmDataType;
+    case QoModuleAccounting: return new CZwStandInDataType;
+    case QoModuleCashier: return new CXmStandInDataType;
     case QoModuleReports: return new CBbDataType;
     case QoModuleBudget: return new CZbDataType;
     default: return nullptr;
@@ -52,12 +52,12 @@ void CQoSysDataType::GetTables(QList<CQoTable>& out)
         << CQoTable{0, CNoMenu()} << CQoTable{0, CQoLog()};
 }
 
-void CZwDataType::RegisterTemplates()
+void CZwStandInDataType::RegisterTemplates()
 {
     SetIdentity(QoModuleAccounting, QStringLiteral("会计账务"), 309);
 }
 
-void CXmDataType::RegisterTemplates()
+void CXmStandInDataType::RegisterTemplates()
 {
     SetIdentity(QoModuleCashier, QStringLiteral("出纳账务"), 310);
 }

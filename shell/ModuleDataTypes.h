@@ -25,17 +25,14 @@ public:
     void GetTables(QList<CQoTable>& out) override;
 };
 
-// The base of the two book-keeping modules.
-class CCwDataType : public CQoDataType { };
-
-// 会计账务
-class CZwDataType : public CCwDataType {
+// 会计账务, as it stands while the accounting module is not installed.
+class CZwStandInDataType : public CQoDataType {
 public:
     void RegisterTemplates() override;
 };
 
-// 出纳账务
-class CXmDataType : public CCwDataType {
+// 出纳账务, as it stands while the accounting module is not installed.
+class CXmStandInDataType : public CQoDataType {
 public:
     void RegisterTemplates() override;
 };

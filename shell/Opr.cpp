@@ -119,9 +119,10 @@ bool COprTable::IsCodeLengthLocked(int) const
     return true;
 }
 
-bool COprTable::CheckUnitRight(CQodbs* db, int nTab, int operation, const CQoset& record) const
+bool COprTable::CheckUnitRight(CQodbs* db, int nTab, int operation, const CQoset& record,
+                               const CQoset* current) const
 {
-    if (!CQosetClass::CheckUnitRight(db, nTab, operation, record))
+    if (!CQosetClass::CheckUnitRight(db, nTab, operation, record, current))
         return false;
     if (operation != 2)
         return true;

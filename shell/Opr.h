@@ -26,7 +26,8 @@ public:
     // Operator codes are what other tables store: they are never renumbered.
     bool AcceptsPosition(CQodbs*, int, const QString&, const QString&) const override { return false; }
     // The base check, then: the administrator is never deleted.
-    bool CheckUnitRight(CQodbs* db, int nTab, int operation, const CQoset& record) const override;
+    bool CheckUnitRight(CQodbs* db, int nTab, int operation, const CQoset& record,
+                        const CQoset* current) const override;
 };
 
 // The stored password: an Argon2id hash string, or kOprNoPasswordYet for an operator whose

@@ -1,5 +1,6 @@
 #include "sysadmin/GlDataType.h"
 
+#include "accounts/CQoPrj.h"
 #include "foundation/database/Qodbs.h"
 #include "foundation/database/RecordSql.h"
 #include "foundation/database/SqlConditions.h"
@@ -65,6 +66,10 @@ void CGlDataType::GetTables(QList<CQoTable>& out)
     out << CQoTable{0, CQoFormList()} << CQoTable{0, CQoFormFormula()} << CQoTable{0, CQoFormTopWord()}
         << CQoTable{0, CQoFormHeadNote()} << CQoTable{0, CQoPageSet()} << CQoTable{0, CQoFont()}
         << CQoTable{0, CFieldWidth()};
+    // The auxiliary-subject groups and their subject tables, which every module shares.
+    out << CQoTable{QoAccountGroups, CQoPrj()};
+    for (int g = 0; g < kQoAuxGroups; ++g)
+        out << CQoTable{QoAccountSubjects + g, CQoPrj()};
 }
 
 int CGlDataType::InitNewDataFile(CQodbs* db, int year)
@@ -97,7 +102,10 @@ int CGlDataType::InitNewDataFile(CQodbs* db, int year)
         return 0;
 
     CQoApp* app = GetQoApp();
-    return app && app->WriteDataFileVersion(db) ? 1 : 0;
+    if (!app || !app->WriteDataFileVersion(db))
+        return 0;
+    CQoPrj groups;
+    return groups.InstallFixedGroups(db, true) ? 1 : 0;
 }
 
 int CGlDataType::PrepareNewYear(CQodbs* db, int startYear, int year, const QString& closedPeriod)
@@ -135,6 +143,17 @@ void CGlDataType::GetRights(QStringList& codes, QStringList& names)
     if (app && app->HasSharedSubjects()) {
         // The rights of the auxiliary-subject groups come with the group table.
         add("36", QStringLiteral("公用科目组"));
+        // One right per group: its number plus 40.
+        if (CQodbs* db = app->GetDb(); db && db->IsOpen()) {
+            CQoPrj finder;
+            QList<CQords> rows;
+            if (finder.FindByTypeCode(db, QoAccountGroups, QString(), 1, &rows) > 0) {
+                for (const CQords& row : std::as_const(rows)) {
+                    codes << QStringLiteral("%1").arg(row.GetCode().toInt() + 40, 2, 10, QLatin1Char('0'));
+                    names << row.GetName();
+                }
+            }
+        }
         add("34", QStringLiteral("外币"));
         add("35", QStringLiteral("外币汇率"));
     }

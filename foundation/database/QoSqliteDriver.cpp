@@ -123,6 +123,12 @@ bool CQoSqliteDriver::connectFile(CQodbs& db, const CQoConnInfo& info, bool sing
         db.ReportSqlError(path, true, q.lastError());
         return false;
     }
+    // Like compares case as PostgreSQL's does, which lets a code prefix (KNO Like '1001%')
+    // search the code's index instead of scanning the table.
+    if (!q.exec(QStringLiteral("PRAGMA case_sensitive_like=ON"))) {
+        db.ReportSqlError(path, true, q.lastError());
+        return false;
+    }
     if (singleUser) {
         // In exclusive locking mode the lock taken by this write transaction is kept until the
         // connection closes, so nobody else can read or write the file meanwhile.

@@ -56,7 +56,8 @@ bool CQodbs::CreateIndex(const QString& table, const CQoDbIndex& index)
         ReportError(QStringLiteral("索引“%1”不合规则！").arg(index.name));
         return false;
     }
-    return Execute(QStringLiteral("Create Index %1 On %2(%3)").arg(index.name, table, names.join(u',')));
+    return Execute(QStringLiteral("Create %1Index %2 On %3(%4)")
+                       .arg(index.unique ? QStringLiteral("Unique ") : QString(), index.name, table, names.join(u',')));
 }
 
 bool CQodbs::CreateTable(const CQoTableDef& def)

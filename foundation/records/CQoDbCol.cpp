@@ -213,15 +213,17 @@ CQoDbCol Col::Build() const
     return column;
 }
 
-CQoDbIndex::CQoDbIndex(const QString& name_, const QString& columns_)
+CQoDbIndex::CQoDbIndex(const QString& name_, const QString& columns_, bool unique_)
     : name(name_)
     , columns(columns_.split(QLatin1Char(','), Qt::SkipEmptyParts))
+    , unique(unique_)
 {
 }
 
-CQoDbIndex::CQoDbIndex(const QString& name_, const QStringList& columns_)
+CQoDbIndex::CQoDbIndex(const QString& name_, const QStringList& columns_, bool unique_)
     : name(name_)
     , columns(columns_)
+    , unique(unique_)
 {
 }
 

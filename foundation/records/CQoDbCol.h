@@ -168,16 +168,18 @@ private:
     int m_pos = -1;
 };
 
-// One index declaration: its name and its columns in order.
+// One index declaration: its name, its columns in order and whether it refuses a second row
+// with the same values.
 class CQoDbIndex {
 public:
     CQoDbIndex() = default;
     // columns: names separated by ",", empty items dropped.
-    CQoDbIndex(const QString& name, const QString& columns);
-    CQoDbIndex(const QString& name, const QStringList& columns);
+    CQoDbIndex(const QString& name, const QString& columns, bool unique = false);
+    CQoDbIndex(const QString& name, const QStringList& columns, bool unique = false);
 
     QString name;
     QStringList columns;
+    bool unique = false;
 };
 
 // The definition of one table, from which it is created and repaired.

@@ -1,0 +1,96 @@
+#include "accounts/AccountingHooks.h"
+
+#include <utility>
+
+void CQoLedgerServices::GetLedgerTables(int, QList<CQoTable>&) { }
+
+bool CQoLedgerServices::RebuildVoucherDirectory(CQodbs*, int)
+{
+    return true;
+}
+
+namespace {
+
+CQoLedgerServices*& ledgerServices()
+{
+    static CQoLedgerServices* installed = nullptr;
+    return installed;
+}
+
+CQoCashierHooks*& cashierHooks()
+{
+    static CQoCashierHooks* installed = nullptr;
+    return installed;
+}
+
+QoChangeBackup& changeBackup()
+{
+    static QoChangeBackup installed;
+    return installed;
+}
+
+} // namespace
+
+CQoLedgerServices& GetLedgerServices()
+{
+    static CQoLedgerServices fallback;
+    return ledgerServices() ? *ledgerServices() : fallback;
+}
+
+void SetLedgerServices(CQoLedgerServices* services)
+{
+    ledgerServices() = services;
+}
+
+QString CQoCashierHooks::GetBillKindCaption(int kind)
+{
+    static const char* const captions[] = {"拨款凭证", "支票", "收付款单据", "现金进账单", "转账进账单", "汇款单", "缴款单"};
+    return kind >= 0 && kind < 7 ? QString::fromUtf8(captions[kind]) : QString();
+}
+
+QList<CQoBillKind> CQoCashierHooks::GetBillKinds()
+{
+    return {};
+}
+
+bool CQoCashierHooks::ResizeCashierBillNumbers(CQodbs*, int, int)
+{
+    return true;
+}
+
+bool CQoCashierHooks::ResizeBillNumbers(CQodbs*, int)
+{
+    return true;
+}
+
+int CQoCashierHooks::CountFundRequestBills(CQodbs*)
+{
+    return 0;
+}
+
+bool CQoCashierHooks::CreateDefaultBanks(CQodbs*)
+{
+    return true;
+}
+
+CQoCashierHooks& GetCashierHooks()
+{
+    static CQoCashierHooks fallback;
+    return cashierHooks() ? *cashierHooks() : fallback;
+}
+
+void SetCashierHooks(CQoCashierHooks* hooks)
+{
+    cashierHooks() = hooks;
+}
+
+QoChangeBackup SetChangeBackup(QoChangeBackup backup)
+{
+    return std::exchange(changeBackup(), std::move(backup));
+}
+
+bool RunChangeBackup(CQodbs* db, const QString& operation)
+{
+    const QoChangeBackup& backup = changeBackup();
+    return backup ? backup(db, operation) : true;
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "foundation/records/CQords.h"
+
+#include <QList>
+#include <QString>
+
+#include <functional>
+
+class CQodbs;
+
+// What the accounting set-up asks of the ledger, which sits above it and installs its own
+// services at start-up. Until it does there are no ledger tables and no voucher directory to
+// rebuild.
+class CQoLedgerServices {
+public:
+    virtual ~CQoLedgerServices() = default;
+    // Appends the ledger tables the module keeps (1 the accounting books, 2 the cashier's).
+    virtual void GetLedgerTables(int moduleId, QList<CQoTable>& out);
+    // Builds the voucher directory again from the lines of the accounting book, with or
+    // without the unit of each voucher (accounting parameter 24). Inside the caller's
+    // transaction; false with the reason in the connection.
+    virtual bool RebuildVoucherDirectory(CQodbs* db, int unitFlag);
+};
+CQoLedgerServices& GetLedgerServices();
+// Not owned; null puts the default back.
+void SetLedgerServices(CQoLedgerServices* services);
+
+// One kind of cashier bill: its kind, its sub-kind (negative: any) and its short caption.
+struct CQoBillKind {
+    int kind = 0;
+    int subKind = -1;
+    QString caption;
+};
+
+// What the accounting set-up and the ledger ask of the cashier module. Until the cashier is
+// installed there are no bills: nothing to resize, no fund request bill, and document numbers
+// of bills show as they are stored.
+class CQoCashierHooks {
+public:
+    virtual ~CQoCashierHooks() = default;
+    // The caption of a bill kind (0 拨款凭证 … 6 缴款单).
+    virtual QString GetBillKindCaption(int kind);
+    // One entry per bill kind and sub-kind with its short caption.
+    virtual QList<CQoBillKind> GetBillKinds();
+    // The numbers of the bills of a kind, and of the fund request bills, to 3 + option digits.
+    virtual bool ResizeCashierBillNumbers(CQodbs* db, int kind, int option);
+    virtual bool ResizeBillNumbers(CQodbs* db, int option);
+    // The number of fund request bills; -1 on failure.
+    virtual int CountFundRequestBills(CQodbs* db);
+    // Writes the default banks of a new data file.
+    virtual bool CreateDefaultBanks(CQodbs* db);
+};
+CQoCashierHooks& GetCashierHooks();
+void SetCashierHooks(CQoCashierHooks* hooks);
+
+// The backup of the open data file before a change that the operator cannot easily take back
+// (the accounting parameters). No backup runs until the backup subsystem installs its own:
+// without one the change goes ahead. false stops the change, with the reason in the connection.
+using QoChangeBackup = std::function<bool(CQodbs* db, const QString& operation)>;
+QoChangeBackup SetChangeBackup(QoChangeBackup backup);
+bool RunChangeBackup(CQodbs* db, const QString& operation);

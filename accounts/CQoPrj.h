@@ -1,0 +1,180 @@
+#pragma once
+
+#include "codetables/CQoset.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class CQodbs;
+class QComboBox;
+
+// The account types: one table class serves every account table of the system, and the type
+// (the table variant) chooses the table, its words and its code rules.
+enum QoAccountType {
+    QoAccountLedger = 1,      // 总账科目, CWPRG10
+    QoAccountCashier = 2,     // 出纳科目, CWPRG20
+    QoAccountProject = 4,     // 预算项目, CWPRG40
+    QoAccountBudget = 5,      // 预算科目, CWPRG50
+    QoAccountGroups = 100,    // 公用科目组, CWPRG_FZ_GRP
+    QoAccountSubjects = 1000, // 1000 + g: the auxiliary subjects of group g, CWPRG_FZg
+};
+
+// The number of auxiliary groups (letters A to O, columns K0 to K14).
+inline constexpr int kQoAuxGroups = 15;
+
+// The answers of the account tables.
+class CQoPrjTable : public CQosetClass {
+public:
+    CQoPrjTable()
+        : CQosetClass(QStringLiteral("CQoPrj"))
+    {
+    }
+
+    int GetColumns(CQoDbColArray& columns) const override;
+    QList<int> GetTableVariants() const override;
+    QString GetTableName(int nTab) const override;
+    QString GetCaption(int nTab) const override;
+    // The group's own name for the subject tables, when its group row exists.
+    QString GetCaptionFor(CQodbs* db, int nTab) const override;
+    bool HasUnitColumn() const override { return true; }
+    bool UsesUnit(int nTab) const override;
+    bool IsHierarchical() const override { return true; }
+    bool UsesHierarchy(int nTab) const override;
+    int GetTypeNo(int nTab) const override;
+    QString GetColumnUseText(CQodbs* db, int nTab, const CQoDbCol& column) const override;
+    // The key index, and one over the code alone for joins that carry no unit.
+    int GetIndexes(QList<CQoDbIndex>& indexes, int nTab) const override;
+    int GetFieldRelations(CQodbs* db, int nTab, QList<CFieldRalate>& relations) const override;
+    QString GetTerm(const QString& placeholder, int nTab) const override;
+    int GetRightNo(int nTab, int op) const override;
+    bool AllowsEmptyCode(int nTab) const override { return nTab == QoAccountSubjects; }
+    bool ChecksTable(int nTab, const QString& table) const override;
+
+    int GetDefaultLevelLength(int level, int nTab) const override;
+    bool IsCodeLengthLocked(int nTab) const override { return nTab == QoAccountGroups; }
+    int CanGenerateCodes(int nTab) const override;
+    bool HasOperatorRights(int nTab) const override { return nTab == QoAccountSubjects; }
+    bool CheckUnitsCompatible(CQodbs* db, int nTab, const CQoset& first, const CQoset& other) const override;
+    bool CanMakeRowPrivate(CQodbs* db, int nTab, const CQoset& row) const override;
+    bool CanMoveTo(CQodbs* db, int nTab, const CQoset& target, const CQoset& old) const override;
+    bool ChecksSameName(CQodbs* db, int nTab) const override { return nTab != QoAccountGroups; }
+    bool CanAddPrivateChild(CQodbs* db, int nTab, const CQoset& parent) const override;
+    bool CanMakePublic(CQodbs* db, int nTab, const CQoset& row, const CQoset& parent) const override;
+    bool HasBalances(int nTab) const override;
+    bool AcceptsPosition(CQodbs* db, int nTab, const QString& unit, const QString& parent) const override;
+    bool GetImportCaptions(int nTab, const CQoDbCol& column, const QString& caption) const override;
+};
+
+// One row of an account table.
+class CQoPrj : public CQoset {
+public:
+    enum {
+        ColUnit = 0,
+        ColLevel = 1,
+        ColCode = 2,
+        ColParent = 3,
+        ColName = 4,
+        ColDirection = 5, // F: 1 debit, -1 credit
+        ColAttributes = 6, // LB
+        ColQuantityUnit = 7, // NU
+        ColCurrency = 8, // WB
+        ColAuxModes = 9, // CK
+        ColReportCode = 10, // HNO
+        ColManager = 11, // MGR
+        ColTel = 12, // TEL
+        ColColumns = 13, // MZ
+        ColAddress = 14, // ADR
+        ColOperators = 15, // OPRS
+        ColCredit = 16, // XE
+        ColNote = 17, // NT
+    };
+
+    CQoPrj();
+    explicit CQoPrj(const CQords& record);
+    // An account from its main values; each letter of groups "A" to "O" carries its group
+    // with mode 1, other letters are ignored.
+    CQoPrj(const QString& code, const QString& parent, const QString& name, int direction, int accountClass,
+           const QString& groups, const QString& note);
+
+    // ---- Attributes (LB) ----
+    // Positions 0 and 9 hold two digits (tens at 12 and 11); the others one. A position past
+    // the end or holding no digit reads 0.
+    int GetAttribute(int position) const;
+    // false for a position above 19, a value above 99, or above 9 at a one-digit position.
+    bool SetAttribute(int position, int value);
+    // The name of the value in the type's list at the position (value < 0: the record's own);
+    // empty when the value is not listed.
+    QString GetAttributeName(int nTab, int position, int value = -1) const;
+    // The quantity unit when quantities are kept, with "、" and the currency when foreign
+    // amounts are.
+    QString GetQuantityCurrencyText() const;
+
+    // ---- Auxiliary modes (CK) ----
+    int GetAuxiliaryModeAt(int group) const;
+    bool SetAuxiliaryMode(int group, int mode);
+    int CountAuxiliaryGroups() const;
+    // The one group carried, group 2 left out; -1 for none or several.
+    int GetSingleAuxiliaryGroup() const;
+    bool SameAuxiliaryModes(const CQoPrj& other) const;
+    bool GroupsCoveredBy(const CQoPrj& other) const;
+    void KeepCommonAuxiliaryModes(const QList<CQords>& records);
+
+    // ---- Groups ----
+    // The record becomes the summary of the modes the type's accounts carry (their largest
+    // mode per group, and attributes 6 and 7). false on a failed query.
+    bool CollectUsedModes(CQodbs* db, int nTab, const QString& condition);
+    // The same; a negative type merges the account tables of every registered module.
+    bool CollectUsedModesOfTypes(CQodbs* db, int nTab);
+    // The names of the groups this account carries, joined with "\", from the group list.
+    QString GetAuxiliaryGroupNames(const QList<CQords>& groups) const;
+    // 1 when an account of the type carries the group (the lowest such code in code), 0 when
+    // none does, -1 on a database error.
+    int FindFirstAccountWithGroup(CQodbs* db, int nTab, int group, QString* code = nullptr) const;
+    // Fills the combo with "letter name" per group and selects the group (in/out).
+    int FillAuxiliaryGroupPicker(CQodbs* db, QComboBox* combo, int* group) const;
+    // Writes the groups 部门, 职员, 应付单位 and 应收单位 ("00" to "03") that every data file
+    // keeps: missing rows are inserted, existing ones rewritten only with overwrite.
+    bool InstallFixedGroups(CQodbs* db, bool overwrite);
+    // "%c.%s" of this group row's number and name.
+    QString GetGroupQualifiedName() const;
+};
+
+// ---- The types ----
+int GetAccountTypes(QList<int>& out);
+bool IsAccountType(int nTab);
+// Types 2 and 5 while the accounting books module is registered: their TEL then names the
+// general-ledger account they go with.
+bool IsLinkedToAccounting(int nTab);
+QString GetLinkColumnTitle(int nTab);
+QString GetLinkSideName(int nTab, bool flag);
+QString FormatGroupQualifiedName(int group, const QString& name);
+
+// ---- Attribute value lists ----
+int ListAttributeValues(int nTab, int position, QList<int>& codes, QStringList& names);
+int CountAccountClasses(int nTab);
+// The code of the class of that name for the type; 0 when not listed.
+int FindAccountClassByName(const QString& name, int nTab);
+// Flags: bit 0 an empty item, bit 1 "?保持原状"; then "%d%s" per value.
+int FillAttributeCombo(int nTab, int position, QComboBox* combo, int flags);
+// The accounts of the unit (and under the code prefix) whose attribute has the value, or any
+// value but 0 when value <= 0; the select's result.
+int SelectAccountsByAttribute(CQodbs* db, int nTab, QList<CQords>& out, const QString& unit, const QString& prefix,
+                              int position, int value);
+
+// ---- Auxiliary mode texts ----
+int GetAuxiliaryMode(int group, const QString& modes);
+
+// ---- Composite account texts: [unit\\]code\Acode\B... ----
+QString JoinAccountCodes(const QStringList& codes, const QString& account, const QString& unit);
+// text in: the composite text; out: the account code. false when the tagged part is invalid.
+bool SplitAccountCodes(QString& text, QStringList& codes, QString* unit = nullptr);
+// The account's name and each subject's name (the letter and code when not found), joined
+// with "//".
+QString BuildAccountNameText(const QString& unit, const QString& account, const QStringList& codes, CQodbs* db);
+
+// ---- Group lists ----
+// Entries 0 to 14 the group rows in use (reset records where not), with mode 2 also "15" 科目
+// and "16" 单位; the number of groups carried, -1 when collecting fails.
+int LoadAuxiliaryGroupList(CQodbs* db, int nTab, QList<CQords>& out, int mode);
+int FillAuxiliaryGroupCombo(CQodbs* db, QComboBox* combo);

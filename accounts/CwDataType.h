@@ -1,0 +1,66 @@
+#pragma once
+
+#include "documents/FormDataType.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class CQodbs;
+
+// The two book-keeping modules, the accounting books (module 1, "会计账务") and the cashier
+// books (module 2, "出纳账务"): one class whose module id decides what belongs to each. Each
+// keeps its accounting parameters, read once from the open data file and again whenever a
+// reader passes a connection.
+class CCwDataType : public CFormDataType {
+public:
+    // The number of the branch's first item: 10000 + 100 × module id.
+    int Base() const { return 10000 + 100 * m_moduleId; }
+
+    void RegisterTemplates() override;
+    void GetTables(QList<CQoTable>& out) override;
+    // The module's first rows of a new data file: the carry-forward flags (module 1) or the
+    // default banks (module 2).
+    int InitNewDataFile(CQodbs* db, int year) override;
+    void GetRights(QStringList& codes, QStringList& names) override;
+    void GetTaskNames(QList<int>& numbers, QStringList& names) override;
+
+    void DefineTreeItems() override;
+    int ExecuteTreeCommand(int key, int flag) override;
+
+    // ---- The parameter cache ----
+    bool ParametersLoaded() const { return m_parametersLoaded; }
+    QString CachedParameter(int index) const { return m_parameters.value(index); }
+    void SetParameters(const QStringList& values);
+    void UnloadParameters();
+
+protected:
+    // The module sets its id, caption and number.
+    virtual void SetModuleIdentity() = 0;
+
+private:
+    QStringList m_parameters;
+    bool m_parametersLoaded = false;
+};
+
+// 会计账务
+class CZwDataType : public CCwDataType {
+protected:
+    void SetModuleIdentity() override;
+};
+
+// 出纳账务
+class CXmDataType : public CCwDataType {
+protected:
+    void SetModuleIdentity() override;
+};
+
+// Installs the accounting and cashier modules at start-up, in place of their stand-ins.
+void InstallAccountingModules();
+
+// The dialog that keeps the carry-forward flags; the code-table dialogs install it. Until then
+// the tree item opens nothing.
+using QoFlagsDialogRunner = std::function<void(CQodbs* db)>;
+void SetFlagsDialogRunner(QoFlagsDialogRunner runner);

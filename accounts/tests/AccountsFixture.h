@@ -1,0 +1,71 @@
+#pragma once
+
+#include "accounts/CCwBz.h"
+#include "accounts/CQoPrj.h"
+#include "foundation/database/QoCurrentDb.h"
+#include "foundation/database/QoListServices.h"
+#include "foundation/database/RecordSql.h"
+#include "foundation/database/SysCsTab.h"
+#include "foundation/database/tests/DbTestFixture.h"
+
+// The application's side as the accounting set-up sees it: the log lines written (or a
+// failing log) and the table list of the modules.
+class CAccountsListServices : public CQoListServices {
+public:
+    int CheckModuleRight(int, int, bool) override { return rights; }
+    bool WriteQoLog(CQodbs* db, int logType, int taskId, const QString& note) override
+    {
+        if (logFails) {
+            db->SetErrorText(QStringLiteral("日志写不进去"));
+            return false;
+        }
+        logs << note;
+        logKinds << QStringLiteral("%1/%2").arg(logType).arg(taskId);
+        return true;
+    }
+    void GetTables(QList<CQoTable>& out, int) override { out = tables; }
+    int rights = 1;
+    bool logFails = false;
+    QStringList logs;
+    QStringList logKinds;
+    QList<CQoTable> tables;
+};
+
+// A fresh data file of either engine with the account tables of the general ledger, the groups
+// and the first four subject tables, the carry-forward flags and the system parameters.
+class AccountsTest : public EngineTest {
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        SetQoListServices(&services);
+        QList<CQoTable> tables{{QoAccountLedger, CQoPrj()}, {QoAccountGroups, CQoPrj()}, {0, CCwBz()}, {0, CSysCsTab()}};
+        for (int g = 0; g < 4; ++g)
+            tables << CQoTable{QoAccountSubjects + g, CQoPrj()};
+        for (const CQoTable& t : std::as_const(tables)) {
+            QoRegisterTableClass(&t.record.TableClass());
+            ASSERT_TRUE(db.CreateTable(t.record.BuildTableDef(t.nTab))) << db.GetLastError().toStdString();
+        }
+        services.tables = tables;
+    }
+    void TearDown() override
+    {
+        SetQoListServices(nullptr);
+        SetQoDb(nullptr);
+        EngineTest::TearDown();
+    }
+
+    // Inserts a general-ledger account.
+    void account(const QString& code, const QString& lb, const QString& ck, const QString& unit = QString())
+    {
+        CQoPrj a(code, QString(), QStringLiteral("科目") + code, 1, 0, QString(), QString());
+        a.GetStr(CQoPrj::ColAttributes) = lb;
+        a.GetStr(CQoPrj::ColAuxModes) = ck;
+        a.SetUnit(unit);
+        ASSERT_EQ(CQordsSql::Insert(a, &db, QoAccountLedger), 1) << db.GetLastError().toStdString();
+    }
+
+    CAccountsListServices services;
+};

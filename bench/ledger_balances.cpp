@@ -1,0 +1,192 @@
+// The sums the books are made of, over 200,000 lines of one unit and year of the accounting
+// book that also holds other units and years: balances by account prefix (the code's index
+// must serve a prefix on both engines; the year is a range on TT) and period sums by account,
+// each against a bare Sum(F*MY) by account over a table that holds exactly those lines.
+#include "foundation/database/QoTransaction.h"
+#include "foundation/database/Qodbs.h"
+#include "foundation/database/RecordSql.h"
+#include "foundation/database/SqlConditions.h"
+#include "ledger/CCwBill.h"
+#include "tests/support/PgTestServer.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QTemporaryDir>
+
+namespace {
+
+constexpr int kUnitYearLines = 200000;
+constexpr int kOtherLines = 200000;
+constexpr int kFirstLevel = 40;
+
+QString firstLevel(int i)
+{
+    return QString::number(1001 + i * 10);
+}
+
+// A line of the unit and year; or of another unit that year, or of the unit the year before.
+CCwBill makeLine(int i, bool ours)
+{
+    CCwBill row;
+    const int month = i % 12 + 1;
+    QString unit = QStringLiteral("01");
+    int year = 2026;
+    if (!ours) {
+        if (i % 3 == 2)
+            year = 2025;
+        else
+            unit = QStringLiteral("0%1").arg(2 + i % 3);
+    }
+    row.SetUnit(unit);
+    const QString tt = QStringLiteral("%1%2").arg(year).arg(month, 2, 10, QLatin1Char('0'));
+    row.GetStr(CCwBill::ColMonth) = tt;
+    row.GetStr(CCwBill::ColDate) = tt + QStringLiteral("10");
+    row.GetStr(CCwBill::ColNumber) = QStringLiteral("%1").arg(i / 4 % 9999 + 1, 4, 10, QLatin1Char('0'));
+    row.GetStr(CCwBill::ColAccount) =
+        firstLevel(i % kFirstLevel) + QStringLiteral("%1").arg(i / kFirstLevel % 5 + 1, 2, 10, QLatin1Char('0'));
+    row.GetStr(CCwBill::ColSummary) = QStringLiteral("摘要%1").arg(i % 97);
+    row.GetLong(CCwBill::ColDirection) = i % 2 ? -1 : 1;
+    row.GetDouble(CCwBill::ColAmount) = (i % 1000) * 1.25;
+    return row;
+}
+
+bool fill(CQodbs& db)
+{
+    const CCwBill shape;
+    if (!db.CreateTable(shape.BuildTableDef(QoLedgerBook1)))
+        return false;
+    // The bare table: the same columns, exactly the lines of the unit and year, no index.
+    CQoTableDef bare = shape.BuildTableDef(QoLedgerBook1);
+    bare.name = QStringLiteral("CWBARE");
+    bare.indexes.clear();
+    if (!db.CreateTable(bare))
+        return false;
+    CQoTransaction trans(&db);
+    QList<CQords> ours;
+    QList<CQords> others;
+    for (int i = 0; i < kUnitYearLines; ++i)
+        ours << makeLine(i, true);
+    for (int i = 0; i < kOtherLines; ++i)
+        others << makeLine(i, false);
+    CCwBill writer;
+    if (CQordsSql::InsertRecords(writer, &db, QoLedgerBook1, ours) != 1
+        || CQordsSql::InsertRecords(writer, &db, QoLedgerBook1, others) != 1)
+        return false;
+    if (!db.Execute(QStringLiteral("Insert Into CWBARE Select * From CWBOOK1 Where HDO='01' And TT>='202601' And TT<='202612'")))
+        return false;
+    if (!trans.Commit())
+        return false;
+    return db.Execute(QStringLiteral("Analyze"));
+}
+
+QTemporaryDir& folder()
+{
+    static QTemporaryDir dir(QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm/qolt-bench-XXXXXX")
+                                                                       : QDir::tempPath() + QStringLiteral("/qolt-bench-XXXXXX"));
+    return dir;
+}
+
+CQodbs* dataFile(int kind)
+{
+    static CQodbs* files[2] = {nullptr, nullptr};
+    static bool tried[2] = {false, false};
+    if (tried[kind])
+        return files[kind];
+    tried[kind] = true;
+    auto* db = new CQodbs(kind);
+    CQoConnInfo info(kind);
+    QString name;
+    if (kind == QoDbServer) {
+        if (!PgTestServer::shared().isRunning())
+            return nullptr;
+        info.server = PgTestServer::shared().host() + u',' + QString::number(PgTestServer::shared().port());
+        info.user = PgTestServer::shared().user();
+        name = PgTestServer::shared().createDatabase();
+    } else {
+        name = folder().filePath(QStringLiteral("ledger.vqd"));
+        if (!db->CreateDatabase(name, info))
+            return nullptr;
+    }
+    if (name.isEmpty() || !db->Open(name, info) || !fill(*db)) {
+        fprintf(stderr, "%s\n", qPrintable(db->GetLastError()));
+        return nullptr;
+    }
+    files[kind] = db;
+    return db;
+}
+
+// The year as a range on TT, the unit exact.
+const QString kUnitYear = QStringLiteral("HDO='01' And TT>='202601' And TT<='202612' And YE<>'0'");
+
+void runSums(benchmark::State& state, const std::function<double(CQodbs*)>& sums)
+{
+    CQodbs* db = dataFile(int(state.range(0)));
+    if (!db) {
+        state.SkipWithError("engine not available");
+        return;
+    }
+    for (auto _ : state) {
+        const double total = sums(db);
+        if (total != total)
+            state.SkipWithError("query failed");
+        benchmark::DoNotOptimize(total);
+    }
+}
+
+// One balance per first-level account, each a prefix of the code within the unit and year.
+void PrefixBalances(benchmark::State& state)
+{
+    runSums(state, [](CQodbs* db) {
+        double total = 0;
+        for (int i = 0; i < kFirstLevel; ++i) {
+            double v = 0;
+            if (db->QueryDouble(QStringLiteral("Sum(F*MY) From CWBOOK1 Where ") + MakeLikeCondition("KNO", firstLevel(i))
+                                    + QStringLiteral(" And ") + kUnitYear,
+                                v) < 0)
+                return qQNaN();
+            total += v;
+        }
+        return total;
+    });
+}
+
+// The period sums by account of the unit and year.
+void PeriodSums(benchmark::State& state)
+{
+    runSums(state, [](CQodbs* db) {
+        QStringList cols[2];
+        if (db->QueryColumns(QStringLiteral("Select KNO,Sum(F*MY) From CWBOOK1 Where ") + kUnitYear
+                                 + QStringLiteral(" Group By KNO"),
+                             cols, 2) < 0)
+            return qQNaN();
+        return double(cols[0].size());
+    });
+}
+
+// The same rows alone in a table of their own, summed by account without any condition.
+void BareSums(benchmark::State& state)
+{
+    runSums(state, [](CQodbs* db) {
+        QStringList cols[2];
+        if (db->QueryColumns(QStringLiteral("Select KNO,Sum(F*MY) From CWBARE Group By KNO"), cols, 2) < 0)
+            return qQNaN();
+        return double(cols[0].size());
+    });
+}
+
+BENCHMARK(BareSums)->Arg(QoDbLocal)->Arg(QoDbServer)->Unit(benchmark::kMillisecond);
+BENCHMARK(PrefixBalances)->Arg(QoDbLocal)->Arg(QoDbServer)->Unit(benchmark::kMillisecond);
+BENCHMARK(PeriodSums)->Arg(QoDbLocal)->Arg(QoDbServer)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    PgTestServer::shared().stop();
+    return 0;
+}

@@ -1,0 +1,156 @@
+#pragma once
+
+#include "foundation/database/CQoList.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class CQodbs;
+
+// The ledger kinds: group × 100 + 10 × directory + book. One row layout serves them all.
+enum QoLedgerKind {
+    QoLedgerBook1 = 1,        // CWBOOK1 会计账簿
+    QoLedgerBook2 = 2,        // CWBOOK2 出纳账簿
+    QoLedgerBook4 = 4,        // CWBOOK4 指标账
+    QoLedgerBook5 = 5,        // CWBOOK5 指标账
+    QoLedgerDir1 = 11,        // CWDIR1 凭证目录
+    QoLedgerDir5 = 15,        // CWDIR5 指标目录, without units
+    QoLedgerCashFlow = 101,   // CWBOOKC 现金流量账
+    QoLedgerDifference = 201, // CWBOOKD 预算结余到当期盈余差异记录表
+};
+
+// The answers of every ledger table: the books, the voucher and indicator directories, the
+// cash-flow and the difference records.
+class CCwBillTable : public CQoList {
+public:
+    CCwBillTable()
+        : CQoList(QStringLiteral("CCwBill"))
+    {
+    }
+    int GetColumns(CQoDbColArray& columns) const override;
+    QList<int> GetTableVariants() const override;
+    QString GetColumnUseText(CQodbs* db, int nTab, const CQoDbCol& column) const override;
+    QString GetTableName(int nTab) const override;
+    QString GetCaption(int nTab) const override;
+    bool HasUnitColumn() const override { return true; }
+    bool UsesUnit(int nTab) const override { return nTab != QoLedgerDir5; }
+    int GetTypeNo(int nTab) const override { return nTab % 10; }
+    // The key index; (KNO, TT) for balances by account prefix and period; for the accounting
+    // book and its directory (T, CER) for the date order and (TT, CER) for loading and
+    // numbering, which in the directory is the unique key of a voucher with its unit.
+    int GetIndexes(QList<CQoDbIndex>& indexes, int nTab) const override;
+    int GetFieldRelations(CQodbs* db, int nTab, QList<CFieldRalate>& relations) const override;
+    bool GetPeriodColumns(CQodbs* db, int nTab, CQoPeriodCols& periods) const override;
+};
+
+// One ledger row. Values sit at fixed positions, which the services address.
+class CCwBill : public CQords {
+public:
+    enum {
+        ColUnit = 0,       // HDO
+        ColDate = 1,       // T, yyyymmdd
+        ColMonth = 2,      // TT, yyyymm
+        ColNumber = 3,     // CER: class letters and a four-digit sequence
+        ColDocument = 4,   // DH
+        ColSummary = 5,    // MRY
+        ColMainSummary = 6, // MRYCK
+        ColAccount = 7,    // KNO
+        ColAux0 = 8,       // K0 .. K14 at 8 .. 22
+        ColMaker = 23,     // OPR0
+        ColReviewer = 24,  // OPR1
+        ColCashier = 25,   // OPR2
+        ColSource = 26,    // LY
+        ColFlag = 27,      // bz
+        ColInternal = 28,  // jc
+        ColBalance = 29,   // ye: 0 opening balance, 1 movement
+        ColReconcile = 30, // DZ
+        ColAttachments = 31, // PN
+        ColLine = 32,      // RN
+        ColDirection = 33, // F
+        ColAmount = 34,    // MY
+        ColQuantity = 35,  // NU
+        ColForeign = 36,   // WB
+        ColClass = 37,     // LB, computed
+        ColRelatedUnit = 38, // HB
+    };
+
+    CCwBill();
+    explicit CCwBill(const CQords& record);
+
+    static QString GetBookTableName(bool directory, int book, int group);
+    static QString GetBookTableCaption(bool directory, int book, int group);
+
+    // ---- Amounts ----
+    // MY, NU and WB += F(this) × F(other) × the other's.
+    void AccumulateAmounts(const CQords& other);
+    CCwBill& MultiplyAmounts(int factor);
+    // The sign of the first of MY, NU, WB that is not zero turns a negative row around.
+    void NormalizeSign();
+    int IsZeroAmount() const;
+
+    // ---- Comparison ----
+    int SameAccount(const CQords& other, bool sameUnit) const;
+    int MatchesAccount(const CQords& pattern) const;
+    int AccountsOverlap(const CQords& other) const;
+    int HasAuxiliaryCodes() const;
+    int SortsAfter(const CQords& other) const;
+
+    // ---- Voucher and document numbers ----
+    QString GetVoucherClassLetters(const QString& number = QString()) const;
+    QString GetVoucherSequence(const QString& number = QString()) const;
+    void SetVoucherNumber(const QString& letters, const QString& sequence);
+    // A row from a voucher key "mm_number[_unit]" of the year.
+    static CCwBill FromVoucherKey(const QString& unit, const QString& year, const QString& key);
+    // The document number of a bill row with its kind's short caption in front, and back.
+    QString GetDocumentNumberText();
+    QString ParseDocumentNumberText();
+    void StoreDocumentNumber() { ParseDocumentNumberText(); }
+
+    // ---- Account keys ----
+    // KNO followed by "\" letter and code of each auxiliary code.
+    QString AccountKey() const;
+    // The unit, "\\" and the key, or whichever of them is not empty.
+    QString AccountCodes() const;
+    void SetAccountCodes(const QString& key);
+    QString GetAccountNames(CQodbs* db) const;
+    void SetOperators(const QString& oprCode);
+
+    // ---- Selecting and inserting ----
+    int SelectRecords(CQodbs* db, bool directory, int book, int group, const QString& where, const QString& order,
+                      QList<CQords>& out);
+    int SelectDirectory(CQodbs* db, int book, const QString& where, const QString& order, QList<CQords>& out);
+    int SelectBookRecords(CQodbs* db, int book, int group, const QString& where, const QString& order,
+                          QList<CQords>& out);
+    int InsertRecord(CQodbs* db, int book, int line, int ye, int jc, int group);
+    // The voucher's header row into the directory: without the unit unless each voucher keeps
+    // one unit (parameter 24, read through the connection), without accounts.
+    int InsertDirectoryRecord(CQodbs* db, int book);
+
+    // The account condition of the row's KNO (";"-separated codes) and K0 to K14, with the
+    // unit; lead 1 " Where ", other nonzero " And ".
+    QString BuildAccountWhere(int lead, const QString& unit, bool mainByPrefix, bool auxByPrefix);
+};
+
+// Copies the voucher part (header) or the line part of a row; the unit goes with the voucher
+// when each voucher keeps one unit (parameter 24: through the connection when one is given).
+void CopyLedgerFields(CQords& destination, const CQords& source, bool voucherPart, CQodbs* db = nullptr);
+void SortLedgerRows(QList<CQords>& rows);
+int SameVoucherLines(const QList<CQords>& a, const QList<CQords>& b);
+int InsertLedgerRows(CQodbs* db, int kind, QList<CQords>& rows, int jc);
+void SetRecordOperators(const QString& oprCode, CQords& row);
+void SetRecordAccountCodes(const QString& key, CQords& row);
+
+// "KNO,K0,...,K14" (without the main column from K0), each in rtrim() when trimmed.
+QString BuildAccountColumnList(bool withoutMain, const QString& prefix, bool trimmed);
+QString ListAccountColumns(bool withoutMain, const QString& prefix);
+// The values (";"-separated) as equalities or prefixes of the field, escaped.
+QString BuildFieldValuesCondition(const QString& field, const QString& values, int lead, bool prefix);
+
+// Rebuilds the voucher directory from the lines of the accounting book of the years the data
+// file keeps; with unitFlag each voucher keeps its unit. Within the caller's transaction.
+bool RebuildVoucherDirectory(CQodbs* db, int unitFlag);
+
+// Installs the ledger's services for the accounting set-up: its tables and the directory
+// rebuild.
+void InstallLedger();

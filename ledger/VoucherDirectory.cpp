@@ -1,0 +1,94 @@
+#include "ledger/CCwBill.h"
+
+#include "accounts/AccountingHooks.h"
+#include "controls/lists/DataFileHooks.h"
+#include "foundation/database/Qodbs.h"
+
+bool RebuildVoucherDirectory(CQodbs* db, int unitFlag)
+{
+    const CCwBill shape;
+    const CQoDbColArray columns = shape.GetColumns();
+    QStringList inner;
+    QStringList outer;
+    QStringList names;
+    for (const CQoDbCol& column : columns) {
+        if (column.computed)
+            continue;
+        const QString f = column.field;
+        const QString u = f.toUpper();
+        QString in;
+        QString out;
+        if (u == QLatin1String("PN"))
+            continue;
+        if (u == QLatin1String("HDO")) {
+            in = unitFlag ? f : QStringLiteral("''");
+            out = unitFlag ? QStringLiteral("A.") + f : QStringLiteral("''");
+        } else if (u == QLatin1String("TT") || u == QLatin1String("CER")) {
+            in = f;
+            out = QStringLiteral("A.") + f;
+        } else if (u == QLatin1String("RN")) {
+            in = out = QStringLiteral("0");
+        } else if (u == QLatin1String("F")) {
+            in = out = QStringLiteral("1");
+        } else if (u == QLatin1String("MY") || u == QLatin1String("NU") || u == QLatin1String("WB")) {
+            in = out = QStringLiteral("sum(case when F=1 then %1 else 0 end)").arg(f);
+        } else {
+            in = out = QStringLiteral("min(%1)").arg(f);
+        }
+        inner << (in == f ? in : in + QStringLiteral(" As ") + f);
+        outer << out;
+        names << f;
+    }
+    const QString book = CCwBill::GetBookTableName(false, 1, 0);
+    const QString directory = CCwBill::GetBookTableName(true, 1, 0);
+    const QString groups = unitFlag ? QStringLiteral("HDO,TT,CER") : QStringLiteral("TT,CER");
+    // Year conditions are ranges on TT, so that the (TT, CER) index serves them.
+    const QString a = QStringLiteral("(Select %1 From %2 Where TT>='%3' And YE<>'0' Group By %4) As A")
+                          .arg(inner.join(u','), book)
+                          .arg(GetStartYear())
+                          .arg(groups);
+    // The attachment count of a voucher's lines; without the unit flag the counts of the units
+    // that share a month and number add up, so that every row of A meets one row of B.
+    const QString perUnit = QStringLiteral("Select HDO,TT,CER,min(PN) As PN From %1 Group By HDO,TT,CER").arg(book);
+    const QString b = unitFlag ? u'(' + perUnit + QStringLiteral(") As B")
+                               : QStringLiteral("(Select TT,CER,sum(PN) As PN From (%1) As B0 Group By TT,CER) As B")
+                                     .arg(perUnit);
+    QString select = QStringLiteral("Select %1,sum(B.PN) From %2 Left Join %3 On (").arg(outer.join(u','), a, b);
+    if (unitFlag)
+        select += QStringLiteral("A.HDO=B.HDO And ");
+    select += QStringLiteral("A.TT=B.TT And A.CER=B.CER) Group By ");
+    if (unitFlag)
+        select += QStringLiteral("A.HDO,");
+    select += QStringLiteral("A.TT,A.CER");
+    if (!db->Execute(QStringLiteral("Delete From ") + directory))
+        return false;
+    return db->Execute(QStringLiteral("Insert Into %1(%2,PN) %3").arg(directory, names.join(u','), select));
+}
+
+namespace {
+
+class CLedgerServices : public CQoLedgerServices {
+public:
+    void GetLedgerTables(int moduleId, QList<CQoTable>& out) override
+    {
+        if (moduleId == 1) {
+            for (int kind : {QoLedgerBook1, QoLedgerDir1, QoLedgerCashFlow, QoLedgerDifference})
+                out << CQoTable{kind, CCwBill()};
+            // The indicator books and their directory come with the accounting books until
+            // the budget module keeps them itself.
+            for (int kind : {QoLedgerBook4, QoLedgerBook5, QoLedgerDir5})
+                out << CQoTable{kind, CCwBill()};
+        } else if (moduleId == 2) {
+            out << CQoTable{QoLedgerBook2, CCwBill()};
+        }
+    }
+    bool RebuildVoucherDirectory(CQodbs* db, int unitFlag) override { return ::RebuildVoucherDirectory(db, unitFlag); }
+};
+
+} // namespace
+
+void InstallLedger()
+{
+    static CLedgerServices services;
+    SetLedgerServices(&services);
+}

@@ -1,0 +1,137 @@
+#include "ledger/CCwBill.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+CCwBill row(const QString& account, const QStringList& aux = {}, int f = 1, double my = 0, double nu = 0,
+            double wb = 0)
+{
+    CCwBill r;
+    r.GetStr(CCwBill::ColAccount) = account;
+    for (int i = 0; i < aux.size(); ++i)
+        r.GetStr(CCwBill::ColAux0 + i) = aux.at(i);
+    r.GetLong(CCwBill::ColDirection) = f;
+    r.GetDouble(CCwBill::ColAmount) = my;
+    r.GetDouble(CCwBill::ColQuantity) = nu;
+    r.GetDouble(CCwBill::ColForeign) = wb;
+    return r;
+}
+
+} // namespace
+
+TEST(LedgerHelpers, ConditionBuildersEscapeTheirLiterals)
+{
+    const struct {
+        const char* field;
+        const char* values;
+        int lead;
+        bool prefix;
+        const char* expected;
+    } cases[] = {
+        {"KNO", "1001;1002", 1, false, " Where (KNO='1001' Or KNO='1002')"},
+        {"KNO", "1001", 2, false, " And KNO='1001'"},
+        {"KNO", ";1001;;", 0, false, "KNO='1001'"},
+        {"KNO", "", 1, false, ""},
+        {"KNO", "10'01", 0, false, "KNO='10''01'"},
+        {"K1", "0'2;1_%", 0, true, "(K1 Like '0''2\a*\b' ESCAPE '\\' Or K1 Like '1\\_\\%\a*\b' ESCAPE '\\')"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(BuildFieldValuesCondition(QString::fromUtf8(c.field), QString::fromUtf8(c.values), c.lead, c.prefix),
+                  QString::fromUtf8(c.expected))
+            << c.values;
+
+    CCwBill r = row(QStringLiteral("1001\\B0'2"));
+    EXPECT_EQ(r.BuildAccountWhere(1, QString(), true, false), QStringLiteral(" Where KNO Like '1001\a*\b' ESCAPE '\\' And K1='0''2'"));
+    CCwBill u = row(QStringLiteral("1001"));
+    EXPECT_EQ(u.BuildAccountWhere(2, QStringLiteral("0'1"), false, false),
+              QStringLiteral(" And KNO='1001' And HDO Like '0''1\a*\b' ESCAPE '\\'"));
+    EXPECT_EQ(BuildAccountColumnList(false, QStringLiteral("K"), false).left(12), QStringLiteral("KNO,K0,K1,K2"));
+    EXPECT_TRUE(BuildAccountColumnList(true, QStringLiteral("K"), true).startsWith(QStringLiteral("rtrim(K0),rtrim(K1)")));
+    EXPECT_TRUE(BuildAccountColumnList(true, QStringLiteral("K"), true).endsWith(QStringLiteral("rtrim(K14)")));
+}
+
+TEST(LedgerHelpers, AmountsAndSigns)
+{
+    CCwBill a = row(QStringLiteral("1001"), {}, 1, -5);
+    a.NormalizeSign();
+    EXPECT_EQ(a.GetLong(CCwBill::ColDirection), -1);
+    EXPECT_EQ(a.GetDouble(CCwBill::ColAmount), 5);
+    CCwBill b = row(QStringLiteral("1001"), {}, 1, 0, -2);
+    b.NormalizeSign();
+    EXPECT_EQ(b.GetLong(CCwBill::ColDirection), -1);
+    EXPECT_EQ(b.GetDouble(CCwBill::ColQuantity), 2);
+    CCwBill zero = row(QStringLiteral("1001"), {}, 1);
+    zero.NormalizeSign();
+    EXPECT_EQ(zero.GetLong(CCwBill::ColDirection), 1);
+    EXPECT_TRUE(zero.IsZeroAmount());
+
+    CCwBill credit = row(QStringLiteral("1001"), {}, -1, 300);
+    credit.AccumulateAmounts(row(QStringLiteral("1001"), {}, 1, 100));
+    EXPECT_EQ(credit.GetDouble(CCwBill::ColAmount), 200);
+}
+
+TEST(LedgerHelpers, AccountsMatchAndOverlap)
+{
+    const CCwBill account = row(QStringLiteral("1001"), {QStringLiteral("01"), QStringLiteral("0203")});
+    EXPECT_TRUE(account.MatchesAccount(row(QStringLiteral("10"))));
+    EXPECT_TRUE(account.MatchesAccount(row(QStringLiteral("10"), {QString(), QStringLiteral("02")})));
+    EXPECT_FALSE(account.MatchesAccount(row(QStringLiteral("10"), {QString(), QStringLiteral("03")})));
+    EXPECT_TRUE(account.AccountsOverlap(row(QStringLiteral("10"))));
+    EXPECT_FALSE(account.AccountsOverlap(row(QStringLiteral("1002"))));
+    EXPECT_TRUE(account.AccountsOverlap(row(QString())));
+    EXPECT_EQ(account.AccountKey(), QStringLiteral("1001\\A01\\B0203"));
+    CCwBill withUnit(account);
+    EXPECT_EQ(withUnit.AccountCodes(), QStringLiteral("1001\\A01\\B0203"));
+    withUnit.SetUnit(QStringLiteral("002"));
+    EXPECT_EQ(withUnit.AccountCodes(), QStringLiteral("002\\\\1001\\A01\\B0203"));
+    withUnit.SetAccountCodes(QString());
+    EXPECT_EQ(withUnit.AccountCodes(), QStringLiteral("002"));
+
+    CCwBill parsed;
+    parsed.SetAccountCodes(QStringLiteral("1001\\A01\\C0203"));
+    EXPECT_EQ(parsed.GetStr(CCwBill::ColAccount), QStringLiteral("1001"));
+    EXPECT_EQ(parsed.GetStr(CCwBill::ColAux0 + 2), QStringLiteral("0203"));
+    EXPECT_TRUE(parsed.SameAccount(row(QStringLiteral("1001"), {QStringLiteral("01"), QString(), QStringLiteral("0203")}), false));
+}
+
+TEST(LedgerHelpers, VoucherNumbersAndKeys)
+{
+    CCwBill r;
+    r.SetVoucherNumber(QStringLiteral(" J\t"), QStringLiteral("7"));
+    EXPECT_EQ(r.GetStr(CCwBill::ColNumber), QStringLiteral("J0007"));
+    r.SetVoucherNumber(QStringLiteral("  "), QStringLiteral("12345"));
+    EXPECT_EQ(r.GetStr(CCwBill::ColNumber), QStringLiteral("12345"));
+    EXPECT_EQ(r.GetVoucherClassLetters(QStringLiteral("0012")), QString());
+    EXPECT_EQ(r.GetVoucherClassLetters(QStringLiteral("JZ0012")), QStringLiteral("JZ"));
+    EXPECT_EQ(r.GetVoucherSequence(QStringLiteral("JZ0012")), QStringLiteral("0012"));
+
+    const CCwBill k = CCwBill::FromVoucherKey(QString(), QStringLiteral("2023"), QStringLiteral("03_J0007"));
+    EXPECT_EQ(k.GetStr(CCwBill::ColMonth), QStringLiteral("202303"));
+    EXPECT_EQ(k.GetStr(CCwBill::ColNumber), QStringLiteral("J0007"));
+    EXPECT_TRUE(k.GetUnit().isEmpty());
+    EXPECT_EQ(CCwBill::FromVoucherKey(QStringLiteral("001"), QStringLiteral("2023"), QStringLiteral("03_J0007_002")).GetUnit(),
+              QStringLiteral("002"));
+
+    // Without the cashier module no bill kind is known: document numbers stay as stored.
+    CCwBill bill;
+    bill.GetStr(CCwBill::ColDocument) = QStringLiteral("10123");
+    bill.GetStr(CCwBill::ColSource) = QStringLiteral("1");
+    EXPECT_EQ(bill.GetDocumentNumberText(), QStringLiteral("10123"));
+}
+
+TEST(LedgerHelpers, OrderAndVoucherComparison)
+{
+    QList<CQords> rows{row(QStringLiteral("4001"), {}, -1), row(QStringLiteral("1002")), row(QStringLiteral("1001"))};
+    SortLedgerRows(rows);
+    EXPECT_EQ(rows.at(0).GetStr(CCwBill::ColAccount), QStringLiteral("1001"));
+    EXPECT_EQ(rows.at(1).GetStr(CCwBill::ColAccount), QStringLiteral("1002"));
+    EXPECT_EQ(rows.at(2).GetStr(CCwBill::ColAccount), QStringLiteral("4001"));
+
+    const QList<CQords> a{row(QStringLiteral("1001"), {}, 1, 10), row(QStringLiteral("1001"), {}, 1, 10)};
+    const QList<CQords> b{row(QStringLiteral("1001"), {}, 1, 10.0005), row(QStringLiteral("1001"), {}, 1, 10)};
+    const QList<CQords> c{row(QStringLiteral("1001"), {}, 1, 10), row(QStringLiteral("1001"), {}, -1, 10)};
+    EXPECT_TRUE(SameVoucherLines(a, b));
+    EXPECT_FALSE(SameVoucherLines(a, c));
+    EXPECT_FALSE(SameVoucherLines(a, {a.first()}));
+}
