@@ -365,6 +365,9 @@ TEST_P(OperatorManagementTest, TheListResetsPasswordsAndMarksOperatorsLeftOrBack
     EXPECT_EQ(list->SelectedCodes(), (QStringList{QStringLiteral("102"), QStringLiteral("103")}));
     // The list marks who has a password.
     EXPECT_TRUE(list->topLevelItem(1)->text(1).endsWith(QStringLiteral("(*)")));
+    // A picture of the dialog for a person to look at, beside the test program.
+    dlg.resize(760, 460);
+    EXPECT_TRUE(dlg.grab().toImage().save(QCoreApplication::applicationDirPath() + QStringLiteral("/operators.png")));
 
     rec.answers = {QoAnswerYes};
     list->RunCommand(43185);
