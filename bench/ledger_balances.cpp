@@ -7,7 +7,7 @@
 #include "foundation/database/RecordSql.h"
 #include "foundation/database/SqlConditions.h"
 #include "ledger/CCwBill.h"
-#include "tests/support/PgTestServer.h"
+#include "bench/BenchDataFile.h"
 
 #include <benchmark/benchmark.h>
 
@@ -81,40 +81,9 @@ bool fill(CQodbs& db)
     return db.Execute(QStringLiteral("Analyze"));
 }
 
-QTemporaryDir& folder()
-{
-    static QTemporaryDir dir(QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm/qolt-bench-XXXXXX")
-                                                                       : QDir::tempPath() + QStringLiteral("/qolt-bench-XXXXXX"));
-    return dir;
-}
-
 CQodbs* dataFile(int kind)
 {
-    static CQodbs* files[2] = {nullptr, nullptr};
-    static bool tried[2] = {false, false};
-    if (tried[kind])
-        return files[kind];
-    tried[kind] = true;
-    auto* db = new CQodbs(kind);
-    CQoConnInfo info(kind);
-    QString name;
-    if (kind == QoDbServer) {
-        if (!PgTestServer::shared().isRunning())
-            return nullptr;
-        info.server = PgTestServer::shared().host() + u',' + QString::number(PgTestServer::shared().port());
-        info.user = PgTestServer::shared().user();
-        name = PgTestServer::shared().createDatabase();
-    } else {
-        name = folder().filePath(QStringLiteral("ledger.vqd"));
-        if (!db->CreateDatabase(name, info))
-            return nullptr;
-    }
-    if (name.isEmpty() || !db->Open(name, info) || !fill(*db)) {
-        fprintf(stderr, "%s\n", qPrintable(db->GetLastError()));
-        return nullptr;
-    }
-    files[kind] = db;
-    return db;
+    return BenchDataFile(kind, QStringLiteral("ledger.vqd"), fill);
 }
 
 // The year as a range on TT, the unit exact.

@@ -10,7 +10,7 @@
 #include "foundation/database/Qodbs.h"
 #include "foundation/database/RecordSql.h"
 #include "foundation/database/SqlConditions.h"
-#include "tests/support/PgTestServer.h"
+#include "bench/BenchDataFile.h"
 
 #include <benchmark/benchmark.h>
 
@@ -97,39 +97,9 @@ bool fill(CQodbs& db)
     return trans.Commit();
 }
 
-QTemporaryDir& folder()
-{
-    static QTemporaryDir dir(QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm/qolt-bench-XXXXXX")
-                                                                       : QDir::tempPath() + QStringLiteral("/qolt-bench-XXXXXX"));
-    return dir;
-}
-
-// One open, filled data file per engine; null where the engine is not available.
 CQodbs* dataFile(int kind)
 {
-    static CQodbs* files[2] = {nullptr, nullptr};
-    static bool tried[2] = {false, false};
-    if (tried[kind])
-        return files[kind];
-    tried[kind] = true;
-    auto* db = new CQodbs(kind);
-    CQoConnInfo info(kind);
-    QString name;
-    if (kind == QoDbServer) {
-        if (!PgTestServer::shared().isRunning())
-            return nullptr;
-        info.server = PgTestServer::shared().host() + u',' + QString::number(PgTestServer::shared().port());
-        info.user = PgTestServer::shared().user();
-        name = PgTestServer::shared().createDatabase();
-    } else {
-        name = folder().filePath(QStringLiteral("grants.vqd"));
-        if (!db->CreateDatabase(name, info))
-            return nullptr;
-    }
-    if (name.isEmpty() || !db->Open(name, info) || !fill(*db))
-        return nullptr;
-    files[kind] = db;
-    return db;
+    return BenchDataFile(kind, QStringLiteral("grants.vqd"), fill);
 }
 
 void ReadRecords(benchmark::State& state)

@@ -1,5 +1,6 @@
 // Writing and reading 100,000 rows of a declared table class through the record layer, each
 // compared with the same work written directly against SQLite with a prepared statement.
+#include "bench/BenchDataFile.h"
 #include "foundation/database/Qodbs.h"
 #include "foundation/database/QoTransaction.h"
 #include "foundation/database/RecordSql.h"
@@ -67,17 +68,10 @@ const char* kCreate = "Create Table BenchLine(HDO \aChar\b(14),KNO \aChar\b(20),
 
 // The data files live in memory where the system offers it, so that the disk's other work
 // does not blur the comparison; both sides write the same kind of file.
-QTemporaryDir& folder()
-{
-    static QTemporaryDir dir(QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm/qolt-bench-XXXXXX")
-                                                                       : QDir::tempPath() + QStringLiteral("/qolt-bench-XXXXXX"));
-    return dir;
-}
-
 QString newDataFile()
 {
     static int n = 0;
-    const QString path = folder().filePath(QStringLiteral("bench%1.vqd").arg(++n));
+    const QString path = BenchFolder().filePath(QStringLiteral("bench%1.vqd").arg(++n));
     CQodbs db(QoDbLocal);
     db.CreateDatabase(path, CQoConnInfo(QoDbLocal));
     db.Execute(QString::fromUtf8(kCreate));

@@ -40,16 +40,6 @@ const int kEditIds[6] = {1021, 1019, 1022, 1020, 1038, 1039};
 const int kEditColumns[6] = {CQoPageSet::ColPageLeft,  CQoPageSet::ColPageTop, CQoPageSet::ColPageRight,
                              CQoPageSet::ColPageBottom, CQoPageSet::ColPageRow, CQoPageSet::ColPrtPageRow};
 
-QString plainMillimetres(int tenths)
-{
-    QString text = QString::number(tenths / 10.0, 'f', 6);
-    while (text.endsWith(u'0'))
-        text.chop(1);
-    if (text.endsWith(u'.'))
-        text.chop(1);
-    return text;
-}
-
 // Millimetres typed as a decimal number, in tenths rounded to whole numbers.
 int tenthsOf(const QString& text)
 {
@@ -179,7 +169,7 @@ void CPageSetupDlg::ShowValues()
     m_landscape->setChecked(landscape);
     FillPaperSizeCombo(m_paper, width, length);
     for (int i = 0; i < 6; ++i)
-        m_edits[i]->setText(plainMillimetres(m_copy.Value(kEditColumns[i])));
+        m_edits[i]->setText(PlainMillimetres(m_copy.Value(kEditColumns[i])));
     FillAreaList();
     for (QFrame* swatch : m_swatches)
         swatch->update();

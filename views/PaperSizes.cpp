@@ -87,17 +87,6 @@ CQoPrinterDriver*& installedDriver()
     return driver;
 }
 
-// Tenths of a millimetre as a plain number of millimetres: up to six decimals, no trailing zeros.
-QString millimetres(int tenths)
-{
-    QString text = QString::number(tenths / 10.0, 'f', 6);
-    while (text.endsWith(u'0'))
-        text.chop(1);
-    if (text.endsWith(u'.'))
-        text.chop(1);
-    return text;
-}
-
 // The leading number of the text (a sign, digits, at most one point) times ten, rounded halves
 // away from zero; the characters it took.
 int leadingTenths(const QString& text, int& taken)
@@ -158,6 +147,16 @@ QPageSize pageSizeOf(const QoPaperForm& form, int width, int length)
 
 } // namespace
 
+QString PlainMillimetres(int tenths)
+{
+    QString text = QString::number(tenths / 10.0, 'f', 6);
+    while (text.endsWith(u'0'))
+        text.chop(1);
+    if (text.endsWith(u'.'))
+        text.chop(1);
+    return text;
+}
+
 QString QoCustomFormName()
 {
     return QStringLiteral("澜启星自定义纸");
@@ -176,7 +175,7 @@ CQoPrinterDriver* SetQoPrinterDriver(CQoPrinterDriver* driver)
 
 QString PaperSizeText(int width, int length)
 {
-    return QStringLiteral("%1 x %2").arg(millimetres(width), millimetres(length));
+    return QStringLiteral("%1 x %2").arg(PlainMillimetres(width), PlainMillimetres(length));
 }
 
 void FillPaperSizeCombo(QComboBox* combo, int width, int length)

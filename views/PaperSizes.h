@@ -70,6 +70,8 @@ CQoPrinterDriver* SetQoPrinterDriver(CQoPrinterDriver* driver);
 // vertically, in that order.
 using QoPrintRequest = std::array<int, 10>;
 
+// Tenths of a millimetre as a plain number of millimetres: up to six decimals, no trailing zeros.
+QString PlainMillimetres(int tenths);
 // "%s x %s" of the size in millimetres, as plain numbers.
 QString PaperSizeText(int width, int length);
 // Fills the box with the default printer's papers and selects the size (or shows it with
