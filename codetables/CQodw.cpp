@@ -6,6 +6,10 @@
 #include "foundation/util/NumberText.h"
 #include "foundation/util/PathText.h"
 
+#include <QVariantList>
+
+#include <algorithm>
+
 namespace {
 
 // The names of the summary modes, in the order of their values.
@@ -16,17 +20,18 @@ const QStringList& summaryModeNames()
 }
 
 // This product links units to no data files of other kinds: both lists of data-file types
-// (extensions and names) are empty, so every type index falls back to the default.
-const QStringList& dataFileTypeExts()
+// (extensions and names) start empty, so every type index falls back to the default; a product
+// that links them registers its types.
+QStringList& dataFileTypeExts()
 {
-    static const QStringList none;
-    return none;
+    static QStringList exts;
+    return exts;
 }
 
-const QStringList& dataFileTypeNames()
+QStringList& dataFileTypeNames()
 {
-    static const QStringList none;
-    return none;
+    static QStringList names;
+    return names;
 }
 
 // The product is not the group-summary edition, which alone keeps units' books in linked data
@@ -34,6 +39,30 @@ const QStringList& dataFileTypeNames()
 constexpr bool kGroupSummaryProduct = false;
 
 } // namespace
+
+void RegisterUnitDataFileType(const QString& name, const QString& ext)
+{
+    dataFileTypeNames().append(name);
+    dataFileTypeExts().append(ext);
+}
+
+void ClearUnitDataFileTypes()
+{
+    dataFileTypeNames().clear();
+    dataFileTypeExts().clear();
+}
+
+int GetUnitDataFileTypes(QStringList& names, QStringList& exts)
+{
+    names = dataFileTypeNames();
+    exts = dataFileTypeExts();
+    return int(names.size());
+}
+
+bool IsGroupSummaryProduct()
+{
+    return kGroupSummaryProduct;
+}
 
 // ---------------------------------------------------------------------------------------------
 // Class answers
@@ -268,4 +297,81 @@ void CQodw::GetUnitOrDataFile(CQodw& out) const
         out = FromDataFile(*identity);
     else
         out.InitSchema();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Batch data-file settings of leaf units
+
+int CQodw::SelectLeafUnits(CQodbs* db, const QString& codes, QList<CQodw>& out)
+{
+    out.clear();
+    CQodw finder;
+    QList<CQords> leaves;
+    if (finder.FindByTypeCode(db, 0, QString(), 4, &leaves) < 0)
+        return -1;
+    // The codes are plain prefixes: a unit code holding a wildcard character means itself.
+    QStringList prefixes;
+    for (const QString& item : codes.split(u';', Qt::SkipEmptyParts)) {
+        const QString prefix = item.trimmed();
+        if (!prefix.isEmpty())
+            prefixes << prefix;
+    }
+    for (const CQords& leaf : std::as_const(leaves)) {
+        CQodw unit(leaf);
+        const QString code = unit.GetCode();
+        bool keep = prefixes.isEmpty();
+        for (const QString& prefix : std::as_const(prefixes))
+            keep = keep || code.startsWith(prefix);
+        if (keep)
+            out.append(unit);
+    }
+    std::stable_sort(out.begin(), out.end(), [](const CQodw& a, const CQodw& b) { return a.GetCode() < b.GetCode(); });
+    return int(out.size());
+}
+
+int CQodw::GetCommonExtHz(CQodbs* db, const QString& codes)
+{
+    QList<CQodw> units;
+    const int count = SelectLeafUnits(db, codes, units);
+    if (count < 0)
+        return count;
+    InitSchema();
+    for (int i = 0; i < units.size(); ++i) {
+        const CQodw& unit = units.at(i);
+        for (int column : {int(ColFileType), int(ColSummaryMode)}) {
+            if (i == 0)
+                GetLong(column) = unit.GetLong(column);
+            else if (unit.GetLong(column) != GetLong(column))
+                GetLong(column) = -2;
+        }
+    }
+    return count;
+}
+
+bool CQodw::ApplyExtHzToUnits(CQodbs* db, const QString& codes)
+{
+    const int ext = GetLong(ColFileType);
+    const int hz = GetLong(ColSummaryMode);
+    if (ext <= -2 && hz <= -2)
+        return true;
+    QList<CQodw> units;
+    if (SelectLeafUnits(db, codes, units) < 0)
+        return false;
+    QStringList assignments;
+    QVariantList values;
+    if (ext > -2) {
+        assignments << QStringLiteral("EXT=?");
+        values << ext;
+    }
+    if (hz > -2) {
+        assignments << QStringLiteral("HZ=?");
+        values << hz;
+    }
+    const QString sql = QStringLiteral("Update %1 Set %2 Where KNO=?")
+                            .arg(SetClass().GetTableName(0), assignments.join(u','));
+    const int done = db->RunCommandRows(sql, int(units.size()), [&](int row, QVariantList& rowValues) {
+        rowValues = values;
+        rowValues << units.at(row).GetCode();
+    });
+    return done == 1;
 }

@@ -87,6 +87,17 @@ public:
     // This unit, or the data file itself when the code is empty.
     void GetUnitOrDataFile(CQodw& out) const;
 
+    // ---- Batch data-file settings ----
+    // The leaf internal units whose codes begin with an item of the ";"-separated code list
+    // (every leaf for an empty list), in code order; their number, negative on a read failure.
+    static int SelectLeafUnits(CQodbs* db, const QString& codes, QList<CQodw>& out);
+    // Resets the record and takes the data-file type and summary mode the selected leaves
+    // share; -2 where they differ. The number of leaves, negative on failure.
+    int GetCommonExtHz(CQodbs* db, const QString& codes);
+    // Writes the record's data-file type and summary mode (each only when above -2) to the
+    // selected leaves; the caller holds the transaction. False at the first failure.
+    bool ApplyExtHzToUnits(CQodbs* db, const QString& codes);
+
     // ---- Checks ----
     // Validates and loads the unit the record names. Mode -1 and 1: no check; 0: an existing
     // leaf; 2: an existing unit (an empty code needs the data-access right on all units). A
@@ -102,6 +113,14 @@ public:
     int InitUnitSelector(CQodbs* db, CTreeCombo* combo, QWidget* label, bool show, const QString& oprCode,
                          const QString& allText);
 };
+
+// ---- Data-file types a leaf unit may be linked to ----
+// None until a product registers them; the names and extensions in index order.
+void RegisterUnitDataFileType(const QString& name, const QString& ext);
+void ClearUnitDataFileTypes();
+int GetUnitDataFileTypes(QStringList& names, QStringList& exts);
+// Whether this is the group-summary product, which alone links units to data files.
+bool IsGroupSummaryProduct();
 
 // ---- Units of the open data file, cached until the application marks them stale ----
 // Every internal unit in code order, the operators column as the record rights computed it;

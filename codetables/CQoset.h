@@ -143,6 +143,9 @@ public:
                      QList<CQords>* path = nullptr, int* exists = nullptr);
     int LoadPath(CQodbs* db, int nTab, const QString& unit, const QString& code, QList<CQords>& path);
     int LoadDeepestOnPath(CQodbs* db, int nTab, const QString& unit, const QString& code);
+    // The row of the code and the rows under it; the exact row stays in the record. Nonzero
+    // when the code itself exists, negative on failure.
+    int LoadBranch(CQodbs* db, int nTab, const QString& unit, const QString& code, QList<CQords>* out = nullptr);
     int LoadDeepestOnPathAnyUnit(CQodbs* db, int nTab, const QString& code);
     // -1 failure, 0 empty or missing, 1 an existing leaf, 2 the code has sub-items, 3 the
     // operator (when one is given, on a table with operator grants) does not hold it fully.

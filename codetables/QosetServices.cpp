@@ -56,6 +56,8 @@ bool CQosetServices::IsUnitCacheStale(int)
 
 void CQosetServices::SetUnitCacheLoaded(int) { }
 
+void CQosetServices::MarkUnitCachesStale() { }
+
 bool CQosetServices::AllowsUnitChoice()
 {
     return false;

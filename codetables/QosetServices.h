@@ -50,6 +50,8 @@ public:
     // until marked loaded; the application marks them stale again when units or grants change.
     virtual bool IsUnitCacheStale(int which);
     virtual void SetUnitCacheLoaded(int which);
+    // Marks both unit caches stale, so that the next unit selector reads the units again.
+    virtual void MarkUnitCachesStale();
     // Whether the operator may choose a unit in the unit selectors.
     virtual bool AllowsUnitChoice();
     // The application's word for an internal unit.

@@ -110,6 +110,11 @@ void CQoAppListServices::SetUnitCacheLoaded(int which)
     m_app->SetRecordCacheLoaded(which);
 }
 
+void CQoAppListServices::MarkUnitCachesStale()
+{
+    m_app->InitRecordCaches();
+}
+
 bool CQoAppListServices::AllowsUnitChoice()
 {
     return m_app->AllowsUnitChoice();

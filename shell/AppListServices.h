@@ -30,6 +30,7 @@ public:
     int GetPeriodName(int module, QString* name) override;
     bool IsUnitCacheStale(int which) override;
     void SetUnitCacheLoaded(int which) override;
+    void MarkUnitCachesStale() override;
     bool AllowsUnitChoice() override;
     QString GetUnitTerm() override;
 

@@ -217,7 +217,7 @@ public:
     }
     bool IsUnitCacheStale(int which) override { return stale[which & 1]; }
     void SetUnitCacheLoaded(int which) override { stale[which & 1] = false; }
-    void MarkUnitCachesStale() { stale[0] = stale[1] = true; }
+    void MarkUnitCachesStale() override { stale[0] = stale[1] = true; }
     int refuse = -1;
     QList<int> operations;
     // The data file's operators.

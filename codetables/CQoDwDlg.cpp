@@ -1,0 +1,307 @@
+#include "codetables/CQoDwDlg.h"
+
+#include "codetables/PeriodChecks.h"
+#include "codetables/QosetServices.h"
+#include "controls/app/CtrlIds.h"
+#include "controls/dialogs/CQoEdit.h"
+#include "foundation/database/CQoList.h"
+#include "foundation/database/QoTransaction.h"
+#include "foundation/database/Qodbs.h"
+#include "foundation/util/MessageSink.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+struct UnitField {
+    int id;
+    int column;
+    const char* label;
+};
+// The unit's own fields, in the order they are shown; the note comes after the linked band.
+const UnitField kFields[] = {
+    {1004, CQodw::ColShortName, "&J.简称："}, {1013, CQodw::ColIdentCode, "&B.标识码："},
+    {1007, CQodw::ColMaster, "&F.负责人："},  {1008, CQodw::ColManager, "&Z.主管："},
+    {1009, CQodw::ColTel, "&T.电话："},       {1010, CQodw::ColAddress, "&A.地址："},
+    {1011, CQodw::ColNote, "&N.备注："},
+};
+
+QComboBox* newList(QWidget* parent, int id)
+{
+    auto* list = new QComboBox(parent);
+    list->setEditable(false);
+    SetCtrlId(list, id);
+    return list;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// The unit item dialog
+
+CQoDwModifyDlg::CQoDwModifyDlg(CQodbs* db, QWidget* parent)
+    : CQosetModifyDlg(691, db, parent)
+{
+    auto* grid = new QGridLayout;
+    int row = 0;
+    for (int i = 0; i < kEditCount; ++i) {
+        const UnitField& field = kFields[i];
+        if (field.column == CQodw::ColNote) {
+            // The linked data file: its folder, its type and how it is summed up.
+            auto* posLabel = new QLabel(QStringLiteral("账套位置："), this);
+            SetCtrlId(posLabel, 1195);
+            m_filePos = new CQoEdit(this);
+            SetCtrlId(m_filePos, 1012);
+            auto* browse = new QPushButton(QStringLiteral("…"), this);
+            SetCtrlId(browse, 1194);
+            auto* typeLabel = new QLabel(QStringLiteral("账套类型："), this);
+            SetCtrlId(typeLabel, 1196);
+            m_fileType = newList(this, 1215);
+            auto* modeLabel = new QLabel(QStringLiteral("汇总模式："), this);
+            SetCtrlId(modeLabel, 1197);
+            m_summaryMode = newList(this, 1216);
+            auto* posRow = new QHBoxLayout;
+            posRow->addWidget(m_filePos, 1);
+            posRow->addWidget(browse);
+            grid->addWidget(posLabel, row, 0);
+            grid->addLayout(posRow, row++, 1);
+            grid->addWidget(typeLabel, row, 0);
+            grid->addWidget(m_fileType, row++, 1);
+            grid->addWidget(modeLabel, row, 0);
+            grid->addWidget(m_summaryMode, row++, 1);
+            m_band[0] = posLabel;
+            m_band[1] = m_filePos;
+            m_band[2] = browse;
+            m_band[3] = typeLabel;
+            m_band[4] = m_fileType;
+            m_band[5] = modeLabel;
+            m_band[6] = m_summaryMode;
+        }
+        auto* label = new QLabel(QString::fromUtf8(field.label), this);
+        m_edits[i] = new CQoEdit(this);
+        SetCtrlId(m_edits[i], field.id);
+        label->setBuddy(m_edits[i]);
+        grid->addWidget(label, row, 0);
+        grid->addWidget(m_edits[i], row++, 1);
+    }
+    // Below code and name, above the operators.
+    if (auto* box = qobject_cast<QVBoxLayout*>(layout()))
+        box->insertLayout(1, grid);
+    showLinkedBand(false);
+}
+
+CQoEdit* CQoDwModifyDlg::EditOf(int column) const
+{
+    for (int i = 0; i < kEditCount; ++i) {
+        if (kFields[i].column == column)
+            return m_edits[i];
+    }
+    return nullptr;
+}
+
+void CQoDwModifyDlg::showLinkedBand(bool show)
+{
+    m_linkedBand = show;
+    for (QWidget* widget : m_band) {
+        widget->setVisible(show);
+        widget->setEnabled(show);
+    }
+}
+
+int CQoDwModifyDlg::LoadItem()
+{
+    if (!CQosetModifyDlg::LoadItem())
+        return 0;
+    CQoset& record = Record();
+    for (int i = 0; i < kEditCount; ++i)
+        m_edits[i]->SetInputFormat(QStringLiteral("STRING"), record.GetColumnWidth(kFields[i].column));
+    setWindowTitle(QStringLiteral("修改核算单位"));
+
+    // Only a leaf internal unit of the group-summary product is linked to a data file.
+    const bool leaf = Mode() == ModeAdd || SubItemCount() == 0;
+    const bool linked = TableType() == 0 && IsGroupSummaryProduct() && leaf;
+    showLinkedBand(linked);
+    if (linked) {
+        CQodbs* db = Db();
+        if (db->GetKind() == 0)
+            m_filePos->SetInputFormat(QStringLiteral("STRING NOT *?\"<>|"), 255);
+        else
+            m_filePos->SetInputFormat(QStringLiteral("STRING DIGIT"), 4);
+        QStringList names;
+        QStringList exts;
+        GetUnitDataFileTypes(names, exts);
+        m_fileType->clear();
+        m_fileType->addItem(QStringLiteral("默认"));
+        for (int i = 0; i < names.size(); ++i)
+            m_fileType->addItem(QStringLiteral("%1账套(%2%3)")
+                                    .arg(names.at(i), db->GetKind() == 0 ? QStringLiteral("*.") : QString(), exts.at(i)));
+        m_fileType->setCurrentIndex(int(record.GetLong(CQodw::ColFileType)) + 1);
+        m_summaryMode->clear();
+        m_summaryMode->addItems({QStringLiteral("默认"), QStringLiteral("直接"), QStringLiteral("科目转换")});
+        m_summaryMode->setCurrentIndex(int(record.GetLong(CQodw::ColSummaryMode)) + 1);
+    }
+    toControls();
+    return 1;
+}
+
+void CQoDwModifyDlg::toControls()
+{
+    CQoset& record = Record();
+    for (int i = 0; i < kEditCount; ++i)
+        m_edits[i]->setText(record.GetStr(kFields[i].column));
+    m_filePos->setText(record.GetStr(CQodw::ColFilePos));
+}
+
+void CQoDwModifyDlg::fromControls()
+{
+    CQoset& record = Record();
+    for (int i = 0; i < kEditCount; ++i)
+        record.GetStr(kFields[i].column) = m_edits[i]->text();
+    if (m_linkedBand)
+        record.GetStr(CQodw::ColFilePos) = m_filePos->text();
+}
+
+int CQoDwModifyDlg::RunModal()
+{
+    if (GetCurrentOperatorCode() != QLatin1String("101")) {
+        // The unit being changed, or the code prepared for a new one.
+        if (!CheckUnitAccess(Unchanged().GetCode(), true))
+            return QDialog::Rejected;
+    }
+    return ShowItem();
+}
+
+int CQoDwModifyDlg::ShowItem()
+{
+    return CQosetModifyDlg::RunModal();
+}
+
+int CQoDwModifyDlg::CheckAndAccept()
+{
+    fromControls();
+    CQoset& record = Record();
+    if (record.GetStr(CQodw::ColShortName).trimmed().isEmpty()) {
+        QoShowMessage(QStringLiteral("简称不能为空！"), QoMsgKind::Error);
+        ShortNameEdit()->setFocus();
+        return 0;
+    }
+    if (m_linkedBand) {
+        record.GetLong(CQodw::ColFileType) = qMax(-1, m_fileType->currentIndex() - 1);
+        record.GetLong(CQodw::ColSummaryMode) = qMax(-1, m_summaryMode->currentIndex() - 1);
+    } else {
+        record.GetLong(CQodw::ColFileType) = -1;
+        record.GetLong(CQodw::ColSummaryMode) = -1;
+    }
+    return CQosetModifyDlg::CheckAndAccept();
+}
+
+// ---------------------------------------------------------------------------------------------
+// The units dialog
+
+CQoDwDlg::CQoDwDlg(CQodbs* db, int nTab, bool hideDataCommands, const QString& initialCode, QWidget* parent)
+    : CQosetDlg(690, CQodw(), db, nTab, 0, QString(), parent)
+    , m_hideData(hideDataCommands)
+{
+    SetItemDialog(new CQoDwModifyDlg(db, this));
+    if (!initialCode.isEmpty())
+        SetStartCode(initialCode);
+}
+
+CQoDwDlg::~CQoDwDlg()
+{
+    // Units may have been added, changed or granted here.
+    GetQosetServices().MarkUnitCachesStale();
+}
+
+CQoDwModifyDlg* CQoDwDlg::UnitItemDialog() const
+{
+    return qobject_cast<CQoDwModifyDlg*>(ItemDialog());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Batch settings of leaf units
+
+CDwExtHZDlg::CDwExtHZDlg(CQodbs* db, QWidget* parent)
+    : CQoVrlDlg(940, nullptr, db, parent)
+{
+    setWindowTitle(QStringLiteral("成批修改末级单位的账套类型、汇总模式"));
+    auto* layout = new QVBoxLayout(this);
+    auto* grid = new QGridLayout;
+    auto* typeLabel = new QLabel(QStringLiteral("账套类型："), this);
+    SetCtrlId(typeLabel, 1219);
+    m_fileType = newList(this, 1001);
+    auto* modeLabel = new QLabel(QStringLiteral("汇总方式："), this);
+    SetCtrlId(modeLabel, 1218);
+    m_summaryMode = newList(this, 1011);
+    grid->addWidget(typeLabel, 0, 0);
+    grid->addWidget(m_fileType, 0, 1);
+    grid->addWidget(modeLabel, 1, 0);
+    grid->addWidget(m_summaryMode, 1, 1);
+    layout->addLayout(grid);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    auto* ok = new QPushButton(QStringLiteral("&S.确定"), this);
+    SetCtrlId(ok, 1);
+    ok->setDefault(true);
+    auto* cancel = new QPushButton(QStringLiteral("&X.取消"), this);
+    SetCtrlId(cancel, 2);
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    layout->addLayout(buttons);
+}
+
+bool CDwExtHZDlg::LoadChoices()
+{
+    CQodbs* db = Db();
+    QStringList names;
+    QStringList exts;
+    GetUnitDataFileTypes(names, exts);
+    m_fileType->clear();
+    m_fileType->addItems({QStringLiteral("保持原状"), QStringLiteral("默认")});
+    for (int i = 0; i < names.size(); ++i)
+        m_fileType->addItem(QStringLiteral("%1账套(%2%3)")
+                                .arg(names.at(i), db->GetKind() == 0 ? QStringLiteral("*.") : QString(), exts.at(i)));
+    m_summaryMode->clear();
+    m_summaryMode->addItems(
+        {QStringLiteral("保持原状"), QStringLiteral("默认"), QStringLiteral("直接"), QStringLiteral("科目转换")});
+
+    CQodw common;
+    if (common.GetCommonExtHz(db, m_codes) < 0) {
+        QoShowMessage(db->GetLastError(), QoMsgKind::Error);
+        return false;
+    }
+    // -2 (the units differ) shows "保持原状", -1 "默认".
+    m_fileType->setCurrentIndex(int(common.GetLong(CQodw::ColFileType)) + 2);
+    m_summaryMode->setCurrentIndex(int(common.GetLong(CQodw::ColSummaryMode)) + 2);
+    return true;
+}
+
+int CDwExtHZDlg::DoModal()
+{
+    if (!LoadChoices())
+        return QDialog::Rejected;
+    return exec();
+}
+
+int CDwExtHZDlg::CheckAndAccept()
+{
+    CQodbs* db = Db();
+    CQodw values;
+    values.InitSchema();
+    // No choice (-3) keeps the value, as "保持原状" (-2) does.
+    values.GetLong(CQodw::ColFileType) = m_fileType->currentIndex() - 2;
+    values.GetLong(CQodw::ColSummaryMode) = m_summaryMode->currentIndex() - 2;
+    CQoTransaction trans(db);
+    if (!trans)
+        return 0;
+    if (!values.ApplyExtHzToUnits(db, m_codes)) {
+        trans.Rollback(true);
+        return 0;
+    }
+    return trans.Commit() ? 1 : 0;
+}

@@ -1,0 +1,135 @@
+#include "codetables/CodePicker.h"
+
+#include "foundation/database/Qodbs.h"
+#include "foundation/database/RecordSql.h"
+#include "foundation/database/SqlConditions.h"
+#include "foundation/util/PinyinInitials.h"
+
+namespace {
+
+bool isDigits(const QString& text)
+{
+    for (QChar c : text) {
+        if (c < u'0' || c > u'9')
+            return false;
+    }
+    return true;
+}
+
+bool isAsciiLetters(const QString& text)
+{
+    for (QChar c : text) {
+        if (!((c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z')))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int CQoset::LoadBranch(CQodbs* db, int nTab, const QString& unit, const QString& code, QList<CQords>* out)
+{
+    QList<CQords> rows;
+    const int n = FindByUnitCode(db, nTab, unit, code, 1, &rows);
+    if (n < 0)
+        return n;
+    if (out)
+        *out = rows;
+    for (const CQords& row : std::as_const(rows)) {
+        if (row.GetCode() == code) {
+            Copy(row);
+            return 1;
+        }
+    }
+    InitSchema();
+    return 0;
+}
+
+int ListPickerRows(CQodbs* db, CQoset& table, int nTab, const QString& unit, const QString& typedText,
+                   const QString& extraCondition, QStringList& items, bool* found)
+{
+    items.clear();
+    if (found)
+        *found = false;
+    // The whole text counts: a name part is not cut at its first Chinese character.
+    const QString typed = typedText.trimmed().toUpper();
+    const bool digits = isDigits(typed);
+    const QString code = digits ? typed : QString();
+    QString where;
+    table.BuildCodeWhere(where, nTab, unit, code.isEmpty() ? nullptr : &code, table.UsesHierarchy(nTab) ? 1 : 0);
+    const bool letters = !typed.isEmpty() && isAsciiLetters(typed);
+    const int nameColumn = table.FindColumnByKind(QoKindName);
+    if (!typed.isEmpty() && !digits && !letters && nameColumn >= 0) {
+        // The typed text is matched literally: its quotes and wildcard characters are escaped.
+        const QString nameField = table.GetFieldNameByKind(QoKindName);
+        where = CombineConditions(1, where,
+                                  QStringLiteral("\aUpper\b(%1) Like '\a*\b%2\a*\b'%3")
+                                      .arg(nameField, EscapeLikePrefix(typed), QLatin1String(kLikeEscape)),
+                                  2);
+    }
+    where = CombineConditions(1, where, extraCondition, 2);
+    where += QStringLiteral(" Order By ") + table.GetFieldNameByKind(QoKindCode);
+    QList<CQords> rows;
+    CQoset reader(table);
+    if (CQordsSql::Select(reader, db, nTab, where, &rows) < 0)
+        return -1;
+    CQoset selected(table);
+    bool hit = false;
+    for (const CQords& row : std::as_const(rows)) {
+        const QString name = row.GetName();
+        if (letters && !GetPinyinInitials(name).toUpper().contains(typed))
+            continue;
+        items << QStringLiteral("%1 %2").arg(row.GetCode(), name);
+        if (!hit && !typed.isEmpty() && row.GetCode() == typed) {
+            hit = true;
+            selected.Copy(row);
+        }
+    }
+    if (hit) {
+        table.Copy(selected);
+    } else {
+        table.InitSchema();
+        table.SetCode(typed);
+    }
+    if (found)
+        *found = hit;
+    return int(items.size());
+}
+
+bool ResolvePickerCodes(CQodbs* db, CQoset& table, int nTab, const QString& unit, const QString& codes, bool branch,
+                        QString& names)
+{
+    names.clear();
+    const QStringList fields = codes.split(u';');
+    bool firstFound = false;
+    CQoset selected(table);
+    for (int i = 0; i < fields.size(); ++i) {
+        if (i > 0)
+            names += u';';
+        const QString field = fields.at(i).trimmed();
+        if (field.isEmpty())
+            continue;
+        bool found = false;
+        CQoset row(table);
+        if (isDigits(field)) {
+            const int n = branch && table.UsesHierarchy(nTab) ? row.LoadBranch(db, nTab, unit, field, nullptr)
+                                                              : row.FindByUnitCode(db, nTab, unit, field, 0);
+            found = n > 0;
+        }
+        names += found ? row.GetName() : QStringLiteral("xxx");
+        if (i == 0) {
+            firstFound = found;
+            if (found)
+                selected.Copy(row);
+        }
+    }
+    while (names.endsWith(u'/') || names.endsWith(u'\\'))
+        names.chop(1);
+    if (firstFound) {
+        table.Copy(selected);
+    } else {
+        table.InitSchema();
+        table.SetCode(codes);
+    }
+    return firstFound;
+}
