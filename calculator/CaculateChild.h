@@ -83,7 +83,7 @@ public:
     CQodbs* GetDb();
     // Binds the ledger functions to the data file: the open one, or another existing data file
     // of this program opened read-only on the own connection.
-    bool ConnectDataFile(const QString& dataFile);
+    virtual bool ConnectDataFile(const QString& dataFile);
     // ConnectDataFile, with -206 on failure.
     bool OpenDataFile(const QString& dataFile);
     // Makes the report the current context, loading it when no context holds it (-202).
