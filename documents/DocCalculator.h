@@ -1,6 +1,6 @@
 #pragma once
 
-#include "calculator/Caculate.h"
+#include "calculator/CaculateChild.h"
 
 #include <QList>
 #include <QString>
@@ -15,9 +15,9 @@ struct QoRowVariable {
 };
 
 // The calculator of a table document's column formulas: the cells of the row as the variables
-// "#c1", "#c2" ... and "#qoorder", the document's unit, and every function the registered
-// modules answer (the accounting functions come that way).
-class CQoDocCalculator : public CCaculate {
+// "#c1", "#c2" ... and "#qoorder", the document's unit, and every function of the accounting
+// calculator, which passes what it does not know to the registered modules.
+class CQoDocCalculator : public CCaculateChild {
 public:
     // Answers a variable of the row with the cell's value itself, so a text holding a quote
     // needs no quoting.
@@ -26,12 +26,12 @@ public:
     void CopyContextTo(CCaculate& target) const override;
     std::unique_ptr<CCaculate> NewCalculator() const override;
 
-    // Binds the calculator to the data file the formulas read; false when it cannot.
-    virtual bool ConnectDataFile(const QString& dataFile);
+    // Binds the calculator to the data file the formulas read; false when it cannot. Without an
+    // open data file there is nothing to bind, and the ledger functions fail when they read.
+    bool ConnectDataFile(const QString& dataFile) override;
 
-    QString unitCode;
     QString dataFile;
-    QList<QoRowVariable> variables;
+    QList<QoRowVariable> rowVariables;
 
     void SetVariableValue(int index, const QString& value);
 };

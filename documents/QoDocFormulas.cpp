@@ -101,11 +101,11 @@ int CQoDoc::CompileColumnFormulas(CQoDocCalculator& calc, QList<int>& targets, Q
         }
     }
 
-    calc.variables.clear();
+    calc.rowVariables.clear();
     for (int p = 0; p < m_shownCount; ++p)
-        calc.variables << QoRowVariable{QStringLiteral("#c%1").arg(p + 1), QString(),
+        calc.rowVariables << QoRowVariable{QStringLiteral("#c%1").arg(p + 1), QString(),
                                         IsNumberColumn(p) ? QoFormulaNumber : QoFormulaText};
-    calc.variables << QoRowVariable{QStringLiteral("#qoorder"), QString(), QoFormulaEmpty};
+    calc.rowVariables << QoRowVariable{QStringLiteral("#qoorder"), QString(), QoFormulaEmpty};
     if (!calc.ConnectDataFile(m_db ? m_db->GetDataFileName(true) : QString()))
         calc.errorCode = -206;
     calc.PrepareDefaults();
@@ -121,13 +121,13 @@ void CQoDoc::EvaluateColumnFormulas(CQoDocCalculator& calc, const QList<int>& ta
     const auto setVariable = [&](int p) {
         const bool number = IsNumberColumn(p);
         const QString value = variableValue(row.value(p), number);
-        calc.variables[p].value = value;
-        calc.variables[p].type = variableType(value, number);
+        calc.rowVariables[p].value = value;
+        calc.rowVariables[p].type = variableType(value, number);
     };
-    for (int p = 0; p < m_shownCount && p < calc.variables.size(); ++p)
+    for (int p = 0; p < m_shownCount && p < calc.rowVariables.size(); ++p)
         setVariable(p);
-    if (calc.variables.size() > m_shownCount) {
-        QoRowVariable& order = calc.variables[m_shownCount];
+    if (calc.rowVariables.size() > m_shownCount) {
+        QoRowVariable& order = calc.rowVariables[m_shownCount];
         order.value = rowIndex < 0 ? QString() : QString::number(rowIndex + 1);
         order.type = rowIndex < 0 ? QoFormulaText : QoFormulaNumber;
     }

@@ -1,0 +1,31 @@
+#include "calculator/ReportServices.h"
+
+#include "calculator/ReportPeriods.h"
+
+namespace {
+
+CQoReportServices* g_installed = nullptr;
+
+} // namespace
+
+int CQoReportServices::LoadReportFromDataFile(QoReportTable& table, const QString&, const QString&, const QString&)
+{
+    table = QoReportTable();
+    return -1;
+}
+
+bool CQoReportServices::DecodeReportPeriod(QStringList& out, const QString& code)
+{
+    return ::DecodeReportPeriod(out, code);
+}
+
+CQoReportServices* GetReportServices()
+{
+    static CQoReportServices standIn;
+    return g_installed ? g_installed : &standIn;
+}
+
+void InstallReportServices(CQoReportServices* services)
+{
+    g_installed = services;
+}
