@@ -4,6 +4,7 @@
 #include "accounts/AccountingParameters.h"
 #include "accounts/CCerCls.h"
 #include "accounts/CCwBz.h"
+#include "accounts/CCwBzDlg.h"
 #include "accounts/CQoPrj.h"
 #include "accounts/CwHsDlg.h"
 #include "foundation/database/QoCurrentDb.h"
@@ -205,4 +206,5 @@ void InstallAccountingModules()
 {
     SetDataTypeMaker(1, []() -> CQoDataType* { return new CZwDataType; });
     SetDataTypeMaker(2, []() -> CQoDataType* { return new CXmDataType; });
+    SetFlagsDialogRunner(RunFlagsDialog);
 }

@@ -2,9 +2,11 @@
 
 #include "codetables/PeriodChecks.h"
 #include "codetables/QosetServices.h"
+#include "controls/app/CommandIds.h"
 #include "controls/app/CtrlIds.h"
 #include "controls/dialogs/CQoEdit.h"
 #include "foundation/database/CQoList.h"
+#include "foundation/database/QoListServices.h"
 #include "foundation/database/QoTransaction.h"
 #include "foundation/database/Qodbs.h"
 #include "foundation/util/MessageSink.h"
@@ -13,6 +15,8 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -83,11 +87,33 @@ CQoDwModifyDlg::CQoDwModifyDlg(CQodbs* db, QWidget* parent)
             m_band[6] = m_summaryMode;
         }
         auto* label = new QLabel(QString::fromUtf8(field.label), this);
-        m_edits[i] = new CQoEdit(this);
-        SetCtrlId(m_edits[i], field.id);
-        label->setBuddy(m_edits[i]);
+        QWidget* edit = nullptr;
+        if (field.column == CQodw::ColAddress) {
+            m_address = new QPlainTextEdit(this);
+            m_address->setTabChangesFocus(true);
+            m_address->setFixedHeight(m_address->fontMetrics().lineSpacing() * 3 + 12);
+            // The column holds so many characters; what goes beyond is not taken.
+            connect(m_address, &QPlainTextEdit::textChanged, this, [this] {
+                const int limit = Record().GetColumnWidth(CQodw::ColAddress);
+                const QString text = m_address->toPlainText();
+                if (limit > 0 && text.size() > limit) {
+                    QTextCursor cursor = m_address->textCursor();
+                    const int position = qMin(cursor.position(), limit);
+                    m_address->setPlainText(text.left(limit));
+                    cursor = m_address->textCursor();
+                    cursor.setPosition(position);
+                    m_address->setTextCursor(cursor);
+                }
+            });
+            edit = m_address;
+        } else {
+            m_edits[i] = new CQoEdit(this);
+            edit = m_edits[i];
+        }
+        SetCtrlId(edit, field.id);
+        label->setBuddy(edit);
         grid->addWidget(label, row, 0);
-        grid->addWidget(m_edits[i], row++, 1);
+        grid->addWidget(edit, row++, 1);
     }
     // Below code and name, above the operators.
     if (auto* box = qobject_cast<QVBoxLayout*>(layout()))
@@ -118,8 +144,10 @@ int CQoDwModifyDlg::LoadItem()
     if (!CQosetModifyDlg::LoadItem())
         return 0;
     CQoset& record = Record();
-    for (int i = 0; i < kEditCount; ++i)
-        m_edits[i]->SetInputFormat(QStringLiteral("STRING"), record.GetColumnWidth(kFields[i].column));
+    for (int i = 0; i < kEditCount; ++i) {
+        if (m_edits[i])
+            m_edits[i]->SetInputFormat(QStringLiteral("STRING"), record.GetColumnWidth(kFields[i].column));
+    }
     setWindowTitle(QStringLiteral("修改核算单位"));
 
     // Only a leaf internal unit of the group-summary product is linked to a data file.
@@ -152,16 +180,22 @@ int CQoDwModifyDlg::LoadItem()
 void CQoDwModifyDlg::toControls()
 {
     CQoset& record = Record();
-    for (int i = 0; i < kEditCount; ++i)
-        m_edits[i]->setText(record.GetStr(kFields[i].column));
+    for (int i = 0; i < kEditCount; ++i) {
+        if (m_edits[i])
+            m_edits[i]->setText(record.GetStr(kFields[i].column));
+    }
+    m_address->setPlainText(record.GetStr(CQodw::ColAddress));
     m_filePos->setText(record.GetStr(CQodw::ColFilePos));
 }
 
 void CQoDwModifyDlg::fromControls()
 {
     CQoset& record = Record();
-    for (int i = 0; i < kEditCount; ++i)
-        record.GetStr(kFields[i].column) = m_edits[i]->text();
+    for (int i = 0; i < kEditCount; ++i) {
+        if (m_edits[i])
+            record.GetStr(kFields[i].column) = m_edits[i]->text();
+    }
+    record.GetStr(CQodw::ColAddress) = m_address->toPlainText();
     if (m_linkedBand)
         record.GetStr(CQodw::ColFilePos) = m_filePos->text();
 }
@@ -201,10 +235,87 @@ int CQoDwModifyDlg::CheckAndAccept()
 }
 
 // ---------------------------------------------------------------------------------------------
+// The units list and tree
+
+namespace {
+constexpr int kBatchSettings = 43221;
+// The unit data commands: export, import and clearing.
+bool isUnitDataCommand(int id) { return id >= 43165 && id <= 43167; }
+} // namespace
+
+CQoDwList::CQoDwList(QWidget* parent)
+    : CQosetList(parent)
+{
+}
+
+int CQoDwList::IsCmdAllowed(int commandId)
+{
+    if (isUnitDataCommand(commandId))
+        return 0;
+    if (commandId != kBatchSettings)
+        return CQosetList::IsCmdAllowed(commandId);
+    if (TableType() != 0 || selectedItems().isEmpty())
+        return 0;
+    return GetQoListServices().CheckModuleRight(0, 9, false) > 0 ? 1 : 0;
+}
+
+bool CQoDwList::RunCommand(int commandId)
+{
+    if (commandId == kBatchSettings) {
+        OnBatchSettings();
+        return true;
+    }
+    if (isUnitDataCommand(commandId))
+        return true;
+    return CQosetList::RunCommand(commandId);
+}
+
+void CQoDwList::BuildContextMenu(QMenu* menu)
+{
+    CQosetList::BuildContextMenu(menu);
+    if (TableType() != 0 || !IsGroupSummaryProduct())
+        return;
+    menu->insertAction(FindMenuCommand(menu, QoCmd::Delete),
+                       MakeCommandAction(menu, kBatchSettings, QStringLiteral("成批修改账套类型、汇总模式 ....")));
+}
+
+void CQoDwList::OnBatchSettings()
+{
+    if (!IsCmdEnabled(kBatchSettings) || !CheckYearOpen())
+        return;
+    StoreSelection();
+    const QString codes = Record().GetCode();
+    CDwExtHZDlg dlg(Db(), this);
+    dlg.SetCodeList(codes);
+    if (RunBatchDialog(dlg) == QDialog::Accepted) {
+        Reload();
+        Record().SetCode(codes);
+        RestoreSelection();
+    }
+    setFocus();
+}
+
+int CQoDwList::RunBatchDialog(CDwExtHZDlg& dlg)
+{
+    return dlg.DoModal();
+}
+
+CQoDwTree::CQoDwTree(QWidget* parent)
+    : CQosetTree(parent)
+{
+}
+
+int CQoDwTree::IsCmdAllowed(int commandId)
+{
+    return isUnitDataCommand(commandId) ? 0 : CQosetTree::IsCmdAllowed(commandId);
+}
+
+// ---------------------------------------------------------------------------------------------
 // The units dialog
 
-CQoDwDlg::CQoDwDlg(CQodbs* db, int nTab, bool hideDataCommands, const QString& initialCode, QWidget* parent)
-    : CQosetDlg(690, CQodw(), db, nTab, 0, QString(), parent)
+CQoDwDlg::CQoDwDlg(CQodbs* db, int nTab, bool hideDataCommands, const QString& initialCode, QWidget* parent,
+                   CQoDwList* list)
+    : CQosetDlg(690, CQodw(), db, nTab, 0, QString(), parent, list ? list : new CQoDwList, new CQoDwTree)
     , m_hideData(hideDataCommands)
 {
     SetItemDialog(new CQoDwModifyDlg(db, this));

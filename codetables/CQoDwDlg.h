@@ -2,11 +2,15 @@
 
 #include "codetables/CQodw.h"
 #include "codetables/CQosetDlg.h"
+#include "codetables/CQosetList.h"
 #include "codetables/CQosetModifyDlg.h"
+#include "codetables/CQosetTree.h"
 
+class CDwExtHZDlg;
 class CQoEdit;
 class QComboBox;
 class QLabel;
+class QPlainTextEdit;
 class QPushButton;
 
 // Adds or changes one organisation unit: besides code, name and operators its short name,
@@ -22,8 +26,10 @@ public:
     int CheckAndAccept() override;
 
     CQoEdit* ShortNameEdit() const { return m_edits[0]; }
-    // The edit of a unit column (ColShortName ... ColNote), or null.
+    // The edit of a one-line unit column (ColShortName ... ColNote), or null.
     CQoEdit* EditOf(int column) const;
+    // The address takes several lines.
+    QPlainTextEdit* AddressEdit() const { return m_address; }
     QComboBox* FileTypeList() const { return m_fileType; }
     QComboBox* SummaryModeList() const { return m_summaryMode; }
     // Whether the linked-data-file band is offered for the unit being edited.
@@ -41,12 +47,42 @@ private:
     void showLinkedBand(bool show);
 
     static constexpr int kEditCount = 7;
+    // Null in the address's place.
     CQoEdit* m_edits[kEditCount] = {};
+    QPlainTextEdit* m_address = nullptr;
     QWidget* m_band[7] = {};
     CQoEdit* m_filePos = nullptr;
     QComboBox* m_fileType = nullptr;
     QComboBox* m_summaryMode = nullptr;
     bool m_linkedBand = false;
+};
+
+// The list of the units dialog. Besides the code-table commands it offers, for internal units
+// in the group-summary product, the batch setting of the selected leaf units' data-file type
+// and summary mode. The unit data commands (export, import, clearing) come with the unit data
+// exchange and are not offered yet.
+class CQoDwList : public CQosetList {
+    Q_OBJECT
+public:
+    explicit CQoDwList(QWidget* parent = nullptr);
+    int IsCmdAllowed(int commandId) override;
+    bool RunCommand(int commandId) override;
+    void BuildContextMenu(QMenu* menu) override;
+    // The batch settings for the selected units; after OK the list shows them selected again.
+    void OnBatchSettings();
+
+protected:
+    // Runs the batch dialog; tests put a scripted operator here.
+    virtual int RunBatchDialog(CDwExtHZDlg& dlg);
+};
+
+// The tree of the units dialog. Its own commands are the unit data commands, which come with
+// the unit data exchange; until then it offers the code-table commands only.
+class CQoDwTree : public CQosetTree {
+    Q_OBJECT
+public:
+    explicit CQoDwTree(QWidget* parent = nullptr);
+    int IsCmdAllowed(int commandId) override;
 };
 
 // The units dialog: the internal units (variant 0) or the external related units (any other
@@ -55,8 +91,9 @@ private:
 class CQoDwDlg : public CQosetDlg {
     Q_OBJECT
 public:
+    // list: a units list of a kind of its own (taken over), else the plain units list.
     CQoDwDlg(CQodbs* db, int nTab = 0, bool hideDataCommands = true, const QString& initialCode = QString(),
-             QWidget* parent = nullptr);
+             QWidget* parent = nullptr, CQoDwList* list = nullptr);
     ~CQoDwDlg() override;
 
     bool HidesDataCommands() const { return m_hideData; }

@@ -34,7 +34,7 @@ const ButtonDef kButtons[] = {{1408, 43004, "&N.新增"}, {1409, 43006, "&M.修�
 } // namespace
 
 CQosetDlg::CQosetDlg(int templateId, const CQoset& record, CQodbs* db, int nTab, int purpose, const QString& filter,
-                     QWidget* parent, CQosetList* list)
+                     QWidget* parent, CQosetList* list, CQosetTree* tree)
     : CQoVrlDlg(templateId, nullptr, db, parent)
     , m_root(record)
 {
@@ -83,7 +83,8 @@ CQosetDlg::CQosetDlg(int templateId, const CQoset& record, CQodbs* db, int nTab,
     m_list = list ? list : new CQosetList(this);
     m_list->setParent(this);
     SetCtrlId(m_list, 1400);
-    m_tree = new CQosetTree(this);
+    m_tree = tree ? tree : new CQosetTree(this);
+    m_tree->setParent(this);
     SetCtrlId(m_tree, 1401);
     layout->addWidget(m_list, 1);
     layout->addWidget(m_tree, 1);
@@ -423,6 +424,20 @@ void CQosetDlg::InitViews()
     setWindowTitle(m_root.GetCaptionFor(m_panel.db, m_panel.tab));
     setupBalanceOption();
     fillTabs();
+    ShowStartCode();
+    RefreshLayout();
+    if (m_panel.purpose == 0 && m_root.SetClass().AllowsEmptyCode(m_panel.tab) && m_panel.db
+        && m_panel.db->CountRecords(m_root.GetTableName(m_panel.tab), QString(), QString()) == 0) {
+        const int answer = QoAskQuestion(
+            m_root.ReplaceTerms(QStringLiteral("如果没有多个##rds@，可以不设置##rds@，设置吗？"), m_panel.tab),
+            QoMsgYesNoCancel);
+        if (answer != QoAnswerYes)
+            QTimer::singleShot(0, this, [this] { reject(); });
+    }
+}
+
+void CQosetDlg::ShowStartCode()
+{
     // The single-level list opens at the root's level, or at the level of the record's first
     // code with that code selected.
     if (IsHierarchical() && m_panel.mode == 0) {
@@ -445,15 +460,6 @@ void CQosetDlg::InitViews()
         m_tree->SelectRecordCode();
     else
         m_list->RestoreSelection();
-    RefreshLayout();
-    if (m_panel.purpose == 0 && m_root.SetClass().AllowsEmptyCode(m_panel.tab) && m_panel.db
-        && m_panel.db->CountRecords(m_root.GetTableName(m_panel.tab), QString(), QString()) == 0) {
-        const int answer = QoAskQuestion(
-            m_root.ReplaceTerms(QStringLiteral("如果没有多个##rds@，可以不设置##rds@，设置吗？"), m_panel.tab),
-            QoMsgYesNoCancel);
-        if (answer != QoAnswerYes)
-            QTimer::singleShot(0, this, [this] { reject(); });
-    }
 }
 
 void CQosetDlg::OnInitDialog()

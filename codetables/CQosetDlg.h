@@ -35,9 +35,11 @@ struct CQosetPanel {
 class CQosetDlg : public CQoVrlDlg {
     Q_OBJECT
 public:
-    // list: a list of the table's own kind to use (taken over), else the plain one.
+    // list, tree: a list and a tree of the table's own kind to use (taken over), else the
+    // plain ones.
     CQosetDlg(int templateId, const CQoset& record, CQodbs* db, int nTab = 0, int purpose = 0,
-              const QString& filter = QString(), QWidget* parent = nullptr, CQosetList* list = nullptr);
+              const QString& filter = QString(), QWidget* parent = nullptr, CQosetList* list = nullptr,
+              CQosetTree* tree = nullptr);
     ~CQosetDlg() override;
 
     CQosetPanel& Panel() { return m_panel; }
@@ -52,6 +54,9 @@ public:
     CQoset& Record();
     // The records selected when the dialog opens (";"-separated codes); before it is shown.
     void SetStartCode(const QString& codes);
+    // The views again, at the start code's level with its records selected; a dialog opened
+    // once more (a picker) shows its new start code so.
+    void ShowStartCode();
     bool IsHierarchical() const { return m_root.UsesHierarchy(m_panel.tab); }
 
     QWidget* GetLinkedList() override;

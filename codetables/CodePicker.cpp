@@ -1,5 +1,8 @@
 #include "codetables/CodePicker.h"
 
+#include "codetables/CQosetDlg.h"
+#include "controls/grid/QosetCob.h"
+
 #include "foundation/database/Qodbs.h"
 #include "foundation/database/RecordSql.h"
 #include "foundation/database/SqlConditions.h"
@@ -55,6 +58,9 @@ int ListPickerRows(CQodbs* db, CQoset& table, int nTab, const QString& unit, con
     const QString typed = typedText.trimmed().toUpper();
     const bool digits = isDigits(typed);
     const QString code = digits ? typed : QString();
+    // The record's code is that of the condition: a code left from an earlier lookup must not
+    // narrow this one.
+    table.SetCode(code);
     QString where;
     table.BuildCodeWhere(where, nTab, unit, code.isEmpty() ? nullptr : &code, table.UsesHierarchy(nTab) ? 1 : 0);
     const bool letters = !typed.isEmpty() && isAsciiLetters(typed);
@@ -133,3 +139,40 @@ bool ResolvePickerCodes(CQodbs* db, CQoset& table, int nTab, const QString& unit
     }
     return firstFound;
 }
+
+void InstallCodePickerHooks()
+{
+    QoCodePickerHooks h;
+    h.listRows = [](CQodbs* db, CQords& table, int nTab, const QString& unit, const QString& typed,
+                    const QString& condition, QStringList& items, bool* found) {
+        CQoset work(table);
+        const int n = ListPickerRows(db, work, nTab, unit, typed, condition, items, found);
+        table = work;
+        return n;
+    };
+    h.resolveCodes = [](CQodbs* db, CQords& table, int nTab, const QString& unit, const QString& codes, bool branch,
+                        QString& names) {
+        CQoset work(table);
+        const bool found = ResolvePickerCodes(db, work, nTab, unit, codes, branch, names);
+        table = work;
+        return found;
+    };
+    h.runPicker = [](QDialog* picker, int nTab, const QString& code, QString& chosen) {
+        auto* dlg = qobject_cast<CQosetDlg*>(picker);
+        if (!dlg)
+            return false;
+        if (dlg->Panel().tab != nTab)
+            dlg->SetTableVariant(nTab);
+        dlg->SetStartCode(code);
+        // A picker opened before shows the new code at once.
+        if (!dlg->IsInInit())
+            dlg->ShowStartCode();
+        if (dlg->exec() != QDialog::Accepted)
+            return false;
+        chosen = dlg->Record().GetCode();
+        return true;
+    };
+    SetQoCodePickerHooks(h);
+}
+
+void UninstallCodePickerHooks() { SetQoCodePickerHooks({}); }

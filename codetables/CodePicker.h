@@ -21,3 +21,8 @@ int ListPickerRows(CQodbs* db, CQoset& table, int nTab, const QString& unit, con
 // a code is looked up together with the rows under it. Whether the first code was found.
 bool ResolvePickerCodes(CQodbs* db, CQoset& table, int nTab, const QString& unit, const QString& codes, bool branch,
                         QString& names);
+
+// Puts the lookups and the picker dialog (a CQosetDlg) behind the code-picker combos of the
+// dialogs and grids; the uninstall takes them away again.
+void InstallCodePickerHooks();
+void UninstallCodePickerHooks();

@@ -1,6 +1,7 @@
 #include "shell/AppListServices.h"
 
 #include "codetables/CQodw.h"
+#include "codetables/CodePicker.h"
 #include "controls/lists/OperatorCombo.h"
 #include "controls/lists/QoVrlDlg.h"
 #include "foundation/database/Qodbs.h"
@@ -132,6 +133,7 @@ void InstallAppServices(CQoApp* app, CQoAppListServices* services)
     SetQoListServices(services);
     SetQosetServices(services);
     InstallUnitHooks();
+    InstallCodePickerHooks();
     CQoDlgPosStore* store = &app->DlgPosStore();
     SetQoDlgPosStore(QoDlgPosStore{
         [store](int id, QWidget* dlg, int mode) { store->PlaceDialog(id, dlg, mode); },
@@ -158,6 +160,7 @@ void UninstallAppServices()
     SetQoOperatorReader({});
     SetQoDlgPosStore({});
     UninstallUnitHooks();
+    UninstallCodePickerHooks();
     SetQosetServices(nullptr);
     SetQoListServices(nullptr);
 }

@@ -130,6 +130,9 @@ TEST_P(CodePickerTest, CodeListsResolveToTheirNames)
     EXPECT_FALSE(found);
     EXPECT_EQ(table.GetCode(), QStringLiteral("10029"));
     EXPECT_TRUE(table.GetName().isEmpty());
+    // The next lookup on that record is not narrowed by the code it holds.
+    EXPECT_EQ(list(QStringLiteral("XJ"), QString(), &found, &table).size(), 3);
+    EXPECT_EQ(list(QStringLiteral("银行"), QString(), &found, &table).size(), 3);
 
     // The branch of a code holds it and the rows under it.
     QList<CQords> rows;

@@ -6,11 +6,13 @@
 #include "controls/app/CtrlIds.h"
 #include "controls/dialogs/CQoEdit.h"
 #include "foundation/util/AppRegPath.h"
+#include "foundation/util/QoRegKey.h"
 
 #include <QComboBox>
 #include <QDir>
 #include <QImage>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -45,6 +47,20 @@ protected:
         if (isVisible())
             reject();
         return result();
+    }
+};
+
+// The units list with a scripted operator in the batch dialog.
+class ScriptedUnitList : public CQoDwList {
+public:
+    std::function<int(CDwExtHZDlg&)> run;
+    int runs = 0;
+
+protected:
+    int RunBatchDialog(CDwExtHZDlg& dlg) override
+    {
+        ++runs;
+        return run ? run(dlg) : int(QDialog::Rejected);
     }
 };
 
@@ -148,7 +164,8 @@ TEST_P(UnitDlgTest, TheItemDialogSavesTheUnitsFieldsAndRefusesAnEmptyShortName)
         d.EditOf(CQodw::ColMaster)->setText(QStringLiteral("张三"));
         d.EditOf(CQodw::ColManager)->setText(QStringLiteral("李四"));
         d.EditOf(CQodw::ColTel)->setText(QStringLiteral("010-1"));
-        d.EditOf(CQodw::ColAddress)->setText(QStringLiteral("北京"));
+        EXPECT_EQ(d.EditOf(CQodw::ColAddress), nullptr);
+        d.AddressEdit()->setPlainText(QStringLiteral("北京市\n朝阳区") + QString(300, u'街'));
         d.EditOf(CQodw::ColNote)->setText(QStringLiteral("备注"));
         EXPECT_FALSE(d.OffersLinkedFile());
         EXPECT_FALSE(FindCtrl(&d, 1215)->isVisible());
@@ -166,7 +183,9 @@ TEST_P(UnitDlgTest, TheItemDialogSavesTheUnitsFieldsAndRefusesAnEmptyShortName)
     CQodw saved;
     ASSERT_EQ(saved.LoadByCode(&db, code), 1);
     EXPECT_EQ(saved.GetName(), QStringLiteral("新单位"));
-    const QStringList expected{"新", "ID-9", "张三", "李四", "010-1", "北京", "备注"};
+    // The address keeps its lines, cut at the column's width.
+    const QString address = (QStringLiteral("北京市\n朝阳区") + QString(300, u'街')).left(255);
+    const QStringList expected{"新", "ID-9", "张三", "李四", "010-1", address, "备注"};
     const int columns[] = {CQodw::ColShortName, CQodw::ColIdentCode, CQodw::ColMaster, CQodw::ColManager,
                            CQodw::ColTel,       CQodw::ColAddress,   CQodw::ColNote};
     for (int i = 0; i < 7; ++i)
@@ -348,4 +367,73 @@ TEST_P(UnitDlgTest, AFailedBatchUpdateLeavesEveryUnitUnchanged)
     EXPECT_FALSE(rec.messages.isEmpty()) << "the failure is shown";
     EXPECT_EQ(modes(QStringLiteral("010101")), (QList<int>{-1, 0})) << "the first leaf's update is undone";
     EXPECT_EQ(modes(QStringLiteral("0102")), (QList<int>{-1, 1}));
+}
+
+// The list's batch command sets the selected units' leaves through the batch dialog and shows
+// the units selected again; it needs the system right 9 and is never offered for external units.
+// Nothing offers the unit data commands yet.
+TEST_P(UnitDlgTest, TheListsBatchCommandWorksOnTheSelectedUnits)
+{
+    putUnits();
+    putModes(QStringLiteral("010101"), 0, -1);
+    putModes(QStringLiteral("0102"), 0, 1);
+    CQoRegKey().WriteString(QoRegRoot::CurrentUser, GetAppRegPath(), "Tab690_Index", "1");
+    auto* list = new ScriptedUnitList;
+    CQoDwDlg dlg(&db, 0, false, QString(), nullptr, list);
+    dlg.show();
+    ASSERT_EQ(dlg.List(), list);
+    ASSERT_NE(qobject_cast<CQoDwTree*>(dlg.Tree()), nullptr);
+    ASSERT_EQ(list->topLevelItemCount(), 4);
+    auto select = [&](const QStringList& codes) {
+        list->clearSelection();
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            list->topLevelItem(i)->setSelected(codes.contains(list->topLevelItem(i)->text(0)));
+    };
+    QStringList seen;
+    list->run = [&](CDwExtHZDlg& batch) {
+        seen << batch.CodeList();
+        if (!batch.LoadChoices())
+            return int(QDialog::Rejected);
+        batch.SummaryModeList()->setCurrentIndex(1); // 默认
+        return batch.CheckAndAccept() ? int(QDialog::Accepted) : int(QDialog::Rejected);
+    };
+
+    select({"0101", "0102"});
+    EXPECT_EQ(list->IsCmdAllowed(43221), 0) << "without right 9";
+    list->RunCommand(43221);
+    EXPECT_EQ(list->runs, 0);
+
+    CTestWriteServices rights;
+    rights.tables = services.tables;
+    rights.operatorRecord = &opr;
+    SetQoListServices(&rights);
+    EXPECT_EQ(list->IsCmdAllowed(43221), 1);
+    list->clearSelection();
+    EXPECT_EQ(list->IsCmdAllowed(43221), 0) << "no unit selected";
+    select({"0101", "0102"});
+    list->RunCommand(43221);
+    SetQoListServices(&services);
+    ASSERT_EQ(list->runs, 1);
+    EXPECT_EQ(seen, QStringList{"0101;0102"});
+    EXPECT_EQ(modes(QStringLiteral("010101")), (QList<int>{0, -1}));
+    EXPECT_EQ(modes(QStringLiteral("0102")), (QList<int>{0, -1}));
+    QStringList selected;
+    for (QTreeWidgetItem* item : list->selectedItems())
+        selected << item->text(0);
+    selected.sort();
+    EXPECT_EQ(selected, (QStringList{"0101", "0102"})) << "the units stay selected";
+
+    for (int id : {43165, 43166, 43167}) {
+        EXPECT_EQ(list->IsCmdAllowed(id), 0) << id;
+        EXPECT_EQ(dlg.Tree()->IsCmdAllowed(id), 0) << id;
+    }
+
+    putUnit("91", "", "外单位", 1);
+    CQoDwDlg external(&db, 1, false);
+    external.show();
+    SetQoListServices(&rights);
+    external.List()->selectAll();
+    ASSERT_FALSE(external.List()->selectedItems().isEmpty());
+    EXPECT_EQ(external.List()->IsCmdAllowed(43221), 0) << "external units";
+    SetQoListServices(&services);
 }

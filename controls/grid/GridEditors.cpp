@@ -52,38 +52,19 @@ void CQoGridCheck::wheelEvent(QWheelEvent* event)
     event->accept();
 }
 
-CQosetCob::CQosetCob(QWidget* parent) : QComboBox(parent) { setEditable(true); }
-
-bool CQosetCob::SelectCode() { return true; }
-
-void CQosetCob::OnPickButton() { showPopup(); }
-
 CQoGridSet::CQoGridSet(QWidget* parent) : CQosetCob(parent)
 {
-    connect(this, &QComboBox::activated, this, [this](int) { PickCode(); });
-    if (lineEdit())
-        connect(lineEdit(), &QLineEdit::editingFinished, this, [this] { PickCode(); });
+    connect(this, &CQosetCob::codeSelected, this, [this] {
+        if (isVisibleTo(parentWidget()))
+            emit codePicked();
+    });
+    connect(lineEdit(), &QLineEdit::returnPressed, this, [this] { PickCode(); });
 }
 
-bool CQoGridSet::PickCode()
-{
-    const bool ok = SelectCode();
-    if (isVisibleTo(parentWidget()))
-        emit codePicked();
-    return ok;
-}
+bool CQoGridSet::PickCode() { return SelectCode(); }
 
 void CQoGridSet::wheelEvent(QWheelEvent* event)
 {
     emit wheelStep(WheelDown(event));
     event->accept();
-}
-
-CQosetBtn::CQosetBtn(QWidget* parent) : QPushButton(kEllipsis, parent)
-{
-    setFocusPolicy(Qt::NoFocus);
-    connect(this, &QPushButton::clicked, this, [this] {
-        if (m_picker)
-            m_picker->OnPickButton();
-    });
 }

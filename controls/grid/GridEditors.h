@@ -5,6 +5,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "controls/grid/QosetCob.h"
+
 // The in-cell editors of the grid. Each one only tells the grid what happened; the grid
 // writes the cell. The wheel over an editor scrolls the grid, never the editor.
 
@@ -65,24 +67,12 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
 };
 
-// The code-table picker combo. The coded tables derive their pickers from it: SelectCode
-// resolves the typed or picked code to a record and shows it as code and name. The base
-// keeps the text as typed.
-class CQosetCob : public QComboBox {
-    Q_OBJECT
-public:
-    explicit CQosetCob(QWidget* parent = nullptr);
-    virtual bool SelectCode();
-    // The "…" button linked to the picker was clicked; the base opens the list.
-    virtual void OnPickButton();
-};
-
-// The grid's code editor: after the code was resolved the grid takes the picker's text.
+// The grid's code editor: a code picker whose resolved text the grid takes into the cell.
 class CQoGridSet : public CQosetCob {
     Q_OBJECT
 public:
     explicit CQoGridSet(QWidget* parent = nullptr);
-    // Resolves the code (CQosetCob::SelectCode) and then tells the grid.
+    // Resolves the code (CQosetCob::SelectCode); the grid hears of it by codePicked.
     bool PickCode();
 signals:
     void codePicked();
@@ -90,15 +80,4 @@ signals:
 
 protected:
     void wheelEvent(QWheelEvent* event) override;
-};
-
-// A push button shown as the code picker's "…" button; a click goes to the linked picker.
-class CQosetBtn : public QPushButton {
-    Q_OBJECT
-public:
-    explicit CQosetBtn(QWidget* parent = nullptr);
-    void SetLinkedPicker(CQosetCob* picker) { m_picker = picker; }
-
-private:
-    CQosetCob* m_picker = nullptr;
 };
