@@ -295,6 +295,7 @@ bool CListCtrlPrint::OnPreparePrinting(QoPrintInfo& info)
     const int perPage = RowsPerPage();
     if (perPage < 1)
         return false;
+    m_rowsPerPage = perPage;
     const int items = m_table.rowCount ? m_table.rowCount() : 0;
     info.minPage = 1;
     info.maxPage = (items - 1) / perPage + 1;
@@ -379,9 +380,9 @@ void CListCtrlPrint::OnPrint(QPainter& painter, QoPrintInfo& info)
         y += headH;
     }
 
-    const int n = qMax(1, (m_dev.paperLength - m_dev.margins[3] - top - footH * int(footerLines.size())
-                           - headH * int(headerLines.size()) - rowH - titleH)
-                              / rowH);
+    // The rows a page holds as the page count was made, so no row falls between two pages
+    // when the pixels round differently from the tenths of a millimetre.
+    const int n = m_rowsPerPage > 0 ? m_rowsPerPage : qMax(1, RowsPerPage(false));
     QPaintDevice* device = painter.device();
     const int p = device->widthMM() > 0 ? qMax(1, device->width() / (device->widthMM() * 4)) : 1;
 

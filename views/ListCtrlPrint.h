@@ -83,6 +83,7 @@ private:
     QoPrintTable m_table;
     CListCtrlPageSet m_set;
     QString m_presetTitle;
+    int m_rowsPerPage = 0;
     // The settings in printer pixels, made at the beginning of the job.
     struct Device {
         int heights[4] = {};
