@@ -82,6 +82,7 @@ bool CQoApp::InitInstance(const QStringList& args)
     RegisterDataTypes();
     SetProductIdentity();
     m_dlgPos.Load();
+    LoadCurrentPrinter();
     RegisterDataFileType();
 
     m_mainFrame = CreateMainFrame();
@@ -109,6 +110,7 @@ bool CQoApp::InitInstance(const QStringList& args)
 int CQoApp::ExitInstance()
 {
     m_dlgPos.Save();
+    SaveCurrentPrinter();
     CloseDataFile();
     return 0;
 }

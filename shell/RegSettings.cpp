@@ -1,5 +1,6 @@
 #include "shell/RegSettings.h"
 
+#include "controls/app/KelApp.h"
 #include "foundation/database/QoConnInfo.h"
 #include "foundation/util/AppRegPath.h"
 #include "foundation/util/FileHelpers.h"
@@ -169,6 +170,24 @@ void ReadToolTipWaitTime(int* delay)
 void WriteToolTipWaitTime(int delay)
 {
     writeInt(GetAppRegPath(), QStringLiteral("ToolTipWaitTime"), delay);
+}
+
+void LoadCurrentPrinter()
+{
+    QString name;
+    if (!CQoRegKey().ReadString(QoRegRoot::CurrentUser, GetAppRegPath(), QStringLiteral("Current_Printer"), name))
+        name.clear();
+    GetKelApp()->SetPrinterName(name);
+}
+
+void SaveCurrentPrinter()
+{
+    const QString name = GetKelApp()->PrinterName();
+    QString stored;
+    if (CQoRegKey().ReadString(QoRegRoot::CurrentUser, GetAppRegPath(), QStringLiteral("Current_Printer"), stored)
+        && stored == name)
+        return;
+    CQoRegKey().WriteString(QoRegRoot::CurrentUser, GetAppRegPath(), QStringLiteral("Current_Printer"), name);
 }
 
 int ReadAppSurface()

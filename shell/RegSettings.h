@@ -26,6 +26,11 @@ bool WriteAdoLinkSettings(int kind, const CQoConnInfo& info);
 // files pair by pair. A data file that does not lie in its root folder is given as its folder.
 int ReadRecentDataFiles(QStringList& roots, QStringList& files);
 
+// "Current_Printer" into the application's current printer (empty when it cannot be read), and
+// back; nothing is written when the stored value is already the same.
+void LoadCurrentPrinter();
+void SaveCurrentPrinter();
+
 // "RecentMenuItemNum" (default 6) and "ImeAutoChange" (default 0).
 void ReadUiSettings(int* recentItemCount, int* imeAutoChange);
 void WriteUiSettings(int recentItemCount, int imeAutoChange);

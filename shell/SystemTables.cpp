@@ -3,6 +3,7 @@
 #include "codetables/CQoset.h"
 #include "codetables/CTabOpr.h"
 #include "foundation/database/SysCsTab.h"
+#include "foundation/database/SysPrtCs.h"
 #include "shell/NoMenu.h"
 #include "shell/Opr.h"
 #include "shell/Pwr.h"
@@ -11,7 +12,7 @@
 
 void RegisterSystemTables()
 {
-    QoRegisterTableClasses<CSysTabTable, CSysCsTabTable, COprTable, CPwrTable, CNoMenuTable, CQoLogTable, CQosetClass,
+    QoRegisterTableClasses<CSysTabTable, CSysCsTabTable, CSysPrtCsTable, COprTable, CPwrTable, CNoMenuTable, CQoLogTable, CQosetClass,
                            CTabOprTable>();
     QoSetKindTable(QoKindOperator, QoTableClassOf<COprTable>().GetTableName(0));
     // The internal accounting units; their table is named here until the module that keeps it

@@ -1,10 +1,13 @@
 #include "sysadmin/GlDataType.h"
 
+#include "sysadmin/Printers.h"
+
 #include "accounts/CQoPrj.h"
 #include "foundation/database/Qodbs.h"
 #include "foundation/database/RecordSql.h"
 #include "foundation/database/SqlConditions.h"
 #include "foundation/database/SysCsTab.h"
+#include "foundation/database/SysPrtCs.h"
 #include "calculator/QoVar.h"
 #include "codetables/CQodw.h"
 #include "documents/FormList.h"
@@ -55,11 +58,12 @@ void CGlDataType::RegisterTemplates()
     // The document templates (log, data dictionary, archive, provision, external data) come
     // with their documents.
     SetIdentity(QoModuleManagement, QStringLiteral("管理"), 308);
+    InstallPrintersDialog();
 }
 
 void CGlDataType::GetTables(QList<CQoTable>& out)
 {
-    out << CQoTable{0, CSysTab()} << CQoTable{0, CSysCsTab()} << CQoTable{0, COpr()} << CQoTable{0, CQodw()}
+    out << CQoTable{0, CSysTab()} << CQoTable{0, CSysCsTab()} << CQoTable{0, CSysPrtCs()} << CQoTable{0, COpr()} << CQoTable{0, CQodw()}
         << CQoTable{0, CPwr()} << CQoTable{0, CTabOpr()} << CQoTable{0, CNoMenu()} << CQoTable{0, CQoVar()}
         << CQoTable{0, CQoLog()} << CQoTable{0, CVrlMonth()};
     // The seven tables of the document templates, in the order they are always processed.

@@ -64,17 +64,23 @@ int PrintPages(CQoPrintJob& job, QPrinter& printer, QoPrintInfo& info)
     info.printer = &printer;
     info.printedPages = 0;
     info.continuePrinting = true;
-    const int from = qMax(info.fromPage, info.minPage);
-    const int to = qMin(info.toPage, info.maxPage);
+    info.startFailed = false;
+    // A range given backwards prints backwards; a last page of 0xFFFF runs until the job stops.
+    const int from = qBound(info.minPage, info.fromPage, info.maxPage);
+    const int to = qBound(info.minPage, info.toPage, info.maxPage);
+    const int step = to >= from ? 1 : -1;
+    const int end = to == 0xFFFF ? 0xFFFF : to + step;
     QPainter painter;
-    for (int page = from; page <= to && info.continuePrinting; ++page) {
+    for (int page = from; page != end && info.continuePrinting; page += step) {
         info.curPage = page;
         job.OnPrepareDC(info);
         if (!info.continuePrinting)
             break;
         if (!painter.isActive()) {
-            if (!painter.begin(&printer))
+            if (!painter.begin(&printer)) {
+                info.startFailed = true;
                 break;
+            }
             job.OnBeginPrinting(painter, info);
         } else if (!printer.newPage()) {
             break;

@@ -23,6 +23,8 @@ struct QoPrintInfo {
     // Cleared by the printing object to end the run before toPage.
     bool continuePrinting = true;
     int printedPages = 0;
+    // The printer would not start the job.
+    bool startFailed = false;
     QPrinter* printer = nullptr;
 };
 
@@ -47,7 +49,8 @@ public:
 // in fromPage and toPage. False when cancelled. Skipped (true) for a preview or a quick print.
 bool DoPreparePrinting(QoPrintInfo& info);
 
-// Runs the passes fromPage to toPage (within minPage and maxPage). The printer's job begins with
+// Runs the passes fromPage to toPage, each first brought within minPage and maxPage; a toPage
+// below fromPage runs backwards. The printer's job begins with
 // the first page actually printed, so a run that prints nothing leaves no job. The pages printed.
 int PrintPages(CQoPrintJob& job, QPrinter& printer, QoPrintInfo& info);
 

@@ -1,5 +1,7 @@
 #include "views/TableViews.h"
 
+#include "views/ListCtrlPrint.h"
+
 #include "controls/app/CommandIds.h"
 #include "documents/DocStandInView.h"
 #include "documents/DocTemplate.h"
@@ -11,6 +13,7 @@
 void InstallTableViews()
 {
     InstallPaperChecks();
+    InstallListPrinting();
     RegisterFrameToolBar(CQoDocTemplate::kResourceId,
                          {QoCmd::FileSave, 0, QoCmd::Copy, QoCmd::Cut, QoCmd::Paste, 0, QoCmd::Refresh, 0, QoCmd::Help});
     SetDefaultViewMaker([](CVrlDoc* doc) -> QWidget* {

@@ -23,11 +23,6 @@ struct CQoGridHost {
         askSaveAsFile;
     // The open-file dialog of the row import: the initial path in, the chosen path out.
     std::function<bool(const QString& title, const QString& filter, QString& path)> askOpenFile;
-    // The page settings stored for a settings id: title, header and footer texts (false when
-    // none are stored).
-    std::function<bool(int id, QString& title, QString& header, QString& footer)> loadPageSettings;
-    // The page-setup dialog of list and grid printing for an id and title.
-    std::function<void(int id, const QString& title)> showPageSetup;
 };
 
 // The installed services; SetGridHost returns the previous ones so tests can restore them.

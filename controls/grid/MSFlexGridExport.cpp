@@ -1,6 +1,7 @@
 #include "controls/grid/MSFlexGrid.h"
 
 #include "controls/app/CommandIds.h"
+#include "controls/app/KelApp.h"
 #include "controls/grid/ExcelHelpers.h"
 #include "controls/grid/GridHost.h"
 #include "controls/grid/GridPrint.h"
@@ -62,16 +63,15 @@ void CMSFlexGrid::OnPrint()
     QString title;
     if (!IsCmdEnabled(QoCmd::Print) || !GetTitle(id, title))
         return;
-    CGridPrint print(this, id, title);
-    print.Print();
+    PrintListTable(PrintTableOfGrid(this), id, title, GetKelApp()->GetDb(), QoCmd::Print, this);
 }
 
 void CMSFlexGrid::OnPageSetup()
 {
     int id = 0;
     QString title;
-    if (IsCmdEnabled(QoCmd::PageSetup) && GetTitle(id, title) && GridHost().showPageSetup)
-        GridHost().showPageSetup(id, title);
+    if (IsCmdEnabled(QoCmd::PageSetup) && GetTitle(id, title))
+        ShowListPageSetup(id, title, GetKelApp()->GetDb(), this);
 }
 
 void CMSFlexGrid::OnPrintSetup()
@@ -100,9 +100,9 @@ void CMSFlexGrid::OnExport()
         return;
     }
     if (id != 0) {
-        CListCtrlPageSet set;
+        QoListPageSettings set;
         set.id = id;
-        if (set.Load() && !set.title.isEmpty())
+        if (LoadListPageSettings(GetKelApp()->GetDb(), set) && !set.title.isEmpty())
             title = set.title;
     }
     if (!GridHost().askSaveAsFile)
@@ -163,7 +163,7 @@ bool CMSFlexGrid::WriteExcelFile(int, const QString& path, const QString& title)
         QoShowMessage(book.ErrorMessage(), QoMsgKind::Error);
         return false;
     }
-    const CListCtrlPageSet defaults;
+    const QoListPageSettings defaults;
     const int titleFont = GetCachedExcelFont(book, defaults.titleFace, qAbs(defaults.titleFontHeight * 2 / 3), false,
                                              false, false, false, 8);
     const int bodyFont = GetCachedExcelFont(book, defaults.bodyFace, qAbs(defaults.bodyFontHeight * 2 / 3), false,

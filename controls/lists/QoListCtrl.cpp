@@ -545,8 +545,7 @@ void CQoListCtrl::OnPrint()
     QString title;
     if (!GetIdentity(id, title))
         return;
-    CQoListPrint print(this, id, title, m_db);
-    print.Print(this);
+    PrintListTable(PrintTableOfList(this), id, title, m_db, QoCmd::Print, this);
 }
 
 void CQoListCtrl::OnPageSetup()

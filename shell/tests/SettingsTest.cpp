@@ -210,3 +210,20 @@ TEST_F(SettingsTest, DialogPositionsWrittenOnlyWhenTheCornerMoved)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SettingsTest, TheCurrentPrinterComesFromTheSettingsAndGoesBack)
+{
+    app.SetPrinterName(QStringLiteral("旧的"));
+    LoadCurrentPrinter();
+    EXPECT_EQ(app.PrinterName(), QString()) << "nothing stored: no printer";
+    app.SetPrinterName(QStringLiteral("账簿打印机"));
+    SaveCurrentPrinter();
+    EXPECT_EQ(value(path, QStringLiteral("Current_Printer")), QStringLiteral("账簿打印机"));
+    app.SetPrinterName(QString());
+    LoadCurrentPrinter();
+    EXPECT_EQ(app.PrinterName(), QStringLiteral("账簿打印机"));
+}
+
+} // namespace

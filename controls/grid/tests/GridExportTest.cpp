@@ -2,7 +2,6 @@
 
 #include "controls/grid/ExcelHelpers.h"
 #include "controls/grid/GridHost.h"
-#include "controls/grid/GridPrint.h"
 #include "foundation/util/Leftovers.h"
 #include "tests/support/MessageRecorder.h"
 
@@ -238,41 +237,6 @@ TEST_F(GridExport, XlsxLayoutReadsBack)
     unzCloseCurrentFile(zip);
     unzClose(zip);
     EXPECT_TRUE(xml.contains("<mergeCell ref=\"A1:D1\"/>")) << "the title spans all columns";
-}
-
-TEST(GridPrintPages, PagesWithoutEmptyLastPageOrDivisionByZero)
-{
-    MessageRecorder recorder;
-    TestEntryGrid grid;
-    grid.entry = false;
-    for (int i = 0; i < 10; ++i)
-        grid.data << QStringList{QString::number(i)};
-    grid.SetupColumns();
-    CGridPrint print(&grid, 1, QStringLiteral("表"));
-    print.LoadSettings();
-    CListCtrlPageSet& set = print.Settings();
-    // room = 2970 - 80 - 80 - 120 - 200 - 200 - 80 = 2210 → 27 rows per page.
-    EXPECT_EQ(print.RowsPerPage(), 27);
-    EXPECT_EQ(print.PageCount(), 1);
-    set.paperHeight = 2970 - 17 * 80; // exactly 10 rows per page for 10 rows
-    EXPECT_EQ(print.RowsPerPage(), 10);
-    EXPECT_EQ(print.PageCount(), 1) << "no empty page after a full one";
-    set.rowHeight = 5000; // a row taller than the page
-    EXPECT_EQ(print.RowsPerPage(), 0);
-    EXPECT_EQ(print.PageCount(), 0);
-    EXPECT_TRUE(recorder.messages.contains(QStringLiteral("纸张长度太小！")));
-}
-
-TEST(GridPrintPages, PlaceholdersAndLines)
-{
-    EXPECT_EQ(ExpandPagePlaceholders(QStringLiteral("   第 %0/%1 页%"), 3, 2), QStringLiteral("   第 2/3 页"));
-    EXPECT_EQ(ExpandPagePlaceholders(QStringLiteral("100%%x"), 1, 1), QStringLiteral("100%x"));
-    QStringList lines;
-    SplitAtLineBreaks(QString(), lines);
-    EXPECT_EQ(lines, QStringList{QString()});
-    lines.clear();
-    SplitAtLineBreaks(QStringLiteral("a\r\nb"), lines);
-    EXPECT_EQ(lines, (QStringList{"a", "b"}));
 }
 
 } // namespace

@@ -115,10 +115,23 @@ struct PageSettingsStore {
         h.showPageSetup = [this](int id, const QString& title, CQodbs*, QWidget*) {
             setups << QStringLiteral("%1 %2").arg(id).arg(title);
         };
+        h.print = [this](const QoPrintTable& table, int id, const QString& title, CQodbs*, int command, QWidget*) {
+            printed << QStringLiteral("%1 %2 %3 %4 %5 %6")
+                           .arg(id)
+                           .arg(title)
+                           .arg(command)
+                           .arg(table.captions.join(u','))
+                           .arg(table.rowCount())
+                           .arg(table.text(1, 1));
+            alignments = table.alignments;
+            return 1;
+        };
         m_old = SetQoListPrintHooks(h);
     }
     ~PageSettingsStore() { SetQoListPrintHooks(m_old); }
     QStringList setups;
+    QStringList printed;
+    QList<int> alignments;
     QoListPrintHooks m_old;
 };
 
@@ -133,54 +146,15 @@ QStringList selectedCodes(QTreeWidget& l)
 
 } // namespace
 
-TEST(ListPrint, PagesHoldTitleHeadingsRowsAndPageNumbers)
+TEST(ListPrint, PrintHandsTheColumnsAndRowsToThePrinter)
 {
-    LedgerList l(40);
-    const QString path = TestEnv::tempRoot() + "/print.pdf";
-    CQoListPrint print(&l, 77, QStringLiteral("科目余额表"), l.Db());
-    print.PrepareColumns();
-    ASSERT_EQ(print.RowsPerPage(), 27) << "A4 upright with the default lines and margins";
-    ASSERT_EQ(print.PageCount(), 2);
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(path);
-    ASSERT_TRUE(print.PrintTo(printer));
-    EXPECT_EQ(pdfPages(path), 2);
-    const QString first = pdfText(path, 1);
-    for (const QString& s : {QStringLiteral("科目余额表"), QStringLiteral("代码"), QStringLiteral("名称"),
-                             QStringLiteral("余额"), QStringLiteral("K01"), QStringLiteral("1,234.50"),
-                             QStringLiteral("O'Brien"), QStringLiteral("K27"), QStringLiteral("第 1/2")})
-        EXPECT_TRUE(first.contains(s)) << s.toStdString() << "\n" << first.toStdString();
-    EXPECT_FALSE(first.contains(QStringLiteral("K28")));
-    const QString second = pdfText(path, 2);
-    for (const QString& s : {QStringLiteral("代码"), QStringLiteral("K28"), QStringLiteral("K40"),
-                             QStringLiteral("第 2/2")})
-        EXPECT_TRUE(second.contains(s)) << s.toStdString() << "\n" << second.toStdString();
-    EXPECT_FALSE(second.contains(QStringLiteral("K27")));
-}
-
-TEST(ListPrint, RowsPerPageFollowTheStoredPaper)
-{
-    struct Case {
-        int height;
-        bool landscape;
-        int rows;
-    };
-    const Case cases[] = {{2970, false, 27}, {2970, true, 16}, {900, false, 1}, {800, false, 0}};
-    for (const Case& c : cases) {
-        MessageRecorder rec;
-        PageSettingsStore store([&](QoListPageSettings& set) {
-            set.paperHeight = c.height;
-            set.landscape = c.landscape;
-            set.title = QStringLiteral("余额明细");
-        });
-        LedgerList l(5);
-        CQoListPrint print(&l, 77, QStringLiteral("科目余额表"), l.Db());
-        print.PrepareColumns();
-        EXPECT_EQ(print.Settings().title, QStringLiteral("余额明细")) << "a stored title replaces the list's";
-        EXPECT_EQ(print.RowsPerPage(), c.rows) << c.height << c.landscape;
-        EXPECT_EQ(rec.messages.contains(QStringLiteral("纸张长度太小！")), c.rows == 0) << c.height;
-    }
+    PageSettingsStore store([](QoListPageSettings&) {});
+    LedgerList l(3);
+    l.RunCommand(QoCmd::Print);
+    ASSERT_EQ(store.printed.size(), 1);
+    EXPECT_TRUE(store.printed.first().startsWith(QStringLiteral("77 科目余额表 57607 代码,名称,余额,编号 3 ")))
+        << store.printed.first().toStdString();
+    EXPECT_EQ(store.alignments.value(2), 1) << "the amounts are right-aligned";
 }
 
 TEST(ListPrint, PageSetupNeedsTheListsIdentity)

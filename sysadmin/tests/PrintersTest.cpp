@@ -1,0 +1,172 @@
+#include "sysadmin/Printers.h"
+#include "sysadmin/PrintersDlg.h"
+
+#include "controls/app/CommandIds.h"
+#include "documents/tests/DocTestFixture.h"
+#include "documents/PageSet.h"
+#include "foundation/database/SqlConditions.h"
+#include "foundation/database/SysPrtCs.h"
+#include "foundation/database/tests/RecordTables.h"
+#include "shell/QoLog.h"
+
+#include <gtest/gtest.h>
+
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+namespace {
+
+// The program with every right, on a data file with the four printer-specific tables.
+class CAllRightsQolt : public CQolt {
+public:
+    int CheckModuleRight(int, int right, int) override { return denied.contains(right) ? 0 : 1; }
+    QList<int> denied;
+};
+
+class PrintersTest : public DocDbTest {
+protected:
+    void SetUp() override
+    {
+        DocDbTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        QoRegisterTableClasses<CQoLogTable>();
+        app->SysTab().db = nullptr;
+        app.reset();
+        owner = new CAllRightsQolt;
+        app.reset(owner);
+        app->SysTab().dbKind = kind;
+        app->SysTab().db = &db;
+        setOperator(QStringLiteral("101"));
+        app->SetPrinterName(QString());
+        ASSERT_TRUE(CreateTestTable(db, CSysPrtCs()));
+        // Rows of every table kept while no printer was registered, and rows of a printer of
+        // another data file's naming.
+        for (const QString& lpo : {QString(), QStringLiteral("别处")}) {
+            CQoPageSet page;
+            ASSERT_EQ(page.SaveFont(&db, 1, 1, 1, QoLogFont(), &lpo), 1) << db.GetLastError().toStdString();
+            page.widths = {10};
+            ASSERT_TRUE(page.SaveWidths(&db, 1, 1, &lpo)) << db.GetLastError().toStdString();
+            exec(QStringLiteral("Insert Into SysPrtCs (Cs,CsN,CsNa,CsVal,Lpo) Values (9002,1,'0','80',%1)").arg(QuoteText(lpo)));
+        }
+    }
+    // The printer of each row of the four tables, sorted.
+    QStringList owners()
+    {
+        QStringList out;
+        for (const QString& t : PrinterTables())
+            for (const QString& lpo : rows(t, QStringLiteral("LPO")))
+                out << t.toLower() + u':' + lpo;
+        out.sort();
+        return out;
+    }
+    QStringList registered() { return rows(QStringLiteral("SysCsTab"), QStringLiteral("CsVal"), QStringLiteral("Where Cs=4001")); }
+
+    CAllRightsQolt* owner = nullptr;
+    MessageRecorder recorder;
+};
+
+TEST_P(PrintersTest, AddingTrimsRefusesATwinAndTheFirstTakesTheUnnamedRows)
+{
+    ASSERT_TRUE(AddPrinterInTrans(&db, QStringLiteral(" A \t")));
+    EXPECT_EQ(registered(), QStringList{"A"});
+    // The rows without a printer are A's now; another printer's rows stay its own.
+    EXPECT_EQ(owners(), (QStringList{"fieldwidth:A", "fieldwidth:别处", "qofont:A", "qofont:别处", "sysprtcs:A",
+                                     "sysprtcs:别处"}));
+    EXPECT_EQ(rows(QStringLiteral("QoLog"), QStringLiteral("nType,nTaskID,sNote")),
+              QStringList{QStringLiteral("0|28|增加打印机“A”")});
+
+    EXPECT_FALSE(AddPrinterInTrans(&db, QStringLiteral("A")));
+    EXPECT_EQ(recorder.messages, QStringList{QStringLiteral("打印机名“A”重复！")});
+    EXPECT_EQ(registered(), QStringList{"A"});
+
+    // A second printer takes nothing.
+    ASSERT_TRUE(AddPrinterInTrans(&db, QStringLiteral("B")));
+    EXPECT_EQ(owners().filter(QStringLiteral(":B")), QStringList());
+}
+
+TEST_P(PrintersTest, RenamingMovesOnlyThatPrintersRows)
+{
+    ASSERT_TRUE(AddPrinterInTrans(&db, QStringLiteral("A")));
+    ASSERT_TRUE(AddPrinterInTrans(&db, QStringLiteral("AB")));
+    exec(QStringLiteral("Insert Into SysPrtCs (Cs,CsN,CsNa,CsVal,Lpo) Values (9002,1,'0','90','AB')"));
+
+    EXPECT_TRUE(RenamePrinterInTrans(&db, QStringLiteral("A"), QStringLiteral(" A ")));
+    EXPECT_EQ(count("QoLog"), 2) << "renaming to its own name does nothing";
+    EXPECT_FALSE(RenamePrinterInTrans(&db, QStringLiteral("A"), QStringLiteral("AB")));
+    EXPECT_EQ(recorder.messages, QStringList{QStringLiteral("打印机名“AB”重复！")});
+    EXPECT_EQ(registered(), (QStringList{"A", "AB"}));
+
+    ASSERT_TRUE(RenamePrinterInTrans(&db, QStringLiteral("A"), QStringLiteral("O'Neil")));
+    EXPECT_EQ(registered(), (QStringList{"O'Neil", "AB"}));
+    EXPECT_EQ(owners().filter(QStringLiteral(":O'Neil")).size(), 3);
+    EXPECT_EQ(owners().filter(QStringLiteral(":AB")), QStringList{"sysprtcs:AB"});
+    EXPECT_EQ(rows(QStringLiteral("QoLog"), QStringLiteral("sNote"), QStringLiteral("Order By sNote")).last(),
+              QStringLiteral("打印机名“A”修改成“O'Neil”"));
+}
+
+TEST_P(PrintersTest, DeletingTheLastGivesItsRowsBackToTheUnnamed)
+{
+    ASSERT_TRUE(AddPrinterInTrans(&db, QStringLiteral("A")));
+    ASSERT_TRUE(AddPrinterInTrans(&db, QStringLiteral("B")));
+    exec(QStringLiteral("Insert Into SysPrtCs (Cs,CsN,CsNa,CsVal,Lpo) Values (9002,1,'0','90','B')"));
+    ASSERT_TRUE(DeletePrinterInTrans(&db, QStringLiteral("B")));
+    EXPECT_EQ(owners().filter(QStringLiteral(":B")), QStringList()) << "another printer's rows go with it";
+    ASSERT_TRUE(DeletePrinterInTrans(&db, QStringLiteral("A")));
+    EXPECT_TRUE(registered().isEmpty());
+    EXPECT_EQ(owners(), (QStringList{"fieldwidth:", "fieldwidth:别处", "qofont:", "qofont:别处", "sysprtcs:",
+                                     "sysprtcs:别处"}));
+    EXPECT_TRUE(recorder.messages.isEmpty()) << recorder.messages.join(u'|').toStdString();
+}
+
+TEST_P(PrintersTest, TheListSetsTheCurrentPrinterOnlyWithNoDocumentOpen)
+{
+    ASSERT_TRUE(AddPrinterInTrans(&db, QStringLiteral("A")));
+    ASSERT_TRUE(AddPrinterInTrans(&db, QStringLiteral("B")));
+    QMainWindow main;
+    auto* area = new QMdiArea(&main);
+    main.setCentralWidget(area);
+    app->SetMainWindow(&main);
+    CQoPrintersDlg dialog(&db);
+    dialog.InitLinkedList();
+    CQoPrintersList* list = dialog.List();
+    ASSERT_EQ(list->topLevelItemCount(), 2);
+    list->setCurrentItem(list->topLevelItem(1));
+    dialog.CheckAndAccept();
+    EXPECT_EQ(app->PrinterName(), QStringLiteral("B"));
+    EXPECT_EQ(recorder.messages, QStringList{QStringLiteral("设置成功！")});
+
+    area->addSubWindow(new QWidget)->show();
+    EXPECT_EQ(list->IsCmdEnabled(43005), 0);
+    list->setCurrentItem(list->topLevelItem(0));
+    list->RunCommand(43005);
+    EXPECT_EQ(app->PrinterName(), QStringLiteral("B"));
+
+    // Without right 11 nothing is added, renamed or deleted.
+    owner->denied << 11;
+    EXPECT_EQ(list->IsCmdEnabled(43004), 0);
+    EXPECT_EQ(list->IsCmdEnabled(43007), 0);
+    owner->denied.clear();
+
+    // A label edit renames, the current printer following its name; an empty name is refused.
+    list->setCurrentItem(list->topLevelItem(1));
+    list->RunCommand(43006);
+    list->EndLabelEdit(QStringLiteral("  C  "), false);
+    EXPECT_EQ(registered(), (QStringList{"A", "C"}));
+    EXPECT_EQ(app->PrinterName(), QStringLiteral("C"));
+    list->RunCommand(43004);
+    EXPECT_TRUE(list->IsAdding());
+    list->EndLabelEdit(QStringLiteral("   "), false);
+    EXPECT_EQ(recorder.messages.last(), QStringLiteral("打印机名不能为空！"));
+    EXPECT_EQ(list->topLevelItemCount(), 2);
+
+    // Pasting a printer into the data file it came from is refused.
+    list->InsertPastedItems({QStringLiteral("A")}, false, 1, &db);
+    EXPECT_EQ(recorder.messages.last(), QStringLiteral("不能就地粘贴！"));
+    app->SetMainWindow(nullptr);
+}
+
+QOLT_ENGINE_SUITE(PrintersTest);
+
+} // namespace

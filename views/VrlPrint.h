@@ -1,0 +1,31 @@
+#pragma once
+
+#include "views/PrintLoop.h"
+
+class QPrinter;
+
+// The print driver of everything printed outside a table view: print-field forms, lists,
+// grids and cards. A subclass fills its data and calls Print with the command that started the
+// printing; the driver runs the job on the print loop and calls the subclass's steps. The
+// printer dialog's own PDF output is the print to file.
+class CVrlPrint : public CQoPrintJob {
+public:
+    ~CVrlPrint() override = default;
+
+    // 57607 prints through the printer dialog, 57608 prints at once on the current settings.
+    // The pages printed; -1 when the preparation refused or the job could not start.
+    virtual int Print(int commandId);
+
+    // The printer dialog (skipped for a quick print or a preview); false when cancelled.
+    virtual bool DoPreparePrinting(QoPrintInfo& info);
+    // The right to print documents, then the printer dialog.
+    bool OnPreparePrinting(QoPrintInfo& info) override;
+    void OnPrint(QPainter&, QoPrintInfo&) override {}
+
+    // The job's name for the printer: the main window's title, cut to 31 characters.
+    static QString JobName();
+
+protected:
+    // The printer a job prints on; the default printer unless a subclass or test says else.
+    virtual void PreparePrinter(QPrinter& printer);
+};
