@@ -180,8 +180,9 @@ TEST_P(PickerComboTest, LeavingTheFieldShowsTheNames)
         EXPECT_EQ(combo->currentText(), QString::fromUtf8(c.shown)) << c.typed;
         EXPECT_EQ(combo->IsFound(), c.found) << c.typed;
         EXPECT_EQ(combo->Table().GetName(), QString::fromUtf8(c.recordName)) << c.typed;
-        if (!c.found)
+        if (!c.found) {
             EXPECT_EQ(combo->Table().GetCode(), QString::fromUtf8(c.typed).trimmed()) << c.typed;
+        }
         EXPECT_EQ(dlg->commands, QList<int>{1500}) << c.typed;
     }
     // Leaving again keeps the record: the code is read from "code name".

@@ -236,8 +236,9 @@ TEST_P(UnitDlgTest, NoUnitDataCommandsAreOfferedAndExternalUnitsHaveNoOperators)
         CQoDwDlg dlg(&db, nTab, false);
         dlg.show();
         for (QPushButton* button : dlg.findChildren<QPushButton*>()) {
-            if (button->window() == &dlg)
+            if (button->window() == &dlg) {
                 EXPECT_FALSE(button->text().contains(QStringLiteral("数据"))) << button->text().toStdString();
+            }
         }
         for (QWidget* view : {static_cast<QWidget*>(dlg.List()), static_cast<QWidget*>(dlg.Tree())}) {
             QMenu menu;

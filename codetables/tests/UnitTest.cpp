@@ -23,8 +23,9 @@ TEST_P(UnitTest, TheLeafAndRecordChecksAcceptOnlyWhatTheModeAllows)
     for (const Case& c : leafCases) {
         db.SetErrorText(QString());
         EXPECT_EQ(CheckLeafUnit(QString::fromUtf8(c.code), &db), c.leaf) << c.code;
-        if (!c.leaf)
+        if (!c.leaf) {
             EXPECT_EQ(db.GetLastError(), QString::fromUtf8(c.leafError)) << c.code;
+        }
     }
     EXPECT_TRUE(rec.messages.isEmpty()) << "without a control nothing is shown";
 
@@ -49,8 +50,9 @@ TEST_P(UnitTest, TheLeafAndRecordChecksAcceptOnlyWhatTheModeAllows)
         unit.SetCode(QString::fromUtf8(c.code));
         EXPECT_EQ(unit.CheckUnitOfRecord(&db, nullptr, c.mode), c.result) << c.mode << " " << c.code;
         EXPECT_EQ(shown(), QString::fromUtf8(c.shownText)) << c.mode << " " << c.code;
-        if (c.result && c.mode != 1 && c.mode != -1 && *c.code)
+        if (c.result && c.mode != 1 && c.mode != -1 && *c.code) {
             EXPECT_FALSE(unit.GetName().isEmpty()) << "the unit is loaded: " << c.code;
+        }
     }
     EXPECT_EQ(CountRecordsOfClass(QoTableClassOf<CQodwTable>(), &db, 0), 4);
 }

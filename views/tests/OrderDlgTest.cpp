@@ -66,8 +66,9 @@ TEST(OrderGrid, TheSchemeIsReadBackFromTheRows)
         EXPECT_EQ(recorder.messages, message.isEmpty() ? QStringList() : QStringList{message}) << c.message;
         if (message.isEmpty())
             EXPECT_EQ(grid.Scheme(), QString::fromUtf8(c.scheme));
-        else if (c.currentRow > 0)
+        else if (c.currentRow > 0) {
             EXPECT_EQ(grid.Row(), c.currentRow) << c.message;
+        }
     }
 }
 
