@@ -2,6 +2,7 @@
 
 #include "codetables/CQodw.h"
 #include "codetables/CQoset.h"
+#include "codetables/CQosetModifyDlg.h"
 #include "controls/app/CommandIds.h"
 #include "controls/app/CtrlIds.h"
 #include "foundation/database/QoTransaction.h"
@@ -87,4 +88,14 @@ void AddCodeTableCommands(QMenu* menu, const QString& publicPrivate, const QStri
     insert(43222, QStringLiteral("消除重复记录\tCtrl+Alt+R"));
     if (!hierarchical)
         delete FindMenuCommand(menu, QoCmd::Cut);
+}
+
+bool RunModifyItemDialog(CQosetModifyDlg* dlg, const QString& unit, CQoset& record)
+{
+    dlg->SetUnitCode(unit);
+    dlg->SetRecord(CQosetModifyDlg::ModeModify, record);
+    if (dlg->DoModal() != QDialog::Accepted)
+        return false;
+    record.Copy(dlg->Record());
+    return true;
 }

@@ -4,6 +4,7 @@
 
 class CQodbs;
 class CQoset;
+class CQosetModifyDlg;
 class QMenu;
 
 // What the list and the tree of a code table share of their maintenance commands.
@@ -23,3 +24,7 @@ bool RunPublicPrivate(const CQoset& table, CQodbs* db, int nTab, const QString& 
 // Inserts the code table's commands just above "删除": the public/private text and the
 // renumber text when not empty, then the duplicate removal; without hierarchy "剪切" goes.
 void AddCodeTableCommands(QMenu* menu, const QString& publicPrivate, const QString& renumber, bool hierarchical);
+
+// Opens the item dialog on the selected record of unit; true with the record taking what the
+// operator saved, false when he cancelled.
+bool RunModifyItemDialog(CQosetModifyDlg* dlg, const QString& unit, CQoset& record);

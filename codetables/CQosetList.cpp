@@ -1,4 +1,5 @@
 #include "codetables/CQosetList.h"
+#include "codetables/CQosetCommands.h"
 
 #include "codetables/CQosetModifyDlg.h"
 #include "codetables/PeriodChecks.h"
@@ -549,11 +550,8 @@ void CQosetList::ModifyItem()
     }
     if (selected != 1)
         return;
-    m_itemDlg->SetUnitCode(OwnerUnit());
-    m_itemDlg->SetRecord(CQosetModifyDlg::ModeModify, m_record);
-    if (m_itemDlg->DoModal() != QDialog::Accepted)
+    if (!RunModifyItemDialog(m_itemDlg, OwnerUnit(), m_record))
         return;
-    m_record.Copy(m_itemDlg->Record());
     emit commandDone();
     Reload();
     RestoreSelection();

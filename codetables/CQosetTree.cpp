@@ -226,14 +226,12 @@ void CQosetTree::ModifyItem()
 {
     if (m_itemDlg == nullptr || !IsCmdAllowed(43006) || !StoreSelection())
         return;
-    m_itemDlg->SetUnitCode(OwnerUnit());
-    m_itemDlg->SetRecord(CQosetModifyDlg::ModeModify, m_record);
-    if (m_itemDlg->DoModal() != QDialog::Accepted)
+    if (!RunModifyItemDialog(m_itemDlg, OwnerUnit(), m_record))
         return;
-    m_record.Copy(m_itemDlg->Record());
     emit commandDone();
+    const QString code = m_record.GetCode();
     FillItems();
-    m_record.SetCode(m_itemDlg->Record().GetCode());
+    m_record.SetCode(code);
     SelectRecordCode();
 }
 

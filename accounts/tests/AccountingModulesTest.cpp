@@ -5,34 +5,21 @@
 #include "accounts/CwHsDlg.h"
 #include "accounts/CCerCls.h"
 #include "calculator/QoVar.h"
-#include "shell/Qolt.h"
-#include "shell/tests/ShellTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <QTreeWidget>
 
-#include <memory>
 
-class AccountingModulesTest : public AccountsTest {
+class AccountingModulesTest : public AccountsAppTest {
 protected:
     void SetUp() override
     {
-        AccountsTest::SetUp();
+        AccountsAppTest::SetUp();
         if (HasFatalFailure() || IsSkipped())
             return;
-        ResetShellSettings();
-        InstallAccountingModules();
-        app = std::make_unique<CQolt>();
-        app->RegisterDataTypes();
-        SetQoListServices(&services);
         books = dynamic_cast<CCwDataType*>(FindDataType(1));
         cashier = dynamic_cast<CCwDataType*>(FindDataType(2));
-    }
-    void TearDown() override
-    {
-        app.reset();
-        AccountsTest::TearDown();
     }
 
     // The branch as "group/item" texts.
@@ -50,7 +37,6 @@ protected:
         return out;
     }
 
-    std::unique_ptr<CQolt> app;
     CCwDataType* books = nullptr;
     CCwDataType* cashier = nullptr;
 };

@@ -4,12 +4,9 @@
 #include "accounts/AccountingParameters.h"
 #include "accounts/CwDataType.h"
 #include "foundation/util/QoQuestion.h"
-#include "shell/Qolt.h"
-#include "shell/tests/ShellTestSupport.h"
 
 #include <gtest/gtest.h>
 
-#include <memory>
 
 namespace {
 
@@ -27,25 +24,12 @@ public:
 } // namespace
 
 // The product's accounting modules on a fresh data file, their parameters read through it.
-class AccountingParametersTest : public AccountsTest {
+class AccountingParametersTest : public AccountsAppTest {
 protected:
-    void SetUp() override
-    {
-        AccountsTest::SetUp();
-        if (HasFatalFailure() || IsSkipped())
-            return;
-        ResetShellSettings();
-        InstallAccountingModules();
-        app = std::make_unique<CQolt>();
-        app->RegisterDataTypes();
-        // The test's own services in place of the product's.
-        SetQoListServices(&services);
-    }
     void TearDown() override
     {
         SetLedgerServices(nullptr);
-        app.reset();
-        AccountsTest::TearDown();
+        AccountsAppTest::TearDown();
     }
 
     void storeRow(int module, const QString& index, const QString& value, CQodbs* on = nullptr)
@@ -76,8 +60,6 @@ protected:
     }
 
     bool raw(const QString& sql) { return db.Execute(sql); }
-
-    std::unique_ptr<CQolt> app;
 };
 
 TEST_P(AccountingParametersTest, DataFileWithoutRowsReadsTheDefaults)

@@ -2,11 +2,16 @@
 
 #include "accounts/CCwBz.h"
 #include "accounts/CQoPrj.h"
+#include "accounts/CwDataType.h"
 #include "foundation/database/QoCurrentDb.h"
 #include "foundation/database/QoListServices.h"
 #include "foundation/database/RecordSql.h"
 #include "foundation/database/SysCsTab.h"
 #include "foundation/database/tests/DbTestFixture.h"
+#include "shell/Qolt.h"
+#include "shell/tests/ShellTestSupport.h"
+
+#include <memory>
 
 // The application's side as the accounting set-up sees it: the log lines written (or a
 // failing log) and the table list of the modules.
@@ -68,4 +73,28 @@ protected:
     }
 
     CAccountsListServices services;
+};
+
+// The same data file with the product's accounting modules registered on a fresh application,
+// the test's own services in place of the product's.
+class AccountsAppTest : public AccountsTest {
+protected:
+    void SetUp() override
+    {
+        AccountsTest::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        ResetShellSettings();
+        InstallAccountingModules();
+        app = std::make_unique<CQolt>();
+        app->RegisterDataTypes();
+        SetQoListServices(&services);
+    }
+    void TearDown() override
+    {
+        app.reset();
+        AccountsTest::TearDown();
+    }
+
+    std::unique_ptr<CQolt> app;
 };
