@@ -7,6 +7,18 @@
 #include <QStringList>
 
 class CQodbs;
+class CQoQuestion;
+
+// The filter of a book query on opening rows and related units (see BuildBookFilterSql). The
+// default keeps the rows without a related unit.
+struct CQoBookFilter {
+    int dataType = -1;
+    int relatedSelection = 0;
+    QString relatedUnit;
+    int openingForm = 0;
+    int openingSides = 1;
+    QString Sql(int prefixMode) const;
+};
 
 // The ledger kinds: group × 100 + 10 × directory + book. One row layout serves them all.
 enum QoLedgerKind {
@@ -175,6 +187,25 @@ public:
     // keeps those units) into their display columns, with a total row "合计" for two or
     // more; the number of rows, -1 on failure.
     int QueryBalances(CQodbs* db, int type, const QString& unit, const QString& prefix, QList<CQords>& accounts);
+    // The row's account (and sub-accounts) up to the period, or before it with the opening rows.
+    QString BuildPeriodWhere(const QString& period, bool withOpening, const QString& extra, const CQoBookFilter& filter,
+                             const QString& unit);
+    // Sum(F*MY), Sum(F*NU), Sum(F*WB) of those rows into MY, NU, WB: 1, 0 without rows, -1.
+    int QueryPeriodSums(CQodbs* db, int book, const QString& unit, const QString& period, bool withOpening,
+                        const QString& extra, const CQoBookFilter& filter);
+    // The opening balance of the start year of the row's account into F (1) and the amounts.
+    int GetOpeningBalance(CQodbs* db, int type, const QString& unit, const CQoBookFilter& filter = {});
+    // The opening rows of the row's account, newest first, added into the row; -1 on failure.
+    int LoadOpeningRows(CQodbs* db, int book, const QString& unit, const CQoBookFilter& filter,
+                        QList<CQords>* out = nullptr);
+    // Replaces the opening rows of the row's account by the row (none for a zero amount);
+    // a parent account or an invalid code passes without writing. 0 on failure.
+    int SaveOpeningBalances(CQodbs* db, int book, const QString& unit, int directionFactor,
+                            const CQoBookFilter& filter);
+    // The opening balance of each account with its sub-accounts in its direction.
+    int QueryAccountOpeningBalances(CQodbs* db, int book, const QString& unit, const QString& prefix,
+                                    const CQoBookFilter& filter, const QList<CQords>& accounts, QList<CQords>& out,
+                                    bool scale = false, double factor = 1);
 
     // ---- Voucher keys, moving and renumbering (VoucherKeys.cpp) ----
     QString BuildVoucherGroupWhere(CQodbs* db, const QString& unitColumn, const QString& monthColumn,
@@ -210,6 +241,14 @@ void RemoveNonOrdinaryAccountLines(CQodbs* db, int book, QList<CQords>& lines);
 // Removes, after telling the operator, the opening rows on a parent or a sub-account of the
 // row's account or auxiliary codes: 1 none, else the delete's result; 0 when they cannot be read.
 int CheckOpeningBalanceAccounts(const CCwBill& row, CQodbs* db, int book, const QString& unit);
+
+QString BuildOpeningFilterSql(const CQoBookFilter& filter, CQodbs* db);
+// Deletes the opening rows (and earlier years' rows) of the accounts (";"-separated, empty: all)
+// of the unit, in one transaction of its own after the operator's consent (the question) and
+// the backup offer. 1 deleted; 0 with the question raised, refused ("没有年初余额可删除！") or
+// failed.
+int DeleteOpeningBalances(CQodbs* db, int book, const QString& unit, const QString& accounts,
+                          const CQoBookFilter* filter, CQoQuestion* question);
 
 int UpdateLedgerRows(const CCwBill& header, CQodbs* db, const QString& oldMonth, const QString& oldNumber);
 
