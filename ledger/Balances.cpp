@@ -202,7 +202,7 @@ int CCwBill::GetOpeningBalance(CQodbs* db, int type, const QString& unit, const 
     if (type == 1002 || type == 1003)
         return 0;
     GetLong(ColDirection) = 1;
-    return QueryPeriodSums(db, type, unit, QStringLiteral("%101").arg(GetStartYear()), true, QString(), filter) < 0 ? 0
+    return QueryPeriodSums(db, type, unit, QString::number(GetStartYear()) + QStringLiteral("01"), true, QString(), filter) < 0 ? 0
                                                                                                                   : 1;
 }
 
@@ -248,7 +248,7 @@ int CCwBill::SaveOpeningBalances(CQodbs* db, int book, const QString& unit, int 
     QString first;
     if (db->QueryText(QStringLiteral("Select Count(*),Min(TT) From %1 Where %2").arg(table, accountWhere), first) < 0)
         return 0;
-    GetStr(ColMonth) = first.trimmed().isEmpty() ? QStringLiteral("%101").arg(GetStartYear()) : first.trimmed();
+    GetStr(ColMonth) = first.trimmed().isEmpty() ? QString::number(GetStartYear()) + QStringLiteral("01") : first.trimmed();
     if (GetStr(ColDate).isEmpty())
         GetStr(ColDate) = GetStr(ColMonth) + QStringLiteral("01");
     const QString where = CombineConditions(0, CombineConditions(0, accountWhere, QStringLiteral("ye='0'"), 2), filter.Sql(0), 2);

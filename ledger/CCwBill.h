@@ -54,6 +54,8 @@ public:
     int GetIndexes(QList<CQoDbIndex>& indexes, int nTab) const override;
     int GetFieldRelations(CQodbs* db, int nTab, QList<CFieldRalate>& relations) const override;
     bool GetPeriodColumns(CQodbs* db, int nTab, CQoPeriodCols& periods) const override;
+    // The log lines of the vouchers go under the module's task of voucher operations.
+    int GetRightNo(int nTab, int op) const override;
 };
 
 // One ledger row. Values sit at fixed positions, which the services address.

@@ -177,7 +177,7 @@ QString DescribeRenumberScope(CQodbs* db, const QString& unit, const QString& pe
         if (!unit.isEmpty()) {
             if (dw.FindByCode(db, unit, 0) > 0)
                 text = dw.ExpandKeyTemplate(QStringLiteral("KNO(NA)"));
-        } else if (db->CountRecords(dw.GetTableName(1), QString(), QString()) > 0) {
+        } else if (db->CountRecords(dw.GetTableName(0), QString(), QString()) > 0) {
             text = QStringLiteral("所有单位");
         }
     }

@@ -89,7 +89,7 @@ QString CCwBill::NextVoucherNumber(CQodbs* db, int book, bool afterHighest, cons
     const QString from = QStringLiteral("From ") + GetBookTableName(true, book, 0) + QStringLiteral(" Where ") + condition;
     int next = 1;
     if (afterHighest) {
-        const QString highest = db->GetText(QStringLiteral("Select max(CER) ") + from);
+        const QString highest = db->GetText(QStringLiteral("max(CER) ") + from);
         if (!highest.isEmpty())
             next = GetVoucherSequence(highest.trimmed()).toInt() + 1;
     } else {

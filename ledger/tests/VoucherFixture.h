@@ -105,6 +105,7 @@ protected:
         CQodw u;
         u.SetCode(code);
         u.SetName(name);
+        u.GetStr(CQodw::ColShortName) = name;
         u.GetLong(CQodw::ColLevel) = 1;
         ASSERT_EQ(CQordsSql::Insert(u, &db, 0), 1) << db.GetLastError().toStdString();
     }

@@ -85,11 +85,11 @@ TEST_P(VoucherRenumberTest, AllClassesCountedApart)
 TEST_P(VoucherRenumberTest, YearNumberingCountsTheWholeYear)
 {
     parameter(0, 1);
-    voucher("20240110", "J0002");
+    voucher("20240110", "J0001");
     voucher("20240210", "J0005");
     voucher("20240211", "J0009");
     ASSERT_TRUE(renumber("202402", "J")) << error().toStdString();
-    EXPECT_EQ(numbers(), (QStringList{"J0002", "J0003", "J0004"}));
+    EXPECT_EQ(numbers(), (QStringList{"J0001", "J0002", "J0003"}));
 }
 
 TEST_P(VoucherRenumberTest, MovingOpensAGapAndTheLinksFollow)

@@ -193,6 +193,7 @@ TEST_P(VoucherSaveTest, DeleteTakesTheLinesAndLogs)
 
 TEST_P(VoucherSaveTest, ReviewRules)
 {
+    parameter(1, 0);
     ASSERT_EQ(save(header("20230410", "J0001"), balancedLines()), 2);
     CCwBill scratch;
     auto audit = [&](const char* number) {
@@ -225,6 +226,7 @@ TEST_P(VoucherSaveTest, ReviewRules)
 TEST_P(VoucherSaveTest, ReviewHoldsTheLinesToTheContentRules)
 {
     parameter(1, 1);
+    parameter(2, 0);
     CCwBill scratch;
     auto review = [&](const char* number, const QList<CQords>& lines) {
         CCwBill h = header("20230410", QString::fromLatin1(number));
@@ -236,7 +238,7 @@ TEST_P(VoucherSaveTest, ReviewHoldsTheLinesToTheContentRules)
         return scratch.AuditVoucher(&db, 1, QString(), "202304", QString::fromLatin1(number)) ? QStringLiteral("ok")
                                                                                              : error();
     };
-    EXPECT_EQ(review("J0001", {entry("1001", 1, 10), entry("1002", 1, 10)}),
+    EXPECT_EQ(review("J0001", {entry("1001", 1, 10), entry("100201", 1, 10)}),
               QStringLiteral("凭证2023年04月№J0001，没有贷方分录"));
     parameter(2, 1);
     EXPECT_EQ(review("J0002", {entry("1001", 1, 10), entry("100201", 1, 10)}),
@@ -263,6 +265,8 @@ TEST_P(VoucherSaveTest, ReviewHoldsTheLinesToTheContentRules)
 TEST_P(VoucherSaveTest, EachUnitBalancesByItselfOnReview)
 {
     parameter(1, 1);
+    parameter(2, 0);
+    parameter(24, 0);
     unit("01", "一分厂");
     unit("02", "二分厂");
     CCwBill h = header("20230410", "J0001");
