@@ -138,7 +138,23 @@ public:
     bool InstallFixedGroups(CQodbs* db, bool overwrite);
     // "%c.%s" of this group row's number and name.
     QString GetGroupQualifiedName() const;
+
+    // ---- Checks for entries ----
+    // The code's check in the type's table within the unit (defaults: the record's code and
+    // unit): -1 failure, 0 empty or missing, 1 a leaf, 2 with sub-items, 3 not granted; a
+    // refusal reads the type's caption and the reason.
+    int CheckAccount(CQodbs* db, int nTab, const QString* code = nullptr, const QString* unit = nullptr,
+                     int loadMode = 0);
+    // The account with its auxiliary codes (a composite text): the account first, then every
+    // group against the account's modes. The record then holds the account with KNO the
+    // composite text and NA the entry's display name; false with the first reason.
+    bool CheckAccountEntry(CQodbs* db, int nTab, bool checkAuxiliaries, bool leafRequired, int auxLoadMode,
+                           const QString& composite, const QString& unit);
 };
+
+// "STRING " and the characters an account entry field takes: digits, with the backslash flag
+// "\" and the group letters, the wildcards (kind < 0 none, 0 "*?", other "%_") and ";".
+QString GetAccountInputFormat(QString& out, bool backslash, int wildcards, bool semicolon);
 
 // ---- The types ----
 int GetAccountTypes(QList<int>& out);

@@ -179,6 +179,11 @@ int CCwBillTable::GetFieldRelations(CQodbs* db, int nTab, QList<CFieldRalate>& r
     return int(relations.size());
 }
 
+int CCwBillTable::GetRightNo(int nTab, int op) const
+{
+    return op >= 10 && op <= 13 ? 10 : CQoList::GetRightNo(nTab, op);
+}
+
 bool CCwBillTable::GetPeriodColumns(CQodbs* db, int nTab, CQoPeriodCols& periods) const
 {
     const bool found = CQoList::GetPeriodColumns(db, nTab, periods);

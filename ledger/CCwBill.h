@@ -7,6 +7,18 @@
 #include <QStringList>
 
 class CQodbs;
+class CQoQuestion;
+
+// The filter of a book query on opening rows and related units (see BuildBookFilterSql). The
+// default keeps the rows without a related unit.
+struct CQoBookFilter {
+    int dataType = -1;
+    int relatedSelection = 0;
+    QString relatedUnit;
+    int openingForm = 0;
+    int openingSides = 1;
+    QString Sql(int prefixMode) const;
+};
 
 // The ledger kinds: group × 100 + 10 × directory + book. One row layout serves them all.
 enum QoLedgerKind {
@@ -42,6 +54,8 @@ public:
     int GetIndexes(QList<CQoDbIndex>& indexes, int nTab) const override;
     int GetFieldRelations(CQodbs* db, int nTab, QList<CFieldRalate>& relations) const override;
     bool GetPeriodColumns(CQodbs* db, int nTab, CQoPeriodCols& periods) const override;
+    // The log lines of the vouchers go under the module's task of voucher operations.
+    int GetRightNo(int nTab, int op) const override;
 };
 
 // One ledger row. Values sit at fixed positions, which the services address.
@@ -130,7 +144,144 @@ public:
     // The account condition of the row's KNO (";"-separated codes) and K0 to K14, with the
     // unit; lead 1 " Where ", other nonzero " And ".
     QString BuildAccountWhere(int lead, const QString& unit, bool mainByPrefix, bool auxByPrefix);
+
+    // ---- Voucher numbering and lines (VoucherNumbers.cpp) ----
+    // The next number of the class in the numbering period of the month (the first free one,
+    // or the one after the highest); also stored in CER. Letters no class has fall back to the
+    // first class's; the cashier book has none.
+    QString NextVoucherNumber(CQodbs* db, int book, bool afterHighest, const QString& letters, const QString& month,
+                              const QString& unit);
+    CCwBill NewVoucherHeader(CQodbs* db, int book, const QString& letters, const QString& unit, const QString& date);
+    QString GetVoucherWhere(CQodbs* db = nullptr) const;
+    int SelectVoucherHeader(CQodbs* db, int book, const QString& unit, const QString& month, const QString& number);
+    int SelectVoucherLines(CQodbs* db, int book, int group, const QString& unit, const QString& month,
+                           const QString& number, QList<CQords>& out);
+    // The lines with their account's class in LB; the row becomes the voucher's header.
+    int SelectVoucherLinesWithClass(CQodbs* db, const QString& unit, const QString& month, const QString& number,
+                                    QList<CQords>& out);
+    int HeaderFromLines(const QList<CQords>& lines);
+    // The lines as rows of the voucher (DZ '3', RN the index, ye '1'), zero lines skipped; 0 at
+    // the first failed insert.
+    int InsertVoucherLines(CQodbs* db, int book, int group, const QList<CQords>& lines);
+
+    // ---- Voucher checks (VoucherChecks.cpp) ----
+    int CheckVoucherNumber(CQodbs* db, int book, bool written);
+    int FindAdjacentVoucher(CQodbs* db, CQords& current, int direction);
+    int CheckVoucherPerUnit(CQodbs* db, int book, QList<CQords>& lines, bool full);
+    int CheckBalancePerUnit(CQodbs* db, QList<CQords>& lines);
+    bool CheckVoucherBalance(CQodbs* db, const QList<CQords>& lines);
+
+    // ---- Saving, deleting, reviewing (VoucherSave.cpp); inside the caller's transaction ----
+    int ApplyHeaderToLines(CQodbs* db, QList<CQords>& lines, const QList<CQords>& extra);
+    // Lines written (> 0), 0 for a voucher without lines (removed, "空凭证！"), -1 on failure.
+    int SaveVoucher(CQodbs* db, int book, QList<CQords>& lines, const QList<CQords>* cashFlow,
+                    const QList<CQords>* differences, const QList<CQords>* pictures, bool isNew,
+                    const QString& oldMonth = QString(), const QString& oldNumber = QString());
+    int WriteVoucherDirectory(CQodbs* db, int book, bool isNew, const QString& oldMonth, const QString& oldNumber);
+    int DeleteVoucher(CQodbs* db, int book, const QString& unit, const QString& month, const QString& number);
+    int DeleteBillGeneratedRows(CQodbs* db, int book, const QString& unit, const QString& date, int kind, int subKind,
+                                const QString& billNumber);
+    int AuditVoucher(CQodbs* db, int book, const QString& unit, const QString& month, const QString& number);
+    int UnauditVoucher(CQodbs* db, int book, const QString& unit, const QString& month, const QString& number);
+
+    // ---- Balances (Balances.cpp) ----
+    // The balances of the accounts (types 1 and 2; 1002 and 1003 only from the module that
+    // keeps those units) into their display columns, with a total row "合计" for two or
+    // more; the number of rows, -1 on failure.
+    int QueryBalances(CQodbs* db, int type, const QString& unit, const QString& prefix, QList<CQords>& accounts);
+    // The row's account (and sub-accounts) up to the period, or before it with the opening rows.
+    QString BuildPeriodWhere(const QString& period, bool withOpening, const QString& extra, const CQoBookFilter& filter,
+                             const QString& unit);
+    // Sum(F*MY), Sum(F*NU), Sum(F*WB) of those rows into MY, NU, WB: 1, 0 without rows, -1.
+    int QueryPeriodSums(CQodbs* db, int book, const QString& unit, const QString& period, bool withOpening,
+                        const QString& extra, const CQoBookFilter& filter);
+    // The opening balance of the start year of the row's account into F (1) and the amounts.
+    int GetOpeningBalance(CQodbs* db, int type, const QString& unit, const CQoBookFilter& filter = {});
+    // The opening rows of the row's account, newest first, added into the row; -1 on failure.
+    int LoadOpeningRows(CQodbs* db, int book, const QString& unit, const CQoBookFilter& filter,
+                        QList<CQords>* out = nullptr);
+    // Replaces the opening rows of the row's account by the row (none for a zero amount);
+    // a parent account or an invalid code passes without writing. 0 on failure.
+    int SaveOpeningBalances(CQodbs* db, int book, const QString& unit, int directionFactor,
+                            const CQoBookFilter& filter);
+    // The opening balance of each account with its sub-accounts in its direction.
+    int QueryAccountOpeningBalances(CQodbs* db, int book, const QString& unit, const QString& prefix,
+                                    const CQoBookFilter& filter, const QList<CQords>& accounts, QList<CQords>& out,
+                                    bool scale = false, double factor = 1);
+
+    // ---- Voucher keys, moving and renumbering (VoucherKeys.cpp) ----
+    QString BuildVoucherGroupWhere(CQodbs* db, const QString& unitColumn, const QString& monthColumn,
+                                   const QString& numberColumn) const;
+    QString FormatVoucherKey(CQodbs* db) const;
+    void ParseVoucherKey(const QString& key);
+    QString BuildRenumberScope(CQodbs* db, const QString& unit, const QString& period, const QString& letters);
+    // Inside the caller's transaction; false when a statement fails.
+    bool RenumberVouchers(CQodbs* db, const QString& unit, const QString& period, const QString& letters);
 };
+
+// ---- Vouchers ----
+// The key of a voucher: its month, its number and, when each voucher keeps one unit, its unit.
+QString BuildVoucherWhere(const QString& unit, const QString& month, const QString& number, CQodbs* db = nullptr);
+// "field Like 'letters%'" for exactly the letters followed by four characters.
+QString BuildVoucherLettersCondition(const QString& field, const QString& letters);
+void CombineSameAccountRows(QList<CQords>& rows, CQodbs* db = nullptr);
+void DebitLinesFirst(QList<CQords>& rows);
+void ExpandMainLines(QList<CQords>& rows);
+void OrderVoucherLines(QList<CQords>& out, QList<CQords>& stored);
+int MergeVoucherLines(QList<CQords>& lines, const QList<CQords>& details);
+int WriteImportedVoucher(CQodbs* db, CCwBill header, const QList<CQords>& lines, const QList<CQords>& details);
+// The class of each line's account (attribute 1) into its LB; -1 when the accounts cannot be read.
+int FillLineAccountClasses(CQodbs* db, int book, QList<CQords>& lines);
+// The lines in the order of parameter 19: the financial part or the budget part first.
+void OrderLinesByAccountPart(CQodbs* db, QList<CQords>& lines);
+
+int CheckVoucherClassRules(CQodbs* db, const CQords& voucherClass, const QList<CQords>& lines);
+void GroupLinesByUnit(const QList<CQords>& lines, QList<QList<CQords>>& groups);
+int CheckVoucherEntries(const CCwBill& reference, CQodbs* db, int book, QList<CQords>& lines, bool full);
+void RemoveNonOrdinaryAccountLines(CQodbs* db, int book, QList<CQords>& lines);
+
+// Removes, after telling the operator, the opening rows on a parent or a sub-account of the
+// row's account or auxiliary codes: 1 none, else the delete's result; 0 when they cannot be read.
+int CheckOpeningBalanceAccounts(const CCwBill& row, CQodbs* db, int book, const QString& unit);
+
+QString BuildOpeningFilterSql(const CQoBookFilter& filter, CQodbs* db);
+// Deletes the opening rows (and earlier years' rows) of the accounts (";"-separated, empty: all)
+// of the unit, in one transaction of its own after the operator's consent (the question) and
+// the backup offer. 1 deleted; 0 with the question raised, refused ("没有年初余额可删除！") or
+// failed.
+int DeleteOpeningBalances(CQodbs* db, int book, const QString& unit, const QString& accounts,
+                          const CQoBookFilter* filter, CQoQuestion* question);
+
+int UpdateLedgerRows(const CCwBill& header, CQodbs* db, const QString& oldMonth, const QString& oldNumber);
+
+// The voucher and every later one of its group move up one number; false when there is
+// nothing to move, the move would pass 9999 ("移动号数太大！") or a statement fails.
+bool ShiftVoucherNumbers(const CCwBill& row, CQodbs* db);
+QString FormatVoucherDisplayKey(CQodbs* db, const QString& unit, const QString& month, const QString& number);
+QString MakeVoucherKeyText(const QString& unit, const QString& month, const QString& number);
+QString DescribeRenumberScope(CQodbs* db, const QString& unit, const QString& period, const QString& letters);
+
+// What the voucher save asks of the subsystems that are not installed yet: the cash-flow and
+// difference records, the entry rules, the attachment pictures and whether the data file keeps
+// administrative-unit books. Until they install their own, a voucher gets no such records,
+// every entry passes, there are no pictures and the books are not administrative-unit books.
+class CQoVoucherServices {
+public:
+    virtual ~CQoVoucherServices() = default;
+    // The voucher's cash-flow records from its lines; false refuses the voucher.
+    virtual bool BuildCashFlowRecords(CQodbs* db, bool acceptNoCash, bool carryForward, QList<CQords>& records);
+    // The difference records from the lines; negative refuses the voucher.
+    virtual int BuildDifferenceRecords(CQodbs* db, const QList<CQords>& lines, QList<CQords>& records);
+    // The entry account-combination rules; false with the reason in the connection.
+    virtual bool CheckEntryRules(CQodbs* db, const QList<CQords>& lines);
+    virtual bool RequireAdminUnitBooks(CQodbs* db);
+    // Deletes the pictures of a voucher (negative on failure) and inserts them (false).
+    virtual int DeletePictures(CQodbs* db, const QString& unit, const QString& month, const QString& number);
+    virtual bool InsertPictures(CQodbs* db, const QString& unit, const QString& month, const QString& number,
+                                const QList<CQords>& pictures);
+};
+CQoVoucherServices& GetVoucherServices();
+void SetVoucherServices(CQoVoucherServices* services);
 
 // Copies the voucher part (header) or the line part of a row; the unit goes with the voucher
 // when each voucher keeps one unit (parameter 24: through the connection when one is given).

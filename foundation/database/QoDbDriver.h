@@ -104,6 +104,10 @@ public:
     // The engine's clock as one text "yyyymmddhh:mm:ss"; empty when the engine keeps no clock
     // apart from the computer's.
     virtual QString ServerTimeSql() const { return QString(); }
+    // A statement with one "?" (a text key) that waits until no other transaction holds the
+    // key and then holds it until this transaction ends; empty where a writing transaction
+    // holds the whole data file anyway.
+    virtual QString TransactionLockSql() const { return QString(); }
 
     // ---- Data files ----
     // Creates the data file (a file, or a database of the server) and opens it.

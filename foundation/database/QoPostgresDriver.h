@@ -29,6 +29,10 @@ public:
     QString ColumnType(const CQoDbCol& column) const override;
 
     QString ServerTimeSql() const override;
+    QString TransactionLockSql() const override
+    {
+        return QStringLiteral("Select pg_advisory_xact_lock(hashtext(?))");
+    }
 
     bool CreateDatabase(CQodbs& db, const QString& name, const CQoConnInfo& info) const override;
     bool DatabaseExists(CQodbs& db, const QString& name) const override;

@@ -191,6 +191,17 @@ public:
     // database, the local clock for a data file.
     QString GetServerTime(const QString& format);
 
+    // Serialises the transactions that take the same key: waits until no other transaction
+    // holds it and holds it until this one ends. Where a writing transaction holds the whole
+    // data file (SQLite) there is nothing to do. false when the lock cannot be taken.
+    bool LockForTransaction(const QString& key);
+
+    // Tests make a chosen statement fail as the engine would: the hook sees the translated
+    // text of every statement before it runs and answers true to fail it. The program sets
+    // none. Returns the hook it replaces.
+    using StatementFault = std::function<bool(const QString& translated)>;
+    static StatementFault SetStatementFault(StatementFault fault);
+
     // ---- Reading ----
     // Rows of a select into records. With a prototype the select lists its stored columns in
     // declared order, the rows take its class and each value is read by its declared type;
@@ -273,6 +284,7 @@ private:
     bool brokenConnection(QSqlError* error) const;
     bool transactionFailed() const;
     bool executeText(const QString& sql, bool secret);
+    static bool injectedFault(const QString& translated, QSqlError* error);
     // Shows the last error, unless a CQoShowErrors scope holds showing back.
     void showLastError();
     bool openRecordset(QSqlQuery& rs, const QString& sql, bool streaming);

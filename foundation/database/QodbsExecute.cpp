@@ -38,6 +38,45 @@ bool CQodbs::brokenConnection(QSqlError* error) const
 
 // ----------------------------------------------------------------------------- execute
 
+namespace {
+
+CQodbs::StatementFault& statementFault()
+{
+    static CQodbs::StatementFault fault;
+    return fault;
+}
+
+} // namespace
+
+CQodbs::StatementFault CQodbs::SetStatementFault(StatementFault fault)
+{
+    StatementFault old = std::move(statementFault());
+    statementFault() = std::move(fault);
+    return old;
+}
+
+bool CQodbs::injectedFault(const QString& translated, QSqlError* error)
+{
+    const StatementFault& fault = statementFault();
+    if (!fault || !fault(translated))
+        return false;
+    *error = QSqlError(QStringLiteral("injected failure"), QStringLiteral("语句被测试拦下"),
+                       QSqlError::StatementError);
+    return true;
+}
+
+bool CQodbs::LockForTransaction(const QString& key)
+{
+    const QString sql = m_driver ? m_driver->TransactionLockSql() : QString();
+    if (sql.isEmpty())
+        return true;
+    QSqlQuery command;
+    if (!PrepareCommand(command, sql))
+        return false;
+    command.bindValue(0, key);
+    return RunCommand(command);
+}
+
 bool CQodbs::ExecTranslated(QSqlQuery& query, const QString& translated, const QString& context, bool secret,
                             bool streaming)
 {
@@ -48,7 +87,8 @@ bool CQodbs::ExecTranslated(QSqlQuery& query, const QString& translated, const Q
         return false;
     }
     QSqlError error;
-    if (!brokenConnection(&error)) {
+    if (injectedFault(translated, &error)) {
+    } else if (!brokenConnection(&error)) {
         // A streamed server result ends as soon as another statement runs on the connection.
         query.setForwardOnly(streaming);
         if (query.exec(translated)) {

@@ -244,6 +244,11 @@ int CQodbs::RunCommandRows(const QString& sql, int rowCount, const std::function
     if (!CheckThread())
         return -1;
     if (IsOpen()) {
+        QSqlError fault;
+        if (injectedFault(TranslateSqlDialect(sql, m_engine), &fault)) {
+            reportCommandError(fault, sql);
+            return 0;
+        }
         if (const std::optional<int> done = m_driver->RunRows(*this, TranslateSqlDialect(sql, m_engine), rowCount, fill))
             return *done;
     }
@@ -293,7 +298,7 @@ bool CQodbs::RunCommand(QSqlQuery& command)
     if (m_transDepth > 0 && transactionFailed())
         return false;
     QSqlError error;
-    if (brokenConnection(&error) || !command.exec()) {
+    if (injectedFault(command.lastQuery(), &error) || brokenConnection(&error) || !command.exec()) {
         reportCommandError(error.type() != QSqlError::NoError ? error : command.lastError(), command.lastQuery());
         return false;
     }

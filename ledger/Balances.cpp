@@ -1,0 +1,365 @@
+#include "ledger/CCwBill.h"
+
+#include "accounts/AccountingHooks.h"
+#include "accounts/CQoPrj.h"
+#include "calculator/LedgerConditions.h"
+#include "codetables/CQodw.h"
+#include "codetables/QosetServices.h"
+#include "controls/lists/DataFileHooks.h"
+#include "foundation/database/QoTransaction.h"
+#include "foundation/database/Qodbs.h"
+#include "foundation/database/RecordSql.h"
+#include "foundation/database/SqlConditions.h"
+#include "foundation/util/MessageSink.h"
+#include "foundation/util/QoQuestion.h"
+#include "foundation/util/NumberText.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr double kZero = 1e-7;
+
+// The module that keeps the payable and receivable units answers their balances.
+constexpr int kUnitsModule = 7;
+
+// Rows of earlier years and opening rows make the opening balance of the start year.
+QString openingCondition()
+{
+    return QStringLiteral("(TT<'%1' Or ye='0')").arg(GetStartYear());
+}
+
+double numberOf(const QString& text)
+{
+    QString t = text;
+    t.remove(u',');
+    return t.trimmed().toDouble();
+}
+
+int signOf(double v)
+{
+    return v > kZero ? 1 : v < -kZero ? -1 : 0;
+}
+
+} // namespace
+
+int CCwBill::QueryBalances(CQodbs* db, int type, const QString& unit, const QString& prefix, QList<CQords>& accounts)
+{
+    if (type != QoAccountLedger && type != QoAccountCashier) {
+        QList<CQoTable> tables;
+        // Nobody answers for the units of payables and receivables until their module exists.
+        if ((type != 1002 && type != 1003) || !GetQosetServices().GetModuleTables(kUnitsModule, tables))
+            return -1;
+        return -1;
+    }
+    if (accounts.size() >= 2) {
+        CQoPrj total;
+        total.SetCode(prefix);
+        total.SetName(QStringLiteral("合计"));
+        total.GetLong(CQoPrj::ColDirection) = 1;
+        accounts << total;
+    }
+    const int totalIndex = accounts.size() >= 3 ? int(accounts.size()) - 1 : -1;
+    for (CQords& row : accounts) {
+        for (int c : {CQoPrj::ColAddress, CQoPrj::ColReportCode, CQoPrj::ColNote})
+            row.GetStr(c).clear();
+    }
+    QString sql = QStringLiteral("Select Sum(F*NU),Sum(F*WB),Sum(F*MY),rtrim(KNO) From %1 Where %2 And jc='0'")
+                      .arg(GetBookTableName(false, type, 0), openingCondition());
+    if (!prefix.isEmpty())
+        sql += QStringLiteral(" And ") + MakeLikeCondition(QStringLiteral("KNO"), prefix);
+    sql += CQordsSql::GetUnitWhereLike(*this, type, 2, &unit);
+    sql += QStringLiteral(" Group By rtrim(KNO)");
+    QStringList cols[4];
+    if (db->QueryColumns(sql, cols, 4) < 0)
+        return -1;
+    double totals[3] = {0, 0, 0};
+    for (int r = 0; r < cols[0].size(); ++r) {
+        const double quantity = cols[0].at(r).toDouble();
+        const double foreign = cols[1].at(r).toDouble();
+        const double amount = cols[2].at(r).toDouble();
+        const QString& code = cols[3].at(r);
+        for (int i = 0; i < accounts.size(); ++i) {
+            CQoPrj acc(accounts.at(i));
+            if (!code.startsWith(acc.GetCode()))
+                continue;
+            if (i == totalIndex) {
+                totals[0] += quantity;
+                totals[1] += foreign;
+                totals[2] += amount;
+            }
+            CQords& row = accounts[i];
+            if (acc.GetAttribute(6) != 0 && !acc.GetStr(CQoPrj::ColQuantityUnit).isEmpty())
+                row.GetStr(CQoPrj::ColAddress) = QString::asprintf("%lf", numberOf(row.GetStr(CQoPrj::ColAddress)) + quantity);
+            if (acc.GetAttribute(7) != 0 && !acc.GetStr(CQoPrj::ColCurrency).isEmpty())
+                row.GetStr(CQoPrj::ColReportCode) = QString::asprintf("%lf", numberOf(row.GetStr(CQoPrj::ColReportCode)) + foreign);
+            row.GetStr(CQoPrj::ColNote) =
+                QString::asprintf("%.2lf", std::round((numberOf(row.GetStr(CQoPrj::ColNote)) + amount) * 100) / 100);
+        }
+    }
+    if (totalIndex >= 0) {
+        int f = signOf(totals[0]);
+        if (f == 0)
+            f = signOf(totals[1]);
+        if (f == 0)
+            f = signOf(totals[2]);
+        accounts[totalIndex].GetLong(CQoPrj::ColDirection) = f;
+    }
+    for (CQords& row : accounts) {
+        const int f = row.GetLong(CQoPrj::ColDirection);
+        // A credit account shows its credit balance as a positive number.
+        for (int c : {CQoPrj::ColAddress, CQoPrj::ColReportCode}) {
+            if (!row.GetStr(c).isEmpty())
+                row.GetStr(c) = FormatNumberPrefixed(0, 0, 6, false, QString(), f * numberOf(row.GetStr(c)));
+        }
+        if (!row.GetStr(CQoPrj::ColNote).isEmpty())
+            row.GetStr(CQoPrj::ColNote) = FormatNumberPrefixed(0, 2, 2, false, QString(), f * numberOf(row.GetStr(CQoPrj::ColNote)));
+    }
+    if (totalIndex >= 0)
+        accounts[totalIndex].SetCode(QString());
+    return int(accounts.size());
+}
+
+int CheckOpeningBalanceAccounts(const CCwBill& row, CQodbs* db, int book, const QString& unit)
+{
+    QString where = QStringLiteral("Where ye='0' And jc='0'");
+    auto add = [&](const QString& column, const QString& code) {
+        // A sub-account or a parent of the code: either is no place for an opening balance.
+        where += QStringLiteral(" And (rtrim(%1) Like '%2\a?\b\a*\b'%4 Or %3 Like rtrim(%1)\a+\b'\a?\b\a*\b')")
+                     .arg(column, EscapeLikePrefix(code), QuoteText(code), QLatin1String(kLikeEscape));
+    };
+    add(QStringLiteral("KNO"), row.GetStr(CCwBill::ColAccount));
+    for (int i = 0; i < kQoAuxGroups; ++i) {
+        const QString& code = row.GetStr(CCwBill::ColAux0 + i);
+        if (!code.isEmpty())
+            add(QStringLiteral("K%1").arg(i), code);
+    }
+    where += CQordsSql::GetUnitWhereLike(row, book, 2, &unit);
+    QList<CQords> rows;
+    CCwBill reader;
+    if (reader.SelectBookRecords(db, book, 0, where, QString(), rows) < 0)
+        return 0;
+    if (rows.isEmpty())
+        return 1;
+    QString text = QStringLiteral("只有末级科目才有年初余额，下列年初余额记录的科目不正常：\n");
+    for (const CQords& r : std::as_const(rows))
+        text += QStringLiteral("%1\t\t%2\n").arg(CCwBill(r).AccountKey(), QString::asprintf("%.2lf", r.GetDouble(CCwBill::ColAmount)));
+    text += QStringLiteral("系统将强制删除他们，请记住上述科目，并视需要调整年初余额！");
+    QoShowMessage(text, QoMsgKind::Info);
+    return db->Execute(QStringLiteral("Delete From %1 %2").arg(CCwBill::GetBookTableName(false, book, 0), where)) ? 1 : 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Opening balances
+
+QString CQoBookFilter::Sql(int prefixMode) const
+{
+    return BuildBookFilterSql(prefixMode, dataType, relatedSelection, relatedUnit, openingForm, openingSides);
+}
+
+QString BuildOpeningFilterSql(const CQoBookFilter& filter, CQodbs*)
+{
+    return filter.Sql(0);
+}
+
+QString CCwBill::BuildPeriodWhere(const QString& period, bool withOpening, const QString& extra,
+                                  const CQoBookFilter& filter, const QString& unit)
+{
+    const QString column = period.size() >= 8 ? QStringLiteral("T") : QStringLiteral("TT");
+    QString where;
+    if (!period.isEmpty())
+        where = withOpening ? QStringLiteral("(YE='0' Or %1<%2)").arg(column, QuoteText(period))
+                            : QStringLiteral("%1<=%2").arg(column, QuoteText(period));
+    else if (withOpening)
+        where = QStringLiteral("YE='0'");
+    if (!extra.isEmpty())
+        where = CombineConditions(0, where, u'(' + extra + u')', 2);
+    CCwBill accountRow(*this);
+    where = CombineConditions(0, where, accountRow.BuildAccountWhere(0, unit, true, true), 2);
+    return CombineConditions(0, where, filter.Sql(0), 2);
+}
+
+int CCwBill::QueryPeriodSums(CQodbs* db, int book, const QString& unit, const QString& period, bool withOpening,
+                             const QString& extra, const CQoBookFilter& filter)
+{
+    const QString where = BuildPeriodWhere(period, withOpening, extra, filter, unit);
+    QStringList cols[3];
+    const int n = db->QueryColumns(QStringLiteral("Select Sum(F*MY),Sum(F*NU),Sum(F*WB) From %1%2")
+                                       .arg(GetBookTableName(false, book, 0),
+                                            where.isEmpty() ? QString() : QStringLiteral(" Where ") + where),
+                                   cols, 3);
+    if (n < 0)
+        return -1;
+    GetDouble(ColAmount) = cols[0].value(0).toDouble();
+    GetDouble(ColQuantity) = cols[1].value(0).toDouble();
+    GetDouble(ColForeign) = cols[2].value(0).toDouble();
+    return n > 0 ? 1 : 0;
+}
+
+int CCwBill::GetOpeningBalance(CQodbs* db, int type, const QString& unit, const CQoBookFilter& filter)
+{
+    // The balances of payable and receivable units belong to the module that keeps them.
+    if (type == 1002 || type == 1003)
+        return 0;
+    GetLong(ColDirection) = 1;
+    return QueryPeriodSums(db, type, unit, QString::number(GetStartYear()) + QStringLiteral("01"), true, QString(), filter) < 0 ? 0
+                                                                                                                  : 1;
+}
+
+int CCwBill::LoadOpeningRows(CQodbs* db, int book, const QString& unit, const CQoBookFilter& filter,
+                             QList<CQords>* out)
+{
+    CCwBill accountRow(*this);
+    const QString where = QStringLiteral("Where ")
+        + CombineConditions(0, CombineConditions(0, accountRow.BuildAccountWhere(0, unit, false, false), QStringLiteral("ye='0'"), 2),
+                            filter.Sql(0), 2);
+    QList<CQords> rows;
+    CCwBill reader;
+    if (reader.SelectBookRecords(db, book, 0, where, QStringLiteral("Order By T DESC"), rows) < 0)
+        return -1;
+    for (const CQords& row : std::as_const(rows))
+        AccumulateAmounts(row);
+    if (out)
+        *out = rows;
+    return int(rows.size());
+}
+
+int CCwBill::SaveOpeningBalances(CQodbs* db, int book, const QString& unit, int directionFactor,
+                                 const CQoBookFilter& filter)
+{
+    // Parent accounts of the document's layout pass through: only a valid leaf is stored.
+    CQoPrj check;
+    QString code = GetStr(ColAccount);
+    if (check.CheckAccount(db, book, &code, &unit) != 1)
+        return 1;
+    for (int i = 0; i < kQoAuxGroups; ++i) {
+        QString aux = GetStr(ColAux0 + i);
+        CQoPrj subject;
+        if (!aux.isEmpty() && subject.CheckAccount(db, QoAccountSubjects + i, &aux, &unit) != 1)
+            return 1;
+    }
+    if (!CheckOpeningBalanceAccounts(*this, db, book, unit))
+        return 0;
+    GetLong(ColDirection) *= directionFactor;
+    CCwBill accountRow(*this);
+    const QString accountWhere = accountRow.BuildAccountWhere(0, unit, false, false);
+    const QString table = GetBookTableName(false, book, 0);
+    GetStr(ColSummary) = QStringLiteral("    年初余额");
+    QString first;
+    if (db->QueryText(QStringLiteral("Select Count(*),Min(TT) From %1 Where %2").arg(table, accountWhere), first) < 0)
+        return 0;
+    GetStr(ColMonth) = first.trimmed().isEmpty() ? QString::number(GetStartYear()) + QStringLiteral("01") : first.trimmed();
+    if (GetStr(ColDate).isEmpty())
+        GetStr(ColDate) = GetStr(ColMonth) + QStringLiteral("01");
+    const QString where = CombineConditions(0, CombineConditions(0, accountWhere, QStringLiteral("ye='0'"), 2), filter.Sql(0), 2);
+    if (!db->Execute(QStringLiteral("Delete From %1 Where %2").arg(table, where)))
+        return 0;
+    if (std::fabs(GetDouble(ColAmount)) < kZero && std::fabs(GetDouble(ColQuantity)) < kZero
+        && std::fabs(GetDouble(ColForeign)) < kZero)
+        return 1;
+    SetUnit(unit);
+    GetStr(ColRelatedUnit).clear();
+    return InsertRecord(db, book, 0, 0, 0, 0) == 1 ? 1 : 0;
+}
+
+int CCwBill::QueryAccountOpeningBalances(CQodbs* db, int book, const QString& unit, const QString& prefix,
+                                         const CQoBookFilter& filter, const QList<CQords>& accounts,
+                                         QList<CQords>& out, bool scale, double factor)
+{
+    out.clear();
+    QString sql = QStringLiteral("Select sum(F*MY),sum(F*NU),sum(F*WB),rtrim(KNO) From %1 Where %2")
+                      .arg(GetBookTableName(false, book, 0), openingCondition());
+    if (!prefix.isEmpty())
+        sql += QStringLiteral(" And ") + MakeLikeCondition(QStringLiteral("KNO"), prefix);
+    sql += CQordsSql::GetUnitWhereLike(*this, book, 2, &unit);
+    sql += filter.Sql(2);
+    sql += QStringLiteral(" Group By rtrim(KNO) Order By rtrim(KNO)");
+    QStringList cols[4];
+    if (db->QueryColumns(sql, cols, 4) < 0)
+        return -1;
+    QList<CCwBill> sums;
+    for (int r = 0; r < cols[0].size(); ++r) {
+        CCwBill s;
+        s.GetStr(ColAccount) = cols[3].at(r);
+        s.GetDouble(ColAmount) = cols[0].at(r).toDouble() * (scale ? factor : 1);
+        s.GetDouble(ColQuantity) = cols[1].at(r).toDouble() * (scale ? factor : 1);
+        s.GetDouble(ColForeign) = cols[2].at(r).toDouble() * (scale ? factor : 1);
+        s.GetLong(ColDirection) = 1;
+        sums << s;
+    }
+    for (const CQords& account : accounts) {
+        CCwBill balance;
+        balance.GetStr(ColAccount) = account.GetCode();
+        balance.GetLong(ColDirection) = account.GetLong(CQoPrj::ColDirection);
+        for (const CCwBill& s : std::as_const(sums)) {
+            if (s.GetStr(ColAccount).startsWith(account.GetCode()))
+                balance.AccumulateAmounts(s);
+        }
+        out << balance;
+    }
+    return int(out.size());
+}
+
+int DeleteOpeningBalances(CQodbs* db, int book, const QString& unit, const QString& accounts,
+                          const CQoBookFilter* filter, CQoQuestion* question)
+{
+    const CQoBookFilter used = filter ? *filter : CQoBookFilter();
+    QStringList entries = accounts.split(u';');
+    CCwBill shape;
+    QStringList conditions;
+    int total = 0;
+    for (const QString& entry : std::as_const(entries)) {
+        QString where = QStringLiteral("Where ") + openingCondition();
+        if (!entry.isEmpty())
+            where += QStringLiteral(" And ") + MakeLikeCondition(QStringLiteral("KNO"), entry);
+        where += BuildOpeningFilterSql(used, db).isEmpty() ? QString() : QStringLiteral(" And ") + BuildOpeningFilterSql(used, db);
+        where += CQordsSql::GetUnitWhereLike(shape, book, 2, &unit);
+        const int n = db->CountRecords(CCwBill::GetBookTableName(false, book, 0), QString(), where);
+        if (n < 0)
+            return 0;
+        total += n;
+        conditions << where;
+    }
+    if (total == 0) {
+        db->SetErrorText(QStringLiteral("没有年初余额可删除！"));
+        return 0;
+    }
+    const int consent = 1;
+    if (!question || !question->IsGranted(consent)) {
+        QString text;
+        if (!unit.isEmpty()) {
+            CQodw dw;
+            dw.FindByCode(db, unit, 0);
+            text = QStringLiteral("(%1)%2的").arg(unit, dw.GetName());
+        } else {
+            text = QStringLiteral("所有单位的");
+        }
+        const QStringList named = accounts.split(u';', Qt::SkipEmptyParts);
+        if (named.size() == 1) {
+            CQoPrj acc;
+            acc.FindByUnitCode(db, book, unit, named.first(), 0);
+            if (acc.GetCode().isEmpty())
+                acc.SetCode(named.first());
+            text += QStringLiteral("科目“%1”").arg(acc.ExpandKeyTemplate(QStringLiteral("KNO(NA)")));
+        } else if (named.size() > 1) {
+            text += QStringLiteral("这%1个科目").arg(named.size());
+        } else {
+            text += QStringLiteral("所有科目");
+        }
+        text += QStringLiteral("的年初余额(或往年账簿记录)共有%1条记录。").arg(total) + QStringLiteral("真的要删除吗？");
+        if (question)
+            question->Raise(text, consent);
+        return 0;
+    }
+    if (!RunChangeBackup(db, QStringLiteral("删除年初余额")))
+        return 0;
+    // All the entries go, or none.
+    CQoTransaction trans(db);
+    if (!trans)
+        return 0;
+    for (const QString& where : std::as_const(conditions)) {
+        if (CQordsSql::Delete(shape, db, book, where) < 0)
+            return 0;
+    }
+    return trans.Commit() ? 1 : 0;
+}

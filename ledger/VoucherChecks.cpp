@@ -1,0 +1,378 @@
+#include "ledger/CCwBill.h"
+
+#include "accounts/AccountingParameters.h"
+#include "accounts/CCerCls.h"
+#include "accounts/CCwBz.h"
+#include "accounts/CQoPrj.h"
+#include "codetables/CQodw.h"
+#include "codetables/PeriodChecks.h"
+#include "foundation/database/Qodbs.h"
+#include "foundation/database/RecordSql.h"
+#include "foundation/database/SqlConditions.h"
+#include "foundation/util/DateText.h"
+#include "foundation/util/MessageSink.h"
+#include "foundation/util/WildcardPatterns.h"
+
+#include <cmath>
+
+namespace {
+
+int refuse(CQodbs* db, const QString& message)
+{
+    db->SetErrorText(message);
+    return 0;
+}
+
+QString numberingPeriodCondition(CQodbs* db, int book, const QString& month)
+{
+    if (GetAccountingParameterInt(book == 2 ? 2 : 1, 0, db) != 0)
+        return QStringLiteral("TT>=%1 And TT<%2")
+            .arg(QuoteText(month.left(4)), QuoteText(QString::number(month.left(4).toInt() + 1)));
+    return QStringLiteral("TT=") + QuoteText(month.left(6));
+}
+
+bool isDigits(const QString& text)
+{
+    for (const QChar c : text) {
+        if (c < u'0' || c > u'9')
+            return false;
+    }
+    return !text.isEmpty();
+}
+
+// The text of the unit of a group of lines, "KNO(NA)", or "" when it cannot be looked up.
+QString unitKeyText(CQodbs* db, const QString& unit)
+{
+    CQodw dw;
+    if (dw.FindByCode(db, unit, 0) <= 0)
+        return QString();
+    return dw.ExpandKeyTemplate(QStringLiteral("KNO(NA)"));
+}
+
+// The lines of each unit as indexes into the lines, in the order of their first line.
+QList<QList<int>> unitGroups(const QList<CQords>& lines)
+{
+    QList<QList<int>> groups;
+    QList<bool> taken(lines.size(), false);
+    for (int i = 0; i < lines.size(); ++i) {
+        if (taken.at(i))
+            continue;
+        QList<int> group{i};
+        for (int j = i + 1; j < lines.size(); ++j) {
+            if (!taken.at(j) && lines.at(j).GetUnit() == lines.at(i).GetUnit()) {
+                taken[j] = true;
+                group << j;
+            }
+        }
+        groups << group;
+    }
+    return groups;
+}
+
+} // namespace
+
+int CCwBill::CheckVoucherNumber(CQodbs* db, int book, bool written)
+{
+    QString error;
+    if (!CheckPeriodOpen(GetStr(ColMonth), &error))
+        return refuse(db, error);
+    const QString directory = GetBookTableName(true, book, 0);
+    const QString period = numberingPeriodCondition(db, book, GetStr(ColMonth));
+    const QString& number = GetStr(ColNumber);
+    const int count = db->QueryCount(QStringLiteral("Select Count(*) From %1 Where %2")
+                                         .arg(directory, CombineConditions(0, BuildVoucherWhere(GetUnit(), QString(), number, db), period, 2)));
+    if (count < 0)
+        return 0;
+    if (count != (written ? 1 : 0))
+        return refuse(db, QStringLiteral("凭证号重复！"));
+    const QString letters = GetVoucherClassLetters();
+    const QString sequence = GetVoucherSequence();
+    // The sequence first: 记001 is a short sequence, not a class "" that does not exist.
+    if (sequence.size() != 4 || !isDigits(sequence) || sequence.toInt() <= 0)
+        return refuse(db, QStringLiteral("凭证序号不正确(位数不符、不完全是数字或是零)！"));
+    if (book == 1) {
+        CCerCls cls;
+        const int found = cls.LoadByLetters(letters, db, true);
+        if (found < 0)
+            return 0;
+        if (found == 0)
+            return refuse(db, QStringLiteral("凭证分类字不存在！"));
+        CCwBz flag;
+        const int flagFound = flag.FindByCode(db, QString::number(GetStr(ColFlag).trimmed().toInt()), 0);
+        if (flagFound < 0)
+            return 0;
+        if (flagFound == 0)
+            return refuse(db, QStringLiteral("凭证标志数未被定义！"));
+    }
+    if (GetAccountingParameterInt(book == 2 ? 2 : 1, 3, db) == 0) {
+        QString order = QStringLiteral(" And ") + period;
+        if (GetAccountingParameterInt(1, 24, db) != 0) {
+            const QString unitCondition = CQordsSql::GetUnitWhereLike(*this, QoLedgerDir1, 0);
+            if (!unitCondition.trimmed().isEmpty())
+                order += QStringLiteral(" And ") + unitCondition;
+        }
+        if (book == 1)
+            order += QStringLiteral(" And ") + BuildVoucherLettersCondition(QStringLiteral("CER"), letters);
+        const QString date = QuoteText(GetStr(ColDate));
+        QString highest;
+        // A failed query is no answer: the number is not taken for in order.
+        if (db->QueryText(QStringLiteral("Select Count(*),Max(CER) From %1 Where T<%2%3").arg(directory, date, order),
+                          highest) < 0)
+            return 0;
+        highest = highest.trimmed();
+        if (!highest.isEmpty() && QString::compare(highest, number) > 0)
+            return refuse(db, QStringLiteral("在%1之前的凭证号已排到“%2”，此凭证的凭证号应在此之后！")
+                                  .arg(FormatDateText(GetStr(ColDate), QString()), highest));
+        QString lowest;
+        if (db->QueryText(QStringLiteral("Select Count(*),Min(CER) From %1 Where T>%2%3").arg(directory, date, order),
+                          lowest) < 0)
+            return 0;
+        lowest = lowest.trimmed();
+        if (!lowest.isEmpty() && QString::compare(lowest, number) < 0)
+            return refuse(db, QStringLiteral("在%1之后的凭证号最小的是“%2”，此凭证的凭证号应在此之前！")
+                                  .arg(FormatDateText(GetStr(ColDate), QString()), lowest));
+    }
+    return 1;
+}
+
+int CheckVoucherClassRules(CQodbs* db, const CQords& voucherClass, const QList<CQords>& lines)
+{
+    if (lines.isEmpty())
+        return 1;
+    db->SetErrorText(QString());
+    const int mode = db->GetKind();
+    QString found[3][2];
+    for (const CQords& line : lines) {
+        const QString& account = line.GetStr(CCwBill::ColAccount);
+        const bool debit = line.GetLong(CCwBill::ColDirection) == 1;
+        for (int side = 0; side < 3; ++side) {
+            if ((side == 0 && !debit) || (side == 1 && debit))
+                continue;
+            for (int kind = 0; kind < 2; ++kind) {
+                const QString& list = voucherClass.GetStr(CCerCls::ColDebitNot + side * 2 + kind);
+                if (found[side][kind].isEmpty() && !list.isEmpty() && AllItemsMatchPatterns(account, list, mode))
+                    found[side][kind] = account;
+            }
+        }
+    }
+    const char* const sides[] = {"借方", "贷方", "凭证"};
+    QStringList violations;
+    for (int side = 0; side < 3; ++side) {
+        const QString name = QString::fromUtf8(sides[side]);
+        const QString& mustNot = voucherClass.GetStr(CCerCls::ColDebitNot + side * 2);
+        const QString& must = voucherClass.GetStr(CCerCls::ColDebitNot + side * 2 + 1);
+        if (!mustNot.isEmpty() && !found[side][0].isEmpty())
+            violations << QStringLiteral("%1必无科目：%2，但此凭证却有：%3科目").arg(name, mustNot, found[side][0]);
+        if (!must.isEmpty() && found[side][1].isEmpty())
+            violations << QStringLiteral("%1必有科目：%2，但此凭证没有").arg(name, must);
+    }
+    if (violations.isEmpty())
+        return 1;
+    return refuse(db, QStringLiteral("此凭证与%1字类凭证的科目限制相违背：\n%2！")
+                          .arg(voucherClass.GetStr(CCerCls::ColLetters), violations.join(QStringLiteral("、"))));
+}
+
+int CCwBill::FindAdjacentVoucher(CQodbs* db, CQords& current, int direction)
+{
+    const QString op = direction == 0 ? QStringLiteral("<") : QStringLiteral(">");
+    const QString tt = QuoteText(current.GetStr(ColMonth));
+    const QString cer = QuoteText(current.GetStr(ColNumber));
+    QString where = QStringLiteral("Where (TT%1%2 Or (TT=%2 And CER%1%3))").arg(op, tt, cer);
+    const QString letters = GetVoucherClassLetters(current.GetStr(ColNumber));
+    if (!letters.isEmpty())
+        where += QStringLiteral(" And ") + BuildVoucherLettersCondition(QStringLiteral("CER"), letters);
+    if (GetAccountingParameterInt(1, 24, db) != 0) {
+        const QString unit = current.GetUnit();
+        const QString unitCondition = CQordsSql::GetUnitWhereLike(*this, QoLedgerDir1, 0, &unit);
+        if (!unitCondition.trimmed().isEmpty())
+            where += QStringLiteral(" And ") + unitCondition;
+    }
+    QList<CQords> rows;
+    if (SelectDirectory(db, 1, where, QStringLiteral("Order By TT,CER"), rows) < 0)
+        return 0;
+    if (rows.isEmpty()) {
+        QoShowMessage(QStringLiteral("已经是最%1一张了！").arg(direction == 0 ? QStringLiteral("前") : QStringLiteral("后")),
+                      QoMsgKind::Error);
+        return 0;
+    }
+    current.Copy(direction == 0 ? rows.last() : rows.first());
+    return 1;
+}
+
+void GroupLinesByUnit(const QList<CQords>& lines, QList<QList<CQords>>& groups)
+{
+    groups.clear();
+    for (const QList<int>& indexes : unitGroups(lines)) {
+        QList<CQords> group;
+        for (const int i : indexes)
+            group << lines.at(i);
+        groups << group;
+    }
+}
+
+int CheckVoucherEntries(const CCwBill& reference, CQodbs* db, int book, QList<CQords>& lines, bool full)
+{
+    if (book == 2)
+        full = false;
+    const QString word = book == 2 ? QStringLiteral("单据") : QStringLiteral("凭证");
+    auto fail = [&](const QString& message) {
+        return refuse(db, word + reference.FormatVoucherKey(db) + QStringLiteral("，") + message);
+    };
+    if (lines.isEmpty())
+        return fail(QStringLiteral("无记录"));
+    int debit[2] = {0, 0};
+    int credit[2] = {0, 0};
+    for (CQords& line : lines) {
+        const QString unit = line.GetUnit();
+        const QString& account = line.GetStr(CCwBill::ColAccount);
+        if (full && line.GetStr(CCwBill::ColSummary).trimmed().isEmpty())
+            return fail(QStringLiteral("有空摘要的分录行"));
+        if (!CheckLeafUnit(unit, db))
+            return fail(db->GetLastError());
+        CQoPrj acc;
+        const int under = acc.CountByCode(db, book, unit, account, 3);
+        if (under < 0)
+            return 0;
+        if (under > 0)
+            return fail(QStringLiteral("%1不是末级科目").arg(account));
+        const int found = acc.FindByUnitCode(db, book, unit, account, 0);
+        if (found < 0)
+            return 0;
+        if (found == 0)
+            return fail(QStringLiteral("%1不存在").arg(account));
+        const int cls = acc.GetAttribute(1);
+        line.GetLong(CCwBill::ColClass) = cls;
+        const int part = cls >= 7 ? 1 : 0;
+        if (line.GetLong(CCwBill::ColDirection) > 0)
+            ++debit[part];
+        else
+            ++credit[part];
+        const bool anyAux = CCwBill(line).HasAuxiliaryCodes() != 0;
+        if (acc.CountAuxiliaryGroups() > 0) {
+            if (!anyAux)
+                return fail(account + QStringLiteral("带辅助核算模式，但记录中却没有辅助科目！"));
+            for (int g = 0; g < kQoAuxGroups; ++g) {
+                // Any mode digit 1 to 9 carries the group.
+                const bool carried = acc.GetAuxiliaryModeAt(g) != 0;
+                if (carried != !line.GetStr(CCwBill::ColAux0 + g).isEmpty()) {
+                    QList<CQords> groups;
+                    CQoPrj groupReader;
+                    CQordsSql::Select(groupReader, db, QoAccountGroups, QString(), &groups);
+                    return fail(QStringLiteral("科目%1的辅助核算模式“%2”与实际科目“%3”不匹配")
+                                    .arg(account, acc.GetAuxiliaryGroupNames(groups), CCwBill(line).AccountKey()));
+                }
+            }
+            for (int g = 0; g < kQoAuxGroups; ++g) {
+                if (acc.GetAuxiliaryModeAt(g) == 0)
+                    continue;
+                const QString& code = line.GetStr(CCwBill::ColAux0 + g);
+                CQoPrj subject;
+                const int subUnder = subject.CountByCode(db, QoAccountSubjects + g, unit, code, 3);
+                if (subUnder < 0)
+                    return 0;
+                if (subUnder > 0)
+                    return fail(code + QStringLiteral("不是末级科目"));
+                const int subFound = subject.FindByUnitCode(db, QoAccountSubjects + g, unit, code, 0);
+                if (subFound < 0)
+                    return 0;
+                if (subFound == 0)
+                    return fail(QStringLiteral("%1组辅助科目%2不存在！").arg(QChar(u'A' + g)).arg(code));
+            }
+        } else if (anyAux) {
+            return fail(account + QStringLiteral("不带辅助核算模式，但记录中却有辅助科目！"));
+        }
+        if (full && std::fabs(line.GetDouble(CCwBill::ColAmount)) < 0.001
+            && std::fabs(line.GetDouble(CCwBill::ColQuantity)) < 1e-7
+            && std::fabs(line.GetDouble(CCwBill::ColForeign)) < 1e-7)
+            return fail(QStringLiteral("科目%1的金额为零！").arg(account));
+    }
+    const bool both = debit[0] + credit[0] > 0 && debit[1] + credit[1] > 0;
+    const char* const parts[] = {"财务", "预算"};
+    if (full && GetAccountingParameterInt(1, 2, db) == 0) {
+        for (int part = 0; part < 2; ++part) {
+            if (debit[part] + credit[part] == 0)
+                continue;
+            const QString label = both ? QString::fromUtf8(parts[part]) + QStringLiteral("类分录") : QString();
+            if (debit[part] == 0)
+                return fail(QStringLiteral("%1没有%2方分录").arg(label, QStringLiteral("借")));
+            if (credit[part] == 0)
+                return fail(QStringLiteral("%1没有%2方分录").arg(label, QStringLiteral("贷")));
+        }
+    }
+    if (full)
+        return CCwBill(reference).CheckVoucherBalance(db, lines) ? 1 : 0;
+    OrderLinesByAccountPart(db, lines);
+    return 1;
+}
+
+int CCwBill::CheckVoucherPerUnit(CQodbs* db, int book, QList<CQords>& lines, bool full)
+{
+    if (GetAccountingParameterInt(1, 24, db) != 0 || !full || lines.isEmpty())
+        return CheckVoucherEntries(*this, db, book, lines, full);
+    for (const QList<int>& indexes : unitGroups(lines)) {
+        QList<CQords> group;
+        for (const int i : indexes)
+            group << lines.at(i);
+        if (!CheckVoucherEntries(CCwBill(group.first()), db, book, group, full)) {
+            const QString key = unitKeyText(db, group.first().GetUnit());
+            if (!key.isEmpty())
+                db->SetErrorText(key + QStringLiteral("：") + db->GetLastError());
+            return 0;
+        }
+        for (int k = 0; k < indexes.size(); ++k)
+            lines[indexes.at(k)].GetLong(ColClass) = group.at(k).GetLong(ColClass);
+    }
+    return 1;
+}
+
+int CCwBill::CheckBalancePerUnit(CQodbs* db, QList<CQords>& lines)
+{
+    if (GetAccountingParameterInt(1, 24, db) != 0 || lines.isEmpty())
+        return CheckVoucherBalance(db, lines) ? 1 : 0;
+    for (const QList<int>& indexes : unitGroups(lines)) {
+        QList<CQords> group;
+        for (const int i : indexes)
+            group << lines.at(i);
+        if (!CCwBill(group.first()).CheckVoucherBalance(db, group)) {
+            const QString key = unitKeyText(db, group.first().GetUnit());
+            if (!key.isEmpty())
+                db->SetErrorText(key + QStringLiteral("：") + db->GetLastError());
+            return 0;
+        }
+    }
+    return 1;
+}
+
+bool CCwBill::CheckVoucherBalance(CQodbs* db, const QList<CQords>& lines)
+{
+    double sums[2] = {0, 0};
+    bool mixed = false;
+    for (const CQords& line : lines) {
+        const int part = line.GetLong(ColClass) >= 7 ? 1 : 0;
+        sums[part] += line.GetLong(ColDirection) * line.GetDouble(ColAmount);
+        if (part != (lines.first().GetLong(ColClass) >= 7 ? 1 : 0))
+            mixed = true;
+    }
+    const char* const parts[] = {"财务", "预算"};
+    for (int part = 0; part < 2; ++part) {
+        if (std::fabs(sums[part]) >= 0.001) {
+            db->SetErrorText(QStringLiteral("凭证") + FormatVoucherKey(db) + QStringLiteral("，")
+                             + (mixed ? QString::fromUtf8(parts[part]) + QStringLiteral("类分录") : QString())
+                             + QStringLiteral("借贷不平"));
+            return false;
+        }
+    }
+    return true;
+}
+
+void RemoveNonOrdinaryAccountLines(CQodbs* db, int book, QList<CQords>& lines)
+{
+    for (int i = 0; i < lines.size();) {
+        CQoPrj acc;
+        if (acc.FindByUnitCode(db, book, lines.at(i).GetUnit(), lines.at(i).GetStr(CCwBill::ColAccount), 0) <= 0
+            || acc.GetAttribute(0) != 0)
+            lines.removeAt(i);
+        else
+            ++i;
+    }
+}

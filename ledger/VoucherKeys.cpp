@@ -1,0 +1,284 @@
+#include "ledger/CCwBill.h"
+
+#include "accounts/AccountingParameters.h"
+#include "codetables/CQodw.h"
+#include "foundation/database/QoListServices.h"
+#include "foundation/database/Qodbs.h"
+#include "foundation/database/RecordSql.h"
+#include "foundation/database/SqlConditions.h"
+#include "foundation/util/DateText.h"
+#include "foundation/util/MessageSink.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kSequenceWidth = 4;
+constexpr int kRenumberLogType = 1;
+constexpr int kRenumberTask = 17;
+const char* const kNumberMap = "QoVoucherNumberMap";
+
+bool unitPerVoucher(CQodbs* db)
+{
+    return GetAccountingParameterInt(1, 24, db) != 0;
+}
+
+// A month compares whole; a year is a range, which the (TT, CER) index serves.
+QString periodRange(const QString& field, const QString& period)
+{
+    if (period.size() <= 4)
+        return QStringLiteral("%1>=%2 And %1<%3")
+            .arg(field, QuoteText(period.left(4)), QuoteText(QString::number(period.left(4).toInt() + 1)));
+    return field + u'=' + QuoteText(period.left(6));
+}
+
+bool isSequence(const QString& text)
+{
+    if (text.size() != kSequenceWidth)
+        return false;
+    for (const QChar c : text) {
+        if (c < u'0' || c > u'9')
+            return false;
+    }
+    return true;
+}
+
+struct NumberChange {
+    QString month;
+    QString unit;
+    QString oldNumber;
+    QString newNumber;
+};
+
+// Gives the directory rows and the rows of every table that refers to a voucher by month and
+// number their new numbers, all in the caller's transaction. The directory keeps one row per
+// number, so its rows first take a work number no voucher has and then the new one: a change
+// from J0002 to J0001 never meets the J0001 that is about to become something else.
+bool applyNumberChanges(CQodbs* db, const QList<NumberChange>& changes, const QString& period)
+{
+    if (changes.isEmpty())
+        return true;
+    const QString map = QString::fromLatin1(kNumberMap);
+    if (!db->Execute(QStringLiteral("Drop Table If Exists ") + map)
+        || !db->Execute(QStringLiteral("Create Temp Table %1 (TT \aChar\b(6),HDO \aChar\b(60),OCER \aChar\b(11),"
+                                       "NCER \aChar\b(11),WCER \aChar\b(11))")
+                            .arg(map)))
+        return false;
+    const int written = db->RunCommandRows(
+        QStringLiteral("Insert Into %1(TT,HDO,OCER,NCER,WCER) Values(?,?,?,?,?)").arg(map), int(changes.size()),
+        [&](int i, QVariantList& values) {
+            const NumberChange& c = changes.at(i);
+            values << c.month << (c.unit.isNull() ? QStringLiteral("") : c.unit) << c.oldNumber << c.newNumber << QStringLiteral("#%1").arg(i + 1);
+        });
+    if (written != 1)
+        return false;
+    const QString directory = CCwBill::GetBookTableName(true, 1, 0);
+    auto directoryStep = [&](const QString& from, const QString& to) {
+        const QString match = QStringLiteral("From %1 R Where R.TT=%2.TT And R.HDO=Coalesce(%2.HDO,'') And R.%3=%2.CER")
+                                  .arg(map, directory, from);
+        return db->Execute(QStringLiteral("Update %1 Set CER=(Select R.%2 %3) Where %4 And Exists(Select 1 %3)")
+                               .arg(directory, to, match, periodRange(QStringLiteral("TT"), period)));
+    };
+    if (!directoryStep(QStringLiteral("OCER"), QStringLiteral("WCER"))
+        || !directoryStep(QStringLiteral("WCER"), QStringLiteral("NCER")))
+        return false;
+
+    QList<CQoTable> tables;
+    GetQoListServices().GetTables(tables, 0);
+    QList<CFieldRalate> relations;
+    CCwBill().GetReferencingRelations(db, QoLedgerDir1, tables, relations);
+    const bool byUnit = unitPerVoucher(db);
+    for (const CFieldRalate& relation : std::as_const(relations)) {
+        const QStringList parts = relation.field.split(u':');
+        const QStringList own = parts.value(0).split(u',');
+        QStringList other = parts.value(1).trimmed().isEmpty() ? own : parts.value(1).split(u',');
+        if (own.size() < 2 || other.size() < 2)
+            continue;
+        const QString& table = relation.table;
+        const QString monthColumn = other.at(0).trimmed();
+        const QString numberColumn = other.at(1).trimmed();
+        QString match = QStringLiteral("From %1 R Where R.TT=%2.%3 And R.OCER=%2.%4").arg(map, table, monthColumn, numberColumn);
+        if (byUnit)
+            match += QStringLiteral(" And R.HDO=%1.%2").arg(table, relation.unitField);
+        QString where = periodRange(monthColumn, period) + QStringLiteral(" And Exists(Select 1 ") + match + u')';
+        if (!relation.condition.isEmpty())
+            where += QStringLiteral(" And (") + relation.condition + u')';
+        if (!db->Execute(QStringLiteral("Update %1 Set %2=(Select R.NCER %3) Where %4")
+                             .arg(table, own.at(1).trimmed(), match, where)))
+            return false;
+    }
+    return db->Execute(QStringLiteral("Drop Table ") + map);
+}
+
+} // namespace
+
+QString CCwBill::BuildVoucherGroupWhere(CQodbs* db, const QString& unitColumn, const QString& monthColumn,
+                                        const QString& numberColumn) const
+{
+    QString where;
+    if (unitPerVoucher(db) && !GetStr(ColUnit).isEmpty())
+        where = unitColumn + u'=' + QuoteText(GetStr(ColUnit));
+    const QString letters = GetVoucherClassLetters();
+    if (!letters.isEmpty())
+        where = CombineConditions(0, where, BuildVoucherLettersCondition(numberColumn, letters), 2);
+    const bool byYear = GetAccountingParameterInt(1, 0, db) != 0;
+    const QString& month = GetStr(ColMonth);
+    return CombineConditions(0, where, periodRange(monthColumn, byYear ? month.left(4) : month), 2);
+}
+
+QString FormatVoucherDisplayKey(CQodbs* db, const QString& unit, const QString& month, const QString& number)
+{
+    QString key;
+    if (unitPerVoucher(db) && !unit.isEmpty()) {
+        CQodw dw;
+        if (dw.FindByCode(db, unit, 0) > 0)
+            key = dw.GetName();
+    }
+    return key + FormatDateText(month, QString()) + QStringLiteral("№") + number;
+}
+
+QString CCwBill::FormatVoucherKey(CQodbs* db) const
+{
+    return FormatVoucherDisplayKey(db, GetStr(ColUnit), GetStr(ColMonth), GetStr(ColNumber));
+}
+
+QString MakeVoucherKeyText(const QString& unit, const QString& month, const QString& number)
+{
+    QString key = QStringLiteral("%1_%2_%3").arg(month, number, unit);
+    while (key.endsWith(u'_'))
+        key.chop(1);
+    return key;
+}
+
+void CCwBill::ParseVoucherKey(const QString& key)
+{
+    const QStringList fields = key.split(u'_');
+    GetStr(ColMonth) = fields.value(0);
+    GetStr(ColNumber) = fields.value(1);
+    GetStr(ColUnit) = fields.value(2);
+}
+
+QString CCwBill::BuildRenumberScope(CQodbs* db, const QString& unit, const QString& period, const QString& letters)
+{
+    QString where;
+    if (unitPerVoucher(db))
+        where = CQordsSql::GetUnitWhereLike(*this, QoLedgerDir1, 0, &unit).trimmed();
+    where = CombineConditions(0, where, periodRange(QStringLiteral("TT"), period), 2);
+    if (!letters.isEmpty())
+        where = CombineConditions(0, where, BuildVoucherLettersCondition(QStringLiteral("CER"), letters), 2);
+    return where;
+}
+
+QString DescribeRenumberScope(CQodbs* db, const QString& unit, const QString& period, const QString& letters)
+{
+    QString text;
+    if (unitPerVoucher(db)) {
+        CQodw dw;
+        if (!unit.isEmpty()) {
+            if (dw.FindByCode(db, unit, 0) > 0)
+                text = dw.ExpandKeyTemplate(QStringLiteral("KNO(NA)"));
+        } else if (db->CountRecords(dw.GetTableName(0), QString(), QString()) > 0) {
+            text = QStringLiteral("所有单位");
+        }
+    }
+    text += FormatDateText(period, QString()) + QStringLiteral("的所有");
+    if (!letters.isEmpty())
+        text += QStringLiteral("“%1”字").arg(letters);
+    return text;
+}
+
+bool CCwBill::RenumberVouchers(CQodbs* db, const QString& unit, const QString& period, const QString& letters)
+{
+    const bool byYear = GetAccountingParameterInt(1, 0, db) != 0;
+    const bool byUnit = unitPerVoucher(db);
+    // Every voucher of the numbering periods the scope touches counts for the positions.
+    const QString numberingPeriod = byYear ? period.left(4) : period;
+    QString where = periodRange(QStringLiteral("TT"), numberingPeriod);
+    if (byUnit)
+        where = CombineConditions(0, where, CQordsSql::GetUnitWhereLike(*this, QoLedgerDir1, 0, &unit).trimmed(), 2);
+    if (!letters.isEmpty())
+        where = CombineConditions(0, where, BuildVoucherLettersCondition(QStringLiteral("CER"), letters), 2);
+    QStringList cols[4];
+    if (db->QueryColumns(QStringLiteral("Select TT,Coalesce(HDO,''),T,rtrim(CER) From %1 Where %2")
+                             .arg(GetBookTableName(true, 1, 0), where),
+                         cols, 4)
+        < 0)
+        return false;
+    struct Row {
+        QString month, unit, date, number, group;
+    };
+    QList<Row> rows;
+    for (int i = 0; i < cols[0].size(); ++i) {
+        Row r{cols[0].at(i), cols[1].at(i), cols[2].at(i), cols[3].at(i), QString()};
+        r.group = r.unit + u'\x1f' + (byYear ? r.month.left(4) : r.month) + u'\x1f' + GetVoucherClassLetters(r.number);
+        rows << r;
+    }
+    // The position of a voucher: its date and then its old number, within its unit, numbering
+    // period and class.
+    std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
+        if (a.group != b.group)
+            return QString::compare(a.group, b.group) < 0;
+        if (a.date != b.date)
+            return QString::compare(a.date, b.date) < 0;
+        return QString::compare(a.number, b.number) < 0;
+    });
+    QList<NumberChange> changes;
+    int position = 0;
+    for (int i = 0; i < rows.size(); ++i) {
+        const Row& r = rows.at(i);
+        position = i > 0 && rows.at(i - 1).group == r.group ? position + 1 : 1;
+        if (!r.month.startsWith(period))
+            continue;
+        const QString number = GetVoucherClassLetters(r.number) + QStringLiteral("%1").arg(position, kSequenceWidth, 10, QLatin1Char('0'));
+        if (number != r.number)
+            changes << NumberChange{r.month, r.unit, r.number, number};
+    }
+    if (!applyNumberChanges(db, changes, numberingPeriod))
+        return false;
+    return GetQoListServices().WriteQoLog(db, kRenumberLogType, kRenumberTask,
+                                          DescribeRenumberScope(db, unit, period, letters) + QStringLiteral("凭证的凭证号重排。"));
+}
+
+bool ShiftVoucherNumbers(const CCwBill& row, CQodbs* db)
+{
+    const QString& number = row.GetStr(CCwBill::ColNumber);
+    const QString letters = row.GetVoucherClassLetters();
+    const QString where = CombineConditions(
+        0, row.BuildVoucherGroupWhere(db, QStringLiteral("HDO"), QStringLiteral("TT"), QStringLiteral("CER")),
+        QStringLiteral("CER>=") + QuoteText(number), 2);
+    QStringList cols[3];
+    if (db->QueryColumns(QStringLiteral("Select TT,Coalesce(HDO,''),rtrim(CER) From %1 Where %2")
+                             .arg(CCwBill::GetBookTableName(true, 1, 0), where),
+                         cols, 3)
+        < 0)
+        return false;
+    QList<NumberChange> changes;
+    int highest = -1;
+    for (int i = 0; i < cols[0].size(); ++i) {
+        const QString& n = cols[2].at(i);
+        // Only numbers of the voucher's shape move: its length and a sequence of digits.
+        if (n.size() != number.size() || !isSequence(n.right(kSequenceWidth)))
+            continue;
+        const int sequence = n.right(kSequenceWidth).toInt();
+        highest = std::max(highest, sequence);
+        changes << NumberChange{cols[0].at(i), cols[1].at(i), n,
+                                n.left(n.size() - kSequenceWidth)
+                                    + QStringLiteral("%1").arg(sequence + 1, kSequenceWidth, 10, QLatin1Char('0'))};
+    }
+    if (changes.isEmpty())
+        return false;
+    if (highest + 1 >= 10000) {
+        db->SetErrorText(QStringLiteral("移动号数太大！"));
+        QoShowMessage(QStringLiteral("移动号数太大！"), QoMsgKind::Error);
+        return false;
+    }
+    const bool byYear = GetAccountingParameterInt(1, 0, db) != 0;
+    const QString& month = row.GetStr(CCwBill::ColMonth);
+    if (!applyNumberChanges(db, changes, byYear ? month.left(4) : month))
+        return false;
+    return GetQoListServices().WriteQoLog(
+        db, kRenumberLogType, kRenumberTask,
+        QStringLiteral("在") + DescribeRenumberScope(db, row.GetStr(CCwBill::ColUnit), month, letters)
+            + QStringLiteral("的凭证中,把凭证“") + row.FormatVoucherKey(db)
+            + QStringLiteral("”及其之后的凭证的凭证号向后移动%1号。").arg(1));
+}

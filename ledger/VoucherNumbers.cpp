@@ -1,0 +1,345 @@
+#include "ledger/CCwBill.h"
+
+#include "accounts/AccountingParameters.h"
+#include "accounts/CCerCls.h"
+#include "accounts/CQoPrj.h"
+#include "codetables/CVrlMonth.h"
+#include "foundation/database/Qodbs.h"
+#include "foundation/database/RecordSql.h"
+#include "foundation/database/SqlConditions.h"
+#include "foundation/util/FormatNow.h"
+
+#include <QHash>
+
+#include <cmath>
+
+namespace {
+
+int moduleOfBook(int book)
+{
+    return book == 2 ? 2 : 1;
+}
+
+bool isZeroLine(const CQords& line)
+{
+    return std::fabs(line.GetDouble(CCwBill::ColAmount)) < 0.001
+        && std::fabs(line.GetDouble(CCwBill::ColQuantity)) < 1e-7
+        && std::fabs(line.GetDouble(CCwBill::ColForeign)) < 1e-7;
+}
+
+bool sameUnitAccountDirection(const CQords& a, const CQords& b)
+{
+    return a.GetUnit() == b.GetUnit() && a.GetStr(CCwBill::ColAccount) == b.GetStr(CCwBill::ColAccount)
+        && a.GetLong(CCwBill::ColDirection) == b.GetLong(CCwBill::ColDirection);
+}
+
+bool hasAux(const CQords& row)
+{
+    return CCwBill(row).HasAuxiliaryCodes() != 0;
+}
+
+} // namespace
+
+QString BuildVoucherLettersCondition(const QString& field, const QString& letters)
+{
+    // A prefix alone would take JZ0003 for a number of class J.
+    const QString length = QStringLiteral("\aLen\b(rtrim(%1))=%2").arg(field).arg(letters.size() + 4);
+    return CombineConditions(0, MakeLikeCondition(field, letters), length, 2);
+}
+
+QString BuildVoucherWhere(const QString& unit, const QString& month, const QString& number, CQodbs* db)
+{
+    QString where;
+    if (!month.isEmpty())
+        where = QStringLiteral("TT=") + QuoteText(month.left(6));
+    where = CombineConditions(0, where, QStringLiteral("CER=") + QuoteText(number), 2);
+    if (GetAccountingParameterInt(1, 24, db) != 0)
+        where = CombineConditions(0, where, CQordsSql::GetUnitWhereLike(CCwBill(), QoLedgerDir1, 0, &unit), 2);
+    return where;
+}
+
+QString CCwBill::GetVoucherWhere(CQodbs* db) const
+{
+    return BuildVoucherWhere(GetStr(ColUnit), GetStr(ColMonth), GetStr(ColNumber), db);
+}
+
+QString CCwBill::NextVoucherNumber(CQodbs* db, int book, bool afterHighest, const QString& lettersIn,
+                                   const QString& month, const QString& unit)
+{
+    QString letters = lettersIn;
+    if (book == 2) {
+        letters.clear();
+    } else {
+        CCerCls cls;
+        if (cls.LoadByLetters(letters, db, true) <= 0) {
+            QList<CQords> classes;
+            cls.Select(db, QStringLiteral("Order By CNO"), &classes);
+            letters = classes.isEmpty() ? QString() : classes.first().GetStr(CCerCls::ColLetters);
+        } else if (!letters.isEmpty()) {
+            letters = cls.GetStr(CCerCls::ColLetters);
+        }
+    }
+    const bool byYear = GetAccountingParameterInt(moduleOfBook(book), 0, db) != 0;
+    QString condition = byYear ? QStringLiteral("TT>=%1 And TT<%2")
+                                     .arg(QuoteText(month.left(4)), QuoteText(QString::number(month.left(4).toInt() + 1)))
+                               : QStringLiteral("TT=") + QuoteText(month.left(6));
+    if (GetAccountingParameterInt(1, 24, db) != 0)
+        condition = CombineConditions(0, condition, CQordsSql::GetUnitWhereLike(*this, QoLedgerDir1, 0, &unit), 2);
+    condition = CombineConditions(0, condition, BuildVoucherLettersCondition(QStringLiteral("CER"), letters), 2);
+    const QString from = QStringLiteral("From ") + GetBookTableName(true, book, 0) + QStringLiteral(" Where ") + condition;
+    int next = 1;
+    if (afterHighest) {
+        const QString highest = db->GetText(QStringLiteral("max(CER) ") + from);
+        if (!highest.isEmpty())
+            next = GetVoucherSequence(highest.trimmed()).toInt() + 1;
+    } else {
+        QStringList numbers;
+        db->QueryColumns(QStringLiteral("Select rtrim(CER) ") + from + QStringLiteral(" Order By CER"), &numbers, 1);
+        next = int(numbers.size()) + 1;
+        for (int i = 0; i < numbers.size(); ++i) {
+            if (GetVoucherSequence(numbers.at(i)).toInt() != i + 1) {
+                next = i + 1;
+                break;
+            }
+        }
+    }
+    SetVoucherNumber(letters, QString::number(next));
+    return GetStr(ColNumber);
+}
+
+CCwBill CCwBill::NewVoucherHeader(CQodbs* db, int book, const QString& letters, const QString& unit,
+                                  const QString& date)
+{
+    InitSchema();
+    SetUnit(unit);
+    GetStr(ColDate) = date.isEmpty() ? FormatNow(QStringLiteral("%Y%m%d")) : date;
+    GetStr(ColMonth) = CVrlMonth(db, moduleOfBook(book)).GetPeriodOfDate(GetStr(ColDate));
+    GetStr(ColMaker) = GetCurrentOperatorCode();
+    NextVoucherNumber(db, book, false, letters, GetStr(ColMonth), unit);
+    return *this;
+}
+
+int CCwBill::SelectVoucherHeader(CQodbs* db, int book, const QString& unit, const QString& month,
+                                 const QString& number)
+{
+    return CQordsSql::Select(*this, db, book + 10, QStringLiteral("Where ") + BuildVoucherWhere(unit, month, number, db));
+}
+
+int CCwBill::SelectVoucherLines(CQodbs* db, int book, int group, const QString& unit, const QString& month,
+                                const QString& number, QList<CQords>& out)
+{
+    QString where = BuildVoucherWhere(unit, month, number, db);
+    if (book == 2)
+        where = CombineConditions(0, where, QStringLiteral("jc='0'"), 2);
+    const int n = SelectBookRecords(db, book, group, QStringLiteral("Where ") + where, QStringLiteral("Order By RN"), out);
+    if (n < 0)
+        return n;
+    ExpandMainLines(out);
+    return int(out.size());
+}
+
+int FillLineAccountClasses(CQodbs* db, int book, QList<CQords>& lines)
+{
+    QStringList codes;
+    for (const CQords& line : std::as_const(lines)) {
+        const QString& code = line.GetStr(CCwBill::ColAccount);
+        if (!code.isEmpty() && !codes.contains(code))
+            codes << code;
+    }
+    if (codes.isEmpty())
+        return 0;
+    QStringList cols[3];
+    const QString sql = QStringLiteral("Select rtrim(KNO),HDO,LB From %1 Where KNO In (%2)")
+                            .arg(CQoPrj().GetTableName(book == 2 ? QoAccountCashier : QoAccountLedger), JoinQuoted(codes));
+    if (db->QueryColumns(sql, cols, 3) < 0)
+        return -1;
+    QHash<QString, QString> classes;
+    for (int i = 0; i < cols[0].size(); ++i)
+        classes.insert(cols[1].at(i).trimmed() + u'\\' + cols[0].at(i), cols[2].at(i));
+    for (CQords& line : lines) {
+        const QString& code = line.GetStr(CCwBill::ColAccount);
+        QString lb = classes.value(line.GetUnit() + u'\\' + code);
+        if (lb.isEmpty())
+            lb = classes.value(u'\\' + code);
+        const QChar c = lb.size() > 1 ? lb.at(1) : QChar(u'0');
+        line.GetLong(CCwBill::ColClass) = c.isDigit() ? c.digitValue() : 0;
+    }
+    return int(lines.size());
+}
+
+int CCwBill::SelectVoucherLinesWithClass(CQodbs* db, const QString& unit, const QString& month, const QString& number,
+                                         QList<CQords>& out)
+{
+    const QString where = QStringLiteral("Where ")
+        + CombineConditions(0, BuildVoucherWhere(unit, month, number, db), QStringLiteral("jc='0'"), 2);
+    CCwBill reader;
+    if (reader.SelectBookRecords(db, 1, 0, where, QStringLiteral("Order By TT,CER,RN"), out) < 0)
+        return -1;
+    // Every line carries its account's class, which the balance of each part reads.
+    if (FillLineAccountClasses(db, 1, out) < 0)
+        return -1;
+    ExpandMainLines(out);
+    if (!out.isEmpty()) {
+        Copy(out.first());
+        HeaderFromLines(out);
+    }
+    return int(out.size());
+}
+
+int CCwBill::HeaderFromLines(const QList<CQords>& lines)
+{
+    for (int c = ColAccount; c < ColAux0 + 15; ++c)
+        GetStr(c).clear();
+    GetLong(ColDirection) = 1;
+    GetDouble(ColAmount) = 0;
+    GetDouble(ColQuantity) = 0;
+    GetDouble(ColForeign) = 0;
+    GetStr(ColSummary).clear();
+    for (const CQords& line : lines) {
+        AccumulateAmounts(line);
+        if (GetStr(ColSummary).isEmpty())
+            GetStr(ColSummary) = line.GetStr(ColSummary);
+    }
+    return int(lines.size());
+}
+
+void CombineSameAccountRows(QList<CQords>& rows, CQodbs* db)
+{
+    const bool sameUnit = GetAccountingParameterInt(1, 24, db) == 0;
+    for (int i = 0; i < rows.size(); ++i) {
+        CCwBill a(rows.at(i));
+        for (int j = i + 1; j < rows.size();) {
+            if (CCwBill(rows.at(j)).SameAccount(a, sameUnit)
+                && rows.at(j).GetLong(CCwBill::ColDirection) == a.GetLong(CCwBill::ColDirection)) {
+                a.AccumulateAmounts(rows.at(j));
+                rows.removeAt(j);
+            } else {
+                ++j;
+            }
+        }
+        rows[i] = a;
+    }
+}
+
+void DebitLinesFirst(QList<CQords>& rows)
+{
+    QList<CQords> debit;
+    QList<CQords> credit;
+    for (const CQords& row : std::as_const(rows))
+        (row.GetLong(CCwBill::ColDirection) >= 0 ? debit : credit) << row;
+    rows = debit + credit;
+}
+
+void ExpandMainLines(QList<CQords>& rows)
+{
+    for (int i = 0; i < rows.size();) {
+        const CQords a = rows.at(i);
+        if (hasAux(a)) {
+            ++i;
+            continue;
+        }
+        bool detailed = false;
+        for (int j = 0; j < rows.size() && !detailed; ++j)
+            detailed = j != i && hasAux(rows.at(j)) && rows.at(j).GetStr(CCwBill::ColAccount) == a.GetStr(CCwBill::ColAccount);
+        if (!detailed) {
+            ++i;
+            continue;
+        }
+        QList<CQords> taken;
+        for (int j = 0; j < rows.size();) {
+            if (j != i && hasAux(rows.at(j)) && sameUnitAccountDirection(rows.at(j), a)) {
+                CQords t = rows.takeAt(j);
+                t.GetStr(CCwBill::ColMainSummary) = a.GetStr(CCwBill::ColSummary);
+                taken << t;
+                if (j < i)
+                    --i;
+            } else {
+                ++j;
+            }
+        }
+        rows.removeAt(i);
+        for (int k = 0; k < taken.size(); ++k)
+            rows.insert(i + k, taken.at(k));
+        i += int(taken.size());
+    }
+}
+
+void OrderVoucherLines(QList<CQords>& out, QList<CQords>& stored)
+{
+    out.clear();
+    while (!stored.isEmpty()) {
+        CCwBill main(stored.takeFirst());
+        if (!main.HasAuxiliaryCodes()) {
+            out << main;
+            continue;
+        }
+        const CQords first = main;
+        for (int c = CCwBill::ColAux0; c < CCwBill::ColAux0 + 15; ++c)
+            main.GetStr(c).clear();
+        if (!first.GetStr(CCwBill::ColMainSummary).isEmpty())
+            main.GetStr(CCwBill::ColSummary) = first.GetStr(CCwBill::ColMainSummary);
+        for (int j = 0; j < stored.size();) {
+            if (hasAux(stored.at(j)) && sameUnitAccountDirection(stored.at(j), first)) {
+                main.AccumulateAmounts(stored.takeAt(j));
+            } else {
+                ++j;
+            }
+        }
+        out << main;
+    }
+}
+
+int MergeVoucherLines(QList<CQords>& lines, const QList<CQords>& details)
+{
+    for (const CQords& detail : details) {
+        if (!hasAux(detail))
+            continue;
+        int at = -1;
+        for (int i = 0; i < lines.size(); ++i) {
+            if (sameUnitAccountDirection(lines.at(i), detail))
+                at = i;
+        }
+        if (at < 0)
+            lines << detail;
+        else
+            lines.insert(at + 1, detail);
+    }
+    ExpandMainLines(lines);
+    return int(lines.size());
+}
+
+int CCwBill::InsertVoucherLines(CQodbs* db, int book, int group, const QList<CQords>& lines)
+{
+    if (book != 1 && group != 0)
+        return 1;
+    // Read once through the connection; the copies of the lines then use the fresh value.
+    GetAccountingParameterInt(1, 24, db);
+    for (int i = 0; i < lines.size(); ++i) {
+        const CQords& line = lines.at(i);
+        if (isZeroLine(line))
+            continue;
+        CopyLedgerFields(*this, line, false);
+        GetStr(ColReconcile) = QStringLiteral("3");
+        if (InsertRecord(db, book, i, 1, 0, group) != 1)
+            return 0;
+    }
+    return 1;
+}
+
+int WriteImportedVoucher(CQodbs* db, CCwBill header, const QList<CQords>& lines, const QList<CQords>& details)
+{
+    QList<CQords> merged = lines;
+    MergeVoucherLines(merged, details);
+    header.InsertVoucherLines(db, 1, 0, merged);
+    return 1;
+}
+
+void OrderLinesByAccountPart(CQodbs* db, QList<CQords>& lines)
+{
+    const bool budgetFirst = GetAccountingParameterInt(1, 19, db) != 0;
+    QList<CQords> financial;
+    QList<CQords> budget;
+    for (const CQords& line : std::as_const(lines))
+        (line.GetLong(CCwBill::ColClass) >= 7 ? budget : financial) << line;
+    lines = budgetFirst ? budget + financial : financial + budget;
+}

@@ -1,0 +1,330 @@
+#include "VoucherFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <QThread>
+
+#include <thread>
+
+class VoucherSaveTest : public VoucherTest {
+protected:
+    QStringList bookRows(const char* table = "CWBOOK1")
+    {
+        QStringList cols[6];
+        db.QueryColumns(QStringLiteral("Select CER,KNO,RN,DZ,ye,OPR1 From %1 Order By CER,RN").arg(QLatin1String(table)), cols, 6);
+        QStringList out;
+        for (int i = 0; i < cols[0].size(); ++i)
+            out << QStringLiteral("%1/%2/%3/%4/%5/%6").arg(cols[0].at(i), cols[1].at(i), cols[2].at(i), cols[3].at(i),
+                                                         cols[4].at(i), cols[5].at(i));
+        return out;
+    }
+    // Every row of the tables a voucher touches, to compare before and after.
+    QStringList snapshot()
+    {
+        QStringList all;
+        for (const char* t : {"CWDIR1", "CWBOOK1", "CWBOOK2", "CWBOOKC", "CWBOOKD", "QoLog"}) {
+            QStringList cols[4];
+            const QString sql = QString::fromLatin1(t) == QLatin1String("QoLog")
+                ? QStringLiteral("Select sNote,'','','' From QoLog")
+                : QStringLiteral("Select HDO,TT,CER,OPR1 From %1").arg(QLatin1String(t));
+            db.QueryColumns(sql, cols, 4);
+            QStringList rows;
+            for (int i = 0; i < cols[0].size(); ++i)
+                rows << QString::fromLatin1(t) + u':' + cols[0].at(i) + u'/' + cols[1].at(i) + u'/' + cols[2].at(i)
+                        + u'/' + cols[3].at(i);
+            rows.sort();
+            all += rows;
+        }
+        return all;
+    }
+    // A cashier row linked to a voucher by its month and number.
+    void cashierRow(const QString& month, const QString& number)
+    {
+        CCwBill row = header(month + QStringLiteral("05"), number);
+        row.GetStr(CCwBill::ColAccount) = QStringLiteral("1001");
+        row.GetDouble(CCwBill::ColAmount) = 5;
+        insert(row, QoLedgerBook2);
+    }
+    // Runs the work once for the number of statements, then once more per statement with
+    // that statement failing; each time the rolled-back data file must be as before.
+    void failEachStatement(const std::function<bool()>& work)
+    {
+        const QStringList before = snapshot();
+        int statements = 0;
+        CQodbs::SetStatementFault([&](const QString&) {
+            ++statements;
+            return false;
+        });
+        {
+            CQoShowErrors quiet(&db, false);
+            CQoTransaction trans(&db);
+            ASSERT_TRUE(work()) << db.GetLastError().toStdString();
+            trans.Rollback(false);
+        }
+        ASSERT_EQ(snapshot(), before);
+        ASSERT_GT(statements, 2);
+        for (int k = 1; k <= statements; ++k) {
+            int seen = 0;
+            bool write = false;
+            CQodbs::SetStatementFault([&](const QString& sql) {
+                if (++seen != k)
+                    return false;
+                write = !sql.trimmed().startsWith(QLatin1String("select"), Qt::CaseInsensitive);
+                return true;
+            });
+            bool result = true;
+            {
+                CQoShowErrors quiet(&db, false);
+                CQoTransaction trans(&db);
+                result = work();
+                trans.Rollback(false);
+            }
+            CQodbs::SetStatementFault(nullptr);
+            // A write that failed never passes for done; a failed read may fall back on a default.
+            EXPECT_FALSE(result && write) << "statement " << k << " failed but the work succeeded";
+            EXPECT_EQ(snapshot(), before) << "after a failure at statement " << k;
+        }
+    }
+};
+
+TEST_P(VoucherSaveTest, NewVoucherWritesItsDirectoryRowAndLines)
+{
+    ASSERT_EQ(save(header("20230410", "J0001"), balancedLines()), 2) << error().toStdString();
+    EXPECT_EQ(count("CWDIR1"), 1);
+    EXPECT_EQ(scalar("Select KNO From CWDIR1"), "");
+    EXPECT_EQ(scalar("Select ye From CWDIR1"), "1");
+    EXPECT_EQ(bookRows(), (QStringList{"J0001/1001/0/3/1/", "J0001/2001/1/3/1/"}));
+    // A zero line leaves a gap in the line numbers.
+    QList<CQords> lines = balancedLines(50);
+    lines.insert(1, entry("1002", 1, 0.0004));
+    ASSERT_EQ(save(header("20230411", "J0002"), lines), 3) << error().toStdString();
+    EXPECT_EQ(column("Select RN From CWBOOK1 Where CER='J0002' Order By RN"), (QStringList{"0", "2"}));
+}
+
+TEST_P(VoucherSaveTest, SecondSaveOfOneNumberIsRefusedAndWritesNothing)
+{
+    ASSERT_EQ(save(header("20230410", "J0001"), balancedLines()), 2);
+    const QStringList before = snapshot();
+    EXPECT_EQ(save(header("20230412", "J0001"), balancedLines(7)), -1);
+    EXPECT_EQ(error(), QStringLiteral("凭证号重复！"));
+    EXPECT_EQ(snapshot(), before);
+    // Numbered by year, another month of the year cannot take the number either.
+    parameter(0, 1);
+    EXPECT_EQ(save(header("20230512", "J0001"), balancedLines(7)), -1);
+    EXPECT_EQ(error(), QStringLiteral("凭证号重复！"));
+    EXPECT_EQ(snapshot(), before);
+}
+
+TEST_P(VoucherSaveTest, NewNumberMovesTheCashierLinkAndReplacesTheLines)
+{
+    ASSERT_EQ(save(header("20230410", "J0001"), balancedLines()), 2);
+    cashierRow("202304", "J0001");
+    ASSERT_EQ(save(header("20230410", "J0003"), balancedLines(30)), 2);
+    // The old key J0001 becomes J0003.
+    ASSERT_EQ(db.Execute("Delete From CWDIR1 Where CER='J0003'"), true);
+    ASSERT_EQ(db.Execute("Delete From CWBOOK1 Where CER='J0003'"), true);
+    ASSERT_EQ(save(header("20230410", "J0003"), balancedLines(40), false, "202304", "J0001"), 2)
+        << error().toStdString();
+    EXPECT_EQ(column("Select CER From CWDIR1"), QStringList{"J0003"});
+    EXPECT_EQ(column("Select MY From CWBOOK1 Where F=1"), QStringList{"40"});
+    EXPECT_EQ(column("Select CER From CWBOOK2"), QStringList{"J0003"});
+    EXPECT_EQ(column("Select TT From CWBOOK2"), QStringList{"202304"});
+}
+
+TEST_P(VoucherSaveTest, ReviewedMeanwhileIsNotChanged)
+{
+    ASSERT_EQ(save(header("20230410", "J0001"), balancedLines()), 2);
+    ASSERT_TRUE(db.Execute("Update CWDIR1 Set OPR1='002'"));
+    const QStringList before = snapshot();
+    EXPECT_EQ(save(header("20230410", "J0001"), balancedLines(9), false, "202304", "J0001"), -1);
+    EXPECT_EQ(error(), QStringLiteral("凭证目录操作失败！"));
+    EXPECT_EQ(snapshot(), before);
+}
+
+TEST_P(VoucherSaveTest, VoucherWithoutLinesIsRemoved)
+{
+    ASSERT_EQ(save(header("20230410", "J0001"), balancedLines()), 2);
+    EXPECT_EQ(save(header("20230410", "J0001"), {}, false, "202304", "J0001"), 0);
+    EXPECT_EQ(error(), QStringLiteral("空凭证！"));
+    EXPECT_EQ(count("CWDIR1"), 0);
+    EXPECT_EQ(count("CWBOOK1"), 0);
+}
+
+TEST_P(VoucherSaveTest, UnclosedPreviousMonthStopsTheSave)
+{
+    parameter(18, 1);
+    services->closed = QStringLiteral("202303");
+    EXPECT_EQ(save(header("20230510", "J0001"), balancedLines()), -1);
+    EXPECT_EQ(error(), QStringLiteral("2023年04月还没有月结，不能操作2023年05月的凭证"));
+    ASSERT_EQ(save(header("20230410", "J0001"), balancedLines()), 2) << error().toStdString();
+    // Moved into May it fails on its new month.
+    EXPECT_EQ(save(header("20230510", "J0001"), balancedLines(), false, "202304", "J0001"), -1);
+    EXPECT_EQ(error(), QStringLiteral("2023年04月还没有月结，不能操作2023年05月的凭证"));
+}
+
+TEST_P(VoucherSaveTest, AFailureAtAnyStatementOfASaveLeavesNothing)
+{
+    ASSERT_EQ(save(header("20230410", "J0001"), balancedLines()), 2);
+    cashierRow("202304", "J0001");
+    failEachStatement([&] {
+        CCwBill h = header("20230410", "J0002");
+        QList<CQords> lines = balancedLines(12);
+        h.ApplyHeaderToLines(&db, lines, {});
+        return h.SaveVoucher(&db, 1, lines, nullptr, nullptr, nullptr, false, "202304", "J0001") > 0;
+    });
+}
+
+TEST_P(VoucherSaveTest, DeleteTakesTheLinesAndLogs)
+{
+    ASSERT_EQ(save(header("20230410", "J0001"), balancedLines()), 2);
+    cashierRow("202304", "J0001");
+    CCwBill scratch;
+    // Another operator's voucher stays.
+    services->opr.SetCode(QStringLiteral("002"));
+    EXPECT_EQ(scratch.DeleteVoucher(&db, 1, QString(), "202304", "J0001"), 0);
+    EXPECT_EQ(count("CWDIR1"), 1);
+    services->opr.SetCode(QStringLiteral("001"));
+    ASSERT_NE(scratch.DeleteVoucher(&db, 1, QString(), "202304", "J0001"), 0) << error().toStdString();
+    EXPECT_EQ(count("CWDIR1"), 0);
+    EXPECT_EQ(count("CWBOOK1"), 0);
+    EXPECT_EQ(column("Select CER From CWBOOK2"), QStringList{""});
+    EXPECT_EQ(column("Select sNote From QoLog"), QStringList{"删除凭证：2023年04月№J0001"});
+}
+
+TEST_P(VoucherSaveTest, ReviewRules)
+{
+    parameter(1, 0);
+    ASSERT_EQ(save(header("20230410", "J0001"), balancedLines()), 2);
+    CCwBill scratch;
+    auto audit = [&](const char* number) {
+        db.SetErrorText(QString());
+        return scratch.AuditVoucher(&db, 1, QString(), "202304", QString::fromLatin1(number)) ? QStringLiteral("ok")
+                                                                                             : error();
+    };
+    EXPECT_EQ(audit("J0001"), QStringLiteral("凭证2023年04月№J0001，操作员与审核员相同"));
+    EXPECT_EQ(audit("J0009"), QStringLiteral("凭证2023年04月№J0009，不存在"));
+    parameter(1, 1);
+    EXPECT_EQ(audit("J0001"), "ok");
+    EXPECT_EQ(column("Select OPR1 From CWBOOK1"), (QStringList{"001", "001"}));
+    EXPECT_EQ(column("Select OPR1 From CWDIR1"), QStringList{"001"});
+    EXPECT_EQ(audit("J0001"), QStringLiteral("凭证2023年04月№J0001，已经被审核"));
+
+    // Only the reviewer takes the review back.
+    auto unaudit = [&](const char* number) {
+        db.SetErrorText(QString());
+        return scratch.UnauditVoucher(&db, 1, QString(), "202304", QString::fromLatin1(number)) ? QStringLiteral("ok")
+                                                                                               : error();
+    };
+    services->opr.SetCode(QStringLiteral("002"));
+    EXPECT_EQ(unaudit("J0001"), QStringLiteral("凭证2023年04月№J0001，非您审核的，不能取消它的审核"));
+    services->opr.SetCode(QStringLiteral("001"));
+    EXPECT_EQ(unaudit("J0001"), "ok");
+    EXPECT_EQ(column("Select OPR1 From CWDIR1"), QStringList{""});
+    EXPECT_EQ(unaudit("J0001"), QStringLiteral("凭证2023年04月№J0001，没有被审核！不必取消它的审核"));
+}
+
+TEST_P(VoucherSaveTest, ReviewHoldsTheLinesToTheContentRules)
+{
+    parameter(1, 1);
+    parameter(2, 0);
+    CCwBill scratch;
+    auto review = [&](const char* number, const QList<CQords>& lines) {
+        CCwBill h = header("20230410", QString::fromLatin1(number));
+        QList<CQords> copy = lines;
+        h.ApplyHeaderToLines(&db, copy, {});
+        EXPECT_NE(h.WriteVoucherDirectory(&db, 1, true, QString(), QString()), 0) << error().toStdString();
+        EXPECT_EQ(h.InsertVoucherLines(&db, 1, 0, copy), 1);
+        db.SetErrorText(QString());
+        return scratch.AuditVoucher(&db, 1, QString(), "202304", QString::fromLatin1(number)) ? QStringLiteral("ok")
+                                                                                             : error();
+    };
+    EXPECT_EQ(review("J0001", {entry("1001", 1, 10), entry("100201", 1, 10)}),
+              QStringLiteral("凭证2023年04月№J0001，没有贷方分录"));
+    parameter(2, 1);
+    EXPECT_EQ(review("J0002", {entry("1001", 1, 10), entry("100201", 1, 10)}),
+              QStringLiteral("凭证2023年04月№J0002，借贷不平"));
+    parameter(2, 0);
+    EXPECT_EQ(review("J0003", {entry("1001", 1, 10), entry("8001", 1, 5), entry("8101", -1, 15)}),
+              QStringLiteral("凭证2023年04月№J0003，财务类分录没有贷方分录"));
+    // Balanced in total, not within the financial part.
+    EXPECT_EQ(review("J0004", {entry("1001", 1, 10), entry("2001", -1, 15), entry("8001", 1, 10), entry("8101", -1, 5)}),
+              QStringLiteral("凭证2023年04月№J0004，财务类分录借贷不平"));
+    EXPECT_EQ(review("J0005", {entry("1002", 1, 10), entry("2001", -1, 10)}),
+              QStringLiteral("凭证2023年04月№J0005，1002不是末级科目"));
+    EXPECT_EQ(review("J0006", {entry("1122", 1, 10), entry("2001", -1, 10)}),
+              QStringLiteral("凭证2023年04月№J0006，1122带辅助核算模式，但记录中却没有辅助科目！"));
+    EXPECT_EQ(review("J0007", {entry("1001", 1, 10, QString(), "001"), entry("2001", -1, 10)}),
+              QStringLiteral("凭证2023年04月№J0007，1001不带辅助核算模式，但记录中却有辅助科目！"));
+    EXPECT_EQ(review("J0008", {entry("1122", 1, 10, QString(), "009"), entry("2001", -1, 10)}),
+              QStringLiteral("凭证2023年04月№J0008，B组辅助科目009不存在！"));
+    // Mode 2 carries the group as well as mode 1.
+    EXPECT_EQ(review("J0009", {entry("1123", 1, 10, QString(), "001"), entry("2001", -1, 10)}), "ok");
+    EXPECT_EQ(review("J0010", {entry("1122", 1, 10, QString(), "002"), entry("2001", -1, 10)}), "ok");
+}
+
+TEST_P(VoucherSaveTest, EachUnitBalancesByItselfOnReview)
+{
+    parameter(1, 1);
+    parameter(2, 0);
+    parameter(24, 0);
+    unit("01", "一分厂");
+    unit("02", "二分厂");
+    CCwBill h = header("20230410", "J0001");
+    QList<CQords> lines{entry("1001", 1, 10, "01"), entry("2001", -1, 10, "02")};
+    h.ApplyHeaderToLines(&db, lines, {});
+    ASSERT_NE(h.WriteVoucherDirectory(&db, 1, true, QString(), QString()), 0) << error().toStdString();
+    ASSERT_EQ(h.InsertVoucherLines(&db, 1, 0, lines), 1);
+    CCwBill scratch;
+    EXPECT_EQ(scratch.AuditVoucher(&db, 1, QString(), "202304", "J0001"), 0);
+    EXPECT_EQ(error(), QStringLiteral("01(一分厂)：凭证2023年04月№J0001，没有贷方分录"));
+}
+
+TEST_P(VoucherSaveTest, AFailureAtAnyStatementOfAReviewLeavesNothing)
+{
+    parameter(1, 1);
+    ASSERT_EQ(save(header("20230410", "J0001"), balancedLines()), 2);
+    failEachStatement([&] {
+        CCwBill scratch;
+        return scratch.AuditVoucher(&db, 1, QString(), "202304", "J0001") != 0;
+    });
+}
+
+TEST_P(VoucherSaveTest, TwoConnectionsSaveOneNumber)
+{
+    if (!isPg())
+        GTEST_SKIP() << "an SQLite data file has one writer at a time";
+    CQodbs other;
+    ASSERT_TRUE(openOther(other)) << other.GetLastError().toStdString();
+    parameter(0, 1);
+    // The first save holds its transaction open while the second saves another month's voucher
+    // of the same number.
+    CQoShowErrors quiet(&db, false);
+    CQoTransaction first(&db);
+    CCwBill h1 = header("20230410", "J0001");
+    QList<CQords> l1 = balancedLines();
+    h1.ApplyHeaderToLines(&db, l1, {});
+    ASSERT_EQ(h1.SaveVoucher(&db, 1, l1, nullptr, nullptr, nullptr, true), 2) << error().toStdString();
+    int second = 0;
+    QString secondError;
+    std::thread worker([&] {
+        CQodbs conn;
+        ASSERT_TRUE(openOther(conn));
+        second = save(header("20230512", "J0001"), balancedLines(), true, QString(), QString(), &conn);
+        secondError = conn.GetLastError();
+    });
+    // The second waits for the first's lock; then the first commits.
+    bool waiting = false;
+    for (int i = 0; i < 2000 && !waiting; ++i) {
+        waiting = scalar("Select Count(*) From pg_locks Where locktype='advisory' And Not granted") == "1";
+        if (!waiting)
+            QThread::msleep(5);
+    }
+    EXPECT_TRUE(waiting);
+    ASSERT_TRUE(first.Commit());
+    worker.join();
+    EXPECT_EQ(second, -1);
+    EXPECT_EQ(secondError, QStringLiteral("凭证号重复！"));
+    EXPECT_EQ(count("CWDIR1"), 1);
+}
+
+QOLT_ENGINE_SUITE(VoucherSaveTest);
