@@ -2,6 +2,7 @@
 #include "controls/dialogs/MsgDlg.h"
 #include "ledger/CCwBill.h"
 #include "shell/Qolt.h"
+#include "sysadmin/BackupDlg.h"
 #include "sysadmin/GlDataType.h"
 #include "views/TableViews.h"
 
@@ -17,6 +18,8 @@ int main(int argc, char** argv)
     // Messages and questions reach the person through the program's own message dialog.
     InstallMessageDialogs();
     InstallManagementModule();
+    // The automatic backups write their archives through the management module.
+    InstallBackupServices();
     // The ledger first: the accounting modules list its tables.
     InstallLedger();
     InstallAccountingModules();

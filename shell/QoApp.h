@@ -184,6 +184,9 @@ public:
     void OnLoginCommand();
     // The scheduled backup started after every login.
     virtual void StartBackupTask();
+    // The background task's work on its own connection: the scheduled backup on a copy of the
+    // data-file record, then every enabled module's periodic check.
+    virtual void RunScheduledBackup(const CSysTab& record, CQodbs* db);
     // Closes the open data file's connection; nothing is open afterwards.
     void CloseDataFile();
     // Counts the marks of InitRecordCaches; a cache reloads when the count moved on.

@@ -13,6 +13,8 @@
 #include "shell/QoDataType.h"
 #include "shell/QoMainFrm.h"
 #include "shell/RegSettings.h"
+#include "controls/lists/CtrlThread.h"
+#include "shell/AutoBackup.h"
 
 #include <cstdlib>
 
@@ -49,7 +51,30 @@ void CQoApp::OnLoginCommand()
     Login(QString());
 }
 
-void CQoApp::StartBackupTask() { }
+void CQoApp::StartBackupTask()
+{
+    // Without the management module's archive writer there is nothing to back up with.
+    if (m_sysTab.db == nullptr || !GetQoArchiveWriter())
+        return;
+    // The task works on a copy of the record, never on the application's.
+    const CSysTab record = m_sysTab;
+    StartBackgroundTask(QStringLiteral("数据备份"), [this, record](CQodbs* db) { RunScheduledBackup(record, db); });
+}
+
+void CQoApp::RunScheduledBackup(const CSysTab& record, CQodbs* db)
+{
+    if (db == nullptr)
+        return;
+    CSysTab copy = record;
+    copy.db = db;
+    copy.AutoBackup(QString(), true, nullptr);
+    for (CQoDataType* type : DataTypes()) {
+        if (QoTaskStopRequested())
+            return;
+        if (type->IsEnabled())
+            type->RunPeriodicCheck(0);
+    }
+}
 
 void CQoApp::SendMainWindowCommand(int commandId)
 {

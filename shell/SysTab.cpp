@@ -14,6 +14,11 @@
 #include "foundation/util/FileHelpers.h"
 #include "foundation/util/QoRegKey.h"
 #include "shell/RegSettings.h"
+#include "shell/AutoBackup.h"
+#include "foundation/database/QoTransaction.h"
+#include "foundation/util/CharWidth.h"
+
+#include <QDir>
 
 namespace {
 
@@ -281,4 +286,92 @@ void CSysTab::SaveRecentDataFile()
         reg.WriteString(kUser, rootKey, name, roots[i]);
         reg.WriteString(kUser, fileKey, name, files[i]);
     }
+}
+
+// ----------------------------------------------------------------------------- automatic backups
+
+int CSysTab::AutoBackup(const QString& prefix, bool scheduled, QString* fileName)
+{
+    CQoApp* app = GetQoApp();
+    if (db == nullptr || !db->IsOpen() || app == nullptr)
+        return 0;
+    const QString now = db->GetServerTime(QStringLiteral("%Y%m%d%H%M%S"));
+    int mode = 1;
+    int interval = 1;
+    QString folder;
+    ReadBackupSettings(GetAppRegPath(), &mode, &interval, &folder, nullptr);
+    if (scheduled && mode == 0)
+        return 0;
+    CSysCsTab lastRow;
+    QString last;
+    if (lastRow.LoadFirst(db, 0, 1, QString(), QString(), QString(), false) > 0)
+        last = lastRow.GetCsVal().trimmed();
+    auto recordToday = [&] {
+        CQoTransaction trans(db);
+        trans.SetShowOnRollback(false);
+        CSysCsTab row;
+        return trans && row.DeleteRows(db, 0, 1, QString(), QString(), QString()) >= 0
+            && row.InsertRow(db, 0, 1, QStringLiteral("最近一次数据备份时间"), now.left(8), QString()) && trans.Commit();
+    };
+    if (scheduled) {
+        const int due = CheckBackupDue(last, now.left(8), interval);
+        if (due < 0)
+            return recordToday() ? 1 : 0;
+        if (due == 0)
+            return 0;
+        if (!db->IsLocalServer()
+            && QoAskOnUiThread(QStringLiteral("按例需要做数据备份了，现在就做吗？"), QoMsgYesNoCancel) != QoAnswerYes)
+            return 0;
+    }
+    const QoArchiveWriter& write = GetQoArchiveWriter();
+    bool ok = false;
+    QString name;
+    if (write && QDir().mkpath(folder)) {
+        QStringList unit;
+        db->QueryColumns(QStringLiteral("Select Max(NA) From SysTab"), &unit, 1);
+        const QString unitName = ToFullWidthChars(unit.isEmpty() ? QString() : unit.first().trimmed(),
+                                                  QStringLiteral("/\\:?*\"<>|"));
+        name = AutoBackupFileName(folder, unitName, now, BackupFileTag(db, prefix), Year(), app->GetDataFileExt());
+        ok = write(db, name, app->ProductKind(), Year(),
+                   QStringLiteral("%1(%2)").arg(m_operator.GetName(), m_operator.GetCode()));
+    }
+    if (fileName)
+        *fileName = ok ? name : QString();
+    else if (scheduled)
+        QoShowOnUiThread(ok ? QStringLiteral("按例执行备份成功，备件：\n%1").arg(name) : QStringLiteral("按例执行备份失败！"),
+                         int(ok ? QoMsgKind::Info : QoMsgKind::Error));
+    else
+        QoShowOnUiThread(ok ? QStringLiteral("执行此操作前，已为你作了一次数据备份，备件：\n%1").arg(name)
+                            : QStringLiteral("执行操作前备份数据失败！"),
+                         int(ok ? QoMsgKind::Info : QoMsgKind::Error));
+    if (!ok)
+        return 0;
+    recordToday();
+    return 1;
+}
+
+int CSysTab::OfferBackupBeforeChange(const QString& prefix)
+{
+    if (QoAskQuestion(QStringLiteral("执行此操作前，是否需要做一次数据备份？"), QoMsgYesNoCancel) != QoAnswerYes)
+        return 1;
+    if (db == nullptr || !db->SetSingleUser(true))
+        return 0;
+    QString copy;
+    bool copied = false;
+    if (db->IsLocalServer())
+        copied = db->CopyDatabase(BackupFileTag(db, prefix), &copy);
+    QString archive;
+    const bool archived = AutoBackup(prefix, false, &archive) == 1;
+    db->SetSingleUser(false);
+    if (!copied && !archived) {
+        QoShowMessage(QStringLiteral("数据备份失败！"), QoMsgKind::Info);
+        return 0;
+    }
+    QString text = QStringLiteral("备份件：");
+    if (copied)
+        text += u'\n' + copy;
+    if (archived)
+        text += u'\n' + archive;
+    QoShowMessage(text, QoMsgKind::Info);
+    return 1;
 }

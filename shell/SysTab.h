@@ -61,6 +61,16 @@ public:
     // case).
     void SaveRecentDataFile();
 
+    // The automatic backup of this data file into the backup folder of the settings. Scheduled:
+    // only when the settings have it on and its interval has passed since the last one (the
+    // first check only records today), asking first when the server is on another computer.
+    // Before an operation (prefix names it): always. With fileName the archive's name goes
+    // there and nothing is shown. 1 when a backup was written (or the first date recorded).
+    int AutoBackup(const QString& prefix, bool scheduled, QString* fileName);
+    // Offers a backup before an irreversible operation named by prefix ("升级", "年度结转"):
+    // 1 the caller may go on (declined, or the backup made), 0 it must stop.
+    int OfferBackupBeforeChange(const QString& prefix);
+
     COpr& Operator() { return m_operator; }
     const COpr& Operator() const { return m_operator; }
 

@@ -25,6 +25,8 @@
 #include "shell/QoLog.h"
 #include "shell/QoMainFrm.h"
 #include "shell/SysTab.h"
+#include "sysadmin/BackupDlg.h"
+#include "sysadmin/QoExcusive.h"
 #include "sysadmin/YearFileNewDlg.h"
 
 
@@ -65,7 +67,7 @@ void CGlDataType::GetTables(QList<CQoTable>& out)
 {
     out << CQoTable{0, CSysTab()} << CQoTable{0, CSysCsTab()} << CQoTable{0, CSysPrtCs()} << CQoTable{0, COpr()} << CQoTable{0, CQodw()}
         << CQoTable{0, CPwr()} << CQoTable{0, CTabOpr()} << CQoTable{0, CNoMenu()} << CQoTable{0, CQoVar()}
-        << CQoTable{0, CQoLog()} << CQoTable{0, CVrlMonth()};
+        << CQoTable{0, CQoLog()} << CQoTable{0, CVrlMonth()} << CQoTable{0, CQoExcusive()};
     // The seven tables of the document templates, in the order they are always processed.
     out << CQoTable{0, CQoFormList()} << CQoTable{0, CQoFormFormula()} << CQoTable{0, CQoFormTopWord()}
         << CQoTable{0, CQoFormHeadNote()} << CQoTable{0, CQoPageSet()} << CQoTable{0, CQoFont()}
@@ -278,6 +280,23 @@ int CGlDataType::ExecuteTreeCommand(int key, int)
     case 3: return sendToMainFrame(43108) ? 1 : 0;
     case 5: return sendToMainFrame(43104) ? 1 : 0;
     case 6: return sendToMainFrame(43105) ? 1 : 0;
+    case 8: {
+        CQoApp* app = GetQoApp();
+        if (!app || !app->GetDb() || !RequireNoOpenDocument())
+            return 0;
+        return RunBackupDialog(app->GetDb(), app->MainFrame()) ? 1 : 0;
+    }
+    case 9: {
+        CQoApp* app = GetQoApp();
+        if (!app || !app->GetDb() || !RequireNoOpenDocument())
+            return 0;
+        CQoRestoreDlg dialog(app->GetDb(), app->MainFrame());
+        if (dialog.exec() != QDialog::Accepted)
+            return 0;
+        // The data file may have been replaced: the operator logs in to it again.
+        sendToMainFrame(43100);
+        return 1;
+    }
     case 12: return sendToMainFrame(43168) ? 1 : 0;
     case 13: return sendToMainFrame(43002) ? 1 : 0;
     case 15: return sendToMainFrame(43001) ? 1 : 0;

@@ -136,6 +136,15 @@ public:
                               QString& target) const = 0;
     // The databases of the server that take connections; none where data files are files.
     virtual int ListDatabases(CQodbs& db, QStringList& out) const { return 0; }
+    // The name of a data file made beside live for a replacement, tagged with tag.
+    virtual QString SideDatabaseName(const QString& live, const QString& tag) const = 0;
+    // Removes the data file made beside (a leftover of an attempt that did not end); true when
+    // none is left.
+    virtual bool RemoveSideDatabase(CQodbs& db, const QString& side, const CQoConnInfo& info) const = 0;
+    // Puts the closed data file side in the place of live in one step, refusing while live is
+    // used by anybody else; the connection is closed afterwards and live as it was on failure.
+    virtual bool ReplaceDatabase(CQodbs& db, const QString& live, const QString& side,
+                                 const CQoConnInfo& info) const = 0;
 
 protected:
     // What the drivers reach inside the connection they serve.

@@ -594,3 +594,81 @@ int CQoPostgresDriver::ListDatabases(CQodbs& db, QStringList& out) const
         QStringLiteral("Select datname From pg_database Where datallowconn And Not datistemplate Order By datname"),
         &out, 1);
 }
+
+// ----------------------------------------------------------------------------- replacing a data file
+
+QString CQoPostgresDriver::SideDatabaseName(const QString& live, const QString& tag) const
+{
+    return serverName(live) + u'_' + serverName(tag);
+}
+
+bool CQoPostgresDriver::RemoveSideDatabase(CQodbs& db, const QString& side, const CQoConnInfo& info) const
+{
+    if (!IsSqlIdentifier(side) || isMaintenance(side)) {
+        db.SetErrorText(QStringLiteral("数据库名称“%1”不合规则！").arg(side));
+        return false;
+    }
+    CQodbs admin(QoDbServer);
+    CQoShowErrors quiet(&admin, false);
+    if (!admin.Open(QLatin1String(kQoMaintenanceDb), info, false)) {
+        db.SetErrorText(admin.GetLastError());
+        return false;
+    }
+    if (!DatabaseExists(admin, side))
+        return true;
+    ForceSingleUser(admin, side);
+    if (!admin.Execute(QStringLiteral("Drop Database ") + side)) {
+        db.SetErrorText(admin.GetLastError());
+        return false;
+    }
+    return true;
+}
+
+bool CQoPostgresDriver::ReplaceDatabase(CQodbs& db, const QString& live, const QString& side,
+                                        const CQoConnInfo& info) const
+{
+    const QString current = serverName(live);
+    const QString old = SideDatabaseName(live, QStringLiteral("old"));
+    if (!IsSqlIdentifier(current) || !IsSqlIdentifier(side) || !IsSqlIdentifier(old) || isMaintenance(current)) {
+        db.SetErrorText(QStringLiteral("数据库名称“%1”不合规则！").arg(live));
+        return false;
+    }
+    Disconnect(db);
+    CQodbs admin(QoDbServer);
+    CQoShowErrors quiet(&admin, false);
+    if (!admin.Open(QLatin1String(kQoMaintenanceDb), info, false)) {
+        db.SetErrorText(admin.GetLastError());
+        return false;
+    }
+    // A leftover of an attempt that ended between the renames and the drop.
+    if (DatabaseExists(admin, old) && !admin.Execute(QStringLiteral("Drop Database ") + old)) {
+        db.SetErrorText(admin.GetLastError());
+        return false;
+    }
+    QSqlQuery q(Handle(admin));
+    q.prepare(QStringLiteral("select count(*) from pg_stat_activity where datname = ? and pid <> pg_backend_pid()"));
+    q.addBindValue(current);
+    if (!q.exec() || !q.next()) {
+        db.SetErrorText(q.lastError().text());
+        return false;
+    }
+    if (q.value(0).toInt() > 0) {
+        db.SetErrorText(QStringLiteral("数据文件“%1”正在被其他用户使用，无法替换！").arg(live));
+        return false;
+    }
+    q.finish();
+    // Both renames or neither: the server refuses the first while anybody is connected.
+    bool ok = admin.BeginTrans() && admin.Execute(QStringLiteral("Alter Database %1 Rename To %2").arg(current, old))
+        && admin.Execute(QStringLiteral("Alter Database %1 Rename To %2").arg(side, current));
+    if (ok)
+        ok = admin.CommitTrans();
+    else if (admin.IsInTransaction())
+        admin.RollbackTrans(false);
+    if (!ok) {
+        db.SetErrorText(QStringLiteral("数据文件“%1”未能替换：%2").arg(live, admin.GetLastError()));
+        return false;
+    }
+    // The old data file is gone with the swap; a drop that fails now is retried next time.
+    admin.Execute(QStringLiteral("Drop Database ") + old);
+    return true;
+}

@@ -49,6 +49,9 @@ public:
     bool CopyDatabase(CQodbs& db, const QString& source, const QString& stamp, const QString& tail,
                       QString& target) const override;
     int ListDatabases(CQodbs& db, QStringList& out) const override;
+    QString SideDatabaseName(const QString& live, const QString& tag) const override;
+    bool RemoveSideDatabase(CQodbs& db, const QString& side, const CQoConnInfo& info) const override;
+    bool ReplaceDatabase(CQodbs& db, const QString& live, const QString& side, const CQoConnInfo& info) const override;
 
 private:
     bool installFunctions(QSqlDatabase& handle) const;

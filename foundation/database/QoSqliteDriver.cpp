@@ -14,6 +14,11 @@
 
 #include <sqlite3.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+
 #include <memory>
 
 namespace {
@@ -517,5 +522,73 @@ bool CQoSqliteDriver::CopyDatabase(CQodbs& db, const QString& source, const QStr
         db.ReportError(QStringLiteral("%1 --> %2，复制失败").arg(source, target));
         return false;
     }
+    return true;
+}
+
+// ----------------------------------------------------------------------------- replacing a data file
+
+namespace {
+
+// A rename lasts through a power cut only once its folder is written out.
+void syncFolderOf(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), O_RDONLY | O_DIRECTORY);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+} // namespace
+
+QString CQoSqliteDriver::SideDatabaseName(const QString& live, const QString& tag) const
+{
+    return live + u'.' + tag;
+}
+
+bool CQoSqliteDriver::RemoveSideDatabase(CQodbs& db, const QString& side, const CQoConnInfo&) const
+{
+    for (const QString& file : {side, side + QStringLiteral("-journal"), side + QStringLiteral("-wal"),
+                                side + QStringLiteral("-shm")}) {
+        if (QFileInfo::exists(file) && !QFile::remove(file)) {
+            db.SetErrorText(QStringLiteral("无法删除文件“%1”！").arg(file));
+            return false;
+        }
+    }
+    return true;
+}
+
+bool CQoSqliteDriver::ReplaceDatabase(CQodbs& db, const QString& live, const QString& side,
+                                      const CQoConnInfo&) const
+{
+    if (!QFileInfo(side).isFile()) {
+        db.SetErrorText(QStringLiteral("数据文件“%1”不存在！").arg(side));
+        return false;
+    }
+    // An exclusive lock on the old file proves that nobody is reading or writing it, plays back
+    // any journal an interrupted writer left, and keeps others out until the new file is there.
+    sqlite3* probe = nullptr;
+    bool locked = sqlite3_open_v2(live.toUtf8().constData(), &probe, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK;
+    if (locked) {
+        sqlite3_busy_timeout(probe, 0);
+        locked = sqlite3_exec(probe, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) == SQLITE_OK
+            && sqlite3_exec(probe, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
+    if (!locked) {
+        sqlite3_close(probe);
+        db.SetErrorText(QStringLiteral("数据文件“%1”正在被使用，无法替换！").arg(live));
+        return false;
+    }
+    Disconnect(db);
+    const QByteArray from = QFile::encodeName(side);
+    const QByteArray to = QFile::encodeName(live);
+    const bool renamed = ::rename(from.constData(), to.constData()) == 0;
+    sqlite3_exec(probe, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(probe);
+    if (!renamed) {
+        db.SetErrorText(QStringLiteral("%1 --> %2，改名失败").arg(side, live));
+        return false;
+    }
+    syncFolderOf(live);
     return true;
 }

@@ -47,6 +47,9 @@ public:
                          bool yearSuffix, QStringList& oldNames, QStringList& newNames) const override;
     bool CopyDatabase(CQodbs& db, const QString& source, const QString& stamp, const QString& tail,
                       QString& target) const override;
+    QString SideDatabaseName(const QString& live, const QString& tag) const override;
+    bool RemoveSideDatabase(CQodbs& db, const QString& side, const CQoConnInfo& info) const override;
+    bool ReplaceDatabase(CQodbs& db, const QString& live, const QString& side, const CQoConnInfo& info) const override;
 
 private:
     bool connectFile(CQodbs& db, const CQoConnInfo& info, bool singleUser, bool create) const;

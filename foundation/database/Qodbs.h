@@ -84,6 +84,14 @@ public:
     // The databases of the server that take connections (templates left out), by name; none
     // where data files are files; -1 when the list cannot be read.
     int GetDatabaseNames(QStringList& out);
+    // A data file made beside the open one (tag names its use) and then put in its place: the
+    // name, removing a leftover of an earlier attempt, and the swap. The swap needs the open
+    // data file to itself and happens in one step (a rename of the file; on the server two
+    // renames in one transaction); the connection is open on the data file afterwards, the old
+    // one when the swap was refused.
+    QString SideDatabaseName(const QString& tag) const;
+    bool RemoveSideDatabase(const QString& tag);
+    bool ReplaceWithSideDatabase(const QString& tag);
 
     // ---- Schema reading and column management (QodbsSchema.cpp) ----
     // Stored columns of a table as declarations (type, width, decimals); sqlTypes, when given,

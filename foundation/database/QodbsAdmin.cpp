@@ -128,3 +128,29 @@ int CQodbs::GetDatabaseNames(QStringList& out)
         return -1;
     return m_driver->ListDatabases(*this, out);
 }
+
+QString CQodbs::SideDatabaseName(const QString& tag) const
+{
+    return m_driver ? m_driver->SideDatabaseName(m_info.catalog, tag) : QString();
+}
+
+bool CQodbs::RemoveSideDatabase(const QString& tag)
+{
+    if (m_driver == nullptr || !IsOpen())
+        return false;
+    return m_driver->RemoveSideDatabase(*this, SideDatabaseName(tag), m_info);
+}
+
+bool CQodbs::ReplaceWithSideDatabase(const QString& tag)
+{
+    if (m_driver == nullptr || !IsOpen())
+        return false;
+    const CQoConnInfo info = m_info;
+    const QString live = info.catalog;
+    const bool swapped = m_driver->ReplaceDatabase(*this, live, SideDatabaseName(tag), info);
+    const KeptError kept = keepError();
+    const bool reopened = Open(live, info, false);
+    if (!swapped)
+        restoreError(kept);
+    return swapped && reopened;
+}

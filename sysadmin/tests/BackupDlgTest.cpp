@@ -1,0 +1,178 @@
+#include "sysadmin/tests/BackupTestSupport.h"
+
+#include "foundation/database/SysCsTab.h"
+#include "shell/AutoBackup.h"
+#include "shell/RegSettings.h"
+#include "foundation/util/AppRegPath.h"
+#include "sysadmin/BackupDlg.h"
+
+#include <QDate>
+#include <QDir>
+#include <QListWidget>
+
+TEST(BackupNames, TheRestoreListsTheArchivesOfTheYearAndProduct)
+{
+    struct Case {
+        const char* name;
+        bool listed;
+    };
+    const Case cases[] = {
+        {"某单位20240105_2024_vqd.bak", true},
+        {"某单位20240105_2024_VQD.BAK", true},
+        {"某单位20240105120000_升级_1507_2024_vqd.bak", true},
+        {"某单位20240105_2023_vqd.bak", false},
+        {"某单位20240105_2024_vqd.txt", false},
+        {"某单位20240105_2024_abc.bak", false},
+        {"某单位2024_vqd.bak", false},
+        {"x_2024_vqd_y.bak", true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IsListedBackup(QString::fromUtf8(c.name), 2024, QStringLiteral("vqd")), c.listed) << c.name;
+}
+
+TEST(BackupNames, TheScheduleCountsCalendarDays)
+{
+    struct Case {
+        const char* last;
+        const char* today;
+        int interval;
+        int due;
+    };
+    const Case cases[] = {
+        {"", "20240110", 1, -1},         {"2024011", "20240110", 0, -1},  {"20240110", "20240110", 0, 0},
+        {"20240109", "20240110", 0, 1},  {"20240104", "20240110", 1, 0},  {"20240103", "20240110", 1, 1},
+        {"20240101", "20240130", 2, 0},  {"20240101", "20240131", 2, 1},  {"20240111", "20240110", 1, 1},
+        {"20240110", "20240110", 7, 1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CheckBackupDue(QString::fromLatin1(c.last), QString::fromLatin1(c.today), c.interval), c.due)
+            << c.last << ' ' << c.today << ' ' << c.interval;
+    EXPECT_EQ(AutoBackupFileName(QStringLiteral("/b/"), QStringLiteral("某单位"), QStringLiteral("20231129150000"),
+                                 QStringLiteral("808"), 2023, QStringLiteral("vqd")),
+              QStringLiteral("/b/某单位20231129150000_808_2023_vqd.bak"));
+}
+
+// The application's data file is the fixture's, its year 2024, backups into a folder of the test.
+class BackupDlgTest : public BackupTest {
+protected:
+    void SetUp() override
+    {
+        BackupTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        app->SysTab().db = &db;
+        app->SysTab().SetYear(2024);
+        ASSERT_TRUE(autoFolder.isValid());
+        WriteBackupSettings(GetAppRegPath(), 1, 0, autoFolder.path(), nullptr);
+        SetBackupFolderSetting(bakDir);
+        InstallBackupServices();
+    }
+    void TearDown() override
+    {
+        SetQoArchiveWriter(nullptr);
+        SetBackupFilePicker(nullptr);
+        app->SysTab().db = nullptr;
+        BackupTest::TearDown();
+    }
+
+    QStringList listed(CQoRestoreDlg& dialog)
+    {
+        QStringList names;
+        for (int i = 0; i < dialog.List()->count(); ++i)
+            names << dialog.List()->item(i)->text();
+        names.sort();
+        return names;
+    }
+
+    void select(CQoRestoreDlg& dialog, const QString& name)
+    {
+        const auto items = dialog.List()->findItems(name, Qt::MatchExactly);
+        ASSERT_EQ(items.size(), 1) << name.toStdString();
+        dialog.List()->setCurrentItem(items.first());
+        items.first()->setSelected(true);
+    }
+
+    QTemporaryDir autoFolder;
+};
+
+TEST_P(BackupDlgTest, TheListAndTheDescriptionOfArchives)
+{
+    const QString good = QStringLiteral("某单位20240105_2024_vqd.bak");
+    ASSERT_TRUE(backup(bak(good)));
+    {
+        // An archive of 2023, under its own name and under a name of 2024.
+        CQoMDBBak other(&db, 3, 2023, QString());
+        ASSERT_TRUE(other.WriteArchiveFile(bak(QStringLiteral("某单位20230105_2023_vqd.bak"))));
+        ASSERT_TRUE(other.WriteArchiveFile(bak(QStringLiteral("改名20230105_2024_vqd.bak"))));
+    }
+    ASSERT_TRUE(writeAll(bak(QStringLiteral("空20240105_2024_vqd.bak")), QByteArray()));
+    ASSERT_TRUE(writeAll(bak(QStringLiteral("半20240105_2024_vqd.bak")), readAll(bak(good)).left(100)));
+
+    CQoRestoreDlg dialog(&db);
+    EXPECT_EQ(listed(dialog), (QStringList{QStringLiteral("半20240105_2024_vqd.bak"), QStringLiteral("改名20230105_2024_vqd.bak"),
+                                           good, QStringLiteral("空20240105_2024_vqd.bak")}));
+    EXPECT_EQ(dialog.InfoText(), QStringLiteral("    上面列表框中没有选择备份件！"));
+    for (const QString& bad : {QStringLiteral("改名20230105_2024_vqd.bak"), QStringLiteral("空20240105_2024_vqd.bak"),
+                               QStringLiteral("半20240105_2024_vqd.bak")}) {
+        select(dialog, bad);
+        EXPECT_EQ(dialog.GetSelectedBackup(), QString()) << bad.toStdString();
+        EXPECT_EQ(dialog.InfoText(), QStringLiteral("    所选择源文件，不是一个可用的备份件！")) << bad.toStdString();
+    }
+    select(dialog, good);
+    EXPECT_EQ(dialog.GetSelectedBackup(), bak(good));
+    const QString info = dialog.InfoText();
+    EXPECT_TRUE(info.startsWith(QStringLiteral("    这是一个可用备份件：\r\n    备份件长度为："))) << info.toStdString();
+    EXPECT_TRUE(info.contains(QStringLiteral("    数据文件的主体：某单位／A：B\r\n")));
+    EXPECT_TRUE(info.contains(QStringLiteral("    原备份人：管理员(101)\r\n")));
+    EXPECT_TRUE(info.endsWith(QStringLiteral("替换您当前年度文件中的数据！")));
+    EXPECT_TRUE(rec.messages.isEmpty()) << rec.messages.join(u'\n').toStdString();
+}
+
+TEST_P(BackupDlgTest, ARestoreTakesAnAutomaticBackupFirstAndLogsItsSuccess)
+{
+    const QString good = QStringLiteral("某单位20240105_2024_vqd.bak");
+    ASSERT_TRUE(backup(bak(good)));
+    ASSERT_TRUE(insertDemo(QStringLiteral("after"), 1, 1.0, QStringLiteral("t"), QStringLiteral("m"), QByteArray("b")));
+
+    CQoRestoreDlg dialog(&db);
+    // Nothing selected: the description is the message.
+    EXPECT_FALSE(dialog.CheckAndAccept());
+    ASSERT_EQ(rec.messages.size(), 1);
+    EXPECT_EQ(rec.messages.takeFirst(), QStringLiteral("上面列表框中没有选择备份件！"));
+
+    select(dialog, good);
+    ASSERT_TRUE(dialog.CheckAndAccept()) << rec.messages.join(u'\n').toStdString();
+    const QString text = QStringLiteral("从“%1”中恢复数据").arg(bak(good));
+    ASSERT_EQ(rec.messages, QStringList{text + QStringLiteral("成功！\n  请重新登录。")});
+    EXPECT_EQ(count(QStringLiteral("BakDemo")), 0);
+    EXPECT_EQ(scalar(QStringLiteral("Select sNote From QoLog Where nTaskID=23")), text);
+    // The automatic backup holds the row the restore replaced.
+    const QStringList autos = QDir(autoFolder.path()).entryList(QDir::Files);
+    ASSERT_EQ(autos.size(), 1);
+    EXPECT_TRUE(autos.first().endsWith(QStringLiteral("_2024_vqd.bak")));
+    EXPECT_TRUE(autos.first().startsWith(QStringLiteral("某单位／A：B")));
+    EXPECT_EQ(GetBackupFolderSetting(), bakDir);
+}
+
+// The scheduled check: the first one records today and writes nothing; the next one within the
+// interval does nothing; a recorded date 30 days old makes the backup due.
+TEST_P(BackupDlgTest, TheScheduledBackupFollowsTheRecordedDate)
+{
+    const QString today = db.GetServerTime(QStringLiteral("%Y%m%d"));
+    CSysTab record = app->SysTab();
+    EXPECT_EQ(record.AutoBackup(QString(), true, nullptr), 1);
+    EXPECT_EQ(scalar(QStringLiteral("Select CSVAL From SysCsTab Where CS=0 And CSN=1")), today);
+    EXPECT_TRUE(QDir(autoFolder.path()).entryList(QDir::Files).isEmpty());
+    EXPECT_EQ(record.AutoBackup(QString(), true, nullptr), 0);
+    EXPECT_TRUE(QDir(autoFolder.path()).entryList(QDir::Files).isEmpty());
+
+    const QString old = QDate::fromString(today, QStringLiteral("yyyyMMdd")).addDays(-30).toString(QStringLiteral("yyyyMMdd"));
+    ASSERT_TRUE(db.Execute(QStringLiteral("Update SysCsTab Set CSVAL='%1' Where CS=0 And CSN=1").arg(old)));
+    EXPECT_EQ(record.AutoBackup(QString(), true, nullptr), 1);
+    ASSERT_EQ(QDir(autoFolder.path()).entryList(QDir::Files).size(), 1);
+    EXPECT_EQ(scalar(QStringLiteral("Select CSVAL From SysCsTab Where CS=0 And CSN=1")), today);
+    ASSERT_EQ(rec.messages.size(), 1);
+    EXPECT_TRUE(rec.messages.first().startsWith(QStringLiteral("按例执行备份成功，备件：\n"))) << rec.messages.first().toStdString();
+}
+
+QOLT_ENGINE_SUITE(BackupDlgTest);

@@ -1,0 +1,160 @@
+#pragma once
+
+#include "foundation/database/Qodbs.h"
+#include "foundation/database/tests/DbTestFixture.h"
+#include "foundation/records/CQoTableClass.h"
+#include "foundation/records/CQords.h"
+#include "shell/QoDataType.h"
+#include "shell/Qolt.h"
+#include "shell/SysTab.h"
+#include "shell/tests/ShellTestSupport.h"
+#include "sysadmin/GlDataType.h"
+#include "sysadmin/QoMDBBak.h"
+
+#include <QFile>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+#include <algorithm>
+#include <memory>
+
+// A table of every value kind: a key, an integer, a real, a text of 6 characters, a long text
+// and a byte stream.
+class CBakDemoTable : public CQoTableClass {
+public:
+    CBakDemoTable() : CQoTableClass(QStringLiteral("CBakDemo")) {}
+    int GetColumns(CQoDbColArray& columns) const override
+    {
+        CQoTableClass::GetColumns(columns);
+        columns << Col::Text(QStringLiteral("K"), QStringLiteral("键"), 10).Key()
+                << Col::Int(QStringLiteral("N"), QStringLiteral("整数"))
+                << Col::Number(QStringLiteral("R"), QStringLiteral("实数"), 30, 4)
+                << Col::Text(QStringLiteral("T"), QStringLiteral("文本"), 6)
+                << Col::LongText(QStringLiteral("M"), QStringLiteral("备注"), 500)
+                << Col::Bytes(QStringLiteral("B"), QStringLiteral("图像"));
+        return int(columns.size());
+    }
+    QString GetCaption(int) const override { return QStringLiteral("备份演示"); }
+};
+
+class CBakDemo : public CQords {
+public:
+    CBakDemo() : CQords(QoTableClassOf<CBakDemoTable>()) {}
+};
+
+class BakDemoModule : public CQoDataType {
+public:
+    void RegisterTemplates() override { SetIdentity(7, QStringLiteral("演示"), 0); }
+    void GetTables(QList<CQoTable>& out) override { out << CQoTable{0, CBakDemo()}; }
+};
+
+// Every table's rows as sorted text lines, to compare two states of a data file.
+inline QStringList DumpDataFile(CQodbs& db)
+{
+    QStringList tables;
+    db.GetTableNames(tables);
+    for (QString& t : tables)
+        t = t.toLower();
+    std::sort(tables.begin(), tables.end());
+    QStringList out;
+    for (const QString& t : tables) {
+        QSqlQuery rs;
+        if (!db.OpenRecordset(rs, QStringLiteral("Select * From ") + t)) {
+            out << t + QStringLiteral(": <error>");
+            continue;
+        }
+        QStringList rows;
+        for (; !db.IsEof(rs); db.MoveNext(rs)) {
+            QStringList values;
+            const QSqlRecord r = rs.record();
+            for (int i = 0; i < r.count(); ++i) {
+                const QVariant v = rs.value(i);
+                values << r.fieldName(i).toLower() + u'='
+                        + (v.isNull() ? QStringLiteral("<null>")
+                                      : v.typeId() == QMetaType::QByteArray
+                                          ? QString::fromLatin1(v.toByteArray().toHex().left(64)) + QString::number(v.toByteArray().size())
+                                          : v.toString());
+            }
+            values.sort();
+            rows << t + u':' + values.join(u'|');
+        }
+        db.CloseRecordset(rs);
+        rows.sort();
+        out << t + QStringLiteral(" #") + QString::number(rows.size());
+        out += rows;
+    }
+    return out;
+}
+
+// A data file of each engine with the product's tables, its identity row for 2024 with the
+// identification code "ID-1", and the demonstration table.
+class BackupTest : public EngineTest {
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        ResetShellSettings();
+        InstallManagementModule();
+        app = std::make_unique<CQolt>();
+        app->RegisterDataTypes();
+        (new BakDemoModule)->Register();
+        ASSERT_EQ(app->CheckTables(&db), 1) << db.GetLastError().toStdString();
+        ASSERT_TRUE(db.Execute(QStringLiteral("Insert Into SysTab (NA,T1,KJ,AN,PY,MM,JT,T13) "
+                                              "Values ('某单位/A:B','甲','乙','ID-1',2024,2024,'202400','0')")))
+            << db.GetLastError().toStdString();
+        bakDir = dir.path();
+        if (isPg()) {
+            ASSERT_TRUE(bakFolder.isValid());
+            bakDir = bakFolder.path();
+        }
+    }
+
+    void TearDown() override
+    {
+        CQoMDBBak::SetStepHook(nullptr);
+        app.reset();
+    }
+
+    QString bak(const QString& name) const { return bakDir + u'/' + name; }
+
+    bool insertDemo(const QString& key, const QVariant& n, const QVariant& r, const QVariant& t, const QVariant& m,
+                    const QVariant& b)
+    {
+        QSqlQuery q;
+        if (!db.PrepareCommand(q, QStringLiteral("Insert Into BakDemo (K,N,R,T,M,B) Values (?,?,?,?,?,?)")))
+            return false;
+        for (const QVariant& v : {QVariant(key), n, r, t, m, b})
+            q.addBindValue(v);
+        return db.RunCommand(q);
+    }
+
+    bool backup(const QString& path, const QString& madeBy = QStringLiteral("管理员(101)"))
+    {
+        CQoMDBBak doc(&db, 3, 2024, madeBy);
+        return doc.WriteArchiveFile(path);
+    }
+
+    bool restore(const QString& path, CQoQuestion* question = nullptr)
+    {
+        CQoMDBBak doc(&db, 3, 2024, QStringLiteral("管理员(101)"));
+        return doc.ReadArchiveFile(path, CQoMDBBak::ModeRestore, question);
+    }
+
+    static QByteArray readAll(const QString& path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    static bool writeAll(const QString& path, const QByteArray& bytes)
+    {
+        QFile f(path);
+        return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+    }
+
+    std::unique_ptr<CQolt> app;
+    QTemporaryDir bakFolder;
+    QString bakDir;
+};
