@@ -128,8 +128,9 @@ TEST_P(AccountingParametersTest, FailureAtEachStepChangesNothing)
     storeRow(1, QStringLiteral("24"), QStringLiteral("1"));
     const QStringList before = storedRows();
     const QString raise = isPg() ? QStringLiteral("begin raise exception 'refused'; end;") : QString();
-    if (isPg())
+    if (isPg()) {
         ASSERT_TRUE(raw(QStringLiteral("create function refuse() returns trigger language plpgsql as $$ %1 $$").arg(raise)));
+    }
     const auto trigger = [&](const QString& name, const QString& when) {
         if (isPg())
             return raw(QStringLiteral("create trigger %1 before %2 on syscstab for each row execute function refuse()")
@@ -147,10 +148,12 @@ TEST_P(AccountingParametersTest, FailureAtEachStepChangesNothing)
         SCOPED_TRACE(int(step));
         if (step == Rebuild)
             SetLedgerServices(&failing);
-        if (step == DeleteRow)
+        if (step == DeleteRow) {
             ASSERT_TRUE(trigger(QStringLiteral("nodelete"), QStringLiteral("delete")));
-        if (step == InsertRow)
+        }
+        if (step == InsertRow) {
             ASSERT_TRUE(trigger(QStringLiteral("noinsert"), QStringLiteral("insert")));
+        }
         services.logFails = step == Log;
         EXPECT_EQ(change(1, 24, 0), 0);
         EXPECT_FALSE(db.GetLastError().isEmpty());
@@ -160,10 +163,12 @@ TEST_P(AccountingParametersTest, FailureAtEachStepChangesNothing)
         EXPECT_EQ(GetAccountingParameterInt(1, 24), 1);
         EXPECT_TRUE(services.logs.isEmpty());
         SetLedgerServices(nullptr);
-        if (step == DeleteRow)
+        if (step == DeleteRow) {
             ASSERT_TRUE(untrigger(QStringLiteral("nodelete")));
-        if (step == InsertRow)
+        }
+        if (step == InsertRow) {
             ASSERT_TRUE(untrigger(QStringLiteral("noinsert")));
+        }
     }
     services.logFails = false;
     EXPECT_EQ(change(1, 24, 0), 1) << db.GetLastError().toStdString();

@@ -127,10 +127,12 @@ TEST_P(BalancesTest, AccountEntriesAreCheckedWithTheirAuxiliaryCodes)
         CQoPrj acc;
         const bool valid = acc.CheckAccountEntry(&db, QoAccountLedger, c.aux, c.leaf, 1, QString::fromUtf8(c.text), QString());
         EXPECT_EQ(valid, c.valid) << c.text;
-        if (!c.message.isEmpty())
+        if (!c.message.isEmpty()) {
             EXPECT_EQ(error(), c.message) << c.text;
-        if (!c.name.isEmpty())
+        }
+        if (!c.name.isEmpty()) {
             EXPECT_EQ(acc.GetName(), c.name) << c.text;
+        }
     }
     QString format;
     EXPECT_EQ(GetAccountInputFormat(format, true, 0, true), "STRING 0123456789\\ABCDEFGHIJKLMNO*?;");

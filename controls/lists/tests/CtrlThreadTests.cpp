@@ -154,8 +154,9 @@ TEST(CtrlThreadEndTest, TheResultDecidesTheEndAndTheMessage)
         }
         EXPECT_EQ(dlg.exec(), c.dialogResult);
         EXPECT_EQ(rec.messages, c.shown);
-        if (c.routine)
+        if (c.routine) {
             EXPECT_EQ(seen, nullptr);
+        }
     }
 }
 

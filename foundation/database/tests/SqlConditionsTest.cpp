@@ -251,10 +251,11 @@ TEST(PostgresLiterals, BackslashesStayCharactersWhateverTheServerSetting)
     for (const Way& way : ways) {
         const QString catalog = server.createDatabase();
         ASSERT_FALSE(catalog.isEmpty());
-        if (way.statement)
+        if (way.statement) {
             ASSERT_TRUE(server.exec("postgres", QString::fromLatin1(way.statement)
                                                      .replace("%1", catalog)
                                                      .replace("%2", server.user())));
+        }
         if (way.pgOptions)
             qputenv("PGOPTIONS", way.pgOptions);
         CQodbs db(QoDbServer);
