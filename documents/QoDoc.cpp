@@ -9,6 +9,7 @@
 #include "foundation/util/TextPieces.h"
 #include "shell/AppAccessors.h"
 #include "shell/QoApp.h"
+#include "foundation/util/ReplaceTrim.h"
 
 #include <QWidget>
 
@@ -16,17 +17,9 @@ namespace {
 
 constexpr int kPropertiesCommand = 43030;
 constexpr int kCompactCommand = 43415;
-const QString kTrimmed = QStringLiteral(" \n\t\r");
-
 QString trimmedOf(const QString& text)
 {
-    qsizetype first = 0;
-    qsizetype last = text.size();
-    while (first < last && kTrimmed.contains(text.at(first)))
-        ++first;
-    while (last > first && kTrimmed.contains(text.at(last - 1)))
-        --last;
-    return text.mid(first, last - first);
+    return TrimChars(text, kQoWhiteSpace);
 }
 
 bool isNumberType(const QString& valueType)

@@ -1,4 +1,5 @@
 #include "documents/SortScheme.h"
+#include "foundation/util/ReplaceTrim.h"
 
 #include <QStringList>
 
@@ -7,11 +8,7 @@ int ParseSortScheme(const QString& scheme, QList<int>& columns, QList<bool>& des
     columns.clear();
     descending.clear();
     for (const QString& raw : scheme.split(u',')) {
-        QString token = raw;
-        while (!token.isEmpty() && QStringLiteral(" \n\t\r").contains(token.front()))
-            token.remove(0, 1);
-        while (!token.isEmpty() && QStringLiteral(" \n\t\r").contains(token.back()))
-            token.chop(1);
+        const QString token = TrimChars(raw, kQoWhiteSpace);
         qsizetype digits = 0;
         while (digits < token.size() && token.at(digits).isDigit() && token.at(digits).unicode() < 128)
             ++digits;

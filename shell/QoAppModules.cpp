@@ -9,6 +9,7 @@
 #include "shell/Pwr.h"
 #include "shell/QoDataType.h"
 #include "shell/QoLog.h"
+#include "foundation/util/ReplaceTrim.h"
 
 #include <QSet>
 
@@ -225,9 +226,7 @@ int CQoApp::ConfirmWithModules(CQodbs* db, int year, int month)
         else if (r == 2)
             ask = true;
         if (r != 1) {
-            QString part = QStringLiteral("<%1模块>\n%2").arg(type->Caption(), message);
-            while (!part.isEmpty() && QStringLiteral(" \n\t\r").contains(part.back()))
-                part.chop(1);
+            const QString part = TrimChars(QStringLiteral("<%1模块>\n%2").arg(type->Caption(), message), kQoWhiteSpace);
             text += part + QStringLiteral("\n\n");
         }
     }

@@ -7,6 +7,7 @@
 #include "foundation/util/QoRegKey.h"
 #include "shell/QoApp.h"
 #include "shell/AppAccessors.h"
+#include "foundation/util/ReplaceTrim.h"
 
 #include <QFileInfo>
 
@@ -277,11 +278,7 @@ void ReadBackupSettings(const QString& path, int* mode, int* interval, QString* 
     if (folder) {
         QString text;
         reg.ReadString(kUser, path, QStringLiteral("BakPath"), text);
-        static const QString blanks = QStringLiteral(" \n\t\r");
-        while (!text.isEmpty() && blanks.contains(text.front()))
-            text.remove(0, 1);
-        while (!text.isEmpty() && blanks.contains(text.back()))
-            text.chop(1);
+        text = TrimChars(text, kQoWhiteSpace);
         *folder = text.isEmpty() ? DefaultBackupFolder() : text;
     }
     if (time) {

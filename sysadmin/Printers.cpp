@@ -7,6 +7,7 @@
 #include "foundation/database/SysCsTab.h"
 #include "foundation/database/SysPrtCs.h"
 #include "shell/QoLog.h"
+#include "foundation/util/ReplaceTrim.h"
 
 #include <QVariantList>
 
@@ -42,14 +43,7 @@ int registeredCount(CQodbs* db)
 
 QString TrimPrinterName(const QString& name)
 {
-    static const QString blanks = QStringLiteral(" \n\t\r");
-    qsizetype from = 0;
-    qsizetype to = name.size();
-    while (from < to && blanks.contains(name.at(from)))
-        ++from;
-    while (to > from && blanks.contains(name.at(to - 1)))
-        --to;
-    return name.mid(from, to - from);
+    return TrimChars(name, kQoWhiteSpace);
 }
 
 QStringList PrinterTables()

@@ -3,6 +3,7 @@
 #include "controls/app/CtrlIds.h"
 #include "controls/dialogs/QoDlg.h"
 #include "controls/lists/OwnerRecord.h"
+#include "foundation/util/ReplaceTrim.h"
 #include "foundation/util/TextPieces.h"
 #include "foundation/util/TextRoutines.h"
 
@@ -22,17 +23,9 @@ QoCodePickerHooks& hooks()
     return h;
 }
 
-const QString kTrimmed = QStringLiteral(" \n\t\r");
-
 QString trimmedText(const QString& text)
 {
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    while (start < end && kTrimmed.contains(text.at(start)))
-        ++start;
-    while (end > start && kTrimmed.contains(text.at(end - 1)))
-        --end;
-    return text.mid(start, end - start);
+    return TrimChars(text, kQoWhiteSpace);
 }
 
 } // namespace

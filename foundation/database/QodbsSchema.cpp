@@ -5,6 +5,7 @@
 #include "foundation/database/SchemaTypes.h"
 #include "foundation/database/SqlConditions.h"
 #include "foundation/util/TextPieces.h"
+#include "foundation/util/ReplaceTrim.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -152,14 +153,7 @@ int CQodbs::TableOrColumnExists(const QString& list)
         return 0;
     QStringList items;
     SplitString(list, u';', items, true, true, false);
-    static const QString blanks = QStringLiteral(" \n\t\r");
-    auto strip = [](QString s) {
-        while (!s.isEmpty() && blanks.contains(s.front()))
-            s.remove(0, 1);
-        while (!s.isEmpty() && blanks.contains(s.back()))
-            s.chop(1);
-        return s.toUpper();
-    };
+    auto strip = [](const QString& s) { return TrimChars(s, kQoWhiteSpace).toUpper(); };
     QStringList keys;
     bool columnsMode = false;
     for (const QString& item : items) {
