@@ -60,6 +60,23 @@ int refuse(CQodbs* db, const QString& message)
     return 0;
 }
 
+// The refusal of a review or its cancelling, naming the voucher.
+int refuseVoucher(CQodbs* db, const QString& unit, const QString& month, const QString& number, const QString& message)
+{
+    return refuse(db, QStringLiteral("凭证") + FormatVoucherDisplayKey(db, unit, month, number) + QStringLiteral("，") + message);
+}
+
+// 1 with the voucher's header loaded into bill; 0 when the query failed or the voucher is missing.
+int selectVoucherToReview(CCwBill& bill, CQodbs* db, int book, const QString& unit, const QString& month, const QString& number)
+{
+    const int found = bill.SelectVoucherHeader(db, book, unit, month, number);
+    if (found < 0)
+        return 0;
+    if (found == 0)
+        return refuseVoucher(db, unit, month, number, QStringLiteral("不存在"));
+    return 1;
+}
+
 QStringList padded(QStringList items, int size)
 {
     while (items.size() < size)
@@ -300,14 +317,9 @@ QList<int> reviewKinds(int book)
 int CCwBill::AuditVoucher(CQodbs* db, int book, const QString& unit, const QString& month, const QString& number)
 {
     const QString op = GetCurrentOperatorCode();
-    auto fail = [&](const QString& message) {
-        return refuse(db, QStringLiteral("凭证") + FormatVoucherDisplayKey(db, unit, month, number) + QStringLiteral("，") + message);
-    };
-    const int found = SelectVoucherHeader(db, book, unit, month, number);
-    if (found < 0)
+    auto fail = [&](const QString& message) { return refuseVoucher(db, unit, month, number, message); };
+    if (!selectVoucherToReview(*this, db, book, unit, month, number))
         return 0;
-    if (found == 0)
-        return fail(QStringLiteral("不存在"));
     if (GetAccountingParameterInt(1, 1, db) == 0 && GetStr(ColMaker) == op)
         return fail(QStringLiteral("操作员与审核员相同"));
     if (!GetStr(ColReviewer).isEmpty())
@@ -328,14 +340,9 @@ int CCwBill::AuditVoucher(CQodbs* db, int book, const QString& unit, const QStri
 
 int CCwBill::UnauditVoucher(CQodbs* db, int book, const QString& unit, const QString& month, const QString& number)
 {
-    auto fail = [&](const QString& message) {
-        return refuse(db, QStringLiteral("凭证") + FormatVoucherDisplayKey(db, unit, month, number) + QStringLiteral("，") + message);
-    };
-    const int found = SelectVoucherHeader(db, book, unit, month, number);
-    if (found < 0)
+    auto fail = [&](const QString& message) { return refuseVoucher(db, unit, month, number, message); };
+    if (!selectVoucherToReview(*this, db, book, unit, month, number))
         return 0;
-    if (found == 0)
-        return fail(QStringLiteral("不存在"));
     if (GetStr(ColReviewer).isEmpty())
         return fail(QStringLiteral("没有被审核！不必取消它的审核"));
     if (GetStr(ColReviewer) != GetCurrentOperatorCode())

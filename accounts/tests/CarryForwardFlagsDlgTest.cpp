@@ -8,6 +8,7 @@
 #include "foundation/util/AppRegPath.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QPushButton>
 #include <QTimer>
 #include <QUuid>
@@ -120,6 +121,10 @@ TEST_P(CarryForwardFlagsDlgTest, FlagsAreAddedAndRenamedThroughTheDialog)
     list->ModifyItem();
     EXPECT_EQ(rows().first(), QStringLiteral("0 一般 日常凭证"));
     EXPECT_TRUE(rec.messages.isEmpty()) << rec.messages.join(u'|').toStdString();
+    if (!isPg()) {
+        // A picture of the dialog with its three flags, beside the test program.
+        EXPECT_TRUE(dlg.grab().save(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("flags_dialog.png"))));
+    }
 }
 
 // Flag "0" keeps its code and stays; the dialog shows why and changes nothing. Other flags may

@@ -1,4 +1,5 @@
 #include "calculator/CaculateChild.h"
+#include "ChildFormula.h"
 
 #include "calculator/QoVar.h"
 #include "foundation/database/QoCurrentDb.h"
@@ -11,17 +12,7 @@
 
 namespace {
 
-QString run(CCaculateChild& calc, const QString& formula)
-{
-    QString value;
-    int type = 0;
-    if (calc.Evaluate(value, type, formula))
-        return value;
-    int code = 0, position = 0;
-    QString message;
-    calc.GetError(code, message, position);
-    return QStringLiteral("error %1 %2").arg(code).arg(message);
-}
+QString run(CCaculateChild& calc, const QString& formula) { return RunChildFormula(calc, formula); }
 
 QString bookColumns()
 {

@@ -121,41 +121,16 @@ TEST_P(VoucherRenumberTest, AFailureAtAnyStatementLeavesEveryTableAsItWas)
 {
     voucher("20240105", "JZ0003", QString(), true);
     voucher("20240107", "JZ0001", QString(), true);
-    const QStringList before = rows("CWDIR1") + rows("CWBOOK1") + rows("CWBOOK2") + logs();
+    const auto state = [this] { return rows("CWDIR1") + rows("CWBOOK1") + rows("CWBOOK2") + logs(); };
     for (const bool move : {false, true}) {
-        int statements = 0;
-        CQodbs::SetStatementFault([&](const QString&) {
-            ++statements;
-            return false;
-        });
-        {
-            CQoShowErrors quiet(&db, false);
-            CQoTransaction trans(&db);
-            CCwBill work;
-            ASSERT_TRUE(move ? ShiftVoucherNumbers(header("20240101", "JZ0001"), &db)
-                             : work.RenumberVouchers(&db, QString(), "202401", "JZ"));
-        }
-        for (int k = 1; k <= statements; ++k) {
-            int seen = 0;
-            bool write = false;
-            CQodbs::SetStatementFault([&](const QString& sql) {
-                if (++seen != k)
-                    return false;
-                write = !sql.trimmed().startsWith(QLatin1String("select"), Qt::CaseInsensitive);
-                return true;
-            });
-            bool done = false;
-            {
-                CQoShowErrors quiet(&db, false);
-                CQoTransaction trans(&db);
+        SCOPED_TRACE(move ? "move" : "renumber");
+        failEachStatement(
+            [&] {
                 CCwBill work;
-                done = move ? ShiftVoucherNumbers(header("20240101", "JZ0001"), &db)
+                return move ? ShiftVoucherNumbers(header("20240101", "JZ0001"), &db)
                             : work.RenumberVouchers(&db, QString(), "202401", "JZ");
-            }
-            CQodbs::SetStatementFault(nullptr);
-            EXPECT_FALSE(done && write) << "statement " << k;
-            EXPECT_EQ(rows("CWDIR1") + rows("CWBOOK1") + rows("CWBOOK2") + logs(), before) << "statement " << k;
-        }
+            },
+            state);
     }
 }
 

@@ -18,25 +18,6 @@ protected:
                                                          cols[4].at(i), cols[5].at(i));
         return out;
     }
-    // Every row of the tables a voucher touches, to compare before and after.
-    QStringList snapshot()
-    {
-        QStringList all;
-        for (const char* t : {"CWDIR1", "CWBOOK1", "CWBOOK2", "CWBOOKC", "CWBOOKD", "QoLog"}) {
-            QStringList cols[4];
-            const QString sql = QString::fromLatin1(t) == QLatin1String("QoLog")
-                ? QStringLiteral("Select sNote,'','','' From QoLog")
-                : QStringLiteral("Select HDO,TT,CER,OPR1 From %1").arg(QLatin1String(t));
-            db.QueryColumns(sql, cols, 4);
-            QStringList rows;
-            for (int i = 0; i < cols[0].size(); ++i)
-                rows << QString::fromLatin1(t) + u':' + cols[0].at(i) + u'/' + cols[1].at(i) + u'/' + cols[2].at(i)
-                        + u'/' + cols[3].at(i);
-            rows.sort();
-            all += rows;
-        }
-        return all;
-    }
     // A cashier row linked to a voucher by its month and number.
     void cashierRow(const QString& month, const QString& number)
     {
@@ -44,46 +25,6 @@ protected:
         row.GetStr(CCwBill::ColAccount) = QStringLiteral("1001");
         row.GetDouble(CCwBill::ColAmount) = 5;
         insert(row, QoLedgerBook2);
-    }
-    // Runs the work once for the number of statements, then once more per statement with
-    // that statement failing; each time the rolled-back data file must be as before.
-    void failEachStatement(const std::function<bool()>& work)
-    {
-        const QStringList before = snapshot();
-        int statements = 0;
-        CQodbs::SetStatementFault([&](const QString&) {
-            ++statements;
-            return false;
-        });
-        {
-            CQoShowErrors quiet(&db, false);
-            CQoTransaction trans(&db);
-            ASSERT_TRUE(work()) << db.GetLastError().toStdString();
-            trans.Rollback(false);
-        }
-        ASSERT_EQ(snapshot(), before);
-        ASSERT_GT(statements, 2);
-        for (int k = 1; k <= statements; ++k) {
-            int seen = 0;
-            bool write = false;
-            CQodbs::SetStatementFault([&](const QString& sql) {
-                if (++seen != k)
-                    return false;
-                write = !sql.trimmed().startsWith(QLatin1String("select"), Qt::CaseInsensitive);
-                return true;
-            });
-            bool result = true;
-            {
-                CQoShowErrors quiet(&db, false);
-                CQoTransaction trans(&db);
-                result = work();
-                trans.Rollback(false);
-            }
-            CQodbs::SetStatementFault(nullptr);
-            // A write that failed never passes for done; a failed read may fall back on a default.
-            EXPECT_FALSE(result && write) << "statement " << k << " failed but the work succeeded";
-            EXPECT_EQ(snapshot(), before) << "after a failure at statement " << k;
-        }
     }
 };
 

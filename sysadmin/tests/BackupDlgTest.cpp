@@ -6,6 +6,7 @@
 #include "foundation/util/AppRegPath.h"
 #include "sysadmin/BackupDlg.h"
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QDir>
 #include <QListWidget>
@@ -126,6 +127,12 @@ TEST_P(BackupDlgTest, TheListAndTheDescriptionOfArchives)
     EXPECT_TRUE(info.contains(QStringLiteral("    原备份人：管理员(101)\r\n")));
     EXPECT_TRUE(info.endsWith(QStringLiteral("替换您当前年度文件中的数据！")));
     EXPECT_TRUE(rec.messages.isEmpty()) << rec.messages.join(u'\n').toStdString();
+    if (kind == QoDbLocal) {
+        // A picture of the dialog describing the good archive, beside the test program.
+        dialog.show();
+        EXPECT_TRUE(dialog.grab().save(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("restore_dialog.png"))));
+        dialog.hide();
+    }
 }
 
 TEST_P(BackupDlgTest, ARestoreTakesAnAutomaticBackupFirstAndLogsItsSuccess)

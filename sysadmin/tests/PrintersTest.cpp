@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -132,6 +134,12 @@ TEST_P(PrintersTest, TheListSetsTheCurrentPrinterOnlyWithNoDocumentOpen)
     dialog.InitLinkedList();
     CQoPrintersList* list = dialog.List();
     ASSERT_EQ(list->topLevelItemCount(), 2);
+    if (kind == QoDbLocal) {
+        // A picture of the dialog with two printers registered, beside the test program.
+        dialog.show();
+        EXPECT_TRUE(dialog.grab().save(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("printers_dialog.png"))));
+        dialog.hide();
+    }
     list->setCurrentItem(list->topLevelItem(1));
     dialog.CheckAndAccept();
     EXPECT_EQ(app->PrinterName(), QStringLiteral("B"));
