@@ -73,27 +73,30 @@ bool replaceRows(CQodbs* db, const QString& table, const QString& columns, const
     return true;
 }
 
-// The function rights of an operator as rows for replaceRows; false on a failure.
-bool readRights(CQodbs* db, const QString& code, QList<QVariantList>& rows)
+// One table's rows of an operator, each mapped to the values replaceRows takes; false on a failure.
+template <class Table, class Map>
+bool readRows(CQodbs* db, const QString& code, QList<QVariantList>& rows, Map map)
 {
-    CPwr pwr;
+    Table table;
     QList<CQords> found;
-    if (pwr.LoadRows(db, code, found) < 0)
+    if (table.LoadRows(db, code, found) < 0)
         return false;
     for (const CQords& r : found)
-        rows << QVariantList{r.GetStr(CPwr::ColRight).trimmed()};
+        rows << map(r);
     return true;
+}
+
+bool readRights(CQodbs* db, const QString& code, QList<QVariantList>& rows)
+{
+    return readRows<CPwr>(db, code, rows,
+                          [](const CQords& r) { return QVariantList{r.GetStr(CPwr::ColRight).trimmed()}; });
 }
 
 bool readMenus(CQodbs* db, const QString& code, QList<QVariantList>& rows)
 {
-    CNoMenu menu;
-    QList<CQords> found;
-    if (menu.LoadRows(db, code, found) < 0)
-        return false;
-    for (const CQords& r : found)
-        rows << QVariantList{r.GetInt(CNoMenu::ColModule), r.GetInt(CNoMenu::ColFlag), r.GetInt(CNoMenu::ColForm)};
-    return true;
+    return readRows<CNoMenu>(db, code, rows, [](const CQords& r) {
+        return QVariantList{r.GetInt(CNoMenu::ColModule), r.GetInt(CNoMenu::ColFlag), r.GetInt(CNoMenu::ColForm)};
+    });
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "AccountsFixture.h"
+#include "tests/support/ScriptedDialog.h"
 
 #include "accounts/CCwBzDlg.h"
 #include "accounts/CwDataType.h"
@@ -15,34 +16,16 @@
 
 #include <gtest/gtest.h>
 
-#include <deque>
-#include <functional>
 
 namespace {
 
-// The flag item dialog with a scripted operator: each showing runs the next step; a showing
-// without a step, or a step that leaves the dialog open, ends as a cancel.
-class ScriptedFlagDlg : public CCwBzModifyDlg {
+// The flag item dialog with a scripted operator.
+class ScriptedFlagDlg : public ScriptedDialog<ScriptedFlagDlg, CCwBzModifyDlg> {
 public:
-    using Step = std::function<void(ScriptedFlagDlg&)>;
-    using CCwBzModifyDlg::CCwBzModifyDlg;
-    std::deque<Step> steps;
-    int shown = 0;
+    using ScriptedDialog::ScriptedDialog;
 
 protected:
-    int RunModal() override
-    {
-        show();
-        ++shown;
-        if (!steps.empty()) {
-            Step step = steps.front();
-            steps.pop_front();
-            step(*this);
-        }
-        if (isVisible())
-            reject();
-        return result();
-    }
+    int RunModal() override { return Play(); }
 };
 
 class CarryForwardFlagsDlgTest : public AccountsTest {

@@ -1,4 +1,5 @@
 #include "UnitFixture.h"
+#include "tests/support/ScriptedDialog.h"
 
 #include "codetables/CQosetList.h"
 #include "codetables/CQosetModifyDlg.h"
@@ -11,19 +12,13 @@
 
 #include <gtest/gtest.h>
 
-#include <deque>
-#include <functional>
 
 namespace {
 
-// The item dialog with a scripted operator: each showing runs the next step, and a showing
-// without a step, or a step that leaves the dialog open, ends as a cancel.
-class ScriptedItemDlg : public CQosetModifyDlg {
+// The item dialog with a scripted operator.
+class ScriptedItemDlg : public ScriptedDialog<ScriptedItemDlg, CQosetModifyDlg> {
 public:
-    using Step = std::function<void(ScriptedItemDlg&)>;
-    using CQosetModifyDlg::CQosetModifyDlg;
-    std::deque<Step> steps;
-    int shown = 0;
+    using ScriptedDialog::ScriptedDialog;
     // The parent code and the proposed code segment of each showing.
     QStringList parents;
     QStringList codes;
@@ -38,18 +33,10 @@ public:
 protected:
     int RunModal() override
     {
-        show();
-        ++shown;
-        parents << (ParentEdit()->isVisible() ? ParentEdit()->text() : QString());
-        codes << CodeEdit()->text();
-        if (!steps.empty()) {
-            Step step = steps.front();
-            steps.pop_front();
-            step(*this);
-        }
-        if (isVisible())
-            reject();
-        return result();
+        return Play([this] {
+            parents << (ParentEdit()->isVisible() ? ParentEdit()->text() : QString());
+            codes << CodeEdit()->text();
+        });
     }
 };
 

@@ -1,4 +1,5 @@
 #include "UnitFixture.h"
+#include "tests/support/ScriptedDialog.h"
 
 #include "codetables/CQoDwDlg.h"
 #include "codetables/CQosetList.h"
@@ -25,29 +26,13 @@
 
 namespace {
 
-// The unit item dialog with a scripted operator: each showing runs the next step; a showing
-// without a step, or a step that leaves the dialog open, ends as a cancel.
-class ScriptedUnitDlg : public CQoDwModifyDlg {
+// The unit item dialog with a scripted operator.
+class ScriptedUnitDlg : public ScriptedDialog<ScriptedUnitDlg, CQoDwModifyDlg> {
 public:
-    using Step = std::function<void(ScriptedUnitDlg&)>;
-    using CQoDwModifyDlg::CQoDwModifyDlg;
-    std::deque<Step> steps;
-    int shown = 0;
+    using ScriptedDialog::ScriptedDialog;
 
 protected:
-    int ShowItem() override
-    {
-        show();
-        ++shown;
-        if (!steps.empty()) {
-            Step step = steps.front();
-            steps.pop_front();
-            step(*this);
-        }
-        if (isVisible())
-            reject();
-        return result();
-    }
+    int ShowItem() override { return Play(); }
 };
 
 // The units list with a scripted operator in the batch dialog.
