@@ -1,5 +1,7 @@
 #include "accounts/AccountingHooks.h"
 
+#include "foundation/database/Qodbs.h"
+
 #include <utility>
 
 void CQoLedgerServices::GetLedgerTables(int, QList<CQoTable>&) { }
@@ -7,6 +9,14 @@ void CQoLedgerServices::GetLedgerTables(int, QList<CQoTable>&) { }
 bool CQoLedgerServices::RebuildVoucherDirectory(CQodbs*, int)
 {
     return true;
+}
+
+bool CQoLedgerServices::SaveOpeningBalance(CQodbs* db, int, const QString&, const QString&, int, double, double,
+                                           double)
+{
+    if (db)
+        db->SetErrorText(QStringLiteral("没有账簿，不能保存期初余额！"));
+    return false;
 }
 
 namespace {

@@ -21,6 +21,11 @@ public:
     // without the unit of each voucher (accounting parameter 24). Inside the caller's
     // transaction; false with the reason in the connection.
     virtual bool RebuildVoucherDirectory(CQodbs* db, int unitFlag);
+    // Stores the opening balance of a leaf account of the book (1 or 2) in the unit: amount,
+    // quantity and foreign amount in the direction given. Inside the caller's transaction;
+    // false with the reason in the connection. Without the ledger there is no book to keep it.
+    virtual bool SaveOpeningBalance(CQodbs* db, int book, const QString& unit, const QString& account, int direction,
+                                    double amount, double quantity, double foreign);
 };
 CQoLedgerServices& GetLedgerServices();
 // Not owned; null puts the default back.

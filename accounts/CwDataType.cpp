@@ -74,6 +74,14 @@ int CCwDataType::InitNewDataFile(CQodbs* db, int year)
     return GetCashierHooks().CreateDefaultBanks(db) ? 1 : 0;
 }
 
+int CCwDataType::TableStep(int step, const QString&, const QVariant&, const QString&, QString& out, const QList<int>&)
+{
+    // Only the book of the module exists yet among the tables that keep account codes.
+    if (step == 12)
+        out += QStringLiteral("CWBOOK%1\tK\n").arg(m_moduleId);
+    return 1;
+}
+
 void CCwDataType::GetRights(QStringList& codes, QStringList& names)
 {
     const bool books = m_moduleId == 1;

@@ -83,6 +83,17 @@ public:
         }
     }
     bool RebuildVoucherDirectory(CQodbs* db, int unitFlag) override { return ::RebuildVoucherDirectory(db, unitFlag); }
+    bool SaveOpeningBalance(CQodbs* db, int book, const QString& unit, const QString& account, int direction,
+                            double amount, double quantity, double foreign) override
+    {
+        CCwBill row;
+        row.GetStr(CCwBill::ColAccount) = account;
+        row.GetLong(CCwBill::ColDirection) = direction;
+        row.GetDouble(CCwBill::ColAmount) = amount;
+        row.GetDouble(CCwBill::ColQuantity) = quantity;
+        row.GetDouble(CCwBill::ColForeign) = foreign;
+        return row.SaveOpeningBalances(db, book, unit, 1, CQoBookFilter()) != 0;
+    }
 };
 
 } // namespace
