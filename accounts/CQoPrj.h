@@ -189,6 +189,21 @@ public:
     // Every account's mode of group from becomes its mode of group to; from is blanked.
     int MoveAuxiliaryModePosition(CQodbs* db, int nTab, int from, int to);
 
+    // ---- List texts ----
+    // The columns of the type's lists; with balances the balance list (quantity, unit price,
+    // foreign amount, rate, amount), whose rows carry the quantity in ADR, the foreign amount
+    // in HNO and the amount in NT.
+    int GetListColumns(int nTab, CQoDbColArray& columns) const override;
+    int GetListColumns(int nTab, CQoDbColArray& columns, bool balances) const;
+    // The text of a list column by its number (a column of the record, or 1000-1004 and
+    // 2080-2084); group rows name the groups carried.
+    bool GetCellText(QString& out, int nTab, int column, bool display) const override;
+    bool GetCellText(QString& out, CQodbs* db, int nTab, int column, const QList<CQords>* groups) const;
+    // The card of an account entered with its auxiliary codes: one "caption：text" line per
+    // item that has a text; empty when the entry does not pass its check.
+    QString FormatAsText(CQodbs* db, int nTab, const QString& unit, const QString& composite,
+                         const QList<CQords>* groups = nullptr);
+
     // ---- Look-ups ----
     // The deepest of the account and its ancestors, kept by the unit, an ancestor unit or no
     // unit, whose column holds a value: the number of such rows (the record holds the

@@ -1,6 +1,12 @@
 #include "LedgerFixture.h"
 
+#include "accounts/CCwPrj.h"
 #include "accounts/CQoPrj.h"
+#include "foundation/database/QoTransaction.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTextStream>
 
 #include <gtest/gtest.h>
 
@@ -265,4 +271,273 @@ TEST_P(ChartRulesTest, GroupingTexts)
     }
 }
 
+// The government chart goes into a new data file through the account sheet: its classes and
+// directions arrive, the chart reads as one with budget accounts, and the classification of
+// an imported chart agrees with it (资金结存 stays a debit account).
+TEST_P(ChartRulesTest, GovernmentChartThroughTheAccountSheet)
+{
+    QFile file(QFileInfo(QString::fromUtf8(__FILE__)).absolutePath() + QStringLiteral("/data/gov-chart-of-accounts.csv"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Text));
+    const QHash<QString, QString> classOf{{"资产", "0"},   {"负债", "1"},     {"净资产", "3"},   {"收入", "5"},
+                                          {"费用", "6"},   {"预算收入", "7"}, {"预算支出", "8"}, {"预算结余", "9"}};
+    CQoImportSheet sheet;
+    sheet.rows << CQords(QList<CQov>{QStringLiteral("代码"), QStringLiteral("科目名称"), QStringLiteral("类别"), QStringLiteral("方向")});
+    QHash<QString, QPair<QString, QString>> expected;
+    QTextStream in(&file);
+    in.readLine();
+    while (!in.atEnd()) {
+        const QStringList f = in.readLine().split(u',');
+        if (f.size() < 5)
+            continue;
+        sheet.rows << CQords(QList<CQov>{f.at(0), f.at(1), classOf.value(f.at(3)), f.at(4)});
+        expected.insert(f.at(0), {classOf.value(f.at(3)), f.at(4) == QStringLiteral("借") ? "1" : "-1"});
+    }
+    ASSERT_EQ(expected.size(), 103);
+    CCwPrj account;
+    account.GetExportColumns(&db, QoAccountLedger, sheet.columns, 0);
+    QStringList missing;
+    ASSERT_TRUE(account.MatchImportColumns(QoAccountLedger, sheet, &missing)) << missing.join(u',').toStdString();
+    {
+        CQoTransaction trans(&db);
+        ASSERT_TRUE(account.ImportFromExcel(&db, QoAccountLedger, QString(), QString(), 1, QString(), 0, sheet))
+            << db.GetLastError().toStdString();
+        ASSERT_TRUE(trans.Commit());
+    }
+    const auto check = [&] {
+        QStringList cols[3];
+        ASSERT_EQ(db.QueryColumns("Select KNO,LB,F From CWPRG10", cols, 3), 103);
+        for (int i = 0; i < 103; ++i) {
+            SCOPED_TRACE(cols[0].at(i).toStdString());
+            ASSERT_TRUE(expected.contains(cols[0].at(i)));
+            EXPECT_EQ(cols[1].at(i).mid(1, 1), expected.value(cols[0].at(i)).first);
+            EXPECT_EQ(cols[2].at(i).trimmed(), expected.value(cols[0].at(i)).second);
+        }
+    };
+    check();
+    EXPECT_EQ(DetectChartAccountKinds(&db), 3);
+    ASSERT_EQ(FindStandardAccounts(&db, true), 1) << db.GetLastError().toStdString();
+    check();
+    EXPECT_EQ(text("Select F From CWPRG10 Where KNO='8001'"), QStringLiteral("1"));
+    EXPECT_EQ(text("Select F From CWPRG10 Where KNO='8101'"), QStringLiteral("-1"));
+}
+
+// A sheet row's cells as the account sheet reads them.
+TEST_P(ChartRulesTest, AccountSheetCells)
+{
+    CCwPrj prototype;
+    CQoDbColArray columns;
+    prototype.GetExportColumns(&db, QoAccountLedger, columns, 0);
+    CQoDbCol amount(QString(), QStringLiteral("金额"), QoTypeVarWChar);
+    amount.tag = QoSheetAmount;
+    columns << amount;
+    struct Case {
+        QString code;
+        QString direction;
+        QString amount;
+        int f;
+        QString error;
+    };
+    const std::vector<Case> cases{
+        {"1001", "贷", "", -1, {}},
+        {"1002", "-0.5", "", -1, {}},
+        {"1011", "0", "1,234.50", 1, {}},
+        {"1021", "借", "12a", 0, QStringLiteral("金额“12a”无效！")},
+        {"1031", "上", "", 0, QStringLiteral("方向“上”无效！")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code.toStdString());
+        CQoImportSheet sheet;
+        sheet.columns = columns;
+        sheet.rows << CQords(QList<CQov>{QStringLiteral("代码"), QStringLiteral("科目名称"), QStringLiteral("方向"),
+                                         QStringLiteral("金额")})
+                   << CQords(QList<CQov>{c.code, QStringLiteral("科目") + c.code, c.direction, c.amount});
+        ASSERT_TRUE(prototype.MatchImportColumns(QoAccountLedger, sheet));
+        for (CQoDbCol& column : sheet.columns) {
+            if (column.tag == QoSheetAmount)
+                column.width = 3;
+        }
+        CCwPrj account;
+        CQoTransaction trans(&db);
+        const int result = account.ImportFromExcel(&db, QoAccountLedger, QString(), QString(), 1, QString(), 0, sheet);
+        if (!c.error.isEmpty()) {
+            EXPECT_EQ(result, 0);
+            EXPECT_TRUE(db.GetLastError().contains(c.error)) << db.GetLastError().toStdString();
+            continue;
+        }
+        ASSERT_EQ(result, 1) << db.GetLastError().toStdString();
+        ASSERT_TRUE(trans.Commit());
+        EXPECT_EQ(text(QStringLiteral("Select F From CWPRG10 Where KNO='%1'").arg(c.code)).toInt(), c.f);
+    }
+    EXPECT_DOUBLE_EQ(db.GetDouble("Select Sum(MY) From CWBOOK1 Where KNO='1011'"), 1234.5);
+    EXPECT_EQ(text("Select Count(*) From CWPRG10 Where KNO In ('1021','1031')"), QStringLiteral("0"));
+}
+
+// Sub-accounts become the subjects of a group and back; the books follow, and a failure at
+// any statement leaves the chart and the books as they were.
+class SubAccountsToAuxiliaryTest : public ChartRulesTest {
+protected:
+    void SetUp() override
+    {
+        ChartRulesTest::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        put(QoAccountLedger, "1001", "", "0000000");
+        put(QoAccountLedger, "100101", "1001", "0000000");
+        put(QoAccountLedger, "100102", "1001", "0000000");
+        insert(line("", "202401", "0001", "100101", 1, 100));
+        insert(line("", "202401", "0002", "100102", -1, 40));
+    }
+    QStringList state()
+    {
+        QStringList all;
+        for (const char* sql : {"Select KNO,FNO,CK From CWPRG10 Order By KNO", "Select KNO,FNO,NA From CWPRG_FZ2 Order By KNO",
+                                "Select KNO,K2,CER From CWBOOK1 Order By CER"}) {
+            QStringList cols[3];
+            db.QueryColumns(QString::fromLatin1(sql), cols, 3);
+            for (int i = 0; i < cols[0].size(); ++i)
+                all << cols[0].at(i) + u'/' + cols[1].at(i) + u'/' + cols[2].at(i);
+            all << QStringLiteral("--");
+        }
+        return all;
+    }
+    // Runs the work once, then once per statement with that statement failing: each failure
+    // gives 0 and the rolled-back data file is as before.
+    void failEachStatement(const std::function<int()>& work)
+    {
+        const QStringList before = state();
+        int statements = 0;
+        CQodbs::SetStatementFault([&](const QString&) {
+            ++statements;
+            return false;
+        });
+        {
+            CQoShowErrors quiet(&db, false);
+            CQoTransaction trans(&db);
+            ASSERT_TRUE(work()) << db.GetLastError().toStdString();
+            trans.Rollback(false);
+        }
+        ASSERT_EQ(state(), before);
+        for (int k = 1; k <= statements; ++k) {
+            SCOPED_TRACE(k);
+            int seen = 0;
+            CQodbs::SetStatementFault([&](const QString&) { return ++seen == k; });
+            int result = 1;
+            {
+                CQoShowErrors quiet(&db, false);
+                CQoTransaction trans(&db);
+                result = work();
+                trans.Rollback(false);
+            }
+            CQodbs::SetStatementFault(nullptr);
+            EXPECT_EQ(result, 0);
+            EXPECT_EQ(state(), before);
+        }
+        CQodbs::SetStatementFault(nullptr);
+    }
+};
+
+TEST_P(SubAccountsToAuxiliaryTest, SubAccountsBecomeSubjectsAndBack)
+{
+    CCwPrj account;
+    {
+        CQoTransaction trans(&db);
+        ASSERT_EQ(account.SubAccountsToAuxiliary(&db, QoAccountLedger, QString(), "1001", 2), 1)
+            << db.GetLastError().toStdString();
+        ASSERT_TRUE(trans.Commit());
+    }
+    EXPECT_EQ(state(), (QStringList{"1001//  1", "--", "01//科目100101", "02//科目100102", "--", "1001/01/0001",
+                                    "1001/02/0002", "--"}));
+    {
+        CQoTransaction trans(&db);
+        ASSERT_EQ(account.RevokeAuxiliaryGroup(&db, QoAccountLedger, QString(), "1001", 2), 1)
+            << db.GetLastError().toStdString();
+        ASSERT_TRUE(trans.Commit());
+    }
+    const QStringList revoked = state();
+    EXPECT_EQ(revoked.mid(0, 4), (QStringList{"1001//  0", "100101/1001/  0", "100102/1001/  0", "--"}));
+    EXPECT_EQ(revoked.mid(7), (QStringList{"100101//0001", "100102//0002", "--"}));
+}
+
+TEST_P(SubAccountsToAuxiliaryTest, AFailingStatementLeavesChartAndBooks)
+{
+    failEachStatement([&] { return CCwPrj().SubAccountsToAuxiliary(&db, QoAccountLedger, QString(), "1001", 2); });
+    {
+        CQoTransaction trans(&db);
+        ASSERT_EQ(CCwPrj().SubAccountsToAuxiliary(&db, QoAccountLedger, QString(), "1001", 2), 1);
+        ASSERT_TRUE(trans.Commit());
+    }
+    failEachStatement([&] { return CCwPrj().RevokeAuxiliaryGroup(&db, QoAccountLedger, QString(), "1001", 2); });
+}
+
+// A subject whose sub-account code would not fit the code column fails the revocation.
+TEST_P(SubAccountsToAuxiliaryTest, RevocationFailsWhenASubAccountCannotBeStored)
+{
+    {
+        CQoTransaction trans(&db);
+        ASSERT_EQ(CCwPrj().SubAccountsToAuxiliary(&db, QoAccountLedger, QString(), "1001", 2), 1);
+        ASSERT_TRUE(trans.Commit());
+    }
+    CQoPrj longer(QString(28, u'9'), QString(), QStringLiteral("长代码"), 1, 0, QString(), QString());
+    ASSERT_EQ(CQordsSql::Insert(longer, &db, QoAccountSubjects + 2), 1) << db.GetLastError().toStdString();
+    const QStringList before = state();
+    {
+        CQoShowErrors quiet(&db, false);
+        CQoTransaction trans(&db);
+        EXPECT_EQ(CCwPrj().RevokeAuxiliaryGroup(&db, QoAccountLedger, QString(), "1001", 2), 0);
+    }
+    EXPECT_EQ(state(), before);
+}
+
+// The texts of the account lists.
+TEST_P(ChartRulesTest, ListCellTexts)
+{
+    const auto cell = [](int nTab, int column, const std::function<void(CQoPrj&)>& fill) {
+        CQoPrj a;
+        fill(a);
+        QString out;
+        a.GetCellText(out, nTab, column, true);
+        return out;
+    };
+    struct Case {
+        const char* name;
+        QString text;
+        QString expected;
+    };
+    const std::vector<Case> cases{
+        {"debit", cell(1, CQoPrj::ColDirection, [](CQoPrj& a) { a.SetInt(CQoPrj::ColDirection, 1); }), "借"},
+        {"credit", cell(1, CQoPrj::ColDirection, [](CQoPrj& a) { a.SetInt(CQoPrj::ColDirection, -1); }), "贷"},
+        {"level", cell(1, CQoPrj::ColDirection, [](CQoPrj& a) { a.SetInt(CQoPrj::ColDirection, 0); }), "平"},
+        {"unit not set", cell(1, CQoPrj::ColQuantityUnit, [](CQoPrj& a) { a.SetAttribute(6, 1); }), "未定"},
+        {"no quantities", cell(1, CQoPrj::ColQuantityUnit, [](CQoPrj& a) { a.GetStr(CQoPrj::ColQuantityUnit) = "吨"; }), ""},
+        {"unit price", cell(1, 1003,
+                            [](CQoPrj& a) {
+                                a.SetAttribute(6, 1);
+                                a.GetStr(CQoPrj::ColQuantityUnit) = "吨";
+                                a.GetStr(CQoPrj::ColAddress) = "1,000";
+                                a.GetStr(CQoPrj::ColNote) = "2,500.00";
+                            }),
+         "2.50"},
+        {"no price without quantity", cell(1, 1003,
+                                           [](CQoPrj& a) {
+                                               a.SetAttribute(6, 1);
+                                               a.GetStr(CQoPrj::ColQuantityUnit) = "吨";
+                                               a.GetStr(CQoPrj::ColAddress) = "0";
+                                               a.GetStr(CQoPrj::ColNote) = "2,500.00";
+                                           }),
+         ""},
+        {"multi-column", cell(1, 2081,
+                              [](CQoPrj& a) {
+                                  a.SetAttribute(10, 6);
+                                  a.GetStr(CQoPrj::ColColumns) = "2";
+                              }),
+         "多栏式C"},
+        {"amounts", cell(1, 2081, [](CQoPrj&) {}), "金额式"},
+        {"group letter", cell(100, 2084, [](CQoPrj& a) { a.SetCode("03"); }), "D"},
+        {"special account", cell(1, 2080, [](CQoPrj& a) { a.SetAttribute(9, 8); }), "现金"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.text, QString::fromUtf8(c.expected.toUtf8())) << c.name;
+}
+
 QOLT_ENGINE_SUITE(ChartRulesTest);
+QOLT_ENGINE_SUITE(SubAccountsToAuxiliaryTest);
