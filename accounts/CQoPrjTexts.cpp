@@ -129,7 +129,8 @@ bool CQoPrj::GetCellText(QString& out, CQodbs* db, int nTab, int column, const Q
                 out = QStringLiteral("未定");
             } else {
                 QString name;
-                if (db)
+                // Until the currency table exists the code stands for itself.
+                if (db && db->TableOrColumnExists(QStringLiteral("Wbt")) == 1)
                     db->QueryText(QStringLiteral("Select Count(*),Min(NA) From Wbt Where KNO=") + QuoteText(wb), name);
                 out = name.trimmed().isEmpty() ? wb : name.trimmed();
             }

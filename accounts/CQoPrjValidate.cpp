@@ -387,7 +387,10 @@ int CQoPrj::CheckAccountChange(CQodbs* db, int nTab, const CQoset& parentRecord,
             return Refuse(db, nTab, QStringLiteral("子目中有带辅助核算的科目，不能设置数量或外币核算！"));
     }
     if (const QString wb = GetStr(ColCurrency); !wb.isEmpty()) {
-        const int n = db->CountRecords(QStringLiteral("Wbt"), QString(), QStringLiteral("Where KNO=") + QuoteText(wb));
+        // Without the currency table no currency exists yet.
+        const int n = db->TableOrColumnExists(QStringLiteral("Wbt")) != 1
+                          ? 0
+                          : db->CountRecords(QStringLiteral("Wbt"), QString(), QStringLiteral("Where KNO=") + QuoteText(wb));
         if (n < 0)
             return 0;
         if (n == 0)
