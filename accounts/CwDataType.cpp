@@ -5,6 +5,7 @@
 #include "accounts/CCerCls.h"
 #include "accounts/CCwBz.h"
 #include "accounts/CCwBzDlg.h"
+#include "accounts/CCwPrjDlg.h"
 #include "accounts/CQoPrj.h"
 #include "accounts/CwHsDlg.h"
 #include "foundation/database/QoCurrentDb.h"
@@ -176,6 +177,9 @@ void CCwDataType::DefineTreeItems()
     const int b = Base();
     AddTemplateNode(b + 10, -1, 0, false, 0, QStringLiteral("设置"), QString(), true);
     AddTemplateNode(b + 2, -1, b + 10, false, 0, QStringLiteral("核算参数"), QString(), true, QString(), 515);
+    AddTemplateNode(b + 11, -1, b + 10, false, 0, QStringLiteral("科目"), QString(), true, QString(), 508);
+    AddTemplateNode(b + 17, -1, b + 10, false, 0, QStringLiteral("辅助科目组"), QString(), true, QString(), 541);
+    AddTemplateNode(b + 12, -1, b + 10, false, 0, QStringLiteral("辅助科目"), QString(), true, QString(), 315);
     if (m_moduleId == 1) {
         AddTemplateNode(b + 30, -1, 0, false, 0, QStringLiteral("凭证"), QString(), false);
         AddTemplateNode(b + 32, -1, b + 30, false, 0, QStringLiteral("结转标志"), QString(), true, QString(), 539);
@@ -192,6 +196,15 @@ int CCwDataType::ExecuteTreeCommand(int key, int)
         dlg.exec();
         return 1;
     }
+    if (k == 11) {
+        CCwPrjDlg dlg(db, 0, m_moduleId, app ? app->MainFrame() : nullptr);
+        dlg.exec();
+        return 1;
+    }
+    if (k == 17)
+        return OpenAccountingSetupDialog(39);
+    if (k == 12)
+        return OpenAccountingSetupDialog(40);
     if (k == 32 && m_moduleId == 1) {
         if (flagsDialog())
             flagsDialog()(db);
