@@ -19,6 +19,18 @@ bool CQoLedgerServices::SaveOpeningBalance(CQodbs* db, int, const QString&, cons
     return false;
 }
 
+bool CQoLedgerServices::GetOpeningBalance(CQodbs*, int, const QString&, const QString&, double& amount, double& quantity,
+                                          double& foreign)
+{
+    amount = quantity = foreign = 0;
+    return true;
+}
+
+bool CQoLedgerServices::CheckOpeningBalanceAccounts(CQodbs*, int, const QString&, const QString&)
+{
+    return true;
+}
+
 namespace {
 
 CQoLedgerServices*& ledgerServices()

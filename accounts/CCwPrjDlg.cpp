@@ -1,5 +1,7 @@
 #include "accounts/CCwPrjDlg.h"
 
+#include "accounts/CCwPrjModifyDlg.h"
+
 #include "codetables/CQodw.h"
 #include "codetables/PeriodChecks.h"
 #include "controls/app/CommandIds.h"
@@ -191,6 +193,7 @@ CCwPrjDlg::CCwPrjDlg(CQodbs* db, int purpose, int typeCode, QWidget* parent, con
         if (!text.isEmpty())
             ChooseGroup(text.at(0).unicode() - u'A');
     });
+    SetItemDialog(new CCwPrjModifyDlg(db, this));
     if (!code.isEmpty())
         SetStartCode(code);
 }

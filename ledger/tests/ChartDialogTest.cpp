@@ -1,6 +1,8 @@
 #include "LedgerFixture.h"
 
 #include "accounts/CCwPrjDlg.h"
+#include "accounts/CCwPrjModifyDlg.h"
+#include "foundation/util/MessageSink.h"
 #include "foundation/util/AppRegPath.h"
 #include "foundation/util/QoRegKey.h"
 
@@ -8,6 +10,8 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QUuid>
 
 #include <gtest/gtest.h>
@@ -111,6 +115,73 @@ TEST_P(ChartDialogTest, APickerKeepsNoSettings)
     }
     int side = 5;
     EXPECT_FALSE(CQoRegKey().ReadInt(GetAppRegPath(), QStringLiteral("CwPrjDlg_Lb1"), &side));
+}
+
+// The opening balance keeps amount = quantity × unit price while the operator types.
+TEST_P(ChartDialogTest, OpeningValuesFollowEachOther)
+{
+    CCwPrjModifyDlg dlg(&db);
+    dlg.SetTable(CCwPrj(), QoAccountLedger);
+    CQoPrj account;
+    ASSERT_EQ(account.FindByUnitCode(&db, QoAccountLedger, QString(), "1001", 0), 1);
+    dlg.SetRecord(CQosetModifyDlg::ModeModify, account);
+    ASSERT_TRUE(dlg.LoadItem()) << db.GetLastError().toStdString();
+    const auto type = [&](int value, const QString& text) {
+        dlg.OpeningEdit(value)->setText(text);
+        dlg.OnOpeningValueChanged();
+    };
+    type(CCwPrjModifyDlg::Amount, "100");
+    type(CCwPrjModifyDlg::Quantity, "4");
+    EXPECT_DOUBLE_EQ(dlg.OpeningEdit(CCwPrjModifyDlg::UnitPrice)->text().toDouble(), 25.0);
+    type(CCwPrjModifyDlg::UnitPrice, "20");
+    EXPECT_DOUBLE_EQ(dlg.OpeningEdit(CCwPrjModifyDlg::Amount)->text().toDouble(), 80.0);
+    // A price of 0 with no quantity typed leaves the quantity alone.
+    dlg.OpeningEdit(CCwPrjModifyDlg::Quantity)->clear();
+    dlg.OnOpeningValueChanged();
+    type(CCwPrjModifyDlg::UnitPrice, "0");
+    EXPECT_TRUE(dlg.OpeningEdit(CCwPrjModifyDlg::Quantity)->text().isEmpty());
+}
+
+// A multi-column book whose columns are a group the account does not carry is refused; the
+// picture of the dialog is kept beside the test program.
+TEST_P(ChartDialogTest, MultiColumnGroupMustBeCarried)
+{
+    ASSERT_TRUE(CQoPrj().InstallFixedGroups(&db, false));
+    QStringList messages;
+    const QoMessageHandler previous = SetQoMessageHandler([&](QoMsgKind, const QString& text) { messages << text; });
+    CCwPrjModifyDlg dlg(&db);
+    dlg.SetTable(CCwPrj(), QoAccountLedger);
+    CQoPrj account;
+    ASSERT_EQ(account.FindByUnitCode(&db, QoAccountLedger, QString(), "1001", 0), 1);
+    dlg.SetRecord(CQosetModifyDlg::ModeModify, account);
+    ASSERT_TRUE(dlg.LoadItem()) << db.GetLastError().toStdString();
+    dlg.show();
+    EXPECT_TRUE(dlg.IsRowShown("class"));
+    EXPECT_TRUE(dlg.IsRowShown("groups"));
+    EXPECT_FALSE(dlg.IsRowShown("contacts"));
+    const auto choose = [](QComboBox* combo, const QString& start) {
+        for (int i = 0; i < combo->count(); ++i) {
+            if (combo->itemText(i).startsWith(start)) {
+                combo->setCurrentIndex(i);
+                return true;
+            }
+        }
+        return false;
+    };
+    ASSERT_TRUE(choose(dlg.PageFormatCombo(), "6"));
+    dlg.OnPageFormatChosen();
+    EXPECT_TRUE(dlg.ColumnsCombo()->isVisible());
+    ASSERT_TRUE(choose(dlg.ColumnsCombo(), "B "));
+    EXPECT_TRUE(dlg.grab().save(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("account_dialog.png"))));
+    EXPECT_FALSE(dlg.CheckAndAccept());
+    EXPECT_TRUE(messages.contains(QStringLiteral("多栏式账金额栏不是本科目的辅助核算项！"))) << messages.join(u'|').toStdString();
+    EXPECT_EQ(db.GetText("Select MZ From CWPRG10 Where KNO='1001'"), QString());
+    // With group B carried the columns are stored as 01.
+    dlg.GroupList()->item(1)->setCheckState(Qt::Checked);
+    messages.clear();
+    EXPECT_TRUE(dlg.CheckAndAccept()) << messages.join(u'|').toStdString() << db.GetLastError().toStdString();
+    EXPECT_EQ(db.GetText("Select MZ From CWPRG10 Where KNO='1001'"), QStringLiteral("01"));
+    SetQoMessageHandler(previous);
 }
 
 QOLT_ENGINE_SUITE(ChartDialogTest);
