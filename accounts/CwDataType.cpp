@@ -9,6 +9,7 @@
 #include "accounts/CQoPrj.h"
 #include "accounts/CwHsDlg.h"
 #include "foundation/database/QoCurrentDb.h"
+#include "shell/AdminUnitBooks.h"
 #include "shell/AppAccessors.h"
 #include "shell/ModuleDataTypes.h"
 #include "shell/QoApp.h"
@@ -228,4 +229,5 @@ void InstallAccountingModules()
     SetDataTypeMaker(1, []() -> CQoDataType* { return new CZwDataType; });
     SetDataTypeMaker(2, []() -> CQoDataType* { return new CXmDataType; });
     SetFlagsDialogRunner(RunFlagsDialog);
+    SetChartKindsDetector(DetectChartAccountKinds);
 }

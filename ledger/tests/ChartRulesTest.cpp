@@ -3,6 +3,7 @@
 #include "accounts/CCwPrj.h"
 #include "accounts/CQoPrj.h"
 #include "foundation/database/QoTransaction.h"
+#include "shell/AdminUnitBooks.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -224,8 +225,11 @@ TEST_P(ChartRulesTest, ChartKindsAndCommonModes)
     EXPECT_EQ(DetectChartAccountKinds(&db), 0);
     put(QoAccountLedger, "1001", "", "00");
     EXPECT_EQ(DetectChartAccountKinds(&db), 1);
+    EXPECT_FALSE(RequireAdminUnitBooks(&db));
+    EXPECT_EQ(db.GetLastError(), QStringLiteral("当前账套不是行政事业账账套，不能使用此功能"));
     put(QoAccountLedger, "7201", "", "08");
     EXPECT_EQ(DetectChartAccountKinds(&db), 3);
+    EXPECT_TRUE(RequireAdminUnitBooks(&db));
 
     put(QoAccountLedger, "1122", "", "0", "11");
     put(QoAccountLedger, "112201", "1122", "0", "11");
