@@ -1,6 +1,7 @@
 #include "accounts/CCwPrjDlg.h"
 
 #include "accounts/CCwPrjModifyDlg.h"
+#include "accounts/CWbt.h"
 
 #include "codetables/CQodw.h"
 #include "codetables/PeriodChecks.h"
@@ -358,10 +359,15 @@ bool CCwPrjDlg::RunAccountCommand(int commandId)
 
 int OpenAccountingSetupDialog(int code)
 {
-    if (code != 39 && code != 40)
-        return 0;
     CQoApp* app = GetQoApp();
     CQodbs* db = app ? app->GetDb() : nullptr;
+    if (code == 38) {
+        CWbtDlg dlg(db, QApplication::activeWindow());
+        dlg.exec();
+        return 1;
+    }
+    if (code != 39 && code != 40)
+        return 0;
     CCwPrjDlg dlg(db, 0, code == 39 ? int(QoAccountGroups) : 11000, QApplication::activeWindow());
     dlg.exec();
     return 1;

@@ -7,6 +7,7 @@
 #include "accounts/CCwBzDlg.h"
 #include "accounts/CCwPrjDlg.h"
 #include "accounts/CQoPrj.h"
+#include "accounts/CWbt.h"
 #include "accounts/CwHsDlg.h"
 #include "foundation/database/QoCurrentDb.h"
 #include "shell/AdminUnitBooks.h"
@@ -181,6 +182,7 @@ void CCwDataType::DefineTreeItems()
     AddTemplateNode(b + 11, -1, b + 10, false, 0, QStringLiteral("科目"), QString(), true, QString(), 508);
     AddTemplateNode(b + 17, -1, b + 10, false, 0, QStringLiteral("辅助科目组"), QString(), true, QString(), 541);
     AddTemplateNode(b + 12, -1, b + 10, false, 0, QStringLiteral("辅助科目"), QString(), true, QString(), 315);
+    AddTemplateNode(b + 13, -1, b + 10, false, 0, QStringLiteral("外币"), QString(), true, QString(), 518);
     if (m_moduleId == 1) {
         AddTemplateNode(b + 30, -1, 0, false, 0, QStringLiteral("凭证"), QString(), false);
         AddTemplateNode(b + 32, -1, b + 30, false, 0, QStringLiteral("结转标志"), QString(), true, QString(), 539);
@@ -206,6 +208,8 @@ int CCwDataType::ExecuteTreeCommand(int key, int)
         return OpenAccountingSetupDialog(39);
     if (k == 12)
         return OpenAccountingSetupDialog(40);
+    if (k == 13)
+        return OpenAccountingSetupDialog(38);
     if (k == 32 && m_moduleId == 1) {
         if (flagsDialog())
             flagsDialog()(db);
