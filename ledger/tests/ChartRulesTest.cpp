@@ -2,6 +2,7 @@
 
 #include "accounts/CCwPrj.h"
 #include "accounts/CQoPrj.h"
+#include "accounts/CWbt.h"
 #include "foundation/database/QoTransaction.h"
 #include "shell/AdminUnitBooks.h"
 
@@ -541,6 +542,35 @@ TEST_P(ChartRulesTest, ListCellTexts)
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.text, QString::fromUtf8(c.expected.toUtf8())) << c.name;
+}
+
+// An account's currency must be one of the currencies; the list shows its name.
+TEST_P(ChartRulesTest, AccountCurrencyMustExist)
+{
+    put(QoAccountLedger, "1002", "", "0000000");
+    const auto save = [&] {
+        CQoPrj old = load(QoAccountLedger, "1002");
+        CQoPrj a = old;
+        a.SetAttribute(7, 1);
+        a.GetStr(CQoPrj::ColCurrency) = QStringLiteral("USD");
+        return a.ModifyInTrans(&db, QoAccountLedger, old) != 0;
+    };
+    EXPECT_FALSE(save());
+    EXPECT_TRUE(db.GetLastError().contains(QStringLiteral("代码为“USD”的外币不存在！"))) << db.GetLastError().toStdString();
+    CWbt usd;
+    usd.SetCode(QStringLiteral("USD"));
+    usd.SetName(QStringLiteral("美元"));
+    usd.GetStr(CWbt::ColUnit) = QStringLiteral("元");
+    ASSERT_TRUE(usd.InsertInTrans(&db, 0)) << db.GetLastError().toStdString();
+    EXPECT_TRUE(save()) << db.GetLastError().toStdString();
+    QString text;
+    load(QoAccountLedger, "1002").GetCellText(text, &db, QoAccountLedger, CQoPrj::ColCurrency, nullptr);
+    EXPECT_EQ(text, QStringLiteral("美元"));
+    // A currency without its unit of value is refused.
+    CWbt eur;
+    eur.SetCode(QStringLiteral("EUR"));
+    eur.SetName(QStringLiteral("欧元"));
+    EXPECT_FALSE(eur.InsertInTrans(&db, 0));
 }
 
 QOLT_ENGINE_SUITE(ChartRulesTest);
