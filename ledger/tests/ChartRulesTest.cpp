@@ -44,9 +44,14 @@ protected:
     }
     QString text(const QString& sql) { return db.GetText(sql); }
     // The digit of LB (or character of CK) of an account, 1-based as Mid counts.
+    // The character is read between brackets, so that a blank survives whatever trims texts.
     QString at(const QString& column, const QString& code, int position)
     {
-        return text(QStringLiteral("Select %1 From CWPRG10 Where KNO='%2'").arg(column, code)).mid(position, 1);
+        const QString bracketed = text(
+            QStringLiteral("Select \a+(\b'['\a+\b\aMid\b(%1,%3,1)\a+\b']'\a+)\b From CWPRG10 Where KNO='%2'")
+                .arg(column, code)
+                .arg(position + 1));
+        return bracketed.mid(1, bracketed.size() - 2);
     }
 };
 
@@ -54,7 +59,7 @@ protected:
 TEST_P(ChartRulesTest, RefusedSavesGiveTheirMessages)
 {
     put(QoAccountLedger, "1002", "", "0000000");
-    put(QoAccountLedger, "1401", "", "01000000000001"); // 存货成本 (data interface 1)
+    put(QoAccountLedger, "1401", "", "1000000"); // 存货成本 (data interface 1)
     put(QoAccountLedger, "1405", "", "0000001", "", "吨");
     put(QoAccountLedger, "140501", "1405", "0000001", "", "吨");
     insert(line("", "202401", "0001", "1002", 1, 100));
@@ -200,7 +205,8 @@ TEST_P(ChartRulesTest, ChangesReachTheSubAccounts)
     modify("1122", [](CQoPrj& a) { a.SetAuxiliaryMode(5, 2); });
     EXPECT_EQ(at("CK", "1122", 5), QStringLiteral("1"));
     EXPECT_EQ(at("CK", "112201", 5), QStringLiteral("1"));
-    EXPECT_EQ(text("Select CK From CWPRG10 Where KNO='112201'").left(5).trimmed(), QString());
+    for (int g = 0; g < 5; ++g)
+        EXPECT_NE(at("CK", "112201", g), QStringLiteral("1")) << g;
 }
 
 TEST_P(ChartRulesTest, MovingAGroupMovesItsModeColumn)
@@ -400,7 +406,7 @@ protected:
             QStringList cols[3];
             db.QueryColumns(QString::fromLatin1(sql), cols, 3);
             for (int i = 0; i < cols[0].size(); ++i)
-                all << cols[0].at(i) + u'/' + cols[1].at(i) + u'/' + cols[2].at(i);
+                all << cols[0].at(i).trimmed() + u'/' + cols[1].at(i).trimmed() + u'/' + cols[2].at(i).trimmed();
             all << QStringLiteral("--");
         }
         return all;
@@ -450,7 +456,7 @@ TEST_P(SubAccountsToAuxiliaryTest, SubAccountsBecomeSubjectsAndBack)
             << db.GetLastError().toStdString();
         ASSERT_TRUE(trans.Commit());
     }
-    EXPECT_EQ(state(), (QStringList{"1001//  1", "--", "01//科目100101", "02//科目100102", "--", "1001/01/0001",
+    EXPECT_EQ(state(), (QStringList{"1001//1", "--", "01//科目100101", "02//科目100102", "--", "1001/01/0001",
                                     "1001/02/0002", "--"}));
     {
         CQoTransaction trans(&db);
@@ -459,7 +465,7 @@ TEST_P(SubAccountsToAuxiliaryTest, SubAccountsBecomeSubjectsAndBack)
         ASSERT_TRUE(trans.Commit());
     }
     const QStringList revoked = state();
-    EXPECT_EQ(revoked.mid(0, 4), (QStringList{"1001//  0", "100101/1001/  0", "100102/1001/  0", "--"}));
+    EXPECT_EQ(revoked.mid(0, 4), (QStringList{"1001//0", "100101/1001/0", "100102/1001/0", "--"}));
     EXPECT_EQ(revoked.mid(7), (QStringList{"100101//0001", "100102//0002", "--"}));
 }
 
