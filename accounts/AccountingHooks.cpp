@@ -1,10 +1,32 @@
 #include "accounts/AccountingHooks.h"
 
+#include "foundation/database/Qodbs.h"
+
 #include <utility>
 
 void CQoLedgerServices::GetLedgerTables(int, QList<CQoTable>&) { }
 
 bool CQoLedgerServices::RebuildVoucherDirectory(CQodbs*, int)
+{
+    return true;
+}
+
+bool CQoLedgerServices::SaveOpeningBalance(CQodbs* db, int, const QString&, const QString&, int, double, double,
+                                           double)
+{
+    if (db)
+        db->SetErrorText(QStringLiteral("没有账簿，不能保存期初余额！"));
+    return false;
+}
+
+bool CQoLedgerServices::GetOpeningBalance(CQodbs*, int, const QString&, const QString&, double& amount, double& quantity,
+                                          double& foreign)
+{
+    amount = quantity = foreign = 0;
+    return true;
+}
+
+bool CQoLedgerServices::CheckOpeningBalanceAccounts(CQodbs*, int, const QString&, const QString&)
 {
     return true;
 }

@@ -21,6 +21,18 @@ public:
     // without the unit of each voucher (accounting parameter 24). Inside the caller's
     // transaction; false with the reason in the connection.
     virtual bool RebuildVoucherDirectory(CQodbs* db, int unitFlag);
+    // Stores the opening balance of a leaf account of the book (1 or 2) in the unit: amount,
+    // quantity and foreign amount in the direction given. Inside the caller's transaction;
+    // false with the reason in the connection. Without the ledger there is no book to keep it.
+    virtual bool SaveOpeningBalance(CQodbs* db, int book, const QString& unit, const QString& account, int direction,
+                                    double amount, double quantity, double foreign);
+    // The opening balance of the account (with its sub-accounts) in the unit, debit positive;
+    // false on failure. Without the ledger every balance is zero.
+    virtual bool GetOpeningBalance(CQodbs* db, int book, const QString& unit, const QString& account, double& amount,
+                                   double& quantity, double& foreign);
+    // After an account got its own opening balance: the parent's opening rows go, as it is no
+    // leaf any more. false with the reason in the connection.
+    virtual bool CheckOpeningBalanceAccounts(CQodbs* db, int book, const QString& unit, const QString& account);
 };
 CQoLedgerServices& GetLedgerServices();
 // Not owned; null puts the default back.

@@ -64,6 +64,14 @@ public:
     bool HasBalances(int nTab) const override;
     bool AcceptsPosition(CQodbs* db, int nTab, const QString& unit, const QString& parent) const override;
     bool GetImportCaptions(int nTab, const CQoDbCol& column, const QString& caption) const override;
+
+    // The account rules of a save: the record is completed from its parent and the groups, then
+    // checked against them, the currencies and the books; changes reach the sub-accounts.
+    bool ValidateRecord(CQodbs* db, int nTab, CQoset& record, const CQoset* old) const override;
+    bool CanChange(CQodbs* db, int nTab, const CQoset& record, const CQoset& parent, int flag,
+                   const CQoset* other) const override;
+    bool NotifyChange(CQodbs* db, int nTab, CQoset& record, int kind, const CQoset* other) const override;
+    bool CheckImportTarget(CQodbs* db, int nTab, const CQoset& row, const CQoset& target) const override;
 };
 
 // One row of an account table.
@@ -150,7 +158,76 @@ public:
     // composite text and NA the entry's display name; false with the first reason.
     bool CheckAccountEntry(CQodbs* db, int nTab, bool checkAuxiliaries, bool leafRequired, int auxLoadMode,
                            const QString& composite, const QString& unit);
+
+    // ---- Saving ----
+    using CQoset::ValidateCodeName;
+    // The code rule, then the account rules; the record is completed in place (values from
+    // the parent and the groups, what the type does not keep cleared). old: none when inserting.
+    int ValidateCodeName(CQodbs* db, int nTab, bool inserting, const CQoset* old);
+    // The account rules alone (the code rule has passed).
+    int NormaliseAccount(CQodbs* db, int nTab, bool inserting, const CQoset* old);
+    // The modules' consent, then whether the record fits its parent, the groups, the currencies
+    // and the rows already posted. inserting: 1 when inserting; old: none when inserting.
+    int CanChange(CQodbs* db, int nTab, const CQoset& parent, int inserting, const CQoset* old) const;
+    // The account checks of a change alone.
+    int CheckAccountChange(CQodbs* db, int nTab, const CQoset& parent, int inserting, const CQoset* old) const;
+    // A group's new number must not leave rows that refer to its subjects behind.
+    int CheckGroupNumberChange(CQodbs* db, int nTab, const CQoset& old) const;
+    // 1 when a table refers to this record (the message set, listing the tables), 0 when none
+    // does, -1 on a database failure.
+    virtual int CheckUsedInBooks(CQodbs* db, int nTab) const;
+    // The page format (and columns) a new account starts with under its parent.
+    void SetPageFormatDefault(int nTab, const CQoPrj& parent);
+
+    // ---- Propagation (after the row is written) ----
+    // After an insert: a parent that gets its first sub-account loses its leaf-only
+    // attributes; the fixed groups stay in place.
+    int AfterInsert(CQodbs* db, int nTab);
+    // After a change: the branch's attributes, units, currency, report code and auxiliary
+    // modes reach the rows under the account (or a group's subjects and accounts).
+    int AfterModify(CQodbs* db, int nTab, const CQoPrj& old);
+    // Every account's mode of group from becomes its mode of group to; from is blanked.
+    int MoveAuxiliaryModePosition(CQodbs* db, int nTab, int from, int to);
+
+    // ---- List texts ----
+    // The columns of the type's lists; with balances the balance list (quantity, unit price,
+    // foreign amount, rate, amount), whose rows carry the quantity in ADR, the foreign amount
+    // in HNO and the amount in NT.
+    int GetListColumns(int nTab, CQoDbColArray& columns) const override;
+    int GetListColumns(int nTab, CQoDbColArray& columns, bool balances) const;
+    // The text of a list column by its number (a column of the record, or 1000-1004 and
+    // 2080-2084); group rows name the groups carried.
+    bool GetCellText(QString& out, int nTab, int column, bool display) const override;
+    bool GetCellText(QString& out, CQodbs* db, int nTab, int column, const QList<CQords>* groups) const;
+    // The card of an account entered with its auxiliary codes: one "caption：text" line per
+    // item that has a text; empty when the entry does not pass its check.
+    QString FormatAsText(CQodbs* db, int nTab, const QString& unit, const QString& composite,
+                         const QList<CQords>* groups = nullptr);
+
+    // ---- Look-ups ----
+    // The deepest of the account and its ancestors, kept by the unit, an ancestor unit or no
+    // unit, whose column holds a value: the number of such rows (the record holds the
+    // deepest), 0 none, -1 on a failed query.
+    int SelectNearestWithValue(CQodbs* db, int nTab, const QString& column, const QString& unit, const QString& code);
 };
+
+// The six fixed first-level budget projects.
+void ListBudgetSourceCodes(QList<CQoPrj>& out);
+// Bit 1: the general-ledger chart holds accounts; bit 2: some of them are of a budget class
+// (7 and above). 0 without the accounting books module, -1 on a failed query.
+int DetectChartAccountKinds(CQodbs* db);
+// The items of a grouping text ("A,部门(2),P"): per item its grouping number (0-14 a group,
+// 15 the account, 16 the unit) and level, 17 entries each, -1 beyond the count. The number
+// of items, -1 when the groups cannot be read.
+int ParseGroupingList(CQodbs* db, const QString& text, QList<int>& groupings, QList<int>& levels);
+// The auxiliary modes every leaf account under either code carries (the smallest mode per
+// group), as 15 digits; the number of leaves, 0 none, -1 on a failed query.
+int GetCommonAuxiliaryModes(CQodbs* db, QString& out, const QString& unit, int nTab, const QString& first,
+                            const QString& second);
+
+// The ledger rows of the account and the accounts below it (all accounts for an empty code)
+// in the unit and the rows without one; negative on a database failure.
+int CountLedgerRows(CQodbs* db, int nTab, const QString& code, const QString& unit);
 
 // "STRING " and the characters an account entry field takes: digits, with the backslash flag
 // "\" and the group letters, the wildcards (kind < 0 none, 0 "*?", other "%_") and ";".

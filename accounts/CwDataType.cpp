@@ -5,9 +5,12 @@
 #include "accounts/CCerCls.h"
 #include "accounts/CCwBz.h"
 #include "accounts/CCwBzDlg.h"
+#include "accounts/CCwPrjDlg.h"
 #include "accounts/CQoPrj.h"
+#include "accounts/CWbt.h"
 #include "accounts/CwHsDlg.h"
 #include "foundation/database/QoCurrentDb.h"
+#include "shell/AdminUnitBooks.h"
 #include "shell/AppAccessors.h"
 #include "shell/ModuleDataTypes.h"
 #include "shell/QoApp.h"
@@ -72,6 +75,14 @@ int CCwDataType::InitNewDataFile(CQodbs* db, int year)
         return flags.InsertDefaultFlags(db);
     }
     return GetCashierHooks().CreateDefaultBanks(db) ? 1 : 0;
+}
+
+int CCwDataType::TableStep(int step, const QString&, const QVariant&, const QString&, QString& out, const QList<int>&)
+{
+    // Only the book of the module exists yet among the tables that keep account codes.
+    if (step == 12)
+        out += QStringLiteral("CWBOOK%1\tK\n").arg(m_moduleId);
+    return 1;
 }
 
 void CCwDataType::GetRights(QStringList& codes, QStringList& names)
@@ -168,6 +179,10 @@ void CCwDataType::DefineTreeItems()
     const int b = Base();
     AddTemplateNode(b + 10, -1, 0, false, 0, QStringLiteral("设置"), QString(), true);
     AddTemplateNode(b + 2, -1, b + 10, false, 0, QStringLiteral("核算参数"), QString(), true, QString(), 515);
+    AddTemplateNode(b + 11, -1, b + 10, false, 0, QStringLiteral("科目"), QString(), true, QString(), 508);
+    AddTemplateNode(b + 17, -1, b + 10, false, 0, QStringLiteral("辅助科目组"), QString(), true, QString(), 541);
+    AddTemplateNode(b + 12, -1, b + 10, false, 0, QStringLiteral("辅助科目"), QString(), true, QString(), 315);
+    AddTemplateNode(b + 13, -1, b + 10, false, 0, QStringLiteral("外币"), QString(), true, QString(), 518);
     if (m_moduleId == 1) {
         AddTemplateNode(b + 30, -1, 0, false, 0, QStringLiteral("凭证"), QString(), false);
         AddTemplateNode(b + 32, -1, b + 30, false, 0, QStringLiteral("结转标志"), QString(), true, QString(), 539);
@@ -184,6 +199,17 @@ int CCwDataType::ExecuteTreeCommand(int key, int)
         dlg.exec();
         return 1;
     }
+    if (k == 11) {
+        CCwPrjDlg dlg(db, 0, m_moduleId, app ? app->MainFrame() : nullptr);
+        dlg.exec();
+        return 1;
+    }
+    if (k == 17)
+        return OpenAccountingSetupDialog(39);
+    if (k == 12)
+        return OpenAccountingSetupDialog(40);
+    if (k == 13)
+        return OpenAccountingSetupDialog(38);
     if (k == 32 && m_moduleId == 1) {
         if (flagsDialog())
             flagsDialog()(db);
@@ -207,4 +233,5 @@ void InstallAccountingModules()
     SetDataTypeMaker(1, []() -> CQoDataType* { return new CZwDataType; });
     SetDataTypeMaker(2, []() -> CQoDataType* { return new CXmDataType; });
     SetFlagsDialogRunner(RunFlagsDialog);
+    SetChartKindsDetector(DetectChartAccountKinds);
 }

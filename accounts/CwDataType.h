@@ -26,6 +26,9 @@ public:
     int InitNewDataFile(CQodbs* db, int year) override;
     void GetRights(QStringList& codes, QStringList& names) override;
     void GetTaskNames(QList<int>& numbers, QStringList& names) override;
+    // Step 12 names the tables that keep account codes, with their column prefix.
+    int TableStep(int step, const QString& text, const QVariant& value, const QString& text2, QString& out,
+                  const QList<int>& modules) override;
 
     void DefineTreeItems() override;
     int ExecuteTreeCommand(int key, int flag) override;

@@ -78,6 +78,7 @@ public:
     // Inserts the record as one imported sheet row without questions, after taking the
     // data-file type and the summary mode from their cells as words. sheetColumns are the
     // matched sheet columns: tag the record column, width the cell index in the row.
+    using CQoset::InsertImportedRow;
     int InsertImportedRow(CQodbs* db, int nTab, const CQoDbColArray& sheetColumns, const CQords& sheetRow);
 
     // ---- Loading ----

@@ -62,6 +62,7 @@ bool CQosetClass::CheckImportTarget(CQodbs* db, int nTab, const CQoset& row, con
                       QStringLiteral("##code@“%1”在目标中的##name@“%2”与“%3”不同！")
                           .arg(row.GetCode(), target.GetName(), row.GetName())) != 0;
 }
+bool CQosetClass::ValidateRecord(CQodbs*, int, CQoset&, const CQoset*) const { return true; }
 bool CQosetClass::OnCodeChanged(CQodbs*, int, CQoset&, const CQoset&) const { return true; }
 bool CQosetClass::NotifyChange(CQodbs*, int, CQoset&, int, const CQoset*) const { return true; }
 

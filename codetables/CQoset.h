@@ -71,6 +71,10 @@ public:
     // A row imported from another data file: the target's row of the same code must carry the
     // same name; false with the reason in the connection.
     virtual bool CheckImportTarget(CQodbs* db, int nTab, const CQoset& row, const CQoset& target) const;
+    // The table's own rules after the code rule, which may also complete the record (values
+    // taken from its parent); old is the row as stored, none when inserting. false refuses,
+    // with the message left in the connection.
+    virtual bool ValidateRecord(CQodbs* db, int nTab, CQoset& record, const CQoset* old) const;
     // Hooks after changes; false stops the operation (the hook leaves its message).
     virtual bool OnCodeChanged(CQodbs* db, int nTab, CQoset& record, const CQoset& old) const;
     virtual bool NotifyChange(CQodbs* db, int nTab, CQoset& record, int kind, const CQoset* other) const;
@@ -84,6 +88,20 @@ public:
     // the stored row as record and the changed one as current.
     virtual bool CheckUnitRight(CQodbs* db, int nTab, int operation, const CQoset& record,
                                 const CQoset* current) const;
+};
+
+// A sheet being imported into a code table. The descriptors are the table's sheet columns
+// (GetExportColumns): caption, the record column it fills in tag (1000 and above: values the
+// table converts itself), optional ("可选") or required, and the sheet column matched to it in
+// width (-1 none). Rows hold one text per cell; rows count from 0, messages from 1.
+struct CQoImportSheet {
+    CQoDbColArray columns;
+    QList<CQords> rows;
+    int captionRow = 0;
+    int lastRow = -1;
+    int currentRow = -1;
+    // The text of the descriptor's cell in the current row ("" without one).
+    QString CellText(const CQoDbCol& column) const;
 };
 
 // What separates the codes of a code list; never part of a code.
@@ -252,6 +270,24 @@ public:
                             int nameColumn = -1);
     // The code a path names: the first words of its lines joined.
     static QString GetCodesFromCtrlText(const QString& text);
+
+    // ---- Import from a sheet ----
+    // The columns a sheet may carry: the record's stored columns without unit and parent, the
+    // code and name with the table's words; every one but the name optional.
+    virtual int GetExportColumns(CQodbs* db, int nTab, CQoDbColArray& out, int listOption);
+    // Whether the sheet caption names the descriptor's column.
+    bool MatchesImportCaption(int nTab, const CQoDbCol& column, const QString& caption) const;
+    // Each descriptor gets the first sheet column of the caption row that names it; the
+    // required ones without a column are listed in missing. false when one is missing.
+    bool MatchImportColumns(int nTab, CQoImportSheet& sheet, QStringList* missing = nullptr) const;
+    // Inserts the rows of the sheet under the parent (codes generated when the sheet has none),
+    // called on a record prepared for the position; inside the caller's transaction. 1 when
+    // every row went in and the log line was written, else 0 with the report in the connection.
+    int ImportFromExcel(CQodbs* db, int nTab, const QString& unit, const QString& parent, int placement,
+                        const QString& text, int option, CQoImportSheet& sheet);
+    // Stores this record, which holds one sheet row (the sheet's current row).
+    virtual int InsertImportedRow(CQodbs* db, int nTab, CQoImportSheet& sheet, const QString& unit,
+                                  const QString& text, int option);
 
     // ---- Display and transfer ----
     virtual int GetListColumns(int nTab, CQoDbColArray& columns) const;

@@ -9,7 +9,7 @@ int CQoset::CheckNewRecord(CQodbs* db, int, int, const CQoset* other)
 {
     // The quiet check of a changed account asks as the general-ledger table does.
     const int nTab = 1;
-    if (!ValidateCodeName(db, nTab))
+    if (!ValidateCodeName(db, nTab) || !SetClass().ValidateRecord(db, nTab, *this, other))
         return 0;
     CQoset parent = NewOfClass();
     if (!CheckAddPosition(db, nTab, parent))

@@ -154,6 +154,7 @@ void CQosetList::Reload()
         if (finder.FindByUnitCode(Db(), m_tab, OwnerUnit(), m_record.GetParent(), findMode, &m_rows) < 0)
             m_rows.clear();
     }
+    OnRowsFetched(m_rows);
     SetupColumns();
     if (m_record.SetClass().HasOperatorRights(m_tab) && m_filter.isEmpty() && !m_rows.isEmpty())
         finder.ComputeGrantsAllOperators(Db(), m_tab, OwnerUnit(), m_record.GetParent(), m_mode == 0 ? 2 : 1, &m_rows);

@@ -111,6 +111,8 @@ protected:
     virtual void OnBuildingRows(CQodbs*) {}
     // Given the rows of the current load; true when it selected them itself.
     virtual bool SelectOwnRows(QList<CQords>&) { return false; }
+    // Given the rows just loaded, before they are shown; a table may leave some out.
+    virtual void OnRowsFetched(QList<CQords>&) {}
 
     // Several selected records to modify at once; a list that can sets the first and does it
     // in the second (true when the table changed).

@@ -127,7 +127,8 @@ QString privatePrefix(const CQoset& record)
 int CQoset::InsertRecord(CQodbs* db, int nTab, int& sameName)
 {
     const CQosetClass& cls = SetClass();
-    if (!ValidateCodeName(db, nTab) || !cls.CheckUnitRight(db, nTab, 0, *this, nullptr))
+    if (!ValidateCodeName(db, nTab) || !cls.ValidateRecord(db, nTab, *this, nullptr)
+        || !cls.CheckUnitRight(db, nTab, 0, *this, nullptr))
         return 0;
     if (!CQordsSql::Insert(*this, db, nTab))
         return 0;
@@ -202,7 +203,7 @@ int CQoset::ModifyRecord(CQodbs* db, int nTab, CQoset& old, int& merge, int& sam
         return 0;
     if (n == 0)
         return Refuse(db, nTab, QStringLiteral("原##rds@已不存在！"));
-    if (!ValidateCodeName(db, nTab))
+    if (!ValidateCodeName(db, nTab) || !cls.ValidateRecord(db, nTab, *this, &old))
         return 0;
     if (Differs(old) && !MoveOrMerge(db, nTab, old, merge, sameName))
         return 0;

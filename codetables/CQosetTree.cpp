@@ -86,6 +86,7 @@ void CQosetTree::FillItems()
     CQoset finder(m_root);
     if (Db() == nullptr || finder.FindByUnitCode(Db(), m_tab, OwnerUnit(), m_root.GetCode(), 1, &rows) < 0)
         rows.clear();
+    OnRowsFetched(rows);
     const QString rootCode = m_root.GetCode();
     if (rows.isEmpty() || CQoset(rows.first()).GetCode() != rootCode) {
         CQoset top(m_root);

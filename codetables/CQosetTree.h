@@ -67,6 +67,9 @@ signals:
     void commandDone();
 
 protected:
+    // Given the rows just loaded, before they are shown; a table may leave some out.
+    virtual void OnRowsFetched(QList<CQords>&) {}
+
     void keyPressEvent(QKeyEvent* e) override;
 
 private:

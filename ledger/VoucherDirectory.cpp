@@ -83,6 +83,35 @@ public:
         }
     }
     bool RebuildVoucherDirectory(CQodbs* db, int unitFlag) override { return ::RebuildVoucherDirectory(db, unitFlag); }
+    bool SaveOpeningBalance(CQodbs* db, int book, const QString& unit, const QString& account, int direction,
+                            double amount, double quantity, double foreign) override
+    {
+        CCwBill row;
+        row.GetStr(CCwBill::ColAccount) = account;
+        row.GetLong(CCwBill::ColDirection) = direction;
+        row.GetDouble(CCwBill::ColAmount) = amount;
+        row.GetDouble(CCwBill::ColQuantity) = quantity;
+        row.GetDouble(CCwBill::ColForeign) = foreign;
+        return row.SaveOpeningBalances(db, book, unit, 1, CQoBookFilter()) != 0;
+    }
+    bool GetOpeningBalance(CQodbs* db, int book, const QString& unit, const QString& account, double& amount,
+                           double& quantity, double& foreign) override
+    {
+        CCwBill row;
+        row.GetStr(CCwBill::ColAccount) = account;
+        if (!row.GetOpeningBalance(db, book, unit))
+            return false;
+        amount = row.GetDouble(CCwBill::ColAmount);
+        quantity = row.GetDouble(CCwBill::ColQuantity);
+        foreign = row.GetDouble(CCwBill::ColForeign);
+        return true;
+    }
+    bool CheckOpeningBalanceAccounts(CQodbs* db, int book, const QString& unit, const QString& account) override
+    {
+        CCwBill row;
+        row.GetStr(CCwBill::ColAccount) = account;
+        return ::CheckOpeningBalanceAccounts(row, db, book, unit) != 0;
+    }
 };
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "sysadmin/Printers.h"
 
 #include "accounts/CQoPrj.h"
+#include "accounts/CWbt.h"
 #include "foundation/database/Qodbs.h"
 #include "foundation/database/RecordSql.h"
 #include "foundation/database/SqlConditions.h"
@@ -76,6 +77,8 @@ void CGlDataType::GetTables(QList<CQoTable>& out)
     out << CQoTable{QoAccountGroups, CQoPrj()};
     for (int g = 0; g < kQoAuxGroups; ++g)
         out << CQoTable{QoAccountSubjects + g, CQoPrj()};
+    // The currencies, which every module's accounts may name.
+    out << CQoTable{0, CWbt()};
 }
 
 int CGlDataType::InitNewDataFile(CQodbs* db, int year)

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "accounts/CQoPrj.h"
+
+#include <QList>
+#include <QString>
+
+// The sheet columns an account sheet carries beside the record's own: the opening balance.
+enum {
+    QoSheetQuantity = 1000,
+    QoSheetForeign = 1001,
+    QoSheetAmount = 1002,
+};
+
+// The account table of the accounting module: the chart-wide operations only the accounting
+// books offer (the account sheet, directions, sub-accounts turned into auxiliary subjects and
+// back, the classes of an imported chart).
+class CCwPrj : public CQoPrj {
+public:
+    CCwPrj() = default;
+    explicit CCwPrj(const CQords& record)
+        : CQoPrj(record)
+    {
+    }
+
+    int GetExportColumns(CQodbs* db, int nTab, CQoDbColArray& out, int listOption) override;
+    int InsertImportedRow(CQodbs* db, int nTab, CQoImportSheet& sheet, const QString& unit, const QString& text,
+                          int option) override;
+
+    // The account with its ancestors: 0 not found, 1 a leaf, 2 one child, 3 several; with
+    // buildPath the name becomes the names from the top joined by "/".
+    int LoadAccountPath(CQodbs* db, int nTab, const QString& unit, const QString& code, bool buildPath,
+                        int* ancestors = nullptr);
+
+    // Sub-accounts to the subjects of an auxiliary group (group < 0: the operator chooses),
+    // checked first; the subjects are the sub-accounts' codes without the account's code.
+    int PrepareSubAccountsToAuxiliary(CQodbs* db, int nTab, const QString& unit, const QString& code, int& group,
+                                      QList<CQords>& subAccounts);
+    // The change, inside the caller's transaction; 0 with the reason in the connection.
+    int SubAccountsToAuxiliary(CQodbs* db, int nTab, const QString& unit, const QString& code, int group);
+    // The command: the check, then the change in a transaction of its own.
+    int RunSubAccountsToAuxiliary(CQodbs* db, int nTab, const QString& unit, const QString& code);
+    // The reverse: the group's subjects become sub-accounts again.
+    int PrepareRevokeAuxiliaryGroup(CQodbs* db, int nTab, const QString& unit, const QString& code, int& group);
+    int RevokeAuxiliaryGroup(CQodbs* db, int nTab, const QString& unit, const QString& code, int group);
+    int RunRevokeAuxiliaryGroup(CQodbs* db, int nTab, const QString& unit, const QString& code);
+};
+
+// Every sub-account takes the direction of its first-level account; the number changed, -1
+// on a failed update.
+int ApplyFirstLevelDirections(CQodbs* db, int nTab);
+// The command: asks, changes in a transaction, reports.
+void AlignSubAccountDirections(CQodbs* db, int nTab);
+
+// The class (and with a direction other than 0 the direction) of the general-ledger accounts
+// under the prefix.
+int SetAccountClassByPrefix(CQodbs* db, int accountClass, const QString& prefix, int direction);
+int SetAccountClassOfRows(CQodbs* db, const QList<CQords>& rows, int accountClass, int direction);
+// The classes (and directions) of an imported chart's standard first-level accounts, found by
+// their names. 0 at the first failed statement.
+int FindStandardAccounts(CQodbs* db, bool setDirections);
+int MapAccountTypeToIndex(int nTab);

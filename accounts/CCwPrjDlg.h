@@ -1,0 +1,107 @@
+#pragma once
+
+#include "accounts/CCwPrj.h"
+#include "codetables/CQosetDlg.h"
+#include "codetables/CQosetList.h"
+#include "codetables/CQosetTree.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+
+// Leaves out of the general-ledger rows those of the other side (side 0 financial accounts,
+// classes 0 to 6; 1 budget accounts, classes 7 to 9; -1 both) or of another class (-1 any);
+// a class filter takes the place of the side. Whether any row, kept or not, is a budget
+// account.
+bool FilterAccountRows(QList<CQords>& rows, int side, int accountClass);
+
+class CCwPrjDlg;
+
+// The account list: the rows of the chosen side and class, and the account commands.
+class CCwPrjList : public CQosetList {
+    Q_OBJECT
+public:
+    CCwPrjList() = default;
+    void BuildContextMenu(QMenu* menu) override;
+    bool RunCommand(int commandId) override;
+    int IsCmdAllowed(int commandId) override;
+
+protected:
+    void OnRowsFetched(QList<CQords>& rows) override;
+
+private:
+    // The dialog the view belongs to; null until it is one.
+    CCwPrjDlg* owner() const;
+};
+
+class CCwPrjTree : public CQosetTree {
+    Q_OBJECT
+public:
+    CCwPrjTree() = default;
+    void BuildContextMenu(QMenu* menu) override;
+    bool RunCommand(int commandId) override;
+    int IsCmdAllowed(int commandId) override;
+
+protected:
+    void OnRowsFetched(QList<CQords>& rows) override;
+
+private:
+    // The dialog the view belongs to; null until it is one.
+    CCwPrjDlg* owner() const;
+};
+
+// The chart of accounts, the auxiliary groups and the auxiliary subjects: the code-table
+// dialog with the side and class filters of the general-ledger accounts (kept in the settings
+// "CwPrjDlg_Fly" and "CwPrjDlg_Lb1") and, for type codes of 10000 and above, a selector of
+// the auxiliary group (the last one kept in "CwPrjDlg_FzGrp").
+class CCwPrjDlg : public CQosetDlg {
+    Q_OBJECT
+public:
+    CCwPrjDlg(CQodbs* db, int purpose, int typeCode, QWidget* parent = nullptr, const QString& code = QString());
+    ~CCwPrjDlg() override;
+
+    int TableType() const { return const_cast<CCwPrjDlg*>(this)->Panel().tab; }
+    int SideFilter() const { return m_side; }
+    void SetSideFilter(int side) { m_side = side; }
+    int ClassFilter() const { return m_class; }
+    bool HasBudgetClasses() const { return m_hasBudget; }
+    void SetHasBudgetClasses(bool on) { m_hasBudget = on; }
+    bool GroupMode() const { return m_groupMode; }
+
+    void InitViews() override;
+    void UpdateCmdButtons() override;
+
+    // The controls' choices, as the operator makes them.
+    void ChooseClass(int accountClass);
+    void ClickSide(int side);
+    void ChooseGroup(int group);
+
+    QCheckBox* FinancialBox() const { return m_financial; }
+    QCheckBox* BudgetBox() const { return m_budget; }
+    QComboBox* ClassCombo() const { return m_classCombo; }
+    QComboBox* GroupCombo() const { return m_groupCombo; }
+
+    // The account commands of the list and the tree on the selected account.
+    bool RunAccountCommand(int commandId);
+
+private:
+    void reloadViews();
+    void syncSideBoxes();
+    void saveSettings();
+
+    CQoPrj m_prj;
+    bool m_groupMode = false;
+    int m_side = -1;
+    int m_class = -1;
+    bool m_hasBudget = false;
+    bool m_saved = false;
+    QCheckBox* m_financial = nullptr;
+    QCheckBox* m_budget = nullptr;
+    QComboBox* m_classCombo = nullptr;
+    QComboBox* m_groupCombo = nullptr;
+    QLabel* m_groupLabel = nullptr;
+};
+
+// Opens the dialogs of the accounting settings that other places share: 39 the auxiliary
+// groups, 40 the auxiliary subjects; 0 for any other code.
+int OpenAccountingSetupDialog(int code);

@@ -1,0 +1,144 @@
+#include "accounts/CWbt.h"
+
+#include "accounts/CQoPrj.h"
+#include "controls/app/CtrlIds.h"
+#include "foundation/database/Qodbs.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHash>
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+int CWbtTable::GetColumns(CQoDbColArray& columns) const
+{
+    CQosetClass::GetColumns(columns);
+    columns << Col::Text(QStringLiteral("KNO"), QStringLiteral("代码"), 4).Key().Kind(QoKindCode).ListWidth(80).Pos(CWbt::ColCode)
+            << Col::Text(QStringLiteral("NA"), QStringLiteral("币名"), 8).Kind(QoKindName).ListWidth(160).Pos(CWbt::ColName)
+            << Col::Text(QStringLiteral("NU"), QStringLiteral("币值单位"), 10).NotEmpty().ListWidth(80).Pos(CWbt::ColUnit)
+            << Col::Text(QStringLiteral("HO"), QStringLiteral("汇兑损益科目"), 30).Pos(CWbt::ColGainAccount);
+    return int(columns.size());
+}
+
+QString CWbtTable::GetCaption(int) const
+{
+    return QStringLiteral("外币");
+}
+
+QString CWbtTable::GetTerm(const QString& placeholder, int nTab) const
+{
+    static const QHash<QString, QString> words{
+        {QStringLiteral("##code@"), QStringLiteral("代码")}, {QStringLiteral("##rds@"), QStringLiteral("外币")},
+        {QStringLiteral("##father@"), QStringLiteral("父项")}, {QStringLiteral("##sub@"), QStringLiteral("子项")},
+        {QStringLiteral("##name@"), QStringLiteral("外币名称")}, {QStringLiteral("##numna@"), QStringLiteral("种")},
+        {QStringLiteral("##imf@"), QStringLiteral("账务信息")},
+    };
+    const auto found = words.constFind(placeholder);
+    return found != words.constEnd() ? *found : CQosetClass::GetTerm(placeholder, nTab);
+}
+
+int CWbtTable::GetRightNo(int, int op) const
+{
+    switch (op) {
+    case 0:
+    case 10: return -1;
+    case 1:
+    case 2:
+    case 3:
+    case 11:
+    case 12:
+    case 13: return 34;
+    case 20: return 521;
+    case 21: return 312;
+    default: return 0;
+    }
+}
+
+int CWbtTable::GetFieldRelations(CQodbs* db, int nTab, QList<CFieldRalate>& relations) const
+{
+    relations.clear();
+    relations << CFieldRalate(CQoPrj().GetTableName(QoAccountLedger), QStringLiteral("HO"), QString(), false,
+                              QStringLiteral("HDO"), 0);
+    QList<CFieldRalate> own;
+    CQosetClass::GetFieldRelations(db, nTab, own);
+    relations += own;
+    return int(relations.size());
+}
+
+CWbt::CWbt()
+    : CQoset(QoTableClassOf<CWbtTable>())
+{
+    InitSchema();
+}
+
+CWbt::CWbt(const CQords& record)
+    : CWbt()
+{
+    Copy(record);
+}
+
+int CWbt::GetExportColumns(CQodbs* db, int nTab, CQoDbColArray& out, int listOption)
+{
+    CQoset::GetExportColumns(db, nTab, out, listOption);
+    for (CQoDbCol& column : out) {
+        if (column.tag == ColUnit)
+            column.computed = false;
+    }
+    return int(out.size());
+}
+
+int CWbt::FillCurrencyCombo(CQodbs* db, QComboBox* combo, const QString& selected)
+{
+    combo->clear();
+    combo->addItem(QString());
+    QList<CQords> rows;
+    CWbt finder;
+    const int n = finder.FindByTypeCode(db, 0, QString(), 1, &rows);
+    if (n < 0)
+        return -1;
+    for (const CQords& row : std::as_const(rows)) {
+        combo->addItem(row.GetCode() + u' ' + row.GetName());
+        if (!selected.isEmpty() && row.GetCode() == selected)
+            combo->setCurrentIndex(combo->count() - 1);
+    }
+    return int(rows.size());
+}
+
+CWbtModifyDlg::CWbtModifyDlg(CQodbs* db, QWidget* parent)
+    : CQosetModifyDlg(809, db, parent)
+{
+    auto* grid = new QGridLayout;
+    auto* label = new QLabel(QStringLiteral("&W.币值单位："), this);
+    m_unit = new QLineEdit(this);
+    SetCtrlId(m_unit, 1408);
+    label->setBuddy(m_unit);
+    grid->addWidget(label, 0, 0);
+    grid->addWidget(m_unit, 0, 1);
+    if (auto* box = qobject_cast<QVBoxLayout*>(layout()))
+        box->insertLayout(1, grid);
+}
+
+int CWbtModifyDlg::LoadItem()
+{
+    if (!CQosetModifyDlg::LoadItem())
+        return 0;
+    setWindowTitle(QStringLiteral("外币"));
+    m_unit->setMaxLength(Record().GetColumnWidth(CWbt::ColUnit));
+    m_unit->setText(Record().GetStr(CWbt::ColUnit));
+    return 1;
+}
+
+int CWbtModifyDlg::CheckAndAccept()
+{
+    Record().GetStr(CWbt::ColUnit) = m_unit->text().trimmed();
+    return CQosetModifyDlg::CheckAndAccept();
+}
+
+CWbtDlg::CWbtDlg(CQodbs* db, QWidget* parent)
+    : CQosetDlg(760, CWbt(), db, 0, 0, QString(), parent)
+{
+    SetItemDialog(new CWbtModifyDlg(db, this));
+    // The currencies belong to the data file, not to a unit.
+    Panel().unitSetting = 0;
+}

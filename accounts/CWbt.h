@@ -1,0 +1,56 @@
+#pragma once
+
+#include "codetables/CQosetDlg.h"
+#include "codetables/CQosetModifyDlg.h"
+
+class QComboBox;
+class QLineEdit;
+
+// The foreign currencies (table "Wbt"), shared by every unit: code, name, the unit of value
+// and the account of exchange gains and losses.
+class CWbtTable : public CQosetClass {
+public:
+    CWbtTable()
+        : CQosetClass(QStringLiteral("CWbt"))
+    {
+    }
+    int GetColumns(CQoDbColArray& columns) const override;
+    QString GetCaption(int nTab) const override;
+    QString GetTerm(const QString& placeholder, int nTab) const override;
+    int GetRightNo(int nTab, int op) const override;
+    int GetFieldRelations(CQodbs* db, int nTab, QList<CFieldRalate>& relations) const override;
+};
+
+class CWbt : public CQoset {
+public:
+    enum { ColCode = 0, ColName = 1, ColUnit = 2, ColGainAccount = 3 };
+
+    CWbt();
+    explicit CWbt(const CQords& record);
+
+    // The sheet carries the unit of value as well, so that a re-import writes it back.
+    int GetExportColumns(CQodbs* db, int nTab, CQoDbColArray& out, int listOption) override;
+    // Fills the combo with "code name" per currency after an empty item, selecting the code;
+    // the number of currencies, -1 on failure.
+    int FillCurrencyCombo(CQodbs* db, QComboBox* combo, const QString& selected);
+};
+
+// The item dialog of a currency: code, name and the unit of value.
+class CWbtModifyDlg : public CQosetModifyDlg {
+    Q_OBJECT
+public:
+    explicit CWbtModifyDlg(CQodbs* db, QWidget* parent = nullptr);
+    int LoadItem() override;
+    int CheckAndAccept() override;
+    QLineEdit* UnitEdit() const { return m_unit; }
+
+private:
+    QLineEdit* m_unit = nullptr;
+};
+
+// The currencies kept in their list.
+class CWbtDlg : public CQosetDlg {
+    Q_OBJECT
+public:
+    explicit CWbtDlg(CQodbs* db, QWidget* parent = nullptr);
+};
