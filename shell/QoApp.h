@@ -17,6 +17,7 @@ class CQoListServices;
 #include <vector>
 
 class CCaculate;
+class CQoArchive;
 class CQoDataType;
 class CQoMainFrm;
 class CQodbs;

@@ -19,8 +19,6 @@ public:
     static inline QStringList steps;
 
     CTestLedgerDoc() { m_rowCountWord = QStringLiteral("笔"); }
-    // The number of totals lines the views and exports draw.
-    void SetTotalsRows(int n) { m_totalsRows = n; }
 
     void SetDefaultTitle(CQoFormList& form) override
     {
