@@ -11,7 +11,9 @@
 
 #include <memory>
 
+class CQoArchive;
 class CQoDocCalculator;
+class CQoPdfDoc;
 
 // The table document: a document whose content is one table laid out by a template kept in the
 // data file. A subclass gives the default layout (columns, header blocks, header and footer
@@ -109,6 +111,15 @@ public:
     int SaveModified() override;
     bool OnCommand(int commandId) override;
     bool IsCommandEnabled(int commandId) override;
+
+    // ---- Export ----
+    using CVrlDoc::SaveAs;
+    // Draws the document into the open PDF document: a title, the header fields, the ruled grid
+    // with the column-header blocks, the body rows wrapped into their columns, totals, footer
+    // fields and page numbers that continue the document's count. The entry "SaveAsInter" takes
+    // the page settings' paper and margins, any other the archive's A4 landscape; its page count
+    // grows by the pages drawn. A document without rows draws nothing. Returns 1.
+    virtual int SaveAs(CQoArchive& entry, CQoPdfDoc& pdf);
 
     // ---- Other operations ----
     void ClearArrays();

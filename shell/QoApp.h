@@ -17,6 +17,7 @@ class CQoListServices;
 #include <vector>
 
 class CCaculate;
+class CQoArchive;
 class CQoDataType;
 class CQoMainFrm;
 class CQodbs;
@@ -131,7 +132,7 @@ public:
     // Every module's consent to the operation on the record; 0 at the first refusal.
     virtual int CheckAllModules(CQodbs* db, int nTab, int operation, const CQords* record, const CQords* other);
     // The archive entries of every enabled module; their count, or -1.
-    virtual int GetProvidableItems(CQodbs* db, QList<CQords>& items);
+    virtual int GetProvidableItems(CQodbs* db, QList<CQoArchive>& items);
     // An application command the frame does not handle itself; 0 when nobody handled it.
     virtual int OnAppCommand(int commandId);
     // Whether the command can run now; a command whose dialog nobody has installed is off.

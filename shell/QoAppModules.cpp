@@ -1,5 +1,6 @@
 #include "shell/QoApp.h"
 
+#include "codetables/CQoArchive.h"
 #include "foundation/database/Qodbs.h"
 #include "foundation/database/QoTransaction.h"
 #include "foundation/database/SqlConditions.h"
@@ -326,7 +327,7 @@ int CQoApp::CheckAllModules(CQodbs* db, int nTab, int operation, const CQords* r
     return 1;
 }
 
-int CQoApp::GetProvidableItems(CQodbs* db, QList<CQords>& items)
+int CQoApp::GetProvidableItems(CQodbs* db, QList<CQoArchive>& items)
 {
     items.clear();
     for (CQoDataType* type : DataTypes()) {

@@ -1,5 +1,8 @@
 #include "shell/QoDataType.h"
 
+#include "codetables/CQoArchive.h"
+#include "foundation/util/QoProvide.h"
+
 #include "foundation/records/CQords.h"
 #include "foundation/util/AppRegPath.h"
 #include "foundation/util/QoRegKey.h"
@@ -170,9 +173,16 @@ int CQoDataType::CheckAll(CQodbs*, int, int, const CQords*, const CQords*)
     return 1;
 }
 
-int CQoDataType::GetProvidableItems(CQodbs*, QList<CQords>& items)
+int CQoDataType::GetProvidableItems(CQodbs*, QList<CQoArchive>& items)
 {
     return int(items.size());
+}
+
+void CQoDataType::GetProvideFormats(QList<CQoProvide>&) {}
+
+int CQoDataType::ProvideItem(CQodbs*, const CQoProvide&, const QString&)
+{
+    return 0;
 }
 
 void CQoDataType::SetIdentity(int moduleId, const QString& caption, int imageId)

@@ -8,6 +8,8 @@
 class CCaculate;
 class CQodbs;
 class CQords;
+class CQoArchive;
+struct CQoProvide;
 struct CQoTable;
 class QMenu;
 class QTreeWidget;
@@ -86,7 +88,11 @@ public:
     // the record of the table; 0 refuses, with the module's message in the connection.
     virtual int CheckAll(CQodbs* db, int nTab, int operation, const CQords* record, const CQords* other);
     // Appends the module's archive entries; the array's count, below 0 on failure.
-    virtual int GetProvidableItems(CQodbs* db, QList<CQords>& items);
+    virtual int GetProvidableItems(CQodbs* db, QList<CQoArchive>& items);
+    // Appends the module's data provision items; the base appends none.
+    virtual void GetProvideFormats(QList<CQoProvide>& items);
+    // Writes one chosen provision item into the folder; the base provides nothing (0).
+    virtual int ProvideItem(CQodbs* db, const CQoProvide& item, const QString& folder);
 
     int ModuleId() const { return m_moduleId; }
     int ImageId() const { return m_imageId; }

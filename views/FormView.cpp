@@ -3,6 +3,7 @@
 #include "controls/app/CommandIds.h"
 #include "controls/app/KelApp.h"
 #include "documents/QoDoc.h"
+#include "documents/QoDocExport.h"
 #include "documents/VrlDoc.h"
 #include "views/ViewCommandIds.h"
 #include "views/ViewListBox.h"
@@ -1211,6 +1212,8 @@ bool CQoFormView::IsCmdAvailable(int commandId)
 {
     if (IsPrintCommand(commandId))
         return true;
+    if (commandId == QoCmd::SaveAs)
+        return qobject_cast<CQoDoc*>(m_doc.data()) != nullptr;
     if (commandId == QoCmd::Undo)
         return m_editMode && !m_undo.isEmpty();
     if (commandId == QoCmd::Redo)
@@ -1237,6 +1240,9 @@ bool CQoFormView::RunCommand(int commandId)
     case QoCmd::Redo:
         UndoRedo(false);
         return true;
+    case QoCmd::SaveAs:
+        ExportFormView();
+        return true;
     default:
         return RunPrintCommand(commandId) || RunEditCommand(commandId);
     }
@@ -1258,4 +1264,18 @@ void CQoFormView::focusOutEvent(QFocusEvent* event)
     if (!m_listBox || QApplication::focusWidget() != m_listBox)
         HideValueList();
     viewport()->update();
+}
+
+QString CQoFormView::GetExportTitle()
+{
+    const QString title = GetPageTitle();
+    return title.isEmpty() && m_doc ? m_doc->GetTitle() : title;
+}
+
+void CQoFormView::ExportFormView()
+{
+    auto* doc = qobject_cast<CQoDoc*>(m_doc.data());
+    if (!doc)
+        return;
+    ::ExportFormView(*doc, m_pageSet, GetExportTitle(), this);
 }

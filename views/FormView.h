@@ -267,6 +267,10 @@ public:
 
     // ---- #-variables and the texts of the title, fields and blocks ----
     QString GetPageTitle();
+    // The name an export proposes: the page title, or the document's title without one.
+    virtual QString GetExportTitle();
+    // Save As (57604) of a table document: text, Excel, database or PDF file.
+    void ExportFormView();
     // Empties a text marked for another kind of output, then expands the variables.
     void ApplyPrintMarkers(const QoViewDC& dc, QString& text);
     // Sets the page variables for the page being drawn and expands every variable of the document.

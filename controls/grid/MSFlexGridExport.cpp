@@ -2,51 +2,25 @@
 
 #include "controls/app/CommandIds.h"
 #include "controls/app/KelApp.h"
-#include "controls/grid/ExcelHelpers.h"
+#include "controls/app/SaveAs.h"
+#include "controls/export/ExcelWorkbook.h"
 #include "controls/grid/GridHost.h"
 #include "controls/grid/GridPrint.h"
-#include "controls/lists/ChinesePdf.h"
-#include "foundation/util/Leftovers.h"
+#include "controls/export/PdfWriter.h"
 #include "foundation/util/MessageSink.h"
 #include "foundation/util/SystemHelpers.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QTemporaryFile>
 
 #include <xlsxwriter.h>
 
-#include <cstdio>
 
 namespace {
 bool HasRight(int right)
 {
     return GridHost().checkModuleRight && GridHost().checkModuleRight(0, right, true);
-}
-
-// A free name beside the target, so that the finished file replaces the old one in one
-// rename and a failed export leaves the old file as it was. What killed exports left in the
-// folder goes first.
-QString TemporaryNameBeside(const QString& path)
-{
-    const QString folder = QFileInfo(path).absolutePath();
-    RemoveExportLeftovers(folder);
-    QTemporaryFile tmp(ExportTempTemplate(folder));
-    tmp.setAutoRemove(false);
-    if (!tmp.open())
-        return {};
-    const QString name = tmp.fileName();
-    tmp.close();
-    return name;
-}
-
-bool ReplaceWith(const QString& tmp, const QString& path)
-{
-    if (std::rename(QFile::encodeName(tmp).constData(), QFile::encodeName(path).constData()) == 0)
-        return true;
-    QFile::remove(tmp);
-    return false;
 }
 
 int ExcelAlign(int flex) { return flex >= 3 && flex <= 5 ? 2 : (flex >= 6 && flex <= 8 ? 3 : 1); }
@@ -139,21 +113,13 @@ bool CMSFlexGrid::ExportExcel(int type, const QString& path, const QString& titl
     QString target = path;
     if (target.endsWith(QLatin1String(".xls"), Qt::CaseInsensitive))
         target += QLatin1Char('x'); // .xls is written as .xlsx
-    const QString tmp = TemporaryNameBeside(target);
-    if (tmp.isEmpty()) {
+    CQoExportFile file(target);
+    if (!file.IsOpen()) {
         QoShowMessage(QStringLiteral("无法创建文件：“%1”").arg(target), QoMsgKind::Error);
         return false;
     }
-    const bool ok = WriteExcelFile(type, tmp, title.isEmpty() ? QStringLiteral("数据外部采集器") : title);
-    if (!ok) {
-        QFile::remove(tmp);
-        return false;
-    }
-    if (!ReplaceWith(tmp, target)) {
-        QoShowMessage(QStringLiteral("无法创建文件：“%1”").arg(target), QoMsgKind::Error);
-        return false;
-    }
-    return true;
+    return WriteExcelFile(type, file.WritePath(), title.isEmpty() ? QStringLiteral("数据外部采集器") : title) &&
+           file.Commit();
 }
 
 bool CMSFlexGrid::WriteExcelFile(int, const QString& path, const QString& title)
@@ -164,12 +130,12 @@ bool CMSFlexGrid::WriteExcelFile(int, const QString& path, const QString& title)
         return false;
     }
     const QoListPageSettings defaults;
-    const int titleFont = GetCachedExcelFont(book, defaults.titleFace, qAbs(defaults.titleFontHeight * 2 / 3), false,
+    const int titleFont = GetOrAddExcelFont(book, defaults.titleFace, qAbs(defaults.titleFontHeight * 2 / 3), false,
                                              false, false, false, 8);
-    const int bodyFont = GetCachedExcelFont(book, defaults.bodyFace, qAbs(defaults.bodyFontHeight * 2 / 3), false,
+    const int bodyFont = GetOrAddExcelFont(book, defaults.bodyFace, qAbs(defaults.bodyFontHeight * 2 / 3), false,
                                             false, false, false, 8);
     lxw_worksheet* sheet = workbook_add_worksheet(book.Book(), "Sheet1");
-    lxw_format* titleFormat = GetCachedExcelFormat(book, titleFont, 1, 2, 0, 0, 0, 0, true, QString());
+    lxw_format* titleFormat = GetOrAddExcelFormat(book, titleFont, 1, 2, 0, 0, 0, 0, true, QString());
     const QByteArray titleText = title.toUtf8();
     if (Cols() > 1)
         worksheet_merge_range(sheet, 0, 0, 0, lxw_col_t(Cols() - 1), titleText.constData(), titleFormat);
@@ -179,15 +145,15 @@ bool CMSFlexGrid::WriteExcelFile(int, const QString& path, const QString& title)
     for (int i = 0; i < Rows(); ++i)
         for (int j = 0; j < Cols(); ++j) {
             const int align = i < m_fixedRows ? 2 : ExcelAlign(GetColumnDesc(i, j).alignment);
-            lxw_format* f = GetCachedExcelFormat(book, bodyFont, 1, align, 1, 1, 1, 1, false, QString());
+            lxw_format* f = GetOrAddExcelFormat(book, bodyFont, 1, align, 1, 1, 1, 1, false, QString());
             if (i == 0)
-                f = GetExcelFormatVariant(book, f, 4, 6);
+                f = ExcelFormatWith(book, f, 4, 6);
             if (i == Rows() - 1)
-                f = GetExcelFormatVariant(book, f, 6, 6);
+                f = ExcelFormatWith(book, f, 6, 6);
             if (j == 0)
-                f = GetExcelFormatVariant(book, f, 3, 6);
+                f = ExcelFormatWith(book, f, 3, 6);
             if (j == Cols() - 1)
-                f = GetExcelFormatVariant(book, f, 5, 6);
+                f = ExcelFormatWith(book, f, 5, 6);
             QString text = TextMatrix(i, j);
             while (!text.isEmpty() && text.back().isSpace())
                 text.chop(1);
@@ -208,20 +174,12 @@ bool CMSFlexGrid::ExportPdf(const QString& path, const QString& title)
         return false;
     if (Rows() <= 0 || Cols() <= 0)
         return false;
-    const QString tmp = TemporaryNameBeside(path);
-    if (tmp.isEmpty()) {
+    CQoExportFile file(path);
+    if (!file.IsOpen()) {
         QoShowMessage(QStringLiteral("创建pdf失败！"), QoMsgKind::Error);
         return false;
     }
-    if (!WritePdfFile(tmp, title.isEmpty() ? QStringLiteral("外数据采集器") : title)) {
-        QFile::remove(tmp);
-        return false;
-    }
-    if (!ReplaceWith(tmp, path)) {
-        QoShowMessage(QStringLiteral("创建pdf失败！"), QoMsgKind::Error);
-        return false;
-    }
-    return true;
+    return WritePdfFile(file.WritePath(), title.isEmpty() ? QStringLiteral("外数据采集器") : title) && file.Commit();
 }
 
 bool CMSFlexGrid::WritePdfFile(const QString& path, const QString& title)
@@ -239,16 +197,12 @@ bool CMSFlexGrid::WritePdfFile(const QString& path, const QString& title)
     const int dataRows = qMax(0, Rows() - m_fixedRows);
     const int pages = qMax(1, (dataRows + dataPerPage - 1) / dataPerPage);
 
-    HPDF_Doc pdf = NewChinesePdf();
-    if (!pdf)
+    CQoPdfDoc doc;
+    if (!doc.IsOpen())
         return false;
-    HPDF_Font titleFont = HPDF_GetFont(pdf, "SimHei", "GBK-EUC-H");
-    HPDF_Font bodyFont = HPDF_GetFont(pdf, "SimSun", "GBK-EUC-H");
-    if (!titleFont || !bodyFont) {
-        HPDF_Free(pdf);
-        QoShowMessage(QStringLiteral("创建pdf失败！"), QoMsgKind::Error);
-        return false;
-    }
+    HPDF_Doc pdf = doc.Doc();
+    HPDF_Font titleFont = SelectPdfFont(pdf, 1);
+    HPDF_Font bodyFont = SelectPdfFont(pdf, 2);
     double total = 0;
     for (int c = 0; c < Cols(); ++c)
         total += ColWidth(c);
@@ -256,7 +210,7 @@ bool CMSFlexGrid::WritePdfFile(const QString& path, const QString& title)
     for (int c = 0; c < Cols(); ++c)
         widths.push_back(total > 0 ? float(ColWidth(c) / total * W) : W / float(Cols()));
 
-    for (int p = 0; p < pages; ++p) {
+    for (int p = 0; p < pages && !doc.Failed(); ++p) {
         HPDF_Page page = HPDF_AddPage(pdf);
         HPDF_Page_SetWidth(page, pageWidth);
         HPDF_Page_SetHeight(page, pageHeight);
@@ -303,11 +257,5 @@ bool CMSFlexGrid::WritePdfFile(const QString& path, const QString& title)
         HPDF_Page_TextRect(page, W - 40, 15, W + 40, -5, footer.constData(), HPDF_TALIGN_RIGHT, nullptr);
         HPDF_Page_EndText(page);
     }
-    const HPDF_STATUS saved = HPDF_SaveToFile(pdf, QFile::encodeName(path).constData());
-    HPDF_Free(pdf);
-    if (saved != HPDF_OK) {
-        QoShowMessage(QStringLiteral("创建pdf失败！"), QoMsgKind::Error);
-        return false;
-    }
-    return true;
+    return doc.SaveTo(path);
 }

@@ -2,7 +2,7 @@
 
 #include "controls/app/CtrlIds.h"
 #include "controls/dialogs/WaitWnd.h"
-#include "controls/grid/ExcelHelpers.h"
+#include "controls/export/ExcelWorkbook.h"
 #include "controls/grid/GridEditors.h"
 #include "controls/grid/GridHost.h"
 #include "foundation/database/Qodbs.h"
@@ -60,22 +60,16 @@ bool ReadImportFile(QString& path, QList<CQoImportRow>& rows)
         QoShowMessage(QStringLiteral("资源文件：“%1”不存在！").arg(path), QoMsgKind::Error);
         return false;
     }
-    QList<QVariantList> sheet;
-    if (!ReadExcelSheet(path, sheet))
+    QList<CQords> sheet;
+    if (!ReadExcelSheet(sheet, path))
         return false;
     QList<CQoImportRow> read;
     read.reserve(sheet.size());
-    for (const QVariantList& cells : sheet) {
-        CQoImportRow row;
-        row.reserve(cells.size());
-        for (const QVariant& cell : cells) {
-            CQov value;
-            if (cell.typeId() == QMetaType::QString)
-                value = CQov(RightTrimmed(cell.toString()));
-            else if (cell.isValid() && !cell.isNull())
-                value.FromSqlValue(cell);
-            row.append(value);
-        }
+    for (const CQords& record : sheet) {
+        CQoImportRow row = record.GetValues();
+        for (CQov& value : row)
+            if (value.IsTextClass())
+                value = CQov(RightTrimmed(value.ToText()));
         read.append(row);
     }
     rows = std::move(read);

@@ -3,7 +3,7 @@
 #include "controls/app/KelApp.h"
 #include "controls/app/SaveAs.h"
 #include "controls/dialogs/WaitWnd.h"
-#include "controls/lists/ChinesePdf.h"
+#include "controls/export/PdfWriter.h"
 #include "controls/lists/ListPrint.h"
 #include "foundation/database/QoConnInfo.h"
 #include "foundation/database/Qodbs.h"
@@ -61,18 +61,15 @@ QString ListCellText(QTreeWidget* list, int row, int column)
 
 QString ListToText(QTreeWidget* list)
 {
-    QString text;
-    QStringList cells;
-    for (int c = 0; c < list->columnCount(); ++c)
-        cells << list->headerItem()->text(c);
-    text += cells.join(QLatin1Char('\t')) + QStringLiteral("\r\n");
+    // No heading line, and no line end after the last row.
+    QStringList lines;
     for (int r = 0; r < list->topLevelItemCount(); ++r) {
-        cells.clear();
+        QStringList cells;
         for (int c = 0; c < list->columnCount(); ++c)
-            cells << list->topLevelItem(r)->text(c);
-        text += cells.join(QLatin1Char('\t')) + QStringLiteral("\r\n");
+            cells << ListCellText(list, r, c);
+        lines << cells.join(QLatin1Char('\t'));
     }
-    return text;
+    return lines.join(QStringLiteral("\r\n"));
 }
 
 QList<QoListColumnKind> ListColumnKinds(QTreeWidget* list)
@@ -230,7 +227,7 @@ bool ExportListToDatabase(QTreeWidget* list, const QString& path, const QString&
     const QList<QoListColumnKind> kinds = ListColumnKinds(list);
     QStringList names, definitions, marks;
     for (int c = 0; c < list->columnCount(); ++c) {
-        const QString name = quotedName(NormalizeNameText(list->headerItem()->text(c).left(255)));
+        const QString name = quotedName(ExportNameText(list->headerItem()->text(c).left(255)));
         const QoListColumnKind& kind = kinds[c];
         const QString type = !kind.IsNumber()       ? QStringLiteral(" \aChar\b(%1)").arg(qMax(2, kind.longest))
                              : kind.decimals > 0 ? QStringLiteral(" Double")
@@ -239,7 +236,7 @@ bool ExportListToDatabase(QTreeWidget* list, const QString& path, const QString&
         definitions << name + type;
         marks << QStringLiteral("?");
     }
-    const QString table = quotedName(NormalizeNameText(tableName));
+    const QString table = quotedName(ExportNameText(tableName));
     bool ok = db.Execute(QStringLiteral("Create Table %1(%2)").arg(table, definitions.join(QLatin1Char(','))));
     if (ok) {
         CQoTransaction trans(&db);
@@ -285,19 +282,12 @@ bool ExportListToPdf(QTreeWidget* list, const QString& path, const QoListPageSet
         QoShowMessage(QStringLiteral("纸张长度太小！"), QoMsgKind::Error);
         return false;
     }
-    HPDF_Doc pdf = NewChinesePdf();
-    if (!pdf)
+    CQoPdfDoc doc;
+    if (!doc.IsOpen())
         return false;
-    auto fontOf = [pdf](const QString& face) {
-        return HPDF_GetFont(pdf, face.startsWith(QStringLiteral("黑体")) ? "SimHei" : "SimSun", "GBK-EUC-H");
-    };
-    HPDF_Font titleFont = fontOf(set.titleFace);
-    HPDF_Font bodyFont = fontOf(set.bodyFace);
-    if (!titleFont || !bodyFont) {
-        HPDF_Free(pdf);
-        QoShowMessage(QStringLiteral("创建pdf失败！"), QoMsgKind::Error);
-        return false;
-    }
+    HPDF_Doc pdf = doc.Doc();
+    HPDF_Font titleFont = SelectPdfFontByFace(pdf, set.titleFace);
+    HPDF_Font bodyFont = SelectPdfFontByFace(pdf, set.bodyFace);
     const float titleSize = qAbs(set.titleFontHeight * 2.0f / 3), bodySize = qAbs(set.bodyFontHeight * 2.0f / 3);
 
     const QList<QoListColumnKind> kinds = ListColumnKinds(list);
@@ -322,7 +312,7 @@ bool ExportListToPdf(QTreeWidget* list, const QString& path, const QoListPageSet
         const QByteArray bytes = ToAnsiAlloc(text);
         HPDF_Page_TextRect(page, l, t, r, b, bytes.constData(), a, nullptr);
     };
-    for (int p = 0; p < pages; ++p) {
+    for (int p = 0; p < pages && !doc.Failed(); ++p) {
         HPDF_Page page = HPDF_AddPage(pdf);
         HPDF_Page_SetWidth(page, W);
         HPDF_Page_SetHeight(page, H);
@@ -363,17 +353,11 @@ bool ExportListToPdf(QTreeWidget* list, const QString& path, const QoListPageSet
                 textBox(page, lefts[i], rowTop, lefts[i] + widths[i], rowTop - 20, text, a);
             }
         }
-        textBox(page, L + G - 80, B - 5, L + G, B - 25, QStringLiteral("第%1页").arg(p + 1), HPDF_TALIGN_RIGHT);
+        textBox(page, L + G - 80, B - 5, L + G, B - 25, QStringLiteral("第%1页").arg(doc.PageCount()),
+                HPDF_TALIGN_RIGHT);
         HPDF_Page_EndText(page);
-        HPDF_ResetError(pdf);
     }
-    const HPDF_STATUS saved = HPDF_SaveToFile(pdf, QFile::encodeName(path).constData());
-    HPDF_Free(pdf);
-    if (saved != HPDF_OK) {
-        QoShowMessage(QStringLiteral("创建pdf失败！"), QoMsgKind::Error);
-        return false;
-    }
-    return true;
+    return doc.SaveTo(path);
 }
 
 bool ExportList(int id, QTreeWidget* list, const QString& title, CQodbs* db)

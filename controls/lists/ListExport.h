@@ -16,7 +16,8 @@ struct QoListPageSettings;
 // a file was written.
 bool ExportList(int id, QTreeWidget* list, const QString& title, CQodbs* db);
 
-// The text the text export writes: headings, then one line per row, cells separated by tabs.
+// The text the text export writes: one line per row (no heading line, no line end after the
+// last row), cells separated by tabs.
 QString ListToText(QTreeWidget* list);
 
 // How a column is written to a workbook, a database or a PDF: as numbers with that many

@@ -1,3 +1,4 @@
+#include "codetables/CQoArchive.h"
 #include "foundation/database/Qodbs.h"
 #include "shell/QoDataType.h"
 #include "shell/Qolt.h"
@@ -30,13 +31,15 @@ public:
         }
         return m_answer;
     }
-    int GetProvidableItems(CQodbs*, QList<CQords>& items) override
+    int GetProvidableItems(CQodbs*, QList<CQoArchive>& items) override
     {
         ++asked;
         if (m_answer < 0)
             return -1;
         for (int i = 0; i < m_answer; ++i)
-            items << CQords(QList<CQov>{CQov(QStringLiteral("%1-%2").arg(m_id).arg(i))});
+            CQoArchive::AppendEntry(items, m_id, i ? QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0')) : QString(),
+                                    QStringLiteral("%1-%2").arg(m_id).arg(i), QString(), QString(), QString(), 0,
+                                    true);
         return int(items.size());
     }
     int asked = 0;
@@ -107,11 +110,14 @@ TEST_F(ModuleServicesTest, GetProvidableItemsCollectsFromEnabledModulesOnly)
     AnsweringModule* off = add(2, 5);
     off->SetEnabled(false);
     add(3, 1);
-    QList<CQords> items{CQords(), CQords(), CQords()};
+    QList<CQoArchive> items{CQoArchive(), CQoArchive(), CQoArchive()};
     EXPECT_EQ(app.GetProvidableItems(&db, items), 3);
     ASSERT_EQ(items.size(), 3);
-    EXPECT_EQ(items[0].GetValue(0).ToText(), QStringLiteral("1-0"));
-    EXPECT_EQ(items[2].GetValue(0).ToText(), QStringLiteral("3-0"));
+    EXPECT_EQ(items[0].Id(), QStringLiteral("1-0"));
+    EXPECT_EQ(items[1].Code(), QStringLiteral("000101")) << "a document entry hangs under the last chapter";
+    EXPECT_EQ(items[1].Parent(), QStringLiteral("0001"));
+    EXPECT_EQ(items[2].Id(), QStringLiteral("3-0"));
+    EXPECT_EQ(items[2].Code(), QStringLiteral("0002"));
     EXPECT_EQ(off->asked, 0);
 
     add(4, -1);

@@ -1,6 +1,6 @@
 #include "GridTestGrids.h"
 
-#include "controls/grid/ExcelHelpers.h"
+#include "controls/export/ExcelWorkbook.h"
 #include "controls/grid/GridHost.h"
 #include "foundation/util/Leftovers.h"
 #include "tests/support/MessageRecorder.h"
@@ -221,7 +221,7 @@ TEST_F(GridExport, XlsxLayoutReadsBack)
     const QString path = answerPath + "x";
     ASSERT_TRUE(QFile::exists(path));
     QList<QVariantList> rows;
-    ASSERT_TRUE(ReadExcelSheet(path, rows));
+    ASSERT_TRUE(ReadExcelCells(path, rows));
     ASSERT_GE(rows.size(), 5);
     EXPECT_EQ(rows[0].value(0).toString(), QStringLiteral("科目余额表"));
     EXPECT_TRUE(rows[1].isEmpty());

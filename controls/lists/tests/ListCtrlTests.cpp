@@ -235,9 +235,12 @@ TEST(ListExportText, WritesRowsAndRefusesAnEmptyList)
     QStringList lines;
     while (f.ReadString(line))
         lines << line;
-    EXPECT_EQ(lines.value(0), QStringLiteral("代码\t名称"));
-    EXPECT_EQ(lines.value(2), QStringLiteral("102\t银行存款"));
-    EXPECT_EQ(lines.size(), 5);
+    EXPECT_NE(lines.value(0), QStringLiteral("代码\t名称")) << "no heading line";
+    EXPECT_EQ(lines.value(1), QStringLiteral("102\t银行存款"));
+    EXPECT_EQ(lines.size(), 4);
+    QFile raw(path);
+    ASSERT_TRUE(raw.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(raw.readAll().endsWith(QByteArray("\r\0\n\0", 4))) << "no line end after the last row";
     l.clear();
     l.OnExport();
     EXPECT_EQ(rec.messages, QStringList{QStringLiteral("空文档！")});

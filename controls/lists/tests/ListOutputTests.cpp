@@ -218,11 +218,12 @@ TEST_F(ListExportFiles, DatabaseFileHoldsOneTableNamedAfterTheFile)
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("exported"));
         db.setDatabaseName(chosen);
         ASSERT_TRUE(db.open());
-        EXPECT_EQ(db.tables(), QStringList{QStringLiteral("余额表\"（2023）")})
-            << "the name keeps its quote, which never reaches the statement unquoted";
+        EXPECT_EQ(db.tables(), QStringList{QStringLiteral("余额表\"(2023)")})
+            << "the name keeps its quote, which never reaches the statement unquoted; its parentheses "
+               "become ASCII";
         QSqlQuery q(db);
         ASSERT_TRUE(q.exec(QStringLiteral("select 代码, 名称, 余额, 编号, typeof(余额), typeof(编号) "
-                                          "from \"余额表\"\"（2023）\" order by 代码")));
+                                          "from \"余额表\"\"(2023)\" order by 代码")));
         QStringList rows;
         while (q.next())
             rows << QStringList{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),

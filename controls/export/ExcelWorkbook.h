@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/records/CQords.h"
+
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -26,7 +28,8 @@ struct CQoExcelFont {
 class CQoExcelBook {
 public:
     // Cell format properties: alignments (FlexGrid-like: 0 general, 1 left, 2 centre, 3 right;
-    // vertical 0 top, 1 centre, 2 bottom), border styles (0 none, 1 thin, 6 double).
+    // vertical 0 top, 1 centre, 2 bottom), border styles (0 none, 1 thin, 2 medium, 3 dashed,
+    // 6 double).
     struct Format {
         int font = -1;
         int alignV = 1, alignH = 0;
@@ -50,8 +53,8 @@ public:
     bool Save();
 
 private:
-    friend int GetCachedExcelFont(CQoExcelBook&, const QString&, int, bool, bool, bool, bool, int);
-    friend lxw_format* GetCachedExcelFormat(CQoExcelBook&, int, int, int, int, int, int, int, bool, const QString&);
+    friend int GetOrAddExcelFont(CQoExcelBook&, const QString&, int, bool, bool, bool, bool, int);
+    friend lxw_format* GetOrAddExcelFormat(CQoExcelBook&, int, int, int, int, int, int, int, bool, const QString&);
     lxw_format* FormatFor(const Format& f);
 
     lxw_workbook* m_book = nullptr;
@@ -63,14 +66,14 @@ private:
 };
 
 // A font of the book's cache with these properties (the size taken as its absolute value).
-int GetCachedExcelFont(CQoExcelBook& book, const QString& face, int size, bool bold, bool italic, bool strikeOut,
+int GetOrAddExcelFont(CQoExcelBook& book, const QString& face, int size, bool bold, bool italic, bool strikeOut,
                        bool underline, int color);
 // A cached format with these properties, added to the book when new.
-lxw_format* GetCachedExcelFormat(CQoExcelBook& book, int font, int alignV, int alignH, int left, int top, int right,
+lxw_format* GetOrAddExcelFormat(CQoExcelBook& book, int font, int alignV, int alignH, int left, int top, int right,
                                  int bottom, bool wrap, const QString& numFormat);
 // A format equal to the given one but for one property (2 horizontal alignment, 3 left border,
 // 4 top border, 5 right border, 6 bottom border, 7 wrap, 8 number format).
-lxw_format* GetExcelFormatVariant(CQoExcelBook& book, lxw_format* format, int which, const QVariant& value);
+lxw_format* ExcelFormatWith(CQoExcelBook& book, lxw_format* format, int which, const QVariant& value);
 
 // What the reader of .xlsx workbooks takes in at most: room for a year of vouchers (150k rows
 // of 30 columns take about 4.5 million cells and a 210 MB sheet), yet a crafted file is refused
@@ -83,9 +86,19 @@ struct CQoExcelReadLimits {
     qint64 sharedStrings = 8'000'000;     // entries of the shared string table, one a cell at most
 };
 
-// The first sheet of an .xls or .xlsx workbook, one list of values per row (numbers as
-// doubles, texts as strings, booleans as bools, empty cells as null values; rows end at
-// their last value, and an .xlsx sheet at its last row with a value). On failure shows
+// 1 for an .xls workbook, 2 for an .xlsx workbook (whatever the name ends with), -1 else.
+int GetExcelFileKind(const QString& path);
+
+// The cells of the first sheet of an .xls or .xlsx workbook, one list of values per row
+// (numbers as doubles, texts as strings, booleans as bools, empty cells as null values; rows
+// end at their last value, and an .xlsx sheet at its last row with a value). On failure shows
 // "无法读取该Excel文件！", followed by the limit when a limit was passed, and returns false.
-bool ReadExcelSheet(const QString& path, QList<QVariantList>& rows);
-bool ReadExcelSheet(const QString& path, QList<QVariantList>& rows, const CQoExcelReadLimits& limits);
+bool ReadExcelCells(const QString& path, QList<QVariantList>& rows);
+bool ReadExcelCells(const QString& path, QList<QVariantList>& rows, const CQoExcelReadLimits& limits);
+
+// The first sheet as plain records, one value per column: a number as its text (DoubleToText,
+// so 0 reads as ""), a text as itself, a boolean as the integer 1 or 0, an empty cell as an
+// empty text, anything else as a value without type. Trailing columns and rows that are empty
+// everywhere are dropped. True when a row with a value remains.
+bool ReadExcelSheet(QList<CQords>& out, const QString& path);
+bool ReadExcelSheet(QList<CQords>& out, const QString& path, const CQoExcelReadLimits& limits);

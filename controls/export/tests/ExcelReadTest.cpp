@@ -1,4 +1,4 @@
-#include "controls/grid/ExcelHelpers.h"
+#include "controls/export/ExcelWorkbook.h"
 #include "foundation/util/tests/PrintQString.h"
 #include "tests/support/MessageRecorder.h"
 
@@ -141,7 +141,7 @@ Outcome ReadBounded(const QString& path, qint64 budget)
             QStringList messages;
             SetQoMessageHandler([&](QoMsgKind, const QString& text) { messages << text; });
             QList<QVariantList> rows;
-            const bool ok = ReadExcelSheet(path, rows);
+            const bool ok = ReadExcelCells(path, rows);
             const QByteArray report = QByteArray(ok ? "1" : "0") + '\x1e' + DescribeRows(rows).join('\n').toUtf8() +
                                       '\x1e' + messages.join('\n').toUtf8();
             for (qsizetype written = 0; written < report.size();) {
@@ -287,9 +287,9 @@ TEST_F(ExcelRead, BooksOfOurOwnWriterReadBack)
 
     MessageRecorder recorder;
     QList<QVariantList> rows;
-    ASSERT_TRUE(ReadExcelSheet(numbers, rows));
+    ASSERT_TRUE(ReadExcelCells(numbers, rows));
     EXPECT_EQ(DescribeRows(rows), (QStringList{"n:101|-|n:2.5", "", "-|n:-7"}));
-    ASSERT_TRUE(ReadExcelSheet(inlined, rows));
+    ASSERT_TRUE(ReadExcelCells(inlined, rows));
     EXPECT_EQ(DescribeRows(rows), (QStringList{"s:科目编码|s:银行存款", "s:AB|b:true|n:3"}));
     EXPECT_TRUE(recorder.messages.isEmpty());
 }
@@ -404,7 +404,7 @@ TEST_F(ExcelRead, LimitsHoldAtTheirValueAndRefuseOnePast)
             limits.partBytes = c.partBytes;
         MessageRecorder recorder;
         QList<QVariantList> rows;
-        EXPECT_EQ(ReadExcelSheet(Write(c.parts), rows, limits), c.message.isEmpty());
+        EXPECT_EQ(ReadExcelCells(Write(c.parts), rows, limits), c.message.isEmpty());
         EXPECT_EQ(recorder.messages, c.message.isEmpty() ? QStringList() : QStringList{c.message});
         EXPECT_EQ(rows.isEmpty(), !c.message.isEmpty());
     }
@@ -432,7 +432,7 @@ TEST_F(ExcelRead, MalformedBooksAreRefused)
         SCOPED_TRACE(c.what);
         MessageRecorder recorder;
         QList<QVariantList> rows;
-        EXPECT_FALSE(ReadExcelSheet(Write(c.parts), rows));
+        EXPECT_FALSE(ReadExcelCells(Write(c.parts), rows));
         EXPECT_EQ(recorder.messages, QStringList{QStringLiteral("无法读取该Excel文件！")});
         EXPECT_TRUE(rows.isEmpty());
     }

@@ -1,6 +1,7 @@
-#include "controls/grid/ExcelHelpers.h"
+#include "controls/export/ExcelWorkbook.h"
 
 #include "foundation/util/MessageSink.h"
+#include "foundation/util/NumberText.h"
 
 #include <QFileInfo>
 #include <QXmlStreamReader>
@@ -49,6 +50,8 @@ uint8_t BorderStyle(int style)
 {
     switch (style) {
     case 0: return LXW_BORDER_NONE;
+    case 2: return LXW_BORDER_MEDIUM;
+    case 3: return LXW_BORDER_DASHED;
     case 6: return LXW_BORDER_DOUBLE;
     default: return LXW_BORDER_THIN;
     }
@@ -97,7 +100,7 @@ lxw_format* CQoExcelBook::FormatFor(const Format& f)
     return format;
 }
 
-int GetCachedExcelFont(CQoExcelBook& book, const QString& face, int size, bool bold, bool italic, bool strikeOut,
+int GetOrAddExcelFont(CQoExcelBook& book, const QString& face, int size, bool bold, bool italic, bool strikeOut,
                        bool underline, int color)
 {
     CQoExcelFont font{face, qAbs(size), bold, italic, strikeOut, underline, color};
@@ -110,13 +113,13 @@ int GetCachedExcelFont(CQoExcelBook& book, const QString& face, int size, bool b
     return index;
 }
 
-lxw_format* GetCachedExcelFormat(CQoExcelBook& book, int font, int alignV, int alignH, int left, int top, int right,
+lxw_format* GetOrAddExcelFormat(CQoExcelBook& book, int font, int alignV, int alignH, int left, int top, int right,
                                  int bottom, bool wrap, const QString& numFormat)
 {
     return book.FormatFor({font, alignV, alignH, left, top, right, bottom, wrap, numFormat});
 }
 
-lxw_format* GetExcelFormatVariant(CQoExcelBook& book, lxw_format* format, int which, const QVariant& value)
+lxw_format* ExcelFormatWith(CQoExcelBook& book, lxw_format* format, int which, const QVariant& value)
 {
     CQoExcelBook::Format f = book.FormatOf(format);
     switch (which) {
@@ -129,7 +132,7 @@ lxw_format* GetExcelFormatVariant(CQoExcelBook& book, lxw_format* format, int wh
     case 8: f.numFormat = value.toString(); break;
     default: break;
     }
-    return GetCachedExcelFormat(book, f.font, f.alignV, f.alignH, f.left, f.top, f.right, f.bottom, f.wrap, f.numFormat);
+    return GetOrAddExcelFormat(book, f.font, f.alignV, f.alignH, f.left, f.top, f.right, f.bottom, f.wrap, f.numFormat);
 }
 
 // ---- reading ----
@@ -554,23 +557,44 @@ bool ReadXls(const QString& path, QList<QVariantList>& rows)
 }
 } // namespace
 
-bool ReadExcelSheet(const QString& path, QList<QVariantList>& rows)
+int GetExcelFileKind(const QString& path)
 {
-    return ReadExcelSheet(path, rows, CQoExcelReadLimits());
+    const QByteArray file = QFile::encodeName(path);
+    const void* handle = nullptr;
+    if (freexl_open(file.constData(), &handle) == FREEXL_OK) {
+        freexl_close(handle);
+        return 1;
+    }
+    // What the name ends with does not matter: a workbook of today's form named .xls reads too.
+    if (unzFile zip = unzOpen64(file.constData())) {
+        const bool book = unzLocateFile(zip, "xl/workbook.xml", 0) == UNZ_OK ||
+                          unzLocateFile(zip, "xl/worksheets/sheet1.xml", 0) == UNZ_OK;
+        unzClose(zip);
+        if (book)
+            return 2;
+    }
+    return -1;
 }
 
-bool ReadExcelSheet(const QString& path, QList<QVariantList>& rows, const CQoExcelReadLimits& limits)
+bool ReadExcelCells(const QString& path, QList<QVariantList>& rows)
+{
+    return ReadExcelCells(path, rows, CQoExcelReadLimits());
+}
+
+bool ReadExcelCells(const QString& path, QList<QVariantList>& rows, const CQoExcelReadLimits& limits)
 {
     rows.clear();
-    const QString ext = QFileInfo(path).suffix().toLower();
     bool ok = false;
     QString reason;
-    if (ext == QLatin1String("xls")) {
-        ok = ReadXls(path, rows);
-    } else {
+    switch (GetExcelFileKind(path)) {
+    case 1: ok = ReadXls(path, rows); break;
+    case 2: {
         CXlsxReader reader(limits, rows);
         ok = reader.Read(path);
         reason = reader.Reason();
+        break;
+    }
+    default: break;
     }
     if (!ok) {
         rows.clear();
@@ -582,4 +606,68 @@ bool ReadExcelSheet(const QString& path, QList<QVariantList>& rows, const CQoExc
         while (!row.isEmpty() && row.last().isNull())
             row.removeLast();
     return true;
+}
+
+bool ReadExcelSheet(QList<CQords>& out, const QString& path)
+{
+    return ReadExcelSheet(out, path, CQoExcelReadLimits());
+}
+
+bool ReadExcelSheet(QList<CQords>& out, const QString& path, const CQoExcelReadLimits& limits)
+{
+    out.clear();
+    QList<QVariantList> cells;
+    if (!ReadExcelCells(path, cells, limits))
+        return false;
+    QList<QList<CQov>> rows;
+    rows.reserve(cells.size());
+    int width = 0;
+    for (const QVariantList& row : cells)
+        width = qMax(width, int(row.size()));
+    for (const QVariantList& row : cells) {
+        QList<CQov> values;
+        values.reserve(width);
+        for (int c = 0; c < width; ++c) {
+            const QVariant cell = row.value(c);
+            switch (cell.typeId()) {
+            case QMetaType::Double: values.append(CQov(DoubleToText(cell.toDouble()))); break;
+            case QMetaType::QString: values.append(CQov(cell.toString())); break;
+            case QMetaType::Bool: {
+                CQov flag = CQov::OfType(QoTypeInteger);
+                flag.IntRef() = cell.toBool() ? 1 : 0;
+                values.append(flag);
+                break;
+            }
+            default:
+                // An empty cell inside the sheet reads as an empty text; anything else has no type.
+                values.append(cell.isValid() ? CQov() : CQov(QString()));
+                break;
+            }
+        }
+        rows.append(values);
+    }
+    // A last column empty in every row that reaches it is no part of the sheet.
+    for (int last = width - 1; last >= 0; --last) {
+        bool empty = true;
+        for (const QList<CQov>& values : rows)
+            if (values.size() > last && !values.at(last).IsEmpty())
+                empty = false;
+        if (!empty)
+            break;
+        for (QList<CQov>& values : rows)
+            if (values.size() > last)
+                values.removeLast();
+    }
+    while (!rows.isEmpty()) {
+        bool empty = true;
+        for (const CQov& v : rows.last())
+            if (!v.IsEmpty())
+                empty = false;
+        if (!empty)
+            break;
+        rows.removeLast();
+    }
+    for (const QList<CQov>& values : rows)
+        out.append(CQords(values));
+    return !out.isEmpty();
 }
