@@ -167,6 +167,29 @@ TEST_P(BackupDlgTest, ARestoreTakesAnAutomaticBackupFirstAndLogsItsSuccess)
     EXPECT_EQ(GetBackupFolderSetting(), bakDir);
 }
 
+// In the dialog a row stored without a field its table lacks is asked about; No silences the
+// rest of that table and the restore goes on to its success.
+TEST_P(BackupDlgTest, TheDialogAsksAboutRowsStoredWithoutAField)
+{
+    ASSERT_TRUE(db.Execute(QStringLiteral("Alter Table BakDemo Add Extra Integer")));
+    for (int i = 1; i <= 2; ++i)
+        ASSERT_TRUE(insertDemo(QStringLiteral("r%1").arg(i), i, 1.0, QStringLiteral("行%1").arg(i), QStringLiteral("m"), QByteArray()));
+    const QString good = QStringLiteral("某单位20240105_2024_vqd.bak");
+    ASSERT_TRUE(backup(bak(good)));
+
+    CQoRestoreDlg dialog(&db);
+    select(dialog, good);
+    rec.answers.push_back(QoAnswerNo);
+    ASSERT_TRUE(dialog.CheckAndAccept()) << rec.messages.join(u'\n').toStdString();
+    ASSERT_EQ(rec.questions.size(), 1) << rec.questions.join(u'\n').toStdString();
+    EXPECT_TRUE(rec.questions.first().startsWith(QStringLiteral("往表[BakDemo]中插入下列记录出错！\n"), Qt::CaseInsensitive));
+    EXPECT_TRUE(rec.questions.first().contains(QStringLiteral("\n×Extra：0\n"), Qt::CaseInsensitive));
+    EXPECT_TRUE(rec.questions.first().endsWith(QStringLiteral("继续报错吗？")));
+    ASSERT_EQ(rec.messages.size(), 1);
+    EXPECT_TRUE(rec.messages.first().endsWith(QStringLiteral("成功！\n  请重新登录。")));
+    EXPECT_EQ(count(QStringLiteral("BakDemo")), 2);
+}
+
 // The scheduled check: the first one records today and writes nothing; the next one within the
 // interval does nothing; a recorded date 30 days old makes the backup due.
 TEST_P(BackupDlgTest, TheScheduledBackupFollowsTheRecordedDate)
