@@ -55,16 +55,26 @@ CQoApp::~CQoApp()
     SetAppRegPath(QString());
 }
 
-bool CQoApp::ParseCommandLine(const QStringList& args, QString* file)
+bool CQoApp::ParseCommandLine(const QStringList& args, QString* file, QString* printTo)
 {
     if (file)
         file->clear();
-    if (args.isEmpty())
-        return true;
-    if (args.size() != 1 || args.front().isEmpty() || args.front().startsWith(u'-'))
+    if (printTo)
+        printTo->clear();
+    QStringList rest = args;
+    QString printer;
+    if (!rest.isEmpty() && rest.front() == QStringLiteral("--print-to")) {
+        if (rest.size() < 2 || rest.at(1).trimmed().isEmpty())
+            return false;
+        printer = rest.at(1);
+        rest = rest.mid(2);
+    }
+    if (rest.size() > 1 || (rest.size() == 1 && (rest.front().isEmpty() || rest.front().startsWith(u'-'))))
         return false;
-    if (file)
-        *file = args.front();
+    if (file && !rest.isEmpty())
+        *file = rest.front();
+    if (printTo)
+        *printTo = printer;
     return true;
 }
 
@@ -91,10 +101,12 @@ bool CQoApp::InitInstance(const QStringList& args)
     SetMainWindow(m_mainFrame);
 
     QString file;
-    if (!ParseCommandLine(args, &file)) {
+    QString printTo;
+    if (!ParseCommandLine(args, &file, &printTo)) {
         DestroyMainFrame();
         return false;
     }
+    SetPrintToPrinter(printTo);
 
     m_mainFrame->showMinimized();
     if (!Login(file)) {

@@ -47,8 +47,9 @@ public:
     virtual int ExitInstance();
 
     // The command line: none or one data-file name starts the program (file gets the name, or
-    // stays empty); anything else (an option, two names) ends it before the login.
-    static bool ParseCommandLine(const QStringList& args, QString* file);
+    // stays empty), optionally after "--print-to PRINTER", the printer of quick prints (printTo
+    // gets it); anything else (another option, two names) ends it before the login.
+    static bool ParseCommandLine(const QStringList& args, QString* file, QString* printTo = nullptr);
 
     // Framework services.
     CQodbs* GetDb() override;
@@ -185,6 +186,14 @@ public:
     void OnLoginCommand();
     // The scheduled backup started after every login.
     virtual void StartBackupTask();
+    // Starts the updater lying beside the program ("qolt-update") with the program's folder,
+    // names, version and build, the update mode and the reason (0 after a login, 1 after a newer
+    // program was written beside ours); false when it is missing or would not start.
+    virtual bool LaunchUpdater(int reason);
+    // Keeping the program current at login: a data file on this computer starts the updater; the
+    // server computer first stores its program for the clients; a client takes a newer program
+    // from the server and then ends.
+    void RunProgramUpdate(CQodbs* db);
     // The background task's work on its own connection: the scheduled backup on a copy of the
     // data-file record, then every enabled module's periodic check.
     virtual void RunScheduledBackup(const CSysTab& record, CQodbs* db);
@@ -233,6 +242,8 @@ protected:
     // A re-login whose data file cannot be opened again ends the process at once, since the
     // previous connection is already gone.
     virtual void EndProcessAfterFailedReopen();
+    // A client whose newer program is waiting for the updater ends at once.
+    virtual void EndProcessForUpdate();
     void SetIdentity(int kind, const QString& prefix, const QString& ext, const QString& desc, const QString& name,
                      const QString& title);
 

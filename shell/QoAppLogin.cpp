@@ -15,6 +15,12 @@
 #include "shell/RegSettings.h"
 #include "controls/lists/CtrlThread.h"
 #include "shell/AutoBackup.h"
+#include "shell/SignedUpdate.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
 
 #include <cstdlib>
 
@@ -85,6 +91,50 @@ void CQoApp::SendMainWindowCommand(int commandId)
 void CQoApp::EndProcessAfterFailedReopen()
 {
     std::_Exit(0);
+}
+
+void CQoApp::EndProcessForUpdate()
+{
+    std::_Exit(0);
+}
+
+bool CQoApp::LaunchUpdater(int reason)
+{
+    const QFileInfo program(QCoreApplication::applicationFilePath());
+    const QString folder = program.absolutePath();
+    const QString updater = QDir(folder).filePath(QStringLiteral("qolt-update"));
+    if (folder.isEmpty() || !QFileInfo(updater).isExecutable())
+        return false;
+    QString versionCode;
+    GetVersionCode(versionCode);
+    const QStringList args{folder,
+                           GetInternalName(),
+                           GetProductTitle(),
+                           GetDbKindLetter(),
+                           GetVersionName(),
+                           versionCode,
+                           QString::number(GetBuildNumber()),
+                           QString::number(ReadSoftUpMode()),
+                           QString::number(reason),
+                           program.fileName()};
+    return QProcess::startDetached(updater, args, QFileInfo(folder).absolutePath());
+}
+
+void CQoApp::RunProgramUpdate(CQodbs* db)
+{
+    if (db == nullptr)
+        return;
+    if (db->GetKind() == 0) {
+        LaunchUpdater(0);
+        return;
+    }
+    if (db->IsLocalServer()) {
+        CVRLProgram::PublishProgram(db);
+        LaunchUpdater(0);
+        return;
+    }
+    if (CVRLProgram::UpdateProgram(db) == 2)
+        EndProcessForUpdate();
 }
 
 void CQoApp::CloseDataFile()
@@ -161,6 +211,7 @@ bool CQoApp::Login(const QString& file)
     }
     SetQoDb(db);
     ResetLocalServerCache();
+    RunProgramUpdate(db);
 
     int recent = RecentMenuItemNum();
     int ime = ImeAutoChange();

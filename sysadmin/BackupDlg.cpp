@@ -257,6 +257,8 @@ bool CQoRestoreDlg::CheckAndAccept()
         }
     }
     CQoMDBBak doc(m_db);
+    // A row stored without values its table lacks is shown; No silences the rest of its table.
+    doc.SetRowReport([](const QString& text) { return QoAskQuestion(text, QoMsgYesNoCancel) != QoAnswerNo; });
     CQoQuestion question;
     const bool restored =
         AskAndRetry(question, [&] { return doc.ReadArchiveFile(path, CQoMDBBak::ModeRestore, &question) ? 1 : 0; }) == 1;

@@ -254,6 +254,7 @@ bool CQoMDBBak::writeTable(CQodbs* db, CQoBakWriter& out, const QString& table)
             return false;
         }
         ++counted;
+        step("backup-row");
     }
     db->CloseRecordset(rs);
     if (counted != rows) {
@@ -516,7 +517,10 @@ bool CQoMDBBak::restoreTable(CQodbs* target, CQoBakReader& in, const QStringList
         return SkipBakRows(in, head) || (fail(kReadError), false);
 
     const qint32 ends[3] = {head.integers, head.integers + head.reals, head.integers + head.reals + head.texts};
-    QStringList rowText;
+    const bool lacking = names.size() < head.fields.size();
+    // The reports of rows stored without some of their values start again with every table.
+    bool reporting = true;
+    QString rowText;
     auto fill = [&](int, QVariantList& values) {
         values.clear();
         rowText.clear();
@@ -543,10 +547,13 @@ bool CQoMDBBak::restoreTable(CQodbs* target, CQoBakReader& in, const QStringList
                 v = bytes.isEmpty() ? QVariant(QMetaType::fromType<QByteArray>()) : QVariant(bytes);
                 shown = bytes.isEmpty() ? QStringLiteral("无") : QStringLiteral("二进制流");
             }
-            rowText << QStringLiteral("%1%2：%3").arg(place[i] < 0 ? QStringLiteral("×") : QString(), head.fields[i], shown);
+            rowText += QStringLiteral("%1%2：%3\n").arg(place[i] < 0 ? QStringLiteral("×") : QString(), head.fields[i], shown);
             if (place[i] >= 0)
                 values << v;
         }
+        if (lacking && reporting && m_rowReport && in.Ok())
+            reporting = m_rowReport(QStringLiteral("往表[%1]中插入下列记录出错！\n").arg(table) + rowText
+                                    + QStringLiteral("继续报错吗？"));
         step("restore-row");
     };
     QStringList marks;
@@ -560,8 +567,7 @@ bool CQoMDBBak::restoreTable(CQodbs* target, CQoBakReader& in, const QStringList
     }
     if (ran != 1) {
         // A row that cannot be stored fails the restore: the data file in use stays as it was.
-        fail(QStringLiteral("往表[%1]中插入下列记录出错！\n").arg(table) + rowText.join(u'\n') + u'\n'
-             + target->GetLastError());
+        fail(QStringLiteral("往表[%1]中插入下列记录出错！\n").arg(table) + rowText + target->GetLastError());
         return false;
     }
     return true;

@@ -63,6 +63,12 @@ public:
     using Progress = std::function<bool(const QString& text, int maximum, int position)>;
     void SetProgress(Progress progress) { m_progress = std::move(progress); }
 
+    // Reports a restored row stored without the archive's values its table lacks: the question
+    // with the row's values, "×" before each one left out. False stops the reports for the rest
+    // of that table. Without one the rows are stored without a word.
+    using RowReport = std::function<bool(const QString& question)>;
+    void SetRowReport(RowReport report) { m_rowReport = std::move(report); }
+
     // The archive kind of a column type: 0 integer, 1 real, 2 text, 3 byte stream, -1 none.
     static int ValueKind(int type);
 
@@ -98,5 +104,6 @@ private:
     QString m_expectedSignature;
     QHash<QString, QHash<QString, CQoDbCol>> m_declared; // lower table -> lower column -> column
     Progress m_progress;
+    RowReport m_rowReport;
     QString m_error;
 };

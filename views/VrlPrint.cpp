@@ -68,6 +68,15 @@ int CVrlPrint::Print(int commandId)
     QoPrintInfo info;
     info.printer = &printer;
     info.direct = commandId == QoCmd::PrintDirect;
+    // A quick print goes to the printer the command line names, or not at all.
+    const QString printTo = GetKelApp()->PrintToPrinter();
+    if (info.direct && !printTo.isEmpty()) {
+        if (QPrinterInfo::printerInfo(printTo).isNull()) {
+            QoShowMessage(QStringLiteral("未能启动打印作业。"), QoMsgKind::Error);
+            return -1;
+        }
+        printer.setPrinterName(printTo);
+    }
     if (!OnPreparePrinting(info))
         return -1;
     printer.setDocName(JobName());

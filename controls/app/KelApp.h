@@ -63,6 +63,9 @@ public:
     // build the page layout of the paper on it and keeps it; the paper's left and top margins
     // become the page origin. False without a printer or when the printer refuses the paper.
     bool GetDefaultPrinterHandles(const QoPaperRecord& paper, void* extra = nullptr);
+    // The printer the command line asks quick prints to go to ("--print-to"); empty when none.
+    QString PrintToPrinter() const { return m_printToPrinter; }
+    void SetPrintToPrinter(const QString& name) { m_printToPrinter = name; }
     // The printer held since the first GetDefaultPrinterHandles; empty before.
     QString HeldPrinter() const { return m_heldPrinter; }
     // The page layout built by the last successful GetDefaultPrinterHandles.
@@ -76,6 +79,7 @@ private:
     int m_pageOriginX = 0;
     int m_pageOriginY = 0;
     QString m_printerName;
+    QString m_printToPrinter;
     int m_recentMenuItemNum = 6;
     int m_imeAutoChange = 0;
     int m_toolTipWaitTime = 2000;

@@ -1,9 +1,12 @@
 #include "controls/dialogs/MsgDlg.h"
 #include "controls/lists/OperatorCombo.h"
 #include "foundation/database/QoCurrentDb.h"
+#include "foundation/database/SysCsTab.h"
 #include "foundation/util/AppRegPath.h"
 #include "foundation/util/QoRegKey.h"
 #include "shell/AppAccessors.h"
+#include "shell/AutoBackup.h"
+#include "shell/RegSettings.h"
 #include "shell/NoMenu.h"
 #include "shell/QoDTTree.h"
 #include "shell/QoMainFrm.h"
@@ -17,6 +20,8 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QSemaphore>
+#include <QTemporaryDir>
+#include <QThread>
 
 namespace {
 
@@ -36,8 +41,14 @@ public:
     }
     void SendMainWindowCommand(int commandId) override { sent << commandId; }
     void EndProcessAfterFailedReopen() override { ++processEnds; }
+    bool LaunchUpdater(int reason) override
+    {
+        launched << reason;
+        return true;
+    }
 
     QList<int> sent;
+    QList<int> launched;
     int processEnds = 0;
 };
 
@@ -130,6 +141,9 @@ TEST_P(LoginTest, FirstLoginOpensTheFileAndSelectsManagementByDefault)
     EXPECT_EQ(moduleItems(), (QStringList{"管理", "预算", "会计账务", "出纳账务", "报表"}));
     EXPECT_TRUE(app->sent.isEmpty());
     EXPECT_EQ(app->RecordCacheGeneration(), 1);
+    // A data file on this computer, or a server on it (with no key for publishing set), starts
+    // the updater once.
+    EXPECT_EQ(app->launched, QList<int>{0});
 
     // Operator pickers below the shell read the logged-in data file.
     QComboBox operators;
@@ -228,6 +242,60 @@ TEST_P(LoginTest, AReloginGoesBackOrWaitsForARunningTask)
     EXPECT_FALSE(task.IsRunning());
     EXPECT_EQ(seen, db.GetDataFileName(true));
     SetQoMsgDlgHandler(previous);
+}
+
+// After a login the scheduled backup runs as the task "数据备份" on a connection and thread of
+// its own, with its message shown by the user-interface thread; without the management module's
+// archive writer no task starts.
+TEST_P(LoginTest, TheScheduledBackupRunsAfterLoginOnItsOwnConnection)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    ASSERT_TRUE(WriteBackupSettings(GetAppRegPath(), 1, 0, folder.path(), nullptr));
+    CSysCsTab last;
+    ASSERT_TRUE(last.InsertRow(&db, 0, 1, QStringLiteral("最近一次数据备份时间"), QStringLiteral("20000101"), QString()));
+    auto backupTasks = [this] {
+        QList<CQoThread> out;
+        for (const CQoThread& task : app->Tasks()) {
+            if (task.name == QStringLiteral("数据备份"))
+                out << task;
+        }
+        return out;
+    };
+
+    SetQoArchiveWriter(nullptr);
+    ASSERT_TRUE(app->InitInstance({}));
+    EXPECT_TRUE(backupTasks().isEmpty());
+
+    CQodbs* used = nullptr;
+    QThread* thread = nullptr;
+    QString path;
+    QString madeBy;
+    SetQoArchiveWriter([&](CQodbs* conn, const QString& p, int, int, const QString& by) {
+        used = conn;
+        thread = QThread::currentThread();
+        path = p;
+        madeBy = by;
+        QFile out(p);
+        return out.open(QIODevice::WriteOnly) && out.write("archive") == 7;
+    });
+    ASSERT_TRUE(app->Login(QString()));
+    const QList<CQoThread> tasks = backupTasks();
+    ASSERT_EQ(tasks.size(), 1);
+    // The task's message waits for this thread.
+    while (!tasks.first().handle->isFinished())
+        QCoreApplication::processEvents();
+    SetQoArchiveWriter(nullptr);
+    ASSERT_NE(used, nullptr);
+    EXPECT_NE(used, app->GetDb());
+    EXPECT_NE(thread, QThread::currentThread());
+    EXPECT_TRUE(path.startsWith(folder.path() + u'/')) << path.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(path));
+    EXPECT_EQ(madeBy, QStringLiteral("系统管理员(101)"));
+    EXPECT_EQ(rec.messages, QStringList{QStringLiteral("按例执行备份成功，备件：\n") + path});
+    rec.messages.clear();
+    EXPECT_EQ(scalar(QStringLiteral("Select CSVAL From SysCsTab Where CS=0 And CSN=1")),
+              db.GetServerTime(QStringLiteral("%Y%m%d")));
 }
 
 TEST_P(LoginTest, CancelledFirstLoginReturnsZeroWithNothingOpen)

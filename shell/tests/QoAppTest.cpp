@@ -59,7 +59,25 @@ INSTANTIATE_TEST_SUITE_P(
                       CommandLineCase{{QStringLiteral("-p")}, false, QString()},
                       CommandLineCase{{QStringLiteral("--print"), QStringLiteral("a.vqd")}, false, QString()},
                       CommandLineCase{{QStringLiteral("a.vqd"), QStringLiteral("b.vqd")}, false, QString()},
-                      CommandLineCase{{QString()}, false, QString()}));
+                      CommandLineCase{{QString()}, false, QString()},
+                      CommandLineCase{{QStringLiteral("--print-to"), QStringLiteral("HP 1020"), QStringLiteral("a.vqd")}, true,
+                                      QStringLiteral("a.vqd")},
+                      CommandLineCase{{QStringLiteral("--print-to"), QStringLiteral("HP 1020")}, true, QString()},
+                      CommandLineCase{{QStringLiteral("--print-to")}, false, QString()},
+                      CommandLineCase{{QStringLiteral("--print-to"), QStringLiteral(" ")}, false, QString()},
+                      CommandLineCase{{QStringLiteral("a.vqd"), QStringLiteral("--print-to"), QStringLiteral("HP")}, false,
+                                      QString()}));
+
+TEST(CommandLinePrintTo, ThePrinterOfQuickPrintsComesFromTheCommandLine)
+{
+    QString file;
+    QString printer = QStringLiteral("stale");
+    ASSERT_TRUE(CQoApp::ParseCommandLine({QStringLiteral("--print-to"), QStringLiteral("HP 1020"), QStringLiteral("a.vqd")},
+                                         &file, &printer));
+    EXPECT_EQ(printer, QStringLiteral("HP 1020"));
+    ASSERT_TRUE(CQoApp::ParseCommandLine({QStringLiteral("a.vqd")}, &file, &printer));
+    EXPECT_EQ(printer, QString());
+}
 
 TEST_F(AppTest, StartUpPassesTheFileToTheLoginAndShowsTheFrame)
 {

@@ -1,10 +1,13 @@
 #include "foundation/database/Qodbs.h"
+#include "foundation/database/tests/DbTestFixture.h"
 #include "shell/SignedUpdate.h"
 #include "tests/support/MessageRecorder.h"
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <sodium.h>
@@ -108,6 +111,98 @@ TEST_F(SignedUpdateTest, AnUpToDateClientDoesNothing)
     ASSERT_TRUE(store("same", ours, sign("same", ours)));
     EXPECT_EQ(UpdateProgramFrom(&master, program, ours, keyText(), nullptr), 1);
     EXPECT_TRUE(rec.messages.isEmpty());
+}
+
+// The server computer stores its program only with a valid release signature, once; a client
+// takes it with its signature file, and the updater's check moves it over the program.
+TEST_F(SignedUpdateTest, OnlyAValidlySignedProgramIsPublishedAndInstalled)
+{
+    const QString release = dir.filePath(QStringLiteral("release/qolt"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(release).path()));
+    {
+        QFile out(release);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write("new program");
+    }
+    // Unsigned, then signed for other bytes: nothing stored.
+    EXPECT_EQ(PublishProgramTo(&master, release, newer, keyText()), 0);
+    EXPECT_TRUE(rec.messages.isEmpty());
+    ASSERT_TRUE(WriteProgramSignature(release, newer, sign("other program", newer)));
+    EXPECT_EQ(PublishProgramTo(&master, release, newer, keyText()), 0);
+    EXPECT_EQ(rec.messages, QStringList{QStringLiteral("当前软件没有有效的签名，没有存入服务器供客户端更新！")});
+    QStringList rows;
+    master.QueryColumns(QStringLiteral("Select Count(*) From VRLProgram"), &rows, 1);
+    EXPECT_EQ(rows, QStringList{QStringLiteral("0")});
+    rec.messages.clear();
+
+    // Signed: stored once, with the publishing message; not again while it is current.
+    ASSERT_TRUE(WriteProgramSignature(release, newer, sign("new program", newer)));
+    CQoProgramMarks read;
+    ASSERT_TRUE(ReadProgramSignature(release, &read, nullptr));
+    EXPECT_EQ(read.build, 9);
+    EXPECT_EQ(PublishProgramTo(&master, release, newer, QString()), 0);
+    EXPECT_EQ(PublishProgramTo(&master, release, newer, keyText()), 1);
+    EXPECT_EQ(rec.messages, QStringList{QStringLiteral("以当前软件更新数据库中软件，以备客户端更新。")});
+    EXPECT_EQ(PublishProgramTo(&master, release, newer, keyText()), 0);
+    EXPECT_EQ(rec.messages.size(), 1);
+    rec.messages.clear();
+
+    // A client takes it; the updater's check replaces the client's program in one rename.
+    EXPECT_EQ(UpdateProgramFrom(&master, program, ours, keyText(), [](const QString&) { return true; }), 2);
+    const QString written = program + QStringLiteral("bak");
+    EXPECT_TRUE(QFile::exists(ProgramSignatureFile(written)));
+    EXPECT_FALSE(InstallSignedProgram(written, program, QString()));
+    EXPECT_FALSE(QFile::exists(written));
+    EXPECT_EQ(UpdateProgramFrom(&master, program, ours, keyText(), [](const QString&) { return true; }), 2);
+    {
+        // Changed after the client's check: the updater refuses it and removes it.
+        QFile tamper(written);
+        ASSERT_TRUE(tamper.open(QIODevice::Append));
+        tamper.write("!");
+    }
+    EXPECT_FALSE(InstallSignedProgram(written, program, keyText()));
+    EXPECT_FALSE(QFile::exists(written));
+    EXPECT_FALSE(QFile::exists(ProgramSignatureFile(written)));
+    QFile own(program);
+    ASSERT_TRUE(own.open(QIODevice::ReadOnly));
+    EXPECT_EQ(own.readAll(), QByteArray("old program"));
+    own.close();
+
+    EXPECT_EQ(UpdateProgramFrom(&master, program, ours, keyText(), [](const QString&) { return true; }), 2);
+    EXPECT_TRUE(InstallSignedProgram(written, program, keyText()));
+    ASSERT_TRUE(own.open(QIODevice::ReadOnly));
+    EXPECT_EQ(own.readAll(), QByteArray("new program"));
+    EXPECT_FALSE(QFile::exists(written));
+    ASSERT_TRUE(ReadProgramSignature(program, &read, nullptr));
+    EXPECT_EQ(read.build, 9);
+    rec.messages.clear();
+}
+
+// "master" is the server's maintenance database; a local data file has none.
+TEST(OpenMasterDbTest, TheServersMaintenanceDatabaseOrAMessage)
+{
+    MessageRecorder rec;
+    QTemporaryDir dir;
+    CQodbs local;
+    local.SetKind(0);
+    ASSERT_TRUE(local.CreateDatabase(dir.filePath(QStringLiteral("a.vqd")), CQoConnInfo(0)));
+    CQodbs spare;
+    CQodbs* master = nullptr;
+    EXPECT_EQ(OpenMasterDb(&local, &spare, &master), 0);
+    EXPECT_EQ(master, nullptr);
+    EXPECT_EQ(rec.messages, QStringList{QStringLiteral("无法打开“master”数据库！")});
+    local.Close();
+
+    QOLT_REQUIRE_PG();
+    CQodbs db(QoDbServer);
+    ASSERT_TRUE(db.Open(PgTestServer::shared().createDatabase(), PgTestInfo())) << db.GetLastError().toStdString();
+    EXPECT_EQ(OpenMasterDb(&db, &spare, &master), 1);
+    EXPECT_EQ(master, &spare);
+    EXPECT_EQ(spare.GetDataFileName(true), QStringLiteral("postgres"));
+    CQodbs* again = nullptr;
+    EXPECT_EQ(OpenMasterDb(&spare, nullptr, &again), 1);
+    EXPECT_EQ(again, &spare);
+    EXPECT_EQ(rec.messages.size(), 1);
 }
 
 } // namespace

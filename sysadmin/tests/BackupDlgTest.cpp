@@ -6,10 +6,16 @@
 #include "foundation/util/AppRegPath.h"
 #include "sysadmin/BackupDlg.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDate>
 #include <QDir>
 #include <QListWidget>
+#include <QThread>
+
+#include <cstring>
+
+#include "controls/lists/CtrlThread.h"
 
 TEST(BackupNames, TheRestoreListsTheArchivesOfTheYearAndProduct)
 {
@@ -161,6 +167,29 @@ TEST_P(BackupDlgTest, ARestoreTakesAnAutomaticBackupFirstAndLogsItsSuccess)
     EXPECT_EQ(GetBackupFolderSetting(), bakDir);
 }
 
+// In the dialog a row stored without a field its table lacks is asked about; No silences the
+// rest of that table and the restore goes on to its success.
+TEST_P(BackupDlgTest, TheDialogAsksAboutRowsStoredWithoutAField)
+{
+    ASSERT_TRUE(db.Execute(QStringLiteral("Alter Table BakDemo Add Extra Integer")));
+    for (int i = 1; i <= 2; ++i)
+        ASSERT_TRUE(insertDemo(QStringLiteral("r%1").arg(i), i, 1.0, QStringLiteral("行%1").arg(i), QStringLiteral("m"), QByteArray()));
+    const QString good = QStringLiteral("某单位20240105_2024_vqd.bak");
+    ASSERT_TRUE(backup(bak(good)));
+
+    CQoRestoreDlg dialog(&db);
+    select(dialog, good);
+    rec.answers.push_back(QoAnswerNo);
+    ASSERT_TRUE(dialog.CheckAndAccept()) << rec.messages.join(u'\n').toStdString();
+    ASSERT_EQ(rec.questions.size(), 1) << rec.questions.join(u'\n').toStdString();
+    EXPECT_TRUE(rec.questions.first().startsWith(QStringLiteral("往表[BakDemo]中插入下列记录出错！\n"), Qt::CaseInsensitive));
+    EXPECT_TRUE(rec.questions.first().contains(QStringLiteral("\n×Extra：0\n"), Qt::CaseInsensitive));
+    EXPECT_TRUE(rec.questions.first().endsWith(QStringLiteral("继续报错吗？")));
+    ASSERT_EQ(rec.messages.size(), 1);
+    EXPECT_TRUE(rec.messages.first().endsWith(QStringLiteral("成功！\n  请重新登录。")));
+    EXPECT_EQ(count(QStringLiteral("BakDemo")), 2);
+}
+
 // The scheduled check: the first one records today and writes nothing; the next one within the
 // interval does nothing; a recorded date 30 days old makes the backup due.
 TEST_P(BackupDlgTest, TheScheduledBackupFollowsTheRecordedDate)
@@ -180,6 +209,127 @@ TEST_P(BackupDlgTest, TheScheduledBackupFollowsTheRecordedDate)
     EXPECT_EQ(scalar(QStringLiteral("Select CSVAL From SysCsTab Where CS=0 And CSN=1")), today);
     ASSERT_EQ(rec.messages.size(), 1);
     EXPECT_TRUE(rec.messages.first().startsWith(QStringLiteral("按例执行备份成功，备件：\n"))) << rec.messages.first().toStdString();
+}
+
+// The offer before an irreversible change: No and Cancel go on without a backup; Yes makes a
+// copy of a data file on this computer and an archive named after the change, records the date
+// and shows both; without the archive writer the copy alone is shown.
+TEST_P(BackupDlgTest, TheOfferBeforeAChangeBacksUpOnlyOnYes)
+{
+    CSysTab& record = app->SysTab();
+    const QString asked = QStringLiteral("执行此操作前，是否需要做一次数据备份？");
+    for (int answer : {int(QoAnswerNo), int(QoAnswerCancel)}) {
+        rec.answers.push_back(answer);
+        EXPECT_EQ(record.OfferBackupBeforeChange(QStringLiteral("升级")), 1);
+    }
+    EXPECT_EQ(rec.questions, (QStringList{asked, asked}));
+    EXPECT_TRUE(rec.messages.isEmpty());
+    EXPECT_TRUE(QDir(autoFolder.path()).entryList(QDir::Files).isEmpty());
+
+    const bool local = db.IsLocalServer();
+    // A server database's name takes no Chinese characters: its copy is named after a Latin prefix.
+    const QString prefix = isPg() ? QStringLiteral("upgrade") : QStringLiteral("升级");
+    rec.answers.push_back(QoAnswerYes);
+    EXPECT_EQ(record.OfferBackupBeforeChange(prefix), 1) << db.GetLastError().toStdString();
+    const QStringList archives = QDir(autoFolder.path()).entryList(QDir::Files);
+    ASSERT_EQ(archives.size(), 1);
+    EXPECT_TRUE(archives.first().contains(u'_' + prefix + u'_')) << archives.first().toStdString();
+    EXPECT_TRUE(archives.first().endsWith(QStringLiteral("_2024_vqd.bak")));
+    ASSERT_EQ(rec.messages.size(), 1) << rec.messages.join(u'|').toStdString();
+    QStringList lines = rec.messages.takeFirst().split(u'\n');
+    ASSERT_EQ(lines.size(), local ? 3 : 2) << lines.join(u'|').toStdString();
+    EXPECT_EQ(lines.first(), QStringLiteral("备份件："));
+    EXPECT_EQ(lines.last(), QDir(autoFolder.path()).filePath(archives.first()));
+    if (local && !isPg()) {
+        EXPECT_TRUE(QFileInfo::exists(lines[1])) << lines[1].toStdString();
+    }
+    EXPECT_EQ(scalar(QStringLiteral("Select CSVAL From SysCsTab Where CS=0 And CSN=1")),
+              db.GetServerTime(QStringLiteral("%Y%m%d")));
+    // The data file is no longer held for itself alone.
+    ASSERT_TRUE(db.IsOpen());
+    EXPECT_TRUE(db.Execute(QStringLiteral("Insert Into BakDemo (K,N) Values ('later',1)")));
+    CQodbs other;
+    EXPECT_TRUE(openOther(other)) << other.GetLastError().toStdString();
+    other.Close();
+
+    if (local) {
+        SetQoArchiveWriter(nullptr);
+        rec.answers.push_back(QoAnswerYes);
+        EXPECT_EQ(record.OfferBackupBeforeChange(prefix), 1);
+        ASSERT_EQ(rec.messages.size(), 1) << rec.messages.join(u'\n').toStdString();
+        lines = rec.messages.takeFirst().split(u'\n');
+        ASSERT_EQ(lines.size(), 2) << lines.join(u'|').toStdString();
+        EXPECT_EQ(lines.first(), QStringLiteral("备份件："));
+    }
+}
+
+// The backup of the dialog runs on a worker thread with a connection of its own behind the
+// progress dialog "数据备份 ": it writes the archive, and a stop asked for in the middle of the
+// rows ends it without touching the archive that was there.
+TEST_P(BackupDlgTest, TheProgressDialogWritesTheArchiveOrStopsWithoutTouchingIt)
+{
+    for (int i = 0; i < 600; ++i)
+        ASSERT_TRUE(insertDemo(QStringLiteral("r%1").arg(i), i, 0.5, QVariant(), QStringLiteral("m"), QByteArray()));
+    const QString path = bak(QStringLiteral("p.bak"));
+    QThread* ui = QThread::currentThread();
+    QString title;
+    QThread* writer = nullptr;
+    CQoMDBBak::SetStepHook([&](const char* name) {
+        if (std::strcmp(name, "backup-row") == 0 && writer == nullptr) {
+            writer = QThread::currentThread();
+            QMetaObject::invokeMethod(
+                qApp,
+                [&] {
+                    QWidget* dialog = QApplication::activeModalWidget();
+                    if (dialog == nullptr)
+                        return;
+                    title = dialog->windowTitle();
+                    // A picture of the progress dialog at work, beside the test program.
+                    if (kind == QoDbLocal)
+                        dialog->grab().save(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("backup_progress.png")));
+                },
+                Qt::BlockingQueuedConnection);
+        }
+    });
+    {
+        CQoMDBBak doc(&db, 3, 2024, QStringLiteral("管理员(101)"));
+        ASSERT_TRUE(doc.BackupWithProgress(path)) << db.GetLastError().toStdString();
+    }
+    EXPECT_NE(writer, nullptr);
+    EXPECT_NE(writer, ui);
+    EXPECT_EQ(title, QStringLiteral("数据备份 "));
+    {
+        CQoMDBBak check(&db, 3, 2024, QString());
+        ASSERT_TRUE(check.ReadArchiveFile(path, CQoMDBBak::ModeHeader)) << db.GetLastError().toStdString();
+        EXPECT_EQ(check.Header().madeBy, QStringLiteral("管理员(101)"));
+    }
+    const QByteArray old = readAll(path);
+
+    // The stop is asked for at the first row; it takes effect at the next progress report.
+    ASSERT_TRUE(db.Execute(QStringLiteral("Insert Into BakDemo (K,N) Values ('later',1)")));
+    int rows = 0;
+    CQoMDBBak::SetStepHook([&](const char* name) {
+        if (std::strcmp(name, "backup-row") != 0 || ++rows != 1)
+            return;
+        QMetaObject::invokeMethod(qApp, [] {
+            if (auto* dialog = qobject_cast<CCtrlThread*>(QApplication::activeModalWidget()))
+                dialog->OnStopTask();
+        }, Qt::BlockingQueuedConnection);
+    });
+    rec.answers.push_back(QoAnswerYes);
+    {
+        CQoMDBBak doc(&db, 3, 2024, QStringLiteral("管理员(101)"));
+        EXPECT_FALSE(doc.BackupWithProgress(path));
+    }
+    CQoMDBBak::SetStepHook(nullptr);
+    EXPECT_EQ(rec.questions, QStringList{QStringLiteral("任务正在执行中，真的要强行中止吗？")});
+    EXPECT_LT(rows, 600);
+    EXPECT_EQ(db.GetLastError(), QStringLiteral("备份已中止。"));
+    EXPECT_EQ(readAll(path), old);
+    EXPECT_EQ(QDir(bakDir).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("p.bak")), QStringList{QStringLiteral("p.bak")});
+    // The data file's own connection goes on.
+    EXPECT_EQ(count(QStringLiteral("BakDemo")), 601);
+    rec.messages.clear();
 }
 
 QOLT_ENGINE_SUITE(BackupDlgTest);

@@ -5,6 +5,7 @@
 
 #include <QBuffer>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <cmath>
 
@@ -75,6 +76,62 @@ TEST_P(BackupRestoreTest, ARestoreBringsBackEveryRowWithTheArchiveEdgeValues)
     EXPECT_FALSE(QFileInfo::exists(db.SideDatabaseName(QStringLiteral("rs"))));
     // Archives are for the owner and the group only.
     EXPECT_EQ(QFileInfo(path).permissions() & (QFileDevice::ReadOther | QFileDevice::WriteOther), QFileDevice::Permissions());
+}
+
+// An archive goes to the other engine and back: the data file of the other engine holds every
+// table and row, and the archive it makes restores the first data file to what it was.
+TEST_P(BackupRestoreTest, AnArchiveCrossesToTheOtherEngineAndBack)
+{
+    if (!isPg())
+        QOLT_REQUIRE_PG();
+    ASSERT_TRUE(insertDemo(QStringLiteral("a"), INT32_MIN, -0.5, QStringLiteral("六个汉字满格"), QStringLiteral("x'y\r\nz"),
+                           QByteArray(1 << 20, 'q')));
+    ASSERT_TRUE(insertDemo(QStringLiteral("b"), INT32_MAX, 123456.25, QStringLiteral("'"), QStringLiteral("单位'|"),
+                           QByteArray("\0\1", 2)));
+    const QString there = bak(QStringLiteral("there.bak"));
+    ASSERT_TRUE(backup(there)) << db.GetLastError().toStdString();
+    const QStringList before = DumpDataFile(db);
+
+    // The other engine's data file, with the product's tables and the same identity row.
+    CQodbs other(isPg() ? QoDbLocal : QoDbServer);
+    QTemporaryDir otherDir;
+    ASSERT_TRUE(otherDir.isValid());
+    if (isPg()) {
+        const QString file = otherDir.filePath(QStringLiteral("另.vqd"));
+        ASSERT_TRUE(other.CreateDatabase(file, CQoConnInfo(QoDbLocal))) << other.GetLastError().toStdString();
+        ASSERT_TRUE(other.Open(file, CQoConnInfo(QoDbLocal)));
+    } else {
+        const QString name = PgTestServer::shared().createDatabase();
+        ASSERT_FALSE(name.isEmpty());
+        ASSERT_TRUE(other.Open(name, PgTestInfo())) << other.GetLastError().toStdString();
+    }
+    ASSERT_EQ(app->CheckTables(&other), 1) << other.GetLastError().toStdString();
+    ASSERT_TRUE(other.Execute(QStringLiteral("Insert Into SysTab (NA,T1,KJ,AN,PY,MM,JT,T13) "
+                                             "Values ('别的单位','甲','乙','ID-1',2024,2024,'202400','0')")));
+    {
+        CQoMDBBak doc(&other, 3, 2024, QStringLiteral("管理员(101)"));
+        ASSERT_TRUE(doc.ReadArchiveFile(there, CQoMDBBak::ModeRestore)) << other.GetLastError().toStdString();
+    }
+    // Every table with as many rows; the values as the other engine keeps them.
+    auto tableCounts = [](const QStringList& dump) { return dump.filter(QStringLiteral(" #")); };
+    EXPECT_EQ(tableCounts(DumpDataFile(other)), tableCounts(before));
+    EXPECT_EQ(scalar(QStringLiteral("Select NA From SysTab"), &other), QStringLiteral("某单位/A:B"));
+    EXPECT_EQ(scalar(QStringLiteral("Select T From BakDemo Where K='a'"), &other), QStringLiteral("六个汉字满格"));
+    EXPECT_EQ(scalar(QStringLiteral("Select M From BakDemo Where K='a'"), &other), QStringLiteral("x'y\r\nz"));
+    EXPECT_EQ(scalar(QStringLiteral("Select N From BakDemo Where K='b'"), &other), QString::number(INT32_MAX));
+    EXPECT_EQ(scalar(QStringLiteral("Select R From BakDemo Where K='b'"), &other).toDouble(), 123456.25);
+
+    // And back, over rows changed meanwhile.
+    const QString back = bak(QStringLiteral("back.bak"));
+    {
+        CQoMDBBak doc(&other, 3, 2024, QStringLiteral("管理员(101)"));
+        ASSERT_TRUE(doc.WriteArchiveFile(back)) << other.GetLastError().toStdString();
+    }
+    other.Close();
+    ASSERT_TRUE(db.Execute(QStringLiteral("Delete From BakDemo")));
+    ASSERT_TRUE(db.Execute(QStringLiteral("Update SysTab Set NA='改过'")));
+    ASSERT_TRUE(restore(back)) << db.GetLastError().toStdString();
+    EXPECT_EQ(DumpDataFile(db), before);
 }
 
 TEST_P(BackupRestoreTest, TheHeaderNamesTheDataFileUnitYearAndTheTablesInArchiveOrder)
@@ -164,6 +221,71 @@ TEST_P(BackupRestoreTest, RefusedRestoresChangeNothing)
     EXPECT_FALSE(restore(cut));
     EXPECT_EQ(DumpDataFile(db), before);
     EXPECT_TRUE(rec.messages.isEmpty()) << rec.messages.join(u'\n').toStdString();
+}
+
+// A row the new data file refuses (a second "同" under the unique index the data file in use
+// had lost) fails the whole restore with the row in the message; the data file keeps both rows.
+TEST_P(BackupRestoreTest, ARefusedRowFailsTheRestoreAndKeepsTheDataFile)
+{
+    ASSERT_TRUE(db.Execute(QStringLiteral("Drop Index BakDemo_2"))) << db.GetLastError().toStdString();
+    ASSERT_TRUE(insertDemo(QStringLiteral("a"), 1, 1.0, QStringLiteral("同"), QStringLiteral("m"), QByteArray("b")));
+    ASSERT_TRUE(insertDemo(QStringLiteral("b"), 2, 2.0, QStringLiteral("同"), QStringLiteral("m"), QByteArray()));
+    const QString path = bak(QStringLiteral("dup.bak"));
+    ASSERT_TRUE(backup(path)) << db.GetLastError().toStdString();
+    const QStringList before = DumpDataFile(db);
+
+    EXPECT_FALSE(restore(path));
+    const QString error = db.GetLastError();
+    EXPECT_TRUE(error.startsWith(QStringLiteral("往表[BakDemo]中插入下列记录出错！\n"), Qt::CaseInsensitive)) << error.toStdString();
+    EXPECT_TRUE(error.contains(QStringLiteral("\nK：b\nT：同\n"), Qt::CaseInsensitive)) << error.toStdString();
+    EXPECT_TRUE(error.contains(QStringLiteral("B：无\n"), Qt::CaseInsensitive)) << error.toStdString();
+    ASSERT_TRUE(db.IsOpen());
+    EXPECT_EQ(DumpDataFile(db), before);
+    EXPECT_EQ(count(QStringLiteral("BakDemo"), QStringLiteral("Where T='同'")), 2);
+    EXPECT_FALSE(QFileInfo::exists(db.SideDatabaseName(QStringLiteral("rs"))));
+    EXPECT_TRUE(rec.messages.isEmpty()) << rec.messages.join(u'\n').toStdString();
+}
+
+// Archive fields that the new data file's table lacks: every such row is stored without them and
+// reported with "×" before what was left out, until No silences the rest of that table; the
+// next table reports again.
+TEST_P(BackupRestoreTest, FieldsTheTableLacksAreReportedWithACrossAndLeftOut)
+{
+    ASSERT_TRUE(db.Execute(QStringLiteral("Alter Table SysTab Add Extra Integer")));
+    ASSERT_TRUE(db.Execute(QStringLiteral("Alter Table BakDemo Add Extra Integer")));
+    for (int i = 1; i <= 3; ++i)
+        ASSERT_TRUE(insertDemo(QStringLiteral("r%1").arg(i), i, i / 2.0, QStringLiteral("行%1").arg(i), QStringLiteral("m"),
+                               QByteArray(i == 1 ? "b" : "")));
+    ASSERT_TRUE(db.Execute(QStringLiteral("Update BakDemo Set Extra=N*10")));
+    const QString path = bak(QStringLiteral("extra.bak"));
+    ASSERT_TRUE(backup(path)) << db.GetLastError().toStdString();
+
+    QStringList asked;
+    QList<bool> answers{false, true, false};
+    CQoMDBBak doc(&db, 3, 2024, QStringLiteral("管理员(101)"));
+    doc.SetRowReport([&](const QString& text) {
+        asked << text;
+        return answers.isEmpty() || answers.takeFirst();
+    });
+    ASSERT_TRUE(doc.ReadArchiveFile(path, CQoMDBBak::ModeRestore)) << db.GetLastError().toStdString();
+    ASSERT_EQ(asked.size(), 3) << asked.join(u'\n').toStdString();
+    EXPECT_TRUE(asked[0].startsWith(QStringLiteral("往表[SysTab]中插入下列记录出错！\n"), Qt::CaseInsensitive));
+    EXPECT_TRUE(asked[0].contains(QStringLiteral("\n×Extra：0\n"), Qt::CaseInsensitive)) << asked[0].toStdString();
+    EXPECT_TRUE(asked[1].startsWith(QStringLiteral("往表[BakDemo]中插入下列记录出错！\nN：1\n×Extra：10\nR：0.500000\n"),
+                                    Qt::CaseInsensitive))
+        << asked[1].toStdString();
+    EXPECT_TRUE(asked[1].endsWith(QStringLiteral("\nB：二进制流\n继续报错吗？"), Qt::CaseInsensitive)) << asked[1].toStdString();
+    EXPECT_TRUE(asked[2].contains(QStringLiteral("×Extra：20\n"), Qt::CaseInsensitive)) << asked[2].toStdString();
+    EXPECT_TRUE(asked[2].endsWith(QStringLiteral("\nB：无\n继续报错吗？"), Qt::CaseInsensitive)) << asked[2].toStdString();
+
+    // Every row came back, without the field.
+    EXPECT_EQ(count(QStringLiteral("BakDemo")), 3);
+    EXPECT_EQ(scalar(QStringLiteral("Select T From BakDemo Where N=3")), QStringLiteral("行3"));
+    EXPECT_EQ(scalar(QStringLiteral("Select NA From SysTab")), QStringLiteral("某单位/A:B"));
+    CQoDbColArray columns;
+    ASSERT_GT(db.GetTableColumns(QStringLiteral("BakDemo"), columns), 0);
+    for (const CQoDbCol& c : columns)
+        EXPECT_NE(c.field.toLower(), QStringLiteral("extra"));
 }
 
 TEST_P(BackupRestoreTest, AnEmptyFileIsNoArchive)

@@ -18,8 +18,8 @@
 #include <algorithm>
 #include <memory>
 
-// A table of every value kind: a key, an integer, a real, a text of 6 characters, a long text
-// and a byte stream.
+// A table of every value kind: a key, an integer, a real, a unique text of 6 characters, a long
+// text and a byte stream.
 class CBakDemoTable : public CQoTableClass {
 public:
     CBakDemoTable() : CQoTableClass(QStringLiteral("CBakDemo")) {}
@@ -33,6 +33,13 @@ public:
                 << Col::LongText(QStringLiteral("M"), QStringLiteral("备注"), 500)
                 << Col::Bytes(QStringLiteral("B"), QStringLiteral("图像"));
         return int(columns.size());
+    }
+    // A unique text, so that a data file can refuse a row of an archive.
+    int GetIndexes(QList<CQoDbIndex>& indexes, int nTab) const override
+    {
+        CQoTableClass::GetIndexes(indexes, nTab);
+        indexes << CQoDbIndex(GetTableName(nTab) + QStringLiteral("_2"), QStringLiteral("T"), true);
+        return int(indexes.size());
     }
     QString GetCaption(int) const override { return QStringLiteral("备份演示"); }
 };

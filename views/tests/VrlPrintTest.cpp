@@ -115,4 +115,21 @@ TEST_F(VrlPrintTest, QuickPrintSkipsTheDialogAndTheJobIsNamedAfterTheWindow)
     app.SetMainWindow(nullptr);
 }
 
+// A quick print goes to the printer the command line names; one that does not exist ends the
+// job before anything is prepared. The printer dialog's print is not concerned.
+TEST_F(VrlPrintTest, AQuickPrintGoesToTheCommandLinePrinterOrNowhere)
+{
+    app.SetPrintToPrinter(QStringLiteral("没有这台打印机"));
+    job.quickPdf = dir.filePath(QStringLiteral("quick.pdf"));
+    EXPECT_EQ(job.Print(QoCmd::PrintDirect), -1);
+    EXPECT_EQ(job.prepared, 0);
+    EXPECT_EQ(job.ended, 0);
+    EXPECT_EQ(recorder.messages, QStringList{QStringLiteral("未能启动打印作业。")});
+    EXPECT_FALSE(QFile::exists(job.quickPdf));
+    EXPECT_EQ(job.Print(QoCmd::Print), 5);
+    app.SetPrintToPrinter(QString());
+    EXPECT_EQ(job.Print(QoCmd::PrintDirect), 5);
+    EXPECT_EQ(PdfPageCount(job.quickPdf), 5);
+}
+
 } // namespace
