@@ -74,6 +74,13 @@ int CCwDataType::InitNewDataFile(CQodbs* db, int year)
     return GetCashierHooks().CreateDefaultBanks(db) ? 1 : 0;
 }
 
+int CCwDataType::GetPeriodRight(QString* name)
+{
+    if (name)
+        *name = QStringLiteral("会计月");
+    return 204;
+}
+
 void CCwDataType::GetRights(QStringList& codes, QStringList& names)
 {
     const bool books = m_moduleId == 1;
