@@ -125,9 +125,11 @@ protected:
 
     static bool savePicture(QWidget& w, const QString& name)
     {
+        const bool shown = w.isVisible();
         w.show();
         const bool ok = w.grab().save(QDir(QCoreApplication::applicationDirPath()).filePath(name));
-        w.hide();
+        if (!shown)
+            w.hide();
         return ok;
     }
 

@@ -95,7 +95,7 @@ TEST_P(VrlMonthDlgTest, AMonthWithoutARowShowsTheCalendarMonthAndAChangeIsStored
     EXPECT_FALSE(dialog.IsEditing()) << rec.messages.join(u'\n').toStdString();
     EXPECT_EQ(row(dialog, 3).value(1), QStringLiteral("2024年02月26日"));
     EXPECT_EQ(row(dialog, 2).value(2), QStringLiteral("2024年02月25日"));
-    EXPECT_EQ(scalar(QStringLiteral("Select T0 From VrlMonth Where nType=7 And YY=2024 And MM=3")), QStringLiteral("20240226"));
+    EXPECT_EQ(scalar(QStringLiteral("Select T0 From VrlMonth Where nType=7 And YY='2024' And MM='03'")), QStringLiteral("20240226"));
 }
 
 TEST_P(VrlMonthDlgTest, WithoutThePeriodRightTheEditsStayOffAndAModuleWithoutMonthsCloses)
