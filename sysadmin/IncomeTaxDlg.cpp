@@ -143,7 +143,9 @@ CQoIncomTaxDlg::CQoIncomTaxDlg(CQodbs* db, bool offerSend, QWidget* parent)
     grid->addWidget(m_deduction, 0, 4);
     grid->addWidget(otherLabel, 1, 0);
     grid->addWidget(m_other, 1, 1);
-    grid->addWidget(new QLabel(QStringLiteral("&T.税金数："), this), 1, 3);
+    auto* taxLabel = new QLabel(QStringLiteral("&T.税金数："), this);
+    taxLabel->setBuddy(m_tax);
+    grid->addWidget(taxLabel, 1, 3);
     grid->addWidget(m_tax, 1, 4);
     auto* defaults = new QPushButton(QStringLiteral("&F.取默认值"), this);
     SetCtrlId(defaults, 1243);
