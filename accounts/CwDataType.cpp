@@ -85,6 +85,13 @@ int CCwDataType::TableStep(int step, const QString&, const QVariant&, const QStr
     return 1;
 }
 
+int CCwDataType::GetPeriodRight(QString* name)
+{
+    if (name)
+        *name = QStringLiteral("会计月");
+    return 204;
+}
+
 void CCwDataType::GetRights(QStringList& codes, QStringList& names)
 {
     const bool books = m_moduleId == 1;

@@ -25,6 +25,8 @@ public:
     // default banks (module 2).
     int InitNewDataFile(CQodbs* db, int year) override;
     void GetRights(QStringList& codes, QStringList& names) override;
+    // The business months of both accounting modules are "会计月", guarded by right 04.
+    int GetPeriodRight(QString* name) override;
     void GetTaskNames(QList<int>& numbers, QStringList& names) override;
     // Step 12 names the tables that keep account codes, with their column prefix.
     int TableStep(int step, const QString& text, const QVariant& value, const QString& text2, QString& out,

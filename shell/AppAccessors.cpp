@@ -131,6 +131,13 @@ int GetClosedMonth()
     return StrToInt(GetClosedPeriodText().mid(4, 2));
 }
 
+QString NormalizeClosedPeriod(const QString& period)
+{
+    if (period.mid(4, 2) < QLatin1String("01"))
+        return QString::number(StrToInt(period.left(4)) - 1) + QStringLiteral("12");
+    return period;
+}
+
 CQoConnInfo GetConnInfo()
 {
     CQoApp* app = GetQoApp();

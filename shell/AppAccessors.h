@@ -43,6 +43,9 @@ QString GetClosedPeriodText(bool reload = false);
 // Its year and its month (0: no month of the year is closed).
 int GetClosedYear();
 int GetClosedMonth();
+// The closed period with month 00 written as December of the year before ("202400" gives
+// "202312"); every other text unchanged. The next month to close is this one plus a month.
+QString NormalizeClosedPeriod(const QString& period);
 
 // A copy of the open data file's connection info (empty texts before the first login).
 CQoConnInfo GetConnInfo();

@@ -83,6 +83,16 @@ int CQoDataType::TableStep(int, const QString&, const QVariant&, const QString&,
     return 1;
 }
 
+void CQoDataType::ReportDataInfo(CQodbs*, const QString&, const QString&, const QString&, int&, int&, QString&,
+                                 QList<VRLDATAINFO>&)
+{
+}
+
+int CQoDataType::RunDataInfoAction(CQodbs*, const QString&, const QString&, const QString&, const VRLDATAINFO&)
+{
+    return 0;
+}
+
 int CQoDataType::GetPeriodRight(QString*)
 {
     return -1;

@@ -15,6 +15,21 @@ class QMenu;
 class QTreeWidget;
 class QTreeWidgetItem;
 
+// One row of the data information view, filled by a module: a topic, its short result, a
+// status (0, 1 or 2, also the image) and details; a row of status 0 may offer an action that
+// needs the module's right and is logged under its task number with its text.
+struct VRLDATAINFO {
+    int status = 2;
+    QString topic;
+    QString result;
+    QString details;
+    int actionFlag = 0;
+    QString actionText;
+    QString actionRight;
+    int actionLogNo = 0;
+    void Reset() { *this = VRLDATAINFO(); }
+};
+
 // The plug-in point of one module (management, budget, accounting books, cashier books,
 // reports). The application keeps one object per module and reaches the modules only through
 // these virtual operations; every base operation is harmless, so a module that overrides
@@ -93,6 +108,14 @@ public:
     virtual void GetProvideFormats(QList<CQoProvide>& items);
     // Writes one chosen provision item into the folder; the base provides nothing (0).
     virtual int ProvideItem(CQodbs* db, const CQoProvide& item, const QString& folder);
+    // Appends what the module reports on the unit (its code; empty for all) and period to
+    // the data information view, and may set the view's log number, right code and caption.
+    // The base reports nothing.
+    virtual void ReportDataInfo(CQodbs* db, const QString& unit, const QString& year, const QString& month, int& logNo,
+                                int& rightCode, QString& caption, QList<VRLDATAINFO>& rows);
+    // Carries out a row's action; nonzero on success. The base does nothing and answers 0.
+    virtual int RunDataInfoAction(CQodbs* db, const QString& unit, const QString& year, const QString& month,
+                                  const VRLDATAINFO& row);
 
     int ModuleId() const { return m_moduleId; }
     int ImageId() const { return m_imageId; }

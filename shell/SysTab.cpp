@@ -104,6 +104,16 @@ void CSysTab::ResetMembers()
     m_operator.SetCode(QStringLiteral("101"));
 }
 
+int CSysTab::GetKeptYears() const
+{
+    return StrToInt(GetStr(ColKeptYears));
+}
+
+void CSysTab::SetKeptYears(int years)
+{
+    GetStr(ColKeptYears) = QString::number(years);
+}
+
 bool CSysTab::Load(CQodbs* on, bool show)
 {
     CQodbs* conn = on ? on : db;

@@ -43,6 +43,9 @@ public:
     CQodbs* Connection() const { return db; }
 
     int Year() const { return GetInt(ColYear); }
+    // How many earlier years a year carry-over keeps (T13, a number as text).
+    int GetKeptYears() const;
+    void SetKeptYears(int years);
     void SetYear(int year) { GetValue(ColYear).SetFromText(QString::number(year)); }
 
     // The data file of the next year beside this one when it exists, else "".

@@ -2,6 +2,8 @@
 
 #include "sysadmin/Printers.h"
 
+#include "controls/app/KelApp.h"
+
 #include "accounts/CQoPrj.h"
 #include "accounts/CWbt.h"
 #include "foundation/database/Qodbs.h"
@@ -27,7 +29,14 @@
 #include "shell/QoMainFrm.h"
 #include "shell/SysTab.h"
 #include "sysadmin/BackupDlg.h"
+#include "sysadmin/DataInfoDlg.h"
+#include "sysadmin/YearFileInfoDlg.h"
+#include "sysadmin/IncomeTax.h"
+#include "sysadmin/IncomeTaxDlg.h"
+#include "sysadmin/VrlMonthDlg.h"
+#include "sysadmin/MonthEnd.h"
 #include "sysadmin/QoExcusive.h"
+#include "sysadmin/Wbr.h"
 #include "sysadmin/YearFileNewDlg.h"
 
 
@@ -62,13 +71,29 @@ void CGlDataType::RegisterTemplates()
     // with their documents.
     SetIdentity(QoModuleManagement, QStringLiteral("管理"), 308);
     InstallPrintersDialog();
+    InstallIncomeTaxDialog();
+    if (CQoApp* app = GetQoApp()) {
+        app->SetCommandDialog(43110, [](CQodbs* db) {
+            CVrlMonthDlg dialog(db, GetKelApp()->GetMainWindow());
+            return dialog.exec() == QDialog::Accepted;
+        });
+        app->SetCommandDialog(43108, [](CQodbs* db) {
+            CYearFileInfoDlg dialog(db, GetKelApp()->GetMainWindow());
+            return dialog.exec() == QDialog::Accepted;
+        });
+        app->SetCommandDialog(43162, [](CQodbs* db) {
+            CDataInfoDlg dialog(db, GetKelApp()->GetMainWindow());
+            return dialog.exec() == QDialog::Accepted;
+        });
+    }
 }
 
 void CGlDataType::GetTables(QList<CQoTable>& out)
 {
     out << CQoTable{0, CSysTab()} << CQoTable{0, CSysCsTab()} << CQoTable{0, CSysPrtCs()} << CQoTable{0, COpr()} << CQoTable{0, CQodw()}
         << CQoTable{0, CPwr()} << CQoTable{0, CTabOpr()} << CQoTable{0, CNoMenu()} << CQoTable{0, CQoVar()}
-        << CQoTable{0, CQoLog()} << CQoTable{0, CVrlMonth()} << CQoTable{0, CQoExcusive()};
+        << CQoTable{0, CQoLog()} << CQoTable{0, CVrlMonth()} << CQoTable{0, CQoExcusive()} << CQoTable{0, CWbr()}
+        << CQoTable{0, CQoIncomTax()};
     // The seven tables of the document templates, in the order they are always processed.
     out << CQoTable{0, CQoFormList()} << CQoTable{0, CQoFormFormula()} << CQoTable{0, CQoFormTopWord()}
         << CQoTable{0, CQoFormHeadNote()} << CQoTable{0, CQoPageSet()} << CQoTable{0, CQoFont()}
@@ -113,8 +138,17 @@ int CGlDataType::InitNewDataFile(CQodbs* db, int year)
     CQoApp* app = GetQoApp();
     if (!app || !app->WriteDataFileVersion(db))
         return 0;
+    if (!InstallDefaultIncomeTaxTable(db))
+        return 0;
     CQoPrj groups;
     return groups.InstallFixedGroups(db, true) ? 1 : 0;
+}
+
+int CGlDataType::ClearPeriodData(CQodbs* source, CQodbs* target, int mode, int firstYear, int secondYear)
+{
+    if (!CFormDataType::ClearPeriodData(source, target, mode, firstYear, secondYear))
+        return 0;
+    return CWbr::ClearPeriodData(source, target, mode, firstYear, secondYear);
 }
 
 int CGlDataType::PrepareNewYear(CQodbs* db, int startYear, int year, const QString& closedPeriod)
@@ -301,6 +335,10 @@ int CGlDataType::ExecuteTreeCommand(int key, int)
         return 1;
     }
     case 12: return sendToMainFrame(43168) ? 1 : 0;
+    case 14: {
+        CQoApp* app = GetQoApp();
+        return app ? RunMonthEndDialog(app->GetDb(), app->MainFrame()) : 0;
+    }
     case 13: return sendToMainFrame(43002) ? 1 : 0;
     case 15: return sendToMainFrame(43001) ? 1 : 0;
     case 16: return sendToMainFrame(43039) ? 1 : 0;

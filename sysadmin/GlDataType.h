@@ -34,6 +34,8 @@ public:
     // unable to log in until a password is set, and the version marks. 0 on failure.
     int InitNewDataFile(CQodbs* db, int year) override;
     int PrepareNewYear(CQodbs* db, int startYear, int year, const QString& closedPeriod) override;
+    // The exchange rates carry each currency's latest rate onto the new start year.
+    int ClearPeriodData(CQodbs* source, CQodbs* target, int mode, int firstYear, int secondYear) override;
     void GetRights(QStringList& codes, QStringList& names) override;
     // The management functions that can be disabled per operator, which also name the tasks
     // of the operation log.

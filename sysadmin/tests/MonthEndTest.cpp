@@ -1,0 +1,190 @@
+#include "sysadmin/tests/SysAdminFixture.h"
+
+#include "shell/AppAccessors.h"
+#include "sysadmin/MonthEnd.h"
+
+#include <gtest/gtest.h>
+
+#include <QPushButton>
+
+namespace {
+
+// Months close in order and the last closing cancels backwards; November closes into month 00
+// of the next year, which is the same state as December closed.
+TEST(MonthEndRules, TheClosedPeriodMovesOneMonthAtATime)
+{
+    struct Case {
+        const char* before;
+        const char* closeText;
+        bool canClose;
+        const char* afterClose;
+        const char* cancelText;
+        bool canCancel;
+        const char* afterCancel;
+    };
+    const Case cases[] = {
+        {"202400", "&E.执行2024年01月月结", true, "202401", "本账还未月结", false, ""},
+        {"202401", "&E.执行2024年02月月结", true, "202402", "&C.取消2024年01月月结", true, "202400"},
+        {"202410", "&E.执行2024年11月月结", true, "202411", "&C.取消2024年10月月结", true, "202409"},
+        {"202411", "&E.执行2024年12月月结", true, "202500", "&C.取消2024年11月月结", true, "202410"},
+        {"202500", "2024年12月已月结", false, "", "&C.取消2024年12月月结", true, "202411"},
+        // Never written by the dialog, but treated like any month.
+        {"202412", "2024年12月已月结", false, "", "&C.取消2024年12月月结", true, "202411"},
+    };
+    for (const Case& c : cases) {
+        const QString before = QString::fromLatin1(c.before);
+        const CMonthEndButtons b = GetMonthEndButtons(before, 2024, 2024, true);
+        EXPECT_EQ(b.closeText, QString::fromUtf8(c.closeText)) << c.before;
+        EXPECT_EQ(b.closeEnabled, c.canClose) << c.before;
+        EXPECT_EQ(b.cancelText, QString::fromUtf8(c.cancelText)) << c.before;
+        EXPECT_EQ(b.cancelEnabled, c.canCancel) << c.before;
+        if (c.canClose) {
+            EXPECT_EQ(ClosedPeriodAfterClosing(before), QString::fromLatin1(c.afterClose)) << c.before;
+        }
+        if (c.canCancel) {
+            EXPECT_EQ(ClosedPeriodAfterCancelling(before), QString::fromLatin1(c.afterCancel)) << c.before;
+        }
+    }
+    // December of an earlier year closes into January of the next.
+    EXPECT_EQ(ClosedPeriodAfterClosing(QStringLiteral("202312")), QStringLiteral("202401"));
+    EXPECT_EQ(NormalizeClosedPeriod(QStringLiteral("202400")), QStringLiteral("202312"));
+    EXPECT_EQ(NormalizeClosedPeriod(QStringLiteral("202405")), QStringLiteral("202405"));
+
+    // Without the right both texts stay and both buttons are off.
+    const CMonthEndButtons none = GetMonthEndButtons(QStringLiteral("202405"), 2024, 2024, false);
+    EXPECT_EQ(none.closeText, QStringLiteral("&E.执行2024年06月月结"));
+    EXPECT_EQ(none.cancelText, QStringLiteral("&C.取消2024年05月月结"));
+    EXPECT_FALSE(none.closeEnabled);
+    EXPECT_FALSE(none.cancelEnabled);
+
+    // Plausible: from the start year up to month 00 of the year after the data file's.
+    EXPECT_TRUE(IsClosedPeriodPlausible(QStringLiteral("202300"), 2023, 2024));
+    EXPECT_TRUE(IsClosedPeriodPlausible(QStringLiteral("202500"), 2023, 2024));
+    EXPECT_FALSE(IsClosedPeriodPlausible(QStringLiteral("202501"), 2023, 2024));
+    EXPECT_FALSE(IsClosedPeriodPlausible(QStringLiteral("1999xx"), 2023, 2024));
+}
+
+class MonthEndTest : public SysAdminTest {};
+
+TEST_P(MonthEndTest, AnEmptyMonthIsClosedAfterTheQuestionAndCancelledAgain)
+{
+    CVrlMonthEndDlg dialog(&db);
+    dialog.show();
+    EXPECT_EQ(dialog.CloseButton()->text(), QStringLiteral("&E.执行2024年01月月结"));
+    EXPECT_FALSE(dialog.CancelButton()->isEnabled());
+    if (!isPg()) {
+        EXPECT_TRUE(savePicture(dialog, QStringLiteral("month_end_dialog.png")));
+    }
+
+    rec.answers = {QoAnswerYes, QoAnswerYes};
+    dialog.OnOK();
+    ASSERT_EQ(rec.questions.size(), 2);
+    EXPECT_EQ(rec.questions.at(0), QStringLiteral("　　本月没有处理任何账务，建议不做月结；若要坚持\n"
+                                                  "执行月结，则月结后将不能在本月处理任何账务。您是\n"
+                                                  "否坚持现在就做月结？"));
+    EXPECT_EQ(rec.questions.at(1), QStringLiteral("结账后，将不能操纵本月数据。\n立即结账吗？"));
+    EXPECT_EQ(closed(), QStringLiteral("202401"));
+    EXPECT_EQ(GetClosedPeriodText(), QStringLiteral("202401"));
+    EXPECT_EQ(checking->asked, (QList<int>{202401}));
+    EXPECT_EQ(dialog.CloseButton()->text(), QStringLiteral("&E.执行2024年02月月结"));
+    EXPECT_EQ(dialog.CancelButton()->text(), QStringLiteral("&C.取消2024年01月月结"));
+    EXPECT_TRUE(dialog.CancelButton()->isEnabled());
+    EXPECT_TRUE(dialog.isVisible());
+
+    rec.answers = {QoAnswerYes};
+    dialog.OnCancelMonthEnd();
+    EXPECT_EQ(rec.questions.last(), QStringLiteral("真的要取消2024年01月的月结吗？"));
+    EXPECT_EQ(closed(), QStringLiteral("202400"));
+    EXPECT_EQ(logNotes(30), (QStringList{QStringLiteral("2024年01月月结"), QStringLiteral("取消2024年01月的月结")}));
+    EXPECT_TRUE(rec.messages.isEmpty()) << rec.messages.join(u'\n').toStdString();
+}
+
+TEST_P(MonthEndTest, NovemberClosesIntoTheNextYearAndNothingIsOfferedAfterDecember)
+{
+    exec(QStringLiteral("Update SysTab Set JT='202411'"));
+    CVrlMonthEndDlg dialog(&db);
+    dialog.show();
+    rec.answers = {QoAnswerYes, QoAnswerYes};
+    dialog.OnOK();
+    EXPECT_EQ(closed(), QStringLiteral("202500"));
+    EXPECT_EQ(dialog.CloseButton()->text(), QStringLiteral("2024年12月已月结"));
+    EXPECT_FALSE(dialog.CloseButton()->isEnabled());
+    EXPECT_EQ(logNotes(30), QStringList{QStringLiteral("2024年12月月结")});
+
+    rec.answers = {QoAnswerYes};
+    dialog.OnCancelMonthEnd();
+    EXPECT_EQ(closed(), QStringLiteral("202411"));
+}
+
+TEST_P(MonthEndTest, ARefusalOrANoLeavesTheClosedPeriod)
+{
+    exec(QStringLiteral("Update SysTab Set JT='202403'"));
+    CVrlMonthEndDlg dialog(&db);
+    dialog.show();
+
+    // The empty month's question answered No.
+    rec.answers = {QoAnswerNo};
+    dialog.OnOK();
+    EXPECT_TRUE(checking->asked.isEmpty());
+    EXPECT_EQ(closed(), QStringLiteral("202403"));
+
+    // A module refuses.
+    checking->refuse = true;
+    rec.answers = {QoAnswerYes};
+    dialog.OnOK();
+    EXPECT_EQ(checking->asked, (QList<int>{202404}));
+    EXPECT_EQ(closed(), QStringLiteral("202403"));
+    ASSERT_FALSE(rec.messages.isEmpty());
+    EXPECT_TRUE(rec.messages.last().endsWith(QStringLiteral("不能继续执行！"))) << rec.messages.last().toStdString();
+
+    // The cancellation answered No.
+    rec.answers = {QoAnswerNo};
+    dialog.OnCancelMonthEnd();
+    EXPECT_EQ(closed(), QStringLiteral("202403"));
+    EXPECT_TRUE(logNotes(30).isEmpty());
+    EXPECT_TRUE(dialog.CancelButton()->isEnabled());
+}
+
+TEST_P(MonthEndTest, WithoutTheRightBothButtonsAreOffAndNothingIsRepaired)
+{
+    exec(QStringLiteral("Update SysTab Set JT='1999xx'"));
+    app->denied = {14};
+    CVrlMonthEndDlg dialog(&db);
+    dialog.show();
+    EXPECT_FALSE(dialog.CloseButton()->isEnabled());
+    EXPECT_FALSE(dialog.CancelButton()->isEnabled());
+    EXPECT_EQ(closed(), QStringLiteral("1999xx"));
+    EXPECT_TRUE(rec.messages.isEmpty());
+    EXPECT_TRUE(logNotes(30).isEmpty());
+}
+
+TEST_P(MonthEndTest, AnImplausibleClosedPeriodIsRepairedToTheStartYear)
+{
+    exec(QStringLiteral("Update SysTab Set MM=2023,JT='1999xx'"));
+    ASSERT_TRUE(app->SysTab().Load(&db, false));
+    CVrlMonthEndDlg dialog(&db);
+    dialog.show();
+    EXPECT_EQ(closed(), QStringLiteral("202300"));
+    EXPECT_EQ(rec.messages, QStringList{QStringLiteral("月结标识异常，系统已为你修复！")});
+    EXPECT_EQ(logNotes(30), QStringList{QStringLiteral("月结标识异常，系统已为你修复！")});
+    EXPECT_EQ(dialog.CloseButton()->text(), QStringLiteral("&E.执行2023年01月月结"));
+}
+
+// The closed period and its log line are one change: a failing log line keeps the old period.
+TEST_P(MonthEndTest, TheClosedPeriodIsWrittenWithItsLogLineOrNotAtAll)
+{
+    const auto previous = CQodbs::SetStatementFault([](const QString& sql) { return sql.contains(QLatin1String("QoLog")); });
+    {
+        CQoShowErrors quiet(&db, false);
+        EXPECT_FALSE(WriteClosedPeriod(&db, QStringLiteral("202401"), QStringLiteral("2024年01月月结")));
+    }
+    CQodbs::SetStatementFault(previous);
+    EXPECT_EQ(closed(), QStringLiteral("202400"));
+    EXPECT_TRUE(WriteClosedPeriod(&db, QStringLiteral("202401"), QStringLiteral("2024年01月月结")));
+    EXPECT_EQ(closed(), QStringLiteral("202401"));
+    EXPECT_EQ(logNotes(30), QStringList{QStringLiteral("2024年01月月结")});
+}
+
+QOLT_ENGINE_SUITE(MonthEndTest);
+
+} // namespace
