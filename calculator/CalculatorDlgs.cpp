@@ -54,6 +54,14 @@ QPushButton* makeButton(QWidget* parent, const QString& text, int id)
     return button;
 }
 
+// A label whose letter moves the focus to its control.
+QLabel* buddyLabel(QWidget* parent, const QString& text, QWidget* buddy)
+{
+    auto* label = new QLabel(text, parent);
+    label->setBuddy(buddy);
+    return label;
+}
+
 QString regValue(const QString& name, bool* found)
 {
     QString text;
@@ -243,15 +251,15 @@ CQoLxDlg::CQoLxDlg(int canSend, QWidget* parent)
         edit->setCalendarPopup(true);
         edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     }
-    grid->addWidget(new QLabel(QStringLiteral("&B.本  金："), this), 0, 0);
+    grid->addWidget(buddyLabel(this, QStringLiteral("&B.本  金："), m_principalEdit), 0, 0);
     grid->addWidget(m_principalEdit, 0, 1, 1, 3);
-    grid->addWidget(new QLabel(QStringLiteral("&L.利  率："), this), 1, 0);
+    grid->addWidget(buddyLabel(this, QStringLiteral("&L.利  率："), m_kindCombo), 1, 0);
     grid->addWidget(m_kindCombo, 1, 1);
     grid->addWidget(m_unitLabel, 1, 2);
     grid->addWidget(m_rateEdit, 1, 3);
-    grid->addWidget(new QLabel(QStringLiteral("&F.起息日："), this), 2, 0);
+    grid->addWidget(buddyLabel(this, QStringLiteral("&F.起息日："), m_startEdit), 2, 0);
     grid->addWidget(m_startEdit, 2, 1, 1, 3);
-    grid->addWidget(new QLabel(QStringLiteral("&T.止息日："), this), 3, 0);
+    grid->addWidget(buddyLabel(this, QStringLiteral("&T.止息日："), m_endEdit), 3, 0);
     grid->addWidget(m_endEdit, 3, 1, 1, 3);
     layout->addLayout(grid);
 
@@ -272,10 +280,10 @@ CQoLxDlg::CQoLxDlg(int canSend, QWidget* parent)
     m_interestEdit = new QLineEdit(this);
     m_interestEdit->setReadOnly(true);
     SetCtrlId(m_interestEdit, IdInterest);
-    results->addWidget(new QLabel(QStringLiteral("&D.天  数："), this), 0, 0);
+    results->addWidget(buddyLabel(this, QStringLiteral("&D.天  数："), m_daysEdit), 0, 0);
     results->addWidget(m_daysEdit, 0, 1);
     results->addWidget(new QLabel(QStringLiteral("天（含起、止息日）"), this), 0, 2);
-    results->addWidget(new QLabel(QStringLiteral("&C.利  息："), this), 1, 0);
+    results->addWidget(buddyLabel(this, QStringLiteral("&C.利  息："), m_interestEdit), 1, 0);
     results->addWidget(m_interestEdit, 1, 1);
     layout->addLayout(results);
 

@@ -82,7 +82,8 @@ CQoFunctionDlg::CQoFunctionDlg(QWidget* parent)
     m_tree->setMinimumWidth(260);
     layout->addWidget(m_tree, 1);
     auto* right = new QVBoxLayout;
-    right->addWidget(new QLabel(QStringLiteral("&C.以下是函数的参数表："), this));
+    auto* caption = new QLabel(QStringLiteral("&C.以下是函数的参数表："), this);
+    right->addWidget(caption);
     auto* rows = new QGridLayout;
     for (int i = 0; i < kRows; ++i) {
         m_labels[size_t(i)] = new QLabel(QStringLiteral("参数%1：").arg(i + 1), this);
@@ -99,6 +100,7 @@ CQoFunctionDlg::CQoFunctionDlg(QWidget* parent)
         rows->addWidget(m_buttons[size_t(i)], i, 2);
         connect(m_buttons[size_t(i)], &QPushButton::clicked, this, [this, i] { PickForRow(i); });
     }
+    caption->setBuddy(m_edits[0]);
     right->addLayout(rows);
     m_help = new QPlainTextEdit(this);
     m_help->setReadOnly(true);
