@@ -1,4 +1,5 @@
 #include "accounts/CwDataType.h"
+#include "calculator/CalculatorDlgs.h"
 #include "controls/dialogs/MsgDlg.h"
 #include "ledger/CCwBill.h"
 #include "shell/Qolt.h"
@@ -18,6 +19,8 @@ int main(int argc, char** argv)
     // Messages and questions reach the person through the program's own message dialog.
     InstallMessageDialogs();
     InstallManagementModule();
+    // F12, Ctrl+F12 and the calculator commands everywhere open the formula calculators.
+    InstallCalculators();
     // The automatic backups write their archives through the management module.
     InstallBackupServices();
     // The ledger first: the accounting modules list its tables.

@@ -103,7 +103,7 @@ void CQoDataType::GetText(QString& out)
     out.clear();
 }
 
-QString CQoDataType::FormatCode(const QString& text)
+QString CQoDataType::FormatCode(const QString& text, int)
 {
     return text;
 }

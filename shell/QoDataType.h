@@ -73,7 +73,9 @@ public:
     // when the module has none. The period's name is filled when asked.
     virtual int GetPeriodRight(QString* name);
     virtual void GetText(QString& out);
-    virtual QString FormatCode(const QString& text);
+    // The module's picker for a value of the kind, starting from the text; the text chosen,
+    // or the text unchanged when the module has no picker for that kind.
+    virtual QString FormatCode(const QString& text, int kind);
 
     // Function tree services.
     virtual void AddTreeImages(QList<int>& imageIds);
