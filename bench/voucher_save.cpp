@@ -7,6 +7,7 @@
 #include "accounts/CQoPrj.h"
 #include "accounts/CwDataType.h"
 #include "bench/BenchDataFile.h"
+#include "controls/lists/DataFileHooks.h"
 #include "foundation/database/QoCurrentDb.h"
 #include "foundation/database/QoTransaction.h"
 #include "foundation/database/RecordSql.h"
@@ -118,6 +119,11 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // The data file of 2026, whose vouchers the benchmark saves.
+    QoDataFileHooks hooks;
+    hooks.startYear = [] { return 2026; };
+    hooks.currentYear = [] { return 2026; };
+    SetQoDataFileHooks(hooks);
     InstallManagementModule();
     InstallLedger();
     InstallAccountingModules();

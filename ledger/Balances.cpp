@@ -73,7 +73,9 @@ int CCwBill::QueryBalances(CQodbs* db, int type, const QString& unit, const QStr
     if (!prefix.isEmpty())
         sql += QStringLiteral(" And ") + MakeLikeCondition(QStringLiteral("KNO"), prefix);
     sql += CQordsSql::GetUnitWhereLike(*this, type, 2, &unit);
-    sql += QStringLiteral(" Group By rtrim(KNO)");
+    // Grouped by the code as stored, which the code's index delivers in order; each group is
+    // added into its accounts below, so codes that differ only in trailing blanks still meet.
+    sql += QStringLiteral(" Group By KNO");
     QStringList cols[4];
     if (db->QueryColumns(sql, cols, 4) < 0)
         return -1;

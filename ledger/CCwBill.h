@@ -48,7 +48,8 @@ public:
     bool HasUnitColumn() const override { return true; }
     bool UsesUnit(int nTab) const override { return nTab != QoLedgerDir5; }
     int GetTypeNo(int nTab) const override { return nTab % 10; }
-    // The key index; (KNO, TT) for balances by account prefix and period; for the accounting
+    // The key index; (KNO, TT) for balances by account prefix and period, covering the columns
+    // they read; for the accounting
     // book and its directory (T, CER) for the date order and (TT, CER) for loading and
     // numbering, which in the directory is the unique key of a voucher with its unit.
     int GetIndexes(QList<CQoDbIndex>& indexes, int nTab) const override;
