@@ -119,17 +119,17 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    // The data file of 2026, whose vouchers the benchmark saves.
-    QoDataFileHooks hooks;
-    hooks.startYear = [] { return 2026; };
-    hooks.currentYear = [] { return 2026; };
-    SetQoDataFileHooks(hooks);
     InstallManagementModule();
     InstallLedger();
     InstallAccountingModules();
     g_app = std::make_unique<CQolt>();
     g_app->RegisterDataTypes();
     g_app->SysTab().Operator().SetCode(QStringLiteral("001"));
+    // After the application, which installs its own: the data file of 2026, whose vouchers the benchmark saves.
+    QoDataFileHooks hooks;
+    hooks.startYear = [] { return 2026; };
+    hooks.currentYear = [] { return 2026; };
+    SetQoDataFileHooks(hooks);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     SetQoDb(nullptr);
