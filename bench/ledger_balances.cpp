@@ -1,7 +1,11 @@
 // The sums the books are made of, over 200,000 lines of one unit and year of the accounting
-// book that also holds other units and years: balances by account prefix (the code's index
-// must serve a prefix on both engines; the year is a range on TT) and period sums by account,
-// each against a bare Sum(F*MY) by account over a table that holds exactly those lines.
+// book that also holds other units and the next year: the balances of the first-level
+// accounts of the chart (QueryBalances, one grouped query) and the period sums of each of them
+// (QueryPeriodSums, a code prefix each; the code's index must serve a prefix on both engines and
+// the year is a range on TT), each against a bare Sum(F*MY) by account over a table that holds
+// exactly those lines. Each run checks that the services' total is the bare one.
+#include "accounts/CQoPrj.h"
+#include "controls/lists/DataFileHooks.h"
 #include "foundation/database/QoTransaction.h"
 #include "foundation/database/Qodbs.h"
 #include "foundation/database/RecordSql.h"
@@ -15,6 +19,8 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include <cmath>
+
 namespace {
 
 constexpr int kUnitYearLines = 200000;
@@ -26,7 +32,10 @@ QString firstLevel(int i)
     return QString::number(1001 + i * 10);
 }
 
-// A line of the unit and year; or of another unit that year, or of the unit the year before.
+// The balances are those the start year opens with: every line before it.
+constexpr int kStartYear = 2027;
+
+// A line of the unit and year; or of another unit that year, or of the unit the year after.
 CCwBill makeLine(int i, bool ours)
 {
     CCwBill row;
@@ -35,7 +44,7 @@ CCwBill makeLine(int i, bool ours)
     int year = 2026;
     if (!ours) {
         if (i % 3 == 2)
-            year = 2025;
+            year = kStartYear;
         else
             unit = QStringLiteral("0%1").arg(2 + i % 3);
     }
@@ -86,8 +95,12 @@ CQodbs* dataFile(int kind)
     return BenchDataFile(kind, QStringLiteral("ledger.vqd"), fill);
 }
 
-// The year as a range on TT, the unit exact.
-const QString kUnitYear = QStringLiteral("HDO='01' And TT>='202601' And TT<='202612' And YE<>'0'");
+// The bare total, to which the services' totals must come.
+double bareTotal(CQodbs* db)
+{
+    double v = 0;
+    return db->QueryDouble(QStringLiteral("Sum(F*MY) From CWBARE"), v) < 0 ? qQNaN() : v;
+}
 
 void runSums(benchmark::State& state, const std::function<double(CQodbs*)>& sums)
 {
@@ -96,53 +109,83 @@ void runSums(benchmark::State& state, const std::function<double(CQodbs*)>& sums
         state.SkipWithError("engine not available");
         return;
     }
+    const double expected = bareTotal(db);
     for (auto _ : state) {
         const double total = sums(db);
-        if (total != total)
-            state.SkipWithError("query failed");
+        if (total != total) {
+            state.SkipWithError(qPrintable(db->GetLastError()));
+            break;
+        }
+        if (std::fabs(total - expected) > 0.005) {
+            state.SkipWithError(qPrintable(QStringLiteral("total %1, bare %2").arg(total, 0, 'f', 2).arg(expected, 0, 'f', 2)));
+            break;
+        }
         benchmark::DoNotOptimize(total);
     }
 }
 
-// One balance per first-level account, each a prefix of the code within the unit and year.
+QList<CQords> firstLevelAccounts()
+{
+    QList<CQords> accounts;
+    for (int i = 0; i < kFirstLevel; ++i)
+        accounts << CQoPrj(firstLevel(i), QString(), QStringLiteral("科目"), 1, 0, QString(), QString());
+    return accounts;
+}
+
+double amountText(const QString& text)
+{
+    QString t = text;
+    return t.remove(u',').toDouble();
+}
+
+// The balance of each first-level account of the unit, as the chart of accounts shows them.
 void PrefixBalances(benchmark::State& state)
 {
-    runSums(state, [](CQodbs* db) {
+    const QList<CQords> chart = firstLevelAccounts();
+    runSums(state, [&](CQodbs* db) {
+        QList<CQords> accounts = chart;
+        CCwBill scratch;
+        if (scratch.QueryBalances(db, QoAccountLedger, QStringLiteral("01"), QString(), accounts) < 0)
+            return qQNaN();
         double total = 0;
-        for (int i = 0; i < kFirstLevel; ++i) {
-            double v = 0;
-            if (db->QueryDouble(QStringLiteral("Sum(F*MY) From CWBOOK1 Where ") + MakeLikeCondition("KNO", firstLevel(i))
-                                    + QStringLiteral(" And ") + kUnitYear,
-                                v) < 0)
-                return qQNaN();
-            total += v;
-        }
+        for (int i = 0; i < kFirstLevel; ++i)
+            total += amountText(accounts.at(i).GetStr(CQoPrj::ColNote));
         return total;
     });
 }
 
-// The period sums by account of the unit and year.
+// The sums of each first-level account of the unit up to the year's last month.
 void PeriodSums(benchmark::State& state)
 {
     runSums(state, [](CQodbs* db) {
-        QStringList cols[2];
-        if (db->QueryColumns(QStringLiteral("Select KNO,Sum(F*MY) From CWBOOK1 Where ") + kUnitYear
-                                 + QStringLiteral(" Group By KNO"),
-                             cols, 2) < 0)
-            return qQNaN();
-        return double(cols[0].size());
+        double total = 0;
+        for (int i = 0; i < kFirstLevel; ++i) {
+            CCwBill row;
+            row.GetStr(CCwBill::ColAccount) = firstLevel(i);
+            if (row.QueryPeriodSums(db, 1, QStringLiteral("01"), QStringLiteral("202612"), false, QString(), CQoBookFilter()) < 0)
+                return qQNaN();
+            total += row.GetDouble(CCwBill::ColAmount);
+        }
+        return total;
     });
 }
 
 // The same rows alone in a table of their own, summed by account without any condition.
 void BareSums(benchmark::State& state)
 {
-    runSums(state, [](CQodbs* db) {
+    CQodbs* db = dataFile(int(state.range(0)));
+    if (!db) {
+        state.SkipWithError("engine not available");
+        return;
+    }
+    for (auto _ : state) {
         QStringList cols[2];
-        if (db->QueryColumns(QStringLiteral("Select KNO,Sum(F*MY) From CWBARE Group By KNO"), cols, 2) < 0)
-            return qQNaN();
-        return double(cols[0].size());
-    });
+        if (db->QueryColumns(QStringLiteral("Select KNO,Sum(F*MY) From CWBARE Group By KNO"), cols, 2) < 0) {
+            state.SkipWithError("query failed");
+            break;
+        }
+        benchmark::DoNotOptimize(cols[0].size());
+    }
 }
 
 BENCHMARK(BareSums)->Arg(QoDbLocal)->Arg(QoDbServer)->Unit(benchmark::kMillisecond);
@@ -154,6 +197,9 @@ BENCHMARK(PeriodSums)->Arg(QoDbLocal)->Arg(QoDbServer)->Unit(benchmark::kMillise
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    QoDataFileHooks hooks;
+    hooks.startYear = [] { return kStartYear; };
+    SetQoDataFileHooks(hooks);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     PgTestServer::shared().stop();

@@ -7,6 +7,7 @@
 #include "accounts/CQoPrj.h"
 #include "accounts/CwDataType.h"
 #include "bench/BenchDataFile.h"
+#include "controls/lists/DataFileHooks.h"
 #include "foundation/database/QoCurrentDb.h"
 #include "foundation/database/QoTransaction.h"
 #include "foundation/database/RecordSql.h"
@@ -124,6 +125,11 @@ int main(int argc, char** argv)
     g_app = std::make_unique<CQolt>();
     g_app->RegisterDataTypes();
     g_app->SysTab().Operator().SetCode(QStringLiteral("001"));
+    // After the application, which installs its own: the data file of 2026, whose vouchers the benchmark saves.
+    QoDataFileHooks hooks;
+    hooks.startYear = [] { return 2026; };
+    hooks.currentYear = [] { return 2026; };
+    SetQoDataFileHooks(hooks);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     SetQoDb(nullptr);

@@ -13,6 +13,8 @@
 #include "foundation/util/MessageSink.h"
 #include "foundation/util/QoQuestion.h"
 #include "foundation/util/NumberText.h"
+#include "shell/AppAccessors.h"
+#include "shell/QoApp.h"
 
 #include <cmath>
 
@@ -22,6 +24,8 @@ constexpr double kZero = 1e-7;
 
 // The module that keeps the payable and receivable units answers their balances.
 constexpr int kUnitsModule = 7;
+// The modules' table step that stores an opening balance of a payable or receivable unit.
+constexpr int kStoreUnitOpeningBalance = 18;
 
 // Rows of earlier years and opening rows make the opening balance of the start year.
 QString openingCondition()
@@ -69,7 +73,9 @@ int CCwBill::QueryBalances(CQodbs* db, int type, const QString& unit, const QStr
     if (!prefix.isEmpty())
         sql += QStringLiteral(" And ") + MakeLikeCondition(QStringLiteral("KNO"), prefix);
     sql += CQordsSql::GetUnitWhereLike(*this, type, 2, &unit);
-    sql += QStringLiteral(" Group By rtrim(KNO)");
+    // Grouped by the code as stored, which the code's index delivers in order; each group is
+    // added into its accounts below, so codes that differ only in trailing blanks still meet.
+    sql += QStringLiteral(" Group By KNO");
     QStringList cols[4];
     if (db->QueryColumns(sql, cols, 4) < 0)
         return -1;
@@ -298,6 +304,86 @@ int CCwBill::QueryAccountOpeningBalances(CQodbs* db, int book, const QString& un
         out << balance;
     }
     return int(out.size());
+}
+
+int CCwBill::QueryOpeningBalancesOfUnits(CQodbs* db, int book, const QString& unit, const QString& prefix,
+                                         const CQoBookFilter& filter, const QList<CQords>& accounts,
+                                         QList<CQords>& out, const QString& secondUnit, QList<CQords>* secondOut)
+{
+    const int n = QueryAccountOpeningBalances(db, book, unit, prefix, filter, accounts, out);
+    if (n < 0 || !secondOut)
+        return n;
+    return QueryAccountOpeningBalances(db, book, secondUnit, prefix, filter, accounts, *secondOut);
+}
+
+int CCwBill::BuildBalanceQuery(CQodbs* db, int book, int direction, const QString& unit, const QString& prefix,
+                               const CQoBookFilter& filter, QList<CQords>& out, int signFactor,
+                               const QString& secondUnit, QList<CQords>* secondOut)
+{
+    out.clear();
+    if (secondOut)
+        secondOut->clear();
+    QStringList units{unit};
+    if (secondOut)
+        units << secondUnit;
+    QStringList unitConditions;
+    for (const QString& u : std::as_const(units))
+        unitConditions << CQordsSql::GetUnitWhereLike(*this, book, 0, &u).trimmed();
+    // Either unit's rows; a unit without a code stands for all of them.
+    QString unitWhere = unitConditions.first();
+    if (secondOut && !unitWhere.isEmpty())
+        unitWhere = unitConditions.last().isEmpty() ? QString()
+                                                     : QStringLiteral("((%1) Or (%2))").arg(unitWhere, unitConditions.last());
+    QString where = CombineConditions(0, filter.Sql(0), unitWhere, 2);
+    if (!prefix.isEmpty())
+        where = CombineConditions(0, where, MakeLikeCondition(QStringLiteral("KNO"), prefix), 2);
+    where = CombineConditions(0, where, openingCondition(), 2);
+    QStringList sums;
+    for (const QString& condition : std::as_const(unitConditions)) {
+        const QString factor = !secondOut || condition.isEmpty()
+            ? QString()
+            : QStringLiteral("*case when %1 then 1 else 0 end").arg(condition);
+        for (const char* column : {"MY", "NU", "WB"})
+            sums << QStringLiteral("sum(F*%1%2)").arg(QLatin1String(column), factor);
+    }
+    const QString accountColumns = BuildAccountColumnList(false, QStringLiteral("K"), true);
+    const QString sql = QStringLiteral("Select %1,%2 From %3 Where %4 Group By %1 Order By %1")
+                            .arg(accountColumns, sums.join(u','), GetBookTableName(false, book, 0), where);
+    constexpr int kAccountColumns = 16;
+    QStringList cols[kAccountColumns + 6];
+    const int columnCount = kAccountColumns + int(sums.size());
+    const int n = db->QueryColumns(sql, cols, columnCount);
+    if (n < 0)
+        return -1;
+    const int factor = direction * signFactor;
+    for (int r = 0; r < n; ++r) {
+        for (int u = 0; u < units.size(); ++u) {
+            CCwBill row;
+            row.SetUnit(units.at(u));
+            for (int c = 0; c < kAccountColumns; ++c)
+                row.GetStr(ColAccount + c) = cols[c].at(r);
+            row.GetDouble(ColAmount) = cols[kAccountColumns + 3 * u].at(r).toDouble() * factor;
+            row.GetDouble(ColQuantity) = cols[kAccountColumns + 3 * u + 1].at(r).toDouble() * factor;
+            row.GetDouble(ColForeign) = cols[kAccountColumns + 3 * u + 2].at(r).toDouble() * factor;
+            row.GetLong(ColDirection) = direction;
+            (u == 0 ? out : *secondOut) << row;
+        }
+    }
+    return n;
+}
+
+int NotifyOpeningBalanceChange(int type, int direction, const QString& unit, const QString& account,
+                               const QString& auxCode, int year, double amount)
+{
+    CQoApp* app = GetQoApp();
+    if (!app)
+        return 1;
+    QString answer;
+    return app->CallModulesTableStep(
+        kStoreUnitOpeningBalance,
+        QString::asprintf("%d\n%d\n", type, direction) + unit + u'\n' + account + u'\n' + auxCode
+            + QString::asprintf("\n%d\n%.2lf", year, amount),
+        QVariant(), QString(), answer, QString());
 }
 
 int DeleteOpeningBalances(CQodbs* db, int book, const QString& unit, const QString& accounts,

@@ -135,7 +135,9 @@ int CCwBillTable::GetIndexes(QList<CQoDbIndex>& indexes, int nTab) const
 {
     CQoList::GetIndexes(indexes, nTab);
     const QString table = GetTableName(nTab);
-    indexes << CQoDbIndex(table + QStringLiteral("_2"), QStringLiteral("KNO,TT"));
+    // The balances and period sums read nothing but these columns, so the index alone answers
+    // them without a look-up of each row.
+    indexes << CQoDbIndex(table + QStringLiteral("_2"), QStringLiteral("KNO,TT,HDO,ye,jc,HB,F,MY,NU,WB"));
     if (isBookOneKind(nTab)) {
         indexes << CQoDbIndex(table + QStringLiteral("_3"), QStringLiteral("T,CER"));
         // One directory row per voucher: a second save of the same number is refused by the

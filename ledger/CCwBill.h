@@ -48,7 +48,8 @@ public:
     bool HasUnitColumn() const override { return true; }
     bool UsesUnit(int nTab) const override { return nTab != QoLedgerDir5; }
     int GetTypeNo(int nTab) const override { return nTab % 10; }
-    // The key index; (KNO, TT) for balances by account prefix and period; for the accounting
+    // The key index; (KNO, TT) for balances by account prefix and period, covering the columns
+    // they read; for the accounting
     // book and its directory (T, CER) for the date order and (TT, CER) for loading and
     // numbering, which in the directory is the unique key of a voucher with its unit.
     int GetIndexes(QList<CQoDbIndex>& indexes, int nTab) const override;
@@ -208,6 +209,19 @@ public:
     int QueryAccountOpeningBalances(CQodbs* db, int book, const QString& unit, const QString& prefix,
                                     const CQoBookFilter& filter, const QList<CQords>& accounts, QList<CQords>& out,
                                     bool scale = false, double factor = 1);
+    // QueryAccountOpeningBalances for the unit into out and, when secondOut is given, for the
+    // second unit into secondOut; the number of rows of the last array filled, -1 on failure.
+    int QueryOpeningBalancesOfUnits(CQodbs* db, int book, const QString& unit, const QString& prefix,
+                                    const CQoBookFilter& filter, const QList<CQords>& accounts, QList<CQords>& out,
+                                    const QString& secondUnit = QString(), QList<CQords>* secondOut = nullptr);
+    // The opening balances under the code prefix by combination of account and auxiliary codes,
+    // one grouped query: a row per combination with the unit, the codes and the sums in the
+    // account's direction times signFactor, F set to the direction. With secondOut the rows
+    // of either unit are read and each array gets its unit's sums (a row per combination in
+    // both). The number of combinations, -1 on failure.
+    int BuildBalanceQuery(CQodbs* db, int book, int direction, const QString& unit, const QString& prefix,
+                          const CQoBookFilter& filter, QList<CQords>& out, int signFactor = 1,
+                          const QString& secondUnit = QString(), QList<CQords>* secondOut = nullptr);
 
     // ---- Voucher keys, moving and renumbering (VoucherKeys.cpp) ----
     QString BuildVoucherGroupWhere(CQodbs* db, const QString& unitColumn, const QString& monthColumn,
@@ -226,9 +240,16 @@ QString BuildVoucherWhere(const QString& unit, const QString& month, const QStri
 QString BuildVoucherLettersCondition(const QString& field, const QString& letters);
 void CombineSameAccountRows(QList<CQords>& rows, CQodbs* db = nullptr);
 void DebitLinesFirst(QList<CQords>& rows);
+// Each main line (without auxiliary codes) is replaced by its detail lines of the same unit,
+// account and direction, which take its summary into MRYCK; a main line without such details
+// stays.
 void ExpandMainLines(QList<CQords>& rows);
+// The main-line form of stored lines into out: the detail lines of one unit, account and
+// direction summed into one main line; stored keeps only the detail lines.
 void OrderVoucherLines(QList<CQords>& out, QList<CQords>& stored);
 int MergeVoucherLines(QList<CQords>& lines, const QList<CQords>& details);
+// The main lines merged with their details, written as the header's voucher into the
+// accounting book; 0 at the first failed insert.
 int WriteImportedVoucher(CQodbs* db, CCwBill header, const QList<CQords>& lines, const QList<CQords>& details);
 // The class of each line's account (attribute 1) into its LB; -1 when the accounts cannot be read.
 int FillLineAccountClasses(CQodbs* db, int book, QList<CQords>& lines);
@@ -245,6 +266,10 @@ void RemoveNonOrdinaryAccountLines(CQodbs* db, int book, QList<CQords>& lines);
 int CheckOpeningBalanceAccounts(const CCwBill& row, CQodbs* db, int book, const QString& unit);
 
 QString BuildOpeningFilterSql(const CQoBookFilter& filter, CQodbs* db);
+// Hands an opening balance of a payable or receivable unit (types 1002, 1003) to the module that
+// keeps those balances; the modules' answer (1 when none objects or none is registered).
+int NotifyOpeningBalanceChange(int type, int direction, const QString& unit, const QString& account,
+                               const QString& auxCode, int year, double amount);
 // Deletes the opening rows (and earlier years' rows) of the accounts (";"-separated, empty: all)
 // of the unit, in one transaction of its own after the operator's consent (the question) and
 // the backup offer. 1 deleted; 0 with the question raised, refused ("没有年初余额可删除！") or
@@ -262,9 +287,10 @@ QString MakeVoucherKeyText(const QString& unit, const QString& month, const QStr
 QString DescribeRenumberScope(CQodbs* db, const QString& unit, const QString& period, const QString& letters);
 
 // What the voucher save asks of the subsystems that are not installed yet: the cash-flow and
-// difference records, the entry rules, the attachment pictures and whether the data file keeps
-// administrative-unit books. Until they install their own, a voucher gets no such records,
-// every entry passes, there are no pictures and the books are not administrative-unit books.
+// difference records, the entry rules, the budget indicators' control, the attachment pictures
+// and whether the data file keeps administrative-unit books. Until they install their own, a
+// voucher gets no such records, every entry and every indicator passes, there are no pictures
+// and the books are not administrative-unit books.
 class CQoVoucherServices {
 public:
     virtual ~CQoVoucherServices() = default;
@@ -274,6 +300,12 @@ public:
     virtual int BuildDifferenceRecords(CQodbs* db, const QList<CQords>& lines, QList<CQords>& records);
     // The entry account-combination rules; false with the reason in the connection.
     virtual bool CheckEntryRules(CQodbs* db, const QList<CQords>& lines);
+    // The lines against what is left of the budget indicators they use: 1 passes, 2 an overrun
+    // the control only warns of, 0 refuses with the reason in the connection. A voucher that is
+    // not new is known by its stored month and number, so its own stored lines do not count
+    // as used.
+    virtual int CheckIndicatorControl(CQodbs* db, const CCwBill& header, const QList<CQords>& lines, bool isNew,
+                                      const QString& oldMonth, const QString& oldNumber);
     virtual bool RequireAdminUnitBooks(CQodbs* db);
     // Deletes the pictures of a voucher (negative on failure) and inserts them (false).
     virtual int DeletePictures(CQodbs* db, const QString& unit, const QString& month, const QString& number);

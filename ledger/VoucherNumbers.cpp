@@ -241,21 +241,25 @@ void ExpandMainLines(QList<CQords>& rows)
         bool detailed = false;
         for (int j = 0; j < rows.size() && !detailed; ++j)
             detailed = j != i && hasAux(rows.at(j)) && rows.at(j).GetStr(CCwBill::ColAccount) == a.GetStr(CCwBill::ColAccount);
-        if (!detailed) {
+        QList<int> details;
+        for (int j = 0; detailed && j < rows.size(); ++j) {
+            if (j != i && hasAux(rows.at(j)) && sameUnitAccountDirection(rows.at(j), a))
+                details << j;
+        }
+        // A main line whose details are all of another unit or direction is a line of its own:
+        // removing it would lose its amount.
+        if (details.isEmpty()) {
             ++i;
             continue;
         }
         QList<CQords> taken;
-        for (int j = 0; j < rows.size();) {
-            if (j != i && hasAux(rows.at(j)) && sameUnitAccountDirection(rows.at(j), a)) {
-                CQords t = rows.takeAt(j);
-                t.GetStr(CCwBill::ColMainSummary) = a.GetStr(CCwBill::ColSummary);
-                taken << t;
-                if (j < i)
-                    --i;
-            } else {
-                ++j;
-            }
+        for (int k = int(details.size()) - 1; k >= 0; --k) {
+            const int j = details.at(k);
+            CQords t = rows.takeAt(j);
+            t.GetStr(CCwBill::ColMainSummary) = a.GetStr(CCwBill::ColSummary);
+            taken.prepend(t);
+            if (j < i)
+                --i;
         }
         rows.removeAt(i);
         for (int k = 0; k < taken.size(); ++k)
@@ -267,26 +271,36 @@ void ExpandMainLines(QList<CQords>& rows)
 void OrderVoucherLines(QList<CQords>& out, QList<CQords>& stored)
 {
     out.clear();
-    while (!stored.isEmpty()) {
-        CCwBill main(stored.takeFirst());
-        if (!main.HasAuxiliaryCodes()) {
-            out << main;
+    // The detail lines stay in stored: they are the attached lines of the main lines, and
+    // merging them back (MergeVoucherLines) gives the stored voucher again.
+    QList<CQords> details;
+    QList<int> mains;
+    for (const CQords& row : std::as_const(stored)) {
+        if (!hasAux(row)) {
+            out << row;
             continue;
         }
-        const CQords first = main;
+        details << row;
+        int at = -1;
+        for (const int m : std::as_const(mains)) {
+            if (sameUnitAccountDirection(out.at(m), row))
+                at = m;
+        }
+        if (at >= 0) {
+            CCwBill main(out.at(at));
+            main.AccumulateAmounts(row);
+            out[at] = main;
+            continue;
+        }
+        CCwBill main(row);
         for (int c = CCwBill::ColAux0; c < CCwBill::ColAux0 + 15; ++c)
             main.GetStr(c).clear();
-        if (!first.GetStr(CCwBill::ColMainSummary).isEmpty())
-            main.GetStr(CCwBill::ColSummary) = first.GetStr(CCwBill::ColMainSummary);
-        for (int j = 0; j < stored.size();) {
-            if (hasAux(stored.at(j)) && sameUnitAccountDirection(stored.at(j), first)) {
-                main.AccumulateAmounts(stored.takeAt(j));
-            } else {
-                ++j;
-            }
-        }
+        if (!row.GetStr(CCwBill::ColMainSummary).isEmpty())
+            main.GetStr(CCwBill::ColSummary) = row.GetStr(CCwBill::ColMainSummary);
+        mains << int(out.size());
         out << main;
     }
+    stored = details;
 }
 
 int MergeVoucherLines(QList<CQords>& lines, const QList<CQords>& details)
@@ -330,8 +344,8 @@ int WriteImportedVoucher(CQodbs* db, CCwBill header, const QList<CQords>& lines,
 {
     QList<CQords> merged = lines;
     MergeVoucherLines(merged, details);
-    header.InsertVoucherLines(db, 1, 0, merged);
-    return 1;
+    // A failed insert is the importer's to roll back, so it must hear of it.
+    return header.InsertVoucherLines(db, 1, 0, merged);
 }
 
 void OrderLinesByAccountPart(CQodbs* db, QList<CQords>& lines)

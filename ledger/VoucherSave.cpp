@@ -31,6 +31,12 @@ bool CQoVoucherServices::CheckEntryRules(CQodbs*, const QList<CQords>&)
     return true;
 }
 
+int CQoVoucherServices::CheckIndicatorControl(CQodbs*, const CCwBill&, const QList<CQords>&, bool, const QString&,
+                                              const QString&)
+{
+    return 1;
+}
+
 bool CQoVoucherServices::RequireAdminUnitBooks(CQodbs*)
 {
     return false;
@@ -251,6 +257,10 @@ int CCwBill::SaveVoucher(CQodbs* db, int book, QList<CQords>& lines, const QList
         return -1;
     }
     if (!services.CheckEntryRules(db, lines))
+        return -1;
+    // Asked again inside the transaction, since a voucher saved meanwhile by another operator
+    // may have used the indicator up; a warning was the caller's to put to the operator first.
+    if (services.CheckIndicatorControl(db, *this, lines, isNew, oldMonth, oldNumber) == 0)
         return -1;
     if (!WriteVoucherDirectory(db, book, isNew, oldMonth, oldNumber))
         return -1;

@@ -1,8 +1,43 @@
 #include "VoucherFixture.h"
 
 #include "foundation/util/QoQuestion.h"
+#include "shell/QoDataType.h"
 
 #include <gtest/gtest.h>
+
+namespace {
+
+// The module that keeps the balances of payable and receivable units, as far as the opening
+// balances reach it: what it was handed and its answer.
+class UnitBalancesModule : public CQoDataType {
+public:
+    void RegisterTemplates() override { SetIdentity(7, QStringLiteral("往来单位"), 0); }
+    int TableStep(int step, const QString& text, const QVariant&, const QString&, QString&, const QList<int>&) override
+    {
+        if (step == 18)
+            handed << text;
+        return step == 18 ? answer : 1;
+    }
+    QStringList handed;
+    int answer = 1;
+};
+
+// "unit/account/auxiliary codes=amount" of each row.
+QStringList describe(const QList<CQords>& rows)
+{
+    QStringList out;
+    for (const CQords& r : rows) {
+        QString aux;
+        for (int i = 0; i < 15; ++i)
+            aux += r.GetStr(CCwBill::ColAux0 + i);
+        out << QStringLiteral("%1/%2/%3=%4")
+                   .arg(r.GetStr(CCwBill::ColUnit), r.GetStr(CCwBill::ColAccount), aux)
+                   .arg(r.GetDouble(CCwBill::ColAmount) * r.GetLong(CCwBill::ColDirection));
+    }
+    return out;
+}
+
+} // namespace
 
 class BalancesTest : public VoucherTest {
 protected:
@@ -136,6 +171,78 @@ TEST_P(BalancesTest, AccountEntriesAreCheckedWithTheirAuxiliaryCodes)
     }
     QString format;
     EXPECT_EQ(GetAccountInputFormat(format, true, 0, true), "STRING 0123456789\\ABCDEFGHIJKLMNO*?;");
+}
+
+TEST_P(BalancesTest, BalancesByCombinationForOneUnitOrTwo)
+{
+    auto staffRow = [&](const QString& unit, const QString& month, const QString& staff, int f, double amount,
+                        const QString& ye) {
+        CCwBill row = line(unit, month, QStringLiteral("J0001"), QStringLiteral("1122"), f, amount, 0, ye);
+        row.GetStr(CCwBill::ColAux0 + 1) = staff;
+        insert(row);
+    };
+    staffRow("01", "202301", "001", 1, 100, "0");
+    staffRow("01", "202210", "001", -1, 30, "1");
+    staffRow("01", "202303", "001", 1, 500, "1");
+    staffRow("01", "202301", "002", 1, 7, "0");
+    staffRow("02", "202301", "002", 1, 40, "0");
+    staffRow("03", "202301", "002", 1, 1000, "0");
+    bookRow("202301", "2001", -1, 80, "0");
+    CCwBill q;
+    QList<CQords> first;
+    QList<CQords> second;
+    // Opening rows and earlier years count, the start year's movements do not; F is the
+    // account's direction and the amounts are in it.
+    ASSERT_EQ(q.BuildBalanceQuery(&db, 1, 1, "01", "1122", CQoBookFilter(), first), 2) << error().toStdString();
+    EXPECT_EQ(describe(first), (QStringList{"01/1122/001=70", "01/1122/002=7"}));
+    ASSERT_EQ(q.BuildBalanceQuery(&db, 1, 1, "01", "1122", CQoBookFilter(), first, 1, "02", &second), 2)
+        << error().toStdString();
+    EXPECT_EQ(describe(first), (QStringList{"01/1122/001=70", "01/1122/002=7"}));
+    EXPECT_EQ(describe(second), (QStringList{"02/1122/001=0", "02/1122/002=40"}));
+    ASSERT_EQ(q.BuildBalanceQuery(&db, 1, -1, QString(), "2001", CQoBookFilter(), first), 1);
+    EXPECT_EQ(first.at(0).GetDouble(CCwBill::ColAmount), 80);
+    EXPECT_EQ(first.at(0).GetLong(CCwBill::ColDirection), -1);
+    // The prefix is a literal: a wildcard or a quote in it matches nothing and breaks nothing.
+    EXPECT_EQ(q.BuildBalanceQuery(&db, 1, 1, "01", "11_2", CQoBookFilter(), first), 0);
+    EXPECT_EQ(q.BuildBalanceQuery(&db, 1, 1, "0'1", "1'1", CQoBookFilter(), first, 1, "0%", &second), 0)
+        << error().toStdString();
+}
+
+TEST_P(BalancesTest, OpeningBalancesOfAccountsForTwoUnits)
+{
+    insert(line("01", "202301", "J0001", "1001", 1, 10, 0, "0"));
+    insert(line("01", "202301", "J0001", "100201", 1, 5, 0, "0"));
+    insert(line("02", "202301", "J0001", "100201", 1, 8, 0, "0"));
+    insert(line("02", "202302", "J0002", "1001", 1, 99, 0, "1"));
+    QList<CQords> accounts;
+    CQoPrj reader;
+    CQordsSql::Select(reader, &db, QoAccountLedger, "Where KNO In ('1001','1002') Order By KNO", &accounts);
+    ASSERT_EQ(accounts.size(), 2);
+    CCwBill q;
+    QList<CQords> first;
+    QList<CQords> second;
+    ASSERT_EQ(q.QueryOpeningBalancesOfUnits(&db, 1, "01", QString(), CQoBookFilter(), accounts, first, "02", &second), 2)
+        << error().toStdString();
+    EXPECT_EQ(describe(first), (QStringList{"/1001/=10", "/1002/=5"}));
+    EXPECT_EQ(describe(second), (QStringList{"/1001/=0", "/1002/=8"}));
+    // Without a second array the work ends after the first unit.
+    second.clear();
+    EXPECT_EQ(q.QueryOpeningBalancesOfUnits(&db, 1, "02", "1002", CQoBookFilter(), accounts.mid(1), first), 1);
+    EXPECT_EQ(describe(first), (QStringList{"/1002/=8"}));
+    EXPECT_TRUE(second.isEmpty());
+}
+
+TEST_P(BalancesTest, OpeningBalancesOfPayableUnitsGoToTheirModule)
+{
+    // Nobody keeps them: nothing objects.
+    EXPECT_EQ(NotifyOpeningBalanceChange(1002, -1, "01", "2202", "U001", 2023, 1234.5), 1);
+    auto* module = new UnitBalancesModule;
+    module->Register();
+    EXPECT_EQ(NotifyOpeningBalanceChange(1002, -1, "01", "2202", "U001", 2023, 1234.5), 1);
+    EXPECT_EQ(module->handed, QStringList{"1002\n-1\n01\n2202\nU001\n2023\n1234.50"});
+    module->answer = 0;
+    EXPECT_EQ(NotifyOpeningBalanceChange(1003, 1, "01", "1131", "R002", 2023, 0), 0);
+    EXPECT_EQ(module->handed.last(), "1003\n1\n01\n1131\nR002\n2023\n0.00");
 }
 
 QOLT_ENGINE_SUITE(BalancesTest);

@@ -1,3 +1,4 @@
+#include "LineHelpers.h"
 #include "ledger/CCwBill.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +20,68 @@ CCwBill row(const QString& account, const QStringList& aux = {}, int f = 1, doub
 }
 
 } // namespace
+
+TEST(LedgerHelpers, MainLinesGiveWayToTheirDetails)
+{
+    const struct {
+        const char* name;
+        QList<CQords> rows;
+        QStringList expected;
+    } cases[] = {
+        {"details replace their main line in its place",
+         {voucherLine("2001", -1, 150, "付款"), voucherLine("1122", 1, 150, "借款"), voucherLine("1122\\B001", 1, 100),
+          voucherLine("1122\\B002", 1, 50)},
+         {":2001 -1 150 付款|", ":1122\\B001 1 100 |借款", ":1122\\B002 1 50 |借款"}},
+        {"details before their main line move to it",
+         {voucherLine("1122\\B001", 1, 100), voucherLine("2001", -1, 100), voucherLine("1122", 1, 100, "借款")},
+         {":2001 -1 100 |", ":1122\\B001 1 100 |借款"}},
+        {"a main line whose details run the other way stays",
+         {voucherLine("1122", 1, 80, "借款"), voucherLine("1122\\B001", -1, 80, "还款")},
+         {":1122 1 80 借款|", ":1122\\B001 -1 80 还款|"}},
+        {"a main line whose details are of another unit stays",
+         {voucherLine("01:1122", 1, 80, "借款"), voucherLine("02:1122\\B001", 1, 80)},
+         {"01:1122 1 80 借款|", "02:1122\\B001 1 80 |"}},
+        {"lines without details stay as they are",
+         {voucherLine("1001", 1, 5, "a"), voucherLine("1001", 1, 6, "b")},
+         {":1001 1 5 a|", ":1001 1 6 b|"}},
+    };
+    for (const auto& c : cases) {
+        QList<CQords> rows = c.rows;
+        ExpandMainLines(rows);
+        EXPECT_EQ(describeLines(rows), c.expected) << c.name;
+    }
+}
+
+TEST(LedgerHelpers, StoredLinesToMainLinesAndBack)
+{
+    QList<CQords> stored{voucherLine("01:1122\\B001", 1, 100, "借款甲"), voucherLine("01:2001", -1, 180, "付款"),
+                         voucherLine("01:1122\\B002", 1, 50, "借款乙"), voucherLine("02:1122\\B001", 1, 30, "借款丙")};
+    stored[0].GetStr(CCwBill::ColMainSummary) = QStringLiteral("职员借款");
+    stored[2].GetStr(CCwBill::ColMainSummary) = QStringLiteral("职员借款");
+    QList<CQords> mains;
+    OrderVoucherLines(mains, stored);
+    // One main line per unit, account and direction, where its first detail stood.
+    EXPECT_EQ(describeLines(mains), (QStringList{"01:1122 1 150 职员借款|职员借款", "01:2001 -1 180 付款|",
+                                                 "02:1122 1 30 借款丙|"}));
+    // The details stay for the attached lines; merged back they take the places of their main
+    // lines, with the main line's summary.
+    EXPECT_EQ(describeLines(stored), (QStringList{"01:1122\\B001 1 100 借款甲|职员借款",
+                                                  "01:1122\\B002 1 50 借款乙|职员借款", "02:1122\\B001 1 30 借款丙|"}));
+    EXPECT_EQ(MergeVoucherLines(mains, stored), 4);
+    EXPECT_EQ(describeLines(mains), (QStringList{"01:1122\\B001 1 100 借款甲|职员借款", "01:1122\\B002 1 50 借款乙|职员借款",
+                                                 "01:2001 -1 180 付款|", "02:1122\\B001 1 30 借款丙|借款丙"}));
+
+    // A detail without auxiliary codes is dropped; one without a main line is appended.
+    QList<CQords> lines{voucherLine("1001", 1, 10)};
+    EXPECT_EQ(MergeVoucherLines(lines, {voucherLine("2001", -1, 10), voucherLine("1122\\B001", -1, 10)}), 2);
+    EXPECT_EQ(describeLines(lines), (QStringList{":1001 1 10 |", ":1122\\B001 -1 10 |"}));
+
+    // Debit lines first, each side in its order; a line without direction counts as debit.
+    QList<CQords> sides{voucherLine("2001", -1, 1), voucherLine("1001", 1, 2), voucherLine("4001", -1, 3),
+                        voucherLine("1002", 0, 4)};
+    DebitLinesFirst(sides);
+    EXPECT_EQ(describeLines(sides), (QStringList{":1001 1 2 |", ":1002 0 4 |", ":2001 -1 1 |", ":4001 -1 3 |"}));
+}
 
 TEST(LedgerHelpers, ConditionBuildersEscapeTheirLiterals)
 {

@@ -46,7 +46,7 @@ TEST_P(LedgerSchemaTest, ColumnsAndIndexesOfTheMainTables)
     };
     EXPECT_EQ(indexes("CWBOOK1", "CER"), (QStringList{"CWBOOK1_3", "CWBOOK1_4"}));
     EXPECT_EQ(indexes("CWBOOK1", "KNO"), (QStringList{"CWBOOK1_1", "CWBOOK1_2"}));
-    EXPECT_EQ(indexes("CWDIR1", "HDO"), (QStringList{"CWDIR1_1", "CWDIR1_4"}));
+    EXPECT_EQ(indexes("CWDIR1", "HDO"), (QStringList{"CWDIR1_1", "CWDIR1_2", "CWDIR1_4"}));
     EXPECT_EQ(indexes("CWBOOK2", "CER"), QStringList());
     EXPECT_EQ(indexes("CWPRG10", "KNO"), (QStringList{"CWPRG10_1", "CWPRG10_2"}));
 

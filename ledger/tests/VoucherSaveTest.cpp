@@ -6,6 +6,29 @@
 
 #include <thread>
 
+namespace {
+
+// The budget indicators' control as their module will answer it, with what it was asked.
+class IndicatorControlFake : public CQoVoucherServices {
+public:
+    int CheckIndicatorControl(CQodbs* db, const CCwBill& header, const QList<CQords>& lines, bool isNew,
+                              const QString& oldMonth, const QString& oldNumber) override
+    {
+        asked << QStringLiteral("%1 %2 lines %3 %4 %5")
+                     .arg(header.GetStr(CCwBill::ColNumber))
+                     .arg(lines.size())
+                     .arg(isNew ? QStringLiteral("new") : QStringLiteral("old"))
+                     .arg(oldMonth, oldNumber);
+        if (answer != 1)
+            db->SetErrorText(QStringLiteral("以下指标来源相同的记录行的指标余额数不足："));
+        return answer;
+    }
+    int answer = 1;
+    QStringList asked;
+};
+
+} // namespace
+
 class VoucherSaveTest : public VoucherTest {
 protected:
     QStringList bookRows(const char* table = "CWBOOK1")
@@ -80,6 +103,29 @@ TEST_P(VoucherSaveTest, ReviewedMeanwhileIsNotChanged)
     EXPECT_EQ(save(header("20230410", "J0001"), balancedLines(9), false, "202304", "J0001"), -1);
     EXPECT_EQ(error(), QStringLiteral("凭证目录操作失败！"));
     EXPECT_EQ(snapshot(), before);
+}
+
+TEST_P(VoucherSaveTest, IndicatorControlRefusesInsideTheSave)
+{
+    IndicatorControlFake control;
+    SetVoucherServices(&control);
+    struct Restore {
+        ~Restore() { SetVoucherServices(nullptr); }
+    } restore;
+    control.answer = 0;
+    const QStringList before = snapshot();
+    EXPECT_EQ(save(header("20230410", "J0001"), balancedLines()), -1);
+    EXPECT_EQ(error(), QStringLiteral("以下指标来源相同的记录行的指标余额数不足："));
+    EXPECT_EQ(snapshot(), before);
+    // A warning was put to the operator before the save: the voucher is written.
+    control.answer = 2;
+    ASSERT_EQ(save(header("20230410", "J0001"), balancedLines()), 2) << error().toStdString();
+    control.answer = 1;
+    ASSERT_EQ(save(header("20230410", "J0002"), balancedLines(5)), 2) << error().toStdString();
+    ASSERT_EQ(save(header("20230410", "J0003"), balancedLines(5), false, "202304", "J0002"), 2) << error().toStdString();
+    EXPECT_EQ(control.asked, (QStringList{"J0001 2 lines new  ", "J0001 2 lines new  ", "J0002 2 lines new  ",
+                                          "J0003 2 lines old 202304 J0002"}));
+    EXPECT_EQ(column("Select CER From CWDIR1 Order By CER"), (QStringList{"J0001", "J0003"}));
 }
 
 TEST_P(VoucherSaveTest, VoucherWithoutLinesIsRemoved)

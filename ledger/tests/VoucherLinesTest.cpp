@@ -1,0 +1,97 @@
+#include "LineHelpers.h"
+#include "VoucherFixture.h"
+
+#include <gtest/gtest.h>
+
+class VoucherLinesTest : public VoucherTest {
+protected:
+    // "number/line/account/staff/amount" of the accounting book's rows.
+    QStringList bookLines()
+    {
+        QStringList cols[5];
+        db.QueryColumns("Select CER,RN,KNO,K1,MY From CWBOOK1 Order By CER,RN", cols, 5);
+        QStringList out;
+        for (int i = 0; i < cols[0].size(); ++i)
+            out << QStringLiteral("%1/%2/%3/%4/%5")
+                       .arg(cols[0].at(i), cols[1].at(i), cols[2].at(i), cols[3].at(i))
+                       .arg(cols[4].at(i).toDouble());
+        return out;
+    }
+    QStringList billRows()
+    {
+        QStringList cols[4];
+        db.QueryColumns("Select HDO,TT,LY,DH From CWBOOK2 Order By HDO,TT,LY,DH", cols, 4);
+        QStringList out;
+        for (int i = 0; i < cols[0].size(); ++i)
+            out << QStringList{cols[0].at(i), cols[1].at(i), cols[2].at(i), cols[3].at(i)}.join(u'/');
+        return out;
+    }
+    // A cashier-book row made from a bill: its unit, month, source and document number.
+    void billRow(const QString& unit, const QString& month, const QString& source, const QString& document)
+    {
+        CCwBill row = line(unit, month, QString(), QStringLiteral("1001"), 1, 10);
+        row.GetStr(CCwBill::ColSource) = source;
+        row.GetStr(CCwBill::ColDocument) = document;
+        insert(row, QoLedgerBook2);
+    }
+};
+
+TEST_P(VoucherLinesTest, LinesOfOneAccountAndDirectionCombinePerUnit)
+{
+    parameter(24, 0);
+    CCwBill counted = voucherLine("01:1122\\B001", 1, 2);
+    counted.GetDouble(CCwBill::ColQuantity) = 3;
+    QList<CQords> rows{voucherLine("01:1122\\B001", 1, 10), voucherLine("02:1122\\B001", 1, 5),
+                       voucherLine("01:1122\\B001", -1, 3), voucherLine("01:1122\\B002", 1, 4), counted};
+    rows[0].GetDouble(CCwBill::ColQuantity) = 1;
+    CombineSameAccountRows(rows, &db);
+    EXPECT_EQ(describeLines(rows), (QStringList{"01:1122\\B001 1 12 |", "02:1122\\B001 1 5 |", "01:1122\\B001 -1 3 |",
+                                                "01:1122\\B002 1 4 |"}));
+    EXPECT_EQ(rows.at(0).GetDouble(CCwBill::ColQuantity), 4);
+}
+
+TEST_P(VoucherLinesTest, ImportedVoucherKeepsItsAuxiliaryCodes)
+{
+    const QList<CQords> read{entry("1122", 1, 60, QString(), "001"), entry("2001", -1, 100),
+                             entry("1122", 1, 40, QString(), "002")};
+    QList<CQords> details = read;
+    QList<CQords> mains;
+    OrderVoucherLines(mains, details);
+    ASSERT_EQ(WriteImportedVoucher(&db, header("20230420", "J0005"), mains, details), 1) << error().toStdString();
+    EXPECT_EQ(bookLines(), (QStringList{"J0005/0/1122/001/60", "J0005/1/1122/002/40", "J0005/2/2001//100"}));
+    EXPECT_EQ(column("Select TT From CWBOOK1 Where RN=2"), QStringList{"202304"});
+
+    // The second insert fails: the importer hears of it and rolls back.
+    int inserts = 0;
+    CQodbs::SetStatementFault([&](const QString& sql) {
+        return sql.trimmed().startsWith(QLatin1String("Insert"), Qt::CaseInsensitive) && ++inserts == 2;
+    });
+    CQoShowErrors quiet(&db, false);
+    CQoTransaction trans(&db);
+    EXPECT_EQ(WriteImportedVoucher(&db, header("20230420", "J0006"), mains, details), 0);
+    trans.Rollback(false);
+    CQodbs::SetStatementFault(nullptr);
+    EXPECT_EQ(count("CWBOOK1"), 3);
+}
+
+TEST_P(VoucherLinesTest, BillGeneratedRowsOfTheBillAndYearGo)
+{
+    billRow("01", "202304", "1", "100123");
+    billRow("01", "202312", "1", "100123");
+    billRow("01", "202212", "1", "100123");
+    billRow("01", "202401", "1", "100123");
+    billRow("01", "202304", "0", "100123");
+    billRow("01", "202304", "1", "1001234");
+    billRow("02", "202304", "1", "100123");
+    billRow("01", "202305", "1", "2001'2");
+    CCwBill scratch;
+    ASSERT_NE(scratch.DeleteBillGeneratedRows(&db, 2, "01", "20230415", 1, 0, "0123"), 0) << error().toStdString();
+    EXPECT_EQ(billRows(),
+              (QStringList{"01/202212/1/100123", "01/202304/0/100123", "01/202304/1/1001234", "01/202305/1/2001'2",
+                           "01/202401/1/100123", "02/202304/1/100123"}));
+    // A quote in the bill number is a literal.
+    ASSERT_NE(scratch.DeleteBillGeneratedRows(&db, 2, "01", "2023", 2, 0, "01'2"), 0) << error().toStdString();
+    EXPECT_EQ(count("CWBOOK2"), 5);
+}
+
+QOLT_ENGINE_SUITE(VoucherLinesTest);
