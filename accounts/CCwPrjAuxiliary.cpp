@@ -237,7 +237,7 @@ int CCwPrj::SubAccountsToAuxiliary(CQodbs* db, int nTab, const QString& unit, co
     QString key;
     const QString own = GetCode();
     account.BuildCodeWhere(key, nTab, GetUnit(), &own, 0);
-    if (key.isEmpty() || CQordsSql::Update(account, db, nTab, key) < 0)
+    if (key.isEmpty() || CQordsSql::Update(account, db, nTab, key) == 0)
         return 0;
     if (!db->Execute(QStringLiteral("Delete From %1 ").arg(GetTableName(nTab)) + subAccountWhere(*this, nTab, code)))
         return 0;
@@ -327,7 +327,7 @@ int CCwPrj::RevokeAuxiliaryGroup(CQodbs* db, int nTab, const QString& unit, cons
     QString key;
     const QString own = GetCode();
     account.BuildCodeWhere(key, nTab, GetUnit(), &own, 0);
-    if (key.isEmpty() || CQordsSql::Update(account, db, nTab, key) < 0)
+    if (key.isEmpty() || CQordsSql::Update(account, db, nTab, key) == 0)
         return 0;
     const int subjectType = QoAccountSubjects + g;
     CQoPrj finder;

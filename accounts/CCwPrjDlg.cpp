@@ -280,6 +280,12 @@ void CCwPrjDlg::reloadViews()
 void CCwPrjDlg::ChooseClass(int accountClass)
 {
     m_class = accountClass;
+    int index = 0;
+    for (int i = 1; i < m_classCombo->count(); ++i) {
+        if (accountClass >= 0 && m_classCombo->itemText(i).left(1).toInt() == accountClass)
+            index = i;
+    }
+    m_classCombo->setCurrentIndex(index);
     if (m_class >= 0 && m_side >= 0 && (m_class >= 7 ? 1 : 0) != m_side) {
         // A class of the other side brings that side in: both are shown.
         m_side = -1;

@@ -49,7 +49,7 @@ int CQoPrj::AfterInsert(CQodbs* db, int nTab)
             parent.BuildCodeWhere(where, nTab, parent.GetUnit(), &code, 0);
             parent.SetAttribute(0, 0);
             parent.SetAttribute(9, 0);
-            if (where.isEmpty() || CQordsSql::Update(parent, db, nTab, where) < 0)
+            if (where.isEmpty() || CQordsSql::Update(parent, db, nTab, where) == 0)
                 return 0;
         }
     }

@@ -88,8 +88,9 @@ TEST_P(AccountingModulesTest, RightsFollowTheApprovalFlow)
 
 TEST_P(AccountingModulesTest, TreeShowsParametersAndFlags)
 {
-    EXPECT_EQ(branch(books), (QStringList{"设置/核算参数", "凭证/结转标志"}));
-    EXPECT_EQ(branch(cashier), QStringList{"设置/核算参数"});
+    EXPECT_EQ(branch(books), (QStringList{"设置/核算参数", "设置/科目", "设置/辅助科目组", "设置/辅助科目", "设置/外币",
+                                          "凭证/结转标志"}));
+    EXPECT_EQ(branch(cashier), (QStringList{"设置/核算参数", "设置/科目", "设置/辅助科目组", "设置/辅助科目", "设置/外币"}));
 }
 
 TEST_P(AccountingModulesTest, ParameterDialogListsTheModulesParameters)

@@ -175,12 +175,16 @@ TEST_P(ChartDialogTest, MultiColumnGroupMustBeCarried)
     EXPECT_TRUE(dlg.grab().save(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("account_dialog.png"))));
     EXPECT_FALSE(dlg.CheckAndAccept());
     EXPECT_TRUE(messages.contains(QStringLiteral("多栏式账金额栏不是本科目的辅助核算项！"))) << messages.join(u'|').toStdString();
-    EXPECT_EQ(db.GetText("Select MZ From CWPRG10 Where KNO='1001'"), QString());
+    QStringList mz;
+    db.QueryColumns("Select MZ From CWPRG10 Where KNO='1001'", &mz, 1);
+    EXPECT_EQ(mz, QStringList{QString()});
     // With group B carried the columns are stored as 01.
     dlg.GroupList()->item(1)->setCheckState(Qt::Checked);
     messages.clear();
     EXPECT_TRUE(dlg.CheckAndAccept()) << messages.join(u'|').toStdString() << db.GetLastError().toStdString();
-    EXPECT_EQ(db.GetText("Select MZ From CWPRG10 Where KNO='1001'"), QStringLiteral("01"));
+    mz.clear();
+    db.QueryColumns("Select MZ From CWPRG10 Where KNO='1001'", &mz, 1);
+    EXPECT_EQ(mz, QStringList{QStringLiteral("01")});
     SetQoMessageHandler(previous);
 }
 
