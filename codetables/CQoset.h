@@ -7,7 +7,9 @@
 #include <QString>
 #include <QStringList>
 
+class CQoArchive;
 class CQodbs;
+class CQoPdfDoc;
 class CQoQuestion;
 class CQoset;
 class CTreeCombo;
@@ -293,6 +295,13 @@ public:
     virtual int GetListColumns(int nTab, CQoDbColArray& columns) const;
     virtual void HideEmptyColumns(const QList<CQords>& rows, CQoDbColArray& columns);
     virtual bool GetCellText(QString& out, int nTab, int column, bool display) const;
+    // Writes every row of the variant for the unit (and the units under it) into the open PDF
+    // document as ruled A4 landscape pages of 25 rows under a heading row, the units' short names
+    // in a "单位" column after the code when the unit is no leaf; the entry's page count grows by
+    // the pages drawn. 1 when written (also without rows), 0 when the columns, rows or units
+    // cannot be read.
+    int ExportTablePdf(CQodbs* db, int nTab, const QString& unit, const QList<CQords>* list, CQoArchive& entry,
+                       CQoPdfDoc& pdf);
     virtual int GetArrayCount(const QList<CQords>& rows) const { return int(rows.size()); }
     virtual void OnRowsLoaded(QList<CQords>&) {}
     int GetIndentedName(const QList<CQords>& rows);
