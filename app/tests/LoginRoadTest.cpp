@@ -11,6 +11,7 @@
 #include "shell/SysTab.h"
 #include "sysadmin/GlDataType.h"
 #include "sysadmin/YearFileNewDlg.h"
+#include "sysadmin/YearFileInfoDlg.h"
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/PgTestServer.h"
 #include "tests/support/TestEnv.h"
@@ -153,6 +154,14 @@ TEST_P(LoginRoadTest, ANewcomerCreatesADataFileAndLandsInTheMainFrame)
             edits[3]->setText(QStringLiteral("abc123"));
             edits[4]->setText(QStringLiteral("abc123"));
             QTimer::singleShot(0, dlg, [dlg] { dlg->OnOK(); });
+            return true;
+        },
+        // The new data file's information comes up for the administrator to complete.
+        [](QWidget* modal) {
+            auto* dlg = qobject_cast<CYearFileInfoDlg*>(modal);
+            if (!dlg)
+                return false;
+            QTimer::singleShot(0, dlg, [dlg] { dlg->reject(); });
             return true;
         },
         // The new data file's administrator is shown his operators next.

@@ -32,12 +32,43 @@ int FittingBytes(HPDF_Page page, HPDF_Font font, const QByteArray& ansi, float w
                                      HPDF_FALSE, nullptr));
 }
 
+// The text broken into lines of the width at any character, as the row heights are measured:
+// the library's own wrapping breaks only at blanks, and draws nothing of a Chinese text longer
+// than a line.
+QByteArray BreakIntoLines(HPDF_Page page, const QByteArray& ansi, float width)
+{
+    HPDF_Font font = HPDF_Page_GetCurrentFont(page);
+    const float size = HPDF_Page_GetCurrentFontSize(page);
+    if (!font || size <= 0 || width <= 0)
+        return ansi;
+    QByteArray out;
+    const QList<QByteArray> paragraphs = ansi.split('\n');
+    for (int i = 0; i < paragraphs.size(); ++i) {
+        if (i > 0)
+            out += '\n';
+        const QByteArray& text = paragraphs[i];
+        qsizetype pos = 0;
+        while (pos < text.size()) {
+            const QByteArray rest = text.mid(pos);
+            int n = FittingBytes(page, font, rest, width, size);
+            if (n <= 0) // narrower than one character: the character alone
+                n = (uchar(rest[0]) >= 0x81 && rest.size() > 1) ? 2 : 1;
+            if (pos > 0)
+                out += '\n';
+            out += rest.left(n);
+            pos += n;
+        }
+    }
+    return out;
+}
+
 // The text in the rectangle, inside its own text object.
 void TextInRect(HPDF_Page page, float left, float top, float right, float bottom, const QByteArray& ansi,
                 int alignment)
 {
+    const QByteArray lines = BreakIntoLines(page, ansi, right - left);
     HPDF_Page_BeginText(page);
-    HPDF_Page_TextRect(page, left, top, right, bottom, ansi.constData(), PdfAlignment(alignment), nullptr);
+    HPDF_Page_TextRect(page, left, top, right, bottom, lines.constData(), PdfAlignment(alignment), nullptr);
     HPDF_Page_EndText(page);
 }
 

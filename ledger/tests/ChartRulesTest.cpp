@@ -293,7 +293,7 @@ TEST_P(ChartRulesTest, GroupingTexts)
 // an imported chart agrees with it (资金结存 stays a debit account).
 TEST_P(ChartRulesTest, GovernmentChartThroughTheAccountSheet)
 {
-    QFile file(QFileInfo(QString::fromUtf8(__FILE__)).absolutePath() + QStringLiteral("/data/gov-chart-of-accounts.csv"));
+    QFile file(QStringLiteral(QOLT_LEDGER_TEST_DATA "/gov-chart-of-accounts.csv"));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Text));
     const QHash<QString, QString> classOf{{"资产", "0"},   {"负债", "1"},     {"净资产", "3"},   {"收入", "5"},
                                           {"费用", "6"},   {"预算收入", "7"}, {"预算支出", "8"}, {"预算结余", "9"}};
