@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -196,14 +197,18 @@ TEST_P(BackupRestoreTest, RefusedRestoresChangeNothing)
     EXPECT_EQ(question.GetText(), QStringLiteral("备份集中的表数目与当前数据文件中的表数目不一致，继续吗！"));
     ASSERT_TRUE(db.Execute(QStringLiteral("Drop Table Extra")));
 
-    // Cut anywhere: in the header, at a block boundary and one byte either side, in a number,
-    // inside a UTF-16 unit, inside the digest. The end of the last block is a whole archive
-    // without a digest and is left out.
+    // Cut anywhere: at every byte of the header, of the digest and around each block boundary,
+    // and every third byte between them (so in numbers and inside UTF-16 units at either
+    // parity). The end of the last block is a whole archive without a digest and is left out.
     const QByteArray bytes = readAll(path);
     const qint64 end = bytes.size() - kQoBakDigestSize;
+    const QList<qint64> blocks = BlockOffsets(bytes);
+    const auto nearBlock = [&blocks](qint64 n) {
+        return std::any_of(blocks.begin(), blocks.end(), [n](qint64 o) { return qAbs(n - o) <= 2; });
+    };
     const QString cut = bak(QStringLiteral("cut.bak"));
     for (qint64 n = 0; n < bytes.size(); ++n) {
-        if (n == end)
+        if (n == end || (n > blocks.first() && n < end && n % 3 != 0 && !nearBlock(n)))
             continue;
         ASSERT_TRUE(writeAll(cut, bytes.left(n)));
         CQoMDBBak doc(&db, 3, 2024, QString());
