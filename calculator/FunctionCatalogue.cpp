@@ -116,6 +116,14 @@ void CQoFunctionCatalogue::addFunction(int parent, const QString& description, c
     m_nodes[node].function = int(m_functions.size()) - 1;
 }
 
+template <std::size_t N>
+void CQoFunctionCatalogue::addFunctions(int parent, const CQoFunctionEntry (&entries)[N])
+{
+    for (const CQoFunctionEntry& e : entries)
+        addFunction(parent, QString::fromUtf8(e.description), QString::fromLatin1(e.name), QString::fromLatin1(e.params),
+                    e.required);
+}
+
 void CQoFunctionCatalogue::buildParams()
 {
     const bool periodCode = periodCodeMode(m_mode);
@@ -367,13 +375,7 @@ void CQoFunctionCatalogue::addReportFunctions()
     if (!modeIn({0, 1, 6}))
         return;
     const int root = addNode(-1, QStringLiteral("报表取数函数"));
-    struct Entry {
-        const char* name;
-        const char* description;
-        const char* params;
-        int required;
-    };
-    static const Entry kEntries[] = {
+    static const CQoFunctionEntry kEntries[] = {
         {"get", "单元格文本", "14;13;54;76", 1},
         {"sum", "单元格块求和", "15;13;53;16;76", 1},
         {"count", "单元格计数", "15;13;53;16;76", 1},
@@ -406,9 +408,7 @@ void CQoFunctionCatalogue::addReportFunctions()
         {"page", "当前打印页码", "", 0},
         {"totalpage", "打印总页数", "", 0},
     };
-    for (const Entry& e : kEntries)
-        addFunction(root, QString::fromUtf8(e.description), QString::fromLatin1(e.name), QString::fromLatin1(e.params),
-                    e.required);
+    addFunctions(root, kEntries);
 }
 
 void CQoFunctionCatalogue::addAssetFunctions()
@@ -507,13 +507,7 @@ void CQoFunctionCatalogue::addMathFunctions()
 void CQoFunctionCatalogue::addBasicFunctions()
 {
     const int root = addNode(-1, QStringLiteral("基础函数"));
-    struct Entry {
-        const char* name;
-        const char* description;
-        const char* params;
-        int required;
-    };
-    static const Entry kEntries[] = {
+    static const CQoFunctionEntry kEntries[] = {
         {"iif", "条件取值函数", "25;26;26", 3},
         {"caseif", "超额累进求和", "27;28;28;28;28", 3},
         {"caseone", "分段取数函数", "29;30;30;30;30", 3},
@@ -535,7 +529,5 @@ void CQoFunctionCatalogue::addBasicFunctions()
         {"num", "转汉字数学", "49", 1},
         {"tostr", "数值格式化", "49;71;72;73;74", 1},
     };
-    for (const Entry& e : kEntries)
-        addFunction(root, QString::fromUtf8(e.description), QString::fromLatin1(e.name), QString::fromLatin1(e.params),
-                    e.required);
+    addFunctions(root, kEntries);
 }

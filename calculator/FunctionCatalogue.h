@@ -5,6 +5,8 @@
 #include <QList>
 #include <QString>
 
+#include <cstddef>
+
 // Where the function wizard is opened, which decides the functions it offers.
 enum QoWizardMode : int {
     QoWizardReport = 0,       // report cells, report formulas and audit formulas
@@ -49,6 +51,16 @@ private:
     int addNode(int parent, const QString& text);
     void addFunction(int parent, const QString& description, const QString& name, const QString& params,
                      int required);
+    // One function row of a fixed table: its name, description, parameter numbers and how many
+    // of them are required.
+    struct CQoFunctionEntry {
+        const char* name;
+        const char* description;
+        const char* params;
+        int required;
+    };
+    template <std::size_t N>
+    void addFunctions(int parent, const CQoFunctionEntry (&entries)[N]);
     void addLedgerFamilies();
     void addVoucherFunctions();
     void addReportFunctions();
