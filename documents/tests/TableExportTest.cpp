@@ -107,7 +107,7 @@ TEST_P(TableExportTest, PdfPagesCarryRunningTotalsAndContinueTheNumbering)
     CTestLedgerDoc* doc = open(1, Numbered(60));
     ASSERT_NE(doc, nullptr);
     doc->SetTotalsRows(1);
-    const QString path = pdfinspect::KeepPath(QStringLiteral("table_document.pdf"));
+    const QString path = pdfinspect::KeepPath(QStringLiteral("table_document_%1.pdf").arg(GetParam()));
     MessageRecorder recorder;
     {
         CQoPdfDoc pdf;
@@ -133,7 +133,7 @@ TEST_P(TableExportTest, PdfPagesCarryRunningTotalsAndContinueTheNumbering)
     }
     EXPECT_TRUE(pdfinspect::Text(path, 4, 4).contains(QStringLiteral("第4页")));
     EXPECT_TRUE(pdfinspect::Text(path, 3, 3).contains(QStringLiteral("1830"))) << "the last page sums every row";
-    pdfinspect::RenderPage(path, 1, pdfinspect::KeepPath(QStringLiteral("table_document")));
+    pdfinspect::RenderPage(path, 1, pdfinspect::KeepPath(QStringLiteral("table_document_%1").arg(GetParam())));
     drop(doc);
 }
 
@@ -144,7 +144,7 @@ TEST_P(TableExportTest, PdfRowTallerThanThePageStandsAlone)
     const QString longText = QString(60 * 12, QChar(0x5B57));
     CTestLedgerDoc* doc = open(1, Numbered(3, longText));
     ASSERT_NE(doc, nullptr);
-    const QString path = pdfinspect::KeepPath(QStringLiteral("table_tall_row.pdf"));
+    const QString path = pdfinspect::KeepPath(QStringLiteral("table_tall_row_%1.pdf").arg(GetParam()));
     {
         CQoPdfDoc pdf;
         CQoArchive entry;
@@ -172,7 +172,7 @@ TEST_P(TableExportTest, WorkbookNumbersCarryTheirFormatAndZeroStaysBlank)
                                    {QStringLiteral("乙"), QStringLiteral("0")},
                                    {QStringLiteral("丙"), QStringLiteral("0.00000005")}});
     ASSERT_NE(doc, nullptr);
-    const QString path = pdfinspect::KeepPath(QStringLiteral("table_document.xlsx"));
+    const QString path = pdfinspect::KeepPath(QStringLiteral("table_document_%1.xlsx").arg(GetParam()));
     QFile::remove(path);
     ASSERT_TRUE(ExportFormViewExcel(*doc, path));
     QList<QVariantList> cells;
