@@ -364,21 +364,35 @@ int CSysTab::OfferBackupBeforeChange(const QString& prefix)
 {
     if (QoAskQuestion(QStringLiteral("执行此操作前，是否需要做一次数据备份？"), QoMsgYesNoCancel) != QoAnswerYes)
         return 1;
-    if (db == nullptr || !db->SetSingleUser(true))
+    if (db == nullptr)
         return 0;
     QString copy;
-    bool copied = false;
-    if (db->IsLocalServer())
-        copied = db->CopyDatabase(BackupFileTag(db, prefix), &copy);
     QString archive;
-    const bool archived = AutoBackup(prefix, false, &archive) == 1;
-    db->SetSingleUser(false);
-    if (!copied && !archived) {
+    bool archived = false;
+    {
+        CQoSingleUser alone(db);
+        if (!alone)
+            return 0;
+        if (db->IsLocalServer()) {
+            // The copy was asked for and failed: the change must not go on as if it were backed up.
+            bool copied = false;
+            {
+                CQoShowErrors quiet(db, false);
+                copied = db->CopyDatabase(BackupFileTag(db, prefix), &copy);
+            }
+            if (!copied) {
+                QoShowMessage(QStringLiteral("数据备份失败！\n%1").arg(db->GetLastError()), QoMsgKind::Error);
+                return 0;
+            }
+        }
+        archived = AutoBackup(prefix, false, &archive) == 1;
+    }
+    if (copy.isEmpty() && !archived) {
         QoShowMessage(QStringLiteral("数据备份失败！"), QoMsgKind::Info);
         return 0;
     }
     QString text = QStringLiteral("备份件：");
-    if (copied)
+    if (!copy.isEmpty())
         text += u'\n' + copy;
     if (archived)
         text += u'\n' + archive;

@@ -572,8 +572,22 @@ bool CQoPostgresDriver::ListDatabaseSet(CQodbs& db, const QString& oldCode, cons
 bool CQoPostgresDriver::CopyDatabase(CQodbs& db, const QString& source, const QString& stamp, const QString& tail,
                                      QString& target) const
 {
-    if (target.isEmpty())
-        target = serverName(source) + u'_' + stamp + serverName(tail);
+    QString comment;
+    if (target.isEmpty()) {
+        // A database name takes only Latin letters, digits and "_": the rest of the tail (the
+        // name of an operation in Chinese, say) is left out of the name and kept as the copy's
+        // comment instead.
+        QString latin;
+        for (const QChar c : serverName(tail)) {
+            if ((c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || (c == u'_' && !latin.endsWith(u'_')))
+                latin += c;
+        }
+        if (latin != serverName(tail))
+            comment = tail.trimmed().mid(tail.trimmed().startsWith(u'_') ? 1 : 0);
+        while (latin.endsWith(u'_'))
+            latin.chop(1);
+        target = serverName(source) + u'_' + stamp + latin;
+    }
     target = serverName(target);
     const CQoConnInfo info = db.GetConnInfo();
     if (!db.Open(QLatin1String(kQoMaintenanceDb), info, false))
@@ -583,6 +597,8 @@ bool CQoPostgresDriver::CopyDatabase(CQodbs& db, const QString& source, const QS
         // The server copies a database only while nobody is connected to it.
         ForceSingleUser(db, source);
         ok = db.Execute(QStringLiteral("Create Database %1 Template %2").arg(target, serverName(source)));
+        if (ok && !comment.isEmpty())
+            ok = db.Execute(QStringLiteral("Comment On Database %1 Is '%2'").arg(target, EscapeLiteral(comment)));
     }
     const bool reopened = db.Open(source, info, false);
     return ok && reopened;

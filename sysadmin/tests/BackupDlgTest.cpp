@@ -1,5 +1,7 @@
 #include "sysadmin/tests/BackupTestSupport.h"
 
+#include "foundation/database/SchemaTypes.h"
+#include "foundation/database/SqlConditions.h"
 #include "foundation/database/SysCsTab.h"
 #include "shell/AutoBackup.h"
 #include "shell/RegSettings.h"
@@ -227,8 +229,7 @@ TEST_P(BackupDlgTest, TheOfferBeforeAChangeBacksUpOnlyOnYes)
     EXPECT_TRUE(QDir(autoFolder.path()).entryList(QDir::Files).isEmpty());
 
     const bool local = db.IsLocalServer();
-    // A server database's name takes no Chinese characters: its copy is named after a Latin prefix.
-    const QString prefix = isPg() ? QStringLiteral("upgrade") : QStringLiteral("升级");
+    const QString prefix = QStringLiteral("升级");
     rec.answers.push_back(QoAnswerYes);
     EXPECT_EQ(record.OfferBackupBeforeChange(prefix), 1) << db.GetLastError().toStdString();
     const QStringList archives = QDir(autoFolder.path()).entryList(QDir::Files);
@@ -242,6 +243,17 @@ TEST_P(BackupDlgTest, TheOfferBeforeAChangeBacksUpOnlyOnYes)
     EXPECT_EQ(lines.last(), QDir(autoFolder.path()).filePath(archives.first()));
     if (local && !isPg()) {
         EXPECT_TRUE(QFileInfo::exists(lines[1])) << lines[1].toStdString();
+        EXPECT_TRUE(lines[1].contains(u'_' + prefix + u'_')) << lines[1].toStdString();
+    }
+    if (local && isPg()) {
+        // A server database's name takes no Chinese: the copy is named by its stamp and version,
+        // and the operation's name is its comment.
+        EXPECT_TRUE(IsSqlIdentifier(lines[1])) << lines[1].toStdString();
+        EXPECT_EQ(scalar(QStringLiteral("Select Count(*) From pg_database Where datname='%1'").arg(EscapeLiteral(lines[1]))),
+                  QStringLiteral("1"));
+        EXPECT_TRUE(scalar(QStringLiteral("Select shobj_description(oid, 'pg_database') From pg_database Where datname='%1'")
+                               .arg(EscapeLiteral(lines[1])))
+                        .startsWith(prefix + u'_'));
     }
     EXPECT_EQ(scalar(QStringLiteral("Select CSVAL From SysCsTab Where CS=0 And CSN=1")),
               db.GetServerTime(QStringLiteral("%Y%m%d")));
@@ -261,6 +273,25 @@ TEST_P(BackupDlgTest, TheOfferBeforeAChangeBacksUpOnlyOnYes)
         ASSERT_EQ(lines.size(), 2) << lines.join(u'|').toStdString();
         EXPECT_EQ(lines.first(), QStringLiteral("备份件："));
     }
+}
+
+// A copy of the data file that was asked for and could not be made (here its name is too long
+// for the engine) stops the change with a message; no archive is written in its place.
+TEST_P(BackupDlgTest, AFailedCopyBeforeAChangeStopsIt)
+{
+    if (!db.IsLocalServer())
+        GTEST_SKIP() << "the data file is copied only on this computer";
+    rec.answers.push_back(QoAnswerYes);
+    EXPECT_EQ(app->SysTab().OfferBackupBeforeChange(QString(300, u'x')), 0);
+    ASSERT_EQ(rec.messages.size(), 1) << rec.messages.join(u'|').toStdString();
+    EXPECT_TRUE(rec.messages.first().startsWith(QStringLiteral("数据备份失败！\n"))) << rec.messages.first().toStdString();
+    EXPECT_GT(rec.messages.first().size(), QStringLiteral("数据备份失败！\n").size());
+    EXPECT_TRUE(QDir(autoFolder.path()).entryList(QDir::Files).isEmpty());
+    // The data file stays open and open to others.
+    ASSERT_TRUE(db.IsOpen());
+    EXPECT_TRUE(db.Execute(QStringLiteral("Insert Into BakDemo (K,N) Values ('later',1)")));
+    CQodbs other;
+    EXPECT_TRUE(openOther(other)) << other.GetLastError().toStdString();
 }
 
 // The backup of the dialog runs on a worker thread with a connection of its own behind the
