@@ -3,13 +3,15 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
 #include <QStringList>
 
 // The updater the program starts after a login (reason 0) and after it wrote a newer program
 // from the server beside itself (reason 1). For reason 1 it checks the new program's release
-// signature again under the public key of the settings and only then moves it over the program
-// in one rename. Arguments: the program's folder, its internal name, title, database kind
-// letter, version name, version code, build, update mode, reason and the program's file name.
+// signature again under the public key of the settings, only then moves it over the program in
+// one rename, and starts the new program in place of the one that ended for it. Arguments: the
+// program's folder, its internal name, title, database kind letter, version name, version code,
+// build, update mode, reason and the program's file name.
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
@@ -28,5 +30,7 @@ int main(int argc, char** argv)
     if (!QFileInfo(target).isFile())
         return 2;
     const QString key = ReadUpdatePublicKey(QStringLiteral("Software\\verolan\\%1\\%2").arg(name, versionName));
-    return InstallSignedProgram(target + QStringLiteral("bak"), target, key) ? 0 : 1;
+    return InstallAndRestartProgram(target + QStringLiteral("bak"), target, key, [&folder](const QString& program) {
+        return QProcess::startDetached(program, QStringList(), folder);
+    });
 }

@@ -277,6 +277,15 @@ bool InstallSignedProgram(const QString& newPath, const QString& target, const Q
     return true;
 }
 
+int InstallAndRestartProgram(const QString& newPath, const QString& target, const QString& publicKey,
+                             const QoProgramStarter& start)
+{
+    if (!InstallSignedProgram(newPath, target, publicKey))
+        return 1;
+    // The program ended to be replaced; the user gets it back, now the new one.
+    return start && start(target) ? 0 : 2;
+}
+
 int UpdateProgramFrom(CQodbs* master, const QString& programPath, const CQoProgramMarks& ours,
                       const QString& publicKey, const QoUpdaterLauncher& launch)
 {

@@ -71,6 +71,14 @@ int PublishProgramTo(CQodbs* master, const QString& programPath, const CQoProgra
 // it. A program that fails the check is removed with its signature file.
 bool InstallSignedProgram(const QString& newPath, const QString& target, const QString& publicKey);
 
+// The updater's work for reason 1: installs the program written at newPath over target as
+// InstallSignedProgram does and then starts the new program through start. 0 when the program
+// was replaced and started, 1 when the install was refused (nothing started), 2 when the
+// replaced program could not be started.
+using QoProgramStarter = std::function<bool(const QString& program)>;
+int InstallAndRestartProgram(const QString& newPath, const QString& target, const QString& publicKey,
+                             const QoProgramStarter& start);
+
 // The public key of the settings ("UpdateKey" under the application's path, or under path);
 // "" when none.
 QString ReadUpdatePublicKey(const QString& path = QString());

@@ -114,7 +114,8 @@ TEST_F(SignedUpdateTest, AnUpToDateClientDoesNothing)
 }
 
 // The server computer stores its program only with a valid release signature, once; a client
-// takes it with its signature file, and the updater's check moves it over the program.
+// takes it with its signature file, and the updater's check moves it over the program and starts
+// it; a program that fails the check is removed and nothing is started.
 TEST_F(SignedUpdateTest, OnlyAValidlySignedProgramIsPublishedAndInstalled)
 {
     const QString release = dir.filePath(QStringLiteral("release/qolt"));
@@ -160,7 +161,16 @@ TEST_F(SignedUpdateTest, OnlyAValidlySignedProgramIsPublishedAndInstalled)
         ASSERT_TRUE(tamper.open(QIODevice::Append));
         tamper.write("!");
     }
-    EXPECT_FALSE(InstallSignedProgram(written, program, keyText()));
+    QStringList started;
+    QByteArray startedBytes;
+    const auto starter = [&](const QString& path) {
+        started << path;
+        QFile f(path);
+        startedBytes = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        return true;
+    };
+    EXPECT_EQ(InstallAndRestartProgram(written, program, keyText(), starter), 1);
+    EXPECT_TRUE(started.isEmpty());
     EXPECT_FALSE(QFile::exists(written));
     EXPECT_FALSE(QFile::exists(ProgramSignatureFile(written)));
     QFile own(program);
@@ -168,8 +178,11 @@ TEST_F(SignedUpdateTest, OnlyAValidlySignedProgramIsPublishedAndInstalled)
     EXPECT_EQ(own.readAll(), QByteArray("old program"));
     own.close();
 
+    // Installed, the new program is started in place of the one that ended for it.
     EXPECT_EQ(UpdateProgramFrom(&master, program, ours, keyText(), [](const QString&) { return true; }), 2);
-    EXPECT_TRUE(InstallSignedProgram(written, program, keyText()));
+    EXPECT_EQ(InstallAndRestartProgram(written, program, keyText(), starter), 0);
+    EXPECT_EQ(started, QStringList{program});
+    EXPECT_EQ(startedBytes, QByteArray("new program"));
     ASSERT_TRUE(own.open(QIODevice::ReadOnly));
     EXPECT_EQ(own.readAll(), QByteArray("new program"));
     EXPECT_FALSE(QFile::exists(written));
