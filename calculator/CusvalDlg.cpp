@@ -58,7 +58,12 @@ void CCusValList::FillItems()
 {
     clear();
     for (const CQords& var : m_vars)
-        AddRow({CQoVar::NameOf(var), CQoVar::FormulaOf(var), typeText(CQoVar::TypeOf(var)), CQoVar::NoteOf(var)});
+        AddRow({CQoVar::NameOf(var), CQoVar::FormulaOf(var), typeText(CQoVar::TypeOf(var)), CQoVar::NoteOf(var)}, 0);
+}
+
+void CCusValList::GetIconIds(QList<unsigned>& ids)
+{
+    ids << 521;
 }
 
 QList<int> CCusValList::SelectedRows() const
@@ -358,6 +363,7 @@ void CCusval::OnInitDialog()
 {
     m_list->SetColumns({65, 400, 50, 160},
                        {QStringLiteral("变量名"), QStringLiteral("公式"), QStringLiteral("类型"), QStringLiteral("说明")});
+    m_list->SetupImageList();
     m_list->FillItems();
     CQoVrlDlg::OnInitDialog();
 }

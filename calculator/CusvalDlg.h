@@ -30,6 +30,10 @@ public:
     void BuildContextMenu(QMenu* menu) override;
     int IsCmdAllowed(int commandId) override;
     bool RunCommand(int commandId) override;
+    // Each row shows icon 521.
+    void GetIconIds(QList<unsigned>& ids) override;
+    // The module whose operator rights the list's commands come under.
+    int GetRightsModule() const { return 523; }
     // Replaces the list by the module's default variables, after asking when it is not empty.
     void ResetToDefaults();
 

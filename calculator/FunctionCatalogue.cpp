@@ -363,11 +363,13 @@ void CQoFunctionCatalogue::addVoucherFunctions()
 {
     if (!modeIn({1}))
         return;
-    const int root = addNode(-1, QStringLiteral("会计凭证取数函数"));
-    addFunction(root, QStringLiteral("凭证借方发生额"), QStringLiteral("p"), QString(), 0);
-    addFunction(root, QStringLiteral("凭证贷方发生额"), QStringLiteral("pd"), QString(), 0);
-    addFunction(root, QStringLiteral("分录行科目"), QStringLiteral("pk"), QStringLiteral("11"), 0);
-    addFunction(root, QStringLiteral("凭证制作时间"), QStringLiteral("pzt"), QStringLiteral("12"), 0);
+    static const CQoFunctionEntry kEntries[] = {
+        {"p", "凭证借方发生额", "", 0},
+        {"pd", "凭证贷方发生额", "", 0},
+        {"pk", "分录行科目", "11", 0},
+        {"pzt", "凭证制作时间", "12", 0},
+    };
+    addFunctions(addNode(-1, QStringLiteral("会计凭证取数函数")), kEntries);
 }
 
 void CQoFunctionCatalogue::addReportFunctions()
@@ -473,22 +475,26 @@ void CQoFunctionCatalogue::addAccountNameFunctions()
 {
     if (!modeIn({0, 1, 6}))
         return;
-    const int root = addNode(-1, QStringLiteral("取科目名称函数"));
-    addFunction(root, QStringLiteral("复式账会计科目名称"), QStringLiteral("km"), QStringLiteral("56;54"), 1);
-    addFunction(root, QStringLiteral("单式账会计科目名称"), QStringLiteral("xmkm"), QStringLiteral("58;54"), 1);
-    addFunction(root, QStringLiteral("辅助科目名称"), QStringLiteral("fzkm"), QStringLiteral("57;54"), 1);
+    static const CQoFunctionEntry kEntries[] = {
+        {"km", "复式账会计科目名称", "56;54", 1},
+        {"xmkm", "单式账会计科目名称", "58;54", 1},
+        {"fzkm", "辅助科目名称", "57;54", 1},
+    };
+    addFunctions(addNode(-1, QStringLiteral("取科目名称函数")), kEntries);
 }
 
 void CQoFunctionCatalogue::addDataFileFunctions()
 {
     if (!modeIn({0, 1, 6}))
         return;
-    const int root = addNode(-1, QStringLiteral("数据文件信息函数"));
-    addFunction(root, QStringLiteral("取当前数据文件名(或表名中的数据文件名)"), QStringLiteral("zw"), QStringLiteral("13"), 0);
-    addFunction(root, QStringLiteral("取上年数据文件名(或上年此表名)"), QStringLiteral("prevzw"), QStringLiteral("13;61;63"), 0);
-    addFunction(root, QStringLiteral("当前独立核算子单位"), QStringLiteral("hdw"), QString(), 0);
-    addFunction(root, QStringLiteral("当前数据文件信息"), QStringLiteral("co"), QStringLiteral("23;8;54;76"), 0);
-    addFunction(root, QStringLiteral("取数据文件年度"), QStringLiteral("fyear"), QStringLiteral("13"), 0);
+    static const CQoFunctionEntry kEntries[] = {
+        {"zw", "取当前数据文件名(或表名中的数据文件名)", "13", 0},
+        {"prevzw", "取上年数据文件名(或上年此表名)", "13;61;63", 0},
+        {"hdw", "当前独立核算子单位", "", 0},
+        {"co", "当前数据文件信息", "23;8;54;76", 0},
+        {"fyear", "取数据文件年度", "13", 0},
+    };
+    addFunctions(addNode(-1, QStringLiteral("数据文件信息函数")), kEntries);
 }
 
 void CQoFunctionCatalogue::addMathFunctions()

@@ -11,6 +11,7 @@
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -46,6 +47,41 @@ bool isTreeEditCommand(int commandId)
 }
 
 } // namespace
+
+CQoFunctionTree::CQoFunctionTree(QWidget* parent)
+    : CQoTreeCtrl(parent)
+{
+    // Every item shows a folder, open while the item is expanded.
+    connect(this, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* item) { SetItemImage(item, 1); });
+    connect(this, &QTreeWidget::itemCollapsed, this, [this](QTreeWidgetItem* item) { SetItemImage(item, 0); });
+}
+
+void CQoFunctionTree::FillIconIds()
+{
+    m_iconIds = {500, 501};
+}
+
+bool CQoFunctionTree::RunCommand(int commandId)
+{
+    if (commandId == QoCmd::Help) {
+        for (QWidget* w = parentWidget(); w; w = w->parentWidget()) {
+            if (auto* dialog = qobject_cast<CQoDlg*>(w))
+                return dialog->OnCommand(commandId);
+        }
+        return false;
+    }
+    return CQoTreeCtrl::RunCommand(commandId);
+}
+
+void CQoFunctionTree::keyPressEvent(QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_F1 && e->modifiers() == Qt::NoModifier) {
+        e->accept();
+        RunCommand(QoCmd::Help);
+        return;
+    }
+    CQoTreeCtrl::keyPressEvent(e);
+}
 
 QString CQoFunctionTree::GetItemKey(const QString& text)
 {
@@ -127,11 +163,13 @@ void CQoFunctionDlg::OnInitDialog()
 
     m_catalogue.Build(m_mode);
     m_tree->clear();
+    m_tree->SetupImageList();
     QList<QTreeWidgetItem*> items;
     const auto& nodes = m_catalogue.Nodes();
     for (int i = 0; i < nodes.size(); ++i) {
         QTreeWidgetItem* item = nodes[i].parent < 0 ? new QTreeWidgetItem(m_tree) : new QTreeWidgetItem(items[nodes[i].parent]);
         item->setText(0, nodes[i].text);
+        m_tree->SetItemImage(item, 0);
         items << item;
     }
 

@@ -16,10 +16,17 @@ class QPushButton;
 class CQoFunctionTree : public CQoTreeCtrl {
     Q_OBJECT
 public:
-    using CQoTreeCtrl::CQoTreeCtrl;
+    explicit CQoFunctionTree(QWidget* parent = nullptr);
     QString GetItemKey(const QString& text) override;
     void BuildContextMenu(QMenu* menu) override;
     int IsCmdEnabled(int commandId) override;
+    // Help belongs to the wizard around the tree, not to the tree.
+    bool RunCommand(int commandId) override;
+    // Icon 500, a closed folder, and 501, an open one.
+    void FillIconIds() override;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
 };
 
 // The function wizard: the functions that make sense where it was opened, in a tree, and up to

@@ -1,4 +1,5 @@
 #include "calculator/QoVar.h"
+#include "calculator/tests/VarTableFixture.h"
 
 #include "foundation/database/Qodbs.h"
 #include "foundation/database/tests/DbTestFixture.h"
@@ -40,25 +41,14 @@ const QStringList kPredefined = {"#z", "#q", "#z1", "#z2", "#fw", "#bz", "#bz1",
 
 // An application with the accounting module 1 on a fresh data file of each engine that has the
 // variable table.
-class FormulaVariablesTest : public EngineTest {
+class FormulaVariablesTest : public VarTableTest {
 protected:
     void SetUp() override
     {
-        ResetShellSettings();
-        app = std::make_unique<CQolt>();
-        QoRegisterTableClasses<CQoVarTable>();
-        EngineTest::SetUp();
+        VarTableTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        app->SysTab().dbKind = kind;
         (new VarModule(1))->Register();
-        ASSERT_TRUE(db.CreateTable(CQoVar().BuildTableDef(0))) << db.GetLastError().toStdString();
-    }
-
-    void TearDown() override
-    {
-        db.Close();
-        app.reset();
     }
 
     void insertRow(int module, int table, const QString& name, const QString& formula, int type)
@@ -82,7 +72,6 @@ protected:
         return rows;
     }
 
-    std::unique_ptr<CQolt> app;
 };
 
 } // namespace

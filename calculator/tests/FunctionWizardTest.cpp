@@ -2,6 +2,8 @@
 #include "calculator/FunctionCatalogue.h"
 #include "calculator/FunctionDlg.h"
 
+#include "controls/app/CommandIds.h"
+#include "controls/app/Help.h"
 #include "controls/dialogs/CQoEdit.h"
 #include "foundation/util/tests/PrintQString.h"
 #include "shell/QoDataType.h"
@@ -13,6 +15,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 
@@ -262,4 +265,37 @@ TEST_F(FunctionWizardTest, OpensOnTheFormulasFunctionAndOffersTheModulesPickers)
     EXPECT_EQ(unknown.CheckAndAccept(), 0);
     EXPECT_EQ(rec.messages.last(), QStringLiteral("未选择函数"));
     EXPECT_EQ(unknown.focusWidget(), unknown.Tree());
+}
+
+// The tree shows a closed folder on each item and an open one while an item is expanded; Help
+// asked of the tree is the wizard's help.
+TEST_F(FunctionWizardTest, TheTreeShowsFoldersAndPassesHelpToTheWizard)
+{
+    CQoFunctionDlg dlg;
+    dlg.SetFormula(QStringLiteral("nosuch(1)"));
+    dlg.show();
+    CQoFunctionTree* tree = dlg.Tree();
+    EXPECT_EQ(tree->GetIconIndex(500), 0);
+    EXPECT_EQ(tree->GetIconIndex(501), 1);
+    ASSERT_GE(tree->topLevelItemCount(), 2);
+    QTreeWidgetItem* first = tree->topLevelItem(0);
+    QTreeWidgetItem* second = tree->topLevelItem(1);
+    ASSERT_GT(first->childCount(), 0);
+    EXPECT_EQ(tree->GetItemImage(first), 1) << "opened at the start";
+    EXPECT_EQ(tree->GetItemImage(second), 0);
+    EXPECT_EQ(tree->GetItemImage(first->child(0)), 0);
+    first->setExpanded(false);
+    second->setExpanded(true);
+    EXPECT_EQ(tree->GetItemImage(first), 0);
+    EXPECT_EQ(tree->GetItemImage(second), 1);
+
+    QList<QWidget*> helpedFor;
+    QoHelpHooks hooks;
+    hooks.helpTopics = [&](QWidget* parent) { helpedFor << parent; };
+    const QoHelpHooks old = SetQoHelpHooks(hooks);
+    EXPECT_TRUE(tree->RunCommand(QoCmd::Help));
+    QKeyEvent f1(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
+    QCoreApplication::sendEvent(tree, &f1);
+    SetQoHelpHooks(old);
+    EXPECT_EQ(helpedFor, (QList<QWidget*>{&dlg, &dlg}));
 }

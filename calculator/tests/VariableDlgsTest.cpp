@@ -1,5 +1,6 @@
 #include "calculator/CusvalDlg.h"
 #include "calculator/QoVar.h"
+#include "calculator/tests/VarTableFixture.h"
 
 #include "controls/app/CommandIds.h"
 #include "controls/app/CtrlIds.h"
@@ -119,6 +120,10 @@ TEST_F(VariableListTest, NewChangeAndDeleteWorkOnTheRows)
     EXPECT_EQ(namesOf(list->m_vars), (QStringList{"#a", "#b", "#c", "#d", "#e", "#f"}));
     EXPECT_EQ(list->SelectedRows(), QList<int>{5});
     EXPECT_EQ(list->topLevelItem(5)->text(2), QStringLiteral("数值"));
+    // Every row, the new one too, shows the list's icon 521.
+    ASSERT_EQ(list->GetIconIndex(521), 0);
+    for (int row = 0; row < list->topLevelItemCount(); ++row)
+        EXPECT_EQ(GetListItemImage(list, row), 0) << row;
 
     // Changing keeps the row where it stands.
     list->SelectRows({0});
@@ -203,18 +208,13 @@ TEST_F(VariableListTest, DefaultsReplaceTheListAfterAQuestion)
 namespace {
 
 // The accounting module's variables stored in a fresh data file of each engine.
-class VariableSaveTest : public EngineTest {
+class VariableSaveTest : public VarTableTest {
 protected:
     void SetUp() override
     {
-        ResetShellSettings();
-        app = std::make_unique<CQolt>();
-        QoRegisterTableClasses<CQoVarTable>();
-        EngineTest::SetUp();
+        VarTableTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        app->SysTab().dbKind = kind;
-        ASSERT_TRUE(db.CreateTable(CQoVar().BuildTableDef(0))) << db.GetLastError().toStdString();
         ASSERT_TRUE(db.Execute(QStringLiteral("Insert Into QoVar (nSoft,nNo,SVAR,SEXP,NTYPE,SNOTE) Values (1,0,'#keep','1',4,'')")))
             << db.GetLastError().toStdString();
         // A stored copy of a default: a save would drop it, as it keeps only what differs.
@@ -225,11 +225,6 @@ protected:
         q.GetLong(CQoVar::ColModule) = 1;
         q.GetLong(CQoVar::ColTable) = 0;
         ASSERT_EQ(CQordsSql::Insert(q, &db, 0), 1) << db.GetLastError().toStdString();
-    }
-    void TearDown() override
-    {
-        db.Close();
-        app.reset();
     }
 
     QStringList stored()
@@ -258,7 +253,6 @@ protected:
         return ShowAccountingVariablesDialog(&db);
     }
 
-    std::unique_ptr<CQolt> app;
 };
 
 } // namespace
