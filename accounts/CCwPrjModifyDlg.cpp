@@ -3,6 +3,7 @@
 #include "accounts/AccountingHooks.h"
 #include "codetables/CQodw.h"
 #include "controls/app/CtrlIds.h"
+#include "controls/app/NewCtrl.h"
 #include "foundation/database/QoTransaction.h"
 #include "foundation/database/Qodbs.h"
 #include "foundation/util/MessageSink.h"
@@ -52,16 +53,8 @@ void selectStartingWith(QComboBox* combo, const QString& start)
 CCwPrjModifyDlg::CCwPrjModifyDlg(CQodbs* db, QWidget* parent)
     : CQosetModifyDlg(762, db, parent)
 {
-    const auto edit = [this](int id) {
-        auto* e = new QLineEdit(this);
-        SetCtrlId(e, id);
-        return e;
-    };
-    const auto combo = [this](int id) {
-        auto* c = new QComboBox(this);
-        SetCtrlId(c, id);
-        return c;
-    };
+    const auto edit = [this](int id) { return NewCtrl<QLineEdit>(this, id); };
+    const auto combo = [this](int id) { return NewCtrl<QComboBox>(this, id); };
     m_class = combo(1241);
     m_quantity = new QCheckBox(QStringLiteral("&U.需数量核算，数量单位："), this);
     SetCtrlId(m_quantity, 1248);

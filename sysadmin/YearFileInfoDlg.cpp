@@ -2,6 +2,7 @@
 
 #include "codetables/PeriodChecks.h"
 #include "controls/app/CtrlIds.h"
+#include "controls/app/NewCtrl.h"
 #include "controls/app/KelApp.h"
 #include "controls/dialogs/CQoEdit.h"
 #include "controls/dialogs/QoDirDlg.h"
@@ -119,60 +120,44 @@ CYearFileInfoDlg::CYearFileInfoDlg(CQodbs* db, QWidget* parent)
             l->setBuddy(buddy);
         grid->addWidget(l, r, c);
     };
-    const auto edit = [this](int id) {
-        auto* e = new CQoEdit(this);
-        SetCtrlId(e, id);
-        return e;
+    // A caption and its field in one row, the field spanning span columns.
+    const auto field = [&](const QString& text, QWidget* ctrl, int r, int c, int span = 1) {
+        label(text, r, c, ctrl);
+        grid->addWidget(ctrl, r, c + 1, 1, span);
     };
-    const auto combo = [this](int id) {
-        auto* c = new QComboBox(this);
-        SetCtrlId(c, id);
-        return c;
-    };
-    m_file = new QLineEdit(this);
+    const auto edit = [this](int id) { return NewCtrl<CQoEdit>(this, id); };
+    const auto combo = [this](int id) { return NewCtrl<QComboBox>(this, id); };
+    m_file = NewCtrl<QLineEdit>(this, 1147);
     m_file->setReadOnly(true);
-    SetCtrlId(m_file, 1147);
-    label(QStringLiteral("文件："), row, 0, m_file);
-    grid->addWidget(m_file, row++, 1, 1, 3);
+    field(QStringLiteral("文件："), m_file, row++, 0, 3);
     m_startYear = combo(1115);
-    m_year = new QLineEdit(this);
+    m_year = NewCtrl<QLineEdit>(this, 1009);
     m_year->setReadOnly(true);
-    SetCtrlId(m_year, 1009);
-    label(QStringLiteral("年度："), row, 0, m_startYear);
-    grid->addWidget(m_startYear, row, 1);
+    field(QStringLiteral("年度："), m_startYear, row, 0);
     label(QStringLiteral("～"), row, 2, nullptr);
     grid->addWidget(m_year, row++, 3);
     m_name = edit(1105);
-    label(QStringLiteral("单位名称："), row, 0, m_name);
-    grid->addWidget(m_name, row++, 1, 1, 3);
+    field(QStringLiteral("单位名称："), m_name, row++, 0, 3);
     m_master = edit(1152);
-    label(QStringLiteral("法人代表："), row, 0, m_master);
-    grid->addWidget(m_master, row, 1);
+    field(QStringLiteral("法人代表："), m_master, row, 0);
     m_manager = edit(1150);
-    label(QStringLiteral("主    管："), row, 2, m_manager);
-    grid->addWidget(m_manager, row++, 3);
+    field(QStringLiteral("主    管："), m_manager, row++, 2);
     m_code = edit(1151);
-    label(QStringLiteral("标 识 码："), row, 0, m_code);
-    grid->addWidget(m_code, row++, 1, 1, 3);
+    field(QStringLiteral("标 识 码："), m_code, row++, 0, 3);
     m_keptYears = combo(1116);
-    label(QStringLiteral("年度结转时保留"), row, 0, m_keptYears);
-    grid->addWidget(m_keptYears, row, 1);
+    field(QStringLiteral("年度结转时保留"), m_keptYears, row, 0);
     label(QStringLiteral("个以前年度数据"), row++, 2, nullptr);
     m_mode = combo(1118);
-    label(QStringLiteral("年末结转模式："), row, 0, m_mode);
-    grid->addWidget(m_mode, row, 1);
+    field(QStringLiteral("年末结转模式："), m_mode, row, 0);
     m_log = combo(1117);
-    label(QStringLiteral("日志开关："), row, 2, m_log);
-    grid->addWidget(m_log, row++, 3);
+    field(QStringLiteral("日志开关："), m_log, row++, 2);
     m_recent = combo(1114);
-    label(QStringLiteral("框架右健菜单常用功能菜单项数："), row, 0, m_recent);
-    grid->addWidget(m_recent, row++, 1);
+    field(QStringLiteral("框架右健菜单常用功能菜单项数："), m_recent, row++, 0);
     m_ime = new QCheckBox(QStringLiteral("根据编辑框属性自动切换中西文输入法"), this);
     SetCtrlId(m_ime, 1146);
     grid->addWidget(m_ime, row++, 0, 1, 4);
     m_toolTip = edit(1153);
-    label(QStringLiteral("操作提示显示等待时间："), row, 0, m_toolTip);
-    grid->addWidget(m_toolTip, row, 1);
+    field(QStringLiteral("操作提示显示等待时间："), m_toolTip, row, 0);
     label(QStringLiteral("毫秒"), row++, 2, nullptr);
     m_auto = new QRadioButton(QStringLiteral("自动"), this);
     SetCtrlId(m_auto, 1069);
@@ -185,8 +170,7 @@ CYearFileInfoDlg::CYearFileInfoDlg(CQodbs* db, QWidget* parent)
     m_folder = edit(1097);
     m_browse = new QPushButton(QStringLiteral("…"), this);
     SetCtrlId(m_browse, 1099);
-    label(QStringLiteral("位置："), row, 0, m_folder);
-    grid->addWidget(m_folder, row, 1, 1, 2);
+    field(QStringLiteral("位置："), m_folder, row, 0, 2);
     grid->addWidget(m_browse, row++, 3);
     auto* ok = new QPushButton(QStringLiteral("&O.确定"), this);
     SetCtrlId(ok, 1);
