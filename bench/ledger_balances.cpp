@@ -87,7 +87,10 @@ bool fill(CQodbs& db)
         return false;
     if (!trans.Commit())
         return false;
-    return db.Execute(QStringLiteral("Analyze"));
+    // The server answers from its indexes alone only for pages its visibility map marks as
+    // all-visible, which a vacuum does (autovacuum, in a data file that has been in use); a
+    // freshly filled table would send every index entry to the table.
+    return db.Execute(db.GetKind() == QoDbServer ? QStringLiteral("Vacuum Analyze") : QStringLiteral("Analyze"));
 }
 
 CQodbs* dataFile(int kind)
