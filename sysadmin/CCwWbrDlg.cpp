@@ -323,7 +323,8 @@ void CCwWbrDlg::OnInitDialog()
         m_combo->removeItem(0);
     if (n <= 0 || m_combo->count() == 0) {
         QoShowMessage(QStringLiteral("未设置外币！"), QoMsgKind::Error);
-        reject();
+        // Closed once it is shown: a dialog being opened cannot close yet.
+        QMetaObject::invokeMethod(this, &QDialog::reject, Qt::QueuedConnection);
         return;
     }
     m_combo->setCurrentIndex(0);

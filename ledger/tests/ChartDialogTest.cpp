@@ -217,33 +217,27 @@ TEST_P(ChartDialogTest, MultiColumnGroupMustBeCarried)
 }
 
 // A label's letter leads to its control (a label without one shows the "&" as it is), and a
-// budget account keeps the ledger account it goes with and its indicator source.
-TEST_P(ChartDialogTest, BudgetAccountLinksAndLabelLetters)
+// cashier account keeps the general-ledger account it goes with.
+TEST_P(ChartDialogTest, CashierAccountLinkAndLabelLetters)
 {
-    for (const char* code : {"5101", "5102"}) {
-        CQoPrj a(QString::fromLatin1(code), QString(), QStringLiteral("指标") + QString::fromLatin1(code), 1, 8, QString(),
-                 QString());
-        ASSERT_EQ(CQordsSql::Insert(a, &db, QoAccountBudget), 1) << db.GetLastError().toStdString();
-    }
+    CQoPrj cash(QStringLiteral("101"), QString(), QStringLiteral("现金"), 1, 0, QString(), QString());
+    ASSERT_EQ(CQordsSql::Insert(cash, &db, QoAccountCashier), 1) << db.GetLastError().toStdString();
     CCwPrjModifyDlg dlg(&db);
-    dlg.SetTable(CCwPrj(), QoAccountBudget);
+    dlg.SetTable(CCwPrj(), QoAccountCashier);
     CQoPrj account;
-    ASSERT_EQ(account.FindByUnitCode(&db, QoAccountBudget, QString(), "5102", 0), 1);
+    ASSERT_EQ(account.FindByUnitCode(&db, QoAccountCashier, QString(), "101", 0), 1);
     dlg.SetRecord(CQosetModifyDlg::ModeModify, account);
     ASSERT_TRUE(dlg.LoadItem()) << db.GetLastError().toStdString();
     dlg.show();
     EXPECT_TRUE(dlg.IsRowShown("link"));
-    EXPECT_TRUE(dlg.IsRowShown("source"));
-    EXPECT_FALSE(dlg.IsRowShown("direction"));
+    EXPECT_FALSE(dlg.IsRowShown("source"));
     for (const QLabel* label : dlg.findChildren<QLabel*>()) {
         if (label->isVisibleTo(&dlg) && label->text().contains(u'&'))
             EXPECT_NE(label->buddy(), nullptr) << label->text().toStdString();
     }
     dlg.LinkEdit()->setText(QStringLiteral("1001"));
-    dlg.SourceEdit()->setText(QStringLiteral("5101"));
     EXPECT_TRUE(dlg.CheckAndAccept()) << db.GetLastError().toStdString();
-    EXPECT_EQ(column("Select TEL From CWPRG50 Where KNO='5102'"), QStringList{QStringLiteral("1001")});
-    EXPECT_EQ(column("Select ADR From CWPRG50 Where KNO='5102'"), QStringList{QStringLiteral("5101")});
+    EXPECT_EQ(column("Select TEL From CWPRG20 Where KNO='101'"), QStringList{QStringLiteral("1001")});
 
     // The general-ledger accounts have neither row.
     CCwPrjModifyDlg ledger(&db);
@@ -359,6 +353,7 @@ TEST_P(ChartDialogTest, ExchangeRates)
     {
         CCwWbrDlg none(&db);
         none.show();
+        QCoreApplication::processEvents();
         EXPECT_TRUE(messages.contains(QStringLiteral("未设置外币！")));
         EXPECT_FALSE(none.isVisible());
     }

@@ -26,7 +26,7 @@ protected:
         EngineTest::SetUp();
         if (HasFatalFailure() || IsSkipped())
             return;
-        ASSERT_GE(db.RepairTable(CQoTable{0, CQoImage()}, true), 0) << db.GetLastError().toStdString();
+        ASSERT_TRUE(db.CreateTable(CQoImage().BuildTableDef(0))) << db.GetLastError().toStdString();
     }
 };
 
