@@ -31,6 +31,23 @@ bool CQoLedgerServices::CheckOpeningBalanceAccounts(CQodbs*, int, const QString&
     return true;
 }
 
+int CQoLedgerServices::NotifyOpeningBalanceChange(int, int, const QString&, const QString&, const QString&, double)
+{
+    return 1;
+}
+
+int CQoLedgerServices::DeleteOpeningBalances(CQodbs* db, int, const QString&, const QString&, CQoQuestion*)
+{
+    if (db)
+        db->SetErrorText(QStringLiteral("没有年初余额可删除！"));
+    return 0;
+}
+
+int CQoLedgerServices::QueryAccountBalances(CQodbs*, int, const QString&, const QString&, QList<CQords>& accounts)
+{
+    return int(accounts.size());
+}
+
 namespace {
 
 CQoLedgerServices*& ledgerServices()

@@ -8,6 +8,7 @@
 #include <functional>
 
 class CQodbs;
+class CQoQuestion;
 
 // What the accounting set-up asks of the ledger, which sits above it and installs its own
 // services at start-up. Until it does there are no ledger tables and no voucher directory to
@@ -33,6 +34,20 @@ public:
     // After an account got its own opening balance: the parent's opening rows go, as it is no
     // leaf any more. false with the reason in the connection.
     virtual bool CheckOpeningBalanceAccounts(CQodbs* db, int book, const QString& unit, const QString& account);
+    // Hands the opening balance of a payable or receivable unit (type 1002 or 1003; oldCode
+    // the subject's earlier code, empty when it is new) to the module that keeps those
+    // balances; its answer, 0 refusing. Without the ledger no module keeps them.
+    virtual int NotifyOpeningBalanceChange(int type, int direction, const QString& unit, const QString& code,
+                                           const QString& oldCode, double amount);
+    // The opening balances of the listed accounts of the type in the unit, written into the
+    // rows' balance columns (the list's position code as prefix); the number of rows, -1 on
+    // failure. Without the ledger the rows stay as they are.
+    virtual int QueryAccountBalances(CQodbs* db, int type, const QString& unit, const QString& prefix,
+                                     QList<CQords>& accounts);
+    // Deletes the opening balances of the account and those below it (empty: every account)
+    // in the unit after the operator's consent, raised as the question; 1 deleted, else 0.
+    virtual int DeleteOpeningBalances(CQodbs* db, int book, const QString& unit, const QString& account,
+                                      CQoQuestion* question);
 };
 CQoLedgerServices& GetLedgerServices();
 // Not owned; null puts the default back.

@@ -167,6 +167,11 @@ int CCwPrj::InsertImportedRow(CQodbs* db, int nTab, CQoImportSheet& sheet, const
                    : 0;
     }
     // The balances of payable and receivable units belong to the module that keeps them.
+    if (nTab == QoAccountSubjects + 2 || nTab == QoAccountSubjects + 3)
+        return GetLedgerServices().NotifyOpeningBalanceChange(nTab, GetInt(ColDirection), GetUnit(), GetCode(), QString(),
+                                                              amount)
+                   ? 1
+                   : 0;
     return 1;
 }
 

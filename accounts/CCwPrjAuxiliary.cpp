@@ -85,6 +85,43 @@ int fail(CQodbs* db, const QString& message)
 
 // The command's frame: the check with the error boxes off (a cancelled choice shows
 // nothing), then the change in a transaction of its own, rolled back with its error shown.
+// The auxiliary group a conversion works on: a given group is checked (it must be defined, and
+// carried by the account for a revocation, not carried for a conversion); else the operator
+// picks one of the groups that qualify. 1 with the group, 0 refused or cancelled (group -1).
+int pickAuxiliaryGroup(CQodbs* db, const CQoPrj& account, int& group, bool revoking)
+{
+    QHash<int, CQoPrj> groups;
+    if (!loadGroups(db, groups))
+        return 0;
+    const auto qualifies = [&](int g) { return (account.GetAuxiliaryModeAt(g) != 0) == revoking; };
+    if (group >= 0) {
+        if (group >= kQoAuxGroups || !groups.contains(group))
+            return fail(db, QStringLiteral("%1组辅助核算组未被定义").arg(letterOf(qMin(group, kQoAuxGroups - 1))));
+        if (!qualifies(group))
+            return fail(db, revoking ? QStringLiteral("此科目不含%1组辅助核算").arg(letterOf(group))
+                                     : QStringLiteral("此科目已含第%1组辅助核算！").arg(letterOf(group)));
+        return 1;
+    }
+    QStringList choices;
+    QList<int> numbers;
+    for (int g = 0; g < kQoAuxGroups; ++g) {
+        if (groups.contains(g) && qualifies(g)) {
+            choices << QStringLiteral("%1 %2").arg(letterOf(g)).arg(groups.value(g).GetName());
+            numbers << g;
+        }
+    }
+    if (choices.isEmpty())
+        return fail(db, revoking ? QStringLiteral("没有可撤销的辅助核算组") : QStringLiteral("没有可选择的辅助科目组"));
+    const int chosen = ShowCheckListDlg(revoking ? QStringLiteral("请选择要撤销的辅助核算组") : QStringLiteral("请选择辅助科目组"),
+                                        QString(), choices, 0);
+    if (chosen < 0 || chosen >= numbers.size()) {
+        group = -1;
+        return 0;
+    }
+    group = numbers.at(chosen);
+    return 1;
+}
+
 int runCommand(CQodbs* db, int& group, const std::function<int(int&)>& prepare, const std::function<int(int)>& change)
 {
     group = -2;
@@ -141,33 +178,7 @@ int CCwPrj::PrepareSubAccountsToAuxiliary(CQodbs* db, int nTab, const QString& u
     }
     GetStr(ColAuxModes) = first.GetStr(ColAuxModes);
     SetAttribute(0, first.GetAttribute(0));
-    QHash<int, CQoPrj> groups;
-    if (!loadGroups(db, groups))
-        return 0;
-    if (group >= 0) {
-        if (group >= kQoAuxGroups || !groups.contains(group))
-            return fail(db, QStringLiteral("%1组辅助核算组未被定义").arg(letterOf(qMin(group, kQoAuxGroups - 1))));
-        if (GetAuxiliaryModeAt(group) != 0)
-            return fail(db, QStringLiteral("此科目已含第%1组辅助核算！").arg(letterOf(group)));
-        return 1;
-    }
-    QStringList choices;
-    QList<int> numbers;
-    for (int g = 0; g < kQoAuxGroups; ++g) {
-        if (groups.contains(g) && GetAuxiliaryModeAt(g) == 0) {
-            choices << QStringLiteral("%1 %2").arg(letterOf(g)).arg(groups.value(g).GetName());
-            numbers << g;
-        }
-    }
-    if (choices.isEmpty())
-        return fail(db, QStringLiteral("没有可选择的辅助科目组"));
-    const int chosen = ShowCheckListDlg(QStringLiteral("请选择辅助科目组"), QString(), choices, 0);
-    if (chosen < 0 || chosen >= numbers.size()) {
-        group = -1;
-        return 0;
-    }
-    group = numbers.at(chosen);
-    return 1;
+    return pickAuxiliaryGroup(db, *this, group, false);
 }
 
 int CCwPrj::SubAccountsToAuxiliary(CQodbs* db, int nTab, const QString& unit, const QString& code, int group)
@@ -288,33 +299,7 @@ int CCwPrj::PrepareRevokeAuxiliaryGroup(CQodbs* db, int nTab, const QString& uni
         return below < 0 ? 0 : fail(db, QStringLiteral("此科目有子目！"));
     if (CountAuxiliaryGroups() == 0)
         return fail(db, QStringLiteral("指定的科目不带辅助核算！"));
-    QHash<int, CQoPrj> groups;
-    if (!loadGroups(db, groups))
-        return 0;
-    if (group >= 0) {
-        if (group >= kQoAuxGroups || !groups.contains(group))
-            return fail(db, QStringLiteral("%1组辅助核算组未被定义").arg(letterOf(qMin(group, kQoAuxGroups - 1))));
-        if (GetAuxiliaryModeAt(group) == 0)
-            return fail(db, QStringLiteral("此科目不含%1组辅助核算").arg(letterOf(group)));
-        return 1;
-    }
-    QStringList choices;
-    QList<int> numbers;
-    for (int g = 0; g < kQoAuxGroups; ++g) {
-        if (groups.contains(g) && GetAuxiliaryModeAt(g) != 0) {
-            choices << QStringLiteral("%1 %2").arg(letterOf(g)).arg(groups.value(g).GetName());
-            numbers << g;
-        }
-    }
-    if (choices.isEmpty())
-        return fail(db, QStringLiteral("没有可撤销的辅助核算组"));
-    const int chosen = ShowCheckListDlg(QStringLiteral("请选择要撤销的辅助核算组"), QString(), choices, 0);
-    if (chosen < 0 || chosen >= numbers.size()) {
-        group = -1;
-        return 0;
-    }
-    group = numbers.at(chosen);
-    return 1;
+    return pickAuxiliaryGroup(db, *this, group, true);
 }
 
 int CCwPrj::RevokeAuxiliaryGroup(CQodbs* db, int nTab, const QString& unit, const QString& code, int group)

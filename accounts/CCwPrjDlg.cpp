@@ -1,12 +1,18 @@
 #include "accounts/CCwPrjDlg.h"
 
+#include "accounts/AccountingHooks.h"
 #include "accounts/CCwPrjModifyDlg.h"
 #include "accounts/CWbt.h"
+#include "accounts/CwDataType.h"
 
 #include "codetables/CQodw.h"
 #include "codetables/PeriodChecks.h"
 #include "controls/app/CommandIds.h"
 #include "controls/app/CtrlIds.h"
+#include "controls/lists/DataFileHooks.h"
+#include "foundation/util/MessageSink.h"
+#include "foundation/util/QoQuestion.h"
+#include "foundation/database/Qodbs.h"
 #include "foundation/util/AppRegPath.h"
 #include "foundation/util/QoRegKey.h"
 #include "shell/AppAccessors.h"
@@ -25,6 +31,7 @@ namespace {
 constexpr int kCmdToAuxiliary = 43565;
 constexpr int kCmdRevokeAuxiliary = 43566;
 constexpr int kCmdAlignDirections = 43560;
+constexpr int kCmdDeleteOpening = 43556;
 
 // The class digit of a row, -1 when its attribute text holds none.
 int classOf(const CQords& row)
@@ -80,80 +87,131 @@ bool FilterAccountRows(QList<CQords>& rows, int side, int accountClass)
 // ---------------------------------------------------------------------------------------------
 // List and tree
 
-CCwPrjDlg* CCwPrjList::owner() const
+template <class View>
+CCwPrjDlg* CCwPrjView<View>::owner() const
 {
-    return qobject_cast<CCwPrjDlg*>(parentWidget());
+    return qobject_cast<CCwPrjDlg*>(this->parentWidget());
+}
+
+template <class View>
+void CCwPrjView<View>::OnRowsFetched(QList<CQords>& rows)
+{
+    if (CCwPrjDlg* dlg = owner(); dlg && this->TableType() == QoAccountLedger)
+        dlg->SetHasBudgetClasses(FilterAccountRows(rows, dlg->SideFilter(), dlg->ClassFilter()));
+}
+
+template <class View>
+void CCwPrjView<View>::BuildContextMenu(QMenu* menu)
+{
+    View::BuildContextMenu(menu);
+    if (accountCommandsOffered(this->TableType(), writable()))
+        addAccountCommands(menu, conversionsApply());
+}
+
+template <class View>
+int CCwPrjView<View>::IsCmdAllowed(int commandId)
+{
+    if (commandId == kCmdToAuxiliary || commandId == kCmdRevokeAuxiliary)
+        return accountCommandsOffered(this->TableType(), writable()) && conversionsApply();
+    if (commandId == kCmdAlignDirections)
+        return accountCommandsOffered(this->TableType(), writable());
+    return View::IsCmdAllowed(commandId);
+}
+
+template <class View>
+bool CCwPrjView<View>::RunCommand(int commandId)
+{
+    if (commandId == kCmdToAuxiliary || commandId == kCmdRevokeAuxiliary || commandId == kCmdAlignDirections) {
+        if (IsCmdAllowed(commandId) && CheckYearOpen())
+            if (CCwPrjDlg* dlg = owner())
+                dlg->RunAccountCommand(commandId);
+        return true;
+    }
+    return View::RunCommand(commandId);
+}
+
+template class CCwPrjView<CQosetList>;
+template class CCwPrjView<CQosetTree>;
+
+bool CCwPrjList::balancesShown() const
+{
+    CCwPrjDlg* dlg = owner();
+    return dlg && dlg->Panel().balanceOption != 0 && dlg->Panel().tab == TableType();
 }
 
 void CCwPrjList::OnRowsFetched(QList<CQords>& rows)
 {
-    if (CCwPrjDlg* dlg = owner(); dlg && TableType() == QoAccountLedger)
-        dlg->SetHasBudgetClasses(FilterAccountRows(rows, dlg->SideFilter(), dlg->ClassFilter()));
+    CCwPrjView<CQosetList>::OnRowsFetched(rows);
+    CCwPrjDlg* dlg = owner();
+    if (!dlg || !balancesShown() || rows.isEmpty())
+        return;
+    // The balances under the list's position: the root of the multi-level list, else the
+    // level shown.
+    const QString position = dlg->Panel().mode == 1 ? Root().GetCode() : Record().GetParent();
+    // Without balances (a failed query, or units whose module is absent) the columns stay empty.
+    GetLedgerServices().QueryAccountBalances(Db(), TableType(), OwnerUnit(), position, rows);
 }
 
-void CCwPrjList::BuildContextMenu(QMenu* menu)
+void CCwPrjList::OnBuildingRows(CQodbs* db)
 {
-    CQosetList::BuildContextMenu(menu);
-    if (accountCommandsOffered(TableType(), CanWrite()))
-        addAccountCommands(menu, selectedItems().size() == 1);
+    m_buildDb = db;
+    m_groups.clear();
+    if (IsAccountType(TableType()) && db)
+        CQoPrj().FindByUnitCode(db, QoAccountGroups, OwnerUnit(), QString(), 2, &m_groups);
 }
 
-int CCwPrjList::IsCmdAllowed(int commandId)
+int CCwPrjList::ListColumns(CQoDbColArray& columns) const
 {
-    if (commandId == kCmdToAuxiliary || commandId == kCmdRevokeAuxiliary)
-        return accountCommandsOffered(TableType(), CanWrite()) && selectedItems().size() == 1;
-    if (commandId == kCmdAlignDirections)
-        return accountCommandsOffered(TableType(), CanWrite());
-    return CQosetList::IsCmdAllowed(commandId);
+    return CQoPrj().GetListColumns(TableType(), columns, balancesShown());
 }
 
-bool CCwPrjList::RunCommand(int commandId)
+QString CCwPrjList::CellText(const CQoset& row, int column) const
 {
-    if (commandId == kCmdToAuxiliary || commandId == kCmdRevokeAuxiliary || commandId == kCmdAlignDirections) {
-        if (IsCmdAllowed(commandId) && CheckYearOpen())
-            if (CCwPrjDlg* dlg = owner())
-                dlg->RunAccountCommand(commandId);
-        return true;
-    }
-    return CQosetList::RunCommand(commandId);
+    const CQoPrj account(row);
+    QString text;
+    if (!account.GetCellText(text, m_buildDb, TableType(), column, &m_groups))
+        account.CQoset::GetCellText(text, TableType(), column, true);
+    return text;
 }
 
-CCwPrjDlg* CCwPrjTree::owner() const
+bool CCwPrjTree::writable() const
 {
-    return qobject_cast<CCwPrjDlg*>(parentWidget());
+    return CCwPrj().SetClass().CheckRight(TableType(), u'W', false) != 0;
 }
 
-void CCwPrjTree::OnRowsFetched(QList<CQords>& rows)
-{
-    if (CCwPrjDlg* dlg = owner(); dlg && TableType() == QoAccountLedger)
-        dlg->SetHasBudgetClasses(FilterAccountRows(rows, dlg->SideFilter(), dlg->ClassFilter()));
-}
-
-void CCwPrjTree::BuildContextMenu(QMenu* menu)
-{
-    CQosetTree::BuildContextMenu(menu);
-    if (accountCommandsOffered(TableType(), CCwPrj().SetClass().CheckRight(TableType(), u'W', false) != 0))
-        addAccountCommands(menu, true);
-}
-
+// Opening balances are deleted only while they are shown, in the start year before any month
+// is closed, by an operator who may change them.
 int CCwPrjTree::IsCmdAllowed(int commandId)
 {
+    if (commandId == kCmdDeleteOpening) {
+        CCwPrjDlg* dlg = owner();
+        return dlg && dlg->Panel().balanceOption != 0 && GetClosedYear() == GetStartYear() &&
+               GetClosedMonth() <= 0 && CCwPrj().SetClass().CheckRight(TableType(), u'Y', false) != 0;
+    }
     if (commandId == kCmdToAuxiliary || commandId == kCmdRevokeAuxiliary)
         return currentItem() != nullptr;
     if (commandId == kCmdAlignDirections)
         return 1;
-    return CQosetTree::IsCmdAllowed(commandId);
+    return CCwPrjView<CQosetTree>::IsCmdAllowed(commandId);
+}
+
+void CCwPrjTree::BuildContextMenu(QMenu* menu)
+{
+    CCwPrjView<CQosetTree>::BuildContextMenu(menu);
+    if (IsAccountType(TableType()) && IsCmdAllowed(kCmdDeleteOpening))
+        menu->insertAction(FindMenuCommand(menu, QoCmd::Delete),
+                           MakeCommandAction(menu, kCmdDeleteOpening, QStringLiteral("删除年初余额")));
 }
 
 bool CCwPrjTree::RunCommand(int commandId)
 {
-    if (commandId == kCmdToAuxiliary || commandId == kCmdRevokeAuxiliary || commandId == kCmdAlignDirections) {
+    if (commandId == kCmdDeleteOpening) {
         if (IsCmdAllowed(commandId) && CheckYearOpen())
             if (CCwPrjDlg* dlg = owner())
-                dlg->RunAccountCommand(commandId);
+                dlg->DeleteSelectedOpeningBalances();
         return true;
     }
-    return CQosetTree::RunCommand(commandId);
+    return CCwPrjView<CQosetTree>::RunCommand(commandId);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -363,10 +421,35 @@ bool CCwPrjDlg::RunAccountCommand(int commandId)
     return done != 0;
 }
 
+bool CCwPrjDlg::DeleteSelectedOpeningBalances()
+{
+    StoreSelection();
+    const QString code = Record().GetCode().section(kCodeListSeparator, 0, 0);
+    const QString unit = Tree() ? Tree()->OwnerUnit() : QString();
+    CQoQuestion question;
+    Panel().db->SetErrorText(QString());
+    const int done = AskAndRetry(question, [&] {
+        return GetLedgerServices().DeleteOpeningBalances(Panel().db, TableType(), unit, code, &question);
+    });
+    if (!done) {
+        if (!question.IsPending() && !Panel().db->GetLastError().isEmpty())
+            QoShowMessage(Panel().db->GetLastError(), QoMsgKind::Error);
+        return false;
+    }
+    RefillViews();
+    if (Tree()) {
+        Tree()->Record().SetCode(code);
+        Tree()->SelectRecordCode();
+    }
+    return true;
+}
+
 int OpenAccountingSetupDialog(int code)
 {
     CQoApp* app = GetQoApp();
     CQodbs* db = app ? app->GetDb() : nullptr;
+    if (code == 37)
+        return GetRatesDialogRunner() ? GetRatesDialogRunner()(db) : 0;
     if (code == 38) {
         CWbtDlg dlg(db, QApplication::activeWindow());
         dlg.exec();

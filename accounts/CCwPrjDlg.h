@@ -17,37 +17,57 @@ bool FilterAccountRows(QList<CQords>& rows, int side, int accountClass);
 
 class CCwPrjDlg;
 
-// The account list: the rows of the chosen side and class, and the account commands.
-class CCwPrjList : public CQosetList {
-    Q_OBJECT
+// What the account list and tree share: the rows of the chosen side and class, and the
+// account commands (sub-accounts to an auxiliary group and back, directions aligned with the
+// first-level account) before the delete command of the context menu.
+template <class View>
+class CCwPrjView : public View {
 public:
-    CCwPrjList() = default;
     void BuildContextMenu(QMenu* menu) override;
     bool RunCommand(int commandId) override;
     int IsCmdAllowed(int commandId) override;
 
 protected:
     void OnRowsFetched(QList<CQords>& rows) override;
-
-private:
     // The dialog the view belongs to; null until it is one.
     CCwPrjDlg* owner() const;
+    // Whether the operator may change the table.
+    virtual bool writable() const = 0;
+    // Whether the conversions are offered for the selection.
+    virtual bool conversionsApply() const = 0;
 };
 
-class CCwPrjTree : public CQosetTree {
-    Q_OBJECT
+extern template class CCwPrjView<CQosetList>;
+extern template class CCwPrjView<CQosetTree>;
+
+// The list also shows the accounts' opening balances when asked.
+class CCwPrjList : public CCwPrjView<CQosetList> {
+protected:
+    void OnRowsFetched(QList<CQords>& rows) override;
+    void OnBuildingRows(CQodbs* db) override;
+    int ListColumns(CQoDbColArray& columns) const override;
+    QString CellText(const CQoset& row, int column) const override;
+    bool writable() const override { return CanWrite(); }
+    bool conversionsApply() const override { return selectedItems().size() == 1; }
+
+private:
+    bool balancesShown() const;
+    // The connection the rows are built on and the auxiliary groups read through it.
+    CQodbs* m_buildDb = nullptr;
+    QList<CQords> m_groups;
+};
+
+// The tree also deletes opening balances ("删除年初余额") while they are shown.
+class CCwPrjTree : public CCwPrjView<CQosetTree> {
 public:
-    CCwPrjTree() = default;
     void BuildContextMenu(QMenu* menu) override;
     bool RunCommand(int commandId) override;
     int IsCmdAllowed(int commandId) override;
 
 protected:
-    void OnRowsFetched(QList<CQords>& rows) override;
-
-private:
-    // The dialog the view belongs to; null until it is one.
-    CCwPrjDlg* owner() const;
+    bool writable() const override;
+    // The tree offers them always; they run on a selected node.
+    bool conversionsApply() const override { return true; }
 };
 
 // The chart of accounts, the auxiliary groups and the auxiliary subjects: the code-table
@@ -83,6 +103,8 @@ public:
 
     // The account commands of the list and the tree on the selected account.
     bool RunAccountCommand(int commandId);
+    // The opening balances of the selected account (all accounts with none) in the tree.
+    bool DeleteSelectedOpeningBalances();
 
 private:
     void reloadViews();

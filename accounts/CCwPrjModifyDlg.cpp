@@ -1,6 +1,8 @@
 #include "accounts/CCwPrjModifyDlg.h"
 
 #include "accounts/AccountingHooks.h"
+#include "accounts/CCwPrjDlg.h"
+#include "accounts/CGzImage.h"
 #include "codetables/CQodw.h"
 #include "controls/app/CtrlIds.h"
 #include "controls/app/NewCtrl.h"
@@ -15,15 +17,24 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace {
 
 bool isSubjectType(int nTab)
 {
     return nTab >= QoAccountSubjects && nTab < QoAccountSubjects + kQoAuxGroups;
+}
+
+// Payable and receivable units, whose opening balances another module keeps.
+bool isUnitSubjectType(int nTab)
+{
+    return nTab == QoAccountSubjects + 2 || nTab == QoAccountSubjects + 3;
 }
 
 double valueOf(const QString& text)
@@ -80,6 +91,11 @@ CCwPrjModifyDlg::CCwPrjModifyDlg(CQodbs* db, QWidget* parent)
     m_tel = edit(1282);
     m_address = edit(1261);
     m_credit = edit(1415);
+    m_link = edit(1266);
+    m_linkLabel = new QLabel(this);
+    m_linkPick = new QPushButton(QStringLiteral("..."), this);
+    m_source = edit(1287);
+    m_sourcePick = new QPushButton(QStringLiteral("..."), this);
 
     auto* rows = new QVBoxLayout;
     rows->setSpacing(2);
@@ -93,6 +109,8 @@ CCwPrjModifyDlg::CCwPrjModifyDlg(CQodbs* db, QWidget* parent)
     rows->addWidget(addRow(QStringLiteral("direction"), QStringLiteral("&Y.余额方向："), {m_direction, m_opening[Amount]}));
     rows->addWidget(addRow(QStringLiteral("format"), QStringLiteral("&G.账页格式："), {m_pageFormat, m_columns, m_keep}));
     rows->addWidget(addRow(QStringLiteral("groups"), QStringLiteral("&F.辅助核算："), {m_groups}));
+    rows->addWidget(addRow(QStringLiteral("link"), QString(), {m_linkLabel, m_link, m_linkPick}));
+    rows->addWidget(addRow(QStringLiteral("source"), QStringLiteral("&Y.指标来源："), {m_source, m_sourcePick}));
     rows->addWidget(addRow(QStringLiteral("report"), QStringLiteral("&H.报出科目："),
                            {m_report, label(QStringLiteral("注：报出数据时如果不改变科目代码，不需要录入"))}));
     rows->addWidget(addRow(QStringLiteral("contacts"), QStringLiteral("&L.负 责 人："),
@@ -100,10 +118,32 @@ CCwPrjModifyDlg::CCwPrjModifyDlg(CQodbs* db, QWidget* parent)
     rows->addWidget(addRow(QStringLiteral("unit"), QStringLiteral("&E.信用额度："),
                            {m_credit, label(QStringLiteral("元  &A.地    址：")), m_address}));
     rows->addWidget(addRow(QStringLiteral("note"), QStringLiteral("&Z.备注："), {m_note}));
+    // The staff photographs: the viewer stays a child of the dialog itself, which hands it
+    // the picture buttons and page keys.
+    m_photos = new CQoImageShow(QStringLiteral("照片"), this);
+    SetCtrlId(m_photos, 1090);
+    m_photos->SetPictures(&m_pictures);
+    auto* photoButtons = new QWidget(this);
+    auto* photoBox = new QHBoxLayout(photoButtons);
+    photoBox->setContentsMargins(0, 0, 0, 0);
+    for (const auto& [id, text] : std::vector<std::pair<int, QString>>{{2023, QStringLiteral("↑")},
+                                                                      {2020, QStringLiteral("增")},
+                                                                      {2021, QStringLiteral("换")},
+                                                                      {2022, QStringLiteral("删")},
+                                                                      {2024, QStringLiteral("↓")}}) {
+        auto* button = new QPushButton(text, photoButtons);
+        SetCtrlId(button, id);
+        photoBox->addWidget(button);
+    }
+    m_photoButtons = photoButtons;
+    rows->addWidget(m_photos, 1);
+    rows->addWidget(photoButtons);
     // Below code and name; a hidden row takes no room.
     if (auto* box = qobject_cast<QVBoxLayout*>(layout()))
         box->insertLayout(1, rows);
 
+    connect(m_linkPick, &QPushButton::clicked, this, [this] { pickAccount(m_link, QoAccountLedger); });
+    connect(m_sourcePick, &QPushButton::clicked, this, [this] { pickAccount(m_source, QoAccountBudget); });
     connect(m_quantity, &QCheckBox::clicked, this, [this] { OnAccountingChecked(); });
     connect(m_currency, &QCheckBox::clicked, this, [this] { OnAccountingChecked(); });
     connect(m_pageFormat, qOverload<int>(&QComboBox::activated), this, [this] { OnPageFormatChosen(); });
@@ -117,11 +157,22 @@ QWidget* CCwPrjModifyDlg::addRow(const QString& name, const QString& label, cons
     auto* row = new QWidget(this);
     auto* box = new QHBoxLayout(row);
     box->setContentsMargins(0, 0, 0, 0);
-    if (!label.isEmpty())
-        box->addWidget(new QLabel(label, row));
+    // A label's letter leads to the control after it, so it is shown as a mnemonic, not as "&".
+    QLabel* pending = nullptr;
+    if (!label.isEmpty()) {
+        pending = new QLabel(label, row);
+        box->addWidget(pending);
+    }
     for (QWidget* w : widgets) {
         w->setParent(row);
         box->addWidget(w, qobject_cast<QLineEdit*>(w) || qobject_cast<QListWidget*>(w) ? 1 : 0);
+        if (auto* l = qobject_cast<QLabel*>(w)) {
+            pending = l;
+            continue;
+        }
+        if (pending && !pending->buddy())
+            pending->setBuddy(w);
+        pending = nullptr;
     }
     m_rows.insert(name, row);
     return row;
@@ -163,9 +214,11 @@ int CCwPrjModifyDlg::LoadItem()
             m_account.SetAttribute(position, 0);
     }
     m_openingEditable = BalancesEditable() && (adding || CQoPrj(Unchanged()).GetAttribute(0) == 0) &&
-                        m_parentRow.CountAuxiliaryGroups() == 0 && (nTab == QoAccountLedger || nTab == QoAccountCashier);
+                        m_parentRow.CountAuxiliaryGroups() == 0 &&
+                        (nTab == QoAccountLedger || nTab == QoAccountCashier || isUnitSubjectType(nTab));
     fillFields();
     loadOpeningBalance();
+    loadPhotos();
     Record().Copy(m_account);
     return 1;
 }
@@ -270,6 +323,12 @@ void CCwPrjModifyDlg::fillFields()
     m_tel->setText(m_account.GetStr(CQoPrj::ColTel));
     m_address->setText(m_account.GetStr(CQoPrj::ColAddress));
     m_credit->setText(FormatIntPrefixed(m_account.GetInt(CQoPrj::ColCredit), 0, QString()));
+    // The general-ledger account a cashier or budget account goes with, and a budget
+    // account's indicator source.
+    const bool linked = account && IsLinkedToAccounting(nTab);
+    m_linkLabel->setText(GetLinkColumnTitle(nTab) + QStringLiteral("："));
+    m_link->setText(linked ? m_account.GetStr(CQoPrj::ColTel) : QString());
+    m_source->setText(nTab == QoAccountBudget ? m_account.GetStr(CQoPrj::ColAddress) : QString());
 
     // Which rows the type shows.
     const bool fixedGroup = nTab == QoAccountGroups && Mode() == ModeModify && m_account.GetCode().toInt() < 4;
@@ -280,6 +339,8 @@ void CCwPrjModifyDlg::fillFields()
     m_opening[Amount]->setVisible(m_openingEditable);
     showRow(QStringLiteral("format"), account && nTab != QoAccountProject && nTab != QoAccountBudget);
     showRow(QStringLiteral("groups"), account && m_groups->count() > 0);
+    showRow(QStringLiteral("link"), linked);
+    showRow(QStringLiteral("source"), nTab == QoAccountBudget);
     showRow(QStringLiteral("report"), !(hasParent && !m_parentRow.GetStr(CQoPrj::ColReportCode).isEmpty()));
     const bool leaf = SubItemCount() == 0;
     showRow(QStringLiteral("contacts"),
@@ -290,6 +351,25 @@ void CCwPrjModifyDlg::fillFields()
     // keeps its own.
     selectStartingWith(m_pageFormat, QString::number(m_account.GetAttribute(10)));
     OnPageFormatChosen();
+}
+
+bool CCwPrjModifyDlg::showsPhotos() const
+{
+    return TableType() == QoAccountSubjects + 1 && SubItemCount() == 0;
+}
+
+void CCwPrjModifyDlg::loadPhotos()
+{
+    m_pictures.clear();
+    if (Mode() != ModeAdd && TableType() == QoAccountSubjects + 1)
+        CGzImage().LoadPictures(Db(), QString(), Unchanged().GetCode(), m_pictures);
+    const bool shown = showsPhotos();
+    m_photos->setVisible(shown);
+    m_photoButtons->setVisible(shown);
+    m_photos->SetCurrentIndex(m_pictures.isEmpty() ? -1 : 0);
+    m_photos->SetEditable(shown);
+    m_photos->ShowCurrentPicture();
+    m_photos->UpdateViewerButtons();
 }
 
 void CCwPrjModifyDlg::loadOpeningBalance()
@@ -312,7 +392,9 @@ void CCwPrjModifyDlg::loadOpeningBalance()
     } else {
         account = Unchanged().GetCode();
     }
-    if (account.isEmpty())
+    // The balances of payable and receivable units are kept by their own module, which the
+    // dialog hands them to but cannot read back: their fields start empty.
+    if (account.isEmpty() || isUnitSubjectType(TableType()))
         return;
     double amount = 0;
     double quantity = 0;
@@ -462,6 +544,10 @@ int CCwPrjModifyDlg::collect()
             }
         }
     }
+    if (IsAccountType(nTab) && IsLinkedToAccounting(nTab))
+        m_account.GetStr(CQoPrj::ColTel) = m_link->text().trimmed();
+    if (nTab == QoAccountBudget)
+        m_account.GetStr(CQoPrj::ColAddress) = m_source->text().trimmed();
     m_account.GetStr(CQoPrj::ColReportCode) = m_report->text().trimmed();
     m_account.GetStr(CQoPrj::ColNote) = m_note->text();
     if (isSubjectType(nTab)) {
@@ -476,11 +562,24 @@ int CCwPrjModifyDlg::collect()
     return 1;
 }
 
+void CCwPrjModifyDlg::pickAccount(QLineEdit* edit, int nTab)
+{
+    CCwPrjDlg picker(Db(), 1, nTab, this, edit->text().trimmed());
+    if (picker.exec() != QDialog::Accepted)
+        return;
+    const QString code = picker.Record().GetCode().section(kCodeListSeparator, 0, 0);
+    if (!code.isEmpty())
+        edit->setText(code);
+}
+
 int CCwPrjModifyDlg::CheckAndAccept()
 {
     if (!collect())
         return 0;
-    return CQosetModifyDlg::CheckAndAccept();
+    const int accepted = CQosetModifyDlg::CheckAndAccept();
+    if (accepted)
+        m_pictures.clear();
+    return accepted;
 }
 
 int CCwPrjModifyDlg::SaveItem(CQoQuestion& question)
@@ -495,14 +594,29 @@ int CCwPrjModifyDlg::SaveItem(CQoQuestion& question)
     if (!CQosetModifyDlg::SaveItem(question))
         return 0;
     const CQoPrj saved(Record());
+    if (nTab == QoAccountSubjects + 1 && showsPhotos()) {
+        // The photographs are stored again under the (possibly new) code.
+        CGzImage photos;
+        if (Mode() != ModeAdd && photos.DeletePictures(db, saved.GetUnit(), Unchanged().GetCode()) < 0)
+            return 0;
+        if (!photos.SavePictures(db, saved.GetUnit(), saved.GetCode(), m_pictures))
+            return 0;
+    }
     if (m_openingEditable && saved.CountAuxiliaryGroups() == 0) {
         const auto values = openingValues();
         const QString unit = saved.GetUnit();
-        if (!GetLedgerServices().SaveOpeningBalance(db, nTab, unit, saved.GetCode(), saved.GetInt(CQoPrj::ColDirection),
-                                                    values[Amount], values[Quantity], values[Foreign]))
-            return 0;
-        if (!GetLedgerServices().CheckOpeningBalanceAccounts(db, nTab, unit, saved.GetCode()))
-            return 0;
+        const int f = saved.GetInt(CQoPrj::ColDirection);
+        if (isUnitSubjectType(nTab)) {
+            const QString oldCode = Mode() == ModeAdd ? QString() : Unchanged().GetCode();
+            if (!GetLedgerServices().NotifyOpeningBalanceChange(nTab, f, unit, saved.GetCode(), oldCode, values[Amount]))
+                return 0;
+        } else {
+            if (!GetLedgerServices().SaveOpeningBalance(db, nTab, unit, saved.GetCode(), f, values[Amount],
+                                                        values[Quantity], values[Foreign]))
+                return 0;
+            if (!GetLedgerServices().CheckOpeningBalanceAccounts(db, nTab, unit, saved.GetCode()))
+                return 0;
+        }
         if (!saved.SetClass().WriteLog(db, nTab, u'Y',
                                        QStringLiteral("操作(%1)%2的年初余额").arg(saved.GetCode(), saved.GetName())))
             return 0;

@@ -2,6 +2,7 @@
 
 #include "accounts/CCwPrj.h"
 #include "codetables/CQosetModifyDlg.h"
+#include "controls/dialogs/QoImage.h"
 
 #include <array>
 
@@ -10,6 +11,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QPushButton;
 
 // One account, auxiliary group or auxiliary subject added or changed: class, direction,
 // quantity and currency accounting, page format with its multi-column group, the groups it
@@ -45,6 +47,12 @@ public:
     QLineEdit* OpeningEdit(int value) const { return m_opening.at(value); }
     QLineEdit* ReportEdit() const { return m_report; }
     QLineEdit* NoteEdit() const { return m_note; }
+    // The general-ledger account a linked table's account goes with, and a budget account's
+    // indicator source; each has a button that picks it from the chart.
+    QLineEdit* LinkEdit() const { return m_link; }
+    QLineEdit* SourceEdit() const { return m_source; }
+    CQoImageShow* PhotoViewer() const { return m_photos; }
+    QList<CQoBlobItem>& Pictures() { return m_pictures; }
     bool OpeningEditable() const { return m_openingEditable; }
     // Whether a row of the dialog is shown (its name: "class", "accounting", "opening",
     // "direction", "format", "groups", "report", "contacts", "unit").
@@ -57,6 +65,10 @@ private:
     void fillFields();
     int collect();
     std::array<double, OpeningValues> openingValues() const;
+    void pickAccount(QLineEdit* edit, int nTab);
+    // Staff without sub-items show their photographs.
+    bool showsPhotos() const;
+    void loadPhotos();
 
     CCwPrj m_account;
     CQoPrj m_parentRow;
@@ -81,4 +93,12 @@ private:
     QLineEdit* m_tel = nullptr;
     QLineEdit* m_address = nullptr;
     QLineEdit* m_credit = nullptr;
+    QLabel* m_linkLabel = nullptr;
+    QLineEdit* m_link = nullptr;
+    QPushButton* m_linkPick = nullptr;
+    QLineEdit* m_source = nullptr;
+    QPushButton* m_sourcePick = nullptr;
+    QList<CQoBlobItem> m_pictures;
+    CQoImageShow* m_photos = nullptr;
+    QWidget* m_photoButtons = nullptr;
 };

@@ -71,7 +71,11 @@ public:
     bool CanChange(CQodbs* db, int nTab, const CQoset& record, const CQoset& parent, int flag,
                    const CQoset* other) const override;
     bool NotifyChange(CQodbs* db, int nTab, CQoset& record, int kind, const CQoset* other) const override;
-    bool CheckImportTarget(CQodbs* db, int nTab, const CQoset& row, const CQoset& target) const override;
+    // Accounts of the ledger and the cashier also keep the target's auxiliary modes, carry no
+    // current-account accounting as private accounts and take the target parent's class and
+    // attribute 3.
+    bool CheckImportTarget(CQodbs* db, int nTab, CQoset& row, const CQoset* parent,
+                           const CQoset& target) const override;
 };
 
 // One row of an account table.

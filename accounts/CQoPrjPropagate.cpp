@@ -202,19 +202,27 @@ bool CQoPrjTable::NotifyChange(CQodbs* db, int nTab, CQoset& record, int kind, c
     return true;
 }
 
-bool CQoPrjTable::CheckImportTarget(CQodbs* db, int nTab, const CQoset& row, const CQoset& target) const
+bool CQoPrjTable::CheckImportTarget(CQodbs* db, int nTab, CQoset& row, const CQoset* parent,
+                                    const CQoset& target) const
 {
-    if (!CQosetClass::CheckImportTarget(db, nTab, row, target))
+    if (!CQosetClass::CheckImportTarget(db, nTab, row, parent, target))
         return false;
     if (nTab != QoAccountLedger && nTab != QoAccountCashier)
         return true;
-    const CQoPrj imported(row);
+    CQoPrj imported(row);
     const CQoPrj existing(target);
     if (!existing.GetCode().isEmpty() && existing.GetCode() == imported.GetCode()) {
         if (!existing.GroupsCoveredBy(imported))
             return row.Refuse(db, nTab, QStringLiteral("与目标科目辅助核算模式不一致！")) != 0;
     } else if (imported.GetAttribute(8) != 0) {
         return row.Refuse(db, nTab, QStringLiteral("导入后成为私有科目，不能带往来核算属性！")) != 0;
+    }
+    if (parent) {
+        // The row joins the target's branch, so it takes that branch's class and book keeping.
+        const CQoPrj above(*parent);
+        imported.SetAttribute(1, above.GetAttribute(1));
+        imported.SetAttribute(3, above.GetAttribute(3));
+        row.GetStr(CQoPrj::ColAttributes) = imported.GetStr(CQoPrj::ColAttributes);
     }
     return true;
 }

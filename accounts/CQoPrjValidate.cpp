@@ -6,6 +6,8 @@
 #include "foundation/database/RecordSql.h"
 #include "foundation/database/SqlConditions.h"
 
+#include <functional>
+
 namespace {
 
 bool isSubjectType(int nTab)
@@ -73,6 +75,26 @@ QString noModesCondition()
 QString captionOfGroup(int g)
 {
     return CQoPrj().GetCaption(QoAccountSubjects + g);
+}
+
+// Runs the check on every group the account carries, with the group's row; a carried group
+// without a row is refused with missing (its caption filled in). 0 on a failed read, a
+// refusal or the check's 0.
+int forEachCarriedGroup(CQodbs* db, int nTab, const CQoPrj& account, const QString& missing,
+                        const std::function<int(const CQoPrj&)>& check)
+{
+    QHash<int, CQoPrj> groups;
+    if (!loadGroups(db, groups))
+        return 0;
+    for (int g = 0; g < kQoAuxGroups; ++g) {
+        if (account.GetAuxiliaryModeAt(g) == 0)
+            continue;
+        if (!groups.contains(g))
+            return account.Refuse(db, nTab, missing.arg(captionOfGroup(g)));
+        if (!check(groups.value(g)))
+            return 0;
+    }
+    return 1;
 }
 
 } // namespace
@@ -179,21 +201,16 @@ int CQoPrj::NormaliseAccount(CQodbs* db, int nTab, bool inserting, const CQoset*
                     SetAuxiliaryMode(g, p.GetAuxiliaryModeAt(g));
             }
         }
-        if (CountAuxiliaryGroups() > 0) {
-            QHash<int, CQoPrj> groups;
-            if (!loadGroups(db, groups))
-                return 0;
-            for (int g = 0; g < kQoAuxGroups; ++g) {
-                if (GetAuxiliaryModeAt(g) == 0)
-                    continue;
-                if (!groups.contains(g))
-                    return Refuse(db, nTab, QStringLiteral("没有设置%1组！").arg(captionOfGroup(g)));
-                if (groups.value(g).GetAttribute(6))
+        // The groups' quantity and currency accounting become the account's.
+        if (CountAuxiliaryGroups() > 0 &&
+            !forEachCarriedGroup(db, nTab, *this, QStringLiteral("没有设置%1组！"), [this](const CQoPrj& group) {
+                if (group.GetAttribute(6))
                     SetAttribute(6, 1);
-                if (groups.value(g).GetAttribute(7))
+                if (group.GetAttribute(7))
                     SetAttribute(7, 1);
-            }
-        }
+                return 1;
+            }))
+            return 0;
     } else {
         GetStr(ColAuxModes).clear();
     }
@@ -409,19 +426,15 @@ int CQoPrj::CheckAccountChange(CQodbs* db, int nTab, const CQoset& parentRecord,
         }
     }
     if (carries) {
-        QHash<int, CQoPrj> groups;
-        if (!loadGroups(db, groups))
+        // A group kept with quantities or foreign amounts needs the account to keep them too.
+        if (!forEachCarriedGroup(db, nTab, *this, QStringLiteral("%1组未被设置！"), [&](const CQoPrj& group) {
+                if (group.GetAttribute(6) && GetAttribute(6) != 1)
+                    return Refuse(db, nTab, QStringLiteral("数量核算模式与辅助核算项不适应！"));
+                if (group.GetAttribute(7) && GetAttribute(7) != 1)
+                    return Refuse(db, nTab, QStringLiteral("外币核算模式与辅助核算项不适应！"));
+                return 1;
+            }))
             return 0;
-        for (int g = 0; g < kQoAuxGroups; ++g) {
-            if (GetAuxiliaryModeAt(g) == 0)
-                continue;
-            if (!groups.contains(g))
-                return Refuse(db, nTab, QStringLiteral("%1组未被设置！").arg(captionOfGroup(g)));
-            if (groups.value(g).GetAttribute(6) && GetAttribute(6) != 1)
-                return Refuse(db, nTab, QStringLiteral("数量核算模式与辅助核算项不适应！"));
-            if (groups.value(g).GetAttribute(7) && GetAttribute(7) != 1)
-                return Refuse(db, nTab, QStringLiteral("外币核算模式与辅助核算项不适应！"));
-        }
         // The ancestors by the list of the code's proper prefixes, so that no stored text acts
         // as a pattern.
         const QString where = QStringLiteral("Where (\aMid\b(LB,7,1)='1' Or \aMid\b(LB,8,1)='1') And ") +

@@ -16,6 +16,8 @@
 #include "shell/QoApp.h"
 #include "shell/QoMainFrm.h"
 
+#include <utility>
+
 namespace {
 
 QoFlagsDialogRunner& flagsDialog()
@@ -29,6 +31,26 @@ QoFlagsDialogRunner& flagsDialog()
 void SetFlagsDialogRunner(QoFlagsDialogRunner runner)
 {
     flagsDialog() = std::move(runner);
+}
+
+namespace {
+
+QoRatesDialogRunner& ratesDialog()
+{
+    static QoRatesDialogRunner runner;
+    return runner;
+}
+
+} // namespace
+
+QoRatesDialogRunner SetRatesDialogRunner(QoRatesDialogRunner runner)
+{
+    return std::exchange(ratesDialog(), std::move(runner));
+}
+
+const QoRatesDialogRunner& GetRatesDialogRunner()
+{
+    return ratesDialog();
 }
 
 void CCwDataType::RegisterTemplates()
@@ -190,6 +212,7 @@ void CCwDataType::DefineTreeItems()
     AddTemplateNode(b + 17, -1, b + 10, false, 0, QStringLiteral("辅助科目组"), QString(), true, QString(), 541);
     AddTemplateNode(b + 12, -1, b + 10, false, 0, QStringLiteral("辅助科目"), QString(), true, QString(), 315);
     AddTemplateNode(b + 13, -1, b + 10, false, 0, QStringLiteral("外币"), QString(), true, QString(), 518);
+    AddTemplateNode(b + 14, -1, b + 10, false, 0, QStringLiteral("外币汇率"), QString(), true, QString(), 549);
     if (m_moduleId == 1) {
         AddTemplateNode(b + 30, -1, 0, false, 0, QStringLiteral("凭证"), QString(), false);
         AddTemplateNode(b + 32, -1, b + 30, false, 0, QStringLiteral("结转标志"), QString(), true, QString(), 539);
@@ -217,6 +240,8 @@ int CCwDataType::ExecuteTreeCommand(int key, int)
         return OpenAccountingSetupDialog(40);
     if (k == 13)
         return OpenAccountingSetupDialog(38);
+    if (k == 14)
+        return OpenAccountingSetupDialog(37);
     if (k == 32 && m_moduleId == 1) {
         if (flagsDialog())
             flagsDialog()(db);

@@ -69,3 +69,9 @@ void InstallAccountingModules();
 // the tree item opens nothing.
 using QoFlagsDialogRunner = std::function<void(CQodbs* db)>;
 void SetFlagsDialogRunner(QoFlagsDialogRunner runner);
+
+// The dialog of the exchange rates, which the management module (keeper of the rate table)
+// installs; until it does the tree item opens nothing. Answers the runner it replaced.
+using QoRatesDialogRunner = std::function<int(CQodbs* db)>;
+QoRatesDialogRunner SetRatesDialogRunner(QoRatesDialogRunner runner);
+const QoRatesDialogRunner& GetRatesDialogRunner();

@@ -54,7 +54,7 @@ bool CQosetClass::CanParentInherit(CQodbs*, int, const CQoset&) const { return t
 bool CQosetClass::HasBalances(int) const { return false; }
 bool CQosetClass::GetImportCaptions(int, const CQoDbCol&, const QString&) const { return false; }
 
-bool CQosetClass::CheckImportTarget(CQodbs* db, int nTab, const CQoset& row, const CQoset& target) const
+bool CQosetClass::CheckImportTarget(CQodbs* db, int nTab, CQoset& row, const CQoset*, const CQoset& target) const
 {
     if (row.GetCode() != target.GetCode() || row.GetName() == target.GetName())
         return true;

@@ -70,9 +70,12 @@ public:
     // Whether a sheet caption names the column beyond its caption, field name and alias
     // (base: no).
     virtual bool GetImportCaptions(int nTab, const CQoDbCol& column, const QString& caption) const;
-    // A row imported from another data file: the target's row of the same code must carry the
-    // same name; false with the reason in the connection.
-    virtual bool CheckImportTarget(CQodbs* db, int nTab, const CQoset& row, const CQoset& target) const;
+    // A row imported from another data file: the target's row of the same code (an empty code
+    // when there is none) must carry the same name; a table may also complete the row from
+    // its parent in the target (null when it has none). false with the reason in the
+    // connection.
+    virtual bool CheckImportTarget(CQodbs* db, int nTab, CQoset& row, const CQoset* parent,
+                                   const CQoset& target) const;
     // The table's own rules after the code rule, which may also complete the record (values
     // taken from its parent); old is the row as stored, none when inserting. false refuses,
     // with the message left in the connection.

@@ -85,7 +85,7 @@ void CQosetList::SetupColumns()
     clear();
     setColumnCount(0);
     m_columns.clear();
-    m_record.GetListColumns(m_tab, m_columns);
+    ListColumns(m_columns);
     QList<int> widths;
     QStringList captions;
     QList<int> formats;
@@ -112,6 +112,18 @@ int CQosetList::RowImage(const CQoset& row) const
     return IsHierarchical() ? 0 : 4;
 }
 
+int CQosetList::ListColumns(CQoDbColArray& columns) const
+{
+    return m_record.GetListColumns(m_tab, columns);
+}
+
+QString CQosetList::CellText(const CQoset& row, int column) const
+{
+    QString text;
+    row.GetCellText(text, m_tab, column, true);
+    return text;
+}
+
 QStringList CQosetList::rowTexts(const CQoset& row, const CQoDbColArray& columns) const
 {
     QStringList texts;
@@ -123,7 +135,7 @@ QStringList CQosetList::rowTexts(const CQoset& row, const CQoDbColArray& columns
             if (m_mode == 0 && IsHierarchical() && !parent.isEmpty() && text.startsWith(parent))
                 text = text.mid(parent.size());
         } else {
-            row.GetCellText(text, m_tab, c.tag, true);
+            text = CellText(row, c.tag);
         }
         texts << text;
     }

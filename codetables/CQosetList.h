@@ -113,6 +113,11 @@ protected:
     virtual bool SelectOwnRows(QList<CQords>&) { return false; }
     // Given the rows just loaded, before they are shown; a table may leave some out.
     virtual void OnRowsFetched(QList<CQords>&) {}
+    // The list's columns and the text of a row's cell (the column's tag), for a table whose
+    // records say more than the plain code-table row; the cell text may be asked on the
+    // thread that builds the rows.
+    virtual int ListColumns(CQoDbColArray& columns) const;
+    virtual QString CellText(const CQoset& row, int column) const;
 
     // Several selected records to modify at once; a list that can sets the first and does it
     // in the second (true when the table changed).

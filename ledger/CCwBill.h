@@ -289,8 +289,8 @@ QString DescribeRenumberScope(CQodbs* db, const QString& unit, const QString& pe
 // What the voucher save asks of the subsystems that are not installed yet: the cash-flow and
 // difference records, the entry rules, the budget indicators' control, the attachment pictures
 // and whether the data file keeps administrative-unit books. Until they install their own, a
-// voucher gets no such records, every entry and every indicator passes, there are no pictures
-// and the books are not administrative-unit books.
+// voucher gets no such records, every entry and every indicator passes and there are no
+// pictures; the kind of books is asked of the chart.
 class CQoVoucherServices {
 public:
     virtual ~CQoVoucherServices() = default;
@@ -306,6 +306,7 @@ public:
     // as used.
     virtual int CheckIndicatorControl(CQodbs* db, const CCwBill& header, const QList<CQords>& lines, bool isNew,
                                       const QString& oldMonth, const QString& oldNumber);
+    // Whether the data file keeps administrative-unit books (its chart holds budget accounts).
     virtual bool RequireAdminUnitBooks(CQodbs* db);
     // Deletes the pictures of a voucher (negative on failure) and inserts them (false).
     virtual int DeletePictures(CQodbs* db, const QString& unit, const QString& month, const QString& number);

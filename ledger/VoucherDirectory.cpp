@@ -112,6 +112,21 @@ public:
         row.GetStr(CCwBill::ColAccount) = account;
         return ::CheckOpeningBalanceAccounts(row, db, book, unit) != 0;
     }
+    int NotifyOpeningBalanceChange(int type, int direction, const QString& unit, const QString& code,
+                                   const QString& oldCode, double amount) override
+    {
+        return ::NotifyOpeningBalanceChange(type, direction, unit, code, oldCode, GetStartYear(), amount);
+    }
+    int QueryAccountBalances(CQodbs* db, int type, const QString& unit, const QString& prefix,
+                             QList<CQords>& accounts) override
+    {
+        return CCwBill().QueryBalances(db, type, unit, prefix, accounts);
+    }
+    int DeleteOpeningBalances(CQodbs* db, int book, const QString& unit, const QString& account,
+                              CQoQuestion* question) override
+    {
+        return ::DeleteOpeningBalances(db, book, unit, account, nullptr, question);
+    }
 };
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "foundation/database/RecordSql.h"
 #include "foundation/database/SqlConditions.h"
 #include "foundation/util/DateText.h"
+#include "shell/AdminUnitBooks.h"
 
 #include <cmath>
 
@@ -37,9 +38,14 @@ int CQoVoucherServices::CheckIndicatorControl(CQodbs*, const CCwBill&, const QLi
     return 1;
 }
 
-bool CQoVoucherServices::RequireAdminUnitBooks(CQodbs*)
+bool CQoVoucherServices::RequireAdminUnitBooks(CQodbs* db)
 {
-    return false;
+    // Asked here, not required: the save goes on either way, so the refusal text is not left.
+    const QString kept = db ? db->GetLastError() : QString();
+    const bool admin = ::RequireAdminUnitBooks(db);
+    if (db && !admin)
+        db->SetErrorText(kept);
+    return admin;
 }
 
 int CQoVoucherServices::DeletePictures(CQodbs*, const QString&, const QString&, const QString&)

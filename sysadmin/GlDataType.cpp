@@ -1,11 +1,14 @@
 #include "sysadmin/GlDataType.h"
+#include "sysadmin/CCwWbrDlg.h"
 
 #include "sysadmin/Printers.h"
 
 #include "controls/app/KelApp.h"
 
+#include "accounts/CGzImage.h"
 #include "accounts/CQoPrj.h"
 #include "accounts/CWbt.h"
+#include "accounts/CwDataType.h"
 #include "foundation/database/Qodbs.h"
 #include "foundation/database/RecordSql.h"
 #include "foundation/database/SqlConditions.h"
@@ -102,8 +105,8 @@ void CGlDataType::GetTables(QList<CQoTable>& out)
     out << CQoTable{QoAccountGroups, CQoPrj()};
     for (int g = 0; g < kQoAuxGroups; ++g)
         out << CQoTable{QoAccountSubjects + g, CQoPrj()};
-    // The currencies, which every module's accounts may name.
-    out << CQoTable{0, CWbt()};
+    // The currencies, which every module's accounts may name, and the staff photographs.
+    out << CQoTable{0, CWbt()} << CQoTable{6, CGzImage()};
 }
 
 int CGlDataType::InitNewDataFile(CQodbs* db, int year)
@@ -380,4 +383,5 @@ void InstallManagementModule()
 {
     SetDataTypeMaker(QoModuleManagement, []() -> CQoDataType* { return new CGlDataType; });
     SetNewDataFileDialog(&RunYearFileNewDlg);
+    SetRatesDialogRunner(&RunExchangeRatesDialog);
 }

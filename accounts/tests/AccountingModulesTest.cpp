@@ -89,8 +89,9 @@ TEST_P(AccountingModulesTest, RightsFollowTheApprovalFlow)
 TEST_P(AccountingModulesTest, TreeShowsParametersAndFlags)
 {
     EXPECT_EQ(branch(books), (QStringList{"设置/核算参数", "设置/科目", "设置/辅助科目组", "设置/辅助科目", "设置/外币",
-                                          "凭证/结转标志"}));
-    EXPECT_EQ(branch(cashier), (QStringList{"设置/核算参数", "设置/科目", "设置/辅助科目组", "设置/辅助科目", "设置/外币"}));
+                                          "设置/外币汇率", "凭证/结转标志"}));
+    EXPECT_EQ(branch(cashier), (QStringList{"设置/核算参数", "设置/科目", "设置/辅助科目组", "设置/辅助科目", "设置/外币",
+                                            "设置/外币汇率"}));
 }
 
 TEST_P(AccountingModulesTest, ParameterDialogListsTheModulesParameters)

@@ -202,6 +202,14 @@ void CQov::AssignText(const QString& text)
     Copy(CQov(text));
 }
 
+CQov& CQov::AssignDouble(double value)
+{
+    CQov number = OfType(QoTypeDouble);
+    number.DoubleRef() = value;
+    Copy(number);
+    return *this;
+}
+
 QString CQov::ToText() const
 {
     switch (GetClass()) {

@@ -93,6 +93,8 @@ public:
     void SetType(int type);
     void Copy(const CQov& other);
     void AssignText(const QString& text);
+    // The number as a double (type 5) whatever the value held before.
+    CQov& AssignDouble(double value);
 
     // Reading.
     QString ToText() const;

@@ -2,7 +2,12 @@
 
 #include "accounts/CCwPrjDlg.h"
 #include "accounts/CCwPrjModifyDlg.h"
+#include "accounts/CWbt.h"
+#include "controls/app/CommandIds.h"
+#include "controls/dialogs/CQoEdit.h"
+#include "sysadmin/CCwWbrDlg.h"
 #include "foundation/util/MessageSink.h"
+#include "shell/AppListServices.h"
 #include "foundation/util/AppRegPath.h"
 #include "foundation/util/QoRegKey.h"
 
@@ -10,6 +15,9 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QUuid>
@@ -43,6 +51,13 @@ TEST(ChartRowFilter, SidesAndClasses)
     EXPECT_FALSE(FilterAccountRows(financial, -1, -1));
 }
 
+// The application's services for an operator who holds every right, with the operation log.
+class GrantingServices : public CQoAppListServices {
+public:
+    using CQoAppListServices::CQoAppListServices;
+    int CheckModuleRight(int, int, bool) override { return 1; }
+};
+
 class ChartDialogTest : public LedgerTest {
 protected:
     void SetUp() override
@@ -50,6 +65,8 @@ protected:
         LedgerTest::SetUp();
         if (HasFatalFailure() || IsSkipped())
             return;
+        services = std::make_unique<GrantingServices>(app.get());
+        SetQoListServices(services.get());
         SetAppRegPath(QStringLiteral("Software\\qolt-test\\") + QUuid::createUuid().toString(QUuid::WithoutBraces));
         for (const auto& [code, cls] : std::vector<std::pair<QString, int>>{
                  {"1001", 0}, {"4001", 5}, {"7101", 8}, {"8001", 9}}) {
@@ -60,8 +77,19 @@ protected:
     void TearDown() override
     {
         SetAppRegPath(QString());
+        if (services)
+            SetQoListServices(nullptr);
         LedgerTest::TearDown();
+        services.reset();
     }
+    // The view (0 list, 2 tree) and the opening-balance box the chart dialog opens with.
+    void openWith(int mode, int balances)
+    {
+        CQoRegKey reg;
+        reg.WriteString(QoRegRoot::CurrentUser, GetAppRegPath(), QStringLiteral("Tab874_Index"), QString::number(mode));
+        reg.WriteString(QoRegRoot::CurrentUser, GetAppRegPath(), QStringLiteral("Tab874_YE0"), QString::number(balances));
+    }
+    std::unique_ptr<GrantingServices> services;
 };
 
 // Only the financial side shown: choosing class 8 (预算支出) brings the budget side in, and the
@@ -186,6 +214,206 @@ TEST_P(ChartDialogTest, MultiColumnGroupMustBeCarried)
     db.QueryColumns("Select MZ From CWPRG10 Where KNO='1001'", &mz, 1);
     EXPECT_EQ(mz, QStringList{QStringLiteral("01")});
     SetQoMessageHandler(previous);
+}
+
+// A label's letter leads to its control (a label without one shows the "&" as it is), and a
+// cashier account keeps the general-ledger account it goes with.
+TEST_P(ChartDialogTest, CashierAccountLinkAndLabelLetters)
+{
+    CQoPrj cash(QStringLiteral("101"), QString(), QStringLiteral("现金"), 1, 0, QString(), QString());
+    ASSERT_EQ(CQordsSql::Insert(cash, &db, QoAccountCashier), 1) << db.GetLastError().toStdString();
+    CCwPrjModifyDlg dlg(&db);
+    dlg.SetTable(CCwPrj(), QoAccountCashier);
+    CQoPrj account;
+    ASSERT_EQ(account.FindByUnitCode(&db, QoAccountCashier, QString(), "101", 0), 1);
+    dlg.SetRecord(CQosetModifyDlg::ModeModify, account);
+    ASSERT_TRUE(dlg.LoadItem()) << db.GetLastError().toStdString();
+    dlg.show();
+    EXPECT_TRUE(dlg.IsRowShown("link"));
+    EXPECT_FALSE(dlg.IsRowShown("source"));
+    for (const QLabel* label : dlg.findChildren<QLabel*>()) {
+        if (label->isVisibleTo(&dlg) && label->text().contains(u'&'))
+            EXPECT_NE(label->buddy(), nullptr) << label->text().toStdString();
+    }
+    dlg.LinkEdit()->setText(QStringLiteral("1001"));
+    EXPECT_TRUE(dlg.CheckAndAccept()) << db.GetLastError().toStdString();
+    EXPECT_EQ(column("Select TEL From CWPRG20 Where KNO='101'"), QStringList{QStringLiteral("1001")});
+
+    // The general-ledger accounts have neither row.
+    CCwPrjModifyDlg ledger(&db);
+    ledger.SetTable(CCwPrj(), QoAccountLedger);
+    ASSERT_EQ(account.FindByUnitCode(&db, QoAccountLedger, QString(), "1001", 0), 1);
+    ledger.SetRecord(CQosetModifyDlg::ModeModify, account);
+    ASSERT_TRUE(ledger.LoadItem());
+    EXPECT_FALSE(ledger.IsRowShown("link"));
+    EXPECT_FALSE(ledger.IsRowShown("source"));
+}
+
+// A staff member's photographs are stored with the member, numbered in order, and come back
+// with the dialog; a deleted one is gone after the next save.
+TEST_P(ChartDialogTest, StaffPhotosGoWithTheMember)
+{
+    ASSERT_TRUE(CQoPrj().InstallFixedGroups(&db, false));
+    CQoPrj member(QStringLiteral("001"), QString(), QStringLiteral("张三"), 1, 1, QString(), QString());
+    ASSERT_EQ(CQordsSql::Insert(member, &db, QoAccountSubjects + 1), 1) << db.GetLastError().toStdString();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("photo.bmp"));
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    ASSERT_TRUE(image.save(path));
+
+    const auto open = [&](CCwPrjModifyDlg& dlg, const QString& code) {
+        dlg.SetTable(CCwPrj(), QoAccountSubjects + 1);
+        CQoPrj row;
+        EXPECT_EQ(row.FindByUnitCode(&db, QoAccountSubjects + 1, QString(), code, 0), 1);
+        dlg.SetRecord(CQosetModifyDlg::ModeModify, row);
+        EXPECT_TRUE(dlg.LoadItem()) << db.GetLastError().toStdString();
+        dlg.show();
+    };
+    {
+        CCwPrjModifyDlg dlg(&db);
+        open(dlg, QStringLiteral("001"));
+        ASSERT_TRUE(dlg.PhotoViewer()->isVisible());
+        EXPECT_EQ(dlg.PhotoViewer()->PlaceholderText(), QStringLiteral("图片"));
+        dlg.PhotoViewer()->SetFileChooser([&](const QString&, bool) { return path; });
+        dlg.PhotoViewer()->RunCommand(43004);
+        dlg.PhotoViewer()->RunCommand(43004);
+        ASSERT_EQ(dlg.Pictures().size(), 2);
+        EXPECT_TRUE(dlg.grab().save(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("staff_dialog.png"))));
+        EXPECT_TRUE(dlg.CheckAndAccept()) << db.GetLastError().toStdString();
+    }
+    EXPECT_EQ(column("Select RN From GzImage Where KNO='001' Order By RN"), (QStringList{"1", "2"}));
+    {
+        CCwPrjModifyDlg dlg(&db);
+        open(dlg, QStringLiteral("001"));
+        ASSERT_EQ(dlg.Pictures().size(), 2);
+        EXPECT_EQ(dlg.Pictures().at(0).extension, QStringLiteral("BMP"));
+        EXPECT_TRUE(dlg.PhotoViewer()->HasCurrentPicture());
+        dlg.PhotoViewer()->RunCommand(43007);
+        EXPECT_TRUE(dlg.CheckAndAccept()) << db.GetLastError().toStdString();
+    }
+    EXPECT_EQ(column("Select Count(*) From GzImage Where KNO='001'"), QStringList{QStringLiteral("1")});
+}
+
+// With the opening-balance box on, the list shows each account's opening balance and the
+// total of the level.
+TEST_P(ChartDialogTest, TheListShowsOpeningBalances)
+{
+    insert(line("", "202301", "0000", "1001", 1, 500, 0, "0"));
+    insert(line("", "202301", "0000", "4001", -1, 200, 0, "0"));
+    // The single-level list with the opening-balance box on, as kept from the last time.
+    openWith(0, 1);
+    CCwPrjDlg dlg(&db, 0, QoAccountLedger);
+    dlg.show();
+    ASSERT_TRUE(dlg.BalanceOption()->isChecked());
+    QTreeWidget* list = dlg.List();
+    ASSERT_NE(list, nullptr);
+    const int last = list->columnCount() - 1;
+    ASSERT_EQ(list->headerItem()->text(last), QStringLiteral("金额"));
+    QHash<QString, QString> amounts;
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        amounts.insert(list->topLevelItem(i)->text(1), list->topLevelItem(i)->text(last).remove(u','));
+    EXPECT_DOUBLE_EQ(amounts.value(QStringLiteral("科目1001")).toDouble(), 500.0);
+    EXPECT_DOUBLE_EQ(amounts.value(QStringLiteral("科目4001")).toDouble(), -200.0);
+    EXPECT_TRUE(amounts.contains(QStringLiteral("合计")));
+    dlg.close();
+}
+
+// The tree deletes the selected account's opening balance once the operator agrees.
+TEST_P(ChartDialogTest, TheTreeDeletesOpeningBalances)
+{
+    insert(line("", "202301", "0000", "1001", 1, 500, 0, "0"));
+    insert(line("", "202301", "0000", "4001", -1, 200, 0, "0"));
+    QStringList asked;
+    const QoQuestionHandler previous = SetQoQuestionHandler([&](const QString& text, int) {
+        asked << text;
+        return int(QoAnswerYes);
+    });
+    openWith(2, 1);
+    CCwPrjDlg dlg(&db, 0, QoAccountLedger);
+    dlg.show();
+    ASSERT_EQ(dlg.Panel().mode, 2);
+    dlg.Tree()->Record().SetCode(QStringLiteral("1001"));
+    ASSERT_TRUE(dlg.Tree()->SelectRecordCode());
+    EXPECT_TRUE(dlg.DeleteSelectedOpeningBalances()) << db.GetLastError().toStdString();
+    SetQoQuestionHandler(previous);
+    EXPECT_FALSE(asked.isEmpty());
+    EXPECT_EQ(column("Select KNO From CWBOOK1 Order By KNO"), QStringList{QStringLiteral("4001")});
+    dlg.close();
+}
+
+// Rates need a positive foreign and base amount; a changed day replaces the row it was
+// opened with, and two rates deleted at once leave one log line naming both days.
+TEST_P(ChartDialogTest, ExchangeRates)
+{
+    QStringList messages;
+    const QoMessageHandler previousMessages =
+        SetQoMessageHandler([&](QoMsgKind, const QString& text) { messages << text; });
+    {
+        CCwWbrDlg none(&db);
+        none.show();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(messages.contains(QStringLiteral("未设置外币！")));
+        EXPECT_FALSE(none.isVisible());
+    }
+    CWbt usd;
+    usd.SetCode(QStringLiteral("USD"));
+    usd.SetName(QStringLiteral("美元"));
+    usd.GetStr(CWbt::ColUnit) = QStringLiteral("元");
+    ASSERT_TRUE(usd.InsertInTrans(&db, 0)) << db.GetLastError().toStdString();
+
+    const auto rate = [&](const QString& date, bool adding, const QString& day, const QString& foreign,
+                          const QString& base) {
+        CCwWbrModifyDlg dlg(&db, QStringLiteral("USD"), date, adding);
+        dlg.show();
+        dlg.YearEdit()->setText(day.left(4));
+        dlg.MonthEdit()->setText(day.mid(4, 2));
+        dlg.DayEdit()->setText(day.mid(6, 2));
+        dlg.ForeignEdit()->setText(foreign);
+        dlg.BaseEdit()->setText(base);
+        return dlg.CheckAndAccept();
+    };
+    messages.clear();
+    EXPECT_EQ(rate(QString(), true, "20230105", "0", "650"), 0);
+    EXPECT_EQ(messages, QStringList{QStringLiteral("外币数不合理，重输一数!")});
+    messages.clear();
+    EXPECT_EQ(rate(QString(), true, "20230105", "100", ""), 0);
+    EXPECT_EQ(messages, QStringList{QStringLiteral("本位币数不合理，重输一数!")});
+    EXPECT_EQ(column("Select Count(*) From Wbr"), QStringList{QStringLiteral("0")});
+    EXPECT_EQ(rate(QString(), true, "20230105", "100", "650"), 1) << db.GetLastError().toStdString();
+    EXPECT_EQ(rate(QString(), true, "20230201", "100", "660"), 1) << db.GetLastError().toStdString();
+    EXPECT_EQ(rate("20230201", false, "20230202", "100", "661"), 1) << db.GetLastError().toStdString();
+    EXPECT_EQ(column("Select T From Wbr Order By T"), (QStringList{"20230105", "20230202"}));
+
+    // A new rate is proposed for today with 100 foreign units.
+    {
+        CCwWbrModifyDlg proposed(&db, QStringLiteral("USD"), QString(), true);
+        proposed.show();
+        EXPECT_EQ(proposed.ForeignEdit()->text(), QStringLiteral("100"));
+        EXPECT_TRUE(proposed.BaseEdit()->text().isEmpty());
+        EXPECT_EQ(proposed.windowTitle(), QStringLiteral("增加汇率..."));
+    }
+
+    const QoQuestionHandler previousQuestions = SetQoQuestionHandler([](const QString&, int) { return int(QoAnswerYes); });
+    CCwWbrDlg dlg(&db);
+    dlg.show();
+    ASSERT_EQ(dlg.List()->topLevelItemCount(), 2);
+    EXPECT_EQ(dlg.List()->topLevelItem(0)->text(0), QStringLiteral("20230202"));
+    EXPECT_EQ(dlg.List()->topLevelItem(0)->text(2), QStringLiteral("661"));
+    EXPECT_FALSE(dlg.List()->IsCmdAllowed(QoCmd::Copy));
+    EXPECT_FALSE(dlg.List()->IsCmdAllowed(QoCmd::Paste));
+    dlg.List()->selectAll();
+    dlg.List()->OnDelete();
+    EXPECT_EQ(column("Select Count(*) From Wbr"), QStringList{QStringLiteral("0")});
+    EXPECT_EQ(dlg.List()->topLevelItemCount(), 0);
+    EXPECT_TRUE(column("Select sNote From QoLog")
+                    .contains(QStringLiteral("删除科目<USD>下列时间的汇率： 20230202 20230105")))
+        << column("Select sNote From QoLog").join(u'|').toStdString();
+    EXPECT_TRUE(dlg.grab().save(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("rates_dialog.png"))));
+    dlg.close();
+    SetQoQuestionHandler(previousQuestions);
+    SetQoMessageHandler(previousMessages);
 }
 
 QOLT_ENGINE_SUITE(ChartDialogTest);

@@ -1,4 +1,5 @@
 #include "LedgerFixture.h"
+#include "VoucherFixture.h"
 
 #include "accounts/CCwPrj.h"
 #include "accounts/CQoPrj.h"
@@ -389,26 +390,80 @@ TEST_P(ChartRulesTest, AccountSheetCells)
     EXPECT_EQ(text("Select Count(*) From CWPRG10 Where KNO In ('1021','1031')"), QStringLiteral("0"));
 }
 
+// The opening balance of a payable unit read from the sheet goes to the module that keeps
+// those balances; its refusal fails the row.
+TEST_P(ChartRulesTest, UnitBalancesFromTheSheetGoToTheirModule)
+{
+    struct Recording : CQoLedgerServices {
+        int NotifyOpeningBalanceChange(int type, int f, const QString& unit, const QString& code, const QString& oldCode,
+                                       double amount) override
+        {
+            calls << QStringLiteral("%1/%2/%3/%4/%5/%6").arg(type).arg(f).arg(unit, code, oldCode).arg(amount);
+            return answer;
+        }
+        QStringList calls;
+        int answer = 1;
+    } recording;
+    SetLedgerServices(&recording);
+    const int nTab = QoAccountSubjects + 2;
+    CCwPrj prototype;
+    CQoDbColArray columns;
+    prototype.GetExportColumns(&db, nTab, columns, 0);
+    CQoDbCol amount(QString(), QStringLiteral("金额"), QoTypeVarWChar);
+    amount.tag = QoSheetAmount;
+    columns << amount;
+    const auto import = [&](const QString& code, const QString& money) {
+        CQoImportSheet sheet;
+        sheet.columns = columns;
+        QList<CQov> captions;
+        QList<CQov> cells;
+        for (const CQoDbCol& column : std::as_const(columns)) {
+            captions << column.caption;
+            cells << (column.tag == QoSheetAmount      ? money
+                      : column.tag == CQoPrj::ColCode ? code
+                      : column.tag == CQoPrj::ColName ? QStringLiteral("单位") + code
+                                                      : QString());
+        }
+        sheet.rows << CQords(captions) << CQords(cells);
+        EXPECT_TRUE(prototype.MatchImportColumns(nTab, sheet));
+        CCwPrj row;
+        CQoShowErrors quiet(&db, false);
+        CQoTransaction trans(&db);
+        const int result = row.ImportFromExcel(&db, nTab, QString(), QString(), 1, QString(), 0, sheet);
+        if (result)
+            trans.Commit();
+        return result;
+    };
+    EXPECT_EQ(import(QStringLiteral("001"), QStringLiteral("1,000")), 1) << db.GetLastError().toStdString();
+    EXPECT_EQ(import(QStringLiteral("002"), QString()), 1) << db.GetLastError().toStdString();
+    EXPECT_EQ(recording.calls, QStringList{QStringLiteral("1002/1//001//1000")});
+    recording.answer = 0;
+    EXPECT_EQ(import(QStringLiteral("003"), QStringLiteral("5")), 0);
+    EXPECT_EQ(text("Select Count(*) From CWPRG_FZ2 Where KNO='003'"), QStringLiteral("0"));
+    SetLedgerServices(nullptr);
+}
+
 // Sub-accounts become the subjects of a group and back; the books follow, and a failure at
-// any statement leaves the chart and the books as they were.
-class SubAccountsToAuxiliaryTest : public ChartRulesTest {
+// any statement leaves the chart and the books as they were. 1001 of the voucher chart with the sub-accounts 100101 and 100102, one voucher line each.
+class SubAccountsToAuxiliaryTest : public VoucherTest {
 protected:
     void SetUp() override
     {
-        ChartRulesTest::SetUp();
+        VoucherTest::SetUp();
         if (HasFatalFailure() || IsSkipped())
             return;
-        put(QoAccountLedger, "1001", "", "0000000");
-        put(QoAccountLedger, "100101", "1001", "0000000");
-        put(QoAccountLedger, "100102", "1001", "0000000");
+        ASSERT_TRUE(CQoPrj().InstallFixedGroups(&db, false)) << db.GetLastError().toStdString();
+        account(QStringLiteral("100101"), QStringLiteral("1001"), 1, 0);
+        account(QStringLiteral("100102"), QStringLiteral("1001"), 1, 0);
         insert(line("", "202401", "0001", "100101", 1, 100));
         insert(line("", "202401", "0002", "100102", -1, 40));
     }
+    // The accounts under 1001, the subjects of group C and the book lines.
     QStringList state()
     {
         QStringList all;
-        for (const char* sql : {"Select KNO,FNO,CK From CWPRG10 Order By KNO", "Select KNO,FNO,NA From CWPRG_FZ2 Order By KNO",
-                                "Select KNO,K2,CER From CWBOOK1 Order By CER"}) {
+        for (const char* sql : {"Select KNO,FNO,CK From CWPRG10 Where KNO Like '1001%' Order By KNO",
+                                "Select KNO,FNO,NA From CWPRG_FZ2 Order By KNO", "Select KNO,K2,CER From CWBOOK1 Order By CER"}) {
             QStringList cols[3];
             db.QueryColumns(QString::fromLatin1(sql), cols, 3);
             for (int i = 0; i < cols[0].size(); ++i)
@@ -417,50 +472,9 @@ protected:
         }
         return all;
     }
-    // Runs the work once, then once per statement with that statement failing: each failure
-    // gives 0 and the rolled-back data file is as before.
     void failEachStatement(const std::function<int()>& work)
     {
-        const QStringList before = state();
-        int statements = 0;
-        CQodbs::SetStatementFault([&](const QString&) {
-            ++statements;
-            return false;
-        });
-        {
-            CQoShowErrors quiet(&db, false);
-            CQoTransaction trans(&db);
-            ASSERT_TRUE(work()) << db.GetLastError().toStdString();
-            trans.Rollback(false);
-        }
-        ASSERT_EQ(state(), before);
-        for (int k = 1; k <= statements; ++k) {
-            SCOPED_TRACE(k);
-            int seen = 0;
-            bool write = false;
-            QString failed;
-            CQodbs::SetStatementFault([&](const QString& sql) {
-                if (++seen != k)
-                    return false;
-                write = !sql.trimmed().startsWith(QLatin1String("select"), Qt::CaseInsensitive);
-                failed = sql;
-                return true;
-            });
-            int result = 1;
-            {
-                CQoShowErrors quiet(&db, false);
-                CQoTransaction trans(&db);
-                result = work();
-                trans.Rollback(false);
-            }
-            CQodbs::SetStatementFault(nullptr);
-            // A failed write always fails the work; a failed read may only where the work
-            // can do without it.
-            if (write)
-                EXPECT_EQ(result, 0) << failed.toStdString();
-            EXPECT_EQ(state(), before) << failed.toStdString();
-        }
-        CQodbs::SetStatementFault(nullptr);
+        VoucherTest::failEachStatement([&] { return work() != 0; }, [this] { return state(); });
     }
 };
 
@@ -526,6 +540,15 @@ TEST_P(ChartRulesTest, ListCellTexts)
         a.GetCellText(out, nTab, column, true);
         return out;
     };
+    // A balance row of an account kept in tons: the quantity in ADR, the amount in NT.
+    const auto balance = [](const char* quantity, const char* amount) {
+        return [=](CQoPrj& a) {
+            a.SetAttribute(6, 1);
+            a.GetStr(CQoPrj::ColQuantityUnit) = QStringLiteral("吨");
+            a.GetStr(CQoPrj::ColAddress) = QString::fromUtf8(quantity);
+            a.GetStr(CQoPrj::ColNote) = QString::fromUtf8(amount);
+        };
+    };
     struct Case {
         const char* name;
         QString text;
@@ -537,22 +560,8 @@ TEST_P(ChartRulesTest, ListCellTexts)
         {"level", cell(1, CQoPrj::ColDirection, [](CQoPrj& a) { a.SetInt(CQoPrj::ColDirection, 0); }), "平"},
         {"unit not set", cell(1, CQoPrj::ColQuantityUnit, [](CQoPrj& a) { a.SetAttribute(6, 1); }), "未定"},
         {"no quantities", cell(1, CQoPrj::ColQuantityUnit, [](CQoPrj& a) { a.GetStr(CQoPrj::ColQuantityUnit) = "吨"; }), ""},
-        {"unit price", cell(1, 1003,
-                            [](CQoPrj& a) {
-                                a.SetAttribute(6, 1);
-                                a.GetStr(CQoPrj::ColQuantityUnit) = "吨";
-                                a.GetStr(CQoPrj::ColAddress) = "1,000";
-                                a.GetStr(CQoPrj::ColNote) = "2,500.00";
-                            }),
-         "2.50"},
-        {"no price without quantity", cell(1, 1003,
-                                           [](CQoPrj& a) {
-                                               a.SetAttribute(6, 1);
-                                               a.GetStr(CQoPrj::ColQuantityUnit) = "吨";
-                                               a.GetStr(CQoPrj::ColAddress) = "0";
-                                               a.GetStr(CQoPrj::ColNote) = "2,500.00";
-                                           }),
-         ""},
+        {"unit price", cell(1, 1003, balance("1,000", "2,500.00")), "2.50"},
+        {"no price without quantity", cell(1, 1003, balance("0", "2,500.00")), ""},
         {"multi-column", cell(1, 2081,
                               [](CQoPrj& a) {
                                   a.SetAttribute(10, 6);
@@ -565,6 +574,46 @@ TEST_P(ChartRulesTest, ListCellTexts)
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.text, QString::fromUtf8(c.expected.toUtf8())) << c.name;
+}
+
+// A row imported from another data file is held against the target's chart: the target
+// account's groups, no current-account accounting for a new private account, and the target
+// parent's class and attribute 3.
+TEST_P(ChartRulesTest, ImportedRowsAreCheckedAgainstTheTarget)
+{
+    const CQosetClass& table = CQoPrj().SetClass();
+    CQoPrj target(QStringLiteral("1122"), QString(), QStringLiteral("应收账款"), 1, 0, QStringLiteral("B"), QString());
+    CQoPrj row(QStringLiteral("1122"), QString(), QStringLiteral("应收账款"), 1, 0, QString(), QString());
+    {
+        CQoShowErrors quiet(&db, false);
+        EXPECT_FALSE(table.CheckImportTarget(&db, QoAccountCashier, row, nullptr, target));
+    }
+    EXPECT_TRUE(db.GetLastError().contains(QStringLiteral("与目标科目辅助核算模式不一致！"))) << db.GetLastError().toStdString();
+    row.SetAuxiliaryMode(1, 2);
+    EXPECT_TRUE(table.CheckImportTarget(&db, QoAccountCashier, row, nullptr, target));
+
+    CQoPrj privateRow(QStringLiteral("112201"), QStringLiteral("1122"), QStringLiteral("往来"), 1, 0, QString(), QString());
+    privateRow.SetAttribute(8, 1);
+    {
+        CQoShowErrors quiet(&db, false);
+        EXPECT_FALSE(table.CheckImportTarget(&db, QoAccountLedger, privateRow, nullptr, CQoPrj()));
+    }
+    EXPECT_TRUE(db.GetLastError().contains(QStringLiteral("导入后成为私有科目，不能带往来核算属性！")));
+
+    // The parent's class 3 and its "keep earlier books" flag reach the row; its other
+    // attributes stay the row's own.
+    CQoPrj parent(QStringLiteral("3001"), QString(), QStringLiteral("净资产"), -1, 3, QString(), QString());
+    parent.SetAttribute(3, 1);
+    CQoPrj child(QStringLiteral("300101"), QStringLiteral("3001"), QStringLiteral("累计盈余"), -1, 0, QString(), QString());
+    child.SetAttribute(6, 1);
+    ASSERT_TRUE(table.CheckImportTarget(&db, QoAccountLedger, child, &parent, CQoPrj()));
+    EXPECT_EQ(child.GetAttribute(1), 3);
+    EXPECT_EQ(child.GetAttribute(3), 1);
+    EXPECT_EQ(child.GetAttribute(6), 1);
+    // Other tables pass as they are.
+    CQoPrj project(QStringLiteral("3101"), QStringLiteral("31"), QStringLiteral("项目"), 1, 0, QString(), QString());
+    ASSERT_TRUE(table.CheckImportTarget(&db, QoAccountProject, project, &parent, CQoPrj()));
+    EXPECT_EQ(project.GetAttribute(1), 0);
 }
 
 // An account's currency must be one of the currencies; the list shows its name.
@@ -596,5 +645,33 @@ TEST_P(ChartRulesTest, AccountCurrencyMustExist)
     EXPECT_FALSE(eur.InsertInTrans(&db, 0));
 }
 
+// The voucher save builds the budget-to-financial difference records only for the books of an
+// administrative unit, which the chart tells by its budget accounts (8001 and 8101 here).
+class AdminUnitBooksVoucherTest : public VoucherTest {};
+
+TEST_P(AdminUnitBooksVoucherTest, DifferencesOnlyWhereTheChartHoldsBudgetAccounts)
+{
+    struct Counting : CQoVoucherServices {
+        int BuildDifferenceRecords(CQodbs*, const QList<CQords>&, QList<CQords>& records) override
+        {
+            ++asked;
+            records.clear();
+            return 0;
+        }
+        int asked = 0;
+    } counting;
+    SetVoucherServices(&counting);
+    db.SetErrorText(QString());
+    EXPECT_GT(save(header("20230105", "J0001"), balancedLines()), 0) << error().toStdString();
+    EXPECT_EQ(counting.asked, 1);
+    EXPECT_TRUE(db.Execute(QStringLiteral("Delete From CWPRG10 Where KNO In ('8001','8101')")));
+    EXPECT_GT(save(header("20230106", "J0002"), balancedLines()), 0) << error().toStdString();
+    EXPECT_EQ(counting.asked, 1);
+    // Asking is no refusal: the save leaves no message of it behind.
+    EXPECT_FALSE(error().contains(QStringLiteral("行政事业"))) << error().toStdString();
+    SetVoucherServices(nullptr);
+}
+
 QOLT_ENGINE_SUITE(ChartRulesTest);
 QOLT_ENGINE_SUITE(SubAccountsToAuxiliaryTest);
+QOLT_ENGINE_SUITE(AdminUnitBooksVoucherTest);

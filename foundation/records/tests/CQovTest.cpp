@@ -228,6 +228,13 @@ TEST(CQovCopy, KeepsItsCodeWithinItsClass)
     EXPECT_EQ(number.GetType(), QoTypeWChar);
     EXPECT_EQ(number.TextRef(), QStringLiteral("x"));
 
+    // A text or an integer value becomes a double holding the number.
+    EXPECT_EQ(number.AssignDouble(2.25).GetType(), QoTypeDouble);
+    EXPECT_DOUBLE_EQ(number.DoubleRef(), 2.25);
+    CQov count = Int(3);
+    EXPECT_EQ(count.AssignDouble(-0.5).GetType(), QoTypeDouble);
+    EXPECT_DOUBLE_EQ(count.GetDouble(), -0.5);
+
     number = CQov();
     EXPECT_FALSE(number.HasStorage());
     EXPECT_EQ(number.GetType(), 0);

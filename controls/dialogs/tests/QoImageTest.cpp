@@ -1,0 +1,103 @@
+#include "controls/dialogs/QoImage.h"
+#include "foundation/database/Qodbs.h"
+#include "foundation/database/tests/DbTestFixture.h"
+
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+CQoBlobItem item(const QByteArray& bytes, const QString& extension)
+{
+    CQoBlobItem it;
+    it.bytes = CBlob(bytes);
+    it.extension = extension;
+    return it;
+}
+
+} // namespace
+
+class QoImageTest : public EngineTest {
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        ASSERT_TRUE(db.CreateTable(CQoImage().BuildTableDef(0))) << db.GetLastError().toStdString();
+    }
+};
+
+// The pictures of an object are stored numbered 1, 2, ... in list order, items without bytes
+// left out, and read back in that order; another object's pictures stay apart.
+TEST_P(QoImageTest, PicturesAreNumberedInListOrder)
+{
+    CQoImage table;
+    const QList<CQoBlobItem> items{item("first", "JPG"), item(QByteArray(), "BMP"), item("third", "PDF")};
+    ASSERT_TRUE(table.SavePictures(&db, QString(), QStringLiteral("001"), items)) << db.GetLastError().toStdString();
+    ASSERT_TRUE(table.SavePictures(&db, QString(), QStringLiteral("0011"), {item("other", "BMP")}));
+    QStringList numbers;
+    db.QueryColumns(QStringLiteral("Select RN From QoImage Where KNO='001' Order By RN"), &numbers, 1);
+    EXPECT_EQ(numbers, (QStringList{"1", "2"}));
+    QList<CQoBlobItem> read;
+    ASSERT_EQ(table.LoadPictures(&db, QString(), QStringLiteral("001"), read), 2);
+    EXPECT_EQ(read.at(0).bytes.Bytes(), QByteArray("first"));
+    EXPECT_EQ(read.at(1).extension, QStringLiteral("PDF"));
+    // A code holding a quote is a value, not SQL.
+    EXPECT_EQ(table.LoadPictures(&db, QString(), QStringLiteral("0' Or '1'='1"), read), 0);
+    EXPECT_EQ(table.DeletePictures(&db, QString(), QStringLiteral("001")), 2);
+    EXPECT_EQ(table.LoadPictures(&db, QString(), QStringLiteral("0011"), read), 1);
+}
+
+QOLT_ENGINE_SUITE(QoImageTest);
+
+// Paging stops at the ends; a deleted last picture moves the index back; an empty list shows
+// the placeholder; pictures come from the chosen file only while the host allows changes.
+TEST(QoImageShow, PagesAddsAndDeletes)
+{
+    QList<CQoBlobItem> pictures{item("a", "BMP"), item("b", "PDF"), item("c", "JPG")};
+    CQoImageShow viewer;
+    viewer.SetPictures(&pictures);
+    viewer.SetCurrentIndex(2);
+    viewer.show();
+    EXPECT_FALSE(viewer.IsCmdAvailable(43013));
+    EXPECT_TRUE(viewer.RunCommand(43013));
+    EXPECT_EQ(viewer.CurrentIndex(), 2);
+    // Not editable: nothing is deleted.
+    viewer.RunCommand(43007);
+    EXPECT_EQ(pictures.size(), 3);
+    viewer.SetEditable(true);
+    viewer.RunCommand(43007);
+    EXPECT_EQ(pictures.size(), 2);
+    EXPECT_EQ(viewer.CurrentIndex(), 1);
+    EXPECT_EQ(viewer.PlaceholderText(), QStringLiteral("PDF文档"));
+    viewer.RunCommand(43012);
+    viewer.RunCommand(43012);
+    EXPECT_EQ(viewer.CurrentIndex(), -1);
+    EXPECT_EQ(viewer.PlaceholderText(), QStringLiteral("图片"));
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("photo.bmp"));
+    QImage image(4, 4, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    ASSERT_TRUE(image.save(path));
+    QString chosen = path;
+    viewer.SetFileChooser([&](const QString&, bool) { return chosen; });
+    viewer.RunCommand(43004);
+    ASSERT_EQ(pictures.size(), 3);
+    EXPECT_EQ(viewer.CurrentIndex(), 0);
+    EXPECT_EQ(pictures.at(0).extension, QStringLiteral("BMP"));
+    EXPECT_TRUE(viewer.HasCurrentPicture());
+    EXPECT_TRUE(viewer.PlaceholderText().isEmpty());
+    // A file that cannot be read leaves the list alone.
+    chosen = dir.filePath(QStringLiteral("missing.jpg"));
+    viewer.RunCommand(43006);
+    EXPECT_EQ(pictures.at(0).extension, QStringLiteral("BMP"));
+    pictures.clear();
+    viewer.SetCurrentIndex(0);
+    viewer.RunCommand(43007);
+    EXPECT_EQ(viewer.PlaceholderText(), QStringLiteral("图片"));
+}
