@@ -84,7 +84,9 @@ TEST_P(CwDocTest, LinesLoadAsRowsAndComeBackUnchanged)
     doc.load(lines);
     ASSERT_EQ(doc.RowCount(), 2);
     EXPECT_EQ(doc.Cell(0, CCwDoc::KindAccount, 0), "1001");
-    EXPECT_EQ(doc.Cell(0, CCwDoc::KindName, 0), "科目1001");
+    // Without a name column the account cell shows the account's name.
+    EXPECT_EQ(doc.Hidden(0, 0, CCwDoc::HidName), "科目1001");
+    EXPECT_EQ(doc.GetCellText(0, doc.ColumnOf(CCwDoc::KindAccount, 0), QStringLiteral("TEXT")), "科目1001");
     EXPECT_EQ(doc.Cell(0, CCwDoc::KindDebit, 0), "250.5");
     EXPECT_EQ(doc.Cell(1, CCwDoc::KindCredit, 0), "250.5");
     EXPECT_EQ(doc.Hidden(1, 0, CCwDoc::HidDirection), "-1");
