@@ -138,7 +138,7 @@ void CCwPzList::FillItems()
     m_rows.clear();
     QList<QColor> colours;
     QStringList flags[2];
-    Db()->QueryColumns(QStringLiteral("Select KNO,NA From %1 Order By KNO").arg(CCwBz().GetTableName(0)), flags, 2);
+    Db()->QueryColumns(QStringLiteral("Select RN,NA From %1 Order By RN").arg(CCwBz().GetTableName(0)), flags, 2);
     QList<CQords> classes;
     CCerCls().Select(Db(), QString(), &classes);
     QList<QoVoucherListRow> rows;

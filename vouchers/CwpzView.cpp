@@ -197,7 +197,7 @@ void CCwpzChild::SetupToolBar(QToolBar* toolbar)
         auto* doc = qobject_cast<CCwpzDoc*>(Document());
         if (doc) {
             QStringList flags[2];
-            doc->Db()->QueryColumns(QStringLiteral("Select KNO,NA From %1 Order By KNO").arg(CCwBz().GetTableName(0)),
+            doc->Db()->QueryColumns(QStringLiteral("Select RN,NA From %1 Order By RN").arg(CCwBz().GetTableName(0)),
                                     flags, 2);
             for (int i = 0; i < flags[0].size(); ++i)
                 m_flags->addItem(flags[0].at(i).trimmed() + u' ' + flags[1].value(i).trimmed());

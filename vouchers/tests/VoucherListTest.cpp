@@ -119,13 +119,14 @@ TEST_P(VoucherListTest, ReviewedVouchersAreNotDeleted)
 TEST_P(VoucherListTest, AFailedReviewLeavesTheWholeBatchUnreviewed)
 {
     for (const char* n : {"J0001", "J0002", "J0003", "J0004", "J0005"})
-        voucher(QString::fromLatin1(n), QString::fromLatin1(n) == QLatin1String("J0003") ? QStringLiteral("002")
-                                                                                        : QStringLiteral("001"));
+        voucher(QString::fromLatin1(n));
+    // The third is reviewed already: reviewing it again is refused.
+    review(QStringLiteral("J0003"), QStringLiteral("003"));
     rights->opr.SetCode(QStringLiteral("002"));
     auto l = list();
     selectAll(*l);
     l->ReviewSelected(CCwPzList::CmdReview);
-    EXPECT_EQ(column("Select OPR1 From CWDIR1 Where OPR1<>''"), QStringList());
+    EXPECT_EQ(column("Select CER From CWDIR1 Where OPR1='002'"), QStringList());
     EXPECT_FALSE(told.isEmpty());
 
     told.clear();
