@@ -86,7 +86,11 @@ TEST_P(VoucherRoadTest, DISABLED_ANewVoucherTypedInTheWindowIsSavedWithItsLogLin
     const QString pictures = QDir::tempPath();
     bool dialogSeen = false;
     QTimer::singleShot(0, [&] {
-        auto* dlg = qobject_cast<CCwPzDlg*>(QApplication::activeModalWidget());
+        CCwPzDlg* dlg = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (auto* d = qobject_cast<CCwPzDlg*>(w); d && d->isVisible())
+                dlg = d;
+        }
         if (!dlg)
             return;
         dialogSeen = dlg->windowTitle() == QStringLiteral(" 凭证目录");
