@@ -9,6 +9,7 @@
 #include "accounts/CQoPrj.h"
 #include "accounts/CWbt.h"
 #include "accounts/CwHsDlg.h"
+#include "documents/DocTemplate.h"
 #include "foundation/database/QoCurrentDb.h"
 #include "shell/AdminUnitBooks.h"
 #include "shell/AppAccessors.h"
@@ -53,11 +54,24 @@ const QoRatesDialogRunner& GetRatesDialogRunner()
     return ratesDialog();
 }
 
+static QoVoucherTemplateMaker& voucherTemplateMaker()
+{
+    static QoVoucherTemplateMaker maker;
+    return maker;
+}
+
+void SetVoucherTemplateMaker(QoVoucherTemplateMaker maker)
+{
+    voucherTemplateMaker() = std::move(maker);
+}
+
 void CCwDataType::RegisterTemplates()
 {
     SetModuleIdentity();
     // Registration starts the module afresh: its parameters are read again when next asked.
     UnloadParameters();
+    if (m_moduleId == 1 && voucherTemplateMaker())
+        RegisterDocTemplate(voucherTemplateMaker()());
 }
 
 void CCwDataType::SetParameters(const QStringList& values)
@@ -215,6 +229,9 @@ void CCwDataType::DefineTreeItems()
     AddTemplateNode(b + 14, -1, b + 10, false, 0, QStringLiteral("外币汇率"), QString(), true, QString(), 549);
     if (m_moduleId == 1) {
         AddTemplateNode(b + 30, -1, 0, false, 0, QStringLiteral("凭证"), QString(), false);
+        if (FindTemplate(101))
+            AddTemplateNode(101, -1, b + 30, true, 0, QStringLiteral("操作及查询"), QStringLiteral("记账凭证"), false,
+                            QStringLiteral("10"), 520);
         AddTemplateNode(b + 32, -1, b + 30, false, 0, QStringLiteral("结转标志"), QString(), true, QString(), 539);
     }
 }

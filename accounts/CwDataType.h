@@ -8,6 +8,7 @@
 
 #include <functional>
 
+class CQoDocTemplate;
 class CQodbs;
 
 // The two book-keeping modules, the accounting books (module 1, "会计账务") and the cashier
@@ -75,3 +76,8 @@ void SetFlagsDialogRunner(QoFlagsDialogRunner runner);
 using QoRatesDialogRunner = std::function<int(CQodbs* db)>;
 QoRatesDialogRunner SetRatesDialogRunner(QoRatesDialogRunner runner);
 const QoRatesDialogRunner& GetRatesDialogRunner();
+
+// The document template of the voucher window (key 101), which the vouchers install. Until they
+// do, the tree offers no "操作及查询" under "凭证".
+using QoVoucherTemplateMaker = std::function<CQoDocTemplate*()>;
+void SetVoucherTemplateMaker(QoVoucherTemplateMaker maker);

@@ -6,6 +6,7 @@
 #include "sysadmin/BackupDlg.h"
 #include "sysadmin/GlDataType.h"
 #include "views/TableViews.h"
+#include "vouchers/CwpzView.h"
 
 #include <QApplication>
 #include <QStringList>
@@ -26,6 +27,7 @@ int main(int argc, char** argv)
     // The ledger first: the accounting modules list its tables.
     InstallLedger();
     InstallAccountingModules();
+    InstallVouchers();
     // Table documents open in the table views.
     InstallTableViews();
     CQolt qolt;

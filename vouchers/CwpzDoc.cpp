@@ -1,0 +1,607 @@
+#include "vouchers/CwpzDoc.h"
+
+#include "accounts/AccountingParameters.h"
+#include "accounts/CCerCls.h"
+#include "codetables/CQodw.h"
+#include "foundation/database/CQoList.h"
+#include "foundation/database/QoListServices.h"
+#include "foundation/database/QoTransaction.h"
+#include "foundation/database/Qodbs.h"
+#include "foundation/util/ChineseCapital.h"
+#include "foundation/util/DateText.h"
+#include "foundation/util/MessageSink.h"
+#include "foundation/util/NumberText.h"
+#include "foundation/util/QoQuestion.h"
+#include "shell/Opr.h"
+#include "views/FormView.h"
+#include "vouchers/CwPzDlg.h"
+
+#include <QDate>
+
+namespace {
+
+const QString kPlaceholder = QStringLiteral("12345678901");
+
+double numberOf(const QString& text)
+{
+    QString t = text.trimmed();
+    t.remove(u',');
+    t.remove(QStringLiteral("￥"));
+    return IsNumberText(t, -1, -1) ? StrToDouble(t) : 0.0;
+}
+
+QString money(double v, bool showZero)
+{
+    return FormatNumberPrefixed(0, 2, 2, showZero, QString(), v);
+}
+
+} // namespace
+
+CCwpzDoc::CCwpzDoc()
+{
+    m_hiddenCells = 18;
+}
+
+QString CCwpzDoc::LookupOperatorName(const QString& code, CQodbs* db)
+{
+    if (code.isEmpty() || !db)
+        return code;
+    COpr opr;
+    if (opr.LoadOperator(db, false, false, code) < 1)
+        return code;
+    const QString name = opr.GetStr(COpr::ColName).trimmed();
+    return name.isEmpty() ? code : name;
+}
+
+bool CCwpzDoc::HasUnitParameter()
+{
+    return m_internalUnits != 0 && GetAccountingParameterInt(1, 24, m_db) == 0;
+}
+
+QString CCwpzDoc::keyOf(const CCwBill& h) const
+{
+    return QStringLiteral("%1_%2_%3").arg(h.GetStr(CCwBill::ColMonth), h.GetStr(CCwBill::ColNumber), m_unitCode);
+}
+
+// ----------------------------------------------------------------------------- opening
+
+void CCwpzDoc::InitDefaults()
+{
+    m_title = QStringLiteral("记账凭证");
+    m_listIndex = 0;
+    m_voucherList.clear();
+    m_hiddenCells = 18;
+    m_saveUnitCheckMode = GetAccountingParameterInt(1, 24, m_db) ? 0 : -1;
+    m_internalUnits = m_db ? qMax(0, m_db->QueryCount(QStringLiteral("Select Count(*) From ") + CQodw().GetTableName(0)))
+                           : 0;
+    if (m_conditions.size() < kConditionCount) {
+        m_conditions = QStringList(kConditionCount, QString());
+        const QString today = QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
+        m_conditions[0] = today;
+        m_conditions[1] = QStringLiteral("0001");
+        m_conditions[2] = today;
+        m_conditions[8] = QStringLiteral("-1");
+        m_conditions[12] = QStringLiteral("1");
+        m_conditions[13] = QStringLiteral("1");
+        m_conditions[14] = QStringLiteral("1");
+        m_conditions[16] = GetCurrentOperatorCode();
+    }
+    readConditionOptions();
+    const int kinds = m_db ? DetectChartAccountKinds(m_db) : 0;
+    m_parallel = kinds >= 0 && (kinds & 2);
+    if (!m_parallel) {
+        m_halfFilter = -1;
+        if (m_entryMode == 2)
+            m_entryMode = 0;
+    }
+    CCwDoc::InitDefaults();
+    m_flags = GetModeBits();
+    m_request.number = m_flags;
+}
+
+void CCwpzDoc::readConditionOptions()
+{
+    const auto flag = [this](int i) { return StrToInt(m_conditions.value(i)) != 0 ? 1 : 0; };
+    m_showSummary = flag(12);
+    m_printAttached = flag(14);
+    m_fullNames = flag(17);
+    m_entryMode = StrToInt(m_conditions.value(18));
+    m_showMainCode = flag(19);
+    const QString half = m_conditions.value(20);
+    const int h = half.size() == 1 ? StrToInt(half) : -1;
+    m_halfFilter = h >= 1 && h <= 3 ? h : -1;
+    const QString colour = m_conditions.value(21);
+    bool digits = !colour.isEmpty();
+    for (const QChar c : colour)
+        digits = digits && c.isDigit();
+    m_colour = digits ? StrToInt(colour) : kDefaultColour;
+}
+
+void CCwpzDoc::SaveConditions()
+{
+    while (m_conditions.size() < kConditionCount)
+        m_conditions << QString();
+    m_conditions[12] = QString::number(m_showSummary);
+    m_conditions[14] = QString::number(m_printAttached);
+    m_conditions[16] = m_header.GetStr(CCwBill::ColCashier);
+    m_conditions[17] = QString::number(m_fullNames);
+    m_conditions[18] = QString::number(m_entryMode);
+    m_conditions[19] = QString::number(m_showMainCode);
+    m_conditions[20] = QString::number(m_halfFilter);
+    m_conditions[21] = QString::number(m_colour);
+    if (m_conditions[3] != m_unitCode)
+        m_conditions[3] = m_unitCode;
+    CCwDoc::SaveConditions();
+}
+
+int CCwpzDoc::AskConditions(int openMode)
+{
+    m_listIndex = 0;
+    m_voucherList.clear();
+    bool existing = false;
+    if (openMode) {
+        CCwPzDlg dlg(m_db, 1, m_conditions, 0);
+        dlg.SetParallel(m_parallel, m_halfFilter < 0 ? 0 : m_halfFilter);
+        if (dlg.exec() != QDialog::Accepted)
+            return 0;
+        existing = !dlg.NewVoucherChosen();
+        m_conditions = dlg.Conditions();
+        m_voucherList = dlg.SelectedKeys();
+        m_halfFilter = dlg.SideIndex() > 0 ? dlg.SideIndex() : -1;
+        if (!existing)
+            SetUnit(dlg.UnitCode());
+    } else if (GetAccountingParameterInt(1, 24, m_db) != 0) {
+        CQodw unit;
+        if (!PickUnits(unit, m_db, 0, QString(), QStringLiteral("全部")))
+            return 0;
+        SetUnit(unit.GetCode());
+    } else {
+        SetUnit(QString());
+    }
+    m_several = m_voucherList.count(u';') > 0;
+    if (existing) {
+        const QStringList key = m_voucherList.section(u';', 0, 0).split(u'_');
+        if (m_voucherList.isEmpty() || key.size() < 2)
+            return 0;
+        SetUnit(key.value(2));
+        m_openMode = 1;
+        m_header = CCwBill();
+        return m_header.SelectVoucherHeader(m_db, 1, m_unitCode, key.value(0), key.value(1)) > 0 ? 1 : 0;
+    }
+    if (!GetQoListServices().CheckModuleRight(m_module, 12, false)) {
+        QoShowMessage(QStringLiteral("您无记账凭证制作权！"), QoMsgKind::Error);
+        return 0;
+    }
+    m_voucherList = kPlaceholder;
+    m_openMode = 0;
+    return 1;
+}
+
+int CCwpzDoc::ApplyConditions(QStringList conditions)
+{
+    m_voucherList = conditions.value(0);
+    if (conditions.size() != 1)
+        return 0;
+    const QStringList key = conditions.first().split(u'_');
+    SetUnit(key.value(2));
+    m_header = CCwBill();
+    m_openMode = 1;
+    return m_header.SelectVoucherHeader(m_db, 1, m_unitCode, conditions.first().left(6), key.value(1)) > 0 ? 1 : 0;
+}
+
+void CCwpzDoc::FillBlank()
+{
+    CCwDoc::FillBlank();
+    const QString stored = m_conditions.value(11);
+    const QString date = QDate::fromString(stored, QStringLiteral("yyyyMMdd")).isValid() ? stored : QString();
+    m_header = CCwBill();
+    m_header.NewVoucherHeader(m_db, 1, m_conditions.value(15), m_unitCode, date);
+    m_header.GetStr(CCwBill::ColCashier) = m_conditions.value(16);
+    m_second = m_header;
+    ForEachHeadFootCell(1);
+    m_makerName = LookupOperatorName(m_header.GetStr(CCwBill::ColMaker), m_db);
+    m_reviewerName.clear();
+}
+
+void CCwpzDoc::QueryRows()
+{
+    m_second = m_header;
+    LoadVoucher();
+    if (RecomputeFlags()) {
+        LoadData();
+        LoadVoucher();
+    }
+}
+
+void CCwpzDoc::LoadVoucher()
+{
+    m_makerName = LookupOperatorName(m_header.GetStr(CCwBill::ColMaker), m_db);
+    m_reviewerName = LookupOperatorName(m_header.GetStr(CCwBill::ColReviewer), m_db);
+    ForEachHeadFootCell(1);
+    QList<CQords> lines;
+    CCwBill reader;
+    reader.SelectVoucherLines(m_db, 1, 0, m_unitCode, m_header.GetStr(CCwBill::ColMonth),
+                              m_header.GetStr(CCwBill::ColNumber), lines);
+    LoadRows(lines);
+    if (m_rows.isEmpty())
+        InitBlankBody();
+}
+
+void CCwpzDoc::AfterLoad()
+{
+    if (m_header.GetUnit() != m_unitCode && !m_header.GetUnit().isEmpty())
+        SetUnit(m_header.GetUnit());
+    CCwDoc::AfterLoad();
+}
+
+int CCwpzDoc::IsReadOnly()
+{
+    if (!GetQoListServices().CheckModuleRight(m_module, 12, false))
+        return 1;
+    if (!m_header.GetStr(CCwBill::ColReviewer).trimmed().isEmpty())
+        return 1;
+    return m_header.GetStr(CCwBill::ColMaker).trimmed() != GetCurrentOperatorCode() ? 1 : 0;
+}
+
+void CCwpzDoc::SetDefaultTitle(CQoFormList& form)
+{
+    form.SetName(QStringLiteral("记账凭证"));
+    form.SetPackedFlags(0);
+    form.SetTopNum(1);
+}
+
+void CCwpzDoc::DefineHeadNotes(CQoFormList& form)
+{
+    form.headNotes.clear();
+    QList<CQoFormHeadNote>& n = form.headNotes;
+    AddFormHeadNote(n, 0, 0, 2, 1, 0, QString(), QStringLiteral("#co_name"));
+    AddFormHeadNote(n, 0, 1, 604, 1, 1, QStringLiteral("凭证字"), QStringLiteral("凭证字"));
+    AddFormHeadNote(n, 0, 1, 618, 1, 1, QStringLiteral("凭证号"), QStringLiteral("号"));
+    AddFormHeadNote(n, 0, 1, 440, 1, 1, QStringLiteral("制证年"), QStringLiteral("年"));
+    AddFormHeadNote(n, 0, 1, 250, 1, 1, QStringLiteral("制证月"), QStringLiteral("月"));
+    AddFormHeadNote(n, 0, 1, 258, 1, 1, QStringLiteral("制证日"), QStringLiteral("日"));
+    AddFormHeadNote(n, 0, 1, 485, 1, 1, QStringLiteral("附件数"), QStringLiteral("附件"));
+    AddFormHeadNote(n, 1, 0, 2, 1, 0, QString(), QStringLiteral("会计主管：#co_manager"));
+    AddFormHeadNote(n, 1, 0, 640, 1, 1, QStringLiteral("出纳员"), QStringLiteral("出纳"));
+    AddFormHeadNote(n, 1, 0, 75, 1, 0, QString(), QStringLiteral("制单：#cur_opr_name"));
+}
+
+int CCwpzDoc::IsColumnShownByDefault(const CQoFormList& form, int column)
+{
+    const int k = form.columns.value(column).Identifier();
+    if (k == KindUnit || k == KindUnit + HalfOffset)
+        return HasUnitParameter() ? 1 : 0;
+    return CCwDoc::IsColumnShownByDefault(form, column);
+}
+
+QString CCwpzDoc::GetCellText(int row, int column, const QString& area)
+{
+    if (area != QStringLiteral("TEXT")) {
+        const QList<QList<int>>& map = area == QStringLiteral("HEAD") ? m_headMap : m_footMap;
+        const int field = map.value(row).value(column, -1);
+        if (field >= 0 && m_template.headNotes.value(field).Note() == QStringLiteral("出纳员")) {
+            const QString code = CQoDoc::GetCellText(row, column, area);
+            return LookupOperatorName(code, m_db);
+        }
+    }
+    return CCwDoc::GetCellText(row, column, area);
+}
+
+int CCwpzDoc::IsRowFilled(int row, int column)
+{
+    if (m_entryMode == 2) {
+        const int half = IsSecondHalfColumn(column);
+        for (int c = 0; c < m_shownCount; ++c) {
+            if (IsSecondHalfColumn(c) == half && !m_rows.value(row).value(c).trimmed().isEmpty())
+                return 1;
+        }
+        return 0;
+    }
+    return IsRowBlank(row) ? 0 : 1;
+}
+
+// ----------------------------------------------------------------------------- balance
+
+void CCwpzDoc::SumDebitCredit(int half, int& debitCount, int& creditCount, double& debit, double& credit, int first,
+                              int end)
+{
+    debitCount = creditCount = 0;
+    debit = credit = 0;
+    const int halves = m_module == 1 && m_entryMode == 2 ? 2 : 1;
+    const int last = end < 0 ? int(m_rows.size()) : qMin(end, int(m_rows.size()));
+    for (int g = 0; g < halves; ++g) {
+        for (int r = first; r < last; ++r) {
+            const int rowHalf = m_entryMode == 2 ? g : StrToInt(Hidden(r, 0, HidBudget));
+            if (half >= 0 && rowHalf != half)
+                continue;
+            const double d = numberOf(Cell(r, KindDebit, g));
+            const double c = numberOf(Cell(r, KindCredit, g));
+            debit += d;
+            credit += c;
+            debitCount += qAbs(d) > 0.001 ? 1 : 0;
+            creditCount += qAbs(c) > 0.001 ? 1 : 0;
+        }
+    }
+}
+
+int CCwpzDoc::CheckVoucherBalance(QString& text)
+{
+    text.clear();
+    int dn = 0, cn = 0;
+    double d = 0, c = 0;
+    SumDebitCredit(-1, dn, cn, d, c);
+    if (qAbs(d - c) > 0.001) {
+        text = QStringLiteral("借贷不平，");
+    } else if (m_parallel) {
+        int hd[2], hc[2];
+        double sd[2], sc[2];
+        for (int h = 0; h < 2; ++h)
+            SumDebitCredit(h, hd[h], hc[h], sd[h], sc[h]);
+        for (int h = 0; h < 2; ++h) {
+            if (qAbs(sd[h] - sc[h]) > 0.001)
+                text += GetHalfCaption(h) + QStringLiteral("会计分录借贷不平，");
+        }
+        for (int h = 0; h < 2; ++h) {
+            if (hd[h] + hc[h] == 0 && hd[1 - h] + hc[1 - h] > 0)
+                text += QStringLiteral("没有") + GetHalfCaption(h) + QStringLiteral("会计分录，");
+        }
+        if (hd[0] && hd[1] && qAbs(sd[0] - sd[1]) > 0.001)
+            text += QStringLiteral("会计分录借方发生额（%1≠%2），").arg(GetHalfCaption(0), GetHalfCaption(1));
+        if (hc[0] && hc[1] && qAbs(sc[0] - sc[1]) > 0.001)
+            text += QStringLiteral("会计分录贷方发生额（%1≠%2），").arg(GetHalfCaption(0), GetHalfCaption(1));
+    }
+    const int reported = text.isEmpty() ? 0 : 1;
+    text += QStringLiteral("保存吗？");
+    return reported;
+}
+
+QString CCwpzDoc::GetSummaryText(int filledRows, const QStringList& totalsRow, int)
+{
+    const int cs = ColumnOf(KindSummary, 0);
+    const int cd = ColumnOf(KindDebit, 0);
+    const int cc = ColumnOf(KindCredit, 0);
+    if (cs < 0 || cd < 0 || cc < 0)
+        return QString();
+    double d = numberOf(totalsRow.value(cd));
+    double c = numberOf(totalsRow.value(cc));
+    if (m_entryMode == 2) {
+        const int d2 = ColumnOf(KindDebit, 1);
+        const int c2 = ColumnOf(KindCredit, 1);
+        d += numberOf(totalsRow.value(d2));
+        c += numberOf(totalsRow.value(c2));
+    }
+    if (qAbs(d - c) > 0.001)
+        return QStringLiteral("：借－贷＝") + QStringLiteral("￥") + money(d - c, false);
+    QString text = QStringLiteral("：") + AmountToChineseCapital(d);
+    if (m_parallel && filledRows >= CountFilledRows(0, int(m_rows.size()))) {
+        int fd = 0, fc = 0, bd = 0, bc = 0;
+        double fsd = 0, fsc = 0, bsd = 0, bsc = 0;
+        SumDebitCredit(0, fd, fc, fsd, fsc);
+        SumDebitCredit(1, bd, bc, bsd, bsc);
+        if (qAbs(fsd - fsc) > 0.001)
+            text += QStringLiteral("（预算、财务两类分录不平）");
+        else if (fd + fc != 0 && bd + bc != 0)
+            text += QStringLiteral("（预算") + QStringLiteral("￥") + money(bsd, true)
+                + QStringLiteral("、财务%1）").arg(QStringLiteral("￥") + money(fsd, true));
+    }
+    return text;
+}
+
+// ----------------------------------------------------------------------------- saving
+
+int CCwpzDoc::CheckHeader()
+{
+    ForEachHeadFootCell(0);
+    const QString cashier = m_header.GetStr(CCwBill::ColCashier).trimmed();
+    if (!cashier.isEmpty()) {
+        COpr opr;
+        const int found = opr.LoadOperator(m_db, false, false, cashier);
+        if (found < 0)
+            return 0;
+        if (found == 0) {
+            m_db->SetErrorText(QStringLiteral("代码为“%1”的出纳员不存在").arg(cashier));
+            return 0;
+        }
+    }
+    QString period;
+    QString error;
+    const QString date = m_header.GetStr(CCwBill::ColDate);
+    const CVrlMonth months(m_db, 1, date.left(4));
+    if (!months.CheckDate(date, &period, &error)) {
+        m_db->SetErrorText(error);
+        return 0;
+    }
+    m_header.GetStr(CCwBill::ColMonth) = period;
+    return 1;
+}
+
+int CCwpzDoc::CollectVoucherLines(QList<CQords>& lines, bool)
+{
+    const auto showError = [this] {
+        const QString text = m_db->GetLastError();
+        if (!text.isEmpty())
+            QoShowMessage(text, QoMsgKind::Error);
+    };
+    if (!CheckHeader()) {
+        const QString text = m_db->GetLastError();
+        QoShowMessage(text.isEmpty() ? QStringLiteral("有错误") : text, QoMsgKind::Error);
+        return 0;
+    }
+    CQoQuestion question;
+    m_db->SetErrorText(QString());
+    const int ok = AskAndRetry(question, [&] {
+        lines.clear();
+        m_db->SetErrorText(QString());
+        return RowToRecords(lines, m_errorCell, question);
+    });
+    if (!ok) {
+        showError();
+        if (auto* view = qobject_cast<CQoFormView*>(FindView("CQoFormView")))
+            view->SetCurrentCell(m_errorCell.y(), m_errorCell.x(), 0, QStringLiteral("TEXT"));
+        return 0;
+    }
+    QString last;
+    for (CQords& line : lines) {
+        QString& summary = line.GetStr(CCwBill::ColSummary);
+        if (summary.trimmed().isEmpty())
+            summary = last;
+        last = summary;
+    }
+    const QString letters = m_header.GetVoucherClassLetters();
+    CCerCls voucherClass;
+    if (voucherClass.LoadByLetters(letters, m_db, false) >= 1 && !CheckVoucherClassRules(m_db, voucherClass, lines)) {
+        const QString text = m_db->GetLastError();
+        QoShowMessage(text.isEmpty() ? QStringLiteral("有错误") : text, QoMsgKind::Error);
+        return 0;
+    }
+    m_header.ApplyHeaderToLines(m_db, lines, {});
+    return 1;
+}
+
+int CCwpzDoc::OnFileSave()
+{
+    m_readOnly = IsReadOnly();
+    if (m_readOnly)
+        return 0;
+    QString text;
+    if (CheckVoucherBalance(text) && QoAskQuestion(QStringLiteral("当前凭证") + text, QoMsgYesNoCancel) != QoAnswerYes)
+        return 0;
+    return DoFileSave();
+}
+
+bool CCwpzDoc::OnCommand(int commandId)
+{
+    if (commandId == 57603) {
+        OnFileSave();
+        return true;
+    }
+    return CCwDoc::OnCommand(commandId);
+}
+
+int CCwpzDoc::AskToSave(const QString&)
+{
+    QString text;
+    CheckVoucherBalance(text);
+    return QoAskQuestion(QStringLiteral("当前凭证已发生了变化，") + text, QoMsgYesNoCancel);
+}
+
+int CCwpzDoc::HasUnsavedChanges(QString& prompt)
+{
+    return CCwDoc::HasUnsavedChanges(prompt);
+}
+
+int CCwpzDoc::SaveData(int mode)
+{
+    if (mode)
+        return 0;
+    QList<CQords> lines;
+    if (!CollectVoucherLines(lines, false))
+        return 0;
+    // The cash-flow and difference editors come with their module: the voucher has no records
+    // of theirs yet.
+    const QList<CQords> cashFlow;
+    const QList<CQords> differences;
+    while (m_conditions.size() < kConditionCount)
+        m_conditions << QString();
+    const bool isNew = m_openMode == 0;
+    const QString oldMonth = m_second.GetStr(CCwBill::ColMonth);
+    const QString oldNumber = m_second.GetStr(CCwBill::ColNumber);
+
+    CQoTransaction trans(m_db);
+    if (!trans)
+        return 0;
+    CCwBill saved(m_header);
+    const int n = saved.SaveVoucher(m_db, 1, lines, &cashFlow, &differences, nullptr, isNew, oldMonth, oldNumber);
+    if (n < 0)
+        return 0;
+    QString log;
+    const QString month = m_header.GetStr(CCwBill::ColMonth);
+    const QString number = m_header.GetStr(CCwBill::ColNumber);
+    if (n > 0) {
+        if (isNew)
+            log = QStringLiteral("新增凭证：%1_%2").arg(month, number);
+        else if (oldMonth == month && oldNumber == number)
+            log = QStringLiteral("修改凭证：%1_%2").arg(month, number);
+        else
+            log = QStringLiteral("修改凭证：%1_%2 --> %3_%4").arg(oldMonth, oldNumber, month, number);
+    }
+    // An emptied voucher is deleted by the ledger, which logs the deletion itself.
+    if (!log.isEmpty() && !QoListClassOf(m_header).WriteLog(m_db, QoLedgerDir1, u'W', log))
+        return 0;
+    if (!trans.Commit())
+        return 0;
+
+    m_conditions[11] = m_header.GetStr(CCwBill::ColDate);
+    if (n > 0) {
+        m_conditions = m_conditions.mid(0, kConditionCount);
+        m_conditions << keyOf(m_header);
+        m_conditions[0] = month;
+        m_conditions[4] = QStringLiteral("0");
+        m_conditions[5].clear();
+        m_conditions[6].clear();
+        m_conditions[7].clear();
+        m_conditions[15] = m_header.GetVoucherClassLetters();
+        m_second = m_header;
+        m_openMode = 1;
+    } else {
+        m_openMode = 0;
+        // The window goes on with a new voucher.
+        m_rows.clear();
+        m_rowFlags.clear();
+        FillBlank();
+    }
+    emit voucherChanged();
+    return 1;
+}
+
+// ----------------------------------------------------------------------------- stepping
+
+bool CCwpzDoc::GoToAdjacentVoucher(int next)
+{
+    CCwBill copy(m_header);
+    if (m_several) {
+        const QStringList keys = m_voucherList.split(u';', Qt::SkipEmptyParts);
+        if (keys.size() < 2)
+            return false;
+        int index = m_listIndex;
+        bool found = false;
+        for (int tries = 0; tries < keys.size() - 1 && !found; ++tries) {
+            index = (index + (next ? 1 : -1) + int(keys.size())) % int(keys.size());
+            if (index == m_listIndex)
+                break;
+            const QStringList key = keys.at(index).split(u'_');
+            SetUnit(key.value(2));
+            found = copy.SelectVoucherHeader(m_db, 1, m_unitCode, keys.at(index).left(6), key.value(1)) > 0;
+        }
+        if (!found)
+            return false;
+        if (IsViewEditing() && !SaveModified())
+            return false;
+        m_listIndex = index;
+    } else {
+        if (IsViewEditing() && !SaveModified())
+            return false;
+        if (!CCwBill().FindAdjacentVoucher(m_db, copy, next))
+            return false;
+        SetUnit(copy.GetUnit());
+        CCwBill loaded;
+        if (loaded.SelectVoucherHeader(m_db, 1, m_unitCode, copy.GetStr(CCwBill::ColMonth),
+                                       copy.GetStr(CCwBill::ColNumber))
+            < 1)
+            return false;
+        copy = loaded;
+    }
+    m_header = copy;
+    m_second = m_header;
+    m_rows.clear();
+    m_rowFlags.clear();
+    m_openMode = 1;
+    LoadVoucher();
+    if (RecomputeFlags()) {
+        LoadData();
+        LoadVoucher();
+    }
+    m_readOnly = IsReadOnly();
+    emit voucherChanged();
+    return true;
+}

@@ -1,0 +1,102 @@
+#pragma once
+
+#include "ledger/CwDoc.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// The voucher window's document ("记账凭证"): one voucher at a time, its header fields above the
+// grid of lines and its footer fields below. It opens a voucher chosen in the voucher directory
+// or a new one, steps to the previous and next voucher, checks the lines and their balance, and
+// saves the voucher with its log line in one transaction.
+class CCwpzDoc : public CCwDoc {
+    Q_OBJECT
+public:
+    // The number of fixed condition entries; the keys of the chosen vouchers follow them.
+    static constexpr int kConditionCount = 22;
+    static constexpr int kDefaultColour = 7582426;
+
+    CCwpzDoc();
+
+    bool IsVoucherDocument() const override { return true; }
+    CCwBill* GetHeaderRecord() override { return &m_header; }
+    CCwBill* GetSecondHeaderRecord() override { return &m_second; }
+    QString GetReviewerCode() override { return m_header.GetStr(CCwBill::ColReviewer); }
+
+    void InitDefaults() override;
+    int AskConditions(int openMode) override;
+    int ApplyConditions(QStringList conditions) override;
+    void SaveConditions() override;
+    void FillBlank() override;
+    void QueryRows() override;
+    void AfterLoad() override;
+    int IsReadOnly() override;
+    void SetDefaultTitle(CQoFormList& form) override;
+    void DefineHeadNotes(CQoFormList& form) override;
+    int IsColumnShownByDefault(const CQoFormList& form, int column) override;
+    QString GetCellText(int row, int column, const QString& area) override;
+    QString GetSummaryText(int filledRows, const QStringList& totalsRow, int flag) override;
+    int IsRowFilled(int row, int column) override;
+    int SaveData(int mode) override;
+    bool OnCommand(int commandId) override;
+    // The save command: a voucher out of balance is saved only after a Yes.
+    int OnFileSave();
+    int AskToSave(const QString& prompt) override;
+    int HasUnsavedChanges(QString& prompt) override;
+
+    // Reads the lines of the header's voucher into the grid.
+    virtual void LoadVoucher();
+    // The previous (0) or next (1) voucher; true when another voucher is shown.
+    virtual bool GoToAdjacentVoucher(int next);
+
+    // ---- Checks and saving ----
+    // The header fields into the header; the cashier and the date checked, the month set.
+    int CheckHeader();
+    // The checked lines of the voucher; 0 after the fault was shown, the cell at fault in
+    // errorCell.
+    int CollectVoucherLines(QList<CQords>& lines, bool toggle);
+    // Debit and credit totals and entry counts of a half (-1 both) over rows first..end.
+    void SumDebitCredit(int half, int& debitCount, int& creditCount, double& debit, double& credit, int first = 0,
+                        int end = -1);
+    // The imbalance report ending in "保存吗？"; 1 when there is one.
+    int CheckVoucherBalance(QString& text);
+
+    // ---- What the view and the dialog read ----
+    CCwBill& Header() { return m_header; }
+    CCwBill& SecondHeader() { return m_second; }
+    QString MakerName() const { return m_makerName; }
+    QString ReviewerName() const { return m_reviewerName; }
+    bool IsParallel() const { return m_parallel; }
+    int HalfFilter() const { return m_halfFilter; }
+    int Colour() const { return m_colour; }
+    QString VoucherList() const { return m_voucherList; }
+    bool HasUnitParameter();
+    QPoint ErrorCell() const { return m_errorCell; }
+
+    // The operator's name, or the code when no operator has it.
+    static QString LookupOperatorName(const QString& code, CQodbs* db);
+
+signals:
+    // The voucher shown changed (loaded, stepped to, saved as new): the views lay out again.
+    void voucherChanged();
+
+private:
+    void readConditionOptions();
+    QString keyOf(const CCwBill& h) const;
+
+    CCwBill m_header;
+    CCwBill m_second;
+    QString m_makerName;
+    QString m_reviewerName;
+    QString m_voucherList;
+    int m_listIndex = 0;
+    bool m_several = false;
+    int m_internalUnits = 0;
+    bool m_parallel = false;
+    int m_halfFilter = -1;
+    int m_colour = kDefaultColour;
+    int m_showSummary = 1;
+    int m_printAttached = 1;
+    QPoint m_errorCell;
+};

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "ledger/CwView.h"
+#include "views/FormChildFrm.h"
+
+#include <QPointer>
+
+class CCwpzDoc;
+#include <QComboBox>
+
+// The voucher entry view: the voucher as a form, its header fields, the lines and the totals.
+// A new voucher starts on its number; a class chosen anew takes the first free number of that
+// class; the view steps to the previous and next voucher.
+class CCwpzView : public CCwView {
+    Q_OBJECT
+public:
+    enum { CmdPrevious = 43012, CmdNext = 43013 };
+
+    explicit CCwpzView(CCwpzDoc* doc, QWidget* parent = nullptr);
+
+    CCwpzDoc* VoucherDoc() const;
+
+    void LoadLayout() override;
+    void CommitCellText(int row, int column, const QString& area, const QString& text) override;
+    QColor CellBackColour(const QoViewDC& dc, int row, int column, const QString& area) override;
+    void GoToAdjacentVoucher(int next) override;
+    bool IsCmdAvailable(int commandId) override;
+    bool RunCommand(int commandId) override;
+
+    // A header or footer field was changed.
+    void OnHeaderFieldChanged(int row, int column, const QString& area);
+    // The class colour of the voucher's letters as the view's background.
+    void ApplyClassColour();
+
+    QColor ClassColour() const { return m_classColour; }
+
+private:
+    QString fieldName(int row, int column, const QString& area) const;
+    QColor m_classColour;
+};
+
+// The voucher window: the entry view above, the pane of the attached rows below (empty until
+// the main and attached mode comes), and the carry-forward flag on the toolbar.
+class CCwpzChild : public CFormChildFrm1 {
+    Q_OBJECT
+public:
+    static constexpr int kResourceId = 101;
+
+    CCwpzChild();
+
+    void SetupToolBar(QToolBar* toolbar) override;
+    bool OnCommand(int commandId) override;
+    QComboBox* FlagCombo() const { return m_flags; }
+    CCwpzView* VoucherView() const { return m_view; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void placePanes();
+    QPointer<CCwpzView> m_view;
+    QPointer<QComboBox> m_flags;
+    bool m_placed = false;
+};
+
+// Registers the voucher window with the accounting module (template 101).
+void InstallVouchers();

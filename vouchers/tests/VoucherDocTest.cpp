@@ -1,0 +1,197 @@
+#include "ledger/tests/VoucherFixture.h"
+
+#include "foundation/util/MessageSink.h"
+#include "vouchers/CwpzDoc.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+// The operator 001 with every right of the accounting books.
+class GrantingServices : public CVoucherTestServices {
+public:
+    using CVoucherTestServices::CVoucherTestServices;
+    int CheckModuleRight(int, int, bool) override { return granted; }
+    int granted = 1;
+};
+
+class VoucherDocTest : public VoucherTest {
+protected:
+    void SetUp() override
+    {
+        VoucherTest::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        rights = std::make_unique<GrantingServices>(app.get());
+        rights->opr.SetCode(QStringLiteral("001"));
+        for (const char* code : {"001", "002"}) {
+            COpr o;
+            o.SetCode(QString::fromLatin1(code));
+            o.SetName(QStringLiteral("操作员") + QString::fromLatin1(code));
+            ASSERT_EQ(CQordsSql::Insert(o, &db, 0), 1) << db.GetLastError().toStdString();
+        }
+        SetQoListServices(rights.get());
+        SetQosetServices(rights.get());
+        previousQuestion = SetQoQuestionHandler([this](const QString& text, int) {
+            asked << text;
+            return answer;
+        });
+        previousMessage = SetQoMessageHandler([this](QoMsgKind, const QString& text) { told << text; });
+    }
+    void TearDown() override
+    {
+        SetQoQuestionHandler(previousQuestion);
+        SetQoMessageHandler(previousMessage);
+        VoucherTest::TearDown();
+        rights.reset();
+    }
+    // A new voucher as the window opens it, dated as the conditions say.
+    std::unique_ptr<CCwpzDoc> newVoucher(const QStringList& conditions = {})
+    {
+        auto doc = std::make_unique<CCwpzDoc>();
+        doc->SetDb(&db);
+        doc->SetModuleNumber(1);
+        doc->SetDocKey(101);
+        doc->Conditions() = conditions;
+        if (conditions.isEmpty()) {
+            doc->InitDefaults();
+            doc->Conditions()[11] = QStringLiteral("20230415");
+        }
+        doc->InitDefaults();
+        doc->SetOpenMode(0);
+        EXPECT_TRUE(doc->LoadData());
+        doc->FillBody(0);
+        doc->AfterLoad();
+        return doc;
+    }
+    // An existing voucher opened by its key.
+    std::unique_ptr<CCwpzDoc> open(const QString& key)
+    {
+        auto doc = std::make_unique<CCwpzDoc>();
+        doc->SetDb(&db);
+        doc->SetModuleNumber(1);
+        doc->SetDocKey(101);
+        doc->InitDefaults();
+        EXPECT_EQ(doc->ApplyConditions({key}), 1) << key.toStdString();
+        EXPECT_TRUE(doc->LoadData());
+        doc->FillBody(1);
+        doc->AfterLoad();
+        return doc;
+    }
+    QStringList logNotes() { return column(QStringLiteral("Select sNote From QoLog Order By sNote")); }
+
+    std::unique_ptr<GrantingServices> rights;
+    QoQuestionHandler previousQuestion;
+    QoMessageHandler previousMessage;
+    QStringList asked;
+    QStringList told;
+    int answer = QoAnswerYes;
+};
+
+TEST_P(VoucherDocTest, BalanceTexts)
+{
+    struct Case {
+        QList<CQords> lines;
+        const char* text;
+        int reported;
+    };
+    const QList<Case> cases = {
+        {{entry("1001", 1, 100), entry("2001", -1, 90)}, "借贷不平，保存吗？", 1},
+        // Within the tolerance: only the missing budget side is told.
+        {{entry("1001", 1, 100.0005), entry("2001", -1, 100)}, "没有预算会计分录，保存吗？", 1},
+        {{entry("1001", 1, 100), entry("2001", -1, 100), entry("8001", 1, 80), entry("8101", -1, 80)},
+         "会计分录借方发生额（财务≠预算），会计分录贷方发生额（财务≠预算），保存吗？", 1},
+        {{entry("1001", 1, 100), entry("2001", -1, 100), entry("8001", 1, 100), entry("8101", -1, 100)},
+         "保存吗？", 0},
+        // Out of balance overall: the side rules are not applied.
+        {{entry("1001", 1, 100), entry("8101", -1, 50)}, "借贷不平，保存吗？", 1},
+    };
+    for (const Case& c : cases) {
+        auto doc = newVoucher();
+        ASSERT_TRUE(doc->IsParallel());
+        doc->LoadRows(c.lines);
+        QString text;
+        EXPECT_EQ(doc->CheckVoucherBalance(text), c.reported) << c.text;
+        EXPECT_EQ(text, QString::fromUtf8(c.text));
+    }
+}
+
+TEST_P(VoucherDocTest, NoToTheBalanceQuestionWritesNothing)
+{
+    auto doc = newVoucher();
+    doc->LoadRows({entry("1001", 1, 100), entry("2001", -1, 90)});
+    answer = QoAnswerNo;
+    EXPECT_EQ(doc->OnFileSave(), 0);
+    EXPECT_EQ(asked, QStringList{QStringLiteral("当前凭证借贷不平，保存吗？")});
+    EXPECT_EQ(count("CWDIR1"), 0);
+    EXPECT_EQ(count("CWBOOK1"), 0);
+}
+
+TEST_P(VoucherDocTest, SavingANewVoucherWritesItWithItsLogLine)
+{
+    auto doc = newVoucher();
+    EXPECT_EQ(doc->Header().GetStr(CCwBill::ColNumber), "J0001");
+    doc->LoadRows({entry("1001", 1, 100), entry("2001", -1, 100)});
+    parameter(19, 0);
+    ASSERT_EQ(doc->OnFileSave(), 1) << error().toStdString() << told.join(u'|').toStdString();
+    EXPECT_EQ(count("CWDIR1"), 1);
+    EXPECT_EQ(column("Select DZ From CWBOOK1 Order By RN"), (QStringList{"3", "3"}));
+    EXPECT_EQ(column("Select RN From CWBOOK1 Order By RN"), (QStringList{"0", "1"}));
+    EXPECT_EQ(column("Select ye From CWBOOK1 Order By RN"), (QStringList{"1", "1"}));
+    EXPECT_EQ(column("Select OPR1 From CWBOOK1 Order By RN"), (QStringList{"", ""}));
+    EXPECT_EQ(logNotes(), QStringList{QStringLiteral("新增凭证：202304_J0001")});
+
+    // The next new voucher takes the saved one's date, letters and the next number.
+    auto next = newVoucher(doc->Conditions());
+    EXPECT_EQ(next->Header().GetStr(CCwBill::ColDate), "20230415");
+    EXPECT_EQ(next->Header().GetStr(CCwBill::ColNumber), "J0002");
+}
+
+TEST_P(VoucherDocTest, ReviewedOrOtherOperatorsVouchersAreReadOnly)
+{
+    ASSERT_EQ(save(header("20230410", "J0001"), balancedLines()), 2) << error().toStdString();
+    CCwBill other = header("20230410", "J0002");
+    other.GetStr(CCwBill::ColMaker) = QStringLiteral("002");
+    ASSERT_EQ(save(other, balancedLines()), 2) << error().toStdString();
+    EXPECT_EQ(open("202304_J0001")->IsReadOnly(), 0);
+    EXPECT_EQ(open("202304_J0002")->IsReadOnly(), 1);
+    {
+        CQoTransaction trans(&db);
+        rights->opr.SetCode(QStringLiteral("002"));
+        ASSERT_TRUE(CCwBill().AuditVoucher(&db, 1, QString(), "202304", "J0001")) << error().toStdString();
+        trans.Commit();
+        rights->opr.SetCode(QStringLiteral("001"));
+    }
+    EXPECT_EQ(open("202304_J0001")->IsReadOnly(), 1);
+}
+
+TEST_P(VoucherDocTest, AnEmptiedVoucherIsDeletedAndLogged)
+{
+    ASSERT_EQ(save(header("20230410", "J0003"), balancedLines()), 2) << error().toStdString();
+    auto doc = open("202304_J0003");
+    ASSERT_EQ(doc->RowCount(), 2);
+    for (QStringList& row : doc->Rows())
+        for (int c = 0; c < doc->ShownCount(); ++c)
+            row[c].clear();
+    ASSERT_EQ(doc->OnFileSave(), 1) << error().toStdString();
+    EXPECT_EQ(count("CWDIR1"), 0);
+    EXPECT_EQ(count("CWBOOK1"), 0);
+    EXPECT_TRUE(logNotes().join(u'|').contains(QStringLiteral("删除凭证："))) << logNotes().join(u'|').toStdString();
+    EXPECT_EQ(doc->OpenMode(), 0);
+}
+
+TEST_P(VoucherDocTest, ARenumberedVoucherLogsBothNumbers)
+{
+    ASSERT_EQ(save(header("20230410", "J0003"), balancedLines()), 2) << error().toStdString();
+    auto doc = open("202304_J0003");
+    int side = 0, row = 0, position = 0;
+    ASSERT_TRUE(doc->FindHeadFootField(QStringLiteral("凭证号"), side, row, position));
+    doc->SetCellText(row, position, side ? QStringLiteral("FOOT") : QStringLiteral("HEAD"), QStringLiteral("5"));
+    ASSERT_EQ(doc->OnFileSave(), 1) << error().toStdString();
+    EXPECT_EQ(column("Select CER From CWDIR1"), QStringList{"J0005"});
+    EXPECT_EQ(column("Select distinct CER From CWBOOK1"), QStringList{"J0005"});
+    EXPECT_TRUE(logNotes().contains(QStringLiteral("修改凭证：202304_J0003 --> 202304_J0005")))
+        << logNotes().join(u'|').toStdString();
+}
+
+QOLT_ENGINE_SUITE(VoucherDocTest);

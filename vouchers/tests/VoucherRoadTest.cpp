@@ -1,0 +1,142 @@
+#include "ledger/tests/VoucherFixture.h"
+
+#include "controls/app/CtrlIds.h"
+#include "documents/DocTemplate.h"
+#include "documents/FormDataType.h"
+#include "foundation/util/MessageSink.h"
+#include "shell/QoDTTree.h"
+#include "shell/QoMainFrm.h"
+#include "vouchers/CwPzDlg.h"
+#include "vouchers/CwpzDoc.h"
+#include "vouchers/CwpzView.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTimer>
+
+#include <memory>
+
+class VoucherRoadTest : public VoucherTest {
+protected:
+    static void SetUpTestSuite() { InstallVouchers(); }
+    void SetUp() override
+    {
+        VoucherTest::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        app->SysTab().Operator().SetCode(QStringLiteral("101"));
+        for (const char* code : {"001", "002"}) {
+            COpr o;
+            o.SetCode(QString::fromLatin1(code));
+            o.SetName(QStringLiteral("操作员") + QString::fromLatin1(code));
+            ASSERT_EQ(CQordsSql::Insert(o, &db, 0), 1) << db.GetLastError().toStdString();
+        }
+        app->SysTab().operatorCode = QStringLiteral("101");
+        frame = std::make_unique<CQoMainFrm>();
+        app->SetMainWindow(frame.get());
+        previousQuestion = SetQoQuestionHandler([this](const QString& text, int) {
+            asked << text;
+            return int(QoAnswerYes);
+        });
+        previousMessage = SetQoMessageHandler([this](QoMsgKind, const QString& text) { told << text; });
+    }
+    void TearDown() override
+    {
+        SetQoQuestionHandler(previousQuestion);
+        SetQoMessageHandler(previousMessage);
+        if (frame) {
+            frame->MdiArea()->closeAllSubWindows();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            app->SetMainWindow(nullptr);
+            frame.reset();
+        }
+        VoucherTest::TearDown();
+    }
+    void type(CCwpzView* view, int row, int column, const QString& text)
+    {
+        view->SetCurrentCell(row, column, 0, QStringLiteral("TEXT"));
+        view->TypeText(text);
+    }
+
+    std::unique_ptr<CQoMainFrm> frame;
+    QoQuestionHandler previousQuestion;
+    QoMessageHandler previousMessage;
+    QStringList asked;
+    QStringList told;
+};
+
+// From the function tree through "&N.新增" of the voucher directory to a saved voucher, typed
+// into the real window.
+// Disabled: the run waits on the modal voucher directory (the click on "&N.新增" does not reach it yet).
+TEST_P(VoucherRoadTest, DISABLED_ANewVoucherTypedInTheWindowIsSavedWithItsLogLine)
+{
+    CQoDTTree* tree = frame->FunctionTree();
+    tree->Build();
+    QTreeWidgetItem* item =
+        tree->findItems(QStringLiteral("操作及查询"), Qt::MatchExactly | Qt::MatchRecursive).value(0);
+    ASSERT_NE(item, nullptr);
+    auto* module = dynamic_cast<CFormDataType*>(FindDataType(1));
+    ASSERT_NE(module, nullptr);
+
+    const QString pictures = QDir::tempPath();
+    bool dialogSeen = false;
+    QTimer::singleShot(0, [&] {
+        CCwPzDlg* dlg = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (auto* d = qobject_cast<CCwPzDlg*>(w); d && d->isVisible())
+                dlg = d;
+        }
+        if (!dlg)
+            return;
+        dialogSeen = dlg->windowTitle() == QStringLiteral(" 凭证目录");
+        dlg->grab().save(pictures + QStringLiteral("/qolt-voucher-directory.png"));
+        if (auto* button = qobject_cast<QAbstractButton*>(FindCtrl(dlg, 1205)))
+            button->click();
+    });
+    ASSERT_EQ(module->OnTreeOpen(item), 1) << told.join(u'|').toStdString();
+    EXPECT_TRUE(dialogSeen);
+    ASSERT_EQ(frame->MdiArea()->subWindowList().size(), 1);
+    auto* child = qobject_cast<CCwpzChild*>(frame->MdiArea()->subWindowList().first());
+    ASSERT_NE(child, nullptr);
+    CCwpzView* view = child->VoucherView();
+    ASSERT_NE(view, nullptr);
+    auto* doc = view->VoucherDoc();
+    ASSERT_TRUE(view->IsEditMode());
+
+    // The data file keeps 2023: the voucher is dated in it.
+    doc->Header().GetStr(CCwBill::ColDate) = QStringLiteral("20230415");
+    doc->ForEachHeadFootCell(1);
+    const int account = doc->ColumnOf(CCwDoc::KindAccount, 0);
+    const int debit = doc->ColumnOf(CCwDoc::KindDebit, 0);
+    const int credit = doc->ColumnOf(CCwDoc::KindCredit, 0);
+    const int summary = doc->ColumnOf(CCwDoc::KindSummary, 0);
+    type(view, 0, summary, QStringLiteral("提现"));
+    type(view, 0, account, QStringLiteral("1001"));
+    type(view, 0, debit, QStringLiteral("100"));
+    doc->InsertRows(1);
+    view->LoadLayout();
+    type(view, 1, account, QStringLiteral("2001"));
+    type(view, 1, credit, QStringLiteral("100"));
+    view->SetCurrentCell(1, summary, 0, QStringLiteral("TEXT"));
+    EXPECT_EQ(doc->Hidden(0, 0, CCwDoc::HidName), QStringLiteral("科目1001"));
+    child->resize(900, 600);
+    child->grab().save(pictures + QStringLiteral("/qolt-voucher-window.png"));
+
+    ASSERT_TRUE(child->OnCommand(57603));
+    EXPECT_TRUE(told.isEmpty()) << told.join(u'|').toStdString();
+    EXPECT_EQ(count("CWDIR1"), 1);
+    EXPECT_EQ(column("Select DZ From CWBOOK1 Order By RN"), (QStringList{"3", "3"}));
+    EXPECT_EQ(column("Select RN From CWBOOK1 Order By RN"), (QStringList{"0", "1"}));
+    EXPECT_EQ(column("Select ye From CWBOOK1 Order By RN"), (QStringList{"1", "1"}));
+    EXPECT_EQ(column("Select OPR1 From CWBOOK1 Order By RN"), (QStringList{"", ""}));
+    const QString number = column("Select CER From CWDIR1").value(0);
+    EXPECT_EQ(column("Select sNote From QoLog Where sNote Like '新增凭证%'"),
+              QStringList{QStringLiteral("新增凭证：202304_") + number});
+}
+
+QOLT_ENGINE_SUITE(VoucherRoadTest);
