@@ -112,7 +112,7 @@ TEST_P(TableExportTest, DatabaseFileThatCannotTakeEveryRowIsNotLeft)
     }
     EXPECT_FALSE(written);
     EXPECT_FALSE(QFile::exists(path));
-    EXPECT_EQ(recorder.messages.size(), 1);
+    EXPECT_EQ(recorder.messages.size(), 1) << recorder.messages.join(u'|').toStdString();
     drop(doc);
 }
 
