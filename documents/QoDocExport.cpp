@@ -3,8 +3,8 @@
 #include "codetables/CQoArchive.h"
 #include "controls/app/KelApp.h"
 #include "controls/app/SaveAs.h"
-#include "controls/dialogs/WaitWnd.h"
 #include "controls/export/ExcelWorkbook.h"
+#include "controls/export/ExportRun.h"
 #include "controls/export/PdfWriter.h"
 #include "documents/QoDoc.h"
 #include "foundation/database/QoConnInfo.h"
@@ -158,23 +158,12 @@ bool ExportFormView(CQoDoc& doc, const CQoPageSet& viewPageSet, const QString& e
         return false;
     // The fonts and paper the view prints with.
     doc.PageSettings().CopyPageSet(viewPageSet);
-    CQoExportFile file(path);
-    if (!file.IsOpen()) {
-        QoShowMessage(QStringLiteral("创建“%1”失败！").arg(path), QoMsgKind::Error);
-        return false;
-    }
-    bool written = false;
-    {
-        CQoWaitWnd wait;
-        switch (type) {
-        case QoSaveAsXls: // a workbook of today's form, whatever the name ends with
-        case QoSaveAsXlsx: written = ExportFormViewExcel(doc, file.WritePath()); break;
-        case QoSaveAsDatabase: written = ExportFormViewTable(doc, file.WritePath(), path); break;
-        case QoSaveAsPdf: written = ExportFormViewPdf(doc, file.WritePath()); break;
-        default: written = ExportFormViewText(doc, file.WritePath(), path); break;
-        }
-    }
-    return written && file.CommitAndLog(exportTitle);
+    QoExportWriters writers;
+    writers.text = [&](const QString& writePath) { return ExportFormViewText(doc, writePath, path); };
+    writers.excel = [&](const QString& writePath) { return ExportFormViewExcel(doc, writePath); };
+    writers.database = [&](const QString& writePath) { return ExportFormViewTable(doc, writePath, path); };
+    writers.pdf = [&](const QString& writePath) { return ExportFormViewPdf(doc, writePath); };
+    return RunExportWriter(path, type, exportTitle, writers);
 }
 
 // ---- the workbook ----

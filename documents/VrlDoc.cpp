@@ -1,8 +1,10 @@
 #include "documents/VrlDoc.h"
 
+#include "codetables/CQoArchive.h"
 #include "codetables/QosetServices.h"
 #include "controls/app/Help.h"
 #include "controls/dialogs/CheckListDlg.h"
+#include "controls/lists/CtrlThread.h"
 #include "controls/lists/UnitHooks.h"
 #include "documents/DocTemplate.h"
 #include "documents/FormDataType.h"
@@ -21,7 +23,10 @@
 #include "shell/SysTab.h"
 
 #include <QComboBox>
+#include <QVariant>
 #include <QWidget>
+
+#include <memory>
 
 namespace {
 
@@ -486,6 +491,69 @@ void CVrlDoc::SetUnit(const QString& code)
     m_unitChosen = 1;
 }
 
+// ----------------------------------------------------------------------------- the archive
+
+int CVrlDoc::ExportAll(CQoArchive&, QList<CQoArchive>&, CCtrlThread*, int)
+{
+    return 0;
+}
+
+int CVrlDoc::ExportToArchive(int unitMode, CQoArchive& parent, QList<CQoArchive>& entries, CCtrlThread* task,
+                             int flags)
+{
+    const CVrlDoc* source = task ? qobject_cast<CVrlDoc*>(task->m_userData.value<QObject*>()) : nullptr;
+    const QString start = (source ? source : this)->GetUnitCode();
+
+    QList<CQords> units;
+    if (const CQosetClass* unitClass = GetQosetServices().GetUnitTableClass()) {
+        CQoset finder(*unitClass);
+        if (finder.FindByCode(m_db, start, unitMode, &units) < 0)
+            return -1;
+    }
+    // The empty unit stands for the data file itself: the document once without a unit.
+    CQords none;
+    if (units.isEmpty())
+        units << none;
+    else if (start.isEmpty() && unitMode == 1)
+        units.prepend(none);
+
+    const int digits = int(QString::number(units.size()).size());
+    int running = 1, total = 0;
+    for (const CQords& unit : std::as_const(units)) {
+        const QString code = unit.GetCode().trimmed();
+        m_unitCode = code;
+        m_unitName = code.isEmpty() ? QString() : unit.GetName();
+        m_unitChosen = 1;
+        // A unit without any data has nothing to archive.
+        if (!code.isEmpty() && CheckCodeInTables(unit, m_db, 0) < 1)
+            continue;
+        CQoArchive entry(parent);
+        if (!code.isEmpty()) {
+            entry.ChainPages(entries);
+            entries << entry;
+            entry.GetStr(CQoArchive::ColParent) = parent.Code();
+            entry.GetStr(CQoArchive::ColCode) = parent.Code() + QStringLiteral("%1").arg(running, digits, 10, QLatin1Char('0'));
+            entry.GetStr(CQoArchive::ColName) = m_unitName;
+            if (task && !task->ShowProgress(QStringLiteral("正在导出") + parent.GetStr(CQoArchive::ColName) +
+                                            QStringLiteral("：") + m_unitName))
+                return -1;
+        }
+        const int n = ExportAll(entry, entries, task, flags);
+        if (n < 0)
+            return -1;
+        if (code.isEmpty()) {
+            parent = entry;
+        } else if (n > 0) {
+            entries << entry;
+        } else {
+            continue;
+        }
+        total += n;
+        ++running;
+    }
+    return total;
+}
+
 // ----------------------------------------------------------------------------- views
 
 void CVrlDoc::AddView(QWidget* view)
@@ -659,4 +727,13 @@ CVrlDoc* CreateDocumentForKey(int key, int form)
         doc->SetDb(app->GetDb());
     doc->InitDocument();
     return doc;
+}
+
+int ExportDocumentByKey(int key, int form, int unitMode, CQoArchive& parent, QList<CQoArchive>& entries,
+                        CCtrlThread* task, int flags)
+{
+    std::unique_ptr<CVrlDoc> doc(CreateDocumentForKey(key, form));
+    if (!doc)
+        return -1;
+    return doc->ExportToArchive(unitMode, parent, entries, task, flags);
 }

@@ -10,6 +10,8 @@
 #include <QString>
 #include <QStringList>
 
+class CCtrlThread;
+class CQoArchive;
 class CQoDocTemplate;
 class CQodbs;
 class QComboBox;
@@ -70,6 +72,18 @@ public:
     virtual void AfterOpen();
     virtual int GetOptions(QList<CQoAtrib>& list);
     virtual int ApplyOptions(QList<CQoAtrib>& list);
+    // Exports the document's items (vouchers, books) into the data archive below the entry,
+    // appending the chapters it writes to entries; how many items were exported, below 0 on
+    // failure. The base has no items.
+    virtual int ExportAll(CQoArchive& entry, QList<CQoArchive>& entries, CCtrlThread* task, int flags);
+    // Exports the document into the data archive once per organisation unit selected from the
+    // source document's unit by unitMode (0 the unit, 1 its branch, 2 the units one level
+    // below, 4 its leaf units): each unit that has data gets an entry under parent numbered in
+    // turn, and ExportAll writes below it; without units the document is exported once below
+    // parent itself. The items exported, -1 at the first failure (entries appended before stay).
+    // The source document is the one the task's user data names, else this one.
+    virtual int ExportToArchive(int unitMode, CQoArchive& parent, QList<CQoArchive>& entries, CCtrlThread* task,
+                                int flags);
     // BeforeLoad, LoadData (0 ends), FillBody, AfterLoad, the read-only flag again.
     virtual int Reload();
     virtual int SaveAs(const QString& path, int kind);
@@ -218,3 +232,8 @@ bool FindDocKindByKey(int key, int* module, int* form);
 // A document of the kind through its template, without frame or view, initialised for the
 // application's data file; the caller owns it. Null when no template has the key.
 CVrlDoc* CreateDocumentForKey(int key, int form);
+// The batch export of a document kind: a document of the key made without a window, exported
+// into the archive (ExportToArchive) and deleted. The export's result; -1 when no document of
+// the key can be made.
+int ExportDocumentByKey(int key, int form, int unitMode, CQoArchive& parent, QList<CQoArchive>& entries,
+                        CCtrlThread* task, int flags);

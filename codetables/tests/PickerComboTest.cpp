@@ -363,5 +363,5 @@ TEST_P(PickerComboTest, PictureOfTheOpenList)
     painter.drawPixmap(0, 0, dlg->grab());
     painter.drawPixmap(listRect.topLeft(), list->grab());
     painter.end();
-    EXPECT_TRUE(picture.save(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("code_picker_list.png"))));
+    EXPECT_TRUE(picture.save(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("code_picker_list_%1.png").arg(isPg() ? "pg" : "sqlite"))));
 }

@@ -245,7 +245,7 @@ TEST_P(UnitDlgTest, NoUnitDataCommandsAreOfferedAndExternalUnitsHaveNoOperators)
         if (nTab == 0) {
             // A picture of the dialog for a person to look at.
             dlg.resize(640, 420);
-            dlg.grab().save(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("units_dialog.png")));
+            dlg.grab().save(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("units_dialog_%1.png").arg(isPg() ? "pg" : "sqlite")));
         }
     }
 }

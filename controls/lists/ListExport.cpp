@@ -2,7 +2,7 @@
 
 #include "controls/app/KelApp.h"
 #include "controls/app/SaveAs.h"
-#include "controls/dialogs/WaitWnd.h"
+#include "controls/export/ExportRun.h"
 #include "controls/export/PdfWriter.h"
 #include "controls/lists/ListPrint.h"
 #include "foundation/database/QoConnInfo.h"
@@ -379,29 +379,12 @@ bool ExportList(int id, QTreeWidget* list, const QString& title, CQodbs* db)
     if (!AskSaveAsFile(path, &type, &chosen, {QoSaveAsText, QoSaveAsXls, QoSaveAsXlsx, QoSaveAsDatabase, QoSaveAsPdf},
                        list))
         return false;
-    CQoExportFile file(path);
-    if (!file.IsOpen()) {
-        QoShowMessage(QStringLiteral("创建“%1”失败！").arg(path), QoMsgKind::Error);
-        return false;
-    }
-    bool written = false;
-    {
-        CQoWaitWnd wait;
-        switch (type) {
-        case QoSaveAsXls: // a workbook of today's form, whatever the name ends with
-        case QoSaveAsXlsx:
-            written = ExportListToExcel(list, file.WritePath(), set);
-            break;
-        case QoSaveAsDatabase:
-            written = ExportListToDatabase(list, file.WritePath(), GetFileNameOfPath(path, false), path);
-            break;
-        case QoSaveAsPdf:
-            written = ExportListToPdf(list, file.WritePath(), set);
-            break;
-        default:
-            written = ExportListToText(list, file.WritePath(), path);
-            break;
-        }
-    }
-    return written && file.CommitAndLog(set.title);
+    QoExportWriters writers;
+    writers.text = [&](const QString& writePath) { return ExportListToText(list, writePath, path); };
+    writers.excel = [&](const QString& writePath) { return ExportListToExcel(list, writePath, set); };
+    writers.database = [&](const QString& writePath) {
+        return ExportListToDatabase(list, writePath, GetFileNameOfPath(path, false), path);
+    };
+    writers.pdf = [&](const QString& writePath) { return ExportListToPdf(list, writePath, set); };
+    return RunExportWriter(path, type, set.title, writers);
 }

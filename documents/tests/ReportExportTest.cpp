@@ -4,29 +4,14 @@
 #include "foundation/util/tests/PrintQString.h"
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/PdfInspect.h"
+#include "tests/support/ZipMember.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-#include <unzip.h>
 
 namespace {
-
-QByteArray Member(const QString& path, const char* name)
-{
-    unzFile zip = unzOpen64(QFile::encodeName(path).constData());
-    if (!zip)
-        return {};
-    QByteArray xml;
-    if (unzLocateFile(zip, name, 0) == UNZ_OK && unzOpenCurrentFile(zip) == UNZ_OK) {
-        xml.resize(1 << 20);
-        xml.resize(unzReadCurrentFile(zip, xml.data(), unsigned(xml.size())));
-        unzCloseCurrentFile(zip);
-    }
-    unzClose(zip);
-    return xml;
-}
 
 // Two rows and three columns each larger than half the archive page: 2 × 3 ranges.
 CQoReportTable LargeCells()
@@ -125,7 +110,7 @@ TEST(ReportExport, WorkbookBordersAndNumbers)
         ASSERT_EQ(WriteReportExcelSheet(t, book, 0, QStringLiteral("Sheet1")), 1);
         ASSERT_TRUE(book.Save());
     }
-    const QByteArray styles = Member(path, "xl/styles.xml");
+    const QByteArray styles = zipinspect::Member(path, "xl/styles.xml");
     EXPECT_TRUE(styles.contains("<top style=\"medium\">")) << styles.toStdString();
     EXPECT_FALSE(styles.contains("style=\"thin\"")) << "a width of 4 is no border in the workbook";
     EXPECT_TRUE(styles.contains("formatCode=\"#,##0.00\""));

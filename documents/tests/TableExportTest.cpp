@@ -6,15 +6,20 @@
 #include "foundation/util/tests/PrintQString.h"
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/PdfInspect.h"
+#include "tests/support/ZipMember.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-#include <unzip.h>
+
+#include <csignal>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -29,21 +34,6 @@ protected:
         for (int i = 1; i <= n; ++i)
             rows << QStringList{QStringLiteral("甲%1").arg(i) + (i == 2 ? longText : QString()), QString::number(i)};
         return rows;
-    }
-
-    static QByteArray Member(const QString& path, const char* name)
-    {
-        unzFile zip = unzOpen64(QFile::encodeName(path).constData());
-        if (!zip)
-            return {};
-        QByteArray xml;
-        if (unzLocateFile(zip, name, 0) == UNZ_OK && unzOpenCurrentFile(zip) == UNZ_OK) {
-            xml.resize(1 << 20);
-            xml.resize(unzReadCurrentFile(zip, xml.data(), unsigned(xml.size())));
-            unzCloseCurrentFile(zip);
-        }
-        unzClose(zip);
-        return xml;
     }
 };
 
@@ -97,6 +87,32 @@ TEST_P(TableExportTest, DatabaseFileNamesItsTableAfterTheFileAndBindsNumbers)
         EXPECT_TRUE(create.contains(QStringLiteral("\"摘要\" VARCHAR(10)"))) << create.toStdString();
     }
     QSqlDatabase::removeDatabase(QStringLiteral("exported"));
+    drop(doc);
+}
+
+// A row the file refuses (here: the disk takes no more) ends the export with its message and
+// leaves no file behind; no row is quietly left out.
+TEST_P(TableExportTest, DatabaseFileThatCannotTakeEveryRowIsNotLeft)
+{
+    CTestLedgerDoc* doc = open(1, Numbered(3000, QStringLiteral("长摘要")));
+    ASSERT_NE(doc, nullptr);
+    const QString path = dir.filePath(QStringLiteral("written.db"));
+    MessageRecorder recorder;
+    bool written = true;
+    {
+        // Files may grow to 16 KiB while the export runs; the signal would end the program.
+        rlimit old{};
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+        void (*handler)(int) = signal(SIGXFSZ, SIG_IGN);
+        const rlimit small{16384, old.rlim_max};
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+        written = ExportFormViewTable(*doc, path, path);
+        setrlimit(RLIMIT_FSIZE, &old);
+        signal(SIGXFSZ, handler);
+    }
+    EXPECT_FALSE(written);
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_EQ(recorder.messages.size(), 1) << recorder.messages.join(u'|').toStdString();
     drop(doc);
 }
 
@@ -184,9 +200,71 @@ TEST_P(TableExportTest, WorkbookNumbersCarryTheirFormatAndZeroStaysBlank)
     EXPECT_DOUBLE_EQ(cells[body].value(1).toDouble(), 1234.5);
     EXPECT_TRUE(cells[body + 1].value(1).isNull()) << "0 is left blank";
     EXPECT_TRUE(cells[body + 2].value(1).isNull()) << "so is 0.00000005";
-    EXPECT_TRUE(Member(path, "xl/styles.xml").contains("formatCode=\"#,##0.00\""));
-    const QByteArray sheet = Member(path, "xl/worksheets/sheet1.xml");
+    EXPECT_TRUE(zipinspect::Member(path, "xl/styles.xml").contains("formatCode=\"#,##0.00\""));
+    const QByteArray sheet = zipinspect::Member(path, "xl/worksheets/sheet1.xml");
     EXPECT_TRUE(sheet.contains("<mergeCell ref=\"A1:")) << "the title spans the columns";
+    drop(doc);
+}
+
+// Header and footer fields share a line of cells: on the footer a text that ends with "："
+// takes a text without a colon directly, any other joins after four blanks; a line's only
+// text spans every column, left on the header and right on the footer. Widths are held
+// between 4 and 99.
+TEST_P(TableExportTest, WorkbookFieldsJoinOnTheirLineAndWidthsAreHeld)
+{
+    CTestLedgerDoc* doc = open(1, {{QStringLiteral("甲"), QStringLiteral("1")}});
+    ASSERT_NE(doc, nullptr);
+    const int n = doc->ShownCount();
+    ASSERT_GE(n, 2);
+    doc->SetWidth(0, 2);
+    doc->SetWidth(1, 150);
+    QList<CQoFormHeadNote>& fields = doc->Template().headNotes;
+    fields.clear();
+    AddFormHeadNote(fields, 0, 0, 1000, 0, 0, QStringLiteral("单位"), QStringLiteral("单位：甲"));
+    const struct {
+        int row, position;
+        const char* words;
+    } footer[] = {{0, 0, "制表："}, {0, 1, "张三"},   {0, 2, "审核：李四"}, {1, 0, "记账"},
+                  {1, 1, "王五"},   {2, 0, "复核："}, {2, 1, "说明：无"}};
+    for (const auto& f : footer)
+        AddFormHeadNote(fields, 1, f.row, 1000 + f.position, 0, 0, QStringLiteral("注%1").arg(f.position),
+                        QString::fromUtf8(f.words));
+    const QString path = pdfinspect::KeepPath(QStringLiteral("table_fields_%1.xlsx").arg(GetParam()));
+    QFile::remove(path);
+    ASSERT_TRUE(ExportFormViewExcel(*doc, path));
+    QList<QVariantList> cells;
+    ASSERT_TRUE(ReadExcelCells(path, cells));
+    // Title, one header row, one column-header row, one body row, three footer rows.
+    ASSERT_EQ(cells.size(), 7);
+    EXPECT_EQ(cells[1].value(0).toString(), QStringLiteral("单位：甲"));
+    EXPECT_EQ(cells[4].value(0).toString(), QStringLiteral("制表：张三    审核：李四"));
+    EXPECT_EQ(cells[5].value(0).toString(), QStringLiteral("记账    王五"));
+    EXPECT_EQ(cells[6].value(0).toString(), QStringLiteral("复核：    说明：无"));
+
+    const QByteArray sheet = zipinspect::Member(path, "xl/worksheets/sheet1.xml");
+    const QString last = QString(QChar(u'A' + n - 1));
+    for (int row : {2, 5, 6, 7})
+        EXPECT_TRUE(sheet.contains(QStringLiteral("<mergeCell ref=\"A%1:%2%1\"/>").arg(QString::number(row), last).toUtf8()))
+            << row;
+    EXPECT_TRUE(sheet.contains(R"(<col min="1" max="1" width="4.)")) << sheet.toStdString();
+    EXPECT_TRUE(sheet.contains(R"(<col min="2" max="2" width="99.)"));
+
+    // The cell formats in order; a cell names its format by index.
+    const QByteArray styles = zipinspect::Member(path, "xl/styles.xml");
+    const QByteArray xfs = styles.mid(styles.indexOf("<cellXfs"), styles.indexOf("</cellXfs>") - styles.indexOf("<cellXfs"));
+    QList<QByteArray> formats;
+    for (qsizetype at = xfs.indexOf("<xf "); at >= 0; at = xfs.indexOf("<xf ", at + 1))
+        formats << xfs.mid(at, xfs.indexOf("<xf ", at + 1) < 0 ? -1 : xfs.indexOf("<xf ", at + 1) - at);
+    auto alignmentOf = [&](const QString& cell) {
+        const QRegularExpression format(QStringLiteral("<c r=\"%1\" s=\"(\\d+)\"").arg(cell));
+        const QRegularExpressionMatch m = format.match(QString::fromUtf8(sheet));
+        const QByteArray xf = m.hasMatch() ? formats.value(m.captured(1).toInt()) : QByteArray();
+        return xf.contains("horizontal=\"right\"") ? QStringLiteral("right")
+               : xf.contains("horizontal=\"left\"") ? QStringLiteral("left")
+                                                     : QStringLiteral("other");
+    };
+    EXPECT_EQ(alignmentOf(QStringLiteral("A2")), QStringLiteral("left"));
+    EXPECT_EQ(alignmentOf(QStringLiteral("A5")), QStringLiteral("right"));
     drop(doc);
 }
 

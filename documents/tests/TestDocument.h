@@ -1,9 +1,11 @@
 #pragma once
 
+#include "codetables/CQoArchive.h"
 #include "documents/DocTemplate.h"
 #include "documents/FormDataType.h"
 #include "documents/QoDoc.h"
 
+#include <QHash>
 #include <QStringList>
 
 // A small ledger document: a summary text column (required), an amount with two decimals, the
@@ -17,6 +19,10 @@ public:
     static inline int acceptConditions = 1;
     static inline int askAnswer = 1;
     static inline QStringList steps;
+    // The archive export: the items each unit (by code) exports, one page more than items, -1
+    // fails; each call as "unit|entry code|entry name|first page".
+    static inline QHash<QString, int> archiveItems;
+    static inline QStringList archived;
 
     CTestLedgerDoc() { m_rowCountWord = QStringLiteral("笔"); }
 
@@ -82,6 +88,16 @@ public:
         steps << QStringLiteral("AfterLoad");
     }
     void AfterOpen() override { steps << QStringLiteral("AfterOpen"); }
+    int ExportAll(CQoArchive& entry, QList<CQoArchive>&, CCtrlThread*, int) override
+    {
+        archived << QStringLiteral("%1|%2|%3|%4")
+                        .arg(GetUnitCode(), entry.Code(), entry.GetStr(CQoArchive::ColName))
+                        .arg(entry.FirstPage());
+        const int items = archiveItems.value(GetUnitCode());
+        if (items > 0)
+            entry.AddPages(items + 1);
+        return items;
+    }
     int CheckCellValue(int row, int column, QString& text, QString& companion) override
     {
         // Amounts must be numbers; the summary is trimmed.
@@ -95,6 +111,11 @@ public:
     void SetFreeFreezeModes(int on) { m_freeFreezeModes = on; }
     void SetCompactFlag(int on) { m_compactFormat = on; }
     void SetTotalsRows(int n) { m_totalsRows = n; }
+    void SetWidth(int shown, int width)
+    {
+        if (shown >= 0 && shown < m_widths.size())
+            m_widths[shown] = width;
+    }
 };
 
 // The ledger's module: the ledger of flag 501 (copies allowed, its copies named by their
@@ -127,5 +148,12 @@ public:
         executed << key;
         return 1;
     }
+    void GetTables(QList<CQoTable>& out) override
+    {
+        CFormDataType::GetTables(out);
+        out += tables;
+    }
     QList<int> executed;
+    // Tables the module keeps besides its templates.
+    static inline QList<CQoTable> tables;
 };

@@ -367,7 +367,7 @@ TEST_P(OperatorManagementTest, TheListResetsPasswordsAndMarksOperatorsLeftOrBack
     EXPECT_TRUE(list->topLevelItem(1)->text(1).endsWith(QStringLiteral("(*)")));
     // A picture of the dialog for a person to look at, beside the test program.
     dlg.resize(760, 460);
-    EXPECT_TRUE(dlg.grab().toImage().save(QCoreApplication::applicationDirPath() + QStringLiteral("/operators.png")));
+    EXPECT_TRUE(dlg.grab().toImage().save(QCoreApplication::applicationDirPath() + QStringLiteral("/operators_%1.png").arg(isPg() ? "pg" : "sqlite")));
 
     rec.answers = {QoAnswerYes};
     list->RunCommand(43185);

@@ -1,12 +1,12 @@
 #include "controls/export/ExcelWorkbook.h"
 #include "foundation/util/tests/PrintQString.h"
 #include "tests/support/MessageRecorder.h"
+#include "tests/support/ZipMember.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-#include <unzip.h>
 #include <xlsxwriter.h>
 #include <zip.h>
 
@@ -73,15 +73,6 @@ bool WriteZip(const QString& path, const QList<Part>& parts)
         ok = ok && zipCloseFileInZip(zip) == ZIP_OK;
     }
     return zipClose(zip, nullptr) == ZIP_OK && ok;
-}
-
-bool HasMember(const QString& path, const char* name)
-{
-    unzFile zip = unzOpen64(QFile::encodeName(path).constData());
-    const bool found = zip && unzLocateFile(zip, name, 0) == UNZ_OK;
-    if (zip)
-        unzClose(zip);
-    return found;
 }
 
 // A row as "n:12.5|s:现金|b:true|-" (number, text, boolean, empty), so a table can say it.
@@ -193,16 +184,20 @@ protected:
     QTemporaryDir m_dir;
 };
 
-// Books that are valid and must read: inline strings (with rich-text runs and phonetic hints),
-// no shared string table at all, formula string results, booleans, nesting far beyond any
-// stack, and rows that hold only formatting.
-TEST_F(ExcelRead, ValidBooksReadCellByCellType)
+// Every book is read in a child process with a bounded address space. Valid books read cell by
+// cell type: inline strings (with rich-text runs and phonetic hints), no shared string table at
+// all, formula string results, booleans, nesting far beyond any stack, and rows that hold only
+// formatting. Files made to crash the reader or exhaust memory are refused, each with the limit
+// it passed.
+TEST_F(ExcelRead, BooksReadOrAreRefusedWithinBoundedMemory)
 {
+    const CQoExcelReadLimits limits;
     const QByteArray nested = Repeated("<x>", 200000) + "7" + Repeated("</x>", 200000);
     struct Case {
         const char* what;
         QList<Part> parts;
-        QStringList rows;
+        QStringList rows; // what a valid book reads
+        QString message;  // empty: the book reads
     };
     const QList<Case> cases = {
         {"inline strings without a shared string table",
@@ -237,6 +232,38 @@ TEST_F(ExcelRead, ValidBooksReadCellByCellType)
                   R"(</t></is></c><c r="B1" t="s"><v>0</v></c></row>)",
               "<si><t>" + nested + "</t></si>"),
          {"s:7|s:7"}},
+        {"40,000 one-cell rows in column XFD",
+         {{kSheetName,
+           [](const auto& put) {
+               put(SheetXml(QByteArray()).chopped(int(qstrlen("</sheetData></worksheet>"))));
+               for (int r = 1; r <= 40000; ++r)
+                   put(QStringLiteral(R"(<row r="%1"><c r="XFD%1"><v>1</v></c></row>)").arg(r).toUtf8());
+               put("</sheetData></worksheet>");
+           }},
+          {kSharedName, Text(SharedXml("<si><t>a</t></si>"))}},
+         {}, QStringLiteral("无法读取该Excel文件！工作表超过%1个单元格。").arg(limits.cells)},
+        {"a shared string table larger than a member may be",
+         {{kSheetName, Text(SheetXml(R"(<row r="1"><c r="A1" t="s"><v>0</v></c></row>)"))},
+          {kSharedName,
+           [&](const auto& put) {
+               put(SharedXml(QByteArray()).chopped(int(qstrlen("</sst>"))));
+               const QByteArray item = "<si><t>" + QByteArray(1000, 'x') + "</t></si>";
+               for (qint64 written = 0; written <= limits.partBytes; written += item.size())
+                   put(item);
+               put("</sst>");
+           }}},
+         {}, QStringLiteral("无法读取该Excel文件！解压后的内容超过512MB。")},
+        {"shared strings holding more text than may be kept",
+         {{kSheetName, Text(SheetXml(R"(<row r="1"><c r="A1" t="s"><v>0</v></c></row>)"))},
+          {kSharedName,
+           [&](const auto& put) {
+               put(SharedXml(QByteArray()).chopped(int(qstrlen("</sst>"))));
+               const QByteArray item = "<si><t>" + QByteArray(1 << 20, 'x') + "</t></si>";
+               for (qint64 chars = 0; chars <= limits.textChars; chars += 1 << 20)
+                   put(item);
+               put("</sst>");
+           }}},
+         {}, QStringLiteral("无法读取该Excel文件！文字超过%1个字符。").arg(limits.textChars)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -245,9 +272,9 @@ TEST_F(ExcelRead, ValidBooksReadCellByCellType)
             ADD_FAILURE() << "the reader died";
             continue;
         }
-        EXPECT_TRUE(outcome.ok);
+        EXPECT_EQ(outcome.ok, c.message.isEmpty());
         EXPECT_EQ(outcome.rows, c.rows);
-        EXPECT_TRUE(outcome.messages.isEmpty()) << outcome.messages.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(outcome.messages, c.message.isEmpty() ? QStringList() : QStringList{c.message});
     }
 }
 
@@ -282,8 +309,8 @@ TEST_F(ExcelRead, BooksOfOurOwnWriterReadBack)
         worksheet_write_number(sheet, 1, 2, 3, nullptr);
         ASSERT_EQ(workbook_close(book), LXW_NO_ERROR);
     }
-    ASSERT_FALSE(HasMember(numbers, kSharedName));
-    ASSERT_FALSE(HasMember(inlined, kSharedName));
+    ASSERT_FALSE(zipinspect::HasMember(numbers, kSharedName));
+    ASSERT_FALSE(zipinspect::HasMember(inlined, kSharedName));
 
     MessageRecorder recorder;
     QList<QVariantList> rows;
@@ -292,63 +319,6 @@ TEST_F(ExcelRead, BooksOfOurOwnWriterReadBack)
     ASSERT_TRUE(ReadExcelCells(inlined, rows));
     EXPECT_EQ(DescribeRows(rows), (QStringList{"s:科目编码|s:银行存款", "s:AB|b:true|n:3"}));
     EXPECT_TRUE(recorder.messages.isEmpty());
-}
-
-// Files made to crash the reader or exhaust memory are refused, each with the limit it passed,
-// within a bounded address space.
-TEST_F(ExcelRead, CraftedBooksAreRefusedWithinBoundedMemory)
-{
-    const CQoExcelReadLimits limits;
-    struct Case {
-        const char* what;
-        QList<Part> parts;
-        QString message;
-    };
-    const QList<Case> cases = {
-        {"40,000 one-cell rows in column XFD",
-         {{kSheetName,
-           [](const auto& put) {
-               put(SheetXml(QByteArray()).chopped(int(qstrlen("</sheetData></worksheet>"))));
-               for (int r = 1; r <= 40000; ++r)
-                   put(QStringLiteral(R"(<row r="%1"><c r="XFD%1"><v>1</v></c></row>)").arg(r).toUtf8());
-               put("</sheetData></worksheet>");
-           }},
-          {kSharedName, Text(SharedXml("<si><t>a</t></si>"))}},
-         QStringLiteral("无法读取该Excel文件！工作表超过%1个单元格。").arg(limits.cells)},
-        {"a shared string table larger than a member may be",
-         {{kSheetName, Text(SheetXml(R"(<row r="1"><c r="A1" t="s"><v>0</v></c></row>)"))},
-          {kSharedName,
-           [&](const auto& put) {
-               put(SharedXml(QByteArray()).chopped(int(qstrlen("</sst>"))));
-               const QByteArray item = "<si><t>" + QByteArray(1000, 'x') + "</t></si>";
-               for (qint64 written = 0; written <= limits.partBytes; written += item.size())
-                   put(item);
-               put("</sst>");
-           }}},
-         QStringLiteral("无法读取该Excel文件！解压后的内容超过512MB。")},
-        {"shared strings holding more text than may be kept",
-         {{kSheetName, Text(SheetXml(R"(<row r="1"><c r="A1" t="s"><v>0</v></c></row>)"))},
-          {kSharedName,
-           [&](const auto& put) {
-               put(SharedXml(QByteArray()).chopped(int(qstrlen("</sst>"))));
-               const QByteArray item = "<si><t>" + QByteArray(1 << 20, 'x') + "</t></si>";
-               for (qint64 chars = 0; chars <= limits.textChars; chars += 1 << 20)
-                   put(item);
-               put("</sst>");
-           }}},
-         QStringLiteral("无法读取该Excel文件！文字超过%1个字符。").arg(limits.textChars)},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        const Outcome outcome = ReadBounded(Write(c.parts), kChildBudget);
-        if (!outcome.finished) {
-            ADD_FAILURE() << "the reader died";
-            continue;
-        }
-        EXPECT_FALSE(outcome.ok);
-        EXPECT_TRUE(outcome.rows.isEmpty());
-        EXPECT_EQ(outcome.messages, QStringList{c.message});
-    }
 }
 
 // Each limit holds at its value and refuses one past it; what the import never keeps (styled

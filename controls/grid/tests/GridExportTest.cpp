@@ -4,6 +4,7 @@
 #include "controls/grid/GridHost.h"
 #include "foundation/util/Leftovers.h"
 #include "tests/support/MessageRecorder.h"
+#include "tests/support/ZipMember.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,6 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
-#include <unzip.h>
 
 namespace {
 
@@ -228,14 +228,7 @@ TEST_F(GridExport, XlsxLayoutReadsBack)
     EXPECT_EQ(rows[2].value(1).toString(), QStringLiteral("编码"));
     EXPECT_EQ(rows[3].value(1).toString(), QStringLiteral("行1"));
 
-    unzFile zip = unzOpen64(QFile::encodeName(path).constData());
-    ASSERT_NE(zip, nullptr);
-    ASSERT_EQ(unzLocateFile(zip, "xl/worksheets/sheet1.xml", 0), UNZ_OK);
-    ASSERT_EQ(unzOpenCurrentFile(zip), UNZ_OK);
-    QByteArray xml(1 << 20, 0);
-    xml.resize(unzReadCurrentFile(zip, xml.data(), unsigned(xml.size())));
-    unzCloseCurrentFile(zip);
-    unzClose(zip);
+    const QByteArray xml = zipinspect::Member(path, "xl/worksheets/sheet1.xml");
     EXPECT_TRUE(xml.contains("<mergeCell ref=\"A1:D1\"/>")) << "the title spans all columns";
 }
 

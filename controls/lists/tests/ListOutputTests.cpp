@@ -10,6 +10,7 @@
 #include "controls/lists/tests/FakeDataFile.h"
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/TestEnv.h"
+#include "tests/support/ZipMember.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -24,7 +25,6 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
-#include <unzip.h>
 
 namespace {
 
@@ -84,23 +84,6 @@ int pdfPages(const QString& path)
         if (line.startsWith(QStringLiteral("Pages:")))
             return line.mid(6).trimmed().toInt();
     return -1;
-}
-
-QByteArray zipEntry(const QString& path, const char* name)
-{
-    QByteArray out;
-    unzFile zip = unzOpen64(QFile::encodeName(path).constData());
-    if (!zip)
-        return out;
-    if (unzLocateFile(zip, name, 0) == UNZ_OK && unzOpenCurrentFile(zip) == UNZ_OK) {
-        char buffer[4096];
-        int n = 0;
-        while ((n = unzReadCurrentFile(zip, buffer, sizeof buffer)) > 0)
-            out.append(buffer, n);
-        unzCloseCurrentFile(zip);
-    }
-    unzClose(zip);
-    return out;
 }
 
 // Installs page settings for the tests and puts the previous hooks back.
@@ -195,15 +178,15 @@ TEST_F(ListExportFiles, WorkbookHoldsTitleHeadingsTextsAndNumbers)
     l.RunCommand(QoCmd::SaveAs);
     EXPECT_TRUE(rec.messages.isEmpty()) << rec.messages.join('|').toStdString();
     EXPECT_EQ(filesInDir(), QStringList{"ledger.xlsx"}) << "no unfinished file is left beside it";
-    const QString strings = QString::fromUtf8(zipEntry(chosen, "xl/sharedStrings.xml"));
+    const QString strings = QString::fromUtf8(zipinspect::Member(chosen, "xl/sharedStrings.xml"));
     for (const QString& s : {QStringLiteral("科目余额表"), QStringLiteral("代码"), QStringLiteral("余额"),
                              QStringLiteral("K02"), QStringLiteral("O&apos;Brien"), QStringLiteral("001")})
         EXPECT_TRUE(strings.contains(s) || strings.contains(QString(s).replace("&apos;", "'"))) << s.toStdString();
-    const QString sheet = QString::fromUtf8(zipEntry(chosen, "xl/worksheets/sheet1.xml"));
+    const QString sheet = QString::fromUtf8(zipinspect::Member(chosen, "xl/worksheets/sheet1.xml"));
     EXPECT_TRUE(sheet.contains("<v>1234.5</v>")) << "a right-aligned column of plain numbers holds numbers";
     EXPECT_TRUE(sheet.contains("<v>12</v>"));
     EXPECT_TRUE(sheet.contains("<mergeCell ref=\"A1:D1\"/>")) << "the title spans the columns";
-    EXPECT_TRUE(QString::fromUtf8(zipEntry(chosen, "xl/styles.xml")).contains("#,##0.0"))
+    EXPECT_TRUE(QString::fromUtf8(zipinspect::Member(chosen, "xl/styles.xml")).contains("#,##0.0"))
         << "one decimal: trailing zeros do not count";
 }
 
