@@ -84,7 +84,7 @@ void CColValList::BuildContextMenu(QMenu* menu)
 {
     for (QAction* action : menu->actions()) {
         for (int id : kListRemoved)
-            if (action->data().toInt() == id) {
+            if (CommandIdOf(action) == id) {
                 menu->removeAction(action);
                 break;
             }

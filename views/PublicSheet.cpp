@@ -245,11 +245,12 @@ void CQoPubList::BuildContextMenu(QMenu* menu)
 {
     const QList<int> removed{QoCmd::Open, QoCmd::Cut, QoCmd::Copy, QoCmd::Paste, QoCmd::SelectAll, QoCmd::InvertSelection};
     for (QAction* action : menu->actions())
-        if (removed.contains(action->data().toInt()))
+        if (removed.contains(CommandIdOf(action)))
             menu->removeAction(action);
-    auto* defaults = new QAction(QStringLiteral("取默认值(De&f)"), menu);
-    defaults->setData(kDefaultsCommand);
     const QList<QAction*> actions = menu->actions();
+    QAction* defaults = AddMenuCommand(menu, kDefaultsCommand, QStringLiteral("取默认值(De&f)"));
+    // Second in the menu.
+    menu->removeAction(defaults);
     menu->insertAction(actions.value(1), defaults);
 }
 

@@ -180,6 +180,17 @@ TEST_P(FindReplaceTest, AFailedWriteKeepsTheDialogOpenAndTheListsAsTheyWere)
     EXPECT_FALSE(view->IsCmdAvailable(QoViewCmd::FindNext));
 }
 
+TEST_P(FindReplaceTest, ThePictureOfTheReplaceDialog)
+{
+    CQoFindReplaceDlg dlg(view.get(), true);
+    dlg.show();
+    QImage picture(dlg.size(), QImage::Format_RGB32);
+    dlg.render(&picture);
+    EXPECT_TRUE(picture.save(QStringLiteral("find_dialog.png")));
+    EXPECT_TRUE(dlg.ReplaceBox()->isVisible());
+    dlg.reject();
+}
+
 QOLT_ENGINE_SUITE(FindReplaceTest);
 
 } // namespace

@@ -103,6 +103,41 @@ TEST(CardLayout, CellsFillTheDesignAreaBelowTheTitle)
     EXPECT_DOUBLE_EQ(card.screenScaleY, 145.0);
     const QRect second = card.LayoutCells(nullptr, title, cells, false, Qt::SolidLine, 1);
     EXPECT_EQ(second, QRect(QPoint(10 + 390, 10 + 290), QPoint(10 + 780, 10 + 290 + 290)));
+    // The fixture card on screen and on a printed page of 300 dots per inch.
+    QList<CVrlCell> bill;
+    CVrlCell b;
+    b.AppendTo(bill, QStringLiteral("收款单位"), 0, 6, 0, 2, 2, 1, QRect(0, 0, 20, 1), 2, 2, 0, 0);
+    b.AppendTo(bill, QStringLiteral("澜启星示范单位"), 0, 0, 0, 2, 2, 1, QRect(20, 0, 80, 1), 1, 2, 2, 0);
+    b.AppendTo(bill, QStringLiteral("金额"), 0, 6, 0, 2, 2, 1, QRect(0, 1, 20, 1), 2, 1, 0, 2);
+    b.AppendTo(bill, QStringLiteral("1,234.00"), 2, 2, 0, 2, 2, 1, QRect(20, 1, 80, 1), 1, 1, 2, 2);
+    CVrlCell billTitle;
+    billTitle.SetAsTitle(1, QStringLiteral("拨款单"));
+    CVrlCard fixture;
+    fixture.designWidth = 600;
+    fixture.designHeight = 200;
+    fixture.ScaleToDesignArea(billTitle, bill);
+    QImage screen(600, 200, QImage::Format_RGB32);
+    screen.fill(Qt::white);
+    {
+        QPainter painter(&screen);
+        painter.setBackground(Qt::white);
+        QoCardDevice device{&painter, false, 1};
+        fixture.LayoutCells(&device, billTitle, bill, false, Qt::SolidLine);
+    }
+    EXPECT_TRUE(screen.save(QStringLiteral("card_screen.png")));
+    fixture.SetPrinterScales(billTitle, 300, 300, 0, 0);
+    QImage paper(int(2100 * fixture.resolutionX), int(800 * fixture.resolutionY), QImage::Format_RGB32);
+    paper.fill(Qt::white);
+    {
+        QPainter painter(&paper);
+        painter.setBackground(Qt::white);
+        QoCardDevice device{&painter, true, qMax(1, int(fixture.resolutionX * 2.5))};
+        fixture.paperLength = 800;
+        fixture.SetPrinterScales(billTitle, 300, 300, 0, 0);
+        fixture.LayoutCells(&device, billTitle, bill, false, Qt::SolidLine);
+    }
+    EXPECT_TRUE(paper.save(QStringLiteral("card_print.png")));
+
     // Without cells only the title, of no width, is laid out.
     CVrlCard empty;
     empty.ScaleToDesignArea(title, {});
