@@ -103,6 +103,9 @@ private:
 // seven tables (the print settings of the current printer only), every operator's saved
 // conditions of it, its disabled-menu rows and the current operator's remembered conditions.
 bool DeleteFormTemplate(int nFlag, int nForm, CQodbs* db);
+// Deletes only the template's rows in the seven tables (the print settings of the current
+// printer only); its saved conditions and disabled-menu rows stay.
+bool DeleteFormTemplateTables(int nFlag, int nForm, CQodbs* db);
 // Moves one template to other keys, with its saved conditions and disabled-menu rows. The new
 // keys must be free.
 bool RenumberFormTemplate(int oldFlag, int newFlag, int oldForm, int newForm, CQodbs* db);

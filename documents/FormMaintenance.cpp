@@ -125,6 +125,16 @@ bool DeleteFormTemplate(int nFlag, int nForm, CQodbs* db)
     return ok;
 }
 
+bool DeleteFormTemplateTables(int nFlag, int nForm, CQodbs* db)
+{
+    return asOneChange(db, [&] {
+        for (const CQoForm& table : templateTables())
+            if (table.DeleteByKeys(db, nFlag, nForm) < 0)
+                return false;
+        return true;
+    });
+}
+
 bool RenumberFormTemplate(int oldFlag, int newFlag, int oldForm, int newForm, CQodbs* db)
 {
     return asOneChange(db, [&] {

@@ -79,6 +79,25 @@ void CQoDoc::OnHeadFootCell(int, QString*, int) { }
 
 void CQoDoc::BeforeColumnArrays(CQoFormList&) { }
 
+namespace {
+QoPropertiesSheetHook g_propertiesSheet = nullptr;
+}
+
+void SetQoPropertiesSheetHook(QoPropertiesSheetHook hook)
+{
+    g_propertiesSheet = hook;
+}
+
+QoPropertiesSheetHook GetQoPropertiesSheetHook()
+{
+    return g_propertiesSheet;
+}
+
+int CQoDoc::ShowsPropertyPage(int)
+{
+    return 1;
+}
+
 int CQoDoc::AcceptTemplateChange(int, int, int, const CQoFormList&, const CQoFormList&)
 {
     return 1;
@@ -632,7 +651,8 @@ bool CQoDoc::OnCommand(int commandId)
 {
     switch (commandId) {
     case kPropertiesCommand:
-        // The properties sheet comes with the table views.
+        if (QoPropertiesSheetHook sheet = GetQoPropertiesSheetHook())
+            sheet(*this);
         return true;
     case kCompactCommand:
         if (IsCommandEnabled(kCompactCommand))
@@ -647,7 +667,7 @@ bool CQoDoc::IsCommandEnabled(int commandId)
 {
     switch (commandId) {
     case kPropertiesCommand:
-        return false;
+        return GetQoPropertiesSheetHook() != nullptr;
     case kCompactCommand: {
         if (!FindView("CQoFormView"))
             return false;

@@ -73,6 +73,9 @@ public:
     // n > 0 appends blank rows, n < 0 removes the last ones; the body keeps at least one row.
     virtual void InsertRows(int n);
     virtual void ShiftRowsInBlock(int position, int blockEnd, int n);
+    // Whether the properties sheet shows page n (1 columns, 2 column-head blocks, 3 head and
+    // foot fields); base 1.
+    virtual int ShowsPropertyPage(int page);
     // Asked before a changed template is stored; 0 refuses (base 1).
     virtual int AcceptTemplateChange(int one, int changeCode, int itemIndex, const CQoFormList& changed,
                                      const CQoFormList& old);
@@ -234,6 +237,12 @@ private:
     int compareRows(int a, int b, const QList<int>& columns, const QList<bool>& descending) const;
     void restoreDefaultTopWords(const QString& message);
 };
+
+// The document properties sheet (command 43030), which the table views install: it runs the
+// sheet for the document and answers 1 when it closed with OK.
+using QoPropertiesSheetHook = int (*)(CQoDoc& doc);
+void SetQoPropertiesSheetHook(QoPropertiesSheetHook hook);
+QoPropertiesSheetHook GetQoPropertiesSheetHook();
 
 // A header block over one column: the shown position p + 1 from header row 1 to the template's
 // last header row, its text the column's name broken into even pieces. 0 when the index is not

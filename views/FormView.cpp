@@ -7,6 +7,7 @@
 #include "documents/VrlDoc.h"
 #include "views/ViewCommandIds.h"
 #include "views/ViewListBox.h"
+#include "views/ViewTip.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -295,6 +296,8 @@ void CQoFormView::OnInitialUpdate()
     LoadEditCell();
     UpdateScrollSizes(false);
     ApplyImeForCell();
+    if (!m_tip)
+        m_tip = new CQoViewTip(this);
     m_initialised = true;
     viewport()->update();
 }
@@ -1168,6 +1171,12 @@ void CQoFormView::keyPressEvent(QKeyEvent* event)
         accelerator = QoViewCmd::PasteToCells;
     else if (ctrl && key == Qt::Key_L)
         accelerator = QoViewCmd::FillColumn;
+    else if (ctrl && !shift && key == Qt::Key_F)
+        accelerator = QoViewCmd::Find;
+    else if (ctrl && !shift && key == Qt::Key_H)
+        accelerator = QoViewCmd::Replace;
+    else if (mods == Qt::NoModifier && key == Qt::Key_F3)
+        accelerator = QoViewCmd::FindNext;
     else if (mods == Qt::NoModifier && key == Qt::Key_F12)
         accelerator = QoCmd::Calculator;
     else if (ctrl && key == Qt::Key_F12)

@@ -18,6 +18,7 @@
 class CQodbs;
 class CVrlDoc;
 class CViewListBox;
+class CQoViewTip;
 class QFontMetrics;
 class QKeyEvent;
 class QMenu;
@@ -187,6 +188,12 @@ public:
     // Whether a body cell lies inside the block selection.
     bool IsInSelection(int row, int column, const QString& area);
     int MouseState() const { return m_mouseState; }
+    // A pointer move over a cell (x, y in the viewport): the tip window's pending cell.
+    void ShowCellTip(Qt::MouseButtons buttons, int x, int y, int row, int column, const QString& area);
+    // The hint a table document gives for the cell; empty for other documents.
+    virtual QString GetCellHint(int row, int column, const QString& area);
+    // The tip window, made at the first layout.
+    CQoViewTip* TipWindow() const { return m_tip; }
 
     // ---- Value list, context menu, text loading ----
     CViewListBox* ValueListBox();
@@ -237,6 +244,25 @@ public:
     bool IsDeletingRows() const { return m_deletingRows; }
     // Which pages the printout takes: 0 all, 1 odd, 2 even.
 
+    // ---- Find and replace (FormViewFind.cpp) ----
+    // The characters selected inside the cursor cell; empty when none are.
+    QString SelectedCellText();
+    // What the find dialog hands over: the text of find (and find next), or the pair of a
+    // replace, with the whole-cell flag.
+    void SetFindText(const QString& text, bool wholeCell);
+    void SetReplaceTexts(const QString& find, const QString& with, bool wholeCell);
+    QString FindText() const { return m_lastFind; }
+    bool WholeCellMatch() const { return m_wholeCell; }
+    // 57636: the dialog, then the search in the block selection or the whole body.
+    void OnFind();
+    // 57640: the search again in the rectangle of the last find.
+    void OnFindNext();
+    // 57641: the dialog, then every editable matching cell of the range replaced.
+    void OnReplace();
+    // Looks for the find text from the cell after the start in the kept rectangle; the cell
+    // found becomes current. False when the search came round to the start.
+    bool FindFrom(int startRow, int startColumn);
+
     // ---- Typing and undo ----
     // The one typing path of key text and input-method commits: checked against the cell's
     // input format, written into the cell and recorded for undo.
@@ -260,6 +286,7 @@ public:
     // Selects characters from..to of the cursor cell (the anchor's caret is from).
     void SelectInCell(int from, int to);
     bool IsModified() const { return m_modified; }
+    void MarkModified() { m_modified = true; }
     int CursorRow() const { return m_cursorRow; }
     int CursorColumn() const { return m_cursorColumn; }
     int CaretPos() const { return m_caretPos; }
@@ -440,8 +467,14 @@ protected:
     QPoint m_dragStart;
     QWidget* m_dragLine = nullptr;
     CViewListBox* m_listBox = nullptr;
+    CQoViewTip* m_tip = nullptr;
     // The text last searched for; find next needs one.
     QString m_lastFind;
+    QString m_replaceFind;
+    QString m_replaceWith;
+    bool m_wholeCell = false;
+    // The body rectangle of the last find: first column, first row, last column, last row.
+    int m_findRect[4] = {0, 0, -1, -1};
 
 private:
     int rowHeight(const QString& area, bool printing) const;

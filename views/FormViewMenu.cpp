@@ -4,6 +4,7 @@
 #include "controls/dialogs/ClipboardText.h"
 #include "documents/VrlDoc.h"
 #include "views/ViewCommandIds.h"
+#include "views/ViewTip.h"
 
 namespace {
 
@@ -146,18 +147,25 @@ bool CQoFormView::RunEditCommand(int commandId)
         m_oddEven = m_oddEven == 2 ? 0 : 2;
         break;
     case QoViewCmd::TipDisplayMode:
-        if (CVrlDoc* doc = m_doc.data())
-            doc->OnTipDisplayMode();
+        if (CVrlDoc* doc = m_doc.data(); doc && doc->OnTipDisplayMode() && m_tip)
+            m_tip->UpdateTimer();
         break;
     case QoViewCmd::LoadTextFile:
         OnLoadTextFile();
         break;
+    case QoViewCmd::Find:
+        OnFind();
+        break;
+    case QoViewCmd::FindNext:
+        OnFindNext();
+        break;
+    case QoViewCmd::Replace:
+        if (CanEditCommand(QoViewCmd::Replace))
+            OnReplace();
+        break;
     case QoViewCmd::ColumnValue:
     case QoViewCmd::Sort:
-    case QoViewCmd::Find:
-    case QoViewCmd::FindNext:
-    case QoViewCmd::Replace:
-        // Worked by the parts that own them; nothing here yet.
+        // The totals view works them.
         break;
     default:
         return false;

@@ -1,7 +1,9 @@
 #include "views/FormView.h"
 
 #include "documents/PageSet.h"
+#include "documents/QoDoc.h"
 #include "documents/VrlDoc.h"
+#include "views/ViewTip.h"
 
 #include <QCursor>
 #include <QHash>
@@ -374,6 +376,8 @@ void CQoFormView::mouseMoveEvent(QMouseEvent* event)
         return;
     const QPoint p(int(event->position().x()) + horizontalScrollBar()->value(), int(event->position().y()));
     const QoHitResult hit = HitTest(p.x(), p.y());
+    ShowCellTip(event->buttons(), int(event->position().x()), int(event->position().y()), hit.row, hit.column,
+                hit.key);
     if (m_mouseState == 0) {
         SetMouseCursor(p.x(), p.y(), hit);
         return;
@@ -406,4 +410,27 @@ void CQoFormView::mouseDoubleClickEvent(QMouseEvent* event)
     event->accept();
     if (event->button() == Qt::LeftButton)
         SelectCellValue();
+}
+
+void CQoFormView::ShowCellTip(Qt::MouseButtons buttons, int x, int y, int row, int column, const QString& area)
+{
+    if (!m_tip || buttons != Qt::NoButton)
+        return;
+    if (IsValueListVisible()) {
+        m_tip->hide();
+        return;
+    }
+    // A border key ("TEXTH" ...) or the title is no cell with a tip.
+    if (!IsTipArea(area) || m_tip->IsBusy())
+        return;
+    m_tip->SetPending(CQoViewTip::Cell{NormalizeAreaName(area), row, column, x, y});
+}
+
+QString CQoFormView::GetCellHint(int row, int column, const QString& area)
+{
+    auto* doc = qobject_cast<CQoDoc*>(m_doc.data());
+    if (!doc)
+        return QString();
+    int flag = 0;
+    return doc->GetCellTip(row, column, NormalizeAreaName(area), &flag);
 }

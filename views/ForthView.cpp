@@ -1,10 +1,13 @@
 #include "views/ForthView.h"
 
 #include "documents/QoDoc.h"
+#include "views/PublicSheet.h"
 
 CForthView::CForthView(CQoDoc* doc, QWidget* parent) : CQoFormView(doc, parent)
 {
     setObjectName(QStringLiteral("CForthView"));
+    // The documents reach the properties sheet through the table views.
+    SetQoPropertiesSheetHook(&ShowDocumentProperties);
 }
 
 CQoDoc* CForthView::Doc() const

@@ -54,6 +54,9 @@ public:
     void OnOverlayPreview();
     // 43420: the sort dialog; the document keeps the scheme and sorts by it.
     void OnSort();
+    // 43417: the column value dialog; its results are committed row by row.
+    void OnColumnValue();
+    int CanEditCommand(int commandId) override;
     // A red stamp over the header (the voucher views').
     void DrawStamp(QoViewDC& dc, const QString& text);
     bool IsCmdAvailable(int commandId) override;

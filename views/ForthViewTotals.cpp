@@ -3,10 +3,13 @@
 #include "controls/app/CommandIds.h"
 #include "documents/QoDoc.h"
 #include "foundation/util/NumberText.h"
+#include "controls/dialogs/WaitWnd.h"
+#include "views/ColValDlg.h"
 #include "views/OrderDlg.h"
 #include "views/ViewCommandIds.h"
 #include "views/ViewDialogs.h"
 
+#include <QDialog>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTransform>
@@ -275,8 +278,7 @@ bool CForthView::IsCmdAvailable(int commandId)
     case QoViewCmd::Sort:
         return Doc() != nullptr && CanEditCommand(QoViewCmd::Sort) != 0;
     case QoViewCmd::ColumnValue:
-        // Setting a column by formula comes with the column value dialog.
-        return false;
+        return CanEditCommand(QoViewCmd::ColumnValue) != 0;
     default:
         return CQoFormView::IsCmdAvailable(commandId);
     }
@@ -295,7 +297,40 @@ bool CForthView::RunCommand(int commandId)
     case QoViewCmd::Sort:
         OnSort();
         return true;
+    case QoViewCmd::ColumnValue:
+        if (CanEditCommand(QoViewCmd::ColumnValue))
+            OnColumnValue();
+        return true;
     default:
         return CQoFormView::RunCommand(commandId);
     }
+}
+
+int CForthView::CanEditCommand(int commandId)
+{
+    if (commandId != QoViewCmd::ColumnValue)
+        return CQoFormView::CanEditCommand(commandId);
+    // Only in edit mode of a writable document.
+    CQoDoc* doc = Doc();
+    return doc && IsEditMode() && !doc->IsReadOnly() && OnCellActivate(commandId) ? 1 : 0;
+}
+
+void CForthView::OnColumnValue()
+{
+    CQoDoc* doc = Doc();
+    if (!doc)
+        return;
+    CColValDlg dlg(this);
+    if (QoRunDialog(&dlg) != QDialog::Accepted)
+        return;
+    CQoWaitWnd busy;
+    const int column = dlg.TargetColumn();
+    for (int r = 0; r < doc->RowCount(); ++r) {
+        QString text, type;
+        int length = 0, extra = 0;
+        GetCellEditInfo(r, column, QStringLiteral("TEXT"), text, type, length, extra, 0);
+        CommitCellText(r, column, QStringLiteral("TEXT"), text);
+    }
+    MarkModified();
+    UpdateScrollSizes(true);
 }

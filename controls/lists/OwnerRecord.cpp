@@ -17,6 +17,11 @@ QoOwnerRecord FindOwnerRecord(const QWidget* control)
             owner.unitCode = dir->UnitCode();
             return owner;
         }
+        if (auto* unitOwner = dynamic_cast<const IQoUnitOwner*>(w)) {
+            owner.window = w;
+            owner.unitCode = unitOwner->OwnerUnitCode();
+            return owner;
+        }
     }
     return owner;
 }

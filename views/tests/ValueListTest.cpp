@@ -112,9 +112,9 @@ TEST_F(ValueListTest, TheMenuFollowsEditModeAndHiddenColumns)
     EXPECT_TRUE(enabled(editing, QoCmd::Paste));
     EXPECT_TRUE(enabled(editing, QoViewCmd::InsertRowHere));
     EXPECT_FALSE(offered.contains(QoViewCmd::ShowHiddenColumns));
-    // Only the totals view works on whole columns.
+    // The totals view sets a column by formula in edit mode of a writable document.
     EXPECT_TRUE(offered.contains(QoViewCmd::ColumnValue));
-    EXPECT_FALSE(enabled(editing, QoViewCmd::ColumnValue));
+    EXPECT_TRUE(enabled(editing, QoViewCmd::ColumnValue));
     // No separator is left at either end or doubled.
     const QList<QAction*> actions = editing.actions();
     EXPECT_FALSE(actions.first()->isSeparator());
