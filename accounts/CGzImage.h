@@ -10,6 +10,8 @@ public:
         : CQoImageTable(QStringLiteral("CGzImage"))
     {
     }
+    // The management module lists the table as type 6; its name is the same for every type.
+    QList<int> GetTableVariants() const override { return {6}; }
     QString GetCaption(int nTab) const override;
     int GetFieldRelations(CQodbs* db, int nTab, QList<CFieldRalate>& relations) const override;
 };

@@ -105,8 +105,8 @@ void CGlDataType::GetTables(QList<CQoTable>& out)
     out << CQoTable{QoAccountGroups, CQoPrj()};
     for (int g = 0; g < kQoAuxGroups; ++g)
         out << CQoTable{QoAccountSubjects + g, CQoPrj()};
-    // The currencies, which every module's accounts may name, and the staff photographs.
-    out << CQoTable{0, CWbt()} << CQoTable{6, CGzImage()};
+    // The staff photographs, then the currencies, which every module's accounts may name.
+    out << CQoTable{6, CGzImage()} << CQoTable{0, CWbt()};
 }
 
 int CGlDataType::InitNewDataFile(CQodbs* db, int year)

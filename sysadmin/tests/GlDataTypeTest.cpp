@@ -61,7 +61,7 @@ TEST_F(GlDataTypeTest, TheProductRegistersTheManagementModuleFirst)
                                   "qopageset", "qofont", "fieldwidth", "cwprg_fz_grp", "cwprg_fz0", "cwprg_fz1",
                                   "cwprg_fz2", "cwprg_fz3", "cwprg_fz4", "cwprg_fz5", "cwprg_fz6", "cwprg_fz7",
                                   "cwprg_fz8", "cwprg_fz9", "cwprg_fz10", "cwprg_fz11", "cwprg_fz12", "cwprg_fz13",
-                                  "cwprg_fz14", "wbt"}));
+                                  "cwprg_fz14", "gzimage", "wbt"}));
 }
 
 TEST_F(GlDataTypeTest, RightsAndFunctionsFollowTheAccountingModule)
