@@ -15,6 +15,13 @@
 
 #include <memory>
 
+// The program with every right but those a test denies (the rights themselves are the shell's).
+class CAllRightsQolt : public CQolt {
+public:
+    int CheckModuleRight(int, int right, int) override { return denied.contains(right) ? 0 : 1; }
+    QList<int> denied;
+};
+
 // An application whose operator "102" prints on "打印机A", on a fresh data file of each engine
 // that has the seven template tables, the system parameters, the disabled menus and the log.
 // On the server the data file is a copy of a template database made once per run.
@@ -71,6 +78,22 @@ protected:
     {
         app->SysTab().Operator().SetCode(code);
         app->SysTab().operatorCode = code;
+    }
+
+    // Puts the program with every right in place of the plain one, on the same data file and
+    // with the log table known, the operator given; answers it (owned by the fixture).
+    CAllRightsQolt* grantAllRights(const QString& operatorCode)
+    {
+        QoRegisterTableClasses<CQoLogTable>();
+        app->SysTab().db = nullptr;
+        // One program at a time: the plain one goes before the other is made.
+        app.reset();
+        auto* granting = new CAllRightsQolt;
+        app.reset(granting);
+        app->SysTab().dbKind = kind;
+        app->SysTab().db = &db;
+        setOperator(operatorCode);
+        return granting;
     }
 
     void exec(const QString& sql) { ASSERT_TRUE(db.Execute(sql)) << db.GetLastError().toStdString() << ' ' << sql.toStdString(); }

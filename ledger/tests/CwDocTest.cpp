@@ -44,11 +44,9 @@ protected:
         VoucherTest::SetUp();
         if (HasFatalFailure() || IsSkipped())
             return;
-        // 1401 keeps quantities and foreign amounts.
-        CQoPrj a(QStringLiteral("1401"), QString(), QStringLiteral("材料"), 1, 0, QString(), QString());
-        a.SetAttribute(6, 1);
-        a.SetAttribute(7, 1);
-        ASSERT_EQ(CQordsSql::Insert(a, &db, QoAccountLedger), 1) << db.GetLastError().toStdString();
+        materialAccount(true);
+        if (HasFatalFailure())
+            return;
         previous = SetQoQuestionHandler([this](const QString& text, int) {
             asked << text;
             return answer;

@@ -39,9 +39,9 @@ protected:
         VoucherTest::SetUp();
         if (HasFatalFailure() || IsSkipped())
             return;
-        CQoPrj a(QStringLiteral("1401"), QString(), QStringLiteral("材料"), 1, 0, QString(), QString());
-        a.SetAttribute(6, 1);
-        ASSERT_EQ(CQordsSql::Insert(a, &db, QoAccountLedger), 1) << db.GetLastError().toStdString();
+        materialAccount(false);
+        if (HasFatalFailure())
+            return;
         doc = std::make_unique<ViewTestDoc>(&db);
         CCwBill material = entry("1401", 1, 0);
         material.GetDouble(CCwBill::ColQuantity) = 4;

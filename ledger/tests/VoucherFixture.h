@@ -88,6 +88,15 @@ protected:
             a.SetAuxiliaryMode(g.unicode() - u'A', mode);
         ASSERT_EQ(CQordsSql::Insert(a, &db, QoAccountLedger), 1) << db.GetLastError().toStdString();
     }
+    // 1401 材料, kept with quantities and, when asked, foreign amounts.
+    void materialAccount(bool foreign)
+    {
+        CQoPrj a(QStringLiteral("1401"), QString(), QStringLiteral("材料"), 1, 0, QString(), QString());
+        a.SetAttribute(6, 1);
+        if (foreign)
+            a.SetAttribute(7, 1);
+        ASSERT_EQ(CQordsSql::Insert(a, &db, QoAccountLedger), 1) << db.GetLastError().toStdString();
+    }
     void subject(int group, const QString& code)
     {
         CQoPrj s(code, QString(), QStringLiteral("职员") + code, 1, 0, QString(), QString());

@@ -19,13 +19,6 @@
 
 namespace {
 
-// The program with every right, on a data file with the four printer-specific tables.
-class CAllRightsQolt : public CQolt {
-public:
-    int CheckModuleRight(int, int right, int) override { return denied.contains(right) ? 0 : 1; }
-    QList<int> denied;
-};
-
 class PrintersTest : public DocDbTest {
 protected:
     void SetUp() override
@@ -33,14 +26,7 @@ protected:
         DocDbTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        QoRegisterTableClasses<CQoLogTable>();
-        app->SysTab().db = nullptr;
-        app.reset();
-        owner = new CAllRightsQolt;
-        app.reset(owner);
-        app->SysTab().dbKind = kind;
-        app->SysTab().db = &db;
-        setOperator(QStringLiteral("101"));
+        owner = grantAllRights(QStringLiteral("101"));
         app->SetPrinterName(QString());
         ASSERT_TRUE(CreateTestTable(db, CSysPrtCs()));
         // Rows of every table kept while no printer was registered, and rows of a printer of

@@ -11,12 +11,6 @@
 
 namespace {
 
-// The program's application with every right granted: the rights themselves are the shell's.
-class CAllRightsQolt : public CQolt {
-public:
-    int CheckModuleRight(int, int, int) override { return 1; }
-};
-
 // Printing and page setup of a document on a data file: the log rows and the stored settings.
 class PrintLogTest : public DocDbTest {
 protected:
@@ -25,13 +19,7 @@ protected:
         DocDbTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        QoRegisterTableClasses<CQoLogTable>();
-        app->SysTab().db = nullptr;
-        app.reset();
-        app = std::make_unique<CAllRightsQolt>();
-        app->SysTab().dbKind = kind;
-        app->SysTab().db = &db;
-        setOperator(QStringLiteral("102"));
+        grantAllRights(QStringLiteral("102"));
         app->SetPrinterName(QStringLiteral("打印机A"));
         InstallPaperChecks();
         dialogs = std::make_unique<PrintDialogsScope>(dir.filePath(QStringLiteral("out.pdf")));

@@ -16,11 +16,6 @@
 
 namespace {
 
-class CAllRightsQolt : public CQolt {
-public:
-    int CheckModuleRight(int, int, int) override { return 1; }
-};
-
 // A document with default columns, whose stored template a test changes through the sheet.
 class CSheetDoc : public CFakeTableDoc {
 public:
@@ -45,13 +40,7 @@ protected:
         DocDbTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        QoRegisterTableClasses<CQoLogTable>();
-        app->SysTab().db = nullptr;
-        app.reset();
-        app = std::make_unique<CAllRightsQolt>();
-        app->SysTab().dbKind = kind;
-        app->SysTab().db = &db;
-        setOperator(QStringLiteral("102"));
+        grantAllRights(QStringLiteral("102"));
         doc.Form().SetKeys(7401, 3);
         doc.AddColumn(101, 1010, 0, 0, QStringLiteral("摘要"));
         doc.AddColumn(102, 1212, 2, 2, QStringLiteral("金额/NUMBER/RIGHT"));
