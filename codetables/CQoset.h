@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "foundation/database/CQoList.h"
 #include "foundation/records/CQords.h"
 
@@ -288,8 +290,10 @@ public:
     // Inserts the rows of the sheet under the parent (codes generated when the sheet has none),
     // called on a record prepared for the position; inside the caller's transaction. 1 when
     // every row went in and the log line was written, else 0 with the report in the connection.
+    // progress (when given) takes a status text, a range and a position; false stops the import.
+    using ImportProgress = std::function<bool(const QString& text, int maximum, int position)>;
     int ImportFromExcel(CQodbs* db, int nTab, const QString& unit, const QString& parent, int placement,
-                        const QString& text, int option, CQoImportSheet& sheet);
+                        const QString& text, int option, CQoImportSheet& sheet, const ImportProgress& progress = {});
     // Stores this record, which holds one sheet row (the sheet's current row).
     virtual int InsertImportedRow(CQodbs* db, int nTab, CQoImportSheet& sheet, const QString& unit,
                                   const QString& text, int option);

@@ -74,8 +74,11 @@ bool RunPublicPrivate(const CQoset& table, CQodbs* db, int nTab, const QString& 
     return true;
 }
 
-void AddCodeTableCommands(QMenu* menu, const QString& publicPrivate, const QString& renumber, bool hierarchical)
+void AddCodeTableCommands(QMenu* menu, const QString& publicPrivate, const QString& renumber, bool hierarchical,
+                          bool canWrite)
 {
+    if (canWrite)
+        menu->insertAction(FindMenuCommand(menu, QoCmd::Open), MakeCommandAction(menu, 43177, QStringLiteral("从Excel导入 ...")));
     QAction* del = FindMenuCommand(menu, QoCmd::Delete);
     auto insert = [&](int id, const QString& text) {
         QAction* action = MakeCommandAction(menu, id, text);

@@ -23,7 +23,10 @@ bool RunPublicPrivate(const CQoset& table, CQodbs* db, int nTab, const QString& 
 
 // Inserts the code table's commands just above "删除": the public/private text and the
 // renumber text when not empty, then the duplicate removal; without hierarchy "剪切" goes.
-void AddCodeTableCommands(QMenu* menu, const QString& publicPrivate, const QString& renumber, bool hierarchical);
+// The code-table commands of a list or tree menu, just above "删除"; the sheet import only
+// with the write right.
+void AddCodeTableCommands(QMenu* menu, const QString& publicPrivate, const QString& renumber, bool hierarchical,
+                          bool canWrite);
 
 // Opens the item dialog on the selected record of unit; true with the record taking what the
 // operator saved, false when he cancelled.

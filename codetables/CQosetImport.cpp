@@ -113,8 +113,11 @@ int CQoset::InsertImportedRow(CQodbs* db, int nTab, CQoImportSheet&, const QStri
 }
 
 int CQoset::ImportFromExcel(CQodbs* db, int nTab, const QString& unit, const QString& parent, int, const QString& text,
-                            int option, CQoImportSheet& sheet)
+                            int option, CQoImportSheet& sheet, const ImportProgress& progress)
 {
+    const auto step = [&](const QString& status, int maximum = -1, int position = -1) {
+        return !progress || progress(status, maximum, position);
+    };
     CQoset position(*this);
     {
         CQoset parentRow = NewOfClass();
@@ -132,6 +135,8 @@ int CQoset::ImportFromExcel(CQodbs* db, int nTab, const QString& unit, const QSt
         if (sheet.columns.at(i).width < 0)
             sheet.columns.removeAt(i);
     }
+    if (!step(QStringLiteral("确定代码和名称栏")))
+        return 0;
     int codeColumn = -1;
     int nameColumn = -1;
     for (int i = 0; i < sheet.columns.size(); ++i) {
@@ -150,6 +155,8 @@ int CQoset::ImportFromExcel(CQodbs* db, int nTab, const QString& unit, const QSt
 
     const bool generate = codeColumn < 0;
     if (generate) {
+        if (!step(QStringLiteral("生成代码")))
+            return 0;
         QString segment = position.GetCode().mid(parent.size());
         int width = int(segment.size());
         if (existing == 0) {
@@ -206,6 +213,8 @@ int CQoset::ImportFromExcel(CQodbs* db, int nTab, const QString& unit, const QSt
         SetUnit(position.GetUnit());
         SetParent(position.GetParent());
         SetCode(trimLeft(codeText));
+        if (!step(rowPrefix(r) + ToText(u'-'), int(sheet.rows.size()), r))
+            return 0;
         if (!InsertImportedRow(db, nTab, sheet, unit, text, option))
             return Refuse(db, nTab, report + rowPrefix(r) + db->GetLastError() + u'\n');
         ++imported;

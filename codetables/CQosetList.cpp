@@ -475,6 +475,7 @@ bool CQosetList::RunCommand(int commandId)
             GoToChildLevel();
         return true;
     case 43176: OnPublicPrivate(); return true;
+    case 43177: OnImportFromExcel(); return true;
     case 43183: OnRenumber(); return true;
     case 43222: OnRemoveDuplicates(); return true;
     default: return CQoListCtrl::RunCommand(commandId);

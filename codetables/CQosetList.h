@@ -69,6 +69,8 @@ public:
     void OnPublicPrivate();
     void OnRenumber();
     void OnRemoveDuplicates();
+    // Rows from a sheet under the position of an added record.
+    void OnImportFromExcel();
     // The dialog that adds and modifies the records (not owned).
     void SetItemDialog(CQosetModifyDlg* dlg) { m_itemDlg = dlg; }
     CQosetModifyDlg* ItemDialog() const { return m_itemDlg; }

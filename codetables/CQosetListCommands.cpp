@@ -1,4 +1,5 @@
 #include "codetables/CQosetCommands.h"
+#include "codetables/CQosetImportDlg.h"
 #include "codetables/CQosetList.h"
 #include "codetables/PeriodChecks.h"
 
@@ -72,7 +73,7 @@ void CQosetList::BuildContextMenu(QMenu* menu)
 {
     QString publicPrivate;
     GetPublicPrivateText(&publicPrivate);
-    AddCodeTableCommands(menu, publicPrivate, GetRenumberText(), IsHierarchical());
+    AddCodeTableCommands(menu, publicPrivate, GetRenumberText(), IsHierarchical(), CanWrite());
 }
 
 void CQosetList::InsertPastedItems(const QStringList& lines, bool cut, int sameDb, CQodbs* sourceDb)
@@ -136,6 +137,23 @@ void CQosetList::OnRenumber()
     if (work.OnRenumberCodes(Db(), m_tab, OwnerUnit(), position) <= 0)
         return;
     m_record.Copy(copy);
+    emit commandDone();
+    Reload();
+    RestoreSelection();
+}
+
+void CQosetList::OnImportFromExcel()
+{
+    if (!IsCmdAllowed(43177) || !CheckYearOpen())
+        return;
+    const int selected = StoreSelection();
+    QString parent = m_record.GetParent();
+    if (m_mode == 1 && IsHierarchical())
+        parent = selected == 1 ? m_record.GetCode() : m_root.GetCode();
+    else if (!IsHierarchical())
+        parent.clear();
+    if (!ImportCodeTableFromExcel(this, Db(), m_record, m_tab, OwnerUnit(), parent, 0))
+        return;
     emit commandDone();
     Reload();
     RestoreSelection();

@@ -1,6 +1,7 @@
 #include "codetables/CQosetTree.h"
 
 #include "codetables/CQosetCommands.h"
+#include "codetables/CQosetImportDlg.h"
 #include "codetables/CQosetModifyDlg.h"
 #include "codetables/PeriodChecks.h"
 #include "foundation/database/QoTransaction.h"
@@ -331,13 +332,15 @@ void CQosetTree::BuildContextMenu(QMenu* menu)
 {
     QString publicPrivate;
     GetPublicPrivateText(&publicPrivate);
-    AddCodeTableCommands(menu, publicPrivate, GetRenumberText(), m_root.UsesHierarchy(m_tab));
+    AddCodeTableCommands(menu, publicPrivate, GetRenumberText(), m_root.UsesHierarchy(m_tab),
+                         m_root.SetClass().CheckRight(m_tab, u'W', false) != 0);
 }
 
 bool CQosetTree::RunCommand(int commandId)
 {
     switch (commandId) {
     case 43176: OnPublicPrivate(); return true;
+    case 43177: OnImportFromExcel(); return true;
     case 43183: OnRenumber(); return true;
     case 43222: OnRemoveDuplicates(); return true;
     default: return CQoTreeCtrl::RunCommand(commandId);
@@ -377,6 +380,16 @@ void CQosetTree::OnRenumber()
     }
     CQoset work(m_record);
     if (work.OnRenumberCodes(Db(), m_tab, OwnerUnit(), position) > 0)
+        refill();
+}
+
+void CQosetTree::OnImportFromExcel()
+{
+    if (!IsCmdAllowed(43177) || !CheckYearOpen())
+        return;
+    StoreSelection();
+    const QString parent = m_root.UsesHierarchy(m_tab) ? m_record.GetCode() : QString();
+    if (ImportCodeTableFromExcel(this, Db(), m_record, m_tab, OwnerUnit(), parent, 0))
         refill();
 }
 

@@ -44,6 +44,8 @@ public:
     void OnPublicPrivate();
     void OnRenumber();
     void OnRemoveDuplicates();
+    // Rows from a sheet under the position of an added record.
+    void OnImportFromExcel();
 
     int Purpose() const { return m_purpose; }
     int TableType() const { return m_tab; }

@@ -132,7 +132,7 @@ TEST_P(ListCommandTest, PublicAndPrivateWorkOnTheLevelOfTheFirstRowAndStandAbove
     ASSERT_EQ(list.GetPublicPrivateText(&text), 2) << rec.messages.join(u'|').toStdString();
     EXPECT_EQ(text, "本级及其下级单位私有化");
     auto menu = list.PrepareContextMenu();
-    EXPECT_EQ(textsAboveDelete(menu.get()), QStringList({"本级及其下级单位私有化", "重排本级" + TestCode().ReplaceTerms("##code@"),
+    EXPECT_EQ(textsAboveDelete(menu.get()), QStringList({"从Excel导入 ...", "本级及其下级单位私有化", "重排本级" + TestCode().ReplaceTerms("##code@"),
                                                         "消除重复记录\tCtrl+Alt+R"}));
 
     // Nothing selected: the level of 0101 and 0102. Cancel leaves it as it was.
