@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <tuple>
 
 // The operator 001 with every right of the accounting books.
 class GrantingServices : public CVoucherTestServices {
