@@ -36,6 +36,8 @@ protected:
             ASSERT_EQ(CQordsSql::Insert(o, &db, 0), 1) << db.GetLastError().toStdString();
         }
         app->SysTab().operatorCode = QStringLiteral("101");
+        // The windows the tree opens work on the application's data file.
+        app->SysTab().db = &db;
         frame = std::make_unique<CQoMainFrm>();
         app->SetMainWindow(frame.get());
         previousQuestion = SetQoQuestionHandler([this](const QString& text, int) {
@@ -54,6 +56,7 @@ protected:
             app->SetMainWindow(nullptr);
             frame.reset();
         }
+        app->SysTab().db = nullptr;
         VoucherTest::TearDown();
     }
     void type(CCwpzView* view, int row, int column, const QString& text)
@@ -106,6 +109,9 @@ TEST_P(VoucherRoadTest, ANewVoucherTypedInTheWindowIsSavedWithItsLogLine)
     ASSERT_EQ(frame->MdiArea()->subWindowList().size(), 1);
     auto* child = qobject_cast<CCwpzChild*>(frame->MdiArea()->subWindowList().first());
     ASSERT_NE(child, nullptr);
+    frame->resize(1000, 700);
+    frame->show();
+    child->showMaximized();
     CCwpzView* view = child->VoucherView();
     ASSERT_NE(view, nullptr);
     auto* doc = view->VoucherDoc();
