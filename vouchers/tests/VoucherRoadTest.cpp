@@ -134,6 +134,7 @@ TEST_P(VoucherRoadTest, ANewVoucherTypedInTheWindowIsSavedWithItsLogLine)
     view->SetCurrentCell(1, summary, 0, QStringLiteral("TEXT"));
     EXPECT_EQ(doc->Hidden(0, 0, CCwDoc::HidName), QStringLiteral("科目1001"));
     child->resize(900, 600);
+    QCoreApplication::processEvents();
     EXPECT_TRUE(child->grab().save(pictures + QStringLiteral("/voucher-window-%1.png").arg(engine)));
 
     ASSERT_TRUE(child->OnCommand(57603));
