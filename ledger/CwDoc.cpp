@@ -650,6 +650,7 @@ void CCwDoc::GetHeaderField(const QString& field, QString& text, CCwBill& record
         if (toText)
             text = record.GetStr(CCwBill::ColCashier);
         else
-            record.GetStr(CCwBill::ColCashier) = text.trimmed();
+            // A choice from the operator list reads "code name": the code is kept.
+            record.GetStr(CCwBill::ColCashier) = text.trimmed().section(u' ', 0, 0);
     }
 }

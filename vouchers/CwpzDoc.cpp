@@ -14,6 +14,7 @@
 #include "foundation/util/QoQuestion.h"
 #include "shell/Opr.h"
 #include "views/FormView.h"
+#include "views/ViewDialogs.h"
 #include "vouchers/CwPzDlg.h"
 
 #include <QDate>
@@ -142,7 +143,7 @@ int CCwpzDoc::AskConditions(int openMode)
     if (openMode) {
         CCwPzDlg dlg(m_db, 1, m_conditions, 0);
         dlg.SetParallel(m_parallel, m_halfFilter < 0 ? 0 : m_halfFilter);
-        if (dlg.exec() != QDialog::Accepted)
+        if (QoRunDialog(&dlg) != QDialog::Accepted)
             return 0;
         existing = !dlg.NewVoucherChosen();
         m_conditions = dlg.Conditions();
@@ -355,21 +356,60 @@ int CCwpzDoc::CheckVoucherBalance(QString& text)
     return reported;
 }
 
+int CCwpzDoc::TotalsHalves() const
+{
+    return m_entryMode == 2 && m_module == 1 ? 2 : 1;
+}
+
+int CCwpzDoc::FirstStandingHalf() const
+{
+    if (TotalsHalves() < 2)
+        return 0;
+    const int s0 = ColumnOf(KindSummary, 0);
+    const int s1 = ColumnOf(KindSummary, 1);
+    return s1 >= 0 && (s0 < 0 || s1 < s0) ? 1 : 0;
+}
+
+int CCwpzDoc::RewriteTotalsRow(QStringList& totals) const
+{
+    const int halves = TotalsHalves();
+    for (int h = 0; h < halves; ++h) {
+        if (ColumnOf(KindSummary, h) < 0 || ColumnOf(KindDebit, h) < 0 || ColumnOf(KindCredit, h) < 0)
+            return 0;
+    }
+    while (totals.size() < m_shownCount)
+        totals << QString();
+    for (int h = 0; h < halves; ++h) {
+        const int cs = ColumnOf(KindSummary, h);
+        const int cd = ColumnOf(KindDebit, h);
+        const int cc = ColumnOf(KindCredit, h);
+        const double d = numberOf(totals.value(cd));
+        const double c = numberOf(totals.value(cc));
+        totals[cd] = QStringLiteral("￥") + money(d, true);
+        totals[cc] = QStringLiteral("￥") + money(c, true);
+        // Each half of a double-entry row tells its own balance in its summary cell.
+        if (halves == 2) {
+            if (qAbs(d - c) > 0.001)
+                totals[cs] = QStringLiteral("：借－贷＝") + QStringLiteral("￥") + money(d - c, false);
+            else
+                totals[cs] = QStringLiteral("：") + AmountToChineseCapital(d) + totals.value(cs);
+        }
+    }
+    return 1;
+}
+
 QString CCwpzDoc::GetSummaryText(int filledRows, const QStringList& totalsRow, int)
 {
-    const int cs = ColumnOf(KindSummary, 0);
+    QStringList totals = totalsRow;
     const int cd = ColumnOf(KindDebit, 0);
     const int cc = ColumnOf(KindCredit, 0);
-    if (cs < 0 || cd < 0 || cc < 0)
+    const double d = numberOf(totalsRow.value(cd));
+    const double c = numberOf(totalsRow.value(cc));
+    if (!RewriteTotalsRow(totals))
         return QString();
-    double d = numberOf(totalsRow.value(cd));
-    double c = numberOf(totalsRow.value(cc));
-    if (m_entryMode == 2) {
-        const int d2 = ColumnOf(KindDebit, 1);
-        const int c2 = ColumnOf(KindCredit, 1);
-        d += numberOf(totalsRow.value(d2));
-        c += numberOf(totalsRow.value(c2));
-    }
+    // The half standing first answers; the other half's text stays in its summary cell.
+    if (TotalsHalves() == 2)
+        return totals.value(ColumnOf(KindSummary, FirstStandingHalf()));
     if (qAbs(d - c) > 0.001)
         return QStringLiteral("：借－贷＝") + QStringLiteral("￥") + money(d - c, false);
     QString text = QStringLiteral("：") + AmountToChineseCapital(d);
@@ -460,6 +500,7 @@ int CCwpzDoc::CollectVoucherLines(QList<CQords>& lines, bool)
 
 int CCwpzDoc::OnFileSave()
 {
+    emit aboutToSave();
     m_readOnly = IsReadOnly();
     if (m_readOnly)
         return 0;
@@ -480,6 +521,7 @@ bool CCwpzDoc::OnCommand(int commandId)
 
 int CCwpzDoc::AskToSave(const QString&)
 {
+    emit aboutToSave();
     QString text;
     CheckVoucherBalance(text);
     return QoAskQuestion(QStringLiteral("当前凭证已发生了变化，") + text, QoMsgYesNoCancel);

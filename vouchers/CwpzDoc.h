@@ -37,6 +37,14 @@ public:
     int IsColumnShownByDefault(const CQoFormList& form, int column) override;
     QString GetCellText(int row, int column, const QString& area) override;
     QString GetSummaryText(int filledRows, const QStringList& totalsRow, int flag) override;
+    // The totals row as the footer shows it: debit and credit totals as "￥" amounts and, in
+    // horizontal double entry, each half's balance text in its summary cell; 0 when a half
+    // lacks its summary, debit or credit column.
+    int RewriteTotalsRow(QStringList& totals) const;
+    // The halves the totals speak of (2 only in horizontal double entry), and the one whose
+    // summary column stands first.
+    int TotalsHalves() const;
+    int FirstStandingHalf() const;
     int IsRowFilled(int row, int column) override;
     int SaveData(int mode) override;
     bool OnCommand(int commandId) override;
@@ -80,6 +88,8 @@ public:
 signals:
     // The voucher shown changed (loaded, stepped to, saved as new): the views lay out again.
     void voucherChanged();
+    // A save is about to read the cells: a view hands over the cell still being edited.
+    void aboutToSave();
 
 private:
     void readConditionOptions();

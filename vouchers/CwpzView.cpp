@@ -7,6 +7,8 @@
 #include "documents/DocTemplate.h"
 #include "foundation/database/Qodbs.h"
 #include "foundation/util/NumberText.h"
+#include "shell/Opr.h"
+#include "views/ViewListBox.h"
 #include "vouchers/CwpzDoc.h"
 
 #include <QComboBox>
@@ -30,6 +32,20 @@ CCwpzView::CCwpzView(CCwpzDoc* doc, QWidget* parent) : CCwView(doc, parent)
         LoadLayout();
         UpdateScrollSizes(true);
     });
+    connect(doc, &CCwpzDoc::aboutToSave, this, &CCwpzView::CommitCurrentCell);
+}
+
+void CCwpzView::CommitCurrentCell()
+{
+    if (!IsEditMode())
+        return;
+    QString present, type;
+    int length = 0, extra = 0;
+    GetCellEditInfo(m_cursorRow, m_cursorColumn, m_cursorArea, present, type, length, extra, 0);
+    if (present == m_editText)
+        return;
+    CommitCellText(m_cursorRow, m_cursorColumn, m_cursorArea, present);
+    GetCellEditInfo(m_cursorRow, m_cursorColumn, m_cursorArea, m_editText, type, length, extra, 0);
 }
 
 CCwpzDoc* CCwpzView::VoucherDoc() const
@@ -121,6 +137,120 @@ QColor CCwpzView::CellBackColour(const QoViewDC& dc, int row, int column, const 
     if (!dc.printing && m_classColour.isValid())
         return m_classColour;
     return CCwView::CellBackColour(dc, row, column, area);
+}
+
+void CCwpzView::DrawFootText(QoViewDC& dc, const QString& text, int c1, int c2, int footRow,
+                             const QString& alignment)
+{
+    if (CCwpzDoc* doc = VoucherDoc(); doc && c1 == doc->GetTotalsLabelSpan().first)
+        m_captionWord = text.left(2);
+    CCwView::DrawFootText(dc, text, c1, c2, footRow, alignment);
+}
+
+void CCwpzView::FillFootTotals(int cumulative, int footRow, const QStringList& totals, QoViewDC& dc)
+{
+    CCwpzDoc* doc = VoucherDoc();
+    QStringList shown = totals;
+    if (!doc || doc->AllRowsBlank() || !doc->RewriteTotalsRow(shown)) {
+        CCwView::FillFootTotals(cumulative, footRow, totals, dc);
+        return;
+    }
+    CCwView::FillFootTotals(cumulative, footRow, shown, dc);
+    if (doc->TotalsHalves() < 2)
+        return;
+    // The caption of the later half: the same span shifted onto that half's summary column.
+    const int firstHalf = doc->FirstStandingHalf();
+    const int from = doc->ColumnOf(CCwDoc::KindSummary, firstHalf);
+    const int to = doc->ColumnOf(CCwDoc::KindSummary, 1 - firstHalf);
+    const QPair<int, int> label = doc->GetTotalsLabelSpan();
+    const int c1 = label.first + to - from;
+    const int c2 = qMin(label.second + to - from, ColumnCount() - 1);
+    if (label.first <= label.second && c1 <= c2)
+        DrawFootText(dc, m_captionWord + shown.value(to), c1, c2, footRow, QStringLiteral("MID"));
+}
+
+QString CCwpzView::BalancingAmount(int row, int column)
+{
+    CCwpzDoc* doc = VoucherDoc();
+    const int kind = doc->KindOf(column);
+    const int half = kind >= CCwDoc::HalfOffset ? 1 : 0;
+    const int base = kind - half * CCwDoc::HalfOffset;
+    const int halves = doc->ModuleNumber() == 1 && doc->EntryMode() == 2 ? 2 : 1;
+    const QString budget = doc->Hidden(row, half, CCwDoc::HidBudget);
+    double difference = 0;
+    for (int h = 0; h < halves; ++h) {
+        const int unitColumn = doc->ColumnOf(CCwDoc::KindUnit, h);
+        for (int r = 0; r < doc->RowCount(); ++r) {
+            if (doc->Hidden(r, h, CCwDoc::HidBudget) != budget)
+                continue;
+            if (unitColumn >= 0 && doc->Rows().value(r).value(unitColumn).trimmed()
+                                       != doc->Rows().value(row).value(doc->ColumnOf(CCwDoc::KindUnit, half)).trimmed())
+                continue;
+            const double d = StrToDouble(doc->Cell(r, CCwDoc::KindDebit, h).remove(u','));
+            const double c = StrToDouble(doc->Cell(r, CCwDoc::KindCredit, h).remove(u','));
+            difference = RoundDecimal(2, difference + d - c);
+        }
+    }
+    return DoubleToText(RoundDecimal(2, base == CCwDoc::KindCredit ? difference : -difference));
+}
+
+void CCwpzView::SelectCellValue()
+{
+    CCwpzDoc* doc = VoucherDoc();
+    const int row = CursorRow();
+    const int column = CursorColumn();
+    const QString area = NormalizeAreaName(CursorArea());
+    const int kind = doc && area == kText ? doc->KindOf(column) : -1;
+    const int half = kind >= CCwDoc::HalfOffset ? 1 : 0;
+    const int base = kind - half * CCwDoc::HalfOffset;
+    if (base != CCwDoc::KindDebit && base != CCwDoc::KindCredit) {
+        CCwView::SelectCellValue();
+        return;
+    }
+    if (!IsEditMode() || doc->ReadOnlyFlag() || !IsCellEditable(row, column, area)
+        || !doc->Cell(row, CCwDoc::KindDebit, half).trimmed().isEmpty()
+        || !doc->Cell(row, CCwDoc::KindCredit, half).trimmed().isEmpty())
+        return;
+    const QString amount = BalancingAmount(row, column);
+    if (amount.isEmpty())
+        return;
+    SetCellText(row, column, area, amount);
+    CommitCellText(row, column, area, amount);
+    int extra = 0;
+    GetCellEditInfo(row, column, area, m_editText, m_editType, m_editLength, extra, 0);
+    MarkModified();
+    SetCurrentCell(row, column, int(amount.size()), area);
+    viewport()->update();
+}
+
+int CCwpzView::GetValueList(int mode, int& result, QSize& size, int row, int column, const QString& area)
+{
+    CCwpzDoc* doc = VoucherDoc();
+    if (!doc || !IsEditMode())
+        return 0;
+    const QString a = NormalizeAreaName(area);
+    if (a == kText)
+        return CCwView::GetValueList(mode, result, size, row, column, area);
+    CViewListBox* box = ValueListBox();
+    if (box->count() == 0) {
+        const QString name = fieldName(row, column, a);
+        const QString text = doc->CQoDoc::GetCellText(row, column, a).trimmed();
+        if (name == QStringLiteral("凭证字") && (mode == 0 || text.isEmpty())) {
+            QList<CQords> classes;
+            CCerCls().Select(doc->Db(), QStringLiteral("Order By CNO"), &classes);
+            for (const CQords& c : std::as_const(classes))
+                box->addItem(c.GetCode().trimmed());
+        } else if (name == QStringLiteral("出纳员")) {
+            COpr typed;
+            const bool known = mode != 0 && !text.isEmpty() && typed.LoadOperator(doc->Db(), false, false, text) > 0;
+            QList<CQords> operators;
+            if (!known && COpr().LoadOperator(doc->Db(), false, false, QString(), &operators) > 0) {
+                for (const CQords& o : std::as_const(operators))
+                    box->addItem(QStringLiteral("%1 %2").arg(o.GetCode().trimmed(), o.GetName().trimmed()));
+            }
+        }
+    }
+    return box->count() > 0 ? 1 : 0;
 }
 
 void CCwpzView::GoToAdjacentVoucher(int next)

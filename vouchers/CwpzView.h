@@ -23,10 +23,25 @@ public:
     void LoadLayout() override;
     void CommitCellText(int row, int column, const QString& area, const QString& text) override;
     QColor CellBackColour(const QoViewDC& dc, int row, int column, const QString& area) override;
+    void DrawFootText(QoViewDC& dc, const QString& text, int c1, int c2, int footRow, const QString& alignment) override;
+    // The totals as "￥" amounts; in horizontal double entry the later half gets its own caption
+    // with its balance text.
+    void FillFootTotals(int cumulative, int footRow, const QStringList& totals, QoViewDC& dc) override;
     void GoToAdjacentVoucher(int next) override;
+    // In edit mode: the voucher classes for "凭证字" and the operators for "出纳员", filled only
+    // into an empty list; the body cells keep the grid's lists.
+    int GetValueList(int mode, int& result, QSize& size, int row, int column, const QString& area) override;
     bool IsCmdAvailable(int commandId) override;
     bool RunCommand(int commandId) override;
 
+    // F2 or a double-click: an empty amount cell of a line without amounts gets the amount that
+    // balances the lines of its kind (and of its unit where units are shown); other cells as
+    // the grid does.
+    void SelectCellValue() override;
+    // The amount that balances the voucher for the body cell, as typed; empty when balanced.
+    QString BalancingAmount(int row, int column);
+    // The cell still being edited goes to the document as if the cursor had left it.
+    void CommitCurrentCell();
     // A header or footer field was changed.
     void OnHeaderFieldChanged(int row, int column, const QString& area);
     // The class colour of the voucher's letters as the view's background.
@@ -37,6 +52,8 @@ public:
 private:
     QString fieldName(int row, int column, const QString& area) const;
     QColor m_classColour;
+    // The word of the totals caption last drawn ("合计", "页计", "累计").
+    QString m_captionWord;
 };
 
 // The voucher window: the entry view above, the pane of the attached rows below (empty until

@@ -1,11 +1,15 @@
 #include "ledger/tests/VoucherFixture.h"
 
+#include "foundation/util/ChineseCapital.h"
 #include "foundation/util/MessageSink.h"
+#include "views/ViewListBox.h"
 #include "vouchers/CwpzDoc.h"
+#include "vouchers/CwpzView.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <tuple>
 
 // The operator 001 with every right of the accounting books.
 class GrantingServices : public CVoucherTestServices {
@@ -78,6 +82,41 @@ protected:
         doc->AfterLoad();
         return doc;
     }
+    // A new voucher in the entry mode.
+    std::unique_ptr<CCwpzDoc> newVoucherInMode(int mode)
+    {
+        CCwpzDoc defaults;
+        defaults.SetDb(&db);
+        defaults.InitDefaults();
+        QStringList conditions = defaults.Conditions();
+        conditions[11] = QStringLiteral("20230415");
+        conditions[18] = QString::number(mode);
+        return newVoucher(conditions);
+    }
+    // The view of the voucher, laid out, with the cursor on the header or footer field.
+    std::unique_ptr<CCwpzView> viewOn(CCwpzDoc* doc, const QString& field)
+    {
+        auto view = std::make_unique<CCwpzView>(doc);
+        view->resize(900, 600);
+        view->OnInitialUpdate();
+        int side = 0, row = 0, position = 0;
+        EXPECT_TRUE(doc->FindHeadFootField(field, side, row, position)) << field.toStdString();
+        fieldArea = side ? QStringLiteral("FOOT") : QStringLiteral("HEAD");
+        fieldRow = row;
+        fieldPosition = position;
+        view->SetCurrentCell(row, position, 0, fieldArea);
+        return view;
+    }
+    QStringList listItems(CCwpzView& view)
+    {
+        QStringList items;
+        for (int i = 0; i < view.ValueListBox()->count(); ++i)
+            items << view.ValueListBox()->item(i)->text();
+        return items;
+    }
+    QString fieldArea;
+    int fieldRow = 0;
+    int fieldPosition = 0;
     QStringList logNotes() { return column(QStringLiteral("Select sNote From QoLog Order By sNote")); }
 
     std::unique_ptr<GrantingServices> rights;
@@ -114,6 +153,133 @@ TEST_P(VoucherDocTest, BalanceTexts)
         EXPECT_EQ(doc->CheckVoucherBalance(text), c.reported) << c.text;
         EXPECT_EQ(text, QString::fromUtf8(c.text));
     }
+}
+
+// The totals line: amounts as "￥" with separators and zero shown; in horizontal double entry
+// each half tells its own balance and the half standing first answers.
+TEST_P(VoucherDocTest, TotalsTexts)
+{
+    struct Case {
+        int mode;
+        int budgetLeft;
+        QList<CQords> lines;
+        QString answer;
+        // Expected cells by (kind, half).
+        QList<std::tuple<int, int, QString>> cells;
+    };
+    const QString financial = QStringLiteral("：") + AmountToChineseCapital(1000);
+    const QString budget = QStringLiteral("：借－贷＝￥10.00");
+    const QList<Case> cases = {
+        {0, 0, {entry("1001", 1, 1000), entry("2001", -1, 1000)}, financial, {
+             {CCwDoc::KindDebit, 0, QStringLiteral("￥1,000.00")},
+             {CCwDoc::KindCredit, 0, QStringLiteral("￥1,000.00")}}},
+        {0, 0, {entry("1001", 1, 1000)}, QStringLiteral("：借－贷＝￥1,000.00"), {
+             {CCwDoc::KindCredit, 0, QStringLiteral("￥0.00")}}},
+        {2, 0, {entry("1001", 1, 1000), entry("2001", -1, 1000), entry("8001", 1, 80), entry("8101", -1, 70)},
+         financial, {
+             {CCwDoc::KindDebit, 0, QStringLiteral("￥1,000.00")},
+             {CCwDoc::KindDebit, 1, QStringLiteral("￥80.00")},
+             {CCwDoc::KindCredit, 1, QStringLiteral("￥70.00")},
+             {CCwDoc::KindSummary, 0, financial},
+             {CCwDoc::KindSummary, 1, budget}}},
+        // The budget half standing left answers.
+        {2, 1, {entry("1001", 1, 1000), entry("2001", -1, 1000), entry("8001", 1, 80), entry("8101", -1, 70)},
+         budget, {{CCwDoc::KindSummary, 0, financial}}},
+    };
+    for (const Case& c : cases) {
+        parameter(21, c.budgetLeft);
+        auto doc = newVoucherInMode(c.mode);
+        ASSERT_EQ(doc->EntryMode(), c.mode);
+        doc->LoadRows(c.lines);
+        QStringList totals;
+        doc->BuildTotalsRow(0, doc->RowCount(), totals);
+        EXPECT_EQ(doc->GetSummaryText(doc->CountFilledRows(0, doc->RowCount()), totals, 0), c.answer)
+            << c.mode << c.budgetLeft;
+        ASSERT_EQ(doc->RewriteTotalsRow(totals), 1);
+        for (const auto& [kind, half, text] : c.cells)
+            EXPECT_EQ(totals.value(doc->ColumnOf(kind, half)), text) << c.mode << " kind " << kind << " half " << half;
+    }
+}
+
+// "凭证字" offers the classes on F2, or on Enter while empty; "出纳员" offers the operators unless
+// the typed text is an operator's code, and a chosen "code name" keeps the code.
+TEST_P(VoucherDocTest, HeaderFieldsOfferClassesAndCashiers)
+{
+    auto doc = newVoucher();
+    auto view = viewOn(doc.get(), QStringLiteral("凭证字"));
+    ASSERT_TRUE(view->IsEditMode());
+    view->SelectCellValue();
+    EXPECT_EQ(listItems(*view), (QStringList{"J", "JZ"}));
+    view->HideValueList();
+    view->LookupCellValue();
+    EXPECT_TRUE(listItems(*view).isEmpty()) << listItems(*view).join(u'|').toStdString();
+
+    view = viewOn(doc.get(), QStringLiteral("出纳员"));
+    view->SelectCellValue();
+    const QStringList operators = listItems(*view);
+    EXPECT_TRUE(operators.contains(QStringLiteral("002 操作员002"))) << operators.join(u'|').toStdString();
+    view->ValueListBox()->setCurrentRow(int(operators.indexOf(QStringLiteral("002 操作员002"))));
+    view->AcceptValueListChoice(fieldRow, fieldPosition, fieldArea);
+    EXPECT_EQ(doc->Header().GetStr(CCwBill::ColCashier), QStringLiteral("002"));
+    view->HideValueList();
+    view->LookupCellValue();
+    EXPECT_TRUE(listItems(*view).isEmpty()) << listItems(*view).join(u'|').toStdString();
+
+    // A reviewed or foreign voucher offers no lists.
+    view->SetEditMode(false);
+    view->SelectCellValue();
+    EXPECT_TRUE(listItems(*view).isEmpty());
+}
+
+// F2 on an empty amount cell of a line without amounts writes what balances the lines of its
+// kind; budget lines balance apart; nothing is written over an amount or into a balanced voucher.
+TEST_P(VoucherDocTest, F2WritesTheBalancingAmount)
+{
+    auto doc = newVoucher();
+    doc->LoadRows({entry("1001", 1, 100), entry("2001", -1, 40.5), entry("8001", 1, 30), entry("2001", -1, 0),
+                   entry("8101", -1, 0), entry("1002", 1, 0)});
+    const auto rowOf = [&](const QString& account, int from = 0) {
+        for (int r = from; r < doc->RowCount(); ++r)
+            if (doc->Cell(r, CCwDoc::KindAccount, 0).startsWith(account) && doc->Cell(r, CCwDoc::KindDebit, 0).isEmpty()
+                && doc->Cell(r, CCwDoc::KindCredit, 0).isEmpty())
+                return r;
+        return -1;
+    };
+    const int financial = rowOf(QStringLiteral("2001"));
+    const int budget = rowOf(QStringLiteral("8101"));
+    const int balanced = rowOf(QStringLiteral("1002"));
+    ASSERT_GE(financial, 0);
+    ASSERT_GE(budget, 0);
+    ASSERT_GE(balanced, 0);
+    auto view = viewOn(doc.get(), QStringLiteral("凭证号"));
+    const auto f2 = [&](int row, int kind) {
+        view->SetCurrentCell(row, doc->ColumnOf(kind, 0), 0, QStringLiteral("TEXT"));
+        view->SelectCellValue();
+    };
+    f2(financial, CCwDoc::KindCredit);
+    EXPECT_EQ(doc->Cell(financial, CCwDoc::KindCredit, 0), QStringLiteral("59.5"));
+    EXPECT_TRUE(view->IsModified());
+    // The line has an amount now.
+    f2(financial, CCwDoc::KindDebit);
+    EXPECT_EQ(doc->Cell(financial, CCwDoc::KindDebit, 0), QString());
+    f2(budget, CCwDoc::KindCredit);
+    EXPECT_EQ(doc->Cell(budget, CCwDoc::KindCredit, 0), QStringLiteral("30"));
+    f2(balanced, CCwDoc::KindDebit);
+    EXPECT_EQ(doc->Cell(balanced, CCwDoc::KindDebit, 0), QString());
+}
+
+// Saving hands over the field still being edited: the class typed into "凭证字" takes its first
+// free number, not the number of the class before.
+TEST_P(VoucherDocTest, SavingCommitsTheFieldBeingEdited)
+{
+    ASSERT_EQ(save(header("20230410", "JZ0001"), balancedLines()), 2) << error().toStdString();
+    auto doc = newVoucher();
+    ASSERT_EQ(doc->Header().GetStr(CCwBill::ColNumber), "J0001");
+    doc->LoadRows(balancedLines());
+    auto view = viewOn(doc.get(), QStringLiteral("凭证字"));
+    view->SetCellText(fieldRow, fieldPosition, fieldArea, QStringLiteral("JZ"));
+    ASSERT_EQ(doc->OnFileSave(), 1) << error().toStdString() << told.join(u'|').toStdString();
+    EXPECT_EQ(column("Select CER From CWDIR1 Order By CER"), (QStringList{"JZ0001", "JZ0002"}));
 }
 
 TEST_P(VoucherDocTest, NoToTheBalanceQuestionWritesNothing)

@@ -8,16 +8,15 @@
 #include "shell/QoMainFrm.h"
 #include "vouchers/CwPzDlg.h"
 #include "vouchers/CwpzDoc.h"
+#include "views/ViewDialogs.h"
 #include "vouchers/CwpzView.h"
 
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QDir>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QTimer>
 
 #include <memory>
 
@@ -37,6 +36,8 @@ protected:
             ASSERT_EQ(CQordsSql::Insert(o, &db, 0), 1) << db.GetLastError().toStdString();
         }
         app->SysTab().operatorCode = QStringLiteral("101");
+        // The windows the tree opens work on the application's data file.
+        app->SysTab().db = &db;
         frame = std::make_unique<CQoMainFrm>();
         app->SetMainWindow(frame.get());
         previousQuestion = SetQoQuestionHandler([this](const QString& text, int) {
@@ -55,6 +56,7 @@ protected:
             app->SetMainWindow(nullptr);
             frame.reset();
         }
+        app->SysTab().db = nullptr;
         VoucherTest::TearDown();
     }
     void type(CCwpzView* view, int row, int column, const QString& text)
@@ -71,9 +73,9 @@ protected:
 };
 
 // From the function tree through "&N.新增" of the voucher directory to a saved voucher, typed
-// into the real window.
-// Disabled: the run waits on the modal voucher directory (the click on "&N.新增" does not reach it yet).
-TEST_P(VoucherRoadTest, DISABLED_ANewVoucherTypedInTheWindowIsSavedWithItsLogLine)
+// into the real window. The pictures of the directory and the window are kept beside the test
+// program.
+TEST_P(VoucherRoadTest, ANewVoucherTypedInTheWindowIsSavedWithItsLogLine)
 {
     CQoDTTree* tree = frame->FunctionTree();
     tree->Build();
@@ -83,26 +85,33 @@ TEST_P(VoucherRoadTest, DISABLED_ANewVoucherTypedInTheWindowIsSavedWithItsLogLin
     auto* module = dynamic_cast<CFormDataType*>(FindDataType(1));
     ASSERT_NE(module, nullptr);
 
-    const QString pictures = QDir::tempPath();
-    bool dialogSeen = false;
-    QTimer::singleShot(0, [&] {
-        CCwPzDlg* dlg = nullptr;
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (auto* d = qobject_cast<CCwPzDlg*>(w); d && d->isVisible())
-                dlg = d;
-        }
+    // Pictures per engine: the two cases may run at the same time.
+    const QString pictures = QCoreApplication::applicationDirPath();
+    const QString engine = isPg() ? QStringLiteral("pg") : QStringLiteral("sqlite");
+    QString dialogTitle;
+    const QoDialogRunner previousRunner = SetQoDialogRunner([&](QDialog* dialog) {
+        auto* dlg = qobject_cast<CCwPzDlg*>(dialog);
         if (!dlg)
-            return;
-        dialogSeen = dlg->windowTitle() == QStringLiteral(" 凭证目录");
-        dlg->grab().save(pictures + QStringLiteral("/qolt-voucher-directory.png"));
+            return int(QDialog::Rejected);
+        dialog->show();
+        dialogTitle = dlg->windowTitle();
+        dlg->grab().save(pictures + QStringLiteral("/voucher-directory-%1.png").arg(engine));
         if (auto* button = qobject_cast<QAbstractButton*>(FindCtrl(dlg, 1205)))
             button->click();
+        if (dialog->isVisible())
+            dialog->reject();
+        return dialog->result();
     });
-    ASSERT_EQ(module->OnTreeOpen(item), 1) << told.join(u'|').toStdString();
-    EXPECT_TRUE(dialogSeen);
+    const int opened = module->OnTreeOpen(item);
+    SetQoDialogRunner(previousRunner);
+    ASSERT_EQ(opened, 1) << told.join(u'|').toStdString();
+    EXPECT_EQ(dialogTitle, QStringLiteral(" 凭证目录"));
     ASSERT_EQ(frame->MdiArea()->subWindowList().size(), 1);
     auto* child = qobject_cast<CCwpzChild*>(frame->MdiArea()->subWindowList().first());
     ASSERT_NE(child, nullptr);
+    frame->resize(1000, 700);
+    frame->show();
+    child->showMaximized();
     CCwpzView* view = child->VoucherView();
     ASSERT_NE(view, nullptr);
     auto* doc = view->VoucherDoc();
@@ -125,7 +134,8 @@ TEST_P(VoucherRoadTest, DISABLED_ANewVoucherTypedInTheWindowIsSavedWithItsLogLin
     view->SetCurrentCell(1, summary, 0, QStringLiteral("TEXT"));
     EXPECT_EQ(doc->Hidden(0, 0, CCwDoc::HidName), QStringLiteral("科目1001"));
     child->resize(900, 600);
-    child->grab().save(pictures + QStringLiteral("/qolt-voucher-window.png"));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(child->grab().save(pictures + QStringLiteral("/voucher-window-%1.png").arg(engine)));
 
     ASSERT_TRUE(child->OnCommand(57603));
     EXPECT_TRUE(told.isEmpty()) << told.join(u'|').toStdString();
