@@ -2,6 +2,7 @@
 
 #include "accounts/AccountingHooks.h"
 #include "accounts/CCwPrjModifyDlg.h"
+#include "accounts/CCwPrjModifyMultDlg.h"
 #include "accounts/CWbt.h"
 #include "accounts/CwDataType.h"
 
@@ -460,4 +461,11 @@ int OpenAccountingSetupDialog(int code)
     CCwPrjDlg dlg(db, 0, code == 39 ? int(QoAccountGroups) : 11000, QApplication::activeWindow());
     dlg.exec();
     return 1;
+}
+
+bool CCwPrjList::ModifySeveral()
+{
+    QString unit = OwnerUnit();
+    CCwPrjModifyMultDlg dlg(&unit, Db(), Record().GetCode(), TableType(), this);
+    return dlg.exec() == QDialog::Accepted;
 }

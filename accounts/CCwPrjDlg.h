@@ -49,6 +49,9 @@ protected:
     QString CellText(const CQoset& row, int column) const override;
     bool writable() const override { return CanWrite(); }
     bool conversionsApply() const override { return selectedItems().size() == 1; }
+    // Several accounts selected are changed together in the batch dialog.
+    bool ModifiesSeveral() const override { return true; }
+    bool ModifySeveral() override;
 
 private:
     bool balancesShown() const;
