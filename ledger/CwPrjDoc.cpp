@@ -373,6 +373,10 @@ int CCwPrjDoc::RowToRecords(QList<CQords>& records, QPoint& errorCell, CQoQuesti
                 errorCell = QPoint(cCode, r);
                 return 0;
             }
+            // An account kept by combinations shows their total here; written back as one
+            // row without subjects it would count its balance twice.
+            if (found.CountAuxiliaryGroups() > 0)
+                continue;
             record.GetLong(CCwBill::ColDirection) = found.GetLong(CQoPrj::ColDirection);
             rowAccount = found;
         }

@@ -242,6 +242,29 @@ TEST_P(OpeningBalancesTest, DeletedCombinationRowZeroesItsBalance)
     EXPECT_EQ(openingRows(), QStringList{"1122/001/50/"});
 }
 
+// Saving the list of top-level accounts leaves the combinations of an account with groups as
+// they are: its row is their total, not a balance of its own.
+TEST_P(OpeningBalancesTest, AccountListKeepsTheCombinationsOfAGroupedAccount)
+{
+    {
+        TestPrjDoc doc(&db, QStringLiteral("1122"));
+        ASSERT_TRUE(doc.open());
+        doc.set(0, CCwDoc::KindAuxiliary + 1, QStringLiteral("001"));
+        doc.set(0, CCwPrjDoc::KindAmount, QStringLiteral("50"));
+        doc.set(1, CCwDoc::KindAuxiliary + 1, QStringLiteral("002"));
+        doc.set(1, CCwPrjDoc::KindAmount, QStringLiteral("30"));
+        ASSERT_EQ(doc.SaveData(0), 1) << told.join(u'|').toStdString();
+    }
+    TestPrjDoc all(&db, QString());
+    ASSERT_TRUE(all.open());
+    const int grouped = all.rowOf(QStringLiteral("1122"));
+    ASSERT_GE(grouped, 0);
+    EXPECT_DOUBLE_EQ(all.get(grouped, CCwPrjDoc::KindAmount).toDouble(), 80);
+    all.set(all.rowOf(QStringLiteral("1001")), CCwPrjDoc::KindAmount, QStringLiteral("9"));
+    ASSERT_EQ(all.SaveData(0), 1) << told.join(u'|').toStdString();
+    EXPECT_EQ(openingRows(), (QStringList{"1001//9/", "1122/001/50/", "1122/002/30/"}));
+}
+
 // The sign question is asked once per save however many rows differ, and No writes nothing.
 TEST_P(OpeningBalancesTest, QuantitySignQuestionIsAskedOncePerSave)
 {

@@ -11,6 +11,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QSplitter>
+#include <QTreeWidgetItemIterator>
 
 #include <gtest/gtest.h>
 
