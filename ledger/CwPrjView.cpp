@@ -2,6 +2,7 @@
 
 #include "accounts/CCwPrjDlg.h"
 #include "accounts/CCwPrjModifyDlg.h"
+#include "accounts/OpeningBalancesHook.h"
 #include "codetables/CQodw.h"
 #include "controls/app/CommandIds.h"
 #include "controls/app/CtrlIds.h"
@@ -399,4 +400,13 @@ CVrlDoc* OpenOpeningBalances(int moduleId)
 CVrlDoc* OpenInternalOpeningBalances()
 {
     return openWithFlag(1, 115);
+}
+
+void InstallOpeningBalances()
+{
+    SetOpeningBalancesOpener([](int flag) {
+        if (flag == 115)
+            return OpenInternalOpeningBalances() != nullptr;
+        return OpenOpeningBalances(flag == 120 ? 2 : 1) != nullptr;
+    });
 }

@@ -93,3 +93,5 @@ CQoDocTemplate* MakeOpeningBalancesTemplate();
 CVrlDoc* OpenOpeningBalances(int moduleId);
 // The same for the internal-transaction part (data key 115) of the accounting module.
 CVrlDoc* OpenInternalOpeningBalances();
+// Installs the opener the function tree reaches through OpenOpeningBalancesWindow.
+void InstallOpeningBalances();
