@@ -1,5 +1,6 @@
 #pragma once
 
+#include "accounts/CCwPrj.h"
 #include "ledger/CwView.h"
 #include "views/FormChildFrm.h"
 #include "views/QosetFormView.h"

@@ -30,7 +30,7 @@ public:
     int TableType() const { return m_tab; }
     // The item dialog that adds and changes codes; the view owns it.
     void SetItemDialog(CQosetModifyDlg* dlg);
-    CQosetModifyDlg* ItemDialog() const { return m_itemDlg; }
+    CQosetModifyDlg* ItemDialog() const { return m_itemDlg.get(); }
     // The record whose code follows the tree's selection (not owned).
     void SetDataRecord(CQoset* record) { m_dataRecord = record; }
     // Whether the document is asked to save before the grid follows a new node.
