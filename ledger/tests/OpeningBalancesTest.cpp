@@ -98,6 +98,7 @@ protected:
         for (int i = 0; i < cols[0].size(); ++i)
             rows << QStringLiteral("%1/%2/%3/%4").arg(cols[0].at(i), cols[1].at(i),
                                                      QString::number(cols[2].at(i).toDouble()), cols[3].at(i));
+        rows.sort();
         return rows;
     }
 

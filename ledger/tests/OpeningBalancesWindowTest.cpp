@@ -27,6 +27,7 @@ protected:
             return;
         app->SysTab().Operator().SetCode(QStringLiteral("101"));
         app->SysTab().operatorCode = QStringLiteral("101");
+        app->SysTab().db = &db;
         frame = std::make_unique<CQoMainFrm>();
         frame->resize(1000, 600);
         app->SetMainWindow(frame.get());
@@ -41,6 +42,8 @@ protected:
             app->SetMainWindow(nullptr);
             frame.reset();
         }
+        if (app)
+            app->SysTab().db = nullptr;
         ClearDocTemplates();
         VoucherTest::TearDown();
     }
