@@ -60,14 +60,17 @@ void CCwPrjView::LoadLayout()
     }
     doc->SetReadOnlyFlag(doc->IsReadOnly());
     SetEditMode(doc->ReadOnlyFlag() == 0);
-    CCwView::LoadLayout();
-    if (!doc->IsCombinationLayout()) {
+    const auto toAmount = [&] {
         // The account list is filled in its amount column.
-        const int amount = doc->ShownColumnIndex(CCwPrjDoc::KindAmount);
+        if (doc->IsCombinationLayout())
+            return;
         m_cursorRow = 0;
-        m_cursorColumn = qMax(0, amount);
+        m_cursorColumn = qMax(0, doc->ShownColumnIndex(CCwPrjDoc::KindAmount));
         m_cursorArea = kText;
-    }
+    };
+    toAmount();
+    CCwView::LoadLayout();
+    toAmount();
 }
 
 int CCwPrjView::IsCellEditable(int row, int column, const QString& area)
