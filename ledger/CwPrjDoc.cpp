@@ -81,7 +81,7 @@ int CCwPrjDoc::AskConditions(int)
     if (!m_internal)
         return 1;
     CQodw external;
-    const int n = m_db->CountRecords(external.GetTableName(1), QStringLiteral("*"), QString());
+    const int n = m_db->CountRecords(external.GetTableName(1), QString(), QString());
     if (n <= 0) {
         QoShowMessage(QStringLiteral("请先设置“外部集团内单位”！"), QoMsgKind::Error);
         return 0;

@@ -189,12 +189,9 @@ TEST_P(OpeningBalancesTest, EnteredBalanceIsReadByTheReviewedRowsQueries)
     doc.set(0, CCwPrjDoc::KindAmount, QStringLiteral("80"));
     ASSERT_EQ(doc.SaveData(0), 1) << told.join(u'|').toStdString();
     EXPECT_EQ(column(QStringLiteral("Select OPR1 From CWBOOK1 Where ye='0'")), QStringList{"101"});
-    QString sum;
-    ASSERT_GE(db.QueryText(QStringLiteral("Select Sum(F*MY) From CWBOOK1 Where OPR1<>'' And (TT<'2023' Or YE='0') "
-                                          "And KNO Like '2001%'"),
-                           sum),
-              0);
-    EXPECT_DOUBLE_EQ(sum.toDouble(), -80);
+    const QStringList sum = column(QStringLiteral("Select Sum(F*MY) From CWBOOK1 Where OPR1<>'' And (TT<'2023' Or YE='0') "
+                                                  "And KNO Like '2001%'"));
+    EXPECT_DOUBLE_EQ(sum.value(0).toDouble(), -80);
     CCwBill row;
     row.GetStr(CCwBill::ColAccount) = QStringLiteral("2001");
     ASSERT_EQ(row.GetOpeningBalance(&db, 1, QString()), 1) << error().toStdString();
@@ -370,7 +367,8 @@ TEST_P(OpeningBalancesTest, UnitPricesAndRatesFollowTheAmount)
         doc.set(0, CCwDoc::KindPrice, QString::fromLatin1(c.price));
         doc.set(0, c.kind, QString::fromLatin1(c.text));
         view.RecalculateRow(0, QString::fromLatin1(c.text), 0, doc.ShownColumnIndex(c.kind));
-        EXPECT_EQ(doc.get(0, c.expectKind), QString::fromLatin1(c.expected)) << c.text;
+        // A zero price is shown as an empty cell.
+        EXPECT_DOUBLE_EQ(doc.get(0, c.expectKind).toDouble(), QString::fromLatin1(c.expected).toDouble()) << c.text;
     }
     // A foreign amount and rate give the amount.
     doc.set(0, CCwDoc::KindForeign, QStringLiteral("10"));
