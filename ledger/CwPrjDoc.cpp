@@ -81,6 +81,8 @@ int CCwPrjDoc::AskConditions(int)
     if (!m_internal)
         return 1;
     CQodw external;
+    // A data file without the table of external units has none: the message below says so.
+    CQoShowErrors quiet(m_db, false);
     const int n = m_db->CountRecords(external.GetTableName(1), QString(), QString());
     if (n <= 0) {
         QoShowMessage(QStringLiteral("请先设置“外部集团内单位”！"), QoMsgKind::Error);
