@@ -2,6 +2,7 @@
 
 #include "accounts/AccountingHooks.h"
 #include "accounts/CCwPrjModifyDlg.h"
+#include "accounts/CCwPrjModifyMultDlg.h"
 #include "accounts/CWbt.h"
 #include "accounts/CwDataType.h"
 
@@ -88,20 +89,20 @@ bool FilterAccountRows(QList<CQords>& rows, int side, int accountClass)
 // List and tree
 
 template <class View>
-CCwPrjDlg* CCwPrjView<View>::owner() const
+CCwPrjDlg* CCwPrjChartView<View>::owner() const
 {
     return qobject_cast<CCwPrjDlg*>(this->parentWidget());
 }
 
 template <class View>
-void CCwPrjView<View>::OnRowsFetched(QList<CQords>& rows)
+void CCwPrjChartView<View>::OnRowsFetched(QList<CQords>& rows)
 {
     if (CCwPrjDlg* dlg = owner(); dlg && this->TableType() == QoAccountLedger)
         dlg->SetHasBudgetClasses(FilterAccountRows(rows, dlg->SideFilter(), dlg->ClassFilter()));
 }
 
 template <class View>
-void CCwPrjView<View>::BuildContextMenu(QMenu* menu)
+void CCwPrjChartView<View>::BuildContextMenu(QMenu* menu)
 {
     View::BuildContextMenu(menu);
     if (accountCommandsOffered(this->TableType(), writable()))
@@ -109,7 +110,7 @@ void CCwPrjView<View>::BuildContextMenu(QMenu* menu)
 }
 
 template <class View>
-int CCwPrjView<View>::IsCmdAllowed(int commandId)
+int CCwPrjChartView<View>::IsCmdAllowed(int commandId)
 {
     if (commandId == kCmdToAuxiliary || commandId == kCmdRevokeAuxiliary)
         return accountCommandsOffered(this->TableType(), writable()) && conversionsApply();
@@ -119,7 +120,7 @@ int CCwPrjView<View>::IsCmdAllowed(int commandId)
 }
 
 template <class View>
-bool CCwPrjView<View>::RunCommand(int commandId)
+bool CCwPrjChartView<View>::RunCommand(int commandId)
 {
     if (commandId == kCmdToAuxiliary || commandId == kCmdRevokeAuxiliary || commandId == kCmdAlignDirections) {
         if (IsCmdAllowed(commandId) && CheckYearOpen())
@@ -130,8 +131,8 @@ bool CCwPrjView<View>::RunCommand(int commandId)
     return View::RunCommand(commandId);
 }
 
-template class CCwPrjView<CQosetList>;
-template class CCwPrjView<CQosetTree>;
+template class CCwPrjChartView<CQosetList>;
+template class CCwPrjChartView<CQosetTree>;
 
 bool CCwPrjList::balancesShown() const
 {
@@ -141,7 +142,7 @@ bool CCwPrjList::balancesShown() const
 
 void CCwPrjList::OnRowsFetched(QList<CQords>& rows)
 {
-    CCwPrjView<CQosetList>::OnRowsFetched(rows);
+    CCwPrjChartView<CQosetList>::OnRowsFetched(rows);
     CCwPrjDlg* dlg = owner();
     if (!dlg || !balancesShown() || rows.isEmpty())
         return;
@@ -192,12 +193,12 @@ int CCwPrjTree::IsCmdAllowed(int commandId)
         return currentItem() != nullptr;
     if (commandId == kCmdAlignDirections)
         return 1;
-    return CCwPrjView<CQosetTree>::IsCmdAllowed(commandId);
+    return CCwPrjChartView<CQosetTree>::IsCmdAllowed(commandId);
 }
 
 void CCwPrjTree::BuildContextMenu(QMenu* menu)
 {
-    CCwPrjView<CQosetTree>::BuildContextMenu(menu);
+    CCwPrjChartView<CQosetTree>::BuildContextMenu(menu);
     if (IsAccountType(TableType()) && IsCmdAllowed(kCmdDeleteOpening))
         menu->insertAction(FindMenuCommand(menu, QoCmd::Delete),
                            MakeCommandAction(menu, kCmdDeleteOpening, QStringLiteral("删除年初余额")));
@@ -211,7 +212,7 @@ bool CCwPrjTree::RunCommand(int commandId)
                 dlg->DeleteSelectedOpeningBalances();
         return true;
     }
-    return CCwPrjView<CQosetTree>::RunCommand(commandId);
+    return CCwPrjChartView<CQosetTree>::RunCommand(commandId);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -460,4 +461,11 @@ int OpenAccountingSetupDialog(int code)
     CCwPrjDlg dlg(db, 0, code == 39 ? int(QoAccountGroups) : 11000, QApplication::activeWindow());
     dlg.exec();
     return 1;
+}
+
+bool CCwPrjList::ModifySeveral()
+{
+    QString unit = OwnerUnit();
+    CCwPrjModifyMultDlg dlg(&unit, Db(), Record().GetCode(), TableType(), this);
+    return dlg.exec() == QDialog::Accepted;
 }

@@ -21,7 +21,7 @@ class CCwPrjDlg;
 // account commands (sub-accounts to an auxiliary group and back, directions aligned with the
 // first-level account) before the delete command of the context menu.
 template <class View>
-class CCwPrjView : public View {
+class CCwPrjChartView : public View {
 public:
     void BuildContextMenu(QMenu* menu) override;
     bool RunCommand(int commandId) override;
@@ -37,11 +37,11 @@ protected:
     virtual bool conversionsApply() const = 0;
 };
 
-extern template class CCwPrjView<CQosetList>;
-extern template class CCwPrjView<CQosetTree>;
+extern template class CCwPrjChartView<CQosetList>;
+extern template class CCwPrjChartView<CQosetTree>;
 
 // The list also shows the accounts' opening balances when asked.
-class CCwPrjList : public CCwPrjView<CQosetList> {
+class CCwPrjList : public CCwPrjChartView<CQosetList> {
 protected:
     void OnRowsFetched(QList<CQords>& rows) override;
     void OnBuildingRows(CQodbs* db) override;
@@ -49,6 +49,9 @@ protected:
     QString CellText(const CQoset& row, int column) const override;
     bool writable() const override { return CanWrite(); }
     bool conversionsApply() const override { return selectedItems().size() == 1; }
+    // Several accounts selected are changed together in the batch dialog.
+    bool ModifiesSeveral() const override { return true; }
+    bool ModifySeveral() override;
 
 private:
     bool balancesShown() const;
@@ -58,7 +61,7 @@ private:
 };
 
 // The tree also deletes opening balances ("删除年初余额") while they are shown.
-class CCwPrjTree : public CCwPrjView<CQosetTree> {
+class CCwPrjTree : public CCwPrjChartView<CQosetTree> {
 public:
     void BuildContextMenu(QMenu* menu) override;
     bool RunCommand(int commandId) override;

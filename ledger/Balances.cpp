@@ -264,7 +264,16 @@ int CCwBill::SaveOpeningBalances(CQodbs* db, int book, const QString& unit, int 
         && std::fabs(GetDouble(ColForeign)) < kZero)
         return 1;
     SetUnit(unit);
-    GetStr(ColRelatedUnit).clear();
+    // The internal-transaction part keeps its balances against the counterpart unit; the
+    // plain opening balances carry none.
+    if (filter.relatedSelection == 0)
+        GetStr(ColRelatedUnit).clear();
+    // The books and balance tables read reviewed rows only: an opening row counts as reviewed,
+    // as the rows carried forward from the year before do.
+    for (int c : {ColMaker, ColReviewer, ColCashier}) {
+        if (GetStr(c).trimmed().isEmpty())
+            GetStr(c) = QStringLiteral("101");
+    }
     return InsertRecord(db, book, 0, 0, 0, 0) == 1 ? 1 : 0;
 }
 

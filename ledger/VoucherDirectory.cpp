@@ -3,6 +3,7 @@
 #include "accounts/AccountingHooks.h"
 #include "controls/lists/DataFileHooks.h"
 #include "foundation/database/Qodbs.h"
+#include "ledger/CwPrjView.h"
 
 bool RebuildVoucherDirectory(CQodbs* db, int unitFlag)
 {
@@ -135,4 +136,6 @@ void InstallLedger()
 {
     static CLedgerServices services;
     SetLedgerServices(&services);
+    // The function tree's "年初余额" items open the ledger's window.
+    InstallOpeningBalances();
 }
