@@ -78,7 +78,7 @@ protected:
     // The operator types into the open label editor and ends with the key.
     static void type(CMryLibList* list, const QString& text, Qt::Key key)
     {
-        auto* editor = list->findChild<QLineEdit*>();
+        auto* editor = list->viewport()->findChild<QLineEdit*>();
         ASSERT_NE(editor, nullptr) << "a label editor is open";
         editor->setText(text);
         QTest::keyClick(editor, key);

@@ -25,10 +25,12 @@ QOLT_ENGINE_SUITE(SummaryCollectionTest);
 // ordinary movement rows; only those of more than one voucher are collected, most used first.
 TEST_P(SummaryCollectionTest, SummariesOfSeveralVouchersAreCollectedWithTheirVoucherCount)
 {
-    lines(QString(), QStringLiteral("202301"), QStringLiteral("0001"), QStringLiteral("购办公用品"), 3);
+    // Keys that would add up to the same number were they joined with "+": 202301+0002 and
+    // 202302+0001, 202301+0003 and 202302+0002.
+    lines(QString(), QStringLiteral("202301"), QStringLiteral("0002"), QStringLiteral("购办公用品"), 3);
     lines(QString(), QStringLiteral("202302"), QStringLiteral("0001"), QStringLiteral("购办公用品"), 2);
     lines(QStringLiteral("01"), QStringLiteral("202302"), QStringLiteral("0001"), QStringLiteral("购办公用品"), 1);
-    lines(QString(), QStringLiteral("202301"), QStringLiteral("0002"), QStringLiteral("张三's 差旅费"), 2);
+    lines(QString(), QStringLiteral("202301"), QStringLiteral("0003"), QStringLiteral("张三's 差旅费"), 2);
     lines(QString(), QStringLiteral("202302"), QStringLiteral("0002"), QStringLiteral("张三's 差旅费"), 1);
     lines(QString(), QStringLiteral("202303"), QStringLiteral("0001"), QStringLiteral("只用一次"), 4);
     // Carried-forward vouchers and opening rows do not count.
