@@ -235,7 +235,7 @@ int ImportSummaryTable(CMryLib& work, const QList<CQords>& rows, QList<CQords>& 
     int usesColumn = -1;
     for (int r = 0; r < rows.size() && header < 0; ++r) {
         for (int c = 0; c < rows.at(r).GetValueCount(); ++c) {
-            if (cellText(rows.at(r), c) == QLatin1String("词条")) {
+            if (cellText(rows.at(r), c) == QStringLiteral("词条")) {
                 header = r;
                 phraseColumn = c;
                 break;
@@ -245,9 +245,9 @@ int ImportSummaryTable(CMryLib& work, const QList<CQords>& rows, QList<CQords>& 
     if (header >= 0) {
         for (int c = 0; c < rows.at(header).GetValueCount(); ++c) {
             const QString caption = cellText(rows.at(header), c);
-            if (caption == QLatin1String("首拼音") && initialsColumn < 0)
+            if (caption == QStringLiteral("首拼音") && initialsColumn < 0)
                 initialsColumn = c;
-            else if (caption == QLatin1String("用数") && usesColumn < 0)
+            else if (caption == QStringLiteral("用数") && usesColumn < 0)
                 usesColumn = c;
         }
     }

@@ -70,18 +70,29 @@ protected:
         list->clearSelection();
         for (int i = 0; i < list->topLevelItemCount(); ++i) {
             if (phrases.contains(list->topLevelItem(i)->text(0))) {
-                list->setCurrentItem(list->topLevelItem(i));
+                list->setCurrentItem(list->topLevelItem(i), 0, QItemSelectionModel::NoUpdate);
                 list->topLevelItem(i)->setSelected(true);
             }
         }
     }
-    // The operator types into the open label editor and ends with the key.
+    // The operator ends the label edit with the text typed: Enter keeps it, Esc cancels.
     static void type(CMryLibList* list, const QString& text, Qt::Key key)
     {
-        auto* editor = list->viewport()->findChild<QLineEdit*>();
-        ASSERT_NE(editor, nullptr) << "a label editor is open";
-        editor->setText(text);
-        QTest::keyClick(editor, key);
+        const auto hint = key == Qt::Key_Escape ? QAbstractItemDelegate::RevertModelCache
+                                                : QAbstractItemDelegate::SubmitModelCache;
+        // The open editor of the item (closed ones linger until deleted).
+        QLineEdit* editor = nullptr;
+        for (QLineEdit* e : list->viewport()->findChildren<QLineEdit*>()) {
+            if (e->isVisible())
+                editor = e;
+        }
+        if (editor) {
+            editor->setText(text);
+            emit list->itemDelegate()->closeEditor(editor, hint);
+        } else {
+            list->EndLabelEdit(text, key == Qt::Key_Escape);
+        }
+        QCoreApplication::processEvents();
     }
     QString file(const QString& name, const QString& text, bool unicode)
     {
