@@ -6,6 +6,7 @@
 #include "accounts/CCwBz.h"
 #include "accounts/CCwBzDlg.h"
 #include "accounts/CCwPrjDlg.h"
+#include "accounts/CMryLib.h"
 #include "accounts/CQoPrj.h"
 #include "accounts/CWbt.h"
 #include "accounts/CwHsDlg.h"
@@ -96,7 +97,7 @@ void CCwDataType::GetTables(QList<CQoTable>& out)
         out << ledger.takeFirst();
     if (m_moduleId == 1) {
         out += ledger;
-        out << CQoTable{0, CCerCls()} << CQoTable{0, CCwBz()};
+        out << CQoTable{0, CCerCls()} << CQoTable{0, CCwBz()} << CQoTable{0, CMryLib()};
     } else {
         out += ledger;
     }

@@ -52,7 +52,7 @@ TEST_P(AccountingModulesTest, TheModulesNameThemselvesAndTheirTables)
     QStringList names;
     for (const CQoTable& t : std::as_const(tables))
         names << t.record.GetTableName(t.nTab);
-    EXPECT_EQ(names, (QStringList{"CWPRG10", "CerCls", "CwBz"}));
+    EXPECT_EQ(names, (QStringList{"CWPRG10", "CerCls", "CwBz", "MryLib"}));
     tables.clear();
     cashier->GetTables(tables);
     ASSERT_EQ(tables.size(), 1);

@@ -1,0 +1,57 @@
+#include "LedgerFixture.h"
+
+#include "accounts/CMryLib.h"
+
+#include <gtest/gtest.h>
+
+class SummaryCollectionTest : public LedgerTest {
+protected:
+    void lines(const QString& unit, const QString& month, const QString& number, const QString& summary, int count,
+               const QString& flag = QStringLiteral("0"), const QString& ye = QStringLiteral("1"))
+    {
+        for (int i = 0; i < count; ++i) {
+            CCwBill row = line(unit, month, number, QStringLiteral("1001"), 1, 10, 0, ye);
+            row.GetStr(CCwBill::ColSummary) = summary;
+            row.GetStr(CCwBill::ColFlag) = flag;
+            row.GetLong(CCwBill::ColLine) = i;
+            insert(row);
+        }
+    }
+};
+
+QOLT_ENGINE_SUITE(SummaryCollectionTest);
+
+// A summary counts once per voucher (unit, month and number, joined on both engines), among the
+// ordinary movement rows; only those of more than one voucher are collected, most used first.
+TEST_P(SummaryCollectionTest, SummariesOfSeveralVouchersAreCollectedWithTheirVoucherCount)
+{
+    // Keys that would add up to the same number were they joined with "+": 202301+0002 and
+    // 202302+0001, 202301+0003 and 202302+0002.
+    lines(QString(), QStringLiteral("202301"), QStringLiteral("0002"), QStringLiteral("购办公用品"), 3);
+    lines(QString(), QStringLiteral("202302"), QStringLiteral("0001"), QStringLiteral("购办公用品"), 2);
+    lines(QStringLiteral("01"), QStringLiteral("202302"), QStringLiteral("0001"), QStringLiteral("购办公用品"), 1);
+    lines(QString(), QStringLiteral("202301"), QStringLiteral("0003"), QStringLiteral("张三's 差旅费"), 2);
+    lines(QString(), QStringLiteral("202302"), QStringLiteral("0002"), QStringLiteral("张三's 差旅费"), 1);
+    lines(QString(), QStringLiteral("202303"), QStringLiteral("0001"), QStringLiteral("只用一次"), 4);
+    // Carried-forward vouchers and opening rows do not count.
+    lines(QString(), QStringLiteral("202303"), QStringLiteral("0002"), QStringLiteral("只用一次"), 1, QStringLiteral("1"));
+    lines(QString(), QStringLiteral("202303"), QStringLiteral("0003"), QStringLiteral("只用一次"), 1, QStringLiteral("0"),
+          QStringLiteral("0"));
+
+    CMryLib work;
+    QList<CQords> out{CMryLib()};
+    ASSERT_EQ(CollectFrequentSummaries(work, &db, QoLedgerBook1, out), 2) << db.GetLastError().toStdString();
+    QStringList got;
+    for (const CQords& r : std::as_const(out))
+        got << QStringLiteral("%1/%2").arg(r.GetStr(CMryLib::ColPhrase)).arg(r.GetLong(CMryLib::ColUses));
+    EXPECT_EQ(got, (QStringList{"购办公用品/3", "张三's 差旅费/2"}));
+
+    // The collected phrases are stored one by one into the library of the data file.
+    for (const CQords& r : std::as_const(out)) {
+        CMryLib phrase(r);
+        EXPECT_EQ(SaveSummaryPhrase(phrase, &db, true, QString()), 1) << db.GetLastError().toStdString();
+    }
+    QStringList listed;
+    EXPECT_EQ(ListSummaryPhrases(&db, QStringLiteral("gb"), listed), 1);
+    EXPECT_EQ(listed, QStringList{"购办公用品"});
+}
