@@ -1,5 +1,6 @@
 #include "books/pages/BookPages.h"
 #include "codetables/CVrlMonth.h"
+#include "ledger/tests/LineHelpers.h"
 #include "ledger/tests/VoucherFixture.h"
 
 #include <gtest/gtest.h>
