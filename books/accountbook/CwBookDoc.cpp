@@ -5,6 +5,7 @@
 #include "foundation/database/RecordSql.h"
 #include "books/pages/BookPages.h"
 #include "codetables/CQodw.h"
+#include "controls/dialogs/CheckListDlg.h"
 #include "codetables/CVrlMonth.h"
 #include "documents/FormColumn.h"
 #include "documents/FormHeadNote.h"
@@ -632,4 +633,67 @@ void CCwBookDoc::GetCommandTip(int commandId, int* hide, QString& text)
     default:
         break;
     }
+}
+
+int CCwBookDoc::MoveAccount(bool forward)
+{
+    if (m_accounts.size() != 1)
+        return 0;
+    CCwBill& key = m_accounts.first();
+    QStringList parts;
+    QList<int> groups;
+    if (!GetUnitCode().isEmpty()) {
+        parts << QStringLiteral("  单位");
+        groups << -2;
+    }
+    if (!key.GetStr(CCwBill::ColAccount).isEmpty()) {
+        parts << QStringLiteral("  科目");
+        groups << -1;
+    }
+    for (int g = 0; g < 15; ++g) {
+        if (key.GetStr(CCwBill::ColAux0 + g).isEmpty())
+            continue;
+        QString name = g < m_groups.size() ? m_groups.at(g).GetStr(4) : QString();
+        if (name.isEmpty())
+            name = CQoPrj().GetCaption(QoAccountSubjects + g);
+        parts << QStringLiteral("%1 %2").arg(QChar(u'A' + g)).arg(name);
+        groups << g;
+    }
+    if (groups.isEmpty())
+        return 0;
+    if (groups.size() == 1) {
+        m_moveGroup = groups.first();
+    } else if (!m_moveChosen || !groups.contains(m_moveGroup)) {
+        const int at = qMax(0, int(groups.indexOf(m_moveGroup)));
+        const int answer = ShowCheckListDlg(QStringLiteral("请选择按哪一个科目组来移动账户"), QString(), parts, at);
+        if (answer < 0 || answer >= groups.size())
+            return 0;
+        m_moveGroup = groups.at(answer);
+    }
+    const int book = m_module == 2 ? 2 : 1;
+    QString found;
+    if (m_moveGroup == -2) {
+        CQodw unit;
+        if (unit.FindAdjacentCode(m_db, 0, QString(), GetUnitCode(), forward) > 0)
+            found = unit.GetCode();
+    } else {
+        const int type = m_moveGroup == -1 ? book : QoAccountSubjects + m_moveGroup;
+        const int column = m_moveGroup == -1 ? CCwBill::ColAccount : CCwBill::ColAux0 + m_moveGroup;
+        CQoPrj account;
+        if (account.FindAdjacentCode(m_db, type, GetUnitCode(), key.GetStr(column), forward) > 0)
+            found = account.GetCode();
+    }
+    m_moveChosen = true;
+    if (found.isEmpty())
+        return 2;
+    if (m_moveGroup == -2) {
+        SetUnit(found);
+        key.SetUnit(found);
+    } else if (m_moveGroup == -1) {
+        key.GetStr(CCwBill::ColAccount) = found;
+    } else {
+        key.GetStr(CCwBill::ColAux0 + m_moveGroup) = found;
+    }
+    m_current = 0;
+    return 1;
 }

@@ -35,6 +35,9 @@ public:
     int UsesSavedTemplatePart(int part) override;
     void GetCommandTip(int commandId, int* hide, QString& text) override;
 
+    // Moves the book's single account to the next (forward) or previous code of its move group:
+    // 1 moved, 2 no further code, 0 nothing done.
+    int MoveAccount(bool forward);
     void RebuildColumnLists(CCwPageArray& pages);
     // Inserts "  过次页"/"  承前页" rows for printing with n body rows a page; RemoveCarryRows
     // takes them away again.

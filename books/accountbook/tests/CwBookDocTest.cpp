@@ -146,3 +146,19 @@ TEST_P(CwBookDocTest, RowsHiddenCellsAndCarryRows)
 }
 
 QOLT_ENGINE_SUITE(CwBookDocTest);
+
+// Moving between accounts: one move group asks nothing, the last code answers 2, a book of
+// several accounts does not move.
+TEST_P(CwBookDocTest, MoveAccount)
+{
+    TestBookDoc doc(&db);
+    ASSERT_TRUE(doc.open({QString(), QStringLiteral("1001")}));
+    EXPECT_EQ(doc.MoveAccount(true), 1);
+    EXPECT_EQ(doc.Accounts().first().GetStr(CCwBill::ColAccount), QStringLiteral("1002"));
+    EXPECT_EQ(doc.MoveAccount(false), 1);
+    EXPECT_EQ(doc.Accounts().first().GetStr(CCwBill::ColAccount), QStringLiteral("1001"));
+    EXPECT_EQ(doc.MoveAccount(false), 2);
+    EXPECT_EQ(doc.Accounts().first().GetStr(CCwBill::ColAccount), QStringLiteral("1001"));
+    doc.Accounts() << doc.Accounts().first();
+    EXPECT_EQ(doc.MoveAccount(true), 0);
+}
