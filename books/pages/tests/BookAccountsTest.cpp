@@ -62,10 +62,13 @@ TEST_P(BookAccountsTest, SelectionErrorsNameTheirGroup)
         EXPECT_EQ(valid, c.valid) << c.composite.toStdString();
         EXPECT_EQ(b.error, c.error) << c.composite.toStdString();
         if (!c.message.isEmpty()) {
-            // The group's own caption may differ from the default; the message names the group.
-            const QString text = DescribeBookAccountError(&db, b);
-            EXPECT_EQ(text.left(2), c.message.left(2)) << text.toStdString();
-            EXPECT_EQ(text.right(6), c.message.right(6)) << text.toStdString();
+            // The message names the group by its caption and the typed code.
+            bool missing = false;
+            const int g = CwErrorGroup(b.error, &missing);
+            QString expected = c.message;
+            if (g >= 0)
+                expected.replace(QStringLiteral("辅助科目") + QChar(u'A' + g), CQoPrj().GetCaptionFor(&db, QoAccountSubjects + g));
+            EXPECT_EQ(DescribeBookAccountError(&db, b), expected);
         }
     }
     // Every group and reason has its own code.

@@ -272,7 +272,7 @@ TEST_P(BookPagesTest, CounterAccountRowsFromTheLedger)
     db.Execute(QStringLiteral("Delete From CWBOOK1"));
     ASSERT_GT(save(header(QStringLiteral("20230405"), QStringLiteral("J0001")),
                    {entry(QStringLiteral("1001"), 1, 300), entry(QStringLiteral("2001"), -1, 100),
-                    entry(QStringLiteral("8101"), -1, 200)}),
+                    entry(QStringLiteral("1002"), -1, 200)}),
               0)
         << error().toStdString();
     QList<CQords> rows;
@@ -281,7 +281,7 @@ TEST_P(BookPagesTest, CounterAccountRowsFromTheLedger)
     CCwBill pattern;
     pattern.GetStr(CCwBill::ColAccount) = QStringLiteral("1001");
     BuildCounterAccountRows(&db, pattern, rows);
-    EXPECT_EQ(describeLines(rows), (QStringList{QStringLiteral(":2001 1 100 摘要|"), QStringLiteral(":8101 1 200 摘要|")}));
+    EXPECT_EQ(describeLines(rows), (QStringList{QStringLiteral(":2001 1 100 摘要|"), QStringLiteral(":1002 1 200 摘要|")}));
 }
 
 QOLT_ENGINE_SUITE(BookPagesTest);
