@@ -53,7 +53,7 @@ int BuildBookPages(const CwBookRequest& given, CCwPageArray& pages)
         request.nFlagFilter = -1;
     CCwPage blank(CwStandardAmounts);
     if (request.nKind % 10 < 2 && request.nFormat == 6) {
-        static QList<CQords> none;
+        QList<CQords> none;
         QList<CQords>& columns = request.columns ? *request.columns : none;
         request.columns = &columns;
         blank.Reset(int(columns.size()) + 1);
