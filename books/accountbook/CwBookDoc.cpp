@@ -13,6 +13,7 @@
 #include "foundation/util/NumberText.h"
 #include "foundation/util/SmallTextHelpers.h"
 #include "foundation/util/TextPieces.h"
+#include "ledger/LedgerQueries.h"
 
 #include <cmath>
 
@@ -211,8 +212,23 @@ void CCwBookDoc::BeforeLoad()
 
     // Multi-column books take their columns from the account's sub-accounts, units or items.
     m_columns.clear();
+    m_candidates.clear();
     if (m_kind % 10 <= 1 && m_format == 6) {
-        m_columns.clear();
+        CQoKeyPatterns patterns;
+        if (m_kind != 11)
+            patterns.include = m_key;
+        SelectAccountsByPattern(m_db, m_module == 2 ? 2 : 1, -1, false, GetUnitCode(), patterns, m_columnOption, m_depth,
+                                m_candidates);
+        if (m_columnOption != -1 || m_kind == 11) {
+            const int direction = m_kind == 11 ? 1 : m_main.GetLong(CQoPrj::ColDirection);
+            for (CQords& candidate : m_candidates) {
+                const int f = candidate.FindColumnByName(QStringLiteral("F"));
+                if (f >= 0)
+                    candidate.GetLong(f) = direction;
+            }
+        }
+        CQoset leafFinder;
+        leafFinder.SelectByCode(QString(), m_candidates, 4, &m_columns);
     }
 
     CVrlMonth calendar(m_db, m_module == 2 ? 2 : 1, m_year);
