@@ -9,6 +9,7 @@
 #include "codetables/CVrlMonth.h"
 #include "documents/FormColumn.h"
 #include "documents/FormHeadNote.h"
+#include "foundation/util/DateRangeCaption.h"
 #include "foundation/util/MessageSink.h"
 #include "foundation/util/NumberText.h"
 #include "foundation/util/SmallTextHelpers.h"
@@ -712,4 +713,78 @@ int CCwBookDoc::MoveAccount(bool forward)
     }
     m_current = 0;
     return 1;
+}
+
+void BuildBookHeadFields(CQoFormList& form, const QList<CCwPrj>& items, const CCwPrj& main, bool showPeriod, int kind)
+{
+    QList<CQoFormHeadNote>& notes = form.headNotes;
+    for (int i = int(notes.size()) - 1; i >= 0; --i) {
+        if (!notes.at(i).IsTail())
+            notes.removeAt(i);
+    }
+    QList<QPair<QString, QString>> pairs;
+    if (!main.GetCode().isEmpty())
+        pairs << qMakePair(QStringLiteral("主账户"),
+                           QStringLiteral("%1目：#prg_main").arg(kind == 2 ? QStringLiteral("项") : QStringLiteral("科")));
+    for (int g = 0; g < items.size() && g < 15; ++g) {
+        if (items.at(g).GetCode().isEmpty())
+            continue;
+        const QChar letter(u'A' + g);
+        pairs << qMakePair(CQoPrj().GetCaption(QoAccountSubjects + g),
+                           QStringLiteral("#prg_grp%1：#prg_fz%1").arg(letter));
+    }
+    const int n = int(pairs.size());
+    if (showPeriod)
+        AddFormHeadNote(notes, 0, qMax(0, (n - 1) / 2), 45, 10, 0, QStringLiteral("时段"), QStringLiteral("#book_time"));
+    const int rows = (n + 1) / 2;
+    for (int i = 0; i < n; ++i) {
+        const int m = (n % 2 == 1 && i >= rows) ? i + 1 : i;
+        AddFormHeadNote(notes, 0, m % rows, 70 * (m / rows), 10, 0, pairs.at(i).first, pairs.at(i).second);
+    }
+}
+
+void CCwBookDoc::AdjustTemplate(CQoFormList& form)
+{
+    const bool wholeYear = m_months[0] + m_days[0] == QLatin1String("01") && m_months[1] + m_days[1] == QLatin1String("12");
+    BuildBookHeadFields(form, m_items, m_main, m_byPeriod && !wholeYear, m_kind % 10);
+}
+
+void CCwBookDoc::DefineVariables()
+{
+    if (m_kind == 11 && m_main.GetCode().contains(u';')) {
+        m_main = CCwPrj();
+        m_main.SetName(QStringLiteral("所有现金"));
+    }
+    if (m_kind % 10 < 3) {
+        SetVariable(QStringLiteral("#book_name"), m_bookName, QStringLiteral("动态账簿标题"));
+        SetVariable(QStringLiteral("#fy"), QStringLiteral("%1年").arg(m_year), QStringLiteral("账簿年度"));
+    }
+    SetVariable(QStringLiteral("#book_time"),
+                FormatDateRange(true, m_year + m_months[0] + m_days[0], m_year + m_months[1] + m_days[1], QString()),
+                QStringLiteral("账簿时段"));
+    QString main = m_main.ExpandKeyTemplate(QStringLiteral("KNO(NA)"));
+    QStringList extra;
+    if (m_main.GetAttribute(6) && !m_main.GetStr(CQoPrj::ColQuantityUnit).isEmpty())
+        extra << QStringLiteral("单位：%1").arg(m_main.GetStr(CQoPrj::ColQuantityUnit));
+    if (m_main.GetAttribute(7) && !m_main.GetStr(CQoPrj::ColCurrency).isEmpty())
+        extra << QStringLiteral("外币：%1").arg(m_main.GetStr(CQoPrj::ColCurrency));
+    if (!extra.isEmpty())
+        main += QStringLiteral("(%1)").arg(extra.join(QStringLiteral("、")));
+    SetVariable(QStringLiteral("#prg_main"), main, QStringLiteral("主账户"));
+    for (int g = 0; g < 15; ++g) {
+        const QChar letter(u'A' + g);
+        const CCwPrj& item = m_items.value(g);
+        QString name = item.GetName();
+        if (name.size() > 20) {
+            const QString last = name.section(u'/', -1);
+            name = last.size() < 20 && name.contains(u'/') ? last : QStringLiteral("...") + name.right(20);
+        }
+        SetVariable(QStringLiteral("#prg_fz%1").arg(letter), item.GetCode().isEmpty() ? QString() : item.GetCode() + u' ' + name,
+                    CQoPrj().GetCaption(QoAccountSubjects + g));
+        QString group = g < m_groups.size() ? m_groups.at(g).GetStr(4) : QString();
+        if (group.isEmpty())
+            group = CQoPrj().GetCaption(QoAccountSubjects + g);
+        SetVariable(QStringLiteral("#prg_grp%1").arg(letter), group,
+                    QStringLiteral("%1组组名").arg(CQoPrj().GetCaption(QoAccountSubjects + g)));
+    }
 }

@@ -8,6 +8,10 @@
 #include <QList>
 #include <QString>
 
+// The header fields of a book: the account, each auxiliary item with a code and, with
+// showPeriod, the period; laid out in two columns.
+void BuildBookHeadFields(CQoFormList& form, const QList<CCwPrj>& items, const CCwPrj& main, bool showPeriod, int kind);
+
 // The account book of the accounting modules: general ledger, detail and summary books, day
 // books, multi-column books and the active book. It keeps the query, prepares the account,
 // asks the page builders for the book's lines and turns each into a body row with 8 hidden
@@ -34,6 +38,8 @@ public:
     void DefineHeadNotes(CQoFormList& form) override;
     int UsesSavedTemplatePart(int part) override;
     void GetCommandTip(int commandId, int* hide, QString& text) override;
+    void AdjustTemplate(CQoFormList& form) override;
+    void DefineVariables() override;
 
     // Moves the book's single account to the next (forward) or previous code of its move group:
     // 1 moved, 2 no further code, 0 nothing done.

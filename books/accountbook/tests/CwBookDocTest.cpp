@@ -162,3 +162,22 @@ TEST_P(CwBookDocTest, MoveAccount)
     doc.Accounts() << doc.Accounts().first();
     EXPECT_EQ(doc.MoveAccount(true), 0);
 }
+
+// Header fields in two columns; the period at the middle row, position 45.
+TEST(CwBookDocNames, HeadFieldsLayout)
+{
+    CCwPrj main;
+    main.SetCode(QStringLiteral("1122"));
+    QList<CCwPrj> items(15);
+    items[1].SetCode(QStringLiteral("001"));
+    items[3].SetCode(QStringLiteral("d1"));
+    CQoFormList form;
+    AddFormHeadNote(form.headNotes, 1, 0, 0, 1, 0, QStringLiteral("主管"), QStringLiteral("会计主管：#co_manager"));
+    BuildBookHeadFields(form, items, main, true, 0);
+    QStringList placed;
+    for (const CQoFormHeadNote& f : form.headNotes)
+        placed << QStringLiteral("%1 %2 %3 %4").arg(f.IsTail()).arg(f.GetLong(CQoFormHeadNote::ColRow)).arg(f.Position()).arg(f.GetStr(CQoFormHeadNote::ColWords));
+    EXPECT_EQ(placed, (QStringList{QStringLiteral("1 0 0 会计主管：#co_manager"), QStringLiteral("0 1 45 #book_time"),
+                                   QStringLiteral("0 0 0 科目：#prg_main"), QStringLiteral("0 1 0 #prg_grpB：#prg_fzB"),
+                                   QStringLiteral("0 1 70 #prg_grpD：#prg_fzD")}));
+}
