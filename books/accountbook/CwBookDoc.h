@@ -17,7 +17,6 @@ void BuildBookHeadFields(CQoFormList& form, const QList<CCwPrj>& items, const CC
 // asks the page builders for the book's lines and turns each into a body row with 8 hidden
 // cells (date, voucher number, summary, month, line kind, flag, entry, note).
 class CCwBookDoc : public CQoDoc {
-    Q_OBJECT
 public:
     enum { kConditionCount = 37, kHiddenCells = 8 };
     // The hidden cells behind the shown columns.

@@ -28,7 +28,8 @@ void PairCounterAccountLines(const QString& patterns, QList<CQords> lines, QList
         }
         const double ai = std::fabs(lines.at(i).GetDouble(CCwBill::ColAmount));
         const double aj = std::fabs(lines.at(j).GetDouble(CCwBill::ColAmount));
-        if (std::fabs(ai - aj) > 0.001) {
+        // Amounts within a thousandth pair as they are (the margin absorbs binary rounding).
+        if (std::fabs(ai - aj) > 0.001 + 1e-9) {
             const bool iLarger = ai - aj > -0.001;
             const int larger = iLarger ? i : j;
             const int smaller = iLarger ? j : i;

@@ -15,8 +15,8 @@ protected:
             return;
         CQoPrj a(QStringLiteral("1131"), QString(), QStringLiteral("应收"), 1, 0, QStringLiteral("CDM"), QString());
         ASSERT_EQ(CQordsSql::Insert(a, &db, QoAccountLedger), 1) << db.GetLastError().toStdString();
-        subject(2, QStringLiteral("c1"));
-        subject(12, QStringLiteral("m1"));
+        subject(2, QStringLiteral("201"));
+        subject(12, QStringLiteral("1201"));
         ASSERT_TRUE(db.Execute(QStringLiteral("Update CWPRG10 Set LB='%1' Where KNO='1002'")
                                    .arg(QStringLiteral("00000000002"))));
     }
@@ -50,11 +50,11 @@ TEST_P(BookAccountsTest, SelectionErrorsNameTheirGroup)
     const Case cases[] = {
         {QStringLiteral("9999"), -1, false, -3, 0, CwBookErrAccount, QStringLiteral("未选择主账户，或主账户不存在！")},
         {QStringLiteral("1001"), 6, false, -3, 0, CwBookErrNoColumns, QStringLiteral("主账户没有子目，不能生成多栏式账页！")},
-        {QStringLiteral("1131\\Dd9"), -1, true, -3, 0, 13, QStringLiteral("“辅助科目D”辅助科目：“d9”不存在！")},
-        {QStringLiteral("1131\\Mm9"), -1, true, -3, 0, CwItemMissingError(12), QStringLiteral("“辅助科目M”辅助科目：“m9”不存在！")},
-        {QStringLiteral("1131\\Cc1"), 6, true, 2, 0, 22, QStringLiteral("你指定了以辅助科目C的子目为多栏式账的栏，但此科目无子目！")},
+        {QStringLiteral("1131\\D309"), -1, true, -3, 0, 13, QStringLiteral("“辅助科目D”辅助科目：“309”不存在！")},
+        {QStringLiteral("1131\\M1209"), -1, true, -3, 0, CwItemMissingError(12), QStringLiteral("“辅助科目M”辅助科目：“1209”不存在！")},
+        {QStringLiteral("1131\\C201"), 6, true, 2, 0, 22, QStringLiteral("你指定了以辅助科目C的子目为多栏式账的栏，但此科目无子目！")},
         {QStringLiteral("1002"), 6, false, -3, 1, CwBookErrNone, QString()},
-        {QStringLiteral("1131\\Mm1"), -1, true, -3, 1, CwBookErrNone, QString()},
+        {QStringLiteral("1131\\M1201"), -1, true, -3, 1, CwBookErrNone, QString()},
     };
     for (const Case& c : cases) {
         int valid = -1;
