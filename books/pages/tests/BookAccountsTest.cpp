@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-// The voucher chart with 1131 carrying groups C, D and M, item C "c1" without sub-items, item
-// M "m1", and 1002 kept as 数量金额式.
+// The voucher chart with 1131 carrying groups C, D and M, item C "201" without sub-items, item
+// M "1201", and 1002 kept as 数量金额式.
 class BookAccountsTest : public VoucherTest {
 protected:
     void SetUp() override
