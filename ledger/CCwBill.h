@@ -8,6 +8,9 @@
 
 class CQodbs;
 class CQoQuestion;
+struct CQoAmountOptions;
+struct CQoPeriodAmounts;
+struct CQoSummaryFilter;
 
 // The filter of a book query on opening rows and related units (see BuildBookFilterSql). The
 // default keeps the rows without a related unit.
@@ -222,6 +225,15 @@ public:
     int BuildBalanceQuery(CQodbs* db, int book, int direction, const QString& unit, const QString& prefix,
                           const CQoBookFilter& filter, QList<CQords>& out, int signFactor = 1,
                           const QString& secondUnit = QString(), QList<CQords>* secondOut = nullptr);
+
+    // ---- Summary tables (LedgerQueries.cpp) ----
+    // The balance and the debit and credit sums of the period, the year to its end and the
+    // whole year, per combination of the flagged key columns, for money, quantities and
+    // foreign amounts, appended to out. The year code 'A' reads the year of the dates, 'B'
+    // the year before and so on. A failed query appends nothing.
+    void QueryPeriodAmounts(CQodbs* db, int yearCode, const CQoAmountOptions& amounts, const CQoSummaryFilter& filter,
+                            const QString& begin, const QString& end, int moneyType, const QList<int>& groupFlags,
+                            CQoPeriodAmounts& out);
 
     // ---- Voucher keys, moving and renumbering (VoucherKeys.cpp) ----
     QString BuildVoucherGroupWhere(CQodbs* db, const QString& unitColumn, const QString& monthColumn,

@@ -1,0 +1,33 @@
+#include "books/accountbook/BookTemplates.h"
+
+#include "books/accountbook/CwBookDoc.h"
+#include "documents/DocTemplate.h"
+
+namespace {
+
+CQoDocTemplate* makeTemplate(int key)
+{
+    return new CQoDocTemplate([]() -> CVrlDoc* { return new CCwBookDoc; }, nullptr, nullptr, key, 1);
+}
+
+} // namespace
+
+CQoDocTemplate* MakeStandardBookTemplate()
+{
+    return makeTemplate(104);
+}
+
+CQoDocTemplate* MakeActiveBookTemplate()
+{
+    return makeTemplate(105);
+}
+
+CVrlDoc* OpenStandardBook(const QStringList& conditions)
+{
+    return OpenDocumentForKey(104, QStringLiteral("标准账簿"), conditions);
+}
+
+CVrlDoc* OpenActiveBook(const QStringList& conditions)
+{
+    return OpenDocumentForKey(105, QStringLiteral("活动账簿"), conditions);
+}

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QStringList>
+
+class CQoDocTemplate;
+class CVrlDoc;
+
+// The document templates of the account book: 标准账簿 (key 104) and 活动账簿 (key 105). The
+// accounting module registers them with its templates; they show in the table view.
+CQoDocTemplate* MakeStandardBookTemplate();
+CQoDocTemplate* MakeActiveBookTemplate();
+
+// The function-tree items and drill-downs: the book of the registered template opened for the
+// conditions (unit, composite account text, column group, from date, to date), or null.
+CVrlDoc* OpenStandardBook(const QStringList& conditions);
+CVrlDoc* OpenActiveBook(const QStringList& conditions);

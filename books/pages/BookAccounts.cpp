@@ -1,0 +1,346 @@
+#include "books/pages/BookAccounts.h"
+
+#include "books/pages/BookPages.h"
+#include "codetables/CQodw.h"
+#include "foundation/database/Qodbs.h"
+#include "foundation/database/RecordSql.h"
+#include "foundation/database/SqlConditions.h"
+#include "foundation/util/NumberText.h"
+#include "ledger/LedgerQueries.h"
+
+int CwItemMissingError(int group)
+{
+    return group < 10 ? 10 + group : 30 + group;
+}
+
+int CwNoSubItemsError(int group)
+{
+    return group < 10 ? 20 + group : 50 + group;
+}
+
+int CwErrorGroup(int error, bool* missing)
+{
+    for (int g = 0; g < kQoAuxGroups; ++g) {
+        if (error == CwItemMissingError(g) || error == CwNoSubItemsError(g)) {
+            if (missing)
+                *missing = error == CwItemMissingError(g);
+            return g;
+        }
+    }
+    return -1;
+}
+
+QString CwBookCondition(int nBook, int flagFilter, const CCwBill& account, bool withUnreviewed)
+{
+    return BuildBookCondition(nBook, account.GetUnit(), flagFilter, flagFilter, account, withUnreviewed);
+}
+
+namespace {
+
+// Items strictly under the code in the group's table.
+int countSubItems(CQodbs* db, int group, const QString& unit, const QString& code)
+{
+    if (code.isEmpty())
+        return 0;
+    CQoPrj counter;
+    return counter.CountByCode(db, QoAccountSubjects + group, unit, code, 3);
+}
+
+} // namespace
+
+int PrepareBookAccount(CQodbs* db, int nBook, bool severalAccounts, CwBookAccount& book)
+{
+    CCwBill& key = book.key;
+    const QString unit = key.GetUnit();
+    const QString code = key.GetStr(CCwBill::ColAccount);
+    book.error = CwBookErrNone;
+    const int found = book.main.LoadAccountPath(db, nBook, unit, code, true, &book.level);
+    book.structure = code.isEmpty() ? 2 : found;
+    bool valid = book.structure != 0;
+    if (valid && book.format < 0)
+        book.format = book.main.GetAttribute(10);
+    if (!valid)
+        book.error = CwBookErrAccount;
+    key.GetLong(CCwBill::ColDirection) = book.main.GetLong(CQoPrj::ColDirection);
+    const int chosen = book.columnOption;
+    book.columnOption = -1;
+    const bool carriesGroups = found > 0 && book.main.CountAuxiliaryGroups() > 0;
+    if (found > 0 && !code.contains(u';') && !carriesGroups)
+        book.keepAuxLines = false;
+    if (carriesGroups) {
+        book.main.GetStr(CQoPrj::ColQuantityUnit).clear();
+        book.main.GetStr(CQoPrj::ColCurrency).clear();
+    }
+    for (int g = 0; g < kQoAuxGroups; ++g) {
+        QString& kg = key.GetStr(CCwBill::ColAux0 + g);
+        if (found > 0 && book.main.GetAuxiliaryModeAt(g) == 0 && !code.isEmpty())
+            kg.clear();
+        CCwPrj& item = book.items[g];
+        item = CCwPrj();
+        item.SetCode(kg);
+        if (kg.isEmpty())
+            continue;
+        if (item.LoadAccountPath(db, QoAccountSubjects + g, unit, kg, false) > 0) {
+            if (item.GetAttribute(6) && !item.GetStr(CQoPrj::ColQuantityUnit).isEmpty())
+                book.main.GetStr(CQoPrj::ColQuantityUnit) = item.GetStr(CQoPrj::ColQuantityUnit);
+            if (item.GetAttribute(7) && !item.GetStr(CQoPrj::ColCurrency).isEmpty())
+                book.main.GetStr(CQoPrj::ColCurrency) = item.GetStr(CQoPrj::ColCurrency);
+        } else if (valid) {
+            valid = false;
+            book.error = CwItemMissingError(g);
+        }
+    }
+    if (severalAccounts && carriesGroups && book.format >= 1 && book.format <= 5) {
+        if (!book.main.GetAttribute(6) || book.main.GetStr(CQoPrj::ColQuantityUnit).isEmpty()) {
+            if (book.format == 5)
+                book.format = 4;
+            else if (book.format == 1 || book.format == 2)
+                book.format = 0;
+        }
+        if (!book.main.GetAttribute(7) || book.main.GetStr(CQoPrj::ColCurrency).isEmpty()) {
+            if (book.format == 5)
+                book.format = 2;
+            else if (book.format == 3 || book.format == 4)
+                book.format = 0;
+        }
+    }
+    if (book.format != 6)
+        return valid ? 1 : 0;
+
+    auto refuse = [&](int error) {
+        book.format = 0;
+        book.error = error;
+        return 0;
+    };
+    if (chosen == -2) {
+        if (CheckLeafUnit(unit, db))
+            return refuse(CwBookErrNoColumns);
+        book.columnOption = -2;
+        return valid ? 1 : 0;
+    }
+    if (!book.keepAuxLines) {
+        if (book.structure > 1)
+            return valid ? 1 : 0;
+        return refuse(CwBookErrNoColumns);
+    }
+    if (!severalAccounts) {
+        if (chosen >= 0 && chosen < kQoAuxGroups) {
+            if (countSubItems(db, chosen, unit, key.GetStr(CCwBill::ColAux0 + chosen)) > 0) {
+                book.columnOption = chosen;
+                return valid ? 1 : 0;
+            }
+            return refuse(CwNoSubItemsError(chosen));
+        }
+        if (book.structure > 1)
+            return valid ? 1 : 0;
+        return refuse(CwBookErrNoColumns);
+    }
+    if (book.structure > 1)
+        return valid ? 1 : 0;
+    if (chosen >= 0 && chosen < kQoAuxGroups
+        && countSubItems(db, chosen, unit, key.GetStr(CCwBill::ColAux0 + chosen)) > 0) {
+        book.columnOption = chosen;
+        return valid ? 1 : 0;
+    }
+    for (int g = 0; g < kQoAuxGroups; ++g) {
+        if (book.main.GetAuxiliaryModeAt(g) != 0 && countSubItems(db, g, unit, key.GetStr(CCwBill::ColAux0 + g)) > 0) {
+            book.columnOption = g;
+            return valid ? 1 : 0;
+        }
+    }
+    return refuse(chosen >= 0 && chosen < kQoAuxGroups ? CwNoSubItemsError(chosen) : CwBookErrNoColumns);
+}
+
+int QueryAccountsWithData(CQodbs* db, int nBook, bool auxRowsOnly, bool listAux, bool withUnreviewed, int flagFilter,
+                          bool byPeriod, const QString& start, const QString& end, const CCwBill& account,
+                          QList<CCwBill>& lines)
+{
+    lines.clear();
+    QString select = QStringLiteral("KNO");
+    if (listAux) {
+        for (int g = 0; g < kQoAuxGroups; ++g)
+            select += QStringLiteral(",K%1").arg(g);
+    }
+    QString sql = QStringLiteral("Select %1 From %2 Where %3")
+                      .arg(select, CCwBill::GetBookTableName(false, nBook, 0),
+                           CwBookCondition(nBook, flagFilter, account, withUnreviewed));
+    if (byPeriod && !end.isEmpty())
+        sql += QStringLiteral(" And ") + MakeDateCondition(end, QStringLiteral("<="), QString());
+    if (auxRowsOnly) {
+        QStringList terms;
+        for (int g = 0; g < kQoAuxGroups; ++g)
+            terms << QStringLiteral("K%1<>''").arg(g);
+        sql += QStringLiteral(" And (%1)").arg(terms.join(QStringLiteral(" Or ")));
+    }
+    sql += QStringLiteral(" Group By ") + select;
+    if (byPeriod && !start.isEmpty()) {
+        const QString c = QStringLiteral("case when %1 then 1 else 0 end").arg(MakeDateCondition(start, QStringLiteral("<"), QString()));
+        sql += QStringLiteral(" Having abs(sum(F*MY*%1))>.0000001 Or abs(sum(F*NU*%1))>.0000001"
+                              " Or abs(sum(F*WB*%1))>.0000001 Or sum(1-%1)>0")
+                   .arg(c);
+    }
+    sql += QStringLiteral(" Order By ") + select;
+    const int columns = listAux ? 16 : 1;
+    QStringList cols[16];
+    const int n = db->QueryColumns(sql, cols, columns);
+    if (n < 0)
+        return -1;
+    for (int i = 0; i < n; ++i) {
+        CCwBill line;
+        line.GetStr(CCwBill::ColAccount) = cols[0].at(i).trimmed();
+        for (int g = 0; listAux && g < kQoAuxGroups; ++g)
+            line.GetStr(CCwBill::ColAux0 + g) = cols[g + 1].at(i).trimmed();
+        lines << line;
+    }
+    return n;
+}
+
+namespace {
+
+// The accounts of the codes (each alone, or with every account under it), in code order.
+QList<CQords> loadCodeList(CQodbs* db, int nBook, const QString& unit, const QStringList& codes, bool withSub)
+{
+    QList<CQords> out;
+    for (const QString& code : codes) {
+        CQoPrj reader;
+        QList<CQords> rows;
+        const QString cond = withSub ? MakeLikeCondition(QStringLiteral("KNO"), code)
+                                     : QStringLiteral("KNO=%1").arg(QuoteText(code));
+        const QString where = QStringLiteral("Where ") + cond + CQordsSql::GetUnitWhereExact(reader, nBook, 2, &unit)
+            + QStringLiteral(" Order By KNO");
+        if (CQordsSql::Select(reader, db, nBook, where, &rows) < 0)
+            continue;
+        for (const CQords& r : std::as_const(rows)) {
+            bool seen = false;
+            for (const CQords& o : std::as_const(out))
+                seen = seen || o.GetCode() == r.GetCode();
+            if (!seen)
+                out << r;
+        }
+    }
+    return out;
+}
+
+const CQoPrj* accountOf(const QList<CQoPrj>& accounts, const QString& code)
+{
+    for (const CQoPrj& a : accounts) {
+        if (a.GetCode() == code)
+            return &a;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+int EnumerateBookAccounts(const CwBookRequest& request, int format, int columnOption, bool enumerateSub,
+                          QList<CCwBill>& out)
+{
+    out.clear();
+    const QString start = request.sYear + request.sMonths[0] + request.sDays[0];
+    const QString end = request.sYear + request.sMonths[1] + request.sDays[1];
+    QList<CCwBill> data;
+    if (QueryAccountsWithData(request.db, request.nBook, false, request.bKeepAuxLines, request.bWithUnreviewed,
+                              request.nFlagFilter, request.bByPeriod, start, end, request.account, data)
+        < 0)
+        return 0;
+    const QString unit = request.account.GetUnit();
+    QList<CQoPrj> accounts;
+    for (const CQords& r : loadCodeList(request.db, request.nBook, unit,
+                                        request.account.GetStr(CCwBill::ColAccount).split(u';', Qt::SkipEmptyParts),
+                                        enumerateSub))
+        accounts << CQoPrj(r);
+    QStringList codes;
+    for (const CQoPrj& a : std::as_const(accounts))
+        codes << a.GetCode();
+    auto hasData = [&](const QString& code) {
+        for (const CCwBill& d : std::as_const(data)) {
+            if (d.GetStr(CCwBill::ColAccount).startsWith(code))
+                return true;
+        }
+        return false;
+    };
+    codes.removeIf([&](const QString& c) { return !hasData(c); });
+    auto styleOf = [&](const CQoPrj& a) { return format == -1 ? a.GetAttribute(10) : format; };
+    auto groupOf = [&](const CQoPrj& a) {
+        return columnOption == -3 ? StrToInt(a.GetStr(CQoPrj::ColColumns)) : columnOption;
+    };
+    for (int i = 0; i < codes.size();) {
+        const CQoPrj* a = accountOf(accounts, codes.at(i));
+        if (!a || a->GetAttribute(10) != styleOf(*a)) {
+            codes.removeAt(i);
+            continue;
+        }
+        if (a->GetAttribute(10) == 6) {
+            const int group = groupOf(*a);
+            if (group >= 0) {
+                if (group >= kQoAuxGroups || a->GetAuxiliaryModeAt(group) == 0) {
+                    codes.removeAt(i);
+                    continue;
+                }
+            } else if (group == -1) {
+                const QString own = codes.at(i);
+                for (int k = int(codes.size()) - 1; k > i; --k) {
+                    if (codes.at(k).startsWith(own))
+                        codes.removeAt(k);
+                }
+            } else {
+                codes.removeAt(i);
+                continue;
+            }
+        }
+        ++i;
+    }
+    for (int i = 0; i < codes.size(); ++i) {
+        const QString& code = codes.at(i);
+        CCwBill key(request.account);
+        key.GetStr(CCwBill::ColAccount) = code;
+        out << key;
+        const bool hasSubListed = i + 1 < codes.size() && codes.at(i + 1).startsWith(code);
+        if (!(request.bKeepAuxLines && enumerateSub) || hasSubListed)
+            continue;
+        QList<CCwBill> combos;
+        for (const CCwBill& d : std::as_const(data)) {
+            if (!d.GetStr(CCwBill::ColAccount).startsWith(code) || !d.HasAuxiliaryCodes())
+                continue;
+            const CQoPrj* a = accountOf(accounts, d.GetStr(CCwBill::ColAccount));
+            if (!a || a->GetAttribute(10) != styleOf(*a) || a->CountAuxiliaryGroups() == 0)
+                continue;
+            CCwBill combo(request.account);
+            combo.GetStr(CCwBill::ColAccount) = d.GetStr(CCwBill::ColAccount);
+            for (int g = 0; g < kQoAuxGroups; ++g)
+                combo.GetStr(CCwBill::ColAux0 + g) = d.GetStr(CCwBill::ColAux0 + g);
+            if (a->GetAttribute(10) == 6) {
+                const int group = groupOf(*a);
+                if (group < 0 || group >= kQoAuxGroups || a->GetAuxiliaryModeAt(group) == 0)
+                    continue;
+                combo.GetStr(CCwBill::ColAux0 + group) = request.account.GetStr(CCwBill::ColAux0 + group);
+            }
+            combos << combo;
+        }
+        for (const CCwBill& c : std::as_const(combos))
+            out << c;
+    }
+    for (int i = 0; i < out.size(); ++i) {
+        for (int k = int(out.size()) - 1; k > i; --k) {
+            if (out.at(i).SameAccount(out.at(k), true))
+                out.removeAt(k);
+        }
+    }
+    return int(out.size());
+}
+
+QString DescribeBookAccountError(CQodbs* db, const CwBookAccount& book)
+{
+    if (book.error == CwBookErrAccount)
+        return QStringLiteral("未选择主账户，或主账户不存在！");
+    if (book.error == CwBookErrNoColumns)
+        return QStringLiteral("主账户没有子目，不能生成多栏式账页！");
+    bool missing = false;
+    const int g = CwErrorGroup(book.error, &missing);
+    if (g < 0)
+        return QString();
+    const QString caption = CQoPrj().GetCaptionFor(db, QoAccountSubjects + g);
+    if (missing)
+        return QStringLiteral("“%1”辅助科目：“%2”不存在！").arg(caption, book.key.GetStr(CCwBill::ColAux0 + g));
+    return QStringLiteral("你指定了以%1的子目为多栏式账的栏，但此科目无子目！").arg(caption);
+}

@@ -1,0 +1,352 @@
+#include "books/pages/BookPages.h"
+
+#include "books/pages/BookAccounts.h"
+
+#include "accounts/CCwBz.h"
+#include "codetables/CQodw.h"
+#include "codetables/CVrlMonth.h"
+#include "codetables/QosetServices.h"
+#include "controls/lists/DataFileHooks.h"
+#include "foundation/database/Qodbs.h"
+#include "foundation/database/SqlConditions.h"
+#include "foundation/util/NumberText.h"
+
+#include <cmath>
+
+namespace {
+
+// Two texts joined by the engine's concatenation (a bare "+" adds numbers on SQLite and is
+// refused by PostgreSQL).
+QString concatSql(const QString& a, const QString& b)
+{
+    return QStringLiteral("\a+(\b%1\a+\b%2\a+)\b").arg(a, b);
+}
+
+QString yearOf(const QString& text)
+{
+    return text.left(4);
+}
+
+} // namespace
+
+bool CwBookRequest::HasActiveFilter() const
+{
+    return nKind % 10 == 1
+        && (!sTextFilter.isEmpty() || !sAmountRange[0].isEmpty() || !sAmountRange[1].isEmpty());
+}
+
+QString CwBookRequest::TableName() const
+{
+    return CCwBill::GetBookTableName(false, nBook, nKind % 10 == 2 ? 1 : 0);
+}
+
+QString CwBookRequest::Condition() const
+{
+    return CwBookCondition(nBook, nKind % 10 == 2 ? -1 : nFlagFilter, account, bWithUnreviewed);
+}
+
+int BuildBookPages(const CwBookRequest& given, CCwPageArray& pages)
+{
+    pages.clear();
+    CwBookRequest request(given);
+    if (request.nKind % 10 == 2)
+        request.nFlagFilter = -1;
+    CCwPage blank(CwStandardAmounts);
+    if (request.nKind % 10 < 2 && request.nFormat == 6) {
+        QList<CQords> none;
+        QList<CQords>& columns = request.columns ? *request.columns : none;
+        request.columns = &columns;
+        blank.Reset(int(columns.size()) + 1);
+        if (BuildMultiColumnOpening(request, blank) == 1) {
+            blank.nLineType = CwLineOpening;
+            pages << blank;
+        }
+        if (request.bSummary)
+            BuildMultiColumnMonthLines(request, pages);
+        else
+            BuildMultiColumnDetailLines(request, pages);
+        FinishMultiColumnColumns(columns, pages);
+        return int(pages.size());
+    }
+    if (BuildOpeningLine(request, blank) == 1) {
+        blank.nLineType = CwLineOpening;
+        pages << blank;
+    }
+    if (request.bSummary)
+        BuildMonthSummaryLines(request, pages);
+    else
+        BuildDetailLines(request, pages);
+    return int(pages.size());
+}
+
+int BuildOpeningLine(const CwBookRequest& request, CCwPage& line)
+{
+    if (request.HasActiveFilter())
+        return 0;
+    line.Reset(-1);
+    CQodbs* db = request.db;
+    const QString table = request.TableName();
+    const QString cond = request.Condition();
+    const bool byDays = !request.sDays[0].isEmpty();
+    if (request.bByPeriod) {
+        if (!byDays) {
+            line.sTT = request.sYear + request.sMonths[0];
+            line.sT = request.calendar ? request.calendar->GetPeriodDate(line.sTT, false) : line.sTT + QStringLiteral("01");
+        } else {
+            line.sT = request.sYear + request.sMonths[0] + request.sDays[0];
+            line.sTT = request.calendar ? request.calendar->GetPeriodOfDate(line.sT) : line.sT.left(6);
+        }
+    } else {
+        const QString r = db->GetText(QStringLiteral("max(%1) From %2 Where ye='0' And %3")
+                                          .arg(concatSql(QStringLiteral("rtrim(TT)"), QStringLiteral("rtrim(T)")), table, cond));
+        if (r.isEmpty())
+            return 0;
+        line.sTT = r.left(6);
+        line.sT = r.mid(6);
+    }
+    line.sMRY = QStringLiteral("    %1初余额").arg(line.sTT.mid(4, 2) == QLatin1String("01") ? QStringLiteral("年") : QStringLiteral("期"));
+    const QString stored =
+        db->GetText(QStringLiteral("max(MRY) From %1 Where ye='0' And T=%2 And %3").arg(table, QuoteText(line.sT), cond));
+    if (!stored.isEmpty())
+        line.sMRY = stored;
+
+    const QString sql = QStringLiteral("Select F,sum(NU),sum(WB),sum(MY),rtrim(ye),\aMid\b(TT,1,4) From %1 "
+                                       "Where (ye='0' Or %2<%3) And %4 Group By ye,F,\aMid\b(TT,1,4)")
+                            .arg(table, byDays ? QStringLiteral("T") : QStringLiteral("TT"),
+                                 QuoteText(byDays ? line.sT : line.sTT), cond);
+    QStringList cols[6];
+    const int n = db->QueryColumns(sql, cols, 6);
+    if (n <= 0)
+        return 0;
+    for (int i = 0; i < n; ++i) {
+        const int f = cols[0].at(i).trimmed().toInt();
+        const double quantity = cols[1].at(i).toDouble();
+        const double foreign = cols[2].at(i).toDouble();
+        const double amount = cols[3].at(i).toDouble();
+        if (cols[4].at(i) != QLatin1String("0") && cols[5].at(i) == yearOf(line.sTT)) {
+            const int s = f < 0 ? 5 : 0;
+            line.Set(s, quantity);
+            line.Set(s + 2, foreign);
+            line.Set(s + 4, amount);
+        }
+        line.Set(10, line.At(10) + f * quantity);
+        line.Set(12, line.At(12) + f * foreign);
+        line.Set(14, line.At(14) + f * amount);
+    }
+    line.UpdatePrices();
+    return 1;
+}
+
+int BuildDetailLines(const CwBookRequest& request, CCwPageArray& pages)
+{
+    CCwPageArray lines;
+    QueryDetailLines(request, pages, lines);
+    CVrlMonth calendar(request.db, request.nBook);
+    AddPeriodTotals(request.calendar ? *request.calendar : calendar, -1, pages, lines);
+    AddCarryForwardLine(request, pages);
+    return int(pages.size());
+}
+
+bool PassesActiveFilter(const CwBookRequest& request, const CQords& row)
+{
+    if (request.nKind % 10 != 1)
+        return true;
+    if (!request.sTextFilter.isEmpty() && !row.GetStr(CCwBill::ColSummary).contains(request.sTextFilter))
+        return false;
+    const double my = row.GetDouble(CCwBill::ColAmount);
+    if (!request.sAmountRange[0].isEmpty() && my <= StrToDouble(request.sAmountRange[0]) - kCwZero)
+        return false;
+    if (!request.sAmountRange[1].isEmpty() && StrToDouble(request.sAmountRange[1]) + kCwZero <= my)
+        return false;
+    return true;
+}
+
+// The lower and upper period bounds the month and detail queries share.
+QString CwPeriodBounds(const CwBookRequest& request, const CCwPageArray& pages, bool fromRequest)
+{
+    QString where;
+    const bool firstDays = !request.sDays[0].isEmpty();
+    if (fromRequest) {
+        where += firstDays ? QStringLiteral(" And T>=%1").arg(QuoteText(request.sYear + request.sMonths[0] + request.sDays[0]))
+                           : QStringLiteral(" And TT>=%1").arg(QuoteText(request.sYear + request.sMonths[0]));
+    } else if (!pages.isEmpty()) {
+        where += firstDays ? QStringLiteral(" And T>=%1").arg(QuoteText(pages.first().sT))
+                           : QStringLiteral(" And TT>=%1").arg(QuoteText(pages.first().sTT));
+    }
+    if (request.bByPeriod) {
+        where += request.sDays[1].isEmpty()
+            ? QStringLiteral(" And TT<=%1").arg(QuoteText(request.sYear + request.sMonths[1]))
+            : QStringLiteral(" And T<=%1").arg(QuoteText(request.sYear + request.sMonths[1] + request.sDays[1]));
+    }
+    return where;
+}
+
+void QueryDetailLines(const CwBookRequest& request, const CCwPageArray& pages, CCwPageArray& lines)
+{
+    QString where = QStringLiteral("Where %1 And ye<>'0'").arg(request.Condition());
+    where += CwPeriodBounds(request, pages, request.bByPeriod && request.HasActiveFilter());
+    const QString order = QStringLiteral("Order By ")
+        + (request.nBook == 1 ? QStringLiteral("T,HDO,CER,RN") : QStringLiteral("T,HDO,RN,KNO,K0,K1,K2,K3,K4,K5,K6,K7,K8,K9"));
+    QList<CQords> rows;
+    CCwBill reader;
+    if (reader.SelectBookRecords(request.db, request.nBook, request.nKind % 10 == 2 ? 1 : 0, where, order, rows) < 0)
+        rows.clear();
+    if (request.nKind == 11)
+        BuildCounterAccountRows(request.db, request.account, rows);
+    CollapseAuxiliaryLines(!(!request.bKeepAuxLines && request.nBook == 1), rows);
+    const bool parentUnit = !CheckLeafUnit(request.account.GetUnit(), request.db);
+    for (CQords& row : rows) {
+        if (!PassesActiveFilter(request, row))
+            continue;
+        if (parentUnit)
+            row.GetStr(CCwBill::ColSummary) = QStringLiteral("%1 %2").arg(row.GetUnit(), row.GetStr(CCwBill::ColSummary));
+        CCwPage line(CwStandardAmounts);
+        line.LoadFromRecord(row);
+        if (request.nBook == 2)
+            line.sDH = CCwBill(row).GetDocumentNumberText();
+        lines << line;
+    }
+}
+
+int CollapseAuxiliaryLines(bool dropZero, QList<CQords>& rows)
+{
+    if (dropZero) {
+        for (int i = int(rows.size()) - 1; i >= 0; --i) {
+            if (CCwBill(rows.at(i)).IsZeroAmount())
+                rows.removeAt(i);
+        }
+        return int(rows.size());
+    }
+    QList<bool> marked;
+    for (const CQords& row : std::as_const(rows))
+        marked << bool(CCwBill(row).HasAuxiliaryCodes());
+    for (int a = 0; a < rows.size(); ++a) {
+        for (int b = a + 1; b < rows.size();) {
+            CQords& ra = rows[a];
+            const CQords& rb = rows.at(b);
+            const bool same = marked.at(b) && ra.GetUnit() == rb.GetUnit()
+                && ra.GetStr(CCwBill::ColMonth) == rb.GetStr(CCwBill::ColMonth)
+                && ra.GetStr(CCwBill::ColNumber) == rb.GetStr(CCwBill::ColNumber)
+                && ra.GetStr(CCwBill::ColAccount) == rb.GetStr(CCwBill::ColAccount)
+                && ra.GetLong(CCwBill::ColDirection) == rb.GetLong(CCwBill::ColDirection);
+            if (!same) {
+                ++b;
+                continue;
+            }
+            for (int c : {CCwBill::ColAmount, CCwBill::ColQuantity, CCwBill::ColForeign})
+                ra.GetDouble(c) += rb.GetDouble(c);
+            if (!rb.GetStr(CCwBill::ColMainSummary).isEmpty())
+                ra.GetStr(CCwBill::ColSummary) = rb.GetStr(CCwBill::ColMainSummary);
+            if (ra.GetStr(CCwBill::ColSummary).isEmpty())
+                ra.GetStr(CCwBill::ColSummary) = rb.GetStr(CCwBill::ColSummary);
+            rows.removeAt(b);
+            marked.removeAt(b);
+        }
+    }
+    return int(rows.size());
+}
+
+int AddPeriodTotals(const CVrlMonth& calendar, int nColumns, CCwPageArray& pages, const CCwPageArray& given)
+{
+    const bool standard = nColumns < 0;
+    CCwPage year(standard ? CwStandardAmounts : nColumns + 1);
+    if (!pages.isEmpty())
+        year = pages.first();
+    year.sTT.clear();
+    CCwPage month(year);
+    CCwPageArray lines(given);
+    int monthLines = 0;
+    int monthsOfYear = 0;
+    const int n = int(lines.size());
+    for (int i = 0; i <= n; ++i) {
+        if (!(i < n && lines.at(i).sTT == month.sTT)) {
+            month.nLineType = CwLineMonthTotal;
+            year.nLineType = CwLineYearTotal;
+            if (monthLines > 1)
+                pages << month;
+            if (monthLines > 0 && (standard ? monthsOfYear > 1 : monthsOfYear > 0))
+                pages << year;
+            if (i == n)
+                break;
+            monthLines = 0;
+            const QString& tt = lines.at(i).sTT;
+            if (standard) {
+                CCwPage::ClearGroups(month, {0, 1});
+            } else {
+                month.arAmount.fill(0.0);
+            }
+            if (yearOf(tt) != yearOf(month.sTT)) {
+                monthsOfYear = 0;
+                if (standard)
+                    CCwPage::ClearGroups(year, {0, 1});
+            }
+            year.sTT = tt;
+            month.sTT = tt;
+            year.sT = calendar.GetPeriodDate(tt, true);
+            month.sT = year.sT;
+            month.sMRY = QStringLiteral("    本月合计");
+            year.sMRY = QStringLiteral("    本年累计");
+            ++monthsOfYear;
+        }
+        CCwPage& line = lines[i];
+        if (standard) {
+            month.Accumulate(line);
+            year.Accumulate(line);
+            for (int k = 10; k <= 14; ++k)
+                line.Set(k, year.At(k));
+        } else {
+            year.AddAll(line);
+            month.AddAll(line);
+        }
+        line.nLineType = CwLineMovement;
+        pages << line;
+        ++monthLines;
+    }
+    return int(pages.size());
+}
+
+int AddCarryForwardLine(const CwBookRequest& request, CCwPageArray& pages)
+{
+    if (request.nKind % 10 != 0 || request.bWithUnreviewed || !request.bByPeriod)
+        return int(pages.size());
+    const QString closed = GetQosetServices().GetClosedPeriodText(false);
+    const int closedYear = StrToInt(closed.left(4));
+    const int year = StrToInt(request.sYear);
+    if (year > closedYear)
+        return int(pages.size());
+    CVrlMonth own(request.db, request.nBook, request.sYear);
+    const CVrlMonth& calendar = request.calendar ? *request.calendar : own;
+    if (request.sDays[0].isEmpty()) {
+        if (request.sMonths[0] != QLatin1String("01") || request.sMonths[1] != QLatin1String("12"))
+            return int(pages.size());
+    } else {
+        if (request.sYear + request.sMonths[0] + request.sDays[0] != calendar.GetPeriodDate(request.sYear, false)
+            || request.sYear + request.sMonths[1] + request.sDays[1] != calendar.GetPeriodDate(request.sYear, true))
+            return int(pages.size());
+    }
+    // In the open year with months still open the balance is carried only into an existing
+    // next year's data file.
+    if (year == GetCurrentYear() && closedYear == year && StrToInt(closed.mid(4, 2)) != 12
+        && GetQosetServices().GetNextYearFileName().isEmpty())
+        return int(pages.size());
+    if (pages.isEmpty() || StrToInt(yearOf(pages.last().sTT)) > closedYear)
+        return int(pages.size());
+    const CCwPage& last = pages.last();
+    if (request.nFormat <= 5) {
+        if (last.IsBalanceZero(request.nFormat))
+            return int(pages.size());
+    } else if (request.nFormat == 6) {
+        bool any = false;
+        for (double v : last.arAmount)
+            any = any || std::fabs(v) > 1e-6;
+        if (!any)
+            return int(pages.size());
+    }
+    CCwPage line(pages.first().Count());
+    line.sT = calendar.GetPeriodDate(request.sYear, true);
+    line.sTT = request.sYear + QStringLiteral("12");
+    line.sMRY = QStringLiteral("    结转下年");
+    line.nLineType = CwLineCarryForward;
+    pages << line;
+    return int(pages.size());
+}

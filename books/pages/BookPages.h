@@ -1,0 +1,75 @@
+#pragma once
+
+#include "books/pages/CwPage.h"
+#include "ledger/CCwBill.h"
+
+#include <QList>
+#include <QString>
+
+class CQodbs;
+class CVrlMonth;
+
+// What a book is built from: the ledger, the kind of book and its period, the account with its
+// unit and auxiliary codes, the columns of a multi-column book and the filters of the active
+// book.
+struct CwBookRequest {
+    CQodbs* db = nullptr;
+    int nBook = 1;            // 1 the accounting book, 2 the cashier book
+    int nKind = 0;            // % 10: 0 ordinary, 1 active (11 cash receipts and payments), 2 cash flow
+    bool bSummary = false;    // one line per month
+    int nFormat = 0;          // page format 0-6
+    bool bWithUnreviewed = false;
+    bool bByPeriod = false;
+    bool bKeepAuxLines = false;
+    int nFlagFilter = -1;
+    QString sYear;
+    QString sMonths[2];
+    QString sDays[2];
+    CCwBill account;
+    QList<CQords>* columns = nullptr; // multi-column book only
+    int nColumnOption = -1;
+    const CVrlMonth* calendar = nullptr;
+    QString sTextFilter;
+    QString sAmountRange[2];
+
+    // The active book with a text filter or an amount bound has no opening line.
+    bool HasActiveFilter() const;
+    // The ledger table of the book (the cash-flow records for the cash-flow book).
+    QString TableName() const;
+    // The rows of the book's account in its unit, plain lines only, reviewed unless unreviewed
+    // vouchers count, with the flag filter.
+    QString Condition() const;
+};
+
+// Fills pages with the book's lines; their number.
+int BuildBookPages(const CwBookRequest& request, CCwPageArray& pages);
+// The opening line; 1 when there is one.
+int BuildOpeningLine(const CwBookRequest& request, CCwPage& line);
+int BuildDetailLines(const CwBookRequest& request, CCwPageArray& pages);
+// The movement lines, not yet placed in pages (which tells the lower bound).
+void QueryDetailLines(const CwBookRequest& request, const CCwPageArray& pages, CCwPageArray& lines);
+// dropZero: rows without amounts removed; else the rows of one voucher, account and side
+// that carry auxiliary codes folded into the first. The remaining count.
+int CollapseAuxiliaryLines(bool dropZero, QList<CQords>& rows);
+// nColumns -1 for the standard layout, else the multi-column value count minus one.
+int AddPeriodTotals(const CVrlMonth& calendar, int nColumns, CCwPageArray& pages, const CCwPageArray& lines);
+int AddCarryForwardLine(const CwBookRequest& request, CCwPageArray& pages);
+// Whether the active book's filters let the row through (text contained, amount within the
+// bounds with the zero tolerance).
+bool PassesActiveFilter(const CwBookRequest& request, const CQords& row);
+
+// ---- Month-summary and multi-column pages ----
+int BuildMonthSummaryLines(const CwBookRequest& request, CCwPageArray& pages);
+int AppendMonthTotals(const CVrlMonth& calendar, int nColumns, CCwPageArray& pages, CCwPageArray monthLines);
+int BuildMultiColumnOpening(const CwBookRequest& request, CCwPage& line);
+int BuildMultiColumnDetailLines(const CwBookRequest& request, CCwPageArray& pages);
+int BuildMultiColumnMonthLines(const CwBookRequest& request, CCwPageArray& pages);
+int FinishMultiColumnColumns(QList<CQords>& columns, CCwPageArray& pages);
+
+// ---- Counter-account rows ----
+// The rows of the pattern's accounts (KNO: ";"-separated patterns) replaced by the lines on
+// the other side of their vouchers, carrying the matched line's direction and amount.
+void BuildCounterAccountRows(CQodbs* db, CCwBill patterns, QList<CQords>& rows);
+// The same on vouchers already loaded, each a list of its lines (for tests and callers that
+// hold the lines).
+void PairCounterAccountLines(const QString& patterns, QList<CQords> lines, QList<CQords>& out);

@@ -1,0 +1,305 @@
+#include "books/pages/BookPages.h"
+
+#include "codetables/CQodw.h"
+#include "codetables/CVrlMonth.h"
+#include "controls/lists/DataFileHooks.h"
+#include "foundation/database/Qodbs.h"
+#include "foundation/database/SqlConditions.h"
+#include "foundation/util/NumberText.h"
+
+#include <cmath>
+
+QString CwPeriodBounds(const CwBookRequest& request, const CCwPageArray& pages, bool fromRequest);
+
+namespace {
+
+QString concatSql(const QString& a, const QString& b)
+{
+    return QStringLiteral("\a+(\b%1\a+\b%2\a+)\b").arg(a, b);
+}
+
+// The ledger column the columns of a multi-column book are matched on.
+QString keyColumn(int option)
+{
+    if (option >= 0)
+        return QStringLiteral("K%1").arg(option);
+    return option == -1 ? QStringLiteral("KNO") : QStringLiteral("HDO");
+}
+
+int keyPosition(int option)
+{
+    if (option >= 0)
+        return CCwBill::ColAux0 + option;
+    return option == -1 ? CCwBill::ColAccount : CCwBill::ColUnit;
+}
+
+// The first column whose code begins the key; -1 for none.
+// The balance direction of a column record (its "F"); 1 when it has none.
+int columnDirection(const CQords& column)
+{
+    const int pos = column.FindColumnByName(QStringLiteral("F"));
+    return pos >= 0 ? column.GetLong(pos) : 1;
+}
+
+int matchColumn(const QList<CQords>& columns, const QString& key)
+{
+    for (int i = 0; i < columns.size(); ++i) {
+        if (key.startsWith(columns.at(i).GetCode()))
+            return i;
+    }
+    return -1;
+}
+
+const QList<CQords>& columnsOf(const CwBookRequest& request)
+{
+    static const QList<CQords> none;
+    return request.columns ? *request.columns : none;
+}
+
+} // namespace
+
+int BuildMonthSummaryLines(const CwBookRequest& request, CCwPageArray& pages)
+{
+    QString sql = QStringLiteral("Select ");
+    for (QChar sign : {QChar(u'+'), QChar(u'-')}) {
+        for (const char* col : {"NU", "WB", "MY"})
+            sql += QStringLiteral("0.5*Sum((1%1F)*%2),").arg(sign).arg(QLatin1String(col));
+    }
+    sql += QStringLiteral("rtrim(TT) From %1 Where %2 And ye<>'0'").arg(request.TableName(), request.Condition());
+    sql += CwPeriodBounds(request, pages, false);
+    sql += QStringLiteral(" GROUP BY TT ORDER BY TT");
+    QStringList cols[7];
+    const int n = request.db->QueryColumns(sql, cols, 7);
+    if (n < 0)
+        return -1;
+    CCwPageArray months;
+    for (int i = 0; i < n; ++i) {
+        CCwPage line(CwStandardAmounts);
+        line.sTT = cols[6].at(i);
+        const int positions[6] = {0, 2, 4, 5, 7, 9};
+        for (int k = 0; k < 6; ++k)
+            line.Set(positions[k], cols[k].at(i).toDouble());
+        line.UpdatePrices();
+        months << line;
+    }
+    CVrlMonth own(request.db, request.nBook, request.sYear);
+    AppendMonthTotals(request.calendar ? *request.calendar : own, -1, pages, months);
+    AddCarryForwardLine(request, pages);
+    return int(pages.size());
+}
+
+int AppendMonthTotals(const CVrlMonth& calendar, int nColumns, CCwPageArray& pages, CCwPageArray monthLines)
+{
+    CCwPage running(nColumns < 0 ? CwStandardAmounts : nColumns + 1);
+    if (!pages.isEmpty())
+        running = pages.first();
+    running.sTT.clear();
+    int inYear = 0;
+    for (CCwPage& month : monthLines) {
+        if (month.sTT.left(4) != running.sTT.left(4)) {
+            inYear = 0;
+            if (nColumns < 0)
+                CCwPage::ClearGroups(running, {0, 1});
+        }
+        running.sTT = month.sTT;
+        month.sT = calendar.GetPeriodDate(month.sTT, true);
+        running.sT = month.sT;
+        month.sMRY = QStringLiteral("    本月合计");
+        running.sMRY = QStringLiteral("    本年累计");
+        if (nColumns < 0) {
+            running.Accumulate(month);
+            CCwPage::CopyColumns(month, running, {10, 11, 12, 13, 14});
+        } else {
+            running.AddAll(month);
+        }
+        month.nLineType = CwLineMonthTotal;
+        running.nLineType = CwLineYearTotal;
+        pages << month;
+        if (nColumns > 0 || inYear > 0)
+            pages << running;
+        ++inYear;
+    }
+    return int(pages.size());
+}
+
+int BuildMultiColumnOpening(const CwBookRequest& request, CCwPage& line)
+{
+    if (request.HasActiveFilter())
+        return 0;
+    const QList<CQords>& columns = columnsOf(request);
+    line.Reset(int(columns.size()) + 1);
+    CQodbs* db = request.db;
+    const QString table = request.TableName();
+    const QString cond = request.Condition();
+    const bool byDays = !request.sDays[0].isEmpty();
+    CVrlMonth own(db, request.nBook, request.sYear);
+    const CVrlMonth& calendar = request.calendar ? *request.calendar : own;
+    if (request.bByPeriod && !byDays) {
+        line.sTT = request.sYear + request.sMonths[0];
+        line.sT = calendar.GetPeriodDate(line.sTT, false);
+    } else if (request.bByPeriod) {
+        line.sT = request.sYear + request.sMonths[0] + request.sDays[0];
+        line.sTT = calendar.GetPeriodOfDate(line.sT);
+    } else {
+        const QString r = db->GetText(QStringLiteral("max(%1) From %2 Where ye='0' And %3")
+                                          .arg(concatSql(QStringLiteral("rtrim(TT)"), QStringLiteral("rtrim(T)")), table, cond));
+        if (r.isEmpty())
+            return 0;
+        line.sTT = r.left(6);
+        line.sT = r.mid(6);
+    }
+    line.sMRY = QStringLiteral("    %1初余额").arg(line.sTT.mid(4) == QLatin1String("01") ? QStringLiteral("年") : QStringLiteral("期"));
+    const bool atStart = StrToInt(line.sTT.left(4)) == GetStartYear()
+        && (byDays ? line.sT == calendar.GetPeriodDate(line.sTT, false) : line.sTT.mid(4) == QLatin1String("01"));
+    if (atStart) {
+        const QString stored = db->GetText(QStringLiteral("max(MRY) From %1 Where ye='0' And %2").arg(table, cond));
+        if (!stored.isEmpty())
+            line.sMRY = stored;
+    }
+    const QString key = keyColumn(request.nColumnOption);
+    const QString sql = QStringLiteral("Select sum(F*MY),rtrim(%1) From %2 Where (ye='0' Or %3<%4) And %5 Group By %1")
+                            .arg(key, table, byDays ? QStringLiteral("T") : QStringLiteral("TT"),
+                                 QuoteText(byDays ? line.sT : line.sTT), cond);
+    QStringList cols[2];
+    const int n = db->QueryColumns(sql, cols, 2);
+    if (n < 0)
+        return 0;
+    bool matched = false;
+    for (int i = 0; i < n; ++i) {
+        const int c = matchColumn(columns, cols[1].at(i));
+        if (c < 0)
+            continue;
+        line.Set(c, line.At(c) + cols[0].at(i).toDouble());
+        matched = true;
+    }
+    line.SumToLast();
+    if (request.nKind == 11) {
+        for (int c = 0; c + 1 < line.Count(); ++c)
+            line.Set(c, 0.0);
+    }
+    return matched ? 1 : 0;
+}
+
+int BuildMultiColumnDetailLines(const CwBookRequest& request, CCwPageArray& pages)
+{
+    const QList<CQords>& columns = columnsOf(request);
+    QString where = QStringLiteral("Where %1 And ye<>'0'").arg(request.Condition());
+    where += CwPeriodBounds(request, pages, request.bByPeriod && request.HasActiveFilter());
+    const QString order = QStringLiteral("Order By ")
+        + (request.nBook == 1 ? QStringLiteral("T,HDO,CER,RN") : QStringLiteral("T,HDO,KNO,K0,K1,K2,K3,K4,RN"));
+    QList<CQords> rows;
+    CCwBill reader;
+    if (reader.SelectBookRecords(request.db, request.nBook, 0, where, order, rows) < 0)
+        rows.clear();
+    if (request.nKind == 11)
+        BuildCounterAccountRows(request.db, request.account, rows);
+    CollapseAuxiliaryLines(request.bKeepAuxLines || request.nBook != 1, rows);
+    const bool severalUnits = !CheckLeafUnit(request.account.GetUnit(), request.db);
+    const int keyPos = keyPosition(request.nColumnOption);
+    CCwPageArray lines;
+    for (CQords& row : rows) {
+        if (!PassesActiveFilter(request, row))
+            continue;
+        CCwPage line(int(columns.size()) + 1);
+        const int c = matchColumn(columns, row.GetStr(keyPos));
+        if (c < 0)
+            continue;
+        line.sT = row.GetStr(CCwBill::ColDate);
+        line.sTT = row.GetStr(CCwBill::ColMonth);
+        line.sCER = row.GetStr(CCwBill::ColNumber);
+        if (request.nBook == 2 && row.GetStr(CCwBill::ColSource) != QLatin1String("0") && !row.GetStr(CCwBill::ColSource).isEmpty())
+            line.sDH = CCwBill(row).GetDocumentNumberText();
+        if (severalUnits)
+            row.GetStr(CCwBill::ColSummary) = QStringLiteral("%1 %2").arg(row.GetUnit(), row.GetStr(CCwBill::ColSummary));
+        line.sMRY = row.GetStr(CCwBill::ColSummary);
+        for (int k = 0; k < 3; ++k)
+            line.sOPR[k] = row.GetStr(CCwBill::ColMaker + k);
+        line.nBz = StrToInt(row.GetStr(CCwBill::ColFlag));
+        line.Set(c, row.GetLong(CCwBill::ColDirection) * row.GetDouble(CCwBill::ColAmount));
+        line.SumToLast();
+        bool joined = false;
+        if (request.nBook == 1) {
+            for (CCwPage& earlier : lines) {
+                if (earlier.sTT == line.sTT && earlier.sCER == line.sCER && earlier.sMRY == line.sMRY
+                    && std::fabs(earlier.At(c)) < kCwZero) {
+                    earlier.AddAll(line);
+                    joined = true;
+                    break;
+                }
+            }
+        }
+        if (!joined)
+            lines << line;
+    }
+    CVrlMonth own(request.db, request.nBook, request.sYear);
+    AddPeriodTotals(request.calendar ? *request.calendar : own, int(columns.size()), pages, lines);
+    CwBookRequest carry(request);
+    carry.nKind = 0;
+    carry.nFormat = 6;
+    AddCarryForwardLine(carry, pages);
+    return int(pages.size());
+}
+
+int BuildMultiColumnMonthLines(const CwBookRequest& request, CCwPageArray& pages)
+{
+    const QList<CQords>& columns = columnsOf(request);
+    const QString key = keyColumn(request.nColumnOption);
+    QString sql = QStringLiteral("Select Sum(F*MY),rtrim(TT),rtrim(%1) From %2 Where %3 And ye<>'0'")
+                      .arg(key, request.TableName(), request.Condition());
+    sql += CwPeriodBounds(request, pages, false);
+    sql += QStringLiteral(" Group By TT,%1 Order By TT").arg(key);
+    QStringList cols[3];
+    const int n = request.db->QueryColumns(sql, cols, 3);
+    if (n < 0)
+        return -1;
+    CCwPageArray months;
+    for (int i = 0; i < n; ++i) {
+        const int c = matchColumn(columns, cols[2].at(i));
+        if (c < 0)
+            continue;
+        CCwPage line(int(columns.size()) + 1);
+        line.Set(c, cols[0].at(i).toDouble());
+        line.sTT = cols[1].at(i);
+        line.SumToLast();
+        bool joined = false;
+        for (CCwPage& month : months) {
+            if (month.sTT == line.sTT) {
+                month.AddAll(line);
+                joined = true;
+                break;
+            }
+        }
+        if (!joined)
+            months << line;
+    }
+    CVrlMonth own(request.db, request.nBook, request.sYear);
+    AppendMonthTotals(request.calendar ? *request.calendar : own, int(columns.size()), pages, months);
+    CwBookRequest carry(request);
+    carry.nKind = 0;
+    carry.nFormat = 6;
+    AddCarryForwardLine(carry, pages);
+    return int(pages.size());
+}
+
+int FinishMultiColumnColumns(QList<CQords>& columns, CCwPageArray& pages)
+{
+    for (int i = 0; i < columns.size();) {
+        bool used = false;
+        for (const CCwPage& line : std::as_const(pages))
+            used = used || std::fabs(line.At(i)) > kCwZero;
+        if (used) {
+            ++i;
+            continue;
+        }
+        columns.removeAt(i);
+        for (CCwPage& line : pages) {
+            if (i < line.arAmount.size())
+                line.arAmount.removeAt(i);
+        }
+    }
+    for (CCwPage& line : pages) {
+        for (int i = 0; i < columns.size(); ++i)
+            line.Set(i, line.At(i) * columnDirection(columns.at(i)));
+    }
+    return int(pages.size());
+}

@@ -1,0 +1,137 @@
+#include "books/pages/BookAccounts.h"
+#include "books/pages/BookPages.h"
+#include "ledger/tests/VoucherFixture.h"
+
+#include <gtest/gtest.h>
+
+// The voucher chart with 1131 carrying groups C, D and M, item C "201" without sub-items, item
+// M "1201", and 1002 kept as 数量金额式.
+class BookAccountsTest : public VoucherTest {
+protected:
+    void SetUp() override
+    {
+        VoucherTest::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        CQoPrj a(QStringLiteral("1131"), QString(), QStringLiteral("应收"), 1, 0, QStringLiteral("CDM"), QString());
+        ASSERT_EQ(CQordsSql::Insert(a, &db, QoAccountLedger), 1) << db.GetLastError().toStdString();
+        subject(2, QStringLiteral("201"));
+        subject(12, QStringLiteral("1201"));
+        ASSERT_TRUE(db.Execute(QStringLiteral("Update CWPRG10 Set LB='%1' Where KNO='1002'")
+                                   .arg(QStringLiteral("00000000002"))));
+    }
+
+    CwBookAccount prepare(const QString& composite, int format = -1, bool keepAux = false, int columns = -3,
+                          bool several = false, int* result = nullptr)
+    {
+        CwBookAccount b;
+        b.key.SetAccountCodes(composite);
+        b.format = format;
+        b.keepAuxLines = keepAux;
+        b.columnOption = columns;
+        const int r = PrepareBookAccount(&db, 1, several, b);
+        if (result)
+            *result = r;
+        return b;
+    }
+};
+
+TEST_P(BookAccountsTest, SelectionErrorsNameTheirGroup)
+{
+    struct Case {
+        QString composite;
+        int format;
+        bool keepAux;
+        int columns;
+        int valid;
+        int error;
+        QString message;
+    };
+    const Case cases[] = {
+        {QStringLiteral("9999"), -1, false, -3, 0, CwBookErrAccount, QStringLiteral("未选择主账户，或主账户不存在！")},
+        {QStringLiteral("1001"), 6, false, -3, 0, CwBookErrNoColumns, QStringLiteral("主账户没有子目，不能生成多栏式账页！")},
+        {QStringLiteral("1131\\D309"), -1, true, -3, 0, 13, QStringLiteral("“辅助科目D”辅助科目：“309”不存在！")},
+        {QStringLiteral("1131\\M1209"), -1, true, -3, 0, CwItemMissingError(12), QStringLiteral("“辅助科目M”辅助科目：“1209”不存在！")},
+        {QStringLiteral("1131\\C201"), 6, true, 2, 0, 22, QStringLiteral("你指定了以辅助科目C的子目为多栏式账的栏，但此科目无子目！")},
+        {QStringLiteral("1002"), 6, false, -3, 1, CwBookErrNone, QString()},
+        {QStringLiteral("1131\\M1201"), -1, true, -3, 1, CwBookErrNone, QString()},
+    };
+    for (const Case& c : cases) {
+        int valid = -1;
+        CwBookAccount b = prepare(c.composite, c.format, c.keepAux, c.columns, false, &valid);
+        EXPECT_EQ(valid, c.valid) << c.composite.toStdString();
+        EXPECT_EQ(b.error, c.error) << c.composite.toStdString();
+        if (!c.message.isEmpty()) {
+            // The message names the group by its caption and the typed code.
+            bool missing = false;
+            const int g = CwErrorGroup(b.error, &missing);
+            QString expected = c.message;
+            if (g >= 0)
+                expected.replace(QStringLiteral("辅助科目") + QChar(u'A' + g), CQoPrj().GetCaptionFor(&db, QoAccountSubjects + g));
+            EXPECT_EQ(DescribeBookAccountError(&db, b), expected);
+        }
+    }
+    // Every group and reason has its own code.
+    QList<int> codes = {CwBookErrAccount, CwBookErrNoColumns};
+    for (int g = 0; g < kQoAuxGroups; ++g)
+        codes << CwItemMissingError(g) << CwNoSubItemsError(g);
+    for (int i = 0; i < codes.size(); ++i) {
+        for (int k = i + 1; k < codes.size(); ++k)
+            EXPECT_NE(codes.at(i), codes.at(k));
+    }
+    bool missing = false;
+    EXPECT_EQ(CwErrorGroup(CwItemMissingError(12), &missing), 12);
+    EXPECT_TRUE(missing);
+    EXPECT_EQ(CwErrorGroup(CwNoSubItemsError(13), &missing), 13);
+    EXPECT_FALSE(missing);
+}
+
+TEST_P(BookAccountsTest, PreparationSettlesFormatItemsAndDetail)
+{
+    // An account without groups drops the auxiliary detail and items it does not carry.
+    CwBookAccount b = prepare(QStringLiteral("1001\\B001"), -1, true);
+    EXPECT_EQ(b.error, CwBookErrNone);
+    EXPECT_FALSE(b.keepAuxLines);
+    EXPECT_TRUE(b.key.GetStr(CCwBill::ColAux0 + 1).isEmpty());
+    EXPECT_EQ(b.format, 0);
+    EXPECT_EQ(b.structure, 1);
+    // The account's own format; its sub-accounts give the structure; the name is the path.
+    b = prepare(QStringLiteral("100201"));
+    EXPECT_EQ(b.level, 1);
+    EXPECT_EQ(b.main.GetName(), QStringLiteral("科目1002/科目100201"));
+    b = prepare(QStringLiteral("1002"));
+    EXPECT_EQ(b.format, 2);
+    EXPECT_GT(b.structure, 1);
+    // Units as columns for a leaf unit.
+    b = prepare(QStringLiteral("1002"), 6, false, -2);
+    EXPECT_EQ(b.error, CwBookErrNoColumns);
+    EXPECT_EQ(b.format, 0);
+}
+
+// Batch opening: accounts with data in the period, in the wanted format.
+TEST_P(BookAccountsTest, BatchOpeningKeepsTheWantedFormat)
+{
+    for (const char* code : {"1001", "100201", "2001"}) {
+        CCwBill r = line(QString(), QStringLiteral("202303"), QStringLiteral("J0001"), QString::fromLatin1(code), 1, 5);
+        r.GetStr(CCwBill::ColReviewer) = QStringLiteral("001");
+        insert(r);
+    }
+    CwBookRequest r;
+    r.db = &db;
+    r.bByPeriod = true;
+    r.sYear = QStringLiteral("2023");
+    r.sMonths[0] = QStringLiteral("01");
+    r.sMonths[1] = QStringLiteral("12");
+    r.account.GetStr(CCwBill::ColAccount) = QStringLiteral("1001;1002;1122");
+    QList<CCwBill> keys;
+    EXPECT_EQ(EnumerateBookAccounts(r, 0, -3, false, keys), 1);
+    ASSERT_EQ(keys.size(), 1);
+    EXPECT_EQ(keys.first().GetStr(CCwBill::ColAccount), QStringLiteral("1001"));
+    EXPECT_EQ(EnumerateBookAccounts(r, -1, -3, false, keys), 2);
+    EXPECT_EQ(EnumerateBookAccounts(r, -1, -3, true, keys), 3);
+    // Nothing with data before or in a period without rows.
+    r.sMonths[0] = r.sMonths[1] = QStringLiteral("01");
+    EXPECT_EQ(EnumerateBookAccounts(r, -1, -3, false, keys), 0);
+}
+
+QOLT_ENGINE_SUITE(BookAccountsTest);

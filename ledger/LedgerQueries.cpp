@@ -1,0 +1,436 @@
+#include "ledger/LedgerQueries.h"
+
+#include "accounts/CCwBz.h"
+#include "accounts/CCwPrj.h"
+#include "accounts/CQoPrj.h"
+#include "calculator/LedgerConditions.h"
+#include "codetables/CQodw.h"
+#include "codetables/CVrlMonth.h"
+#include "foundation/database/Qodbs.h"
+#include "foundation/database/RecordSql.h"
+#include "foundation/database/SqlConditions.h"
+#include "foundation/util/NumberText.h"
+
+#include <cmath>
+
+QString GetKeyColumnName(int index)
+{
+    if (index >= 0 && index < 15)
+        return QStringLiteral("K%1").arg(index);
+    if (index == kQoKeyAccount)
+        return QStringLiteral("KNO");
+    return QStringLiteral("HDO");
+}
+
+int KeyColumnPosition(int index)
+{
+    if (index >= 0 && index < 15)
+        return CCwBill::ColAux0 + index;
+    if (index == kQoKeyAccount)
+        return CCwBill::ColAccount;
+    return CCwBill::ColUnit;
+}
+
+QString BuildBookFilter(int book, const QString& unit, CCwBill pattern, bool mainByPrefix, bool auxByPrefix, int flag,
+                        int reconcileMode, bool includeUnreviewed, int voucherClass)
+{
+    QString condition = pattern.BuildAccountWhere(0, unit, mainByPrefix, auxByPrefix);
+    if (voucherClass >= 0)
+        condition = CombineConditions(0, condition, QStringLiteral("jc='%1'").arg(voucherClass), 2);
+    if (book == 1) {
+        if (!includeUnreviewed)
+            condition = CombineConditions(0, condition, QStringLiteral("OPR1<>''"), 2);
+        if (flag >= 0)
+            condition = CombineConditions(0, condition, QStringLiteral("BZ='%1'").arg(flag), 2);
+    } else if (book == 2) {
+        condition = CombineConditions(0, condition, BuildReconcileCondition(reconcileMode), 2);
+    }
+    return condition;
+}
+
+QString BuildBookCondition(int book, const QString& unit, int flag, int reconcileMode, const CCwBill& pattern,
+                           bool includeUnreviewed)
+{
+    return BuildBookFilter(book, unit, pattern, true, true, flag, reconcileMode, includeUnreviewed, 0);
+}
+
+namespace {
+
+// The match condition of one pattern row over every key column, joined by " And ".
+QString patternCondition(const CCwBill& row)
+{
+    QStringList parts;
+    for (int i = 0; i < kQoKeyColumns; ++i) {
+        QString values = row.GetStr(KeyColumnPosition(i));
+        if (values.isEmpty())
+            continue;
+        BuildFieldMatchSql(values, GetKeyColumnName(i), nullptr, false);
+        if (!values.isEmpty())
+            parts << values;
+    }
+    return parts.join(QStringLiteral(" And "));
+}
+
+int firstKey(const QList<int>& order)
+{
+    for (int k : order)
+        if (k >= 0)
+            return k;
+    return -1;
+}
+
+} // namespace
+
+QString BuildSummaryFilter(const CQoSummaryFilter& filter)
+{
+    QString text;
+    if (filter.book == 1) {
+        if (!filter.includeUnreviewed)
+            text += QStringLiteral(" And OPR1<>''");
+        if (filter.flag >= 0)
+            text += QStringLiteral(" And BZ='%1'").arg(filter.flag);
+    }
+    text += CQordsSql::GetUnitWhereLike(CCwBill(), filter.book, 2, &filter.unit);
+    const QString include = patternCondition(filter.patterns.include);
+    if (!include.isEmpty())
+        text += QStringLiteral(" And ") + include;
+    const QString exclude = patternCondition(filter.patterns.exclude);
+    if (!exclude.isEmpty())
+        text += QStringLiteral(" And Not(") + exclude + u')';
+    const int key = firstKey(filter.keyOrder);
+    if (key >= 0)
+        text += QStringLiteral(" And ") + GetKeyColumnName(key) + QStringLiteral("<>''");
+    if (filter.extraKey >= 0)
+        text += QStringLiteral(" And ") + GetKeyColumnName(filter.extraKey) + QStringLiteral("<>''");
+    return CombineConditions(0, text.trimmed(), filter.options.Sql(0), 2);
+}
+
+double ScaleAmount(double amount, int type)
+{
+    static const double divisors[] = {100, 1000, 10000, 1000000, 100000000};
+    const double divisor = type >= 2 && type <= 6 ? divisors[type - 2] : 1;
+    return RoundDecimal(type == 0 ? 2 : 0, amount / divisor);
+}
+
+void CCwBill::QueryPeriodAmounts(CQodbs* db, int yearCode, const CQoAmountOptions& amounts,
+                                 const CQoSummaryFilter& filter, const QString& begin, const QString& end,
+                                 int moneyType, const QList<int>& groupFlags, CQoPeriodAmounts& out)
+{
+    const int book = filter.book;
+    // The year of a date is that of its business period in the book's calendar.
+    QString year = end.left(4);
+    if (end.size() == 8)
+        year = CVrlMonth(db, book == 2 ? 2 : 1, end.left(4)).GetPeriodOfDate(end).left(4);
+    const int shift = yearCode - 65;
+    const QString yearText = QString::number(year.toInt() - shift);
+    auto shifted = [shift](const QString& date) {
+        if (date.size() < 4)
+            return date;
+        return QString::number(date.left(4).toInt() - shift) + date.mid(4);
+    };
+    const QString from = shifted(begin);
+    const QString to = shifted(end);
+
+    QString money = QStringLiteral("my");
+    if (amounts.rangeMode == 2)
+        money = QStringLiteral("case when %1 then my else 0 end").arg(MakeDateCondition(to, QStringLiteral("<="), {}));
+    QString part = QStringLiteral("Sum(f*%1),").arg(money);
+    const QString periods[3] = {
+        from == to ? MakeDateCondition(from, QStringLiteral("="), {})
+                   : MakeDateCondition(to, QStringLiteral("<="), {}) + QStringLiteral(" And ")
+                + MakeDateCondition(from, QStringLiteral(">="), {}),
+        MakeDateCondition(yearText, QStringLiteral("="), {}) + QStringLiteral(" And ")
+            + MakeDateCondition(to, QStringLiteral("<="), {}),
+        MakeDateCondition(yearText, QStringLiteral("="), {}),
+    };
+    for (const QString& period : periods)
+        for (const char* f : {"1", "-1"})
+            part += QStringLiteral("Sum(case when YE<>'0' And %1 And F=%2 then my else 0 end),")
+                        .arg(period, QLatin1String(f));
+    QString select = part;
+    select += QString(part).replace(QStringLiteral("my"), QStringLiteral("nu"));
+    select += QString(part).replace(QStringLiteral("my"), QStringLiteral("wb"));
+
+    QString where = QStringLiteral("Where ")
+        + (amounts.rangeMode == 2 ? MakeDateCondition(yearText, QStringLiteral("<="), {})
+                                  : MakeDateCondition(to, QStringLiteral("<="), {}));
+    if (amounts.balanceFlag == 0)
+        where += QStringLiteral(" And ")
+            + (amounts.rangeMode == 0 ? MakeDateCondition(from, QStringLiteral(">="), {})
+                                      : MakeDateCondition(yearText, QStringLiteral(">="), {}));
+    const QString summary = BuildSummaryFilter(filter);
+    if (!summary.isEmpty())
+        where += QStringLiteral(" And ") + summary;
+
+    QStringList keys;
+    QStringList groups;
+    for (int i = 0; i < kQoKeyColumns; ++i) {
+        if (i < groupFlags.size() && groupFlags.at(i) != 0) {
+            keys << QStringLiteral("Rtrim(%1)").arg(GetKeyColumnName(i));
+            groups << GetKeyColumnName(i);
+        } else {
+            keys << QStringLiteral("' '");
+        }
+    }
+    QString sql = QStringLiteral("Select %1%2,Rtrim(bz) From %3 %4")
+                      .arg(select, keys.join(u','), GetBookTableName(false, book, 0), where);
+    const int key = firstKey(filter.keyOrder);
+    if (key >= 0)
+        sql += QStringLiteral(" And ") + GetKeyColumnName(key) + QStringLiteral("<>''");
+    sql += QStringLiteral(" Group By ") + groups.join(u',') + QStringLiteral(",bz");
+
+    QStringList c[39];
+    const int n = db->QueryColumns(sql, c, 39);
+    if (n <= 0)
+        return;
+    const QString bookDigit = QString::number(MapAccountTypeToIndex(book));
+    for (int r = 0; r < n; ++r) {
+        for (int k = 0; k < 3; ++k) {
+            double v[7];
+            bool any = false;
+            for (int j = 0; j < 7; ++j) {
+                v[j] = c[7 * k + j].at(r).toDouble();
+                if (k == 0)
+                    v[j] = ScaleAmount(v[j], moneyType);
+                any = any || std::fabs(v[j]) > 0.000001;
+            }
+            if (!any)
+                continue;
+            for (int j = 0; j < 7; ++j)
+                out.numbers[j] << v[j];
+            for (int i = 0; i < kQoKeyColumns; ++i)
+                out.texts[i] << c[21 + i].at(r).trimmed();
+            out.texts[17] << c[38].at(r);
+            out.texts[18] << QString::number(k);
+            out.texts[19] << bookDigit;
+            out.texts[20] << QString(QChar(yearCode));
+        }
+    }
+}
+
+int SelectAccountsByPattern(CQodbs* db, int accountType, int arrange, bool withSubUnits, const QString& unit,
+                            const CQoKeyPatterns& patterns, int keyColumn, int levelLimit, QList<CQords>& rows)
+{
+    Q_UNUSED(arrange);
+    if (keyColumn == -1)
+        keyColumn = kQoKeyAccount;
+    else if (keyColumn == -2)
+        keyColumn = kQoKeyUnit;
+    const int position = KeyColumnPosition(keyColumn);
+
+    QString include = patterns.include.GetStr(position);
+    BuildFieldMatchSql(include, QStringLiteral("KNO"), nullptr, true);
+    QString exclude = patterns.exclude.GetStr(position);
+    BuildFieldMatchSql(exclude, QStringLiteral("KNO"), nullptr, false);
+    QString condition = include;
+    if (!exclude.isEmpty())
+        condition += (condition.isEmpty() ? QString() : QStringLiteral(" And ")) + QStringLiteral("Not(") + exclude
+            + u')';
+
+    const int lead = condition.isEmpty() ? 0 : 2;
+    const int nTab = keyColumn == kQoKeyAccount ? accountType : QoAccountSubjects + keyColumn;
+    if (keyColumn == kQoKeyUnit) {
+        // The ledger's unit condition, turned onto the unit table's code column.
+        condition += CQordsSql::GetUnitWhereLike(CCwBill(), accountType, lead, &unit).replace(QStringLiteral("HDO"),
+                                                                                              QStringLiteral("KNO"));
+    } else {
+        CQoPrj account;
+        condition += withSubUnits ? CQordsSql::GetUnitWhereLike(account, nTab, lead, &unit)
+                                  : CQordsSql::GetUnitWhereExact(account, nTab, lead, &unit);
+    }
+    const QString where = condition.trimmed().isEmpty() ? QString() : QStringLiteral("Where ") + condition.trimmed();
+
+    rows.clear();
+    int n = 0;
+    if (keyColumn == kQoKeyUnit) {
+        CQodw record;
+        QList<CQords> units;
+        n = CQordsSql::SelectTop(record, db, 0, where + QStringLiteral(" Order By KNO"), &units, -1, false);
+        for (const CQords& u : units) {
+            CQoPrj row;
+            row.GetStr(CQoPrj::ColCode) = u.GetStr(CQodw::ColCode);
+            row.GetStr(CQoPrj::ColParent) = u.GetStr(CQodw::ColParent);
+            row.GetStr(CQoPrj::ColName) = u.GetStr(CQodw::ColShortName);
+            row.GetLong(CQoPrj::ColLevel) = u.GetLong(CQodw::ColLevel);
+            rows << row;
+        }
+    } else {
+        CQoPrj record;
+        n = CQordsSql::SelectTop(record, db, nTab, where + QStringLiteral(" Order By KNO,HDO"), &rows, -1, false);
+    }
+    if (n < 0)
+        return -1;
+    // Codes in order put every parent before its children, which the level order asks.
+    std::stable_sort(rows.begin(), rows.end(), [](const CQords& a, const CQords& b) {
+        return a.GetStr(CQoPrj::ColCode) < b.GetStr(CQoPrj::ColCode);
+    });
+    for (int i = int(rows.size()) - 1; i >= 0; --i) {
+        if (keyColumn != kQoKeyAccount)
+            rows[i].GetLong(CQoPrj::ColDirection) = 1;
+        if (levelLimit >= 0 && rows[i].GetLong(CQoPrj::ColLevel) >= levelLimit)
+            rows.removeAt(i);
+    }
+    return int(rows.size());
+}
+
+int SelectDistinctKeyValues(CQodbs* db, const CQoSummaryFilter& filter, int keyColumn, QStringList& values)
+{
+    const QString column = GetKeyColumnName(keyColumn);
+    QString where = BuildSummaryFilter(filter);
+    if (!where.isEmpty())
+        where = QStringLiteral("Where ") + where;
+    return db->QueryColumns(QStringLiteral("Select rtrim(%1) From %2 %3 Group By %1")
+                                .arg(column, CCwBill::GetBookTableName(false, filter.book, 0), where),
+                            &values, 1);
+}
+
+namespace {
+
+// Keeps the rows whose code is not empty and begins some used value.
+void keepUsedRows(QList<CQords>& rows, const QStringList& used)
+{
+    for (int i = int(rows.size()) - 1; i >= 0; --i) {
+        const QString code = rows.at(i).GetStr(CQoPrj::ColCode);
+        bool found = false;
+        for (const QString& value : used)
+            if (!code.isEmpty() && value.startsWith(code)) {
+                found = true;
+                break;
+            }
+        if (!found)
+            rows.removeAt(i);
+    }
+}
+
+} // namespace
+
+int SelectUsedKeyRows(CQodbs* db, const CQoSummaryFilter& filter, int keyColumn, int levelLimit, bool allLevels,
+                      QStringList& codes)
+{
+    if (keyColumn < 0)
+        return -1;
+    QStringList used;
+    if (SelectDistinctKeyValues(db, filter, keyColumn, used) < 0)
+        return -1;
+    QList<CQords> rows;
+    if (SelectAccountsByPattern(db, filter.book, -1, false, filter.unit, filter.patterns, keyColumn, levelLimit, rows)
+        < 0)
+        return -1;
+    if (!allLevels) {
+        for (int i = int(rows.size()) - 1; i >= 0; --i) {
+            const QString code = rows.at(i).GetStr(CQoPrj::ColCode);
+            if (i + 1 < rows.size() && rows.at(i + 1).GetStr(CQoPrj::ColCode).startsWith(code))
+                rows.removeAt(i);
+        }
+    }
+    keepUsedRows(rows, used);
+    codes.clear();
+    for (const CQords& row : rows)
+        codes << row.GetStr(CQoPrj::ColCode);
+    return int(codes.size());
+}
+
+int BuildDistributionColumns(CQodbs* db, const CQoSummaryFilter& filter, int keyColumn, int levelLimit, bool usedOnly,
+                             bool withTotals, QList<CQords>& rows)
+{
+    if (keyColumn < 0)
+        return -1;
+    QStringList used;
+    if (usedOnly) {
+        CQoSummaryFilter own = filter;
+        own.extraKey = keyColumn;
+        SelectDistinctKeyValues(db, own, keyColumn, used);
+    }
+    SelectAccountsByPattern(db, filter.book, -1, false, filter.unit, filter.patterns, keyColumn, levelLimit, rows);
+    if (usedOnly)
+        keepUsedRows(rows, used);
+    if (withTotals && !rows.isEmpty()) {
+        CQords group = rows.first();
+        group.GetStr(CQoPrj::ColCode) = rows.first().GetStr(CQoPrj::ColParent);
+        group.GetStr(CQoPrj::ColParent).clear();
+        const int direction = GetGroupBalanceDirection(db, filter.book, filter.unit, rows);
+        group.GetLong(CQoPrj::ColDirection) = direction == 0 ? 1 : direction;
+        rows.insert(0, group);
+        for (int i = 0; i + 1 < rows.size(); ++i) {
+            const QString code = rows.at(i).GetStr(CQoPrj::ColCode);
+            if (rows.at(i + 1).GetStr(CQoPrj::ColParent) != code)
+                continue;
+            int children = 0;
+            for (const CQords& row : rows)
+                if (row.GetStr(CQoPrj::ColParent) == code)
+                    ++children;
+            if (children < 2)
+                continue;
+            CQords total = rows.at(i + 1);
+            total.GetStr(CQoPrj::ColCode) = code;
+            total.GetStr(CQoPrj::ColName) = QStringLiteral("合计");
+            total.GetLong(CQoPrj::ColDirection) = rows.at(i).GetLong(CQoPrj::ColDirection);
+            rows.insert(i + 1, total);
+            ++i;
+        }
+        rows.removeAt(0);
+    }
+    return int(rows.size());
+}
+
+int GetGroupBalanceDirection(CQodbs* db, int accountType, const QString& unit, const QList<CQords>& rows)
+{
+    if (rows.isEmpty())
+        return 0;
+    QString prefix = rows.first().GetStr(CQoPrj::ColCode);
+    int direction = rows.first().GetLong(CQoPrj::ColDirection);
+    for (int i = 1; i < rows.size(); ++i) {
+        const QString code = rows.at(i).GetStr(CQoPrj::ColCode);
+        const int f = rows.at(i).GetLong(CQoPrj::ColDirection);
+        if (f != direction)
+            direction = 0;
+        if (code == prefix)
+            return f;
+        int k = 0;
+        while (k < prefix.size() && k < code.size() && prefix.at(k) == code.at(k))
+            ++k;
+        prefix.truncate(k);
+    }
+    if (prefix.isEmpty())
+        return direction;
+    QString best;
+    int bestDirection = 0;
+    bool remembered = false;
+    for (const CQords& row : rows) {
+        const QString code = row.GetStr(CQoPrj::ColCode);
+        if (code == prefix)
+            return row.GetLong(CQoPrj::ColDirection);
+        if (!code.isEmpty() && prefix.startsWith(code) && (!remembered || code.startsWith(best))) {
+            best = code;
+            bestDirection = row.GetLong(CQoPrj::ColDirection);
+            remembered = true;
+        }
+    }
+    if (remembered)
+        return bestDirection;
+    // The nearest account above the common beginning; compared as a beginning, so a stored "%"
+    // or "_" is no wildcard.
+    CQoPrj account;
+    const QString where = QStringLiteral("Where \aMid\b('%1',1,\aLen\b(rtrim(KNO)))=rtrim(KNO)").arg(EscapeLiteral(prefix))
+        + CQordsSql::GetUnitWhereExact(account, accountType, 2, &unit);
+    if (CQordsSql::SelectTop(account, db, accountType, where, nullptr, 1, false) > 0)
+        return account.GetLong(CQoPrj::ColDirection);
+    return direction;
+}
+
+QString FormatKeyColumnsText(const QList<CQords>& descriptors, const QList<int>& indexes, const QList<int>& levels)
+{
+    QString text;
+    for (int i = 0; i < kQoKeyColumns && i < indexes.size(); ++i) {
+        const int index = indexes.at(i);
+        if (index < 0 || index >= descriptors.size())
+            continue;
+        if (!text.isEmpty())
+            text += u',';
+        const CQords& d = descriptors.at(index);
+        text += d.GetStr(2).isEmpty() ? QString(QChar(u'A' + index)) : d.GetStr(4);
+        if (i < levels.size() && levels.at(i) >= 0)
+            text += QStringLiteral("(%1)").arg(levels.at(i));
+    }
+    return text;
+}

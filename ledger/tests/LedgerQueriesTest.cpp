@@ -1,0 +1,316 @@
+#include "VoucherFixture.h"
+
+#include "ledger/LedgerQueries.h"
+
+#include <gtest/gtest.h>
+
+// ---- Conditions and helpers without a data file ----
+
+TEST(LedgerQueryTexts, BookConditionOfTheAccountingBook)
+{
+    CCwBill pattern;
+    pattern.GetStr(CCwBill::ColAccount) = QStringLiteral("1001");
+    const QString c = BuildBookCondition(1, QString(), -1, 0, pattern, false);
+    EXPECT_TRUE(c.contains(QStringLiteral("jc='0'"))) << c.toStdString();
+    EXPECT_TRUE(c.contains(QStringLiteral("OPR1<>''"))) << c.toStdString();
+    EXPECT_FALSE(c.contains(QStringLiteral("BZ="))) << c.toStdString();
+    EXPECT_TRUE(c.contains(QStringLiteral("KNO Like"))) << c.toStdString();
+
+    const QString flagged = BuildBookCondition(1, QString(), 2, 0, pattern, true);
+    EXPECT_TRUE(flagged.contains(QStringLiteral("BZ='2'"))) << flagged.toStdString();
+    EXPECT_FALSE(flagged.contains(QStringLiteral("OPR1"))) << flagged.toStdString();
+}
+
+TEST(LedgerQueryTexts, BookFilterOfTheCashierBookTakesTheReconciliation)
+{
+    const QString c = BuildBookFilter(2, QString(), CCwBill(), true, true, 1, 0, false, -1);
+    EXPECT_EQ(c, QStringLiteral("(DZ='1' Or DZ='3')"));
+    const QString exact = BuildBookFilter(2, QString(), CCwBill(), false, false, -1, 3, false, 1);
+    EXPECT_EQ(exact, QStringLiteral("jc='1' And DZ='3'"));
+}
+
+TEST(LedgerQueryTexts, ScaleAmountByMoneyUnit)
+{
+    struct Case {
+        double amount;
+        int type;
+        double expected;
+    };
+    const Case cases[] = {
+        {123456.78, 4, 12},   {0.125, 0, 0.13},  {2.5, 1, 3},          {-2.5, 1, -3},
+        {123456.78, 2, 1235}, {1500, 3, 2},      {250000000, 6, 3},    {-0.125, 0, -0.13},
+        {12.344, 0, 12.34},   {49999, 5, 0},     {5500000, 5, 6},      {7, 9, 7},
+    };
+    for (const Case& c : cases)
+        EXPECT_DOUBLE_EQ(ScaleAmount(c.amount, c.type), c.expected) << c.amount << " type " << c.type;
+}
+
+TEST(LedgerQueryTexts, KeyColumnNamesAndGroupingText)
+{
+    EXPECT_EQ(GetKeyColumnName(0), QStringLiteral("K0"));
+    EXPECT_EQ(GetKeyColumnName(14), QStringLiteral("K14"));
+    EXPECT_EQ(GetKeyColumnName(15), QStringLiteral("KNO"));
+    EXPECT_EQ(GetKeyColumnName(16), QStringLiteral("HDO"));
+    EXPECT_EQ(GetKeyColumnName(20), QStringLiteral("HDO"));
+
+    QList<CQords> descriptors;
+    for (int i = 0; i < 17; ++i) {
+        CQoPrj d;
+        if (i != 3)
+            d.GetStr(2) = QString::number(i);
+        d.GetStr(4) = i == 15 ? QStringLiteral("科目") : QStringLiteral("组%1").arg(i);
+        descriptors << d;
+    }
+    QList<int> indexes(17, -1);
+    QList<int> levels(17, -1);
+    indexes[0] = 15;
+    indexes[1] = 0;
+    levels[0] = 2;
+    EXPECT_EQ(FormatKeyColumnsText(descriptors, indexes, levels), QStringLiteral("科目(2),组0"));
+    indexes[2] = 3; // a descriptor without a code shows its letter
+    EXPECT_EQ(FormatKeyColumnsText(descriptors, indexes, levels), QStringLiteral("科目(2),组0,D"));
+}
+
+TEST(LedgerQueryTexts, SummaryFilterJoinsPatternsKeysAndOptions)
+{
+    CQoSummaryFilter f;
+    f.patterns.include.GetStr(CCwBill::ColAccount) = QStringLiteral("1001;1002");
+    f.patterns.exclude.GetStr(CCwBill::ColAux0 + 1) = QStringLiteral("002");
+    f.keyOrder = {-1, 1, 15};
+    f.extraKey = 16;
+    f.flag = 0;
+    const QString c = BuildSummaryFilter(f);
+    EXPECT_TRUE(c.startsWith(QStringLiteral("OPR1<>'' And BZ='0'"))) << c.toStdString();
+    EXPECT_TRUE(c.contains(QStringLiteral("Not(K1 Like"))) << c.toStdString();
+    EXPECT_TRUE(c.contains(QStringLiteral("And K1<>'' And HDO<>''"))) << c.toStdString();
+    EXPECT_TRUE(c.endsWith(QStringLiteral("HB=''"))) << c.toStdString();
+}
+
+// ---- Queries on both engines ----
+
+class LedgerQueriesTest : public VoucherTest {
+protected:
+    // A reviewed row of the accounting book.
+    void row(const QString& date, const QString& account, int f, double amount, double quantity = 0,
+             const QString& staff = QString(), const QString& unit = QString(), const QString& ye = QStringLiteral("1"))
+    {
+        CCwBill r = line(unit, date.left(6), QStringLiteral("J0001"), account, f, amount, 0, ye);
+        r.GetStr(CCwBill::ColDate) = date;
+        r.GetDouble(CCwBill::ColQuantity) = quantity;
+        r.GetStr(CCwBill::ColAux0 + 1) = staff;
+        r.GetStr(CCwBill::ColReviewer) = QStringLiteral("001");
+        r.GetStr(CCwBill::ColInternal) = QStringLiteral("0");
+        insert(r);
+    }
+    CQoPeriodAmounts amounts(int yearCode, const QString& begin, const QString& end, const QList<int>& flags,
+                             const CQoSummaryFilter& filter = {}, CQoAmountOptions options = {})
+    {
+        CQoPeriodAmounts out;
+        CCwBill().QueryPeriodAmounts(&db, yearCode, options, filter, begin, end, 0, flags, out);
+        return out;
+    }
+    static QList<int> accountFlag()
+    {
+        QList<int> flags(17, 0);
+        flags[15] = 1;
+        return flags;
+    }
+    static QStringList codes(const QList<CQords>& rows)
+    {
+        QStringList out;
+        for (const CQords& r : rows)
+            out << r.GetStr(CQoPrj::ColCode) + u':' + r.GetStr(CQoPrj::ColName) + u':'
+                    + QString::number(r.GetLong(CQoPrj::ColDirection));
+        return out;
+    }
+};
+
+TEST_P(LedgerQueriesTest, PeriodAmountsOfTheYearAndPeriod)
+{
+    row(QStringLiteral("20230101"), QStringLiteral("1001"), 1, 500, 0, {}, {}, QStringLiteral("0"));
+    row(QStringLiteral("20230115"), QStringLiteral("1001"), 1, 100);
+    row(QStringLiteral("20230220"), QStringLiteral("1001"), -1, 30);
+    row(QStringLiteral("20230310"), QStringLiteral("1001"), 1, 7);
+    row(QStringLiteral("20230410"), QStringLiteral("1001"), 1, 1000);
+    const CQoPeriodAmounts a = amounts('A', QStringLiteral("202302"), QStringLiteral("202303"), accountFlag());
+    ASSERT_EQ(a.Count(), 1);
+    // Balance to the end of March; February and March; January to March; the whole year.
+    const double expected[7] = {577, 7, 30, 107, 30, 1107, 30};
+    for (int j = 0; j < 7; ++j)
+        EXPECT_DOUBLE_EQ(a.numbers[j].at(0), expected[j]) << j;
+    EXPECT_EQ(a.texts[15].at(0), QStringLiteral("1001"));
+    EXPECT_EQ(a.texts[18].at(0), QStringLiteral("0"));
+    EXPECT_EQ(a.texts[19].at(0), QStringLiteral("0"));
+    EXPECT_EQ(a.texts[20].at(0), QStringLiteral("A"));
+
+    // One date: the period is that day alone.
+    const CQoPeriodAmounts day = amounts('A', QStringLiteral("20230220"), QStringLiteral("20230220"), accountFlag());
+    ASSERT_EQ(day.Count(), 1);
+    EXPECT_DOUBLE_EQ(day.numbers[1].at(0), 0);
+    EXPECT_DOUBLE_EQ(day.numbers[2].at(0), 30);
+}
+
+TEST_P(LedgerQueriesTest, YearCodeBReadsTheYearBefore)
+{
+    row(QStringLiteral("20220210"), QStringLiteral("1001"), 1, 40);
+    row(QStringLiteral("20220710"), QStringLiteral("1001"), 1, 60);
+    row(QStringLiteral("20230210"), QStringLiteral("1001"), 1, 1000);
+    const CQoPeriodAmounts a = amounts('B', QStringLiteral("202301"), QStringLiteral("202303"), accountFlag());
+    ASSERT_EQ(a.Count(), 1);
+    EXPECT_DOUBLE_EQ(a.numbers[0].at(0), 40); // balance to March 2022
+    EXPECT_DOUBLE_EQ(a.numbers[1].at(0), 40); // first quarter of 2022
+    EXPECT_DOUBLE_EQ(a.numbers[5].at(0), 100); // the whole of 2022
+    EXPECT_EQ(a.texts[20].at(0), QStringLiteral("B"));
+}
+
+TEST_P(LedgerQueriesTest, QuantitiesWithoutMoneyGiveOneEntry)
+{
+    row(QStringLiteral("20230110"), QStringLiteral("1001"), 1, 0, 5);
+    const CQoPeriodAmounts a = amounts('A', QStringLiteral("202301"), QStringLiteral("202301"), accountFlag());
+    ASSERT_EQ(a.Count(), 1);
+    EXPECT_EQ(a.texts[18].at(0), QStringLiteral("1"));
+    EXPECT_DOUBLE_EQ(a.numbers[0].at(0), 5);
+}
+
+TEST_P(LedgerQueriesTest, PeriodAmountsByPatternsAndKeys)
+{
+    row(QStringLiteral("20230110"), QStringLiteral("1122"), 1, 10, 0, QStringLiteral("001"));
+    row(QStringLiteral("20230110"), QStringLiteral("1122"), 1, 20, 0, QStringLiteral("002"));
+    row(QStringLiteral("20230110"), QStringLiteral("1001"), 1, 40);
+    CQoSummaryFilter f;
+    f.patterns.include.GetStr(CCwBill::ColAccount) = QStringLiteral("11");
+    f.patterns.exclude.GetStr(CCwBill::ColAux0 + 1) = QStringLiteral("002");
+    QList<int> flags = accountFlag();
+    flags[1] = 1;
+    const CQoPeriodAmounts a = amounts('A', QStringLiteral("202301"), QStringLiteral("202301"), flags, f);
+    ASSERT_EQ(a.Count(), 1);
+    EXPECT_EQ(a.texts[15].at(0), QStringLiteral("1122"));
+    EXPECT_EQ(a.texts[1].at(0), QStringLiteral("001"));
+    EXPECT_DOUBLE_EQ(a.numbers[0].at(0), 10);
+}
+
+TEST_P(LedgerQueriesTest, TypedCodesReachTheQueryEscaped)
+{
+    row(QStringLiteral("20230110"), QStringLiteral("1001"), 1, 40);
+    row(QStringLiteral("20230110"), QStringLiteral("1002"), 1, 60);
+    // A quote and the wildcards of a typed code are plain characters.
+    for (const char* code : {"1' Or '1'='1", "1_0%", "10'"}) {
+        CQoSummaryFilter f;
+        f.patterns.include.GetStr(CCwBill::ColAccount) = QString::fromUtf8(code);
+        CQoShowErrors quiet(&db, false);
+        QStringList values;
+        EXPECT_EQ(SelectDistinctKeyValues(&db, f, 15, values), 0) << code << db.GetLastError().toStdString();
+        CCwBill pattern;
+        pattern.GetStr(CCwBill::ColAccount) = QString::fromUtf8(code);
+        const QString where = BuildBookCondition(1, QString(), -1, 0, pattern, true);
+        EXPECT_EQ(db.QueryCount(QStringLiteral("Select Count(*) From CWBOOK1 Where ") + where), 0) << code;
+        QList<CQords> rows;
+        CQoKeyPatterns patterns;
+        patterns.include.GetStr(CCwBill::ColAccount) = QString::fromUtf8(code);
+        EXPECT_EQ(SelectAccountsByPattern(&db, 1, -1, false, QString(), patterns, -1, -1, rows), 0) << code;
+    }
+}
+
+TEST_P(LedgerQueriesTest, AccountsByPatternWithParentsAndExclusions)
+{
+    QList<CQords> rows;
+    CQoKeyPatterns p;
+    p.include.GetStr(CCwBill::ColAccount) = QStringLiteral("100201;2001");
+    ASSERT_EQ(SelectAccountsByPattern(&db, 1, -1, false, QString(), p, -1, -1, rows), 3);
+    EXPECT_EQ(codes(rows), (QStringList{"1002:科目1002:1", "100201:科目100201:1", "2001:科目2001:-1"}));
+
+    p.include.GetStr(CCwBill::ColAccount) = QStringLiteral("1");
+    p.exclude.GetStr(CCwBill::ColAccount) = QStringLiteral("1002;112");
+    ASSERT_EQ(SelectAccountsByPattern(&db, 1, -1, false, QString(), p, -1, -1, rows), 1);
+    EXPECT_EQ(codes(rows), QStringList{"1001:科目1001:1"});
+
+    // A level limit keeps the rows above it.
+    p = CQoKeyPatterns();
+    p.include.GetStr(CCwBill::ColAccount) = QStringLiteral("1002");
+    const int levelOfChild = [&] {
+        QList<CQords> all;
+        SelectAccountsByPattern(&db, 1, -1, false, QString(), p, -1, -1, all);
+        return all.size() == 2 ? int(all.at(1).GetLong(CQoPrj::ColLevel)) : -1;
+    }();
+    ASSERT_GT(levelOfChild, 0);
+    ASSERT_EQ(SelectAccountsByPattern(&db, 1, -1, false, QString(), p, -1, levelOfChild, rows), 1);
+    EXPECT_EQ(rows.first().GetStr(CQoPrj::ColCode), QStringLiteral("1002"));
+}
+
+TEST_P(LedgerQueriesTest, UnitsAsAccountRowsAndSubjectsOfAGroup)
+{
+    unit(QStringLiteral("01"), QStringLiteral("一处"));
+    unit(QStringLiteral("02"), QStringLiteral("二处"));
+    QList<CQords> rows;
+    CQoKeyPatterns p;
+    p.exclude.GetStr(CCwBill::ColUnit) = QStringLiteral("02");
+    ASSERT_EQ(SelectAccountsByPattern(&db, 1, -1, true, QString(), p, -2, -1, rows), 1);
+    EXPECT_EQ(codes(rows), QStringList{"01:一处:1"});
+
+    p = CQoKeyPatterns();
+    ASSERT_EQ(SelectAccountsByPattern(&db, 1, -1, false, QString(), p, 1, -1, rows), 2);
+    EXPECT_EQ(codes(rows), (QStringList{"001:职员001:1", "002:职员002:1"}));
+}
+
+TEST_P(LedgerQueriesTest, UsedKeyRowsAreLeavesThatOccur)
+{
+    row(QStringLiteral("20230110"), QStringLiteral("100201"), 1, 10);
+    row(QStringLiteral("20230110"), QStringLiteral("2001"), -1, 10);
+    CQoSummaryFilter f;
+    QStringList out;
+    ASSERT_EQ(SelectUsedKeyRows(&db, f, 15, -1, false, out), 2);
+    EXPECT_EQ(out, (QStringList{"100201", "2001"}));
+    ASSERT_EQ(SelectUsedKeyRows(&db, f, 15, -1, true, out), 3);
+    EXPECT_EQ(out, (QStringList{"1002", "100201", "2001"}));
+    EXPECT_EQ(SelectUsedKeyRows(&db, f, -1, -1, true, out), -1);
+    // Unreviewed rows do not count unless asked for.
+    CCwBill unreviewed = line(QString(), QStringLiteral("202301"), QStringLiteral("J0002"), QStringLiteral("1001"), 1, 5);
+    unreviewed.GetStr(CCwBill::ColInternal) = QStringLiteral("0");
+    insert(unreviewed);
+    ASSERT_EQ(SelectUsedKeyRows(&db, f, 15, -1, false, out), 2);
+    f.includeUnreviewed = true;
+    ASSERT_EQ(SelectUsedKeyRows(&db, f, 15, -1, false, out), 3);
+}
+
+TEST_P(LedgerQueriesTest, DistributionColumnsWithTotals)
+{
+    account(QStringLiteral("100202"), QStringLiteral("1002"), 1, 0);
+    CQoSummaryFilter f;
+    f.patterns.include.GetStr(CCwBill::ColAccount) = QStringLiteral("1002");
+    QList<CQords> rows;
+    ASSERT_EQ(BuildDistributionColumns(&db, f, 15, -1, false, true, rows), 4);
+    EXPECT_EQ(codes(rows), (QStringList{"1002:科目1002:1", "1002:合计:1", "100201:科目100201:1",
+                                        "100202:科目100202:1"}));
+
+    // One child: no total.
+    f.patterns.include.GetStr(CCwBill::ColAccount) = QStringLiteral("100201");
+    ASSERT_EQ(BuildDistributionColumns(&db, f, 15, -1, false, true, rows), 2);
+    EXPECT_EQ(codes(rows), (QStringList{"1002:科目1002:1", "100201:科目100201:1"}));
+
+    // Used only: the column itself must occur.
+    row(QStringLiteral("20230110"), QStringLiteral("100202"), 1, 10);
+    f.patterns.include.GetStr(CCwBill::ColAccount) = QStringLiteral("1002");
+    ASSERT_EQ(BuildDistributionColumns(&db, f, 15, -1, true, false, rows), 2);
+    EXPECT_EQ(codes(rows), (QStringList{"1002:科目1002:1", "100202:科目100202:1"}));
+    EXPECT_EQ(BuildDistributionColumns(&db, f, -1, -1, true, false, rows), -1);
+}
+
+TEST_P(LedgerQueriesTest, GroupBalanceDirection)
+{
+    auto r = [](const QString& code, int f) {
+        CQoPrj p;
+        p.GetStr(CQoPrj::ColCode) = code;
+        p.GetLong(CQoPrj::ColDirection) = f;
+        return CQords(p);
+    };
+    EXPECT_EQ(GetGroupBalanceDirection(&db, 1, QString(), {}), 0);
+    EXPECT_EQ(GetGroupBalanceDirection(&db, 1, QString(), {r("100201", -1), r("100202", -1)}), -1);
+    // Mixed directions: the account of the common beginning tells (1002, debit).
+    EXPECT_EQ(GetGroupBalanceDirection(&db, 1, QString(), {r("100201", -1), r("100202", 1)}), 1);
+    // A row holding the common beginning tells first.
+    EXPECT_EQ(GetGroupBalanceDirection(&db, 1, QString(), {r("20", -1), r("2001", 1), r("2002", 1)}), -1);
+    // Nothing in common: none.
+    EXPECT_EQ(GetGroupBalanceDirection(&db, 1, QString(), {r("1001", 1), r("2001", -1)}), 0);
+}
+
+QOLT_ENGINE_SUITE(LedgerQueriesTest);
