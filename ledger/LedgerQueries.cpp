@@ -355,9 +355,10 @@ int BuildDistributionColumns(CQodbs* db, const CQoSummaryFilter& filter, int key
             const QString code = rows.at(i).GetStr(CQoPrj::ColCode);
             if (rows.at(i + 1).GetStr(CQoPrj::ColParent) != code)
                 continue;
+            // The children proper: neither the group row nor a total already made counts.
             int children = 0;
             for (const CQords& row : rows)
-                if (row.GetStr(CQoPrj::ColParent) == code)
+                if (row.GetStr(CQoPrj::ColParent) == code && row.GetStr(CQoPrj::ColCode) != code)
                     ++children;
             if (children < 2)
                 continue;

@@ -68,7 +68,7 @@ int CheckVoucherContinuity(CQodbs* db, int book, const QString& unit, const QStr
                   : QStringLiteral("TT=") + QuoteText(period);
     if (oneUnitPerVoucher(db))
         sql += unitCondition(10 + book, unit);
-    sql += QStringLiteral(" Group By %1,HDO").arg(classes);
+    sql += QStringLiteral(" Group By %1,HDO Order By HDO,%1").arg(classes);
 
     const QString noun = book == 1 ? QStringLiteral("凭证") : QStringLiteral("单据");
     setText(status, QStringLiteral("无") + noun);

@@ -209,7 +209,8 @@ TEST_P(PeriodChecksTest, BookBalanceThatCannotBeReadFails)
 {
     QString status;
     QString message;
-    CQodbs::SetStatementFault([](const QString& sql) { return sql.contains(QLatin1String("abs(Sum(F*MY))")); });
+    CQodbs::SetStatementFault(
+        [](const QString& sql) { return sql.contains(QLatin1String("having abs(sum(f*my))"), Qt::CaseInsensitive); });
     CQoShowErrors quiet(&db, false);
     EXPECT_EQ(CheckBookBalance(&db, QString(), QString(), QString(), false, &status, &message), 0);
     CQodbs::SetStatementFault(nullptr);
