@@ -202,6 +202,15 @@ TEST_P(CarryForwardTest, RefusedWhileAnOldVoucherIsUnreviewed)
 {
     add(QStringLiteral("20220110"), QStringLiteral("1001"), 1, 30);
     add(QStringLiteral("20220210"), QStringLiteral("1001"), -1, 10);
+    // An opening row without a reviewer counts in the balance; an internal one stays as it is.
+    CCwBill opening = row(QStringLiteral("20220101"), QStringLiteral("1001"), 1, 5);
+    opening.GetStr(CCwBill::ColReviewer).clear();
+    opening.GetStr(CCwBill::ColBalance) = QStringLiteral("0");
+    insert(opening);
+    CCwBill internal = row(QStringLiteral("20220110"), QStringLiteral("1001"), 1, 70);
+    internal.GetStr(CCwBill::ColReviewer).clear();
+    internal.GetStr(CCwBill::ColInternal) = QStringLiteral("1");
+    insert(internal);
     CCwBill h;
     h.GetStr(CCwBill::ColDate) = QStringLiteral("20221210");
     h.GetStr(CCwBill::ColMonth) = QStringLiteral("202212");
@@ -211,9 +220,14 @@ TEST_P(CarryForwardTest, RefusedWhileAnOldVoucherIsUnreviewed)
     EXPECT_FALSE(carry());
     EXPECT_EQ(error(), QStringLiteral("截止本月末未审核记账凭证：1张"));
     EXPECT_EQ(everything(), before);
-    // Reviewed, it goes ahead; no row of the old year was given a reviewer it did not have.
+    // Reviewed, it goes ahead; no row it keeps was given a reviewer.
     db.Execute(QStringLiteral("Update CWDIR1 Set OPR1='002'"));
     ASSERT_TRUE(carry()) << error().toStdString();
+    // The balance 5 + 30 - 10 stands as the cut 30-row.
+    EXPECT_EQ(rows(), (QStringList{
+                          "20220110 1001 - - 70 1 0  0",
+                          "20220110 1001 - - 25 1 1 101 0",
+                      }));
 }
 
 TEST_P(CarryForwardTest, MissingAccountFails)
