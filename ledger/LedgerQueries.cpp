@@ -264,6 +264,7 @@ int SelectAccountsByPattern(CQodbs* db, int accountType, int arrange, bool withS
     std::stable_sort(rows.begin(), rows.end(), [](const CQords& a, const CQords& b) {
         return a.GetStr(CQoPrj::ColCode) < b.GetStr(CQoPrj::ColCode);
     });
+    CQoPrj().SetLevelNumbers(rows);
     for (int i = int(rows.size()) - 1; i >= 0; --i) {
         if (keyColumn != kQoKeyAccount)
             rows[i].GetLong(CQoPrj::ColDirection) = 1;

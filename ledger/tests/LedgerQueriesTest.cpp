@@ -246,13 +246,9 @@ TEST_P(LedgerQueriesTest, AccountsByPatternWithParentsAndExclusions)
     // A level limit keeps the rows above it.
     p = CQoKeyPatterns();
     p.include.GetStr(CCwBill::ColAccount) = QStringLiteral("1002");
-    const int levelOfChild = [&] {
-        QList<CQords> all;
-        SelectAccountsByPattern(&db, 1, -1, false, QString(), p, -1, -1, all);
-        return all.size() == 2 ? int(all.at(1).GetLong(CQoPrj::ColLevel)) : -1;
-    }();
-    ASSERT_GT(levelOfChild, 0);
-    ASSERT_EQ(SelectAccountsByPattern(&db, 1, -1, false, QString(), p, -1, levelOfChild, rows), 1);
+    ASSERT_EQ(SelectAccountsByPattern(&db, 1, -1, false, QString(), p, -1, 2, rows), 2);
+    EXPECT_EQ(rows.at(1).GetLong(CQoPrj::ColLevel), 1);
+    ASSERT_EQ(SelectAccountsByPattern(&db, 1, -1, false, QString(), p, -1, 1, rows), 1);
     EXPECT_EQ(rows.first().GetStr(CQoPrj::ColCode), QStringLiteral("1002"));
 }
 
@@ -323,9 +319,11 @@ TEST_P(LedgerQueriesTest, GroupBalanceDirection)
         return CQords(p);
     };
     EXPECT_EQ(GetGroupBalanceDirection(&db, 1, QString(), {}), 0);
-    EXPECT_EQ(GetGroupBalanceDirection(&db, 1, QString(), {r("100201", -1), r("100202", -1)}), -1);
-    // Mixed directions: the account of the common beginning tells (1002, debit).
-    EXPECT_EQ(GetGroupBalanceDirection(&db, 1, QString(), {r("100201", -1), r("100202", 1)}), 1);
+    // No row and no account holds the common beginning: the rows' common direction.
+    EXPECT_EQ(GetGroupBalanceDirection(&db, 1, QString(), {r("3001", -1), r("3002", -1)}), -1);
+    EXPECT_EQ(GetGroupBalanceDirection(&db, 1, QString(), {r("3001", -1), r("3002", 1)}), 0);
+    // The account of the common beginning tells (1002, debit).
+    EXPECT_EQ(GetGroupBalanceDirection(&db, 1, QString(), {r("100201", -1), r("100202", -1)}), 1);
     // A row holding the common beginning tells first.
     EXPECT_EQ(GetGroupBalanceDirection(&db, 1, QString(), {r("20", -1), r("2001", 1), r("2002", 1)}), -1);
     // Nothing in common: none.

@@ -225,7 +225,8 @@ TEST_P(PeriodChecksTest, LinkedCashierBalances)
         double ledger;
         int result;
     };
-    const Case cases[] = {{100.004, 100.00, 0}, {100.0004, 100.00, 1}, {99.999, 100.00, 0}, {50, 50, 1}};
+    // Amounts are stored to the cent: a cent apart is reported, a difference below it is none.
+    const Case cases[] = {{100.01, 100.00, 0}, {100.0004, 100.00, 1}, {99.99, 100.00, 0}, {50, 50, 1}};
     QString status;
     QString message;
     EXPECT_EQ(CompareLinkedBalances(&db, QString(), QStringLiteral("202303"), false, &status, &message), 1);
@@ -242,9 +243,10 @@ TEST_P(PeriodChecksTest, LinkedCashierBalances)
         EXPECT_EQ(CompareLinkedBalances(&db, QString(), QStringLiteral("202303"), false, &status, &message), c.result)
             << c.cashier;
         EXPECT_EQ(status, c.result ? QStringLiteral("一致") : QStringLiteral("不一致"));
-        if (!c.result)
+        if (!c.result) {
             EXPECT_TRUE(message.endsWith(QString::asprintf("，期末余额：\n1002->%.2lf～%.2lf\n", c.cashier, c.ledger)))
                 << message.toStdString();
+        }
     }
     // At the start of April the April row is left out; at its end it counts.
     EXPECT_EQ(CompareLinkedBalances(&db, QString(), QStringLiteral("202304"), true, &status, &message), 1);
