@@ -264,6 +264,7 @@ int SelectAccountsByPattern(CQodbs* db, int accountType, int arrange, bool withS
     std::stable_sort(rows.begin(), rows.end(), [](const CQords& a, const CQords& b) {
         return a.GetStr(CQoPrj::ColCode) < b.GetStr(CQoPrj::ColCode);
     });
+    CQoPrj().SetLevelNumbers(rows);
     for (int i = int(rows.size()) - 1; i >= 0; --i) {
         if (keyColumn != kQoKeyAccount)
             rows[i].GetLong(CQoPrj::ColDirection) = 1;
@@ -355,9 +356,10 @@ int BuildDistributionColumns(CQodbs* db, const CQoSummaryFilter& filter, int key
             const QString code = rows.at(i).GetStr(CQoPrj::ColCode);
             if (rows.at(i + 1).GetStr(CQoPrj::ColParent) != code)
                 continue;
+            // The children proper: neither the group row nor a total already made counts.
             int children = 0;
             for (const CQords& row : rows)
-                if (row.GetStr(CQoPrj::ColParent) == code)
+                if (row.GetStr(CQoPrj::ColParent) == code && row.GetStr(CQoPrj::ColCode) != code)
                     ++children;
             if (children < 2)
                 continue;

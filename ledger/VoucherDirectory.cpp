@@ -1,9 +1,11 @@
 #include "ledger/CCwBill.h"
+#include "ledger/PeriodChecks.h"
 
 #include "accounts/AccountingHooks.h"
 #include "controls/lists/DataFileHooks.h"
 #include "foundation/database/Qodbs.h"
 #include "ledger/CwPrjView.h"
+#include "foundation/util/QoQuestion.h"
 
 bool RebuildVoucherDirectory(CQodbs* db, int unitFlag)
 {
@@ -127,6 +129,45 @@ public:
                               CQoQuestion* question) override
     {
         return ::DeleteOpeningBalances(db, book, unit, account, nullptr, question);
+    }
+
+    // The period-end checks and the carry forward that the accounting modules ask of their
+    // books at month end, in the unit status overview and at the year carry forward.
+    int CheckVoucherContinuity(CQodbs* db, int book, const QString& unit, const QString& period, QString& status,
+                               QString& message)
+    {
+        return ::CheckVoucherContinuity(db, book, unit, period, &status, &message);
+    }
+    int ReportUnauditedVouchers(CQodbs* db, int book, const QString& unit, const QString& lastPeriod,
+                                const QString& label, QString& status, QString& message)
+    {
+        return ::ReportUnauditedVouchers(db, book, unit, lastPeriod, label, &status, &message);
+    }
+    int CheckBookBalance(CQodbs* db, const QString& unit, const QString& period, const QString& label, bool opening,
+                         QString& status, QString& message)
+    {
+        return ::CheckBookBalance(db, unit, period, label, opening, &status, &message);
+    }
+    int CompareLinkedBalances(CQodbs* db, const QString& unit, const QString& period, bool periodStart,
+                              QString& status, QString& message)
+    {
+        return ::CompareLinkedBalances(db, unit, period, periodStart, &status, &message);
+    }
+    // Asks the operator; declining is no failure.
+    bool CheckUnusedModeAmounts(CQodbs* db, int book)
+    {
+        CQoQuestion question;
+        bool asked = false;
+        const int done = AskAndRetry(question, [&] {
+            const int result = ::CheckUnusedModeAmounts(db, book, &question);
+            asked = asked || question.IsPending();
+            return result;
+        });
+        return done != 0 || (asked && !question.IsGranted(1));
+    }
+    bool CarryForwardToNewYear(CQodbs* source, CQodbs* target, int mode, int book, int newYear)
+    {
+        return CCwBill().CarryForwardToNewYear(target ? target : source, book, newYear);
     }
 };
 

@@ -134,10 +134,24 @@ TEST_P(LedgerQueriesTest, PeriodAmountsOfTheYearAndPeriod)
     row(QStringLiteral("20230410"), QStringLiteral("1001"), 1, 1000);
     const CQoPeriodAmounts a = amounts('A', QStringLiteral("202302"), QStringLiteral("202303"), accountFlag());
     ASSERT_EQ(a.Count(), 1);
-    // Balance to the end of March; February and March; January to March; the whole year.
-    const double expected[7] = {577, 7, 30, 107, 30, 1107, 30};
+    // Balance to the end of March; February and March; January to March; the whole year,
+    // which the rows up to March bound unless the range reads the year.
+    const double expected[7] = {577, 7, 30, 107, 30, 107, 30};
     for (int j = 0; j < 7; ++j)
         EXPECT_DOUBLE_EQ(a.numbers[j].at(0), expected[j]) << j;
+    CQoAmountOptions wholeYear;
+    wholeYear.rangeMode = 2;
+    const CQoPeriodAmounts y =
+        amounts('A', QStringLiteral("202302"), QStringLiteral("202303"), accountFlag(), {}, wholeYear);
+    ASSERT_EQ(y.Count(), 1);
+    EXPECT_DOUBLE_EQ(y.numbers[0].at(0), 577);
+    EXPECT_DOUBLE_EQ(y.numbers[5].at(0), 1107);
+    // Movements only: the opening row and January stay out of the balance.
+    CQoAmountOptions movements;
+    movements.balanceFlag = 0;
+    const CQoPeriodAmounts m = amounts('A', QStringLiteral("202302"), QStringLiteral("202303"), accountFlag(), {}, movements);
+    ASSERT_EQ(m.Count(), 1);
+    EXPECT_DOUBLE_EQ(m.numbers[0].at(0), -23);
     EXPECT_EQ(a.texts[15].at(0), QStringLiteral("1001"));
     EXPECT_EQ(a.texts[18].at(0), QStringLiteral("0"));
     EXPECT_EQ(a.texts[19].at(0), QStringLiteral("0"));
@@ -159,7 +173,12 @@ TEST_P(LedgerQueriesTest, YearCodeBReadsTheYearBefore)
     ASSERT_EQ(a.Count(), 1);
     EXPECT_DOUBLE_EQ(a.numbers[0].at(0), 40); // balance to March 2022
     EXPECT_DOUBLE_EQ(a.numbers[1].at(0), 40); // first quarter of 2022
-    EXPECT_DOUBLE_EQ(a.numbers[5].at(0), 100); // the whole of 2022
+    CQoAmountOptions wholeYear;
+    wholeYear.rangeMode = 2;
+    const CQoPeriodAmounts y = amounts('B', QStringLiteral("202301"), QStringLiteral("202303"), accountFlag(), {}, wholeYear);
+    ASSERT_EQ(y.Count(), 1);
+    EXPECT_DOUBLE_EQ(y.numbers[0].at(0), 40);
+    EXPECT_DOUBLE_EQ(y.numbers[5].at(0), 100); // the whole of 2022
     EXPECT_EQ(a.texts[20].at(0), QStringLiteral("B"));
 }
 
@@ -227,13 +246,9 @@ TEST_P(LedgerQueriesTest, AccountsByPatternWithParentsAndExclusions)
     // A level limit keeps the rows above it.
     p = CQoKeyPatterns();
     p.include.GetStr(CCwBill::ColAccount) = QStringLiteral("1002");
-    const int levelOfChild = [&] {
-        QList<CQords> all;
-        SelectAccountsByPattern(&db, 1, -1, false, QString(), p, -1, -1, all);
-        return all.size() == 2 ? int(all.at(1).GetLong(CQoPrj::ColLevel)) : -1;
-    }();
-    ASSERT_GT(levelOfChild, 0);
-    ASSERT_EQ(SelectAccountsByPattern(&db, 1, -1, false, QString(), p, -1, levelOfChild, rows), 1);
+    ASSERT_EQ(SelectAccountsByPattern(&db, 1, -1, false, QString(), p, -1, 2, rows), 2);
+    EXPECT_EQ(rows.at(1).GetLong(CQoPrj::ColLevel), 1);
+    ASSERT_EQ(SelectAccountsByPattern(&db, 1, -1, false, QString(), p, -1, 1, rows), 1);
     EXPECT_EQ(rows.first().GetStr(CQoPrj::ColCode), QStringLiteral("1002"));
 }
 
@@ -304,9 +319,11 @@ TEST_P(LedgerQueriesTest, GroupBalanceDirection)
         return CQords(p);
     };
     EXPECT_EQ(GetGroupBalanceDirection(&db, 1, QString(), {}), 0);
-    EXPECT_EQ(GetGroupBalanceDirection(&db, 1, QString(), {r("100201", -1), r("100202", -1)}), -1);
-    // Mixed directions: the account of the common beginning tells (1002, debit).
-    EXPECT_EQ(GetGroupBalanceDirection(&db, 1, QString(), {r("100201", -1), r("100202", 1)}), 1);
+    // No row and no account holds the common beginning: the rows' common direction.
+    EXPECT_EQ(GetGroupBalanceDirection(&db, 1, QString(), {r("3001", -1), r("3002", -1)}), -1);
+    EXPECT_EQ(GetGroupBalanceDirection(&db, 1, QString(), {r("3001", -1), r("3002", 1)}), 0);
+    // The account of the common beginning tells (1002, debit).
+    EXPECT_EQ(GetGroupBalanceDirection(&db, 1, QString(), {r("100201", -1), r("100202", -1)}), 1);
     // A row holding the common beginning tells first.
     EXPECT_EQ(GetGroupBalanceDirection(&db, 1, QString(), {r("20", -1), r("2001", 1), r("2002", 1)}), -1);
     // Nothing in common: none.

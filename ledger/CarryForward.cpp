@@ -1,0 +1,225 @@
+#include "ledger/CCwBill.h"
+
+#include "accounts/CQoPrj.h"
+#include "codetables/CVrlMonth.h"
+#include "foundation/database/Qodbs.h"
+#include "foundation/database/SqlConditions.h"
+#include "foundation/util/NumberText.h"
+#include "ledger/LedgerQueries.h"
+#include "ledger/PeriodChecks.h"
+
+#include <cmath>
+
+namespace {
+
+const QString kAdministrator = QStringLiteral("101");
+
+int signOf(double x)
+{
+    return x > 1e-7 ? 1 : (x < -1e-7 ? -1 : 0);
+}
+
+// Exactly the group's own rows: its unit, its account and each of its fifteen auxiliary
+// codes (an empty code only rows without one); ordinary rows, and for the cashier book the
+// rows of its own side.
+QString groupCondition(const CQords& group, int book)
+{
+    QStringList parts;
+    parts << QStringLiteral("HDO=") + QuoteText(group.GetStr(CCwBill::ColUnit))
+          << QStringLiteral("KNO=") + QuoteText(group.GetStr(CCwBill::ColAccount));
+    for (int i = 0; i < 15; ++i)
+        parts << QStringLiteral("K%1=").arg(i) + QuoteText(group.GetStr(CCwBill::ColAux0 + i));
+    parts << QStringLiteral("jc='0'");
+    if (book == 2)
+        parts << QStringLiteral("(DZ='1' Or DZ='3')");
+    return parts.join(QStringLiteral(" And "));
+}
+
+} // namespace
+
+int CCwBill::QueryCarryForwardBalances(CQodbs* db, int book, int newYear, const QString& date, bool keepRelated,
+                                       bool skipZero, const QString& extra, QList<CQords>& out)
+{
+    // Every old row counts: the carry forward runs only once no voucher before the year waits
+    // for review, and rows outside vouchers (opening balances) count whoever wrote them.
+    QString where = book == 1 ? QString() : QStringLiteral("(DZ='1' Or DZ='3')");
+    where = CombineConditions(0, where, QStringLiteral("Left(TT,4)<=") + QuoteText(QString::number(newYear - 1)), 2);
+    where = CombineConditions(1, where, extra, 2);
+    // In the order of the groups, so that the line numbers of the pairs do not depend on the engine.
+    const QString groups = QStringLiteral("HDO,") + ListAccountColumns(false, QStringLiteral("K"))
+        + (keepRelated ? QStringLiteral(",HB") : QString());
+    const QString sql = QStringLiteral("Select Sum(f*My),Sum(f*nu),Sum(f*wb),Rtrim(HDO),%1%2 From %3 %4 Group By %5 Order By %5")
+                            .arg(BuildAccountColumnList(false, QStringLiteral("K"), true),
+                                 keepRelated ? QStringLiteral(",Rtrim(HB)") : QStringLiteral(",''"),
+                                 GetBookTableName(false, book, 0), where, groups);
+    QStringList c[21];
+    const int n = db->QueryColumns(sql, c, 21);
+    if (n < 0)
+        return -1;
+    *this = CCwBill();
+    GetStr(ColMonth) = QStringLiteral("%101").arg(newYear);
+    GetStr(ColDate) = date;
+    GetLong(ColDirection) = 1;
+    GetStr(ColReconcile) = QStringLiteral("3");
+    GetStr(ColSummary) = QStringLiteral("    上年结转");
+    GetStr(ColBalance) = QStringLiteral("0");
+    SetRecordOperators(kAdministrator, *this);
+    out.clear();
+    for (int r = 0; r < n; ++r) {
+        const double my = c[0].at(r).toDouble();
+        const double nu = c[1].at(r).toDouble();
+        const double wb = c[2].at(r).toDouble();
+        if (skipZero && std::fabs(my) < 1e-7 && std::fabs(nu) < 1e-7 && std::fabs(wb) < 1e-7)
+            continue;
+        GetStr(ColUnit) = c[3].at(r).trimmed();
+        GetStr(ColAccount) = c[4].at(r).trimmed();
+        for (int i = 0; i < 15; ++i)
+            GetStr(ColAux0 + i) = c[5 + i].at(r).trimmed();
+        GetStr(ColRelatedUnit) = c[20].at(r).trimmed();
+        GetDouble(ColAmount) = RoundDecimal(2, my);
+        GetDouble(ColQuantity) = nu;
+        GetDouble(ColForeign) = wb;
+        out << CQords(*this);
+    }
+    return int(out.size());
+}
+
+int CCwBill::CollectOpenItems(CQodbs* db, int book, const QString& lastYear, QList<CQords>& out)
+{
+    const QString where = QStringLiteral("Where %1 And %2")
+                              .arg(groupCondition(*this, book), MakeDateCondition(lastYear, QStringLiteral("<="), {}));
+    const QString order = book == 1 ? QStringLiteral("Order By YE,T,CER,RN") : QStringLiteral("Order By YE,T,RN");
+    out.clear();
+    if (CCwBill().SelectBookRecords(db, book, 0, where, order, out) < 0)
+        return -1;
+    const int columns[3] = {ColAmount, ColQuantity, ColForeign};
+    double total[3] = {0, 0, 0};
+    for (const CQords& row : out)
+        for (int k = 0; k < 3; ++k)
+            total[k] += row.GetLong(ColDirection) * row.GetDouble(columns[k]);
+    int measure = -1;
+    for (int k = 0; k < 3 && measure < 0; ++k)
+        if (signOf(total[k]) != 0)
+            measure = k;
+    if (measure < 0) {
+        out.clear();
+        return 0;
+    }
+    const int sign = signOf(total[measure]);
+    for (int i = int(out.size()) - 1; i >= 0; --i)
+        if (signOf(out.at(i).GetLong(ColDirection) * out.at(i).GetDouble(columns[measure])) != sign)
+            out.removeAt(i);
+    double running[3] = {0, 0, 0};
+    for (int j = int(out.size()) - 1; j >= 0; --j) {
+        CQords& row = out[j];
+        const int f = row.GetLong(ColDirection);
+        for (int k = 0; k < 3; ++k)
+            running[k] += f * row.GetDouble(columns[k]);
+        if (std::fabs(total[measure]) - std::fabs(running[measure]) <= 1e-7) {
+            for (int k = 0; k < 3; ++k)
+                row.GetDouble(columns[k]) -= f * (running[k] - total[k]);
+            out.erase(out.begin(), out.begin() + j);
+            break;
+        }
+    }
+    return int(out.size());
+}
+
+bool CCwBill::CarryForwardToNewYear(CQodbs* db, int book, int newYear)
+{
+    const QString table = GetBookTableName(false, book, 0);
+    const QString before = QStringLiteral("Left(TT,4)<") + QuoteText(QString::number(newYear));
+    // Unreviewed vouchers are the operator's to review; nothing is changed while one is left.
+    if (book == 1) {
+        QString message;
+        if (!ReportUnauditedVouchers(db, book, QString(), QStringLiteral("%1").arg(newYear - 1) + QStringLiteral("12"),
+                                     QString(), nullptr, &message)) {
+            db->SetErrorText(message.isEmpty() ? db->GetLastError() : message);
+            return false;
+        }
+    }
+    const QString date = CVrlMonth(db, book == 2 ? 2 : 1, QString::number(newYear)).GetMonthDate(newYear, 1, false);
+
+    if (book == 1) {
+        // The related units' running amounts enter the year as a debit and a credit opening row.
+        QList<CQords> pairs;
+        if (QueryCarryForwardBalances(db, book, newYear, date, true, true,
+                                      QStringLiteral("HB<>'' And (Ye<>'0' Or F>0)"), pairs) < 0)
+            return false;
+        if (!InsertLedgerRows(db, book, pairs, 0))
+            return false;
+        for (CQords& row : pairs)
+            row.GetLong(ColDirection) = -1;
+        if (!InsertLedgerRows(db, book, pairs, 0))
+            return false;
+        if (!db->Execute(QStringLiteral("Delete From %1 Where %2 And HB<>'' And YE='0'").arg(table, before)))
+            return false;
+        if (!db->Execute(QStringLiteral("Update %1 Set HB='' Where %2 And HB<>''").arg(table, before)))
+            return false;
+    }
+    if (!db->Execute(QStringLiteral("Update %1 Set BZ='0' Where %2 And BZ<>'0'").arg(table, before)))
+        return false;
+
+    QList<CQords> groups;
+    if (QueryCarryForwardBalances(db, book, newYear, date, false, false, QStringLiteral("(ye<>'0' Or HB='')"), groups)
+        < 0)
+        return false;
+    const QString lastYear = QString::number(newYear - 1);
+    for (const CQords& g : groups) {
+        CCwBill group(g);
+        CQoPrj account;
+        const int found = account.FindByUnitCode(db, book, group.GetStr(ColUnit), group.GetStr(ColAccount), 0);
+        if (found < 0)
+            return false;
+        if (found == 0) {
+            db->SetErrorText(group.GetStr(ColAccount) + QStringLiteral("不存在"));
+            return false;
+        }
+        if (account.GetAttribute(3))
+            continue;
+        const bool zero = group.IsZeroAmount();
+        QList<CQords> items;
+        // A group without auxiliary codes on an account that keeps them is made of the rows
+        // without codes alone; the rows with codes are their own groups.
+        if (!zero && group.CollectOpenItems(db, book, lastYear, items) < 0)
+            return false;
+        if (!db->Execute(QStringLiteral("Delete From %1 Where %2 And %3").arg(table, before, groupCondition(group, book))))
+            return false;
+        if (zero)
+            continue;
+        const bool quantities = account.GetAttribute(6) != 0;
+        const bool foreign = account.GetAttribute(7) != 0;
+        for (int j = 0; j < items.size(); ++j) {
+            CCwBill item(items.at(j));
+            if (!quantities)
+                item.GetDouble(ColQuantity) = 0;
+            if (!foreign)
+                item.GetDouble(ColForeign) = 0;
+            SetRecordOperators(kAdministrator, item);
+            item.GetStr(ColFlag) = QStringLiteral("0");
+            item.GetStr(ColReconcile) = QStringLiteral("3");
+            if (item.IsZeroAmount())
+                continue;
+            if (item.InsertRecord(db, book, j + 1, item.GetStr(ColBalance).trimmed().toInt(), 0, 0) != 1)
+                return false;
+        }
+    }
+    if (book == 2)
+        return true;
+
+    QStringList units;
+    const int n = db->QueryColumns(QStringLiteral("Select rtrim(HDO) From %1 Where %2 Or YE='0' Group By HDO "
+                                                  "Having abs(sum(f*my))>.0001")
+                                       .arg(table, before),
+                                   &units, 1);
+    if (n < 0)
+        return false;
+    if (n == 0)
+        return true;
+    units.removeAll(QString());
+    QString message;
+    if (!units.isEmpty())
+        message = QStringLiteral("独立核算子单位%1，").arg(units.join(u';'));
+    db->AppendMessage(message + QStringLiteral("结转到新年度后余额不平"));
+    return true;
+}

@@ -1,0 +1,319 @@
+#include "ledger/PeriodChecks.h"
+
+#include "accounts/AccountingParameters.h"
+#include "accounts/CQoPrj.h"
+#include "codetables/CQodw.h"
+#include "foundation/database/CQoList.h"
+#include "foundation/database/Qodbs.h"
+#include "foundation/database/QoTransaction.h"
+#include "foundation/database/RecordSql.h"
+#include "foundation/database/SqlConditions.h"
+#include "foundation/util/DateText.h"
+#include "foundation/util/MessageSink.h"
+#include "foundation/util/QoQuestion.h"
+#include "ledger/CCwBill.h"
+
+#include <cmath>
+
+namespace {
+
+QString unitName(CQodbs* db, const QString& code)
+{
+    CQodw unit;
+    if (unit.FindByCode(db, code, 0) <= 0)
+        return QString();
+    return unit.GetStr(CQodw::ColName);
+}
+
+// The unit and its sub-units on the table of the ledger kind, after " And ".
+QString unitCondition(int kind, const QString& unit)
+{
+    return CQordsSql::GetUnitWhereLike(CCwBill(), kind, 2, &unit);
+}
+
+bool oneUnitPerVoucher(CQodbs* db)
+{
+    return GetAccountingParameterInt(1, 24, db) != 0;
+}
+
+// A finding goes to the caller's output, or is shown.
+void deliver(const QString& text, QString* message)
+{
+    if (message)
+        *message = text;
+    else
+        QoShowMessage(text, QoMsgKind::Error);
+}
+
+void setText(QString* out, const QString& text)
+{
+    if (out)
+        *out = text;
+}
+
+} // namespace
+
+int CheckVoucherContinuity(CQodbs* db, int book, const QString& unit, const QString& period, QString* status,
+                           QString* message)
+{
+    if (book == 2)
+        return 1;
+    setText(status, QString());
+    setText(message, QString());
+    const bool byYear = GetAccountingParameterInt(book, 0, db) != 0;
+    const QString classes = QStringLiteral("Left(CER,\aLen\b(rtrim(CER))-4)");
+    QString sql = QStringLiteral("Select count(*),%1,max(CER),rtrim(HDO) From %2 Where ")
+                      .arg(classes, CCwBill::GetBookTableName(true, book, 0));
+    sql += byYear ? MakeDateCondition(period.left(4), QStringLiteral("="), QStringLiteral("TT"))
+                  : QStringLiteral("TT=") + QuoteText(period);
+    if (oneUnitPerVoucher(db))
+        sql += unitCondition(10 + book, unit);
+    sql += QStringLiteral(" Group By %1,HDO Order By HDO,%1").arg(classes);
+
+    const QString noun = book == 1 ? QStringLiteral("凭证") : QStringLiteral("单据");
+    setText(status, QStringLiteral("无") + noun);
+    QStringList c[4];
+    const int n = db->QueryColumns(sql, c, 4);
+    if (n < 0)
+        return 0;
+    if (n == 0)
+        return 1;
+    QString text = noun + QStringLiteral("号不连续：");
+    int gaps = 0;
+    for (int i = 0; i < n; ++i) {
+        const int count = c[0].at(i).toInt();
+        const QString highest = c[2].at(i).trimmed();
+        if (highest.right(4).toInt() == count)
+            continue;
+        gaps += count;
+        text += u'\n';
+        const QString groupUnit = c[3].at(i).trimmed();
+        if (groupUnit != unit)
+            text += QStringLiteral("%1 %2 ").arg(groupUnit, unitName(db, groupUnit));
+        text += FormatDateText(byYear ? period.left(4) : period);
+        const QString letters = c[1].at(i).trimmed();
+        if (!letters.isEmpty())
+            text += QStringLiteral(" %1字").arg(letters);
+    }
+    setText(status, gaps > 0 ? QStringLiteral("不连续") : QStringLiteral("连续"));
+    if (gaps == 0)
+        return 1;
+    deliver(text, message);
+    return 0;
+}
+
+int ReportUnauditedVouchers(CQodbs* db, int book, const QString& unit, const QString& lastMonth, const QString& label,
+                            QString* status, QString* message)
+{
+    if (book == 2)
+        return 1;
+    setText(status, QString());
+    setText(message, QString());
+    QString sql = QStringLiteral("Select Count(*),rtrim(HDO) From %1 Where OPR1=''")
+                      .arg(CCwBill::GetBookTableName(true, book, 0));
+    if (oneUnitPerVoucher(db))
+        sql += unitCondition(10 + book, unit);
+    if (!lastMonth.isEmpty())
+        sql += QStringLiteral(" And TT<=") + QuoteText(lastMonth);
+    sql += QStringLiteral(" Group By HDO Order By HDO");
+    setText(status, QStringLiteral("无"));
+    QStringList c[2];
+    const int n = db->QueryColumns(sql, c, 2);
+    if (n < 0)
+        return 0;
+    if (n == 0)
+        return 1;
+    setText(status, QStringLiteral("有"));
+    QString text = QStringLiteral("截止本月末未审核%1：")
+                       .arg(book == 1 ? QStringLiteral("记账凭证") : QStringLiteral("指标单据"));
+    for (int i = 0; i < n; ++i) {
+        const QString rowUnit = c[1].at(i).trimmed();
+        if (!label.isEmpty())
+            text += QStringLiteral("\n%1  ").arg(label);
+        else if (rowUnit != unit)
+            text += QStringLiteral("\n%1 %2  ").arg(rowUnit, unitName(db, rowUnit));
+        text += QStringLiteral("%1张").arg(c[0].at(i).toInt());
+    }
+    deliver(text, message);
+    return 0;
+}
+
+int CheckBookBalance(CQodbs* db, const QString& unit, const QString& period, const QString& label, bool opening,
+                     QString* status, QString* message)
+{
+    setText(message, QString());
+    QString sql = QStringLiteral("Select rtrim(HDO) From %1 Where jc='0'").arg(CCwBill::GetBookTableName(false, 1, 0));
+    if (period.isEmpty()) {
+        if (opening)
+            sql += QStringLiteral(" And YE='0'");
+    } else if (opening) {
+        sql += QStringLiteral(" And (TT<%1 Or YE='0')").arg(QuoteText(period));
+    } else {
+        sql += QStringLiteral(" And TT<=") + QuoteText(period);
+    }
+    sql += unitCondition(1, unit);
+    sql += QStringLiteral(" Group By HDO Having abs(Sum(F*MY))>0.001 Order By HDO");
+    QStringList units;
+    const int n = db->QueryColumns(sql, &units, 1);
+    if (n < 0) {
+        // A book that cannot be read is not known to balance.
+        setText(status, QStringLiteral("不平"));
+        deliver(db->GetLastError(), message);
+        return 0;
+    }
+    setText(status, QStringLiteral("平"));
+    if (n == 0)
+        return 1;
+    setText(status, QStringLiteral("不平"));
+    QString text = (period.isEmpty() ? QString() : FormatDateText(period)) + QStringLiteral("复式账期")
+        + (opening ? QStringLiteral("初") : QStringLiteral("末")) + QStringLiteral("余额不平");
+    if (!label.isEmpty()) {
+        text = QStringLiteral("%1：\n%2").arg(label, text);
+    } else {
+        for (const QString& code : units) {
+            const QString trimmed = code.trimmed();
+            if (trimmed != unit)
+                text += QStringLiteral("\n%1 %2").arg(trimmed, unitName(db, trimmed));
+        }
+    }
+    deliver(text, message);
+    return 0;
+}
+
+QString BuildLinkedAccountCondition(int book, int accountBook, const QString& unit, const QString& account)
+{
+    if (accountBook == book)
+        return MakeLikeCondition(QStringLiteral("KNO"), account);
+    const QString ledger = CCwBill::GetBookTableName(false, book, 0);
+    const bool accounting = accountBook == 1;
+    const QString a = accounting ? QStringLiteral("KNO") : QStringLiteral("TEL");
+    const QString b = accounting ? QStringLiteral("TEL") : QStringLiteral("KNO");
+    CQoPrj cashier;
+    const QString inner = QStringLiteral("%1.KNO Like rtrim(%2)\a+\b'\a*\b'").arg(ledger, a) + QStringLiteral(" And ")
+        + b + u'=' + QuoteText(account) + CQordsSql::GetUnitWhereExact(cashier, QoAccountCashier, 2, &unit);
+    return QStringLiteral("(Select Count(*) From %1 Where %2)>0").arg(cashier.GetTableName(QoAccountCashier), inner);
+}
+
+double QueryAccountBalance(CQodbs* db, int book, bool inclusive, const QString& date, int accountBook,
+                           const QString& unit, const QString& account, bool* ok)
+{
+    const QString dates = inclusive ? MakeDateCondition(date, QStringLiteral("<="), {})
+                                    : QStringLiteral("(YE='0' Or %1)").arg(MakeDateCondition(date, QStringLiteral("<"), {}));
+    QString where = CombineConditions(0, dates, QStringLiteral("jc='0'"), 2);
+    where = CombineConditions(0, where, unitCondition(book, unit), 2);
+    where = CombineConditions(1, where, BuildLinkedAccountCondition(book, accountBook, unit, account), 2);
+    double sum = 0;
+    const int n = db->QueryDouble(
+        QStringLiteral("Select Count(*),sum(f*my) From %1 ").arg(CCwBill::GetBookTableName(false, book, 0)) + where, sum);
+    if (ok)
+        *ok = n >= 0;
+    return n >= 0 ? sum : 0;
+}
+
+int CompareLinkedBalances(CQodbs* db, const QString& unit, const QString& period, bool startOfPeriod, QString* status,
+                          QString* message)
+{
+    setText(status, QString());
+    setText(message, QString());
+    QList<CQords> units;
+    CQodw finder;
+    if (finder.FindByCode(db, unit, 4, &units) <= 0) {
+        CQodw only;
+        only.SetCode(QString());
+        only.GetStr(CQodw::ColName) = GetCurrentUnitName();
+        units = {only};
+    }
+    QString text;
+    for (const CQords& u : units) {
+        const QString code = u.GetStr(CQodw::ColCode);
+        CQoPrj account;
+        QList<CQords> accounts;
+        const QString where = QStringLiteral("Where TEL<>''") + CQordsSql::GetUnitWhereExact(account, QoAccountCashier, 2, &code)
+            + QStringLiteral(" Order By TEL");
+        if (CQordsSql::SelectTop(account, db, QoAccountCashier, where, &accounts, -1, false) < 0) {
+            setText(status, QStringLiteral("不一致"));
+            deliver(db->GetLastError(), message);
+            return 0;
+        }
+        QString lines;
+        for (const CQords& a : accounts) {
+            const QString tel = a.GetStr(CQoPrj::ColTel).trimmed();
+            bool ok1 = false;
+            bool ok2 = false;
+            const double cashier = QueryAccountBalance(db, 2, !startOfPeriod, period, 1, code, tel, &ok1);
+            const double ledger = QueryAccountBalance(db, 1, !startOfPeriod, period, 1, code, tel, &ok2);
+            if (!ok1 || !ok2) {
+                // A balance that cannot be read does not agree.
+                setText(status, QStringLiteral("不一致"));
+                deliver(db->GetLastError(), message);
+                return 0;
+            }
+            if (std::fabs(cashier - ledger) >= 0.001)
+                lines += QString::asprintf("%s->%.2lf～%.2lf\n", tel.toUtf8().constData(), cashier, ledger);
+        }
+        if (!lines.isEmpty())
+            text += QStringLiteral("%1 %2，期%3余额：\n")
+                        .arg(code, u.GetStr(CQodw::ColName),
+                             startOfPeriod ? QStringLiteral("初") : QStringLiteral("末"))
+                + lines;
+    }
+    setText(status, QStringLiteral("一致"));
+    if (text.isEmpty())
+        return 1;
+    setText(status, QStringLiteral("不一致"));
+    deliver(text, message);
+    return 0;
+}
+
+int CheckUnusedModeAmounts(CQodbs* db, int module, CQoQuestion* question)
+{
+    struct Column {
+        const char* name;
+        const char* label;
+        int position;
+    };
+    const Column columns[] = {{"NU", "数量", 7}, {"WB", "外币", 8}};
+    const QString book = CCwBill::GetBookTableName(false, module, 0);
+    QStringList wheres;
+    QString sentences;
+    for (const Column& c : columns) {
+        QString where = QStringLiteral(" Where abs(%1)>.001").arg(QLatin1String(c.name));
+        for (int i = 0; i < 15; ++i)
+            where += QStringLiteral(" And K%1=''").arg(i);
+        // An attribute not kept is a '0' or no digit at all at its place.
+        where += QStringLiteral(" And KNO In (Select KNO From %1 Where Not (\aMid\b(LB,%2,1) Between '1' And '9'))")
+                     .arg(CQoPrj().GetTableName(module))
+                     .arg(c.position);
+        const int count = db->QueryCount(QStringLiteral("Select Count(*) From %1%2").arg(book, where));
+        if (count < 0)
+            return 0;
+        if (count == 0) {
+            wheres << QString();
+            continue;
+        }
+        wheres << where;
+        const QString label = QString::fromUtf8(c.label);
+        sentences += QStringLiteral("有些科目未设置%1核算模式，但它却有%1非零的账簿记录，").arg(label);
+    }
+    if (sentences.isEmpty())
+        return 1;
+    const int consent = 1;
+    if (!question || !question->IsGranted(consent)) {
+        if (question)
+            question->Raise(QStringLiteral("%1式账%2要处理这些记录吗？")
+                                .arg(module == 1 ? QStringLiteral("复") : QStringLiteral("单"), sentences),
+                            consent, QoMsgYesNoCancel);
+        return 0;
+    }
+    CQoTransaction trans(db);
+    trans.SetShowOnRollback(false);
+    if (!trans)
+        return 0;
+    for (int k = 0; k < 2; ++k) {
+        if (wheres.at(k).isEmpty())
+            continue;
+        if (!db->Execute(QStringLiteral("Update %1 Set %2=0%3").arg(book, QLatin1String(columns[k].name), wheres.at(k))))
+            return 0;
+    }
+    return trans.Commit() ? 1 : 0;
+}

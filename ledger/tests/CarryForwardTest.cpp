@@ -1,0 +1,263 @@
+#include "VoucherFixture.h"
+
+#include <gtest/gtest.h>
+
+// The year carry forward from 2022 into 2023.
+class CarryForwardTest : public VoucherTest {
+protected:
+    // A row of the book dated in 2022 unless said otherwise.
+    CCwBill row(const QString& date, const QString& account, int f, double amount, const QString& staff = QString())
+    {
+        CCwBill r = line(QString(), date.left(6), QStringLiteral("J0001"), account, f, amount);
+        r.GetStr(CCwBill::ColDate) = date;
+        r.GetStr(CCwBill::ColAux0 + 1) = staff;
+        r.GetStr(CCwBill::ColReviewer) = QStringLiteral("002");
+        r.GetStr(CCwBill::ColInternal) = QStringLiteral("0");
+        r.GetStr(CCwBill::ColReconcile) = QStringLiteral("1");
+        return r;
+    }
+    void add(const QString& date, const QString& account, int f, double amount, const QString& staff = QString(),
+             int book = QoLedgerBook1)
+    {
+        insert(row(date, account, f, amount, staff), book);
+    }
+    bool carry(int book = 1)
+    {
+        CQoShowErrors quiet(&db, false);
+        return CCwBill().CarryForwardToNewYear(&db, book, 2023);
+    }
+    // "T KNO K1 HB F*MY ye RN OPR1 bz" of each row of the book, in date and line order.
+    QStringList rows(int book = 1, const QString& where = QString())
+    {
+        QStringList c[12];
+        db.QueryColumns(QStringLiteral("Select T,KNO,K1,HB,F,MY,ye,RN,OPR1,bz,TT,HDO From CWBOOK%1 %2 "
+                                       "Order By TT,T,KNO,K1,HB,F Desc,RN,MY")
+                            .arg(book)
+                            .arg(where),
+                        c, 12);
+        QStringList out;
+        for (int i = 0; i < c[0].size(); ++i)
+            out << QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9")
+                       .arg(c[0].at(i), c[1].at(i), c[2].at(i).isEmpty() ? QStringLiteral("-") : c[2].at(i),
+                            c[3].at(i).isEmpty() ? QStringLiteral("-") : c[3].at(i))
+                       .arg(c[4].at(i).toInt() * c[5].at(i).toDouble())
+                       .arg(c[6].at(i), c[7].at(i), c[8].at(i), c[9].at(i));
+        return out;
+    }
+    // Every stored value of both books, to compare before and after.
+    QStringList everything()
+    {
+        QStringList all;
+        for (int book : {1, 2}) {
+            QStringList c[21];
+            db.QueryColumns(QStringLiteral("Select HDO,T,TT,CER,MRY,KNO,K0,K1,K2,OPR0,OPR1,OPR2,bz,jc,ye,DZ,RN,F,MY,"
+                                           "NU,WB From CWBOOK%1")
+                                .arg(book),
+                            c, 21);
+            QStringList rowsOfBook;
+            for (int i = 0; i < c[0].size(); ++i) {
+                QStringList v;
+                for (int k = 0; k < 21; ++k)
+                    v << (k >= 17 ? QString::number(c[k].at(i).toDouble()) : c[k].at(i));
+                rowsOfBook << QString::number(book) + u':' + v.join(u'|');
+            }
+            rowsOfBook.sort();
+            all += rowsOfBook;
+        }
+        return all;
+    }
+};
+
+TEST_P(CarryForwardTest, OpenItemsMakeUpEachBalance)
+{
+    add(QStringLiteral("20220110"), QStringLiteral("1001"), 1, 30);
+    add(QStringLiteral("20220210"), QStringLiteral("1001"), 1, 50);
+    add(QStringLiteral("20220310"), QStringLiteral("1001"), 1, 40);
+    add(QStringLiteral("20220320"), QStringLiteral("1001"), -1, 12);
+    add(QStringLiteral("20220401"), QStringLiteral("1001"), -1, 8);
+    // The other side of the book, so that it balances; its balance is one credit row.
+    add(QStringLiteral("20220110"), QStringLiteral("2001"), -1, 100);
+    // A zero balance writes nothing back.
+    add(QStringLiteral("20220110"), QStringLiteral("1002"), 1, 25);
+    add(QStringLiteral("20220510"), QStringLiteral("1002"), -1, 25);
+    // The new year's rows are no business of the carry forward.
+    add(QStringLiteral("20230110"), QStringLiteral("1001"), 1, 5);
+    add(QStringLiteral("20230110"), QStringLiteral("2001"), -1, 5);
+    ASSERT_TRUE(carry()) << error().toStdString();
+    EXPECT_EQ(rows(), (QStringList{
+                          "20220110 1001 - - 10 1 1 101 0",
+                          "20220110 2001 - - -100 1 1 101 0",
+                          "20220210 1001 - - 50 1 2 101 0",
+                          "20220310 1001 - - 40 1 3 101 0",
+                          "20230110 1001 - - 5 1 0 002 0",
+                          "20230110 2001 - - -5 1 0 002 0",
+                      }));
+    EXPECT_TRUE(db.GetCommitMessage().isEmpty()) << db.GetCommitMessage().toStdString();
+}
+
+TEST_P(CarryForwardTest, KeptAccountsInternalRowsAndFlags)
+{
+    CQoPrj kept(QStringLiteral("1501"), QString(), QStringLiteral("长期投资"), 1, 0, QString(), QString());
+    kept.SetAttribute(3, 1);
+    ASSERT_EQ(CQordsSql::Insert(kept, &db, QoAccountLedger), 1) << error().toStdString();
+    add(QStringLiteral("20220110"), QStringLiteral("1501"), 1, 30);
+    add(QStringLiteral("20220210"), QStringLiteral("1501"), -1, 30);
+    CCwBill internal = row(QStringLiteral("20220110"), QStringLiteral("1001"), 1, 70);
+    internal.GetStr(CCwBill::ColInternal) = QStringLiteral("1");
+    insert(internal);
+    CCwBill flagged = row(QStringLiteral("20220110"), QStringLiteral("1001"), 1, 9);
+    flagged.GetStr(CCwBill::ColFlag) = QStringLiteral("2");
+    insert(flagged);
+    add(QStringLiteral("20220110"), QStringLiteral("2001"), -1, 9);
+    ASSERT_TRUE(carry()) << error().toStdString();
+    // The internal row stays as it was and does not count in the items of its account.
+    EXPECT_EQ(rows(), (QStringList{
+                          "20220110 1001 - - 70 1 0 002 0",
+                          "20220110 1001 - - 9 1 1 101 0",
+                          "20220110 1501 - - 30 1 0 002 0",
+                          "20220110 2001 - - -9 1 1 101 0",
+                          "20220210 1501 - - -30 1 0 002 0",
+                      }));
+}
+
+TEST_P(CarryForwardTest, RelatedUnitsEnterTheYearAsOpeningPairs)
+{
+    CCwBill a = row(QStringLiteral("20220110"), QStringLiteral("1122"), 1, 60, QStringLiteral("001"));
+    a.GetStr(CCwBill::ColRelatedUnit) = QStringLiteral("U1");
+    insert(a);
+    CCwBill b = row(QStringLiteral("20220210"), QStringLiteral("1122"), 1, 15, QStringLiteral("001"));
+    b.GetStr(CCwBill::ColRelatedUnit) = QStringLiteral("U2");
+    insert(b);
+    // Last year's opening pair of U2: only its debit half counts again.
+    CCwBill pair = row(QStringLiteral("20220101"), QStringLiteral("1122"), 1, 5, QStringLiteral("001"));
+    pair.GetStr(CCwBill::ColRelatedUnit) = QStringLiteral("U2");
+    pair.GetStr(CCwBill::ColBalance) = QStringLiteral("0");
+    insert(pair);
+    pair.GetLong(CCwBill::ColDirection) = -1;
+    insert(pair);
+    add(QStringLiteral("20220110"), QStringLiteral("2001"), -1, 75);
+    ASSERT_TRUE(carry()) << error().toStdString();
+    EXPECT_EQ(rows(1, QStringLiteral("Where TT>='2023'")), (QStringList{
+                                                              "20230101 1122 001 U1 60 0 0 101 0",
+                                                              "20230101 1122 001 U1 -60 0 0 101 0",
+                                                              "20230101 1122 001 U2 20 0 1 101 0",
+                                                              "20230101 1122 001 U2 -20 0 1 101 0",
+                                                          }));
+    // The old rows lose their related unit and the old pair is gone.
+    EXPECT_EQ(rows(1, QStringLiteral("Where TT<'2023'")), (QStringList{
+                                                             "20220110 1122 001 - 60 1 1 101 0",
+                                                             "20220110 2001 - - -75 1 1 101 0",
+                                                             "20220210 1122 001 - 15 1 2 101 0",
+                                                         }));
+}
+
+TEST_P(CarryForwardTest, GroupWithoutCodesOnAnAccountWithGroups)
+{
+    struct Case {
+        double emptyDebit;
+        double emptyCredit;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        // Zero: the rows without codes go, the rows with codes are their own group.
+        {10, 10, {"20220110 1122 001 - 50 1 1 101 0"}},
+        // Not zero: the rows without codes alone make up its items.
+        {30, 10, {"20220110 1122 - - 20 1 1 101 0", "20220110 1122 001 - 50 1 1 101 0"}},
+    };
+    for (const Case& c : cases) {
+        db.Execute(QStringLiteral("Delete From CWBOOK1"));
+        add(QStringLiteral("20220110"), QStringLiteral("1122"), 1, 50, QStringLiteral("001"));
+        add(QStringLiteral("20220110"), QStringLiteral("1122"), 1, c.emptyDebit);
+        add(QStringLiteral("20220210"), QStringLiteral("1122"), -1, c.emptyCredit);
+        ASSERT_TRUE(carry()) << error().toStdString();
+        EXPECT_EQ(rows(1, QStringLiteral("Where KNO='1122'")), c.expected) << c.emptyDebit;
+    }
+}
+
+TEST_P(CarryForwardTest, UnitsThatNoLongerBalanceAreNamed)
+{
+    unit(QStringLiteral("01"), QStringLiteral("一处"));
+    CCwBill r = row(QStringLiteral("20220110"), QStringLiteral("1001"), 1, 30);
+    r.SetUnit(QStringLiteral("01"));
+    insert(r);
+    ASSERT_TRUE(carry()) << error().toStdString();
+    EXPECT_EQ(db.GetCommitMessage(), QStringLiteral("独立核算子单位01，结转到新年度后余额不平"));
+}
+
+TEST_P(CarryForwardTest, CashierBookKeepsTheOtherSidesRows)
+{
+    add(QStringLiteral("20220110"), QStringLiteral("1001"), 1, 30, QString(), QoLedgerBook2);
+    add(QStringLiteral("20220210"), QStringLiteral("1001"), -1, 10, QString(), QoLedgerBook2);
+    CCwBill bank = row(QStringLiteral("20220310"), QStringLiteral("1001"), 1, 99);
+    bank.GetStr(CCwBill::ColReconcile) = QStringLiteral("2");
+    insert(bank, QoLedgerBook2);
+    CQoPrj cash(QStringLiteral("1001"), QString(), QStringLiteral("现金"), 1, 0, QString(), QString());
+    ASSERT_EQ(CQordsSql::Insert(cash, &db, QoAccountCashier), 1) << error().toStdString();
+    ASSERT_TRUE(carry(2)) << error().toStdString();
+    EXPECT_EQ(rows(2), (QStringList{"20220110 1001 - - 20 1 1 101 0", "20220310 1001 - - 99 1 0 002 0"}));
+    EXPECT_TRUE(db.GetCommitMessage().isEmpty());
+}
+
+TEST_P(CarryForwardTest, RefusedWhileAnOldVoucherIsUnreviewed)
+{
+    add(QStringLiteral("20220110"), QStringLiteral("1001"), 1, 30);
+    add(QStringLiteral("20220210"), QStringLiteral("1001"), -1, 10);
+    // An opening row without a reviewer counts in the balance; an internal one stays as it is.
+    CCwBill opening = row(QStringLiteral("20220101"), QStringLiteral("1001"), 1, 5);
+    opening.GetStr(CCwBill::ColReviewer).clear();
+    opening.GetStr(CCwBill::ColBalance) = QStringLiteral("0");
+    insert(opening);
+    CCwBill internal = row(QStringLiteral("20220110"), QStringLiteral("1001"), 1, 70);
+    internal.GetStr(CCwBill::ColReviewer).clear();
+    internal.GetStr(CCwBill::ColInternal) = QStringLiteral("1");
+    insert(internal);
+    CCwBill h;
+    h.GetStr(CCwBill::ColDate) = QStringLiteral("20221210");
+    h.GetStr(CCwBill::ColMonth) = QStringLiteral("202212");
+    h.GetStr(CCwBill::ColNumber) = QStringLiteral("J0001");
+    ASSERT_EQ(CQordsSql::Insert(h, &db, QoLedgerDir1), 1) << error().toStdString();
+    const QStringList before = everything();
+    EXPECT_FALSE(carry());
+    EXPECT_EQ(error(), QStringLiteral("截止本月末未审核记账凭证：1张"));
+    EXPECT_EQ(everything(), before);
+    // Reviewed, it goes ahead; no row it keeps was given a reviewer.
+    db.Execute(QStringLiteral("Update CWDIR1 Set OPR1='002'"));
+    ASSERT_TRUE(carry()) << error().toStdString();
+    // The balance 5 + 30 - 10 stands as the cut 30-row.
+    EXPECT_EQ(rows(), (QStringList{
+                          "20220110 1001 - - 70 1 0  0",
+                          "20220110 1001 - - 25 1 1 101 0",
+                      }));
+}
+
+TEST_P(CarryForwardTest, MissingAccountFails)
+{
+    add(QStringLiteral("20220110"), QStringLiteral("9999"), 1, 30);
+    EXPECT_FALSE(carry());
+    EXPECT_EQ(error(), QStringLiteral("9999不存在"));
+}
+
+TEST_P(CarryForwardTest, AFailureAtAnyStatementChangesNothing)
+{
+    unit(QStringLiteral("01"), QStringLiteral("一处"));
+    add(QStringLiteral("20220110"), QStringLiteral("1001"), 1, 30);
+    add(QStringLiteral("20220210"), QStringLiteral("1001"), -1, 10);
+    add(QStringLiteral("20220210"), QStringLiteral("1002"), 1, 10);
+    add(QStringLiteral("20220210"), QStringLiteral("1002"), -1, 10);
+    add(QStringLiteral("20220110"), QStringLiteral("1122"), 1, 50, QStringLiteral("001"));
+    CCwBill related = row(QStringLiteral("20220110"), QStringLiteral("2001"), -1, 70);
+    related.GetStr(CCwBill::ColRelatedUnit) = QStringLiteral("U1");
+    insert(related);
+    add(QStringLiteral("20220110"), QStringLiteral("1001"), 1, 30, QString(), QoLedgerBook2);
+    add(QStringLiteral("20220210"), QStringLiteral("1001"), -1, 10, QString(), QoLedgerBook2);
+    CQoPrj cash(QStringLiteral("1001"), QString(), QStringLiteral("现金"), 1, 0, QString(), QString());
+    ASSERT_EQ(CQordsSql::Insert(cash, &db, QoAccountCashier), 1) << error().toStdString();
+    failEachStatement(
+        [this] {
+            CCwBill work;
+            return work.CarryForwardToNewYear(&db, 1, 2023) && work.CarryForwardToNewYear(&db, 2, 2023);
+        },
+        [this] { return everything(); });
+}
+
+QOLT_ENGINE_SUITE(CarryForwardTest);
