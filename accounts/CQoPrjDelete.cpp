@@ -2,7 +2,7 @@
 
 #include "foundation/database/Qodbs.h"
 #include "foundation/database/SqlConditions.h"
-#include "foundation/util/StrUtil.h"
+#include "foundation/util/NumberText.h"
 #include "shell/AppAccessors.h"
 #include "shell/QoApp.h"
 #include "shell/QoDataType.h"

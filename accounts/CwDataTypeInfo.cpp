@@ -6,10 +6,11 @@
 #include "foundation/database/Qodbs.h"
 #include "foundation/database/SqlConditions.h"
 #include "foundation/util/DateText.h"
-#include "foundation/util/StrUtil.h"
+#include "foundation/util/NumberText.h"
 #include "shell/AppAccessors.h"
 #include "shell/QoApp.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -211,8 +212,6 @@ void CCwDataType::ReportDataInfo(CQodbs* db, const QString& unit, const QString&
 
     // The latest day booked, per unit below the one asked for.
     {
-        QStringList codes;
-        QStringList dates;
         QStringList columns[2];
         const int n = db->QueryColumns(QStringLiteral("Select rtrim(HDO),Max(T) From %1 Where YE='1' And jc='0'%2"
                                                       " Group By HDO Order By HDO")
