@@ -153,11 +153,11 @@ int CCwDataType::UnitStatusValue(CQodbs* db, const QString& period, int column, 
     const QString when = column == 0 ? QStringLiteral("(YE='0' Or TT<%1)").arg(p) : QStringLiteral("TT<=%1").arg(p);
     // Only accounts linked between the two books count: a cashier account with its
     // accounting account in TEL, of the same unit or public.
-    const auto linked = [&](int book, const QString& extra, const QString& column) {
+    const auto linked = [&](int book, const QString& extra, const QString& codeColumn) {
         return bookTable(book) + QStringLiteral(" As bk Where ") + when + extra
             + QStringLiteral(" And 0<(Select Count(*) From CWPRG20 Where TEL<>'' And (HDO='' Or HDO=bk.HDO)"
                              " And bk.KNO Like rtrim(%1)\a+\b'\a*\b')")
-                  .arg(column);
+                  .arg(codeColumn);
     };
     double cashier = 0;
     double books = 0;

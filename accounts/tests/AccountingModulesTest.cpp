@@ -263,6 +263,14 @@ TEST_P(AccountingModulesTest, TreeListsTheBranchesWithWhatIsNotBuiltDisabled)
 TEST_P(AccountingModulesTest, ItemsOpenOnceTheirOpenerIsRegistered)
 {
     SetQoDb(&db);
+    // The openers go again whatever the outcome, so no other test sees them.
+    struct Unregister {
+        ~Unregister()
+        {
+            SetAccountingCommandRunner(18, {});
+            SetAccountingTemplateMaker(104, {});
+        }
+    } unregister;
     int phrases = 0;
     SetAccountingCommandRunner(18, [&phrases](CQodbs*, int moduleId) {
         phrases += moduleId;
@@ -288,8 +296,6 @@ TEST_P(AccountingModulesTest, ItemsOpenOnceTheirOpenerIsRegistered)
     EXPECT_EQ(phrases, 1);
     // A disabled item opens nothing.
     EXPECT_EQ(books->OpenTreeItem(findItem(top, QStringLiteral("凭证/类别")), 1), 0);
-    SetAccountingCommandRunner(18, {});
-    SetAccountingTemplateMaker(104, {});
 }
 
 // A picture of both branches, opened, as the function tree shows them.
@@ -308,7 +314,7 @@ TEST_P(AccountingModulesTest, PictureOfBothBranches)
     QApplication::processEvents();
     const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/pictures");
     QDir().mkpath(dir);
-    EXPECT_TRUE(tree.grab().save(dir + QStringLiteral("/accounting-tree-%1.png").arg(GetParam() == 0 ? "sqlite" : "pg")));
+    EXPECT_TRUE(tree.grab().save(dir + QStringLiteral("/accounting-tree-%1.png").arg(kind)));
 }
 
 TEST_P(AccountingModulesTest, MonthEndChecksEveryMonthOfTheYearSoFar)
