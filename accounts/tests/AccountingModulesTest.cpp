@@ -269,6 +269,7 @@ TEST_P(AccountingModulesTest, ItemsOpenOnceTheirOpenerIsRegistered)
         {
             SetAccountingCommandRunner(18, {});
             SetAccountingTemplateMaker(104, {});
+            ClearDocTemplates();
         }
     } unregister;
     int phrases = 0;
@@ -304,7 +305,7 @@ TEST_P(AccountingModulesTest, PictureOfBothBranches)
     SetQoDb(&db);
     QTreeWidget tree;
     tree.setHeaderHidden(true);
-    tree.resize(360, 1500);
+    tree.resize(360, 2300);
     for (CCwDataType* module : {books, cashier}) {
         auto* top = new QTreeWidgetItem(&tree, QStringList(module->Caption()));
         module->FillTree(&tree, top);
