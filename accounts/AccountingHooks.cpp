@@ -48,6 +48,48 @@ int CQoLedgerServices::QueryAccountBalances(CQodbs*, int, const QString&, const 
     return int(accounts.size());
 }
 
+int CQoLedgerServices::CheckVoucherContinuity(CQodbs*, int, const QString&, const QString&, QString& status,
+                                              QString& message)
+{
+    status.clear();
+    message.clear();
+    return 1;
+}
+
+int CQoLedgerServices::ReportUnauditedVouchers(CQodbs*, int, const QString&, const QString&, const QString&,
+                                               QString& status, QString& message)
+{
+    status.clear();
+    message.clear();
+    return 1;
+}
+
+int CQoLedgerServices::CheckBookBalance(CQodbs*, const QString&, const QString&, const QString&, bool,
+                                        QString& status, QString& message)
+{
+    status.clear();
+    message.clear();
+    return 1;
+}
+
+int CQoLedgerServices::CompareLinkedBalances(CQodbs*, const QString&, const QString&, bool, QString& status,
+                                             QString& message)
+{
+    status.clear();
+    message.clear();
+    return 1;
+}
+
+bool CQoLedgerServices::CheckUnusedModeAmounts(CQodbs*, int)
+{
+    return true;
+}
+
+bool CQoLedgerServices::CarryForwardToNewYear(CQodbs*, CQodbs*, int, int, int)
+{
+    return true;
+}
+
 namespace {
 
 CQoLedgerServices*& ledgerServices()

@@ -48,6 +48,31 @@ public:
     // in the unit after the operator's consent, raised as the question; 1 deleted, else 0.
     virtual int DeleteOpeningBalances(CQodbs* db, int book, const QString& unit, const QString& account,
                                       CQoQuestion* question);
+
+    // ---- Period-end checks of a book (1 the accounting books, 2 the cashier's) ----
+    // Each answers 1 when it finds nothing and 0 when it finds something or cannot read the
+    // data, with a short status word and the whole finding in the outputs. Until the ledger
+    // installs them there is nothing to find: 1 with empty texts.
+    // The voucher numbers of the period (yyyymm; the year when numbered by year) without gaps.
+    virtual int CheckVoucherContinuity(CQodbs* db, int book, const QString& unit, const QString& period,
+                                       QString& status, QString& message);
+    // No voucher of the unit without a reviewer up to the month (empty: any month).
+    virtual int ReportUnauditedVouchers(CQodbs* db, int book, const QString& unit, const QString& lastPeriod,
+                                        const QString& label, QString& status, QString& message);
+    // The double-entry book balances in the unit: at the opening of the period (opening) or
+    // over its rows up to the period (empty period: every row).
+    virtual int CheckBookBalance(CQodbs* db, const QString& unit, const QString& period, const QString& label,
+                                 bool opening, QString& status, QString& message);
+    // The linked cashier and accounting accounts agree at the start or the end of the period.
+    virtual int CompareLinkedBalances(CQodbs* db, const QString& unit, const QString& period, bool periodStart,
+                                      QString& status, QString& message);
+    // Clears quantities and foreign amounts booked on accounts of the book that do not keep
+    // them, after the operator's consent; false when a change failed (reason in the connection).
+    virtual bool CheckUnusedModeAmounts(CQodbs* db, int book);
+    // The year carry forward of the book: the rows before newYear replaced by what makes up
+    // each balance, inside the caller's transaction. false with the reason in the connection.
+    // Without the ledger there are no rows to carry.
+    virtual bool CarryForwardToNewYear(CQodbs* source, CQodbs* target, int mode, int book, int newYear);
 };
 CQoLedgerServices& GetLedgerServices();
 // Not owned; null puts the default back.

@@ -71,6 +71,15 @@ public:
     bool CanChange(CQodbs* db, int nTab, const CQoset& record, const CQoset& parent, int flag,
                    const CQoset* other) const override;
     bool NotifyChange(CQodbs* db, int nTab, CQoset& record, int kind, const CQoset* other) const override;
+    // Fixed auxiliary groups, groups with subjects or carried by an account, and first-level
+    // budget projects are not deleted; then the modules are asked.
+    bool CanDelete(CQodbs* db, int nTab, const CQoset& record) const override;
+    // A deleted group is no longer named as the accounts' multi-column group.
+    bool OnRowDeleted(CQodbs* db, int nTab, const CQoset& deleted) const override;
+    // A renumbered group moves with its modes, multi-column references, subjects and the
+    // auxiliary-code columns of the modules' tables, inside the caller's transaction; false at
+    // the first statement that fails.
+    bool OnCodeChanged(CQodbs* db, int nTab, CQoset& record, const CQoset& old) const override;
     // Accounts of the ledger and the cashier also keep the target's auxiliary modes, carry no
     // current-account accounting as private accounts and take the target parent's class and
     // attribute 3.
@@ -192,6 +201,8 @@ public:
     int AfterModify(CQodbs* db, int nTab, const CQoPrj& old);
     // Every account's mode of group from becomes its mode of group to; from is blanked.
     int MoveAuxiliaryModePosition(CQodbs* db, int nTab, int from, int to);
+    // The segment length of the first-level budget projects is fixed.
+    int ChangeCodeLengths(CQodbs* db, int nTab, const QString& code, int length) override;
 
     // ---- List texts ----
     // The columns of the type's lists; with balances the balance list (quantity, unit price,

@@ -29,12 +29,42 @@ public:
     // The business months of both accounting modules are "会计月", guarded by right 04.
     int GetPeriodRight(QString* name) override;
     void GetTaskNames(QList<int>& numbers, QStringList& names) override;
-    // Step 12 names the tables that keep account codes, with their column prefix.
+    // The table steps: 12 the tables that keep account codes, with their column prefix; 14
+    // whether the year can be carried forward (month 12 or later in text2); 15 the period-end
+    // checks of one unit (text2 "unit\nperiod"); 32 the unit overview's columns; 33 the value
+    // of one of them (text2 the period and the column number) on the connection in value
+    // (QoConnectionValue; none: the open data file).
     int TableStep(int step, const QString& text, const QVariant& value, const QString& text2, QString& out,
                   const QList<int>& modules) override;
+    // The period-end checks of one unit (empty: all) up to the period; the first finding in
+    // out and 0.
+    int CheckUnitPeriod(CQodbs* db, const QString& unit, const QString& period, QString& out);
+    // "×" in out when the unit overview's column holds for the period, else empty; 0 with
+    // the text unchanged when the data cannot be read.
+    int UnitStatusValue(CQodbs* db, const QString& period, int column, QString& out);
+    // "账务信息": the checks and facts of the unit and period.
+    void ReportDataInfo(CQodbs* db, const QString& unit, const QString& year, const QString& month, int& logNo,
+                        int& rightCode, QString& caption, QList<VRLDATAINFO>& rows) override;
+    // Month end: the period-end checks of the module's books; 0 refuses, with the findings,
+    // one a line, in the message.
+    int CheckOperation(CQodbs* db, int year, int month, QString& message) override;
+    // The year carry forward of the module's book.
+    int ClearPeriodData(CQodbs* source, CQodbs* target, int mode, int firstYear, int secondYear) override;
+    // After login: the daily balance check of the accounting books.
+    void RunPeriodicCheck(int value) override;
+    // The balance check of the books at most once a day per data file, its date recorded
+    // before it runs; 1 when it ran, 0 when it had run today already or the date could not be
+    // recorded. Unbalanced opening or closing balances are shown.
+    int RunDailyBalanceCheck(CQodbs* db);
+    void AddFormulaVariables(QList<CQords>& vars) override;
+    // Every command is visible but the budget-surplus difference group, kept for data files
+    // with administrative-unit accounts.
+    int IsCommandVisible(int flag) override;
 
     void DefineTreeItems() override;
     int ExecuteTreeCommand(int key, int flag) override;
+    // Items whose function is not built (no document template, no dialog) show disabled.
+    bool IsItemAvailable(const CQoOpenRequest& item) override;
 
     // ---- The parameter cache ----
     bool ParametersLoaded() const { return m_parametersLoaded; }
@@ -63,6 +93,9 @@ protected:
     void SetModuleIdentity() override;
 };
 
+// A connection handed to a module's table step.
+QVariant QoConnectionValue(CQodbs* db);
+
 // Installs the accounting and cashier modules at start-up, in place of their stand-ins.
 void InstallAccountingModules();
 
@@ -81,3 +114,13 @@ const QoRatesDialogRunner& GetRatesDialogRunner();
 // do, the tree offers no "操作及查询" under "凭证".
 using QoVoucherTemplateMaker = std::function<CQoDocTemplate*()>;
 void SetVoucherTemplateMaker(QoVoucherTemplateMaker maker);
+
+// The function tree's openers of items that other parts of the program build. A document item
+// opens the document template of its key, made once by the maker when the module registers
+// its templates; a command item runs its dialog, registered under its number k (item id =
+// 10000 + 100 × module id + k). An item whose opener is not registered shows disabled.
+using QoAccountingTemplateMaker = std::function<CQoDocTemplate*(int moduleId)>;
+void SetAccountingTemplateMaker(int key, QoAccountingTemplateMaker maker);
+using QoAccountingCommandRunner = std::function<int(CQodbs* db, int moduleId)>;
+void SetAccountingCommandRunner(int k, QoAccountingCommandRunner runner);
+bool HasAccountingCommandRunner(int k);

@@ -78,6 +78,11 @@ bool CQosetClass::CanDelete(CQodbs* db, int nTab, const CQoset& record) const
     return GetQosetServices().CheckAllModules(db, nTab, 2, record, nullptr) != 0;
 }
 
+bool CQosetClass::OnRowDeleted(CQodbs*, int, const CQoset&) const
+{
+    return true;
+}
+
 bool CQosetClass::CheckUnitRight(CQodbs* db, int nTab, int operation, const CQoset& record, const CQoset*) const
 {
     if (operation > 2 || !UsesUnit(nTab) || GetQoListServices().CheckModuleRight(0, 10, false))

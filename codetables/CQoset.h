@@ -90,6 +90,9 @@ public:
     virtual bool CanChange(CQodbs* db, int nTab, const CQoset& record, const CQoset& parent, int flag,
                            const CQoset* other) const;
     virtual bool CanDelete(CQodbs* db, int nTab, const CQoset& record) const;
+    // After a row was deleted (its dependent rows gone, the change notified): the table's own
+    // clean-up inside the delete's transaction; false stops the delete (base: nothing to do).
+    virtual bool OnRowDeleted(CQodbs* db, int nTab, const CQoset& deleted) const;
     // Operations above 2 and tables not kept per unit need no right; otherwise the operator's
     // all-units right decides (refusals leave their message). A change (operation 1) passes
     // the stored row as record and the changed one as current.

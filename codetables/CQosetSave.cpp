@@ -259,7 +259,8 @@ int CQoset::OnDeleted(CQodbs* db, int nTab)
     SetCode(copy.GetCode());
     if (UsesHierarchy(nTab))
         SetParent(copy.GetParent());
-    return SetClass().NotifyChange(db, nTab, *this, 0, &copy) ? 1 : 0;
+    const CQosetClass& cls = SetClass();
+    return cls.NotifyChange(db, nTab, *this, 0, &copy) && cls.OnRowDeleted(db, nTab, copy) ? 1 : 0;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -110,6 +110,11 @@ int CFormDataType::ExecuteTreeCommand(int, int)
     return 0;
 }
 
+bool CFormDataType::IsItemAvailable(const CQoOpenRequest&)
+{
+    return true;
+}
+
 void CFormDataType::AddTemplateNode(int key, int flag, int parentKey, bool documentItem, int number,
                                     const QString& caption, const QString& title, bool noNew,
                                     const QString& rightCode, int icon, bool captionFromTemplate)
@@ -251,6 +256,7 @@ void CFormDataType::ApplyRights()
                 ? 1
                 : 0;
         item.visible = IsCommandVisible(item.flag) ? 1 : 0;
+        item.available = !item.icon || IsItemAvailable(item) ? 1 : 0;
         if (!menuRights && item.visible && isDenied(item))
             item.visible = 0;
     }
@@ -342,6 +348,8 @@ void CFormDataType::FillTree(QTreeWidget* tree, QTreeWidgetItem* top)
                 ctrl->SetItemImage(node, entry.icon ? ctrl->GetIconIndex(unsigned(entry.icon)) : kTreeImageFolder);
             const bool on = menuRights ? !isDenied(entry) : entry.rightGranted != 0;
             SetTreeItemStateImage(node, on ? 3 : 1);
+            if (!menuRights && !entry.available)
+                node->setFlags(node->flags() & ~Qt::ItemIsEnabled);
             if (entry.key != parentKey)
                 addChildren(node, entry.key);
         }
@@ -372,6 +380,8 @@ int CFormDataType::IsCommandEnabled(int commandId, int)
     const bool top = isModuleNode(treeItem);
     const CQoOpenRequest* item = top ? nullptr : FindItem(treeItem);
     if (!top && !item)
+        return 0;
+    if (item && !item->available && commandId != QoCmd::Refresh)
         return 0;
     switch (commandId) {
     case QoCmd::New:
@@ -419,7 +429,7 @@ int CFormDataType::OnTreeOpen(QTreeWidgetItem* item)
 int CFormDataType::OpenTreeItem(QTreeWidgetItem* treeItem, int mode)
 {
     const CQoOpenRequest* found = FindItem(treeItem);
-    if (!found || !found->icon || !found->rightGranted)
+    if (!found || !found->icon || !found->rightGranted || !found->available)
         return 0;
     const CQoOpenRequest item = *found;
     if (item.documentItem) {

@@ -32,6 +32,9 @@ public:
     virtual void RebuildTree();
     // Runs the module function of an item that opens no document (base: nothing).
     virtual int ExecuteTreeCommand(int key, int flag);
+    // Whether the item's document or function can be opened; an item that cannot shows
+    // disabled (base: every item can).
+    virtual bool IsItemAvailable(const CQoOpenRequest& item);
 
     // Appends an item: flag -1 is the key; an empty title is the caption; a right code of two
     // characters gets the module id in front. A document item allows copies when the document

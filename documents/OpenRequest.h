@@ -18,6 +18,7 @@ struct CQoOpenRequest {
     int flag = 0;            // nFlag of the document's templates
     int copiesAllowed = 0;
     int visible = 1;
+    int available = 1;       // 0: what the item opens is not part of this program yet
     int documentItem = 1;    // opens a document; otherwise it runs a module function
     int parentKey = 0;       // 0 for a top item of the module
 

@@ -1,0 +1,271 @@
+#include "accounts/AccountingHooks.h"
+#include "accounts/CQoPrj.h"
+#include "accounts/CwDataType.h"
+#include "codetables/CQodw.h"
+#include "foundation/database/QoCurrentDb.h"
+#include "foundation/database/Qodbs.h"
+#include "foundation/database/SqlConditions.h"
+#include "foundation/util/DateText.h"
+#include "foundation/util/NumberText.h"
+#include "shell/AppAccessors.h"
+#include "shell/QoApp.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// The table-step requests the accounting modules answer.
+enum {
+    kStepTableRoles = 12,
+    kStepYearEndReady = 14,
+    kStepUnitChecks = 15,
+    kStepStatusColumns = 32,
+    kStepStatusValue = 33,
+};
+
+QString bookTable(int book)
+{
+    return QStringLiteral("CWBOOK%1").arg(book);
+}
+
+QString directoryTable(int book)
+{
+    return QStringLiteral("CWDIR%1").arg(book);
+}
+
+// The unit and its sub-units; nothing for all units.
+QString unitCondition(const QString& unit, const QString& field = QStringLiteral("HDO"))
+{
+    const QString like = MakeLikeCondition(field, unit);
+    return like.isEmpty() ? QString() : QStringLiteral(" And ") + like;
+}
+
+// The internal unit's name, empty when it is not found.
+QString LookupUnitName(CQodbs* db, const QString& code)
+{
+    CQodw unit;
+    return unit.FindByCode(db, code, 0) > 0 ? unit.GetName() : QString();
+}
+
+CQodbs* connectionOf(const QVariant& value)
+{
+    if (auto* db = static_cast<CQodbs*>(value.value<void*>()))
+        return db;
+    CQoApp* app = GetQoApp();
+    return app && app->GetDb() ? app->GetDb() : GetQoDb();
+}
+
+// The sum of F*MY of the book's rows of the condition; false when the query failed.
+bool bookSum(CQodbs* db, const QString& from, double& sum)
+{
+    sum = 0;
+    return db->QueryDouble(QStringLiteral("sum(f*my) From ") + from, sum) >= 0;
+}
+
+} // namespace
+
+QVariant QoConnectionValue(CQodbs* db)
+{
+    return QVariant::fromValue(static_cast<void*>(db));
+}
+
+int CCwDataType::TableStep(int step, const QString&, const QVariant& value, const QString& text2, QString& out,
+                           const QList<int>&)
+{
+    switch (step) {
+    case kStepTableRoles:
+        // Only the module's book exists yet among the tables that keep account codes.
+        out += bookTable(m_moduleId) + QStringLiteral("\tK\n");
+        return 1;
+    case kStepYearEndReady:
+        return StrToInt(text2) >= 12 ? 1 : 0;
+    case kStepUnitChecks:
+        return IsEnabled() ? CheckUnitPeriod(connectionOf(value), text2.section(u'\n', 0, 0),
+                                             text2.section(u'\n', 1, 1), out)
+                           : 1;
+    case kStepStatusColumns:
+        if (m_moduleId == 1) {
+            if (!out.isEmpty())
+                out += u'\n';
+            out += QStringLiteral("440, 0, 0, 未做凭证/NUMBER/MID/0210/0/%1-0"
+                                  "\n440, 0, 0, 凭证未核/NUMBER/MID/0210/0/%1-1"
+                                  "\n440, 0, 0, 期初不平/NUMBER/MID/0210/0/%1-2"
+                                  "\n440, 0, 0, 期末不平/NUMBER/MID/0210/0/%1-3")
+                       .arg(m_moduleId);
+        } else {
+            out += QStringLiteral("\n440, 0, 0, 出纳会计期初不平/NUMBER/MID/0210/0/%1-0"
+                                  "\n440, 0, 0, 出纳会计期末不平/NUMBER/MID/0210/0/%1-1")
+                       .arg(m_moduleId);
+        }
+        return 1;
+    case kStepStatusValue:
+        return UnitStatusValue(connectionOf(value), text2.left(6), StrToInt(text2.mid(6)), out);
+    default:
+        return 1;
+    }
+}
+
+int CCwDataType::CheckUnitPeriod(CQodbs* db, const QString& unit, const QString& period, QString& out)
+{
+    if (!db)
+        return 0;
+    CQoLedgerServices& ledger = GetLedgerServices();
+    QString status;
+    if (!ledger.ReportUnauditedVouchers(db, m_moduleId, unit, period, QString(), status, out))
+        return 0;
+    if (m_moduleId == 1 && !ledger.CheckBookBalance(db, unit, period, QString(), false, status, out))
+        return 0;
+    return 1;
+}
+
+int CCwDataType::UnitStatusValue(CQodbs* db, const QString& period, int column, QString& out)
+{
+    if (!db)
+        return 0;
+    const QString p = QuoteText(period);
+    const auto mark = [&out](bool set) {
+        out = set ? QStringLiteral("×") : QString();
+        return 1;
+    };
+    // A failed query answers 0 with the text unchanged: the overview shows the error, never
+    // a status the data does not have.
+    if (m_moduleId == 1) {
+        const QString vouchers = QStringLiteral("Select Count(*) From %1 Where TT=%2").arg(directoryTable(1), p);
+        if (column == 0 || column == 1) {
+            const int n = db->QueryCount(column == 0 ? vouchers : vouchers + QStringLiteral(" And OPR1=''"));
+            if (n < 0)
+                return 0;
+            return mark(column == 0 ? n < 1 : n >= 1);
+        }
+        if (column == 2 || column == 3) {
+            const QString when =
+                column == 2 ? QStringLiteral("(YE='0' Or TT<%1)").arg(p) : QStringLiteral("TT<=%1").arg(p);
+            double sum = 0;
+            if (!bookSum(db, bookTable(1) + QStringLiteral(" Where ") + when, sum))
+                return 0;
+            return mark(std::fabs(sum) > 0.001);
+        }
+        return 1;
+    }
+    if (column != 0 && column != 1)
+        return 1;
+    const QString when = column == 0 ? QStringLiteral("(YE='0' Or TT<%1)").arg(p) : QStringLiteral("TT<=%1").arg(p);
+    // Only accounts linked between the two books count: a cashier account with its
+    // accounting account in TEL, of the same unit or public.
+    const auto linked = [&](int book, const QString& extra, const QString& codeColumn) {
+        return bookTable(book) + QStringLiteral(" As bk Where ") + when + extra
+            + QStringLiteral(" And 0<(Select Count(*) From CWPRG20 Where TEL<>'' And (HDO='' Or HDO=bk.HDO)"
+                             " And bk.KNO Like rtrim(%1)\a+\b'\a*\b')")
+                  .arg(codeColumn);
+    };
+    double cashier = 0;
+    double books = 0;
+    if (!bookSum(db, linked(2, QStringLiteral(" And DZ<>'2'"), QStringLiteral("KNO")), cashier)
+        || !bookSum(db, linked(1, QString(), QStringLiteral("TEL")), books))
+        return 0;
+    return mark(std::fabs(cashier - books) > 0.001);
+}
+
+void CCwDataType::ReportDataInfo(CQodbs* db, const QString& unit, const QString& year, const QString& month,
+                                 int& logNo, int& rightCode, QString& caption, QList<VRLDATAINFO>& rows)
+{
+    logNo = 22;
+    rightCode = 36;
+    caption = QStringLiteral("账务信息");
+    if (!db)
+        return;
+    CQoLedgerServices& ledger = GetLedgerServices();
+    const QString period = year + month;
+    const bool books = m_moduleId == 1;
+    const auto add = [&rows](int status, const QString& topic, const QString& result, const QString& details) {
+        VRLDATAINFO row;
+        row.status = status;
+        row.topic = topic;
+        row.result = result;
+        row.details = details;
+        rows << row;
+    };
+    const QString units = unitCondition(unit);
+    QString status;
+    QString message;
+    if (books) {
+        const struct {
+            const char16_t* topic;
+            bool opening;
+            QString period;
+        } checks[] = {{u"最新余额", false, QString()},
+                      {u"年初余额", true, year + QStringLiteral("01")},
+                      {u"年末余额", false, year + QStringLiteral("12")},
+                      {u"月初余额", true, period},
+                      {u"月末余额", false, period}};
+        for (const auto& c : checks) {
+            const int ok = ledger.CheckBookBalance(db, unit, c.period, QString(), c.opening, status, message);
+            add(ok ? 1 : 0, QString::fromUtf16(c.topic), status, message);
+        }
+    } else {
+        int ok = ledger.CompareLinkedBalances(db, unit, period, true, status, message);
+        add(ok ? 1 : 0, QStringLiteral("复、单式账月初余额对照"), status, message);
+        ok = ledger.CompareLinkedBalances(db, unit, period, false, status, message);
+        add(ok ? 1 : 0, QStringLiteral("复、单式账月末余额对照"), status, message);
+    }
+
+    // The latest day booked, per unit below the one asked for.
+    {
+        QStringList columns[2];
+        const int n = db->QueryColumns(QStringLiteral("Select rtrim(HDO),Max(T) From %1 Where YE='1' And jc='0'%2"
+                                                      " Group By HDO Order By HDO")
+                                           .arg(bookTable(m_moduleId), units),
+                                       columns, 2);
+        QString latest;
+        QString details;
+        for (int i = 0; i < n; ++i) {
+            const QString date = columns[1][i].left(10).remove(u'-');
+            if (date > latest)
+                latest = date;
+            if (columns[0][i] != unit.trimmed())
+                details += QStringLiteral("%1 %2：%3\r\n")
+                               .arg(columns[0][i], LookupUnitName(db, columns[0][i]), FormatDateText(date));
+        }
+        add(2, QStringLiteral("最后账务时间"), latest.isEmpty() ? QString() : FormatDateText(latest),
+            n > 0 ? details : QStringLiteral("空账"));
+    }
+    if (books) {
+        const int n = db->QueryCount(
+            QStringLiteral("Select Count(*) From %1 Where TT=%2%3").arg(directoryTable(1), QuoteText(period), units));
+        add(2, QStringLiteral("本月凭证数"), n > 0 ? QStringLiteral("%1张").arg(n) : QStringLiteral("无"), QString());
+        int ok = ledger.CheckVoucherContinuity(db, 1, unit, period, status, message);
+        add(ok ? 1 : 0, QStringLiteral("本月凭证号连续性"), status, message);
+        ok = ledger.ReportUnauditedVouchers(db, 1, unit, period, QString(), status, message);
+        add(ok ? 1 : 0, QStringLiteral("截止本月末未审核凭证"), status, message);
+
+        QStringList columns[3];
+        const int unbalanced = db->QueryColumns(
+            QStringLiteral("Select rtrim(HDO),rtrim(TT),rtrim(Cer) From %1 Where TT<=%2 And jc='0' And ye<>'0'"
+                           " And TT>=%3%4 Group By HDO,TT,Cer Having abs(sum(f*my))> .001 Order By HDO,TT,Cer")
+                .arg(bookTable(1), QuoteText(period), QuoteText(year + QStringLiteral("00")), units),
+            columns, 3);
+        QString details;
+        for (int i = 0; i < unbalanced; ++i) {
+            if (!columns[0][i].isEmpty())
+                details += QStringLiteral("%1(%2)：").arg(columns[0][i], LookupUnitName(db, columns[0][i]));
+            details += FormatDateText(columns[1][i]) + columns[2][i] + QStringLiteral("\r\n");
+        }
+        add(unbalanced == 0 ? 1 : 0, QStringLiteral("截止本月末本年不平的凭证"),
+            unbalanced > 0 ? QStringLiteral("共%1张").arg(unbalanced) : QStringLiteral("无"), details);
+    } else {
+        const int n = db->QueryCount(QStringLiteral("Select Count(*) From %1 Where TT=%2 And YE='1' And bz<>'2'"
+                                                    " And jc='0'%3")
+                                         .arg(bookTable(2), QuoteText(period), units));
+        add(2, QStringLiteral("本月普通单式账"), n > 0 ? QStringLiteral("%1笔").arg(n) : QStringLiteral("无"), QString());
+    }
+
+    // The module's accounts in the unit.
+    CQoPrj accounts;
+    const int first = accounts.CountByCode(db, m_moduleId, unit, QString(), 2);
+    const int leaves = accounts.CountByCode(db, m_moduleId, unit, QString(), 4);
+    const int all = accounts.CountByCode(db, m_moduleId, unit, QString(), 1);
+    add(2, QStringLiteral("会计一级科目"), QStringLiteral("%1个").arg(std::max(first, 0)), QString());
+    add(2, QStringLiteral("会计末级科目"), QStringLiteral("%1个").arg(std::max(leaves, 0)), QString());
+    add(2, QStringLiteral("组科目"), QStringLiteral("%1个").arg(std::max(all - leaves, 0)), QString());
+}
