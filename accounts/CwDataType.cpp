@@ -3,10 +3,12 @@
 #include "accounts/AccountingHooks.h"
 #include "accounts/AccountingParameters.h"
 #include "accounts/CCerCls.h"
+#include "accounts/CCerClsDlg.h"
 #include "accounts/CCwBz.h"
 #include "accounts/CCwBzDlg.h"
 #include "accounts/CCwPrjDlg.h"
 #include "accounts/CMryLib.h"
+#include "accounts/CMryLibDlg.h"
 #include "accounts/CQoPrj.h"
 #include "accounts/CWbt.h"
 #include "accounts/CwHsDlg.h"
@@ -468,4 +470,12 @@ void InstallAccountingModules()
     SetDataTypeMaker(2, []() -> CQoDataType* { return new CXmDataType; });
     SetFlagsDialogRunner(RunFlagsDialog);
     SetChartKindsDetector(DetectChartAccountKinds);
+    SetAccountingCommandRunner(18, [](CQodbs* db, int) {
+        RunSummaryPhraseDialog(db);
+        return 1;
+    });
+    SetAccountingCommandRunner(31, [](CQodbs* db, int) {
+        RunVoucherClassDialog(db);
+        return 1;
+    });
 }

@@ -1,5 +1,6 @@
 #include "ledger/CwPrjView.h"
 
+#include "accounts/CwDataType.h"
 #include "accounts/CCwPrjDlg.h"
 #include "accounts/CCwPrjModifyDlg.h"
 #include "accounts/OpeningBalancesHook.h"
@@ -407,6 +408,7 @@ CVrlDoc* OpenInternalOpeningBalances()
 
 void InstallOpeningBalances()
 {
+    SetAccountingTemplateMaker(100, [](int) { return MakeOpeningBalancesTemplate(); });
     SetOpeningBalancesOpener([](int flag) {
         if (flag == 115)
             return OpenInternalOpeningBalances() != nullptr;

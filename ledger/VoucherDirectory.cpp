@@ -134,27 +134,27 @@ public:
     // The period-end checks and the carry forward that the accounting modules ask of their
     // books at month end, in the unit status overview and at the year carry forward.
     int CheckVoucherContinuity(CQodbs* db, int book, const QString& unit, const QString& period, QString& status,
-                               QString& message)
+                               QString& message) override
     {
         return ::CheckVoucherContinuity(db, book, unit, period, &status, &message);
     }
     int ReportUnauditedVouchers(CQodbs* db, int book, const QString& unit, const QString& lastPeriod,
-                                const QString& label, QString& status, QString& message)
+                                const QString& label, QString& status, QString& message) override
     {
         return ::ReportUnauditedVouchers(db, book, unit, lastPeriod, label, &status, &message);
     }
     int CheckBookBalance(CQodbs* db, const QString& unit, const QString& period, const QString& label, bool opening,
-                         QString& status, QString& message)
+                         QString& status, QString& message) override
     {
         return ::CheckBookBalance(db, unit, period, label, opening, &status, &message);
     }
     int CompareLinkedBalances(CQodbs* db, const QString& unit, const QString& period, bool periodStart,
-                              QString& status, QString& message)
+                              QString& status, QString& message) override
     {
         return ::CompareLinkedBalances(db, unit, period, periodStart, &status, &message);
     }
     // Asks the operator; declining is no failure.
-    bool CheckUnusedModeAmounts(CQodbs* db, int book)
+    bool CheckUnusedModeAmounts(CQodbs* db, int book) override
     {
         CQoQuestion question;
         bool asked = false;
@@ -165,7 +165,7 @@ public:
         });
         return done != 0 || (asked && !question.IsGranted(1));
     }
-    bool CarryForwardToNewYear(CQodbs* source, CQodbs* target, int mode, int book, int newYear)
+    bool CarryForwardToNewYear(CQodbs* source, CQodbs* target, int mode, int book, int newYear) override
     {
         return CCwBill().CarryForwardToNewYear(target ? target : source, book, newYear);
     }

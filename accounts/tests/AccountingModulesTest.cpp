@@ -215,9 +215,10 @@ TEST_P(AccountingModulesTest, TreeListsTheBranchesWithWhatIsNotBuiltDisabled)
                                  "现金流量表", "合并报表"}));
     EXPECT_FALSE(items.contains(QStringLiteral("设置/出纳会计科目对应关系表")));
     EXPECT_TRUE(items.contains(QStringLiteral("设置/科目组合规则表")));
-    for (const char* built : {"设置/核算参数", "设置/科目", "设置/辅助科目组", "设置/辅助科目", "设置/外币", "凭证/结转标志"})
+    for (const char* built : {"设置/核算参数", "设置/科目", "设置/辅助科目组", "设置/辅助科目", "设置/外币", "设置/摘要库",
+                              "凭证/结转标志", "凭证/类别"})
         EXPECT_FALSE(disabled.contains(QString::fromUtf8(built))) << built;
-    for (const char* later : {"设置/年初余额", "设置/摘要库", "凭证/类别", "账簿/标准账簿", "账簿/活动账簿",
+    for (const char* later : {"设置/年初余额", "账簿/标准账簿", "账簿/活动账簿",
                               "余额发生额表/余额表", "现金流量表/现金流量账"})
         EXPECT_TRUE(disabled.contains(QString::fromUtf8(later))) << later;
 
@@ -296,7 +297,7 @@ TEST_P(AccountingModulesTest, ItemsOpenOnceTheirOpenerIsRegistered)
     EXPECT_EQ(books->OpenTreeItem(findItem(top, QStringLiteral("设置/摘要库")), 1), 1);
     EXPECT_EQ(phrases, 1);
     // A disabled item opens nothing.
-    EXPECT_EQ(books->OpenTreeItem(findItem(top, QStringLiteral("凭证/类别")), 1), 0);
+    EXPECT_EQ(books->OpenTreeItem(findItem(top, QStringLiteral("账簿/活动账簿")), 1), 0);
 }
 
 // A picture of both branches, opened, as the function tree shows them.
