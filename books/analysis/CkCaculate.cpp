@@ -1,0 +1,277 @@
+#include "books/analysis/CkCaculate.h"
+
+#include "accounts/CQoPrj.h"
+#include "calculator/CaculateChild.h"
+#include "calculator/FormulaTexts.h"
+#include "foundation/util/DateText.h"
+#include "foundation/util/NumberText.h"
+#include "foundation/util/ReplaceTrim.h"
+#include "foundation/util/TextPieces.h"
+#include "foundation/util/WildcardPatterns.h"
+#include "ledger/CwLookups.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr int kMaxArgs = 6;
+
+// The argument of that index, or an empty text when the call has fewer or it is blank.
+bool optionalArg(CCaculate& calc, const QString& args, int index, QString& value)
+{
+    value.clear();
+    if (index >= CountFormulaArgs(args) || GetFormulaArg(args, index).trimmed().isEmpty())
+        return true;
+    int type = QoFormulaText;
+    return calc.EvalArg(args, index, value, type);
+}
+
+// A pattern list of a function argument: the formula language writes "_" and "%" for one and
+// any characters; they become the wildcards of the in-memory match, each pattern a prefix.
+QStringList patternList(const QString& text)
+{
+    QStringList items;
+    SplitString(text, u';', items, false, true, true);
+    for (QString& item : items) {
+        item.replace(u'_', u'?');
+        item.replace(u'%', u'*');
+        item += u'*';
+    }
+    return items;
+}
+
+bool matchesAny(const QString& code, const QStringList& patterns)
+{
+    if (code.isEmpty())
+        return false;
+    for (const QString& p : patterns)
+        if (WildcardMatch(code, p, u'?', u'*'))
+            return true;
+    return false;
+}
+
+} // namespace
+
+QChar AccountClassLetter(const QString& code)
+{
+    return QChar(u'A' + (IsBudgetAccountCode(code) ? 1 : 0));
+}
+
+bool ParseAnalysisFunction(const QString& name, CCkLedgerFunction& out)
+{
+    QString main = name;
+    QString direction;
+    QString kind;
+    QString digits;
+    int book = 0;
+    int measure = 0;
+    if (!ParseLedgerFuncCode(main, direction, kind, digits, book, measure, false))
+        return false;
+    // Of the grammar's ledgers the analysis tables read the accounting, cashier and the two
+    // indicator books; their prefixes number the ledger digit of the amount rows.
+    if (book != 0 && book != 1 && book != 5 && book != 6)
+        return false;
+    if (main != u"y" && main != u"f" && main != u"n")
+        return false;
+    out.ledger = book;
+    out.measure = measure;
+    out.core = main.at(0);
+    out.sign = direction == u"d" ? -1 : 1;
+    out.opening = main == u"y" && kind == u"c";
+    out.flags = digits;
+    return true;
+}
+
+bool CCkCaculate::GetPeriodArgument(const QString& args, QString& code)
+{
+    QString text;
+    if (CountFormulaArgs(args) >= 2 && !optionalArg(*this, args, 1, text))
+        return false;
+    text = TrimChars(text, QStringLiteral(" \n\t\r")).toUpper().left(2);
+    if (text.isEmpty())
+        text = QStringLiteral("A0");
+    else if (text.size() == 1 && text[0] >= u'A' && text[0] <= u'Z')
+        text += u'0';
+    else if (text.size() == 1 && text[0] >= u'0' && text[0] <= u'9')
+        text.prepend(u'A');
+    code = text;
+    return true;
+}
+
+bool CCkCaculate::CallFunction(const QString& name, const QString& args, QString& value, int& type)
+{
+    if (collect)
+        return CollectCall(name, args, value, type);
+    const QString lower = name.toLower();
+    if (lower == u"kmfx" || lower == u"kmfxna" || lower == u"cwrptdays") {
+        if (CountFormulaArgs(args) != 0)
+            return false;
+        if (lower == u"kmfx") {
+            type = QoFormulaNumber;
+            value = rowKeys[17].isEmpty() ? QStringLiteral("1") : rowKeys[17];
+        } else if (lower == u"kmfxna") {
+            type = QoFormulaText;
+            value = StrToInt(rowKeys[17]) >= 0 ? QStringLiteral("借") : QStringLiteral("贷");
+        } else {
+            QString from;
+            QString to;
+            if (report)
+                ExpandDateRangeCopy(report->periodFrom, report->periodTo, from, to);
+            type = QoFormulaNumber;
+            value = QString::number(report ? DaysBetweenDates(from, to) + 1 : 0);
+        }
+        return true;
+    }
+    CCkLedgerFunction function;
+    if (!ParseAnalysisFunction(name, function))
+        return CCaculate::CallFunction(name, args, value, type);
+    return EvaluateLedgerCall(function, args, value, type);
+}
+
+bool CCkCaculate::EvaluateLedgerCall(const CCkLedgerFunction& function, const QString& args, QString& value, int& type)
+{
+    if (CountFormulaArgs(args) > kMaxArgs)
+        return false;
+    QString codes;
+    QString units;
+    QString moreFlags;
+    QString period;
+    if (!optionalArg(*this, args, 0, codes) || !GetPeriodArgument(args, period) || !optionalArg(*this, args, 3, units)
+        || !optionalArg(*this, args, 4, moreFlags))
+        return false;
+    QStringList parts;
+    if (!SplitTaggedText(codes, parts))
+        return false;
+    // Pattern lists per key column: 0-14 the auxiliary groups, 15 the account, 16 the unit.
+    QStringList patterns[kQoKeyColumns];
+    for (int g = 0; g < kQoTaggedGroups && g < parts.size(); ++g)
+        patterns[g] = patternList(parts[g]);
+    patterns[kQoKeyAccount] = patternList(codes);
+    patterns[kQoKeyUnit] = patternList(units.trimmed());
+
+    const QString flags = function.flags + moreFlags.trimmed();
+    const bool useFlags = !flags.isEmpty() && (function.ledger == 0 || function.ledger == 5);
+    const QChar yearLetter = period.at(0);
+    const int scope = period.size() > 1 ? std::min(2, period.at(1).unicode() - u'0') : 0;
+    if (scope < 0)
+        return false;
+
+    type = QoFormulaNumber;
+    value.clear();
+    if (!amounts || !report)
+        return true;
+    int deepest = -1;
+    for (int i = kCkRowKeys - 1; i >= 0; --i) {
+        if (report->rowKeys[i] >= 0 && !rowKeys[i].isEmpty()) {
+            deepest = i;
+            break;
+        }
+    }
+    if (deepest < 0)
+        return true;
+
+    const QString measureText = QString::number(function.measure);
+    const QString ledgerText = QString::number(function.ledger);
+    const QString yearText(yearLetter);
+    const CQoPeriodAmounts& a = *amounts;
+    double sum = 0;
+    for (int j = 0; j < a.Count(); ++j) {
+        if (a.texts[18].at(j) != measureText || a.texts[19].at(j) != ledgerText || a.texts[20].at(j) != yearText)
+            continue;
+        bool belongs = true;
+        for (int i = deepest; i >= 0 && belongs; --i) {
+            const int g = report->rowKeys[i];
+            if (g < 0 || g >= kQoKeyColumns)
+                continue;
+            const QString& mine = rowKeys[i];
+            const QString& key = a.texts[g].at(j);
+            if (mine.isEmpty())
+                belongs = key.isEmpty();
+            else if (!key.isEmpty() && key.startsWith(mine))
+                belongs = true;
+            else
+                belongs = i == 0 && report->accountClassLeading && mine.size() == 1 && !key.isEmpty()
+                    && mine.at(0) == AccountClassLetter(key);
+        }
+        if (!belongs)
+            continue;
+        for (int g = 0; g < kQoKeyColumns && belongs; ++g)
+            if (!patterns[g].isEmpty())
+                belongs = matchesAny(a.texts[g].at(j), patterns[g]);
+        if (!belongs)
+            continue;
+        if (useFlags && !flags.contains(a.texts[17].at(j)))
+            continue;
+
+        const QList<double>* s = a.numbers;
+        const int sign = function.sign;
+        double v = 0;
+        if (function.core == u'y') {
+            if (function.opening)
+                v = scope == 0 ? s[0][j] - s[1][j] + s[2][j] : s[0][j] - s[3][j] + s[4][j];
+            else
+                v = scope < 2 ? s[0][j] : s[0][j] - s[3][j] + s[4][j] + s[5][j] - s[6][j];
+            v *= sign;
+        } else if (function.core == u'f') {
+            v = s[1 + 2 * scope + (sign < 0 ? 1 : 0)][j];
+        } else {
+            v = (s[1 + 2 * scope][j] - s[2 + 2 * scope][j]) * sign;
+        }
+        sum = RoundDecimal(decimals, sum + v);
+    }
+    if (std::fabs(sum) > 0.0000001)
+        value = FormatNumberPrefixed(0, 0, decimals, false, QString(), sum).remove(u',');
+    return true;
+}
+
+bool CCkCaculate::CollectCall(const QString& name, const QString& args, QString& value, int& type)
+{
+    type = QoFormulaEmpty;
+    value.clear();
+    CCkLedgerFunction function;
+    const QString lower = name.toLower();
+    if (lower == u"kmfx" || lower == u"kmfxna" || lower == u"cwrptdays" || !ParseAnalysisFunction(name, function))
+        return true;
+    if (CountFormulaArgs(args) > kMaxArgs)
+        return false;
+    QString units;
+    QString codes;
+    if (!optionalArg(*this, args, 3, units) || !optionalArg(*this, args, 0, codes))
+        return false;
+    units = TrimChars(units, QStringLiteral(" \t\r\n"));
+    QStringList parts;
+    if (!SplitTaggedText(codes, parts))
+        return false;
+    QString period;
+    if (!GetPeriodArgument(args, period))
+        return false;
+    // The unit part keeps its separator even without account codes, so the reader of the
+    // record takes it for the unit and not for an account.
+    QString composite = JoinAccountCodes(parts, codes, QString());
+    if (!units.isEmpty())
+        composite = units + QStringLiteral("\\\\") + composite;
+    if (collected)
+        *collected << QString::number(function.ledger) + period + function.core + composite;
+    type = QoFormulaNumber;
+    value = QStringLiteral("0");
+    return true;
+}
+
+void CCkCaculate::CopyContextTo(CCaculate& target) const
+{
+    auto* calc = dynamic_cast<CCkCaculate*>(&target);
+    if (!calc)
+        return;
+    // The decimals stay at their default: a ledger function inside another function's
+    // argument rounds to 2 decimals.
+    calc->amounts = amounts;
+    calc->rowKeys = rowKeys;
+    calc->report = report;
+    calc->collect = collect;
+    calc->collected = collected;
+}
+
+std::unique_ptr<CCaculate> CCkCaculate::NewCalculator() const
+{
+    return std::make_unique<CCkCaculate>();
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "calculator/Caculate.h"
+#include "ledger/LedgerQueries.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <array>
+
+// The number of row-key slots of an analysis report and the hidden cells behind each body
+// row: the codes of the 17 row keys and the direction of the row's account.
+inline constexpr int kCkRowKeys = 17;
+inline constexpr int kCkHiddenCells = 18;
+
+// What the column functions of an analysis report read of their report: the period, the
+// group of each row-key slot (-1 unused) and whether rows are led by account classes.
+struct CCkReportContext {
+    QString periodFrom;
+    QString periodTo;
+    std::array<int, kCkRowKeys> rowKeys;
+    bool accountClassLeading = false;
+
+    CCkReportContext() { rowKeys.fill(-1); }
+};
+
+// The class letter of an account code for class-led rows: "B" for the budget accounts (first
+// character "6" or later), "A" for the others.
+QChar AccountClassLetter(const QString& code);
+
+// A ledger function name as the analysis reports read it.
+struct CCkLedgerFunction {
+    int ledger = 0;  // ledger digit: 0 accounting, 1 cashier, 5 and 6 the indicator books
+    int measure = 0; // 0 money, 1 quantity, 2 foreign currency
+    QChar core;      // 'y' balance, 'f' turnover, 'n' net movement
+    int sign = 1;    // 1 debit ("j"), -1 credit ("d")
+    bool opening = false; // "c" after "y": the balance at the start
+    QString flags;   // carry-forward flags named by the trailing digits
+};
+// False when the name is no ledger function of the analysis reports.
+bool ParseAnalysisFunction(const QString& name, CCkLedgerFunction& out);
+
+// The formula calculator of the analysis reports. In collection mode each ledger function
+// records which ledger, year, scope and codes it needs and gives "0"; in evaluation mode it
+// sums the amount rows of the report's query that belong to the row being evaluated.
+class CCkCaculate : public CCaculate {
+public:
+    bool CallFunction(const QString& name, const QString& args, QString& value, int& type) override;
+    void CopyContextTo(CCaculate& target) const override;
+    std::unique_ptr<CCaculate> NewCalculator() const override;
+
+    // The collection-mode handler.
+    bool CollectCall(const QString& name, const QString& args, QString& value, int& type);
+    // The period code of a ledger function call ("A0" when absent): the year letter and the
+    // scope digit. False when the argument cannot be evaluated.
+    bool GetPeriodArgument(const QString& args, QString& code);
+
+    const CQoPeriodAmounts* amounts = nullptr; // not owned
+    std::array<QString, kCkHiddenCells> rowKeys;
+    const CCkReportContext* report = nullptr;   // not owned
+    int decimals = 2;
+    bool collect = false;
+    QStringList* collected = nullptr;           // not owned
+
+private:
+    bool EvaluateLedgerCall(const CCkLedgerFunction& function, const QString& args, QString& value, int& type);
+};

@@ -1,0 +1,256 @@
+#include "books/analysis/CwBalDoc.h"
+
+#include "accounts/CQoPrj.h"
+#include "accounts/CwDataType.h"
+#include "codetables/CVrlMonth.h"
+#include "controls/lists/DataFileHooks.h"
+#include "documents/DocTemplate.h"
+#include "foundation/util/NumberText.h"
+
+#include <algorithm>
+
+namespace {
+
+QString modulePrefix(int module)
+{
+    switch (module) {
+    case 2:
+        return QStringLiteral("xm");
+    case 4:
+        return QStringLiteral("zb");
+    case 5:
+        return QStringLiteral("yz");
+    default:
+        return QString();
+    }
+}
+
+// A code as a text argument of a formula.
+QString quoted(const QString& text)
+{
+    return u'"' + text + u'"';
+}
+
+} // namespace
+
+// ---- Balance tables ----
+
+void CCwBalDoc::InitDefaults()
+{
+    CCkRptDoc::InitDefaults();
+    m_kind = m_request.number;
+    reportFamily = 1;
+    subKind = m_kind;
+    SetDefaultTitle(m_template);
+}
+
+CCwBalSettings CCwBalDoc::Settings() const
+{
+    CCwBalSettings s;
+    s.kind = m_kind;
+    s.amountKind = amountKind;
+    s.directionFlag = directionFlag != 0;
+    s.accountIsRowKey = std::find(rowKeys.begin(), rowKeys.end(), kQoKeyAccount) != rowKeys.end();
+    s.prefix = modulePrefix(m_module);
+    QString year = periodTo.left(4);
+    if (periodTo.size() == 8 && m_db)
+        year = CVrlMonth(m_db, ModuleBook() == 2 ? 2 : 1, periodTo.left(4)).GetPeriodOfDate(periodTo).left(4);
+    s.reportYear = year.toInt();
+    s.startYear = GetStartYear();
+    return s;
+}
+
+void CCwBalDoc::SetDefaultTitle(CQoFormList& form)
+{
+    form.SetTopNum(2);
+    form.GetLong(CQoFormList::ColOpen) = 0;
+    form.SetName(BalanceTableCaption(m_kind));
+}
+
+void CCwBalDoc::DefineColumns(CQoFormList& form)
+{
+    form.columns.clear();
+    AddKeyColumns(form.columns);
+    AddBalanceTableColumns(Settings(), form.columns);
+}
+
+void CCwBalDoc::BuildDefaultTopWords(CQoFormList& form)
+{
+    CQoDoc::BuildDefaultTopWords(form);
+    BuildBalanceHeaderBlocks(Settings(), form.TopNum(), ShownColumnIndex(0, &form), form.topWords);
+}
+
+int CCwBalDoc::UsesSavedTemplatePart(int part)
+{
+    // Columns and header blocks follow the conditions at every load.
+    return part == 0 || part == 3 ? 1 : 0;
+}
+
+void CCwBalDoc::AddRowToTotals(const QStringList& row, QList<double>& sums)
+{
+    if (m_kind == 5 || !directionFlag) {
+        CCkRptDoc::AddRowToTotals(row, sums);
+        return;
+    }
+    const QString code0 = row.value(m_shownCount);
+    if (accountClassLeading && !(code0.size() > 0 && code0.at(0).isDigit()))
+        return;
+    const qsizetype index = &row - m_rows.constData();
+    if (rowKeys[0] >= 0 && index >= 0 && index < m_rows.size() && IsNestedRow(m_rows, int(index), m_shownCount))
+        return;
+    QStringList captions;
+    QList<bool> summed;
+    for (int p = 0; p < m_shownCount; ++p) {
+        const int m = m_columnMap.value(p);
+        const CQoFormFormula& column = m_template.columns.at(m);
+        captions << column.GetName();
+        summed << (IsNumberColumn(p) || ColumnKind(m) != 0);
+    }
+    AddDirectedRowToTotals(captions, summed, row.mid(0, m_shownCount), sums);
+}
+
+// ---- Distribution table ----
+
+void CCwBalMultDoc::InitDefaults()
+{
+    CCkRptDoc::InitDefaults();
+    reportFamily = 2;
+    SetDefaultTitle(m_template);
+}
+
+void CCwBalMultDoc::SetDefaultTitle(CQoFormList& form)
+{
+    form.SetTopNum(2);
+    form.GetLong(CQoFormList::ColOpen) = 0;
+    form.SetName(ModuleBook() == 4 ? QStringLiteral("预算指标分布表") : QStringLiteral("余额发生额分布表"));
+}
+
+void CCwBalMultDoc::DefineColumns(CQoFormList& form)
+{
+    form.columns.clear();
+    AddKeyColumns(form.columns);
+    if (columnGroup < 0 || !m_db)
+        return;
+    QList<CQords> items;
+    BuildDistributionColumns(m_db, AnalysisFilter(), columnGroup, columnLevel, removeEmptyColumns != 0,
+                             totalColumn != 0, items);
+    static const char* const functions[] = {"yc", "y", "n", "n"};
+    const QString fn = modulePrefix(m_module)
+        + QString::fromLatin1(functions[amountColumnKind >= 0 && amountColumnKind <= 3 ? amountColumnKind : 1]);
+    const QString scope = amountColumnKind == 3 ? QStringLiteral("1") : QStringLiteral("0");
+    const bool accountKey = std::find(rowKeys.begin(), rowKeys.end(), kQoKeyAccount) != rowKeys.end();
+    for (int i = 0; i < items.size(); ++i) {
+        const QString code = items.at(i).GetStr(CQoPrj::ColCode);
+        const QString parent = items.at(i).GetStr(CQoPrj::ColParent);
+        // A parent becomes a header block over its children, not a column.
+        if (parent != code && i + 1 < items.size() && items.at(i + 1).GetStr(CQoPrj::ColParent) == code)
+            continue;
+        QString args;
+        if (columnGroup == kQoKeyUnit) {
+            args = QStringLiteral(",%1,,%2").arg(scope, quoted(code));
+        } else {
+            CCwBill key;
+            key.GetStr(KeyColumnPosition(columnGroup)) = code;
+            args = QStringLiteral("%1,%2").arg(quoted(key.AccountKey()), scope);
+        }
+        QString formula = fn + u'(' + args + u')';
+        if (accountKey)
+            formula.prepend(QStringLiteral("kmfx()*"));
+        else if (columnGroup == kQoKeyAccount ? items.at(i).GetInt(CQoPrj::ColDirection) < 0 : amountDirection == -1)
+            formula.prepend(u'-');
+        AddFormColumn(form.columns, 100, 1212, 2, 2,
+                      items.at(i).GetStr(CQoPrj::ColName) + QStringLiteral("/NUMBER/RIGHT/0211/0/") + formula);
+    }
+}
+
+void CCwBalMultDoc::QueryRows()
+{
+    CCkRptDoc::QueryRows();
+    if (!removeEmptyColumns)
+        return;
+    for (int p = 0; p < m_shownCount;) {
+        const int m = m_columnMap.value(p);
+        if (m_template.columns.value(m).Type() == 100 && IsColumnBlank(p))
+            RemoveShownColumn(p);
+        else
+            ++p;
+    }
+}
+
+int CCwBalMultDoc::UsesSavedTemplatePart(int part)
+{
+    return part == 0 || part == 3 ? 1 : 0;
+}
+
+// ---- Templates and openers ----
+
+namespace {
+
+template <typename Doc>
+CQoDocTemplate* makeTemplate(int key)
+{
+    return new CQoDocTemplate([]() -> CVrlDoc* { return new Doc; }, nullptr, nullptr, key, 1);
+}
+
+CVrlDoc* openTable(int moduleId, int key, int number, const QString& caption)
+{
+    CQoDocTemplate* docTemplate = FindTemplate(key);
+    if (!docTemplate) {
+        std::unique_ptr<CQoDocTemplate> made(key == 106 ? MakeBalanceTableTemplate()
+                                             : key == 107 ? MakeDistributionTableTemplate()
+                                                          : MakeSummaryTableTemplate());
+        made->SetModuleId(moduleId);
+        AddDocTemplate(std::move(made));
+        docTemplate = FindTemplate(key);
+    }
+    if (!docTemplate)
+        return nullptr;
+    CQoOpenRequest request;
+    request.module = moduleId;
+    request.key = key;
+    request.flag = key;
+    request.number = number;
+    request.caption = caption;
+    request.title = caption;
+    request.noNew = 1;
+    return docTemplate->OpenForRequest(request, 1, true, nullptr);
+}
+
+} // namespace
+
+CQoDocTemplate* MakeSummaryTableTemplate()
+{
+    return makeTemplate<CCkRptDoc>(110);
+}
+
+CQoDocTemplate* MakeBalanceTableTemplate()
+{
+    return makeTemplate<CCwBalDoc>(106);
+}
+
+CQoDocTemplate* MakeDistributionTableTemplate()
+{
+    return makeTemplate<CCwBalMultDoc>(107);
+}
+
+void InstallAnalysisTables()
+{
+    SetAccountingTemplateMaker(106, [](int) { return MakeBalanceTableTemplate(); });
+    SetAccountingTemplateMaker(107, [](int) { return MakeDistributionTableTemplate(); });
+    SetAccountingTemplateMaker(110, [](int) { return MakeSummaryTableTemplate(); });
+}
+
+CVrlDoc* OpenSummaryTable(int moduleId)
+{
+    return openTable(moduleId, 110, 0, moduleId >= 4 ? QStringLiteral("指标汇总表") : QStringLiteral("账务汇总表"));
+}
+
+CVrlDoc* OpenBalanceTable(int moduleId, int kind)
+{
+    return openTable(moduleId, 106, kind, BalanceTableCaption(kind));
+}
+
+CVrlDoc* OpenDistributionTable(int moduleId)
+{
+    return openTable(moduleId, 107, 0, moduleId == 4 ? QStringLiteral("预算指标分布表") : QStringLiteral("余额发生额分布表"));
+}

@@ -1,0 +1,195 @@
+#include "books/analysis/CkCaculate.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// One amount row: key texts by column (0-14 auxiliary, 15 account, 16 unit), flag, measure,
+// ledger digit, year letter, and the seven sums.
+void addRow(CQoPeriodAmounts& a, const QString& account, std::array<double, 7> sums, const QString& flag = "0",
+            int measure = 0, const QString& ledger = "0", const QString& year = "A", const QString& auxA = {},
+            const QString& unit = {})
+{
+    for (int i = 0; i < 15; ++i)
+        a.texts[i] << (i == 0 ? auxA : QString());
+    a.texts[15] << account;
+    a.texts[16] << unit;
+    a.texts[17] << flag;
+    a.texts[18] << QString::number(measure);
+    a.texts[19] << ledger;
+    a.texts[20] << year;
+    for (int j = 0; j < 7; ++j)
+        a.numbers[j] << sums[j];
+}
+
+class CkCaculateTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        report.periodFrom = QStringLiteral("202303");
+        report.periodTo = QStringLiteral("202305");
+        report.rowKeys[0] = kQoKeyAccount;
+        // 1001: a debit balance of 1000; period debit 300 credit 100; year to date 400/150;
+        // whole year 600/200.
+        addRow(amounts, "1001", {1000, 300, 100, 400, 150, 600, 200});
+        // 2001: a credit balance of 500 (sums signed debit positive).
+        addRow(amounts, "2001", {-500, 0, 200, 0, 500, 0, 700});
+        // 1011: a sibling of 1001, carry-forward flag 1.
+        addRow(amounts, "1011", {70, 70, 0, 70, 0, 70, 0}, "1");
+        // Quantities of 1001 and the cashier ledger's money of 1001.
+        addRow(amounts, "1001", {5, 2, 1, 3, 1, 4, 2}, "0", 1);
+        addRow(amounts, "1001", {11, 0, 0, 0, 0, 0, 0}, "0", 0, "1");
+        // Last year's 1001.
+        addRow(amounts, "1001", {900, 0, 0, 0, 0, 0, 0}, "0", 0, "0", "B");
+        // Sub-accounts of 3002.
+        addRow(amounts, "300201", {10.5, 0, 0, 0, 0, 0, 0});
+        addRow(amounts, "300202", {20, 0, 0, 0, 0, 0, 0});
+        calc.amounts = &amounts;
+        calc.report = &report;
+    }
+    QString eval(const QString& account, const QString& formula, int direction = 1)
+    {
+        calc.rowKeys.fill(QString());
+        calc.rowKeys[0] = account;
+        calc.rowKeys[17] = QString::number(direction);
+        QString value;
+        int type = 0;
+        if (!calc.Evaluate(value, type, formula))
+            return QStringLiteral("<fail>");
+        return value;
+    }
+    CQoPeriodAmounts amounts;
+    CCkReportContext report;
+    CCkCaculate calc;
+};
+
+} // namespace
+
+TEST_F(CkCaculateTest, LedgerFunctionsAsATable)
+{
+    struct Case {
+        const char* account;
+        const char* formula;
+        const char* result;
+    };
+    const Case cases[] = {
+        // Balances: the end of the period, in the direction of the letter.
+        {"2001", "y()", "-500"},
+        {"2001", "yd()", "500"},
+        {"1001", "y()", "1000"},
+        // Opening balance of the period (March), of the year, end of the whole year.
+        {"1001", "yc()", "800"},
+        {"1001", "yc(,1)", "750"},
+        {"1001", "yc(,2)", "750"},
+        {"1001", "y(,2)", "1150"},
+        // Turnovers by scope, net movement.
+        {"1001", "f()", "300"},
+        {"1001", "fd()", "100"},
+        {"1001", "fd(,1)", "150"},
+        {"1001", "f(,2)", "600"},
+        {"1001", "n()", "200"},
+        {"1001", "nd(,1)", "-250"},
+        // Quantities read the quantity rows, never money.
+        {"1001", "sly()", "5"},
+        {"1001", "slfd(,1)", "1"},
+        {"1001", "slfd(,2)", "2"},
+        {"1001", "wby()", ""},
+        // The cashier ledger reads its own rows.
+        {"1001", "xmy()", "11"},
+        // Year letter B; period "B" is "B0", "1" is "A1".
+        {"1001", "y(,\"B\")", "900"},
+        {"1001", "f(,\"b\")", ""},
+        {"1001", "fd(,\"1\")", "150"},
+        {"1001", "fd(,1)", "150"},
+        // Carry-forward flags from the digits and argument 5; ignored on the cashier ledger.
+        {"1", "y0()", "1000"},
+        {"1", "y1()", "70"},
+        {"1", "y(,,,,\"1\")", "70"},
+        {"1", "y()", "1070"},
+        {"1001", "xmy1()", "11"},
+        // Code arguments: a prefix, "_" for one character, a sibling gives nothing.
+        {"1", "y(\"10_1\")", "1070"},
+        {"1001", "y(\"1011\")", ""},
+        {"3002", "y(\"3002\")", "30.5"},
+        {"3002", "y(\"300201;3002\")", "30.5"},
+        {"3002", "y(\"30%2\")", "30.5"},
+        // A zero sum is an empty cell; one decimal stays one decimal.
+        {"300201", "y()", "10.5"},
+        {"4001", "y()", ""},
+        // Inside another function the decimals are the default.
+        {"2001", "abs(y())", "500"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(eval(c.account, c.formula), QString::fromUtf8(c.result)) << c.account << " " << c.formula;
+}
+
+TEST_F(CkCaculateTest, DirectionFunctionsAndFailures)
+{
+    EXPECT_EQ(eval("2001", "kmfx()", -1), "-1");
+    EXPECT_EQ(eval("2001", "kmfxna()", -1), QStringLiteral("贷"));
+    calc.rowKeys.fill(QString());
+    QString v;
+    int t = 0;
+    ASSERT_TRUE(calc.Evaluate(v, t, "kmfxna()"));
+    EXPECT_EQ(v, QStringLiteral("借"));
+    EXPECT_EQ(eval("1001", "cwrptdays()"), "92");
+    EXPECT_EQ(eval("1001", "kmfx(1)"), "<fail>");
+    // Seven arguments, a group letter after O and a ledger the tables do not read fail.
+    EXPECT_EQ(eval("1001", "y(,,,,,,)"), "<fail>");
+    EXPECT_EQ(eval("1001", "y(\"1001\\P01\")"), "<fail>");
+    EXPECT_EQ(eval("1001", "xjy()"), "<fail>");
+    EXPECT_EQ(eval("1001", "nosuch()"), "<fail>");
+    // A row without any code sums nothing.
+    EXPECT_EQ(eval("", "y()"), "");
+}
+
+TEST_F(CkCaculateTest, RowKeysAndClassLetters)
+{
+    CQoPeriodAmounts a;
+    addRow(a, "1001", {100, 0, 0, 0, 0, 0, 0}, "0", 0, "0", "A", "01");
+    addRow(a, "1001", {7, 0, 0, 0, 0, 0, 0});
+    addRow(a, "6001", {40, 0, 0, 0, 0, 0, 0});
+    calc.amounts = &a;
+    report.rowKeys[0] = 0; // auxiliary group A
+    report.rowKeys[1] = kQoKeyAccount;
+    calc.rowKeys.fill(QString());
+    calc.rowKeys[0] = "01";
+    calc.rowKeys[1] = "1001";
+    QString v;
+    int t = 0;
+    ASSERT_TRUE(calc.Evaluate(v, t, "y()"));
+    EXPECT_EQ(v, "100");
+    // The account's rows without a code of group A.
+    calc.rowKeys[0].clear();
+    ASSERT_TRUE(calc.Evaluate(v, t, "y()"));
+    EXPECT_EQ(v, "7");
+
+    // Class-led rows: the class letter at row key 0 gathers its accounts.
+    report.rowKeys = {};
+    report.rowKeys.fill(-1);
+    report.rowKeys[0] = kQoKeyAccount;
+    report.accountClassLeading = true;
+    calc.rowKeys.fill(QString());
+    calc.rowKeys[0] = "B";
+    ASSERT_TRUE(calc.Evaluate(v, t, "y()"));
+    EXPECT_EQ(v, "40");
+    calc.rowKeys[0] = "A";
+    ASSERT_TRUE(calc.Evaluate(v, t, "y()"));
+    EXPECT_EQ(v, "107");
+}
+
+TEST_F(CkCaculateTest, CollectionRecordsTheQueries)
+{
+    QStringList records;
+    calc.collect = true;
+    calc.collected = &records;
+    QString v;
+    int t = 0;
+    ASSERT_TRUE(calc.Evaluate(v, t, "yc()+xmfd(\"1001\\A01\",\"B1\")+sly(,2,,\"01\")+kmfx()"));
+    EXPECT_EQ(records, (QStringList{"0A0y", "1B1f1001\\A01", "0A2y01\\\\"}));
+    // The ledger other than the tables' fails; an unknown name passes empty.
+    EXPECT_FALSE(calc.Evaluate(v, t, "y(\"1\\Q1\")"));
+    records.clear();
+    ASSERT_TRUE(calc.Evaluate(v, t, "max(1,2)"));
+    EXPECT_TRUE(records.isEmpty());
+}

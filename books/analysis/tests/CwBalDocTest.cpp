@@ -1,0 +1,135 @@
+#include "books/analysis/CwBalDoc.h"
+#include "ledger/tests/VoucherFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class TestBalDoc : public CCwBalDoc {
+public:
+    TestBalDoc(CQodbs* db, int kind, bool direction)
+    {
+        SetDb(db);
+        SetModuleNumber(1);
+        SetDocKey(106);
+        CQoOpenRequest request;
+        request.key = 106;
+        request.flag = 106;
+        request.number = kind;
+        SetRequest(request);
+        QStringList& c = Conditions();
+        c = QStringList(kConditionCount, QString());
+        c[2] = QStringLiteral("202303");
+        c[43] = QStringLiteral("15");
+        c[81] = direction ? QStringLiteral("1") : QStringLiteral("0");
+        c[6] = QStringLiteral("1");
+    }
+    void load()
+    {
+        InitDefaults();
+        BeforeLoad();
+        LoadData();
+        FillBody(1);
+    }
+    // The shown cells of the row by column caption.
+    QString cell(int row, const QString& caption) const
+    {
+        for (int p = 0; p < ShownCount(); ++p)
+            if (Template().columns.at(ColumnMap().at(p)).GetName() == caption)
+                return Rows().at(row).value(p);
+        return QStringLiteral("<no column>");
+    }
+    QString total(const QString& caption)
+    {
+        QStringList totals;
+        BuildTotalsRow(0, -1, totals);
+        for (int p = 0; p < ShownCount(); ++p)
+            if (Template().columns.at(ColumnMap().at(p)).GetName() == caption)
+                return totals.value(p);
+        return QStringLiteral("<no column>");
+    }
+    QStringList codes() const
+    {
+        QStringList out;
+        for (const QStringList& r : Rows())
+            out << r.value(ShownCount() + 0);
+        return out;
+    }
+};
+
+class CwBalDocTest : public VoucherTest {
+protected:
+    void SetUp() override
+    {
+        VoucherTest::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        // Opening balances, then movements in February and March.
+        post("20230101", "1001", 1, 500, "0");
+        post("20230101", "2001", -1, 500, "0");
+        post("20230210", "1001", 1, 100);
+        post("20230210", "2001", -1, 100);
+        post("20230310", "1001", -1, 30);
+        post("20230310", "100201", 1, 30);
+        post("20230311", "100201", 1, 1000);
+        post("20230311", "2001", -1, 1000);
+    }
+    void post(const QString& date, const QString& account, int f, double amount, const QString& ye = "1")
+    {
+        CCwBill r = line(QString(), date.left(6), QStringLiteral("J0001"), account, f, amount, 0, ye);
+        r.GetStr(CCwBill::ColDate) = date;
+        r.GetStr(CCwBill::ColReviewer) = QStringLiteral("001");
+        r.GetStr(CCwBill::ColInternal) = QStringLiteral("0");
+        insert(r);
+    }
+};
+
+} // namespace
+
+TEST_P(CwBalDocTest, BalanceTableSidesAgree)
+{
+    TestBalDoc doc(&db, 1, false);
+    doc.load();
+    ASSERT_GT(doc.RowCount(), 0);
+    // Debit and credit balances of the whole table are equal.
+    EXPECT_EQ(doc.total(QStringLiteral("借向余额")), doc.total(QStringLiteral("贷向余额")));
+    EXPECT_EQ(doc.total(QStringLiteral("借向余额")), QStringLiteral("1600"));
+    const int r2001 = int(doc.codes().indexOf(QStringLiteral("2001")));
+    ASSERT_GE(r2001, 0) << doc.codes().join(u',').toStdString();
+    EXPECT_EQ(doc.cell(r2001, QStringLiteral("贷向余额")), QStringLiteral("1600"));
+    EXPECT_EQ(doc.cell(r2001, QStringLiteral("借向余额")), QString());
+}
+
+TEST_P(CwBalDocTest, TurnoverTableRollsForward)
+{
+    TestBalDoc doc(&db, 6, false);
+    doc.load();
+    ASSERT_GT(doc.RowCount(), 0);
+    for (int r = 0; r < doc.RowCount(); ++r) {
+        const int direction = doc.Rows().at(r).value(doc.ShownCount() + 17).toInt();
+        const double opening = doc.cell(r, QStringLiteral("期初余额")).toDouble();
+        const double debit = doc.cell(r, QStringLiteral("借方发生额")).toDouble();
+        const double credit = doc.cell(r, QStringLiteral("贷方发生额")).toDouble();
+        const double closing = doc.cell(r, QStringLiteral("期末余额")).toDouble();
+        EXPECT_DOUBLE_EQ(opening + direction * (debit - credit), closing) << doc.codes().at(r).toStdString();
+    }
+    const int r1001 = int(doc.codes().indexOf(QStringLiteral("1001")));
+    ASSERT_GE(r1001, 0);
+    EXPECT_EQ(doc.cell(r1001, QStringLiteral("期初余额")), QStringLiteral("600"));
+    EXPECT_EQ(doc.cell(r1001, QStringLiteral("贷方发生额")), QStringLiteral("30"));
+}
+
+TEST_P(CwBalDocTest, DirectionTotals)
+{
+    TestBalDoc doc(&db, 1, true);
+    doc.load();
+    ASSERT_GT(doc.RowCount(), 0);
+    const int r2001 = int(doc.codes().indexOf(QStringLiteral("2001")));
+    ASSERT_GE(r2001, 0);
+    EXPECT_EQ(doc.cell(r2001, QStringLiteral("余额方向")), QStringLiteral("贷"));
+    EXPECT_EQ(doc.cell(r2001, QStringLiteral("余额")), QStringLiteral("1600"));
+    // 1001 570 + 1002 1030 debit against 2001 1600 credit: balanced, direction 0.
+    EXPECT_EQ(doc.total(QStringLiteral("余额")), QStringLiteral("0"));
+}
+
+QOLT_ENGINE_SUITE(CwBalDocTest);
