@@ -314,7 +314,7 @@ int BookOfLedgerDigit(int digit)
 bool ReadDataFileYears(CQodbs* db, int& year, int& firstYear)
 {
     QStringList columns[2];
-    if (db->QueryColumns(QStringLiteral("Select PY,MM From CSysTab"), columns, 2) <= 0)
+    if (db->QueryColumns(QStringLiteral("Select PY,MM From ") + CSysTab().GetTableName(0), columns, 2) <= 0)
         return false;
     year = StrToInt(columns[0].at(0).trimmed());
     firstYear = StrToInt(columns[1].at(0).trimmed());

@@ -19,9 +19,12 @@ protected:
     // The data file's year and first year.
     void years(CQodbs* on, int year, int first)
     {
-        ASSERT_TRUE(on->Execute(QStringLiteral("Delete From CSysTab")));
+        ASSERT_TRUE(on->Execute(QStringLiteral("Delete From ") + CSysTab().GetTableName(0)));
         CSysTab st;
         st.GetValue(CSysTab::ColName).SetFromText(QStringLiteral("测试"));
+        st.GetValue(CSysTab::ColMaster).SetFromText(QStringLiteral("甲"));
+        st.GetValue(CSysTab::ColManager).SetFromText(QStringLiteral("乙"));
+        st.GetValue(CSysTab::ColCode).SetFromText(QStringLiteral("001"));
         st.GetValue(CSysTab::ColYear).SetFromText(QString::number(year));
         st.GetValue(CSysTab::ColFirstYear).SetFromText(QString::number(first));
         ASSERT_EQ(CQordsSql::Insert(st, on, 0), 1) << on->GetLastError().toStdString();

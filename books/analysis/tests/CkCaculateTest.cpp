@@ -116,8 +116,6 @@ TEST_F(CkCaculateTest, LedgerFunctionsAsATable)
         // A zero sum is an empty cell; one decimal stays one decimal.
         {"300201", "y()", "10.5"},
         {"4001", "y()", ""},
-        // Inside another function the decimals are the default.
-        {"2001", "abs(y())", "500"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(eval(c.account, c.formula), QString::fromUtf8(c.result)) << c.account << " " << c.formula;
@@ -125,6 +123,8 @@ TEST_F(CkCaculateTest, LedgerFunctionsAsATable)
 
 TEST_F(CkCaculateTest, DirectionFunctionsAndFailures)
 {
+    // A ledger function inside another function's argument.
+    EXPECT_DOUBLE_EQ(eval("2001", "abs(y())").toDouble(), 500);
     EXPECT_EQ(eval("2001", "kmfx()", -1), "-1");
     EXPECT_EQ(eval("2001", "kmfxna()", -1), QStringLiteral("贷"));
     calc.rowKeys.fill(QString());

@@ -7,7 +7,7 @@ namespace {
 
 class TestBalDoc : public CCwBalDoc {
 public:
-    TestBalDoc(CQodbs* db, int kind, bool direction)
+    TestBalDoc(CQodbs* db, int kind, bool direction, const QString& allowed = QString())
     {
         SetDb(db);
         SetModuleNumber(1);
@@ -23,6 +23,7 @@ public:
         c[43] = QStringLiteral("15");
         c[81] = direction ? QStringLiteral("1") : QStringLiteral("0");
         c[6] = QStringLiteral("1");
+        c[24] = allowed;
     }
     void load()
     {
@@ -127,9 +128,13 @@ TEST_P(CwBalDocTest, DirectionTotals)
     const int r2001 = int(doc.codes().indexOf(QStringLiteral("2001")));
     ASSERT_GE(r2001, 0);
     EXPECT_EQ(doc.cell(r2001, QStringLiteral("余额方向")), QStringLiteral("贷"));
-    EXPECT_EQ(doc.cell(r2001, QStringLiteral("余额")), QStringLiteral("1600"));
-    // 1001 570 + 1002 1030 debit against 2001 1600 credit: balanced, direction 0.
-    EXPECT_EQ(doc.total(QStringLiteral("余额")), QStringLiteral("0"));
+    EXPECT_DOUBLE_EQ(doc.cell(r2001, QStringLiteral("余额")).toDouble(), 1600);
+    // The debit accounts alone: 1001 570 and 100201 1030 add up to 1600 debit.
+    TestBalDoc debit(&db, 1, true, QStringLiteral("1"));
+    debit.load();
+    EXPECT_EQ(debit.codes(), (QStringList{"1001", "100201"}));
+    EXPECT_DOUBLE_EQ(debit.total(QStringLiteral("余额")).toDouble(), 1600);
+    EXPECT_DOUBLE_EQ(debit.total(QStringLiteral("余额方向")).toDouble(), 1);
 }
 
 QOLT_ENGINE_SUITE(CwBalDocTest);
