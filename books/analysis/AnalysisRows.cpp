@@ -356,6 +356,7 @@ void QueryAmountsOfCode(CQodbs* db, int code, const CCkQueryPlan& plan, const CQ
         if (name.isEmpty())
             return;
         CQodbs other;
+        other.SetKind(db->GetKind());
         if (!other.Open(name, db->GetConnInfo()))
             return;
         CCwBill().QueryPeriodAmounts(&other, yearLetter, options, f, from, to, moneyType, groups, out);
