@@ -1,4 +1,5 @@
 #include "books/accountbook/CwBookDoc.h"
+#include "documents/FormTopWord.h"
 #include "ledger/tests/VoucherFixture.h"
 
 #include <gtest/gtest.h>
@@ -180,4 +181,66 @@ TEST(CwBookDocNames, HeadFieldsLayout)
     EXPECT_EQ(placed, (QStringList{QStringLiteral("1 0 0 会计主管：#co_manager"), QStringLiteral("0 1 45 #book_time"),
                                    QStringLiteral("0 0 0 科目：#prg_main"), QStringLiteral("0 1 0 #prg_grpB：#prg_fzB"),
                                    QStringLiteral("0 1 70 #prg_grpD：#prg_fzD")}));
+}
+
+namespace {
+
+// "c1,r1-c2,r2 words" of each header block, in order.
+QStringList describeBlocks(const CQoFormList& form)
+{
+    QStringList out;
+    for (const CQoFormTopWord& b : form.topWords) {
+        const QRect r = b.GetRect();
+        out << QStringLiteral("%1,%2-%3,%4 %5").arg(r.left()).arg(r.top()).arg(r.right()).arg(r.bottom()).arg(b.GetStr(CQoFormTopWord::ColWords));
+    }
+    return out;
+}
+
+} // namespace
+
+// The header blocks of the default template: 借方/贷方 and 余额 over the amounts, the year
+// over month and day in a period book, two-row groups over the quantity and amount columns;
+// every header cell is covered once.
+TEST_P(CwBookDocTest, DefaultHeaderBlocks)
+{
+    struct Case {
+        const char* name;
+        int format;
+        bool period;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"amounts", -1, false, {QStringLiteral("借方"), QStringLiteral("贷方"), QStringLiteral("余  额")}},
+        {"period", -1, true, {QStringLiteral("#fy"), QStringLiteral("月"), QStringLiteral("日")}},
+        {"quantities", 2, false,
+         {QStringLiteral("借          方"), QStringLiteral("贷          方"), QStringLiteral("余          额"),
+          QStringLiteral("数量"), QStringLiteral("单价"), QStringLiteral("金额")}},
+    };
+    for (const Case& c : cases) {
+        TestBookDoc doc(&db);
+        doc.InitDefaults();
+        QStringList conditions{QString(), QStringLiteral("1001")};
+        if (c.period)
+            conditions << QString() << QStringLiteral("20230301") << QStringLiteral("20230331");
+        ASSERT_TRUE(doc.ApplyConditions(conditions));
+        doc.m_chosenFormat = c.format;
+        doc.BeforeLoad();
+        ASSERT_TRUE(doc.LoadData());
+        const CQoFormList& form = doc.Template();
+        QString message;
+        EXPECT_TRUE(CheckTopWords(doc.ShownCount(), form.TopNum(), form.topWords, &message))
+            << c.name << ": " << message.toStdString() << " " << describeBlocks(form).join(u'|').toStdString();
+        QStringList words;
+        for (const CQoFormTopWord& b : form.topWords)
+            words << b.GetStr(CQoFormTopWord::ColWords);
+        for (const QString& w : c.expected)
+            EXPECT_TRUE(words.contains(w)) << c.name << ": " << w.toStdString() << " in "
+                                           << describeBlocks(form).join(u'|').toStdString();
+        if (c.period) {
+            const int month = doc.ShownColumnIndex(3) + 1;
+            const int day = doc.ShownColumnIndex(4) + 1;
+            EXPECT_TRUE(describeBlocks(form).contains(QStringLiteral("%1,1-%2,1 #fy").arg(month).arg(day)));
+            EXPECT_TRUE(describeBlocks(form).contains(QStringLiteral("%1,2-%1,2 月").arg(month)));
+        }
+    }
 }
