@@ -1,11 +1,10 @@
 #pragma once
 
+#include "books/accountbook/CwBookDoc.h"
 #include "views/ForthView.h"
 
 #include <QList>
 #include <QPair>
-
-class CCwBookDoc;
 
 // The window of an account book: the book's pages in the table view with its own commands:
 // detail or summary book, unreviewed vouchers in or out, the previous and next account of the

@@ -1,6 +1,7 @@
 #include "books/accountbook/CwBookDoc.h"
 #include "books/accountbook/CwBookView.h"
 #include "ledger/tests/VoucherFixture.h"
+#include "views/PaperSizes.h"
 #include "views/tests/PrintTestSupport.h"
 
 #include "controls/app/CommandIds.h"
@@ -95,6 +96,12 @@ public:
     int rowsPerPage = 0;
     QString folder;
     QStringList printed;
+};
+
+// The paper checks of the table views, for the life of the object.
+struct PaperChecksScope {
+    PaperChecksScope() { InstallPaperChecks(); }
+    ~PaperChecksScope() { SetQoPrintHooks({}); }
 };
 
 int redPixels(const QImage& image)
@@ -258,7 +265,8 @@ TEST_P(CwBookViewTest, SummaryAndUnreviewedSwitchesReload)
     EXPECT_EQ(lines, 7);
     view->RunCommand(CCwBookView::CmdUnreviewed);
     EXPECT_FALSE(doc.WithUnreviewed());
-    EXPECT_EQ(doc.rowsOfKind(QStringLiteral("0")).size(), lines - 1);
+    // J0106 and the saved voucher J0001 have no reviewer.
+    EXPECT_EQ(doc.rowsOfKind(QStringLiteral("0")).size(), lines - 2);
     view->RunCommand(CCwBookView::CmdSummary);
     EXPECT_EQ(doc.DetailChoice(), 2);
     EXPECT_FALSE(doc.IsDetail());
@@ -308,8 +316,9 @@ TEST_P(CwBookViewTest, F2OpensTheVoucherOfAMovementLine)
     ASSERT_EQ(pressF2(voucherRow), 1) << recorder.messages.join(u'|').toStdString();
     auto* child = qobject_cast<CCwpzChild*>(frame->MdiArea()->subWindowList().first());
     ASSERT_NE(child, nullptr);
-    ASSERT_NE(child->VoucherView(), nullptr);
-    const CCwBill& voucher = child->VoucherView()->VoucherDoc()->Header();
+    auto* voucherView = child->findChild<CCwpzView*>();
+    ASSERT_NE(voucherView, nullptr);
+    const CCwBill& voucher = voucherView->VoucherDoc()->Header();
     EXPECT_EQ(voucher.GetStr(CCwBill::ColNumber), QStringLiteral("J0001"));
     EXPECT_EQ(voucher.GetStr(CCwBill::ColMonth), QStringLiteral("202304"));
     EXPECT_TRUE(recorder.messages.isEmpty()) << recorder.messages.join(u'|').toStdString();
@@ -345,14 +354,13 @@ TEST_P(CwBookViewTest, RedRulesFollowTheLinesOfTheBook)
     // A page of rows 6 to 9.
     EXPECT_EQ(view->RedRules(6, 4), (Rules{{8, 1}, {9, 1}}));
 
-    // While printing 10 rows a page the carry rows stand at 9 and 10 and get no rule; the row
-    // before 过次页 gets one.
-    doc.InsertCarryRows(10);
-    ASSERT_EQ(doc.hidden(9, CCwBookDoc::HidLineType), QStringLiteral("9"));
-    const Rules printed = view->RedRules(0, 100);
-    EXPECT_FALSE(printed.contains(qMakePair(9, 1)));
-    EXPECT_FALSE(printed.contains(qMakePair(10, 1)));
-    EXPECT_TRUE(printed.contains(qMakePair(8, 1)));
+    // While printing 8 rows a page the carry rows stand at 7 and 8 and get no rule; the March
+    // line before 过次页 gets one.
+    doc.InsertCarryRows(8);
+    ASSERT_EQ(doc.hidden(7, CCwBookDoc::HidLineType), QStringLiteral("9"));
+    ASSERT_EQ(doc.hidden(8, CCwBookDoc::HidLineType), QStringLiteral("9"));
+    EXPECT_EQ(view->RedRules(0, 100),
+              (Rules{{2, 1}, {3, 1}, {4, 1}, {5, 1}, {6, 1}, {10, 1}, {11, 1}, {12, 1}, {13, 1}, {14, 2}}));
     doc.RemoveCarryRows();
 }
 
@@ -363,10 +371,11 @@ TEST_P(CwBookViewTest, PrintingABatchAndCancellingIt)
 {
     QTemporaryDir dir;
     CFakePrinterDriver printer;
+    PaperChecksScope paper;
     PrintDialogsScope dialogs(dir.filePath(QStringLiteral("first.pdf")));
     ViewBookDoc doc(&db);
     auto view = openView(doc, {QStringLiteral("1001"), QStringLiteral("1002"), QStringLiteral("2001")});
-    view->rowsPerPage = 10;
+    view->rowsPerPage = 8;
     view->folder = dir.path();
     const int rows = doc.RowCount();
 
@@ -403,10 +412,11 @@ TEST_P(CwBookViewTest, RedRulesOnlyOnThePrintedPage)
 {
     QTemporaryDir dir;
     CFakePrinterDriver printer;
+    PaperChecksScope paper;
     PrintDialogsScope dialogs(dir.filePath(QStringLiteral("unused.pdf")));
     ViewBookDoc doc(&db);
     auto view = openView(doc, {QStringLiteral("1001")});
-    view->rowsPerPage = 10;
+    view->rowsPerPage = 8;
     view->show();
     QCoreApplication::processEvents();
     const QImage screen = view->grab().toImage();
