@@ -47,10 +47,11 @@ public:
             key.GetStr(CCwBill::ColAccount) = accounts.at(i);
             Accounts() << key;
         }
-        BeforeLoad();
-        LoadData();
-        FillBody(1);
-        AfterLoad();
+        // As the document template opens it: loaded with its page settings, read-only.
+        SetOpenMode(1);
+        if (!Reload())
+            return false;
+        SetReadOnlyFlag(IsReadOnly());
         return true;
     }
     QString hidden(int row, int cell) const { return Rows().at(row).value(ShownCount() + cell); }
