@@ -244,3 +244,28 @@ TEST_P(CwBookDocTest, DefaultHeaderBlocks)
         }
     }
 }
+
+// A multi-column book of 1002's sub-accounts: the sub-account's caption over its column, 合计
+// over the balance, and the blocks cover the header once.
+TEST_P(CwBookDocTest, MultiColumnHeaderBlocks)
+{
+    CCwBill r = line(QString(), QStringLiteral("202303"), QStringLiteral("J0100"), QStringLiteral("100201"), 1, 5);
+    r.GetStr(CCwBill::ColReviewer) = QStringLiteral("001");
+    insert(r);
+    TestBookDoc doc(&db);
+    ASSERT_TRUE(doc.open({QString(), QStringLiteral("1002"), QStringLiteral("15")}));
+    ASSERT_EQ(doc.Format(), 6);
+    ASSERT_EQ(doc.MultiColumnCount(), 1);
+    const CQoFormList& form = doc.Template();
+    QString message;
+    EXPECT_TRUE(CheckTopWords(doc.ShownCount(), form.TopNum(), form.topWords, &message))
+        << message.toStdString() << " " << describeBlocks(form).join(u'|').toStdString();
+    const int balance = doc.ShownColumnIndex(24) + 1;
+    const QStringList blocks = describeBlocks(form);
+    EXPECT_TRUE(blocks.contains(QStringLiteral("%1,1-%1,%2 合  计").arg(balance).arg(form.TopNum())))
+        << blocks.join(u'|').toStdString();
+    // The parent account spans its sub-account's column above it; the long caption is wrapped.
+    EXPECT_TRUE(blocks.contains(QStringLiteral("%1,1-%1,1 科目1002").arg(balance + 1))) << blocks.join(u'|').toStdString();
+    EXPECT_TRUE(blocks.contains(QStringLiteral("%1,2-%1,%2 科目10\\0201").arg(balance + 1).arg(form.TopNum())))
+        << blocks.join(u'|').toStdString();
+}
