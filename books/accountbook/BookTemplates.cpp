@@ -1,13 +1,19 @@
 #include "books/accountbook/BookTemplates.h"
 
 #include "books/accountbook/CwBookDoc.h"
+#include "books/accountbook/CwBookView.h"
 #include "documents/DocTemplate.h"
 
 namespace {
 
 CQoDocTemplate* makeTemplate(int key)
 {
-    return new CQoDocTemplate([]() -> CVrlDoc* { return new CCwBookDoc; }, nullptr, nullptr, key, 1);
+    return new CQoDocTemplate([]() -> CVrlDoc* { return new CCwBookDoc; }, nullptr,
+                              [](CVrlDoc* doc) -> QWidget* {
+                                  auto* book = dynamic_cast<CCwBookDoc*>(doc);
+                                  return book ? new CCwBookView(book) : nullptr;
+                              },
+                              key, 1);
 }
 
 } // namespace

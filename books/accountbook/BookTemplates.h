@@ -6,7 +6,7 @@ class CQoDocTemplate;
 class CVrlDoc;
 
 // The document templates of the account book: 标准账簿 (key 104) and 活动账簿 (key 105). The
-// accounting module registers them with its templates; they show in the table view.
+// accounting module registers them with its templates; they show in the book view.
 CQoDocTemplate* MakeStandardBookTemplate();
 CQoDocTemplate* MakeActiveBookTemplate();
 

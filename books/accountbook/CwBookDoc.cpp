@@ -1,5 +1,8 @@
 #include "books/accountbook/CwBookDoc.h"
 
+#include "books/accountbook/TopWordBlocks.h"
+#include "documents/FormTopWord.h"
+
 #include "accounts/CCerCls.h"
 #include "books/pages/BookAccounts.h"
 #include "foundation/database/RecordSql.h"
@@ -257,6 +260,16 @@ void CCwBookDoc::BeforeLoad()
     r.sAmountRange[1] = m_amountRange[1];
     BuildBookPages(r, m_pages);
     m_columnCount = int(m_columns.size());
+    // Header blocks are laid only over candidates that kept a column at or under their code.
+    if (m_format == 6) {
+        for (qsizetype i = m_candidates.size() - 1; i >= 0; --i) {
+            const QString code = m_candidates.at(i).GetCode();
+            const bool used = std::any_of(m_columns.cbegin(), m_columns.cend(),
+                                          [&code](const CQords& c) { return c.GetCode().startsWith(code); });
+            if (!used)
+                m_candidates.removeAt(i);
+        }
+    }
 
     m_bookName.clear();
     if (m_kind % 10 == 0)
@@ -787,4 +800,130 @@ void CCwBookDoc::DefineVariables()
         SetVariable(QStringLiteral("#prg_grp%1").arg(letter), group,
                     QStringLiteral("%1组组名").arg(CQoPrj().GetCaption(QoAccountSubjects + g)));
     }
+}
+
+void CCwBookDoc::BuildDefaultTopWords(CQoFormList& form)
+{
+    const bool multi = m_format == 6;
+    int h = form.TopNum();
+    if (h < 2 && !multi) {
+        CQoDoc::BuildDefaultTopWords(form);
+        return;
+    }
+    QList<CQoFormTopWord>& blocks = form.topWords;
+    blocks.clear();
+    const auto block = [&blocks](int c1, int r1, int c2, int r2, const QString& words) {
+        CQoFormTopWord b;
+        b.Set(c1, r1, c2, r2, words);
+        blocks << b;
+    };
+    if (multi) {
+        const int levelColumn = m_candidates.isEmpty() ? -1 : m_candidates.first().FindColumnByName(QStringLiteral("CLS"));
+        QList<CwTopWordItem> items;
+        int deepest = 0;
+        for (const CQords& c : std::as_const(m_candidates)) {
+            CwTopWordItem item;
+            item.level = levelColumn >= 0 ? int(c.GetLong(levelColumn)) : 0;
+            item.code = c.GetCode();
+            item.parent = c.GetParent();
+            item.name = c.GetName();
+            deepest = qMax(deepest, item.level);
+            items << item;
+        }
+        h = qMax(2, deepest + 1);
+        form.SetTopNum(h);
+        int first = -1;
+        QList<int> found;
+        MarkColumnsById(form, first, found, {0});
+        if (!items.isEmpty() && first >= 0) {
+            int index = 0;
+            int column = first;
+            AddTopWordBlocks(index, first, column, items, form);
+        }
+        h = qMax(h, WrapTopWords(blocks));
+        form.SetTopNum(h);
+    }
+    QList<int> plain{2, 5, 6, 9, 7, 30, 31, 32, 40, 41};
+    for (int g = 0; g < 15; ++g)
+        plain << 50 + g << 70 + g;
+    AddTopWordsForColumns(form, plain);
+
+    const int month = ShownColumnIndex(3, &form);
+    const int day = ShownColumnIndex(4, &form);
+    if (m_byPeriod && month >= 0 && day >= 0) {
+        block(qMin(month, day) + 1, 1, qMax(month, day) + 1, h / 2, QStringLiteral("#fy"));
+        block(month + 1, h / 2 + 1, month + 1, h, QStringLiteral("月"));
+        block(day + 1, h / 2 + 1, day + 1, h, QStringLiteral("日"));
+    } else {
+        AddTopWordsForColumns(form, {3, 4});
+    }
+
+    const int f = m_format;
+    const bool cashFlow = m_kind % 10 == 2;
+    if (f == 0 || f == 1 || f == 3 || f == 6) {
+        int first = -1;
+        QList<int> found;
+        MarkColumnsById(form, first, found, {8, 20, 22, 24});
+        if (first >= 0)
+            block(first + 1, 1, first + int(found.size()), h,
+                  f == 6 ? QStringLiteral("合  计") : cashFlow ? QStringLiteral("净收款") : QStringLiteral("余  额"));
+    } else {
+        // The direction column, when a stored choice shows it, keeps a block of its own.
+        AddTopWordsForColumns(form, {8});
+    }
+    if (f == 0 || f == 1 || f == 3) {
+        const QList<int> sides{10, 12, 14, 15, 17, 19};
+        int shown = 0;
+        for (int id : sides)
+            shown += ShownColumnIndex(id, &form) >= 0 ? 1 : 0;
+        if (shown < 2) {
+            AddTopWordsForColumns(form, sides);
+        } else {
+            for (int id : sides) {
+                const int p = ShownColumnIndex(id, &form);
+                if (p < 0)
+                    continue;
+                const bool debit = id < 15;
+                const QString words = cashFlow ? (debit ? QStringLiteral("收款") : QStringLiteral("付款"))
+                                               : (debit ? QStringLiteral("借方") : QStringLiteral("贷方"));
+                block(p + 1, 1, p + 1, h, words);
+            }
+        }
+    } else if (f == 2 || f == 4 || f == 5) {
+        const QString heads = QStringLiteral("借贷余");
+        const QString tails = QStringLiteral("方方额");
+        const QString parts = QStringLiteral("数量单价外币汇率金额");
+        for (int g = 0; g < 3; ++g) {
+            const int base = 10 + 5 * g;
+            QList<int> ids;
+            QList<int> positions;
+            for (int id = base; id < base + 5; ++id) {
+                const int p = ShownColumnIndex(id, &form);
+                if (p >= 0) {
+                    ids << id;
+                    positions << p;
+                }
+            }
+            if (ids.size() < 2) {
+                AddTopWordsForColumns(form, ids);
+                continue;
+            }
+            block(positions.first() + 1, 1, positions.last() + 1, h / 2,
+                  heads.at(g) + QString(10, u' ') + tails.at(g));
+            for (int i = 0; i < ids.size(); ++i)
+                block(positions.at(i) + 1, h / 2 + 1, positions.at(i) + 1, h, parts.mid(2 * (ids.at(i) % 5), 2));
+        }
+    }
+}
+
+void CCwBookDoc::Requery()
+{
+    const int oldFormat = m_format;
+    const bool oldGroups = m_main.CountAuxiliaryGroups() > 0;
+    BeforeLoad();
+    const bool newGroups = m_main.CountAuxiliaryGroups() > 0;
+    if (m_format != oldFormat || m_format == 6 || oldGroups || newGroups)
+        LoadData();
+    FillBody(1);
+    AfterLoad();
 }

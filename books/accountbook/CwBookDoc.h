@@ -39,6 +39,12 @@ public:
     void GetCommandTip(int commandId, int* hide, QString& text) override;
     void AdjustTemplate(CQoFormList& form) override;
     void DefineVariables() override;
+    // The column-header blocks: 借方/贷方 over the amounts, the year over month and day in a
+    // period book, the account hierarchy over the columns of a multi-column book.
+    void BuildDefaultTopWords(CQoFormList& form) override;
+    // Reloads after the view changed the current account or a choice; the template is laid
+    // out again when the format or the account's auxiliary groups may have changed it.
+    void Requery() override;
 
     // Moves the book's single account to the next (forward) or previous code of its move group:
     // 1 moved, 2 no further code, 0 nothing done.
@@ -71,6 +77,8 @@ public:
     QString BookName() const { return m_bookName; }
     const CCwBill& CurrentKey() const { return m_key; }
     const CCwPrj& MainAccount() const { return m_main; }
+    int Structure() const { return m_structure; }
+    int MultiColumnCount() const { return m_columnCount; }
     CCwBill& ConditionRecord() { return m_condition; }
 
     // The book's condition members (the dialogs fill them).

@@ -1,4 +1,5 @@
 #include "books/accountbook/CwBookDoc.h"
+#include "documents/FormTopWord.h"
 #include "ledger/tests/VoucherFixture.h"
 
 #include <gtest/gtest.h>
@@ -180,4 +181,91 @@ TEST(CwBookDocNames, HeadFieldsLayout)
     EXPECT_EQ(placed, (QStringList{QStringLiteral("1 0 0 会计主管：#co_manager"), QStringLiteral("0 1 45 #book_time"),
                                    QStringLiteral("0 0 0 科目：#prg_main"), QStringLiteral("0 1 0 #prg_grpB：#prg_fzB"),
                                    QStringLiteral("0 1 70 #prg_grpD：#prg_fzD")}));
+}
+
+namespace {
+
+// "c1,r1-c2,r2 words" of each header block, in order.
+QStringList describeBlocks(const CQoFormList& form)
+{
+    QStringList out;
+    for (const CQoFormTopWord& b : form.topWords) {
+        const QRect r = b.GetRect();
+        out << QStringLiteral("%1,%2-%3,%4 %5").arg(r.left()).arg(r.top()).arg(r.right()).arg(r.bottom()).arg(b.GetStr(CQoFormTopWord::ColWords));
+    }
+    return out;
+}
+
+} // namespace
+
+// The header blocks of the default template: 借方/贷方 and 余额 over the amounts, the year
+// over month and day in a period book, two-row groups over the quantity and amount columns;
+// every header cell is covered once.
+TEST_P(CwBookDocTest, DefaultHeaderBlocks)
+{
+    struct Case {
+        const char* name;
+        int format;
+        bool period;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"amounts", -1, false, {QStringLiteral("借方"), QStringLiteral("贷方"), QStringLiteral("余  额")}},
+        {"period", -1, true, {QStringLiteral("#fy"), QStringLiteral("月"), QStringLiteral("日")}},
+        {"quantities", 2, false,
+         {QStringLiteral("借          方"), QStringLiteral("贷          方"), QStringLiteral("余          额"),
+          QStringLiteral("数量"), QStringLiteral("单价"), QStringLiteral("金额")}},
+    };
+    for (const Case& c : cases) {
+        TestBookDoc doc(&db);
+        doc.InitDefaults();
+        QStringList conditions{QString(), QStringLiteral("1001")};
+        if (c.period)
+            conditions << QString() << QStringLiteral("20230301") << QStringLiteral("20230331");
+        ASSERT_TRUE(doc.ApplyConditions(conditions));
+        doc.m_chosenFormat = c.format;
+        doc.BeforeLoad();
+        ASSERT_TRUE(doc.LoadData());
+        const CQoFormList& form = doc.Template();
+        QString message;
+        EXPECT_TRUE(CheckTopWords(doc.ShownCount(), form.TopNum(), form.topWords, &message))
+            << c.name << ": " << message.toStdString() << " " << describeBlocks(form).join(u'|').toStdString();
+        QStringList words;
+        for (const CQoFormTopWord& b : form.topWords)
+            words << b.GetStr(CQoFormTopWord::ColWords);
+        for (const QString& w : c.expected)
+            EXPECT_TRUE(words.contains(w)) << c.name << ": " << w.toStdString() << " in "
+                                           << describeBlocks(form).join(u'|').toStdString();
+        if (c.period) {
+            const int month = doc.ShownColumnIndex(3) + 1;
+            const int day = doc.ShownColumnIndex(4) + 1;
+            EXPECT_TRUE(describeBlocks(form).contains(QStringLiteral("%1,1-%2,1 #fy").arg(month).arg(day)));
+            EXPECT_TRUE(describeBlocks(form).contains(QStringLiteral("%1,2-%1,2 月").arg(month)));
+        }
+    }
+}
+
+// A multi-column book of 1002's sub-accounts: the sub-account's caption over its column, 合计
+// over the balance, and the blocks cover the header once.
+TEST_P(CwBookDocTest, MultiColumnHeaderBlocks)
+{
+    CCwBill r = line(QString(), QStringLiteral("202303"), QStringLiteral("J0100"), QStringLiteral("100201"), 1, 5);
+    r.GetStr(CCwBill::ColReviewer) = QStringLiteral("001");
+    insert(r);
+    TestBookDoc doc(&db);
+    ASSERT_TRUE(doc.open({QString(), QStringLiteral("1002"), QStringLiteral("15")}));
+    ASSERT_EQ(doc.Format(), 6);
+    ASSERT_EQ(doc.MultiColumnCount(), 1);
+    const CQoFormList& form = doc.Template();
+    QString message;
+    EXPECT_TRUE(CheckTopWords(doc.ShownCount(), form.TopNum(), form.topWords, &message))
+        << message.toStdString() << " " << describeBlocks(form).join(u'|').toStdString();
+    const int balance = doc.ShownColumnIndex(24) + 1;
+    const QStringList blocks = describeBlocks(form);
+    EXPECT_TRUE(blocks.contains(QStringLiteral("%1,1-%1,%2 合  计").arg(balance).arg(form.TopNum())))
+        << blocks.join(u'|').toStdString();
+    // The parent account spans its sub-account's column above it; the long caption is wrapped.
+    EXPECT_TRUE(blocks.contains(QStringLiteral("%1,1-%1,1 科目1002").arg(balance + 1))) << blocks.join(u'|').toStdString();
+    EXPECT_TRUE(blocks.contains(QStringLiteral("%1,2-%1,%2 科目10\\0201").arg(balance + 1).arg(form.TopNum())))
+        << blocks.join(u'|').toStdString();
 }
