@@ -18,6 +18,7 @@ constexpr float kPdfTitleTop = 5;
 constexpr float kPdfTitleBottom = 30;
 // Font heights of a card are hundredths of an inch; a point is a seventy-second.
 constexpr float kPointsPerFontUnit = 0.72f;
+constexpr float kPdfTextInset = 3;
 
 void Line(HPDF_Page page, float x0, float y0, float x1, float y1, float width)
 {
@@ -177,8 +178,17 @@ int CVrlCardDoc::DrawPdfPage(CQoArchive& entry, CQoPdfDoc& pdf)
         const int alignment = PdfCardAlignment(c.alignment);
         const QStringList lines = text.split(QLatin1Char('\\'));
         const float band = (y0 - y1) / float(lines.size());
-        for (int i = 0; i < lines.size(); ++i)
-            DrawPdfTextBox(page, alignment, {lines[i], x0, y0 - float(i + 1) * band, x1, y0 - float(i) * band, false});
+        for (int i = 0; i < lines.size(); ++i) {
+            CQoPdfBox box{lines[i], x0, y0 - float(i + 1) * band, x1, y0 - float(i) * band, false};
+            // Texts on the left or right stand clear of the ruling, in the middle of their band
+            // as centred ones do.
+            if (alignment != 2) {
+                box.left += kPdfTextInset;
+                box.right -= kPdfTextInset;
+                box.top = qMin(box.top, (box.top + box.bottom) / 2 + bodySize * 0.6f);
+            }
+            DrawPdfTextBox(page, alignment, box);
+        }
     }
     entry.AddPages(1);
     return pdf.Failed() ? 0 : 1;

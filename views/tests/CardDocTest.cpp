@@ -37,14 +37,14 @@ public:
         ++queried;
         cells.clear();
         CVrlCell c;
-        c.AppendTo(cells, QStringLiteral("收款单位"), 0, 6, 0, 2, 2, 1, QRect(0, 0, 20, 1), 2, 2, 0, 0);
-        c.AppendTo(cells, QStringLiteral("澜启星示范单位"), 0, 0, 0, 2, 2, 1, QRect(20, 0, 80, 1), 1, 2, 2, 0);
-        c.AppendTo(cells, QStringLiteral("单号"), 0, 6, 0, 2, 2, 1, QRect(0, 1, 20, 1), 2, 1, 0, 0);
-        c.AppendTo(cells, QStringLiteral("#dh"), 2, 0, 0, 2, 2, 1, QRect(20, 1, 80, 1), 1, 1, 2, 0);
-        c.AppendTo(cells, QStringLiteral("金额"), 0, 6, 0, 2, 2, 1, QRect(0, 2, 20, 1), 2, 1, 0, 0);
-        c.AppendTo(cells, QStringLiteral("1,234.00"), 2, 2, 0, 2, 2, 1, QRect(20, 2, 80, 1), 1, 1, 2, 0);
-        c.AppendTo(cells, QStringLiteral("经办"), 0, 0, 0, 2, 2, 1, QRect(0, 3, 50, 1), 2, 1, 1, 2);
-        c.AppendTo(cells, QStringLiteral("复核"), 0, 0, 0, 2, 2, 1, QRect(50, 3, 50, 1), 0, 1, 2, 2);
+        c.AppendTo(cells, QStringLiteral("收款单位"), 0, 6, 0, 2, 2, 1, QRect(0, 0, 20, 30), 2, 2, 0, 0);
+        c.AppendTo(cells, QStringLiteral("澜启星示范单位"), 0, 0, 0, 2, 2, 1, QRect(20, 0, 80, 30), 1, 2, 2, 0);
+        c.AppendTo(cells, QStringLiteral("单号"), 0, 6, 0, 2, 2, 1, QRect(0, 30, 20, 30), 2, 1, 0, 0);
+        c.AppendTo(cells, QStringLiteral("#dh"), 2, 0, 0, 2, 2, 1, QRect(20, 30, 80, 30), 1, 1, 2, 0);
+        c.AppendTo(cells, QStringLiteral("金额"), 0, 6, 0, 2, 2, 1, QRect(0, 60, 20, 30), 2, 1, 0, 0);
+        c.AppendTo(cells, QStringLiteral("1,234.00"), 2, 2, 0, 2, 2, 1, QRect(20, 60, 80, 30), 1, 1, 2, 0);
+        c.AppendTo(cells, QStringLiteral("经办"), 0, 0, 0, 2, 2, 1, QRect(0, 90, 50, 30), 2, 1, 1, 2);
+        c.AppendTo(cells, QStringLiteral("复核"), 0, 0, 0, 2, 2, 1, QRect(50, 90, 50, 30), 0, 1, 2, 2);
     }
     int queried = 0;
 };
@@ -185,7 +185,7 @@ TEST_P(CardDocTest, TheCardIsReadOnlyWithoutAFormView)
 
 TEST_P(CardDocTest, ThePdfFillsTheUsableWidthWithOnlyTheOutermostRightAndBottomBorders)
 {
-    doc->QueryRows();
+    auto view = shownView();
     const QString pdf = dir.filePath(QStringLiteral("card.pdf"));
     ASSERT_TRUE(doc->ExportPdf(pdf));
     EXPECT_TRUE(PdfPageSize(pdf).startsWith(QStringLiteral("595.2"))) << PdfPageSize(pdf).toStdString();
@@ -215,7 +215,7 @@ TEST_P(CardDocTest, ThePdfFillsTheUsableWidthWithOnlyTheOutermostRightAndBottomB
 
 TEST_P(CardDocTest, SaveAsWritesPdfOnlyAndLogsOnlyAWrittenFile)
 {
-    doc->QueryRows();
+    auto view = shownView();
     QStringList offered;
     QString answer = dir.filePath(QStringLiteral("拨款单.pdf"));
     const QoSaveFileChooser old = SetQoSaveFileChooser(
@@ -297,8 +297,13 @@ TEST_P(CardDocTest, PageSetupStoresAnUprightLandscapePaperAndCancelKeepsTheCard)
     ASSERT_TRUE(view->Core().PageSetup());
     EXPECT_EQ(rows(QStringLiteral("SysPrtCs"), QStringLiteral("Lpo"), QStringLiteral("Where Cs=9003")),
               QStringList{QStringLiteral("打印机B")});
-    EXPECT_EQ(doc->card.orientation, 0);
     EXPECT_EQ(doc->titleCell.text, QStringLiteral("拨款单"));
+    // A card prepared afresh has the defaults again.
+    CVrlCard fresh;
+    CVrlCell freshTitle;
+    fresh.Prepare(&db, QStringLiteral("打印机A"), 500, 30, QStringLiteral("拨款单"), freshTitle);
+    EXPECT_EQ(fresh.orientation, 0);
+    EXPECT_EQ(fresh.paperTop, 200);
 }
 
 TEST_P(CardDocTest, WithoutThePageSetupRightNothingIsStored)

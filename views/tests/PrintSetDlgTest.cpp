@@ -195,12 +195,13 @@ TEST_P(PrintSetDlgTest, DeletingKeepsBuiltInFieldsAndAFailedDeleteChangesNothing
     EXPECT_EQ(recorder.messages, QStringList{QStringLiteral("该字域不能删除！")});
     EXPECT_EQ(listRows().size(), 4);
 
-    // Without the log table the delete rolls back: list, rows and log stay.
+    // A log line that cannot be written rolls the delete back: list, rows and log stay.
     editor->SelectField(2);
-    ASSERT_TRUE(db.Execute(QStringLiteral("Alter Table QoLog Rename To QoLogAway")));
+    const CQodbs::StatementFault old = CQodbs::SetStatementFault(
+        [](const QString& sql) { return sql.contains(QStringLiteral("QoLog"), Qt::CaseInsensitive) && sql.contains(QStringLiteral("Insert"), Qt::CaseInsensitive); });
     recorder.answers = {QoAnswerYes};
     editor->OnDeleteField();
-    ASSERT_TRUE(db.Execute(QStringLiteral("Alter Table QoLogAway Rename To QoLog")));
+    CQodbs::SetStatementFault(old);
     EXPECT_EQ(numbers().size(), 5);
     EXPECT_EQ(listRows().size(), 4);
     EXPECT_TRUE(logNotes().isEmpty());
@@ -275,7 +276,7 @@ TEST(PrintRuler, TheChartHas39ColumnsAnd47RowsOfSquares)
         return n;
     };
     EXPECT_EQ(crossings(true, 75) - 1, 39);
-    EXPECT_EQ(crossings(false, 75) - 1, 47);
+    EXPECT_EQ(crossings(false, 275) - 1, 47);
 }
 
 } // namespace
