@@ -463,7 +463,7 @@ const CQoOpenRequest* CFormDataType::actionItem(const QTreeWidgetItem* treeItem,
     return usable(item) && item->icon ? item : nullptr;
 }
 
-void CFormDataType::refreshAndSelect(int flag, int number)
+void CFormDataType::RefreshAndSelect(int flag, int number)
 {
     RefreshTree();
     if (QTreeWidgetItem* found = SelectTemplateItem(flag, number, true)) {
@@ -508,7 +508,7 @@ int CFormDataType::AddTemplateCopy(QTreeWidgetItem* treeItem)
     const bool ok = source.SaveTemplateAs(db, item.flag, number, loaded > 0, &pageSet)
         && WriteQoLog(db, 0, kLogTemplate, QStringLiteral("增加“%1”的复件").arg(item.caption)) > 0;
     if (ok && trans.Commit())
-        refreshAndSelect(item.flag, number);
+        RefreshAndSelect(item.flag, number);
     return 1;
 }
 
@@ -608,7 +608,7 @@ int CFormDataType::PasteTemplates()
     if (!ok || !trans.Commit())
         return 0;
     if (pasted > 0)
-        refreshAndSelect(flag, lastNumber);
+        RefreshAndSelect(flag, lastNumber);
     return pasted;
 }
 
@@ -648,7 +648,7 @@ int CFormDataType::DeleteItem(QTreeWidgetItem* treeItem)
     ok = ok && WriteQoLog(db, 0, kLogTemplate, QStringLiteral("删除文档模板：%1").arg(item.caption)) > 0;
     if (!ok || !trans.Commit())
         return 0;
-    refreshAndSelect(item.flag, item.number);
+    RefreshAndSelect(item.flag, item.number);
     return 1;
 }
 
@@ -757,6 +757,22 @@ QTreeWidgetItem* SelectTemplateItem(int flag, int number, bool exact)
             fallback = item;
     }
     return exact ? nullptr : fallback;
+}
+
+void ReselectTemplateItem(int module, int flag, int number)
+{
+    CQoApp* app = GetQoApp();
+    if (!app)
+        return;
+    for (CQoDataType* type : app->DataTypes()) {
+        if (type->ModuleId() != module)
+            continue;
+        if (auto* form = dynamic_cast<CFormDataType*>(type))
+            form->RefreshAndSelect(flag, number);
+        else
+            type->RefreshTree();
+        return;
+    }
 }
 
 int NextTemplateNumber(CQodbs* db, int flag)

@@ -35,6 +35,8 @@ public:
     // Whether the item's document or function can be opened; an item that cannot shows
     // disabled (base: every item can).
     virtual bool IsItemAvailable(const CQoOpenRequest& item);
+    // The tree built again and the template's item selected in it.
+    void RefreshAndSelect(int flag, int number);
 
     // Appends an item: flag -1 is the key; an empty title is the caption; a right code of two
     // characters gets the module id in front. A document item allows copies when the document
@@ -82,7 +84,6 @@ private:
     // The item an action on a tree item works on: the item itself, or for a folder its first
     // child, when it has every flag asked for.
     const CQoOpenRequest* actionItem(const QTreeWidgetItem* item, bool needsCopies) const;
-    void refreshAndSelect(int flag, int number);
 
     QList<CQoOpenRequest> m_items;
     QStringList m_deniedEntries; // "m/f/g" of the operator the tree shows, in menu-rights mode
@@ -100,6 +101,9 @@ QList<CQoOpenRequest> CollectChildEntries(int key);
 // The function-tree item of the template (without exact, the flag's template 0 when the number
 // has none), or null.
 QTreeWidgetItem* SelectTemplateItem(int flag, int number, bool exact);
+// After a template changed its number or title: the module's tree built again with the item of
+// the template selected.
+void ReselectTemplateItem(int module, int flag, int number);
 // A number no item and no stored template of the flag uses: above all of them. -1 when the
 // stored templates cannot be read.
 int NextTemplateNumber(CQodbs* db, int flag);

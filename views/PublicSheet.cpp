@@ -243,7 +243,10 @@ void CQoPubList::TakeDefaults()
 
 void CQoPubList::BuildContextMenu(QMenu* menu)
 {
-    const QList<int> removed{QoCmd::Open, QoCmd::Cut, QoCmd::Copy, QoCmd::Paste, QoCmd::SelectAll, QoCmd::InvertSelection};
+    // The blocks and fields pages copy and paste; the columns page does not.
+    const QList<int> removed = m_page == 1 ? QList<int>{QoCmd::Open, QoCmd::Cut, QoCmd::Copy, QoCmd::Paste,
+                                                        QoCmd::SelectAll, QoCmd::InvertSelection}
+                                           : QList<int>{QoCmd::Open, QoCmd::Cut};
     for (QAction* action : menu->actions())
         if (removed.contains(CommandIdOf(action)))
             menu->removeAction(action);
@@ -258,9 +261,10 @@ int CQoPubList::IsCmdAllowed(int commandId)
 {
     switch (commandId) {
     case QoCmd::Cut:
+        return 0;
     case QoCmd::Copy:
     case QoCmd::Paste:
-        return 0;
+        return m_page == 1 ? 0 : 1;
     case QoCmd::Modify:
     case QoCmd::Open:
         return SelectedRow() >= 0 ? 1 : 0;
@@ -276,6 +280,54 @@ int CQoPubList::IsCmdAllowed(int commandId)
     }
     default:
         return 1;
+    }
+}
+
+int CQoPubList::GetCopyTexts(QStringList& texts)
+{
+    texts.clear();
+    for (int row = 0; row < topLevelItemCount(); ++row) {
+        if (!topLevelItem(row)->isSelected())
+            continue;
+        if (m_page == 2 && row < m_form->topWords.size()) {
+            const CQoFormTopWord& b = m_form->topWords[row];
+            texts << b.Words() << QStringLiteral("%1,%2,%3,%4").arg(b.Col1()).arg(b.Row1()).arg(b.Col2()).arg(b.Row2());
+        } else if (m_page == 3 && row < m_form->headNotes.size()) {
+            const CQoFormHeadNote& f = m_form->headNotes[row];
+            texts << f.Note() << f.Words() << QString::number(f.IsTail()) << QString::number(f.Row())
+                  << QString::number(f.Percent()) << QString::number(f.IsUse()) << QString::number(f.IsEditable());
+        }
+    }
+    return int(texts.size());
+}
+
+void CQoPubList::InsertPastedItems(const QStringList& lines, bool, int, CQodbs*)
+{
+    const int group = m_page == 2 ? 2 : m_page == 3 ? 7 : 0;
+    // A count that does not make whole items pastes nothing.
+    if (group == 0 || lines.isEmpty() || lines.size() % group != 0)
+        return;
+    const int first = topLevelItemCount();
+    for (int i = 0; i + group <= lines.size(); i += group) {
+        if (m_page == 2) {
+            const QStringList n = lines[i + 1].split(u',');
+            CQoFormTopWord b;
+            b.Set(StrToInt(n.value(0)), StrToInt(n.value(1)), StrToInt(n.value(2)), StrToInt(n.value(3)), lines[i]);
+            m_form->topWords << b;
+        } else {
+            CQoFormHeadNote f;
+            f.Set(StrToInt(lines[i + 2]), StrToInt(lines[i + 3]), StrToInt(lines[i + 4]), StrToInt(lines[i + 5]),
+                  StrToInt(lines[i + 6]), lines[i], lines[i + 1]);
+            m_form->headNotes << f;
+        }
+    }
+    FillItems();
+    clearSelection();
+    for (int row = first; row < topLevelItemCount(); ++row)
+        topLevelItem(row)->setSelected(true);
+    if (QTreeWidgetItem* item = topLevelItem(first)) {
+        setCurrentItem(item, 0, QItemSelectionModel::NoUpdate);
+        scrollToItem(item);
     }
 }
 
@@ -472,6 +524,9 @@ int CQoPublicSheet::CheckAndAccept()
         return 0;
     if (!save(oldNumber, newNumber) || !trans.Commit())
         return 0;
+    // The function tree shows the template by number and title: its item is built again.
+    if (newNumber != oldNumber || m_edited.GetStr(CQoFormList::ColTitle) != m_reference.GetStr(CQoFormList::ColTitle))
+        ReselectTemplateItem(m_doc->ModuleNumber(), m_edited.Flag(), newNumber);
     return 1;
 }
 

@@ -27,6 +27,10 @@ public:
     void BuildContextMenu(QMenu* menu) override;
     int IsCmdAllowed(int commandId) override;
     bool RunCommand(int commandId) override;
+    // Blocks copy as their words and "col1,row1,col2,row2"; fields as note, words, tail, row,
+    // position, use and system flag. A paste appends what the texts describe.
+    int GetCopyTexts(QStringList& texts) override;
+    void InsertPastedItems(const QStringList& lines, bool cut, int sameDb, CQodbs* sourceDb) override;
     // "取默认值": the document's defaults for the page.
     void TakeDefaults();
     int SelectedRow() const;

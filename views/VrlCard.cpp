@@ -1,10 +1,14 @@
 #include "views/VrlCard.h"
 
+#include "controls/app/KelApp.h"
 #include "foundation/database/SysPrtCs.h"
 #include "foundation/util/NumberText.h"
 
 #include <QFontMetrics>
 #include <QPainter>
+#include <QPrinter>
+
+#include "views/PrintLoop.h"
 
 namespace {
 
@@ -256,6 +260,34 @@ void CVrlCard::SetPrinterScales(const CVrlCell& title, double dpiX, double dpiY,
     printerScaleY *= resolutionY;
     // Font sizes of a card are hundredths of an inch on paper.
     printerFontScale = (landscape ? dpiX : dpiY) / 100.0;
+}
+
+int CVrlCard::PreparePrinter(const CVrlCell& title, QoPrintInfo& info)
+{
+    // The printer is asked for the upright paper.
+    QoPaperRecord paper;
+    paper.width = orientation != 0 ? paperLength : paperWidth;
+    paper.height = orientation != 0 ? paperWidth : paperLength;
+    paper.left = paperLeft;
+    paper.top = paperTop;
+    paper.right = paperRight;
+    paper.bottom = paperBottom;
+    paper.landscape = orientation != 0;
+    CKelApp* app = GetKelApp();
+    if (!app->GetDefaultPrinterHandles(paper) || !app->HeldPageLayout())
+        return 0;
+    double dpiX = 600, dpiY = 600;
+    if (QPrinter* printer = info.printer) {
+        printer->setPageLayout(*app->HeldPageLayout());
+        // The card is laid out from the paper's edge.
+        printer->setFullPage(true);
+        dpiX = printer->logicalDpiX();
+        dpiY = printer->logicalDpiY();
+    }
+    SetPrinterScales(title, dpiX, dpiY, 0, 0);
+    info.minPage = 1;
+    info.maxPage = 1;
+    return 1;
 }
 
 QRect CVrlCard::LayoutCells(const QoCardDevice* device, const CVrlCell& title, const QList<CVrlCell>& cells,

@@ -9,6 +9,7 @@
 
 class CQodbs;
 class QPainter;
+struct QoPrintInfo;
 
 // One cell of a printed card: its text, its rectangle in the builder's cell units, its borders
 // (0 none, 1 single, 2 double), how its text fits, its alignment (0 left, 2 right, 6 centred)
@@ -67,6 +68,9 @@ public:
     // The printer scales for a printer of the resolution (dots per inch), its unprintable
     // offsets given in tenths of a millimetre.
     void SetPrinterScales(const CVrlCell& title, double dpiX, double dpiY, int offsetX, int offsetY);
+    // Sets the run's printer up for the card (its paper, margins and orientation checked against
+    // the current printer) and takes its scales; one page. 0 when the printer refuses.
+    int PreparePrinter(const CVrlCell& title, QoPrintInfo& info);
     // Draws the title and every cell (painter set), or computes the device rectangle of the cell
     // at start (no painter).
     QRect LayoutCells(const QoCardDevice* device, const CVrlCell& title, const QList<CVrlCell>& cells, bool overlay,

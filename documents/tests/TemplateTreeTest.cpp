@@ -218,6 +218,23 @@ TEST_P(TemplateTreeTest, MenuRightsFollowTheCheckOfAnItemAndItsFolders)
     tree->SetRightsMode(0);
 }
 
+TEST_P(TemplateTreeTest, AfterARenumberOrRetitleTheTemplatesItemIsShownAndSelectedAgain)
+{
+    storeTemplate(1, QStringLiteral("我的账"));
+    build();
+    ASSERT_NE(select(0), nullptr);
+    // The properties sheet stored a new number and title.
+    exec(QStringLiteral("Update QoFormList Set nForm=4, sFna='改名账' Where nFlag=501 And nForm=1"));
+    exec(QStringLiteral("Update QoFormFormula Set nForm=4 Where nFlag=501 And nForm=1"));
+    ReselectTemplateItem(1, CTestLedgerModule::kLedgerKey, 4);
+    QTreeWidgetItem* current = tree->currentItem();
+    ASSERT_NE(current, nullptr);
+    EXPECT_EQ(current->text(0), QStringLiteral("改名账"));
+    EXPECT_EQ(current->data(0, CFormDataType::NumberRole).toInt(), 4);
+    EXPECT_TRUE(current->isSelected());
+    EXPECT_EQ(tree->selectedItems().size(), 1);
+}
+
 QOLT_ENGINE_SUITE(TemplateTreeTest);
 
 } // namespace

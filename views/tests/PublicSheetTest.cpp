@@ -1,6 +1,7 @@
 #include "documents/tests/DocTestFixture.h"
 #include "views/tests/PrintTestSupport.h"
 
+#include "controls/app/CommandIds.h"
 #include "foundation/util/tests/PrintQString.h"
 #include "shell/QoLog.h"
 #include "tests/support/MessageRecorder.h"
@@ -155,6 +156,46 @@ TEST_P(PublicSheetTest, DefaultsRemoveTheStoredTemplateButKeepTheDisabledMenus)
     CQoPublicSheet again(&doc);
     EXPECT_EQ(again.OnDefaults(), 0);
     EXPECT_EQ(count(QStringLiteral("QoFormList"), QStringLiteral("Where nFlag=7401 And nForm=3")), 1);
+}
+
+TEST_P(PublicSheetTest, BlocksAndFieldsCopyAndPasteAsNewRows)
+{
+    CQoPublicSheet sheet(&doc);
+    AddFormHeadNote(sheet.Edited().headNotes, 1, 2, 130, 10, 0, QStringLiteral("#zb"), QStringLiteral("制表人"));
+    CQoPubList* blocks = sheet.List(2);
+    CQoPubList* fields = sheet.List(3);
+    ASSERT_TRUE(blocks && fields);
+    fields->FillItems();
+    blocks->SelectRow(1);
+    EXPECT_TRUE(blocks->IsCmdEnabled(QoCmd::Copy));
+    EXPECT_FALSE(blocks->IsCmdEnabled(QoCmd::Cut));
+    EXPECT_FALSE(sheet.List(1)->IsCmdAllowed(QoCmd::Copy));
+    ASSERT_TRUE(blocks->RunCommand(QoCmd::Copy));
+    ASSERT_TRUE(blocks->IsCmdEnabled(QoCmd::Paste));
+    ASSERT_TRUE(blocks->RunCommand(QoCmd::Paste));
+    ASSERT_EQ(sheet.Edited().topWords.size(), 3);
+    const CQoFormTopWord& pasted = sheet.Edited().topWords[2];
+    EXPECT_EQ(pasted.Words(), QStringLiteral("金额"));
+    EXPECT_EQ(pasted.GetRect(), sheet.Edited().topWords[1].GetRect());
+    EXPECT_EQ(blocks->selectedItems().size(), 1);
+    EXPECT_EQ(blocks->indexOfTopLevelItem(blocks->selectedItems().value(0)), 2);
+
+    fields->SelectRow(0);
+    QStringList texts;
+    fields->GetCopyTexts(texts);
+    EXPECT_EQ(texts, (QStringList{QStringLiteral("#zb"), QStringLiteral("制表人"), QStringLiteral("1"), QStringLiteral("2"),
+                                  QStringLiteral("130"), QStringLiteral("10"), QStringLiteral("0")}));
+    fields->InsertPastedItems(texts + texts, false, 1, &db);
+    ASSERT_EQ(sheet.Edited().headNotes.size(), 3);
+    EXPECT_EQ(sheet.Edited().headNotes[2].Note(), QStringLiteral("#zb"));
+    EXPECT_EQ(sheet.Edited().headNotes[2].Percent(), 130);
+    EXPECT_EQ(sheet.Edited().headNotes[2].IsTail(), 1);
+    EXPECT_EQ(fields->selectedItems().size(), 2);
+    // Texts that do not make whole items paste nothing.
+    fields->InsertPastedItems(texts.mid(1), false, 1, &db);
+    blocks->InsertPastedItems({QStringLiteral("甲"), QStringLiteral("1,1,1,1"), QStringLiteral("乙")}, false, 1, &db);
+    EXPECT_EQ(sheet.Edited().headNotes.size(), 3);
+    EXPECT_EQ(sheet.Edited().topWords.size(), 3);
 }
 
 TEST_P(PublicSheetTest, ThePicture)
