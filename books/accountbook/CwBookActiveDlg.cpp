@@ -196,8 +196,6 @@ CwBookActiveDlg::CwBookActiveDlg(const QString& unit, CQodbs* db, int module, co
     row->addStretch(1);
     row->addWidget(ok);
     row->addWidget(cancel);
-    connect(ok, &QPushButton::clicked, this, [this] { OnOK(); });
-    connect(cancel, &QPushButton::clicked, this, [this] { reject(); });
 
     connect(m_account, &QLineEdit::editingFinished, this, [this] {
         if (m_account->isModified()) {

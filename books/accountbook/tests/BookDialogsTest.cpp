@@ -40,8 +40,8 @@ QStringList comboItems(const QComboBox* combo)
 
 } // namespace
 
-// The voucher chart with the fixed groups, 1131 carrying groups C, D and M (item C "201", item
-// M "1201"), 1002 kept as 数量金额式 and reviewed movements of 1001, 1002 and 1131.
+// The voucher chart with the fixed groups and group M 项目, 1131 carrying groups C, D and M
+// (item C "201", D "301", M "1201"), 1002 kept as 数量金额式 and reviewed movements of 1001, 1002 and 1131.
 class BookDialogsTest : public VoucherTest {
 protected:
     void SetUp() override
@@ -50,6 +50,8 @@ protected:
         if (HasFatalFailure() || IsSkipped())
             return;
         ASSERT_TRUE(CQoPrj().InstallFixedGroups(&db, false)) << db.GetLastError().toStdString();
+        CQoPrj projects(QStringLiteral("12"), QString(), QStringLiteral("项目"), 1, 0, QString(), QString());
+        ASSERT_EQ(CQordsSql::Insert(projects, &db, QoAccountGroups), 1) << db.GetLastError().toStdString();
         account(QStringLiteral("1131"), QString(), 1, 0, QStringLiteral("CDM"));
         subject(2, QStringLiteral("201"));
         subject(3, QStringLiteral("301"));
@@ -91,8 +93,10 @@ protected:
     static void select(CCwBookDlg& dlg, const QString& codes)
     {
         dlg.List()->clearSelection();
+        dlg.List()->setCurrentItem(nullptr);
         dlg.List()->Record().SetCode(codes);
-        dlg.List()->RestoreSelection();
+        if (!codes.isEmpty())
+            dlg.List()->RestoreSelection();
         dlg.StoreSelection();
         dlg.StoreAccountSelection();
     }
@@ -118,7 +122,7 @@ TEST_P(BookDialogsTest, OneAccountIsCheckedBeforeItOpens)
         {QStringLiteral("1131"), QStringLiteral("3=309"), true, 0, 0,
          QStringLiteral("“应收单位”辅助科目：“309”不存在！"), QString()},
         {QStringLiteral("1131"), QStringLiteral("12=1209"), true, 0, 0,
-         QStringLiteral("“辅助科目M”辅助科目：“1209”不存在！"), QString()},
+         QStringLiteral("“项目”辅助科目：“1209”不存在！"), QString()},
         // Items of groups the account does not carry are dropped, and all of them without
         // 明细到辅助账.
         {QStringLiteral("1131"), QStringLiteral("12=1201,1=001"), true, 0, 1, QString(), QStringLiteral("1131/1201")},
@@ -221,13 +225,19 @@ TEST_P(BookDialogsTest, FormatsGroupsAndModulesShapeTheControls)
     auto dlg = bookDialog();
     EXPECT_EQ(dlg->FormatCombo()->itemText(0), QStringLiteral(" 默认"));
     EXPECT_EQ(dlg->FormatCombo()->itemText(7), QStringLiteral("6多栏式"));
-    EXPECT_EQ(comboItems(dlg->ColumnCombo()).mid(0, 3),
-              (QStringList{QStringLiteral("  默认"), QStringLiteral("  科目"), QStringLiteral("A 部门")}));
+    // Default, sub-accounts, then letter and name of each group the data file lists.
+    QStringList columnItems{QStringLiteral("  默认"), QStringLiteral("  科目")};
+    for (int g = 0; g < groups.size(); ++g) {
+        if (!groups.at(g).GetCode().isEmpty())
+            columnItems << QStringLiteral("%1 %2").arg(QChar(u'A' + g), groups.at(g).GetName());
+    }
+    EXPECT_EQ(comboItems(dlg->ColumnCombo()), columnItems);
+    EXPECT_TRUE(columnItems.contains(QStringLiteral("M 项目")));
     // A format from 0 to 5 forces the default columns and disables their combo.
-    dlg->ColumnCombo()->setCurrentIndex(2);
+    dlg->ColumnCombo()->setCurrentIndex(int(columnItems.indexOf(QStringLiteral("M 项目"))));
     dlg->FormatCombo()->setCurrentIndex(7);
     EXPECT_EQ(dlg->m_format, 6);
-    EXPECT_EQ(dlg->m_group, 0);
+    EXPECT_EQ(dlg->m_group, 12);
     EXPECT_TRUE(dlg->ColumnCombo()->isEnabled());
     dlg->FormatCombo()->setCurrentIndex(3);
     EXPECT_EQ(dlg->m_format, 2);
@@ -244,9 +254,9 @@ TEST_P(BookDialogsTest, FormatsGroupsAndModulesShapeTheControls)
     // With one account and 明细到辅助账 the grid shows the groups it carries.
     dlg->AuxDetailBox()->setChecked(true);
     select(*dlg, QStringLiteral("1131"));
-    EXPECT_EQ(dlg->Grid()->Rows(), 3);
+    EXPECT_EQ(dlg->Grid()->RowGroups(), (QList<int>{2, 3, 12}));
     select(*dlg, QStringLiteral("1131;1001"));
-    EXPECT_EQ(dlg->Grid()->Rows(), 1);
+    EXPECT_TRUE(dlg->Grid()->RowGroups().isEmpty());
     select(*dlg, QStringLiteral("1131"));
     EXPECT_TRUE(dlg->grab().save(picturePath("book_dialog.png")));
 
@@ -300,7 +310,7 @@ TEST_P(BookDialogsTest, ActiveDialogReadsItsConditions)
     EXPECT_EQ(dlg.AccountName()->text(), QStringLiteral("科目1131"));
     EXPECT_EQ(dlg.GroupsState(), 1);
     // One row per group the account carries, the item named.
-    ASSERT_EQ(dlg.Grid()->Rows(), 4);
+    ASSERT_EQ(dlg.Grid()->RowGroups(), (QList<int>{2, 3, 12}));
     EXPECT_EQ(dlg.Grid()->TextMatrix(dlg.Grid()->RowOfGroup(12), 2), QStringLiteral("职员1201"));
     EXPECT_EQ(dlg.Grid()->ColWidth(2), 3650);
     // No units in the data file: no unit row and no "  单位" source.
@@ -327,7 +337,7 @@ TEST_P(BookDialogsTest, ActiveDialogReadsItsConditions)
     dlg.AccountEdit()->setText(QStringLiteral("1001"));
     dlg.LookupAccount();
     EXPECT_EQ(dlg.GroupsState(), 0);
-    EXPECT_EQ(dlg.Grid()->Rows(), 1);
+    EXPECT_TRUE(dlg.Grid()->RowGroups().isEmpty());
     EXPECT_FALSE(dlg.AuxDetailBox()->isVisible());
 }
 
@@ -411,6 +421,8 @@ TEST_P(BookDialogsTest, TypedCodesAreOnlyPrefixes)
 // The function tree's 标准账簿 and 活动账簿 ask their dialogs before a book opens.
 TEST_P(BookDialogsTest, TreeItemsOpenTheDialogs)
 {
+    // Documents open on the application's data file.
+    app->SysTab().db = &db;
     InstallAccountBooks();
     CZwDataType books;
     books.RegisterTemplates();
@@ -447,6 +459,7 @@ TEST_P(BookDialogsTest, TreeItemsOpenTheDialogs)
     SetAccountingTemplateMaker(104, {});
     SetAccountingTemplateMaker(105, {});
     ClearDocTemplates();
+    app->SysTab().db = nullptr;
 }
 
 QOLT_ENGINE_SUITE(BookDialogsTest);
