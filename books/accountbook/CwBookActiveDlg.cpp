@@ -51,7 +51,10 @@ void periodCombo(QWidget* parent, QHBoxLayout* row, int id, const QString& suffi
     auto* combo = new QComboBox(parent);
     SetCtrlId(combo, id);
     row->addWidget(combo);
-    row->addWidget(new QLabel(suffix, parent));
+    // The unit label goes with its combo when the combo is hidden.
+    auto* unit = new QLabel(suffix, parent);
+    unit->setBuddy(combo);
+    row->addWidget(unit);
 }
 
 // The group a multi-column source item names ("%c %s"), -1 when it names none.
@@ -366,6 +369,11 @@ void CwBookActiveDlg::UpdatePeriodControls()
             c->setVisible(range);
             c->setEnabled(period && range);
         }
+    }
+    for (QLabel* unit : findChildren<QLabel*>()) {
+        const int id = unit->buddy() ? GetCtrlId(unit->buddy()) : 0;
+        if (id == 2011 || id == 2012)
+            unit->setVisible(range);
     }
     const bool multi = m_multiBox->isChecked();
     m_sourceCombo->setEnabled(multi);

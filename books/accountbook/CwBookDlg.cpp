@@ -44,7 +44,10 @@ QComboBox* periodCombo(QWidget* parent, QHBoxLayout* row, int id, const QString&
     auto* combo = new QComboBox(parent);
     SetCtrlId(combo, id);
     row->addWidget(combo);
-    row->addWidget(new QLabel(suffix, parent));
+    // The unit label goes with its combo when the combo is hidden.
+    auto* unit = new QLabel(suffix, parent);
+    unit->setBuddy(combo);
+    row->addWidget(unit);
     return combo;
 }
 
@@ -241,6 +244,9 @@ void CCwBookDlg::InitViews()
     StoreAccountSelection();
     m_initialised = true;
     UpdateCmdButtons();
+    // The chart keeps room for a screenful of accounts.
+    List()->setMinimumHeight(220);
+    Tree()->setMinimumHeight(220);
     adjustSize();
 }
 
@@ -279,6 +285,11 @@ void CCwBookDlg::UpdateCmdButtons()
                 c->setVisible(m_period.rangeEndShown != 0);
                 c->setEnabled(m_byPeriod && m_period.rangeEndShown);
             }
+        }
+        for (QLabel* unit : findChildren<QLabel*>()) {
+            const int id = unit->buddy() ? GetCtrlId(unit->buddy()) : 0;
+            if (id == 2011 || id == 2012)
+                unit->setVisible(m_period.rangeEndShown != 0);
         }
         m_columnCombo->setEnabled(m_format == -1 || m_format == 6);
     }

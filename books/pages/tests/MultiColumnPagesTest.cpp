@@ -93,18 +93,20 @@ TEST_P(MultiColumnPagesTest, DetailLinesFirstMatchEmptyColumnsAndDirections)
     BuildBookPages(request(false), pages);
     // 50010101 is taken by 500101, listed first, so its own column stays empty like 500103.
     EXPECT_EQ(codes(), (QStringList{QStringLiteral("500101"), QStringLiteral("500102")}));
+    // A month total only for a month of more than one line; a year line after every month,
+    // counted from the opening.
     EXPECT_EQ(describe(pages), (QStringList{
                                    QStringLiteral("1 年初余额 100 0 100"),
                                    QStringLiteral("0 报销 10 20 -10"),
                                    QStringLiteral("0 报销 5 0 5"),
                                    QStringLiteral("2 本月合计 15 20 -5"),
+                                   QStringLiteral("3 本年累计 115 20 95"),
                                    QStringLiteral("0 冲 0 30 -30"),
-                                   QStringLiteral("2 本月合计 0 30 -30"),
-                                   QStringLiteral("3 本年累计 15 50 -35"),
+                                   QStringLiteral("3 本年累计 115 50 65"),
                                    QStringLiteral("0 报销 7 0 7"),
-                                   QStringLiteral("2 本月合计 7 0 7"),
-                                   QStringLiteral("3 本年累计 22 50 -28"),
-                               }));
+                                   QStringLiteral("3 本年累计 122 50 72"),
+                               }))
+        << describe(pages).join(u'|').toStdString();
 }
 
 // The month book: a year line after every month, the first included, counted from the opening.
