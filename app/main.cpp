@@ -1,4 +1,5 @@
 #include "accounts/CwDataType.h"
+#include "books/accountbook/BookTemplates.h"
 #include "calculator/CalculatorDlgs.h"
 #include "controls/dialogs/MsgDlg.h"
 #include "ledger/CCwBill.h"
@@ -28,6 +29,7 @@ int main(int argc, char** argv)
     InstallLedger();
     InstallAccountingModules();
     InstallVouchers();
+    InstallAccountBooks();
     // Table documents open in the table views.
     InstallTableViews();
     CQolt qolt;

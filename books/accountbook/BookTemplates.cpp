@@ -1,5 +1,6 @@
 #include "books/accountbook/BookTemplates.h"
 
+#include "accounts/CwDataType.h"
 #include "books/accountbook/CwBookDoc.h"
 #include "books/accountbook/CwBookView.h"
 #include "documents/DocTemplate.h"
@@ -36,4 +37,10 @@ CVrlDoc* OpenStandardBook(const QStringList& conditions)
 CVrlDoc* OpenActiveBook(const QStringList& conditions)
 {
     return OpenDocumentForKey(105, QStringLiteral("活动账簿"), conditions);
+}
+
+void InstallAccountBooks()
+{
+    SetAccountingTemplateMaker(104, [](int) { return MakeStandardBookTemplate(); });
+    SetAccountingTemplateMaker(105, [](int) { return MakeActiveBookTemplate(); });
 }

@@ -14,3 +14,7 @@ CQoDocTemplate* MakeActiveBookTemplate();
 // conditions (unit, composite account text, column group, from date, to date), or null.
 CVrlDoc* OpenStandardBook(const QStringList& conditions);
 CVrlDoc* OpenActiveBook(const QStringList& conditions);
+
+// The accounting modules' tree items 标准账簿 and 活动账簿: their templates, whose documents ask
+// the book dialogs before they open.
+void InstallAccountBooks();

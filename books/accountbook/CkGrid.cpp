@@ -39,6 +39,16 @@ int CCkGrid::RowOfGroup(int group) const
     return -1;
 }
 
+QList<int> CCkGrid::RowGroups() const
+{
+    QList<int> out;
+    for (int r = FixedRows(); r < Rows(); ++r) {
+        if (const int g = GroupOfRow(r); g >= 0)
+            out << g;
+    }
+    return out;
+}
+
 CCwPrj* CCkGrid::Item(int group) const
 {
     if (!m_items || group < 0 || group >= m_items->size())

@@ -33,11 +33,14 @@ public:
     // The row of the group, -1 when it has none.
     int RowOfGroup(int group) const;
     CCwPrj* Item(int group) const;
+    // The groups that have a row, in row order.
+    QList<int> RowGroups() const;
 
     void SetupColumns() override;
     void FillRows() override;
     void OnCellChanged(int row, int col) override;
-    std::pair<int, int> GetFixedCounts() override { return {1, 1}; }
+    // The group column is locked, not fixed: a fixed first column would carry row numbers.
+    std::pair<int, int> GetFixedCounts() override { return {0, 1}; }
     int GetColumnCount() override { return 3; }
     int AddsBlankRow() override { return 0; }
     CQoGridCol GetDefaultColumnDesc(int row, int col) override;

@@ -4,6 +4,8 @@
 #include "documents/FormTopWord.h"
 
 #include "accounts/CCerCls.h"
+#include "books/accountbook/CwBookActiveDlg.h"
+#include "books/accountbook/CwBookDlg.h"
 #include "books/pages/BookAccounts.h"
 #include "foundation/database/RecordSql.h"
 #include "books/pages/BookPages.h"
@@ -18,6 +20,9 @@
 #include "foundation/util/SmallTextHelpers.h"
 #include "foundation/util/TextPieces.h"
 #include "ledger/LedgerQueries.h"
+#include "views/ViewDialogs.h"
+
+#include <QDialog>
 
 #include <cmath>
 
@@ -162,11 +167,104 @@ int CCwBookDoc::ApplyConditions(QStringList conditions)
     return 1;
 }
 
-int CCwBookDoc::AskConditions(int openMode)
+int CCwBookDoc::AskConditions(int)
 {
-    // The book dialogs come with the book window; until then only drill-downs open books.
-    QoShowMessage(QStringLiteral("无账簿记录！"), QoMsgKind::Error);
-    return 0;
+    const int kind = m_kind % 10;
+    if (kind == 0) {
+        CCwBookDlg dlg(GetUnitCode(), m_db, m_module, m_condition.GetStr(CCwBill::ColAccount));
+        for (int g = 0; g < kQoAuxGroups; ++g)
+            dlg.m_items[g].SetCode(m_condition.GetStr(CCwBill::ColAux0 + g));
+        dlg.m_format = m_chosenFormat;
+        dlg.m_group = m_chosenColumnOption;
+        dlg.m_auxGroupCount = m_auxGroupCount;
+        dlg.m_auxDetail = m_chosenAuxDetail;
+        dlg.m_byPeriod = m_byPeriod;
+        dlg.m_enumerate = m_enumerate;
+        dlg.m_withUnreviewed = m_withUnreviewed;
+        setDialogPeriod(dlg.m_period);
+        dlg.m_groups = m_groups;
+        dlg.m_flagFilter = m_flagFilter;
+        if (QoRunDialog(&dlg) != QDialog::Accepted)
+            return 0;
+        SetUnit(dlg.UnitCode());
+        m_condition = CCwBill();
+        m_condition.SetUnit(dlg.UnitCode());
+        m_condition.GetStr(CCwBill::ColAccount) = dlg.SelectedCodes();
+        for (int g = 0; g < kQoAuxGroups; ++g)
+            m_condition.GetStr(CCwBill::ColAux0 + g) = dlg.m_items.at(g).GetCode();
+        m_auxDetail = m_chosenAuxDetail = dlg.m_auxDetail;
+        m_byPeriod = dlg.m_byPeriod;
+        m_enumerate = dlg.m_enumerate;
+        m_withUnreviewed = dlg.m_withUnreviewed;
+        m_format = m_chosenFormat = dlg.m_format;
+        m_chosenColumnOption = dlg.m_group;
+        m_depth = -1;
+        takeDialogPeriod(dlg.m_period);
+        m_flagFilter = dlg.m_flagFilter;
+        m_accounts = dlg.Result();
+    } else if (kind == 1) {
+        CwBookActiveDlg dlg(GetUnitCode(), m_db, m_module, m_condition);
+        setDialogPeriod(dlg.m_period);
+        dlg.m_textFilter = m_textFilter;
+        dlg.m_amountRange[0] = m_amountRange[0];
+        dlg.m_amountRange[1] = m_amountRange[1];
+        dlg.m_withUnreviewed = m_withUnreviewed;
+        dlg.m_auxDetail = m_chosenAuxDetail;
+        dlg.m_byPeriod = m_byPeriod;
+        dlg.m_groups = m_groups;
+        dlg.m_flagFilter = m_flagFilter;
+        dlg.m_format = m_chosenFormat == 6 ? 6 : 0;
+        dlg.m_group = m_chosenColumnOption;
+        dlg.m_depth = m_depth;
+        if (QoRunDialog(&dlg) != QDialog::Accepted)
+            return 0;
+        SetUnit(dlg.UnitCode());
+        m_condition = dlg.m_condition;
+        m_auxDetail = m_chosenAuxDetail = dlg.m_auxDetail;
+        m_byPeriod = dlg.m_byPeriod;
+        m_withUnreviewed = dlg.m_withUnreviewed;
+        m_enumerate = false;
+        takeDialogPeriod(dlg.m_period);
+        m_amountRange[0] = dlg.m_amountRange[0];
+        m_amountRange[1] = dlg.m_amountRange[1];
+        m_textFilter = dlg.m_textFilter;
+        m_flagFilter = dlg.m_flagFilter;
+        m_format = m_chosenFormat = dlg.m_format;
+        m_columnOption = m_chosenColumnOption = dlg.m_group;
+        m_depth = dlg.m_depth;
+        m_detailChoice = 1;
+        m_accounts = {m_condition};
+    } else {
+        // The cash-flow book asks its items in the cash-flow subsystem's dialog.
+        m_accounts.clear();
+    }
+    m_current = 0;
+    if (m_accounts.isEmpty()) {
+        QoShowMessage(QStringLiteral("无账簿记录！"), QoMsgKind::Error);
+        return 0;
+    }
+    return 1;
+}
+
+void CCwBookDoc::setDialogPeriod(QoPeriodMembers& period) const
+{
+    period.year = m_year;
+    period.yearFrom = period.yearTo = m_year;
+    period.monthFrom = m_months[0];
+    period.monthTo = m_months[1];
+    period.dayFrom = m_days[0];
+    period.dayTo = m_days[1];
+    period.rangeEndShown = m_periodRange ? 1 : 0;
+}
+
+void CCwBookDoc::takeDialogPeriod(const QoPeriodMembers& period)
+{
+    m_year = period.year.isEmpty() ? period.yearFrom : period.year;
+    m_months[0] = period.monthFrom;
+    m_months[1] = period.monthTo;
+    m_days[0] = period.dayFrom;
+    m_days[1] = period.dayTo;
+    m_periodRange = period.rangeEndShown != 0;
 }
 
 void CCwBookDoc::BeforeLoad()

@@ -2,6 +2,7 @@
 
 #include "accounts/CCwPrj.h"
 #include "books/pages/CwPage.h"
+#include "controls/lists/PeriodCombos.h"
 #include "documents/QoDoc.h"
 #include "ledger/CCwBill.h"
 
@@ -102,6 +103,10 @@ public:
     int m_moveGroup = -1;
 
 protected:
+    // The period between the document and its dialogs.
+    void setDialogPeriod(QoPeriodMembers& period) const;
+    void takeDialogPeriod(const QoPeriodMembers& period);
+
     int m_kind = 0;
     int m_auxGroupCount = 0;
     QList<CCwBill> m_accounts;

@@ -29,6 +29,18 @@ QString yearOf(const QString& text)
 
 } // namespace
 
+bool ReadOpeningDate(const CwBookRequest& request, QString& month, QString& date)
+{
+    const QString latest = request.db->GetText(
+        QStringLiteral("max(%1) From %2 Where ye='0' And %3")
+            .arg(concatSql(QStringLiteral("rtrim(TT)"), QStringLiteral("rtrim(T)")), request.TableName(), request.Condition()));
+    if (latest.isEmpty())
+        return false;
+    month = latest.left(6);
+    date = latest.mid(6);
+    return true;
+}
+
 bool CwBookRequest::HasActiveFilter() const
 {
     return nKind % 10 == 1
@@ -96,13 +108,8 @@ int BuildOpeningLine(const CwBookRequest& request, CCwPage& line)
             line.sT = request.sYear + request.sMonths[0] + request.sDays[0];
             line.sTT = request.calendar ? request.calendar->GetPeriodOfDate(line.sT) : line.sT.left(6);
         }
-    } else {
-        const QString r = db->GetText(QStringLiteral("max(%1) From %2 Where ye='0' And %3")
-                                          .arg(concatSql(QStringLiteral("rtrim(TT)"), QStringLiteral("rtrim(T)")), table, cond));
-        if (r.isEmpty())
-            return 0;
-        line.sTT = r.left(6);
-        line.sT = r.mid(6);
+    } else if (!ReadOpeningDate(request, line.sTT, line.sT)) {
+        return 0;
     }
     line.sMRY = QStringLiteral("    %1初余额").arg(line.sTT.mid(4, 2) == QLatin1String("01") ? QStringLiteral("年") : QStringLiteral("期"));
     const QString stored =

@@ -41,6 +41,10 @@ struct CwBookRequest {
     QString Condition() const;
 };
 
+// The month and date of the latest opening row (ye '0') of the request's account, read as one
+// text joined by the engine's concatenation; false when there is none.
+bool ReadOpeningDate(const CwBookRequest& request, QString& month, QString& date);
+
 // Fills pages with the book's lines; their number.
 int BuildBookPages(const CwBookRequest& request, CCwPageArray& pages);
 // The opening line; 1 when there is one.

@@ -13,11 +13,6 @@ QString CwPeriodBounds(const CwBookRequest& request, const CCwPageArray& pages, 
 
 namespace {
 
-QString concatSql(const QString& a, const QString& b)
-{
-    return QStringLiteral("\a+(\b%1\a+\b%2\a+)\b").arg(a, b);
-}
-
 // The ledger column the columns of a multi-column book are matched on.
 QString keyColumn(int option)
 {
@@ -140,13 +135,8 @@ int BuildMultiColumnOpening(const CwBookRequest& request, CCwPage& line)
     } else if (request.bByPeriod) {
         line.sT = request.sYear + request.sMonths[0] + request.sDays[0];
         line.sTT = calendar.GetPeriodOfDate(line.sT);
-    } else {
-        const QString r = db->GetText(QStringLiteral("max(%1) From %2 Where ye='0' And %3")
-                                          .arg(concatSql(QStringLiteral("rtrim(TT)"), QStringLiteral("rtrim(T)")), table, cond));
-        if (r.isEmpty())
-            return 0;
-        line.sTT = r.left(6);
-        line.sT = r.mid(6);
+    } else if (!ReadOpeningDate(request, line.sTT, line.sT)) {
+        return 0;
     }
     line.sMRY = QStringLiteral("    %1初余额").arg(line.sTT.mid(4) == QLatin1String("01") ? QStringLiteral("年") : QStringLiteral("期"));
     const bool atStart = StrToInt(line.sTT.left(4)) == GetStartYear()
