@@ -51,7 +51,8 @@ void CForthView::DrawCell(QoViewDC& dc, int row, int column, const QString& area
         const int m = doc->ColumnMap().value(column, -1);
         if (m < 0)
             return;
-        DrawCellTextMarked(row, column, dc, text, doc->Alignment(m), a, doc->WrapMode(m), doc->FieldLength(m));
+        // Body cells are drawn as they are: an empty amount is an empty cell, not a row of marks.
+        DrawCellTextPlain(row, column, dc, text, doc->Alignment(m), a, doc->WrapMode(m));
         return;
     }
     DrawCellTextMarked(row, column, dc, text, QStringLiteral("LEFT"), a, 0, 0);
