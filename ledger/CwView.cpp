@@ -3,6 +3,7 @@
 #include "codetables/CQodw.h"
 #include "foundation/util/NumberText.h"
 #include "ledger/CwDoc.h"
+#include "sysadmin/Wbr.h"
 
 #include <QApplication>
 
@@ -273,6 +274,47 @@ void CCwView::ChangeAmountDirection(int toCredit)
     doc->SetCellText(m_cursorRow, target, kText, text);
     OnCellTextChanged(text, m_cursorRow, target, kText);
     SetCurrentCell(m_cursorRow, target, 0, kText);
+}
+
+void CCwView::OnCellEntered()
+{
+    CCwDoc* doc = CwDoc();
+    const bool body = doc && NormalizeAreaName(m_cursorArea) == kText;
+    if (body)
+        doc->GetCellValue(m_cursorRow, m_cursorColumn, true);
+    OnEnterCell(m_cursorRow, m_cursorColumn, m_cursorArea);
+    if (body)
+        doc->GetCellValue(m_cursorRow, m_cursorColumn, true);
+}
+
+int CCwView::FillRateFromTable(int row, int column, const QString& currency, const QString& date)
+{
+    CCwDoc* doc = CwDoc();
+    if (!doc || currency.trimmed().isEmpty() || row < 0 || row >= doc->RowCount()
+        || !doc->Rows().value(row).value(column).trimmed().isEmpty())
+        return 0;
+    QList<CQords> rates;
+    if (CWbr::LoadRates(doc->Db(), currency.trimmed(), QString(), rates) <= 0)
+        return 0;
+    // Newest first: a rate holds from its day on, so the first one not after the date applies.
+    for (const CQords& r : std::as_const(rates)) {
+        if (!date.isEmpty() && r.GetStr(CWbr::ColDate).trimmed() > date.trimmed())
+            continue;
+        const double buying = r.GetDouble(CWbr::ColBuying);
+        const QString text = DoubleToText(nonZero(buying) ? buying : r.GetDouble(CWbr::ColSelling));
+        if (text.isEmpty())
+            return 0;
+        doc->SetCellText(row, column, kText, text);
+        OnCellTextChanged(text, row, column, kText);
+        if (row == m_cursorRow && column == m_cursorColumn) {
+            QString type;
+            int length = 0, extra = 0;
+            GetCellEditInfo(row, column, kText, m_editText, type, length, extra, 0);
+        }
+        viewport()->update();
+        return 1;
+    }
+    return 0;
 }
 
 void CCwView::RebuildGrid()

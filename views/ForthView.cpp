@@ -46,15 +46,30 @@ void CForthView::DrawCell(QoViewDC& dc, int row, int column, const QString& area
     if (!doc)
         return;
     const QString a = NormalizeAreaName(area);
-    const QString text = doc->GetCellText(row, column, a);
+    const QString text = GetCellText(row, column, a);
     if (a == QStringLiteral("TEXT")) {
         const int m = doc->ColumnMap().value(column, -1);
         if (m < 0)
             return;
-        DrawCellTextMarked(row, column, dc, text, doc->Alignment(m), a, doc->WrapMode(m), doc->FieldLength(m));
+        // Body cells are drawn as they are: an empty amount is an empty cell, not a row of marks.
+        DrawCellTextPlain(row, column, dc, text, doc->Alignment(m), a, doc->WrapMode(m));
         return;
     }
-    DrawCellTextMarked(row, column, dc, text, QStringLiteral("LEFT"), a, 0, 0);
+    // A header or footer field reaches from its own position to the next field's of its row, so
+    // a text longer than the field's edit box is not cut.
+    const int side = a == QStringLiteral("FOOT") ? 1 : 0;
+    const int field = row >= 0 && row < doc->HeadRowCount(side) ? doc->FieldMap(side, row).value(column, -1) : -1;
+    const CQoFormList& form = field >= 0 && field < m_form.headNotes.size() ? m_form : doc->Template();
+    if (field < 0 || field >= form.headNotes.size()) {
+        DrawCellTextMarked(row, column, dc, text, QStringLiteral("LEFT"), a, 0, 0);
+        return;
+    }
+    const CQoFormHeadNote& note = form.headNotes.at(field);
+    if (dc.printing && IsOverlayPrint() && note.IsUse() % 10 == 0)
+        return;
+    const QPair<int, int> span = FieldSpan(form, note);
+    DrawCellText(row, span.first, span.second, dc, text, QStringLiteral("PERCENT"), a, 0,
+                 (note.IsUse() / 10) % 10 ? 2 : 0);
 }
 
 void CForthView::GetCellEditInfo(int row, int column, const QString& area, QString& text, QString& valueType,

@@ -13,6 +13,7 @@
 #include "foundation/util/NumberText.h"
 #include "foundation/util/QoQuestion.h"
 #include "shell/Opr.h"
+#include "shell/QoDataType.h"
 #include "views/FormView.h"
 #include "views/ViewDialogs.h"
 #include "vouchers/CwPzDlg.h"
@@ -202,6 +203,7 @@ void CCwpzDoc::FillBlank()
     ForEachHeadFootCell(1);
     m_makerName = LookupOperatorName(m_header.GetStr(CCwBill::ColMaker), m_db);
     m_reviewerName.clear();
+    DefineVariables();
 }
 
 void CCwpzDoc::QueryRows()
@@ -218,6 +220,7 @@ void CCwpzDoc::LoadVoucher()
 {
     m_makerName = LookupOperatorName(m_header.GetStr(CCwBill::ColMaker), m_db);
     m_reviewerName = LookupOperatorName(m_header.GetStr(CCwBill::ColReviewer), m_db);
+    DefineVariables();
     ForEachHeadFootCell(1);
     QList<CQords> lines;
     CCwBill reader;
@@ -255,16 +258,121 @@ void CCwpzDoc::DefineHeadNotes(CQoFormList& form)
 {
     form.headNotes.clear();
     QList<CQoFormHeadNote>& n = form.headNotes;
-    AddFormHeadNote(n, 0, 0, 2, 1, 0, QString(), QStringLiteral("#co_name"));
-    AddFormHeadNote(n, 0, 1, 604, 1, 1, QStringLiteral("凭证字"), QStringLiteral("凭证字"));
-    AddFormHeadNote(n, 0, 1, 618, 1, 1, QStringLiteral("凭证号"), QStringLiteral("号"));
-    AddFormHeadNote(n, 0, 1, 440, 1, 1, QStringLiteral("制证年"), QStringLiteral("年"));
-    AddFormHeadNote(n, 0, 1, 250, 1, 1, QStringLiteral("制证月"), QStringLiteral("月"));
-    AddFormHeadNote(n, 0, 1, 258, 1, 1, QStringLiteral("制证日"), QStringLiteral("日"));
-    AddFormHeadNote(n, 0, 1, 485, 1, 1, QStringLiteral("附件数"), QStringLiteral("附件"));
-    AddFormHeadNote(n, 1, 0, 2, 1, 0, QString(), QStringLiteral("会计主管：#co_manager"));
-    AddFormHeadNote(n, 1, 0, 640, 1, 1, QStringLiteral("出纳员"), QStringLiteral("出纳"));
-    AddFormHeadNote(n, 1, 0, 75, 1, 0, QString(), QStringLiteral("制单：#cur_opr_name"));
+    // Without voucher classes the number stands one percent further left and its leader reads
+    // "第" alone.
+    const bool classes = m_db && CCerCls::CountByLetters(m_db, QString()) >= 1;
+    const QString entered = QStringLiteral("用户录入");
+    AddFormHeadNote(n, 0, 0, 437, 1, 1, QStringLiteral("制证年"), entered);
+    AddFormHeadNote(n, 0, 0, 42, 1, 0, QStringLiteral("制证年后缀"), QStringLiteral("年"));
+    AddFormHeadNote(n, 0, 0, 245, 1, 1, QStringLiteral("制证月"), entered);
+    AddFormHeadNote(n, 0, 0, 48, 1, 0, QStringLiteral("制证月后缀"), QStringLiteral("月"));
+    AddFormHeadNote(n, 0, 0, 252, 1, 1, QStringLiteral("制证日"), entered);
+    AddFormHeadNote(n, 0, 0, 54, 1, 0, QStringLiteral("制证日后缀"), QStringLiteral("日"));
+    if (classes)
+        AddFormHeadNote(n, 0, 0, 658, 1, 1, QStringLiteral("凭证字"), entered);
+    AddFormHeadNote(n, 0, 0, 63, 1, 0, QStringLiteral("凭证号前导"),
+                    QStringLiteral("%1第").arg(classes ? QStringLiteral("字") : QString()));
+    AddFormHeadNote(n, 0, 0, classes ? 467 : 466, 1, 1, QStringLiteral("凭证号"), entered);
+    AddFormHeadNote(n, 0, 0, classes ? 72 : 71, 1, 0, QStringLiteral("凭证号后缀"), QStringLiteral("号"));
+    AddFormHeadNote(n, 0, 0, 85, 1, 0, QStringLiteral("附件数前导"), QStringLiteral("附件："));
+    AddFormHeadNote(n, 0, 0, 491, 1, 1, QStringLiteral("附件数"), entered);
+    AddFormHeadNote(n, 0, 0, 97, 1, 0, QStringLiteral("附件数后缀"), QStringLiteral("张"));
+    AddFormHeadNote(n, 0, 0, 0, 10, 0, QStringLiteral("主体名"), QString());
+    AddFormHeadNote(n, 1, 0, 0, 1, 0, QStringLiteral("主管名"), QStringLiteral("会计主管：#co_manager"));
+    AddFormHeadNote(n, 1, 0, 20, 1, 0, QStringLiteral("记账员"), QStringLiteral("记账：#cur_opr_jz"));
+    AddFormHeadNote(n, 1, 0, 40, 1, 0, QStringLiteral("出纳员前导"), QStringLiteral("出纳："));
+    AddFormHeadNote(n, 1, 0, 345, 1, 1, QStringLiteral("出纳员"), entered);
+    AddFormHeadNote(n, 1, 0, 60, 1, 0, QStringLiteral("审核员"), QStringLiteral("审核：#cur_opr_fh"));
+    AddFormHeadNote(n, 1, 0, 80, 1, 0, QStringLiteral("制证员"), QStringLiteral("制证：#cur_opr_zz"));
+}
+
+void CCwpzDoc::DefineVariables()
+{
+    CCwDoc::DefineVariables();
+    SetVariable(QStringLiteral("#cur_opr_jz"), m_reviewerName, QStringLiteral("记账员"));
+    SetVariable(QStringLiteral("#cur_opr_fh"), m_reviewerName, QStringLiteral("审核员"));
+    SetVariable(QStringLiteral("#cur_opr_zz"), m_makerName, QStringLiteral("制证员"));
+}
+
+void CCwpzDoc::GetCommandTip(int commandId, int* hide, QString& text)
+{
+    CCwDoc::GetCommandTip(commandId, hide, text);
+    const auto offer = [&](const QString& tip, bool disabled = false) {
+        text = tip;
+        if (hide)
+            *hide = disabled ? 1 : 0;
+    };
+    switch (commandId) {
+    case 43001: case 43007: case 43026: case 43027: case 43039: case 57634: case 57635: case 57637: case 57643:
+    case 57644: case 57669: case 57670:
+        text.clear();
+        if (hide)
+            *hide = 1;
+        break;
+    case 1100: offer(QStringLiteral("结转标志")); break;
+    case 43012: offer(QStringLiteral("上张\n打开上一张记账凭证")); break;
+    case 43013: offer(QStringLiteral("下张\n打开下一张记账凭证")); break;
+    case 43034: offer(QStringLiteral("指标\n查询当前行预算指标完成或使用情况"), FindDataType(5, true) == nullptr); break;
+    case 43036: offer(QStringLiteral("流量表\n查看当前凭证生成的现金流量表")); break;
+    case 43037: offer(QStringLiteral("附件\n采集或浏览凭证附件图片")); break;
+    case 43040:
+        offer(QStringLiteral("分录模板\n调出已经预设好的人靠凭证分录模板，自动生成记账凭证，")
+              + QStringLiteral("如自动生成收支结转凭证、损益结转凭证等"));
+        break;
+    case 43041: offer(QStringLiteral("最大号\n查询并生成最大凭证号")); break;
+    case 43042: offer(QStringLiteral("连续号\n查询并生成最小可用的连续凭证号")); break;
+    case 43043: offer(QStringLiteral("科目\n查询会计科目")); break;
+    case 43044: offer(QStringLiteral("查账\n查询当前行科目的会计账页")); break;
+    case 43047: offer(QStringLiteral("调差异\n调节预算结余、当期盈余差异"), !m_parallel); break;
+    case 43063: offer(QStringLiteral("转换\n预算类分录、财务类分录互相转换"), !m_parallel); break;
+    case 57600: text = QStringLiteral("新增\n新增另一张记账凭证"); break;
+    case 57601: text = QStringLiteral("打开\n打开另一张记账凭证"); break;
+    case 57603: offer(QStringLiteral("保存\n保存当前记账凭证")); break;
+    default: break;
+    }
+}
+
+int CCwpzDoc::GetOptions(QList<CQoAtrib>& list)
+{
+    CCwDoc::GetOptions(list);
+    list << CQoAtrib(QStringLiteral("C"), QStringLiteral("凭证类别字"), QString())
+         << CQoAtrib(QStringLiteral("D"), QStringLiteral("凭证所在年"), QString())
+         << CQoAtrib(QStringLiteral("E"), QStringLiteral("凭证所在月"), QString())
+         << CQoAtrib(QStringLiteral("F"), QStringLiteral("凭证号"), QString());
+    return int(list.size());
+}
+
+int CCwpzDoc::ApplyOptions(QList<CQoAtrib>& list)
+{
+    // The unit and the period come with the document: the caller chose them before.
+    const QString unit = m_unitCode;
+    SetUnit(unit);
+    m_listIndex = 0;
+    // An option left empty counts as not given.
+    const auto option = [&list](const char* key) {
+        const int i = FindAtribIndex(QString::fromLatin1(key), list);
+        return i >= 0 ? list.at(i).value.trimmed() : QString();
+    };
+    const QString unitOption = option("B");
+    QString year = option("D");
+    QString month = option("E");
+    if (year.isEmpty())
+        year = m_periodBegin.left(4);
+    if (month.isEmpty())
+        month = m_periodBegin.mid(4, 2);
+    CCwBill header;
+    header.GetStr(CCwBill::ColUnit) = unitOption.isEmpty() ? unit : unitOption;
+    header.SetVoucherNumber(option("C"), option("F"));
+    header.GetStr(CCwBill::ColMonth) = year + month;
+    if (header.SelectVoucherHeader(m_db, 1, header.GetStr(CCwBill::ColUnit), header.GetStr(CCwBill::ColMonth),
+                                   header.GetStr(CCwBill::ColNumber))
+        <= 0)
+        return 0;
+    m_header = header;
+    SetUnit(m_header.GetUnit());
+    m_entryMode = 0;
+    m_openMode = 1;
+    return 1;
 }
 
 int CCwpzDoc::IsColumnShownByDefault(const CQoFormList& form, int column)

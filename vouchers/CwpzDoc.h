@@ -34,6 +34,14 @@ public:
     int IsReadOnly() override;
     void SetDefaultTitle(CQoFormList& form) override;
     void DefineHeadNotes(CQoFormList& form) override;
+    // The names of the voucher's reviewer and maker for the footer fields.
+    void DefineVariables() override;
+    void GetCommandTip(int commandId, int* hide, QString& text) override;
+    // The options C to F (class letters, year, month, number) on top of the base's.
+    int GetOptions(QList<CQoAtrib>& list) override;
+    // Opens the voucher the options name in the document's unit and period (option B, when
+    // given, is the voucher's unit; the year and month default to the period's); 1 when found.
+    int ApplyOptions(QList<CQoAtrib>& list) override;
     int IsColumnShownByDefault(const CQoFormList& form, int column) override;
     QString GetCellText(int row, int column, const QString& area) override;
     QString GetSummaryText(int filledRows, const QStringList& totalsRow, int flag) override;

@@ -81,6 +81,41 @@ void CCwpzView::LoadLayout()
     ApplyClassColour();
 }
 
+QString CCwpzView::GetCellText(int row, int column, const QString& area)
+{
+    const QString a = NormalizeAreaName(area);
+    const QString text = CCwView::GetCellText(row, column, a);
+    if (a != kText && fieldName(row, column, a) == QStringLiteral("凭证字"))
+        return text.rightJustified(6, u' ');
+    return text;
+}
+
+void CCwpzView::OnEnterCell(int row, int column, const QString& area)
+{
+    CCwpzDoc* doc = VoucherDoc();
+    if (!doc || NormalizeAreaName(area) != kText || !IsEditMode() || !IsCellEditable(row, column, area))
+        return;
+    const int kind = doc->KindOf(column);
+    const int half = kind >= CCwDoc::HalfOffset ? 1 : 0;
+    if (half && !(doc->ModuleNumber() == 1 && doc->EntryMode() == 2))
+        return;
+    if (kind - half * CCwDoc::HalfOffset != CCwDoc::KindRate)
+        return;
+    if (!(StrToInt(doc->Hidden(row, half, CCwDoc::HidFlags)) & 2))
+        return;
+    if (!doc->Rows().value(row).value(column).trimmed().isEmpty() || !doc->CheckHeader())
+        return;
+    // The rate belongs to the currency of the line's account.
+    const QString account = doc->Cell(row, CCwDoc::KindAccount, half).trimmed();
+    CCwPrj record;
+    if (account.isEmpty()
+        || !record.CheckAccountEntry(doc->Db(), 1, false, false, doc->FullNames(), account,
+                                     doc->GetCellValue(row, column, false)))
+        return;
+    FillRateFromTable(row, column, record.GetStr(CQoPrj::ColCurrency),
+                      doc->Header().GetStr(CCwBill::ColDate));
+}
+
 void CCwpzView::ApplyClassColour()
 {
     CCwpzDoc* doc = VoucherDoc();

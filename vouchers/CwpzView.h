@@ -21,6 +21,11 @@ public:
     CCwpzDoc* VoucherDoc() const;
 
     void LoadLayout() override;
+    // "凭证字" is shown right-aligned in six characters; the other cells as the document says.
+    QString GetCellText(int row, int column, const QString& area) override;
+    // The exchange-rate cell of a foreign-currency line takes the rate of the line account's
+    // currency on the voucher date when it is empty and the header is sound.
+    void OnEnterCell(int row, int column, const QString& area) override;
     void CommitCellText(int row, int column, const QString& area, const QString& text) override;
     QColor CellBackColour(const QoViewDC& dc, int row, int column, const QString& area) override;
     void DrawFootText(QoViewDC& dc, const QString& text, int c1, int c2, int footRow, const QString& alignment) override;

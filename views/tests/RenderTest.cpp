@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QImage>
+#include <QPainter>
 
 namespace {
 
@@ -103,14 +104,25 @@ TEST_F(RenderTest, TheScreenShowsThePageWithGridColoursAndMarks)
     EXPECT_EQ(image.pixel(x, view->RowPosition(false, 0, dc, QStringLiteral("FOOT"))), border);
     ASSERT_GT(view->RowCount(false), 6);
 
-    // The cells of the rows with data on the background colour; an empty one in edit mode shows
-    // as many marks as half its length.
+    // The cells of the rows with data on the background colour; an empty one, an empty amount
+    // among them, is drawn empty in edit mode too: the document view draws its body cells plainly.
+    ASSERT_TRUE(view->IsEditMode());
     const QRect empty = view->CellRect(1, 1, QStringLiteral("TEXT"), dc);
     EXPECT_EQ(image.pixel(empty.left() + 2, empty.top() + 2), ColorOfColorRef(kBack).rgb());
-    EXPECT_EQ(view->drawn.value({1, 1}), QString(6, QChar(0x25A1)));
-    EXPECT_EQ(view->drawn.value({3, 0}), QString(8, QChar(0x25A1)));
+    ASSERT_TRUE(view->drawn.contains({1, 1}));
+    EXPECT_EQ(view->drawn.value({1, 1}), QString());
+    EXPECT_EQ(view->drawn.value({3, 0}), QString());
     EXPECT_EQ(view->drawn.value({0, 1}), QStringLiteral("1,234.50"));
     EXPECT_FALSE(view->drawn.contains({6, 0}));
+    // The marks stay with the form view's marked drawing, which fills an empty body cell in edit
+    // mode with half as many marks as its length.
+    QImage scratch(200, 50, QImage::Format_RGB32);
+    QPainter painter(&scratch);
+    QoViewDC marked;
+    marked.painter = &painter;
+    view->DrawCellTextMarked(1, 1, marked, QString(), QStringLiteral("LEFT"), QStringLiteral("TEXT"), 0, 12);
+    painter.end();
+    EXPECT_EQ(view->drawn.value({1, 1}), QString(6, QChar(0x25A1)));
 
     // The title in its colour, the unit and date, the period, the column head and the foot.
     const int head = view->RowPosition(false, 0, dc, QStringLiteral("HEAD"));

@@ -2,13 +2,18 @@
 
 #include "foundation/util/ChineseCapital.h"
 #include "foundation/util/MessageSink.h"
+#include "sysadmin/Wbr.h"
 #include "views/ViewListBox.h"
 #include "vouchers/CwpzDoc.h"
 #include "vouchers/CwpzView.h"
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QImage>
+
 #include <memory>
+#include <utility>
 #include <tuple>
 
 // The operator 001 with every right of the accounting books.
@@ -358,6 +363,159 @@ TEST_P(VoucherDocTest, ARenumberedVoucherLogsBothNumbers)
     EXPECT_EQ(column("Select distinct CER From CWBOOK1"), QStringList{"J0005"});
     EXPECT_TRUE(logNotes().contains(QStringLiteral("修改凭证：202304_J0003 --> 202304_J0005")))
         << logNotes().join(u'|').toStdString();
+}
+
+// The fields of a new voucher template: the class letters stand before the number ("字第…号"), the
+// date parts carry their suffixes and the footer names the maker and the reviewer. The window's
+// toolbar offers "上张" and "下张" and drops the edit buttons.
+TEST_P(VoucherDocTest, FieldsAndCommandTipsOfTheVoucher)
+{
+    auto doc = newVoucher();
+    QStringList fields;
+    for (const CQoFormHeadNote& n : doc->Template().headNotes)
+        fields << QStringLiteral("%1%2:%3=%4").arg(n.IsTail()).arg(n.Percent()).arg(n.Note(), n.Words());
+    for (const char* field : {"0658:凭证字=用户录入", "063:凭证号前导=字第", "0467:凭证号=用户录入", "072:凭证号后缀=号",
+                              "0437:制证年=用户录入", "042:制证年后缀=年", "1345:出纳员=用户录入",
+                              "180:制证员=制证：#cur_opr_zz", "160:审核员=审核：#cur_opr_fh"})
+        EXPECT_TRUE(fields.contains(QString::fromUtf8(field))) << field << " in " << fields.join(u'|').toStdString();
+    EXPECT_EQ(doc->ExpandVariables(QStringLiteral("制证：#cur_opr_zz")), QStringLiteral("制证：操作员001"));
+    EXPECT_EQ(doc->ExpandVariables(QStringLiteral("审核：#cur_opr_fh")), QStringLiteral("审核："));
+
+    struct Tip {
+        int command;
+        int hide;
+        const char* text;
+    };
+    for (const Tip& t : {Tip{43012, 0, "上张\n打开上一张记账凭证"}, Tip{43013, 0, "下张\n打开下一张记账凭证"},
+                         Tip{57603, 0, "保存\n保存当前记账凭证"}, Tip{57634, 1, ""}, Tip{57637, 1, ""},
+                         Tip{43063, 0, "转换\n预算类分录、财务类分录互相转换"}}) {
+        int hide = -1;
+        QString text;
+        doc->GetCommandTip(t.command, &hide, text);
+        EXPECT_EQ(hide, t.hide) << t.command;
+        EXPECT_EQ(text, QString::fromUtf8(t.text)) << t.command;
+    }
+}
+
+// Another window opens a voucher by the options C to F in the document's unit and period; the
+// year and month default to the period's.
+TEST_P(VoucherDocTest, OptionsOpenTheVoucherTheyName)
+{
+    ASSERT_EQ(save(header("20230415", "JZ0003"), balancedLines()), 2) << error().toStdString();
+    CCwpzDoc doc;
+    doc.SetDb(&db);
+    doc.SetModuleNumber(1);
+    doc.SetDocKey(101);
+    doc.InitDefaults();
+    QList<CQoAtrib> options;
+    EXPECT_EQ(doc.GetOptions(options), 5);
+    QStringList keys;
+    for (const CQoAtrib& o : std::as_const(options))
+        keys << o.key;
+    EXPECT_EQ(keys, (QStringList{"Z", "C", "D", "E", "F"}));
+
+    struct Case {
+        const char* period;
+        const char* letters;
+        const char* year;
+        const char* month;
+        const char* number;
+        int found;
+    };
+    const Case cases[] = {
+        {"20230401", "JZ", "", "", "3", 1},
+        {"", "JZ", "2023", "04", "0003", 1},
+        {"20230501", "JZ", "", "04", "3", 1},
+        {"20230401", "JZ", "", "05", "3", 0},
+        {"20230401", "J", "", "", "3", 0},
+    };
+    for (const Case& c : cases) {
+        doc.SetPeriod(QString::fromLatin1(c.period), QString::fromLatin1(c.period));
+        const auto set = [&options](const char* key, const char* value) {
+            options[FindAtribIndex(QString::fromLatin1(key), options)].value = QString::fromLatin1(value);
+        };
+        set("C", c.letters);
+        set("D", c.year);
+        set("E", c.month);
+        set("F", c.number);
+        doc.Header() = CCwBill();
+        EXPECT_EQ(doc.ApplyOptions(options), c.found) << c.period << " " << c.letters << c.month << c.number;
+        if (c.found) {
+            EXPECT_EQ(doc.Header().GetStr(CCwBill::ColNumber), QStringLiteral("JZ0003"));
+            EXPECT_EQ(doc.Header().GetStr(CCwBill::ColMonth), QStringLiteral("202304"));
+            EXPECT_EQ(doc.EntryMode(), 0);
+        }
+    }
+}
+
+// Entering the empty rate cell of a foreign-currency line fills the rate of the account's
+// currency on the voucher date, and the amount follows.
+TEST_P(VoucherDocTest, EnteringTheRateCellOfAForeignLineFillsTheRate)
+{
+    CQoPrj foreign(QStringLiteral("1402"), QString(), QStringLiteral("外币存货"), 1, 0, QString(), QString());
+    foreign.SetAttribute(7, 1);
+    foreign.GetStr(CQoPrj::ColCurrency) = QStringLiteral("USD");
+    ASSERT_EQ(CQordsSql::Insert(foreign, &db, QoAccountLedger), 1) << error().toStdString();
+    for (const auto& [day, buying] : {std::pair{"20230101", 6.9}, std::pair{"20230501", 7.1}}) {
+        CWbr r;
+        r.GetStr(CWbr::ColCurrency) = QStringLiteral("USD");
+        r.GetStr(CWbr::ColDate) = QString::fromLatin1(day);
+        r.GetDouble(CWbr::ColBuying) = buying;
+        ASSERT_EQ(CQordsSql::Insert(r, &db, 0), 1) << error().toStdString();
+    }
+    auto doc = newVoucher();
+    CCwBill line = entry(QStringLiteral("1402"), 1, 0);
+    line.GetDouble(CCwBill::ColForeign) = 10;
+    const QList<CQords> lines{line, entry(QStringLiteral("2001"), -1, 0)};
+    doc->LoadRows(lines);
+    if (doc->RecomputeFlags()) {
+        ASSERT_TRUE(doc->LoadData());
+        doc->ForEachHeadFootCell(1);
+        doc->LoadRows(lines);
+    }
+    const int rate = doc->ColumnOf(CCwDoc::KindRate, 0);
+    ASSERT_GE(rate, 0);
+    auto view = viewOn(doc.get(), QStringLiteral("凭证号"));
+    view->SetCurrentCell(0, rate, 0, QStringLiteral("TEXT"));
+    EXPECT_EQ(doc->Cell(0, CCwDoc::KindRate, 0), QStringLiteral("6.9"));
+    EXPECT_EQ(doc->Cell(0, CCwDoc::KindDebit, 0), QStringLiteral("69"));
+    // A line without foreign currency gets no rate.
+    view->SetCurrentCell(1, rate, 0, QStringLiteral("TEXT"));
+    EXPECT_EQ(doc->Cell(1, CCwDoc::KindRate, 0), QString());
+}
+
+namespace {
+
+// The voucher view recording the texts it draws in the column foot.
+class FootRecordingView : public CCwpzView {
+public:
+    using CCwpzView::CCwpzView;
+    void DrawFootText(QoViewDC& dc, const QString& text, int c1, int c2, int footRow,
+                      const QString& alignment) override
+    {
+        foot << text;
+        CCwpzView::DrawFootText(dc, text, c1, c2, footRow, alignment);
+    }
+    QStringList foot;
+};
+
+} // namespace
+
+// In horizontal double entry the later half's summary column carries its own caption with its
+// balance text. The picture is kept beside the test program.
+TEST_P(VoucherDocTest, TheDoubleEntryFooterCaptionsEachHalf)
+{
+    parameter(21, 0);
+    auto doc = newVoucherInMode(2);
+    ASSERT_EQ(doc->EntryMode(), 2);
+    doc->LoadRows({entry("1001", 1, 1000), entry("2001", -1, 1000), entry("8001", 1, 80), entry("8101", -1, 70)});
+    FootRecordingView view(doc.get());
+    view.resize(1300, 600);
+    view.OnInitialUpdate();
+    const QImage image = view.grab().toImage();
+    EXPECT_TRUE(image.save(QCoreApplication::applicationDirPath()
+                           + QStringLiteral("/voucher-mode2-footer-%1.png").arg(isPg() ? QStringLiteral("pg") : QStringLiteral("sqlite"))));
+    EXPECT_TRUE(view.foot.contains(QStringLiteral("合计：借－贷＝￥10.00"))) << view.foot.join(u'|').toStdString();
 }
 
 QOLT_ENGINE_SUITE(VoucherDocTest);

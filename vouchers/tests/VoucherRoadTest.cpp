@@ -14,9 +14,12 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QToolBar>
+#include <QScrollBar>
 
 #include <memory>
 
@@ -132,10 +135,23 @@ TEST_P(VoucherRoadTest, ANewVoucherTypedInTheWindowIsSavedWithItsLogLine)
     type(view, 1, account, QStringLiteral("2001"));
     type(view, 1, credit, QStringLiteral("100"));
     view->SetCurrentCell(1, summary, 0, QStringLiteral("TEXT"));
+    // Typing into the credit column scrolled the wide voucher to its right end; the cursor on
+    // the summary brings the left end back, as the arrow keys do.
+    view->ScrollToCurrentCell();
+    EXPECT_EQ(view->horizontalScrollBar()->value(), 0);
     EXPECT_EQ(doc->Hidden(0, 0, CCwDoc::HidName), QStringLiteral("科目1001"));
     child->resize(900, 600);
     QCoreApplication::processEvents();
     EXPECT_TRUE(child->grab().save(pictures + QStringLiteral("/voucher-window-%1.png").arg(engine)));
+
+    // The toolbar steps to the previous and next voucher.
+    QStringList buttons;
+    for (QToolBar* bar : child->findChildren<QToolBar*>())
+        for (QAction* action : bar->actions())
+            if (!action->isSeparator() && bar->widgetForAction(action) && bar->widgetForAction(action)->isVisible())
+                buttons << action->text();
+    for (const char* button : {"保存", "上张", "下张"})
+        EXPECT_TRUE(buttons.contains(QString::fromUtf8(button))) << button << " in " << buttons.join(u'|').toStdString();
 
     ASSERT_TRUE(child->OnCommand(57603));
     EXPECT_TRUE(told.isEmpty()) << told.join(u'|').toStdString();
