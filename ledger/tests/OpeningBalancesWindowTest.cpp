@@ -7,6 +7,7 @@
 #include "ledger/CwPrjDoc.h"
 #include "ledger/CwPrjView.h"
 #include "shell/QoMainFrm.h"
+#include "shell/SysTab.h"
 
 #include <QCoreApplication>
 #include <QMdiArea>
@@ -101,6 +102,8 @@ TEST_P(OpeningBalancesWindowTest, ChoosingAnAccountInTheTreeFillsTheGrid)
 // and the grid shows them gone.
 TEST_P(OpeningBalancesWindowTest, TheTreeDeletesTheBalancesShown)
 {
+    // A data file of its start year with no month closed.
+    app->SysTab().GetStr(CSysTab::ColClosed) = QStringLiteral("202300");
     frame->show();
     auto* doc = qobject_cast<CCwPrjDoc*>(OpenOpeningBalances(1));
     ASSERT_NE(doc, nullptr) << told.join(u'|').toStdString();

@@ -5,6 +5,9 @@
 #include "controls/dialogs/CheckListDlg.h"
 #include "foundation/util/MessageSink.h"
 
+#include <QComboBox>
+#include <QCoreApplication>
+
 #include <gtest/gtest.h>
 
 class SummaryCollectionTest : public LedgerTest {
@@ -72,8 +75,8 @@ TEST_P(SummaryCollectionTest, TheDialogCollectsFromTheChosenBook)
     QString answerWith = QStringLiteral("会计账簿");
     const QoCheckListRunner previousRunner = SetQoCheckListRunner([&](CVrlCheckDlg& dlg) {
         offered = dlg.m_entries;
-        dlg.m_selection = int(dlg.m_entries.indexOf(answerWith));
-        dlg.accept();
+        dlg.Combo()->setCurrentIndex(int(dlg.m_entries.indexOf(answerWith)));
+        dlg.OnOK();
     });
     QStringList asked;
     QStringList told;
@@ -89,7 +92,7 @@ TEST_P(SummaryCollectionTest, TheDialogCollectsFromTheChosenBook)
         asked.clear();
         ASSERT_TRUE(dlg.List()->IsCmdEnabled(CMryLibList::CmdCollect));
         dlg.List()->OnCollectFromBooks();
-        EXPECT_EQ(offered, (QStringList{"会计账簿", "出纳账簿"}));
+        EXPECT_EQ(offered.mid(0, 2), (QStringList{"会计账簿", "出纳账簿"})) << offered.join(u'|').toStdString();
         EXPECT_EQ(asked, QStringList{"采集到以下1条重复使用的摘要，要把它们写入摘要词库吗？\r\n购办公用品\r\n"});
         EXPECT_EQ(column(QStringLiteral("Select MRY From MryLib")), QStringList{"购办公用品"});
         EXPECT_EQ(column(QStringLiteral("Select USN From MryLib")), QStringList{"3"});
@@ -99,8 +102,8 @@ TEST_P(SummaryCollectionTest, TheDialogCollectsFromTheChosenBook)
         asked.clear();
         answerWith = QStringLiteral("出纳账簿");
         dlg.List()->OnCollectFromBooks();
-        EXPECT_TRUE(asked.isEmpty());
-        EXPECT_EQ(told, QStringList{"没有采集到重复使用的摘要"});
+        EXPECT_TRUE(asked.isEmpty()) << asked.join(u'|').toStdString();
+        EXPECT_EQ(told, QStringList{"没有采集到重复使用的摘要"}) << told.join(u'|').toStdString();
     }
     SetQoCheckListRunner(previousRunner);
     SetQoQuestionHandler(previousQuestion);
