@@ -36,7 +36,8 @@ int CQoLedgerServices::NotifyOpeningBalanceChange(int, int, const QString&, cons
     return 1;
 }
 
-int CQoLedgerServices::DeleteOpeningBalances(CQodbs* db, int, const QString&, const QString&, CQoQuestion*)
+int CQoLedgerServices::DeleteOpeningBalances(CQodbs* db, int, const QString&, const QString&, int, const QString&,
+                                             CQoQuestion*)
 {
     if (db)
         db->SetErrorText(QStringLiteral("没有年初余额可删除！"));

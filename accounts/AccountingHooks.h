@@ -46,8 +46,10 @@ public:
                                      QList<CQords>& accounts);
     // Deletes the opening balances of the account and those below it (empty: every account)
     // in the unit after the operator's consent, raised as the question; 1 deleted, else 0.
+    // Plain (internal 0): the rows without a counterpart unit; internal 1: the rows held
+    // against the counterpart (every counterpart when its code is empty).
     virtual int DeleteOpeningBalances(CQodbs* db, int book, const QString& unit, const QString& account,
-                                      CQoQuestion* question);
+                                      int internal, const QString& counterpart, CQoQuestion* question);
 
     // ---- Period-end checks of a book (1 the accounting books, 2 the cashier's) ----
     // Each answers 1 when it finds nothing and 0 when it finds something or cannot read the

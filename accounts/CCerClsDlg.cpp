@@ -1,6 +1,7 @@
 #include "accounts/CCerClsDlg.h"
 
 #include "accounts/CCwPrjDlg.h"
+#include "accounts/ListDlgButtons.h"
 #include "accounts/CQoPrj.h"
 #include "codetables/CQodw.h"
 #include "codetables/PeriodChecks.h"
@@ -107,7 +108,8 @@ CCerClsModifyDlg::CCerClsModifyDlg(CQodbs* db, const QString& letters, bool addi
     colour->setFixedWidth(28);
     SetCtrlId(colour, 1230);
     connect(colour, &QPushButton::clicked, this, [this] { OnChooseColor(); });
-    rules->addWidget(new QLabel(QStringLiteral("&K.凭证背景色："), group), row, 0);
+    // The sample takes no focus: the label's key goes to the button that changes the colour.
+    rules->addWidget(label(QStringLiteral("&K.凭证背景色："), colour), row, 0);
     rules->addWidget(m_sample, row, 1);
     rules->addWidget(colour, row, 2);
 
@@ -369,22 +371,9 @@ CCerClsDlg::CCerClsDlg(CQodbs* db, QWidget* parent)
     m_list = new CCerClsList(this);
     SetCtrlId(m_list, 1094);
     m_list->SetDb(db);
-    auto* buttons = new QHBoxLayout;
-    const auto button = [&](const QString& text, int id) {
-        auto* b = new QPushButton(text, this);
-        SetCtrlId(b, id);
-        buttons->addWidget(b);
-        return b;
-    };
-    button(QStringLiteral("&A.增加"), 1095);
-    button(QStringLiteral("&R.修改"), 1096);
-    button(QStringLiteral("&D.删除"), 1097);
-    buttons->addStretch(1);
-    QPushButton* close = button(QStringLiteral("&X.关闭"), QoCmd::Cancel);
-    connect(close, &QPushButton::clicked, this, &QDialog::reject);
     auto* lay = new QVBoxLayout(this);
     lay->addWidget(m_list, 1);
-    lay->addLayout(buttons);
+    lay->addLayout(MakeListDlgButtons(this, 1095, 1096, 1097));
     resize(620, 320);
 }
 

@@ -182,12 +182,18 @@ bool CCwPrjTree::writable() const
 
 // Opening balances are deleted only while they are shown, in the start year before any month
 // is closed, by an operator who may change them.
+bool CCwPrjTree::balancesShown() const
+{
+    if (CCwPrjDlg* dlg = owner())
+        return dlg->Panel().balanceOption != 0;
+    return m_balancesShown != 0;
+}
+
 int CCwPrjTree::IsCmdAllowed(int commandId)
 {
     if (commandId == kCmdDeleteOpening) {
-        CCwPrjDlg* dlg = owner();
-        return dlg && dlg->Panel().balanceOption != 0 && GetClosedYear() == GetStartYear() &&
-               GetClosedMonth() <= 0 && CCwPrj().SetClass().CheckRight(TableType(), u'Y', false) != 0;
+        return balancesShown() && GetClosedYear() == GetStartYear() && GetClosedMonth() <= 0 &&
+               CCwPrj().SetClass().CheckRight(TableType(), u'Y', false) != 0;
     }
     if (commandId == kCmdToAuxiliary || commandId == kCmdRevokeAuxiliary)
         return currentItem() != nullptr;
@@ -207,12 +213,52 @@ void CCwPrjTree::BuildContextMenu(QMenu* menu)
 bool CCwPrjTree::RunCommand(int commandId)
 {
     if (commandId == kCmdDeleteOpening) {
-        if (IsCmdAllowed(commandId) && CheckYearOpen())
+        if (IsCmdAllowed(commandId) && CheckYearOpen()) {
             if (CCwPrjDlg* dlg = owner())
                 dlg->DeleteSelectedOpeningBalances();
+            else
+                DeleteSelectedOpeningBalances();
+        }
         return true;
     }
     return CCwPrjChartView<CQosetTree>::RunCommand(commandId);
+}
+
+void CCwPrjTree::SetOpeningFilter(int internal, const QString& counterpart)
+{
+    m_internal = internal ? 1 : 0;
+    m_counterpart = m_internal ? counterpart : QString();
+}
+
+bool CCwPrjTree::DeleteOpeningBalancesOf(const QString& unit, const QString& code)
+{
+    CQodbs* db = Db();
+    if (!db)
+        return false;
+    CQoQuestion question;
+    db->SetErrorText(QString());
+    const int done = AskAndRetry(question, [&] {
+        return GetLedgerServices().DeleteOpeningBalances(db, TableType(), unit, code, m_internal, m_counterpart,
+                                                         &question);
+    });
+    if (!done && !question.IsPending() && !db->GetLastError().isEmpty())
+        QoShowMessage(db->GetLastError(), QoMsgKind::Error);
+    return done != 0;
+}
+
+bool CCwPrjTree::DeleteSelectedOpeningBalances()
+{
+    StoreSelection();
+    const QString code = Record().GetCode().section(kCodeListSeparator, 0, 0);
+    if (!DeleteOpeningBalancesOf(OwnerUnit(), code))
+        return false;
+    Record().SetCode(code);
+    emit commandDone();
+    FillItems();
+    SelectRecordCode();
+    if (m_onDeleted)
+        m_onDeleted();
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -426,17 +472,9 @@ bool CCwPrjDlg::DeleteSelectedOpeningBalances()
 {
     StoreSelection();
     const QString code = Record().GetCode().section(kCodeListSeparator, 0, 0);
-    const QString unit = Tree() ? Tree()->OwnerUnit() : QString();
-    CQoQuestion question;
-    Panel().db->SetErrorText(QString());
-    const int done = AskAndRetry(question, [&] {
-        return GetLedgerServices().DeleteOpeningBalances(Panel().db, TableType(), unit, code, &question);
-    });
-    if (!done) {
-        if (!question.IsPending() && !Panel().db->GetLastError().isEmpty())
-            QoShowMessage(Panel().db->GetLastError(), QoMsgKind::Error);
+    auto* tree = dynamic_cast<CCwPrjTree*>(Tree());
+    if (!tree || !tree->DeleteOpeningBalancesOf(tree->OwnerUnit(), code))
         return false;
-    }
     RefillViews();
     if (Tree()) {
         Tree()->Record().SetCode(code);

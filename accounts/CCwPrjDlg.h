@@ -5,6 +5,8 @@
 #include "codetables/CQosetList.h"
 #include "codetables/CQosetTree.h"
 
+#include <functional>
+
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -60,17 +62,43 @@ private:
     QList<CQords> m_groups;
 };
 
-// The tree also deletes opening balances ("删除年初余额") while they are shown.
+// The tree also deletes opening balances ("删除年初余额") while they are shown: in the chart
+// dialog with its balance box on, and beside the opening-balances grid, whose item dialog has
+// its balance switch on and which hands the tree the part of the balances it shows.
 class CCwPrjTree : public CCwPrjChartView<CQosetTree> {
 public:
     void BuildContextMenu(QMenu* menu) override;
     bool RunCommand(int commandId) override;
     int IsCmdAllowed(int commandId) override;
 
+    // The opening rows the deletion reaches: without a counterpart unit (internal 0), or those
+    // held against the counterpart (internal 1; every counterpart when its code is empty).
+    void SetOpeningFilter(int internal, const QString& counterpart);
+    int OpeningInternal() const { return m_internal; }
+    QString OpeningCounterpart() const { return m_counterpart; }
+    // Deletes the opening balances of the account (every account with an empty code) of the
+    // unit in the filter's part after the operator's consent; whether they were deleted. A
+    // refusal other than the operator's is shown.
+    bool DeleteOpeningBalancesOf(const QString& unit, const QString& code);
+    // The selected node's balances, then the tree again with the node selected and the
+    // window told; outside the chart dialog.
+    bool DeleteSelectedOpeningBalances();
+    // Told after the tree deleted opening balances, so that a grid showing them reloads.
+    void SetOpeningDeletedHandler(std::function<void()> handler) { m_onDeleted = std::move(handler); }
+    // Outside the chart dialog: whether the balances are shown, so that they may be deleted.
+    void SetBalancesShown(int on) { m_balancesShown = on; }
+
 protected:
     bool writable() const override;
     // The tree offers them always; they run on a selected node.
     bool conversionsApply() const override { return true; }
+
+private:
+    bool balancesShown() const;
+    int m_internal = 0;
+    QString m_counterpart;
+    int m_balancesShown = 0;
+    std::function<void()> m_onDeleted;
 };
 
 // The chart of accounts, the auxiliary groups and the auxiliary subjects: the code-table

@@ -1,5 +1,7 @@
 #include "ledger/CwPrjView.h"
 
+#include "accounts/AccountLookup.h"
+#include "accounts/CQoPrj.h"
 #include "accounts/CwDataType.h"
 #include "accounts/CCwPrjDlg.h"
 #include "accounts/CCwPrjModifyDlg.h"
@@ -14,6 +16,7 @@
 #include "foundation/util/NumberText.h"
 #include "ledger/CwPrjDoc.h"
 #include "shell/AppAccessors.h"
+#include "shell/QoApp.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -215,6 +218,117 @@ void CCwPrjView::FillFootTotals(int cumulative, int footRow, const QStringList& 
     CCwView::FillFootTotals(cumulative, footRow, texts, dc);
 }
 
+bool CCwPrjView::IsCmdAvailable(int commandId)
+{
+    CCwPrjDoc* doc = PrjDoc();
+    if (commandId == CmdFindAccount)
+        return doc && NormalizeAreaName(CursorArea()) == kText;
+    if (commandId == CmdAccountBook) {
+        const QString area = NormalizeAreaName(CursorArea());
+        if (!doc || area == QStringLiteral("HEAD") || area == QStringLiteral("FOOT")
+            || area == QStringLiteral("FORMHEAD") || area == QStringLiteral("FORMFOOT"))
+            return false;
+        CQoApp* app = GetQoApp();
+        if (!app || !app->CheckModuleRight(doc->ModuleNumber(), 30, 0))
+            return false;
+        const int account = doc->ShownColumnIndex(CCwDoc::KindAccount);
+        if (account >= 0)
+            return !doc->Rows().value(CursorRow()).value(account).trimmed().isEmpty();
+        return !doc->Account().GetCode().trimmed().isEmpty();
+    }
+    return CCwView::IsCmdAvailable(commandId);
+}
+
+bool CCwPrjView::RunCommand(int commandId)
+{
+    if (commandId == CmdFindAccount) {
+        if (IsCmdAvailable(commandId))
+            PickAccountForCell();
+        return true;
+    }
+    if (commandId == CmdAccountBook) {
+        ShowAccountBook();
+        return true;
+    }
+    return CCwView::RunCommand(commandId);
+}
+
+void CCwPrjView::SelectCellValue()
+{
+    if (PrjDoc() && NormalizeAreaName(CursorArea()) == kText)
+        PickAccountForCell();
+}
+
+void CCwPrjView::PickAccountForCell()
+{
+    CCwPrjDoc* doc = PrjDoc();
+    if (!doc || NormalizeAreaName(CursorArea()) != kText)
+        return;
+    const int row = CursorRow();
+    const int column = CursorColumn();
+    const QString unit = doc->GetCellValue(row, column, true);
+    const bool editable = !doc->ReadOnlyFlag() && IsEditMode() && IsCellEditable(row, column, kText);
+    const int kind = doc->KindOf(column);
+    if (kind >= CCwDoc::KindAuxiliary && kind < CCwDoc::KindAuxiliary + kQoAuxGroups) {
+        const QString text = row < doc->RowCount() ? doc->Rows()[row].value(column).trimmed() : QString();
+        CCwPrjDlg dlg(doc->Db(), editable ? 1 : 0, QoAccountSubjects + kind - CCwDoc::KindAuxiliary, this,
+                      text.section(u' ', 0, 0));
+        dlg.SetUnitCode(unit);
+        if (dlg.exec() != QDialog::Accepted || !editable)
+            return;
+        const QString code = dlg.Record().GetCode().section(kCodeListSeparator, 0, 0);
+        while (doc->RowCount() <= row)
+            doc->InitBlankBody();
+        SetCellText(row, column, kText, code);
+        CommitCellText(row, column, kText, code);
+        MarkModified();
+        SetCurrentCell(row, column, 0, kText);
+        viewport()->update();
+        return;
+    }
+    const int account = doc->ShownColumnIndex(CCwDoc::KindAccount);
+    QString composite = account >= 0 ? doc->Rows().value(row).value(account).trimmed() : QString();
+    // The account cell of this grid is never typed into: the picker only shows the chart there.
+    PickAccount(unit, doc->Db(), doc->ModuleNumber(), 1, doc->EntryMode() != 1, composite, -1, this);
+}
+
+QStringList CCwPrjView::AccountBookConditions()
+{
+    CCwPrjDoc* doc = PrjDoc();
+    if (!doc)
+        return {};
+    const int row = CursorRow();
+    const QString unit = doc->GetCellValue(row, CursorColumn(), true);
+    const int accountColumn = doc->ShownColumnIndex(CCwDoc::KindAccount);
+    QString account;
+    if (accountColumn >= 0) {
+        account = doc->Rows().value(row).value(accountColumn).trimmed();
+    } else {
+        QStringList codes;
+        const QString modes = doc->Account().GetStr(CQoPrj::ColAuxModes);
+        for (int g = 0; g < kQoAuxGroups; ++g) {
+            const int column = doc->ShownColumnIndex(CCwDoc::KindAuxiliary + g);
+            codes << (GetAuxiliaryMode(g, modes) != 0 && column >= 0
+                          ? doc->Rows().value(row).value(column).trimmed().section(u' ', 0, 0)
+                          : QString());
+        }
+        account = JoinAccountCodes(codes, doc->Account().GetCode().trimmed(), QString());
+    }
+    const QString year = doc->GetRowPeriodText().left(4);
+    return {unit, account, QStringLiteral("-3"), year + QStringLiteral("01"), year + QStringLiteral("12")};
+}
+
+void CCwPrjView::ShowAccountBook()
+{
+    CCwPrjDoc* doc = PrjDoc();
+    CQoApp* app = GetQoApp();
+    if (!doc || !app || !app->CheckModuleRight(doc->ModuleNumber(), 30, 1))
+        return;
+    const QStringList conditions = AccountBookConditions();
+    const int form = doc->ModuleNumber() == 1 ? 104 : (doc->ModuleNumber() == 5 ? 424 : 124);
+    OpenDocumentForKey(form, QStringLiteral("标准账簿"), conditions);
+}
+
 // ----------------------------------------------------------------------------- the tree pane
 
 CCwPrjFormView::CCwPrjFormView(CCwPrjDoc* doc, QWidget* parent) : CQosetFormView(761, doc, parent)
@@ -279,6 +393,13 @@ void CCwPrjFormView::OnInitialUpdate()
         m_top = 26;
     }
     CQosetFormView::OnInitialUpdate();
+    if (auto* tree = dynamic_cast<CCwPrjTree*>(Tree())) {
+        if (doc)
+            tree->SetOpeningFilter(doc->IsInternal(), doc->CounterpartCode());
+        // The item dialog edits balances here, and the tree deletes them.
+        tree->SetBalancesShown(1);
+        tree->SetOpeningDeletedHandler([this] { CQosetFormView::RefreshDataView(); });
+    }
 }
 
 void CCwPrjFormView::OnCounterpartCloseUp()
@@ -294,6 +415,8 @@ void CCwPrjFormView::OnCounterpartCloseUp()
         return;
     }
     doc->SetCounterpartCode(chosen);
+    if (auto* tree = dynamic_cast<CCwPrjTree*>(Tree()))
+        tree->SetOpeningFilter(doc->IsInternal(), chosen);
     CQosetFormView::RefreshDataView();
 }
 

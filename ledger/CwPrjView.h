@@ -34,6 +34,22 @@ public:
     // The footer texts of the totals: each signed column in the balance's direction, the unit
     // price and rate of the totals, and the direction word in the direction column.
     QStringList FootTexts(const QStringList& totals) const;
+
+    // "查找科目" (43043) and "查账" (43044) of the grid, and F2 on a body cell.
+    enum { CmdFindAccount = 43043, CmdAccountBook = 43044 };
+    bool IsCmdAvailable(int commandId) override;
+    bool RunCommand(int commandId) override;
+    void SelectCellValue() override;
+    // 43043: an auxiliary cell takes a subject picked from its group's chart; any other cell
+    // opens the account picker on the row's account, whose cell here is never typed into.
+    void PickAccountForCell();
+    // The conditions the standard book opens with for the current row: its unit, its account
+    // (the row's code, or the document's account with the row's subjects), "-3" and the start
+    // year's first and last month.
+    QStringList AccountBookConditions();
+    // 43044: the standard book of the current row's account, once the operator's right 30 of
+    // the module allows it (its message shown otherwise).
+    void ShowAccountBook();
 };
 
 // The left pane: the module's chart of accounts as a tree (and, in the internal-transaction

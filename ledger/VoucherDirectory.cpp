@@ -125,10 +125,14 @@ public:
     {
         return CCwBill().QueryBalances(db, type, unit, prefix, accounts);
     }
-    int DeleteOpeningBalances(CQodbs* db, int book, const QString& unit, const QString& account,
-                              CQoQuestion* question) override
+    int DeleteOpeningBalances(CQodbs* db, int book, const QString& unit, const QString& account, int internal,
+                              const QString& counterpart, CQoQuestion* question) override
     {
-        return ::DeleteOpeningBalances(db, book, unit, account, nullptr, question);
+        CQoBookFilter filter;
+        filter.dataType = 0;
+        filter.relatedSelection = internal ? 1 : 0;
+        filter.relatedUnit = internal ? counterpart : QString();
+        return ::DeleteOpeningBalances(db, book, unit, account, &filter, question);
     }
 
     // The period-end checks and the carry forward that the accounting modules ask of their

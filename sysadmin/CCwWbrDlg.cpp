@@ -1,6 +1,7 @@
 #include "sysadmin/CCwWbrDlg.h"
 
 #include "accounts/CWbt.h"
+#include "accounts/ListDlgButtons.h"
 #include "codetables/CQodw.h"
 #include "codetables/PeriodChecks.h"
 #include "controls/app/CommandIds.h"
@@ -286,20 +287,7 @@ CCwWbrDlg::CCwWbrDlg(CQodbs* db, QWidget* parent)
     SetCtrlId(m_list, 1033);
     m_list->SetDb(db);
     lay->addWidget(m_list, 1);
-    auto* buttons = new QHBoxLayout;
-    const auto button = [&](const QString& text, int id) {
-        auto* b = new QPushButton(text, this);
-        SetCtrlId(b, id);
-        buttons->addWidget(b);
-        return b;
-    };
-    button(QStringLiteral("&A.增加"), 1030);
-    button(QStringLiteral("&R.修改"), 1036);
-    button(QStringLiteral("&D.删除"), 1037);
-    buttons->addStretch(1);
-    QPushButton* close = button(QStringLiteral("&X.关闭"), QoCmd::Cancel);
-    connect(close, &QPushButton::clicked, this, &QDialog::reject);
-    lay->addLayout(buttons);
+    lay->addLayout(MakeListDlgButtons(this, 1030, 1036, 1037));
     AddCmdButton(1030, QoCmd::New);
     AddCmdButton(1036, QoCmd::Modify);
     AddCmdButton(1037, QoCmd::Delete);

@@ -2,12 +2,14 @@
 
 #include "accounts/CCerCls.h"
 #include "accounts/CCwBz.h"
+#include "accounts/CMryLibDlg.h"
 #include "accounts/CwDataType.h"
 #include "controls/app/CommandIds.h"
 #include "documents/DocTemplate.h"
 #include "foundation/database/Qodbs.h"
 #include "foundation/util/NumberText.h"
 #include "shell/Opr.h"
+#include "views/ViewDialogs.h"
 #include "views/ViewListBox.h"
 #include "vouchers/CwpzDoc.h"
 
@@ -238,6 +240,20 @@ void CCwpzView::SelectCellValue()
     const int kind = doc && area == kText ? doc->KindOf(column) : -1;
     const int half = kind >= CCwDoc::HalfOffset ? 1 : 0;
     const int base = kind - half * CCwDoc::HalfOffset;
+    if (base == CCwDoc::KindSummary) {
+        // The phrase library, a picker while the summary may be edited.
+        const bool editable = IsEditMode() && !doc->ReadOnlyFlag() && IsCellEditable(row, column, area);
+        CMryLibDlg dlg(doc->Db(), editable, doc->Cell(row, CCwDoc::KindSummary, half).trimmed(), this);
+        if (QoRunDialog(&dlg) != QDialog::Accepted || !editable || dlg.Phrase().isEmpty())
+            return;
+        const QString phrase = dlg.Phrase();
+        SetCellText(row, column, area, phrase);
+        CommitCellText(row, column, area, phrase);
+        MarkModified();
+        SetCurrentCell(row, column, int(phrase.size()), area);
+        viewport()->update();
+        return;
+    }
     if (base != CCwDoc::KindDebit && base != CCwDoc::KindCredit) {
         CCwView::SelectCellValue();
         return;

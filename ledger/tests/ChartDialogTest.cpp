@@ -343,6 +343,40 @@ TEST_P(ChartDialogTest, TheTreeDeletesOpeningBalances)
     dlg.close();
 }
 
+// The tree deletes only the part of the opening balances it is given: the plain rows, or
+// those held against one counterpart unit, or against any when its code is empty.
+TEST_P(ChartDialogTest, TheTreeDeletesOnlyItsPartOfTheOpeningBalances)
+{
+    const auto opening = [&](const QString& counterpart, double amount) {
+        CCwBill row = line("", "202301", "0000", "1001", 1, amount, 0, "0");
+        row.GetStr(CCwBill::ColRelatedUnit) = counterpart;
+        insert(row);
+    };
+    const QoQuestionHandler previous = SetQoQuestionHandler([](const QString&, int) { return int(QoAnswerYes); });
+    struct Case {
+        int internal;
+        QString counterpart;
+        QStringList left;
+    };
+    const Case cases[] = {
+        {0, QString(), {"01", "02"}},
+        {1, QStringLiteral("01"), {"", "02"}},
+        {1, QString(), {""}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_TRUE(db.Execute(QStringLiteral("Delete From CWBOOK1")));
+        opening(QString(), 5);
+        opening(QStringLiteral("01"), 70);
+        opening(QStringLiteral("02"), 20);
+        CCwPrjTree tree;
+        tree.Setup(&db, CCwPrj(), QoAccountLedger);
+        tree.SetOpeningFilter(c.internal, c.counterpart);
+        EXPECT_TRUE(tree.DeleteOpeningBalancesOf(QString(), QStringLiteral("1001"))) << db.GetLastError().toStdString();
+        EXPECT_EQ(column("Select rtrim(HB) From CWBOOK1 Order By HB"), c.left) << c.internal << c.counterpart.toStdString();
+    }
+    SetQoQuestionHandler(previous);
+}
+
 // Rates need a positive foreign and base amount; a changed day replaces the row it was
 // opened with, and two rates deleted at once leave one log line naming both days.
 TEST_P(ChartDialogTest, ExchangeRates)

@@ -102,6 +102,18 @@ protected:
         return rows;
     }
 
+    // The combinations of 1122 by staff: 001 with 50 and 002 with 30, saved in the grid.
+    void saveStaffCombinations()
+    {
+        TestPrjDoc doc(&db, QStringLiteral("1122"));
+        ASSERT_TRUE(doc.open());
+        doc.set(0, CCwDoc::KindAuxiliary + 1, QStringLiteral("001"));
+        doc.set(0, CCwPrjDoc::KindAmount, QStringLiteral("50"));
+        doc.set(1, CCwDoc::KindAuxiliary + 1, QStringLiteral("002"));
+        doc.set(1, CCwPrjDoc::KindAmount, QStringLiteral("30"));
+        ASSERT_EQ(doc.SaveData(0), 1) << told.join(u'|').toStdString();
+    }
+
     QoQuestionHandler previousQuestion;
     QoMessageHandler previousMessage;
     QStringList asked;
@@ -219,15 +231,8 @@ TEST_P(OpeningBalancesTest, CombinationTypedTwiceIsRefusedOnTheSecondRow)
 // A combination cleared from the grid has its opening balance removed on saving.
 TEST_P(OpeningBalancesTest, DeletedCombinationRowZeroesItsBalance)
 {
-    {
-        TestPrjDoc doc(&db, QStringLiteral("1122"));
-        ASSERT_TRUE(doc.open());
-        doc.set(0, CCwDoc::KindAuxiliary + 1, QStringLiteral("001"));
-        doc.set(0, CCwPrjDoc::KindAmount, QStringLiteral("50"));
-        doc.set(1, CCwDoc::KindAuxiliary + 1, QStringLiteral("002"));
-        doc.set(1, CCwPrjDoc::KindAmount, QStringLiteral("30"));
-        ASSERT_EQ(doc.SaveData(0), 1) << told.join(u'|').toStdString();
-    }
+    saveStaffCombinations();
+    ASSERT_FALSE(HasFatalFailure());
     EXPECT_EQ(openingRows(), (QStringList{"1122/001/50/", "1122/002/30/"}));
     TestPrjDoc doc(&db, QStringLiteral("1122"));
     ASSERT_TRUE(doc.open());
@@ -244,15 +249,8 @@ TEST_P(OpeningBalancesTest, DeletedCombinationRowZeroesItsBalance)
 // they are: its row is their total, not a balance of its own.
 TEST_P(OpeningBalancesTest, AccountListKeepsTheCombinationsOfAGroupedAccount)
 {
-    {
-        TestPrjDoc doc(&db, QStringLiteral("1122"));
-        ASSERT_TRUE(doc.open());
-        doc.set(0, CCwDoc::KindAuxiliary + 1, QStringLiteral("001"));
-        doc.set(0, CCwPrjDoc::KindAmount, QStringLiteral("50"));
-        doc.set(1, CCwDoc::KindAuxiliary + 1, QStringLiteral("002"));
-        doc.set(1, CCwPrjDoc::KindAmount, QStringLiteral("30"));
-        ASSERT_EQ(doc.SaveData(0), 1) << told.join(u'|').toStdString();
-    }
+    saveStaffCombinations();
+    ASSERT_FALSE(HasFatalFailure());
     TestPrjDoc all(&db, QString());
     ASSERT_TRUE(all.open());
     const int grouped = all.rowOf(QStringLiteral("1122"));
@@ -341,6 +339,48 @@ TEST_P(OpeningBalancesTest, InternalTransactionPartKeepsTheCounterpartUnit)
     TestPrjDoc internal(&db, QStringLiteral("1001"), 115, QStringLiteral("01"));
     ASSERT_TRUE(internal.open());
     EXPECT_EQ(internal.get(0, CCwPrjDoc::KindAmount), "70");
+}
+
+// The header fields expand to the account and the start year, and the stored conditions keep
+// the unit beside the account, the counterpart and the book category.
+TEST_P(OpeningBalancesTest, HeaderShowsTheAccountAndStartYearAndTheUnitIsStored)
+{
+    app->SysTab().GetLong(CSysTab::ColFirstYear) = 2023;
+    unit(QStringLiteral("01"), QStringLiteral("一分部"));
+    TestPrjDoc doc(&db, QStringLiteral("1001"));
+    doc.SetUnit(QStringLiteral("01"));
+    ASSERT_TRUE(doc.open());
+    QStringList words;
+    for (const CQoFormHeadNote& note : doc.Template().headNotes)
+        words << doc.ExpandVariables(note.Words());
+    EXPECT_TRUE(words.contains(QStringLiteral("2023 年度"))) << words.join(u'|').toStdString();
+    EXPECT_TRUE(words.contains(QStringLiteral("科目：1001 科目1001"))) << words.join(u'|').toStdString();
+    const QStringList stored = doc.BuildStoredConditions();
+    ASSERT_GE(stored.size(), 7);
+    EXPECT_EQ(stored.at(1), QStringLiteral("01"));
+    EXPECT_EQ(stored.mid(stored.size() - 3), (QStringList{"1001", "", "0"}));
+}
+
+// "查账" opens the book of the row's account over the start year: the account cell of the
+// account list, or the document's account with the row's subject in the combination layout.
+TEST_P(OpeningBalancesTest, AccountBookFollowsTheRowsAccount)
+{
+    saveStaffCombinations();
+    ASSERT_FALSE(HasFatalFailure());
+    TestPrjDoc combination(&db, QStringLiteral("1122"));
+    ASSERT_TRUE(combination.open());
+    CCwPrjView grid(&combination);
+    grid.LoadLayout();
+    grid.SetCurrentCell(1, combination.ShownColumnIndex(CCwPrjDoc::KindAmount), 0, kText);
+    EXPECT_EQ(grid.AccountBookConditions(),
+              (QStringList{"", "1122\\B002", "-3", "202301", "202312"}));
+
+    TestPrjDoc list(&db, QStringLiteral("1002"));
+    ASSERT_TRUE(list.open());
+    CCwPrjView rows(&list);
+    rows.LoadLayout();
+    EXPECT_EQ(rows.AccountBookConditions().value(1), QStringLiteral("100201"));
+    EXPECT_TRUE(rows.IsCmdAvailable(CCwPrjView::CmdFindAccount));
 }
 
 // ----------------------------------------------------------------------------- grid arithmetic

@@ -1,11 +1,13 @@
 #include "VoucherFixture.h"
 
+#include "accounts/CCwPrjDlg.h"
 #include "codetables/CQosetTree.h"
 #include "documents/DocTemplate.h"
 #include "foundation/util/MessageSink.h"
 #include "ledger/CwPrjDoc.h"
 #include "ledger/CwPrjView.h"
 #include "shell/QoMainFrm.h"
+#include "shell/SysTab.h"
 
 #include <QCoreApplication>
 #include <QMdiArea>
@@ -47,6 +49,20 @@ protected:
         ClearDocTemplates();
         VoucherTest::TearDown();
     }
+    void selectNode(CQosetTree* tree, const QString& code)
+    {
+        for (QTreeWidgetItemIterator it(tree); *it; ++it)
+            if (CQosetTree::NodeCode(*it) == code) {
+                tree->setCurrentItem(*it);
+                QCoreApplication::processEvents();
+                return;
+            }
+        ADD_FAILURE() << "no node " << code.toStdString();
+    }
+    int openingCount()
+    {
+        return db.CountRecords(QStringLiteral("CWBOOK1"), QString(), QStringLiteral("Where ye='0'"));
+    }
     std::unique_ptr<CQoMainFrm> frame;
     QoMessageHandler previousMessage;
     QStringList told;
@@ -80,6 +96,38 @@ TEST_P(OpeningBalancesWindowTest, ChoosingAnAccountInTheTreeFillsTheGrid)
     EXPECT_EQ(doc->Rows()[0].value(doc->ShownColumnIndex(CCwDoc::KindAccount)), QStringLiteral("100201"));
     EXPECT_EQ(child->GridView()->CursorColumn(), doc->ShownColumnIndex(CCwPrjDoc::KindAmount));
     frame->grab().save(QCoreApplication::applicationDirPath() + QStringLiteral("/opening_balances.png"));
+}
+
+// The tree beside the grid deletes the chosen account's opening balances of the part shown,
+// and the grid shows them gone.
+TEST_P(OpeningBalancesWindowTest, TheTreeDeletesTheBalancesShown)
+{
+    // A data file of its start year with no month closed.
+    app->SysTab().GetStr(CSysTab::ColClosed) = QStringLiteral("202300");
+    frame->show();
+    auto* doc = qobject_cast<CCwPrjDoc*>(OpenOpeningBalances(1));
+    ASSERT_NE(doc, nullptr) << told.join(u'|').toStdString();
+    auto* child = qobject_cast<CCwPrjChildFrm*>(frame->MdiArea()->subWindowList().first());
+    ASSERT_NE(child, nullptr);
+    child->showMaximized();
+    QCoreApplication::processEvents();
+    auto* tree = dynamic_cast<CCwPrjTree*>(child->TreeView()->Tree());
+    ASSERT_NE(tree, nullptr);
+    EXPECT_EQ(tree->OpeningInternal(), 0);
+    selectNode(tree, QStringLiteral("1001"));
+    ASSERT_EQ(doc->AccountCode(), QStringLiteral("1001"));
+    const int amount = doc->ShownColumnIndex(CCwPrjDoc::KindAmount);
+    doc->Rows()[0][amount] = QStringLiteral("40");
+    ASSERT_EQ(doc->SaveData(0), 1) << told.join(u'|').toStdString();
+    ASSERT_EQ(openingCount(), 1);
+
+    ASSERT_TRUE(tree->IsCmdAllowed(43556));
+    const QoQuestionHandler previous = SetQoQuestionHandler([](const QString&, int) { return int(QoAnswerYes); });
+    EXPECT_TRUE(tree->RunCommand(43556));
+    SetQoQuestionHandler(previous);
+    EXPECT_EQ(openingCount(), 0) << told.join(u'|').toStdString();
+    ASSERT_EQ(doc->RowCount(), 1);
+    EXPECT_DOUBLE_EQ(doc->Rows()[0].value(amount).toDouble(), 0);
 }
 
 QOLT_ENGINE_SUITE(OpeningBalancesWindowTest);

@@ -1,6 +1,12 @@
 #include "LedgerFixture.h"
 
 #include "accounts/CMryLib.h"
+#include "accounts/CMryLibDlg.h"
+#include "controls/dialogs/CheckListDlg.h"
+#include "foundation/util/MessageSink.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
 
 #include <gtest/gtest.h>
 
@@ -54,4 +60,52 @@ TEST_P(SummaryCollectionTest, SummariesOfSeveralVouchersAreCollectedWithTheirVou
     QStringList listed;
     EXPECT_EQ(ListSummaryPhrases(&db, QStringLiteral("gb"), listed), 1);
     EXPECT_EQ(listed, QStringList{"购办公用品"});
+}
+
+// "从账簿摘要中提取" in the library dialog: the operator picks the accounting books among the
+// books of the modules present, is asked once with the phrases listed, and Yes stores them
+// with their voucher counts; a book without repeated summaries says so.
+TEST_P(SummaryCollectionTest, TheDialogCollectsFromTheChosenBook)
+{
+    lines(QString(), QStringLiteral("202301"), QStringLiteral("0001"), QStringLiteral("购办公用品"), 1);
+    lines(QString(), QStringLiteral("202301"), QStringLiteral("0002"), QStringLiteral("购办公用品"), 1);
+    lines(QString(), QStringLiteral("202301"), QStringLiteral("0003"), QStringLiteral("购办公用品"), 2);
+    lines(QString(), QStringLiteral("202301"), QStringLiteral("0004"), QStringLiteral("只用一次"), 1);
+    QStringList offered;
+    QString answerWith = QStringLiteral("会计账簿");
+    const QoCheckListRunner previousRunner = SetQoCheckListRunner([&](CVrlCheckDlg& dlg) {
+        offered = dlg.m_entries;
+        dlg.Combo()->setCurrentIndex(int(dlg.m_entries.indexOf(answerWith)));
+        dlg.OnOK();
+    });
+    QStringList asked;
+    QStringList told;
+    const QoQuestionHandler previousQuestion = SetQoQuestionHandler([&](const QString& text, int) {
+        asked << text;
+        return int(QoAnswerYes);
+    });
+    const QoMessageHandler previousMessage = SetQoMessageHandler([&](QoMsgKind, const QString& text) { told << text; });
+    {
+        CMryLibDlg dlg(&db, false, QString());
+        dlg.show();
+        QCoreApplication::processEvents();
+        asked.clear();
+        ASSERT_TRUE(dlg.List()->IsCmdEnabled(CMryLibList::CmdCollect));
+        dlg.List()->OnCollectFromBooks();
+        EXPECT_EQ(offered.mid(0, 2), (QStringList{"会计账簿", "出纳账簿"})) << offered.join(u'|').toStdString();
+        EXPECT_EQ(asked, QStringList{"采集到以下1条重复使用的摘要，要把它们写入摘要词库吗？\r\n购办公用品\r\n"});
+        EXPECT_EQ(column(QStringLiteral("Select MRY From MryLib")), QStringList{"购办公用品"});
+        EXPECT_EQ(column(QStringLiteral("Select USN From MryLib")), QStringList{"3"});
+        ASSERT_GE(dlg.List()->topLevelItemCount(), 1);
+        EXPECT_EQ(dlg.List()->topLevelItem(0)->text(0), QStringLiteral("购办公用品"));
+
+        asked.clear();
+        answerWith = QStringLiteral("出纳账簿");
+        dlg.List()->OnCollectFromBooks();
+        EXPECT_TRUE(asked.isEmpty()) << asked.join(u'|').toStdString();
+        EXPECT_EQ(told, QStringList{"没有采集到重复使用的摘要"}) << told.join(u'|').toStdString();
+    }
+    SetQoCheckListRunner(previousRunner);
+    SetQoQuestionHandler(previousQuestion);
+    SetQoMessageHandler(previousMessage);
 }

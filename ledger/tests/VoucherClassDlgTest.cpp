@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QMenu>
+#include <QPushButton>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -152,6 +153,13 @@ TEST_P(VoucherClassDlgTest, BackgroundColourKeepsRedInTheLowByte)
     CCerClsModifyDlg red(&db, QStringLiteral("FK"), false);
     red.show();
     EXPECT_EQ(red.Sample()->palette().color(QPalette::Window), QColor(255, 0, 0));
+    // The colour label's key reaches the button that opens the colour dialog.
+    QLabel* colourLabel = nullptr;
+    for (QLabel* l : red.findChildren<QLabel*>())
+        if (l->text() == QStringLiteral("&K.凭证背景色："))
+            colourLabel = l;
+    ASSERT_NE(colourLabel, nullptr);
+    EXPECT_EQ(colourLabel->buddy(), FindCtrl(&red, 1230));
     if (!isPg()) {
         EXPECT_TRUE(red.grab().save(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("voucher_class_item.png"))));
     }
@@ -240,4 +248,13 @@ TEST_P(VoucherClassDlgTest, CommandsFollowTheSelectionAndTheRight)
     rights->rights = 0;
     EXPECT_EQ(list->IsCmdEnabled(QoCmd::New), 0);
     EXPECT_EQ(list->IsCmdEnabled(QoCmd::Modify), 0);
+    // The bottom row: the three commands, then the button that closes the dialog.
+    const std::pair<int, const char*> row[] = {{1095, "&A.增加"}, {1096, "&R.修改"}, {1097, "&D.删除"}, {QoCmd::Cancel, "&X.关闭"}};
+    for (const auto& [id, text] : row) {
+        auto* button = qobject_cast<QPushButton*>(FindCtrl(&dlg, id));
+        ASSERT_NE(button, nullptr) << id;
+        EXPECT_EQ(button->text(), QString::fromUtf8(text));
+    }
+    qobject_cast<QPushButton*>(FindCtrl(&dlg, QoCmd::Cancel))->click();
+    EXPECT_FALSE(dlg.isVisible());
 }

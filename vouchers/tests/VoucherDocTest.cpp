@@ -1,8 +1,11 @@
 #include "ledger/tests/VoucherFixture.h"
 
+#include "accounts/CMryLib.h"
+#include "accounts/CMryLibDlg.h"
 #include "foundation/util/ChineseCapital.h"
 #include "foundation/util/MessageSink.h"
 #include "sysadmin/Wbr.h"
+#include "views/ViewDialogs.h"
 #include "views/ViewListBox.h"
 #include "vouchers/CwpzDoc.h"
 #include "vouchers/CwpzView.h"
@@ -271,6 +274,41 @@ TEST_P(VoucherDocTest, F2WritesTheBalancingAmount)
     EXPECT_EQ(doc->Cell(budget, CCwDoc::KindCredit, 0), QStringLiteral("30"));
     f2(balanced, CCwDoc::KindDebit);
     EXPECT_EQ(doc->Cell(balanced, CCwDoc::KindDebit, 0), QString());
+}
+
+// F2 on a summary opens the phrase library as a picker: the phrase chosen fills the cell and
+// counts one more use; a read-only voucher only shows the library.
+TEST_P(VoucherDocTest, F2OnASummaryPicksFromThePhraseLibrary)
+{
+    CMryLib phrase;
+    phrase.GetStr(CMryLib::ColPhrase) = QStringLiteral("张三's 差旅费");
+    ASSERT_EQ(SaveSummaryPhrase(phrase, &db, true, QString()), 1) << error().toStdString();
+    auto doc = newVoucher();
+    doc->LoadRows({entry("1001", 1, 100), entry("2001", -1, 100)});
+    auto view = viewOn(doc.get(), QStringLiteral("凭证号"));
+    bool picker = false;
+    const QoDialogRunner previous = SetQoDialogRunner([&](QDialog* dialog) {
+        auto* dlg = qobject_cast<CMryLibDlg*>(dialog);
+        EXPECT_NE(dlg, nullptr);
+        if (!dlg)
+            return int(QDialog::Rejected);
+        dlg->show();
+        picker = dlg->List()->IsPicker();
+        QTreeWidgetItem* item = dlg->List()->topLevelItem(0);
+        if (!item)
+            return int(QDialog::Rejected);
+        dlg->List()->setCurrentItem(item);
+        item->setSelected(true);
+        dlg->OnOK();
+        return dlg->result();
+    });
+    view->SetCurrentCell(1, doc->ColumnOf(CCwDoc::KindSummary, 0), 0, QStringLiteral("TEXT"));
+    view->SelectCellValue();
+    SetQoDialogRunner(previous);
+    EXPECT_TRUE(picker);
+    EXPECT_EQ(doc->Cell(1, CCwDoc::KindSummary, 0), QStringLiteral("张三's 差旅费"));
+    EXPECT_TRUE(view->IsModified());
+    EXPECT_EQ(column(QStringLiteral("Select USN From MryLib")), QStringList{"1"});
 }
 
 // Saving hands over the field still being edited: the class typed into "凭证字" takes its first
