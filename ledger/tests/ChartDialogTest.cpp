@@ -262,7 +262,7 @@ TEST_P(ChartDialogTest, IndicatorSourcePickedAndSaved)
     ASSERT_TRUE(db.CreateTable(CQoPrj().BuildTableDef(QoAccountBudget))) << db.GetLastError().toStdString();
     for (const char* code : {"5001", "5002", "5003", "500201"}) {
         const QString c = QString::fromLatin1(code);
-        CQoPrj a(c, c.size() > 4 ? c.left(4) : QString(), QStringLiteral("指标") + c, 1, 0, QString(), QString());
+        CQoPrj a(c, c.size() > 4 ? c.left(4) : QString(), QStringLiteral("指标") + c, 1, 8, QString(), QString());
         ASSERT_EQ(CQordsSql::Insert(a, &db, QoAccountBudget), 1) << db.GetLastError().toStdString();
     }
     QStringList messages;
@@ -323,7 +323,8 @@ TEST_P(ChartDialogTest, IndicatorSourcePickedAndSaved)
         dlg.SourceEdit()->setText(QString::fromLatin1(c.source));
         messages.clear();
         EXPECT_FALSE(dlg.CheckAndAccept()) << c.account << "/" << c.source;
-        EXPECT_TRUE(messages.contains(QString::fromUtf16(c.refusal))) << messages.join(u'|').toStdString();
+        EXPECT_TRUE(messages.contains(QString::fromUtf16(c.refusal)))
+            << c.account << "/" << c.source << ": " << messages.join(u'|').toStdString();
         EXPECT_EQ(source(code), QStringList{QString()}) << c.account;
     }
     SetQoMessageHandler(previous);
