@@ -181,7 +181,7 @@ QString CCwBill::BuildPeriodWhere(const QString& period, bool withOpening, const
     if (!extra.isEmpty())
         where = CombineConditions(0, where, u'(' + extra + u')', 2);
     CCwBill accountRow(*this);
-    where = CombineConditions(0, where, accountRow.BuildAccountWhere(0, unit, true, true), 2);
+    where = CombineConditions(0, where, accountRow.BuildAccountWhere(0, unit, true, true, true), 2);
     return CombineConditions(0, where, filter.Sql(0), 2);
 }
 

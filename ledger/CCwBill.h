@@ -146,8 +146,10 @@ public:
     int InsertDirectoryRecord(CQodbs* db, int book);
 
     // The account condition of the row's KNO (";"-separated codes) and K0 to K14, with the
-    // unit; lead 1 " Where ", other nonzero " And ".
-    QString BuildAccountWhere(int lead, const QString& unit, bool mainByPrefix, bool auxByPrefix);
+    // unit; lead 1 " Where ", other nonzero " And ". asRanges writes the prefixes (the unit's
+    // included) as ranges, which the indexes answer without testing each row again.
+    QString BuildAccountWhere(int lead, const QString& unit, bool mainByPrefix, bool auxByPrefix,
+                              bool asRanges = false);
 
     // ---- Voucher numbering and lines (VoucherNumbers.cpp) ----
     // The next number of the class in the numbering period of the month (the first free one,

@@ -70,6 +70,44 @@ TEST_P(BalancesTest, OpeningBalanceTakesOpeningRowsAndEarlierYears)
     EXPECT_EQ(row.GetLong(CCwBill::ColDirection), 1);
 }
 
+// The period sums take the rows whose account begins with one of the codes and whose unit
+// begins with the unit's code, up to the period: "_" is no wildcard, a sub-unit counts, and a
+// code ending in "~" is matched as well.
+TEST_P(BalancesTest, PeriodSumsTakeTheCodesAndTheUnitWithItsSubUnits)
+{
+    const struct {
+        const char* unit;
+        const char* month;
+        const char* account;
+        double amount;
+    } rows[] = {
+        {"01", "202305", "1001", 1},   {"0101", "202305", "100101", 2}, {"02", "202305", "1001", 4},
+        {"01", "202305", "1002", 8},   {"0", "202305", "1001", 16},     {"01", "202305", "10_1", 32},
+        {"01", "202305", "10a1", 64},  {"01", "202305", "100~", 128},   {"01", "202305", "100~1", 256},
+        {"01", "202401", "1001", 512}, {"01", "202305", "100", 1024},
+    };
+    for (const auto& r : rows)
+        insert(line(QString::fromLatin1(r.unit), QString::fromLatin1(r.month), QStringLiteral("J0001"),
+                    QString::fromLatin1(r.account), 1, r.amount));
+    const struct {
+        const char* accounts;
+        const char* unit;
+        double sum;
+    } cases[] = {
+        {"1001", "01", 3}, {"1001", "", 23}, {"1001", "0", 23}, {"1001", "02", 4}, {"10_1", "01", 32},
+        {"100~", "01", 384}, {"1001;1002", "01", 11}, {"100", "01", 1 + 2 + 8 + 128 + 256 + 1024},
+    };
+    for (const auto& c : cases) {
+        CCwBill row;
+        row.GetStr(CCwBill::ColAccount) = QString::fromLatin1(c.accounts);
+        ASSERT_EQ(row.QueryPeriodSums(&db, QoLedgerBook1, QString::fromLatin1(c.unit), QStringLiteral("202312"), false,
+                                      QString(), CQoBookFilter()),
+                  1)
+            << error().toStdString();
+        EXPECT_DOUBLE_EQ(row.GetDouble(CCwBill::ColAmount), c.sum) << c.accounts << " / " << c.unit;
+    }
+}
+
 TEST_P(BalancesTest, CreditAccountsShowPositiveBalancesAndATotal)
 {
     bookRow("202301", "1001", 1, 80, "0");

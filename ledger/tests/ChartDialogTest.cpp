@@ -20,6 +20,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
+#include <QTimer>
+#include <QApplication>
 #include <QUuid>
 
 #include <gtest/gtest.h>
@@ -247,6 +250,84 @@ TEST_P(ChartDialogTest, CashierAccountLinkAndLabelLetters)
     ASSERT_TRUE(ledger.LoadItem());
     EXPECT_FALSE(ledger.IsRowShown("link"));
     EXPECT_FALSE(ledger.IsRowShown("source"));
+}
+
+// A budget account takes its indicator source from the "..." picker and keeps it when saved;
+// a source that is the account itself or its parent, one that does not exist, or one that
+// another account already draws on is refused and nothing is stored.
+TEST_P(ChartDialogTest, IndicatorSourcePickedAndSaved)
+{
+    // The budget accounts belong to the indicator module, whose tables no module registered
+    // here makes: the table is made from its declaration.
+    ASSERT_TRUE(db.CreateTable(CQoPrj().BuildTableDef(QoAccountBudget))) << db.GetLastError().toStdString();
+    for (const char* code : {"5001", "5002", "5003", "500201"}) {
+        const QString c = QString::fromLatin1(code);
+        CQoPrj a(c, c.size() > 4 ? c.left(4) : QString(), QStringLiteral("指标") + c, 1, 8, QString(), QString());
+        ASSERT_EQ(CQordsSql::Insert(a, &db, QoAccountBudget), 1) << db.GetLastError().toStdString();
+    }
+    QStringList messages;
+    const QoMessageHandler previous = SetQoMessageHandler([&](QoMsgKind, const QString& text) { messages << text; });
+    const auto source = [&](const QString& code) {
+        return column(QStringLiteral("Select ADR From CWPRG50 Where KNO='%1'").arg(code));
+    };
+    openWith(2, 0);
+    {
+        CCwPrjModifyDlg dlg(&db);
+        dlg.SetTable(CCwPrj(), QoAccountBudget);
+        CQoPrj account;
+        ASSERT_EQ(account.FindByUnitCode(&db, QoAccountBudget, QString(), "5003", 0), 1);
+        dlg.SetRecord(CQosetModifyDlg::ModeModify, account);
+        ASSERT_TRUE(dlg.LoadItem()) << db.GetLastError().toStdString();
+        dlg.show();
+        EXPECT_TRUE(dlg.IsRowShown("source"));
+        auto* pick = dlg.SourceEdit()->parentWidget()->findChild<QPushButton*>();
+        ASSERT_NE(pick, nullptr);
+        // The operator picks 5001 among the budget accounts in the picker's tree.
+        int runs = 0;
+        int pickedFrom = 0;
+        QTimer::singleShot(0, [&] {
+            auto* open = qobject_cast<CCwPrjDlg*>(QApplication::activeModalWidget());
+            if (!open)
+                return;
+            ++runs;
+            pickedFrom = open->TableType();
+            open->Tree()->Record().SetCode(QStringLiteral("5001"));
+            open->Tree()->SelectRecordCode();
+            open->OnEnterKey();
+        });
+        pick->click();
+        EXPECT_EQ(runs, 1);
+        EXPECT_EQ(pickedFrom, int(QoAccountBudget));
+        EXPECT_EQ(dlg.SourceEdit()->text(), QStringLiteral("5001"));
+        EXPECT_TRUE(dlg.CheckAndAccept()) << messages.join(u'|').toStdString() << db.GetLastError().toStdString();
+        EXPECT_EQ(source(QStringLiteral("5003")), QStringList{QStringLiteral("5001")});
+    }
+    struct Case {
+        const char* account;
+        const char* source;
+        const char16_t* refusal;
+    } cases[] = {
+        {"5002", "5002", u"指标科目和它的指标来源科目之间不能相同或互为父子关系"},
+        {"500201", "5002", u"指标科目和它的指标来源科目之间不能相同或互为父子关系"},
+        {"5002", "5999", u"指标来源科目：5999不存在"},
+        {"5002", "5001", u"指标科目“5001”已经被指定成“5003(指标5003)”的指标来源科目科目了"},
+    };
+    for (const Case& c : cases) {
+        const QString code = QString::fromLatin1(c.account);
+        CCwPrjModifyDlg dlg(&db);
+        dlg.SetTable(CCwPrj(), QoAccountBudget);
+        CQoPrj account;
+        ASSERT_EQ(account.FindByUnitCode(&db, QoAccountBudget, QString(), code, 0), 1);
+        dlg.SetRecord(CQosetModifyDlg::ModeModify, account);
+        ASSERT_TRUE(dlg.LoadItem()) << db.GetLastError().toStdString();
+        dlg.SourceEdit()->setText(QString::fromLatin1(c.source));
+        messages.clear();
+        EXPECT_FALSE(dlg.CheckAndAccept()) << c.account << "/" << c.source;
+        EXPECT_TRUE(messages.contains(QString::fromUtf16(c.refusal)))
+            << c.account << "/" << c.source << ": " << messages.join(u'|').toStdString();
+        EXPECT_EQ(source(code), QStringList{QString()}) << c.account;
+    }
+    SetQoMessageHandler(previous);
 }
 
 // A staff member's photographs are stored with the member, numbered in order, and come back
