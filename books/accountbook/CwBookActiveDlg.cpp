@@ -2,6 +2,7 @@
 
 #include "accounts/AccountLookup.h"
 #include "accounts/CCwBz.h"
+#include "books/accountbook/BookPeriodRow.h"
 #include "books/accountbook/CkGrid.h"
 #include "codetables/CQodw.h"
 #include "controls/app/CtrlIds.h"
@@ -44,17 +45,6 @@ QLabel* label(const QString& text, QWidget* parent, QHBoxLayout* row, QWidget* b
         l->setBuddy(buddy);
     row->addWidget(l);
     return l;
-}
-
-void periodCombo(QWidget* parent, QHBoxLayout* row, int id, const QString& suffix)
-{
-    auto* combo = new QComboBox(parent);
-    SetCtrlId(combo, id);
-    row->addWidget(combo);
-    // The unit label goes with its combo when the combo is hidden.
-    auto* unit = new QLabel(suffix, parent);
-    unit->setBuddy(combo);
-    row->addWidget(unit);
 }
 
 // The group a multi-column source item names ("%c %s"), -1 when it names none.
@@ -177,18 +167,9 @@ CwBookActiveDlg::CwBookActiveDlg(const QString& unit, CQodbs* db, int module, co
     row->addStretch(1);
 
     QWidget* period = makeRow(this, box, row);
-    m_periodBox = new QCheckBox(QStringLiteral("&T.指定时段："), period);
-    SetCtrlId(m_periodBox, 1124);
-    row->addWidget(m_periodBox);
-    periodCombo(period, row, 2004, QStringLiteral("年"));
-    periodCombo(period, row, 2008, QStringLiteral("月"));
-    periodCombo(period, row, 2009, QStringLiteral("日"));
-    m_rangeBox = new QCheckBox(QStringLiteral("至"), period);
-    SetCtrlId(m_rangeBox, 2013);
-    row->addWidget(m_rangeBox);
-    periodCombo(period, row, 2011, QStringLiteral("月"));
-    periodCombo(period, row, 2012, QStringLiteral("日"));
-    row->addStretch(1);
+    const BookPeriodRow periodRow = AddBookPeriodRow(period, row);
+    m_periodBox = periodRow.byPeriod;
+    m_rangeBox = periodRow.range;
 
     QWidget* buttons = makeRow(this, box, row);
     auto* ok = new QPushButton(QStringLiteral("&O.确定"), buttons);

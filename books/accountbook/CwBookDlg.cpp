@@ -1,6 +1,7 @@
 #include "books/accountbook/CwBookDlg.h"
 
 #include "accounts/CCwBz.h"
+#include "books/accountbook/BookPeriodRow.h"
 #include "books/accountbook/CkGrid.h"
 #include "books/pages/BookAccounts.h"
 #include "books/pages/BookPages.h"
@@ -37,18 +38,6 @@ QWidget* makeRow(QWidget* parent, QHBoxLayout*& row)
     row = new QHBoxLayout(w);
     row->setContentsMargins(0, 0, 0, 0);
     return w;
-}
-
-QComboBox* periodCombo(QWidget* parent, QHBoxLayout* row, int id, const QString& suffix)
-{
-    auto* combo = new QComboBox(parent);
-    SetCtrlId(combo, id);
-    row->addWidget(combo);
-    // The unit label goes with its combo when the combo is hidden.
-    auto* unit = new QLabel(suffix, parent);
-    unit->setBuddy(combo);
-    row->addWidget(unit);
-    return combo;
 }
 
 } // namespace
@@ -114,18 +103,9 @@ CCwBookDlg::CCwBookDlg(const QString& unit, CQodbs* db, int module, const QStrin
     box->addWidget(checks);
 
     QWidget* period = makeRow(panel, row);
-    m_periodBox = new QCheckBox(QStringLiteral("&T.指定时段："), period);
-    SetCtrlId(m_periodBox, 1124);
-    row->addWidget(m_periodBox);
-    periodCombo(period, row, 2004, QStringLiteral("年"));
-    periodCombo(period, row, 2008, QStringLiteral("月"));
-    periodCombo(period, row, 2009, QStringLiteral("日"));
-    m_rangeBox = new QCheckBox(QStringLiteral("至"), period);
-    SetCtrlId(m_rangeBox, 2013);
-    row->addWidget(m_rangeBox);
-    periodCombo(period, row, 2011, QStringLiteral("月"));
-    periodCombo(period, row, 2012, QStringLiteral("日"));
-    row->addStretch(1);
+    const BookPeriodRow periodRow = AddBookPeriodRow(period, row);
+    m_periodBox = periodRow.byPeriod;
+    m_rangeBox = periodRow.range;
     box->addWidget(period);
 
     // Below the chart, above the open and cancel buttons.
