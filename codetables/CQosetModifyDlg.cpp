@@ -60,6 +60,9 @@ CQosetModifyDlg::CQosetModifyDlg(int templateId, std::unique_ptr<QString> unit, 
     SetCtrlId(m_nameLabel, 1423);
     m_nameEdit = new CQoEdit(this);
     SetCtrlId(m_nameEdit, 1407);
+    // The labels carry the mnemonics of their edit boxes ("&D." and "&M.").
+    m_codeLabel->setBuddy(m_codeEdit);
+    m_nameLabel->setBuddy(m_nameEdit);
     m_mnemonicLabel = new QLabel(QStringLiteral("助记码："), this);
     m_mnemonicEdit = new CQoEdit(this);
     SetCtrlId(m_mnemonicEdit, 1419);

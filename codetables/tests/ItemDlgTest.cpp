@@ -8,6 +8,7 @@
 #include "controls/lists/OperatorCombo.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 
 #include <gtest/gtest.h>
@@ -186,6 +187,11 @@ TEST_P(ItemDlgTest, TheCodeSegmentIsLimitedByTheCodeWidthBelowTheParent)
         EXPECT_EQ(dlg.CodeEdit()->FirstLimit(), c.limit) << c.table.GetTableName(0).toStdString();
         EXPECT_EQ(dlg.CodeEdit()->InputFormat(), "STRING DIGIT");
         EXPECT_EQ(dlg.parents, QStringList({"1001"}));
+        // The code and name labels lead to their boxes, so "&D." and "&M." show as mnemonics.
+        int buddies = 0;
+        for (const QLabel* label : dlg.findChildren<QLabel*>())
+            buddies += label->buddy() == dlg.CodeEdit() || label->buddy() == dlg.NameEdit();
+        EXPECT_EQ(buddies, 2);
     }
 }
 
