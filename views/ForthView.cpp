@@ -103,8 +103,13 @@ int CForthView::LookupCellValue()
     CQoDoc* doc = Doc();
     if (!doc || NormalizeAreaName(m_cursorArea) != QLatin1String("TEXT"))
         return CQoFormView::LookupCellValue();
-    // A text the document accepts as it stands needs no list; Enter goes on.
-    if (doc->ValidateCell(m_cursorRow, m_cursorColumn, GetCellText(m_cursorRow, m_cursorColumn, m_cursorArea)))
+    // A text the document accepts as it stands needs no list; Enter goes on. The text checked is
+    // the one being edited: the shown text can differ (an account shown with its name) and would
+    // be written back over the typed code.
+    QString text, type;
+    int length = 0, extra = 0;
+    GetCellEditInfo(m_cursorRow, m_cursorColumn, m_cursorArea, text, type, length, extra, 0);
+    if (doc->ValidateCell(m_cursorRow, m_cursorColumn, text))
         return 0;
     return ChooseCellValue(1, m_cursorRow, m_cursorColumn, m_cursorArea);
 }

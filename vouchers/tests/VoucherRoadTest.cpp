@@ -20,6 +20,7 @@
 #include <QMdiSubWindow>
 #include <QToolBar>
 #include <QScrollBar>
+#include <QTest>
 
 #include <memory>
 
@@ -163,6 +164,57 @@ TEST_P(VoucherRoadTest, ANewVoucherTypedInTheWindowIsSavedWithItsLogLine)
     const QString number = column("Select CER From CWDIR1").value(0);
     EXPECT_EQ(column("Select sNote From QoLog Where sNote Like '新增凭证%'"),
               QStringList{QStringLiteral("新增凭证：202304_") + number});
+}
+
+
+// Keys as a person types them: Enter after an account code keeps the code and names the
+// account. The shown text of an account cell is its name, and checking that text on Enter wrote
+// it over the typed code, so the account vanished.
+TEST_P(VoucherRoadTest, EnterAfterATypedAccountKeepsIt)
+{
+    CQoDTTree* tree = frame->FunctionTree();
+    tree->Build();
+    QTreeWidgetItem* item =
+        tree->findItems(QStringLiteral("操作及查询"), Qt::MatchExactly | Qt::MatchRecursive).value(0);
+    ASSERT_NE(item, nullptr);
+    auto* module = dynamic_cast<CFormDataType*>(FindDataType(1));
+    ASSERT_NE(module, nullptr);
+    const QoDialogRunner previousRunner = SetQoDialogRunner([](QDialog* dialog) {
+        dialog->show();
+        if (auto* button = qobject_cast<QAbstractButton*>(FindCtrl(dialog, 1205)))
+            button->click();
+        if (dialog->isVisible())
+            dialog->reject();
+        return dialog->result();
+    });
+    const int opened = module->OnTreeOpen(item);
+    SetQoDialogRunner(previousRunner);
+    ASSERT_EQ(opened, 1) << told.join(u'|').toStdString();
+    auto* child = qobject_cast<CCwpzChild*>(frame->MdiArea()->subWindowList().value(0));
+    ASSERT_NE(child, nullptr);
+    frame->resize(1000, 700);
+    frame->show();
+    child->showMaximized();
+    CCwpzView* view = child->VoucherView();
+    auto* doc = view->VoucherDoc();
+    doc->Header().GetStr(CCwBill::ColDate) = QStringLiteral("20230415");
+    doc->ForEachHeadFootCell(1);
+    const int account = doc->ColumnOf(CCwDoc::KindAccount, 0);
+    const int debit = doc->ColumnOf(CCwDoc::KindDebit, 0);
+    view->SetCurrentCell(0, doc->ColumnOf(CCwDoc::KindSummary, 0), 0, QStringLiteral("TEXT"));
+    view->setFocus();
+    QTest::keyClicks(view, QStringLiteral("cash"));
+    QTest::keyClick(view, Qt::Key_Return);
+    ASSERT_EQ(view->CursorColumn(), account);
+    QTest::keyClicks(view, QStringLiteral("1001"));
+    QTest::keyClick(view, Qt::Key_Return);
+    EXPECT_EQ(view->CursorColumn(), debit);
+    EXPECT_EQ(doc->Rows().value(0).value(account), QStringLiteral("1001"));
+    EXPECT_EQ(doc->Hidden(0, 0, CCwDoc::HidName), QStringLiteral("科目1001"));
+    QTest::keyClicks(view, QStringLiteral("100"));
+    QTest::keyClick(view, Qt::Key_Return);
+    EXPECT_EQ(doc->Rows().value(0).value(debit).toDouble(), 100.0);
+    EXPECT_TRUE(told.isEmpty()) << told.join(u'|').toStdString();
 }
 
 QOLT_ENGINE_SUITE(VoucherRoadTest);
