@@ -39,7 +39,9 @@ protected:
     {
         QStyledItemDelegate::initStyleOption(option, index);
         const QList<QColor> colours = m_list->RowColours();
-        if (!index.parent().isValid() && index.row() < colours.size())
+        // A row without a colour of its own keeps the list's background: an invalid colour
+        // would be painted black.
+        if (!index.parent().isValid() && index.row() < colours.size() && colours[index.row()].isValid())
             option->backgroundBrush = colours[index.row()];
     }
 

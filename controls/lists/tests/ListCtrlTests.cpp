@@ -15,6 +15,7 @@
 #include "tests/support/TestEnv.h"
 
 #include <QFile>
+#include <QImage>
 #include <QMenu>
 #include <QTest>
 #include <QVBoxLayout>
@@ -151,6 +152,25 @@ TEST(ListCommands, RefreshKeepsTheSelection)
     QStringList sel;
     l.GetSelectedTexts(sel);
     EXPECT_EQ(sel, (QStringList{"102", "201"}));
+}
+
+// Rows are painted in their own colour; a row without one (an invalid colour) keeps the list's
+// background instead of turning black.
+TEST(ListRows, RowsWithoutAColourKeepTheBackground)
+{
+    TestList l;
+    l.resize(300, 200);
+    l.SetRowColours({QColor(), QColor(Qt::red)});
+    l.clearSelection();
+    l.setCurrentItem(nullptr);
+    const QImage shot = l.viewport()->grab().toImage();
+    const auto colourAt = [&](int row) {
+        const QRect r = l.visualItemRect(l.topLevelItem(row));
+        return shot.pixelColor(r.right() - 4, r.center().y());
+    };
+    EXPECT_EQ(colourAt(0), l.viewport()->palette().color(QPalette::Base));
+    EXPECT_EQ(colourAt(1), QColor(Qt::red));
+    EXPECT_EQ(colourAt(2), l.viewport()->palette().color(QPalette::Base));
 }
 
 TEST(ListSelection, SelectByDataAndCommonValue)
