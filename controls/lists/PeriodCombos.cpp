@@ -102,7 +102,9 @@ void FillYearCombo(QWidget* dlg, QComboBox* c, QString& year, bool addEmpty)
         c->addItem(QString());
     for (int y = first; y <= last; ++y)
         c->addItem(QString::number(y).rightJustified(4, QLatin1Char('0')) + QStringLiteral("年"));
-    if (selectStarting(c, year) >= 0)
+    // An empty year begins every entry; it matches only the empty entry, and otherwise the data
+    // file's year is shown rather than the first year offered, which lies outside the data file.
+    if ((addEmpty || !year.isEmpty()) && selectStarting(c, year) >= 0)
         return;
     year = QString::number(IsYearlyDataFile() ? GetCurrentYear() : QDate::currentDate().year());
     if (selectStarting(c, year) >= 0)

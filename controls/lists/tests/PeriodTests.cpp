@@ -124,6 +124,21 @@ TEST(PeriodSelection, OnlyTheToDayGivenMakesTheFromDayTheFirst)
     EXPECT_EQ(m.yearFrom + m.monthFrom + m.dayFrom + "-" + m.yearTo + m.monthTo + m.dayTo, "20230301-20230415");
 }
 
+// A document that never chose a year (a new book) shows the data file's year, not the first
+// year offered, which lies before the data file and is refused on OK.
+TEST(PeriodSelection, AnEmptyYearShowsTheDataFilesYear)
+{
+    FakeDataFile fake;
+    MessageRecorder rec;
+    PeriodPage p{2004, 2008, 2009, 2011, 2012, 2013};
+    QoPeriodMembers m;
+    LayoutPeriodCombos(&p.page, m);
+    EXPECT_EQ(cb(&p.page, 2004)->currentText(), QStringLiteral("2023年"));
+    EXPECT_EQ(m.year, "2023");
+    ASSERT_EQ(GetPeriodSelection(&p.page, m), 1) << rec.messages.join('|').toStdString();
+    EXPECT_EQ(m.year, "2023");
+}
+
 struct RefusalCase {
     const char* name;
     const char* year;
