@@ -18,6 +18,21 @@ QHash<int, QList<int>>& toolBars()
     return bars;
 }
 
+// The caption of a frame button until the document gives its own: the buttons carry no
+// pictures, so a button without a caption would show as an empty box.
+QString defaultButtonText(int command)
+{
+    switch (command) {
+    case QoCmd::FileSave: return QStringLiteral("保存");
+    case QoCmd::Copy: return QStringLiteral("复制");
+    case QoCmd::Cut: return QStringLiteral("剪切");
+    case QoCmd::Paste: return QStringLiteral("粘贴");
+    case QoCmd::Refresh: return QStringLiteral("刷新");
+    case QoCmd::Help: return QStringLiteral("帮助");
+    default: return QString();
+    }
+}
+
 } // namespace
 
 void RegisterFrameToolBar(int resourceId, const QList<int>& commands)
@@ -42,7 +57,7 @@ CFormChildFrm::CFormChildFrm(int resourceId, QWidget* parent)
             m_toolBar->addSeparator();
             continue;
         }
-        QAction* action = MakeCommandAction(m_toolBar, command, QString());
+        QAction* action = MakeCommandAction(m_toolBar, command, defaultButtonText(command));
         connect(action, &QAction::triggered, this, [this, command] { RouteCommand(command); });
         m_toolBar->addAction(action);
     }

@@ -182,3 +182,17 @@ TEST(TableViewsInstalled, ATableDocumentOpensInTheTableView)
 }
 
 } // namespace
+
+// The buttons carry no pictures: one the document gives no caption keeps its own, so no empty
+// box shows on the toolbar (the table frames' 刷新).
+TEST_F(FormChildFrmTest, ButtonsWithoutADocumentCaptionKeepTheirOwn)
+{
+    constexpr int kBarId = 9302;
+    RegisterFrameToolBar(kBarId, {QoCmd::FileSave, 0, QoCmd::Copy, QoCmd::Refresh, 0, QoCmd::Help});
+    CFormChildFrm frame(kBarId);
+    QStringList texts;
+    for (QAction* action : frame.ToolBar()->actions())
+        if (!action->isSeparator())
+            texts << action->text();
+    EXPECT_EQ(texts, (QStringList{"保存", "复制", "刷新", "帮助"}));
+}
