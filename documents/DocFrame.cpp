@@ -37,6 +37,16 @@ bool CQoDocFrame::OnCommand(int commandId)
     return CQoChildFrm::OnCommand(commandId);
 }
 
+bool CQoDocFrame::IsCommandAvailable(int commandId)
+{
+    if (CQoChildFrm::IsCommandAvailable(commandId))
+        return true;
+    int hide = 0;
+    QString text;
+    GetCommandText(commandId, hide, text);
+    return !hide && m_doc && m_doc->IsCommandEnabled(commandId);
+}
+
 void CQoDocFrame::closeEvent(QCloseEvent* event)
 {
     if (m_doc) {

@@ -20,6 +20,7 @@ public:
 
     void GetCommandText(int commandId, int& hide, QString& text) override;
     bool OnCommand(int commandId) override;
+    bool IsCommandAvailable(int commandId) override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;

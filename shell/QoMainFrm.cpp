@@ -1,5 +1,6 @@
 #include "shell/QoMainFrm.h"
 
+#include "controls/app/CQoChildFrm.h"
 #include "controls/app/Calculators.h"
 #include "controls/app/CommandIds.h"
 #include "controls/app/CtrlIds.h"
@@ -101,7 +102,10 @@ CQoMainFrm::CQoMainFrm(QWidget* parent)
     m_mdiArea->setDocumentMode(true);
     setCentralWidget(m_mdiArea);
     m_mdiArea->viewport()->installEventFilter(this);
-    connect(m_mdiArea, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow*) { UpdateFrameTitle(); });
+    connect(m_mdiArea, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow*) {
+        UpdateFrameTitle();
+        UpdateDocumentMenu();
+    });
 
     CreateMenus();
     CreateToolBar();
@@ -152,6 +156,8 @@ void CQoMainFrm::CreateMenus()
     QMenu* file = bar->addMenu(QStringLiteral("文件(&F)"));
     AddMenuCommand(file, QoCmd::FileNew, QStringLiteral("新建(&N)"))->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
     AddMenuCommand(file, QoCmd::FileOpen, QStringLiteral("打开(&O)..."))->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    m_editMenu = new QMenu(QStringLiteral("编辑(&E)"), this);
+    AddDocumentMenu(file, m_editMenu);
     file->addSeparator();
     AddMenuCommand(file, kLogin, QStringLiteral("登录数据文件 ..."))->setShortcut(QKeySequence(Qt::ALT | Qt::Key_1));
     AddMenuCommand(file, kOperatorPassword, QStringLiteral("操作员密码 ..."));
@@ -160,6 +166,7 @@ void CQoMainFrm::CreateMenus()
     QAction* quit = file->addAction(QStringLiteral("退出(&X)"));
     connect(quit, &QAction::triggered, this, &QWidget::close);
 
+    bar->addMenu(m_editMenu);
     QMenu* view = bar->addMenu(QStringLiteral("视图(&V)"));
     view->setObjectName(QStringLiteral("viewMenu"));
     for (auto [id, text] : {std::pair{kMenuBarId, "菜单栏"}, std::pair{kToolBarId, "工具栏"},
@@ -191,13 +198,90 @@ void CQoMainFrm::CreateMenus()
     contextHelp->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F1));
 
     connect(file, &QMenu::aboutToShow, this, &CQoMainFrm::UpdateCommandStates);
+    connect(file, &QMenu::aboutToShow, this, &CQoMainFrm::EnableDocumentCommands);
+    connect(m_editMenu, &QMenu::aboutToShow, this, &CQoMainFrm::EnableDocumentCommands);
+    UpdateDocumentMenu();
     // Menus and the toolbar all pass their command ids here.
-    for (QMenu* menu : {file, view, help}) {
+    for (QMenu* menu : {file, m_editMenu, view, help}) {
         connect(menu, &QMenu::triggered, this, [this](QAction* action) {
             if (const int id = CommandIdOf(action); id > 0)
                 OnCommand(id);
         });
     }
+}
+
+namespace {
+
+constexpr int kDocumentProperties = 43030;
+constexpr int kFind = 57636;
+constexpr int kFindNext = 57640;
+constexpr int kReplace = 57641;
+
+} // namespace
+
+void CQoMainFrm::AddDocumentMenu(QMenu* file, QMenu* edit)
+{
+    struct Item {
+        QMenu* menu;
+        int id; // 0: a separator
+        const char* text;
+    };
+    // The keys written after a tab are those the views take themselves.
+    const Item items[] = {
+        {file, 0, nullptr},
+        {file, QoCmd::FileSave, "保存(&S)"},
+        {file, QoCmd::SaveAs, "另存为(&A) ..."},
+        {file, 0, nullptr},
+        {file, QoCmd::PageSetup, "页面设置(&U) ..."},
+        {file, QoCmd::Print, "打印(&P) ..."},
+        {file, QoCmd::PrintPreview, "打印预览(&V)"},
+        {file, 0, nullptr},
+        {file, kDocumentProperties, "文档属性(&R) ..."},
+        {edit, QoCmd::Copy, "复制(&C)\tCtrl+C"},
+        {edit, QoCmd::Cut, "剪切(&T)\tCtrl+X"},
+        {edit, QoCmd::Paste, "粘贴(&P)\tCtrl+V"},
+        {edit, 0, nullptr},
+        {edit, kFind, "查找(&F) ...\tCtrl+F"},
+        {edit, kFindNext, "查找下一个\tF3"},
+        {edit, kReplace, "替换(&H) ...\tCtrl+H"},
+        {edit, 0, nullptr},
+        {edit, QoCmd::Refresh, "刷新\tF5"},
+    };
+    for (const Item& item : items) {
+        QAction* action = item.id == 0 ? item.menu->addSeparator()
+                                       : AddMenuCommand(item.menu, item.id, QString::fromUtf8(item.text));
+        if (item.menu == file)
+            m_documentActions << action;
+    }
+}
+
+void CQoMainFrm::UpdateDocumentMenu()
+{
+    const bool document = qobject_cast<CQoChildFrm*>(m_mdiArea->activeSubWindow()) != nullptr;
+    for (QAction* action : std::as_const(m_documentActions))
+        action->setVisible(document);
+    m_editMenu->menuAction()->setVisible(document);
+}
+
+void CQoMainFrm::EnableDocumentCommands()
+{
+    auto* child = qobject_cast<CQoChildFrm*>(m_mdiArea->activeSubWindow());
+    QList<QAction*> actions = m_documentActions;
+    actions << m_editMenu->actions();
+    for (QAction* action : std::as_const(actions)) {
+        if (const int id = CommandIdOf(action); id > 0)
+            action->setEnabled(child && child->IsCommandAvailable(id));
+    }
+}
+
+bool CQoMainFrm::RouteDocumentCommand(int commandId)
+{
+    QList<QAction*> actions = m_documentActions;
+    actions << m_editMenu->actions();
+    const bool ours = std::any_of(actions.cbegin(), actions.cend(),
+                                  [commandId](const QAction* a) { return CommandIdOf(a) == commandId; });
+    auto* child = qobject_cast<CQoChildFrm*>(m_mdiArea->activeSubWindow());
+    return ours && child && child->IsCommandAvailable(commandId) && child->RouteCommand(commandId);
 }
 
 QString CQoMainFrm::ToolButtonText(int commandId)
@@ -377,6 +461,8 @@ bool CQoMainFrm::OnCommand(int commandId)
     default:
         break;
     }
+    if (RouteDocumentCommand(commandId))
+        return true;
     CQoApp* app = GetQoApp();
     return app && app->OnAppCommand(commandId) != 0;
 }

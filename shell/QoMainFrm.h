@@ -53,12 +53,20 @@ protected:
 
 private:
     void CreateMenus();
+    // The document menu: the file and edit commands of the active document frame, shown while
+    // one is active and handed to it.
+    void AddDocumentMenu(QMenu* file, QMenu* edit);
+    void UpdateDocumentMenu();
+    void EnableDocumentCommands();
+    bool RouteDocumentCommand(int commandId);
     void CreateToolBar();
     void CreateStatusBar();
     void FindBackgroundPicture();
     QString ProgramBase() const;
 
     QToolBar* m_toolBar = nullptr;
+    QList<QAction*> m_documentActions;
+    QMenu* m_editMenu = nullptr;
     CQoDTBox* m_dtBox = nullptr;
     QMdiArea* m_mdiArea = nullptr;
     QLabel* m_panes[5] = {};

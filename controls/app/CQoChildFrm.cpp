@@ -145,6 +145,18 @@ bool CQoChildFrm::RouteCommand(int commandId)
     return OnCommand(commandId);
 }
 
+bool CQoChildFrm::IsCommandAvailable(int commandId)
+{
+    int hide = 0;
+    QString text;
+    GetCommandText(commandId, hide, text);
+    if (hide)
+        return false;
+    if (auto* target = dynamic_cast<CQoCmdTarget*>(View()); target && target->IsCmdAvailable(commandId))
+        return true;
+    return commandId == QoCmd::ToggleToolBar || commandId == QoCmd::Help;
+}
+
 bool CQoChildFrm::OnCommand(int commandId)
 {
     switch (commandId) {

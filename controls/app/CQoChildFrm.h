@@ -53,6 +53,9 @@ public:
 
     // Runs a command: the view when it carries the command out, else the frame.
     bool RouteCommand(int commandId);
+    // Whether a command can run now in this frame (enables the main window's document menu):
+    // not hidden by the frame, and taken by the view or by the frame itself.
+    virtual bool IsCommandAvailable(int commandId);
     // Commands of the frame itself: the toolbar toggle and help. False when not taken.
     virtual bool OnCommand(int commandId);
     // Sets the state of a menu item of the frame's commands (the toolbar toggle is checked

@@ -1,3 +1,6 @@
+#include "controls/app/CQoChildFrm.h"
+#include "controls/app/CommandIds.h"
+#include "controls/app/CommandTarget.h"
 #include "controls/app/CtrlIds.h"
 #include "controls/dialogs/MsgDlg.h"
 #include "controls/lists/CtrlThread.h"
@@ -20,6 +23,7 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QMenuBar>
 #include <QSemaphore>
 #include <QThread>
@@ -319,6 +323,71 @@ TEST_F(MainFrmTest, ACommandWithoutItsDialogIsDisabled)
     EXPECT_EQ(info, 1);
     EXPECT_EQ(rec.messages, QStringList{QStringLiteral("请关闭当前打开的文档，再执行此功能！")});
     delete child;
+}
+
+namespace {
+
+// A document view that copies and finds, and does nothing else.
+class CopyingView : public QWidget, public CQoCmdTarget {
+public:
+    bool IsCmdAvailable(int commandId) override { return commandId == QoCmd::Copy || commandId == 57636; }
+    bool RunCommand(int commandId) override
+    {
+        ran << commandId;
+        return true;
+    }
+    QList<int> ran;
+};
+
+} // namespace
+
+// While a document frame is active the menu offers the document's file and edit commands, each
+// enabled as the frame says and carried out by it; without one they are gone.
+TEST_F(MainFrmTest, TheDocumentMenuServesTheActiveDocumentFrame)
+{
+    auto frame = makeShownFrame();
+    const auto action = [&](int id) -> QAction* {
+        for (QMenu* menu : frame->findChildren<QMenu*>()) {
+            for (QAction* a : menu->actions()) {
+                if (CommandIdOf(a) == id)
+                    return a;
+            }
+        }
+        return nullptr;
+    };
+    const auto editMenu = [&]() -> QMenu* {
+        for (QAction* a : frame->menuBar()->actions()) {
+            if (a->text() == QStringLiteral("编辑(&E)"))
+                return a->menu();
+        }
+        return nullptr;
+    };
+    ASSERT_NE(editMenu(), nullptr);
+    ASSERT_NE(action(QoCmd::SaveAs), nullptr);
+    EXPECT_FALSE(editMenu()->menuAction()->isVisible());
+    EXPECT_FALSE(action(QoCmd::SaveAs)->isVisible());
+    EXPECT_FALSE(frame->OnCommand(QoCmd::Copy));
+
+    auto* child = new CQoChildFrm;
+    auto* view = new CopyingView;
+    child->SetView(view);
+    frame->MdiArea()->addSubWindow(child);
+    child->show();
+    frame->MdiArea()->setActiveSubWindow(child);
+    EXPECT_TRUE(editMenu()->menuAction()->isVisible());
+    EXPECT_TRUE(action(QoCmd::SaveAs)->isVisible());
+    emit editMenu()->aboutToShow();
+    EXPECT_TRUE(action(QoCmd::Copy)->isEnabled());
+    EXPECT_TRUE(action(57636)->isEnabled());
+    EXPECT_FALSE(action(QoCmd::Cut)->isEnabled());
+    EXPECT_FALSE(action(QoCmd::SaveAs)->isEnabled());
+
+    EXPECT_TRUE(frame->OnCommand(QoCmd::Copy));
+    EXPECT_FALSE(frame->OnCommand(QoCmd::Cut));
+    EXPECT_EQ(view->ran, QList<int>{QoCmd::Copy});
+    delete child;
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(editMenu()->menuAction()->isVisible());
 }
 
 // Leaves a picture of the main frame beside the test program for a person to look at.
