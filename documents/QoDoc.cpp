@@ -647,12 +647,29 @@ int CQoDoc::IsViewEditing() const
     return 0;
 }
 
+namespace {
+
+// After the properties sheet stored a change or went back to the defaults. A document being
+// edited keeps its rows and takes the stored template when it next opens; a read-only one (a
+// book, a report) has nothing to lose: it loads again and its views lay themselves out.
+void takeStoredTemplate(CQoDoc& doc)
+{
+    if (!doc.IsReadOnly() || !doc.Reload())
+        return;
+    for (QWidget* view : doc.Views()) {
+        if (view->metaObject()->indexOfMethod("OnDocumentChanged()") >= 0)
+            QMetaObject::invokeMethod(view, "OnDocumentChanged");
+    }
+}
+
+} // namespace
+
 bool CQoDoc::OnCommand(int commandId)
 {
     switch (commandId) {
     case kPropertiesCommand:
-        if (QoPropertiesSheetHook sheet = GetQoPropertiesSheetHook())
-            sheet(*this);
+        if (QoPropertiesSheetHook sheet = GetQoPropertiesSheetHook(); sheet && sheet(*this))
+            takeStoredTemplate(*this);
         return true;
     case kCompactCommand:
         if (IsCommandEnabled(kCompactCommand))

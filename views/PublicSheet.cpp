@@ -5,6 +5,7 @@
 #include "controls/app/KelApp.h"
 #include "controls/dialogs/CQoEdit.h"
 #include "documents/FormDataType.h"
+#include "documents/PageSet.h"
 #include "documents/QoDoc.h"
 #include "foundation/database/QoTransaction.h"
 #include "foundation/util/MessageSink.h"
@@ -32,6 +33,27 @@ constexpr int kDefaultsCommand = 43406;
 constexpr int kDefaultsButton = 12321;
 
 const QString kTick = QStringLiteral("√");
+
+// The number the document's columns and blocks are kept under once its template has the new
+// number: a layout number of the document's own (CQoDoc::GetFormNumber set apart from its
+// request's number), else the template's number.
+int layoutNumber(CQoDoc& doc, int newNumber)
+{
+    const int layout = doc.GetFormNumber();
+    return layout == doc.Request().number ? newNumber : layout;
+}
+
+// The rows a document keeps under a layout number of its own: the columns, the column-head
+// blocks and the column widths (of the current printer).
+bool deleteLayoutRows(int flag, int layout, CQodbs* db)
+{
+    const CQoForm tables[] = {CQoForm(QoTableClassOf<CQoFormFormulaTable>()),
+                              CQoForm(QoTableClassOf<CQoFormTopWordTable>()), CQoForm(QoTableClassOf<CFieldWidthTable>())};
+    for (const CQoForm& table : tables)
+        if (table.DeleteByKeys(db, flag, layout) < 0)
+            return false;
+    return true;
+}
 
 QString alignmentName(const QString& alignment)
 {
@@ -543,9 +565,13 @@ bool CQoPublicSheet::save(int oldNumber, int newNumber)
             return false;
         if (m_edited.DeleteByKeys(db, flag, newNumber) < 0 || m_edited.InsertForForm(db, flag, newNumber) != 1)
             return false;
-        if (m_doc->ShowsPropertyPage(1) && !m_edited.SaveColumns())
+        // The document reads its columns and blocks under its layout number, which the account
+        // books share between requests; stored under the template's own number they would never
+        // be read.
+        const int layout = layoutNumber(*m_doc, newNumber);
+        if (m_doc->ShowsPropertyPage(1) && !m_edited.SaveColumns(layout))
             return false;
-        if (m_doc->ShowsPropertyPage(2) && !m_edited.SaveTopWords())
+        if (m_doc->ShowsPropertyPage(2) && !m_edited.SaveTopWords(layout))
             return false;
         if (m_doc->ShowsPropertyPage(3) && !m_edited.SaveHeadNotes())
             return false;
@@ -564,8 +590,13 @@ int CQoPublicSheet::OnDefaults()
     CQoTransaction trans(m_doc->Db());
     if (!trans)
         return 0;
-    // Only the template goes: the document's disabled menus and saved conditions stay.
-    if (!DeleteFormTemplateTables(m_reference.Flag(), m_reference.FormNumber(), m_doc->Db()) || !trans.Commit())
+    // Only the template goes: the document's disabled menus and saved conditions stay. Columns,
+    // blocks and column widths kept under a layout number of their own go with it.
+    const int flag = m_reference.Flag();
+    const int number = m_reference.FormNumber();
+    const int layout = layoutNumber(*m_doc, number);
+    if (!DeleteFormTemplateTables(flag, number, m_doc->Db())
+        || (layout != number && !deleteLayoutRows(flag, layout, m_doc->Db())) || !trans.Commit())
         return 0;
     QDialog::done(QDialog::Accepted);
     return 1;

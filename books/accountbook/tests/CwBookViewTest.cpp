@@ -6,9 +6,19 @@
 
 #include "controls/app/CommandIds.h"
 #include "controls/app/CtrlIds.h"
+#include "controls/app/UiPrompts.h"
+#include "controls/export/ExcelWorkbook.h"
+#include "documents/DocFrame.h"
 #include "shell/QoDTTree.h"
 #include "shell/QoMainFrm.h"
 #include "tests/support/MessageRecorder.h"
+#include "tests/support/PdfInspect.h"
+#include "tests/support/ZipMember.h"
+#include "views/FindReplaceDlg.h"
+#include "views/PubEditors.h"
+#include "views/PublicSheet.h"
+#include "views/ViewCommandIds.h"
+#include "views/ViewDialogs.h"
 #include "vouchers/CwpzDoc.h"
 #include "vouchers/CwpzView.h"
 
@@ -20,7 +30,12 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
 #include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 
 namespace {
@@ -446,6 +461,248 @@ TEST_P(CwBookViewTest, RedRulesOnlyOnThePrintedPage)
     const QImage page(png + QStringLiteral(".png"));
     ASSERT_FALSE(page.isNull());
     EXPECT_GT(redPixels(page), 100);
+}
+
+namespace {
+
+// The lines of a text file written as UTF-16LE with a byte-order mark; empty without the mark.
+QStringList utf16Lines(const QString& path, QByteArray* raw = nullptr)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = file.readAll();
+    if (raw)
+        *raw = bytes;
+    if (!bytes.startsWith("\xFF\xFE"))
+        return {};
+    const QString text = QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData() + 2), (bytes.size() - 2) / 2);
+    return text.split(QStringLiteral("\r\n"));
+}
+
+// The index of the column-head block over the summary column.
+int summaryBlock(const CQoFormList& form)
+{
+    for (int i = 0; i < form.topWords.size(); ++i)
+        if (QString(form.topWords[i].Words()).remove(u' ') == QStringLiteral("摘要"))
+            return i;
+    return -1;
+}
+
+// The words of the column-head blocks, in order.
+QStringList blockWords(const CQoFormList& form)
+{
+    QStringList words;
+    for (const CQoFormTopWord& block : form.topWords)
+        words << block.Words();
+    words.sort();
+    return words;
+}
+
+} // namespace
+
+// 另存为 of the open book writes the text, Excel, database and PDF files of what the book
+// shows, each logged once. The files stay beside the test program for a person to look at.
+TEST_P(CwBookViewTest, SaveAsWritesTheBookInEveryKind)
+{
+    MessageRecorder recorder;
+    ViewBookDoc doc(&db);
+    auto view = openView(doc, {QStringLiteral("1001")});
+    ASSERT_TRUE(view->IsCmdAvailable(QoCmd::SaveAs));
+    QString answer;
+    const QoSaveFileChooser oldChooser =
+        SetQoSaveFileChooser([&](QWidget*, const QString&, const QStringList&, int&, const QString&) { return answer; });
+    const auto saveAs = [&](const char* suffix) {
+        answer = pdfinspect::KeepPath(QStringLiteral("book-1001-%1.%2").arg(engine(), QLatin1String(suffix)));
+        QFile::remove(answer);
+        view->RunCommand(QoCmd::SaveAs);
+        return answer;
+    };
+    const QString text = saveAs("txt");
+    const QString workbook = saveAs("xlsx");
+    const QString table = saveAs("db");
+    const QString pdf = saveAs("pdf");
+    SetQoSaveFileChooser(oldChooser);
+    EXPECT_TRUE(recorder.messages.isEmpty()) << recorder.messages.join(u'|').toStdString();
+    const QString title = view->GetExportTitle();
+    QStringList logged = column(QStringLiteral("Select sNote From QoLog Where sNote Like '%导出%'"));
+    logged.sort();
+    QStringList expected;
+    for (const QString& path : {text, workbook, table, pdf})
+        expected << QStringLiteral("“%1”导出：“%2”").arg(title, path);
+    expected.sort();
+    EXPECT_EQ(logged, expected);
+
+    // Text: one line a body row, no line end after the last.
+    QByteArray raw;
+    const QStringList lines = utf16Lines(text, &raw);
+    ASSERT_EQ(lines.size(), doc.RowCount()) << raw.size();
+    EXPECT_FALSE(raw.endsWith(QByteArray("\r\0\n\0", 4)));
+    EXPECT_EQ(lines.value(0), QStringLiteral("2023\t01\t01\t\t    年初余额\t\t\t借\t1,000.00"));
+    EXPECT_EQ(lines.value(2), QStringLiteral("2023\t01\t20\tJ0102\t付差旅费\t\t30.00\t借\t1,070.00"));
+    EXPECT_EQ(lines.value(lines.size() - 1), QStringLiteral("2023\t04\t30\t\t    本年累计\t225.00\t30.00\t借\t1,195.00"));
+
+    // Workbook: the title over the columns, the account line, the column head, the body with
+    // its amounts as numbers (an empty amount blank) and the footer.
+    QList<QVariantList> cells;
+    ASSERT_TRUE(ReadExcelCells(workbook, cells));
+    ASSERT_GE(cells.size(), doc.RowCount() + 4);
+    EXPECT_EQ(cells[0].value(0).toString(), title);
+    EXPECT_EQ(cells[1].value(0).toString(), QStringLiteral("科目：1001(科目1001)"));
+    EXPECT_EQ(cells[2].value(4).toString().remove(u' '), QStringLiteral("摘要"));
+    QVariantList travel;
+    for (const QVariantList& row : cells)
+        if (row.value(3).toString() == QStringLiteral("J0102"))
+            travel = row;
+    ASSERT_FALSE(travel.isEmpty());
+    EXPECT_EQ(travel.value(4).toString(), QStringLiteral("付差旅费"));
+    EXPECT_TRUE(travel.value(5).isNull());
+    EXPECT_DOUBLE_EQ(travel.value(6).toDouble(), 30);
+    EXPECT_DOUBLE_EQ(travel.value(8).toDouble(), 1070);
+    EXPECT_EQ(cells.last().value(0).toString(), QStringLiteral("会计主管："));
+    EXPECT_TRUE(zipinspect::Member(workbook, "xl/worksheets/sheet1.xml").contains("<mergeCell ref=\"A1:"))
+        << "the title spans the columns";
+
+    // Database file: one table named after the file, a column per shown column, a row per body
+    // row; amounts are numbers, an empty one 0.
+    {
+        QSqlDatabase file = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("book-export"));
+        file.setDatabaseName(table);
+        ASSERT_TRUE(file.open());
+        const QString name = QStringLiteral("book-1001-%1").arg(engine());
+        EXPECT_EQ(file.tables(), QStringList{name});
+        QSqlQuery q(file);
+        EXPECT_TRUE(q.exec(QStringLiteral("Select Count(*) From \"%1\"").arg(name)) && q.next());
+        EXPECT_EQ(q.value(0).toInt(), doc.RowCount());
+        ASSERT_TRUE(q.exec(QStringLiteral("Select 摘要, 借方金额, 贷方金额, 余额方向, 金额余额, typeof(贷方金额) "
+                                          "From \"%1\" Where 凭证号码='J0102'")
+                               .arg(name)));
+        ASSERT_TRUE(q.next());
+        QStringList values;
+        for (int i = 0; i < 6; ++i)
+            values << q.value(i).toString();
+        EXPECT_EQ(values.join(u'|'), QStringLiteral("付差旅费|0|30|借|1070|real"));
+        q.finish();
+        file.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("book-export"));
+
+    // PDF: the printed page.
+    EXPECT_EQ(pdfinspect::Pages(pdf), 1);
+    const QString printed = pdfinspect::Text(pdf);
+    for (const QString& expected : {QStringLiteral("总分类(明细)账"), QStringLiteral("科目1001"), QStringLiteral("付差旅费"),
+                                    QStringLiteral("1,070.00"), QStringLiteral("本年累计"), QStringLiteral("1,195.00")})
+        EXPECT_TRUE(printed.contains(expected)) << expected.toStdString() << "\n" << printed.toStdString();
+}
+
+// 文档属性 of the open book: a changed column caption is stored on OK and shows in the view;
+// 默认值 removes the stored template and the book's own layout comes back.
+TEST_P(CwBookViewTest, PropertiesSheetChangesACaptionAndDefaultsPutItBack)
+{
+    MessageRecorder recorder;
+    ViewBookDoc doc(&db);
+    auto owned = openView(doc, {QStringLiteral("1001")});
+    TestBookView* view = owned.get();
+    // In its frame, as the document template opens it.
+    CQoDocFrame frame;
+    frame.SetView(owned.release());
+    frame.SetDocument(&doc);
+    doc.AddView(view);
+    const QStringList defaults = blockWords(doc.Template());
+    const int summary = summaryBlock(doc.Template());
+    ASSERT_GE(summary, 0) << defaults.join(u'|').toStdString();
+    const QString summaryWords = doc.Template().topWords[summary].Words();
+
+    std::function<int(CQoPublicSheet&)> answer;
+    int sheets = 0;
+    const QoDialogRunner oldRunner = SetQoDialogRunner([&](QDialog* dialog) {
+        auto* sheet = qobject_cast<CQoPublicSheet*>(dialog);
+        if (!sheet)
+            return int(QDialog::Rejected);
+        ++sheets;
+        return answer(*sheet);
+    });
+    answer = [&](CQoPublicSheet& sheet) {
+        CQoPubPage3ColPreModifyDlg editor(&sheet.Edited(), &doc, false, summaryBlock(sheet.Edited()));
+        editor.m_words->setCurrentText(QStringLiteral("摘要说明"));
+        if (!editor.CheckAndAccept())
+            return int(QDialog::Rejected);
+        sheet.OnOK();
+        return sheet.result();
+    };
+    ASSERT_TRUE(doc.IsCommandEnabled(43030));
+    EXPECT_TRUE(frame.RouteCommand(43030));
+    EXPECT_EQ(sheets, 1);
+    EXPECT_TRUE(recorder.messages.isEmpty()) << recorder.messages.join(u'|').toStdString();
+    QStringList changed = defaults;
+    changed.replace(changed.indexOf(summaryWords), QStringLiteral("摘要说明"));
+    changed.sort();
+    EXPECT_EQ(blockWords(doc.Template()), changed) << "the book loaded the stored caption";
+    EXPECT_EQ(blockWords(view->TemplateCopy()), changed) << "the view shows the new caption";
+    {
+        ViewBookDoc again(&db);
+        auto reopened = openView(again, {QStringLiteral("1001")});
+        EXPECT_EQ(blockWords(reopened->TemplateCopy()), changed) << "and the book opens with it";
+    }
+
+    answer = [&](CQoPublicSheet& sheet) {
+        recorder.answers.push_back(QoAnswerYes);
+        sheet.OnDefaults();
+        return sheet.result();
+    };
+    EXPECT_TRUE(frame.RouteCommand(43030));
+    EXPECT_EQ(sheets, 2);
+    EXPECT_EQ(blockWords(view->TemplateCopy()), defaults);
+    {
+        ViewBookDoc again(&db);
+        auto reopened = openView(again, {QStringLiteral("1001")});
+        EXPECT_EQ(blockWords(reopened->TemplateCopy()), defaults) << "the book's own layout";
+    }
+    SetQoDialogRunner(oldRunner);
+}
+
+// Ctrl+F finds a summary text in the book from the cursor on; F3 finds the next and comes
+// round to the first again.
+TEST_P(CwBookViewTest, CtrlFFindsASummaryAndF3TheNext)
+{
+    MessageRecorder recorder;
+    ViewBookDoc doc(&db);
+    auto view = openView(doc, {QStringLiteral("1001")});
+    int summary = -1;
+    for (int p = 0; p < doc.ShownCount(); ++p)
+        if (QString(doc.Template().columns.value(doc.ColumnMap().value(p)).GetName()).remove(u' ') == QStringLiteral("摘要"))
+            summary = p;
+    ASSERT_GE(summary, 0);
+    QList<int> travel;
+    for (int r = 0; r < doc.RowCount(); ++r)
+        if (doc.hidden(r, CCwBookDoc::HidSummary).contains(QStringLiteral("差旅费")))
+            travel << r;
+    ASSERT_EQ(travel.size(), 2);
+
+    int finds = 0;
+    const QoDialogRunner oldRunner = SetQoDialogRunner([&](QDialog* dialog) {
+        auto* dlg = qobject_cast<CQoFindReplaceDlg*>(dialog);
+        if (!dlg)
+            return int(QDialog::Rejected);
+        ++finds;
+        dlg->FindBox()->setCurrentText(QStringLiteral("差旅费"));
+        dlg->WholeBox()->setChecked(false);
+        dlg->OnOK();
+        return dialog->result();
+    });
+    view->SetCurrentCell(0, 0, 0, kText);
+    const auto press = [&](Qt::Key key, Qt::KeyboardModifiers modifiers) {
+        QKeyEvent event(QEvent::KeyPress, key, modifiers);
+        QApplication::sendEvent(view.get(), &event);
+        return qMakePair(view->CursorRow(), view->CursorColumn());
+    };
+    EXPECT_EQ(press(Qt::Key_F, Qt::ControlModifier), qMakePair(travel[0], summary));
+    EXPECT_EQ(finds, 1);
+    EXPECT_EQ(press(Qt::Key_F3, Qt::NoModifier), qMakePair(travel[1], summary));
+    EXPECT_EQ(press(Qt::Key_F3, Qt::NoModifier), qMakePair(travel[0], summary));
+    EXPECT_EQ(finds, 1) << "F3 asks nothing";
+    SetQoDialogRunner(oldRunner);
+    EXPECT_TRUE(recorder.messages.isEmpty()) << recorder.messages.join(u'|').toStdString();
 }
 
 QOLT_ENGINE_SUITE(CwBookViewTest);
