@@ -43,6 +43,9 @@ struct CGeneratedYear {
     bool Fill(CQodbs& db) const
     {
         CQoTransaction trans(&db);
+        // The fixed groups, as a new data file holds them: group 0 is 部门.
+        if (!CQoPrj().InstallFixedGroups(&db, false))
+            return false;
         for (int f = 0; f < firstLevel; ++f) {
             const int direction = IsCredit(f) ? -1 : 1;
             CQoPrj top(FirstLevel(f), QString(), QStringLiteral("科目") + FirstLevel(f), direction, 0, QString(), QString());
