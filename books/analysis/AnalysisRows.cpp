@@ -41,7 +41,8 @@ QString hiddenCode(const QStringList& row, int shownCount, int key)
 
 } // namespace
 
-bool KeyHasAmounts(const CCkReportContext& report, const CCkKeyCodes& codes, const CQoPeriodAmounts& amounts)
+bool KeyHasAmounts(const CCkReportContext& report, const CCkKeyCodes& codes, const CQoPeriodAmounts& amounts,
+                   const CCkAmountIndex* index)
 {
     int deepest = -1;
     for (int i = kCkRowKeys - 1; i >= 0; --i) {
@@ -52,6 +53,12 @@ bool KeyHasAmounts(const CCkReportContext& report, const CCkKeyCodes& codes, con
     }
     if (deepest < 0)
         return false;
+    if (index && index->Serves(report, codes[0])) {
+        for (int j : index->RowsUnder(codes[0]))
+            if (amountRowBelongs(report, codes, deepest, amounts, j))
+                return true;
+        return false;
+    }
     for (int j = 0; j < amounts.Count(); ++j)
         if (amountRowBelongs(report, codes, deepest, amounts, j))
             return true;
@@ -60,7 +67,7 @@ bool KeyHasAmounts(const CCkReportContext& report, const CCkKeyCodes& codes, con
 
 CCkRowBuilder::CCkRowBuilder(const CCkReportContext& report, const CCkRowLayout& layout,
                              const QList<CCkKeyRecords>& lists, const CQoPeriodAmounts& amounts)
-    : m_report(report), m_layout(layout), m_lists(lists), m_amounts(amounts)
+    : m_report(report), m_layout(layout), m_lists(lists), m_amounts(amounts), m_index(amounts, report.rowKeys[0])
 {
 }
 
@@ -106,7 +113,7 @@ void CCkRowBuilder::BuildRows(int level, CCkKeyCodes& codes, std::array<int, kCk
         if (group == kQoKeyAccount)
             codes[17] = QString::number(record.GetInt(CQoPrj::ColDirection));
         levels[level] = codes[level].isEmpty() ? 0 : record.GetInt(CQoPrj::ColLevel);
-        if (m_layout.deleteEmpty && !KeyHasAmounts(m_report, codes, m_amounts))
+        if (m_layout.deleteEmpty && !KeyHasAmounts(m_report, codes, m_amounts, &m_index))
             continue;
 
         QStringList row;

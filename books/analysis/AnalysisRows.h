@@ -21,7 +21,9 @@ using CCkKeyCodes = std::array<QString, kCkHiddenCells>;
 // True when some amount row belongs to the codes: at every used row key from the deepest
 // non-empty one up, an empty code needs an empty key and a code needs a key that begins with
 // it (or, leading by account classes, the class letter at row key 0). False without codes.
-bool KeyHasAmounts(const CCkReportContext& report, const CCkKeyCodes& codes, const CQoPeriodAmounts& amounts);
+// With an index of the amounts only the rows it finds under the code at row key 0 are read.
+bool KeyHasAmounts(const CCkReportContext& report, const CCkKeyCodes& codes, const CQoPeriodAmounts& amounts,
+                   const CCkAmountIndex* index = nullptr);
 
 // The load state of the rows: where the key columns stand among the shown cells.
 struct CCkRowLayout {
@@ -64,6 +66,7 @@ private:
     const CCkRowLayout& m_layout;
     const QList<CCkKeyRecords>& m_lists;
     const CQoPeriodAmounts& m_amounts;
+    CCkAmountIndex m_index; // the amounts by row key 0, for the test of empty rows
 };
 
 // Whether the row ends its branch: the last row, or one whose next row does not continue its

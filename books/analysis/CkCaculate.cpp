@@ -10,6 +10,7 @@
 #include "foundation/util/WildcardPatterns.h"
 #include "ledger/CwLookups.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -51,6 +52,44 @@ bool matchesAny(const QString& code, const QStringList& patterns)
 }
 
 } // namespace
+
+CCkAmountIndex::CCkAmountIndex(const CQoPeriodAmounts& amounts, int keyColumn)
+    : m_amounts(&amounts), m_keyColumn(keyColumn), m_count(amounts.Count())
+{
+    if (keyColumn < 0 || keyColumn >= kQoKeyColumns)
+        return;
+    m_order.reserve(m_count);
+    for (int j = 0; j < m_count; ++j)
+        m_order << j;
+    const QStringList& codes = amounts.texts[keyColumn];
+    std::stable_sort(m_order.begin(), m_order.end(), [&codes](int a, int b) { return codes.at(a) < codes.at(b); });
+}
+
+bool CCkAmountIndex::Serves(const CCkReportContext& report, const QString& code) const
+{
+    // Leading by account classes a one-letter code at row key 0 takes the accounts of its
+    // class, which lie anywhere in code order.
+    return m_keyColumn >= 0 && m_keyColumn < kQoKeyColumns && report.rowKeys[0] == m_keyColumn
+        && !(report.accountClassLeading && code.size() == 1);
+}
+
+QList<int> CCkAmountIndex::RowsUnder(const QString& code) const
+{
+    QList<int> rows;
+    if (m_keyColumn < 0 || m_keyColumn >= kQoKeyColumns)
+        return rows;
+    const QStringList& codes = m_amounts->texts[m_keyColumn];
+    auto it = std::lower_bound(m_order.begin(), m_order.end(), code,
+                               [&codes](int j, const QString& c) { return codes.at(j) < c; });
+    for (; it != m_order.end(); ++it) {
+        const QString& key = codes.at(*it);
+        if (code.isEmpty() ? !key.isEmpty() : !key.startsWith(code))
+            break;
+        rows << *it;
+    }
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
 
 QChar AccountClassLetter(const QString& code)
 {
@@ -174,8 +213,14 @@ bool CCkCaculate::EvaluateLedgerCall(const CCkLedgerFunction& function, const QS
     const QString ledgerText = QString::number(function.ledger);
     const QString yearText(yearLetter);
     const CQoPeriodAmounts& a = *amounts;
+    // Only the amount rows under the row's code at row key 0 can belong to it.
+    const CCkAmountIndex* index = AmountIndex();
+    const bool indexed = index && index->Serves(*report, rowKeys[0]);
+    const QList<int> candidates = indexed ? index->RowsUnder(rowKeys[0]) : QList<int>();
+    const int count = indexed ? int(candidates.size()) : a.Count();
     double sum = 0;
-    for (int j = 0; j < a.Count(); ++j) {
+    for (int n = 0; n < count; ++n) {
+        const int j = indexed ? candidates.at(n) : n;
         if (a.texts[18].at(j) != measureText || a.texts[19].at(j) != ledgerText || a.texts[20].at(j) != yearText)
             continue;
         bool belongs = true;
@@ -224,6 +269,15 @@ bool CCkCaculate::EvaluateLedgerCall(const CCkLedgerFunction& function, const QS
     return true;
 }
 
+const CCkAmountIndex* CCkCaculate::AmountIndex()
+{
+    if (!amounts || !report || report->rowKeys[0] < 0 || report->rowKeys[0] >= kQoKeyColumns)
+        return nullptr;
+    if (!m_index || !m_index->IsFor(*amounts, report->rowKeys[0]))
+        m_index = std::make_shared<const CCkAmountIndex>(*amounts, report->rowKeys[0]);
+    return m_index.get();
+}
+
 bool CCkCaculate::CollectCall(const QString& name, const QString& args, QString& value, int& type)
 {
     type = QoFormulaEmpty;
@@ -265,6 +319,7 @@ void CCkCaculate::CopyContextTo(CCaculate& target) const
     // The decimals stay at their default: a ledger function inside another function's
     // argument rounds to 2 decimals.
     calc->amounts = amounts;
+    calc->m_index = m_index;
     calc->rowKeys = rowKeys;
     calc->report = report;
     calc->collect = collect;

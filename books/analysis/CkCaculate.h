@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <array>
+#include <memory>
 
 // The number of row-key slots of an analysis report and the hidden cells behind each body
 // row: the codes of the 17 row keys and the direction of the row's account.
@@ -27,6 +28,29 @@ struct CCkReportContext {
 // The class letter of an account code for class-led rows: "B" for the budget accounts (first
 // character "6" or later), "A" for the others.
 QChar AccountClassLetter(const QString& code);
+
+// The amount rows of a report ordered by their code at one key column, so that the rows of a
+// report row, whose code there must begin with the row's, are found without reading the rest.
+class CCkAmountIndex {
+public:
+    CCkAmountIndex(const CQoPeriodAmounts& amounts, int keyColumn);
+    // Whether the rows of a report row with code at row key 0 are all under that code: the
+    // report's row key 0 is this key column and the code is no class letter.
+    bool Serves(const CCkReportContext& report, const QString& code) const;
+    // The rows whose code begins with code (for an empty code: whose code is empty), in
+    // ascending order, so that sums over them add in the order of a full reading.
+    QList<int> RowsUnder(const QString& code) const;
+    bool IsFor(const CQoPeriodAmounts& amounts, int keyColumn) const
+    {
+        return m_amounts == &amounts && m_count == amounts.Count() && m_keyColumn == keyColumn;
+    }
+
+private:
+    const CQoPeriodAmounts* m_amounts;
+    int m_keyColumn;
+    int m_count;
+    QList<int> m_order; // row indexes by code, then index
+};
 
 // A ledger function name as the analysis reports read it.
 struct CCkLedgerFunction {
@@ -63,5 +87,10 @@ public:
     QStringList* collected = nullptr;           // not owned
 
 private:
+    // The index of amounts by row key 0, made at the first call that reads them and shared
+    // with the calculators of arguments; null when the report has no row key 0.
+    const CCkAmountIndex* AmountIndex();
+    std::shared_ptr<const CCkAmountIndex> m_index;
+
     bool EvaluateLedgerCall(const CCkLedgerFunction& function, const QString& args, QString& value, int& type);
 };

@@ -1,0 +1,148 @@
+// The balance tables against each other and against the account books on a generated year.
+#include "books/analysis/CwBalDoc.h"
+#include "books/analysis/tests/GeneratedYear.h"
+#include "books/pages/BookPages.h"
+#include "codetables/CVrlMonth.h"
+#include "ledger/tests/VoucherFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+// A table of the generated 2023, by account (and 部门 when asked), empty rows deleted.
+class GeneratedTable : public CCwBalDoc {
+public:
+    GeneratedTable(CQodbs* db, int kind, bool byItem, int accountLevels = -1)
+    {
+        SetDb(db);
+        SetModuleNumber(1);
+        SetDocKey(106);
+        CQoOpenRequest request;
+        request.key = 106;
+        request.flag = 106;
+        request.number = kind;
+        SetRequest(request);
+        QStringList& c = Conditions();
+        c = QStringList(kConditionCount, QString());
+        c[0] = QStringLiteral("1");
+        c[1] = QStringLiteral("202301");
+        c[2] = QStringLiteral("202312");
+        c[6] = QStringLiteral("1");
+        c[43] = QString::number(kQoKeyAccount);
+        if (byItem)
+            c[44] = QStringLiteral("0");
+        if (accountLevels >= 0)
+            c[60] = QString::number(accountLevels);
+    }
+    void load()
+    {
+        InitDefaults();
+        BeforeLoad();
+        ASSERT_TRUE(LoadData());
+        FillBody(1);
+    }
+    int column(const QString& caption) const
+    {
+        for (int p = 0; p < ShownCount(); ++p)
+            if (Template().columns.at(ColumnMap().at(p)).GetName() == caption)
+                return p;
+        return -1;
+    }
+    double value(int row, const QString& caption) const { return Rows().at(row).value(column(caption)).toDouble(); }
+    QString code(int row, int key = 0) const { return Rows().at(row).value(ShownCount() + key); }
+    int direction(int row) const { return Rows().at(row).value(ShownCount() + 17).toInt(); }
+    QString total(const QString& caption)
+    {
+        QStringList totals;
+        BuildTotalsRow(0, -1, totals);
+        return totals.value(column(caption));
+    }
+};
+
+class GeneratedYearTest : public VoucherTest {
+protected:
+    void SetUp() override
+    {
+        VoucherTest::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        year.year = 2023;
+        year.firstLevel = 8;
+        year.children = 2;
+        year.items = 4;
+        year.lines = 600;
+        ASSERT_TRUE(year.Fill(db)) << db.GetLastError().toStdString();
+    }
+    CGeneratedYear year;
+};
+
+} // namespace
+
+TEST_P(GeneratedYearTest, BalanceTableSidesAgree)
+{
+    GeneratedTable table(&db, 1, false);
+    table.load();
+    ASSERT_GT(table.RowCount(), year.Leaves() / 2);
+    const QString debit = table.total(QStringLiteral("借向余额"));
+    EXPECT_GT(debit.toDouble(), 0);
+    EXPECT_EQ(debit, table.total(QStringLiteral("贷向余额")));
+}
+
+// The year-end balance of each first-level account's book is its row of 余额表.
+TEST_P(GeneratedYearTest, FirstLevelBooksMatchBalanceTable)
+{
+    GeneratedTable table(&db, 1, false, 1);
+    table.load();
+    QStringList codes;
+    for (int r = 0; r < table.RowCount(); ++r)
+        codes << table.code(r);
+    CVrlMonth calendar(&db, 1, QStringLiteral("2023"));
+    for (int f = 0; f < year.firstLevel; ++f) {
+        const QString code = year.FirstLevel(f);
+        const int r = int(codes.indexOf(code));
+        ASSERT_GE(r, 0) << code.toStdString() << " not among " << codes.join(u',').toStdString();
+        CwBookRequest request;
+        request.db = &db;
+        request.nBook = 1;
+        request.sYear = QStringLiteral("2023");
+        request.account.GetStr(CCwBill::ColAccount) = code;
+        request.calendar = &calendar;
+        CCwPageArray pages;
+        BuildBookPages(request, pages);
+        ASSERT_FALSE(pages.isEmpty()) << code.toStdString();
+        const double book = pages.last().At(CwAmtMoney + CwAmtBalance);
+        const double row = table.value(r, QStringLiteral("借向余额")) - table.value(r, QStringLiteral("贷向余额"));
+        EXPECT_NEAR(book, row, 0.005) << code.toStdString();
+        EXPECT_GT(std::fabs(book), 0.005) << code.toStdString();
+    }
+}
+
+// Every row of 余额及发生额表 by account and 部门 rolls forward from 期初 to 期末 by its
+// turnovers, signed by the account's direction; the turnovers are those of the book.
+TEST_P(GeneratedYearTest, TurnoverTableRowsRollForward)
+{
+    GeneratedTable table(&db, 6, true);
+    table.load();
+    ASSERT_GT(table.RowCount(), year.Leaves());
+    double debits = 0;
+    int withItem = 0;
+    for (int r = 0; r < table.RowCount(); ++r) {
+        const double opening = table.value(r, QStringLiteral("期初余额"));
+        const double debit = table.value(r, QStringLiteral("借方发生额"));
+        const double credit = table.value(r, QStringLiteral("贷方发生额"));
+        const double closing = table.value(r, QStringLiteral("期末余额"));
+        const std::string where = (table.code(r) + u'/' + table.code(r, 1)).toStdString();
+        ASSERT_NE(table.direction(r), 0) << where;
+        EXPECT_NEAR(opening + table.direction(r) * (debit - credit), closing, 0.005) << where;
+        debits += debit;
+        withItem += table.code(r, 1).isEmpty() ? 0 : 1;
+    }
+    EXPECT_EQ(withItem, table.RowCount());
+    const QStringList bare = column(QStringLiteral("Select Sum(MY) From CWBOOK1 Where F=1 And YE<>'0'"));
+    ASSERT_EQ(bare.size(), 1);
+    EXPECT_NEAR(debits, bare.at(0).toDouble(), 0.005);
+}
+
+QOLT_ENGINE_SUITE(GeneratedYearTest);
