@@ -1,4 +1,5 @@
 #include "books/analysis/CwBalDoc.h"
+#include "books/analysis/tests/AnalysisTestDoc.h"
 #include "ledger/tests/VoucherFixture.h"
 #include "tests/support/MessageRecorder.h"
 
@@ -6,26 +7,10 @@
 
 namespace {
 
-// An analysis document of March 2023 keyed by the account, made as its template makes it.
 template <typename Base>
-class LayoutDoc : public Base {
+class LayoutDoc : public AnalysisTestDoc<Base> {
 public:
-    LayoutDoc(CQodbs* db, int key, int kind = 0)
-    {
-        this->SetDb(db);
-        this->SetModuleNumber(1);
-        this->SetDocKey(key);
-        CQoOpenRequest request;
-        request.key = key;
-        request.flag = key;
-        request.number = kind;
-        this->SetRequest(request);
-        QStringList& c = this->Conditions();
-        c = QStringList(CCkRptDoc::kConditionCount, QString());
-        c[2] = QStringLiteral("202303");
-        c[6] = QStringLiteral("1");
-        c[43] = QStringLiteral("15");
-    }
+    using AnalysisTestDoc<Base>::AnalysisTestDoc;
     bool load()
     {
         this->BeforeLoad();
@@ -34,13 +19,6 @@ public:
         this->FillBody(1);
         this->AfterLoad();
         return true;
-    }
-    QStringList captions() const
-    {
-        QStringList out;
-        for (int p = 0; p < this->ShownCount(); ++p)
-            out << this->Template().columns.at(this->ColumnMap().at(p)).GetName();
-        return out;
     }
     QString variable(const QString& name) const
     {

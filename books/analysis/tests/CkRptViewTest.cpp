@@ -2,6 +2,7 @@
 #include "books/accountbook/CwBookView.h"
 #include "books/analysis/CkRptView.h"
 #include "books/analysis/CwBalDoc.h"
+#include "books/analysis/tests/AnalysisTestDoc.h"
 #include "ledger/tests/VoucherFixture.h"
 #include "views/PaperSizes.h"
 #include "views/tests/PrintTestSupport.h"
@@ -29,27 +30,14 @@ const QString kText = QStringLiteral("TEXT");
 // An analysis document of 2023 opened as its template opens it: the conditions set, then
 // loaded with a query. Row key: the account.
 template <typename Base>
-class ViewDoc : public Base {
+class ViewDoc : public AnalysisTestDoc<Base> {
 public:
-    ViewDoc(CQodbs* db, int key, int kind = 0)
+    // January to March.
+    ViewDoc(CQodbs* db, int key, int kind = 0) : AnalysisTestDoc<Base>(db, key, kind)
     {
-        this->SetDb(db);
-        this->SetModuleNumber(1);
-        this->SetDocKey(key);
-        CQoOpenRequest request;
-        request.key = key;
-        request.flag = key;
-        request.number = kind;
-        this->SetRequest(request);
-        QStringList& c = this->Conditions();
-        c = QStringList(CCkRptDoc::kConditionCount, QString());
-        c[1] = QStringLiteral("202301");
-        c[2] = QStringLiteral("202303");
-        c[0] = QStringLiteral("1");
-        c[6] = QStringLiteral("1");
-        c[43] = QStringLiteral("15");
+        this->Conditions()[0] = QStringLiteral("1");
+        this->Conditions()[1] = QStringLiteral("202301");
     }
-    // init false: the conditions were taken already (a batch was made on them).
     bool open(bool init = true)
     {
         if (init)
@@ -69,13 +57,6 @@ public:
         return out;
     }
     int rowOf(const QString& code) const { return int(codes().indexOf(code)); }
-    QStringList captions() const
-    {
-        QStringList out;
-        for (int p = 0; p < this->ShownCount(); ++p)
-            out << this->Template().columns.at(this->ColumnMap().at(p)).GetName();
-        return out;
-    }
 };
 
 using SummaryDoc = ViewDoc<CCkRptDoc>;
