@@ -1,5 +1,6 @@
 #include "books/analysis/CkRptDoc.h"
 
+#include "accounts/CCwPrj.h"
 #include "accounts/CQoPrj.h"
 #include "codetables/CQodw.h"
 #include "codetables/CVrlMonth.h"
@@ -49,6 +50,7 @@ CCkRptDoc::CCkRptDoc()
 {
     rowKeys.fill(-1);
     keyLevels.fill(-1);
+    m_templateKeys.fill(-1);
 }
 
 int CCkRptDoc::ModuleBook() const
@@ -415,7 +417,59 @@ void CCkRptDoc::DefineVariables()
     QString year = periodTo.left(4);
     if (periodTo.size() == 8 && m_db)
         year = CVrlMonth(m_db, ModuleBook() == 2 ? 2 : 1, periodTo.left(4)).GetPeriodOfDate(periodTo).left(4);
+    DefineFilterVariables();
     for (int i = 0; i < 26; ++i)
         SetVariable(QStringLiteral("#%1dynyear").arg(QChar(u'A' + i)), QString::number(year.toInt() - i),
                     QStringLiteral("前%1年").arg(i + 1));
+}
+
+void CCkRptDoc::DefineFilterVariables()
+{
+    // The name of one exact code of the table; a pattern list or a missing code has none.
+    const auto nameOf = [this](CQoset& record, int nTab, int nameColumn, const QString& code) {
+        if (!m_db || code.isEmpty() || code.contains(u';') || code.contains(u'%') || code.contains(u'_'))
+            return QString();
+        return record.LoadBranch(m_db, nTab, m_unitCode, code) > 0 ? record.GetStr(nameColumn) : QString();
+    };
+    const auto link = [this](int g) {
+        const int column = KeyColumnPosition(g);
+        QString text;
+        if (!filters[0].GetStr(column).isEmpty() && !filters[1].GetStr(column).isEmpty())
+            text = QStringLiteral("，");
+        if (!filters[1].GetStr(column).isEmpty())
+            text += QStringLiteral("排除");
+        return text;
+    };
+    SetVariable(QStringLiteral("#dw_link"), link(kQoKeyUnit), QStringLiteral("单位连接词"));
+    SetVariable(QStringLiteral("#cw_link"), link(kQoKeyAccount), QStringLiteral("科目连接词"));
+    for (int g = 0; g < 15; ++g) {
+        if (!IsGroupInUse(g))
+            continue;
+        const QChar c(u'A' + g);
+        SetVariable(QStringLiteral("#fz%1_link").arg(c), link(g), GroupName(g) + QStringLiteral("连接词"));
+        SetVariable(QStringLiteral("#fz_grp%1_name").arg(c), GroupName(g), GroupName(g) + QStringLiteral("名"));
+    }
+    for (int side = 0; side < 2; ++side) {
+        const CCwBill& f = filters[side];
+        const QString prefix = side == 0 ? QStringLiteral("#") : QStringLiteral("#no_");
+        const QString account = f.GetStr(CCwBill::ColAccount);
+        const QString unit = f.GetStr(CCwBill::ColUnit);
+        CCwPrj chart;
+        CQodw units;
+        SetVariable(prefix + QStringLiteral("cw_code"), account, QStringLiteral("科目代码"));
+        SetVariable(prefix + QStringLiteral("cw_name"), nameOf(chart, ModuleBook() == 2 ? 2 : 1, CQoPrj::ColName, account),
+                    QStringLiteral("科目名称"));
+        SetVariable(prefix + QStringLiteral("dw_code"), unit, QStringLiteral("单位代码"));
+        SetVariable(prefix + QStringLiteral("dw_name"), nameOf(units, 0, CQodw::ColName, unit), QStringLiteral("单位名称"));
+        for (int g = 0; g < 15; ++g) {
+            if (!IsGroupInUse(g))
+                continue;
+            const QChar c(u'A' + g);
+            const QString code = f.GetStr(KeyColumnPosition(g));
+            CCwPrj item;
+            SetVariable(prefix + QStringLiteral("fz%1_code").arg(c), code, GroupName(g) + QStringLiteral("代码"));
+            SetVariable(prefix + QStringLiteral("fz%1_name").arg(c), nameOf(item, 1000 + g, CQoPrj::ColName, code),
+                        GroupName(g) + QStringLiteral("名称"));
+        }
+    }
 }

@@ -27,6 +27,31 @@ public:
     void DefineColumns(CQoFormList& form) override;
     void AddRowToTotals(const QStringList& row, QList<double>& sums) override;
     void DefineVariables() override;
+    // The current batch item becomes the allowed codes of the batch group; the account-class
+    // leading stays only where it applies.
+    void BeforeLoad() override;
+    // A full reload: batch item, template, rows.
+    void Requery() override;
+    void GetCommandTip(int commandId, int* hide, QString& text) override;
+    // The options "B" to "F" of provided or exported data.
+    int GetOptions(QList<CQoAtrib>& list) override;
+    int ApplyOptions(QList<CQoAtrib>& list) override;
+    // A stored template whose key columns were built for other row keys or another mode gets
+    // its key columns and header blocks again, and is stored so.
+    void AdjustTemplate(CQoFormList& form) override;
+    // A stored template is always taken: AdjustTemplate fits its key columns.
+    int BuildDefaultTemplate() override;
+    void DefineHeadNotes(CQoFormList& form) override;
+    void BuildDefaultTopWords(CQoFormList& form) override;
+    // Not split by unit when the units are a row key.
+    int ExportToArchive(int unitMode, CQoArchive& parent, QList<CQoArchive>& entries, CCtrlThread* task,
+                        int flags) override;
+
+    // Whether the options offer the carry-forward flag "E" (the interest, ageing and turnover
+    // tables take every voucher and say no).
+    virtual bool OffersCarryFlagOption() const { return true; }
+    // The head fields of the report as (name, text) pairs, appended.
+    virtual void GetHeadFields(QStringList& names, QStringList& texts);
 
     // The coded records of every used row key; list j for row key j.
     virtual void CollectRowKeys(QList<CCkKeyRecords>& lists);
@@ -39,6 +64,11 @@ public:
     void AddKeyColumns(QList<CQoFormFormula>& columns);
     // Keeps only the value columns (identifier 0); their number.
     static int RemoveKeyColumns(QList<CQoFormFormula>& columns);
+    // The header blocks of the key columns, appended last by every header-block step.
+    void AddKeyColumnBlocks(CQoFormList& form);
+    // The codes of the batch group that have ledger rows under the conditions, into the batch
+    // items (index 0); their number, -1 without a batch group or when they cannot be read.
+    int EnumerateBatchItems();
     // Runs every formula column once in collection mode and plans the amount queries.
     void CollectQueryCodes(CCkQueryPlan& plan);
     // Evaluates the formula columns on every body row.
@@ -68,6 +98,8 @@ public:
     int batchGroup = -1;
     int batchLevel = 0;
     int includeIntermediate = 0;
+    QStringList batchItems;
+    int batchIndex = 0;
     int amountKind = 0;
     int directionFlag = 0;
     int amountColumnKind = 1;
@@ -90,7 +122,27 @@ protected:
     // The book of the module: 1 the accounting book, 2 the cashier book, 4 and 5 indicators.
     int ModuleBook() const;
     bool IsGroupInUse(int g) const;
+    // The variables of the allowed and excluded codes: codes, names and link words.
+    void DefineFilterVariables();
 
     CCkReportContext m_report;
     CCkRowLayout m_layout;
+    // The mode and the key groups the loaded template was built for.
+    int m_classLedTemplate = 0;
+    std::array<int, kCkRowKeys> m_templateKeys;
+    // While a stored template is adapted: its shown key columns and shown columns before, and
+    // whether all its key columns stood before its amount columns; -1 otherwise.
+    int m_oldKeyColumns = -1;
+    // The filter column a batch item was put into and the allowed codes it replaced.
+    int m_batchColumn = -1;
+    QString m_batchPattern;
+    QString m_batchApplied;
+    int m_oldShownColumns = -1;
+    bool m_oldKeysFirst = false;
 };
+
+// The row keys and levels of a text such as "科目(2),单位": group names (or letters) in
+// order, each with an optional level in ASCII or full-width brackets. false when a name is
+// no group of the list.
+bool ParseRowKeysText(const QList<CQords>& groups, const QString& text, std::array<int, kCkRowKeys>& keys,
+                      std::array<int, kCkRowKeys>& levels);

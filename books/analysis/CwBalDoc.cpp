@@ -2,6 +2,8 @@
 
 #include "accounts/CQoPrj.h"
 #include "accounts/CwDataType.h"
+#include "books/accountbook/TopWordBlocks.h"
+#include "books/analysis/CkRptView.h"
 #include "codetables/CVrlMonth.h"
 #include "controls/lists/DataFileHooks.h"
 #include "documents/DocTemplate.h"
@@ -78,6 +80,41 @@ void CCwBalDoc::BuildDefaultTopWords(CQoFormList& form)
 {
     CQoDoc::BuildDefaultTopWords(form);
     BuildBalanceHeaderBlocks(Settings(), form.TopNum(), ShownColumnIndex(0, &form), form.topWords);
+    AddKeyColumnBlocks(form);
+}
+
+namespace {
+
+bool offersDirection(int kind)
+{
+    return kind == 0 || kind == 1 || kind == 2 || kind == 6;
+}
+
+} // namespace
+
+int CCwBalDoc::GetOptions(QList<CQoAtrib>& list)
+{
+    m_kind = m_request.number;
+    CCkRptDoc::GetOptions(list);
+    if (offersDirection(m_kind)) {
+        CQoAtrib item;
+        MakeYesNoAtrib(item, 0, QStringLiteral("b"), QStringLiteral("需要余额方向"));
+        list << item;
+    }
+    return int(list.size());
+}
+
+int CCwBalDoc::ApplyOptions(QList<CQoAtrib>& list)
+{
+    m_kind = m_request.number;
+    const int result = CCkRptDoc::ApplyOptions(list);
+    if (offersDirection(m_kind)) {
+        directionFlag = 0;
+        const int i = FindAtribIndex(QStringLiteral("b"), list);
+        if (i >= 0)
+            directionFlag = StrToInt(list.at(i).value);
+    }
+    return result;
 }
 
 int CCwBalDoc::UsesSavedTemplatePart(int part)
@@ -125,15 +162,23 @@ void CCwBalMultDoc::SetDefaultTitle(CQoFormList& form)
     form.SetName(ModuleBook() == 4 ? QStringLiteral("预算指标分布表") : QStringLiteral("余额发生额分布表"));
 }
 
+bool CCwBalMultDoc::columnItems(QList<CQords>& items)
+{
+    items.clear();
+    if (columnGroup < 0 || !m_db)
+        return false;
+    BuildDistributionColumns(m_db, AnalysisFilter(), columnGroup, columnLevel, removeEmptyColumns != 0,
+                             totalColumn != 0, items);
+    return !items.isEmpty();
+}
+
 void CCwBalMultDoc::DefineColumns(CQoFormList& form)
 {
     form.columns.clear();
     AddKeyColumns(form.columns);
-    if (columnGroup < 0 || !m_db)
-        return;
     QList<CQords> items;
-    BuildDistributionColumns(m_db, AnalysisFilter(), columnGroup, columnLevel, removeEmptyColumns != 0,
-                             totalColumn != 0, items);
+    if (!columnItems(items))
+        return;
     static const char* const functions[] = {"yc", "y", "n", "n"};
     const QString fn = modulePrefix(m_module)
         + QString::fromLatin1(functions[amountColumnKind >= 0 && amountColumnKind <= 3 ? amountColumnKind : 1]);
@@ -182,6 +227,83 @@ int CCwBalMultDoc::UsesSavedTemplatePart(int part)
     return part == 0 || part == 3 ? 1 : 0;
 }
 
+void CCwBalMultDoc::BuildDefaultTopWords(CQoFormList& form)
+{
+    QList<CQords> rows;
+    columnItems(rows);
+    QList<CwTopWordItem> items;
+    int deepest = 0;
+    for (const CQords& row : std::as_const(rows)) {
+        CwTopWordItem item;
+        item.level = int(row.GetLong(CQoPrj::ColLevel));
+        item.code = row.GetStr(CQoPrj::ColCode);
+        item.parent = row.GetStr(CQoPrj::ColParent);
+        item.name = row.GetStr(CQoPrj::ColName);
+        deepest = std::max(deepest, item.level);
+        items << item;
+    }
+    form.SetTopNum(std::max(2, deepest + 1));
+    CQoDoc::BuildDefaultTopWords(form);
+    const int k = ShownColumnIndex(0, &form);
+    if (k > 0 && !items.isEmpty()) {
+        while (form.topWords.size() > k)
+            form.topWords.removeLast();
+        int index = 0;
+        int column = k;
+        AddTopWordBlocks(index, k, column, items, form);
+        form.SetTopNum(WrapTopWords(form.topWords));
+    }
+    AddKeyColumnBlocks(form);
+}
+
+int CCwBalMultDoc::GetOptions(QList<CQoAtrib>& list)
+{
+    if (m_db) {
+        LoadAuxiliaryGroupList(m_db, ModuleBook(), groups, 2);
+        groupCount = std::max(int(groups.size()), int(kCkRowKeys));
+    }
+    CCkRptDoc::GetOptions(list);
+    const auto numbered = [](std::initializer_list<std::pair<int, const char*>> choices) {
+        std::vector<CQoAtrib> out;
+        for (const auto& c : choices)
+            out.push_back(CQoAtrib(c.first, QString::fromUtf8(c.second)));
+        return out;
+    };
+    list << CQoAtrib(QStringLiteral("b"), QStringLiteral("金额栏类别"), QStringLiteral("1"),
+                     numbered({{0, "期初余额"}, {1, "期末余额"}, {2, "本期发生额"}, {3, "累计发生额"}}));
+    std::vector<CQoAtrib> columnGroups;
+    for (int g = 0; g < kCkRowKeys; ++g)
+        if (IsGroupInUse(g))
+            columnGroups.push_back(CQoAtrib(g, QString(QChar(u'A' + g)) + GroupName(g)));
+    list << CQoAtrib(QStringLiteral("d"), QStringLiteral("金额栏科目组"), QStringLiteral("15"), columnGroups);
+    list << CQoAtrib(QStringLiteral("f"), QStringLiteral("金额栏金额方向"), QStringLiteral("1"),
+                     numbered({{1, "借向"}, {-1, "贷向"}}));
+    std::vector<CQoAtrib> levels;
+    for (int level = 1; level <= 4; ++level)
+        levels.push_back(CQoAtrib(level, QStringLiteral("%1 级").arg(level)));
+    list << CQoAtrib(QStringLiteral("g"), QStringLiteral("金额栏科目级次"), QStringLiteral("1"), levels);
+    CQoAtrib totals;
+    MakeYesNoAtrib(totals, 0, QStringLiteral("h"), QStringLiteral("是否需要合计栏"));
+    list << totals;
+    return int(list.size());
+}
+
+int CCwBalMultDoc::ApplyOptions(QList<CQoAtrib>& list)
+{
+    const int result = CCkRptDoc::ApplyOptions(list);
+    const auto take = [&list](const char* key, int& field) {
+        const int i = FindAtribIndex(QString::fromLatin1(key), list);
+        if (i >= 0)
+            field = StrToInt(list.at(i).value);
+    };
+    take("b", amountColumnKind);
+    take("d", columnGroup);
+    take("f", amountDirection);
+    take("g", columnLevel);
+    take("h", totalColumn);
+    return result;
+}
+
 // ---- Templates and openers ----
 
 namespace {
@@ -189,7 +311,7 @@ namespace {
 template <typename Doc>
 CQoDocTemplate* makeTemplate(int key)
 {
-    return new CQoDocTemplate([]() -> CVrlDoc* { return new Doc; }, nullptr, nullptr, key, 1);
+    return new CQoDocTemplate([]() -> CVrlDoc* { return new Doc; }, nullptr, MakeAnalysisView, key, 1);
 }
 
 CVrlDoc* openTable(int moduleId, int key, int number, const QString& caption)

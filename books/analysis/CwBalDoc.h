@@ -13,6 +13,9 @@ public:
     void BuildDefaultTopWords(CQoFormList& form) override;
     int UsesSavedTemplatePart(int part) override;
     void AddRowToTotals(const QStringList& row, QList<double>& sums) override;
+    // The base options and, for kinds 0, 1, 2 and 6, "b" 需要余额方向.
+    int GetOptions(QList<CQoAtrib>& list) override;
+    int ApplyOptions(QList<CQoAtrib>& list) override;
 
     int Kind() const { return m_kind; }
     // The settings the value columns are made from.
@@ -30,6 +33,15 @@ public:
     void DefineColumns(CQoFormList& form) override;
     void QueryRows() override;
     int UsesSavedTemplatePart(int part) override;
+    // Nested blocks over the columns of the items: a parent's caption spans its children.
+    void BuildDefaultTopWords(CQoFormList& form) override;
+    // The base options and the amount columns' kind, group, direction, level and totals.
+    int GetOptions(QList<CQoAtrib>& list) override;
+    int ApplyOptions(QList<CQoAtrib>& list) override;
+
+private:
+    // The column items of the column group; false when there are none to build.
+    bool columnItems(QList<CQords>& items);
 };
 
 class CQoDocTemplate;
