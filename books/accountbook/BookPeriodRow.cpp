@@ -23,10 +23,17 @@ void periodCombo(QWidget* parent, QHBoxLayout* row, int id, const QString& suffi
 
 BookPeriodRow AddBookPeriodRow(QWidget* parent, QHBoxLayout* row)
 {
+    auto* byPeriod = new QCheckBox(QStringLiteral("&T.指定时段："), parent);
+    SetCtrlId(byPeriod, 1124);
+    BookPeriodRow made = AddBookPeriodRow(parent, row, byPeriod);
+    made.byPeriod = byPeriod;
+    return made;
+}
+
+BookPeriodRow AddBookPeriodRow(QWidget* parent, QHBoxLayout* row, QWidget* label)
+{
     BookPeriodRow made;
-    made.byPeriod = new QCheckBox(QStringLiteral("&T.指定时段："), parent);
-    SetCtrlId(made.byPeriod, 1124);
-    row->addWidget(made.byPeriod);
+    row->addWidget(label);
     periodCombo(parent, row, 2004, QStringLiteral("年"));
     periodCombo(parent, row, 2008, QStringLiteral("月"));
     periodCombo(parent, row, 2009, QStringLiteral("日"));
