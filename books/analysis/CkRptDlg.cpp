@@ -12,6 +12,8 @@
 #include "shell/QoDataType.h"
 
 #include <QBoxLayout>
+
+#include <algorithm>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -99,12 +101,12 @@ CCkRptDlg::CCkRptDlg(const QString& unit, CQodbs* db, QWidget* parent)
 
 QComboBox* CCkRptDlg::Combo(int id) const
 {
-    return qobject_cast<QComboBox*>(FindCtrl(const_cast<CCkRptDlg*>(this), id));
+    return qobject_cast<QComboBox*>(FindCtrl(this, id));
 }
 
 QCheckBox* CCkRptDlg::Check(int id) const
 {
-    return qobject_cast<QCheckBox*>(FindCtrl(const_cast<CCkRptDlg*>(this), id));
+    return qobject_cast<QCheckBox*>(FindCtrl(this, id));
 }
 
 bool CCkRptDlg::unitsExist() const

@@ -6,6 +6,8 @@
 #include "foundation/database/Qodbs.h"
 #include "foundation/util/MessageSink.h"
 
+#include <algorithm>
+
 int FirstWordNumber(const QString& text, int fallback)
 {
     const QString t = text.trimmed();

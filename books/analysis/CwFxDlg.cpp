@@ -1,5 +1,6 @@
 #include "books/analysis/CwFxDlg.h"
 
+#include "accounts/CQoPrj.h"
 #include "books/accountbook/BookPeriodRow.h"
 #include "books/analysis/CwColDlg.h"
 #include "books/analysis/CwColGrid.h"
@@ -13,6 +14,8 @@
 #include "views/ViewDialogs.h"
 
 #include <QBoxLayout>
+
+#include <algorithm>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
