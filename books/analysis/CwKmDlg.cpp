@@ -85,6 +85,8 @@ CCwKmDlg::CCwKmDlg(const QString& unit, CQodbs* db, int bookKind, const CCwBill&
     row->addStretch(1);
     row->addWidget(ok);
     row->addWidget(cancel);
+    // Room for the grid's three columns (1200, 2000 and 4500 twips) without scrolling.
+    setMinimumWidth(560);
 
     connect(m_unitEdit, &QLineEdit::textChanged, this, [this] {
         if (m_initialised)
