@@ -1,5 +1,6 @@
 #include "accounts/CwDataType.h"
 #include "books/accountbook/BookTemplates.h"
+#include "books/analysis/CwBalDoc.h"
 #include "calculator/CalculatorDlgs.h"
 #include "controls/dialogs/MsgDlg.h"
 #include "ledger/CCwBill.h"
@@ -30,6 +31,8 @@ int main(int argc, char** argv)
     InstallAccountingModules();
     InstallVouchers();
     InstallAccountBooks();
+    // The balance, distribution and summary tables open from the same function tree.
+    InstallAnalysisTables();
     // Table documents open in the table views.
     InstallTableViews();
     CQolt qolt;

@@ -13,3 +13,5 @@ struct BookPeriodRow
 };
 
 BookPeriodRow AddBookPeriodRow(QWidget* parent, QHBoxLayout* row);
+// The same combos after a plain label (the period is always given); byPeriod stays null.
+BookPeriodRow AddBookPeriodRow(QWidget* parent, QHBoxLayout* row, QWidget* label);

@@ -22,6 +22,8 @@ public:
     CCkRptDoc();
 
     void InitDefaults() override;
+    // Shows the query dialog with the conditions; 1 with the answers taken, 0 when cancelled.
+    int AskConditions(int openMode) override;
     void QueryRows() override;
     void SetDefaultTitle(CQoFormList& form) override;
     void DefineColumns(CQoFormList& form) override;
@@ -98,6 +100,7 @@ public:
     int batchGroup = -1;
     int batchLevel = 0;
     int includeIntermediate = 0;
+    // The codes a batch steps through (the query dialog enumerates them) and the current one.
     QStringList batchItems;
     int batchIndex = 0;
     int amountKind = 0;
