@@ -87,9 +87,47 @@ QString CCwpzView::GetCellText(int row, int column, const QString& area)
 {
     const QString a = NormalizeAreaName(area);
     const QString text = CCwView::GetCellText(row, column, a);
-    if (a != kText && fieldName(row, column, a) == QStringLiteral("凭证字"))
+    if (a == kText)
+        return text;
+    const QString name = fieldName(row, column, a);
+    if (name == QStringLiteral("凭证字"))
         return text.rightJustified(6, u' ');
+    if (name == QStringLiteral("凭证号"))
+        return text + m_numberSuffix;
     return text;
+}
+
+QString CCwpzView::pageSuffix(const QoViewDC& dc)
+{
+    const int perPage = RowCount(true);
+    if (!dc.printing || perPage <= 0)
+        return QString();
+    const int pages = (BodyRows() + perPage - 1) / perPage;
+    if (pages <= 1)
+        return QString();
+    return QStringLiteral("(%1/%2)").arg(dc.firstRow / perPage + 1).arg(pages);
+}
+
+void CCwpzView::DrawCell(QoViewDC& dc, int row, int column, const QString& area)
+{
+    const QString a = NormalizeAreaName(area);
+    if (a != kText && fieldName(row, column, a) == QStringLiteral("凭证号"))
+        m_numberSuffix = pageSuffix(dc);
+    CCwView::DrawCell(dc, row, column, area);
+    m_numberSuffix.clear();
+}
+
+void CCwpzView::PreparePageTexts(QoViewDC& dc)
+{
+    CCwView::PreparePageTexts(dc);
+    if (pageSuffix(dc).isEmpty())
+        return;
+    // The drawing works on a copy of the layout, given back after the page.
+    for (CQoFormHeadNote& field : m_form.headNotes) {
+        if (field.Note() == QStringLiteral("凭证号后缀"))
+            field.GetLong(CQoFormHeadNote::ColPercent) =
+                field.EditLength() * 100 + qMin(field.Position() + 4, 99);
+    }
 }
 
 void CCwpzView::OnEnterCell(int row, int column, const QString& area)

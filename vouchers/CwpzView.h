@@ -22,7 +22,12 @@ public:
 
     void LoadLayout() override;
     // "凭证字" is shown right-aligned in six characters; the other cells as the document says.
+    // On a printed voucher of several pages "凭证号" reads its number followed by "(page/pages)".
     QString GetCellText(int row, int column, const QString& area) override;
+    void DrawCell(QoViewDC& dc, int row, int column, const QString& area) override;
+    // On a printed voucher of several pages the "号" after the number stands 4 percent further
+    // right, making room for the page suffix.
+    void PreparePageTexts(QoViewDC& dc) override;
     // The exchange-rate cell of a foreign-currency line takes the rate of the line account's
     // currency on the voucher date when it is empty and the header is sound.
     void OnEnterCell(int row, int column, const QString& area) override;
@@ -56,7 +61,11 @@ public:
 
 private:
     QString fieldName(int row, int column, const QString& area) const;
+    // "(page/pages)" for the printed page when the voucher takes more than one, else empty.
+    QString pageSuffix(const QoViewDC& dc);
     QColor m_classColour;
+    // The page suffix while the number field is drawn on paper.
+    QString m_numberSuffix;
     // The word of the totals caption last drawn ("合计", "页计", "累计").
     QString m_captionWord;
 };

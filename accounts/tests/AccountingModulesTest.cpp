@@ -8,6 +8,7 @@
 #include "calculator/QoVar.h"
 #include "controls/lists/DataFileHooks.h"
 #include "documents/DocTemplate.h"
+#include "tests/support/FunctionTree.h"
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/TestEnv.h"
 
@@ -112,20 +113,6 @@ protected:
             walk(child, p, out, disabled);
         }
     }
-    static QTreeWidgetItem* findItem(QTreeWidgetItem* node, const QString& path)
-    {
-        QTreeWidgetItem* at = node;
-        for (const QString& part : path.split(u'/')) {
-            QTreeWidgetItem* next = nullptr;
-            for (int i = 0; at && i < at->childCount() && !next; ++i) {
-                if (at->child(i)->text(0) == part)
-                    next = at->child(i);
-            }
-            at = next;
-        }
-        return at;
-    }
-
     void storeParameter(int module, int index, const QString& value)
     {
         CSysCsTab row;
@@ -294,10 +281,10 @@ TEST_P(AccountingModulesTest, ItemsOpenOnceTheirOpenerIsRegistered)
     // The cash-flow book shares the template but waits for its own subsystem.
     EXPECT_TRUE(disabled.contains(QStringLiteral("现金流量表/现金流量账")));
     EXPECT_TRUE(disabled.contains(QStringLiteral("账簿/活动账簿")));
-    EXPECT_EQ(books->OpenTreeItem(findItem(top, QStringLiteral("设置/摘要库")), 1), 1);
+    EXPECT_EQ(books->OpenTreeItem(FindTreeItem(top, QStringLiteral("设置/摘要库")), 1), 1);
     EXPECT_EQ(phrases, 1);
     // A disabled item opens nothing.
-    EXPECT_EQ(books->OpenTreeItem(findItem(top, QStringLiteral("账簿/活动账簿")), 1), 0);
+    EXPECT_EQ(books->OpenTreeItem(FindTreeItem(top, QStringLiteral("账簿/活动账簿")), 1), 0);
 }
 
 // A picture of both branches, opened, as the function tree shows them.

@@ -9,17 +9,12 @@
 
 namespace {
 
-void periodCombo(QWidget* parent, QHBoxLayout* row, int id, const QString& suffix)
+// The items carry their units ("2023年", "03月", "05日"): the combos need no labels of their own.
+void periodCombo(QWidget* parent, QHBoxLayout* row, int id)
 {
     auto* combo = new QComboBox(parent);
     SetCtrlId(combo, id);
     row->addWidget(combo);
-    // The items carry their unit ("2023年", "03月") where the row has no labels of its own.
-    if (suffix.isEmpty())
-        return;
-    auto* unit = new QLabel(suffix, parent);
-    unit->setBuddy(combo);
-    row->addWidget(unit);
 }
 
 } // namespace
@@ -37,19 +32,31 @@ BookPeriodRow AddBookPeriodRow(QWidget* parent, QHBoxLayout* row, QWidget* label
 {
     BookPeriodRow made;
     row->addWidget(label);
-    // The book dialogs' check box keeps its unit labels; a labelled row shows the items' own.
-    const bool units = qobject_cast<QCheckBox*>(label) != nullptr;
-    const auto unit = [units](const char16_t* text) { return units ? QString::fromUtf16(text) : QString(); };
-    periodCombo(parent, row, 2004, unit(u"年"));
-    periodCombo(parent, row, 2008, unit(u"月"));
-    periodCombo(parent, row, 2009, unit(u"日"));
+    for (int id : {2004, 2008, 2009})
+        periodCombo(parent, row, id);
     made.range = new QCheckBox(QStringLiteral("至"), parent);
     SetCtrlId(made.range, 2013);
     row->addWidget(made.range);
-    periodCombo(parent, row, 2011, unit(u"月"));
-    periodCombo(parent, row, 2012, unit(u"日"));
+    for (int id : {2011, 2012})
+        periodCombo(parent, row, id);
     if (auto* caption = qobject_cast<QLabel*>(label))
         caption->setBuddy(FindCtrl(parent, 2004));
     row->addStretch(1);
     return made;
+}
+
+void UpdateBookPeriodRow(QWidget* dialog, bool byPeriod, bool range)
+{
+    for (int id = 2004; id <= 2009; ++id) {
+        if (QWidget* c = FindCtrl(dialog, id))
+            c->setEnabled(byPeriod);
+    }
+    if (QWidget* to = FindCtrl(dialog, 2013))
+        to->setEnabled(byPeriod);
+    for (int id : {2011, 2012}) {
+        if (QWidget* c = FindCtrl(dialog, id)) {
+            c->setVisible(range);
+            c->setEnabled(byPeriod && range);
+        }
+    }
 }

@@ -4,8 +4,9 @@ class QCheckBox;
 class QHBoxLayout;
 class QWidget;
 
-// The period row both book dialogs share: "&T.指定时段：" with year, month and day combos, "至"
-// and the closing month and day. Each combo's unit label is its buddy, so it hides with it.
+// The period row both book dialogs share: "&T.指定时段：" with the year, month and day combos,
+// "至" and the closing month and day. The combos' items carry their units ("2023年", "01月",
+// "05日"), so no label repeats them.
 struct BookPeriodRow
 {
     QCheckBox* byPeriod = nullptr; // 1124
@@ -15,3 +16,7 @@ struct BookPeriodRow
 BookPeriodRow AddBookPeriodRow(QWidget* parent, QHBoxLayout* row);
 // The same combos after a plain label (the period is always given); byPeriod stays null.
 BookPeriodRow AddBookPeriodRow(QWidget* parent, QHBoxLayout* row, QWidget* label);
+
+// The period combos and "至" are enabled with 指定时段; the closing month and day are shown with
+// "至" and enabled with both.
+void UpdateBookPeriodRow(QWidget* dialog, bool byPeriod, bool range);

@@ -14,7 +14,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QHeaderView>
 #include <QPushButton>
+#include <QScrollBar>
 
 namespace {
 
@@ -263,6 +265,13 @@ void CwBookActiveDlg::OnInitDialog()
     m_grid->SetItems(&m_items);
     m_grid->SetWidths(2000, 2000, 3650);
     LookupAccount();
+    // The dialog is as wide as the grid's columns, the item name included.
+    int gridWidth = 2 * m_grid->frameWidth() + m_grid->verticalScrollBar()->sizeHint().width();
+    if (m_grid->verticalHeader()->isVisible())
+        gridWidth += m_grid->verticalHeader()->width();
+    for (int c = 0; c < m_grid->Cols(); ++c)
+        gridWidth += m_grid->columnWidth(c);
+    m_grid->setMinimumWidth(gridWidth);
 
     // The multi-column source: units (with two or more), sub-accounts, the groups in use.
     m_sourceCombo->clear();
@@ -338,24 +347,7 @@ void CwBookActiveDlg::PickAccount()
 
 void CwBookActiveDlg::UpdatePeriodControls()
 {
-    const bool period = m_periodBox->isChecked();
-    const bool range = m_rangeBox->isChecked();
-    for (int id = 2004; id <= 2009; ++id) {
-        if (QWidget* c = FindCtrl(this, id))
-            c->setEnabled(period);
-    }
-    m_rangeBox->setEnabled(period);
-    for (int id : {2011, 2012}) {
-        if (QWidget* c = FindCtrl(this, id)) {
-            c->setVisible(range);
-            c->setEnabled(period && range);
-        }
-    }
-    for (QLabel* unit : findChildren<QLabel*>()) {
-        const int id = unit->buddy() ? GetCtrlId(unit->buddy()) : 0;
-        if (id == 2011 || id == 2012)
-            unit->setVisible(range);
-    }
+    UpdateBookPeriodRow(this, m_periodBox->isChecked(), m_rangeBox->isChecked());
     const bool multi = m_multiBox->isChecked();
     m_sourceCombo->setEnabled(multi);
     m_depthCombo->setEnabled(multi);

@@ -255,22 +255,7 @@ void CCwBookDlg::UpdateCmdButtons()
 {
     if (m_initialised) {
         ReadControls();
-        for (int id = 2004; id <= 2009; ++id) {
-            if (QWidget* c = FindCtrl(this, id))
-                c->setEnabled(m_byPeriod);
-        }
-        m_rangeBox->setEnabled(m_byPeriod);
-        for (int id : {2011, 2012}) {
-            if (QWidget* c = FindCtrl(this, id)) {
-                c->setVisible(m_period.rangeEndShown != 0);
-                c->setEnabled(m_byPeriod && m_period.rangeEndShown);
-            }
-        }
-        for (QLabel* unit : findChildren<QLabel*>()) {
-            const int id = unit->buddy() ? GetCtrlId(unit->buddy()) : 0;
-            if (id == 2011 || id == 2012)
-                unit->setVisible(m_period.rangeEndShown != 0);
-        }
+        UpdateBookPeriodRow(this, m_byPeriod, m_period.rangeEndShown != 0);
         m_columnCombo->setEnabled(m_format == -1 || m_format == 6);
     }
     CCwPrjDlg::UpdateCmdButtons();

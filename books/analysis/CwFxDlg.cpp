@@ -230,17 +230,6 @@ void CCwFxDlg::OnInitDialog()
     adjustSize();
 }
 
-void CCwFxDlg::ShowRangeEndCombos()
-{
-    CQoVrlDlg::ShowRangeEndCombos();
-    // The unit labels of the closing month and day go with their combos.
-    for (QLabel* unit : findChildren<QLabel*>()) {
-        const int id = unit->buddy() ? GetCtrlId(unit->buddy()) : 0;
-        if (id == 2011 || id == 2012)
-            unit->setVisible(m_period.rangeEndShown != 0);
-    }
-}
-
 void CCwFxDlg::DoDataExchange(bool save)
 {
     if (save) {

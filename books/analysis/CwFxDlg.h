@@ -64,7 +64,6 @@ public:
     virtual void DoDataExchange(bool save);
     int CheckAndAccept() override;
     bool OnCommand(int commandId) override;
-    void ShowRangeEndCombos() override;
 
     QLineEdit* AllowedEdit() const { return m_allowedEdit; }
     QLineEdit* ExcludedEdit() const { return m_excludedEdit; }

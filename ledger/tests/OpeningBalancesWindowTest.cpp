@@ -27,9 +27,7 @@ protected:
         VoucherTest::SetUp();
         if (HasFatalFailure() || IsSkipped())
             return;
-        app->SysTab().Operator().SetCode(QStringLiteral("101"));
-        app->SysTab().operatorCode = QStringLiteral("101");
-        app->SysTab().db = &db;
+        SignInToApplication();
         frame = std::make_unique<CQoMainFrm>();
         frame->resize(1000, 600);
         app->SetMainWindow(frame.get());
@@ -44,8 +42,6 @@ protected:
             app->SetMainWindow(nullptr);
             frame.reset();
         }
-        if (app)
-            app->SysTab().db = nullptr;
         ClearDocTemplates();
         VoucherTest::TearDown();
     }

@@ -12,6 +12,7 @@
 #include "foundation/database/SysCsTab.h"
 #include "shell/AppListServices.h"
 #include "shell/Opr.h"
+#include "shell/SysTab.h"
 
 #include <gtest/gtest.h>
 
@@ -75,10 +76,21 @@ protected:
         }
         UnloadAccountingParameters(1);
         UnloadAccountingParameters(2);
+        if (app)
+            app->SysTab().db = nullptr;
         LedgerTest::TearDown();
         services.reset();
     }
     static void Qodbs_ResetFault() { CQodbs::SetStatementFault(nullptr); }
+
+    // Operator 101 signed in to the application on this data file, as the windows the function
+    // tree opens find them.
+    void SignInToApplication()
+    {
+        app->SysTab().Operator().SetCode(QStringLiteral("101"));
+        app->SysTab().operatorCode = QStringLiteral("101");
+        app->SysTab().db = &db;
+    }
 
     void account(const QString& code, const QString& parent, int f, int cls, const QString& groups = QString(),
                  int mode = 1)

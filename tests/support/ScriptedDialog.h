@@ -1,6 +1,11 @@
 #pragma once
 
+#include <QApplication>
 #include <QDialog>
+#include <QEvent>
+#include <QPointer>
+#include <QStringList>
+#include <QTimer>
 
 #include <deque>
 #include <functional>
@@ -33,5 +38,40 @@ protected:
         if (this->isVisible())
             this->reject();
         return this->result();
+    }
+};
+
+// The same operator for dialogs the code makes and runs modally itself (exec()): while the
+// script lives, each modal dialog shown is recorded as "caption|class" and runs the next step
+// inside its own run; a dialog without a step, or one a step leaves open, is cancelled.
+class ScriptedModals : public QObject {
+public:
+    using Step = std::function<void(QDialog&)>;
+    ScriptedModals() { qApp->installEventFilter(this); }
+    ~ScriptedModals() override { qApp->removeEventFilter(this); }
+    std::deque<Step> steps;
+    QStringList shown;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* dialog = event->type() == QEvent::Show ? qobject_cast<QDialog*>(watched) : nullptr;
+        if (!dialog || !dialog->testAttribute(Qt::WA_ShowModal))
+            return false;
+        shown << dialog->windowTitle() + u'|' + QString::fromLatin1(dialog->metaObject()->className());
+        Step step;
+        if (!steps.empty()) {
+            step = steps.front();
+            steps.pop_front();
+        }
+        // A dialog being shown cannot close yet: the step runs once its run has begun.
+        QPointer<QDialog> guard(dialog);
+        QTimer::singleShot(0, dialog, [guard, step] {
+            if (guard && step)
+                step(*guard);
+            if (guard && guard->isVisible())
+                guard->reject();
+        });
+        return false;
     }
 };

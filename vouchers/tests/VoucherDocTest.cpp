@@ -5,8 +5,10 @@
 #include "foundation/util/ChineseCapital.h"
 #include "foundation/util/MessageSink.h"
 #include "sysadmin/Wbr.h"
+#include "views/PaperSizes.h"
 #include "views/ViewDialogs.h"
 #include "views/ViewListBox.h"
+#include "views/tests/PrintTestSupport.h"
 #include "vouchers/CwpzDoc.h"
 #include "vouchers/CwpzView.h"
 
@@ -554,6 +556,76 @@ TEST_P(VoucherDocTest, TheDoubleEntryFooterCaptionsEachHalf)
     EXPECT_TRUE(image.save(QCoreApplication::applicationDirPath()
                            + QStringLiteral("/voucher-mode2-footer-%1.png").arg(isPg() ? QStringLiteral("pg") : QStringLiteral("sqlite"))));
     EXPECT_TRUE(view.foot.contains(QStringLiteral("合计：借－贷＝￥10.00"))) << view.foot.join(u'|').toStdString();
+}
+
+namespace {
+
+// The voucher view printing three body rows a page and recording, by the first row of each
+// printed page, the header texts it draws there with their per-mille start.
+class PrintRecordingView : public CCwpzView {
+public:
+    using CCwpzView::CCwpzView;
+    int RowCount(bool printing, int height = -1) override
+    {
+        return printing ? 3 : CCwpzView::RowCount(printing, height);
+    }
+    void DrawCellText(int row, int column, int end, QoViewDC& dc, const QString& text, const QString& alignment,
+                      const QString& area, int yOffset, int mode) override
+    {
+        if (dc.printing && NormalizeAreaName(area) == QStringLiteral("HEAD"))
+            heads[dc.firstRow] << QStringLiteral("%1@%2").arg(text).arg(column);
+        CCwpzView::DrawCellText(row, column, end, dc, text, alignment, area, yOffset, mode);
+    }
+    QMap<int, QStringList> heads;
+};
+
+} // namespace
+
+// A voucher whose lines take two printed pages carries "(1/2)" and "(2/2)" after its number,
+// and the "号" after the number stands 4 percent further right; a voucher of one page prints
+// neither, and the screen never shows them.
+TEST_P(VoucherDocTest, APrintedVoucherOfSeveralPagesNumbersThem)
+{
+    QTemporaryDir dir;
+    CFakePrinterDriver printer;
+    struct PaperChecks {
+        PaperChecks() { InstallPaperChecks(); }
+        ~PaperChecks() { SetQoPrintHooks({}); }
+    } paper;
+    PrintDialogsScope dialogs(dir.filePath(QStringLiteral("voucher.pdf")));
+    struct Case {
+        int lines;
+        QList<int> pageRows;
+        QStringList suffixes;
+        int suffixStart;
+    };
+    for (const Case& c : {Case{4, {0, 3}, {QStringLiteral("(1/2)"), QStringLiteral("(2/2)")}, 760},
+                          Case{3, {0}, {QString()}, 720}}) {
+        SCOPED_TRACE(c.lines);
+        auto doc = newVoucher();
+        QList<CQords> lines;
+        for (int i = 0; i < c.lines; ++i)
+            lines << entry(i % 2 ? QStringLiteral("2001") : QStringLiteral("1001"), i % 2 ? -1 : 1, 10);
+        doc->LoadRows(lines);
+        PrintRecordingView view(doc.get());
+        view.resize(900, 600);
+        view.OnInitialUpdate();
+        int side = 0, row = 0, position = 0;
+        ASSERT_TRUE(doc->FindHeadFootField(QStringLiteral("凭证号"), side, row, position));
+        const QString number = view.GetCellText(row, position, QStringLiteral("HEAD"));
+        ASSERT_FALSE(number.isEmpty());
+
+        view.OnFilePrint();
+        ASSERT_EQ(view.heads.keys(), c.pageRows);
+        for (int p = 0; p < c.pageRows.size(); ++p) {
+            const QStringList& texts = view.heads.value(c.pageRows.at(p));
+            // The number field starts at 67 percent.
+            EXPECT_TRUE(texts.contains(QStringLiteral("%1%2@670").arg(number, c.suffixes.at(p))))
+                << texts.join(u'|').toStdString();
+            EXPECT_TRUE(texts.contains(QStringLiteral("号@%1").arg(c.suffixStart))) << texts.join(u'|').toStdString();
+        }
+        EXPECT_EQ(view.GetCellText(row, position, QStringLiteral("HEAD")), number);
+    }
 }
 
 QOLT_ENGINE_SUITE(VoucherDocTest);

@@ -32,16 +32,13 @@ protected:
         VoucherTest::SetUp();
         if (HasFatalFailure() || IsSkipped())
             return;
-        app->SysTab().Operator().SetCode(QStringLiteral("101"));
+        SignInToApplication();
         for (const char* code : {"001", "002"}) {
             COpr o;
             o.SetCode(QString::fromLatin1(code));
             o.SetName(QStringLiteral("操作员") + QString::fromLatin1(code));
             ASSERT_EQ(CQordsSql::Insert(o, &db, 0), 1) << db.GetLastError().toStdString();
         }
-        app->SysTab().operatorCode = QStringLiteral("101");
-        // The windows the tree opens work on the application's data file.
-        app->SysTab().db = &db;
         frame = std::make_unique<CQoMainFrm>();
         app->SetMainWindow(frame.get());
         previousQuestion = SetQoQuestionHandler([this](const QString& text, int) {
@@ -60,7 +57,6 @@ protected:
             app->SetMainWindow(nullptr);
             frame.reset();
         }
-        app->SysTab().db = nullptr;
         VoucherTest::TearDown();
     }
     void type(CCwpzView* view, int row, int column, const QString& text)

@@ -9,6 +9,7 @@
 #include "controls/app/CtrlIds.h"
 #include "documents/DocTemplate.h"
 #include "ledger/tests/VoucherFixture.h"
+#include "tests/support/FunctionTree.h"
 #include "tests/support/MessageRecorder.h"
 #include "views/ViewDialogs.h"
 
@@ -35,6 +36,17 @@ QStringList comboItems(const QComboBox* combo)
     QStringList out;
     for (int i = 0; i < combo->count(); ++i)
         out << combo->itemText(i);
+    return out;
+}
+
+// The labels of a dialog that read a period unit.
+QStringList periodUnitLabels(const QWidget& dlg)
+{
+    QStringList out;
+    for (const QLabel* l : dlg.findChildren<QLabel*>()) {
+        if (l->text() == QStringLiteral("年") || l->text() == QStringLiteral("月") || l->text() == QStringLiteral("日"))
+            out << l->text();
+    }
     return out;
 }
 
@@ -259,6 +271,7 @@ TEST_P(BookDialogsTest, FormatsGroupsAndModulesShapeTheControls)
     EXPECT_TRUE(dlg->Grid()->RowGroups().isEmpty());
     select(*dlg, QStringLiteral("1131"));
     EXPECT_TRUE(dlg->grab().save(picturePath("book_dialog.png")));
+    EXPECT_TRUE(periodUnitLabels(*dlg).isEmpty()) << periodUnitLabels(*dlg).join(u'|').toStdString();
 
     // The given format and group come back selected; unknown ones become the defaults.
     struct Case {
@@ -318,6 +331,12 @@ TEST_P(BookDialogsTest, ActiveDialogReadsItsConditions)
     EXPECT_EQ(dlg.SourceCombo()->itemText(0), QStringLiteral("  科目"));
     EXPECT_EQ(dlg.SourceCombo()->currentText(), QStringLiteral("D 应收单位"));
     EXPECT_TRUE(dlg.grab().save(picturePath("book_active_dialog.png")));
+    // The period combos carry their units ("2023年", "01月"), so no label repeats them; the
+    // grid shows its name column whole and "至" has its room.
+    EXPECT_TRUE(periodUnitLabels(dlg).isEmpty()) << periodUnitLabels(dlg).join(u'|').toStdString();
+    EXPECT_LE(dlg.Grid()->columnViewportPosition(2) + dlg.Grid()->columnWidth(2), dlg.Grid()->viewport()->width());
+    QWidget* to = FindCtrl(&dlg, 2013);
+    EXPECT_GE(to->width(), to->sizeHint().width());
 
     ASSERT_EQ(dlg.CheckAndAccept(), 1);
     EXPECT_EQ(dlg.m_amountRange[0], QStringLiteral("100"));
@@ -429,18 +448,6 @@ TEST_P(BookDialogsTest, TreeItemsOpenTheDialogs)
     QTreeWidget tree;
     auto* top = new QTreeWidgetItem(&tree, QStringList(books.Caption()));
     books.FillTree(&tree, top);
-    auto find = [&](const QString& path) {
-        QTreeWidgetItem* at = top;
-        for (const QString& part : path.split(u'/')) {
-            QTreeWidgetItem* next = nullptr;
-            for (int i = 0; at && i < at->childCount() && !next; ++i) {
-                if (at->child(i)->text(0) == part)
-                    next = at->child(i);
-            }
-            at = next;
-        }
-        return at;
-    };
     QStringList shown;
     SetQoDialogRunner([&](QDialog* d) {
         shown << d->windowTitle() + u'|' + QString::fromLatin1(d->metaObject()->className());
@@ -448,7 +455,7 @@ TEST_P(BookDialogsTest, TreeItemsOpenTheDialogs)
     });
     MessageRecorder rec;
     for (const QString& item : {QStringLiteral("账簿/标准账簿"), QStringLiteral("账簿/活动账簿")}) {
-        QTreeWidgetItem* node = find(item);
+        QTreeWidgetItem* node = FindTreeItem(top, item);
         ASSERT_NE(node, nullptr) << item.toStdString();
         EXPECT_TRUE(node->flags() & Qt::ItemIsEnabled) << item.toStdString();
         // Cancelled: no book.

@@ -143,9 +143,7 @@ protected:
         VoucherTest::SetUp();
         if (HasFatalFailure() || IsSkipped())
             return;
-        app->SysTab().Operator().SetCode(QStringLiteral("101"));
-        app->SysTab().operatorCode = QStringLiteral("101");
-        app->SysTab().db = &db;
+        SignInToApplication();
         row(QStringLiteral("20230101"), QString(), 1, 1000, QString(), QStringLiteral("0"));
         row(QStringLiteral("20230110"), QStringLiteral("J0101"), 1, 100, QStringLiteral("收款"));
         row(QStringLiteral("20230120"), QStringLiteral("J0102"), -1, 30, QStringLiteral("付差旅费"));
@@ -163,8 +161,6 @@ protected:
             app->SetMainWindow(nullptr);
             frame.reset();
         }
-        if (app)
-            app->SysTab().db = nullptr;
         VoucherTest::TearDown();
     }
 
