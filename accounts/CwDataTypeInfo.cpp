@@ -289,7 +289,7 @@ void CCwDataType::ReportDataInfo(CQodbs* db, const QString& unit, const QString&
 
     // A query that fails still gives its element, with the reason in place of a value, and
     // the rest of the list follows.
-    const auto failed = [&](int status, const QString& topic) { add(status, topic, QString(), db->GetLastError()); };
+    const auto failed = [&](int state, const QString& topic) { add(state, topic, QString(), db->GetLastError()); };
 
     // The latest day booked, per unit below the one asked for.
     {
@@ -398,31 +398,31 @@ void CCwDataType::ReportDataInfo(CQodbs* db, const QString& unit, const QString&
     }
 
     // Accounts listed by what they keep: auxiliary subjects, quantities, foreign amounts.
-    const auto accountList = [&](const QString& topic, int n, const QList<CQords>& rows, const QString& separator) {
+    const auto accountList = [&](const QString& topic, int n, const QList<CQords>& found, const QString& separator) {
         if (n < 0) {
             failed(2, topic);
             return;
         }
         QString details;
-        for (const CQords& row : rows)
+        for (const CQords& row : found)
             details += row.GetCode() + separator + row.GetName() + QStringLiteral("\r\n");
-        add(2, topic, rows.isEmpty() ? QStringLiteral("无") : QStringLiteral("%1个").arg(rows.size()), details);
+        add(2, topic, found.isEmpty() ? QStringLiteral("无") : QStringLiteral("%1个").arg(found.size()), details);
     };
     {
         CQoPrj record;
-        QList<CQords> rows;
+        QList<CQords> found;
         const int n = CQordsSql::SelectTop(record, db, m_moduleId,
                                            QStringLiteral("Where CK Like '\a*\b1\a*\b'")
                                                + CQordsSql::GetUnitWhereLike(record, m_moduleId, 2, &unit)
                                                + QStringLiteral(" Order By KNO"),
-                                           &rows, -1, false);
-        accountList(QStringLiteral("辅助核算科目"), n, rows, QStringLiteral(" "));
+                                           &found, -1, false);
+        accountList(QStringLiteral("辅助核算科目"), n, found, QStringLiteral(" "));
     }
     for (const auto& [position, topic] : {std::pair{6, QStringLiteral("数量核算科目")},
                                           std::pair{7, QStringLiteral("外币核算科目")}}) {
-        QList<CQords> rows;
-        const int n = SelectAccountsByAttribute(db, m_moduleId, rows, unit, QString(), position, 1);
-        accountList(topic, n, rows, QStringLiteral("  "));
+        QList<CQords> found;
+        const int n = SelectAccountsByAttribute(db, m_moduleId, found, unit, QString(), position, 1);
+        accountList(topic, n, found, QStringLiteral("  "));
     }
 
     const int currencies = CWbt().CountCode(db, 0, QString(), 1);
