@@ -351,31 +351,24 @@ TEST_P(AccountingInfoTest, ChoosingACodeOpensTheChartOfItsKind)
 QOLT_ENGINE_SUITE(AccountingInfoTest);
 
 // Only the cashier books, without the accounting books beside them.
-class CashierOnlyTest : public AccountsTest {
+class CashierOnlyTest : public AccountsAppTest {
 protected:
     void SetUp() override
     {
-        AccountsTest::SetUp();
+        AccountsAppTest::SetUp();
         if (HasFatalFailure() || IsSkipped())
             return;
-        ResetShellSettings();
-        InstallAccountingModules();
-        app = std::make_unique<CQolt>();
-        for (int id : {QoModuleManagement, QoModuleCashier})
-            MakeDataType(id)->Register();
-        SetQoListServices(&services);
         SetQoDb(&db);
         cashier = dynamic_cast<CCwDataType*>(FindDataType(2));
         ASSERT_NE(cashier, nullptr);
         ASSERT_EQ(FindDataType(1), nullptr);
     }
-    void TearDown() override
+    void RegisterModules() override
     {
-        app.reset();
-        AccountsTest::TearDown();
+        for (int id : {QoModuleManagement, QoModuleCashier})
+            MakeDataType(id)->Register();
     }
 
-    std::unique_ptr<CQolt> app;
     CCwDataType* cashier = nullptr;
 };
 
