@@ -63,13 +63,14 @@ QString CCwDataType::ChooseCode(int kind, const QString& text)
     // group A.
     int group = 0;
     QString code = text;
-    if (!text.isEmpty() && text.at(0) >= u'A' && text.at(0) <= u'A' + kQoAuxGroups - 1) {
-        group = text.at(0).unicode() - u'A';
+    const int letter = text.isEmpty() ? 0 : text.at(0).unicode();
+    if (letter >= u'A' && letter < u'A' + kQoAuxGroups) {
+        group = letter - u'A';
         code = text.mid(1);
     }
     CCwPrjDlg dlg(db, 2, 10000 + QoAccountSubjects + group, QApplication::activeWindow(), code);
     if (RunChartDialog(dlg) != QDialog::Accepted)
         return text;
     // The operator may have turned to another group in the dialog.
-    return QChar(u'A' + dlg.TableType() - QoAccountSubjects) + dlg.Record().GetCode();
+    return QChar(char16_t(u'A' + dlg.TableType() - QoAccountSubjects)) + dlg.Record().GetCode();
 }
