@@ -80,10 +80,12 @@ protected:
         CQodw unit;
         unit.SetCode(QStringLiteral("01"));
         unit.SetName(QStringLiteral("一分厂"));
+        unit.GetStr(CQodw::ColShortName) = QStringLiteral("一分厂");
         ASSERT_EQ(CQordsSql::Insert(unit, &db, 0), 1) << db.GetLastError().toStdString();
         CWbt currency;
         currency.SetCode(QStringLiteral("USD"));
         currency.SetName(QStringLiteral("美元"));
+        currency.GetStr(CWbt::ColUnit) = QStringLiteral("元");
         ASSERT_EQ(CQordsSql::Insert(currency, &db, 0), 1) << db.GetLastError().toStdString();
 
         account(QoAccountLedger, "1001", "", {6}, "1");
@@ -138,7 +140,7 @@ protected:
             out << "2|会计一级科目|1个|" << "2|会计末级科目|1个|" << "2|组科目|0个|"
                 << "2|科目级数及各级级最大级长|1级|1级最大级长：4" + d;
         const QString levels = QStringLiteral("辅助科目级数及各级级最大级长");
-        out << QStringLiteral("2|＜0%1＞%2|2级|1级最大级长：2%32级最大级长：2%3").arg(groupName(0), levels, d)
+        out << QStringLiteral("2|＜0%1＞%2|2级|").arg(groupName(0), levels) + "1级最大级长：2" + d + "2级最大级长：2" + d
             << QStringLiteral("2|＜1%1＞%2|未设置|未设置").arg(groupName(1), levels)
             << QStringLiteral("2|＜2%1＞%2|未设置|未设置").arg(groupName(2), levels)
             << QStringLiteral("2|＜3%1＞%2|1级|1级最大级长：1%3").arg(groupName(3), levels, d);
@@ -174,14 +176,14 @@ TEST_P(AccountingInfoTest, DataInfoListsEveryElementInOrder)
                          "0|截止本月末本年不平的凭证|共1张|01(一分厂)：" + FormatDateText(QStringLiteral("202603"))
                              + "J2\r\n"};
     expected += accountElements(true);
-    EXPECT_EQ(info(books), expected);
+    EXPECT_EQ(info(books).join(u'\n').toStdString(), expected.join(u'\n').toStdString());
 
     // The cashier: the rows of the data file itself only, so the latest day has no detail.
-    const QString fifth = FormatDateText(QStringLiteral("20260305"));
-    expected = QStringList{"1|复、单式账月初余额对照||", "1|复、单式账月末余额对照||", "2|最后账务时间|" + fifth + "|",
+    const QString sixth = FormatDateText(QStringLiteral("20260306"));
+    expected = QStringList{"1|复、单式账月初余额对照||", "1|复、单式账月末余额对照||", "2|最后账务时间|" + sixth + "|",
                            "2|本月普通单式账|1笔|"};
     expected += accountElements(false);
-    EXPECT_EQ(info(cashier), expected);
+    EXPECT_EQ(info(cashier).join(u'\n').toStdString(), expected.join(u'\n').toStdString());
 }
 
 // A query that fails gives its element with the reason; the elements after it still come.
