@@ -30,12 +30,13 @@ protected:
         // The source: units 05 and 06 with lines of both books, a voucher of 05 in the
         // directory, an account of its own for 05; the voucher class both data files know.
         for (const QString& unit : {QStringLiteral("05"), QStringLiteral("06")}) {
-            for (int book : {QoLedgerBook1, QoLedgerBook2})
-                ASSERT_EQ(CQordsSql::Insert(line(unit, "202603", "0001", "1001", 1, 100), &source, book), 1)
-                    << source.GetLastError().toStdString();
+            for (int book : {QoLedgerBook1, QoLedgerBook2}) {
+                CCwBill row = line(unit, "202603", "0001", "1001", 1, 100);
+                ASSERT_EQ(CQordsSql::Insert(row, &source, book), 1) << source.GetLastError().toStdString();
+            }
         }
-        ASSERT_EQ(CQordsSql::Insert(line("05", "202603", "0001", QString(), 1, 100), &source, QoLedgerDir1), 1)
-            << source.GetLastError().toStdString();
+        CCwBill voucher = line("05", "202603", "0001", QString(), 1, 100);
+        ASSERT_EQ(CQordsSql::Insert(voucher, &source, QoLedgerDir1), 1) << source.GetLastError().toStdString();
         CQoPrj own(QStringLiteral("1009"), QString(), QStringLiteral("五分厂备用金"), 1, 0, QString(), QString());
         own.SetUnit(QStringLiteral("05"));
         ASSERT_EQ(CQordsSql::Insert(own, &source, QoAccountLedger), 1) << source.GetLastError().toStdString();
