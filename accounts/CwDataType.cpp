@@ -143,6 +143,10 @@ void CCwDataType::GetTables(QList<CQoTable>& out)
         out << CQoTable{0, CCerCls()} << CQoTable{0, CCwBz()} << CQoTable{0, CMryLib()};
     } else {
         out += ledger;
+        // The summary phrases are the accounting books' table; the cashier keeps them only
+        // when it stands alone.
+        if (!FindDataType(1))
+            out << CQoTable{0, CMryLib()};
     }
 }
 

@@ -8,6 +8,7 @@
 
 #include <functional>
 
+class CCwPrjDlg;
 class CQoDocTemplate;
 class CQodbs;
 
@@ -33,7 +34,9 @@ public:
     // whether the year can be carried forward (month 12 or later in text2); 15 the period-end
     // checks of one unit (text2 "unit\nperiod"); 32 the unit overview's columns; 33 the value
     // of one of them (text2 the period and the column number) on the connection in value
-    // (QoConnectionValue; none: the open data file).
+    // (QoConnectionValue; none: the open data file). The standard-interface exports and
+    // imports (3-5, 10, 11, 20-24, 34) and the conversion from other programs (30, 31) go to
+    // the handlers of ModuleStepHooks.h.
     int TableStep(int step, const QString& text, const QVariant& value, const QString& text2, QString& out,
                   const QList<int>& modules) override;
     // The period-end checks of one unit (empty: all) up to the period; the first finding in
@@ -57,6 +60,16 @@ public:
     // recorded. Unbalanced opening or closing balances are shown.
     int RunDailyBalanceCheck(CQodbs* db);
     void AddFormulaVariables(QList<CQords>& vars) override;
+    // The unit data import: the rows of the source unit in the module's tables of the source
+    // data file carried into the target unit of the target data file, table by table, inside
+    // the caller's transaction; 0 at the first table that fails, the reason in the target.
+    int ChangeUnitCode(const QString& targetUnit, CQodbs* target, const QString& sourceUnit, CQodbs* source) override;
+    // The formula wizard's picker of a code argument: kind 0 an account of the module, 1 a
+    // cash-flow item, 2 an auxiliary subject (its group letter in front of the code), 3 a
+    // budget-surplus difference item. The code chosen, or the text unchanged when cancelled or
+    // when the module has no picker for the kind.
+    QString ChooseCode(int kind, const QString& text);
+    QString FormatCode(const QString& text, int kind) override { return ChooseCode(kind, text); }
     // Every command is visible but the budget-surplus difference group, kept for data files
     // with administrative-unit accounts.
     int IsCommandVisible(int flag) override;
@@ -75,6 +88,8 @@ public:
 protected:
     // The module sets its id, caption and number.
     virtual void SetModuleIdentity() = 0;
+    // Runs the chart dialog of a code pick modally; its result.
+    virtual int RunChartDialog(CCwPrjDlg& dlg);
 
 private:
     QStringList m_parameters;

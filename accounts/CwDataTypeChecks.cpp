@@ -1,6 +1,7 @@
 #include "accounts/AccountingHooks.h"
 #include "accounts/AccountingParameters.h"
 #include "accounts/CwDataType.h"
+#include "accounts/ModuleStepHooks.h"
 #include "calculator/QoVar.h"
 #include "controls/lists/DataFileHooks.h"
 #include "foundation/database/QoCurrentDb.h"
@@ -59,6 +60,11 @@ int CCwDataType::CheckOperation(CQodbs* db, int year, int month, QString& messag
             }
         }
         if (!ledger.CheckBookBalance(db, QString(), period, QString(), false, status, finding)) {
+            appendFinding(message, finding);
+            result = 0;
+        }
+        const QoSettledAccountsCheck& settled = GetSettledAccountsCheck();
+        if (settled && !settled(db, QString(), period, status, finding)) {
             appendFinding(message, finding);
             result = 0;
         }

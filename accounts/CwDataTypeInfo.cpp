@@ -1,9 +1,12 @@
 #include "accounts/AccountingHooks.h"
 #include "accounts/CQoPrj.h"
+#include "accounts/CWbt.h"
 #include "accounts/CwDataType.h"
+#include "accounts/ModuleStepHooks.h"
 #include "codetables/CQodw.h"
 #include "foundation/database/QoCurrentDb.h"
 #include "foundation/database/Qodbs.h"
+#include "foundation/database/RecordSql.h"
 #include "foundation/database/SqlConditions.h"
 #include "foundation/util/DateText.h"
 #include "foundation/util/NumberText.h"
@@ -12,17 +15,48 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
 // The table-step requests the accounting modules answer.
 enum {
+    kStepInterfaceText = 3,
+    kStepTextExport = 4,
+    kStepAuditExport = 5,
+    kStepArchiveImport = 10,
+    kStepTextImport = 11,
     kStepTableRoles = 12,
     kStepYearEndReady = 14,
     kStepUnitChecks = 15,
+    kStepXmlExport = 20,
+    kStepXmlExportVariant = 22,
+    kStepXmlImport = 23,
+    kStepXmlImportVariant = 24,
+    kStepProbeSources = 30,
+    kStepConvertSource = 31,
     kStepStatusColumns = 32,
     kStepStatusValue = 33,
+    kStepXml2004Export = 34,
 };
+
+QoModuleStepHandler& exchangeHandler()
+{
+    static QoModuleStepHandler handler;
+    return handler;
+}
+
+QoModuleStepHandler& conversionHandler()
+{
+    static QoModuleStepHandler handler;
+    return handler;
+}
+
+QoSettledAccountsCheck& settledCheck()
+{
+    static QoSettledAccountsCheck check;
+    return check;
+}
 
 QString bookTable(int book)
 {
@@ -70,10 +104,50 @@ QVariant QoConnectionValue(CQodbs* db)
     return QVariant::fromValue(static_cast<void*>(db));
 }
 
-int CCwDataType::TableStep(int step, const QString&, const QVariant& value, const QString& text2, QString& out,
+QoModuleStepHandler SetDataExchangeStepHandler(QoModuleStepHandler handler)
+{
+    return std::exchange(exchangeHandler(), std::move(handler));
+}
+
+QoModuleStepHandler SetConversionStepHandler(QoModuleStepHandler handler)
+{
+    return std::exchange(conversionHandler(), std::move(handler));
+}
+
+QoSettledAccountsCheck SetSettledAccountsCheck(QoSettledAccountsCheck check)
+{
+    return std::exchange(settledCheck(), std::move(check));
+}
+
+const QoSettledAccountsCheck& GetSettledAccountsCheck()
+{
+    return settledCheck();
+}
+
+int CCwDataType::TableStep(int step, const QString& text, const QVariant& value, const QString& text2, QString& out,
                            const QList<int>&)
 {
+    // The exports, imports and conversions belong to subsystems above the module; without
+    // them the step is one the module does not handle.
+    const auto forward = [&](const QoModuleStepHandler& handler) {
+        return handler ? handler(m_moduleId, step, text, value, text2, out) : 1;
+    };
     switch (step) {
+    case kStepTextExport:
+    case kStepXml2004Export:
+        return m_moduleId == 1 ? forward(exchangeHandler()) : 1;
+    case kStepInterfaceText:
+    case kStepAuditExport:
+    case kStepArchiveImport:
+    case kStepTextImport:
+    case kStepXmlExport:
+    case kStepXmlExportVariant:
+    case kStepXmlImport:
+    case kStepXmlImportVariant:
+        return forward(exchangeHandler());
+    case kStepProbeSources:
+    case kStepConvertSource:
+        return m_moduleId == 1 ? forward(conversionHandler()) : 1;
     case kStepTableRoles:
         // Only the module's book exists yet among the tables that keep account codes.
         out += bookTable(m_moduleId) + QStringLiteral("\tK\n");
@@ -114,9 +188,12 @@ int CCwDataType::CheckUnitPeriod(CQodbs* db, const QString& unit, const QString&
     QString status;
     if (!ledger.ReportUnauditedVouchers(db, m_moduleId, unit, period, QString(), status, out))
         return 0;
-    if (m_moduleId == 1 && !ledger.CheckBookBalance(db, unit, period, QString(), false, status, out))
+    if (m_moduleId != 1)
+        return 1;
+    if (!ledger.CheckBookBalance(db, unit, period, QString(), false, status, out))
         return 0;
-    return 1;
+    const QoSettledAccountsCheck& settled = settledCheck();
+    return !settled || settled(db, unit, period, status, out) ? 1 : 0;
 }
 
 int CCwDataType::UnitStatusValue(CQodbs* db, const QString& period, int column, QString& out)
@@ -210,6 +287,10 @@ void CCwDataType::ReportDataInfo(CQodbs* db, const QString& unit, const QString&
         add(ok ? 1 : 0, QStringLiteral("复、单式账月末余额对照"), status, message);
     }
 
+    // A query that fails still gives its element, with the reason in place of a value, and
+    // the rest of the list follows.
+    const auto failed = [&](int state, const QString& topic) { add(state, topic, QString(), db->GetLastError()); };
+
     // The latest day booked, per unit below the one asked for.
     {
         QStringList columns[2];
@@ -227,13 +308,19 @@ void CCwDataType::ReportDataInfo(CQodbs* db, const QString& unit, const QString&
                 details += QStringLiteral("%1 %2：%3\r\n")
                                .arg(columns[0][i], LookupUnitName(db, columns[0][i]), FormatDateText(date));
         }
-        add(2, QStringLiteral("最后账务时间"), latest.isEmpty() ? QString() : FormatDateText(latest),
-            n > 0 ? details : QStringLiteral("空账"));
+        if (n < 0)
+            failed(2, QStringLiteral("最后账务时间"));
+        else
+            add(2, QStringLiteral("最后账务时间"), latest.isEmpty() ? QString() : FormatDateText(latest),
+                n > 0 ? details : QStringLiteral("空账"));
     }
     if (books) {
         const int n = db->QueryCount(
             QStringLiteral("Select Count(*) From %1 Where TT=%2%3").arg(directoryTable(1), QuoteText(period), units));
-        add(2, QStringLiteral("本月凭证数"), n > 0 ? QStringLiteral("%1张").arg(n) : QStringLiteral("无"), QString());
+        if (n < 0)
+            failed(2, QStringLiteral("本月凭证数"));
+        else
+            add(2, QStringLiteral("本月凭证数"), n > 0 ? QStringLiteral("%1张").arg(n) : QStringLiteral("无"), QString());
         int ok = ledger.CheckVoucherContinuity(db, 1, unit, period, status, message);
         add(ok ? 1 : 0, QStringLiteral("本月凭证号连续性"), status, message);
         ok = ledger.ReportUnauditedVouchers(db, 1, unit, period, QString(), status, message);
@@ -251,13 +338,26 @@ void CCwDataType::ReportDataInfo(CQodbs* db, const QString& unit, const QString&
                 details += QStringLiteral("%1(%2)：").arg(columns[0][i], LookupUnitName(db, columns[0][i]));
             details += FormatDateText(columns[1][i]) + columns[2][i] + QStringLiteral("\r\n");
         }
-        add(unbalanced == 0 ? 1 : 0, QStringLiteral("截止本月末本年不平的凭证"),
-            unbalanced > 0 ? QStringLiteral("共%1张").arg(unbalanced) : QStringLiteral("无"), details);
+        if (unbalanced < 0)
+            failed(0, QStringLiteral("截止本月末本年不平的凭证"));
+        else
+            add(unbalanced == 0 ? 1 : 0, QStringLiteral("截止本月末本年不平的凭证"),
+                unbalanced > 0 ? QStringLiteral("共%1张").arg(unbalanced) : QStringLiteral("无"), details);
+
+        // Shown once the closing entry templates can tell which accounts they clear.
+        if (const QoSettledAccountsCheck& settled = settledCheck()) {
+            ok = settled(db, unit, period, status, message);
+            add(ok ? 1 : 0, QStringLiteral("期末余额应结平的账户"), status, message);
+        }
     } else {
         const int n = db->QueryCount(QStringLiteral("Select Count(*) From %1 Where TT=%2 And YE='1' And bz<>'2'"
                                                     " And jc='0'%3")
                                          .arg(bookTable(2), QuoteText(period), units));
-        add(2, QStringLiteral("本月普通单式账"), n > 0 ? QStringLiteral("%1笔").arg(n) : QStringLiteral("无"), QString());
+        if (n < 0)
+            failed(2, QStringLiteral("本月普通单式账"));
+        else
+            add(2, QStringLiteral("本月普通单式账"), n > 0 ? QStringLiteral("%1笔").arg(n) : QStringLiteral("无"),
+                QString());
     }
 
     // The module's accounts in the unit.
@@ -268,4 +368,67 @@ void CCwDataType::ReportDataInfo(CQodbs* db, const QString& unit, const QString&
     add(2, QStringLiteral("会计一级科目"), QStringLiteral("%1个").arg(std::max(first, 0)), QString());
     add(2, QStringLiteral("会计末级科目"), QStringLiteral("%1个").arg(std::max(leaves, 0)), QString());
     add(2, QStringLiteral("组科目"), QStringLiteral("%1个").arg(std::max(all - leaves, 0)), QString());
+
+    // The levels of a code table in the unit: how many, and the longest segment of each
+    // (the first level shortened by firstLess).
+    const auto levels = [&](const QString& topic, int nTab, int firstLess, const QString& none) {
+        QList<int> lengths;
+        const int n = CQoPrj().MeasureLevelLengths(db, nTab, unit, QString(), nullptr, &lengths);
+        if (n < 0) {
+            failed(2, topic);
+            return;
+        }
+        if (n == 0) {
+            add(2, topic, none, none == QStringLiteral("未设置") ? none : QString());
+            return;
+        }
+        QString details;
+        for (int level = 0; level < n; ++level)
+            details += QStringLiteral("%1级最大级长：%2\r\n")
+                           .arg(level + 1)
+                           .arg(lengths.at(level) - (level == 0 ? firstLess : 0));
+        add(2, topic, QStringLiteral("%1级").arg(n), details);
+    };
+    levels(QStringLiteral("科目级数及各级级最大级长"), m_moduleId, 0, QStringLiteral("未设置科目"));
+    QList<CQords> groups;
+    if (CQoPrj().FindByUnitCode(db, QoAccountGroups, unit, QString(), 1, &groups) >= 0) {
+        for (int i = 0; i < groups.size(); ++i)
+            levels(QStringLiteral("＜%1%2＞辅助科目级数及各级级最大级长").arg(i).arg(groups.at(i).GetName()),
+                   QoAccountSubjects + i, 1, QStringLiteral("未设置"));
+    }
+
+    // Accounts listed by what they keep: auxiliary subjects, quantities, foreign amounts.
+    const auto accountList = [&](const QString& topic, int n, const QList<CQords>& found, const QString& separator) {
+        if (n < 0) {
+            failed(2, topic);
+            return;
+        }
+        QString details;
+        for (const CQords& row : found)
+            details += row.GetCode() + separator + row.GetName() + QStringLiteral("\r\n");
+        add(2, topic, found.isEmpty() ? QStringLiteral("无") : QStringLiteral("%1个").arg(found.size()), details);
+    };
+    {
+        CQoPrj record;
+        QList<CQords> found;
+        const int n = CQordsSql::SelectTop(record, db, m_moduleId,
+                                           QStringLiteral("Where CK Like '\a*\b1\a*\b'")
+                                               + CQordsSql::GetUnitWhereLike(record, m_moduleId, 2, &unit)
+                                               + QStringLiteral(" Order By KNO"),
+                                           &found, -1, false);
+        accountList(QStringLiteral("辅助核算科目"), n, found, QStringLiteral(" "));
+    }
+    for (const auto& [position, topic] : {std::pair{6, QStringLiteral("数量核算科目")},
+                                          std::pair{7, QStringLiteral("外币核算科目")}}) {
+        QList<CQords> found;
+        const int n = SelectAccountsByAttribute(db, m_moduleId, found, unit, QString(), position, 1);
+        accountList(topic, n, found, QStringLiteral("  "));
+    }
+
+    const int currencies = CWbt().CountCode(db, 0, QString(), 1);
+    if (currencies < 0)
+        failed(2, QStringLiteral("外币"));
+    else
+        add(2, QStringLiteral("外币"), currencies > 0 ? QStringLiteral("%1种").arg(currencies) : QStringLiteral("未设置"),
+            QString());
 }

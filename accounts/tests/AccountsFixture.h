@@ -87,9 +87,11 @@ protected:
         ResetShellSettings();
         InstallAccountingModules();
         app = std::make_unique<CQolt>();
-        app->RegisterDataTypes();
+        RegisterModules();
         SetQoListServices(&services);
     }
+    // Every module of the product, in its order.
+    virtual void RegisterModules() { app->RegisterDataTypes(); }
     void TearDown() override
     {
         app.reset();
