@@ -308,10 +308,12 @@ int CCwBalMultDoc::ApplyOptions(QList<CQoAtrib>& list)
 
 namespace {
 
+// The balance tables allow no user copies of their template: their twelve kinds are items of
+// one template, which copies would gather into a folder named after the first.
 template <typename Doc>
-CQoDocTemplate* makeTemplate(int key)
+CQoDocTemplate* makeTemplate(int key, int copiesAllowed = 1)
 {
-    return new CQoDocTemplate([]() -> CVrlDoc* { return new Doc; }, nullptr, MakeAnalysisView, key, 1);
+    return new CQoDocTemplate([]() -> CVrlDoc* { return new Doc; }, nullptr, MakeAnalysisView, key, copiesAllowed);
 }
 
 CVrlDoc* openTable(int moduleId, int key, int number, const QString& caption)
@@ -347,7 +349,7 @@ CQoDocTemplate* MakeSummaryTableTemplate()
 
 CQoDocTemplate* MakeBalanceTableTemplate()
 {
-    return makeTemplate<CCwBalDoc>(106);
+    return makeTemplate<CCwBalDoc>(106, 0);
 }
 
 CQoDocTemplate* MakeDistributionTableTemplate()

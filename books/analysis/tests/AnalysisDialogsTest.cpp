@@ -11,6 +11,7 @@
 #include "controls/grid/GridEditors.h"
 #include "documents/DocTemplate.h"
 #include "ledger/tests/VoucherFixture.h"
+#include "tests/support/FunctionTree.h"
 #include "tests/support/MessageRecorder.h"
 #include "views/ViewDialogs.h"
 
@@ -579,31 +580,11 @@ TEST_P(AnalysisDialogsTest, TreeItemsOpenTheTables)
     auto* root = new QTreeWidgetItem(&tree, QStringList(QStringLiteral("财务")));
     auto* top = new QTreeWidgetItem(root, QStringList(books.Caption()));
     books.FillTree(&tree, top);
-    // The first item of a path below the one before it, at any depth (the balance tables of
-    // one template with copies gather in a folder of their own).
-    std::function<QTreeWidgetItem*(QTreeWidgetItem*, const QString&)> below = [&](QTreeWidgetItem* at,
-                                                                               const QString& caption) {
-        for (int i = 0; at && i < at->childCount(); ++i) {
-            QTreeWidgetItem* child = at->child(i);
-            if (child->text(0) == caption && child->childCount() == 0)
-                return child;
-            if (QTreeWidgetItem* deeper = below(child, caption))
-                return deeper;
-        }
-        return static_cast<QTreeWidgetItem*>(nullptr);
-    };
-    auto find = [&](const QString& path) {
-        QTreeWidgetItem* at = top;
-        for (const QString& part : path.split(u'/')) {
-            QTreeWidgetItem* next = nullptr;
-            for (int i = 0; at && i < at->childCount() && !next; ++i) {
-                if (at->child(i)->text(0) == part)
-                    next = at->child(i);
-            }
-            at = next ? next : below(at, part);
-        }
-        return at;
-    };
+    // The twelve balance tables stand directly in their folder, beside each other.
+    QTreeWidgetItem* balances = FindTreeItem(top, QStringLiteral("余额发生额表"));
+    ASSERT_NE(balances, nullptr);
+    EXPECT_EQ(balances->childCount(), 12);
+    const auto find = [&](const QString& path) { return FindTreeItem(top, path); };
     bool accept = false;
     QStringList shown;
     SetQoDialogRunner([&](QDialog* d) {
