@@ -60,3 +60,16 @@ void UpdateBookPeriodRow(QWidget* dialog, bool byPeriod, bool range)
         }
     }
 }
+
+int ComboLeadingNumber(const QString& text, int fallback)
+{
+    const QString t = text.trimmed();
+    int i = 0;
+    if (i < t.size() && t.at(i) == u'-')
+        ++i;
+    while (i < t.size() && t.at(i).isDigit())
+        ++i;
+    bool ok = false;
+    const int n = t.left(i).toInt(&ok);
+    return ok ? n : fallback;
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 class QCheckBox;
+class QString;
 class QHBoxLayout;
 class QWidget;
 
@@ -20,3 +21,7 @@ BookPeriodRow AddBookPeriodRow(QWidget* parent, QHBoxLayout* row, QWidget* label
 // The period combos and "至" are enabled with 指定时段; the closing month and day are shown with
 // "至" and enabled with both.
 void UpdateBookPeriodRow(QWidget* dialog, bool byPeriod, bool range);
+
+// The number a combo item of the book and table dialogs begins with ("3 三级" gives 3, "-1 全部"
+// gives -1); fallback when it begins with none.
+int ComboLeadingNumber(const QString& text, int fallback);

@@ -20,17 +20,6 @@
 
 namespace {
 
-int leadingNumber(const QString& text, int fallback)
-{
-    const QString t = text.trimmed();
-    int i = 0;
-    while (i < t.size() && t.at(i).isDigit())
-        ++i;
-    bool ok = false;
-    const int n = t.left(i).toInt(&ok);
-    return ok ? n : fallback;
-}
-
 QWidget* makeRow(QWidget* parent, QVBoxLayout* box, QHBoxLayout*& row)
 {
     auto* w = new QWidget(parent);
@@ -372,12 +361,12 @@ int CwBookActiveDlg::CheckAndAccept()
         m_group = -1;
     if (m_format == 6 && m_group >= 0)
         m_auxDetail = true;
-    m_depth = leadingNumber(m_depthCombo->currentText(), -1);
+    m_depth = ComboLeadingNumber(m_depthCombo->currentText(), -1);
 
     if (m_module == 5) {
         m_docNumber = m_flagCombo->currentText().trimmed();
     } else if (m_module == 1 || m_module == 4) {
-        m_flagFilter = leadingNumber(m_flagCombo->currentText(), -1);
+        m_flagFilter = ComboLeadingNumber(m_flagCombo->currentText(), -1);
     } else {
         m_flagFilter = m_flagCombo->currentIndex();
     }

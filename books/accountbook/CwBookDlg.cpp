@@ -18,20 +18,6 @@
 
 namespace {
 
-// The number a combo text begins with; fallback when it begins with none.
-int leadingNumber(const QString& text, int fallback)
-{
-    const QString t = text.trimmed();
-    int i = 0;
-    if (i < t.size() && t.at(i) == u'-')
-        ++i;
-    while (i < t.size() && t.at(i).isDigit())
-        ++i;
-    bool ok = false;
-    const int n = t.left(i).toInt(&ok);
-    return ok ? n : fallback;
-}
-
 QWidget* makeRow(QWidget* parent, QHBoxLayout*& row)
 {
     auto* w = new QWidget(parent);
@@ -238,7 +224,7 @@ void CCwBookDlg::ReadControls()
     m_byPeriod = m_periodBox->isChecked();
     m_period.rangeEndShown = m_rangeBox->isChecked() ? 1 : 0;
     const QString format = m_formatCombo->currentText();
-    m_format = format == QStringLiteral(" 默认") ? -1 : leadingNumber(format, -1);
+    m_format = format == QStringLiteral(" 默认") ? -1 : ComboLeadingNumber(format, -1);
     const QString column = m_columnCombo->currentText();
     if (column.isEmpty() || column == QStringLiteral("  默认"))
         m_group = -3;
@@ -297,7 +283,7 @@ int CCwBookDlg::CheckAndAccept()
     ReadControls();
     const QString flag = m_flagCombo->currentText();
     if (m_module == 1 || m_module == 4)
-        m_flagFilter = leadingNumber(flag, -1);
+        m_flagFilter = ComboLeadingNumber(flag, -1);
     else
         m_flagFilter = m_flagCombo->currentIndex();
 

@@ -290,7 +290,7 @@ int CCkRptDlg::CheckAndAccept()
     if (!CCwFxDlg::CheckAndAccept())
         return 0;
     DoDataExchange(true);
-    carryFlag = FirstWordNumber(Combo(1302)->currentText(), -1);
+    carryFlag = ComboLeadingNumber(Combo(1302)->currentText(), -1);
     amountUnit = Combo(1050)->currentIndex();
     if (amountUnit < 0) {
         QoShowMessage(QStringLiteral("未选择金额单位!"), QoMsgKind::Error);
@@ -299,7 +299,7 @@ int CCkRptDlg::CheckAndAccept()
     }
     if (reportFamily == 1) {
         const QString style = Combo(1305)->currentText();
-        amountKind = style.isEmpty() ? 0 : FirstWordNumber(style.left(1), 0);
+        amountKind = style.isEmpty() ? 0 : ComboLeadingNumber(style.left(1), 0);
         if (amountKind < 0 || amountKind > 5)
             amountKind = 0;
     }
@@ -345,11 +345,11 @@ int CCkRptDlg::CheckAndAccept()
             }
         }
         amountColumnKind = std::max(0, Combo(1303)->currentIndex());
-        columnLevel = FirstWordNumber(Combo(1057)->currentText(), -1);
+        columnLevel = ComboLeadingNumber(Combo(1057)->currentText(), -1);
     }
 
     batchGroup = groupOfText(Combo(1055)->currentText());
-    batchLevel = FirstWordNumber(Combo(1056)->currentText(), -1);
+    batchLevel = ComboLeadingNumber(Combo(1056)->currentText(), -1);
     batchItems.clear();
     if (batchGroup < 0)
         return 1;

@@ -8,18 +8,6 @@
 
 #include <algorithm>
 
-int FirstWordNumber(const QString& text, int fallback)
-{
-    const QString t = text.trimmed();
-    int i = 0;
-    if (i < t.size() && t.at(i) == u'-')
-        ++i;
-    while (i < t.size() && t.at(i).isDigit())
-        ++i;
-    bool ok = false;
-    const int n = t.left(i).toInt(&ok);
-    return ok ? n : fallback;
-}
 
 CCwColGrid::CCwColGrid(QWidget* parent)
     : CMSFlexGrid(parent)
@@ -135,7 +123,7 @@ int CCwColGrid::ReadChoices()
             SetCol(1);
         }
         rowKeys[n] = g;
-        keyLevels[n] = FirstWordNumber(TextMatrix(row, 2), -1);
+        keyLevels[n] = ComboLeadingNumber(TextMatrix(row, 2), -1);
         ++n;
     }
     if (n == 0) {

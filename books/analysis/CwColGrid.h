@@ -1,5 +1,6 @@
 #pragma once
 
+#include "books/accountbook/BookPeriodRow.h"
 #include "books/analysis/CkCaculate.h"
 #include "controls/grid/MSFlexGrid.h"
 #include "foundation/records/CQords.h"
@@ -10,9 +11,6 @@
 
 class CQodbs;
 
-// The number the first word of a combo or cell text begins with ("2 级" gives 2); fallback
-// when it begins with none.
-int FirstWordNumber(const QString& text, int fallback);
 
 // The rows of the account-column chooser: one row per row key (its group "%c %s" and the
 // number of levels shown, "%d 级"), in the order the table groups its rows by them.

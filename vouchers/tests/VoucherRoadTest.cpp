@@ -22,6 +22,7 @@
 #include <QScrollBar>
 #include <QTest>
 
+#include <functional>
 #include <memory>
 
 class VoucherRoadTest : public VoucherTest {
@@ -59,6 +60,49 @@ protected:
         }
         VoucherTest::TearDown();
     }
+    // Opens " 凭证目录" from the function tree and presses "&N.新增" (after look has seen the
+    // dialog); the new voucher's window, shown and dated in the data file's 2023, or null.
+    CCwpzChild* openNewVoucher(const std::function<void(CCwPzDlg*)>& look = {})
+    {
+        CQoDTTree* tree = frame->FunctionTree();
+        tree->Build();
+        QTreeWidgetItem* item =
+            tree->findItems(QStringLiteral("操作及查询"), Qt::MatchExactly | Qt::MatchRecursive).value(0);
+        auto* module = dynamic_cast<CFormDataType*>(FindDataType(1));
+        if (!item || !module)
+            return nullptr;
+        const QoDialogRunner previousRunner = SetQoDialogRunner([&](QDialog* dialog) {
+            auto* dlg = qobject_cast<CCwPzDlg*>(dialog);
+            if (!dlg)
+                return int(QDialog::Rejected);
+            dialog->show();
+            if (look)
+                look(dlg);
+            if (auto* button = qobject_cast<QAbstractButton*>(FindCtrl(dlg, 1205)))
+                button->click();
+            if (dialog->isVisible())
+                dialog->reject();
+            return dialog->result();
+        });
+        const int opened = module->OnTreeOpen(item);
+        SetQoDialogRunner(previousRunner);
+        if (opened != 1 || frame->MdiArea()->subWindowList().size() != 1)
+            return nullptr;
+        auto* child = qobject_cast<CCwpzChild*>(frame->MdiArea()->subWindowList().first());
+        if (!child)
+            return nullptr;
+        frame->resize(1000, 700);
+        frame->show();
+        child->showMaximized();
+        // The view is made when the window first shows.
+        if (!child->VoucherView())
+            return nullptr;
+        // The data file keeps 2023: the voucher is dated in it.
+        CCwpzDoc* doc = child->VoucherView()->VoucherDoc();
+        doc->Header().GetStr(CCwBill::ColDate) = QStringLiteral("20230415");
+        doc->ForEachHeadFootCell(1);
+        return child;
+    }
     void type(CCwpzView* view, int row, int column, const QString& text)
     {
         view->SetCurrentCell(row, column, 0, QStringLiteral("TEXT"));
@@ -77,49 +121,20 @@ protected:
 // program.
 TEST_P(VoucherRoadTest, ANewVoucherTypedInTheWindowIsSavedWithItsLogLine)
 {
-    CQoDTTree* tree = frame->FunctionTree();
-    tree->Build();
-    QTreeWidgetItem* item =
-        tree->findItems(QStringLiteral("操作及查询"), Qt::MatchExactly | Qt::MatchRecursive).value(0);
-    ASSERT_NE(item, nullptr);
-    auto* module = dynamic_cast<CFormDataType*>(FindDataType(1));
-    ASSERT_NE(module, nullptr);
-
     // Pictures per engine: the two cases may run at the same time.
     const QString pictures = QCoreApplication::applicationDirPath();
     const QString engine = isPg() ? QStringLiteral("pg") : QStringLiteral("sqlite");
     QString dialogTitle;
-    const QoDialogRunner previousRunner = SetQoDialogRunner([&](QDialog* dialog) {
-        auto* dlg = qobject_cast<CCwPzDlg*>(dialog);
-        if (!dlg)
-            return int(QDialog::Rejected);
-        dialog->show();
+    CCwpzChild* child = openNewVoucher([&](CCwPzDlg* dlg) {
         dialogTitle = dlg->windowTitle();
         dlg->grab().save(pictures + QStringLiteral("/voucher-directory-%1.png").arg(engine));
-        if (auto* button = qobject_cast<QAbstractButton*>(FindCtrl(dlg, 1205)))
-            button->click();
-        if (dialog->isVisible())
-            dialog->reject();
-        return dialog->result();
     });
-    const int opened = module->OnTreeOpen(item);
-    SetQoDialogRunner(previousRunner);
-    ASSERT_EQ(opened, 1) << told.join(u'|').toStdString();
+    ASSERT_NE(child, nullptr) << told.join(u'|').toStdString();
     EXPECT_EQ(dialogTitle, QStringLiteral(" 凭证目录"));
-    ASSERT_EQ(frame->MdiArea()->subWindowList().size(), 1);
-    auto* child = qobject_cast<CCwpzChild*>(frame->MdiArea()->subWindowList().first());
-    ASSERT_NE(child, nullptr);
-    frame->resize(1000, 700);
-    frame->show();
-    child->showMaximized();
     CCwpzView* view = child->VoucherView();
-    ASSERT_NE(view, nullptr);
     auto* doc = view->VoucherDoc();
     ASSERT_TRUE(view->IsEditMode());
 
-    // The data file keeps 2023: the voucher is dated in it.
-    doc->Header().GetStr(CCwBill::ColDate) = QStringLiteral("20230415");
-    doc->ForEachHeadFootCell(1);
     const int account = doc->ColumnOf(CCwDoc::KindAccount, 0);
     const int debit = doc->ColumnOf(CCwDoc::KindDebit, 0);
     const int credit = doc->ColumnOf(CCwDoc::KindCredit, 0);
@@ -162,39 +177,15 @@ TEST_P(VoucherRoadTest, ANewVoucherTypedInTheWindowIsSavedWithItsLogLine)
               QStringList{QStringLiteral("新增凭证：202304_") + number});
 }
 
-
 // Keys as a person types them: Enter after an account code keeps the code and names the
 // account. The shown text of an account cell is its name, and checking that text on Enter wrote
 // it over the typed code, so the account vanished.
 TEST_P(VoucherRoadTest, EnterAfterATypedAccountKeepsIt)
 {
-    CQoDTTree* tree = frame->FunctionTree();
-    tree->Build();
-    QTreeWidgetItem* item =
-        tree->findItems(QStringLiteral("操作及查询"), Qt::MatchExactly | Qt::MatchRecursive).value(0);
-    ASSERT_NE(item, nullptr);
-    auto* module = dynamic_cast<CFormDataType*>(FindDataType(1));
-    ASSERT_NE(module, nullptr);
-    const QoDialogRunner previousRunner = SetQoDialogRunner([](QDialog* dialog) {
-        dialog->show();
-        if (auto* button = qobject_cast<QAbstractButton*>(FindCtrl(dialog, 1205)))
-            button->click();
-        if (dialog->isVisible())
-            dialog->reject();
-        return dialog->result();
-    });
-    const int opened = module->OnTreeOpen(item);
-    SetQoDialogRunner(previousRunner);
-    ASSERT_EQ(opened, 1) << told.join(u'|').toStdString();
-    auto* child = qobject_cast<CCwpzChild*>(frame->MdiArea()->subWindowList().value(0));
-    ASSERT_NE(child, nullptr);
-    frame->resize(1000, 700);
-    frame->show();
-    child->showMaximized();
+    CCwpzChild* child = openNewVoucher();
+    ASSERT_NE(child, nullptr) << told.join(u'|').toStdString();
     CCwpzView* view = child->VoucherView();
     auto* doc = view->VoucherDoc();
-    doc->Header().GetStr(CCwBill::ColDate) = QStringLiteral("20230415");
-    doc->ForEachHeadFootCell(1);
     const int account = doc->ColumnOf(CCwDoc::KindAccount, 0);
     const int debit = doc->ColumnOf(CCwDoc::KindDebit, 0);
     view->SetCurrentCell(0, doc->ColumnOf(CCwDoc::KindSummary, 0), 0, QStringLiteral("TEXT"));
