@@ -190,7 +190,10 @@ int CCwBill::QueryPeriodSums(CQodbs* db, int book, const QString& unit, const QS
 {
     const QString where = BuildPeriodWhere(period, withOpening, extra, filter, unit);
     QStringList cols[3];
-    const int n = db->QueryColumns(QStringLiteral("Select Sum(F*MY),Sum(F*NU),Sum(F*WB) From %1%2")
+    // The sign as a choice rather than a product: the server multiplies numeric amounts slowly.
+    const int n = db->QueryColumns(QStringLiteral("Select Sum(Case F When 1 Then MY When -1 Then -MY Else F*MY End),"
+                                                  "Sum(Case F When 1 Then NU When -1 Then -NU Else F*NU End),"
+                                                  "Sum(Case F When 1 Then WB When -1 Then -WB Else F*WB End) From %1%2")
                                        .arg(GetBookTableName(false, book, 0),
                                             where.isEmpty() ? QString() : QStringLiteral(" Where ") + where),
                                    cols, 3);

@@ -71,6 +71,28 @@ QString patternCondition(const CCwBill& row)
     return parts.join(QStringLiteral(" And "));
 }
 
+// A period condition as Left(TT,n) compared with a year (n 4) or a month (n 6) would make it,
+// but written as a range on TT itself, so that the server compares the column as it stands
+// rather than cutting a text out of every line (and an index on TT can serve it). A date (T)
+// and any other period keep the plain comparison.
+QString periodCondition(const QString& period, const QString& op)
+{
+    const int n = int(period.size());
+    bool digits = n == 4 || n == 6;
+    for (const QChar ch : period)
+        digits = digits && ch >= u'0' && ch <= u'9';
+    const QString next = digits ? QString::number(period.toLongLong() + 1).rightJustified(n, u'0') : QString();
+    if (!digits || next.size() != n)
+        return MakeDateCondition(period, op, {});
+    if (op == QLatin1String("="))
+        return QStringLiteral("TT>=%1 And TT<%2").arg(QuoteText(period), QuoteText(next));
+    if (op == QLatin1String("<="))
+        return QStringLiteral("TT<") + QuoteText(next);
+    if (op == QLatin1String(">="))
+        return QStringLiteral("TT>=") + QuoteText(period);
+    return MakeDateCondition(period, op, {});
+}
+
 int firstKey(const QList<int>& order)
 {
     for (int k : order)
@@ -133,31 +155,36 @@ void CCwBill::QueryPeriodAmounts(CQodbs* db, int yearCode, const CQoAmountOption
 
     QString money = QStringLiteral("my");
     if (amounts.rangeMode == 2)
-        money = QStringLiteral("case when %1 then my else 0 end").arg(MakeDateCondition(to, QStringLiteral("<="), {}));
-    QString part = QStringLiteral("Sum(f*%1),").arg(money);
+        money = QStringLiteral("case when %1 then my else 0 end").arg(periodCondition(to, QStringLiteral("<=")));
+    // The sign as a choice rather than a product: the server multiplies numeric amounts slowly.
+    QString part = amounts.rangeMode == 2
+        ? QStringLiteral("Sum(f*%1),").arg(money)
+        : QStringLiteral("Sum(case f when 1 then my when -1 then -my else f*my end),");
     const QString periods[3] = {
-        from == to ? MakeDateCondition(from, QStringLiteral("="), {})
-                   : MakeDateCondition(to, QStringLiteral("<="), {}) + QStringLiteral(" And ")
-                + MakeDateCondition(from, QStringLiteral(">="), {}),
-        MakeDateCondition(yearText, QStringLiteral("="), {}) + QStringLiteral(" And ")
-            + MakeDateCondition(to, QStringLiteral("<="), {}),
-        MakeDateCondition(yearText, QStringLiteral("="), {}),
+        from == to ? periodCondition(from, QStringLiteral("="))
+                   : periodCondition(to, QStringLiteral("<=")) + QStringLiteral(" And ")
+                + periodCondition(from, QStringLiteral(">=")),
+        periodCondition(yearText, QStringLiteral("=")) + QStringLiteral(" And ")
+            + periodCondition(to, QStringLiteral("<=")),
+        periodCondition(yearText, QStringLiteral("=")),
     };
     for (const QString& period : periods)
         for (const char* f : {"1", "-1"})
-            part += QStringLiteral("Sum(case when YE<>'0' And %1 And F=%2 then my else 0 end),")
+            // No else: the sum passes over the nulls of other lines instead of adding zeros;
+            // a group with no such line sums to null, read as 0.
+            part += QStringLiteral("Sum(case when F=%2 And YE<>'0' And %1 then my end),")
                         .arg(period, QLatin1String(f));
     QString select = part;
     select += QString(part).replace(QStringLiteral("my"), QStringLiteral("nu"));
     select += QString(part).replace(QStringLiteral("my"), QStringLiteral("wb"));
 
     QString where = QStringLiteral("Where ")
-        + (amounts.rangeMode == 2 ? MakeDateCondition(yearText, QStringLiteral("<="), {})
-                                  : MakeDateCondition(to, QStringLiteral("<="), {}));
+        + (amounts.rangeMode == 2 ? periodCondition(yearText, QStringLiteral("<="))
+                                  : periodCondition(to, QStringLiteral("<=")));
     if (amounts.balanceFlag == 0)
         where += QStringLiteral(" And ")
-            + (amounts.rangeMode == 0 ? MakeDateCondition(from, QStringLiteral(">="), {})
-                                      : MakeDateCondition(yearText, QStringLiteral(">="), {}));
+            + (amounts.rangeMode == 0 ? periodCondition(from, QStringLiteral(">="))
+                                      : periodCondition(yearText, QStringLiteral(">=")));
     const QString summary = BuildSummaryFilter(filter);
     if (!summary.isEmpty())
         where += QStringLiteral(" And ") + summary;

@@ -182,6 +182,32 @@ TEST_P(LedgerQueriesTest, YearCodeBReadsTheYearBefore)
     EXPECT_EQ(a.texts[20].at(0), QStringLiteral("B"));
 }
 
+// December, where the month after is the next year's January: each period keeps to its own
+// months, and the lines either side of the year count only where a balance reaches them.
+TEST_P(LedgerQueriesTest, PeriodAmountsAtTheTurnOfTheYear)
+{
+    row(QStringLiteral("20221231"), QStringLiteral("1001"), 1, 1);
+    row(QStringLiteral("20230110"), QStringLiteral("1001"), -1, 20);
+    row(QStringLiteral("20231130"), QStringLiteral("1001"), 1, 300);
+    row(QStringLiteral("20231201"), QStringLiteral("1001"), 1, 4000);
+    row(QStringLiteral("20231231"), QStringLiteral("1001"), -1, 50000);
+    row(QStringLiteral("20240101"), QStringLiteral("1001"), 1, 600000);
+    const CQoPeriodAmounts a = amounts('A', QStringLiteral("202312"), QStringLiteral("202312"), accountFlag());
+    ASSERT_EQ(a.Count(), 1);
+    // Balance to December; December; the year to December; the year.
+    const double expected[7] = {1 - 20 + 300 + 4000 - 50000, 4000, 50000, 4300, 50020, 4300, 50020};
+    for (int j = 0; j < 7; ++j)
+        EXPECT_DOUBLE_EQ(a.numbers[j].at(0), expected[j]) << j;
+    CQoAmountOptions wholeYear;
+    wholeYear.rangeMode = 2;
+    const CQoPeriodAmounts y = amounts('A', QStringLiteral("202311"), QStringLiteral("202311"), accountFlag(), {}, wholeYear);
+    ASSERT_EQ(y.Count(), 1);
+    EXPECT_DOUBLE_EQ(y.numbers[0].at(0), 1 - 20 + 300);
+    EXPECT_DOUBLE_EQ(y.numbers[1].at(0), 300);
+    EXPECT_DOUBLE_EQ(y.numbers[5].at(0), 4300);
+    EXPECT_DOUBLE_EQ(y.numbers[6].at(0), 50020);
+}
+
 TEST_P(LedgerQueriesTest, QuantitiesWithoutMoneyGiveOneEntry)
 {
     row(QStringLiteral("20230110"), QStringLiteral("1001"), 1, 0, 5);
