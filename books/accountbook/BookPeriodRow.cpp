@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QPushButton>
 
 namespace {
 
@@ -72,4 +73,23 @@ int ComboLeadingNumber(const QString& text, int fallback)
     bool ok = false;
     const int n = t.left(i).toInt(&ok);
     return ok ? n : fallback;
+}
+
+QWidget* AddBookDialogRow(QWidget* parent, QHBoxLayout*& row, QVBoxLayout* box)
+{
+    auto* w = new QWidget(parent);
+    row = new QHBoxLayout(w);
+    row->setContentsMargins(0, 0, 0, 0);
+    if (box)
+        box->addWidget(w);
+    return w;
+}
+
+QPushButton* MakePickButton(QWidget* parent, int id)
+{
+    auto* b = new QPushButton(QStringLiteral("…"), parent);
+    SetCtrlId(b, id);
+    b->setAutoDefault(false);
+    b->setFixedWidth(28);
+    return b;
 }

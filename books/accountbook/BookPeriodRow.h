@@ -3,6 +3,8 @@
 class QCheckBox;
 class QString;
 class QHBoxLayout;
+class QPushButton;
+class QVBoxLayout;
 class QWidget;
 
 // The period row both book dialogs share: "&T.指定时段：" with the year, month and day combos,
@@ -25,3 +27,9 @@ void UpdateBookPeriodRow(QWidget* dialog, bool byPeriod, bool range);
 // The number a combo item of the book and table dialogs begins with ("3 三级" gives 3, "-1 全部"
 // gives -1); fallback when it begins with none.
 int ComboLeadingNumber(const QString& text, int fallback);
+
+// A row of the book and table dialogs: a widget with a margin-free horizontal layout, so the row
+// closes up when hidden; added to box when one is given.
+QWidget* AddBookDialogRow(QWidget* parent, QHBoxLayout*& row, QVBoxLayout* box = nullptr);
+// The narrow "…" button that picks into the edit box before it.
+QPushButton* MakePickButton(QWidget* parent, int id);

@@ -20,15 +20,6 @@
 
 namespace {
 
-QWidget* makeRow(QWidget* parent, QVBoxLayout* box, QHBoxLayout*& row)
-{
-    auto* w = new QWidget(parent);
-    row = new QHBoxLayout(w);
-    row->setContentsMargins(0, 0, 0, 0);
-    box->addWidget(w);
-    return w;
-}
-
 QLabel* label(const QString& text, QWidget* parent, QHBoxLayout* row, QWidget* buddy = nullptr)
 {
     auto* l = new QLabel(text, parent);
@@ -81,40 +72,37 @@ CwBookActiveDlg::CwBookActiveDlg(const QString& unit, CQodbs* db, int module, co
     auto* box = new QVBoxLayout(this);
     QHBoxLayout* row = nullptr;
 
-    m_unitRow = makeRow(this, box, row);
+    m_unitRow = AddBookDialogRow(this, row, box);
     auto* unitLabel = label(QStringLiteral("&U.单  位："), m_unitRow, row);
     SetCtrlId(unitLabel, 2000);
     auto* unitCombo = new QComboBox(m_unitRow);
     SetCtrlId(unitCombo, 2001);
     row->addWidget(unitCombo, 1);
 
-    QWidget* accountRow = makeRow(this, box, row);
+    QWidget* accountRow = AddBookDialogRow(this, row, box);
     m_account = new CQoEdit(accountRow);
     SetCtrlId(m_account, 1137);
     label(QStringLiteral("&K.科  目："), accountRow, row, m_account);
     row->addWidget(m_account, 1);
-    m_pick = new QPushButton(QStringLiteral("…"), accountRow);
-    SetCtrlId(m_pick, 1047);
-    m_pick->setAutoDefault(false);
-    m_pick->setFixedWidth(28);
+    m_pick = MakePickButton(accountRow, 1047);
     row->addWidget(m_pick);
     m_accountName = new QLineEdit(accountRow);
     m_accountName->setReadOnly(true);
     SetCtrlId(m_accountName, 1138);
     row->addWidget(m_accountName, 2);
 
-    m_gridRow = makeRow(this, box, row);
+    m_gridRow = AddBookDialogRow(this, row, box);
     m_grid = new CCkGrid(m_gridRow);
     m_grid->setMinimumHeight(90);
     row->addWidget(m_grid);
 
-    QWidget* summaryRow = makeRow(this, box, row);
+    QWidget* summaryRow = AddBookDialogRow(this, row, box);
     m_summary = new CQoEdit(summaryRow);
     SetCtrlId(m_summary, 1134);
     label(QStringLiteral("&Z.摘  要："), summaryRow, row, m_summary);
     row->addWidget(m_summary, 1);
 
-    QWidget* amountRow = makeRow(this, box, row);
+    QWidget* amountRow = AddBookDialogRow(this, row, box);
     m_low = new CQoEdit(amountRow);
     SetCtrlId(m_low, 1140);
     m_high = new CQoEdit(amountRow);
@@ -124,14 +112,14 @@ CwBookActiveDlg::CwBookActiveDlg(const QString& unit, CQodbs* db, int module, co
     label(QStringLiteral("至"), amountRow, row);
     row->addWidget(m_high, 1);
 
-    QWidget* flagRow = makeRow(this, box, row);
+    QWidget* flagRow = AddBookDialogRow(this, row, box);
     m_flagCombo = new QComboBox(flagRow);
     SetCtrlId(m_flagCombo, 1048);
     m_flagLabel = label(QStringLiteral("&B.结转标志："), flagRow, row, m_flagCombo);
     SetCtrlId(m_flagLabel, 1049);
     row->addWidget(m_flagCombo, 1);
 
-    QWidget* multiRow = makeRow(this, box, row);
+    QWidget* multiRow = AddBookDialogRow(this, row, box);
     m_multiBox = new QCheckBox(QStringLiteral("&D.多栏式"), multiRow);
     SetCtrlId(m_multiBox, 1130);
     m_sourceCombo = new QComboBox(multiRow);
@@ -145,7 +133,7 @@ CwBookActiveDlg::CwBookActiveDlg(const QString& unit, CQodbs* db, int module, co
     row->addWidget(m_depthLabel);
     row->addWidget(m_depthCombo);
 
-    QWidget* checks = makeRow(this, box, row);
+    QWidget* checks = AddBookDialogRow(this, row, box);
     m_unreviewedBox = new QCheckBox(QStringLiteral("&W.包含未审核凭证"), checks);
     SetCtrlId(m_unreviewedBox, 1126);
     m_auxBox = new QCheckBox(QStringLiteral("&F.辅助账记录"), checks);
@@ -157,12 +145,12 @@ CwBookActiveDlg::CwBookActiveDlg(const QString& unit, CQodbs* db, int module, co
     row->addWidget(m_openingBox);
     row->addStretch(1);
 
-    QWidget* period = makeRow(this, box, row);
+    QWidget* period = AddBookDialogRow(this, row, box);
     const BookPeriodRow periodRow = AddBookPeriodRow(period, row);
     m_periodBox = periodRow.byPeriod;
     m_rangeBox = periodRow.range;
 
-    QWidget* buttons = makeRow(this, box, row);
+    QWidget* buttons = AddBookDialogRow(this, row, box);
     auto* ok = new QPushButton(QStringLiteral("&O.确定"), buttons);
     SetCtrlId(ok, 1);
     ok->setDefault(true);

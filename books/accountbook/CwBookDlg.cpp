@@ -16,18 +16,6 @@
 #include <QComboBox>
 #include <QLabel>
 
-namespace {
-
-QWidget* makeRow(QWidget* parent, QHBoxLayout*& row)
-{
-    auto* w = new QWidget(parent);
-    row = new QHBoxLayout(w);
-    row->setContentsMargins(0, 0, 0, 0);
-    return w;
-}
-
-} // namespace
-
 CCwBookDlg::CCwBookDlg(const QString& unit, CQodbs* db, int module, const QString& account, QWidget* parent)
     : CCwPrjDlg(db, 3, module == 2 ? QoAccountCashier : QoAccountLedger, parent, account)
     , m_module(module)
@@ -44,13 +32,13 @@ CCwBookDlg::CCwBookDlg(const QString& unit, CQodbs* db, int module, const QStrin
     box->setContentsMargins(0, 0, 0, 0);
     QHBoxLayout* row = nullptr;
 
-    m_gridRow = makeRow(panel, row);
+    m_gridRow = AddBookDialogRow(panel, row);
     m_grid = new CCkGrid(m_gridRow);
     m_grid->setMinimumHeight(90);
     row->addWidget(m_grid);
     box->addWidget(m_gridRow);
 
-    m_formatRow = makeRow(panel, row);
+    m_formatRow = AddBookDialogRow(panel, row);
     auto* formatLabel = new QLabel(QStringLiteral("&Y.样  式："), m_formatRow);
     m_formatCombo = new QComboBox(m_formatRow);
     SetCtrlId(m_formatCombo, 1130);
@@ -65,7 +53,7 @@ CCwBookDlg::CCwBookDlg(const QString& unit, CQodbs* db, int module, const QStrin
     row->addWidget(m_columnCombo, 1);
     box->addWidget(m_formatRow);
 
-    m_flagRow = makeRow(panel, row);
+    m_flagRow = AddBookDialogRow(panel, row);
     m_flagLabel = new QLabel(QStringLiteral("&J.结转标志："), m_flagRow);
     SetCtrlId(m_flagLabel, 1310);
     m_flagCombo = new QComboBox(m_flagRow);
@@ -75,7 +63,7 @@ CCwBookDlg::CCwBookDlg(const QString& unit, CQodbs* db, int module, const QStrin
     row->addWidget(m_flagCombo, 1);
     box->addWidget(m_flagRow);
 
-    QWidget* checks = makeRow(panel, row);
+    QWidget* checks = AddBookDialogRow(panel, row);
     m_auxBox = new QCheckBox(QStringLiteral("&F.明细到辅助账"), checks);
     SetCtrlId(m_auxBox, 1180);
     m_enumBox = new QCheckBox(QStringLiteral("&M.枚举子账户"), checks);
@@ -88,7 +76,7 @@ CCwBookDlg::CCwBookDlg(const QString& unit, CQodbs* db, int module, const QStrin
     row->addStretch(1);
     box->addWidget(checks);
 
-    QWidget* period = makeRow(panel, row);
+    QWidget* period = AddBookDialogRow(panel, row);
     const BookPeriodRow periodRow = AddBookPeriodRow(period, row);
     m_periodBox = periodRow.byPeriod;
     m_rangeBox = periodRow.range;

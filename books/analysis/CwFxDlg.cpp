@@ -47,11 +47,9 @@ CCwFxDlg::CCwFxDlg(const QString& unit, CQodbs* db, int templateId, QWidget* par
     m_box = new QVBoxLayout(this);
 
     auto row = [this](QBoxLayout*& layout) {
-        auto* w = new QWidget(this);
-        auto* h = new QHBoxLayout(w);
-        h->setContentsMargins(0, 0, 0, 0);
+        QHBoxLayout* h = nullptr;
+        QWidget* w = AddBookDialogRow(this, h, m_box);
         layout = h;
-        m_box->addWidget(w);
         return w;
     };
     QBoxLayout* r = nullptr;
@@ -129,27 +127,21 @@ CCwFxDlg::CCwFxDlg(const QString& unit, CQodbs* db, int templateId, QWidget* par
 
 QWidget* CCwFxDlg::codeRow(const QString& caption, int labelId, int editId, int buttonId, QLineEdit*& edit)
 {
-    auto* w = new QWidget(this);
-    auto* r = new QHBoxLayout(w);
-    r->setContentsMargins(0, 0, 0, 0);
+    QHBoxLayout* r = nullptr;
+    QWidget* w = AddBookDialogRow(this, r);
     edit = new QLineEdit(w);
     edit->setReadOnly(true);
     SetCtrlId(edit, editId);
     addLabel(caption, w, r, labelId, edit);
     r->addWidget(edit, 1);
-    auto* button = new QPushButton(QStringLiteral("…"), w);
-    SetCtrlId(button, buttonId);
-    button->setAutoDefault(false);
-    button->setFixedWidth(28);
-    r->addWidget(button);
+    r->addWidget(MakePickButton(w, buttonId));
     return w;
 }
 
 QWidget* CCwFxDlg::AddRow(QBoxLayout*& row)
 {
-    auto* w = new QWidget(this);
-    auto* h = new QHBoxLayout(w);
-    h->setContentsMargins(0, 0, 0, 0);
+    QHBoxLayout* h = nullptr;
+    QWidget* w = AddBookDialogRow(this, h);
     row = h;
     m_box->insertWidget(m_box->indexOf(m_buttonRow), w);
     return w;

@@ -1,6 +1,7 @@
 #include "books/analysis/CwKmDlg.h"
 
 #include "accounts/AccountLookup.h"
+#include "books/accountbook/BookPeriodRow.h"
 #include "books/accountbook/CkGrid.h"
 #include "codetables/CQoDwDlg.h"
 #include "codetables/CQodw.h"
@@ -11,28 +12,6 @@
 #include <QBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-
-namespace {
-
-QWidget* makeRow(QWidget* parent, QVBoxLayout* box, QHBoxLayout*& row)
-{
-    auto* w = new QWidget(parent);
-    row = new QHBoxLayout(w);
-    row->setContentsMargins(0, 0, 0, 0);
-    box->addWidget(w);
-    return w;
-}
-
-QPushButton* pickButton(QWidget* parent, int id)
-{
-    auto* b = new QPushButton(QStringLiteral("…"), parent);
-    SetCtrlId(b, id);
-    b->setAutoDefault(false);
-    b->setFixedWidth(28);
-    return b;
-}
-
-} // namespace
 
 CCwKmDlg::CCwKmDlg(const QString& unit, CQodbs* db, int bookKind, const CCwBill& given, QWidget* parent)
     : CQoAppDlg(878, nullptr, db, parent)
@@ -45,7 +24,7 @@ CCwKmDlg::CCwKmDlg(const QString& unit, CQodbs* db, int bookKind, const CCwBill&
     auto* box = new QVBoxLayout(this);
     QHBoxLayout* row = nullptr;
 
-    m_unitRow = makeRow(this, box, row);
+    m_unitRow = AddBookDialogRow(this, row, box);
     m_unitEdit = new CQoEdit(m_unitRow);
     SetCtrlId(m_unitEdit, 1074);
     auto* unitLabel = new QLabel(QStringLiteral("&W.单位："), m_unitRow);
@@ -53,30 +32,30 @@ CCwKmDlg::CCwKmDlg(const QString& unit, CQodbs* db, int bookKind, const CCwBill&
     unitLabel->setBuddy(m_unitEdit);
     row->addWidget(unitLabel);
     row->addWidget(m_unitEdit, 1);
-    row->addWidget(pickButton(m_unitRow, 1075));
+    row->addWidget(MakePickButton(m_unitRow, 1075));
 
-    QWidget* accountRow = makeRow(this, box, row);
+    QWidget* accountRow = AddBookDialogRow(this, row, box);
     m_accountEdit = new CQoEdit(accountRow);
     SetCtrlId(m_accountEdit, 1070);
     auto* accountLabel = new QLabel(QStringLiteral("&K.科目："), accountRow);
     accountLabel->setBuddy(m_accountEdit);
     row->addWidget(accountLabel);
     row->addWidget(m_accountEdit, 1);
-    row->addWidget(pickButton(accountRow, 1071));
+    row->addWidget(MakePickButton(accountRow, 1071));
 
-    QWidget* nameRow = makeRow(this, box, row);
+    QWidget* nameRow = AddBookDialogRow(this, row, box);
     m_accountName = new QLineEdit(nameRow);
     m_accountName->setReadOnly(true);
     SetCtrlId(m_accountName, 1072);
     row->addWidget(m_accountName, 1);
 
-    m_gridRow = makeRow(this, box, row);
+    m_gridRow = AddBookDialogRow(this, row, box);
     m_grid = new CCkGrid(m_gridRow);
     SetCtrlId(m_grid, 1069);
     m_grid->setMinimumHeight(160);
     row->addWidget(m_grid);
 
-    QWidget* buttons = makeRow(this, box, row);
+    QWidget* buttons = AddBookDialogRow(this, row, box);
     auto* ok = new QPushButton(QStringLiteral("确认(&S)"), buttons);
     SetCtrlId(ok, 1);
     ok->setDefault(true);
