@@ -338,7 +338,9 @@ bool CVrlDoc::OnUpdateFileOpen()
 
 void CVrlDoc::SetTitle(const QString&)
 {
-    QString title = m_request.title.isEmpty() ? m_request.caption : m_request.title;
+    // The document goes by the name of the item it was opened for, in its frame as in messages
+    // and log lines; the template's own title may be a pattern such as "××明细表".
+    QString title = m_request.caption.isEmpty() ? m_request.title : m_request.caption;
     if (title.size() > 30)
         title = title.left(28) + QStringLiteral("...");
     m_title = title;

@@ -22,6 +22,11 @@ void ShowHelpDlg(QWidget* parent)
         hooks().helpTopics(parent);
 }
 
+bool HasHelpTopics()
+{
+    return bool(hooks().helpTopics);
+}
+
 void ShowContextHelp(const QString& topic, QWidget* parent)
 {
     if (topic.isEmpty() || !hooks().contextHelp)
