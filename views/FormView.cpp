@@ -201,7 +201,10 @@ int CQoFormView::CellCount(int row, const QString& area) const
 void CQoFormView::LoadEditCell()
 {
     const QString area = NormalizeAreaName(m_cursorArea);
-    const int rows = area == kText ? m_layout.bodyRows : area == kHead ? m_layout.headerRows : area == kFoot ? m_layout.footerRows : 0;
+    const int rows = area == kText   ? m_layout.bodyRows
+                     : area == kHead ? m_layout.headerRows
+                     : area == kFoot ? m_layout.footerRows
+                                     : 0;
     if (m_cursorRow >= 0 && m_cursorRow < rows && m_cursorColumn >= 0
         && m_cursorColumn < CellCount(m_cursorRow, area)) {
         int extra = 0;
@@ -305,7 +308,8 @@ QColor CQoFormView::CellBackColour(const QoViewDC& dc, int, int, const QString&)
 {
     if (dc.printing)
         return Qt::white;
-    return ColorOfColorRef(m_layout.pageSet.Value(m_layout.pageSet.colourMode ? CQoPageSet::ColOutBox : CQoPageSet::ColBackground));
+    const CQoPageSet& set = m_layout.pageSet;
+    return ColorOfColorRef(set.Value(set.colourMode ? CQoPageSet::ColOutBox : CQoPageSet::ColBackground));
 }
 
 QColor CQoFormView::AreaTextColor(const QString& area) const

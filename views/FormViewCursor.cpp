@@ -280,7 +280,8 @@ void CQoFormView::MoveRight(int key)
     if (area == kText) {
         if (m_layout.frozen > 0 && m_cursorColumn == m_layout.frozen - 1) {
             // The collapsed columns right of the frozen block come back.
-            for (int c = m_layout.frozen; c < m_layout.columnCount && m_layout.workWidths[c] <= 0 && m_layout.widths.value(c) > 0; ++c)
+            for (int c = m_layout.frozen;
+                 c < m_layout.columnCount && m_layout.workWidths[c] <= 0 && m_layout.widths.value(c) > 0; ++c)
                 m_layout.workWidths[c] = m_layout.widths[c];
             horizontalScrollBar()->setValue(0);
             m_layout.edges.clear();

@@ -276,7 +276,8 @@ void CQoFormView::DragBorder(const QString& phase, const QoHitResult& hit, int x
             m_dragLine->setGeometry(x - scrollX, formTop, 1, qMax(1, footTop - formTop));
         else
             m_dragLine->setGeometry(GridLineX(0, false, kText) - scrollX, y,
-                                    qMax(1, GridLineX(m_layout.columnCount, false, kText) - GridLineX(0, false, kText)), 1);
+                                    qMax(1, GridLineX(m_layout.columnCount, false, kText) - GridLineX(0, false, kText)),
+                                    1);
         m_dragLine->show();
         return;
     }
