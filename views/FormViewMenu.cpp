@@ -69,7 +69,7 @@ int CQoFormView::CanEditCommand(int commandId)
         allowed = m_editMode && oneArea && clipboardHasText();
         break;
     case QoViewCmd::FillColumn:
-        allowed = m_editMode && area == kText && m_bodyRows > 1;
+        allowed = m_editMode && area == kText && m_layout.bodyRows > 1;
         break;
     case QoCmd::Paste:
         allowed = m_editMode && clipboardHasText();

@@ -66,20 +66,12 @@ CVrlCardFrmView* CVrlCardDoc::FormView() const
 
 int CVrlCardDoc::IsReadOnly()
 {
-    CVrlCardFrmView* form = FormView();
-    return form ? form->IsReadOnly() : 1;
+    return FormView() ? 0 : 1;
 }
 
-int CVrlCardDoc::SaveData(int mode)
+int CVrlCardDoc::CheckBeforeSave(QString&)
 {
-    CVrlCardFrmView* form = FormView();
-    return form ? form->SaveForm(mode) : 1;
-}
-
-int CVrlCardDoc::CheckBeforeSave(QString& text)
-{
-    CVrlCardFrmView* form = FormView();
-    return form ? form->CheckForm(text) : 0;
+    return 0;
 }
 
 QString CVrlCardDoc::GetCardTitle(QString& text, int)

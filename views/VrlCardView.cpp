@@ -298,9 +298,8 @@ void CVrlCardFrmView::OnEnterKey()
 
 void CVrlCardFrmView::OnOkCommand()
 {
-    CVrlCardDoc* doc = CardDoc();
-    if (doc && doc->LoadUnit())
-        SaveForm(0);
+    if (CVrlCardDoc* doc = CardDoc())
+        doc->DoFileSave();
 }
 
 void CVrlCardFrmView::OnCancelCommand()
@@ -320,7 +319,7 @@ void CVrlCardFrmView::UpdateListState()
         return;
     if (QWidget* list = doc->FindView("CQoListView")) {
         QString text;
-        list->setEnabled(CheckForm(text) == 0);
+        list->setEnabled(doc->CheckBeforeSave(text) == 0);
     }
 }
 
