@@ -40,9 +40,9 @@ constexpr int kToolBarId = 43120;
 constexpr int kStatusBarId = 43121;
 constexpr int kFunctionPaneId = 43175;
 constexpr int kBackgroundPicture = 43216;
-constexpr int kLogin = 43100;
+constexpr int kLoginCommand = 43100;
 constexpr int kOperatorPassword = 43105;
-constexpr int kPrinters = 43168;
+constexpr int kPrintersCommand = 43168;
 // The commands whose state the application decides.
 constexpr int kAppCommands[] = {43100, 43104, 43105, 43108, 43110, 43162, 43168, 43039, 57600, 57601};
 constexpr int kRecentItemFirst = 43140;
@@ -159,9 +159,9 @@ void CQoMainFrm::CreateMenus()
     m_editMenu = new QMenu(QStringLiteral("编辑(&E)"), this);
     AddDocumentMenu(file, m_editMenu);
     file->addSeparator();
-    AddMenuCommand(file, kLogin, QStringLiteral("登录数据文件 ..."))->setShortcut(QKeySequence(Qt::ALT | Qt::Key_1));
+    AddMenuCommand(file, kLoginCommand, QStringLiteral("登录数据文件 ..."))->setShortcut(QKeySequence(Qt::ALT | Qt::Key_1));
     AddMenuCommand(file, kOperatorPassword, QStringLiteral("操作员密码 ..."));
-    AddMenuCommand(file, kPrinters, QStringLiteral("打印机管理 ..."));
+    AddMenuCommand(file, kPrintersCommand, QStringLiteral("打印机管理 ..."));
     file->addSeparator();
     QAction* quit = file->addAction(QStringLiteral("退出(&X)"));
     connect(quit, &QAction::triggered, this, &QWidget::close);
@@ -214,7 +214,7 @@ namespace {
 
 constexpr int kDocumentProperties = 43030;
 constexpr int kFind = 57636;
-constexpr int kFindNext = 57640;
+constexpr int kFindNextCommand = 57640;
 constexpr int kReplace = 57641;
 
 } // namespace
@@ -242,7 +242,7 @@ void CQoMainFrm::AddDocumentMenu(QMenu* file, QMenu* edit)
         {edit, QoCmd::Paste, "粘贴(&P)\tCtrl+V"},
         {edit, 0, nullptr},
         {edit, kFind, "查找(&F) ...\tCtrl+F"},
-        {edit, kFindNext, "查找下一个\tF3"},
+        {edit, kFindNextCommand, "查找下一个\tF3"},
         {edit, kReplace, "替换(&H) ...\tCtrl+H"},
         {edit, 0, nullptr},
         {edit, QoCmd::Refresh, "刷新\tF5"},
@@ -310,7 +310,7 @@ void CQoMainFrm::CreateToolBar()
         {QoCmd::FileNew, QStyle::SP_FileIcon},
         {QoCmd::FileOpen, QStyle::SP_DialogOpenButton},
         {0, QStyle::SP_CustomBase},
-        {kLogin, QStyle::SP_ComputerIcon},
+        {kLoginCommand, QStyle::SP_ComputerIcon},
         {kOperatorPassword, QStyle::SP_DialogApplyButton},
         {0, QStyle::SP_CustomBase},
         {QoCmd::Calculator, QStyle::SP_FileDialogDetailedView},
@@ -548,7 +548,7 @@ bool CQoMainFrm::ChangeBackgroundPicture(const QString& chosen)
 QMenu* CQoMainFrm::CreateViewMenu(QWidget* parent)
 {
     auto* menu = new QMenu(QStringLiteral("查看"), parent);
-    AddMenuCommand(menu, kLogin, QStringLiteral("登录数据文件"));
+    AddMenuCommand(menu, kLoginCommand, QStringLiteral("登录数据文件"));
     AddMenuCommand(menu, kMenuBarId, QStringLiteral("菜单栏"));
     QAction* tool = AddMenuCommand(menu, kToolBarId, QStringLiteral("工具栏"));
     tool->setCheckable(true);

@@ -5,6 +5,7 @@
 #include "documents/QoDoc.h"
 #include "documents/QoDocExport.h"
 #include "documents/VrlDoc.h"
+#include "views/FormAreas.h"
 #include "views/ViewCommandIds.h"
 #include "views/ViewListBox.h"
 #include "views/ViewTip.h"
@@ -22,11 +23,6 @@
 namespace {
 
 const QString kTopic = QStringLiteral("TOPIC");
-const QString kHead = QStringLiteral("HEAD");
-const QString kFormHead = QStringLiteral("FORMHEAD");
-const QString kText = QStringLiteral("TEXT");
-const QString kFormFoot = QStringLiteral("FORMFOOT");
-const QString kFoot = QStringLiteral("FOOT");
 const QString kPercent = QStringLiteral("PERCENT");
 
 constexpr int kCopyCommand = QoCmd::Copy;

@@ -6,14 +6,13 @@
 #include "documents/VrlDoc.h"
 #include "foundation/util/CheckInputFormat.h"
 #include "foundation/util/TabText.h"
+#include "views/FormAreas.h"
 
 #include <QScrollBar>
 
 #include <cmath>
 
 namespace {
-
-const QString kText = QStringLiteral("TEXT");
 
 bool sameCell(int r1, int c1, const QString& a1, int r2, int c2, const QString& a2)
 {

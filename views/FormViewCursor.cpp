@@ -4,6 +4,7 @@
 #include "controls/dialogs/ClipboardText.h"
 #include "documents/QoDoc.h"
 #include "foundation/util/CheckInputFormat.h"
+#include "views/FormAreas.h"
 #include "views/ViewListBox.h"
 
 #include <QApplication>
@@ -12,14 +13,6 @@
 #include <QScopeGuard>
 #include <QWheelEvent>
 #include <QScrollBar>
-
-namespace {
-
-const QString kHead = QStringLiteral("HEAD");
-const QString kText = QStringLiteral("TEXT");
-const QString kFoot = QStringLiteral("FOOT");
-
-} // namespace
 
 // ----------------------------------------------------------------------------- the cursor
 

@@ -3,12 +3,11 @@
 #include "controls/app/CommandIds.h"
 #include "controls/dialogs/ClipboardText.h"
 #include "documents/VrlDoc.h"
+#include "views/FormAreas.h"
 #include "views/ViewCommandIds.h"
 #include "views/ViewTip.h"
 
 namespace {
-
-const QString kText = QStringLiteral("TEXT");
 
 bool clipboardHasText()
 {

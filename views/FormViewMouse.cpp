@@ -3,6 +3,7 @@
 #include "documents/PageSet.h"
 #include "documents/QoDoc.h"
 #include "documents/VrlDoc.h"
+#include "views/FormAreas.h"
 #include "views/ViewTip.h"
 
 #include <QCursor>
@@ -15,11 +16,6 @@
 
 namespace {
 
-const QString kHead = QStringLiteral("HEAD");
-const QString kFormHead = QStringLiteral("FORMHEAD");
-const QString kText = QStringLiteral("TEXT");
-const QString kFormFoot = QStringLiteral("FORMFOOT");
-const QString kFoot = QStringLiteral("FOOT");
 const QString kOutClient = QStringLiteral("OUTCLIENT");
 
 // The view's own pointer shapes, 32 x 32 with the hot spot in the middle: 351 a split bar with

@@ -8,6 +8,7 @@
 #include "shell/QoLog.h"
 #include "views/PageSetupDlg.h"
 #include "views/PaperSizes.h"
+#include "views/PrintConstants.h"
 #include "views/PrintLoop.h"
 #include "views/ViewCommandIds.h"
 #include "views/ViewDialogs.h"
@@ -18,11 +19,7 @@
 
 namespace {
 
-constexpr int kPrintRight = 17;
 constexpr int kPageSetupLogTask = 16;
-constexpr int kPrintLogTask = 17;
-// Device pixels per tenth of a millimetre are the dots per inch divided by this.
-constexpr double kTenthsPerInch = 253.94735772853;
 
 // The view's print steps on the print loop.
 class CViewPrintJob : public CQoPrintJob {

@@ -11,6 +11,7 @@
 #include "foundation/util/QoRegKey.h"
 #include "foundation/util/QoStdioFile.h"
 #include "foundation/util/TabText.h"
+#include "views/FormAreas.h"
 #include "views/ViewCommandIds.h"
 #include "views/ViewListBox.h"
 
@@ -24,10 +25,6 @@
 #include <QScrollBar>
 
 namespace {
-
-const QString kHead = QStringLiteral("HEAD");
-const QString kText = QStringLiteral("TEXT");
-const QString kFoot = QStringLiteral("FOOT");
 
 // Where the last loaded text file's folder is kept.
 constexpr int kFolderCs = 9139;

@@ -5,6 +5,7 @@
 #include "controls/app/SaveAs.h"
 #include "controls/export/ExportRun.h"
 #include "controls/export/PdfWriter.h"
+#include "views/PrintConstants.h"
 #include "views/VrlCardView.h"
 
 #include <QPainter>
@@ -12,7 +13,6 @@
 
 namespace {
 
-constexpr int kPrintRight = 17;
 // The title band of the PDF page, in points below the top margin.
 constexpr float kPdfTitleTop = 5;
 constexpr float kPdfTitleBottom = 30;

@@ -8,6 +8,7 @@
 #include "controls/lists/QoListView.h"
 #include "shell/QoLog.h"
 #include "views/CardPageSetupDlg.h"
+#include "views/PrintConstants.h"
 #include "views/PrintLoop.h"
 #include "views/ViewCommandIds.h"
 #include "views/VrlCardDoc.h"
@@ -17,9 +18,6 @@
 #include <QResizeEvent>
 
 namespace {
-
-constexpr int kPrintRight = 17;
-constexpr int kPrintLogTask = 17;
 
 // The print job of a card view: the page is the card as the view draws it, on the printer.
 class CCardViewJob : public CQoPrintJob {

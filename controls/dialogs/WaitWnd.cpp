@@ -8,8 +8,8 @@
 
 namespace {
 // The template's 187 x 46 dialog units.
-constexpr int kWidth = 280;
-constexpr int kHeight = 75;
+constexpr int kWaitWidth = 280;
+constexpr int kWaitHeight = 75;
 } // namespace
 
 CQoWaitWnd::CQoWaitWnd()
@@ -17,7 +17,7 @@ CQoWaitWnd::CQoWaitWnd()
     QApplication::setOverrideCursor(Qt::WaitCursor);
     m_window = std::make_unique<QWidget>(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     m_window->setAttribute(Qt::WA_ShowWithoutActivating);
-    m_window->setFixedSize(kWidth, kHeight);
+    m_window->setFixedSize(kWaitWidth, kWaitHeight);
     auto* label = new QLabel(QStringLiteral("正在工作......"), m_window.get());
     label->setAlignment(Qt::AlignCenter);
     label->setFrameStyle(QFrame::Panel | QFrame::Raised);
@@ -31,7 +31,7 @@ CQoWaitWnd::CQoWaitWnd()
     else if (QScreen* screen = QGuiApplication::primaryScreen())
         area = screen->availableGeometry();
     if (!area.isEmpty())
-        m_window->move(area.center() - QPoint(kWidth / 2, kHeight / 2));
+        m_window->move(area.center() - QPoint(kWaitWidth / 2, kWaitHeight / 2));
 
     m_window->show();
     // The caller is about to keep the thread busy: paint now, not when the loop comes back.
