@@ -215,12 +215,10 @@ bool ExportListToExcel(QTreeWidget* list, const QString& path, const QoListPageS
 
 bool ExportListToDatabase(QTreeWidget* list, const QString& path, const QString& tableName, const QString& shownPath)
 {
-    // The connection makes the file itself and never takes over one that exists.
-    QFile::remove(path);
     CQodbs db(QoDbLocal);
     // Whatever goes wrong is shown once, below, by this export.
     CQoShowErrors quiet(&db, false);
-    if (!db.CreateDatabase(path, CQoConnInfo(QoDbLocal))) {
+    if (!OpenExportDatabase(db, path)) {
         QoShowMessage(QStringLiteral("创建数据库文件“%1败！").arg(shownPath), QoMsgKind::Error);
         return false;
     }
