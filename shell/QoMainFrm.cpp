@@ -5,6 +5,8 @@
 #include "controls/app/CommandIds.h"
 #include "controls/app/CtrlIds.h"
 #include "controls/app/Help.h"
+#include "controls/dialogs/QoDlg.h"
+#include "foundation/util/AppRegPath.h"
 #include "foundation/util/QoRegKey.h"
 #include "shell/AppAccessors.h"
 #include "shell/AppLook.h"
@@ -29,6 +31,7 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPainter>
+#include <QScreen>
 #include <QStatusBar>
 #include <QStyle>
 #include <QToolBar>
@@ -36,6 +39,9 @@
 namespace {
 
 constexpr int kMenuBarId = 43213;
+// The frame's place among the dialogs' places, in their form: "Maximize" or "l,t,r,b".
+const QString kPlacementValue = QStringLiteral("Rect_QoMainFrm");
+const QString kMaximized = QStringLiteral("Maximize");
 constexpr int kToolBarId = 43120;
 constexpr int kStatusBarId = 43121;
 constexpr int kFunctionPaneId = 43175;
@@ -595,7 +601,27 @@ void CQoMainFrm::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
+    SavePlacement();
     event->accept();
+}
+
+void CQoMainFrm::ShowAtSavedPlacement()
+{
+    QString value;
+    CQoRegKey().ReadString(QoRegRoot::CurrentUser, GetAppRegPath(), kPlacementValue, value);
+    const QRect rect = RectFromPlacementText(value);
+    if (value == kMaximized || rect.isEmpty() || !QGuiApplication::screenAt(rect.center())) {
+        showMaximized();
+        return;
+    }
+    setGeometry(rect);
+    showNormal();
+}
+
+void CQoMainFrm::SavePlacement() const
+{
+    CQoRegKey().WriteString(QoRegRoot::CurrentUser, GetAppRegPath(), kPlacementValue,
+                            isMaximized() ? kMaximized : PlacementText(geometry()));
 }
 
 bool CQoMainFrm::eventFilter(QObject* watched, QEvent* event)
