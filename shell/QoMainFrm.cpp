@@ -611,6 +611,8 @@ void CQoMainFrm::ShowAtSavedPlacement()
     CQoRegKey().ReadString(QoRegRoot::CurrentUser, GetAppRegPath(), kPlacementValue, value);
     const QRect rect = RectFromPlacementText(value);
     if (value == kMaximized || rect.isEmpty() || !QGuiApplication::screenAt(rect.center())) {
+        // The work area as well, where no window manager maximises the frame.
+        setGeometry(screen()->availableGeometry());
         showMaximized();
         return;
     }

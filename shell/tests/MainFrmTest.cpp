@@ -190,6 +190,7 @@ TEST_F(MainFrmTest, TheFrameOpensMaximisedFirstAndThenWhereItWasLeft)
     {
         auto frame = openFrame();
         EXPECT_TRUE(frame->isMaximized());
+        EXPECT_EQ(frame->size(), screen.size());
         frame->showNormal();
         frame->setGeometry(left);
         EXPECT_TRUE(frame->close());
