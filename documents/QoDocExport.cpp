@@ -7,7 +7,6 @@
 #include "controls/export/ExportRun.h"
 #include "controls/export/PdfWriter.h"
 #include "documents/QoDoc.h"
-#include "foundation/database/QoConnInfo.h"
 #include "foundation/database/QoTransaction.h"
 #include "foundation/database/Qodbs.h"
 #include "foundation/util/ExcelNumberFormat.h"

@@ -39,9 +39,6 @@
 namespace {
 
 constexpr int kMenuBarId = 43213;
-// The frame's place among the dialogs' places, in their form: "Maximize" or "l,t,r,b".
-const QString kPlacementValue = QStringLiteral("Rect_QoMainFrm");
-const QString kMaximized = QStringLiteral("Maximize");
 constexpr int kToolBarId = 43120;
 constexpr int kStatusBarId = 43121;
 constexpr int kFunctionPaneId = 43175;
@@ -52,6 +49,9 @@ constexpr int kPrinters = 43168;
 // The commands whose state the application decides.
 constexpr int kAppCommands[] = {43100, 43104, 43105, 43108, 43110, 43162, 43168, 43039, 57600, 57601};
 constexpr int kRecentItemFirst = 43140;
+// The frame's place among the dialogs' places, in their form: "Maximize" or "l,t,r,b".
+const QString kPlacementValue = QStringLiteral("Rect_QoMainFrm");
+const QString kMaximized = QStringLiteral("Maximize");
 
 // The document area; paints the workspace picture when there is one.
 class CQoMdiArea : public QMdiArea {

@@ -5,7 +5,6 @@
 #include "controls/export/ExportRun.h"
 #include "controls/export/PdfWriter.h"
 #include "controls/lists/ListPrint.h"
-#include "foundation/database/QoConnInfo.h"
 #include "foundation/database/Qodbs.h"
 #include "foundation/database/QoTransaction.h"
 #include "foundation/util/ExcelNumberFormat.h"

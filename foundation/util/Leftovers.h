@@ -21,7 +21,6 @@ public:
     // Makes path as a new empty file with the permission bits mode (an existing file is never
     // taken over) and holds it; false when it could not be made.
     bool Create(const QString& path, int mode = 0600);
-    bool IsHeld() const { return m_fd >= 0; }
     QString FileName() const { return m_path; }
     // Lets the file go and leaves it where it is: from then on any clean-up may take it, so
     // call this once the file has its final name or is removed. Closing the descriptor also
