@@ -5,6 +5,8 @@
 #include "controls/app/CommandIds.h"
 #include "controls/app/CtrlIds.h"
 #include "controls/app/Help.h"
+#include "controls/dialogs/QoDlg.h"
+#include "foundation/util/AppRegPath.h"
 #include "foundation/util/QoRegKey.h"
 #include "shell/AppAccessors.h"
 #include "shell/AppLook.h"
@@ -29,6 +31,7 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPainter>
+#include <QScreen>
 #include <QStatusBar>
 #include <QStyle>
 #include <QToolBar>
@@ -46,6 +49,9 @@ constexpr int kPrintersCommand = 43168;
 // The commands whose state the application decides.
 constexpr int kAppCommands[] = {43100, 43104, 43105, 43108, 43110, 43162, 43168, 43039, 57600, 57601};
 constexpr int kRecentItemFirst = 43140;
+// The frame's place among the dialogs' places, in their form: "Maximize" or "l,t,r,b".
+const QString kPlacementValue = QStringLiteral("Rect_QoMainFrm");
+const QString kMaximized = QStringLiteral("Maximize");
 
 // The document area; paints the workspace picture when there is one.
 class CQoMdiArea : public QMdiArea {
@@ -595,7 +601,29 @@ void CQoMainFrm::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
+    SavePlacement();
     event->accept();
+}
+
+void CQoMainFrm::ShowAtSavedPlacement()
+{
+    QString value;
+    CQoRegKey().ReadString(QoRegRoot::CurrentUser, GetAppRegPath(), kPlacementValue, value);
+    const QRect rect = RectFromPlacementText(value);
+    if (value == kMaximized || rect.isEmpty() || !QGuiApplication::screenAt(rect.center())) {
+        // The work area as well, where no window manager maximises the frame.
+        setGeometry(screen()->availableGeometry());
+        showMaximized();
+        return;
+    }
+    setGeometry(rect);
+    showNormal();
+}
+
+void CQoMainFrm::SavePlacement() const
+{
+    CQoRegKey().WriteString(QoRegRoot::CurrentUser, GetAppRegPath(), kPlacementValue,
+                            isMaximized() ? kMaximized : PlacementText(geometry()));
 }
 
 bool CQoMainFrm::eventFilter(QObject* watched, QEvent* event)
