@@ -19,7 +19,7 @@
 
 namespace {
 
-void writeFile(const QString& path)
+void touchFile(const QString& path)
 {
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
@@ -93,7 +93,7 @@ TEST_F(Leftovers, OnlyOurOwnFilesThatNobodyHoldsGo)
     for (const Case& c : cases) {
         const QString path = folder + u'/' + QLatin1String(c.name);
         if (c.holder == Nobody) {
-            writeFile(path);
+            touchFile(path);
         } else if (c.holder == ThisProcess) {
             ours.push_back(std::make_unique<CQoHeldFile>());
             ASSERT_TRUE(ours.back()->Create(path)) << c.name;
@@ -107,7 +107,7 @@ TEST_F(Leftovers, OnlyOurOwnFilesThatNobodyHoldsGo)
     }
     // A folder and a link with our name are never ours to remove, nor what the link points to.
     ASSERT_TRUE(QDir(folder).mkdir(QStringLiteral("2024.vqd.00000000.tmp")));
-    writeFile(folder + QStringLiteral("/foreign.dat"));
+    touchFile(folder + QStringLiteral("/foreign.dat"));
     ASSERT_TRUE(QFile::link(folder + QStringLiteral("/foreign.dat"), folder + QStringLiteral("/2024.vqd.11111111.tmp")));
 
     EXPECT_EQ(RemoveOwnLeftovers(folder, kDataFileTemp), 5);
@@ -177,8 +177,8 @@ TEST_F(Leftovers, TheHoldAndSQLitesOwnLocksLeaveEachOtherAlone)
 TEST_F(Leftovers, AnAlternativeInThePatternStaysWithinTheWholeName)
 {
     // Without grouping, "a|b" would match any name that ends in b.
-    writeFile(folder + QStringLiteral("/report-b"));
-    writeFile(folder + QStringLiteral("/b"));
+    touchFile(folder + QStringLiteral("/report-b"));
+    touchFile(folder + QStringLiteral("/b"));
     EXPECT_EQ(RemoveOwnLeftovers(folder, QStringLiteral("a|b")), 1);
     EXPECT_EQ(files(), QStringList{QStringLiteral("report-b")});
 }
@@ -189,11 +189,11 @@ TEST_F(Leftovers, ExportTemporariesAreRecognisedByTheirOwnName)
         CQoHeldFile made;
         ASSERT_TRUE(CreateExportTemp(made, folder));
         EXPECT_EQ(QFileInfo(made.FileName()).absolutePath(), QFileInfo(folder).absoluteFilePath());
-        writeFile(made.FileName() + QStringLiteral("-journal"));
+        touchFile(made.FileName() + QStringLiteral("-journal"));
     }
     const char* foreign[] = {".qoltexport-abc", "qoltexport-abcdef", ".qoltexport-abcdef.xlsx", "余额表.abcdef.xlsx"};
     for (const char* name : foreign)
-        writeFile(folder + u'/' + QString::fromUtf8(name));
+        touchFile(folder + u'/' + QString::fromUtf8(name));
     CQoHeldFile current;
     ASSERT_TRUE(CreateExportTemp(current, folder));
 
