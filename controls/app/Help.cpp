@@ -24,7 +24,7 @@ void ShowHelpDlg(QWidget* parent)
 
 bool HasHelpTopics()
 {
-    return bool(hooks().helpTopics);
+    return bool(helpHooks().helpTopics);
 }
 
 void ShowContextHelp(const QString& topic, QWidget* parent)
