@@ -338,9 +338,7 @@ bool CVrlDoc::OnUpdateFileOpen()
 
 void CVrlDoc::SetTitle(const QString&)
 {
-    // The document goes by the name of the item it was opened for, in its frame as in messages
-    // and log lines; the template's own title may be a pattern such as "××明细表".
-    QString title = m_request.caption.isEmpty() ? m_request.title : m_request.caption;
+    QString title = m_request.title.isEmpty() ? m_request.caption : m_request.title;
     if (title.size() > 30)
         title = title.left(28) + QStringLiteral("...");
     m_title = title;

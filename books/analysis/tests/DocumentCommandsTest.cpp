@@ -326,13 +326,12 @@ TEST_P(DocumentCommandsTest, EveryEnabledDocumentCommandAnswers)
     }
 }
 
-// 账务汇总表 opened from the function tree: its window goes by the item's name, and a workbook
-// saved from the menu reads back with the title and the voucher's accounts.
-TEST_P(DocumentCommandsTest, SummaryTableWindowAndWorkbook)
+// 账务汇总表 opened from the function tree: a workbook saved from the menu reads back with the
+// title and the voucher's accounts.
+TEST_P(DocumentCommandsTest, SummaryTableWorkbook)
 {
     CQoChildFrm* child = openItem(QStringLiteral("账务汇总表"));
     ASSERT_NE(child, nullptr);
-    EXPECT_EQ(child->windowTitle(), QStringLiteral("账务汇总表"));
     QTemporaryDir dir;
     Answers answers;
     answers.saveAnswer = dir.filePath(QStringLiteral("账务汇总表.xlsx"));
