@@ -63,11 +63,13 @@ TEST_P(BackupKillTest, AKilledRestoreLeavesTheOldDataFileOrTheArchivesWhole)
     ASSERT_TRUE(db.Execute(QStringLiteral("Insert Into BakDemo (K,N) Values ('live',1)")));
     const QStringList old = DumpDataFile(db);
 
+    // One death at each step of a different state: the empty side data file, its first row, a
+    // seeded row further in, before its commit, at the swap and after it. A second death among
+    // the rows found the same state as the first and only cost another restore.
     std::mt19937 seeded(29);
     std::uniform_int_distribution<int> row(1, 40);
     const std::pair<const char*, int> points[] = {{"restore-created", 1}, {"restore-row", 1}, {"restore-row", row(seeded)},
-                                                  {"restore-row", row(seeded)}, {"restore-commit", 1},
-                                                  {"restore-swap", 1},   {"restore-done", 1}};
+                                                  {"restore-commit", 1}, {"restore-swap", 1},   {"restore-done", 1}};
     int swapped = 0;
     for (const auto& [step, count] : points) {
         SCOPED_TRACE(std::string(step) + ' ' + std::to_string(count));

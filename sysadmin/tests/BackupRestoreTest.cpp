@@ -12,8 +12,9 @@
 
 namespace {
 
-// Where the header ends and each table block begins, read back from an archive.
-QList<qint64> BlockOffsets(const QByteArray& bytes)
+// Where the header ends and each table block begins, read back from an archive; rows, when
+// given, gets each block's number of rows.
+QList<qint64> BlockOffsets(const QByteArray& bytes, QList<qint32>* rows = nullptr)
 {
     QByteArray copy = bytes;
     QBuffer buffer(&copy);
@@ -28,6 +29,8 @@ QList<qint64> BlockOffsets(const QByteArray& bytes)
         head.ReadFrom(in);
         SkipBakRows(in, head);
         offsets << buffer.pos();
+        if (rows)
+            *rows << head.rows;
     }
     return offsets;
 }
@@ -197,18 +200,32 @@ TEST_P(BackupRestoreTest, RefusedRestoresChangeNothing)
     EXPECT_EQ(question.GetText(), QStringLiteral("备份集中的表数目与当前数据文件中的表数目不一致，继续吗！"));
     ASSERT_TRUE(db.Execute(QStringLiteral("Drop Table Extra")));
 
-    // Cut anywhere: at every byte of the header, of the digest and around each block boundary,
-    // and every third byte between them (so in numbers and inside UTF-16 units at either
-    // parity). The end of the last block is a whole archive without a digest and is left out.
+    // Cut anywhere a reader can stop: at every byte of the header and of the digest, around
+    // each block boundary, and at every byte of each block holding rows (a table head and
+    // values of every kind, so in numbers and inside UTF-16 units at either parity). The blocks
+    // of empty tables are the same table-head fields read by the same code, so their boundaries
+    // and one cut inside each add places, not kinds of cut; cutting them at every byte only
+    // multiplied the rounds. The end of the last block is a whole archive without a digest and
+    // is left out.
     const QByteArray bytes = readAll(path);
     const qint64 end = bytes.size() - kQoBakDigestSize;
-    const QList<qint64> blocks = BlockOffsets(bytes);
-    const auto nearBlock = [&blocks](qint64 n) {
-        return std::any_of(blocks.begin(), blocks.end(), [n](qint64 o) { return qAbs(n - o) <= 2; });
+    QList<qint32> rows;
+    const QList<qint64> blocks = BlockOffsets(bytes, &rows);
+    ASSERT_EQ(blocks.last(), end);
+    ASSERT_GE(std::count_if(rows.begin(), rows.end(), [](qint32 r) { return r > 0; }), 2);
+    const auto cutHere = [&blocks, &rows, end](qint64 n) {
+        if (n == end)
+            return false;
+        if (n <= blocks.first() || n > end)
+            return true;
+        if (std::any_of(blocks.begin(), blocks.end(), [n](qint64 o) { return qAbs(n - o) <= 2; }))
+            return true;
+        const qsizetype b = std::upper_bound(blocks.begin(), blocks.end(), n) - blocks.begin() - 1;
+        return rows.at(b) > 0 || n == (blocks.at(b) + blocks.at(b + 1)) / 2;
     };
     const QString cut = bak(QStringLiteral("cut.bak"));
     for (qint64 n = 0; n < bytes.size(); ++n) {
-        if (n == end || (n > blocks.first() && n < end && n % 3 != 0 && !nearBlock(n)))
+        if (!cutHere(n))
             continue;
         ASSERT_TRUE(writeAll(cut, bytes.left(n)));
         CQoMDBBak doc(&db, 3, 2024, QString());
