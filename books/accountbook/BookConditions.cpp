@@ -24,6 +24,11 @@ QoBookConditions QoBookConditions::FromList(const QStringList& list, const QoBoo
     return c;
 }
 
+QoBookConditions QoBookConditions::FromList(const QStringList& list)
+{
+    return FromList(list, QoBookConditions());
+}
+
 QStringList QoBookConditions::ToList() const
 {
     return WriteConditionFields<C>(*this, kFields, kEntries);

@@ -29,8 +29,10 @@ struct QoBookConditions {
     QString dayFrom;                          // two digits each; empty for a period of months
     QString dayTo;
 
-    // The conditions of a stored list; an empty entry reads as in defaults.
-    static QoBookConditions FromList(const QStringList& list, const QoBookConditions& defaults = {});
+    // The conditions of a stored list; an empty entry reads as in defaults, or as in a
+    // default-made struct.
+    static QoBookConditions FromList(const QStringList& list, const QoBookConditions& defaults);
+    static QoBookConditions FromList(const QStringList& list);
     // The stored list of kEntries entries.
     QStringList ToList() const;
 };
