@@ -301,7 +301,7 @@ int CheckUnusedModeAmounts(CQodbs* db, int module, CQoQuestion* question)
     if (!question || !question->IsGranted(consent)) {
         if (question)
             question->Raise(QStringLiteral("%1式账%2要处理这些记录吗？")
-                                .arg(module == 1 ? QStringLiteral("复") : QStringLiteral("单"), sentences),
+                                .arg(module == QoModuleAccounting ? QStringLiteral("复") : QStringLiteral("单"), sentences),
                             consent, QoMsgYesNoCancel);
         return 0;
     }
