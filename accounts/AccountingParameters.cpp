@@ -76,39 +76,42 @@ void DefineAccountingParameters(int moduleId, QStringList& names, QStringList& d
         names[2 * index + 1] = options;
         defaults[index] = QString::number(value);
     };
-    set(0, QStringLiteral("凭证号编排模式"), QStringLiteral("按月连续编排;按年连续编排"), 0);
-    set(1, QStringLiteral("凭证的制作员和审核员"), QStringLiteral("不能是同一人;可以是同一人"), 1);
-    set(2, QStringLiteral("允许单向凭证"), QStringLiteral("不允许;允许"), 1);
-    set(3, QStringLiteral("凭证号大小顺序"), QStringLiteral("与时序一致;与时序无关"), 0);
-    if (moduleId != 1) {
+    set(QoParamNumberingByYear, QStringLiteral("凭证号编排模式"), QStringLiteral("按月连续编排;按年连续编排"), 0);
+    set(QoParamMakerMayReview, QStringLiteral("凭证的制作员和审核员"), QStringLiteral("不能是同一人;可以是同一人"), 1);
+    set(QoParamOneSidedVouchers, QStringLiteral("允许单向凭证"), QStringLiteral("不允许;允许"), 1);
+    set(QoParamNumbersFreeOfDates, QStringLiteral("凭证号大小顺序"), QStringLiteral("与时序一致;与时序无关"), 0);
+    if (moduleId != QoModuleAccounting) {
         const int lengths[] = {2, 5, 2, 2, 2, 2, 7};
         for (int kind = 0; kind < 7; ++kind)
-            set(4 + kind, GetCashierHooks().GetBillKindCaption(kind) + QStringLiteral("票据号长度"), billLengths(),
-                lengths[kind]);
-        set(11, QStringLiteral("票据大写月份"), QStringLiteral("3～9月前不加零;3～9月前加零"), 0);
-        set(12, QStringLiteral("请拨单号长度"), billLengths(), 1);
+            set(QoParamBillNumberLength + kind, GetCashierHooks().GetBillKindCaption(kind) + QStringLiteral("票据号长度"),
+                billLengths(), lengths[kind]);
+        set(QoParamBillCapitalMonth, QStringLiteral("票据大写月份"), QStringLiteral("3～9月前不加零;3～9月前加零"), 0);
+        set(QoParamRequestNumberLength, QStringLiteral("请拨单号长度"), billLengths(), 1);
         const char* const fields[] = {"项目", "资金类型", "文号", "资金级次"};
         for (int i = 0; i < 4; ++i)
-            set(13 + i, QStringLiteral("请拨单“%1”所在的辅助组").arg(QString::fromUtf8(fields[i])), auxiliaryGroups(),
-                3 + i);
-        set(17, QStringLiteral("请拨单审核审批流程"), approvalFlows(), 3);
+            set(QoParamRequestItemGroup + i, QStringLiteral("请拨单“%1”所在的辅助组").arg(QString::fromUtf8(fields[i])),
+                auxiliaryGroups(), 3 + i);
+        set(QoParamRequestApproval, QStringLiteral("请拨单审核审批流程"), approvalFlows(), 3);
     }
-    set(18, QStringLiteral("上月未月结禁止操作下月账务"), QStringLiteral("允许;禁止"), 0);
-    set(19, QStringLiteral("凭证分录行顺序"), QStringLiteral("先财务;先预算"), 0);
-    set(20, QStringLiteral("保存凭证时是否显示现金流量或结余盈余差异编辑框"), QStringLiteral("不显示;显示"), 0);
-    set(21, QStringLiteral("政府会计准则下水平双分录布局"), QStringLiteral("财务左;财务右"), 0);
-    set(22, QStringLiteral("收入指标控制模式"), QStringLiteral("不控制;禁止超标;超标警告"), 2);
-    set(23, QStringLiteral("支出（费用）指标控制模式"), QStringLiteral("不控制;禁止超标;超标警告"), 1);
-    set(24, QStringLiteral("一张凭证中只能有一个内部核算单位的分录"), QStringLiteral("否;是"), 1);
+    set(QoParamLockUnclosedMonth, QStringLiteral("上月未月结禁止操作下月账务"), QStringLiteral("允许;禁止"), 0);
+    set(QoParamBudgetLinesFirst, QStringLiteral("凭证分录行顺序"), QStringLiteral("先财务;先预算"), 0);
+    set(QoParamShowCashFlowEditor, QStringLiteral("保存凭证时是否显示现金流量或结余盈余差异编辑框"),
+        QStringLiteral("不显示;显示"), 0);
+    set(QoParamFinancialOnRight, QStringLiteral("政府会计准则下水平双分录布局"), QStringLiteral("财务左;财务右"), 0);
+    set(QoParamIncomeControl, QStringLiteral("收入指标控制模式"), QStringLiteral("不控制;禁止超标;超标警告"), 2);
+    set(QoParamExpenseControl, QStringLiteral("支出（费用）指标控制模式"), QStringLiteral("不控制;禁止超标;超标警告"), 1);
+    set(QoParamOneUnitPerVoucher, QStringLiteral("一张凭证中只能有一个内部核算单位的分录"), QStringLiteral("否;是"), 1);
 }
 
 QList<int> OfferedAccountingParameters(int moduleId)
 {
     QList<int> out;
-    if (moduleId == 1)
-        out = {0, 1, 2, 3, 18, 19, 20, 21, 24};
+    if (moduleId == QoModuleAccounting)
+        out = {QoParamNumberingByYear,   QoParamMakerMayReview,   QoParamOneSidedVouchers,
+               QoParamNumbersFreeOfDates, QoParamLockUnclosedMonth, QoParamBudgetLinesFirst,
+               QoParamShowCashFlowEditor, QoParamFinancialOnRight, QoParamOneUnitPerVoucher};
     else
-        for (int i = 4; i <= 17; ++i)
+        for (int i = QoParamBillNumberLength; i <= QoParamRequestApproval; ++i)
             out << i;
     return out;
 }
@@ -167,14 +170,14 @@ int ChangeAccountingParameter(CQodbs* db, int moduleId, int index, int option, C
     const QString moduleCaption = module ? module->Caption() : QString();
     QString text = QStringLiteral("核算参数用于刻划会计核算流程和方法，不宜轻易改动！"
                                   "若真要修改，在修改前系统会自动作一次数据备份。");
-    if (index == 0) {
-        const QString word = moduleId == 1 ? QStringLiteral("凭证") : QStringLiteral("单据");
+    if (index == QoParamNumberingByYear) {
+        const QString word = moduleId == QoModuleAccounting ? QStringLiteral("凭证") : QStringLiteral("单据");
         text += QStringLiteral("您改变了%1号编排方式，请在%1打开框中的右键菜单中使用“重排%1号”功能，自动重排%1号。")
                     .arg(word);
     }
-    if (index >= 13 && index <= 16) {
+    if (index >= QoParamRequestItemGroup && index <= QoParamRequestFundLevelGroup) {
         QList<int> groups;
-        for (int i = 13; i <= 16; ++i)
+        for (int i = QoParamRequestItemGroup; i <= QoParamRequestFundLevelGroup; ++i)
             groups << (i == index ? option : GetAccountingParameterInt(moduleId, i));
         for (int i = 0; i < groups.size(); ++i) {
             for (int j = i + 1; j < groups.size(); ++j) {
@@ -210,11 +213,11 @@ int ChangeAccountingParameter(CQodbs* db, int moduleId, int index, int option, C
         if (!trans)
             return 0;
         bool ok = true;
-        if (index >= 4 && index <= 10)
-            ok = GetCashierHooks().ResizeCashierBillNumbers(db, index - 4, option);
-        else if (index == 12)
+        if (index >= QoParamBillNumberLength && index < QoParamBillCapitalMonth)
+            ok = GetCashierHooks().ResizeCashierBillNumbers(db, index - QoParamBillNumberLength, option);
+        else if (index == QoParamRequestNumberLength)
             ok = GetCashierHooks().ResizeBillNumbers(db, option);
-        else if (index == 24)
+        else if (index == QoParamOneUnitPerVoucher)
             ok = GetLedgerServices().RebuildVoucherDirectory(db, option);
         if (!ok)
             return 0;

@@ -1,17 +1,42 @@
 #pragma once
 
+#include "shell/ModuleIds.h"
+
 #include <QString>
 #include <QStringList>
 
 class CQodbs;
 class CQoQuestion;
 
-// The 25 accounting parameters of each accounting module (1 the accounting books, 2 the
-// cashier's). A value is the number of the chosen option, counted from 0 in the parameter's
-// option list; a missing stored row means the default.
+// The 25 accounting parameters of each accounting module (QoModuleAccounting the accounting
+// books, QoModuleCashier the cashier's). A value is the number of the chosen option, counted
+// from 0 in the parameter's option list; a missing stored row means the default.
 inline constexpr int kQoAccountingParameters = 25;
 // The SysCsTab group of the parameters (CsN the module, CsNa the index).
 inline constexpr int kQoParameterCs = 4010;
+
+// The parameters by index, with what their options mean.
+enum QoAccountingParameter {
+    QoParamNumberingByYear = 0,       // 凭证号编排模式: 0 numbers run per month, 1 per year
+    QoParamMakerMayReview = 1,        // 凭证的制作员和审核员: 0 never the same person, 1 may be
+    QoParamOneSidedVouchers = 2,      // 允许单向凭证: 1 allowed
+    QoParamNumbersFreeOfDates = 3,    // 凭证号大小顺序: 0 numbers follow the dates, 1 free
+    QoParamBillNumberLength = 4,      // 4 to 10: number length of cashier bill kind index - 4
+    QoParamBillCapitalMonth = 11,     // 票据大写月份: 1 a zero before the months 3 to 9
+    QoParamRequestNumberLength = 12,  // 请拨单号长度
+    QoParamRequestItemGroup = 13,     // 13 to 16: the auxiliary groups of the fund request
+    QoParamRequestFundTypeGroup = 14, //   bill's 项目, 资金类型, 文号 and 资金级次; 0 none
+    QoParamRequestDocumentGroup = 15,
+    QoParamRequestFundLevelGroup = 16,
+    QoParamRequestApproval = 17,      // 请拨单审核审批流程: the bit mask of the required steps
+    QoParamLockUnclosedMonth = 18,    // 上月未月结禁止操作下月账务: 1 forbidden
+    QoParamBudgetLinesFirst = 19,     // 凭证分录行顺序: 0 financial lines first, 1 budget lines
+    QoParamShowCashFlowEditor = 20,   // the cash-flow or difference editor on saving: 1 shown
+    QoParamFinancialOnRight = 21,     // 政府会计准则下水平双分录布局: 0 financial left, 1 right
+    QoParamIncomeControl = 22,        // 收入指标控制模式: 0 none, 1 forbid, 2 warn
+    QoParamExpenseControl = 23,       // 支出（费用）指标控制模式: as above
+    QoParamOneUnitPerVoucher = 24,    // 一张凭证中只能有一个内部核算单位的分录: 1 yes
+};
 
 // names: 50 texts, 2i the name and 2i+1 the options (";"-separated) of index i; defaults: 25.
 // The parameters 4 to 17 belong to the cashier books only.

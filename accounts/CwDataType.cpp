@@ -102,7 +102,7 @@ void SetVoucherTemplateMaker(QoVoucherTemplateMaker maker)
         return;
     }
     SetAccountingTemplateMaker(101, [maker = std::move(maker)](int moduleId) -> CQoDocTemplate* {
-        return moduleId == 1 ? maker() : nullptr;
+        return moduleId == QoModuleAccounting ? maker() : nullptr;
     });
 }
 
@@ -138,7 +138,7 @@ void CCwDataType::GetTables(QList<CQoTable>& out)
     // The module's own book first, as the account table.
     if (!ledger.isEmpty())
         out << ledger.takeFirst();
-    if (m_moduleId == 1) {
+    if (m_moduleId == QoModuleAccounting) {
         out += ledger;
         out << CQoTable{0, CCerCls()} << CQoTable{0, CCwBz()} << CQoTable{0, CMryLib()};
     } else {
@@ -154,7 +154,7 @@ int CCwDataType::InitNewDataFile(CQodbs* db, int year)
 {
     if (!CFormDataType::InitNewDataFile(db, year))
         return 0;
-    if (m_moduleId == 1) {
+    if (m_moduleId == QoModuleAccounting) {
         CCwBz flags;
         return flags.InsertDefaultFlags(db);
     }
@@ -170,7 +170,7 @@ int CCwDataType::GetPeriodRight(QString* name)
 
 void CCwDataType::GetRights(QStringList& codes, QStringList& names)
 {
-    const bool books = m_moduleId == 1;
+    const bool books = m_moduleId == QoModuleAccounting;
     const auto add = [&](const char* code, const QString& name, bool shown = true) {
         if (!shown)
             return;
@@ -216,7 +216,7 @@ void CCwDataType::GetRights(QStringList& codes, QStringList& names)
         }
         add("25", QStringLiteral("请拨单查询"));
         add("26", QStringLiteral("请拨单制作"));
-        const int flow = GetAccountingParameterInt(2, 17);
+        const int flow = GetAccountingParameterInt(QoModuleCashier, QoParamRequestApproval);
         add("27", QStringLiteral("请拨单审核"), flow & 1);
         add("28", QStringLiteral("请拨单支付核准"), flow & 2);
         add("29", QStringLiteral("请拨单领导审批"), flow & 4);
@@ -238,7 +238,7 @@ void CCwDataType::GetTaskNames(QList<int>& numbers, QStringList& names)
     add(22, QStringLiteral("账务信息"));
     add(0, QStringLiteral("科目设置"));
     add(1, QStringLiteral("科目年初余额"));
-    if (m_moduleId == 1) {
+    if (m_moduleId == QoModuleAccounting) {
         add(10, QStringLiteral("凭证操作"));
         add(15, QStringLiteral("凭证结转标志"));
         add(11, QStringLiteral("凭证类别"));
@@ -413,7 +413,7 @@ bool CCwDataType::IsItemAvailable(const CQoOpenRequest& item)
     case 14:
         return bool(GetRatesDialogRunner());
     case 32:
-        return m_moduleId == 1 && bool(flagsDialog());
+        return m_moduleId == QoModuleAccounting && bool(flagsDialog());
     default:
         return HasAccountingCommandRunner(k);
     }
@@ -448,7 +448,7 @@ int CCwDataType::ExecuteTreeCommand(int key, int)
     case 14:
         return OpenAccountingSetupDialog(37);
     case 32:
-        if (m_moduleId == 1 && flagsDialog())
+        if (m_moduleId == QoModuleAccounting && flagsDialog())
             flagsDialog()(db);
         return 1;
     default:

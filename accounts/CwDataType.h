@@ -1,6 +1,7 @@
 #pragma once
 
 #include "documents/FormDataType.h"
+#include "shell/ModuleIds.h"
 
 #include <QList>
 #include <QString>

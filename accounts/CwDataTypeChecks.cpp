@@ -36,7 +36,7 @@ int CCwDataType::CheckOperation(CQodbs* db, int year, int month, QString& messag
         return 0;
     CQoLedgerServices& ledger = GetLedgerServices();
     const QString period = QString::number(year * 100 + month);
-    const int byYear = GetAccountingParameterInt(m_moduleId, 0, db);
+    const int byYear = GetAccountingParameterInt(m_moduleId, QoParamNumberingByYear, db);
     int result = 1;
     QString status;
     QString finding;
@@ -50,7 +50,7 @@ int CCwDataType::CheckOperation(CQodbs* db, int year, int month, QString& messag
         appendFinding(message, finding);
         result = 0;
     }
-    if (m_moduleId == 1) {
+    if (m_moduleId == QoModuleAccounting) {
         const int last = byYear != 0 ? 1 : month;
         for (int m = 1; m <= last; ++m) {
             if (!ledger.CheckVoucherContinuity(db, m_moduleId, QString(), QString::number(year * 100 + m), status,
@@ -84,7 +84,7 @@ int CCwDataType::ClearPeriodData(CQodbs* source, CQodbs* target, int mode, int f
 
 void CCwDataType::RunPeriodicCheck(int)
 {
-    if (m_moduleId != 1)
+    if (m_moduleId != QoModuleAccounting)
         return;
     CQoApp* app = GetQoApp();
     RunDailyBalanceCheck(app && app->GetDb() ? app->GetDb() : GetQoDb());
@@ -92,7 +92,7 @@ void CCwDataType::RunPeriodicCheck(int)
 
 int CCwDataType::RunDailyBalanceCheck(CQodbs* db)
 {
-    if (m_moduleId != 1 || !db || !db->IsOpen())
+    if (m_moduleId != QoModuleAccounting || !db || !db->IsOpen())
         return 0;
     CSysCsTab row;
     const QString stored =
@@ -124,7 +124,7 @@ int CCwDataType::RunDailyBalanceCheck(CQodbs* db)
 void CCwDataType::AddFormulaVariables(QList<CQords>& vars)
 {
     CFormDataType::AddFormulaVariables(vars);
-    if (m_moduleId != 1)
+    if (m_moduleId != QoModuleAccounting)
         return;
     CQoVar::AddVar(vars, QStringLiteral("#n"), QStringLiteral("pzt(0)"), 5, QStringLiteral("凭证年"));
     CQoVar::AddVar(vars, QStringLiteral("#y"), QStringLiteral("pzt()"), 5, QStringLiteral("凭证年月"));
@@ -138,7 +138,7 @@ void CCwDataType::AddFormulaVariables(QList<CQords>& vars)
 
 int CCwDataType::IsCommandVisible(int flag)
 {
-    if (m_moduleId == 1 && flag == Base() + 35) {
+    if (m_moduleId == QoModuleAccounting && flag == Base() + 35) {
         CQoApp* app = GetQoApp();
         return RequireAdminUnitBooks(app && app->GetDb() ? app->GetDb() : GetQoDb()) ? 1 : 0;
     }

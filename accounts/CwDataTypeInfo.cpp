@@ -135,7 +135,7 @@ int CCwDataType::TableStep(int step, const QString& text, const QVariant& value,
     switch (step) {
     case kStepTextExport:
     case kStepXml2004Export:
-        return m_moduleId == 1 ? forward(exchangeHandler()) : 1;
+        return m_moduleId == QoModuleAccounting ? forward(exchangeHandler()) : 1;
     case kStepInterfaceText:
     case kStepAuditExport:
     case kStepArchiveImport:
@@ -147,7 +147,7 @@ int CCwDataType::TableStep(int step, const QString& text, const QVariant& value,
         return forward(exchangeHandler());
     case kStepProbeSources:
     case kStepConvertSource:
-        return m_moduleId == 1 ? forward(conversionHandler()) : 1;
+        return m_moduleId == QoModuleAccounting ? forward(conversionHandler()) : 1;
     case kStepTableRoles:
         // Only the module's book exists yet among the tables that keep account codes.
         out += bookTable(m_moduleId) + QStringLiteral("\tK\n");
@@ -159,7 +159,7 @@ int CCwDataType::TableStep(int step, const QString& text, const QVariant& value,
                                              text2.section(u'\n', 1, 1), out)
                            : 1;
     case kStepStatusColumns:
-        if (m_moduleId == 1) {
+        if (m_moduleId == QoModuleAccounting) {
             if (!out.isEmpty())
                 out += u'\n';
             out += QStringLiteral("440, 0, 0, 未做凭证/NUMBER/MID/0210/0/%1-0"
@@ -188,7 +188,7 @@ int CCwDataType::CheckUnitPeriod(CQodbs* db, const QString& unit, const QString&
     QString status;
     if (!ledger.ReportUnauditedVouchers(db, m_moduleId, unit, period, QString(), status, out))
         return 0;
-    if (m_moduleId != 1)
+    if (m_moduleId != QoModuleAccounting)
         return 1;
     if (!ledger.CheckBookBalance(db, unit, period, QString(), false, status, out))
         return 0;
@@ -207,7 +207,7 @@ int CCwDataType::UnitStatusValue(CQodbs* db, const QString& period, int column, 
     };
     // A failed query answers 0 with the text unchanged: the overview shows the error, never
     // a status the data does not have.
-    if (m_moduleId == 1) {
+    if (m_moduleId == QoModuleAccounting) {
         const QString vouchers = QStringLiteral("Select Count(*) From %1 Where TT=%2").arg(directoryTable(1), p);
         if (column == 0 || column == 1) {
             const int n = db->QueryCount(column == 0 ? vouchers : vouchers + QStringLiteral(" And OPR1=''"));
@@ -254,7 +254,7 @@ void CCwDataType::ReportDataInfo(CQodbs* db, const QString& unit, const QString&
         return;
     CQoLedgerServices& ledger = GetLedgerServices();
     const QString period = year + month;
-    const bool books = m_moduleId == 1;
+    const bool books = m_moduleId == QoModuleAccounting;
     const auto add = [&rows](int status, const QString& topic, const QString& result, const QString& details) {
         VRLDATAINFO row;
         row.status = status;

@@ -21,12 +21,12 @@ int CCwDataType::ChangeUnitCode(const QString& targetUnit, CQodbs* target, const
     // data file and are merged rather than carried per unit. The ledger tables are the
     // ledger's, which sits above this module and lists them itself.
     QList<CQoTable> tables;
-    if (m_moduleId == 1)
+    if (m_moduleId == QoModuleAccounting)
         tables << CQoTable{0, CCwBz()} << CQoTable{1, CQodw()} << CQoTable{0, CCerCls()};
     tables << CQoTable{m_moduleId, CQoPrj()};
     QList<CQoTable> ledger;
     GetLedgerServices().GetLedgerTables(m_moduleId, ledger);
-    for (const int book : {m_moduleId, m_moduleId == 1 ? 11 : -1}) {
+    for (const int book : {m_moduleId, m_moduleId == QoModuleAccounting ? 11 : -1}) {
         for (const CQoTable& table : std::as_const(ledger)) {
             if (table.nTab == book)
                 tables << table;

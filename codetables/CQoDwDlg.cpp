@@ -156,7 +156,7 @@ int CQoDwModifyDlg::LoadItem()
     showLinkedBand(linked);
     if (linked) {
         CQodbs* db = Db();
-        if (db->GetKind() == 0)
+        if (db->IsLocalDataFile())
             m_filePos->SetInputFormat(QStringLiteral("STRING NOT *?\"<>|"), 255);
         else
             m_filePos->SetInputFormat(QStringLiteral("STRING DIGIT"), 4);
@@ -167,7 +167,7 @@ int CQoDwModifyDlg::LoadItem()
         m_fileType->addItem(QStringLiteral("默认"));
         for (int i = 0; i < names.size(); ++i)
             m_fileType->addItem(QStringLiteral("%1账套(%2%3)")
-                                    .arg(names.at(i), db->GetKind() == 0 ? QStringLiteral("*.") : QString(), exts.at(i)));
+                                    .arg(names.at(i), db->IsLocalDataFile() ? QStringLiteral("*.") : QString(), exts.at(i)));
         m_fileType->setCurrentIndex(int(record.GetLong(CQodw::ColFileType)) + 1);
         m_summaryMode->clear();
         m_summaryMode->addItems({QStringLiteral("默认"), QStringLiteral("直接"), QStringLiteral("科目转换")});
@@ -376,7 +376,7 @@ bool CDwExtHZDlg::LoadChoices()
     m_fileType->addItems({QStringLiteral("保持原状"), QStringLiteral("默认")});
     for (int i = 0; i < names.size(); ++i)
         m_fileType->addItem(QStringLiteral("%1账套(%2%3)")
-                                .arg(names.at(i), db->GetKind() == 0 ? QStringLiteral("*.") : QString(), exts.at(i)));
+                                .arg(names.at(i), db->IsLocalDataFile() ? QStringLiteral("*.") : QString(), exts.at(i)));
     m_summaryMode->clear();
     m_summaryMode->addItems(
         {QStringLiteral("保持原状"), QStringLiteral("默认"), QStringLiteral("直接"), QStringLiteral("科目转换")});

@@ -122,7 +122,7 @@ QString CQodwTable::GetCaption(int nTab) const
 QString CQodwTable::GetColumnUseText(CQodbs* db, int nTab, const CQoDbCol& column) const
 {
     if (column.field == QLatin1String("FILEPOS"))
-        return QStringLiteral("此单位对应的账套") + (db && db->GetKind() == 0 ? QStringLiteral("夹") : QStringLiteral("号"));
+        return QStringLiteral("此单位对应的账套") + (db && db->IsLocalDataFile() ? QStringLiteral("夹") : QStringLiteral("号"));
     if (column.field == QLatin1String("EXT"))
         return QStringLiteral("账套类型索引，-1默认");
     if (column.field == QLatin1String("HZ"))
@@ -194,7 +194,7 @@ CQodw CQodw::FromDataFile(const CQords& identity)
 int CQodw::ValidateCodeName(CQodbs* db, int nTab)
 {
     QString& filePos = GetStr(ColFilePos);
-    if (!filePos.isEmpty() && db && db->GetKind() == 0) {
+    if (!filePos.isEmpty() && db && db->IsLocalDataFile()) {
         // A linked data file is kept relative to the open data file's folder, so that the set
         // of data files can move as a whole.
         CQodbs* open = GetQoDb();

@@ -34,7 +34,8 @@ constexpr int kTipModeCommand = 43418;
 constexpr int kCloseCommand = 57602;
 constexpr int kDefaultTipMode = 2;
 constexpr int kDefaultOpenCount = 10;
-constexpr int kStoredEntries = 4;
+// The entries stored in front of every document's own conditions (BuildStoredConditions).
+enum { StoredHeader, StoredUnit, StoredPrintStartPage, StoredDataFile, kStoredEntries };
 
 // The row of the internal unit of the code in the unit table the coded tables know, or false.
 bool loadUnitRow(CQodbs* db, const QString& code, CQords& row)
@@ -81,14 +82,15 @@ void CVrlDoc::InitDocument()
     const QString dataFile = m_db ? m_db->GetDataFileName(true) : QString();
     // Conditions kept in the settings for another data file, or cut short, are not this
     // document's: the data file's copy is read instead.
-    if (m_conditions.size() < kStoredEntries || m_conditions.at(3).compare(dataFile, Qt::CaseInsensitive) != 0) {
+    if (m_conditions.size() < kStoredEntries
+        || m_conditions.at(StoredDataFile).compare(dataFile, Qt::CaseInsensitive) != 0) {
         m_conditions.clear();
         if (m_db)
             LoadConditionStrings(m_db, m_docKey, form, GetCurrentOperatorCode(), m_conditions);
     }
 
     if (m_conditions.size() >= kStoredEntries) {
-        const QStringList header = m_conditions.at(0).split(u'\n');
+        const QStringList header = m_conditions.at(StoredHeader).split(u'\n');
         m_compactFormat = StrToInt(header.value(0)) != 0 ? 1 : 0;
         if (header.size() > 1) {
             m_tipMode = StrToInt(header.value(1));
@@ -100,13 +102,13 @@ void CVrlDoc::InitDocument()
         }
         // A unit remembered in the settings or by another operator is taken only when the
         // operator holds it.
-        const QString unit = m_conditions.at(1);
+        const QString unit = m_conditions.at(StoredUnit);
         if (unit.isEmpty() || GetQosetServices().CheckUnitGrant(m_db, QString(), unit) != 0) {
             m_unitCode = unit;
             SetUnit(unit);
         }
-        m_printStartPage = StrToInt(m_conditions.at(2));
-        m_conditions.erase(m_conditions.begin(), m_conditions.begin() + kStoredEntries);
+        m_printStartPage = StrToInt(m_conditions.at(StoredPrintStartPage));
+        m_conditions.remove(0, kStoredEntries);
     } else {
         m_conditions.clear();
     }

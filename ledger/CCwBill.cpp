@@ -427,7 +427,7 @@ void CCwBill::SetOperators(const QString& oprCode)
 
 void CopyLedgerFields(CQords& destination, const CQords& source, bool voucherPart, CQodbs* db)
 {
-    const bool unitPerVoucher = GetAccountingParameterInt(1, 24, db) != 0;
+    const bool unitPerVoucher = GetAccountingParameterInt(QoModuleAccounting, QoParamOneUnitPerVoucher, db) != 0;
     QList<int> texts;
     QList<int> integers;
     QList<int> doubles;
@@ -530,7 +530,7 @@ int InsertLedgerRows(CQodbs* db, int kind, QList<CQords>& rows, int jc)
 int CCwBill::InsertDirectoryRecord(CQodbs* db, int book)
 {
     // Read through the connection: another operator may have changed the parameter since.
-    if (GetAccountingParameterInt(1, 24, db) == 0)
+    if (GetAccountingParameterInt(QoModuleAccounting, QoParamOneUnitPerVoucher, db) == 0)
         GetStr(ColUnit).clear();
     for (int c = ColAccount; c < ColAux0 + 15; ++c)
         GetStr(c).clear();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/database/CQoList.h"
+#include "shell/ModuleIds.h"
 
 #include <QList>
 #include <QString>
@@ -34,6 +35,13 @@ enum QoLedgerKind {
     QoLedgerCashFlow = 101,   // CWBOOKC 现金流量账
     QoLedgerDifference = 201, // CWBOOKD 预算结余到当期盈余差异记录表
 };
+
+// The module whose accounting parameters and calendar a book follows: the cashier's for the
+// cashier book, the accounting books' for every other.
+inline int ModuleOfBook(int book)
+{
+    return book == QoLedgerBook2 ? QoModuleCashier : QoModuleAccounting;
+}
 
 // The answers of every ledger table: the books, the voucher and indicator directories, the
 // cash-flow and the difference records.

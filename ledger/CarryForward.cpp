@@ -138,7 +138,7 @@ bool CCwBill::CarryForwardToNewYear(CQodbs* db, int book, int newYear)
             return false;
         }
     }
-    const QString date = CVrlMonth(db, book == 2 ? 2 : 1, QString::number(newYear)).GetMonthDate(newYear, 1, false);
+    const QString date = CVrlMonth(db, ModuleOfBook(book), QString::number(newYear)).GetMonthDate(newYear, 1, false);
 
     if (book == 1) {
         // The related units' running amounts enter the year as a debit and a credit opening row.

@@ -35,14 +35,14 @@ CCwDoc::CCwDoc() = default;
 
 int CCwDoc::LayoutParameter() const
 {
-    return GetAccountingParameterInt(1, 21, m_db) ? 1 : 0;
+    return GetAccountingParameterInt(QoModuleAccounting, QoParamFinancialOnRight, m_db) ? 1 : 0;
 }
 
 // ----------------------------------------------------------------------------- columns
 
 void CCwDoc::DefineHalfColumns(CQoFormList& form, int half)
 {
-    const bool double_ = m_module == 1 && m_entryMode == 2;
+    const bool double_ = m_module == QoModuleAccounting && m_entryMode == 2;
     const int f = HalfOffset * half;
     const QString caption = double_ ? GetHalfCaption(half) : QString();
     const QString suffix = QStringLiteral("%100//").arg(double_ ? 1 : 2) + caption;
@@ -54,13 +54,13 @@ void CCwDoc::DefineHalfColumns(CQoFormList& form, int half)
     int accountFact = 3099;
     if (double_)
         accountFact = 4599;
-    else if (m_module == 1 && m_entryMode == 0 && !(m_flags & 3))
+    else if (m_module == QoModuleAccounting && m_entryMode == 0 && !(m_flags & 3))
         accountFact = 6099;
     AddFormColumn(c, f + KindAccount, accountFact, 0, 0,
                   (double_ ? caption + QStringLiteral("科目") : QStringLiteral("科    目"))
                       + QStringLiteral("/STRING/LEFT/0200") + suffix);
     AddFormColumn(c, f + KindName, 6099, 0, 0, QStringLiteral("名    称/STRING/LEFT/0200") + suffix);
-    if (m_module != 1 && half == 0) {
+    if (m_module != QoModuleAccounting && half == 0) {
         QList<CQords> groups;
         LoadAuxiliaryGroupList(m_db, m_module, groups, 0);
         for (int g = 0; g < groups.size() && g < kQoAuxGroups; ++g) {
@@ -86,7 +86,7 @@ void CCwDoc::DefineHalfColumns(CQoFormList& form, int half)
 void CCwDoc::DefineColumns(CQoFormList& form)
 {
     form.columns.clear();
-    if (m_module == 1 && m_entryMode == 2) {
+    if (m_module == QoModuleAccounting && m_entryMode == 2) {
         const int p = LayoutParameter();
         DefineHalfColumns(form, p % 2);
         DefineHalfColumns(form, (p + 1) % 2);
@@ -98,7 +98,7 @@ void CCwDoc::DefineColumns(CQoFormList& form)
 int CCwDoc::IsColumnShownByDefault(const CQoFormList& form, int column)
 {
     const int k = form.columns.value(column).Identifier();
-    if (m_module == 1 && m_entryMode == 2) {
+    if (m_module == QoModuleAccounting && m_entryMode == 2) {
         if (k == 61 || k == 62 || k == 80 || k == 82)
             return 1;
         if (k == 70 || k == 74)
@@ -109,13 +109,13 @@ int CCwDoc::IsColumnShownByDefault(const CQoFormList& form, int column)
     if (k == KindSummary || k == KindDebit || k == KindCredit)
         return 1;
     if (k == KindAccount)
-        return m_module == 1 || !m_accountFound ? 1 : 0;
+        return m_module == QoModuleAccounting || !m_accountFound ? 1 : 0;
     if (k == KindQuantity || k == KindPrice)
         return (m_flags & 1) ? 1 : 0;
     if (k == KindForeign || k == KindRate)
         return (m_flags & 2) ? 1 : 0;
     if (k >= 40 && k <= 54 && !IsVoucherDocument())
-        return m_module != 1 && m_accountFound && m_account.GetAuxiliaryModeAt(k - 40) != 0 ? 1 : 0;
+        return m_module != QoModuleAccounting && m_accountFound && m_account.GetAuxiliaryModeAt(k - 40) != 0 ? 1 : 0;
     return 2;
 }
 
@@ -140,7 +140,7 @@ int CCwDoc::KindOf(int column) const
 
 int CCwDoc::IsSecondHalfColumn(int column) const
 {
-    return m_module == 1 && m_entryMode == 2 && KindOf(column) >= HalfOffset ? 1 : 0;
+    return m_module == QoModuleAccounting && m_entryMode == 2 && KindOf(column) >= HalfOffset ? 1 : 0;
 }
 
 int CCwDoc::GetModeBits() const
@@ -263,7 +263,7 @@ void CCwDoc::InitDefaults()
     } else {
         QList<CQords> groups;
         m_groupCount = qMax(0, LoadAuxiliaryGroupList(m_db, qMax(1, m_module), groups, 0));
-        if (m_docKind == 0 && m_module == 1) {
+        if (m_docKind == 0 && m_module == QoModuleAccounting) {
             if (m_entryMode == 1 && m_groupCount == 0)
                 m_entryMode = 0;
             // The attached table of the main and attached mode comes later: it opens as normal.
@@ -282,7 +282,7 @@ void CCwDoc::InitDefaults()
 
 int CCwDoc::OnAccountEntered(int half, QStringList& row, QString& marks, const CCwBill& record)
 {
-    const bool accounting = m_module == 1;
+    const bool accounting = m_module == QoModuleAccounting;
     const QString text = m_entryMode == 1 ? record.GetStr(CCwBill::ColAccount) : record.AccountKey();
     int valid = 0;
     CCwPrj account;
@@ -347,7 +347,7 @@ void CCwDoc::LoadRows(const QList<CQords>& records)
     m_rows.clear();
     m_rowFlags.clear();
     QList<int> halves;
-    const int first = GetAccountingParameterInt(1, 19, m_db) ? 1 : 0;
+    const int first = GetAccountingParameterInt(QoModuleAccounting, QoParamBudgetLinesFirst, m_db) ? 1 : 0;
     int front = 0;
     for (const CQords& r : records) {
         QStringList row;
@@ -356,7 +356,7 @@ void CCwDoc::LoadRows(const QList<CQords>& records)
         const CCwBill record(r);
         const int h = OnAccountEntered(-1, row, marks, record);
         const int budget = StrToInt(row.value(HiddenIndex(h, HidBudget)));
-        if (m_module == 1 && m_entryMode != 2 && !record.GetStr(CCwBill::ColAccount).isEmpty() && budget == first) {
+        if (m_module == QoModuleAccounting && m_entryMode != 2 && !record.GetStr(CCwBill::ColAccount).isEmpty() && budget == first) {
             m_rows.insert(front, row);
             m_rowFlags.insert(front, marks);
             halves.insert(front, h);
@@ -412,7 +412,7 @@ void CCwDoc::CollectHalfRecords(int half, QList<CQords>& records)
                 rec.GetLong(CCwBill::ColDirection) = -1;
         }
         rec.GetDouble(CCwBill::ColAmount) = my;
-        if (m_module == 1)
+        if (m_module == QoModuleAccounting)
             rec.GetStr(CCwBill::ColMainSummary) = Hidden(r, half, HidMainSummary);
         else
             rec.GetStr(CCwBill::ColMaker) = GetCurrentOperatorCode();
@@ -426,7 +426,7 @@ void CCwDoc::RowsToRecords(QList<CQords>& records)
 {
     QList<CQords> out;
     CollectHalfRecords(0, out);
-    if (m_module == 1 && m_entryMode == 2) {
+    if (m_module == QoModuleAccounting && m_entryMode == 2) {
         CollectHalfRecords(1, out);
         for (qsizetype i = out.size() - 1; i >= 0; --i) {
             const CCwBill r(out.at(i));
@@ -442,9 +442,9 @@ int CCwDoc::RowToRecords(QList<CQords>& records, QPoint& errorCell, CQoQuestion&
     QList<CQords> out;
     if (!ValidateLedgerRow(0, out, errorCell, question))
         return 0;
-    if (m_module == 1 && m_entryMode == 2 && !ValidateLedgerRow(1, out, errorCell, question))
+    if (m_module == QoModuleAccounting && m_entryMode == 2 && !ValidateLedgerRow(1, out, errorCell, question))
         return 0;
-    if (m_module == 1)
+    if (m_module == QoModuleAccounting)
         OrderLinesBySide(m_db, out);
     records += out;
     return 1;
@@ -454,7 +454,7 @@ int CCwDoc::ValidateLedgerRow(int half, QList<CQords>& records, QPoint& errorCel
 {
     enum { QuantitySign = 1 << (2 * 0), ForeignSign = 1 << 1 };
     const int consentShift = half * 2;
-    const bool accounting = m_module == 1;
+    const bool accounting = m_module == QoModuleAccounting;
     // The account text last checked: a following row of the same text needs no second check.
     QString checkedText;
     CCwPrj account;
@@ -563,7 +563,7 @@ int CCwDoc::ValidateLedgerRow(int half, QList<CQords>& records, QPoint& errorCel
 QString CCwDoc::GetCellText(int row, int column, const QString& area)
 {
     if (area == kText) {
-        const int halves = m_module == 1 && m_entryMode == 2 ? 2 : 1;
+        const int halves = m_module == QoModuleAccounting && m_entryMode == 2 ? 2 : 1;
         for (int h = 0; h < halves; ++h) {
             if (KindOf(column) != KindAccount + HalfOffset * h || ColumnOf(KindName, h) >= 0)
                 continue;
@@ -585,7 +585,7 @@ QString CCwDoc::GetCellTip(int row, int column, const QString& area, int* flag)
     if (area != kText)
         return QString();
     const int h = IsSecondHalfColumn(column);
-    if (StrToInt(Hidden(row, h, HidCategory)) != 0 && m_module != 1)
+    if (StrToInt(Hidden(row, h, HidCategory)) != 0 && m_module != QoModuleAccounting)
         return QStringLiteral("别的模块生成的数据，不能修改或删除。");
     const int k = KindOf(column) - HalfOffset * h;
     if (k == KindSummary)
@@ -610,7 +610,7 @@ void CCwDoc::GetHeaderField(const QString& field, QString& text, CCwBill& record
     QString& t = record.GetStr(CCwBill::ColDate);
     if (toText && !t.isEmpty() && t.size() != 8)
         PadLeftWithZeros(t, 8, true);
-    const bool accounting = m_module == 1;
+    const bool accounting = m_module == QoModuleAccounting;
     if (field == QStringLiteral("凭证号")) {
         if (toText)
             text = accounting ? record.GetVoucherSequence() : record.GetStr(CCwBill::ColNumber);

@@ -29,7 +29,7 @@ void OrderLinesBySide(QList<CQords>& lines, int firstSide)
 
 void OrderLinesBySide(CQodbs* db, QList<CQords>& lines)
 {
-    OrderLinesBySide(lines, GetAccountingParameterInt(1, 19, db) ? 1 : 0);
+    OrderLinesBySide(lines, GetAccountingParameterInt(QoModuleAccounting, QoParamBudgetLinesFirst, db) ? 1 : 0);
 }
 
 int CountLinesOfSide(int side, const QList<CQords>& lines)
@@ -77,7 +77,7 @@ int QueryVoucherList(CQodbs* db, bool perLine, int sideFilter, const QString& co
                      QList<QoVoucherListRow>& out)
 {
     out.clear();
-    const bool unitKey = GetAccountingParameterInt(1, 24, db) != 0;
+    const bool unitKey = GetAccountingParameterInt(QoModuleAccounting, QoParamOneUnitPerVoucher, db) != 0;
     const QString keys = unitKey ? QStringLiteral("HDO,TT,CER") : QStringLiteral("'',TT,CER");
     const QString groups = unitKey ? QStringLiteral("HDO,TT,CER") : QStringLiteral("TT,CER");
     QString sql;

@@ -21,6 +21,8 @@
 namespace {
 
 constexpr double kTiny = 1e-7;
+// The remembered conditions: the account, the counterpart unit and a flag kept at "0".
+enum { CondAccount, CondCounterpart, CondFlag, kConditionEntries };
 
 int prjSign(double value)
 {
@@ -61,10 +63,10 @@ CQoBookFilter CCwPrjDoc::BookFilter() const
 void CCwPrjDoc::InitDefaults()
 {
     m_hiddenCells = 16;
-    if (m_conditions.size() < 3)
-        m_conditions = QStringList(3, QString());
-    m_accountCode = m_conditions.at(0);
-    m_counterpart = m_conditions.at(1);
+    if (m_conditions.size() < kConditionEntries)
+        m_conditions = QStringList(kConditionEntries, QString());
+    m_accountCode = m_conditions.at(CondAccount);
+    m_counterpart = m_conditions.at(CondCounterpart);
     m_docKind = 1;
     m_hasSub = 0;
     CCwDoc::InitDefaults();
@@ -93,11 +95,11 @@ int CCwPrjDoc::AskConditions(int)
 
 int CCwPrjDoc::ApplyConditions(QStringList conditions)
 {
-    while (conditions.size() < 3)
+    while (conditions.size() < kConditionEntries)
         conditions << QString();
-    m_conditions = conditions.mid(0, 3);
-    m_accountCode = m_conditions.at(0);
-    m_counterpart = m_internal ? m_conditions.at(1) : QString();
+    m_conditions = conditions.mid(0, kConditionEntries);
+    m_accountCode = m_conditions.at(CondAccount);
+    m_counterpart = m_internal ? m_conditions.at(CondCounterpart) : QString();
     return 1;
 }
 

@@ -16,6 +16,7 @@
 #include "foundation/util/NumberText.h"
 #include "ledger/CwPrjDoc.h"
 #include "shell/AppAccessors.h"
+#include "shell/ModuleIds.h"
 #include "shell/QoApp.h"
 #include "views/FormAreas.h"
 
@@ -519,7 +520,7 @@ static CVrlDoc* openWithFlag(int moduleId, int flag)
 
 CVrlDoc* OpenOpeningBalances(int moduleId)
 {
-    return openWithFlag(moduleId, moduleId == 2 ? 120 : 100);
+    return openWithFlag(moduleId, moduleId == QoModuleCashier ? 120 : 100);
 }
 
 CVrlDoc* OpenInternalOpeningBalances()

@@ -61,7 +61,7 @@ int CCwView::IsCellEditable(int row, int column, const QString& area)
         return 1;
     if (k >= 3 && k <= 9)
         return IsDeletingRows() ? 1 : 0;
-    if (doc->ModuleNumber() != 1)
+    if (doc->ModuleNumber() != QoModuleAccounting)
         return 1;
     const int category = StrToInt(doc->Hidden(row, half, CCwDoc::HidCategory));
     if (k == CCwDoc::KindAccount)
@@ -132,7 +132,7 @@ void CCwView::ApplyAccountToRow(int half, const QString& text, int row, int colu
 {
     CCwDoc* doc = CwDoc();
     const QString unit = doc->GetCellValue(row, column, true);
-    const bool accounting = doc->ModuleNumber() == 1;
+    const bool accounting = doc->ModuleNumber() == QoModuleAccounting;
     CCwPrj local;
     CCwPrj& account = accounting ? doc->Account() : local;
     account = CCwPrj();
@@ -323,7 +323,7 @@ void CCwView::RebuildGrid()
     QList<CQords> first;
     QList<CQords> second;
     doc->CollectHalfRecords(0, first);
-    const bool two = doc->ModuleNumber() == 1 && doc->EntryMode() == 2;
+    const bool two = doc->ModuleNumber() == QoModuleAccounting && doc->EntryMode() == 2;
     if (two)
         doc->CollectHalfRecords(1, second);
     doc->RecomputeFlags();

@@ -142,7 +142,7 @@ void CCwBill::QueryPeriodAmounts(CQodbs* db, int yearCode, const CQoAmountOption
     // The year of a date is that of its business period in the book's calendar.
     QString year = end.left(4);
     if (end.size() == 8)
-        year = CVrlMonth(db, book == 2 ? 2 : 1, end.left(4)).GetPeriodOfDate(end).left(4);
+        year = CVrlMonth(db, ModuleOfBook(book), end.left(4)).GetPeriodOfDate(end).left(4);
     const int shift = yearCode - 65;
     const QString yearText = QString::number(year.toInt() - shift);
     auto shifted = [shift](const QString& date) {

@@ -33,7 +33,7 @@ QString unitCondition(int kind, const QString& unit)
 
 bool oneUnitPerVoucher(CQodbs* db)
 {
-    return GetAccountingParameterInt(1, 24, db) != 0;
+    return GetAccountingParameterInt(QoModuleAccounting, QoParamOneUnitPerVoucher, db) != 0;
 }
 
 // A finding goes to the caller's output, or is shown.
@@ -60,7 +60,7 @@ int CheckVoucherContinuity(CQodbs* db, int book, const QString& unit, const QStr
         return 1;
     setText(status, QString());
     setText(message, QString());
-    const bool byYear = GetAccountingParameterInt(book, 0, db) != 0;
+    const bool byYear = GetAccountingParameterInt(book, QoParamNumberingByYear, db) != 0;
     const QString classes = QStringLiteral("Left(CER,\aLen\b(rtrim(CER))-4)");
     QString sql = QStringLiteral("Select count(*),%1,max(CER),rtrim(HDO) From %2 Where ")
                       .arg(classes, CCwBill::GetBookTableName(true, book, 0));
@@ -301,7 +301,7 @@ int CheckUnusedModeAmounts(CQodbs* db, int module, CQoQuestion* question)
     if (!question || !question->IsGranted(consent)) {
         if (question)
             question->Raise(QStringLiteral("%1式账%2要处理这些记录吗？")
-                                .arg(module == 1 ? QStringLiteral("复") : QStringLiteral("单"), sentences),
+                                .arg(module == QoModuleAccounting ? QStringLiteral("复") : QStringLiteral("单"), sentences),
                             consent, QoMsgYesNoCancel);
         return 0;
     }

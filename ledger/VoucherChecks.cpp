@@ -25,7 +25,7 @@ int refuse(CQodbs* db, const QString& message)
 
 QString numberingPeriodCondition(CQodbs* db, int book, const QString& month)
 {
-    if (GetAccountingParameterInt(book == 2 ? 2 : 1, 0, db) != 0)
+    if (GetAccountingParameterInt(ModuleOfBook(book), QoParamNumberingByYear, db) != 0)
         return QStringLiteral("TT>=%1 And TT<%2")
             .arg(QuoteText(month.left(4)), QuoteText(QString::number(month.left(4).toInt() + 1)));
     return QStringLiteral("TT=") + QuoteText(month.left(6));
@@ -104,9 +104,9 @@ int CCwBill::CheckVoucherNumber(CQodbs* db, int book, bool written)
         if (flagFound == 0)
             return refuse(db, QStringLiteral("凭证标志数未被定义！"));
     }
-    if (GetAccountingParameterInt(book == 2 ? 2 : 1, 3, db) == 0) {
+    if (GetAccountingParameterInt(ModuleOfBook(book), QoParamNumbersFreeOfDates, db) == 0) {
         QString order = QStringLiteral(" And ") + period;
-        if (GetAccountingParameterInt(1, 24, db) != 0) {
+        if (GetAccountingParameterInt(QoModuleAccounting, QoParamOneUnitPerVoucher, db) != 0) {
             const QString unitCondition = CQordsSql::GetUnitWhereLike(*this, QoLedgerDir1, 0);
             if (!unitCondition.trimmed().isEmpty())
                 order += QStringLiteral(" And ") + unitCondition;
@@ -181,7 +181,7 @@ int CCwBill::FindAdjacentVoucher(CQodbs* db, CQords& current, int direction)
     const QString letters = GetVoucherClassLetters(current.GetStr(ColNumber));
     if (!letters.isEmpty())
         where += QStringLiteral(" And ") + BuildVoucherLettersCondition(QStringLiteral("CER"), letters);
-    if (GetAccountingParameterInt(1, 24, db) != 0) {
+    if (GetAccountingParameterInt(QoModuleAccounting, QoParamOneUnitPerVoucher, db) != 0) {
         const QString unit = current.GetUnit();
         const QString unitCondition = CQordsSql::GetUnitWhereLike(*this, QoLedgerDir1, 0, &unit);
         if (!unitCondition.trimmed().isEmpty())
@@ -288,7 +288,7 @@ int CheckVoucherEntries(const CCwBill& reference, CQodbs* db, int book, QList<CQ
     }
     const bool both = debit[0] + credit[0] > 0 && debit[1] + credit[1] > 0;
     const char* const parts[] = {"财务", "预算"};
-    if (full && GetAccountingParameterInt(1, 2, db) == 0) {
+    if (full && GetAccountingParameterInt(QoModuleAccounting, QoParamOneSidedVouchers, db) == 0) {
         for (int part = 0; part < 2; ++part) {
             if (debit[part] + credit[part] == 0)
                 continue;
@@ -307,7 +307,7 @@ int CheckVoucherEntries(const CCwBill& reference, CQodbs* db, int book, QList<CQ
 
 int CCwBill::CheckVoucherPerUnit(CQodbs* db, int book, QList<CQords>& lines, bool full)
 {
-    if (GetAccountingParameterInt(1, 24, db) != 0 || !full || lines.isEmpty())
+    if (GetAccountingParameterInt(QoModuleAccounting, QoParamOneUnitPerVoucher, db) != 0 || !full || lines.isEmpty())
         return CheckVoucherEntries(*this, db, book, lines, full);
     for (const QList<int>& indexes : unitGroups(lines)) {
         QList<CQords> group;
@@ -327,7 +327,7 @@ int CCwBill::CheckVoucherPerUnit(CQodbs* db, int book, QList<CQords>& lines, boo
 
 int CCwBill::CheckBalancePerUnit(CQodbs* db, QList<CQords>& lines)
 {
-    if (GetAccountingParameterInt(1, 24, db) != 0 || lines.isEmpty())
+    if (GetAccountingParameterInt(QoModuleAccounting, QoParamOneUnitPerVoucher, db) != 0 || lines.isEmpty())
         return CheckVoucherBalance(db, lines) ? 1 : 0;
     for (const QList<int>& indexes : unitGroups(lines)) {
         QList<CQords> group;

@@ -74,14 +74,14 @@ class CLedgerServices : public CQoLedgerServices {
 public:
     void GetLedgerTables(int moduleId, QList<CQoTable>& out) override
     {
-        if (moduleId == 1) {
+        if (moduleId == QoModuleAccounting) {
             for (int kind : {QoLedgerBook1, QoLedgerDir1, QoLedgerCashFlow, QoLedgerDifference})
                 out << CQoTable{kind, CCwBill()};
             // The indicator books and their directory come with the accounting books until
             // the budget module keeps them itself.
             for (int kind : {QoLedgerBook4, QoLedgerBook5, QoLedgerDir5})
                 out << CQoTable{kind, CCwBill()};
-        } else if (moduleId == 2) {
+        } else if (moduleId == QoModuleCashier) {
             out << CQoTable{QoLedgerBook2, CCwBill()};
         }
     }

@@ -20,7 +20,7 @@ const char* const kNumberMap = "QoVoucherNumberMap";
 
 bool unitPerVoucher(CQodbs* db)
 {
-    return GetAccountingParameterInt(1, 24, db) != 0;
+    return GetAccountingParameterInt(QoModuleAccounting, QoParamOneUnitPerVoucher, db) != 0;
 }
 
 // A month compares whole; a year is a range, which the (TT, CER) index serves.
@@ -121,7 +121,7 @@ QString CCwBill::BuildVoucherGroupWhere(CQodbs* db, const QString& unitColumn, c
     const QString letters = GetVoucherClassLetters();
     if (!letters.isEmpty())
         where = CombineConditions(0, where, BuildVoucherLettersCondition(numberColumn, letters), 2);
-    const bool byYear = GetAccountingParameterInt(1, 0, db) != 0;
+    const bool byYear = GetAccountingParameterInt(QoModuleAccounting, QoParamNumberingByYear, db) != 0;
     const QString& month = GetStr(ColMonth);
     return CombineConditions(0, where, periodRange(monthColumn, byYear ? month.left(4) : month), 2);
 }
@@ -189,7 +189,7 @@ QString DescribeRenumberScope(CQodbs* db, const QString& unit, const QString& pe
 
 bool CCwBill::RenumberVouchers(CQodbs* db, const QString& unit, const QString& period, const QString& letters)
 {
-    const bool byYear = GetAccountingParameterInt(1, 0, db) != 0;
+    const bool byYear = GetAccountingParameterInt(QoModuleAccounting, QoParamNumberingByYear, db) != 0;
     const bool byUnit = unitPerVoucher(db);
     // Every voucher of the numbering periods the scope touches counts for the positions.
     const QString numberingPeriod = byYear ? period.left(4) : period;
@@ -272,7 +272,7 @@ bool ShiftVoucherNumbers(const CCwBill& row, CQodbs* db)
         QoShowMessage(QStringLiteral("移动号数太大！"), QoMsgKind::Error);
         return false;
     }
-    const bool byYear = GetAccountingParameterInt(1, 0, db) != 0;
+    const bool byYear = GetAccountingParameterInt(QoModuleAccounting, QoParamNumberingByYear, db) != 0;
     const QString& month = row.GetStr(CCwBill::ColMonth);
     if (!applyNumberChanges(db, changes, byYear ? month.left(4) : month))
         return false;

@@ -15,11 +15,6 @@
 
 namespace {
 
-int moduleOfBook(int book)
-{
-    return book == 2 ? 2 : 1;
-}
-
 bool isZeroLine(const CQords& line)
 {
     return std::fabs(line.GetDouble(CCwBill::ColAmount)) < 0.001
@@ -53,7 +48,7 @@ QString BuildVoucherWhere(const QString& unit, const QString& month, const QStri
     if (!month.isEmpty())
         where = QStringLiteral("TT=") + QuoteText(month.left(6));
     where = CombineConditions(0, where, QStringLiteral("CER=") + QuoteText(number), 2);
-    if (GetAccountingParameterInt(1, 24, db) != 0)
+    if (GetAccountingParameterInt(QoModuleAccounting, QoParamOneUnitPerVoucher, db) != 0)
         where = CombineConditions(0, where, CQordsSql::GetUnitWhereLike(CCwBill(), QoLedgerDir1, 0, &unit), 2);
     return where;
 }
@@ -79,11 +74,11 @@ QString CCwBill::NextVoucherNumber(CQodbs* db, int book, bool afterHighest, cons
             letters = cls.GetStr(CCerCls::ColLetters);
         }
     }
-    const bool byYear = GetAccountingParameterInt(moduleOfBook(book), 0, db) != 0;
+    const bool byYear = GetAccountingParameterInt(ModuleOfBook(book), QoParamNumberingByYear, db) != 0;
     QString condition = byYear ? QStringLiteral("TT>=%1 And TT<%2")
                                      .arg(QuoteText(month.left(4)), QuoteText(QString::number(month.left(4).toInt() + 1)))
                                : QStringLiteral("TT=") + QuoteText(month.left(6));
-    if (GetAccountingParameterInt(1, 24, db) != 0)
+    if (GetAccountingParameterInt(QoModuleAccounting, QoParamOneUnitPerVoucher, db) != 0)
         condition = CombineConditions(0, condition, CQordsSql::GetUnitWhereLike(*this, QoLedgerDir1, 0, &unit), 2);
     condition = CombineConditions(0, condition, BuildVoucherLettersCondition(QStringLiteral("CER"), letters), 2);
     const QString from = QStringLiteral("From ") + GetBookTableName(true, book, 0) + QStringLiteral(" Where ") + condition;
@@ -113,7 +108,7 @@ CCwBill CCwBill::NewVoucherHeader(CQodbs* db, int book, const QString& letters, 
     InitSchema();
     SetUnit(unit);
     GetStr(ColDate) = date.isEmpty() ? FormatNow(QStringLiteral("%Y%m%d")) : date;
-    GetStr(ColMonth) = CVrlMonth(db, moduleOfBook(book)).GetPeriodOfDate(GetStr(ColDate));
+    GetStr(ColMonth) = CVrlMonth(db, ModuleOfBook(book)).GetPeriodOfDate(GetStr(ColDate));
     GetStr(ColMaker) = GetCurrentOperatorCode();
     NextVoucherNumber(db, book, false, letters, GetStr(ColMonth), unit);
     return *this;
@@ -205,7 +200,7 @@ int CCwBill::HeaderFromLines(const QList<CQords>& lines)
 
 void CombineSameAccountRows(QList<CQords>& rows, CQodbs* db)
 {
-    const bool sameUnit = GetAccountingParameterInt(1, 24, db) == 0;
+    const bool sameUnit = GetAccountingParameterInt(QoModuleAccounting, QoParamOneUnitPerVoucher, db) == 0;
     for (int i = 0; i < rows.size(); ++i) {
         CCwBill a(rows.at(i));
         for (int j = i + 1; j < rows.size();) {
@@ -327,7 +322,7 @@ int CCwBill::InsertVoucherLines(CQodbs* db, int book, int group, const QList<CQo
     if (book != 1 && group != 0)
         return 1;
     // Read once through the connection; the copies of the lines then use the fresh value.
-    GetAccountingParameterInt(1, 24, db);
+    GetAccountingParameterInt(QoModuleAccounting, QoParamOneUnitPerVoucher, db);
     for (int i = 0; i < lines.size(); ++i) {
         const CQords& line = lines.at(i);
         if (isZeroLine(line))
@@ -350,7 +345,7 @@ int WriteImportedVoucher(CQodbs* db, CCwBill header, const QList<CQords>& lines,
 
 void OrderLinesByAccountPart(CQodbs* db, QList<CQords>& lines)
 {
-    const bool budgetFirst = GetAccountingParameterInt(1, 19, db) != 0;
+    const bool budgetFirst = GetAccountingParameterInt(QoModuleAccounting, QoParamBudgetLinesFirst, db) != 0;
     QList<CQords> financial;
     QList<CQords> budget;
     for (const CQords& line : std::as_const(lines))

@@ -116,7 +116,7 @@ void SetVoucherServices(CQoVoucherServices* services)
 int CCwBill::ApplyHeaderToLines(CQodbs* db, QList<CQords>& lines, const QList<CQords>& extra)
 {
     // Read once through the connection; the copies below then use the fresh value.
-    if (GetAccountingParameterInt(1, 24, db) == 0)
+    if (GetAccountingParameterInt(QoModuleAccounting, QoParamOneUnitPerVoucher, db) == 0)
         GetStr(ColUnit).clear();
     for (CQords& row : lines)
         CopyLedgerFields(row, *this, true);
@@ -134,7 +134,7 @@ int CCwBill::WriteVoucherDirectory(CQodbs* db, int book, bool isNew, const QStri
         return refuseSave(db, error);
     if (!CheckPeriodOpen(GetStr(ColMonth), &error))
         return refuseSave(db, error);
-    if (GetAccountingParameterInt(book == 2 ? 2 : 1, 18, db) != 0) {
+    if (GetAccountingParameterInt(ModuleOfBook(book), QoParamLockUnclosedMonth, db) != 0) {
         const QString expected = NextMonthText(GetQosetServices().GetClosedPeriodText(false));
         QStringList months{GetStr(ColMonth)};
         if (!isNew)
@@ -146,7 +146,7 @@ int CCwBill::WriteVoucherDirectory(CQodbs* db, int book, bool isNew, const QStri
                                            FormatDateText(month.left(6), QString())));
         }
     }
-    const bool byUnit = GetAccountingParameterInt(1, 24, db) != 0;
+    const bool byUnit = GetAccountingParameterInt(QoModuleAccounting, QoParamOneUnitPerVoucher, db) != 0;
     if (!byUnit)
         GetStr(ColUnit).clear();
     const QString& month = GetStr(ColMonth);
@@ -154,7 +154,7 @@ int CCwBill::WriteVoucherDirectory(CQodbs* db, int book, bool isNew, const QStri
     // Saves of one numbering period and class wait for each other on a server, so that the
     // number check below sees the other's voucher (two months of one year are no conflict for
     // the directory's key).
-    const bool byYear = GetAccountingParameterInt(book == 2 ? 2 : 1, 0, db) != 0;
+    const bool byYear = GetAccountingParameterInt(ModuleOfBook(book), QoParamNumberingByYear, db) != 0;
     const QString lockKey = QStringLiteral("voucher/%1/%2/%3/%4")
                                 .arg(book)
                                 .arg(byYear ? month.left(4) : month.left(6), GetVoucherClassLetters(), GetStr(ColUnit));
@@ -201,7 +201,7 @@ int UpdateLedgerRows(const CCwBill& header, CQodbs* db, const QString& oldMonth,
     GetQoListServices().GetTables(tables, 0);
     QList<CFieldRalate> relations;
     CCwBill().GetReferencingRelations(db, QoLedgerDir1, tables, relations);
-    const bool byUnit = GetAccountingParameterInt(1, 24, db) != 0;
+    const bool byUnit = GetAccountingParameterInt(QoModuleAccounting, QoParamOneUnitPerVoucher, db) != 0;
     for (const CFieldRalate& relation : std::as_const(relations)) {
         const QStringList parts = relation.field.split(u':');
         QStringList set = parts.value(0).split(u',');
@@ -336,7 +336,7 @@ int CCwBill::AuditVoucher(CQodbs* db, int book, const QString& unit, const QStri
     auto fail = [&](const QString& message) { return refuseVoucher(db, unit, month, number, message); };
     if (!selectVoucherToReview(*this, db, book, unit, month, number))
         return 0;
-    if (GetAccountingParameterInt(1, 1, db) == 0 && GetStr(ColMaker) == op)
+    if (GetAccountingParameterInt(QoModuleAccounting, QoParamMakerMayReview, db) == 0 && GetStr(ColMaker) == op)
         return fail(QStringLiteral("操作员与审核员相同"));
     if (!GetStr(ColReviewer).isEmpty())
         return fail(QStringLiteral("已经被审核"));

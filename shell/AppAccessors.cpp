@@ -151,7 +151,7 @@ int IsLocalServer(CQodbs* db, QString* serverName)
         return g_localServer;
     if (serverName)
         serverName->clear();
-    if (!db || db->GetKind() != 1) {
+    if (!db || db->GetKind() != QoDbServer) {
         g_localServer = 1;
         return 1;
     }

@@ -105,7 +105,7 @@ void SetCurrentDirToDataFile(CQodbs* db)
     }
     QString folder;
     // Only a local data file is a file of its own; a server database has no folder here.
-    if (db && db->IsOpen() && db->GetKind() == QoDbLocal)
+    if (db && db->IsOpen() && db->IsLocalDataFile())
         folder = QFileInfo(db->GetDataFileName(true)).absolutePath();
     if (folder.isEmpty())
         folder = QCoreApplication::applicationDirPath();

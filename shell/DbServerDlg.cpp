@@ -104,7 +104,7 @@ CQoODBCUserDlg::CQoODBCUserDlg(QWidget* parent) : CQoDlg(693, parent)
 void CQoODBCUserDlg::OnInitDialog()
 {
     if (db)
-        kind = db->GetKind() == QoDbLocal ? QoDbServer : db->GetKind();
+        kind = db->IsLocalDataFile() ? QoDbServer : db->GetKind();
     setWindowTitle(QStringLiteral("配置 ") + GetDbKindName(kind) + QStringLiteral(" 数据库连接"));
     showFields();
     CQoDlg::OnInitDialog();

@@ -1,13 +1,11 @@
 #pragma once
 
+#include "shell/ModuleIds.h"
 #include "shell/QoDataType.h"
 
 // The five module data types of the product. Each module's own subsystem fills its class (on
 // the template module base of the documents); here each one only names itself, so the
 // function tree shows its branch.
-
-// Module ids, as every other part of the program addresses the modules.
-enum QoModuleId { QoModuleManagement = 0, QoModuleAccounting = 1, QoModuleCashier = 2, QoModuleReports = 3, QoModuleBudget = 4 };
 
 // A module folder above the shell installs the maker of its own data type at start-up; the
 // product then registers that class in place of the stand-in of the module.

@@ -125,7 +125,7 @@ void CQoApp::RunProgramUpdate(CQodbs* db)
 {
     if (db == nullptr)
         return;
-    if (db->GetKind() == 0) {
+    if (db->IsLocalDataFile()) {
         LaunchUpdater(0);
         return;
     }

@@ -235,7 +235,7 @@ int CVrlMonthEndDlg::CloseMonth()
     bool go = app->ConfirmWithModules(db, yearOf(next), monthOf(next)) != 0;
     go = go && QoAskQuestion(QStringLiteral("结账后，将不能操纵本月数据。\n立即结账吗？"), QoMsgYesNoCancel) == QoAnswerYes;
     if (!go) {
-        if (db->GetKind() == 0)
+        if (db->IsLocalDataFile())
             db->Reopen();
         return 0;
     }

@@ -199,7 +199,7 @@ void CYearFileInfoDlg::OnInitDialog()
     // The year the data file's name promises; the load compares the stored year with it.
     if (db) {
         const QString name = db->GetDataFileName(true);
-        m_record.SetYear(db->GetKind() == 0 ? StrToInt(QFileInfo(name).completeBaseName()) : StrToInt(name.right(4)));
+        m_record.SetYear(db->IsLocalDataFile() ? StrToInt(QFileInfo(name).completeBaseName()) : StrToInt(name.right(4)));
         if (!m_record.Load(db, false))
             m_record.Load(db, false); // the stored year stands when the name carries none
         m_file->setText(name);

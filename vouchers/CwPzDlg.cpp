@@ -85,7 +85,7 @@ QString CCwPzList::BuildWhere()
     const QString me = GetCurrentOperatorCode();
     if (reviewState == kCanReview) {
         w += QStringLiteral(" And (OPR1='' Or OPR1 Is NULL)");
-        if (GetAccountingParameterInt(1, 1, Db()) == 0)
+        if (GetAccountingParameterInt(QoModuleAccounting, QoParamMakerMayReview, Db()) == 0)
             w += QStringLiteral(" And OPR0<>") + QuoteText(me);
     } else if (reviewState == kCanUnreview) {
         w += QStringLiteral(" And TT>%1 And OPR1=%2").arg(QuoteText(GetClosedPeriodText()), QuoteText(me));
@@ -343,17 +343,15 @@ void CCwPzList::ReviewSelected(int commandId)
 
 // ----------------------------------------------------------------------------- the dialog
 
-CCwPzDlg::CCwPzDlg(CQodbs* db, int book, const QStringList& conditions, int noNew, QWidget* parent)
+CCwPzDlg::CCwPzDlg(CQodbs* db, int book, const QoVoucherConditions& conditions, int noNew, QWidget* parent)
     : CQoVrlDlg(768, nullptr, db, parent), m_dbConn(db), m_book(book), m_conditions(conditions), m_noNew(noNew)
 {
     setWindowTitle(QStringLiteral(" 凭证目录"));
-    while (m_conditions.size() < 22)
-        m_conditions << QString();
     // The filters of makers, reviewers and flags start empty at every opening.
-    m_conditions[6].clear();
-    m_conditions[7].clear();
-    m_conditions[8] = QStringLiteral("-1");
-    m_unit = m_conditions.value(3);
+    m_conditions.maker.clear();
+    m_conditions.reviewer.clear();
+    m_conditions.flagFilter = QStringLiteral("-1");
+    m_unit = m_conditions.unit;
 
     auto* layout = new QVBoxLayout(this);
     auto* grid = new QGridLayout;
@@ -464,10 +462,10 @@ void CCwPzDlg::InitLinkedList()
     m_list->unitIsLeaf = !m_unit.isEmpty() && CheckLeafUnit(m_unit, m_dbConn);
     m_list->SetupColumns();
     fillConditionCombos();
-    const bool unitKeys = GetAccountingParameterInt(1, 24, m_dbConn) != 0 && !m_list->unitIsLeaf;
+    const bool unitKeys =
+        GetAccountingParameterInt(QoModuleAccounting, QoParamOneUnitPerVoucher, m_dbConn) != 0 && !m_list->unitIsLeaf;
     QStringList texts;
-    for (int i = 22; i < m_conditions.size(); ++i) {
-        const QString key = m_conditions.at(i);
+    for (const QString& key : std::as_const(m_conditions.keys)) {
         QString text = key.mid(4);
         if (!unitKeys && text.count(u'_') >= 2)
             text = text.section(u'_', 0, 1);
@@ -492,13 +490,13 @@ void CCwPzDlg::InitLinkedList()
 void CCwPzDlg::fillConditionCombos()
 {
     m_filling = true;
-    QString year = m_conditions.value(0).left(4);
+    QString year = m_conditions.period.left(4);
     FillYearCombo(this, Combo(kYear), year, false);
-    QString month = m_conditions.value(0).mid(4, 2);
+    QString month = m_conditions.period.mid(4, 2);
     FillMonthCombo(month, Combo(kMonth), true);
     CCerCls classes;
     classes.FillLetterCombo(m_dbConn, Combo(kClass), true);
-    const int letters = Combo(kClass)->findText(m_conditions.value(5));
+    const int letters = Combo(kClass)->findText(m_conditions.letters);
     Combo(kClass)->setCurrentIndex(qMax(0, letters));
     Combo(kClass)->setEnabled(Combo(kClass)->count() > 2);
     for (const int id : {kMaker, kReviewer, kCashier})
@@ -548,16 +546,14 @@ void CCwPzDlg::OnLinkedItemChanged()
 
 void CCwPzDlg::writeConditions()
 {
-    m_conditions = m_conditions.mid(0, 22);
-    m_conditions[0] = m_list->month;
-    m_conditions[3] = m_unit;
-    m_conditions[5] = m_list->letters;
-    m_conditions[6] = m_list->operators[0];
-    m_conditions[7] = m_list->operators[1];
-    m_conditions[8] = QString::number(m_list->flag);
-    const QStringList keys = m_list->CollectSelectedVouchers();
-    m_conditions += keys;
-    m_keys = keys.join(u';');
+    m_conditions.period = m_list->month;
+    m_conditions.unit = m_unit;
+    m_conditions.letters = m_list->letters;
+    m_conditions.maker = m_list->operators[0];
+    m_conditions.reviewer = m_list->operators[1];
+    m_conditions.flagFilter = QString::number(m_list->flag);
+    m_conditions.keys = m_list->CollectSelectedVouchers();
+    m_keys = m_conditions.keys.join(u';');
 }
 
 int CCwPzDlg::CheckAndAccept()
@@ -580,7 +576,7 @@ void CCwPzDlg::OnNewVoucher()
         return;
     if (!GetQoListServices().CheckModuleRight(m_book, 12, true))
         return;
-    if (GetAccountingParameterInt(1, 24, m_dbConn) != 0) {
+    if (GetAccountingParameterInt(QoModuleAccounting, QoParamOneUnitPerVoucher, m_dbConn) != 0) {
         if (!CheckLeafUnit(m_unit, m_dbConn))
             return;
     } else {

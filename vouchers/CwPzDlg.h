@@ -3,6 +3,7 @@
 #include "controls/lists/QoListCtrl.h"
 #include "controls/lists/QoVrlDlg.h"
 #include "ledger/CwLookups.h"
+#include "vouchers/VoucherConditions.h"
 
 #include <QList>
 #include <QString>
@@ -71,15 +72,15 @@ private:
 
 // " 凭证目录": the conditions of the voucher list above the list, and the buttons that open the
 // chosen vouchers, ask for a new one, delete, review and cancel reviews. The conditions travel
-// in the opener's condition list (entries 0 to 8, the keys after entry 21).
+// in the opener's conditions (the selection's entries and the keys of the chosen vouchers).
 class CCwPzDlg : public CQoVrlDlg {
     Q_OBJECT
 public:
-    CCwPzDlg(CQodbs* db, int book, const QStringList& conditions, int noNew, QWidget* parent = nullptr);
+    CCwPzDlg(CQodbs* db, int book, const QoVoucherConditions& conditions, int noNew, QWidget* parent = nullptr);
 
     void SetParallel(bool parallel, int side);
     bool NewVoucherChosen() const { return m_newVoucher; }
-    QStringList Conditions() const { return m_conditions; }
+    const QoVoucherConditions& Conditions() const { return m_conditions; }
     QString SelectedKeys() const { return m_keys; }
     int SideIndex() const { return m_side; }
     CCwPzList* List() const { return m_list; }
@@ -104,7 +105,7 @@ private:
 
     CQodbs* m_dbConn;
     int m_book;
-    QStringList m_conditions;
+    QoVoucherConditions m_conditions;
     bool m_newVoucher = false;
     bool m_parallel = false;
     int m_side = 0;

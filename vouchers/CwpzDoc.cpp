@@ -17,6 +17,7 @@
 #include "views/FormView.h"
 #include "views/ViewDialogs.h"
 #include "vouchers/CwPzDlg.h"
+#include "vouchers/VoucherConditions.h"
 
 #include <QDate>
 
@@ -57,7 +58,7 @@ QString CCwpzDoc::LookupOperatorName(const QString& code, CQodbs* db)
 
 bool CCwpzDoc::HasUnitParameter()
 {
-    return m_internalUnits != 0 && GetAccountingParameterInt(1, 24, m_db) == 0;
+    return m_internalUnits != 0 && GetAccountingParameterInt(QoModuleAccounting, QoParamOneUnitPerVoucher, m_db) == 0;
 }
 
 QString CCwpzDoc::keyOf(const CCwBill& h) const
@@ -73,20 +74,16 @@ void CCwpzDoc::InitDefaults()
     m_listIndex = 0;
     m_voucherList.clear();
     m_hiddenCells = 18;
-    m_saveUnitCheckMode = GetAccountingParameterInt(1, 24, m_db) ? 0 : -1;
+    m_saveUnitCheckMode = GetAccountingParameterInt(QoModuleAccounting, QoParamOneUnitPerVoucher, m_db) ? 0 : -1;
     m_internalUnits = m_db ? qMax(0, m_db->QueryCount(QStringLiteral("Select Count(*) From ") + CQodw().GetTableName(0)))
                            : 0;
-    if (m_conditions.size() < kConditionCount) {
-        m_conditions = QStringList(kConditionCount, QString());
+    if (m_conditions.size() < QoVoucherConditions::kFixedEntries) {
+        QoVoucherConditions fresh;
         const QString today = QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
-        m_conditions[0] = today;
-        m_conditions[1] = QStringLiteral("0001");
-        m_conditions[2] = today;
-        m_conditions[8] = QStringLiteral("-1");
-        m_conditions[12] = QStringLiteral("1");
-        m_conditions[13] = QStringLiteral("1");
-        m_conditions[14] = QStringLiteral("1");
-        m_conditions[16] = GetCurrentOperatorCode();
+        fresh.period = today;
+        fresh.date = today;
+        fresh.cashier = GetCurrentOperatorCode();
+        m_conditions = fresh.ToList();
     }
     readConditionOptions();
     const int kinds = m_db ? DetectChartAccountKinds(m_db) : 0;
@@ -103,16 +100,17 @@ void CCwpzDoc::InitDefaults()
 
 void CCwpzDoc::readConditionOptions()
 {
-    const auto flag = [this](int i) { return StrToInt(m_conditions.value(i)) != 0 ? 1 : 0; };
-    m_showSummary = flag(12);
-    m_printAttached = flag(14);
-    m_fullNames = flag(17);
-    m_entryMode = StrToInt(m_conditions.value(18));
-    m_showMainCode = flag(19);
-    const QString half = m_conditions.value(20);
+    const QoVoucherConditions stored = QoVoucherConditions::FromList(m_conditions);
+    const auto flag = [](const QString& text) { return StrToInt(text) != 0 ? 1 : 0; };
+    m_showSummary = flag(stored.showSummary);
+    m_printAttached = flag(stored.printAttached);
+    m_fullNames = flag(stored.fullNames);
+    m_entryMode = StrToInt(stored.entryMode);
+    m_showMainCode = flag(stored.showMainCode);
+    const QString& half = stored.halfFilter;
     const int h = half.size() == 1 ? StrToInt(half) : -1;
     m_halfFilter = h >= 1 && h <= 3 ? h : -1;
-    const QString colour = m_conditions.value(21);
+    const QString& colour = stored.colour;
     bool digits = !colour.isEmpty();
     for (const QChar c : colour)
         digits = digits && c.isDigit();
@@ -121,18 +119,17 @@ void CCwpzDoc::readConditionOptions()
 
 void CCwpzDoc::SaveConditions()
 {
-    while (m_conditions.size() < kConditionCount)
-        m_conditions << QString();
-    m_conditions[12] = QString::number(m_showSummary);
-    m_conditions[14] = QString::number(m_printAttached);
-    m_conditions[16] = m_header.GetStr(CCwBill::ColCashier);
-    m_conditions[17] = QString::number(m_fullNames);
-    m_conditions[18] = QString::number(m_entryMode);
-    m_conditions[19] = QString::number(m_showMainCode);
-    m_conditions[20] = QString::number(m_halfFilter);
-    m_conditions[21] = QString::number(m_colour);
-    if (m_conditions[3] != m_unitCode)
-        m_conditions[3] = m_unitCode;
+    QoVoucherConditions c = QoVoucherConditions::FromList(m_conditions);
+    c.showSummary = QString::number(m_showSummary);
+    c.printAttached = QString::number(m_printAttached);
+    c.cashier = m_header.GetStr(CCwBill::ColCashier);
+    c.fullNames = QString::number(m_fullNames);
+    c.entryMode = QString::number(m_entryMode);
+    c.showMainCode = QString::number(m_showMainCode);
+    c.halfFilter = QString::number(m_halfFilter);
+    c.colour = QString::number(m_colour);
+    c.unit = m_unitCode;
+    m_conditions = c.ToList();
     CCwDoc::SaveConditions();
 }
 
@@ -142,17 +139,17 @@ int CCwpzDoc::AskConditions(int openMode)
     m_voucherList.clear();
     bool existing = false;
     if (openMode) {
-        CCwPzDlg dlg(m_db, 1, m_conditions, 0);
+        CCwPzDlg dlg(m_db, QoLedgerBook1, QoVoucherConditions::FromList(m_conditions), 0);
         dlg.SetParallel(m_parallel, m_halfFilter < 0 ? 0 : m_halfFilter);
         if (QoRunDialog(&dlg) != QDialog::Accepted)
             return 0;
         existing = !dlg.NewVoucherChosen();
-        m_conditions = dlg.Conditions();
+        m_conditions = dlg.Conditions().ToList();
         m_voucherList = dlg.SelectedKeys();
         m_halfFilter = dlg.SideIndex() > 0 ? dlg.SideIndex() : -1;
         if (!existing)
             SetUnit(dlg.UnitCode());
-    } else if (GetAccountingParameterInt(1, 24, m_db) != 0) {
+    } else if (GetAccountingParameterInt(QoModuleAccounting, QoParamOneUnitPerVoucher, m_db) != 0) {
         CQodw unit;
         if (!PickUnits(unit, m_db, 0, QString(), QStringLiteral("全部")))
             return 0;
@@ -168,7 +165,7 @@ int CCwpzDoc::AskConditions(int openMode)
         SetUnit(key.value(2));
         m_openMode = 1;
         m_header = CCwBill();
-        return m_header.SelectVoucherHeader(m_db, 1, m_unitCode, key.value(0), key.value(1)) > 0 ? 1 : 0;
+        return m_header.SelectVoucherHeader(m_db, QoLedgerBook1, m_unitCode, key.value(0), key.value(1)) > 0 ? 1 : 0;
     }
     if (!GetQoListServices().CheckModuleRight(m_module, 12, false)) {
         QoShowMessage(QStringLiteral("您无记账凭证制作权！"), QoMsgKind::Error);
@@ -188,17 +185,19 @@ int CCwpzDoc::ApplyConditions(QStringList conditions)
     SetUnit(key.value(2));
     m_header = CCwBill();
     m_openMode = 1;
-    return m_header.SelectVoucherHeader(m_db, 1, m_unitCode, conditions.first().left(6), key.value(1)) > 0 ? 1 : 0;
+    const QString month = conditions.first().left(6);
+    return m_header.SelectVoucherHeader(m_db, QoLedgerBook1, m_unitCode, month, key.value(1)) > 0 ? 1 : 0;
 }
 
 void CCwpzDoc::FillBlank()
 {
     CCwDoc::FillBlank();
-    const QString stored = m_conditions.value(11);
+    const QoVoucherConditions c = QoVoucherConditions::FromList(m_conditions);
+    const QString& stored = c.nextDate;
     const QString date = QDate::fromString(stored, QStringLiteral("yyyyMMdd")).isValid() ? stored : QString();
     m_header = CCwBill();
-    m_header.NewVoucherHeader(m_db, 1, m_conditions.value(15), m_unitCode, date);
-    m_header.GetStr(CCwBill::ColCashier) = m_conditions.value(16);
+    m_header.NewVoucherHeader(m_db, QoLedgerBook1, c.nextLetters, m_unitCode, date);
+    m_header.GetStr(CCwBill::ColCashier) = c.cashier;
     m_second = m_header;
     ForEachHeadFootCell(1);
     m_makerName = LookupOperatorName(m_header.GetStr(CCwBill::ColMaker), m_db);
@@ -224,7 +223,7 @@ void CCwpzDoc::LoadVoucher()
     ForEachHeadFootCell(1);
     QList<CQords> lines;
     CCwBill reader;
-    reader.SelectVoucherLines(m_db, 1, 0, m_unitCode, m_header.GetStr(CCwBill::ColMonth),
+    reader.SelectVoucherLines(m_db, QoLedgerBook1, 0, m_unitCode, m_header.GetStr(CCwBill::ColMonth),
                               m_header.GetStr(CCwBill::ColNumber), lines);
     LoadRows(lines);
     if (m_rows.isEmpty())
@@ -364,8 +363,8 @@ int CCwpzDoc::ApplyOptions(QList<CQoAtrib>& list)
     header.GetStr(CCwBill::ColUnit) = unitOption.isEmpty() ? unit : unitOption;
     header.SetVoucherNumber(option("C"), option("F"));
     header.GetStr(CCwBill::ColMonth) = year + month;
-    if (header.SelectVoucherHeader(m_db, 1, header.GetStr(CCwBill::ColUnit), header.GetStr(CCwBill::ColMonth),
-                                   header.GetStr(CCwBill::ColNumber))
+    if (header.SelectVoucherHeader(m_db, QoLedgerBook1, header.GetStr(CCwBill::ColUnit),
+                                   header.GetStr(CCwBill::ColMonth), header.GetStr(CCwBill::ColNumber))
         <= 0)
         return 0;
     m_header = header;
@@ -416,7 +415,7 @@ void CCwpzDoc::SumDebitCredit(int half, int& debitCount, int& creditCount, doubl
 {
     debitCount = creditCount = 0;
     debit = credit = 0;
-    const int halves = m_module == 1 && m_entryMode == 2 ? 2 : 1;
+    const int halves = m_module == QoModuleAccounting && m_entryMode == 2 ? 2 : 1;
     const int last = end < 0 ? int(m_rows.size()) : qMin(end, int(m_rows.size()));
     for (int g = 0; g < halves; ++g) {
         for (int r = first; r < last; ++r) {
@@ -466,7 +465,7 @@ int CCwpzDoc::CheckVoucherBalance(QString& text)
 
 int CCwpzDoc::TotalsHalves() const
 {
-    return m_entryMode == 2 && m_module == 1 ? 2 : 1;
+    return m_entryMode == 2 && m_module == QoModuleAccounting ? 2 : 1;
 }
 
 int CCwpzDoc::FirstStandingHalf() const
@@ -554,7 +553,7 @@ int CCwpzDoc::CheckHeader()
     QString period;
     QString error;
     const QString date = m_header.GetStr(CCwBill::ColDate);
-    const CVrlMonth months(m_db, 1, date.left(4));
+    const CVrlMonth months(m_db, QoModuleAccounting, date.left(4));
     if (!months.CheckDate(date, &period, &error)) {
         m_db->SetErrorText(error);
         return 0;
@@ -651,8 +650,6 @@ int CCwpzDoc::SaveData(int mode)
     // of theirs yet.
     const QList<CQords> cashFlow;
     const QList<CQords> differences;
-    while (m_conditions.size() < kConditionCount)
-        m_conditions << QString();
     const bool isNew = m_openMode == 0;
     const QString oldMonth = m_second.GetStr(CCwBill::ColMonth);
     const QString oldNumber = m_second.GetStr(CCwBill::ColNumber);
@@ -681,16 +678,19 @@ int CCwpzDoc::SaveData(int mode)
     if (!trans.Commit())
         return 0;
 
-    m_conditions[11] = m_header.GetStr(CCwBill::ColDate);
+    QoVoucherConditions c = QoVoucherConditions::FromList(m_conditions);
+    c.nextDate = m_header.GetStr(CCwBill::ColDate);
     if (n > 0) {
-        m_conditions = m_conditions.mid(0, kConditionCount);
-        m_conditions << keyOf(m_header);
-        m_conditions[0] = month;
-        m_conditions[4] = QStringLiteral("0");
-        m_conditions[5].clear();
-        m_conditions[6].clear();
-        m_conditions[7].clear();
-        m_conditions[15] = m_header.GetVoucherClassLetters();
+        c.keys = QStringList{keyOf(m_header)};
+        c.period = month;
+        c.spare4 = QStringLiteral("0");
+        c.letters.clear();
+        c.maker.clear();
+        c.reviewer.clear();
+        c.nextLetters = m_header.GetVoucherClassLetters();
+    }
+    m_conditions = c.ToList();
+    if (n > 0) {
         m_second = m_header;
         m_openMode = 1;
     } else {
@@ -721,7 +721,7 @@ bool CCwpzDoc::GoToAdjacentVoucher(int next)
                 break;
             const QStringList key = keys.at(index).split(u'_');
             SetUnit(key.value(2));
-            found = copy.SelectVoucherHeader(m_db, 1, m_unitCode, keys.at(index).left(6), key.value(1)) > 0;
+            found = copy.SelectVoucherHeader(m_db, QoLedgerBook1, m_unitCode, keys.at(index).left(6), key.value(1)) > 0;
         }
         if (!found)
             return false;
@@ -735,7 +735,7 @@ bool CCwpzDoc::GoToAdjacentVoucher(int next)
             return false;
         SetUnit(copy.GetUnit());
         CCwBill loaded;
-        if (loaded.SelectVoucherHeader(m_db, 1, m_unitCode, copy.GetStr(CCwBill::ColMonth),
+        if (loaded.SelectVoucherHeader(m_db, QoLedgerBook1, m_unitCode, copy.GetStr(CCwBill::ColMonth),
                                        copy.GetStr(CCwBill::ColNumber))
             < 1)
             return false;

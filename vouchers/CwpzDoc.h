@@ -13,8 +13,6 @@
 class CCwpzDoc : public CCwDoc {
     Q_OBJECT
 public:
-    // The number of fixed condition entries; the keys of the chosen vouchers follow them.
-    static constexpr int kConditionCount = 22;
     static constexpr int kDefaultColour = 7582426;
 
     CCwpzDoc();

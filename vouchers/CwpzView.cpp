@@ -137,7 +137,7 @@ void CCwpzView::OnEnterCell(int row, int column, const QString& area)
         return;
     const int kind = doc->KindOf(column);
     const int half = kind >= CCwDoc::HalfOffset ? 1 : 0;
-    if (half && !(doc->ModuleNumber() == 1 && doc->EntryMode() == 2))
+    if (half && !(doc->ModuleNumber() == QoModuleAccounting && doc->EntryMode() == 2))
         return;
     if (kind - half * CCwDoc::HalfOffset != CCwDoc::KindRate)
         return;
@@ -250,7 +250,7 @@ QString CCwpzView::BalancingAmount(int row, int column)
     const int kind = doc->KindOf(column);
     const int half = kind >= CCwDoc::HalfOffset ? 1 : 0;
     const int base = kind - half * CCwDoc::HalfOffset;
-    const int halves = doc->ModuleNumber() == 1 && doc->EntryMode() == 2 ? 2 : 1;
+    const int halves = doc->ModuleNumber() == QoModuleAccounting && doc->EntryMode() == 2 ? 2 : 1;
     const QString budget = doc->Hidden(row, half, CCwDoc::HidBudget);
     double difference = 0;
     for (int h = 0; h < halves; ++h) {

@@ -72,7 +72,7 @@ public:
 protected:
     void OnInitDialog() override;
     // The module's account table.
-    int AccountTable() const { return m_module == 2 ? QoAccountCashier : QoAccountLedger; }
+    int AccountTable() const { return m_module == QoModuleCashier ? QoAccountCashier : QoAccountLedger; }
 
 private:
     void applyLookup(const CQords& found, int answer);

@@ -1,5 +1,6 @@
 #include "books/accountbook/CwBookDoc.h"
 
+#include "books/accountbook/BookConditions.h"
 #include "books/accountbook/TopWordBlocks.h"
 #include "documents/FormTopWord.h"
 
@@ -31,10 +32,11 @@ namespace {
 // Shown columns of the fixed, amount and code lists.
 const int kFixedIds[] = {2, 3, 4, 5, 6, 8, 9, 7, 30, 31, 32};
 
-int numberAt(const QStringList& list, int index, int empty)
+// The chart of accounts of a module's books: the cashier's for the cashier module, the
+// accounting chart for every other.
+int chartOf(int module)
 {
-    const QString& t = list.value(index);
-    return t.trimmed().isEmpty() ? empty : StrToInt(t);
+    return module == QoModuleCashier ? QoAccountCashier : QoAccountLedger;
 }
 
 } // namespace
@@ -45,78 +47,83 @@ void CCwBookDoc::InitDefaults()
 {
     const int flag = m_request.flag ? m_request.flag : m_docKey;
     if (flag == 105 || flag == 125)
-        m_kind = 1;
+        m_kind = QoBookActive;
     else if (flag == 111)
-        m_kind = 11;
+        m_kind = QoBookCashReceipts;
     else if (flag == 118)
-        m_kind = 2;
+        m_kind = QoBookCashFlow;
     else
-        m_kind = 0;
+        m_kind = QoBookStandard;
     m_extraCells = kHiddenCells;
-    QStringList& c = Conditions();
-    if (c.size() != kConditionCount) {
-        c = QStringList(kConditionCount, QString());
-        c[33] = QStringLiteral("1");
+    QoBookConditions defaults;
+    if (m_kind == QoBookCashReceipts)
+        defaults.depth = 0;
+    QStringList& list = Conditions();
+    if (list.size() != QoBookConditions::kEntries) {
+        QoBookConditions fresh = defaults;
+        fresh.periodRange = true;
+        list = fresh.ToList();
     }
+    const QoBookConditions c = QoBookConditions::FromList(list, defaults);
     m_condition = CCwBill();
-    m_condition.GetStr(CCwBill::ColAccount) = c.at(0);
+    m_condition.GetStr(CCwBill::ColAccount) = c.account;
     for (int g = 0; g < 15; ++g)
-        m_condition.GetStr(CCwBill::ColAux0 + g) = c.at(1 + g);
-    m_chosenAuxDetail = numberAt(c, 16, 0) != 0;
+        m_condition.GetStr(CCwBill::ColAux0 + g) = c.auxCodes.at(g);
+    m_chosenAuxDetail = c.auxDetail;
     m_auxDetail = m_chosenAuxDetail;
-    m_byPeriod = numberAt(c, 17, 0) != 0;
-    m_enumerate = numberAt(c, 18, 0) != 0;
-    m_withUnreviewed = numberAt(c, 19, 0) != 0;
-    m_chosenFormat = numberAt(c, 22, -1);
-    m_chosenColumnOption = numberAt(c, 23, -3);
-    m_moveGroup = numberAt(c, 24, -1);
-    m_year = c.at(25);
-    m_months[0] = c.at(26);
-    m_months[1] = c.at(27);
-    m_detailChoice = numberAt(c, 28, 0);
-    m_textFilter = c.at(29);
-    m_amountRange[0] = c.at(30);
-    m_amountRange[1] = c.at(31);
-    m_depth = numberAt(c, 32, m_kind == 11 ? 0 : -1);
-    m_periodRange = numberAt(c, 33, 0) != 0;
-    m_days[0] = c.at(34);
-    m_days[1] = c.at(35);
+    m_byPeriod = c.byPeriod;
+    m_enumerate = c.enumerate;
+    m_withUnreviewed = c.withUnreviewed;
+    m_chosenFormat = c.format;
+    m_chosenColumnOption = c.columnOption;
+    m_moveGroup = c.moveGroup;
+    m_year = c.year;
+    m_months[0] = c.monthFrom;
+    m_months[1] = c.monthTo;
+    m_detailChoice = c.detailChoice;
+    m_textFilter = c.textFilter;
+    m_amountRange[0] = c.amountFrom;
+    m_amountRange[1] = c.amountTo;
+    m_depth = c.depth;
+    m_periodRange = c.periodRange;
+    m_days[0] = c.dayFrom;
+    m_days[1] = c.dayTo;
     m_format = 0;
     m_flagFilter = -1;
     m_current = 0;
     m_columnCount = 0;
     m_moveChosen = false;
-    if (m_module == 1 || m_module == 2)
+    if (m_module == QoModuleAccounting || m_module == QoModuleCashier)
         m_auxGroupCount = LoadAuxiliaryGroupList(m_db, m_module, m_groups, 0);
 }
 
 void CCwBookDoc::SaveConditions()
 {
-    QStringList c(kConditionCount, QString());
-    c[0] = m_condition.GetStr(CCwBill::ColAccount);
+    QoBookConditions c;
+    c.account = m_condition.GetStr(CCwBill::ColAccount);
     for (int g = 0; g < 15; ++g)
-        c[1 + g] = m_condition.GetStr(CCwBill::ColAux0 + g);
-    c[16] = QString::number(m_chosenAuxDetail ? 1 : 0);
-    c[17] = QString::number(m_byPeriod ? 1 : 0);
-    c[18] = QString::number(m_enumerate ? 1 : 0);
-    c[19] = QString::number(m_withUnreviewed ? 1 : 0);
-    c[22] = QString::number(m_chosenFormat);
-    c[23] = QString::number(m_chosenColumnOption);
-    c[24] = QString::number(m_moveGroup);
-    c[25] = m_year;
-    c[26] = m_months[0];
-    c[27] = m_months[1];
-    c[28] = QString::number(m_detailChoice);
-    c[29] = m_textFilter;
-    c[30] = m_amountRange[0];
-    c[31] = m_amountRange[1];
-    c[32] = QString::number(m_depth);
-    c[33] = QString::number(m_periodRange ? 1 : 0);
-    c[34] = m_days[0];
-    c[35] = m_days[1];
-    Conditions() = c;
+        c.auxCodes[g] = m_condition.GetStr(CCwBill::ColAux0 + g);
+    c.auxDetail = m_chosenAuxDetail;
+    c.byPeriod = m_byPeriod;
+    c.enumerate = m_enumerate;
+    c.withUnreviewed = m_withUnreviewed;
+    c.format = m_chosenFormat;
+    c.columnOption = m_chosenColumnOption;
+    c.moveGroup = m_moveGroup;
+    c.year = m_year;
+    c.monthFrom = m_months[0];
+    c.monthTo = m_months[1];
+    c.detailChoice = m_detailChoice;
+    c.textFilter = m_textFilter;
+    c.amountFrom = m_amountRange[0];
+    c.amountTo = m_amountRange[1];
+    c.depth = m_depth;
+    c.periodRange = m_periodRange;
+    c.dayFrom = m_days[0];
+    c.dayTo = m_days[1];
+    Conditions() = c.ToList();
     // A book other than the active one is reopened with the template its format computes.
-    if (m_kind != 1)
+    if (m_kind != QoBookActive)
         m_request.number = 0;
     CQoDoc::SaveConditions();
 }
@@ -127,7 +134,7 @@ int CCwBookDoc::ApplyConditions(QStringList conditions)
     m_chosenColumnOption = -3;
     m_enumerate = false;
     m_withUnreviewed = true;
-    m_chosenFormat = m_kind == 0 ? -1 : 0;
+    m_chosenFormat = m_kind == QoBookStandard ? -1 : 0;
     m_format = m_chosenFormat;
     m_detailChoice = 1;
     m_textFilter.clear();
@@ -169,8 +176,8 @@ int CCwBookDoc::ApplyConditions(QStringList conditions)
 
 int CCwBookDoc::AskConditions(int)
 {
-    const int kind = m_kind % 10;
-    if (kind == 0) {
+    const int kind = BookKindFamily(m_kind);
+    if (kind == QoBookStandard) {
         CCwBookDlg dlg(GetUnitCode(), m_db, m_module, m_condition.GetStr(CCwBill::ColAccount));
         for (int g = 0; g < kQoAuxGroups; ++g)
             dlg.m_items[g].SetCode(m_condition.GetStr(CCwBill::ColAux0 + g));
@@ -202,7 +209,7 @@ int CCwBookDoc::AskConditions(int)
         takeDialogPeriod(dlg.m_period);
         m_flagFilter = dlg.m_flagFilter;
         m_accounts = dlg.Result();
-    } else if (kind == 1) {
+    } else if (kind == QoBookActive) {
         CwBookActiveDlg dlg(GetUnitCode(), m_db, m_module, m_condition);
         setDialogPeriod(dlg.m_period);
         dlg.m_textFilter = m_textFilter;
@@ -277,7 +284,10 @@ void CCwBookDoc::BeforeLoad()
     m_key.SetUnit(GetUnitCode());
     m_main = CCwPrj();
     m_main.SetCode(m_key.GetStr(CCwBill::ColAccount));
-    if (m_kind % 10 == 2) {
+    // A module's books read its own ledger: the cashier's book, else the accounting book.
+    const bool cashier = m_module == QoModuleCashier;
+    const int ledgerBook = cashier ? QoLedgerBook2 : QoLedgerBook1;
+    if (BookKindFamily(m_kind) == QoBookCashFlow) {
         m_structure = 0;
         m_main.SetInt(CQoPrj::ColDirection, 1);
         m_key.GetLong(CCwBill::ColDirection) = 1;
@@ -290,7 +300,7 @@ void CCwBookDoc::BeforeLoad()
         book.keepAuxLines = m_chosenAuxDetail;
         book.format = m_chosenFormat;
         book.columnOption = m_chosenColumnOption;
-        PrepareBookAccount(m_db, m_module == 2 ? 2 : 1, m_accounts.size() > 1, book);
+        PrepareBookAccount(m_db, ledgerBook, m_accounts.size() > 1, book);
         m_key = book.key;
         m_main = book.main;
         m_items = book.items;
@@ -299,7 +309,7 @@ void CCwBookDoc::BeforeLoad()
         m_auxDetail = book.keepAuxLines;
         m_format = book.format;
         m_columnOption = book.columnOption;
-        if (m_kind == 1) {
+        if (m_kind == QoBookActive) {
             m_auxDetail = m_chosenAuxDetail;
             m_format = m_chosenFormat < 0 ? m_format : m_chosenFormat;
             m_columnOption = m_chosenColumnOption;
@@ -309,20 +319,20 @@ void CCwBookDoc::BeforeLoad()
         m_detail = m_format == 6 || m_structure < 2;
     else
         m_detail = m_detailChoice == 1;
-    if (m_kind % 10 == 1)
+    if (BookKindFamily(m_kind) == QoBookActive)
         m_detail = true;
 
     // Multi-column books take their columns from the account's sub-accounts, units or items.
     m_columns.clear();
     m_candidates.clear();
-    if (m_kind % 10 <= 1 && m_format == 6) {
+    if (BookKindFamily(m_kind) <= QoBookActive && m_format == 6) {
         CQoKeyPatterns patterns;
-        if (m_kind != 11)
+        if (m_kind != QoBookCashReceipts)
             patterns.include = m_key;
-        SelectAccountsByPattern(m_db, m_module == 2 ? 2 : 1, -1, false, GetUnitCode(), patterns, m_columnOption, m_depth,
+        SelectAccountsByPattern(m_db, chartOf(m_module), -1, false, GetUnitCode(), patterns, m_columnOption, m_depth,
                                 m_candidates);
-        if (m_columnOption != -1 || m_kind == 11) {
-            const int direction = m_kind == 11 ? 1 : m_main.GetLong(CQoPrj::ColDirection);
+        if (m_columnOption != -1 || m_kind == QoBookCashReceipts) {
+            const int direction = m_kind == QoBookCashReceipts ? 1 : m_main.GetLong(CQoPrj::ColDirection);
             for (CQords& candidate : m_candidates) {
                 const int f = candidate.FindColumnByName(QStringLiteral("F"));
                 if (f >= 0)
@@ -333,10 +343,10 @@ void CCwBookDoc::BeforeLoad()
         leafFinder.SelectByCode(QString(), m_candidates, 4, &m_columns);
     }
 
-    CVrlMonth calendar(m_db, m_module == 2 ? 2 : 1, m_year);
+    CVrlMonth calendar(m_db, cashier ? QoModuleCashier : QoModuleAccounting, m_year);
     CwBookRequest r;
     r.db = m_db;
-    r.nBook = m_module == 2 ? 2 : 1;
+    r.nBook = ledgerBook;
     r.nKind = m_kind;
     r.bSummary = !m_detail;
     r.nFormat = m_format;
@@ -370,7 +380,7 @@ void CCwBookDoc::BeforeLoad()
     }
 
     m_bookName.clear();
-    if (m_kind % 10 == 0)
+    if (BookKindFamily(m_kind) == QoBookStandard)
         m_bookName = MakeBookName(m_module, m_level, m_auxDetail, m_detail, m_structure, m_main.GetName(),
                                   m_main.GetAttribute(1));
 }
@@ -379,7 +389,7 @@ QString CCwBookDoc::MakeBookName(int module, int level, bool auxDetail, bool det
                                  const QString& accountName, int accountClass)
 {
     QString name;
-    if (module == 1) {
+    if (module == QoModuleAccounting) {
         name = level == 0 ? QStringLiteral("总分类") : QStringLiteral("%1级").arg(DigitsToChinese(level + 1));
         if (auxDetail)
             name += QStringLiteral("辅助");
@@ -425,7 +435,7 @@ void CCwBookDoc::RebuildColumnLists(CCwPageArray& pages)
         auxNames << ShownColumnIndex(70 + g);
     }
     const bool leafUnit = CheckLeafUnit(GetUnitCode(), m_db);
-    const int book = m_module == 2 ? 2 : 1;
+    const int chart = chartOf(m_module);
     for (CCwPage& line : pages) {
         QStringList row;
         QString flags;
@@ -462,7 +472,7 @@ void CCwBookDoc::RebuildColumnLists(CCwPageArray& pages)
         if (namePos >= 0 && !line.sKNO.isEmpty()) {
             const QString unit = leafUnit ? GetUnitCode() : GetDelimitedField(line.sMRY, 0, u' ');
             CQoPrj a;
-            if (a.LoadBranch(m_db, book, unit, line.sKNO) > 0)
+            if (a.LoadBranch(m_db, chart, unit, line.sKNO) > 0)
                 put(namePos, a.GetName());
         }
         for (int g = 0; g < 15; ++g) {
@@ -577,16 +587,16 @@ void CCwBookDoc::SetDefaultTitle(CQoFormList& form)
     form.SetTopNum(2);
     form.GetLong(CQoFormList::ColOpen) = 0;
     switch (m_kind) {
-    case 0:
+    case QoBookStandard:
         form.SetName(QStringLiteral("#co_name#book_name"));
         break;
-    case 1:
+    case QoBookActive:
         form.SetName(QStringLiteral("#co_name活动账"));
         break;
-    case 2:
+    case QoBookCashFlow:
         form.SetName(QStringLiteral("现金流量账"));
         break;
-    case 11:
+    case QoBookCashReceipts:
         form.SetName(QStringLiteral("现金收支明细账"));
         break;
     default:
@@ -596,7 +606,7 @@ void CCwBookDoc::SetDefaultTitle(CQoFormList& form)
 
 int CCwBookDoc::GetFormNumber()
 {
-    if (m_kind == 1)
+    if (m_kind == QoBookActive)
         return m_request.number;
     return 1000 + m_format - 1000 * (m_byPeriod ? 1 : 0);
 }
@@ -621,12 +631,13 @@ void CCwBookDoc::DefineColumns(CQoFormList& form)
         AddFormColumn(c, 5, 909, 0, 0, QStringLiteral("凭证\\号码/STRING/LEFT"));
     else
         AddFormColumn(c, 5, 101 * (longest + 4), 0, 0, QStringLiteral("凭证\\号码/STRING/MID"));
-    if (m_module == 2)
+    if (m_module == QoModuleCashier)
         AddFormColumn(c, 109, 1515, 0, 0, QStringLiteral("票据号/STRING/LEFT"));
-    if ((m_module == 1 || m_module == 2) && !multi) {
+    if ((m_module == QoModuleAccounting || m_module == QoModuleCashier) && !multi) {
         AddFormColumn(c, 40, 1010, 0, 0,
-                      m_kind == 11 ? QStringLiteral("对方科目代码/STRING/LEFT") : QStringLiteral("科目代码/STRING/LEFT"));
-        if (m_kind == 11)
+                      m_kind == QoBookCashReceipts ? QStringLiteral("对方科目代码/STRING/LEFT")
+                                                   : QStringLiteral("科目代码/STRING/LEFT"));
+        if (m_kind == QoBookCashReceipts)
             AddFormColumn(c, 141, 4040, 0, 0, QStringLiteral("对方科目名称/STRING/LEFT"));
         else
             AddFormColumn(c, 41, 2020, 0, 0, QStringLiteral("科目名称/STRING/LEFT"));
@@ -649,7 +660,8 @@ void CCwBookDoc::DefineColumns(CQoFormList& form)
         AddFormColumn(c, 100 + base + 3, 1010, 0, 6, side + QStringLiteral("汇率/NUMBER/RIGHT/0200"));
         AddFormColumn(c, base + 4, 1212, 2, 2, side + QStringLiteral("金额/NUMBER/RIGHT"));
     }
-    const bool direction = m_kind % 10 != 2 && (m_format == 0 || m_format == 1 || m_format == 3);
+    const bool direction =
+        BookKindFamily(m_kind) != QoBookCashFlow && (m_format == 0 || m_format == 1 || m_format == 3);
     AddFormColumn(c, direction ? 108 : 8, 303, 0, 0, QStringLiteral("余额方向/STRING/MID/0000"));
     AddFormColumn(c, 20, 1010, 0, 6, QStringLiteral("数量余额/NUMBER/RIGHT"));
     AddFormColumn(c, 121, 1010, 2, 6, QStringLiteral("余额单价/NUMBER/RIGHT/0200"));
@@ -660,7 +672,7 @@ void CCwBookDoc::DefineColumns(CQoFormList& form)
         for (const CQords& column : std::as_const(m_columns))
             AddFormColumn(c, 100, 1010, 2, 2, column.GetName() + QStringLiteral("/NUMBER/RIGHT"));
     } else {
-        AddFormColumn(c, m_module == 2 ? 132 : 32, 202, 0, 0, QStringLiteral("附\\件\\数/NUMBER/MID"));
+        AddFormColumn(c, m_module == QoModuleCashier ? 132 : 32, 202, 0, 0, QStringLiteral("附\\件\\数/NUMBER/MID"));
     }
     AddFormColumn(c, 7, 303, 0, 0, QStringLiteral("操\\作/STRING/MID"));
     AddFormColumn(c, 31, 303, 0, 0, QStringLiteral("出\\纳/STRING/MID"));
@@ -686,9 +698,9 @@ int CCwBookDoc::IsColumnShownByDefault(const CQoFormList& form, int column)
     case 31:
         return f == 6 ? 0 : 2;
     case 8:
-        if (m_kind % 10 == 1 && f == 6)
+        if (BookKindFamily(m_kind) == QoBookActive && f == 6)
             return 1;
-        return m_kind % 10 == 2 ? 0 : 2;
+        return BookKindFamily(m_kind) == QoBookCashFlow ? 0 : 2;
     case 10:
     case 15:
     case 20:
@@ -722,7 +734,7 @@ void CCwBookDoc::DefineHeadNotes(CQoFormList& form)
         if (notes.at(i).GetLong(CQoFormHeadNote::ColTail))
             notes.removeAt(i);
     }
-    const bool active = m_kind % 10 == 1;
+    const bool active = BookKindFamily(m_kind) == QoBookActive;
     AddFormHeadNote(notes, 1, 0, 0, 1, 0, QStringLiteral("主管"), QStringLiteral("会计主管：#co_manager"));
     AddFormHeadNote(notes, 1, 0, 50, 1, 0, QStringLiteral("打印员"), QStringLiteral("打印：#cur_opr_name"));
     AddFormHeadNote(notes, 1, 0, 88, 1, 0, QStringLiteral("页码"),
@@ -745,15 +757,15 @@ void CCwBookDoc::GetCommandTip(int commandId, int* hide, QString& text)
     case 43012:
         text = QStringLiteral("上一账户\n打开上一账户账页");
         if (hide)
-            *hide = m_kind % 10 == 1;
+            *hide = BookKindFamily(m_kind) == QoBookActive;
         break;
     case 43013:
         text = QStringLiteral("下一账户\n打开下一账户账页");
         if (hide)
-            *hide = m_kind % 10 == 1;
+            *hide = BookKindFamily(m_kind) == QoBookActive;
         break;
     case 43044:
-        text = m_module == 1 ? QStringLiteral("查凭证") : QStringLiteral("查单据");
+        text = m_module == QoModuleAccounting ? QStringLiteral("查凭证") : QStringLiteral("查单据");
         break;
     case 57601:
         text = QStringLiteral("打开\n打开另一账户账页");
@@ -798,14 +810,13 @@ int CCwBookDoc::MoveAccount(bool forward)
             return 0;
         m_moveGroup = groups.at(answer);
     }
-    const int book = m_module == 2 ? 2 : 1;
     QString found;
     if (m_moveGroup == -2) {
         CQodw unit;
         if (unit.FindAdjacentCode(m_db, 0, QString(), GetUnitCode(), forward) > 0)
             found = unit.GetCode();
     } else {
-        const int type = m_moveGroup == -1 ? book : QoAccountSubjects + m_moveGroup;
+        const int type = m_moveGroup == -1 ? chartOf(m_module) : QoAccountSubjects + m_moveGroup;
         const int column = m_moveGroup == -1 ? CCwBill::ColAccount : CCwBill::ColAux0 + m_moveGroup;
         CQoPrj account;
         if (account.FindAdjacentCode(m_db, type, GetUnitCode(), key.GetStr(column), forward) > 0)
@@ -834,9 +845,11 @@ void BuildBookHeadFields(CQoFormList& form, const QList<CCwPrj>& items, const CC
             notes.removeAt(i);
     }
     QList<QPair<QString, QString>> pairs;
-    if (!main.GetCode().isEmpty())
-        pairs << qMakePair(QStringLiteral("主账户"),
-                           QStringLiteral("%1目：#prg_main").arg(kind == 2 ? QStringLiteral("项") : QStringLiteral("科")));
+    if (!main.GetCode().isEmpty()) {
+        // A cash-flow book's main account is an item.
+        const QString word = kind == QoBookCashFlow ? QStringLiteral("项") : QStringLiteral("科");
+        pairs << qMakePair(QStringLiteral("主账户"), QStringLiteral("%1目：#prg_main").arg(word));
+    }
     for (int g = 0; g < items.size() && g < 15; ++g) {
         if (items.at(g).GetCode().isEmpty())
             continue;
@@ -857,16 +870,16 @@ void BuildBookHeadFields(CQoFormList& form, const QList<CCwPrj>& items, const CC
 void CCwBookDoc::AdjustTemplate(CQoFormList& form)
 {
     const bool wholeYear = m_months[0] + m_days[0] == QLatin1String("01") && m_months[1] + m_days[1] == QLatin1String("12");
-    BuildBookHeadFields(form, m_items, m_main, m_byPeriod && !wholeYear, m_kind % 10);
+    BuildBookHeadFields(form, m_items, m_main, m_byPeriod && !wholeYear, BookKindFamily(m_kind));
 }
 
 void CCwBookDoc::DefineVariables()
 {
-    if (m_kind == 11 && m_main.GetCode().contains(u';')) {
+    if (m_kind == QoBookCashReceipts && m_main.GetCode().contains(u';')) {
         m_main = CCwPrj();
         m_main.SetName(QStringLiteral("所有现金"));
     }
-    if (m_kind % 10 < 3) {
+    if (BookKindFamily(m_kind) <= QoBookCashFlow) {
         SetVariable(QStringLiteral("#book_name"), m_bookName, QStringLiteral("动态账簿标题"));
         SetVariable(QStringLiteral("#fy"), QStringLiteral("%1年").arg(m_year), QStringLiteral("账簿年度"));
     }
@@ -957,7 +970,7 @@ void CCwBookDoc::BuildDefaultTopWords(CQoFormList& form)
     }
 
     const int f = m_format;
-    const bool cashFlow = m_kind % 10 == 2;
+    const bool cashFlow = BookKindFamily(m_kind) == QoBookCashFlow;
     if (f == 0 || f == 1 || f == 3 || f == 6) {
         int first = -1;
         QList<int> found;

@@ -1,16 +1,18 @@
 #pragma once
 
 #include "accounts/CCwPrj.h"
-#include "books/pages/CwPage.h"
+#include "books/pages/BookPages.h"
 #include "controls/lists/PeriodCombos.h"
 #include "documents/QoDoc.h"
 #include "ledger/CCwBill.h"
+#include "shell/ModuleIds.h"
 
 #include <QList>
 #include <QString>
 
 // The header fields of a book: the account, each auxiliary item with a code and, with
-// showPeriod, the period; laid out in two columns.
+// showPeriod, the period; laid out in two columns. kind is the book kind's family
+// (BookKindFamily).
 void BuildBookHeadFields(CQoFormList& form, const QList<CCwPrj>& items, const CCwPrj& main, bool showPeriod, int kind);
 
 // The account book of the accounting modules: general ledger, detail and summary books, day
@@ -19,7 +21,7 @@ void BuildBookHeadFields(CQoFormList& form, const QList<CCwPrj>& items, const CC
 // cells (date, voucher number, summary, month, line kind, flag, entry, note).
 class CCwBookDoc : public CQoDoc {
 public:
-    enum { kConditionCount = 37, kHiddenCells = 8 };
+    enum { kHiddenCells = 8 };
     // The hidden cells behind the shown columns.
     enum { HidDate = 0, HidNumber, HidSummary, HidMonth, HidLineType, HidFlag, HidEntry, HidNote };
 
@@ -107,7 +109,7 @@ protected:
     void setDialogPeriod(QoPeriodMembers& period) const;
     void takeDialogPeriod(const QoPeriodMembers& period);
 
-    int m_kind = 0;
+    int m_kind = QoBookStandard;
     int m_auxGroupCount = 0;
     QList<CCwBill> m_accounts;
     int m_current = 0;

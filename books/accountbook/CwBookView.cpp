@@ -56,7 +56,7 @@ int CCwBookView::OnCellActivate(int commandId)
     CCwBookDoc* doc = BookDoc();
     if (!doc)
         return 1;
-    const bool active = doc->Kind() % 10 == 1;
+    const bool active = BookKindFamily(doc->Kind()) == QoBookActive;
     switch (commandId) {
     case CmdAutoDetail:
         return doc->DetailChoice() != 0;
@@ -150,7 +150,7 @@ void CCwBookView::BuildContextMenu(QMenu* menu)
     CCwBookDoc* doc = BookDoc();
     if (!doc)
         return;
-    const bool active = doc->Kind() % 10 == 1;
+    const bool active = BookKindFamily(doc->Kind()) == QoBookActive;
     const int module = doc->ModuleNumber();
     QAction* before = FindMenuCommand(menu, QoCmd::Cut);
     const auto add = [&](int id, const QString& text) {
@@ -166,12 +166,12 @@ void CCwBookView::BuildContextMenu(QMenu* menu)
             action->setChecked(doc->DetailChoice() == c);
         }
     }
-    if (module == 1) {
+    if (module == QoModuleAccounting) {
         QAction* action = add(CmdUnreviewed, QStringLiteral("包含未核凭证"));
         action->setCheckable(true);
         action->setChecked(doc->WithUnreviewed());
     }
-    if (!active || module == 1)
+    if (!active || module == QoModuleAccounting)
         menu->insertSeparator(before);
     add(CmdVoucher, QStringLiteral("查凭证\tF2"));
     menu->insertSeparator(before);
@@ -217,7 +217,7 @@ void CCwBookView::MoveToAccount(bool next)
         OnRefresh();
         return;
     }
-    if (doc->Kind() % 10 == 1)
+    if (BookKindFamily(doc->Kind()) == QoBookActive)
         return;
     const int moved = doc->MoveAccount(next);
     if (moved == 2) {

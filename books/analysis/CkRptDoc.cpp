@@ -416,7 +416,7 @@ void CCkRptDoc::DefineVariables()
                 QStringLiteral("金额单位"));
     QString year = periodTo.left(4);
     if (periodTo.size() == 8 && m_db)
-        year = CVrlMonth(m_db, ModuleBook() == 2 ? 2 : 1, periodTo.left(4)).GetPeriodOfDate(periodTo).left(4);
+        year = CVrlMonth(m_db, ModuleOfBook(ModuleBook()), periodTo.left(4)).GetPeriodOfDate(periodTo).left(4);
     DefineFilterVariables();
     for (int i = 0; i < 26; ++i)
         SetVariable(QStringLiteral("#%1dynyear").arg(QChar(u'A' + i)), QString::number(year.toInt() - i),
@@ -455,9 +455,10 @@ void CCkRptDoc::DefineFilterVariables()
         const QString account = f.GetStr(CCwBill::ColAccount);
         const QString unit = f.GetStr(CCwBill::ColUnit);
         CCwPrj chart;
+        const int chartTable = ModuleBook() == QoLedgerBook2 ? QoAccountCashier : QoAccountLedger;
         CQodw units;
         SetVariable(prefix + QStringLiteral("cw_code"), account, QStringLiteral("科目代码"));
-        SetVariable(prefix + QStringLiteral("cw_name"), nameOf(chart, ModuleBook() == 2 ? 2 : 1, CQoPrj::ColName, account),
+        SetVariable(prefix + QStringLiteral("cw_name"), nameOf(chart, chartTable, CQoPrj::ColName, account),
                     QStringLiteral("科目名称"));
         SetVariable(prefix + QStringLiteral("dw_code"), unit, QStringLiteral("单位代码"));
         SetVariable(prefix + QStringLiteral("dw_name"), nameOf(units, 0, CQodw::ColName, unit), QStringLiteral("单位名称"));

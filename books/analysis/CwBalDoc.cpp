@@ -56,7 +56,7 @@ CCwBalSettings CCwBalDoc::Settings() const
     s.prefix = modulePrefix(m_module);
     QString year = periodTo.left(4);
     if (periodTo.size() == 8 && m_db)
-        year = CVrlMonth(m_db, ModuleBook() == 2 ? 2 : 1, periodTo.left(4)).GetPeriodOfDate(periodTo).left(4);
+        year = CVrlMonth(m_db, ModuleOfBook(ModuleBook()), periodTo.left(4)).GetPeriodOfDate(periodTo).left(4);
     s.reportYear = year.toInt();
     s.startYear = GetStartYear();
     return s;

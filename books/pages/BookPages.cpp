@@ -43,28 +43,28 @@ bool ReadOpeningDate(const CwBookRequest& request, QString& month, QString& date
 
 bool CwBookRequest::HasActiveFilter() const
 {
-    return nKind % 10 == 1
+    return BookKindFamily(nKind) == QoBookActive
         && (!sTextFilter.isEmpty() || !sAmountRange[0].isEmpty() || !sAmountRange[1].isEmpty());
 }
 
 QString CwBookRequest::TableName() const
 {
-    return CCwBill::GetBookTableName(false, nBook, nKind % 10 == 2 ? 1 : 0);
+    return CCwBill::GetBookTableName(false, nBook, BookKindFamily(nKind) == QoBookCashFlow ? 1 : 0);
 }
 
 QString CwBookRequest::Condition() const
 {
-    return CwBookCondition(nBook, nKind % 10 == 2 ? -1 : nFlagFilter, account, bWithUnreviewed);
+    return CwBookCondition(nBook, BookKindFamily(nKind) == QoBookCashFlow ? -1 : nFlagFilter, account, bWithUnreviewed);
 }
 
 int BuildBookPages(const CwBookRequest& given, CCwPageArray& pages)
 {
     pages.clear();
     CwBookRequest request(given);
-    if (request.nKind % 10 == 2)
+    if (BookKindFamily(request.nKind) == QoBookCashFlow)
         request.nFlagFilter = -1;
     CCwPage blank(CwStandardAmounts);
-    if (request.nKind % 10 < 2 && request.nFormat == 6) {
+    if (BookKindFamily(request.nKind) <= QoBookActive && request.nFormat == 6) {
         QList<CQords> none;
         QList<CQords>& columns = request.columns ? *request.columns : none;
         request.columns = &columns;
@@ -156,7 +156,7 @@ int BuildDetailLines(const CwBookRequest& request, CCwPageArray& pages)
 
 bool PassesActiveFilter(const CwBookRequest& request, const CQords& row)
 {
-    if (request.nKind % 10 != 1)
+    if (BookKindFamily(request.nKind) != QoBookActive)
         return true;
     if (!request.sTextFilter.isEmpty() && !row.GetStr(CCwBill::ColSummary).contains(request.sTextFilter))
         return false;
@@ -193,14 +193,16 @@ void QueryDetailLines(const CwBookRequest& request, const CCwPageArray& pages, C
     QString where = QStringLiteral("Where %1 And ye<>'0'").arg(request.Condition());
     where += CwPeriodBounds(request, pages, request.bByPeriod && request.HasActiveFilter());
     const QString order = QStringLiteral("Order By ")
-        + (request.nBook == 1 ? QStringLiteral("T,HDO,CER,RN") : QStringLiteral("T,HDO,RN,KNO,K0,K1,K2,K3,K4,K5,K6,K7,K8,K9"));
+        + (request.nBook == QoLedgerBook1 ? QStringLiteral("T,HDO,CER,RN")
+                                          : QStringLiteral("T,HDO,RN,KNO,K0,K1,K2,K3,K4,K5,K6,K7,K8,K9"));
     QList<CQords> rows;
     CCwBill reader;
-    if (reader.SelectBookRecords(request.db, request.nBook, request.nKind % 10 == 2 ? 1 : 0, where, order, rows) < 0)
+    const int group = BookKindFamily(request.nKind) == QoBookCashFlow ? 1 : 0;
+    if (reader.SelectBookRecords(request.db, request.nBook, group, where, order, rows) < 0)
         rows.clear();
-    if (request.nKind == 11)
+    if (request.nKind == QoBookCashReceipts)
         BuildCounterAccountRows(request.db, request.account, rows);
-    CollapseAuxiliaryLines(!(!request.bKeepAuxLines && request.nBook == 1), rows);
+    CollapseAuxiliaryLines(!(!request.bKeepAuxLines && request.nBook == QoLedgerBook1), rows);
     const bool parentUnit = !CheckLeafUnit(request.account.GetUnit(), request.db);
     for (CQords& row : rows) {
         if (!PassesActiveFilter(request, row))
@@ -209,7 +211,7 @@ void QueryDetailLines(const CwBookRequest& request, const CCwPageArray& pages, C
             row.GetStr(CCwBill::ColSummary) = QStringLiteral("%1 %2").arg(row.GetUnit(), row.GetStr(CCwBill::ColSummary));
         CCwPage line(CwStandardAmounts);
         line.LoadFromRecord(row);
-        if (request.nBook == 2)
+        if (request.nBook == QoLedgerBook2)
             line.sDH = CCwBill(row).GetDocumentNumberText();
         lines << line;
     }
@@ -314,7 +316,7 @@ int AddPeriodTotals(const CVrlMonth& calendar, int nColumns, CCwPageArray& pages
 
 int AddCarryForwardLine(const CwBookRequest& request, CCwPageArray& pages)
 {
-    if (request.nKind % 10 != 0 || request.bWithUnreviewed || !request.bByPeriod)
+    if (BookKindFamily(request.nKind) != QoBookStandard || request.bWithUnreviewed || !request.bByPeriod)
         return int(pages.size());
     const QString closed = GetQosetServices().GetClosedPeriodText(false);
     const int closedYear = StrToInt(closed.left(4));

@@ -9,13 +9,27 @@
 class CQodbs;
 class CVrlMonth;
 
+// The kinds of account book. Rules that test the kind's last digit put the cash receipts and
+// payments book with the active book.
+enum QoBookKind {
+    QoBookStandard = 0,      // general, detail, summary, day and multi-column books
+    QoBookActive = 1,        // the active book with its free filters
+    QoBookCashFlow = 2,      // the cash-flow book of a cash-flow item
+    QoBookCashReceipts = 11, // the cash receipts and payments detail book
+};
+// The kind a book behaves as in those rules: its last digit.
+inline int BookKindFamily(int kind)
+{
+    return kind % 10;
+}
+
 // What a book is built from: the ledger, the kind of book and its period, the account with its
 // unit and auxiliary codes, the columns of a multi-column book and the filters of the active
 // book.
 struct CwBookRequest {
     CQodbs* db = nullptr;
-    int nBook = 1;            // 1 the accounting book, 2 the cashier book
-    int nKind = 0;            // % 10: 0 ordinary, 1 active (11 cash receipts and payments), 2 cash flow
+    int nBook = QoLedgerBook1; // the accounting book, or QoLedgerBook2 the cashier book
+    int nKind = QoBookStandard; // QoBookKind
     bool bSummary = false;    // one line per month
     int nFormat = 0;          // page format 0-6
     bool bWithUnreviewed = false;

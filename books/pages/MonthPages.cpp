@@ -163,7 +163,7 @@ int BuildMultiColumnOpening(const CwBookRequest& request, CCwPage& line)
         matched = true;
     }
     line.SumToLast();
-    if (request.nKind == 11) {
+    if (request.nKind == QoBookCashReceipts) {
         for (int c = 0; c + 1 < line.Count(); ++c)
             line.Set(c, 0.0);
     }
@@ -176,14 +176,15 @@ int BuildMultiColumnDetailLines(const CwBookRequest& request, CCwPageArray& page
     QString where = QStringLiteral("Where %1 And ye<>'0'").arg(request.Condition());
     where += CwPeriodBounds(request, pages, request.bByPeriod && request.HasActiveFilter());
     const QString order = QStringLiteral("Order By ")
-        + (request.nBook == 1 ? QStringLiteral("T,HDO,CER,RN") : QStringLiteral("T,HDO,KNO,K0,K1,K2,K3,K4,RN"));
+        + (request.nBook == QoLedgerBook1 ? QStringLiteral("T,HDO,CER,RN")
+                                          : QStringLiteral("T,HDO,KNO,K0,K1,K2,K3,K4,RN"));
     QList<CQords> rows;
     CCwBill reader;
     if (reader.SelectBookRecords(request.db, request.nBook, 0, where, order, rows) < 0)
         rows.clear();
-    if (request.nKind == 11)
+    if (request.nKind == QoBookCashReceipts)
         BuildCounterAccountRows(request.db, request.account, rows);
-    CollapseAuxiliaryLines(request.bKeepAuxLines || request.nBook != 1, rows);
+    CollapseAuxiliaryLines(request.bKeepAuxLines || request.nBook != QoLedgerBook1, rows);
     const bool severalUnits = !CheckLeafUnit(request.account.GetUnit(), request.db);
     const int keyPos = keyPosition(request.nColumnOption);
     CCwPageArray lines;
@@ -197,7 +198,8 @@ int BuildMultiColumnDetailLines(const CwBookRequest& request, CCwPageArray& page
         line.sT = row.GetStr(CCwBill::ColDate);
         line.sTT = row.GetStr(CCwBill::ColMonth);
         line.sCER = row.GetStr(CCwBill::ColNumber);
-        if (request.nBook == 2 && row.GetStr(CCwBill::ColSource) != QLatin1String("0") && !row.GetStr(CCwBill::ColSource).isEmpty())
+        if (request.nBook == QoLedgerBook2 && row.GetStr(CCwBill::ColSource) != QLatin1String("0")
+            && !row.GetStr(CCwBill::ColSource).isEmpty())
             line.sDH = CCwBill(row).GetDocumentNumberText();
         if (severalUnits)
             row.GetStr(CCwBill::ColSummary) = QStringLiteral("%1 %2").arg(row.GetUnit(), row.GetStr(CCwBill::ColSummary));
@@ -208,7 +210,7 @@ int BuildMultiColumnDetailLines(const CwBookRequest& request, CCwPageArray& page
         line.Set(c, row.GetLong(CCwBill::ColDirection) * row.GetDouble(CCwBill::ColAmount));
         line.SumToLast();
         bool joined = false;
-        if (request.nBook == 1) {
+        if (request.nBook == QoLedgerBook1) {
             for (CCwPage& earlier : lines) {
                 if (earlier.sTT == line.sTT && earlier.sCER == line.sCER && earlier.sMRY == line.sMRY
                     && std::fabs(earlier.At(c)) < kCwZero) {
@@ -224,7 +226,7 @@ int BuildMultiColumnDetailLines(const CwBookRequest& request, CCwPageArray& page
     CVrlMonth own(request.db, request.nBook, request.sYear);
     AddPeriodTotals(request.calendar ? *request.calendar : own, int(columns.size()), pages, lines);
     CwBookRequest carry(request);
-    carry.nKind = 0;
+    carry.nKind = QoBookStandard;
     carry.nFormat = 6;
     AddCarryForwardLine(carry, pages);
     return int(pages.size());
@@ -265,7 +267,7 @@ int BuildMultiColumnMonthLines(const CwBookRequest& request, CCwPageArray& pages
     CVrlMonth own(request.db, request.nBook, request.sYear);
     AppendMonthTotals(request.calendar ? *request.calendar : own, int(columns.size()), pages, months);
     CwBookRequest carry(request);
-    carry.nKind = 0;
+    carry.nKind = QoBookStandard;
     carry.nFormat = 6;
     AddCarryForwardLine(carry, pages);
     return int(pages.size());

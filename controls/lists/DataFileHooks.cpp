@@ -40,7 +40,7 @@ QString DataFileIdentity(const CQodbs* db)
     if (hooks().identity)
         return hooks().identity(db);
     // The local file's path, or the server and the database name: never a user or a password.
-    if (db->GetKind() == 0)
+    if (db->IsLocalDataFile())
         return db->GetDataFileName(true);
     return db->GetConnInfo().server + QLatin1Char('/') + db->GetDataFileName(true);
 }

@@ -39,6 +39,8 @@ public:
     // with it the driver that answers for the engine.
     virtual void SetKind(int kind);
     int GetKind() const { return m_kind; }
+    // A local data file: an SQLite file of its own, not a database on a server.
+    bool IsLocalDataFile() const { return m_kind == QoDbLocal; }
     QoSqlEngine GetEngine() const { return m_engine; }
     // For a source that is its own engine and never passes for kind 0 or 1.
     void SetEngine(QoSqlEngine engine);

@@ -69,9 +69,10 @@ TEST_P(VoucherDirectoryTest, ParameterChangeRebuildsTheDirectory)
     CQoQuestion question;
     question.Raise(QString(), 1);
     question.Answer(QoAnswerYes);
-    ASSERT_EQ(ChangeAccountingParameter(&db, 1, 24, 0, &question), 1) << db.GetLastError().toStdString();
+    ASSERT_EQ(ChangeAccountingParameter(&db, QoModuleAccounting, QoParamOneUnitPerVoucher, 0, &question), 1)
+        << db.GetLastError().toStdString();
     EXPECT_EQ(count("CWDIR1"), 2);
-    EXPECT_EQ(GetAccountingParameterInt(1, 24), 0);
+    EXPECT_EQ(GetAccountingParameterInt(QoModuleAccounting, QoParamOneUnitPerVoucher), 0);
     EXPECT_TRUE(column("Select sNote From QoLog").contains(
         QStringLiteral("设置核算参数(一张凭证中只能有一个内部核算单位的分录)：是->否")));
 }
@@ -80,7 +81,7 @@ TEST_P(VoucherDirectoryTest, ParameterChangeRebuildsTheDirectory)
 // read another value before.
 TEST_P(VoucherDirectoryTest, DirectoryRowFollowsTheStoredParameter)
 {
-    EXPECT_EQ(GetAccountingParameterInt(1, 24, &db), 1);
+    EXPECT_EQ(GetAccountingParameterInt(QoModuleAccounting, QoParamOneUnitPerVoucher, &db), 1);
     CQodbs other;
     ASSERT_TRUE(openOther(other));
     CSysCsTab row;

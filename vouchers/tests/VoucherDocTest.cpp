@@ -11,6 +11,8 @@
 #include "views/tests/PrintTestSupport.h"
 #include "vouchers/CwpzDoc.h"
 #include "vouchers/CwpzView.h"
+#include "vouchers/CwPzDlg.h"
+#include "vouchers/VoucherConditions.h"
 
 #include <gtest/gtest.h>
 
@@ -69,7 +71,9 @@ protected:
         doc->Conditions() = conditions;
         if (conditions.isEmpty()) {
             doc->InitDefaults();
-            doc->Conditions()[11] = QStringLiteral("20230415");
+            QoVoucherConditions dated = QoVoucherConditions::FromList(doc->Conditions());
+            dated.nextDate = QStringLiteral("20230415");
+            doc->Conditions() = dated.ToList();
         }
         doc->InitDefaults();
         doc->SetOpenMode(0);
@@ -98,10 +102,10 @@ protected:
         CCwpzDoc defaults;
         defaults.SetDb(&db);
         defaults.InitDefaults();
-        QStringList conditions = defaults.Conditions();
-        conditions[11] = QStringLiteral("20230415");
-        conditions[18] = QString::number(mode);
-        return newVoucher(conditions);
+        QoVoucherConditions conditions = QoVoucherConditions::FromList(defaults.Conditions());
+        conditions.nextDate = QStringLiteral("20230415");
+        conditions.entryMode = QString::number(mode);
+        return newVoucher(conditions.ToList());
     }
     // The view of the voucher, laid out, with the cursor on the header or footer field.
     std::unique_ptr<CCwpzView> viewOn(CCwpzDoc* doc, const QString& field)
@@ -197,7 +201,7 @@ TEST_P(VoucherDocTest, TotalsTexts)
          budget, {{CCwDoc::KindSummary, 0, financial}}},
     };
     for (const Case& c : cases) {
-        parameter(21, c.budgetLeft);
+        parameter(QoParamFinancialOnRight, c.budgetLeft);
         auto doc = newVoucherInMode(c.mode);
         ASSERT_EQ(doc->EntryMode(), c.mode);
         doc->LoadRows(c.lines);
@@ -343,7 +347,7 @@ TEST_P(VoucherDocTest, SavingANewVoucherWritesItWithItsLogLine)
     auto doc = newVoucher();
     EXPECT_EQ(doc->Header().GetStr(CCwBill::ColNumber), "J0001");
     doc->LoadRows({entry("1001", 1, 100), entry("2001", -1, 100)});
-    parameter(19, 0);
+    parameter(QoParamBudgetLinesFirst, 0);
     ASSERT_EQ(doc->OnFileSave(), 1) << error().toStdString() << told.join(u'|').toStdString();
     EXPECT_EQ(count("CWDIR1"), 1);
     EXPECT_EQ(column("Select DZ From CWBOOK1 Order By RN"), (QStringList{"3", "3"}));
@@ -356,6 +360,47 @@ TEST_P(VoucherDocTest, SavingANewVoucherWritesItWithItsLogLine)
     auto next = newVoucher(doc->Conditions());
     EXPECT_EQ(next->Header().GetStr(CCwBill::ColDate), "20230415");
     EXPECT_EQ(next->Header().GetStr(CCwBill::ColNumber), "J0002");
+}
+
+// The condition lists the window writes (a new voucher's, after a save, as stored on closing)
+// read and write back unchanged; the stored list carries the saved voucher's key and what the
+// next new voucher and the window's options take from it, and the voucher directory hands the
+// document's own entries back as they were.
+TEST_P(VoucherDocTest, ConditionListsReadBackUnchanged)
+{
+    auto doc = newVoucher();
+    QList<QStringList> written{doc->Conditions()};
+    doc->LoadRows({entry("1001", 1, 100), entry("2001", -1, 100)});
+    ASSERT_EQ(doc->OnFileSave(), 1) << error().toStdString() << told.join(u'|').toStdString();
+    written << doc->Conditions();
+    doc->SetFullNames(1);
+    doc->SaveConditions();
+    written << doc->Conditions();
+    for (const QStringList& list : std::as_const(written))
+        EXPECT_EQ(QoVoucherConditions::FromList(list).ToList(), list) << list.join(u'|').toStdString();
+
+    const QoVoucherConditions stored = QoVoucherConditions::FromList(doc->Conditions());
+    EXPECT_EQ(stored.keys, QStringList{QStringLiteral("202304_J0001_")});
+    EXPECT_EQ(stored.period, QStringLiteral("202304"));
+    EXPECT_EQ(stored.nextLetters, QStringLiteral("J"));
+    EXPECT_EQ(stored.fullNames, QStringLiteral("1"));
+    auto again = newVoucher(doc->Conditions());
+    EXPECT_EQ(again->FullNames(), 1);
+    EXPECT_EQ(again->Header().GetStr(CCwBill::ColDate), QStringLiteral("20230415"));
+    EXPECT_EQ(again->Header().GetStr(CCwBill::ColNumber), QStringLiteral("J0002"));
+
+    CCwPzDlg dlg(&db, QoLedgerBook1, stored, 0);
+    dlg.InitLinkedList();
+    dlg.reject();
+    QoVoucherConditions back = dlg.Conditions();
+    EXPECT_TRUE(back.keys.isEmpty());
+    // Only the period the dialog's combos show and the selection may differ.
+    QoVoucherConditions kept = stored;
+    for (QoVoucherConditions* c : {&back, &kept}) {
+        c->period.clear();
+        c->keys.clear();
+    }
+    EXPECT_EQ(back.ToList(), kept.ToList());
 }
 
 TEST_P(VoucherDocTest, ReviewedOrOtherOperatorsVouchersAreReadOnly)
@@ -545,7 +590,7 @@ public:
 // balance text. The picture is kept beside the test program.
 TEST_P(VoucherDocTest, TheDoubleEntryFooterCaptionsEachHalf)
 {
-    parameter(21, 0);
+    parameter(QoParamFinancialOnRight, 0);
     auto doc = newVoucherInMode(2);
     ASSERT_EQ(doc->EntryMode(), 2);
     doc->LoadRows({entry("1001", 1, 1000), entry("2001", -1, 1000), entry("8001", 1, 80), entry("8101", -1, 70)});

@@ -1,3 +1,4 @@
+#include "books/accountbook/BookConditions.h"
 #include "books/accountbook/CwBookDoc.h"
 #include "documents/FormTopWord.h"
 #include "ledger/tests/VoucherFixture.h"
@@ -110,6 +111,54 @@ TEST_P(CwBookDocTest, ConditionListsAndDrillDown)
     EXPECT_EQ(doc.m_year, QStringLiteral("2023"));
     EXPECT_EQ(doc.m_days[1], QStringLiteral("15"));
     EXPECT_EQ(doc.AccountCount(), 1);
+}
+
+// A condition list as the book stored it is read into the book's choices and written back the
+// same on closing; an empty multi-column depth reads 0 in the cash receipts and payments book
+// and -1 in the others.
+TEST_P(CwBookDocTest, StoredConditionListsReadAndWriteBackUnchanged)
+{
+    const auto list = [](const QString& account, const QStringList& from16) {
+        QStringList l{account};
+        l += QStringList(15, QString());
+        return l + from16;
+    };
+    struct Case {
+        int key;
+        QStringList stored;
+        int format, option, depth;
+        QString months, days, text;
+        bool written; // the list is one the book writes itself
+    };
+    const Case cases[] = {
+        {104,
+         list("1001", {"1", "1", "0", "1", "", "", "6", "-1", "2", "2023", "03", "05", "2", "", "", "", "3", "0", "01",
+                       "15", ""}),
+         6, -1, 3, "03-05", "01-15", "", true},
+        {105,
+         list("1002", {"0", "1", "0", "0", "", "", "0", "-3", "-1", "2023", "01", "12", "1", "办公", "100", "900", "-1",
+                       "1", "", "", ""}),
+         0, -3, -1, "01-12", "-", "办公", true},
+        {111, list("1001;1002", QStringList(21, QString())), -1, -3, 0, "-", "-", "", false},
+        {104, list("1001", QStringList(21, QString())), -1, -3, -1, "-", "-", "", false},
+    };
+    for (const Case& c : cases) {
+        TestBookDoc doc(&db, c.key);
+        doc.Conditions() = c.stored;
+        doc.InitDefaults();
+        const std::string at = std::to_string(c.key) + " " + c.stored.join(u'|').toStdString();
+        EXPECT_EQ(doc.ConditionRecord().GetStr(CCwBill::ColAccount), c.stored.at(0)) << at;
+        EXPECT_EQ(doc.ChosenFormat(), c.format) << at;
+        EXPECT_EQ(doc.ColumnOption(), c.option) << at;
+        EXPECT_EQ(doc.m_depth, c.depth) << at;
+        EXPECT_EQ(doc.m_months[0] + u'-' + doc.m_months[1], c.months) << at;
+        EXPECT_EQ(doc.m_days[0] + u'-' + doc.m_days[1], c.days) << at;
+        EXPECT_EQ(doc.m_textFilter, c.text) << at;
+        doc.SaveConditions();
+        if (c.written)
+            EXPECT_EQ(doc.Conditions(), c.stored) << at;
+        EXPECT_EQ(QoBookConditions::FromList(doc.Conditions()).ToList(), doc.Conditions()) << at;
+    }
 }
 
 TEST_P(CwBookDocTest, RowsHiddenCellsAndCarryRows)
