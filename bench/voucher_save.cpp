@@ -1,7 +1,7 @@
 // One voucher save as the voucher window makes it: its number, the number check, the class
-// rules, the content check, the save of directory row and lines with its log line, committed,
-// on a data file whose accounting book already holds 200,000 lines (about 20 ms on SQLite is
-// the mark to stay under).
+// rules, the content check, then the ledger's save of directory row and lines with its log
+// line, a transaction of its own, on a data file whose accounting book already holds 200,000
+// lines (about 20 ms on SQLite is the mark to stay under).
 #include "accounts/CCerCls.h"
 #include "accounts/CCwBz.h"
 #include "accounts/CQoPrj.h"
@@ -12,7 +12,6 @@
 #include "foundation/database/QoTransaction.h"
 #include "foundation/database/RecordSql.h"
 #include "ledger/CCwBill.h"
-#include "shell/QoLog.h"
 #include "shell/Qolt.h"
 #include "shell/SysTab.h"
 #include "sysadmin/GlDataType.h"
@@ -99,11 +98,8 @@ void SaveVoucher(benchmark::State& state)
         h.ApplyHeaderToLines(db, lines, {});
         CCerCls cls;
         cls.LoadByLetters(QStringLiteral("J"), db, true);
-        CQoTransaction trans(db);
-        bool ok = h.CheckVoucherNumber(db, 1, false) && CheckVoucherClassRules(db, cls, lines)
-            && h.CheckVoucherPerUnit(db, 1, lines, true) && h.SaveVoucher(db, 1, lines, nullptr, nullptr, nullptr, true) > 0
-            && WriteQoLog(db, 1, 1, QStringLiteral("保存凭证：") + h.FormatVoucherKey(db)) > 0;
-        ok = ok && trans.Commit();
+        const bool ok = h.CheckVoucherNumber(db, 1, false) && CheckVoucherClassRules(db, cls, lines)
+            && h.CheckVoucherPerUnit(db, 1, lines, true) && h.SaveVoucher(db, 1, lines, nullptr, nullptr, nullptr, true) > 0;
         if (!ok) {
             state.SkipWithError(qPrintable(db->GetLastError()));
             break;

@@ -1,5 +1,6 @@
 #include "calculator/CaculateChild.h"
 
+#include "calculator/AccountTables.h"
 #include "calculator/FormulaTexts.h"
 #include "calculator/QoVar.h"
 #include "calculator/ReportServices.h"
@@ -565,11 +566,10 @@ bool CCaculateChild::EvalAccountName(const QString& name, const QString& args, Q
         return false;
     type = QoFormulaText;
     value.clear();
+    CQoAccountTables* tables = GetAccountTables();
     QString table;
-    if (name == u"km") {
-        table = QStringLiteral("CWPRG10");
-    } else if (name == u"xmkm") {
-        table = QStringLiteral("CWPRG20");
+    if (name == u"km" || name == u"xmkm") {
+        table = tables->GetChartTable(name == u"xmkm");
     } else {
         code = code.trimmed();
         if (code.isEmpty())
@@ -580,15 +580,18 @@ bool CCaculateChild::EvalAccountName(const QString& name, const QString& args, Q
             return FailWith(QoCalcBadArgument);
         const int group = letter.unicode() - u'A';
         if (rest.isEmpty()) {
-            table = QStringLiteral("CWPRG_FZ_GRP");
+            table = tables->GetGroupTable();
             code = ZeroPadInt(group, 2);
         } else if (IsAllDigits(rest)) {
-            table = QStringLiteral("CWPRG_FZ%1").arg(group);
+            table = tables->GetSubjectTable(group);
             code = rest;
         } else {
             return FailWith(QoCalcBadArgument);
         }
     }
+    // Without the chart's tables there is no name to find.
+    if (table.isEmpty())
+        return true;
     CQodbs* db = GetQoDb();
     if (!db)
         return FailWith(QoCalcOpenFailed);

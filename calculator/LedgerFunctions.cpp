@@ -1,4 +1,5 @@
 #include "calculator/CaculateChild.h"
+#include "calculator/AccountTables.h"
 #include "calculator/LedgerConditions.h"
 #include "codetables/CQodw.h"
 #include "foundation/database/SqlConditions.h"
@@ -236,15 +237,7 @@ QString CCaculateChild::BuildHostCondition(const QString& hosts)
 {
     if (hostTable.isEmpty() || hosts.isEmpty())
         return QString();
-    const QString table = hostTable.toUpper();
-    QString column;
-    for (int k = 0; k < 15 && column.isEmpty(); ++k) {
-        if (table == QStringLiteral("CWPRG_FZ%1").arg(k))
-            column = QStringLiteral("K%1").arg(k);
-    }
-    if (column.isEmpty()
-        && QStringList{"CWPRG10", "CWPRG20", "CWPRG40", "CWPRG50", "CASHFLOW"}.contains(table))
-        column = QStringLiteral("KNO");
+    const QString column = GetAccountTables()->GetLedgerCodeColumn(hostTable);
     if (column.isEmpty())
         return QString();
     QString condition = hosts;

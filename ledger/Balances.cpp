@@ -6,6 +6,7 @@
 #include "codetables/CQodw.h"
 #include "codetables/QosetServices.h"
 #include "controls/lists/DataFileHooks.h"
+#include "foundation/database/CQoList.h"
 #include "foundation/database/QoTransaction.h"
 #include "foundation/database/Qodbs.h"
 #include "foundation/database/RecordSql.h"
@@ -235,6 +236,23 @@ int CCwBill::LoadOpeningRows(CQodbs* db, int book, const QString& unit, const CQ
 
 int CCwBill::SaveOpeningBalances(CQodbs* db, int book, const QString& unit, int directionFactor,
                                  const CQoBookFilter& filter)
+{
+    const QString key = AccountKey();
+    const double signedAmount = double(GetLong(ColDirection)) * GetDouble(ColAmount);
+    CQoTransaction trans(db);
+    trans.SetShowOnRollback(false);
+    if (!trans || !replaceOpeningRows(db, book, unit, directionFactor, filter))
+        return 0;
+    // A row passed through is logged too: the log shows what the operator saved.
+    const QString text = QStringLiteral("保存年初余额，科目：%1 -- %2")
+                             .arg(key, FormatNumberPrefixed(0, 2, 2, true, QString(), signedAmount));
+    if (!QoListClassOf(CQoPrj()).WriteLog(db, book, u'Y', text))
+        return 0;
+    return trans.Commit() ? 1 : 0;
+}
+
+int CCwBill::replaceOpeningRows(CQodbs* db, int book, const QString& unit, int directionFactor,
+                                const CQoBookFilter& filter)
 {
     // Parent accounts of the document's layout pass through: only a valid leaf is stored.
     CQoPrj check;

@@ -171,10 +171,17 @@ int CCwBillTable::GetFieldRelations(CQodbs* db, int nTab, QList<CFieldRalate>& r
     if (nTab != QoLedgerBook5 && nTab != QoLedgerDir5)
         relations << CFieldRalate(CCerCls().GetTableName(0), QStringLiteral("CER"), QStringLiteral("CER<>''"), false,
                                   hdo, 0);
-    if (nTab == QoLedgerBook1 || nTab == QoLedgerCashFlow || nTab == QoLedgerDifference)
-        relations << CFieldRalate(GetTableName(QoLedgerDir1), QStringLiteral("TT,CER"), QString(), true, hdo, 0);
-    if (nTab == QoLedgerBook2)
-        relations << CFieldRalate(GetTableName(QoLedgerDir1), QStringLiteral(",CER:TT,CER"), QString(), false, hdo, 0);
+    // The rows of a voucher go with it; a cashier row keeps its own month and follows only
+    // the voucher's number.
+    const bool voucherRows = nTab == QoLedgerBook1 || nTab == QoLedgerCashFlow || nTab == QoLedgerDifference;
+    if (voucherRows || nTab == QoLedgerBook2) {
+        const CQoColumnLink month{QStringLiteral("TT"), QStringLiteral("TT")};
+        const CQoColumnLink number{QStringLiteral("CER"), QStringLiteral("CER")};
+        CFieldRalate voucher(GetTableName(QoLedgerDir1), QStringLiteral("TT,CER"), QString(), voucherRows, hdo, 0);
+        voucher.keyColumns = {month, number};
+        voucher.followColumns = voucherRows ? QList<CQoColumnLink>{month, number} : QList<CQoColumnLink>{number};
+        relations << voucher;
+    }
     QList<CFieldRalate> own;
     CQoList::GetFieldRelations(db, nTab, own);
     relations += own;

@@ -185,9 +185,15 @@ public:
     int CheckBalancePerUnit(CQodbs* db, QList<CQords>& lines);
     bool CheckVoucherBalance(CQodbs* db, const QList<CQords>& lines);
 
-    // ---- Saving, deleting, reviewing (VoucherSave.cpp); inside the caller's transaction ----
+    // ---- Saving, deleting, reviewing (VoucherSave.cpp) ----
+    // Each operation that changes the books (here and in the sections below) is one
+    // transaction of its own, nested in the caller's when there is one, and writes its own
+    // log line; it shows nothing: a failure leaves nothing done and its reason in the
+    // connection. The steps it is made of (WriteVoucherDirectory, UpdateLedgerRows, the
+    // inserts) run in the caller's transaction.
     int ApplyHeaderToLines(CQodbs* db, QList<CQords>& lines, const QList<CQords>& extra);
     // Lines written (> 0), 0 for a voucher without lines (removed, "空凭证！"), -1 on failure.
+    // Logged "新增凭证：" or "修改凭证："; the removal logs as a deletion.
     int SaveVoucher(CQodbs* db, int book, QList<CQords>& lines, const QList<CQords>* cashFlow,
                     const QList<CQords>* differences, const QList<CQords>* pictures, bool isNew,
                     const QString& oldMonth = QString(), const QString& oldNumber = QString());
@@ -215,7 +221,8 @@ public:
     int LoadOpeningRows(CQodbs* db, int book, const QString& unit, const CQoBookFilter& filter,
                         QList<CQords>* out = nullptr);
     // Replaces the opening rows of the row's account by the row (none for a zero amount);
-    // a parent account or an invalid code passes without writing. 0 on failure.
+    // a parent account or an invalid code passes without writing. Logged "保存年初余额". 0 on
+    // failure.
     int SaveOpeningBalances(CQodbs* db, int book, const QString& unit, int directionFactor,
                             const CQoBookFilter& filter);
     // The opening balance of each account with its sub-accounts in its direction.
@@ -245,7 +252,7 @@ public:
                             const QString& begin, const QString& end, int moneyType, const QList<int>& groupFlags,
                             CQoPeriodAmounts& out);
 
-    // ---- Year carry forward (CarryForward.cpp); inside the caller's transaction ----
+    // ---- Year carry forward (CarryForward.cpp) ----
     // The balance groups (unit, account, auxiliary codes and, with keepRelated, related unit)
     // of the rows before the new year, each as a copy of this row made the group's opening
     // row of the year (dated date); with skipZero empty groups are left out. The number of
@@ -268,8 +275,12 @@ public:
     QString FormatVoucherKey(CQodbs* db) const;
     void ParseVoucherKey(const QString& key);
     QString BuildRenumberScope(CQodbs* db, const QString& unit, const QString& period, const QString& letters);
-    // Inside the caller's transaction; false when a statement fails.
+    // false when a statement fails.
     bool RenumberVouchers(CQodbs* db, const QString& unit, const QString& period, const QString& letters);
+
+private:
+    // The work of SaveOpeningBalances, inside its transaction.
+    int replaceOpeningRows(CQodbs* db, int book, const QString& unit, int directionFactor, const CQoBookFilter& filter);
 };
 
 // ---- Vouchers ----
@@ -288,7 +299,7 @@ void ExpandMainLines(QList<CQords>& rows);
 void OrderVoucherLines(QList<CQords>& out, QList<CQords>& stored);
 int MergeVoucherLines(QList<CQords>& lines, const QList<CQords>& details);
 // The main lines merged with their details, written as the header's voucher into the
-// accounting book; 0 at the first failed insert.
+// accounting book, all or none; 0 when an insert fails.
 int WriteImportedVoucher(CQodbs* db, CCwBill header, const QList<CQords>& lines, const QList<CQords>& details);
 // The class of each line's account (attribute 1) into its LB; -1 when the accounts cannot be read.
 int FillLineAccountClasses(CQodbs* db, int book, QList<CQords>& lines);
@@ -371,7 +382,7 @@ QString ListAccountColumns(bool withoutMain, const QString& prefix);
 QString BuildFieldValuesCondition(const QString& field, const QString& values, int lead, bool prefix);
 
 // Rebuilds the voucher directory from the lines of the accounting book of the years the data
-// file keeps; with unitFlag each voucher keeps its unit. Within the caller's transaction.
+// file keeps; with unitFlag each voucher keeps its unit. All or nothing.
 bool RebuildVoucherDirectory(CQodbs* db, int unitFlag);
 
 // Installs the ledger's services for the accounting set-up: its tables and the directory

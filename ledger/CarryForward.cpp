@@ -2,7 +2,9 @@
 
 #include "accounts/CQoPrj.h"
 #include "codetables/CVrlMonth.h"
+#include "foundation/database/QoTransaction.h"
 #include "foundation/database/Qodbs.h"
+#include "foundation/database/RecordSql.h"
 #include "foundation/database/SqlConditions.h"
 #include "foundation/util/NumberText.h"
 #include "ledger/LedgerQueries.h"
@@ -127,6 +129,10 @@ int CCwBill::CollectOpenItems(CQodbs* db, int book, const QString& lastYear, QLi
 
 bool CCwBill::CarryForwardToNewYear(CQodbs* db, int book, int newYear)
 {
+    CQoTransaction trans(db);
+    trans.SetShowOnRollback(false);
+    if (!trans)
+        return false;
     const QString table = GetBookTableName(false, book, 0);
     const QString before = QStringLiteral("Left(TT,4)<") + QuoteText(QString::number(newYear));
     // Unreviewed vouchers are the operator's to review; nothing is changed while one is left.
@@ -154,10 +160,15 @@ bool CCwBill::CarryForwardToNewYear(CQodbs* db, int book, int newYear)
             return false;
         if (!db->Execute(QStringLiteral("Delete From %1 Where %2 And HB<>'' And YE='0'").arg(table, before)))
             return false;
-        if (!db->Execute(QStringLiteral("Update %1 Set HB='' Where %2 And HB<>''").arg(table, before)))
+        CCwBill cleared;
+        if (CQordsSql::UpdateColumns(cleared, db, book, QStringLiteral("Where %1 And HB<>''").arg(before),
+                                     {ColRelatedUnit})
+            != 1)
             return false;
     }
-    if (!db->Execute(QStringLiteral("Update %1 Set BZ='0' Where %2 And BZ<>'0'").arg(table, before)))
+    CCwBill unflagged;
+    unflagged.GetStr(ColFlag) = QStringLiteral("0");
+    if (CQordsSql::UpdateColumns(unflagged, db, book, QStringLiteral("Where %1 And BZ<>'0'").arg(before), {ColFlag}) != 1)
         return false;
 
     QList<CQords> groups;
@@ -205,7 +216,7 @@ bool CCwBill::CarryForwardToNewYear(CQodbs* db, int book, int newYear)
         }
     }
     if (book == 2)
-        return true;
+        return trans.Commit();
 
     QStringList units;
     const int n = db->QueryColumns(QStringLiteral("Select rtrim(HDO) From %1 Where %2 Or YE='0' Group By HDO "
@@ -214,12 +225,12 @@ bool CCwBill::CarryForwardToNewYear(CQodbs* db, int book, int newYear)
                                    &units, 1);
     if (n < 0)
         return false;
-    if (n == 0)
-        return true;
-    units.removeAll(QString());
-    QString message;
-    if (!units.isEmpty())
-        message = QStringLiteral("独立核算子单位%1，").arg(units.join(u';'));
-    db->AppendMessage(message + QStringLiteral("结转到新年度后余额不平"));
-    return true;
+    if (n > 0) {
+        units.removeAll(QString());
+        QString message;
+        if (!units.isEmpty())
+            message = QStringLiteral("独立核算子单位%1，").arg(units.join(u';'));
+        db->AppendMessage(message + QStringLiteral("结转到新年度后余额不平"));
+    }
+    return trans.Commit();
 }

@@ -493,15 +493,10 @@ int CCwPrjDoc::SaveData(int mode)
         return fail();
     const int type = qMax(1, m_module);
     const CQoBookFilter filter = BookFilter();
+    // Each row is saved and logged by the ledger; the rows are kept together.
     for (const CQords& r : std::as_const(records)) {
         CCwBill record(r);
-        const QString key = record.AccountKey();
-        const double signedAmount = double(record.GetLong(CCwBill::ColDirection)) * record.GetDouble(CCwBill::ColAmount);
         if (!record.SaveOpeningBalances(m_db, type, record.GetUnit(), 1, filter))
-            return fail();
-        const QString text = QStringLiteral("保存年初余额，科目：%1 -- %2")
-                                 .arg(key, FormatNumberPrefixed(0, 2, 2, true, QString(), signedAmount));
-        if (!QoListClassOf(m_account).WriteLog(m_db, type, u'Y', text))
             return fail();
     }
     if (!trans.Commit()) {

@@ -270,9 +270,10 @@ int CheckUnusedModeAmounts(CQodbs* db, int module, CQoQuestion* question)
     struct Column {
         const char* name;
         const char* label;
-        int position;
+        int position; // of the attribute in the account's LB
+        int amount;   // of the amount in the ledger row
     };
-    const Column columns[] = {{"NU", "数量", 7}, {"WB", "外币", 8}};
+    const Column columns[] = {{"NU", "数量", 7, CCwBill::ColQuantity}, {"WB", "外币", 8, CCwBill::ColForeign}};
     const QString book = CCwBill::GetBookTableName(false, module, 0);
     QStringList wheres;
     QString sentences;
@@ -309,10 +310,12 @@ int CheckUnusedModeAmounts(CQodbs* db, int module, CQoQuestion* question)
     trans.SetShowOnRollback(false);
     if (!trans)
         return 0;
+    CCwBill zero;
     for (int k = 0; k < 2; ++k) {
         if (wheres.at(k).isEmpty())
             continue;
-        if (!db->Execute(QStringLiteral("Update %1 Set %2=0%3").arg(book, QLatin1String(columns[k].name), wheres.at(k))))
+        zero.GetDouble(columns[k].amount) = 0;
+        if (CQordsSql::UpdateColumns(zero, db, module, wheres.at(k), {columns[k].amount}) != 1)
             return 0;
     }
     return trans.Commit() ? 1 : 0;

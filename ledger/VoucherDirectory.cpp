@@ -2,7 +2,10 @@
 #include "ledger/PeriodChecks.h"
 
 #include "accounts/AccountingHooks.h"
+#include "accounts/CQoPrj.h"
+#include "calculator/AccountTables.h"
 #include "controls/lists/DataFileHooks.h"
+#include "foundation/database/QoTransaction.h"
 #include "foundation/database/Qodbs.h"
 #include "ledger/CwPrjView.h"
 #include "foundation/util/QoQuestion.h"
@@ -63,9 +66,12 @@ bool RebuildVoucherDirectory(CQodbs* db, int unitFlag)
     if (unitFlag)
         select += QStringLiteral("A.HDO,");
     select += QStringLiteral("A.TT,A.CER");
-    if (!db->Execute(QStringLiteral("Delete From ") + directory))
+    CQoTransaction trans(db);
+    trans.SetShowOnRollback(false);
+    if (!trans || !db->Execute(QStringLiteral("Delete From ") + directory)
+        || !db->Execute(QStringLiteral("Insert Into %1(%2,PN) %3").arg(directory, names.join(u','), select)))
         return false;
-    return db->Execute(QStringLiteral("Insert Into %1(%2,PN) %3").arg(directory, names.join(u','), select));
+    return trans.Commit();
 }
 
 namespace {
@@ -175,12 +181,43 @@ public:
     }
 };
 
+// The chart's tables as formulas ask for them, and the ledger columns that hold their codes
+// as the ledger rows declare them.
+class CLedgerAccountTables : public CQoAccountTables {
+public:
+    QString GetChartTable(bool cashier) override
+    {
+        return CQoPrj().GetTableName(cashier ? QoAccountCashier : QoAccountLedger);
+    }
+    QString GetGroupTable() override { return CQoPrj().GetTableName(QoAccountGroups); }
+    QString GetSubjectTable(int group) override { return CQoPrj().GetTableName(QoAccountSubjects + group); }
+    QString GetLedgerCodeColumn(const QString& table) override
+    {
+        const QStringList codeColumns = ListAccountColumns(false, QStringLiteral("K")).split(u',');
+        const CCwBill row;
+        // The books of accounts and the cash-flow records; the difference records' items
+        // are no secondary host.
+        for (const int kind : {QoLedgerBook1, QoLedgerBook2, QoLedgerBook4, QoLedgerBook5, QoLedgerCashFlow}) {
+            QList<CFieldRalate> relations;
+            row.GetFieldRelations(nullptr, kind, relations);
+            for (const CFieldRalate& relation : std::as_const(relations)) {
+                if (relation.table.compare(table, Qt::CaseInsensitive) == 0
+                    && codeColumns.contains(relation.field, Qt::CaseInsensitive))
+                    return relation.field;
+            }
+        }
+        return QString();
+    }
+};
+
 } // namespace
 
 void InstallLedger()
 {
     static CLedgerServices services;
     SetLedgerServices(&services);
+    static CLedgerAccountTables accountTables;
+    InstallAccountTables(&accountTables);
     // The function tree's "年初余额" items open the ledger's window.
     InstallOpeningBalances();
 }

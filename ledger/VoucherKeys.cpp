@@ -3,6 +3,7 @@
 #include "accounts/AccountingParameters.h"
 #include "codetables/CQodw.h"
 #include "foundation/database/QoListServices.h"
+#include "foundation/database/QoTransaction.h"
 #include "foundation/database/Qodbs.h"
 #include "foundation/database/RecordSql.h"
 #include "foundation/database/SqlConditions.h"
@@ -43,6 +44,16 @@ bool isSequence(const QString& text)
     return true;
 }
 
+// The referring column linked with the directory's column, or empty.
+QString linkedColumn(const QList<CQoColumnLink>& links, const QString& referred)
+{
+    for (const CQoColumnLink& link : links) {
+        if (link.referred.compare(referred, Qt::CaseInsensitive) == 0)
+            return link.own;
+    }
+    return QString();
+}
+
 struct NumberChange {
     QString month;
     QString unit;
@@ -51,7 +62,7 @@ struct NumberChange {
 };
 
 // Gives the directory rows and the rows of every table that refers to a voucher by month and
-// number their new numbers, all in the caller's transaction. The directory keeps one row per
+// number their new numbers, all in the transaction of the renumbering. The directory keeps one row per
 // number, so its rows first take a work number no voucher has and then the new one: a change
 // from J0002 to J0001 never meets the J0001 that is about to become something else.
 bool applyNumberChanges(CQodbs* db, const QList<NumberChange>& changes, const QString& period)
@@ -89,14 +100,12 @@ bool applyNumberChanges(CQodbs* db, const QList<NumberChange>& changes, const QS
     CCwBill().GetReferencingRelations(db, QoLedgerDir1, tables, relations);
     const bool byUnit = unitPerVoucher(db);
     for (const CFieldRalate& relation : std::as_const(relations)) {
-        const QStringList parts = relation.field.split(u':');
-        const QStringList own = parts.value(0).split(u',');
-        QStringList other = parts.value(1).trimmed().isEmpty() ? own : parts.value(1).split(u',');
-        if (own.size() < 2 || other.size() < 2)
+        const QString monthColumn = linkedColumn(relation.keyColumns, QStringLiteral("TT"));
+        const QString numberColumn = linkedColumn(relation.keyColumns, QStringLiteral("CER"));
+        const QString target = linkedColumn(relation.followColumns, QStringLiteral("CER"));
+        if (monthColumn.isEmpty() || numberColumn.isEmpty() || target.isEmpty())
             continue;
         const QString& table = relation.table;
-        const QString monthColumn = other.at(0).trimmed();
-        const QString numberColumn = other.at(1).trimmed();
         QString match = QStringLiteral("From %1 R Where R.TT=%2.%3 And R.OCER=%2.%4").arg(map, table, monthColumn, numberColumn);
         if (byUnit)
             match += QStringLiteral(" And R.HDO=%1.%2").arg(table, relation.unitField);
@@ -104,7 +113,7 @@ bool applyNumberChanges(CQodbs* db, const QList<NumberChange>& changes, const QS
         if (!relation.condition.isEmpty())
             where += QStringLiteral(" And (") + relation.condition + u')';
         if (!db->Execute(QStringLiteral("Update %1 Set %2=(Select R.NCER %3) Where %4")
-                             .arg(table, own.at(1).trimmed(), match, where)))
+                             .arg(table, target, match, where)))
             return false;
     }
     return db->Execute(QStringLiteral("Drop Table ") + map);
@@ -189,6 +198,10 @@ QString DescribeRenumberScope(CQodbs* db, const QString& unit, const QString& pe
 
 bool CCwBill::RenumberVouchers(CQodbs* db, const QString& unit, const QString& period, const QString& letters)
 {
+    CQoTransaction trans(db);
+    trans.SetShowOnRollback(false);
+    if (!trans)
+        return false;
     const bool byYear = GetAccountingParameterInt(QoModuleAccounting, QoParamNumberingByYear, db) != 0;
     const bool byUnit = unitPerVoucher(db);
     // Every voucher of the numbering periods the scope touches counts for the positions.
@@ -233,14 +246,20 @@ bool CCwBill::RenumberVouchers(CQodbs* db, const QString& unit, const QString& p
         if (number != r.number)
             changes << NumberChange{r.month, r.unit, r.number, number};
     }
-    if (!applyNumberChanges(db, changes, numberingPeriod))
+    if (!applyNumberChanges(db, changes, numberingPeriod)
+        || !GetQoListServices().WriteQoLog(db, kRenumberLogType, kRenumberTask,
+                                           DescribeRenumberScope(db, unit, period, letters)
+                                               + QStringLiteral("凭证的凭证号重排。")))
         return false;
-    return GetQoListServices().WriteQoLog(db, kRenumberLogType, kRenumberTask,
-                                          DescribeRenumberScope(db, unit, period, letters) + QStringLiteral("凭证的凭证号重排。"));
+    return trans.Commit();
 }
 
 bool ShiftVoucherNumbers(const CCwBill& row, CQodbs* db)
 {
+    CQoTransaction trans(db);
+    trans.SetShowOnRollback(false);
+    if (!trans)
+        return false;
     const QString& number = row.GetStr(CCwBill::ColNumber);
     const QString letters = row.GetVoucherClassLetters();
     const QString where = CombineConditions(
@@ -274,11 +293,12 @@ bool ShiftVoucherNumbers(const CCwBill& row, CQodbs* db)
     }
     const bool byYear = GetAccountingParameterInt(QoModuleAccounting, QoParamNumberingByYear, db) != 0;
     const QString& month = row.GetStr(CCwBill::ColMonth);
-    if (!applyNumberChanges(db, changes, byYear ? month.left(4) : month))
+    if (!applyNumberChanges(db, changes, byYear ? month.left(4) : month)
+        || !GetQoListServices().WriteQoLog(
+            db, kRenumberLogType, kRenumberTask,
+            QStringLiteral("在") + DescribeRenumberScope(db, row.GetStr(CCwBill::ColUnit), month, letters)
+                + QStringLiteral("的凭证中,把凭证“") + row.FormatVoucherKey(db)
+                + QStringLiteral("”及其之后的凭证的凭证号向后移动%1号。").arg(1)))
         return false;
-    return GetQoListServices().WriteQoLog(
-        db, kRenumberLogType, kRenumberTask,
-        QStringLiteral("在") + DescribeRenumberScope(db, row.GetStr(CCwBill::ColUnit), month, letters)
-            + QStringLiteral("的凭证中,把凭证“") + row.FormatVoucherKey(db)
-            + QStringLiteral("”及其之后的凭证的凭证号向后移动%1号。").arg(1));
+    return trans.Commit();
 }

@@ -4,6 +4,7 @@
 #include "accounts/CCerCls.h"
 #include "accounts/CQoPrj.h"
 #include "codetables/CVrlMonth.h"
+#include "foundation/database/QoTransaction.h"
 #include "foundation/database/Qodbs.h"
 #include "foundation/database/RecordSql.h"
 #include "foundation/database/SqlConditions.h"
@@ -339,8 +340,12 @@ int WriteImportedVoucher(CQodbs* db, CCwBill header, const QList<CQords>& lines,
 {
     QList<CQords> merged = lines;
     MergeVoucherLines(merged, details);
-    // A failed insert is the importer's to roll back, so it must hear of it.
-    return header.InsertVoucherLines(db, 1, 0, merged);
+    // All the lines or none; the importer hears of a failed insert.
+    CQoTransaction trans(db);
+    trans.SetShowOnRollback(false);
+    if (!trans || !header.InsertVoucherLines(db, 1, 0, merged))
+        return 0;
+    return trans.Commit() ? 1 : 0;
 }
 
 void OrderLinesByAccountPart(CQodbs* db, QList<CQords>& lines)

@@ -4,6 +4,7 @@
 #include "codetables/PeriodChecks.h"
 #include "codetables/QosetServices.h"
 #include "foundation/database/QoListServices.h"
+#include "foundation/database/QoTransaction.h"
 #include "foundation/database/Qodbs.h"
 #include "foundation/database/RecordSql.h"
 #include "foundation/database/SqlConditions.h"
@@ -89,11 +90,16 @@ int selectVoucherToReview(CCwBill& bill, CQodbs* db, int book, const QString& un
     return 1;
 }
 
-QStringList padded(QStringList items, int size)
+// The log line of a save: a new voucher, or a changed one with its old key when that moved.
+QString saveLogText(const CCwBill& header, bool isNew, const QString& oldMonth, const QString& oldNumber)
 {
-    while (items.size() < size)
-        items << QString();
-    return items;
+    const QString& month = header.GetStr(CCwBill::ColMonth);
+    const QString& number = header.GetStr(CCwBill::ColNumber);
+    if (isNew)
+        return QStringLiteral("新增凭证：%1_%2").arg(month, number);
+    if (oldMonth == month && oldNumber == number)
+        return QStringLiteral("修改凭证：%1_%2").arg(month, number);
+    return QStringLiteral("修改凭证：%1_%2 --> %3_%4").arg(oldMonth, oldNumber, month, number);
 }
 
 } // namespace
@@ -202,16 +208,34 @@ int UpdateLedgerRows(const CCwBill& header, CQodbs* db, const QString& oldMonth,
     QList<CFieldRalate> relations;
     CCwBill().GetReferencingRelations(db, QoLedgerDir1, tables, relations);
     const bool byUnit = GetAccountingParameterInt(QoModuleAccounting, QoParamOneUnitPerVoucher, db) != 0;
+    CCwBill old;
+    old.GetStr(CCwBill::ColMonth) = oldMonth;
+    old.GetStr(CCwBill::ColNumber) = oldNumber;
     for (const CFieldRalate& relation : std::as_const(relations)) {
-        const QStringList parts = relation.field.split(u':');
-        QStringList set = parts.value(0).split(u',');
-        QStringList key = parts.value(1).trimmed().isEmpty() ? set : parts.value(1).split(u',');
-        if (set.size() < 2)
+        if (relation.keyColumns.isEmpty() || (!relation.cascade && relation.followColumns.isEmpty()))
             continue;
-        set = padded(set, 4);
-        key = padded(key, 2);
-        QString where = QStringLiteral("%1=%2 And %3=%4")
-                            .arg(key.at(0).trimmed(), QuoteText(oldMonth), key.at(1).trimmed(), QuoteText(oldNumber));
+        CQoTable entry;
+        if (!FindTableEntryByName(entry, relation.table, tables))
+            return refuse(db, QStringLiteral("名称“%1”不合规则！").arg(relation.table));
+        CQords& referring = entry.record;
+        // The positions of a link's columns in the referring row and in a voucher row; only
+        // declared columns reach the statements.
+        int own = -1;
+        int referred = -1;
+        const auto find = [&](const CQoColumnLink& link) {
+            own = referring.FindColumnByName(link.own);
+            referred = old.FindColumnByName(link.referred);
+            if (own >= 0 && referred >= 0)
+                return true;
+            refuse(db, QStringLiteral("名称“%1.%2”不合规则！").arg(relation.table, link.own));
+            return false;
+        };
+        QString where;
+        for (const CQoColumnLink& link : relation.keyColumns) {
+            if (!find(link))
+                return 0;
+            where = CombineConditions(0, where, link.own + u'=' + QuoteText(old.GetValue(referred).ToText()), 2);
+        }
         if (byUnit) {
             const QString unit = header.GetStr(CCwBill::ColUnit);
             where = CombineConditions(
@@ -219,19 +243,20 @@ int UpdateLedgerRows(const CCwBill& header, CQodbs* db, const QString& oldMonth,
         }
         if (!relation.condition.isEmpty())
             where = CombineConditions(0, where, relation.condition, 2);
-        QString sql;
+        where.prepend(QStringLiteral("Where "));
         if (relation.cascade) {
-            sql = QStringLiteral("Delete From %1 Where %2").arg(relation.table, where);
-        } else {
-            const int values[] = {CCwBill::ColMonth, CCwBill::ColNumber, CCwBill::ColDate, CCwBill::ColMaker};
-            QStringList pairs;
-            for (int i = 0; i < 4; ++i) {
-                if (!set.at(i).trimmed().isEmpty())
-                    pairs << set.at(i).trimmed() + u'=' + QuoteText(header.GetStr(values[i]));
-            }
-            sql = QStringLiteral("Update %1 Set %2 Where %3").arg(relation.table, pairs.join(u','), where);
+            if (CQordsSql::Delete(referring, db, entry.nTab, where) < 0)
+                return 0;
+            continue;
         }
-        if (!db->Execute(sql))
+        QList<int> positions;
+        for (const CQoColumnLink& link : relation.followColumns) {
+            if (!find(link))
+                return 0;
+            referring.GetValue(own) = header.GetValue(referred);
+            positions << own;
+        }
+        if (CQordsSql::UpdateColumns(referring, db, entry.nTab, where, positions) != 1)
             return 0;
     }
     return 1;
@@ -241,6 +266,12 @@ int CCwBill::SaveVoucher(CQodbs* db, int book, QList<CQords>& lines, const QList
                          const QList<CQords>* differences, const QList<CQords>* pictures, bool isNew,
                          const QString& oldMonth, const QString& oldNumber)
 {
+    // From the checks that read the database to the log line one unit: a voucher saved
+    // meanwhile by another operator is seen by the checks, and a failure leaves nothing.
+    CQoTransaction trans(db);
+    trans.SetShowOnRollback(false);
+    if (!trans)
+        return -1;
     CQoVoucherServices& services = GetVoucherServices();
     HeaderFromLines(lines);
     const int n = int(lines.size());
@@ -264,8 +295,8 @@ int CCwBill::SaveVoucher(CQodbs* db, int book, QList<CQords>& lines, const QList
     }
     if (!services.CheckEntryRules(db, lines))
         return -1;
-    // Asked again inside the transaction, since a voucher saved meanwhile by another operator
-    // may have used the indicator up; a warning was the caller's to put to the operator first.
+    // Asked again inside the save, since a voucher saved meanwhile by another operator may
+    // have used the indicator up; a warning was the caller's to put to the operator first.
     if (services.CheckIndicatorControl(db, *this, lines, isNew, oldMonth, oldNumber) == 0)
         return -1;
     if (!WriteVoucherDirectory(db, book, isNew, oldMonth, oldNumber))
@@ -274,7 +305,8 @@ int CCwBill::SaveVoucher(CQodbs* db, int book, QList<CQords>& lines, const QList
         return -1;
     if (n == 0) {
         CCwBill scratch;
-        if (!scratch.DeleteVoucher(db, book, GetStr(ColUnit), GetStr(ColMonth), GetStr(ColNumber)))
+        // The deletion logs itself.
+        if (!scratch.DeleteVoucher(db, book, GetStr(ColUnit), GetStr(ColMonth), GetStr(ColNumber)) || !trans.Commit())
             return -1;
         db->SetErrorText(QStringLiteral("空凭证！"));
         return 0;
@@ -284,7 +316,9 @@ int CCwBill::SaveVoucher(CQodbs* db, int book, QList<CQords>& lines, const QList
         return -1;
     if (pictures && !services.InsertPictures(db, GetStr(ColUnit), GetStr(ColMonth), GetStr(ColNumber), *pictures))
         return -1;
-    return n;
+    if (!QoListClassOf(*this).WriteLog(db, book + 10, u'W', saveLogText(*this, isNew, oldMonth, oldNumber)))
+        return -1;
+    return trans.Commit() ? n : -1;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -292,6 +326,10 @@ int CCwBill::SaveVoucher(CQodbs* db, int book, QList<CQords>& lines, const QList
 
 int CCwBill::DeleteVoucher(CQodbs* db, int book, const QString& unit, const QString& month, const QString& number)
 {
+    CQoTransaction trans(db);
+    trans.SetShowOnRollback(false);
+    if (!trans)
+        return 0;
     if (SelectVoucherHeader(db, book, unit, month, number) < 0)
         return 0;
     const QString op = GetCurrentOperatorCode();
@@ -305,7 +343,9 @@ int CCwBill::DeleteVoucher(CQodbs* db, int book, const QString& unit, const QStr
     scratch.SetUnit(unit);
     if (!UpdateLedgerRows(scratch, db, month, number))
         return 0;
-    return QoListClassOf(*this).WriteLog(db, book + 10, u'W', QStringLiteral("删除凭证：") + FormatVoucherKey(db)) ? 1 : 0;
+    if (!QoListClassOf(*this).WriteLog(db, book + 10, u'W', QStringLiteral("删除凭证：") + FormatVoucherKey(db)))
+        return 0;
+    return trans.Commit() ? 1 : 0;
 }
 
 int CCwBill::DeleteBillGeneratedRows(CQodbs* db, int, const QString& unit, const QString& date, int kind, int subKind,
@@ -328,12 +368,30 @@ QList<int> reviewKinds(int book)
     return {book};
 }
 
+// The reviewer (empty: none) into every row of the voucher; false when a statement fails.
+bool setReviewer(CQodbs* db, int book, const QString& unit, const QString& month, const QString& number,
+                 const QString& reviewer)
+{
+    CCwBill review;
+    review.GetStr(CCwBill::ColReviewer) = reviewer;
+    const QString where = QStringLiteral("Where ") + BuildVoucherWhere(unit, month, number, db);
+    for (const int kind : reviewKinds(book)) {
+        if (CQordsSql::UpdateColumns(review, db, kind, where, {CCwBill::ColReviewer}) != 1)
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 int CCwBill::AuditVoucher(CQodbs* db, int book, const QString& unit, const QString& month, const QString& number)
 {
     const QString op = GetCurrentOperatorCode();
     auto fail = [&](const QString& message) { return refuseVoucher(db, unit, month, number, message); };
+    CQoTransaction trans(db);
+    trans.SetShowOnRollback(false);
+    if (!trans)
+        return 0;
     if (!selectVoucherToReview(*this, db, book, unit, month, number))
         return 0;
     if (GetAccountingParameterInt(QoModuleAccounting, QoParamMakerMayReview, db) == 0 && GetStr(ColMaker) == op)
@@ -346,17 +404,19 @@ int CCwBill::AuditVoucher(CQodbs* db, int book, const QString& unit, const QStri
         return 0;
     if (!CheckVoucherPerUnit(db, book, lines, true))
         return 0;
-    const QString where = QStringLiteral(" Where ") + BuildVoucherWhere(unit, month, number, db);
-    for (const int kind : reviewKinds(book)) {
-        if (!db->Execute(QStringLiteral("Update %1 Set OPR1=%2%3").arg(GetTableName(kind), QuoteText(op), where)))
-            return 0;
-    }
-    return QoListClassOf(*this).WriteLog(db, book + 10, u'F', QStringLiteral("审核凭证：") + FormatVoucherKey(db)) ? 1 : 0;
+    if (!setReviewer(db, book, unit, month, number, op)
+        || !QoListClassOf(*this).WriteLog(db, book + 10, u'F', QStringLiteral("审核凭证：") + FormatVoucherKey(db)))
+        return 0;
+    return trans.Commit() ? 1 : 0;
 }
 
 int CCwBill::UnauditVoucher(CQodbs* db, int book, const QString& unit, const QString& month, const QString& number)
 {
     auto fail = [&](const QString& message) { return refuseVoucher(db, unit, month, number, message); };
+    CQoTransaction trans(db);
+    trans.SetShowOnRollback(false);
+    if (!trans)
+        return 0;
     if (!selectVoucherToReview(*this, db, book, unit, month, number))
         return 0;
     if (GetStr(ColReviewer).isEmpty())
@@ -365,10 +425,8 @@ int CCwBill::UnauditVoucher(CQodbs* db, int book, const QString& unit, const QSt
         return fail(QStringLiteral("非您审核的，不能取消它的审核"));
     if (!CheckPeriodOpen(GetStr(ColMonth)))
         return 0;
-    const QString where = QStringLiteral(" Where ") + BuildVoucherWhere(unit, month, number, db);
-    for (const int kind : reviewKinds(book)) {
-        if (!db->Execute(QStringLiteral("Update %1 Set OPR1=''%2").arg(GetTableName(kind), where)))
-            return 0;
-    }
-    return QoListClassOf(*this).WriteLog(db, book + 10, u'F', QStringLiteral("取消凭证审核：") + FormatVoucherKey(db)) ? 1 : 0;
+    if (!setReviewer(db, book, unit, month, number, QString())
+        || !QoListClassOf(*this).WriteLog(db, book + 10, u'F', QStringLiteral("取消凭证审核：") + FormatVoucherKey(db)))
+        return 0;
+    return trans.Commit() ? 1 : 0;
 }

@@ -3,7 +3,6 @@
 #include "accounts/AccountingParameters.h"
 #include "accounts/CCerCls.h"
 #include "codetables/CQodw.h"
-#include "foundation/database/CQoList.h"
 #include "foundation/database/QoListServices.h"
 #include "foundation/database/QoTransaction.h"
 #include "foundation/database/Qodbs.h"
@@ -654,29 +653,20 @@ int CCwpzDoc::SaveData(int mode)
     const QString oldMonth = m_second.GetStr(CCwBill::ColMonth);
     const QString oldNumber = m_second.GetStr(CCwBill::ColNumber);
 
-    CQoTransaction trans(m_db);
-    if (!trans)
-        return 0;
+    // The ledger saves and logs in a transaction of its own and keeps quiet; the window says
+    // why it failed.
     CCwBill saved(m_header);
-    const int n = saved.SaveVoucher(m_db, 1, lines, &cashFlow, &differences, nullptr, isNew, oldMonth, oldNumber);
-    if (n < 0)
-        return 0;
-    QString log;
-    const QString month = m_header.GetStr(CCwBill::ColMonth);
-    const QString number = m_header.GetStr(CCwBill::ColNumber);
-    if (n > 0) {
-        if (isNew)
-            log = QStringLiteral("新增凭证：%1_%2").arg(month, number);
-        else if (oldMonth == month && oldNumber == number)
-            log = QStringLiteral("修改凭证：%1_%2").arg(month, number);
-        else
-            log = QStringLiteral("修改凭证：%1_%2 --> %3_%4").arg(oldMonth, oldNumber, month, number);
+    int n = -1;
+    {
+        CQoShowErrors quiet(m_db, false);
+        n = saved.SaveVoucher(m_db, 1, lines, &cashFlow, &differences, nullptr, isNew, oldMonth, oldNumber);
     }
-    // An emptied voucher is deleted by the ledger, which logs the deletion itself.
-    if (!log.isEmpty() && !QoListClassOf(m_header).WriteLog(m_db, QoLedgerDir1, u'W', log))
+    if (n < 0) {
+        const QString text = m_db->GetLastError();
+        QoShowMessage(text.isEmpty() ? QStringLiteral("有错误") : text, QoMsgKind::Error);
         return 0;
-    if (!trans.Commit())
-        return 0;
+    }
+    const QString month = m_header.GetStr(CCwBill::ColMonth);
 
     QoVoucherConditions c = QoVoucherConditions::FromList(m_conditions);
     c.nextDate = m_header.GetStr(CCwBill::ColDate);

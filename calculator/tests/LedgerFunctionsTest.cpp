@@ -1,4 +1,5 @@
 #include "calculator/CaculateChild.h"
+#include "AccountTablesFake.h"
 #include "ChildFormula.h"
 
 #include "calculator/QoVar.h"
@@ -211,6 +212,7 @@ TEST_P(LedgerFunctions, ArgumentsThatBreakNoStatement)
 
 TEST_P(LedgerFunctions, AccountNamesAndDataFileInfo)
 {
+    AccountTablesFake tables;
     ASSERT_TRUE(db.Execute(QStringLiteral("Create Table CWPRG10 (KNO varchar(20), NA varchar(40), HDO varchar(20))")));
     ASSERT_TRUE(db.Execute(QStringLiteral("Create Table CWPRG_FZ_GRP (KNO varchar(20), NA varchar(40), HDO varchar(20))")));
     ASSERT_TRUE(db.Execute(QStringLiteral("Create Table CWPRG_FZ1 (KNO varchar(20), NA varchar(40), HDO varchar(20))")));
@@ -243,6 +245,11 @@ TEST_P(LedgerFunctions, AccountNamesAndDataFileInfo)
     };
     for (const Case& c : cases)
         EXPECT_EQ(runLedgerFunction(calc, QString::fromUtf8(c.formula)), QString::fromUtf8(c.expected)) << c.formula;
+
+    // Names come only from the tables the ledger gives: without them there is none to find.
+    InstallAccountTables(nullptr);
+    for (const char* formula : {"km(1001)", "fzkm(\"B\")", "fzkm(\"b0203\")"})
+        EXPECT_EQ(runLedgerFunction(calc, QString::fromUtf8(formula)), QString()) << formula;
 }
 
 QOLT_ENGINE_SUITE(LedgerFunctions);

@@ -1,6 +1,7 @@
 #include "documents/DocCalculator.h"
 
 #include "calculator/QoVar.h"
+#include "calculator/tests/AccountTablesFake.h"
 #include "foundation/database/QoCurrentDb.h"
 #include "foundation/database/tests/DbTestFixture.h"
 #include "foundation/util/tests/PrintQString.h"
@@ -36,6 +37,7 @@ protected:
 
 TEST_P(DocCalculatorBooks, FormulasReadTheBooksAndCellsStayValues)
 {
+    AccountTablesFake tables;
     CQoDocCalculator calc;
     CQoVar::AddVar(calc.variables, QStringLiteral("#y"), QStringLiteral("\"201501\""), QoFormulaText, QString());
     CQoVar::AddVar(calc.variables, QStringLiteral("#z"), QStringLiteral("zw()"), QoFormulaText, QString());

@@ -190,6 +190,13 @@ public:
     QList<CQoDbIndex> indexes;
 };
 
+// One column of a reference by several columns: the referring table's column and the column
+// of the referred table whose value it holds.
+struct CQoColumnLink {
+    QString own;
+    QString referred;
+};
+
 // A column of one table that refers to another table.
 class CFieldRalate {
 public:
@@ -204,6 +211,12 @@ public:
     QString unitField = QStringLiteral("HDO");  // the unit column of the referring table
     int kind = 0;       // bit 0: skipped when a code moves below itself; bit 1: kept by the restricted in-use check;
                         // bit 2 (QoRelationCopied): the referring rows are copied with a pasted record
+    // A reference by several columns (to a voucher by its month and number) names them here,
+    // field then listing the referring key columns: the links that identify the referred row,
+    // and those whose referring column takes the referred column's new value when that row
+    // changes.
+    QList<CQoColumnLink> keyColumns;
+    QList<CQoColumnLink> followColumns;
 };
 
 inline constexpr int QoRelationCopied = 4;

@@ -1,5 +1,10 @@
 #include "LedgerFixture.h"
 
+#include "accounts/CQoPrj.h"
+#include "calculator/AccountTables.h"
+#include "calculator/CaculateChild.h"
+#include "calculator/tests/ChildFormula.h"
+
 #include <gtest/gtest.h>
 
 class LedgerSchemaTest : public LedgerTest { };
@@ -116,6 +121,36 @@ TEST(LedgerKinds, NamesCaptionsAndMeanings)
     EXPECT_FALSE(relatesToClasses(15));
     EXPECT_TRUE(relatesToClasses(2));
     EXPECT_TRUE(relatesToClasses(11));
+}
+
+// Formulas know no table of the chart by name: the ledger gives them the chart's tables and,
+// for a secondary host, the column of the ledger rows that holds its codes.
+TEST_P(LedgerSchemaTest, FormulasFindTheChartThroughTheLedger)
+{
+    ASSERT_TRUE(app->InitNewDataFile(&db, 2026)) << db.GetLastError().toStdString();
+    CQoPrj cash(QStringLiteral("1001"), QString(), QStringLiteral("库存现金"), 1, 0, QString(), QString());
+    ASSERT_EQ(CQordsSql::Insert(cash, &db, QoAccountLedger), 1) << db.GetLastError().toStdString();
+    CQoPrj bank(QStringLiteral("1002"), QString(), QStringLiteral("银行存款"), 1, 0, QString(), QString());
+    ASSERT_EQ(CQordsSql::Insert(bank, &db, QoAccountCashier), 1) << db.GetLastError().toStdString();
+    CCaculateChild calc;
+    EXPECT_EQ(RunChildFormula(calc, QStringLiteral("km(1001,\"\")")), QStringLiteral("库存现金"));
+    EXPECT_EQ(RunChildFormula(calc, QStringLiteral("xmkm(1002,\"\")")), QStringLiteral("银行存款"));
+    const QString group = column(QStringLiteral("Select NA From CWPRG_FZ_GRP Where KNO='01'")).value(0);
+    ASSERT_FALSE(group.isEmpty());
+    EXPECT_EQ(RunChildFormula(calc, QStringLiteral("fzkm(\"B\",\"\")")), group);
+
+    struct Case {
+        const char* table;
+        const char* column;
+    };
+    const Case cases[] = {
+        {"CWPRG10", "KNO"},  {"cwprg20", "KNO"},  {"CWPRG40", "KNO"},   {"CWPRG50", "KNO"},   {"CashFlow", "KNO"},
+        {"CWPRG_FZ0", "K0"}, {"CWPRG_FZ1", "K1"}, {"cwprg_fz14", "K14"}, {"CWPRG_FZ_GRP", ""}, {"GovDiffer", ""},
+        {"CWDIR1", ""},      {"CerCls", ""},      {"", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(GetAccountTables()->GetLedgerCodeColumn(QString::fromLatin1(c.table)), QString::fromLatin1(c.column))
+            << c.table;
 }
 
 QOLT_ENGINE_SUITE(LedgerSchemaTest);

@@ -307,7 +307,7 @@ TEST_P(PeriodChecksTest, UnusedModeAmountsClearedInOneTransaction)
     yes.Raise(QString(), 1);
     yes.Answer(QoAnswerYes);
     CQodbs::SetStatementFault([](const QString& sql) {
-        return sql.startsWith(QLatin1String("Update"), Qt::CaseInsensitive) && sql.contains(QLatin1String("WB=0"));
+        return sql.startsWith(QLatin1String("Update"), Qt::CaseInsensitive) && sql.contains(QLatin1String("Set WB="));
     });
     {
         CQoShowErrors quiet(&db, false);

@@ -172,18 +172,15 @@ protected:
     {
         return {entry(QStringLiteral("1001"), 1, amount, unit), entry(QStringLiteral("2001"), -1, amount, unit)};
     }
-    // A new voucher saved in a transaction of its own, as the voucher document saves it.
+    // A voucher saved as the voucher document saves it: the ledger's save, which is a
+    // transaction of its own.
     int save(CCwBill h, QList<CQords> lines, bool isNew = true, const QString& oldMonth = QString(),
              const QString& oldNumber = QString(), CQodbs* on = nullptr)
     {
         CQodbs* conn = on ? on : &db;
         CQoShowErrors quiet(conn, false);
-        CQoTransaction trans(conn);
         h.ApplyHeaderToLines(conn, lines, {});
-        const int n = h.SaveVoucher(conn, 1, lines, nullptr, nullptr, nullptr, isNew, oldMonth, oldNumber);
-        if (n > 0 || (n == 0 && conn->GetLastError() == QStringLiteral("空凭证！")))
-            trans.Commit();
-        return n;
+        return h.SaveVoucher(conn, 1, lines, nullptr, nullptr, nullptr, isNew, oldMonth, oldNumber);
     }
     QString error() const { return db.GetLastError(); }
 

@@ -27,6 +27,16 @@ public:
     QStringList asked;
 };
 
+// The attachment pictures as their module will store them, failing after the lines are written.
+class FailingPictures : public CQoVoucherServices {
+public:
+    bool InsertPictures(CQodbs* db, const QString&, const QString&, const QString&, const QList<CQords>&) override
+    {
+        db->SetErrorText(QStringLiteral("图片保存失败"));
+        return false;
+    }
+};
+
 } // namespace
 
 class VoucherSaveTest : public VoucherTest {
@@ -149,6 +159,31 @@ TEST_P(VoucherSaveTest, UnclosedPreviousMonthStopsTheSave)
     EXPECT_EQ(error(), QStringLiteral("2023年04月还没有月结，不能操作2023年05月的凭证"));
 }
 
+// The save commits by itself: a step failing after the lines are written takes them back with
+// the directory row, the lines and the link of the cashier row.
+TEST_P(VoucherSaveTest, AFailureAfterTheLinesLeavesTheVoucherAsItWas)
+{
+    ASSERT_EQ(save(header("20230410", "J0001"), balancedLines()), 2);
+    cashierRow("202304", "J0001");
+    FailingPictures pictures;
+    SetVoucherServices(&pictures);
+    struct Restore {
+        ~Restore() { SetVoucherServices(nullptr); }
+    } restore;
+    const QStringList before = snapshot();
+    CCwBill h = header("20230410", "J0002");
+    QList<CQords> lines = balancedLines(12);
+    h.ApplyHeaderToLines(&db, lines, {});
+    const QList<CQords> none;
+    {
+        CQoShowErrors quiet(&db, false);
+        EXPECT_EQ(h.SaveVoucher(&db, 1, lines, nullptr, nullptr, &none, false, "202304", "J0001"), -1);
+    }
+    EXPECT_EQ(error(), QStringLiteral("图片保存失败"));
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_EQ(column("Select MY From CWBOOK1 Where F=1"), QStringList{"100"});
+}
+
 TEST_P(VoucherSaveTest, AFailureAtAnyStatementOfASaveLeavesNothing)
 {
     ASSERT_EQ(save(header("20230410", "J0001"), balancedLines()), 2);
@@ -175,7 +210,8 @@ TEST_P(VoucherSaveTest, DeleteTakesTheLinesAndLogs)
     EXPECT_EQ(count("CWDIR1"), 0);
     EXPECT_EQ(count("CWBOOK1"), 0);
     EXPECT_EQ(column("Select CER From CWBOOK2"), QStringList{""});
-    EXPECT_EQ(column("Select sNote From QoLog"), QStringList{"删除凭证：2023年04月№J0001"});
+    EXPECT_EQ(column("Select sNote From QoLog Order By sNote"),
+              (QStringList{"删除凭证：2023年04月№J0001", "新增凭证：202304_J0001"}));
 }
 
 TEST_P(VoucherSaveTest, ReviewRules)
