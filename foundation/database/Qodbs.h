@@ -292,6 +292,7 @@ private:
     bool brokenConnection(QSqlError* error) const;
     bool transactionFailed() const;
     bool executeText(const QString& sql, bool secret);
+    bool keepOrReopen();
     static bool injectedFault(const QString& translated, QSqlError* error);
     // Shows the last error, unless a CQoShowErrors scope holds showing back.
     void showLastError();

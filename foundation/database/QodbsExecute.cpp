@@ -149,6 +149,18 @@ bool CQodbs::ExecuteSecret(const QString& sql)
 
 // ----------------------------------------------------------------------------- transactions
 
+// A transaction starts on a sound connection: the open one when it is shared, alive and idle,
+// since a new server session costs a process and cold catalogue caches on every save; else the
+// data file is opened again. A session the server ended meanwhile is found by the begin, which
+// opens the data file again and begins once more.
+bool CQodbs::keepOrReopen()
+{
+    QSqlError gone;
+    if (m_db.isOpen() && !m_singleUser && !brokenConnection(&gone) && !IsEngineInTransaction())
+        return true;
+    return Reopen();
+}
+
 bool CQodbs::BeginTrans(bool singleUser)
 {
     if (!CheckThread())
@@ -164,7 +176,7 @@ bool CQodbs::BeginTrans(bool singleUser)
         ++m_transDepth;
         return true;
     }
-    if (!(singleUser ? SetSingleUser(true) : Reopen()))
+    if (!(singleUser ? SetSingleUser(true) : keepOrReopen()))
         return false;
     m_commitMessage.clear();
     m_showErrors = true;
