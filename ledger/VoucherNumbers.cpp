@@ -89,9 +89,11 @@ QString CCwBill::NextVoucherNumber(CQodbs* db, int book, bool afterHighest, cons
     const QString from = QStringLiteral("From ") + GetBookTableName(true, book, 0) + QStringLiteral(" Where ") + condition;
     int next = 1;
     if (afterHighest) {
-        const QString highest = db->GetText(QStringLiteral("max(CER) ") + from);
-        if (!highest.isEmpty())
-            next = GetVoucherSequence(highest.trimmed()).toInt() + 1;
+        // The highest alone, without a count of the period's vouchers: read off the index.
+        QStringList highest;
+        db->QueryColumns(QStringLiteral("Select max(CER) ") + from, &highest, 1);
+        if (!highest.value(0).trimmed().isEmpty())
+            next = GetVoucherSequence(highest.first().trimmed()).toInt() + 1;
     } else {
         QStringList numbers;
         db->QueryColumns(QStringLiteral("Select rtrim(CER) ") + from + QStringLiteral(" Order By CER"), &numbers, 1);
