@@ -70,11 +70,7 @@ bool CQodbs::LockForTransaction(const QString& key)
     const QString sql = m_driver ? m_driver->TransactionLockSql() : QString();
     if (sql.isEmpty())
         return true;
-    QSqlQuery command;
-    if (!PrepareCommand(command, sql))
-        return false;
-    command.bindValue(0, key);
-    return RunCommand(command);
+    return RunCommandRows(sql, 1, [&key](int, QVariantList& values) { values << key; }) == 1;
 }
 
 bool CQodbs::ExecTranslated(QSqlQuery& query, const QString& translated, const QString& context, bool secret,
