@@ -121,13 +121,20 @@ QString GetAccountingParameter(int moduleId, int index, CQodbs* db)
     if (module && module->ParametersLoaded() && !db)
         return module->CachedParameter(index);
     CQodbs* on = db ? db : GetQoDb();
-    if (module)
+    // Inside a transaction the set read through its connection holds to the end: a save
+    // asks a parameter many times and sees one set, and a change another operator commits
+    // meanwhile holds from the next transaction on.
+    const quint64 transaction = on && on->IsOpen() ? on->GetTransactionSerial() : 0;
+    if (module) {
+        if (const std::optional<QString> kept = module->ParameterReadIn(transaction, index))
+            return *kept;
         module->UnloadParameters();
+    }
     if (!on || !on->IsOpen())
         return QString();
     const QStringList values = readParameters(moduleId, on);
     if (module)
-        module->SetParameters(values);
+        module->SetParameters(values, transaction);
     return values.at(index);
 }
 
@@ -227,6 +234,8 @@ int ChangeAccountingParameter(CQodbs* db, int moduleId, int index, int option, C
             return 0;
         if (!row.InsertRow(db, kQoParameterCs, moduleId, QString::number(index), QString::number(option), QString()))
             return 0;
+        // What this transaction read before the change no longer holds.
+        UnloadAccountingParameters(moduleId);
         const QString note = QStringLiteral("设置核算参数(%1)：%2->%3")
                                  .arg(names.at(2 * index), GetParameterOptionText(moduleId, index, current),
                                       GetParameterOptionText(moduleId, index, option));

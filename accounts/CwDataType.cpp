@@ -118,16 +118,40 @@ void CCwDataType::RegisterTemplates()
     }
 }
 
-void CCwDataType::SetParameters(const QStringList& values)
+bool CCwDataType::ParametersLoaded() const
 {
+    QMutexLocker lock(&m_parameterLock);
+    return m_parametersLoaded;
+}
+
+QString CCwDataType::CachedParameter(int index) const
+{
+    QMutexLocker lock(&m_parameterLock);
+    return m_parameters.value(index);
+}
+
+std::optional<QString> CCwDataType::ParameterReadIn(quint64 transaction, int index) const
+{
+    QMutexLocker lock(&m_parameterLock);
+    if (transaction == 0 || !m_parametersLoaded || m_parametersTransaction != transaction)
+        return std::nullopt;
+    return m_parameters.value(index);
+}
+
+void CCwDataType::SetParameters(const QStringList& values, quint64 transaction)
+{
+    QMutexLocker lock(&m_parameterLock);
     m_parameters = values;
     m_parametersLoaded = true;
+    m_parametersTransaction = transaction;
 }
 
 void CCwDataType::UnloadParameters()
 {
+    QMutexLocker lock(&m_parameterLock);
     m_parameters = QStringList(kQoAccountingParameters);
     m_parametersLoaded = false;
+    m_parametersTransaction = 0;
 }
 
 void CCwDataType::GetTables(QList<CQoTable>& out)

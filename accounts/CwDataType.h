@@ -3,10 +3,12 @@
 #include "documents/FormDataType.h"
 
 #include <QList>
+#include <QMutex>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 class CCwPrjDlg;
 class CQoDocTemplate;
@@ -80,9 +82,13 @@ public:
     bool IsItemAvailable(const CQoOpenRequest& item) override;
 
     // ---- The parameter cache ----
-    bool ParametersLoaded() const { return m_parametersLoaded; }
-    QString CachedParameter(int index) const { return m_parameters.value(index); }
-    void SetParameters(const QStringList& values);
+    // The set as last read, and the transaction of the connection it was read through (0
+    // outside one). Guarded: connections of worker threads read and fill it too.
+    bool ParametersLoaded() const;
+    QString CachedParameter(int index) const;
+    // The value of the set last read, when it was read in that transaction (not 0).
+    std::optional<QString> ParameterReadIn(quint64 transaction, int index) const;
+    void SetParameters(const QStringList& values, quint64 transaction = 0);
     void UnloadParameters();
 
 protected:
@@ -92,8 +98,10 @@ protected:
     virtual int RunChartDialog(CCwPrjDlg& dlg);
 
 private:
+    mutable QMutex m_parameterLock;
     QStringList m_parameters;
     bool m_parametersLoaded = false;
+    quint64 m_parametersTransaction = 0;
 };
 
 // 会计账务

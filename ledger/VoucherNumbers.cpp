@@ -109,6 +109,19 @@ QString CCwBill::NextVoucherNumber(CQodbs* db, int book, bool afterHighest, cons
     return GetStr(ColNumber);
 }
 
+int CCwBill::LockVoucherNumbering(CQodbs* db, int book, const QString& letters)
+{
+    // Two months of one year are no conflict for the directory's key, so numbering by year
+    // needs the lock to see the other's voucher.
+    const QString& month = GetStr(ColMonth);
+    const bool byYear = GetAccountingParameterInt(moduleOfBook(book), 0, db) != 0;
+    const QString unit = GetAccountingParameterInt(1, 24, db) != 0 ? GetStr(ColUnit) : QString();
+    const QString key = QStringLiteral("voucher/%1/%2/%3/%4")
+                            .arg(book)
+                            .arg(byYear ? month.left(4) : month.left(6), letters, unit);
+    return db->LockForTransaction(key) ? 1 : 0;
+}
+
 CCwBill CCwBill::NewVoucherHeader(CQodbs* db, int book, const QString& letters, const QString& unit,
                                   const QString& date)
 {

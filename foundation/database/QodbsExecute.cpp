@@ -6,6 +6,8 @@
 
 #include <QSqlQuery>
 
+#include <atomic>
+
 namespace {
 
 QString savepointName(int level)
@@ -145,6 +147,16 @@ bool CQodbs::ExecuteSecret(const QString& sql)
 
 // ----------------------------------------------------------------------------- transactions
 
+namespace {
+
+quint64 nextTransactionSerial()
+{
+    static std::atomic<quint64> last{0};
+    return ++last;
+}
+
+} // namespace
+
 // A transaction starts on a sound connection: the open one when it is shared, alive and idle,
 // since a new server session costs a process and cold catalogue caches on every save; else the
 // data file is opened again. A session the server ended meanwhile is found by the begin, which
@@ -177,9 +189,7 @@ bool CQodbs::BeginTrans(bool singleUser)
     m_commitMessage.clear();
     m_showErrors = true;
     QSqlError error;
-    if (brokenConnection(&error) || !m_db.transaction()) {
-        if (error.type() == QSqlError::NoError)
-            error = m_db.lastError();
+    if (brokenConnection(&error) || !m_driver->BeginTransaction(m_db, &error)) {
         if (!m_retryGuard && connectionLost(error)) {
             const CQoConnInfo info = m_info;
             if (Open(info.catalog, info, false)) {
@@ -196,6 +206,7 @@ bool CQodbs::BeginTrans(bool singleUser)
     m_showErrors = false;
     m_retryGuard = false;
     m_transDepth = 1;
+    m_transSerial = nextTransactionSerial();
     return true;
 }
 
@@ -309,11 +320,12 @@ bool CQodbs::BeginAtomic()
         return true;
     }
     QSqlError error;
-    if (brokenConnection(&error) || !m_db.transaction()) {
-        ReportSqlError(QString(), false, error.type() != QSqlError::NoError ? error : m_db.lastError());
+    if (brokenConnection(&error) || !m_driver->BeginTransaction(m_db, &error)) {
+        ReportSqlError(QString(), false, error);
         return false;
     }
     m_transDepth = 1;
+    m_transSerial = nextTransactionSerial();
     return true;
 }
 
