@@ -10,12 +10,12 @@
 
 namespace {
 
-bool isSubjectType(int nTab)
+bool isSubjectTable(int nTab)
 {
     return nTab >= QoAccountSubjects && nTab < QoAccountSubjects + kQoAuxGroups;
 }
 
-bool allDigits(const QString& text)
+bool onlyDigits(const QString& text)
 {
     for (const QChar c : text) {
         if (c < u'0' || c > u'9')
@@ -25,9 +25,9 @@ bool allDigits(const QString& text)
 }
 
 // The group number of a two-digit group code below 15; -1 otherwise.
-int groupNumber(const QString& code)
+int auxGroupNumber(const QString& code)
 {
-    if (code.size() != 2 || !allDigits(code))
+    if (code.size() != 2 || !onlyDigits(code))
         return -1;
     const int g = code.toInt();
     return g < kQoAuxGroups ? g : -1;
@@ -49,14 +49,14 @@ bool isCurrencyFormat(int format)
 }
 
 // The group rows of every unit, by group number; false on a failed query.
-bool loadGroups(CQodbs* db, QHash<int, CQoPrj>& out)
+bool loadAuxGroups(CQodbs* db, QHash<int, CQoPrj>& out)
 {
     QList<CQords> rows;
     CQoPrj finder;
     if (finder.FindByTypeCode(db, QoAccountGroups, QString(), 1, &rows) < 0)
         return false;
     for (const CQords& row : std::as_const(rows)) {
-        const int g = groupNumber(row.GetCode());
+        const int g = auxGroupNumber(row.GetCode());
         if (g >= 0 && !out.contains(g))
             out.insert(g, CQoPrj(row));
     }
@@ -84,7 +84,7 @@ int forEachCarriedGroup(CQodbs* db, int nTab, const CQoPrj& account, const QStri
                         const std::function<int(const CQoPrj&)>& check)
 {
     QHash<int, CQoPrj> groups;
-    if (!loadGroups(db, groups))
+    if (!loadAuxGroups(db, groups))
         return 0;
     for (int g = 0; g < kQoAuxGroups; ++g) {
         if (account.GetAuxiliaryModeAt(g) == 0)
@@ -138,7 +138,7 @@ int CQoPrj::NormaliseAccount(CQodbs* db, int nTab, bool inserting, const CQoset*
         if (hno.size() == 1 && hno.at(0) >= u'A' && hno.at(0) <= u'Z')
             hno = groupCode(hno.at(0).unicode() - u'A');
         const QString message = QStringLiteral("辅助科目组的代码只能是%1～%2！").arg(QStringLiteral("00"), QStringLiteral("14"));
-        if (groupNumber(GetCode()) < 0 || (!hno.isEmpty() && groupNumber(hno) < 0))
+        if (auxGroupNumber(GetCode()) < 0 || (!hno.isEmpty() && auxGroupNumber(hno) < 0))
             return Refuse(db, nTab, message);
         if (GetCode().toInt() < 4) {
             SetAttribute(6, 0);
@@ -148,7 +148,7 @@ int CQoPrj::NormaliseAccount(CQodbs* db, int nTab, bool inserting, const CQoset*
         }
     }
     const QString trimmedHno = hno.trimmed();
-    if (!trimmedHno.isEmpty() && !allDigits(trimmedHno))
+    if (!trimmedHno.isEmpty() && !onlyDigits(trimmedHno))
         return Refuse(db, nTab, QStringLiteral("报出科目代码只能是数字！"));
 
     const int f = GetInt(ColDirection);
@@ -164,7 +164,7 @@ int CQoPrj::NormaliseAccount(CQodbs* db, int nTab, bool inserting, const CQoset*
         if (n == 0)
             return Refuse(db, nTab, QStringLiteral("父目“%1”不存在！").arg(fno));
     }
-    if (isSubjectType(nTab)) {
+    if (isSubjectTable(nTab)) {
         const QString keptHno = p.GetStr(ColReportCode);
         const int keptClass = p.GetAttribute(1);
         const int n = p.FindByTypeCode(db, QoAccountGroups, groupCode(nTab - QoAccountSubjects), 0);
@@ -193,7 +193,7 @@ int CQoPrj::NormaliseAccount(CQodbs* db, int nTab, bool inserting, const CQoset*
         if (GetAttributeName(nTab, 10).isEmpty())
             return Refuse(db, nTab, QStringLiteral("没有序数为“%1”的账页格式！").arg(GetAttribute(10)));
         QString& mz = GetStr(ColColumns);
-        if (!(GetAttribute(10) == 6 && groupNumber(mz) >= 0 && GetAuxiliaryModeAt(mz.toInt()) != 0))
+        if (!(GetAttribute(10) == 6 && auxGroupNumber(mz) >= 0 && GetAuxiliaryModeAt(mz.toInt()) != 0))
             mz.clear();
         if (!fno.isEmpty()) {
             for (int g = 0; g < kQoAuxGroups; ++g) {
@@ -215,7 +215,7 @@ int CQoPrj::NormaliseAccount(CQodbs* db, int nTab, bool inserting, const CQoset*
         GetStr(ColAuxModes).clear();
     }
 
-    if (!fno.isEmpty() || isSubjectType(nTab)) {
+    if (!fno.isEmpty() || isSubjectTable(nTab)) {
         if (nTab == QoAccountLedger || nTab == QoAccountCashier) {
             if (CountAuxiliaryGroups() == 0) {
                 if (p.GetAttribute(6))
@@ -363,7 +363,7 @@ int CQoPrj::CheckAccountChange(CQodbs* db, int nTab, const CQoset& parentRecord,
         if (n == 0)
             return Refuse(db, nTab, QStringLiteral("多栏式账页指定的栏不存在！"));
     }
-    if (isSubjectType(nTab)) {
+    if (isSubjectTable(nTab)) {
         CQoPrj counter(*this);
         const int below = inserting ? 0 : counter.CountByCodeSubUnits(db, nTab, GetUnit(), GetCode(), 3);
         if (below < 0)
@@ -534,8 +534,8 @@ int CQoPrj::CheckGroupNumberChange(CQodbs* db, int nTab, const CQoset& old) cons
 {
     if (nTab != QoAccountGroups || GetCode() == old.GetCode())
         return 1;
-    const int newGroup = groupNumber(GetCode());
-    const int oldGroup = groupNumber(old.GetCode());
+    const int newGroup = auxGroupNumber(GetCode());
+    const int oldGroup = auxGroupNumber(old.GetCode());
     if (newGroup < 0 || oldGroup < 0)
         return 1;
     QList<CQoTable> tables;

@@ -7,7 +7,6 @@
 #include "controls/export/ExportRun.h"
 #include "controls/export/PdfWriter.h"
 #include "documents/QoDoc.h"
-#include "foundation/database/QoConnInfo.h"
 #include "foundation/database/QoTransaction.h"
 #include "foundation/database/Qodbs.h"
 #include "foundation/util/ExcelNumberFormat.h"
@@ -57,11 +56,9 @@ bool ExportFormViewText(CQoDoc& doc, const QString& path, const QString& shownPa
 
 bool ExportFormViewTable(CQoDoc& doc, const QString& path, const QString& shownPath)
 {
-    // The connection makes the file itself and never takes over one that exists.
-    QFile::remove(path);
     CQodbs db(QoDbLocal);
     CQoShowErrors quiet(&db, false);
-    if (!db.CreateDatabase(path, CQoConnInfo(QoDbLocal))) {
+    if (!OpenExportDatabase(db, path)) {
         QoShowMessage(QStringLiteral("创建数据库文件“%1败！").arg(shownPath), QoMsgKind::Error);
         return false;
     }

@@ -5,7 +5,6 @@
 #include "controls/export/ExportRun.h"
 #include "controls/export/PdfWriter.h"
 #include "controls/lists/ListPrint.h"
-#include "foundation/database/QoConnInfo.h"
 #include "foundation/database/Qodbs.h"
 #include "foundation/database/QoTransaction.h"
 #include "foundation/util/ExcelNumberFormat.h"
@@ -215,12 +214,10 @@ bool ExportListToExcel(QTreeWidget* list, const QString& path, const QoListPageS
 
 bool ExportListToDatabase(QTreeWidget* list, const QString& path, const QString& tableName, const QString& shownPath)
 {
-    // The connection makes the file itself and never takes over one that exists.
-    QFile::remove(path);
     CQodbs db(QoDbLocal);
     // Whatever goes wrong is shown once, below, by this export.
     CQoShowErrors quiet(&db, false);
-    if (!db.CreateDatabase(path, CQoConnInfo(QoDbLocal))) {
+    if (!OpenExportDatabase(db, path)) {
         QoShowMessage(QStringLiteral("创建数据库文件“%1败！").arg(shownPath), QoMsgKind::Error);
         return false;
     }
