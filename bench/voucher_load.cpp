@@ -109,7 +109,8 @@ QString saveVoucher(CQodbs* db, int client, int i, const QString& unit, int& lin
 {
     CCwBill header;
     header.SetUnit(unit);
-    header.GetStr(CCwBill::ColDate) = kMonth + QStringLiteral("%1").arg(i % 28 + 1, 2, 10, QLatin1Char('0'));
+    // One day for all: numbers follow the dates, and the clients' numbers interleave.
+    header.GetStr(CCwBill::ColDate) = kMonth + QStringLiteral("15");
     header.GetStr(CCwBill::ColMonth) = kMonth;
     header.GetStr(CCwBill::ColMaker) = QStringLiteral("%1").arg(client + 1, 3, 10, QLatin1Char('0'));
     QList<CQords> lines = voucherLines(client, i, unit);
