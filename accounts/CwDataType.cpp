@@ -118,22 +118,12 @@ void CCwDataType::RegisterTemplates()
     }
 }
 
-bool CCwDataType::ParametersLoaded() const
+std::optional<QString> CCwDataType::KeptParameter(int index, quint64 transaction, bool outsideToo) const
 {
     QMutexLocker lock(&m_parameterLock);
-    return m_parametersLoaded;
-}
-
-QString CCwDataType::CachedParameter(int index) const
-{
-    QMutexLocker lock(&m_parameterLock);
-    return m_parameters.value(index);
-}
-
-std::optional<QString> CCwDataType::ParameterReadIn(quint64 transaction, int index) const
-{
-    QMutexLocker lock(&m_parameterLock);
-    if (transaction == 0 || !m_parametersLoaded || m_parametersTransaction != transaction)
+    if (!m_parametersLoaded)
+        return std::nullopt;
+    if (m_parametersTransaction == 0 ? !outsideToo : m_parametersTransaction != transaction)
         return std::nullopt;
     return m_parameters.value(index);
 }
@@ -152,6 +142,16 @@ void CCwDataType::UnloadParameters()
     m_parameters = QStringList(kQoAccountingParameters);
     m_parametersLoaded = false;
     m_parametersTransaction = 0;
+}
+
+void CCwDataType::ForgetParametersReadIn(quint64 transaction)
+{
+    QMutexLocker lock(&m_parameterLock);
+    if (transaction != 0 && m_parametersTransaction == transaction) {
+        m_parameters = QStringList(kQoAccountingParameters);
+        m_parametersLoaded = false;
+        m_parametersTransaction = 0;
+    }
 }
 
 void CCwDataType::GetTables(QList<CQoTable>& out)

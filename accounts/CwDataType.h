@@ -84,12 +84,13 @@ public:
     // ---- The parameter cache ----
     // The set as last read, and the transaction of the connection it was read through (0
     // outside one). Guarded: connections of worker threads read and fill it too.
-    bool ParametersLoaded() const;
-    QString CachedParameter(int index) const;
-    // The value of the set last read, when it was read in that transaction (not 0).
-    std::optional<QString> ParameterReadIn(quint64 transaction, int index) const;
+    // The value of the set last read, when it was read in that transaction (not 0), or, with
+    // outsideToo, outside any transaction; a set read in a transaction since ended never serves.
+    std::optional<QString> KeptParameter(int index, quint64 transaction, bool outsideToo) const;
     void SetParameters(const QStringList& values, quint64 transaction = 0);
     void UnloadParameters();
+    // Forgets the set when it was read in that transaction, which has just changed it.
+    void ForgetParametersReadIn(quint64 transaction);
 
 protected:
     // The module sets its id, caption and number.
