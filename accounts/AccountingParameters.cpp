@@ -121,16 +121,23 @@ QString GetAccountingParameter(int moduleId, int index, CQodbs* db)
     if (index < 0 || index >= kQoAccountingParameters)
         return QString();
     auto* module = dynamic_cast<CCwDataType*>(FindDataType(moduleId, false));
-    if (module && module->ParametersLoaded() && !db)
-        return module->CachedParameter(index);
     CQodbs* on = db ? db : GetQoDb();
-    if (module)
+    // Inside a transaction the set read through its connection holds to the end: a save
+    // asks a parameter many times and sees one set, and a change another operator commits
+    // meanwhile holds from the next transaction on. Without a connection named, the set last
+    // read outside a transaction serves too; a set read in a transaction since rolled back
+    // may hold its undone change and is read again.
+    const quint64 transaction = on && on->IsOpen() ? on->GetTransactionSerial() : 0;
+    if (module) {
+        if (const std::optional<QString> kept = module->KeptParameter(index, transaction, !db))
+            return *kept;
         module->UnloadParameters();
+    }
     if (!on || !on->IsOpen())
         return QString();
     const QStringList values = readParameters(moduleId, on);
     if (module)
-        module->SetParameters(values);
+        module->SetParameters(values, transaction);
     return values.at(index);
 }
 
@@ -230,6 +237,10 @@ int ChangeAccountingParameter(CQodbs* db, int moduleId, int index, int option, C
             return 0;
         if (!row.InsertRow(db, kQoParameterCs, moduleId, QString::number(index), QString::number(option), QString()))
             return 0;
+        // What this transaction read before the change no longer holds; a set read before
+        // it began stays, since a rollback leaves it true.
+        if (auto* module = dynamic_cast<CCwDataType*>(FindDataType(moduleId, false)))
+            module->ForgetParametersReadIn(db->GetTransactionSerial());
         const QString note = QStringLiteral("设置核算参数(%1)：%2->%3")
                                  .arg(names.at(2 * index), GetParameterOptionText(moduleId, index, current),
                                       GetParameterOptionText(moduleId, index, option));

@@ -4,10 +4,12 @@
 #include "shell/ModuleIds.h"
 
 #include <QList>
+#include <QMutex>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 class CCwPrjDlg;
 class CQoDocTemplate;
@@ -81,10 +83,15 @@ public:
     bool IsItemAvailable(const CQoOpenRequest& item) override;
 
     // ---- The parameter cache ----
-    bool ParametersLoaded() const { return m_parametersLoaded; }
-    QString CachedParameter(int index) const { return m_parameters.value(index); }
-    void SetParameters(const QStringList& values);
+    // The set as last read, and the transaction of the connection it was read through (0
+    // outside one). Guarded: connections of worker threads read and fill it too.
+    // The value of the set last read, when it was read in that transaction (not 0), or, with
+    // outsideToo, outside any transaction; a set read in a transaction since ended never serves.
+    std::optional<QString> KeptParameter(int index, quint64 transaction, bool outsideToo) const;
+    void SetParameters(const QStringList& values, quint64 transaction = 0);
     void UnloadParameters();
+    // Forgets the set when it was read in that transaction, which has just changed it.
+    void ForgetParametersReadIn(quint64 transaction);
 
 protected:
     // The module sets its id, caption and number.
@@ -93,8 +100,10 @@ protected:
     virtual int RunChartDialog(CCwPrjDlg& dlg);
 
 private:
+    mutable QMutex m_parameterLock;
     QStringList m_parameters;
     bool m_parametersLoaded = false;
+    quint64 m_parametersTransaction = 0;
 };
 
 // 会计账务

@@ -5,16 +5,10 @@
 #include "accounts/CCerCls.h"
 #include "accounts/CCwBz.h"
 #include "accounts/CQoPrj.h"
-#include "accounts/CwDataType.h"
 #include "bench/BenchDataFile.h"
-#include "controls/lists/DataFileHooks.h"
-#include "foundation/database/QoCurrentDb.h"
+#include "bench/BenchProduct.h"
 #include "foundation/database/QoTransaction.h"
 #include "foundation/database/RecordSql.h"
-#include "ledger/CCwBill.h"
-#include "shell/Qolt.h"
-#include "shell/SysTab.h"
-#include "sysadmin/GlDataType.h"
 
 #include <benchmark/benchmark.h>
 
@@ -27,11 +21,11 @@ namespace {
 constexpr int kLines = 200000;
 constexpr int kLinesPerVoucher = 4;
 
-std::unique_ptr<CQolt> g_app;
+std::unique_ptr<CBenchProduct> g_product;
 
 bool fill(CQodbs& db)
 {
-    if (!g_app->CheckTables(&db))
+    if (!g_product->App().CheckTables(&db))
         return false;
     SetQoDb(&db);
     for (const char* code : {"1001", "1002", "2001", "5001"}) {
@@ -115,21 +109,11 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    InstallManagementModule();
-    InstallLedger();
-    InstallAccountingModules();
-    g_app = std::make_unique<CQolt>();
-    g_app->RegisterDataTypes();
-    g_app->SysTab().Operator().SetCode(QStringLiteral("001"));
-    // After the application, which installs its own: the data file of 2026, whose vouchers the benchmark saves.
-    QoDataFileHooks hooks;
-    hooks.startYear = [] { return 2026; };
-    hooks.currentYear = [] { return 2026; };
-    SetQoDataFileHooks(hooks);
+    // The data file of 2026, whose vouchers the benchmark saves.
+    g_product = std::make_unique<CBenchProduct>(2026);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
-    SetQoDb(nullptr);
-    g_app.reset();
+    g_product.reset();
     PgTestServer::shared().stop();
     return 0;
 }

@@ -165,6 +165,12 @@ public:
     // first class's; the cashier book has none.
     QString NextVoucherNumber(CQodbs* db, int book, bool afterHighest, const QString& letters, const QString& month,
                               const QString& unit);
+    // Holds the numbering of the class in the numbering period of the row's month (and unit,
+    // where vouchers are kept by unit) until the caller's transaction ends: another save of
+    // the same numbering waits, and then sees this one's voucher. The save takes it before the
+    // number check; a caller that takes the number inside its transaction takes it first.
+    // 1, or 0 when the lock cannot be had.
+    int LockVoucherNumbering(CQodbs* db, int book, const QString& letters);
     CCwBill NewVoucherHeader(CQodbs* db, int book, const QString& letters, const QString& unit, const QString& date);
     QString GetVoucherWhere(CQodbs* db = nullptr) const;
     int SelectVoucherHeader(CQodbs* db, int book, const QString& unit, const QString& month, const QString& number);

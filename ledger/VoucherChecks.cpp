@@ -40,6 +40,17 @@ bool isDigits(const QString& text)
     return !text.isEmpty();
 }
 
+// The one value of a Max or Min select, trimmed ("" when no row matched); false when the query
+// failed. Without a count beside it the engine reads the extreme off the index and stops there.
+bool queryExtreme(CQodbs* db, const QString& sql, QString& out)
+{
+    QStringList values;
+    if (db->QueryColumns(sql, &values, 1) < 0)
+        return false;
+    out = values.value(0).trimmed();
+    return true;
+}
+
 // The text of the unit of a group of lines, "KNO(NA)", or "" when it cannot be looked up.
 QString unitKeyText(CQodbs* db, const QString& unit)
 {
@@ -114,20 +125,16 @@ int CCwBill::CheckVoucherNumber(CQodbs* db, int book, bool written)
         if (book == 1)
             order += QStringLiteral(" And ") + BuildVoucherLettersCondition(QStringLiteral("CER"), letters);
         const QString date = QuoteText(GetStr(ColDate));
-        QString highest;
         // A failed query is no answer: the number is not taken for in order.
-        if (db->QueryText(QStringLiteral("Select Count(*),Max(CER) From %1 Where T<%2%3").arg(directory, date, order),
-                          highest) < 0)
+        QString highest;
+        if (!queryExtreme(db, QStringLiteral("Select Max(CER) From %1 Where T<%2%3").arg(directory, date, order), highest))
             return 0;
-        highest = highest.trimmed();
         if (!highest.isEmpty() && QString::compare(highest, number) > 0)
             return refuse(db, QStringLiteral("在%1之前的凭证号已排到“%2”，此凭证的凭证号应在此之后！")
                                   .arg(FormatDateText(GetStr(ColDate), QString()), highest));
         QString lowest;
-        if (db->QueryText(QStringLiteral("Select Count(*),Min(CER) From %1 Where T>%2%3").arg(directory, date, order),
-                          lowest) < 0)
+        if (!queryExtreme(db, QStringLiteral("Select Min(CER) From %1 Where T>%2%3").arg(directory, date, order), lowest))
             return 0;
-        lowest = lowest.trimmed();
         if (!lowest.isEmpty() && QString::compare(lowest, number) < 0)
             return refuse(db, QStringLiteral("在%1之后的凭证号最小的是“%2”，此凭证的凭证号应在此之前！")
                                   .arg(FormatDateText(GetStr(ColDate), QString()), lowest));

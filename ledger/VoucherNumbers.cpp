@@ -85,9 +85,11 @@ QString CCwBill::NextVoucherNumber(CQodbs* db, int book, bool afterHighest, cons
     const QString from = QStringLiteral("From ") + GetBookTableName(true, book, 0) + QStringLiteral(" Where ") + condition;
     int next = 1;
     if (afterHighest) {
-        const QString highest = db->GetText(QStringLiteral("max(CER) ") + from);
-        if (!highest.isEmpty())
-            next = GetVoucherSequence(highest.trimmed()).toInt() + 1;
+        // The highest alone, without a count of the period's vouchers: read off the index.
+        QStringList highest;
+        db->QueryColumns(QStringLiteral("Select max(CER) ") + from, &highest, 1);
+        if (!highest.value(0).trimmed().isEmpty())
+            next = GetVoucherSequence(highest.first().trimmed()).toInt() + 1;
     } else {
         QStringList numbers;
         db->QueryColumns(QStringLiteral("Select rtrim(CER) ") + from + QStringLiteral(" Order By CER"), &numbers, 1);
@@ -101,6 +103,19 @@ QString CCwBill::NextVoucherNumber(CQodbs* db, int book, bool afterHighest, cons
     }
     SetVoucherNumber(letters, QString::number(next));
     return GetStr(ColNumber);
+}
+
+int CCwBill::LockVoucherNumbering(CQodbs* db, int book, const QString& letters)
+{
+    // Two months of one year are no conflict for the directory's key, so numbering by year
+    // needs the lock to see the other's voucher.
+    const QString& month = GetStr(ColMonth);
+    const bool byYear = GetAccountingParameterInt(ModuleOfBook(book), QoParamNumberingByYear, db) != 0;
+    const QString unit = GetAccountingParameterInt(QoModuleAccounting, QoParamOneUnitPerVoucher, db) != 0 ? GetStr(ColUnit) : QString();
+    const QString key = QStringLiteral("voucher/%1/%2/%3/%4")
+                            .arg(book)
+                            .arg(byYear ? month.left(4) : month.left(6), letters, unit);
+    return db->LockForTransaction(key) ? 1 : 0;
 }
 
 CCwBill CCwBill::NewVoucherHeader(CQodbs* db, int book, const QString& letters, const QString& unit,

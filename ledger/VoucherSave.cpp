@@ -157,14 +157,7 @@ int CCwBill::WriteVoucherDirectory(CQodbs* db, int book, bool isNew, const QStri
         GetStr(ColUnit).clear();
     const QString& month = GetStr(ColMonth);
     const QString& number = GetStr(ColNumber);
-    // Saves of one numbering period and class wait for each other on a server, so that the
-    // number check below sees the other's voucher (two months of one year are no conflict for
-    // the directory's key).
-    const bool byYear = GetAccountingParameterInt(ModuleOfBook(book), QoParamNumberingByYear, db) != 0;
-    const QString lockKey = QStringLiteral("voucher/%1/%2/%3/%4")
-                                .arg(book)
-                                .arg(byYear ? month.left(4) : month.left(6), GetVoucherClassLetters(), GetStr(ColUnit));
-    if (!db->LockForTransaction(lockKey))
+    if (!LockVoucherNumbering(db, book, GetVoucherClassLetters()))
         return 0;
     if (isNew || oldMonth != month || oldNumber != number) {
         // The directory's key would refuse the row with an engine error; the operator reads why.

@@ -3,6 +3,7 @@
 #include "accounts/AccountingHooks.h"
 #include "accounts/AccountingParameters.h"
 #include "accounts/CwDataType.h"
+#include "foundation/database/QoTransaction.h"
 #include "foundation/util/QoQuestion.h"
 
 #include <gtest/gtest.h>
@@ -200,6 +201,33 @@ TEST_P(AccountingParametersTest, AnotherOperatorsChangeIsNotHiddenByTheCache)
     EXPECT_EQ(change(1, 24, 1), 1) << db.GetLastError().toStdString();
     EXPECT_EQ(services.logs, QStringList{"设置核算参数(一张凭证中只能有一个内部核算单位的分录)：否->是"});
     EXPECT_EQ(storedRows(), QStringList{"1/24/1"});
+}
+
+// A transaction reads the parameters once and keeps them to its end; another operator's change
+// holds from the next transaction on, and the transaction's own change at once.
+TEST_P(AccountingParametersTest, ATransactionKeepsTheSetItReadUntilItEnds)
+{
+    CQodbs other;
+    ASSERT_TRUE(openOther(other));
+    {
+        CQoTransaction trans(&db);
+        EXPECT_EQ(GetAccountingParameterInt(1, 24, &db), 1);
+        // An SQLite writer holds the whole data file: nobody changes it meanwhile.
+        if (isPg()) {
+            storeRow(1, QStringLiteral("24"), QStringLiteral("0"), &other);
+            EXPECT_EQ(GetAccountingParameterInt(1, 24, &db), 1);
+        }
+        ASSERT_TRUE(trans.Commit());
+    }
+    if (!isPg())
+        storeRow(1, QStringLiteral("24"), QStringLiteral("0"), &other);
+    EXPECT_EQ(GetAccountingParameterInt(1, 24, &db), 0);
+    CQoTransaction trans(&db);
+    EXPECT_EQ(GetAccountingParameterInt(1, 3, &db), 0);
+    EXPECT_EQ(change(1, 3, 1), 1) << db.GetLastError().toStdString();
+    EXPECT_EQ(GetAccountingParameterInt(1, 3, &db), 1);
+    trans.Rollback(false);
+    EXPECT_EQ(GetAccountingParameterInt(1, 3, &db), 0);
 }
 
 QOLT_ENGINE_SUITE(AccountingParametersTest);

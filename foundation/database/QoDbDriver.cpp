@@ -41,6 +41,14 @@ QStringList CQoDbDriver::ChangeColumnSql(const QString& table, const QString& co
     };
 }
 
+bool CQoDbDriver::BeginTransaction(QSqlDatabase& handle, QSqlError* error) const
+{
+    if (handle.transaction())
+        return true;
+    *error = handle.lastError();
+    return false;
+}
+
 QVariant CQoDbDriver::DateTimeValue(const CQov& value) const
 {
     return value.ToSqlValue();

@@ -53,6 +53,8 @@ public:
     virtual bool TransactionFailed(const QSqlDatabase& handle) const = 0;
     // The engine holds a transaction open on the connection, whatever the connection counts.
     virtual bool TransactionOpen(const QSqlDatabase& handle) const = 0;
+    // Begins a transaction of the engine; error receives why it could not.
+    virtual bool BeginTransaction(QSqlDatabase& handle, QSqlError* error) const;
     // A whole-file transaction is a copy of the data file kept aside until the end (rather
     // than an ordinary transaction of the connection held single-user).
     virtual bool FileTransactionsByCopy() const { return false; }

@@ -7,6 +7,7 @@
 #include "foundation/util/SystemHelpers.h"
 
 #include <QAtomicInt>
+#include <QDateTime>
 #include <QFileInfo>
 #include <QMutex>
 #include <QMutexLocker>
@@ -15,6 +16,8 @@
 #include <QSqlQuery>
 
 #include <libpq-fe.h>
+
+#include <vector>
 
 namespace {
 
@@ -304,6 +307,148 @@ bool CQoPostgresDriver::TransactionOpen(const QSqlDatabase& handle) const
         return false;
     const PGTransactionStatusType status = PQtransactionStatus(conn);
     return status == PQTRANS_INTRANS || status == PQTRANS_INERROR || status == PQTRANS_ACTIVE;
+}
+
+// ----------------------------------------------------------------------------- commands
+
+namespace {
+
+// The statement with its "?" placeholders numbered as the server takes them ($1, $2 ...);
+// a "?" inside a quoted literal or name stays. count receives the number of placeholders.
+QByteArray numberedPlaceholders(const QString& sql, int& count)
+{
+    QString out;
+    out.reserve(sql.size() + 16);
+    count = 0;
+    QChar quote;
+    for (const QChar c : sql) {
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+        } else if (c == u'\'' || c == u'"') {
+            quote = c;
+        } else if (c == u'?') {
+            out += u'$' + QString::number(++count);
+            continue;
+        }
+        out += c;
+    }
+    return out.toUtf8();
+}
+
+// One value as a parameter of the server: its text as the Qt driver would write it into the
+// statement (bytes in binary), and the type the server is told where the text alone would be
+// read otherwise. A null value stays null.
+struct PgParameter {
+    QByteArray data;
+    bool null = false;
+    int format = 0;
+    Oid type = 0;
+};
+
+PgParameter pgParameter(const QVariant& value)
+{
+    constexpr Oid kByteaOid = 17;
+    constexpr Oid kTimestampTzOid = 1184;
+    PgParameter p;
+    if (value.isNull()) {
+        p.null = true;
+        return p;
+    }
+    switch (value.metaType().id()) {
+    case QMetaType::QByteArray:
+        p.data = value.toByteArray();
+        p.format = 1;
+        p.type = kByteaOid;
+        break;
+    case QMetaType::QDateTime: {
+        // With its offset, as the Qt driver writes a date-time, for the server to convert.
+        const QDateTime dt = value.toDateTime();
+        p.data = dt.toOffsetFromUtc(dt.offsetFromUtc()).toString(Qt::ISODateWithMs).toUtf8();
+        p.type = kTimestampTzOid;
+        break;
+    }
+    case QMetaType::Double:
+        p.data = QByteArray::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
+        break;
+    case QMetaType::Bool:
+        p.data = value.toBool() ? "1" : "0";
+        break;
+    default:
+        p.data = value.toString().toUtf8();
+        break;
+    }
+    return p;
+}
+
+} // namespace
+
+std::optional<int> CQoPostgresDriver::RunRows(CQodbs& db, const QString& translated, int rowCount,
+                                              const std::function<void(int, QVariantList&)>& fill) const
+{
+    // Each row is one message to the server with its values beside the statement, where the
+    // Qt driver prepares, executes and deallocates a named statement: three round trips.
+    QSqlDatabase& handle = Handle(db);
+    PGconn* conn = pgHandle(handle);
+    if (conn == nullptr)
+        return std::nullopt;
+    // A failed server transaction keeps its first error.
+    if (db.IsInTransaction() && TransactionFailed(handle))
+        return 0;
+    QSqlError gone;
+    if (ConnectionGone(handle, &gone)) {
+        ReportCommandError(db, gone, translated);
+        return -1;
+    }
+    int placeholders = 0;
+    const QByteArray sql = numberedPlaceholders(translated, placeholders);
+    db.SetRowsAffected(0);
+    int affected = 0;
+    QVariantList values;
+    std::vector<PgParameter> params;
+    std::vector<const char*> data;
+    std::vector<int> lengths;
+    std::vector<int> formats;
+    std::vector<Oid> types;
+    for (int row = 0; row < rowCount; ++row) {
+        values.clear();
+        fill(row, values);
+        if (values.size() != placeholders) {
+            ReportCommandError(db, QSqlError(QStringLiteral("Parameter count mismatch"), QString(), QSqlError::StatementError),
+                               translated);
+            return 0;
+        }
+        params.clear();
+        for (const QVariant& value : std::as_const(values))
+            params.push_back(pgParameter(value));
+        data.assign(params.size(), nullptr);
+        lengths.assign(params.size(), 0);
+        formats.assign(params.size(), 0);
+        types.assign(params.size(), 0);
+        for (size_t i = 0; i < params.size(); ++i) {
+            data[i] = params[i].null ? nullptr : params[i].data.constData();
+            lengths[i] = int(params[i].data.size());
+            formats[i] = params[i].format;
+            types[i] = params[i].type;
+        }
+        PGresult* result = PQexecParams(conn, sql.constData(), placeholders, types.data(), data.data(), lengths.data(),
+                                        formats.data(), 0);
+        const ExecStatusType status = PQresultStatus(result);
+        if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
+            // The words the Qt driver gives for the same failure, with the engine's code.
+            const QString code = QString::fromLatin1(PQresultErrorField(result, PG_DIAG_SQLSTATE));
+            const QString message = QString::fromUtf8(PQerrorMessage(conn)) + QStringLiteral("(%1)").arg(code);
+            PQclear(result);
+            ReportCommandError(db, QSqlError(QStringLiteral("QPSQL: Unable to create query"), message,
+                                             QSqlError::StatementError, code),
+                               translated);
+            return 0;
+        }
+        affected += QByteArray(PQcmdTuples(result)).toInt();
+        PQclear(result);
+    }
+    db.SetRowsAffected(affected);
+    return 1;
 }
 
 // ----------------------------------------------------------------------------- catalogue

@@ -28,6 +28,9 @@ public:
 
     QString ColumnType(const CQoDbCol& column) const override;
 
+    std::optional<int> RunRows(CQodbs& db, const QString& translated, int rowCount,
+                               const std::function<void(int, QVariantList&)>& fill) const override;
+
     QString ServerTimeSql() const override;
     QString TransactionLockSql() const override
     {

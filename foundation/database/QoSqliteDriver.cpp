@@ -160,6 +160,18 @@ bool CQoSqliteDriver::TransactionOpen(const QSqlDatabase& handle) const
     return native != nullptr && sqlite3_get_autocommit(native) == 0;
 }
 
+bool CQoSqliteDriver::BeginTransaction(QSqlDatabase& handle, QSqlError* error) const
+{
+    // The write lock is taken at the begin, where the engine waits for another writer's
+    // commit (the connection's busy timeout). A transaction begun for reading would be refused
+    // at its first write while another connection writes, without waiting, and its save fail.
+    QSqlQuery begin(handle);
+    if (begin.exec(QStringLiteral("BEGIN IMMEDIATE")))
+        return true;
+    *error = begin.lastError();
+    return false;
+}
+
 bool CQoSqliteDriver::CopyDataFile(const QSqlDatabase& handle, const QString& file, bool restore) const
 {
     sqlite3* own = sqliteHandle(handle);

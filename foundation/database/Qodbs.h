@@ -172,6 +172,10 @@ public:
     bool IsInTransaction() const { return m_transDepth > 0; }
     // Open transaction levels: 1 for a transaction, one more for each nested level in it.
     int GetTransactionDepth() const { return m_transDepth; }
+    // The open transaction's number, given when it began and never given twice in the
+    // program; 0 outside a transaction. A value read through the connection may be kept for
+    // as long as the number stays.
+    quint64 GetTransactionSerial() const { return m_transDepth > 0 ? m_transSerial : 0; }
     // The engine itself holds a transaction open on this connection, whatever the levels say.
     bool IsEngineInTransaction() const;
     bool IsRetrying() const { return m_retryGuard; }
@@ -294,6 +298,7 @@ private:
     bool brokenConnection(QSqlError* error) const;
     bool transactionFailed() const;
     bool executeText(const QString& sql, bool secret);
+    bool keepOrReopen();
     static bool injectedFault(const QString& translated, QSqlError* error);
     // Shows the last error, unless a CQoShowErrors scope holds showing back.
     void showLastError();
@@ -323,6 +328,7 @@ private:
     QString m_operationTag;
     bool m_retryGuard = false;
     int m_transDepth = 0;
+    quint64 m_transSerial = 0;
 };
 
 // One declaration per field of a result, in field order: the field's name as name and

@@ -6,6 +6,8 @@
 
 #include <QSqlQuery>
 
+#include <atomic>
+
 namespace {
 
 QString savepointName(int level)
@@ -70,11 +72,7 @@ bool CQodbs::LockForTransaction(const QString& key)
     const QString sql = m_driver ? m_driver->TransactionLockSql() : QString();
     if (sql.isEmpty())
         return true;
-    QSqlQuery command;
-    if (!PrepareCommand(command, sql))
-        return false;
-    command.bindValue(0, key);
-    return RunCommand(command);
+    return RunCommandRows(sql, 1, [&key](int, QVariantList& values) { values << key; }) == 1;
 }
 
 bool CQodbs::ExecTranslated(QSqlQuery& query, const QString& translated, const QString& context, bool secret,
@@ -149,6 +147,28 @@ bool CQodbs::ExecuteSecret(const QString& sql)
 
 // ----------------------------------------------------------------------------- transactions
 
+namespace {
+
+quint64 nextTransactionSerial()
+{
+    static std::atomic<quint64> last{0};
+    return ++last;
+}
+
+} // namespace
+
+// A transaction starts on a sound connection: the open one when it is shared, alive and idle,
+// since a new server session costs a process and cold catalogue caches on every save; else the
+// data file is opened again. A session the server ended meanwhile is found by the begin, which
+// opens the data file again and begins once more.
+bool CQodbs::keepOrReopen()
+{
+    QSqlError gone;
+    if (m_db.isOpen() && !m_singleUser && !brokenConnection(&gone) && !IsEngineInTransaction())
+        return true;
+    return Reopen();
+}
+
 bool CQodbs::BeginTrans(bool singleUser)
 {
     if (!CheckThread())
@@ -164,14 +184,12 @@ bool CQodbs::BeginTrans(bool singleUser)
         ++m_transDepth;
         return true;
     }
-    if (!(singleUser ? SetSingleUser(true) : Reopen()))
+    if (!(singleUser ? SetSingleUser(true) : keepOrReopen()))
         return false;
     m_commitMessage.clear();
     m_showErrors = true;
     QSqlError error;
-    if (brokenConnection(&error) || !m_db.transaction()) {
-        if (error.type() == QSqlError::NoError)
-            error = m_db.lastError();
+    if (brokenConnection(&error) || !m_driver->BeginTransaction(m_db, &error)) {
         if (!m_retryGuard && connectionLost(error)) {
             const CQoConnInfo info = m_info;
             if (Open(info.catalog, info, false)) {
@@ -188,6 +206,7 @@ bool CQodbs::BeginTrans(bool singleUser)
     m_showErrors = false;
     m_retryGuard = false;
     m_transDepth = 1;
+    m_transSerial = nextTransactionSerial();
     return true;
 }
 
@@ -301,11 +320,12 @@ bool CQodbs::BeginAtomic()
         return true;
     }
     QSqlError error;
-    if (brokenConnection(&error) || !m_db.transaction()) {
-        ReportSqlError(QString(), false, error.type() != QSqlError::NoError ? error : m_db.lastError());
+    if (brokenConnection(&error) || !m_driver->BeginTransaction(m_db, &error)) {
+        ReportSqlError(QString(), false, error);
         return false;
     }
     m_transDepth = 1;
+    m_transSerial = nextTransactionSerial();
     return true;
 }
 

@@ -24,6 +24,7 @@ struct CGeneratedYear {
     int lines = 200000;  // reviewed voucher lines, two a voucher
     int debitBase = 1301; // the first debit and credit first-level codes
     int creditBase = 2201;
+    QString unit;        // the unit of the book's rows; none when empty
 
     bool IsCredit(int first) const { return first >= firstLevel - firstLevel / 4; }
     QString FirstLevel(int first) const
@@ -43,6 +44,12 @@ struct CGeneratedYear {
     bool Fill(CQodbs& db) const
     {
         CQoTransaction trans(&db);
+        return FillChart(db) && FillBook(db) && trans.Commit();
+    }
+
+    // The chart and the items alone.
+    bool FillChart(CQodbs& db) const
+    {
         // The fixed groups, as a new data file holds them: group 0 is 部门.
         if (!CQoPrj().InstallFixedGroups(&db, false))
             return false;
@@ -64,6 +71,12 @@ struct CGeneratedYear {
             if (CQordsSql::Insert(item, &db, QoAccountSubjects + 0) != 1)
                 return false;
         }
+        return true;
+    }
+
+    // The openings and the vouchers of the year, of the unit when one is set.
+    bool FillBook(CQodbs& db) const
+    {
         QList<CQords> rows;
         rows.reserve(lines + Leaves() * items);
         // Openings: each debit leaf and item against a credit one, in pairs of one amount.
@@ -91,9 +104,7 @@ struct CGeneratedYear {
                  << Row(mm, v % 27 + 1, Leaf(b), Item((v / 3) % items), -f, amount, false, number, 2);
         }
         CCwBill writer;
-        if (CQordsSql::InsertRecords(writer, &db, QoLedgerBook1, rows) != 1)
-            return false;
-        return trans.Commit();
+        return CQordsSql::InsertRecords(writer, &db, QoLedgerBook1, rows) == 1;
     }
 
     // One reviewed line of the year's month and day; an opening row (YE '0') without a number.
@@ -101,6 +112,7 @@ struct CGeneratedYear {
                 bool opening, const QString& number, int line) const
     {
         CCwBill row;
+        row.SetUnit(unit);
         row.GetStr(CCwBill::ColMonth) = QString::number(year) + month;
         row.GetStr(CCwBill::ColDate) = row.GetStr(CCwBill::ColMonth) + QStringLiteral("%1").arg(day, 2, 10, QLatin1Char('0'));
         row.GetStr(CCwBill::ColNumber) = number;

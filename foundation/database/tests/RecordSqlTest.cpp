@@ -415,6 +415,27 @@ TEST_P(RecordSql, InsertingRowsStopsAtTheFirstRefusedRow)
     EXPECT_TRUE(rec.messages.isEmpty());
 }
 
+// A "?" inside a quoted literal is a character, not a place for a value; the rows count.
+TEST_P(RecordSql, CommandPlaceholdersLeaveQuotedQuestionMarks)
+{
+    ASSERT_TRUE(db.Execute(QStringLiteral("Create Table Q(A \aChar\b(10),B \aChar\b(10))")));
+    const QStringList values{QStringLiteral("1?"), QStringLiteral("'?'")};
+    ASSERT_EQ(db.RunCommandRows(QStringLiteral("Insert Into Q(A,B) Values(?,'x?''y')"), 2,
+                                [&](int row, QVariantList& out) { out << values.at(row); }),
+              1)
+        << db.GetLastError().toStdString();
+    EXPECT_EQ(db.GetRowsAffected(), 2);
+    QStringList cols[2];
+    ASSERT_EQ(db.QueryColumns(QStringLiteral("Select A,B From Q Order By A"), cols, 2), 2);
+    EXPECT_EQ(cols[0], (QStringList{"'?'", "1?"}));
+    EXPECT_EQ(cols[1], (QStringList{"x?'y", "x?'y"}));
+    // One value too many is refused before anything is written.
+    EXPECT_EQ(db.RunCommandRows(QStringLiteral("Insert Into Q(A) Values(?)"), 1,
+                                [](int, QVariantList& out) { out << 1 << 2; }),
+              0);
+    EXPECT_EQ(count("Q"), 2);
+}
+
 // Every value comes back as its declared class, whatever the engine keeps it as.
 TEST_P(RecordSql, EveryValueClassRoundTrips)
 {

@@ -220,6 +220,22 @@ TEST_P(LostConnection, OutsideATransactionTheStatementIsRunAgain)
     EXPECT_EQ(count("T"), 1);
 }
 
+// A transaction keeps the open session; one the server ended since the last statement is
+// found at the begin and the transaction begins on a new one, without a message.
+TEST_P(LostConnection, ATransactionBeginsOnANewSessionWhenTheOldOneWasEnded)
+{
+    ASSERT_TRUE(db.Execute("Create Table T(A \aLong\b)"));
+    for (int round = 1; round <= 2; ++round) {
+        killOwnSession();
+        ASSERT_TRUE(db.BeginTrans()) << db.GetLastError().toStdString();
+        EXPECT_TRUE(db.Execute(QStringLiteral("Insert Into T(A) Values(%1)").arg(round)));
+        ASSERT_TRUE(db.CommitTrans()) << db.GetLastError().toStdString();
+    }
+    EXPECT_FALSE(db.IsRetrying());
+    EXPECT_TRUE(rec.messages.isEmpty()) << rec.messages.join('\n').toStdString();
+    EXPECT_EQ(scalar("Select Sum(A) From T"), "3");
+}
+
 TEST_P(LostConnection, InsideATransactionNothingIsRetried)
 {
     ASSERT_TRUE(db.Execute("Create Table T(A \aLong\b)"));
