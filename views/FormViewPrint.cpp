@@ -307,7 +307,7 @@ void CQoFormView::OnPageSetup()
     const int flag = doc ? doc->DocKey() : m_nFlag;
     if (!db)
         return;
-    CQoTransaction trans(db);
+    CQoTransaction trans(db, CQoTransaction::ShowErrors);
     if (!trans)
         return;
     if (!m_pageSet.SaveAll(db, &defaults, flag, m_pageSet.keyText) || !trans.Commit())

@@ -657,7 +657,7 @@ int CCwpzDoc::SaveData(int mode)
     const QString oldMonth = m_second.GetStr(CCwBill::ColMonth);
     const QString oldNumber = m_second.GetStr(CCwBill::ColNumber);
 
-    CQoTransaction trans(m_db);
+    CQoTransaction trans(m_db, CQoTransaction::ShowErrors);
     if (!trans)
         return 0;
     CCwBill saved(m_header);
@@ -731,8 +731,10 @@ bool CCwpzDoc::GoToAdjacentVoucher(int next)
     } else {
         if (IsViewEditing() && !SaveModified())
             return false;
-        if (!CCwBill().FindAdjacentVoucher(m_db, copy, next))
+        if (!CCwBill().FindAdjacentVoucher(m_db, copy, next)) {
+            m_db->ShowLastError();
             return false;
+        }
         SetUnit(copy.GetUnit());
         CCwBill loaded;
         if (loaded.SelectVoucherHeader(m_db, 1, m_unitCode, copy.GetStr(CCwBill::ColMonth),
