@@ -6,6 +6,7 @@
 #include "controls/app/KelApp.h"
 #include "controls/dialogs/CQoEdit.h"
 #include "controls/dialogs/DlgButtons.h"
+#include "foundation/database/Qodbs.h"
 #include "foundation/util/MessageSink.h"
 #include "foundation/util/NumberText.h"
 

@@ -128,7 +128,7 @@ public:
     // Each module's clearing, then the rows of the years first..yearAfterLast-1; all or nothing.
     virtual int ClearPeriodData(CQodbs* db, int firstYear, int yearAfterLast);
     // Moves the years from firstNewYear on into the new data file and ends the old one with
-    // lastKeptYear. A failure leaves both data files as they were.
+    // lastKeptYear. A failure leaves both data files as they were, and why in newDb's last error.
     virtual int SplitYearData(CQodbs* oldDb, CQodbs* newDb, int lastKeptYear, int firstNewYear);
     // The first nonzero answer of the modules to a formula function, else 0.
     virtual int CallModuleFunction(CCaculate* calc, const QString& name, const QString& args, QString& value, int& type);

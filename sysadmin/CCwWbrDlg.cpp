@@ -138,8 +138,10 @@ int CCwWbrModifyDlg::CheckAndAccept()
     CWbr old;
     old.GetStr(CWbr::ColCurrency) = m_currency;
     old.GetStr(CWbr::ColDate) = m_date;
-    if (!CQordsSql::SaveInTrans(rate, Db(), 0, m_adding, m_adding ? nullptr : &old))
+    if (!CQordsSql::SaveInTrans(rate, Db(), 0, m_adding, m_adding ? nullptr : &old)) {
+        Db()->ShowLastError();
         return 0;
+    }
     m_saved = date;
     GetQoListServices().WriteQoLog(Db(), 0, kLogTask,
                                    (m_adding ? QStringLiteral("设置外币(%1)的汇率，时间：%2")
@@ -257,8 +259,10 @@ void CZwWbrList::OnDelete()
         rows << rate;
     }
     CWbr record;
-    if (CQordsSql::DeleteRecordsInTrans(record, Db(), 0, &rows) < 0)
+    if (CQordsSql::DeleteRecordsInTrans(record, Db(), 0, &rows) < 0) {
+        Db()->ShowLastError();
         return;
+    }
     Reload();
     SelectDate(first);
     GetQoListServices().WriteQoLog(Db(), 0, kLogTask, note);
