@@ -26,7 +26,7 @@ const QString kKeep = QStringLiteral("?保持原状");
 // page format.
 constexpr int kPositions[] = {1, 3, 6, 7, 10};
 
-void selectStartingWith(QComboBox* combo, const QString& start)
+void selectItemStartingWith(QComboBox* combo, const QString& start)
 {
     for (int i = 0; i < combo->count(); ++i) {
         if (combo->itemText(i).startsWith(start)) {
@@ -184,7 +184,7 @@ void CCwPrjModifyMultDlg::fillControls()
     if (m_commonAttributes[1] < 0)
         m_class->setCurrentIndex(0);
     else
-        selectStartingWith(m_class, QString::number(m_commonAttributes[1]));
+        selectItemStartingWith(m_class, QString::number(m_commonAttributes[1]));
     // A sub-account's class follows its first-level account.
     m_class->setEnabled(m_parent.GetCode().isEmpty());
 
@@ -209,7 +209,7 @@ void CCwPrjModifyMultDlg::fillControls()
     if (m_commonCurrency == QLatin1String("?"))
         m_currencyCombo->setCurrentIndex(1);
     else if (!m_commonCurrency.isEmpty())
-        selectStartingWith(m_currencyCombo, m_commonCurrency + u' ');
+        selectItemStartingWith(m_currencyCombo, m_commonCurrency + u' ');
     m_currencyCombo->setEnabled(m_commonAttributes[7] == 1
                                 && !(m_parent.GetAttribute(7) && !m_parent.GetStr(CQoPrj::ColCurrency).isEmpty()));
     m_currencyRow->setVisible(!currencies[0].isEmpty());
@@ -222,7 +222,7 @@ void CCwPrjModifyMultDlg::fillControls()
     if (m_commonAttributes[10] < 0)
         m_pageFormat->setCurrentIndex(0);
     else
-        selectStartingWith(m_pageFormat, QString::number(m_commonAttributes[10]));
+        selectItemStartingWith(m_pageFormat, QString::number(m_commonAttributes[10]));
 
     m_columns->clear();
     m_columns->addItems({QStringLiteral("? 保持原状"), QStringLiteral("  科目")});

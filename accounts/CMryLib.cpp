@@ -8,7 +8,7 @@
 
 namespace {
 
-const QString kTable = QStringLiteral("MryLib");
+const QString kMryLibTable = QStringLiteral("MryLib");
 
 QString phraseWhere(const QString& phrase)
 {
@@ -111,7 +111,7 @@ int ListSummaryPhrases(CQodbs* db, const QString& typed, QStringList& out)
 {
     QString text = typed.trimmed();
     text.remove(u'[');
-    QString sql = QStringLiteral("Select Top 50 MRY From ") + kTable;
+    QString sql = QStringLiteral("Select Top 50 MRY From ") + kMryLibTable;
     if (!text.isEmpty()) {
         // Initials are stored in upper case; the typed letters are folded to it on both engines,
         // whose Like compares letters with or without case.
@@ -132,7 +132,7 @@ int ListSummaryPhrases(CQodbs* db, const QString& typed, QStringList& out)
 
 bool IncrementSummaryUseCount(CQodbs* db, const QString& phrase)
 {
-    return db->Execute(QStringLiteral("Update %1 Set USN=USN+1 ").arg(kTable) + phraseWhere(phrase));
+    return db->Execute(QStringLiteral("Update %1 Set USN=USN+1 ").arg(kMryLibTable) + phraseWhere(phrase));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -155,7 +155,7 @@ int SaveSummaryPhrase(CMryLib& record, CQodbs* db, bool insert, const QString& o
     const int written = insert ? CQordsSql::Insert(record, db, 0) : CQordsSql::Update(record, db, 0, phraseWhere(oldPhrase));
     if (written != 1)
         return 0;
-    const int same = db->CountRecords(kTable, QString(), phraseWhere(phrase));
+    const int same = db->CountRecords(kMryLibTable, QString(), phraseWhere(phrase));
     if (same < 0)
         return 0;
     if (same == 0) {

@@ -9,7 +9,7 @@
 
 namespace {
 
-bool isSubjectType(int nTab)
+bool isSubjectTab(int nTab)
 {
     return nTab >= QoAccountSubjects && nTab < QoAccountSubjects + kQoAuxGroups;
 }
@@ -131,7 +131,7 @@ QString CQoPrjTable::GetCaption(int nTab) const
 
 QString CQoPrjTable::GetCaptionFor(CQodbs* db, int nTab) const
 {
-    if (db && isSubjectType(nTab)) {
+    if (db && isSubjectTab(nTab)) {
         CQoPrj group;
         QList<CQords> rows;
         const QString code = QStringLiteral("%1").arg(nTab - QoAccountSubjects, 2, 10, QLatin1Char('0'));

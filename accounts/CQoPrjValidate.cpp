@@ -10,12 +10,12 @@
 
 namespace {
 
-bool isSubjectType(int nTab)
+bool isSubjectTable(int nTab)
 {
     return nTab >= QoAccountSubjects && nTab < QoAccountSubjects + kQoAuxGroups;
 }
 
-bool allDigits(const QString& text)
+bool onlyDigits(const QString& text)
 {
     for (const QChar c : text) {
         if (c < u'0' || c > u'9')
@@ -124,7 +124,7 @@ int CQoPrj::NormaliseAccount(CQodbs* db, int nTab, bool inserting, const CQoset*
         }
     }
     const QString trimmedHno = hno.trimmed();
-    if (!trimmedHno.isEmpty() && !allDigits(trimmedHno))
+    if (!trimmedHno.isEmpty() && !onlyDigits(trimmedHno))
         return Refuse(db, nTab, QStringLiteral("报出科目代码只能是数字！"));
 
     const int f = GetInt(ColDirection);
@@ -140,7 +140,7 @@ int CQoPrj::NormaliseAccount(CQodbs* db, int nTab, bool inserting, const CQoset*
         if (n == 0)
             return Refuse(db, nTab, QStringLiteral("父目“%1”不存在！").arg(fno));
     }
-    if (isSubjectType(nTab)) {
+    if (isSubjectTable(nTab)) {
         const QString keptHno = p.GetStr(ColReportCode);
         const int keptClass = p.GetAttribute(1);
         const int n = p.FindByTypeCode(db, QoAccountGroups, groupCode(nTab - QoAccountSubjects), 0);
@@ -191,7 +191,7 @@ int CQoPrj::NormaliseAccount(CQodbs* db, int nTab, bool inserting, const CQoset*
         GetStr(ColAuxModes).clear();
     }
 
-    if (!fno.isEmpty() || isSubjectType(nTab)) {
+    if (!fno.isEmpty() || isSubjectTable(nTab)) {
         if (nTab == QoAccountLedger || nTab == QoAccountCashier) {
             if (CountAuxiliaryGroups() == 0) {
                 if (p.GetAttribute(6))
@@ -339,7 +339,7 @@ int CQoPrj::CheckAccountChange(CQodbs* db, int nTab, const CQoset& parentRecord,
         if (n == 0)
             return Refuse(db, nTab, QStringLiteral("多栏式账页指定的栏不存在！"));
     }
-    if (isSubjectType(nTab)) {
+    if (isSubjectTable(nTab)) {
         CQoPrj counter(*this);
         const int below = inserting ? 0 : counter.CountByCodeSubUnits(db, nTab, GetUnit(), GetCode(), 3);
         if (below < 0)

@@ -15,9 +15,9 @@
 
 namespace {
 
-constexpr double kZero = 1e-7;
+constexpr double kFunctionZero = 1e-7;
 
-bool isWordChar(QChar c)
+bool isFunctionWordChar(QChar c)
 {
     return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
         || (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('_');
@@ -87,7 +87,7 @@ double computeMath(MathFunction f, double x)
     case Abs: return std::fabs(x);
     case AbsZ: return (std::fabs(x) + x) / 2;
     case AbsF: return (std::fabs(x) - x) / 2;
-    case Sign: return x > kZero ? 1.0 : (x < -kZero ? -1.0 : 0.0);
+    case Sign: return x > kFunctionZero ? 1.0 : (x < -kFunctionZero ? -1.0 : 0.0);
     case Sqrt: return std::sqrt(x);
     case Exp: return std::exp(x);
     case Ln: return std::log(x);
@@ -115,7 +115,7 @@ bool CCaculate::EvaluateCall(const QString& call, QString& value, int& type)
         ++bracket;
     const QString name = call.left(bracket);
     for (const QChar c : name)
-        if (!isWordChar(c))
+        if (!isFunctionWordChar(c))
             return Fail(-4);
     const QString rest = call.mid(bracket + 1);
     qsizetype close = rest.lastIndexOf(QLatin1Char(']'));
@@ -175,7 +175,7 @@ bool CCaculate::CallBuiltin(const QString& name, const QString& args, QString& v
         if (conditionType != QoFormulaNumber)
             return Fail(-14);
         // Only the chosen branch is evaluated, so the other may hold what would fail.
-        const QString chosen = GetFormulaArg(args, std::fabs(StrToDouble(conditionValue)) > kZero ? 1 : 2);
+        const QString chosen = GetFormulaArg(args, std::fabs(StrToDouble(conditionValue)) > kFunctionZero ? 1 : 2);
         if (isBlank(chosen))
             return Fail(-11);
         return EvalSub(chosen, value, &type, false, false);

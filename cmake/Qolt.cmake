@@ -2,6 +2,93 @@
 
 set(QOLT_WARNINGS -Wall -Wextra -Wshadow=local -Wno-unused-parameter)
 
+# Link with mold where it is installed: linking the test programs is most of an incremental build.
+find_program(QOLT_MOLD mold)
+if(QOLT_MOLD)
+  include(CheckLinkerFlag)
+  check_linker_flag(CXX -fuse-ld=mold QOLT_LINKS_WITH_MOLD)
+  if(QOLT_LINKS_WITH_MOLD)
+    add_link_options(-fuse-ld=mold)
+  endif()
+endif()
+
+# Each folder's sources compile in batches, each batch one translation unit that includes its
+# files, so that Qt's and GoogleTest's headers are parsed once per batch instead of once per
+# file. The batch size keeps one compiler process well under 2 GB. A file that must compile
+# alone is marked SKIP_UNITY_BUILD_INCLUSION in its folder's CMakeLists.txt.
+option(QOLT_UNITY "Compile the sources of each library and test program in batches" ON)
+set(QOLT_UNITY_BATCH 8 CACHE STRING "Number of source files compiled as one translation unit")
+
+# The batches are written here rather than by CMake's UNITY_BUILD, which names each file by its
+# absolute path: the batch's text, and every __FILE__ in it, would then differ from one clone to
+# the next and miss the compiler cache. These name the files relative to the source folder,
+# which every target has on its include path.
+function(qolt_unity target)
+  if(NOT QOLT_UNITY)
+    return()
+  endif()
+  get_target_property(sources ${target} SOURCES)
+  set(members "")
+  set(batches "")
+  set(text "")
+  set(count 0)
+  foreach(src IN LISTS sources)
+    get_source_file_property(skip ${src} SKIP_UNITY_BUILD_INCLUSION)
+    if(NOT src MATCHES "\\.cpp$" OR skip)
+      continue()
+    endif()
+    file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${src})
+    string(APPEND text "#include \"${rel}\"\n")
+    list(APPEND members ${src})
+    math(EXPR count "${count} + 1")
+    if(count EQUAL QOLT_UNITY_BATCH)
+      qolt_unity_flush()
+    endif()
+  endforeach()
+  qolt_unity_flush()
+  if(members)
+    # Still sources of the target (AUTOMOC reads them, IDEs list them), compiled through a batch.
+    set_source_files_properties(${members} PROPERTIES HEADER_FILE_ONLY ON)
+    target_sources(${target} PRIVATE ${batches})
+    # Inside a batch every file counts as a header, and GCC would warn about each test class
+    # whose fixture sits in an anonymous namespace, as it does for types from a header.
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
+endfunction()
+
+# Writes the batch gathered so far (only when its text changed, so that configuring again
+# rebuilds nothing) and starts the next.
+macro(qolt_unity_flush)
+  if(count GREATER 0)
+    list(LENGTH batches index)
+    set(batch ${CMAKE_CURRENT_BINARY_DIR}/${target}_unity/batch_${index}.cpp)
+    file(CONFIGURE OUTPUT ${batch} CONTENT "${text}")
+    list(APPEND batches ${batch})
+    set(text "")
+    set(count 0)
+  endif()
+endmacro()
+
+# One precompiled header per kind of target, made by the first target of that kind and reused
+# by every later one (they are added in layer order). Libraries and test programs differ in
+# optimisation and in position-independence, which a precompiled header must share with its
+# users, so each has its own.
+function(qolt_precompiled target kind)
+  get_property(host GLOBAL PROPERTY QOLT_PCH_HOST_${kind})
+  if(host)
+    target_precompile_headers(${target} REUSE_FROM ${host})
+  else()
+    target_precompile_headers(${target} PRIVATE ${ARGN})
+    set_property(GLOBAL PROPERTY QOLT_PCH_HOST_${kind} ${target})
+  endif()
+endfunction()
+
+# Test programs and what they link from tests/support compile at -O1: they run each path a few
+# times, and -O3 triples their compile time. The libraries under test keep the build type's level.
+function(qolt_test_optimisation target)
+  target_compile_options(${target} PRIVATE $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-O1>)
+endfunction()
+
 # qolt_library(<target> [WIDGETS] DEPS <targets...>)
 # Every .cpp/.h directly in the calling folder belongs to the library; tests/ is apart.
 function(qolt_library target)
@@ -21,10 +108,11 @@ function(qolt_library target)
   target_link_libraries(${target} PUBLIC Qt6::Core ${ARG_DEPS})
   if(ARG_WIDGETS)
     target_link_libraries(${target} PUBLIC Qt6::Gui Qt6::Widgets)
-    target_precompile_headers(${target} PRIVATE <QtCore> <QtGui> <QtWidgets>)
+    qolt_precompiled(${target} widgets <QtCore> <QtGui> <QtWidgets>)
   else()
-    target_precompile_headers(${target} PRIVATE <QtCore>)
+    qolt_precompiled(${target} core <QtCore>)
   endif()
+  qolt_unity(${target})
 endfunction()
 
 # Where the setup of a test run leaves the facts of the one PostgreSQL cluster the run shares.
@@ -49,12 +137,15 @@ function(qolt_tests target)
   endif()
   add_executable(${target} ${srcs})
   target_compile_options(${target} PRIVATE ${QOLT_WARNINGS})
+  qolt_test_optimisation(${target})
   if(ARG_WIDGETS)
     target_link_libraries(${target} PRIVATE ${ARG_DEPS} qolt_testmain_gui)
+    qolt_precompiled(${target} widget_tests <QtCore> <QtGui> <QtWidgets> <gtest/gtest.h>)
   else()
     target_link_libraries(${target} PRIVATE ${ARG_DEPS} qolt_testmain_core)
+    qolt_precompiled(${target} core_tests <QtCore> <gtest/gtest.h>)
   endif()
-  target_precompile_headers(${target} PRIVATE <QtCore> <gtest/gtest.h>)
+  qolt_unity(${target})
 
   set(env "QT_QPA_PLATFORM=offscreen" "QOLT_TEST_SHARED=${PROJECT_SOURCE_DIR}/../shared")
   set(fixtures "")

@@ -17,7 +17,7 @@
 
 namespace {
 
-bool isNumberType(const QString& valueType)
+bool isNumberColumnType(const QString& valueType)
 {
     return valueType.startsWith(QStringLiteral("NUMBER"));
 }
@@ -186,7 +186,7 @@ void CQoDoc::AddRowToTotals(const QStringList& row, QList<double>& sums)
 {
     for (int p = 0; p < m_shownCount && p < sums.size(); ++p) {
         const int m = m_columnMap[p];
-        if ((isNumberType(m_valueType[m]) || m_columnKind[m] != 0) && m_totalMode[m] == 1)
+        if ((isNumberColumnType(m_valueType[m]) || m_columnKind[m] != 0) && m_totalMode[m] == 1)
             sums[p] += StrToDouble(row.value(p));
     }
 }
@@ -229,7 +229,7 @@ QPair<int, int> CQoDoc::GetTotalsLabelSpan()
 {
     const auto isLabel = [this](int p) {
         const int m = m_columnMap[p];
-        return m_totalMode[m] == 0 && !isNumberType(m_valueType[m]) && m_columnKind[m] == 0;
+        return m_totalMode[m] == 0 && !isNumberColumnType(m_valueType[m]) && m_columnKind[m] == 0;
     };
     int first = -1;
     for (int p = 0; p < m_shownCount; ++p) {

@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr double kZero = 1e-7;
+constexpr double kBillZero = 1e-7;
 
 bool isBookOneKind(int nTab)
 {
@@ -237,7 +237,7 @@ void CCwBill::NormalizeSign()
 {
     for (int c : {ColAmount, ColQuantity, ColForeign}) {
         const double v = GetDouble(c);
-        if (std::fabs(v) <= kZero)
+        if (std::fabs(v) <= kBillZero)
             continue;
         if (v < 0) {
             GetLong(ColDirection) = -GetLong(ColDirection);
@@ -250,7 +250,7 @@ void CCwBill::NormalizeSign()
 int CCwBill::IsZeroAmount() const
 {
     for (int c : {ColAmount, ColQuantity, ColForeign}) {
-        if (std::fabs(GetDouble(c)) > kZero)
+        if (std::fabs(GetDouble(c)) > kBillZero)
             return 0;
     }
     return 1;

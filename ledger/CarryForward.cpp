@@ -14,7 +14,7 @@ namespace {
 
 const QString kAdministrator = QStringLiteral("101");
 
-int signOf(double x)
+int carrySign(double x)
 {
     return x > 1e-7 ? 1 : (x < -1e-7 ? -1 : 0);
 }
@@ -99,15 +99,15 @@ int CCwBill::CollectOpenItems(CQodbs* db, int book, const QString& lastYear, QLi
             total[k] += row.GetLong(ColDirection) * row.GetDouble(columns[k]);
     int measure = -1;
     for (int k = 0; k < 3 && measure < 0; ++k)
-        if (signOf(total[k]) != 0)
+        if (carrySign(total[k]) != 0)
             measure = k;
     if (measure < 0) {
         out.clear();
         return 0;
     }
-    const int sign = signOf(total[measure]);
+    const int sign = carrySign(total[measure]);
     for (int i = int(out.size()) - 1; i >= 0; --i)
-        if (signOf(out.at(i).GetLong(ColDirection) * out.at(i).GetDouble(columns[measure])) != sign)
+        if (carrySign(out.at(i).GetLong(ColDirection) * out.at(i).GetDouble(columns[measure])) != sign)
             out.removeAt(i);
     double running[3] = {0, 0, 0};
     for (int j = int(out.size()) - 1; j >= 0; --j) {

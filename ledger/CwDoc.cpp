@@ -10,17 +10,16 @@
 #include "foundation/util/NumberText.h"
 #include "foundation/util/QoQuestion.h"
 #include "ledger/CwLookups.h"
+#include "views/FormAreas.h"
 
 namespace {
-
-const QString kText = QStringLiteral("TEXT");
 
 bool nonZero(double v)
 {
     return qAbs(v) > 0.0000001;
 }
 
-int signOf(double v)
+int docSign(double v)
 {
     return v > 0.0000001 ? 1 : (v < -0.0000001 ? -1 : 0);
 }
@@ -537,13 +536,13 @@ int CCwDoc::ValidateLedgerRow(int half, QList<CQords>& records, QPoint& errorCel
 
         if (!nonZero(my) && !nonZero(nu) && !nonZero(wb))
             return fail(QStringLiteral("金额为零"));
-        if (signOf(my) * signOf(nu) < 0 && !question.IsGranted(QuantitySign << consentShift)) {
+        if (docSign(my) * docSign(nu) < 0 && !question.IsGranted(QuantitySign << consentShift)) {
             errorCell.setX(qMax(0, ColumnOf(KindQuantity, half)));
             m_db->SetErrorText(QString());
             question.Raise(QStringLiteral("数量、金额不同号，保存吗？"), QuantitySign << consentShift);
             return 0;
         }
-        if (signOf(my) * signOf(wb) < 0 && !question.IsGranted(ForeignSign << consentShift)) {
+        if (docSign(my) * docSign(wb) < 0 && !question.IsGranted(ForeignSign << consentShift)) {
             errorCell.setX(qMax(0, ColumnOf(KindForeign, half)));
             m_db->SetErrorText(QString());
             question.Raise(QStringLiteral("外币金额、本位币金额不同号，保存吗？"), ForeignSign << consentShift);

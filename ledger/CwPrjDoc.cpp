@@ -13,6 +13,7 @@
 #include "foundation/util/NumberText.h"
 #include "foundation/util/QoQuestion.h"
 #include "shell/AppAccessors.h"
+#include "views/FormAreas.h"
 #include "views/FormView.h"
 
 #include <cmath>
@@ -20,15 +21,14 @@
 namespace {
 
 constexpr double kTiny = 1e-7;
-const QString kText = QStringLiteral("TEXT");
 
-int signOf(double value)
+int prjSign(double value)
 {
     return value > kTiny ? 1 : (value < -kTiny ? -1 : 0);
 }
 
 // A cell's number, or 0 when the text is not a number.
-double numberOf(const QString& text)
+double prjNumberOf(const QString& text)
 {
     const QString t = text.trimmed();
     return !t.isEmpty() && IsNumberText(t, 20, 10) ? StrToDouble(t) : 0.0;
@@ -382,9 +382,9 @@ int CCwPrjDoc::RowToRecords(QList<CQords>& records, QPoint& errorCell, CQoQuesti
             record.GetLong(CCwBill::ColDirection) = found.GetLong(CQoPrj::ColDirection);
             rowAccount = found;
         }
-        double nu = cQty >= 0 ? numberOf(cells.value(cQty)) : 0.0;
-        double wb = cFor >= 0 ? numberOf(cells.value(cFor)) : 0.0;
-        const double my = RoundDecimal(2, cAmt >= 0 ? numberOf(cells.value(cAmt)) : 0.0);
+        double nu = cQty >= 0 ? prjNumberOf(cells.value(cQty)) : 0.0;
+        double wb = cFor >= 0 ? prjNumberOf(cells.value(cFor)) : 0.0;
+        const double my = RoundDecimal(2, cAmt >= 0 ? prjNumberOf(cells.value(cAmt)) : 0.0);
         if (!rowAccount.GetAttribute(6))
             nu = 0;
         if (!rowAccount.GetAttribute(7))
@@ -393,12 +393,12 @@ int CCwPrjDoc::RowToRecords(QList<CQords>& records, QPoint& errorCell, CQoQuesti
         record.GetDouble(CCwBill::ColQuantity) = nu;
         record.GetDouble(CCwBill::ColForeign) = wb;
         errorCell = QPoint(qMax(0, cAmt), r);
-        if (signOf(my) * signOf(nu) < 0 && !question.IsGranted(ConsentQuantity)) {
+        if (prjSign(my) * prjSign(nu) < 0 && !question.IsGranted(ConsentQuantity)) {
             m_db->SetErrorText(QString());
             question.Raise(QStringLiteral("数量、金额不同号！"), ConsentQuantity);
             return 0;
         }
-        if (signOf(my) * signOf(wb) < 0 && !question.IsGranted(ConsentForeign)) {
+        if (prjSign(my) * prjSign(wb) < 0 && !question.IsGranted(ConsentForeign)) {
             m_db->SetErrorText(QString());
             question.Raise(QStringLiteral("外币金额、本位币金额不同号！"), ConsentForeign);
             return 0;

@@ -17,6 +17,7 @@
 #include "ledger/CwPrjDoc.h"
 #include "shell/AppAccessors.h"
 #include "shell/QoApp.h"
+#include "views/FormAreas.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -26,10 +27,9 @@
 
 namespace {
 
-constexpr double kTiny = 1e-7;
-const QString kText = QStringLiteral("TEXT");
+constexpr double kViewTiny = 1e-7;
 
-double numberOf(const QString& text)
+double cellNumberOf(const QString& text)
 {
     const QString t = text.trimmed();
     return t.isEmpty() ? 0.0 : StrToDouble(t);
@@ -143,12 +143,12 @@ void CCwPrjView::RecalculateRow(int, const QString& text, int row, int column)
     const int cw = doc->ShownColumnIndex(CCwDoc::KindForeign);
     const int cx = doc->ShownColumnIndex(CCwDoc::KindRate);
     const int cm = doc->ShownColumnIndex(CCwPrjDoc::KindAmount);
-    const auto value = [&](int c) { return c < 0 ? 0.0 : (c == column ? numberOf(text) : numberOf(cells.value(c))); };
+    const auto value = [&](int c) { return c < 0 ? 0.0 : (c == column ? cellNumberOf(text) : cellNumberOf(cells.value(c))); };
     const double q = value(cq), p = value(cp), w = value(cw), x = value(cx), m = value(cm);
     if (column == cm) {
-        if (cp >= 0 && std::fabs(q) > kTiny)
+        if (cp >= 0 && std::fabs(q) > kViewTiny)
             cells[cp] = DoubleToText(qMax(0.0, m / q));
-        if (cx >= 0 && std::fabs(w) > kTiny)
+        if (cx >= 0 && std::fabs(w) > kViewTiny)
             cells[cx] = DoubleToText(qMax(0.0, m / w));
     } else if (cm >= 0 && (column == cq || column == cp)) {
         cells[cm] = amountText(RoundDecimal(2, p * q));
@@ -171,14 +171,14 @@ QStringList CCwPrjView::FootTexts(const QStringList& totals) const
     const int cx = doc->ShownColumnIndex(CCwDoc::KindRate);
     const int cm = doc->ShownColumnIndex(CCwPrjDoc::KindAmount);
     const int cd = doc->ShownColumnIndex(CCwPrjDoc::KindDirection);
-    const double a = cm >= 0 ? numberOf(totals.value(cm)) : 0.0;
+    const double a = cm >= 0 ? cellNumberOf(totals.value(cm)) : 0.0;
     const double q = cq >= 0 && !account.GetStr(CQoPrj::ColQuantityUnit).trimmed().isEmpty()
-        ? numberOf(totals.value(cq))
+        ? cellNumberOf(totals.value(cq))
         : 0.0;
     const double w = cw >= 0 && !account.GetStr(CQoPrj::ColCurrency).trimmed().isEmpty()
-        ? numberOf(totals.value(cw))
+        ? cellNumberOf(totals.value(cw))
         : 0.0;
-    const auto directionOf = [](double v) { return v > kTiny ? 1 : (v < -kTiny ? -1 : 0); };
+    const auto directionOf = [](double v) { return v > kViewTiny ? 1 : (v < -kViewTiny ? -1 : 0); };
     int d = directionOf(a);
     if (d == 0)
         d = directionOf(q);
@@ -190,11 +190,11 @@ QStringList CCwPrjView::FootTexts(const QStringList& totals) const
     };
     if (account.GetAttribute(6)) {
         put(cq, d * q);
-        put(cp, std::fabs(d * q) > kTiny ? a / q : 0.0);
+        put(cp, std::fabs(d * q) > kViewTiny ? a / q : 0.0);
     }
     if (account.GetAttribute(7)) {
         put(cw, d * w);
-        put(cx, std::fabs(d * w) > kTiny ? a / w : 0.0);
+        put(cx, std::fabs(d * w) > kViewTiny ? a / w : 0.0);
     }
     put(cm, d * a);
     if (cd >= 0 && cd < out.size())

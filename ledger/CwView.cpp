@@ -4,24 +4,23 @@
 #include "foundation/util/NumberText.h"
 #include "ledger/CwDoc.h"
 #include "sysadmin/Wbr.h"
+#include "views/FormAreas.h"
 
 #include <QApplication>
 
 namespace {
 
-const QString kText = QStringLiteral("TEXT");
-
-bool nonZero(double v)
+bool isNonZero(double v)
 {
     return qAbs(v) > 0.0000001;
 }
 
-double numberOf(const QString& text)
+double checkedNumberOf(const QString& text)
 {
     return IsNumberText(text.trimmed(), -1, -1) ? StrToDouble(text.trimmed()) : 0.0;
 }
 
-QString amountText(double v)
+QString plainAmountText(double v)
 {
     return FormatNumberPrefixed(0, 0, 2, false, QString(), v).remove(u',');
 }
@@ -223,7 +222,7 @@ void CCwView::RecalculateRow(int half, const QString& text, int row, int column)
     const int cx = doc->ColumnOf(CCwDoc::KindRate, half);
     const int cd = doc->ColumnOf(CCwDoc::KindDebit, half);
     const int cc = doc->ColumnOf(CCwDoc::KindCredit, half);
-    const auto value = [&](int c) { return c < 0 ? 0.0 : (c == column ? numberOf(text) : numberOf(cells[c])); };
+    const auto value = [&](int c) { return c < 0 ? 0.0 : (c == column ? checkedNumberOf(text) : checkedNumberOf(cells[c])); };
     double q = value(cq), w = value(cw), p = value(cp), x = value(cx), d = value(cd), c = value(cc);
     if (cp >= 0 && p < 0) {
         p = -p;
@@ -233,25 +232,25 @@ void CCwView::RecalculateRow(int half, const QString& text, int row, int column)
         x = -x;
         cells[cx] = DoubleToText(x);
     }
-    if (column == cd && nonZero(d) && cc >= 0) {
+    if (column == cd && isNonZero(d) && cc >= 0) {
         c = 0;
         cells[cc].clear();
-    } else if (column == cc && nonZero(c) && cd >= 0) {
+    } else if (column == cc && isNonZero(c) && cd >= 0) {
         d = 0;
         cells[cd].clear();
     }
     if (column >= 0 && (column == cd || column == cc)) {
-        const double a = nonZero(d) ? d : c;
-        if (cp >= 0 && nonZero(q))
+        const double a = isNonZero(d) ? d : c;
+        if (cp >= 0 && isNonZero(q))
             cells[cp] = DoubleToText(qMax(0.0, a / q));
-        if (cx >= 0 && nonZero(w))
+        if (cx >= 0 && isNonZero(w))
             cells[cx] = DoubleToText(qMax(0.0, a / w));
     }
     const auto putAmount = [&](double amount) {
         if (cd < 0)
             return;
-        const int target = cc >= 0 && nonZero(c) ? cc : cd;
-        cells[target] = amountText(RoundDecimal(2, amount));
+        const int target = cc >= 0 && isNonZero(c) ? cc : cd;
+        cells[target] = plainAmountText(RoundDecimal(2, amount));
     };
     if (column >= 0 && (column == cq || column == cp))
         putAmount(p * q);
@@ -301,7 +300,7 @@ int CCwView::FillRateFromTable(int row, int column, const QString& currency, con
         if (!date.isEmpty() && r.GetStr(CWbr::ColDate).trimmed() > date.trimmed())
             continue;
         const double buying = r.GetDouble(CWbr::ColBuying);
-        const QString text = DoubleToText(nonZero(buying) ? buying : r.GetDouble(CWbr::ColSelling));
+        const QString text = DoubleToText(isNonZero(buying) ? buying : r.GetDouble(CWbr::ColSelling));
         if (text.isEmpty())
             return 0;
         doc->SetCellText(row, column, kText, text);

@@ -66,7 +66,7 @@ CQoVoucherServices*& installedVoucherServices()
     return services;
 }
 
-int refuse(CQodbs* db, const QString& message)
+int refuseSave(CQodbs* db, const QString& message)
 {
     db->SetErrorText(message);
     return 0;
@@ -75,7 +75,7 @@ int refuse(CQodbs* db, const QString& message)
 // The refusal of a review or its cancelling, naming the voucher.
 int refuseVoucher(CQodbs* db, const QString& unit, const QString& month, const QString& number, const QString& message)
 {
-    return refuse(db, QStringLiteral("凭证") + FormatVoucherDisplayKey(db, unit, month, number) + QStringLiteral("，") + message);
+    return refuseSave(db, QStringLiteral("凭证") + FormatVoucherDisplayKey(db, unit, month, number) + QStringLiteral("，") + message);
 }
 
 // 1 with the voucher's header loaded into bill; 0 when the query failed or the voucher is missing.
@@ -131,9 +131,9 @@ int CCwBill::WriteVoucherDirectory(CQodbs* db, int book, bool isNew, const QStri
 {
     QString error;
     if (!isNew && !CheckPeriodOpen(oldMonth, &error))
-        return refuse(db, error);
+        return refuseSave(db, error);
     if (!CheckPeriodOpen(GetStr(ColMonth), &error))
-        return refuse(db, error);
+        return refuseSave(db, error);
     if (GetAccountingParameterInt(book == 2 ? 2 : 1, 18, db) != 0) {
         const QString expected = NextMonthText(GetQosetServices().GetClosedPeriodText(false));
         QStringList months{GetStr(ColMonth)};
@@ -141,7 +141,7 @@ int CCwBill::WriteVoucherDirectory(CQodbs* db, int book, bool isNew, const QStri
             months << oldMonth;
         for (const QString& month : std::as_const(months)) {
             if (month.left(6) != expected)
-                return refuse(db, QStringLiteral("%1还没有月结，不能操作%2的凭证")
+                return refuseSave(db, QStringLiteral("%1还没有月结，不能操作%2的凭证")
                                       .arg(FormatDateText(PrevMonthText(month.left(6)), QString()),
                                            FormatDateText(month.left(6), QString())));
         }
@@ -168,7 +168,7 @@ int CCwBill::WriteVoucherDirectory(CQodbs* db, int book, bool isNew, const QStri
         if (taken < 0)
             return 0;
         if (taken > 0)
-            return refuse(db, QStringLiteral("凭证号重复！"));
+            return refuseSave(db, QStringLiteral("凭证号重复！"));
     }
     if (isNew) {
         if (InsertDirectoryRecord(db, book) != 1)
@@ -187,7 +187,7 @@ int CCwBill::WriteVoucherDirectory(CQodbs* db, int book, bool isNew, const QStri
             return 0;
     }
     if (db->GetRowsAffected() <= 0)
-        return refuse(db, QStringLiteral("凭证目录操作失败！"));
+        return refuseSave(db, QStringLiteral("凭证目录操作失败！"));
     if (!CheckVoucherNumber(db, book, true))
         return 0;
     if (isNew)

@@ -29,9 +29,9 @@ namespace {
 constexpr int kResetPasswords = 43184;
 constexpr int kLeftOrBack = 43185;
 constexpr int kCopyRights = 43186;
-const QString kAdmin = QStringLiteral("101");
+const QString kAdminOperator = QStringLiteral("101");
 
-QAction* findCommand(QMenu* menu, int id)
+QAction* findMenuCommand(QMenu* menu, int id)
 {
     for (QAction* a : menu->actions()) {
         if (CommandIdOf(a) == id)
@@ -48,7 +48,7 @@ COprList::COprList(QWidget* parent) : CQosetList(parent)
 {
     passwordPrompt = [this](QString* password) {
         CChangeUserPasswdDlg dlg(Db(), QString(), this);
-        dlg.AskNewPasswordOnly(SelectedCodes() == QStringList{kAdmin});
+        dlg.AskNewPasswordOnly(SelectedCodes() == QStringList{kAdminOperator});
         if (dlg.exec() != QDialog::Accepted)
             return false;
         *password = dlg.NewPassword();
@@ -98,7 +98,7 @@ int COprList::IsCmdAllowed(int commandId)
     if (commandId != kResetPasswords && commandId != kLeftOrBack && commandId != kCopyRights)
         return CQosetList::IsCmdAllowed(commandId);
     const QStringList codes = SelectedCodes();
-    if (codes.isEmpty() || (codes.size() == 1 && codes.first() == kAdmin))
+    if (codes.isEmpty() || (codes.size() == 1 && codes.first() == kAdminOperator))
         return 0;
     COpr first;
     return first.SelectByCode(Db(), codes.first()) > 0 ? 1 : 0;
@@ -111,7 +111,7 @@ void COprList::BuildContextMenu(QMenu* menu)
         return;
     COpr first;
     first.SelectByCode(Db(), SelectedCodes().value(0));
-    QAction* before = findCommand(menu, QoCmd::Cut);
+    QAction* before = findMenuCommand(menu, QoCmd::Cut);
     const auto add = [&](int id, const QString& text) {
         QAction* action = MakeCommandAction(menu, id, text);
         menu->insertAction(before, action);
@@ -188,7 +188,7 @@ CQoOprModifyDlg::CQoOprModifyDlg(CQodbs* db, QWidget* parent) : CQosetModifyDlg(
 void CQoOprModifyDlg::OnInitDialog()
 {
     CQosetModifyDlg::OnInitDialog();
-    CodeEdit()->setEnabled(!(Mode() == ModeModify && Unchanged().GetCode() == kAdmin));
+    CodeEdit()->setEnabled(!(Mode() == ModeModify && Unchanged().GetCode() == kAdminOperator));
 }
 
 int CQoOprModifyDlg::SaveItem(CQoQuestion& question)
@@ -212,8 +212,8 @@ int CQoOprModifyDlg::SaveItem(CQoQuestion& question)
 
 int CQoOprModifyDlg::CheckAndAccept()
 {
-    if (CodeEdit()->isEnabled() && CodeEdit()->text().trimmed() < kAdmin) {
-        QoShowMessage(QStringLiteral("操作员代码应该不小于") + kAdmin, QoMsgKind::Error);
+    if (CodeEdit()->isEnabled() && CodeEdit()->text().trimmed() < kAdminOperator) {
+        QoShowMessage(QStringLiteral("操作员代码应该不小于") + kAdminOperator, QoMsgKind::Error);
         CodeEdit()->setFocus(Qt::OtherFocusReason);
         return 0;
     }
@@ -221,7 +221,7 @@ int CQoOprModifyDlg::CheckAndAccept()
         return 0;
     // The administrator's new name shows at once in the program.
     CQoApp* app = GetQoApp();
-    if (app && Record().GetCode() == kAdmin && app->SysTab().Operator().GetCode() == kAdmin) {
+    if (app && Record().GetCode() == kAdminOperator && app->SysTab().Operator().GetCode() == kAdminOperator) {
         app->SysTab().Operator().SetName(Record().GetName());
         app->SysTab().operatorName = Record().GetName();
         if (app->MainFrame())

@@ -14,7 +14,7 @@
 
 namespace {
 
-const QString kAdmin = QStringLiteral("101");
+const QString kAdminCode = QStringLiteral("101");
 
 bool execBound(CQodbs* db, const QString& sql, const QVariantList& values)
 {
@@ -158,7 +158,7 @@ int ToggleOperatorsLeft(CQodbs* db, const QStringList& codes)
     int changed = 0;
     for (const QString& code : codes) {
         // The administrator never leaves: nobody could manage the operators any more.
-        if (code == kAdmin)
+        if (code == kAdminCode)
             continue;
         COpr opr;
         const int found = selectOperator(db, code, opr);

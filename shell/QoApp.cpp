@@ -113,7 +113,7 @@ bool CQoApp::InitInstance(const QStringList& args)
         DestroyMainFrame();
         return false;
     }
-    m_mainFrame->showNormal();
+    m_mainFrame->ShowAtSavedPlacement();
     m_mainFrame->FocusFunctionTree();
     m_starting = 0;
     return true;

@@ -23,6 +23,7 @@
 #include <QProcess>
 
 #include <cstdlib>
+#include <optional>
 
 namespace {
 
@@ -199,7 +200,9 @@ bool CQoApp::Login(const QString& file)
     }
 
     m_starting = 0;
-    CQoWaitWnd wait;
+    // The busy window stands for the opening of the data file; it goes before the new data
+    // file's dialogs ask the administrator anything.
+    std::optional<CQoWaitWnd> wait(std::in_place);
 
     if (!m_sysTab.db || m_sysTab.db->GetKind() != m_sysTab.dbKind) {
         m_loginDb = std::make_shared<CQodbs>(m_sysTab.dbKind);
@@ -243,6 +246,7 @@ bool CQoApp::Login(const QString& file)
         tree->Build();
 
     if (newDataFile) {
+        wait.reset();
         SendMainWindowCommand(kDataFileInfoCommand);
         SendMainWindowCommand(kOperatorsCommand);
     }

@@ -5,6 +5,8 @@
 #include "controls/app/CommandIds.h"
 #include "controls/app/CtrlIds.h"
 #include "controls/app/Help.h"
+#include "controls/dialogs/QoDlg.h"
+#include "foundation/util/AppRegPath.h"
 #include "foundation/util/QoRegKey.h"
 #include "shell/AppAccessors.h"
 #include "shell/AppLook.h"
@@ -29,6 +31,7 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPainter>
+#include <QScreen>
 #include <QStatusBar>
 #include <QStyle>
 #include <QToolBar>
@@ -40,12 +43,15 @@ constexpr int kToolBarId = 43120;
 constexpr int kStatusBarId = 43121;
 constexpr int kFunctionPaneId = 43175;
 constexpr int kBackgroundPicture = 43216;
-constexpr int kLogin = 43100;
+constexpr int kLoginCommand = 43100;
 constexpr int kOperatorPassword = 43105;
-constexpr int kPrinters = 43168;
+constexpr int kPrintersCommand = 43168;
 // The commands whose state the application decides.
 constexpr int kAppCommands[] = {43100, 43104, 43105, 43108, 43110, 43162, 43168, 43039, 57600, 57601};
 constexpr int kRecentItemFirst = 43140;
+// The frame's place among the dialogs' places, in their form: "Maximize" or "l,t,r,b".
+const QString kPlacementValue = QStringLiteral("Rect_QoMainFrm");
+const QString kMaximized = QStringLiteral("Maximize");
 
 // The document area; paints the workspace picture when there is one.
 class CQoMdiArea : public QMdiArea {
@@ -159,9 +165,9 @@ void CQoMainFrm::CreateMenus()
     m_editMenu = new QMenu(QStringLiteral("编辑(&E)"), this);
     AddDocumentMenu(file, m_editMenu);
     file->addSeparator();
-    AddMenuCommand(file, kLogin, QStringLiteral("登录数据文件 ..."))->setShortcut(QKeySequence(Qt::ALT | Qt::Key_1));
+    AddMenuCommand(file, kLoginCommand, QStringLiteral("登录数据文件 ..."))->setShortcut(QKeySequence(Qt::ALT | Qt::Key_1));
     AddMenuCommand(file, kOperatorPassword, QStringLiteral("操作员密码 ..."));
-    AddMenuCommand(file, kPrinters, QStringLiteral("打印机管理 ..."));
+    AddMenuCommand(file, kPrintersCommand, QStringLiteral("打印机管理 ..."));
     file->addSeparator();
     QAction* quit = file->addAction(QStringLiteral("退出(&X)"));
     connect(quit, &QAction::triggered, this, &QWidget::close);
@@ -214,7 +220,7 @@ namespace {
 
 constexpr int kDocumentProperties = 43030;
 constexpr int kFind = 57636;
-constexpr int kFindNext = 57640;
+constexpr int kFindNextCommand = 57640;
 constexpr int kReplace = 57641;
 
 } // namespace
@@ -242,7 +248,7 @@ void CQoMainFrm::AddDocumentMenu(QMenu* file, QMenu* edit)
         {edit, QoCmd::Paste, "粘贴(&P)\tCtrl+V"},
         {edit, 0, nullptr},
         {edit, kFind, "查找(&F) ...\tCtrl+F"},
-        {edit, kFindNext, "查找下一个\tF3"},
+        {edit, kFindNextCommand, "查找下一个\tF3"},
         {edit, kReplace, "替换(&H) ...\tCtrl+H"},
         {edit, 0, nullptr},
         {edit, QoCmd::Refresh, "刷新\tF5"},
@@ -310,7 +316,7 @@ void CQoMainFrm::CreateToolBar()
         {QoCmd::FileNew, QStyle::SP_FileIcon},
         {QoCmd::FileOpen, QStyle::SP_DialogOpenButton},
         {0, QStyle::SP_CustomBase},
-        {kLogin, QStyle::SP_ComputerIcon},
+        {kLoginCommand, QStyle::SP_ComputerIcon},
         {kOperatorPassword, QStyle::SP_DialogApplyButton},
         {0, QStyle::SP_CustomBase},
         {QoCmd::Calculator, QStyle::SP_FileDialogDetailedView},
@@ -548,7 +554,7 @@ bool CQoMainFrm::ChangeBackgroundPicture(const QString& chosen)
 QMenu* CQoMainFrm::CreateViewMenu(QWidget* parent)
 {
     auto* menu = new QMenu(QStringLiteral("查看"), parent);
-    AddMenuCommand(menu, kLogin, QStringLiteral("登录数据文件"));
+    AddMenuCommand(menu, kLoginCommand, QStringLiteral("登录数据文件"));
     AddMenuCommand(menu, kMenuBarId, QStringLiteral("菜单栏"));
     QAction* tool = AddMenuCommand(menu, kToolBarId, QStringLiteral("工具栏"));
     tool->setCheckable(true);
@@ -595,7 +601,29 @@ void CQoMainFrm::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
+    SavePlacement();
     event->accept();
+}
+
+void CQoMainFrm::ShowAtSavedPlacement()
+{
+    QString value;
+    CQoRegKey().ReadString(QoRegRoot::CurrentUser, GetAppRegPath(), kPlacementValue, value);
+    const QRect rect = RectFromPlacementText(value);
+    if (value == kMaximized || rect.isEmpty() || !QGuiApplication::screenAt(rect.center())) {
+        // The work area as well, where no window manager maximises the frame.
+        setGeometry(screen()->availableGeometry());
+        showMaximized();
+        return;
+    }
+    setGeometry(rect);
+    showNormal();
+}
+
+void CQoMainFrm::SavePlacement() const
+{
+    CQoRegKey().WriteString(QoRegRoot::CurrentUser, GetAppRegPath(), kPlacementValue,
+                            isMaximized() ? kMaximized : PlacementText(geometry()));
 }
 
 bool CQoMainFrm::eventFilter(QObject* watched, QEvent* event)

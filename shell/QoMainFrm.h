@@ -29,6 +29,9 @@ public:
     // Title and status panes from the product, the open data file and the operator.
     void UpdateFrameTitle();
     void FocusFunctionTree();
+    // Shows the frame where the operator left it; maximised the first time, and when that place
+    // lies on no screen now. Closing the frame keeps its place for the next start.
+    void ShowAtSavedPlacement();
     // Enables the application's commands in menus and the toolbar as the application decides.
     void UpdateCommandStates();
     // A command of a menu, the toolbar or a shortcut; true when handled.
@@ -63,6 +66,7 @@ private:
     void CreateStatusBar();
     void FindBackgroundPicture();
     QString ProgramBase() const;
+    void SavePlacement() const;
 
     QToolBar* m_toolBar = nullptr;
     QList<QAction*> m_documentActions;

@@ -22,12 +22,12 @@
 
 namespace {
 
-constexpr auto kUser = QoRegRoot::CurrentUser;
+constexpr auto kCurrentUser = QoRegRoot::CurrentUser;
 
 int readInt(CQoRegKey& reg, const QString& path, const QString& name, int def)
 {
     QString text;
-    if (!reg.ReadString(kUser, path, name, text))
+    if (!reg.ReadString(kCurrentUser, path, name, text))
         return def;
     bool ok = false;
     const int value = text.trimmed().toInt(&ok);
@@ -241,13 +241,13 @@ void CSysTab::ReadLoginSettings()
     const QString path = GetAppRegPath();
     CQoRegKey reg;
     loginMode = readInt(reg, path, QStringLiteral("LoginMode"), 0);
-    reg.ReadString(kUser, path, QStringLiteral("DataDir"), dataFile);
+    reg.ReadString(kCurrentUser, path, QStringLiteral("DataDir"), dataFile);
     dbKind = readInt(reg, path, QStringLiteral("DBType"), 0);
-    if (!reg.ReadString(kUser, path, QStringLiteral("Opno"), operatorCode))
+    if (!reg.ReadString(kCurrentUser, path, QStringLiteral("Opno"), operatorCode))
         operatorCode = QStringLiteral("101");
-    if (!reg.ReadString(kUser, path, QStringLiteral("RootDir"), rootDir))
+    if (!reg.ReadString(kCurrentUser, path, QStringLiteral("RootDir"), rootDir))
         rootDir = GetDefaultDataFolder();
-    reg.ReadString(kUser, path, QStringLiteral("ADO_DSN"), server);
+    reg.ReadString(kCurrentUser, path, QStringLiteral("ADO_DSN"), server);
     ReadAdoLinkSettings(1, server, user, catalogue);
 }
 
@@ -255,16 +255,16 @@ void CSysTab::WriteLoginSettings()
 {
     const QString path = GetAppRegPath();
     CQoRegKey reg;
-    reg.WriteString(kUser, path, QStringLiteral("LoginMode"), QString::number(loginMode));
-    reg.WriteString(kUser, path, QStringLiteral("DBType"), QString::number(dbKind));
-    reg.WriteString(kUser, path, QStringLiteral("Opno"), operatorCode);
+    reg.WriteString(kCurrentUser, path, QStringLiteral("LoginMode"), QString::number(loginMode));
+    reg.WriteString(kCurrentUser, path, QStringLiteral("DBType"), QString::number(dbKind));
+    reg.WriteString(kCurrentUser, path, QStringLiteral("Opno"), operatorCode);
     if (dbKind != 0) {
-        reg.WriteString(kUser, path, QStringLiteral("ADO_DSN"), server);
+        reg.WriteString(kCurrentUser, path, QStringLiteral("ADO_DSN"), server);
         WriteAdoLinkSettings(dbKind, server, user, catalogue);
         return;
     }
-    reg.WriteString(kUser, path, QStringLiteral("RootDir"), rootDir);
-    reg.WriteString(kUser, path, QStringLiteral("DataDir"), dataFile);
+    reg.WriteString(kCurrentUser, path, QStringLiteral("RootDir"), rootDir);
+    reg.WriteString(kCurrentUser, path, QStringLiteral("DataDir"), dataFile);
     SaveRecentDataFile();
 }
 
@@ -289,12 +289,12 @@ void CSysTab::SaveRecentDataFile()
     const QString rootKey = path + QStringLiteral("\\RecentlyRoot");
     const QString fileKey = path + QStringLiteral("\\RecentlyFile");
     CQoRegKey reg;
-    reg.DeleteAllValues(kUser, rootKey);
-    reg.DeleteAllValues(kUser, fileKey);
+    reg.DeleteAllValues(kCurrentUser, rootKey);
+    reg.DeleteAllValues(kCurrentUser, fileKey);
     for (qsizetype i = 0; i < files.size(); ++i) {
         const QString name = QString::number(i + 1);
-        reg.WriteString(kUser, rootKey, name, roots[i]);
-        reg.WriteString(kUser, fileKey, name, files[i]);
+        reg.WriteString(kCurrentUser, rootKey, name, roots[i]);
+        reg.WriteString(kCurrentUser, fileKey, name, files[i]);
     }
 }
 

@@ -12,7 +12,7 @@ namespace {
 
 constexpr double kTolerance = 0.001;
 
-QString amountText(double value)
+QString taxAmountText(double value)
 {
     return FormatNumberPrefixed(0, 0, 2, true, QString(), value).trimmed();
 }
@@ -182,8 +182,8 @@ int BuildDefaultIncomeTaxTable(QList<CQords>& rows)
     for (int i = 0; i < n; ++i) {
         CQoIncomTax row;
         row.SetCode(QString::number(i + 1));
-        row.SetName(i + 1 < n ? QStringLiteral("%1～%2元").arg(amountText(starts[i]), amountText(starts[i + 1]))
-                              : QStringLiteral("超过%1元").arg(amountText(starts[i])));
+        row.SetName(i + 1 < n ? QStringLiteral("%1～%2元").arg(taxAmountText(starts[i]), taxAmountText(starts[i + 1]))
+                              : QStringLiteral("超过%1元").arg(taxAmountText(starts[i])));
         row.GetDouble(CQoIncomTax::ColStart) = starts[i];
         row.GetDouble(CQoIncomTax::ColRate) = rates[i];
         rows << row;

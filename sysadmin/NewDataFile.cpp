@@ -74,10 +74,20 @@ public:
 
     bool create()
     {
-        if (!m_db.CreateDatabase(m_temp, m_info))
-            return fail();
+        if (m_kind == QoDbServer) {
+            if (!m_db.CreateDatabase(m_temp, m_info))
+                return fail();
+            m_created = true;
+            return true;
+        }
+        // The file is made and held first, so that no clean-up takes it while it is built; an
+        // empty file is an empty SQLite database.
+        if (!m_hold.Create(m_temp, 0644)) {
+            m_error = QStringLiteral("“%1”创建失败").arg(m_temp);
+            return false;
+        }
         m_created = true;
-        return true;
+        return m_db.Open(m_temp, m_info) || fail();
     }
 
     // Gives the finished file its final name; a file or database that took the name in the
@@ -91,6 +101,9 @@ public:
                 return false;
             }
             m_created = false;
+            // Held until it has its final name; the connection is closed, so its locks are not
+            // lost with the descriptor.
+            m_hold.Release();
             return true;
         }
         CQodbs master(m_kind);
@@ -122,6 +135,7 @@ private:
         } else {
             for (const char* tail : {"", "-journal", "-wal", "-shm"})
                 QFile::remove(m_temp + QLatin1String(tail));
+            m_hold.Release();
         }
         m_created = false;
     }
@@ -130,6 +144,7 @@ private:
     CQoConnInfo m_info;
     QString m_final;
     QString m_temp;
+    CQoHeldFile m_hold;
     CQodbs m_db;
     QString m_error;
     bool m_created = false;

@@ -8,6 +8,7 @@
 #include "foundation/database/QoTransaction.h"
 #include "foundation/database/SysPrtCs.h"
 #include "views/PaperSizes.h"
+#include "views/PrintConstants.h"
 #include "views/ViewDialogs.h"
 #include "views/VrlCardDoc.h"
 
@@ -24,8 +25,6 @@
 
 namespace {
 
-constexpr int kPageSetupRight = 16;
-constexpr int kCardList = 9003;
 // Margin edits in the order left, top, right, bottom.
 const int kMarginIds[4] = {1023, 1024, 1026, 1025};
 

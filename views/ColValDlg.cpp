@@ -11,6 +11,7 @@
 #include "foundation/util/MessageSink.h"
 #include "foundation/util/NumberText.h"
 #include "foundation/util/QoRegKey.h"
+#include "views/FormAreas.h"
 #include "views/ForthView.h"
 #include "views/ViewDialogs.h"
 
@@ -22,8 +23,6 @@
 #include <QPushButton>
 
 namespace {
-
-const QString kText = QStringLiteral("TEXT");
 
 // The commands the column list neither offers nor runs: it only lends its variables.
 const int kListRemoved[] = {43004, 43006, 43005, 43007, 57634, 57635, 57637};

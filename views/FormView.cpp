@@ -5,6 +5,7 @@
 #include "documents/QoDoc.h"
 #include "documents/QoDocExport.h"
 #include "documents/VrlDoc.h"
+#include "views/FormAreas.h"
 #include "views/ViewCommandIds.h"
 #include "views/ViewListBox.h"
 #include "views/ViewTip.h"
@@ -22,11 +23,6 @@
 namespace {
 
 const QString kTopic = QStringLiteral("TOPIC");
-const QString kHead = QStringLiteral("HEAD");
-const QString kFormHead = QStringLiteral("FORMHEAD");
-const QString kText = QStringLiteral("TEXT");
-const QString kFormFoot = QStringLiteral("FORMFOOT");
-const QString kFoot = QStringLiteral("FOOT");
 const QString kPercent = QStringLiteral("PERCENT");
 
 constexpr int kCopyCommand = QoCmd::Copy;
@@ -39,18 +35,6 @@ constexpr int kModuleCommandB = 43027;
 bool isBodyLike(const QString& area)
 {
     return area == kText || area == kFormHead || area == kFormFoot;
-}
-
-// Index of the area's font and character width: title, header, body, footer.
-int fontIndex(const QString& area)
-{
-    if (area == kTopic)
-        return CQoPageSet::FontTitle;
-    if (area == kHead)
-        return CQoPageSet::FontHead;
-    if (isBodyLike(area))
-        return CQoPageSet::FontBody;
-    return CQoPageSet::FontTail;
 }
 
 // Device pixels in a quarter of a millimetre, at least 1: the width of printed lines.
@@ -73,15 +57,6 @@ int halfWidthCount(const QString& text)
 const QColor kWindowText = Qt::black;
 
 } // namespace
-
-QString NormalizeAreaName(const QString& area)
-{
-    if (area == QStringLiteral("TAIL"))
-        return kFoot;
-    if (area == kTopic || area == kHead || area == kFormHead || area == kText || area == kFormFoot || area == kFoot)
-        return area;
-    return QString();
-}
 
 CQoFormView::CQoFormView(CVrlDoc* doc, QWidget* parent) : QAbstractScrollArea(parent), m_doc(doc)
 {
@@ -120,20 +95,8 @@ void CQoFormView::ResetView()
     m_caretPos = 0;
     m_cursorArea = kText;
     LoadEditCell();
-    m_columnCount = 0;
-    m_frozen = 0;
-    m_bodyRows = 1;
-    m_headRows = 0;
-    m_footRows = 0;
-    m_headerRows = 0;
-    m_footerRows = 0;
+    m_layout.Reset();
     m_editLength = 0;
-    m_printerScaleX = 0.7085;
-    m_printerScaleY = 0.7085;
-    m_screenSpacingScale = 0.2;
-    m_printerFontScale = 1.8;
-    m_pageSet.keyText = QStringLiteral("0");
-    m_rowPages = m_columnPages = m_rowPage = m_columnPage = 0;
 }
 
 QString CQoFormView::GetPageSetKey()
@@ -150,7 +113,7 @@ const CQoFormList* CQoFormView::GetTemplate()
 
 void CQoFormView::LoadLayout()
 {
-    m_screenMargins = QMargins(10, 2, 10, 2);
+    m_layout.screenMargins = QMargins(10, 2, 10, 2);
     const CQoFormList* form = GetTemplate();
     if (!form)
         return;
@@ -159,10 +122,10 @@ void CQoFormView::LoadLayout()
         return;
     m_form.CopyTemplate(*form);
     m_nFlag = m_form.GetLong(CQoForm::ColFlag);
-    m_pageSet.keyText = GetPageSetKey();
+    m_layout.pageSet.keyText = GetPageSetKey();
     const int headerRows = m_form.HeadNoteRowCount(0);
     const int footerRows = m_form.HeadNoteRowCount(1);
-    SetAreaCounts(m_bodyRows, m_form.TopNum(), m_footRows, headerRows, footerRows);
+    SetAreaCounts(m_layout.bodyRows, m_form.TopNum(), m_layout.footRows, headerRows, footerRows);
     for (int side = 1; side >= 0; --side) {
         const int rows = side ? footerRows : headerRows;
         for (int r = 0; r < rows; ++r) {
@@ -187,92 +150,57 @@ void CQoFormView::LoadPageSettings()
 {
     // The document loaded its page settings with its template; the view works on a copy.
     if (auto* doc = qobject_cast<CQoDoc*>(m_doc.data())) {
-        const QString key = m_pageSet.keyText;
-        m_pageSet.CopyPageSet(doc->PageSettings());
-        m_pageSet.keyText = key;
+        const QString key = m_layout.pageSet.keyText;
+        m_layout.pageSet.CopyPageSet(doc->PageSettings());
+        m_layout.pageSet.keyText = key;
     }
 }
 
 void CQoFormView::ApplyColumnWidths()
 {
-    if (m_pageSet.widths.size() == m_columnCount)
-        SetColumnWidths(m_pageSet.widths);
+    if (m_layout.pageSet.widths.size() == m_layout.columnCount)
+        SetColumnWidths(m_layout.pageSet.widths);
     else
-        m_pageSet.widths = m_widths;
+        m_layout.pageSet.widths = m_layout.widths;
 }
 
 void CQoFormView::SetAreaCounts(int bodyRows, int headRows, int footRows, int headerRows, int footerRows)
 {
-    m_widths.clear();
-    m_workWidths.clear();
-    m_edges.clear();
-    m_columnCount = 0;
-    m_bodyRows = qMax(1, bodyRows);
-    m_headRows = qMax(0, headRows);
-    m_footRows = qMax(0, footRows);
-    m_headerRows = qMax(0, headerRows);
-    m_footerRows = qMax(0, footerRows);
-    m_headFields = QList<QList<QPair<int, int>>>(m_headerRows);
-    m_footFields = QList<QList<QPair<int, int>>>(m_footerRows);
+    m_layout.SetAreaCounts(bodyRows, headRows, footRows, headerRows, footerRows);
 }
 
 void CQoFormView::SetHeadFootRow(const QString& side, int row, const QList<QPair<int, int>>& fields)
 {
-    QList<QList<QPair<int, int>>>& rows = NormalizeAreaName(side) == kFoot ? m_footFields : m_headFields;
-    if (row < 0 || row >= rows.size() || fields.isEmpty())
-        return;
-    rows[row] = fields;
+    m_layout.SetHeadFootRow(side, row, fields);
 }
 
 const QList<QPair<int, int>>& CQoFormView::HeadFootFields(int side, int row) const
 {
-    static const QList<QPair<int, int>> none;
-    const QList<QList<QPair<int, int>>>& rows = side ? m_footFields : m_headFields;
-    return row >= 0 && row < rows.size() ? rows[row] : none;
+    return m_layout.HeadFootFields(side, row);
 }
 
 void CQoFormView::SetColumnWidths(const QList<int>& widths)
 {
-    if (widths.isEmpty())
-        return;
-    m_widths = widths;
-    m_workWidths = widths;
-    m_columnCount = int(widths.size());
-    m_edges.clear();
+    m_layout.SetColumnWidths(widths);
 }
 
 void CQoFormView::SetColumnWidth(int column, int width)
 {
-    if (column < 0 || column >= m_columnCount)
-        return;
-    m_workWidths[column] = width;
-    if (width <= 0 && column >= m_frozen) {
-        // Columns scrolled off to the left keep their widths to come back with.
-        bool scrolledOff = true;
-        for (int c = m_frozen; c < column; ++c)
-            scrolledOff = scrolledOff && m_workWidths[c] <= 0;
-        if (scrolledOff)
-            return;
-    }
-    m_widths[column] = width;
+    m_layout.SetColumnWidth(column, width);
 }
 
 int CQoFormView::CellCount(int row, const QString& area) const
 {
-    const QString a = NormalizeAreaName(area);
-    if (a == kText)
-        return m_columnCount;
-    if (a == kHead)
-        return int(HeadFootFields(0, row).size());
-    if (a == kFoot)
-        return int(HeadFootFields(1, row).size());
-    return 0;
+    return m_layout.CellCount(row, area);
 }
 
 void CQoFormView::LoadEditCell()
 {
     const QString area = NormalizeAreaName(m_cursorArea);
-    const int rows = area == kText ? m_bodyRows : area == kHead ? m_headerRows : area == kFoot ? m_footerRows : 0;
+    const int rows = area == kText   ? m_layout.bodyRows
+                     : area == kHead ? m_layout.headerRows
+                     : area == kFoot ? m_layout.footerRows
+                                     : 0;
     if (m_cursorRow >= 0 && m_cursorRow < rows && m_cursorColumn >= 0
         && m_cursorColumn < CellCount(m_cursorRow, area)) {
         int extra = 0;
@@ -288,8 +216,8 @@ void CQoFormView::OnInitialUpdate()
     ResetView();
     if (auto* doc = qobject_cast<CQoDoc*>(m_doc.data())) {
         const int packed = doc->Template().GetPackedFlags();
-        m_frozen = qMin((packed / 100) % 100, doc->ShownCount());
-        doc->SetFreeze(doc->FreezeMode(), m_frozen);
+        m_layout.frozen = qMin((packed / 100) % 100, doc->ShownCount());
+        doc->SetFreeze(doc->FreezeMode(), m_layout.frozen);
     }
     m_editMode = m_doc && !m_doc->ReadOnlyFlag();
     LoadLayout();
@@ -376,7 +304,8 @@ QColor CQoFormView::CellBackColour(const QoViewDC& dc, int, int, const QString&)
 {
     if (dc.printing)
         return Qt::white;
-    return ColorOfColorRef(m_pageSet.Value(m_pageSet.colourMode ? CQoPageSet::ColOutBox : CQoPageSet::ColBackground));
+    const CQoPageSet& set = m_layout.pageSet;
+    return ColorOfColorRef(set.Value(set.colourMode ? CQoPageSet::ColOutBox : CQoPageSet::ColBackground));
 }
 
 QColor CQoFormView::AreaTextColor(const QString& area) const
@@ -389,35 +318,29 @@ QColor CQoFormView::AreaTextColor(const QString& area) const
         column = CQoPageSet::ColHeadColor;
     else if (isBodyLike(a))
         column = CQoPageSet::ColTextColor;
-    return ColorOfColorRef(m_pageSet.Value(column));
+    return ColorOfColorRef(m_layout.pageSet.Value(column));
 }
 
 void CQoFormView::SetPagination(int rowPages, int columnPages, int rowPage, int columnPage)
 {
-    m_rowPages = rowPages;
-    m_columnPages = columnPages;
-    m_rowPage = rowPage;
-    m_columnPage = columnPage;
+    m_layout.rowPages = rowPages;
+    m_layout.columnPages = columnPages;
+    m_layout.rowPage = rowPage;
+    m_layout.columnPage = columnPage;
 }
 
 void CQoFormView::SetPrinterScales(double x, double y, double fontScale)
 {
-    m_printerScaleX = x;
-    m_printerScaleY = y;
-    m_printerFontScale = fontScale;
+    m_layout.printerScaleX = x;
+    m_layout.printerScaleY = y;
+    m_layout.printerFontScale = fontScale;
 }
 
 // ----------------------------------------------------------------------------- fonts and rows
 
 QoLogFont CQoFormView::GetAreaFont(const QString& area, bool printing) const
 {
-    QoLogFont font = m_pageSet.fonts[fontIndex(NormalizeAreaName(area))];
-    font.height = qAbs(font.height);
-    if (printing) {
-        font.height = int(font.height * m_printerFontScale);
-        font.width = int(font.width * m_printerFontScale);
-    }
-    return font;
+    return m_layout.AreaFont(area, printing);
 }
 
 QFont CQoFormView::qFontOf(const QString& area, bool printing) const
@@ -429,41 +352,20 @@ QFont CQoFormView::qFontOf(const QString& area, bool printing) const
     return font;
 }
 
-int CQoFormView::fontHeight(const QString& area, bool printing) const
-{
-    return GetAreaFont(area, printing).height;
-}
-
 int CQoFormView::RowSpacing(const QString&, bool printing) const
 {
-    if (printing)
-        return int(m_pageSet.Value(CQoPageSet::ColPrtPageRow) * m_printerScaleY);
-    return int(m_pageSet.Value(CQoPageSet::ColPageRow) * m_screenSpacingScale);
-}
-
-int CQoFormView::rowHeight(const QString& area, bool printing) const
-{
-    return fontHeight(area, printing) + RowSpacing(area, printing);
+    return m_layout.RowSpacing(printing);
 }
 
 QMargins CQoFormView::GetMargins(bool printing) const
 {
-    if (!printing)
-        return m_screenMargins;
-    // The printer's unprintable offsets are not known before printing: the print loop sets the
-    // scales, and the page is laid out from the paper's edge.
-    const auto px = [](int tenths, double scale) { return int(tenths * scale); };
-    return QMargins(px(m_pageSet.Value(CQoPageSet::ColPageLeft), m_printerScaleX),
-                    px(m_pageSet.Value(CQoPageSet::ColPageTop), m_printerScaleY),
-                    px(m_pageSet.Value(CQoPageSet::ColPageRight), m_printerScaleX),
-                    px(m_pageSet.Value(CQoPageSet::ColPageBottom), m_printerScaleY));
+    return m_layout.Margins(printing);
 }
 
 QSize CQoFormView::PageSize(bool printing)
 {
     if (printing)
-        return QSize(int(m_pageSet.Value(CQoPageSet::ColPageWidth) * m_printerScaleX),
-                     int(m_pageSet.Value(CQoPageSet::ColPageLength) * m_printerScaleY));
+        return m_layout.PrintedPageSize();
     return TableExtent();
 }
 
@@ -477,110 +379,43 @@ QSize CQoFormView::TableExtent()
     const QSize client = ClientSize();
     if (client.isEmpty())
         return QSize();
-    if (m_edges.size() != m_columnCount + 1)
+    if (!m_layout.HasEdges())
         ComputeColumnEdges(false);
-    return QSize(m_edges.value(m_columnCount) + m_screenMargins.right(), client.height());
+    return QSize(m_layout.edges.value(m_layout.columnCount) + m_layout.screenMargins.right(), client.height());
 }
 
 int CQoFormView::BodyTop(bool printing) const
 {
-    const QMargins m = GetMargins(printing);
-    return m.top() + m.bottom() + rowHeight(kTopic, printing) + m_headerRows * rowHeight(kHead, printing)
-           + (m_headRows + m_footRows) * rowHeight(kText, printing) + m_footerRows * rowHeight(kFoot, printing);
-}
-
-int CQoFormView::computeRowCount(bool printing, int height)
-{
-    const int row = rowHeight(kText, printing);
-    // A row of no height (a negative print spacing) fits nowhere.
-    if (row <= 0)
-        return 0;
-    const int n = (height - BodyTop(printing)) / row;
-    return n < 1 ? 0 : n;
+    return m_layout.BodyTop(printing);
 }
 
 int CQoFormView::RowCount(bool printing, int height)
 {
     if (printing)
-        return computeRowCount(true, PageSize(true).height());
+        return m_layout.RowsThatFit(true, m_layout.PrintedPageSize().height());
     if (m_printing || m_rowCache > 0)
         return m_rowCache;
     int h = height >= 0 ? height : ClientSize().height();
     if (NeedsHorizontalBar())
         h -= style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
-    return computeRowCount(false, h);
-}
-
-int CQoFormView::tableUnits() const
-{
-    int units = 1;
-    for (int w : m_workWidths) {
-        if (w > 0)
-            units += w + 1;
-    }
-    return units;
-}
-
-bool CQoFormView::rowsOverflow(int height)
-{
-    return m_bodyRows > computeRowCount(false, height);
-}
-
-bool CQoFormView::columnsOverflow(int width)
-{
-    return tableUnits() * CharWidth(kText) > width - m_screenMargins.left() - m_screenMargins.right();
+    return m_layout.RowsThatFit(false, h);
 }
 
 bool CQoFormView::NeedsHorizontalBar()
 {
-    const QSize client = ClientSize();
-    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
-    const bool without = columnsOverflow(client.width());
-    const bool with = columnsOverflow(client.width() - bar);
-    if (without == with)
-        return without;
-    const bool rowsWithout = rowsOverflow(client.height());
-    const bool rowsWith = rowsOverflow(client.height() - bar);
-    if (rowsWithout == rowsWith)
-        return rowsWithout ? with : without;
-    return true;
+    return m_layout.NeedsHorizontalBar(ClientSize(), style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this),
+                                       CharWidth(kText));
 }
 
 bool CQoFormView::NeedsVerticalBar()
 {
-    const QSize client = ClientSize();
-    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
-    const bool without = rowsOverflow(client.height());
-    const bool with = rowsOverflow(client.height() - bar);
-    if (without == with)
-        return without;
-    const bool columnsWithout = columnsOverflow(client.width());
-    const bool columnsWith = columnsOverflow(client.width() - bar);
-    if (columnsWithout == columnsWith)
-        return columnsWithout ? with : without;
-    return true;
+    return m_layout.NeedsVerticalBar(ClientSize(), style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this),
+                                     CharWidth(kText));
 }
 
 int CQoFormView::RowPosition(bool centred, int row, const QoViewDC& dc, const QString& area)
 {
-    const QString a = NormalizeAreaName(area);
-    if (a.isEmpty())
-        return -1;
-    const QString order[] = {kTopic, kHead, kFormHead, kText, kFormFoot, kFoot};
-    const int counts[] = {1, m_headerRows, m_headRows, RowCount(dc.printing), m_footRows, m_footerRows};
-    int y = GetMargins(dc.printing).top();
-    for (int i = 0; i < 6; ++i) {
-        const int height = rowHeight(order[i], dc.printing);
-        if (order[i] == a) {
-            const int r = a == kText ? row - FirstVisibleRow(dc) : row;
-            y += r * height;
-            if (centred)
-                y += RowSpacing(a, dc.printing) / 2;
-            return y;
-        }
-        y += counts[i] * height;
-    }
-    return y;
+    return m_layout.RowPosition(centred, row, dc.printing, FirstVisibleRow(dc), RowCount(dc.printing), area);
 }
 
 int CQoFormView::FirstVisibleRow(const QoViewDC& dc) const
@@ -597,22 +432,13 @@ int CQoFormView::RowTextTop(int row, const QoViewDC& dc, const QString& area)
 
 int CQoFormView::ColumnX(int index, bool printing, const QString& area, int row, bool byField)
 {
-    QString a = NormalizeAreaName(area);
-    if (a == kFormHead || a == kFormFoot)
-        a = kText;
-    if (a == kText) {
-        if (m_edges.size() != m_columnCount + 1)
+    const QString a = NormalizeAreaName(area);
+    if (a == kText || a == kFormHead || a == kFormFoot) {
+        if (!m_layout.HasEdges())
             ComputeColumnEdges(printing);
-        return m_edges.value(qBound(0, index, int(m_edges.size()) - 1));
+        return m_layout.EdgeX(index);
     }
-    const QMargins m = GetMargins(printing);
-    const int width = PageSize(printing).width() - m.left() - m.right();
-    int p = index;
-    if (byField) {
-        const QList<QPair<int, int>>& fields = HeadFootFields(a == kFoot ? 1 : 0, row);
-        p = index >= 0 && index < fields.size() ? fields[index].first : 1000;
-    }
-    return m.left() + int(qint64(width) * p / 1000);
+    return m_layout.FieldX(index, printing, a, row, byField, PageSize(printing).width());
 }
 
 int CQoFormView::GridLineX(int index, bool printing, const QString& area, int row, bool byField)
@@ -632,7 +458,7 @@ void CQoFormView::MeasureCharWidths(const QoViewDC& dc)
 
 int CQoFormView::CharWidth(const QString& area)
 {
-    const int i = fontIndex(NormalizeAreaName(area));
+    const int i = AreaFontIndex(area);
     if (m_charWidths[i] <= 0)
         MeasureCharWidths(QoViewDC{});
     return qMax(1, m_charWidths[i]);
@@ -648,55 +474,27 @@ void CQoFormView::ComputeColumnEdges(bool printing)
 {
     if (!printing && m_printing)
         return;
-    m_edges = QList<int>(m_columnCount + 1, 0);
-    const int c = CharWidth(kText);
-    const int units = tableUnits();
-    const QMargins m = GetMargins(printing);
+    const int charWidth = CharWidth(kText);
+    int screenWidth = 0;
     if (!printing) {
-        int width = ClientSize().width() - m.left() - m.right();
+        screenWidth = ClientSize().width();
         if (NeedsVerticalBar())
-            width -= style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
-        const double f = width > units * c ? double(width) / units : double(c);
-        double x = int(m.left() + f);
-        m_edges[0] = int(x);
-        for (int i = 0; i < m_columnCount; ++i) {
-            const int w = m_workWidths[i];
-            x = int(x + w * f + (w > 0 ? f : 0.0));
-            m_edges[i + 1] = int(x);
-        }
-        return;
+            screenWidth -= style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
     }
-    const int width = PageSize(true).width() - m.left() - m.right();
-    m_edges[0] = m.left() + c;
-    double carried = 0;
-    for (int i = 0; i < m_columnCount; ++i) {
-        const int w = m_workWidths[i];
-        const double share = (w > 0 ? w + 1 : 0) * double(width) / units;
-        int l = c * int(share / c);
-        carried += share - l;
-        if (carried > c) {
-            l += c;
-            carried -= c;
-        }
-        m_edges[i + 1] = m_edges[i] + l;
-    }
-    m_edges[m_columnCount] = m.left() + width;
-    // Hidden columns at the end take no room: they start where the table ends.
-    for (int i = m_columnCount - 1; i >= 0 && m_workWidths[i] <= 0; --i)
-        m_edges[i] = m_edges[m_columnCount];
+    m_layout.ComputeColumnEdges(printing, charWidth, screenWidth);
 }
 
 QPair<int, int> CQoFormView::VisibleColumnRange(const QoViewDC& dc)
 {
     if (dc.printing)
-        return qMakePair(0, m_columnCount);
+        return qMakePair(0, m_layout.columnCount);
     const int left = horizontalScrollBar()->value();
     const int right = left + viewport()->width();
     int first = 0;
-    while (first < m_columnCount && ColumnX(first + 1, false, kText) <= left)
+    while (first < m_layout.columnCount && ColumnX(first + 1, false, kText) <= left)
         ++first;
     int last = first;
-    while (last < m_columnCount && ColumnX(last, false, kText) < right)
+    while (last < m_layout.columnCount && ColumnX(last, false, kText) < right)
         ++last;
     return qMakePair(first, last);
 }
@@ -731,7 +529,7 @@ QRect CQoFormView::CellRect(int row, int column, const QString& area, const QoVi
     const int right = left + fieldWidth + cw - 1;
     int bottom = RowPosition(false, row + 1, dc, a);
     int cellTop = top;
-    if (a == kHead && row == m_headerRows - 1)
+    if (a == kHead && row == m_layout.headerRows - 1)
         bottom -= 2;
     if (a == kFoot && row == 0)
         cellTop += 2;
@@ -752,7 +550,7 @@ void CQoFormView::UpdateScrollSizes(bool redraw)
         setVerticalScrollBarPolicy(NeedsVerticalBar() ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
         PrepareMetrics(QoViewDC{});
         const int rows = qMax(1, RowCount(false));
-        verticalScrollBar()->setRange(0, qMax(0, m_bodyRows - rows));
+        verticalScrollBar()->setRange(0, qMax(0, m_layout.bodyRows - rows));
         verticalScrollBar()->setPageStep(rows);
         verticalScrollBar()->setSingleStep(1);
         const int width = client.width() - (NeedsVerticalBar() ? style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this) : 0);
@@ -811,14 +609,14 @@ void CQoFormView::OnDraw(QoViewDC& dc)
             DrawHeadBlocks(dc);
         }
         DrawTitleArea(dc);
-        for (int r = 0; r < m_headerRows; ++r) {
+        for (int r = 0; r < m_layout.headerRows; ++r) {
             for (int f = 0; f < CellCount(r, kHead); ++f)
                 DrawCell(dc, r, f, kHead);
         }
         m_caretOn = true;
         DrawBody(dc);
         m_caretOn = false;
-        for (int r = 0; r < m_footerRows; ++r) {
+        for (int r = 0; r < m_layout.footerRows; ++r) {
             for (int f = 0; f < CellCount(r, kFoot); ++f)
                 DrawCell(dc, r, f, kFoot);
         }
@@ -849,9 +647,9 @@ void CQoFormView::DrawBody(QoViewDC& dc)
     const int first = FirstVisibleRow(dc);
     const int n = RowCount(dc.printing);
     const QPair<int, int> columns = VisibleColumnRange(dc);
-    const int end = qMin(first + n, m_bodyRows);
+    const int end = qMin(first + n, m_layout.bodyRows);
     for (int r = first; r < end; ++r) {
-        for (int c = columns.first; c <= columns.second && c < m_columnCount; ++c)
+        for (int c = columns.first; c <= columns.second && c < m_layout.columnCount; ++c)
             DrawCell(dc, r, c, kText);
     }
     if (dc.printing && !m_overlay)
@@ -922,7 +720,7 @@ void CQoFormView::drawCaret(QoViewDC& dc)
     QString segment;
     const int first = VisibleTextSegment(text, caret, cell.width() - cw, metrics, segment);
     const int left = cell.left() + cw / 2;
-    const int height = fontHeight(area, false);
+    const int height = m_layout.FontHeight(area, false);
     const int y = cell.top() + qMax(0, (cell.height() - height) / 2);
     QPainter& p = *dc.painter;
     p.save();
@@ -960,22 +758,22 @@ void CQoFormView::DrawAreas(QoViewDC& dc)
     const int w = printedPenWidth(dc);
     const int first = FirstVisibleRow(dc);
     const int x0 = GridLineX(0, dc.printing, kText);
-    const int x1 = GridLineX(m_columnCount, dc.printing, kText);
+    const int x1 = GridLineX(m_layout.columnCount, dc.printing, kText);
     const int bodyTop = RowPosition(false, first, dc, kText);
     const int footTop = RowPosition(false, 0, dc, kFormFoot);
     p.save();
-    p.setPen(QPen(ColorOfColorRef(m_pageSet.Value(CQoPageSet::ColFormLine)), w));
+    p.setPen(QPen(ColorOfColorRef(m_layout.pageSet.Value(CQoPageSet::ColFormLine)), w));
     for (int r = first; r <= first + n; ++r) {
         const int y = RowPosition(false, r, dc, kText);
         p.drawLine(x0, y, x1, y);
     }
-    for (int c = 0; c <= m_columnCount; ++c) {
+    for (int c = 0; c <= m_layout.columnCount; ++c) {
         const int x = GridLineX(c, dc.printing, kText);
         p.drawLine(x, bodyTop, x, footTop);
     }
     const int top = RowPosition(false, 0, dc, kFormHead);
     const int bottom = RowPosition(false, 0, dc, kFoot);
-    p.setPen(QPen(ColorOfColorRef(m_pageSet.Value(CQoPageSet::ColOutBox)), 3 * w));
+    p.setPen(QPen(ColorOfColorRef(m_layout.pageSet.Value(CQoPageSet::ColOutBox)), 3 * w));
     p.drawRect(QRect(QPoint(x0 - w, top), QPoint(x1 + 1, bottom)));
     // Inside a merged block the grid lines are painted over.
     p.setPen(QPen(Qt::white, w));
@@ -1018,7 +816,7 @@ void CQoFormView::DrawRowText(int row, QoViewDC& dc, const QString& text, const 
     QPainter& p = *dc.painter;
     const QString a = NormalizeAreaName(area);
     const int left = GetMargins(dc.printing).left();
-    const int width = ColumnX(m_columnCount, dc.printing, kText) - left;
+    const int width = ColumnX(m_layout.columnCount, dc.printing, kText) - left;
     QFont font = qFontOf(a, dc.printing);
     fitFontToWidth(font, text, width, CharWidth(a), dc);
     p.save();
@@ -1031,7 +829,7 @@ void CQoFormView::DrawRowText(int row, QoViewDC& dc, const QString& text, const 
         x += (width - textWidth) / 2;
     else if (alignment != QStringLiteral("LEFT"))
         x += width - textWidth;
-    const QRect box(x, y, textWidth, fontHeight(a, dc.printing));
+    const QRect box(x, y, textWidth, m_layout.FontHeight(a, dc.printing));
     p.fillRect(box, CellBackColour(dc, row, 0, a));
     p.setPen(AreaTextColor(a));
     p.drawText(box, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip, text);
@@ -1060,13 +858,13 @@ void CQoFormView::DrawCellText(int row, int column, int end, QoViewDC& dc, const
     if (!dc.painter)
         return;
     const QString a = NormalizeAreaName(area);
-    if (isBodyLike(a) && (column < 0 || column >= m_columnCount || m_workWidths[column] < 1))
+    if (isBodyLike(a) && (column < 0 || column >= m_layout.columnCount || m_layout.workWidths[column] < 1))
         return;
     QPainter& p = *dc.painter;
     p.save();
     QFont font = qFontOf(a, dc.printing);
     const int cw = CharWidth(a);
-    const int textHeight = fontHeight(a, dc.printing);
+    const int textHeight = m_layout.FontHeight(a, dc.printing);
 
     if (alignment == kPercent) {
         const int x = ColumnX(column, dc.printing, a, row, false);
@@ -1286,5 +1084,5 @@ void CQoFormView::ExportFormView()
     auto* doc = qobject_cast<CQoDoc*>(m_doc.data());
     if (!doc)
         return;
-    ::ExportFormView(*doc, m_pageSet, GetExportTitle(), this);
+    ::ExportFormView(*doc, m_layout.pageSet, GetExportTitle(), this);
 }

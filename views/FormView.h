@@ -4,6 +4,7 @@
 #include "controls/app/CtrlFonts.h"
 #include "documents/FormList.h"
 #include "documents/PageSet.h"
+#include "views/PageLayout.h"
 
 #include <QAbstractScrollArea>
 #include <QColor>
@@ -342,19 +343,21 @@ public:
     Q_INVOKABLE void OnInitialUpdate();
 
     // ---- What the drawing keeps ----
-    int ColumnCount() const { return m_columnCount; }
-    int BodyRows() const { return m_bodyRows; }
-    int HeadBlockRows() const { return m_headRows; }
-    int FootRows() const { return m_footRows; }
-    int HeaderRows() const { return m_headerRows; }
-    int FooterRows() const { return m_footerRows; }
-    int FrozenColumns() const { return m_frozen; }
-    const QList<int>& Edges() const { return m_edges; }
-    const QList<int>& Widths() const { return m_widths; }
-    const QList<int>& WorkingWidths() const { return m_workWidths; }
+    int ColumnCount() const { return m_layout.columnCount; }
+    int BodyRows() const { return m_layout.bodyRows; }
+    int HeadBlockRows() const { return m_layout.headRows; }
+    int FootRows() const { return m_layout.footRows; }
+    int HeaderRows() const { return m_layout.headerRows; }
+    int FooterRows() const { return m_layout.footerRows; }
+    int FrozenColumns() const { return m_layout.frozen; }
+    const QList<int>& Edges() const { return m_layout.edges; }
+    const QList<int>& Widths() const { return m_layout.widths; }
+    const QList<int>& WorkingWidths() const { return m_layout.workWidths; }
     const QList<QPair<int, int>>& HeadFootFields(int side, int row) const;
     const CQoFormList& TemplateCopy() const { return m_form; }
-    CQoPageSet& PageSet() { return m_pageSet; }
+    CQoPageSet& PageSet() { return m_layout.pageSet; }
+    // Where everything lies, as the last paint, print page or scroll update left it.
+    const CQoPageLayout& Layout() const { return m_layout; }
     bool IsEditMode() const { return m_editMode; }
     void SetEditMode(bool on) { m_editMode = on; }
     bool IsOverlayPrint() const { return m_overlay; }
@@ -394,8 +397,8 @@ public:
     static bool IsPrintCommand(int commandId);
     bool RunPrintCommand(int commandId);
     // The row page and column page of the last page prepared.
-    int PrintRowPage() const { return m_rowPage; }
-    int PrintColumnPage() const { return m_columnPage; }
+    int PrintRowPage() const { return m_layout.rowPage; }
+    int PrintColumnPage() const { return m_layout.columnPage; }
 
     // Command routing of the frame.
     bool IsCmdAvailable(int commandId) override;
@@ -424,8 +427,8 @@ protected:
     // The body and column-foot row counts the next layout takes (a document view sets them).
     void SetBodyRowCounts(int bodyRows, int footRows)
     {
-        m_bodyRows = qMax(1, bodyRows);
-        m_footRows = qMax(0, footRows);
+        m_layout.bodyRows = qMax(1, bodyRows);
+        m_layout.footRows = qMax(0, footRows);
     }
     int CachedRowCount() const { return m_rowCache; }
     // The character widths were measured for this device; drawing keeps them.
@@ -435,7 +438,8 @@ protected:
     QPointer<CVrlDoc> m_doc;
     CQoFormList m_form;
     int m_nFlag = 0;
-    CQoPageSet m_pageSet;
+    // The areas, rows, columns and pagination, with the page settings they come from.
+    CQoPageLayout m_layout;
 
     // Cursor and edit cell.
     int m_cursorRow = 0;
@@ -477,14 +481,8 @@ protected:
     int m_findRect[4] = {0, 0, -1, -1};
 
 private:
-    int rowHeight(const QString& area, bool printing) const;
-    int computeRowCount(bool printing, int height);
-    int fontHeight(const QString& area, bool printing) const;
     QFont qFontOf(const QString& area, bool printing) const;
     void fitFontToWidth(QFont& font, const QString& text, int width, int charWidth, const QoViewDC& dc) const;
-    int tableUnits() const;
-    bool rowsOverflow(int height);
-    bool columnsOverflow(int width);
     void drawCaret(QoViewDC& dc);
     // Writes a calculator's result into the cursor cell when allowed.
     void putBackResult(bool ok, bool putBack, const QString& result, const CQoFormData& before);
@@ -500,30 +498,7 @@ private:
     int m_oddEven = 0;
     bool m_printing = false;
     int m_rowCache = 0;
-
-    int m_headerRows = 0;
-    int m_headRows = 0;
-    int m_bodyRows = 1;
-    int m_footRows = 0;
-    int m_footerRows = 0;
-    int m_columnCount = 0;
-    int m_frozen = 0;
-    QList<int> m_widths;
-    QList<int> m_workWidths;
-    QList<int> m_edges;
-    QList<QList<QPair<int, int>>> m_headFields;
-    QList<QList<QPair<int, int>>> m_footFields;
     QList<QRect> m_merged;
-    QMargins m_screenMargins = QMargins(10, 2, 10, 2);
-
-    double m_printerScaleX = 0.7085;
-    double m_printerScaleY = 0.7085;
-    double m_screenSpacingScale = 0.2;
-    double m_printerFontScale = 1.8;
-    int m_rowPages = 0;
-    int m_columnPages = 0;
-    int m_rowPage = 0;
-    int m_columnPage = 0;
     struct {
         bool printed = false;
         bool directDefault = false;
@@ -531,6 +506,3 @@ private:
         int firstRow = 0;
     } m_printState;
 };
-
-// A view's area name as one of the six keys ("TAIL" is "FOOT"); empty for any other name.
-QString NormalizeAreaName(const QString& area);

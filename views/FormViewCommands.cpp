@@ -6,14 +6,13 @@
 #include "documents/VrlDoc.h"
 #include "foundation/util/CheckInputFormat.h"
 #include "foundation/util/TabText.h"
+#include "views/FormAreas.h"
 
 #include <QScrollBar>
 
 #include <cmath>
 
 namespace {
-
-const QString kText = QStringLiteral("TEXT");
 
 bool sameCell(int r1, int c1, const QString& a1, int r2, int c2, const QString& a2)
 {
@@ -63,15 +62,15 @@ void CQoFormView::OnEditClear()
     }
     const int r1 = qMin(m_anchorRow, m_cursorRow), r2 = qMax(m_anchorRow, m_cursorRow);
     const int c1 = qMin(m_anchorColumn, m_cursorColumn), c2 = qMax(m_anchorColumn, m_cursorColumn);
-    if (area == kText && c1 == 0 && c2 >= m_columnCount - 1 && CanAddRows()) {
+    if (area == kText && c1 == 0 && c2 >= m_layout.columnCount - 1 && CanAddRows()) {
         int deleted = 0;
         int kept = 0;
         int keptInBlock = 0;
-        for (int r = r1; r < m_bodyRows; ++r) {
+        for (int r = r1; r < m_layout.bodyRows; ++r) {
             if (r <= r2) {
                 bool all = true;
-                for (int c = 0; c < m_columnCount; ++c) {
-                    const int columns = m_columnCount;
+                for (int c = 0; c < m_layout.columnCount; ++c) {
+                    const int columns = m_layout.columnCount;
                     m_deletingRows = true;
                     const int editable = IsCellEditable(r, c, kText);
                     m_deletingRows = false;
@@ -81,7 +80,7 @@ void CQoFormView::OnEditClear()
                     } else {
                         all = false;
                     }
-                    if (m_columnCount != columns) {
+                    if (m_layout.columnCount != columns) {
                         // The document changed its columns: walk this row again from the start.
                         c = -1;
                         all = true;
@@ -98,12 +97,12 @@ void CQoFormView::OnEditClear()
                 MoveRows(r, r, -deleted);
         }
         const int cursorRow = r1 + keptInBlock;
-        const int n = qMin(m_bodyRows - kept - r1, m_bodyRows - 1);
+        const int n = qMin(m_layout.bodyRows - kept - r1, m_layout.bodyRows - 1);
         if (n > 0) {
             InsertRows(-n);
-            m_bodyRows -= n;
+            m_layout.bodyRows -= n;
         }
-        m_cursorRow = qBound(0, cursorRow, m_bodyRows - 1);
+        m_cursorRow = qBound(0, cursorRow, m_layout.bodyRows - 1);
         m_cursorColumn = 0;
         m_caretPos = 0;
         m_anchorCaret = 0;
@@ -112,7 +111,7 @@ void CQoFormView::OnEditClear()
         ScrollToCurrentCell();
     } else {
         for (int r = r1; r <= r2; ++r) {
-            const int cells = area == kText ? m_columnCount : CellCount(r, area);
+            const int cells = area == kText ? m_layout.columnCount : CellCount(r, area);
             for (int c = c1; c <= c2 && c < cells; ++c) {
                 if (!IsCellEditable(r, c, area))
                     continue;
@@ -159,18 +158,18 @@ void CQoFormView::PasteText()
     }
     if (NormalizeAreaName(m_cursorArea) != kText)
         return;
-    if (m_cursorColumn == 0 && columns >= m_columnCount) {
+    if (m_cursorColumn == 0 && columns >= m_layout.columnCount) {
         if (!CanAddRows())
             return;
-        const int oldLast = m_bodyRows - 1;
+        const int oldLast = m_layout.bodyRows - 1;
         const int at = m_cursorRow;
         InsertRows(rows);
-        m_bodyRows += rows;
+        m_layout.bodyRows += rows;
         MoveRows(at, oldLast, rows);
         for (int i = 0; i < rows; ++i)
-            for (int c = 0; c < m_columnCount; ++c)
+            for (int c = 0; c < m_layout.columnCount; ++c)
                 writeCheckedCell(at + i, c, kText, GetTabTextCell(clip, i, c));
-        m_cursorRow = qMax(0, qMin(at + rows, m_bodyRows - 1));
+        m_cursorRow = qMax(0, qMin(at + rows, m_layout.bodyRows - 1));
         m_cursorColumn = 0;
         m_caretPos = 0;
         LoadEditCell();
@@ -178,8 +177,8 @@ void CQoFormView::PasteText()
         UpdateScrollSizes(false);
         ScrollToCurrentCell();
     } else {
-        for (int i = 0; i < rows && m_cursorRow + i < m_bodyRows; ++i)
-            for (int j = 0; j < columns && m_cursorColumn + j < m_columnCount; ++j)
+        for (int i = 0; i < rows && m_cursorRow + i < m_layout.bodyRows; ++i)
+            for (int j = 0; j < columns && m_cursorColumn + j < m_layout.columnCount; ++j)
                 writeCheckedCell(m_cursorRow + i, m_cursorColumn + j, kText, GetTabTextCell(clip, i, j));
         m_caretPos = 0;
         m_anchorCaret = 0;
@@ -206,28 +205,28 @@ void CQoFormView::OnPasteToCells()
     const int r1 = qMin(m_anchorRow, m_cursorRow), r2 = qMax(m_anchorRow, m_cursorRow);
     const int c1 = qMin(m_anchorColumn, m_cursorColumn), c2 = qMax(m_anchorColumn, m_cursorColumn);
     for (int r = r1; r <= r2; ++r) {
-        const int cells = area == kText ? m_columnCount : CellCount(r, area);
+        const int cells = area == kText ? m_layout.columnCount : CellCount(r, area);
         for (int c = c1; c <= c2 && c < cells; ++c)
             writeCheckedCell(r, c, area, value);
     }
     m_caretPos = 0;
     m_anchorCaret = 0;
     LoadEditCell();
-    m_anchorRow = qMin(m_anchorRow, m_bodyRows - 1);
+    m_anchorRow = qMin(m_anchorRow, m_layout.bodyRows - 1);
     m_modified = true;
     viewport()->update();
 }
 
 void CQoFormView::OnFillColumn()
 {
-    if (!m_editMode || NormalizeAreaName(m_cursorArea) != kText || m_bodyRows <= 1)
+    if (!m_editMode || NormalizeAreaName(m_cursorArea) != kText || m_layout.bodyRows <= 1)
         return;
     QString text, type;
     int length = 0, extra = 0;
     GetCellEditInfo(m_cursorRow, m_cursorColumn, kText, text, type, length, extra, 0);
-    for (int r = 0; r < m_bodyRows; ++r) {
+    for (int r = 0; r < m_layout.bodyRows; ++r) {
         bool filled = false;
-        for (int c = 0; c < m_columnCount && !filled; ++c) {
+        for (int c = 0; c < m_layout.columnCount && !filled; ++c) {
             QString cell, cellType;
             int l = 0, e = 0;
             GetCellEditInfo(r, c, kText, cell, cellType, l, e, 0);
@@ -248,10 +247,10 @@ void CQoFormView::InsertBlankRow(bool after)
 {
     if (!CanAddRows() || !m_editMode || NormalizeAreaName(m_cursorArea) != kText)
         return;
-    const int oldLast = m_bodyRows - 1;
+    const int oldLast = m_layout.bodyRows - 1;
     const int at = after ? m_cursorRow + 1 : m_cursorRow;
     InsertRows(1);
-    ++m_bodyRows;
+    ++m_layout.bodyRows;
     if (at <= oldLast)
         MoveRows(at, oldLast, 1);
     if (after)
@@ -266,14 +265,14 @@ void CQoFormView::InsertBlankRow(bool after)
 
 void CQoFormView::OnShowHiddenColumns()
 {
-    for (int c = 0; c < m_columnCount; ++c) {
-        if (m_workWidths.value(c) > 0)
+    for (int c = 0; c < m_layout.columnCount; ++c) {
+        if (m_layout.workWidths.value(c) > 0)
             continue;
-        if (m_widths.value(c) < 1)
-            m_widths[c] = 14;
-        m_workWidths[c] = m_widths[c];
+        if (m_layout.widths.value(c) < 1)
+            m_layout.widths[c] = 14;
+        m_layout.workWidths[c] = m_layout.widths[c];
     }
-    m_edges.clear();
+    m_layout.edges.clear();
     UpdateScrollSizes(true);
     viewport()->update();
 }

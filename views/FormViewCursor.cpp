@@ -4,6 +4,7 @@
 #include "controls/dialogs/ClipboardText.h"
 #include "documents/QoDoc.h"
 #include "foundation/util/CheckInputFormat.h"
+#include "views/FormAreas.h"
 #include "views/ViewListBox.h"
 
 #include <QApplication>
@@ -13,14 +14,6 @@
 #include <QWheelEvent>
 #include <QScrollBar>
 
-namespace {
-
-const QString kHead = QStringLiteral("HEAD");
-const QString kText = QStringLiteral("TEXT");
-const QString kFoot = QStringLiteral("FOOT");
-
-} // namespace
-
 // ----------------------------------------------------------------------------- the cursor
 
 void CQoFormView::SkipHiddenColumns(int direction, int& column, const QString& area)
@@ -28,19 +21,19 @@ void CQoFormView::SkipHiddenColumns(int direction, int& column, const QString& a
     const QString a = NormalizeAreaName(area);
     if (a != kText && a != QStringLiteral("FORMHEAD") && a != QStringLiteral("FORMFOOT"))
         return;
-    if (m_columnCount <= 0)
+    if (m_layout.columnCount <= 0)
         return;
-    const auto width = [this](int c) { return m_workWidths.value(c, 0); };
+    const auto width = [this](int c) { return m_layout.workWidths.value(c, 0); };
     for (int pass = 0; pass < 2; ++pass) {
         const bool right = (pass == 0) == (direction == 1);
         if (right)
-            while (column < m_columnCount - 1 && width(column) <= 0)
+            while (column < m_layout.columnCount - 1 && width(column) <= 0)
                 ++column;
         else
             while (column > 0 && width(column) <= 0)
                 --column;
     }
-    column = qBound(0, column, m_columnCount - 1);
+    column = qBound(0, column, m_layout.columnCount - 1);
 }
 
 void CQoFormView::SetCurrentCell(int row, int column, int caret, const QString& area, int select, int mouseX,
@@ -139,7 +132,7 @@ void CQoFormView::AppendRowIfFilled(bool rescroll, int row)
         return;
     if (row < 0)
         row = m_cursorRow;
-    for (int c = 0; c < m_columnCount; ++c) {
+    for (int c = 0; c < m_layout.columnCount; ++c) {
         QString text, type;
         int length = 0, extra = 0;
         GetCellEditInfo(row, c, kText, text, type, length, extra, 0);
@@ -152,7 +145,7 @@ void CQoFormView::AppendRowIfFilled(bool rescroll, int row)
         }
         if (filled) {
             InsertRows(1);
-            ++m_bodyRows;
+            ++m_layout.bodyRows;
             if (rescroll)
                 UpdateScrollSizes(false);
             return;
@@ -170,8 +163,8 @@ void CQoFormView::MoveUp()
         if (area == kFoot) {
             if (row < 0) {
                 area = kText;
-                row = qMin(verticalScrollBar()->value() + perPage, m_bodyRows) - 1;
-                column = qMin(column, m_columnCount - 1);
+                row = qMin(verticalScrollBar()->value() + perPage, m_layout.bodyRows) - 1;
+                column = qMin(column, m_layout.columnCount - 1);
                 break;
             }
             const int cells = CellCount(row, kFoot);
@@ -186,10 +179,10 @@ void CQoFormView::MoveUp()
                     verticalScrollBar()->setValue(verticalScrollBar()->value() - 1);
                 break;
             }
-            if (m_headerRows <= 0)
+            if (m_layout.headerRows <= 0)
                 return;
             area = kHead;
-            row = m_headerRows - 1;
+            row = m_layout.headerRows - 1;
         } else if (area == kHead) {
             if (row < 0)
                 return;
@@ -216,10 +209,10 @@ void CQoFormView::MoveDown()
     const int perPage = qMax(1, RowCount(false));
     for (;;) {
         if (area == kHead) {
-            if (row >= m_headerRows) {
+            if (row >= m_layout.headerRows) {
                 area = kText;
                 row = verticalScrollBar()->value();
-                column = qMin(column, m_columnCount - 1);
+                column = qMin(column, m_layout.columnCount - 1);
                 break;
             }
             const int cells = CellCount(row, kHead);
@@ -229,14 +222,14 @@ void CQoFormView::MoveDown()
             }
             ++row;
         } else if (area == kText) {
-            if (row == m_bodyRows)
+            if (row == m_layout.bodyRows)
                 AppendRowIfFilled(true);
-            if (row < m_bodyRows) {
+            if (row < m_layout.bodyRows) {
                 if (row >= verticalScrollBar()->value() + perPage)
                     verticalScrollBar()->setValue(verticalScrollBar()->value() + 1);
                 break;
             }
-            if (m_footerRows <= 0)
+            if (m_layout.footerRows <= 0)
                 return;
             area = kFoot;
             row = 0;
@@ -248,7 +241,7 @@ void CQoFormView::MoveDown()
             }
             ++row;
         } else if (area == kFoot) {
-            if (row >= m_footerRows)
+            if (row >= m_layout.footerRows)
                 return;
             const int cells = CellCount(row, kFoot);
             if (cells > 0) {
@@ -278,16 +271,17 @@ void CQoFormView::MoveRight(int key)
     }
     int next = m_cursorColumn + 1;
     if (area == kText) {
-        if (m_frozen > 0 && m_cursorColumn == m_frozen - 1) {
+        if (m_layout.frozen > 0 && m_cursorColumn == m_layout.frozen - 1) {
             // The collapsed columns right of the frozen block come back.
-            for (int c = m_frozen; c < m_columnCount && m_workWidths[c] <= 0 && m_widths.value(c) > 0; ++c)
-                m_workWidths[c] = m_widths[c];
+            for (int c = m_layout.frozen;
+                 c < m_layout.columnCount && m_layout.workWidths[c] <= 0 && m_layout.widths.value(c) > 0; ++c)
+                m_layout.workWidths[c] = m_layout.widths[c];
             horizontalScrollBar()->setValue(0);
-            m_edges.clear();
+            m_layout.edges.clear();
             UpdateScrollSizes(true);
         }
-        if (next > m_columnCount - 1)
-            next = m_columnCount - 1;
+        if (next > m_layout.columnCount - 1)
+            next = m_layout.columnCount - 1;
         SkipHiddenColumns(1, next, area);
     } else if (area == kHead || area == kFoot) {
         next = qMin(next, CellCount(m_cursorRow, area) - 1);
@@ -313,10 +307,10 @@ void CQoFormView::MoveLeft()
     }
     int previous = m_cursorColumn - 1;
     if (area == kText) {
-        if (m_frozen > 0 && previous >= m_frozen && m_workWidths.value(previous) <= 0
-            && m_widths.value(previous) > 0) {
-            m_workWidths[previous] = m_widths[previous];
-            m_edges.clear();
+        if (m_layout.frozen > 0 && previous >= m_layout.frozen && m_layout.workWidths.value(previous) <= 0
+            && m_layout.widths.value(previous) > 0) {
+            m_layout.workWidths[previous] = m_layout.widths[previous];
+            m_layout.edges.clear();
             UpdateScrollSizes(true);
         } else {
             previous = qMax(previous, 0);
@@ -355,10 +349,10 @@ void CQoFormView::MoveHomeEnd(bool end, bool ctrl)
     if (ctrl) {
         HideValueList();
         verticalScrollBar()->setValue(verticalScrollBar()->maximum());
-        SetCurrentCell(m_bodyRows - 1, m_columnCount - 1, 0, kText, 1, 0, 0);
+        SetCurrentCell(m_layout.bodyRows - 1, m_layout.columnCount - 1, 0, kText, 1, 0, 0);
         return;
     }
-    const int last = area == kText ? m_columnCount - 1 : CellCount(m_cursorRow, area) - 1;
+    const int last = area == kText ? m_layout.columnCount - 1 : CellCount(m_cursorRow, area) - 1;
     if (last >= 0)
         SetCurrentCell(m_cursorRow, last, 0, area, 1, 0, 0);
 }
@@ -371,13 +365,13 @@ void CQoFormView::ScrollToCurrentCell()
     if (area == kText && (m_cursorRow < vbar->value() || m_cursorRow >= vbar->value() + perPage)) {
         // The cursor row becomes the third row from the bottom of the window.
         const int first = m_cursorRow - perPage + (perPage < 4 ? 1 : 3);
-        vbar->setValue(qBound(0, first, qMax(0, m_bodyRows - perPage)));
+        vbar->setValue(qBound(0, first, qMax(0, m_layout.bodyRows - perPage)));
     }
     if (area == kText || area == kHead || area == kFoot) {
         QScrollBar* hbar = horizontalScrollBar();
         const QoViewDC dc;
         const int windowWidth = viewport()->width();
-        if (area == kText && m_cursorColumn == m_columnCount - 1) {
+        if (area == kText && m_cursorColumn == m_layout.columnCount - 1) {
             hbar->setValue(hbar->maximum());
         } else if (area == kText && m_cursorColumn == 0) {
             hbar->setValue(0);
@@ -412,8 +406,8 @@ int CQoFormView::GetSelectionRect(int& firstColumn, int& firstRow, int& lastColu
     }
     firstColumn = 0;
     firstRow = 0;
-    lastColumn = m_columnCount - 1;
-    lastRow = m_bodyRows - 1;
+    lastColumn = m_layout.columnCount - 1;
+    lastRow = m_layout.bodyRows - 1;
     return 0;
 }
 
@@ -470,7 +464,7 @@ bool CQoFormView::HandleKey(int key, Qt::KeyboardModifiers modifiers)
         if (area != kText)
             return true;
         verticalScrollBar()->setValue(verticalScrollBar()->value() + perPage);
-        SetCurrentCell(qMin(m_bodyRows - 1, m_cursorRow + perPage), m_cursorColumn, m_caretPos, kText, 1, 0, 0);
+        SetCurrentCell(qMin(m_layout.bodyRows - 1, m_cursorRow + perPage), m_cursorColumn, m_caretPos, kText, 1, 0, 0);
         break;
     case Qt::Key_Home:
         MoveHomeEnd(false, ctrl);
@@ -700,8 +694,8 @@ void CQoFormView::OnEditSelectAll()
 
 void CQoFormView::SelectRowsOrColumns(int row, int column, const QString& zone)
 {
-    const int lastRow = m_bodyRows - 1;
-    const int lastColumn = m_columnCount - 1;
+    const int lastRow = m_layout.bodyRows - 1;
+    const int lastColumn = m_layout.columnCount - 1;
     int aRow = 0, aColumn = 0, bRow = 0, bColumn = 0;
     if (zone == QStringLiteral("TEXTL")) {
         aRow = bRow = row;
@@ -749,7 +743,7 @@ void CQoFormView::wheelEvent(QWheelEvent* event)
     QScrollBar* bar = verticalScrollBar();
     int first = bar->value() + (angle.y() <= 0 ? 1 : -1);
     first = qMax(first, 0);
-    first = perPage < m_bodyRows ? qMin(first, m_bodyRows - perPage) : 0;
+    first = perPage < m_layout.bodyRows ? qMin(first, m_layout.bodyRows - perPage) : 0;
     if (first != bar->value()) {
         bar->setValue(first);
         viewport()->update();

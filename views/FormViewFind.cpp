@@ -2,13 +2,10 @@
 
 #include "documents/VrlDoc.h"
 #include "views/FindReplaceDlg.h"
+#include "views/FormAreas.h"
 #include "views/ViewDialogs.h"
 
 #include <QDialog>
-
-namespace {
-const QString kText = QStringLiteral("TEXT");
-}
 
 QString CQoFormView::SelectedCellText()
 {

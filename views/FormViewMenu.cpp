@@ -3,12 +3,11 @@
 #include "controls/app/CommandIds.h"
 #include "controls/dialogs/ClipboardText.h"
 #include "documents/VrlDoc.h"
+#include "views/FormAreas.h"
 #include "views/ViewCommandIds.h"
 #include "views/ViewTip.h"
 
 namespace {
-
-const QString kText = QStringLiteral("TEXT");
 
 bool clipboardHasText()
 {
@@ -69,7 +68,7 @@ int CQoFormView::CanEditCommand(int commandId)
         allowed = m_editMode && oneArea && clipboardHasText();
         break;
     case QoViewCmd::FillColumn:
-        allowed = m_editMode && area == kText && m_bodyRows > 1;
+        allowed = m_editMode && area == kText && m_layout.bodyRows > 1;
         break;
     case QoCmd::Paste:
         allowed = m_editMode && clipboardHasText();

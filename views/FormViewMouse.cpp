@@ -3,6 +3,7 @@
 #include "documents/PageSet.h"
 #include "documents/QoDoc.h"
 #include "documents/VrlDoc.h"
+#include "views/FormAreas.h"
 #include "views/ViewTip.h"
 
 #include <QCursor>
@@ -15,11 +16,6 @@
 
 namespace {
 
-const QString kHead = QStringLiteral("HEAD");
-const QString kFormHead = QStringLiteral("FORMHEAD");
-const QString kText = QStringLiteral("TEXT");
-const QString kFormFoot = QStringLiteral("FORMFOOT");
-const QString kFoot = QStringLiteral("FOOT");
 const QString kOutClient = QStringLiteral("OUTCLIENT");
 
 // The view's own pointer shapes, 32 x 32 with the hot spot in the middle: 351 a split bar with
@@ -104,7 +100,7 @@ QoHitResult CQoFormView::HitTest(int x, int y)
         return hit;
     QoViewDC dc;
     dc.firstRow = verticalScrollBar()->value();
-    if (y < RowPosition(false, 0, dc, kHead) || y >= RowPosition(false, m_footerRows, dc, kFoot))
+    if (y < RowPosition(false, 0, dc, kHead) || y >= RowPosition(false, m_layout.footerRows, dc, kFoot))
         return hit;
     const auto fieldRows = [&](const QString& area, int rows) {
         for (int r = 0; r < rows; ++r) {
@@ -120,11 +116,11 @@ QoHitResult CQoFormView::HitTest(int x, int y)
         }
     };
     if (y < RowPosition(false, 0, dc, kFormHead)) {
-        fieldRows(kHead, m_headerRows);
+        fieldRows(kHead, m_layout.headerRows);
         return hit;
     }
     if (y >= RowPosition(false, 0, dc, kFoot)) {
-        fieldRows(kFoot, m_footerRows);
+        fieldRows(kFoot, m_layout.footerRows);
         return hit;
     }
     // The table: column-head rows, the visible body rows, the column-foot rows.
@@ -133,23 +129,23 @@ QoHitResult CQoFormView::HitTest(int x, int y)
     int row = 0;
     bool appended = false;
     for (;;) {
-        if (area == kFormHead && row >= m_headRows) {
+        if (area == kFormHead && row >= m_layout.headRows) {
             area = kText;
             row = first;
         }
         if (area == kText) {
-            if (m_editMode && !appended && row == m_bodyRows && row < first + perPage) {
+            if (m_editMode && !appended && row == m_layout.bodyRows && row < first + perPage) {
                 // A click in the room below a filled last row asks for a new row there.
                 appended = true;
-                AppendRowIfFilled(false, m_bodyRows - 1);
+                AppendRowIfFilled(false, m_layout.bodyRows - 1);
                 UpdateScrollSizes(false);
             }
-            if (row >= m_bodyRows || row >= first + perPage) {
+            if (row >= m_layout.bodyRows || row >= first + perPage) {
                 area = kFormFoot;
                 row = 0;
             }
         }
-        if (area == kFormFoot && row >= m_footRows)
+        if (area == kFormFoot && row >= m_layout.footRows)
             return hit;
         if (y < RowPosition(false, row + 1, dc, area) - 3)
             break;
@@ -157,7 +153,7 @@ QoHitResult CQoFormView::HitTest(int x, int y)
     }
     hit.row = row;
     hit.key = area;
-    for (int c = 0; c < m_columnCount; ++c) {
+    for (int c = 0; c < m_layout.columnCount; ++c) {
         const QRect cell = CellRect(row, c, area, dc);
         const QRect inner(QPoint(cell.left() + 6, cell.top() + 3), QPoint(cell.right() - 6, cell.bottom() - 3));
         hit.column = c;
@@ -170,7 +166,7 @@ QoHitResult CQoFormView::HitTest(int x, int y)
         if (x < inner.left()) {
             if (c > 0) {
                 hit.key += u'H';
-            } else if (m_columnCount > 1 && m_workWidths.value(0) <= 0) {
+            } else if (m_layout.columnCount > 1 && m_layout.workWidths.value(0) <= 0) {
                 hit.key += u'H';
                 hit.column = 1;
             } else {
@@ -178,16 +174,16 @@ QoHitResult CQoFormView::HitTest(int x, int y)
             }
             return hit;
         }
-        if (c == m_columnCount - 1 && x > inner.right()) {
+        if (c == m_layout.columnCount - 1 && x > inner.right()) {
             hit.key += u'H';
-            hit.column = m_columnCount;
+            hit.column = m_layout.columnCount;
             return hit;
         }
         if (y < inner.top()) {
             hit.key += u'V';
             return hit;
         }
-        if (area == kFormFoot && row == m_footRows - 1 && y > inner.bottom()) {
+        if (area == kFormFoot && row == m_layout.footRows - 1 && y > inner.bottom()) {
             hit.key += u'V';
             ++hit.row;
             return hit;
@@ -214,15 +210,15 @@ void CQoFormView::SetMouseCursor(int, int, const QoHitResult& hit)
     }
     const QString& key = hit.key;
     if (key == QStringLiteral("TEXTH")) {
-        if (hit.column >= m_columnCount) {
+        if (hit.column >= m_layout.columnCount) {
             target->setCursor(viewCursor(357));
             return;
         }
         bool visibleBefore = false;
         for (int c = 0; c < hit.column; ++c)
-            visibleBefore = visibleBefore || m_workWidths.value(c) > 0;
+            visibleBefore = visibleBefore || m_layout.workWidths.value(c) > 0;
         // The drag will open the hidden column right of the border.
-        const bool opens = !visibleBefore || m_workWidths.value(hit.column) <= 0;
+        const bool opens = !visibleBefore || m_layout.workWidths.value(hit.column) <= 0;
         target->setCursor(viewCursor(opens ? 351 : 357));
     } else if (key == QStringLiteral("TEXTV") || (key == QStringLiteral("FORMFOOTV") && hit.row == 0)) {
         target->setCursor(viewCursor(356));
@@ -276,7 +272,8 @@ void CQoFormView::DragBorder(const QString& phase, const QoHitResult& hit, int x
             m_dragLine->setGeometry(x - scrollX, formTop, 1, qMax(1, footTop - formTop));
         else
             m_dragLine->setGeometry(GridLineX(0, false, kText) - scrollX, y,
-                                    qMax(1, GridLineX(m_columnCount, false, kText) - GridLineX(0, false, kText)), 1);
+                                    qMax(1, GridLineX(m_layout.columnCount, false, kText) - GridLineX(0, false, kText)),
+                                    1);
         m_dragLine->show();
         return;
     }
@@ -290,14 +287,14 @@ void CQoFormView::DragBorder(const QString& phase, const QoHitResult& hit, int x
         const int wanted = before + (y - m_dragStart.y());
         const double spacing = wanted > 2 ? wanted : 3;
         // The stored spacing is in fifths of a pixel; the small epsilon keeps 3 / 0.2 at 15.
-        m_pageSet.SetValue(CQoPageSet::ColPageRow, int(spacing / m_screenSpacingScale + 1e-6));
+        m_layout.pageSet.SetValue(CQoPageSet::ColPageRow, int(spacing / m_layout.screenSpacingScale + 1e-6));
         if (screenSpacing() < 3)
-            m_pageSet.SetValue(CQoPageSet::ColPageRow, int(3 / m_screenSpacingScale + 1e-6));
+            m_layout.pageSet.SetValue(CQoPageSet::ColPageRow, int(3 / m_layout.screenSpacingScale + 1e-6));
         // Neither the screen nor a printed page may be left without a body row.
-        while (screenSpacing() > 2 && computeRowCount(false, ClientSize().height()) < 1)
-            m_pageSet.SetValue(CQoPageSet::ColPageRow, m_pageSet.Value(CQoPageSet::ColPageRow) - 1);
+        while (screenSpacing() > 2 && m_layout.RowsThatFit(false, ClientSize().height()) < 1)
+            m_layout.pageSet.SetValue(CQoPageSet::ColPageRow, m_layout.pageSet.Value(CQoPageSet::ColPageRow) - 1);
         while (RowSpacing(kText, true) > 2 && RowCount(true) < 1)
-            m_pageSet.SetValue(CQoPageSet::ColPrtPageRow, m_pageSet.Value(CQoPageSet::ColPrtPageRow) - 1);
+            m_layout.pageSet.SetValue(CQoPageSet::ColPrtPageRow, m_layout.pageSet.Value(CQoPageSet::ColPrtPageRow) - 1);
         if (screenSpacing() != before) {
             m_rowCache = 0;
             UpdateScrollSizes(true);
@@ -305,17 +302,17 @@ void CQoFormView::DragBorder(const QString& phase, const QoHitResult& hit, int x
         }
         return;
     }
-    int sized = qBound(0, m_dragColumn - 1, qMax(0, m_columnCount - 1));
+    int sized = qBound(0, m_dragColumn - 1, qMax(0, m_layout.columnCount - 1));
     const int d = x - m_dragStart.x();
     const int left = GridLineX(0, false, kText);
-    const int right = GridLineX(m_columnCount, false, kText);
-    const double perUnit = double(right - left) / tableUnits();
+    const int right = GridLineX(m_layout.columnCount, false, kText);
+    const double perUnit = double(right - left) / m_layout.TableUnits();
     if (d < 0) {
-        while (sized > 0 && m_workWidths.value(sized) <= 0)
+        while (sized > 0 && m_layout.workWidths.value(sized) <= 0)
             --sized;
     } else if (d > 0) {
         int c = sized + 1;
-        while (c < m_columnCount && m_workWidths.value(c) <= 0)
+        while (c < m_layout.columnCount && m_layout.workWidths.value(c) <= 0)
             ++c;
         if (c > sized + 1)
             sized = c - 1;
@@ -324,7 +321,7 @@ void CQoFormView::DragBorder(const QString& phase, const QoHitResult& hit, int x
         return;
     const int pixels = qMax(0, d + GridLineX(sized + 1, false, kText) - GridLineX(sized, false, kText));
     SetColumnWidth(sized, int(pixels / perUnit));
-    m_edges.clear();
+    m_layout.edges.clear();
     UpdateScrollSizes(true);
 }
 

@@ -8,6 +8,7 @@
 #include "shell/QoLog.h"
 #include "views/PageSetupDlg.h"
 #include "views/PaperSizes.h"
+#include "views/PrintConstants.h"
 #include "views/PrintLoop.h"
 #include "views/ViewCommandIds.h"
 #include "views/ViewDialogs.h"
@@ -18,11 +19,7 @@
 
 namespace {
 
-constexpr int kPrintRight = 17;
 constexpr int kPageSetupLogTask = 16;
-constexpr int kPrintLogTask = 17;
-// Device pixels per tenth of a millimetre are the dots per inch divided by this.
-constexpr double kTenthsPerInch = 253.94735772853;
 
 // The view's print steps on the print loop.
 class CViewPrintJob : public CQoPrintJob {
@@ -50,11 +47,11 @@ void prepareDevice(QPrinter& printer)
 int CQoFormView::PrintableRowCount()
 {
     if (!m_editMode)
-        return m_bodyRows;
-    int n = m_bodyRows;
+        return m_layout.bodyRows;
+    int n = m_layout.bodyRows;
     while (n > 1) {
         bool empty = true;
-        for (int c = 0; c < m_columnCount && empty; ++c) {
+        for (int c = 0; c < m_layout.columnCount && empty; ++c) {
             QString text;
             QString type;
             int length = 0;
@@ -71,44 +68,7 @@ int CQoFormView::PrintableRowCount()
 
 int CQoFormView::ColumnPages(int wanted, int* firstColumn, int* lastColumn)
 {
-    if (firstColumn)
-        *firstColumn = m_frozen;
-    if (lastColumn)
-        *lastColumn = m_columnCount - 1;
-    if (m_frozen <= 0)
-        return 1;
-    const auto units = [this](int c) { return m_workWidths.value(c) > 0 ? m_workWidths.value(c) + 1 : 0; };
-    const qint64 c = CharWidth(QStringLiteral("TEXT"));
-    qint64 all = 1;
-    qint64 frozen = 1;
-    for (int i = 0; i < m_columnCount; ++i) {
-        all += units(i);
-        if (i < m_frozen)
-            frozen += units(i);
-    }
-    const QMargins m = GetMargins(true);
-    const qint64 usable = PageSize(true).width() - m.left() - m.right();
-    if (frozen * c >= all * c || usable >= all * c || frozen * c >= usable)
-        return 1;
-    const qint64 room = usable - frozen * c;
-    int pages = 0;
-    int start = m_frozen;
-    qint64 sum = 0;
-    for (int i = m_frozen; i < m_columnCount; ++i) {
-        sum += units(i) * c;
-        if (sum >= room || i == m_columnCount - 1) {
-            if (pages == wanted) {
-                if (firstColumn)
-                    *firstColumn = start;
-                if (lastColumn)
-                    *lastColumn = qMin(i, m_columnCount - 1);
-            }
-            ++pages;
-            start = i + 1;
-            sum = 0;
-        }
-    }
-    return qMax(1, pages);
+    return m_layout.ColumnPages(CharWidth(QStringLiteral("TEXT")), wanted, firstColumn, lastColumn);
 }
 
 bool CQoFormView::OnPreparePrinting(QoPrintInfo& info)
@@ -122,14 +82,14 @@ bool CQoFormView::OnPreparePrinting(QoPrintInfo& info)
 
     // The printed page is PageWidth wide and PageLength long whichever way the paper is fed.
     QoPaperRecord paper;
-    const bool portrait = m_pageSet.Value(CQoPageSet::ColPageCopies) != 0;
-    paper.width = m_pageSet.Value(portrait ? CQoPageSet::ColPageWidth : CQoPageSet::ColPageLength);
-    paper.height = m_pageSet.Value(portrait ? CQoPageSet::ColPageLength : CQoPageSet::ColPageWidth);
+    const bool portrait = m_layout.pageSet.Value(CQoPageSet::ColPageCopies) != 0;
+    paper.width = m_layout.pageSet.Value(portrait ? CQoPageSet::ColPageWidth : CQoPageSet::ColPageLength);
+    paper.height = m_layout.pageSet.Value(portrait ? CQoPageSet::ColPageLength : CQoPageSet::ColPageWidth);
     paper.landscape = !portrait;
-    paper.left = m_pageSet.Value(CQoPageSet::ColPageLeft);
-    paper.top = m_pageSet.Value(CQoPageSet::ColPageTop);
-    paper.right = m_pageSet.Value(CQoPageSet::ColPageRight);
-    paper.bottom = m_pageSet.Value(CQoPageSet::ColPageBottom);
+    paper.left = m_layout.pageSet.Value(CQoPageSet::ColPageLeft);
+    paper.top = m_layout.pageSet.Value(CQoPageSet::ColPageTop);
+    paper.right = m_layout.pageSet.Value(CQoPageSet::ColPageRight);
+    paper.bottom = m_layout.pageSet.Value(CQoPageSet::ColPageBottom);
     if (!app->GetDefaultPrinterHandles(paper) || !app->HeldPageLayout())
         return false;
     if (QPrinter* printer = info.printer) {
@@ -142,11 +102,11 @@ bool CQoFormView::OnPreparePrinting(QoPrintInfo& info)
     }
     QoViewDC dc;
     dc.printing = true;
-    if (m_frozen > 0)
+    if (m_layout.frozen > 0)
         PrepareMetrics(dc);
     BeforePagination();
     const int r = RowCount(true);
-    const int rowPages = r > 0 && m_bodyRows > 0 ? (m_bodyRows - 1) / r + 1 : -1;
+    const int rowPages = m_layout.RowPages(r);
     const int columnPages = ColumnPages();
     if (rowPages <= 0) {
         QoShowMessage(QStringLiteral("行距太大，或纸张太小！"), QoMsgKind::Error);
@@ -154,8 +114,8 @@ bool CQoFormView::OnPreparePrinting(QoPrintInfo& info)
     }
     info.minPage = 1;
     info.maxPage = rowPages * columnPages;
-    m_rowPages = rowPages;
-    m_columnPages = columnPages;
+    m_layout.rowPages = rowPages;
+    m_layout.columnPages = columnPages;
     if (!DoPreparePrinting(info))
         return false;
     if (doc && !info.direct && !info.preview && doc->PrintStartPage() != 0) {
@@ -179,30 +139,21 @@ void CQoFormView::OnPrepareDC(QoPrintInfo& info)
         info.continuePrinting = false;
         return;
     }
-    const int rowPages = (m_bodyRows - 1) / r + 1;
+    const int rowPages = m_layout.RowPages(r);
     const int columnPages = qMax(1, info.maxPage / rowPages);
     int page = info.curPage;
     if (m_oddEven != 0 && info.continuePrinting) {
-        const int from = qBound(info.minPage, info.fromPage, info.maxPage);
-        const int to = qBound(info.minPage, info.toPage, info.maxPage);
-        const int step = to >= from ? 1 : -1;
-        const int end = to == 0xFFFF ? 0xFFFF : to + step;
         auto* doc = qobject_cast<CQoDoc*>(m_doc.data());
-        const int start = doc ? doc->PrintStartPage() : 0;
-        // The parity is that of the number printed on the page, which counts from the start page.
-        const auto printedNumber = [start](int q) { return start ? start + q - 1 : q; };
-        const int wanted = m_oddEven == 1 ? 1 : 0;
-        int q = from + 2 * (info.curPage - from);
-        if (qAbs(printedNumber(q)) % 2 != wanted)
-            q += step;
-        if ((step > 0 && q >= end) || (step < 0 && q <= end)) {
+        page = CQoPageLayout::OddEvenPage(info.curPage, qBound(info.minPage, info.fromPage, info.maxPage),
+                                          qBound(info.minPage, info.toPage, info.maxPage),
+                                          doc ? doc->PrintStartPage() : 0, m_oddEven);
+        if (page == 0) {
             info.continuePrinting = false;
             return;
         }
-        page = q;
     }
-    SetPagination(rowPages, columnPages, (page - 1) / columnPages, (page - 1) % columnPages);
-    m_printState.firstRow = m_rowPage * r;
+    m_layout.GoToPage(page, rowPages, columnPages);
+    m_printState.firstRow = m_layout.rowPage * r;
 }
 
 void CQoFormView::OnPrint(QPainter& painter, QoPrintInfo&)
@@ -212,17 +163,11 @@ void CQoFormView::OnPrint(QPainter& painter, QoPrintInfo&)
     dc.printing = true;
     dc.firstRow = m_printState.firstRow;
     PrepareMetrics(dc);
-    const QList<int> saved = m_workWidths;
-    if (m_columnPages > 1) {
-        int first = m_frozen;
-        int last = m_columnCount - 1;
-        ColumnPages(m_columnPage, &first, &last);
-        for (int c = m_frozen; c < m_columnCount; ++c)
-            m_workWidths[c] = c >= first && c <= last ? m_widths.value(c) : 0;
-    }
+    const QList<int> saved = m_layout.workWidths;
+    m_layout.ShowColumnPage(CharWidth(QStringLiteral("TEXT")));
     OnDraw(dc);
-    m_workWidths = saved;
-    m_edges.clear();
+    m_layout.workWidths = saved;
+    m_layout.edges.clear();
 }
 
 void CQoFormView::OnEndPrinting(QoPrintInfo& info)
@@ -234,14 +179,14 @@ void CQoFormView::OnEndPrinting(QoPrintInfo& info)
         doc->SetPrintStartPage(doc->PrintStartPage() + qAbs(to - from) + 1);
     }
     if (doc)
-        m_frozen = qMin(doc->FrozenColumns(), m_columnCount);
+        m_layout.frozen = qMin(doc->FrozenColumns(), m_layout.columnCount);
     m_metricsValid = false;
 }
 
 void CQoFormView::OnFilePrint(bool direct)
 {
-    const int saved = m_bodyRows;
-    m_bodyRows = qMax(1, PrintableRowCount());
+    const int saved = m_layout.bodyRows;
+    m_layout.bodyRows = qMax(1, PrintableRowCount());
     m_printState.printed = true;
     QPrinter printer(QPrinter::HighResolution);
     prepareDevice(printer);
@@ -249,21 +194,21 @@ void CQoFormView::OnFilePrint(bool direct)
     QoPrintInfo info;
     info.direct = direct;
     RunPrintJob(job, printer, info);
-    m_bodyRows = saved;
+    m_layout.bodyRows = saved;
     m_rowCache = 0;
     UpdateScrollSizes(true);
 }
 
 void CQoFormView::RunPreview()
 {
-    const int saved = m_bodyRows;
-    m_bodyRows = qMax(1, PrintableRowCount());
+    const int saved = m_layout.bodyRows;
+    m_layout.bodyRows = qMax(1, PrintableRowCount());
     QPrinter printer(QPrinter::HighResolution);
     prepareDevice(printer);
     CViewPrintJob job(this);
     QoPrintInfo info;
     RunPrintPreview(job, printer, info, this);
-    m_bodyRows = saved;
+    m_layout.bodyRows = saved;
     m_rowCache = 0;
     UpdateScrollSizes(true);
 }
@@ -283,23 +228,23 @@ void CQoFormView::OnOverlayPrint()
 
 void CQoFormView::OnPageSetup()
 {
-    m_pageSet.widths = m_widths;
+    m_layout.pageSet.widths = m_layout.widths;
     CQoPageSet edited;
-    edited.CopyPageSet(m_pageSet);
+    edited.CopyPageSet(m_layout.pageSet);
     auto* doc = qobject_cast<CQoDoc*>(m_doc.data());
     CPageSetupDlg dialog(doc, edited, this);
     const bool ok = QoRunDialog(&dialog) == QDialog::Accepted;
-    if (ok && !edited.SamePageSet(m_pageSet)) {
-        m_pageSet.CopyPageSet(edited);
+    if (ok && !edited.SamePageSet(m_layout.pageSet)) {
+        m_layout.pageSet.CopyPageSet(edited);
         m_metricsValid = false;
         m_rowCache = 0;
         UpdateScrollSizes(true);
     }
     if (!ok)
         return;
-    m_pageSet.CopyPageSet(edited);
+    m_layout.pageSet.CopyPageSet(edited);
     CQoPageSet defaults;
-    defaults.CopyPageSet(m_pageSet);
+    defaults.CopyPageSet(m_layout.pageSet);
     if (doc)
         doc->InitPageSettings(&defaults);
     CQodbs* db = doc && doc->Db() ? doc->Db() : GetKelApp()->GetDb();
@@ -310,12 +255,12 @@ void CQoFormView::OnPageSetup()
     CQoTransaction trans(db, CQoTransaction::ShowErrors);
     if (!trans)
         return;
-    if (!m_pageSet.SaveAll(db, &defaults, flag, m_pageSet.keyText) || !trans.Commit())
+    if (!m_layout.pageSet.SaveAll(db, &defaults, flag, m_layout.pageSet.keyText) || !trans.Commit())
         return;
     if (doc) {
-        if (m_pageSet.widths.isEmpty())
-            m_pageSet.widths = doc->Widths().mid(0, doc->ShownCount());
-        doc->PageSettings().CopyPageSet(m_pageSet);
+        if (m_layout.pageSet.widths.isEmpty())
+            m_layout.pageSet.widths = doc->Widths().mid(0, doc->ShownCount());
+        doc->PageSettings().CopyPageSet(m_layout.pageSet);
         WriteQoLog(db, 0, kPageSetupLogTask, QStringLiteral("设置了“%1”的页面属性").arg(doc->GetTitle()));
         ApplyColumnWidths();
     }

@@ -41,13 +41,13 @@ void CQoFormView::ExpandPageVariables(QString& text)
     auto* doc = qobject_cast<CQoDoc*>(m_doc.data());
     if (!doc)
         return;
-    const int pages = m_rowPages * m_columnPages;
-    const int page = m_rowPage * m_columnPages + m_columnPage + 1;
+    const int pages = m_layout.rowPages * m_layout.columnPages;
+    const int page = m_layout.rowPage * m_layout.columnPages + m_layout.columnPage + 1;
     QString total = QString::number(pages);
     QString current = QString::number(page);
-    if (m_columnPages > 1) {
-        total += QStringLiteral("(%1×%2)").arg(m_rowPages).arg(m_columnPages);
-        current += QStringLiteral("(%1-%2)").arg(m_rowPage + 1).arg(m_columnPage + 1);
+    if (m_layout.columnPages > 1) {
+        total += QStringLiteral("(%1×%2)").arg(m_layout.rowPages).arg(m_layout.columnPages);
+        current += QStringLiteral("(%1-%2)").arg(m_layout.rowPage + 1).arg(m_layout.columnPage + 1);
     }
     doc->SetVariable(QStringLiteral("#pt"), total, QStringLiteral("打印总页数"));
     doc->SetVariable(QStringLiteral("#pp"), current, QStringLiteral("打印页码"));
@@ -156,7 +156,7 @@ void CQoFormView::DrawBlockText(QoViewDC& dc, int c1, int r1, int c2, int r2, co
     const QString a = NormalizeAreaName(area);
     QColor back;
     if (alignment == QStringLiteral("PERCENT"))
-        back = dc.printing ? QColor(Qt::white) : ColorOfColorRef(m_pageSet.Value(CQoPageSet::ColBackground));
+        back = dc.printing ? QColor(Qt::white) : ColorOfColorRef(m_layout.pageSet.Value(CQoPageSet::ColBackground));
     else
         back = CellBackColour(dc, r1, c1, a);
 
@@ -176,7 +176,7 @@ void CQoFormView::DrawBlockText(QoViewDC& dc, int c1, int r1, int c2, int r2, co
     if (dc.printing && p.device())
         pen = qMax(1, int(p.device()->logicalDpiX() / 25.4 / 4.0));
     if (grid) {
-        p.setPen(QPen(ColorOfColorRef(m_pageSet.Value(CQoPageSet::ColFormLine)), pen));
+        p.setPen(QPen(ColorOfColorRef(m_layout.pageSet.Value(CQoPageSet::ColFormLine)), pen));
         if (rect.left() != 0)
             p.drawLine(rect.left(), rect.top(), rect.left(), rect.bottom() + 1);
         if (rect.top() != 0)

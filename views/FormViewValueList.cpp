@@ -11,6 +11,7 @@
 #include "foundation/util/QoRegKey.h"
 #include "foundation/util/QoStdioFile.h"
 #include "foundation/util/TabText.h"
+#include "views/FormAreas.h"
 #include "views/ViewCommandIds.h"
 #include "views/ViewListBox.h"
 
@@ -24,10 +25,6 @@
 #include <QScrollBar>
 
 namespace {
-
-const QString kHead = QStringLiteral("HEAD");
-const QString kText = QStringLiteral("TEXT");
-const QString kFoot = QStringLiteral("FOOT");
 
 // Where the last loaded text file's folder is kept.
 constexpr int kFolderCs = 9139;
@@ -191,7 +188,7 @@ void CQoFormView::FillFromNearestRow()
     QList<int> order;
     for (int r = m_cursorRow - 1; r >= 0; --r)
         order << r;
-    for (int r = m_cursorRow + 1; r < m_bodyRows; ++r)
+    for (int r = m_cursorRow + 1; r < m_layout.bodyRows; ++r)
         order << r;
     for (int r : order) {
         GetCellEditInfo(r, m_cursorColumn, area, text, type, length, extra, 0);
@@ -284,8 +281,8 @@ void CQoFormView::FillContextMenu(QMenu* menu)
                 << QoViewCmd::InsertRowHere << QoViewCmd::InsertRowAfter << QoViewCmd::Replace
                 << QoViewCmd::ColumnValue;
     bool hidden = false;
-    for (int c = 0; c < m_columnCount; ++c)
-        hidden = hidden || m_workWidths.value(c) < 1;
+    for (int c = 0; c < m_layout.columnCount; ++c)
+        hidden = hidden || m_layout.workWidths.value(c) < 1;
     if (!hidden)
         removed << QoViewCmd::ShowHiddenColumns;
     for (QAction* action : menu->actions())
@@ -367,21 +364,21 @@ void CQoFormView::LoadTabText(const QString& given)
     MeasureTabText(text, lines, fields);
     if (lines < 1)
         return;
-    const int at = qBound(0, m_cursorRow, m_bodyRows - 1);
-    const int oldLast = m_bodyRows - 1;
+    const int at = qBound(0, m_cursorRow, m_layout.bodyRows - 1);
+    const int oldLast = m_layout.bodyRows - 1;
     InsertRows(lines);
-    m_bodyRows += lines;
+    m_layout.bodyRows += lines;
     MoveRows(at, oldLast, lines);
     for (int i = 0; i < lines; ++i)
-        for (int c = 0; c < m_columnCount; ++c)
+        for (int c = 0; c < m_layout.columnCount; ++c)
             writeCheckedCell(at + i, c, kText, GetTabTextCell(text, i, c));
     m_cursorArea = kText;
-    m_cursorRow = qMax(0, qMin(at + lines, m_bodyRows - 1));
+    m_cursorRow = qMax(0, qMin(at + lines, m_layout.bodyRows - 1));
     m_cursorColumn = 0;
     m_caretPos = 0;
     LoadEditCell();
     m_anchorCaret = 0;
-    m_edges.clear();
+    m_layout.edges.clear();
     UpdateScrollSizes(false);
     ScrollToCurrentCell();
     m_modified = true;

@@ -5,6 +5,7 @@
 #include "foundation/util/NumberText.h"
 #include "controls/dialogs/WaitWnd.h"
 #include "views/ColValDlg.h"
+#include "views/FormAreas.h"
 #include "views/OrderDlg.h"
 #include "views/ViewCommandIds.h"
 #include "views/ViewDialogs.h"
@@ -15,10 +16,6 @@
 #include <QTransform>
 
 namespace {
-
-const QString kText = QStringLiteral("TEXT");
-const QString kFormFoot = QStringLiteral("FORMFOOT");
-const QString kFoot = QStringLiteral("FOOT");
 
 // The column carries a total: a number column, or one summed as a number, whose total mode sums.
 bool carriesTotal(const CQoDoc& doc, int shown)

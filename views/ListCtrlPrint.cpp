@@ -10,6 +10,7 @@
 #include "foundation/util/MessageSink.h"
 #include "foundation/util/NumberText.h"
 #include "views/PaperSizes.h"
+#include "views/PrintConstants.h"
 #include "views/ViewDialogs.h"
 
 #include <QComboBox>
@@ -33,9 +34,6 @@
 namespace {
 
 constexpr int kList = 9002;
-constexpr int kPrintRight = 17;
-constexpr int kPageSetupRight = 16;
-constexpr double kTenthsPerInch = 253.94735772853;
 
 // The first installed face whose name begins with 楷体; empty when there is none.
 QString kaitiFace()

@@ -6,6 +6,7 @@
 #include "documents/QoDoc.h"
 #include "foundation/util/MessageSink.h"
 #include "views/PaperSizes.h"
+#include "views/PrintConstants.h"
 #include "views/ViewDialogs.h"
 
 #include <QColorDialog>
@@ -31,7 +32,6 @@
 
 namespace {
 
-constexpr int kPageSetupRight = 16;
 const int kColourColumns[3] = {CQoPageSet::ColFormLine, CQoPageSet::ColOutBox, CQoPageSet::ColBackground};
 const int kAreaColours[4] = {CQoPageSet::ColTopicColor, CQoPageSet::ColHeadColor, CQoPageSet::ColTextColor,
                              CQoPageSet::ColTailColor};
@@ -41,7 +41,7 @@ const int kEditColumns[6] = {CQoPageSet::ColPageLeft,  CQoPageSet::ColPageTop, C
                              CQoPageSet::ColPageBottom, CQoPageSet::ColPageRow, CQoPageSet::ColPrtPageRow};
 
 // Millimetres typed as a decimal number, in tenths rounded to whole numbers.
-int tenthsOf(const QString& text)
+int tenthsOfText(const QString& text)
 {
     return int(std::lround(text.trimmed().toDouble() * 10));
 }
@@ -255,7 +255,7 @@ int CPageSetupDlg::CheckAndAccept()
         return 0;
     }
     for (int i = 0; i < 6; ++i)
-        m_copy.SetValue(kEditColumns[i], tenthsOf(m_edits[i]->text()));
+        m_copy.SetValue(kEditColumns[i], tenthsOfText(m_edits[i]->text()));
     const int margins[4] = {m_copy.Value(CQoPageSet::ColPageLeft), m_copy.Value(CQoPageSet::ColPageTop),
                             m_copy.Value(CQoPageSet::ColPageRight), m_copy.Value(CQoPageSet::ColPageBottom)};
     int width = 0;

@@ -13,6 +13,7 @@
 #include "foundation/util/NumberText.h"
 #include "shell/QoLog.h"
 #include "views/PaperSizes.h"
+#include "views/PrintConstants.h"
 #include "views/ViewDialogs.h"
 
 #include <QCheckBox>
@@ -31,7 +32,6 @@
 
 namespace {
 
-constexpr int kPageSetupRight = 16;
 constexpr int kRulerCommand = 43019;
 constexpr int kRestoreCommand = 43135;
 const char* const kAlignments[3] = {"靠左", "居中", "靠右"};

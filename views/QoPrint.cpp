@@ -6,6 +6,7 @@
 #include "foundation/database/SysPrtCs.h"
 #include "foundation/util/MessageSink.h"
 #include "foundation/util/NumberText.h"
+#include "views/PrintConstants.h"
 
 #include <QFont>
 #include <QFontMetrics>
@@ -17,7 +18,6 @@ namespace {
 constexpr QChar kPartBreak(0x08);
 constexpr QChar kContentBreak(0x07);
 constexpr double kFontUnit = 2.5394735772853; // tenths of a millimetre per font unit
-constexpr int kPrintRight = 17;
 
 // The number before the first space, cut off with the space; false when no space follows.
 bool takeLeadingNumber(QString& text, int& value)

@@ -3,6 +3,7 @@
 #include "controls/app/KelApp.h"
 #include "foundation/database/SysPrtCs.h"
 #include "foundation/util/NumberText.h"
+#include "views/PrintConstants.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -12,7 +13,6 @@
 
 namespace {
 
-constexpr int kCardList = 9003;
 constexpr double kDotsPerTenthMm = 253.94735772853;
 
 QoLogFont defaultFont(int height, const QString& face)

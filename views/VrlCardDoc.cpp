@@ -5,6 +5,7 @@
 #include "controls/app/SaveAs.h"
 #include "controls/export/ExportRun.h"
 #include "controls/export/PdfWriter.h"
+#include "views/PrintConstants.h"
 #include "views/VrlCardView.h"
 
 #include <QPainter>
@@ -12,7 +13,6 @@
 
 namespace {
 
-constexpr int kPrintRight = 17;
 // The title band of the PDF page, in points below the top margin.
 constexpr float kPdfTitleTop = 5;
 constexpr float kPdfTitleBottom = 30;
@@ -66,20 +66,12 @@ CVrlCardFrmView* CVrlCardDoc::FormView() const
 
 int CVrlCardDoc::IsReadOnly()
 {
-    CVrlCardFrmView* form = FormView();
-    return form ? form->IsReadOnly() : 1;
+    return FormView() ? 0 : 1;
 }
 
-int CVrlCardDoc::SaveData(int mode)
+int CVrlCardDoc::CheckBeforeSave(QString&)
 {
-    CVrlCardFrmView* form = FormView();
-    return form ? form->SaveForm(mode) : 1;
-}
-
-int CVrlCardDoc::CheckBeforeSave(QString& text)
-{
-    CVrlCardFrmView* form = FormView();
-    return form ? form->CheckForm(text) : 0;
+    return 0;
 }
 
 QString CVrlCardDoc::GetCardTitle(QString& text, int)

@@ -23,10 +23,12 @@ public:
 
     // A new card's paper and margins, then the base.
     void InitDocument() override;
-    // The form view's answers; without one the card is read-only and saves nothing.
+    // The card is edited only in a form view over it: without one it is read-only.
     int IsReadOnly() override;
-    int SaveData(int mode) override;
-    // The check before saving: the form view's, 0 (nothing wrong) without one.
+    // The check before saving, of the document's own data: 0 when nothing is wrong, else the
+    // reason in text. The bills check their fields here; the base has nothing to check. Saving
+    // is SaveData, which the bills replace in the same way: the form's controls write into the
+    // document as they change, so the document saves with or without a view.
     virtual int CheckBeforeSave(QString& text);
 
     virtual QString GetCardTitle(QString& text, int variant);

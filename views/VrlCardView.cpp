@@ -8,6 +8,7 @@
 #include "controls/lists/QoListView.h"
 #include "shell/QoLog.h"
 #include "views/CardPageSetupDlg.h"
+#include "views/PrintConstants.h"
 #include "views/PrintLoop.h"
 #include "views/ViewCommandIds.h"
 #include "views/VrlCardDoc.h"
@@ -17,9 +18,6 @@
 #include <QResizeEvent>
 
 namespace {
-
-constexpr int kPrintRight = 17;
-constexpr int kPrintLogTask = 17;
 
 // The print job of a card view: the page is the card as the view draws it, on the printer.
 class CCardViewJob : public CQoPrintJob {
@@ -298,9 +296,8 @@ void CVrlCardFrmView::OnEnterKey()
 
 void CVrlCardFrmView::OnOkCommand()
 {
-    CVrlCardDoc* doc = CardDoc();
-    if (doc && doc->LoadUnit())
-        SaveForm(0);
+    if (CVrlCardDoc* doc = CardDoc())
+        doc->DoFileSave();
 }
 
 void CVrlCardFrmView::OnCancelCommand()
@@ -320,7 +317,7 @@ void CVrlCardFrmView::UpdateListState()
         return;
     if (QWidget* list = doc->FindView("CQoListView")) {
         QString text;
-        list->setEnabled(CheckForm(text) == 0);
+        list->setEnabled(doc->CheckBeforeSave(text) == 0);
     }
 }
 

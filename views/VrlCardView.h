@@ -71,6 +71,7 @@ private:
 };
 
 // The form view whose edit controls lie over the card's cells: the bills enter their data here.
+// The controls write into the document as they change; checking and saving are the document's.
 class CVrlCardFrmView : public CAppFormView {
     Q_OBJECT
 public:
@@ -83,17 +84,13 @@ public:
     virtual void SetBusy(int) {}
     // Queries the rows again, takes the read-only flag, repaints.
     virtual void Requery();
-    virtual int IsReadOnly() { return 0; }
-    // 0 when the form may be saved, else with the reason in text.
-    virtual int CheckForm(QString&) { return 0; }
-    virtual int SaveForm(int) { return 1; }
     // Enter: OK on control 1, Cancel on control 2, else the next control.
     virtual void OnEnterKey();
-    // The unit and operator check, then SaveForm.
+    // The document's save: the unit and operator check, then its SaveData.
     virtual void OnOkCommand();
     // The list view reloaded, then its state.
     virtual void OnCancelCommand();
-    // The document's list view is enabled exactly when the form has nothing to save.
+    // The document's list view is enabled exactly when the document's check finds nothing.
     virtual void UpdateListState();
 
     // Moves the control over the cell: centred vertically, its left at the cell's left plus

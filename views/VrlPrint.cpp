@@ -3,14 +3,13 @@
 #include "controls/app/CommandIds.h"
 #include "controls/app/KelApp.h"
 #include "foundation/util/MessageSink.h"
+#include "views/PrintConstants.h"
 
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QWidget>
 
 namespace {
-
-constexpr int kPrintRight = 17;
 
 // The main window stays disabled while pages go out, so no other command starts meanwhile.
 class DisabledMainWindow {

@@ -15,6 +15,7 @@
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/PgTestServer.h"
 #include "tests/support/TestEnv.h"
+#include "tests/support/WaitWindow.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -161,6 +162,7 @@ TEST_P(LoginRoadTest, ANewcomerCreatesADataFileAndLandsInTheMainFrame)
             auto* dlg = qobject_cast<CYearFileInfoDlg*>(modal);
             if (!dlg)
                 return false;
+            EXPECT_FALSE(WaitWindowShown()) << "over the data-file information";
             QTimer::singleShot(0, dlg, [dlg] { dlg->reject(); });
             return true;
         },
@@ -169,6 +171,7 @@ TEST_P(LoginRoadTest, ANewcomerCreatesADataFileAndLandsInTheMainFrame)
             auto* dlg = qobject_cast<COprDlg*>(modal);
             if (!dlg)
                 return false;
+            EXPECT_FALSE(WaitWindowShown()) << "over the operators";
             EXPECT_EQ(dlg->windowTitle(), QStringLiteral("操作员及其权限"));
             EXPECT_EQ(dlg->OprList()->topLevelItemCount(), 2);
             QTimer::singleShot(0, dlg, [dlg] { dlg->reject(); });

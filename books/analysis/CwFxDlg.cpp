@@ -24,7 +24,7 @@
 
 namespace {
 
-QLabel* addLabel(const QString& text, QWidget* parent, QBoxLayout* row, int id = 0, QWidget* buddy = nullptr)
+QLabel* addFxLabel(const QString& text, QWidget* parent, QBoxLayout* row, int id = 0, QWidget* buddy = nullptr)
 {
     auto* l = new QLabel(text, parent);
     if (id)
@@ -58,7 +58,7 @@ CCwFxDlg::CCwFxDlg(const QString& unit, CQodbs* db, int templateId, QWidget* par
     m_unitRow = row(r);
     auto* unitCombo = new QComboBox(m_unitRow);
     SetCtrlId(unitCombo, 2001);
-    addLabel(QStringLiteral("&H.单    位："), m_unitRow, r, 1052, unitCombo);
+    addFxLabel(QStringLiteral("&H.单    位："), m_unitRow, r, 1052, unitCombo);
     r->addWidget(unitCombo, 1);
 
     QWidget* periodRow = row(r);
@@ -79,20 +79,20 @@ CCwFxDlg::CCwFxDlg(const QString& unit, CQodbs* db, int templateId, QWidget* par
         m_rateRow = row(r);
         m_rateKindCombo = new QComboBox(m_rateRow);
         SetCtrlId(m_rateKindCombo, 1000);
-        addLabel(QStringLiteral("&L.利    率："), m_rateRow, r, 0, m_rateKindCombo);
+        addFxLabel(QStringLiteral("&L.利    率："), m_rateRow, r, 0, m_rateKindCombo);
         r->addWidget(m_rateKindCombo);
         for (int i = 0; i < 2; ++i) {
             m_rateEdits[i] = new CQoEdit(m_rateRow);
             SetCtrlId(m_rateEdits[i], i == 0 ? 1206 : 1209);
-            addLabel(i == 0 ? QStringLiteral("借向：") : QStringLiteral("贷向："), m_rateRow, r);
+            addFxLabel(i == 0 ? QStringLiteral("借向：") : QStringLiteral("贷向："), m_rateRow, r);
             r->addWidget(m_rateEdits[i], 1);
-            addLabel(QStringLiteral("‰"), m_rateRow, r, i == 0 ? 0 : 1094);
+            addFxLabel(QStringLiteral("‰"), m_rateRow, r, i == 0 ? 0 : 1094);
         }
 
         m_dayCountRow = row(r);
         m_dayCountCombo = new QComboBox(m_dayCountRow);
         SetCtrlId(m_dayCountCombo, 1001);
-        addLabel(QStringLiteral("&Y.计月方法："), m_dayCountRow, r, 1095, m_dayCountCombo);
+        addFxLabel(QStringLiteral("&Y.计月方法："), m_dayCountRow, r, 1095, m_dayCountCombo);
         r->addWidget(m_dayCountCombo);
         r->addStretch(1);
 
@@ -101,11 +101,11 @@ CCwFxDlg::CCwFxDlg(const QString& unit, CQodbs* db, int templateId, QWidget* par
             m_dayEdits[i] = new CQoEdit(m_dayRow);
             SetCtrlId(m_dayEdits[i], i == 0 ? 1096 : 1097);
         }
-        m_dayLabel = addLabel(QStringLiteral("&D.周转天数："), m_dayRow, r, 1098, m_dayEdits[0]);
+        m_dayLabel = addFxLabel(QStringLiteral("&D.周转天数："), m_dayRow, r, 1098, m_dayEdits[0]);
         r->addWidget(m_dayEdits[0], 1);
-        addLabel(QStringLiteral("～"), m_dayRow, r);
+        addFxLabel(QStringLiteral("～"), m_dayRow, r);
         r->addWidget(m_dayEdits[1], 1);
-        addLabel(QStringLiteral("天"), m_dayRow, r, 1099);
+        addFxLabel(QStringLiteral("天"), m_dayRow, r, 1099);
 
         m_checkRow = row(r);
         r->addStretch(1);
@@ -126,7 +126,7 @@ QWidget* CCwFxDlg::codeRow(const QString& caption, int labelId, int editId, int 
     edit = new QLineEdit(w);
     edit->setReadOnly(true);
     SetCtrlId(edit, editId);
-    addLabel(caption, w, r, labelId, edit);
+    addFxLabel(caption, w, r, labelId, edit);
     r->addWidget(edit, 1);
     r->addWidget(MakePickButton(w, buttonId));
     return w;

@@ -12,7 +12,7 @@
 
 namespace {
 
-QString run(CCaculateChild& calc, const QString& formula) { return RunChildFormula(calc, formula); }
+QString runLedgerFunction(CCaculateChild& calc, const QString& formula) { return RunChildFormula(calc, formula); }
 
 QString bookColumns()
 {
@@ -172,7 +172,7 @@ TEST_P(LedgerFunctions, BalancesAndTurnovers)
         {"govc(01,201503)", ""},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(run(calc, QString::fromUtf8(c.formula)), QString::fromUtf8(c.expected)) << c.formula;
+        EXPECT_EQ(runLedgerFunction(calc, QString::fromUtf8(c.formula)), QString::fromUtf8(c.expected)) << c.formula;
 }
 
 TEST_P(LedgerFunctions, ArgumentsThatBreakNoStatement)
@@ -197,7 +197,7 @@ TEST_P(LedgerFunctions, ArgumentsThatBreakNoStatement)
         {"y(1002,,\"/no/such/2015.vqd\")", "error -206 打开数据库失败！"},
     };
     for (const Case& c : cases) {
-        const QString got = run(calc, QString::fromUtf8(c.formula));
+        const QString got = runLedgerFunction(calc, QString::fromUtf8(c.formula));
         const QString expected = QString::fromUtf8(c.expected);
         if (expected.startsWith(QStringLiteral("error")))
             EXPECT_TRUE(got.startsWith(expected.section(u' ', 0, 1)) && got.endsWith(expected.section(u' ', 2)))
@@ -242,7 +242,7 @@ TEST_P(LedgerFunctions, AccountNamesAndDataFileInfo)
         {"co(0,,\"0'1\")", ""},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(run(calc, QString::fromUtf8(c.formula)), QString::fromUtf8(c.expected)) << c.formula;
+        EXPECT_EQ(runLedgerFunction(calc, QString::fromUtf8(c.formula)), QString::fromUtf8(c.expected)) << c.formula;
 }
 
 QOLT_ENGINE_SUITE(LedgerFunctions);
@@ -268,21 +268,21 @@ TEST(LedgerFunctionFiles, LastYearsDataFileOpensReadOnly)
     {
         CCaculateChild calc;
         addLedgerVars(calc.variables, "2014");
-        EXPECT_EQ(run(calc, QStringLiteral("y(1001)")), QString());
-        EXPECT_EQ(run(calc, QStringLiteral("y(1001,,prevzw(zw(),1))")), QStringLiteral("42"));
+        EXPECT_EQ(runLedgerFunction(calc, QStringLiteral("y(1001)")), QString());
+        EXPECT_EQ(runLedgerFunction(calc, QStringLiteral("y(1001,,prevzw(zw(),1))")), QStringLiteral("42"));
         ASSERT_EQ(calc.useOwnConnection, 1);
         {
             CQoShowErrors quiet(&calc.ownConnection, false);
             EXPECT_FALSE(calc.ownConnection.Execute(QStringLiteral("Delete From CwBook1")));
         }
         // A year without a file opens nothing and creates nothing.
-        EXPECT_TRUE(run(calc, QStringLiteral("y(1001,,prevzw(zw(),2))")).startsWith(QStringLiteral("error -206")));
+        EXPECT_TRUE(runLedgerFunction(calc, QStringLiteral("y(1001,,prevzw(zw(),2))")).startsWith(QStringLiteral("error -206")));
         EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("2013.vqd"))));
         // A file that is not one of our data files is refused.
         QFile other(dir.filePath(QStringLiteral("2012.txt")));
         ASSERT_TRUE(other.open(QIODevice::WriteOnly));
         other.close();
-        EXPECT_TRUE(run(calc, QStringLiteral("y(1001,,\"") + other.fileName() + QStringLiteral("\")"))
+        EXPECT_TRUE(runLedgerFunction(calc, QStringLiteral("y(1001,,\"") + other.fileName() + QStringLiteral("\")"))
                         .startsWith(QStringLiteral("error -206")));
     }
     SetQoDb(nullptr);

@@ -27,7 +27,7 @@
 
 namespace {
 
-QStringList namesOf(const QList<CQords>& vars)
+QStringList variableNames(const QList<CQords>& vars)
 {
     QStringList names;
     for (const CQords& var : vars)
@@ -117,7 +117,7 @@ TEST_F(VariableListTest, NewChangeAndDeleteWorkOnTheRows)
     });
     static_cast<QPushButton*>(FindCtrl(dlg.get(), 1059))->click();
     EXPECT_EQ(startFormula, QStringLiteral("b+1"));
-    EXPECT_EQ(namesOf(list->m_vars), (QStringList{"#a", "#b", "#c", "#d", "#e", "#f"}));
+    EXPECT_EQ(variableNames(list->m_vars), (QStringList{"#a", "#b", "#c", "#d", "#e", "#f"}));
     EXPECT_EQ(list->SelectedRows(), QList<int>{5});
     EXPECT_EQ(list->topLevelItem(5)->text(2), QStringLiteral("数值"));
     // Every row, the new one too, shows the list's icon 521.
@@ -145,7 +145,7 @@ TEST_F(VariableListTest, NewChangeAndDeleteWorkOnTheRows)
     list->FillItems();
     list->SelectRows({3, 4});
     static_cast<QPushButton*>(FindCtrl(dlg.get(), 1004))->click();
-    EXPECT_EQ(namesOf(list->m_vars), (QStringList{"#a", "#b", "#c"}));
+    EXPECT_EQ(variableNames(list->m_vars), (QStringList{"#a", "#b", "#c"}));
     EXPECT_EQ(list->SelectedRows(), QList<int>{2});
     EXPECT_TRUE(rec.questions.isEmpty());
     dlg->grab().save(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("variable_list.png")));
@@ -157,9 +157,9 @@ TEST_F(VariableListTest, PastedTextsComeFourToAVariable)
     CCusValList* list = dlg->List();
     const QStringList eight = {"#p", "1", "4", "甲", "#q", "\"x\"", "5", "乙"};
     list->InsertPastedItems(eight.mid(0, 7), false, 1, nullptr);
-    EXPECT_EQ(namesOf(list->m_vars), QStringList{"#a"});
+    EXPECT_EQ(variableNames(list->m_vars), QStringList{"#a"});
     list->InsertPastedItems(eight, false, 1, nullptr);
-    EXPECT_EQ(namesOf(list->m_vars), (QStringList{"#a", "#p", "#q"}));
+    EXPECT_EQ(variableNames(list->m_vars), (QStringList{"#a", "#p", "#q"}));
     EXPECT_EQ(CQoVar::TypeOf(list->m_vars[2]), 5);
     EXPECT_EQ(list->SelectedRows(), (QList<int>{1, 2}));
 
@@ -170,7 +170,7 @@ TEST_F(VariableListTest, PastedTextsComeFourToAVariable)
     rec.answers = {QoAnswerYes};
     list->InsertPastedItems({"#a", "7", "4", ""}, false, 1, nullptr);
     EXPECT_EQ(rec.questions.last(), QStringLiteral("变量“#a”已存在，覆盖它吗？"));
-    EXPECT_EQ(namesOf(list->m_vars), (QStringList{"#a", "#p", "#q"}));
+    EXPECT_EQ(variableNames(list->m_vars), (QStringList{"#a", "#p", "#q"}));
     EXPECT_EQ(CQoVar::FormulaOf(list->m_vars[0]), QStringLiteral("7"));
 
     // What copy hands over is what paste takes.
@@ -188,16 +188,16 @@ TEST_F(VariableListTest, DefaultsReplaceTheListAfterAQuestion)
     CQoVar::BuildVars(1, defaults);
     list->RunCommand(43134);
     EXPECT_TRUE(rec.questions.isEmpty()) << "an empty list has nothing to lose";
-    EXPECT_EQ(namesOf(list->m_vars), namesOf(defaults));
+    EXPECT_EQ(variableNames(list->m_vars), variableNames(defaults));
 
     list->m_vars = varsNamed({"#a"});
     list->FillItems();
     list->RunCommand(43134);
     EXPECT_EQ(rec.questions, QStringList{QStringLiteral("取默认值时将先清除当前变量表，继续吗？")});
-    EXPECT_EQ(namesOf(list->m_vars), QStringList{"#a"});
+    EXPECT_EQ(variableNames(list->m_vars), QStringList{"#a"});
     rec.answers = {QoAnswerYes};
     list->RunCommand(43134);
-    EXPECT_EQ(namesOf(list->m_vars), namesOf(defaults));
+    EXPECT_EQ(variableNames(list->m_vars), variableNames(defaults));
 
     // The reset stands where cut would, and cut is gone.
     auto menu = list->PrepareContextMenu();

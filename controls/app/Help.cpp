@@ -4,7 +4,7 @@
 #include <QUrl>
 
 namespace {
-QoHelpHooks& hooks()
+QoHelpHooks& helpHooks()
 {
     static QoHelpHooks installed;
     return installed;
@@ -13,24 +13,24 @@ QoHelpHooks& hooks()
 
 QoHelpHooks SetQoHelpHooks(QoHelpHooks newHooks)
 {
-    return std::exchange(hooks(), std::move(newHooks));
+    return std::exchange(helpHooks(), std::move(newHooks));
 }
 
 void ShowHelpDlg(QWidget* parent)
 {
-    if (hooks().helpTopics)
-        hooks().helpTopics(parent);
+    if (helpHooks().helpTopics)
+        helpHooks().helpTopics(parent);
 }
 
 void ShowContextHelp(const QString& topic, QWidget* parent)
 {
-    if (topic.isEmpty() || !hooks().contextHelp)
+    if (topic.isEmpty() || !helpHooks().contextHelp)
         return;
-    const QString path = hooks().contextHelp(parent, topic);
+    const QString path = helpHooks().contextHelp(parent, topic);
     if (path.isEmpty())
         return;
-    if (hooks().openDocument)
-        hooks().openDocument(path);
+    if (helpHooks().openDocument)
+        helpHooks().openDocument(path);
     else
         QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }

@@ -5,7 +5,7 @@
 #include <QPrinterInfo>
 
 namespace {
-QoPrintHooks& hooks()
+QoPrintHooks& printHooks()
 {
     static QoPrintHooks installed;
     return installed;
@@ -18,7 +18,7 @@ double mm(int tenths)
 
 QoPrintHooks SetQoPrintHooks(QoPrintHooks newHooks)
 {
-    return std::exchange(hooks(), std::move(newHooks));
+    return std::exchange(printHooks(), std::move(newHooks));
 }
 
 QPageLayout PageLayoutOfPaper(const QoPaperRecord& paper)
@@ -41,14 +41,14 @@ QPageLayout PageLayoutOfPaper(const QoPaperRecord& paper)
 
 QString QoDefaultPrinterName()
 {
-    if (hooks().defaultPrinter)
-        return hooks().defaultPrinter();
+    if (printHooks().defaultPrinter)
+        return printHooks().defaultPrinter();
     return QPrinterInfo::defaultPrinterName();
 }
 
 std::optional<QPageLayout> QoCheckPrinterPaper(const QoPaperRecord& paper, const QString& printer, void* extra)
 {
-    if (hooks().checkPaper)
-        return hooks().checkPaper(paper, printer, extra);
+    if (printHooks().checkPaper)
+        return printHooks().checkPaper(paper, printer, extra);
     return PageLayoutOfPaper(paper);
 }

@@ -13,7 +13,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
-#include <QTemporaryFile>
 
 namespace {
 
@@ -129,20 +128,22 @@ bool AskSaveAsFile(QString& fileName, int* type, int* chosenType, const QList<in
 }
 
 CQoExportFile::CQoExportFile(const QString& path)
-    : m_path(path)
+    : m_path(path), m_temp(std::make_unique<CQoHeldFile>())
 {
-    // A name of our own, never one a user's file could have, so that what a killed export
-    // left in the folder can be told apart and removed.
+    // A name of our own, never one a user's file could have, held while this export lives, so
+    // that what a killed export left in the folder can be told apart and removed.
     const QString folder = QFileInfo(path).absolutePath();
     RemoveExportLeftovers(folder);
-    m_temp = std::make_unique<QTemporaryFile>(ExportTempTemplate(folder));
-    if (m_temp->open())
-        m_temp->close();
-    else
+    if (!CreateExportTemp(*m_temp, folder))
         m_temp.reset();
 }
 
-CQoExportFile::~CQoExportFile() = default;
+CQoExportFile::~CQoExportFile()
+{
+    // An export that was never put in place leaves nothing behind.
+    if (m_temp)
+        QFile::remove(m_temp->FileName());
+}
 
 bool CQoExportFile::IsOpen() const
 {
@@ -151,7 +152,7 @@ bool CQoExportFile::IsOpen() const
 
 QString CQoExportFile::WritePath() const
 {
-    return m_temp ? m_temp->fileName() : QString();
+    return m_temp ? m_temp->FileName() : QString();
 }
 
 bool CQoExportFile::Commit()
@@ -160,7 +161,7 @@ bool CQoExportFile::Commit()
         QoShowMessage(QStringLiteral("保存文件“%1”失败！").arg(m_path), QoMsgKind::Error);
         return false;
     }
-    const QString written = m_temp->fileName();
+    const QString written = m_temp->FileName();
 
     QFileDevice::Permissions permissions =
         QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
@@ -176,16 +177,17 @@ bool CQoExportFile::Commit()
         }
     }
     QFile::setPermissions(written, permissions);
-    m_temp->setAutoRemove(false);
-    m_temp.reset();
     if (!QFile::rename(written, m_path)) {
         // Put the old file back where it was; the unfinished one goes.
         if (!inTrash.isEmpty())
             QFile::rename(inTrash, m_path);
         QFile::remove(written);
+        m_temp.reset();
         QoShowMessage(QStringLiteral("保存文件“%1”失败！").arg(m_path), QoMsgKind::Error);
         return false;
     }
+    // Under its final name the file is no longer ours to hold.
+    m_temp.reset();
     return true;
 }
 

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-class QTemporaryFile;
+class CQoHeldFile;
 class QWidget;
 
 // Export file types by id.
@@ -48,5 +48,5 @@ public:
 
 private:
     QString m_path;
-    std::unique_ptr<QTemporaryFile> m_temp;
+    std::unique_ptr<CQoHeldFile> m_temp;
 };

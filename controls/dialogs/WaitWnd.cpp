@@ -1,6 +1,8 @@
 #include "controls/dialogs/WaitWnd.h"
 
 #include <QApplication>
+#include <QEvent>
+#include <QHash>
 #include <QLabel>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -8,16 +10,71 @@
 
 namespace {
 // The template's 187 x 46 dialog units.
-constexpr int kWidth = 280;
-constexpr int kHeight = 75;
+constexpr int kWaitWidth = 280;
+constexpr int kWaitHeight = 75;
+
+void showAndPaint(QWidget* window)
+{
+    window->show();
+    // The caller is about to keep the thread busy: paint now, not when the loop comes back.
+    window->repaint();
+}
+
 } // namespace
+
+// Hides the busy window while any modal window is open, and shows it again when the last one
+// has closed, unless it was hidden for good meanwhile.
+class CQoWaitWnd::DialogWatch : public QObject {
+public:
+    explicit DialogWatch(QWidget* window) : m_window(window) { qApp->installEventFilter(this); }
+
+    void HideForGood()
+    {
+        m_hidden = true;
+        m_window->hide();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const QEvent::Type type = event->type();
+        if ((type != QEvent::Show && type != QEvent::Hide) || !watched->isWidgetType() || watched == m_window)
+            return false;
+        auto* widget = static_cast<QWidget*>(watched);
+        if (!widget->isWindow() || !widget->isModal())
+            return false;
+        if (type == QEvent::Hide) {
+            dialogGone(watched);
+        } else if (!m_dialogs.contains(watched)) {
+            m_dialogs.insert(watched, connect(watched, &QObject::destroyed, this, [this, watched] { dialogGone(watched); }));
+            m_window->hide();
+        }
+        return false;
+    }
+
+private:
+    void dialogGone(QObject* dialog)
+    {
+        const auto open = m_dialogs.constFind(dialog);
+        if (open == m_dialogs.constEnd())
+            return;
+        disconnect(*open);
+        m_dialogs.erase(open);
+        if (m_dialogs.isEmpty() && !m_hidden)
+            showAndPaint(m_window);
+    }
+
+    QWidget* m_window;
+    QHash<QObject*, QMetaObject::Connection> m_dialogs;
+    bool m_hidden = false;
+};
 
 CQoWaitWnd::CQoWaitWnd()
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     m_window = std::make_unique<QWidget>(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     m_window->setAttribute(Qt::WA_ShowWithoutActivating);
-    m_window->setFixedSize(kWidth, kHeight);
+    m_window->setFixedSize(kWaitWidth, kWaitHeight);
     auto* label = new QLabel(QStringLiteral("正在工作......"), m_window.get());
     label->setAlignment(Qt::AlignCenter);
     label->setFrameStyle(QFrame::Panel | QFrame::Raised);
@@ -31,21 +88,22 @@ CQoWaitWnd::CQoWaitWnd()
     else if (QScreen* screen = QGuiApplication::primaryScreen())
         area = screen->availableGeometry();
     if (!area.isEmpty())
-        m_window->move(area.center() - QPoint(kWidth / 2, kHeight / 2));
+        m_window->move(area.center() - QPoint(kWaitWidth / 2, kWaitHeight / 2));
 
-    m_window->show();
-    // The caller is about to keep the thread busy: paint now, not when the loop comes back.
-    m_window->repaint();
+    showAndPaint(m_window.get());
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    // Only dialogs that open from here on: one already open is the work's own owner.
+    m_dialogWatch = std::make_unique<DialogWatch>(m_window.get());
 }
 
 CQoWaitWnd::~CQoWaitWnd()
 {
+    m_dialogWatch.reset();
     m_window.reset();
     QApplication::restoreOverrideCursor();
 }
 
 void CQoWaitWnd::Hide()
 {
-    m_window->hide();
+    m_dialogWatch->HideForGood();
 }

@@ -1,6 +1,6 @@
 #include "controls/export/DataFileExport.h"
 
-#include "foundation/database/QoConnInfo.h"
+#include "controls/export/ExportRun.h"
 #include "foundation/database/QoTransaction.h"
 #include "foundation/database/Qodbs.h"
 #include "foundation/util/MessageSink.h"
@@ -39,10 +39,8 @@ QString createFailedText(const QString& shownPath)
 bool ExportTableToNewDataFile(const QString& path, const QString& shownPath, const QString& tableName,
                               const QList<QoExportColumn>& columns, int rowCount, const QoExportRowFill& fill)
 {
-    // The connection makes the file itself and never takes over one that exists.
-    QFile::remove(path);
     CQodbs db(QoDbLocal);
-    if (!db.CreateDatabase(path, CQoConnInfo(QoDbLocal))) {
+    if (!OpenExportDatabase(db, path)) {
         QoShowMessage(createFailedText(shownPath), QoMsgKind::Error);
         return false;
     }
@@ -66,6 +64,7 @@ bool ExportTableToNewDataFile(const QString& path, const QString& shownPath, con
     const QString error = db.GetLastError();
     db.Close();
     if (!ok) {
+        // A file that could not take every row is not left to be taken for the whole export.
         QFile::remove(path);
         QoShowMessage(error.isEmpty() ? createFailedText(shownPath) : error, QoMsgKind::Error);
     }

@@ -17,8 +17,9 @@ struct QoExportColumn {
 // The values of one row, in column order.
 using QoExportRowFill = std::function<void(int row, QVariantList& values)>;
 
-// Writes a new local data file at path holding one table of the columns and rowCount rows,
-// the values of each row bound. What cannot be made or written is shown once, with the path
-// the operator chose (shownPath), and nothing is left at path; false then.
+// Writes a local data file at path (opened as OpenExportDatabase does) holding one table of the
+// columns and rowCount rows, the values of each row bound. What cannot be made or written is
+// shown once, with the path the operator chose (shownPath), and nothing is left at path;
+// false then.
 bool ExportTableToNewDataFile(const QString& path, const QString& shownPath, const QString& tableName,
                               const QList<QoExportColumn>& columns, int rowCount, const QoExportRowFill& fill);

@@ -4,6 +4,8 @@
 
 #include <functional>
 
+class CQodbs;
+
 // The writers of one Save As, one per file type. Each writes the whole file at the path it is
 // given (a file beside the one the user chose) and reports its own failure.
 struct QoExportWriters {
@@ -20,3 +22,8 @@ struct QoExportWriters {
 // beside path is reported and nothing is written; an unknown type writes text. True when the
 // file is in place.
 bool RunExportWriter(const QString& path, int type, const QString& logTitle, const QoExportWriters& writers);
+
+// Opens the SQLite file of a database export at writePath on db. The export's temporary file
+// (CQoExportFile) is made empty and held beforehand: the database goes into that very file, so
+// that the hold covers what is being written. Any other path gets a new file.
+bool OpenExportDatabase(CQodbs& db, const QString& writePath);

@@ -4,13 +4,13 @@
 
 namespace {
 
-QoListPrintHooks& hooks()
+QoListPrintHooks& listPrintHooks()
 {
     static QoListPrintHooks h;
     return h;
 }
 
-int columnFormat(QTreeWidget* list, int column)
+int printColumnFormat(QTreeWidget* list, int column)
 {
     const int a = list->headerItem()->textAlignment(column);
     return (a & Qt::AlignRight) ? 1 : (a & Qt::AlignHCenter) ? 2 : 0;
@@ -23,7 +23,7 @@ QoPrintTable PrintTableOfList(QTreeWidget* list)
     QoPrintTable t;
     for (int c = 0; c < list->columnCount(); ++c) {
         t.widths << (list->isColumnHidden(c) ? 0 : list->columnWidth(c));
-        t.alignments << columnFormat(list, c);
+        t.alignments << printColumnFormat(list, c);
         t.captions << list->headerItem()->text(c).left(255);
     }
     t.rowCount = [list] { return list->topLevelItemCount(); };
@@ -36,27 +36,27 @@ QoPrintTable PrintTableOfList(QTreeWidget* list)
 
 QoListPrintHooks SetQoListPrintHooks(QoListPrintHooks h)
 {
-    return std::exchange(hooks(), std::move(h));
+    return std::exchange(listPrintHooks(), std::move(h));
 }
 
 const QoListPrintHooks& GetQoListPrintHooks()
 {
-    return hooks();
+    return listPrintHooks();
 }
 
 bool LoadListPageSettings(CQodbs* db, QoListPageSettings& set)
 {
-    return hooks().loadPageSettings ? hooks().loadPageSettings(db, set) : false;
+    return listPrintHooks().loadPageSettings ? listPrintHooks().loadPageSettings(db, set) : false;
 }
 
 void ShowListPageSetup(int id, const QString& title, CQodbs* db, QWidget* parent)
 {
-    if (hooks().showPageSetup)
-        hooks().showPageSetup(id, title, db, parent);
+    if (listPrintHooks().showPageSetup)
+        listPrintHooks().showPageSetup(id, title, db, parent);
 }
 
 int PrintListTable(const QoPrintTable& table, int id, const QString& title, CQodbs* db, int command,
                    QWidget* parent)
 {
-    return hooks().print ? hooks().print(table, id, title, db, command, parent) : -1;
+    return listPrintHooks().print ? listPrintHooks().print(table, id, title, db, command, parent) : -1;
 }

@@ -15,7 +15,7 @@
 #include <QStyleOptionViewItem>
 
 namespace {
-constexpr int kImageRole = Qt::UserRole + 71;
+constexpr int kTreeImageRole = Qt::UserRole + 71;
 
 QTreeWidgetItem* firstTopLevel(QTreeWidget* tree)
 {
@@ -312,13 +312,13 @@ int CQoTreeCtrl::GetIconIndex(unsigned iconId) const
 
 void CQoTreeCtrl::SetItemImage(QTreeWidgetItem* item, int image)
 {
-    item->setData(0, kImageRole, image);
+    item->setData(0, kTreeImageRole, image);
     item->setIcon(0, image >= 0 && image < m_icons.size() ? m_icons[image] : QIcon());
 }
 
 int CQoTreeCtrl::GetItemImage(QTreeWidgetItem* item) const
 {
-    const QVariant v = item->data(0, kImageRole);
+    const QVariant v = item->data(0, kTreeImageRole);
     return v.isValid() ? v.toInt() : -1;
 }
 

@@ -5,7 +5,7 @@
 #include "foundation/util/TextPieces.h"
 
 namespace {
-QoUnitHooks& hooks()
+QoUnitHooks& unitHooks()
 {
     static QoUnitHooks h;
     return h;
@@ -14,14 +14,14 @@ QoUnitHooks& hooks()
 
 QoUnitHooks SetQoUnitHooks(QoUnitHooks h)
 {
-    QoUnitHooks old = hooks();
-    hooks() = std::move(h);
+    QoUnitHooks old = unitHooks();
+    unitHooks() = std::move(h);
     return old;
 }
 
 const QoUnitHooks& GetQoUnitHooks()
 {
-    return hooks();
+    return unitHooks();
 }
 
 QString CodeOfPickerText(const QString& text)

@@ -3,12 +3,14 @@
 #include "controls/export/PdfWriter.h"
 #include "documents/QoDocExport.h"
 #include "documents/tests/LedgerFixture.h"
+#include "foundation/util/Leftovers.h"
 #include "foundation/util/tests/PrintQString.h"
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/PdfInspect.h"
 #include "tests/support/ZipMember.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -18,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
 
 #include <sys/resource.h>
 
@@ -265,6 +268,30 @@ TEST_P(TableExportTest, WorkbookFieldsJoinOnTheirLineAndWidthsAreHeld)
     };
     EXPECT_EQ(alignmentOf(QStringLiteral("A2")), QStringLiteral("left"));
     EXPECT_EQ(alignmentOf(QStringLiteral("A5")), QStringLiteral("right"));
+    drop(doc);
+}
+
+// Every writer writes into the temporary file held for it, never a new file in its place: only
+// the held file is safe from another copy's clean-up while it is written.
+TEST_P(TableExportTest, EveryWriterWritesIntoTheHeldFileItIsGiven)
+{
+    CTestLedgerDoc* doc = open(1, Numbered(3));
+    ASSERT_NE(doc, nullptr);
+    const std::pair<const char*, std::function<bool(const QString&)>> writers[] = {
+        {"text", [doc](const QString& path) { return ExportFormViewText(*doc, path, path); }},
+        {"excel", [doc](const QString& path) { return ExportFormViewExcel(*doc, path); }},
+        {"database", [doc](const QString& path) { return ExportFormViewTable(*doc, path, path); }},
+        {"pdf", [doc](const QString& path) { return ExportFormViewPdf(*doc, path); }},
+    };
+    for (const auto& [kind, write] : writers) {
+        CQoHeldFile held;
+        ASSERT_TRUE(CreateExportTemp(held, dir.path()));
+        ASSERT_TRUE(write(held.FileName())) << kind;
+        EXPECT_GT(QFileInfo(held.FileName()).size(), 0) << kind;
+        EXPECT_EQ(RemoveExportLeftovers(dir.path()), 0) << kind;
+        EXPECT_TRUE(QFile::exists(held.FileName())) << kind;
+        QFile::remove(held.FileName());
+    }
     drop(doc);
 }
 

@@ -16,7 +16,7 @@ namespace {
 
 const QString kRebuildPrefix = QStringLiteral("ReCreate_Temp_");
 
-bool containsName(const QStringList& names, const QString& name)
+bool containsTableName(const QStringList& names, const QString& name)
 {
     return names.contains(name, Qt::CaseInsensitive);
 }
@@ -301,7 +301,7 @@ int CQodbs::RepairTables(const QList<CQoTable>& tables, bool fix, const QStringL
     for (const CQoTable& item : tables) {
         const QString table = item.record.GetTableName(item.nTab);
         declared << table;
-        if (containsName(names, table)) {
+        if (containsTableName(names, table)) {
             const int rc = RepairTable(item, fix);
             if (rc < 0)
                 return -1;
@@ -317,12 +317,12 @@ int CQodbs::RepairTables(const QList<CQoTable>& tables, bool fix, const QStringL
             return -1;
     }
     for (const QString& name : names) {
-        if (containsName(declared, name))
+        if (containsTableName(declared, name))
             continue;
         result |= 2;
         report += QStringLiteral("冗余表：%1\n").arg(name);
         // A table nobody declared may hold the only copy of rows: only a named one goes.
-        if (fix && containsName(dropTables, name) && !DropTable(name))
+        if (fix && containsTableName(dropTables, name) && !DropTable(name))
             return -1;
     }
     if (fix && !trans->Commit())

@@ -4,28 +4,28 @@
 
 namespace {
 
-bool isBlank(QChar c)
+bool isConditionBlank(QChar c)
 {
     return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n';
 }
 
-QString trimBlanks(const QString& text)
+QString trimConditionBlanks(const QString& text)
 {
     qsizetype b = 0, e = text.size();
-    while (b < e && isBlank(text[b]))
+    while (b < e && isConditionBlank(text[b]))
         ++b;
-    while (e > b && isBlank(text[e - 1]))
+    while (e > b && isConditionBlank(text[e - 1]))
         --e;
     return text.mid(b, e - b);
 }
 
 QString stripLeadingKeyword(const QString& part)
 {
-    QString t = trimBlanks(part);
+    QString t = trimConditionBlanks(part);
     for (const char* kw : {"Where ", "And ", "Or ", "Having "}) {
         const QLatin1String k(kw);
         if (t.startsWith(k, Qt::CaseInsensitive))
-            t = trimBlanks(t.mid(k.size()));
+            t = trimConditionBlanks(t.mid(k.size()));
     }
     return t;
 }

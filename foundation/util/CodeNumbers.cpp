@@ -4,7 +4,7 @@ namespace {
 // Printable ASCII moves to U+0120..U+017E, characters nobody types into a code.
 constexpr char16_t kShiftOffset = 0x100;
 
-bool isAsciiDigit(QChar c)
+bool isCodeDigit(QChar c)
 {
     return c >= QLatin1Char('0') && c <= QLatin1Char('9');
 }
@@ -13,7 +13,7 @@ bool isAsciiDigit(QChar c)
 bool StepCodeNumber(QString& code, bool up)
 {
     qsizetype start = code.size();
-    while (start > 0 && isAsciiDigit(code.at(start - 1)))
+    while (start > 0 && isCodeDigit(code.at(start - 1)))
         --start;
     if (start == code.size())
         return false;

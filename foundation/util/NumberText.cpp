@@ -7,7 +7,7 @@
 
 namespace {
 
-bool isAsciiDigit(QChar c)
+bool isNumberDigit(QChar c)
 {
     return c >= QLatin1Char('0') && c <= QLatin1Char('9');
 }
@@ -40,10 +40,10 @@ bool IsNumberText(const QString& text, int maxIntDigits, int maxDecimals)
     QStringView intPart = dot < 0 ? s : s.left(dot);
     QStringView decimals = dot < 0 ? QStringView() : s.mid(dot + 1);
     for (QChar c : intPart)
-        if (!isAsciiDigit(c))
+        if (!isNumberDigit(c))
             return false;
     for (QChar c : decimals)
-        if (!isAsciiDigit(c))
+        if (!isNumberDigit(c))
             return false;
     while (!intPart.isEmpty() && intPart.front() == QLatin1Char('0'))
         intPart = intPart.mid(1);
@@ -91,7 +91,7 @@ int StrToInt(const QString& text)
     }
     qint64 value = 0;
     const qint64 limit = qint64(std::numeric_limits<int>::max()) + 1;
-    for (; i < t.size() && isAsciiDigit(t[i]); ++i) {
+    for (; i < t.size() && isNumberDigit(t[i]); ++i) {
         value = value * 10 + (t[i].unicode() - '0');
         if (value > limit)
             value = limit;

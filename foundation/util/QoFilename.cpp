@@ -17,7 +17,7 @@ bool containsAny(const QString& text, const QString& set)
     return false;
 }
 
-QString fileSystemPath(const QString& path)
+QString withForwardSlashes(const QString& path)
 {
     QString p = path;
     p.replace(u'\\', u'/');
@@ -29,7 +29,7 @@ bool rootExists(const QString& root)
     // Drive letters and network shares have no counterpart here.
     if (root.startsWith(u"\\\\") || root.contains(u':'))
         return false;
-    return QFileInfo::exists(fileSystemPath(root));
+    return QFileInfo::exists(withForwardSlashes(root));
 }
 
 } // namespace
@@ -159,7 +159,7 @@ int CQoFilename::ParsePath(const QString& path, QString& root, QString& rest)
 
 int CQoFilename::CheckFileExists()
 {
-    if (m_status == StatusOk && QFileInfo(fileSystemPath(m_path)).isFile())
+    if (m_status == StatusOk && QFileInfo(withForwardSlashes(m_path)).isFile())
         m_status = StatusExists;
     return m_status;
 }
@@ -171,7 +171,7 @@ int CQoFilename::CreateFolderPath(const QString& folderPath)
     QString rest;
     ParsePath(folderPath, root, rest);
     // The path to be created is the one to test, whatever path the object holds.
-    if (m_status == StatusOk && QFileInfo(fileSystemPath(folderPath)).isFile())
+    if (m_status == StatusOk && QFileInfo(withForwardSlashes(folderPath)).isFile())
         m_status = StatusExists;
     if (m_status != StatusOk)
         return m_status;
@@ -191,7 +191,7 @@ int CQoFilename::CreateFolderPath(const QString& folderPath)
         const qsizetype end = slash < 0 ? rest.size() : slash + 1;
         root += rest.mid(from, end - from);
         from = end;
-        QString level = fileSystemPath(root);
+        QString level = withForwardSlashes(root);
         // With a trailing "/" a file at this level would look like a missing folder.
         while (level.size() > 1 && level.endsWith(u'/'))
             level.chop(1);

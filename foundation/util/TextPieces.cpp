@@ -2,7 +2,7 @@
 
 namespace {
 
-bool isAsciiDigit(QChar c)
+bool isPieceDigit(QChar c)
 {
     return c >= QLatin1Char('0') && c <= QLatin1Char('9');
 }
@@ -170,7 +170,7 @@ QString ExtractDigits(const QString& text)
 {
     QString digits;
     for (QChar c : text) {
-        if (isAsciiDigit(c)) {
+        if (isPieceDigit(c)) {
             digits += c;
             continue;
         }
@@ -186,7 +186,7 @@ QString ExtractDigits(const QString& text)
 QString GetLeadingDigits(const QString& text)
 {
     qsizetype n = 0;
-    while (n < text.size() && isAsciiDigit(text[n]))
+    while (n < text.size() && isPieceDigit(text[n]))
         ++n;
     return text.left(n);
 }
@@ -194,7 +194,7 @@ QString GetLeadingDigits(const QString& text)
 QString GetTrailingDigits(const QString& text)
 {
     qsizetype n = text.size();
-    while (n > 0 && isAsciiDigit(text[n - 1]))
+    while (n > 0 && isPieceDigit(text[n - 1]))
         --n;
     return text.mid(n);
 }
@@ -209,7 +209,7 @@ QString GetLeadingNumber(const QString& text)
         const QChar c = text[n];
         if (c == QLatin1Char('.') && !seenDot)
             seenDot = true;
-        else if (!isAsciiDigit(c))
+        else if (!isPieceDigit(c))
             break;
     }
     return text.left(n);

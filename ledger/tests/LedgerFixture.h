@@ -7,6 +7,7 @@
 #include "foundation/database/tests/DbTestFixture.h"
 #include "ledger/CCwBill.h"
 #include "shell/Qolt.h"
+#include "shell/tests/ShellDbFixture.h"
 #include "shell/tests/ShellTestSupport.h"
 #include "sysadmin/GlDataType.h"
 
@@ -18,18 +19,20 @@ class LedgerTest : public EngineTest {
 protected:
     void SetUp() override
     {
-        EngineTest::SetUp();
-        if (HasFatalFailure() || IsSkipped())
-            return;
         ResetShellSettings();
         InstallManagementModule();
         InstallLedger();
         InstallAccountingModules();
         app = std::make_unique<CQolt>();
         app->RegisterDataTypes();
+        EngineTest::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
         ASSERT_TRUE(app->CheckTables(&db)) << db.GetLastError().toStdString();
         SetQoDb(&db);
     }
+    // On the server the tables come with a copy of a template that has them, made once per run.
+    QString serverDatabase() override { return ServerDatabaseWithTables(*app, QStringLiteral("qolt_template_ledger")); }
     void TearDown() override
     {
         SetQoDb(nullptr);

@@ -11,6 +11,7 @@
 #include "shell/QoDTTree.h"
 #include "shell/QoMainFrm.h"
 #include "shell/tests/ShellDbFixture.h"
+#include "tests/support/WaitWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -39,7 +40,11 @@ public:
         (new TestModule(2, QStringLiteral("出纳账务")))->Register();
         (new TestModule(3, QStringLiteral("报表")))->Register();
     }
-    void SendMainWindowCommand(int commandId) override { sent << commandId; }
+    void SendMainWindowCommand(int commandId) override
+    {
+        sent << commandId;
+        waitShownAtCommand << WaitWindowShown();
+    }
     void EndProcessAfterFailedReopen() override { ++processEnds; }
     bool LaunchUpdater(int reason) override
     {
@@ -48,6 +53,7 @@ public:
     }
 
     QList<int> sent;
+    QList<bool> waitShownAtCommand;
     QList<int> launched;
     int processEnds = 0;
 };
@@ -316,6 +322,8 @@ TEST_P(LoginTest, AutomaticLoginAfterANewDataFileAsksForItsInformationThenItsOpe
     choices = {Choice{true, QString(), QStringLiteral("101"), true}};
     ASSERT_TRUE(app->InitInstance({}));
     EXPECT_EQ(app->sent, (QList<int>{43108, 43104}));
+    // The opening is over when its dialogs come: no busy window stands over them.
+    EXPECT_EQ(app->waitShownAtCommand, (QList<bool>{false, false}));
 }
 
 TEST_P(LoginTest, LastTreeItemIsRestoredAndAStaleOneKeepsTheDeepestMatch)

@@ -3,6 +3,7 @@
 #include "controls/app/CommandTarget.h"
 #include "controls/app/CtrlIds.h"
 #include "controls/dialogs/MsgDlg.h"
+#include "controls/dialogs/QoDlg.h"
 #include "controls/lists/CtrlThread.h"
 #include "foundation/util/QoRegKey.h"
 #include "shell/AppAccessors.h"
@@ -25,6 +26,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 #include <QSemaphore>
 #include <QThread>
 #include <QStatusBar>
@@ -172,6 +174,39 @@ TEST_F(MainFrmTest, ChosenBackgroundPictureIsFoundAtTheNextStart)
     CQoMainFrm next;
     EXPECT_EQ(next.BackgroundPicture(), target);
     QFile::remove(target);
+}
+
+// The forms want room: the frame opens maximised the first time, and later where the operator
+// left it, maximised or not; a place that lies on no screen now counts as none.
+TEST_F(MainFrmTest, TheFrameOpensMaximisedFirstAndThenWhereItWasLeft)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const QRect left(screen.topLeft() + QPoint(40, 30), QSize(screen.width() / 2, screen.height() / 2));
+    const auto openFrame = [] {
+        auto frame = std::make_unique<CQoMainFrm>();
+        frame->ShowAtSavedPlacement();
+        return frame;
+    };
+    {
+        auto frame = openFrame();
+        EXPECT_TRUE(frame->isMaximized());
+        EXPECT_EQ(frame->size(), screen.size());
+        frame->showNormal();
+        frame->setGeometry(left);
+        EXPECT_TRUE(frame->close());
+    }
+    {
+        auto frame = openFrame();
+        EXPECT_FALSE(frame->isMaximized());
+        EXPECT_EQ(frame->geometry(), left);
+        frame->showMaximized();
+        EXPECT_TRUE(frame->close());
+    }
+    EXPECT_TRUE(openFrame()->isMaximized());
+
+    CQoRegKey().WriteString(QoRegRoot::CurrentUser, QStringLiteral("Software\\verolan\\Qolt\\8.0"),
+                            QStringLiteral("Rect_QoMainFrm"), PlacementText(left.translated(20000, 20000)));
+    EXPECT_TRUE(openFrame()->isMaximized());
 }
 
 TEST_F(MainFrmTest, ClosingSavesTheTreeSelectionAndAsksAboutRunningTasks)

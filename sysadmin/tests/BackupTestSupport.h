@@ -7,6 +7,7 @@
 #include "shell/QoDataType.h"
 #include "shell/Qolt.h"
 #include "shell/SysTab.h"
+#include "shell/tests/ShellDbFixture.h"
 #include "shell/tests/ShellTestSupport.h"
 #include "sysadmin/GlDataType.h"
 #include "sysadmin/QoMDBBak.h"
@@ -99,14 +100,14 @@ class BackupTest : public EngineTest {
 protected:
     void SetUp() override
     {
-        EngineTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
         ResetShellSettings();
         InstallManagementModule();
         app = std::make_unique<CQolt>();
         app->RegisterDataTypes();
         (new BakDemoModule)->Register();
+        EngineTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         ASSERT_EQ(app->CheckTables(&db), 1) << db.GetLastError().toStdString();
         ASSERT_TRUE(db.Execute(QStringLiteral("Insert Into SysTab (NA,T1,KJ,AN,PY,MM,JT,T13) "
                                               "Values ('某单位/A:B','甲','乙','ID-1',2024,2024,'202400','0')")))
@@ -117,6 +118,10 @@ protected:
             bakDir = bakFolder.path();
         }
     }
+
+    // On the server the product's tables come with a copy of a template that has them, made once
+    // per run.
+    QString serverDatabase() override { return ServerDatabaseWithTables(*app, QStringLiteral("qolt_template_backup")); }
 
     void TearDown() override
     {

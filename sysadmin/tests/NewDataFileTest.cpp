@@ -12,6 +12,7 @@
 #include "shell/tests/ShellTestSupport.h"
 #include "sysadmin/GlDataType.h"
 #include "sysadmin/NewDataFile.h"
+#include "tests/support/LiveChild.h"
 
 #include <gtest/gtest.h>
 
@@ -20,8 +21,6 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-
-#include <sys/time.h>
 
 #include <csignal>
 
@@ -425,14 +424,6 @@ public:
     }
 };
 
-// Sets the modification time of path itself.
-bool setTime(const QString& path, const QDateTime& when)
-{
-    const time_t seconds = time_t(when.toSecsSinceEpoch());
-    const timeval times[2] = {{seconds, 0}, {seconds, 0}};
-    return ::lutimes(QFile::encodeName(path).constData(), times) == 0;
-}
-
 TEST_P(LocalNewDataFileTest, WhatAKilledCreationLeftGoesAtTheNextAttemptAndNothingElse)
 {
     // The child must write into this test's folder, so it is forked, not started afresh.
@@ -459,24 +450,20 @@ TEST_P(LocalNewDataFileTest, WhatAKilledCreationLeftGoesAtTheNextAttemptAndNothi
         EXPECT_TRUE(QRegularExpression(QStringLiteral("\\A2024\\.vqd\\.[0-9a-f]{8}\\.tmp(-journal|-wal|-shm)?\\z")).match(name).hasMatch())
             << name.toStdString();
 
-    // The next start of the program comes after the killed run: its files are older.
-    const QDateTime earlier = QoProcessStartTime().addSecs(-3600);
-    for (const QString& name : killed)
-        ASSERT_TRUE(setTime(folder + u'/' + name, earlier));
-    // Files of other programs, and a temporary file of a copy of ours that is at work now.
+    // The next attempt follows at once, within the second of the killed one. Files of other
+    // programs, and the temporary file of a copy of ours that is at work now, stay.
     const QStringList others{QStringLiteral("2024.vqd.bak"), QStringLiteral("2024.vqd.0a1b2c3d.tmp.keep"),
                              QStringLiteral("notes.tmp"), QStringLiteral("2023.vqd.0A1B2C3D.tmp")};
     for (const QString& name : others) {
         QFile file(folder + u'/' + name);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.close();
-        ASSERT_TRUE(setTime(file.fileName(), earlier));
     }
     const QString atWork = QStringLiteral("2025.vqd.89abcdef.tmp");
-    {
-        QFile file(folder + u'/' + atWork);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    }
+    LiveChild otherCopy([path = folder + u'/' + atWork] {
+        static CQoHeldFile held;
+        return held.Create(path, 0644);
+    });
+    ASSERT_TRUE(otherCopy.Ready());
 
     QString created;
     ASSERT_EQ(create(input(), &created), 1) << refusals.join(u'\n').toStdString();

@@ -6,6 +6,7 @@
 #include "controls/app/UiPrompts.h"
 #include "controls/dialogs/CQoEdit.h"
 #include "controls/export/PdfWriter.h"
+#include "controls/lists/QoListView.h"
 #include "foundation/database/SysPrtCs.h"
 #include "foundation/util/tests/PrintQString.h"
 #include "tests/support/MessageRecorder.h"
@@ -47,6 +48,30 @@ public:
         c.AppendTo(cells, QStringLiteral("复核"), 0, 0, 0, 2, 2, 1, QRect(50, 90, 50, 30), 0, 1, 2, 2);
     }
     int queried = 0;
+};
+
+// A bill whose payee the form's controls write into the document: the document checks and
+// saves it, whichever views are open.
+class CPayeeCardDoc : public CFixtureCardDoc {
+public:
+    int CheckBeforeSave(QString& text) override
+    {
+        text = payee.isEmpty() ? QStringLiteral("收款单位不能为空！") : QString();
+        return payee.isEmpty() ? 1 : 0;
+    }
+    int SaveData(int) override
+    {
+        QString reason;
+        if (CheckBeforeSave(reason))
+            return 0;
+        saved << payee;
+        return 1;
+    }
+    // The unit and operator check belongs to every document and is tested with them.
+    int LoadUnit() override { return 1; }
+
+    QString payee;
+    QStringList saved;
 };
 
 // The left and right ends of the dark pixels of an image row; (-1, -1) when none.
@@ -181,6 +206,35 @@ TEST_P(CardDocTest, TheCardIsReadOnlyWithoutAFormView)
     doc->QueryRows();
     EXPECT_EQ(doc->FindCell(QStringLiteral("金额")), 4);
     EXPECT_EQ(doc->FindCell(QStringLiteral("金")), -1);
+}
+
+// The form's OK saves through the document and the list follows the document's check: a card
+// whose form view has closed still saves what it holds.
+TEST_P(CardDocTest, TheDocumentChecksAndSavesItsOwnData)
+{
+    CPayeeCardDoc bill;
+    bill.InitDocument();
+    bill.SetDb(&db);
+    bill.payee = QStringLiteral("澜启星示范单位");
+    {
+        CVrlCardFrmView form(900, &bill);
+        CQoListView list;
+        bill.AddView(&list);
+        form.OnOkCommand();
+        EXPECT_EQ(bill.saved, QStringList{QStringLiteral("澜启星示范单位")});
+
+        bill.payee.clear();
+        form.UpdateListState();
+        EXPECT_FALSE(list.isEnabled());
+        form.OnOkCommand();
+        EXPECT_EQ(bill.saved.size(), 1);
+        bill.payee = QStringLiteral("第二单位");
+        form.UpdateListState();
+        EXPECT_TRUE(list.isEnabled());
+        bill.RemoveView(&list);
+    }
+    EXPECT_EQ(bill.DoFileSave(), 1);
+    EXPECT_EQ(bill.saved, (QStringList{QStringLiteral("澜启星示范单位"), QStringLiteral("第二单位")}));
 }
 
 TEST_P(CardDocTest, ThePdfFillsTheUsableWidthWithOnlyTheOutermostRightAndBottomBorders)

@@ -1,6 +1,7 @@
 #include "views/tests/FakeTableDoc.h"
 
 #include "controls/dialogs/ClipboardText.h"
+#include "views/FormAreas.h"
 
 #include "foundation/util/tests/PrintQString.h"
 
@@ -10,8 +11,6 @@
 #include <QTest>
 
 namespace {
-
-const QString kText = QStringLiteral("TEXT");
 
 class CellEditTest : public ::testing::Test {
 protected:

@@ -5,6 +5,7 @@
 #include "foundation/util/tests/PrintQString.h"
 #include "tests/support/MessageRecorder.h"
 #include "views/ColValDlg.h"
+#include "views/FormAreas.h"
 #include "views/ViewCommandIds.h"
 #include "views/ViewTip.h"
 
@@ -15,8 +16,6 @@
 #include <QSet>
 
 namespace {
-
-const QString kText = QStringLiteral("TEXT");
 
 // A document whose cells give tips, counting how often it was asked.
 class CTipDoc : public CFakeTableDoc {

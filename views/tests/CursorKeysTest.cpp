@@ -1,6 +1,7 @@
 #include "views/tests/FakeTableDoc.h"
 
 #include "foundation/util/tests/PrintQString.h"
+#include "views/FormAreas.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +10,6 @@
 #include <QWheelEvent>
 
 namespace {
-
-const QString kText = QStringLiteral("TEXT");
 
 // A view recording what reaches the commit hook.
 class CommitRecordingView : public CTestFormView {

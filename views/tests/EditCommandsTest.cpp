@@ -2,6 +2,7 @@
 
 #include "controls/app/Calculators.h"
 #include "controls/dialogs/ClipboardText.h"
+#include "views/FormAreas.h"
 #include "views/ViewCommandIds.h"
 
 #include "foundation/util/tests/PrintQString.h"
@@ -12,8 +13,6 @@
 #include <QTest>
 
 namespace {
-
-const QString kText = QStringLiteral("TEXT");
 
 // A view with cells that refuse editing and a record of what reaches the commit hook.
 class CommandView : public CTestFormView {

@@ -1,4 +1,5 @@
 #include "documents/tests/DocTestFixture.h"
+#include "views/FormAreas.h"
 #include "views/tests/PrintTestSupport.h"
 
 #include "foundation/util/tests/PrintQString.h"
@@ -12,8 +13,6 @@
 #include <QComboBox>
 
 namespace {
-
-const QString kText = QStringLiteral("TEXT");
 
 // Find and replace in a table view over a data file, which keeps the recent texts.
 class FindReplaceTest : public DocDbTest {

@@ -176,6 +176,33 @@ TEST_F(FormViewLayoutTest, TheScrollBarsAreDecidedTogether)
     }
 }
 
+// A window narrower than its table scrolls to every column: at the end of the horizontal bar the
+// table's right end, margin included, meets the window's right edge, beside a vertical bar too.
+TEST_F(FormViewLayoutTest, TheHorizontalBarReachesTheLastColumn)
+{
+    struct Case {
+        int width;
+        int rows;
+    } cases[] = {{150, 3}, {250, 3}, {150, 500}, {250, 500}};
+    for (const Case& c : cases) {
+        CFakeTableDoc d;
+        threeColumns(d);
+        d.Finish(bodyRows(c.rows));
+        CTestFormView view(&d, 8);
+        view.resize(c.width, 400);
+        view.show();
+        view.OnInitialUpdate();
+        SCOPED_TRACE(testing::Message() << "width " << c.width << " rows " << c.rows);
+        QScrollBar* bar = view.horizontalScrollBar();
+        ASSERT_TRUE(bar->isVisible());
+        EXPECT_EQ(view.verticalScrollBar()->isVisible(), c.rows > 100);
+        bar->setValue(bar->maximum());
+        const int lastEdge = view.ColumnX(view.ColumnCount(), false, QStringLiteral("TEXT"));
+        EXPECT_LT(lastEdge - bar->value(), view.viewport()->width());
+        EXPECT_EQ(view.TableExtent().width() - bar->value(), view.viewport()->width());
+    }
+}
+
 // The print spacing is signed: a row it shrinks to no height fits nowhere, and nothing is
 // painted (it was a division by zero).
 TEST_F(FormViewLayoutTest, ARowOfNoHeightFitsNowhere)

@@ -1,14 +1,13 @@
 #include "views/tests/FakeTableDoc.h"
 
 #include "foundation/util/tests/PrintQString.h"
+#include "views/FormAreas.h"
 
 #include <gtest/gtest.h>
 
 #include <QTest>
 
 namespace {
-
-const QString kText = QStringLiteral("TEXT");
 
 class MouseTest : public ::testing::Test {
 protected:
@@ -154,7 +153,6 @@ TEST_F(MouseTest, ARowBorderNeverLeavesAPageWithoutARow)
     EXPECT_GE(view->RowCount(true), 1);
     EXPECT_GT(view->RowSpacing(kText, false), 20);
 }
-
 
 // Dragging a column border right widens the column left of it.
 TEST_F(MouseTest, AColumnBorderDragSetsTheWidth)

@@ -4,6 +4,7 @@
 #include "controls/app/CtrlIds.h"
 #include "controls/dialogs/ClipboardText.h"
 #include "foundation/util/QoStdioFile.h"
+#include "views/FormAreas.h"
 #include "views/ViewCommandIds.h"
 #include "views/ViewListBox.h"
 
@@ -16,8 +17,6 @@
 #include <QTest>
 
 namespace {
-
-const QString kText = QStringLiteral("TEXT");
 
 // A view whose cells offer a list of three values.
 class ListView : public CTestFormView {

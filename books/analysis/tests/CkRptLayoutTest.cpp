@@ -29,7 +29,7 @@ public:
     }
 };
 
-QStringList blockTexts(const QList<CQoFormTopWord>& blocks)
+QStringList layoutBlockTexts(const QList<CQoFormTopWord>& blocks)
 {
     QStringList out;
     for (const CQoFormTopWord& b : blocks)
@@ -108,7 +108,7 @@ TEST_P(CkRptLayoutTest, StoredTemplateOfOtherKeysIsAdapted)
     ASSERT_EQ(doc.classLed, 0);
     ASSERT_TRUE(doc.load());
     EXPECT_EQ(doc.captions(), (QStringList{"科目", "科目名称", "借方", "贷方"}));
-    EXPECT_EQ(blockTexts(doc.Template().topWords),
+    EXPECT_EQ(layoutBlockTexts(doc.Template().topWords),
               (QStringList{"1:1-2:2 科目", "3:1-4:1 本期发生额", "3:2-3:2 借方", "4:2-4:2 贷方"}));
     EXPECT_TRUE(recorder.messages.isEmpty()) << recorder.messages.join(u'|').toStdString();
     const int r1001 = [&] {
@@ -126,7 +126,7 @@ TEST_P(CkRptLayoutTest, StoredTemplateOfOtherKeysIsAdapted)
     EXPECT_EQ(again.columns.at(1).Type(), 186);
     EXPECT_EQ(again.columns.at(2).GetFormula(), QStringLiteral("f()"));
     ASSERT_GT(again.LoadTopWords(0), 0);
-    EXPECT_EQ(blockTexts(again.topWords), blockTexts(doc.Template().topWords));
+    EXPECT_EQ(layoutBlockTexts(again.topWords), layoutBlockTexts(doc.Template().topWords));
 
     // Class-led again: the common name column is back and the template follows.
     doc.Conditions()[8] = QStringLiteral("1");
@@ -266,9 +266,9 @@ TEST_P(CkRptLayoutTest, DistributionHeaderBlocks)
     doc.BuildDefaultTopWords(form);
     QString message;
     EXPECT_EQ(CheckTopWords(ShownColumnCount(form.columns), form.TopNum(), form.topWords, &message), 1)
-        << message.toStdString() << " " << blockTexts(form.topWords).join(u'|').toStdString();
+        << message.toStdString() << " " << layoutBlockTexts(form.topWords).join(u'|').toStdString();
     // 1001 in column 3, then 1002 over its sub-account in column 4.
-    const QStringList texts = blockTexts(form.topWords);
+    const QStringList texts = layoutBlockTexts(form.topWords);
     const auto found = std::find_if(form.topWords.begin(), form.topWords.end(), [](const CQoFormTopWord& b) {
         return b.Col1() == 4 && b.Col2() == 4 && b.Row1() == 1 && b.Row2() == 1;
     });

@@ -2,8 +2,8 @@
 #include "controls/app/SaveAs.h"
 #include "controls/app/UiPrompts.h"
 #include "foundation/util/AppRegPath.h"
-#include "foundation/util/Leftovers.h"
 #include "foundation/util/QoRegKey.h"
+#include "tests/support/LiveChild.h"
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/TestEnv.h"
 
@@ -213,33 +213,63 @@ TEST_F(SaveAs, AnExistingFileStaysUntilTheNewOneIsComplete)
     EXPECT_TRUE(inTrash);
 }
 
-TEST_F(SaveAs, WhatKilledExportsLeftGoesWithTheNextExportIntoTheFolder)
+// An export killed half way, and one that another copy of the program is writing now, both
+// within the second in which the next export into the folder starts.
+TEST_F(SaveAs, WhatAKilledExportLeftGoesWithTheNextExportAndALiveOneStays)
 {
-    const QStringList ours{QStringLiteral(".qoltexport-Qr7sTu"), QStringLiteral(".qoltexport-Qr7sTu-journal"),
-                           QStringLiteral(".qoltexport-Qr7sTu-wal")};
     // A user's files with names of the same shape, and another program's.
     const QStringList others{QStringLiteral("余额表.backup.xlsx"), QStringLiteral("余额表.Qr7sTu.xlsx"),
                              QStringLiteral(".qoltexport-Qr7"), QStringLiteral(".qoltexport-Qr7sTu.tmp")};
-    for (const QString& name : ours + others) {
-        QFile file(m_folder + u'/' + name);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("x");
-        file.flush();
-        // Written before this run started, as the files of a run that was killed are.
-        ASSERT_TRUE(file.setFileTime(QoProcessStartTime().addSecs(-3600), QFileDevice::FileModificationTime));
-    }
-    const QString path = m_folder + QStringLiteral("/余额表.xlsx");
-    {
+    for (const QString& name : others)
+        writeFile(m_folder + u'/' + name, "x");
+    const QString path = m_folder + QStringLiteral("/余额表.db");
+    // Writes half a file and what SQLite keeps beside it, and goes no further.
+    const auto startExport = [path] {
+        static CQoExportFile* target = nullptr;
+        target = new CQoExportFile(path);
+        QFile half(target->WritePath());
+        QFile journal(target->WritePath() + QStringLiteral("-journal"));
+        return target->IsOpen() && half.open(QIODevice::WriteOnly) && half.write("half") == 4
+            && journal.open(QIODevice::WriteOnly);
+    };
+    const auto exportNow = [&] {
         CQoExportFile target(path);
         ASSERT_TRUE(target.IsOpen());
         writeFile(target.WritePath(), "new");
         EXPECT_TRUE(target.Commit());
-    }
-    QStringList expected = others;
-    expected << QStringLiteral("余额表.xlsx");
-    expected.sort();
+    };
+    // What is in the folder besides the user's files and the export's target.
+    const auto temporaries = [&] {
+        QStringList left = filesIn(m_folder);
+        for (const QString& name : others + QStringList{QStringLiteral("余额表.db")})
+            left.removeOne(name);
+        left.sort();
+        return left;
+    };
+
+    LiveChild atWork(startExport);
+    ASSERT_TRUE(atWork.Ready());
+    LiveChild killed(startExport);
+    ASSERT_TRUE(killed.Ready());
+    killed.Kill();
+    const QStringList unfinished = temporaries();
+    ASSERT_EQ(unfinished.size(), 4) << unfinished.join(u' ').toStdString();
+
+    exportNow();
+    EXPECT_EQ(readFile(path), QByteArray("new"));
+    const QStringList stayed = temporaries();
+    ASSERT_EQ(stayed.size(), 2) << stayed.join(u' ').toStdString();
+    EXPECT_EQ(stayed[0] + QStringLiteral("-journal"), stayed[1]);
+    EXPECT_EQ(readFile(m_folder + u'/' + stayed[0]), QByteArray("half")) << "the live export's file is untouched";
+
+    // The other copy ends without cleaning up; the next export takes what it left.
+    atWork.Kill();
+    exportNow();
     QStringList left = filesIn(m_folder);
     left.sort();
+    QStringList expected = others;
+    expected << QStringLiteral("余额表.db");
+    expected.sort();
     EXPECT_EQ(left, expected);
 }
 

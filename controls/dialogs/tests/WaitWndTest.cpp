@@ -1,8 +1,11 @@
 #include "controls/dialogs/WaitWnd.h"
+#include "tests/support/WaitWindow.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
+#include <QTimer>
 #include <QWidget>
 
 namespace {
@@ -23,6 +26,41 @@ TEST(WaitWnd, ShowsOnTopWithTheWaitCursorUntilItGoes)
         EXPECT_NE(QApplication::overrideCursor(), nullptr);
     }
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+// A dialog asks the operator something and the work waits for the answer: the busy window steps
+// aside while the dialog is open and comes back for the rest of the work, unless it was hidden
+// for good.
+TEST(WaitWnd, StepsAsideWhileADialogAsksTheOperator)
+{
+    CQoWaitWnd wait;
+    const auto shownDuringDialog = [] {
+        bool shown = true;
+        QDialog dialog;
+        QTimer::singleShot(0, &dialog, [&] {
+            shown = WaitWindowShown();
+            dialog.reject();
+        });
+        dialog.exec();
+        return shown;
+    };
+    ASSERT_TRUE(WaitWindowShown());
+    EXPECT_FALSE(shownDuringDialog());
+    EXPECT_TRUE(WaitWindowShown());
+
+    // A dialog that goes while it is still shown counts as closed as well.
+    {
+        auto* dialog = new QDialog;
+        dialog->setModal(true);
+        dialog->show();
+        EXPECT_FALSE(WaitWindowShown());
+        delete dialog;
+    }
+    EXPECT_TRUE(WaitWindowShown());
+
+    wait.Hide();
+    EXPECT_FALSE(shownDuringDialog());
+    EXPECT_FALSE(WaitWindowShown());
 }
 
 } // namespace

@@ -2,7 +2,6 @@
 
 #include "controls/export/ExcelWorkbook.h"
 #include "controls/grid/GridHost.h"
-#include "foundation/util/Leftovers.h"
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/ZipMember.h"
 
@@ -165,13 +164,11 @@ TEST_F(GridExport, FailedExportKeepsOldFileAndLogsNothing)
 
 TEST_F(GridExport, WhatKilledExportsLeftGoesWithTheNextExportIntoTheFolder)
 {
-    // Written before this run started, as the files of a run that was killed are.
-    auto writeEarlier = [this](const QString& name) {
+    // Held by nobody, as the files of a run that was killed are.
+    auto writeLeftover = [this](const QString& name) {
         QFile file(dir.filePath(name));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("x");
-        file.flush();
-        ASSERT_TRUE(file.setFileTime(QoProcessStartTime().addSecs(-3600), QFileDevice::FileModificationTime));
     };
     const QStringList others{QStringLiteral(".qoltexport-aB3"), QStringLiteral("qoltexport-aB3xYz"),
                              QStringLiteral("余额表.aB3xYz.xlsx"), QStringLiteral(".qoltexport-aB3xYz.pdf")};
@@ -181,7 +178,7 @@ TEST_F(GridExport, WhatKilledExportsLeftGoesWithTheNextExportIntoTheFolder)
     } cases[] = {{"余额表.xlsx", false}, {"余额表.pdf", true}};
     for (const Case& c : cases) {
         for (const QString& name : others + QStringList{".qoltexport-aB3xYz", ".qoltexport-aB3xYz-journal"})
-            writeEarlier(name);
+            writeLeftover(name);
         ExportGrid grid;
         Fill(grid, 2, 2);
         const QString path = dir.filePath(QString::fromUtf8(c.target));

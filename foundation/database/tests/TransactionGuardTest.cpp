@@ -15,7 +15,7 @@
 namespace {
 
 // Without waiting: a file that another connection holds exclusively is busy at once.
-bool sqliteFileReadable(const QString& path)
+bool guardedFileReadable(const QString& path)
 {
     sqlite3* h = nullptr;
     bool ok = sqlite3_open_v2(path.toUtf8().constData(), &h, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK;
@@ -61,7 +61,7 @@ protected:
     bool othersAllowed()
     {
         if (!isPg())
-            return sqliteFileReadable(catalog);
+            return guardedFileReadable(catalog);
         CQodbs other(QoDbServer);
         CQoShowErrors quiet(&other, false);
         return openOther(other);

@@ -14,7 +14,7 @@ std::string s(const QString& text)
     return text.toStdString();
 }
 
-struct FormatCase {
+struct NumberFormatCase {
     int width;
     int minDecimals;
     int maxDecimals;
@@ -24,7 +24,7 @@ struct FormatCase {
 };
 
 // Every displayed and printed amount goes through FormatNumber, so each rule has a row here.
-const FormatCase kFormatCases[] = {
+const NumberFormatCase kFormatCases[] = {
     // separators every three integer digits, decimals cut down to the minimum
     {0, 2, 2, false, 1234567.891, "1,234,567.89"},
     {0, 0, 4, false, 1234.5, "1,234.5"},
@@ -65,11 +65,11 @@ const FormatCase kFormatCases[] = {
     {-10, 2, 2, false, 1.5, "      1.50"}, // a negative width counts as its size
 };
 
-class FormatNumberTable : public ::testing::TestWithParam<FormatCase> {};
+class FormatNumberTable : public ::testing::TestWithParam<NumberFormatCase> {};
 
 TEST_P(FormatNumberTable, GivesTheDisplayText)
 {
-    const FormatCase& c = GetParam();
+    const NumberFormatCase& c = GetParam();
     QString out = QStringLiteral("old");
     FormatNumber(out, c.width, c.minDecimals, c.maxDecimals, c.showZero, c.value);
     EXPECT_EQ(s(out), c.expected) << "width " << c.width << " min " << c.minDecimals << " max " << c.maxDecimals

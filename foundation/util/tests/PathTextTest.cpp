@@ -11,7 +11,7 @@
 
 namespace {
 
-std::string s(const QString& text)
+std::string pathStd(const QString& text)
 {
     return text.toStdString();
 }
@@ -39,22 +39,22 @@ TEST(PathText, IsPathUnderRespectsFolderBoundaries)
 
 TEST(PathText, NamePartsIgnoreDotsInFolders)
 {
-    EXPECT_EQ(s(GetFileExt(QStringLiteral("/a/b.txt"))), "TXT");
-    EXPECT_EQ(s(GetFileExt(QStringLiteral("x.tar.gz"))), "GZ");
-    EXPECT_EQ(s(GetFileExt(QStringLiteral("/a.b/file"))), "");
-    EXPECT_EQ(s(GetFileExt(QStringLiteral("C:\\a.b\\file"))), "");
-    EXPECT_EQ(s(GetFileExt(QStringLiteral("file"))), "");
+    EXPECT_EQ(pathStd(GetFileExt(QStringLiteral("/a/b.txt"))), "TXT");
+    EXPECT_EQ(pathStd(GetFileExt(QStringLiteral("x.tar.gz"))), "GZ");
+    EXPECT_EQ(pathStd(GetFileExt(QStringLiteral("/a.b/file"))), "");
+    EXPECT_EQ(pathStd(GetFileExt(QStringLiteral("C:\\a.b\\file"))), "");
+    EXPECT_EQ(pathStd(GetFileExt(QStringLiteral("file"))), "");
 
-    EXPECT_EQ(s(GetFileNameOfPath(QStringLiteral("/a/b.txt"), false)), "b");
-    EXPECT_EQ(s(GetFileNameOfPath(QStringLiteral("/a/b.txt"), true)), "b.txt");
-    EXPECT_EQ(s(GetFileNameOfPath(QStringLiteral("/a.b/file"), false)), "file");
-    EXPECT_EQ(s(GetFileNameOfPath(QStringLiteral("b.txt"), false)), "b");
-    EXPECT_EQ(s(GetFileNameOfPath(QStringLiteral("C:\\a\\凭证.pdf"), true)), "凭证.pdf");
+    EXPECT_EQ(pathStd(GetFileNameOfPath(QStringLiteral("/a/b.txt"), false)), "b");
+    EXPECT_EQ(pathStd(GetFileNameOfPath(QStringLiteral("/a/b.txt"), true)), "b.txt");
+    EXPECT_EQ(pathStd(GetFileNameOfPath(QStringLiteral("/a.b/file"), false)), "file");
+    EXPECT_EQ(pathStd(GetFileNameOfPath(QStringLiteral("b.txt"), false)), "b");
+    EXPECT_EQ(pathStd(GetFileNameOfPath(QStringLiteral("C:\\a\\凭证.pdf"), true)), "凭证.pdf");
 
-    EXPECT_EQ(s(GetFolderOfPath(QStringLiteral("/a/b.txt"))), "/a");
-    EXPECT_EQ(s(GetFolderOfPath(QStringLiteral("/a/b/"))), "/a/b");
-    EXPECT_EQ(s(GetFolderOfPath(QStringLiteral("b.txt"))), "");
-    EXPECT_EQ(s(GetFolderOfPath(QStringLiteral("C:\\a\\b.txt"))), "C:\\a");
+    EXPECT_EQ(pathStd(GetFolderOfPath(QStringLiteral("/a/b.txt"))), "/a");
+    EXPECT_EQ(pathStd(GetFolderOfPath(QStringLiteral("/a/b/"))), "/a/b");
+    EXPECT_EQ(pathStd(GetFolderOfPath(QStringLiteral("b.txt"))), "");
+    EXPECT_EQ(pathStd(GetFolderOfPath(QStringLiteral("C:\\a\\b.txt"))), "C:\\a");
 }
 
 TEST(PathText, MakeRelativePathClimbsToTheCommonFolder)
@@ -76,7 +76,7 @@ TEST(PathText, MakeRelativePathClimbsToTheCommonFolder)
         {"/A/f", "", "/A/f"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(s(MakeRelativePath(QString::fromUtf8(c.path), QString::fromUtf8(c.base))), c.relative)
+        EXPECT_EQ(pathStd(MakeRelativePath(QString::fromUtf8(c.path), QString::fromUtf8(c.base))), c.relative)
             << c.path << " from " << c.base;
 }
 
@@ -104,8 +104,8 @@ TEST_F(FullPathFrom, ResolvesAgainstTheBaseWithoutMovingTheCurrentFolder)
     EXPECT_EQ(GetFullPathFrom(QStringLiteral("sub/*.txt"), base), base + QStringLiteral("/sub/b.txt"));
     EXPECT_EQ(GetFullPathFrom(base + QStringLiteral("/sub/c.txt"), QStringLiteral("/")),
               base + QStringLiteral("/sub/c.txt"));
-    EXPECT_EQ(s(GetFullPathFrom(QStringLiteral("missing.txt/"), base)), "missing.txt");
-    EXPECT_EQ(s(GetFullPathFrom(QStringLiteral("sub/*.pdf"), base)), "sub/*.pdf");
+    EXPECT_EQ(pathStd(GetFullPathFrom(QStringLiteral("missing.txt/"), base)), "missing.txt");
+    EXPECT_EQ(pathStd(GetFullPathFrom(QStringLiteral("sub/*.pdf"), base)), "sub/*.pdf");
     EXPECT_EQ(QDir::currentPath(), cwd);
 }
 

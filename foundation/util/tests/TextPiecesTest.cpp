@@ -6,7 +6,7 @@
 
 namespace {
 
-std::string s(const QString& text)
+std::string piecesStd(const QString& text)
 {
     return text.toStdString();
 }
@@ -35,7 +35,7 @@ TEST(DelimitedFields, QuotesHideSeparatorsAndStayInTheField)
         {QStringLiteral("a,,c"), 2, QChar(), "c"},               {QString(), 0, QChar(), ""},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(s(GetDelimitedField(c.text, c.index, u',', c.quote)), c.field) << s(c.text) << ' ' << c.index;
+        EXPECT_EQ(piecesStd(GetDelimitedField(c.text, c.index, u',', c.quote)), c.field) << piecesStd(c.text) << ' ' << c.index;
 
     EXPECT_EQ(CountDelimitedFields(QString(), u','), 1);
     EXPECT_EQ(CountDelimitedFields(text, u',', q), 3);
@@ -68,14 +68,14 @@ TEST(SplitAndJoin, CleaningKeepsTheFirstCopyAndTheShortestCode)
 TEST(SplitAndJoin, JoinPlacesSeparatorsAroundEmptyItemsOnlyWhenKept)
 {
     QStringList items = list({"a", "", "b"});
-    EXPECT_EQ(s(JoinStrings(items, u',', false, false, false)), "a,b");
-    EXPECT_EQ(s(JoinStrings(items, u',', true, false, false)), "a,,b");
+    EXPECT_EQ(piecesStd(JoinStrings(items, u',', false, false, false)), "a,b");
+    EXPECT_EQ(piecesStd(JoinStrings(items, u',', true, false, false)), "a,,b");
     items = list({"", "a"});
-    EXPECT_EQ(s(JoinStrings(items, u',', true, false, false)), ",a");
+    EXPECT_EQ(piecesStd(JoinStrings(items, u',', true, false, false)), ",a");
 
     // The caller's list is cleaned in place.
     items = list({"0101", "01", "01"});
-    EXPECT_EQ(s(JoinStrings(items, u';', false, false, true)), "01");
+    EXPECT_EQ(piecesStd(JoinStrings(items, u';', false, false, true)), "01");
     EXPECT_EQ(items, list({"01"}));
 }
 
@@ -83,39 +83,39 @@ TEST(SplitAndJoin, JoinPlacesSeparatorsAroundEmptyItemsOnlyWhenKept)
 TEST(SplitAndJoin, AnEmptyItemDoesNotRemoveTheOthers)
 {
     QStringList items = list({"", "01", "0101"});
-    EXPECT_EQ(s(JoinStrings(items, u',', false, false, true)), "01");
+    EXPECT_EQ(piecesStd(JoinStrings(items, u',', false, false, true)), "01");
     EXPECT_EQ(items, list({"", "01"}));
 }
 
 TEST(SplitAndJoin, IntegersAndFiveTexts)
 {
-    EXPECT_EQ(s(JoinIntegers({1, -2, 3}, u';')), "1;-2;3");
-    EXPECT_EQ(s(JoinIntegers({}, u';')), "");
+    EXPECT_EQ(piecesStd(JoinIntegers({1, -2, 3}, u';')), "1;-2;3");
+    EXPECT_EQ(piecesStd(JoinIntegers({}, u';')), "");
     const QString five[5] = {QStringLiteral("甲"), QString(), QStringLiteral("乙"), QString(), QString()};
-    EXPECT_EQ(s(JoinFiveTexts(five, QStringLiteral(" - "))), "甲 - 乙");
+    EXPECT_EQ(piecesStd(JoinFiveTexts(five, QStringLiteral(" - "))), "甲 - 乙");
 }
 
 TEST(Words, FirstWordAndLeadingToken)
 {
-    EXPECT_EQ(s(GetFirstWord(QStringLiteral("101 张三"))), "101");
-    EXPECT_EQ(s(GetFirstWord(QStringLiteral("abc\tdef"))), "abc");
-    EXPECT_EQ(s(GetFirstWord(QStringLiteral("abc\r\n"))), "abc");
-    EXPECT_EQ(s(GetFirstWord(QStringLiteral("张三"))), "张三");
-    EXPECT_EQ(s(GetLeadingToken(QStringLiteral("A01张三"))), "A01");
-    EXPECT_EQ(s(GetLeadingToken(QStringLiteral("abc def"))), "abc");
-    EXPECT_EQ(s(GetLeadingToken(QStringLiteral("ab\x01" "c"))), "ab");
-    EXPECT_EQ(s(GetLeadingToken(QStringLiteral("abc"))), "abc");
+    EXPECT_EQ(piecesStd(GetFirstWord(QStringLiteral("101 张三"))), "101");
+    EXPECT_EQ(piecesStd(GetFirstWord(QStringLiteral("abc\tdef"))), "abc");
+    EXPECT_EQ(piecesStd(GetFirstWord(QStringLiteral("abc\r\n"))), "abc");
+    EXPECT_EQ(piecesStd(GetFirstWord(QStringLiteral("张三"))), "张三");
+    EXPECT_EQ(piecesStd(GetLeadingToken(QStringLiteral("A01张三"))), "A01");
+    EXPECT_EQ(piecesStd(GetLeadingToken(QStringLiteral("abc def"))), "abc");
+    EXPECT_EQ(piecesStd(GetLeadingToken(QStringLiteral("ab\x01" "c"))), "ab");
+    EXPECT_EQ(piecesStd(GetLeadingToken(QStringLiteral("abc"))), "abc");
 }
 
 TEST(WrapTextEvenly, CutsIntoPiecesAndCountsWideCharactersTwice)
 {
     QStringList pieces;
-    EXPECT_EQ(s(WrapTextEvenly(QStringLiteral("abcdefghij"), 4, &pieces)), "abc\\def\\ghi\\j");
+    EXPECT_EQ(piecesStd(WrapTextEvenly(QStringLiteral("abcdefghij"), 4, &pieces)), "abc\\def\\ghi\\j");
     EXPECT_EQ(pieces, list({"abc", "def", "ghi", "j"}));
-    EXPECT_EQ(s(WrapTextEvenly(QStringLiteral("会计科目名称"), 4)), "会计科目\\名称");
-    EXPECT_EQ(s(WrapTextEvenly(QStringLiteral("abc"), 0)), "abc");
+    EXPECT_EQ(piecesStd(WrapTextEvenly(QStringLiteral("会计科目名称"), 4)), "会计科目\\名称");
+    EXPECT_EQ(piecesStd(WrapTextEvenly(QStringLiteral("abc"), 0)), "abc");
     pieces.clear();
-    EXPECT_EQ(s(WrapTextEvenly(QString(), 3, &pieces)), "");
+    EXPECT_EQ(piecesStd(WrapTextEvenly(QString(), 3, &pieces)), "");
     EXPECT_TRUE(pieces.isEmpty());
 }
 
@@ -150,7 +150,7 @@ TEST(DigitRuns, ExtractAndCut)
         {GetLeadingNumber, "abc", ""},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(s(c.fn(QString::fromUtf8(c.text))), c.result) << c.text;
+        EXPECT_EQ(piecesStd(c.fn(QString::fromUtf8(c.text))), c.result) << c.text;
 }
 
 } // namespace
