@@ -227,9 +227,9 @@ void CCwPrjModifyMultDlg::fillControls()
     m_columns->clear();
     m_columns->addItems({QStringLiteral("? 保持原状"), QStringLiteral("  科目")});
     m_groups->clear();
-    QMap<int, CQoPrj> groups;
-    LoadAuxiliaryGroups(Db(), groups);
-    for (auto it = groups.cbegin(); it != groups.cend(); ++it) {
+    QMap<int, CQoPrj> defined;
+    LoadAuxiliaryGroups(Db(), defined);
+    for (auto it = defined.cbegin(); it != defined.cend(); ++it) {
         const int g = it.key();
         const QChar letter(u'A' + g);
         m_columns->addItem(QStringLiteral("%1 %2").arg(letter).arg(it.value().GetName()));
