@@ -120,15 +120,17 @@ set(QOLT_PG_CLUSTER_DIR ${CMAKE_BINARY_DIR}/tests/pg-cluster)
 
 include(GoogleTest)
 
-# Each GoogleTest case a ctest test of its own (listed by ctest -N, run in a process of its own,
-# spread over every core), or one ctest test per test program. Where starting a process is
-# slow, a process per case costs more than it spreads.
-option(QOLT_TESTS_PER_CASE "Register every GoogleTest case as a ctest test of its own" ON)
+# How the cases of a test program are handed to ctest: "suite" (the default) runs each
+# GoogleTest suite, a parameterised one once per engine, in a process of its own; "case" runs
+# every case in a process of its own (slower: a process and its fixtures cost more than most
+# cases; useful to rerun one case with ctest -R); "program" runs each program whole.
+set(QOLT_TEST_GROUPS suite CACHE STRING "Cases per ctest test: suite, case or program")
+set_property(CACHE QOLT_TEST_GROUPS PROPERTY STRINGS suite case program)
 
 # qolt_tests(<target> [WIDGETS] [TIMEOUT <seconds>] DEPS <targets...>)
 # Builds tests/*.cpp of the calling folder into one GoogleTest program, registered with ctest
-# case by case (the cases are listed when ctest starts rather than at build time) or as a
-# whole. Programs with database cases share the run's PostgreSQL cluster.
+# as QOLT_TEST_GROUPS says (the suites or cases are listed when ctest starts rather than at
+# build time). Programs with database cases share the run's PostgreSQL cluster.
 function(qolt_tests target)
   cmake_parse_arguments(ARG "WIDGETS" "TIMEOUT" "DEPS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.h)
@@ -155,26 +157,39 @@ function(qolt_tests target)
     list(APPEND env "QOLT_PG_CLUSTER=${QOLT_PG_CLUSTER_DIR}")
     set(fixtures FIXTURES_REQUIRED qolt_pg)
   endif()
-  if(NOT QOLT_TESTS_PER_CASE)
-    if(NOT ARG_TIMEOUT)
-      set(ARG_TIMEOUT 600)
-    endif()
+  if(NOT ARG_TIMEOUT)
+    # Per test: a case, a suite on one engine, or a whole program.
+    set(timeouts case 120 suite 900 program 1800)
+    list(FIND timeouts ${QOLT_TEST_GROUPS} at)
+    math(EXPR at "${at} + 1")
+    list(GET timeouts ${at} ARG_TIMEOUT)
+  endif()
+  if(QOLT_TEST_GROUPS STREQUAL "program")
     add_test(NAME ${target} COMMAND ${target})
     set_tests_properties(${target} PROPERTIES TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "${env}" ${fixtures})
-    return()
+  elseif(QOLT_TEST_GROUPS STREQUAL "suite")
+    # The suites are listed when ctest starts, from the program as it was last built.
+    set(groups_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_groups.cmake)
+    string(CONCAT groups
+      "set(qolt_program [==[$<TARGET_FILE:${target}>]==])\n"
+      "set(qolt_prefix [==[${target}.]==])\n"
+      "set(qolt_timeout ${ARG_TIMEOUT})\n"
+      "set(qolt_environment [==[${env}]==])\n"
+      "set(qolt_fixtures ${fixtures})\n"
+      "include([==[${PROJECT_SOURCE_DIR}/cmake/QoltTestGroups.cmake]==])\n")
+    file(GENERATE OUTPUT ${groups_file} CONTENT "${groups}")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${groups_file})
+  else()
+    gtest_discover_tests(${target} TEST_PREFIX "${target}." NO_PRETTY_VALUES DISCOVERY_MODE PRE_TEST
+      DISCOVERY_TIMEOUT 120 TEST_LIST ${target}_CASES)
+    # The properties of every discovered case, set once they are known. (Given to the discovery
+    # itself, a list value such as the environment would be cut at its first item.)
+    set(properties_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_properties.cmake)
+    file(WRITE ${properties_file}
+      "if(${target}_CASES)\n"
+      "  set_tests_properties(\${${target}_CASES} PROPERTIES TIMEOUT ${ARG_TIMEOUT}\n"
+      "    ENVIRONMENT \"${env}\" ${fixtures})\n"
+      "endif()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${properties_file})
   endif()
-  if(NOT ARG_TIMEOUT)
-    set(ARG_TIMEOUT 120)
-  endif()
-  gtest_discover_tests(${target} TEST_PREFIX "${target}." NO_PRETTY_VALUES DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT 120 TEST_LIST ${target}_CASES)
-  # The properties of every discovered case, set once they are known. (Given to the discovery
-  # itself, a list value such as the environment would be cut at its first item.)
-  set(properties_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_properties.cmake)
-  file(WRITE ${properties_file}
-    "if(${target}_CASES)\n"
-    "  set_tests_properties(\${${target}_CASES} PROPERTIES TIMEOUT ${ARG_TIMEOUT}\n"
-    "    ENVIRONMENT \"${env}\" ${fixtures})\n"
-    "endif()\n")
-  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${properties_file})
 endfunction()
