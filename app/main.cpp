@@ -2,6 +2,7 @@
 #include "books/accountbook/BookTemplates.h"
 #include "books/analysis/CwBalDoc.h"
 #include "calculator/CalculatorDlgs.h"
+#include "controls/app/UiPrompts.h"
 #include "controls/dialogs/MsgDlg.h"
 #include "ledger/CCwBill.h"
 #include "shell/Qolt.h"
@@ -21,6 +22,8 @@ int main(int argc, char** argv)
     QApplication::setApplicationName("Qolt");
     // Messages and questions reach the person through the program's own message dialog.
     InstallMessageDialogs();
+    // Save As, fonts and colours are chosen in the platform's own dialogs.
+    InstallQoUiPrompts();
     InstallManagementModule();
     // F12, Ctrl+F12 and the calculator commands everywhere open the formula calculators.
     InstallCalculators();

@@ -476,11 +476,9 @@ void CCwPrjChildFrm::placePanes()
     tree->OnInitialUpdate();
 }
 
-bool CCwPrjChildFrm::OnCommand(int commandId)
+CQoCmdTarget* CCwPrjChildFrm::CommandTarget() const
 {
-    if (m_grid && m_grid->IsCmdAvailable(commandId) && m_grid->RunCommand(commandId))
-        return true;
-    return CFormChildFrm1::OnCommand(commandId);
+    return m_grid ? m_grid.data() : CFormChildFrm1::CommandTarget();
 }
 
 // ----------------------------------------------------------------------------- opening

@@ -89,7 +89,8 @@ public:
 
     CCwPrjView* GridView() const { return m_grid; }
     CCwPrjFormView* TreeView() const { return m_tree; }
-    bool OnCommand(int commandId) override;
+    // The grid carries out the frame's commands.
+    CQoCmdTarget* CommandTarget() const override;
 
 protected:
     void showEvent(QShowEvent* event) override;

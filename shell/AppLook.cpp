@@ -65,6 +65,8 @@ void ApplyAppLook(QWidget* frame, int id)
                                         "QMenuBar::item { background: transparent; color: %3; }"
                                         "QToolBar { border-bottom: 1px solid %2; }"
                                         "QToolBar QToolButton { color: %3; }"
+                                        // A button whose command cannot run must look so.
+                                        "QToolBar QToolButton:disabled { color: %2; }"
                                         "QStatusBar { border-top: 1px solid %2; }"
                                         "QStatusBar QLabel { color: %3; padding: 0 4px; }"
                                         "QDockWidget::title { background: %1; padding: 3px; border-bottom: 1px solid %2; }"

@@ -90,10 +90,9 @@ bool CQoFormView::OnPreparePrinting(QoPrintInfo& info)
     paper.top = m_layout.pageSet.Value(CQoPageSet::ColPageTop);
     paper.right = m_layout.pageSet.Value(CQoPageSet::ColPageRight);
     paper.bottom = m_layout.pageSet.Value(CQoPageSet::ColPageBottom);
-    if (!app->GetDefaultPrinterHandles(paper) || !app->HeldPageLayout())
+    if (!PreparePrinterPaper(info, paper))
         return false;
     if (QPrinter* printer = info.printer) {
-        printer->setPageLayout(*app->HeldPageLayout());
         // The view lays the page out from the paper's edge.
         printer->setFullPage(true);
         const double dpiX = printer->logicalDpiX();

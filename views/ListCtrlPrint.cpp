@@ -309,10 +309,9 @@ bool CListCtrlPrint::OnPreparePrinting(QoPrintInfo& info)
     paper.right = m_set.margins[2];
     paper.bottom = m_set.margins[3];
     paper.landscape = landscape;
-    if (!app->GetDefaultPrinterHandles(paper) || !app->HeldPageLayout())
+    if (!PreparePrinterPaper(info, paper))
         return false;
     if (QPrinter* printer = info.printer) {
-        printer->setPageLayout(*app->HeldPageLayout());
         // The table is laid out from the paper's edge.
         printer->setFullPage(true);
         printer->setDocName(m_set.title);

@@ -1,5 +1,11 @@
 #include "views/PrintLoop.h"
 
+#include "controls/app/KelApp.h"
+#include "controls/app/PrintHooks.h"
+#include "foundation/util/MessageSink.h"
+
+#include <QAction>
+#include <QCoreApplication>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
@@ -35,9 +41,25 @@ bool standardPrintDialog(QoPrintInfo& info)
     return true;
 }
 
+// The preview's own print button would offer to print into a file; without a printer the
+// operator is told instead, the same as by the print command.
+void tellNoPrinterOnPrint(QPrintPreviewDialog& dialog)
+{
+    const QString print = QCoreApplication::translate("QPrintPreviewDialog", "Print");
+    for (QAction* action : dialog.findChildren<QAction*>()) {
+        if (action->text() != print)
+            continue;
+        QObject::disconnect(action, nullptr, &dialog, nullptr);
+        QObject::connect(action, &QAction::triggered, &dialog,
+                         [] { QoShowMessage(NoPrinterText(), QoMsgKind::Warning); });
+    }
+}
+
 void standardPreview(QPrinter& printer, const std::function<void(QPrinter*)>& paint, QWidget* parent)
 {
     QPrintPreviewDialog dialog(&printer, parent);
+    if (!HasPrinter())
+        tellNoPrinterOnPrint(dialog);
     QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&paint](QPrinter* p) { paint(p); });
     dialog.exec();
 }
@@ -47,6 +69,39 @@ void standardPreview(QPrinter& printer, const std::function<void(QPrinter*)>& pa
 QoPrintDialogs SetQoPrintDialogs(QoPrintDialogs replacement)
 {
     return std::exchange(dialogs(), std::move(replacement));
+}
+
+QString NoPrinterText()
+{
+    return QStringLiteral("没有安装打印机，可以打印预览或另存为PDF文件。");
+}
+
+bool HasPrinter()
+{
+    return !GetKelApp()->HeldPrinter().isEmpty() || !QoDefaultPrinterName().isEmpty();
+}
+
+bool PreparePrinterPaper(QoPrintInfo& info, const QoPaperRecord& paper)
+{
+    CKelApp* app = GetKelApp();
+    if (HasPrinter()) {
+        if (!app->GetDefaultPrinterHandles(paper) || !app->HeldPageLayout())
+            return false;
+        if (info.printer)
+            info.printer->setPageLayout(*app->HeldPageLayout());
+        return true;
+    }
+    if (!info.preview) {
+        QoShowMessage(NoPrinterText(), QoMsgKind::Warning);
+        return false;
+    }
+    if (info.printer) {
+        // The format first: changing it renews the printer's engine.
+        info.printer->setOutputFormat(QPrinter::PdfFormat);
+        info.printer->setPageLayout(PageLayoutOfPaper(paper));
+    }
+    app->SetPageOrigin(paper.left, paper.top);
+    return true;
 }
 
 bool DoPreparePrinting(QoPrintInfo& info)

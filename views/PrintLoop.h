@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QRect>
+#include <QString>
 
 #include <functional>
 
+struct QoPaperRecord;
 class QPainter;
 class QPrinter;
 class QWidget;
@@ -45,6 +47,17 @@ public:
     virtual void OnEndPrinting(QoPrintInfo& info) {}
 };
 
+// What the operator is told when something is to be printed on a computer without a printer.
+QString NoPrinterText();
+// Whether the computer has a printer to print on: the one the application holds or a default one.
+bool HasPrinter();
+
+// Sets the run's printer to the paper (tenths of a millimetre, in printing orientation). With a
+// printer, the application's default printer is checked against the paper (which shows its own
+// messages) and its page layout taken. Without one, a preview still shows the pages on that paper,
+// drawn on a PDF-backed printer, while a print says NoPrinterText. False when nothing can be printed.
+bool PreparePrinterPaper(QoPrintInfo& info, const QoPaperRecord& paper);
+
 // The print dialog on the run's printer: it offers minPage to maxPage and gives back the range
 // in fromPage and toPage. False when cancelled. Skipped (true) for a preview or a quick print.
 bool DoPreparePrinting(QoPrintInfo& info);
@@ -65,7 +78,8 @@ int RunPrintPreview(CQoPrintJob& job, QPrinter& printer, QoPrintInfo& info, QWid
 struct QoPrintDialogs {
     // The print dialog: sets fromPage and toPage; false when cancelled.
     std::function<bool(QoPrintInfo& info)> printDialog;
-    // The preview window: calls paint for every rendering it needs, returns when closed.
+    // The preview window: calls paint for every rendering it needs, returns when closed. Without a
+    // printer its print button says NoPrinterText instead of printing.
     std::function<void(QPrinter& printer, const std::function<void(QPrinter*)>& paint, QWidget* parent)> preview;
 };
 // Installs the dialogs (an empty member keeps the standard one) and returns those replaced.

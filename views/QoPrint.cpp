@@ -313,10 +313,8 @@ bool CQoPrint::OnPreparePrinting(QoPrintInfo& info)
     paper.height = paperLength;
     paper.left = paper.top = paper.right = paper.bottom = -1;
     paper.landscape = orientation != 0;
-    if (!app->GetDefaultPrinterHandles(paper) || !app->HeldPageLayout())
+    if (!PreparePrinterPaper(info, paper))
         return false;
-    if (QPrinter* p = info.printer)
-        p->setPageLayout(*app->HeldPageLayout());
     info.minPage = 1;
     info.maxPage = 1;
     return DoPreparePrinting(info);

@@ -273,12 +273,10 @@ int CVrlCard::PreparePrinter(const CVrlCell& title, QoPrintInfo& info)
     paper.right = paperRight;
     paper.bottom = paperBottom;
     paper.landscape = orientation != 0;
-    CKelApp* app = GetKelApp();
-    if (!app->GetDefaultPrinterHandles(paper) || !app->HeldPageLayout())
+    if (!PreparePrinterPaper(info, paper))
         return 0;
     double dpiX = 600, dpiY = 600;
     if (QPrinter* printer = info.printer) {
-        printer->setPageLayout(*app->HeldPageLayout());
         // The card is laid out from the paper's edge.
         printer->setFullPage(true);
         dpiX = printer->logicalDpiX();

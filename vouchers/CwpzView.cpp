@@ -400,11 +400,9 @@ void CCwpzChild::placePanes()
     SetView(splitter);
 }
 
-bool CCwpzChild::OnCommand(int commandId)
+CQoCmdTarget* CCwpzChild::CommandTarget() const
 {
-    if (m_view && m_view->IsCmdAvailable(commandId) && m_view->RunCommand(commandId))
-        return true;
-    return CFormChildFrm1::OnCommand(commandId);
+    return m_view ? m_view.data() : CFormChildFrm1::CommandTarget();
 }
 
 void CCwpzChild::SetupToolBar(QToolBar* toolbar)

@@ -80,7 +80,8 @@ public:
     CCwpzChild();
 
     void SetupToolBar(QToolBar* toolbar) override;
-    bool OnCommand(int commandId) override;
+    // The voucher pane carries out the frame's commands.
+    CQoCmdTarget* CommandTarget() const override;
     QComboBox* FlagCombo() const { return m_flags; }
     CCwpzView* VoucherView() const { return m_view; }
 

@@ -14,6 +14,7 @@
 #include <QHash>
 #include <QHelpEvent>
 #include <QMainWindow>
+#include <QPointer>
 #include <QToolButton>
 #include <QToolTip>
 
@@ -48,6 +49,7 @@ CQoChildFrm::CQoChildFrm(QWidget* parent) : QMdiSubWindow(parent)
     m_inner = new QMainWindow;
     m_inner->setWindowFlags(Qt::Widget);
     setWidget(m_inner);
+    connect(this, &QMdiSubWindow::aboutToActivate, this, &CQoChildFrm::UpdateToolBarStates);
 }
 
 void CQoChildFrm::LoadAccelerators()
@@ -76,9 +78,25 @@ QWidget* CQoChildFrm::View() const
     return m_inner->centralWidget();
 }
 
+CQoCmdTarget* CQoChildFrm::CommandTarget() const
+{
+    return dynamic_cast<CQoCmdTarget*>(View());
+}
+
 void CQoChildFrm::AddToolBar(QToolBar* bar, Qt::ToolBarArea area)
 {
     m_inner->addToolBar(area, bar);
+    bar->installEventFilter(this);
+}
+
+void CQoChildFrm::UpdateToolBarStates()
+{
+    for (QToolBar* bar : m_inner->findChildren<QToolBar*>()) {
+        for (QAction* button : bar->actions()) {
+            if (const int id = CommandIdOf(button); id > 0)
+                button->setEnabled(IsCommandAvailable(id));
+        }
+    }
 }
 
 QToolBar* CQoChildFrm::FindBar(int barId) const
@@ -138,11 +156,17 @@ QString CQoChildFrm::GetMessageString(int commandId, const QString& platformProm
 
 bool CQoChildFrm::RouteCommand(int commandId)
 {
-    if (auto* target = dynamic_cast<CQoCmdTarget*>(View())) {
-        if (target->IsCmdAvailable(commandId) && target->RunCommand(commandId))
-            return true;
-    }
-    return OnCommand(commandId);
+    // The command may close the frame with its document.
+    const QPointer<CQoChildFrm> self(this);
+    bool done = false;
+    if (CQoCmdTarget* target = CommandTarget())
+        done = target->IsCmdAvailable(commandId) && target->RunCommand(commandId);
+    if (!done && self)
+        done = OnCommand(commandId);
+    // What the buttons can do may have changed (a save, a paste).
+    if (self && !self->isHidden())
+        self->UpdateToolBarStates();
+    return done;
 }
 
 bool CQoChildFrm::IsCommandAvailable(int commandId)
@@ -152,9 +176,9 @@ bool CQoChildFrm::IsCommandAvailable(int commandId)
     GetCommandText(commandId, hide, text);
     if (hide)
         return false;
-    if (auto* target = dynamic_cast<CQoCmdTarget*>(View()); target && target->IsCmdAvailable(commandId))
+    if (CQoCmdTarget* target = CommandTarget(); target && target->IsCmdAvailable(commandId))
         return true;
-    return commandId == QoCmd::ToggleToolBar || commandId == QoCmd::Help;
+    return commandId == QoCmd::ToggleToolBar || (commandId == QoCmd::Help && HasHelpTopics());
 }
 
 bool CQoChildFrm::OnCommand(int commandId)
@@ -196,6 +220,14 @@ void CQoChildFrm::showEvent(QShowEvent* event)
     if (!m_accelLoaded)
         LoadAccelerators();
     QMdiSubWindow::showEvent(event);
+    UpdateToolBarStates();
+}
+
+bool CQoChildFrm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Enter && qobject_cast<QToolBar*>(watched))
+        UpdateToolBarStates();
+    return QMdiSubWindow::eventFilter(watched, event);
 }
 
 void CQoChildFrm::closeEvent(QCloseEvent* event)

@@ -5,6 +5,7 @@
 #include <QMdiSubWindow>
 #include <QToolBar>
 
+class CQoCmdTarget;
 class QAction;
 class QMainWindow;
 
@@ -38,9 +39,16 @@ public:
     // The view shown in the frame.
     void SetView(QWidget* view);
     QWidget* View() const;
+    // What carries out the frame's commands: the view when it takes commands. A frame that
+    // splits its client area names the pane.
+    virtual CQoCmdTarget* CommandTarget() const;
     // Adds a toolbar to the frame; its control id is the command that toggles it.
     void AddToolBar(QToolBar* bar, Qt::ToolBarArea area = Qt::TopToolBarArea);
     QToolBar* FindBar(int barId) const;
+    // Enables each toolbar button as IsCommandAvailable answers now. It runs when the frame
+    // shows or is activated, after every command and whenever the pointer enters a toolbar, so
+    // that a button is never clicked while it would do nothing.
+    void UpdateToolBarStates();
 
     // Gives the toolbar's buttons their texts from GetCommandText and removes the hidden ones
     // and the separators that are hidden or last.
@@ -65,6 +73,7 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     bool toggleBar(int barId);

@@ -22,6 +22,11 @@ void ShowHelpDlg(QWidget* parent)
         helpHooks().helpTopics(parent);
 }
 
+bool HasHelpTopics()
+{
+    return bool(helpHooks().helpTopics);
+}
+
 void ShowContextHelp(const QString& topic, QWidget* parent)
 {
     if (topic.isEmpty() || !helpHooks().contextHelp)

@@ -21,8 +21,9 @@ struct QoHelpHooks {
 // Installs the hooks and returns the ones they replace.
 QoHelpHooks SetQoHelpHooks(QoHelpHooks hooks);
 
-// The help topic dialog.
+// The help topic dialog, and whether one is installed (a help button without it is disabled).
 void ShowHelpDlg(QWidget* parent = nullptr);
+bool HasHelpTopics();
 // Context help for a topic; an empty topic does nothing. The document chosen in the context
 // help dialog is opened with the desktop's viewer.
 void ShowContextHelp(const QString& topic, QWidget* parent = nullptr);

@@ -157,6 +157,27 @@ TEST_F(MainFrmTest, ChosenAppearanceIsStoredForTheNextStart)
     EXPECT_TRUE(AppLookMenuText(43197).isEmpty());
 }
 
+// In every appearance a toolbar button whose command cannot run looks different from one that
+// can: the bars' own text colour must not hide the disabled state.
+TEST_F(MainFrmTest, DisabledToolBarButtonsLookDisabledInEveryAppearance)
+{
+    auto frame = makeShownFrame();
+    auto* bar = new QToolBar(frame.get());
+    frame->addToolBar(bar);
+    QAction* on = bar->addAction(QStringLiteral("复制"));
+    QAction* off = bar->addAction(QStringLiteral("复制"));
+    off->setEnabled(false);
+    for (int look = QoAppLookFirst; look <= QoAppLookLast; ++look) {
+        if (AppLookMenuText(look).isEmpty())
+            continue;
+        frame->SetAppLook(look);
+        QCoreApplication::processEvents();
+        const QImage enabled = bar->widgetForAction(on)->grab().toImage();
+        const QImage disabled = bar->widgetForAction(off)->grab().toImage();
+        EXPECT_NE(enabled, disabled) << AppLookMenuText(look).toStdString();
+    }
+}
+
 TEST_F(MainFrmTest, ChosenBackgroundPictureIsFoundAtTheNextStart)
 {
     const QString chosen = TestEnv::tempRoot() + QStringLiteral("/背景.png");

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QMdiArea>
 #include <QTest>
 
@@ -172,13 +173,65 @@ TEST(QoChildFrm, AcceleratorsOfTheFrameTableRunCommands)
     EXPECT_EQ(view->ran, QList<int>{QoCmd::Refresh}); // the view takes its own command first
 }
 
+// A button is enabled exactly while its command can run: when the frame shows, when the pointer
+// comes to the toolbar and after each command; the views's own commands and a split frame's
+// pane are asked through the frame's command target.
+TEST(QoChildFrm, ToolBarButtonsFollowWhatTheCommandsCanDo)
+{
+    class SwitchingView : public QWidget, public CQoCmdTarget {
+    public:
+        bool IsCmdAvailable(int commandId) override { return commandId == QoCmd::Copy && canCopy; }
+        bool RunCommand(int) override
+        {
+            canCopy = false;
+            return true;
+        }
+        bool canCopy = false;
+    };
+    class SplitFrame : public CQoChildFrm {
+    public:
+        CQoCmdTarget* CommandTarget() const override { return pane; }
+        SwitchingView* pane = nullptr;
+    };
+    const QoHelpHooks oldHelp = SetQoHelpHooks({});
+    QMdiArea area;
+    auto* frame = new SplitFrame;
+    SwitchingView pane;
+    frame->pane = &pane;
+    frame->SetView(new QWidget);
+    auto* bar = new CQoToolBar;
+    frame->AddToolBar(bar);
+    QAction* copy = MakeCommandAction(bar, QoCmd::Copy, "复制");
+    QAction* help = MakeCommandAction(bar, QoCmd::Help, "帮助");
+    bar->addAction(copy);
+    bar->addAction(help);
+    area.addSubWindow(frame);
+    area.show();
+    frame->show();
+    EXPECT_FALSE(copy->isEnabled());
+    EXPECT_FALSE(help->isEnabled()); // no help dialog installed
+
+    pane.canCopy = true;
+    EXPECT_FALSE(copy->isEnabled());
+    QEvent enter(QEvent::Enter);
+    QApplication::sendEvent(bar, &enter);
+    EXPECT_TRUE(copy->isEnabled());
+    EXPECT_TRUE(frame->RouteCommand(QoCmd::Copy));
+    EXPECT_FALSE(copy->isEnabled());
+    SetQoHelpHooks(oldHelp);
+}
+
+// Help opens the help topics; while no help dialog is installed the command is not offered.
 TEST(QoChildFrm, HelpCommandOpensTheHelpTopics)
 {
     int shown = 0;
+    CQoChildFrm frame;
+    const QoHelpHooks old = SetQoHelpHooks({});
+    EXPECT_FALSE(frame.IsCommandAvailable(QoCmd::Help));
     QoHelpHooks hooks;
     hooks.helpTopics = [&shown](QWidget*) { ++shown; };
-    const QoHelpHooks old = SetQoHelpHooks(hooks);
-    CQoChildFrm frame;
+    SetQoHelpHooks(hooks);
+    EXPECT_TRUE(frame.IsCommandAvailable(QoCmd::Help));
     EXPECT_TRUE(frame.RouteCommand(QoCmd::Help));
     EXPECT_EQ(shown, 1);
     SetQoHelpHooks(old);

@@ -5,6 +5,7 @@
 #include "foundation/util/QoRegKey.h"
 #include "tests/support/LiveChild.h"
 #include "tests/support/MessageRecorder.h"
+#include "tests/support/ScriptedDialog.h"
 #include "tests/support/TestEnv.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileDialog>
 
 namespace {
 
@@ -305,6 +307,47 @@ TEST_F(SaveAs, OnlyAnExportThatIsInPlaceIsLogged)
     }
     EXPECT_EQ(app.logged, QStringList{QStringLiteral("“凭证”导出：“%1”").arg(path)});
     EXPECT_EQ(readFile(path), QByteArray("new"));
+}
+
+// The running program asks through the platform's save dialog, offering the types and the
+// proposed name; the file named there is the answer. Without it installed the question is
+// cancelled at once.
+TEST_F(SaveAs, TheInstalledSaveDialogOffersTheTypesAndGivesTheFileNamed)
+{
+    const QoSaveFileChooser fixtures = SetQoSaveFileChooser({});
+    const QoFontChooser font = SetQoFontChooser({});
+    const QoColorChooser colour = SetQoColorChooser({});
+    const QStringList filters{QStringLiteral("2 Excel文件(*.xlsx)"), QStringLiteral("4 PDF文件(*.pdf)")};
+    int index = 1;
+    EXPECT_TRUE(QoAskSaveFileName(nullptr, m_folder + QStringLiteral("/汇总表.pdf"), filters, index, QStringLiteral("pdf"))
+                    .isEmpty());
+
+    InstallQoUiPrompts();
+    const QString named = m_folder + QStringLiteral("/账务汇总表.pdf");
+    QStringList shownFilters;
+    QString shownFilter;
+    ScriptedModals modals;
+    modals.steps.push_back([&](QDialog& d) {
+        auto* dialog = qobject_cast<QFileDialog*>(&d);
+        if (!dialog)
+            return;
+        shownFilters = dialog->nameFilters();
+        shownFilter = dialog->selectedNameFilter();
+        dialog->selectFile(named);
+        // QFileDialog's own accept checks the name typed, as the button does.
+        d.accept();
+    });
+    const QString answer =
+        QoAskSaveFileName(nullptr, m_folder + QStringLiteral("/汇总表.pdf"), filters, index, QStringLiteral("pdf"));
+    SetQoSaveFileChooser(fixtures);
+    SetQoFontChooser(font);
+    SetQoColorChooser(colour);
+    ASSERT_EQ(modals.shown.size(), 1);
+    EXPECT_TRUE(modals.shown.first().endsWith(QStringLiteral("|QFileDialog"))) << modals.shown.first().toStdString();
+    EXPECT_EQ(shownFilters, filters);
+    EXPECT_EQ(shownFilter, filters.at(1));
+    EXPECT_EQ(answer, named);
+    EXPECT_EQ(index, 1);
 }
 
 } // namespace
