@@ -81,7 +81,7 @@ int CQoLedgerServices::CompareLinkedBalances(CQodbs*, const QString&, const QStr
     return 1;
 }
 
-bool CQoLedgerServices::CheckUnusedModeAmounts(CQodbs*, int)
+bool CQoLedgerServices::CheckUnusedModeAmounts(CQodbs*, int, CQoQuestion*)
 {
     return true;
 }

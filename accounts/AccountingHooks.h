@@ -69,8 +69,9 @@ public:
     virtual int CompareLinkedBalances(CQodbs* db, const QString& unit, const QString& period, bool periodStart,
                                       QString& status, QString& message);
     // Clears quantities and foreign amounts booked on accounts of the book that do not keep
-    // them, after the operator's consent; false when a change failed (reason in the connection).
-    virtual bool CheckUnusedModeAmounts(CQodbs* db, int book);
+    // them, after the operator's consent (the question, which declining lets go on); false
+    // while the question waits or when a change failed (reason in the connection).
+    virtual bool CheckUnusedModeAmounts(CQodbs* db, int book, CQoQuestion* question);
     // The year carry forward of the book: the rows before newYear replaced by what makes up
     // each balance, inside the caller's transaction. false with the reason in the connection.
     // Without the ledger there are no rows to carry.

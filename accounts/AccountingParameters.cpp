@@ -216,7 +216,6 @@ int ChangeAccountingParameter(CQodbs* db, int moduleId, int index, int option, C
 
     {
         CQoTransaction trans(db);
-        trans.SetShowOnRollback(false);
         if (!trans)
             return 0;
         bool ok = true;

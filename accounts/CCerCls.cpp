@@ -186,9 +186,8 @@ bool CCerCls::ValidateClass(CQodbs* db)
     if (GetCode().contains(u'_'))
         return refuseLetters(*this, db, QStringLiteral("类别字中不能含“%1”。").arg(QStringLiteral("_")));
     db->SetErrorText(QString());
-    // The wildcards of the engine the account lists are written for.
-    const int mode = db->GetEngine() == QoSqlEngine::Access ? 0 : 1;
-    const QString many = mode == 0 ? QStringLiteral("*") : QStringLiteral("%");
+    // The account lists are written with the SQL wildcards (pattern mode 1).
+    constexpr int sqlWildcards = 1;
     const QStringList words{QStringLiteral("借方"), QStringLiteral("贷方"), QStringLiteral("凭证")};
     QStringList conflicts;
     for (int side = 0; side < 3; ++side) {
@@ -197,7 +196,7 @@ bool CCerCls::ValidateClass(CQodbs* db)
         bool conflict = false;
         for (const QString& no : mustNot) {
             for (const QString& yes : must)
-                conflict = conflict || MatchPattern(no + many, yes, mode, true);
+                conflict = conflict || MatchPattern(no + u'%', yes, sqlWildcards, true);
         }
         if (conflict)
             conflicts << words.at(side);
@@ -211,7 +210,6 @@ bool CCerCls::ValidateClass(CQodbs* db)
 bool CCerCls::AddClass(CQodbs* db, QString* notice)
 {
     CQoTransaction trans(db);
-    trans.SetShowOnRollback(false);
     if (!trans || Insert(db) != 1 || !ValidateClass(db))
         return false;
     const int same = CountByLetters(db, GetCode());
@@ -237,7 +235,6 @@ bool CCerCls::AddClass(CQodbs* db, QString* notice)
 bool CCerCls::ModifyClass(const QString& oldLetters, CQodbs* db)
 {
     CQoTransaction trans(db);
-    trans.SetShowOnRollback(false);
     if (!trans || Update(db, BuildVoucherClassWhere(oldLetters)) != 1 || !ValidateClass(db))
         return false;
     const int same = CountByLetters(db, GetCode());
@@ -259,7 +256,6 @@ bool CCerCls::ModifyClass(const QString& oldLetters, CQodbs* db)
 bool CCerCls::DeleteClass(const QString& letters, CQodbs* db, QString* notice)
 {
     CQoTransaction trans(db);
-    trans.SetShowOnRollback(false);
     if (!trans)
         return false;
     // An update of an empty condition would touch every class: empty letters name none.

@@ -10,6 +10,7 @@
 #include "controls/app/CtrlIds.h"
 #include "controls/app/UiPrompts.h"
 #include "controls/dialogs/CQoEdit.h"
+#include "controls/dialogs/DlgButtons.h"
 #include "foundation/database/QoListServices.h"
 #include "foundation/database/QoTransaction.h"
 #include "foundation/database/Qodbs.h"
@@ -17,7 +18,6 @@
 #include "foundation/util/MessageSink.h"
 
 #include <QApplication>
-#include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -113,15 +113,12 @@ CCerClsModifyDlg::CCerClsModifyDlg(CQodbs* db, const QString& letters, bool addi
     rules->addWidget(m_sample, row, 1);
     rules->addWidget(colour, row, 2);
 
-    auto* buttons = new QDialogButtonBox(this);
-    QPushButton* ok = buttons->addButton(QStringLiteral("&S.确认"), QDialogButtonBox::AcceptRole);
-    SetCtrlId(ok, QoCmd::Ok);
-    ok->setDefault(true);
-    SetCtrlId(buttons->addButton(QStringLiteral("&X.取消"), QDialogButtonBox::RejectRole), QoCmd::Cancel);
+    auto* buttons = new QHBoxLayout;
+    AddOkCancelButtons(buttons, this, QStringLiteral("&S.确认")).ok->setDefault(true);
     auto* lay = new QVBoxLayout(this);
     lay->addLayout(top);
     lay->addWidget(group);
-    lay->addWidget(buttons);
+    lay->addLayout(buttons);
     resize(430, 420);
 }
 
@@ -136,10 +133,9 @@ void CCerClsModifyDlg::OnInitDialog()
     setWindowTitle(m_adding ? QStringLiteral("增加凭证类别...") : QStringLiteral("修改凭证类别..."));
     m_edits[CCerCls::ColLetters]->SetInputFormat(QStringLiteral("STRING"), 6);
     m_edits[CCerCls::ColName]->SetInputFormat(QStringLiteral("STRING"), 60);
-    // Account codes, ";" between them and the engine's two wildcards.
-    const QString wildcards = Db()->GetEngine() == QoSqlEngine::Access ? QStringLiteral("?*") : QStringLiteral("_%");
+    // Account codes, ";" between them and the two SQL wildcards.
     for (const RuleRow& r : kRules)
-        m_edits[r.column]->SetInputFormat(QStringLiteral("STRING 1234567890;") + wildcards, 255);
+        m_edits[r.column]->SetInputFormat(QStringLiteral("STRING 1234567890;_%"), 255);
     if (m_adding)
         m_class.InitSchema();
     else
@@ -413,7 +409,6 @@ void CCerClsDlg::reject()
         CQodbs* db = Db();
         CQoShowErrors quiet(db, false);
         CQoTransaction trans(db);
-        trans.SetShowOnRollback(false);
         if (!trans || !ResetVoucherNumberTemplates(db) || !trans.Commit()) {
             trans.Rollback(false);
             QoShowMessage(db->GetLastError().isEmpty() ? QStringLiteral("有错误") : db->GetLastError(),

@@ -9,7 +9,7 @@
 #include "foundation/database/Qodbs.h"
 #include "foundation/database/RecordSql.h"
 #include "foundation/database/SqlConditions.h"
-#include "foundation/util/MessageSink.h"
+#include "foundation/util/QoQuestion.h"
 #include "foundation/util/NumberText.h"
 #include "shell/AppAccessors.h"
 #include "shell/QoDataType.h"
@@ -255,24 +255,24 @@ int ApplyFirstLevelDirections(CQodbs* db, int nTab)
     return changed;
 }
 
-void AlignSubAccountDirections(CQodbs* db, int nTab)
+int AlignSubAccountDirections(CQodbs* db, int nTab, CQoQuestion& question, int& changed)
 {
-    const bool units = db->CountRecords(CQodw().GetTableName(1), QString(), QString()) > 0;
-    const QString question = QStringLiteral("真的要将") + (units ? QStringLiteral("所有单位的") : QString()) +
-                             QStringLiteral("全部明细科目的方向和它的一级科目方向保持一致吗？");
-    if (QoAskQuestion(question, QoMsgYesNoCancel) != QoAnswerYes)
-        return;
+    changed = 0;
+    if (!question.IsGranted(kAlignDirectionsConsent)) {
+        const bool units = db->CountRecords(CQodw().GetTableName(1), QString(), QString()) > 0;
+        question.Raise(QStringLiteral("真的要将") + (units ? QStringLiteral("所有单位的") : QString())
+                           + QStringLiteral("全部明细科目的方向和它的一级科目方向保持一致吗？"),
+                       kAlignDirectionsConsent);
+        return 0;
+    }
     CQoTransaction trans(db);
     if (!trans)
-        return;
-    const int changed = ApplyFirstLevelDirections(db, nTab);
-    if (changed < 0)
-        return; // the rollback at the end of the scope shows the error
-    if (!trans.Commit())
-        return;
-    QoShowMessage(changed > 0 ? QStringLiteral("一共修改了%1个子目的方向！").arg(changed)
-                              : QStringLiteral("已经全部一致，不必修改！"),
-                  QoMsgKind::Info);
+        return 0;
+    const int n = ApplyFirstLevelDirections(db, nTab);
+    if (n < 0 || !trans.Commit())
+        return 0;
+    changed = n;
+    return 1;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -5,6 +5,14 @@
 #include <QList>
 #include <QString>
 
+class CQoQuestion;
+
+// An auxiliary group an account conversion may work on, with its caption ("A 名称").
+struct QoAuxGroupChoice {
+    int group = -1;
+    QString caption;
+};
+
 // The sheet columns an account sheet carries beside the record's own: the opening balance.
 enum {
     QoSheetQuantity = 1000,
@@ -32,25 +40,29 @@ public:
     int LoadAccountPath(CQodbs* db, int nTab, const QString& unit, const QString& code, bool buildPath,
                         int* ancestors = nullptr);
 
-    // Sub-accounts to the subjects of an auxiliary group (group < 0: the operator chooses),
-    // checked first; the subjects are the sub-accounts' codes without the account's code.
-    int PrepareSubAccountsToAuxiliary(CQodbs* db, int nTab, const QString& unit, const QString& code, int& group,
-                                      QList<CQords>& subAccounts);
+    // Sub-accounts to the subjects of an auxiliary group, checked first; the subjects are the
+    // sub-accounts' codes without the account's code. The check of a given group, or with
+    // group < 0 the groups the operator may choose from (in choices). 0 refused, the reason
+    // in the connection.
+    int PrepareSubAccountsToAuxiliary(CQodbs* db, int nTab, const QString& unit, const QString& code, int group,
+                                      QList<CQords>& subAccounts, QList<QoAuxGroupChoice>* choices = nullptr);
     // The change, inside the caller's transaction; 0 with the reason in the connection.
     int SubAccountsToAuxiliary(CQodbs* db, int nTab, const QString& unit, const QString& code, int group);
-    // The command: the check, then the change in a transaction of its own.
-    int RunSubAccountsToAuxiliary(CQodbs* db, int nTab, const QString& unit, const QString& code);
     // The reverse: the group's subjects become sub-accounts again.
-    int PrepareRevokeAuxiliaryGroup(CQodbs* db, int nTab, const QString& unit, const QString& code, int& group);
+    int PrepareRevokeAuxiliaryGroup(CQodbs* db, int nTab, const QString& unit, const QString& code, int group,
+                                    QList<QoAuxGroupChoice>* choices = nullptr);
     int RevokeAuxiliaryGroup(CQodbs* db, int nTab, const QString& unit, const QString& code, int group);
-    int RunRevokeAuxiliaryGroup(CQodbs* db, int nTab, const QString& unit, const QString& code);
 };
 
 // Every sub-account takes the direction of its first-level account; the number changed, -1
 // on a failed update.
 int ApplyFirstLevelDirections(CQodbs* db, int nTab);
-// The command: asks, changes in a transaction, reports.
-void AlignSubAccountDirections(CQodbs* db, int nTab);
+// The question before the directions are aligned, its consent bit.
+inline constexpr int kAlignDirectionsConsent = 1;
+// Aligns the directions in a transaction of its own once the operator has agreed (the
+// question is raised first): 1 with the number changed, 0 while the question waits or when a
+// statement failed (the reason in the connection).
+int AlignSubAccountDirections(CQodbs* db, int nTab, CQoQuestion& question, int& changed);
 
 // The class (and with a direction other than 0 the direction) of the general-ledger accounts
 // under the prefix.

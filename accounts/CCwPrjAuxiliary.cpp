@@ -1,16 +1,11 @@
 #include "accounts/CCwPrj.h"
 
-#include "controls/dialogs/CheckListDlg.h"
 #include "foundation/database/QoListServices.h"
-#include "foundation/database/QoTransaction.h"
 #include "foundation/database/Qodbs.h"
 #include "foundation/database/RecordSql.h"
 #include "foundation/database/SqlConditions.h"
-#include "foundation/util/MessageSink.h"
 #include "shell/AppAccessors.h"
 #include "shell/QoApp.h"
-
-#include <functional>
 
 namespace {
 
@@ -62,36 +57,20 @@ QString subAccountWhere(const CQoPrj& account, int nTab, const QString& code)
            MakeLikeCondition(QStringLiteral("KNO"), code) + CQordsSql::GetUnitWhereLike(account, nTab, 2, &unit);
 }
 
-// The group rows by number; false on a failed query.
-bool loadGroups(CQodbs* db, QHash<int, CQoPrj>& out)
-{
-    QList<CQords> rows;
-    CQoPrj finder;
-    if (finder.FindByTypeCode(db, QoAccountGroups, QString(), 1, &rows) < 0)
-        return false;
-    for (const CQords& row : std::as_const(rows)) {
-        const QString code = row.GetCode();
-        if (code.size() == 2 && code.at(0).isDigit() && code.at(1).isDigit() && code.toInt() < kQoAuxGroups)
-            out.insert(code.toInt(), CQoPrj(row));
-    }
-    return true;
-}
-
 int fail(CQodbs* db, const QString& message)
 {
     db->SetErrorText(message);
     return 0;
 }
 
-// The command's frame: the check with the error boxes off (a cancelled choice shows
-// nothing), then the change in a transaction of its own, rolled back with its error shown.
 // The auxiliary group a conversion works on: a given group is checked (it must be defined, and
-// carried by the account for a revocation, not carried for a conversion); else the operator
-// picks one of the groups that qualify. 1 with the group, 0 refused or cancelled (group -1).
-int pickAuxiliaryGroup(CQodbs* db, const CQoPrj& account, int& group, bool revoking)
+// carried by the account for a revocation, not carried for a conversion); without one, the
+// groups that qualify go to choices. 1 when the group or a choice is there, 0 refused.
+int checkAuxiliaryGroup(CQodbs* db, const CQoPrj& account, int group, bool revoking,
+                        QList<QoAuxGroupChoice>* choices)
 {
-    QHash<int, CQoPrj> groups;
-    if (!loadGroups(db, groups))
+    QMap<int, CQoPrj> groups;
+    if (!LoadAuxiliaryGroups(db, groups))
         return 0;
     const auto qualifies = [&](int g) { return (account.GetAuxiliaryModeAt(g) != 0) == revoking; };
     if (group >= 0) {
@@ -102,52 +81,22 @@ int pickAuxiliaryGroup(CQodbs* db, const CQoPrj& account, int& group, bool revok
                                      : QStringLiteral("此科目已含第%1组辅助核算！").arg(letterOf(group)));
         return 1;
     }
-    QStringList choices;
-    QList<int> numbers;
-    for (int g = 0; g < kQoAuxGroups; ++g) {
-        if (groups.contains(g) && qualifies(g)) {
-            choices << QStringLiteral("%1 %2").arg(letterOf(g)).arg(groups.value(g).GetName());
-            numbers << g;
-        }
+    QList<QoAuxGroupChoice> found;
+    for (auto it = groups.cbegin(); it != groups.cend(); ++it) {
+        if (qualifies(it.key()))
+            found << QoAuxGroupChoice{it.key(), QStringLiteral("%1 %2").arg(letterOf(it.key())).arg(it.value().GetName())};
     }
-    if (choices.isEmpty())
+    if (found.isEmpty())
         return fail(db, revoking ? QStringLiteral("没有可撤销的辅助核算组") : QStringLiteral("没有可选择的辅助科目组"));
-    const int chosen = ShowCheckListDlg(revoking ? QStringLiteral("请选择要撤销的辅助核算组") : QStringLiteral("请选择辅助科目组"),
-                                        QString(), choices, 0);
-    if (chosen < 0 || chosen >= numbers.size()) {
-        group = -1;
-        return 0;
-    }
-    group = numbers.at(chosen);
+    if (choices)
+        *choices = found;
     return 1;
-}
-
-int runCommand(CQodbs* db, int& group, const std::function<int(int&)>& prepare, const std::function<int(int)>& change)
-{
-    group = -2;
-    int ready = 0;
-    {
-        CQoShowErrors quiet(db, false);
-        db->SetErrorText(QString());
-        ready = prepare(group);
-    }
-    if (!ready) {
-        if (group == -2)
-            QoShowMessage(db->GetLastError().isEmpty() ? QStringLiteral("有错误") : db->GetLastError(), QoMsgKind::Error);
-        return 0;
-    }
-    CQoTransaction trans(db);
-    if (!trans)
-        return 0;
-    if (!change(group))
-        return 0;
-    return trans.Commit() ? 1 : 0;
 }
 
 } // namespace
 
-int CCwPrj::PrepareSubAccountsToAuxiliary(CQodbs* db, int nTab, const QString& unit, const QString& code, int& group,
-                                          QList<CQords>& subAccounts)
+int CCwPrj::PrepareSubAccountsToAuxiliary(CQodbs* db, int nTab, const QString& unit, const QString& code, int group,
+                                          QList<CQords>& subAccounts, QList<QoAuxGroupChoice>* choices)
 {
     subAccounts.clear();
     const int found = FindByUnitCode(db, nTab, unit, code, 0);
@@ -178,13 +127,13 @@ int CCwPrj::PrepareSubAccountsToAuxiliary(CQodbs* db, int nTab, const QString& u
     }
     GetStr(ColAuxModes) = first.GetStr(ColAuxModes);
     SetAttribute(0, first.GetAttribute(0));
-    return pickAuxiliaryGroup(db, *this, group, false);
+    return checkAuxiliaryGroup(db, *this, group, false, choices);
 }
 
 int CCwPrj::SubAccountsToAuxiliary(CQodbs* db, int nTab, const QString& unit, const QString& code, int group)
 {
     QList<CQords> subs;
-    int g = group;
+    const int g = group;
     if (g < 0 || !PrepareSubAccountsToAuxiliary(db, nTab, unit, code, g, subs))
         return 0;
     const int subjectType = QoAccountSubjects + g;
@@ -275,19 +224,8 @@ int CCwPrj::SubAccountsToAuxiliary(CQodbs* db, int nTab, const QString& unit, co
                : 0;
 }
 
-int CCwPrj::RunSubAccountsToAuxiliary(CQodbs* db, int nTab, const QString& unit, const QString& code)
-{
-    int group = -2;
-    return runCommand(
-        db, group,
-        [&](int& g) {
-            QList<CQords> subs;
-            return PrepareSubAccountsToAuxiliary(db, nTab, unit, code, g, subs);
-        },
-        [&](int g) { return SubAccountsToAuxiliary(db, nTab, unit, code, g); });
-}
-
-int CCwPrj::PrepareRevokeAuxiliaryGroup(CQodbs* db, int nTab, const QString& unit, const QString& code, int& group)
+int CCwPrj::PrepareRevokeAuxiliaryGroup(CQodbs* db, int nTab, const QString& unit, const QString& code, int group,
+                                        QList<QoAuxGroupChoice>* choices)
 {
     const int found = FindByUnitCode(db, nTab, unit, code, 0);
     if (found < 0)
@@ -299,12 +237,12 @@ int CCwPrj::PrepareRevokeAuxiliaryGroup(CQodbs* db, int nTab, const QString& uni
         return below < 0 ? 0 : fail(db, QStringLiteral("此科目有子目！"));
     if (CountAuxiliaryGroups() == 0)
         return fail(db, QStringLiteral("指定的科目不带辅助核算！"));
-    return pickAuxiliaryGroup(db, *this, group, true);
+    return checkAuxiliaryGroup(db, *this, group, true, choices);
 }
 
 int CCwPrj::RevokeAuxiliaryGroup(CQodbs* db, int nTab, const QString& unit, const QString& code, int group)
 {
-    int g = group;
+    const int g = group;
     if (g < 0 || !PrepareRevokeAuxiliaryGroup(db, nTab, unit, code, g))
         return 0;
     CQoPrj account(*this);
@@ -349,12 +287,4 @@ int CCwPrj::RevokeAuxiliaryGroup(CQodbs* db, int nTab, const QString& unit, cons
                                               .arg(letterOf(g)))
                ? 1
                : 0;
-}
-
-int CCwPrj::RunRevokeAuxiliaryGroup(CQodbs* db, int nTab, const QString& unit, const QString& code)
-{
-    int group = -2;
-    return runCommand(
-        db, group, [&](int& g) { return PrepareRevokeAuxiliaryGroup(db, nTab, unit, code, g); },
-        [&](int g) { return RevokeAuxiliaryGroup(db, nTab, unit, code, g); });
 }

@@ -10,7 +10,9 @@
 #include "codetables/PeriodChecks.h"
 #include "controls/app/CommandIds.h"
 #include "controls/app/CtrlIds.h"
+#include "controls/dialogs/CheckListDlg.h"
 #include "controls/lists/DataFileHooks.h"
+#include "foundation/database/QoTransaction.h"
 #include "foundation/util/MessageSink.h"
 #include "foundation/util/QoQuestion.h"
 #include "foundation/database/Qodbs.h"
@@ -446,16 +448,9 @@ bool CCwPrjDlg::RunAccountCommand(int commandId)
     CCwPrj account(Record());
     const QString code = account.GetCode().section(kCodeListSeparator, 0, 0);
     const QString unit = List() ? List()->OwnerUnit() : QString();
-    CQodbs* db = Panel().db;
-    int done = 0;
-    if (commandId == 43565)
-        done = account.RunSubAccountsToAuxiliary(db, TableType(), unit, code);
-    else if (commandId == 43566)
-        done = account.RunRevokeAuxiliaryGroup(db, TableType(), unit, code);
-    else {
-        AlignSubAccountDirections(db, TableType());
-        done = 1;
-    }
+    const int done = commandId == 43565   ? convertAuxiliary(account, unit, code, false)
+                     : commandId == 43566 ? convertAuxiliary(account, unit, code, true)
+                                          : alignDirections();
     if (done) {
         const CQoset kept(Record());
         RefillViews();
@@ -466,6 +461,55 @@ bool CCwPrjDlg::RunAccountCommand(int commandId)
             List()->RestoreSelection();
     }
     return done != 0;
+}
+
+int CCwPrjDlg::convertAuxiliary(CCwPrj& account, const QString& unit, const QString& code, bool revoking)
+{
+    CQodbs* db = Panel().db;
+    const int nTab = TableType();
+    QList<QoAuxGroupChoice> choices;
+    QList<CQords> subAccounts;
+    db->SetErrorText(QString());
+    const int ready = revoking ? account.PrepareRevokeAuxiliaryGroup(db, nTab, unit, code, -1, &choices)
+                               : account.PrepareSubAccountsToAuxiliary(db, nTab, unit, code, -1, subAccounts, &choices);
+    if (!ready) {
+        db->ShowLastError();
+        return 0;
+    }
+    QStringList captions;
+    for (const QoAuxGroupChoice& choice : std::as_const(choices))
+        captions << choice.caption;
+    const int chosen = ShowCheckListDlg(revoking ? QStringLiteral("请选择要撤销的辅助核算组") : QStringLiteral("请选择辅助科目组"),
+                                        QString(), captions, 0);
+    if (chosen < 0 || chosen >= choices.size())
+        return 0;
+    const int group = choices.at(chosen).group;
+    CQoTransaction trans(db, CQoTransaction::ShowErrors);
+    if (!trans)
+        return 0;
+    const int changed = revoking ? account.RevokeAuxiliaryGroup(db, nTab, unit, code, group)
+                                 : account.SubAccountsToAuxiliary(db, nTab, unit, code, group);
+    return changed && trans.Commit() ? 1 : 0;
+}
+
+int CCwPrjDlg::alignDirections()
+{
+    CQodbs* db = Panel().db;
+    CQoQuestion question;
+    int changed = 0;
+    db->SetErrorText(QString());
+    const int done =
+        AskAndRetry(question, [&] { return AlignSubAccountDirections(db, TableType(), question, changed); });
+    if (!done) {
+        // Declined, nothing to say; after a Yes the change failed.
+        if (question.IsGranted(kAlignDirectionsConsent))
+            db->ShowLastError();
+        return 0;
+    }
+    QoShowMessage(changed > 0 ? QStringLiteral("一共修改了%1个子目的方向！").arg(changed)
+                              : QStringLiteral("已经全部一致，不必修改！"),
+                  QoMsgKind::Info);
+    return 1;
 }
 
 bool CCwPrjDlg::DeleteSelectedOpeningBalances()

@@ -141,6 +141,11 @@ private:
     void reloadViews();
     void syncSideBoxes();
     void saveSettings();
+    // The conversion of sub-accounts to an auxiliary group's subjects, or back: the checks,
+    // the operator's choice of group, the change in a transaction of its own.
+    int convertAuxiliary(CCwPrj& account, const QString& unit, const QString& code, bool revoking);
+    // The directions of the sub-accounts aligned with their first-level accounts, after a Yes.
+    int alignDirections();
 
     CQoPrj m_prj;
     bool m_groupMode = false;

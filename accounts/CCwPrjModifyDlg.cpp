@@ -298,17 +298,14 @@ void CCwPrjModifyDlg::fillFields()
     selectStartingWith(m_pageFormat, QString::number(m_account.GetAttribute(10)));
     m_columns->clear();
     m_columns->addItem(QStringLiteral("  科目"));
-    QList<CQords> groupRows;
-    CQoPrj finder;
-    finder.FindByUnitCode(Db(), QoAccountGroups, QString(), QString(), 1, &groupRows);
+    QMap<int, CQoPrj> groups;
+    LoadAuxiliaryGroups(Db(), groups);
     m_groups->clear();
-    for (const CQords& row : std::as_const(groupRows)) {
-        const int g = row.GetCode().toInt();
-        if (row.GetCode().size() != 2 || g < 0 || g >= kQoAuxGroups)
-            continue;
+    for (auto it = groups.cbegin(); it != groups.cend(); ++it) {
+        const int g = it.key();
         const QChar letter(u'A' + g);
-        m_columns->addItem(QStringLiteral("%1 %2").arg(letter).arg(row.GetName()));
-        auto* item = new QListWidgetItem(QStringLiteral("%1.%2").arg(letter).arg(row.GetName()), m_groups);
+        m_columns->addItem(QStringLiteral("%1 %2").arg(letter).arg(it.value().GetName()));
+        auto* item = new QListWidgetItem(QStringLiteral("%1.%2").arg(letter).arg(it.value().GetName()), m_groups);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(m_account.GetAuxiliaryModeAt(g) != 0 ? Qt::Checked : Qt::Unchecked);
     }

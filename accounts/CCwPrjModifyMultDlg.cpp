@@ -227,16 +227,13 @@ void CCwPrjModifyMultDlg::fillControls()
     m_columns->clear();
     m_columns->addItems({QStringLiteral("? 保持原状"), QStringLiteral("  科目")});
     m_groups->clear();
-    QList<CQords> groupRows;
-    CQoPrj finder;
-    finder.FindByUnitCode(Db(), QoAccountGroups, QString(), QString(), 1, &groupRows);
-    for (const CQords& row : std::as_const(groupRows)) {
-        const int g = row.GetCode().toInt();
-        if (row.GetCode().size() != 2 || g < 0 || g >= kQoAuxGroups)
-            continue;
+    QMap<int, CQoPrj> defined;
+    LoadAuxiliaryGroups(Db(), defined);
+    for (auto it = defined.cbegin(); it != defined.cend(); ++it) {
+        const int g = it.key();
         const QChar letter(u'A' + g);
-        m_columns->addItem(QStringLiteral("%1 %2").arg(letter).arg(row.GetName()));
-        auto* item = new QTreeWidgetItem(m_groups, QStringList(QStringLiteral("%1.%2").arg(letter).arg(row.GetName())));
+        m_columns->addItem(QStringLiteral("%1 %2").arg(letter).arg(it.value().GetName()));
+        auto* item = new QTreeWidgetItem(m_groups, QStringList(QStringLiteral("%1.%2").arg(letter).arg(it.value().GetName())));
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable | Qt::ItemIsUserTristate);
         const int mode = m_commonModes.value(g);
         item->setCheckState(0, mode == 2 ? Qt::PartiallyChecked : (mode ? Qt::Checked : Qt::Unchecked));
@@ -332,11 +329,7 @@ int CCwPrjModifyMultDlg::CheckAndAccept()
         columns = QStringLiteral("%1").arg(word.at(0).unicode() - u'A', 2, 10, QChar(u'0'));
     }
 
-    CQoShowErrors quiet(Db(), false);
     CQoTransaction trans(Db());
-    if (!trans)
-        return 0;
-    trans.SetShowOnRollback(false);
     const auto fail = [&](const QString& message) {
         const QString text = message.isEmpty() ? Db()->GetLastError() : message;
         trans.Rollback(false);
@@ -344,6 +337,8 @@ int CCwPrjModifyMultDlg::CheckAndAccept()
             QoShowMessage(text, QoMsgKind::Error);
         return 0;
     };
+    if (!trans)
+        return fail(QString());
     const QStringList codes = m_codes.split(u';', Qt::SkipEmptyParts);
     for (const QString& code : codes) {
         CCwPrj account;

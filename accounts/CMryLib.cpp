@@ -150,7 +150,6 @@ int SaveSummaryPhrase(CMryLib& record, CQodbs* db, bool insert, const QString& o
     initials = initials.trimmed().toUpper();
     // A refused phrase leaves nothing behind, whether the caller holds a transaction or not.
     CQoTransaction trans(db);
-    trans.SetShowOnRollback(false);
     if (!trans)
         return 0;
     const int written = insert ? CQordsSql::Insert(record, db, 0) : CQordsSql::Update(record, db, 0, phraseWhere(oldPhrase));

@@ -222,7 +222,6 @@ void CMryLibList::EndLabelEdit(const QString& typed, bool cancelled)
     if (!cancelled && !newPhrase.isEmpty()) {
         CQoShowErrors quiet(Db(), false);
         CQoTransaction trans(Db());
-        trans.SetShowOnRollback(false);
         if (trans && UpdateSummaryPhrase(newPhrase, oldPhrase, Db(), adding) && trans.Commit()) {
             stored = true;
             if (item) {
@@ -251,7 +250,6 @@ void CMryLibList::OnDelete()
     CQoShowErrors quiet(Db(), false);
     for (const QString& phrase : std::as_const(phrases)) {
         CQoTransaction trans(Db());
-        trans.SetShowOnRollback(false);
         if (!trans)
             break;
         if (DeleteSummaryPhrase(Db(), phrase) && trans.Commit())
@@ -305,7 +303,6 @@ QStringList CMryLibList::storePhrases(const QList<CQords>& phrases)
     CQoShowErrors quiet(Db(), false);
     for (const CQords& p : phrases) {
         CQoTransaction trans(Db());
-        trans.SetShowOnRollback(false);
         if (!trans)
             break;
         CMryLib row(p);

@@ -3,6 +3,7 @@
 #include "codetables/CQoset.h"
 
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -282,6 +283,11 @@ bool SplitAccountCodes(QString& text, QStringList& codes, QString* unit = nullpt
 QString BuildAccountNameText(const QString& unit, const QString& account, const QStringList& codes, CQodbs* db);
 
 // ---- Group lists ----
+// The group number of a group row's code: two ASCII digits below 15, else -1.
+int AuxiliaryGroupNumber(const QString& code);
+// The auxiliary groups defined, of every unit, by group number: for each two-digit code below
+// 15 its first row in code order. false when they cannot be read.
+bool LoadAuxiliaryGroups(CQodbs* db, QMap<int, CQoPrj>& out);
 // Entries 0 to 14 the group rows in use (reset records where not), with mode 2 also "15" 科目
 // and "16" 单位; the number of groups carried, -1 when collecting fails.
 int LoadAuxiliaryGroupList(CQodbs* db, int nTab, QList<CQords>& out, int mode);

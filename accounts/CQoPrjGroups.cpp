@@ -9,25 +9,32 @@
 
 #include <QComboBox>
 
-namespace {
-
-// The group rows, every unit, in code order; -1 on failure.
-int loadGroupRows(CQodbs* db, QList<CQords>& rows)
+int AuxiliaryGroupNumber(const QString& code)
 {
-    CQoPrj finder;
-    return finder.FindByTypeCode(db, QoAccountGroups, QString(), 1, &rows);
-}
-
-// The group number of a group row's code: two digits below 15, else -1.
-int groupOfCode(const QString& code)
-{
-    if (code.size() != 2 || !code.at(0).isDigit() || !code.at(1).isDigit())
+    if (code.size() != 2)
         return -1;
+    for (const QChar c : code) {
+        if (c < u'0' || c > u'9')
+            return -1;
+    }
     const int g = code.toInt();
     return g < kQoAuxGroups ? g : -1;
 }
 
-} // namespace
+bool LoadAuxiliaryGroups(CQodbs* db, QMap<int, CQoPrj>& out)
+{
+    out.clear();
+    QList<CQords> rows;
+    CQoPrj finder;
+    if (finder.FindByTypeCode(db, QoAccountGroups, QString(), 1, &rows) < 0)
+        return false;
+    for (const CQords& row : std::as_const(rows)) {
+        const int g = AuxiliaryGroupNumber(row.GetCode());
+        if (g >= 0 && !out.contains(g))
+            out.insert(g, CQoPrj(row));
+    }
+    return true;
+}
 
 bool CQoPrj::CollectUsedModes(CQodbs* db, int nTab, const QString& condition)
 {
@@ -107,23 +114,20 @@ int LoadAuxiliaryGroupList(CQodbs* db, int nTab, QList<CQords>& out, int mode)
     for (int g = 0; g < kQoAuxGroups; ++g)
         out << CQoPrj();
     if (n != 0) {
-        QList<CQords> rows;
-        if (loadGroupRows(db, rows) < 0)
+        QMap<int, CQoPrj> defined;
+        if (!LoadAuxiliaryGroups(db, defined))
             return -1;
-        QList<int> groups;
-        for (const CQords& row : std::as_const(rows))
-            groups << groupOfCode(row.GetCode());
+        const QList<int> groups = defined.keys();
+        QList<CQoPrj> rows = defined.values();
         for (int i = 0; i < rows.size(); ++i) {
             const int g = groups.at(i);
-            if (g < 0)
-                continue;
             CQoPrj row(rows.at(i));
             if (row.GetName().isEmpty()) {
                 row.SetName(QStringLiteral("未命名%1").arg(row.GetCode()));
             } else {
                 // A later group of the same name is told apart by its letter.
                 for (int j = i + 1; j < rows.size(); ++j) {
-                    if (groups.at(j) >= 0 && rows.at(j).GetName() == row.GetName())
+                    if (rows.at(j).GetName() == row.GetName())
                         rows[j].SetName(rows.at(j).GetName() + QStringLiteral("(%1)").arg(QChar(u'A' + groups.at(j))));
                 }
             }
@@ -187,24 +191,24 @@ int CQoPrj::FindFirstAccountWithGroup(CQodbs* db, int nTab, int group, QString* 
 
 int FillAuxiliaryGroupCombo(CQodbs* db, QComboBox* combo)
 {
-    QList<CQords> rows;
+    QMap<int, CQoPrj> groups;
     combo->clear();
-    if (loadGroupRows(db, rows) < 0)
+    if (!LoadAuxiliaryGroups(db, groups))
         return -1;
     combo->addItem(QString());
-    for (const CQords& row : std::as_const(rows))
-        combo->addItem(QStringLiteral("%1%2").arg(QChar(u'A' + row.GetCode().toInt()), row.GetName()));
+    for (auto it = groups.cbegin(); it != groups.cend(); ++it)
+        combo->addItem(QStringLiteral("%1%2").arg(QChar(u'A' + it.key()), it.value().GetName()));
     return combo->count();
 }
 
 int CQoPrj::FillAuxiliaryGroupPicker(CQodbs* db, QComboBox* combo, int* group) const
 {
-    QList<CQords> rows;
+    QMap<int, CQoPrj> groups;
     combo->clear();
-    if (loadGroupRows(db, rows) < 0)
+    if (!LoadAuxiliaryGroups(db, groups))
         return -1;
-    for (const CQords& row : std::as_const(rows))
-        combo->addItem(QStringLiteral("%1 %2").arg(QChar(u'A' + row.GetCode().toInt()), row.GetName()));
+    for (auto it = groups.cbegin(); it != groups.cend(); ++it)
+        combo->addItem(QStringLiteral("%1 %2").arg(QChar(u'A' + it.key()), it.value().GetName()));
     if (group) {
         if (combo->count() == 0) {
             *group = 0;
@@ -227,8 +231,8 @@ int CQoPrj::FillAuxiliaryGroupPicker(CQodbs* db, QComboBox* combo, int* group) c
 
 bool CQoPrj::InstallFixedGroups(CQodbs* db, bool overwrite)
 {
-    QList<CQords> rows;
-    if (loadGroupRows(db, rows) < 0)
+    QMap<int, CQoPrj> defined;
+    if (!LoadAuxiliaryGroups(db, defined))
         return false;
     for (int g = 0; g < 4; ++g) {
         CQoPrj group;
@@ -236,10 +240,7 @@ bool CQoPrj::InstallFixedGroups(CQodbs* db, bool overwrite)
         group.SetName(group.GetCaption(QoAccountSubjects + g));
         group.SetInt(ColDirection, 1);
         group.SetAttribute(1, g);
-        bool present = false;
-        for (const CQords& row : std::as_const(rows))
-            present = present || row.GetCode() == group.GetCode();
-        if (present) {
+        if (defined.contains(g)) {
             if (overwrite && !CQordsSql::Update(group, db, QoAccountGroups,
                                                 group.GetCodeWhere(QoAccountGroups, QString(), nullptr, 0)))
                 return false;

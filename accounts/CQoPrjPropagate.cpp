@@ -7,15 +7,6 @@
 
 namespace {
 
-// The group number of a group row's code, -1 when it is none.
-int groupNumber(const QString& code)
-{
-    if (code.size() != 2 || !code.at(0).isDigit() || !code.at(1).isDigit())
-        return -1;
-    const int g = code.toInt();
-    return g < kQoAuxGroups ? g : -1;
-}
-
 // "field=" the field with its character at position replaced by the text. A stored text too
 // short to reach the position is filled first (with filler), so the character lands where
 // it belongs; the pieces are joined with the concatenation markers.
@@ -54,7 +45,7 @@ int CQoPrj::AfterInsert(CQodbs* db, int nTab)
         }
     }
     if (nTab == QoAccountGroups) {
-        const int g = groupNumber(GetCode());
+        const int g = AuxiliaryGroupNumber(GetCode());
         if (g >= 0 && g < 4 && !CQoPrj().InstallFixedGroups(db, false))
             return 0;
     }
@@ -64,9 +55,9 @@ int CQoPrj::AfterInsert(CQodbs* db, int nTab)
 int CQoPrj::AfterModify(CQodbs* db, int nTab, const CQoPrj& old)
 {
     const bool group = nTab == QoAccountGroups;
-    const int number = groupNumber(GetCode());
+    const int number = AuxiliaryGroupNumber(GetCode());
     if (group) {
-        const int oldNumber = groupNumber(old.GetCode());
+        const int oldNumber = AuxiliaryGroupNumber(old.GetCode());
         if (((number >= 0 && number < 4) || (oldNumber >= 0 && oldNumber < 4)) &&
             !CQoPrj().InstallFixedGroups(db, false))
             return 0;
@@ -131,16 +122,9 @@ int CQoPrj::AfterModify(CQodbs* db, int nTab, const CQoPrj& old)
         }
         if (flags.isEmpty())
             return 1;
-        QList<CQords> groupRows;
-        CQoPrj finder;
-        if (finder.FindByTypeCode(db, QoAccountGroups, QString(), 1, &groupRows) < 0)
+        QMap<int, CQoPrj> groups;
+        if (!LoadAuxiliaryGroups(db, groups))
             return 0;
-        QHash<int, CQoPrj> groups;
-        for (const CQords& row : std::as_const(groupRows)) {
-            const int g = groupNumber(row.GetCode());
-            if (g >= 0 && !groups.contains(g))
-                groups.insert(g, CQoPrj(row));
-        }
         groups.insert(number, *this);
         for (const int type : {int(QoAccountLedger), int(QoAccountCashier)}) {
             if (!FindDataType(type, false))

@@ -24,15 +24,6 @@ bool onlyDigits(const QString& text)
     return true;
 }
 
-// The group number of a two-digit group code below 15; -1 otherwise.
-int auxGroupNumber(const QString& code)
-{
-    if (code.size() != 2 || !onlyDigits(code))
-        return -1;
-    const int g = code.toInt();
-    return g < kQoAuxGroups ? g : -1;
-}
-
 QString groupCode(int g)
 {
     return QStringLiteral("%1").arg(g, 2, 10, QLatin1Char('0'));
@@ -46,21 +37,6 @@ bool isQuantityFormat(int format)
 bool isCurrencyFormat(int format)
 {
     return format == 3 || format == 4 || format == 5;
-}
-
-// The group rows of every unit, by group number; false on a failed query.
-bool loadAuxGroups(CQodbs* db, QHash<int, CQoPrj>& out)
-{
-    QList<CQords> rows;
-    CQoPrj finder;
-    if (finder.FindByTypeCode(db, QoAccountGroups, QString(), 1, &rows) < 0)
-        return false;
-    for (const CQords& row : std::as_const(rows)) {
-        const int g = auxGroupNumber(row.GetCode());
-        if (g >= 0 && !out.contains(g))
-            out.insert(g, CQoPrj(row));
-    }
-    return true;
 }
 
 // The rows whose auxiliary modes carry no group: blanks and '0' carry nothing.
@@ -83,8 +59,8 @@ QString captionOfGroup(int g)
 int forEachCarriedGroup(CQodbs* db, int nTab, const CQoPrj& account, const QString& missing,
                         const std::function<int(const CQoPrj&)>& check)
 {
-    QHash<int, CQoPrj> groups;
-    if (!loadAuxGroups(db, groups))
+    QMap<int, CQoPrj> groups;
+    if (!LoadAuxiliaryGroups(db, groups))
         return 0;
     for (int g = 0; g < kQoAuxGroups; ++g) {
         if (account.GetAuxiliaryModeAt(g) == 0)
@@ -138,7 +114,7 @@ int CQoPrj::NormaliseAccount(CQodbs* db, int nTab, bool inserting, const CQoset*
         if (hno.size() == 1 && hno.at(0) >= u'A' && hno.at(0) <= u'Z')
             hno = groupCode(hno.at(0).unicode() - u'A');
         const QString message = QStringLiteral("辅助科目组的代码只能是%1～%2！").arg(QStringLiteral("00"), QStringLiteral("14"));
-        if (auxGroupNumber(GetCode()) < 0 || (!hno.isEmpty() && auxGroupNumber(hno) < 0))
+        if (AuxiliaryGroupNumber(GetCode()) < 0 || (!hno.isEmpty() && AuxiliaryGroupNumber(hno) < 0))
             return Refuse(db, nTab, message);
         if (GetCode().toInt() < 4) {
             SetAttribute(6, 0);
@@ -193,7 +169,7 @@ int CQoPrj::NormaliseAccount(CQodbs* db, int nTab, bool inserting, const CQoset*
         if (GetAttributeName(nTab, 10).isEmpty())
             return Refuse(db, nTab, QStringLiteral("没有序数为“%1”的账页格式！").arg(GetAttribute(10)));
         QString& mz = GetStr(ColColumns);
-        if (!(GetAttribute(10) == 6 && auxGroupNumber(mz) >= 0 && GetAuxiliaryModeAt(mz.toInt()) != 0))
+        if (!(GetAttribute(10) == 6 && AuxiliaryGroupNumber(mz) >= 0 && GetAuxiliaryModeAt(mz.toInt()) != 0))
             mz.clear();
         if (!fno.isEmpty()) {
             for (int g = 0; g < kQoAuxGroups; ++g) {
@@ -534,8 +510,8 @@ int CQoPrj::CheckGroupNumberChange(CQodbs* db, int nTab, const CQoset& old) cons
 {
     if (nTab != QoAccountGroups || GetCode() == old.GetCode())
         return 1;
-    const int newGroup = auxGroupNumber(GetCode());
-    const int oldGroup = auxGroupNumber(old.GetCode());
+    const int newGroup = AuxiliaryGroupNumber(GetCode());
+    const int oldGroup = AuxiliaryGroupNumber(old.GetCode());
     if (newGroup < 0 || oldGroup < 0)
         return 1;
     QList<CQoTable> tables;

@@ -14,6 +14,8 @@
 #include "accounts/CwHsDlg.h"
 #include "documents/DocTemplate.h"
 #include "foundation/database/QoCurrentDb.h"
+#include "foundation/database/Qodbs.h"
+#include "foundation/util/MessageSink.h"
 #include "shell/AdminUnitBooks.h"
 #include "shell/AppAccessors.h"
 #include "shell/ModuleDataTypes.h"
@@ -441,6 +443,18 @@ bool CCwDataType::IsItemAvailable(const CQoOpenRequest& item)
     default:
         return HasAccountingCommandRunner(k);
     }
+}
+
+void CCwDataType::RunPeriodicCheck(int)
+{
+    CQoApp* app = GetQoApp();
+    CQodbs* db = app && app->GetDb() ? app->GetDb() : GetQoDb();
+    QString finding;
+    const int ran = RunDailyBalanceCheck(db, finding);
+    if (ran < 0)
+        db->ShowLastError();
+    else if (ran > 0 && !finding.isEmpty())
+        QoShowMessage(finding, QoMsgKind::Error);
 }
 
 int CCwDataType::ExecuteTreeCommand(int key, int)

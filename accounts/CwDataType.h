@@ -53,15 +53,16 @@ public:
                         int& rightCode, QString& caption, QList<VRLDATAINFO>& rows) override;
     // Month end: the period-end checks of the module's books; 0 refuses, with the findings,
     // one a line, in the message.
-    int CheckOperation(CQodbs* db, int year, int month, QString& message) override;
+    int CheckOperation(CQodbs* db, int year, int month, QString& message, CQoQuestion* question) override;
     // The year carry forward of the module's book.
     int ClearPeriodData(CQodbs* source, CQodbs* target, int mode, int firstYear, int secondYear) override;
-    // After login: the daily balance check of the accounting books.
+    // After login: the daily balance check of the accounting books, its finding shown.
     void RunPeriodicCheck(int value) override;
     // The balance check of the books at most once a day per data file, its date recorded
-    // before it runs; 1 when it ran, 0 when it had run today already or the date could not be
-    // recorded. Unbalanced opening or closing balances are shown.
-    int RunDailyBalanceCheck(CQodbs* db);
+    // before it runs; 1 when it ran, finding describing unbalanced opening or closing balances
+    // (empty when the books balance); 0 when it had run today already; -1 when the date could
+    // not be recorded, the reason in the connection.
+    int RunDailyBalanceCheck(CQodbs* db, QString& finding);
     void AddFormulaVariables(QList<CQords>& vars) override;
     // The unit data import: the rows of the source unit in the module's tables of the source
     // data file carried into the target unit of the target data file, table by table, inside

@@ -8,7 +8,7 @@
 #include "foundation/database/QoTransaction.h"
 #include "foundation/database/Qodbs.h"
 #include "foundation/database/SysCsTab.h"
-#include "foundation/util/MessageSink.h"
+#include "foundation/util/QoQuestion.h"
 #include "shell/AdminUnitBooks.h"
 #include "shell/AppAccessors.h"
 #include "shell/QoApp.h"
@@ -29,7 +29,7 @@ void appendFinding(QString& message, const QString& finding)
 
 } // namespace
 
-int CCwDataType::CheckOperation(CQodbs* db, int year, int month, QString& message)
+int CCwDataType::CheckOperation(CQodbs* db, int year, int month, QString& message, CQoQuestion* question)
 {
     message.clear();
     if (!db)
@@ -41,8 +41,10 @@ int CCwDataType::CheckOperation(CQodbs* db, int year, int month, QString& messag
     QString status;
     QString finding;
     // A failed clearing is a finding of its own: the month is not closed over amounts that
-    // should have gone.
-    if (!ledger.CheckUnusedModeAmounts(db, m_moduleId)) {
+    // should have gone. The operator is asked before anything is cleared.
+    if (!ledger.CheckUnusedModeAmounts(db, m_moduleId, question)) {
+        if (question && question->IsPending())
+            return 0;
         appendFinding(message, db->GetLastError());
         result = 0;
     }
@@ -82,16 +84,9 @@ int CCwDataType::ClearPeriodData(CQodbs* source, CQodbs* target, int mode, int f
     return GetLedgerServices().CarryForwardToNewYear(source, target, mode, m_moduleId, secondYear) ? 1 : 0;
 }
 
-void CCwDataType::RunPeriodicCheck(int)
+int CCwDataType::RunDailyBalanceCheck(CQodbs* db, QString& finding)
 {
-    if (m_moduleId != QoModuleAccounting)
-        return;
-    CQoApp* app = GetQoApp();
-    RunDailyBalanceCheck(app && app->GetDb() ? app->GetDb() : GetQoDb());
-}
-
-int CCwDataType::RunDailyBalanceCheck(CQodbs* db)
-{
+    finding.clear();
     if (m_moduleId != QoModuleAccounting || !db || !db->IsOpen())
         return 0;
     CSysCsTab row;
@@ -104,20 +99,20 @@ int CCwDataType::RunDailyBalanceCheck(CQodbs* db)
         // The date is recorded first, so that a failing check is not repeated the same day.
         CQoTransaction trans(db);
         if (!trans)
-            return 0;
+            return -1;
         if (row.DeleteRows(db, kBalanceCheckRow, 2, QString(), QString(), QString()) < 0
             || !row.InsertRow(db, kBalanceCheckRow, 2, QStringLiteral("最近一次余额平衡检测时间"), today, QString())
             || !trans.Commit())
-            return 0;
+            return -1;
     }
     CQoLedgerServices& ledger = GetLedgerServices();
     QString status;
     QString message;
     const QString opening = QString::number(GetStartYear()) + QStringLiteral("01");
-    // Unbalanced opening balances are shown too; the closing check then has nothing to add.
+    // Unbalanced opening balances are reported too; the closing check then has nothing to add.
     if (!ledger.CheckBookBalance(db, QString(), opening, QString(), true, status, message)
         || !ledger.CheckBookBalance(db, QString(), QString(), QString(), false, status, message))
-        QoShowMessage(message, QoMsgKind::Error);
+        finding = message;
     return 1;
 }
 

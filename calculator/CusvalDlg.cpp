@@ -5,6 +5,8 @@
 #include "controls/app/CtrlIds.h"
 #include "controls/app/KelApp.h"
 #include "controls/dialogs/CQoEdit.h"
+#include "controls/dialogs/DlgButtons.h"
+#include "foundation/database/Qodbs.h"
 #include "foundation/util/MessageSink.h"
 #include "foundation/util/NumberText.h"
 
@@ -340,13 +342,7 @@ CCusval::CCusval(CQodbs* db, int module, const QList<CQords>& vars, QWidget* par
         SetCtrlId(button, b.id);
         buttons->addWidget(button);
     }
-    buttons->addStretch(1);
-    auto* ok = new QPushButton(QStringLiteral("&S.确认"), this);
-    SetCtrlId(ok, QoCmd::Ok);
-    auto* cancel = new QPushButton(QStringLiteral("&X. 取消"), this);
-    SetCtrlId(cancel, QoCmd::Cancel);
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
+    AddOkCancelButtons(buttons, this, QStringLiteral("&S.确认"));
     layout->addLayout(buttons);
     AddCmdButton(1059, QoCmd::New);
     AddCmdButton(1003, QoCmd::Modify);
@@ -376,8 +372,10 @@ int CCusval::CheckAndAccept()
     if (!m_saveToFile)
         return 1;
     QList<CQords> stored;
-    if (CQoVar::LoadVars(Db(), m_list->m_module, 0, stored) < 0)
+    if (CQoVar::LoadVars(Db(), m_list->m_module, 0, stored) < 0) {
+        Db()->ShowLastError();
         return 0;
+    }
     // Nothing is written when the list is what the data file holds.
     bool same = stored.size() == m_result.size();
     for (qsizetype i = 0; same && i < stored.size(); ++i)
@@ -385,7 +383,11 @@ int CCusval::CheckAndAccept()
                            [&](const CQords& var) { return CQoVar::SameVariable(stored[i], var); });
     if (same)
         return 1;
-    return CQoVar::SaveVars(Db(), m_list->m_module, m_list->m_table, m_result) ? 1 : 0;
+    if (!CQoVar::SaveVars(Db(), m_list->m_module, m_list->m_table, m_result)) {
+        Db()->ShowLastError();
+        return 0;
+    }
+    return 1;
 }
 
 int ShowAccountingVariablesDialog(CQodbs* db, QWidget* parent)

@@ -5,6 +5,7 @@
 #include "controls/app/CommandIds.h"
 #include "controls/app/CtrlIds.h"
 #include "controls/dialogs/CQoEdit.h"
+#include "controls/dialogs/DlgButtons.h"
 #include "foundation/util/MessageSink.h"
 #include "shell/QoDataType.h"
 
@@ -143,13 +144,7 @@ CQoFunctionDlg::CQoFunctionDlg(QWidget* parent)
     SetCtrlId(m_help, 1135);
     right->addWidget(m_help, 1);
     auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    auto* ok = new QPushButton(QStringLiteral("&S.确认"), this);
-    SetCtrlId(ok, QoCmd::Ok);
-    auto* cancel = new QPushButton(QStringLiteral("&X.取消"), this);
-    SetCtrlId(cancel, QoCmd::Cancel);
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
+    AddOkCancelButtons(buttons, this, QStringLiteral("&S.确认"));
     right->addLayout(buttons);
     layout->addLayout(right, 1);
     resize(640, 480);

@@ -5,6 +5,7 @@
 #include "controls/app/CommandIds.h"
 #include "controls/app/CtrlIds.h"
 #include "controls/dialogs/CQoEdit.h"
+#include "controls/dialogs/DlgButtons.h"
 #include "foundation/database/CQoList.h"
 #include "foundation/database/QoListServices.h"
 #include "foundation/database/QoTransaction.h"
@@ -355,14 +356,7 @@ CDwExtHZDlg::CDwExtHZDlg(CQodbs* db, QWidget* parent)
     grid->addWidget(m_summaryMode, 1, 1);
     layout->addLayout(grid);
     auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    auto* ok = new QPushButton(QStringLiteral("&S.确定"), this);
-    SetCtrlId(ok, 1);
-    ok->setDefault(true);
-    auto* cancel = new QPushButton(QStringLiteral("&X.取消"), this);
-    SetCtrlId(cancel, 2);
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
+    AddOkCancelButtons(buttons, this).ok->setDefault(true);
     layout->addLayout(buttons);
 }
 
@@ -407,7 +401,7 @@ int CDwExtHZDlg::CheckAndAccept()
     // No choice (-3) keeps the value, as "保持原状" (-2) does.
     values.GetLong(CQodw::ColFileType) = m_fileType->currentIndex() - 2;
     values.GetLong(CQodw::ColSummaryMode) = m_summaryMode->currentIndex() - 2;
-    CQoTransaction trans(db);
+    CQoTransaction trans(db, CQoTransaction::ShowErrors);
     if (!trans)
         return 0;
     if (!values.ApplyExtHzToUnits(db, m_codes)) {

@@ -390,9 +390,9 @@ public:
     // type and parent, then one code segment per record) under this record's parent: a cut
     // within one data file and table type moves them, anything else copies them with their
     // sub-items and dependent rows under new codes. One transaction; -1 on a refusal or
-    // failure (shown), 0 when the source is not open, else the number pasted, the new codes
-    // joined with ";" in the record's code. Another data file is the caller's to open, through
-    // a normal login.
+    // failure (the reason in the connection), 0 when the source is not open, else the number
+    // pasted, the new codes joined with ";" in the record's code. Another data file is the
+    // caller's to open, through a normal login.
     int PasteRecords(const QString& unit, QStringList entries, bool cut, bool sameFile, CQodbs* db, int nTab,
                      CQodbs* source);
     // Copies the rows that the source record's dependent relations hold to the new code; 1, or

@@ -375,7 +375,6 @@ int CQoset::SaveOperatorGrants(CQodbs* db, int nTab)
     if (!SetClass().HasOperatorRights(nTab))
         return 1;
     CQoTransaction trans(db);
-    trans.SetShowOnRollback(false);
     if (!trans)
         return 0;
     return saveGrants(db, nTab) && trans.Commit() ? 1 : 0;

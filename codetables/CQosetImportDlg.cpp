@@ -57,7 +57,6 @@ bool RunCodeTableImport(CQodbs* db, QWidget* parent, const CQoset& record, int n
         CQoset work(record);
         own->SetCommitMessage(QString());
         CQoTransaction transaction(own);
-        transaction.SetShowOnRollback(false);
         int done = transaction ? work.ImportFromExcel(own, nTab, unit, record.GetParent(), 1, QString(), listOption,
                                                       sheet, [&self](const QString& text, int maximum, int position) {
                                                           return self.ShowProgress(text, maximum, position);

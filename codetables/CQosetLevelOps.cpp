@@ -30,7 +30,6 @@ int CQoset::RenumberCodes(CQodbs* db, int nTab, const QString& unit, const QStri
     const QString orderBy = order.isEmpty() ? QStringLiteral("Order By ") + codeField : order;
 
     CQoTransaction trans(db);
-    trans.SetShowOnRollback(false);
     if (!trans)
         return 0;
     const QString parentCode = UsesHierarchy(nTab) ? parent : QString();
@@ -132,7 +131,7 @@ int CQoset::OnRenumberCodes(CQodbs* db, int nTab, const QString& unit, const QSt
     if (chosen < 0 || chosen >= orders.size())
         return 0;
     // The automatic backup before a renumbering comes with the backup module.
-    CQoTransaction trans(db);
+    CQoTransaction trans(db, CQoTransaction::ShowErrors);
     if (!trans)
         return 0;
     if (!RenumberCodes(db, nTab, unit, parent, orders.at(chosen)))
@@ -201,7 +200,6 @@ int CQoset::ChangeCodeLengths(CQodbs* db, int nTab, const QString& code, int len
         targets << Target{table, GetFieldNameByKind(QoKindParent), QString()};
 
     CQoTransaction trans(db);
-    trans.SetShowOnRollback(false);
     if (!trans)
         return 0;
     for (const Target& t : std::as_const(targets)) {
@@ -277,7 +275,6 @@ int CQoset::RemoveDuplicateGroup(CQodbs* db, int nTab, QList<CQords>& groups)
 {
     const CQoset before(*this);
     CQoTransaction trans(db);
-    trans.SetShowOnRollback(false);
     if (!trans)
         return 0;
     while (!groups.isEmpty()) {
@@ -308,7 +305,7 @@ int CQoset::RemoveDuplicates(CQodbs* db, int nTab)
         ReplaceTerms(QStringLiteral("有%1##numna@##rds@出现重复，需要清除重复的##rds@吗？").arg(n), nTab);
     if (QoAskQuestion(question, QoMsgYesNoCancel) != QoAnswerYes)
         return 0;
-    CQoTransaction trans(db);
+    CQoTransaction trans(db, CQoTransaction::ShowErrors);
     if (!trans)
         return 0;
     if (!RemoveDuplicateGroup(db, nTab, groups) || !WriteLog(db, nTab, u'W', QStringLiteral("消重")))
@@ -331,7 +328,6 @@ int CQoset::RebuildParentCodes(CQodbs* db, int nTab)
     const QString table = GetTableName(nTab);
     const bool perUnit = UsesUnit(nTab);
     CQoTransaction trans(db);
-    trans.SetShowOnRollback(false);
     if (!trans)
         return 0;
     // Every row first loses its parent; then, in code order, each row becomes the parent of
@@ -364,7 +360,6 @@ int CQoset::MergeUnitCopiesToPublic(CQodbs* db, int nTab, const QString& code)
     if (!UsesUnit(nTab))
         return 1;
     CQoTransaction trans(db);
-    trans.SetShowOnRollback(false);
     if (!trans)
         return 0;
     const int result = mergeLevel(db, nTab, code);
@@ -483,7 +478,6 @@ int CQoset::SplitMixedPublicRows(CQodbs* db)
     if (leaves.isEmpty())
         return 1;
     CQoTransaction trans(db);
-    trans.SetShowOnRollback(false);
     if (!trans)
         return 0;
     for (const CQords& row : std::as_const(rows)) {

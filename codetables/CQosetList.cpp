@@ -429,9 +429,8 @@ void CQosetList::OnDelete()
     for (const QString& code : codes) {
         m_record.SetCode(code);
         emit selectionStored();
-        CQoTransaction trans(Db());
         // A single record's refusal is shown; of several, the summary tells how many stayed.
-        trans.SetShowOnRollback(codes.size() == 1);
+        CQoTransaction trans(Db(), codes.size() == 1 ? CQoTransaction::ShowErrors : CQoTransaction::CallerShows);
         CQoset target(m_record);
         if (trans && target.DeleteRecord(Db(), m_tab, OwnerUnit(), code, true) > 0 && trans.Commit()) {
             --remaining;
@@ -442,7 +441,7 @@ void CQosetList::OnDelete()
         }
     }
     {
-        CQoTransaction trans(Db());
+        CQoTransaction trans(Db(), CQoTransaction::ShowErrors);
         if (trans && AfterDelete())
             trans.Commit();
     }

@@ -87,8 +87,10 @@ void CQosetList::InsertPastedItems(const QStringList& lines, bool cut, int sameD
     else if (!IsHierarchical())
         target.SetParent(QString());
     const int pasted = target.PasteRecords(OwnerUnit(), lines, cut, sameDb != 0, Db(), m_tab, sourceDb ? sourceDb : Db());
-    if (pasted < 0)
+    if (pasted < 0) {
+        Db()->ShowLastError();
         return;
+    }
     emit commandDone();
     Reload();
     // The record names the new codes.

@@ -5,6 +5,7 @@
 #include "codetables/QosetServices.h"
 #include "controls/app/CtrlIds.h"
 #include "controls/dialogs/CQoEdit.h"
+#include "controls/dialogs/DlgButtons.h"
 #include "controls/dialogs/WaitWnd.h"
 #include "controls/lists/DataFileHooks.h"
 #include "controls/lists/OperatorCombo.h"
@@ -22,7 +23,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 CChkOprs::CChkOprs(CQosetModifyDlg* owner, QWidget* parent)
@@ -87,13 +87,7 @@ CQosetModifyDlg::CQosetModifyDlg(int templateId, std::unique_ptr<QString> unit, 
     layout->addWidget(m_allOperators);
     layout->addWidget(m_operators, 1);
     auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    auto* ok = new QPushButton(QStringLiteral("&S.确定"), this);
-    SetCtrlId(ok, 1);
-    auto* cancel = new QPushButton(QStringLiteral("&X.取消"), this);
-    SetCtrlId(cancel, 2);
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
+    AddOkCancelButtons(buttons, this);
     layout->addLayout(buttons);
     connect(m_allOperators, &QCheckBox::clicked, this, [this] { OnAllOperators(); });
 }

@@ -96,10 +96,6 @@ int CQoset::PasteRecords(const QString& unit, QStringList entries, bool cut, boo
         return 0;
     const auto fail = [&](const QString& message) {
         Refuse(db, nTab, message);
-        if (db->GetShowErrors()) {
-            const QString text = db->GetLastError();
-            QoShowMessage(text.isEmpty() ? QStringLiteral("有错误") : text, QoMsgKind::Error);
-        }
         return -1;
     };
 
@@ -170,12 +166,8 @@ int CQoset::PasteRecords(const QString& unit, QStringList entries, bool cut, boo
             return fail(QStringLiteral("不能原地移动##rds@！"));
     } else {
         int ask = 0;
-        if (!CheckPublicPrivatePosition(db, nTab, parent, unit, GetCurrentOperatorCode(), ask, -1)) {
-            if (db->GetShowErrors())
-                QoShowMessage(db->GetLastError().isEmpty() ? QStringLiteral("有错误") : db->GetLastError(),
-                              QoMsgKind::Error);
+        if (!CheckPublicPrivatePosition(db, nTab, parent, unit, GetCurrentOperatorCode(), ask, -1))
             return -1;
-        }
         if (ask) {
             const QString question = ReplaceTerms(
                 QStringLiteral("此##rds@是公有##rds@吗？\n\n选“是”，公有##rds@\n选“否”，当前单位的私有##rds@"), nTab);
@@ -203,12 +195,8 @@ int CQoset::PasteRecords(const QString& unit, QStringList entries, bool cut, boo
             if (hierarchical)
                 targetLength = longest - int(targetParent.size());
             QString proposed;
-            if (!finder.ProposeNextCode(db, nTab, targetUnit, targetParent, proposed)) {
-                if (db->GetShowErrors())
-                    QoShowMessage(db->GetLastError().isEmpty() ? QStringLiteral("有错误") : db->GetLastError(),
-                                  QoMsgKind::Error);
+            if (!finder.ProposeNextCode(db, nTab, targetUnit, targetParent, proposed))
                 return -1;
-            }
             counter = proposed.mid(targetParent.size());
         }
     }

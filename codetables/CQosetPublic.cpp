@@ -118,7 +118,6 @@ int CQoset::ChangePublicState(CQodbs* db, int nTab, const QString& unit, const Q
 int CQoset::OnPublicPrivate(CQodbs* db, int nTab, const QString& unit, const QString& code, int& confirm)
 {
     CQoTransaction trans(db);
-    trans.SetShowOnRollback(false);
     if (!trans)
         return 0;
     const int direction = ChangePublicState(db, nTab, unit, code);
@@ -135,7 +134,6 @@ int CQoset::OnPublicPrivate(CQodbs* db, int nTab, const QString& unit, const QSt
 int CQoset::MakePrivate(CQodbs* db, int nTab, const QString& unit, const QString& code)
 {
     CQoTransaction trans(db);
-    trans.SetShowOnRollback(false);
     if (!trans)
         return 0;
     const int result = makePrivate(db, nTab, unit, code);
@@ -147,7 +145,6 @@ int CQoset::MakePrivate(CQodbs* db, int nTab, const QString& unit, const QString
 int CQoset::MakePublic(CQodbs* db, int nTab, const QString& unit, const QString& code, int& confirm)
 {
     CQoTransaction trans(db);
-    trans.SetShowOnRollback(false);
     if (!trans)
         return 0;
     const int result = makePublic(db, nTab, unit, code, confirm);

@@ -385,8 +385,6 @@ int attemptInTrans(CQodbs* db, const Attempt& attempt, int& merge, int& sameName
     // extends the outer text.
     const QString before = db->IsInTransaction() ? db->GetCommitMessage() : QString();
     CQoTransaction trans(db);
-    // The refusal or the question is the caller's to show.
-    trans.SetShowOnRollback(false);
     if (!trans)
         return 0;
     const int result = attempt();

@@ -281,7 +281,7 @@ void CQosetTree::OnDelete()
     CQoset target(m_record);
     if (target.FindByUnitCode(Db(), m_tab, OwnerUnit(), code, 0) <= 0)
         return;
-    CQoTransaction trans(Db());
+    CQoTransaction trans(Db(), CQoTransaction::ShowErrors);
     if (!trans || target.DeleteRecord(Db(), m_tab, OwnerUnit(), code, true) <= 0 || !trans.Commit())
         return;
     emit commandDone();
@@ -353,8 +353,10 @@ void CQosetTree::InsertPastedItems(const QStringList& lines, bool cut, int sameD
         return;
     CQoset target(m_record);
     target.SetParent(m_root.UsesHierarchy(m_tab) ? m_record.GetCode() : QString());
-    if (target.PasteRecords(OwnerUnit(), lines, cut, sameDb != 0, Db(), m_tab, sourceDb ? sourceDb : Db()) < 0)
+    if (target.PasteRecords(OwnerUnit(), lines, cut, sameDb != 0, Db(), m_tab, sourceDb ? sourceDb : Db()) < 0) {
+        Db()->ShowLastError();
         return;
+    }
     m_record.SetCode(target.GetCode().section(kCodeListSeparator, 0, 0));
     refill();
 }

@@ -113,10 +113,13 @@ bool CheckYearOpen()
     const QString text = QStringLiteral("%1已经年结，%2年度数据文件已经生成，不能再操作%1年度的数据")
                              .arg(current)
                              .arg(current + 1);
-    CQodbs* db = GetQoDb();
-    if (db)
+    // Every caller is a command that stops here: the refusal is shown, unless batch work
+    // holds the connection quiet.
+    if (CQodbs* db = GetQoDb()) {
         db->SetErrorText(text);
-    if (!db || db->GetShowErrors())
+        db->ShowLastError();
+    } else {
         QoShowMessage(text, QoMsgKind::Error);
+    }
     return false;
 }

@@ -182,10 +182,7 @@ bool CheckLeafUnit(const QString& code, CQodbs* db, QWidget* control)
         db->SetErrorText((code.isEmpty() ? QStringLiteral("这") : QStringLiteral("“%1”").arg(code)) +
                          QStringLiteral("不是一个末级单位"));
     if (control) {
-        if (db->GetShowErrors()) {
-            const QString text = db->GetLastError();
-            QoShowMessage(text.isEmpty() ? QStringLiteral("有错误") : text, QoMsgKind::Error);
-        }
+        db->ShowLastError();
         control->setFocus();
     }
     return false;

@@ -502,7 +502,7 @@ int CFormDataType::AddTemplateCopy(QTreeWidgetItem* treeItem)
         return 1;
     }
     source.SetName(copyName(item.caption));
-    CQoTransaction trans(db);
+    CQoTransaction trans(db, CQoTransaction::ShowErrors);
     if (!trans)
         return 1;
     const bool ok = source.SaveTemplateAs(db, item.flag, number, loaded > 0, &pageSet)
@@ -566,7 +566,7 @@ int CFormDataType::PasteTemplates()
                 used << e.number;
         }
     }
-    CQoTransaction trans(db);
+    CQoTransaction trans(db, CQoTransaction::ShowErrors);
     if (!trans)
         return 0;
     int pasted = 0;
@@ -628,7 +628,7 @@ int CFormDataType::DeleteItem(QTreeWidgetItem* treeItem)
     CQodbs* db = app ? app->GetDb() : nullptr;
     if (!db)
         return 0;
-    CQoTransaction trans(db);
+    CQoTransaction trans(db, CQoTransaction::ShowErrors);
     if (!trans)
         return 0;
     bool ok = DeleteFormTemplate(item.flag, item.number, db);

@@ -48,7 +48,6 @@ bool asOneChange(CQodbs* db, Steps steps)
     CQoTransaction trans(db);
     if (!trans)
         return false;
-    trans.SetShowOnRollback(false);
     return steps() && trans.Commit();
 }
 

@@ -373,7 +373,6 @@ bool CQoPageSet::SaveAll(CQodbs* db, const CQoPageSet* reference, int nFlag, con
     CQoTransaction trans(db);
     if (!trans)
         return false;
-    trans.SetShowOnRollback(false);
     bool ok = CQoPageSet().DeleteByKeys(db, nFlag, first, printer) >= 0
         && CQoFont().DeleteByKeys(db, nFlag, first, printer) >= 0
         && CFieldWidth().DeleteByKeys(db, nFlag, second, printer) >= 0;

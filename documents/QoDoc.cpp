@@ -536,7 +536,7 @@ void CQoDoc::restoreDefaultTopWords(const QString& message)
     if (!db)
         return;
     // The old blocks go only together with the new ones being written.
-    CQoTransaction trans(db);
+    CQoTransaction trans(db, CQoTransaction::ShowErrors);
     if (trans && m_template.SaveTopWords(GetFormNumber()))
         trans.Commit();
 }

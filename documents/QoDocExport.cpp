@@ -3,21 +3,16 @@
 #include "codetables/CQoArchive.h"
 #include "controls/app/KelApp.h"
 #include "controls/app/SaveAs.h"
+#include "controls/export/DataFileExport.h"
 #include "controls/export/ExcelWorkbook.h"
 #include "controls/export/ExportRun.h"
 #include "controls/export/PdfWriter.h"
 #include "documents/QoDoc.h"
-#include "foundation/database/QoTransaction.h"
-#include "foundation/database/Qodbs.h"
 #include "foundation/util/ExcelNumberFormat.h"
 #include "foundation/util/MessageSink.h"
-#include "foundation/util/NameText.h"
 #include "foundation/util/NumberText.h"
 #include "foundation/util/PathText.h"
 #include "foundation/util/QoStdioFile.h"
-
-#include <QFile>
-#include <QSqlQuery>
 
 #include <xlsxwriter.h>
 
@@ -26,14 +21,6 @@ namespace {
 QString CellText(CQoDoc& doc, int row, int column)
 {
     return doc.GetCellText(row, column, QStringLiteral("TEXT"));
-}
-
-// Names reach SQL quoted, so that a file name or a caption can never change the statement.
-QString QuotedName(const QString& name)
-{
-    QString n = name;
-    n.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + n + QLatin1Char('"');
 }
 
 } // namespace
@@ -56,41 +43,24 @@ bool ExportFormViewText(CQoDoc& doc, const QString& path, const QString& shownPa
 
 bool ExportFormViewTable(CQoDoc& doc, const QString& path, const QString& shownPath)
 {
-    CQodbs db(QoDbLocal);
-    CQoShowErrors quiet(&db, false);
-    if (!OpenExportDatabase(db, path)) {
-        QoShowMessage(QStringLiteral("创建数据库文件“%1败！").arg(shownPath), QoMsgKind::Error);
-        return false;
-    }
     const int n = doc.ShownCount();
-    QStringList names, definitions, marks;
-    QList<int> kinds, lengths; // 0 text, 1 whole numbers, 2 numbers with decimals
+    QList<QoExportColumn> columns;
     for (int p = 0; p < n; ++p) {
         const int m = doc.ColumnMap().value(p);
-        const QString name = QuotedName(ExportNameText(doc.Template().columns.value(m).GetName()));
         const bool number = doc.ValueType(m).startsWith(QStringLiteral("NUMBER"));
-        const int kind = !number ? 0 : doc.MostDecimals(m) > 0 ? 2 : 1;
-        const int length = qMax(10, doc.FieldLength(m));
-        names << name;
-        definitions << name + (kind == 2   ? QStringLiteral(" Double")
-                               : kind == 1 ? QStringLiteral(" \aLong\b")
-                                           : QStringLiteral(" \aChar\b(%1)").arg(length));
-        marks << QStringLiteral("?");
-        kinds << kind;
-        lengths << length;
+        columns << QoExportColumn{doc.Template().columns.value(m).GetName(),
+                                  !number                 ? QoExportColumn::Text
+                                  : doc.MostDecimals(m) > 0 ? QoExportColumn::Decimal
+                                                            : QoExportColumn::Whole,
+                                  qMax(10, doc.FieldLength(m))};
     }
-    const QString table = QuotedName(ExportNameText(GetFileNameOfPath(shownPath, false)));
-    bool ok = db.Execute(QStringLiteral("Create Table %1(%2)").arg(table, definitions.join(QLatin1Char(','))));
-    if (ok) {
-        CQoTransaction trans(&db);
-        QSqlQuery insert;
-        ok = trans && db.PrepareCommand(insert, QStringLiteral("Insert Into %1(%2) Values(%3)")
-                                                    .arg(table, names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
-        for (int r = 0; ok && r < doc.RowCount(); ++r) {
+    return ExportTableToNewDataFile(
+        path, shownPath, GetFileNameOfPath(shownPath, false), columns, doc.RowCount(), [&](int r, QVariantList& values) {
             for (int p = 0; p < n; ++p) {
+                const QoExportColumn& column = columns.at(p);
                 QString text = CellText(doc, r, p);
-                if (kinds[p] == 0) {
-                    insert.bindValue(p, text.left(lengths[p]));
+                if (column.kind == QoExportColumn::Text) {
+                    values << text.left(column.length);
                     continue;
                 }
                 text.remove(QLatin1Char(','));
@@ -100,26 +70,15 @@ bool ExportFormViewTable(CQoDoc& doc, const QString& path, const QString& shownP
                 // A cell that is no number stores nothing rather than a made-up value.
                 bool number = false;
                 const double value = text.toDouble(&number);
+                const bool decimal = column.kind == QoExportColumn::Decimal;
                 if (!number)
-                    insert.bindValue(p, QVariant(kinds[p] == 2 ? QMetaType(QMetaType::Double) : QMetaType(QMetaType::LongLong)));
-                else if (kinds[p] == 2)
-                    insert.bindValue(p, value);
+                    values << QVariant(decimal ? QMetaType(QMetaType::Double) : QMetaType(QMetaType::LongLong));
+                else if (decimal)
+                    values << value;
                 else
-                    insert.bindValue(p, qint64(value));
+                    values << qint64(value);
             }
-            ok = db.RunCommand(insert);
-        }
-        insert.clear();
-        ok = ok && trans.Commit();
-    }
-    const QString error = db.GetLastError();
-    db.Close();
-    if (!ok) {
-        QFile::remove(path);
-        QoShowMessage(error.isEmpty() ? QStringLiteral("创建数据库文件“%1败！").arg(shownPath) : error, QoMsgKind::Error);
-        return false;
-    }
-    return true;
+        });
 }
 
 bool ExportFormViewExcel(CQoDoc& doc, const QString& path)

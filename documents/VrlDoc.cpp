@@ -280,7 +280,6 @@ void CVrlDoc::SaveConditions()
         return;
     // Nothing is reported: a failed write leaves the older copy in place.
     CQoTransaction trans(m_db);
-    trans.SetShowOnRollback(false);
     if (trans && SaveConditionStrings(m_db, m_docKey, m_request.number, GetCurrentOperatorCode(), entries))
         trans.Commit();
 }

@@ -11,7 +11,6 @@
 #include "foundation/database/Qodbs.h"
 #include "foundation/database/RecordSql.h"
 #include "foundation/database/SqlConditions.h"
-#include "foundation/util/MessageSink.h"
 #include "foundation/util/QoQuestion.h"
 #include "foundation/util/NumberText.h"
 #include "shell/AppAccessors.h"
@@ -152,8 +151,11 @@ int CheckOpeningBalanceAccounts(const CCwBill& row, CQodbs* db, int book, const 
     for (const CQords& r : std::as_const(rows))
         text += QStringLiteral("%1\t\t%2\n").arg(CCwBill(r).AccountKey(), QString::asprintf("%.2lf", r.GetDouble(CCwBill::ColAmount)));
     text += QStringLiteral("系统将强制删除他们，请记住上述科目，并视需要调整年初余额！");
-    QoShowMessage(text, QoMsgKind::Info);
-    return db->Execute(QStringLiteral("Delete From %1 %2").arg(CCwBill::GetBookTableName(false, book, 0), where)) ? 1 : 0;
+    if (!db->Execute(QStringLiteral("Delete From %1 %2").arg(CCwBill::GetBookTableName(false, book, 0), where)))
+        return 0;
+    // The operator reads which rows went once the deletion is kept.
+    db->AppendMessage(text);
+    return 1;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -186,6 +186,8 @@ public:
 
     // ---- Voucher checks (VoucherChecks.cpp) ----
     int CheckVoucherNumber(CQodbs* db, int book, bool written);
+    // The voucher before (direction 0) or after the current one, in its class: 1 with current
+    // replaced; 0 when there is none or the directory cannot be read, the reason in the connection.
     int FindAdjacentVoucher(CQodbs* db, CQords& current, int direction);
     int CheckVoucherPerUnit(CQodbs* db, int book, QList<CQords>& lines, bool full);
     int CheckBalancePerUnit(CQodbs* db, QList<CQords>& lines);
@@ -317,8 +319,9 @@ void GroupLinesByUnit(const QList<CQords>& lines, QList<QList<CQords>>& groups);
 int CheckVoucherEntries(const CCwBill& reference, CQodbs* db, int book, QList<CQords>& lines, bool full);
 void RemoveNonOrdinaryAccountLines(CQodbs* db, int book, QList<CQords>& lines);
 
-// Removes, after telling the operator, the opening rows on a parent or a sub-account of the
-// row's account or auxiliary codes: 1 none, else the delete's result; 0 when they cannot be read.
+// Removes the opening rows on a parent or a sub-account of the row's account or auxiliary
+// codes, and adds the list of what went to the connection's commit notice: 1 none or removed,
+// 0 when they cannot be read or removed.
 int CheckOpeningBalanceAccounts(const CCwBill& row, CQodbs* db, int book, const QString& unit);
 
 QString BuildOpeningFilterSql(const CQoBookFilter& filter, CQodbs* db);

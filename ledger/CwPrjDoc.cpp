@@ -441,11 +441,12 @@ int CCwPrjDoc::SaveData(int mode)
         showError();
         return 0;
     }
-    CQoShowErrors quiet(m_db, false);
+    // The rows removed for not being leaves are told after the commit, in its notice.
     CQoTransaction trans(m_db);
-    if (!trans)
+    if (!trans) {
+        showError();
         return 0;
-    trans.SetShowOnRollback(false);
+    }
     const auto fail = [&] {
         trans.Rollback(false);
         showError();

@@ -9,7 +9,6 @@
 #include "foundation/database/RecordSql.h"
 #include "foundation/database/SqlConditions.h"
 #include "foundation/util/DateText.h"
-#include "foundation/util/MessageSink.h"
 #include "foundation/util/QoQuestion.h"
 #include "ledger/CCwBill.h"
 
@@ -36,13 +35,13 @@ bool oneUnitPerVoucher(CQodbs* db)
     return GetAccountingParameterInt(QoModuleAccounting, QoParamOneUnitPerVoucher, db) != 0;
 }
 
-// A finding goes to the caller's output, or is shown.
-void deliver(const QString& text, QString* message)
+// A finding goes to the caller's output, or else to the connection's last error.
+void deliver(CQodbs* db, const QString& text, QString* message)
 {
     if (message)
         *message = text;
     else
-        QoShowMessage(text, QoMsgKind::Error);
+        db->SetErrorText(text);
 }
 
 void setText(QString* out, const QString& text)
@@ -98,7 +97,7 @@ int CheckVoucherContinuity(CQodbs* db, int book, const QString& unit, const QStr
     setText(status, gaps > 0 ? QStringLiteral("不连续") : QStringLiteral("连续"));
     if (gaps == 0)
         return 1;
-    deliver(text, message);
+    deliver(db, text, message);
     return 0;
 }
 
@@ -134,7 +133,7 @@ int ReportUnauditedVouchers(CQodbs* db, int book, const QString& unit, const QSt
             text += QStringLiteral("\n%1 %2  ").arg(rowUnit, unitName(db, rowUnit));
         text += QStringLiteral("%1张").arg(c[0].at(i).toInt());
     }
-    deliver(text, message);
+    deliver(db, text, message);
     return 0;
 }
 
@@ -158,7 +157,7 @@ int CheckBookBalance(CQodbs* db, const QString& unit, const QString& period, con
     if (n < 0) {
         // A book that cannot be read is not known to balance.
         setText(status, QStringLiteral("不平"));
-        deliver(db->GetLastError(), message);
+        deliver(db, db->GetLastError(), message);
         return 0;
     }
     setText(status, QStringLiteral("平"));
@@ -176,7 +175,7 @@ int CheckBookBalance(CQodbs* db, const QString& unit, const QString& period, con
                 text += QStringLiteral("\n%1 %2").arg(trimmed, unitName(db, trimmed));
         }
     }
-    deliver(text, message);
+    deliver(db, text, message);
     return 0;
 }
 
@@ -232,7 +231,7 @@ int CompareLinkedBalances(CQodbs* db, const QString& unit, const QString& period
             + QStringLiteral(" Order By TEL");
         if (CQordsSql::SelectTop(account, db, QoAccountCashier, where, &accounts, -1, false) < 0) {
             setText(status, QStringLiteral("不一致"));
-            deliver(db->GetLastError(), message);
+            deliver(db, db->GetLastError(), message);
             return 0;
         }
         QString lines;
@@ -245,7 +244,7 @@ int CompareLinkedBalances(CQodbs* db, const QString& unit, const QString& period
             if (!ok1 || !ok2) {
                 // A balance that cannot be read does not agree.
                 setText(status, QStringLiteral("不一致"));
-                deliver(db->GetLastError(), message);
+                deliver(db, db->GetLastError(), message);
                 return 0;
             }
             if (std::fabs(cashier - ledger) >= 0.001)
@@ -261,7 +260,7 @@ int CompareLinkedBalances(CQodbs* db, const QString& unit, const QString& period
     if (text.isEmpty())
         return 1;
     setText(status, QStringLiteral("不一致"));
-    deliver(text, message);
+    deliver(db, text, message);
     return 0;
 }
 
@@ -298,16 +297,18 @@ int CheckUnusedModeAmounts(CQodbs* db, int module, CQoQuestion* question)
     }
     if (sentences.isEmpty())
         return 1;
-    const int consent = 1;
+    // Each book asks for itself; declining leaves the rows as they are.
+    const int consent = 1 << (module - 1);
+    if (question && question->IsDeclined(consent))
+        return 1;
     if (!question || !question->IsGranted(consent)) {
         if (question)
             question->Raise(QStringLiteral("%1式账%2要处理这些记录吗？")
                                 .arg(module == QoModuleAccounting ? QStringLiteral("复") : QStringLiteral("单"), sentences),
-                            consent, QoMsgYesNoCancel);
+                            consent, QoMsgYesNoCancel, CQoQuestion::DeclineGoesOn);
         return 0;
     }
     CQoTransaction trans(db);
-    trans.SetShowOnRollback(false);
     if (!trans)
         return 0;
     CCwBill zero;

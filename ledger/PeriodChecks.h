@@ -7,8 +7,8 @@ class CQoQuestion;
 
 // The checks of a month end and of the unit status overview. Each answers 1 when it finds
 // nothing and 0 when it finds something or cannot read the data. With a message output the
-// finding goes there (and a short word to the status output); without one it is shown as an
-// error through the message sink.
+// finding goes there (and a short word to the status output); without one it becomes the
+// connection's last error. Nothing is shown: the caller does.
 
 // Voucher numbers of each class (and unit) of the month, or of the year when vouchers are
 // numbered by year, run from 1 without gaps or repeats. The cashier book has no numbers.
@@ -28,9 +28,9 @@ int CheckBookBalance(CQodbs* db, const QString& unit, const QString& period, con
 int CompareLinkedBalances(CQodbs* db, const QString& unit, const QString& period, bool startOfPeriod,
                           QString* status = nullptr, QString* message = nullptr);
 // Quantities and foreign amounts on rows without auxiliary codes of accounts that keep no such
-// accounting: after the operator's consent (the question, Yes/No/Cancel) they are set to 0 in
-// one transaction. 1 nothing found or cleared; 0 with the question raised, refused or failed
-// (the reason in the connection).
+// accounting: after the operator's consent (the question, Yes/No/Cancel, one consent bit per
+// book) they are set to 0 in one transaction; declined, they stay. 1 nothing found, cleared or
+// declined; 0 with the question raised, or failed (the reason in the connection).
 int CheckUnusedModeAmounts(CQodbs* db, int module, CQoQuestion* question);
 
 // The condition that selects the rows of an account of book accountBook in the ledger book

@@ -10,7 +10,6 @@
 #include "foundation/database/RecordSql.h"
 #include "foundation/database/SqlConditions.h"
 #include "foundation/util/DateText.h"
-#include "foundation/util/MessageSink.h"
 #include "foundation/util/WildcardPatterns.h"
 
 #include <cmath>
@@ -198,8 +197,7 @@ int CCwBill::FindAdjacentVoucher(CQodbs* db, CQords& current, int direction)
     if (SelectDirectory(db, 1, where, QStringLiteral("Order By TT,CER"), rows) < 0)
         return 0;
     if (rows.isEmpty()) {
-        QoShowMessage(QStringLiteral("已经是最%1一张了！").arg(direction == 0 ? QStringLiteral("前") : QStringLiteral("后")),
-                      QoMsgKind::Error);
+        db->SetErrorText(QStringLiteral("已经是最%1一张了！").arg(direction == 0 ? QStringLiteral("前") : QStringLiteral("后")));
         return 0;
     }
     current.Copy(direction == 0 ? rows.last() : rows.first());
@@ -262,9 +260,9 @@ int CheckVoucherEntries(const CCwBill& reference, CQodbs* db, int book, QList<CQ
                 // Any mode digit 1 to 9 carries the group.
                 const bool carried = acc.GetAuxiliaryModeAt(g) != 0;
                 if (carried != !line.GetStr(CCwBill::ColAux0 + g).isEmpty()) {
-                    QList<CQords> groups;
-                    CQoPrj groupReader;
-                    CQordsSql::Select(groupReader, db, QoAccountGroups, QString(), &groups);
+                    QMap<int, CQoPrj> defined;
+                    LoadAuxiliaryGroups(db, defined);
+                    const QList<CQords> groups(defined.cbegin(), defined.cend());
                     return fail(QStringLiteral("科目%1的辅助核算模式“%2”与实际科目“%3”不匹配")
                                     .arg(account, acc.GetAuxiliaryGroupNames(groups), CCwBill(line).AccountKey()));
                 }

@@ -163,17 +163,9 @@ public:
     {
         return ::CompareLinkedBalances(db, unit, period, periodStart, &status, &message);
     }
-    // Asks the operator; declining is no failure.
-    bool CheckUnusedModeAmounts(CQodbs* db, int book) override
+    bool CheckUnusedModeAmounts(CQodbs* db, int book, CQoQuestion* question) override
     {
-        CQoQuestion question;
-        bool asked = false;
-        const int done = AskAndRetry(question, [&] {
-            const int result = ::CheckUnusedModeAmounts(db, book, &question);
-            asked = asked || question.IsPending();
-            return result;
-        });
-        return done != 0 || (asked && !question.IsGranted(1));
+        return ::CheckUnusedModeAmounts(db, book, question) != 0;
     }
     bool CarryForwardToNewYear(CQodbs* source, CQodbs* target, int mode, int book, int newYear) override
     {

@@ -8,7 +8,6 @@
 #include "foundation/database/RecordSql.h"
 #include "foundation/database/SqlConditions.h"
 #include "foundation/util/DateText.h"
-#include "foundation/util/MessageSink.h"
 
 #include <algorithm>
 
@@ -288,7 +287,6 @@ bool ShiftVoucherNumbers(const CCwBill& row, CQodbs* db)
         return false;
     if (highest + 1 >= 10000) {
         db->SetErrorText(QStringLiteral("移动号数太大！"));
-        QoShowMessage(QStringLiteral("移动号数太大！"), QoMsgKind::Error);
         return false;
     }
     const bool byYear = GetAccountingParameterInt(QoModuleAccounting, QoParamNumberingByYear, db) != 0;

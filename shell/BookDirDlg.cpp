@@ -544,12 +544,17 @@ int CBookDirDlg::CheckAndAccept()
 
     m_rec.dbKind = m_kind;
     const CQoConnInfo info = m_kind == QoDbServer ? ServerConnInfo(server) : CQoConnInfo(QoDbLocal);
-    if (!m_rec.OpenWithConnInfo(name, info, code, true)) {
-        closeConnection();
+    // A data file that cannot be opened or read says why, once, and the dialog stays.
+    const auto refuseDataFile = [&] {
         wait.Hide();
+        if (CQodbs* db = m_rec.Connection())
+            db->ShowLastError();
+        closeConnection();
         refuse(fileField, QString(), 0);
         return 0;
-    }
+    };
+    if (!m_rec.OpenWithConnInfo(name, info, code, true))
+        return refuseDataFile();
     CQodbs* db = m_rec.Connection();
 
     // The operator must be a row of the data file.
@@ -557,11 +562,8 @@ int CBookDirDlg::CheckAndAccept()
     const int found = CQordsSql::Select(opr, db, 0, QStringLiteral("Where OPNO=") + QuoteText(code));
     if (found == 0)
         return refuseOperator();
-    if (found < 0) {
-        closeConnection();
-        refuse(fileField, QString(), 0);
-        return 0;
-    }
+    if (found < 0)
+        return refuseDataFile();
     m_rec.Operator().Copy(opr);
     m_rec.operatorCode = opr.GetCode();
     m_rec.operatorName = opr.GetName();
@@ -617,16 +619,16 @@ bool CBookDirDlg::upgradeDataFile(int version, int build)
     CQodbs* db = m_rec.Connection();
     COpr admin;
     const int n = CQordsSql::Select(admin, db, 0, QStringLiteral("Where OPNO='101'"));
-    if (n < 0)
-        return false;
-    if (n == 0) {
-        db->ReportError(QStringLiteral("数据文件“%1”无系统管理员！").arg(db->GetDataFileName(true)));
+    if (n == 0)
+        db->SetErrorText(QStringLiteral("数据文件“%1”无系统管理员！").arg(db->GetDataFileName(true)));
+    if (n <= 0) {
+        db->ShowLastError();
         return false;
     }
     if (!RunComparePasswordDlg(admin, QStringLiteral("请录入数据文件系统管理员的密码："), this))
         return false;
     CQoWaitWnd wait;
-    CQoTransaction trans(db, CQoTransaction::WholeFile);
+    CQoTransaction trans(db, CQoTransaction::WholeFile, CQoTransaction::ShowErrors);
     return trans && GetQoApp()->RepairTables(db, version, build) && trans.Commit();
 }
 

@@ -153,18 +153,19 @@ bool ListBookFolder(const QString& folder, CBookDirFolder& out)
     return listFolder(TrimPathEnd(folder), out, seen);
 }
 
-int ListServerBookSets(const CQoConnInfo& info, QStringList& numbers, QStringList& names, QStringList& databases)
+int ListServerBookSets(const CQoConnInfo& info, QStringList& numbers, QStringList& names, QStringList& databases,
+                       QString* error)
 {
     numbers.clear();
     names.clear();
     databases.clear();
     CQodbs server(QoDbServer);
-    if (!server.Open(QString::fromLatin1(kQoMaintenanceDb), info))
-        return 0;
     QStringList all;
-    const int n = server.GetDatabaseNames(all);
+    const bool listed = server.Open(QString::fromLatin1(kQoMaintenanceDb), info) && server.GetDatabaseNames(all) >= 0;
+    if (!listed && error)
+        *error = server.GetLastError();
     server.Close();
-    if (n < 0)
+    if (!listed)
         return 0;
     const QString ext = BookDirExt().toLower();
     const bool perYear = yearlyFiles();
@@ -190,7 +191,6 @@ int ListServerBookSets(const CQoConnInfo& info, QStringList& numbers, QStringLis
     for (auto it = latest.cbegin(); it != latest.cend(); ++it) {
         QString unit;
         CQodbs one(QoDbServer);
-        one.SetShowErrors(false);
         if (one.Open(it.value(), info)) {
             QStringList tables;
             if (one.GetTableNames(tables) >= 0) {

@@ -61,5 +61,6 @@ bool ListBookFolder(const QString& folder, CBookDirFolder& out);
 // account set, ascending), and every database name. The unit name of an account set comes
 // from the identity row of its latest year: "无用户信息表" when that database has no SysTab,
 // "没法读到账套名" when the name is empty or cannot be read. The number of account sets;
-// 0 when the server cannot be reached (the connection reports why).
-int ListServerBookSets(const CQoConnInfo& info, QStringList& numbers, QStringList& names, QStringList& databases);
+// 0 when the server cannot be reached, why in error for the caller to show.
+int ListServerBookSets(const CQoConnInfo& info, QStringList& numbers, QStringList& names, QStringList& databases,
+                       QString* error = nullptr);

@@ -3,6 +3,7 @@
 #include "controls/app/CommandIds.h"
 #include "controls/app/CtrlIds.h"
 #include "controls/dialogs/WaitWnd.h"
+#include "foundation/util/MessageSink.h"
 #include "foundation/util/TextPieces.h"
 #include "shell/AppAccessors.h"
 #include "shell/BookDirDlg.h"
@@ -93,7 +94,10 @@ void CBookDirTree::fillServer(const QString& server, QTreeWidgetItem* item)
     QStringList numbers;
     QStringList names;
     QStringList databases;
-    ListServerBookSets(m_dlg->ServerConnInfo(server), numbers, names, databases);
+    QString error;
+    ListServerBookSets(m_dlg->ServerConnInfo(server), numbers, names, databases, &error);
+    if (!error.isEmpty())
+        QoShowMessage(error, QoMsgKind::Error);
     const QString ext = BookDirExt().toLower();
     for (qsizetype i = 0; i < numbers.size(); ++i) {
         auto* set = new QTreeWidgetItem(item, QStringList(numbers[i] + u' ' + names[i]));

@@ -2,6 +2,7 @@
 
 #include "controls/app/CtrlIds.h"
 #include "controls/dialogs/CQoEdit.h"
+#include "controls/dialogs/DlgButtons.h"
 #include "foundation/database/CQoList.h"
 #include "foundation/database/Qodbs.h"
 #include "foundation/database/RecordSql.h"
@@ -10,7 +11,6 @@
 #include "shell/Opr.h"
 #include "shell/OprServices.h"
 
-#include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -54,18 +54,12 @@ CChangeUserPasswdDlg::CChangeUserPasswdDlg(CQodbs* db, const QString& oprCode, Q
     grid->addWidget(m_first, 0, 1);
     grid->addWidget(m_secondLabel, 1, 0);
     grid->addWidget(m_second, 1, 1);
-    auto* ok = new QPushButton(QStringLiteral("&S.确定"), this);
-    auto* cancel = new QPushButton(QStringLiteral("&X.取消"), this);
-    SetCtrlId(ok, 1);
-    SetCtrlId(cancel, 2);
-    ok->setDefault(true);
-    auto* buttons = new QDialogButtonBox(this);
-    buttons->addButton(ok, QDialogButtonBox::AcceptRole);
-    buttons->addButton(cancel, QDialogButtonBox::RejectRole);
+    auto* buttons = new QHBoxLayout;
+    AddOkCancelButtons(buttons, this).ok->setDefault(true);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(intro);
     layout->addLayout(grid);
-    layout->addWidget(buttons);
+    layout->addLayout(buttons);
 }
 
 void CChangeUserPasswdDlg::OnInitDialog()

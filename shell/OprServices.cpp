@@ -112,7 +112,6 @@ int ChangeOperatorPassword(CQodbs* db, const QString& code, const QString& passw
     CQoTransaction trans(db);
     if (!trans)
         return 0;
-    trans.SetShowOnRollback(false);
     COpr opr;
     const int found = selectOperator(db, code, opr);
     if (found != 1) {
@@ -132,7 +131,6 @@ int ResetOperatorPasswords(CQodbs* db, const QStringList& codes, const QString& 
         CQoTransaction trans(db);
         if (!trans)
             return -1;
-        trans.SetShowOnRollback(false);
         for (const QString& code : codes) {
             COpr opr;
             const int found = selectOperator(db, code, opr);
@@ -157,7 +155,6 @@ int ToggleOperatorsLeft(CQodbs* db, const QStringList& codes)
     CQoTransaction trans(db);
     if (!trans)
         return -1;
-    trans.SetShowOnRollback(false);
     int changed = 0;
     for (const QString& code : codes) {
         // The administrator never leaves: nobody could manage the operators any more.
@@ -181,7 +178,6 @@ int CopyOperatorRights(CQodbs* db, const QString& source, const QStringList& tar
     CQoTransaction trans(db);
     if (!trans)
         return -1;
-    trans.SetShowOnRollback(false);
     QList<QVariantList> rights;
     QList<QVariantList> menus;
     if (!readRights(db, source, rights) || !readMenus(db, source, menus))
@@ -227,7 +223,6 @@ int PasteOperatorRights(CQodbs* db, CQodbs* source, const QStringList& lines, in
         CQoTransaction trans(db);
         if (!trans)
             return -1;
-        trans.SetShowOnRollback(false);
         COpr opr;
         const int found = selectOperator(db, target, opr);
         if (found != 1) {

@@ -183,7 +183,7 @@ void COprTree::OnCheckChanged(QTreeWidgetItem* item, int check)
     const QString right = ItemRightCode(item, &name);
     bool ok = false;
     {
-        CQoTransaction trans(db);
+        CQoTransaction trans(db, CQoTransaction::ShowErrors);
         ok = trans && GrantRight(db, check == 1, code, right, name) != 0 && trans.Commit();
     }
     // A change that did not reach the data file must not show as made.

@@ -108,8 +108,10 @@ public:
     // offered), 0 same; the text to show is the connection's error text.
     virtual int CheckDataFileVersion(CQodbs* db, int* version, int* build);
     virtual int WriteDataFileVersion(CQodbs* db);
-    // Asks every module about an operation on the period; whether to go on.
-    virtual int ConfirmWithModules(CQodbs* db, int year, int month);
+    // Asks every module about an operation on the period and shows their objections; whether
+    // to go on. A module's question for the operator comes back to the caller first: 0 with
+    // the question pending, for the caller to ask and run this again (AskAndRetry).
+    virtual int ConfirmWithModules(CQodbs* db, int year, int month, CQoQuestion* question);
     // The first positive count of rows in the period ("yyyy" or "yyyymm"), 0, or -1.
     virtual int CountPeriodRows(CQodbs* db, const QString& period);
     // How many modules use the item (their captions as the connection's error text), or -1.
@@ -126,7 +128,7 @@ public:
     // Each module's clearing, then the rows of the years first..yearAfterLast-1; all or nothing.
     virtual int ClearPeriodData(CQodbs* db, int firstYear, int yearAfterLast);
     // Moves the years from firstNewYear on into the new data file and ends the old one with
-    // lastKeptYear. A failure leaves both data files as they were.
+    // lastKeptYear. A failure leaves both data files as they were, and why in newDb's last error.
     virtual int SplitYearData(CQodbs* oldDb, CQodbs* newDb, int lastKeptYear, int firstNewYear);
     // The first nonzero answer of the modules to a formula function, else 0.
     virtual int CallModuleFunction(CCaculate* calc, const QString& name, const QString& args, QString& value, int& type);

@@ -167,6 +167,8 @@ bool CQoApp::Login(const QString& file)
             if (m_sysTab.db)
                 m_sysTab.db->SetKind(0);
             if (!m_sysTab.OpenWithConnInfo(file, CQoConnInfo(0), m_sysTab.operatorCode, true)) {
+                if (m_sysTab.db)
+                    m_sysTab.db->ShowLastError();
                 CloseDataFile();
                 return false;
             }
@@ -208,6 +210,7 @@ bool CQoApp::Login(const QString& file)
     }
     CQodbs* db = m_sysTab.db;
     if (!db->Open(m_sysTab.dataFile, connInfoOf(m_sysTab, db))) {
+        db->ShowLastError();
         if (mode == 0)
             EndProcessAfterFailedReopen();
         return false;

@@ -6,6 +6,7 @@
 #include "foundation/database/SqlConditions.h"
 #include "foundation/database/SysCsTab.h"
 #include "foundation/util/MessageSink.h"
+#include "foundation/util/QoQuestion.h"
 #include "shell/AppAccessors.h"
 #include "shell/Pwr.h"
 #include "shell/QoDataType.h"
@@ -107,7 +108,6 @@ int CQoApp::RepairTables(CQodbs* db, int version, int build)
     // An upgrade is all or nothing: a failure anywhere rolls back every table and mark. The
     // caller shows why.
     CQoTransaction trans(db);
-    trans.SetShowOnRollback(false);
     if (!trans)
         return 0;
     bool ok = CheckTables(db) != 0;
@@ -214,14 +214,18 @@ int DescribeDataFileVersion(CQodbs* db)
     return result;
 }
 
-int CQoApp::ConfirmWithModules(CQodbs* db, int year, int month)
+int CQoApp::ConfirmWithModules(CQodbs* db, int year, int month, CQoQuestion* question)
 {
     QString text;
     bool refused = false;
     bool ask = false;
+    if (question)
+        question->Withdraw();
     for (CQoDataType* type : DataTypes()) {
         QString message;
-        const int r = type->CheckOperation(db, year, month, message);
+        const int r = type->CheckOperation(db, year, month, message, question);
+        if (question && question->IsPending())
+            return 0;
         if (r == 0)
             refused = true;
         else if (r == 2)

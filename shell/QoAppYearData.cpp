@@ -114,8 +114,6 @@ int CQoApp::SplitYearData(CQodbs* oldDb, CQodbs* newDb, int lastKeptYear, int fi
     ok = ok && PrepareNewYear(newDb, firstNewYear, firstNewYear, QString::number(firstNewYear) + QStringLiteral("00")) != 0;
     if (!ok)
         return 0;
-    // From here the cause of a failure is the old data file's, shown by its own rollback.
-    newTrans.SetShowOnRollback(false);
 
     // The old data file is cut in a single-user transaction: an exclusive SQLite file, a
     // PostgreSQL database that accepts no other connection until the end.

@@ -3,6 +3,7 @@
 #include "codetables/PeriodChecks.h"
 #include "controls/app/CommandIds.h"
 #include "controls/app/CtrlIds.h"
+#include "controls/dialogs/DlgButtons.h"
 #include "controls/lists/ClipboardRecord.h"
 #include "foundation/database/Qodbs.h"
 #include "foundation/database/QoTransaction.h"
@@ -332,7 +333,7 @@ void CQoDTTree::InsertPastedItems(const QStringList& lines, bool, int, CQodbs* s
     QList<CQords> rows;
     if (reader.LoadRows(sourceDb, lines[1], rows) < 0)
         return;
-    CQoTransaction trans(db);
+    CQoTransaction trans(db, CQoTransaction::ShowErrors);
     if (!trans || DeleteNoMenuRows(db, -1, m_oprCode, -1, -1) < 0)
         return;
     for (const CQords& row : rows) {
@@ -473,19 +474,13 @@ CQoDTDlg::CQoDTDlg(const QString& name, QWidget* parent)
 {
     setWindowTitle(QStringLiteral("修改软件模块名称"));
     SetCtrlId(m_edit, 1064);
-    auto* ok = new QPushButton(QStringLiteral("&S.确认"), this);
-    auto* cancel = new QPushButton(QStringLiteral("&X.取消"), this);
-    SetCtrlId(ok, 1);
-    SetCtrlId(cancel, 2);
-    connect(ok, &QPushButton::clicked, this, &CQoDlg::OnOK);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     auto* row = new QHBoxLayout;
     row->addWidget(new QLabel(QStringLiteral("软件模块名称："), this));
     row->addWidget(m_edit);
     auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
+    const QoOkCancelButtons closing = AddOkCancelButtons(buttons, this, QStringLiteral("&S.确认"));
+    connect(closing.ok, &QPushButton::clicked, this, &CQoDlg::OnOK);
+    connect(closing.cancel, &QPushButton::clicked, this, &QDialog::reject);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(row);
     layout->addLayout(buttons);

@@ -42,7 +42,7 @@ int CQoDataType::UpgradeDataFile(CQodbs*, int, int)
     return 1;
 }
 
-int CQoDataType::CheckOperation(CQodbs*, int, int, QString&)
+int CQoDataType::CheckOperation(CQodbs*, int, int, QString&, CQoQuestion*)
 {
     return 1;
 }

@@ -9,6 +9,7 @@ class CCaculate;
 class CQodbs;
 class CQords;
 class CQoArchive;
+class CQoQuestion;
 struct CQoProvide;
 struct CQoTable;
 class QMenu;
@@ -56,8 +57,9 @@ public:
     virtual int InitNewDataFile(CQodbs* db, int mode);
     // 0 means failure; callers stop at the first one.
     virtual int UpgradeDataFile(CQodbs* db, int version, int build);
-    // 1 no objection, 0 refuse, 2 ask; any other value keeps the message only.
-    virtual int CheckOperation(CQodbs* db, int year, int month, QString& message);
+    // 1 no objection, 0 refuse, 2 ask; any other value keeps the message only. A question
+    // the module leaves for the operator first (question pending) stops the check.
+    virtual int CheckOperation(CQodbs* db, int year, int month, QString& message, CQoQuestion* question);
     virtual int ClearPeriodData(CQodbs* source, CQodbs* target, int mode, int firstYear, int secondYear);
     // Below 0 error, 0 not used, above 0 used.
     virtual int IsInUse(CQodbs* db, const QString& item);

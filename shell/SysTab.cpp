@@ -127,7 +127,7 @@ bool CSysTab::Load(CQodbs* on, bool show)
         const QString text = QStringLiteral("数据文件“%1”中没有用户信息").arg(conn->GetDataFileName(true));
         conn->SetErrorText(text);
         if (show)
-            QoShowMessage(text, QoMsgKind::Error);
+            conn->ShowLastError();
         return false;
     }
     logSwitch = 1;
@@ -152,7 +152,7 @@ bool CSysTab::Load(CQodbs* on, bool show)
                                  .arg(expected);
         conn->SetErrorText(text);
         if (show)
-            QoShowMessage(text, QoMsgKind::Error);
+            conn->ShowLastError();
         return false;
     }
     return true;
@@ -318,7 +318,6 @@ int CSysTab::AutoBackup(const QString& prefix, bool scheduled, QString* fileName
         last = lastRow.GetCsVal().trimmed();
     auto recordToday = [&] {
         CQoTransaction trans(db);
-        trans.SetShowOnRollback(false);
         CSysCsTab row;
         return trans && row.DeleteRows(db, 0, 1, QString(), QString(), QString()) >= 0
             && row.InsertRow(db, 0, 1, QStringLiteral("最近一次数据备份时间"), now.left(8), QString()) && trans.Commit();

@@ -1,5 +1,6 @@
 #include "shell/SystemTables.h"
 
+#include "codetables/CQodw.h"
 #include "codetables/CQoset.h"
 #include "codetables/CTabOpr.h"
 #include "foundation/database/SysCsTab.h"
@@ -15,7 +16,5 @@ void RegisterSystemTables()
     QoRegisterTableClasses<CSysTabTable, CSysCsTabTable, CSysPrtCsTable, COprTable, CPwrTable, CNoMenuTable, CQoLogTable, CQosetClass,
                            CTabOprTable>();
     QoSetKindTable(QoKindOperator, QoTableClassOf<COprTable>().GetTableName(0));
-    // The internal accounting units; their table is named here until the module that keeps it
-    // registers its class.
-    QoSetKindTable(QoKindUnit, QStringLiteral("QODW"));
+    QoSetKindTable(QoKindUnit, QoTableClassOf<CQodwTable>().GetTableName(0));
 }

@@ -7,6 +7,7 @@
 #include "controls/app/CommandIds.h"
 #include "controls/app/CtrlIds.h"
 #include "controls/dialogs/CQoEdit.h"
+#include "controls/dialogs/DlgButtons.h"
 #include "foundation/database/QoListServices.h"
 #include "foundation/database/Qodbs.h"
 #include "foundation/database/RecordSql.h"
@@ -15,7 +16,6 @@
 #include "sysadmin/Wbr.h"
 
 #include <QComboBox>
-#include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -83,14 +83,11 @@ CCwWbrModifyDlg::CCwWbrModifyDlg(CQodbs* db, const QString& currency, const QStr
     grid->addWidget(m_foreign, 1, 1);
     grid->addWidget(label(QStringLiteral("&3.本位币数："), m_base), 2, 0);
     grid->addWidget(m_base, 2, 1);
-    auto* buttons = new QDialogButtonBox(this);
-    QPushButton* ok = buttons->addButton(QStringLiteral("&S.确认"), QDialogButtonBox::AcceptRole);
-    SetCtrlId(ok, QoCmd::Ok);
-    ok->setDefault(true);
-    SetCtrlId(buttons->addButton(QStringLiteral("&X.取消"), QDialogButtonBox::RejectRole), QoCmd::Cancel);
+    auto* buttons = new QHBoxLayout;
+    AddOkCancelButtons(buttons, this, QStringLiteral("&S.确认")).ok->setDefault(true);
     auto* lay = new QVBoxLayout(this);
     lay->addLayout(grid);
-    lay->addWidget(buttons);
+    lay->addLayout(buttons);
 }
 
 void CCwWbrModifyDlg::OnInitDialog()
@@ -141,8 +138,10 @@ int CCwWbrModifyDlg::CheckAndAccept()
     CWbr old;
     old.GetStr(CWbr::ColCurrency) = m_currency;
     old.GetStr(CWbr::ColDate) = m_date;
-    if (!CQordsSql::SaveInTrans(rate, Db(), 0, m_adding, m_adding ? nullptr : &old))
+    if (!CQordsSql::SaveInTrans(rate, Db(), 0, m_adding, m_adding ? nullptr : &old)) {
+        Db()->ShowLastError();
         return 0;
+    }
     m_saved = date;
     GetQoListServices().WriteQoLog(Db(), 0, kLogTask,
                                    (m_adding ? QStringLiteral("设置外币(%1)的汇率，时间：%2")
@@ -260,8 +259,10 @@ void CZwWbrList::OnDelete()
         rows << rate;
     }
     CWbr record;
-    if (CQordsSql::DeleteRecordsInTrans(record, Db(), 0, &rows) < 0)
+    if (CQordsSql::DeleteRecordsInTrans(record, Db(), 0, &rows) < 0) {
+        Db()->ShowLastError();
         return;
+    }
     Reload();
     SelectDate(first);
     GetQoListServices().WriteQoLog(Db(), 0, kLogTask, note);

@@ -190,14 +190,11 @@ void CGlDataType::GetRights(QStringList& codes, QStringList& names)
         // The rights of the auxiliary-subject groups come with the group table.
         add("36", QStringLiteral("公用科目组"));
         // One right per group: its number plus 40.
-        if (CQodbs* db = app->GetDb(); db && db->IsOpen()) {
-            CQoPrj finder;
-            QList<CQords> rows;
-            if (finder.FindByTypeCode(db, QoAccountGroups, QString(), 1, &rows) > 0) {
-                for (const CQords& row : std::as_const(rows)) {
-                    codes << QStringLiteral("%1").arg(row.GetCode().toInt() + 40, 2, 10, QLatin1Char('0'));
-                    names << row.GetName();
-                }
+        QMap<int, CQoPrj> groups;
+        if (CQodbs* db = app->GetDb(); db && db->IsOpen() && LoadAuxiliaryGroups(db, groups)) {
+            for (auto it = groups.cbegin(); it != groups.cend(); ++it) {
+                codes << QStringLiteral("%1").arg(it.key() + 40, 2, 10, QLatin1Char('0'));
+                names << it.value().GetName();
             }
         }
         add("34", QStringLiteral("外币"));
@@ -372,10 +369,16 @@ int CGlDataType::RunNewDataFile()
         // The operator logs in to the new data file, as its administrator or anyone else.
         if (current.OpenWithConnInfo(request.resultFile, request.info, QStringLiteral("101"), true))
             sendToMainFrame(43100);
+        else if (CQodbs* made = current.Connection())
+            made->ShowLastError();
         return 1;
     }
-    if (db && !previous.isEmpty() && db->Open(previous, request.info))
-        app->OnDataFileOpened(db);
+    if (db && !previous.isEmpty()) {
+        if (db->Open(previous, request.info))
+            app->OnDataFileOpened(db);
+        else
+            db->ShowLastError();
+    }
     return 0;
 }
 

@@ -170,7 +170,7 @@ void CQoIncomTaxDlg::OnInitDialog()
         return;
     }
     if (rows == 0) {
-        CQoTransaction trans(db);
+        CQoTransaction trans(db, CQoTransaction::ShowErrors);
         if (trans && InstallDefaultIncomeTaxTable(db))
             trans.Commit();
     }
@@ -212,7 +212,7 @@ void CQoIncomTaxDlg::SetDefaults()
         return;
     CQodbs* db = Panel().db;
     {
-        CQoTransaction trans(db);
+        CQoTransaction trans(db, CQoTransaction::ShowErrors);
         if (!trans)
             return;
         if (!db->Execute(QStringLiteral("Delete From ") + CQoIncomTax().GetTableName(0)) || !InstallDefaultIncomeTaxTable(db)

@@ -8,6 +8,7 @@
 #include "foundation/util/DateText.h"
 #include "foundation/util/MessageSink.h"
 #include "foundation/util/NumberText.h"
+#include "foundation/util/QoQuestion.h"
 #include "shell/AppAccessors.h"
 #include "shell/QoApp.h"
 #include "shell/QoLog.h"
@@ -176,6 +177,7 @@ void CVrlMonthEndDlg::RepairClosedPeriod()
         return;
     const QString text = QStringLiteral("月结标识异常，系统已为你修复！");
     if (!WriteClosedPeriod(Db(), QString::number(startYear) + QStringLiteral("00"), text)) {
+        Db()->ShowLastError();
         UpdateButtons();
         return;
     }
@@ -221,8 +223,10 @@ int CVrlMonthEndDlg::CloseMonth()
     const QString next = AddMonths(NormalizeClosedPeriod(closed), 1);
 
     const int rows = app->CountPeriodRows(db, next);
-    if (rows < 0)
+    if (rows < 0) {
+        db->ShowLastError();
         return 0;
+    }
     if (rows == 0) {
         const QString question = QStringLiteral("　　本月没有处理任何账务，建议不做月结；若要坚持\n")
             + QStringLiteral("执行月结，则月结后将不能在本月处理任何账务。您是\n")
@@ -232,15 +236,18 @@ int CVrlMonthEndDlg::CloseMonth()
             return 0;
         }
     }
-    bool go = app->ConfirmWithModules(db, yearOf(next), monthOf(next)) != 0;
+    CQoQuestion question;
+    bool go = AskAndRetry(question, [&] { return app->ConfirmWithModules(db, yearOf(next), monthOf(next), &question); }) != 0;
     go = go && QoAskQuestion(QStringLiteral("结账后，将不能操纵本月数据。\n立即结账吗？"), QoMsgYesNoCancel) == QoAnswerYes;
     if (!go) {
         if (db->IsLocalDataFile())
             db->Reopen();
         return 0;
     }
-    if (!WriteClosedPeriod(db, ClosedPeriodAfterClosing(closed), QStringLiteral("%1月结").arg(shown(next))))
+    if (!WriteClosedPeriod(db, ClosedPeriodAfterClosing(closed), QStringLiteral("%1月结").arg(shown(next)))) {
+        db->ShowLastError();
         return 0;
+    }
     db->Reopen();
     return 1;
 }
@@ -251,8 +258,9 @@ void CVrlMonthEndDlg::OnCancelMonthEnd()
     m_cancel->setEnabled(false);
     const QString closed = GetClosedPeriodText();
     const QString last = NormalizeClosedPeriod(closed);
-    if (QoAskQuestion(QStringLiteral("真的要取消%1的月结吗？").arg(shown(last)), QoMsgYesNoCancel) == QoAnswerYes)
-        WriteClosedPeriod(Db(), ClosedPeriodAfterCancelling(closed), QStringLiteral("取消%1的月结").arg(shown(last)));
+    if (QoAskQuestion(QStringLiteral("真的要取消%1的月结吗？").arg(shown(last)), QoMsgYesNoCancel) == QoAnswerYes
+        && !WriteClosedPeriod(Db(), ClosedPeriodAfterCancelling(closed), QStringLiteral("取消%1的月结").arg(shown(last))))
+        Db()->ShowLastError();
     UpdateButtons();
 }
 

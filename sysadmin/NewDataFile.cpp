@@ -3,7 +3,7 @@
 #include "foundation/database/CQoList.h"
 #include "foundation/database/Qodbs.h"
 #include "foundation/util/Leftovers.h"
-#include "foundation/util/MessageSink.h"
+#include "foundation/util/QoQuestion.h"
 #include "shell/AppAccessors.h"
 #include "shell/BookDirNames.h"
 #include "shell/DataFileNames.h"
@@ -43,11 +43,10 @@ QString randomTag()
 }
 
 // Refuses with the message and names the input to focus.
-int refuse(const QString& text, QoNewFileField field, QoNewFileField* focus)
+int refuse(const QString& text, QoNewFileField field, CNewDataFileResult& result)
 {
-    QoShowMessage(text, QoMsgKind::Error);
-    if (focus)
-        *focus = field;
+    result.refusal = text;
+    result.focus = field;
     return 0;
 }
 
@@ -58,7 +57,6 @@ public:
     CNewFileBuild(int kind, const CQoConnInfo& info, const QString& finalName)
         : m_kind(kind), m_info(info), m_final(finalName), m_db(kind)
     {
-        m_db.SetShowErrors(false);
         if (kind == QoDbServer) {
             m_temp = finalName + QStringLiteral("_new_") + randomTag();
         } else {
@@ -109,7 +107,6 @@ public:
             return true;
         }
         CQodbs master(m_kind);
-        master.SetShowErrors(false);
         if (!master.Open(QLatin1String(kQoMaintenanceDb), m_info))
             return fail(master);
         if (!master.Execute(QStringLiteral("Alter Database %1 Rename To %2").arg(m_temp, m_final)))
@@ -134,7 +131,6 @@ private:
         m_db.Close();
         if (m_kind == QoDbServer) {
             CQodbs dropper(m_kind);
-            dropper.SetShowErrors(false);
             dropper.DropDatabase(m_temp, m_info);
         } else {
             for (const char* tail : {"", "-journal", "-wal", "-shm"})
@@ -156,10 +152,11 @@ private:
 
 } // namespace
 
-int CreateNewDataFile(const CNewDataFileInput& input, QString* created, QoNewFileField* focus)
+int CreateNewDataFile(const CNewDataFileInput& input, CNewDataFileResult& result, CQoQuestion* question)
 {
-    if (focus)
-        *focus = QoNewFileField::None;
+    result = CNewDataFileResult();
+    if (question)
+        question->Withdraw();
     CQoApp* app = GetQoApp();
     if (!app)
         return 0;
@@ -168,32 +165,32 @@ int CreateNewDataFile(const CNewDataFileInput& input, QString* created, QoNewFil
     const QString location = trimSeparators(input.location);
     if (!server) {
         if (location.isEmpty())
-            return refuse(QStringLiteral("位置为空！"), QoNewFileField::Location, focus);
+            return refuse(QStringLiteral("位置为空！"), QoNewFileField::Location, result);
         // The login opens only what this rule accepts; a file made elsewhere could not be opened.
         if (!IsAcceptableAccountFolder(location))
-            return refuse(QStringLiteral("指定的账套夹不正确！"), QoNewFileField::Location, focus);
+            return refuse(QStringLiteral("指定的账套夹不正确！"), QoNewFileField::Location, result);
         const QFileInfo where(location);
         if (where.exists() && !where.isDir())
-            return refuse(QStringLiteral("“%1”是一个已存在的文件！").arg(location), QoNewFileField::Location, focus);
+            return refuse(QStringLiteral("“%1”是一个已存在的文件！").arg(location), QoNewFileField::Location, result);
     } else if (!allDigits(input.number.trimmed())) {
-        return refuse(QStringLiteral("序号应该是数字！"), QoNewFileField::Number, focus);
+        return refuse(QStringLiteral("序号应该是数字！"), QoNewFileField::Number, result);
     }
 
     const QString yearText = input.year.trimmed();
     const int year = allDigits(yearText) ? yearText.toInt() : 0;
     if (year < 1900 || year > 9999)
-        return refuse(QStringLiteral("年度有误！"), QoNewFileField::Year, focus);
+        return refuse(QStringLiteral("年度有误！"), QoNewFileField::Year, result);
 
     // A new data file never starts with an administrator anyone could log in as.
     QString folded;
     QString foldedConfirm;
     if (input.password.isEmpty())
-        return refuse(QStringLiteral("管理员密码不能为空！"), QoNewFileField::Password, focus);
+        return refuse(QStringLiteral("管理员密码不能为空！"), QoNewFileField::Password, result);
     if (!FoldPassword(input.password, folded))
         return refuse(QStringLiteral("密码只能由数字和字母组成，最长为%1位！").arg(kQoPasswordMaxLength),
-                      QoNewFileField::Password, focus);
+                      QoNewFileField::Password, result);
     if (!FoldPassword(input.confirm, foldedConfirm) || folded != foldedConfirm)
-        return refuse(QStringLiteral("两次输入不一致！请重新确认。"), QoNewFileField::Confirm, focus);
+        return refuse(QStringLiteral("两次输入不一致！请重新确认。"), QoNewFileField::Confirm, result);
 
     const QString year4 = QStringLiteral("%1").arg(year, 4, 10, QLatin1Char('0'));
     const QString place = server ? input.number.trimmed() : location;
@@ -203,13 +200,12 @@ int CreateNewDataFile(const CNewDataFileInput& input, QString* created, QoNewFil
     BuildDataFileName(previousName, server ? 1 : 0, place, QStringLiteral("%1").arg(year - 1, 4, 10, QLatin1Char('0')));
 
     CQodbs master(input.kind);
-    master.SetShowErrors(false);
     bool exists = false;
     bool previousExists = false;
     if (server) {
         if (!master.Open(QLatin1String(kQoMaintenanceDb), input.info)) {
             return refuse(QStringLiteral("无法连接到数据源：%1！").arg(input.info.server) + u'\n' + master.GetLastError(),
-                          QoNewFileField::None, focus);
+                          QoNewFileField::None, result);
         }
         exists = master.DatabaseExists(finalName);
         previousExists = master.DatabaseExists(previousName);
@@ -219,19 +215,19 @@ int CreateNewDataFile(const CNewDataFileInput& input, QString* created, QoNewFil
         previousExists = QFileInfo(previousName).isFile();
     }
     if (exists)
-        return refuse(QStringLiteral("下列数据文件已存在：\n%1！").arg(finalName), QoNewFileField::Year, focus);
+        return refuse(QStringLiteral("下列数据文件已存在：\n%1！").arg(finalName), QoNewFileField::Year, result);
     if (AreDataFilesYearly() && previousExists) {
-        QoShowMessage(QStringLiteral("上年度数据文件“%1”已存在，应执行年度结转！").arg(previousName), QoMsgKind::Error);
-        if (focus)
-            *focus = QoNewFileField::Year;
+        refuse(QStringLiteral("上年度数据文件“%1”已存在，应执行年度结转！").arg(previousName), QoNewFileField::Year, result);
         return -2;
     }
 
-    if (input.ask && QoAskQuestion(QStringLiteral("真的要创建吗？"), QoMsgYesNoCancel) != QoAnswerYes)
+    if (question && !question->IsGranted(1)) {
+        question->Raise(QStringLiteral("真的要创建吗？"), 1);
         return 0;
+    }
 
     if (!server && !QDir().mkpath(location))
-        return refuse(QStringLiteral("创建下列数据文件失败：\n%1！").arg(finalName), QoNewFileField::Location, focus);
+        return refuse(QStringLiteral("创建下列数据文件失败：\n%1！").arg(finalName), QoNewFileField::Location, result);
 
     CNewFileBuild build(input.kind, input.info, finalName);
     CQodbs& db = build.db();
@@ -249,9 +245,8 @@ int CreateNewDataFile(const CNewDataFileInput& input, QString* created, QoNewFil
         QString text = QStringLiteral("创建下列数据文件失败：\n%1！").arg(finalName);
         if (!build.error().isEmpty())
             text += u'\n' + build.error();
-        return refuse(text, QoNewFileField::Year, focus);
+        return refuse(text, QoNewFileField::Year, result);
     }
-    if (created)
-        *created = finalName;
+    result.created = finalName;
     return 1;
 }

@@ -167,14 +167,9 @@ namespace {
 template <typename Op>
 int inTransaction(CQodbs* db, Op op)
 {
-    CQoTransaction trans(db, CQoTransaction::Ordinary);
-    if (!trans)
+    CQoTransaction trans(db);
+    if (!trans || !op())
         return 0;
-    if (!op()) {
-        // The rollback shows the reason kept in the connection.
-        trans.Rollback(true);
-        return 0;
-    }
     return trans.Commit() ? 1 : 0;
 }
 

@@ -19,7 +19,8 @@ int AddPrinter(CQodbs* db, const QString& name);
 int RenamePrinter(CQodbs* db, const QString& oldName, const QString& newName);
 // Deletes a printer with its rows; the last one gives its rows back to the empty name.
 int DeletePrinter(CQodbs* db, const QString& name);
-// The same, each in a transaction of its own that is rolled back, the error shown, on failure.
+// The same, each in a transaction of its own that is rolled back on failure, the reason left
+// in the connection for the caller to show.
 int AddPrinterInTrans(CQodbs* db, const QString& name);
 int RenamePrinterInTrans(CQodbs* db, const QString& oldName, const QString& newName);
 int DeletePrinterInTrans(CQodbs* db, const QString& name);

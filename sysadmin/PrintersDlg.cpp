@@ -154,7 +154,8 @@ void CQoPrintersList::OnDelete()
     const QString name = item->text(0);
     if (QoAskQuestion(QStringLiteral("真的要删除打印机“%1”吗？").arg(name), QoMsgYesNoCancel) != QoAnswerYes)
         return;
-    DeletePrinterInTrans(Db(), name);
+    if (!DeletePrinterInTrans(Db(), name))
+        Db()->ShowLastError();
     FillItems();
     SelectListItemText(this, name, true);
 }
@@ -192,6 +193,8 @@ void CQoPrintersList::EndLabelEdit(const QString& typed, bool cancelled)
         return;
     }
     const int ok = adding ? AddPrinterInTrans(Db(), text) : RenamePrinterInTrans(Db(), m_oldText, text);
+    if (!ok)
+        Db()->ShowLastError();
     // The current printer follows its new name.
     if (ok && !adding && GetKelApp()->PrinterName() == m_oldText)
         GetKelApp()->SetPrinterName(text);
@@ -213,7 +216,7 @@ void CQoPrintersList::InsertPastedItems(const QStringList& lines, bool, int same
     const int n = SyncParam4001Choice(Db(), nullptr, current);
     if (n < 0)
         return;
-    CQoTransaction trans(Db());
+    CQoTransaction trans(Db(), CQoTransaction::ShowErrors);
     if (!trans)
         return;
     // The settings kept without a printer get a name before another printer arrives.

@@ -595,7 +595,6 @@ bool CQoMDBBak::fillDataFile(CQodbs* target, QIODevice* file)
         return false;
     }
     CQoTransaction trans(target);
-    trans.SetShowOnRollback(false);
     if (!trans) {
         fail(target->GetLastError());
         return false;

@@ -272,7 +272,7 @@ int CVrlMonthDlg::CheckAndAccept()
     if (QoAskQuestion(QStringLiteral("修改%1应持慎重态度！\n真的要修改吗？").arg(m_periodName), QoMsgYesNoCancel) != QoAnswerYes)
         return 0;
     {
-        CQoTransaction trans(Db());
+        CQoTransaction trans(Db(), CQoTransaction::ShowErrors);
         if (!trans)
             return 0;
         CVrlMonth months(Db(), m_module);

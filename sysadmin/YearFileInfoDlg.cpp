@@ -15,6 +15,7 @@
 #include "foundation/util/MessageSink.h"
 #include "foundation/util/NumberText.h"
 #include "foundation/util/PathText.h"
+#include "foundation/util/QoQuestion.h"
 #include "shell/AppAccessors.h"
 #include "shell/DataFileNames.h"
 #include "shell/QoApp.h"
@@ -320,7 +321,8 @@ int CYearFileInfoDlg::CheckAndAccept()
         }
         CQoWaitWnd wait;
         for (int y = StrToInt(m_record.GetStr(CSysTab::ColClosed).left(4)); y < change.newStartYear; ++y) {
-            if (!app->ConfirmWithModules(db, y, 12)) {
+            CQoQuestion question;
+            if (!AskAndRetry(question, [&] { return app->ConfirmWithModules(db, y, 12, &question); })) {
                 m_startYear->setFocus();
                 return 0;
             }
@@ -332,14 +334,12 @@ int CYearFileInfoDlg::CheckAndAccept()
     }
     {
         CQoWaitWnd wait;
-        // A transaction that cannot begin is a failure like any other: shown, dialog open.
-        const int saved = SaveYearFileInfo(db, m_record, change);
-        if (saved < 0) {
+        // Whatever stopped the save is shown once, and the dialog stays open.
+        if (SaveYearFileInfo(db, m_record, change) != 1) {
             const QString why = db->GetLastError();
             QoShowMessage(why.isEmpty() ? QStringLiteral("数据文件信息没有保存！") : why, QoMsgKind::Error);
-        }
-        if (saved != 1)
             return 0;
+        }
     }
     CQodbs* appDb = app->GetDb();
     if (appDb && appDb->GetDataFileName(true).compare(db->GetDataFileName(true), Qt::CaseInsensitive) == 0)

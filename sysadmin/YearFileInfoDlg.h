@@ -24,8 +24,8 @@ struct CYearFileInfoChange {
 // Writes the record's identity row, the parameter row of the log switch and carry-over mode,
 // and the log line "修改了数据文件信息", after the carry-over when one is due: all in one
 // transaction that holds the data file alone during a carry-over. 1 saved; 0 a step failed and
-// everything was rolled back (the rollback shows why); -1 the transaction could not begin.
-// Nothing is changed unless 1.
+// everything was rolled back; -1 the transaction could not begin. Nothing is changed unless 1;
+// the reason is the connection's last error.
 int SaveYearFileInfo(CQodbs* db, CSysTab& record, const CYearFileInfoChange& change);
 
 // "数据文件信息": the identity of the open data file, its years and carry-over options, and the

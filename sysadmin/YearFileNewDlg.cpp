@@ -4,6 +4,7 @@
 #include "controls/dialogs/QoDirDlg.h"
 #include "foundation/database/CQoList.h"
 #include "foundation/util/MessageSink.h"
+#include "foundation/util/QoQuestion.h"
 #include "shell/AppAccessors.h"
 #include "shell/QoApp.h"
 
@@ -170,15 +171,16 @@ int CYearFileNewDlg::CheckAndAccept()
     input.year = m_year->text();
     input.password = m_password->text();
     input.confirm = m_confirm->text();
-    input.ask = true;
-    QoNewFileField focus = QoNewFileField::None;
-    QString created;
-    if (CreateNewDataFile(input, &created, &focus) == 1) {
-        m_fileText = created;
+    CNewDataFileResult result;
+    CQoQuestion question;
+    if (AskAndRetry(question, [&] { return CreateNewDataFile(input, result, &question); }) == 1) {
+        m_fileText = result.created;
         return 1;
     }
+    if (!result.refusal.isEmpty())
+        QoShowMessage(result.refusal, QoMsgKind::Error);
     QWidget* target = nullptr;
-    switch (focus) {
+    switch (result.focus) {
     case QoNewFileField::Location: target = m_location; break;
     case QoNewFileField::Number: target = m_number; break;
     case QoNewFileField::Year: target = m_year; break;

@@ -163,7 +163,7 @@ void CVrlCardPageSetupDlg::OnDefaults()
 {
     if (!GetKelApp()->CheckModuleRight(0, kPageSetupRight, 1))
         return;
-    CQoTransaction trans(Db());
+    CQoTransaction trans(Db(), CQoTransaction::ShowErrors);
     if (!trans || CSysPrtCs().DeleteRows(Db(), kCardList, m_card.kind, QString(), QString(), GetKelApp()->PrinterName()) < 0
         || !trans.Commit())
         return;
@@ -193,7 +193,7 @@ int CVrlCardPageSetupDlg::CheckAndAccept()
     edited.orientation = m_landscape->isChecked() ? 1 : 0;
     CVrlCell title = m_cell;
     title.text = m_title->currentText();
-    CQoTransaction trans(Db());
+    CQoTransaction trans(Db(), CQoTransaction::ShowErrors);
     if (!trans || !edited.SavePrintSettings(Db(), GetKelApp()->PrinterName(), title) || !trans.Commit())
         return 0;
     // In memory a landscape card holds its landscape paper.

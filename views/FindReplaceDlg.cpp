@@ -123,7 +123,7 @@ int CQoFindReplaceDlg::CheckAndAccept()
         return 0;
     const QString with = m_replace->currentText();
     const bool whole = m_whole->isChecked();
-    CQoTransaction trans(m_db);
+    CQoTransaction trans(m_db, CQoTransaction::ShowErrors);
     if (!trans)
         return 0;
     bool ok = true;

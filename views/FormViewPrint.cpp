@@ -251,7 +251,7 @@ void CQoFormView::OnPageSetup()
     const int flag = doc ? doc->DocKey() : m_nFlag;
     if (!db)
         return;
-    CQoTransaction trans(db);
+    CQoTransaction trans(db, CQoTransaction::ShowErrors);
     if (!trans)
         return;
     if (!m_layout.pageSet.SaveAll(db, &defaults, flag, m_layout.pageSet.keyText) || !trans.Commit())

@@ -321,7 +321,7 @@ bool CQoFormView::RememberTextFileFolder(CQodbs* db, const QString& folder)
 {
     if (!db)
         return false;
-    CQoTransaction transaction(db);
+    CQoTransaction transaction(db, CQoTransaction::ShowErrors);
     if (!transaction)
         return false;
     CSysCsTab row;

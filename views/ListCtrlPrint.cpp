@@ -575,7 +575,7 @@ int CListCtrlPageSetupDlg::CheckAndAccept()
     set.paperLength = set.orientation ? width : length;
     if (!m_db)
         return 0;
-    CQoTransaction trans(m_db);
+    CQoTransaction trans(m_db, CQoTransaction::ShowErrors);
     if (!trans || !set.Save(m_db, GetKelApp()->PrinterName()) || !trans.Commit())
         return 0;
     m_set = set;

@@ -4,6 +4,7 @@
 #include "controls/app/CtrlIds.h"
 #include "controls/app/KelApp.h"
 #include "controls/dialogs/CQoEdit.h"
+#include "controls/dialogs/DlgButtons.h"
 #include "foundation/database/QoTransaction.h"
 #include "foundation/database/Qodbs.h"
 #include "foundation/database/SysPrtCs.h"
@@ -335,7 +336,7 @@ void CQoPrintSetDlg::OnPaperButton()
     paper.offsetX = StrToInt(m_offsets[0]->text());
     paper.offsetY = StrToInt(m_offsets[1]->text());
     paper.orientation = m_landscape->isChecked() ? 1 : 0;
-    CQoTransaction trans(m_db);
+    CQoTransaction trans(m_db, CQoTransaction::ShowErrors);
     if (!trans || !paper.SavePaper(m_db, m_list, GetKelApp()->PrinterName()) || !trans.Commit())
         return;
     m_print->paperWidth = width;
@@ -421,7 +422,7 @@ void CQoPrintSetDlg::OnDeleteField()
     }
     const int position = m_fieldList->indexOfTopLevelItem(m_fieldList->selectedItems().first());
     // The row and its log line go together: a failed delete leaves both list and log as they were.
-    CQoTransaction trans(m_db);
+    CQoTransaction trans(m_db, CQoTransaction::ShowErrors);
     if (!trans || CSysPrtCs().DeleteRows(m_db, m_list, number, QString(), QString(), printer) < 0
         || !WriteQoLog(m_db, m_print->GetLogType(), m_print->GetLogTask(),
                        QStringLiteral("删除：%1(%2)").arg(m_list).arg(number))
@@ -442,7 +443,7 @@ void CQoPrintSetDlg::OnRestoreDefaults()
         return;
     if (QoAskQuestion(QStringLiteral("真的要恢复默认值吗？"), QoMsgYesNo) != QoAnswerYes)
         return;
-    CQoTransaction trans(m_db);
+    CQoTransaction trans(m_db, CQoTransaction::ShowErrors);
     if (!trans || !m_print->InstallDefaults(m_db, m_list, GetKelApp()->PrinterName()) || !trans.Commit())
         return;
     FillList();
@@ -546,15 +547,9 @@ CQoPrintSetModify::CQoPrintSetModify(CQodbs* db, int list, int number, bool addi
     layout->addWidget(m_edits[8], 6, 3);
     layout->addWidget(m_notPrinted, 7, 0);
     auto* buttons = new QHBoxLayout;
-    auto* ok = new QPushButton(QStringLiteral("&S.确认"), this);
-    SetCtrlId(ok, 1);
-    auto* cancel = new QPushButton(QStringLiteral("&X.取消"), this);
-    SetCtrlId(cancel, 2);
-    connect(ok, &QPushButton::clicked, this, [this] { OnOK(); });
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
+    const QoOkCancelButtons closing = AddOkCancelButtons(buttons, this, QStringLiteral("&S.确认"));
+    connect(closing.ok, &QPushButton::clicked, this, [this] { OnOK(); });
+    connect(closing.cancel, &QPushButton::clicked, this, &QDialog::reject);
     layout->addLayout(buttons, 8, 0, 1, 4);
     m_placeRows = {place, faceLabel, m_face, m_italic, m_underline, labels[4], labels[5], labels[6], labels[7],
                    m_edits[4], m_edits[5], m_edits[6], m_edits[7], alignLabel, m_align, labels[8], m_edits[8]};
@@ -673,7 +668,7 @@ int CQoPrintSetModify::CheckAndAccept()
         return 0;
     }
     const QString printer = GetKelApp()->PrinterName();
-    CQoTransaction trans(Db());
+    CQoTransaction trans(Db(), CQoTransaction::ShowErrors);
     if (!trans)
         return 0;
     if (!m_adding && CSysPrtCs().DeleteRows(Db(), m_list, m_field.number, QString(), QString(), printer) < 0)

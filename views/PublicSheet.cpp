@@ -541,7 +541,7 @@ int CQoPublicSheet::CheckAndAccept()
         if (c.present && !m_doc->AcceptTemplateChange(1, c.kind, c.index, m_edited, m_reference))
             return 0;
 
-    CQoTransaction trans(m_doc->Db());
+    CQoTransaction trans(m_doc->Db(), CQoTransaction::ShowErrors);
     if (!trans)
         return 0;
     if (!save(oldNumber, newNumber) || !trans.Commit())
@@ -587,7 +587,7 @@ int CQoPublicSheet::OnDefaults()
         return 0;
     if (QoAskQuestion(QStringLiteral("真的要将当前文档的文档属性和页面设置还原成默认值吗？"), QoMsgYesNoCancel) != QoAnswerYes)
         return 0;
-    CQoTransaction trans(m_doc->Db());
+    CQoTransaction trans(m_doc->Db(), CQoTransaction::ShowErrors);
     if (!trans)
         return 0;
     // Only the template goes: the document's disabled menus and saved conditions stay. Columns,

@@ -176,7 +176,6 @@ int CQoPrint::LoadFields(CQodbs* db, int list, const QString& printer, QList<CQo
         return -1;
     if (n == 0) {
         CQoTransaction trans(db);
-        trans.SetShowOnRollback(false);
         if (!trans || !InstallDefaults(db, list, printer) || !trans.Commit())
             return -1;
         n = row.LoadRows(db, rows, list, -1, QString(), QString(), printer, false);

@@ -297,7 +297,7 @@ void CCwPzList::OnDelete()
         return;
     const QString first = currentItem() ? currentItem()->text(0) : QString();
     {
-        CQoTransaction trans(Db());
+        CQoTransaction trans(Db(), CQoTransaction::ShowErrors);
         if (!trans)
             return;
         for (const QoVoucherListRow& r : rows) {
@@ -321,7 +321,7 @@ void CCwPzList::ReviewSelected(int commandId)
         return;
     const QStringList selected = CollectSelectedVouchers();
     {
-        CQoTransaction trans(Db());
+        CQoTransaction trans(Db(), CQoTransaction::ShowErrors);
         if (!trans)
             return;
         for (const QoVoucherListRow& r : rows) {

@@ -721,8 +721,10 @@ bool CCwpzDoc::GoToAdjacentVoucher(int next)
     } else {
         if (IsViewEditing() && !SaveModified())
             return false;
-        if (!CCwBill().FindAdjacentVoucher(m_db, copy, next))
+        if (!CCwBill().FindAdjacentVoucher(m_db, copy, next)) {
+            m_db->ShowLastError();
             return false;
+        }
         SetUnit(copy.GetUnit());
         CCwBill loaded;
         if (loaded.SelectVoucherHeader(m_db, QoLedgerBook1, m_unitCode, copy.GetStr(CCwBill::ColMonth),

@@ -21,6 +21,29 @@ TEST_P(AccountGroupsTest, FixedGroupsAreInstalledOnce)
     EXPECT_EQ(count("CWPRG_FZ_GRP"), 4);
 }
 
+// Every reader of the group table takes the groups from one place: two ASCII digits below 15
+// name a group; other codes, as an import may leave them, name none. "1A" was once read as
+// group A by the account dialogs.
+TEST_P(AccountGroupsTest, OnlyTwoDigitCodesBelowFifteenAreGroups)
+{
+    const struct {
+        const char* code;
+        int group;
+    } codes[] = {{"00", 0}, {"07", 7}, {"14", 14}, {"15", -1}, {"1A", -1}, {"7", -1}, {"007", -1}, {"\uFF10\uFF11", -1}};
+    for (const auto& c : codes)
+        EXPECT_EQ(AuxiliaryGroupNumber(QString::fromUtf8(c.code)), c.group) << c.code;
+
+    CQoPrj groups;
+    ASSERT_TRUE(groups.InstallFixedGroups(&db, false));
+    for (const char* code : {"1A", "15", "7"})
+        ASSERT_TRUE(db.Execute(QStringLiteral("Insert Into CWPRG_FZ_GRP(HDO,KNO,FNO,NA,F,LB) Values('','%1','','杂',1,'09')")
+                                   .arg(QLatin1String(code))));
+    QMap<int, CQoPrj> defined;
+    ASSERT_TRUE(LoadAuxiliaryGroups(&db, defined)) << db.GetLastError().toStdString();
+    EXPECT_EQ(defined.keys(), (QList<int>{0, 1, 2, 3}));
+    EXPECT_EQ(defined.value(3).GetName(), QStringLiteral("应收单位"));
+}
+
 // A CK too short to reach the group carries nothing there; "Not In (' ','0')" took the empty
 // character for a mode on both engines.
 TEST_P(AccountGroupsTest, FirstAccountWithGroupIgnoresShortModes)

@@ -226,9 +226,9 @@ TEST_P(AccountingInfoTest, SettledAccountsCheckJoinsOnceInstalled)
     EXPECT_FALSE(info(cashier).join(u'\n').contains(QStringLiteral("期末余额应结平的账户")));
 
     QString message;
-    EXPECT_EQ(books->CheckOperation(&db, 2026, 3, message), 0);
+    EXPECT_EQ(books->CheckOperation(&db, 2026, 3, message, nullptr), 0);
     EXPECT_EQ(message, QStringLiteral("1001未结平"));
-    EXPECT_EQ(cashier->CheckOperation(&db, 2026, 3, message), 1);
+    EXPECT_EQ(cashier->CheckOperation(&db, 2026, 3, message, nullptr), 1);
     QString out;
     EXPECT_EQ(books->TableStep(15, QString(), QoConnectionValue(&db), QStringLiteral("01\n202603"), out, {}), 0);
     EXPECT_EQ(out, QStringLiteral("1001未结平"));

@@ -55,7 +55,7 @@ public:
         message.clear();
         return 1;
     }
-    bool CheckUnusedModeAmounts(CQodbs* db, int book) override
+    bool CheckUnusedModeAmounts(CQodbs* db, int book, CQoQuestion*) override
     {
         clearings << book;
         if (clearingFails)
@@ -310,7 +310,7 @@ TEST_P(AccountingModulesTest, MonthEndChecksEveryMonthOfTheYearSoFar)
 {
     SetQoDb(&db);
     MessageRecorder recorder;
-    EXPECT_EQ(app->ConfirmWithModules(&db, 2026, 3), 1);
+    EXPECT_EQ(app->ConfirmWithModules(&db, 2026, 3, nullptr), 1);
     EXPECT_EQ(ledger.continuity, (QStringList{"1:202601", "1:202602", "1:202603"}));
     EXPECT_EQ(ledger.unaudited, (QStringList{"1:202603", "2:202603"}));
     EXPECT_EQ(ledger.balances, QStringList{"closing 202603"});
@@ -321,7 +321,7 @@ TEST_P(AccountingModulesTest, MonthEndChecksEveryMonthOfTheYearSoFar)
     // Numbered by year, the year's numbers are checked once.
     storeParameter(1, 0, QStringLiteral("1"));
     ledger.continuity.clear();
-    EXPECT_EQ(app->ConfirmWithModules(&db, 2026, 3), 1);
+    EXPECT_EQ(app->ConfirmWithModules(&db, 2026, 3, nullptr), 1);
     EXPECT_EQ(ledger.continuity, QStringList{"1:202601"});
 }
 
@@ -330,7 +330,7 @@ TEST_P(AccountingModulesTest, MonthEndRefusesOverFindings)
     SetQoDb(&db);
     MessageRecorder recorder;
     ledger.unreviewed = true;
-    EXPECT_EQ(app->ConfirmWithModules(&db, 2026, 3), 0);
+    EXPECT_EQ(app->ConfirmWithModules(&db, 2026, 3, nullptr), 0);
     ASSERT_EQ(recorder.messages.size(), 1);
     EXPECT_TRUE(recorder.messages[0].contains(QStringLiteral("<会计账务模块>\n截止本月末未审核记账凭证：")));
     EXPECT_TRUE(recorder.messages[0].endsWith(QStringLiteral("不能继续执行！")));
@@ -341,7 +341,7 @@ TEST_P(AccountingModulesTest, MonthEndRefusesOverFindings)
     ledger.unreviewed = false;
     ledger.clearingFails = true;
     QString message;
-    EXPECT_EQ(books->CheckOperation(&db, 2026, 3, message), 0);
+    EXPECT_EQ(books->CheckOperation(&db, 2026, 3, message, nullptr), 0);
     EXPECT_EQ(message, QStringLiteral("清除数量失败"));
 }
 
@@ -351,23 +351,28 @@ TEST_P(AccountingModulesTest, DailyBalanceCheckRunsOnceADay)
     MessageRecorder recorder;
     const QString start = QString::number(GetStartYear()) + QStringLiteral("01");
     ledger.closingUnbalanced = true;
-    EXPECT_EQ(books->RunDailyBalanceCheck(&db), 1);
+    // The check itself only reports; the command after login shows its finding, once.
+    books->RunPeriodicCheck(0);
     EXPECT_EQ(ledger.balances, (QStringList{"opening " + start, QStringLiteral("closing ")}));
     EXPECT_EQ(recorder.messages, QStringList{"余额不平"});
     EXPECT_EQ(scalar("Select CsVal From SysCsTab Where Cs=4012 And CsN=2"),
               db.GetServerTime(QStringLiteral("%Y%m%d")));
     // The same day: nothing more, though the books were not balanced.
-    EXPECT_EQ(books->RunDailyBalanceCheck(&db), 0);
+    QString finding;
+    EXPECT_EQ(books->RunDailyBalanceCheck(&db, finding), 0);
     EXPECT_EQ(ledger.balances.size(), 2);
-    EXPECT_EQ(cashier->RunDailyBalanceCheck(&db), 0);
+    EXPECT_EQ(cashier->RunDailyBalanceCheck(&db, finding), 0);
+    books->RunPeriodicCheck(0);
+    EXPECT_EQ(recorder.messages.size(), 1);
 
-    // Another day; unbalanced opening balances are shown and the closing check is not run.
+    // Another day; unbalanced opening balances are reported and the closing check is not run.
     ASSERT_TRUE(db.Execute("Update SysCsTab Set CsVal='20000101' Where Cs=4012 And CsN=2"));
     ledger.balances.clear();
     ledger.openingUnbalanced = true;
-    EXPECT_EQ(books->RunDailyBalanceCheck(&db), 1);
+    EXPECT_EQ(books->RunDailyBalanceCheck(&db, finding), 1);
     EXPECT_EQ(ledger.balances, QStringList{"opening " + start});
-    EXPECT_EQ(recorder.messages.last(), QStringLiteral("期初余额不平"));
+    EXPECT_EQ(finding, QStringLiteral("期初余额不平"));
+    EXPECT_EQ(recorder.messages.size(), 1);
     EXPECT_EQ(count("SysCsTab", "Where Cs=4012"), 1);
 }
 

@@ -90,7 +90,7 @@ TEST_F(TableRegistrationTest, TheProgramRegistersEveryTableItsModulesDeclare)
     EXPECT_GE(tables, 7);
     // The tables the unit and operator columns refer to are named.
     EXPECT_EQ(QoKindTable(QoKindOperator), QStringLiteral("Opr"));
-    EXPECT_EQ(QoKindTable(QoKindUnit), QStringLiteral("QODW"));
+    EXPECT_EQ(QoKindTable(QoKindUnit), QStringLiteral("Qodw"));
 }
 
 TEST_F(TableRegistrationTest, EveryRegisteredClassReadsItsColumnsWhereItDeclaresThem)

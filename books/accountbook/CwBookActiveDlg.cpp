@@ -7,6 +7,7 @@
 #include "codetables/CQodw.h"
 #include "controls/app/CtrlIds.h"
 #include "controls/dialogs/CQoEdit.h"
+#include "controls/dialogs/DlgButtons.h"
 #include "foundation/database/Qodbs.h"
 #include "foundation/util/MessageSink.h"
 
@@ -151,14 +152,7 @@ CwBookActiveDlg::CwBookActiveDlg(const QString& unit, CQodbs* db, int module, co
     m_rangeBox = periodRow.range;
 
     QWidget* buttons = AddBookDialogRow(this, row, box);
-    auto* ok = new QPushButton(QStringLiteral("&O.确定"), buttons);
-    SetCtrlId(ok, 1);
-    ok->setDefault(true);
-    auto* cancel = new QPushButton(QStringLiteral("&X.取消"), buttons);
-    SetCtrlId(cancel, 2);
-    row->addStretch(1);
-    row->addWidget(ok);
-    row->addWidget(cancel);
+    AddOkCancelButtons(row, buttons, QStringLiteral("&O.确定")).ok->setDefault(true);
 
     connect(m_account, &QLineEdit::editingFinished, this, [this] {
         if (m_account->isModified()) {

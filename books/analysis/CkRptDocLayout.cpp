@@ -310,7 +310,7 @@ void CCkRptDoc::AdjustTemplate(CQoFormList& form)
     CQodbs* db = form.Db() ? form.Db() : m_db;
     if (!db)
         return;
-    CQoTransaction trans(db);
+    CQoTransaction trans(db, CQoTransaction::ShowErrors);
     if (trans && form.SaveColumns(GetFormNumber()) && form.SaveTopWords(GetFormNumber()))
         trans.Commit();
 }

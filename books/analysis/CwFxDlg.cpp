@@ -7,6 +7,7 @@
 #include "books/analysis/CwKmDlg.h"
 #include "controls/app/CtrlIds.h"
 #include "controls/dialogs/CQoEdit.h"
+#include "controls/dialogs/DlgButtons.h"
 #include "foundation/util/CharClass.h"
 #include "foundation/util/MessageSink.h"
 #include "foundation/util/NumberText.h"
@@ -112,14 +113,7 @@ CCwFxDlg::CCwFxDlg(const QString& unit, CQodbs* db, int templateId, QWidget* par
     }
 
     m_buttonRow = row(r);
-    auto* ok = new QPushButton(QStringLiteral("&O.打开"), m_buttonRow);
-    SetCtrlId(ok, 1);
-    ok->setDefault(true);
-    auto* cancel = new QPushButton(QStringLiteral("&X.取消"), m_buttonRow);
-    SetCtrlId(cancel, 2);
-    r->addStretch(1);
-    r->addWidget(ok);
-    r->addWidget(cancel);
+    AddOkCancelButtons(r, m_buttonRow, QStringLiteral("&O.打开")).ok->setDefault(true);
 
     if (m_rateKindCombo)
         connect(m_rateKindCombo, qOverload<int>(&QComboBox::activated), this, [this] { OnRateKindChanged(); });

@@ -1,6 +1,7 @@
 #include "books/pages/BookPages.h"
 
 #include "books/pages/BookAccounts.h"
+#include "books/pages/MonthPages.h"
 
 #include "accounts/CCwBz.h"
 #include "codetables/CQodw.h"
@@ -168,7 +169,6 @@ bool PassesActiveFilter(const CwBookRequest& request, const CQords& row)
     return true;
 }
 
-// The lower and upper period bounds the month and detail queries share.
 QString CwPeriodBounds(const CwBookRequest& request, const CCwPageArray& pages, bool fromRequest)
 {
     QString where;

@@ -75,14 +75,9 @@ int AddCarryForwardLine(const CwBookRequest& request, CCwPageArray& pages);
 // Whether the active book's filters let the row through (text contained, amount within the
 // bounds with the zero tolerance).
 bool PassesActiveFilter(const CwBookRequest& request, const CQords& row);
-
-// ---- Month-summary and multi-column pages ----
-int BuildMonthSummaryLines(const CwBookRequest& request, CCwPageArray& pages);
-int AppendMonthTotals(const CVrlMonth& calendar, int nColumns, CCwPageArray& pages, CCwPageArray monthLines);
-int BuildMultiColumnOpening(const CwBookRequest& request, CCwPage& line);
-int BuildMultiColumnDetailLines(const CwBookRequest& request, CCwPageArray& pages);
-int BuildMultiColumnMonthLines(const CwBookRequest& request, CCwPageArray& pages);
-int FinishMultiColumnColumns(QList<CQords>& columns, CCwPageArray& pages);
+// The lower and upper period bounds (" And ..." conditions on T or TT) that the month and
+// detail queries share: the lower one from the request, or else from the first page line.
+QString CwPeriodBounds(const CwBookRequest& request, const CCwPageArray& pages, bool fromRequest);
 
 // ---- Counter-account rows ----
 // The rows of the pattern's accounts (KNO: ";"-separated patterns) replaced by the lines on

@@ -1,4 +1,4 @@
-#include "books/pages/BookPages.h"
+#include "books/pages/MonthPages.h"
 
 #include "codetables/CQodw.h"
 #include "codetables/CVrlMonth.h"
@@ -8,8 +8,6 @@
 #include "foundation/util/NumberText.h"
 
 #include <cmath>
-
-QString CwPeriodBounds(const CwBookRequest& request, const CCwPageArray& pages, bool fromRequest);
 
 namespace {
 

@@ -3,6 +3,7 @@
 #include "codetables/PeriodChecks.h"
 #include "controls/lists/DataFileHooks.h"
 #include "foundation/database/QoCurrentDb.h"
+#include "foundation/database/QoTransaction.h"
 
 #include <gtest/gtest.h>
 
@@ -87,17 +88,20 @@ TEST_F(PeriodCheckTest, AYearCarriedIntoTheNextDataFileIsClosed)
     } cases[] = {
         {"202312", true, false}, {"202312", false, true}, {"202311", true, true}, {"202212", true, true},
     };
-    db.SetShowErrors(false);
-    for (const Case& c : cases) {
-        services.closed = QString::fromUtf8(c.closed);
-        services.nextYearFile = c.nextYearFile ? QStringLiteral("/账套/2024.vqd") : QString();
-        db.SetErrorText(QString());
-        EXPECT_EQ(CheckYearOpen(), c.open) << c.closed << " " << c.nextYearFile;
-        EXPECT_EQ(db.GetLastError(), c.open ? QString() : closedYear) << c.closed;
+    {
+        // Batch work holds the connection quiet: the refusal is only recorded.
+        CQoShowErrors quiet(&db, false);
+        for (const Case& c : cases) {
+            services.closed = QString::fromUtf8(c.closed);
+            services.nextYearFile = c.nextYearFile ? QStringLiteral("/账套/2024.vqd") : QString();
+            db.SetErrorText(QString());
+            EXPECT_EQ(CheckYearOpen(), c.open) << c.closed << " " << c.nextYearFile;
+            EXPECT_EQ(db.GetLastError(), c.open ? QString() : closedYear) << c.closed;
+        }
     }
-    EXPECT_TRUE(rec.messages.isEmpty()) << "the connection does not show its errors";
+    EXPECT_TRUE(rec.messages.isEmpty()) << "a quiet connection shows nothing";
 
-    db.SetShowErrors(true);
+    // The commands that ask stop with the refusal shown, once.
     services.closed = QStringLiteral("202312");
     services.nextYearFile = QStringLiteral("/账套/2024.vqd");
     EXPECT_FALSE(CheckYearOpen());

@@ -1,6 +1,7 @@
 #include "controls/dialogs/CheckListDlg.h"
 
 #include "controls/app/CtrlIds.h"
+#include "controls/dialogs/DlgButtons.h"
 #include "foundation/util/AppRegPath.h"
 #include "foundation/util/MessageSink.h"
 #include "foundation/util/NumberText.h"
@@ -8,9 +9,7 @@
 #include "foundation/util/TextPieces.h"
 
 #include <QComboBox>
-#include <QDialogButtonBox>
 #include <QLabel>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -41,15 +40,12 @@ CVrlCheckDlg::CVrlCheckDlg(QWidget* parent)
     SetCtrlId(second, 1037);
     second->hide();
     second->setEnabled(false);
-    auto* buttons = new QDialogButtonBox(this);
-    QPushButton* ok = buttons->addButton(QStringLiteral("&S.确定"), QDialogButtonBox::AcceptRole);
-    QPushButton* cancel = buttons->addButton(QStringLiteral("&X.取消"), QDialogButtonBox::RejectRole);
-    SetCtrlId(ok, 1);
-    SetCtrlId(cancel, 2);
+    auto* buttons = new QHBoxLayout;
+    AddOkCancelButtons(buttons, this);
     lay->addWidget(m_label);
     lay->addWidget(m_combo);
     lay->addWidget(second);
-    lay->addWidget(buttons);
+    lay->addLayout(buttons);
 }
 
 QString CVrlCheckDlg::valueName() const

@@ -2,16 +2,15 @@
 
 #include "controls/app/CommandIds.h"
 #include "controls/app/CtrlIds.h"
+#include "controls/dialogs/DlgButtons.h"
 #include "foundation/util/MessageSink.h"
 #include "foundation/util/QoFilename.h"
 
 #include <QComboBox>
-#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -38,16 +37,13 @@ CQoDirDlg::CQoDirDlg(const QString& path, const QString& caption, int templateId
     SetCtrlId(label, QoCtrl::UnitLabel);
     auto* combo = new QComboBox(this);
     SetCtrlId(combo, QoCtrl::UnitCombo);
-    auto* buttons = new QDialogButtonBox(this);
-    QPushButton* ok = buttons->addButton(QStringLiteral("&S.确认"), QDialogButtonBox::AcceptRole);
-    QPushButton* cancel = buttons->addButton(QStringLiteral("&X.取消"), QDialogButtonBox::RejectRole);
-    SetCtrlId(ok, 1);
-    SetCtrlId(cancel, 2);
+    auto* buttons = new QHBoxLayout;
+    AddOkCancelButtons(buttons, this, QStringLiteral("&S.确认"));
     lay->addWidget(m_edit);
     lay->addWidget(m_tree);
     lay->addWidget(label);
     lay->addWidget(combo);
-    lay->addWidget(buttons);
+    lay->addLayout(buttons);
     connect(m_tree->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& index) {
         m_path = index.isValid() ? m_model->filePath(index) : QString();
         m_edit->setText(m_path);

@@ -410,8 +410,7 @@ int CQoImportDlg::Fail(const QString& text, QWidget* focus)
 {
     if (CQodbs* db = Db()) {
         db->SetErrorText(text);
-        if (db->GetShowErrors())
-            QoShowMessage(text.isEmpty() ? QStringLiteral("有错误") : text, QoMsgKind::Error);
+        db->ShowLastError();
     } else {
         QoShowMessage(text, QoMsgKind::Error);
     }

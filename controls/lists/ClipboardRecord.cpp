@@ -1,5 +1,6 @@
 #include "controls/lists/ClipboardRecord.h"
 
+#include "controls/app/CommandIds.h"
 #include "controls/lists/DataFileHooks.h"
 #include "foundation/util/MessageSink.h"
 
@@ -98,4 +99,40 @@ int ReadClipboardLines(QWidget* window, int format, const CQodbs* db, QStringLis
     if (source.cut)
         QGuiApplication::clipboard()->clear();
     return int(lines.size());
+}
+
+// ----------------------------------------------------------------------------- the commands
+
+void CQoClipboardItems::CopyItems(bool cut)
+{
+    QStringList texts;
+    GetCopyTexts(texts);
+    CopyLinesToClipboard(Db(), GetClipboardFormat(), texts, cut);
+}
+
+int CQoClipboardItems::PasteItems(QStringList& lines, QoClipboardSource& source)
+{
+    return ReadClipboardLines(dynamic_cast<QWidget*>(this), GetClipboardFormat(), Db(), lines, source);
+}
+
+void CQoClipboardItems::OnEditCut()
+{
+    if (IsCmdEnabled(QoCmd::Cut))
+        CopyItems(true);
+}
+
+void CQoClipboardItems::OnEditCopy()
+{
+    if (IsCmdEnabled(QoCmd::Copy))
+        CopyItems(false);
+}
+
+void CQoClipboardItems::OnEditPaste()
+{
+    if (!IsCmdEnabled(QoCmd::Paste))
+        return;
+    QStringList lines;
+    QoClipboardSource source;
+    if (PasteItems(lines, source) > 0)
+        InsertPastedItems(lines, source.cut, source.sameDb, source.sameDb ? Db() : source.other.get());
 }

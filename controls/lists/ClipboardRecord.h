@@ -46,3 +46,25 @@ void CopyLinesToClipboard(const CQodbs* db, int format, const QStringList& lines
 // or whose data file cannot be opened, is refused as a whole with a message. A cut is taken off
 // the clipboard once read, so it can be pasted once.
 int ReadClipboardLines(QWidget* window, int format, const CQodbs* db, QStringList& lines, QoClipboardSource& source);
+
+// Cut, copy and paste of a control whose items travel as a record of the private clipboard:
+// lists and trees take the commands from here and say which texts go (GetCopyTexts) and what
+// a paste does with the lines read (InsertPastedItems). Each command runs only while the
+// control enables it.
+class CQoClipboardItems {
+public:
+    virtual ~CQoClipboardItems() = default;
+
+    virtual int GetClipboardFormat() { return kQoClipboardFormat; }
+    virtual int GetCopyTexts(QStringList& texts) = 0;
+    virtual void CopyItems(bool cut);
+    virtual int PasteItems(QStringList& lines, QoClipboardSource& source);
+    virtual void InsertPastedItems(const QStringList& lines, bool cut, int sameDb, CQodbs* sourceDb) {}
+    virtual void OnEditCut();
+    virtual void OnEditCopy();
+    virtual void OnEditPaste();
+
+    // What the control itself answers: whether a command is enabled, its data file.
+    virtual int IsCmdEnabled(int commandId) = 0;
+    virtual CQodbs* Db() const = 0;
+};

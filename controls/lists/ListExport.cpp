@@ -2,11 +2,10 @@
 
 #include "controls/app/KelApp.h"
 #include "controls/app/SaveAs.h"
+#include "controls/export/DataFileExport.h"
 #include "controls/export/ExportRun.h"
 #include "controls/export/PdfWriter.h"
 #include "controls/lists/ListPrint.h"
-#include "foundation/database/Qodbs.h"
-#include "foundation/database/QoTransaction.h"
 #include "foundation/util/ExcelNumberFormat.h"
 #include "foundation/util/MessageSink.h"
 #include "foundation/util/NameText.h"
@@ -38,14 +37,6 @@ QString numberCellText(const QString& cell)
     QString t = cell;
     t.remove(QLatin1Char(','));
     return t.isEmpty() ? QStringLiteral("0") : t;
-}
-
-// Names that reach SQL as quoted identifiers, so that a heading can never change the statement.
-QString quotedName(const QString& name)
-{
-    QString n = name;
-    n.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + n + QLatin1Char('"');
 }
 
 } // namespace
@@ -214,56 +205,28 @@ bool ExportListToExcel(QTreeWidget* list, const QString& path, const QoListPageS
 
 bool ExportListToDatabase(QTreeWidget* list, const QString& path, const QString& tableName, const QString& shownPath)
 {
-    CQodbs db(QoDbLocal);
-    // Whatever goes wrong is shown once, below, by this export.
-    CQoShowErrors quiet(&db, false);
-    if (!OpenExportDatabase(db, path)) {
-        QoShowMessage(QStringLiteral("创建数据库文件“%1败！").arg(shownPath), QoMsgKind::Error);
-        return false;
-    }
     const QList<QoListColumnKind> kinds = ListColumnKinds(list);
-    QStringList names, definitions, marks;
+    QList<QoExportColumn> columns;
     for (int c = 0; c < list->columnCount(); ++c) {
-        const QString name = quotedName(ExportNameText(list->headerItem()->text(c).left(255)));
         const QoListColumnKind& kind = kinds[c];
-        const QString type = !kind.IsNumber()       ? QStringLiteral(" \aChar\b(%1)").arg(qMax(2, kind.longest))
-                             : kind.decimals > 0 ? QStringLiteral(" Double")
-                                                 : QStringLiteral(" \aLong\b");
-        names << name;
-        definitions << name + type;
-        marks << QStringLiteral("?");
+        columns << QoExportColumn{list->headerItem()->text(c).left(255),
+                                  !kind.IsNumber()     ? QoExportColumn::Text
+                                  : kind.decimals > 0 ? QoExportColumn::Decimal
+                                                      : QoExportColumn::Whole,
+                                  qMax(2, kind.longest)};
     }
-    const QString table = quotedName(ExportNameText(tableName));
-    bool ok = db.Execute(QStringLiteral("Create Table %1(%2)").arg(table, definitions.join(QLatin1Char(','))));
-    if (ok) {
-        CQoTransaction trans(&db);
-        QSqlQuery insert;
-        ok = trans
-            && db.PrepareCommand(insert, QStringLiteral("Insert Into %1(%2) Values(%3)")
-                                             .arg(table, names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
-        for (int r = 0; ok && r < list->topLevelItemCount(); ++r) {
-            for (int c = 0; c < list->columnCount(); ++c) {
-                const QString text = ListCellText(list, r, c);
-                if (!kinds[c].IsNumber())
-                    insert.bindValue(c, text);
-                else if (kinds[c].decimals > 0)
-                    insert.bindValue(c, StrToDouble(numberCellText(text)));
-                else
-                    insert.bindValue(c, numberCellText(text).toLongLong());
-            }
-            ok = db.RunCommand(insert);
-        }
-        insert.clear();
-        ok = ok && trans.Commit();
-    }
-    const QString error = db.GetLastError();
-    db.Close();
-    if (!ok) {
-        QoShowMessage(error.isEmpty() ? QStringLiteral("创建数据库文件“%1败！").arg(shownPath) : error,
-                      QoMsgKind::Error);
-        return false;
-    }
-    return true;
+    return ExportTableToNewDataFile(path, shownPath, tableName, columns, list->topLevelItemCount(),
+                                    [&](int r, QVariantList& values) {
+                                        for (int c = 0; c < list->columnCount(); ++c) {
+                                            const QString text = ListCellText(list, r, c);
+                                            if (!kinds[c].IsNumber())
+                                                values << text;
+                                            else if (kinds[c].decimals > 0)
+                                                values << StrToDouble(numberCellText(text));
+                                            else
+                                                values << numberCellText(text).toLongLong();
+                                        }
+                                    });
 }
 
 bool ExportListToPdf(QTreeWidget* list, const QString& path, const QoListPageSettings& set)

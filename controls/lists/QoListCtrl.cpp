@@ -374,40 +374,6 @@ int CQoListCtrl::GetSelectedTexts(QStringList& texts)
     return int(texts.size());
 }
 
-void CQoListCtrl::CopyItems(bool cut)
-{
-    QStringList texts;
-    GetCopyTexts(texts);
-    CopyLinesToClipboard(m_db, GetClipboardFormat(), texts, cut);
-}
-
-int CQoListCtrl::PasteItems(QStringList& lines, QoClipboardSource& source)
-{
-    return ReadClipboardLines(this, GetClipboardFormat(), m_db, lines, source);
-}
-
-void CQoListCtrl::OnEditCut()
-{
-    if (IsCmdEnabled(QoCmd::Cut))
-        CopyItems(true);
-}
-
-void CQoListCtrl::OnEditCopy()
-{
-    if (IsCmdEnabled(QoCmd::Copy))
-        CopyItems(false);
-}
-
-void CQoListCtrl::OnEditPaste()
-{
-    if (!IsCmdEnabled(QoCmd::Paste))
-        return;
-    QStringList lines;
-    QoClipboardSource source;
-    if (PasteItems(lines, source) > 0)
-        InsertPastedItems(lines, source.cut, source.sameDb, source.sameDb ? m_db : source.other.get());
-}
-
 void CQoListCtrl::SelectAll()
 {
     selectAll();

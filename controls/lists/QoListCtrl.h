@@ -25,13 +25,13 @@ class QMenu;
 // selection helpers. Module lists override the virtual operations; the base gives defaults.
 //
 // A row is a top-level item; its image index and its check box live in column 0.
-class CQoListCtrl : public QTreeWidget, public CQoCmdTarget {
+class CQoListCtrl : public QTreeWidget, public CQoCmdTarget, public CQoClipboardItems {
     Q_OBJECT
 public:
     explicit CQoListCtrl(QWidget* parent = nullptr);
     ~CQoListCtrl() override;
 
-    CQodbs* Db() const { return m_db; }
+    CQodbs* Db() const override { return m_db; }
     void SetDb(CQodbs* db) { m_db = db; }
     int IsContextMenuEnabled() const { return m_contextMenuOn; }
     void SetContextMenuOn(int on) { m_contextMenuOn = on; }
@@ -58,15 +58,11 @@ public:
     virtual void Reload();
     virtual void SetupImageList();
     virtual int GetSelectedTexts(QStringList& texts);
-    virtual void CopyItems(bool cut);
-    virtual int GetCopyTexts(QStringList& texts) { return GetSelectedTexts(texts); }
-    virtual int PasteItems(QStringList& lines, QoClipboardSource& source);
-    virtual void InsertPastedItems(const QStringList& lines, bool cut, int sameDb, CQodbs* sourceDb) {}
+    int GetCopyTexts(QStringList& texts) override { return GetSelectedTexts(texts); }
     virtual void BuildContextMenu(QMenu* menu) {}
     virtual int GetContextMenuId() { return 300; }
     virtual int IsCmdAllowed(int commandId) { return 1; }
-    virtual int IsCmdEnabled(int commandId);
-    virtual int GetClipboardFormat() { return kQoClipboardFormat; }
+    int IsCmdEnabled(int commandId) override;
     // 0 left, 1 right, 2 centred.
     virtual int GetColumnFormat(int column) { return 0; }
     virtual void GetIconIds(QList<unsigned>& ids) {}
@@ -78,9 +74,6 @@ public:
     virtual void OpenItem() {}
     virtual void ModifyItem() {}
     virtual void OnDelete() {}
-    virtual void OnEditCut();
-    virtual void OnEditCopy();
-    virtual void OnEditPaste();
     virtual void SelectAll();
     virtual void InvertSelection();
     virtual void OnPrevPage() {}

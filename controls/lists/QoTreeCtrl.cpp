@@ -387,40 +387,6 @@ int CQoTreeCtrl::GetCopyTexts(QStringList& texts)
     return GetSelectedTexts(texts);
 }
 
-void CQoTreeCtrl::CopyItems(bool cut)
-{
-    QStringList texts;
-    GetCopyTexts(texts);
-    CopyLinesToClipboard(m_db, GetClipboardFormat(), texts, cut);
-}
-
-int CQoTreeCtrl::PasteItems(QStringList& lines, QoClipboardSource& source)
-{
-    return ReadClipboardLines(this, GetClipboardFormat(), m_db, lines, source);
-}
-
-void CQoTreeCtrl::OnEditCopy()
-{
-    if (IsCmdEnabled(QoCmd::Copy))
-        CopyItems(false);
-}
-
-void CQoTreeCtrl::OnEditCut()
-{
-    if (IsCmdEnabled(QoCmd::Cut))
-        CopyItems(true);
-}
-
-void CQoTreeCtrl::OnEditPaste()
-{
-    if (!IsCmdEnabled(QoCmd::Paste))
-        return;
-    QStringList lines;
-    QoClipboardSource source;
-    if (PasteItems(lines, source) > 0)
-        InsertPastedItems(lines, source.cut, source.sameDb, source.sameDb ? m_db : source.other.get());
-}
-
 void CQoTreeCtrl::OnFindNext()
 {
     showSearch(FindNextTreeItem(m_searchText, this));

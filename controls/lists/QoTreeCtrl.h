@@ -26,13 +26,13 @@ class QMenu;
 // The check box of an item is its check state in column 0; an item without check-state data
 // has no box. Check values: -1 no box, 0 unchecked, 1 checked, 2 partly checked. The "state
 // images" of the three-state rules are 0 no box, 1 unchecked, 2 partly checked, 3 checked.
-class CQoTreeCtrl : public QTreeWidget, public CQoCmdTarget {
+class CQoTreeCtrl : public QTreeWidget, public CQoCmdTarget, public CQoClipboardItems {
     Q_OBJECT
 public:
     explicit CQoTreeCtrl(QWidget* parent = nullptr);
     ~CQoTreeCtrl() override;
 
-    CQodbs* Db() const { return m_db; }
+    CQodbs* Db() const override { return m_db; }
     void SetDb(CQodbs* db) { m_db = db; }
     int IsContextMenuEnabled() const { return m_contextMenuOn; }
     void SetContextMenuOn(int on) { m_contextMenuOn = on; }
@@ -44,19 +44,15 @@ public:
 
     virtual void Reload();
     virtual void SetupImageList();
-    virtual int GetClipboardFormat() { return kQoClipboardFormat; }
     virtual void FillIconIds() {}
     virtual void BuildContextMenu(QMenu* menu) {}
-    virtual int IsCmdEnabled(int commandId);
+    int IsCmdEnabled(int commandId) override;
     virtual int IsCmdAllowed(int commandId) { return 1; }
     virtual QString GetItemPathText(QTreeWidgetItem* item = nullptr);
     // The texts of the item (the selected one when none) and its ancestors, root first.
     virtual int GetSelectedTexts(QStringList& texts, QTreeWidgetItem* item = nullptr);
     virtual int GetSelectedText(QString& text);
-    virtual void CopyItems(bool cut);
-    virtual int GetCopyTexts(QStringList& texts);
-    virtual int PasteItems(QStringList& lines, QoClipboardSource& source);
-    virtual void InsertPastedItems(const QStringList& lines, bool cut, int sameDb, CQodbs* sourceDb) {}
+    int GetCopyTexts(QStringList& texts) override;
     virtual int CanChangeCheck(QTreeWidgetItem* item, int check) { return 1; }
     virtual void OnCheckChanged(QTreeWidgetItem* item, int check) {}
     virtual QString GetItemKey(const QString& text) { return text; }
@@ -70,9 +66,6 @@ public:
     virtual void AddItem() {}
     virtual void ModifyItem() {}
     virtual void OpenItem() {}
-    virtual void OnEditCopy();
-    virtual void OnEditCut();
-    virtual void OnEditPaste();
     virtual void OnFindNext();
     virtual void OnRefresh();
     virtual void OnCalculator();

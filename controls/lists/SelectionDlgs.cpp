@@ -4,13 +4,13 @@
 #include "controls/app/CtrlIds.h"
 #include "controls/app/KelApp.h"
 #include "controls/dialogs/CTreeCombo.h"
+#include "controls/dialogs/DlgButtons.h"
 #include "controls/lists/UnitHooks.h"
 #include "foundation/util/AppRegPath.h"
 #include "foundation/util/MessageSink.h"
 #include "foundation/util/QoRegKey.h"
 
 #include <QComboBox>
-#include <QDialogButtonBox>
 #include <QLabel>
 #include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
@@ -30,13 +30,12 @@ void buildSelectionTemplate(QDialog* dlg)
     SetCtrlId(second, 1037);
     second->hide();
     second->setEnabled(false);
-    auto* buttons = new QDialogButtonBox(dlg);
-    SetCtrlId(buttons->addButton(QStringLiteral("&S.确定"), QDialogButtonBox::AcceptRole), 1);
-    SetCtrlId(buttons->addButton(QStringLiteral("&X.取消"), QDialogButtonBox::RejectRole), 2);
+    auto* buttons = new QHBoxLayout;
+    AddOkCancelButtons(buttons, dlg);
     lay->addWidget(label);
     lay->addWidget(first);
     lay->addWidget(second);
-    lay->addWidget(buttons);
+    lay->addLayout(buttons);
 }
 
 // A tree combo in place of the template's combo box with that id; after a choice in it closes,

@@ -3,12 +3,12 @@
 #include "foundation/database/Qodbs.h"
 
 #include <exception>
-#include <optional>
 
-CQoTransaction::CQoTransaction(CQodbs* db, Kind kind)
+CQoTransaction::CQoTransaction(CQodbs* db, Kind kind, Errors errors)
     : m_db(db)
     , m_kind(kind)
     , m_exceptions(std::uncaught_exceptions())
+    , m_show(errors == ShowErrors)
 {
     if (m_db == nullptr)
         return;
@@ -28,8 +28,11 @@ CQoTransaction::CQoTransaction(CQodbs* db, Kind kind)
         break;
     }
     m_level = m_db->GetTransactionDepth();
-    if (!m_open)
+    if (!m_open) {
         restoreFlag();
+        if (m_show)
+            m_db->ShowLastError();
+    }
 }
 
 CQoTransaction::~CQoTransaction()
@@ -86,6 +89,9 @@ bool CQoTransaction::Commit()
         }
     }
     restoreFlag();
+    // A failed commit undid the work: for the caller that asked, it is a rollback shown.
+    if (!ok && m_show)
+        m_db->ShowLastError();
     return ok;
 }
 
@@ -103,14 +109,9 @@ bool CQoTransaction::Rollback(bool show)
     if (!levelGone()) {
         unwindInnerLevels();
         switch (m_kind) {
-        case WholeFile: {
-            // The connection shows the cause of a whole-file rollback itself.
-            std::optional<CQoShowErrors> quiet;
-            if (!show)
-                quiet.emplace(m_db, false);
-            ok = m_db->RollbackFileTrans();
+        case WholeFile:
+            ok = m_db->RollbackFileTrans(show);
             break;
-        }
         case Atomic:
             ok = m_db->EndAtomic(false);
             break;

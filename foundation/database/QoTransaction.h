@@ -6,13 +6,14 @@ class CQodbs;
 // scope, by an early return or an exception alike, unless Commit() was called first. Made
 // inside an open transaction it is a nested level (a savepoint) that only its own work
 // depends on. When it ends, the connection's show-errors flag is what it was before the
-// transaction began.
+// transaction began. It shows nothing unless asked: the error that undid it stays the
+// connection's last error, for the dialog or command that called the operation to show.
 //
 //     CQoTransaction trans(db);
 //     if (!trans)
 //         return false;
 //     if (!writeEverything(db))
-//         return false;            // rolled back here, the error shown once
+//         return false;            // rolled back here; the caller shows GetLastError()
 //     return trans.Commit();
 class CQoTransaction {
 public:
@@ -23,7 +24,17 @@ public:
         WholeFile,  // BeginFileTrans: an SQLite data file is copied aside until the end
     };
 
-    explicit CQoTransaction(CQodbs* db, Kind kind = Ordinary);
+    // Who shows the error that ends the transaction without its work: the caller, reading the
+    // connection's last error (the default), or the transaction itself, once: a begin that
+    // failed, the cause of the rollback, a commit that failed. A dialog or command that owns
+    // its transaction and has nothing to add lets it show.
+    enum Errors { CallerShows, ShowErrors };
+
+    explicit CQoTransaction(CQodbs* db, Kind kind = Ordinary, Errors errors = CallerShows);
+    CQoTransaction(CQodbs* db, Errors errors)
+        : CQoTransaction(db, Ordinary, errors)
+    {
+    }
     ~CQoTransaction();
     CQoTransaction(const CQoTransaction&) = delete;
     CQoTransaction& operator=(const CQoTransaction&) = delete;
@@ -32,8 +43,10 @@ public:
     bool IsOpen() const { return m_open; }
     explicit operator bool() const { return m_open; }
 
-    // Whether the rollback at the end of the scope shows the error that caused it, the last
-    // error of the connection (the default). A rollback forced by an exception shows nothing.
+    // Whether the rollback (at the end of the scope, by Rollback(), or the one a failed commit
+    // makes) shows the error that caused it, the last error of the connection, once. Off by
+    // default; a dialog that owns the transaction may switch it on. A rollback forced by an
+    // exception shows nothing.
     void SetShowOnRollback(bool show) { m_show = show; }
 
     // Keeps the work. Levels begun inside this one and left open are undone first. However
@@ -53,14 +66,14 @@ private:
     int m_exceptions = 0;
     int m_level = 0;
     bool m_open = false;
-    bool m_show = true;
-    bool m_flag = true;
+    bool m_show = false;
+    bool m_flag = false;
 };
 
 // Sets the connection's show-errors flag for a scope and puts it back on every path. Switched
-// off, it also holds back everything the connection would show meanwhile, even what a commit
-// or rollback inside the scope shows regardless of the flag: batch work and worker threads
-// run quiet this way and read the errors from the connection.
+// off, it also holds back everything the connection would show meanwhile, even what a caller
+// asks it to show (a rollback told to show, ShowLastError, a commit's notice): batch work and
+// worker threads run quiet this way and read the errors from the connection.
 class CQoShowErrors {
 public:
     CQoShowErrors(CQodbs* db, bool show);

@@ -124,6 +124,12 @@ void CQodbs::showLastError()
     m_errorShown = true;
 }
 
+void CQodbs::ShowLastError()
+{
+    if (!m_errorShown)
+        showLastError();
+}
+
 void CQodbs::showInfo(const QString& text)
 {
     if (m_quiet == 0)

@@ -21,11 +21,13 @@ class QThread;
 
 // One database connection: an SQLite data file (kind 0) or a PostgreSQL database (kind 1).
 // Every statement runs through it and is translated for its engine first. It keeps the text
-// of its last error and shows errors through the message sink unless its show-errors flag is
-// off (as it is inside a transaction, whose rollback then shows the error once). What it shows
-// never holds a statement: the statement and the engine's whole message stay in the error
-// detail, for developers. A caller that must not open a window (batch work, a worker thread)
-// switches showing off for a scope with CQoShowErrors (QoTransaction.h).
+// of its last error and shows nothing by itself: the dialog or command that called the
+// failing operation shows GetLastError() once (ShowLastError). Only a connection whose
+// show-errors flag was switched on shows errors through the message sink as they are reported
+// (outside transactions; inside one they wait for the rollback). What it shows never holds a
+// statement: the statement and the engine's whole message stay in the error detail, for
+// developers. Batch work and worker threads hold back everything, even what a caller asks to
+// show, with a CQoShowErrors scope (QoTransaction.h).
 // A connection belongs to the thread that opened it; calls from another thread are refused.
 class CQodbs {
 public:
@@ -151,6 +153,10 @@ public:
     void SetErrorField(const QString& field) { m_errorField = field; }
     bool GetShowErrors() const { return m_showErrors; }
     void SetShowErrors(bool on) { m_showErrors = on; }
+    // Shows the last error (or "有错误" when there is no text) through the message sink, once:
+    // nothing when it has been shown already or a quiet scope holds showing back. For the
+    // dialog or command that reports a failed operation as it stands.
+    void ShowLastError();
     void SetCommitMessage(const QString& text) { m_commitMessage = text; }
     // The information text shown after the commit: lines that operations inside the
     // transaction collect for the operator ("\n" between lines); an empty line is ignored.
@@ -188,15 +194,17 @@ public:
     bool ExecuteSecret(const QString& sql);
 
     // Transactions. A begin inside an open transaction opens a nested level (a savepoint)
-    // that its own commit or rollback ends; the outer work is kept.
+    // that its own commit or rollback ends; the outer work is kept. Meanwhile the show-errors
+    // flag is off; the end puts back the flag the transaction began with. A rollback shows the
+    // error that caused it only when asked (show).
     bool BeginTrans(bool singleUser = false);
     bool CommitTrans();
-    bool RollbackTrans(bool show = true);
+    bool RollbackTrans(bool show = false);
     // Whole-file transactions: on a server database the ordinary ones; on an SQLite data file
     // the file is held exclusively and copied aside ("qoroll") until commit or rollback.
     bool BeginFileTrans();
     bool CommitFileTrans();
-    bool RollbackFileTrans();
+    bool RollbackFileTrans(bool show = false);
 
     // Pieces of SQL that depend on the engine.
     QString SqlQuote(const QString& text, int maxLength = -1) const;
@@ -302,6 +310,9 @@ private:
     static bool injectedFault(const QString& translated, QSqlError* error);
     // Shows the last error, unless a CQoShowErrors scope holds showing back.
     void showLastError();
+    // A failed begin, commit or rollback of a level: recorded, and shown when asked or when
+    // the flag was on as the transaction began.
+    void reportTransactionError(const QSqlError& error, bool show = false);
     bool openRecordset(QSqlQuery& rs, const QString& sql, bool streaming);
     int queryRows(const QString& sql, CQords* single, QList<CQords>* array, CQords* prototype, CQoDbColArray* columns);
     void reportCommandError(const QSqlError& error, const QString& text);
@@ -317,7 +328,9 @@ private:
     int m_variant = 3;
     int m_rowsAffected = 0;
     bool m_singleUser = false;
-    bool m_showErrors = true;
+    bool m_showErrors = false;
+    // The show-errors flag the running transaction began with, for its end.
+    bool m_showOutside = false;
     QString m_lastError;
     QString m_errorDetail;
     bool m_errorShown = false;

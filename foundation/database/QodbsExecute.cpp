@@ -177,8 +177,7 @@ bool CQodbs::BeginTrans(bool singleUser)
         // Reopening here would throw away the outer transaction's work.
         QSqlQuery q(m_db);
         if (!q.exec(QStringLiteral("SAVEPOINT ") + savepointName(m_transDepth))) {
-            CQoShowErrors shown(this, true);
-            ReportSqlError(QString(), true, q.lastError());
+            reportTransactionError(q.lastError());
             return false;
         }
         ++m_transDepth;
@@ -187,7 +186,7 @@ bool CQodbs::BeginTrans(bool singleUser)
     if (!(singleUser ? SetSingleUser(true) : keepOrReopen()))
         return false;
     m_commitMessage.clear();
-    m_showErrors = true;
+    m_showOutside = m_showErrors;
     QSqlError error;
     if (brokenConnection(&error) || !m_driver->BeginTransaction(m_db, &error)) {
         if (!m_retryGuard && connectionLost(error)) {
@@ -198,7 +197,7 @@ bool CQodbs::BeginTrans(bool singleUser)
             }
         }
         m_retryGuard = false;
-        ReportSqlError(QString(), true, error);
+        reportTransactionError(error);
         if (singleUser)
             SetSingleUser(false);
         return false;
@@ -221,19 +220,18 @@ bool CQodbs::CommitTrans()
             // The nested level failed: undo it so that the outer transaction can go on.
             q.exec(QStringLiteral("ROLLBACK TO SAVEPOINT ") + name);
             q.exec(QStringLiteral("RELEASE SAVEPOINT ") + name);
-            if (!m_errorShown)
+            if (m_showOutside && !m_errorShown)
                 showLastError();
             return false;
         }
         if (!q.exec(QStringLiteral("RELEASE SAVEPOINT ") + name)) {
-            CQoShowErrors shown(this, true);
-            ReportSqlError(QString(), true, q.lastError());
+            reportTransactionError(q.lastError());
             return false;
         }
         return true;
     }
     m_transDepth = 0;
-    m_showErrors = true;
+    m_showErrors = m_showOutside;
     if (transactionFailed()) {
         // The server refuses to commit a failed transaction; say why it failed.
         m_db.rollback();
@@ -241,7 +239,7 @@ bool CQodbs::CommitTrans()
         if (m_singleUser)
             SetSingleUser(false);
         restoreError(kept);
-        if (!m_errorShown)
+        if (m_showErrors && !m_errorShown)
             showLastError();
         return false;
     }
@@ -252,7 +250,7 @@ bool CQodbs::CommitTrans()
             // A failed commit must not leave the transaction open behind the caller's back.
             m_db.rollback();
         }
-        ReportSqlError(QString(), true, error);
+        reportTransactionError(error);
         if (m_singleUser)
             SetSingleUser(false);
         return false;
@@ -272,8 +270,7 @@ bool CQodbs::RollbackTrans(bool show)
         const QString name = savepointName(--m_transDepth);
         QSqlQuery q(m_db);
         if (!q.exec(QStringLiteral("ROLLBACK TO SAVEPOINT ") + name) || !q.exec(QStringLiteral("RELEASE SAVEPOINT ") + name)) {
-            CQoShowErrors shown(this, show);
-            ReportSqlError(QString(), true, q.lastError());
+            reportTransactionError(q.lastError(), show);
             return false;
         }
         if (show && !m_errorShown)
@@ -281,26 +278,31 @@ bool CQodbs::RollbackTrans(bool show)
         return true;
     }
     m_transDepth = 0;
-    m_showErrors = show;
+    m_showErrors = m_showOutside;
     QSqlError error;
     if (brokenConnection(&error) || !m_db.rollback()) {
         if (error.type() == QSqlError::NoError)
             error = m_db.lastError();
-        ReportSqlError(QString(), true, error);
+        reportTransactionError(error, show);
         if (m_singleUser)
             SetSingleUser(false);
-        m_showErrors = true;
         return false;
     }
     const KeptError kept = keepError();
     if (m_singleUser)
         SetSingleUser(false);
     restoreError(kept);
-    // The error that made the transaction fail is shown here, once.
+    // The error that made the transaction fail is shown here, once, when the caller asks.
     if (show && !m_errorShown)
         showLastError();
-    m_showErrors = true;
     return true;
+}
+
+void CQodbs::reportTransactionError(const QSqlError& error, bool show)
+{
+    ReportSqlError(QString(), false, error);
+    if (show || m_showOutside)
+        showLastError();
 }
 
 // ----------------------------------------------------------------------------- atomic groups
@@ -366,7 +368,7 @@ bool CQodbs::BeginFileTrans()
     const CQoConnInfo info = m_info;
     if (!Close())
         return false;
-    m_showErrors = true;
+    m_showOutside = m_showErrors;
     if (!Open(path, info, true))
         return false;
     // The copy is taken through the engine while the file is held exclusively.
@@ -384,7 +386,7 @@ bool CQodbs::CommitFileTrans()
 {
     if (!m_driver || !m_driver->FileTransactionsByCopy())
         return CommitTrans();
-    m_showErrors = true;
+    m_showErrors = m_showOutside;
     if (!IsOpen())
         return false;
     ShellDeleteFile(rollCopyOf(GetDataFileName(true)), false);
@@ -395,11 +397,11 @@ bool CQodbs::CommitFileTrans()
     return true;
 }
 
-bool CQodbs::RollbackFileTrans()
+bool CQodbs::RollbackFileTrans(bool show)
 {
     if (!m_driver || !m_driver->FileTransactionsByCopy())
-        return RollbackTrans(true);
-    m_showErrors = true;
+        return RollbackTrans(show);
+    m_showErrors = m_showOutside;
     if (!IsOpen())
         return false;
     const QString path = GetDataFileName(true);
@@ -409,14 +411,15 @@ bool CQodbs::RollbackFileTrans()
         closeConnection();
         m_singleUser = false;
         SetErrorText(QStringLiteral("回滚事务失败"));
-        showLastError();
+        if (show || m_showErrors)
+            showLastError();
         return false;
     }
     ShellDeleteFile(rollCopyOf(path), false);
     if (!Open(path, info, false))
         return false;
     restoreError(cause);
-    if (!m_errorShown)
+    if (show && !m_errorShown)
         showLastError();
     return true;
 }

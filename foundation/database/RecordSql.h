@@ -37,10 +37,13 @@ public:
     // itself) identifies; then exactly one row must carry the record's key ("操作记录失败！",
     // "记录重复！"). A refused save writes nothing, inside a transaction or not.
     static bool Save(CQords& record, CQodbs* db, int nTab, bool insert, const CQords* old = nullptr);
+    // The same in a transaction of its own (a nested level inside the caller's); the reason of
+    // a failure stays in the connection for the caller to show.
     static bool SaveInTrans(CQords& record, CQodbs* db, int nTab, bool insert, const CQords* old = nullptr);
     // Deletes each record's rows by its key: the code and its sub-codes within exactly the
     // record's unit. Without records, the record's own. The rows deleted, or -1.
     static int DeleteRecords(CQords& record, CQodbs* db, int nTab, const QList<CQords>* records = nullptr);
+    // The same in a transaction of its own, all or nothing.
     static int DeleteRecordsInTrans(CQords& record, CQodbs* db, int nTab, const QList<CQords>* records = nullptr);
 
     // ---- Reading ----

@@ -27,20 +27,6 @@ CQoAtrib::CQoAtrib(int number, const QString& caption_)
 {
 }
 
-CQoAtrib::CQoAtrib(const QString& key_, const QString& caption_, const QString& defaultValue_,
-                   const CQoCodeFinder& codeTable, CQodbs* db, int nTab, const QString& unit, const QString& code,
-                   int mode)
-    : CQoAtrib(key_, caption_, defaultValue_)
-{
-    QList<CQords> rows;
-    if (codeTable.FindByUnitCode(db, nTab, unit, code, mode, rows) <= 0)
-        return;
-    for (const CQords& row : std::as_const(rows)) {
-        const QString rowCode = row.GetCode();
-        choices.push_back(CQoAtrib(rowCode, row.GetName(), rowCode));
-    }
-}
-
 void MakeYesNoAtrib(CQoAtrib& out, int defaultNumber, const QString& key, const QString& caption)
 {
     out = CQoAtrib(key, caption, QString::number(defaultNumber),

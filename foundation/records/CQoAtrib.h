@@ -1,23 +1,9 @@
 #pragma once
 
-#include "foundation/records/CQords.h"
-
 #include <QList>
 #include <QString>
 
 #include <vector>
-
-class CQodbs;
-
-// What an option item needs of a coded table: its rows of one unit whose code matches in
-// the given mode, as records whose code and name become the choices. The coded tables
-// provide it; it returns the number of rows found (0 or less when none).
-class CQoCodeFinder {
-public:
-    virtual ~CQoCodeFinder() = default;
-    virtual int FindByUnitCode(CQodbs* db, int nTab, const QString& unit, const QString& code, int mode,
-                               QList<CQords>& out) const = 0;
-};
 
 // One setting the user can choose: its key, caption, current and default value and, for a
 // fixed set of answers, its choices (each an item of its own).
@@ -31,10 +17,6 @@ public:
              const std::vector<CQoAtrib>& choices);
     // A numbered choice: key and default are the number in decimal.
     CQoAtrib(int number, const QString& caption);
-    // The choices are the rows the coded table finds: key, default and value their code,
-    // caption their name.
-    CQoAtrib(const QString& key, const QString& caption, const QString& defaultValue, const CQoCodeFinder& codeTable,
-             CQodbs* db, int nTab, const QString& unit, const QString& code, int mode);
 
     QString GetDefaultValue() const { return defaultValue; }
     QString GetDefaultValueText() const { return defaultValue; }

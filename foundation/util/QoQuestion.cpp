@@ -1,9 +1,10 @@
 #include "foundation/util/QoQuestion.h"
 
-void CQoQuestion::Raise(const QString& text, int consent, int buttons)
+void CQoQuestion::Raise(const QString& text, int consent, int buttons, Decline decline)
 {
     m_text = text;
     m_buttons = buttons;
+    m_decline = decline;
     m_pending = consent;
 }
 
@@ -11,9 +12,15 @@ bool CQoQuestion::Answer(int answer)
 {
     const int asked = m_pending;
     m_pending = 0;
-    if (answer != QoAnswerYes || asked == 0 || IsGranted(asked))
+    if (asked == 0 || IsGranted(asked) || IsDeclined(asked))
         return false;
-    m_granted |= asked;
+    if (answer == QoAnswerYes) {
+        m_granted |= asked;
+        return true;
+    }
+    if (m_decline != DeclineGoesOn)
+        return false;
+    m_declined |= asked;
     return true;
 }
 
@@ -21,8 +28,10 @@ void CQoQuestion::Clear()
 {
     m_text.clear();
     m_buttons = QoMsgYesNoCancel;
+    m_decline = DeclineStops;
     m_pending = 0;
     m_granted = 0;
+    m_declined = 0;
 }
 
 int AskAndRetry(CQoQuestion& question, const std::function<int()>& attempt)

@@ -1,5 +1,6 @@
 #include "VoucherFixture.h"
 
+#include "foundation/database/QoTransaction.h"
 #include "foundation/util/QoQuestion.h"
 #include "shell/QoDataType.h"
 
@@ -136,7 +137,13 @@ TEST_P(BalancesTest, SavingALeafBalanceRemovesThoseOfItsParentAndSubAccounts)
     row.GetStr(CCwBill::ColAccount) = "1001";
     row.GetLong(CCwBill::ColDirection) = 1;
     row.GetDouble(CCwBill::ColAmount) = 200;
-    ASSERT_EQ(row.SaveOpeningBalances(&db, 1, QString(), 1, CQoBookFilter()), 1) << error().toStdString();
+    {
+        CQoTransaction trans(&db);
+        ASSERT_EQ(row.SaveOpeningBalances(&db, 1, QString(), 1, CQoBookFilter()), 1) << error().toStdString();
+        // Which rows went is told once the removal is kept, not in the middle of the save.
+        EXPECT_TRUE(rec.messages.isEmpty());
+        ASSERT_TRUE(trans.Commit());
+    }
     EXPECT_EQ(openingRows(), (QStringList{"1001=200", "1002=9"}));
     ASSERT_EQ(rec.messages.size(), 1);
     EXPECT_TRUE(rec.messages.first().contains("只有末级科目才有年初余额"));

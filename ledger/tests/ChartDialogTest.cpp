@@ -8,6 +8,7 @@
 #include "sysadmin/CCwWbrDlg.h"
 #include "foundation/util/MessageSink.h"
 #include "shell/AppListServices.h"
+#include "tests/support/MessageRecorder.h"
 #include "foundation/util/AppRegPath.h"
 #include "foundation/util/QoRegKey.h"
 
@@ -171,6 +172,30 @@ TEST_P(ChartDialogTest, OpeningValuesFollowEachOther)
     dlg.OnOpeningValueChanged();
     type(CCwPrjModifyDlg::UnitPrice, "0");
     EXPECT_TRUE(dlg.OpeningEdit(CCwPrjModifyDlg::Quantity)->text().isEmpty());
+}
+
+// A save that the data file refuses is told once, by the dialog, whose own transaction and the
+// record's both undo their part without a word; the account stays as it was.
+TEST_P(ChartDialogTest, AFailedSaveIsToldOnceByTheDialog)
+{
+    MessageRecorder rec;
+    CCwPrjModifyDlg dlg(&db);
+    dlg.SetTable(CCwPrj(), QoAccountLedger);
+    CQoPrj account;
+    ASSERT_EQ(account.FindByUnitCode(&db, QoAccountLedger, QString(), "1001", 0), 1);
+    dlg.SetRecord(CQosetModifyDlg::ModeModify, account);
+    ASSERT_TRUE(dlg.LoadItem()) << db.GetLastError().toStdString();
+    dlg.NameEdit()->setText(QStringLiteral("库存现金"));
+    CQodbs::SetStatementFault([](const QString& sql) {
+        return sql.startsWith(QLatin1String("update"), Qt::CaseInsensitive) && sql.contains(QLatin1String("CWPRG10"), Qt::CaseInsensitive);
+    });
+    EXPECT_FALSE(dlg.CheckAndAccept());
+    CQodbs::SetStatementFault(nullptr);
+    ASSERT_EQ(rec.messages.size(), 1) << rec.messages.join(u'|').toStdString();
+    EXPECT_EQ(rec.messages.first(), db.GetLastError());
+    EXPECT_TRUE(rec.messages.first().contains(QStringLiteral("语句被测试拦下"))) << rec.messages.first().toStdString();
+    EXPECT_EQ(scalar("Select NA From CWPRG10 Where KNO='1001'"), QStringLiteral("科目1001"));
+    EXPECT_FALSE(db.IsInTransaction());
 }
 
 // A multi-column book whose columns are a group the account does not carry is refused; the

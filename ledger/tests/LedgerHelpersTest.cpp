@@ -1,7 +1,10 @@
 #include "LineHelpers.h"
+#include "foundation/database/tests/DbTestFixture.h"
 #include "ledger/CCwBill.h"
 
 #include <gtest/gtest.h>
+
+#include <iterator>
 
 namespace {
 
@@ -83,36 +86,109 @@ TEST(LedgerHelpers, StoredLinesToMainLinesAndBack)
     EXPECT_EQ(describeLines(sides), (QStringList{":1001 1 2 |", ":1002 0 4 |", ":2001 -1 1 |", ":4001 -1 3 |"}));
 }
 
-TEST(LedgerHelpers, ConditionBuildersEscapeTheirLiterals)
+// The condition builders put typed codes into SQL as literals: a quote, "_" or "%" in a code
+// selects exactly the rows that carry it, on both engines.
+class LedgerConditionsTest : public EngineTest {
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        QStringList columns{QStringLiteral("KNO")};
+        for (int i = 0; i < 15; ++i)
+            columns << QStringLiteral("K%1").arg(i);
+        columns << QStringLiteral("HDO");
+        QStringList definitions;
+        for (const QString& column : columns)
+            definitions << column + QStringLiteral(" \aChar\b(20)");
+        ASSERT_TRUE(db.Execute(QStringLiteral("Create Table Lines(%1)").arg(definitions.join(u','))))
+            << db.GetLastError().toStdString();
+        const QStringList rows[] = {{"1001", "0'2", "0'1"},  {"1001", "0'2x", "0'1x"}, {"100101", "1_%", "01"},
+                                    {"100101", "1a%", "0x1"}, {"1002", "", ""},         {"10'01", "", ""},
+                                    {"1003", "1_%zz", ""}};
+        ASSERT_EQ(db.RunCommandRows(QStringLiteral("Insert Into Lines(KNO,K1,HDO) Values(?,?,?)"), int(std::size(rows)),
+                                    [&](int r, QVariantList& values) {
+                                        for (const QString& value : rows[r])
+                                            values << value;
+                                    }),
+                  1)
+            << db.GetLastError().toStdString();
+    }
+
+    // The rows the text after the table selects, as "KNO/K1/HDO", sorted.
+    QStringList selected(const QString& where)
+    {
+        QStringList c[3];
+        if (db.QueryColumns(QStringLiteral("Select KNO,K1,HDO From Lines ") + where, c, 3) < 0)
+            return {QStringLiteral("<error> ") + db.GetLastError()};
+        QStringList out;
+        for (int i = 0; i < c[0].size(); ++i)
+            out << QStringLiteral("%1/%2/%3").arg(c[0].at(i).trimmed(), c[1].at(i).trimmed(), c[2].at(i).trimmed());
+        out.sort();
+        return out;
+    }
+};
+
+TEST_P(LedgerConditionsTest, FieldValuesSelectExactlyTheirRows)
 {
+    const QString a = QStringLiteral("1001/0'2/0'1"), b = QStringLiteral("1001/0'2x/0'1x");
     const struct {
         const char* field;
         const char* values;
-        int lead;
+        int lead; // 0 the bare condition, 1 with " Where ", 2 with " And "
         bool prefix;
-        const char* expected;
+        QStringList rows;
     } cases[] = {
-        {"KNO", "1001;1002", 1, false, " Where (KNO='1001' Or KNO='1002')"},
-        {"KNO", "1001", 2, false, " And KNO='1001'"},
-        {"KNO", ";1001;;", 0, false, "KNO='1001'"},
-        {"KNO", "", 1, false, ""},
-        {"KNO", "10'01", 0, false, "KNO='10''01'"},
-        {"K1", "0'2;1_%", 0, true, "(K1 Like '0''2\a*\b' ESCAPE '\\' Or K1 Like '1\\_\\%\a*\b' ESCAPE '\\')"},
+        {"KNO", "1001;1002", 1, false, {a, b, "1002//"}},
+        {"KNO", "1001", 2, false, {a, b}},
+        {"KNO", ";1001;;", 0, false, {a, b}},
+        {"KNO", "10'01", 0, false, {"10'01//"}},
+        {"KNO", "", 1, false, {a, b, "100101/1_%/01", "100101/1a%/0x1", "1002//", "1003/1_%zz/", "10'01//"}},
+        {"K1", "0'2;1_%", 0, true, {a, b, "100101/1_%/01", "1003/1_%zz/"}},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(BuildFieldValuesCondition(QString::fromUtf8(c.field), QString::fromUtf8(c.values), c.lead, c.prefix),
-                  QString::fromUtf8(c.expected))
-            << c.values;
-
-    CCwBill r = row(QStringLiteral("1001\\B0'2"));
-    EXPECT_EQ(r.BuildAccountWhere(1, QString(), true, false), QStringLiteral(" Where KNO Like '1001\a*\b' ESCAPE '\\' And K1='0''2'"));
-    CCwBill u = row(QStringLiteral("1001"));
-    EXPECT_EQ(u.BuildAccountWhere(2, QStringLiteral("0'1"), false, false),
-              QStringLiteral(" And KNO='1001' And HDO Like '0''1\a*\b' ESCAPE '\\'"));
-    EXPECT_EQ(BuildAccountColumnList(false, QStringLiteral("K"), false).left(12), QStringLiteral("KNO,K0,K1,K2"));
-    EXPECT_TRUE(BuildAccountColumnList(true, QStringLiteral("K"), true).startsWith(QStringLiteral("rtrim(K0),rtrim(K1)")));
-    EXPECT_TRUE(BuildAccountColumnList(true, QStringLiteral("K"), true).endsWith(QStringLiteral("rtrim(K14)")));
+    for (const auto& c : cases) {
+        const QString condition =
+            BuildFieldValuesCondition(QString::fromUtf8(c.field), QString::fromUtf8(c.values), c.lead, c.prefix);
+        const QString where = c.lead == 0 ? QStringLiteral("Where ") + condition
+                              : c.lead == 2 ? QStringLiteral("Where 1=1") + condition
+                                            : condition;
+        QStringList expected = c.rows;
+        expected.sort();
+        EXPECT_EQ(selected(where), expected) << c.field << " " << c.values;
+    }
 }
+
+TEST_P(LedgerConditionsTest, AccountConditionsAndColumnLists)
+{
+    // The account as a prefix, the auxiliary code exact.
+    EXPECT_EQ(selected(row(QStringLiteral("1001\\B0'2")).BuildAccountWhere(1, QString(), true, false)),
+              QStringList{"1001/0'2/0'1"});
+    // The account exact, the unit with its sub-units.
+    EXPECT_EQ(selected(QStringLiteral("Where 1=1")
+                       + row(QStringLiteral("1001")).BuildAccountWhere(2, QStringLiteral("0'1"), false, false)),
+              (QStringList{"1001/0'2/0'1", "1001/0'2x/0'1x"}));
+
+    // The column lists read the account and its fifteen auxiliary codes in order, trimmed when asked.
+    ASSERT_TRUE(db.Execute(QStringLiteral("Insert Into Lines(KNO,K0,K1,K14) Values('2001','A  ','B','Z ')")));
+    QStringList all[16];
+    ASSERT_EQ(db.QueryColumns(QStringLiteral("Select %1 From Lines Where KNO='2001'")
+                                  .arg(BuildAccountColumnList(false, QStringLiteral("K"), false)),
+                              all, 16),
+              1);
+    EXPECT_EQ(all[0].value(0).trimmed(), QStringLiteral("2001"));
+    EXPECT_EQ(all[2].value(0).trimmed(), QStringLiteral("B"));
+    QStringList trimmed[15];
+    ASSERT_EQ(db.QueryColumns(QStringLiteral("Select %1 From Lines Where KNO='2001'")
+                                  .arg(BuildAccountColumnList(true, QStringLiteral("K"), true)),
+                              trimmed, 15),
+              1);
+    EXPECT_EQ(trimmed[0].value(0), QStringLiteral("A"));
+    EXPECT_EQ(trimmed[1].value(0), QStringLiteral("B"));
+    EXPECT_EQ(trimmed[14].value(0), QStringLiteral("Z"));
+}
+
+QOLT_ENGINE_SUITE(LedgerConditionsTest);
 
 TEST(LedgerHelpers, AmountsAndSigns)
 {

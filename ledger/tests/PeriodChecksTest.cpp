@@ -98,9 +98,10 @@ TEST_P(PeriodChecksTest, VoucherNumbersRepeatedOrNumberedByYear)
     voucher(QStringLiteral("202303"), QStringLiteral("J0002"));
     EXPECT_EQ(CheckVoucherContinuity(&db, 1, QString(), QStringLiteral("202303"), &status, &message), 0);
     EXPECT_EQ(message, QStringLiteral("凭证号不连续：\n2023年 J字"));
-    // Without an output the finding is shown as an error.
+    // Without an output the finding is the connection's last error, and nothing is shown.
     EXPECT_EQ(CheckVoucherContinuity(&db, 1, QString(), QStringLiteral("202303")), 0);
-    EXPECT_EQ(shown, QStringList{QStringLiteral("2:凭证号不连续：\n2023年 J字")});
+    EXPECT_EQ(db.GetLastError(), QStringLiteral("凭证号不连续：\n2023年 J字"));
+    EXPECT_TRUE(shown.isEmpty());
 }
 
 TEST_P(PeriodChecksTest, VoucherNumbersPerUnitNameTheOtherUnits)

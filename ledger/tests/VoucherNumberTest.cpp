@@ -152,7 +152,8 @@ TEST_P(VoucherNumberTest, AdjacentVouchersStayInTheirClass)
     ASSERT_EQ(scratch.FindAdjacentVoucher(&db, current, 0), 1);
     EXPECT_EQ(current.GetStr(CCwBill::ColNumber), "J0001");
     EXPECT_EQ(scratch.FindAdjacentVoucher(&db, current, 0), 0);
-    EXPECT_EQ(rec.messages, QStringList{"已经是最前一张了！"});
+    EXPECT_EQ(db.GetLastError(), QStringLiteral("已经是最前一张了！"));
+    EXPECT_TRUE(rec.messages.isEmpty());
     EXPECT_EQ(current.GetStr(CCwBill::ColNumber), "J0001");
 }
 

@@ -111,7 +111,9 @@ TEST_P(VoucherRenumberTest, MovingPastTheLastNumberIsRefused)
     voucher("20240103", "JZ9998");
     voucher("20240103", "JZ9999");
     EXPECT_FALSE(shift("202401", "JZ9998"));
-    EXPECT_EQ(rec.messages, QStringList{"移动号数太大！"});
+    // The refusal is the caller's to show: recorded once, shown by nobody here.
+    EXPECT_EQ(error(), QStringLiteral("移动号数太大！"));
+    EXPECT_TRUE(rec.messages.isEmpty());
     EXPECT_EQ(numbers(), (QStringList{"JZ9998", "JZ9999"}));
     // Nothing at or after the number: nothing to move.
     EXPECT_FALSE(shift("202401", "JZ9999A"));

@@ -167,9 +167,12 @@ TEST_F(ServerListing, AnUnreachableServerListsNothing)
     QStringList numbers;
     QStringList names;
     QStringList databases;
-    EXPECT_EQ(ListServerBookSets(info, numbers, names, databases), 0);
+    QString error;
+    EXPECT_EQ(ListServerBookSets(info, numbers, names, databases, &error), 0);
     EXPECT_TRUE(numbers.isEmpty());
-    EXPECT_EQ(rec.messages.size(), 1); // the connection says why, once
+    // Why is the caller's to show: the login's tree shows it, once.
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_TRUE(rec.messages.isEmpty());
 }
 
 } // namespace

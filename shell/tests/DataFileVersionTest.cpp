@@ -94,7 +94,7 @@ TEST_P(DataFileVersionTest, ModulesAreAskedBeforeAnOperation)
 {
     struct Objecting : TestModule {
         Objecting(int id, int answer) : TestModule(id, QStringLiteral("模块%1").arg(id)), answer(answer) {}
-        int CheckOperation(CQodbs*, int, int, QString& message) override
+        int CheckOperation(CQodbs*, int, int, QString& message, CQoQuestion*) override
         {
             message = QStringLiteral("有未记账凭证\n");
             return answer;
@@ -102,11 +102,11 @@ TEST_P(DataFileVersionTest, ModulesAreAskedBeforeAnOperation)
         int answer;
     };
     (new Objecting(7, 2))->Register();
-    EXPECT_EQ(app->ConfirmWithModules(&db, 2024, 12), 0);
+    EXPECT_EQ(app->ConfirmWithModules(&db, 2024, 12, nullptr), 0);
     ASSERT_EQ(rec.questions.size(), 1);
     EXPECT_TRUE(rec.questions.first().endsWith(QStringLiteral("<模块7模块>\n有未记账凭证\n\n继续吗？")));
     (new Objecting(8, 0))->Register();
-    EXPECT_EQ(app->ConfirmWithModules(&db, 2024, 12), 0);
+    EXPECT_EQ(app->ConfirmWithModules(&db, 2024, 12, nullptr), 0);
     ASSERT_EQ(rec.messages.size(), 1);
     EXPECT_EQ(rec.messages.first(),
               QStringLiteral("<模块7模块>\n有未记账凭证\n\n<模块8模块>\n有未记账凭证\n\n不能继续执行！"));

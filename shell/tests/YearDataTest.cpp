@@ -239,7 +239,9 @@ TEST_P(YearDataTest, AFailureHalfWayThroughTheSplitLeavesBothFilesAsTheyWere)
         module->failPrepareYear = c.failYear;
         rec.messages.clear();
         EXPECT_EQ(app->SplitYearData(&db, &next, 2025, 2026), 0);
-        EXPECT_FALSE(rec.messages.isEmpty());
+        // The reason stays with the new file's connection for the caller; nothing is shown.
+        EXPECT_FALSE(next.GetLastError().isEmpty());
+        EXPECT_TRUE(rec.messages.isEmpty()) << rec.messages.join(u'|').toStdString();
         EXPECT_EQ(years(), before);
         EXPECT_EQ(identity(&db), QStringLiteral("2026 2020 202603"));
         EXPECT_EQ(years(&next), QStringLiteral(" | "));

@@ -145,6 +145,29 @@ TEST_P(MonthEndTest, ARefusalOrANoLeavesTheClosedPeriod)
     EXPECT_TRUE(dialog.CancelButton()->isEnabled());
 }
 
+// A module's question comes back to the dialog, which asks it once and runs the checks again
+// with the answer; declining it lets the month close all the same.
+TEST_P(MonthEndTest, AModuleQuestionIsAskedByTheDialog)
+{
+    checking->askFirst = true;
+    for (const int answer : {int(QoAnswerYes), int(QoAnswerNo)}) {
+        exec(QStringLiteral("Update SysTab Set JT='202403'"));
+        checking->asked.clear();
+        checking->granted.clear();
+        rec.questions.clear();
+        CVrlMonthEndDlg dialog(&db);
+        dialog.show();
+        rec.answers = {QoAnswerYes, answer, QoAnswerYes};
+        dialog.OnOK();
+        ASSERT_EQ(rec.questions.size(), 3) << answer;
+        EXPECT_EQ(rec.questions.at(1), QStringLiteral("要清除这些记录吗？"));
+        EXPECT_EQ(checking->asked, (QList<int>{202404, 202404})) << answer;
+        EXPECT_EQ(checking->granted, QList<bool>{answer == QoAnswerYes}) << answer;
+        EXPECT_EQ(closed(), QStringLiteral("202404")) << answer;
+    }
+    EXPECT_TRUE(rec.messages.isEmpty()) << rec.messages.join(u'\n').toStdString();
+}
+
 TEST_P(MonthEndTest, WithoutTheRightBothButtonsAreOffAndNothingIsRepaired)
 {
     exec(QStringLiteral("Update SysTab Set JT='1999xx'"));

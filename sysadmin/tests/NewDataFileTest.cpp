@@ -4,6 +4,7 @@
 #include "shell/BookDirDlg.h"
 #include "shell/BookDirNames.h"
 #include "foundation/util/Leftovers.h"
+#include "foundation/util/QoQuestion.h"
 #include "shell/Opr.h"
 #include "shell/QoApp.h"
 #include "shell/QoDataType.h"
@@ -138,12 +139,28 @@ protected:
         return opened.QueryColumns(sql, &col, 1) == 1 ? col.first() : QStringLiteral("<none>");
     }
 
+    // Creates as the dialog does, the refusal collected for the case instead of shown.
+    int create(const CNewDataFileInput& s, QString* created = nullptr, QoNewFileField* focus = nullptr,
+               CQoQuestion* question = nullptr)
+    {
+        CNewDataFileResult result;
+        const int done = CreateNewDataFile(s, result, question);
+        if (!result.refusal.isEmpty())
+            refusals << result.refusal;
+        if (created)
+            *created = result.created;
+        if (focus)
+            *focus = result.focus;
+        return done;
+    }
+
     int kind = 0;
     std::unique_ptr<PgTestLock> names;
     QString number;
     QTemporaryDir dir;
     CQoConnInfo info;
     MessageRecorder rec;
+    QStringList refusals;
     std::unique_ptr<CQolt> app;
     CQodbs opened;
 };
@@ -151,9 +168,9 @@ protected:
 TEST_P(NewDataFileTest, ANewDataFileHoldsTheTablesTheIdentityOfItsYearAndTheTwoOperators)
 {
     QString created;
-    ASSERT_EQ(CreateNewDataFile(input(), &created), 1) << rec.messages.join(u'\n').toStdString();
+    ASSERT_EQ(create(input(), &created), 1) << refusals.join(u'\n').toStdString();
     EXPECT_EQ(created, finalName());
-    EXPECT_TRUE(rec.messages.isEmpty()) << rec.messages.join(u'\n').toStdString();
+    EXPECT_TRUE(rec.messages.isEmpty()) << refusals.join(u'\n').toStdString();
     // Only the data file itself is left: the temporary name is gone.
     EXPECT_EQ(leftovers(), QStringList(kind == QoDbServer ? finalName() : QStringLiteral("2024.vqd")));
 
@@ -204,21 +221,23 @@ TEST_P(NewDataFileTest, AFailureHalfWayLeavesNothingUnderTheFinalName)
     auto* failing = new FailingModule([this, target] { return exists(target); });
     failing->Register();
 
-    EXPECT_EQ(CreateNewDataFile(input(), nullptr), 0);
+    EXPECT_EQ(create(input()), 0);
     EXPECT_FALSE(failing->finalExistedWhileBuilding);
     EXPECT_FALSE(exists(target));
     EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(u' ').toStdString();
-    ASSERT_EQ(rec.messages.size(), 1);
-    EXPECT_TRUE(rec.messages.first().startsWith(QStringLiteral("创建下列数据文件失败：\n") + target + QStringLiteral("！")));
-    EXPECT_TRUE(rec.messages.first().contains(QStringLiteral("报表初始化失败")));
+    ASSERT_EQ(refusals.size(), 1);
+    EXPECT_TRUE(refusals.first().startsWith(QStringLiteral("创建下列数据文件失败：\n") + target + QStringLiteral("！")));
+    EXPECT_TRUE(refusals.first().contains(QStringLiteral("报表初始化失败")));
+    // The operation tells nobody: its caller shows the refusal.
+    EXPECT_TRUE(rec.messages.isEmpty()) << rec.messages.join(u'\n').toStdString();
 }
 
 TEST_P(NewDataFileTest, AnExistingDataFileIsNeverReplaced)
 {
-    ASSERT_EQ(CreateNewDataFile(input(), nullptr), 1) << rec.messages.join(u'\n').toStdString();
+    ASSERT_EQ(create(input()), 1) << refusals.join(u'\n').toStdString();
     QoNewFileField focus = QoNewFileField::None;
-    EXPECT_EQ(CreateNewDataFile(input(QStringLiteral("2024"), QStringLiteral("other1"), QStringLiteral("other1")), nullptr, &focus), 0);
-    EXPECT_EQ(rec.messages, QStringList(QStringLiteral("下列数据文件已存在：\n%1！").arg(finalName())));
+    EXPECT_EQ(create(input(QStringLiteral("2024"), QStringLiteral("other1"), QStringLiteral("other1")), nullptr, &focus), 0);
+    EXPECT_EQ(refusals, QStringList(QStringLiteral("下列数据文件已存在：\n%1！").arg(finalName())));
     EXPECT_EQ(focus, QoNewFileField::Year);
 
     // The first data file keeps its administrator's password.
@@ -230,31 +249,34 @@ TEST_P(NewDataFileTest, AnExistingDataFileIsNeverReplaced)
 
 TEST_P(NewDataFileTest, TheYearAfterAnExistingFileCallsForACarryOverInstead)
 {
-    ASSERT_EQ(CreateNewDataFile(input(QStringLiteral("2023")), nullptr), 1) << rec.messages.join(u'\n').toStdString();
-    EXPECT_EQ(CreateNewDataFile(input(QStringLiteral("2024")), nullptr), -2);
+    ASSERT_EQ(create(input(QStringLiteral("2023")), nullptr), 1) << refusals.join(u'\n').toStdString();
+    EXPECT_EQ(create(input(QStringLiteral("2024")), nullptr), -2);
     EXPECT_FALSE(exists(finalName()));
-    ASSERT_EQ(rec.messages.size(), 1);
-    EXPECT_TRUE(rec.messages.first().contains(finalName(QStringLiteral("2023"))));
+    ASSERT_EQ(refusals.size(), 1);
+    EXPECT_TRUE(refusals.first().contains(finalName(QStringLiteral("2023"))));
 }
 
+// The operation leaves its question to the caller, who asks once and runs it again after a
+// Yes; a No creates nothing.
 TEST_P(NewDataFileTest, CancellingTheQuestionCreatesNothing)
 {
-    CNewDataFileInput s = input();
-    s.ask = true;
-    rec.answers.push_back(QoAnswerNo);
-    EXPECT_EQ(CreateNewDataFile(s, nullptr), 0);
-    EXPECT_EQ(rec.questions, QStringList(QStringLiteral("真的要创建吗？")));
-    EXPECT_FALSE(exists(finalName()));
-
-    rec.answers.push_back(QoAnswerYes);
-    EXPECT_EQ(CreateNewDataFile(s, nullptr), 1);
-    EXPECT_TRUE(exists(finalName()));
+    const CNewDataFileInput s = input();
+    for (const int answer : {int(QoAnswerNo), int(QoAnswerYes)}) {
+        rec.answers.push_back(answer);
+        CQoQuestion question;
+        EXPECT_EQ(AskAndRetry(question, [&] { return create(s, nullptr, nullptr, &question); }), answer == QoAnswerYes)
+            << answer;
+        EXPECT_EQ(exists(finalName()), answer == QoAnswerYes);
+    }
+    EXPECT_EQ(rec.questions, QStringList(2, QStringLiteral("真的要创建吗？")));
+    EXPECT_TRUE(rec.messages.isEmpty());
+    EXPECT_TRUE(refusals.isEmpty());
 }
 
 TEST_P(NewDataFileTest, ANewYearRewritesTheYearsOfTheIdentityRow)
 {
     QString created;
-    ASSERT_EQ(CreateNewDataFile(input(), &created), 1) << rec.messages.join(u'\n').toStdString();
+    ASSERT_EQ(create(input(), &created), 1) << refusals.join(u'\n').toStdString();
     ASSERT_TRUE(openCreated(created));
     EXPECT_EQ(app->PrepareNewYear(&opened, 2020, 2025, QStringLiteral("202503")), 1);
     EXPECT_EQ(scalar(QStringLiteral("Select PY From SysTab")), QStringLiteral("2025"));
@@ -287,13 +309,13 @@ TEST_P(NewDataFileRefusalTest, BadInputIsRefusedWithItsMessage)
         {"", "abc123", "abc123", "年度有误！", QoNewFileField::Year},
     };
     for (const Refusal& c : cases) {
-        rec.messages.clear();
+        refusals.clear();
         QoNewFileField focus = QoNewFileField::None;
-        EXPECT_EQ(CreateNewDataFile(input(QString::fromUtf8(c.year), QString::fromUtf8(c.password), QString::fromUtf8(c.confirm)),
-                                    nullptr, &focus),
+        EXPECT_EQ(create(input(QString::fromUtf8(c.year), QString::fromUtf8(c.password), QString::fromUtf8(c.confirm)),
+                         nullptr, &focus),
                   0)
             << c.message;
-        EXPECT_EQ(rec.messages, QStringList(QString::fromUtf8(c.message)));
+        EXPECT_EQ(refusals, QStringList(QString::fromUtf8(c.message)));
         EXPECT_EQ(focus, c.focus) << c.message;
         EXPECT_TRUE(leftovers().isEmpty()) << c.message;
     }
@@ -308,7 +330,7 @@ TEST_P(LocalNewDataFileTest, TheLocationLosesItsTrailingSeparatorsAndIsCreatedWi
     CNewDataFileInput s = input(QStringLiteral("1900"));
     s.location = dir.path() + QStringLiteral("/甲/乙\\/");
     QString created;
-    ASSERT_EQ(CreateNewDataFile(s, &created), 1) << rec.messages.join(u'\n').toStdString();
+    ASSERT_EQ(create(s, &created), 1) << refusals.join(u'\n').toStdString();
     EXPECT_EQ(created, dir.path() + QStringLiteral("/甲/乙/1900.vqd"));
     EXPECT_TRUE(QFileInfo(created).isFile());
 }
@@ -318,15 +340,15 @@ TEST_P(LocalNewDataFileTest, AFileOrNothingAsLocationIsRefused)
     CNewDataFileInput s = input();
     s.location.clear();
     QoNewFileField focus = QoNewFileField::None;
-    EXPECT_EQ(CreateNewDataFile(s, nullptr, &focus), 0);
+    EXPECT_EQ(create(s, nullptr, &focus), 0);
     EXPECT_EQ(focus, QoNewFileField::Location);
 
     QFile file(dir.path() + QStringLiteral("/plain.txt"));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.close();
     s.location = file.fileName();
-    EXPECT_EQ(CreateNewDataFile(s, nullptr, &focus), 0);
-    EXPECT_EQ(rec.messages,
+    EXPECT_EQ(create(s, nullptr, &focus), 0);
+    EXPECT_EQ(refusals,
               (QStringList{QStringLiteral("位置为空！"), QStringLiteral("“%1”是一个已存在的文件！").arg(file.fileName())}));
 }
 
@@ -354,16 +376,16 @@ TEST_P(LocalNewDataFileTest, CreationAndLoginAcceptTheSameFolders)
     for (const FolderCase& c : cases) {
         const QString folder = dir.path() + u'/' + QString::fromUtf8(c.folder);
         SCOPED_TRACE(folder.toStdString());
-        rec.messages.clear();
+        refusals.clear();
         CNewDataFileInput s = input();
         s.location = folder;
         QString created;
         QoNewFileField focus = QoNewFileField::None;
-        EXPECT_EQ(CreateNewDataFile(s, &created, &focus), c.accepted ? 1 : 0) << rec.messages.join(u'|').toStdString();
+        EXPECT_EQ(create(s, &created, &focus), c.accepted ? 1 : 0) << refusals.join(u'|').toStdString();
         QString message;
         EXPECT_EQ(CheckDirectFields(QoDbLocal, folder, QStringLiteral("2024"), &message), c.accepted ? 0 : 1055);
         if (!c.accepted) {
-            EXPECT_EQ(rec.messages, QStringList(QStringLiteral("指定的账套夹不正确！")));
+            EXPECT_EQ(refusals, QStringList(QStringLiteral("指定的账套夹不正确！")));
             EXPECT_EQ(focus, QoNewFileField::Location);
             EXPECT_EQ(message, QStringLiteral("指定的账套夹不正确！"));
             continue;
@@ -413,7 +435,7 @@ TEST_P(LocalNewDataFileTest, WhatAKilledCreationLeftGoesAtTheNextAttemptAndNothi
             // temporary name of its own, as a separate run would have.
             QRandomGenerator::global()->generate();
             (new KilledModule)->Register();
-            CreateNewDataFile(input(), nullptr);
+            create(input());
         },
         ::testing::KilledBySignal(SIGKILL), "");
     GTEST_FLAG_SET(death_test_style, style);
@@ -444,7 +466,7 @@ TEST_P(LocalNewDataFileTest, WhatAKilledCreationLeftGoesAtTheNextAttemptAndNothi
     ASSERT_TRUE(otherCopy.Ready());
 
     QString created;
-    ASSERT_EQ(CreateNewDataFile(input(), &created), 1) << rec.messages.join(u'\n').toStdString();
+    ASSERT_EQ(create(input(), &created), 1) << refusals.join(u'\n').toStdString();
     QStringList expected = others;
     expected << QStringLiteral("2024.vqd") << atWork;
     expected.sort();
@@ -460,12 +482,12 @@ class ServerNewDataFileTest : public NewDataFileTest { };
 TEST_P(ServerNewDataFileTest, ANumberMustBeDigits)
 {
     for (const QString& bad : {QString(), QStringLiteral("12a"), QStringLiteral("x; drop")}) {
-        rec.messages.clear();
+        refusals.clear();
         CNewDataFileInput s = input();
         s.number = bad;
         QoNewFileField focus = QoNewFileField::None;
-        EXPECT_EQ(CreateNewDataFile(s, nullptr, &focus), 0);
-        EXPECT_EQ(rec.messages, QStringList(QStringLiteral("序号应该是数字！")));
+        EXPECT_EQ(create(s, nullptr, &focus), 0);
+        EXPECT_EQ(refusals, QStringList(QStringLiteral("序号应该是数字！")));
         EXPECT_EQ(focus, QoNewFileField::Number);
     }
 }
@@ -478,12 +500,12 @@ TEST_P(ServerNewDataFileTest, ARoleThatMayNotCreateDatabasesGetsTheServersRefusa
                                                            "end if; end $$")));
     CNewDataFileInput s = input();
     s.info.user = QStringLiteral("qolt_nocreate");
-    EXPECT_EQ(CreateNewDataFile(s, nullptr), 0);
+    EXPECT_EQ(create(s), 0);
     EXPECT_FALSE(exists(finalName()));
     EXPECT_TRUE(leftovers().isEmpty());
-    ASSERT_EQ(rec.messages.size(), 1);
-    EXPECT_TRUE(rec.messages.first().startsWith(QStringLiteral("创建下列数据文件失败：\n") + finalName()));
-    EXPECT_TRUE(rec.messages.first().contains(QStringLiteral("permission denied"))) << rec.messages.first().toStdString();
+    ASSERT_EQ(refusals.size(), 1);
+    EXPECT_TRUE(refusals.first().startsWith(QStringLiteral("创建下列数据文件失败：\n") + finalName()));
+    EXPECT_TRUE(refusals.first().contains(QStringLiteral("permission denied"))) << refusals.first().toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Server, ServerNewDataFileTest, ::testing::Values(int(QoDbServer)), EngineName);

@@ -66,7 +66,9 @@ TEST_P(PrintersTest, AddingTrimsRefusesATwinAndTheFirstTakesTheUnnamedRows)
               QStringList{QStringLiteral("0|28|增加打印机“A”")});
 
     EXPECT_FALSE(AddPrinterInTrans(&db, QStringLiteral("A")));
-    EXPECT_EQ(recorder.messages, QStringList{QStringLiteral("打印机名“A”重复！")});
+    // The refusal is left for the printer dialog to show; the operation itself says nothing.
+    EXPECT_EQ(db.GetLastError(), QStringLiteral("打印机名“A”重复！"));
+    EXPECT_TRUE(recorder.messages.isEmpty());
     EXPECT_EQ(registered(), QStringList{"A"});
 
     // A second printer takes nothing.
@@ -83,7 +85,9 @@ TEST_P(PrintersTest, RenamingMovesOnlyThatPrintersRows)
     EXPECT_TRUE(RenamePrinterInTrans(&db, QStringLiteral("A"), QStringLiteral(" A ")));
     EXPECT_EQ(count("QoLog"), 2) << "renaming to its own name does nothing";
     EXPECT_FALSE(RenamePrinterInTrans(&db, QStringLiteral("A"), QStringLiteral("AB")));
-    EXPECT_EQ(recorder.messages, QStringList{QStringLiteral("打印机名“AB”重复！")});
+    // The refusal is left for the printer dialog to show; the operation itself says nothing.
+    EXPECT_EQ(db.GetLastError(), QStringLiteral("打印机名“AB”重复！"));
+    EXPECT_TRUE(recorder.messages.isEmpty());
     EXPECT_EQ(registered(), (QStringList{"A", "AB"}));
 
     ASSERT_TRUE(RenamePrinterInTrans(&db, QStringLiteral("A"), QStringLiteral("O'Neil")));

@@ -4,6 +4,7 @@
 #include "foundation/database/QoTransaction.h"
 #include "foundation/database/Qodbs.h"
 #include "foundation/database/tests/DbTestFixture.h"
+#include "foundation/util/QoQuestion.h"
 #include "shell/QoDataType.h"
 #include "shell/Qolt.h"
 #include "shell/SysTab.h"
@@ -47,9 +48,16 @@ public:
             *name = QStringLiteral("会计月");
         return periodRight;
     }
-    int CheckOperation(CQodbs*, int year, int month, QString& message) override
+    int CheckOperation(CQodbs*, int year, int month, QString& message, CQoQuestion* question) override
     {
         asked << year * 100 + month;
+        // A module that wants the operator's word first leaves its question to the caller.
+        if (askFirst && question && !question->IsGranted(1) && !question->IsDeclined(1)) {
+            question->Raise(QStringLiteral("要清除这些记录吗？"), 1, QoMsgYesNoCancel, CQoQuestion::DeclineGoesOn);
+            return 0;
+        }
+        if (question)
+            granted << question->IsGranted(1);
         message = refuse ? QStringLiteral("凭证未审核") : QString();
         return refuse ? 0 : 1;
     }
@@ -65,7 +73,9 @@ public:
     int periodRight = -1;
     bool refuse = false;
     bool failClearing = false;
+    bool askFirst = false;
     QList<int> asked;
+    QList<bool> granted;
     QStringList cleared;
 };
 

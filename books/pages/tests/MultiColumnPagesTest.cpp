@@ -1,4 +1,4 @@
-#include "books/pages/BookPages.h"
+#include "books/pages/MonthPages.h"
 #include "codetables/CVrlMonth.h"
 #include "ledger/tests/VoucherFixture.h"
 

@@ -49,9 +49,9 @@ TEST_P(DatabaseAdmin, CopyRenameAndDropADataFile)
     if (isPg()) {
         ASSERT_TRUE(db.Open(kQoMaintenanceDb, info));
     }
-    rec.messages.clear();
+    db.SetErrorText(QString());
     EXPECT_FALSE(db.RenameDatabase(copy, catalog));
-    EXPECT_EQ(rec.messages.size(), 1);
+    EXPECT_FALSE(db.GetLastError().isEmpty());
     ASSERT_TRUE(db.RenameDatabase(copy, renamed)) << db.GetLastError().toStdString();
     ASSERT_TRUE(other.Open(renamed, info));
     EXPECT_EQ(scalar("Select N From T", &other), "3");

@@ -28,12 +28,15 @@ bool sqliteFileReadable(const QString& path)
 
 } // namespace
 
+// A connection shows nothing by default; one whose flag is on shows each failure once.
 TEST(Qodbs, MissingDataFileFailsWithOneMessage)
 {
     MessageRecorder rec;
     QTemporaryDir dir;
     const QString path = dir.filePath("没有.vqd");
     CQodbs db(QoDbLocal);
+    EXPECT_FALSE(db.GetShowErrors());
+    db.SetShowErrors(true);
     EXPECT_FALSE(db.Open(path, CQoConnInfo(QoDbLocal)));
     EXPECT_FALSE(db.IsOpen());
     EXPECT_FALSE(QFile::exists(path)) << "opening must not create a data file";
@@ -56,6 +59,7 @@ TEST(Qodbs, ADataFileThatCannotBeMadeFailsWithOneMessage)
     QTemporaryDir dir;
     const QString path = dir.filePath("没有的文件夹/账套.vqd");
     CQodbs db(QoDbLocal);
+    db.SetShowErrors(true);
     EXPECT_FALSE(db.CreateDatabase(path, CQoConnInfo(QoDbLocal)));
     EXPECT_FALSE(db.IsOpen());
     EXPECT_FALSE(QFile::exists(path));
@@ -73,6 +77,7 @@ TEST(Qodbs, AFileThatIsNoDatabaseDoesNotOpen)
     f.write(QByteArray(4096, 'x'));
     f.close();
     CQodbs db(QoDbLocal);
+    db.SetShowErrors(true);
     EXPECT_FALSE(db.Open(path, CQoConnInfo(QoDbLocal)));
     EXPECT_FALSE(db.IsOpen());
     EXPECT_EQ(rec.messages.size(), 1);
@@ -82,6 +87,7 @@ TEST(Qodbs, OtherKindsAreRefused)
 {
     MessageRecorder rec;
     CQodbs db(QoDbMySql);
+    db.SetShowErrors(true);
     EXPECT_FALSE(db.Open("books", CQoConnInfo(QoDbMySql)));
     EXPECT_EQ(rec.messages, QStringList{"不支持的数据库类型：MySQL"});
 }
@@ -100,6 +106,7 @@ TEST(Qodbs, ServerDatabaseIsCreatedFromTheMaintenanceDatabase)
     QOLT_REQUIRE_PG();
     MessageRecorder rec;
     CQodbs db(QoDbServer);
+    db.SetShowErrors(true);
     ASSERT_TRUE(db.CreateDatabase("NewBooks_2024", PgTestInfo())) << db.GetLastError().toStdString();
     EXPECT_EQ(db.GetDataFileName(), "newbooks_2024");
     EXPECT_TRUE(db.Execute("Create Table T(A \aLong\b)"));
@@ -139,8 +146,8 @@ TEST_P(Connection, CloseReopenAndOpenSameAs)
     EXPECT_FALSE(db.Reopen());
     EXPECT_FALSE(other.OpenSameAs(&db));
     EXPECT_FALSE(db.Execute("Insert Into T(A) Values(6)"));
-    EXPECT_EQ(rec.messages.size(), 1);
-    EXPECT_TRUE(rec.messages.first().startsWith("执行下列SQL语句时数据库未打开！"));
+    EXPECT_TRUE(db.GetLastError().startsWith("执行下列SQL语句时数据库未打开！"));
+    EXPECT_TRUE(rec.messages.isEmpty());
     EXPECT_TRUE(db.Open(catalog, info));
     EXPECT_EQ(count("T"), 1);
 }
@@ -148,6 +155,7 @@ TEST_P(Connection, CloseReopenAndOpenSameAs)
 // The operator reads the engine's cause; the statement is kept for developers only.
 TEST_P(Connection, StatementErrorsAreShownOnceWithoutTheirText)
 {
+    db.SetShowErrors(true);
     EXPECT_FALSE(db.Execute("Selec * From Nowhere"));
     ASSERT_EQ(rec.messages.size(), 1);
     EXPECT_TRUE(rec.messages.first().startsWith("执行SQL语句时出错：")) << rec.messages.first().toStdString();

@@ -48,7 +48,7 @@ TEST_P(Queries, UntypedResultsTakeTheirColumnsFromTheResult)
     // A select that leaves out a declared column is refused, not read crooked.
     CTestAcct proto;
     EXPECT_EQ(db.Query("Select HDO,KNO From TestAcct", rows, &proto), -1);
-    EXPECT_EQ(rec.messages.size(), 1);
+    EXPECT_TRUE(db.GetLastError().startsWith(QStringLiteral("查询结果缺少字段"))) << db.GetLastError().toStdString();
 }
 
 // Whole tables are copied field by field, long byte fields included.
@@ -118,7 +118,7 @@ TEST_P(Queries, RecordSetCopiesRowsFieldByField)
     EXPECT_TRUE(bad.GetLastError().startsWith("执行SQL语句时出错：")) << bad.GetLastError().toStdString();
     EXPECT_EQ(db.GetLastError(), bad.GetLastError());
     EXPECT_TRUE(db.GetErrorDetail().contains("Select * From Nowhere"));
-    EXPECT_TRUE(db.GetShowErrors());
+    EXPECT_FALSE(db.GetShowErrors());
     CQodbs closed;
     CQoRecordSet none(&closed);
     EXPECT_FALSE(none.Open("Select * From Nowhere"));

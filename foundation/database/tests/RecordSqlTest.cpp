@@ -243,9 +243,10 @@ TEST_P(RecordSql, RefusedSaveLeavesNothingWritten)
     EXPECT_EQ(count("TestAcct", "Where KNO='1001'"), 1);
     EXPECT_EQ(count("TestAcct", "Where KNO='2001'"), 1);
 
-    // SaveInTrans shows the reason once, through the rollback.
+    // SaveInTrans leaves the reason to its caller and shows nothing.
     EXPECT_FALSE(CQordsSql::SaveInTrans(dup, &db, 0, true));
-    EXPECT_EQ(rec.messages, QStringList{"记录重复！"});
+    EXPECT_EQ(db.GetLastError(), "记录重复！");
+    EXPECT_TRUE(rec.messages.isEmpty()) << rec.messages.join('\n').toStdString();
     EXPECT_EQ(count("TestAcct"), 3);
 }
 
@@ -317,9 +318,10 @@ TEST_P(RecordSql, DeletingTakesSubCodesOfExactlyTheUnit)
     // or the whole table.
     CTestAcct blank("01", "", QString());
     EXPECT_EQ(CQordsSql::DeleteRecords(blank, &db, 0), -1);
+    EXPECT_EQ(db.GetLastError(), "没有记录条件，不能删除全部记录！");
+    db.SetErrorText(QString());
     EXPECT_EQ(CQordsSql::Delete(blank, &db, 0, QString()), -1);
-    EXPECT_EQ(rec.messages.size(), 2);
-    EXPECT_EQ(rec.messages.first(), "没有记录条件，不能删除全部记录！");
+    EXPECT_EQ(db.GetLastError(), "没有记录条件，不能删除全部记录！");
     EXPECT_EQ(count("TestAcct"), 5);
 
     QList<CQords> several{CTestAcct("011", "1001", ""), CTestAcct("011", "1002", "")};
@@ -381,7 +383,7 @@ TEST_P(RecordSql, AggregatesAndCounts)
     EXPECT_EQ(db.CountRecords("TestAcct", "KNO", QString()), 2);
     EXPECT_EQ(db.CountRecords("TestAcct", "HDO,NA", QString()), 3);
     EXPECT_EQ(db.QueryCount("Select Count(*) From Nowhere"), -1);
-    EXPECT_EQ(rec.messages.size(), 1);
+    EXPECT_TRUE(db.GetLastError().contains("Nowhere", Qt::CaseInsensitive)) << db.GetLastError().toStdString();
 }
 
 // Rows are written one by one: a refused row stops the rest, the rows before it stay, and the

@@ -250,9 +250,9 @@ TEST_P(ReferenceTest, FailureHalfWayLeavesEveryTableAsItWas)
     addRows("RtLocked", {{"01", "0103", ""}, {"01", "0503", ""}});
     ASSERT_TRUE(db.Execute("Create Unique Index RtLocked_9 On RtLocked(KM)"));
     const QStringList vouchers = rows("RtVoucher"), balances = rows("RtBalance"), locked = rows("RtLocked");
-    rec.messages.clear();
+    db.SetErrorText(QString());
     EXPECT_FALSE(ReplaceCodePrefix(acct("01", "05", ""), &db, 0, acct("01", "01", ""), true));
-    EXPECT_FALSE(rec.messages.isEmpty());
+    EXPECT_FALSE(db.GetLastError().isEmpty());
     EXPECT_EQ(rows("RtVoucher"), vouchers);
     EXPECT_EQ(rows("RtBalance"), balances);
     EXPECT_EQ(rows("RtLocked"), locked);

@@ -80,11 +80,11 @@ TEST_P(Schema, ChangeColumnTypeKeepsValuesAndIndexesOrChangesNothing)
     db.GetTableColumns("T", cols, &types);
     EXPECT_EQ(types.join(','), "integer,varchar(10)");
     // A column that is not there: the first steps are undone.
-    rec.messages.clear();
+    db.SetErrorText(QString());
     EXPECT_FALSE(db.ChangeColumnType("T", "Missing", 10));
+    EXPECT_FALSE(db.GetLastError().isEmpty());
     EXPECT_EQ(db.TableOrColumnExists("T:tempField"), 0);
     EXPECT_EQ(db.GetTableColumns("T", cols), 2);
-    EXPECT_EQ(rec.messages.size(), 1);
 }
 
 TEST_P(Schema, ClearAndDropListsOfTables)

@@ -32,9 +32,9 @@ enum class Exit { EarlyReturn, Exception };
 
 // Writes a row inside a transaction guard and leaves the block without committing, the way
 // a refusal leaves: with its reason as the connection's last error.
-bool writeAndLeave(CQodbs& db, CQoTransaction::Kind kind, Exit exit, int value)
+bool writeAndLeave(CQodbs& db, CQoTransaction::Kind kind, CQoTransaction::Errors errors, Exit exit, int value)
 {
-    CQoTransaction trans(&db, kind);
+    CQoTransaction trans(&db, kind, errors);
     if (!trans)
         return false;
     if (!db.Execute(QStringLiteral("Insert Into T(A) Values(%1)").arg(value)))
@@ -45,10 +45,10 @@ bool writeAndLeave(CQodbs& db, CQoTransaction::Kind kind, Exit exit, int value)
     return false;
 }
 
-void leave(CQodbs& db, CQoTransaction::Kind kind, Exit exit, int value)
+void leave(CQodbs& db, CQoTransaction::Kind kind, CQoTransaction::Errors errors, Exit exit, int value)
 {
     try {
-        writeAndLeave(db, kind, exit, value);
+        writeAndLeave(db, kind, errors, exit, value);
     } catch (const std::runtime_error&) {
     }
 }
@@ -69,27 +69,32 @@ protected:
 };
 
 // However a guarded block is left, nothing of it stays: no level, no transaction of the
-// engine, no row, no file held, and the show-errors flag as the caller had it. The reason is
-// shown once by an ordinary rollback; an exception or a quiet group shows nothing.
+// engine, no row, no file held, and the show-errors flag as the caller had it. By default the
+// reason is only recorded, whatever the flag; a guard told to show its errors shows it once at
+// an ordinary rollback, and an exception or a quiet group shows nothing.
 TEST_P(TransactionGuards, LeavingABlockUndoesItAndRestoresTheFlag)
 {
     ASSERT_TRUE(db.Execute("Create Table T(A \aLong\b)"));
+    constexpr auto quiet = CQoTransaction::CallerShows;
+    constexpr auto shows = CQoTransaction::ShowErrors;
     struct Case {
         CQoTransaction::Kind kind;
+        CQoTransaction::Errors errors;
         Exit exit;
         bool showErrors;
         bool shown;
     } cases[] = {
-        {CQoTransaction::Ordinary, Exit::EarlyReturn, true, true},
-        {CQoTransaction::Ordinary, Exit::Exception, true, false},
-        {CQoTransaction::Ordinary, Exit::EarlyReturn, false, true},
-        {CQoTransaction::Ordinary, Exit::Exception, false, false},
-        {CQoTransaction::SingleUser, Exit::EarlyReturn, true, true},
-        {CQoTransaction::SingleUser, Exit::Exception, false, false},
-        {CQoTransaction::Atomic, Exit::EarlyReturn, true, false},
-        {CQoTransaction::Atomic, Exit::Exception, false, false},
-        {CQoTransaction::WholeFile, Exit::EarlyReturn, true, true},
-        {CQoTransaction::WholeFile, Exit::Exception, false, false},
+        {CQoTransaction::Ordinary, quiet, Exit::EarlyReturn, false, false},
+        {CQoTransaction::Ordinary, quiet, Exit::EarlyReturn, true, false},
+        {CQoTransaction::Ordinary, shows, Exit::EarlyReturn, false, true},
+        {CQoTransaction::Ordinary, shows, Exit::Exception, true, false},
+        {CQoTransaction::SingleUser, shows, Exit::EarlyReturn, true, true},
+        {CQoTransaction::SingleUser, shows, Exit::Exception, false, false},
+        {CQoTransaction::Atomic, shows, Exit::EarlyReturn, true, false},
+        {CQoTransaction::Atomic, shows, Exit::Exception, false, false},
+        {CQoTransaction::WholeFile, quiet, Exit::EarlyReturn, false, false},
+        {CQoTransaction::WholeFile, shows, Exit::EarlyReturn, true, true},
+        {CQoTransaction::WholeFile, shows, Exit::Exception, false, false},
     };
     int value = 0;
     for (const Case& c : cases) {
@@ -97,7 +102,7 @@ TEST_P(TransactionGuards, LeavingABlockUndoesItAndRestoresTheFlag)
         const std::string at = "case " + std::to_string(value);
         rec.messages.clear();
         db.SetShowErrors(c.showErrors);
-        leave(db, c.kind, c.exit, value);
+        leave(db, c.kind, c.errors, c.exit, value);
         EXPECT_EQ(db.GetTransactionDepth(), 0) << at;
         EXPECT_FALSE(db.IsEngineInTransaction()) << at;
         EXPECT_FALSE(db.IsSingleUser()) << at;
@@ -105,7 +110,7 @@ TEST_P(TransactionGuards, LeavingABlockUndoesItAndRestoresTheFlag)
         EXPECT_EQ(count("T"), 0) << at;
         EXPECT_EQ(rec.messages, c.shown ? QStringList{QStringLiteral("原因%1").arg(value)} : QStringList()) << at;
     }
-    db.SetShowErrors(true);
+    db.SetShowErrors(false);
     EXPECT_FALSE(QFile::exists(catalog + "qoroll"));
     EXPECT_TRUE(othersAllowed());
 }
@@ -118,15 +123,15 @@ TEST_P(TransactionGuards, ANestedBlockLeftEarlyKeepsTheOuterWork)
         CQoTransaction outer(&db);
         ASSERT_TRUE(outer);
         ASSERT_TRUE(db.Execute("Insert Into T(A) Values(1)"));
-        leave(db, CQoTransaction::Ordinary, exit, 2);
-        leave(db, CQoTransaction::Atomic, exit, 3);
+        leave(db, CQoTransaction::Ordinary, CQoTransaction::ShowErrors, exit, 2);
+        leave(db, CQoTransaction::Atomic, CQoTransaction::ShowErrors, exit, 3);
         EXPECT_EQ(db.GetTransactionDepth(), 1);
         EXPECT_FALSE(db.GetShowErrors());
         ASSERT_TRUE(db.Execute("Insert Into T(A) Values(4)")) << db.GetLastError().toStdString();
         EXPECT_TRUE(outer.Commit()) << db.GetLastError().toStdString();
         EXPECT_FALSE(outer.IsOpen());
         EXPECT_FALSE(db.IsEngineInTransaction());
-        EXPECT_TRUE(db.GetShowErrors());
+        EXPECT_FALSE(db.GetShowErrors());
     }
     EXPECT_EQ(scalar("Select Sum(A) From T"), "10");
     // The nested ordinary level left early showed its reason; nothing else was shown.
@@ -161,32 +166,51 @@ TEST_P(TransactionGuards, ALevelLeftOpenInsideDoesNotOutliveTheGuard)
     EXPECT_EQ(scalar("Select Sum(A) From T"), "1");
 }
 
-// The rollback at the end of the scope shows the cause once, unless told not to, and a
-// rollback forced by an exception shows nothing of its own.
-TEST_P(TransactionGuards, TheRollbackShowsTheCauseOnce)
+// By default the rollback at the end of the scope leaves the cause to the caller. A guard told
+// to show its errors shows the cause once, unless told otherwise later, and a rollback forced
+// by an exception shows nothing of its own; after a failed begin or commit it shows that once.
+TEST_P(TransactionGuards, TheRollbackShowsTheCauseOnceWhenAsked)
 {
     ASSERT_TRUE(db.Execute("Create Table T(A \aLong\b)"));
     {
         CQoTransaction trans(&db);
+        EXPECT_FALSE(db.Execute("Insert Into Nowhere(A) Values(0)"));
+    }
+    EXPECT_TRUE(rec.messages.isEmpty());
+    EXPECT_TRUE(db.GetLastError().contains("Nowhere", Qt::CaseInsensitive));
+    {
+        CQoTransaction trans(&db, CQoTransaction::ShowErrors);
         EXPECT_FALSE(db.Execute("Insert Into Nowhere(A) Values(1)"));
         EXPECT_TRUE(rec.messages.isEmpty());
     }
     ASSERT_EQ(rec.messages.size(), 1);
     EXPECT_EQ(rec.messages.first(), db.GetLastError());
     {
-        CQoTransaction trans(&db);
+        CQoTransaction trans(&db, CQoTransaction::ShowErrors);
         trans.SetShowOnRollback(false);
         EXPECT_FALSE(db.Execute("Insert Into Nowhere(A) Values(2)"));
     }
     try {
-        CQoTransaction trans(&db);
+        CQoTransaction trans(&db, CQoTransaction::ShowErrors);
         EXPECT_FALSE(db.Execute("Insert Into Nowhere(A) Values(3)"));
         throw std::runtime_error("away");
     } catch (const std::runtime_error&) {
     }
     EXPECT_EQ(rec.messages.size(), 1);
     EXPECT_EQ(db.GetTransactionDepth(), 0);
-    EXPECT_TRUE(db.GetShowErrors());
+    EXPECT_FALSE(db.GetShowErrors());
+
+    // A commit that fails is the rollback's cause: shown once.
+    rec.messages.clear();
+    {
+        CQoTransaction trans(&db, CQoTransaction::ShowErrors);
+        ASSERT_TRUE(trans);
+        ASSERT_TRUE(db.Close());
+        ASSERT_TRUE(db.Open(catalog, info));
+        db.SetErrorText(QStringLiteral("连接已断开"));
+        EXPECT_FALSE(trans.Commit());
+    }
+    EXPECT_EQ(rec.messages, QStringList{QStringLiteral("连接已断开")});
 }
 
 // A connection closed inside the scope took its transaction with it; the guard does not
@@ -245,17 +269,19 @@ TEST_P(ShowErrorGuards, TheFlagComesBackOnEveryPath)
 }
 
 // Switched off, nothing of the connection reaches the operator, not even what a transaction
-// shows regardless of the flag; the errors stay readable. Outside the scope the connection
-// shows again.
+// or a caller asks it to show; the errors stay readable. Outside the scope a connection whose
+// flag is on shows again.
 TEST_P(ShowErrorGuards, AQuietScopeHoldsBackWhatTransactionsShow)
 {
     ASSERT_TRUE(db.Execute("Create Table T(A \aLong\b)"));
+    db.SetShowErrors(true);
     {
         CQoShowErrors quiet(&db, false);
         {
-            CQoTransaction trans(&db);
+            CQoTransaction trans(&db, CQoTransaction::ShowErrors);
             EXPECT_FALSE(db.Execute("Insert Into Nowhere(A) Values(1)"));
         }
+        db.ShowLastError();
         EXPECT_FALSE(db.GetLastError().isEmpty());
         EXPECT_FALSE(db.GetShowErrors());
         ASSERT_TRUE(db.BeginTrans());

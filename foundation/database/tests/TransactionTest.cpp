@@ -21,7 +21,8 @@ TEST_P(Transactions, CommitWritesAndShowsItsMessage)
     db.SetCommitMessage("凭证已保存！");
     EXPECT_TRUE(db.CommitTrans());
     EXPECT_FALSE(db.IsInTransaction());
-    EXPECT_TRUE(db.GetShowErrors());
+    // The flag is what it was before: off, as a connection starts.
+    EXPECT_FALSE(db.GetShowErrors());
     EXPECT_EQ(rec.messages, QStringList{"凭证已保存！"});
     EXPECT_EQ(count("T"), 1);
 }
@@ -42,7 +43,7 @@ TEST_P(Transactions, AnErrorInsideIsShownOnceByTheRollback)
     EXPECT_EQ(rec.messages.first(), db.GetLastError());
     EXPECT_TRUE(rec.messages.first().contains("Nowhere", Qt::CaseInsensitive)) << rec.messages.first().toStdString();
     EXPECT_FALSE(rec.messages.first().contains("Insert Into"));
-    EXPECT_TRUE(db.GetShowErrors());
+    EXPECT_FALSE(db.GetShowErrors());
     EXPECT_EQ(count("T"), 0);
 }
 
@@ -53,23 +54,31 @@ TEST_P(Transactions, RollbackWithoutShowShowsNothing)
     EXPECT_FALSE(db.Execute("Insert Into Nowhere(A) Values(2)"));
     EXPECT_TRUE(db.RollbackTrans(false));
     EXPECT_TRUE(rec.messages.isEmpty());
-    EXPECT_TRUE(db.GetShowErrors());
+    EXPECT_FALSE(db.GetShowErrors());
     EXPECT_FALSE(db.GetLastError().isEmpty());
 }
 
 // A server transaction cannot be committed after a failed statement: the commit says why
-// and nothing is written. An SQLite transaction goes on after a failed statement.
+// and nothing is written. An SQLite transaction goes on after a failed statement. A connection
+// whose flag is on shows the reason once; by default it is only recorded.
 TEST_P(Transactions, CommitAfterAFailedStatement)
 {
     ASSERT_TRUE(db.Execute("Create Table T(A \aLong\b)"));
+    for (const bool show : {false, true}) {
+        rec.messages.clear();
+        db.SetShowErrors(show);
+        ASSERT_TRUE(db.BeginTrans());
+        EXPECT_FALSE(db.Execute("Insert Into Nowhere(A) Values(2)"));
+        EXPECT_EQ(db.CommitTrans(), !isPg());
+        EXPECT_TRUE(db.GetLastError().contains("Nowhere", Qt::CaseInsensitive)) << db.GetLastError().toStdString();
+        EXPECT_EQ(rec.messages.size(), isPg() && show ? 1 : 0) << show;
+        EXPECT_EQ(db.GetShowErrors(), show);
+    }
+    db.SetShowErrors(false);
     ASSERT_TRUE(db.BeginTrans());
     EXPECT_TRUE(db.Execute("Insert Into T(A) Values(1)"));
     EXPECT_FALSE(db.Execute("Insert Into Nowhere(A) Values(2)"));
     EXPECT_EQ(db.CommitTrans(), !isPg());
-    if (isPg()) {
-        ASSERT_EQ(rec.messages.size(), 1);
-        EXPECT_TRUE(rec.messages.first().contains("Nowhere", Qt::CaseInsensitive));
-    }
     EXPECT_EQ(count("T"), isPg() ? 0 : 1);
     EXPECT_FALSE(db.IsInTransaction());
 }
@@ -118,7 +127,7 @@ TEST_P(Transactions, AnOrdinaryErrorIsNotRetried)
     ASSERT_TRUE(db.Execute("Create Temp Table TMP(A \aLong\b)"));
     ASSERT_TRUE(db.Execute("Insert Into TMP(A) Values(1)"));
     EXPECT_FALSE(db.Execute("Insert Into TMP(B) Values(1)"));
-    EXPECT_EQ(rec.messages.size(), 1);
+    EXPECT_FALSE(db.GetLastError().isEmpty());
     EXPECT_FALSE(db.IsRetrying());
     // A reconnect would have lost the temporary table.
     EXPECT_EQ(count("TMP"), 1);
@@ -137,7 +146,7 @@ TEST_P(Transactions, FileTransactionRollsBackEverything)
     }
     EXPECT_FALSE(db.Execute("Insert Into Nowhere(A) Values(2)"));
     EXPECT_TRUE(rec.messages.isEmpty());
-    EXPECT_TRUE(db.RollbackFileTrans());
+    EXPECT_TRUE(db.RollbackFileTrans(true));
     ASSERT_EQ(rec.messages.size(), 1);
     EXPECT_TRUE(rec.messages.first().contains("Nowhere", Qt::CaseInsensitive));
     EXPECT_TRUE(db.IsOpen());
@@ -172,7 +181,8 @@ TEST_P(FileTransactions, FailedCopyMeansNoTransaction)
 {
     QDir().mkpath(catalog + "qoroll");
     EXPECT_FALSE(db.BeginFileTrans());
-    EXPECT_EQ(rec.messages, QStringList{"开启事务失败"});
+    EXPECT_EQ(db.GetLastError(), "开启事务失败");
+    EXPECT_TRUE(rec.messages.isEmpty());
     EXPECT_FALSE(db.IsOpen());
 }
 
@@ -181,7 +191,7 @@ TEST_P(FileTransactions, LostCopyMeansNoRollback)
     ASSERT_TRUE(db.BeginFileTrans());
     EXPECT_TRUE(db.Execute("Create Table NEWT(B \aLong\b)"));
     ASSERT_TRUE(QFile::remove(catalog + "qoroll"));
-    EXPECT_FALSE(db.RollbackFileTrans());
+    EXPECT_FALSE(db.RollbackFileTrans(true));
     EXPECT_EQ(rec.messages, QStringList{"回滚事务失败"});
     EXPECT_EQ(db.GetLastError(), "回滚事务失败");
     EXPECT_FALSE(db.IsOpen());

@@ -2,45 +2,6 @@
 
 #include <gtest/gtest.h>
 
-namespace {
-// A coded table of two departments, whatever is asked.
-class FakeCodeTable : public CQoTableClass {
-public:
-    FakeCodeTable()
-        : CQoTableClass(QStringLiteral("CFakeDept"))
-    {
-    }
-    int GetColumns(CQoDbColArray& columns) const override
-    {
-        CQoTableClass::GetColumns(columns);
-        columns << Col::Text(QStringLiteral("KNO"), QString(), 10).Kind(QoKindCode)
-                << Col::Text(QStringLiteral("NA"), QString(), 20).Kind(QoKindName);
-        return int(columns.size());
-    }
-};
-
-class FakeFinder : public CQoCodeFinder {
-public:
-    int FindByUnitCode(CQodbs*, int nTab, const QString& unit, const QString& code, int mode,
-                       QList<CQords>& out) const override
-    {
-        asked = QStringLiteral("%1/%2/%3/%4").arg(nTab).arg(unit, code).arg(mode);
-        out.clear();
-        for (const auto& [kno, na] : rows) {
-            CQords row(table);
-            row.SetCode(kno);
-            row.SetName(na);
-            out << row;
-        }
-        return result;
-    }
-    FakeCodeTable table;
-    QList<std::pair<QString, QString>> rows = {{"01", "办公室"}, {"02", "财务科"}};
-    int result = 2;
-    mutable QString asked;
-};
-} // namespace
-
 TEST(CQoAtribBuild, Constructors)
 {
     const CQoAtrib plain(QStringLiteral("A"), QStringLiteral("选项"), QStringLiteral("3"), QStringLiteral("extra"));
@@ -75,24 +36,6 @@ TEST(CQoAtribBuild, Constructors)
     five = three;
     EXPECT_EQ(five.choices.size(), 3u);
     EXPECT_EQ(five.key, QStringLiteral("T"));
-}
-
-TEST(CQoAtribBuild, ChoicesFromACodedTable)
-{
-    FakeFinder finder;
-    const CQoAtrib dept(QStringLiteral("D"), QStringLiteral("部门"), QStringLiteral("01"), finder, nullptr, 3,
-                        QStringLiteral("001"), QStringLiteral("0"), 1);
-    EXPECT_EQ(finder.asked, QStringLiteral("3/001/0/1"));
-    EXPECT_EQ(dept.value, QStringLiteral("01"));
-    ASSERT_EQ(dept.choices.size(), 2u);
-    EXPECT_EQ(dept.choices.at(1).key, QStringLiteral("02"));
-    EXPECT_EQ(dept.choices.at(1).caption, QStringLiteral("财务科"));
-    EXPECT_EQ(dept.choices.at(1).defaultValue, QStringLiteral("02"));
-
-    finder.result = 0;  // nothing found, whatever is left in the array
-    const CQoAtrib none(QStringLiteral("D"), QStringLiteral("部门"), QString(), finder, nullptr, 0, QString(),
-                        QString(), 0);
-    EXPECT_TRUE(none.choices.empty());
 }
 
 TEST(CQoAtribFind, ByExactKeyInOneOrTwoLists)

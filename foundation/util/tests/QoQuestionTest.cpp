@@ -74,3 +74,35 @@ TEST(QoQuestion, AQuestionAboutAGrantedConsentEndsTheLoop)
     EXPECT_FALSE(question.IsGranted(1));
     EXPECT_FALSE(question.Answer(QoAnswerYes));
 }
+
+// A question whose refusal lets the operation go on: any answer but Yes runs it again without
+// what it asked for, and the question is not asked a second time.
+TEST(QoQuestion, ADeclinedQuestionThatGoesOnRunsAgainWithout)
+{
+    struct Case {
+        int answer;
+        bool cleared;
+    } cases[] = {{QoAnswerYes, true}, {QoAnswerNo, false}, {QoAnswerCancel, false}};
+    for (const Case& c : cases) {
+        MessageRecorder rec;
+        rec.answers = {c.answer};
+        CQoQuestion question;
+        int runs = 0;
+        bool cleared = false;
+        const int result = AskAndRetry(question, [&] {
+            ++runs;
+            if (question.IsDeclined(1))
+                return 1;
+            if (!question.IsGranted(1)) {
+                question.Raise(QStringLiteral("要处理这些记录吗？"), 1, QoMsgYesNoCancel, CQoQuestion::DeclineGoesOn);
+                return 0;
+            }
+            cleared = true;
+            return 1;
+        });
+        EXPECT_EQ(result, 1) << c.answer;
+        EXPECT_EQ(runs, 2) << c.answer;
+        EXPECT_EQ(cleared, c.cleared) << c.answer;
+        EXPECT_EQ(rec.questions.size(), 1) << c.answer;
+    }
+}
