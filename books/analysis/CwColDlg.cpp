@@ -12,7 +12,6 @@ CCwColDlg::CCwColDlg(CQodbs* db, QWidget* parent)
     setWindowTitle(QStringLiteral("请选择输出的科目栏及其级次"));
     auto* box = new QVBoxLayout(this);
     m_grid = new CCwColGrid(this);
-    m_grid->SetDb(Db());
     box->addWidget(m_grid, 1);
     auto* row = new QHBoxLayout;
     auto* ok = new QPushButton(QStringLiteral("确认(&S)"), this);

@@ -127,11 +127,7 @@ int CCwColGrid::ReadChoices()
         ++n;
     }
     if (n == 0) {
-        CQodbs* db = m_db ? m_db : GetQoDb();
-        if (db)
-            db->ReportError(QStringLiteral("未选择科目栏"));
-        else
-            QoShowMessage(QStringLiteral("未选择科目栏"), QoMsgKind::Error);
+        QoShowMessage(QStringLiteral("未选择科目栏"), QoMsgKind::Error);
         setFocus();
         return 0;
     }

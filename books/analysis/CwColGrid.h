@@ -26,7 +26,6 @@ public:
     std::array<int, kCkRowKeys> keyLevels;
     int excludedGroup = -1;
     // The connection that reports a choice without any group; the current one when not set.
-    void SetDb(CQodbs* db) { m_db = db; }
 
     // The group of a row (-1 the current row): the letter of its group cell, -1 for none.
     int GetRowGroup(int row) const;
@@ -44,5 +43,4 @@ public:
 private:
     QString groupText(int g) const;
 
-    CQodbs* m_db = nullptr;
 };

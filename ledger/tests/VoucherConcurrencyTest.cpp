@@ -1,6 +1,5 @@
 #include "VoucherFixture.h"
 
-#include "foundation/database/CQoList.h"
 
 #include <gtest/gtest.h>
 
@@ -26,10 +25,8 @@ protected:
             if (ok) {
                 h.NextVoucherNumber(conn, 1, true, QStringLiteral("J"), QStringLiteral("202304"), QString());
                 h.ApplyHeaderToLines(conn, lines, {});
-                ok = h.SaveVoucher(conn, 1, lines, nullptr, nullptr, nullptr, true) == 2
-                    && QoListClassOf(h).WriteLog(conn, QoLedgerDir1, u'W',
-                                                 QStringLiteral("新增凭证：") + h.GetStr(CCwBill::ColNumber))
-                    && trans.Commit();
+                // The save writes its own log line.
+                ok = h.SaveVoucher(conn, 1, lines, nullptr, nullptr, nullptr, true) == 2 && trans.Commit();
             }
             if (!ok)
                 failures << conn->GetLastError();
