@@ -1,6 +1,5 @@
 #include "VoucherFixture.h"
 
-
 #include <gtest/gtest.h>
 
 #include <thread>
