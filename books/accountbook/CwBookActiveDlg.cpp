@@ -10,6 +10,7 @@
 #include "controls/dialogs/DlgButtons.h"
 #include "foundation/database/Qodbs.h"
 #include "foundation/util/MessageSink.h"
+#include "shell/ModuleIds.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
@@ -198,12 +199,12 @@ void CwBookActiveDlg::OnInitDialog()
         if (!m_docNumber.isEmpty())
             m_flagCombo->addItem(m_docNumber);
         m_flagCombo->setCurrentIndex(m_docNumber.isEmpty() ? 0 : 1);
-    } else if (m_module == 2) {
+    } else if (m_module == QoModuleCashier) {
         m_flagLabel->setText(QStringLiteral("&Z.对账："));
         m_flagCombo->addItems({QStringLiteral("本账"), QStringLiteral("对方未达"), QStringLiteral("本账未达"),
                                QStringLiteral("双方已达"), QStringLiteral("对方账")});
         m_flagCombo->setCurrentIndex(m_flagFilter >= 0 && m_flagFilter <= 4 ? m_flagFilter : 0);
-    } else if (m_module == 4) {
+    } else if (m_module == QoModuleBudget) {
         FillIndicatorAdjustKindCombo(m_flagCombo, &m_flagFilter);
     } else {
         CCwBz().FillFlagCombo(db, m_flagCombo, &m_flagFilter, true);
@@ -347,7 +348,7 @@ int CwBookActiveDlg::CheckAndAccept()
 
     if (m_module == 5) {
         m_docNumber = m_flagCombo->currentText().trimmed();
-    } else if (m_module == 1 || m_module == 4) {
+    } else if (m_module == QoModuleAccounting || m_module == QoModuleBudget) {
         m_flagFilter = ComboLeadingNumber(m_flagCombo->currentText(), -1);
     } else {
         m_flagFilter = m_flagCombo->currentIndex();

@@ -10,6 +10,7 @@
 #include "controls/app/CtrlIds.h"
 #include "controls/dialogs/WaitWnd.h"
 #include "foundation/util/MessageSink.h"
+#include "shell/ModuleIds.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
@@ -17,9 +18,9 @@
 #include <QLabel>
 
 CCwBookDlg::CCwBookDlg(const QString& unit, CQodbs* db, int module, const QString& account, QWidget* parent)
-    : CCwPrjDlg(db, 3, module == 2 ? QoAccountCashier : QoAccountLedger, parent, account)
+    : CCwPrjDlg(db, 3, module == QoModuleCashier ? QoAccountCashier : QoAccountLedger, parent, account)
     , m_module(module)
-    , m_nTab(module == 2 ? QoAccountCashier : QoAccountLedger)
+    , m_nTab(module == QoModuleCashier ? QoAccountCashier : QoAccountLedger)
     , m_givenUnit(unit)
 {
     setWindowTitle(QStringLiteral("打开账簿"));
@@ -117,19 +118,19 @@ void CCwBookDlg::InitViews()
     m_grid->SetItems(&m_items);
 
     // The carry-forward filter, or what the module filters by instead.
-    if (m_module == 2) {
+    if (m_module == QoModuleCashier) {
         m_flagCombo->clear();
         m_flagCombo->addItems({QStringLiteral("本账"), QStringLiteral("对方未达"), QStringLiteral("本账未达"),
                                QStringLiteral("双方已达"), QStringLiteral("对方账")});
         m_flagCombo->setCurrentIndex(m_flagFilter >= 0 && m_flagFilter <= 4 ? m_flagFilter : 0);
         m_flagLabel->setText(QStringLiteral("&Z.对  账："));
-    } else if (m_module == 4) {
+    } else if (m_module == QoModuleBudget) {
         FillIndicatorAdjustKindCombo(m_flagCombo, &m_flagFilter);
     } else {
         CCwBz().FillFlagCombo(Db(), m_flagCombo, &m_flagFilter, true);
     }
 
-    if (m_module != 1) {
+    if (m_module != QoModuleAccounting) {
         m_unreviewedBox->setChecked(false);
         m_unreviewedBox->setEnabled(false);
         m_unreviewedBox->hide();
@@ -270,7 +271,7 @@ int CCwBookDlg::CheckAndAccept()
 {
     ReadControls();
     const QString flag = m_flagCombo->currentText();
-    if (m_module == 1 || m_module == 4)
+    if (m_module == QoModuleAccounting || m_module == QoModuleBudget)
         m_flagFilter = ComboLeadingNumber(flag, -1);
     else
         m_flagFilter = m_flagCombo->currentIndex();
@@ -296,7 +297,7 @@ int CCwBookDlg::CheckAndAccept()
     query.GetStr(CCwBill::ColAccount) = codes.join(u';');
     for (int g = 0; g < kQoAuxGroups; ++g)
         query.GetStr(CCwBill::ColAux0 + g) = n > 1 ? QString() : m_items.at(g).GetCode().trimmed();
-    const int nBook = m_module == 2 ? 2 : 1;
+    const int nBook = m_module == QoModuleCashier ? 2 : 1;
 
     if (n == 1 && !m_enumerate) {
         CwBookAccount book;

@@ -8,6 +8,7 @@
 #include "foundation/util/DateText.h"
 #include "foundation/util/NumberText.h"
 #include "shell/AdminUnitBooks.h"
+#include "shell/ModuleIds.h"
 
 namespace {
 
@@ -55,7 +56,8 @@ CCkRptDoc::CCkRptDoc()
 
 int CCkRptDoc::ModuleBook() const
 {
-    return m_module == 2 || m_module == 4 || m_module == 5 ? m_module : 1;
+    const bool ownBook = m_module == QoModuleCashier || m_module == QoModuleBudget || m_module == 5;
+    return ownBook ? m_module : int(QoModuleAccounting);
 }
 
 bool CCkRptDoc::IsGroupInUse(int g) const
@@ -189,7 +191,7 @@ void CCkRptDoc::SetDefaultTitle(CQoFormList& form)
 {
     form.SetTopNum(2);
     form.GetLong(CQoFormList::ColOpen) = 0;
-    form.SetName(m_module == 4 || m_module == 5 ? QStringLiteral("指标汇总表") : QStringLiteral("账务汇总表"));
+    form.SetName(m_module == QoModuleBudget || m_module == 5 ? QStringLiteral("指标汇总表") : QStringLiteral("账务汇总表"));
 }
 
 int CCkRptDoc::RemoveKeyColumns(QList<CQoFormFormula>& columns)
@@ -228,10 +230,10 @@ void CCkRptDoc::DefineColumns(CQoFormList& form)
     const int left = RemoveKeyColumns(c);
     AddKeyColumns(c);
     if (left == 0) {
-        const QString prefix = m_module == 2 ? QStringLiteral("xm")
-            : m_module == 4                  ? QStringLiteral("zb")
-            : m_module == 5                  ? QStringLiteral("yz")
-                                             : QString();
+        const QString prefix = m_module == QoModuleCashier ? QStringLiteral("xm")
+            : m_module == QoModuleBudget                   ? QStringLiteral("zb")
+            : m_module == 5                                ? QStringLiteral("yz")
+                                                           : QString();
         for (const char* spec : {"期初余额/NUMBER/RIGHT/1/0/%1yc()", "本期借方发生额/NUMBER/RIGHT/1/0/%1f()",
                                  "本期贷方发生额/NUMBER/RIGHT/1/0/%1fd()", "期末余额/NUMBER/RIGHT/1/0/%1y()"})
             AddFormColumn(c, 100, 1515, 2, 2, QString::fromUtf8(spec).arg(prefix));

@@ -8,6 +8,7 @@
 #include "foundation/database/RecordSql.h"
 #include "foundation/util/NumberText.h"
 #include "ledger/LedgerQueries.h"
+#include "shell/ModuleIds.h"
 
 #include <algorithm>
 #include <utility>
@@ -60,7 +61,7 @@ void CCkRptDoc::BeforeLoad()
     for (int g = 0; g < kCkRowKeys; ++g)
         for (const CCwBill& f : filters)
             filtered = filtered || !f.GetStr(KeyColumnPosition(g)).isEmpty();
-    const bool applies = m_module == 1 && reportFamily == 1
+    const bool applies = m_module == QoModuleAccounting && reportFamily == 1
         && (subKind == 0 || subKind == 1 || subKind == 2 || subKind == 6) && rowKeys[0] == kQoKeyAccount && !filtered;
     if (!applies)
         accountClassLeading = 0;
