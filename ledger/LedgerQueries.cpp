@@ -153,13 +153,6 @@ void CCwBill::QueryPeriodAmounts(CQodbs* db, int yearCode, const CQoAmountOption
     const QString from = shifted(begin);
     const QString to = shifted(end);
 
-    QString money = QStringLiteral("my");
-    if (amounts.rangeMode == 2)
-        money = QStringLiteral("case when %1 then my else 0 end").arg(periodCondition(to, QStringLiteral("<=")));
-    // The sign as a choice rather than a product: the server multiplies numeric amounts slowly.
-    QString part = amounts.rangeMode == 2
-        ? QStringLiteral("Sum(f*%1),").arg(money)
-        : QStringLiteral("Sum(case f when 1 then my when -1 then -my else f*my end),");
     const QString periods[3] = {
         from == to ? periodCondition(from, QStringLiteral("="))
                    : periodCondition(to, QStringLiteral("<=")) + QStringLiteral(" And ")
@@ -168,15 +161,32 @@ void CCwBill::QueryPeriodAmounts(CQodbs* db, int yearCode, const CQoAmountOption
             + periodCondition(to, QStringLiteral("<=")),
         periodCondition(yearText, QStringLiteral("=")),
     };
-    for (const QString& period : periods)
-        for (const char* f : {"1", "-1"})
-            // No else: the sum passes over the nulls of other lines instead of adding zeros;
-            // a group with no such line sums to null, read as 0.
-            part += QStringLiteral("Sum(case when F=%2 And YE<>'0' And %1 then my end),")
-                        .arg(period, QLatin1String(f));
-    QString select = part;
-    select += QString(part).replace(QStringLiteral("my"), QStringLiteral("nu"));
-    select += QString(part).replace(QStringLiteral("my"), QStringLiteral("wb"));
+    // The seven sums of one amount column. Quantities and foreign amounts are zero on most
+    // lines: their zeros are passed over (null) rather than added, since every numeric
+    // addition costs the server as much as the rest of the line; the sums stay the same.
+    const auto sumsOf = [&](const QString& column, bool skipZeros) {
+        QString amount = column;
+        if (amounts.rangeMode == 2)
+            amount = QStringLiteral("case when %1 then %2 else 0 end")
+                         .arg(periodCondition(to, QStringLiteral("<=")), column);
+        // The sign as a choice rather than a product: the server multiplies numeric amounts slowly.
+        QString balance = amounts.rangeMode == 2
+            ? QStringLiteral("f*%1").arg(amount)
+            : QStringLiteral("case f when 1 then %1 when -1 then -%1 else f*%1 end").arg(column);
+        const QString nonZero = skipZeros ? column + QStringLiteral("<>0 And ") : QString();
+        if (skipZeros)
+            balance = QStringLiteral("case when %1<>0 then %2 end").arg(column, balance);
+        QString text = QStringLiteral("Sum(%1),").arg(balance);
+        for (const QString& period : periods)
+            for (const char* f : {"1", "-1"})
+                // No else: the sum passes over the nulls of other lines instead of adding zeros;
+                // a group with no such line sums to null, read as 0.
+                text += QStringLiteral("Sum(case when F=%2 And %3YE<>'0' And %1 then %4 end),")
+                            .arg(period, QLatin1String(f), nonZero, column);
+        return text;
+    };
+    const QString select = sumsOf(QStringLiteral("my"), false) + sumsOf(QStringLiteral("nu"), true)
+        + sumsOf(QStringLiteral("wb"), true);
 
     QString where = QStringLiteral("Where ")
         + (amounts.rangeMode == 2 ? periodCondition(yearText, QStringLiteral("<="))
