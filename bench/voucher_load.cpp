@@ -18,7 +18,6 @@
 #include "bench/YearTable.h"
 #include "books/analysis/tests/GeneratedYear.h"
 #include "codetables/CQodw.h"
-#include "foundation/database/CQoList.h"
 #include "foundation/database/QoTransaction.h"
 #include "foundation/database/RecordSql.h"
 #include "tests/support/PgTestServer.h"
@@ -128,8 +127,8 @@ QString saveVoucher(CQodbs* db, int client, int i, const QString& unit, int& lin
     lineCount = header.SaveVoucher(db, 1, lines, nullptr, nullptr, nullptr, true);
     if (lineCount <= 0)
         return QString();
-    const QString log = QStringLiteral("新增凭证：%1_%2").arg(kMonth, number);
-    if (!QoListClassOf(header).WriteLog(db, QoLedgerDir1, u'W', log) || !trans.Commit())
+    // The save writes its own log line.
+    if (!trans.Commit())
         return QString();
     return number;
 }

@@ -242,7 +242,6 @@ int CCwBill::SaveOpeningBalances(CQodbs* db, int book, const QString& unit, int 
     const QString key = AccountKey();
     const double signedAmount = double(GetLong(ColDirection)) * GetDouble(ColAmount);
     CQoTransaction trans(db);
-    trans.SetShowOnRollback(false);
     if (!trans || !replaceOpeningRows(db, book, unit, directionFactor, filter))
         return 0;
     // A row passed through is logged too: the log shows what the operator saved.

@@ -130,7 +130,6 @@ int CCwBill::CollectOpenItems(CQodbs* db, int book, const QString& lastYear, QLi
 bool CCwBill::CarryForwardToNewYear(CQodbs* db, int book, int newYear)
 {
     CQoTransaction trans(db);
-    trans.SetShowOnRollback(false);
     if (!trans)
         return false;
     const QString table = GetBookTableName(false, book, 0);

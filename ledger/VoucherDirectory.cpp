@@ -67,7 +67,6 @@ bool RebuildVoucherDirectory(CQodbs* db, int unitFlag)
         select += QStringLiteral("A.HDO,");
     select += QStringLiteral("A.TT,A.CER");
     CQoTransaction trans(db);
-    trans.SetShowOnRollback(false);
     if (!trans || !db->Execute(QStringLiteral("Delete From ") + directory)
         || !db->Execute(QStringLiteral("Insert Into %1(%2,PN) %3").arg(directory, names.join(u','), select)))
         return false;

@@ -198,7 +198,6 @@ QString DescribeRenumberScope(CQodbs* db, const QString& unit, const QString& pe
 bool CCwBill::RenumberVouchers(CQodbs* db, const QString& unit, const QString& period, const QString& letters)
 {
     CQoTransaction trans(db);
-    trans.SetShowOnRollback(false);
     if (!trans)
         return false;
     const bool byYear = GetAccountingParameterInt(QoModuleAccounting, QoParamNumberingByYear, db) != 0;
@@ -256,7 +255,6 @@ bool CCwBill::RenumberVouchers(CQodbs* db, const QString& unit, const QString& p
 bool ShiftVoucherNumbers(const CCwBill& row, CQodbs* db)
 {
     CQoTransaction trans(db);
-    trans.SetShowOnRollback(false);
     if (!trans)
         return false;
     const QString& number = row.GetStr(CCwBill::ColNumber);

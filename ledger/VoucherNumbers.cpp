@@ -357,7 +357,6 @@ int WriteImportedVoucher(CQodbs* db, CCwBill header, const QList<CQords>& lines,
     MergeVoucherLines(merged, details);
     // All the lines or none; the importer hears of a failed insert.
     CQoTransaction trans(db);
-    trans.SetShowOnRollback(false);
     if (!trans || !header.InsertVoucherLines(db, 1, 0, merged))
         return 0;
     return trans.Commit() ? 1 : 0;

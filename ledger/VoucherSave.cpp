@@ -262,7 +262,6 @@ int CCwBill::SaveVoucher(CQodbs* db, int book, QList<CQords>& lines, const QList
     // From the checks that read the database to the log line one unit: a voucher saved
     // meanwhile by another operator is seen by the checks, and a failure leaves nothing.
     CQoTransaction trans(db);
-    trans.SetShowOnRollback(false);
     if (!trans)
         return -1;
     CQoVoucherServices& services = GetVoucherServices();
@@ -320,7 +319,6 @@ int CCwBill::SaveVoucher(CQodbs* db, int book, QList<CQords>& lines, const QList
 int CCwBill::DeleteVoucher(CQodbs* db, int book, const QString& unit, const QString& month, const QString& number)
 {
     CQoTransaction trans(db);
-    trans.SetShowOnRollback(false);
     if (!trans)
         return 0;
     if (SelectVoucherHeader(db, book, unit, month, number) < 0)
@@ -382,7 +380,6 @@ int CCwBill::AuditVoucher(CQodbs* db, int book, const QString& unit, const QStri
     const QString op = GetCurrentOperatorCode();
     auto fail = [&](const QString& message) { return refuseVoucher(db, unit, month, number, message); };
     CQoTransaction trans(db);
-    trans.SetShowOnRollback(false);
     if (!trans)
         return 0;
     if (!selectVoucherToReview(*this, db, book, unit, month, number))
@@ -407,7 +404,6 @@ int CCwBill::UnauditVoucher(CQodbs* db, int book, const QString& unit, const QSt
 {
     auto fail = [&](const QString& message) { return refuseVoucher(db, unit, month, number, message); };
     CQoTransaction trans(db);
-    trans.SetShowOnRollback(false);
     if (!trans)
         return 0;
     if (!selectVoucherToReview(*this, db, book, unit, month, number))

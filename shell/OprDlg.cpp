@@ -31,15 +31,6 @@ constexpr int kLeftOrBack = 43185;
 constexpr int kCopyRights = 43186;
 const QString kAdminOperator = QStringLiteral("101");
 
-QAction* findMenuCommand(QMenu* menu, int id)
-{
-    for (QAction* a : menu->actions()) {
-        if (CommandIdOf(a) == id)
-            return a;
-    }
-    return nullptr;
-}
-
 } // namespace
 
 // ---- The operator list ----
@@ -111,7 +102,7 @@ void COprList::BuildContextMenu(QMenu* menu)
         return;
     COpr first;
     first.SelectByCode(Db(), SelectedCodes().value(0));
-    QAction* before = findMenuCommand(menu, QoCmd::Cut);
+    QAction* before = FindMenuCommand(menu, QoCmd::Cut);
     const auto add = [&](int id, const QString& text) {
         QAction* action = MakeCommandAction(menu, id, text);
         menu->insertAction(before, action);

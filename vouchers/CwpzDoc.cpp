@@ -656,14 +656,9 @@ int CCwpzDoc::SaveData(int mode)
     // The ledger saves and logs in a transaction of its own and keeps quiet; the window says
     // why it failed.
     CCwBill saved(m_header);
-    int n = -1;
-    {
-        CQoShowErrors quiet(m_db, false);
-        n = saved.SaveVoucher(m_db, 1, lines, &cashFlow, &differences, nullptr, isNew, oldMonth, oldNumber);
-    }
+    const int n = saved.SaveVoucher(m_db, 1, lines, &cashFlow, &differences, nullptr, isNew, oldMonth, oldNumber);
     if (n < 0) {
-        const QString text = m_db->GetLastError();
-        QoShowMessage(text.isEmpty() ? QStringLiteral("有错误") : text, QoMsgKind::Error);
+        m_db->ShowLastError();
         return 0;
     }
     const QString month = m_header.GetStr(CCwBill::ColMonth);

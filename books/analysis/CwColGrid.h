@@ -25,7 +25,6 @@ public:
     std::array<int, kCkRowKeys> rowKeys;
     std::array<int, kCkRowKeys> keyLevels;
     int excludedGroup = -1;
-    // The connection that reports a choice without any group; the current one when not set.
 
     // The group of a row (-1 the current row): the letter of its group cell, -1 for none.
     int GetRowGroup(int row) const;

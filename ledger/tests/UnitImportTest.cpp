@@ -65,7 +65,6 @@ protected:
     int import(CCwDataType* module, const QString& to, const QString& from)
     {
         CQoTransaction trans(&db);
-        trans.SetShowOnRollback(false);
         const int done = module->ChangeUnitCode(to, &db, from, &source);
         if (done)
             trans.Commit();
