@@ -392,6 +392,11 @@ void CQoMainFrm::UpdateCommandStates()
         const int id = CommandIdOf(action);
         if (std::find(std::begin(kAppCommands), std::end(kAppCommands), id) != std::end(kAppCommands))
             action->setEnabled(app && app->IsAppCommandEnabled(id));
+        // Help acts only once its dialogs are installed; until then its buttons are disabled.
+        else if (id == QoCmd::Help)
+            action->setEnabled(HasHelpTopics());
+        else if (id == QoCmd::ContextHelp)
+            action->setEnabled(HasContextHelp());
     }
 }
 

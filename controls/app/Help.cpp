@@ -27,6 +27,11 @@ bool HasHelpTopics()
     return bool(helpHooks().helpTopics);
 }
 
+bool HasContextHelp()
+{
+    return bool(helpHooks().contextHelp);
+}
+
 void ShowContextHelp(const QString& topic, QWidget* parent)
 {
     if (topic.isEmpty() || !helpHooks().contextHelp)

@@ -24,6 +24,7 @@ QoHelpHooks SetQoHelpHooks(QoHelpHooks hooks);
 // The help topic dialog, and whether one is installed (a help button without it is disabled).
 void ShowHelpDlg(QWidget* parent = nullptr);
 bool HasHelpTopics();
-// Context help for a topic; an empty topic does nothing. The document chosen in the context
+// Context help for a topic, and whether its dialog is installed; an empty topic does nothing. The document chosen in the context
 // help dialog is opened with the desktop's viewer.
 void ShowContextHelp(const QString& topic, QWidget* parent = nullptr);
+bool HasContextHelp();

@@ -2,6 +2,7 @@
 #include "controls/app/CommandIds.h"
 #include "controls/app/CommandTarget.h"
 #include "controls/app/CtrlIds.h"
+#include "controls/app/Help.h"
 #include "controls/dialogs/MsgDlg.h"
 #include "controls/dialogs/QoDlg.h"
 #include "controls/lists/CtrlThread.h"
@@ -379,6 +380,20 @@ TEST_F(MainFrmTest, ACommandWithoutItsDialogIsDisabled)
     EXPECT_EQ(info, 1);
     EXPECT_EQ(rec.messages, QStringList{QStringLiteral("请关闭当前打开的文档，再执行此功能！")});
     delete child;
+
+    // Help and context help wait for their dialogs.
+    const QoHelpHooks oldHelp = SetQoHelpHooks({});
+    frame->UpdateCommandStates();
+    EXPECT_FALSE(action(QoCmd::Help)->isEnabled());
+    EXPECT_FALSE(action(QoCmd::ContextHelp)->isEnabled());
+    QoHelpHooks hooks;
+    hooks.helpTopics = [](QWidget*) {};
+    hooks.contextHelp = [](QWidget*, const QString&) { return QString(); };
+    SetQoHelpHooks(hooks);
+    frame->UpdateCommandStates();
+    EXPECT_TRUE(action(QoCmd::Help)->isEnabled());
+    EXPECT_TRUE(action(QoCmd::ContextHelp)->isEnabled());
+    SetQoHelpHooks(oldHelp);
 }
 
 namespace {
