@@ -6,6 +6,7 @@
 #include "foundation/database/Qodbs.h"
 #include "foundation/database/RecordSql.h"
 #include "foundation/database/SqlConditions.h"
+#include "foundation/util/DebitCredit.h"
 #include "foundation/util/NumberText.h"
 #include "ledger/LedgerQueries.h"
 #include "ledger/PeriodChecks.h"
@@ -15,11 +16,6 @@
 namespace {
 
 const QString kAdministrator = QStringLiteral("101");
-
-int carrySign(double x)
-{
-    return x > 1e-7 ? 1 : (x < -1e-7 ? -1 : 0);
-}
 
 // Exactly the group's own rows: its unit, its account and each of its fifteen auxiliary
 // codes (an empty code only rows without one); ordinary rows, and for the cashier book the
@@ -101,15 +97,15 @@ int CCwBill::CollectOpenItems(CQodbs* db, int book, const QString& lastYear, QLi
             total[k] += row.GetLong(ColDirection) * row.GetDouble(columns[k]);
     int measure = -1;
     for (int k = 0; k < 3 && measure < 0; ++k)
-        if (carrySign(total[k]) != 0)
+        if (Sign(total[k]) != 0)
             measure = k;
     if (measure < 0) {
         out.clear();
         return 0;
     }
-    const int sign = carrySign(total[measure]);
+    const int sign = Sign(total[measure]);
     for (int i = int(out.size()) - 1; i >= 0; --i)
-        if (carrySign(out.at(i).GetLong(ColDirection) * out.at(i).GetDouble(columns[measure])) != sign)
+        if (Sign(out.at(i).GetLong(ColDirection) * out.at(i).GetDouble(columns[measure])) != sign)
             out.removeAt(i);
     double running[3] = {0, 0, 0};
     for (int j = int(out.size()) - 1; j >= 0; --j) {

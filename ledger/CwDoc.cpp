@@ -7,6 +7,7 @@
 #include "foundation/database/CQoList.h"
 #include "foundation/database/Qodbs.h"
 #include "foundation/util/DateText.h"
+#include "foundation/util/DebitCredit.h"
 #include "foundation/util/NumberText.h"
 #include "foundation/util/QoQuestion.h"
 #include "ledger/CwLookups.h"
@@ -17,11 +18,6 @@ namespace {
 bool nonZero(double v)
 {
     return qAbs(v) > 0.0000001;
-}
-
-int docSign(double v)
-{
-    return v > 0.0000001 ? 1 : (v < -0.0000001 ? -1 : 0);
 }
 
 double cellNumber(const QString& text)
@@ -536,13 +532,13 @@ int CCwDoc::ValidateLedgerRow(int half, QList<CQords>& records, QPoint& errorCel
 
         if (!nonZero(my) && !nonZero(nu) && !nonZero(wb))
             return fail(QStringLiteral("金额为零"));
-        if (docSign(my) * docSign(nu) < 0 && !question.IsGranted(QuantitySign << consentShift)) {
+        if (Sign(my) * Sign(nu) < 0 && !question.IsGranted(QuantitySign << consentShift)) {
             errorCell.setX(qMax(0, ColumnOf(KindQuantity, half)));
             m_db->SetErrorText(QString());
             question.Raise(QStringLiteral("数量、金额不同号，保存吗？"), QuantitySign << consentShift);
             return 0;
         }
-        if (docSign(my) * docSign(wb) < 0 && !question.IsGranted(ForeignSign << consentShift)) {
+        if (Sign(my) * Sign(wb) < 0 && !question.IsGranted(ForeignSign << consentShift)) {
             errorCell.setX(qMax(0, ColumnOf(KindForeign, half)));
             m_db->SetErrorText(QString());
             question.Raise(QStringLiteral("外币金额、本位币金额不同号，保存吗？"), ForeignSign << consentShift);

@@ -24,11 +24,6 @@ constexpr double kTiny = 1e-7;
 // The remembered conditions: the account, the counterpart unit and a flag kept at "0".
 enum { CondAccount, CondCounterpart, CondFlag, kConditionEntries };
 
-int prjSign(double value)
-{
-    return value > kTiny ? 1 : (value < -kTiny ? -1 : 0);
-}
-
 // A cell's number, or 0 when the text is not a number.
 double prjNumberOf(const QString& text)
 {
@@ -395,12 +390,12 @@ int CCwPrjDoc::RowToRecords(QList<CQords>& records, QPoint& errorCell, CQoQuesti
         record.GetDouble(CCwBill::ColQuantity) = nu;
         record.GetDouble(CCwBill::ColForeign) = wb;
         errorCell = QPoint(qMax(0, cAmt), r);
-        if (prjSign(my) * prjSign(nu) < 0 && !question.IsGranted(ConsentQuantity)) {
+        if (Sign(my) * Sign(nu) < 0 && !question.IsGranted(ConsentQuantity)) {
             m_db->SetErrorText(QString());
             question.Raise(QStringLiteral("数量、金额不同号！"), ConsentQuantity);
             return 0;
         }
-        if (prjSign(my) * prjSign(wb) < 0 && !question.IsGranted(ConsentForeign)) {
+        if (Sign(my) * Sign(wb) < 0 && !question.IsGranted(ConsentForeign)) {
             m_db->SetErrorText(QString());
             question.Raise(QStringLiteral("外币金额、本位币金额不同号！"), ConsentForeign);
             return 0;

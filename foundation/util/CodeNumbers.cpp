@@ -1,19 +1,16 @@
 #include "foundation/util/CodeNumbers.h"
 
+#include "foundation/util/NumberText.h"
+
 namespace {
 // Printable ASCII moves to U+0120..U+017E, characters nobody types into a code.
 constexpr char16_t kShiftOffset = 0x100;
-
-bool isCodeDigit(QChar c)
-{
-    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
-}
 } // namespace
 
 bool StepCodeNumber(QString& code, bool up)
 {
     qsizetype start = code.size();
-    while (start > 0 && isCodeDigit(code.at(start - 1)))
+    while (start > 0 && IsAsciiDigit(code.at(start - 1)))
         --start;
     if (start == code.size())
         return false;

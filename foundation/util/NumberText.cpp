@@ -7,11 +7,6 @@
 
 namespace {
 
-bool isNumberDigit(QChar c)
-{
-    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
-}
-
 // Fixed-point text with a "." decimal point. The C library's printf family follows the
 // process locale (Qt sets it from the environment), so it cannot be used for stored texts.
 QString fixedText(double value, int decimals)
@@ -40,10 +35,10 @@ bool IsNumberText(const QString& text, int maxIntDigits, int maxDecimals)
     QStringView intPart = dot < 0 ? s : s.left(dot);
     QStringView decimals = dot < 0 ? QStringView() : s.mid(dot + 1);
     for (QChar c : intPart)
-        if (!isNumberDigit(c))
+        if (!IsAsciiDigit(c))
             return false;
     for (QChar c : decimals)
-        if (!isNumberDigit(c))
+        if (!IsAsciiDigit(c))
             return false;
     while (!intPart.isEmpty() && intPart.front() == QLatin1Char('0'))
         intPart = intPart.mid(1);
@@ -91,7 +86,7 @@ int StrToInt(const QString& text)
     }
     qint64 value = 0;
     const qint64 limit = qint64(std::numeric_limits<int>::max()) + 1;
-    for (; i < t.size() && isNumberDigit(t[i]); ++i) {
+    for (; i < t.size() && IsAsciiDigit(t[i]); ++i) {
         value = value * 10 + (t[i].unicode() - '0');
         if (value > limit)
             value = limit;

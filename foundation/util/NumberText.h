@@ -2,6 +2,12 @@
 
 #include <QString>
 
+// A digit 0-9, and nothing else that Unicode calls a digit.
+inline bool IsAsciiDigit(QChar c)
+{
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+
 // Numbers as text: checking and reading number texts, the one formatter of displayed and
 // printed amounts, and zero-padded code texts. Number texts always use "." as the decimal
 // point and "," as the thousands separator, whatever the user's locale says.

@@ -1,11 +1,8 @@
 #include "foundation/util/TextPieces.h"
 
-namespace {
+#include "foundation/util/NumberText.h"
 
-bool isPieceDigit(QChar c)
-{
-    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
-}
+namespace {
 
 // Later copies of an item go with removeDuplicates; items that begin with another item go
 // with removeStartingWith. The empty item begins nothing: it would wipe out every other one.
@@ -170,7 +167,7 @@ QString ExtractDigits(const QString& text)
 {
     QString digits;
     for (QChar c : text) {
-        if (isPieceDigit(c)) {
+        if (IsAsciiDigit(c)) {
             digits += c;
             continue;
         }
@@ -186,7 +183,7 @@ QString ExtractDigits(const QString& text)
 QString GetLeadingDigits(const QString& text)
 {
     qsizetype n = 0;
-    while (n < text.size() && isPieceDigit(text[n]))
+    while (n < text.size() && IsAsciiDigit(text[n]))
         ++n;
     return text.left(n);
 }
@@ -194,7 +191,7 @@ QString GetLeadingDigits(const QString& text)
 QString GetTrailingDigits(const QString& text)
 {
     qsizetype n = text.size();
-    while (n > 0 && isPieceDigit(text[n - 1]))
+    while (n > 0 && IsAsciiDigit(text[n - 1]))
         --n;
     return text.mid(n);
 }
@@ -209,7 +206,7 @@ QString GetLeadingNumber(const QString& text)
         const QChar c = text[n];
         if (c == QLatin1Char('.') && !seenDot)
             seenDot = true;
-        else if (!isPieceDigit(c))
+        else if (!IsAsciiDigit(c))
             break;
     }
     return text.left(n);
