@@ -8,6 +8,7 @@
 #include "foundation/util/NumberText.h"
 #include "foundation/util/PathText.h"
 #include "shell/AppAccessors.h"
+#include "shell/Opr.h"
 #include "shell/QoApp.h"
 
 #include "foundation/util/AppRegPath.h"
@@ -101,7 +102,7 @@ void CSysTab::ResetMembers()
     logSwitch = 1;
     carryForwardMode = 0;
     m_operator.InitSchema();
-    m_operator.SetCode(QStringLiteral("101"));
+    m_operator.SetCode(kOprAdministrator);
 }
 
 int CSysTab::GetKeptYears() const
@@ -179,7 +180,7 @@ bool CSysTab::OpenWithConnInfo(const QString& name, const CQoConnInfo& info, con
         return false;
     if (m_operator.GetCode().isEmpty() || m_operator.GetCode() != oprCode) {
         m_operator.InitSchema();
-        m_operator.SetCode(QStringLiteral("101"));
+        m_operator.SetCode(kOprAdministrator);
     }
     dbKind = kind;
     dataFolder = kind == 0 ? GetFolderOfPath(name) : QString();
@@ -244,7 +245,7 @@ void CSysTab::ReadLoginSettings()
     reg.ReadString(kCurrentUser, path, QStringLiteral("DataDir"), dataFile);
     dbKind = readInt(reg, path, QStringLiteral("DBType"), 0);
     if (!reg.ReadString(kCurrentUser, path, QStringLiteral("Opno"), operatorCode))
-        operatorCode = QStringLiteral("101");
+        operatorCode = kOprAdministrator;
     if (!reg.ReadString(kCurrentUser, path, QStringLiteral("RootDir"), rootDir))
         rootDir = GetDefaultDataFolder();
     reg.ReadString(kCurrentUser, path, QStringLiteral("ADO_DSN"), server);
