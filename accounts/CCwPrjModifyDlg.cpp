@@ -6,6 +6,7 @@
 #include "codetables/CQodw.h"
 #include "controls/app/CtrlIds.h"
 #include "controls/app/NewCtrl.h"
+#include "controls/dialogs/DlgLayout.h"
 #include "foundation/database/QoTransaction.h"
 #include "foundation/database/Qodbs.h"
 #include "foundation/util/MessageSink.h"
@@ -47,16 +48,6 @@ double valueOf(const QString& text)
 QString numberText(double value, int minDecimals, int maxDecimals)
 {
     return FormatNumberPrefixed(0, minDecimals, maxDecimals, false, QString(), value).trimmed();
-}
-
-void selectStartingWith(QComboBox* combo, const QString& start)
-{
-    for (int i = 0; i < combo->count(); ++i) {
-        if (combo->itemText(i).startsWith(start)) {
-            combo->setCurrentIndex(i);
-            return;
-        }
-    }
 }
 
 } // namespace
@@ -238,7 +229,7 @@ void CCwPrjModifyDlg::fillFields()
     } else {
         m_class->setEnabled(true);
     }
-    selectStartingWith(m_class, QString::number(m_account.GetAttribute(1)));
+    SelectComboItemStartingWith(m_class, QString::number(m_account.GetAttribute(1)));
     showRow(QStringLiteral("class"), classes);
     // Direction.
     m_direction->clear();
@@ -291,11 +282,11 @@ void CCwPrjModifyDlg::fillFields()
         m_currency->setEnabled(false);
     }
     if (!m_account.GetStr(CQoPrj::ColCurrency).isEmpty())
-        selectStartingWith(m_currencyCombo, m_account.GetStr(CQoPrj::ColCurrency) + u' ');
+        SelectComboItemStartingWith(m_currencyCombo, m_account.GetStr(CQoPrj::ColCurrency) + u' ');
     // Page format, columns, keep.
     m_pageFormat->clear();
     FillAttributeCombo(nTab, 10, m_pageFormat, 0);
-    selectStartingWith(m_pageFormat, QString::number(m_account.GetAttribute(10)));
+    SelectComboItemStartingWith(m_pageFormat, QString::number(m_account.GetAttribute(10)));
     m_columns->clear();
     m_columns->addItem(QStringLiteral("  科目"));
     QMap<int, CQoPrj> groups;
@@ -312,7 +303,7 @@ void CCwPrjModifyDlg::fillFields()
     const QString mz = m_account.GetStr(CQoPrj::ColColumns);
     m_columns->setCurrentIndex(0);
     if (!mz.isEmpty())
-        selectStartingWith(m_columns, QString(QChar(u'A' + mz.toInt())) + u' ');
+        SelectComboItemStartingWith(m_columns, QString(QChar(u'A' + mz.toInt())) + u' ');
     m_keep->setChecked(m_account.GetAttribute(3) == 1);
     m_report->setText(m_account.GetStr(CQoPrj::ColReportCode));
     m_note->setText(m_account.GetStr(CQoPrj::ColNote));
@@ -346,7 +337,7 @@ void CCwPrjModifyDlg::fillFields()
     OnAccountingChecked();
     // The checks above chose the format of the new account's accounting; a stored account
     // keeps its own.
-    selectStartingWith(m_pageFormat, QString::number(m_account.GetAttribute(10)));
+    SelectComboItemStartingWith(m_pageFormat, QString::number(m_account.GetAttribute(10)));
     OnPageFormatChosen();
 }
 
@@ -429,7 +420,7 @@ void CCwPrjModifyDlg::OnAccountingChecked()
     m_currencyCombo->setEnabled(m_currency->isEnabled() && currency);
     m_opening[Foreign]->setEnabled(currency && m_openingEditable);
     m_opening[Rate]->setEnabled(currency && m_openingEditable);
-    selectStartingWith(m_pageFormat, quantity && currency ? QStringLiteral("5")
+    SelectComboItemStartingWith(m_pageFormat, quantity && currency ? QStringLiteral("5")
                                      : quantity           ? QStringLiteral("2")
                                      : currency           ? QStringLiteral("4")
                                                           : QStringLiteral("0"));
