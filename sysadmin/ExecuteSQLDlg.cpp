@@ -309,7 +309,7 @@ int CExecuteSQLDlg::CheckAndAccept()
     // The question below must not wait inside somebody's open transaction: the console's own
     // would then be a savepoint whose rows stay locked while the operator reads.
     if (m_db->IsInTransaction()) {
-        QoShowMessage(kRefused, QoMsgKind::Error);
+        QoShowMessage(QStringLiteral("数据文件上有未完成的事务，现在不能执行SQL语句！"), QoMsgKind::Error);
         return 0;
     }
     if (!CheckYearOpen())

@@ -152,13 +152,27 @@ void CTabDictionaryDoc::QueryRows()
 
 void CTabDictionaryDoc::GetCommandTip(int commandId, int* hide, QString& text)
 {
-    if (commandId == 1400 || commandId == CTabDictionaryView::kCheckCmd) {
+    if (commandId == 1400 || commandId == kCheckCmd) {
         text = commandId == 1400 ? QStringLiteral("数据库表") : QStringLiteral("检测");
         if (hide)
             *hide = 0;
         return;
     }
     CQoDoc::GetCommandTip(commandId, hide, text);
+}
+
+bool CTabDictionaryDoc::OnCommand(int commandId)
+{
+    if (commandId == kCheckCmd) {
+        CheckDictionaryTables(m_db);
+        return true;
+    }
+    return CQoDoc::OnCommand(commandId);
+}
+
+bool CTabDictionaryDoc::IsCommandEnabled(int commandId)
+{
+    return commandId == kCheckCmd || CQoDoc::IsCommandEnabled(commandId);
 }
 
 // ----------------------------------------------------------------------------- check and repair
@@ -255,25 +269,6 @@ void CTabDictionaryView::OnTableChosen(const QString& item)
     OnRefresh();
 }
 
-void CTabDictionaryView::OnCheckTables()
-{
-    CheckDictionaryTables(Doc() ? Doc()->Db() : nullptr);
-}
-
-bool CTabDictionaryView::IsCmdAvailable(int commandId)
-{
-    return commandId == kCheckCmd || CForthView::IsCmdAvailable(commandId);
-}
-
-bool CTabDictionaryView::RunCommand(int commandId)
-{
-    if (commandId == kCheckCmd) {
-        OnCheckTables();
-        return true;
-    }
-    return CForthView::RunCommand(commandId);
-}
-
 // ----------------------------------------------------------------------------- the frame
 
 CTabDictionaryChild::CTabDictionaryChild()
@@ -302,7 +297,7 @@ void CTabDictionaryChild::SetupToolBar(QToolBar* toolbar)
 
 CQoDocTemplate* MakeDictionaryTemplate()
 {
-    RegisterFrameToolBar(CTabDictionaryChild::kResourceId, {CTabDictionaryView::kCheckCmd, 0, QoCmd::Refresh, 0,
+    RegisterFrameToolBar(CTabDictionaryChild::kResourceId, {CTabDictionaryDoc::kCheckCmd, 0, QoCmd::Refresh, 0,
                                                             QoCmd::Print, QoCmd::PrintPreview, 0, QoCmd::Help});
     return new CQoDocTemplate([]() -> CVrlDoc* { return new CTabDictionaryDoc; },
                               []() -> CQoChildFrm* { return new CTabDictionaryChild; },

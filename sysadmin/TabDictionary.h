@@ -15,6 +15,7 @@ class CTabDictionaryDoc : public CQoDoc {
     Q_OBJECT
 public:
     static constexpr int kTemplateKey = 991;
+    static constexpr int kCheckCmd = 43044;
 
     // The chosen table; empty for all.
     QString table;
@@ -27,6 +28,9 @@ public:
     void DefineHeadNotes(CQoFormList& form) override;
     void DefineVariables() override;
     void GetCommandTip(int commandId, int* hide, QString& text) override;
+    // "检测" (43044) reaches the document first from the frame's toolbar and menu.
+    bool OnCommand(int commandId) override;
+    bool IsCommandEnabled(int commandId) override;
 };
 
 // The comparison of the data file's tables with the declarations and, for the administrator
@@ -35,19 +39,15 @@ public:
 // 1 when repaired, 0 otherwise.
 int CheckDictionaryTables(CQodbs* db);
 
-// The rows of the dictionary; "检测" (43044) checks and repairs the tables.
+// The rows of the dictionary, following the table chosen in the frame's list.
 class CTabDictionaryView : public CForthView {
     Q_OBJECT
 public:
-    static constexpr int kCheckCmd = 43044;
     explicit CTabDictionaryView(CTabDictionaryDoc* doc, QWidget* parent = nullptr);
 
     void LoadLayout() override;
     // The table list of the frame closed: its first word becomes the chosen table.
     void OnTableChosen(const QString& item);
-    void OnCheckTables();
-    bool IsCmdAvailable(int commandId) override;
-    bool RunCommand(int commandId) override;
 };
 
 // The dictionary's frame: the table list (1400) in front of its toolbar.

@@ -202,7 +202,7 @@ TEST_P(ExecuteSQLDlgTest, RefusedOrFailedRunsChangeNothing)
         ASSERT_TRUE(outer);
         rec.messages.clear();
         EXPECT_EQ(run(dialog, QStringLiteral("Delete From QoLog")), 0);
-        EXPECT_EQ(rec.messages, QStringList{kRefused});
+        EXPECT_EQ(rec.messages, QStringList{QStringLiteral("数据文件上有未完成的事务，现在不能执行SQL语句！")});
     }
     EXPECT_TRUE(rec.questions.isEmpty());
     EXPECT_EQ(logCount(), QStringLiteral("3"));

@@ -1,10 +1,14 @@
 #include "sysadmin/tests/SysAdminFixture.h"
 
 #include "documents/DocTemplate.h"
+#include "documents/FormDataType.h"
+#include "sysadmin/QoLogDoc.h"
 #include "sysadmin/TabDictionary.h"
 #include "tests/support/MessageRecorder.h"
 
 #include <gtest/gtest.h>
+
+#include <QComboBox>
 
 #include <memory>
 
@@ -112,6 +116,53 @@ TEST_P(TabDictionaryTest, TheCheckReportsAndTheAdministratorRepairs)
     EXPECT_FALSE(hasTable(QStringLiteral("qosurplus")));
     EXPECT_EQ(rec.messages, QStringList{QStringLiteral("已完全为您修复完毕\n修复前存在问题\n") + line});
     EXPECT_FALSE(db.IsInTransaction());
+}
+
+// The function tree's items open both documents in their frames: the log with its filter form
+// above the rows, the dictionary with its table list on the toolbar.
+TEST_P(TabDictionaryTest, TheTreeItemsOpenTheDocumentsInTheirFrames)
+{
+    auto* management = dynamic_cast<CFormDataType*>(FindDataType(0));
+    ASSERT_NE(management, nullptr);
+    management->RebuildTree();
+    const auto open = [](int key) -> CVrlDoc* {
+        const CQoOpenRequest* item = FindEntry(key, 0);
+        CQoDocTemplate* t = FindTemplate(key);
+        return item && t ? t->OpenForRequest(*item, 1, false, nullptr) : nullptr;
+    };
+
+    CVrlDoc* log = open(CQoLogDoc::kTemplateKey);
+    ASSERT_NE(qobject_cast<CQoLogDoc*>(log), nullptr);
+    ASSERT_EQ(log->Frames().size(), 1);
+    auto* logFrame = qobject_cast<CQoLogChildFrm*>(log->Frames().first());
+    ASSERT_NE(logFrame, nullptr);
+    logFrame->show();
+    ASSERT_NE(logFrame->FilterView(), nullptr);
+    ASSERT_NE(logFrame->RowsView(), nullptr);
+    EXPECT_GT(logFrame->FilterView()->Combo(1070)->count(), 1);
+
+    CVrlDoc* dictionary = open(CTabDictionaryDoc::kTemplateKey);
+    ASSERT_NE(qobject_cast<CTabDictionaryDoc*>(dictionary), nullptr);
+    auto* frame = qobject_cast<CTabDictionaryChild*>(dictionary->Frames().value(0));
+    ASSERT_NE(frame, nullptr);
+    frame->show();
+    QComboBox* tables = frame->TableCombo();
+    ASSERT_NE(tables, nullptr);
+    EXPECT_EQ(tables->itemText(0), QString());
+    const int at = tables->findText(QStringLiteral("QoExcusive "), Qt::MatchStartsWith);
+    ASSERT_GT(at, 0);
+    auto* view = qobject_cast<CTabDictionaryView*>(frame->View());
+    ASSERT_NE(view, nullptr);
+    view->OnTableChosen(tables->itemText(at));
+    auto* doc = qobject_cast<CTabDictionaryDoc*>(dictionary);
+    EXPECT_EQ(doc->table, QStringLiteral("QoExcusive"));
+    EXPECT_EQ(doc->RowCount(), 5);
+
+    for (CVrlDoc* d : {log, dictionary}) {
+        for (QWidget* f : d->Frames())
+            delete f;
+        delete d;
+    }
 }
 
 QOLT_ENGINE_SUITE(TabDictionaryTest);
