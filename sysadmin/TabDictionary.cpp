@@ -244,7 +244,9 @@ CTabDictionaryView::CTabDictionaryView(CTabDictionaryDoc* doc, QWidget* parent)
 void CTabDictionaryView::LoadLayout()
 {
     auto* doc = qobject_cast<CTabDictionaryDoc*>(Doc());
-    auto* frame = qobject_cast<CTabDictionaryChild*>(window());
+    CTabDictionaryChild* frame = nullptr;
+    for (QWidget* w = parentWidget(); w && !frame; w = w->parentWidget())
+        frame = qobject_cast<CTabDictionaryChild*>(w);
     if (doc && frame && frame->TableCombo()) {
         QComboBox* combo = frame->TableCombo();
         int at = -1;

@@ -178,6 +178,37 @@ TEST_F(HelpDlgTest, ContextHelpFindsTopicsByPartOfTheTitle)
     EXPECT_EQ(selected.first()->text(0), QStringLiteral("从EXCEL读取"));
 }
 
+// A topic with "\\" in it (a file name may hold one) is one settings name, not a path of keys:
+// the choice comes back for that topic.
+TEST_F(HelpDlgTest, ATopicWithABackslashIsRememberedAsOneName)
+{
+    const QString topic = QStringLiteral("科目\\余额");
+    for (const char* name : {"科目\\余额一.pdf", "科目\\余额二.pdf"})
+        touch(help + QStringLiteral("/深/") + QString::fromUtf8(name));
+    {
+        CQoContextHelpDlg first(topic, nullptr, help);
+        ASSERT_EQ(first.Search(), 2);
+        first.show();
+        CQoContextHelpList* list = first.List();
+        list->clearSelection();
+        const int row = list->topLevelItem(0)->text(0).endsWith(QStringLiteral("二")) ? 0 : 1;
+        list->topLevelItem(row)->setSelected(true);
+        ASSERT_EQ(first.CheckAndAccept(), 1);
+    }
+    CQoRegKey reg;
+    QString value;
+    EXPECT_TRUE(reg.ReadString(QoRegRoot::CurrentUser, GetAppRegPath() + QStringLiteral("\\ContextHelp"), topic, value));
+    EXPECT_EQ(value, QStringLiteral("科目\\余额二"));
+    EXPECT_FALSE(reg.ReadString(QoRegRoot::CurrentUser, GetAppRegPath() + QStringLiteral("\\ContextHelp\\科目"),
+                                QStringLiteral("余额"), value));
+
+    CQoContextHelpDlg next(topic, nullptr, help);
+    ASSERT_EQ(next.Search(), 2);
+    next.show();
+    ASSERT_EQ(next.List()->selectedItems().size(), 1);
+    EXPECT_EQ(next.List()->selectedItems().first()->text(0), QStringLiteral("科目\\余额二"));
+}
+
 // Installing the dialogs switches F1 and Shift+F1 on.
 TEST_F(HelpDlgTest, InstallingEnablesHelp)
 {
