@@ -26,10 +26,13 @@ QString contextKey()
     return GetAppRegPath() + QStringLiteral("\\ContextHelp");
 }
 
-// Whether the entry really lies inside the help folder: a link that leads out is skipped, so
-// only the folder's own documents are listed and handed to the desktop.
+// Whether the entry is to be listed: it really lies inside the help folder (a link that leads
+// out is skipped, so only the folder's own documents are handed to the desktop), and it is no
+// linked folder, which could lead back to a folder above it and round for ever.
 bool isInside(const QFileInfo& entry, const QString& canonicalRoot)
 {
+    if (entry.isDir() && entry.isSymLink())
+        return false;
     const QString real = entry.canonicalFilePath();
     return !real.isEmpty() && real.startsWith(canonicalRoot + u'/');
 }

@@ -27,6 +27,8 @@ protected:
         touch(outside.filePath(QStringLiteral("外部excel.txt")));
         ASSERT_TRUE(QFile::link(outside.filePath(QStringLiteral("外部excel.txt")), help + QStringLiteral("/链接excel.txt")));
         ASSERT_TRUE(QFile::link(outside.path(), help + QStringLiteral("/外部")));
+        // A linked folder that leads back up would list the same files for ever.
+        ASSERT_TRUE(QFile::link(help + QStringLiteral("/财务"), help + QStringLiteral("/财务/回路")));
         previous = SetQoHelpHooks(QoHelpHooks{{}, {}, [this](const QString& path) {
                                                   opened << path;
                                                   return true;
