@@ -25,23 +25,23 @@
 #include <cmath>
 
 namespace {
-CCerMakerDlg::StepHook& stepHook()
+CCerMakerDlg::StepHook& makerStepHook()
 {
     static CCerMakerDlg::StepHook hook;
     return hook;
 }
 
-void runStep(const char* step)
+void runMakerStep(const char* step)
 {
-    if (stepHook())
-        stepHook()(step);
+    if (makerStepHook())
+        makerStepHook()(step);
 }
 } // namespace
 
 CCerMakerDlg::StepHook CCerMakerDlg::SetStepHook(StepHook hook)
 {
-    StepHook previous = std::move(stepHook());
-    stepHook() = std::move(hook);
+    StepHook previous = std::move(makerStepHook());
+    makerStepHook() = std::move(hook);
     return previous;
 }
 
@@ -316,7 +316,7 @@ int CCerMakerDlg::runGeneration()
     // voucher by the number typed, which may be somebody else's.
     if (count == 0)
         return 0;
-    runStep("saved");
+    runMakerStep("saved");
     if (!AfterVouchersSaved(count))
         return -1;
     if (!trans.Commit())

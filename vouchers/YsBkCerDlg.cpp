@@ -7,37 +7,8 @@
 #include "foundation/database/Qodbs.h"
 #include "shell/ModuleIds.h"
 
-namespace {
-CQoBillSource*& installedSource()
-{
-    static CQoBillSource* source = nullptr;
-    return source;
-}
-} // namespace
-
-CQoBillSource* GetBillSource()
-{
-    return installedSource();
-}
-
-CQoBillSource* SetBillSource(CQoBillSource* source)
-{
-    return std::exchange(installedSource(), source);
-}
-
-int FundAccountSide(int kind, int subKind)
-{
-    switch (kind) {
-    case 2: return subKind == 0 ? 1 : -1;
-    case 3:
-    case 4:
-    case 6: return 1;
-    default: return -1;
-    }
-}
-
 CYsBkCerDlg::CYsBkCerDlg(QString* unitCode, CQodbs* db, int kind, const QList<QoBillKey>& bills, QWidget* parent)
-    : CCerMakerDlg(QoLedgerBook1, unitCode, db, parent), m_db(db), m_kind(kind), m_bills(bills)
+    : CCerMakerDlg(QoLedgerBook1, unitCode, db, parent), m_db(db), m_bills(bills)
 {
     CQoBillSource* source = GetBillSource();
     // Booking a bill needs the right to see bills of its kind in the cashier's books too.

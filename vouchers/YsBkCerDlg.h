@@ -22,7 +22,6 @@ public:
 
 private:
     CQodbs* m_db;
-    int m_kind;
     QList<QoBillKey> m_bills;
     // Rows read of each bill in m_bills, so the link touches exactly those.
     QList<int> m_rowCounts;

@@ -169,12 +169,16 @@ TEST_P(BillVoucherTest, EachBillKindPutsTheFundAccountOnItsSide)
         int subKind;
         QStringList stored;
     } cases[] = {
-        // A receipt: money comes into the fund account.
+        // Receipts, deposit and pay-in forms: money comes into the fund account.
         {2, 0, {QStringLiteral("1001 1 500"), QStringLiteral("2001 -1 500")}},
-        // A payment and a transfer cheque: money leaves it.
+        {3, 0, {QStringLiteral("1001 1 500"), QStringLiteral("2001 -1 500")}},
+        {4, 0, {QStringLiteral("1001 1 500"), QStringLiteral("2001 -1 500")}},
+        {6, 0, {QStringLiteral("1001 1 500"), QStringLiteral("2001 -1 500")}},
+        // Allocations, payments, cheques and remittances: money leaves it.
+        {0, 0, {QStringLiteral("2001 1 500"), QStringLiteral("1001 -1 500")}},
         {2, 1, {QStringLiteral("2001 1 500"), QStringLiteral("1001 -1 500")}},
         {1, 1, {QStringLiteral("2001 1 500"), QStringLiteral("1001 -1 500")}},
-        {4, 0, {QStringLiteral("1001 1 500"), QStringLiteral("2001 -1 500")}},
+        {5, 0, {QStringLiteral("2001 1 500"), QStringLiteral("1001 -1 500")}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.kind * 10 + c.subKind);
