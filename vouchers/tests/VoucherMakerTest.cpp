@@ -59,19 +59,44 @@ TEST_P(VoucherMakerTest, OkNeedsTheMakingRightAndTheSubclassConsent)
     }
 }
 
-TEST_P(VoucherMakerTest, ATakenNumberIsRefusedAndNothingIsWritten)
+// Each refusal leaves the data file as it was, keeps the dialog open with the reason shown
+// once and puts the focus where the operator has to change something.
+TEST_P(VoucherMakerTest, RefusedRunsWriteNothingAndPointAtTheCause)
 {
     ASSERT_EQ(save(header(QStringLiteral("20230410"), QStringLiteral("J0001")), balancedLines(50)), 2) << error().toStdString();
-    const QStringList before = snapshot();
-    ListMaker dlg(1, &db, balancedLines());
-    prepare(dlg, QStringLiteral("20230415"), QStringLiteral("0001"));
-    QApplication::setActiveWindow(&dlg);
-    dlg.OnOK();
-    EXPECT_NE(dlg.result(), QDialog::Accepted);
-    EXPECT_TRUE(dlg.isVisible());
-    EXPECT_EQ(told, QStringList(QStringLiteral("凭证号重复！")));
-    EXPECT_EQ(dlg.focusWidget(), dlg.Ctrl(CCerMakerDlg::IdSequence));
-    EXPECT_EQ(snapshot(), before);
+    const struct {
+        const char* name;
+        const char* date;
+        const char* sequence;
+        QList<CQords> lines;
+        const char* message; // how the reason begins
+        int focus;
+    } cases[] = {
+        {"taken number", "20230415", "0001", balancedLines(), "凭证号重复！", CCerMakerDlg::IdSequence},
+        {"closed month", "20221215", "0001", balancedLines(), "2022年12月已经月结！", CCerMakerDlg::IdYear},
+        {"unbalanced", "20230415", "0002", {entry(QStringLiteral("1001"), 1, 100), entry(QStringLiteral("2001"), -1, 90)},
+         "凭证2023年04月№J0002，借贷不平", 0},
+        // Added last: the class comes first in the combo and wants 1002 in each of its vouchers.
+        {"class rule", "20230415", "0001", balancedLines(), "此凭证与A字类凭证的科目限制相违背", CCerMakerDlg::IdYear},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (QLatin1String(c.name) == QLatin1String("class rule"))
+            voucherClass(QStringLiteral("A"), CCerCls::ColVoucherMust, QStringLiteral("1002"));
+        told.clear();
+        const QStringList before = snapshot();
+        ListMaker dlg(1, &db, c.lines);
+        prepare(dlg, QString::fromLatin1(c.date), QString::fromLatin1(c.sequence));
+        QApplication::setActiveWindow(&dlg);
+        dlg.OnOK();
+        EXPECT_NE(dlg.result(), QDialog::Accepted);
+        EXPECT_TRUE(dlg.isVisible());
+        ASSERT_EQ(told.size(), 1);
+        EXPECT_TRUE(told.first().startsWith(QString::fromUtf8(c.message))) << told.first().toStdString();
+        if (c.focus)
+            EXPECT_EQ(dlg.focusWidget(), dlg.Ctrl(c.focus)) << told.first().toStdString();
+        EXPECT_EQ(snapshot(), before);
+    }
 }
 
 // A run that makes no line must not touch the voucher whose number was typed: that one may be
@@ -133,17 +158,6 @@ TEST_P(VoucherMakerTest, TheNextNumberFollowsTheTypedMonth)
     qobject_cast<QComboBox*>(dlg.Ctrl(CCerMakerDlg::IdLetters))->setCurrentText(QStringLiteral("JZ"));
     dlg.OnMaxNumber();
     EXPECT_EQ(edit(dlg, CCerMakerDlg::IdSequence)->text(), QStringLiteral("0001"));
-}
-
-TEST_P(VoucherMakerTest, AClosedMonthIsRefusedBeforeAnythingIsWritten)
-{
-    const QStringList before = snapshot();
-    ListMaker dlg(1, &db, balancedLines());
-    prepare(dlg, QStringLiteral("20221215"), QStringLiteral("0001"));
-    dlg.OnOK();
-    EXPECT_NE(dlg.result(), QDialog::Accepted);
-    ASSERT_EQ(told.size(), 1);
-    EXPECT_EQ(snapshot(), before);
 }
 
 QOLT_ENGINE_SUITE(VoucherMakerTest);
