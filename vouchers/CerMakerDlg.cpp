@@ -122,7 +122,7 @@ QWidget* CCerMakerDlg::Ctrl(int id) const
 QString CCerMakerDlg::letters() const
 {
     auto* combo = qobject_cast<QComboBox*>(Ctrl(IdLetters));
-    return combo && combo->isVisible() ? combo->currentText().trimmed() : QString();
+    return combo && !combo->isHidden() ? combo->currentText().trimmed() : QString();
 }
 
 void CCerMakerDlg::OnInitDialog()
@@ -197,7 +197,7 @@ void CCerMakerDlg::proposeNumber(bool tell)
                                    m_header.GetUnit());
     auto* combo = qobject_cast<QComboBox*>(Ctrl(IdLetters));
     const QString shownLetters = m_header.GetVoucherClassLetters();
-    if (combo->isVisible() && combo->findText(shownLetters) >= 0)
+    if (!combo->isHidden() && combo->findText(shownLetters) >= 0)
         combo->setCurrentIndex(combo->findText(shownLetters));
     auto* sequence = qobject_cast<CQoEdit*>(Ctrl(IdSequence));
     sequence->setText(m_header.GetVoucherSequence());

@@ -1,10 +1,20 @@
 #include "MakerFixture.h"
 
+#include "shell/QoDTTree.h"
+#include "shell/QoMainFrm.h"
+#include "vouchers/CwpzDoc.h"
+#include "vouchers/CwpzView.h"
+
 #include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 
 #include <gtest/gtest.h>
 
-using VoucherMakerTest = MakerTest;
+class VoucherMakerTest : public MakerTest {
+protected:
+    static void SetUpTestSuite() { InstallVouchers(); }
+};
 
 TEST_P(VoucherMakerTest, LinesAreMergedTrimmedAndSavedAsOneVoucher)
 {
@@ -158,6 +168,28 @@ TEST_P(VoucherMakerTest, TheNextNumberFollowsTheTypedMonth)
     qobject_cast<QComboBox*>(dlg.Ctrl(CCerMakerDlg::IdLetters))->setCurrentText(QStringLiteral("JZ"));
     dlg.OnMaxNumber();
     EXPECT_EQ(edit(dlg, CCerMakerDlg::IdSequence)->text(), QStringLiteral("0001"));
+}
+
+TEST_P(VoucherMakerTest, TheSavedVoucherOpensInItsWindow)
+{
+    CQoMainFrm frame;
+    app->SetMainWindow(&frame);
+    frame.FunctionTree()->Build();
+    {
+        ListMaker dlg(1, &db, balancedLines(80));
+        prepare(dlg, QStringLiteral("20230415"));
+        dlg.OnOK();
+        EXPECT_EQ(dlg.result(), QDialog::Accepted) << told.join(u'|').toStdString();
+    }
+    const QList<QMdiSubWindow*> windows = frame.MdiArea()->subWindowList();
+    ASSERT_EQ(windows.size(), 1) << told.join(u'|').toStdString();
+    auto* view = windows.first()->findChild<CCwpzView*>();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->VoucherDoc()->Header().GetStr(CCwBill::ColNumber), QStringLiteral("J0001"));
+    EXPECT_EQ(view->VoucherDoc()->Header().GetStr(CCwBill::ColMonth), QStringLiteral("202304"));
+    frame.MdiArea()->closeAllSubWindows();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    app->SetMainWindow(nullptr);
 }
 
 QOLT_ENGINE_SUITE(VoucherMakerTest);
