@@ -103,8 +103,9 @@ TEST_P(VoucherMakerTest, RefusedRunsWriteNothingAndPointAtTheCause)
         EXPECT_TRUE(dlg.isVisible());
         ASSERT_EQ(told.size(), 1);
         EXPECT_TRUE(told.first().startsWith(QString::fromUtf8(c.message))) << told.first().toStdString();
-        if (c.focus)
+        if (c.focus) {
             EXPECT_EQ(dlg.focusWidget(), dlg.Ctrl(c.focus)) << told.first().toStdString();
+        }
         EXPECT_EQ(snapshot(), before);
     }
 }
