@@ -28,8 +28,6 @@
 
 namespace {
 
-const QString kRefused = QStringLiteral("此语句不能在SQL语言数据维护中执行！");
-
 // The words of the text outside literals, quoted names and comments, and whether anything but
 // blanks and comments follows the first ";".
 struct StatementScan {
@@ -302,7 +300,7 @@ int CExecuteSQLDlg::CheckAndAccept()
     if (sql.trimmed().isEmpty() || !m_db)
         return 0;
     if (!IsConsoleStatementAllowed(sql, m_db->GetEngine())) {
-        QoShowMessage(kRefused, QoMsgKind::Error);
+        QoShowMessage(QStringLiteral("此语句不能在SQL语言数据维护中执行！"), QoMsgKind::Error);
         m_edit->setFocus();
         return 0;
     }
