@@ -49,6 +49,7 @@
 #include "documents/DocTemplate.h"
 #include "documents/QobbDwDoc.h"
 #include "foundation/database/QoConnInfo.h"
+#include "foundation/util/NumberText.h"
 #include "foundation/database/QoTransaction.h"
 #include "foundation/database/RecordTransfer.h"
 #include "controls/lists/CtrlThread.h"
@@ -80,6 +81,24 @@ bool sendToMainFrame(int commandId)
     CQoApp* app = GetQoApp();
     CQoMainFrm* frame = app ? app->MainFrame() : nullptr;
     return frame && frame->OnCommand(commandId);
+}
+
+// The auxiliary-subject groups of every unit by number, the integer value of a group's code;
+// the first row of a number stands.
+QMap<int, QString> sharedSubjectGroups(CQodbs* db)
+{
+    QMap<int, QString> groups;
+    CQoPrj group;
+    QList<CQords> rows;
+    if (!db || !db->IsOpen() || CQordsSql::Select(group, db, QoAccountGroups, QStringLiteral("Order By KNO"), &rows) < 0)
+        return groups;
+    for (const CQords& row : std::as_const(rows)) {
+        const CQoPrj g(row);
+        const int number = StrToInt(g.GetCode().trimmed());
+        if (!groups.contains(number))
+            groups.insert(number, g.GetName());
+    }
+    return groups;
 }
 
 std::map<int, QoGlDialogRunner>& dialogRunners()
@@ -325,12 +344,10 @@ void CGlDataType::GetRights(QStringList& codes, QStringList& names)
         // The rights of the auxiliary-subject groups come with the group table.
         add("36", QStringLiteral("公用科目组"));
         // One right per group: its number plus 40.
-        QMap<int, CQoPrj> groups;
-        if (CQodbs* db = app->GetDb(); db && db->IsOpen() && LoadAuxiliaryGroups(db, groups)) {
-            for (auto it = groups.cbegin(); it != groups.cend(); ++it) {
-                codes << QStringLiteral("%1").arg(it.key() + 40, 2, 10, QLatin1Char('0'));
-                names << it.value().GetName();
-            }
+        const QMap<int, QString> groups = sharedSubjectGroups(app->GetDb());
+        for (auto it = groups.cbegin(); it != groups.cend(); ++it) {
+            codes << QStringLiteral("%1").arg(it.key() + 40, 2, 10, QLatin1Char('0'));
+            names << it.value();
         }
         add("34", QStringLiteral("外币"));
         add("35", QStringLiteral("外币汇率"));
@@ -368,6 +385,14 @@ void CGlDataType::GetTaskNames(QList<int>& numbers, QStringList& names)
             continue;
         numbers << item.number;
         names << (item.name ? QString::fromUtf8(item.name) : term);
+        // The groups' own items follow the group table's.
+        if (item.number == 36) {
+            const QMap<int, QString> groups = sharedSubjectGroups(app->GetDb());
+            for (auto it = groups.cbegin(); it != groups.cend(); ++it) {
+                numbers << it.key() + 40;
+                names << it.value();
+            }
+        }
     }
 }
 
