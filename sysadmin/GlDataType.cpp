@@ -84,20 +84,26 @@ bool sendToMainFrame(int commandId)
 }
 
 // The auxiliary-subject groups of every unit by number, the integer value of a group's code;
-// the first row of a number stands.
-QMap<int, QString> sharedSubjectGroups(CQodbs* db)
+// the first row of a number stands. False when the groups cannot be read.
+bool readSharedSubjectGroups(CQodbs* db, QMap<int, QString>& groups)
 {
-    QMap<int, QString> groups;
     CQoPrj group;
     QList<CQords> rows;
     if (!db || !db->IsOpen() || CQordsSql::Select(group, db, QoAccountGroups, QStringLiteral("Order By KNO"), &rows) < 0)
-        return groups;
+        return false;
     for (const CQords& row : std::as_const(rows)) {
         const CQoPrj g(row);
         const int number = StrToInt(g.GetCode().trimmed());
         if (!groups.contains(number))
             groups.insert(number, g.GetName());
     }
+    return true;
+}
+
+QMap<int, QString> sharedSubjectGroups(CQodbs* db)
+{
+    QMap<int, QString> groups;
+    readSharedSubjectGroups(db, groups);
     return groups;
 }
 
@@ -113,7 +119,7 @@ QoClientCheck& clientCheck()
     return check;
 }
 
-// The units of a client computer of a remote server may not run the item.
+// A client computer of a remote database server may not run the item.
 bool refusedOnClient(CQodbs* db)
 {
     const bool client = clientCheck() ? clientCheck()(db) : !IsLocalServer(db) && IsClientComputer(db);
@@ -288,14 +294,17 @@ int CGlDataType::ChangeUnitCode(const QString& targetUnit, CQodbs* target, const
 
 int CGlDataType::GetProvidableItems(CQodbs* db, QList<CQoArchive>& items)
 {
-    QMap<int, CQoPrj> groups;
-    if (!db || !LoadAuxiliaryGroups(db, groups))
+    QMap<int, QString> groups;
+    if (!readSharedSubjectGroups(db, groups))
         return -1;
     for (auto it = groups.cbegin(); it != groups.cend(); ++it) {
+        // Only the fifteen groups have a subject table.
+        if (it.key() < 0 || it.key() >= kQoAuxGroups)
+            continue;
         const QString table = CQoPrj().GetTableName(QoAccountSubjects + it.key());
         if (db->CountRecords(table, QString(), QString()) > 0)
-            CQoArchive::AppendEntry(items, ModuleId(), QString(), table, it.value().GetName(), QStringLiteral("QoList"),
-                                    QString(), 0, true);
+            CQoArchive::AppendEntry(items, ModuleId(), QString(), table, it.value(), QStringLiteral("QoList"), QString(),
+                                    0, true);
     }
     return int(items.size());
 }

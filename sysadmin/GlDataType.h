@@ -44,7 +44,8 @@ public:
     // of the operation log.
     void GetTaskNames(QList<int>& numbers, QStringList& names) override;
 
-    // The auxiliary-subject tables, each with its own carry; all of them or none.
+    // The operators, currencies, auxiliary groups and the fifteen auxiliary-subject tables, in
+    // that order; all of them or none.
     int ChangeUnitCode(const QString& targetUnit, CQodbs* target, const QString& sourceUnit, CQodbs* source) override;
     // One archive entry per auxiliary-subject table that holds rows.
     int GetProvidableItems(CQodbs* db, QList<CQoArchive>& items) override;
