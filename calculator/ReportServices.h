@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
+
+class CQodbs;
 
 // What formulas need of the report subsystem: a report's title, size and cells for a unit and
 // a secondary host, and the decoding of reporting periods. Until the report subsystem installs
@@ -26,6 +29,23 @@ public:
                                        const QString& name);
     // The six texts of a sub-table number (ReportPeriods.h).
     virtual bool DecodeReportPeriod(QStringList& out, const QString& code);
+
+    // The values of the fields (a cell name, "KNO", "NA" or "" each) of the report in the
+    // period for every organisation unit in code order, each row ending with the unit's code
+    // (a unit without data has empty cells); the number of rows, below 0 on failure. The
+    // stand-in lists none.
+    virtual int ListCellAcrossUnits(CQodbs* db, int report, const QString& period, const QString& unit,
+                                    const QStringList& fields, QList<QStringList>& rows);
+    // The same for every reporting period of the unit in sub-table-number order, each row
+    // ending with the period's sub-table number ("sSubNo" names that field).
+    virtual int ListCellAcrossPeriods(CQodbs* db, int report, const QString& period, const QString& unit,
+                                      const QStringList& fields, QList<QStringList>& rows);
+    // The template number kept for the report's cell list (key: the cell names joined), by
+    // unit or by period; 0 when none is kept (the stand-in).
+    virtual int FindSavedCellList(int byPeriod, CQodbs* db, int report, const QString& key);
+    // Keeps the template number of the report's cell list; nonzero when kept. The stand-in
+    // keeps nothing.
+    virtual int SaveCellListConditions(int byPeriod, CQodbs* db, int report, const QString& key, int flag, int form);
 };
 
 // The installed services, or the stand-in. Installing null restores the stand-in; the caller

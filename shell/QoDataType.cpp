@@ -188,6 +188,11 @@ int CQoDataType::GetProvidableItems(CQodbs*, QList<CQoArchive>& items)
     return int(items.size());
 }
 
+int CQoDataType::GetProvideItemInfo(CQodbs*, CQoArchive&, QList<CQoArchive>&, CCtrlThread*, CQoPdfDoc&)
+{
+    return 0;
+}
+
 void CQoDataType::GetProvideFormats(QList<CQoProvide>&) {}
 
 int CQoDataType::ProvideItem(CQodbs*, const CQoProvide&, const QString&)

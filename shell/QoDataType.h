@@ -6,6 +6,8 @@
 #include <QVariant>
 
 class CCaculate;
+class CCtrlThread;
+class CQoPdfDoc;
 class CQodbs;
 class CQords;
 class CQoArchive;
@@ -108,6 +110,12 @@ public:
     virtual int CheckAll(CQodbs* db, int nTab, int operation, const CQords* record, const CQords* other);
     // Appends the module's archive entries; the array's count, below 0 on failure.
     virtual int GetProvidableItems(CQodbs* db, QList<CQoArchive>& items);
+    // Writes the pages of one archive entry at the end of the PDF document (the entry's first
+    // page is its PN) and sets its page count. Below 0 stops the whole archive, 0 leaves the
+    // entry to the other modules (the base), above 0 written: the chapters inside the entry,
+    // whose pages are in the document already, are appended to subEntries.
+    virtual int GetProvideItemInfo(CQodbs* db, CQoArchive& entry, QList<CQoArchive>& subEntries, CCtrlThread* task,
+                                   CQoPdfDoc& pdf);
     // Appends the module's data provision items; the base appends none.
     virtual void GetProvideFormats(QList<CQoProvide>& items);
     // Writes one chosen provision item into the folder; the base provides nothing (0).

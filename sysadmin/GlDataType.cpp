@@ -1,5 +1,7 @@
 #include "sysadmin/GlDataType.h"
+
 #include "sysadmin/CCwWbrDlg.h"
+#include "sysadmin/ExecuteSQLDlg.h"
 
 #include "sysadmin/Printers.h"
 
@@ -45,6 +47,23 @@
 #include "sysadmin/Wbr.h"
 #include "sysadmin/YearFileNewDlg.h"
 
+// The archive, the report cell documents and the branch's remaining items.
+#include "accounts/CCwPrjDlg.h"
+#include "codetables/CQoArchive.h"
+#include "codetables/CQoDwDlg.h"
+#include "documents/DocTemplate.h"
+#include "documents/QobbDwDoc.h"
+#include "foundation/database/QoConnInfo.h"
+#include "foundation/util/NumberText.h"
+#include "foundation/database/QoTransaction.h"
+#include "foundation/database/RecordTransfer.h"
+#include "controls/lists/CtrlThread.h"
+#include "shell/SignedUpdate.h"
+#include "sysadmin/QoArchiveDoc.h"
+#include "sysadmin/QoArchiveView.h"
+
+#include <map>
+
 
 namespace {
 
@@ -69,7 +88,93 @@ bool sendToMainFrame(int commandId)
     return frame && frame->OnCommand(commandId);
 }
 
+// The auxiliary-subject groups of every unit by number, the integer value of a group's code;
+// the first row of a number stands. False when the groups cannot be read.
+bool readSharedSubjectGroups(CQodbs* db, QMap<int, QString>& groups)
+{
+    CQoPrj group;
+    QList<CQords> rows;
+    if (!db || !db->IsOpen() || CQordsSql::Select(group, db, QoAccountGroups, QStringLiteral("Order By KNO"), &rows) < 0)
+        return false;
+    for (const CQords& row : std::as_const(rows)) {
+        const CQoPrj g(row);
+        const int number = StrToInt(g.GetCode().trimmed());
+        if (!groups.contains(number))
+            groups.insert(number, g.GetName());
+    }
+    return true;
+}
+
+QMap<int, QString> sharedSubjectGroups(CQodbs* db)
+{
+    QMap<int, QString> groups;
+    readSharedSubjectGroups(db, groups);
+    return groups;
+}
+
+std::map<int, QoGlDialogRunner>& dialogRunners()
+{
+    static std::map<int, QoGlDialogRunner> runners;
+    return runners;
+}
+
+QoClientCheck& clientCheck()
+{
+    static QoClientCheck check;
+    return check;
+}
+
+// A client computer of a remote database server may not run the item.
+bool refusedOnClient(CQodbs* db)
+{
+    const bool client = clientCheck() ? clientCheck()(db) : !IsLocalServer(db) && IsClientComputer(db);
+    if (client)
+        QoShowMessage(QStringLiteral("客户端上不能执行此功能！"), QoMsgKind::Error);
+    return client;
+}
+
+int runDialog(int offset)
+{
+    const auto found = dialogRunners().find(offset);
+    CQoApp* app = GetQoApp();
+    if (found == dialogRunners().end() || !found->second || !app)
+        return 0;
+    return found->second(app->GetDb(), app->MainFrame());
+}
+
 } // namespace
+
+void SetManagementDialog(int offset, QoGlDialogRunner runner)
+{
+    if (runner)
+        dialogRunners()[offset] = std::move(runner);
+    else
+        dialogRunners().erase(offset);
+}
+
+void SetClientComputerCheck(QoClientCheck check)
+{
+    clientCheck() = std::move(check);
+}
+
+bool IsClientComputer(CQodbs* db)
+{
+    if (!db || !db->IsOpen() || db->GetKind() == 0)
+        return false;
+    // The answer stands for the run.
+    static int known = -1;
+    if (known < 0) {
+        CQodbs spare;
+        CQodbs* master = nullptr;
+        if (!OpenMasterDb(db, &spare, &master))
+            return false;
+        known = master->TableOrColumnExists(QStringLiteral("VRLProgram")) > 0
+                && master->CountRecords(QStringLiteral("VRLProgram"), QString(), QString()) > 0
+            ? 1
+            : 0;
+    }
+    return known == 1;
+}
 
 void CGlDataType::RegisterTemplates()
 {
@@ -95,6 +200,16 @@ void CGlDataType::RegisterTemplates()
             return dialog.exec() == QDialog::Accepted;
         });
     }
+    // The accounting archive and the report cell documents, which the report view opens.
+    RegisterDocTemplate(new CQoDocTemplate([]() -> CVrlDoc* { return new CQoArchiveDoc; }, nullptr,
+                                           [](CVrlDoc* doc) -> QWidget* {
+                                               return new CQoArchiveView(qobject_cast<CQoArchiveDoc*>(doc));
+                                           },
+                                           CQoArchiveDoc::kTemplateKey, 0));
+    RegisterDocTemplate(new CQoDocTemplate([]() -> CVrlDoc* { return new CQobbDwDoc; }, nullptr, nullptr,
+                                           CQobbDwDoc::kTemplateKey, 0));
+    RegisterDocTemplate(new CQoDocTemplate([]() -> CVrlDoc* { return new CQobbTimeDoc; }, nullptr, nullptr,
+                                           CQobbTimeDoc::kTemplateKey, 0));
 }
 
 void CGlDataType::GetTables(QList<CQoTable>& out)
@@ -167,6 +282,56 @@ int CGlDataType::PrepareNewYear(CQodbs* db, int startYear, int year, const QStri
         : 0;
 }
 
+int CGlDataType::ChangeUnitCode(const QString& targetUnit, CQodbs* target, const QString& sourceUnit, CQodbs* source)
+{
+    if (!target || !source)
+        return 0;
+    QList<CQoTable> tables{CQoTable{0, COpr()}, CQoTable{0, CWbt()}, CQoTable{QoAccountGroups, CQoPrj()}};
+    for (int g = 0; g < kQoAuxGroups; ++g)
+        tables << CQoTable{QoAccountSubjects + g, CQoPrj()};
+    // A table that fails leaves none of them carried.
+    CQoTransaction trans(target);
+    if (!trans)
+        return 0;
+    for (const CQoTable& table : std::as_const(tables)) {
+        if (!UpdateReferences(table.record, table.nTab, targetUnit, target, sourceUnit, source))
+            return 0;
+    }
+    return trans.Commit() ? 1 : 0;
+}
+
+int CGlDataType::GetProvidableItems(CQodbs* db, QList<CQoArchive>& items)
+{
+    QMap<int, QString> groups;
+    if (!readSharedSubjectGroups(db, groups))
+        return -1;
+    for (auto it = groups.cbegin(); it != groups.cend(); ++it) {
+        // Only the fifteen groups have a subject table.
+        if (it.key() < 0 || it.key() >= kQoAuxGroups)
+            continue;
+        const QString table = CQoPrj().GetTableName(QoAccountSubjects + it.key());
+        if (db->CountRecords(table, QString(), QString()) > 0)
+            CQoArchive::AppendEntry(items, ModuleId(), QString(), table, it.value(), QStringLiteral("QoList"), QString(),
+                                    0, true);
+    }
+    return int(items.size());
+}
+
+int CGlDataType::GetProvideItemInfo(CQodbs* db, CQoArchive& entry, QList<CQoArchive>&, CCtrlThread* task, CQoPdfDoc& pdf)
+{
+    for (int g = 0; g < kQoAuxGroups; ++g) {
+        CQoPrj subjects;
+        const int nTab = QoAccountSubjects + g;
+        if (subjects.GetTableName(nTab).compare(entry.Id(), Qt::CaseInsensitive) != 0)
+            continue;
+        // The unit chosen in the archive window.
+        const auto* source = task ? qobject_cast<CVrlDoc*>(task->m_userData.value<QObject*>()) : nullptr;
+        const QString unit = source ? source->GetUnitCode() : QString();
+        return subjects.ExportTablePdf(db, nTab, unit, nullptr, entry, pdf) ? 1 : -1;
+    }
+    return 0;
+}
+
 void CGlDataType::GetRights(QStringList& codes, QStringList& names)
 {
     CQoApp* app = GetQoApp();
@@ -196,12 +361,10 @@ void CGlDataType::GetRights(QStringList& codes, QStringList& names)
         // The rights of the auxiliary-subject groups come with the group table.
         add("36", QStringLiteral("公用科目组"));
         // One right per group: its number plus 40.
-        QMap<int, CQoPrj> groups;
-        if (CQodbs* db = app->GetDb(); db && db->IsOpen() && LoadAuxiliaryGroups(db, groups)) {
-            for (auto it = groups.cbegin(); it != groups.cend(); ++it) {
-                codes << QStringLiteral("%1").arg(it.key() + 40, 2, 10, QLatin1Char('0'));
-                names << it.value().GetName();
-            }
+        const QMap<int, QString> groups = sharedSubjectGroups(app->GetDb());
+        for (auto it = groups.cbegin(); it != groups.cend(); ++it) {
+            codes << QStringLiteral("%1").arg(it.key() + 40, 2, 10, QLatin1Char('0'));
+            names << it.value();
         }
         add("34", QStringLiteral("外币"));
         add("35", QStringLiteral("外币汇率"));
@@ -239,6 +402,14 @@ void CGlDataType::GetTaskNames(QList<int>& numbers, QStringList& names)
             continue;
         numbers << item.number;
         names << (item.name ? QString::fromUtf8(item.name) : term);
+        // The groups' own items follow the group table's.
+        if (item.number == 36) {
+            const QMap<int, QString> groups = sharedSubjectGroups(app->GetDb());
+            for (auto it = groups.cbegin(); it != groups.cend(); ++it) {
+                numbers << it.key() + 40;
+                names << it.value();
+            }
+        }
     }
 }
 
@@ -296,6 +467,15 @@ QList<CGlTreeItem> CGlDataType::TreeItems()
     return items;
 }
 
+bool CGlDataType::IsItemAvailable(const CQoOpenRequest& item)
+{
+    // The items whose dialogs other parts of the program install.
+    const int offset = item.key - kBase;
+    if (offset == 10 || offset == 52)
+        return dialogRunners().count(offset) > 0;
+    return CFormDataType::IsItemAvailable(item);
+}
+
 int CGlDataType::IsCommandVisible(int commandId)
 {
     CQoApp* app = GetQoApp();
@@ -341,6 +521,27 @@ int CGlDataType::ExecuteTreeCommand(int key, int)
         return 1;
     }
     case 12: return sendToMainFrame(43168) ? 1 : 0;
+    case 4: {
+        CQoApp* app = GetQoApp();
+        if (!app || !app->GetDb() || !RequireNoOpenDocument())
+            return 0;
+        CQoDwDlg dialog(app->GetDb(), 0, true, QString(), app->MainFrame());
+        return dialog.exec() == QDialog::Accepted ? 1 : 0;
+    }
+    case 10: {
+        CQoApp* app = GetQoApp();
+        if (!app || !app->GetDb() || !RequireNoOpenDocument() || refusedOnClient(app->GetDb()))
+            return 0;
+        return runDialog(10);
+    }
+    case 52: return runDialog(52);
+    case 37:
+    case 38:
+    case 39:
+    case 40: {
+        CQoApp* app = GetQoApp();
+        return app && app->HasSharedSubjects() ? OpenAccountingSetupDialog(key - kBase) : 0;
+    }
     case 14: {
         CQoApp* app = GetQoApp();
         return app ? RunMonthEndDialog(app->GetDb(), app->MainFrame()) : 0;
@@ -394,4 +595,8 @@ void InstallManagementModule()
     SetNewDataFileDialog(&RunYearFileNewDlg);
     SetRatesDialogRunner(&RunExchangeRatesDialog);
     InstallHelpDialogs();
+    SetManagementDialog(10, [](CQodbs* db, QWidget* parent) {
+        CExecuteSQLDlg dialog(db, parent);
+        return dialog.exec() == QDialog::Accepted ? 1 : 0;
+    });
 }

@@ -6,7 +6,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class CQodbs;
+class QWidget;
 
 // One item of the management branch of the function tree.
 struct CGlTreeItem {
@@ -41,7 +44,18 @@ public:
     // of the operation log.
     void GetTaskNames(QList<int>& numbers, QStringList& names) override;
 
+    // The operators, currencies, auxiliary groups and the fifteen auxiliary-subject tables, in
+    // that order; all of them or none.
+    int ChangeUnitCode(const QString& targetUnit, CQodbs* target, const QString& sourceUnit, CQodbs* source) override;
+    // One archive entry per auxiliary-subject table that holds rows.
+    int GetProvidableItems(CQodbs* db, QList<CQoArchive>& items) override;
+    // Writes the entry of an auxiliary-subject table (1, or -1 when that failed); 0 for an
+    // entry of another module's table.
+    int GetProvideItemInfo(CQodbs* db, CQoArchive& entry, QList<CQoArchive>& subEntries, CCtrlThread* task,
+                           CQoPdfDoc& pdf) override;
+
     // Function tree.
+    bool IsItemAvailable(const CQoOpenRequest& item) override;
     int IsCommandVisible(int commandId) override;
     void DefineTreeItems() override;
     int ExecuteTreeCommand(int key, int flag) override;
@@ -53,6 +67,21 @@ public:
     // previous one again. 1 when a new data file was created.
     int RunNewDataFile();
 };
+
+// The dialogs of branch items that other parts of the program bring (10 the SQL console, 52
+// the controlled data files): the item runs the dialog installed for its offset and shows
+// disabled while there is none. The answer is the item's result.
+using QoGlDialogRunner = std::function<int(CQodbs* db, QWidget* parent)>;
+void SetManagementDialog(int offset, QoGlDialogRunner runner);
+
+// Whether this computer is a client of the data file's database server: the server runs
+// elsewhere and its maintenance database publishes the program to clients. Tests install
+// their own answer; null restores the real check.
+using QoClientCheck = std::function<bool(CQodbs* db)>;
+void SetClientComputerCheck(QoClientCheck check);
+// The real check's second half: the server's maintenance database holds published programs
+// (kept for the run); false for a local data file.
+bool IsClientComputer(CQodbs* db);
 
 // Installs the management module at start-up: its data type as module 0 and its new data
 // file dialog for the login.

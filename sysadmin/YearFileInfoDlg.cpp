@@ -321,8 +321,8 @@ int CYearFileInfoDlg::CheckAndAccept()
         }
         CQoWaitWnd wait;
         for (int y = StrToInt(m_record.GetStr(CSysTab::ColClosed).left(4)); y < change.newStartYear; ++y) {
-            CQoQuestion question;
-            if (!AskAndRetry(question, [&] { return app->ConfirmWithModules(db, y, 12, &question); })) {
+            CQoQuestion objection;
+            if (!AskAndRetry(objection, [&] { return app->ConfirmWithModules(db, y, 12, &objection); })) {
                 m_startYear->setFocus();
                 return 0;
             }

@@ -1,0 +1,159 @@
+#include "sysadmin/tests/SysAdminFixture.h"
+
+#include "accounts/CQoPrj.h"
+#include "codetables/CQoArchive.h"
+#include "controls/export/PdfWriter.h"
+#include "foundation/database/RecordSql.h"
+#include "shell/Opr.h"
+#include "tests/support/MessageRecorder.h"
+#include "tests/support/PgTestServer.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The management branch on a data file: the auxiliary tables in the archive, the group rights,
+// the guarded SQL console item and the carry of a unit's rows.
+class GlBranchTest : public SysAdminTest {
+protected:
+    void SetUp() override
+    {
+        SysAdminTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        gl = dynamic_cast<CGlDataType*>(FindDataType(0));
+        ASSERT_NE(gl, nullptr);
+        ASSERT_TRUE(CQoPrj().InstallFixedGroups(&db, true)) << db.GetLastError().toStdString();
+    }
+    void TearDown() override
+    {
+        SetClientComputerCheck({});
+        SetManagementDialog(10, {});
+        SysAdminTest::TearDown();
+    }
+
+    void insertSubject(CQodbs* on, int group, const QString& code, const QString& name, const QString& unit = QString())
+    {
+        CQoPrj row(code, QString(), name, 1, 0, QString(), QString());
+        row.SetUnit(unit);
+        ASSERT_EQ(CQordsSql::Insert(row, on, QoAccountSubjects + group), 1) << on->GetLastError().toStdString();
+    }
+
+    CGlDataType* gl = nullptr;
+    MessageRecorder rec;
+};
+
+TEST_P(GlBranchTest, AnAuxiliaryTableWithRowsIsAnArchiveEntryOfItsOwn)
+{
+    insertSubject(&db, 1, QStringLiteral("001"), QStringLiteral("张三"));
+    QList<CQoArchive> entries;
+    ASSERT_EQ(gl->GetProvidableItems(&db, entries), 1);
+    EXPECT_EQ(entries[0].Id().toUpper(), QStringLiteral("CWPRG_FZ1"));
+    EXPECT_EQ(entries[0].GetStr(CQoArchive::ColName), QStringLiteral("职员"));
+    EXPECT_EQ(entries[0].GetLong(CQoArchive::ColModule), 0);
+
+    CQoPdfDoc pdf;
+    QList<CQoArchive> chapters;
+    entries[0].SetId(entries[0].Id().toLower());
+    EXPECT_EQ(gl->GetProvideItemInfo(&db, entries[0], chapters, nullptr, pdf), 1);
+    EXPECT_GE(entries[0].PageCount(), 1);
+    EXPECT_EQ(pdf.PageCount(), entries[0].PageCount());
+
+    // Another module's table is left to that module.
+    CQoArchive other;
+    other.SetId(QStringLiteral("CWBOOK1"));
+    EXPECT_EQ(gl->GetProvideItemInfo(&db, other, chapters, nullptr, pdf), 0);
+    EXPECT_EQ(other.PageCount(), 0);
+}
+
+TEST_P(GlBranchTest, AGroupCodeGivesItsRightAndMenuNumberPlusForty)
+{
+    CQoPrj group(QStringLiteral("7"), QString(), QStringLiteral("项目"), 1, 0, QString(), QString());
+    ASSERT_EQ(CQordsSql::Insert(group, &db, QoAccountGroups), 1) << db.GetLastError().toStdString();
+    QStringList codes, names;
+    gl->GetRights(codes, names);
+    const qsizetype at = codes.indexOf(QStringLiteral("47"));
+    ASSERT_GE(at, 0);
+    EXPECT_EQ(names[at], QStringLiteral("项目"));
+    EXPECT_EQ(codes.mid(codes.indexOf(QStringLiteral("36")), 7),
+              (QStringList{"36", "40", "41", "42", "43", "47", "34"}));
+    QList<int> numbers;
+    QStringList functions;
+    gl->GetTaskNames(numbers, functions);
+    EXPECT_EQ(functions.value(numbers.indexOf(47)), QStringLiteral("项目"));
+}
+
+TEST_P(GlBranchTest, TheSqlConsoleItemIsRefusedOnAClient)
+{
+    int opened = 0;
+    SetManagementDialog(10, [&](CQodbs*, QWidget*) {
+        ++opened;
+        return 1;
+    });
+    SetClientComputerCheck([](CQodbs*) { return true; });
+    EXPECT_EQ(gl->ExecuteTreeCommand(CGlDataType::kBase + 10, 0), 0);
+    EXPECT_EQ(rec.messages, QStringList{QStringLiteral("客户端上不能执行此功能！")});
+    EXPECT_EQ(opened, 0);
+
+    SetClientComputerCheck({});
+    // A local data file is never a client; the server of the tests runs here.
+    EXPECT_FALSE(!isPg() && IsClientComputer(&db));
+    EXPECT_EQ(gl->ExecuteTreeCommand(CGlDataType::kBase + 10, 0), 1);
+    EXPECT_EQ(opened, 1);
+}
+
+TEST_P(GlBranchTest, ItemsWhoseDialogsAreMissingShowDisabled)
+{
+    // The module installs the console; without it the item is disabled as well.
+    SetManagementDialog(10, {});
+    CQoOpenRequest item;
+    for (int offset : {10, 52}) {
+        item.key = CGlDataType::kBase + offset;
+        EXPECT_FALSE(gl->IsItemAvailable(item)) << offset;
+        EXPECT_EQ(gl->ExecuteTreeCommand(item.key, 0), 0) << offset;
+    }
+    SetManagementDialog(52, [](CQodbs*, QWidget*) { return 1; });
+    item.key = CGlDataType::kBase + 52;
+    EXPECT_TRUE(gl->IsItemAvailable(item));
+    EXPECT_EQ(gl->ExecuteTreeCommand(item.key, 0), 1);
+    SetManagementDialog(52, {});
+}
+
+// A unit's rows of another data file come under the new code in every table, or in none when
+// one table's carry fails.
+TEST_P(GlBranchTest, AUnitCodeChangeCarriesEveryTableOrNone)
+{
+    CQodbs source;
+    source.SetKind(kind);
+    const QString name = isPg() ? PgTestServer::shared().createDatabase() : dir.filePath(QStringLiteral("源.vqd"));
+    if (!isPg()) {
+        ASSERT_TRUE(source.CreateDatabase(name, info)) << source.GetLastError().toStdString();
+    }
+    ASSERT_TRUE(source.Open(name, info)) << source.GetLastError().toStdString();
+    ASSERT_EQ(app->CheckTables(&source), 1) << source.GetLastError().toStdString();
+    insertSubject(&source, 0, QStringLiteral("01"), QStringLiteral("财务科"), QStringLiteral("05"));
+    insertSubject(&source, 14, QStringLiteral("01"), QStringLiteral("备用"), QStringLiteral("05"));
+
+    const auto carried = [&] {
+        return QStringList{scalar(QStringLiteral("Select Count(*) From CWPRG_FZ0 Where HDO='0301'")),
+                           scalar(QStringLiteral("Select Count(*) From CWPRG_FZ14 Where HDO='0301'"))};
+    };
+    // A table of the source that cannot be read: the first auxiliary table (the tables after it
+    // stay as they were), or the last one (the ones carried before it are undone).
+    for (const QString& table : {QStringLiteral("CWPRG_FZ0"), QStringLiteral("CWPRG_FZ14")}) {
+        SCOPED_TRACE(table.toStdString());
+        ASSERT_TRUE(source.Execute(QStringLiteral("Alter Table %1 Rename To %1_gone").arg(table)));
+        EXPECT_EQ(gl->ChangeUnitCode(QStringLiteral("0301"), &db, QStringLiteral("05"), &source), 0);
+        EXPECT_EQ(carried(), (QStringList{"0", "0"}));
+        EXPECT_FALSE(db.IsInTransaction());
+        ASSERT_TRUE(source.Execute(QStringLiteral("Alter Table %1_gone Rename To %1").arg(table)));
+    }
+    EXPECT_EQ(gl->ChangeUnitCode(QStringLiteral("0301"), &db, QStringLiteral("05"), &source), 1)
+        << db.GetLastError().toStdString();
+    EXPECT_EQ(carried(), (QStringList{"1", "1"}));
+    source.Close();
+}
+
+QOLT_ENGINE_SUITE(GlBranchTest);
+
+} // namespace
