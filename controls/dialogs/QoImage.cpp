@@ -516,12 +516,12 @@ CQoImageShowDlg::CQoImageShowDlg(QList<CQoBlobItem>* pictures, int index, int di
     auto* lay = new QVBoxLayout(this);
     lay->addWidget(m_viewer, 1);
     auto* buttons = new QHBoxLayout;
+    // The dialog base sends each button's id as a command, which reaches the viewer.
     const auto button = [&](int id, const QString& text) {
         auto* b = new QPushButton(text, this);
         SetCtrlId(b, id);
         b->setAutoDefault(false);
         buttons->addWidget(b);
-        connect(b, &QPushButton::clicked, this, [this, id] { OnCommand(id); });
     };
     button(2023, QStringLiteral("<<"));
     button(2024, QStringLiteral(">>"));

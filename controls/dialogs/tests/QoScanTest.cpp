@@ -146,7 +146,12 @@ protected:
             GTEST_SKIP() << "the SANE test backend (libsane-test) is not installed";
         CQoScan::SetChosenDevice(QStringLiteral("test:0"));
     }
-    void configure(const QByteArray& options) { writeFile(QStringLiteral("test.conf"), "number_of_devices 2\n" + options); }
+    // A page of 80 x 100 mm at 50 dots per inch.
+    void configure(const QByteArray& options)
+    {
+        writeFile(QStringLiteral("test.conf"), "number_of_devices 2\nresolution 50.0\ntl_x 0.0\ntl_y 0.0\nbr_x 80.0\n"
+                                               "br_y 100.0\n" + options);
+    }
 
     // The frame size the backend reports for a scan with the current settings.
     static QSize reportedSize()
@@ -217,8 +222,8 @@ TEST_F(SaneTest, ScannerListShowsTheBackendsDevices)
 TEST_F(SaneTest, ScanAddsA24BitPictureAfterTheCurrentOne)
 {
     const QSize size = reportedSize();
-    ASSERT_GT(size.width(), 0);
-    ASSERT_GT(size.height(), 0);
+    ASSERT_GT(size.width(), 100);
+    ASSERT_GT(size.height(), 100);
     makeViewer();
     scan(43004);
     EXPECT_TRUE(recorder.messages.isEmpty()) << recorder.messages.join(u'\n').toStdString();
@@ -273,10 +278,12 @@ TEST_F(SaneTest, UnreadableFramesAndLateScansStoreNothing)
     auto* scanner = viewer->findChild<CQoScan*>();
     QSignalSpy finished(scanner, &CQoScan::ScanFinished);
     viewer->RunCommand(43004);
+    // Closed and opened again before the scanner is done: the answer is no longer awaited.
     viewer->hide();
+    viewer->show();
     ASSERT_TRUE(finished.wait(30000));
     QCoreApplication::processEvents();
-    viewer->show();
     EXPECT_EQ(pictures.size(), 2);
+    EXPECT_TRUE(recorder.messages.isEmpty());
     EXPECT_TRUE(scanner->TakeResult().isEmpty());
 }
