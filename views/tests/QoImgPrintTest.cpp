@@ -11,6 +11,7 @@
 #include <QBuffer>
 #include <QImage>
 #include <QPdfDocument>
+#include <QPdfPageNavigator>
 #include <QPdfView>
 
 #include <gtest/gtest.h>
