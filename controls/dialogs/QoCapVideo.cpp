@@ -127,19 +127,13 @@ QRect PlaceVideoPreview(const QRect& area, const QSize& picture, int displayMode
 QByteArray CameraFrameToBmp(const QImage& frame)
 {
     const QImage rgb = frame.convertToFormat(QImage::Format_RGB888);
-    CDIB dib;
-    if (!dib.Create24(rgb.width(), rgb.height()))
-        return QByteArray();
-    for (int y = 0; y < rgb.height(); ++y) {
-        const uchar* in = rgb.constScanLine(y);
-        uchar* out = dib.Row(y);
-        for (int x = 0; x < rgb.width(); ++x) {
-            out[x * 3] = in[x * 3 + 2];
-            out[x * 3 + 1] = in[x * 3 + 1];
-            out[x * 3 + 2] = in[x * 3];
-        }
-    }
-    return dib.SaveToBmpMemory();
+    QoRawFrame raw;
+    raw.format = QoRawFrame::Rgb;
+    raw.width = rgb.width();
+    raw.height = rgb.height();
+    raw.bytesPerLine = int(rgb.bytesPerLine());
+    raw.data = QByteArray(reinterpret_cast<const char*>(rgb.constBits()), rgb.sizeInBytes());
+    return FrameToBmp24(raw);
 }
 
 CCapVideoDlg::CCapVideoDlg(CQoBlobItem* item, int displayMode, QWidget* parent)
