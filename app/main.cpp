@@ -3,11 +3,13 @@
 #include "books/analysis/CwBalDoc.h"
 #include "calculator/CalculatorDlgs.h"
 #include "controls/app/UiPrompts.h"
+#include "controls/dialogs/BFont.h"
 #include "controls/dialogs/MsgDlg.h"
 #include "ledger/CCwBill.h"
 #include "shell/Qolt.h"
 #include "sysadmin/BackupDlg.h"
 #include "sysadmin/GlDataType.h"
+#include "views/QoImgPrint.h"
 #include "views/TableViews.h"
 #include "vouchers/CwpzView.h"
 
@@ -22,8 +24,11 @@ int main(int argc, char** argv)
     QApplication::setApplicationName("Qolt");
     // Messages and questions reach the person through the program's own message dialog.
     InstallMessageDialogs();
-    // Save As, fonts and colours are chosen in the platform's own dialogs.
+    // Save As and colours are chosen in the platform's own dialogs, fonts in the program's
+    // "字体" dialog; the picture viewer prints through the print driver.
     InstallQoUiPrompts();
+    InstallFontDialog();
+    InstallImagePrinter();
     InstallManagementModule();
     // F12, Ctrl+F12 and the calculator commands everywhere open the formula calculators.
     InstallCalculators();

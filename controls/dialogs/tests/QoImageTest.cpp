@@ -2,7 +2,12 @@
 #include "foundation/database/Qodbs.h"
 #include "foundation/database/tests/DbTestFixture.h"
 
+#include "controls/app/CtrlIds.h"
+#include "tests/support/ScriptedDialog.h"
+
 #include <QImage>
+#include <QMenu>
+#include <QPushButton>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -100,4 +105,87 @@ TEST(QoImageShow, PagesAddsAndDeletes)
     viewer.SetCurrentIndex(0);
     viewer.RunCommand(43007);
     EXPECT_EQ(viewer.PlaceholderText(), QStringLiteral("图片"));
+}
+
+namespace {
+
+QStringList menuTexts(CQoImageShow& viewer)
+{
+    QMenu menu;
+    viewer.FillContextMenu(&menu);
+    QStringList texts;
+    for (QAction* action : menu.actions())
+        if (!action->isSeparator())
+            texts << action->text() + (action->isChecked() ? QStringLiteral("✓") : QString());
+    return texts;
+}
+
+} // namespace
+
+// The zoom window pages the same list but never below the first picture; its index and mode
+// come back to the box. Its menu leaves out zooming and the picture sources.
+TEST(QoImageShow, ZoomWindowStopsAtTheFirstPicture)
+{
+    QList<CQoBlobItem> pictures{item("a", "BMP"), item("b", "PDF"), item("c", "JPG")};
+    CQoImageShow viewer;
+    viewer.SetPictures(&pictures);
+    viewer.SetCurrentIndex(-1);
+    viewer.show();
+    ScriptedModals script;
+    script.steps.push_back([](QDialog& d) {
+        CQoImageShow* zoomed = static_cast<CQoImageShowDlg&>(d).Viewer();
+        EXPECT_EQ(zoomed->CurrentIndex(), 0);
+        EXPECT_FALSE(FindCtrl(&d, 2023)->isEnabled());
+        zoomed->RunCommand(43012);
+        EXPECT_EQ(zoomed->CurrentIndex(), 0);
+        const QStringList texts = menuTexts(*zoomed);
+        EXPECT_FALSE(texts.contains(QStringLiteral("放大图片 ...")));
+        EXPECT_FALSE(texts.contains(QStringLiteral("拷贝得到图片✓")));
+        static_cast<QPushButton*>(FindCtrl(&d, 2024))->click();
+        zoomed->RunCommand(43049);
+    });
+    viewer.RunCommand(43050);
+    EXPECT_EQ(script.shown, QStringList{QStringLiteral("图片显示|CQoImageShowDlg")});
+    EXPECT_EQ(viewer.CurrentIndex(), 1);
+    EXPECT_EQ(viewer.DisplayMode(), 4);
+}
+
+// The menu offers what applies now, with the current choices checked; the source and PDF
+// collecting are kept for the next viewer.
+TEST(QoImageShow, MenuIsTrimmedAndChoicesAreKept)
+{
+    QList<CQoBlobItem> pictures{item("a", "BMP"), item("b", "PDF")};
+    {
+        CQoImageShow viewer;
+        viewer.SetPictures(&pictures);
+        viewer.SetCurrentIndex(0);
+        viewer.show();
+        if (viewer.DocTypeFlags() & 1)
+            viewer.RunCommand(43065);
+        viewer.RunCommand(43048);
+        viewer.RunCommand(43059);
+        EXPECT_EQ(menuTexts(viewer),
+                  (QStringList{"上一幅\tPaUp", "下一幅\tPaDown", "拉伸后充满整个图片框✓", "保持原图长宽比例", "放大图片 ...",
+                               "拷贝得到图片✓", "扫描得到图片", "拍摄得到图片", "选择扫描仪 ...", "采集PDF文档",
+                               "图片另存为 ...", "打印 ..."}));
+        viewer.SetEditable(true);
+        viewer.SetCurrentIndex(1);
+        viewer.RunCommand(43061);
+        viewer.RunCommand(43065);
+        EXPECT_EQ(menuTexts(viewer),
+                  (QStringList{"新增 ...", "更换 ...", "删除", "上一幅\tPaUp", "拉伸后充满整个图片框✓", "保持原图长宽比例",
+                               "放大图片 ...", "拷贝得到图片", "扫描得到图片", "拍摄得到图片✓", "选择扫描仪 ...",
+                               "采集PDF文档✓", "图片另存为 ...", "打印 ..."}));
+        viewer.SetCurrentIndex(-1);
+        EXPECT_EQ(menuTexts(viewer),
+                  (QStringList{"新增 ...", "下一幅\tPaDown", "放大图片 ...", "拷贝得到图片", "扫描得到图片",
+                               "拍摄得到图片✓", "选择扫描仪 ...", "采集PDF文档✓"}));
+    }
+    CQoImageShow next;
+    EXPECT_EQ(next.PictureSource(), CQoImageShow::FromCamera);
+    EXPECT_EQ(next.DocTypeFlags(), 1);
+    EXPECT_NE(next.PdfWindow(), nullptr);
+    next.show();
+    next.RunCommand(43065);
+    next.RunCommand(43059);
 }
