@@ -12,6 +12,8 @@
 
 #include <QSet>
 
+#include <utility>
+
 namespace {
 constexpr QChar kTab = u'\t';
 
@@ -98,6 +100,24 @@ void LogFontFromText(const QString& text, QoLogFont& f)
         *fields[i] = number(parts, i);
     f.height = qAbs(f.height);
     f.faceName = part(parts, 13).left(31);
+}
+
+namespace {
+QoCodeCardRunner& codeCardRunner()
+{
+    static QoCodeCardRunner runner;
+    return runner;
+}
+} // namespace
+
+QoCodeCardRunner SetCodeCardRunner(QoCodeCardRunner runner)
+{
+    return std::exchange(codeCardRunner(), std::move(runner));
+}
+
+const QoCodeCardRunner& GetCodeCardRunner()
+{
+    return codeCardRunner();
 }
 
 QString GetCodeKindName(int kind)

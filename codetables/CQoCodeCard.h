@@ -7,9 +7,12 @@
 #include <QRect>
 #include <QString>
 
+#include <functional>
+
 class CQodbs;
 class CQoset;
 class QPainter;
+class QWidget;
 
 // One line of a code card: a caption and a value template ("#co_name" and "[column caption]"
 // are filled per record), whether the line goes into a QR code's text and whether it is
@@ -146,3 +149,10 @@ public:
 private:
     QString unitName() const;
 };
+
+// The code-card window, which the views install: it runs on the card of the selected records
+// (their codes joined by ";" as the record's code). Until one is installed the lists and trees
+// of code tables offer no cards.
+using QoCodeCardRunner = std::function<void(CQoCodeCard& card, QWidget* parent)>;
+QoCodeCardRunner SetCodeCardRunner(QoCodeCardRunner runner);
+const QoCodeCardRunner& GetCodeCardRunner();
