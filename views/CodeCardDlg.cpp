@@ -490,7 +490,8 @@ bool CQoCodeDlg::ValidateSettings()
     for (int i = 0; i < 4; ++i)
         *margins[i] = int(std::lround(m_margins[i]->text().trimmed().toDouble() * 10));
     auto refuse = [this](const QString& message, QWidget* field) {
-        Db()->ReportError(message);
+        Db()->SetErrorText(message);
+        QoShowMessage(message, QoMsgKind::Error);
         field->setFocus();
         return false;
     };
