@@ -238,6 +238,44 @@ TEST(CodeCardImage, TooWideTextIsCondensedNotCut)
     EXPECT_FALSE(darkIn(111, 400)) << "nothing runs past it";
 }
 
+TEST(CodeCardImage, ACardDrawsItsTextAboveAndItsBarsBelow)
+{
+    CQoset row = TestCode(QString(), QStringLiteral("0101"), QString(), QStringLiteral("现金"));
+    CQoCodeCard card(0, &row, 0, QString(), nullptr);
+    card.titleFont.height = 10;
+    card.bodyFont.height = 8;
+    card.rows = {{"标题", "卡片", 0, 1}, {"名称", "[NA]", 1, 1}};
+    QImage image(300, 150, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        card.Draw(1.0, &painter, 300, 150);
+    }
+    // Dark pixels in a band of rows, and whether a column of the band is dark from top to bottom.
+    auto darkRows = [&](int from, int to) {
+        int rows = 0;
+        for (int y = from; y < to; ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                if (qGray(image.pixel(x, y)) < 100) {
+                    ++rows;
+                    break;
+                }
+            }
+        }
+        return rows;
+    };
+    const int split = (100 - 33) * 150 / 100;
+    EXPECT_GT(darkRows(0, split), 0) << "the text above";
+    EXPECT_GT(darkRows(split, 150), (150 - split) / 2) << "the bars fill the bottom third";
+    row.SetCode(QStringLiteral("不能编码"));
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        card.Draw(1.0, &painter, 300, 150);
+    }
+    EXPECT_EQ(darkRows(split + 5, 150), 0) << "a code that cannot be encoded leaves the area empty";
+}
+
 // ---------------------------------------------------------------------------------------------
 // Settings, contents and records on both engines
 
