@@ -6,6 +6,7 @@
 #include "codetables/CQodw.h"
 #include "controls/app/CtrlIds.h"
 #include "controls/app/NewCtrl.h"
+#include "controls/dialogs/DlgLayout.h"
 #include "foundation/database/QoTransaction.h"
 #include "foundation/database/Qodbs.h"
 #include "foundation/util/MessageSink.h"
@@ -26,11 +27,6 @@
 
 namespace {
 
-bool isSubjectType(int nTab)
-{
-    return nTab >= QoAccountSubjects && nTab < QoAccountSubjects + kQoAuxGroups;
-}
-
 // Payable and receivable units, whose opening balances another module keeps.
 bool isUnitSubjectType(int nTab)
 {
@@ -47,16 +43,6 @@ double valueOf(const QString& text)
 QString numberText(double value, int minDecimals, int maxDecimals)
 {
     return FormatNumberPrefixed(0, minDecimals, maxDecimals, false, QString(), value).trimmed();
-}
-
-void selectStartingWith(QComboBox* combo, const QString& start)
-{
-    for (int i = 0; i < combo->count(); ++i) {
-        if (combo->itemText(i).startsWith(start)) {
-            combo->setCurrentIndex(i);
-            return;
-        }
-    }
 }
 
 } // namespace
@@ -198,7 +184,7 @@ int CCwPrjModifyDlg::LoadItem()
     const bool adding = Mode() == ModeAdd;
     m_account = CCwPrj(Record());
     m_parentRow = CQoPrj(ParentRecord());
-    if (m_parentRow.GetCode().isEmpty() && isSubjectType(nTab)) {
+    if (m_parentRow.GetCode().isEmpty() && IsAuxSubjectTable(nTab)) {
         // A first-level subject takes its group's accounting as its parent's.
         CQoPrj group;
         if (group.FindByTypeCode(Db(), QoAccountGroups, QStringLiteral("%1").arg(nTab - QoAccountSubjects, 2, 10, QLatin1Char('0')), 0) > 0) {
@@ -238,7 +224,7 @@ void CCwPrjModifyDlg::fillFields()
     } else {
         m_class->setEnabled(true);
     }
-    selectStartingWith(m_class, QString::number(m_account.GetAttribute(1)));
+    SelectComboItemStartingWith(m_class, QString::number(m_account.GetAttribute(1)));
     showRow(QStringLiteral("class"), classes);
     // Direction.
     m_direction->clear();
@@ -251,8 +237,8 @@ void CCwPrjModifyDlg::fillFields()
     m_currency->setEnabled(true);
     m_unit->setEnabled(true);
     m_currencyCombo->setEnabled(true);
-    if (hasParent || isSubjectType(nTab)) {
-        if (isSubjectType(nTab)) {
+    if (hasParent || IsAuxSubjectTable(nTab)) {
+        if (IsAuxSubjectTable(nTab)) {
             m_quantity->setChecked(m_parentRow.GetAttribute(6) != 0);
             m_currency->setChecked(m_parentRow.GetAttribute(7) != 0);
             m_quantity->setEnabled(false);
@@ -291,11 +277,11 @@ void CCwPrjModifyDlg::fillFields()
         m_currency->setEnabled(false);
     }
     if (!m_account.GetStr(CQoPrj::ColCurrency).isEmpty())
-        selectStartingWith(m_currencyCombo, m_account.GetStr(CQoPrj::ColCurrency) + u' ');
+        SelectComboItemStartingWith(m_currencyCombo, m_account.GetStr(CQoPrj::ColCurrency) + u' ');
     // Page format, columns, keep.
     m_pageFormat->clear();
     FillAttributeCombo(nTab, 10, m_pageFormat, 0);
-    selectStartingWith(m_pageFormat, QString::number(m_account.GetAttribute(10)));
+    SelectComboItemStartingWith(m_pageFormat, QString::number(m_account.GetAttribute(10)));
     m_columns->clear();
     m_columns->addItem(QStringLiteral("  科目"));
     QMap<int, CQoPrj> groups;
@@ -312,7 +298,7 @@ void CCwPrjModifyDlg::fillFields()
     const QString mz = m_account.GetStr(CQoPrj::ColColumns);
     m_columns->setCurrentIndex(0);
     if (!mz.isEmpty())
-        selectStartingWith(m_columns, QString(QChar(u'A' + mz.toInt())) + u' ');
+        SelectComboItemStartingWith(m_columns, QString(QChar(u'A' + mz.toInt())) + u' ');
     m_keep->setChecked(m_account.GetAttribute(3) == 1);
     m_report->setText(m_account.GetStr(CQoPrj::ColReportCode));
     m_note->setText(m_account.GetStr(CQoPrj::ColNote));
@@ -329,7 +315,7 @@ void CCwPrjModifyDlg::fillFields()
 
     // Which rows the type shows.
     const bool fixedGroup = nTab == QoAccountGroups && Mode() == ModeModify && m_account.GetCode().toInt() < 4;
-    const bool plainSubject = isSubjectType(nTab) && !m_parentRow.GetAttribute(6) && !m_parentRow.GetAttribute(7);
+    const bool plainSubject = IsAuxSubjectTable(nTab) && !m_parentRow.GetAttribute(6) && !m_parentRow.GetAttribute(7);
     showRow(QStringLiteral("accounting"), nTab != QoAccountProject && nTab != QoAccountBudget && !fixedGroup && !plainSubject);
     showRow(QStringLiteral("opening"), m_openingEditable);
     showRow(QStringLiteral("direction"), account && nTab != QoAccountBudget);
@@ -346,7 +332,7 @@ void CCwPrjModifyDlg::fillFields()
     OnAccountingChecked();
     // The checks above chose the format of the new account's accounting; a stored account
     // keeps its own.
-    selectStartingWith(m_pageFormat, QString::number(m_account.GetAttribute(10)));
+    SelectComboItemStartingWith(m_pageFormat, QString::number(m_account.GetAttribute(10)));
     OnPageFormatChosen();
 }
 
@@ -429,7 +415,7 @@ void CCwPrjModifyDlg::OnAccountingChecked()
     m_currencyCombo->setEnabled(m_currency->isEnabled() && currency);
     m_opening[Foreign]->setEnabled(currency && m_openingEditable);
     m_opening[Rate]->setEnabled(currency && m_openingEditable);
-    selectStartingWith(m_pageFormat, quantity && currency ? QStringLiteral("5")
+    SelectComboItemStartingWith(m_pageFormat, quantity && currency ? QStringLiteral("5")
                                      : quantity           ? QStringLiteral("2")
                                      : currency           ? QStringLiteral("4")
                                                           : QStringLiteral("0"));
@@ -547,7 +533,7 @@ int CCwPrjModifyDlg::collect()
         m_account.GetStr(CQoPrj::ColAddress) = m_source->text().trimmed();
     m_account.GetStr(CQoPrj::ColReportCode) = m_report->text().trimmed();
     m_account.GetStr(CQoPrj::ColNote) = m_note->text();
-    if (isSubjectType(nTab)) {
+    if (IsAuxSubjectTable(nTab)) {
         m_account.GetStr(CQoPrj::ColManager) = m_manager->text();
         m_account.GetStr(CQoPrj::ColTel) = m_tel->text();
         m_account.GetStr(CQoPrj::ColAddress) = m_address->text();

@@ -3,6 +3,7 @@
 #include "accounts/CQoPrj.h"
 #include "codetables/PeriodChecks.h"
 #include "controls/app/CtrlIds.h"
+#include "controls/dialogs/DlgLayout.h"
 #include "foundation/database/CQoList.h"
 #include "foundation/database/QoTransaction.h"
 #include "foundation/database/Qodbs.h"
@@ -25,16 +26,6 @@ const QString kKeep = QStringLiteral("?保持原状");
 // The attribute positions the dialog changes: class, keep earlier books, quantity, currency,
 // page format.
 constexpr int kPositions[] = {1, 3, 6, 7, 10};
-
-void selectItemStartingWith(QComboBox* combo, const QString& start)
-{
-    for (int i = 0; i < combo->count(); ++i) {
-        if (combo->itemText(i).startsWith(start)) {
-            combo->setCurrentIndex(i);
-            return;
-        }
-    }
-}
 
 void setTriState(QCheckBox* box, int value)
 {
@@ -184,7 +175,7 @@ void CCwPrjModifyMultDlg::fillControls()
     if (m_commonAttributes[1] < 0)
         m_class->setCurrentIndex(0);
     else
-        selectItemStartingWith(m_class, QString::number(m_commonAttributes[1]));
+        SelectComboItemStartingWith(m_class, QString::number(m_commonAttributes[1]));
     // A sub-account's class follows its first-level account.
     m_class->setEnabled(m_parent.GetCode().isEmpty());
 
@@ -209,7 +200,7 @@ void CCwPrjModifyMultDlg::fillControls()
     if (m_commonCurrency == QLatin1String("?"))
         m_currencyCombo->setCurrentIndex(1);
     else if (!m_commonCurrency.isEmpty())
-        selectItemStartingWith(m_currencyCombo, m_commonCurrency + u' ');
+        SelectComboItemStartingWith(m_currencyCombo, m_commonCurrency + u' ');
     m_currencyCombo->setEnabled(m_commonAttributes[7] == 1
                                 && !(m_parent.GetAttribute(7) && !m_parent.GetStr(CQoPrj::ColCurrency).isEmpty()));
     m_currencyRow->setVisible(!currencies[0].isEmpty());
@@ -222,7 +213,7 @@ void CCwPrjModifyMultDlg::fillControls()
     if (m_commonAttributes[10] < 0)
         m_pageFormat->setCurrentIndex(0);
     else
-        selectItemStartingWith(m_pageFormat, QString::number(m_commonAttributes[10]));
+        SelectComboItemStartingWith(m_pageFormat, QString::number(m_commonAttributes[10]));
 
     m_columns->clear();
     m_columns->addItems({QStringLiteral("? 保持原状"), QStringLiteral("  科目")});

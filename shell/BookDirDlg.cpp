@@ -13,6 +13,7 @@
 #include "foundation/util/PathText.h"
 #include "foundation/util/TextPieces.h"
 #include "shell/AppAccessors.h"
+#include "shell/Opr.h"
 #include "shell/BookDirHooks.h"
 #include "shell/BookDirNames.h"
 #include "shell/BookDirTree.h"
@@ -328,7 +329,7 @@ void CBookDirDlg::ShowDataFile(const QString& name, const QString& server, bool 
     m_accountSet = m_kind == QoDbServer ? QStringLiteral("0001") : QString();
     m_year = yearly() ? QDate::currentDate().toString(QStringLiteral("yyyy")) : QString();
     if (m_oprCode.isEmpty())
-        m_oprCode = QStringLiteral("101");
+        m_oprCode = kOprAdministrator;
     if (m_kind == QoDbServer) {
         m_rec.server = server;
         m_paths << server;
@@ -510,7 +511,7 @@ int CBookDirDlg::CheckAndAccept()
         }
     }
     if (m_adminLogin) {
-        code = QStringLiteral("101");
+        code = kOprAdministrator;
         m_password = m_adminPassword;
     }
     QWidget* oprField = m_rec.loginMode == 0 ? static_cast<QWidget*>(m_oprCombo) : m_oprEdit;
@@ -821,7 +822,7 @@ QString CBookDirDlg::GetCtrlTip(int ctrlId)
     case 1051: {
         QString tip = QStringLiteral("　　");
         if (m_oprCombo->count() > 0)
-            tip += m_oprCode == QStringLiteral("101")
+            tip += m_oprCode == kOprAdministrator
                 ? QStringLiteral("代码为101的是管理员，管理员可以增加、修改、删除其他操作人员，管理操作员的操作权限。")
                 : QStringLiteral("普通操作员，根据管理员授予的权限使用软件和操作数据。");
         else

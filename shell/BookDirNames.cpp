@@ -15,11 +15,6 @@
 
 namespace {
 
-bool yearlyFiles()
-{
-    return AreDataFilesYearly() != 0;
-}
-
 bool isYearText(const QString& text)
 {
     return text.size() == 4 && IsAllDigits(text);
@@ -50,7 +45,7 @@ bool listFolder(const QString& folder, CBookDirFolder& out, QSet<QString>& seen)
         }
         if (!entry.isFile())
             continue;
-        if (yearlyFiles()) {
+        if (AreDataFilesYearly()) {
             if (IsYearFileName(entry.fileName()))
                 out.years << entry.completeBaseName();
         } else if (entry.suffix().compare(BookDirExt(), Qt::CaseInsensitive) == 0) {
@@ -138,7 +133,7 @@ int CheckDirectFields(int kind, const QString& accountSet, const QString& year, 
     } else if (!IsAcceptableAccountFolder(set)) {
         return refuse(1055, QStringLiteral("指定的账套夹不正确！"));
     }
-    if (yearlyFiles()) {
+    if (AreDataFilesYearly()) {
         if (year.isEmpty())
             return refuse(1054, QStringLiteral("没有指定年度！"));
         if (!isYearText(year))
@@ -168,7 +163,7 @@ int ListServerBookSets(const CQoConnInfo& info, QStringList& numbers, QStringLis
     if (!listed)
         return 0;
     const QString ext = BookDirExt().toLower();
-    const bool perYear = yearlyFiles();
+    const bool perYear = AreDataFilesYearly() != 0;
     std::sort(all.begin(), all.end());
     QMap<QString, QString> latest; // account-set number -> its latest year database
     for (const QString& name : all) {

@@ -17,11 +17,6 @@ namespace {
 
 enum { ImageRoot = 0, ImageFolder = 1, ImageOpen = 2, ImageFile = 3 };
 
-bool filesAreYearly()
-{
-    return AreDataFilesYearly() != 0;
-}
-
 QString yearItemText(const QString& year)
 {
     return QStringLiteral("%1 年").arg(year);
@@ -79,7 +74,7 @@ void CBookDirTree::FillItems()
 void CBookDirTree::fillFolder(const CBookDirFolder& folder, QTreeWidgetItem* parent)
 {
     for (const QString& year : folder.years) {
-        auto* item = new QTreeWidgetItem(parent, QStringList(filesAreYearly() ? yearItemText(year) : year));
+        auto* item = new QTreeWidgetItem(parent, QStringList(AreDataFilesYearly() ? yearItemText(year) : year));
         SetItemImage(item, ImageFile);
     }
     for (const CBookDirFolder& sub : folder.folders) {
@@ -101,8 +96,8 @@ void CBookDirTree::fillServer(const QString& server, QTreeWidgetItem* item)
     const QString ext = BookDirExt().toLower();
     for (qsizetype i = 0; i < numbers.size(); ++i) {
         auto* set = new QTreeWidgetItem(item, QStringList(numbers[i] + u' ' + names[i]));
-        SetItemImage(set, filesAreYearly() ? ImageFolder : ImageFile);
-        if (!filesAreYearly())
+        SetItemImage(set, AreDataFilesYearly() ? ImageFolder : ImageFile);
+        if (!AreDataFilesYearly())
             continue;
         for (const QString& db : databases) {
             if (db.size() > 4 && db.mid(ext.size(), db.size() - ext.size() - 4) == numbers[i]) {
@@ -190,7 +185,7 @@ void CBookDirTree::GetPathDataFile(QString& name, QString& server)
             server = path[0];
         if (path.size() >= 2)
             name = ext.toLower() + GetFirstWord(path[1]);
-        if (path.size() >= 3 && filesAreYearly())
+        if (path.size() >= 3 && AreDataFilesYearly())
             name += GetFirstWord(path[2]);
         return;
     }
@@ -199,7 +194,7 @@ void CBookDirTree::GetPathDataFile(QString& name, QString& server)
     QStringList parts;
     for (qsizetype i = 0; i < path.size(); ++i) {
         QString text = TrimPathEnd(path[i]);
-        if (i == path.size() - 1 && i > 0 && filesAreYearly() && text.endsWith(QStringLiteral(" 年")))
+        if (i == path.size() - 1 && i > 0 && AreDataFilesYearly() && text.endsWith(QStringLiteral(" 年")))
             text.chop(2);
         parts << text;
     }
@@ -215,7 +210,7 @@ bool CBookDirTree::GetSelectedDataFile(QString& name, QString& server)
     if (name.isEmpty())
         return false;
     if (m_dlg->Kind() == QoDbServer)
-        return !server.isEmpty() && texts.size() == (filesAreYearly() ? 3 : 2);
+        return !server.isEmpty() && texts.size() == (AreDataFilesYearly() ? 3 : 2);
     const QFileInfo file(name);
     return file.exists() && !file.isDir();
 }
@@ -224,7 +219,7 @@ void CBookDirTree::BuildContextMenu(QMenu* menu)
 {
     using namespace QoCmd;
     QAction* newItem = findCommand(menu, New);
-    if (filesAreYearly() && newItem) {
+    if (AreDataFilesYearly() && newItem) {
         QAction* carry = MakeCommandAction(menu, CmdYearCarry, QStringLiteral("年度结转"));
         menu->insertAction(newItem, carry);
     }

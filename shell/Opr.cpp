@@ -14,7 +14,6 @@
 
 namespace {
 
-const QString kAdmin = QStringLiteral("101");
 // An Argon2id string, with the left mark in front.
 constexpr int kPasswordWidth = crypto_pwhash_STRBYTES + 1;
 constexpr QChar kPlainMark(0x0008);
@@ -297,9 +296,9 @@ int COpr::IsMenuAllowed(int moduleNo, int flag, int form) const
 int COpr::CheckUnitRight(CQodbs* db, int nTab, int mode, const CQords* old) const
 {
     QString message;
-    if (mode == 1 && old && old->GetCode() == kAdmin && GetCode() != kAdmin)
+    if (mode == 1 && old && old->GetCode() == kOprAdministrator && GetCode() != kOprAdministrator)
         message = QStringLiteral("不能改变系统管理员的代码");
-    else if (mode == 2 && GetCode() == kAdmin)
+    else if (mode == 2 && GetCode() == kOprAdministrator)
         message = QStringLiteral("不能删除系统管理员");
     if (message.isEmpty())
         return 1;

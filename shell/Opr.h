@@ -38,6 +38,8 @@ inline constexpr QChar kOprLeftMark = QChar(0x0006);
 // with it when he gets no password (a new data file's operators, one added by the
 // administrator), never with an empty one.
 inline const QString kOprNoPasswordYet = QStringLiteral("!");
+// The administrator's operator code: every data file has him, he holds every right.
+inline const QString kOprAdministrator = QStringLiteral("101");
 
 class COpr : public CQoset {
 public:
@@ -64,7 +66,7 @@ public:
     QString RightsText() const { return GetStr(ColRights); }
     QString NoMenuText() const { return GetStr(ColNoMenu); }
     void SetRightsText(const QString& text) { GetStr(ColRights) = text; }
-    bool IsAdministrator() const { return GetCode() == QStringLiteral("101"); }
+    bool IsAdministrator() const { return GetCode() == kOprAdministrator; }
     bool HasLeft() const { return Password().startsWith(kOprLeftMark); }
     // Whether a password is stored for him (the left mark aside).
     bool HasPassword() const;

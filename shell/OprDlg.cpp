@@ -29,7 +29,6 @@ namespace {
 constexpr int kResetPasswords = 43184;
 constexpr int kLeftOrBack = 43185;
 constexpr int kCopyRights = 43186;
-const QString kAdminOperator = QStringLiteral("101");
 
 } // namespace
 
@@ -39,7 +38,7 @@ COprList::COprList(QWidget* parent) : CQosetList(parent)
 {
     passwordPrompt = [this](QString* password) {
         CChangeUserPasswdDlg dlg(Db(), QString(), this);
-        dlg.AskNewPasswordOnly(SelectedCodes() == QStringList{kAdminOperator});
+        dlg.AskNewPasswordOnly(SelectedCodes() == QStringList{kOprAdministrator});
         if (dlg.exec() != QDialog::Accepted)
             return false;
         *password = dlg.NewPassword();
@@ -89,7 +88,7 @@ int COprList::IsCmdAllowed(int commandId)
     if (commandId != kResetPasswords && commandId != kLeftOrBack && commandId != kCopyRights)
         return CQosetList::IsCmdAllowed(commandId);
     const QStringList codes = SelectedCodes();
-    if (codes.isEmpty() || (codes.size() == 1 && codes.first() == kAdminOperator))
+    if (codes.isEmpty() || (codes.size() == 1 && codes.first() == kOprAdministrator))
         return 0;
     COpr first;
     return first.SelectByCode(Db(), codes.first()) > 0 ? 1 : 0;
@@ -179,7 +178,7 @@ CQoOprModifyDlg::CQoOprModifyDlg(CQodbs* db, QWidget* parent) : CQosetModifyDlg(
 void CQoOprModifyDlg::OnInitDialog()
 {
     CQosetModifyDlg::OnInitDialog();
-    CodeEdit()->setEnabled(!(Mode() == ModeModify && Unchanged().GetCode() == kAdminOperator));
+    CodeEdit()->setEnabled(!(Mode() == ModeModify && Unchanged().GetCode() == kOprAdministrator));
 }
 
 int CQoOprModifyDlg::SaveItem(CQoQuestion& question)
@@ -203,8 +202,8 @@ int CQoOprModifyDlg::SaveItem(CQoQuestion& question)
 
 int CQoOprModifyDlg::CheckAndAccept()
 {
-    if (CodeEdit()->isEnabled() && CodeEdit()->text().trimmed() < kAdminOperator) {
-        QoShowMessage(QStringLiteral("操作员代码应该不小于") + kAdminOperator, QoMsgKind::Error);
+    if (CodeEdit()->isEnabled() && CodeEdit()->text().trimmed() < kOprAdministrator) {
+        QoShowMessage(QStringLiteral("操作员代码应该不小于") + kOprAdministrator, QoMsgKind::Error);
         CodeEdit()->setFocus(Qt::OtherFocusReason);
         return 0;
     }
@@ -212,7 +211,7 @@ int CQoOprModifyDlg::CheckAndAccept()
         return 0;
     // The administrator's new name shows at once in the program.
     CQoApp* app = GetQoApp();
-    if (app && Record().GetCode() == kAdminOperator && app->SysTab().Operator().GetCode() == kAdminOperator) {
+    if (app && Record().GetCode() == kOprAdministrator && app->SysTab().Operator().GetCode() == kOprAdministrator) {
         app->SysTab().Operator().SetName(Record().GetName());
         app->SysTab().operatorName = Record().GetName();
         if (app->MainFrame())

@@ -14,7 +14,6 @@
 
 namespace {
 
-const QString kAdminCode = QStringLiteral("101");
 
 bool execBound(CQodbs* db, const QString& sql, const QVariantList& values)
 {
@@ -158,7 +157,7 @@ int ToggleOperatorsLeft(CQodbs* db, const QStringList& codes)
     int changed = 0;
     for (const QString& code : codes) {
         // The administrator never leaves: nobody could manage the operators any more.
-        if (code == kAdminCode)
+        if (code == kOprAdministrator)
             continue;
         COpr opr;
         const int found = selectOperator(db, code, opr);

@@ -11,6 +11,7 @@
 #include "foundation/util/MessageSink.h"
 #include "foundation/util/QoRegKey.h"
 #include "shell/AppAccessors.h"
+#include "shell/Opr.h"
 #include "shell/NoMenu.h"
 #include "shell/QoApp.h"
 #include "shell/QoDataType.h"
@@ -351,7 +352,7 @@ int CQoDTTree::CanChangeCheck(QTreeWidgetItem* item, int)
 {
     if (!m_rightsMode || !item)
         return 0;
-    if (m_oprCode != QStringLiteral("101"))
+    if (m_oprCode != kOprAdministrator)
         return 1;
     // The administrator may not withdraw the management module or every menu from himself.
     if (!item->parent())

@@ -13,14 +13,12 @@
 
 namespace {
 
-constexpr auto kUserRoot = QoRegRoot::CurrentUser;
-
 // Reads an integer value; missing or not a number gives the default.
 int readInt(const QString& key, const QString& name, int def)
 {
     CQoRegKey reg;
     QString text;
-    if (!reg.ReadString(kUserRoot, key, name, text))
+    if (!reg.ReadString(QoRegRoot::CurrentUser, key, name, text))
         return def;
     bool ok = false;
     const int value = text.trimmed().toInt(&ok);
@@ -30,7 +28,7 @@ int readInt(const QString& key, const QString& name, int def)
 bool writeInt(const QString& key, const QString& name, int value)
 {
     CQoRegKey reg;
-    return reg.WriteString(kUserRoot, key, name, QString::number(value));
+    return reg.WriteString(QoRegRoot::CurrentUser, key, name, QString::number(value));
 }
 
 QString suffixOf(int kind)
@@ -74,7 +72,7 @@ bool ReadAdoLinkSettings(int kind, QString& server, QString& user, QString& cata
     const QString suffix = suffixOf(kind);
     CQoRegKey reg;
     if (server.isEmpty())
-        reg.ReadString(kUserRoot, path, QStringLiteral("ADO_DSN") + suffix, server);
+        reg.ReadString(QoRegRoot::CurrentUser, path, QStringLiteral("ADO_DSN") + suffix, server);
     QString defServer;
     QString defUser;
     QString defCatalogue;
@@ -85,7 +83,7 @@ bool ReadAdoLinkSettings(int kind, QString& server, QString& user, QString& cata
     catalogue = defCatalogue;
     QString text;
     const bool found = !server.isEmpty()
-                       && reg.ReadString(kUserRoot, path + QStringLiteral("\\ADO_Link") + suffix, server, text);
+                       && reg.ReadString(QoRegRoot::CurrentUser, path + QStringLiteral("\\ADO_Link") + suffix, server, text);
     if (found) {
         // The second line held a password in older settings; it is never taken.
         const QStringList lines = text.split(u'\n');
@@ -102,7 +100,7 @@ bool WriteAdoLinkSettings(int kind, const QString& server, const QString& user, 
     if (server.isEmpty())
         return false;
     CQoRegKey reg;
-    return reg.WriteString(kUserRoot, GetAppRegPath() + QStringLiteral("\\ADO_Link") + suffixOf(kind), server,
+    return reg.WriteString(QoRegRoot::CurrentUser, GetAppRegPath() + QStringLiteral("\\ADO_Link") + suffixOf(kind), server,
                            QStringLiteral("%1\n\n%2").arg(user, catalogue));
 }
 
@@ -130,8 +128,8 @@ int ReadRecentDataFiles(QStringList& roots, QStringList& files)
     QStringList fileNames;
     roots.clear();
     files.clear();
-    reg.EnumValueNames(kUserRoot, path + QStringLiteral("\\RecentlyRoot"), rootNames, roots, 2);
-    reg.EnumValueNames(kUserRoot, path + QStringLiteral("\\RecentlyFile"), fileNames, files, 2);
+    reg.EnumValueNames(QoRegRoot::CurrentUser, path + QStringLiteral("\\RecentlyRoot"), rootNames, roots, 2);
+    reg.EnumValueNames(QoRegRoot::CurrentUser, path + QStringLiteral("\\RecentlyFile"), fileNames, files, 2);
     const qsizetype count = qMin<qsizetype>(files.size(), 6);
     files = files.mid(0, count);
     roots = roots.mid(0, count);
@@ -227,7 +225,7 @@ void ReadDocOpenModes(int kind, int form, QStringList& out)
     QStringList names;
     QStringList values;
     out.clear();
-    reg.EnumValueNames(kUserRoot, key, names, values, 0);
+    reg.EnumValueNames(QoRegRoot::CurrentUser, key, names, values, 0);
     for (qsizetype i = 0; i < values.size(); ++i)
         out.append(QString());
     for (qsizetype i = 0; i < names.size(); ++i) {
@@ -251,7 +249,7 @@ void WriteDocOpenModes(int kind, int form, const QStringList& list)
     for (qsizetype i = 0; i < list.size(); ++i) {
         if (sameCount && stored[i] == list[i])
             continue;
-        reg.WriteString(kUserRoot, key, QString::number(i), list[i]);
+        reg.WriteString(QoRegRoot::CurrentUser, key, QString::number(i), list[i]);
     }
 }
 
@@ -260,7 +258,7 @@ void DeleteDocOpenModes(int kind, int form)
     QString key;
     GetDocOpenModeKey(key, kind, form);
     CQoRegKey reg;
-    reg.DeleteKeyTree(kUserRoot, key);
+    reg.DeleteKeyTree(QoRegRoot::CurrentUser, key);
 }
 
 QString DefaultBackupFolder()
@@ -277,12 +275,12 @@ void ReadBackupSettings(const QString& path, int* mode, int* interval, QString* 
     CQoRegKey reg;
     if (folder) {
         QString text;
-        reg.ReadString(kUserRoot, path, QStringLiteral("BakPath"), text);
+        reg.ReadString(QoRegRoot::CurrentUser, path, QStringLiteral("BakPath"), text);
         text = TrimChars(text, kQoWhiteSpace);
         *folder = text.isEmpty() ? DefaultBackupFolder() : text;
     }
     if (time) {
-        reg.ReadString(kUserRoot, path, QStringLiteral("BakTime_Time"), *time);
+        reg.ReadString(QoRegRoot::CurrentUser, path, QStringLiteral("BakTime_Time"), *time);
         if (time->isEmpty())
             *time = QStringLiteral("150000\n1");
     }
@@ -292,7 +290,7 @@ bool WriteBackupSettings(const QString& path, int mode, int interval, QString fo
 {
     CQoRegKey reg;
     for (const char* name : {"BakMode", "BakTime", "BakPath", "BakTime_Time"})
-        reg.DeleteValue(kUserRoot, path, QString::fromLatin1(name));
+        reg.DeleteValue(QoRegRoot::CurrentUser, path, QString::fromLatin1(name));
     bool ok = true;
     if (mode == 0)
         ok = writeInt(path, QStringLiteral("BakMode"), mode) && ok;
@@ -300,9 +298,9 @@ bool WriteBackupSettings(const QString& path, int mode, int interval, QString fo
         ok = writeInt(path, QStringLiteral("BakTime"), interval) && ok;
     folder = trimSlashes(folder);
     if (folder.compare(DefaultBackupFolder(), Qt::CaseInsensitive) != 0)
-        ok = reg.WriteString(kUserRoot, path, QStringLiteral("BakPath"), folder) && ok;
+        ok = reg.WriteString(QoRegRoot::CurrentUser, path, QStringLiteral("BakPath"), folder) && ok;
     if (time && *time != QStringLiteral("150000"))
-        ok = reg.WriteString(kUserRoot, path, QStringLiteral("BakTime_Time"), *time) && ok;
+        ok = reg.WriteString(QoRegRoot::CurrentUser, path, QStringLiteral("BakTime_Time"), *time) && ok;
     return ok;
 }
 

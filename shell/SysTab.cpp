@@ -8,6 +8,7 @@
 #include "foundation/util/NumberText.h"
 #include "foundation/util/PathText.h"
 #include "shell/AppAccessors.h"
+#include "shell/Opr.h"
 #include "shell/QoApp.h"
 
 #include "foundation/util/AppRegPath.h"
@@ -22,12 +23,10 @@
 
 namespace {
 
-constexpr auto kCurrentUser = QoRegRoot::CurrentUser;
-
 int readInt(CQoRegKey& reg, const QString& path, const QString& name, int def)
 {
     QString text;
-    if (!reg.ReadString(kCurrentUser, path, name, text))
+    if (!reg.ReadString(QoRegRoot::CurrentUser, path, name, text))
         return def;
     bool ok = false;
     const int value = text.trimmed().toInt(&ok);
@@ -101,7 +100,7 @@ void CSysTab::ResetMembers()
     logSwitch = 1;
     carryForwardMode = 0;
     m_operator.InitSchema();
-    m_operator.SetCode(QStringLiteral("101"));
+    m_operator.SetCode(kOprAdministrator);
 }
 
 int CSysTab::GetKeptYears() const
@@ -179,7 +178,7 @@ bool CSysTab::OpenWithConnInfo(const QString& name, const CQoConnInfo& info, con
         return false;
     if (m_operator.GetCode().isEmpty() || m_operator.GetCode() != oprCode) {
         m_operator.InitSchema();
-        m_operator.SetCode(QStringLiteral("101"));
+        m_operator.SetCode(kOprAdministrator);
     }
     dbKind = kind;
     dataFolder = kind == 0 ? GetFolderOfPath(name) : QString();
@@ -241,13 +240,13 @@ void CSysTab::ReadLoginSettings()
     const QString path = GetAppRegPath();
     CQoRegKey reg;
     loginMode = readInt(reg, path, QStringLiteral("LoginMode"), 0);
-    reg.ReadString(kCurrentUser, path, QStringLiteral("DataDir"), dataFile);
+    reg.ReadString(QoRegRoot::CurrentUser, path, QStringLiteral("DataDir"), dataFile);
     dbKind = readInt(reg, path, QStringLiteral("DBType"), 0);
-    if (!reg.ReadString(kCurrentUser, path, QStringLiteral("Opno"), operatorCode))
-        operatorCode = QStringLiteral("101");
-    if (!reg.ReadString(kCurrentUser, path, QStringLiteral("RootDir"), rootDir))
+    if (!reg.ReadString(QoRegRoot::CurrentUser, path, QStringLiteral("Opno"), operatorCode))
+        operatorCode = kOprAdministrator;
+    if (!reg.ReadString(QoRegRoot::CurrentUser, path, QStringLiteral("RootDir"), rootDir))
         rootDir = GetDefaultDataFolder();
-    reg.ReadString(kCurrentUser, path, QStringLiteral("ADO_DSN"), server);
+    reg.ReadString(QoRegRoot::CurrentUser, path, QStringLiteral("ADO_DSN"), server);
     ReadAdoLinkSettings(1, server, user, catalogue);
 }
 
@@ -255,16 +254,16 @@ void CSysTab::WriteLoginSettings()
 {
     const QString path = GetAppRegPath();
     CQoRegKey reg;
-    reg.WriteString(kCurrentUser, path, QStringLiteral("LoginMode"), QString::number(loginMode));
-    reg.WriteString(kCurrentUser, path, QStringLiteral("DBType"), QString::number(dbKind));
-    reg.WriteString(kCurrentUser, path, QStringLiteral("Opno"), operatorCode);
+    reg.WriteString(QoRegRoot::CurrentUser, path, QStringLiteral("LoginMode"), QString::number(loginMode));
+    reg.WriteString(QoRegRoot::CurrentUser, path, QStringLiteral("DBType"), QString::number(dbKind));
+    reg.WriteString(QoRegRoot::CurrentUser, path, QStringLiteral("Opno"), operatorCode);
     if (dbKind != 0) {
-        reg.WriteString(kCurrentUser, path, QStringLiteral("ADO_DSN"), server);
+        reg.WriteString(QoRegRoot::CurrentUser, path, QStringLiteral("ADO_DSN"), server);
         WriteAdoLinkSettings(dbKind, server, user, catalogue);
         return;
     }
-    reg.WriteString(kCurrentUser, path, QStringLiteral("RootDir"), rootDir);
-    reg.WriteString(kCurrentUser, path, QStringLiteral("DataDir"), dataFile);
+    reg.WriteString(QoRegRoot::CurrentUser, path, QStringLiteral("RootDir"), rootDir);
+    reg.WriteString(QoRegRoot::CurrentUser, path, QStringLiteral("DataDir"), dataFile);
     SaveRecentDataFile();
 }
 
@@ -289,12 +288,12 @@ void CSysTab::SaveRecentDataFile()
     const QString rootKey = path + QStringLiteral("\\RecentlyRoot");
     const QString fileKey = path + QStringLiteral("\\RecentlyFile");
     CQoRegKey reg;
-    reg.DeleteAllValues(kCurrentUser, rootKey);
-    reg.DeleteAllValues(kCurrentUser, fileKey);
+    reg.DeleteAllValues(QoRegRoot::CurrentUser, rootKey);
+    reg.DeleteAllValues(QoRegRoot::CurrentUser, fileKey);
     for (qsizetype i = 0; i < files.size(); ++i) {
         const QString name = QString::number(i + 1);
-        reg.WriteString(kCurrentUser, rootKey, name, roots[i]);
-        reg.WriteString(kCurrentUser, fileKey, name, files[i]);
+        reg.WriteString(QoRegRoot::CurrentUser, rootKey, name, roots[i]);
+        reg.WriteString(QoRegRoot::CurrentUser, fileKey, name, files[i]);
     }
 }
 

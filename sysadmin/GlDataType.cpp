@@ -127,7 +127,7 @@ int CGlDataType::InitNewDataFile(CQodbs* db, int year)
         return 0;
 
     QList<CQords> operators;
-    for (const auto& [code, name] : {std::pair{QStringLiteral("101"), QStringLiteral("管理员")},
+    for (const auto& [code, name] : {std::pair{kOprAdministrator, QStringLiteral("管理员")},
                                      std::pair{QStringLiteral("102"), QStringLiteral("操作员")}}) {
         COpr opr;
         opr.SetCode(code);
@@ -367,7 +367,7 @@ int CGlDataType::RunNewDataFile()
 
     if (RunYearFileNewDlg(request, app->MainFrame())) {
         // The operator logs in to the new data file, as its administrator or anyone else.
-        if (current.OpenWithConnInfo(request.resultFile, request.info, QStringLiteral("101"), true))
+        if (current.OpenWithConnInfo(request.resultFile, request.info, kOprAdministrator, true))
             sendToMainFrame(43100);
         else if (CQodbs* made = current.Connection())
             made->ShowLastError();

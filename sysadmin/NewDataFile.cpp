@@ -234,7 +234,7 @@ int CreateNewDataFile(const CNewDataFileInput& input, CNewDataFileResult& result
     bool ok = build.create();
     ok = ok && (app->CheckTables(&db) != 0 || build.fail());
     ok = ok && (app->InitNewDataFile(&db, year) != 0 || build.fail());
-    if (ok && !UpdateEncodedPassword(COpr(), &db, QStringLiteral("101"), input.password)) {
+    if (ok && !UpdateEncodedPassword(COpr(), &db, kOprAdministrator, input.password)) {
         if (db.GetLastError().isEmpty())
             db.SetErrorText(QStringLiteral("管理员“101”的密码未能写入"));
         ok = build.fail();

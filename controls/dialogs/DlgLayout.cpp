@@ -278,3 +278,10 @@ QString GetComboSelText(const QComboBox* combo)
         return QString();
     return combo->itemText(combo->currentIndex());
 }
+
+void SelectComboItemStartingWith(QComboBox* combo, const QString& start)
+{
+    const int at = combo->findText(start, Qt::MatchStartsWith | Qt::MatchCaseSensitive);
+    if (at >= 0)
+        combo->setCurrentIndex(at);
+}

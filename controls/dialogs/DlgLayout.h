@@ -48,3 +48,6 @@ void MoveAllRowsFrom(QWidget* dlg, const QWidget* a, const QWidget* b);
 int GetMaxCtrlId(const QWidget* dlg);
 // The text of the selected item; "" when nothing is selected or there is no combo.
 QString GetComboSelText(const QComboBox* combo);
+// Selects the first item whose text starts with start (case as given); without one the
+// selection stays as it was.
+void SelectComboItemStartingWith(QComboBox* combo, const QString& start);

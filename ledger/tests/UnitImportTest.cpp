@@ -18,8 +18,9 @@ protected:
             return;
         source.SetKind(kind);
         const QString name = isPg() ? PgTestServer::shared().createDatabase() : dir.filePath(QStringLiteral("源.vqd"));
-        if (!isPg())
+        if (!isPg()) {
             ASSERT_TRUE(source.CreateDatabase(name, info)) << source.GetLastError().toStdString();
+        }
         ASSERT_TRUE(source.Open(name, info)) << source.GetLastError().toStdString();
         ASSERT_TRUE(app->CheckTables(&source)) << source.GetLastError().toStdString();
         books = dynamic_cast<CCwDataType*>(FindDataType(1));
