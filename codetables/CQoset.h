@@ -10,6 +10,7 @@
 #include <QStringList>
 
 class CQoArchive;
+class CQoCodeCard;
 class CQodbs;
 class CQoPdfDoc;
 class CQoQuestion;
@@ -485,6 +486,16 @@ public:
     int InsertInTrans(CQodbs* db, int nTab, CQoQuestion* question = nullptr);
     int ModifyInTrans(CQodbs* db, int nTab, CQoset& old, CQoQuestion* question = nullptr);
     int DeleteInTrans(CQodbs* db, int nTab, const QString& unit, const QString& code, bool report);
+
+    // ---- Code cards ----
+    // The table's default card of the kind (0 barcode, else QR code): an 80 x 40 mm page with
+    // one 70 x 30 mm card, a title line and one line per list column. True when the table
+    // prints such cards.
+    virtual bool GetCardLayout(CQodbs* db, int nTab, int kind, CQoCodeCard& card) const;
+    // The rows of the unit (public rows included) whose codes are listed, in code order; their
+    // number, -1 when they cannot be read.
+    virtual int SelectCardRecords(CQodbs* db, int nTab, const QString& unit, const QStringList& codes,
+                                  QList<CQords>& out);
 
 protected:
     int mergeLevel(CQodbs* db, int nTab, const QString& code);

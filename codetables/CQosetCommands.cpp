@@ -1,5 +1,6 @@
 #include "codetables/CQosetCommands.h"
 
+#include "codetables/CQoCodeCard.h"
 #include "codetables/CQodw.h"
 #include "codetables/CQoset.h"
 #include "codetables/CQosetModifyDlg.h"
@@ -91,6 +92,28 @@ void AddCodeTableCommands(QMenu* menu, const QString& publicPrivate, const QStri
     insert(43222, QStringLiteral("消除重复记录\tCtrl+Alt+R"));
     if (!hierarchical)
         delete FindMenuCommand(menu, QoCmd::Cut);
+}
+
+void AddCodeCardCommands(QMenu* menu, const CQoset& table, CQodbs* db, int nTab)
+{
+    QAction* before = FindMenuCommand(menu, QoCmd::SaveAs);
+    for (const int kind : {0, 1}) {
+        CQoCodeCard card;
+        if (!table.GetCardLayout(db, nTab, kind, card))
+            continue;
+        menu->insertAction(before, MakeCommandAction(menu, kind == 0 ? 43224 : 43225,
+                                                     kind == 0 ? QStringLiteral("条型码 ...") : QStringLiteral("二维码 ...")));
+    }
+}
+
+void RunCodeCards(const CQoset& selection, CQodbs* db, int nTab, const QString& unit, int kind, QWidget* parent)
+{
+    const QoCodeCardRunner& runner = GetCodeCardRunner();
+    if (!runner || selection.GetCode().isEmpty())
+        return;
+    CQoset record(selection);
+    CQoCodeCard card(kind, &record, nTab, unit, db);
+    runner(card, parent);
 }
 
 bool RunModifyItemDialog(CQosetModifyDlg* dlg, const QString& unit, CQoset& record)

@@ -28,6 +28,12 @@ bool RunPublicPrivate(const CQoset& table, CQodbs* db, int nTab, const QString& 
 void AddCodeTableCommands(QMenu* menu, const QString& publicPrivate, const QString& renumber, bool hierarchical,
                           bool canWrite);
 
+// "条型码 ..." and "二维码 ..." before "另存为" for the kinds of card the table prints.
+void AddCodeCardCommands(QMenu* menu, const CQoset& table, CQodbs* db, int nTab);
+// Opens the code-card window of the kind on the selection (codes joined by ";" as its code);
+// nothing happens until the window is installed.
+void RunCodeCards(const CQoset& selection, CQodbs* db, int nTab, const QString& unit, int kind, QWidget* parent);
+
 // Opens the item dialog on the selected record of unit; true with the record taking what the
 // operator saved, false when he cancelled.
 bool RunModifyItemDialog(CQosetModifyDlg* dlg, const QString& unit, CQoset& record);

@@ -1,4 +1,5 @@
 #include "codetables/CQosetList.h"
+#include "codetables/CQoCodeCard.h"
 #include "codetables/CQosetCommands.h"
 
 #include "codetables/CQosetModifyDlg.h"
@@ -402,10 +403,10 @@ int CQosetList::IsCmdAllowed(int id)
     }
     case 43013: return hier && !filtered && m_mode == 0 && selected == 1;
     case 43176: return !filtered && !emptyCode && GetPublicPrivateText() != 0;
-    // The template correction and the code cards come with their dialogs.
-    case 43220:
+    // The template correction comes with its dialog.
+    case 43220: return 0;
     case 43224:
-    case 43225: return 0;
+    case 43225: return selected > 0 && GetCodeCardRunner() != nullptr;
     case 43183: return 1;
     case 43222: return CanWrite();
     case 43223: return selected > 0 && !(m_root.SetClass().GetCodeRestrictions(m_tab) & 1) && CanWrite();
@@ -477,6 +478,13 @@ bool CQosetList::RunCommand(int commandId)
     case 43177: OnImportFromExcel(); return true;
     case 43183: OnRenumber(); return true;
     case 43222: OnRemoveDuplicates(); return true;
+    case 43224:
+    case 43225:
+        if (IsCmdAllowed(commandId)) {
+            StoreSelection();
+            RunCodeCards(m_record, Db(), m_tab, OwnerUnit(), commandId == 43225 ? 1 : 0, this);
+        }
+        return true;
     default: return CQoListCtrl::RunCommand(commandId);
     }
 }

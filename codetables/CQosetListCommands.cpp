@@ -74,6 +74,7 @@ void CQosetList::BuildContextMenu(QMenu* menu)
     QString publicPrivate;
     GetPublicPrivateText(&publicPrivate);
     AddCodeTableCommands(menu, publicPrivate, GetRenumberText(), IsHierarchical(), CanWrite());
+    AddCodeCardCommands(menu, m_root, Db(), m_tab);
 }
 
 void CQosetList::InsertPastedItems(const QStringList& lines, bool cut, int sameDb, CQodbs* sourceDb)

@@ -1,4 +1,5 @@
 #include "codetables/CQosetTree.h"
+#include "codetables/CQoCodeCard.h"
 
 #include "codetables/CQosetCommands.h"
 #include "codetables/CQosetImportDlg.h"
@@ -194,10 +195,10 @@ int CQosetTree::IsCmdAllowed(int id)
     case 43006:
     case 43007: return write && selected;
     case 43176: return GetPublicPrivateText() != 0;
-    // The template correction and the code cards come with their dialogs.
-    case 43220:
+    // The template correction comes with its dialog.
+    case 43220: return 0;
     case 43224:
-    case 43225: return 0;
+    case 43225: return selected && GetCodeCardRunner() != nullptr;
     case 43183: return 1;
     case 43222: return write;
     case 43223: return !m_record.GetCode().isEmpty() && !(m_root.SetClass().GetCodeRestrictions(m_tab) & 1) && write;
@@ -334,6 +335,7 @@ void CQosetTree::BuildContextMenu(QMenu* menu)
     GetPublicPrivateText(&publicPrivate);
     AddCodeTableCommands(menu, publicPrivate, GetRenumberText(), m_root.UsesHierarchy(m_tab),
                          m_root.SetClass().CheckRight(m_tab, u'W', false) != 0);
+    AddCodeCardCommands(menu, m_root, Db(), m_tab);
 }
 
 bool CQosetTree::RunCommand(int commandId)
@@ -343,6 +345,13 @@ bool CQosetTree::RunCommand(int commandId)
     case 43177: OnImportFromExcel(); return true;
     case 43183: OnRenumber(); return true;
     case 43222: OnRemoveDuplicates(); return true;
+    case 43224:
+    case 43225:
+        if (IsCmdAllowed(commandId)) {
+            StoreSelection();
+            RunCodeCards(m_record, Db(), m_tab, OwnerUnit(), commandId == 43225 ? 1 : 0, this);
+        }
+        return true;
     default: return CQoTreeCtrl::RunCommand(commandId);
     }
 }

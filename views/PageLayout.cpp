@@ -1,13 +1,10 @@
 #include "views/PageLayout.h"
 
+#include "views/FormAreas.h"
+
 namespace {
 
 const QString kTopic = QStringLiteral("TOPIC");
-const QString kHead = QStringLiteral("HEAD");
-const QString kFormHead = QStringLiteral("FORMHEAD");
-const QString kText = QStringLiteral("TEXT");
-const QString kFormFoot = QStringLiteral("FORMFOOT");
-const QString kFoot = QStringLiteral("FOOT");
 
 } // namespace
 

@@ -1,5 +1,6 @@
 #include "views/TableViews.h"
 
+#include "views/CodeCardDlg.h"
 #include "views/ListCtrlPrint.h"
 
 #include "controls/app/CommandIds.h"
@@ -14,6 +15,7 @@ void InstallTableViews()
 {
     InstallPaperChecks();
     InstallListPrinting();
+    InstallCodeCards();
     RegisterFrameToolBar(CQoDocTemplate::kResourceId,
                          {QoCmd::FileSave, 0, QoCmd::Copy, QoCmd::Cut, QoCmd::Paste, 0, QoCmd::Refresh, 0, QoCmd::Help});
     SetDefaultViewMaker([](CVrlDoc* doc) -> QWidget* {

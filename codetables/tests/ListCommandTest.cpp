@@ -1,7 +1,9 @@
 #include "UnitFixture.h"
 
+#include "codetables/CQoCodeCard.h"
 #include "codetables/CQosetList.h"
 #include "codetables/CQosetTree.h"
+#include "controls/app/CommandIds.h"
 #include "controls/app/CtrlIds.h"
 
 #include <QCoreApplication>
@@ -206,6 +208,44 @@ TEST_P(ListCommandTest, TheTreeDeletesANodeWithItsBranchOrShowsWhyNot)
     tree.RunCommand(43007);
     EXPECT_EQ(column("Select KNO From TestCode Order By KNO"), QStringList({"01", "0102", "02"}));
     EXPECT_GT(rec.messages.size(), shownBefore);
+}
+
+TEST_P(ListCommandTest, CodeCardsOpenOnTheSelectedCodesOnceTheWindowIsInstalled)
+{
+    putChart();
+    CQosetList list;
+    list.Setup(&db, TestCode(), 0, 0);
+    list.Record().SetParent("01");
+    list.Reload();
+    list.selectAll();
+    EXPECT_EQ(list.IsCmdAllowed(43224), 0) << "no card window, no cards";
+
+    struct Opened {
+        int kind = -1;
+        QString codes, unit;
+        CQodbs* db = nullptr;
+    } opened;
+    const QoCodeCardRunner previous = SetCodeCardRunner([&opened](CQoCodeCard& card, QWidget*) {
+        opened = {card.kind, card.record ? card.record->GetCode() : QString(), card.unitCode, card.db};
+    });
+    EXPECT_NE(list.IsCmdAllowed(43224), 0);
+    list.RunCommand(43225);
+    EXPECT_EQ(opened.kind, 1);
+    EXPECT_EQ(opened.codes, "0101;0102");
+    EXPECT_EQ(opened.db, &db);
+    list.clearSelection();
+    EXPECT_EQ(list.IsCmdAllowed(43224), 0) << "nothing selected";
+
+    // Both kinds stand just above "另存为".
+    auto menu = list.PrepareContextMenu();
+    QStringList above;
+    for (QAction* a : menu->actions()) {
+        if (CommandIdOf(a) == QoCmd::SaveAs)
+            break;
+        above << a->text();
+    }
+    EXPECT_EQ(above.mid(above.size() - 2), QStringList({"条型码 ...", "二维码 ..."}));
+    SetCodeCardRunner(previous);
 }
 
 QOLT_ENGINE_SUITE(ListCommandTest);
