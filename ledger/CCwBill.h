@@ -351,6 +351,8 @@ public:
     QString BuildRenumberScope(CQodbs* db, const QString& unit, const QString& period, const QString& letters);
     // false when a statement fails.
     bool RenumberVouchers(CQodbs* db, const QString& unit, const QString& period, const QString& letters);
+    // How many vouchers RenumberVouchers would give a new number; -1 when they cannot be read.
+    int CountRenumberChanges(CQodbs* db, const QString& unit, const QString& period, const QString& letters);
 
 private:
     // The work of SaveOpeningBalances, inside its transaction.
