@@ -61,6 +61,15 @@ public:
     void OnMoveNumbers();
     // The list's period cut to the numbering mode: a month, or the year.
     QString NumberingPeriod() const;
+    // Copy and paste of whole vouchers into the list's unit, period and class: the chosen unit,
+    // then "yyyy" + the list text of each selected voucher (VoucherListCopy.cpp). A paste writes
+    // every voucher or none; each row becomes the pasted voucher's list text.
+    int GetCopyTexts(QStringList& texts) override;
+    void InsertPastedItems(const QStringList& lines, bool cut, int sameDb, CQodbs* sourceDb) override;
+    void PasteRows(QStringList rows, bool sameDb, CQodbs* sourceDb);
+    bool CopyVoucherToPeriod(CQodbs* sourceDb, bool sameDb, const QString& sourceUnit, QString& row);
+    // The month a moved voucher is pasted into; "" when it cannot be read.
+    QString PasteMonth(const QString& targetUnit);
 
     const QList<QoVoucherListRow>& Rows() const { return m_rows; }
 

@@ -295,4 +295,45 @@ TEST_P(VoucherListNumbersTest, MoveMakesRoomOrRefusesPast9999)
     EXPECT_TRUE(told.contains(QStringLiteral("移动号数太大！"))) << told.join(u'|').toStdString();
 }
 
+TEST_P(VoucherListNumbersTest, PasteCopiesVouchersIntoTheListsPeriodAllOrNone)
+{
+    parameter(QoParamOneUnitPerVoucher, 0);
+    stored(QStringLiteral("20230310"), QStringLiteral("J0001"));
+    stored(QStringLiteral("20230315"), QStringLiteral("J0002"));
+    ASSERT_TRUE(db.Execute(QStringLiteral("Update CWDIR1 Set OPR0='002',OPR1='003'")));
+    ASSERT_TRUE(db.Execute(QStringLiteral("Update CWBOOK1 Set OPR0='002',OPR1='003'")));
+    auto march = list();
+    march->month = QStringLiteral("202303");
+    march->FillItems();
+    selectAll(*march);
+    QStringList copied;
+    ASSERT_EQ(march->GetCopyTexts(copied), 3);
+    EXPECT_EQ(copied, (QStringList{"", "202303_J0001", "202303_J0002"}));
+
+    stored(QStringLiteral("20230505"), QStringLiteral("J0001"));
+    auto may = list();
+    may->month = QStringLiteral("202305");
+    const QString before = numbers();
+    // Without a class while classes exist, and with only the unit line, nothing is pasted.
+    may->PasteRows(copied, true, &db);
+    EXPECT_EQ(told, QStringList{QStringLiteral("未选择目标位置的凭证类别字！")});
+    may->letters = QStringLiteral("J");
+    may->PasteRows({QString()}, true, &db);
+    // A voucher that cannot be copied undoes the ones before it.
+    may->PasteRows(copied + QStringList{QStringLiteral("202303_J0009")}, true, &db);
+    EXPECT_EQ(numbers(), before);
+    EXPECT_EQ(told.size(), 2);
+
+    may->PasteRows(copied, true, &db);
+    EXPECT_EQ(column("Select rtrim(CER)||':'||T||':'||OPR0||':'||OPR1 From CWDIR1 Where TT='202305' Order By CER"),
+              (QStringList{"J0001:20230505:001:", "J0002:20230531:001:", "J0003:20230531:001:"}));
+    EXPECT_EQ(column("Select Count(*) From CWBOOK1 Where TT='202305'"), QStringList{"6"});
+    QStringList selected;
+    for (int i = 0; i < may->topLevelItemCount(); ++i) {
+        if (may->topLevelItem(i)->isSelected())
+            selected << may->topLevelItem(i)->text(0);
+    }
+    EXPECT_EQ(selected, (QStringList{"05_J0002", "05_J0003"}));
+}
+
 QOLT_ENGINE_SUITE(VoucherListNumbersTest);
