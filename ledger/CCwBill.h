@@ -71,6 +71,22 @@ public:
 };
 
 // One ledger row. Values sit at fixed positions, which the services address.
+// The interest of one balance key over a period, each pair (debit side, credit side): the
+// balance-day products, the interest on them and the movements of the period.
+struct CQoInterestAmounts {
+    double product[2] = {0, 0};
+    double interest[2] = {0, 0};
+    double movement[2] = {0, 0};
+};
+
+// The ageing of one balance key: the aged balance (signed by its side), the sum of amount
+// times days and the amounts by age (under 1, 3, 6, 12, 24, 36 months, older).
+struct CQoAgeingAmounts {
+    double aged = 0;
+    double amountDays = 0;
+    double buckets[7] = {0, 0, 0, 0, 0, 0, 0};
+};
+
 class CCwBill : public CQords {
 public:
     enum {
@@ -277,6 +293,56 @@ public:
     // the year is unreviewed. false at the first failed step, with the reason in the connection.
     bool CarryForwardToNewYear(CQodbs* db, int book, int newYear);
 
+    // ---- Voucher summary and line repeats (VoucherSummary.cpp) ----
+    // Debit (MY) and credit (NU) totals by account at the level below the account (the first
+    // level without one) over the vouchers of the keys ("month_number_unit" joined by ";"),
+    // each row a copy of this; PN of this gets their attachments. The number of rows, -1.
+    int QueryVoucherSummary(CQodbs* db, int book, const QString& keys, const QString& unit, const QString& account,
+                            QList<CQords>& out);
+    // Within the lines of one account and direction (F other than ±1), a summary or auxiliary
+    // code that repeats the one before is cleared, with the group's text (texts: 15 lists, one
+    // per auxiliary group, a text per line).
+    void BlankRepeatedEntries(QList<CQords>& lines, QList<QStringList>& texts);
+    // The reverse for F ±1: lines that carry anything take the running summary and codes
+    // where they left them out.
+    void FillRepeatedEntries(QList<CQords>& lines, QList<QStringList>& texts);
+
+    // ---- Interest, turnover and ageing (AnalysisQueries.cpp) ----
+    // The combinations K0..K14, KNO, HDO with amounts before the date limit, of the accounts
+    // under include and not under exclude, in key order; their number, -1.
+    int ListBalanceKeys(CQodbs* db, int book, const QString& unit, const QString& include, const QString& exclude,
+                        const QString& dateLimit, bool includeUnreviewed, QStringList (&keys)[17]);
+    // For the key in this row, rates per thousand.
+    void ComputeInterestProducts(CQodbs* db, int book, const QString& start, const QString& end, bool basis360,
+                                 bool includeUnreviewed, double debitRate, double creditRate,
+                                 CQoInterestAmounts& result);
+    // The rows of the analysis tables appended to set; the number of rows in set.
+    int ComputeInterestRows(CQodbs* db, int book, const QString& unit, const QString& include,
+                            const QString& exclude, const QString& start, const QString& end, bool basis360,
+                            bool includeUnreviewed, bool withProducts, double debitRate, double creditRate,
+                            CQoPeriodAmounts& set);
+    int ComputeTurnoverRows(CQodbs* db, int book, const QString& unit, const QString& include, const QString& exclude,
+                            const QString& start, const QString& end, bool includeUnreviewed, const QString& lowest,
+                            const QString& highest, CQoPeriodAmounts& set);
+    // For the key in this row; lowest and highest bound the age in days (empty: none).
+    void ComputeAgeing(CQodbs* db, int book, const QString& asOf, bool includeUnreviewed, const QString& lowest,
+                       const QString& highest, CQoAgeingAmounts& result);
+    int ComputeAgeingRows(CQodbs* db, int book, const QString& unit, const QString& include, const QString& exclude,
+                          const QString& asOf, bool includeUnreviewed, const QString& lowest, const QString& highest,
+                          CQoPeriodAmounts& set);
+
+    // ---- Book code checks (BookCodeChecks.cpp) ----
+    // K0 to K14 become the largest code each auxiliary column of the book holds; the number of
+    // rows of the book, -1.
+    int QueryMaxAuxiliaryCodes(CQodbs* db, int book);
+    // The codes of the book's column (type 1 or 2: KNO against those accounts; 1000 + g: Kg
+    // against the subjects of group g) that have no record or are no leaf, by unit and code:
+    // rows of unit, code, "", the record's code (empty without one) and the number of records
+    // beginning with the code. The number of rows, -1.
+    int QueryInvalidBookCodes(CQodbs* db, int book, int type, QList<CQords>& out);
+    // The accounts, then each auxiliary group with its letter before the code.
+    int ListInvalidBookCodes(CQodbs* db, int book, QList<CQords>& out);
+
     // ---- Voucher keys, moving and renumbering (VoucherKeys.cpp) ----
     QString BuildVoucherGroupWhere(CQodbs* db, const QString& unitColumn, const QString& monthColumn,
                                    const QString& numberColumn) const;
@@ -285,9 +351,12 @@ public:
     QString BuildRenumberScope(CQodbs* db, const QString& unit, const QString& period, const QString& letters);
     // false when a statement fails.
     bool RenumberVouchers(CQodbs* db, const QString& unit, const QString& period, const QString& letters);
+    // How many vouchers RenumberVouchers would give a new number; -1 when they cannot be read.
+    int CountRenumberChanges(CQodbs* db, const QString& unit, const QString& period, const QString& letters);
 
 private:
     // The work of SaveOpeningBalances, inside its transaction.
+    void repeatEntries(QList<CQords>& lines, QList<QStringList>& texts, bool fill);
     int replaceOpeningRows(CQodbs* db, int book, const QString& unit, int directionFactor, const CQoBookFilter& filter);
 };
 
@@ -298,6 +367,8 @@ QString BuildVoucherWhere(const QString& unit, const QString& month, const QStri
 QString BuildVoucherLettersCondition(const QString& field, const QString& letters);
 void CombineSameAccountRows(QList<CQords>& rows, CQodbs* db = nullptr);
 void DebitLinesFirst(QList<CQords>& rows);
+// Each empty summary from the second line on takes the one of the line before.
+void FillEmptySummaries(QList<CQords>& lines);
 // Each main line (without auxiliary codes) is replaced by its detail lines of the same unit,
 // account and direction, which take its summary into MRYCK; a main line without such details
 // stays.

@@ -195,23 +195,23 @@ QString DescribeRenumberScope(CQodbs* db, const QString& unit, const QString& pe
     return text;
 }
 
-bool CCwBill::RenumberVouchers(CQodbs* db, const QString& unit, const QString& period, const QString& letters)
+// The new numbers of the vouchers of the scope whose number changes: the position of each in
+// date order within its unit, numbering period and class.
+static bool planRenumber(const CCwBill& self, CQodbs* db, const QString& unit, const QString& period,
+                         const QString& letters, QList<NumberChange>& changes)
 {
-    CQoTransaction trans(db);
-    if (!trans)
-        return false;
     const bool byYear = GetAccountingParameterInt(QoModuleAccounting, QoParamNumberingByYear, db) != 0;
     const bool byUnit = unitPerVoucher(db);
     // Every voucher of the numbering periods the scope touches counts for the positions.
     const QString numberingPeriod = byYear ? period.left(4) : period;
     QString where = periodRange(QStringLiteral("TT"), numberingPeriod);
     if (byUnit)
-        where = CombineConditions(0, where, CQordsSql::GetUnitWhereLike(*this, QoLedgerDir1, 0, &unit).trimmed(), 2);
+        where = CombineConditions(0, where, CQordsSql::GetUnitWhereLike(self, QoLedgerDir1, 0, &unit).trimmed(), 2);
     if (!letters.isEmpty())
         where = CombineConditions(0, where, BuildVoucherLettersCondition(QStringLiteral("CER"), letters), 2);
     QStringList cols[4];
     if (db->QueryColumns(QStringLiteral("Select TT,Coalesce(HDO,''),T,rtrim(CER) From %1 Where %2")
-                             .arg(GetBookTableName(true, 1, 0), where),
+                             .arg(CCwBill::GetBookTableName(true, 1, 0), where),
                          cols, 4)
         < 0)
         return false;
@@ -221,7 +221,7 @@ bool CCwBill::RenumberVouchers(CQodbs* db, const QString& unit, const QString& p
     QList<Row> rows;
     for (int i = 0; i < cols[0].size(); ++i) {
         Row r{cols[0].at(i), cols[1].at(i), cols[2].at(i), cols[3].at(i), QString()};
-        r.group = r.unit + u'\x1f' + (byYear ? r.month.left(4) : r.month) + u'\x1f' + GetVoucherClassLetters(r.number);
+        r.group = r.unit + u'\x1f' + (byYear ? r.month.left(4) : r.month) + u'\x1f' + self.GetVoucherClassLetters(r.number);
         rows << r;
     }
     // The position of a voucher: its date and then its old number, within its unit, numbering
@@ -233,17 +233,36 @@ bool CCwBill::RenumberVouchers(CQodbs* db, const QString& unit, const QString& p
             return QString::compare(a.date, b.date) < 0;
         return QString::compare(a.number, b.number) < 0;
     });
-    QList<NumberChange> changes;
+    changes.clear();
     int position = 0;
     for (int i = 0; i < rows.size(); ++i) {
         const Row& r = rows.at(i);
         position = i > 0 && rows.at(i - 1).group == r.group ? position + 1 : 1;
         if (!r.month.startsWith(period))
             continue;
-        const QString number = GetVoucherClassLetters(r.number) + QStringLiteral("%1").arg(position, kSequenceWidth, 10, QLatin1Char('0'));
+        const QString number = self.GetVoucherClassLetters(r.number) + QStringLiteral("%1").arg(position, kSequenceWidth, 10, QLatin1Char('0'));
         if (number != r.number)
             changes << NumberChange{r.month, r.unit, r.number, number};
     }
+    return true;
+}
+
+int CCwBill::CountRenumberChanges(CQodbs* db, const QString& unit, const QString& period, const QString& letters)
+{
+    QList<NumberChange> changes;
+    return planRenumber(*this, db, unit, period, letters, changes) ? int(changes.size()) : -1;
+}
+
+bool CCwBill::RenumberVouchers(CQodbs* db, const QString& unit, const QString& period, const QString& letters)
+{
+    CQoTransaction trans(db);
+    if (!trans)
+        return false;
+    const bool byYear = GetAccountingParameterInt(QoModuleAccounting, QoParamNumberingByYear, db) != 0;
+    const QString numberingPeriod = byYear ? period.left(4) : period;
+    QList<NumberChange> changes;
+    if (!planRenumber(*this, db, unit, period, letters, changes))
+        return false;
     if (!applyNumberChanges(db, changes, numberingPeriod)
         || !GetQoListServices().WriteQoLog(db, kRenumberLogType, kRenumberTask,
                                            DescribeRenumberScope(db, unit, period, letters)

@@ -188,6 +188,8 @@ int CCwPzList::IsCmdAllowed(int commandId)
     case CmdDelete:
     case CmdOpen:
         return selectedItems().isEmpty() ? 0 : 1;
+    case CmdMoveNumbers:
+        return selectedItems().size() == 1 ? 1 : 0;
     default:
         return 1;
     }
@@ -208,6 +210,9 @@ void CCwPzList::BuildContextMenu(QMenu* menu)
     add(CmdReview, QStringLiteral("审核登账"));
     add(CmdUnreview, QStringLiteral("取消审核"));
     menu->insertSeparator(before);
+    add(CmdRenumber, QStringLiteral("重排凭证号"));
+    add(CmdMoveNumbers, QStringLiteral("凭证号从此后移一张"));
+    menu->insertSeparator(before);
     for (QAction* a : menu->actions()) {
         const int id = a->data().toInt();
         if (id == 43006 || id == 57635 || (noNew && id == CmdNew))
@@ -224,6 +229,12 @@ bool CCwPzList::RunCommand(int commandId)
         return true;
     case CmdDelete:
         OnDelete();
+        return true;
+    case CmdRenumber:
+        OnRenumber();
+        return true;
+    case CmdMoveNumbers:
+        OnMoveNumbers();
         return true;
     default:
         return CQoListCtrl::RunCommand(commandId);

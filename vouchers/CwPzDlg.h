@@ -19,6 +19,7 @@ class CCwPzList : public CQoListCtrl {
     Q_OBJECT
 public:
     enum { CmdNew = 43004, CmdOpen = 43005, CmdDelete = 43007, CmdReview = 43066, CmdUnreview = 43528 };
+    enum { CmdRenumber = 43553, CmdMoveNumbers = 43555 };
 
     CCwPzList(CQodbs* db, int book, QWidget* parent = nullptr);
 
@@ -54,6 +55,21 @@ public:
     void ReviewSelected(int commandId);
     // The keys of the selected vouchers.
     QStringList CollectSelectedVouchers();
+    // "重排凭证号" over the list's numbering period, and "凭证号从此后移一张" from the one selected
+    // voucher: each asks, offers the backup and changes every number or none (VoucherListNumbers.cpp).
+    void OnRenumber();
+    void OnMoveNumbers();
+    // The list's period cut to the numbering mode: a month, or the year.
+    QString NumberingPeriod() const;
+    // Copy and paste of whole vouchers into the list's unit, period and class: the chosen unit,
+    // then "yyyy" + the list text of each selected voucher (VoucherListCopy.cpp). A paste writes
+    // every voucher or none; each row becomes the pasted voucher's list text.
+    int GetCopyTexts(QStringList& texts) override;
+    void InsertPastedItems(const QStringList& lines, bool cut, int sameDb, CQodbs* sourceDb) override;
+    void PasteRows(QStringList rows, bool sameDb, CQodbs* sourceDb);
+    bool CopyVoucherToPeriod(CQodbs* sourceDb, bool sameDb, const QString& sourceUnit, QString& row);
+    // The month a moved voucher is pasted into; "" when it cannot be read.
+    QString PasteMonth(const QString& targetUnit);
 
     const QList<QoVoucherListRow>& Rows() const { return m_rows; }
 
