@@ -21,12 +21,13 @@ public:
     }
     int GetColumns(CQoDbColArray& columns) const override;
     QString GetCaption(int nTab) const override;
+    bool HasUnitColumn() const override { return true; }
     int GetFieldRelations(CQodbs* db, int nTab, QList<CFieldRalate>& relations) const override;
 };
 
 class CCwPzFj : public CQords {
 public:
-    enum { ColMonth = 0, ColNumber = 1, ColSequence = 2, ColFormat = 3, ColPicture = 4 };
+    enum { ColUnit = 0, ColMonth = 1, ColNumber = 2, ColSequence = 3, ColFormat = 4, ColPicture = 5 };
     // The largest picture a voucher takes; a scan or photo beyond it would swell the data file.
     static constexpr int kMaxPictureBytes = 8 * 1024 * 1024;
 
