@@ -1,5 +1,6 @@
 #include "ledger/CCwBill.h"
 #include "ledger/PeriodChecks.h"
+#include "ledger/CwPzFj.h"
 
 #include "accounts/AccountingHooks.h"
 #include "accounts/CQoPrj.h"
@@ -86,6 +87,7 @@ public:
             // the budget module keeps them itself.
             for (int kind : {QoLedgerBook4, QoLedgerBook5, QoLedgerDir5})
                 out << CQoTable{kind, CCwBill()};
+            out << CQoTable{0, CCwPzFj()};
         } else if (moduleId == QoModuleCashier) {
             out << CQoTable{QoLedgerBook2, CCwBill()};
         }

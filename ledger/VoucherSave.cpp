@@ -1,4 +1,5 @@
 #include "ledger/CCwBill.h"
+#include "ledger/CwPzFj.h"
 
 #include "accounts/AccountingParameters.h"
 #include "codetables/PeriodChecks.h"
@@ -49,14 +50,15 @@ bool CQoVoucherServices::RequireAdminUnitBooks(CQodbs* db)
     return admin;
 }
 
-int CQoVoucherServices::DeletePictures(CQodbs*, const QString&, const QString&, const QString&)
+int CQoVoucherServices::DeletePictures(CQodbs* db, const QString& unit, const QString& month, const QString& number)
 {
-    return 0;
+    return CCwPzFj().DeletePictures(db, unit, month, number);
 }
 
-bool CQoVoucherServices::InsertPictures(CQodbs*, const QString&, const QString&, const QString&, const QList<CQords>&)
+bool CQoVoucherServices::InsertPictures(CQodbs* db, const QString& unit, const QString& month, const QString& number,
+                                        const QList<CQords>& pictures)
 {
-    return true;
+    return CCwPzFj().SavePictures(db, unit, month, number, CCwPzFj::ItemsOfRows(pictures));
 }
 
 namespace {
@@ -329,6 +331,9 @@ int CCwBill::DeleteVoucher(CQodbs* db, int book, const QString& unit, const QStr
     const QString where = QStringLiteral("Where ") + BuildVoucherWhere(unit, month, number, db)
         + QStringLiteral(" And OPR1='' And OPR0=") + QuoteText(op);
     if (CQordsSql::Delete(*this, db, book + 10, where) < 0)
+        return 0;
+    // A later voucher of the same number would otherwise show these pictures as its own.
+    if (book == 1 && GetVoucherServices().DeletePictures(db, unit, month, number) < 0)
         return 0;
     CCwBill scratch;
     scratch.SetUnit(unit);

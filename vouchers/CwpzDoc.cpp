@@ -11,11 +11,13 @@
 #include "foundation/util/MessageSink.h"
 #include "foundation/util/NumberText.h"
 #include "foundation/util/QoQuestion.h"
+#include "ledger/CwPzFj.h"
 #include "shell/Opr.h"
 #include "shell/QoDataType.h"
 #include "views/FormView.h"
 #include "views/ViewDialogs.h"
 #include "vouchers/CwPzDlg.h"
+#include "vouchers/CwPzFjDlg.h"
 #include "vouchers/VoucherConditions.h"
 
 #include <QDate>
@@ -198,6 +200,8 @@ void CCwpzDoc::FillBlank()
     m_header.NewVoucherHeader(m_db, QoLedgerBook1, c.nextLetters, m_unitCode, date);
     m_header.GetStr(CCwBill::ColCashier) = c.cashier;
     m_second = m_header;
+    m_pictures.clear();
+    m_picturesChanged = false;
     ForEachHeadFootCell(1);
     m_makerName = LookupOperatorName(m_header.GetStr(CCwBill::ColMaker), m_db);
     m_reviewerName.clear();
@@ -216,6 +220,8 @@ void CCwpzDoc::QueryRows()
 
 void CCwpzDoc::LoadVoucher()
 {
+    m_pictures.clear();
+    m_picturesChanged = false;
     m_makerName = LookupOperatorName(m_header.GetStr(CCwBill::ColMaker), m_db);
     m_reviewerName = LookupOperatorName(m_header.GetStr(CCwBill::ColReviewer), m_db);
     DefineVariables();
@@ -622,6 +628,10 @@ bool CCwpzDoc::OnCommand(int commandId)
         OnFileSave();
         return true;
     }
+    if (commandId == 43037) {
+        OnAttachments();
+        return true;
+    }
     return CCwDoc::OnCommand(commandId);
 }
 
@@ -656,7 +666,10 @@ int CCwpzDoc::SaveData(int mode)
     // The ledger saves and logs in a transaction of its own and keeps quiet; the window says
     // why it failed.
     CCwBill saved(m_header);
-    const int n = saved.SaveVoucher(m_db, 1, lines, &cashFlow, &differences, nullptr, isNew, oldMonth, oldNumber);
+    // The pictures are rewritten only when the operator changed them.
+    const QList<CQords> pictures = CCwPzFj::MakeRows(m_pictures);
+    const int n = saved.SaveVoucher(m_db, 1, lines, &cashFlow, &differences, m_picturesChanged ? &pictures : nullptr,
+                                    isNew, oldMonth, oldNumber);
     if (n < 0) {
         m_db->ShowLastError();
         return 0;
@@ -675,6 +688,7 @@ int CCwpzDoc::SaveData(int mode)
         c.nextLetters = m_header.GetVoucherClassLetters();
     }
     m_conditions = c.ToList();
+    m_picturesChanged = false;
     if (n > 0) {
         m_second = m_header;
         m_openMode = 1;
@@ -741,4 +755,27 @@ bool CCwpzDoc::GoToAdjacentVoucher(int next)
     m_readOnly = IsReadOnly();
     emit voucherChanged();
     return true;
+}
+
+// ----------------------------------------------------------------------------- pictures
+
+void CCwpzDoc::OnAttachments()
+{
+    if (m_openMode == 1 && !m_picturesChanged && m_pictures.isEmpty()) {
+        // A failed query leaves the list empty: the dialog then starts without pictures.
+        CCwPzFj().LoadPictures(m_db, m_second.GetUnit(), m_second.GetStr(CCwBill::ColMonth),
+                               m_second.GetStr(CCwBill::ColNumber), m_pictures);
+    }
+    m_readOnly = IsReadOnly();
+    CCwPzFjDlg dlg;
+    dlg.SetPictures(m_pictures);
+    dlg.SetReadOnly(m_readOnly);
+    if (QoRunDialog(&dlg) != QDialog::Accepted || m_readOnly)
+        return;
+    m_pictures = dlg.Pictures();
+    m_picturesChanged = true;
+    for (QWidget* view : Views()) {
+        if (auto* form = qobject_cast<CQoFormView*>(view))
+            form->MarkModified();
+    }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/records/CBlob.h"
 #include "ledger/CwDoc.h"
 
 #include <QList>
@@ -61,6 +62,12 @@ public:
 
     // Reads the lines of the header's voucher into the grid.
     virtual void LoadVoucher();
+    // Command 43037: the voucher's attachment pictures, read lazily from the books; a voucher
+    // the operator may not change shows them only, an editable one takes the dialog's list back
+    // to be written with the next save.
+    void OnAttachments();
+    const QList<CQoBlobItem>& Pictures() const { return m_pictures; }
+    bool PicturesChanged() const { return m_picturesChanged; }
     // The previous (0) or next (1) voucher; true when another voucher is shown.
     virtual bool GoToAdjacentVoucher(int next);
 
@@ -115,4 +122,6 @@ private:
     int m_showSummary = 1;
     int m_printAttached = 1;
     QPoint m_errorCell;
+    QList<CQoBlobItem> m_pictures;
+    bool m_picturesChanged = false;
 };

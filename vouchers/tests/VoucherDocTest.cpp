@@ -12,6 +12,9 @@
 #include "vouchers/CwpzDoc.h"
 #include "vouchers/CwpzView.h"
 #include "vouchers/CwPzDlg.h"
+#include "vouchers/CwPzFjDlg.h"
+#include "controls/dialogs/QoImage.h"
+#include "ledger/CwPzFj.h"
 #include "vouchers/VoucherConditions.h"
 
 #include <gtest/gtest.h>
@@ -671,6 +674,85 @@ TEST_P(VoucherDocTest, APrintedVoucherOfSeveralPagesNumbersThem)
         }
         EXPECT_EQ(view.GetCellText(row, position, QStringLiteral("HEAD")), number);
     }
+}
+
+// The attachment pictures of the window: added in the dialog and written with the voucher,
+// carried to its new number by a renumbering save, kept by a cancelled dialog, and only shown
+// for a reviewed voucher. A file beyond the size limit is refused as it comes in.
+TEST_P(VoucherDocTest, AttachmentPicturesOfTheWindow)
+{
+    const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/voucher-picture-%1-").arg(GetParam());
+    const auto file = [&](const QString& name, const QByteArray& bytes) {
+        const QString path = dir + name;
+        EXPECT_TRUE(CBlob(bytes).SaveToFile(path));
+        return path;
+    };
+    QStringList chosen;
+    bool editable = true;
+    int shown = -1;
+    bool accept = true;
+    const QoDialogRunner previous = SetQoDialogRunner([&](QDialog* dialog) {
+        auto* dlg = qobject_cast<CCwPzFjDlg*>(dialog);
+        EXPECT_NE(dlg, nullptr);
+        if (!dlg)
+            return int(QDialog::Rejected);
+        dlg->Viewer()->SetFileChooser([&](const QString&, bool) { return chosen.isEmpty() ? QString() : chosen.takeFirst(); });
+        dlg->show();
+        editable = dlg->Viewer()->IsCmdAvailable(43004);
+        shown = int(dlg->Pictures().size());
+        while (!chosen.isEmpty())
+            dlg->OnCommand(2020);
+        if (!accept)
+            return int(QDialog::Rejected);
+        dlg->OnOK();
+        return dlg->result();
+    });
+    struct Restore {
+        QoDialogRunner previous;
+        ~Restore() { SetQoDialogRunner(previous); }
+    } restore{previous};
+    const auto pictures = [&] { return column(QStringLiteral("Select CER || '/' || RN || '/' || EXT From CwPzFj Order By CER,RN")); };
+
+    auto doc = newVoucher();
+    doc->LoadRows({entry("1001", 1, 100), entry("2001", -1, 100)});
+    chosen = QStringList{file("a.jpg", "first"), file("b.png", "second"),
+                         file("big.jpg", QByteArray(CCwPzFj::kMaxPictureBytes + 1, 'x'))};
+    doc->OnCommand(43037);
+    EXPECT_TRUE(editable);
+    EXPECT_EQ(doc->Pictures().size(), 2);
+    EXPECT_TRUE(told.contains(CCwPzFj::OversizeMessage())) << told.join(u'|').toStdString();
+    EXPECT_TRUE(doc->PicturesChanged());
+    ASSERT_EQ(doc->OnFileSave(), 1) << error().toStdString();
+    EXPECT_EQ(pictures(), (QStringList{"J0001/1/JPG", "J0001/2/PNG"}));
+
+    // Reopened, the dialog starts with them; cancelling changes nothing and the next save
+    // leaves the table alone, even under a new number the pictures follow.
+    auto reopened = open("202304_J0001");
+    accept = false;
+    chosen = QStringList{file("c.jpg", "third")};
+    reopened->OnCommand(43037);
+    EXPECT_EQ(shown, 2);
+    EXPECT_FALSE(reopened->PicturesChanged());
+    int side = 0, row = 0, position = 0;
+    ASSERT_TRUE(reopened->FindHeadFootField(QStringLiteral("凭证号"), side, row, position));
+    reopened->SetCellText(row, position, side ? QStringLiteral("FOOT") : QStringLiteral("HEAD"), QStringLiteral("5"));
+    ASSERT_EQ(reopened->OnFileSave(), 1) << error().toStdString();
+    EXPECT_EQ(pictures(), (QStringList{"J0005/1/JPG", "J0005/2/PNG"}));
+
+    // Reviewed, the voucher shows its pictures without letting them change.
+    {
+        CQoTransaction trans(&db);
+        rights->opr.SetCode(QStringLiteral("002"));
+        ASSERT_TRUE(CCwBill().AuditVoucher(&db, 1, QString(), "202304", "J0005")) << error().toStdString();
+        trans.Commit();
+        rights->opr.SetCode(QStringLiteral("001"));
+    }
+    auto reviewed = open("202304_J0005");
+    accept = true;
+    reviewed->OnCommand(43037);
+    EXPECT_FALSE(editable);
+    EXPECT_EQ(shown, 2);
+    EXPECT_FALSE(reviewed->PicturesChanged());
 }
 
 QOLT_ENGINE_SUITE(VoucherDocTest);
