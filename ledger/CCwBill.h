@@ -162,7 +162,8 @@ public:
     // ---- Voucher numbering and lines (VoucherNumbers.cpp) ----
     // The next number of the class in the numbering period of the month (the first free one,
     // or the one after the highest); also stored in CER. Letters no class has fall back to the
-    // first class's; the cashier book has none.
+    // first class's; the cashier book has none. Empty, and CER unchanged, when the highest
+    // cannot be read.
     QString NextVoucherNumber(CQodbs* db, int book, bool afterHighest, const QString& letters, const QString& month,
                               const QString& unit);
     // Holds the numbering of the class in the numbering period of the row's month (and unit,

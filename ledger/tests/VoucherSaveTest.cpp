@@ -214,6 +214,13 @@ TEST_P(VoucherSaveTest, AFailureAtAnyStatementOfASaveLeavesNothing)
         h.ApplyHeaderToLines(&db, lines, {});
         return h.SaveVoucher(&db, 1, lines, nullptr, nullptr, nullptr, false, "202304", "J0001") > 0;
     });
+    // A new voucher numbered by the save.
+    failEachStatement([&] {
+        CCwBill h = header("20230411", "J0000");
+        QList<CQords> lines = balancedLines(13);
+        h.ApplyHeaderToLines(&db, lines, {});
+        return h.SaveVoucher(&db, 1, lines, nullptr, nullptr, nullptr, true, QString(), QString(), true) > 0;
+    });
 }
 
 TEST_P(VoucherSaveTest, DeleteTakesTheLinesAndLogs)
