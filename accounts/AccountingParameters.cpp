@@ -238,8 +238,8 @@ int ChangeAccountingParameter(CQodbs* db, int moduleId, int index, int option, C
             return 0;
         // What this transaction read before the change no longer holds; a set read before
         // it began stays, since a rollback leaves it true.
-        if (auto* module = dynamic_cast<CCwDataType*>(FindDataType(moduleId, false)))
-            module->ForgetParametersReadIn(db->GetTransactionSerial());
+        if (auto* books = dynamic_cast<CCwDataType*>(FindDataType(moduleId, false)))
+            books->ForgetParametersReadIn(db->GetTransactionSerial());
         const QString note = QStringLiteral("设置核算参数(%1)：%2->%3")
                                  .arg(names.at(2 * index), GetParameterOptionText(moduleId, index, current),
                                       GetParameterOptionText(moduleId, index, option));

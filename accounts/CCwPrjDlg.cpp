@@ -314,13 +314,13 @@ CCwPrjDlg::~CCwPrjDlg()
 void CCwPrjDlg::InitViews()
 {
     const int nTab = TableType();
-    if (m_groupMode && !(nTab >= QoAccountSubjects && nTab < QoAccountSubjects + kQoAuxGroups))
+    if (m_groupMode && !IsAuxSubjectTable(nTab))
         m_groupMode = false;
     if (m_groupMode) {
         int chosen = nTab;
         if (Panel().purpose == 0)
             chosen = readSetting(QStringLiteral("CwPrjDlg_FzGrp"), nTab);
-        if (chosen < QoAccountSubjects || chosen >= QoAccountSubjects + kQoAuxGroups)
+        if (!IsAuxSubjectTable(chosen))
             chosen = nTab;
         int group = chosen - QoAccountSubjects;
         m_prj.FillAuxiliaryGroupPicker(Panel().db, m_groupCombo, &group);

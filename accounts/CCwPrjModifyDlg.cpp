@@ -27,11 +27,6 @@
 
 namespace {
 
-bool isSubjectType(int nTab)
-{
-    return nTab >= QoAccountSubjects && nTab < QoAccountSubjects + kQoAuxGroups;
-}
-
 // Payable and receivable units, whose opening balances another module keeps.
 bool isUnitSubjectType(int nTab)
 {
@@ -189,7 +184,7 @@ int CCwPrjModifyDlg::LoadItem()
     const bool adding = Mode() == ModeAdd;
     m_account = CCwPrj(Record());
     m_parentRow = CQoPrj(ParentRecord());
-    if (m_parentRow.GetCode().isEmpty() && isSubjectType(nTab)) {
+    if (m_parentRow.GetCode().isEmpty() && IsAuxSubjectTable(nTab)) {
         // A first-level subject takes its group's accounting as its parent's.
         CQoPrj group;
         if (group.FindByTypeCode(Db(), QoAccountGroups, QStringLiteral("%1").arg(nTab - QoAccountSubjects, 2, 10, QLatin1Char('0')), 0) > 0) {
@@ -242,8 +237,8 @@ void CCwPrjModifyDlg::fillFields()
     m_currency->setEnabled(true);
     m_unit->setEnabled(true);
     m_currencyCombo->setEnabled(true);
-    if (hasParent || isSubjectType(nTab)) {
-        if (isSubjectType(nTab)) {
+    if (hasParent || IsAuxSubjectTable(nTab)) {
+        if (IsAuxSubjectTable(nTab)) {
             m_quantity->setChecked(m_parentRow.GetAttribute(6) != 0);
             m_currency->setChecked(m_parentRow.GetAttribute(7) != 0);
             m_quantity->setEnabled(false);
@@ -320,7 +315,7 @@ void CCwPrjModifyDlg::fillFields()
 
     // Which rows the type shows.
     const bool fixedGroup = nTab == QoAccountGroups && Mode() == ModeModify && m_account.GetCode().toInt() < 4;
-    const bool plainSubject = isSubjectType(nTab) && !m_parentRow.GetAttribute(6) && !m_parentRow.GetAttribute(7);
+    const bool plainSubject = IsAuxSubjectTable(nTab) && !m_parentRow.GetAttribute(6) && !m_parentRow.GetAttribute(7);
     showRow(QStringLiteral("accounting"), nTab != QoAccountProject && nTab != QoAccountBudget && !fixedGroup && !plainSubject);
     showRow(QStringLiteral("opening"), m_openingEditable);
     showRow(QStringLiteral("direction"), account && nTab != QoAccountBudget);
@@ -538,7 +533,7 @@ int CCwPrjModifyDlg::collect()
         m_account.GetStr(CQoPrj::ColAddress) = m_source->text().trimmed();
     m_account.GetStr(CQoPrj::ColReportCode) = m_report->text().trimmed();
     m_account.GetStr(CQoPrj::ColNote) = m_note->text();
-    if (isSubjectType(nTab)) {
+    if (IsAuxSubjectTable(nTab)) {
         m_account.GetStr(CQoPrj::ColManager) = m_manager->text();
         m_account.GetStr(CQoPrj::ColTel) = m_tel->text();
         m_account.GetStr(CQoPrj::ColAddress) = m_address->text();

@@ -9,11 +9,6 @@
 
 namespace {
 
-bool isSubjectTab(int nTab)
-{
-    return nTab >= QoAccountSubjects && nTab < QoAccountSubjects + kQoAuxGroups;
-}
-
 const QString kUnused = QStringLiteral("不使用");
 
 } // namespace
@@ -131,7 +126,7 @@ QString CQoPrjTable::GetCaption(int nTab) const
 
 QString CQoPrjTable::GetCaptionFor(CQodbs* db, int nTab) const
 {
-    if (db && isSubjectTab(nTab)) {
+    if (db && IsAuxSubjectTable(nTab)) {
         CQoPrj group;
         QList<CQords> rows;
         const QString code = QStringLiteral("%1").arg(nTab - QoAccountSubjects, 2, 10, QLatin1Char('0'));

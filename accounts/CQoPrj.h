@@ -24,6 +24,12 @@ enum QoAccountType {
 // The number of auxiliary groups (letters A to O, columns K0 to K14).
 inline constexpr int kQoAuxGroups = 15;
 
+// Whether a table number is one of the auxiliary-subject tables (1000 + group).
+inline constexpr bool IsAuxSubjectTable(int nTab)
+{
+    return nTab >= QoAccountSubjects && nTab < QoAccountSubjects + kQoAuxGroups;
+}
+
 // The answers of the account tables.
 class CQoPrjTable : public CQosetClass {
 public:

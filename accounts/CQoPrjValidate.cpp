@@ -10,11 +10,6 @@
 
 namespace {
 
-bool isSubjectTable(int nTab)
-{
-    return nTab >= QoAccountSubjects && nTab < QoAccountSubjects + kQoAuxGroups;
-}
-
 bool onlyDigits(const QString& text)
 {
     for (const QChar c : text) {
@@ -140,7 +135,7 @@ int CQoPrj::NormaliseAccount(CQodbs* db, int nTab, bool inserting, const CQoset*
         if (n == 0)
             return Refuse(db, nTab, QStringLiteral("父目“%1”不存在！").arg(fno));
     }
-    if (isSubjectTable(nTab)) {
+    if (IsAuxSubjectTable(nTab)) {
         const QString keptHno = p.GetStr(ColReportCode);
         const int keptClass = p.GetAttribute(1);
         const int n = p.FindByTypeCode(db, QoAccountGroups, groupCode(nTab - QoAccountSubjects), 0);
@@ -191,7 +186,7 @@ int CQoPrj::NormaliseAccount(CQodbs* db, int nTab, bool inserting, const CQoset*
         GetStr(ColAuxModes).clear();
     }
 
-    if (!fno.isEmpty() || isSubjectTable(nTab)) {
+    if (!fno.isEmpty() || IsAuxSubjectTable(nTab)) {
         if (nTab == QoAccountLedger || nTab == QoAccountCashier) {
             if (CountAuxiliaryGroups() == 0) {
                 if (p.GetAttribute(6))
@@ -339,7 +334,7 @@ int CQoPrj::CheckAccountChange(CQodbs* db, int nTab, const CQoset& parentRecord,
         if (n == 0)
             return Refuse(db, nTab, QStringLiteral("多栏式账页指定的栏不存在！"));
     }
-    if (isSubjectTable(nTab)) {
+    if (IsAuxSubjectTable(nTab)) {
         CQoPrj counter(*this);
         const int below = inserting ? 0 : counter.CountByCodeSubUnits(db, nTab, GetUnit(), GetCode(), 3);
         if (below < 0)

@@ -395,10 +395,12 @@ TEST_P(CashierOnlyTest, TheCashierStandsAlone)
                                      "外币汇率", "摘要库", "账簿科目检测", "账务信息"}));
     for (const CQoOpenRequest& item : cashier->Items()) {
         EXPECT_NE(item.key, 510);
-        if (item.key == 100)
+        if (item.key == 100) {
             EXPECT_EQ(item.flag, 120);
-        if (item.key == 508)
+        }
+        if (item.key == 508) {
             EXPECT_EQ(item.flag, 558);
+        }
     }
 
     // The rights of the cashier books, the approval flow at its default (steps 1 and 2).

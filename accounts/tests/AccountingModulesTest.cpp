@@ -240,8 +240,9 @@ TEST_P(AccountingModulesTest, TreeListsTheBranchesWithWhatIsNotBuiltDisabled)
             EXPECT_EQ(item.rightCode, QStringLiteral("0261"));
             EXPECT_EQ(item.icon, 526);
         }
-        if (item.key == 106)
+        if (item.key == 106) {
             EXPECT_EQ(item.flag, 126);
+        }
     }
     ASSERT_NE(relation, nullptr);
     EXPECT_EQ(relation->flag, 560);

@@ -260,8 +260,9 @@ TEST_P(ChartDialogTest, CashierAccountLinkAndLabelLetters)
     EXPECT_TRUE(dlg.IsRowShown("link"));
     EXPECT_FALSE(dlg.IsRowShown("source"));
     for (const QLabel* label : dlg.findChildren<QLabel*>()) {
-        if (label->isVisibleTo(&dlg) && label->text().contains(u'&'))
+        if (label->isVisibleTo(&dlg) && label->text().contains(u'&')) {
             EXPECT_NE(label->buddy(), nullptr) << label->text().toStdString();
+        }
     }
     dlg.LinkEdit()->setText(QStringLiteral("1001"));
     EXPECT_TRUE(dlg.CheckAndAccept()) << db.GetLastError().toStdString();

@@ -310,8 +310,9 @@ TEST_P(OpeningBalancesTest, InternalTransactionPartKeepsTheCounterpartUnit)
         EXPECT_EQ(told, QStringList{"请先设置“外部集团内单位”！"});
     }
     CQodw external;
-    if (db.TableOrColumnExists(external.GetTableName(1)) != 1)
+    if (db.TableOrColumnExists(external.GetTableName(1)) != 1) {
         ASSERT_TRUE(db.CreateTable(external.BuildTableDef(1))) << error().toStdString();
+    }
     external.SetCode(QStringLiteral("01"));
     external.SetName(QStringLiteral("外部一"));
     external.GetStr(CQodw::ColShortName) = QStringLiteral("外部一");

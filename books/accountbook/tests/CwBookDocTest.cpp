@@ -155,8 +155,9 @@ TEST_P(CwBookDocTest, StoredConditionListsReadAndWriteBackUnchanged)
         EXPECT_EQ(doc.m_days[0] + u'-' + doc.m_days[1], c.days) << at;
         EXPECT_EQ(doc.m_textFilter, c.text) << at;
         doc.SaveConditions();
-        if (c.written)
+        if (c.written) {
             EXPECT_EQ(doc.Conditions(), c.stored) << at;
+        }
         EXPECT_EQ(QoBookConditions::FromList(doc.Conditions()).ToList(), doc.Conditions()) << at;
     }
 }

@@ -586,9 +586,9 @@ TEST_P(CwBookViewTest, SaveAsWritesTheBookInEveryKind)
     // PDF: the printed page.
     EXPECT_EQ(pdfinspect::Pages(pdf), 1);
     const QString printed = pdfinspect::Text(pdf);
-    for (const QString& expected : {QStringLiteral("总分类(明细)账"), QStringLiteral("科目1001"), QStringLiteral("付差旅费"),
+    for (const QString& part : {QStringLiteral("总分类(明细)账"), QStringLiteral("科目1001"), QStringLiteral("付差旅费"),
                                     QStringLiteral("1,070.00"), QStringLiteral("本年累计"), QStringLiteral("1,195.00")})
-        EXPECT_TRUE(printed.contains(expected)) << expected.toStdString() << "\n" << printed.toStdString();
+        EXPECT_TRUE(printed.contains(part)) << part.toStdString() << "\n" << printed.toStdString();
 }
 
 // 文档属性 of the open book: a changed column caption is stored on OK and shows in the view;
