@@ -210,8 +210,12 @@ Round runRound(const ServerFacts& facts, int clients, int count)
         if (line != "ready")
             round.failures << QStringLiteral("client did not connect: ") + QString::fromUtf8(line);
     }
+    // QProcess writes when its event loop runs: each "go" is pushed out now, or a client
+    // would only hear it while the one before it is awaited, and the clients save in turn.
     for (auto& p : processes)
         p->write("go\n");
+    for (auto& p : processes)
+        p->waitForBytesWritten(int(qMax<qint64>(1, deadline.remainingTime())));
     qint64 first = 0;
     qint64 last = 0;
     for (auto& p : processes) {
