@@ -2,8 +2,8 @@
 // 10, N processes of this program, each with its own connection to the PostgreSQL server the
 // program starts (the test server: a private cluster reached through a socket in its own
 // folder, no network), save 200 vouchers each of one class and month, as a voucher maker saves
-// them: the content checks, then in one transaction the numbering lock, the next number, the
-// save with its number check and its log line. The table gives the saves per second of all
+// them: the content checks, then the save, which takes the numbering lock and the next number
+// just before the directory row, with its number check and its log line. The table gives the saves per second of all
 // clients together and the 50th and 99th percentile of one save; after each round the data
 // file is checked: every number once per class and month and without gaps, the directory row
 // for row with the lines, every voucher and the book in balance, every voucher whole. A round
@@ -118,19 +118,10 @@ QString saveVoucher(CQodbs* db, int client, int i, const QString& unit, int& lin
     if (cls.LoadByLetters(kLetters, db, true) <= 0 || !CheckVoucherClassRules(db, cls, lines)
         || !header.CheckVoucherPerUnit(db, 1, lines, true))
         return QString();
-    CQoTransaction trans(db);
-    if (!trans || !header.LockVoucherNumbering(db, 1, kLetters))
-        return QString();
-    const QString number = header.NextVoucherNumber(db, 1, true, kLetters, kMonth, unit);
-    for (CQords& line : lines)
-        line.GetStr(CCwBill::ColNumber) = number;
-    lineCount = header.SaveVoucher(db, 1, lines, nullptr, nullptr, nullptr, true);
-    if (lineCount <= 0)
-        return QString();
-    // The save writes its own log line.
-    if (!trans.Commit())
-        return QString();
-    return number;
+    // The save numbers the voucher under the numbering lock and writes its own log line.
+    header.SetVoucherNumber(kLetters, QString());
+    lineCount = header.SaveVoucher(db, 1, lines, nullptr, nullptr, nullptr, true, QString(), QString(), true);
+    return lineCount > 0 ? header.GetStr(CCwBill::ColNumber) : QString();
 }
 
 double percentile(QList<double> values, double p)
@@ -219,8 +210,12 @@ Round runRound(const ServerFacts& facts, int clients, int count)
         if (line != "ready")
             round.failures << QStringLiteral("client did not connect: ") + QString::fromUtf8(line);
     }
+    // QProcess writes when its event loop runs: each "go" is pushed out now, or a client
+    // would only hear it while the one before it is awaited, and the clients save in turn.
     for (auto& p : processes)
         p->write("go\n");
+    for (auto& p : processes)
+        p->waitForBytesWritten(int(qMax<qint64>(1, deadline.remainingTime())));
     qint64 first = 0;
     qint64 last = 0;
     for (auto& p : processes) {

@@ -178,13 +178,15 @@ public:
     // ---- Voucher numbering and lines (VoucherNumbers.cpp) ----
     // The next number of the class in the numbering period of the month (the first free one,
     // or the one after the highest); also stored in CER. Letters no class has fall back to the
-    // first class's; the cashier book has none.
+    // first class's; the cashier book has none. Empty, and CER unchanged, when the highest
+    // cannot be read.
     QString NextVoucherNumber(CQodbs* db, int book, bool afterHighest, const QString& letters, const QString& month,
                               const QString& unit);
     // Holds the numbering of the class in the numbering period of the row's month (and unit,
     // where vouchers are kept by unit) until the caller's transaction ends: another save of
     // the same numbering waits, and then sees this one's voucher. The save takes it before the
-    // number check; a caller that takes the number inside its transaction takes it first.
+    // number check; a caller that takes the number inside its transaction takes it first
+    // (or lets the save number the voucher, which holds the lock a shorter time).
     // 1, or 0 when the lock cannot be had.
     int LockVoucherNumbering(CQodbs* db, int book, const QString& letters);
     CCwBill NewVoucherHeader(CQodbs* db, int book, const QString& letters, const QString& unit, const QString& date);
@@ -217,11 +219,17 @@ public:
     // inserts) run in the caller's transaction.
     int ApplyHeaderToLines(CQodbs* db, QList<CQords>& lines, const QList<CQords>& extra);
     // Lines written (> 0), 0 for a voucher without lines (removed, "空凭证！"), -1 on failure.
-    // Logged "新增凭证：" or "修改凭证："; the removal logs as a deletion.
+    // Logged "新增凭证：" or "修改凭证："; the removal logs as a deletion. With numberAfterHighest
+    // a new voucher is numbered by the save: the number after the highest of its class (the
+    // letters of the number it carries) taken under the numbering lock just before its
+    // directory row, so that savers of one class wait for each other only over the writing;
+    // the header and the lines receive it.
     int SaveVoucher(CQodbs* db, int book, QList<CQords>& lines, const QList<CQords>* cashFlow,
                     const QList<CQords>* differences, const QList<CQords>* pictures, bool isNew,
-                    const QString& oldMonth = QString(), const QString& oldNumber = QString());
-    int WriteVoucherDirectory(CQodbs* db, int book, bool isNew, const QString& oldMonth, const QString& oldNumber);
+                    const QString& oldMonth = QString(), const QString& oldNumber = QString(),
+                    bool numberAfterHighest = false);
+    int WriteVoucherDirectory(CQodbs* db, int book, bool isNew, const QString& oldMonth, const QString& oldNumber,
+                              bool numberAfterHighest = false);
     int DeleteVoucher(CQodbs* db, int book, const QString& unit, const QString& month, const QString& number);
     int DeleteBillGeneratedRows(CQodbs* db, int book, const QString& unit, const QString& date, int kind, int subKind,
                                 const QString& billNumber);
@@ -270,8 +278,8 @@ public:
     // ---- Summary tables (LedgerQueries.cpp) ----
     // The balance and the debit and credit sums of the period, the year to its end and the
     // whole year, per combination of the flagged key columns, for money, quantities and
-    // foreign amounts, appended to out. The year code 'A' reads the year of the dates, 'B'
-    // the year before and so on. A failed query appends nothing.
+    // foreign amounts as the options ask, appended to out. The year code 'A' reads the year
+    // of the dates, 'B' the year before and so on. A failed query appends nothing.
     void QueryPeriodAmounts(CQodbs* db, int yearCode, const CQoAmountOptions& amounts, const CQoSummaryFilter& filter,
                             const QString& begin, const QString& end, int moneyType, const QList<int>& groupFlags,
                             CQoPeriodAmounts& out);

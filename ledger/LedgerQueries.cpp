@@ -185,8 +185,18 @@ void CCwBill::QueryPeriodAmounts(CQodbs* db, int yearCode, const CQoAmountOption
                             .arg(period, QLatin1String(f), nonZero, column);
         return text;
     };
-    const QString select = sumsOf(QStringLiteral("my"), false) + sumsOf(QStringLiteral("nu"), true)
-        + sumsOf(QStringLiteral("wb"), true);
+    // Only the kinds the caller reads are summed: each costs the server seven sums per line.
+    static const char* const kColumns[3] = {"my", "nu", "wb"};
+    QList<int> kinds;
+    QString select;
+    for (int k = 0; k < 3; ++k) {
+        if (amounts.measures & (1 << k)) {
+            kinds << k;
+            select += sumsOf(QLatin1String(kColumns[k]), k > 0);
+        }
+    }
+    if (kinds.isEmpty())
+        return;
 
     QString where = QStringLiteral("Where ")
         + (amounts.rangeMode == 2 ? periodCondition(yearText, QStringLiteral("<="))
@@ -199,34 +209,40 @@ void CCwBill::QueryPeriodAmounts(CQodbs* db, int yearCode, const CQoAmountOption
     if (!summary.isEmpty())
         where += QStringLiteral(" And ") + summary;
 
+    // Only the grouped key columns come back; the others are empty in every entry.
+    QList<int> grouped;
     QStringList keys;
     QStringList groups;
     for (int i = 0; i < kQoKeyColumns; ++i) {
         if (i < groupFlags.size() && groupFlags.at(i) != 0) {
+            grouped << i;
             keys << QStringLiteral("Rtrim(%1)").arg(GetKeyColumnName(i));
             groups << GetKeyColumnName(i);
-        } else {
-            keys << QStringLiteral("' '");
         }
     }
-    QString sql = QStringLiteral("Select %1%2,Rtrim(bz) From %3 %4")
+    keys << QStringLiteral("Rtrim(bz)");
+    groups << QStringLiteral("bz");
+    QString sql = QStringLiteral("Select %1%2 From %3 %4")
                       .arg(select, keys.join(u','), GetBookTableName(false, book, 0), where);
     const int key = firstKey(filter.keyOrder);
     if (key >= 0)
         sql += QStringLiteral(" And ") + GetKeyColumnName(key) + QStringLiteral("<>''");
-    sql += QStringLiteral(" Group By ") + groups.join(u',') + QStringLiteral(",bz");
+    sql += QStringLiteral(" Group By ") + groups.join(u',');
 
-    QStringList c[39];
-    const int n = db->QueryColumns(sql, c, 39);
+    const int sumCount = 7 * int(kinds.size());
+    const int columnCount = sumCount + int(grouped.size()) + 1;
+    QList<QStringList> c(columnCount);
+    const int n = db->QueryColumns(sql, c.data(), columnCount);
     if (n <= 0)
         return;
     const QString bookDigit = QString::number(MapAccountTypeToIndex(book));
     for (int r = 0; r < n; ++r) {
-        for (int k = 0; k < 3; ++k) {
+        for (int at = 0; at < kinds.size(); ++at) {
+            const int k = kinds.at(at);
             double v[7];
             bool any = false;
             for (int j = 0; j < 7; ++j) {
-                v[j] = c[7 * k + j].at(r).toDouble();
+                v[j] = c[7 * at + j].at(r).toDouble();
                 if (k == 0)
                     v[j] = ScaleAmount(v[j], moneyType);
                 any = any || std::fabs(v[j]) > 0.000001;
@@ -235,9 +251,11 @@ void CCwBill::QueryPeriodAmounts(CQodbs* db, int yearCode, const CQoAmountOption
                 continue;
             for (int j = 0; j < 7; ++j)
                 out.numbers[j] << v[j];
-            for (int i = 0; i < kQoKeyColumns; ++i)
-                out.texts[i] << c[21 + i].at(r).trimmed();
-            out.texts[17] << c[38].at(r);
+            for (int i = 0, g = 0; i < kQoKeyColumns; ++i) {
+                const bool isGrouped = g < grouped.size() && grouped.at(g) == i;
+                out.texts[i] << (isGrouped ? c[sumCount + g++].at(r).trimmed() : QString());
+            }
+            out.texts[17] << c[columnCount - 1].at(r);
             out.texts[18] << QString::number(k);
             out.texts[19] << bookDigit;
             out.texts[20] << QString(QChar(yearCode));

@@ -65,11 +65,21 @@ struct CQoPeriodAmounts {
     int Count() const { return int(numbers[0].size()); }
 };
 
+// The amount kinds of a summary query, as bits.
+enum : int {
+    QoMeasureMoney = 1,
+    QoMeasureQuantity = 2,
+    QoMeasureForeign = 4,
+    QoMeasureAll = 7,
+};
+
 // The options of the amounts: balanceFlag nonzero reads from the first ledger row on, zero the
-// movements from the period's lower bound; rangeMode 0, 1 or 2.
+// movements from the period's lower bound; rangeMode 0, 1 or 2; measures the amount kinds
+// summed (the others give no entries).
 struct CQoAmountOptions {
     int balanceFlag = 1;
     int rangeMode = 0;
+    int measures = QoMeasureAll;
 };
 
 // The accounts (keyColumn -1 or 15), units (-2 or 16) or auxiliary subjects of group 0 to 14

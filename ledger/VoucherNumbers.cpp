@@ -87,7 +87,9 @@ QString CCwBill::NextVoucherNumber(CQodbs* db, int book, bool afterHighest, cons
     if (afterHighest) {
         // The highest alone, without a count of the period's vouchers: read off the index.
         QStringList highest;
-        db->QueryColumns(QStringLiteral("Select max(CER) ") + from, &highest, 1);
+        // Without the highest the next number would be a guess that another voucher may hold.
+        if (db->QueryColumns(QStringLiteral("Select max(CER) ") + from, &highest, 1) < 0)
+            return QString();
         if (!highest.value(0).trimmed().isEmpty())
             next = GetVoucherSequence(highest.first().trimmed()).toInt() + 1;
     } else {

@@ -135,7 +135,7 @@ int CCwBill::ApplyHeaderToLines(CQodbs* db, QList<CQords>& lines, const QList<CQ
 }
 
 int CCwBill::WriteVoucherDirectory(CQodbs* db, int book, bool isNew, const QString& oldMonth,
-                                   const QString& oldNumber)
+                                   const QString& oldNumber, bool numberAfterHighest)
 {
     QString error;
     if (!isNew && !CheckPeriodOpen(oldMonth, &error))
@@ -161,7 +161,11 @@ int CCwBill::WriteVoucherDirectory(CQodbs* db, int book, bool isNew, const QStri
     const QString& number = GetStr(ColNumber);
     if (!LockVoucherNumbering(db, book, GetVoucherClassLetters()))
         return 0;
-    if (isNew || oldMonth != month || oldNumber != number) {
+    if (isNew && numberAfterHighest) {
+        // Under the lock the number after the highest is free: no other saver can take it.
+        if (NextVoucherNumber(db, book, true, GetVoucherClassLetters(), month, GetStr(ColUnit)).isEmpty())
+            return 0;
+    } else if (isNew || oldMonth != month || oldNumber != number) {
         // The directory's key would refuse the row with an engine error; the operator reads why.
         const int taken = db->QueryCount(QStringLiteral("Select Count(*) From %1 Where TT=%2 And CER=%3 And Coalesce(HDO,'')=%4")
                                              .arg(GetBookTableName(true, book, 0), QuoteText(month), QuoteText(number),
@@ -259,7 +263,7 @@ int UpdateLedgerRows(const CCwBill& header, CQodbs* db, const QString& oldMonth,
 
 int CCwBill::SaveVoucher(CQodbs* db, int book, QList<CQords>& lines, const QList<CQords>* cashFlow,
                          const QList<CQords>* differences, const QList<CQords>* pictures, bool isNew,
-                         const QString& oldMonth, const QString& oldNumber)
+                         const QString& oldMonth, const QString& oldNumber, bool numberAfterHighest)
 {
     // From the checks that read the database to the log line one unit: a voucher saved
     // meanwhile by another operator is seen by the checks, and a failure leaves nothing.
@@ -293,8 +297,12 @@ int CCwBill::SaveVoucher(CQodbs* db, int book, QList<CQords>& lines, const QList
     // have used the indicator up; a warning was the caller's to put to the operator first.
     if (services.CheckIndicatorControl(db, *this, lines, isNew, oldMonth, oldNumber) == 0)
         return -1;
-    if (!WriteVoucherDirectory(db, book, isNew, oldMonth, oldNumber))
+    if (!WriteVoucherDirectory(db, book, isNew, oldMonth, oldNumber, numberAfterHighest))
         return -1;
+    if (isNew && numberAfterHighest) {
+        for (CQords& line : lines)
+            line.GetStr(ColNumber) = GetStr(ColNumber);
+    }
     if (pictures && services.DeletePictures(db, GetStr(ColUnit), GetStr(ColMonth), GetStr(ColNumber)) < 0)
         return -1;
     if (n == 0) {

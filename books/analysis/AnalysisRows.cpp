@@ -352,6 +352,7 @@ void QueryAmountsOfCode(CQodbs* db, int code, const CCkQueryPlan& plan, const CQ
     CQoAmountOptions options;
     options.balanceFlag = plan.balance;
     options.rangeMode = plan.scope;
+    options.measures = plan.measures;
     QList<int> groups(plan.used.begin(), plan.used.end());
 
     int year = 0;

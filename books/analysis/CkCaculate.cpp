@@ -306,6 +306,8 @@ bool CCkCaculate::CollectCall(const QString& name, const QString& args, QString&
         composite = units + QStringLiteral("\\\\") + composite;
     if (collected)
         *collected << QString::number(function.ledger) + period + function.core + composite;
+    if (collectedMeasures)
+        *collectedMeasures |= 1 << function.measure;
     type = QoFormulaNumber;
     value = QStringLiteral("0");
     return true;
@@ -324,6 +326,7 @@ void CCkCaculate::CopyContextTo(CCaculate& target) const
     calc->report = report;
     calc->collect = collect;
     calc->collected = collected;
+    calc->collectedMeasures = collectedMeasures;
 }
 
 std::unique_ptr<CCaculate> CCkCaculate::NewCalculator() const

@@ -85,6 +85,7 @@ public:
     int decimals = 2;
     bool collect = false;
     QStringList* collected = nullptr;           // not owned
+    int* collectedMeasures = nullptr;           // not owned; the QoMeasure bits of the calls
 
 private:
     // The index of amounts by row key 0, made at the first call that reads them and shared

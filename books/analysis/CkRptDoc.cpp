@@ -262,6 +262,8 @@ void CCkRptDoc::CollectQueryCodes(CCkQueryPlan& plan)
     CCkCaculate calc;
     calc.collect = true;
     calc.collected = &records;
+    int measures = 0;
+    calc.collectedMeasures = &measures;
     calc.report = &m_report;
     for (int p = 0; p < m_shownCount; ++p) {
         const int m = m_columnMap.value(p);
@@ -272,6 +274,7 @@ void CCkRptDoc::CollectQueryCodes(CCkQueryPlan& plan)
         calc.Evaluate(value, type, Formula(m));
     }
     PlanQueries(records, plan);
+    plan.measures = measures;
     for (int j = 0; j < kCkRowKeys; ++j)
         if (rowKeys[j] >= 0)
             plan.used[rowKeys[j]] = 1;

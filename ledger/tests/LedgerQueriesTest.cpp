@@ -217,6 +217,45 @@ TEST_P(LedgerQueriesTest, QuantitiesWithoutMoneyGiveOneEntry)
     EXPECT_DOUBLE_EQ(a.numbers[0].at(0), 5);
 }
 
+// Only the amount kinds asked are summed; the key columns not grouped come back empty, and
+// with none grouped the rows are summed by flag alone.
+TEST_P(LedgerQueriesTest, PeriodAmountsOfTheKindsAsked)
+{
+    CCwBill r = line(QString(), QStringLiteral("202301"), QStringLiteral("J0001"), QStringLiteral("1001"), 1, 100, 0,
+                     QStringLiteral("1"));
+    r.GetStr(CCwBill::ColDate) = QStringLiteral("20230110");
+    r.GetDouble(CCwBill::ColQuantity) = 5;
+    r.GetDouble(CCwBill::ColForeign) = 12;
+    r.GetStr(CCwBill::ColAux0 + 1) = QStringLiteral("001");
+    r.GetStr(CCwBill::ColReviewer) = QStringLiteral("001");
+    r.GetStr(CCwBill::ColInternal) = QStringLiteral("0");
+    insert(r);
+    const struct {
+        int measures;
+        bool byAccount;
+        QStringList kinds;
+        QList<double> balances;
+    } cases[] = {
+        {QoMeasureAll, true, {"0", "1", "2"}, {100, 5, 12}},
+        {QoMeasureMoney, true, {"0"}, {100}},
+        {QoMeasureQuantity | QoMeasureForeign, true, {"1", "2"}, {5, 12}},
+        {QoMeasureForeign, false, {"2"}, {12}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.measures);
+        CQoAmountOptions options;
+        options.measures = c.measures;
+        const CQoPeriodAmounts a = amounts('A', QStringLiteral("202301"), QStringLiteral("202301"),
+                                           c.byAccount ? accountFlag() : QList<int>(17, 0), {}, options);
+        EXPECT_EQ(a.texts[18], c.kinds);
+        EXPECT_EQ(a.numbers[0], c.balances);
+        for (int j = 0; j < a.Count(); ++j) {
+            EXPECT_EQ(a.texts[15].at(j), c.byAccount ? QStringLiteral("1001") : QString());
+            EXPECT_EQ(a.texts[1].at(j), QString());
+        }
+    }
+}
+
 TEST_P(LedgerQueriesTest, PeriodAmountsByPatternsAndKeys)
 {
     row(QStringLiteral("20230110"), QStringLiteral("1122"), 1, 10, 0, QStringLiteral("001"));

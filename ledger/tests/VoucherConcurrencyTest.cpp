@@ -12,20 +12,29 @@
 class VoucherConcurrencyTest : public VoucherTest {
 protected:
     // Saves count vouchers of two lines on the connection; the reasons of the saves that failed.
-    QStringList saveMany(CQodbs* conn, int saver, int count)
+    // The number is taken by the caller in a transaction around the save, or by the save.
+    QStringList saveMany(CQodbs* conn, int saver, int count, bool saveNumbers)
     {
         QStringList failures;
         CQoShowErrors quiet(conn, false);
         for (int i = 0; i < count; ++i) {
             CCwBill h = header(QStringLiteral("20230410"), QString());
             QList<CQords> lines = balancedLines(10 + 100 * saver + i);
-            CQoTransaction trans(conn);
-            bool ok = trans && h.LockVoucherNumbering(conn, 1, QStringLiteral("J"));
-            if (ok) {
-                h.NextVoucherNumber(conn, 1, true, QStringLiteral("J"), QStringLiteral("202304"), QString());
+            bool ok = false;
+            if (saveNumbers) {
+                h.SetVoucherNumber(QStringLiteral("J"), QString());
                 h.ApplyHeaderToLines(conn, lines, {});
-                // The save writes its own log line.
-                ok = h.SaveVoucher(conn, 1, lines, nullptr, nullptr, nullptr, true) == 2 && trans.Commit();
+                ok = h.SaveVoucher(conn, 1, lines, nullptr, nullptr, nullptr, true, QString(), QString(), true) == 2
+                    && lines.first().GetStr(CCwBill::ColNumber) == h.GetStr(CCwBill::ColNumber);
+            } else {
+                CQoTransaction trans(conn);
+                ok = trans && h.LockVoucherNumbering(conn, 1, QStringLiteral("J"));
+                if (ok) {
+                    h.NextVoucherNumber(conn, 1, true, QStringLiteral("J"), QStringLiteral("202304"), QString());
+                    h.ApplyHeaderToLines(conn, lines, {});
+                    // The save writes its own log line.
+                    ok = h.SaveVoucher(conn, 1, lines, nullptr, nullptr, nullptr, true) == 2 && trans.Commit();
+                }
             }
             if (!ok)
                 failures << conn->GetLastError();
@@ -38,14 +47,20 @@ TEST_P(VoucherConcurrencyTest, SaversAtOnceTakeEveryNumberOnceAndLeaveWholeVouch
 {
     constexpr int kEach = 6;
     int saved = 0;
-    for (const int savers : {2, 5}) {
+    const struct {
+        int savers;
+        bool saveNumbers;
+    } rounds[] = {{2, false}, {5, false}, {2, true}, {5, true}};
+    for (const auto& round : rounds) {
+        const int savers = round.savers;
+        const bool saveNumbers = round.saveNumbers;
         std::vector<QStringList> failures(savers);
         std::vector<std::thread> threads;
         for (int s = 0; s < savers; ++s) {
-            threads.emplace_back([this, s, &failures] {
+            threads.emplace_back([this, s, saveNumbers, &failures] {
                 CQodbs conn;
                 if (openOther(conn))
-                    failures[s] = saveMany(&conn, s, kEach);
+                    failures[s] = saveMany(&conn, s, kEach, saveNumbers);
                 else
                     failures[s] << conn.GetLastError();
             });

@@ -89,6 +89,26 @@ TEST_P(VoucherSaveTest, SecondSaveOfOneNumberIsRefusedAndWritesNothing)
     EXPECT_EQ(snapshot(), before);
 }
 
+// Numbered by the save: the number after the highest of the class in the month, the gap
+// below it left alone; the header, the lines, the book and the log line all carry it.
+TEST_P(VoucherSaveTest, SaveNumbersTheVoucherAfterTheHighest)
+{
+    ASSERT_EQ(save(header("20230410", "J0001"), balancedLines()), 2);
+    ASSERT_EQ(save(header("20230410", "J0003"), balancedLines()), 2);
+    ASSERT_EQ(save(header("20230510", "J0007"), balancedLines()), 2);
+    CCwBill h = header("20230411", "J0000");
+    QList<CQords> lines = balancedLines(25);
+    CQoShowErrors quiet(&db, false);
+    h.ApplyHeaderToLines(&db, lines, {});
+    ASSERT_EQ(h.SaveVoucher(&db, 1, lines, nullptr, nullptr, nullptr, true, QString(), QString(), true), 2)
+        << error().toStdString();
+    EXPECT_EQ(h.GetStr(CCwBill::ColNumber), QStringLiteral("J0004"));
+    for (const CQords& line : lines)
+        EXPECT_EQ(line.GetStr(CCwBill::ColNumber), QStringLiteral("J0004"));
+    EXPECT_EQ(column("Select MY From CWBOOK1 Where CER='J0004' And F=1"), QStringList{"25"});
+    EXPECT_EQ(count("QoLog", "Where sNote='新增凭证：202304_J0004'"), 1);
+}
+
 TEST_P(VoucherSaveTest, NewNumberMovesTheCashierLinkAndReplacesTheLines)
 {
     ASSERT_EQ(save(header("20230410", "J0001"), balancedLines()), 2);
@@ -193,6 +213,13 @@ TEST_P(VoucherSaveTest, AFailureAtAnyStatementOfASaveLeavesNothing)
         QList<CQords> lines = balancedLines(12);
         h.ApplyHeaderToLines(&db, lines, {});
         return h.SaveVoucher(&db, 1, lines, nullptr, nullptr, nullptr, false, "202304", "J0001") > 0;
+    });
+    // A new voucher numbered by the save.
+    failEachStatement([&] {
+        CCwBill h = header("20230411", "J0000");
+        QList<CQords> lines = balancedLines(13);
+        h.ApplyHeaderToLines(&db, lines, {});
+        return h.SaveVoucher(&db, 1, lines, nullptr, nullptr, nullptr, true, QString(), QString(), true) > 0;
     });
 }
 

@@ -185,8 +185,15 @@ TEST_F(CkCaculateTest, CollectionRecordsTheQueries)
     calc.collected = &records;
     QString v;
     int t = 0;
+    int measures = 0;
+    calc.collectedMeasures = &measures;
     ASSERT_TRUE(calc.Evaluate(v, t, "yc()+xmfd(\"1001\\A01\",\"B1\")+sly(,2,,\"01\")+kmfx()"));
     EXPECT_EQ(records, (QStringList{"0A0y", "1B1f1001\\A01", "0A2y01\\\\"}));
+    EXPECT_EQ(measures, QoMeasureMoney | QoMeasureQuantity);
+    // A call inside another function's argument is collected too.
+    measures = 0;
+    ASSERT_TRUE(calc.Evaluate(v, t, "abs(wby())"));
+    EXPECT_EQ(measures, QoMeasureForeign);
     // The ledger other than the tables' fails; an unknown name passes empty.
     EXPECT_FALSE(calc.Evaluate(v, t, "y(\"1\\Q1\")"));
     records.clear();

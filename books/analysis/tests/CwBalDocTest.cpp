@@ -7,7 +7,7 @@ namespace {
 
 class TestBalDoc : public CCwBalDoc {
 public:
-    TestBalDoc(CQodbs* db, int kind, bool direction, const QString& allowed = QString())
+    TestBalDoc(CQodbs* db, int kind, bool direction, const QString& allowed = QString(), int amountKind = 0)
     {
         SetDb(db);
         SetModuleNumber(1);
@@ -24,6 +24,7 @@ public:
         c[81] = direction ? QStringLiteral("1") : QStringLiteral("0");
         c[6] = QStringLiteral("1");
         c[24] = allowed;
+        c[80] = QString::number(amountKind);
     }
     void load()
     {
@@ -75,10 +76,13 @@ protected:
         post("20230311", "100201", 1, 1000);
         post("20230311", "2001", -1, 1000);
     }
-    void post(const QString& date, const QString& account, int f, double amount, const QString& ye = "1")
+    void post(const QString& date, const QString& account, int f, double amount, const QString& ye = "1",
+              double quantity = 0, double foreign = 0)
     {
         CCwBill r = line(QString(), date.left(6), QStringLiteral("J0001"), account, f, amount, 0, ye);
         r.GetStr(CCwBill::ColDate) = date;
+        r.GetDouble(CCwBill::ColQuantity) = quantity;
+        r.GetDouble(CCwBill::ColForeign) = foreign;
         r.GetStr(CCwBill::ColReviewer) = QStringLiteral("001");
         r.GetStr(CCwBill::ColInternal) = QStringLiteral("0");
         insert(r);
@@ -135,6 +139,30 @@ TEST_P(CwBalDocTest, DirectionTotals)
     EXPECT_EQ(debit.codes(), (QStringList{"1001", "100201"}));
     EXPECT_DOUBLE_EQ(debit.total(QStringLiteral("余额")).toDouble(), 1600);
     EXPECT_DOUBLE_EQ(debit.total(QStringLiteral("余额方向")).toDouble(), 1);
+}
+
+// Each amount kind of the table reads its own amounts: quantities and foreign amounts are
+// summed when the columns show them, and money beside them stays right.
+TEST_P(CwBalDocTest, AmountKindsReadTheirOwnAmounts)
+{
+    post("20230312", "1001", 1, 80, "1", 4, 9);
+    post("20230312", "2001", -1, 80);
+    const struct {
+        int amountKind;
+        const char* caption;
+        double expected;
+    } cases[] = {
+        {0, "借向余额", 650},  {1, "借向余额", 4},   {3, "借向余额", 9},
+        {5, "余额数量", 4},    {5, "余额外币", 9},   {5, "余额金额", 650},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 %2").arg(c.amountKind).arg(QString::fromUtf8(c.caption)).toStdString());
+        TestBalDoc doc(&db, 1, false, QString(), c.amountKind);
+        doc.load();
+        const int r1001 = int(doc.codes().indexOf(QStringLiteral("1001")));
+        ASSERT_GE(r1001, 0) << doc.codes().join(u',').toStdString();
+        EXPECT_DOUBLE_EQ(doc.cell(r1001, QString::fromUtf8(c.caption)).toDouble(), c.expected);
+    }
 }
 
 QOLT_ENGINE_SUITE(CwBalDocTest);
