@@ -9,6 +9,7 @@
 #include "sysadmin/BackupDlg.h"
 #include "sysadmin/GlDataType.h"
 #include "views/TableViews.h"
+#include "vouchers/AutGenerate.h"
 #include "vouchers/CwpzView.h"
 
 #include <QApplication>
@@ -33,6 +34,7 @@ int main(int argc, char** argv)
     InstallLedger();
     InstallAccountingModules();
     InstallVouchers();
+    InstallTransferTemplates();
     InstallAccountBooks();
     // The balance, distribution and summary tables open from the same function tree.
     InstallAnalysisTables();
