@@ -26,11 +26,6 @@ bool carryIsZero(double x)
     return std::fabs(x) <= kCarryZero;
 }
 
-QString accountTable()
-{
-    return CQoPrj().GetTableName(QoAccountLedger);
-}
-
 // The account of the code in the unit into account; 1 found, 0 not, -1 on failure.
 int findAccount(CQodbs* db, const QString& unit, const QString& code, CQoPrj& account)
 {

@@ -22,6 +22,8 @@ bool writeTemplateVoucher(CQodbs* db, CCwBill header, const QString& unit, QList
                           const QString& letters)
 {
     header.SetUnit(unit);
+    if (!header.LockVoucherNumbering(db, QoLedgerBook1, letters))
+        return false;
     header.NextVoucherNumber(db, QoLedgerBook1, false, letters, header.GetStr(CCwBill::ColMonth), unit);
     header.ApplyHeaderToLines(db, lines, {});
     return header.SaveVoucher(db, QoLedgerBook1, lines, nullptr, nullptr, nullptr, true) > 0;
@@ -94,6 +96,8 @@ bool GenerateTemplateVouchers(CQodbs* db, const QString& templateCode, const QSt
     const bool perUnit = GetAccountingParameterInt(QoModuleAccounting, 24, db) != 0;
 
     int count = 0;
+    bool failed = false;
+    QString failure;
     {
         // Every voucher of the run or none: a failure (or the program ending) midway leaves none.
         CQoShowErrors quiet(db, false);
@@ -127,11 +131,14 @@ bool GenerateTemplateVouchers(CQodbs* db, const QString& templateCode, const QSt
         if (ok)
             ok = trans.Commit();
         if (!ok) {
-            const QString reason = db->GetLastError();
+            failed = true;
+            failure = db->GetLastError();
             trans.Rollback(false);
-            QoShowMessage(reason.isEmpty() ? QStringLiteral("有错误") : reason, QoMsgKind::Error);
-            return false;
         }
+    }
+    if (failed) {
+        QoShowMessage(failure.isEmpty() ? QStringLiteral("有错误") : failure, QoMsgKind::Error);
+        return false;
     }
     if (written)
         *written = count;

@@ -39,8 +39,6 @@ bool CheckTemplateLine(CQodbs* db, int kind, const CAutCer& line, const QString&
                 if (!groups.at(g).isEmpty())
                     return refuse(column, QStringLiteral("报入科目：") + QStringLiteral("不能带第%1组辅助核算").arg(QChar(u'A' + g)));
             }
-            if (code.contains(u';') || code != line.GetStr(column).trimmed())
-                return refuse(column, QStringLiteral("报入科目：") + QStringLiteral("科目编码不正确"));
             CQoPrj account;
             QString u = unit;
             if (account.CheckAccount(db, QoAccountLedger, &code, &u) != 1)

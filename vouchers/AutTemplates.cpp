@@ -13,6 +13,8 @@
 #include <QComboBox>
 #include <QHash>
 
+#include <functional>
+
 namespace {
 
 const QString kAutDir = QStringLiteral("AutDir");
