@@ -33,12 +33,15 @@
 #include "shell/SysTab.h"
 #include "sysadmin/BackupDlg.h"
 #include "sysadmin/DataInfoDlg.h"
+#include "sysadmin/HelpDlg.h"
 #include "sysadmin/YearFileInfoDlg.h"
 #include "sysadmin/IncomeTax.h"
 #include "sysadmin/IncomeTaxDlg.h"
 #include "sysadmin/VrlMonthDlg.h"
 #include "sysadmin/MonthEnd.h"
 #include "sysadmin/QoExcusive.h"
+#include "sysadmin/QoLogDoc.h"
+#include "sysadmin/TabDictionary.h"
 #include "sysadmin/Wbr.h"
 #include "sysadmin/YearFileNewDlg.h"
 
@@ -73,6 +76,9 @@ void CGlDataType::RegisterTemplates()
     // The document templates (log, data dictionary, archive, provision, external data) come
     // with their documents.
     SetIdentity(QoModuleManagement, QStringLiteral("管理"), 308);
+    // The operation log and the data dictionary.
+    RegisterDocTemplate(MakeLogTemplate());
+    RegisterDocTemplate(MakeDictionaryTemplate());
     InstallPrintersDialog();
     InstallIncomeTaxDialog();
     if (CQoApp* app = GetQoApp()) {
@@ -387,4 +393,5 @@ void InstallManagementModule()
     SetDataTypeMaker(QoModuleManagement, []() -> CQoDataType* { return new CGlDataType; });
     SetNewDataFileDialog(&RunYearFileNewDlg);
     SetRatesDialogRunner(&RunExchangeRatesDialog);
+    InstallHelpDialogs();
 }

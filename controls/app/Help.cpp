@@ -37,8 +37,12 @@ void ShowContextHelp(const QString& topic, QWidget* parent)
     if (topic.isEmpty() || !helpHooks().contextHelp)
         return;
     const QString path = helpHooks().contextHelp(parent, topic);
-    if (path.isEmpty())
-        return;
+    if (!path.isEmpty())
+        OpenHelpDocument(path);
+}
+
+void OpenHelpDocument(const QString& path)
+{
     if (helpHooks().openDocument)
         helpHooks().openDocument(path);
     else

@@ -28,3 +28,5 @@ bool HasHelpTopics();
 // help dialog is opened with the desktop's viewer.
 void ShowContextHelp(const QString& topic, QWidget* parent = nullptr);
 bool HasContextHelp();
+// Opens a help document through the installed hook, else with the desktop's viewer.
+void OpenHelpDocument(const QString& path);

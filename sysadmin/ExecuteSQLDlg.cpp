@@ -1,0 +1,362 @@
+#include "sysadmin/ExecuteSQLDlg.h"
+
+#include "codetables/PeriodChecks.h"
+#include "controls/app/NewCtrl.h"
+#include "controls/dialogs/WaitWnd.h"
+#include "foundation/database/CQoList.h"
+#include "foundation/database/QoTransaction.h"
+#include "foundation/database/Qodbs.h"
+#include "foundation/database/SchemaTypes.h"
+#include "foundation/records/CQoDbCol.h"
+#include "foundation/records/CQords.h"
+#include "foundation/util/MessageSink.h"
+#include "foundation/util/QoStdioFile.h"
+#include "foundation/util/TextPieces.h"
+#include "shell/AppAccessors.h"
+#include "shell/QoApp.h"
+#include "shell/QoLog.h"
+#include "shell/SysTab.h"
+
+#include <QComboBox>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+// The words of the text outside literals, quoted names and comments, and whether anything but
+// blanks and comments follows the first ";".
+struct StatementScan {
+    QStringList words;
+    bool more = false;
+};
+
+StatementScan scanStatement(const QString& sql)
+{
+    StatementScan scan;
+    QString word;
+    bool ended = false;
+    const auto endWord = [&] {
+        if (!word.isEmpty())
+            scan.words << word.toUpper();
+        word.clear();
+    };
+    for (qsizetype i = 0; i < sql.size(); ++i) {
+        const QChar c = sql.at(i);
+        if (c == u'-' && i + 1 < sql.size() && sql.at(i + 1) == u'-') {
+            endWord();
+            while (i < sql.size() && sql.at(i) != u'\n')
+                ++i;
+            continue;
+        }
+        if (c == u'/' && i + 1 < sql.size() && sql.at(i + 1) == u'*') {
+            endWord();
+            const qsizetype close = sql.indexOf(QStringLiteral("*/"), i + 2);
+            i = close < 0 ? sql.size() : close + 1;
+            continue;
+        }
+        if (c.isSpace()) {
+            endWord();
+            continue;
+        }
+        if (ended) {
+            scan.more = true;
+            return scan;
+        }
+        if (c == u';') {
+            endWord();
+            ended = true;
+            continue;
+        }
+        if (c == u'\'' || c == u'"' || c == u'[' || c == u'`') {
+            // A literal or quoted name: skipped whole (a doubled quote stays inside).
+            endWord();
+            const QChar close = c == u'[' ? QChar(u']') : c;
+            ++i;
+            while (i < sql.size()) {
+                if (sql.at(i) == close) {
+                    if (close != u']' && i + 1 < sql.size() && sql.at(i + 1) == close) {
+                        i += 2;
+                        continue;
+                    }
+                    break;
+                }
+                ++i;
+            }
+            scan.words << QStringLiteral("'");
+            continue;
+        }
+        if (c.isLetterOrNumber() || c == u'_')
+            word += c;
+        else {
+            endWord();
+            scan.words << QString(c);
+        }
+    }
+    endWord();
+    return scan;
+}
+
+} // namespace
+
+bool IsConsoleStatementAllowed(const QString& sql, QoSqlEngine engine)
+{
+    const StatementScan scan = scanStatement(sql);
+    if (scan.more || scan.words.isEmpty())
+        return false;
+    const QString first = scan.words.first();
+    static const QStringList transactionWords = {QStringLiteral("BEGIN"),    QStringLiteral("COMMIT"),
+                                                 QStringLiteral("ROLLBACK"), QStringLiteral("SAVEPOINT"),
+                                                 QStringLiteral("RELEASE"),  QStringLiteral("END"),
+                                                 QStringLiteral("ABORT"),    QStringLiteral("START")};
+    if (transactionWords.contains(first))
+        return false;
+    static const QStringList sqliteWords = {QStringLiteral("ATTACH"), QStringLiteral("DETACH"), QStringLiteral("VACUUM"),
+                                            QStringLiteral("PRAGMA")};
+    if (engine == QoSqlEngine::Sqlite && sqliteWords.contains(first))
+        return false;
+    // Role statements may carry a password, which the log line would keep.
+    if ((first == u"CREATE" || first == u"ALTER" || first == u"DROP") && scan.words.size() > 1) {
+        const QString second = scan.words.at(1);
+        if (second == u"ROLE" || second == u"USER" || second == u"GROUP")
+            return false;
+    }
+    return true;
+}
+
+QString ConsoleQuestionText(int rows)
+{
+    const QString count = rows != 0 ? QStringLiteral("处理了%1条").arg(rows) : QStringLiteral("没有处理任何");
+    return QStringLiteral("SQL语句处理完毕，%1记录。提交吗？").arg(count);
+}
+
+QString BuildTableReference(CQodbs* db, const CQoTable& table)
+{
+    const QString name = table.record.GetTableName(table.nTab);
+    CQoDbColArray stored;
+    for (const CQoDbCol& col : table.record.GetColumns()) {
+        if (col.IsStored())
+            stored.append(col);
+    }
+    QStringList fields;
+    QStringList values;
+    for (const CQoDbCol& col : stored) {
+        fields << col.field;
+        values << (col.type == QoTypeWChar ? QStringLiteral("'%1'").arg(col.caption) : col.caption);
+    }
+    const int kind = db ? db->GetKind() : 0;
+    QString create;
+    BuildCreateTableSql(create, stored, name);
+
+    QString block = QStringLiteral("\n/*------------------------------------------\n");
+    block += QStringLiteral("以下内容供制作SQL语句时参考，执行时应将其删除！\n");
+    block += QStringLiteral("Update %1 Set ... Where ...\n\n").arg(name);
+    block += QStringLiteral("Delete From %1 Where ...\n\n").arg(name);
+    block += QStringLiteral("Insert Into %1(%2)\nValues(%3)\n\n").arg(name, fields.join(u','), values.join(u','));
+    block += TranslateSqlDialect(create, kind) + QStringLiteral("\n\n");
+    block += QStringLiteral("字段说明\n");
+    for (const CQoDbCol& col : stored) {
+        block += col.field + u' ' + TranslateSqlDialect(GetColumnSqlType(col), kind) + u' ' + col.caption;
+        const QString use = table.record.GetColumnUseText(db, table.nTab, col);
+        if (!use.isEmpty())
+            block += u'(' + use + u')';
+        block += u'\n';
+    }
+    block += QStringLiteral("------------------------------------------*/\n");
+    block.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
+    return block;
+}
+
+CExecuteSQLDlg::CExecuteSQLDlg(CQodbs* db, QWidget* parent)
+    : CQoDlg(695, parent)
+    , m_db(db)
+{
+    setWindowTitle(QStringLiteral("SQL语言数据维护"));
+    m_edit = NewCtrl<QPlainTextEdit>(this, 1000);
+    auto* label = new QLabel(QStringLiteral("可操作数据库表："), this);
+    m_tables = NewCtrl<QComboBox>(this, 1222);
+    m_tables->setMinimumWidth(280);
+    auto* load = NewCtrl<QPushButton>(this, 1063);
+    load->setText(QStringLiteral("&R.读取SQL"));
+    auto* save = NewCtrl<QPushButton>(this, 1064);
+    save->setText(QStringLiteral("&W.保存SQL"));
+    auto* run = NewCtrl<QPushButton>(this, 1);
+    run->setText(QStringLiteral("&E.执行SQL"));
+    run->setDefault(true);
+    auto* close = NewCtrl<QPushButton>(this, 2);
+    close->setText(QStringLiteral("&X.关闭"));
+
+    auto* row = new QHBoxLayout;
+    row->addWidget(label);
+    row->addWidget(m_tables, 1);
+    row->addWidget(load);
+    row->addWidget(save);
+    row->addWidget(run);
+    row->addWidget(close);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_edit, 1);
+    layout->addLayout(row);
+    resize(860, 520);
+
+    connect(load, &QPushButton::clicked, this, &CExecuteSQLDlg::OnLoadSql);
+    connect(save, &QPushButton::clicked, this, &CExecuteSQLDlg::OnSaveSql);
+    connect(m_tables, &QComboBox::activated, this, &CExecuteSQLDlg::OnTableChosen);
+}
+
+void CExecuteSQLDlg::OnInitDialog()
+{
+    CQoDlg::OnInitDialog();
+    m_tables->clear();
+    m_tables->addItem(QString());
+    if (CQoApp* app = GetQoApp()) {
+        QList<CQoTable> tables;
+        app->GetTables(tables);
+        for (const CQoTable& t : tables)
+            m_tables->addItem(QStringLiteral("%1 %2").arg(t.record.GetTableName(t.nTab), t.record.GetCaptionFor(m_db, t.nTab)));
+    }
+    m_tables->setCurrentIndex(0);
+}
+
+QString CExecuteSQLDlg::GetCtrlTip(int ctrlId)
+{
+    if (ctrlId != 1000)
+        return CQoDlg::GetCtrlTip(ctrlId);
+    return QStringLiteral("　　在此处录入一句SQL数据操作语句。\n"
+                          "　　执行这里录入的SQL语句，将会直接操作数据文件中的数据。这是十分危险的操作。\n"
+                          "　　这个功能是用于数据维护用，一般情况下请用户不要使用它。\n"
+                          "　　真的需要使用此功能时，也应该是在澜启星软件公司的售后服务人员指导下进行。");
+}
+
+QString CExecuteSQLDlg::fileDialogName() const
+{
+    return GetCurrentUnitName();
+}
+
+void CExecuteSQLDlg::OnLoadSql()
+{
+    const QString path = QFileDialog::getOpenFileName(this, QString(), fileDialogName(), QStringLiteral("SQL语句(*.sql)"));
+    if (path.isEmpty())
+        return;
+    m_edit->setPlainText(CQoStdioFile::ReadTextFile(path));
+    m_edit->setFocus();
+}
+
+void CExecuteSQLDlg::OnSaveSql()
+{
+    const QString text = m_edit->toPlainText();
+    if (text.isEmpty())
+        return;
+    QString path = QFileDialog::getSaveFileName(this, QString(), fileDialogName(), QStringLiteral("SQL语句(*.sql)"));
+    if (path.isEmpty())
+        return;
+    if (!path.endsWith(QStringLiteral(".sql"), Qt::CaseInsensitive))
+        path += QStringLiteral(".sql");
+    QString crlf = text;
+    crlf.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
+    if (!CQoStdioFile::WriteTextFile(path, crlf, true))
+        QoShowMessage(QStringLiteral("不能写入文件“%1”！").arg(path), QoMsgKind::Error);
+    m_edit->setFocus();
+}
+
+void CExecuteSQLDlg::OnTableChosen()
+{
+    const QString name = GetFirstWord(m_tables->currentText());
+    if (name.isEmpty())
+        return;
+    CQoApp* app = GetQoApp();
+    if (!app)
+        return;
+    QList<CQoTable> tables;
+    app->GetTables(tables);
+    CQoTable table;
+    if (!FindTableEntryByName(table, name, tables))
+        return;
+    m_edit->setPlainText(m_edit->toPlainText() + BuildTableReference(m_db, table));
+}
+
+int CExecuteSQLDlg::trialRun(const QString& sql)
+{
+    CQoTransaction trans(m_db);
+    if (!trans) {
+        m_db->ShowLastError();
+        return -1;
+    }
+    if (!m_db->Execute(sql)) {
+        trans.Rollback(true);
+        return -1;
+    }
+    const int rows = m_db->GetRowsAffected();
+    trans.Rollback(false);
+    return rows;
+}
+
+int CExecuteSQLDlg::CheckAndAccept()
+{
+    const QString sql = m_edit->toPlainText();
+    if (sql.trimmed().isEmpty() || !m_db)
+        return 0;
+    if (!IsConsoleStatementAllowed(sql, m_db->GetEngine())) {
+        QoShowMessage(QStringLiteral("此语句不能在SQL语言数据维护中执行！"), QoMsgKind::Error);
+        m_edit->setFocus();
+        return 0;
+    }
+    // The question below must not wait inside somebody's open transaction: the console's own
+    // would then be a savepoint whose rows stay locked while the operator reads.
+    if (m_db->IsInTransaction()) {
+        QoShowMessage(QStringLiteral("数据文件上有未完成的事务，现在不能执行SQL语句！"), QoMsgKind::Error);
+        return 0;
+    }
+    if (!CheckYearOpen())
+        return 0;
+    CQoApp* app = GetQoApp();
+    if (!app)
+        return 0;
+    {
+        CQoWaitWnd wait;
+        CSysTab record = app->SysTab();
+        record.db = m_db;
+        if (record.AutoBackup(QStringLiteral("执行SQL"), false, nullptr) != 1)
+            return 0;
+    }
+
+    // A trial run gives the count; nothing stays changed and no lock is held while asking.
+    int rows = 0;
+    {
+        CQoWaitWnd wait;
+        rows = trialRun(sql);
+    }
+    if (rows < 0)
+        return 0;
+    if (QoAskQuestion(ConsoleQuestionText(rows), QoMsgYesNoCancel) != QoAnswerYes)
+        return 0;
+
+    CQoTransaction trans(m_db);
+    if (!trans) {
+        m_db->ShowLastError();
+        return 0;
+    }
+    if (!m_db->Execute(sql)) {
+        trans.Rollback(true);
+        return 0;
+    }
+    if (m_db->GetRowsAffected() != rows) {
+        trans.Rollback(false);
+        QoShowMessage(QStringLiteral("数据已被他人修改，请重新执行！"), QoMsgKind::Error);
+        return 0;
+    }
+    QString logged = sql;
+    logged.replace(u'\'', u'"');
+    if (WriteQoLog(m_db, 0, 26, QStringLiteral("执行SQL语句：%1").arg(logged)) <= 0) {
+        trans.Rollback(true);
+        return 0;
+    }
+    if (!trans.Commit()) {
+        m_db->ShowLastError();
+        return 0;
+    }
+    return 1;
+}

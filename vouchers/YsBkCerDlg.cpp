@@ -1,0 +1,100 @@
+#include "vouchers/YsBkCerDlg.h"
+
+#include "accounts/CQoPrj.h"
+#include "codetables/CVrlMonth.h"
+#include "controls/dialogs/WaitWnd.h"
+#include "foundation/database/QoListServices.h"
+#include "foundation/database/Qodbs.h"
+#include "shell/ModuleIds.h"
+
+CYsBkCerDlg::CYsBkCerDlg(QString* unitCode, CQodbs* db, int kind, const QList<QoBillKey>& bills, QWidget* parent)
+    : CCerMakerDlg(QoLedgerBook1, unitCode, db, parent), m_db(db), m_bills(bills)
+{
+    CQoBillSource* source = GetBillSource();
+    // Booking a bill needs the right to see bills of its kind in the cashier's books too.
+    okEnabled = source && GetQoListServices().CheckModuleRight(QoModuleCashier, 49 + 2 * kind, false) != 0;
+    if (!source || m_bills.isEmpty())
+        return;
+    QString month;
+    QString voucher;
+    if (source->FindBill(db, UnitCode(), m_bills.first(), month, voucher) > 0 && month.size() >= 6)
+        Header().GetStr(CCwBill::ColDate) = CVrlMonth(db, QoModuleCashier, month.left(4)).GetPeriodDate(month.left(6), true);
+}
+
+bool CYsBkCerDlg::CollectSourceLines()
+{
+    CQoBillSource* source = GetBillSource();
+    if (!source)
+        return false;
+    CQoWaitWnd wait;
+    Lines().clear();
+    m_rowCounts.clear();
+    const QString unit = UnitCode();
+    QList<QoBillKey> used;
+    for (const QoBillKey& bill : std::as_const(m_bills)) {
+        QString month;
+        QString voucher;
+        const int found = source->FindBill(m_db, unit, bill, month, voucher);
+        if (found < 0)
+            return false;
+        if (found == 0 || !voucher.trimmed().isEmpty())
+            continue;
+        QList<QoBillRow> rows;
+        if (source->LoadBillRows(m_db, unit, bill, rows) < 0)
+            return false;
+        for (const QoBillRow& row : std::as_const(rows)) {
+            const int side = FundAccountSide(row.kind, row.subKind);
+            CQoPrj account;
+            if (row.accountBook == 1 && !row.account.isEmpty()
+                && account.FindByUnitCode(m_db, QoAccountLedger, unit, row.account, 0) == 1) {
+                CCwBill line;
+                line.SetUnit(unit);
+                line.GetStr(CCwBill::ColAccount) = row.account;
+                for (int g = 0; g < 15; ++g) {
+                    if (account.GetAuxiliaryModeAt(g) > 0)
+                        line.GetStr(CCwBill::ColAux0 + g) = row.aux.value(g);
+                }
+                line.GetStr(CCwBill::ColSummary) = row.summary;
+                line.GetDouble(CCwBill::ColAmount) = row.amount;
+                line.GetLong(CCwBill::ColDirection) = -side;
+                Lines() << line;
+            }
+            QString fund;
+            if (!source->FundAccountOf(m_db, unit, row.fundAccount, fund))
+                return false;
+            if (!fund.isEmpty()) {
+                CCwBill line;
+                line.SetUnit(unit);
+                line.GetStr(CCwBill::ColAccount) = fund;
+                line.GetStr(CCwBill::ColSummary) = row.summary;
+                line.GetDouble(CCwBill::ColAmount) = row.amount;
+                line.GetLong(CCwBill::ColDirection) = side;
+                Lines() << line;
+            }
+        }
+        used << bill;
+        m_rowCounts << int(rows.size());
+    }
+    m_bills = used;
+    return true;
+}
+
+bool CYsBkCerDlg::AfterVouchersSaved(int lineCount)
+{
+    CQoBillSource* source = GetBillSource();
+    if (lineCount <= 0 || !source)
+        return false;
+    const QString month = Header().GetStr(CCwBill::ColMonth);
+    const QString number = Header().GetStr(CCwBill::ColNumber);
+    for (int i = 0; i < m_bills.size(); ++i) {
+        const int written = source->LinkBillToVoucher(m_db, UnitCode(), m_bills.at(i), month, number);
+        if (written < 0)
+            return false;
+        // Fewer rows than were read: another operator booked or changed the bill meanwhile.
+        if (written != m_rowCounts.at(i)) {
+            m_db->SetErrorText(QStringLiteral("单据“%1”已被他人生成凭证或修改，请重新选择！").arg(m_bills.at(i).number));
+            return false;
+        }
+    }
+    return true;
+}
