@@ -23,6 +23,7 @@
 #include "shell/QoMainFrm.h"
 
 #include <map>
+#include <vector>
 #include <utility>
 
 namespace {
@@ -90,6 +91,22 @@ void SetAccountingCommandRunner(int k, QoAccountingCommandRunner runner)
         commandRunners()[k] = std::move(runner);
     else
         commandRunners().erase(k);
+}
+
+namespace {
+
+std::vector<QoAccountingTableSource>& tableSources()
+{
+    static std::vector<QoAccountingTableSource> sources;
+    return sources;
+}
+
+} // namespace
+
+void AddAccountingTableSource(QoAccountingTableSource source)
+{
+    if (source)
+        tableSources().push_back(std::move(source));
 }
 
 bool HasAccountingCommandRunner(int k)
@@ -167,6 +184,8 @@ void CCwDataType::GetTables(QList<CQoTable>& out)
     if (m_moduleId == QoModuleAccounting) {
         out += ledger;
         out << CQoTable{0, CCerCls()} << CQoTable{0, CCwBz()} << CQoTable{0, CMryLib()};
+        for (const QoAccountingTableSource& source : tableSources())
+            source(out);
     } else {
         out += ledger;
         // The summary phrases are the accounting books' table; the cashier keeps them only

@@ -150,3 +150,8 @@ void SetAccountingTemplateMaker(int key, QoAccountingTemplateMaker maker);
 using QoAccountingCommandRunner = std::function<int(CQodbs* db, int moduleId)>;
 void SetAccountingCommandRunner(int k, QoAccountingCommandRunner runner);
 bool HasAccountingCommandRunner(int k);
+
+// Tables of the accounting module (module 1) that subsystems above it keep, such as the entry
+// templates of the vouchers; each source appends its tables when the module lists its own.
+using QoAccountingTableSource = std::function<void(QList<CQoTable>& out)>;
+void AddAccountingTableSource(QoAccountingTableSource source);

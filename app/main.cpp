@@ -11,6 +11,7 @@
 #include "sysadmin/GlDataType.h"
 #include "views/QoImgPrint.h"
 #include "views/TableViews.h"
+#include "vouchers/AutGenerate.h"
 #include "vouchers/CwpzView.h"
 
 #include <QApplication>
@@ -38,6 +39,7 @@ int main(int argc, char** argv)
     InstallLedger();
     InstallAccountingModules();
     InstallVouchers();
+    InstallTransferTemplates();
     InstallAccountBooks();
     // The balance, distribution and summary tables open from the same function tree.
     InstallAnalysisTables();

@@ -1,0 +1,394 @@
+#include "vouchers/AutCarryOver.h"
+
+#include "accounts/CQoPrj.h"
+#include "accounts/ModuleStepHooks.h"
+#include "calculator/LedgerConditions.h"
+#include "codetables/CQodw.h"
+#include "foundation/database/Qodbs.h"
+#include "foundation/database/RecordSql.h"
+#include "foundation/database/SqlConditions.h"
+#include "foundation/util/DateText.h"
+#include "foundation/util/MessageSink.h"
+#include "ledger/CCwBill.h"
+#include "vouchers/AutTemplates.h"
+
+#include <QHash>
+
+#include <cmath>
+
+namespace {
+
+constexpr int kCarryGroups = 15;
+constexpr double kCarryZero = 1e-7;
+
+bool carryIsZero(double x)
+{
+    return std::fabs(x) <= kCarryZero;
+}
+
+// The account of the code in the unit into account; 1 found, 0 not, -1 on failure.
+int findAccount(CQodbs* db, const QString& unit, const QString& code, CQoPrj& account)
+{
+    return account.FindByUnitCode(db, QoAccountLedger, unit, code, 0);
+}
+
+// The side of an account as the carry-over reads it, remembered for the lines that follow.
+class CarrySides {
+public:
+    CarrySides(CQodbs* db, const QString& unit)
+        : m_db(db)
+        , m_unit(unit)
+    {
+    }
+    // The side (1 or -1) of the line's account by ph 0 or 1; 1 when the account is not
+    // found; 0 on failure.
+    int Side(int ph, const QString& code)
+    {
+        if (ph == 1) {
+            const auto known = m_own.constFind(code);
+            if (known != m_own.constEnd())
+                return *known;
+            CQoPrj account;
+            const int found = findAccount(m_db, m_unit, code, account);
+            if (found < 0)
+                return 0;
+            const int side = found > 0 && account.GetLong(CQoPrj::ColDirection) < 0 ? -1 : 1;
+            m_own.insert(code, side);
+            return side;
+        }
+        if (m_firstLength > 0) {
+            const auto known = m_firstLevel.constFind(code.left(m_firstLength));
+            if (known != m_firstLevel.constEnd())
+                return *known;
+        }
+        // The first-level account whose code begins the line's code: compared as a beginning,
+        // so a "%" or "_" stored in a code is no wildcard.
+        CQoPrj top;
+        const QString where = QStringLiteral("Where FNO='' And \aMid\b(") + QuoteText(code)
+            + QStringLiteral(",1,\aLen\b(rtrim(KNO)))=rtrim(KNO)")
+            + CQordsSql::GetUnitWhereExact(top, QoAccountLedger, 2, &m_unit);
+        QList<CQords> rows;
+        if (CQordsSql::Select(top, m_db, QoAccountLedger, where + QStringLiteral(" Order By KNO"), &rows) < 0)
+            return 0;
+        if (rows.isEmpty())
+            return 1;
+        const CQoPrj first(rows.first());
+        const QString firstCode = first.GetCode().trimmed();
+        const int side = first.GetLong(CQoPrj::ColDirection) < 0 ? -1 : 1;
+        if (m_firstLength == 0)
+            m_firstLength = int(firstCode.size());
+        m_firstLevel.insert(firstCode, side);
+        return side;
+    }
+
+private:
+    CQodbs* m_db;
+    QString m_unit;
+    QHash<QString, int> m_own;
+    QHash<QString, int> m_firstLevel;
+    int m_firstLength = 0;
+};
+
+// Adds the line into an earlier one of the same account and auxiliary codes (turned to a
+// positive first amount), or appends it.
+void mergeLine(QList<CQords>& out, const CCwBill& line, bool normalize)
+{
+    for (CQords& row : out) {
+        CCwBill existing(row);
+        if (existing.SameAccount(line, false)) {
+            existing.AccumulateAmounts(line);
+            if (normalize)
+                existing.NormalizeSign();
+            row = existing;
+            return;
+        }
+    }
+    out << line;
+}
+
+QString templatePrefix(const CAutDir& tmpl)
+{
+    return QStringLiteral("分录模板＜(%1)%2＞").arg(tmpl.GetCode(), tmpl.GetName());
+}
+
+} // namespace
+
+int CollectCarryOverBalances(CQodbs* db, const QString& unit, const QString& month, int ph,
+                             const QString& accountText, QList<CQords>& out)
+{
+    const QString text = accountText.trimmed();
+    if (text.isEmpty())
+        return 1;
+    QString condition = text;
+    QString message;
+    if (!BuildAuxCodeSql(condition, &message)) {
+        db->SetErrorText(QStringLiteral("科目：") + text + message);
+        return 0;
+    }
+    CCwBill work;
+    QString source = QStringLiteral(" From CwBook1 Where jc='0' And TT<=") + QuoteText(month);
+    if (!condition.isEmpty())
+        source += QStringLiteral(" And ") + condition;
+    source += CQordsSql::GetUnitWhereExact(work, QoLedgerBook1, 2, &unit);
+
+    const QString unreviewed =
+        db->GetText(QStringLiteral("Min(\a+(\bTT\a+\bCER\a+)\b)") + source + QStringLiteral(" And OPR1=''")).trimmed();
+    if (!unreviewed.isEmpty()) {
+        db->SetErrorText(QStringLiteral("还有涉及到科目＜%1＞的凭证未审核，例如：%2第%3号！")
+                             .arg(text, FormatDateText(unreviewed.left(6)), unreviewed.mid(6).trimmed()));
+        return 0;
+    }
+
+    QString select = QStringLiteral("Select sum(f*my),sum(f*nu),sum(f*wb),rtrim(KNO)");
+    QString group = QStringLiteral(" Group By KNO");
+    for (int k = 0; k < kCarryGroups; ++k) {
+        select += QStringLiteral(",rtrim(K%1)").arg(k);
+        group += QStringLiteral(",K%1").arg(k);
+    }
+    QStringList cols[4 + kCarryGroups];
+    const int rows = db->QueryColumns(select + source + QStringLiteral(" And OPR1<>''") + group, cols, 4 + kCarryGroups);
+    if (rows < 0)
+        return 0;
+    CarrySides sides(db, unit);
+    for (int r = 0; r < rows; ++r) {
+        const double sums[3] = {cols[0].at(r).toDouble(), cols[1].at(r).toDouble(), cols[2].at(r).toDouble()};
+        if (carryIsZero(sums[0]) && carryIsZero(sums[1]) && carryIsZero(sums[2]))
+            continue;
+        CCwBill line;
+        line.GetStr(CCwBill::ColAccount) = cols[3].at(r);
+        for (int k = 0; k < kCarryGroups; ++k)
+            line.GetStr(CCwBill::ColAux0 + k) = cols[4 + k].at(r);
+        int d = 1;
+        if (ph == 2) {
+            for (double s : sums) {
+                if (!carryIsZero(s)) {
+                    d = s < 0 ? -1 : 1;
+                    break;
+                }
+            }
+        } else {
+            d = sides.Side(ph, cols[3].at(r));
+            if (d == 0)
+                return 0;
+        }
+        line.GetDouble(CCwBill::ColAmount) = d * sums[0];
+        line.GetDouble(CCwBill::ColQuantity) = d * sums[1];
+        line.GetDouble(CCwBill::ColForeign) = d * sums[2];
+        line.GetLong(CCwBill::ColDirection) = -d;
+        mergeLine(out, line, false);
+    }
+    return 1;
+}
+
+int GenerateCarryOverLine(CQodbs* db, const QString& unit, const QString& month, const CAutDir& tmpl,
+                          const CAutCer& line, QList<CQords>& out)
+{
+    const QString all = line.GetStr(CAutCer::ColTarget).trimmed();
+    const QString debitTarget = line.GetStr(CAutCer::ColAmount).trimmed();
+    const QString creditTarget = line.GetStr(CAutCer::ColQuantity).trimmed();
+    if (all.isEmpty() && debitTarget.isEmpty() && creditTarget.isEmpty())
+        return 1;
+    const QString prefix = templatePrefix(tmpl);
+    const QString summary = line.GetStr(CAutCer::ColSummary);
+
+    // The transfer-in accounts: 0 takes debit balances, 1 credit balances.
+    QString targets[2] = {all.isEmpty() ? debitTarget : all, all.isEmpty() ? creditTarget : all};
+    CQoPrj accounts[2];
+    for (int t = 0; t < 2; ++t) {
+        QString code = targets[t];
+        QString u = unit;
+        if (accounts[t].CheckAccount(db, QoAccountLedger, &code, &u) != 1) {
+            const QString reason = db->GetLastError();
+            db->SetErrorText(prefix + QStringLiteral("的转入科目＜%1＞，").arg(targets[t]) + reason);
+            return 0;
+        }
+        if (findAccount(db, unit, code, accounts[t]) < 0)
+            return 0;
+    }
+    bool marked[kCarryGroups] = {};
+    for (int g = 0; g < kCarryGroups; ++g) {
+        const int mode = accounts[0].GetAuxiliaryModeAt(g);
+        marked[g] = mode != 0;
+        if (mode != accounts[1].GetAuxiliaryModeAt(g)) {
+            db->SetErrorText(prefix + QStringLiteral("借、贷向转入科目的第%1组辅助核算不一致").arg(QChar(u'A' + g)));
+            return 0;
+        }
+    }
+
+    QList<CQords> outLines;
+    const int ph = tmpl.GetStr(CAutDir::ColBalanceMode).toInt();
+    for (const QString& part : line.GetStr(CAutCer::ColAccount).split(u';')) {
+        if (!CollectCarryOverBalances(db, unit, month, ph, part, outLines))
+            return 0;
+    }
+
+    QList<CQords> inLines;
+    for (const CQords& row : std::as_const(outLines)) {
+        const CCwBill source(row);
+        CCwBill in;
+        for (int g = 0; g < kCarryGroups; ++g) {
+            if (!marked[g])
+                continue;
+            const QString code = source.GetStr(CCwBill::ColAux0 + g);
+            if (code.isEmpty()) {
+                db->SetErrorText(prefix + QStringLiteral("的转出科目%1和转入科目").arg(source.GetStr(CCwBill::ColAccount))
+                                 + QStringLiteral("第%1组辅助核算模式不一样！").arg(QChar(u'A' + g)));
+                return 0;
+            }
+            in.GetStr(CCwBill::ColAux0 + g) = code;
+        }
+        in.GetStr(CCwBill::ColSummary) = summary;
+        in.GetDouble(CCwBill::ColAmount) = source.GetDouble(CCwBill::ColAmount);
+        in.GetDouble(CCwBill::ColQuantity) = source.GetDouble(CCwBill::ColQuantity);
+        in.GetDouble(CCwBill::ColForeign) = source.GetDouble(CCwBill::ColForeign);
+        in.GetLong(CCwBill::ColDirection) = -source.GetLong(CCwBill::ColDirection);
+        // Accounts are not set yet: lines of the same auxiliary codes add up first.
+        mergeLine(inLines, in, true);
+    }
+    for (CQords& row : inLines) {
+        CCwBill in(row);
+        in.GetStr(CCwBill::ColAccount) = in.GetLong(CCwBill::ColDirection) == 1 ? targets[0] : targets[1];
+        in.GetStr(CCwBill::ColSummary) = summary;
+        row = in;
+    }
+    for (CQords& row : outLines) {
+        CCwBill o(row);
+        o.GetStr(CCwBill::ColSummary) = summary;
+        row = o;
+    }
+
+    for (const CQords& row : std::as_const(outLines) + inLines)
+        mergeLine(out, CCwBill(row), true);
+
+    QList<CQords> kept;
+    for (const CQords& row : std::as_const(out)) {
+        CCwBill l(row);
+        double& my = l.GetDouble(CCwBill::ColAmount);
+        double& nu = l.GetDouble(CCwBill::ColQuantity);
+        double& wb = l.GetDouble(CCwBill::ColForeign);
+        if (!carryIsZero(nu) || !carryIsZero(wb)) {
+            if (std::fabs(my) < kCarryZero) {
+                const int f = l.GetLong(CCwBill::ColDirection);
+                nu *= f;
+                wb *= f;
+                l.GetLong(CCwBill::ColDirection) = 1;
+            }
+            CQoPrj account;
+            const int found = findAccount(db, unit, l.GetStr(CCwBill::ColAccount), account);
+            if (found < 0)
+                return 0;
+            if (found == 0) {
+                // Kept as it is: there is no account to tell what it keeps.
+                kept << l;
+                continue;
+            }
+            if (account.GetAttribute(6) == 0)
+                nu = 0;
+            if (account.GetAttribute(7) == 0)
+                wb = 0;
+        }
+        if (std::fabs(my) <= 0.001 && std::fabs(nu) <= 0.000001 && std::fabs(wb) <= 0.001)
+            continue;
+        kept << l;
+    }
+    out = kept;
+    return 1;
+}
+
+int GenerateCarryOverLines(CQodbs* db, const QString& unit, const QString& month, const CAutDir& tmpl,
+                           const QList<CQords>* lines, QList<CQords>* out, int* count)
+{
+    QList<CQords> loaded;
+    if (!lines) {
+        CAutCer reader;
+        if (reader.LoadLines(db, loaded, tmpl.GetCode()) < 0)
+            return 0;
+        lines = &loaded;
+    }
+    QList<CQords> work;
+    for (const CQords& line : *lines) {
+        if (!GenerateCarryOverLine(db, unit, month, tmpl, CAutCer(line), work))
+            return 0;
+    }
+    if (count)
+        *count = int(work.size());
+    if (!out)
+        return 1;
+    DebitLinesFirst(work);
+    if (FillLineAccountClasses(db, QoLedgerBook1, work) < 0)
+        return 0;
+    OrderLinesByAccountPart(db, work);
+    for (CQords& row : work)
+        row.SetUnit(unit);
+    *out += work;
+    return 1;
+}
+
+int CheckTemplateAccountsSettled(CQodbs* db, const QString& unit, const QString& month, QString* status,
+                                 QString* report)
+{
+    QString useTime = QStringLiteral("usetime='1'");
+    if (month.mid(4) == QLatin1String("12"))
+        useTime = QStringLiteral("(%1 Or usetime='2')").arg(useTime);
+    if (status)
+        *status = QStringLiteral("未定义");
+    CAutDir reader;
+    QList<CQords> templates;
+    if (CQordsSql::Select(reader, db, 0, QStringLiteral("Where lb='0' And ") + useTime + QStringLiteral(" Order By DN"),
+                          &templates)
+        < 0)
+        return 0;
+    if (templates.isEmpty())
+        return 1;
+
+    QList<CQodw> units;
+    if (CQodw::SelectLeafUnits(db, unit, units) < 0)
+        return 0;
+    if (units.isEmpty()) {
+        CQodw self;
+        self.SetCode(unit);
+        if (!unit.isEmpty() && self.FindByCode(db, unit, 0) < 0)
+            return 0;
+        self.SetCode(unit);
+        units << self;
+    }
+
+    QString text;
+    for (const CQodw& u : std::as_const(units)) {
+        QString unitText;
+        for (const CQords& row : std::as_const(templates)) {
+            const CAutDir tmpl(row);
+            int count = 0;
+            if (!GenerateCarryOverLines(db, u.GetCode(), month, tmpl, nullptr, nullptr, &count))
+                unitText += db->GetLastError() + u'\n';
+            else if (count > 0)
+                unitText += templatePrefix(tmpl) + QStringLiteral("所指定的科目的余额未结平\n");
+        }
+        if (unitText.isEmpty())
+            continue;
+        if (u.GetCode() != unit)
+            text += QStringLiteral("%1 %2\n").arg(u.GetCode(), u.GetName());
+        text += unitText;
+    }
+    if (status)
+        *status = QStringLiteral("已结平");
+    text = text.trimmed();
+    if (text.isEmpty())
+        return 1;
+    text = QStringLiteral("应结平的账户未结平\n") + text;
+    if (status)
+        *status = QStringLiteral("未结平");
+    if (report)
+        *report = text;
+    else
+        QoShowMessage(text, QoMsgKind::Error);
+    return 0;
+}
+
+void InstallTemplateSettlementCheck()
+{
+    SetSettledAccountsCheck([](CQodbs* db, const QString& unit, const QString& period, QString& status,
+                               QString& message) {
+        return CheckTemplateAccountsSettled(db, unit, period, &status, &message);
+    });
+}

@@ -1,0 +1,382 @@
+#include "ledger/tests/VoucherFixture.h"
+
+#include "accounts/ModuleStepHooks.h"
+#include "foundation/database/SqlConditions.h"
+#include "foundation/util/MessageSink.h"
+#include "vouchers/AutCarryOver.h"
+#include "vouchers/AutGenerate.h"
+#include "vouchers/AutLineRules.h"
+#include "vouchers/AutTemplates.h"
+
+#include <gtest/gtest.h>
+
+// Entry templates, their carry-over lines, the settlement check and the generation run, on a
+// data file with 5001 (expense, debit), 5002 (income, credit) and 3001 (result, credit).
+class TransferTemplateTest : public VoucherTest {
+protected:
+    void SetUp() override
+    {
+        InstallTransferTemplates();
+        VoucherTest::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        account(QStringLiteral("5001"), QString(), 1, 0);
+        account(QStringLiteral("5002"), QString(), -1, 0);
+        account(QStringLiteral("3001"), QString(), -1, 0);
+        account(QStringLiteral("3002"), QString(), -1, 0);
+        previousMessage = SetQoMessageHandler([this](QoMsgKind, const QString& text) { told << text; });
+    }
+    void TearDown() override
+    {
+        SetQoMessageHandler(previousMessage);
+        VoucherTest::TearDown();
+    }
+
+    // A template of kind 0 with one line clearing from into the targets.
+    void carryTemplate(const QString& code, int ph, const QString& from, const QString& all,
+                       const QString& debitTo = QString(), const QString& creditTo = QString(),
+                       const QString& useTime = QStringLiteral("1"))
+    {
+        CAutDir dir;
+        dir.SetCode(code);
+        dir.SetName(QStringLiteral("结转") + code);
+        dir.GetStr(CAutDir::ColFlag) = QStringLiteral("1");
+        dir.GetStr(CAutDir::ColKind) = QStringLiteral("0");
+        dir.GetStr(CAutDir::ColUseTime) = useTime;
+        dir.GetStr(CAutDir::ColBalanceMode) = QString::number(ph);
+        dir.GetStr(CAutDir::ColClass) = QStringLiteral("J");
+        ASSERT_EQ(CQordsSql::Insert(dir, &db, 0), 1) << error().toStdString();
+        CAutCer line;
+        line.GetStr(CAutCer::ColLine) = QStringLiteral("001");
+        line.GetStr(CAutCer::ColSummary) = QStringLiteral("结转损益");
+        line.GetStr(CAutCer::ColAccount) = from;
+        line.GetStr(CAutCer::ColTarget) = all;
+        line.GetStr(CAutCer::ColAmount) = debitTo;
+        line.GetStr(CAutCer::ColQuantity) = creditTo;
+        ASSERT_TRUE(line.SaveLine(&db, true, code)) << error().toStdString();
+    }
+    // A booked line of a voucher of October 2023, reviewed unless said otherwise; the
+    // templates run for November.
+    void booked(const QString& number, const QString& account, int f, double amount, bool reviewed = true,
+                const QString& unit = QString())
+    {
+        CCwBill row = line(unit, QStringLiteral("202310"), number, account, f, amount);
+        if (reviewed)
+            row.GetStr(CCwBill::ColReviewer) = QStringLiteral("001");
+        insert(row);
+    }
+    // The template's lines for the month as "account F amount" texts.
+    QStringList carried(const QString& code, const QString& month = QStringLiteral("202311"), int* result = nullptr)
+    {
+        CAutDir tmpl;
+        EXPECT_EQ(tmpl.LoadByCode(&db, code), 1);
+        QList<CQords> out;
+        const int r = GenerateCarryOverLines(&db, QString(), month, tmpl, nullptr, &out);
+        if (result)
+            *result = r;
+        QStringList texts;
+        for (const CQords& row : std::as_const(out))
+            texts << QStringLiteral("%1 %2 %3")
+                         .arg(row.GetStr(CCwBill::ColAccount))
+                         .arg(row.GetLong(CCwBill::ColDirection))
+                         .arg(row.GetDouble(CCwBill::ColAmount), 0, 'f', 4);
+        return texts;
+    }
+
+    QStringList told;
+    QoMessageHandler previousMessage;
+};
+
+TEST_P(TransferTemplateTest, TemplateLinesKeepTheirNumbersUnique)
+{
+    carryTemplate(QStringLiteral("001"), 1, QStringLiteral("5001"), QStringLiteral("3001"));
+    CAutCer reader;
+    EXPECT_EQ(reader.GetMaxLineNumber(&db, QStringLiteral("002")), QStringLiteral("000"));
+
+    // A second line renumbered onto the first is refused and both stay as they were.
+    CAutCer second;
+    second.GetStr(CAutCer::ColLine) = QStringLiteral("002");
+    second.GetStr(CAutCer::ColAccount) = QStringLiteral("5002");
+    second.GetStr(CAutCer::ColSummary) = QStringLiteral("结转收入");
+    ASSERT_TRUE(second.SaveLine(&db, true, QStringLiteral("001")));
+    second.GetStr(CAutCer::ColLine) = QStringLiteral("001");
+    {
+        CQoShowErrors quiet(&db, false);
+        EXPECT_FALSE(second.SaveLine(&db, false, QStringLiteral("001"), QStringLiteral("001"), QStringLiteral("002")));
+    }
+    EXPECT_EQ(error(), QStringLiteral("分录序号重复"));
+    EXPECT_EQ(column(QStringLiteral("Select FN\a+\bKNO From AutCer Order By FN")),
+              (QStringList{QStringLiteral("0015001"), QStringLiteral("0025002")}));
+
+    // A voucher of 12 lines saved as template 002 gives lines 001 to 012 without formulas.
+    QList<CQords> voucher;
+    for (int i = 0; i < 12; ++i)
+        voucher << entry(i % 2 ? QStringLiteral("1122") : QStringLiteral("1001"), i % 2 ? -1 : 1, 10, QString(),
+                         i % 2 ? QStringLiteral("001") : QString());
+    ASSERT_TRUE(CAutCer().SaveVoucherAsTemplate(&db, QStringLiteral("002"), voucher)) << error().toStdString();
+    QList<CQords> lines;
+    ASSERT_EQ(reader.LoadLines(&db, lines, QStringLiteral("002")), 12);
+    EXPECT_EQ(lines.first().GetStr(CAutCer::ColLine), QStringLiteral("001"));
+    EXPECT_EQ(lines.last().GetStr(CAutCer::ColLine), QStringLiteral("012"));
+    EXPECT_EQ(lines.at(1).GetStr(CAutCer::ColAccount), QStringLiteral("1122\\B001"));
+    EXPECT_TRUE(lines.last().GetStr(CAutCer::ColAmount).isEmpty() && lines.last().GetStr(CAutCer::ColTarget).isEmpty());
+    EXPECT_EQ(reader.GetMaxLineNumber(&db, QStringLiteral("002")), QStringLiteral("012"));
+
+    // Deleting a template takes its lines with it.
+    CAutDir dir;
+    ASSERT_EQ(dir.LoadByCode(&db, QStringLiteral("001")), 1);
+    ASSERT_TRUE(DeleteReferencingRows(dir, &db, 0)) << error().toStdString();
+    EXPECT_EQ(db.QueryCount(QStringLiteral("Select Count(*) From AutCer Where DN='001'")), 0);
+    EXPECT_EQ(db.QueryCount(QStringLiteral("Select Count(*) From AutCer Where DN='002'")), 12);
+
+    EXPECT_EQ(GetBalanceModeText(0, 0), QStringLiteral("一级科目余额方向"));
+    EXPECT_EQ(GetBalanceModeText(2, 0), QStringLiteral("不需要"));
+    EXPECT_EQ(GetTemplateKindText(3), QString());
+}
+
+// Balances and the lines that clear them, by carry direction.
+TEST_P(TransferTemplateTest, CarryOverLinesClearTheBalances)
+{
+    struct Case {
+        const char* name;
+        int ph;
+        int f;          // side of the booked balance on 5001
+        double amount;
+        const char* all;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"debit balance to one target", 1, 1, 1200, "3001", {"3001 1 1200.0000", "5001 -1 1200.0000"}},
+        // A credit balance of a debit account seen from the account's side: both lines turn
+        // negative; the debit-side line goes to the debit-balance target.
+        {"unusual side by the account", 1, -1, 300, "", {"3001 1 -300.0000", "5001 -1 -300.0000"}},
+        {"unusual side by the balance", 2, -1, 300, "", {"5001 1 300.0000", "3002 -1 300.0000"}},
+        {"first-level side", 0, 1, 50, "3001", {"3001 1 50.0000", "5001 -1 50.0000"}},
+        {"rounding rest removed", 1, 1, 0.0005, "3001", {}},
+        {"small balance kept", 1, 1, 0.002, "3001", {"3001 1 0.0020", "5001 -1 0.0020"}},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The server's amount column keeps cents only; sub-cent rests arise in the local file.
+        if (GetParam() == QoDbServer && c.amount < 0.01)
+            continue;
+        db.Execute(QStringLiteral("Delete From CwBook1"));
+        db.Execute(QStringLiteral("Delete From AutCer"));
+        db.Execute(QStringLiteral("Delete From AutDir"));
+        booked(QStringLiteral("J%1").arg(++n, 4, 10, QLatin1Char('0')), QStringLiteral("5001"), c.f, c.amount);
+        // Below a cent the record rounds; the book keeps what an older entry left there.
+        db.Execute(QStringLiteral("Update CwBook1 Set MY=%1").arg(c.amount, 0, 'f', 4));
+        carryTemplate(QStringLiteral("001"), c.ph, QStringLiteral("5001"), QString::fromLatin1(c.all),
+                      QStringLiteral("3001"), QStringLiteral("3002"));
+        QStringList got = carried(QStringLiteral("001"));
+        QStringList want = c.expected;
+        got.sort();
+        want.sort();
+        EXPECT_EQ(got, want);
+    }
+}
+
+TEST_P(TransferTemplateTest, UnreviewedVoucherStopsTheCarryOver)
+{
+    booked(QStringLiteral("J0001"), QStringLiteral("5001"), 1, 100);
+    booked(QStringLiteral("J0007"), QStringLiteral("5001"), 1, 20, false);
+    carryTemplate(QStringLiteral("001"), 1, QStringLiteral("5001"), QStringLiteral("3001"));
+    int result = 1;
+    EXPECT_TRUE(carried(QStringLiteral("001"), QStringLiteral("202311"), &result).isEmpty());
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(error(), QStringLiteral("还有涉及到科目＜5001＞的凭证未审核，例如：2023年10月第J0007号！"));
+}
+
+// A stored "%" in a first-level code is no wildcard when the side of a sub-account is looked up.
+TEST_P(TransferTemplateTest, FirstLevelLookupComparesCodesLiterally)
+{
+    account(QStringLiteral("5%"), QString(), -1, 0);
+    account(QStringLiteral("500101"), QStringLiteral("5001"), 1, 0);
+    booked(QStringLiteral("J0001"), QStringLiteral("500101"), 1, 80);
+    carryTemplate(QStringLiteral("001"), 0, QStringLiteral("5001"), QStringLiteral("3001"));
+    QStringList got = carried(QStringLiteral("001"));
+    got.sort();
+    EXPECT_EQ(got, (QStringList{QStringLiteral("3001 1 80.0000"), QStringLiteral("500101 -1 80.0000")}));
+}
+
+// The month end's check: not settled before the carry-over voucher, settled once it is reviewed.
+TEST_P(TransferTemplateTest, SettlementCheckFollowsTheGeneratedVoucher)
+{
+    booked(QStringLiteral("J0001"), QStringLiteral("5001"), 1, 1200);
+    booked(QStringLiteral("J0001"), QStringLiteral("1001"), -1, 1200);
+    carryTemplate(QStringLiteral("001"), 1, QStringLiteral("5001"), QStringLiteral("3001"));
+    carryTemplate(QStringLiteral("002"), 1, QStringLiteral("1001"), QStringLiteral("3001"), QString(), QString(),
+                  QStringLiteral("2"));
+
+    QString status, report;
+    EXPECT_EQ(CheckTemplateAccountsSettled(&db, QString(), QStringLiteral("202311"), &status, &report), 0);
+    EXPECT_EQ(status, QStringLiteral("未结平"));
+    EXPECT_EQ(report, QStringLiteral("应结平的账户未结平\n分录模板＜(001)结转001＞所指定的科目的余额未结平"));
+    // The year-end template counts in December only.
+    report.clear();
+    EXPECT_EQ(CheckTemplateAccountsSettled(&db, QString(), QStringLiteral("202312"), &status, &report), 0);
+    EXPECT_TRUE(report.contains(QStringLiteral("(002)")));
+    // The installed hook is what the month end calls.
+    ASSERT_TRUE(GetSettledAccountsCheck());
+    EXPECT_EQ(GetSettledAccountsCheck()(&db, QString(), QStringLiteral("202311"), status, report), 0);
+
+    int written = 0;
+    ASSERT_TRUE(GenerateTemplateVouchers(&db, QStringLiteral("001"), QStringLiteral("202311"), &written));
+    EXPECT_EQ(written, 1);
+    EXPECT_EQ(told.last(), QStringLiteral("1张凭证生成完毕！"));
+    const QString number = db.GetText(QStringLiteral("Max(CER) From CwBook1 Where bz='1'")).trimmed();
+    EXPECT_EQ(db.GetText(QStringLiteral("Max(T) From CwDir1 Where CER=") + QuoteText(number)).trimmed(),
+              QStringLiteral("20231130"));
+    // Unreviewed, the new voucher itself stops the check.
+    EXPECT_EQ(CheckTemplateAccountsSettled(&db, QString(), QStringLiteral("202311"), &status, &report), 0);
+    EXPECT_TRUE(report.contains(QStringLiteral("凭证未审核")));
+    db.Execute(QStringLiteral("Update CwBook1 Set OPR1='001'"));
+    EXPECT_EQ(CheckTemplateAccountsSettled(&db, QString(), QStringLiteral("202311"), &status, &report), 1);
+    EXPECT_EQ(status, QStringLiteral("已结平"));
+    EXPECT_EQ(db.GetDouble(QStringLiteral("sum(f*my) From CwBook1 Where KNO='3001'")), 1200);
+}
+
+// One voucher for all units, or one per unit; a failed save leaves none of the run's vouchers.
+TEST_P(TransferTemplateTest, GenerationRunIsAllOrNothing)
+{
+    unit(QStringLiteral("01"), QStringLiteral("一处"));
+    unit(QStringLiteral("02"), QStringLiteral("二处"));
+    unit(QStringLiteral("03"), QStringLiteral("三处"));
+    for (const char* u : {"01", "02", "03"})
+        booked(QStringLiteral("J0001"), QStringLiteral("5001"), 1, 10, true, QString::fromLatin1(u));
+    carryTemplate(QStringLiteral("001"), 1, QStringLiteral("5001"), QStringLiteral("3001"));
+    const auto vouchers = [this] {
+        return db.QueryCount(QStringLiteral("Select Count(*) From CwDir1 Where TT='202311'"));
+    };
+
+    for (int perUnit : {0, 1}) {
+        SCOPED_TRACE(perUnit);
+        parameter(24, perUnit);
+        db.Execute(QStringLiteral("Delete From CwBook1 Where TT='202311'"));
+        db.Execute(QStringLiteral("Delete From CwDir1"));
+        int written = 0;
+        ASSERT_TRUE(GenerateTemplateVouchers(&db, QStringLiteral("001"), QStringLiteral("202311"), &written))
+            << told.join(u'|').toStdString();
+        EXPECT_EQ(written, perUnit ? 3 : 1);
+        EXPECT_EQ(db.QueryCount(QStringLiteral("Select Count(*) From CwBook1 Where bz='1'")), 6);
+    }
+
+    // The third voucher's directory row fails: the two before it go too.
+    db.Execute(QStringLiteral("Delete From CwBook1 Where TT='202311'"));
+    db.Execute(QStringLiteral("Delete From CwDir1"));
+    const QStringList before = snapshot();
+    int directoryInserts = 0;
+    CQodbs::SetStatementFault([&](const QString& sql) {
+        return sql.contains(QLatin1String("insert into cwdir1"), Qt::CaseInsensitive) && ++directoryInserts == 3;
+    });
+    int written = -1;
+    EXPECT_FALSE(GenerateTemplateVouchers(&db, QStringLiteral("001"), QStringLiteral("202311"), &written));
+    CQodbs::SetStatementFault(nullptr);
+    EXPECT_EQ(directoryInserts, 3);
+    EXPECT_EQ(written, 0);
+    EXPECT_EQ(vouchers(), 0);
+    EXPECT_EQ(snapshot(), before);
+}
+
+TEST_P(TransferTemplateTest, GenerationRefusesUnusableTemplates)
+{
+    carryTemplate(QStringLiteral("001"), 1, QStringLiteral("5001"), QStringLiteral("3001"));
+    db.Execute(QStringLiteral("Update AutDir Set lb='1'"));
+    EXPECT_FALSE(GenerateTemplateVouchers(&db, QStringLiteral("001"), QStringLiteral("202311")));
+    EXPECT_EQ(told.last(), QStringLiteral("不能在外部用此模板生成凭证！"));
+    db.Execute(QStringLiteral("Update AutDir Set lb='0',cls='X'"));
+    EXPECT_FALSE(GenerateTemplateVouchers(&db, QStringLiteral("001"), QStringLiteral("202311")));
+    EXPECT_EQ(told.last(), QStringLiteral("此模板的凭证分类字不存在！"));
+    EXPECT_FALSE(GenerateTemplateVouchers(&db, QStringLiteral("009"), QStringLiteral("202311")));
+    EXPECT_EQ(told.last(), QStringLiteral("此模板不存在！"));
+    db.Execute(QStringLiteral("Update AutDir Set cls='J'"));
+    ASSERT_TRUE(GenerateTemplateVouchers(&db, QStringLiteral("001"), QStringLiteral("202311")));
+    EXPECT_EQ(told.last(), QStringLiteral("没有生成凭证！"));
+}
+
+// What the line dialog refuses before storing a line, by kind.
+TEST_P(TransferTemplateTest, LineChecksAgreeWithTheGeneration)
+{
+    struct Case {
+        const char* name;
+        int kind;
+        const char* fn;
+        const char* kno;
+        const char* mno;
+        const char* fml;
+        const char* fmlnu;
+        const char* message;
+        int field;
+    };
+    const Case cases[] = {
+        {"number too short", 0, "01", "5001", "3001", "", "", "分录序号应该在001到999之间，请重输!", CAutCer::ColLine},
+        {"no transfer-out account", 0, "001", "", "3001", "", "", "报出科目不能为空，请重输!", CAutCer::ColAccount},
+        {"no account on a formula line", 2, "001", "", "", "100", "", "分录科目不能为空，请重输!", CAutCer::ColAccount},
+        {"credit target missing", 0, "001", "5001", "", "3001", "", "报入科目不能为空，请重输!", CAutCer::ColQuantity},
+        // The generation takes a transfer-in text whole as one account: auxiliary codes in
+        // it would fail every run, so the dialog refuses them.
+        {"target with auxiliary code", 0, "001", "5001", "1122\\B001", "", "", "报入科目：不能带第B组辅助核算",
+         CAutCer::ColTarget},
+        {"no formula", 2, "001", "5001", "", "", "", "公式不能为空，请重输!", CAutCer::ColAmount},
+        {"sound carry-over line", 0, "001", "5001", "", "3001", "3002", "", -1},
+        {"sound formula line", 2, "001", "5001", "", "", "7", "", -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CAutCer line;
+        line.GetStr(CAutCer::ColLine) = QString::fromLatin1(c.fn);
+        line.GetStr(CAutCer::ColAccount) = QString::fromLatin1(c.kno);
+        line.GetStr(CAutCer::ColTarget) = QString::fromLatin1(c.mno);
+        line.GetStr(CAutCer::ColAmount) = QString::fromLatin1(c.fml);
+        line.GetStr(CAutCer::ColQuantity) = QString::fromLatin1(c.fmlnu);
+        QString message;
+        int field = -1;
+        const bool ok = CheckTemplateLine(&db, c.kind, line, QString(), message, field);
+        EXPECT_EQ(ok, c.field < 0);
+        EXPECT_EQ(message, QString::fromUtf8(c.message));
+        EXPECT_EQ(field, c.field);
+    }
+    // A transfer-in account that is no leaf fails with the account check's reason.
+    CAutCer line;
+    line.GetStr(CAutCer::ColLine) = QStringLiteral("001");
+    line.GetStr(CAutCer::ColAccount) = QStringLiteral("5001");
+    line.GetStr(CAutCer::ColTarget) = QStringLiteral("1002");
+    QString message;
+    int field = -1;
+    CQoShowErrors quiet(&db, false);
+    EXPECT_FALSE(CheckTemplateLine(&db, 0, line, QString(), message, field));
+    EXPECT_TRUE(message.startsWith(QStringLiteral("报入科目："))) << message.toStdString();
+}
+
+TEST_P(TransferTemplateTest, PastedLineTakesTheNextFreeNumber)
+{
+    carryTemplate(QStringLiteral("001"), 1, QStringLiteral("5001"), QStringLiteral("3001"));
+    carryTemplate(QStringLiteral("002"), 1, QStringLiteral("5002"), QStringLiteral("3001"));
+    carryTemplate(QStringLiteral("003"), 1, QStringLiteral("5002"), QStringLiteral("3001"));
+    CAutCer extra;
+    extra.GetStr(CAutCer::ColLine) = QStringLiteral("003");
+    extra.GetStr(CAutCer::ColAccount) = QStringLiteral("1001");
+    extra.GetStr(CAutCer::ColSummary) = QStringLiteral("结转现金");
+    ASSERT_TRUE(extra.SaveLine(&db, true, QStringLiteral("001")));
+    for (const char* fn : {"002", "003", "004", "005"}) {
+        CAutCer l;
+        l.GetStr(CAutCer::ColLine) = QString::fromLatin1(fn);
+        l.GetStr(CAutCer::ColAccount) = QStringLiteral("5002");
+        l.GetStr(CAutCer::ColSummary) = QStringLiteral("结转收入");
+        ASSERT_TRUE(l.SaveLine(&db, true, QStringLiteral("002")));
+    }
+    QStringList pasted;
+    ASSERT_TRUE(PasteTemplateLines(&db, &db, QStringLiteral("本账套"), QStringLiteral("001"),
+                                   {QStringLiteral("003"), QStringLiteral("009")}, QStringLiteral("002"), &pasted))
+        << error().toStdString();
+    EXPECT_EQ(pasted, QStringList{QStringLiteral("006")});
+    EXPECT_EQ(db.GetText(QStringLiteral("Max(KNO) From AutCer Where DN='002' And FN='006'")).trimmed(),
+              QStringLiteral("1001"));
+    // Into a template without that number it keeps it.
+    ASSERT_TRUE(PasteTemplateLines(&db, &db, QStringLiteral("本账套"), QStringLiteral("001"), {QStringLiteral("003")},
+                                   QStringLiteral("003"), &pasted));
+    EXPECT_EQ(pasted, QStringList{QStringLiteral("003")});
+}
+
+QOLT_ENGINE_SUITE(TransferTemplateTest);
