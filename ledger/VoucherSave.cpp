@@ -214,8 +214,10 @@ int UpdateLedgerRows(const CCwBill& header, CQodbs* db, const QString& oldMonth,
         if (relation.keyColumns.isEmpty() || (!relation.cascade && relation.followColumns.isEmpty()))
             continue;
         CQoTable entry;
-        if (!FindTableEntryByName(entry, relation.table, tables))
-            return refuse(db, QStringLiteral("名称“%1”不合规则！").arg(relation.table));
+        if (!FindTableEntryByName(entry, relation.table, tables)) {
+            db->SetErrorText(QStringLiteral("名称“%1”不合规则！").arg(relation.table));
+            return 0;
+        }
         CQords& referring = entry.record;
         // The positions of a link's columns in the referring row and in a voucher row; only
         // declared columns reach the statements.
@@ -226,7 +228,7 @@ int UpdateLedgerRows(const CCwBill& header, CQodbs* db, const QString& oldMonth,
             referred = old.FindColumnByName(link.referred);
             if (own >= 0 && referred >= 0)
                 return true;
-            refuse(db, QStringLiteral("名称“%1.%2”不合规则！").arg(relation.table, link.own));
+            db->SetErrorText(QStringLiteral("名称“%1.%2”不合规则！").arg(relation.table, link.own));
             return false;
         };
         QString where;

@@ -80,7 +80,7 @@ TEST_P(VoucherSummaryTest, TheUnitJoinsOnlyWhenEachVoucherKeepsOneUnit)
 {
     unit(QStringLiteral("01"), QStringLiteral("一处"));
     unit(QStringLiteral("02"), QStringLiteral("二处"));
-    for (const QString u : {QStringLiteral("01"), QStringLiteral("02")}) {
+    for (const QString& u : {QStringLiteral("01"), QStringLiteral("02")}) {
         CCwBill row = line(u, QStringLiteral("202305"), QStringLiteral("J0003"), QStringLiteral("1001"), 1,
                            u == QStringLiteral("01") ? 10 : 20);
         insert(row);
