@@ -73,7 +73,13 @@ QByteArray scanOne(const QString& device, const std::atomic<bool>& cancel, QStri
     if (status != SANE_STATUS_GOOD) {
         error = statusText(status);
     } else if (!params.last_frame || (params.format != SANE_FRAME_GRAY && params.format != SANE_FRAME_RGB)) {
-        // Three-pass colour (one frame per channel) is not taken.
+        // Three-pass colour (one frame per channel) is not taken. The frame is still read to its
+        // end: a backend whose reader thread is cancelled in the middle of a frame (the test
+        // backend's is) can leave the allocator locked and hang the program.
+        QByteArray sink(64 * 1024, '\0');
+        SANE_Int got = 0;
+        while (!cancel && sane_read(handle, reinterpret_cast<SANE_Byte*>(sink.data()), SANE_Int(sink.size()), &got) == SANE_STATUS_GOOD) {
+        }
         error = CQoScan::FormatError();
     } else {
         QByteArray data;
