@@ -6,6 +6,7 @@
 #include "sysadmin/Printers.h"
 
 #include "controls/app/KelApp.h"
+#include "views/FormChildFrm.h"
 
 #include "accounts/CGzImage.h"
 #include "accounts/CQoPrj.h"
@@ -201,7 +202,11 @@ void CGlDataType::RegisterTemplates()
         });
     }
     // The accounting archive and the report cell documents, which the report view opens.
-    RegisterDocTemplate(new CQoDocTemplate([]() -> CVrlDoc* { return new CQoArchiveDoc; }, nullptr,
+    // Its own frame, so that the archive command stands on the toolbar.
+    RegisterFrameToolBar(CQoArchiveDoc::kTemplateKey,
+                         {CQoArchiveDoc::kArchiveCommand, 0, QoCmd::Refresh, 0, QoCmd::Help});
+    RegisterDocTemplate(new CQoDocTemplate([]() -> CVrlDoc* { return new CQoArchiveDoc; },
+                                           []() -> CQoChildFrm* { return new CFormChildFrm(CQoArchiveDoc::kTemplateKey); },
                                            [](CVrlDoc* doc) -> QWidget* {
                                                return new CQoArchiveView(qobject_cast<CQoArchiveDoc*>(doc));
                                            },
