@@ -198,7 +198,8 @@ int CQosetTree::IsCmdAllowed(int id)
     // The template correction comes with its dialog.
     case 43220: return 0;
     case 43224:
-    case 43225: return selected && GetCodeCardRunner() != nullptr;
+    // The root is selectable but no record: the cards need one.
+    case 43225: return selected && !m_record.GetCode().isEmpty() && GetCodeCardRunner() != nullptr;
     case 43183: return 1;
     case 43222: return write;
     case 43223: return !m_record.GetCode().isEmpty() && !(m_root.SetClass().GetCodeRestrictions(m_tab) & 1) && write;
