@@ -248,6 +248,11 @@ QString CCwDoc::GetRowDateText(int row) const
     return QString();
 }
 
+QString CCwDoc::GetRowPeriodText(int row) const
+{
+    return m_months.GetPeriodOfDate(GetRowDateText(row)).left(4);
+}
+
 // ----------------------------------------------------------------------------- opening
 
 void CCwDoc::InitDefaults()
