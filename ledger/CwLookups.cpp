@@ -389,8 +389,11 @@ int CCwView::LookupCellValue()
 void CCwView::SelectCellValue()
 {
     CCwDoc* doc = CwDoc();
-    if (!doc || NormalizeAreaName(m_cursorArea) != kText)
+    // Header and footer fields keep the lists of the view base.
+    if (!doc || NormalizeAreaName(m_cursorArea) != kText) {
+        CForthView::SelectCellValue();
         return;
+    }
     const int row = m_cursorRow;
     const int column = m_cursorColumn;
     const int kind = kindInHalf(doc, column);
