@@ -81,7 +81,7 @@ public:
     int RowToRecords(QList<CQords>& records, QPoint& errorCell, CQoQuestion& question) override;
 
     // Every row's period is the start year.
-    QString GetRowPeriodText(int row) const override;
+    QString GetRowPeriodText(int row) override;
 
 private:
     // The existing combinations of the account in its direction.

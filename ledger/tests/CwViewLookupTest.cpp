@@ -31,6 +31,7 @@ public:
     }
     int IsReadOnly() override { return readOnly; }
     bool IsVoucherDocument() const override { return voucher; }
+    CCwBill* GetHeaderRecord() override { return voucher ? &header : nullptr; }
     int IsColumnShownByDefault(const CQoFormList& form, int column) override
     {
         if (form.columns.value(column).Identifier() % HalfOffset == KindUnit)
@@ -53,6 +54,7 @@ public:
     }
     int readOnly = 0;
     bool voucher = false;
+    CCwBill header;
     bool showUnit = false;
 };
 
@@ -175,12 +177,22 @@ TEST_P(CwViewLookupTest, AccountTextsAreCompletedPartByPart)
         {"xj", {"1503 现金"}, ""},
         {"99", {}, ""},
     };
-    for (const Case& c : cases) {
+    const auto check = [&](const Case& c) {
         EXPECT_EQ(type(CCwDoc::KindAccount, QString::fromUtf8(c.typed)).join(u'|'), c.lines.join(u'|')) << c.typed;
         if (!c.lines.isEmpty()) {
             EXPECT_EQ(view->CompletionPrefix().toStdString(), c.prefix) << c.typed;
         }
-    }
+    };
+    for (const Case& c : cases)
+        check(c);
+
+    // The entry rules of the cash-flow subsystem, once installed, keep what the line allows.
+    QoCwEditorHooks hooks;
+    hooks.matchEntryRules = [](CCwDoc*, int, int, QList<CQords>& candidates) {
+        candidates.removeIf([](const CQords& a) { return a.GetCode() == QStringLiteral("1502"); });
+    };
+    SetCwEditorHooks(hooks);
+    check({"150", {"1501 科目1501", "1503 现金"}, ""});
 }
 
 // A picked line leaves its code behind the prefix; when the account carries a later group with
@@ -349,6 +361,12 @@ TEST_P(CwViewLookupTest, TheAccountBookOpensForTheRowsYearWithRight30)
     ASSERT_TRUE(view->IsCmdAvailable(CCwView::CmdAccountBook));
     view->RunCommand(CCwView::CmdAccountBook);
     EXPECT_EQ(view->opened.join(u';'), "104:|1501\\A01\\C01|-3|202401|202412");
+
+    // In the voucher the year is the voucher's month's.
+    doc->voucher = true;
+    doc->header.GetStr(CCwBill::ColMonth) = QStringLiteral("202511");
+    EXPECT_EQ(view->AccountBookConditions().join(u'|'), "|1501\\A01\\C01|-3|202501|202512");
+    doc->voucher = false;
 
     // An empty account cell has no book.
     doc->Rows()[0][doc->ColumnOf(CCwDoc::KindAccount, 0)].clear();
