@@ -199,11 +199,7 @@ int CCwView::GetValueList(int mode, int& result, QSize& size, int row, int colum
         QStringList phrases;
         if (ListSummaryPhrases(db, text, phrases) > 0)
             box->addItems(phrases);
-        if (box->count() == 0)
-            HideValueList(true);
-        return box->count() > 0 ? 1 : 0;
-    }
-    if (kind == CCwDoc::KindUnit) {
+    } else if (kind == CCwDoc::KindUnit) {
         QList<CQords> units;
         CQodw().Search(db, 0, QString(), text, units);
         for (const CQords& u : std::as_const(units)) {
@@ -212,16 +208,15 @@ int CCwView::GetValueList(int mode, int& result, QSize& size, int row, int colum
                 continue;
             box->addItem(codeAndName(u, CQodw::ColShortName));
         }
-        return box->count() > 0 ? 1 : 0;
-    }
-    if (auxiliary) {
+    } else if (auxiliary) {
         QList<CQords> subjects;
         CQoPrj().Search(db, QoAccountSubjects + kind - CCwDoc::KindAuxiliary, unit, text, subjects);
         for (const CQords& s : std::as_const(subjects))
             box->addItem(codeAndName(s));
-        return box->count() > 0 ? 1 : 0;
+    } else {
+        listAccountCandidates(doc, row, half, unit, text);
     }
-    if (listAccountCandidates(doc, row, half, unit, text) > 0)
+    if (box->count() > 0)
         return 1;
     // Nothing matches: the text stays as typed and is judged when it is stored.
     result = 0;
@@ -229,7 +224,7 @@ int CCwView::GetValueList(int mode, int& result, QSize& size, int row, int colum
     return 0;
 }
 
-int CCwView::listAccountCandidates(CCwDoc* doc, int row, int half, const QString& unit, const QString& text)
+void CCwView::listAccountCandidates(CCwDoc* doc, int row, int half, const QString& unit, const QString& text)
 {
     CViewListBox* box = ValueListBox();
     const bool accounting = doc->ModuleNumber() == QoModuleAccounting;
@@ -249,7 +244,7 @@ int CCwView::listAccountCandidates(CCwDoc* doc, int row, int half, const QString
             const QChar letter(u'A' + v);
             // A letter that is not the next carried group's ends the completion without a list.
             if (!rest.startsWith(letter))
-                return 0;
+                return;
             rest.remove(0, 1);
             m_completionPrefix += u'\\';
             m_completionPrefix += letter;
@@ -269,11 +264,11 @@ int CCwView::listAccountCandidates(CCwDoc* doc, int row, int half, const QString
         if (CQoPrj().SearchByText(doc->Db(), v < 0 ? accountType : QoAccountSubjects + v, unit, key, condition,
                                   candidates)
             < 0)
-            return 0;
+            return;
         if (accounting && rules)
             rules(doc, row, half, candidates);
         if (candidates.isEmpty())
-            return 0;
+            return;
         if (candidates.size() > 1 || candidates.first().GetCode().trimmed() != key) {
             listed = candidates;
             break;
@@ -294,7 +289,6 @@ int CCwView::listAccountCandidates(CCwDoc* doc, int row, int half, const QString
     }
     for (const CQords& c : std::as_const(listed))
         box->addItem(codeAndName(c));
-    return box->count();
 }
 
 int CCwView::NormalizeInput(QString& text)
