@@ -454,7 +454,7 @@ void CCwView::BuildContextMenu(QMenu* menu)
     insert(CmdChangeToCredit, QStringLiteral("金额变向\tCtrl+→"));
     menu->insertSeparator(cut);
     insert(CmdBudgetIndicator, QStringLiteral("预算指标 ..."));
-    // Filling a whole column would bypass the voucher's line rules.
+    // A voucher's lines are never filled a whole column at a time.
     if (doc->IsVoucherDocument()) {
         if (QAction* fill = FindMenuCommand(menu, QoViewCmd::ColumnValue)) {
             menu->removeAction(fill);

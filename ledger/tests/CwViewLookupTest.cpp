@@ -11,6 +11,7 @@
 #include "views/ViewDialogs.h"
 #include "views/ViewListBox.h"
 
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 
@@ -333,7 +334,7 @@ TEST_P(CwViewLookupTest, TheContextMenuShowsOnlyCommandsThatCanRun)
         for (const int id : ids)
             EXPECT_TRUE(view->IsCmdAvailable(id)) << c.name << ": " << id;
     }
-    // Changing the direction moves the credit to the debit side.
+    // Ctrl+Left moves the credit to the debit side.
     view.reset();
     doc = std::make_unique<LookupDoc>(&db, 1, 0);
     doc->load({credit});
@@ -341,7 +342,8 @@ TEST_P(CwViewLookupTest, TheContextMenuShowsOnlyCommandsThatCanRun)
     view->SetEditMode(true);
     view->SetCurrentCell(0, doc->ColumnOf(CCwDoc::KindCredit, 0), 0, kText);
     ASSERT_TRUE(view->IsCmdAvailable(CCwView::CmdChangeToDebit));
-    view->RunCommand(CCwView::CmdChangeToDebit);
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_Left, Qt::ControlModifier);
+    QApplication::sendEvent(view.get(), &key);
     EXPECT_EQ(doc->Cell(0, CCwDoc::KindDebit, 0), "50");
     EXPECT_EQ(doc->Cell(0, CCwDoc::KindCredit, 0), "");
 }
