@@ -275,19 +275,21 @@ TEST_P(CwViewLookupTest, EnterListsOnlyWhatIsNotSettled)
     }
 }
 
-// F2 in a summary cell opens the phrase library; a double-click in an empty summary cell takes
-// the nearest summary above instead.
+// F2 opens the phrase library in a summary cell and the units dialog in a unit cell; a
+// double-click in an empty summary cell takes the nearest summary above instead.
 TEST_P(CwViewLookupTest, SummaryCellsPickPhrasesAndCopyTheSummaryAbove)
 {
-    open(1, 0, balancedLines());
+    open(1, 0, balancedLines(), QString(), true);
     const int summary = doc->ColumnOf(CCwDoc::KindSummary, 0);
     QStringList run;
     const QoDialogRunner old = SetQoDialogRunner([&](QDialog* d) {
         run << QString::fromLatin1(d->metaObject()->className());
         return int(QDialog::Rejected);
     });
-    view->SetCurrentCell(0, summary, 0, kText);
+    view->SetCurrentCell(0, doc->ColumnOf(CCwDoc::KindUnit, 0), 0, kText);
     view->RunCommand(43137); // F2
+    view->SetCurrentCell(0, summary, 0, kText);
+    view->RunCommand(43137);
     ASSERT_EQ(doc->RowCount(), 2);
     doc->Rows()[1][summary].clear();
     view->SetCurrentCell(1, summary, 0, kText);
@@ -295,7 +297,7 @@ TEST_P(CwViewLookupTest, SummaryCellsPickPhrasesAndCopyTheSummaryAbove)
                       Qt::NoModifier);
     QApplication::sendEvent(view->viewport(), &click);
     SetQoDialogRunner(old);
-    EXPECT_EQ(run.join(u'|'), "CMryLibDlg");
+    EXPECT_EQ(run.join(u'|'), "CQoDwDlg|CMryLibDlg");
     EXPECT_EQ(doc->Cell(1, CCwDoc::KindSummary, 0), "摘要");
 }
 
