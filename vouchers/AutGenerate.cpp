@@ -19,6 +19,7 @@
 #include "foundation/util/NumberText.h"
 #include "ledger/CCwBill.h"
 #include "vouchers/AutCarryOver.h"
+#include "vouchers/AutCerDlg.h"
 #include "vouchers/AutTemplates.h"
 
 #include "shell/AppAccessors.h"
@@ -316,12 +317,13 @@ bool GenerateTemplateLines(CQodbs* db, const QString& templateCode, const QStrin
     QStringList units;
     if (tmpl.Kind() == QoTemplateFixed || GetAccountingParameterInt(QoModuleAccounting, 24, db) != 0)
         units << unit;
-    else if (!leafUnits(db, units))
-        return false;
     QList<CQords> result;
-    for (const QString& u : std::as_const(units)) {
-        if (!linesOfUnit(db, tmpl, lines, u, date, month, result))
-            return false;
+    bool ok = !units.isEmpty() || leafUnits(db, units);
+    for (int i = 0; ok && i < units.size(); ++i)
+        ok = linesOfUnit(db, tmpl, lines, units.at(i), date, month, result) != 0;
+    if (!ok) {
+        QoShowMessage(db->GetLastError(), QoMsgKind::Error);
+        return false;
     }
     out = result;
     return true;
@@ -418,5 +420,6 @@ bool GenerateTemplateVouchers(CQodbs* db, const QString& templateCode, const QSt
 void InstallTransferTemplates()
 {
     InstallTransferTemplateTables();
+    InstallTemplateDialog();
     InstallTemplateSettlementCheck();
 }

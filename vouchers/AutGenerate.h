@@ -44,7 +44,7 @@ bool EvaluateTemplateLine(CQodbs* db, CPzCaculate& calc, const CQords& templateL
 // The lines of the template for the voucher being entered (date yyyymmdd, unit the voucher's),
 // nothing written: a fixed template, or any template while each voucher keeps one unit, for
 // the voucher's unit; otherwise for every leaf internal unit, unit after unit. false with the
-// reason in the connection (or, for the template itself, shown).
+// reason shown.
 bool GenerateTemplateLines(CQodbs* db, const QString& templateCode, const QString& unit, const QString& date,
                            QList<CQords>& out);
 
