@@ -674,6 +674,7 @@ CAutCerDirDlg::CAutCerDirDlg(const QString& unit, CQodbs* db, bool fillMode, QWi
         if (QWidget* w = FindCtrl(this, id))
             w->hide();
     connect(m_lines, &QTreeWidget::itemSelectionChanged, this, [this] { UpdateCmdButtons(); });
+    connect(List(), &QTreeWidget::itemSelectionChanged, this, [this] { showLines(); });
     setWindowTitle(QStringLiteral("分录模板"));
 }
 
