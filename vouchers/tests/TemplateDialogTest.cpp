@@ -8,6 +8,8 @@
 #include "foundation/database/SqlConditions.h"
 #include "foundation/util/AppRegPath.h"
 #include "foundation/util/QoRegKey.h"
+#include "controls/dialogs/CheckListDlg.h"
+#include "shell/SysTab.h"
 #include "vouchers/AutCerDlg.h"
 #include "vouchers/AutGenerate.h"
 
@@ -296,4 +298,41 @@ TEST_P(TemplateDialogTest, FillModeHandsTheLinesBack)
     generate.GenerateButton()->click();
     EXPECT_TRUE(generate.isVisible());
     EXPECT_EQ(told.last(), QStringLiteral("不能在外部用此模板生成凭证！"));
+}
+
+// The months offered are those after the closed month up to the end of the following year; the
+// vouchers are dated the chosen month's last day, and nothing is written when none is chosen.
+TEST_P(TemplateDialogTest, GenerationAsksForTheMonth)
+{
+    templateRow(QStringLiteral("001"), QoTemplateFormula);
+    lineRow(QStringLiteral("001"), QStringLiteral("001"), QStringLiteral("1001"), QStringLiteral("10"));
+    lineRow(QStringLiteral("001"), QStringLiteral("002"), QStringLiteral("2001"), QStringLiteral("10"));
+    db.Execute(QStringLiteral("Update AutCer Set F=-1 Where FN='002'"));
+    app->SysTab().GetStr(CSysTab::ColClosed) = QStringLiteral("202309");
+    QStringList offered;
+    int pick = -1;
+    const QoCheckListRunner previous = SetQoCheckListRunner([&](CVrlCheckDlg& dlg) {
+        offered = dlg.m_entries;
+        EXPECT_EQ(dlg.m_caption, QStringLiteral("即将生成的凭证所在的月份"));
+        if (pick < 0) {
+            dlg.reject();
+            return;
+        }
+        dlg.m_selection = pick;
+        dlg.Combo()->setCurrentIndex(pick);
+        dlg.OnOK();
+    });
+    const QStringList before = snapshot();
+    int written = -1;
+    EXPECT_FALSE(GenerateTemplateVouchers(&db, QStringLiteral("001"), QString(), &written));
+    EXPECT_EQ(snapshot(), before);
+    ASSERT_EQ(offered.size(), 15);
+    EXPECT_EQ(offered.first(), QStringLiteral("2023年10月"));
+    EXPECT_EQ(offered.last(), QStringLiteral("2024年12月"));
+
+    pick = 1;
+    ASSERT_TRUE(GenerateTemplateVouchers(&db, QStringLiteral("001"), QString(), &written)) << told.join(u'|').toStdString();
+    SetQoCheckListRunner(previous);
+    EXPECT_EQ(written, 1);
+    EXPECT_EQ(column(QStringLiteral("Select T From CwDir1")), QStringList{"20231130"});
 }
