@@ -668,13 +668,15 @@ CAutCerDirDlg::CAutCerDirDlg(const QString& unit, CQodbs* db, bool fillMode, QWi
         row->addWidget(m_generate);
         box->addLayout(row);
     }
-    // The copy, cut, paste and open buttons of the code-table dialog are the lists' commands
-    // here, on their menus and keys.
-    for (int id : {1411, 1414, 1415, 1416})
-        if (QWidget* w = FindCtrl(this, id))
-            w->hide();
     connect(m_lines, &QTreeWidget::itemSelectionChanged, this, [this] { UpdateCmdButtons(); });
     connect(List(), &QTreeWidget::itemSelectionChanged, this, [this] { showLines(); });
+    // The command buttons act on the list that had the focus last.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (now != m_lines && now != List())
+            return;
+        m_linesActive = now == m_lines;
+        UpdateCmdButtons();
+    });
     setWindowTitle(QStringLiteral("分录模板"));
 }
 
@@ -724,20 +726,19 @@ void CAutCerDirDlg::OnViewCommand()
     showLines();
 }
 
+QWidget* CAutCerDirDlg::GetLinkedList()
+{
+    return m_lines && m_linesActive ? m_lines : CQosetDlg::GetLinkedList();
+}
+
 void CAutCerDirDlg::UpdateCmdButtons()
 {
     CQosetDlg::UpdateCmdButtons();
     if (!m_lines)
         return;
-    // The command buttons act on the list that has the focus.
-    if (m_lines->hasFocus()) {
-        for (const auto& [button, command] : {std::pair{1408, QoCmd::New}, std::pair{1409, QoCmd::Modify},
-                                             std::pair{1410, QoCmd::Delete}}) {
-            if (QWidget* w = FindCtrl(this, button))
-                w->setEnabled(m_lines->IsCmdEnabled(command) != 0);
-        }
-    }
     m_variables->setEnabled(mayWriteTemplates());
+    // The copy, cut, paste and open buttons of the code-table dialog are the lists' commands
+    // here, on their menus and keys.
     for (int id : {1411, 1414, 1415, 1416})
         if (QWidget* w = FindCtrl(this, id))
             w->hide();
@@ -748,17 +749,8 @@ bool CAutCerDirDlg::OnCommand(int commandId)
     switch (commandId) {
     case 1144: OnOK(); return true;
     case 1018: ShowAccountingVariablesDialog(Db(), this); return true;
-    case 1408:
-    case 1409:
-    case 1410:
-        if (m_lines->hasFocus()) {
-            m_lines->RunCommand(commandId == 1408 ? QoCmd::New : commandId == 1409 ? QoCmd::Modify : QoCmd::Delete);
-            return true;
-        }
-        break;
-    default: break;
+    default: return CQosetDlg::OnCommand(commandId);
     }
-    return CQosetDlg::OnCommand(commandId);
 }
 
 int CAutCerDirDlg::CheckAndAccept()

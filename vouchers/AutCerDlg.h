@@ -168,6 +168,8 @@ public:
     const QList<CQords>& GeneratedLines() const { return m_generated; }
 
     int CheckAndAccept() override;
+    // The line list while it had the focus last, else the template list.
+    QWidget* GetLinkedList() override;
     void UpdateCmdButtons() override;
     void OnViewSelChanged() override;
     void OnViewCommand() override;
@@ -188,6 +190,7 @@ private:
     CAutCerList* m_lines = nullptr;
     QPushButton* m_generate = nullptr;
     QPushButton* m_variables = nullptr;
+    bool m_linesActive = false;
     QList<CQords> m_generated;
 };
 

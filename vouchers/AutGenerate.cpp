@@ -92,6 +92,17 @@ int linesOfUnit(CQodbs* db, const CAutDir& tmpl, const QList<CQords>& lines, con
     }
 }
 
+// The calculator's failure as the connection's error; false.
+bool calculatorFailed(CQodbs* db, const CPzCaculate& calc)
+{
+    int code = 0;
+    int position = 0;
+    QString message;
+    calc.GetError(code, message, position);
+    db->SetErrorText(message);
+    return false;
+}
+
 // The template and its lines; false with the message shown.
 bool loadTemplate(CQodbs* db, const QString& templateCode, CAutDir& tmpl, QList<CQords>& lines)
 {
@@ -207,18 +218,10 @@ bool EvaluateTemplateLine(CQodbs* db, CPzCaculate& calc, const CQords& templateL
     work.GetStr(CCwBill::ColReconcile) = QStringLiteral("3");
     calc.accountText = work.AccountKey();
 
-    const auto fail = [&] {
-        int code = 0;
-        int position = 0;
-        QString message;
-        calc.GetError(code, message, position);
-        db->SetErrorText(message);
-        return false;
-    };
     QString summary;
     int type = 0;
     if (!calc.Evaluate(summary, type, t.GetStr(CAutCer::ColSummary)))
-        return fail();
+        return calculatorFailed(db, calc);
     work.GetStr(CCwBill::ColSummary) = summary;
     const auto number = [&](int column, double& value) {
         const QString formula = t.GetStr(column).trimmed();
@@ -226,7 +229,7 @@ bool EvaluateTemplateLine(CQodbs* db, CPzCaculate& calc, const CQords& templateL
     };
     if (!number(CAutCer::ColAmount, my) || ((kinds & 1) && !number(CAutCer::ColQuantity, nu))
         || ((kinds & 2) && !number(CAutCer::ColForeign, wb)))
-        return fail();
+        return calculatorFailed(db, calc);
     if (std::fabs(my) <= 1e-7 && std::fabs(nu) <= 1e-7 && std::fabs(wb) <= 1e-7)
         return true;
     my = RoundDecimal(2, my);
@@ -247,11 +250,7 @@ int GenerateFormulaLines(CQodbs* db, const QString& unit, const QString& date, c
     if (CQoVar::LoadVars(db, QoModuleAccounting, 0, calc.variables) < 0)
         return 0;
     if (!calc.PrepareDefaults()) {
-        int code = 0;
-        int position = 0;
-        QString message;
-        calc.GetError(code, message, position);
-        db->SetErrorText(message);
+        calculatorFailed(db, calc);
         return 0;
     }
 

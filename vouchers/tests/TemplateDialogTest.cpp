@@ -124,6 +124,16 @@ TEST_P(TemplateDialogTest, DialogOpensAtTheKeptTemplate)
         ASSERT_EQ(dlg.Lines()->topLevelItemCount(), 1);
         EXPECT_EQ(dlg.Lines()->headerItem()->text(4), QStringLiteral("金额取数公式"));
         EXPECT_EQ(dlg.Lines()->topLevelItem(0)->text(3), QStringLiteral("借"));
+        // The delete button follows the list that has the focus: a template, then no line.
+        QWidget* deleteButton = FindCtrl(&dlg, 1410);
+        EXPECT_TRUE(deleteButton->isEnabled());
+        dlg.activateWindow();
+        dlg.Lines()->setFocus();
+        QApplication::processEvents();
+        EXPECT_EQ(dlg.GetLinkedList(), dlg.Lines());
+        EXPECT_FALSE(deleteButton->isEnabled());
+        dlg.Lines()->topLevelItem(0)->setSelected(true);
+        EXPECT_TRUE(deleteButton->isEnabled());
         // Two templates selected: no lines to work on.
         dlg.List()->topLevelItem(0)->setSelected(true);
         EXPECT_FALSE(dlg.Lines()->isEnabled());
