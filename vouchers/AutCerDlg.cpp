@@ -635,7 +635,7 @@ void CAutCerList::InsertPastedItems(const QStringList& lines, bool, int, CQodbs*
 // ---------------------------------------------------------------------------------------------
 // Template dialog
 
-CAutCerDirDlg::CAutCerDirDlg(const QString& unit, CQodbs* db, bool fillMode, QWidget* parent, CAutCerList* lines)
+CAutCerDirDlg::CAutCerDirDlg(const QString& unit, CQodbs* db, bool fillMode, QWidget* parent)
     : CQosetDlg(782, CAutDir(), db, 0, 0, QString(), parent)
     , m_fillMode(fillMode)
     , m_unit(unit)
@@ -649,8 +649,7 @@ CAutCerDirDlg::CAutCerDirDlg(const QString& unit, CQodbs* db, bool fillMode, QWi
         m_current = QStringLiteral("001");
     SetStartCode(m_current);
 
-    m_lines = lines ? lines : new CAutCerList(this);
-    m_lines->setParent(this);
+    m_lines = new CAutCerList(this);
     SetCtrlId(m_lines, 1014);
     m_lines->SetDb(db);
     m_lines->SetUnit(unit);

@@ -149,8 +149,7 @@ class CAutCerDirDlg : public CQosetDlg {
     Q_OBJECT
 public:
     // unit: the voucher's unit in fill mode (the lines' accounts are checked in it).
-    CAutCerDirDlg(const QString& unit, CQodbs* db, bool fillMode, QWidget* parent = nullptr,
-                  CAutCerList* lines = nullptr);
+    CAutCerDirDlg(const QString& unit, CQodbs* db, bool fillMode, QWidget* parent = nullptr);
     ~CAutCerDirDlg() override;
 
     // The voucher window's entry: the template dialog in fill mode for the voucher's unit and

@@ -18,11 +18,10 @@
 #include "foundation/util/MessageSink.h"
 #include "foundation/util/NumberText.h"
 #include "ledger/CCwBill.h"
+#include "shell/AppAccessors.h"
 #include "vouchers/AutCarryOver.h"
 #include "vouchers/AutCerDlg.h"
 #include "vouchers/AutTemplates.h"
-
-#include "shell/AppAccessors.h"
 
 #include <QDate>
 
