@@ -780,6 +780,21 @@ bool CAutCerDirDlg::RunFillMode(CQodbs* db, const QString& unit, const QString& 
     return true;
 }
 
+QString CAutCerDirDlg::RunSaveAsTemplate(CQodbs* db, const QList<CQords>& voucherLines, QWidget* parent)
+{
+    CAutCerDirDlg dlg(QString(), db, false, parent);
+    auto* header = qobject_cast<CAutDirModify*>(dlg.ItemDialog());
+    header->presetKind = QoTemplateFixed;
+    header->voucherLines = voucherLines;
+    header->SetRecord(CQosetModifyDlg::ModeAdd, CAutDir());
+    if (header->DoModal() != QDialog::Accepted)
+        return QString();
+    const QString code = header->Record().GetCode();
+    dlg.SetStartCode(code);
+    dlg.exec();
+    return code;
+}
+
 void InstallTemplateDialog()
 {
     SetAccountingCommandRunner(33, [](CQodbs* db, int) {

@@ -158,6 +158,11 @@ public:
     static bool RunFillMode(CQodbs* db, const QString& unit, const QString& date, QList<CQords>& lines,
                             QWidget* parent = nullptr);
 
+    // The voucher window's "save as template": the header dialog of a new fixed template that
+    // stores the voucher's lines with it, then the template dialog showing it. The new
+    // template's code, or "" when the operator cancelled.
+    static QString RunSaveAsTemplate(CQodbs* db, const QList<CQords>& voucherLines, QWidget* parent = nullptr);
+
     CAutCerList* Lines() const { return m_lines; }
     QPushButton* GenerateButton() const { return m_generate; }
     // The code of the current template (restored from and saved to the settings).

@@ -274,6 +274,33 @@ TEST_P(TemplateDialogTest, HeaderDialogStoresAVoucherAsTemplate)
     EXPECT_TRUE(header->voucherLines.isEmpty());
 }
 
+// The voucher window's entry: the new template is stored with the voucher's lines and shown.
+TEST_P(TemplateDialogTest, VoucherSavedAsTemplateIsShown)
+{
+    ScriptedModals script;
+    QString shownCode;
+    script.steps.push_back([](QDialog& d) {
+        auto& header = dynamic_cast<CAutDirModify&>(d);
+        header.NameEdit()->setText(QStringLiteral("付款"));
+        header.OnOK();
+    });
+    script.steps.push_back([&](QDialog& d) {
+        auto& dlg = dynamic_cast<CAutCerDirDlg&>(d);
+        shownCode = dlg.CurrentCode();
+        EXPECT_EQ(dlg.Lines()->topLevelItemCount(), 2);
+    });
+    const QString code = CAutCerDirDlg::RunSaveAsTemplate(&db, balancedLines(50));
+    EXPECT_EQ(code, QStringLiteral("001"));
+    EXPECT_EQ(shownCode, code);
+    EXPECT_EQ(script.shown.size(), 2);
+    EXPECT_EQ(lineNumbers(code), (QStringList{"001", "002"}));
+
+    // Cancelled, nothing is stored.
+    script.steps.clear();
+    EXPECT_TRUE(CAutCerDirDlg::RunSaveAsTemplate(&db, balancedLines(50)).isEmpty());
+    EXPECT_EQ(db.QueryCount(QStringLiteral("Select Count(*) From AutDir")), 1);
+}
+
 // OK of the template dialog: generation needs the voucher-making right; in fill mode it hands
 // the lines of the chosen template back and closes.
 TEST_P(TemplateDialogTest, FillModeHandsTheLinesBack)
