@@ -1,0 +1,128 @@
+#include "vouchers/CwpzSumView.h"
+
+#include "accounts/CwDataType.h"
+#include "controls/app/CommandIds.h"
+#include "controls/app/CtrlIds.h"
+#include "documents/DocTemplate.h"
+#include "foundation/database/Qodbs.h"
+#include "foundation/util/MessageSink.h"
+#include "shell/ModuleIds.h"
+#include "views/PageLayout.h"
+#include "vouchers/CwpzSumDoc.h"
+
+#include <QAction>
+#include <QMenu>
+
+CCwpzSumView::CCwpzSumView(CCwpzSumDoc* doc, QWidget* parent) : CCwView(doc, parent) { }
+
+CCwpzSumDoc* CCwpzSumView::SumDoc() const
+{
+    return qobject_cast<CCwpzSumDoc*>(CwDoc());
+}
+
+void CCwpzSumView::BuildContextMenu(QMenu* menu)
+{
+    CCwView::BuildContextMenu(menu);
+    QAction* cut = nullptr;
+    QAction* selectAll = nullptr;
+    for (QAction* a : menu->actions()) {
+        const int id = CommandIdOf(a);
+        if (id == CCwpzSumDoc::CmdBackToParent || id == CCwpzSumDoc::CmdIntoSubAccounts) {
+            menu->removeAction(a);
+            delete a;
+        } else if (id == QoCmd::Cut) {
+            cut = a;
+        } else if (id == QoCmd::SelectAll) {
+            selectAll = a;
+        }
+    }
+    const auto insert = [menu](QAction* before, int id, const QString& text) {
+        auto* action = new QAction(text, menu);
+        action->setData(id);
+        menu->insertAction(before, action);
+    };
+    menu->insertSeparator(cut);
+    insert(cut, CCwpzSumDoc::CmdIntoSubAccounts, QStringLiteral("进子目"));
+    insert(cut, CCwpzSumDoc::CmdBackToParent, QStringLiteral("返回上级"));
+    menu->insertSeparator(cut);
+    insert(selectAll, QoCmd::Refresh, QStringLiteral("刷新"));
+}
+
+int CCwpzSumView::OnCellActivate(int commandId)
+{
+    CCwpzSumDoc* doc = SumDoc();
+    switch (commandId) {
+    case CCwpzSumDoc::CmdBackToParent:
+        return doc && !doc->ParentAccount().isEmpty() ? 1 : 0;
+    case CCwpzSumDoc::CmdIntoSubAccounts:
+        return doc && NormalizeAreaName(CursorArea()) == QLatin1String("TEXT")
+                && doc->HasSeveralSubAccounts(doc->RowAccount(CursorRow()))
+            ? 1
+            : 0;
+    default:
+        return CCwView::OnCellActivate(commandId);
+    }
+}
+
+bool CCwpzSumView::RunCommand(int commandId)
+{
+    switch (commandId) {
+    case CCwpzSumDoc::CmdBackToParent:
+        OnBackToParent();
+        return true;
+    case CCwpzSumDoc::CmdIntoSubAccounts:
+        OnIntoSubAccounts();
+        return true;
+    default:
+        return CCwView::RunCommand(commandId);
+    }
+}
+
+void CCwpzSumView::OnBackToParent()
+{
+    CCwpzSumDoc* doc = SumDoc();
+    if (!doc || doc->ParentAccount().isEmpty() || doc->ColumnOf(CCwDoc::KindAccount, 0) < 0)
+        return;
+    const QString from = doc->ParentAccount();
+    QString up;
+    if (!doc->ParentOf(from, up)) {
+        const QString error = doc->Db() ? doc->Db()->GetLastError() : QString();
+        QoShowMessage(error.isEmpty() ? QStringLiteral("有错误") : error, QoMsgKind::Error);
+        return;
+    }
+    doc->SetParentAccount(up);
+    OnRefresh();
+    int row = 0;
+    for (int r = 0; r < doc->RowCount(); ++r) {
+        if (doc->RowAccount(r) == from) {
+            row = r;
+            break;
+        }
+    }
+    SetCurrentCell(row, 0, 0, QStringLiteral("TEXT"));
+    ScrollToCurrentCell();
+    UpdateScrollSizes(true);
+}
+
+void CCwpzSumView::OnIntoSubAccounts()
+{
+    CCwpzSumDoc* doc = SumDoc();
+    if (!doc || CanEditCommand(CCwpzSumDoc::CmdIntoSubAccounts) == 0)
+        return;
+    doc->SetParentAccount(doc->RowAccount(CursorRow()));
+    OnRefresh();
+}
+
+void InstallVoucherSummary()
+{
+    SetAccountingTemplateMaker(102, [](int moduleId) -> CQoDocTemplate* {
+        if (moduleId != QoModuleAccounting)
+            return nullptr;
+        return new CQoDocTemplate([]() -> CVrlDoc* { return new CCwpzSumDoc; }, nullptr,
+                                  [](CVrlDoc* doc) -> QWidget* {
+                                      auto* summary = qobject_cast<CCwpzSumDoc*>(doc);
+                                      return summary ? new CCwpzSumView(summary) : nullptr;
+                                  },
+                                  102, 1);
+    });
+}
