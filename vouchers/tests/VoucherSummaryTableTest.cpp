@@ -1,7 +1,12 @@
 #include "ledger/tests/VoucherFixture.h"
 
+#include "controls/app/CQoChildFrm.h"
 #include "controls/app/CommandIds.h"
 #include "controls/app/CtrlIds.h"
+#include "documents/FormDataType.h"
+#include "shell/QoDTTree.h"
+#include "shell/QoMainFrm.h"
+#include "views/ViewDialogs.h"
 #include "foundation/util/MessageSink.h"
 #include "tests/support/ScriptedDialog.h"
 #include "views/FormAreas.h"
@@ -12,6 +17,8 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 
 #include <memory>
@@ -26,8 +33,9 @@ public:
 
 } // namespace
 
-// Three April vouchers: two on the sub-accounts 10010101/10010102 of 100101 (under 1001) and
-// 100102, one on 100201 (the only sub-account of 1002); every credit on 2001.
+// Three April vouchers: two on the sub-accounts 10010201/10010202 of 100102 (under 1001) and
+// 100101, one on 100201 (the only sub-account of 1002) and 1000; every credit on 2001. The
+// accounts gone into stand second in their lists, so that the cursor's return shows.
 class VoucherSummaryTableTest : public VoucherTest {
 protected:
     void SetUp() override
@@ -41,14 +49,15 @@ protected:
         SetQosetServices(rights.get());
         previousMessage = SetQoMessageHandler([this](QoMsgKind, const QString& text) { told << text; });
         // 1001 takes sub-accounts here; the fixture's 1001 is a leaf without lines.
+        account(QStringLiteral("1000"), QString(), 1, 0);
         account(QStringLiteral("100101"), QStringLiteral("1001"), 1, 0);
-        account(QStringLiteral("10010101"), QStringLiteral("100101"), 1, 0);
-        account(QStringLiteral("10010102"), QStringLiteral("100101"), 1, 0);
         account(QStringLiteral("100102"), QStringLiteral("1001"), 1, 0);
-        voucher(QStringLiteral("J0001"), 2, {{"10010101", 1, 100}, {"2001", -1, 100}});
+        account(QStringLiteral("10010201"), QStringLiteral("100102"), 1, 0);
+        account(QStringLiteral("10010202"), QStringLiteral("100102"), 1, 0);
+        voucher(QStringLiteral("J0001"), 2, {{"10010201", 1, 100}, {"2001", -1, 100}});
         // A negative debit lowers the debit total: it is no credit.
-        voucher(QStringLiteral("J0002"), 1, {{"10010102", 1, 80}, {"100102", 1, -50}, {"2001", -1, 30}});
-        voucher(QStringLiteral("J0003"), 0, {{"100201", 1, 7}, {"2001", -1, 7}});
+        voucher(QStringLiteral("J0002"), 1, {{"10010202", 1, 80}, {"100101", 1, -50}, {"2001", -1, 30}});
+        voucher(QStringLiteral("J0003"), 0, {{"100201", 1, 7}, {"1000", 1, 5}, {"2001", -1, 12}});
     }
     void TearDown() override
     {
@@ -123,7 +132,7 @@ protected:
 TEST_P(VoucherSummaryTableTest, GoesDownIntoSubAccountsAndBackUp)
 {
     auto doc = summary(all);
-    EXPECT_EQ(rows(*doc), (QStringList{"1001 科目1001 130/", "1002 科目1002 7/", "2001 科目2001 /137"}));
+    EXPECT_EQ(rows(*doc), (QStringList{"1000 科目1000 5/", "1001 科目1001 130/", "1002 科目1002 7/", "2001 科目2001 /142"}));
     auto view = viewOf(doc.get());
 
     // One sub-account below 1002 is no list to go into; 2001 has none.
@@ -133,20 +142,22 @@ TEST_P(VoucherSummaryTableTest, GoesDownIntoSubAccountsAndBackUp)
     ASSERT_TRUE(enabledOn(*view, QStringLiteral("1001"), CCwpzSumDoc::CmdIntoSubAccounts));
     view->RunCommand(CCwpzSumDoc::CmdIntoSubAccounts);
     EXPECT_EQ(doc->ParentAccount(), "1001");
-    EXPECT_EQ(rows(*doc), (QStringList{"100101 科目100101 180/", "100102 科目100102 -50/"}));
+    EXPECT_EQ(rows(*doc), (QStringList{"100101 科目100101 -50/", "100102 科目100102 180/"}));
 
-    ASSERT_TRUE(enabledOn(*view, QStringLiteral("100101"), CCwpzSumDoc::CmdIntoSubAccounts));
+    ASSERT_TRUE(enabledOn(*view, QStringLiteral("100102"), CCwpzSumDoc::CmdIntoSubAccounts));
     view->RunCommand(CCwpzSumDoc::CmdIntoSubAccounts);
-    EXPECT_EQ(rows(*doc), (QStringList{"10010101 科目10010101 100/", "10010102 科目10010102 80/"}));
+    EXPECT_EQ(rows(*doc), (QStringList{"10010201 科目10010201 100/", "10010202 科目10010202 80/"}));
 
     // Back up one level at a time, the cursor on the account it came from.
     ASSERT_TRUE(view->IsCmdAvailable(CCwpzSumDoc::CmdBackToParent));
     view->RunCommand(CCwpzSumDoc::CmdBackToParent);
     EXPECT_EQ(doc->ParentAccount(), "1001");
-    EXPECT_EQ(doc->RowAccount(view->CursorRow()), "100101");
+    EXPECT_EQ(view->CursorRow(), 1);
+    EXPECT_EQ(doc->RowAccount(view->CursorRow()), "100102");
     view->RunCommand(CCwpzSumDoc::CmdBackToParent);
     EXPECT_EQ(doc->ParentAccount(), "");
-    EXPECT_EQ(rows(*doc).size(), 3);
+    EXPECT_EQ(rows(*doc).size(), 4);
+    EXPECT_EQ(view->CursorRow(), 1);
     EXPECT_EQ(doc->RowAccount(view->CursorRow()), "1001");
     EXPECT_EQ(view->CursorArea(), kText);
     EXPECT_TRUE(told.isEmpty()) << told.join(u'|').toStdString();
@@ -240,7 +251,66 @@ TEST_P(VoucherSummaryTableTest, OpensWithTheVouchersChosenInTheDirectory)
     EXPECT_EQ(doc->GetRowPeriodText(), "2023");
     ASSERT_TRUE(doc->LoadData());
     doc->FillBody(0);
-    EXPECT_EQ(rows(*doc), (QStringList{"1001 科目1001 100/", "1002 科目1002 7/", "2001 科目2001 /107"}));
+    EXPECT_EQ(rows(*doc), (QStringList{"1000 科目1000 5/", "1001 科目1001 100/", "1002 科目1002 7/", "2001 科目2001 /112"}));
+}
+
+// 凭证 › 汇总 of the function tree: the directory chooses, the window shows the first level and
+// goes into the sub-accounts.
+TEST_P(VoucherSummaryTableTest, OpensFromTheFunctionTree)
+{
+    InstallVoucherSummary();
+    SignInToApplication();
+    auto* accounting = dynamic_cast<CCwDataType*>(FindDataType(1));
+    ASSERT_NE(accounting, nullptr);
+    accounting->RegisterTemplates();
+    CQoMainFrm frame;
+    app->SetMainWindow(&frame);
+    CQoDTTree* tree = frame.FunctionTree();
+    tree->Build();
+    QTreeWidgetItem* item = nullptr;
+    for (QTreeWidgetItem* found : tree->findItems(QStringLiteral("汇总"), Qt::MatchExactly | Qt::MatchRecursive))
+        if (found->parent() && found->parent()->text(0) == QStringLiteral("凭证"))
+            item = found;
+    auto* module = dynamic_cast<CFormDataType*>(FindDataType(1));
+    ASSERT_NE(item, nullptr);
+    ASSERT_NE(module, nullptr);
+    QString caption;
+    const QoDialogRunner previous = SetQoDialogRunner([&](QDialog* dialog) {
+        auto* dlg = qobject_cast<CCwPzDlg*>(dialog);
+        if (!dlg)
+            return int(QDialog::Rejected);
+        dialog->show();
+        caption = dlg->windowTitle();
+        // A summary asks for no new voucher; the conditions start in today's month.
+        EXPECT_FALSE(dlg->List()->IsCmdAllowed(CCwPzList::CmdNew));
+        dlg->List()->month = QStringLiteral("202304");
+        dlg->List()->FillItems();
+        for (int i = 0; i < dlg->List()->topLevelItemCount(); ++i)
+            dlg->List()->topLevelItem(i)->setSelected(true);
+        dialog->accept();
+        return dialog->result();
+    });
+    const int opened = module->OnTreeOpen(item);
+    SetQoDialogRunner(previous);
+    ASSERT_EQ(opened, 1) << told.join(u'|').toStdString();
+    EXPECT_EQ(caption, QStringLiteral(" 凭证目录"));
+    ASSERT_EQ(frame.MdiArea()->subWindowList().size(), 1);
+    auto* child = qobject_cast<CQoChildFrm*>(frame.MdiArea()->subWindowList().first());
+    ASSERT_NE(child, nullptr);
+    frame.resize(1000, 700);
+    frame.show();
+    child->showMaximized();
+    auto* view = qobject_cast<CCwpzSumView*>(child->View());
+    ASSERT_NE(view, nullptr);
+    CCwpzSumDoc* doc = view->SumDoc();
+    EXPECT_EQ(doc->Template().GetName(), QStringLiteral("记账凭证汇总表"));
+    EXPECT_EQ(rows(*doc), (QStringList{"1000 科目1000 5/", "1001 科目1001 130/", "1002 科目1002 7/", "2001 科目2001 /142"}));
+    ASSERT_TRUE(enabledOn(*view, QStringLiteral("1001"), CCwpzSumDoc::CmdIntoSubAccounts));
+    view->RunCommand(CCwpzSumDoc::CmdIntoSubAccounts);
+    EXPECT_EQ(rows(*doc), (QStringList{"100101 科目100101 -50/", "100102 科目100102 180/"}));
+    frame.MdiArea()->closeAllSubWindows();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    app->SetMainWindow(nullptr);
 }
 
 QOLT_ENGINE_SUITE(VoucherSummaryTableTest);
