@@ -22,33 +22,36 @@ CCwpzSumDoc* CCwpzSumView::SumDoc() const
 
 void CCwpzSumView::BuildContextMenu(QMenu* menu)
 {
+    // The framework's items, whose first survivor ("cut" while it can run) the level commands
+    // stand in front of.
+    QList<int> framework;
+    for (const QAction* action : menu->actions())
+        if (const int id = CommandIdOf(action))
+            framework << id;
     CCwView::BuildContextMenu(menu);
-    QAction* cut = nullptr;
-    QAction* selectAll = nullptr;
-    for (QAction* a : menu->actions()) {
-        const int id = CommandIdOf(a);
-        if (id == CCwpzSumDoc::CmdBackToParent || id == CCwpzSumDoc::CmdIntoSubAccounts) {
-            menu->removeAction(a);
-            delete a;
-        } else if (id == QoCmd::Cut) {
-            cut = a;
-        } else if (id == QoCmd::SelectAll) {
-            selectAll = a;
+    // The grid's own meaning of these two (the amount's direction) does not apply here.
+    for (int id : {CCwpzSumDoc::CmdBackToParent, CCwpzSumDoc::CmdIntoSubAccounts}) {
+        if (QAction* action = FindMenuCommand(menu, id)) {
+            menu->removeAction(action);
+            delete action;
         }
     }
-    const auto insert = [menu](QAction* before, int id, const QString& text) {
-        auto* action = new QAction(text, menu);
-        action->setData(id);
-        menu->insertAction(before, action);
-    };
-    menu->insertSeparator(cut);
-    insert(cut, CCwpzSumDoc::CmdIntoSubAccounts, QStringLiteral("进子目"));
-    insert(cut, CCwpzSumDoc::CmdBackToParent, QStringLiteral("返回上级"));
-    menu->insertSeparator(cut);
-    insert(selectAll, QoCmd::Refresh, QStringLiteral("刷新"));
+    QAction* before = nullptr;
+    for (QAction* action : menu->actions()) {
+        if (framework.contains(CommandIdOf(action))) {
+            before = action;
+            break;
+        }
+    }
+    menu->insertSeparator(before);
+    menu->insertAction(before, MakeCommandAction(menu, CCwpzSumDoc::CmdIntoSubAccounts, QStringLiteral("进子目")));
+    menu->insertAction(before, MakeCommandAction(menu, CCwpzSumDoc::CmdBackToParent, QStringLiteral("返回上级")));
+    menu->insertSeparator(before);
+    menu->insertAction(FindMenuCommand(menu, QoCmd::SelectAll), MakeCommandAction(menu, QoCmd::Refresh, QStringLiteral("刷新")));
+    RemoveUnusableItems(menu);
 }
 
-int CCwpzSumView::OnCellActivate(int commandId)
+int CCwpzSumView::IsCommandEnabled(int commandId)
 {
     CCwpzSumDoc* doc = SumDoc();
     switch (commandId) {
@@ -60,7 +63,7 @@ int CCwpzSumView::OnCellActivate(int commandId)
             ? 1
             : 0;
     default:
-        return CCwView::OnCellActivate(commandId);
+        return CCwView::IsCommandEnabled(commandId);
     }
 }
 

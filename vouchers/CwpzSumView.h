@@ -16,8 +16,8 @@ public:
 
     void BuildContextMenu(QMenu* menu) override;
     // 43026 while a parent account is shown; 43027 on a body row whose account has more than
-    // one account below it.
-    int OnCellActivate(int commandId) override;
+    // one account below it; every other command as the accounting grid.
+    int IsCommandEnabled(int commandId) override;
     bool RunCommand(int commandId) override;
 
     // 43026 "返回上级" and 43027 "进子目".

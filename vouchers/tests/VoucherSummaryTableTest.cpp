@@ -202,20 +202,29 @@ TEST_P(VoucherSummaryTableTest, TheUnitOfTheKeySeparatesVouchersOfOneNumber)
     EXPECT_EQ(rows(*summary(QStringLiteral("202305_J0003_01"))), QStringList{"2001 科目2001 /10"});
 }
 
-TEST_P(VoucherSummaryTableTest, TheMenuOffersTheLevelCommandsInOrder)
+// The menu shows the level commands that can run, in front of the grid's own items.
+TEST_P(VoucherSummaryTableTest, TheMenuOffersTheLevelCommandsThatCanRun)
 {
     auto doc = summary(all);
     auto view = viewOf(doc.get());
-    view->SetCurrentCell(rowOf(*doc, QStringLiteral("1002")), 0, 0, kText);
-    QMenu menu;
-    view->FillContextMenu(&menu);
-    QStringList texts;
-    for (QAction* a : menu.actions()) {
-        const int id = CommandIdOf(a);
-        if (id == CCwpzSumDoc::CmdIntoSubAccounts || id == CCwpzSumDoc::CmdBackToParent || id == QoCmd::Refresh)
-            texts << a->text() + (a->isEnabled() ? QString() : QStringLiteral("(off)"));
-    }
-    EXPECT_EQ(texts, (QStringList{"进子目(off)", "返回上级(off)", "刷新"}));
+    const auto menuOn = [&](const QString& code) {
+        view->SetCurrentCell(rowOf(*doc, code), 0, 0, QStringLiteral("TEXT"));
+        QMenu menu;
+        view->FillContextMenu(&menu);
+        QStringList texts;
+        for (QAction* a : menu.actions()) {
+            const int id = CommandIdOf(a);
+            if (id == CCwpzSumDoc::CmdIntoSubAccounts || id == CCwpzSumDoc::CmdBackToParent || id == QoCmd::Refresh)
+                texts << a->text();
+        }
+        return texts;
+    };
+    EXPECT_EQ(menuOn(QStringLiteral("1001")), (QStringList{"进子目", "刷新"}));
+    EXPECT_EQ(menuOn(QStringLiteral("1002")), QStringList{"刷新"});
+    view->SetCurrentCell(rowOf(*doc, QStringLiteral("1001")), 0, 0, QStringLiteral("TEXT"));
+    view->RunCommand(CCwpzSumDoc::CmdIntoSubAccounts);
+    EXPECT_EQ(menuOn(QStringLiteral("100101")), (QStringList{"返回上级", "刷新"}));
+    EXPECT_EQ(menuOn(QStringLiteral("100102")), (QStringList{"进子目", "返回上级", "刷新"}));
 }
 
 // The directory chooses the vouchers; a cancel opens nothing.
