@@ -1,6 +1,5 @@
 #include "vouchers/CwpzSumDoc.h"
 
-#include "accounts/CCwPrj.h"
 #include "accounts/CQoPrj.h"
 #include "codetables/PeriodChecks.h"
 #include "documents/FormColumn.h"
@@ -73,6 +72,12 @@ bool CCwpzSumDoc::ParentOf(const QString& code, QString& parent)
     return true;
 }
 
+void CCwpzSumDoc::ShowPendingError()
+{
+    const QString error = m_db ? m_db->GetLastError() : QString();
+    QoShowMessage(error.isEmpty() ? QStringLiteral("有错误") : error, QoMsgKind::Error);
+}
+
 // ----------------------------------------------------------------------------- opening
 
 void CCwpzSumDoc::InitDefaults()
@@ -131,8 +136,7 @@ void CCwpzSumDoc::QueryRows()
         trans.Rollback(false);
     }
     if (n < 0) {
-        const QString error = m_db->GetLastError();
-        QoShowMessage(error.isEmpty() ? QStringLiteral("有错误") : error, QoMsgKind::Error);
+        ShowPendingError();
         return;
     }
     m_attachments = attachments;

@@ -29,6 +29,8 @@ public:
     bool HasSeveralSubAccounts(const QString& code);
     // The nearest account above the code (empty at the first level); false when it cannot be read.
     bool ParentOf(const QString& code, QString& parent);
+    // The connection's pending error, or "有错误" when it has none.
+    void ShowPendingError();
 
     // ---- Overrides ----
     void InitDefaults() override;

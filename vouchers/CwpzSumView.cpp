@@ -4,8 +4,6 @@
 #include "controls/app/CommandIds.h"
 #include "controls/app/CtrlIds.h"
 #include "documents/DocTemplate.h"
-#include "foundation/database/Qodbs.h"
-#include "foundation/util/MessageSink.h"
 #include "shell/ModuleIds.h"
 #include "views/PageLayout.h"
 #include "vouchers/CwpzSumDoc.h"
@@ -89,8 +87,7 @@ void CCwpzSumView::OnBackToParent()
     const QString from = doc->ParentAccount();
     QString up;
     if (!doc->ParentOf(from, up)) {
-        const QString error = doc->Db() ? doc->Db()->GetLastError() : QString();
-        QoShowMessage(error.isEmpty() ? QStringLiteral("有错误") : error, QoMsgKind::Error);
+        doc->ShowPendingError();
         return;
     }
     doc->SetParentAccount(up);
