@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+class CQoPdfDoc;
+
 // The voucher window's document ("记账凭证"): one voucher at a time, its header fields above the
 // grid of lines and its footer fields below. It opens a voucher chosen in the voucher directory
 // or a new one, steps to the previous and next voucher, checks the lines and their balance, and
@@ -83,6 +85,21 @@ public:
     // The imbalance report ending in "保存吗？"; 1 when there is one.
     int CheckVoucherBalance(QString& text);
 
+    // ---- Print layout, tips and the archive (CwpzDocPrint.cpp) ----
+    // A voucher page: A4 laid landscape with the voucher's margins, body row spacing and fonts;
+    // horizontal double entry keeps the framework's margins and takes narrow rows and a small
+    // body font.
+    void InitPageSettings(CQoPageSet* pageSet) override;
+    // What the operator may do in the cell: the account card in the account columns, the keys
+    // of the balancing amount and the calculators in the amount columns, the number search
+    // keys on "凭证号". A voucher the operator may not change shows no editing hints.
+    QString GetCellTip(int row, int column, const QString& area, int* flag) override;
+    // Writes every voucher of the current year in the document's unit and its sub-units into
+    // the archive PDF set by SetArchivePdf, one chapter per month that has vouchers, appended
+    // to entries. The vouchers written, -1 at the first failure (or without a PDF).
+    int ExportAll(CQoArchive& entry, QList<CQoArchive>& entries, CCtrlThread* task, int flags) override;
+    void SetArchivePdf(CQoPdfDoc* pdf) { m_archivePdf = pdf; }
+
     // ---- What the view and the dialog read ----
     CCwBill& Header() { return m_header; }
     CCwBill& SecondHeader() { return m_second; }
@@ -124,4 +141,5 @@ private:
     QPoint m_errorCell;
     QList<CQoBlobItem> m_pictures;
     bool m_picturesChanged = false;
+    CQoPdfDoc* m_archivePdf = nullptr;
 };
