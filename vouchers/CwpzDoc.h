@@ -108,7 +108,18 @@ public:
     bool IsParallel() const { return m_parallel; }
     int HalfFilter() const { return m_halfFilter; }
     int Colour() const { return m_colour; }
+    void SetColour(int colour) { m_colour = colour; }
     QString VoucherList() const { return m_voucherList; }
+    // The vouchers chosen (keys joined by ";"), the first of them current.
+    void SetVoucherList(const QString& keys)
+    {
+        m_voucherList = keys;
+        m_listIndex = 0;
+        m_several = keys.count(u';') > 0;
+    }
+    // Whether the adjacent vouchers are those of the list rather than of the books.
+    bool SeveralVouchers() const { return m_several; }
+    void SetSeveralVouchers(bool on) { m_several = on; }
     bool HasUnitParameter();
     QPoint ErrorCell() const { return m_errorCell; }
 
@@ -120,6 +131,8 @@ signals:
     void voucherChanged();
     // A save is about to read the cells: a view hands over the cell still being edited.
     void aboutToSave();
+    // The header's carry-forward flag was set by a command: the toolbar shows it.
+    void carryForwardFlagChanged();
 
 private:
     void readConditionOptions();

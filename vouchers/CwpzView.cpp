@@ -9,6 +9,7 @@
 #include "foundation/database/Qodbs.h"
 #include "foundation/util/NumberText.h"
 #include "shell/Opr.h"
+#include "views/ViewCommandIds.h"
 #include "views/ViewDialogs.h"
 #include "views/ViewListBox.h"
 #include "vouchers/CwpzDoc.h"
@@ -278,6 +279,10 @@ void CCwpzView::SelectCellValue()
     const int kind = doc && area == kText ? doc->KindOf(column) : -1;
     const int half = kind >= CCwDoc::HalfOffset ? 1 : 0;
     const int base = kind - half * CCwDoc::HalfOffset;
+    if (area != kText && fieldName(row, column, area) == QStringLiteral("凭证号")) {
+        OnNumberSearch(0);
+        return;
+    }
     if (base == CCwDoc::KindSummary) {
         // The phrase library, a picker while the summary may be edited.
         const bool editable = IsEditMode() && !doc->ReadOnlyFlag() && IsCellEditable(row, column, area);
@@ -354,18 +359,70 @@ void CCwpzView::GoToAdjacentVoucher(int next)
 
 bool CCwpzView::IsCmdAvailable(int commandId)
 {
-    if (commandId == CmdPrevious || commandId == CmdNext)
+    switch (commandId) {
+    case CmdPrevious:
+    case CmdNext:
         return true;
-    return CCwView::IsCmdAvailable(commandId);
+    case CmdFreeNumber:
+    case CmdLargestNumber:
+    case CmdBalanceCheck:
+    case CmdBudgetColour:
+    case CmdTemplate:
+    case CmdSaveAsTemplate:
+    case CmdReview:
+    case CmdCashFlow:
+    case CmdDifferences:
+    case CmdConvert:
+    case CmdInternalTransaction:
+        return CanEditCommand(commandId) != 0;
+    default:
+        return CCwView::IsCmdAvailable(commandId);
+    }
 }
 
 bool CCwpzView::RunCommand(int commandId)
 {
-    if (commandId == CmdPrevious || commandId == CmdNext) {
+    // Every command of the voucher runs only while it is enabled.
+    const bool known = commandId == CmdFreeNumber || commandId == CmdLargestNumber || commandId == CmdBalanceCheck
+                       || commandId == CmdBudgetColour || commandId == CmdTemplate || commandId == CmdSaveAsTemplate
+                       || commandId == CmdReview || commandId == CmdCashFlow || commandId == CmdDifferences
+                       || commandId == CmdConvert || commandId == CmdInternalTransaction;
+    if (known && !CanEditCommand(commandId))
+        return true;
+    switch (commandId) {
+    case CmdPrevious:
+    case CmdNext:
         GoToAdjacentVoucher(commandId == CmdNext ? 1 : 0);
         return true;
+    case CmdFreeNumber:
+    case CmdLargestNumber:
+        OnNumberSearch(commandId == CmdLargestNumber ? 1 : 0);
+        return true;
+    case CmdBalanceCheck:
+        OnBalanceCheck();
+        return true;
+    case CmdBudgetColour:
+        OnBudgetColour();
+        return true;
+    case CmdTemplate:
+        OnApplyTemplate();
+        return true;
+    case CmdSaveAsTemplate:
+        OnSaveAsTemplate();
+        return true;
+    case CmdReview:
+        OnReview();
+        return true;
+    case CmdAttachments:
+        VoucherDoc()->OnAttachments();
+        return true;
+    case QoCmd::Print:
+    case QoViewCmd::OverlayPrint:
+        PrintVouchers(commandId == QoViewCmd::OverlayPrint);
+        return true;
+    default:
+        return known || CCwView::RunCommand(commandId);
     }
-    return CCwView::RunCommand(commandId);
 }
 
 // ----------------------------------------------------------------------------- the frame
@@ -426,6 +483,16 @@ void CCwpzChild::SetupToolBar(QToolBar* toolbar)
                 }
             }
             m_flags->setEnabled(!doc->IsReadOnly());
+            // A template applied to the voucher brings its flag.
+            connect(doc, &CCwpzDoc::carryForwardFlagChanged, m_flags, [this, doc] {
+                const int flag = doc->Header().GetStr(CCwBill::ColFlag).toInt();
+                for (int i = 0; i < m_flags->count(); ++i) {
+                    if (m_flags->itemText(i).section(u' ', 0, 0).toInt() == flag) {
+                        m_flags->setCurrentIndex(i);
+                        break;
+                    }
+                }
+            });
             connect(m_flags, &QComboBox::activated, this, [this, doc](int index) {
                 if (doc->IsReadOnly())
                     return;
@@ -441,6 +508,14 @@ void CCwpzChild::SetupToolBar(QToolBar* toolbar)
 
 void InstallVouchers()
 {
+    RegisterAcceleratorTable(CCwpzChild::kResourceId,
+                             {{QKeySequence(Qt::Key_F11), CCwpzView::CmdReview},
+                              {QKeySequence(Qt::CTRL | Qt::Key_F2), CCwpzView::CmdLargestNumber},
+                              {QKeySequence(Qt::CTRL | Qt::Key_PageUp), CCwpzView::CmdPrevious},
+                              {QKeySequence(Qt::CTRL | Qt::Key_PageDown), CCwpzView::CmdNext},
+                              {QKeySequence(Qt::CTRL | Qt::Key_P), QoCmd::Print},
+                              {QKeySequence(Qt::CTRL | Qt::Key_T), QoViewCmd::OverlayPrint},
+                              {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P), QoCmd::PageSetup}});
     RegisterFrameToolBar(CCwpzChild::kResourceId, {QoCmd::FileSave, 0, CCwpzView::CmdPrevious, CCwpzView::CmdNext,
                                                    0, QoCmd::Copy, QoCmd::Cut, QoCmd::Paste, 0, QoCmd::Help});
     SetVoucherTemplateMaker([]() {

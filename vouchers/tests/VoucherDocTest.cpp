@@ -573,7 +573,16 @@ TEST_P(VoucherDocTest, AttachmentPicturesOfTheWindow)
     bool editable = true;
     int shown = -1;
     bool accept = true;
+    bool plainViewer = false;
     const QoDialogRunner previous = SetQoDialogRunner([&](QDialog* dialog) {
+        // A voucher that may not change shows its pictures in the plain viewer.
+        if (auto* viewer = qobject_cast<CQoImageShowDlg*>(dialog)) {
+            plainViewer = true;
+            viewer->show();
+            editable = viewer->Viewer()->IsCmdAvailable(43004);
+            shown = int(viewer->Viewer()->Pictures()->size());
+            return int(QDialog::Accepted);
+        }
         auto* dlg = qobject_cast<CCwPzFjDlg*>(dialog);
         EXPECT_NE(dlg, nullptr);
         if (!dlg)
@@ -632,6 +641,7 @@ TEST_P(VoucherDocTest, AttachmentPicturesOfTheWindow)
     auto reviewed = open("202304_J0005");
     accept = true;
     reviewed->OnCommand(43037);
+    EXPECT_TRUE(plainViewer);
     EXPECT_FALSE(editable);
     EXPECT_EQ(shown, 2);
     EXPECT_FALSE(reviewed->PicturesChanged());
