@@ -357,37 +357,45 @@ void CCwpzView::GoToAdjacentVoucher(int next)
     UpdateScrollSizes(true);
 }
 
-bool CCwpzView::IsCmdAvailable(int commandId)
+namespace {
+
+// The voucher's own commands that run only while enabled.
+bool isGuardedCommand(int commandId)
 {
     switch (commandId) {
-    case CmdPrevious:
-    case CmdNext:
+    case CCwpzView::CmdFreeNumber:
+    case CCwpzView::CmdLargestNumber:
+    case CCwpzView::CmdBalanceCheck:
+    case CCwpzView::CmdBudgetColour:
+    case CCwpzView::CmdDoubleEntry:
+    case CCwpzView::CmdTemplate:
+    case CCwpzView::CmdSaveAsTemplate:
+    case CCwpzView::CmdReview:
+    case CCwpzView::CmdCashFlow:
+    case CCwpzView::CmdDifferences:
+    case CCwpzView::CmdConvert:
+    case CCwpzView::CmdInternalTransaction:
         return true;
-    case CmdFreeNumber:
-    case CmdLargestNumber:
-    case CmdBalanceCheck:
-    case CmdBudgetColour:
-    case CmdTemplate:
-    case CmdSaveAsTemplate:
-    case CmdReview:
-    case CmdCashFlow:
-    case CmdDifferences:
-    case CmdConvert:
-    case CmdInternalTransaction:
-        return CanEditCommand(commandId) != 0;
     default:
-        return CCwView::IsCmdAvailable(commandId);
+        return false;
     }
+}
+
+} // namespace
+
+bool CCwpzView::IsCmdAvailable(int commandId)
+{
+    if (commandId == CmdPrevious || commandId == CmdNext)
+        return true;
+    if (isGuardedCommand(commandId))
+        return CanEditCommand(commandId) != 0;
+    return CCwView::IsCmdAvailable(commandId);
 }
 
 bool CCwpzView::RunCommand(int commandId)
 {
-    // Every command of the voucher runs only while it is enabled.
-    const bool known = commandId == CmdFreeNumber || commandId == CmdLargestNumber || commandId == CmdBalanceCheck
-                       || commandId == CmdBudgetColour || commandId == CmdTemplate || commandId == CmdSaveAsTemplate
-                       || commandId == CmdReview || commandId == CmdCashFlow || commandId == CmdDifferences
-                       || commandId == CmdConvert || commandId == CmdInternalTransaction;
-    if (known && !CanEditCommand(commandId))
+    const bool guarded = isGuardedCommand(commandId);
+    if (guarded && !CanEditCommand(commandId))
         return true;
     switch (commandId) {
     case CmdPrevious:
@@ -403,6 +411,9 @@ bool CCwpzView::RunCommand(int commandId)
         return true;
     case CmdBudgetColour:
         OnBudgetColour();
+        return true;
+    case CmdDoubleEntry:
+        OnToggleDoubleEntry();
         return true;
     case CmdTemplate:
         OnApplyTemplate();
@@ -421,7 +432,7 @@ bool CCwpzView::RunCommand(int commandId)
         PrintVouchers(commandId == QoViewCmd::OverlayPrint);
         return true;
     default:
-        return known || CCwView::RunCommand(commandId);
+        return guarded || CCwView::RunCommand(commandId);
     }
 }
 

@@ -49,6 +49,7 @@ public:
         CmdReview = 43066,
         CmdSaveAsTemplate = 43532,
         CmdInternalTransaction = 43568,
+        CmdDoubleEntry = 43572,
         CmdBudgetColour = 43573,
         CmdBalanceCheck = 43574,
         CmdCarryForwardFlag = 1100,
@@ -98,6 +99,8 @@ public:
     void OnNumberSearch(int mode);
     void OnBalanceCheck();
     void OnBudgetColour();
+    // Horizontal double entry on or off (from modes 0 and 2): the lines stay, laid out anew.
+    void OnToggleDoubleEntry();
     void OnApplyTemplate();
     void OnSaveAsTemplate();
     // Prints each voucher of the document's print list with its attached tables, moving on

@@ -85,6 +85,8 @@ int CCwpzView::IsCommandEnabled(int commandId)
             || GetAccountingParameterInt(QoModuleAccounting, QoParamOneUnitPerVoucher, doc->Db()) == 0;
     case CmdBudgetColour:
         return doc->IsParallel() && doc->EntryMode() != 1 && hasRight(doc, 12) && CCwView::OnCellActivate(commandId);
+    case CmdDoubleEntry:
+        return doc->IsParallel() && doc->EntryMode() != 1 && CCwView::OnCellActivate(commandId);
     case CmdTemplate:
         return inBody && hasRight(doc, 15) && editable && GetVoucherTemplateHooks().fill != nullptr;
     case CmdSaveAsTemplate:
@@ -268,6 +270,45 @@ void CCwpzView::OnBudgetColour()
     const QColor chosen = dialog.selectedColor();
     doc->SetColour(chosen.red() | (chosen.green() << 8) | (chosen.blue() << 16));
     viewport()->update();
+}
+
+void CCwpzView::OnToggleDoubleEntry()
+{
+    CCwpzDoc* doc = VoucherDoc();
+    const int mode = doc ? doc->EntryMode() : 1;
+    if (mode != 0 && mode != 2)
+        return;
+    CommitCurrentCell();
+    const int compact = doc->CompactFormat();
+    if (compact)
+        doc->ApplyCompactFormat(0);
+    doc->ForEachHeadFootCell(0);
+    QList<CQords> records;
+    doc->RowsToRecords(records);
+    // Blank rows would stand as lines of their own in the other layout.
+    records.removeIf([](const CQords& r) {
+        const CCwBill line(r);
+        return line.AccountKey().isEmpty() && line.GetStr(CCwBill::ColSummary).trimmed().isEmpty()
+            && line.IsZeroAmount();
+    });
+    doc->SetEntryMode(mode == 0 ? 2 : 0);
+    doc->SetFlags(doc->GetModeBits());
+    doc->Request().number = doc->Flags();
+    doc->LoadData();
+    doc->LoadRows(records);
+    if (doc->RecomputeFlags()) {
+        doc->LoadData();
+        doc->LoadRows(records);
+    }
+    if (doc->Rows().isEmpty())
+        doc->InitBlankBody();
+    if (compact)
+        doc->ApplyCompactFormat(1);
+    doc->ForEachHeadFootCell(1);
+    LoadLayout();
+    SetCurrentCell(0, 0, 0, QStringLiteral("TEXT"));
+    UpdateScrollSizes(true);
+    MarkModified();
 }
 
 // ----------------------------------------------------------------------------- templates

@@ -360,4 +360,50 @@ TEST_P(VoucherCommandsTest, PrintingTheListedVouchers)
     SetQoPrintDialogs(previous);
 }
 
+// Horizontal double entry on and off keeps every line's account and the debit and credit
+// totals; a financial and a budget line share a row while it is on.
+TEST_P(VoucherCommandsTest, DoubleEntryOnAndOffKeepsTheLines)
+{
+    parameter(QoParamFinancialOnRight, 0);
+    auto doc = newVoucher();
+    doc->LoadRows({entry("1001", 1, 100), entry("2001", -1, 100), entry("8001", 1, 80), entry("8101", -1, 80)});
+    const auto accounts = [&] {
+        QStringList out;
+        for (int r = 0; r < doc->RowCount(); ++r)
+            for (int h = 0; h < doc->TotalsHalves(); ++h)
+                if (!doc->Cell(r, CCwDoc::KindAccount, h).isEmpty())
+                    out << doc->Cell(r, CCwDoc::KindAccount, h).left(4);
+        out.sort();
+        return out;
+    };
+    const auto totals = [&] {
+        int dn = 0, cn = 0;
+        double d = 0, c = 0;
+        doc->SumDebitCredit(-1, dn, cn, d, c);
+        return QStringLiteral("%1/%2").arg(d).arg(c);
+    };
+    const QStringList before = accounts();
+    ASSERT_EQ(before.size(), 4);
+    auto view = bodyView(doc.get());
+    ASSERT_TRUE(view->IsCmdAvailable(CCwpzView::CmdDoubleEntry));
+    view->RunCommand(CCwpzView::CmdDoubleEntry);
+    ASSERT_EQ(doc->EntryMode(), 2);
+    EXPECT_EQ(doc->RowCount(), 2);
+    EXPECT_EQ(accounts(), before);
+    EXPECT_EQ(totals(), QStringLiteral("180/180"));
+    EXPECT_GE(doc->ColumnOf(CCwDoc::KindDebit, 1), 0);
+    EXPECT_TRUE(view->IsModified());
+
+    view->RunCommand(CCwpzView::CmdDoubleEntry);
+    ASSERT_EQ(doc->EntryMode(), 0);
+    EXPECT_EQ(doc->RowCount(), 4);
+    EXPECT_EQ(accounts(), before);
+    EXPECT_EQ(totals(), QStringLiteral("180/180"));
+    EXPECT_LT(doc->ColumnOf(CCwDoc::KindDebit, 1), 0);
+
+    // The main and attached mode is left by its own command only.
+    doc->SetEntryMode(1);
+    EXPECT_FALSE(view->IsCmdAvailable(CCwpzView::CmdDoubleEntry));
+}
+
 QOLT_ENGINE_SUITE(VoucherCommandsTest);
