@@ -82,6 +82,7 @@ void CCwpzView::LoadLayout()
             SetCurrentCell(row, position, 0, side ? QStringLiteral("FOOT") : kHead);
     }
     ApplyClassColour();
+    emit doc->carryForwardFlagChanged();
 }
 
 QString CCwpzView::GetCellText(int row, int column, const QString& area)
@@ -486,35 +487,41 @@ void CCwpzChild::SetupToolBar(QToolBar* toolbar)
                                     flags, 2);
             for (int i = 0; i < flags[0].size(); ++i)
                 m_flags->addItem(flags[0].at(i).trimmed() + u' ' + flags[1].value(i).trimmed());
-            const int current = doc->Header().GetStr(CCwBill::ColFlag).toInt();
-            for (int i = 0; i < m_flags->count(); ++i) {
-                if (m_flags->itemText(i).section(u' ', 0, 0).toInt() == current) {
-                    m_flags->setCurrentIndex(i);
-                    break;
-                }
-            }
-            m_flags->setEnabled(!doc->IsReadOnly());
-            // A template applied to the voucher brings its flag.
-            connect(doc, &CCwpzDoc::carryForwardFlagChanged, m_flags, [this, doc] {
-                const int flag = doc->Header().GetStr(CCwBill::ColFlag).toInt();
-                for (int i = 0; i < m_flags->count(); ++i) {
-                    if (m_flags->itemText(i).section(u' ', 0, 0).toInt() == flag) {
-                        m_flags->setCurrentIndex(i);
-                        break;
-                    }
-                }
-            });
+            showFlag();
+            // A voucher loaded anew or a template applied brings its flag.
+            connect(doc, &CCwpzDoc::carryForwardFlagChanged, m_flags, [this] { showFlag(); });
             connect(m_flags, &QComboBox::activated, this, [this, doc](int index) {
                 if (doc->IsReadOnly())
                     return;
                 const int code = m_flags->itemText(index).section(u' ', 0, 0).toInt();
-                if (code != doc->Header().GetStr(CCwBill::ColFlag).toInt())
-                    doc->Header().GetStr(CCwBill::ColFlag) = QString::number(code);
+                if (code == doc->Header().GetStr(CCwBill::ColFlag).toInt())
+                    return;
+                doc->Header().GetStr(CCwBill::ColFlag) = QString::number(code);
+                // A changed flag is a change of the voucher: closing asks to save it.
+                for (QWidget* view : doc->Views()) {
+                    if (auto* form = qobject_cast<CQoFormView*>(view))
+                        form->MarkModified();
+                }
             });
         }
         toolbar->addWidget(m_flags);
     }
     CFormChildFrm1::SetupToolBar(toolbar);
+}
+
+void CCwpzChild::showFlag()
+{
+    auto* doc = qobject_cast<CCwpzDoc*>(Document());
+    if (!m_flags || !doc)
+        return;
+    const int current = doc->Header().GetStr(CCwBill::ColFlag).toInt();
+    for (int i = 0; i < m_flags->count(); ++i) {
+        if (m_flags->itemText(i).section(u' ', 0, 0).toInt() == current) {
+            m_flags->setCurrentIndex(i);
+            break;
+        }
+    }
+    m_flags->setEnabled(!doc->IsReadOnly());
 }
 
 void InstallVouchers()

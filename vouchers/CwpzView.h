@@ -165,6 +165,8 @@ protected:
 
 private:
     void placePanes();
+    // The drop-down shows the voucher's flag, and lets it change only while the voucher may.
+    void showFlag();
     QPointer<CCwpzView> m_view;
     QPointer<QComboBox> m_flags;
     bool m_placed = false;

@@ -84,9 +84,9 @@ int CCwpzView::IsCommandEnabled(int commandId)
         return doc->IsParallel()
             || GetAccountingParameterInt(QoModuleAccounting, QoParamOneUnitPerVoucher, doc->Db()) == 0;
     case CmdBudgetColour:
-        return doc->IsParallel() && doc->EntryMode() != 1 && hasRight(doc, 12) && CCwView::OnCellActivate(commandId);
+        return doc->IsParallel() && doc->EntryMode() != 1 && hasRight(doc, 12) && CForthView::OnCellActivate(commandId);
     case CmdDoubleEntry:
-        return doc->IsParallel() && doc->EntryMode() != 1 && CCwView::OnCellActivate(commandId);
+        return doc->IsParallel() && doc->EntryMode() != 1 && CForthView::OnCellActivate(commandId);
     case CmdTemplate:
         return inBody && hasRight(doc, 15) && editable && GetVoucherTemplateHooks().fill != nullptr;
     case CmdSaveAsTemplate:
@@ -110,7 +110,8 @@ int CCwpzView::IsCommandEnabled(int commandId)
     case QoViewCmd::ColumnValue:
         return 0;
     default:
-        return CCwView::OnCellActivate(commandId);
+        // The grid commands follow the rules of the views below.
+        return CForthView::OnCellActivate(commandId);
     }
 }
 
