@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QColorDialog>
 #include <QMenu>
 #include <QTest>
 
@@ -295,6 +296,35 @@ TEST_P(VoucherCommandsTest, BalanceCheck)
     view->RunCommand(CCwpzView::CmdBalanceCheck);
     ASSERT_EQ(told.size(), 1);
     EXPECT_TRUE(told.first().contains(QStringLiteral("借贷不平"))) << told.first().toStdString();
+}
+
+// The budget lines' background takes the colour chosen in the colour dialog; cancelling keeps
+// the one before. The main and attached mode has no budget colour of its own.
+TEST_P(VoucherCommandsTest, BudgetEntryColour)
+{
+    auto doc = newVoucher();
+    auto view = bodyView(doc.get());
+    const int before = doc->Colour();
+    bool accept = true;
+    const QoDialogRunner previous = SetQoDialogRunner([&](QDialog* dialog) {
+        auto* colours = qobject_cast<QColorDialog*>(dialog);
+        EXPECT_NE(colours, nullptr);
+        if (!colours || !accept)
+            return int(QDialog::Rejected);
+        colours->setCurrentColor(QColor(0x10, 0x20, 0x30));
+        colours->accept();
+        return colours->result();
+    });
+    ASSERT_TRUE(view->IsCmdAvailable(CCwpzView::CmdBudgetColour));
+    accept = false;
+    view->RunCommand(CCwpzView::CmdBudgetColour);
+    EXPECT_EQ(doc->Colour(), before);
+    accept = true;
+    view->RunCommand(CCwpzView::CmdBudgetColour);
+    EXPECT_EQ(doc->Colour(), 0x302010);
+    SetQoDialogRunner(previous);
+    doc->SetEntryMode(1);
+    EXPECT_FALSE(view->IsCmdAvailable(CCwpzView::CmdBudgetColour));
 }
 
 // Printing the three vouchers of the list prints each with its attached tables, moving on after
