@@ -11,7 +11,8 @@
 
 #include <QColorDialog>
 #include <QMenu>
-#include <QTest>
+#include <QCoreApplication>
+#include <QKeyEvent>
 
 namespace {
 
@@ -44,6 +45,18 @@ protected:
         auto view = viewOn(doc, QStringLiteral("凭证号"));
         view->SetCurrentCell(0, 0, 0, QStringLiteral("TEXT"));
         return view;
+    }
+    // F2 pressed on the view with the modifiers, then a plain key: the application keeps the
+    // modifiers of the last key pressed, and a Ctrl left held would make later tests' lists
+    // select as with Ctrl.
+    static void press(CCwpzView& view, Qt::KeyboardModifiers modifiers)
+    {
+        QKeyEvent down(QEvent::KeyPress, Qt::Key_F2, modifiers);
+        QCoreApplication::sendEvent(&view, &down);
+        QKeyEvent up(QEvent::KeyRelease, Qt::Key_F2, modifiers);
+        QCoreApplication::sendEvent(&view, &up);
+        QKeyEvent plain(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier);
+        QCoreApplication::sendEvent(&view, &plain);
     }
     QString reviewerInBooks(const QString& number)
     {
@@ -165,10 +178,10 @@ TEST_P(VoucherCommandsTest, NumberKeysTakeTheSmallestFreeOrTheNextAfterTheLarges
     EXPECT_TRUE(view->IsCmdAvailable(CCwpzView::CmdFreeNumber));
     EXPECT_TRUE(view->IsCmdAvailable(CCwpzView::CmdLargestNumber));
 
-    QTest::keyClick(view.get(), Qt::Key_F2, Qt::ControlModifier);
+    press(*view, Qt::ControlModifier);
     EXPECT_EQ(doc->Header().GetStr(CCwBill::ColNumber), QStringLiteral("J0004"));
     EXPECT_TRUE(view->IsModified());
-    QTest::keyClick(view.get(), Qt::Key_F2);
+    press(*view, Qt::NoModifier);
     EXPECT_EQ(doc->Header().GetStr(CCwBill::ColNumber), QStringLiteral("J0002"));
     view->RunCommand(CCwpzView::CmdLargestNumber);
     EXPECT_EQ(doc->Header().GetStr(CCwBill::ColNumber), QStringLiteral("J0004"));
@@ -179,13 +192,15 @@ TEST_P(VoucherCommandsTest, NumberKeysTakeTheSmallestFreeOrTheNextAfterTheLarges
     EXPECT_FALSE(view->IsCmdAvailable(CCwpzView::CmdFreeNumber));
     EXPECT_FALSE(view->IsCmdAvailable(CCwpzView::CmdLargestNumber));
 
-    auto stored = open(QStringLiteral("202304_J0003"));
-    rights->opr.SetCode(QStringLiteral("002"));
+    // Another operator's voucher keeps its number.
+    CCwBill made = header("20230412", "J0005");
+    made.GetStr(CCwBill::ColMaker) = QStringLiteral("002");
+    ASSERT_EQ(save(made, balancedLines()), 2) << error().toStdString();
+    auto stored = open(QStringLiteral("202304_J0005"));
     auto foreign = viewOn(stored.get(), QStringLiteral("凭证号"));
     EXPECT_FALSE(foreign->IsCmdAvailable(CCwpzView::CmdLargestNumber));
-    QTest::keyClick(foreign.get(), Qt::Key_F2, Qt::ControlModifier);
-    EXPECT_EQ(stored->Header().GetStr(CCwBill::ColNumber), QStringLiteral("J0003"));
-    rights->opr.SetCode(QStringLiteral("001"));
+    press(*foreign, Qt::ControlModifier);
+    EXPECT_EQ(stored->Header().GetStr(CCwBill::ColNumber), QStringLiteral("J0005"));
 }
 
 // The context menu offers the voucher's commands before "剪切" and only those that can run:
