@@ -78,27 +78,28 @@ QString CCwpzDoc::GetCellTip(int row, int column, const QString& area, int*)
         const QString account = Cell(row, KindAccount, half).trimmed();
         const QString unit = GetCellValue(row, column, false);
         const int nTab = qMax(1, m_module);
-        QString tip = CCwPrj().FormatAsText(m_db, nTab, unit, account);
+        const QString card = CCwPrj().FormatAsText(m_db, nTab, unit, account);
         if (kind != KindAccount)
-            return tip;
-        if (!tip.isEmpty())
-            tip += u'\n';
-        if (account.isEmpty())
-            return tip + QStringLiteral("请在此处录入科目代码")
+            return card;
+        QString note;
+        if (account.isEmpty()) {
+            note = QStringLiteral("请在此处录入科目代码")
                 + QStringLiteral("\n按F2、Enter键或双击鼠标，可调出科目目录框选择科目。")
                 + QStringLiteral("\n若要新增和修改科目，调出科目目录框后即可操作。");
-        CCwPrj record;
-        if (!record.CheckAccountEntry(m_db, nTab, m_entryMode != 1, false, m_fullNames, account, unit))
-            return tip;
-        const bool amounts = HalfHasAmounts(half, row) != 0;
-        if (record.GetAttribute(0) != 0 && amounts)
-            return tip + QStringLiteral("注意：此科目由其它模块生成，不能修改此科目及其金额。");
-        if (record.CountAuxiliaryGroups() > 0)
-            return tip
-                + (amounts ? QStringLiteral("注意：此科目带辅助核算，并且已有附表行，不能修改此科目及其金额。")
-                           : QStringLiteral("注意：此科目带辅助核算。请在上框中将编辑框置于借或贷方金额栏")
-                                 + QStringLiteral("\n处，用于确定分录的方向，然后在下框中录入辅助核算行。"));
-        return tip;
+        } else if (CCwPrj record;
+                   record.CheckAccountEntry(m_db, nTab, m_entryMode != 1, false, m_fullNames, account, unit)) {
+            const bool amounts = HalfHasAmounts(half, row) != 0;
+            if (record.GetAttribute(0) != 0 && amounts)
+                note = QStringLiteral("注意：此科目由其它模块生成，不能修改此科目及其金额。");
+            else if (record.CountAuxiliaryGroups() > 0 && amounts)
+                note = QStringLiteral("注意：此科目带辅助核算，并且已有附表行，不能修改此科目及其金额。");
+            else if (record.CountAuxiliaryGroups() > 0)
+                note = QStringLiteral("注意：此科目带辅助核算。请在上框中将编辑框置于借或贷方金额栏")
+                    + QStringLiteral("\n处，用于确定分录的方向，然后在下框中录入辅助核算行。");
+        }
+        if (card.isEmpty() || note.isEmpty())
+            return card + note;
+        return card + u'\n' + note;
     }
     switch (StrToInt(Hidden(row, half, HidCategory))) {
     case 1:

@@ -75,7 +75,7 @@ TEST_P(VoucherPrintTest, WithoutVoucherClassesTheNumberStandsAlone)
 TEST_P(VoucherPrintTest, CellTipsOfAnEditableVoucher)
 {
     auto doc = newVoucher();
-    doc->LoadRows({entry("1001", 1, 100), entry("2001", -1, 100)});
+    doc->LoadRows({entry("1001", 1, 100), entry("2001", -1, 100), entry("1122", 1, 50, QString(), "001")});
     const int debit = doc->ColumnOf(CCwDoc::KindDebit, 0);
     const int credit = doc->ColumnOf(CCwDoc::KindCredit, 0);
     const int account = doc->ColumnOf(CCwDoc::KindAccount, 0);
@@ -112,6 +112,7 @@ TEST_P(VoucherPrintTest, CellTipsOfAnEditableVoucher)
          QStringLiteral("请在此处录入科目代码\n按F2、Enter键或双击鼠标，可调出科目目录框选择科目。")
              + QStringLiteral("\n若要新增和修改科目，调出科目目录框后即可操作。"), false},
         {"account 1001", 0, account, {}, text, QStringLiteral("代码："), true},
+        {"account 1122 with staff 001", 2, account, {}, text, QStringLiteral("代码："), true},
         {"number", numberRow, numberPosition, {}, QStringLiteral("HEAD"),
          QStringLiteral("按F2键或双击鼠标，可生成当前最小可用连续凭证号。\n按Ctrl+F2键，可生成当前最大凭证号。")
              + QStringLiteral("\n可通过配置核算参数，改变凭证号编排方式。"), false},
@@ -125,6 +126,12 @@ TEST_P(VoucherPrintTest, CellTipsOfAnEditableVoucher)
         else
             EXPECT_EQ(tip, c.tip) << c.what;
     }
+
+    // The account card alone, or followed by the note on the account's amounts.
+    EXPECT_FALSE(doc->GetCellTip(0, account, text, nullptr).endsWith(u'\n'));
+    EXPECT_TRUE(doc->GetCellTip(2, account, text, nullptr)
+                    .endsWith(QStringLiteral("\n注意：此科目带辅助核算，并且已有附表行，不能修改此科目及其金额。")))
+        << doc->GetCellTip(2, account, text, nullptr).toStdString();
 
     // A line another module made: its amounts are locked.
     doc->SetHidden(1, 0, CCwDoc::HidCategory, QStringLiteral("1"));
