@@ -287,6 +287,18 @@ TEST_P(VoucherCommandsTest, TemplatesFillTheVoucherAndTakeItsLines)
     EXPECT_EQ(CCwBill(handedOver.at(1)).GetStr(CCwBill::ColAccount), QStringLiteral("2001"));
     EXPECT_EQ(shownTemplate, QStringLiteral("007"));
 
+    // In horizontal double entry a financial and a budget line of the template share a row.
+    parameter(QoParamFinancialOnRight, 0);
+    templateLines = {entry("1001", 1, 40), entry("8001", 1, 40)};
+    auto paired = newVoucherInMode(2);
+    ASSERT_EQ(paired->EntryMode(), 2);
+    auto pairedView = bodyView(paired.get());
+    pairedView->RunCommand(CCwpzView::CmdTemplate);
+    ASSERT_GE(paired->RowCount(), 1);
+    EXPECT_TRUE(paired->Cell(0, CCwDoc::KindAccount, 0).startsWith(QStringLiteral("1001")));
+    EXPECT_TRUE(paired->Cell(0, CCwDoc::KindAccount, 1).startsWith(QStringLiteral("8001")));
+    EXPECT_EQ(paired->Cell(0, CCwDoc::KindDebit, 1), QStringLiteral("40"));
+
     // Without the template right neither command runs.
     rights->granted = 0;
     handedOver.clear();
