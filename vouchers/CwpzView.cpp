@@ -367,6 +367,7 @@ bool isGuardedCommand(int commandId)
     case CCwpzView::CmdFreeNumber:
     case CCwpzView::CmdLargestNumber:
     case CCwpzView::CmdBalanceCheck:
+    case CCwpzView::CmdAttachments:
     case CCwpzView::CmdBudgetColour:
     case CCwpzView::CmdDoubleEntry:
     case CCwpzView::CmdTemplate:
@@ -409,6 +410,10 @@ bool CCwpzView::RunCommand(int commandId)
         return true;
     case CmdBalanceCheck:
         OnBalanceCheck();
+        return true;
+    case CmdCashFlow:
+    case CmdDifferences:
+        OnFlowEditor(commandId == CmdCashFlow ? 0 : 1);
         return true;
     case CmdBudgetColour:
         OnBudgetColour();

@@ -49,7 +49,6 @@ public:
         CmdReview = 43066,
         CmdSaveAsTemplate = 43532,
         CmdInternalTransaction = 43568,
-        CmdDoubleEntry = 43572,
         CmdBudgetColour = 43573,
         CmdBalanceCheck = 43574,
         CmdCarryForwardFlag = 1100,
@@ -85,8 +84,7 @@ public:
 
     // ---- The voucher's commands (CwpzViewCommands.cpp) ----
     // The enable rule of the voucher's own commands; every other command as the base says.
-    int IsCommandEnabled(int commandId);
-    int OnCellActivate(int commandId) override;
+    int IsCommandEnabled(int commandId) override;
     // The voucher's commands in front of "剪切", then only the commands that can run now.
     void BuildContextMenu(QMenu* menu) override;
     // 0 the operator may not review or cancel, 1 the voucher may be reviewed, 2 its review
@@ -98,6 +96,9 @@ public:
     // The smallest free number (mode 0) or the one after the largest (mode 1) of the class.
     void OnNumberSearch(int mode);
     void OnBalanceCheck();
+    // 43036 and 43047: the voucher's cash-flow items (kind 0) or budget-surplus differences
+    // (kind 1) in the editor their subsystem installs.
+    void OnFlowEditor(int kind);
     void OnBudgetColour();
     // Horizontal double entry on or off (from modes 0 and 2): the lines stay, laid out anew.
     void OnToggleDoubleEntry();

@@ -10,6 +10,7 @@
 #include "foundation/database/QoTransaction.h"
 #include "foundation/database/Qodbs.h"
 #include "foundation/util/MessageSink.h"
+#include "ledger/CwEditorHooks.h"
 #include "views/ViewCommandIds.h"
 #include "views/ViewDialogs.h"
 #include "vouchers/CwpzDoc.h"
@@ -84,9 +85,9 @@ int CCwpzView::IsCommandEnabled(int commandId)
         return doc->IsParallel()
             || GetAccountingParameterInt(QoModuleAccounting, QoParamOneUnitPerVoucher, doc->Db()) == 0;
     case CmdBudgetColour:
-        return doc->IsParallel() && doc->EntryMode() != 1 && hasRight(doc, 12) && CForthView::OnCellActivate(commandId);
+        return doc->IsParallel() && doc->EntryMode() != 1 && hasRight(doc, 12) && CCwView::IsCommandEnabled(commandId);
     case CmdDoubleEntry:
-        return doc->IsParallel() && doc->EntryMode() != 1 && CForthView::OnCellActivate(commandId);
+        return doc->IsParallel() && CCwView::IsCommandEnabled(commandId);
     case CmdTemplate:
         return inBody && hasRight(doc, 15) && editable && GetVoucherTemplateHooks().fill != nullptr;
     case CmdSaveAsTemplate:
@@ -99,10 +100,12 @@ int CCwpzView::IsCommandEnabled(int commandId)
     case CmdCarryForwardFlag:
         return editable;
     case CmdCashFlow:
+        return CwEditorHooks().voucherFlowEditor != nullptr;
     case CmdDifferences:
+        return doc->IsParallel() && CwEditorHooks().voucherFlowEditor != nullptr;
     case CmdConvert:
-        // The per-voucher editors of cash flow and differences and the conversion come with
-        // their module; until it installs them there is nothing to open.
+        // The conversion comes with the cash-flow subsystem; until it installs it there is
+        // nothing to run.
         return 0;
     case CmdInternalTransaction:
         // The confirmation of internal transactions is not built yet.
@@ -110,14 +113,8 @@ int CCwpzView::IsCommandEnabled(int commandId)
     case QoViewCmd::ColumnValue:
         return 0;
     default:
-        // The grid commands follow the rules of the views below.
-        return CForthView::OnCellActivate(commandId);
+        return CCwView::IsCommandEnabled(commandId);
     }
-}
-
-int CCwpzView::OnCellActivate(int commandId)
-{
-    return IsCommandEnabled(commandId);
 }
 
 void CCwpzView::BuildContextMenu(QMenu* menu)
@@ -141,15 +138,7 @@ void CCwpzView::BuildContextMenu(QMenu* menu)
     insert(CmdSaveAsTemplate, QStringLiteral("保存为分录模板..."));
     insert(CmdReview, QStringLiteral("审核/取消审核\tF11"));
     menu->insertSeparator(cut);
-    // Only what can run now is offered; the whole-column fill never is.
-    for (QAction* action : menu->actions()) {
-        const int id = CommandIdOf(action);
-        if (id != 0 && (id == QoViewCmd::ColumnValue || !CanEditCommand(id))) {
-            menu->removeAction(action);
-            delete action;
-        }
-    }
-    RemoveMenuSeparators(menu);
+    RemoveUnusableItems(menu);
 }
 
 // ----------------------------------------------------------------------------- numbers
@@ -258,6 +247,23 @@ void CCwpzView::OnBalanceCheck()
         return;
     }
     showLastError(db);
+}
+
+void CCwpzView::OnFlowEditor(int kind)
+{
+    CCwpzDoc* doc = VoucherDoc();
+    const auto& editor = CwEditorHooks().voucherFlowEditor;
+    if (!doc || !editor || !CanEditCommand(kind == 0 ? CmdCashFlow : CmdDifferences))
+        return;
+    QList<CQords> lines;
+    if (!doc->CollectVoucherLines(lines, true))
+        return;
+    if (lines.isEmpty()) {
+        QoShowMessage(QStringLiteral("空凭证！"), QoMsgKind::Error);
+        return;
+    }
+    if (editor(doc, kind, lines, this))
+        MarkModified();
 }
 
 void CCwpzView::OnBudgetColour()

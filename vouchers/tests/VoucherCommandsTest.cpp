@@ -3,6 +3,7 @@
 #include "controls/app/CQoChildFrm.h"
 #include "controls/app/CommandIds.h"
 #include "controls/app/CtrlIds.h"
+#include "ledger/CwEditorHooks.h"
 #include "views/PaperSizes.h"
 #include "views/ViewCommandIds.h"
 #include "views/tests/PrintTestSupport.h"
@@ -306,6 +307,41 @@ TEST_P(VoucherCommandsTest, TemplatesFillTheVoucherAndTakeItsLines)
     view->RunCommand(CCwpzView::CmdSaveAsTemplate);
     EXPECT_TRUE(handedOver.isEmpty());
     rights->granted = 1;
+}
+
+// The cash-flow and difference editors open over the voucher's lines once their subsystem
+// installs them (the differences only where budget accounting is in use); an empty voucher has
+// nothing to edit, and an accepted editor is a change of the voucher.
+TEST_P(VoucherCommandsTest, FlowEditorsOpenOverTheLinesOnceInstalled)
+{
+    auto doc = newVoucher();
+    auto view = bodyView(doc.get());
+    EXPECT_FALSE(view->IsCmdAvailable(CCwpzView::CmdCashFlow));
+    EXPECT_FALSE(view->IsCmdAvailable(CCwpzView::CmdDifferences));
+
+    QList<int> kinds;
+    int lineCount = -1;
+    QoCwEditorHooks hooks = CwEditorHooks();
+    hooks.voucherFlowEditor = [&](CCwDoc*, int kind, const QList<CQords>& lines, QWidget*) {
+        kinds << kind;
+        lineCount = int(lines.size());
+        return true;
+    };
+    const QoCwEditorHooks previous = SetCwEditorHooks(hooks);
+    ASSERT_TRUE(view->IsCmdAvailable(CCwpzView::CmdCashFlow));
+    ASSERT_TRUE(view->IsCmdAvailable(CCwpzView::CmdDifferences));
+    view->RunCommand(CCwpzView::CmdCashFlow);
+    EXPECT_EQ(told, QStringList{QStringLiteral("空凭证！")});
+    EXPECT_TRUE(kinds.isEmpty());
+    EXPECT_FALSE(view->IsModified());
+
+    doc->LoadRows({entry("1001", 1, 100), entry("2001", -1, 100)});
+    view->RunCommand(CCwpzView::CmdCashFlow);
+    view->RunCommand(CCwpzView::CmdDifferences);
+    EXPECT_EQ(kinds, (QList<int>{0, 1}));
+    EXPECT_EQ(lineCount, 2);
+    EXPECT_TRUE(view->IsModified());
+    SetCwEditorHooks(previous);
 }
 
 // The balance check tells a balanced voucher so and names what is out of balance otherwise.
