@@ -415,6 +415,9 @@ bool CCwpzView::RunCommand(int commandId)
     case CmdDifferences:
         OnFlowEditor(commandId == CmdCashFlow ? 0 : 1);
         return true;
+    case CmdConvert:
+        OnConvert();
+        return true;
     case CmdBudgetColour:
         OnBudgetColour();
         return true;

@@ -99,6 +99,9 @@ public:
     // 43036 and 43047: the voucher's cash-flow items (kind 0) or budget-surplus differences
     // (kind 1) in the editor their subsystem installs.
     void OnFlowEditor(int kind);
+    // 43063: budget lines turned into financial lines or back by the conversion their
+    // subsystem installs, inserted where their kind stands in the voucher.
+    void OnConvert();
     void OnBudgetColour();
     // Horizontal double entry on or off (from modes 0 and 2): the lines stay, laid out anew.
     void OnToggleDoubleEntry();

@@ -104,9 +104,8 @@ int CCwpzView::IsCommandEnabled(int commandId)
     case CmdDifferences:
         return doc->IsParallel() && CwEditorHooks().voucherFlowEditor != nullptr;
     case CmdConvert:
-        // The conversion comes with the cash-flow subsystem; until it installs it there is
-        // nothing to run.
-        return 0;
+        return hasRight(doc, 12) && editable && doc->IsParallel() && doc->Header().GetStr(CCwBill::ColFlag).toInt() == 0
+            && CwEditorHooks().convertBudgetLines != nullptr;
     case CmdInternalTransaction:
         // The confirmation of internal transactions is not built yet.
         return 0;
@@ -264,6 +263,55 @@ void CCwpzView::OnFlowEditor(int kind)
     }
     if (editor(doc, kind, lines, this))
         MarkModified();
+}
+
+void CCwpzView::OnConvert()
+{
+    CCwpzDoc* doc = VoucherDoc();
+    const auto& convert = CwEditorHooks().convertBudgetLines;
+    if (!doc || !convert || !CanEditCommand(CmdConvert))
+        return;
+    CommitCurrentCell();
+    QList<CQords> lines;
+    if (!doc->CollectVoucherLines(lines, true))
+        return;
+    QList<CQords> converted;
+    if (!convert(doc->Db(), lines, converted, this))
+        return;
+    CQodbs* db = doc->Db();
+    {
+        CQoShowErrors quiet(db, false);
+        // Figures of another module's account are not entered here.
+        for (CQords& row : converted) {
+            CCwPrj account;
+            const QString code = row.GetStr(CCwBill::ColAccount);
+            const QString unit = row.GetUnit();
+            if (code.isEmpty() || account.CheckAccount(db, QoModuleAccounting, &code, &unit) <= 0
+                || account.GetAttribute(0) == 0)
+                continue;
+            row.GetDouble(CCwBill::ColAmount) = 0;
+            row.GetStr(CCwBill::ColSummary) =
+                QStringLiteral("不能在这里录入“%1”分录").arg(account.GetAttributeName(QoModuleAccounting, 1));
+        }
+        FillLineAccountClasses(db, QoLedgerBook1, converted);
+    }
+    if (doc->EntryMode() == 2) {
+        // The double-entry rows are laid out anew: the converted lines, then the voucher's own.
+        converted.removeIf([](const CQords& row) { return row.GetStr(CCwBill::ColAccount).isEmpty(); });
+        converted += lines;
+        SetCurrentCell(0, 0, 0, QStringLiteral("TEXT"));
+        doc->Rows().clear();
+        doc->RowFlags().clear();
+    } else {
+        if (!doc->IsRowBlank(doc->RowCount() - 1))
+            doc->InsertRows(1);
+        // The converted kind goes first or after the voucher's lines, as the lines are ordered.
+        const int budgetFirst = GetAccountingParameterInt(QoModuleAccounting, QoParamBudgetLinesFirst, db) ? 1 : 0;
+        const int kind = !converted.isEmpty() && converted.first().GetLong(CCwBill::ColClass) >= 7 ? 1 : 0;
+        LoadLayout();
+        SetCurrentCell(kind == budgetFirst ? 0 : doc->RowCount() - 1, 0, 0, QStringLiteral("TEXT"));
+    }
+    InsertGeneratedLines(converted);
 }
 
 void CCwpzView::OnBudgetColour()

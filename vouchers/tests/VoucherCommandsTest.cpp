@@ -344,6 +344,59 @@ TEST_P(VoucherCommandsTest, FlowEditorsOpenOverTheLinesOnceInstalled)
     SetCwEditorHooks(previous);
 }
 
+// The conversion of budget and financial lines inserts the converted lines where their kind
+// stands: financial lines first on top, after the voucher's lines when budget lines come first.
+// A converted line on another module's account arrives without its amount and says why. The
+// command waits for its subsystem, and a carry-forward voucher is not converted.
+TEST_P(VoucherCommandsTest, ConversionInsertsTheLinesWhereTheirKindStands)
+{
+    CQoPrj other(QStringLiteral("1003"), QString(), QStringLiteral("科目1003"), 1, 0, QString(), QString());
+    other.SetAttribute(0, 1);
+    ASSERT_EQ(CQordsSql::Insert(other, &db, QoAccountLedger), 1) << error().toStdString();
+    QoCwEditorHooks hooks = CwEditorHooks();
+    hooks.convertBudgetLines = [&](CQodbs*, const QList<CQords>& lines, QList<CQords>& converted, QWidget*) {
+        EXPECT_EQ(lines.size(), 2);
+        converted = {entry("1001", 1, 80), entry("1003", -1, 80)};
+        return true;
+    };
+    struct Case {
+        int budgetFirst;
+        QStringList accounts;
+    };
+    const Case cases[] = {
+        {0, {"1001", "1003", "8001", "8101"}},
+        {1, {"8001", "8101", "1001", "1003"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.budgetFirst);
+        parameter(QoParamBudgetLinesFirst, c.budgetFirst);
+        auto doc = newVoucher();
+        doc->LoadRows({entry("8001", 1, 80), entry("8101", -1, 80)});
+        auto view = bodyView(doc.get());
+        EXPECT_FALSE(view->IsCmdAvailable(CCwpzView::CmdConvert));
+        const QoCwEditorHooks previous = SetCwEditorHooks(hooks);
+        ASSERT_TRUE(view->IsCmdAvailable(CCwpzView::CmdConvert));
+        view->RunCommand(CCwpzView::CmdConvert);
+        SetCwEditorHooks(previous);
+        QStringList accounts;
+        for (int r = 0; r < doc->RowCount(); ++r)
+            if (!doc->Cell(r, CCwDoc::KindAccount, 0).isEmpty())
+                accounts << doc->Cell(r, CCwDoc::KindAccount, 0).left(4);
+        EXPECT_EQ(accounts, c.accounts);
+        const int locked = int(accounts.indexOf(QStringLiteral("1003")));
+        ASSERT_GE(locked, 0);
+        EXPECT_EQ(doc->Cell(locked, CCwDoc::KindCredit, 0), QString());
+        EXPECT_TRUE(doc->Cell(locked, CCwDoc::KindSummary, 0).startsWith(QStringLiteral("不能在这里录入“")))
+            << doc->Cell(locked, CCwDoc::KindSummary, 0).toStdString();
+        EXPECT_EQ(doc->Cell(int(accounts.indexOf(QStringLiteral("1001"))), CCwDoc::KindDebit, 0), QStringLiteral("80"));
+
+        doc->Header().GetStr(CCwBill::ColFlag) = QStringLiteral("1");
+        SetCwEditorHooks(hooks);
+        EXPECT_FALSE(view->IsCmdAvailable(CCwpzView::CmdConvert));
+        SetCwEditorHooks(previous);
+    }
+}
+
 // The balance check tells a balanced voucher so and names what is out of balance otherwise.
 TEST_P(VoucherCommandsTest, BalanceCheck)
 {
