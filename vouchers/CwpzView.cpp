@@ -537,6 +537,7 @@ void InstallVouchers()
     RegisterAcceleratorTable(CCwpzChild::kResourceId,
                              {{QKeySequence(Qt::Key_F11), CCwpzView::CmdReview},
                               {QKeySequence(Qt::CTRL | Qt::Key_F2), CCwpzView::CmdLargestNumber},
+                              {QKeySequence(Qt::CTRL | Qt::Key_F5), CCwpzView::CmdConvert},
                               {QKeySequence(Qt::CTRL | Qt::Key_PageUp), CCwpzView::CmdPrevious},
                               {QKeySequence(Qt::CTRL | Qt::Key_PageDown), CCwpzView::CmdNext},
                               {QKeySequence(Qt::CTRL | Qt::Key_P), QoCmd::Print},
