@@ -178,8 +178,9 @@ QString CQosetCompareDlg::nodeText(const CQords& row, const QString& parentCode)
     if (matched == code) {
         text += QStringLiteral("＝");
     } else if (!matched.isEmpty()) {
+        // A user code at another position is shown whole.
         text += QStringLiteral("←");
-        if (m_record.UsesHierarchy(m_tab) || matched.startsWith(row.GetParent()))
+        if (matched.startsWith(parentCode))
             text += matched.mid(parentCode.size());
         else
             text += u'/' + matched;

@@ -66,8 +66,15 @@ public:
         ++asked;
         return master;
     }
+    int OfferBackupBeforeChange(const QString& operation) override
+    {
+        backups << operation;
+        return backupAnswer;
+    }
     QString master;
     int asked = 0;
+    QStringList backups;
+    int backupAnswer = 1;
 };
 
 // The user's data file (db) with the table, and beside it a template data file (tdb, written
