@@ -196,6 +196,12 @@ bool StoreAccessSettings(CQodbs* db, const CQoMonitorSetting& monitor, int acces
     return trans.Commit();
 }
 
+QString ResolveSetFolder(CQodbs* db, const QString& folder)
+{
+    // Taken from the data file's folder, whether the folder exists yet or not.
+    return QDir::cleanPath(QDir(ownFolder(db)).absoluteFilePath(QDir::fromNativeSeparators(folder.trimmed())));
+}
+
 void MasterDataFileName(QString& out, CQodbs* db)
 {
     out.clear();
@@ -205,7 +211,7 @@ void MasterDataFileName(QString& out, CQodbs* db)
     if (folder.isEmpty())
         return;
     if (db->IsLocalDataFile())
-        BuildDataFileName(out, 0, GetFullPathFrom(folder, ownFolder(db)));
+        BuildDataFileName(out, 0, ResolveSetFolder(db, folder));
     else
         BuildDataFileName(out, 1, folder);
 }

@@ -52,6 +52,9 @@ bool SetAuthorizedSets(CQodbs* db, int mode, const QStringList& folders, const Q
 bool StoreAccessSettings(CQodbs* db, const CQoMonitorSetting& monitor, int accessMode, const QStringList& folders,
                          const QStringList& types);
 
+// The full path of a local set's folder as stored (relative to the folder of the data file).
+QString ResolveSetFolder(CQodbs* db, const QString& folder);
+
 // The master set's data file of the open year: a file in the master folder (taken from the
 // folder of the connection's data file) or the master account's database; "" without one.
 void MasterDataFileName(QString& out, CQodbs* db);
