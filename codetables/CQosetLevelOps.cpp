@@ -1,8 +1,8 @@
 #include "codetables/CQodw.h"
 #include "codetables/CQoset.h"
-#include "codetables/TemplateDataFile.h"
 #include "codetables/CQosetSql.h"
 #include "codetables/QosetServices.h"
+#include "codetables/TemplateDataFile.h"
 
 #include "controls/dialogs/CheckListDlg.h"
 #include "foundation/database/QoListServices.h"
