@@ -10,6 +10,8 @@
 
 #include <QSet>
 
+#include <algorithm>
+
 namespace {
 
 // The parameter group of the mapping tables in the template data file.
@@ -260,8 +262,6 @@ int applyTemplateCorrection(const CQoset& self, CQodbs* db, int nTab, const QLis
         CQoset t(row);
         if (!t.Text1().isEmpty() || inserted.contains(t.GetCode()))
             continue;
-        t.Text1().clear();
-        t.Text3().clear();
         if (!t.InsertQuiet(db, nTab))
             return refuseWith(db, QStringLiteral("不能增加模板科目“") + correctionKeyText(t) + QStringLiteral("”："));
     }

@@ -74,13 +74,14 @@ TEST_P(TemplateCorrectionTest, MatchingByPositionNameAndMapping)
 
 // The correction makes the table the template's, row for row; matched rows move with their
 // references, the user's children of a template leaf stay, unmatched rows go, missing
-// template rows come, and the log names the template.
+// template rows come, and the log names the template. A row moved under a template parent the
+// user lacks (his 5001 goes, being another) brings that parent once.
 TEST_P(TemplateCorrectionTest, CorrectionMakesTheTableTheTemplates)
 {
     putTemplate({"1001 - 现金", "1002 - 银行", "100201 1002 工行", "100202 1002 农行", "2001 - 借款",
                  "5001 - 新组", "500101 5001 零用"});
     putUser({"1001 - 现金", "100101 1001 库存", "1002 - 银行", "100201 1002 工商银行", "100205 1002 农行",
-             "3001 - 旧组", "300101 3001 备用金", "4001 - 无用"});
+             "3001 - 旧组", "300101 3001 备用金", "4001 - 无用", "5001 - 旧五"});
     bookOn(1, "100205");
     bookOn(2, "300101");
     bookOn(3, "100101");
