@@ -1,4 +1,5 @@
 #include "vouchers/AutCerDlg.h"
+#include "vouchers/CwpzView.h"
 
 #include "accounts/AccountLookup.h"
 #include "accounts/AccountingParameters.h"
@@ -19,6 +20,7 @@
 #include "foundation/database/RecordSql.h"
 #include "foundation/database/SqlConditions.h"
 #include "foundation/util/AppRegPath.h"
+#include "foundation/util/NumberText.h"
 #include "foundation/util/MessageSink.h"
 #include "foundation/util/QoRegKey.h"
 #include "vouchers/AutGenerate.h"
@@ -770,13 +772,19 @@ int CAutCerDirDlg::CheckAndAccept()
 }
 
 bool CAutCerDirDlg::RunFillMode(CQodbs* db, const QString& unit, const QString& date, QList<CQords>& lines,
-                                QWidget* parent)
+                                QWidget* parent, int* flag)
 {
     CAutCerDirDlg dlg(unit, db, true, parent);
     dlg.SetVoucherDate(date);
     if (dlg.exec() != QDialog::Accepted)
         return false;
     lines = dlg.GeneratedLines();
+    if (flag) {
+        CAutDir chosen;
+        *flag = CQordsSql::Select(chosen, db, 0, QStringLiteral("Where DN=") + QuoteText(dlg.CurrentCode())) == 1
+            ? StrToInt(chosen.GetStr(CAutDir::ColFlag))
+            : 0;
+    }
     return true;
 }
 
@@ -797,6 +805,17 @@ QString CAutCerDirDlg::RunSaveAsTemplate(CQodbs* db, const QList<CQords>& vouche
 
 void InstallTemplateDialog()
 {
+    // The voucher window's "分录模板..." and "保存为分录模板..."; saving already shows the new
+    // template in the dialog.
+    QoVoucherTemplateHooks hooks;
+    hooks.fill = [](CQodbs* db, const QString& unit, const QString& date, const QString&, QList<CQords>& lines,
+                    int& flag) {
+        return CAutCerDirDlg::RunFillMode(db, unit, date, lines, QApplication::activeWindow(), &flag);
+    };
+    hooks.saveAs = [](CQodbs* db, const QList<CQords>& lines) {
+        return CAutCerDirDlg::RunSaveAsTemplate(db, lines, QApplication::activeWindow());
+    };
+    SetVoucherTemplateHooks(std::move(hooks));
     SetAccountingCommandRunner(33, [](CQodbs* db, int) {
         CAutCerDirDlg dlg(QString(), db, false, QApplication::activeWindow());
         dlg.exec();

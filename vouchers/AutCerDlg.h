@@ -155,8 +155,9 @@ public:
     // The voucher window's entry: the template dialog in fill mode for the voucher's unit and
     // date (yyyymmdd); true with the chosen template's lines (ledger lines of book 1, amounts
     // computed for formula templates, zero for fixed ones) when the operator chose one.
+    // flag, when given, receives the template's carry-forward flag.
     static bool RunFillMode(CQodbs* db, const QString& unit, const QString& date, QList<CQords>& lines,
-                            QWidget* parent = nullptr);
+                            QWidget* parent = nullptr, int* flag = nullptr);
 
     // The voucher window's "save as template": the header dialog of a new fixed template that
     // stores the voucher's lines with it, then the template dialog showing it. The new
