@@ -29,16 +29,27 @@ int CQosetClass::UpdateReferences(int nTab, const QString& targetUnit, CQodbs* t
         return 0;
     CQoset record(*this);
     record.InitSchema();
+    const QString table = record.GetTableName(nTab);
+    // A table the source data file lacks has nothing to carry (the external units' table is
+    // listed by the modules but made only where it is used).
+    const int present = source->TableOrColumnExists(table);
+    if (present < 0) {
+        target->SetErrorText(source->GetLastError());
+        return 0;
+    }
+    if ((present & 1) == 0)
+        return 1;
     QList<CQords> sourceRows;
     if (record.FindByUnitCode(source, nTab, sourceUnit, QString(), 1, &sourceRows) < 0) {
         target->SetErrorText(source->GetLastError());
         target->SetErrorField(source->GetErrorField());
         return 0;
     }
+    if (sourceRows.isEmpty())
+        return 1;
     QList<CQords> targetRows;
     if (record.FindByUnitCode(target, nTab, targetUnit, QString(), 1, &targetRows) < 0)
         return 0;
-    const QString table = record.GetTableName(nTab);
     const QString codeField = record.GetFieldNameByKind(QoKindCode);
     const int targetSize = target->CountRecords(table, QString(), QString());
     if (targetSize < 0)

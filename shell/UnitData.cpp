@@ -211,6 +211,11 @@ bool OpenImportSource(CQodbs& source, const QString& file)
 bool ImportUnitDataFrom(const CQodw& target, CQodbs* db, const CQoUnitImportSource& from)
 {
     const QString targetCode = target.GetCode();
+    // The target's data and units are replaced: an empty code would replace every unit's.
+    if (targetCode.isEmpty()) {
+        QoShowMessage(QStringLiteral("没有选择内部核算单位"), QoMsgKind::Error);
+        return false;
+    }
     if (!CheckUnitAccess(targetCode, true))
         return false;
     CQodbs source;
@@ -239,16 +244,13 @@ bool ImportUnitDataFrom(const CQodw& target, CQodbs* db, const CQoUnitImportSour
         file.GetStr(CQodw::ColManager) = identityValue(&source, QStringLiteral("KJ"));
         units.prepend(file);
     }
-    QString parent;
-    if (!targetCode.isEmpty()) {
-        CQodw existing;
-        if (existing.LoadByCode(db, targetCode) <= 0) {
-            existing.Refuse(db, 0, QStringLiteral("单位“%1”不存在！").arg(targetCode));
-            db->ShowLastError();
-            return false;
-        }
-        parent = existing.GetParent();
+    CQodw existing;
+    if (existing.LoadByCode(db, targetCode) <= 0) {
+        existing.Refuse(db, 0, QStringLiteral("单位“%1”不存在！").arg(targetCode));
+        db->ShowLastError();
+        return false;
     }
+    const QString parent = existing.GetParent();
     CQodw used(target);
     const int inUse = used.IsCodeInUse(db, 0);
     if (inUse < 0) {

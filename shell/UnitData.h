@@ -44,8 +44,9 @@ struct CQoUnitImportSource {
 // be opened or is no data file of this system (it lacks SysTab or SysCsTab).
 bool OpenImportSource(CQodbs& source, const QString& file);
 
-// Imports the source's unit, and every unit under it, into the target unit: the target's data
-// and units under it are replaced (after the operator agreed when it has data), the source's
-// units come in under the target's code and every chosen module carries the leaves' rows. One
-// transaction. True when imported; on false the reason was shown.
+// Imports the source's unit, and every unit under it, into the target unit (an existing unit,
+// never the whole data file): the target's data and units under it are replaced (after the
+// operator agreed when it has data), the source's units come in under the target's code and
+// every chosen module carries the leaves' rows. One transaction. True when imported; on false
+// the reason was shown.
 bool ImportUnitDataFrom(const CQodw& target, CQodbs* db, const CQoUnitImportSource& from);

@@ -331,7 +331,9 @@ int CQoDwExportDlg::CheckAndAccept()
         if (found == 0)
             return refuse(QStringLiteral("单位“%1”不存在！").arg(m_unitCode));
     }
-    {
+    // Without a unit every leaf of the data file is looked at; each is passed over when it
+    // has no data.
+    if (!m_unitCode.isEmpty()) {
         CQoShowErrors quiet(db, false);
         if (unit.IsCodeInUse(db, 0) != 1)
             return refuse(QStringLiteral("%1\n没有数据！").arg(unit.ExpandKeyTemplate(QStringLiteral("KNO(NA)"))));

@@ -123,4 +123,22 @@ TEST_P(UnitMergeTest, AnEmptyTargetKeepsPublicRowsPublic)
     EXPECT_EQ(rows(), (QStringList{"/01//资产", "02/0101/01/现金"}));
 }
 
+// Nothing to carry is no failure: a source without rows of the unit, or without the table;
+// a target without the table cannot take rows.
+TEST_P(UnitMergeTest, ATableWithoutSourceRowsCarriesNothing)
+{
+    put("", "01", "", "资产");
+    putSource("06", "02", "", "别的单位");
+    EXPECT_TRUE(merge()) << db.GetLastError().toStdString();
+    EXPECT_EQ(rows(), QStringList{"/01//资产"});
+    ASSERT_TRUE(source.Execute("Drop Table TestCode"));
+    EXPECT_TRUE(merge()) << db.GetLastError().toStdString();
+    EXPECT_EQ(rows(), QStringList{"/01//资产"});
+
+    ASSERT_TRUE(source.CreateTable(TestCode().BuildTableDef(0)));
+    putSource("05", "02", "", "负债");
+    ASSERT_TRUE(db.Execute("Drop Table TestCode"));
+    EXPECT_FALSE(merge());
+}
+
 QOLT_ENGINE_SUITE(UnitMergeTest);

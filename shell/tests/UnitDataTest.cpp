@@ -318,6 +318,12 @@ TEST_P(UnitDataTest, AFailedImportChangesNothing)
         putBook("05", 9, &source);
     }
     const QStringList before = units(&db) + books(&db);
+    // Every unit's data would be replaced without a target unit.
+    CQodw none;
+    none.InitSchema();
+    EXPECT_FALSE(ImportUnitDataFrom(none, &db, {name, QString(), QStringLiteral("05")}));
+    EXPECT_EQ(shown.last(), QStringLiteral("没有选择内部核算单位"));
+    EXPECT_EQ(units(&db) + books(&db), before);
     answer = QoAnswerNo;
     EXPECT_FALSE(ImportUnitDataFrom(unit("02"), &db, {name, QString(), QStringLiteral("05")}));
     EXPECT_EQ(units(&db) + books(&db), before);
@@ -464,6 +470,16 @@ TEST_P(UnitDataTest, TheImportDialogRefusesSourcesThatDoNotMatch)
     EXPECT_EQ(saved, QStringLiteral("0;1;3"));
 }
 
+// The export dialog with the leaves' export run in place of the progress dialog.
+class ScriptedExportDlg : public CQoDwExportDlg {
+public:
+    using CQoDwExportDlg::CQoDwExportDlg;
+    QStringList runs;
+
+protected:
+    void RunLeafExport(const QString& folder) override { runs << folder; }
+};
+
 // The export dialog never writes into the open data file's folder nor deletes a folder that
 // holds it; every leaf under a unit that has data gets a folder of its own.
 TEST_P(UnitDataTest, TheExportDialogKeepsTheOpenDataFileAndExportsLeaves)
@@ -491,12 +507,19 @@ TEST_P(UnitDataTest, TheExportDialogKeepsTheOpenDataFileAndExportsLeaves)
         EXPECT_EQ(other.GetLastError(), QStringLiteral("源、目标数据文件相同！"));
         EXPECT_TRUE(QFileInfo::exists(deep + QStringLiteral("/账套.vqd")));
     }
-    CQoDwExportDlg single(&db);
-    single.show();
-    single.FolderEdit()->setText(dir.filePath(QStringLiteral("出")));
-    single.SingleButton()->setChecked(true);
-    EXPECT_EQ(single.CheckAndAccept(), 0);
+    ScriptedExportDlg whole(&db);
+    whole.show();
+    whole.FolderEdit()->setText(dir.filePath(QStringLiteral("出")));
+    whole.SingleButton()->setChecked(true);
+    EXPECT_EQ(whole.CheckAndAccept(), 0);
     EXPECT_EQ(db.GetLastError(), QStringLiteral("没有选择内部核算单位"));
+    // Without a unit the leaves of the whole data file are exported.
+    whole.LeavesButton()->setChecked(true);
+    EXPECT_EQ(whole.CheckAndAccept(), 1);
+    EXPECT_EQ(whole.runs, QStringList{dir.filePath(QStringLiteral("出"))});
+    QString mode;
+    CQoRegKey().ReadString(QoRegRoot::CurrentUser, GetAppRegPath(), "QODW_Export_All", mode);
+    EXPECT_EQ(mode, QStringLiteral("1"));
 
     const QString folder = dir.filePath(QStringLiteral("叶"));
     EXPECT_EQ(CQoDwExportDlg::ExportLeafUnits(&db, QStringLiteral("01"), folder), 2);
