@@ -30,15 +30,21 @@ int CQosetClass::UpdateReferences(int nTab, const QString& targetUnit, CQodbs* t
     CQoset record(*this);
     record.InitSchema();
     const QString table = record.GetTableName(nTab);
-    // A table the source data file lacks has nothing to carry (the external units' table is
-    // listed by the modules but made only where it is used).
-    const int present = source->TableOrColumnExists(table);
-    if (present < 0) {
+    // A table neither data file has is one they do not keep (the external units' table is
+    // listed by the modules but made only where it is used): nothing to carry. A table only
+    // the source lacks cannot be read, which fails below.
+    const int inSource = source->TableOrColumnExists(table);
+    if (inSource < 0) {
         target->SetErrorText(source->GetLastError());
         return 0;
     }
-    if ((present & 1) == 0)
-        return 1;
+    if ((inSource & 1) == 0) {
+        const int inTarget = target->TableOrColumnExists(table);
+        if (inTarget < 0)
+            return 0;
+        if ((inTarget & 1) == 0)
+            return 1;
+    }
     QList<CQords> sourceRows;
     if (record.FindByUnitCode(source, nTab, sourceUnit, QString(), 1, &sourceRows) < 0) {
         target->SetErrorText(source->GetLastError());
@@ -91,7 +97,7 @@ int CQosetClass::UpdateReferences(int nTab, const QString& targetUnit, CQodbs* t
         }
         const CQoset* parentRow = nullptr;
         CQoset parentCopy(*this);
-        bool present = false;
+        bool inTarget = false;
         for (const CQords& t : std::as_const(targetRows)) {
             const QString other = t.GetCode();
             if (perUnit && t.GetParent() == row.GetParent() && t.GetUnit().isEmpty())
@@ -103,11 +109,11 @@ int CQosetClass::UpdateReferences(int nTab, const QString& targetUnit, CQodbs* t
             if (other == code) {
                 if (!acceptedBy(row, parentRow, CQoset(t), prefix))
                     return 0;
-                present = true;
+                inTarget = true;
                 break;
             }
         }
-        if (present)
+        if (inTarget)
             continue;
         QString first;
         if (!firstCodeBelow(target, table, codeField, row.GetParent(), first))

@@ -306,6 +306,7 @@ int CQoDwExportDlg::CheckAndAccept()
     if (!open.isEmpty()
         && QFileInfo(open).absolutePath().compare(QFileInfo(folder).absoluteFilePath(), Qt::CaseInsensitive) == 0)
         return refuse(QStringLiteral("源、目标数据文件相同！"));
+    bool replaceFolder = false;
     if (info.isDir()) {
         const int answer = QoAskQuestion(QStringLiteral("%1\n已存在，要删除它吗？").arg(folder)
                                              + QStringLiteral("\n选“是”：删除目标文件夹后再导出")
@@ -313,33 +314,35 @@ int CQoDwExportDlg::CheckAndAccept()
                                          QoMsgYesNoCancel);
         if (answer != QoAnswerYes && answer != QoAnswerNo)
             return 0;
-        if (answer == QoAnswerYes) {
-            if (!open.isEmpty() && isInside(open, folder))
-                return refuse(QStringLiteral("源、目标数据文件相同！"));
-            if (!DeleteFolderTree(folder))
-                return refuse(QStringLiteral("“%1”删除失败！").arg(folder));
-        }
+        replaceFolder = answer == QoAnswerYes;
+        if (replaceFolder && !open.isEmpty() && isInside(open, folder))
+            return refuse(QStringLiteral("源、目标数据文件相同！"));
     }
     if (m_unitCode.isEmpty() && !leaves)
         return refuse(QStringLiteral("没有选择内部核算单位"));
     CQodw unit;
     unit.InitSchema();
+    // Without a unit every leaf of the data file is looked at; each is passed over when it
+    // has no data.
     if (!m_unitCode.isEmpty()) {
         const int found = unit.LoadByCode(db, m_unitCode);
         if (found < 0)
             return 0;
         if (found == 0)
             return refuse(QStringLiteral("单位“%1”不存在！").arg(m_unitCode));
-    }
-    // Without a unit every leaf of the data file is looked at; each is passed over when it
-    // has no data.
-    if (!m_unitCode.isEmpty()) {
-        CQoShowErrors quiet(db, false);
-        if (unit.IsCodeInUse(db, 0) != 1)
+        int inUse = 0;
+        {
+            CQoShowErrors quiet(db, false);
+            inUse = unit.IsCodeInUse(db, 0);
+        }
+        if (inUse != 1)
             return refuse(QStringLiteral("%1\n没有数据！").arg(unit.ExpandKeyTemplate(QStringLiteral("KNO(NA)"))));
     }
     if (!CheckUnitAccess(m_unitCode, true))
         return 0;
+    // The old folder goes (to the trash) only once the export is sure to run.
+    if (replaceFolder && !DeleteFolderTree(folder))
+        return refuse(QStringLiteral("“%1”删除失败！").arg(folder));
     writeSetting(QStringLiteral("QODW_Export"), folder);
     writeSetting(QStringLiteral("QODW_Export_All"), leaves ? QStringLiteral("1") : QStringLiteral("0"));
     if (leaves) {

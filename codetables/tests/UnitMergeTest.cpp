@@ -123,22 +123,24 @@ TEST_P(UnitMergeTest, AnEmptyTargetKeepsPublicRowsPublic)
     EXPECT_EQ(rows(), (QStringList{"/01//资产", "02/0101/01/现金"}));
 }
 
-// Nothing to carry is no failure: a source without rows of the unit, or without the table;
-// a target without the table cannot take rows.
-TEST_P(UnitMergeTest, ATableWithoutSourceRowsCarriesNothing)
+// Nothing to carry is no failure: a source without rows of the unit, or a table neither data
+// file keeps. A table only one side has cannot be carried.
+TEST_P(UnitMergeTest, OnlyATableWithNothingToCarryPassesWithoutRows)
 {
     put("", "01", "", "资产");
     putSource("06", "02", "", "别的单位");
     EXPECT_TRUE(merge()) << db.GetLastError().toStdString();
     EXPECT_EQ(rows(), QStringList{"/01//资产"});
     ASSERT_TRUE(source.Execute("Drop Table TestCode"));
-    EXPECT_TRUE(merge()) << db.GetLastError().toStdString();
+    EXPECT_FALSE(merge()) << "the source's table cannot be read";
     EXPECT_EQ(rows(), QStringList{"/01//资产"});
 
     ASSERT_TRUE(source.CreateTable(TestCode().BuildTableDef(0)));
     putSource("05", "02", "", "负债");
     ASSERT_TRUE(db.Execute("Drop Table TestCode"));
-    EXPECT_FALSE(merge());
+    EXPECT_FALSE(merge()) << "the target cannot take rows";
+    ASSERT_TRUE(source.Execute("Drop Table TestCode"));
+    EXPECT_TRUE(merge()) << db.GetLastError().toStdString();
 }
 
 QOLT_ENGINE_SUITE(UnitMergeTest);

@@ -507,6 +507,19 @@ TEST_P(UnitDataTest, TheExportDialogKeepsTheOpenDataFileAndExportsLeaves)
         EXPECT_EQ(other.GetLastError(), QStringLiteral("源、目标数据文件相同！"));
         EXPECT_TRUE(QFileInfo::exists(deep + QStringLiteral("/账套.vqd")));
     }
+    // An existing folder goes only once the export is sure to run: not for a unit without data.
+    const QString kept = dir.filePath(QStringLiteral("旧"));
+    ASSERT_TRUE(QDir().mkpath(kept + QStringLiteral("/留")));
+    CQoDwExportDlg empty(&db);
+    empty.m_unitCode = QStringLiteral("0103");
+    empty.show();
+    empty.FolderEdit()->setText(kept);
+    empty.SingleButton()->setChecked(true);
+    answer = QoAnswerYes;
+    EXPECT_EQ(empty.CheckAndAccept(), 0);
+    EXPECT_EQ(db.GetLastError(), QStringLiteral("0103(空处)\n没有数据！"));
+    EXPECT_TRUE(QFileInfo::exists(kept + QStringLiteral("/留")));
+
     ScriptedExportDlg whole(&db);
     whole.show();
     whole.FolderEdit()->setText(dir.filePath(QStringLiteral("出")));
