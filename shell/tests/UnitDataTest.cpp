@@ -4,6 +4,7 @@
 #include "foundation/util/AppRegPath.h"
 #include "foundation/util/QoRegKey.h"
 #include "foundation/database/QoCurrentDb.h"
+#include "foundation/database/QoTransaction.h"
 #include "foundation/database/RecordSql.h"
 #include "foundation/database/RecordTransfer.h"
 #include "foundation/database/SqlConditions.h"
@@ -373,6 +374,29 @@ TEST_P(UnitDataTest, ClearingAListIsAllOrNothing)
     EXPECT_FALSE(ClearUnitData(single, &db));
     EXPECT_TRUE(asked.isEmpty());
     EXPECT_EQ(shown.last(), QStringLiteral("(0102)分部，此单位没有数据"));
+}
+
+// An operator code the target has is taken whatever its name; the others come in.
+TEST_P(UnitDataTest, OperatorsPresentInBothFilesAreTakenAsTheyAre)
+{
+    const QString name = dir.filePath(QStringLiteral("源.vqd"));
+    CQodbs source(QoDbLocal);
+    ASSERT_TRUE(source.CreateDatabase(name, CQoConnInfo(QoDbLocal)));
+    ASSERT_EQ(app->CheckTables(&source), 1) << source.GetLastError().toStdString();
+    COpr same;
+    same.SetCode(QStringLiteral("101"));
+    same.SetName(QStringLiteral("另一个名字"));
+    COpr other;
+    other.SetCode(QStringLiteral("102"));
+    other.SetName(QStringLiteral("会计"));
+    QList<CQords> operators{same, other};
+    ASSERT_TRUE(COpr::InsertRecords(&source, operators)) << source.GetLastError().toStdString();
+    CQoTransaction trans(&db);
+    ASSERT_TRUE(UpdateReferences(COpr(), 0, QStringLiteral("02"), &db, QStringLiteral("05"), &source))
+        << db.GetLastError().toStdString();
+    ASSERT_TRUE(trans.Commit());
+    EXPECT_EQ(rowsOf(&db, "Select rtrim(OPNO)\a+\b'/'\a+\bNA From Opr Order By OPNO"),
+              (QStringList{"101/管理员", "102/会计"}));
 }
 
 // The import dialog with the operator's choice of a source unit scripted.
