@@ -1,63 +1,9 @@
-#include "books/analysis/CwBalDoc.h"
+#include "TestBalDoc.h"
 #include "ledger/tests/VoucherFixture.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-class TestBalDoc : public CCwBalDoc {
-public:
-    TestBalDoc(CQodbs* db, int kind, bool direction, const QString& allowed = QString(), int amountKind = 0)
-    {
-        SetDb(db);
-        SetModuleNumber(1);
-        SetDocKey(106);
-        CQoOpenRequest request;
-        request.key = 106;
-        request.flag = 106;
-        request.number = kind;
-        SetRequest(request);
-        QStringList& c = Conditions();
-        c = QStringList(kConditionCount, QString());
-        c[2] = QStringLiteral("202303");
-        c[43] = QStringLiteral("15");
-        c[81] = direction ? QStringLiteral("1") : QStringLiteral("0");
-        c[6] = QStringLiteral("1");
-        c[24] = allowed;
-        c[80] = QString::number(amountKind);
-    }
-    void load()
-    {
-        InitDefaults();
-        BeforeLoad();
-        LoadData();
-        FillBody(1);
-    }
-    // The shown cells of the row by column caption.
-    QString cell(int row, const QString& caption) const
-    {
-        for (int p = 0; p < ShownCount(); ++p)
-            if (Template().columns.at(ColumnMap().at(p)).GetName() == caption)
-                return Rows().at(row).value(p);
-        return QStringLiteral("<no column>");
-    }
-    QString total(const QString& caption)
-    {
-        QStringList totals;
-        BuildTotalsRow(0, -1, totals);
-        for (int p = 0; p < ShownCount(); ++p)
-            if (Template().columns.at(ColumnMap().at(p)).GetName() == caption)
-                return totals.value(p);
-        return QStringLiteral("<no column>");
-    }
-    QStringList codes() const
-    {
-        QStringList out;
-        for (const QStringList& r : Rows())
-            out << r.value(ShownCount() + 0);
-        return out;
-    }
-};
 
 class CwBalDocTest : public VoucherTest {
 protected:
