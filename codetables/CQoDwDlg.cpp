@@ -241,8 +241,35 @@ int CQoDwModifyDlg::CheckAndAccept()
 namespace {
 constexpr int kBatchSettings = 43221;
 // The unit data commands: export, import and clearing.
+constexpr int kExportUnit = 43165;
+constexpr int kImportUnit = 43166;
 bool isUnitDataCommand(int id) { return id >= 43165 && id <= 43167; }
+
+QoUnitDataCommand& unitDataCommand()
+{
+    static QoUnitDataCommand command;
+    return command;
+}
+
+// Export and import take one unit, clearing any number of them; the external units have no
+// data of their own.
+int unitDataAllowed(int commandId, int nTab, int selected)
+{
+    if (!unitDataCommand() || nTab != 0)
+        return 0;
+    return (commandId == 43167 ? selected >= 1 : selected == 1) ? 1 : 0;
+}
+
+// Runs the command on the codes; the year must be open for anything but the export.
+bool runUnitData(int commandId, CQodbs* db, const QString& codes, QWidget* parent)
+{
+    if (commandId != kExportUnit && !CheckYearOpen())
+        return false;
+    return unitDataCommand()(commandId, db, codes, parent);
+}
 } // namespace
+
+void SetUnitDataCommand(QoUnitDataCommand command) { unitDataCommand() = std::move(command); }
 
 CQoDwList::CQoDwList(QWidget* parent)
     : CQosetList(parent)
@@ -252,7 +279,7 @@ CQoDwList::CQoDwList(QWidget* parent)
 int CQoDwList::IsCmdAllowed(int commandId)
 {
     if (isUnitDataCommand(commandId))
-        return 0;
+        return unitDataAllowed(commandId, TableType(), int(selectedItems().size()));
     if (commandId != kBatchSettings)
         return CQosetList::IsCmdAllowed(commandId);
     if (TableType() != 0 || selectedItems().isEmpty())
@@ -266,8 +293,18 @@ bool CQoDwList::RunCommand(int commandId)
         OnBatchSettings();
         return true;
     }
-    if (isUnitDataCommand(commandId))
+    if (isUnitDataCommand(commandId)) {
+        if (!IsCmdAllowed(commandId) || StoreSelection() <= 0)
+            return true;
+        const QString codes = Record().GetCode();
+        if (runUnitData(commandId, Db(), codes, this) && commandId == kImportUnit) {
+            Reload();
+            Record().SetCode(codes);
+            RestoreSelection();
+        }
+        setFocus();
         return true;
+    }
     return CQosetList::RunCommand(commandId);
 }
 
@@ -308,7 +345,24 @@ CQoDwTree::CQoDwTree(QWidget* parent)
 
 int CQoDwTree::IsCmdAllowed(int commandId)
 {
-    return isUnitDataCommand(commandId) ? 0 : CQosetTree::IsCmdAllowed(commandId);
+    if (!isUnitDataCommand(commandId))
+        return CQosetTree::IsCmdAllowed(commandId);
+    const QTreeWidgetItem* item = currentItem();
+    return unitDataAllowed(commandId, TableType(), item && !NodeCode(item).isEmpty() ? 1 : 0);
+}
+
+bool CQoDwTree::RunCommand(int commandId)
+{
+    if (!isUnitDataCommand(commandId))
+        return CQosetTree::RunCommand(commandId);
+    if (!IsCmdAllowed(commandId) || !StoreSelection())
+        return true;
+    if (runUnitData(commandId, Db(), Record().GetCode(), this) && commandId == kImportUnit) {
+        Reload();
+        SelectRecordCode();
+    }
+    setFocus();
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------------

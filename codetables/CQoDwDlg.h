@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "codetables/CQodw.h"
 #include "codetables/CQosetDlg.h"
 #include "codetables/CQosetList.h"
@@ -76,14 +78,22 @@ protected:
     virtual int RunBatchDialog(CDwExtHZDlg& dlg);
 };
 
-// The tree of the units dialog. Its own commands are the unit data commands, which come with
-// the unit data exchange; until then it offers the code-table commands only.
+// The tree of the units dialog: the code-table commands and the unit data commands on the
+// selected node's unit.
 class CQoDwTree : public CQosetTree {
     Q_OBJECT
 public:
     explicit CQoDwTree(QWidget* parent = nullptr);
     int IsCmdAllowed(int commandId) override;
+    bool RunCommand(int commandId) override;
 };
+
+// The unit data commands of the units list and tree: 43165 export and 43166 import (exactly
+// one unit selected), 43167 clear (at least one), run on the selected codes joined by ";".
+// True when the units' data changed. The application installs them; until then the commands
+// are unavailable.
+using QoUnitDataCommand = std::function<bool(int commandId, CQodbs* db, const QString& codes, QWidget* parent)>;
+void SetUnitDataCommand(QoUnitDataCommand command);
 
 // The units dialog: the internal units (variant 0) or the external related units (any other
 // variant) as a list and a tree, opened at a given unit. Closing it makes the next unit

@@ -58,9 +58,8 @@ bool CQosetClass::CheckImportTarget(CQodbs* db, int nTab, CQoset& row, const CQo
 {
     if (row.GetCode() != target.GetCode() || row.GetName() == target.GetName())
         return true;
-    return row.Refuse(db, nTab,
-                      QStringLiteral("##code@“%1”在目标中的##name@“%2”与“%3”不同！")
-                          .arg(row.GetCode(), target.GetName(), row.GetName())) != 0;
+    // The merge puts the source row's description in front.
+    return row.Refuse(db, nTab, QStringLiteral("目标##name@为“%1”，与源##rds@不一致！").arg(target.GetName())) != 0;
 }
 bool CQosetClass::ValidateRecord(CQodbs*, int, CQoset&, const CQoset*) const { return true; }
 bool CQosetClass::OnCodeChanged(CQodbs*, int, CQoset&, const CQoset&) const { return true; }

@@ -80,6 +80,11 @@ public:
     // connection.
     virtual bool CheckImportTarget(CQodbs* db, int nTab, CQoset& row, const CQoset* parent,
                                    const CQoset& target) const;
+    // A unit's rows of another data file are merged into the target's codes: a code both
+    // sides hold is taken as the target's (CheckImportTarget), the others are inserted, public
+    // beside public siblings of the target. Nothing is written before every row has passed.
+    int UpdateReferences(int nTab, const QString& targetUnit, CQodbs* target, const QString& sourceUnit,
+                         CQodbs* source) const override;
     // The table's own rules after the code rule, which may also complete the record (values
     // taken from its parent); old is the row as stored, none when inserting. false refuses,
     // with the message left in the connection.

@@ -25,6 +25,8 @@ public:
     bool IsCodeLengthLocked(int nTab) const override;
     // Operator codes are what other tables store: they are never renumbered.
     bool AcceptsPosition(CQodbs*, int, const QString&, const QString&) const override { return false; }
+    // An operator code the target data file has already is taken as it is, whatever its name.
+    bool CheckImportTarget(CQodbs*, int, CQoset&, const CQoset*, const CQoset&) const override { return true; }
     // The base check, then: the administrator is never deleted.
     bool CheckUnitRight(CQodbs* db, int nTab, int operation, const CQoset& record,
                         const CQoset* current) const override;

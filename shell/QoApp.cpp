@@ -1,4 +1,5 @@
 #include "shell/QoApp.h"
+#include "shell/UnitDataDlg.h"
 
 #include "foundation/util/AppRegPath.h"
 #include "foundation/util/MessageSink.h"
@@ -35,6 +36,7 @@ CQoApp::CQoApp()
         COprDlg dlg(db, m_mainFrame);
         return dlg.exec() == QDialog::Accepted;
     });
+    InstallUnitDataCommands();
 }
 
 CQoApp::~CQoApp()

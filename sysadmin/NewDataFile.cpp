@@ -1,8 +1,8 @@
 #include "sysadmin/NewDataFile.h"
 
 #include "foundation/database/CQoList.h"
+#include "foundation/database/DataFileBuild.h"
 #include "foundation/database/Qodbs.h"
-#include "foundation/util/Leftovers.h"
 #include "foundation/util/QoQuestion.h"
 #include "shell/AppAccessors.h"
 #include "shell/BookDirNames.h"
@@ -11,10 +11,7 @@
 #include "shell/QoApp.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
-#include <QRegularExpression>
 
 namespace {
 
@@ -37,11 +34,6 @@ bool allDigits(const QString& text)
     return true;
 }
 
-QString randomTag()
-{
-    return QString::number(QRandomGenerator::global()->generate(), 16).rightJustified(8, u'0');
-}
-
 // Refuses with the message and names the input to focus.
 int refuse(const QString& text, QoNewFileField field, CNewDataFileResult& result)
 {
@@ -49,106 +41,6 @@ int refuse(const QString& text, QoNewFileField field, CNewDataFileResult& result
     result.focus = field;
     return 0;
 }
-
-// A new data file under construction: a temporary SQLite file beside the final one, or a
-// temporary database of the server. Whatever is left at the end is removed.
-class CNewFileBuild {
-public:
-    CNewFileBuild(int kind, const CQoConnInfo& info, const QString& finalName)
-        : m_kind(kind), m_info(info), m_final(finalName), m_db(kind)
-    {
-        if (kind == QoDbServer) {
-            m_temp = finalName + QStringLiteral("_new_") + randomTag();
-        } else {
-            m_temp = finalName + u'.' + randomTag() + QStringLiteral(".tmp");
-            // What a killed creation left in this folder goes before the next one starts.
-            const QFileInfo target(finalName);
-            RemoveOwnLeftovers(target.absolutePath(), QStringLiteral(".+\\.%1\\.[0-9a-f]{8}\\.tmp")
-                                                          .arg(QRegularExpression::escape(target.suffix())));
-        }
-    }
-    ~CNewFileBuild() { discard(); }
-
-    CQodbs& db() { return m_db; }
-    QString error() const { return m_error; }
-
-    bool create()
-    {
-        if (m_kind == QoDbServer) {
-            if (!m_db.CreateDatabase(m_temp, m_info))
-                return fail();
-            m_created = true;
-            return true;
-        }
-        // The file is made and held first, so that no clean-up takes it while it is built; an
-        // empty file is an empty SQLite database.
-        if (!m_hold.Create(m_temp, 0644)) {
-            m_error = QStringLiteral("“%1”创建失败").arg(m_temp);
-            return false;
-        }
-        m_created = true;
-        return m_db.Open(m_temp, m_info) || fail();
-    }
-
-    // Gives the finished file its final name; a file or database that took the name in the
-    // meantime is never replaced.
-    bool finish()
-    {
-        m_db.Close();
-        if (m_kind != QoDbServer) {
-            if (!QFile::rename(m_temp, m_final)) {
-                m_error = QStringLiteral("%1 --> %2，改名失败").arg(m_temp, m_final);
-                return false;
-            }
-            m_created = false;
-            // Held until it has its final name; the connection is closed, so its locks are not
-            // lost with the descriptor.
-            m_hold.Release();
-            return true;
-        }
-        CQodbs master(m_kind);
-        if (!master.Open(QLatin1String(kQoMaintenanceDb), m_info))
-            return fail(master);
-        if (!master.Execute(QStringLiteral("Alter Database %1 Rename To %2").arg(m_temp, m_final)))
-            return fail(master);
-        m_created = false;
-        return true;
-    }
-
-    bool fail() { return fail(m_db); }
-    bool fail(CQodbs& from)
-    {
-        if (m_error.isEmpty())
-            m_error = from.GetLastError();
-        return false;
-    }
-
-private:
-    void discard()
-    {
-        if (!m_created)
-            return;
-        m_db.Close();
-        if (m_kind == QoDbServer) {
-            CQodbs dropper(m_kind);
-            dropper.DropDatabase(m_temp, m_info);
-        } else {
-            for (const char* tail : {"", "-journal", "-wal", "-shm"})
-                QFile::remove(m_temp + QLatin1String(tail));
-            m_hold.Release();
-        }
-        m_created = false;
-    }
-
-    int m_kind;
-    CQoConnInfo m_info;
-    QString m_final;
-    QString m_temp;
-    CQoHeldFile m_hold;
-    CQodbs m_db;
-    QString m_error;
-    bool m_created = false;
-};
 
 } // namespace
 
@@ -229,22 +121,22 @@ int CreateNewDataFile(const CNewDataFileInput& input, CNewDataFileResult& result
     if (!server && !QDir().mkpath(location))
         return refuse(QStringLiteral("创建下列数据文件失败：\n%1！").arg(finalName), QoNewFileField::Location, result);
 
-    CNewFileBuild build(input.kind, input.info, finalName);
-    CQodbs& db = build.db();
-    bool ok = build.create();
-    ok = ok && (app->CheckTables(&db) != 0 || build.fail());
-    ok = ok && (app->InitNewDataFile(&db, year) != 0 || build.fail());
+    CQoDataFileBuild build(input.kind, input.info, finalName);
+    CQodbs& db = build.Db();
+    bool ok = build.Create();
+    ok = ok && (app->CheckTables(&db) != 0 || build.Fail());
+    ok = ok && (app->InitNewDataFile(&db, year) != 0 || build.Fail());
     if (ok && !UpdateEncodedPassword(COpr(), &db, kOprAdministrator, input.password)) {
         if (db.GetLastError().isEmpty())
             db.SetErrorText(QStringLiteral("管理员“101”的密码未能写入"));
-        ok = build.fail();
+        ok = build.Fail();
     }
-    ok = ok && (app->WriteDataFileVersion(&db) != 0 || build.fail());
-    ok = ok && build.finish();
+    ok = ok && (app->WriteDataFileVersion(&db) != 0 || build.Fail());
+    ok = ok && build.Finish();
     if (!ok) {
         QString text = QStringLiteral("创建下列数据文件失败：\n%1！").arg(finalName);
-        if (!build.error().isEmpty())
-            text += u'\n' + build.error();
+        if (!build.Error().isEmpty())
+            text += u'\n' + build.Error();
         return refuse(text, QoNewFileField::Year, result);
     }
     result.created = finalName;

@@ -49,10 +49,14 @@ bool CopyWholeTable(const CQords& record, CQodbs* source, CQodbs* destination, i
 bool UpdateReferences(const CQords& record, int nTab, const QString& newUnit, CQodbs* destination,
                       const QString& oldUnit, CQodbs* source)
 {
-    if (!record.UsesUnit(nTab))
-        return true;
     if (destination == nullptr || source == nullptr)
         return false;
+    // Code tables merge their rows into the target's.
+    const int merged = record.TableClass().UpdateReferences(nTab, newUnit, destination, oldUnit, source);
+    if (merged >= 0)
+        return merged != 0;
+    if (!record.UsesUnit(nTab))
+        return true;
     const QString unit = record.GetFieldNameByKind(QoKindUnit);
     const QString table = record.GetTableName(nTab);
     if (!IsSqlIdentifier(table) || !IsSqlIdentifier(unit)) {

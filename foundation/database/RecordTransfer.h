@@ -19,6 +19,7 @@ bool DeletePeriodRange(const CQords& record, CQodbs* db, int nTab, int mode, int
 bool CopyWholeTable(const CQords& record, CQodbs* source, CQodbs* destination, int nTab);
 // Copies the rows of oldUnit from the source's table into the destination, where they carry
 // newUnit; the destination's own rows of oldUnit stay as they were. All or nothing. True at
-// once for a table without units.
+// once for a table without units. A class that merges its rows (code tables) does so instead
+// (CQoTableClass::UpdateReferences).
 bool UpdateReferences(const CQords& record, int nTab, const QString& newUnit, CQodbs* destination,
                       const QString& oldUnit, CQodbs* source);

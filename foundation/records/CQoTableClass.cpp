@@ -237,6 +237,11 @@ bool CQoTableClass::GetPeriodColumns(CQodbs*, int, CQoPeriodCols& periods) const
     return !periods.year.isEmpty();
 }
 
+int CQoTableClass::UpdateReferences(int, const QString&, CQodbs*, const QString&, CQodbs*) const
+{
+    return -1;
+}
+
 QString CQoTableClass::GetTerm(const QString& placeholder, int) const
 {
     static const struct {

@@ -120,6 +120,12 @@ public:
     virtual bool GetPeriodColumns(CQodbs* db, int nTab, CQoPeriodCols& periods) const;
     // The table's word for a message placeholder such as "##code@"; empty when unknown.
     virtual QString GetTerm(const QString& placeholder, int nTab) const;
+    // Carries the rows the unit sourceUnit sees in this table of the source data file into the
+    // unit targetUnit of the target. -1 (the base): the rows are copied as they are by the
+    // record layer (UpdateReferences, RecordTransfer.h). A class whose rows must be merged into
+    // the target's answers 1, or 0 with the reason in the target's error.
+    virtual int UpdateReferences(int nTab, const QString& targetUnit, CQodbs* target, const QString& sourceUnit,
+                                 CQodbs* source) const;
 
 private:
     QString m_className;

@@ -1,0 +1,92 @@
+#include "UnitFixture.h"
+
+#include "codetables/CQoDwDlg.h"
+#include "codetables/CQosetTree.h"
+#include "foundation/util/AppRegPath.h"
+#include "foundation/util/QoRegKey.h"
+
+#include <QUuid>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The unit data commands of the units list and tree reach the application's command with the
+// selected codes, as many units as the command takes.
+class UnitDataCommandTest : public UnitTest {
+protected:
+    void SetUp() override
+    {
+        UnitTest::SetUp();
+        SetAppRegPath(QStringLiteral("Software\\qolt-test\\") + QUuid::createUuid().toString(QUuid::WithoutBraces));
+        SetUnitDataCommand([this](int id, CQodbs*, const QString& codes, QWidget*) {
+            runs << QStringLiteral("%1:%2").arg(id).arg(codes);
+            return true;
+        });
+    }
+    void TearDown() override
+    {
+        SetUnitDataCommand({});
+        SetAppRegPath(QString());
+        UnitTest::TearDown();
+    }
+    QStringList runs;
+};
+
+TEST_P(UnitDataCommandTest, CommandsRunOnTheSelectedUnits)
+{
+    putUnits();
+    CQoRegKey().WriteString(QoRegRoot::CurrentUser, GetAppRegPath(), "Tab690_Index", "1");
+    CQoDwDlg dlg(&db, 0, false);
+    dlg.show();
+    auto* list = qobject_cast<CQoDwList*>(dlg.List());
+    ASSERT_NE(list, nullptr);
+    auto select = [&](const QStringList& codes) {
+        list->clearSelection();
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            list->topLevelItem(i)->setSelected(codes.contains(list->topLevelItem(i)->text(0)));
+    };
+    struct Case {
+        QStringList selected;
+        int export_, import_, clear;
+    } cases[] = {
+        {{}, 0, 0, 0},
+        {{"0101"}, 1, 1, 1},
+        {{"0101", "0102"}, 0, 0, 1},
+    };
+    for (const Case& c : cases) {
+        select(c.selected);
+        EXPECT_EQ(list->IsCmdAllowed(43165), c.export_) << c.selected.join(u',').toStdString();
+        EXPECT_EQ(list->IsCmdAllowed(43166), c.import_) << c.selected.join(u',').toStdString();
+        EXPECT_EQ(list->IsCmdAllowed(43167), c.clear) << c.selected.join(u',').toStdString();
+    }
+    list->RunCommand(43165); // refused: two units
+    list->RunCommand(43167);
+    select({"0102"});
+    list->RunCommand(43166);
+    EXPECT_EQ(runs, (QStringList{"43167:0101;0102", "43166:0102"}));
+    QStringList selected;
+    for (QTreeWidgetItem* item : list->selectedItems())
+        selected << item->text(0);
+    EXPECT_EQ(selected, QStringList{"0102"}) << "the imported unit stays selected";
+
+    // The tree works on its selected node.
+    auto* tree = qobject_cast<CQoDwTree*>(dlg.Tree());
+    ASSERT_NE(tree, nullptr);
+    tree->Reload(); // filled when its page is shown
+    tree->Record().SetCode(QStringLiteral("010101"));
+    ASSERT_TRUE(tree->SelectRecordCode());
+    runs.clear();
+    EXPECT_EQ(tree->IsCmdAllowed(43165), 1);
+    tree->RunCommand(43165);
+    EXPECT_EQ(runs, QStringList{"43165:010101"});
+
+    // Without the application's command nothing is offered.
+    SetUnitDataCommand({});
+    EXPECT_EQ(list->IsCmdAllowed(43167), 0);
+    EXPECT_EQ(tree->IsCmdAllowed(43165), 0);
+}
+
+QOLT_ENGINE_SUITE(UnitDataCommandTest);
+
+} // namespace
