@@ -3,6 +3,7 @@
 #include "sysadmin/CCwWbrDlg.h"
 #include "sysadmin/ExecuteSQLDlg.h"
 
+#include "sysadmin/ComparePswdDlg.h"
 #include "sysadmin/Printers.h"
 
 #include "controls/app/KelApp.h"
@@ -25,6 +26,7 @@
 #include "codetables/CVrlMonth.h"
 #include "foundation/util/MessageSink.h"
 #include "shell/AppAccessors.h"
+#include "shell/CtrlDlg.h"
 #include "shell/ModuleDataTypes.h"
 #include "shell/NewDataFileHook.h"
 #include "shell/NoMenu.h"
@@ -187,6 +189,7 @@ void CGlDataType::RegisterTemplates()
     RegisterDocTemplate(MakeDictionaryTemplate());
     InstallPrintersDialog();
     InstallIncomeTaxDialog();
+    InstallComparePasswordDialog();
     if (CQoApp* app = GetQoApp()) {
         app->SetCommandDialog(43110, [](CQodbs* db) {
             CVrlMonthDlg dialog(db, GetKelApp()->GetMainWindow());
@@ -602,6 +605,10 @@ void InstallManagementModule()
     InstallHelpDialogs();
     SetManagementDialog(10, [](CQodbs* db, QWidget* parent) {
         CExecuteSQLDlg dialog(db, parent);
+        return dialog.exec() == QDialog::Accepted ? 1 : 0;
+    });
+    SetManagementDialog(52, [](CQodbs* db, QWidget* parent) {
+        CQoCtrlDlg dialog(db, parent);
         return dialog.exec() == QDialog::Accepted ? 1 : 0;
     });
 }
