@@ -6,6 +6,7 @@
 #include "accounts/CwDataType.h"
 #include "controls/lists/DataFileHooks.h"
 #include "foundation/database/QoCurrentDb.h"
+#include "foundation/database/Qodbs.h"
 #include "ledger/CCwBill.h"
 #include "shell/Qolt.h"
 #include "shell/SysTab.h"
