@@ -178,10 +178,13 @@ public:
     // ---- Voucher numbering and lines (VoucherNumbers.cpp) ----
     // The next number of the class in the numbering period of the month (the first free one,
     // or the one after the highest); also stored in CER. Letters no class has fall back to the
-    // first class's; the cashier book has none. Empty, and CER unchanged, when the highest
-    // cannot be read.
+    // first class's; the cashier book has none. Empty, and CER unchanged, when the directory
+    // cannot be read (a book without a directory table has no numbers yet).
     QString NextVoucherNumber(CQodbs* db, int book, bool afterHighest, const QString& letters, const QString& month,
                               const QString& unit);
+    // The same for letters that are the class's already (NumberingLetters): the directory read alone.
+    QString NextNumberOfLetters(CQodbs* db, int book, bool afterHighest, const QString& letters, const QString& month,
+                                const QString& unit);
     // Holds the numbering of the class in the numbering period of the row's month (and unit,
     // where vouchers are kept by unit) until the caller's transaction ends: another save of
     // the same numbering waits, and then sees this one's voucher. The save takes it before the
@@ -203,7 +206,13 @@ public:
     int InsertVoucherLines(CQodbs* db, int book, int group, const QList<CQords>& lines);
 
     // ---- Voucher checks (VoucherChecks.cpp) ----
-    int CheckVoucherNumber(CQodbs* db, int book, bool written);
+    // The number against the directory (period open, once, its sequence, the class and flag,
+    // the order of the dates); 1, or 0 with the reason. classChecked leaves out the class and
+    // flag, which a save checks before it takes the numbering lock.
+    int CheckVoucherNumber(CQodbs* db, int book, bool written, bool classChecked = false);
+    // The class of the number's letters exists and the flag is defined (the accounting book);
+    // 1, or 0 with the reason.
+    int CheckVoucherClassAndFlag(CQodbs* db, int book);
     // The voucher before (direction 0) or after the current one, in its class: 1 with current
     // replaced; 0 when there is none or the directory cannot be read, the reason in the connection.
     int FindAdjacentVoucher(CQodbs* db, CQords& current, int direction);
@@ -373,6 +382,9 @@ private:
 QString BuildVoucherWhere(const QString& unit, const QString& month, const QString& number, CQodbs* db = nullptr);
 // "field Like 'letters%'" for exactly the letters followed by four characters.
 QString BuildVoucherLettersCondition(const QString& field, const QString& letters);
+// The class letters a new number of the book takes: those of the letters' class, else the
+// first class's; none in the cashier book (2).
+QString NumberingLetters(CQodbs* db, int book, const QString& letters);
 void CombineSameAccountRows(QList<CQords>& rows, CQodbs* db = nullptr);
 void DebitLinesFirst(QList<CQords>& rows);
 // Each empty summary from the second line on takes the one of the line before.

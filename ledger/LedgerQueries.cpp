@@ -11,6 +11,8 @@
 #include "foundation/database/SqlConditions.h"
 #include "foundation/util/NumberText.h"
 
+#include <QSqlQuery>
+
 #include <cmath>
 
 QString GetKeyColumnName(int index)
@@ -229,38 +231,48 @@ void CCwBill::QueryPeriodAmounts(CQodbs* db, int yearCode, const CQoAmountOption
         sql += QStringLiteral(" And ") + GetKeyColumnName(key) + QStringLiteral("<>''");
     sql += QStringLiteral(" Group By ") + groups.join(u',');
 
+    static const QString kindTexts[3] = {QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2")};
     const int sumCount = 7 * int(kinds.size());
     const int columnCount = sumCount + int(grouped.size()) + 1;
-    QList<QStringList> c(columnCount);
-    const int n = db->QueryColumns(sql, c.data(), columnCount);
-    if (n <= 0)
+    // The sums are read as the numbers they are, not through their texts.
+    QSqlQuery rs;
+    if (!db->OpenRecordset(rs, sql))
         return;
     const QString bookDigit = QString::number(MapAccountTypeToIndex(book));
-    for (int r = 0; r < n; ++r) {
+    const QString yearLetter = QString(QChar(yearCode));
+    QStringList keyTexts(columnCount - sumCount);
+    for (; !db->IsEof(rs); db->MoveNext(rs)) {
+        bool keysRead = false;
         for (int at = 0; at < kinds.size(); ++at) {
             const int k = kinds.at(at);
             double v[7];
             bool any = false;
             for (int j = 0; j < 7; ++j) {
-                v[j] = c[7 * at + j].at(r).toDouble();
+                v[j] = rs.value(7 * at + j).toDouble();
                 if (k == 0)
                     v[j] = ScaleAmount(v[j], moneyType);
                 any = any || std::fabs(v[j]) > 0.000001;
             }
             if (!any)
                 continue;
+            if (!keysRead) {
+                for (int g = 0; g < keyTexts.size(); ++g)
+                    keyTexts[g] = rs.value(sumCount + g).toString();
+                keysRead = true;
+            }
             for (int j = 0; j < 7; ++j)
                 out.numbers[j] << v[j];
             for (int i = 0, g = 0; i < kQoKeyColumns; ++i) {
                 const bool isGrouped = g < grouped.size() && grouped.at(g) == i;
-                out.texts[i] << (isGrouped ? c[sumCount + g++].at(r).trimmed() : QString());
+                out.texts[i] << (isGrouped ? keyTexts.at(g++).trimmed() : QString());
             }
-            out.texts[17] << c[columnCount - 1].at(r);
-            out.texts[18] << QString::number(k);
+            out.texts[17] << keyTexts.last();
+            out.texts[18] << kindTexts[k];
             out.texts[19] << bookDigit;
-            out.texts[20] << QString(QChar(yearCode));
+            out.texts[20] << yearLetter;
         }
     }
+    db->CloseRecordset(rs);
 }
 
 int SelectAccountsByPattern(CQodbs* db, int accountType, int arrange, bool withSubUnits, const QString& unit,

@@ -39,17 +39,6 @@ bool isDigits(const QString& text)
     return !text.isEmpty();
 }
 
-// The one value of a Max or Min select, trimmed ("" when no row matched); false when the query
-// failed. Without a count beside it the engine reads the extreme off the index and stops there.
-bool queryExtreme(CQodbs* db, const QString& sql, QString& out)
-{
-    QStringList values;
-    if (db->QueryColumns(sql, &values, 1) < 0)
-        return false;
-    out = values.value(0).trimmed();
-    return true;
-}
-
 // The text of the unit of a group of lines, "KNO(NA)", or "" when it cannot be looked up.
 QString unitKeyText(CQodbs* db, const QString& unit)
 {
@@ -81,7 +70,26 @@ QList<QList<int>> unitGroups(const QList<CQords>& lines)
 
 } // namespace
 
-int CCwBill::CheckVoucherNumber(CQodbs* db, int book, bool written)
+int CCwBill::CheckVoucherClassAndFlag(CQodbs* db, int book)
+{
+    if (book != 1)
+        return 1;
+    CCerCls cls;
+    const int found = cls.LoadByLetters(GetVoucherClassLetters(), db, true);
+    if (found < 0)
+        return 0;
+    if (found == 0)
+        return refuse(db, QStringLiteral("凭证分类字不存在！"));
+    CCwBz flag;
+    const int flagFound = flag.FindByCode(db, QString::number(GetStr(ColFlag).trimmed().toInt()), 0);
+    if (flagFound < 0)
+        return 0;
+    if (flagFound == 0)
+        return refuse(db, QStringLiteral("凭证标志数未被定义！"));
+    return 1;
+}
+
+int CCwBill::CheckVoucherNumber(CQodbs* db, int book, bool written, bool classChecked)
 {
     QString error;
     if (!CheckPeriodOpen(GetStr(ColMonth), &error))
@@ -89,32 +97,13 @@ int CCwBill::CheckVoucherNumber(CQodbs* db, int book, bool written)
     const QString directory = GetBookTableName(true, book, 0);
     const QString period = numberingPeriodCondition(db, book, GetStr(ColMonth));
     const QString& number = GetStr(ColNumber);
-    const int count = db->QueryCount(QStringLiteral("Select Count(*) From %1 Where %2")
-                                         .arg(directory, CombineConditions(0, BuildVoucherWhere(GetUnit(), QString(), number, db), period, 2)));
-    if (count < 0)
-        return 0;
-    if (count != (written ? 1 : 0))
-        return refuse(db, QStringLiteral("凭证号重复！"));
     const QString letters = GetVoucherClassLetters();
-    const QString sequence = GetVoucherSequence();
-    // The sequence first: 记001 is a short sequence, not a class "" that does not exist.
-    if (sequence.size() != 4 || !isDigits(sequence) || sequence.toInt() <= 0)
-        return refuse(db, QStringLiteral("凭证序号不正确(位数不符、不完全是数字或是零)！"));
-    if (book == 1) {
-        CCerCls cls;
-        const int found = cls.LoadByLetters(letters, db, true);
-        if (found < 0)
-            return 0;
-        if (found == 0)
-            return refuse(db, QStringLiteral("凭证分类字不存在！"));
-        CCwBz flag;
-        const int flagFound = flag.FindByCode(db, QString::number(GetStr(ColFlag).trimmed().toInt()), 0);
-        if (flagFound < 0)
-            return 0;
-        if (flagFound == 0)
-            return refuse(db, QStringLiteral("凭证标志数未被定义！"));
-    }
-    if (GetAccountingParameterInt(ModuleOfBook(book), QoParamNumbersFreeOfDates, db) == 0) {
+    const bool inDateOrder = GetAccountingParameterInt(ModuleOfBook(book), QoParamNumbersFreeOfDates, db) == 0;
+    // The count of the number and, where numbers follow the dates, the highest number before
+    // the day and the lowest after it: one statement, the three read off the directory's index.
+    QString sql = QStringLiteral("Select (Select Count(*) From %1 Where %2)")
+                      .arg(directory, CombineConditions(0, BuildVoucherWhere(GetUnit(), QString(), number, db), period, 2));
+    if (inDateOrder) {
         QString order = QStringLiteral(" And ") + period;
         if (GetAccountingParameterInt(QoModuleAccounting, QoParamOneUnitPerVoucher, db) != 0) {
             const QString unitCondition = CQordsSql::GetUnitWhereLike(*this, QoLedgerDir1, 0);
@@ -124,16 +113,27 @@ int CCwBill::CheckVoucherNumber(CQodbs* db, int book, bool written)
         if (book == 1)
             order += QStringLiteral(" And ") + BuildVoucherLettersCondition(QStringLiteral("CER"), letters);
         const QString date = QuoteText(GetStr(ColDate));
-        // A failed query is no answer: the number is not taken for in order.
-        QString highest;
-        if (!queryExtreme(db, QStringLiteral("Select Max(CER) From %1 Where T<%2%3").arg(directory, date, order), highest))
-            return 0;
+        sql += QStringLiteral(",(Select Max(CER) From %1 Where T<%2%3),(Select Min(CER) From %1 Where T>%2%3)")
+                   .arg(directory, date, order);
+    }
+    // A failed query is no answer: the number is not taken for once or in order.
+    QStringList values[3];
+    if (db->QueryColumns(sql, values, inDateOrder ? 3 : 1) != 1)
+        return 0;
+    if (values[0].first().trimmed().toInt() != (written ? 1 : 0))
+        return refuse(db, QStringLiteral("凭证号重复！"));
+    const QString sequence = GetVoucherSequence();
+    // The sequence first: 记001 is a short sequence, not a class "" that does not exist.
+    if (sequence.size() != 4 || !isDigits(sequence) || sequence.toInt() <= 0)
+        return refuse(db, QStringLiteral("凭证序号不正确(位数不符、不完全是数字或是零)！"));
+    if (!classChecked && !CheckVoucherClassAndFlag(db, book))
+        return 0;
+    if (inDateOrder) {
+        const QString highest = values[1].first().trimmed();
         if (!highest.isEmpty() && QString::compare(highest, number) > 0)
             return refuse(db, QStringLiteral("在%1之前的凭证号已排到“%2”，此凭证的凭证号应在此之后！")
                                   .arg(FormatDateText(GetStr(ColDate), QString()), highest));
-        QString lowest;
-        if (!queryExtreme(db, QStringLiteral("Select Min(CER) From %1 Where T>%2%3").arg(directory, date, order), lowest))
-            return 0;
+        const QString lowest = values[2].first().trimmed();
         if (!lowest.isEmpty() && QString::compare(lowest, number) < 0)
             return refuse(db, QStringLiteral("在%1之后的凭证号最小的是“%2”，此凭证的凭证号应在此之前！")
                                   .arg(FormatDateText(GetStr(ColDate), QString()), lowest));

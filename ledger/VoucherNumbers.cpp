@@ -34,6 +34,18 @@ bool hasAux(const CQords& row)
     return CCwBill(row).HasAuxiliaryCodes() != 0;
 }
 
+// True only when the data file's tables could be listed and the table is not among them.
+bool tableAbsent(CQodbs* db, const QString& table)
+{
+    QStringList tables;
+    if (db->GetTableNames(tables) < 0)
+        return false;
+    for (const QString& name : std::as_const(tables))
+        if (name.compare(table, Qt::CaseInsensitive) == 0)
+            return false;
+    return true;
+}
+
 } // namespace
 
 QString BuildVoucherLettersCondition(const QString& field, const QString& letters)
@@ -59,22 +71,28 @@ QString CCwBill::GetVoucherWhere(CQodbs* db) const
     return BuildVoucherWhere(GetStr(ColUnit), GetStr(ColMonth), GetStr(ColNumber), db);
 }
 
-QString CCwBill::NextVoucherNumber(CQodbs* db, int book, bool afterHighest, const QString& lettersIn,
+QString NumberingLetters(CQodbs* db, int book, const QString& letters)
+{
+    if (book == 2)
+        return QString();
+    CCerCls cls;
+    if (cls.LoadByLetters(letters, db, true) <= 0) {
+        QList<CQords> classes;
+        cls.Select(db, QStringLiteral("Order By CNO"), &classes);
+        return classes.isEmpty() ? QString() : classes.first().GetStr(CCerCls::ColLetters);
+    }
+    return letters.isEmpty() ? letters : cls.GetStr(CCerCls::ColLetters);
+}
+
+QString CCwBill::NextVoucherNumber(CQodbs* db, int book, bool afterHighest, const QString& letters,
                                    const QString& month, const QString& unit)
 {
-    QString letters = lettersIn;
-    if (book == 2) {
-        letters.clear();
-    } else {
-        CCerCls cls;
-        if (cls.LoadByLetters(letters, db, true) <= 0) {
-            QList<CQords> classes;
-            cls.Select(db, QStringLiteral("Order By CNO"), &classes);
-            letters = classes.isEmpty() ? QString() : classes.first().GetStr(CCerCls::ColLetters);
-        } else if (!letters.isEmpty()) {
-            letters = cls.GetStr(CCerCls::ColLetters);
-        }
-    }
+    return NextNumberOfLetters(db, book, afterHighest, NumberingLetters(db, book, letters), month, unit);
+}
+
+QString CCwBill::NextNumberOfLetters(CQodbs* db, int book, bool afterHighest, const QString& letters,
+                                     const QString& month, const QString& unit)
+{
     const bool byYear = GetAccountingParameterInt(ModuleOfBook(book), QoParamNumberingByYear, db) != 0;
     QString condition = byYear ? QStringLiteral("TT>=%1 And TT<%2")
                                      .arg(QuoteText(month.left(4)), QuoteText(QString::number(month.left(4).toInt() + 1)))
@@ -82,19 +100,24 @@ QString CCwBill::NextVoucherNumber(CQodbs* db, int book, bool afterHighest, cons
     if (GetAccountingParameterInt(QoModuleAccounting, QoParamOneUnitPerVoucher, db) != 0)
         condition = CombineConditions(0, condition, CQordsSql::GetUnitWhereLike(*this, QoLedgerDir1, 0, &unit), 2);
     condition = CombineConditions(0, condition, BuildVoucherLettersCondition(QStringLiteral("CER"), letters), 2);
-    const QString from = QStringLiteral("From ") + GetBookTableName(true, book, 0) + QStringLiteral(" Where ") + condition;
+    const QString directory = GetBookTableName(true, book, 0);
+    const QString from = QStringLiteral("From ") + directory + QStringLiteral(" Where ") + condition;
+    // A failed read is no empty period, unless the book keeps no directory at all: the next
+    // number would be a guess that another voucher may hold.
+    const auto failed = [&](int read) { return read < 0 && !tableAbsent(db, directory); };
     int next = 1;
     if (afterHighest) {
         // The highest alone, without a count of the period's vouchers: read off the index.
         QStringList highest;
-        // Without the highest the next number would be a guess that another voucher may hold.
-        if (db->QueryColumns(QStringLiteral("Select max(CER) ") + from, &highest, 1) < 0)
+        if (failed(db->QueryColumns(QStringLiteral("Select max(CER) ") + from, &highest, 1)))
             return QString();
         if (!highest.value(0).trimmed().isEmpty())
             next = GetVoucherSequence(highest.first().trimmed()).toInt() + 1;
     } else {
         QStringList numbers;
-        db->QueryColumns(QStringLiteral("Select rtrim(CER) ") + from + QStringLiteral(" Order By CER"), &numbers, 1);
+        if (failed(db->QueryColumns(QStringLiteral("Select rtrim(CER) ") + from + QStringLiteral(" Order By CER"),
+                                    &numbers, 1)))
+            return QString();
         next = int(numbers.size()) + 1;
         for (int i = 0; i < numbers.size(); ++i) {
             if (GetVoucherSequence(numbers.at(i)).toInt() != i + 1) {
@@ -341,15 +364,25 @@ int CCwBill::InsertVoucherLines(CQodbs* db, int book, int group, const QList<CQo
         return 1;
     // Read once through the connection; the copies of the lines then use the fresh value.
     GetAccountingParameterInt(QoModuleAccounting, QoParamOneUnitPerVoucher, db);
+    QList<CQords> rows;
     for (int i = 0; i < lines.size(); ++i) {
         const CQords& line = lines.at(i);
         if (isZeroLine(line))
             continue;
         CopyLedgerFields(*this, line, false);
         GetStr(ColReconcile) = QStringLiteral("3");
-        if (InsertRecord(db, book, i, 1, 0, group) != 1)
-            return 0;
+        GetLong(ColLine) = i;
+        GetStr(ColBalance) = QStringLiteral("1");
+        GetStr(ColInternal) = QStringLiteral("0");
+        rows << *this;
     }
+    // One statement for the lines: a save holds the numbering lock while they are written.
+    if (rows.isEmpty())
+        return 1;
+    if (CQordsSql::InsertRecordsTogether(*this, db, book + group * 100, rows) != 1)
+        return 0;
+    // The header is left as the last line was written, as it always was.
+    Copy(rows.last());
     return 1;
 }
 

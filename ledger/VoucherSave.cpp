@@ -159,11 +159,17 @@ int CCwBill::WriteVoucherDirectory(CQodbs* db, int book, bool isNew, const QStri
         GetStr(ColUnit).clear();
     const QString& month = GetStr(ColMonth);
     const QString& number = GetStr(ColNumber);
+    // The class and the flag stand whatever other savers do: they are looked up before the
+    // numbering lock, which is then held for the number, the directory row and the lines.
+    if (isNew && numberAfterHighest)
+        SetVoucherNumber(NumberingLetters(db, book, GetVoucherClassLetters()), QString());
+    if (!CheckVoucherClassAndFlag(db, book))
+        return 0;
     if (!LockVoucherNumbering(db, book, GetVoucherClassLetters()))
         return 0;
     if (isNew && numberAfterHighest) {
         // Under the lock the number after the highest is free: no other saver can take it.
-        if (NextVoucherNumber(db, book, true, GetVoucherClassLetters(), month, GetStr(ColUnit)).isEmpty())
+        if (NextNumberOfLetters(db, book, true, GetVoucherClassLetters(), month, GetStr(ColUnit)).isEmpty())
             return 0;
     } else if (isNew || oldMonth != month || oldNumber != number) {
         // The directory's key would refuse the row with an engine error; the operator reads why.
@@ -193,7 +199,7 @@ int CCwBill::WriteVoucherDirectory(CQodbs* db, int book, bool isNew, const QStri
     }
     if (db->GetRowsAffected() <= 0)
         return refuseSave(db, QStringLiteral("凭证目录操作失败！"));
-    if (!CheckVoucherNumber(db, book, true))
+    if (!CheckVoucherNumber(db, book, true, true))
         return 0;
     if (isNew)
         return 1;

@@ -5,6 +5,8 @@
 #include "foundation/util/NumberText.h"
 #include "shell/SysTab.h"
 
+#include <QHash>
+
 namespace {
 
 bool startsWithDigit(const QString& code)
@@ -208,16 +210,22 @@ void CCkRowBuilder::CompleteFlatRows()
             if (m_report.rowKeys[i2] == kQoKeyUnit)
                 unitKey = i2;
         const CCkKeyRecords* records = j < m_lists.size() ? &m_lists.at(j) : nullptr;
+        // The records of each code in their order, so that a row reads only its code's.
+        QHash<QString, QList<int>> byCode;
+        if (records) {
+            for (int r = 0; r < records->size(); ++r)
+                byCode[records->at(r).GetStr(CQoPrj::ColCode)] << r;
+        }
         for (QStringList& row : rows) {
             row[pos].clear();
-            if (!records)
+            const auto found = byCode.constFind(hiddenCode(row, shown, j));
+            if (found == byCode.constEnd())
                 continue;
-            const QString code = hiddenCode(row, shown, j);
             const QString unit = unitKey >= 0 ? hiddenCode(row, shown, unitKey) : m_layout.unit;
-            for (const CQords& record : *records) {
-                const QString& recordUnit = record.GetStr(CQoPrj::ColUnit);
-                if (record.GetStr(CQoPrj::ColCode) == code && (recordUnit.isEmpty() || recordUnit == unit)) {
-                    row[pos] = record.GetStr(CQoPrj::ColName);
+            for (const int r : *found) {
+                const QString& recordUnit = records->at(r).GetStr(CQoPrj::ColUnit);
+                if (recordUnit.isEmpty() || recordUnit == unit) {
+                    row[pos] = records->at(r).GetStr(CQoPrj::ColName);
                     break;
                 }
             }

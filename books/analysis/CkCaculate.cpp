@@ -73,22 +73,21 @@ bool CCkAmountIndex::Serves(const CCkReportContext& report, const QString& code)
         && !(report.accountClassLeading && code.size() == 1);
 }
 
-QList<int> CCkAmountIndex::RowsUnder(const QString& code) const
+std::span<const int> CCkAmountIndex::RowsUnder(const QString& code) const
 {
-    QList<int> rows;
     if (m_keyColumn < 0 || m_keyColumn >= kQoKeyColumns)
-        return rows;
+        return {};
     const QStringList& codes = m_amounts->texts[m_keyColumn];
-    auto it = std::lower_bound(m_order.begin(), m_order.end(), code,
-                               [&codes](int j, const QString& c) { return codes.at(j) < c; });
-    for (; it != m_order.end(); ++it) {
-        const QString& key = codes.at(*it);
+    const int* const end = m_order.constData() + m_order.size();
+    const int* const first = std::lower_bound(m_order.constData(), end, code,
+                                              [&codes](int j, const QString& c) { return codes.at(j) < c; });
+    const int* last = first;
+    for (; last != end; ++last) {
+        const QString& key = codes.at(*last);
         if (code.isEmpty() ? !key.isEmpty() : !key.startsWith(code))
             break;
-        rows << *it;
     }
-    std::sort(rows.begin(), rows.end());
-    return rows;
+    return {first, last};
 }
 
 QChar AccountClassLetter(const QString& code)
@@ -161,9 +160,14 @@ bool CCkCaculate::CallFunction(const QString& name, const QString& args, QString
         }
         return true;
     }
-    CCkLedgerFunction function;
-    if (!ParseAnalysisFunction(name, function))
+    auto known = m_functions.constFind(name);
+    if (known == m_functions.constEnd()) {
+        CCkLedgerFunction function;
+        known = m_functions.insert(name, ParseAnalysisFunction(name, function) ? std::optional(function) : std::nullopt);
+    }
+    if (!*known)
         return CCaculate::CallFunction(name, args, value, type);
+    const CCkLedgerFunction function = **known;
     return EvaluateLedgerCall(function, args, value, type);
 }
 
@@ -209,37 +213,11 @@ bool CCkCaculate::EvaluateLedgerCall(const CCkLedgerFunction& function, const QS
     if (deepest < 0)
         return true;
 
-    const QString measureText = QString::number(function.measure);
-    const QString ledgerText = QString::number(function.ledger);
-    const QString yearText(yearLetter);
     const CQoPeriodAmounts& a = *amounts;
-    // Only the amount rows under the row's code at row key 0 can belong to it.
-    const CCkAmountIndex* index = AmountIndex();
-    const bool indexed = index && index->Serves(*report, rowKeys[0]);
-    const QList<int> candidates = indexed ? index->RowsUnder(rowKeys[0]) : QList<int>();
-    const int count = indexed ? int(candidates.size()) : a.Count();
     double sum = 0;
-    for (int n = 0; n < count; ++n) {
-        const int j = indexed ? candidates.at(n) : n;
-        if (a.texts[18].at(j) != measureText || a.texts[19].at(j) != ledgerText || a.texts[20].at(j) != yearText)
-            continue;
+    for (const int j : BelongingRows(QString::number(function.measure), QString::number(function.ledger),
+                                     QString(yearLetter), deepest)) {
         bool belongs = true;
-        for (int i = deepest; i >= 0 && belongs; --i) {
-            const int g = report->rowKeys[i];
-            if (g < 0 || g >= kQoKeyColumns)
-                continue;
-            const QString& mine = rowKeys[i];
-            const QString& key = a.texts[g].at(j);
-            if (mine.isEmpty())
-                belongs = key.isEmpty();
-            else if (!key.isEmpty() && key.startsWith(mine))
-                belongs = true;
-            else
-                belongs = i == 0 && report->accountClassLeading && mine.size() == 1 && !key.isEmpty()
-                    && mine.at(0) == AccountClassLetter(key);
-        }
-        if (!belongs)
-            continue;
         for (int g = 0; g < kQoKeyColumns && belongs; ++g)
             if (!patterns[g].isEmpty())
                 belongs = matchesAny(a.texts[g].at(j), patterns[g]);
@@ -267,6 +245,58 @@ bool CCkCaculate::EvaluateLedgerCall(const CCkLedgerFunction& function, const QS
     if (std::fabs(sum) > 0.0000001)
         value = FormatNumberPrefixed(0, 0, decimals, false, QString(), sum).remove(u',');
     return true;
+}
+
+const QList<int>& CCkCaculate::BelongingRows(const QString& measure, const QString& ledger, const QString& year,
+                                             int deepest)
+{
+    const CQoPeriodAmounts& a = *amounts;
+    if (m_belonging && m_belonging->amounts == amounts && m_belonging->count == a.Count()
+        && m_belonging->report.rowKeys == report->rowKeys
+        && m_belonging->report.accountClassLeading == report->accountClassLeading
+        && std::equal(m_belonging->codes.begin(), m_belonging->codes.end(), rowKeys.begin())
+        && m_belonging->measure == measure && m_belonging->ledger == ledger && m_belonging->year == year)
+        return m_belonging->rows;
+    BelongingCache& cache = m_belonging.emplace();
+    cache.amounts = amounts;
+    cache.count = a.Count();
+    cache.report.rowKeys = report->rowKeys;
+    cache.report.accountClassLeading = report->accountClassLeading;
+    std::copy_n(rowKeys.begin(), kCkRowKeys, cache.codes.begin());
+    cache.measure = measure;
+    cache.ledger = ledger;
+    cache.year = year;
+    // Only the amount rows under the row's code at row key 0 can belong to it.
+    const CCkAmountIndex* index = AmountIndex();
+    const bool indexed = index && index->Serves(*report, rowKeys[0]);
+    const std::span<const int> candidates = indexed ? index->RowsUnder(rowKeys[0]) : std::span<const int>();
+    const int count = indexed ? int(candidates.size()) : a.Count();
+    for (int n = 0; n < count; ++n) {
+        const int j = indexed ? candidates[n] : n;
+        if (a.texts[18].at(j) != measure || a.texts[19].at(j) != ledger || a.texts[20].at(j) != year)
+            continue;
+        bool belongs = true;
+        for (int i = deepest; i >= 0 && belongs; --i) {
+            const int g = report->rowKeys[i];
+            if (g < 0 || g >= kQoKeyColumns)
+                continue;
+            const QString& mine = rowKeys[i];
+            const QString& key = a.texts[g].at(j);
+            if (mine.isEmpty())
+                belongs = key.isEmpty();
+            else if (!key.isEmpty() && key.startsWith(mine))
+                belongs = true;
+            else
+                belongs = i == 0 && report->accountClassLeading && mine.size() == 1 && !key.isEmpty()
+                    && mine.at(0) == AccountClassLetter(key);
+        }
+        if (belongs)
+            cache.rows << j;
+    }
+    // The sums add in the order of a full reading.
+    if (indexed)
+        std::sort(cache.rows.begin(), cache.rows.end());
+    return cache.rows;
 }
 
 const CCkAmountIndex* CCkCaculate::AmountIndex()

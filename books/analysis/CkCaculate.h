@@ -6,8 +6,12 @@
 #include <QString>
 #include <QStringList>
 
+#include <QHash>
+
 #include <array>
 #include <memory>
+#include <optional>
+#include <span>
 
 // The number of row-key slots of an analysis report and the hidden cells behind each body
 // row: the codes of the 17 row keys and the direction of the row's account.
@@ -37,9 +41,9 @@ public:
     // Whether the rows of a report row with code at row key 0 are all under that code: the
     // report's row key 0 is this key column and the code is no class letter.
     bool Serves(const CCkReportContext& report, const QString& code) const;
-    // The rows whose code begins with code (for an empty code: whose code is empty), in
-    // ascending order, so that sums over them add in the order of a full reading.
-    QList<int> RowsUnder(const QString& code) const;
+    // The rows whose code begins with code (for an empty code: whose code is empty), in the
+    // order of their codes; a sum that must add in the order of a full reading sorts them.
+    std::span<const int> RowsUnder(const QString& code) const;
     bool IsFor(const CQoPeriodAmounts& amounts, int keyColumn) const
     {
         return m_amounts == &amounts && m_count == amounts.Count() && m_keyColumn == keyColumn;
@@ -92,6 +96,25 @@ private:
     // with the calculators of arguments; null when the report has no row key 0.
     const CCkAmountIndex* AmountIndex();
     std::shared_ptr<const CCkAmountIndex> m_index;
+
+    // The amount rows of the measure, ledger and year that belong to the row's codes (from
+    // the deepest used row key up), in ascending order. The columns of one row ask for the
+    // same rows, so the last answer is kept with everything it was made from.
+    const QList<int>& BelongingRows(const QString& measure, const QString& ledger, const QString& year, int deepest);
+    struct BelongingCache {
+        const CQoPeriodAmounts* amounts = nullptr;
+        int count = -1;
+        CCkReportContext report;
+        std::array<QString, kCkRowKeys> codes;
+        QString measure;
+        QString ledger;
+        QString year;
+        QList<int> rows;
+    };
+    std::optional<BelongingCache> m_belonging;
+    // The names of the calls read so far: their ledger function, or none when the name is no
+    // ledger function of the analysis tables.
+    QHash<QString, std::optional<CCkLedgerFunction>> m_functions;
 
     bool EvaluateLedgerCall(const CCkLedgerFunction& function, const QString& args, QString& value, int& type);
 };

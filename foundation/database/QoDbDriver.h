@@ -107,6 +107,9 @@ public:
     {
         return std::nullopt;
     }
+    // The most values one statement may bind; the smallest limit SQLite has ever had where an
+    // engine does not say.
+    virtual int BoundValueLimit(CQodbs& db) const { return 999; }
     // The engine's clock as one text "yyyymmddhh:mm:ss"; empty when the engine keeps no clock
     // apart from the computer's.
     virtual QString ServerTimeSql() const { return QString(); }

@@ -303,6 +303,13 @@ int bindSqliteValue(sqlite3_stmt* st, int i, const QVariant& value)
 
 } // namespace
 
+int CQoSqliteDriver::BoundValueLimit(CQodbs& db) const
+{
+    // The build's own limit; the smallest one there has been without a handle to ask.
+    sqlite3* handle = sqliteHandle(Handle(db));
+    return handle ? sqlite3_limit(handle, SQLITE_LIMIT_VARIABLE_NUMBER, -1) : CQoDbDriver::BoundValueLimit(db);
+}
+
 std::optional<int> CQoSqliteDriver::RunRows(CQodbs& db, const QString& translated, int rowCount,
                                             const std::function<void(int, QVariantList&)>& fill) const
 {

@@ -35,6 +35,7 @@ public:
                                    CQords& prototype, CQoDbColArray* columns) const override;
     std::optional<int> RunRows(CQodbs& db, const QString& translated, int rowCount,
                                const std::function<void(int, QVariantList&)>& fill) const override;
+    int BoundValueLimit(CQodbs& db) const override;
 
     bool CreateDatabase(CQodbs& db, const QString& name, const CQoConnInfo& info) const override;
     bool DatabaseExists(CQodbs& db, const QString& name) const override;

@@ -78,13 +78,17 @@ QString doubleText(double v)
 
 // ----------------------------------------------------------------------------- writing
 
-int CQordsSql::InsertRecords(const CQords& self, CQodbs* db, int nTab, QList<CQords>& records)
+namespace {
+
+// The records as rows of inserts: one command run once per row, or, together, statements of as
+// many rows as the engine binds values for.
+int insertRows(const CQords& self, CQodbs* db, int nTab, QList<CQords>& records, bool together)
 {
     if (records.isEmpty())
         return 1;
     const CQoDbColArray columns = self.GetColumns();
     for (CQords& record : records)
-        if (!Validate(record, db, nTab, &columns))
+        if (!CQordsSql::Validate(record, db, nTab, &columns))
             return 0;
 
     QList<int> stored;
@@ -97,17 +101,47 @@ int CQordsSql::InsertRecords(const CQords& self, CQodbs* db, int nTab, QList<CQo
         fields << columns.at(i).field;
         marks << QStringLiteral("?");
     }
-    const QString sql = QStringLiteral("Insert Into %1(%2) Values(%3)")
-                            .arg(self.GetTableName(nTab), fields.join(u','), marks.join(u','));
-    return db->RunCommandRows(sql, int(records.size()), [&](int row, QVariantList& values) {
-        CQords& record = records[row];
+    const QString head = QStringLiteral("Insert Into %1(%2) Values").arg(self.GetTableName(nTab), fields.join(u','));
+    const QString row = u'(' + marks.join(u',') + u')';
+    const auto bind = [&](CQords& record, QVariantList& values) {
         for (const int position : std::as_const(stored)) {
             const CQoDbCol& column = columns.at(position);
             CQov& value = record.GetValue(position);
             roundDeclared(column, value);
             values << boundValue(column, value, db->GetDriver());
         }
-    });
+    };
+    if (!together)
+        return db->RunCommandRows(head + row, int(records.size()),
+                                  [&](int r, QVariantList& values) { bind(records[r], values); });
+    const int limit = db->GetDriver() ? db->GetDriver()->BoundValueLimit(*db) : 999;
+    const int perStatement = std::max(1, limit / std::max(1, int(stored.size())));
+    int affected = 0;
+    for (int first = 0; first < records.size(); first += perStatement) {
+        const int count = std::min(perStatement, int(records.size()) - first);
+        const QString sql = head + QStringList(count, row).join(u',');
+        const int done = db->RunCommandRows(sql, 1, [&](int, QVariantList& values) {
+            for (int r = first; r < first + count; ++r)
+                bind(records[r], values);
+        });
+        if (done != 1)
+            return done;
+        affected += std::max(0, db->GetRowsAffected());
+    }
+    db->SetRowsAffected(affected);
+    return 1;
+}
+
+} // namespace
+
+int CQordsSql::InsertRecords(const CQords& self, CQodbs* db, int nTab, QList<CQords>& records)
+{
+    return insertRows(self, db, nTab, records, false);
+}
+
+int CQordsSql::InsertRecordsTogether(const CQords& self, CQodbs* db, int nTab, QList<CQords>& records)
+{
+    return insertRows(self, db, nTab, records, true);
 }
 
 int CQordsSql::Insert(CQords& record, CQodbs* db, int nTab)

@@ -22,6 +22,10 @@ public:
     // inserted (also for none), 0 when one fails validation (nothing is written then) or
     // fails to bind or run, -1 when the command cannot be prepared.
     static int InsertRecords(const CQords& self, CQodbs* db, int nTab, QList<CQords>& records);
+    // The same as statements of many rows each, as many as the engine binds values for: one
+    // round trip to a server for a voucher's lines rather than one per line. A statement that
+    // fails leaves the ones before it: run it in a transaction.
+    static int InsertRecordsTogether(const CQords& self, CQodbs* db, int nTab, QList<CQords>& records);
     // The record alone; it keeps the values as they were written (rounded amounts).
     static int Insert(CQords& record, CQodbs* db, int nTab);
     // Writes the record's values over the rows that where selects: the listed positions, or

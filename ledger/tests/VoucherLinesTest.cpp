@@ -61,10 +61,10 @@ TEST_P(VoucherLinesTest, ImportedVoucherKeepsItsAuxiliaryCodes)
     EXPECT_EQ(bookLines(), (QStringList{"J0005/0/1122/001/60", "J0005/1/1122/002/40", "J0005/2/2001//100"}));
     EXPECT_EQ(column("Select TT From CWBOOK1 Where RN=2"), QStringList{"202304"});
 
-    // The second insert fails: the importer hears of it and rolls back.
-    int inserts = 0;
+    // The insert of the lines (one statement for all three) fails: the importer hears of it
+    // and rolls back.
     CQodbs::SetStatementFault([&](const QString& sql) {
-        return sql.trimmed().startsWith(QLatin1String("Insert"), Qt::CaseInsensitive) && ++inserts == 2;
+        return sql.trimmed().startsWith(QLatin1String("Insert"), Qt::CaseInsensitive);
     });
     CQoShowErrors quiet(&db, false);
     CQoTransaction trans(&db);

@@ -124,6 +124,24 @@ TEST_P(VoucherNumberTest, AFailedOrderQueryFailsTheCheck)
     EXPECT_NE(check(header("20230410", "J0008")), "ok");
 }
 
+// Number 1 in a period whose directory could not be read may belong to a voucher already;
+// a book that keeps no directory table has no numbers yet.
+TEST_P(VoucherNumberTest, AFailedDirectoryReadGivesNoNumber)
+{
+    directoryRow("20230410", "J0001");
+    CQoShowErrors quiet(&db, false);
+    CQodbs::SetStatementFault([](const QString& sql) { return sql.contains(QLatin1String("From CWDIR1")); });
+    for (const bool afterHighest : {false, true}) {
+        CCwBill row;
+        row.GetStr(CCwBill::ColNumber) = QStringLiteral("J0009");
+        EXPECT_EQ(row.NextVoucherNumber(&db, 1, afterHighest, "J", "202304", QString()), "") << afterHighest;
+        EXPECT_EQ(row.GetStr(CCwBill::ColNumber), "J0009") << afterHighest;
+    }
+    CQodbs::SetStatementFault({});
+    for (const bool afterHighest : {false, true})
+        EXPECT_EQ(next(afterHighest, "J", "202304", 2), "0001") << afterHighest;
+}
+
 TEST_P(VoucherNumberTest, ClassRulesListEveryViolation)
 {
     CCerCls cls;

@@ -75,6 +75,28 @@ TEST_P(VoucherSaveTest, NewVoucherWritesItsDirectoryRowAndLines)
     EXPECT_EQ(column("Select RN From CWBOOK1 Where CER='J0002' Order By RN"), (QStringList{"0", "2"}));
 }
 
+// The lines go to the book in statements of many rows each, as many as the engine binds values
+// for; a voucher of more lines than one statement takes is written whole, in its order.
+TEST_P(VoucherSaveTest, ManyLinesAreWrittenWholeAcrossStatements)
+{
+    constexpr int kPairs = 1100; // 2,200 lines of 38 values each: more than one statement on both engines
+    QList<CQords> lines;
+    for (int i = 0; i < kPairs; ++i)
+        lines << entry("1001", 1, i + 1) << entry("2001", -1, i + 1);
+    CCwBill h = header("20230410", "J0001");
+    {
+        CQoTransaction trans(&db);
+        ASSERT_EQ(h.InsertVoucherLines(&db, 1, 0, lines), 1) << error().toStdString();
+        ASSERT_TRUE(trans.Commit());
+    }
+    // The header is left as the last line was written.
+    EXPECT_EQ(h.GetLong(CCwBill::ColLine), 2 * kPairs - 1);
+    EXPECT_EQ(scalar("Select Count(*) From CWBOOK1 Where CER='J0001'"), QString::number(2 * kPairs));
+    EXPECT_EQ(scalar("Select Sum(MY) From CWBOOK1 Where F=1"), QString::number(kPairs * (kPairs + 1) / 2));
+    // Each line keeps its place: lines 2k and 2k+1 are the debit and credit of k+1.
+    EXPECT_EQ(scalar("Select Count(*) From CWBOOK1 Where MY<>RN/2+1 Or F<>1-2*(RN-2*(RN/2))"), "0");
+}
+
 TEST_P(VoucherSaveTest, SecondSaveOfOneNumberIsRefusedAndWritesNothing)
 {
     ASSERT_EQ(save(header("20230410", "J0001"), balancedLines()), 2);
