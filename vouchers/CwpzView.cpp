@@ -11,6 +11,7 @@
 #include "shell/Opr.h"
 #include "views/ViewDialogs.h"
 #include "views/ViewListBox.h"
+#include "vouchers/CkView.h"
 #include "vouchers/CwpzDoc.h"
 
 #include <QComboBox>
@@ -130,8 +131,42 @@ void CCwpzView::PreparePageTexts(QoViewDC& dc)
     }
 }
 
+CCkView* CCwpzView::AttachedPane() const
+{
+    CCwpzDoc* doc = VoucherDoc();
+    return doc ? qobject_cast<CCkView*>(doc->FindView("CCkView")) : nullptr;
+}
+
+void CCwpzView::FollowLineInPane(int row, int column, const QString& area)
+{
+    CCwpzDoc* doc = VoucherDoc();
+    CCkView* pane = AttachedPane();
+    if (!doc || !pane)
+        return;
+    if (NormalizeAreaName(area) != kText) {
+        pane->RunDocLineCommand(-1, area);
+        return;
+    }
+    if (doc->EntryMode() != 1)
+        return;
+    pane->SetEditMode(false);
+    pane->RunDocLineCommand(row, kText);
+    if (!IsEditMode() || !doc->LineHasAttachedTable())
+        return;
+    const int kind = doc->KindOf(column);
+    if (kind != CCwDoc::KindDebit && kind != CCwDoc::KindCredit)
+        return;
+    const int side = kind == CCwDoc::KindDebit ? 1 : -1;
+    if (doc->LineDirection() == 0) {
+        doc->SetLineDirection(side);
+        pane->RunDocLineCommand(row, kText);
+    }
+    pane->SetEditMode(doc->LineDirection() == side);
+}
+
 void CCwpzView::OnEnterCell(int row, int column, const QString& area)
 {
+    FollowLineInPane(row, column, area);
     CCwpzDoc* doc = VoucherDoc();
     if (!doc || NormalizeAreaName(area) != kText || !IsEditMode() || !IsCellEditable(row, column, area))
         return;
@@ -381,6 +416,12 @@ void CCwpzChild::showEvent(QShowEvent* event)
     CFormChildFrm1::showEvent(event);
 }
 
+void CCwpzChild::resizeEvent(QResizeEvent* event)
+{
+    CFormChildFrm1::resizeEvent(event);
+    ResizePanes();
+}
+
 void CCwpzChild::placePanes()
 {
     if (m_placed)
@@ -392,12 +433,29 @@ void CCwpzChild::placePanes()
     m_view = view;
     auto* splitter = new QSplitter(Qt::Vertical);
     splitter->addWidget(view);
-    // The attached-table pane comes with the main and attached mode.
-    splitter->addWidget(new QWidget);
-    splitter->setStretchFactor(0, 5);
-    splitter->setStretchFactor(1, 1);
+    if (CCwpzDoc* doc = view->VoucherDoc()) {
+        m_pane = new CCkView(doc);
+        m_pane->SetVoucherView(view);
+        doc->AddView(m_pane);
+        splitter->addWidget(m_pane);
+        m_pane->OnInitialUpdate();
+        m_pane->RunDocLineCommand(view->CursorRow(), view->CursorArea());
+        connect(doc, &CCwpzDoc::voucherChanged, this, &CCwpzChild::ResizePanes);
+    }
     SetSplitter(splitter);
     SetView(splitter);
+    ResizePanes();
+}
+
+void CCwpzChild::ResizePanes()
+{
+    QSplitter* splitter = Splitter();
+    if (!splitter || splitter->count() < 2 || !m_view)
+        return;
+    const int height = qMax(6, splitter->height());
+    auto* doc = m_view->VoucherDoc();
+    const bool attached = doc && doc->EntryMode() == 1;
+    splitter->setSizes(attached ? QList<int>{height / 2, height / 2} : QList<int>{height * 5 / 6, height / 6});
 }
 
 CQoCmdTarget* CCwpzChild::CommandTarget() const

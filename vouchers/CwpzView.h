@@ -6,6 +6,7 @@
 #include <QPointer>
 
 class CCwpzDoc;
+#include "vouchers/CkView.h"
 #include <QComboBox>
 
 // The voucher entry view: the voucher as a form, its header fields, the lines and the totals.
@@ -59,6 +60,12 @@ public:
 
     QColor ClassColour() const { return m_classColour; }
 
+    // The attached-table pane below, when the window has one.
+    CCkView* AttachedPane() const;
+    // In the main and attached mode the pane shows the line of the entered cell, editable only
+    // from the amount column of the line's side; a header field shows no line.
+    void FollowLineInPane(int row, int column, const QString& area);
+
 private:
     QString fieldName(int row, int column, const QString& area) const;
     // "(page/pages)" for the printed page when the voucher takes more than one, else empty.
@@ -70,8 +77,8 @@ private:
     QString m_captionWord;
 };
 
-// The voucher window: the entry view above, the pane of the attached rows below (empty until
-// the main and attached mode comes), and the carry-forward flag on the toolbar.
+// The voucher window: the entry view above, the pane of the attached rows below, and the
+// carry-forward flag on the toolbar.
 class CCwpzChild : public CFormChildFrm1 {
     Q_OBJECT
 public:
@@ -84,13 +91,19 @@ public:
     CQoCmdTarget* CommandTarget() const override;
     QComboBox* FlagCombo() const { return m_flags; }
     CCwpzView* VoucherView() const { return m_view; }
+    CCkView* AttachedPane() const { return m_pane; }
+    // The main and attached mode shares the window equally; otherwise the voucher takes five
+    // sixths of it.
+    void ResizePanes();
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void placePanes();
     QPointer<CCwpzView> m_view;
+    QPointer<CCkView> m_pane;
     QPointer<QComboBox> m_flags;
     bool m_placed = false;
 };
