@@ -227,6 +227,7 @@ private:
     CCwPrj m_lineAccount;
     int m_lineFound = 0;
     int m_lineDirection = 0;
+    int m_lineRow = -1;
     int m_lineBits = 0;
     int m_lineModes[kQoAuxGroups] = {};
     AttachFaultInfo m_attachFault;

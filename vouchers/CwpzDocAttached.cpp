@@ -106,6 +106,7 @@ void CCwpzDoc::LoadAttachedRows(const QList<CQords>& rows, bool reset)
         m_lineUnit = m_unitCode;
         m_lineAccount = CCwPrj();
         m_lineFound = 0;
+        m_lineRow = -1;
         if (given.isEmpty())
             given << CCwBill();
     }
@@ -141,6 +142,7 @@ int CCwpzDoc::SetCurrentLine(int row, const QString& area)
         return 1;
     }
     const int ac = ColumnOf(KindAccount, 0);
+    const QString previous = m_lineUnit + u'\\' + m_lineAccount.GetCode();
     m_lineUnit = GetCellValue(row, qMax(0, ac), false);
     if (ac < 0 || ColumnOf(KindDebit, 0) < 0 || ColumnOf(KindCredit, 0) < 0)
         return 0;
@@ -193,7 +195,11 @@ int CCwpzDoc::SetCurrentLine(int row, const QString& area)
             }
         }
     }
-    m_lineDirection = direction;
+    // The side chosen for a line without amounts stays while the cursor stays on the line.
+    if (direction == 0 && row == m_lineRow && previous == m_lineUnit + u'\\' + code)
+        direction = m_lineDirection;
+    m_lineRow = row;
+    SetLineDirection(direction);
     for (int g = 0; g < kQoAuxGroups; ++g)
         m_lineModes[g] = m_lineFound ? m_lineAccount.GetAuxiliaryModeAt(g) : 0;
     m_lineBits = m_lineFound ? m_lineAccount.GetAttribute(6) + 2 * m_lineAccount.GetAttribute(7) : 0;
@@ -206,6 +212,8 @@ int CCwpzDoc::SetCurrentLine(int row, const QString& area)
 void CCwpzDoc::SetLineDirection(int direction)
 {
     m_lineDirection = direction;
+    if (direction == 0)
+        return;
     const QString code = m_lineAccount.GetCode();
     for (AttachedRow& a : m_attached) {
         if (a.row.GetLong(CCwBill::ColDirection) == 0 && a.row.GetStr(CCwBill::ColAccount) == code)

@@ -159,7 +159,8 @@ void CCwpzView::FollowLineInPane(int row, int column, const QString& area)
     const int side = kind == CCwDoc::KindDebit ? 1 : -1;
     if (doc->LineDirection() == 0) {
         doc->SetLineDirection(side);
-        pane->RunDocLineCommand(row, kText);
+        pane->LoadLayout();
+        pane->UpdateScrollSizes(true);
     }
     pane->SetEditMode(doc->LineDirection() == side);
 }

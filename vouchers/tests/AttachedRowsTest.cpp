@@ -199,6 +199,9 @@ TEST_P(AttachedRowsTest, CellsAndRowsOfTheCurrentLine)
     doc->LoadRows({entry("1405", 1, 0)});
     ASSERT_EQ(doc->SetCurrentLine(0, QStringLiteral("TEXT")), 1);
     doc->SetLineDirection(1);
+    // The pane gives a line without rows one to type into.
+    ASSERT_EQ(doc->CountAttachRows(), 0);
+    doc->AppendAttachRow();
     ASSERT_EQ(doc->CountAttachRows(), 1);
     const int amount = doc->GetAttachColumn(19);
     doc->SetAttachCellText(0, amount, QStringLiteral("TEXT"), QStringLiteral("12.346"));
@@ -213,7 +216,8 @@ TEST_P(AttachedRowsTest, CellsAndRowsOfTheCurrentLine)
     priced.GetDouble(CCwBill::ColQuantity) = 4;
     doc->LoadAttachedRows({negative, noQuantity, priced}, false);
     EXPECT_EQ(doc->CountAttachRows(), 4);
-    EXPECT_EQ(cell(*doc, 1, 16), QStringLiteral("0"));
+    // (a price of 0 is an empty cell, as every zero of the pane)
+    EXPECT_EQ(cell(*doc, 1, 16), QString());
     EXPECT_EQ(cell(*doc, 2, 16), QString());
     EXPECT_EQ(cell(*doc, 3, 16), QStringLiteral("25"));
     EXPECT_DOUBLE_EQ(doc->SumAttachAmounts(), 312.35);
@@ -407,6 +411,9 @@ TEST_P(AttachedRowsTest, ThePaneKeepsTheLineEqualToItsRows)
     // become its amount.
     view.SetCurrentCell(0, doc->ColumnOf(CCwDoc::KindCredit, 0), 0, QStringLiteral("TEXT"));
     ASSERT_TRUE(pane.ShowsTable());
+    EXPECT_TRUE(view.IsEditMode());
+    EXPECT_EQ(view.CursorColumn(), doc->ColumnOf(CCwDoc::KindCredit, 0));
+    EXPECT_EQ(doc->KindOf(view.CursorColumn()), CCwDoc::KindCredit);
     EXPECT_TRUE(pane.IsEditMode());
     EXPECT_EQ(doc->LineDirection(), -1);
     EXPECT_NE(paneColour(), QColor(192, 192, 192));
