@@ -1,9 +1,12 @@
 #include "vouchers/CkView.h"
 
+#include "accounts/AccountLookup.h"
+#include "accounts/CMryLibDlg.h"
 #include "controls/app/CtrlIds.h"
 #include "foundation/util/NumberText.h"
 #include "foundation/util/CharClass.h"
 #include "vouchers/CwpzDoc.h"
+#include "views/ViewDialogs.h"
 #include "vouchers/CwpzView.h"
 
 #include <QApplication>
@@ -327,6 +330,10 @@ void CCkView::CommitCellText(int row, int column, const QString& area, const QSt
         return;
     doc->SetAttachCellText(row, column, kPaneText, text);
     OnCellTextChanged(text, row, column, kPaneText);
+    // The rows are the voucher's: a change of theirs is a change of the voucher.
+    MarkModified();
+    if (m_voucherView)
+        m_voucherView->MarkModified();
 }
 
 void CCkView::writeItem(int row, int item, double value)
@@ -445,6 +452,58 @@ QString CCkView::GetCellHint(int, int column, const QString& area)
         return QStringLiteral("F12：调计算器计算，可返回计算结果。") + QStringLiteral("\nCtrl+F12：调计息器计算，可返回计算结果。")
             + QStringLiteral("\nShift+F12：调计税器计算，可返回计算结果。");
     return QString();
+}
+
+void CCkView::focusInEvent(QFocusEvent* event)
+{
+    CCwpzDoc* doc = VoucherDoc();
+    if (doc && m_voucherView && ShowsTable()) {
+        int side = doc->LineDirection();
+        if (side == 0)
+            side = doc->LineAccount().GetLong(CQoPrj::ColDirection) < 0 ? -1 : 1;
+        const int column = doc->ColumnOf(side > 0 ? CCwDoc::KindDebit : CCwDoc::KindCredit, 0);
+        if (column >= 0 && m_voucherView->CursorColumn() != column)
+            m_voucherView->SetCurrentCell(m_voucherView->CursorRow(), column, 0, kPaneText);
+    }
+    CQoFormView::focusInEvent(event);
+}
+
+void CCkView::SelectCellValue()
+{
+    CCwpzDoc* doc = VoucherDoc();
+    const int row = CursorRow();
+    const int column = CursorColumn();
+    if (!doc || NormalizeAreaName(CursorArea()) != kPaneText || !ShowsTable())
+        return;
+    const bool editable = IsEditMode() && !doc->ReadOnlyFlag() && IsCellEditable(row, column, kPaneText);
+    QString text, type;
+    int width = 0, decimals = 0;
+    doc->GetAttachCellText(row, column, kPaneText, text, type, width, decimals);
+    const int item = doc->AttachItemOfColumn(column);
+    QString chosen;
+    if (item == kPaneItemSummary) {
+        if (editable && text.trimmed().isEmpty()) {
+            FillFromNearestRow();
+            doc->GetAttachCellText(row, column, kPaneText, chosen, type, width, decimals);
+        } else {
+            CMryLibDlg dlg(doc->Db(), editable, text.trimmed(), this);
+            if (QoRunDialog(&dlg) != QDialog::Accepted)
+                return;
+            chosen = dlg.Phrase();
+        }
+    } else if (item >= 0 && item < kQoAuxGroups) {
+        chosen = text.trimmed();
+        if (!PickAccount(doc->LineUnit(), doc->Db(), QoAccountSubjects + item, 0, false, chosen, -1, this))
+            return;
+        chosen = chosen.section(u' ', 0, 0);
+    } else {
+        return;
+    }
+    if (!editable || chosen.isEmpty())
+        return;
+    CommitCellText(row, column, kPaneText, chosen);
+    SetCurrentCell(row, column, int(chosen.size()), kPaneText);
+    viewport()->update();
 }
 
 // ----------------------------------------------------------------------------- commands

@@ -64,6 +64,9 @@ public:
     void MoveRows(int first, int last, int delta) override;
     QString GetCellHint(int row, int column, const QString& area) override;
     void BuildContextMenu(QMenu* menu) override;
+    // F2 and double-click: an empty summary takes the nearest one, a filled one opens the
+    // phrase library; an auxiliary cell opens the subjects of its group.
+    void SelectCellValue() override;
     bool IsCmdAvailable(int commandId) override;
     bool RunCommand(int commandId) override;
 
@@ -73,6 +76,9 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // The upper cursor goes to the amount column of the line's side first: the pane is edited
+    // from there.
+    void focusInEvent(QFocusEvent* event) override;
 
 private:
     void writeItem(int row, int item, double value);

@@ -174,6 +174,11 @@ public:
     int LineDirection() const { return m_lineDirection; }
     // Every attached row of the current account still without a direction takes it.
     void SetLineDirection(int direction);
+    // The amount direction command in mode 1: the rows of the line's account on the other
+    // side turn with it.
+    void TurnLineDirection(int direction);
+    // The display texts of the codes again, after the full-names switch changed.
+    void RefreshAttachTexts();
     int LineBits() const { return m_lineBits; }
     int LineMode(int group) const { return group >= 0 && group < kQoAuxGroups ? m_lineModes[group] : 0; }
     int ShowSummary() const { return m_showSummary; }

@@ -221,6 +221,22 @@ void CCwpzDoc::SetLineDirection(int direction)
     }
 }
 
+void CCwpzDoc::TurnLineDirection(int direction)
+{
+    const QString code = m_lineAccount.GetCode();
+    for (AttachedRow& a : m_attached) {
+        if (a.row.GetStr(CCwBill::ColAccount) == code && a.row.GetLong(CCwBill::ColDirection) == -direction)
+            a.row.GetLong(CCwBill::ColDirection) = direction;
+    }
+    m_lineDirection = direction;
+}
+
+void CCwpzDoc::RefreshAttachTexts()
+{
+    for (AttachedRow& a : m_attached)
+        fillAttachTexts(a);
+}
+
 bool CCwpzDoc::belongsToLine(const CCwBill& row) const
 {
     return m_lineFound && row.GetUnit() == m_lineUnit && row.GetStr(CCwBill::ColAccount) == m_lineAccount.GetCode()
