@@ -99,6 +99,30 @@ void CCkView::RunDocLineCommand(int row, const QString& area)
     UpdateScrollSizes(true);
 }
 
+int CCkView::PrintAttachedTables(int formPrint)
+{
+    CCwpzDoc* doc = VoucherDoc();
+    if (!doc || doc->EntryMode() != 1 || !doc->PrintAttached())
+        return 0;
+    const int row = m_voucherView ? m_voucherView->CursorRow() : 0;
+    const QString area = m_voucherView ? m_voucherView->CursorArea() : kPaneText;
+    int printed = 0;
+    for (int r = 0; r < doc->RowCount(); ++r) {
+        RunDocLineCommand(r, kPaneText);
+        if (!ShowsTable())
+            continue;
+        if (formPrint)
+            OnOverlayPrint();
+        else
+            OnFilePrint(false);
+        ++printed;
+    }
+    RunDocLineCommand(row, area);
+    if (m_voucherView)
+        m_voucherView->viewport()->update();
+    return printed;
+}
+
 void CCkView::RefreshRowCount()
 {
     CCwpzDoc* doc = VoucherDoc();
@@ -287,7 +311,7 @@ void CCkView::PrepareHeadNote(CQoFormHeadNote& field, QoViewDC&)
     else if (name == QStringLiteral("主体名"))
         words = QStringLiteral("科目：%1").arg(doc->LineAccount().GetName());
     else if (name == QStringLiteral("凭证号"))
-        words = doc->Header().GetStr(CCwBill::ColNumber);
+        words = doc->Header().GetVoucherSequence();
     else if (name == QStringLiteral("凭证字"))
         words = doc->Header().GetVoucherClassLetters();
     field.GetStr(CQoFormHeadNote::ColWords) = words;

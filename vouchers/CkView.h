@@ -43,6 +43,10 @@ public:
     // The line's amount in the upper pane becomes the sum of its rows (edit mode only); a line
     // still without a side takes the side of the upper cursor's column.
     void SyncLineAmount();
+    // After a voucher is printed: the attached table of every line that has one (formPrint:
+    // on the pre-printed form), when the tables print with the voucher in mode 1; the pane
+    // shows the line it showed before. The number of tables printed.
+    int PrintAttachedTables(int formPrint);
     // Whether the pane shows a table (mode 1, a line whose account carries groups).
     bool ShowsTable() const;
 

@@ -2,6 +2,7 @@
 
 #include "foundation/util/MessageSink.h"
 #include "foundation/util/QoQuestion.h"
+#include "views/tests/PrintTestSupport.h"
 #include "vouchers/CkView.h"
 #include "vouchers/CwpzDoc.h"
 #include "vouchers/CwpzView.h"
@@ -448,6 +449,39 @@ TEST_P(AttachedRowsTest, ThePaneKeepsTheLineEqualToItsRows)
     ASSERT_EQ(doc->SetAttachedMode(0), 1);
     EXPECT_FALSE(pane.ShowsTable());
     EXPECT_EQ(paneColour(), QColor(192, 192, 192));
+    doc->RemoveView(&pane);
+}
+
+// After the voucher, each line with attached rows prints its table, when the tables print with
+// the voucher; the pane then shows its line again.
+TEST_P(AttachedRowsTest, TheTablesOfTheLinesPrintAfterTheVoucher)
+{
+    auto doc = newVoucher(1);
+    doc->LoadRows({entry("1122", 1, 30), entry("1001", -1, 100), entry("1123", 1, 70)});
+    doc->LoadAttachedRows({entry("1122", 1, 30, QString(), "001"), entry("1123", 1, 70, QString(), "002")}, false);
+    CCwpzView view(doc.get());
+    view.resize(900, 400);
+    view.OnInitialUpdate();
+    CCkView pane(doc.get());
+    pane.SetVoucherView(&view);
+    doc->AddView(&pane);
+    pane.resize(900, 300);
+    pane.OnInitialUpdate();
+    view.SetCurrentCell(1, doc->ColumnOf(CCwDoc::KindCredit, 0), 0, QStringLiteral("TEXT"));
+
+    QTemporaryDir dir;
+    PrintDialogsScope dialogs(dir.filePath(QStringLiteral("tables.pdf")));
+    doc->SetPrintAttached(0);
+    EXPECT_EQ(pane.PrintAttachedTables(0), 0);
+    doc->SetPrintAttached(1);
+    EXPECT_EQ(pane.PrintAttachedTables(0), 2);
+    EXPECT_EQ(dialogs.shown, 2);
+    EXPECT_EQ(PdfPageCount(dialogs.pdfPath), 1);
+    // The file holds the last table: the line of 1123 with its staff member and total.
+    const QString text = PdfText(dialogs.pdfPath);
+    for (const char* expected : {"记账凭证附表", "科目:科目1123", "002职员002", "70.00", "0001"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << " in " << text.toStdString();
+    EXPECT_EQ(doc->LineAccount().GetCode(), QStringLiteral("1001"));
     doc->RemoveView(&pane);
 }
 
