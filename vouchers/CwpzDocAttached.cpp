@@ -450,8 +450,16 @@ int CCwpzDoc::SetAttachedMode(int on)
         details = lines;
         OrderVoucherLines(lines, details);
     } else {
+        // Rows whose line was taken out of the grid went with it.
         for (const AttachedRow& a : std::as_const(m_attached)) {
-            if (!isBlankAttached(a.row))
+            bool lined = false;
+            for (const CQords& line : std::as_const(lines)) {
+                lined = lined
+                    || (line.GetUnit() == a.row.GetUnit()
+                        && line.GetStr(CCwBill::ColAccount) == a.row.GetStr(CCwBill::ColAccount)
+                        && line.GetLong(CCwBill::ColDirection) == a.row.GetLong(CCwBill::ColDirection));
+            }
+            if (lined && !isBlankAttached(a.row))
                 details << a.row;
         }
         MergeVoucherLines(lines, details);

@@ -362,6 +362,13 @@ TEST_P(AttachedRowsTest, SwitchingTheModeKeepsLinesAndTotals)
     ASSERT_EQ(doc->SetAttachedMode(0), 1);
     EXPECT_EQ(doc->EntryMode(), 0);
     EXPECT_EQ(gridState(*doc), QStringLiteral("100/100 1122\\B001,1122\\B002,1001"));
+
+    // The rows of a line taken out of the grid do not come back with the switch.
+    ASSERT_EQ(doc->SetAttachedMode(1), 1);
+    doc->Rows().removeAt(0);
+    doc->RowFlags().removeAt(0);
+    ASSERT_EQ(doc->SetAttachedMode(0), 1);
+    EXPECT_EQ(gridState(*doc), QStringLiteral("0/100 1001"));
 }
 
 // Lines of an entry template reach the attached rows once; a line that stands already only
