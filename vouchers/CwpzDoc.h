@@ -103,6 +103,7 @@ public:
     // total in the grid; its detail, one attached row per combination of auxiliary codes,
     // lives here and is saved in place of the line. The pane below the grid shows the rows of
     // the current line.
+
     // The items of the pane's columns besides the groups 0 to 14.
     enum {
         ItemSummary = -1,
@@ -151,7 +152,7 @@ public:
     int GetAttachColumn(int item) const;
     // The item of a pane column: -1 the summary, -2 none.
     int AttachItemOfColumn(int column) const;
-    int AttachColumnCount() const { return GetAttachColumn(19) + 1; }
+    int AttachColumnCount() const { return GetAttachColumn(ItemAmount) + 1; }
     // The grid row of the main line of unit, account and direction; -1 when none.
     int FindLineRow(const QString& unit, const QString& account, int direction) const;
     // Generated lines (an entry template's) arriving in mode 1: the lines with auxiliary codes
@@ -166,7 +167,6 @@ public:
 
     const QList<AttachedRow>& AttachedRows() const { return m_attached; }
     const CCwPrj& LineAccount() const { return m_lineAccount; }
-    int LineAccountFound() const { return m_lineFound; }
     // Whether the current line's account carries auxiliary groups in mode 1: the pane shows a
     // table only then.
     bool LineHasAttachedTable() const;
@@ -180,7 +180,6 @@ public:
     // The display texts of the codes again, after the full-names switch changed.
     void RefreshAttachTexts();
     int LineBits() const { return m_lineBits; }
-    int LineMode(int group) const { return group >= 0 && group < kQoAuxGroups ? m_lineModes[group] : 0; }
     int ShowSummary() const { return m_showSummary; }
     void SetShowSummary(int on) { m_showSummary = on ? 1 : 0; }
     int PrintAttached() const { return m_printAttached; }
@@ -190,7 +189,7 @@ public:
     struct AttachFaultInfo {
         int line = -1;
         int position = -1;
-        int item = 19;
+        int item = ItemAmount;
     };
     AttachFaultInfo AttachFault() const { return m_attachFault; }
 
@@ -221,9 +220,9 @@ private:
     QList<CQoBlobItem> m_pictures;
     bool m_picturesChanged = false;
 
-    // The attached rows and the current line of the pane.
     // The message of a failed mode-1 check, the cursors on the line and its attached cell.
     void showAttachFault();
+    // The attached rows and the current line of the pane.
     bool belongsToLine(const CCwBill& row) const;
     void fillAttachTexts(AttachedRow& row) const;
     AttachedRow newAttachRow() const;

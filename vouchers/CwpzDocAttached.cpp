@@ -265,9 +265,11 @@ int CCwpzDoc::FindLineRow(const QString& unit, const QString& account, int direc
     const int ac = ColumnOf(KindAccount, 0);
     if (ac < 0 || ColumnOf(KindDebit, 0) < 0 || ColumnOf(KindCredit, 0) < 0)
         return -1;
+    const bool unitColumn = ColumnOf(KindUnit, 0) >= 0;
     for (int r = 0; r < m_rows.size(); ++r) {
         const int f = attachedValue(Cell(r, KindCredit, 0)) > 0.001 ? -1 : 1;
-        if (const_cast<CCwpzDoc*>(this)->GetCellValue(r, ac, false) == unit
+        const QString rowUnit = Cell(r, KindUnit, 0).trimmed();
+        if ((unitColumn && !rowUnit.isEmpty() ? rowUnit : m_unitCode) == unit
             && Cell(r, KindAccount, 0).trimmed() == account && f == direction)
             return r;
     }
@@ -488,6 +490,11 @@ void CCwpzDoc::TakeGeneratedLines(QList<CQords>& rows)
 {
     if (m_entryMode != 1)
         return;
+    // The lines of a template name no unit: they belong to the voucher's.
+    for (CQords& r : rows) {
+        if (r.GetUnit().isEmpty())
+            r.SetUnit(m_unitCode);
+    }
     QList<CQords> details;
     for (const CQords& r : std::as_const(rows)) {
         if (attachedHasCodes(CCwBill(r)))
@@ -505,7 +512,7 @@ void CCwpzDoc::TakeGeneratedLines(QList<CQords>& rows)
         bool detailed = false;
         for (const CQords& d : std::as_const(details))
             detailed = detailed || (d.GetStr(CCwBill::ColAccount) == account && d.GetUnit() == main.GetUnit());
-        const int line = detailed ? FindLineRow(main.GetUnit().isEmpty() ? m_unitCode : main.GetUnit(), account, f) : -1;
+        const int line = detailed ? FindLineRow(main.GetUnit(), account, f) : -1;
         if (line < 0) {
             left << m;
             continue;

@@ -2,11 +2,11 @@
 
 #include "ledger/CwView.h"
 #include "views/FormChildFrm.h"
+#include "vouchers/CkView.h"
 
 #include <QPointer>
 
 class CCwpzDoc;
-#include "vouchers/CkView.h"
 #include <QComboBox>
 
 // The voucher entry view: the voucher as a form, its header fields, the lines and the totals.
