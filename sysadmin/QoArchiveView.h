@@ -47,7 +47,8 @@ public:
     ~CQoArchiveView() override;
 
     CQoArchiveGrid* Grid() const { return m_grid; }
-    void OnInitialUpdate() override;
+    // Invokable: the document template runs a view's first update through the meta-object.
+    Q_INVOKABLE void OnInitialUpdate() override;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -323,6 +323,11 @@ int CheckPrinterPaper(const QString& printer, QoPrintRequest& request, QPageLayo
     QoPaperForm paper;
     if (!EnsurePaperForm(printer, width, length, paper))
         return 0;
+    // The printer's "any size" entry is listed without a size: it takes the one asked for.
+    if (paper.id == kQoUserPaperId) {
+        paper.width = width;
+        paper.length = length;
+    }
     for (int pass = 0;; ++pass) {
         if (!MeasurePrinter(printer, paper, orientation, request)) {
             QoShowMessage(QStringLiteral("测试打印机“%1”失败！").arg(printer), QoMsgKind::Error);

@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QPageLayout>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
@@ -29,8 +30,12 @@ bool standardPrintDialog(QoPrintInfo& info)
     dialog.setFromTo(info.minPage, info.maxPage);
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
     dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
+    // The paper comes from the program's page settings; the system dialog puts the printer's
+    // default paper back (a card sheet came out on A4), so the layout is set again after it.
+    const QPageLayout layout = printer->pageLayout();
     if (dialog.exec() != QDialog::Accepted)
         return false;
+    printer->setPageLayout(layout);
     if (printer->printRange() == QPrinter::PageRange && printer->fromPage() > 0) {
         info.fromPage = printer->fromPage();
         info.toPage = printer->toPage();

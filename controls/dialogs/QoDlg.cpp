@@ -336,10 +336,15 @@ void CQoDlg::setVisible(bool visible)
 void CQoDlg::OnInitDialog()
 {
     setWindowFlag(Qt::WindowContextHelpButtonHint, true);
-    // A button sends its control id as a command, as dialog buttons do in the design.
+    // A button sends its control id as a command, as dialog buttons do in the design. Buttons
+    // of a dialog owned by this one (an item dialog made in advance) belong to that dialog: its
+    // 确定 or 取消 must not close this one too.
     const QList<QAbstractButton*> buttons = findChildren<QAbstractButton*>();
     for (QAbstractButton* button : buttons) {
-        if (GetCtrlId(button) != 0)
+        QWidget* owner = button->parentWidget();
+        while (owner && !qobject_cast<QDialog*>(owner))
+            owner = owner->parentWidget();
+        if (GetCtrlId(button) != 0 && owner == this)
             connect(button, &QAbstractButton::clicked, this, [this, button] { OnCommand(GetCtrlId(button)); });
     }
     SetupToolTips(0);

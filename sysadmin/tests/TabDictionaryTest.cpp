@@ -1,7 +1,10 @@
 #include "sysadmin/tests/SysAdminFixture.h"
 
+#include "controls/app/CQoChildFrm.h"
 #include "documents/DocTemplate.h"
 #include "documents/FormDataType.h"
+#include "sysadmin/QoArchiveDoc.h"
+#include "sysadmin/QoArchiveView.h"
 #include "sysadmin/QoLogDoc.h"
 #include "sysadmin/TabDictionary.h"
 #include "tests/support/MessageRecorder.h"
@@ -158,7 +161,17 @@ TEST_P(TabDictionaryTest, TheTreeItemsOpenTheDocumentsInTheirFrames)
     EXPECT_EQ(doc->table, QStringLiteral("QoExcusive"));
     EXPECT_EQ(doc->RowCount(), 5);
 
-    for (CVrlDoc* d : {log, dictionary}) {
+    // The archive window is laid out on opening: its catalogue has its columns.
+    CVrlDoc* archive = open(CQoArchiveDoc::kTemplateKey);
+    ASSERT_NE(qobject_cast<CQoArchiveDoc*>(archive), nullptr);
+    auto* archiveFrame = qobject_cast<CQoChildFrm*>(archive->Frames().value(0));
+    ASSERT_NE(archiveFrame, nullptr);
+    auto* archiveView = qobject_cast<CQoArchiveView*>(archiveFrame->View());
+    ASSERT_NE(archiveView, nullptr);
+    EXPECT_EQ(archiveView->Grid()->Cols(), 4);
+    EXPECT_EQ(archiveView->Grid()->TextMatrix(0, 1), QStringLiteral("目录"));
+
+    for (CVrlDoc* d : {log, dictionary, archive}) {
         for (QWidget* f : d->Frames())
             delete f;
         delete d;

@@ -191,6 +191,21 @@ TEST_F(PrinterCheckTest, APrinterThatFallsBackToAnotherSizeIsRefused)
     EXPECT_EQ(recorder.messages, QStringList{QStringLiteral("打印机不支持这种规格的纸张！")});
 }
 
+TEST_F(PrinterCheckTest, APrinterTakingAnySizePrintsTheSizeAsked)
+{
+    // Its "any size" entry is listed without a size of its own; an 80 x 40 card sheet fits it.
+    printer.anySize = true;
+    QoPrintRequest r = request(800, 400, 0, 50);
+    QPageLayout layout;
+    ASSERT_EQ(CheckPrinterPaper(CFakePrinterDriver::Name(), r, &layout), 1)
+        << recorder.messages.join(u'|').toStdString();
+    EXPECT_EQ(printer.lastPaper.id, kQoUserPaperId);
+    EXPECT_EQ(r[0], 800);
+    EXPECT_EQ(r[1], 400);
+    EXPECT_NEAR(layout.fullRect(QPageLayout::Millimeter).width(), 80.0, 0.01);
+    EXPECT_TRUE(recorder.messages.isEmpty());
+}
+
 TEST_F(PrinterCheckTest, TheApplicationsPaperCheckGoesThroughThePrinter)
 {
     InstallPaperChecks();

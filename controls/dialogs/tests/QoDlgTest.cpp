@@ -237,6 +237,25 @@ TEST_F(QoDlgTest, ARefusedCheckKeepsTheDialogOpenWithItsButtonsBack)
     EXPECT_TRUE(dialog.isVisible());
 }
 
+TEST_F(QoDlgTest, TheButtonsOfAnOwnedDialogCommandOnlyThatDialog)
+{
+    // A list dialog makes its item dialog in advance, as its child: that dialog's 确定 and 取消
+    // close only the item dialog.
+    CTestPlainDlg outer;
+    auto* inner = new CTestPlainDlg(43);
+    inner->setParent(&outer, inner->windowFlags());
+    outer.show();
+    inner->show();
+    inner->cancel->click();
+    EXPECT_FALSE(inner->isVisible());
+    EXPECT_TRUE(outer.isVisible());
+    inner->show();
+    inner->ok->click();
+    EXPECT_EQ(inner->checks, 1);
+    EXPECT_EQ(outer.checks, 0);
+    EXPECT_TRUE(outer.isVisible());
+}
+
 TEST_F(QoDlgTest, ADisabledOkDoesNothingEvenWhenEnterArrives)
 {
     CTestPlainDlg dialog;
