@@ -165,6 +165,19 @@ void CCwpzView::FollowLineInPane(int row, int column, const QString& area)
     pane->SetEditMode(doc->LineDirection() == side);
 }
 
+void CCwpzView::ChangeAmountDirection(int toCredit)
+{
+    CCwpzDoc* doc = VoucherDoc();
+    // Rows left on the other side would no longer belong to the line, and the save would
+    // drop the line with its amount.
+    if (doc && doc->EntryMode() == 1 && CanEditCommand(43026 + toCredit)) {
+        doc->SetCurrentLine(CursorRow(), kText);
+        if (doc->LineHasAttachedTable())
+            doc->TurnLineDirection(toCredit ? -1 : 1);
+    }
+    CCwView::ChangeAmountDirection(toCredit);
+}
+
 void CCwpzView::OnEnterCell(int row, int column, const QString& area)
 {
     FollowLineInPane(row, column, area);

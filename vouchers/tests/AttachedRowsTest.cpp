@@ -452,6 +452,13 @@ TEST_P(AttachedRowsTest, ThePaneKeepsTheLineEqualToItsRows)
     EXPECT_EQ(cell(*doc, 0, 19), QStringLiteral("120"));
     EXPECT_EQ(doc->Cell(1, CCwDoc::KindDebit, 0), QStringLiteral("120.00"));
 
+    // Turned to credit, the line keeps its rows.
+    view.ChangeAmountDirection(1);
+    EXPECT_EQ(doc->Cell(1, CCwDoc::KindCredit, 0), QStringLiteral("120.00"));
+    EXPECT_EQ(doc->LineDirection(), -1);
+    EXPECT_EQ(doc->CountAttachRows(), 1);
+    EXPECT_DOUBLE_EQ(doc->SumAttachAmounts(), 120);
+
     // Switched off, the pane shows the welcome text again.
     ASSERT_EQ(doc->SetAttachedMode(0), 1);
     EXPECT_FALSE(pane.ShowsTable());
