@@ -455,6 +455,8 @@ void CCwpzChild::placePanes()
         m_pane->OnInitialUpdate();
         m_pane->RunDocLineCommand(view->CursorRow(), view->CursorArea());
         connect(doc, &CCwpzDoc::voucherChanged, this, &CCwpzChild::ResizePanes);
+        // The voucher stays the window's first view, the one its commands and exports find.
+        view->lower();
     }
     SetSplitter(splitter);
     SetView(splitter);
