@@ -92,11 +92,15 @@ bool CCkView::ShowsTable() const
 void CCkView::RunDocLineCommand(int row, const QString& area)
 {
     CCwpzDoc* doc = VoucherDoc();
-    if (!doc || !doc->SetCurrentLine(row, area))
-        return;
-    LoadLayout();
-    SetCurrentCell(0, 0, 0, kPaneText);
-    UpdateScrollSizes(true);
+    // The cell left belongs to the line shown before: nothing of it is stored again.
+    const bool editing = IsEditMode();
+    SetEditMode(false);
+    if (doc && doc->SetCurrentLine(row, area)) {
+        LoadLayout();
+        SetCurrentCell(0, 0, 0, kPaneText);
+        UpdateScrollSizes(true);
+    }
+    SetEditMode(editing);
 }
 
 int CCkView::PrintAttachedTables(int formPrint)
@@ -340,7 +344,7 @@ void CCkView::SetCellText(int row, int column, const QString& area, const QStrin
 int CCkView::IsCellEditable(int, int column, const QString& area)
 {
     CCwpzDoc* doc = VoucherDoc();
-    if (!doc || NormalizeAreaName(area) != kPaneText || doc->ReadOnlyFlag() || !ShowsTable())
+    if (!doc || !IsEditMode() || NormalizeAreaName(area) != kPaneText || doc->ReadOnlyFlag() || !ShowsTable())
         return 0;
     if (doc->AttachItemOfColumn(column) == kPaneItemSummary)
         return 1;
