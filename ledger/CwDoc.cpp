@@ -248,6 +248,16 @@ QString CCwDoc::GetRowDateText(int row) const
     return QString();
 }
 
+QString CCwDoc::GetRowPeriodText(int row)
+{
+    if (CCwBill* header = GetHeaderRecord()) {
+        // A failed check leaves the month as it was; the book then opens on that year.
+        CheckHeader();
+        return header->GetStr(CCwBill::ColMonth).left(4);
+    }
+    return m_months.GetPeriodOfDate(GetRowDateText(row)).left(4);
+}
+
 // ----------------------------------------------------------------------------- opening
 
 void CCwDoc::InitDefaults()

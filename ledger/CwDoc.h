@@ -55,6 +55,11 @@ public:
     // A hook at the end of every validated row; 0 refuses the record.
     virtual int CheckRecord(CCwBill& record, int row, QPoint& errorCell) { return 1; }
     virtual bool IsVoucherDocument() const { return false; }
+    // The header fields checked into the header record; documents without a header pass.
+    virtual int CheckHeader() { return 1; }
+    // The year ("yyyy") of the row's business period: the checked header's month in a document
+    // with a header record (the voucher), else the period the row's date falls in.
+    virtual QString GetRowPeriodText(int row);
 
     // ---- Rows and ledger lines ----
     // Fills one half of the row from the line (half -1: the account decides in mode 2); the

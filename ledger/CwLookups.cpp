@@ -1,10 +1,24 @@
 #include "ledger/CwLookups.h"
 
+#include "accounts/AccountLookup.h"
 #include "accounts/AccountingParameters.h"
+#include "accounts/CCwPrjDlg.h"
+#include "accounts/CMryLib.h"
+#include "accounts/CMryLibDlg.h"
 #include "accounts/CQoPrj.h"
+#include "codetables/CQoDwDlg.h"
+#include "codetables/CQodw.h"
 #include "foundation/database/Qodbs.h"
 #include "foundation/database/SqlConditions.h"
+#include "foundation/util/TextPieces.h"
 #include "ledger/CCwBill.h"
+#include "ledger/CwDoc.h"
+#include "ledger/CwEditorHooks.h"
+#include "ledger/CwView.h"
+#include "shell/ModuleIds.h"
+#include "views/FormAreas.h"
+#include "views/ViewDialogs.h"
+#include "views/ViewListBox.h"
 
 bool IsBudgetAccountCode(const QString& code)
 {
@@ -132,4 +146,311 @@ int QueryVoucherList(CQodbs* db, bool perLine, int sideFilter, const QString& co
         out << r;
     }
     return n;
+}
+
+// ----------------------------------------------------------------------------- the view's lookups
+
+namespace {
+
+// The kind of the column in its half (kind k of half 1 is k + 60).
+int kindInHalf(CCwDoc* doc, int column, int* half = nullptr)
+{
+    const int h = doc->IsSecondHalfColumn(column);
+    if (half)
+        *half = h;
+    return doc->KindOf(column) - CCwDoc::HalfOffset * h;
+}
+
+bool isAuxiliaryKind(int kind)
+{
+    return kind >= CCwDoc::KindAuxiliary && kind < CCwDoc::KindAuxiliary + kQoAuxGroups;
+}
+
+QString codeAndName(const CQords& record, int nameColumn = -1)
+{
+    const QString name = nameColumn >= 0 ? record.GetStr(nameColumn) : record.GetName();
+    return QStringLiteral("%1 %2").arg(record.GetCode().trimmed(), name.trimmed());
+}
+
+} // namespace
+
+int CCwView::GetValueList(int mode, int& result, QSize& size, int row, int column, const QString& area)
+{
+    size = QSize(300, 200);
+    CCwDoc* doc = CwDoc();
+    if (mode == 0 || !doc || NormalizeAreaName(area) != kText || !IsCellEditable(row, column, area))
+        return 0;
+    int half = 0;
+    const int kind = kindInHalf(doc, column, &half);
+    const bool auxiliary = isAuxiliaryKind(kind) && !doc->IsVoucherDocument();
+    if (kind != CCwDoc::KindSummary && kind != CCwDoc::KindAccount && kind != CCwDoc::KindUnit && !auxiliary)
+        return 0;
+    m_completionPrefix.clear();
+    CViewListBox* box = ValueListBox();
+    box->clear();
+    QString text, type;
+    int length = 0, extra = 0;
+    GetCellEditInfo(row, column, area, text, type, length, extra, 0);
+    text = text.toUpper();
+    const QString unit = doc->GetCellValue(row, column, true);
+    CQodbs* db = doc->Db();
+
+    if (kind == CCwDoc::KindSummary) {
+        QStringList phrases;
+        if (ListSummaryPhrases(db, text, phrases) > 0)
+            box->addItems(phrases);
+    } else if (kind == CCwDoc::KindUnit) {
+        QList<CQords> units;
+        CQodw().Search(db, 0, QString(), text, units);
+        for (const CQords& u : std::as_const(units)) {
+            // The cashier keeps the books of the root unit and its sub-units only.
+            if (doc->ModuleNumber() == QoModuleCashier && !u.GetCode().startsWith(doc->RootUnit()))
+                continue;
+            box->addItem(codeAndName(u, CQodw::ColShortName));
+        }
+    } else if (auxiliary) {
+        QList<CQords> subjects;
+        CQoPrj().Search(db, QoAccountSubjects + kind - CCwDoc::KindAuxiliary, unit, text, subjects);
+        for (const CQords& s : std::as_const(subjects))
+            box->addItem(codeAndName(s));
+    } else {
+        listAccountCandidates(doc, row, half, unit, text);
+    }
+    if (box->count() > 0)
+        return 1;
+    // Nothing matches: the text stays as typed and is judged when it is stored.
+    result = 0;
+    HideValueList(true);
+    return 0;
+}
+
+void CCwView::listAccountCandidates(CCwDoc* doc, int row, int half, const QString& unit, const QString& text)
+{
+    CViewListBox* box = ValueListBox();
+    const bool accounting = doc->ModuleNumber() == QoModuleAccounting;
+    const int accountType = qMax(1, doc->ModuleNumber());
+    const auto& rules = CwEditorHooks().matchEntryRules;
+    QString rest = text;
+    CQoPrj main;
+    QList<CQords> listed;
+    for (int v = -1;;) {
+        if (v >= 0) {
+            while (rest.startsWith(u'/') || rest.startsWith(u'\\'))
+                rest.remove(0, 1);
+            while (v < kQoAuxGroups && main.GetAuxiliaryModeAt(v) == 0)
+                ++v;
+            if (v >= kQoAuxGroups)
+                break;
+            const QChar letter(u'A' + v);
+            // A letter that is not the next carried group's ends the completion without a list.
+            if (!rest.startsWith(letter))
+                return;
+            rest.remove(0, 1);
+            m_completionPrefix += u'\\';
+            m_completionPrefix += letter;
+        }
+        QString key = GetLeadingDigits(rest);
+        if (key.isEmpty()) {
+            // A name or mnemonic is searched as a whole.
+            key = rest;
+            rest.clear();
+        } else {
+            rest.remove(0, key.size());
+        }
+        QString condition;
+        if (v < 0 && accounting && doc->EntryMode() == 2)
+            condition = QStringLiteral("\aMid\b(LB,2,1)%1'%2'").arg(half ? QStringLiteral(">=") : QStringLiteral("<")).arg(7);
+        QList<CQords> candidates;
+        if (CQoPrj().SearchByText(doc->Db(), v < 0 ? accountType : QoAccountSubjects + v, unit, key, condition,
+                                  candidates)
+            < 0)
+            return;
+        if (accounting && rules)
+            rules(doc, row, half, candidates);
+        if (candidates.isEmpty())
+            return;
+        if (candidates.size() > 1 || candidates.first().GetCode().trimmed() != key) {
+            listed = candidates;
+            break;
+        }
+        if (v < 0) {
+            main = CQoPrj(candidates.first());
+            if (doc->EntryMode() == 1 || main.CountAuxiliaryGroups() == 0) {
+                listed = candidates;
+                break;
+            }
+        }
+        if (rest.isEmpty()) {
+            listed = candidates;
+            break;
+        }
+        m_completionPrefix += key;
+        ++v;
+    }
+    for (const CQords& c : std::as_const(listed))
+        box->addItem(codeAndName(c));
+}
+
+int CCwView::NormalizeInput(QString& text)
+{
+    CCwDoc* doc = CwDoc();
+    if (!doc || NormalizeAreaName(m_cursorArea) != kText)
+        return CQoFormView::NormalizeInput(text);
+    int half = 0;
+    const int kind = kindInHalf(doc, m_cursorColumn, &half);
+    if (kind == CCwDoc::KindSummary) {
+        IncrementSummaryUseCount(doc->Db(), text);
+        return 1;
+    }
+    if (kind != CCwDoc::KindAccount)
+        return CQoFormView::NormalizeInput(text);
+    // A picked line of code and name leaves only its code behind the settled prefix.
+    text = m_completionPrefix + GetFirstWord(text);
+    if (doc->EntryMode() == 1)
+        return 1;
+    QString mainCode = text;
+    QStringList codes;
+    if (!SplitAccountCodes(mainCode, codes))
+        return 1;
+    const QString unit = doc->GetCellValue(m_cursorRow, m_cursorColumn, false);
+    CQoPrj account;
+    if (account.CheckCode(doc->Db(), qMax(1, doc->ModuleNumber()), unit, mainCode) != 1
+        || account.CountAuxiliaryGroups() == 0)
+        return 1;
+    // The last carried group without a code before the highest group with one asks next.
+    int missing = -1;
+    int coded = -1;
+    for (int g = kQoAuxGroups - 1; g >= 0; --g) {
+        if (account.GetAuxiliaryModeAt(g) == 0)
+            continue;
+        if (!codes.value(g).isEmpty()) {
+            coded = g;
+            break;
+        }
+        missing = g;
+    }
+    if (missing < 0)
+        return 1;
+    if (coded >= 0 && CQoPrj().CheckCode(doc->Db(), QoAccountSubjects + coded, unit, codes.value(coded)) != 1)
+        return 1;
+    text += u'\\';
+    text += QChar(u'A' + missing);
+    return 1;
+}
+
+int CCwView::LookupCellValue()
+{
+    CCwDoc* doc = CwDoc();
+    const QString area = NormalizeAreaName(m_cursorArea);
+    if (!doc || area != kText)
+        return CForthView::LookupCellValue();
+    const int row = m_cursorRow;
+    const int column = m_cursorColumn;
+    const QString unit = doc->GetCellValue(row, column, true);
+    int half = 0;
+    const int kind = kindInHalf(doc, column, &half);
+    if (kind == 80)
+        return CQoFormView::LookupCellValue();
+    QString text, type;
+    int length = 0, extra = 0;
+    GetCellEditInfo(row, column, area, text, type, length, extra, 0);
+    text = text.trimmed();
+    CQodbs* db = doc->Db();
+    bool settled = false;
+    if (kind == CCwDoc::KindUnit) {
+        settled = !text.isEmpty() && CQodw().CheckCode(db, 0, QString(), text) == 1;
+    } else if (kind == CCwDoc::KindSummary) {
+        settled = !text.isEmpty();
+    } else if (kind == CCwDoc::KindAccount) {
+        CCwPrj account;
+        settled = !text.isEmpty()
+                  && account.CheckAccountEntry(db, qMax(1, doc->ModuleNumber()), doc->EntryMode() != 1, true,
+                                               doc->FullNames(), text, unit);
+    } else if (isAuxiliaryKind(kind) && !doc->IsVoucherDocument()) {
+        const int table = QoAccountSubjects + kind - CCwDoc::KindAuxiliary;
+        const QString code = GetFirstWord(text);
+        CQoPrj subject;
+        settled = !code.isEmpty() && subject.FindByUnitCode(db, table, unit, code, 0) > 0
+                  && subject.CountByCode(db, table, unit, code, 3) == 0;
+    } else {
+        return 0;
+    }
+    if (settled)
+        return 0;
+    return CQoFormView::LookupCellValue();
+}
+
+void CCwView::SelectCellValue()
+{
+    CCwDoc* doc = CwDoc();
+    // Header and footer fields keep the lists of the view base.
+    if (!doc || NormalizeAreaName(m_cursorArea) != kText) {
+        CForthView::SelectCellValue();
+        return;
+    }
+    const int row = m_cursorRow;
+    const int column = m_cursorColumn;
+    const int kind = kindInHalf(doc, column);
+    const bool editable = !doc->ReadOnlyFlag() && IsCellEditable(row, column, kText);
+    if (kind == 80 && doc->ModuleNumber() != QoModuleAccounting) {
+        if (editable)
+            CQoFormView::SelectCellValue();
+        return;
+    }
+    if (kind != CCwDoc::KindUnit) {
+        PickAccountForCell();
+        return;
+    }
+    CQoDwDlg dlg(doc->Db(), 0, true, doc->Rows().value(row).value(column).trimmed(), this);
+    if (QoRunDialog(&dlg) != QDialog::Accepted || !editable)
+        return;
+    PutPickedText(row, column, dlg.Record().GetCode().section(kCodeListSeparator, 0, 0));
+}
+
+void CCwView::PickAccountForCell()
+{
+    CCwDoc* doc = CwDoc();
+    if (!doc || NormalizeAreaName(m_cursorArea) != kText)
+        return;
+    const int row = m_cursorRow;
+    const int column = m_cursorColumn;
+    const QString unit = doc->GetCellValue(row, column, true);
+    const bool editable = !doc->ReadOnlyFlag() && IsCellEditable(row, column, kText);
+    int half = 0;
+    const int kind = kindInHalf(doc, column, &half);
+    const QString cell = doc->Rows().value(row).value(column).trimmed();
+    CQodbs* db = doc->Db();
+    if (kind == CCwDoc::KindSummary) {
+        CMryLibDlg dlg(db, editable, cell, this);
+        if (QoRunDialog(&dlg) == QDialog::Accepted && editable && !dlg.Phrase().isEmpty())
+            PutPickedText(row, column, dlg.Phrase());
+        return;
+    }
+    if (isAuxiliaryKind(kind) && !doc->IsVoucherDocument()) {
+        CCwPrjDlg dlg(db, editable ? 1 : 0, QoAccountSubjects + kind - CCwDoc::KindAuxiliary, this,
+                      GetFirstWord(cell));
+        dlg.SetUnitCode(unit);
+        if (QoRunDialog(&dlg) == QDialog::Accepted && editable)
+            PutPickedText(row, column, dlg.Record().GetCode().section(kCodeListSeparator, 0, 0));
+        return;
+    }
+    const bool accounting = doc->ModuleNumber() == QoModuleAccounting;
+    const int accountColumn = doc->ColumnOf(CCwDoc::KindAccount, half);
+    QString composite = accountColumn >= 0 ? doc->Rows().value(row).value(accountColumn).trimmed() : QString();
+    if (composite.isEmpty() && !accounting)
+        composite = doc->Account().GetCode().trimmed();
+    const int side = accounting && doc->EntryMode() == 2 ? half : -1;
+    if (!PickAccount(unit, db, qMax(1, doc->ModuleNumber()), 1, doc->EntryMode() != 1, composite, side, this))
+        return;
+    if (column == accountColumn && editable)
+        PutPickedText(row, column, composite);
+}
+
+void CCwView::PutPickedText(int row, int column, const QString& text)
+{
+    SetCellText(row, column, kText, text);
+    CommitCellText(row, column, kText, text);
+    MarkModified();
+    SetCurrentCell(row, column, int(text.size()), kText);
+    viewport()->update();
 }

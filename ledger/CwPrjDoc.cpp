@@ -646,7 +646,7 @@ QString CCwPrjDoc::GetCellText(int row, int column, const QString& area)
     return CQoDoc::GetCellText(row, column, area);
 }
 
-QString CCwPrjDoc::GetRowPeriodText() const
+QString CCwPrjDoc::GetRowPeriodText(int)
 {
     return QString::number(GetStartYear());
 }

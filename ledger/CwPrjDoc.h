@@ -80,8 +80,8 @@ public:
     QString GetCellText(int row, int column, const QString& area) override;
     int RowToRecords(QList<CQords>& records, QPoint& errorCell, CQoQuestion& question) override;
 
-    // The period text of a row: the start year.
-    QString GetRowPeriodText() const;
+    // Every row's period is the start year.
+    QString GetRowPeriodText(int row) override;
 
 private:
     // The existing combinations of the account in its direction.

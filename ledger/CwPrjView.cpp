@@ -315,7 +315,7 @@ QStringList CCwPrjView::AccountBookConditions()
         }
         account = JoinAccountCodes(codes, doc->Account().GetCode().trimmed(), QString());
     }
-    const QString year = doc->GetRowPeriodText().left(4);
+    const QString year = doc->GetRowPeriodText(row).left(4);
     return {unit, account, QStringLiteral("-3"), year + QStringLiteral("01"), year + QStringLiteral("12")};
 }
 

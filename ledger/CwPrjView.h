@@ -42,14 +42,14 @@ public:
     void SelectCellValue() override;
     // 43043: an auxiliary cell takes a subject picked from its group's chart; any other cell
     // opens the account picker on the row's account, whose cell here is never typed into.
-    void PickAccountForCell();
+    void PickAccountForCell() override;
     // The conditions the standard book opens with for the current row: its unit, its account
     // (the row's code, or the document's account with the row's subjects), "-3" and the start
     // year's first and last month.
-    QStringList AccountBookConditions();
+    QStringList AccountBookConditions() override;
     // 43044: the standard book of the current row's account, once the operator's right 30 of
     // the module allows it (its message shown otherwise).
-    void ShowAccountBook();
+    void ShowAccountBook() override;
 };
 
 // The left pane: the module's chart of accounts as a tree (and, in the internal-transaction

@@ -1,12 +1,27 @@
 #include "ledger/CwView.h"
 
 #include "codetables/CQodw.h"
+#include "controls/app/CommandIds.h"
+#include "controls/app/CtrlIds.h"
+#include "controls/lists/QoTreeCtrl.h"
+#include "documents/DocTemplate.h"
+#include "foundation/util/MessageSink.h"
 #include "foundation/util/NumberText.h"
+#include "foundation/util/TextPieces.h"
 #include "ledger/CwDoc.h"
+#include "ledger/CwEditorHooks.h"
+#include "shell/AppAccessors.h"
+#include "shell/ModuleIds.h"
+#include "shell/QoApp.h"
+#include "shell/QoDataType.h"
 #include "sysadmin/Wbr.h"
 #include "views/FormAreas.h"
+#include "views/ViewCommandIds.h"
 
 #include <QApplication>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
 
 namespace {
 
@@ -349,4 +364,313 @@ void CCwView::RebuildGrid()
     SetEditMode(!doc->ReadOnlyFlag());
     LoadLayout();
     UpdateScrollSizes(true);
+}
+
+// ----------------------------------------------------------------------------- commands
+
+int CCwView::IsCommandEnabled(int commandId)
+{
+    CCwDoc* doc = CwDoc();
+    if (!doc)
+        return 1;
+    const bool body = NormalizeAreaName(m_cursorArea) == kText;
+    const int half = doc->IsSecondHalfColumn(m_cursorColumn);
+    const bool accounting = doc->ModuleNumber() == QoModuleAccounting;
+    const QStringList& cells = doc->Rows().value(m_cursorRow);
+    switch (commandId) {
+    case CmdChangeToDebit:
+    case CmdChangeToCredit: {
+        if (!body || doc->ReadOnlyFlag())
+            return 0;
+        const int summary = doc->ColumnOf(CCwDoc::KindSummary, half);
+        if (summary < 0 || !IsCellEditable(m_cursorRow, summary, kText))
+            return 0;
+        const bool toCredit = commandId == CmdChangeToCredit;
+        const int here = doc->ColumnOf(toCredit ? CCwDoc::KindDebit : CCwDoc::KindCredit, half);
+        const int other = doc->ColumnOf(toCredit ? CCwDoc::KindCredit : CCwDoc::KindDebit, half);
+        if (here < 0 || here != m_cursorColumn || other < 0)
+            return 0;
+        return qAbs(checkedNumberOf(cells.value(here))) > 0.001 ? 1 : 0;
+    }
+    case CmdBudgetIndicator:
+        // The indicator subsystem brings the dialog; until then, and without its module, none.
+        return body && (doc->IsVoucherDocument() || doc->ModuleNumber() == 5) && FindDataType(5, true)
+                       && CwEditorHooks().indicatorBalance
+                   ? 1
+                   : 0;
+    case CmdPickAccount:
+        return body ? 1 : 0;
+    case CmdAccountBook: {
+        CQoApp* app = GetQoApp();
+        if (!body || !app || !app->CheckModuleRight(doc->ModuleNumber(), 30, 0))
+            return 0;
+        const int account = doc->ColumnOf(CCwDoc::KindAccount, half);
+        if (account >= 0)
+            return cells.value(account).trimmed().isEmpty() ? 0 : 1;
+        return doc->Account().GetCode().trimmed().isEmpty() ? 0 : 1;
+    }
+    case CmdAuxiliaryFullNames: {
+        if (doc->IsVoucherDocument() || doc->DocKind() != 0 || doc->GroupCount() <= 0)
+            return 0;
+        if (doc->ColumnOf(CCwDoc::KindAccount, half) >= 0)
+            return 1;
+        for (int g = 0; g < kQoAuxGroups; ++g)
+            if (doc->ColumnOf(CCwDoc::KindAuxiliary + g, half) >= 0)
+                return 1;
+        return 0;
+    }
+    case CmdMainAndAttached:
+        return doc->DocKind() == 0 && accounting && doc->GroupCount() > 0 && doc->EntryMode() != 2 ? 1 : 0;
+    case CmdDoubleEntry:
+        return doc->DocKind() == 0 && accounting && doc->EntryMode() != 1 ? 1 : 0;
+    default:
+        return 1;
+    }
+}
+
+void CCwView::BuildContextMenu(QMenu* menu)
+{
+    CCwDoc* doc = CwDoc();
+    if (!doc)
+        return;
+    QAction* cut = FindMenuCommand(menu, QoCmd::Cut);
+    const auto insert = [&](int commandId, const QString& text, bool always = false, int checked = -1) {
+        if (!always && !IsCommandEnabled(commandId))
+            return;
+        QAction* action = MakeCommandAction(menu, commandId, text);
+        if (checked >= 0) {
+            action->setCheckable(true);
+            action->setChecked(checked != 0);
+        }
+        menu->insertAction(cut, action);
+    };
+    insert(CmdPickAccount, QStringLiteral("科目(&S)...\tF2"));
+    insert(CmdAccountBook, QStringLiteral("查账"));
+    insert(CmdAuxiliaryFullNames, QStringLiteral("显示辅助科目全名"), false, doc->FullNames());
+    insert(CmdShowMainCode, QStringLiteral("显示主科目代码"), true, doc->ShowMainCode());
+    insert(CmdMainAndAttached, QStringLiteral("主附凭证模式"), false, doc->EntryMode() == 1);
+    insert(CmdDoubleEntry, QStringLiteral("水平双分录"), false, doc->EntryMode() == 2);
+    insert(CmdChangeToDebit, QStringLiteral("金额变向\tCtrl+←"));
+    insert(CmdChangeToCredit, QStringLiteral("金额变向\tCtrl+→"));
+    menu->insertSeparator(cut);
+    insert(CmdBudgetIndicator, QStringLiteral("预算指标 ..."));
+    // A voucher's lines are never filled a whole column at a time.
+    if (doc->IsVoucherDocument()) {
+        if (QAction* fill = FindMenuCommand(menu, QoViewCmd::ColumnValue)) {
+            menu->removeAction(fill);
+            delete fill;
+        }
+    }
+    RemoveUnusableItems(menu);
+}
+
+void CCwView::RemoveUnusableItems(QMenu* menu)
+{
+    for (QAction* action : menu->actions()) {
+        const int id = CommandIdOf(action);
+        if (id && !IsCmdAvailable(id)) {
+            menu->removeAction(action);
+            delete action;
+        }
+    }
+    RemoveMenuSeparators(menu);
+}
+
+bool CCwView::IsCmdAvailable(int commandId)
+{
+    switch (commandId) {
+    case CmdChangeToDebit:
+    case CmdChangeToCredit:
+    case CmdBudgetIndicator:
+    case CmdPickAccount:
+    case CmdAccountBook:
+    case CmdAuxiliaryFullNames:
+    case CmdShowMainCode:
+        return CanEditCommand(commandId) != 0;
+    default:
+        return CForthView::IsCmdAvailable(commandId);
+    }
+}
+
+bool CCwView::RunCommand(int commandId)
+{
+    switch (commandId) {
+    case CmdChangeToDebit:
+    case CmdChangeToCredit:
+        ChangeAmountDirection(commandId == CmdChangeToCredit ? 1 : 0);
+        return true;
+    case CmdPickAccount:
+        if (CanEditCommand(commandId))
+            PickAccountForCell();
+        return true;
+    case CmdAccountBook:
+        ShowAccountBook();
+        return true;
+    case CmdAuxiliaryFullNames:
+        if (CanEditCommand(commandId))
+            ToggleAuxiliaryFullNames();
+        return true;
+    case CmdShowMainCode:
+        OnShowMainAccountCode();
+        return true;
+    case CmdBudgetIndicator:
+        OnBudgetIndicator();
+        return true;
+    default:
+        return CForthView::RunCommand(commandId);
+    }
+}
+
+void CCwView::ToggleAuxiliaryFullNames()
+{
+    CCwDoc* doc = CwDoc();
+    if (!doc)
+        return;
+    doc->SetFullNames(doc->FullNames() ? 0 : 1);
+    QList<CQords> records;
+    doc->RowsToRecords(records);
+    doc->LoadRows(records);
+    viewport()->update();
+}
+
+void CCwView::OnShowMainAccountCode()
+{
+    CCwDoc* doc = CwDoc();
+    if (!doc || !CanEditCommand(CmdShowMainCode))
+        return;
+    doc->SetShowMainCode(doc->ShowMainCode() ? 0 : 1);
+    viewport()->update();
+}
+
+QStringList CCwView::AccountBookConditions()
+{
+    CCwDoc* doc = CwDoc();
+    if (!doc)
+        return {};
+    const int row = m_cursorRow;
+    const int half = doc->IsSecondHalfColumn(m_cursorColumn);
+    const QString unit = doc->GetCellValue(row, m_cursorColumn, true);
+    const QStringList& cells = doc->Rows().value(row);
+    const int accountColumn = doc->ColumnOf(CCwDoc::KindAccount, half);
+    QString account;
+    if (accountColumn >= 0) {
+        account = cells.value(accountColumn).trimmed();
+    } else if (!doc->IsVoucherDocument()) {
+        // The bound account with the row's subjects of the groups it carries.
+        QStringList codes;
+        const QString modes = doc->Account().GetStr(CQoPrj::ColAuxModes);
+        for (int g = 0; g < kQoAuxGroups; ++g) {
+            const int column = doc->ColumnOf(CCwDoc::KindAuxiliary + g, half);
+            codes << (GetAuxiliaryMode(g, modes) != 0 && column >= 0 ? GetFirstWord(cells.value(column).trimmed())
+                                                                     : QString());
+        }
+        account = JoinAccountCodes(codes, doc->Account().GetCode().trimmed(), QString());
+    }
+    const QString year = doc->GetRowPeriodText(row).left(4);
+    return {unit, account, QStringLiteral("-3"), year + QStringLiteral("01"), year + QStringLiteral("12")};
+}
+
+void CCwView::ShowAccountBook()
+{
+    CCwDoc* doc = CwDoc();
+    CQoApp* app = GetQoApp();
+    if (!doc || !app || !app->CheckModuleRight(doc->ModuleNumber(), 30, 1))
+        return;
+    const int module = doc->ModuleNumber();
+    OpenAccountBook(module == QoModuleAccounting ? 104 : (module == 5 ? 424 : 124), AccountBookConditions());
+}
+
+CVrlDoc* CCwView::OpenAccountBook(int form, const QStringList& conditions)
+{
+    return OpenDocumentForKey(form, QStringLiteral("标准账簿"), conditions);
+}
+
+void CCwView::OnBudgetIndicator()
+{
+    CCwDoc* doc = CwDoc();
+    const auto& pickIndicator = CwEditorHooks().indicatorBalance;
+    if (!doc || !pickIndicator || !CanEditCommand(CmdBudgetIndicator))
+        return;
+    const int row = m_cursorRow;
+    const int column = m_cursorColumn;
+    const int half = doc->IsSecondHalfColumn(column);
+    const bool editable = !doc->ReadOnlyFlag() && IsCellEditable(row, column, kText);
+    const bool voucher = doc->IsVoucherDocument();
+    const QStringList cells = doc->Rows().value(row);
+    const int accountColumn = doc->ColumnOf(CCwDoc::KindAccount, half);
+    QString account = accountColumn >= 0 ? cells.value(accountColumn).trimmed() : QString();
+    if (account.isEmpty() && doc->ModuleNumber() != QoModuleAccounting)
+        account = doc->Account().GetCode().trimmed();
+
+    CCwBill line;
+    if (CCwBill* header = doc->GetHeaderRecord())
+        line = *header;
+    line.SetUnit(doc->GetCellValue(row, column, true));
+    line.SetAccountCodes(account);
+    if (!voucher) {
+        for (int g = 0; g < kQoAuxGroups; ++g) {
+            const int c = doc->ColumnOf(CCwDoc::KindAuxiliary + g, half);
+            if (c >= 0)
+                line.GetStr(CCwBill::ColAux0 + g) = GetFirstWord(cells.value(c).trimmed());
+        }
+    }
+    if (voucher && !doc->CheckHeader()) {
+        CQodbs* db = doc->Db();
+        if (db && db->GetShowErrors()) {
+            const QString error = db->GetLastError();
+            QoShowMessage(error.isEmpty() ? QStringLiteral("有错误") : error, QoMsgKind::Error);
+        }
+        return;
+    }
+    CCwBill chosen;
+    if (!pickIndicator(doc, editable, line, chosen, this) || !editable)
+        return;
+    chosen.GetStr(CCwBill::ColAccount) = line.GetStr(CCwBill::ColAccount);
+    if (column == accountColumn) {
+        const QString key = chosen.AccountKey();
+        doc->SetCellText(row, column, kText, key);
+        OnCellTextChanged(key, row, column, kText);
+    } else if (!voucher) {
+        for (int g = 0; g < kQoAuxGroups; ++g) {
+            const int c = doc->ColumnOf(CCwDoc::KindAuxiliary + g, half);
+            const QString code = chosen.GetStr(CCwBill::ColAux0 + g).trimmed();
+            if (c < 0 || doc->Rows().value(row).value(c).startsWith(code))
+                continue;
+            doc->SetCellText(row, c, kText, code);
+            OnCellTextChanged(code, row, c, kText);
+        }
+    }
+    MarkModified();
+    SetCurrentCell(row, column, 0, kText);
+    viewport()->update();
+}
+
+// ----------------------------------------------------------------------------- mouse and keys
+
+void CCwView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    CCwDoc* doc = CwDoc();
+    if (doc && event->button() == Qt::LeftButton && NormalizeAreaName(m_cursorArea) == kText
+        && doc->KindOf(m_cursorColumn) - CCwDoc::HalfOffset * doc->IsSecondHalfColumn(m_cursorColumn)
+               == CCwDoc::KindSummary
+        && IsEditMode() && IsCellEditable(m_cursorRow, m_cursorColumn, kText)) {
+        event->accept();
+        FillFromNearestRow();
+        return;
+    }
+    CForthView::mouseDoubleClickEvent(event);
+}
+
+void CCwView::keyPressEvent(QKeyEvent* event)
+{
+    const int key = event->key();
+    if (event->modifiers() == Qt::ControlModifier && (key == Qt::Key_Left || key == Qt::Key_Right)
+        && !IsValueListVisible()) {
+        const int commandId = key == Qt::Key_Left ? CmdChangeToDebit : CmdChangeToCredit;
+        if (IsCmdAvailable(commandId))
+            RunCommand(commandId);
+        event->accept();
+        return;
+    }
+    CForthView::keyPressEvent(event);
 }

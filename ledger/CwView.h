@@ -2,7 +2,11 @@
 
 #include "views/ForthView.h"
 
+#include <QStringList>
+
+class CCwBill;
 class CCwDoc;
+class CVrlDoc;
 
 // The view of every accounting grid: which cells may be edited, and what a changed cell does
 // to its row. A unit or account code is checked and named, an account spreads its attributes
@@ -42,4 +46,75 @@ public:
 
     // Whether the selection spans every shown column (whole rows selected).
     bool WholeRowsSelected();
+
+    // ---- Lookups, completion lists and pickers (CwLookups.cpp) ----
+    // Typing (mode 2) or Enter (mode 1) in an editable summary, account or unit cell, or in an
+    // auxiliary cell outside the voucher, lists what matches the text as "code name" lines (the
+    // phrases for a summary). An account text is completed part by part: the main account,
+    // then "\", the letter and the code of each group the account carries; the settled part
+    // is kept as the completion prefix. F2 (mode 0) makes no list: it opens the pickers.
+    int GetValueList(int mode, int& result, QSize& size, int row, int column, const QString& area) override;
+    // A picked or typed text about to be stored: a summary phrase counts one more use; an
+    // account text becomes the completion prefix and the text's first word, and "\" and the
+    // letter of the next carried group without a code is appended, so its list comes next.
+    int NormalizeInput(QString& text) override;
+    // Enter: 0 when the cell already holds what it should (nothing to look up), else the list.
+    int LookupCellValue() override;
+    // F2 and the double-click: the units dialog in the unit column, the pickers elsewhere.
+    void SelectCellValue() override;
+    // 43043: the phrase library in the summary column, the subject picker in an auxiliary
+    // column outside the voucher, the account picker elsewhere.
+    virtual void PickAccountForCell();
+    QString CompletionPrefix() const { return m_completionPrefix; }
+
+    // ---- Commands and the context menu ----
+    enum {
+        CmdChangeToDebit = 43026,
+        CmdChangeToCredit = 43027,
+        CmdBudgetIndicator = 43034,
+        CmdPickAccount = 43043,
+        CmdAccountBook = 43044,
+        CmdAuxiliaryFullNames = 43561,
+        CmdMainAndAttached = 43564,
+        CmdShowMainCode = 43567,
+        CmdDoubleEntry = 43572,
+    };
+    // The view's items in front of "cut", each only when it may run; then every item that
+    // cannot run is dropped, so the menu shows usable commands only.
+    void BuildContextMenu(QMenu* menu) override;
+    // The enabling rule of the view's commands; every other command is enabled.
+    virtual int IsCommandEnabled(int commandId);
+    int OnCellActivate(int commandId) override { return IsCommandEnabled(commandId); }
+    bool IsCmdAvailable(int commandId) override;
+    bool RunCommand(int commandId) override;
+    // 43561 and 43567: the display switches; the rows are rebuilt for the full names.
+    virtual void ToggleAuxiliaryFullNames();
+    void OnShowMainAccountCode();
+    // 43044: the account book of the current row, once right 30 of the module allows it.
+    virtual void ShowAccountBook();
+    // The unit, account, "-3" and the first and last month of the row's year the book opens
+    // with.
+    virtual QStringList AccountBookConditions();
+    // 43034: the indicator balance of the current line; a chosen indicator's codes go into the
+    // row.
+    virtual void OnBudgetIndicator();
+
+protected:
+    // Opens the book of the form for the conditions; null when none opened.
+    virtual CVrlDoc* OpenAccountBook(int form, const QStringList& conditions);
+    // Drops every item whose command cannot run now, then the separators left over.
+    void RemoveUnusableItems(QMenu* menu);
+    // A picked value into the current cell, as if typed and left.
+    void PutPickedText(int row, int column, const QString& text);
+    // A double-click copies the nearest summary into an empty summary cell; on any other
+    // cell it picks.
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    // Ctrl+Left and Ctrl+Right turn the amount's direction.
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    // The account column's list: the composite text parsed part by part.
+    void listAccountCandidates(CCwDoc* doc, int row, int half, const QString& unit, const QString& text);
+
+    QString m_completionPrefix;
 };

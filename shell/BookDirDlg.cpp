@@ -626,7 +626,7 @@ bool CBookDirDlg::upgradeDataFile(int version, int build)
         db->ShowLastError();
         return false;
     }
-    if (!RunComparePasswordDlg(admin, QStringLiteral("请录入数据文件系统管理员的密码："), this))
+    if (!RunComparePasswordDlg(db, admin, QStringLiteral("请录入数据文件系统管理员的密码："), this))
         return false;
     CQoWaitWnd wait;
     CQoTransaction trans(db, CQoTransaction::WholeFile, CQoTransaction::ShowErrors);

@@ -19,8 +19,8 @@ QoComparePasswordHandler SetComparePasswordHandler(QoComparePasswordHandler hand
     return std::exchange(comparePassword(), std::move(handler));
 }
 
-bool RunComparePasswordDlg(const COpr& admin, const QString& prompt, QWidget* parent)
+bool RunComparePasswordDlg(CQodbs* db, const COpr& admin, const QString& prompt, QWidget* parent)
 {
     const QoComparePasswordHandler handler = comparePassword();
-    return handler ? handler(admin, prompt, parent) : false;
+    return handler ? handler(db, admin, prompt, parent) : false;
 }

@@ -3,6 +3,7 @@
 #include "sysadmin/CCwWbrDlg.h"
 #include "sysadmin/ExecuteSQLDlg.h"
 
+#include "sysadmin/ComparePswdDlg.h"
 #include "sysadmin/Printers.h"
 
 #include "controls/app/KelApp.h"
@@ -187,6 +188,7 @@ void CGlDataType::RegisterTemplates()
     RegisterDocTemplate(MakeDictionaryTemplate());
     InstallPrintersDialog();
     InstallIncomeTaxDialog();
+    InstallComparePasswordDialog();
     if (CQoApp* app = GetQoApp()) {
         app->SetCommandDialog(43110, [](CQodbs* db) {
             CVrlMonthDlg dialog(db, GetKelApp()->GetMainWindow());

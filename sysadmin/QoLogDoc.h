@@ -3,12 +3,12 @@
 #include "controls/dialogs/VrlFormView.h"
 #include "documents/QoDoc.h"
 #include "views/FormChildFrm.h"
+#include "views/ForthView.h"
 
 #include <QDateTime>
 #include <QPointer>
 #include <QString>
 
-class CForthView;
 class QComboBox;
 
 // The date of a time in local time as "%Y年%m月%d日"; empty for an invalid time.

@@ -406,7 +406,7 @@ TEST_P(BookDirDlgTest, AnOlderDataFileIsUpgradedOnlyWithTheAdministratorsConsent
         ASSERT_TRUE(WriteDataFileVersion(&conn, app->ProductKind(), kind, 15, 6, QStringLiteral("旧版")));
     }
     int asked = 0;
-    SetComparePasswordHandler([&](const COpr& admin, const QString&, QWidget*) {
+    SetComparePasswordHandler([&](CQodbs*, const COpr& admin, const QString&, QWidget*) {
         ++asked;
         return admin.GetCode() == QStringLiteral("101");
     });
