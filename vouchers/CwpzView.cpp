@@ -178,6 +178,19 @@ void CCwpzView::ChangeAmountDirection(int toCredit)
     CCwView::ChangeAmountDirection(toCredit);
 }
 
+void CCwpzView::ToggleAuxiliaryFullNames()
+{
+    CCwView::ToggleAuxiliaryFullNames();
+    CCwpzDoc* doc = VoucherDoc();
+    if (!doc || doc->EntryMode() != 1)
+        return;
+    doc->RefreshAttachTexts();
+    if (CCkView* pane = AttachedPane()) {
+        pane->LoadLayout();
+        pane->viewport()->update();
+    }
+}
+
 void CCwpzView::OnEnterCell(int row, int column, const QString& area)
 {
     FollowLineInPane(row, column, area);

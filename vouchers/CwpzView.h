@@ -41,6 +41,8 @@ public:
     void GoToAdjacentVoucher(int next) override;
     // In the main and attached mode the rows of the line turn with its amount.
     void ChangeAmountDirection(int toCredit) override;
+    // In the main and attached mode the pane's codes are named anew too.
+    void ToggleAuxiliaryFullNames() override;
     // In edit mode: the voucher classes for "凭证字" and the operators for "出纳员", filled only
     // into an empty list; the body cells keep the grid's lists.
     int GetValueList(int mode, int& result, QSize& size, int row, int column, const QString& area) override;

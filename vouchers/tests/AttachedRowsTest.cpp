@@ -283,6 +283,9 @@ TEST_P(AttachedRowsTest, SavedInTheAttachedModeTheDetailReachesTheBooks)
     EXPECT_EQ(cell(*again, 1, 1), QStringLiteral("002"));
     EXPECT_EQ(cell(*again, 1, 19), QStringLiteral("70"));
     EXPECT_EQ(again->AttachedRows().at(again->FindAttachRow(0)).texts[1], QStringLiteral("001 职员001"));
+    again->SetFullNames(1);
+    again->RefreshAttachTexts();
+    EXPECT_EQ(again->AttachedRows().at(again->FindAttachRow(0)).texts[1], QStringLiteral("职员001"));
 }
 
 // A faulty attached row stops the save with its message and writes nothing; a line whose rows
