@@ -12,6 +12,7 @@
 #include "views/QoImgPrint.h"
 #include "views/TableViews.h"
 #include "vouchers/AutGenerate.h"
+#include "vouchers/CwpzSumView.h"
 #include "vouchers/CwpzView.h"
 
 #include <QApplication>
@@ -39,6 +40,8 @@ int main(int argc, char** argv)
     InstallLedger();
     InstallAccountingModules();
     InstallVouchers();
+    // 凭证 › 汇总: the voucher summary table.
+    InstallVoucherSummary();
     InstallTransferTemplates();
     InstallAccountBooks();
     // The balance, distribution and summary tables open from the same function tree.

@@ -10,7 +10,14 @@
 #include "shell/Qolt.h"
 #include "shell/SysTab.h"
 #include "sysadmin/GlDataType.h"
+#include "tests/support/PgTestServer.h"
 
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+
+#include <algorithm>
+#include <chrono>
 #include <memory>
 
 class CBenchProduct {
@@ -42,3 +49,41 @@ public:
 private:
     std::unique_ptr<CQolt> m_app;
 };
+
+// The planner's statistics of a freshly filled data file, as a data file in use has them (a
+// vacuum also marks the pages all-visible, see ledger_balances).
+inline bool AnalyzeBenchDataFile(CQodbs& db)
+{
+    return db.Execute(db.GetKind() == QoDbServer ? QStringLiteral("Vacuum Analyze") : QStringLiteral("Analyze"));
+}
+
+using BenchClock = std::chrono::steady_clock;
+
+inline double BenchSeconds(BenchClock::time_point a, BenchClock::time_point b)
+{
+    return std::chrono::duration<double>(b - a).count();
+}
+
+// The mean times of the work and of the bare statement it is measured against, in
+// milliseconds per iteration (counters "<work>_ms" and "bare_ms"), and their ratio.
+inline void ReportBenchRatio(benchmark::State& state, const std::string& work, double workSeconds, double bareSeconds)
+{
+    const double iterations = std::max<double>(1, double(state.iterations()));
+    state.counters[work + "_ms"] = workSeconds * 1e3 / iterations;
+    state.counters["bare_ms"] = bareSeconds * 1e3 / iterations;
+    state.counters["ratio"] = bareSeconds > 0 ? workSeconds / bareSeconds : 0;
+}
+
+// The main of a benchmark program on the product: offscreen widgets, the product of the year
+// for the run, the benchmarks, then the test server stopped.
+inline int RunProductBenchmarks(int argc, char** argv, int year, std::unique_ptr<CBenchProduct>& product)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    product = std::make_unique<CBenchProduct>(year);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    product.reset();
+    PgTestServer::shared().stop();
+    return 0;
+}

@@ -11,9 +11,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
-
-#include <chrono>
 #include <memory>
 
 namespace {
@@ -24,17 +21,7 @@ std::unique_ptr<CBenchProduct> g_product;
 
 bool fill(CQodbs& db)
 {
-    if (!g_product->App().CheckTables(&db) || !kYear.Fill(db))
-        return false;
-    // A vacuum marks the pages all-visible as a data file in use has them (see ledger_balances).
-    return db.Execute(db.GetKind() == QoDbServer ? QStringLiteral("Vacuum Analyze") : QStringLiteral("Analyze"));
-}
-
-using Clock = std::chrono::steady_clock;
-
-double seconds(Clock::time_point a, Clock::time_point b)
-{
-    return std::chrono::duration<double>(b - a).count();
+    return g_product->App().CheckTables(&db) && kYear.Fill(db) && AnalyzeBenchDataFile(db);
 }
 
 void LoadYearTable(benchmark::State& state)
@@ -51,22 +38,22 @@ void LoadYearTable(benchmark::State& state)
     bool checked = false;
     int rows = 0;
     for (auto _ : state) {
-        const auto t0 = Clock::now();
+        const auto t0 = BenchClock::now();
         CBenchYearTable table(db, kYear.year);
         if (!table.load()) {
             state.SkipWithError("the table did not load");
             break;
         }
-        const auto t1 = Clock::now();
+        const auto t1 = BenchClock::now();
         QStringList cols[6];
         const int n = db->QueryColumns(BenchYearTableSql(kYear.year), cols, 6);
-        const auto t2 = Clock::now();
+        const auto t2 = BenchClock::now();
         if (n <= 0) {
             state.SkipWithError(qPrintable(db->GetLastError()));
             break;
         }
-        tableTime += seconds(t0, t1);
-        bareTime += seconds(t1, t2);
+        tableTime += BenchSeconds(t0, t1);
+        bareTime += BenchSeconds(t1, t2);
         rows = table.RowCount();
         if (!checked) {
             const QString mismatch = CompareYearTable(table, cols, n);
@@ -78,11 +65,8 @@ void LoadYearTable(benchmark::State& state)
         }
         benchmark::DoNotOptimize(rows);
     }
-    const double iterations = std::max<double>(1, double(state.iterations()));
     state.counters["rows"] = rows;
-    state.counters["table_ms"] = tableTime * 1e3 / iterations;
-    state.counters["bare_ms"] = bareTime * 1e3 / iterations;
-    state.counters["ratio"] = bareTime > 0 ? tableTime / bareTime : 0;
+    ReportBenchRatio(state, "table", tableTime, bareTime);
 }
 
 BENCHMARK(LoadYearTable)->Arg(QoDbLocal)->Arg(QoDbServer)->Unit(benchmark::kMillisecond)->Iterations(5);
@@ -91,12 +75,5 @@ BENCHMARK(LoadYearTable)->Arg(QoDbLocal)->Arg(QoDbServer)->Unit(benchmark::kMill
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    g_product = std::make_unique<CBenchProduct>(kYear.year);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    g_product.reset();
-    PgTestServer::shared().stop();
-    return 0;
+    return RunProductBenchmarks(argc, argv, kYear.year, g_product);
 }

@@ -82,6 +82,12 @@ bool applyNumberChanges(CQodbs* db, const QList<NumberChange>& changes, const QS
         });
     if (written != 1)
         return false;
+    // Every row of the directory and of the referring tables looks its number up in the map:
+    // without an index each look-up reads the whole map, and a month of many vouchers takes
+    // minutes instead of a moment.
+    if (!db->Execute(QStringLiteral("Create Index %1_1 On %1 (TT,OCER)").arg(map))
+        || !db->Execute(QStringLiteral("Create Index %1_2 On %1 (TT,WCER)").arg(map)))
+        return false;
     const QString directory = CCwBill::GetBookTableName(true, 1, 0);
     auto directoryStep = [&](const QString& from, const QString& to) {
         const QString match = QStringLiteral("From %1 R Where R.TT=%2.TT And R.HDO=Coalesce(%2.HDO,'') And R.%3=%2.CER")

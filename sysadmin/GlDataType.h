@@ -37,6 +37,9 @@ public:
     // unable to log in until a password is set, and the version marks. 0 on failure.
     int InitNewDataFile(CQodbs* db, int year) override;
     int PrepareNewYear(CQodbs* db, int startYear, int year, const QString& closedPeriod) override;
+    // Brings the management tables of an older data file to the current layout; each step
+    // looks at the tables themselves and does nothing on the current layout (GlUpgrade.cpp).
+    int UpgradeDataFile(CQodbs* db, int version, int build) override;
     // The exchange rates carry each currency's latest rate onto the new start year.
     int ClearPeriodData(CQodbs* source, CQodbs* target, int mode, int firstYear, int secondYear) override;
     void GetRights(QStringList& codes, QStringList& names) override;

@@ -3,6 +3,7 @@
 
 #include "controls/app/CtrlIds.h"
 #include "controls/grid/GridEditors.h"
+#include "shell/AppAccessors.h"
 #include "shell/QoApp.h"
 
 #include <QComboBox>

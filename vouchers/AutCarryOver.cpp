@@ -89,22 +89,45 @@ private:
     int m_firstLength = 0;
 };
 
-// Adds the line into an earlier one of the same account and auxiliary codes (turned to a
-// positive first amount), or appends it.
-void mergeLine(QList<CQords>& out, const CCwBill& line, bool normalize)
-{
-    for (CQords& row : out) {
-        CCwBill existing(row);
-        if (existing.SameAccount(line, false)) {
-            existing.AccumulateAmounts(line);
-            if (normalize)
-                existing.NormalizeSign();
-            row = existing;
+// Lines kept one per account and auxiliary codes: a line added to them goes into the earlier
+// one of its codes (turned to a positive first amount when asked), else at the end. The codes
+// are looked up through an index, as a carry-over of a large chart merges thousands of lines.
+class MergedLines {
+public:
+    explicit MergedLines(QList<CQords>& lines)
+        : m_lines(lines)
+    {
+        for (int i = 0; i < m_lines.size(); ++i)
+            m_index.insert(key(m_lines.at(i)), i);
+    }
+    void Add(const CCwBill& line, bool normalize)
+    {
+        const QString k = key(line);
+        const auto found = m_index.constFind(k);
+        if (found == m_index.constEnd()) {
+            m_index.insert(k, int(m_lines.size()));
+            m_lines << line;
             return;
         }
+        CCwBill existing(m_lines.at(*found));
+        existing.AccumulateAmounts(line);
+        if (normalize)
+            existing.NormalizeSign();
+        m_lines[*found] = existing;
     }
-    out << line;
-}
+
+private:
+    static QString key(const CQords& row)
+    {
+        QString k;
+        for (int c = CCwBill::ColAccount; c < CCwBill::ColAux0 + kCarryGroups; ++c)
+            k += row.GetStr(c) + u'\x1f';
+        return k;
+    }
+
+    QList<CQords>& m_lines;
+    QHash<QString, int> m_index;
+};
 
 QString templatePrefix(const CAutDir& tmpl)
 {
@@ -150,6 +173,7 @@ int CollectCarryOverBalances(CQodbs* db, const QString& unit, const QString& mon
     if (rows < 0)
         return 0;
     CarrySides sides(db, unit);
+    MergedLines merged(out);
     for (int r = 0; r < rows; ++r) {
         const double sums[3] = {cols[0].at(r).toDouble(), cols[1].at(r).toDouble(), cols[2].at(r).toDouble()};
         if (carryIsZero(sums[0]) && carryIsZero(sums[1]) && carryIsZero(sums[2]))
@@ -175,7 +199,7 @@ int CollectCarryOverBalances(CQodbs* db, const QString& unit, const QString& mon
         line.GetDouble(CCwBill::ColQuantity) = d * sums[1];
         line.GetDouble(CCwBill::ColForeign) = d * sums[2];
         line.GetLong(CCwBill::ColDirection) = -d;
-        mergeLine(out, line, false);
+        merged.Add(line, false);
     }
     return 1;
 }
@@ -223,6 +247,7 @@ int GenerateCarryOverLine(CQodbs* db, const QString& unit, const QString& month,
     }
 
     QList<CQords> inLines;
+    MergedLines mergedIn(inLines);
     for (const CQords& row : std::as_const(outLines)) {
         const CCwBill source(row);
         CCwBill in;
@@ -243,7 +268,7 @@ int GenerateCarryOverLine(CQodbs* db, const QString& unit, const QString& month,
         in.GetDouble(CCwBill::ColForeign) = source.GetDouble(CCwBill::ColForeign);
         in.GetLong(CCwBill::ColDirection) = -source.GetLong(CCwBill::ColDirection);
         // Accounts are not set yet: lines of the same auxiliary codes add up first.
-        mergeLine(inLines, in, true);
+        mergedIn.Add(in, true);
     }
     for (CQords& row : inLines) {
         CCwBill in(row);
@@ -257,8 +282,9 @@ int GenerateCarryOverLine(CQodbs* db, const QString& unit, const QString& month,
         row = o;
     }
 
+    MergedLines merged(out);
     for (const CQords& row : std::as_const(outLines) + inLines)
-        mergeLine(out, CCwBill(row), true);
+        merged.Add(CCwBill(row), true);
 
     QList<CQords> kept;
     for (const CQords& row : std::as_const(out)) {

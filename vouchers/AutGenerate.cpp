@@ -2,19 +2,34 @@
 
 #include "accounts/AccountingParameters.h"
 #include "accounts/CCerCls.h"
+#include "accounts/CQoPrj.h"
+#include "calculator/FormulaTexts.h"
+#include "calculator/PzCaculate.h"
+#include "calculator/QoVar.h"
 #include "codetables/CQodw.h"
+#include "codetables/CVrlMonth.h"
+#include "controls/dialogs/CheckListDlg.h"
 #include "foundation/database/CQoList.h"
 #include "foundation/database/QoTransaction.h"
 #include "foundation/database/Qodbs.h"
+#include "foundation/database/RecordSql.h"
 #include "foundation/database/SqlConditions.h"
+#include "foundation/util/DateText.h"
 #include "foundation/util/MessageSink.h"
+#include "foundation/util/NumberText.h"
 #include "ledger/CCwBill.h"
+#include "shell/AppAccessors.h"
 #include "vouchers/AutCarryOver.h"
+#include "vouchers/AutCerDlg.h"
 #include "vouchers/AutTemplates.h"
 
 #include <QDate>
 
+#include <cmath>
+
 namespace {
+
+constexpr int kGroups = 15;
 
 // The voucher of the lines under the header, numbered in the class; false with the reason in
 // the connection.
@@ -52,47 +67,299 @@ bool templateLetters(CQodbs* db, const CAutDir& tmpl, QString& letters)
     return true;
 }
 
+// The units lines are made for: every leaf internal unit, or one empty unit without units.
+bool leafUnits(CQodbs* db, QStringList& out)
+{
+    QList<CQodw> units;
+    if (CQodw::SelectLeafUnits(db, QString(), units) < 0)
+        return false;
+    for (const CQodw& u : std::as_const(units))
+        out << u.GetCode();
+    if (out.isEmpty())
+        out << QString();
+    return true;
+}
+
+// The template's lines for one unit by its kind; 0 with the reason in the connection.
+int linesOfUnit(CQodbs* db, const CAutDir& tmpl, const QList<CQords>& lines, const QString& unit,
+                const QString& date, const QString& month, QList<CQords>& out)
+{
+    switch (tmpl.Kind()) {
+    case QoTemplateCarryOver: return GenerateCarryOverLines(db, unit, month, tmpl, &lines, &out);
+    case QoTemplateFixed: GenerateFixedLines(unit, lines, out); return 1;
+    default: return GenerateFormulaLines(db, unit, date, month, tmpl, lines, out);
+    }
+}
+
+// The calculator's failure as the connection's error; false.
+bool calculatorFailed(CQodbs* db, const CPzCaculate& calc)
+{
+    int code = 0;
+    int position = 0;
+    QString message;
+    calc.GetError(code, message, position);
+    db->SetErrorText(message);
+    return false;
+}
+
+// The template and its lines; false with the message shown.
+bool loadTemplate(CQodbs* db, const QString& templateCode, CAutDir& tmpl, QList<CQords>& lines)
+{
+    if (tmpl.LoadByCode(db, templateCode) <= 0) {
+        QoShowMessage(QStringLiteral("此模板不存在！"));
+        return false;
+    }
+    if (CAutCer().LoadLines(db, lines, templateCode) <= 0) {
+        QoShowMessage(QStringLiteral("此模板未定义凭证分录行！"), QoMsgKind::Error);
+        return false;
+    }
+    return true;
+}
+
 } // namespace
+
+bool AskVoucherMonth(CQodbs* db, QString& date, QString& month)
+{
+    const int year = GetClosedYear();
+    QStringList months;
+    for (int m = GetClosedMonth() + 1; m <= 12; ++m)
+        months << QStringLiteral("%1%2").arg(year, 4, 10, QLatin1Char('0')).arg(m, 2, 10, QLatin1Char('0'));
+    for (int m = 1; m <= 12; ++m)
+        months << QStringLiteral("%1%2").arg(year + 1, 4, 10, QLatin1Char('0')).arg(m, 2, 10, QLatin1Char('0'));
+    QStringList entries;
+    for (const QString& m : std::as_const(months))
+        entries << FormatDateText(m);
+    const int chosen = ShowCheckListDlg(QString(), QStringLiteral("即将生成的凭证所在的月份"), entries, 0);
+    if (chosen < 0 || chosen >= months.size())
+        return false;
+    month = months.at(chosen);
+    date = CVrlMonth(db, QoModuleAccounting, month.left(4)).GetPeriodDate(month, true);
+    return !date.isEmpty();
+}
+
+void GenerateFixedLines(const QString& unit, const QList<CQords>& lines, QList<CQords>& out)
+{
+    for (const CQords& row : lines) {
+        const CAutCer t(row);
+        CCwBill line;
+        line.SetUnit(unit);
+        line.SetAccountCodes(t.GetStr(CAutCer::ColAccount).trimmed());
+        line.GetLong(CCwBill::ColDirection) = t.GetLong(CAutCer::ColDirection);
+        line.GetStr(CCwBill::ColSummary) = t.GetStr(CAutCer::ColSummary);
+        line.GetStr(CCwBill::ColMaker) = GetCurrentOperatorCode();
+        out << line;
+    }
+}
+
+int ExpandAuxiliaryCombinations(const QString& accountText, CQodbs* db, const QString& unit, const CQoPrj& account,
+                                QList<CQords>& out)
+{
+    CCwBill base;
+    base.GetStr(CCwBill::ColAccount) = account.GetCode().trimmed();
+    base.GetLong(CCwBill::ColDirection) = account.GetAttribute(6) + 2 * account.GetAttribute(7);
+    if (account.CountAuxiliaryGroups() == 0) {
+        out << base;
+        return 1;
+    }
+    QString mainCodes = accountText;
+    QStringList given;
+    SplitTaggedText(mainCodes, given);
+    // The candidates come from this unit's book only, in code order, so every engine gives
+    // the same lines in the same order.
+    const QString unitWhere = CQordsSql::GetUnitWhereExact(base, QoLedgerBook1, 2, &unit);
+    QList<QStringList> candidates;
+    for (int g = 0; g < kGroups; ++g) {
+        if (account.GetAuxiliaryModeAt(g) == 0) {
+            candidates << QStringList(QString());
+            continue;
+        }
+        const QString field = QStringLiteral("K%1").arg(g);
+        const QStringList prefixes = given.value(g).split(u';', Qt::SkipEmptyParts);
+        QString sql = QStringLiteral("Select distinct rtrim(%1) From CwBook1 Where %1<>''").arg(field);
+        if (!prefixes.isEmpty())
+            sql += QStringLiteral(" And ") + MakeLikeAnyCondition(field, prefixes);
+        sql += unitWhere + QStringLiteral(" Order By 1");
+        QStringList codes;
+        if (db->QueryColumns(sql, &codes, 1) < 0)
+            return -1;
+        if (codes.isEmpty())
+            codes = prefixes.isEmpty() ? QStringList(QString()) : prefixes;
+        candidates << codes;
+    }
+    // Every combination, the last group varying fastest.
+    int count = 0;
+    QList<int> at(kGroups, 0);
+    for (;;) {
+        CCwBill line(base);
+        for (int g = 0; g < kGroups; ++g)
+            line.GetStr(CCwBill::ColAux0 + g) = candidates.at(g).at(at.at(g));
+        out << line;
+        ++count;
+        int g = kGroups - 1;
+        while (g >= 0 && ++at[g] == candidates.at(g).size())
+            at[g--] = 0;
+        if (g < 0)
+            return count;
+    }
+}
+
+bool EvaluateTemplateLine(CQodbs* db, CPzCaculate& calc, const CQords& templateLine, CCwBill work,
+                          QList<CQords>& out)
+{
+    const CAutCer t(templateLine);
+    const int kinds = work.GetLong(CCwBill::ColDirection);
+    work.GetLong(CCwBill::ColDirection) = t.GetLong(CAutCer::ColDirection);
+    double& my = work.GetDouble(CCwBill::ColAmount);
+    double& nu = work.GetDouble(CCwBill::ColQuantity);
+    double& wb = work.GetDouble(CCwBill::ColForeign);
+    my = nu = wb = 0;
+    work.GetStr(CCwBill::ColMaker) = GetCurrentOperatorCode();
+    work.GetStr(CCwBill::ColReconcile) = QStringLiteral("3");
+    calc.accountText = work.AccountKey();
+
+    QString summary;
+    int type = 0;
+    if (!calc.Evaluate(summary, type, t.GetStr(CAutCer::ColSummary)))
+        return calculatorFailed(db, calc);
+    work.GetStr(CCwBill::ColSummary) = summary;
+    const auto number = [&](int column, double& value) {
+        const QString formula = t.GetStr(column).trimmed();
+        return formula.isEmpty() || calc.EvaluateNumber(formula, value);
+    };
+    if (!number(CAutCer::ColAmount, my) || ((kinds & 1) && !number(CAutCer::ColQuantity, nu))
+        || ((kinds & 2) && !number(CAutCer::ColForeign, wb)))
+        return calculatorFailed(db, calc);
+    if (std::fabs(my) <= 1e-7 && std::fabs(nu) <= 1e-7 && std::fabs(wb) <= 1e-7)
+        return true;
+    my = RoundDecimal(2, my);
+    calc.AddLineAmount(work.GetLong(CCwBill::ColDirection) < 1 ? -1 : 1, my);
+    out << work;
+    return true;
+}
+
+int GenerateFormulaLines(CQodbs* db, const QString& unit, const QString& date, const QString& month,
+                         const CAutDir& tmpl, const QList<CQords>& lines, QList<CQords>& out)
+{
+    CPzCaculate calc;
+    // The ledger functions read the open data file, which is the one generated into.
+    calc.ConnectDataFile(QString());
+    calc.unitCode = unit;
+    calc.SetVoucherDate(QDate::fromString(date, QStringLiteral("yyyyMMdd")));
+    calc.monthText = month;
+    if (CQoVar::LoadVars(db, QoModuleAccounting, 0, calc.variables) < 0)
+        return 0;
+    if (!calc.PrepareDefaults()) {
+        calculatorFailed(db, calc);
+        return 0;
+    }
+
+    QList<CQords> work;
+    for (const CQords& row : lines) {
+        for (const QString& part : CAutCer(row).GetStr(CAutCer::ColAccount).split(u';')) {
+            const QString code = part.left(part.indexOf(u'\\')).trimmed();
+            if (code.isEmpty())
+                continue;
+            CQoPrj finder;
+            QList<CQords> leaves;
+            if (finder.FindByUnitCode(db, QoAccountLedger, unit, code, 4, &leaves) < 0)
+                return 0;
+            for (const CQords& leaf : std::as_const(leaves)) {
+                QList<CQords> combinations;
+                if (ExpandAuxiliaryCombinations(part, db, unit, CQoPrj(leaf), combinations) < 0)
+                    return 0;
+                for (const CQords& combination : std::as_const(combinations)) {
+                    if (!EvaluateTemplateLine(db, calc, row, CCwBill(combination), work))
+                        return 0;
+                }
+            }
+        }
+    }
+
+    // The forced balance settles a debit excess only; a credit excess is left to the
+    // voucher's balance check.
+    const int ph = tmpl.GetStr(CAutDir::ColBalanceMode).toInt();
+    const double excess = RoundDecimal(2, calc.debitTotal - calc.creditTotal);
+    if (tmpl.Kind() == QoTemplateFormula && (ph == 1 || ph == 2) && excess > 0.001) {
+        const int side = ph == 1 ? -1 : 1;
+        for (const CQords& row : std::as_const(work)) {
+            if (row.GetLong(CCwBill::ColDirection) != side)
+                continue;
+            CCwBill rest(row);
+            rest.GetStr(CCwBill::ColSummary) = QStringLiteral("计算误差");
+            rest.GetDouble(CCwBill::ColQuantity) = 0;
+            rest.GetDouble(CCwBill::ColForeign) = 0;
+            rest.GetDouble(CCwBill::ColAmount) = ph == 1 ? excess : -excess;
+            work << rest;
+            break;
+        }
+    }
+    DebitLinesFirst(work);
+    if (FillLineAccountClasses(db, QoLedgerBook1, work) < 0)
+        return 0;
+    OrderLinesByAccountPart(db, work);
+    for (CQords& row : work)
+        row.SetUnit(unit);
+    out += work;
+    return 1;
+}
+
+bool GenerateTemplateLines(CQodbs* db, const QString& templateCode, const QString& unit, const QString& date,
+                           QList<CQords>& out)
+{
+    out.clear();
+    CAutDir tmpl;
+    QList<CQords> lines;
+    if (!loadTemplate(db, templateCode, tmpl, lines))
+        return false;
+    const QString month = CVrlMonth(db, QoModuleAccounting, date.left(4)).GetPeriodOfDate(date);
+    QStringList units;
+    if (tmpl.Kind() == QoTemplateFixed || GetAccountingParameterInt(QoModuleAccounting, 24, db) != 0)
+        units << unit;
+    QList<CQords> result;
+    bool ok = !units.isEmpty() || leafUnits(db, units);
+    for (int i = 0; ok && i < units.size(); ++i)
+        ok = linesOfUnit(db, tmpl, lines, units.at(i), date, month, result) != 0;
+    if (!ok) {
+        QoShowMessage(db->GetLastError(), QoMsgKind::Error);
+        return false;
+    }
+    out = result;
+    return true;
+}
 
 bool GenerateTemplateVouchers(CQodbs* db, const QString& templateCode, const QString& month, int* written)
 {
     if (written)
         *written = 0;
     CAutDir tmpl;
-    if (tmpl.LoadByCode(db, templateCode) <= 0) {
-        QoShowMessage(QStringLiteral("此模板不存在！"));
-        return false;
-    }
     QList<CQords> lines;
-    if (CAutCer().LoadLines(db, lines, templateCode) <= 0) {
-        QoShowMessage(QStringLiteral("此模板未定义凭证分录行！"), QoMsgKind::Error);
+    if (!loadTemplate(db, templateCode, tmpl, lines))
         return false;
-    }
-    const int kind = tmpl.Kind();
-    if (kind == QoTemplateFixed) {
+    if (tmpl.Kind() == QoTemplateFixed) {
         QoShowMessage(QStringLiteral("不能在外部用此模板生成凭证！"), QoMsgKind::Error);
-        return false;
-    }
-    if (kind != QoTemplateCarryOver) {
-        // Formula entries are computed by the voucher calculator, which this build has not.
-        QoShowMessage(QStringLiteral("公式取数分录暂不能生成凭证！"), QoMsgKind::Error);
         return false;
     }
     QString letters;
     if (!templateLetters(db, tmpl, letters))
         return false;
-    const QDate first = QDate::fromString(month + QStringLiteral("01"), QStringLiteral("yyyyMMdd"));
-    if (!first.isValid())
+    QString period = month;
+    QString date;
+    if (period.isEmpty()) {
+        if (!AskVoucherMonth(db, date, period))
+            return false;
+    } else {
+        date = CVrlMonth(db, QoModuleAccounting, period.left(4)).GetPeriodDate(period, true);
+    }
+    if (date.size() != 8)
         return false;
-    const QString date = first.addMonths(1).addDays(-1).toString(QStringLiteral("yyyyMMdd"));
+    if (!CheckUnitAccess(QString(), true))
+        return false;
 
-    QList<CQodw> units;
-    if (CQodw::SelectLeafUnits(db, QString(), units) < 0) {
+    QStringList units;
+    if (!leafUnits(db, units)) {
         QoShowMessage(db->GetLastError(), QoMsgKind::Error);
         return false;
     }
-    if (units.isEmpty())
-        units << CQodw();
     const bool perUnit = GetAccountingParameterInt(QoModuleAccounting, 24, db) != 0;
 
     int count = 0;
@@ -105,14 +372,14 @@ bool GenerateTemplateVouchers(CQodbs* db, const QString& templateCode, const QSt
         bool ok = bool(trans);
         CCwBill header;
         header.GetStr(CCwBill::ColDate) = date;
-        header.GetStr(CCwBill::ColMonth) = month;
+        header.GetStr(CCwBill::ColMonth) = period;
         header.GetStr(CCwBill::ColMaker) = GetCurrentOperatorCode();
         header.GetStr(CCwBill::ColFlag) = tmpl.GetStr(CAutDir::ColFlag);
         QList<CQords> common;
         for (int i = 0; ok && i < units.size(); ++i) {
-            const QString unit = units.at(i).GetCode();
+            const QString& unit = units.at(i);
             QList<CQords> unitLines;
-            ok = GenerateCarryOverLines(db, unit, month, tmpl, &lines, &unitLines) != 0;
+            ok = linesOfUnit(db, tmpl, lines, unit, date, period, unitLines) != 0;
             for (CQords& l : unitLines)
                 l.GetStr(CCwBill::ColMaker) = GetCurrentOperatorCode();
             if (!ok || unitLines.isEmpty())
@@ -134,6 +401,7 @@ bool GenerateTemplateVouchers(CQodbs* db, const QString& templateCode, const QSt
             failed = true;
             failure = db->GetLastError();
             trans.Rollback(false);
+            count = 0;
         }
     }
     if (failed) {
@@ -150,5 +418,6 @@ bool GenerateTemplateVouchers(CQodbs* db, const QString& templateCode, const QSt
 void InstallTransferTemplates()
 {
     InstallTransferTemplateTables();
+    InstallTemplateDialog();
     InstallTemplateSettlementCheck();
 }

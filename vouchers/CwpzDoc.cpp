@@ -3,6 +3,7 @@
 #include "accounts/AccountingParameters.h"
 #include "accounts/CCerCls.h"
 #include "codetables/CQodw.h"
+#include "controls/dialogs/QoImage.h"
 #include "foundation/database/QoListServices.h"
 #include "foundation/database/QoTransaction.h"
 #include "foundation/database/Qodbs.h"
@@ -782,10 +783,17 @@ void CCwpzDoc::OnAttachments()
                                m_second.GetStr(CCwBill::ColNumber), m_pictures);
     }
     m_readOnly = IsReadOnly();
+    if (m_readOnly) {
+        // Only looked at: the viewer gets a copy, so nothing it does reaches the voucher.
+        QList<CQoBlobItem> shown = m_pictures;
+        CQoImageShowDlg viewer(&shown, 0, 0, false);
+        QoRunDialog(&viewer);
+        return;
+    }
     CCwPzFjDlg dlg;
     dlg.SetPictures(m_pictures);
-    dlg.SetReadOnly(m_readOnly);
-    if (QoRunDialog(&dlg) != QDialog::Accepted || m_readOnly)
+    dlg.SetReadOnly(false);
+    if (QoRunDialog(&dlg) != QDialog::Accepted)
         return;
     m_pictures = dlg.Pictures();
     m_picturesChanged = true;

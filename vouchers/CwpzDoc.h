@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+class CQoPdfDoc;
+
 // The voucher window's document ("记账凭证"): one voucher at a time, its header fields above the
 // grid of lines and its footer fields below. It opens a voucher chosen in the voucher directory
 // or a new one, steps to the previous and next voucher, checks the lines and their balance, and
@@ -83,6 +85,21 @@ public:
     // The imbalance report ending in "保存吗？"; 1 when there is one.
     int CheckVoucherBalance(QString& text);
 
+    // ---- Print layout, tips and the archive (CwpzDocPrint.cpp) ----
+    // A voucher page: A4 laid landscape with the voucher's margins, body row spacing and fonts;
+    // horizontal double entry keeps the framework's margins and takes narrow rows and a small
+    // body font.
+    void InitPageSettings(CQoPageSet* pageSet) override;
+    // What the operator may do in the cell: the account card in the account columns, the keys
+    // of the balancing amount and the calculators in the amount columns, the number search
+    // keys on "凭证号". A voucher the operator may not change shows no editing hints.
+    QString GetCellTip(int row, int column, const QString& area, int* flag) override;
+    // Writes every voucher of the current year in the document's unit and its sub-units into
+    // the archive PDF set by SetArchivePdf, one chapter per month that has vouchers, appended
+    // to entries. The vouchers written, -1 at the first failure (or without a PDF).
+    int ExportAll(CQoArchive& entry, QList<CQoArchive>& entries, CCtrlThread* task, int flags) override;
+    void SetArchivePdf(CQoPdfDoc* pdf) { m_archivePdf = pdf; }
+
     // ---- What the view and the dialog read ----
     CCwBill& Header() { return m_header; }
     CCwBill& SecondHeader() { return m_second; }
@@ -91,7 +108,18 @@ public:
     bool IsParallel() const { return m_parallel; }
     int HalfFilter() const { return m_halfFilter; }
     int Colour() const { return m_colour; }
+    void SetColour(int colour) { m_colour = colour; }
     QString VoucherList() const { return m_voucherList; }
+    // The vouchers chosen (keys joined by ";"), the first of them current.
+    void SetVoucherList(const QString& keys)
+    {
+        m_voucherList = keys;
+        m_listIndex = 0;
+        m_several = keys.count(u';') > 0;
+    }
+    // Whether the adjacent vouchers are those of the list rather than of the books.
+    bool SeveralVouchers() const { return m_several; }
+    void SetSeveralVouchers(bool on) { m_several = on; }
     bool HasUnitParameter();
     QPoint ErrorCell() const { return m_errorCell; }
 
@@ -198,6 +226,8 @@ signals:
     void voucherChanged();
     // A save is about to read the cells: a view hands over the cell still being edited.
     void aboutToSave();
+    // The header's carry-forward flag was set by a command: the toolbar shows it.
+    void carryForwardFlagChanged();
 
 private:
     void readConditionOptions();
@@ -219,6 +249,7 @@ private:
     QPoint m_errorCell;
     QList<CQoBlobItem> m_pictures;
     bool m_picturesChanged = false;
+    CQoPdfDoc* m_archivePdf = nullptr;
 
     // The message of a failed mode-1 check, the cursors on the line and its attached cell.
     void showAttachFault();

@@ -468,7 +468,9 @@ int CCwpzDoc::SetAttachedMode(int on)
         details.clear();
     }
     m_entryMode = on ? 1 : 0;
+    // Each mode keeps its own template.
     m_flags = GetModeBits();
+    m_request.number = m_flags;
     m_rows.clear();
     m_rowFlags.clear();
     LoadData();

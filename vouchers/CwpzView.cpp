@@ -9,6 +9,7 @@
 #include "foundation/database/Qodbs.h"
 #include "foundation/util/NumberText.h"
 #include "shell/Opr.h"
+#include "views/ViewCommandIds.h"
 #include "views/ViewDialogs.h"
 #include "views/ViewListBox.h"
 #include "vouchers/CkView.h"
@@ -82,6 +83,7 @@ void CCwpzView::LoadLayout()
             SetCurrentCell(row, position, 0, side ? QStringLiteral("FOOT") : kHead);
     }
     ApplyClassColour();
+    emit doc->carryForwardFlagChanged();
 }
 
 QString CCwpzView::GetCellText(int row, int column, const QString& area)
@@ -176,6 +178,24 @@ void CCwpzView::ChangeAmountDirection(int toCredit)
             doc->TurnLineDirection(toCredit ? -1 : 1);
     }
     CCwView::ChangeAmountDirection(toCredit);
+}
+
+void CCwpzView::OnToggleAttachedMode()
+{
+    CCwpzDoc* doc = VoucherDoc();
+    if (!doc)
+        return;
+    CommitCurrentCell();
+    const int compact = doc->CompactFormat();
+    if (compact)
+        doc->ApplyCompactFormat(0);
+    SetCurrentCell(0, 0, 0, kText);
+    doc->SetAttachedMode(doc->EntryMode() == 1 ? 0 : 1);
+    if (compact)
+        doc->ApplyCompactFormat(1);
+    LoadLayout();
+    SetCurrentCell(0, 0, 0, kText);
+    UpdateScrollSizes(true);
 }
 
 void CCwpzView::ToggleAuxiliaryFullNames()
@@ -340,6 +360,10 @@ void CCwpzView::SelectCellValue()
     const int kind = doc && area == kText ? doc->KindOf(column) : -1;
     const int half = kind >= CCwDoc::HalfOffset ? 1 : 0;
     const int base = kind - half * CCwDoc::HalfOffset;
+    if (area != kText && fieldName(row, column, area) == QStringLiteral("凭证号")) {
+        OnNumberSearch(0);
+        return;
+    }
     if (base == CCwDoc::KindSummary) {
         // The phrase library, a picker while the summary may be edited.
         const bool editable = IsEditMode() && !doc->ReadOnlyFlag() && IsCellEditable(row, column, area);
@@ -414,20 +438,95 @@ void CCwpzView::GoToAdjacentVoucher(int next)
     UpdateScrollSizes(true);
 }
 
+namespace {
+
+// The voucher's own commands that run only while enabled.
+bool isGuardedCommand(int commandId)
+{
+    switch (commandId) {
+    case CCwpzView::CmdFreeNumber:
+    case CCwpzView::CmdLargestNumber:
+    case CCwpzView::CmdBalanceCheck:
+    case CCwpzView::CmdAttachments:
+    case CCwpzView::CmdBudgetColour:
+    case CCwpzView::CmdDoubleEntry:
+    case CCwView::CmdMainAndAttached:
+    case CCwpzView::CmdTemplate:
+    case CCwpzView::CmdSaveAsTemplate:
+    case CCwpzView::CmdReview:
+    case CCwpzView::CmdCashFlow:
+    case CCwpzView::CmdDifferences:
+    case CCwpzView::CmdConvert:
+    case CCwpzView::CmdInternalTransaction:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
 bool CCwpzView::IsCmdAvailable(int commandId)
 {
     if (commandId == CmdPrevious || commandId == CmdNext)
         return true;
+    if (isGuardedCommand(commandId))
+        return CanEditCommand(commandId) != 0;
     return CCwView::IsCmdAvailable(commandId);
 }
 
 bool CCwpzView::RunCommand(int commandId)
 {
-    if (commandId == CmdPrevious || commandId == CmdNext) {
+    const bool guarded = isGuardedCommand(commandId);
+    if (guarded && !CanEditCommand(commandId))
+        return true;
+    switch (commandId) {
+    case CmdPrevious:
+    case CmdNext:
         GoToAdjacentVoucher(commandId == CmdNext ? 1 : 0);
         return true;
+    case CmdFreeNumber:
+    case CmdLargestNumber:
+        OnNumberSearch(commandId == CmdLargestNumber ? 1 : 0);
+        return true;
+    case CmdBalanceCheck:
+        OnBalanceCheck();
+        return true;
+    case CmdCashFlow:
+    case CmdDifferences:
+        OnFlowEditor(commandId == CmdCashFlow ? 0 : 1);
+        return true;
+    case CmdConvert:
+        OnConvert();
+        return true;
+    case CmdBudgetColour:
+        OnBudgetColour();
+        return true;
+    case CmdDoubleEntry:
+        OnToggleDoubleEntry();
+        return true;
+    case CmdMainAndAttached:
+        OnToggleAttachedMode();
+        return true;
+    case CmdTemplate:
+        OnApplyTemplate();
+        return true;
+    case CmdSaveAsTemplate:
+        OnSaveAsTemplate();
+        return true;
+    case CmdReview:
+        OnReview();
+        return true;
+    case CmdAttachments:
+        VoucherDoc()->OnAttachments();
+        return true;
+    case QoCmd::Print:
+    case QoViewCmd::OverlayPrint:
+        PrintVouchers(commandId == QoViewCmd::OverlayPrint);
+        return true;
+    default:
+        return guarded || CCwView::RunCommand(commandId);
     }
-    return CCwView::RunCommand(commandId);
 }
 
 // ----------------------------------------------------------------------------- the frame
@@ -505,20 +604,21 @@ void CCwpzChild::SetupToolBar(QToolBar* toolbar)
                                     flags, 2);
             for (int i = 0; i < flags[0].size(); ++i)
                 m_flags->addItem(flags[0].at(i).trimmed() + u' ' + flags[1].value(i).trimmed());
-            const int current = doc->Header().GetStr(CCwBill::ColFlag).toInt();
-            for (int i = 0; i < m_flags->count(); ++i) {
-                if (m_flags->itemText(i).section(u' ', 0, 0).toInt() == current) {
-                    m_flags->setCurrentIndex(i);
-                    break;
-                }
-            }
-            m_flags->setEnabled(!doc->IsReadOnly());
+            showFlag();
+            // A voucher loaded anew or a template applied brings its flag.
+            connect(doc, &CCwpzDoc::carryForwardFlagChanged, m_flags, [this] { showFlag(); });
             connect(m_flags, &QComboBox::activated, this, [this, doc](int index) {
                 if (doc->IsReadOnly())
                     return;
                 const int code = m_flags->itemText(index).section(u' ', 0, 0).toInt();
-                if (code != doc->Header().GetStr(CCwBill::ColFlag).toInt())
-                    doc->Header().GetStr(CCwBill::ColFlag) = QString::number(code);
+                if (code == doc->Header().GetStr(CCwBill::ColFlag).toInt())
+                    return;
+                doc->Header().GetStr(CCwBill::ColFlag) = QString::number(code);
+                // A changed flag is a change of the voucher: closing asks to save it.
+                for (QWidget* view : doc->Views()) {
+                    if (auto* form = qobject_cast<CQoFormView*>(view))
+                        form->MarkModified();
+                }
             });
         }
         toolbar->addWidget(m_flags);
@@ -526,8 +626,32 @@ void CCwpzChild::SetupToolBar(QToolBar* toolbar)
     CFormChildFrm1::SetupToolBar(toolbar);
 }
 
+void CCwpzChild::showFlag()
+{
+    auto* doc = qobject_cast<CCwpzDoc*>(Document());
+    if (!m_flags || !doc)
+        return;
+    const int current = doc->Header().GetStr(CCwBill::ColFlag).toInt();
+    for (int i = 0; i < m_flags->count(); ++i) {
+        if (m_flags->itemText(i).section(u' ', 0, 0).toInt() == current) {
+            m_flags->setCurrentIndex(i);
+            break;
+        }
+    }
+    m_flags->setEnabled(!doc->IsReadOnly());
+}
+
 void InstallVouchers()
 {
+    RegisterAcceleratorTable(CCwpzChild::kResourceId,
+                             {{QKeySequence(Qt::Key_F11), CCwpzView::CmdReview},
+                              {QKeySequence(Qt::CTRL | Qt::Key_F2), CCwpzView::CmdLargestNumber},
+                              {QKeySequence(Qt::CTRL | Qt::Key_F5), CCwpzView::CmdConvert},
+                              {QKeySequence(Qt::CTRL | Qt::Key_PageUp), CCwpzView::CmdPrevious},
+                              {QKeySequence(Qt::CTRL | Qt::Key_PageDown), CCwpzView::CmdNext},
+                              {QKeySequence(Qt::CTRL | Qt::Key_P), QoCmd::Print},
+                              {QKeySequence(Qt::CTRL | Qt::Key_T), QoViewCmd::OverlayPrint},
+                              {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P), QoCmd::PageSetup}});
     RegisterFrameToolBar(CCwpzChild::kResourceId, {QoCmd::FileSave, 0, CCwpzView::CmdPrevious, CCwpzView::CmdNext,
                                                    0, QoCmd::Copy, QoCmd::Cut, QoCmd::Paste, 0, QoCmd::Help});
     SetVoucherTemplateMaker([]() {

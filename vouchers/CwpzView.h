@@ -6,8 +6,30 @@
 
 #include <QPointer>
 
+#include <functional>
+
 class CCwpzDoc;
+class CQodbs;
+class CQords;
 #include <QComboBox>
+
+// The entry templates as the template dialogs offer them to the voucher window; a command whose
+// member is empty stays disabled.
+struct QoVoucherTemplateHooks {
+    // Fill mode: the lines of the template the operator chose for a voucher of the unit dated
+    // date (yyyymmdd) in month, and the template's carry-forward flag; false when cancelled.
+    std::function<bool(CQodbs* db, const QString& unit, const QString& date, const QString& month,
+                       QList<CQords>& lines, int& flag)>
+        fill;
+    // A new template holding the lines, through the template header dialog: its code, empty
+    // when the operator cancelled.
+    std::function<QString(CQodbs* db, const QList<CQords>& lines)> saveAs;
+    // The template dialog positioned on the template of the code.
+    std::function<void(CQodbs* db, const QString& code)> show;
+};
+// Installs the hooks and returns those replaced.
+QoVoucherTemplateHooks SetVoucherTemplateHooks(QoVoucherTemplateHooks hooks);
+const QoVoucherTemplateHooks& GetVoucherTemplateHooks();
 
 // The voucher entry view: the voucher as a form, its header fields, the lines and the totals.
 // A new voucher starts on its number; a class chosen anew takes the first free number of that
@@ -15,7 +37,23 @@ class CCwpzDoc;
 class CCwpzView : public CCwView {
     Q_OBJECT
 public:
-    enum { CmdPrevious = 43012, CmdNext = 43013 };
+    enum {
+        CmdPrevious = 43012,
+        CmdNext = 43013,
+        CmdLargestNumber = 43041,
+        CmdFreeNumber = 43042,
+        CmdCashFlow = 43036,
+        CmdAttachments = 43037,
+        CmdTemplate = 43040,
+        CmdDifferences = 43047,
+        CmdConvert = 43063,
+        CmdReview = 43066,
+        CmdSaveAsTemplate = 43532,
+        CmdInternalTransaction = 43568,
+        CmdBudgetColour = 43573,
+        CmdBalanceCheck = 43574,
+        CmdCarryForwardFlag = 1100,
+    };
 
     explicit CCwpzView(CCwpzDoc* doc, QWidget* parent = nullptr);
 
@@ -49,6 +87,43 @@ public:
     bool IsCmdAvailable(int commandId) override;
     bool RunCommand(int commandId) override;
 
+    // ---- The voucher's commands (CwpzViewCommands.cpp) ----
+    // The enable rule of the voucher's own commands; every other command as the base says.
+    int IsCommandEnabled(int commandId) override;
+    // The voucher's commands in front of "剪切", then only the commands that can run now.
+    void BuildContextMenu(QMenu* menu) override;
+    // 0 the operator may not review or cancel, 1 the voucher may be reviewed, 2 its review
+    // may be cancelled by him.
+    int ReviewState();
+    // F11: the save question, then the review or its cancellation in one transaction, then
+    // the voucher again from the books.
+    void OnReview();
+    // The smallest free number (mode 0) or the one after the largest (mode 1) of the class.
+    void OnNumberSearch(int mode);
+    void OnBalanceCheck();
+    // 43036 and 43047: the voucher's cash-flow items (kind 0) or budget-surplus differences
+    // (kind 1) in the editor their subsystem installs.
+    void OnFlowEditor(int kind);
+    // 43063: budget lines turned into financial lines or back by the conversion their
+    // subsystem installs, inserted where their kind stands in the voucher.
+    void OnConvert();
+    void OnBudgetColour();
+    // Horizontal double entry on or off (from modes 0 and 2): the lines stay, laid out anew.
+    void OnToggleDoubleEntry();
+    // 43564: the main and attached mode on or off (the document keeps lines and rows).
+    void OnToggleAttachedMode();
+    void OnApplyTemplate();
+    void OnSaveAsTemplate();
+    // Prints each voucher of the document's print list with its attached tables, moving on
+    // after each; a print the operator cancels ends the run.
+    void PrintVouchers(bool formPrint);
+    // The attached tables of the voucher's lines after the voucher; 1. Nothing while the
+    // window has no attached-table pane.
+    virtual int PrintAttachedTables(int formPrint);
+    // Lines made elsewhere (a template) inserted in front of the current row; when they bring
+    // quantity or currency columns the grid is rebuilt first.
+    void InsertGeneratedLines(const QList<CQords>& lines);
+
     // F2 or a double-click: an empty amount cell of a line without amounts gets the amount that
     // balances the lines of its kind (and of its unit where units are shown); other cells as
     // the grid does.
@@ -70,8 +145,14 @@ public:
     // from the amount column of the line's side; a header field shows no line.
     void FollowLineInPane(int row, int column, const QString& area);
 
+protected:
+    // Ctrl+F2 is the number after the largest, never F2's smallest free one.
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     QString fieldName(int row, int column, const QString& area) const;
+    // The rows of the lines as the document builds them, inserted at the row; their count.
+    int insertLineRows(const QList<CQords>& lines, int at);
     // "(page/pages)" for the printed page when the voucher takes more than one, else empty.
     QString pageSuffix(const QoViewDC& dc);
     QColor m_classColour;
@@ -106,6 +187,8 @@ protected:
 
 private:
     void placePanes();
+    // The drop-down shows the voucher's flag, and lets it change only while the voucher may.
+    void showFlag();
     QPointer<CCwpzView> m_view;
     QPointer<CCkView> m_pane;
     QPointer<QComboBox> m_flags;

@@ -31,6 +31,9 @@ int main(int argc, char** argv)
     QDir().mkpath(root + "/runtime");
     QFile::setPermissions(root + "/runtime", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(root + "/runtime"));
+    // The machine's printers stay out of the cases: they install the printers they need, and a
+    // default printer of the machine would change what printing does.
+    qputenv("CUPS_SERVER", QFile::encodeName(root + "/no-print-server"));
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, root + "/config");
     QSettings::setDefaultFormat(QSettings::IniFormat);
 

@@ -487,6 +487,11 @@ TEST_P(AttachedRowsTest, TheTablesOfTheLinesPrintAfterTheVoucher)
     view.SetCurrentCell(1, doc->ColumnOf(CCwDoc::KindCredit, 0), 0, QStringLiteral("TEXT"));
 
     QTemporaryDir dir;
+    CFakePrinterDriver printer;
+    struct PaperChecks {
+        PaperChecks() { InstallPaperChecks(); }
+        ~PaperChecks() { SetQoPrintHooks({}); }
+    } paper;
     PrintDialogsScope dialogs(dir.filePath(QStringLiteral("tables.pdf")));
     doc->SetPrintAttached(0);
     EXPECT_EQ(pane.PrintAttachedTables(0), 0);

@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <unistd.h>
+
 // Entry templates, their carry-over lines, the settlement check and the generation run, on a
 // data file with 5001 (expense, debit), 5002 (income, credit) and 3001 (result, credit).
 class TransferTemplateTest : public VoucherTest {
@@ -81,6 +84,60 @@ protected:
                          .arg(row.GetLong(CCwBill::ColDirection))
                          .arg(row.GetDouble(CCwBill::ColAmount), 0, 'f', 4);
         return texts;
+    }
+
+
+    struct FormulaLine {
+        const char* account;
+        int f;
+        const char* amount;
+        const char* quantity;
+    };
+    // A template of the kind with the lines, numbered from 001, each summarized "计提".
+    void formulaTemplate(const QString& code, int kind, int ph, const QList<FormulaLine>& lines)
+    {
+        CAutDir dir;
+        dir.SetCode(code);
+        dir.SetName(QStringLiteral("计提") + code);
+        dir.GetStr(CAutDir::ColFlag) = QStringLiteral("1");
+        dir.GetStr(CAutDir::ColKind) = QString::number(kind);
+        dir.GetStr(CAutDir::ColUseTime) = QStringLiteral("1");
+        dir.GetStr(CAutDir::ColBalanceMode) = QString::number(ph);
+        dir.GetStr(CAutDir::ColClass) = QStringLiteral("J");
+        ASSERT_EQ(CQordsSql::Insert(dir, &db, 0), 1) << error().toStdString();
+        int n = 0;
+        for (const FormulaLine& l : lines) {
+            CAutCer line;
+            line.GetStr(CAutCer::ColLine) = QStringLiteral("%1").arg(++n, 3, 10, QLatin1Char('0'));
+            line.GetStr(CAutCer::ColSummary) = QStringLiteral("计提");
+            line.GetStr(CAutCer::ColAccount) = QString::fromUtf8(l.account);
+            line.GetLong(CAutCer::ColDirection) = l.f;
+            line.GetStr(CAutCer::ColAmount) = QString::fromUtf8(l.amount);
+            line.GetStr(CAutCer::ColQuantity) = QString::fromUtf8(l.quantity);
+            ASSERT_TRUE(line.SaveLine(&db, true, code)) << error().toStdString();
+        }
+    }
+    // Lines as "unit|account key F amount quantity summary".
+    static QStringList texts(const QList<CQords>& lines)
+    {
+        QStringList out;
+        for (const CQords& row : lines) {
+            const CCwBill l(row);
+            out << QStringLiteral("%1|%2 %3 %4 %5 %6")
+                       .arg(l.GetUnit(), l.AccountKey())
+                       .arg(l.GetLong(CCwBill::ColDirection))
+                       .arg(l.GetDouble(CCwBill::ColAmount), 0, 'f', 2)
+                       .arg(l.GetDouble(CCwBill::ColQuantity))
+                       .arg(l.GetStr(CCwBill::ColSummary));
+        }
+        return out;
+    }
+    // A staff code of group B booked on 1122 for the unit.
+    void staffBooked(const QString& number, const QString& staff, const QString& unit = QString())
+    {
+        CCwBill row = line(unit, QStringLiteral("202310"), number, QStringLiteral("1122"), 1, 5);
+        row.GetStr(CCwBill::ColAux0 + 1) = staff;
+        insert(row);
     }
 
     QStringList told;
@@ -377,6 +434,185 @@ TEST_P(TransferTemplateTest, PastedLineTakesTheNextFreeNumber)
     ASSERT_TRUE(PasteTemplateLines(&db, &db, QStringLiteral("本账套"), QStringLiteral("001"), {QStringLiteral("003")},
                                    QStringLiteral("003"), &pasted));
     EXPECT_EQ(pasted, QStringList{QStringLiteral("003")});
+}
+
+// Formula lines by account, auxiliary codes, forced balance and the running totals.
+TEST_P(TransferTemplateTest, FormulaLinesFollowAccountsAndTotals)
+{
+    materialAccount(false);
+    subject(1, QStringLiteral("0%"));
+    staffBooked(QStringLiteral("J0001"), QStringLiteral("002"));
+    staffBooked(QStringLiteral("J0002"), QStringLiteral("001"));
+    struct Case {
+        const char* name;
+        int ph;
+        QList<FormulaLine> lines;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"a parent account gives its leaves", 0, {{"1002", 1, "10", ""}}, {"|100201 1 10.00 0 计提"}},
+        {"auxiliary codes from the book in code order", 0, {{"1122", -1, "7", ""}},
+         {"|1122\\B001 -1 7.00 0 计提", "|1122\\B002 -1 7.00 0 计提"}},
+        // A "%" in the template's code is a character of the code, not a wildcard.
+        {"auxiliary prefix taken literally", 0, {{"1122\\B0%", -1, "7", ""}}, {"|1122\\B0% -1 7.00 0 计提"}},
+        {"auxiliary prefix selects", 0, {{"1122\\B002", -1, "7", ""}}, {"|1122\\B002 -1 7.00 0 计提"}},
+        {"zero lines dropped, a quantity keeps its line", 0, {{"1001", 1, "0", ""}, {"1401", 1, "0", "5"}},
+         {"|1401 1 0.00 5 计提"}},
+        {"totals so far", 0, {{"1001", 1, "100", ""}, {"2001", -1, "30", ""}, {"2001", -1, "jp()-dp()", ""}},
+         {"|1001 1 100.00 0 计提", "|2001 -1 30.00 0 计提", "|2001 -1 70.00 0 计提"}},
+        {"debit excess balanced on the credit side", 1, {{"1001", 1, "100", ""}, {"2001", -1, "99.97", ""}},
+         {"|1001 1 100.00 0 计提", "|2001 -1 99.97 0 计提", "|2001 -1 0.03 0 计算误差"}},
+        {"debit excess balanced on the debit side", 2, {{"1001", 1, "100", ""}, {"2001", -1, "99.97", ""}},
+         {"|1001 1 100.00 0 计提", "|1001 1 -0.03 0 计算误差", "|2001 -1 99.97 0 计提"}},
+        // A credit excess is left to the save's balance check.
+        {"credit excess not balanced", 1, {{"1001", 1, "99.97", ""}, {"2001", -1, "100", ""}},
+         {"|1001 1 99.97 0 计提", "|2001 -1 100.00 0 计提"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        db.Execute(QStringLiteral("Delete From AutCer"));
+        db.Execute(QStringLiteral("Delete From AutDir"));
+        formulaTemplate(QStringLiteral("001"), QoTemplateFormula, c.ph, c.lines);
+        CAutDir tmpl;
+        ASSERT_EQ(tmpl.LoadByCode(&db, QStringLiteral("001")), 1);
+        QList<CQords> lines;
+        CAutCer().LoadLines(&db, lines, QStringLiteral("001"));
+        QList<CQords> out;
+        ASSERT_EQ(GenerateFormulaLines(&db, QString(), QStringLiteral("20231130"), QStringLiteral("202311"), tmpl,
+                                       lines, out),
+                  1)
+            << error().toStdString();
+        EXPECT_EQ(texts(out), c.expected);
+    }
+
+    // A formula error fails the lines with the calculator's message.
+    db.Execute(QStringLiteral("Update AutCer Set FML='1/0' Where FN='001'"));
+    CAutDir tmpl;
+    tmpl.LoadByCode(&db, QStringLiteral("001"));
+    QList<CQords> lines, out;
+    CAutCer().LoadLines(&db, lines, QStringLiteral("001"));
+    EXPECT_EQ(GenerateFormulaLines(&db, QString(), QStringLiteral("20231130"), QStringLiteral("202311"), tmpl, lines,
+                                   out),
+              0);
+    EXPECT_TRUE(error().contains(QStringLiteral("除数为零"))) << error().toStdString();
+}
+
+// The auxiliary codes offered to a unit are the ones its own book uses.
+TEST_P(TransferTemplateTest, AuxiliaryCodesComeFromTheUnitsBook)
+{
+    unit(QStringLiteral("01"), QStringLiteral("一处"));
+    unit(QStringLiteral("02"), QStringLiteral("二处"));
+    staffBooked(QStringLiteral("J0001"), QStringLiteral("003"), QStringLiteral("02"));
+    staffBooked(QStringLiteral("J0002"), QStringLiteral("002"), QStringLiteral("01"));
+    staffBooked(QStringLiteral("J0003"), QStringLiteral("001"), QStringLiteral("01"));
+    CQoPrj account;
+    ASSERT_EQ(account.FindByUnitCode(&db, QoAccountLedger, QStringLiteral("01"), QStringLiteral("1122"), 0), 1);
+    for (const auto& [unitCode, expected] : {std::pair{"01", QStringList{"|1122\\B001 0 0.00 0 ", "|1122\\B002 0 0.00 0 "}},
+                                            std::pair{"02", QStringList{"|1122\\B003 0 0.00 0 "}}}) {
+        QList<CQords> out;
+        EXPECT_EQ(ExpandAuxiliaryCombinations(QStringLiteral("1122"), &db, QString::fromLatin1(unitCode), account, out),
+                  expected.size());
+        EXPECT_EQ(texts(out), expected) << unitCode;
+    }
+}
+
+// Formula templates written as vouchers: one for all units or one per unit, nothing for zeros.
+TEST_P(TransferTemplateTest, FormulaTemplatesBecomeVouchers)
+{
+    unit(QStringLiteral("01"), QStringLiteral("一处"));
+    unit(QStringLiteral("02"), QStringLiteral("二处"));
+    unit(QStringLiteral("03"), QStringLiteral("三处"));
+    formulaTemplate(QStringLiteral("001"), QoTemplateFormula, 0, {{"1001", 1, "10", ""}, {"2001", -1, "10", ""}});
+    formulaTemplate(QStringLiteral("002"), QoTemplateFormula, 0, {{"1001", 1, "0", ""}, {"2001", -1, "0", ""}});
+    const struct {
+        const char* code;
+        int perUnit;
+        int vouchers;
+        const char* message;
+    } cases[] = {
+        {"001", 0, 1, "1张凭证生成完毕！"},
+        {"001", 1, 3, "3张凭证生成完毕！"},
+        {"002", 0, 0, "没有生成凭证！"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.code) + " per unit " + std::to_string(c.perUnit));
+        parameter(24, c.perUnit);
+        db.Execute(QStringLiteral("Delete From CwBook1"));
+        db.Execute(QStringLiteral("Delete From CwDir1"));
+        int written = -1;
+        ASSERT_TRUE(GenerateTemplateVouchers(&db, QString::fromLatin1(c.code), QStringLiteral("202311"), &written))
+            << told.join(u'|').toStdString();
+        EXPECT_EQ(written, c.vouchers);
+        EXPECT_EQ(told.last(), QString::fromUtf8(c.message));
+        EXPECT_EQ(db.QueryCount(QStringLiteral("Select Count(*) From CwDir1 Where TT='202311'")), c.vouchers);
+        EXPECT_EQ(db.QueryCount(QStringLiteral("Select Count(*) From CwBook1 Where bz='1' And DZ='3'")),
+                  c.vouchers ? 6 : 0);
+        // Each line keeps its unit whether the voucher has one or not.
+        EXPECT_EQ(column(QStringLiteral("Select distinct HDO From CwBook1 Order By HDO")),
+                  c.vouchers ? QStringList({"01", "02", "03"}) : QStringList());
+    }
+}
+
+// Filling the voucher being entered: a fixed template for the voucher's unit only, a formula
+// template for every unit while vouchers may mix units.
+TEST_P(TransferTemplateTest, FillModeGivesLinesWithoutWriting)
+{
+    unit(QStringLiteral("01"), QStringLiteral("一处"));
+    unit(QStringLiteral("02"), QStringLiteral("二处"));
+    unit(QStringLiteral("03"), QStringLiteral("三处"));
+    parameter(24, 0);
+    formulaTemplate(QStringLiteral("001"), QoTemplateFixed, 0, {{"1001", 1, "", ""}, {"1122\\B001", -1, "", ""}});
+    formulaTemplate(QStringLiteral("002"), QoTemplateFormula, 0, {{"1001", 1, "15", ""}});
+    const QStringList before = snapshot();
+    QList<CQords> out;
+    ASSERT_TRUE(GenerateTemplateLines(&db, QStringLiteral("001"), QStringLiteral("02"), QStringLiteral("20231115"), out));
+    EXPECT_EQ(texts(out), (QStringList{"02|1001 1 0.00 0 计提", "02|1122\\B001 -1 0.00 0 计提"}));
+    ASSERT_TRUE(GenerateTemplateLines(&db, QStringLiteral("002"), QStringLiteral("02"), QStringLiteral("20231115"), out))
+        << error().toStdString();
+    EXPECT_EQ(texts(out), (QStringList{"01|1001 1 15.00 0 计提", "02|1001 1 15.00 0 计提", "03|1001 1 15.00 0 计提"}));
+    parameter(24, 1);
+    ASSERT_TRUE(GenerateTemplateLines(&db, QStringLiteral("002"), QStringLiteral("02"), QStringLiteral("20231115"), out));
+    EXPECT_EQ(texts(out), QStringList{"02|1001 1 15.00 0 计提"});
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_FALSE(GenerateTemplateLines(&db, QStringLiteral("009"), QStringLiteral("02"), QStringLiteral("20231115"), out));
+    EXPECT_EQ(told.last(), QStringLiteral("此模板不存在！"));
+}
+
+// A run killed between two of its vouchers leaves none of them.
+TEST_P(TransferTemplateTest, KilledGenerationLeavesNoVoucher)
+{
+    unit(QStringLiteral("01"), QStringLiteral("一处"));
+    unit(QStringLiteral("02"), QStringLiteral("二处"));
+    unit(QStringLiteral("03"), QStringLiteral("三处"));
+    parameter(24, 1);
+    formulaTemplate(QStringLiteral("001"), QoTemplateFormula, 0, {{"1001", 1, "10", ""}, {"2001", -1, "10", ""}});
+    const QStringList before = snapshot();
+    const std::string style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "fast");
+    db.Close();
+    EXPECT_EXIT(
+        {
+            // The child works on a connection of its own, opened after the fork.
+            if (db.Open(catalog, info)) {
+                int directories = 0;
+                CQodbs::SetStatementFault([&](const QString& sql) {
+                    if (sql.contains(QLatin1String("insert into cwdir1"), Qt::CaseInsensitive) && ++directories == 3)
+                        ::raise(SIGKILL);
+                    return false;
+                });
+                GenerateTemplateVouchers(&db, QStringLiteral("001"), QStringLiteral("202311"));
+            }
+            // Not killed: the run never reached its third voucher.
+            ::_exit(3);
+        },
+        ::testing::KilledBySignal(SIGKILL), "");
+    GTEST_FLAG_SET(death_test_style, style);
+    ASSERT_TRUE(db.Open(catalog, info)) << error().toStdString();
+    EXPECT_EQ(snapshot(), before);
+    // The run goes through afterwards.
+    int written = 0;
+    ASSERT_TRUE(GenerateTemplateVouchers(&db, QStringLiteral("001"), QStringLiteral("202311"), &written));
+    EXPECT_EQ(written, 3);
 }
 
 QOLT_ENGINE_SUITE(TransferTemplateTest);

@@ -1,6 +1,7 @@
 #include "ledger/tests/VoucherFixture.h"
 
 #include "accounts/AccountingHooks.h"
+#include "foundation/database/QoTransaction.h"
 
 #include "foundation/util/MessageSink.h"
 #include "vouchers/CwPzDlg.h"
@@ -8,6 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+
+#include <csignal>
+#include <unistd.h>
 
 namespace {
 
@@ -177,17 +181,20 @@ protected:
         SetChangeBackup(previousBackup);
         VoucherListTest::TearDown();
     }
-    void stored(const QString& date, const QString& number)
+    void stored(const QString& date, const QString& number, const QString& unit = QString(), CQodbs* on = nullptr)
     {
-        CCwBill dir = header(date, number);
-        ASSERT_EQ(CQordsSql::Insert(dir, &db, QoLedgerDir1), 1) << error().toStdString();
+        CQodbs* target = on ? on : &db;
+        CCwBill dir = header(date, number, unit);
+        dir.GetLong(CCwBill::ColAttachments) = 1;
+        ASSERT_EQ(CQordsSql::Insert(dir, target, QoLedgerDir1), 1) << target->GetLastError().toStdString();
         for (int f : {1, -1}) {
-            CCwBill line = header(date, number);
+            CCwBill line = header(date, number, unit);
             line.GetStr(CCwBill::ColAccount) = f > 0 ? QStringLiteral("1001") : QStringLiteral("2001");
             line.GetLong(CCwBill::ColDirection) = f;
             line.GetDouble(CCwBill::ColAmount) = 10;
             line.GetStr(CCwBill::ColSummary) = date;
-            insert(line);
+            line.GetLong(CCwBill::ColAttachments) = 1;
+            ASSERT_EQ(CQordsSql::Insert(line, target, QoLedgerBook1), 1) << target->GetLastError().toStdString();
         }
     }
     // "number:date" of the directory and of each line, which must agree after every change.
@@ -337,3 +344,274 @@ TEST_P(VoucherListNumbersTest, PasteCopiesVouchersIntoTheListsPeriodAllOrNone)
 }
 
 QOLT_ENGINE_SUITE(VoucherListNumbersTest);
+
+// What the books read of the vouchers, to compare before and after a number change.
+class VoucherListIntegrityTest : public VoucherListNumbersTest {
+protected:
+    // The directory as stored, and as a rebuild from the lines makes it (rolled back): the
+    // rows must agree on unit, month, number, date, attachments and operators. (The amount of
+    // a stored row is the voucher's imbalance, of a rebuilt one its debit total.)
+    std::pair<QStringList, QStringList> directoryAndRebuild()
+    {
+        const QString sql = QStringLiteral("Select Coalesce(HDO,'')||'/'||TT||'/'||rtrim(CER)||'/'||T||'/'||"
+                                           "Cast(PN As Integer)||'/'||OPR0||'/'||Coalesce(OPR1,'') "
+                                           "From CWDIR1 Order By HDO,TT,CER");
+        const QStringList stored = column(sql);
+        QStringList rebuilt;
+        {
+            CQoTransaction trans(&db);
+            EXPECT_TRUE(RebuildVoucherDirectory(&db, GetAccountingParameterInt(1, QoParamOneUnitPerVoucher, &db)))
+                << error().toStdString();
+            rebuilt = column(sql);
+            trans.Rollback(false);
+        }
+        return {stored, rebuilt};
+    }
+    // The sums the balance tables are made of: by unit, month and account.
+    QStringList balances()
+    {
+        return column(QStringLiteral("Select Coalesce(HDO,'')||'/'||TT||'/'||KNO||'/'||Cast(Sum(F*MY) As Integer) "
+                                     "From CWBOOK1 Group By HDO,TT,KNO Order By HDO,TT,KNO"));
+    }
+    // The debit total of each voucher's lines by month and date, which no number change alters.
+    QStringList voucherTotals()
+    {
+        return column(QStringLiteral("Select TT||'/'||T||'/'||Cast(Sum(Case When F=1 Then MY Else 0 End) As Integer) "
+                                     "From CWBOOK1 Group By HDO,TT,CER,T Order By 1"));
+    }
+    // "unit:number:date" of the directory, per unit in number order.
+    QStringList unitNumbers()
+    {
+        return column(QStringLiteral("Select Coalesce(HDO,'')||':'||rtrim(CER)||':'||T From CWDIR1 Order By HDO,CER"));
+    }
+    // A second data file of the year with its tables, open on its own connection.
+    bool openSecondDataFile(CQodbs& other, QString& where)
+    {
+        other.SetKind(kind);
+        if (isPg()) {
+            where = serverDatabase();
+        } else {
+            where = dir.filePath(QStringLiteral("来源.vqd"));
+            if (!other.CreateDatabase(where, info))
+                return false;
+        }
+        return other.Open(where, info) && app->CheckTables(&other);
+    }
+};
+
+TEST_P(VoucherListIntegrityTest, RenumberMoveAndPasteKeepTheDirectoryTrueToTheLines)
+{
+    parameter(QoParamOneUnitPerVoucher, 0);
+    stored(QStringLiteral("20230410"), QStringLiteral("J0001"));
+    stored(QStringLiteral("20230405"), QStringLiteral("J0002"));
+    stored(QStringLiteral("20230402"), QStringLiteral("J0003"));
+    stored(QStringLiteral("20230315"), QStringLiteral("J0001"));
+    const QStringList sums = balances();
+    const QStringList totals = voucherTotals();
+    auto l = list();
+
+    l->OnRenumber();
+    EXPECT_EQ(numbers(), "J0001:20230315 J0001:20230402 J0002:20230405 J0003:20230410 | "
+                         "J0001:20230315 J0001:20230402 J0002:20230405 J0003:20230410");
+    auto [stored1, rebuilt1] = directoryAndRebuild();
+    EXPECT_EQ(stored1, rebuilt1);
+    EXPECT_EQ(balances(), sums);
+    EXPECT_EQ(voucherTotals(), totals);
+
+    l->clearSelection();
+    l->topLevelItem(1)->setSelected(true);
+    l->setCurrentItem(l->topLevelItem(1));
+    l->OnMoveNumbers();
+    EXPECT_EQ(numbers(), "J0001:20230315 J0001:20230402 J0003:20230405 J0004:20230410 | "
+                         "J0001:20230315 J0001:20230402 J0003:20230405 J0004:20230410");
+    auto [stored2, rebuilt2] = directoryAndRebuild();
+    EXPECT_EQ(stored2, rebuilt2);
+    EXPECT_EQ(balances(), sums);
+    EXPECT_EQ(voucherTotals(), totals);
+
+    auto march = list();
+    march->month = QStringLiteral("202303");
+    march->FillItems();
+    selectAll(*march);
+    QStringList copied;
+    ASSERT_EQ(march->GetCopyTexts(copied), 2);
+    auto may = list();
+    may->month = QStringLiteral("202305");
+    may->letters = QStringLiteral("J");
+    may->PasteRows(copied, true, &db);
+    EXPECT_EQ(column("Select rtrim(CER)||':'||T From CWDIR1 Where TT='202305'"), QStringList{"J0001:20230531"});
+    auto [stored3, rebuilt3] = directoryAndRebuild();
+    EXPECT_EQ(stored3, rebuilt3);
+    EXPECT_TRUE(told.isEmpty()) << told.join(u'|').toStdString();
+}
+
+// Where each voucher keeps one unit, every unit numbers its vouchers by itself.
+TEST_P(VoucherListIntegrityTest, RenumberWithOneUnitPerVoucherKeepsEachUnitApart)
+{
+    parameter(QoParamOneUnitPerVoucher, 1);
+    unit(QStringLiteral("01"), QStringLiteral("一处"));
+    unit(QStringLiteral("02"), QStringLiteral("二处"));
+    stored(QStringLiteral("20230410"), QStringLiteral("J0001"), QStringLiteral("01"));
+    stored(QStringLiteral("20230405"), QStringLiteral("J0002"), QStringLiteral("01"));
+    stored(QStringLiteral("20230420"), QStringLiteral("J0001"), QStringLiteral("02"));
+    stored(QStringLiteral("20230402"), QStringLiteral("J0002"), QStringLiteral("02"));
+    auto l = list();
+    l->unit = QStringLiteral("01");
+    l->unitIsLeaf = true;
+    l->FillItems();
+    l->OnRenumber();
+    EXPECT_EQ(unitNumbers(), (QStringList{"01:J0001:20230405", "01:J0002:20230410", "02:J0001:20230420",
+                                          "02:J0002:20230402"}));
+    // All units at once: the second unit is renumbered within itself, the first stays.
+    l->unit.clear();
+    l->unitIsLeaf = false;
+    l->FillItems();
+    l->OnRenumber();
+    EXPECT_EQ(unitNumbers(), (QStringList{"01:J0001:20230405", "01:J0002:20230410", "02:J0001:20230402",
+                                          "02:J0002:20230420"}));
+    auto [stored, rebuilt] = directoryAndRebuild();
+    EXPECT_EQ(stored, rebuilt);
+    EXPECT_TRUE(told.isEmpty()) << told.join(u'|').toStdString();
+}
+
+// A copy from another data file pastes only after that file is opened through the login; in
+// the same year the vouchers keep their months.
+TEST_P(VoucherListIntegrityTest, PasteFromAnotherDataFileKeepsTheMonths)
+{
+    parameter(QoParamOneUnitPerVoucher, 0);
+    CQodbs other;
+    QString otherCatalog;
+    ASSERT_TRUE(openSecondDataFile(other, otherCatalog)) << other.GetLastError().toStdString();
+    // The source file too keeps vouchers without units, so its list copies them.
+    ASSERT_TRUE(CSysCsTab().InsertRow(&other, kQoParameterCs, 1, QString::number(QoParamOneUnitPerVoucher),
+                                      QStringLiteral("0"), QString()))
+        << other.GetLastError().toStdString();
+    UnloadAccountingParameters(1);
+    stored(QStringLiteral("20230310"), QStringLiteral("J0001"), QString(), &other);
+    stored(QStringLiteral("20230612"), QStringLiteral("J0001"), QString(), &other);
+    stored(QStringLiteral("20230305"), QStringLiteral("J0001"));
+    CCwPzList source(&other, 1);
+    source.month = QStringLiteral("2023");
+    source.SetupColumns();
+    source.FillItems();
+    ASSERT_EQ(source.topLevelItemCount(), 2);
+    selectAll(source);
+    source.OnEditCopy();
+
+    QStringList logins;
+    bool loginAgrees = false;
+    QoDataFileHooks hooks = SetQoDataFileHooks({});
+    hooks.loginToDataFile = [&](int fileKind, const QString&, QWidget*) -> std::shared_ptr<CQodbs> {
+        logins << QString::number(fileKind);
+        if (!loginAgrees)
+            return nullptr;
+        auto connection = std::make_shared<CQodbs>();
+        connection->SetKind(kind);
+        return connection->Open(otherCatalog, info) ? connection : nullptr;
+    };
+    SetQoDataFileHooks(hooks);
+
+    auto may = list();
+    may->month = QStringLiteral("202305");
+    may->letters = QStringLiteral("J");
+    const QString before = numbers();
+    may->OnEditPaste();
+    EXPECT_EQ(told, QStringList{QStringLiteral("没有登录来源数据文件，不能粘贴！")});
+    EXPECT_EQ(numbers(), before);
+
+    told.clear();
+    loginAgrees = true;
+    may->OnEditPaste();
+    EXPECT_EQ(logins, (QStringList{QString::number(kind), QString::number(kind)}));
+    EXPECT_TRUE(told.isEmpty()) << told.join(u'|').toStdString();
+    // March's number is taken here: the pasted voucher gets the next one; June stays June.
+    EXPECT_EQ(column("Select TT||':'||rtrim(CER)||':'||T||':'||OPR0||':'||Coalesce(OPR1,'') From CWDIR1 "
+                     "Order By TT,CER"),
+              (QStringList{"202303:J0001:20230305:001:", "202303:J0002:20230310:001:", "202306:J0001:20230612:001:"}));
+    EXPECT_EQ(column("Select Count(*) From CWBOOK1"), QStringList{"6"});
+    auto [stored, rebuilt] = directoryAndRebuild();
+    EXPECT_EQ(stored, rebuilt);
+}
+
+QOLT_ENGINE_SUITE(VoucherListIntegrityTest);
+
+// A run killed by the system in the middle of its statements leaves every number or every
+// pasted voucher as before; it never commits a part.
+class VoucherListKillTest : public VoucherListIntegrityTest {
+protected:
+    // Runs the work in a forked child on a connection of its own, killed at the statement of
+    // the kind (its first word) numbered at.
+    void killedAt(const char* statement, int at, const std::function<void()>& work)
+    {
+        const std::string style = GTEST_FLAG_GET(death_test_style);
+        GTEST_FLAG_SET(death_test_style, "fast");
+        db.Close();
+        EXPECT_EXIT(
+            {
+                if (db.Open(catalog, info)) {
+                    int seen = 0;
+                    CQodbs::SetStatementFault([&](const QString& sql) {
+                        if (sql.trimmed().startsWith(QLatin1String(statement), Qt::CaseInsensitive) && ++seen == at)
+                            ::raise(SIGKILL);
+                        return false;
+                    });
+                    work();
+                }
+                // Not killed: the work never reached the statement.
+                ::_exit(3);
+            },
+            ::testing::KilledBySignal(SIGKILL), "");
+        GTEST_FLAG_SET(death_test_style, style);
+        ASSERT_TRUE(db.Open(catalog, info)) << error().toStdString();
+    }
+    // Vouchers of the month numbered against their dates, so that a renumbering changes each.
+    void storedBackwards(const QString& month, int count)
+    {
+        CQoTransaction trans(&db);
+        for (int i = 1; i <= count; ++i)
+            stored(month + QStringLiteral("%1").arg(28 - (i - 1) * 27 / count, 2, 10, QChar(u'0')),
+                   QStringLiteral("J%1").arg(i, 4, 10, QChar(u'0')));
+        ASSERT_TRUE(trans.Commit()) << error().toStdString();
+    }
+};
+
+TEST_P(VoucherListKillTest, AKilledRenumberingKeepsEveryOldNumber)
+{
+    storedBackwards(QStringLiteral("202304"), 500);
+    const QString before = numbers();
+    // The third update: the directory carries the new numbers, the lines do not yet.
+    killedAt("Update", 3, [this] { list()->OnRenumber(); });
+    EXPECT_EQ(numbers(), before);
+    auto [stored, rebuilt] = directoryAndRebuild();
+    EXPECT_EQ(stored, rebuilt);
+    // Run again to its end, every number changes at once.
+    list()->OnRenumber();
+    EXPECT_EQ(column("Select Count(*) From CWDIR1 Where CER='J0001' And T='20230402'"), QStringList{"1"});
+}
+
+TEST_P(VoucherListKillTest, AKilledPasteLeavesNoVoucherOfIt)
+{
+    parameter(QoParamOneUnitPerVoucher, 0);
+    storedBackwards(QStringLiteral("202303"), 50);
+    const QStringList before = snapshot();
+    const auto paste = [this] {
+        auto march = list();
+        march->month = QStringLiteral("202303");
+        march->FillItems();
+        selectAll(*march);
+        QStringList copied;
+        march->GetCopyTexts(copied);
+        auto may = list();
+        may->month = QStringLiteral("202305");
+        may->letters = QStringLiteral("J");
+        may->PasteRows(copied, true, &db);
+    };
+    killedAt("Insert", 60, paste);
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_EQ(column("Select Count(*) From CWBOOK1 Where TT='202305'"), QStringList{"0"});
+    paste();
+    EXPECT_EQ(column("Select Count(*) From CWDIR1 Where TT='202305'"), QStringList{"50"});
+    EXPECT_EQ(column("Select Count(*) From CWBOOK1 Where TT='202305'"), QStringList{"100"});
+}
+
+QOLT_ENGINE_SUITE(VoucherListKillTest);

@@ -204,4 +204,44 @@ TEST_P(VoucherRoadTest, EnterAfterATypedAccountKeepsIt)
     EXPECT_TRUE(told.isEmpty()) << told.join(u'|').toStdString();
 }
 
+// F11 in the window: the new voucher is saved first, with the carry-forward flag
+// chosen on the toolbar, then reviewed; the reviewed voucher can no longer change, nor can its
+// flag. Choosing a flag is a change the window knows of.
+TEST_P(VoucherRoadTest, F11InTheWindowSavesThenReviewsWithTheChosenFlag)
+{
+    parameter(QoParamMakerMayReview, 1);
+    CCwpzChild* child = openNewVoucher();
+    ASSERT_NE(child, nullptr) << told.join(u'|').toStdString();
+    CCwpzView* view = child->VoucherView();
+    auto* doc = view->VoucherDoc();
+    ASSERT_FALSE(view->IsModified());
+    QComboBox* flags = child->FlagCombo();
+    ASSERT_NE(flags, nullptr);
+    ASSERT_TRUE(flags->isEnabled());
+    ASSERT_GT(flags->count(), 1);
+    const QString chosen = flags->itemText(1).section(u' ', 0, 0);
+    flags->setCurrentIndex(1);
+    emit flags->activated(1);
+    EXPECT_EQ(doc->Header().GetStr(CCwBill::ColFlag), chosen);
+    EXPECT_TRUE(view->IsModified());
+    type(view, 0, doc->ColumnOf(CCwDoc::KindSummary, 0), QStringLiteral("提现"));
+    type(view, 0, doc->ColumnOf(CCwDoc::KindAccount, 0), QStringLiteral("1001"));
+    type(view, 0, doc->ColumnOf(CCwDoc::KindDebit, 0), QStringLiteral("100"));
+    doc->InsertRows(1);
+    view->LoadLayout();
+    type(view, 1, doc->ColumnOf(CCwDoc::KindAccount, 0), QStringLiteral("2001"));
+    type(view, 1, doc->ColumnOf(CCwDoc::KindCredit, 0), QStringLiteral("100"));
+
+    // The command F11 gives in the window's key table.
+    asked.clear();
+    ASSERT_TRUE(child->RouteCommand(CCwpzView::CmdReview));
+    EXPECT_EQ(asked.size(), 1) << asked.join(u'|').toStdString();
+    EXPECT_TRUE(asked.value(0).startsWith(QStringLiteral("当前凭证已发生了变化"))) << asked.value(0).toStdString();
+    EXPECT_TRUE(told.isEmpty()) << told.join(u'|').toStdString();
+    EXPECT_EQ(column("Select OPR1 From CWDIR1"), QStringList{GetCurrentOperatorCode()});
+    EXPECT_EQ(column("Select bz From CWDIR1"), QStringList{chosen});
+    EXPECT_FALSE(view->IsEditMode());
+    EXPECT_FALSE(flags->isEnabled());
+}
+
 QOLT_ENGINE_SUITE(VoucherRoadTest);

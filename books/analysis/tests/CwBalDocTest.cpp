@@ -1,63 +1,10 @@
-#include "books/analysis/CwBalDoc.h"
+#include "TestBalDoc.h"
 #include "ledger/tests/VoucherFixture.h"
+#include "vouchers/CwpzSumDoc.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-class TestBalDoc : public CCwBalDoc {
-public:
-    TestBalDoc(CQodbs* db, int kind, bool direction, const QString& allowed = QString(), int amountKind = 0)
-    {
-        SetDb(db);
-        SetModuleNumber(1);
-        SetDocKey(106);
-        CQoOpenRequest request;
-        request.key = 106;
-        request.flag = 106;
-        request.number = kind;
-        SetRequest(request);
-        QStringList& c = Conditions();
-        c = QStringList(kConditionCount, QString());
-        c[2] = QStringLiteral("202303");
-        c[43] = QStringLiteral("15");
-        c[81] = direction ? QStringLiteral("1") : QStringLiteral("0");
-        c[6] = QStringLiteral("1");
-        c[24] = allowed;
-        c[80] = QString::number(amountKind);
-    }
-    void load()
-    {
-        InitDefaults();
-        BeforeLoad();
-        LoadData();
-        FillBody(1);
-    }
-    // The shown cells of the row by column caption.
-    QString cell(int row, const QString& caption) const
-    {
-        for (int p = 0; p < ShownCount(); ++p)
-            if (Template().columns.at(ColumnMap().at(p)).GetName() == caption)
-                return Rows().at(row).value(p);
-        return QStringLiteral("<no column>");
-    }
-    QString total(const QString& caption)
-    {
-        QStringList totals;
-        BuildTotalsRow(0, -1, totals);
-        for (int p = 0; p < ShownCount(); ++p)
-            if (Template().columns.at(ColumnMap().at(p)).GetName() == caption)
-                return totals.value(p);
-        return QStringLiteral("<no column>");
-    }
-    QStringList codes() const
-    {
-        QStringList out;
-        for (const QStringList& r : Rows())
-            out << r.value(ShownCount() + 0);
-        return out;
-    }
-};
 
 class CwBalDocTest : public VoucherTest {
 protected:
@@ -162,6 +109,49 @@ TEST_P(CwBalDocTest, AmountKindsReadTheirOwnAmounts)
         const int r1001 = int(doc.codes().indexOf(QStringLiteral("1001")));
         ASSERT_GE(r1001, 0) << doc.codes().join(u',').toStdString();
         EXPECT_DOUBLE_EQ(doc.cell(r1001, QString::fromUtf8(c.caption)).toDouble(), c.expected);
+    }
+}
+
+// The voucher summary of all of a month's vouchers adds up to the month's movements of 发生额表,
+// account by account of the first level (a negative debit included).
+TEST_P(CwBalDocTest, VoucherSummaryOfAMonthEqualsTheTurnoverTable)
+{
+    for (const auto& [account, f, amount] : {std::tuple{"100201", 1, -40.0}, std::tuple{"2001", -1, -40.0},
+                                             std::tuple{"1001", 1, 25.0}, std::tuple{"2001", -1, 25.0}}) {
+        CCwBill r = line(QString(), QStringLiteral("202303"), QStringLiteral("J0002"), QString::fromLatin1(account), f,
+                         amount);
+        r.GetStr(CCwBill::ColReviewer) = QStringLiteral("001");
+        r.GetStr(CCwBill::ColInternal) = QStringLiteral("0");
+        insert(r);
+    }
+    QStringList keys;
+    for (const QString& number : column("Select Distinct rtrim(CER) From CWBOOK1 Where TT='202303'"))
+        keys << QStringLiteral("202303_") + number;
+    CCwpzSumDoc summary;
+    summary.SetDb(&db);
+    summary.SetModuleNumber(1);
+    summary.SetDocKey(102);
+    summary.InitDefaults();
+    summary.SetChosenVouchers(keys.join(u';'), QStringLiteral("202303"));
+    ASSERT_TRUE(summary.LoadData());
+    summary.FillBody(1);
+    ASSERT_EQ(summary.RowCount(), 3);
+
+    TestBalDoc turnover(&db, 3, false);
+    // The first level of the accounts.
+    turnover.Conditions()[60] = QStringLiteral("1");
+    turnover.load();
+    ASSERT_EQ(turnover.codes(), (QStringList{"1001", "1002", "2001"}));
+    const auto number = [](const QString& text) { return text.isEmpty() ? 0.0 : text.toDouble(); };
+    for (int r = 0; r < summary.RowCount(); ++r) {
+        const QString code = summary.RowAccount(r);
+        SCOPED_TRACE(code.toStdString());
+        const int t = int(turnover.codes().indexOf(code));
+        ASSERT_GE(t, 0);
+        // The table shows the movement in the account's direction.
+        const int direction = turnover.Rows().at(t).value(turnover.ShownCount() + 17).toInt();
+        const double movement = number(summary.Cell(r, CCwDoc::KindDebit, 0)) - number(summary.Cell(r, CCwDoc::KindCredit, 0));
+        EXPECT_DOUBLE_EQ(direction * movement, number(turnover.cell(t, QStringLiteral("本期数"))));
     }
 }
 
