@@ -365,6 +365,15 @@ bool CQoPrjTable::AcceptsPosition(CQodbs* db, int nTab, const QString& unit, con
     return CQosetClass::AcceptsPosition(db, nTab, unit, parent);
 }
 
+int CQoPrjTable::GetTemplateKind(CQodbs*, int nTab) const
+{
+    if (nTab == QoAccountLedger || IsAuxSubjectTable(nTab))
+        return 1;
+    if (nTab == QoAccountCashier || nTab == QoAccountGroups)
+        return 2;
+    return 0;
+}
+
 bool CQoPrjTable::GetImportCaptions(int nTab, const CQoDbCol& column, const QString& caption) const
 {
     if (CQosetClass::GetImportCaptions(nTab, column, caption))

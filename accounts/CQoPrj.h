@@ -71,6 +71,9 @@ public:
     bool HasBalances(int nTab) const override;
     bool AcceptsPosition(CQodbs* db, int nTab, const QString& unit, const QString& parent) const override;
     bool GetImportCaptions(int nTab, const CQoDbCol& column, const QString& caption) const override;
+    // The ledger accounts and the auxiliary subjects keep to the template data file's chart
+    // (1); the cashier accounts and the groups only keep its codes and names (2).
+    int GetTemplateKind(CQodbs* db, int nTab) const override;
 
     // The account rules of a save: the record is completed from its parent and the groups, then
     // checked against them, the currencies and the books; changes reach the sub-accounts.

@@ -19,6 +19,8 @@ public:
     QString GetTerm(const QString& placeholder, int nTab) const override;
     int GetRightNo(int nTab, int op) const override;
     int GetFieldRelations(CQodbs* db, int nTab, QList<CFieldRalate>& relations) const override;
+    // The currencies are those of the template data file.
+    int GetTemplateKind(CQodbs*, int) const override { return 1; }
 };
 
 class CWbt : public CQoset {

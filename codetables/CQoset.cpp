@@ -66,11 +66,14 @@ bool CQosetClass::ValidateRecord(CQodbs*, int, CQoset&, const CQoset*) const { r
 bool CQosetClass::OnCodeChanged(CQodbs*, int, CQoset&, const CQoset&) const { return true; }
 bool CQosetClass::NotifyChange(CQodbs*, int, CQoset&, int, const CQoset*) const { return true; }
 
-// An added record asks as operation 0, a change as operation 1.
+// An added record asks as operation 0, a change as operation 1; once the modules agree, the
+// template data file has the last word.
 bool CQosetClass::CanChange(CQodbs* db, int nTab, const CQoset& record, const CQoset&, int flag,
                             const CQoset* other) const
 {
-    return GetQosetServices().CheckAllModules(db, nTab, flag ? 0 : 1, record, other) != 0;
+    if (GetQosetServices().CheckAllModules(db, nTab, flag ? 0 : 1, record, other) == 0)
+        return false;
+    return record.CheckAgainstTemplate(db, nTab, flag != 0, other) != 0;
 }
 
 bool CQosetClass::CanDelete(CQodbs* db, int nTab, const CQoset& record) const

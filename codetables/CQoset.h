@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+class CQoAccountMapping;
 class CQoArchive;
 class CQoCodeCard;
 class CQodbs;
@@ -99,6 +100,28 @@ public:
     // the stored row as record and the changed one as current.
     virtual bool CheckUnitRight(CQodbs* db, int nTab, int operation, const CQoset& record,
                                 const CQoset* current) const;
+
+    // ---- The template data file (CQosetTemplate.cpp) ----
+    // How the table type keeps to the template data file the open data file names: 0 not
+    // at all, 1 the template's codes and names, with codes of the user's own only under the
+    // template's leaves, 2 only the template's codes and names.
+    virtual int GetTemplateKind(CQodbs* db, int nTab) const;
+    // The rules of the template check once the template is open (isNew: an insert; old: the
+    // row as stored). 1 passes, 0 refuses with the message in the connection.
+    virtual int CheckTemplateOnSave(CQodbs* db, CQodbs* tmpl, int nTab, const CQoset& record, bool isNew,
+                                    const CQoset* old) const;
+    // Asked when the template holds the record's code under the same name: the table's own
+    // attributes against the template's row. 1 passes (base: always).
+    virtual int CompareTemplateRecord(CQodbs* db, CQodbs* tmpl, int nTab, const CQoset& record,
+                                      const CQoset& templateRow) const;
+    // The record takes the template row's code and name, and its parent in a hierarchy; 1.
+    virtual int CopyKeyFields(int nTab, CQoset& record, const CQoset& templateRow) const;
+    // Before the matching of a correction: whatever else of the two data files must agree
+    // (base: nothing). 1 passes.
+    virtual int CompareTemplateGroups(CQodbs* db, CQodbs* tmpl, int nTab) const;
+    // After the matching: whether the correction may go on with these rows (base: yes).
+    virtual int AllowTemplateCorrection(CQodbs* tmpl, int nTab, const QList<CQords>& templateRows,
+                                        const QList<CQords>& unmatched) const;
 };
 
 // A sheet being imported into a code table. The descriptors are the table's sheet columns
@@ -370,10 +393,32 @@ public:
     // one); the number left. Rows of a class without the column all stay.
     static int FilterGrantedRows(QList<CQords>& rows, const QString& oprCode = QString());
 
-    // ---- Template data file ----
-    // The check of the record against the template data file the open data file names; 1
-    // when it passes. No template data file is compared yet, so every record passes.
-    virtual int CheckAgainstTemplate(CQodbs* db, int nTab, int mode, int flag);
+    // ---- Template data file (CQosetTemplate.cpp, CQosetCorrection.cpp) ----
+    // The check of the record against the template data file the open data file names (isNew:
+    // an insert; old: the row as stored): 1 when it passes or the table type keeps to no
+    // template, 0 refused with the message in the connection. The account correction passes.
+    int CheckAgainstTemplate(CQodbs* db, int nTab, bool isNew, const CQoset* old) const;
+    // Reads both tables (the mapping table too, with readMapping) and matches the template's
+    // rows with the user's: each template row of templateRows carries its match (the user's
+    // code in Text1, the name in Text3; a row matched twice appears twice), unmatched keeps the
+    // user's rows left over, allUser (when given) every user row as read. 1, or 0 with the
+    // message in the connection.
+    int PrepareTemplateCorrection(CQodbs* db, CQodbs* tmpl, int nTab, QList<CQords>& templateRows,
+                                  QList<CQords>* allUser, QList<CQords>& unmatched, CQoAccountMapping& mapping,
+                                  bool readMapping);
+    // Makes the table equal to the template's in codes and names: matched rows moved and
+    // renamed, unmatched user rows deleted, missing template rows added, in one transaction
+    // (a nested level inside the caller's). 1, or 0 with nothing changed and the message in
+    // the connection.
+    int ExecuteTemplateCorrection(CQodbs* db, CQodbs* tmpl, int nTab, CQoAccountMapping& mapping);
+    // The mapping table of the table type kept in the template data file; the number of pairs,
+    // -1 when it cannot be read.
+    int LoadAccountMapping(CQodbs* tmpl, int nTab, CQoAccountMapping& mapping) const;
+    // Replaces the stored pairs by the mapping's, in one transaction; 1, or 0.
+    int SaveAccountMapping(CQodbs* tmpl, int nTab, const CQoAccountMapping& mapping) const;
+    // Keeps of the rows those whose code some table of the data file uses; 1, or 0 with
+    // "读在使用用户科目出错：" and the reason.
+    int ReadCodesInUse(CQodbs* db, int nTab, QList<CQords>& rows);
 
     // ---- Public and private levels (group accounting) ----
     // -1 refused, 0 a mixed level or a failed query, 1 the private level is to become public,

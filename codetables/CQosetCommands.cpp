@@ -94,6 +94,29 @@ void AddCodeTableCommands(QMenu* menu, const QString& publicPrivate, const QStri
         delete FindMenuCommand(menu, QoCmd::Cut);
 }
 
+void AddTemplateCommands(QMenu* menu, bool codeLengths, bool correction)
+{
+    QAction* del = FindMenuCommand(menu, QoCmd::Delete);
+    // The code-length change leads the code-table commands, the correction closes them.
+    if (codeLengths) {
+        QAction* first = del;
+        for (const int id : {43176, 43183, 43222}) {
+            if (QAction* found = FindMenuCommand(menu, id)) {
+                first = found;
+                break;
+            }
+        }
+        menu->insertAction(first, MakeCommandAction(menu, 43223, QStringLiteral("修改代码级长 ...")));
+    }
+    if (correction)
+        menu->insertAction(del, MakeCommandAction(menu, 43220, QStringLiteral("科目校正 ...")));
+}
+
+bool AreCodeLengthsChangeable(const CQoset& table, int nTab)
+{
+    return !(table.SetClass().GetCodeRestrictions(nTab) & 1);
+}
+
 void AddCodeCardCommands(QMenu* menu, const CQoset& table, CQodbs* db, int nTab)
 {
     QAction* before = FindMenuCommand(menu, QoCmd::SaveAs);

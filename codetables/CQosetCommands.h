@@ -28,6 +28,12 @@ bool RunPublicPrivate(const CQoset& table, CQodbs* db, int nTab, const QString& 
 void AddCodeTableCommands(QMenu* menu, const QString& publicPrivate, const QString& renumber, bool hierarchical,
                           bool canWrite);
 
+// "修改代码级长 ..." (43223, where the level's length may change) and "科目校正 ..." (43220,
+// where the table keeps to a template data file) around the code-table commands above.
+void AddTemplateCommands(QMenu* menu, bool codeLengths, bool correction);
+// Whether the table's code lengths may change (bit 0 of its restrictions clear).
+bool AreCodeLengthsChangeable(const CQoset& table, int nTab);
+
 // "条型码 ..." and "二维码 ..." before "另存为" for the kinds of card the table prints.
 void AddCodeCardCommands(QMenu* menu, const CQoset& table, CQodbs* db, int nTab);
 // Opens the code-card window of the kind on the selection (codes joined by ";" as its code);

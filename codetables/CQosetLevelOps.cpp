@@ -2,6 +2,7 @@
 #include "codetables/CQoset.h"
 #include "codetables/CQosetSql.h"
 #include "codetables/QosetServices.h"
+#include "codetables/TemplateDataFile.h"
 
 #include "controls/dialogs/CheckListDlg.h"
 #include "foundation/database/QoListServices.h"
@@ -146,7 +147,8 @@ int CQoset::ChangeCodeLengths(CQodbs* db, int nTab, const QString& code, int len
 {
     if (FindByUnitCodeSubUnits(db, nTab, QString(), code, 0) < 1)
         return 0;
-    // The template data file's lengths are compared once controlled account sets are kept.
+    if (!CheckTemplateLevelLength(*this, db, nTab, length))
+        return 0;
     const bool hierarchical = UsesHierarchy(nTab);
     const QString parent = hierarchical ? GetParent() : QString();
     int used = 0;

@@ -1,8 +1,10 @@
 #include "codetables/CQosetList.h"
 #include "codetables/CQoCodeCard.h"
 #include "codetables/CQosetCommands.h"
+#include "codetables/CQosetCompareDlg.h"
 
 #include "codetables/CQosetModifyDlg.h"
+#include "codetables/CQosetUpdateCodeLenDlg.h"
 #include "codetables/PeriodChecks.h"
 #include "foundation/database/QoTransaction.h"
 #include "controls/lists/OwnerRecord.h"
@@ -403,13 +405,12 @@ int CQosetList::IsCmdAllowed(int id)
     }
     case 43013: return hier && !filtered && m_mode == 0 && selected == 1;
     case 43176: return !filtered && !emptyCode && GetPublicPrivateText() != 0;
-    // The template correction comes with its dialog.
-    case 43220: return 0;
+    case 43220: return m_root.SetClass().GetTemplateKind(Db(), m_tab) > 0 && CanWrite();
     case 43224:
     case 43225: return selected > 0 && GetCodeCardRunner() != nullptr;
     case 43183: return 1;
     case 43222: return CanWrite();
-    case 43223: return selected > 0 && !(m_root.SetClass().GetCodeRestrictions(m_tab) & 1) && CanWrite();
+    case 43223: return selected > 0 && AreCodeLengthsChangeable(m_root, m_tab) && CanWrite();
     case 57634: return !filtered && !emptyCode && selected > 0;
     case 57635: return !filtered && !emptyCode && hier && CanWrite();
     default: return 1;
@@ -478,6 +479,20 @@ bool CQosetList::RunCommand(int commandId)
     case 43177: OnImportFromExcel(); return true;
     case 43183: OnRenumber(); return true;
     case 43222: OnRemoveDuplicates(); return true;
+    case 43220:
+    case 43223:
+        if (IsCmdAllowed(commandId) && CheckYearOpen()) {
+            StoreSelection();
+            const bool changed = commandId == 43220
+                ? RunTemplateCorrection(this, Db(), m_record, m_tab)
+                : RunCodeLengthChange(this, Db(), m_record, m_tab, m_record.GetCode().section(kCodeListSeparator, 0, 0));
+            if (changed) {
+                emit commandDone();
+                Reload();
+                RestoreSelection();
+            }
+        }
+        return true;
     case 43224:
     case 43225:
         if (IsCmdAllowed(commandId)) {

@@ -74,6 +74,8 @@ void CQosetList::BuildContextMenu(QMenu* menu)
     QString publicPrivate;
     GetPublicPrivateText(&publicPrivate);
     AddCodeTableCommands(menu, publicPrivate, GetRenumberText(), IsHierarchical(), CanWrite());
+    AddTemplateCommands(menu, !selectedItems().isEmpty() && AreCodeLengthsChangeable(m_root, m_tab),
+                        m_root.SetClass().GetTemplateKind(Db(), m_tab) > 0);
     AddCodeCardCommands(menu, m_root, Db(), m_tab);
 }
 

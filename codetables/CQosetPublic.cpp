@@ -1,5 +1,6 @@
 #include "codetables/CQodw.h"
 #include "codetables/CQoset.h"
+#include "codetables/TemplateDataFile.h"
 
 #include "foundation/database/QoTransaction.h"
 #include "foundation/database/Qodbs.h"
@@ -39,11 +40,6 @@ QString publicCondition(const CQoset& record)
 }
 
 } // namespace
-
-int CQoset::CheckAgainstTemplate(CQodbs*, int, int, int)
-{
-    return 1;
-}
 
 int CQoset::ChangePublicState(CQodbs* db, int nTab, const QString& unit, const QString& code)
 {
@@ -159,8 +155,8 @@ int CQoset::makePrivate(CQodbs* db, int nTab, const QString&, const QString&)
     {
         CQoset parent(*this);
         parent.SetCode(GetParent());
-        db->SetOperationTag(QStringLiteral("ChangeHdoState"));
-        const int passed = parent.CheckAgainstTemplate(db, nTab, 1, 0);
+        db->SetOperationTag(QString::fromLatin1(kQoPublicStateTag));
+        const int passed = parent.CheckAgainstTemplate(db, nTab, true, nullptr);
         db->SetOperationTag(QString());
         if (!passed)
             return -1;

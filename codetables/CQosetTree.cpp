@@ -2,8 +2,10 @@
 #include "codetables/CQoCodeCard.h"
 
 #include "codetables/CQosetCommands.h"
+#include "codetables/CQosetCompareDlg.h"
 #include "codetables/CQosetImportDlg.h"
 #include "codetables/CQosetModifyDlg.h"
+#include "codetables/CQosetUpdateCodeLenDlg.h"
 #include "codetables/PeriodChecks.h"
 #include "foundation/database/QoTransaction.h"
 #include "controls/lists/OwnerRecord.h"
@@ -195,14 +197,13 @@ int CQosetTree::IsCmdAllowed(int id)
     case 43006:
     case 43007: return write && selected;
     case 43176: return GetPublicPrivateText() != 0;
-    // The template correction comes with its dialog.
-    case 43220: return 0;
+    case 43220: return m_root.SetClass().GetTemplateKind(Db(), m_tab) > 0 && write;
     case 43224:
     // The root is selectable but no record: the cards need one.
     case 43225: return selected && !m_record.GetCode().isEmpty() && GetCodeCardRunner() != nullptr;
     case 43183: return 1;
     case 43222: return write;
-    case 43223: return !m_record.GetCode().isEmpty() && !(m_root.SetClass().GetCodeRestrictions(m_tab) & 1) && write;
+    case 43223: return !m_record.GetCode().isEmpty() && AreCodeLengthsChangeable(m_root, m_tab) && write;
     case 57635: return hier && write && selected;
     default: return 1;
     }
@@ -336,6 +337,8 @@ void CQosetTree::BuildContextMenu(QMenu* menu)
     GetPublicPrivateText(&publicPrivate);
     AddCodeTableCommands(menu, publicPrivate, GetRenumberText(), m_root.UsesHierarchy(m_tab),
                          m_root.SetClass().CheckRight(m_tab, u'W', false) != 0);
+    AddTemplateCommands(menu, AreCodeLengthsChangeable(m_root, m_tab),
+                        m_root.SetClass().GetTemplateKind(Db(), m_tab) > 0);
     AddCodeCardCommands(menu, m_root, Db(), m_tab);
 }
 
@@ -346,6 +349,16 @@ bool CQosetTree::RunCommand(int commandId)
     case 43177: OnImportFromExcel(); return true;
     case 43183: OnRenumber(); return true;
     case 43222: OnRemoveDuplicates(); return true;
+    case 43220:
+    case 43223:
+        if (IsCmdAllowed(commandId) && CheckYearOpen()) {
+            const bool changed = commandId == 43220
+                ? RunTemplateCorrection(this, Db(), m_record, m_tab)
+                : RunCodeLengthChange(this, Db(), m_record, m_tab, m_record.GetCode());
+            if (changed)
+                refill();
+        }
+        return true;
     case 43224:
     case 43225:
         if (IsCmdAllowed(commandId)) {

@@ -68,6 +68,16 @@ QString CQosetServices::GetUnitTerm()
     return QStringLiteral("内部核算单位");
 }
 
+QString CQosetServices::GetMasterDataFileName(CQodbs*)
+{
+    return QString();
+}
+
+int CQosetServices::OfferBackupBeforeChange(const QString&)
+{
+    return 1;
+}
+
 namespace {
 
 CQosetServices*& installed()

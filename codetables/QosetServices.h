@@ -56,6 +56,14 @@ public:
     virtual bool AllowsUnitChoice();
     // The application's word for an internal unit.
     virtual QString GetUnitTerm();
+
+    // ---- The template data file ----
+    // The data file of the open year of the account set that controls the connection's data
+    // file (its code tables keep to that template); "" when none is set.
+    virtual QString GetMasterDataFileName(CQodbs* db);
+    // Offers a backup of the open data file before the named operation changes it beyond
+    // undoing: 1 the caller may go on, 0 it stops (without an application: 1).
+    virtual int OfferBackupBeforeChange(const QString& operation);
 };
 
 // The installed services (a default one when none is installed); not owned.

@@ -6,6 +6,7 @@
 #include "controls/lists/QoVrlDlg.h"
 #include "foundation/database/Qodbs.h"
 #include "shell/AppAccessors.h"
+#include "shell/ControlledSets.h"
 #include "shell/QoApp.h"
 #include "shell/QoDataType.h"
 #include "shell/Opr.h"
@@ -126,6 +127,18 @@ QString CQoAppListServices::GetUnitTerm()
     QString term;
     m_app->IsGroupMode(&term);
     return term;
+}
+
+QString CQoAppListServices::GetMasterDataFileName(CQodbs* db)
+{
+    QString name;
+    MasterDataFileName(name, db);
+    return name;
+}
+
+int CQoAppListServices::OfferBackupBeforeChange(const QString& operation)
+{
+    return m_app->SysTab().OfferBackupBeforeChange(operation);
 }
 
 void InstallAppServices(CQoApp* app, CQoAppListServices* services)

@@ -33,6 +33,9 @@ public:
     void MarkUnitCachesStale() override;
     bool AllowsUnitChoice() override;
     QString GetUnitTerm() override;
+    // From the data file's controlled-set setting.
+    QString GetMasterDataFileName(CQodbs* db) override;
+    int OfferBackupBeforeChange(const QString& operation) override;
 
 private:
     CQoApp* m_app;

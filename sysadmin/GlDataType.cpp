@@ -26,6 +26,7 @@
 #include "codetables/CVrlMonth.h"
 #include "foundation/util/MessageSink.h"
 #include "shell/AppAccessors.h"
+#include "shell/CtrlDlg.h"
 #include "shell/ModuleDataTypes.h"
 #include "shell/NewDataFileHook.h"
 #include "shell/NoMenu.h"
@@ -604,6 +605,10 @@ void InstallManagementModule()
     InstallHelpDialogs();
     SetManagementDialog(10, [](CQodbs* db, QWidget* parent) {
         CExecuteSQLDlg dialog(db, parent);
+        return dialog.exec() == QDialog::Accepted ? 1 : 0;
+    });
+    SetManagementDialog(52, [](CQodbs* db, QWidget* parent) {
+        CQoCtrlDlg dialog(db, parent);
         return dialog.exec() == QDialog::Accepted ? 1 : 0;
     });
 }

@@ -43,6 +43,10 @@ public:
     // connection closes.
     virtual void ReleaseBeforeClose(CQodbs& db) const {}
 
+    // The statement after which the session refuses every change; empty where the engine
+    // cannot say so.
+    virtual QString ReadOnlySessionSql() const { return QString(); }
+
     // ---- Statements and transactions ----
     // The statement failed because the connection to the engine was lost.
     virtual bool ConnectionLost(const QSqlDatabase& handle, const QSqlError& error) const = 0;

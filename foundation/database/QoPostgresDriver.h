@@ -11,6 +11,7 @@ public:
     QoSqlEngine Engine() const override { return QoSqlEngine::Postgres; }
 
     bool Connect(CQodbs& db, const CQoConnInfo& info, bool singleUser) const override;
+    QString ReadOnlySessionSql() const override { return QStringLiteral("SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY"); }
     bool ReconnectsWhenLost() const override { return true; }
     bool EndSingleUser(CQodbs& db) const override;
     void ReleaseBeforeClose(CQodbs& db) const override;

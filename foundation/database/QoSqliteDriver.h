@@ -10,6 +10,7 @@ public:
     QoSqlEngine Engine() const override { return QoSqlEngine::Sqlite; }
 
     bool Connect(CQodbs& db, const CQoConnInfo& info, bool singleUser) const override;
+    QString ReadOnlySessionSql() const override { return QStringLiteral("PRAGMA query_only=ON"); }
     bool ReconnectsWhenLost() const override { return false; }
     bool EndSingleUser(CQodbs& db) const override;
 

@@ -206,9 +206,11 @@ bool CQodbs::openAttempt(int variant, const QString& name, CQoConnInfo info, boo
     info.catalog = name;
     m_owner = QThread::currentThread();
     bool ok = false;
-    if (m_driver)
+    if (m_driver) {
         ok = m_driver->Connect(*this, info, singleUser);
-    else
+        if (ok && m_readOnly)
+            ok = makeReadOnly();
+    } else
         SetErrorText(QStringLiteral("不支持的数据库类型：%1").arg(GetDbKindName(m_kind)));
     m_variant = variant;
     if (!ok) {
@@ -217,6 +219,17 @@ bool CQodbs::openAttempt(int variant, const QString& name, CQoConnInfo info, boo
     }
     m_info = info;
     m_singleUser = singleUser;
+    return true;
+}
+
+bool CQodbs::makeReadOnly()
+{
+    const QString statement = m_driver->ReadOnlySessionSql();
+    QSqlQuery q(m_db);
+    if (statement.isEmpty() || !q.exec(statement)) {
+        SetErrorText(QStringLiteral("不能以只读方式打开数据文件“%1”！").arg(m_db.databaseName()));
+        return false;
+    }
     return true;
 }
 

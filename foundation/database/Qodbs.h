@@ -63,6 +63,10 @@ public:
     bool Close();
     bool Reopen();
     bool OpenSameAs(CQodbs* other);
+    // Connections opened from now on refuse every change of the data file, by the engine's
+    // own means: for sources that are only read (a template or an import source).
+    void SetReadOnly(bool on) { m_readOnly = on; }
+    bool IsReadOnly() const { return m_readOnly; }
     bool SetSingleUser(bool on);
     // Creates a new data file (an SQLite file, or a database on the server created from the
     // maintenance database) and opens it with info.
@@ -301,6 +305,7 @@ private:
     void reportStatementError(const QString& statement, const QSqlError& error, bool secret);
     void showInfo(const QString& text);
     bool openAttempt(int variant, const QString& name, CQoConnInfo info, bool singleUser);
+    bool makeReadOnly();
     void closeConnection();
     bool connectionLost(const QSqlError& error) const;
     bool brokenConnection(QSqlError* error) const;
@@ -328,6 +333,7 @@ private:
     int m_variant = 3;
     int m_rowsAffected = 0;
     bool m_singleUser = false;
+    bool m_readOnly = false;
     bool m_showErrors = false;
     // The show-errors flag the running transaction began with, for its end.
     bool m_showOutside = false;

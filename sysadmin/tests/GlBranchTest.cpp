@@ -104,9 +104,15 @@ TEST_P(GlBranchTest, TheSqlConsoleItemIsRefusedOnAClient)
 
 TEST_P(GlBranchTest, ItemsWhoseDialogsAreMissingShowDisabled)
 {
-    // The module installs the console; without it the item is disabled as well.
-    SetManagementDialog(10, {});
+    // The module installs the console and the access-rights dialog; without them the items
+    // are disabled.
     CQoOpenRequest item;
+    for (int offset : {10, 52}) {
+        item.key = CGlDataType::kBase + offset;
+        EXPECT_TRUE(gl->IsItemAvailable(item)) << offset;
+    }
+    SetManagementDialog(10, {});
+    SetManagementDialog(52, {});
     for (int offset : {10, 52}) {
         item.key = CGlDataType::kBase + offset;
         EXPECT_FALSE(gl->IsItemAvailable(item)) << offset;

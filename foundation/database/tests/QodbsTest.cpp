@@ -152,6 +152,30 @@ TEST_P(Connection, CloseReopenAndOpenSameAs)
     EXPECT_EQ(count("T"), 1);
 }
 
+// A source opened read-only is read as any other and refuses every change, also after a
+// reopen; the data file keeps its rows.
+TEST_P(Connection, ReadOnlyConnectionsReadButNeverWrite)
+{
+    ASSERT_TRUE(db.Execute("Create Table T(A \aLong\b)"));
+    ASSERT_TRUE(db.Execute("Insert Into T(A) Values(5)"));
+    CQodbs source(kind);
+    source.SetReadOnly(true);
+    ASSERT_TRUE(source.Open(catalog, info)) << source.GetLastError().toStdString();
+    EXPECT_EQ(scalar("Select A From T", &source), "5");
+    const QString changes[] = {"Insert Into T(A) Values(6)", "Update T Set A=7", "Delete From T",
+                               "Create Table U(B \aLong\b)"};
+    for (int round = 0; round < 2; ++round) {
+        for (const QString& sql : changes) {
+            SCOPED_TRACE(sql.toStdString());
+            EXPECT_FALSE(source.Execute(sql));
+        }
+        ASSERT_TRUE(source.Reopen());
+    }
+    EXPECT_EQ(scalar("Select Count(*) From T"), "1");
+    EXPECT_EQ(scalar("Select A From T"), "5");
+    EXPECT_TRUE(db.Execute("Insert Into T(A) Values(8)"));
+}
+
 // The operator reads the engine's cause; the statement is kept for developers only.
 TEST_P(Connection, StatementErrorsAreShownOnceWithoutTheirText)
 {
