@@ -272,8 +272,7 @@ void CCwDoc::InitDefaults()
         if (m_docKind == 0 && m_module == QoModuleAccounting) {
             if (m_entryMode == 1 && m_groupCount == 0)
                 m_entryMode = 0;
-            // The attached table of the main and attached mode comes later: it opens as normal.
-            if (m_entryMode == 1 || m_entryMode < 0 || m_entryMode > 2)
+            if (m_entryMode < 0 || m_entryMode > 2)
                 m_entryMode = 0;
         } else {
             m_entryMode = 0;
@@ -307,6 +306,9 @@ int CCwDoc::OnAccountEntered(int half, QStringList& row, QString& marks, const C
     hid(HidFlags) = QString::number(account.GetAttribute(6) + 2 * account.GetAttribute(7));
     if (account.GetAttribute(0) != 0)
         hid(HidCategory) = QStringLiteral("1");
+    else if (accounting && m_entryMode == 1 && valid && account.CountAuxiliaryGroups() > 0)
+        // The amounts of such a line come from its attached rows.
+        hid(HidCategory) = QStringLiteral("2");
     hid(HidMainSummary) = record.GetStr(CCwBill::ColMainSummary);
     hid(HidBudget) = QString::number(account.GetAttribute(1) >= 7 ? 1 : 0);
     hid(HidDirection) = accounting && account.GetLong(CQoPrj::ColDirection) < 0 ? QStringLiteral("-1")
@@ -540,7 +542,10 @@ int CCwDoc::ValidateLedgerRow(int half, QList<CQords>& records, QPoint& errorCel
         rec.GetDouble(CCwBill::ColAmount) = my;
         rec.GetLong(CCwBill::ColDirection) = f;
 
-        if (!nonZero(my) && !nonZero(nu) && !nonZero(wb))
+        // A main line of the main and attached mode takes its amount from its attached rows
+        // when the voucher is saved.
+        const bool attached = IsVoucherDocument() && m_entryMode == 1 && account.CountAuxiliaryGroups() > 0;
+        if (!attached && !nonZero(my) && !nonZero(nu) && !nonZero(wb))
             return fail(QStringLiteral("金额为零"));
         if (Sign(my) * Sign(nu) < 0 && !question.IsGranted(QuantitySign << consentShift)) {
             errorCell.setX(qMax(0, ColumnOf(KindQuantity, half)));

@@ -203,6 +203,7 @@ void CCwpzDoc::FillBlank()
     m_second = m_header;
     m_pictures.clear();
     m_picturesChanged = false;
+    LoadAttachedRows({}, true);
     ForEachHeadFootCell(1);
     m_makerName = LookupOperatorName(m_header.GetStr(CCwBill::ColMaker), m_db);
     m_reviewerName.clear();
@@ -231,9 +232,18 @@ void CCwpzDoc::LoadVoucher()
     CCwBill reader;
     reader.SelectVoucherLines(m_db, QoLedgerBook1, 0, m_unitCode, m_header.GetStr(CCwBill::ColMonth),
                               m_header.GetStr(CCwBill::ColNumber), lines);
+    // In the main and attached mode the grid shows the main lines; their detail lines are the
+    // attached rows.
+    QList<CQords> details;
+    if (m_entryMode == 1) {
+        details = lines;
+        OrderVoucherLines(lines, details);
+    }
     LoadRows(lines);
     if (m_rows.isEmpty())
         InitBlankBody();
+    LoadAttachedRows(details, true);
+    SetCurrentLine(0, QStringLiteral("TEXT"));
 }
 
 void CCwpzDoc::AfterLoad()
@@ -607,7 +617,12 @@ int CCwpzDoc::CollectVoucherLines(QList<CQords>& lines, bool)
         QoShowMessage(text.isEmpty() ? QStringLiteral("有错误") : text, QoMsgKind::Error);
         return 0;
     }
-    m_header.ApplyHeaderToLines(m_db, lines, {});
+    QList<CQords> details;
+    if (m_entryMode == 1 && !ValidateVoucherLines(lines, details)) {
+        showAttachFault();
+        return 0;
+    }
+    m_header.ApplyHeaderToLines(m_db, lines, details);
     return 1;
 }
 

@@ -126,6 +126,101 @@ public:
     // The operator's name, or the code when no operator has it.
     static QString LookupOperatorName(const QString& code, CQodbs* db);
 
+    // ---- Attached rows of the main and attached mode (CwpzDocAttached.cpp) ----
+    // In entry mode 1 a line whose account carries auxiliary groups holds only its account and
+    // total in the grid; its detail, one attached row per combination of auxiliary codes,
+    // lives here and is saved in place of the line. The pane below the grid shows the rows of
+    // the current line.
+
+    // The items of the pane's columns besides the groups 0 to 14.
+    enum {
+        ItemSummary = -1,
+        ItemNone = -2,
+        ItemQuantity = 15,
+        ItemPrice = 16,
+        ItemForeign = 17,
+        ItemRate = 18,
+        ItemAmount = 19,
+    };
+    struct AttachedRow {
+        CCwBill row;
+        QString amount, quantity, foreign, price, rate;
+        QString texts[kQoAuxGroups];
+        // '1' where the code of the group was found as a leaf subject.
+        QString found;
+    };
+    // Switches the main and attached mode on (1) or off (0) from modes 0 and 1, keeping every
+    // line's codes and amounts: the rows become ledger lines and back, the attached rows
+    // merged into the lines or split out of them. 1 when the mode changed.
+    int SetAttachedMode(int on);
+    // Replaces (reset) or extends the attached rows; with reset an empty list leaves one empty
+    // row.
+    void LoadAttachedRows(const QList<CQords>& rows, bool reset);
+    // Grid row `row` becomes the current line (area other than "TEXT": none); 0 when the grid
+    // lacks its account or amount columns.
+    int SetCurrentLine(int row, const QString& area);
+    int CountAttachRows() const;
+    // The index of the n-th attached row of the current line; the row count when there are
+    // fewer.
+    int FindAttachRow(int n) const;
+    void GetAttachCellText(int row, int column, const QString& area, QString& text, QString& valueType, int& width,
+                           int& decimals) const;
+    void SetAttachCellText(int row, int column, const QString& area, const QString& text);
+    void AppendAttachRow();
+    // count > 0 inserts rows after the current line's last, count < 0 removes its last ones;
+    // at least one row is left.
+    void InsertAttachRow(int count);
+    // Moves the block first..last of the current line's rows by count positions, leaving
+    // empty rows where it was.
+    void ShiftAttachRows(int first, int last, int count);
+    // The amounts of the current line's rows at positions from <= p < to (to -1: all).
+    double SumAttachAmounts(int from = 0, int to = -1) const;
+    // The pane column of an item: groups 0 to 14, 15 quantity, 16 unit price, 17 foreign
+    // amount, 18 rate, 19 amount.
+    int GetAttachColumn(int item) const;
+    // The item of a pane column: -1 the summary, -2 none.
+    int AttachItemOfColumn(int column) const;
+    int AttachColumnCount() const { return GetAttachColumn(ItemAmount) + 1; }
+    // The grid row of the main line of unit, account and direction; -1 when none.
+    int FindLineRow(const QString& unit, const QString& account, int direction) const;
+    // Generated lines (an entry template's) arriving in mode 1: the lines with auxiliary codes
+    // become attached rows, once; a line whose unit, account and direction already have a
+    // grid line only updates its amount. What is left in rows are the lines for new grid
+    // rows. Other modes leave rows as they are.
+    void TakeGeneratedLines(QList<CQords>& rows);
+    // The line checks of mode 1 over the collected lines: each line with auxiliary groups
+    // takes its amount from its attached rows, which are checked and handed back in details.
+    // 0 with the message in the connection and the fault in AttachFault().
+    int ValidateVoucherLines(QList<CQords>& lines, QList<CQords>& details);
+
+    const QList<AttachedRow>& AttachedRows() const { return m_attached; }
+    const CCwPrj& LineAccount() const { return m_lineAccount; }
+    // Whether the current line's account carries auxiliary groups in mode 1: the pane shows a
+    // table only then.
+    bool LineHasAttachedTable() const;
+    QString LineUnit() const { return m_lineUnit; }
+    int LineDirection() const { return m_lineDirection; }
+    // Every attached row of the current account still without a direction takes it.
+    void SetLineDirection(int direction);
+    // The amount direction command in mode 1: the rows of the line's account on the other
+    // side turn with it.
+    void TurnLineDirection(int direction);
+    // The display texts of the codes again, after the full-names switch changed.
+    void RefreshAttachTexts();
+    int LineBits() const { return m_lineBits; }
+    int ShowSummary() const { return m_showSummary; }
+    void SetShowSummary(int on) { m_showSummary = on ? 1 : 0; }
+    int PrintAttached() const { return m_printAttached; }
+    void SetPrintAttached(int on) { m_printAttached = on ? 1 : 0; }
+    // The last fault of the mode-1 checks: the grid row of the line, the position among its
+    // attached rows and the item at fault.
+    struct AttachFaultInfo {
+        int line = -1;
+        int position = -1;
+        int item = ItemAmount;
+    };
+    AttachFaultInfo AttachFault() const { return m_attachFault; }
+
 signals:
     // The voucher shown changed (loaded, stepped to, saved as new): the views lay out again.
     void voucherChanged();
@@ -155,4 +250,20 @@ private:
     QList<CQoBlobItem> m_pictures;
     bool m_picturesChanged = false;
     CQoPdfDoc* m_archivePdf = nullptr;
+
+    // The message of a failed mode-1 check, the cursors on the line and its attached cell.
+    void showAttachFault();
+    // The attached rows and the current line of the pane.
+    bool belongsToLine(const CCwBill& row) const;
+    void fillAttachTexts(AttachedRow& row) const;
+    AttachedRow newAttachRow() const;
+    QList<AttachedRow> m_attached;
+    QString m_lineUnit;
+    CCwPrj m_lineAccount;
+    int m_lineFound = 0;
+    int m_lineDirection = 0;
+    int m_lineRow = -1;
+    int m_lineBits = 0;
+    int m_lineModes[kQoAuxGroups] = {};
+    AttachFaultInfo m_attachFault;
 };

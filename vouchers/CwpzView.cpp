@@ -12,6 +12,7 @@
 #include "views/ViewCommandIds.h"
 #include "views/ViewDialogs.h"
 #include "views/ViewListBox.h"
+#include "vouchers/CkView.h"
 #include "vouchers/CwpzDoc.h"
 
 #include <QComboBox>
@@ -132,8 +133,87 @@ void CCwpzView::PreparePageTexts(QoViewDC& dc)
     }
 }
 
+CCkView* CCwpzView::AttachedPane() const
+{
+    CCwpzDoc* doc = VoucherDoc();
+    return doc ? qobject_cast<CCkView*>(doc->FindView("CCkView")) : nullptr;
+}
+
+void CCwpzView::FollowLineInPane(int row, int column, const QString& area)
+{
+    CCwpzDoc* doc = VoucherDoc();
+    CCkView* pane = AttachedPane();
+    if (!doc || !pane)
+        return;
+    if (NormalizeAreaName(area) != kText) {
+        pane->RunDocLineCommand(-1, area);
+        return;
+    }
+    if (doc->EntryMode() != 1)
+        return;
+    pane->SetEditMode(false);
+    pane->RunDocLineCommand(row, kText);
+    if (!IsEditMode() || !doc->LineHasAttachedTable())
+        return;
+    const int kind = doc->KindOf(column);
+    if (kind != CCwDoc::KindDebit && kind != CCwDoc::KindCredit)
+        return;
+    const int side = kind == CCwDoc::KindDebit ? 1 : -1;
+    if (doc->LineDirection() == 0) {
+        doc->SetLineDirection(side);
+        pane->LoadLayout();
+        pane->UpdateScrollSizes(true);
+    }
+    pane->SetEditMode(doc->LineDirection() == side);
+}
+
+void CCwpzView::ChangeAmountDirection(int toCredit)
+{
+    CCwpzDoc* doc = VoucherDoc();
+    // Rows left on the other side would no longer belong to the line, and the save would
+    // drop the line with its amount.
+    if (doc && doc->EntryMode() == 1 && CanEditCommand(43026 + toCredit)) {
+        doc->SetCurrentLine(CursorRow(), kText);
+        if (doc->LineHasAttachedTable())
+            doc->TurnLineDirection(toCredit ? -1 : 1);
+    }
+    CCwView::ChangeAmountDirection(toCredit);
+}
+
+void CCwpzView::OnToggleAttachedMode()
+{
+    CCwpzDoc* doc = VoucherDoc();
+    if (!doc)
+        return;
+    CommitCurrentCell();
+    const int compact = doc->CompactFormat();
+    if (compact)
+        doc->ApplyCompactFormat(0);
+    SetCurrentCell(0, 0, 0, kText);
+    doc->SetAttachedMode(doc->EntryMode() == 1 ? 0 : 1);
+    if (compact)
+        doc->ApplyCompactFormat(1);
+    LoadLayout();
+    SetCurrentCell(0, 0, 0, kText);
+    UpdateScrollSizes(true);
+}
+
+void CCwpzView::ToggleAuxiliaryFullNames()
+{
+    CCwView::ToggleAuxiliaryFullNames();
+    CCwpzDoc* doc = VoucherDoc();
+    if (!doc || doc->EntryMode() != 1)
+        return;
+    doc->RefreshAttachTexts();
+    if (CCkView* pane = AttachedPane()) {
+        pane->LoadLayout();
+        pane->viewport()->update();
+    }
+}
+
 void CCwpzView::OnEnterCell(int row, int column, const QString& area)
 {
+    FollowLineInPane(row, column, area);
     CCwpzDoc* doc = VoucherDoc();
     if (!doc || NormalizeAreaName(area) != kText || !IsEditMode() || !IsCellEditable(row, column, area))
         return;
@@ -370,6 +450,7 @@ bool isGuardedCommand(int commandId)
     case CCwpzView::CmdAttachments:
     case CCwpzView::CmdBudgetColour:
     case CCwpzView::CmdDoubleEntry:
+    case CCwView::CmdMainAndAttached:
     case CCwpzView::CmdTemplate:
     case CCwpzView::CmdSaveAsTemplate:
     case CCwpzView::CmdReview:
@@ -424,6 +505,9 @@ bool CCwpzView::RunCommand(int commandId)
     case CmdDoubleEntry:
         OnToggleDoubleEntry();
         return true;
+    case CmdMainAndAttached:
+        OnToggleAttachedMode();
+        return true;
     case CmdTemplate:
         OnApplyTemplate();
         return true;
@@ -458,6 +542,12 @@ void CCwpzChild::showEvent(QShowEvent* event)
     CFormChildFrm1::showEvent(event);
 }
 
+void CCwpzChild::resizeEvent(QResizeEvent* event)
+{
+    CFormChildFrm1::resizeEvent(event);
+    ResizePanes();
+}
+
 void CCwpzChild::placePanes()
 {
     if (m_placed)
@@ -469,12 +559,31 @@ void CCwpzChild::placePanes()
     m_view = view;
     auto* splitter = new QSplitter(Qt::Vertical);
     splitter->addWidget(view);
-    // The attached-table pane comes with the main and attached mode.
-    splitter->addWidget(new QWidget);
-    splitter->setStretchFactor(0, 5);
-    splitter->setStretchFactor(1, 1);
+    if (CCwpzDoc* doc = view->VoucherDoc()) {
+        m_pane = new CCkView(doc);
+        m_pane->SetVoucherView(view);
+        doc->AddView(m_pane);
+        splitter->addWidget(m_pane);
+        m_pane->OnInitialUpdate();
+        m_pane->RunDocLineCommand(view->CursorRow(), view->CursorArea());
+        connect(doc, &CCwpzDoc::voucherChanged, this, &CCwpzChild::ResizePanes);
+        // The voucher stays the window's first view, the one its commands and exports find.
+        view->lower();
+    }
     SetSplitter(splitter);
     SetView(splitter);
+    ResizePanes();
+}
+
+void CCwpzChild::ResizePanes()
+{
+    QSplitter* splitter = Splitter();
+    if (!splitter || splitter->count() < 2 || !m_view)
+        return;
+    const int height = qMax(6, splitter->height());
+    auto* doc = m_view->VoucherDoc();
+    const bool attached = doc && doc->EntryMode() == 1;
+    splitter->setSizes(attached ? QList<int>{height / 2, height / 2} : QList<int>{height * 5 / 6, height / 6});
 }
 
 CQoCmdTarget* CCwpzChild::CommandTarget() const

@@ -2,6 +2,7 @@
 
 #include "ledger/CwView.h"
 #include "views/FormChildFrm.h"
+#include "vouchers/CkView.h"
 
 #include <QPointer>
 
@@ -76,6 +77,10 @@ public:
     // with its balance text.
     void FillFootTotals(int cumulative, int footRow, const QStringList& totals, QoViewDC& dc) override;
     void GoToAdjacentVoucher(int next) override;
+    // In the main and attached mode the rows of the line turn with its amount.
+    void ChangeAmountDirection(int toCredit) override;
+    // In the main and attached mode the pane's codes are named anew too.
+    void ToggleAuxiliaryFullNames() override;
     // In edit mode: the voucher classes for "凭证字" and the operators for "出纳员", filled only
     // into an empty list; the body cells keep the grid's lists.
     int GetValueList(int mode, int& result, QSize& size, int row, int column, const QString& area) override;
@@ -105,6 +110,8 @@ public:
     void OnBudgetColour();
     // Horizontal double entry on or off (from modes 0 and 2): the lines stay, laid out anew.
     void OnToggleDoubleEntry();
+    // 43564: the main and attached mode on or off (the document keeps lines and rows).
+    void OnToggleAttachedMode();
     void OnApplyTemplate();
     void OnSaveAsTemplate();
     // Prints each voucher of the document's print list with its attached tables, moving on
@@ -132,6 +139,12 @@ public:
 
     QColor ClassColour() const { return m_classColour; }
 
+    // The attached-table pane below, when the window has one.
+    CCkView* AttachedPane() const;
+    // In the main and attached mode the pane shows the line of the entered cell, editable only
+    // from the amount column of the line's side; a header field shows no line.
+    void FollowLineInPane(int row, int column, const QString& area);
+
 protected:
     // Ctrl+F2 is the number after the largest, never F2's smallest free one.
     void keyPressEvent(QKeyEvent* event) override;
@@ -149,8 +162,8 @@ private:
     QString m_captionWord;
 };
 
-// The voucher window: the entry view above, the pane of the attached rows below (empty until
-// the main and attached mode comes), and the carry-forward flag on the toolbar.
+// The voucher window: the entry view above, the pane of the attached rows below, and the
+// carry-forward flag on the toolbar.
 class CCwpzChild : public CFormChildFrm1 {
     Q_OBJECT
 public:
@@ -163,15 +176,21 @@ public:
     CQoCmdTarget* CommandTarget() const override;
     QComboBox* FlagCombo() const { return m_flags; }
     CCwpzView* VoucherView() const { return m_view; }
+    CCkView* AttachedPane() const { return m_pane; }
+    // The main and attached mode shares the window equally; otherwise the voucher takes five
+    // sixths of it.
+    void ResizePanes();
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void placePanes();
     // The drop-down shows the voucher's flag, and lets it change only while the voucher may.
     void showFlag();
     QPointer<CCwpzView> m_view;
+    QPointer<CCkView> m_pane;
     QPointer<QComboBox> m_flags;
     bool m_placed = false;
 };

@@ -451,14 +451,18 @@ int CCwpzView::insertLineRows(const QList<CQords>& lines, int at)
     return int(rows.size());
 }
 
-void CCwpzView::InsertGeneratedLines(const QList<CQords>& lines)
+void CCwpzView::InsertGeneratedLines(const QList<CQords>& generated)
 {
     CCwpzDoc* doc = VoucherDoc();
-    if (lines.isEmpty()) {
+    if (generated.isEmpty()) {
         doc->Db()->SetErrorText(QStringLiteral("没有有效的凭证分录行！"));
         doc->Db()->ShowLastError();
         return;
     }
+    // In the main and attached mode the detail lines become attached rows, once; lines that
+    // stand already only take their new sums.
+    QList<CQords> lines = generated;
+    doc->TakeGeneratedLines(lines);
     const int at = NormalizeAreaName(CursorArea()) == QStringLiteral("TEXT") ? CursorRow() : 0;
     const int added = insertLineRows(lines, at);
     if (doc->RecomputeFlags()) {
@@ -500,7 +504,9 @@ void CCwpzView::PrintVouchers(bool formPrint)
     doc->SetSeveralVouchers(several);
 }
 
-int CCwpzView::PrintAttachedTables(int)
+int CCwpzView::PrintAttachedTables(int formPrint)
 {
+    if (CCkView* pane = AttachedPane())
+        pane->PrintAttachedTables(formPrint);
     return 1;
 }

@@ -1,0 +1,510 @@
+#include "ledger/tests/VoucherFixture.h"
+
+#include "foundation/util/MessageSink.h"
+#include "foundation/util/QoQuestion.h"
+#include "views/tests/PrintTestSupport.h"
+#include "vouchers/CkView.h"
+#include "vouchers/CwpzDoc.h"
+#include "vouchers/CwpzView.h"
+#include "vouchers/VoucherConditions.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include <memory>
+
+// The attached rows of the main and attached mode: 1122 carries staff (group B) and holds its
+// detail per staff member in attached rows; 1405 carries quantities, foreign amounts and the
+// groups A and D.
+class AttachedRowsTest : public VoucherTest {
+protected:
+    class Rights : public CVoucherTestServices {
+    public:
+        using CVoucherTestServices::CVoucherTestServices;
+        int CheckModuleRight(int, int, bool) override { return 1; }
+    };
+
+    void SetUp() override
+    {
+        VoucherTest::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        rights = std::make_unique<Rights>(app.get());
+        rights->opr.SetCode(QStringLiteral("001"));
+        SetQoListServices(rights.get());
+        SetQosetServices(rights.get());
+        previousQuestion = SetQoQuestionHandler([this](const QString& text, int) {
+            asked << text;
+            return answer;
+        });
+        previousMessage = SetQoMessageHandler([this](QoMsgKind, const QString& text) { told << text; });
+        CQoPrj a(QStringLiteral("1405"), QString(), QStringLiteral("库存"), 1, 0, QString(), QString());
+        a.SetAttribute(6, 1);
+        a.SetAttribute(7, 1);
+        a.SetAuxiliaryMode(0, 1);
+        a.SetAuxiliaryMode(3, 1);
+        ASSERT_EQ(CQordsSql::Insert(a, &db, QoAccountLedger), 1) << error().toStdString();
+        CQoPrj b(QStringLiteral("1406"), QString(), QStringLiteral("商品"), 1, 0, QString(), QString());
+        b.SetAttribute(7, 1);
+        b.SetAuxiliaryMode(0, 1);
+        b.SetAuxiliaryMode(3, 1);
+        ASSERT_EQ(CQordsSql::Insert(b, &db, QoAccountLedger), 1) << error().toStdString();
+    }
+    void TearDown() override
+    {
+        SetQoQuestionHandler(previousQuestion);
+        SetQoMessageHandler(previousMessage);
+        VoucherTest::TearDown();
+        rights.reset();
+    }
+    std::unique_ptr<CCwpzDoc> makeDoc(int mode)
+    {
+        auto doc = std::make_unique<CCwpzDoc>();
+        doc->SetDb(&db);
+        doc->SetModuleNumber(1);
+        doc->SetDocKey(101);
+        doc->InitDefaults();
+        QoVoucherConditions c = QoVoucherConditions::FromList(doc->Conditions());
+        c.nextDate = QStringLiteral("20230415");
+        c.entryMode = QString::number(mode);
+        doc->Conditions() = c.ToList();
+        doc->InitDefaults();
+        return doc;
+    }
+    std::unique_ptr<CCwpzDoc> newVoucher(int mode)
+    {
+        auto doc = makeDoc(mode);
+        doc->SetOpenMode(0);
+        EXPECT_TRUE(doc->LoadData());
+        doc->FillBody(0);
+        doc->AfterLoad();
+        return doc;
+    }
+    std::unique_ptr<CCwpzDoc> open(const QString& key, int mode)
+    {
+        auto doc = makeDoc(mode);
+        EXPECT_EQ(doc->ApplyConditions({key}), 1) << key.toStdString();
+        EXPECT_TRUE(doc->LoadData());
+        doc->FillBody(1);
+        doc->AfterLoad();
+        return doc;
+    }
+    // The current line's attached rows as the pane types them: "code amount" per row.
+    static void typeRows(CCwpzDoc& doc, const QStringList& rows)
+    {
+        const int code = doc.GetAttachColumn(1);
+        const int amount = doc.GetAttachColumn(19);
+        for (int r = 0; r < rows.size(); ++r) {
+            if (r >= doc.CountAttachRows())
+                doc.InsertAttachRow(1);
+            doc.SetAttachCellText(r, code, QStringLiteral("TEXT"), rows.at(r).section(u' ', 0, 0));
+            doc.SetAttachCellText(r, amount, QStringLiteral("TEXT"), rows.at(r).section(u' ', 1, 1));
+        }
+    }
+    QString cell(CCwpzDoc& doc, int row, int item)
+    {
+        QString text, type;
+        int width = 0, decimals = 0;
+        doc.GetAttachCellText(row, doc.GetAttachColumn(item), QStringLiteral("TEXT"), text, type, width, decimals);
+        return text;
+    }
+    // Debit and credit totals of the grid and its account texts, in order.
+    static QString gridState(CCwpzDoc& doc)
+    {
+        int dn = 0, cn = 0;
+        double d = 0, c = 0;
+        doc.SumDebitCredit(-1, dn, cn, d, c);
+        QStringList accounts;
+        for (int r = 0; r < doc.RowCount(); ++r) {
+            if (!doc.Cell(r, CCwDoc::KindAccount, 0).isEmpty())
+                accounts << doc.Cell(r, CCwDoc::KindAccount, 0);
+        }
+        return QStringLiteral("%1/%2 %3").arg(d).arg(c).arg(accounts.join(u','));
+    }
+    // The 1122 line of the voucher with its staff rows, balanced by 1001; saved.
+    std::unique_ptr<CCwpzDoc> savedStaffVoucher(const QStringList& staff, double total)
+    {
+        auto doc = newVoucher(1);
+        doc->LoadRows({entry("1122", 1, 0), entry("1001", -1, total)});
+        EXPECT_EQ(doc->SetCurrentLine(0, QStringLiteral("TEXT")), 1);
+        doc->SetLineDirection(1);
+        typeRows(*doc, staff);
+        doc->SetCellText(0, doc->ColumnOf(CCwDoc::KindDebit, 0), QStringLiteral("TEXT"),
+                         QString::number(doc->SumAttachAmounts()));
+        return doc;
+    }
+    QStringList bookLines()
+    {
+        QStringList cols[4];
+        db.QueryColumns(QStringLiteral("Select KNO,K1,F,MY From CWBOOK1 Order By KNO,K1"), cols, 4);
+        QStringList out;
+        for (int i = 0; i < cols[0].size(); ++i)
+            out << QStringLiteral("%1 %2 %3 %4").arg(cols[0].at(i).trimmed(), cols[1].at(i).trimmed(), cols[2].at(i))
+                       .arg(cols[3].at(i).toDouble());
+        return out;
+    }
+
+    std::unique_ptr<Rights> rights;
+    QoQuestionHandler previousQuestion;
+    QoMessageHandler previousMessage;
+    QStringList asked;
+    QStringList told;
+    int answer = QoAnswerYes;
+};
+
+// The pane's columns follow the current line's account; the checks name a column by its item.
+TEST_P(AttachedRowsTest, ColumnsFollowTheLinesAccount)
+{
+    struct Case {
+        const char* account;
+        int showSummary;
+        int item;
+        int column;
+        int columns;
+    } cases[] = {
+        // summary, group 0, group 3, quantity, price, foreign, rate, amount
+        {"1405", 1, 19, 7, 8},
+        {"1405", 1, 3, 2, 8},
+        {"1405", 1, 15, 3, 8},
+        // without quantities: summary, group 0, group 3, foreign, rate, amount
+        {"1406", 1, 17, 3, 6},
+        {"1406", 0, 17, 2, 5},
+        // 1122 carries group B with mode 1 and 1123 with mode 2: one column each
+        {"1122", 1, 19, 2, 3},
+        {"1123", 1, 19, 2, 3},
+    };
+    auto doc = newVoucher(1);
+    ASSERT_EQ(doc->EntryMode(), 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.account) + " item " + std::to_string(c.item));
+        doc->SetShowSummary(c.showSummary);
+        doc->LoadRows({entry(QString::fromLatin1(c.account), 1, 0)});
+        ASSERT_EQ(doc->SetCurrentLine(0, QStringLiteral("TEXT")), 1);
+        EXPECT_TRUE(doc->LineHasAttachedTable());
+        EXPECT_EQ(doc->GetAttachColumn(c.item), c.column);
+        EXPECT_EQ(doc->AttachItemOfColumn(c.column), c.item);
+        EXPECT_EQ(doc->AttachColumnCount(), c.columns);
+    }
+    // An account without groups has no table; neither has mode 0.
+    doc->LoadRows({entry("1001", 1, 0)});
+    doc->SetCurrentLine(0, QStringLiteral("TEXT"));
+    EXPECT_FALSE(doc->LineHasAttachedTable());
+}
+
+// Cells keep what was typed and the row the value; quotients never go negative; the rows of a
+// line stay at least one.
+TEST_P(AttachedRowsTest, CellsAndRowsOfTheCurrentLine)
+{
+    auto doc = newVoucher(1);
+    doc->LoadRows({entry("1405", 1, 0)});
+    ASSERT_EQ(doc->SetCurrentLine(0, QStringLiteral("TEXT")), 1);
+    doc->SetLineDirection(1);
+    // The pane gives a line without rows one to type into.
+    ASSERT_EQ(doc->CountAttachRows(), 0);
+    doc->AppendAttachRow();
+    ASSERT_EQ(doc->CountAttachRows(), 1);
+    const int amount = doc->GetAttachColumn(19);
+    doc->SetAttachCellText(0, amount, QStringLiteral("TEXT"), QStringLiteral("12.346"));
+    EXPECT_EQ(cell(*doc, 0, 19), QStringLiteral("12.346"));
+    EXPECT_DOUBLE_EQ(doc->AttachedRows().at(doc->FindAttachRow(0)).row.GetDouble(CCwBill::ColAmount), 12.35);
+
+    // Stored rows show their unit price; a negative quotient shows 0, a zero quantity nothing.
+    CCwBill negative = entry("1405", 1, 100);
+    negative.GetDouble(CCwBill::ColQuantity) = -2;
+    CCwBill noQuantity = entry("1405", 1, 100);
+    CCwBill priced = entry("1405", 1, 100);
+    priced.GetDouble(CCwBill::ColQuantity) = 4;
+    doc->LoadAttachedRows({negative, noQuantity, priced}, false);
+    EXPECT_EQ(doc->CountAttachRows(), 4);
+    // (a price of 0 is an empty cell, as every zero of the pane)
+    EXPECT_EQ(cell(*doc, 1, 16), QString());
+    EXPECT_EQ(cell(*doc, 2, 16), QString());
+    EXPECT_EQ(cell(*doc, 3, 16), QStringLiteral("25"));
+    EXPECT_DOUBLE_EQ(doc->SumAttachAmounts(), 312.35);
+    EXPECT_DOUBLE_EQ(doc->SumAttachAmounts(1, 3), 200);
+
+    doc->InsertAttachRow(-10);
+    EXPECT_EQ(doc->CountAttachRows(), 1);
+    EXPECT_EQ(cell(*doc, 0, 19), QString());
+    EXPECT_EQ(cell(*doc, 5, 19), QString());
+}
+
+// The side of a line without amounts: from another line of its account, else from its rows.
+TEST_P(AttachedRowsTest, ALineWithoutAmountsTakesItsSide)
+{
+    struct Case {
+        const char* name;
+        QList<CQords> lines;
+        int row;
+        int side;
+    } cases[] = {
+        {"after a debit line of the account", {entry("1122", 1, 100), entry("1122", 1, 0)}, 1, -1},
+        {"after a credit line of the account", {entry("1122", -1, 100), entry("1122", 1, 0)}, 1, 1},
+        {"an empty line above", {entry("1122", 1, 0), entry("1122", 1, 0)}, 1, -1},
+        {"an empty line below", {entry("1122", 1, 0), entry("1122", 1, 0)}, 0, 1},
+        {"its own credit", {entry("1122", -1, 5)}, 0, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto doc = newVoucher(1);
+        doc->LoadRows(c.lines);
+        ASSERT_EQ(doc->SetCurrentLine(c.row, QStringLiteral("TEXT")), 1);
+        EXPECT_EQ(doc->LineDirection(), c.side);
+    }
+    auto doc = newVoucher(1);
+    doc->LoadRows({entry("1122", 1, 0)});
+    doc->LoadAttachedRows({entry("1122", -1, 30, QString(), "001")}, false);
+    doc->SetCurrentLine(0, QStringLiteral("TEXT"));
+    EXPECT_EQ(doc->LineDirection(), -1);
+    EXPECT_EQ(doc->CountAttachRows(), 1);
+}
+
+// A voucher of mode 1 writes the detail lines in place of the main line, and the books of the
+// staff member read them; opened again in mode 1 it shows the main line with its rows.
+TEST_P(AttachedRowsTest, SavedInTheAttachedModeTheDetailReachesTheBooks)
+{
+    auto doc = savedStaffVoucher({"001 30", "002 70"}, 100);
+    ASSERT_EQ(doc->OnFileSave(), 1) << error().toStdString() << told.join(u'|').toStdString();
+    EXPECT_EQ(bookLines(), (QStringList{"1001  -1 100", "1122 001 1 30", "1122 002 1 70"}));
+    CCwBill key;
+    key.GetStr(CCwBill::ColAccount) = QStringLiteral("1122");
+    key.GetStr(CCwBill::ColAux0 + 1) = QStringLiteral("001");
+    ASSERT_EQ(key.QueryPeriodSums(&db, QoLedgerBook1, QString(), QStringLiteral("202312"), false, QString(),
+                                  CQoBookFilter()),
+              1);
+    EXPECT_DOUBLE_EQ(key.GetDouble(CCwBill::ColAmount), 30);
+
+    auto again = open(QStringLiteral("202304_J0001_"), 1);
+    ASSERT_EQ(again->EntryMode(), 1);
+    EXPECT_EQ(gridState(*again), QStringLiteral("100/100 1122,1001"));
+    ASSERT_EQ(again->SetCurrentLine(0, QStringLiteral("TEXT")), 1);
+    ASSERT_EQ(again->CountAttachRows(), 2);
+    EXPECT_EQ(cell(*again, 1, 1), QStringLiteral("002"));
+    EXPECT_EQ(cell(*again, 1, 19), QStringLiteral("70"));
+    EXPECT_EQ(again->AttachedRows().at(again->FindAttachRow(0)).texts[1], QStringLiteral("001 职员001"));
+    again->SetFullNames(1);
+    again->RefreshAttachTexts();
+    EXPECT_EQ(again->AttachedRows().at(again->FindAttachRow(0)).texts[1], QStringLiteral("职员001"));
+}
+
+// A faulty attached row stops the save with its message and writes nothing; a line whose rows
+// sum to nothing is left out.
+TEST_P(AttachedRowsTest, FaultyAttachedRowsAreRefused)
+{
+    struct Case {
+        QStringList staff;
+        double total;
+        QString message;
+        int position;
+        int item;
+    } cases[] = {
+        {{"001 30", "009 70"}, 100, QStringLiteral("科目为空、不存在、不是末级科目、或不匹配！"), 1, 1},
+        {{"001 30", " 70"}, 100, QStringLiteral("科目为空、不存在、不是末级科目、或不匹配！"), 1, 1},
+        {{"001 30", "002 0"}, 30, QStringLiteral("金额为零！"), 1, 19},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message.toStdString());
+        told.clear();
+        auto doc = savedStaffVoucher(c.staff, c.total);
+        EXPECT_EQ(doc->OnFileSave(), 0);
+        EXPECT_EQ(told, QStringList{c.message});
+        EXPECT_EQ(doc->AttachFault().line, 0);
+        EXPECT_EQ(doc->AttachFault().position, c.position);
+        EXPECT_EQ(doc->AttachFault().item, c.item);
+        EXPECT_EQ(count("CWBOOK1"), 0);
+        EXPECT_EQ(count("CWDIR1"), 0);
+    }
+    // A quantity of another sign than the amount is asked about once per save; No refuses it
+    // on the quantity.
+    subject(0, QStringLiteral("01"));
+    subject(3, QStringLiteral("01"));
+    auto doc = newVoucher(1);
+    doc->LoadRows({entry("1405", 1, 0)});
+    doc->SetCurrentLine(0, QStringLiteral("TEXT"));
+    doc->SetLineDirection(1);
+    CCwBill row = entry("1405", 1, 30);
+    row.GetStr(CCwBill::ColAux0) = QStringLiteral("01");
+    row.GetStr(CCwBill::ColAux0 + 3) = QStringLiteral("01");
+    row.GetDouble(CCwBill::ColQuantity) = -1;
+    doc->LoadAttachedRows({row, row}, false);
+    for (const int reply : {QoAnswerYes, QoAnswerNo}) {
+        answer = reply;
+        asked.clear();
+        QList<CQords> lines{entry("1405", 1, 0)};
+        QList<CQords> details;
+        EXPECT_EQ(doc->ValidateVoucherLines(lines, details), reply == QoAnswerYes ? 1 : 0);
+        EXPECT_EQ(asked, QStringList{QStringLiteral("数量、金额不同号！")});
+        if (reply == QoAnswerYes) {
+            EXPECT_EQ(details.size(), 2);
+            EXPECT_DOUBLE_EQ(lines.at(0).GetDouble(CCwBill::ColAmount), 60);
+        } else {
+            EXPECT_EQ(doc->AttachFault().item, 15);
+        }
+    }
+}
+
+// Switching the mode on and off keeps the totals and the codes of every line.
+TEST_P(AttachedRowsTest, SwitchingTheModeKeepsLinesAndTotals)
+{
+    auto doc = newVoucher(0);
+    ASSERT_EQ(doc->EntryMode(), 0);
+    doc->LoadRows({entry("1122", 1, 30, QString(), "001"), entry("1001", -1, 100), entry("1122", 1, 70, QString(), "002")});
+    const QString before = gridState(*doc);
+    EXPECT_EQ(before, QStringLiteral("100/100 1122\\B001,1001,1122\\B002"));
+
+    ASSERT_EQ(doc->SetAttachedMode(1), 1);
+    EXPECT_EQ(doc->EntryMode(), 1);
+    EXPECT_EQ(doc->Flags() & 4, 4);
+    EXPECT_EQ(gridState(*doc), QStringLiteral("100/100 1122,1001"));
+    ASSERT_EQ(doc->SetCurrentLine(0, QStringLiteral("TEXT")), 1);
+    EXPECT_EQ(doc->CountAttachRows(), 2);
+    EXPECT_DOUBLE_EQ(doc->SumAttachAmounts(), 100);
+    EXPECT_EQ(doc->SetAttachedMode(1), 0);
+
+    ASSERT_EQ(doc->SetAttachedMode(0), 1);
+    EXPECT_EQ(doc->EntryMode(), 0);
+    EXPECT_EQ(gridState(*doc), QStringLiteral("100/100 1122\\B001,1122\\B002,1001"));
+
+    // The rows of a line taken out of the grid do not come back with the switch.
+    ASSERT_EQ(doc->SetAttachedMode(1), 1);
+    doc->Rows().removeAt(0);
+    doc->RowFlags().removeAt(0);
+    ASSERT_EQ(doc->SetAttachedMode(0), 1);
+    EXPECT_EQ(gridState(*doc), QStringLiteral("0/100 1001"));
+}
+
+// Lines of an entry template reach the attached rows once; a line that stands already only
+// takes the new sum.
+TEST_P(AttachedRowsTest, GeneratedLinesReachTheAttachedRowsOnce)
+{
+    auto doc = newVoucher(1);
+    QList<CQords> generated{entry("1122", 1, 30, QString(), "001"), entry("1122", 1, 70, QString(), "002"),
+                            entry("1001", -1, 100)};
+    doc->TakeGeneratedLines(generated);
+    ASSERT_EQ(generated.size(), 2);
+    EXPECT_EQ(generated.at(0).GetStr(CCwBill::ColAccount), QStringLiteral("1122"));
+    EXPECT_DOUBLE_EQ(generated.at(0).GetDouble(CCwBill::ColAmount), 100);
+    doc->LoadRows(generated);
+    doc->SetCurrentLine(0, QStringLiteral("TEXT"));
+    EXPECT_EQ(doc->CountAttachRows(), 2);
+
+    QList<CQords> more{entry("1122", 1, 5, QString(), "001")};
+    doc->TakeGeneratedLines(more);
+    EXPECT_TRUE(more.isEmpty());
+    EXPECT_EQ(doc->Cell(0, CCwDoc::KindDebit, 0), QStringLiteral("105"));
+    doc->SetCurrentLine(0, QStringLiteral("TEXT"));
+    EXPECT_EQ(doc->CountAttachRows(), 3);
+}
+
+// The pane below the voucher: the line of the upper cursor with its rows, typed into from the
+// amount column of the line's side; the line takes the rows' sum.
+TEST_P(AttachedRowsTest, ThePaneKeepsTheLineEqualToItsRows)
+{
+    auto doc = newVoucher(1);
+    doc->LoadRows({entry("1122", 1, 0), entry("1405", 1, 0), entry("1001", 1, 100)});
+    CCwpzView view(doc.get());
+    view.resize(900, 400);
+    view.OnInitialUpdate();
+    CCkView pane(doc.get());
+    pane.SetVoucherView(&view);
+    doc->AddView(&pane);
+    pane.resize(900, 300);
+    pane.OnInitialUpdate();
+    const auto paneColour = [&pane] { return pane.grab().toImage().pixelColor(2, 2); };
+
+    // A line without groups shows no table.
+    view.SetCurrentCell(2, doc->ColumnOf(CCwDoc::KindCredit, 0), 0, QStringLiteral("TEXT"));
+    EXPECT_FALSE(pane.ShowsTable());
+    EXPECT_EQ(paneColour(), QColor(192, 192, 192));
+
+    // The upper cursor on the credit amount makes the line a credit line; the rows' amounts
+    // become its amount.
+    view.SetCurrentCell(0, doc->ColumnOf(CCwDoc::KindCredit, 0), 0, QStringLiteral("TEXT"));
+    ASSERT_TRUE(pane.ShowsTable());
+    EXPECT_TRUE(view.IsEditMode());
+    EXPECT_EQ(view.CursorColumn(), doc->ColumnOf(CCwDoc::KindCredit, 0));
+    EXPECT_EQ(doc->KindOf(view.CursorColumn()), CCwDoc::KindCredit);
+    EXPECT_TRUE(pane.IsEditMode());
+    EXPECT_EQ(doc->LineDirection(), -1);
+    EXPECT_NE(paneColour(), QColor(192, 192, 192));
+    pane.CommitCellText(0, doc->GetAttachColumn(1), QStringLiteral("TEXT"), QStringLiteral("001"));
+    pane.CommitCellText(0, doc->GetAttachColumn(19), QStringLiteral("TEXT"), QStringLiteral("40"));
+    pane.InsertRows(1);
+    pane.CommitCellText(1, doc->GetAttachColumn(1), QStringLiteral("TEXT"), QStringLiteral("002"));
+    pane.CommitCellText(1, doc->GetAttachColumn(19), QStringLiteral("TEXT"), QStringLiteral("60"));
+    EXPECT_EQ(doc->Cell(0, CCwDoc::KindCredit, 0), QStringLiteral("100.00"));
+    EXPECT_EQ(doc->Cell(0, CCwDoc::KindDebit, 0), QString());
+    EXPECT_EQ(doc->AttachedRows().at(doc->FindAttachRow(1)).row.GetLong(CCwBill::ColDirection), -1);
+    // The debit column of a credit line leaves the rows alone.
+    view.SetCurrentCell(0, doc->ColumnOf(CCwDoc::KindDebit, 0), 0, QStringLiteral("TEXT"));
+    EXPECT_FALSE(pane.IsEditMode());
+
+    // Quantity and unit price give the amount; an amount over no quantity gives no price, and
+    // a missing price is taken from the amount rather than wiping it out.
+    subject(0, QStringLiteral("01"));
+    subject(3, QStringLiteral("01"));
+    view.SetCurrentCell(1, doc->ColumnOf(CCwDoc::KindDebit, 0), 0, QStringLiteral("TEXT"));
+    ASSERT_TRUE(pane.IsEditMode());
+    pane.CommitCellText(0, doc->GetAttachColumn(19), QStringLiteral("TEXT"), QStringLiteral("100"));
+    EXPECT_EQ(cell(*doc, 0, 16), QString());
+    pane.CommitCellText(0, doc->GetAttachColumn(15), QStringLiteral("TEXT"), QStringLiteral("4"));
+    EXPECT_EQ(cell(*doc, 0, 16), QStringLiteral("25"));
+    EXPECT_EQ(cell(*doc, 0, 19), QStringLiteral("100"));
+    pane.CommitCellText(0, doc->GetAttachColumn(16), QStringLiteral("TEXT"), QStringLiteral("30"));
+    EXPECT_EQ(cell(*doc, 0, 19), QStringLiteral("120"));
+    EXPECT_EQ(doc->Cell(1, CCwDoc::KindDebit, 0), QStringLiteral("120.00"));
+
+    // Turned to credit, the line keeps its rows.
+    view.ChangeAmountDirection(1);
+    EXPECT_EQ(doc->Cell(1, CCwDoc::KindCredit, 0), QStringLiteral("120.00"));
+    EXPECT_EQ(doc->LineDirection(), -1);
+    EXPECT_EQ(doc->CountAttachRows(), 1);
+    EXPECT_DOUBLE_EQ(doc->SumAttachAmounts(), 120);
+
+    // Switched off, the pane shows the welcome text again.
+    ASSERT_EQ(doc->SetAttachedMode(0), 1);
+    EXPECT_FALSE(pane.ShowsTable());
+    EXPECT_EQ(paneColour(), QColor(192, 192, 192));
+    doc->RemoveView(&pane);
+}
+
+// After the voucher, each line with attached rows prints its table, when the tables print with
+// the voucher; the pane then shows its line again.
+TEST_P(AttachedRowsTest, TheTablesOfTheLinesPrintAfterTheVoucher)
+{
+    auto doc = newVoucher(1);
+    doc->LoadRows({entry("1122", 1, 30), entry("1001", -1, 100), entry("1123", 1, 70)});
+    doc->LoadAttachedRows({entry("1122", 1, 30, QString(), "001"), entry("1123", 1, 70, QString(), "002")}, false);
+    CCwpzView view(doc.get());
+    view.resize(900, 400);
+    view.OnInitialUpdate();
+    CCkView pane(doc.get());
+    pane.SetVoucherView(&view);
+    doc->AddView(&pane);
+    pane.resize(900, 300);
+    pane.OnInitialUpdate();
+    view.SetCurrentCell(1, doc->ColumnOf(CCwDoc::KindCredit, 0), 0, QStringLiteral("TEXT"));
+
+    QTemporaryDir dir;
+    CFakePrinterDriver printer;
+    struct PaperChecks {
+        PaperChecks() { InstallPaperChecks(); }
+        ~PaperChecks() { SetQoPrintHooks({}); }
+    } paper;
+    PrintDialogsScope dialogs(dir.filePath(QStringLiteral("tables.pdf")));
+    doc->SetPrintAttached(0);
+    EXPECT_EQ(pane.PrintAttachedTables(0), 0);
+    doc->SetPrintAttached(1);
+    EXPECT_EQ(pane.PrintAttachedTables(0), 2);
+    EXPECT_EQ(dialogs.shown, 2);
+    EXPECT_EQ(PdfPageCount(dialogs.pdfPath), 1);
+    // The file holds the last table: the line of 1123 with its staff member and total.
+    const QString text = PdfText(dialogs.pdfPath);
+    for (const char* expected : {"记账凭证附表", "科目:科目1123", "002职员002", "70.00", "0001"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << " in " << text.toStdString();
+    EXPECT_EQ(doc->LineAccount().GetCode(), QStringLiteral("1001"));
+    doc->RemoveView(&pane);
+}
+
+QOLT_ENGINE_SUITE(AttachedRowsTest);
