@@ -134,7 +134,20 @@ public:
     // target is free to take a copy of source (the local-server check is made already).
     virtual bool CheckCopyTarget(CQodbs& db, const QString& source, const QString& target,
                                  QString* sourceFile) const = 0;
+    // Refuses while anybody else is connected to the database (where the engine knows of
+    // connections): a rename never sends users away.
     virtual bool RenameDatabase(CQodbs& db, const QString& oldName, const QString& newName) const = 0;
+    // Renames the data files (the targets are checked already) all in one step, refusing while
+    // anybody else is connected to one of them; nothing when the engine has no such step and
+    // the names change one by one.
+    virtual std::optional<bool> RenameDatabases(CQodbs& db, const QStringList& oldNames,
+                                                const QStringList& newNames) const
+    {
+        return std::nullopt;
+    }
+    // The connections of others to these databases; 0 where data files are files, -1 when
+    // they cannot be counted.
+    virtual int CountOtherSessions(CQodbs& db, const QStringList& databases) const { return 0; }
     // The data files of a set (prefix and code, and a year with yearSuffix) and their names
     // under the new code.
     virtual bool ListDatabaseSet(CQodbs& db, const QString& oldCode, const QString& newCode, const QString& prefix,

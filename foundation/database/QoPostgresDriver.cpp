@@ -682,8 +682,59 @@ bool CQoPostgresDriver::RenameDatabase(CQodbs& db, const QString& oldName, const
         db.ReportError(QStringLiteral("%1 --> %2，改名失败").arg(oldName, newName));
         return false;
     }
-    ForceSingleUser(db, oldName);
-    return db.Execute(QStringLiteral("Alter Database %1 Rename To %2").arg(serverName(oldName), serverName(newName)));
+    const std::optional<bool> renamed = RenameDatabases(db, {oldName}, {newName});
+    return renamed.value_or(false);
+}
+
+std::optional<bool> CQoPostgresDriver::RenameDatabases(CQodbs& db, const QStringList& oldNames,
+                                                       const QStringList& newNames) const
+{
+    if (!isMaintenance(db.GetDataFileName(true)) || !db.IsOpen()) {
+        const CQoConnInfo info = db.GetConnInfo();
+        if (!db.Open(QLatin1String(kQoMaintenanceDb), info, false))
+            return false;
+    }
+    for (const QString& name : oldNames + newNames) {
+        if (!IsSqlIdentifier(serverName(name)) || isMaintenance(name)) {
+            db.ReportError(QStringLiteral("数据库名称“%1”不合规则！").arg(name));
+            return false;
+        }
+    }
+    // Users of a database keep their work: the rename waits for them to leave instead of
+    // ending their sessions (the server refuses it anyway while anybody is connected).
+    const int others = CountOtherSessions(db, oldNames);
+    if (others != 0) {
+        if (others > 0)
+            db.ReportError(QStringLiteral("数据库正在被其他用户使用，不能改名！"));
+        return false;
+    }
+    // The server renames databases inside a transaction: all names change, or none.
+    bool ok = db.BeginTrans();
+    for (int i = 0; ok && i < oldNames.size(); ++i)
+        ok = db.Execute(QStringLiteral("Alter Database %1 Rename To %2").arg(serverName(oldNames[i]), serverName(newNames[i])));
+    if (ok)
+        return db.CommitTrans();
+    if (db.IsInTransaction())
+        db.RollbackTrans(false);
+    return false;
+}
+
+int CQoPostgresDriver::CountOtherSessions(CQodbs& db, const QStringList& databases) const
+{
+    if (!db.IsOpen())
+        return -1;
+    int count = 0;
+    QSqlQuery q(Handle(db));
+    q.prepare(QStringLiteral("select count(*) from pg_stat_activity where datname = ? and pid <> pg_backend_pid()"));
+    for (const QString& name : databases) {
+        q.addBindValue(serverName(name));
+        if (!q.exec() || !q.next()) {
+            db.ReportSqlError(QString(), true, q.lastError());
+            return -1;
+        }
+        count += q.value(0).toInt();
+    }
+    return count;
 }
 
 bool CQoPostgresDriver::ListDatabaseSet(CQodbs& db, const QString& oldCode, const QString& newCode,

@@ -50,6 +50,9 @@ public:
     bool CheckCopyTarget(CQodbs& db, const QString& source, const QString& target,
                          QString* sourceFile) const override;
     bool RenameDatabase(CQodbs& db, const QString& oldName, const QString& newName) const override;
+    std::optional<bool> RenameDatabases(CQodbs& db, const QStringList& oldNames,
+                                        const QStringList& newNames) const override;
+    int CountOtherSessions(CQodbs& db, const QStringList& databases) const override;
     bool ListDatabaseSet(CQodbs& db, const QString& oldCode, const QString& newCode, const QString& prefix,
                          bool yearSuffix, QStringList& oldNames, QStringList& newNames) const override;
     bool CopyDatabase(CQodbs& db, const QString& source, const QString& stamp, const QString& tail,

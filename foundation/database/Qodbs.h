@@ -84,8 +84,17 @@ public:
     bool RecreateDatabase(const CQoConnInfo& info);
     bool ChangePassword(const QString& user, const QString& oldPassword, const QString& newPassword);
     bool CheckCopyTarget(const QString& source, const QString& target, QString* sourceFile = nullptr);
+    // A rename refuses while anybody else is connected to the data file; a set's data files
+    // change their names all together (on the server in one transaction) or keep them all.
     bool RenameDatabase(const QString& oldName, const QString& newName);
     bool RenameDatabaseSet(const QString& oldCode, const QString& newCode, const QString& prefix, bool yearSuffix);
+    // The data files of a set (prefix and code, and a year with yearSuffix) with their names
+    // under the new code.
+    bool ListDatabaseSet(const QString& oldCode, const QString& newCode, const QString& prefix, bool yearSuffix,
+                         QStringList& oldNames, QStringList& newNames);
+    // The connections of others to these databases; 0 where data files are files, -1 when
+    // they cannot be counted.
+    int CountOtherSessions(const QStringList& databases);
     // A copy of the open data file under target (or a stamped name next to it); a server
     // database is copied into a new database of the server.
     bool CopyDatabase(const QString& suffix, QString* target = nullptr);

@@ -88,12 +88,14 @@ bool CQodbs::RenameDatabaseSet(const QString& oldCode, const QString& newCode, c
         return false;
     }
     QStringList oldNames, newNames;
-    if (!m_driver->ListDatabaseSet(*this, oldCode, newCode, prefix, yearSuffix, oldNames, newNames))
+    if (!ListDatabaseSet(oldCode, newCode, prefix, yearSuffix, oldNames, newNames))
         return false;
     for (int i = 0; i < oldNames.size(); ++i) {
         if (!CheckCopyTarget(oldNames[i], newNames[i], nullptr))
             return false;
     }
+    if (const std::optional<bool> renamed = m_driver->RenameDatabases(*this, oldNames, newNames))
+        return *renamed;
     for (int j = 0; j < oldNames.size(); ++j) {
         if (RenameDatabase(oldNames[j], newNames[j]))
             continue;
@@ -105,6 +107,23 @@ bool CQodbs::RenameDatabaseSet(const QString& oldCode, const QString& newCode, c
         return false;
     }
     return true;
+}
+
+bool CQodbs::ListDatabaseSet(const QString& oldCode, const QString& newCode, const QString& prefix, bool yearSuffix,
+                             QStringList& oldNames, QStringList& newNames)
+{
+    oldNames.clear();
+    newNames.clear();
+    if (m_driver == nullptr) {
+        ReportError(kNoDriver.arg(GetDbKindName(m_kind)));
+        return false;
+    }
+    return m_driver->ListDatabaseSet(*this, oldCode, newCode, prefix, yearSuffix, oldNames, newNames);
+}
+
+int CQodbs::CountOtherSessions(const QStringList& databases)
+{
+    return m_driver ? m_driver->CountOtherSessions(*this, databases) : 0;
 }
 
 bool CQodbs::CopyDatabase(const QString& suffix, QString* target)

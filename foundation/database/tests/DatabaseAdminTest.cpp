@@ -3,6 +3,7 @@
 #include <QCryptographicHash>
 #include <QFileInfo>
 #include <QMessageAuthenticationCode>
+#include <QThread>
 
 using DatabaseAdmin = EngineTest;
 QOLT_ENGINE_SUITE(DatabaseAdmin);
@@ -101,6 +102,42 @@ TEST_P(DatabaseAdmin, RenamingASetOfDataFilesIsAllOrNothing)
     EXPECT_TRUE(exists("05", "2023"));
     EXPECT_TRUE(exists("05", "2024"));
     EXPECT_FALSE(exists("01", "2024"));
+}
+
+// Renaming never ends somebody's session: while anyone works in a database it keeps its name
+// and the session goes on.
+TEST_P(DatabaseAdmin, ARenameWaitsForEveryUserToLeave)
+{
+    if (!isPg())
+        GTEST_SKIP() << "a data file of its own has no sessions to count";
+    const QString base = QStringLiteral("zu%1x").arg(PgTestServer::shared().nextNumber());
+    CQodbs maker(kind);
+    for (const char* year : {"2023", "2024"}) {
+        ASSERT_TRUE(maker.CreateDatabase(base + "01" + year, info)) << maker.GetLastError().toStdString();
+    }
+    maker.Close();
+    CQodbs user(kind);
+    ASSERT_TRUE(user.Open(base + "012024", info));
+    db.Close();
+    ASSERT_TRUE(db.Open(kQoMaintenanceDb, info));
+    EXPECT_EQ(db.CountOtherSessions({base + "012023", base + "012024"}), 1);
+    EXPECT_FALSE(db.RenameDatabase(base + "012024", base + "052024"));
+    EXPECT_FALSE(db.RenameDatabaseSet("01", "05", base, true));
+    EXPECT_FALSE(db.GetLastError().isEmpty());
+    EXPECT_TRUE(user.Execute("Create Table T(N \aLong\b)")) << user.GetLastError().toStdString();
+    EXPECT_TRUE(db.DatabaseExists(base + "012023"));
+    EXPECT_TRUE(db.DatabaseExists(base + "012024"));
+    EXPECT_FALSE(db.DatabaseExists(base + "052023"));
+    user.Close();
+    // The server ends a closed session a moment later.
+    for (int i = 0; i < 100 && db.CountOtherSessions({base + "012024"}) != 0; ++i)
+        QThread::msleep(50);
+    EXPECT_EQ(db.CountOtherSessions({base + "012024"}), 0);
+    ASSERT_TRUE(db.RenameDatabaseSet("01", "05", base, true)) << db.GetLastError().toStdString();
+    EXPECT_TRUE(db.DatabaseExists(base + "052023"));
+    EXPECT_TRUE(db.DatabaseExists(base + "052024"));
+    for (const char* year : {"2023", "2024"})
+        PgTestServer::shared().exec("postgres", "DROP DATABASE IF EXISTS " + base + "05" + year);
 }
 
 namespace {
