@@ -2,6 +2,7 @@
 
 #include "controls/app/CtrlIds.h"
 #include "controls/dialogs/CQoEdit.h"
+#include "controls/dialogs/DlgButtons.h"
 #include "foundation/database/CQoList.h"
 #include "foundation/database/Qodbs.h"
 #include "foundation/util/MessageSink.h"
@@ -30,14 +31,7 @@ CComparePswdDlg::CComparePswdDlg(const QString& caption, const QString& prompt, 
     layout->addWidget(m_prompt);
     layout->addWidget(m_password);
     auto* buttons = new QHBoxLayout;
-    auto* ok = new QPushButton(QStringLiteral("&S.确定"), this);
-    auto* cancel = new QPushButton(QStringLiteral("&X.取消"), this);
-    SetCtrlId(ok, QoCmd::Ok);
-    SetCtrlId(cancel, QoCmd::Cancel);
-    ok->setDefault(true);
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
+    AddOkCancelButtons(buttons, this).ok->setDefault(true);
     layout->addLayout(buttons);
 }
 

@@ -3,6 +3,7 @@
 #include "controls/app/CommandIds.h"
 #include "controls/app/CtrlIds.h"
 #include "controls/dialogs/CQoEdit.h"
+#include "controls/dialogs/DlgButtons.h"
 #include "controls/dialogs/WaitWnd.h"
 #include "foundation/util/MessageSink.h"
 #include "shell/AppAccessors.h"
@@ -71,14 +72,7 @@ CQoModifyRNDlg::CQoModifyRNDlg(const CQoConnInfo& info, QWidget* parent)
     grid->addWidget(m_newEdit, 1, 1);
     layout->addLayout(grid);
     auto* buttons = new QHBoxLayout;
-    auto* ok = new QPushButton(QStringLiteral("&S.确定"), this);
-    auto* cancel = new QPushButton(QStringLiteral("&X.取消"), this);
-    SetCtrlId(ok, QoCmd::Ok);
-    SetCtrlId(cancel, QoCmd::Cancel);
-    ok->setDefault(true);
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
+    AddOkCancelButtons(buttons, this).ok->setDefault(true);
     layout->addLayout(buttons);
 }
 
