@@ -4,6 +4,7 @@
 // registered, operator 001 signed in, and the data file of one year.
 
 #include "accounts/CwDataType.h"
+#include "bench/BenchDataFile.h"
 #include "controls/lists/DataFileHooks.h"
 #include "foundation/database/QoCurrentDb.h"
 #include "foundation/database/Qodbs.h"
@@ -56,6 +57,21 @@ private:
 inline bool AnalyzeBenchDataFile(CQodbs& db)
 {
     return db.Execute(db.GetKind() == QoDbServer ? QStringLiteral("Vacuum Analyze") : QStringLiteral("Analyze"));
+}
+
+// The benchmark's data file of the engine in the state's first argument, filled once, as the
+// program's current data file; null after the state was told why it is skipped.
+inline CQodbs* OpenBenchDataFile(benchmark::State& state, const QString& fileName,
+                                 const std::function<bool(CQodbs&)>& fill)
+{
+    CQodbs* db = BenchDataFile(int(state.range(0)), fileName, fill);
+    if (!db) {
+        state.SkipWithError(state.range(0) == QoDbServer ? "PostgreSQL test server not available"
+                                                         : "data file not available");
+        return nullptr;
+    }
+    SetQoDb(db);
+    return db;
 }
 
 using BenchClock = std::chrono::steady_clock;

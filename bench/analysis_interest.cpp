@@ -42,13 +42,9 @@ QString bareSql()
 
 void InterestRows(benchmark::State& state)
 {
-    CQodbs* db = BenchDataFile(int(state.range(0)), QStringLiteral("interest.vqd"), fill);
-    if (!db) {
-        state.SkipWithError(state.range(0) == QoDbServer ? "PostgreSQL test server not available"
-                                                         : "data file not available");
+    CQodbs* db = OpenBenchDataFile(state, QStringLiteral("interest.vqd"), fill);
+    if (!db)
         return;
-    }
-    SetQoDb(db);
     CQoShowErrors quiet(db, false);
     double interestTime = 0, bareTime = 0;
     bool checked = false;

@@ -26,13 +26,9 @@ bool fill(CQodbs& db)
 
 void LoadYearTable(benchmark::State& state)
 {
-    CQodbs* db = BenchDataFile(int(state.range(0)), QStringLiteral("analysis.vqd"), fill);
-    if (!db) {
-        state.SkipWithError(state.range(0) == QoDbServer ? "PostgreSQL test server not available"
-                                                         : "data file not available");
+    CQodbs* db = OpenBenchDataFile(state, QStringLiteral("analysis.vqd"), fill);
+    if (!db)
         return;
-    }
-    SetQoDb(db);
     CQoShowErrors quiet(db, false);
     double tableTime = 0, bareTime = 0;
     bool checked = false;

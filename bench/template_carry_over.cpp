@@ -94,22 +94,12 @@ QString compare(const QList<CQords>& lines, const QStringList& sums)
         .arg(bare, 0, 'f', 2);
 }
 
-using Clock = std::chrono::steady_clock;
-
-double seconds(Clock::time_point a, Clock::time_point b)
-{
-    return std::chrono::duration<double>(b - a).count();
-}
 
 void DecemberCarryOver(benchmark::State& state)
 {
-    CQodbs* db = BenchDataFile(int(state.range(0)), QStringLiteral("carry.vqd"), fill);
-    if (!db) {
-        state.SkipWithError(state.range(0) == QoDbServer ? "PostgreSQL test server not available"
-                                                         : "data file not available");
+    CQodbs* db = OpenBenchDataFile(state, QStringLiteral("carry.vqd"), fill);
+    if (!db)
         return;
-    }
-    SetQoDb(db);
     CQoShowErrors quiet(db, false);
     CAutDir tmpl;
     if (tmpl.LoadByCode(db, kTemplate) != 1) {
@@ -121,22 +111,22 @@ void DecemberCarryOver(benchmark::State& state)
     bool checked = false;
     int lines = 0;
     for (auto _ : state) {
-        const auto t0 = Clock::now();
+        const auto t0 = BenchClock::now();
         QList<CQords> out;
         if (!GenerateCarryOverLines(db, QString(), month, tmpl, nullptr, &out)) {
             state.SkipWithError(qPrintable(db->GetLastError()));
             break;
         }
-        const auto t1 = Clock::now();
+        const auto t1 = BenchClock::now();
         QStringList cols[17];
         const int n = db->QueryColumns(bareSql(), cols, 17);
-        const auto t2 = Clock::now();
+        const auto t2 = BenchClock::now();
         if (n <= 0) {
             state.SkipWithError(qPrintable(db->GetLastError()));
             break;
         }
-        templateTime += seconds(t0, t1);
-        bareTime += seconds(t1, t2);
+        templateTime += BenchSeconds(t0, t1);
+        bareTime += BenchSeconds(t1, t2);
         lines = int(out.size());
         if (!checked) {
             const QString mismatch = compare(out, cols[0]);

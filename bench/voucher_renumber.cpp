@@ -115,13 +115,9 @@ QStringList directoryNumbers(CQodbs* db)
 
 void RenumberMonth(benchmark::State& state)
 {
-    CQodbs* db = BenchDataFile(int(state.range(0)), QStringLiteral("renumber.vqd"), fill);
-    if (!db) {
-        state.SkipWithError(state.range(0) == QoDbServer ? "PostgreSQL test server not available"
-                                                         : "data file not available");
+    CQodbs* db = OpenBenchDataFile(state, QStringLiteral("renumber.vqd"), fill);
+    if (!db)
         return;
-    }
-    SetQoDb(db);
     CQoShowErrors quiet(db, false);
     const QList<QPair<QString, QString>> map = prepareMap();
     double renumberTime = 0, bareTime = 0;
