@@ -14,6 +14,7 @@
 #include <QSet>
 #include <QSqlDriver>
 #include <QSqlQuery>
+#include <QThread>
 
 #include <libpq-fe.h>
 
@@ -686,6 +687,18 @@ bool CQoPostgresDriver::RenameDatabase(CQodbs& db, const QString& oldName, const
     return renamed.value_or(false);
 }
 
+// A connection closed a moment ago (our own, or a client that just quit) stays listed until its
+// server process has ended: such ones get two seconds before a database counts as in use.
+static int SettledOtherSessions(const CQoPostgresDriver& driver, CQodbs& db, const QStringList& databases)
+{
+    for (int wait = 0;; ++wait) {
+        const int others = driver.CountOtherSessions(db, databases);
+        if (others <= 0 || wait == 20)
+            return others;
+        QThread::msleep(100);
+    }
+}
+
 std::optional<bool> CQoPostgresDriver::RenameDatabases(CQodbs& db, const QStringList& oldNames,
                                                        const QStringList& newNames) const
 {
@@ -702,7 +715,7 @@ std::optional<bool> CQoPostgresDriver::RenameDatabases(CQodbs& db, const QString
     }
     // Users of a database keep their work: the rename waits for them to leave instead of
     // ending their sessions (the server refuses it anyway while anybody is connected).
-    const int others = CountOtherSessions(db, oldNames);
+    const int others = SettledOtherSessions(*this, db, oldNames);
     if (others != 0) {
         if (others > 0)
             db.ReportError(QStringLiteral("数据库正在被其他用户使用，不能改名！"));
@@ -857,18 +870,14 @@ bool CQoPostgresDriver::ReplaceDatabase(CQodbs& db, const QString& live, const Q
         db.SetErrorText(admin.GetLastError());
         return false;
     }
-    QSqlQuery q(Handle(admin));
-    q.prepare(QStringLiteral("select count(*) from pg_stat_activity where datname = ? and pid <> pg_backend_pid()"));
-    q.addBindValue(current);
-    if (!q.exec() || !q.next()) {
-        db.SetErrorText(q.lastError().text());
+    const int others = SettledOtherSessions(*this, admin, {live});
+    if (others != 0) {
+        if (others > 0)
+            db.SetErrorText(QStringLiteral("数据文件“%1”正在被其他用户使用，无法替换！").arg(live));
+        else
+            db.SetErrorText(admin.GetLastError());
         return false;
     }
-    if (q.value(0).toInt() > 0) {
-        db.SetErrorText(QStringLiteral("数据文件“%1”正在被其他用户使用，无法替换！").arg(live));
-        return false;
-    }
-    q.finish();
     // Both renames or neither: the server refuses the first while anybody is connected.
     bool ok = admin.BeginTrans() && admin.Execute(QStringLiteral("Alter Database %1 Rename To %2").arg(current, old))
         && admin.Execute(QStringLiteral("Alter Database %1 Rename To %2").arg(side, current));
