@@ -2,6 +2,7 @@
 #include "books/accountbook/BookTemplates.h"
 #include "books/analysis/CwBalDoc.h"
 #include "calculator/CalculatorDlgs.h"
+#include "cashflow/AccountRuleHooks.h"
 #include "controls/app/UiPrompts.h"
 #include "controls/dialogs/BFont.h"
 #include "controls/dialogs/MsgDlg.h"
@@ -43,6 +44,8 @@ int main(int argc, char** argv)
     // 凭证 › 汇总: the voucher summary table.
     InstallVoucherSummary();
     InstallTransferTemplates();
+    // The account combination rules: their table and the narrowing of the account look-up.
+    InstallAccountRules();
     InstallAccountBooks();
     // The balance, distribution and summary tables open from the same function tree.
     InstallAnalysisTables();

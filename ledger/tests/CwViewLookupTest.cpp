@@ -189,7 +189,7 @@ TEST_P(CwViewLookupTest, AccountTextsAreCompletedPartByPart)
 
     // The entry rules of the cash-flow subsystem, once installed, keep what the line allows.
     QoCwEditorHooks hooks;
-    hooks.matchEntryRules = [](CCwDoc*, int, int, QList<CQords>& candidates) {
+    hooks.matchEntryRules = [](CCwDoc*, const CQords&, int, QList<CQords>& candidates) {
         candidates.removeIf([](const CQords& a) { return a.GetCode() == QStringLiteral("1502"); });
     };
     SetCwEditorHooks(hooks);
