@@ -194,6 +194,16 @@ TEST_P(CwViewLookupTest, AccountTextsAreCompletedPartByPart)
     };
     SetCwEditorHooks(hooks);
     check({"150", {"1501 科目1501", "1503 现金"}, ""});
+
+    // They are asked for each part with its group and the line as typed before it.
+    QStringList asked;
+    hooks.matchEntryRules = [&asked](CCwDoc*, const CQords& line, int group, QList<CQords>&) {
+        asked << QStringLiteral("%1:%2").arg(group).arg(CCwBill(line).AccountKey());
+    };
+    SetCwEditorHooks(hooks);
+    check({"1501\\A01\\C0", {"01 职员01"}, "1501\\A01\\C"});
+    EXPECT_EQ(asked, QStringList({"-1:", "0:1501", "2:1501\\A01"}));
+    SetCwEditorHooks(QoCwEditorHooks());
 }
 
 // A picked line leaves its code behind the prefix; when the account carries a later group with
