@@ -2,7 +2,7 @@
 #include "books/accountbook/BookTemplates.h"
 #include "books/analysis/CwBalDoc.h"
 #include "calculator/CalculatorDlgs.h"
-#include "cashflow/AccountRuleHooks.h"
+#include "cashflow/CashFlowServices.h"
 #include "controls/app/UiPrompts.h"
 #include "controls/dialogs/BFont.h"
 #include "controls/dialogs/MsgDlg.h"
@@ -41,11 +41,11 @@ int main(int argc, char** argv)
     InstallLedger();
     InstallAccountingModules();
     InstallVouchers();
+    // Saved vouchers get their cash-flow records; the item and link tables join the books'.
+    InstallCashFlow();
     // 凭证 › 汇总: the voucher summary table.
     InstallVoucherSummary();
     InstallTransferTemplates();
-    // The account combination rules: their table and the narrowing of the account look-up.
-    InstallAccountRules();
     InstallAccountBooks();
     // The balance, distribution and summary tables open from the same function tree.
     InstallAnalysisTables();

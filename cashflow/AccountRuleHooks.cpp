@@ -1,6 +1,5 @@
 #include "cashflow/AccountRuleHooks.h"
 
-#include "accounts/CwDataType.h"
 #include "cashflow/CZwPrjRuler.h"
 #include "ledger/CwDoc.h"
 #include "ledger/CwEditorHooks.h"
@@ -30,14 +29,8 @@ const QList<CQords>* DocumentAccountRules(CCwDoc* doc)
     return &cache.insert(doc, rules).value();
 }
 
-void InstallAccountRules()
+void InstallAccountRuleLookup()
 {
-    static bool installed = false;
-    if (installed)
-        return;
-    installed = true;
-    QoRegisterTableClasses<CZwPrjRulerTable>();
-    AddAccountingTableSource([](QList<CQoTable>& out) { out << CQoTable{0, CZwPrjRuler()}; });
     QoCwEditorHooks hooks = CwEditorHooks();
     hooks.matchEntryRules = [](CCwDoc* doc, const CQords& line, int group, QList<CQords>& candidates) {
         if (const QList<CQords>* rules = DocumentAccountRules(doc))

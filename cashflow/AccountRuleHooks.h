@@ -6,9 +6,8 @@
 
 class CCwDoc;
 
-// Registers the combination-rule table with the accounting module's tables and narrows the
-// account look-up of the accounting views by the rules. Once per program.
-void InstallAccountRules();
+// Narrows the account look-up of the accounting views by the combination rules.
+void InstallAccountRuleLookup();
 
 // The rules an accounting document narrows its look-ups by: read once, on first use, and kept
 // for the document's life (a rule changed meanwhile reaches it when it is opened again). A

@@ -1,5 +1,6 @@
 #include "cashflow/tests/CashFlowFixture.h"
 
+#include "cashflow/AccountRuleHooks.h"
 #include "ledger/CwEditorHooks.h"
 #include "vouchers/CwpzDoc.h"
 
@@ -69,19 +70,19 @@ TEST(AccountRules, ALineIsJudgedByTheFirstRuleItMatchesOrTouches)
     for (const Case& c : cases) {
         QList<CQords> rules;
         for (const QString& text : c.rules)
-            rules << CashFlowTest::rule(text);
-        EXPECT_EQ(FindApplicableRule(rules, CashFlowTest::entry(QString::fromUtf8(c.line))), c.refusedBy)
+            rules << RuleOf(text);
+        EXPECT_EQ(FindApplicableRule(rules, LineOf(QString::fromUtf8(c.line))), c.refusedBy)
             << c.rules.join(u',').toStdString() << " / " << c.line;
     }
 }
 
 TEST(AccountRules, RuleTextsNameEveryUsedField)
 {
-    EXPECT_EQ(CashFlowTest::rule(QStringLiteral("5001×A01")).GetRuleText(), QStringLiteral("5001×A01"));
-    EXPECT_EQ(CashFlowTest::rule(QStringLiteral("(禁用)5001×非C0201")).GetRuleText(), QStringLiteral("(禁用)5001×非C0201"));
-    EXPECT_EQ(CashFlowTest::rule(QStringLiteral("A01×O9")).GetRuleText(), QStringLiteral("A01×O9"));
+    EXPECT_EQ(RuleOf(QStringLiteral("5001×A01")).GetRuleText(), QStringLiteral("5001×A01"));
+    EXPECT_EQ(RuleOf(QStringLiteral("(禁用)5001×非C0201")).GetRuleText(), QStringLiteral("(禁用)5001×非C0201"));
+    EXPECT_EQ(RuleOf(QStringLiteral("A01×O9")).GetRuleText(), QStringLiteral("A01×O9"));
 
-    CZwPrjRuler pattern = CashFlowTest::rule(QStringLiteral("1×A1×C1"));
+    CZwPrjRuler pattern = RuleOf(QStringLiteral("1×A1×C1"));
     CQoPrj department, project;
     department.SetCode(QStringLiteral("00"));
     department.SetName(QStringLiteral("部门"));
@@ -117,9 +118,9 @@ TEST(AccountRules, ACompletionListKeepsWhatTheRulesAllow)
     for (const Case& c : cases) {
         QList<CQords> rules;
         for (const QString& text : c.rules)
-            rules << CashFlowTest::rule(text);
+            rules << RuleOf(text);
         QList<CQords> candidates = subjects(c.candidates);
-        MatchAccountRules(rules, candidates, CashFlowTest::entry(QString::fromUtf8(c.line)), c.group);
+        MatchAccountRules(rules, candidates, LineOf(QString::fromUtf8(c.line)), c.group);
         EXPECT_EQ(codes(candidates), c.kept) << c.rules.join(u',').toStdString() << " / " << c.line;
     }
 }
@@ -134,7 +135,7 @@ QOLT_ENGINE_SUITE(AccountRulesDbTest);
 TEST_P(AccountRulesDbTest, SavingARuleRefusesDuplicatesAndOverlappingCombinations)
 {
     for (const char* text : {"5001×A01", "6001×A0101", "10%×A01", "1_0×A01", "1'0×A01"}) {
-        CZwPrjRuler r = rule(QString::fromUtf8(text));
+        CZwPrjRuler r = RuleOf(QString::fromUtf8(text));
         ASSERT_TRUE(r.SaveAccountRule(&db, true, CZwPrjRuler())) << text << db.GetLastError().toStdString();
     }
     const QStringList before = storedRules();
@@ -166,7 +167,7 @@ TEST_P(AccountRulesDbTest, SavingARuleRefusesDuplicatesAndOverlappingCombination
     QStringList saved = before;
     int logged = logs;
     for (const Case& c : cases) {
-        CZwPrjRuler r = rule(QString::fromUtf8(c.rule));
+        CZwPrjRuler r = RuleOf(QString::fromUtf8(c.rule));
         const bool ok = r.SaveAccountRule(&db, true, CZwPrjRuler());
         EXPECT_EQ(ok ? QString() : db.GetLastError(), QString::fromUtf8(c.message)) << c.rule;
         if (ok) {
@@ -184,23 +185,23 @@ TEST_P(AccountRulesDbTest, SavingARuleRefusesDuplicatesAndOverlappingCombination
 
 TEST_P(AccountRulesDbTest, ModifyingAndDeletingARuleAreLogged)
 {
-    CZwPrjRuler first = rule(QStringLiteral("5001×A01"));
+    CZwPrjRuler first = RuleOf(QStringLiteral("5001×A01"));
     ASSERT_TRUE(first.SaveAccountRule(&db, true, CZwPrjRuler())) << db.GetLastError().toStdString();
-    CZwPrjRuler second = rule(QStringLiteral("6001×A02"));
+    CZwPrjRuler second = RuleOf(QStringLiteral("6001×A02"));
     ASSERT_TRUE(second.SaveAccountRule(&db, true, CZwPrjRuler())) << db.GetLastError().toStdString();
 
-    CZwPrjRuler changed = rule(QStringLiteral("(禁用)5002×非A01"));
+    CZwPrjRuler changed = RuleOf(QStringLiteral("(禁用)5002×非A01"));
     ASSERT_TRUE(changed.SaveAccountRule(&db, false, first)) << db.GetLastError().toStdString();
     EXPECT_EQ(storedRules(), QStringList({"(禁用)5002×非A01", "6001×A02"}));
 
     // Changed into another existing rule: refused, both stay as they were.
-    CZwPrjRuler clash = rule(QStringLiteral("6001×A02"));
+    CZwPrjRuler clash = RuleOf(QStringLiteral("6001×A02"));
     EXPECT_FALSE(clash.SaveAccountRule(&db, false, changed));
     EXPECT_EQ(db.GetLastError(), QStringLiteral("科目组合“6001×A02”已存在"));
     EXPECT_EQ(storedRules(), QStringList({"(禁用)5002×非A01", "6001×A02"}));
 
     // A rule that is not stored any more cannot be changed.
-    CZwPrjRuler gone = rule(QStringLiteral("7001×A01"));
+    CZwPrjRuler gone = RuleOf(QStringLiteral("7001×A01"));
     EXPECT_FALSE(gone.SaveAccountRule(&db, false, first));
     EXPECT_EQ(db.GetLastError(), QStringLiteral("数据操作失败"));
 
@@ -215,7 +216,7 @@ TEST_P(AccountRulesDbTest, ModifyingAndDeletingARuleAreLogged)
 TEST_P(AccountRulesDbTest, CombinationPatternsAndFiltersListTheRulesOfOneCombination)
 {
     for (const char* text : {"5001×A01", "6001×A02", "A01×C01", "5001×C01", "(禁用)5001×A0101×B01"}) {
-        CZwPrjRuler r = rule(QString::fromUtf8(text));
+        CZwPrjRuler r = RuleOf(QString::fromUtf8(text));
         ASSERT_TRUE(r.SaveAccountRule(&db, true, CZwPrjRuler())) << text << db.GetLastError().toStdString();
     }
     CZwPrjRuler loader;
@@ -238,48 +239,51 @@ TEST_P(AccountRulesDbTest, CombinationPatternsAndFiltersListTheRulesOfOneCombina
     for (const auto& f : filters) {
         QList<CQords> rows;
         CZwPrjRuler scratch;
-        ASSERT_GE(CQordsSql::Select(scratch, &db, 0, BuildAccountRuleFilter(rule(QString::fromUtf8(f.rule))), &rows), 0);
+        ASSERT_GE(CQordsSql::Select(scratch, &db, 0, BuildAccountRuleFilter(RuleOf(QString::fromUtf8(f.rule))), &rows), 0);
         QStringList listed;
         for (const CQords& row : rows)
             listed << CZwPrjRuler(row).GetRuleText();
         EXPECT_EQ(listed, f.listed) << f.rule;
     }
-    EXPECT_EQ(BuildAccountRuleFilter(rule(QStringLiteral("5001"))), QString());
+    EXPECT_EQ(BuildAccountRuleFilter(RuleOf(QStringLiteral("5001"))), QString());
 }
 
 // The voucher check reads the rules afresh and names the first line that breaks one.
 TEST_P(AccountRulesDbTest, AVoucherBreakingARuleIsRefusedWithTheLineAndTheRule)
 {
-    EXPECT_TRUE(CheckVoucherAccountRules(&db, {entry(QStringLiteral("5002\\A01"))}));
+    EXPECT_TRUE(CheckVoucherAccountRules(&db, {LineOf(QStringLiteral("5002\\A01"))}));
     for (const char* text : {"5001×A01", "(禁用)1001×A09", "10%×A01"}) {
-        CZwPrjRuler r = rule(QString::fromUtf8(text));
+        CZwPrjRuler r = RuleOf(QString::fromUtf8(text));
         ASSERT_TRUE(r.SaveAccountRule(&db, true, CZwPrjRuler())) << text << db.GetLastError().toStdString();
     }
-    EXPECT_TRUE(CheckVoucherAccountRules(&db, {entry(QStringLiteral("5001\\A01")), entry(QStringLiteral("1001\\A02")),
-                                               entry(QStringLiteral("10%1\\A01"))}));
-    EXPECT_FALSE(CheckVoucherAccountRules(&db, {entry(QStringLiteral("5001\\A01")), entry(QStringLiteral("5001\\A02"))}));
+    EXPECT_TRUE(CheckVoucherAccountRules(&db, {LineOf(QStringLiteral("5001\\A01")), LineOf(QStringLiteral("1001\\A02")),
+                                               LineOf(QStringLiteral("10%1\\A01"))}));
+    EXPECT_FALSE(CheckVoucherAccountRules(&db, {LineOf(QStringLiteral("5001\\A01")), LineOf(QStringLiteral("5001\\A02"))}));
     EXPECT_EQ(db.GetLastError(), QStringLiteral("分录行科目“5001\\A02”违背凭证科目组合规则“5001×A01”"));
-    EXPECT_FALSE(CheckVoucherAccountRules(&db, {entry(QStringLiteral("100101\\A0901"))}));
+    EXPECT_FALSE(CheckVoucherAccountRules(&db, {LineOf(QStringLiteral("100101\\A0901"))}));
     EXPECT_EQ(db.GetLastError(), QStringLiteral("分录行科目“100101\\A0901”违背凭证科目组合规则“(禁用)1001×A09”"));
 }
 
 // The voucher window narrows its account look-up by the rules it read when first asked.
 TEST_P(AccountRulesDbTest, TheLookUpOfADocumentNarrowsByTheRulesItReadFirst)
 {
-    CZwPrjRuler r = rule(QStringLiteral("5001×A01"));
+    CZwPrjRuler r = RuleOf(QStringLiteral("5001×A01"));
     ASSERT_TRUE(r.SaveAccountRule(&db, true, CZwPrjRuler())) << db.GetLastError().toStdString();
-    const auto& narrow = CwEditorHooks().matchEntryRules;
+    const QoCwEditorHooks previous = CwEditorHooks();
+    InstallAccountRuleLookup();
+    const auto narrow = CwEditorHooks().matchEntryRules;
+    SetCwEditorHooks(previous);
     ASSERT_TRUE(narrow);
     const auto listFor = [&](CCwDoc* doc) {
         QList<CQords> candidates = subjects({"01", "02"});
-        narrow(doc, entry(QStringLiteral("5001")), 0, candidates);
+        narrow(doc, LineOf(QStringLiteral("5001")), 0, candidates);
         return codes(candidates);
     };
     auto doc = std::make_unique<CCwpzDoc>();
     doc->SetDb(&db);
     EXPECT_EQ(listFor(doc.get()), QStringList({"01"}));
 
-    CZwPrjRuler other = rule(QStringLiteral("5001×非A01"));
+    CZwPrjRuler other = RuleOf(QStringLiteral("5001×非A01"));
     ASSERT_TRUE(r.DeleteAccountRule(&db));
     ASSERT_TRUE(other.SaveAccountRule(&db, true, CZwPrjRuler())) << db.GetLastError().toStdString();
     EXPECT_EQ(listFor(doc.get()), QStringList({"01"}));

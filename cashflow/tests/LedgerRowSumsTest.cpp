@@ -1,9 +1,10 @@
-#include "cashflow/LedgerRowSums.h"
+#include "cashflow/CashFlowGeneration.h"
+#include "ledger/CCwBill.h"
 
 #include <gtest/gtest.h>
 
-// Debits add, credits subtract, in each of the three amounts; the row keeps the first row's
-// voucher and unit but no account or summary of any one row.
+// Debits add, credits subtract, in each of the three amounts; the row names no account or
+// summary of any one row.
 TEST(LedgerRowSums, TheSumIsSignedByDirectionAndNamesNoAccount)
 {
     const auto row = [](const char* account, int f, double my, double nu, double wb) {
@@ -19,17 +20,15 @@ TEST(LedgerRowSums, TheSumIsSignedByDirectionAndNamesNoAccount)
         r.GetDouble(CCwBill::ColForeign) = wb;
         return CQords(r);
     };
-    const CCwBill sum = SumLedgerRows({row("1001", 1, 100, 2, 10), row("4001", -1, 60, 1, 0), row("4002", -1, -5, 0, 3)});
+    const CCwBill sum(SumLedgerRows({row("1001", 1, 100, 2, 10), row("4001", -1, 60, 1, 0), row("4002", -1, -5, 0, 3)}));
     EXPECT_EQ(sum.GetLong(CCwBill::ColDirection), 1);
     EXPECT_DOUBLE_EQ(sum.GetDouble(CCwBill::ColAmount), 45);
     EXPECT_DOUBLE_EQ(sum.GetDouble(CCwBill::ColQuantity), 1);
     EXPECT_DOUBLE_EQ(sum.GetDouble(CCwBill::ColForeign), 7);
     EXPECT_EQ(sum.AccountKey(), QString());
     EXPECT_EQ(sum.GetStr(CCwBill::ColSummary), QString());
-    EXPECT_EQ(sum.GetUnit(), QStringLiteral("01"));
-    EXPECT_EQ(sum.GetStr(CCwBill::ColNumber), QStringLiteral("0007"));
 
-    const CCwBill none = SumLedgerRows({});
+    const CCwBill none(SumLedgerRows({}));
     EXPECT_EQ(none.GetLong(CCwBill::ColDirection), 1);
     EXPECT_DOUBLE_EQ(none.GetDouble(CCwBill::ColAmount), 0);
 }
