@@ -7,6 +7,7 @@
 #include "cashflow/CashFlowItems.h"
 #include "cashflow/CashFlowLinks.h"
 #include "cashflow/GovDifferPrg.h"
+#include "cashflow/VoucherDifferences.h"
 
 bool CCashFlowVoucherServices::BuildCashFlowRecords(CQodbs* db, bool acceptNoCash, bool carryForward,
                                                     QList<CQords>& records)
@@ -16,7 +17,13 @@ bool CCashFlowVoucherServices::BuildCashFlowRecords(CQodbs* db, bool acceptNoCas
 
 int CCashFlowVoucherServices::BuildDifferenceRecords(CQodbs* db, const QList<CQords>& lines, QList<CQords>& records)
 {
-    return m_next.BuildDifferenceRecords(db, lines, records);
+    // A difference setup not made yet keeps no voucher from being saved: it gets no records,
+    // and the save's error text stays as it was.
+    const QString kept = db->GetLastError();
+    const int n = BuildVoucherDifferences(db, true, lines, records);
+    if (n == 0)
+        db->SetErrorText(kept);
+    return n;
 }
 
 bool CCashFlowVoucherServices::CheckEntryRules(CQodbs* db, const QList<CQords>& lines)

@@ -3,8 +3,8 @@
 #include "ledger/CCwBill.h"
 
 // The voucher services of the cash-flow subsystem: a voucher saved without records gets the
-// cash-flow records built from its lines (a voucher whose records cannot be built is refused),
-// and its lines are held to the account combination rules; everything else goes to the
+// cash-flow records and the difference records built from its lines (a voucher whose records
+// cannot be built is refused), and its lines are held to the account combination rules; everything else goes to the
 // services installed before these.
 class CCashFlowVoucherServices : public CQoVoucherServices {
 public:

@@ -1,5 +1,12 @@
 #include "cashflow/VoucherDifferences.h"
 
+#include "accounts/AccountingParameters.h"
+#include "accounts/CQoPrj.h"
+#include "calculator/FormulaTexts.h"
+#include "cashflow/CashFlowItems.h"
+#include "cashflow/CashFlowLinks.h"
+#include "cashflow/GovDifferPrg.h"
+#include "foundation/database/Qodbs.h"
 #include "foundation/util/WildcardPatterns.h"
 #include "ledger/CCwBill.h"
 
@@ -372,4 +379,127 @@ int BuildDifferencesByUnit(const QList<CQords>& lines, const QList<CQords>& entr
         out += rows;
     }
     return int(out.size());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Setup and the voucher
+
+namespace {
+
+// The smallest code among the leaf items that no entry row names, itself or below: the item
+// that takes the differences no entry explains. Compared here rather than in SQL, so that an
+// item code is only ever a literal prefix.
+QString findOtherDifferenceItem(const QStringList& items, const QList<CQords>& entries)
+{
+    QString other;
+    for (const QString& code : items) {
+        if (code.isEmpty() || (!other.isEmpty() && code >= other))
+            continue;
+        const bool parent = std::any_of(items.cbegin(), items.cend(),
+                                        [&](const QString& c) { return c != code && c.startsWith(code); });
+        const bool explained = std::any_of(entries.cbegin(), entries.cend(), [&](const CQords& e) {
+            return e.GetStr(CGovDifferPrg::ColItem).trimmed().startsWith(code);
+        });
+        if (!parent && !explained)
+            other = code;
+    }
+    return other;
+}
+
+// The class-0 links as keys joined by ";" into cashList; bit 1 for a cash account of class 0,
+// bit 2 for one of class 9; -1 when they cannot be read.
+int loadCashEquivalentAccounts(CQodbs* db, QString& cashList)
+{
+    cashList.clear();
+    const QString sql = QStringLiteral("Select %1,B.LB From (Select * From %2 Where Prg='0') As A Left Join %3 As B"
+                                       " On (A.PNO=B.KNO And B.HDO='')")
+                            .arg(BuildAccountColumnList(false, QStringLiteral("A.P"), false), CCashFlowPrg().GetTableName(),
+                                 CQoPrj().GetTableName(QoAccountLedger));
+    QStringList cols[17];
+    const int n = db->QueryColumns(sql, cols, 17);
+    if (n < 0)
+        return -1;
+    int flags = 0;
+    QStringList keys;
+    for (int r = 0; r < n; ++r) {
+        QStringList parts;
+        for (int g = 0; g < 15; ++g)
+            parts << cols[1 + g].at(r).trimmed();
+        keys << JoinTaggedText(cols[0].at(r).trimmed(), parts, 15);
+        const QString lb = cols[16].at(r);
+        if (lb.size() > 1 && lb.at(1) == u'0')
+            flags |= 1;
+        else if (lb.size() > 1 && lb.at(1) == u'9')
+            flags |= 2;
+    }
+    cashList = keys.join(u';');
+    if (!(flags & 1))
+        db->SetErrorText(QStringLiteral("没有在“现金流量项目”处设置“现金和现金等价物”科目"));
+    else if (!(flags & 2))
+        db->SetErrorText(QStringLiteral("没有在“现金流量项目”处把“资金结存”科目指定成“现金和现金等价物”"));
+    return flags;
+}
+
+} // namespace
+
+int LoadDifferenceSetup(CQodbs* db, QString& cashList, QString& otherItem, QList<CQords>& entries)
+{
+    otherItem.clear();
+    entries.clear();
+    QStringList items;
+    if (db->QueryColumns(QStringLiteral("Select KNO From %1").arg(CCashFlow::GetTableName(QoDifferenceItems)), &items, 1)
+        < 0)
+        return -1;
+    for (QString& code : items)
+        code = code.trimmed();
+    if (CGovDifferPrg().SelectAll(db, entries) < 0)
+        return -1;
+    otherItem = findOtherDifferenceItem(items, entries);
+    if (otherItem.isEmpty())
+        db->SetErrorText(QStringLiteral("没有设置“其他差异”项目。“其他差异”项目是指没有指定分录的末级差异项目"));
+    if (entries.isEmpty())
+        db->SetErrorText(QStringLiteral("没有设置差异项目或者没有为差异项目设置分录"));
+    return loadCashEquivalentAccounts(db, cashList);
+}
+
+bool IsDifferenceSetupComplete(int flags, const QString& otherItem, const QList<CQords>& entries)
+{
+    return flags == 3 && !otherItem.isEmpty() && !entries.isEmpty();
+}
+
+int BuildVoucherDifferences(CQodbs* db, bool quiet, const QList<CQords>& lines, QList<CQords>& out)
+{
+    out.clear();
+    QString cashList, otherItem;
+    QList<CQords> entries;
+    const int flags = LoadDifferenceSetup(db, cashList, otherItem, entries);
+    if (flags < 0)
+        return -1;
+    if (!IsDifferenceSetupComplete(flags, otherItem, entries))
+        return quiet ? 0 : -1;
+    const bool oneUnit = GetAccountingParameterInt(QoModuleAccounting, QoParamOneUnitPerVoucher, db) != 0;
+    QString err;
+    const int n = BuildDifferencesByUnit(lines, entries, cashList, otherItem, oneUnit, out, err);
+    if (n < 0)
+        db->SetErrorText(err);
+    return n;
+}
+
+int CheckVoucherDifferences(CQodbs* db, bool quiet, const QString& unit, const QString& month, const QString& number,
+                            QList<CQords>& out)
+{
+    out.clear();
+    CCwBill reader;
+    QList<CQords> lines;
+    const int n = reader.SelectVoucherLinesWithClass(db, unit, month, number, lines);
+    if (n < 0)
+        return -1;
+    if (n == 0)
+        return 1;
+    QList<CQords> built;
+    if (BuildVoucherDifferences(db, quiet, lines, built) < 0)
+        return -1;
+    if (reader.SelectVoucherLines(db, 1, 2, unit, month, number, out) < 0)
+        return -1;
+    return SameVoucherLines(built, out) ? 1 : 2;
 }

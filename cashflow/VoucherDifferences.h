@@ -49,3 +49,22 @@ int BuildGroupDifferences(const QList<CQords>& lines, const QList<CQords>& entri
 // else unit by unit, a unit's failure led by "内部单位（%s）：\n".
 int BuildDifferencesByUnit(const QList<CQords>& lines, const QList<CQords>& entries, const QString& cashList,
                            const QString& otherItem, bool oneUnitPerVoucher, QList<CQords>& out, QString& err);
+
+// The setup of the generation: the cash and cash-equivalent accounts (the class-0 links, each
+// account with its tagged auxiliary codes, joined by ";"), the other-differences item (the
+// smallest leaf item without entry accounts) and every entry-account row. The answer has bit 1
+// when a cash account is a financial asset (class 0) and bit 2 when one is a budget
+// 资金结存 (class 9); -1 when a table cannot be read. What is missing is named in the
+// connection's last error.
+int LoadDifferenceSetup(CQodbs* db, QString& cashList, QString& otherItem, QList<CQords>& entries);
+// The setup is complete: both kinds of cash account, an other-differences item and entries.
+bool IsDifferenceSetupComplete(int flags, const QString& otherItem, const QList<CQords>& entries);
+// The records of the voucher's lines (each with its account class in LB) into out: their
+// number; -1 when the setup cannot be read, a half does not balance, or (unless quiet) the
+// setup is incomplete; quiet with an incomplete setup gives 0. The reason stays in the
+// connection.
+int BuildVoucherDifferences(CQodbs* db, bool quiet, const QList<CQords>& lines, QList<CQords>& out);
+// The stored voucher's records (into out) against a new build of them: 1 equal (also for a
+// voucher without lines), 2 different, -1 when they cannot be read or built.
+int CheckVoucherDifferences(CQodbs* db, bool quiet, const QString& unit, const QString& month, const QString& number,
+                            QList<CQords>& out);
