@@ -76,10 +76,9 @@ bool isBalanceAgainstFlow(const Side& s, const QString& cashList)
     return isBalanceClass(s.cls) && (isIncomeOrExpense(s.otherClass) || isCash(s.otherAccount, cashList));
 }
 
-QString entryText(const CQords& entry, const QString& field)
+QString entryText(const CQords& entry, int column)
 {
-    const int position = entry.FindColumnByName(field);
-    return position >= 0 ? entry.GetStr(position).trimmed() : QString();
+    return entry.GetStr(column).trimmed();
 }
 
 CCwFl makePair(const CQords& debit, const CQords& credit, const CQords& smaller)
@@ -342,9 +341,9 @@ int BuildGroupDifferences(const QList<CQords>& lines, const QList<CQords>& entri
     for (const CCwFl& p : std::as_const(differences)) {
         const auto findItem = [&](const QString& debit, const QString& credit) {
             for (const CQords& e : entries) {
-                if (debit.startsWith(entryText(e, QStringLiteral("PNO")))
-                    && credit.startsWith(entryText(e, QStringLiteral("QNO"))))
-                    return entryText(e, QStringLiteral("KNO"));
+                if (debit.startsWith(entryText(e, CGovDifferPrg::ColDebit))
+                    && credit.startsWith(entryText(e, CGovDifferPrg::ColCredit)))
+                    return entryText(e, CGovDifferPrg::ColItem);
             }
             return QString();
         };
@@ -398,7 +397,7 @@ QString findOtherDifferenceItem(const QStringList& items, const QList<CQords>& e
         const bool parent = std::any_of(items.cbegin(), items.cend(),
                                         [&](const QString& c) { return c != code && c.startsWith(code); });
         const bool explained = std::any_of(entries.cbegin(), entries.cend(), [&](const CQords& e) {
-            return e.GetStr(CGovDifferPrg::ColItem).trimmed().startsWith(code);
+            return entryText(e, CGovDifferPrg::ColItem).startsWith(code);
         });
         if (!parent && !explained)
             other = code;

@@ -42,7 +42,7 @@ int OffsetPairs(CCwFl& a, CCwFl& b, const QString& cashList);
 
 // The records of one group of lines (a voucher, or one internal unit of it) into out: their
 // number, 0 for a carry-forward voucher, -1 with err set ("财务分录借贷不平", "预算分录借贷不平").
-// entries are the difference items' entry accounts (columns KNO, PNO, QNO) in their order.
+// entries are the difference items' entry accounts (CGovDifferPrg rows) in their order.
 int BuildGroupDifferences(const QList<CQords>& lines, const QList<CQords>& entries, const QString& cashList,
                           const QString& otherItem, QList<CQords>& out, QString& err);
 // The records of the voucher: over all its lines when each voucher keeps one internal unit,

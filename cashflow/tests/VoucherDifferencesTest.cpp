@@ -1,5 +1,6 @@
 #include "cashflow/VoucherDifferences.h"
 
+#include "cashflow/GovDifferPrg.h"
 #include "ledger/CCwBill.h"
 
 #include <gtest/gtest.h>
@@ -32,33 +33,16 @@ CQords carried(CQords l)
     return l;
 }
 
-// Rows of the entry accounts of the difference items, as the generation reads them: by the
-// names of their columns.
-class EntryRowsTable : public CQoTableClass {
-public:
-    EntryRowsTable()
-        : CQoTableClass(QStringLiteral("CEntryRows"))
-    {
-    }
-    int GetColumns(CQoDbColArray& columns) const override
-    {
-        CQoTableClass::GetColumns(columns);
-        columns << Col::Text(QStringLiteral("KNO"), QStringLiteral("差异项目序号"), 20)
-                << Col::Text(QStringLiteral("PNO"), QStringLiteral("差异分录借方科目"), 30)
-                << Col::Text(QStringLiteral("QNO"), QStringLiteral("差异分录贷方科目"), 30);
-        return int(columns.size());
-    }
-};
-
 // Fixed-asset purchases (11), depreciation (12) and non-cash income (13, any debit account).
 QList<CQords> entries()
 {
     QList<CQords> rows;
     const char* const items[][3] = {{"11", "1601", "1002"}, {"12", "6101", "1602"}, {"13", "", "4101"}};
     for (const auto& item : items) {
-        CQords row(QoTableClassOf<EntryRowsTable>());
-        for (int i = 0; i < 3; ++i)
-            row.GetStr(row.FindColumnByName(QStringLiteral("KNO")) + i) = QString::fromLatin1(item[i]);
+        CGovDifferPrg row;
+        row.GetStr(CGovDifferPrg::ColItem) = QString::fromLatin1(item[0]);
+        row.GetStr(CGovDifferPrg::ColDebit) = QString::fromLatin1(item[1]);
+        row.GetStr(CGovDifferPrg::ColCredit) = QString::fromLatin1(item[2]);
         rows << row;
     }
     return rows;
