@@ -132,9 +132,13 @@ void RegenerateUnitYear(benchmark::State& state)
         workTime += BenchSeconds(t0, t1);
         bareTime += BenchSeconds(t2, t3);
         if (!checked) {
-            if (db->GetInt(QStringLiteral("Select Count(*) From CWBOOKC")) != kVouchers
-                || db->GetInt(QStringLiteral("Select Count(*) From CWBOOKD")) != kVouchers) {
-                state.SkipWithError("a voucher is without its records");
+            const int cash = db->CountRecords(QStringLiteral("CWBOOKC"), QString(), QString());
+            const int differences = db->CountRecords(QStringLiteral("CWBOOKD"), QString(), QString());
+            if (cash != kVouchers || differences != kVouchers) {
+                state.SkipWithError(qPrintable(QStringLiteral("records: %1 cash-flow, %2 difference, for %3 vouchers")
+                                                   .arg(cash)
+                                                   .arg(differences)
+                                                   .arg(kVouchers)));
                 break;
             }
             checked = true;

@@ -13,6 +13,8 @@
 #include "foundation/util/MessageSink.h"
 #include "ledger/CCwBill.h"
 
+#include <QHash>
+
 namespace {
 
 const QString kDeleteAll = QStringLiteral("删除所有差异调节记录");
@@ -67,8 +69,9 @@ int SelectDifferenceVouchers(CQodbs* db, QList<CQords>& out, const QString& wher
 int BuildRangeDifferences(CQodbs* db, const CQoVoucherRange& range, QList<CQords>& out)
 {
     out.clear();
+    const QString where = QStringLiteral("Where ") + BuildVoucherRangeCondition(range);
     QList<CQords> vouchers;
-    if (SelectDifferenceVouchers(db, vouchers, QStringLiteral("Where ") + BuildVoucherRangeCondition(range)) < 0)
+    if (SelectDifferenceVouchers(db, vouchers, where) < 0)
         return -1;
     QString cashList, otherItem;
     QList<CQords> entries;
@@ -76,13 +79,23 @@ int BuildRangeDifferences(CQodbs* db, const CQoVoucherRange& range, QList<CQords
     if (!IsDifferenceSetupComplete(flags, otherItem, entries))
         return -1;
     const bool oneUnit = oneUnitPerVoucher(db);
+    // The range holds whole vouchers: their lines are read in one go and told apart here,
+    // rather than with a statement per voucher.
+    CCwBill reader;
+    QList<CQords> all;
+    if (reader.SelectBookRecords(db, 1, 0, where, QStringLiteral("Order By TT,CER,RN"), all) < 0
+        || FillLineAccountClasses(db, 1, all) < 0)
+        return -1;
+    const auto keyOf = [oneUnit](const CQords& row) {
+        return row.GetStr(CCwBill::ColMonth).trimmed() + u'\t' + row.GetStr(CCwBill::ColNumber).trimmed()
+            + (oneUnit ? u'\t' + row.GetUnit().trimmed() : QString());
+    };
+    QHash<QString, QList<CQords>> linesOf;
+    for (const CQords& line : std::as_const(all))
+        linesOf[keyOf(line)] << line;
     for (const CQords& row : std::as_const(vouchers)) {
-        CCwBill voucher(row);
-        QList<CQords> lines;
-        if (voucher.SelectVoucherLinesWithClass(db, row.GetUnit(), row.GetStr(CCwBill::ColMonth),
-                                                row.GetStr(CCwBill::ColNumber), lines)
-            < 0)
-            return -1;
+        QList<CQords> lines = linesOf.value(keyOf(row));
+        ExpandMainLines(lines);
         QList<CQords> records;
         QString err;
         if (BuildDifferencesByUnit(lines, entries, cashList, otherItem, oneUnit, records, err) < 0) {
