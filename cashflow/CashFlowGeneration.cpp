@@ -4,6 +4,7 @@
 #include "cashflow/CashFlowItems.h"
 #include "cashflow/CashFlowLinks.h"
 #include "codetables/CQodw.h"
+#include "controls/dialogs/WaitWnd.h"
 #include "foundation/database/QoTransaction.h"
 #include "foundation/database/Qodbs.h"
 #include "foundation/database/RecordSql.h"
@@ -355,6 +356,7 @@ int RegenerateCashFlowRecords(CQodbs* db, const CQoVoucherRange& range)
     int vouchers = 0;
     QString failed;
     {
+        CQoWaitWnd wait;
         // From the deletion to the log line one unit: a failure keeps the old records.
         CQoShowErrors quiet(db, false);
         CQoTransaction trans(db);
@@ -378,6 +380,7 @@ int RegenerateCashFlowRecords(CQodbs* db, const CQoVoucherRange& range)
 
 int CollectVoucherCashFlowRecords(CQodbs* db, const QList<CQords>& headers, QList<CQords>& out)
 {
+    CQoWaitWnd wait;
     CCwBill reader;
     for (const CQords& header : headers) {
         QList<CQords> rows;
