@@ -4,11 +4,14 @@
 #include "cashflow/CashFlowItems.h"
 #include "cashflow/CashFlowLinks.h"
 #include "codetables/CQodw.h"
+#include "controls/dialogs/WaitWnd.h"
 #include "foundation/database/QoTransaction.h"
 #include "foundation/database/Qodbs.h"
 #include "foundation/database/RecordSql.h"
 #include "foundation/util/MessageSink.h"
 #include "ledger/CCwBill.h"
+
+#include <QHash>
 
 #include <cmath>
 
@@ -289,16 +292,29 @@ int regenerate(CQodbs* db, const CQoVoucherRange& range, int& vouchers, QString&
         return 0;
     if (CQordsSql::Delete(reader, db, QoLedgerCashFlow, where) < 0)
         return 0;
+    // The lines of the whole range in one read, with their account classes, gathered by voucher:
+    // the lines of a voucher share its month, its number and, where each voucher keeps one, its
+    // unit.
+    QList<CQords> all;
+    if (reader.SelectBookRecords(db, 1, 0, where, QStringLiteral("Order By TT,CER,RN"), all) < 0
+        || FillLineAccountClasses(db, 1, all) < 0)
+        return 0;
+    const bool byUnit = GetAccountingParameterInt(QoModuleAccounting, QoParamOneUnitPerVoucher, db) != 0;
+    const auto voucherKey = [byUnit](const CQords& row) {
+        return (byUnit ? row.GetUnit() : QString()) + u'\x1f' + row.GetStr(CCwBill::ColMonth) + u'\x1f'
+            + row.GetStr(CCwBill::ColNumber);
+    };
+    QHash<QString, QList<CQords>> linesOf;
+    for (const CQords& row : std::as_const(all))
+        linesOf[voucherKey(row)] << row;
     vouchers = int(headers.size());
     int failures = 0;
     for (const CQords& header : std::as_const(headers)) {
         CCwBill voucher(header);
-        QList<CQords> lines;
-        if (reader.SelectVoucherLinesWithClass(db, voucher.GetUnit(), voucher.GetStr(CCwBill::ColMonth),
-                                               voucher.GetStr(CCwBill::ColNumber), lines) < 0)
-            return 0;
+        QList<CQords> lines = linesOf.value(voucherKey(voucher));
         if (lines.isEmpty())
             continue;
+        ExpandMainLines(lines);
         QList<CQords> records;
         double cash = 0;
         QString error;
@@ -340,6 +356,7 @@ int RegenerateCashFlowRecords(CQodbs* db, const CQoVoucherRange& range)
     int vouchers = 0;
     QString failed;
     {
+        CQoWaitWnd wait;
         // From the deletion to the log line one unit: a failure keeps the old records.
         CQoShowErrors quiet(db, false);
         CQoTransaction trans(db);
@@ -363,6 +380,7 @@ int RegenerateCashFlowRecords(CQodbs* db, const CQoVoucherRange& range)
 
 int CollectVoucherCashFlowRecords(CQodbs* db, const QList<CQords>& headers, QList<CQords>& out)
 {
+    CQoWaitWnd wait;
     CCwBill reader;
     for (const CQords& header : headers) {
         QList<CQords> rows;

@@ -380,11 +380,11 @@ int SaveCashFlowLink(CQords& linkRecord, CQodbs* db, const CQords* old)
 
 namespace {
 
-// The first stored link with a fault of its own: the problem text and the condition that
-// selects its whole group; false when there is none. A database failure while checking an
-// account counts as the account's fault only when the check refused it.
-bool findFaultyGroup(CQodbs* db, const QList<CQords>& links, const QList<CQords>& items, CCashFlowPrg& faulty,
-                     QString& problem, QString& condition)
+// The first stored link with a fault of its own: 1 with the problem text and the condition
+// that selects its whole group; 0 when there is none; -1 when the accounts cannot be read, so
+// that a failed read never passes for a faulty link.
+int findFaultyGroup(CQodbs* db, const QList<CQords>& links, const QList<CQords>& items, CCashFlowPrg& faulty,
+                    QString& problem, QString& condition)
 {
     const QString itemTable = CCashFlow::GetTableName(QoCashFlowItems);
     const QString linkTable = CCashFlowPrg().GetTableName();
@@ -414,14 +414,18 @@ bool findFaultyGroup(CQodbs* db, const QList<CQords>& links, const QList<CQords>
             condition = QStringLiteral("PNO=''");
         } else {
             CQoPrj account;
+            const QString code = link.GetStr(CCashFlowPrg::ColAccount).trimmed();
+            const QString noUnit;
+            if (account.CheckAccount(db, QoAccountLedger, &code, &noUnit) < 0)
+                return -1;
             if (checkLinkAccount(db, link, account))
                 continue;
             problem = QStringLiteral("不合适");
             condition = GetCashFlowLinkKeyCondition(link).mid(6);
         }
-        return true;
+        return 1;
     }
-    return false;
+    return 0;
 }
 
 } // namespace
@@ -431,7 +435,10 @@ int CheckCashFlowLinks(CQodbs* db, const QList<CQords>& links, const QList<CQord
     CCashFlowPrg faulty;
     QString problem;
     QString condition;
-    if (findFaultyGroup(db, links, items, faulty, problem, condition)) {
+    const int found = findFaultyGroup(db, links, items, faulty, problem, condition);
+    if (found < 0)
+        return 0;
+    if (found > 0) {
         // The group goes only after the operator has said so; the question is asked before
         // anything is written.
         if (!question.IsGranted(1)) {

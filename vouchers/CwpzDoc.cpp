@@ -671,6 +671,8 @@ int CCwpzDoc::SaveData(int mode)
     QList<CQords> lines;
     if (!CollectVoucherLines(lines, false))
         return 0;
+    // Until the voucher carries records edited by hand, the ledger builds its cash-flow and
+    // difference records from the lines.
     const bool isNew = m_openMode == 0;
     const QString oldMonth = m_second.GetStr(CCwBill::ColMonth);
     const QString oldNumber = m_second.GetStr(CCwBill::ColNumber);
@@ -680,10 +682,8 @@ int CCwpzDoc::SaveData(int mode)
     CCwBill saved(m_header);
     // The pictures are rewritten only when the operator changed them.
     const QList<CQords> pictures = CCwPzFj::MakeRows(m_pictures);
-    // No cash-flow or difference records of its own: the ledger builds them from the lines
-    // through the services the cash-flow subsystem installs.
-    const int n = saved.SaveVoucher(m_db, 1, lines, nullptr, nullptr, m_picturesChanged ? &pictures : nullptr, isNew,
-                                    oldMonth, oldNumber);
+    const int n = saved.SaveVoucher(m_db, 1, lines, nullptr, nullptr, m_picturesChanged ? &pictures : nullptr,
+                                    isNew, oldMonth, oldNumber);
     if (n < 0) {
         m_db->ShowLastError();
         return 0;

@@ -56,6 +56,18 @@ inline CCwBill LineOf(const QString& key)
     return line;
 }
 
+// Cash on 1001 and 1002; receipts from 4001 into item 111 with direct payment set, from 2302
+// and 1122 into 114; payments of 5001 from item 121.
+inline QList<CCashFlowPrg> StandardLinks()
+{
+    return {Link(0, QString(), 1, QStringLiteral("1001")),
+            Link(0, QString(), 1, QStringLiteral("1002")),
+            Link(1, QStringLiteral("111"), -1, QStringLiteral("4001"), 1),
+            Link(1, QStringLiteral("114"), -1, QStringLiteral("2302")),
+            Link(1, QStringLiteral("114"), -1, QStringLiteral("1122")),
+            Link(1, QStringLiteral("121"), 1, QStringLiteral("5001"))};
+}
+
 // The voucher data file of the ledger's tests with the cash-flow tables, the administrative
 // item list and a few more accounts: 4001 财政拨款收入 (class 5), 5001 业务活动费用 with 500101
 // (class 6), 2302 应付账款 (class 1), 8201 预算结余 (class 9). Questions are answered with
@@ -92,16 +104,10 @@ protected:
         CCashFlowPrg row(link);
         ASSERT_EQ(CQordsSql::Insert(row, &db, 0), 1) << error().toStdString();
     }
-    // Cash on 1001 and 1002; receipts from 4001 into item 111 with direct payment set, from
-    // 2302 and 1122 into 114; payments of 5001 from item 121.
     void storeStandardLinks()
     {
-        storeLink(Link(0, QString(), 1, QStringLiteral("1001")));
-        storeLink(Link(0, QString(), 1, QStringLiteral("1002")));
-        storeLink(Link(1, QStringLiteral("111"), -1, QStringLiteral("4001"), 1));
-        storeLink(Link(1, QStringLiteral("114"), -1, QStringLiteral("2302")));
-        storeLink(Link(1, QStringLiteral("114"), -1, QStringLiteral("1122")));
-        storeLink(Link(1, QStringLiteral("121"), 1, QStringLiteral("5001")));
+        for (const CCashFlowPrg& link : StandardLinks())
+            storeLink(link);
     }
     QStringList storedLinks()
     {

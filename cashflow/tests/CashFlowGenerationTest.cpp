@@ -203,3 +203,13 @@ TEST_P(CashFlowTest, SavedReceiptKeepsItsRecords)
     EXPECT_TRUE(error().contains(QStringLiteral("没有被设置成现金流量项目"))) << error().toStdString();
     EXPECT_EQ(snapshot(), before);
 }
+
+// The enterprise list is told from the administrative one by its "经营活动" items.
+TEST_P(CashFlowTest, ItemListStyle)
+{
+    EXPECT_EQ(CountCashFlowItems(&db), 3);
+    ASSERT_TRUE(CCashFlow::InstallDefaultItems(QoCashFlowItems, 0, &db)) << error().toStdString();
+    EXPECT_EQ(CountCashFlowItems(&db), 1);
+    ASSERT_TRUE(db.Execute("Delete From CashFlow"));
+    EXPECT_EQ(CountCashFlowItems(&db), 0);
+}

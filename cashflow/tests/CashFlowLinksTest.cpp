@@ -138,3 +138,17 @@ TEST_P(CashFlowTest, CheckDeletesLinksOfMissingItems)
     EXPECT_TRUE(asked.first().contains(QStringLiteral("找不到所属现金流量项目的科目"))) << asked.first().toStdString();
     EXPECT_EQ(storedLinks(), QStringList{"0//1/1001/"});
 }
+
+// An account table that cannot be read makes no link faulty: nothing is offered for deletion.
+TEST_P(CashFlowTest, UnreadableAccountsOfferNoDeletion)
+{
+    storeLink(Link(0, QString(), 1, QStringLiteral("1001")));
+    CQodbs::SetStatementFault([](const QString& sql) { return sql.contains(QLatin1String("CWPRG10"), Qt::CaseInsensitive); });
+    {
+        CQoShowErrors quiet(&db, false);
+        EXPECT_EQ(CheckAllCashFlowLinks(&db), 0);
+    }
+    CQodbs::SetStatementFault(nullptr);
+    EXPECT_TRUE(asked.isEmpty()) << asked.join(u'|').toStdString();
+    EXPECT_EQ(count("CashFlowPrg"), 1);
+}
