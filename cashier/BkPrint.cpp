@@ -6,14 +6,14 @@
 
 namespace {
 
-struct FieldText {
+struct AllocationField {
     const char16_t* name;
     const char16_t* content;
     const char16_t* position;
 };
 
 // The allocation voucher; the per-group fields go before "科目".
-const FieldText kAllocation[] = {
+const AllocationField kAllocation[] = {
     {u"单据类别", u"预算", u"420 0 22 400 0 0 宋体"},
     {u"开单人", u"开单：#czyna", u"15 95 16 400 0 0 宋体"},
     {u"拨款日期", u"#yy年#mm月#dd日", u"485 95 14 400 0 0 宋体"},
@@ -30,7 +30,7 @@ const FieldText kAllocation[] = {
 };
 
 // Mail and telegraphic remittance share their fields.
-const FieldText kRemittance[] = {
+const AllocationField kRemittance[] = {
     {u"付款行名", u"#fkhna", u"360 40 18 400 0 0 宋体"},
     {u"开单人", u"开单：#czyna", u"15 150 14 400 0 0 宋体"},
     {u"时间", u"#yy年#mm月#dd日", u"485 150 14 400 0 0 宋体"},
@@ -48,7 +48,7 @@ const FieldText kRemittance[] = {
     {u"摘要", u"#zyao", u"180 635 16 400 0 0 宋体"},
 };
 
-const FieldText kTransfer[] = {
+const AllocationField kTransfer[] = {
     {u"日期", u"#yy     #mm     #dd", u"470 190 14 400 0 0 宋体"},
     {u"单号", u"#dh", u"1510 110 14 400 0 0 宋体"},
     {u"付款单位名", u"#fhmna", u"420 250 17 400 0 0 宋体"},
@@ -65,9 +65,9 @@ const FieldText kTransfer[] = {
 };
 
 template <size_t N>
-void append(const FieldText (&fields)[N], QStringList& names, QStringList& contents, QStringList& numbers)
+void appendFields(const AllocationField (&fields)[N], QStringList& names, QStringList& contents, QStringList& numbers)
 {
-    for (const FieldText& f : fields) {
+    for (const AllocationField& f : fields) {
         names << QString::fromUtf16(f.name);
         contents << QString::fromUtf16(f.content);
         numbers << QString::fromUtf16(f.position);
@@ -92,7 +92,7 @@ int CBkPrint::GetDefaultFields(int list, QStringList& names, QStringList& conten
     const qsizetype before = names.size();
     switch (list) {
     case kFirstList: {
-        append(kAllocation, names, contents, numbers);
+        appendFields(kAllocation, names, contents, numbers);
         // Offered for placing only (mark 2): the group's subject of the bill line.
         QMap<int, CQoPrj> groups;
         if (m_db)
@@ -113,8 +113,8 @@ int CBkPrint::GetDefaultFields(int list, QStringList& names, QStringList& conten
         break;
     }
     case kFirstList + 1:
-    case kFirstList + 2: append(kRemittance, names, contents, numbers); break;
-    case kFirstList + 3: append(kTransfer, names, contents, numbers); break;
+    case kFirstList + 2: appendFields(kRemittance, names, contents, numbers); break;
+    case kFirstList + 3: appendFields(kTransfer, names, contents, numbers); break;
     default: break;
     }
     return int(names.size() - before);
