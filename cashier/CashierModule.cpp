@@ -2,6 +2,7 @@
 
 #include "accounts/CwDataType.h"
 #include "cashier/BillKinds.h"
+#include "cashier/YsBank.h"
 #include "cashier/YsMoney.h"
 #include "shell/ModuleIds.h"
 
@@ -25,7 +26,7 @@ bool CQoCashierModuleHooks::ResizeCashierBillNumbers(CQodbs* db, int kind, int o
 
 bool CQoCashierModuleHooks::CreateDefaultBanks(CQodbs* db)
 {
-    return true;
+    return ::CreateDefaultBanks(db) > 0;
 }
 
 namespace {
@@ -43,8 +44,8 @@ void InstallCashier()
     static bool tablesAdded = false;
     if (!tablesAdded) {
         tablesAdded = true;
-        QoRegisterTableClasses<CYsMoneyTable>();
-        AddAccountingTableSource([](QList<CQoTable>& out) { out << CQoTable{0, CYsMoney()}; }, QoModuleCashier);
+        QoRegisterTableClasses<CYsMoneyTable, CYsBankTable, CXmBankTable>();
+        AddAccountingTableSource([](QList<CQoTable>& out) { out << CQoTable{0, CYsMoney()} << CQoTable{0, CYsBank()} << CQoTable{0, CXmBank()}; }, QoModuleCashier);
     }
     SetCashierHooks(&cashierModuleHooks());
 }
