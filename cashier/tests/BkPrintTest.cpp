@@ -1,17 +1,17 @@
 #include "cashier/BkPrint.h"
 
 #include "accounts/CQoPrj.h"
-#include "ledger/tests/VoucherFixture.h"
+#include "cashier/tests/CashierFixture.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-class AllocationTemplates : public VoucherTest {
+class AllocationTemplates : public CashierTest {
 protected:
     void SetUp() override
     {
-        VoucherTest::SetUp();
+        CashierTest::SetUp();
         if (HasFatalFailure() || IsSkipped())
             return;
         ASSERT_TRUE(db.Execute(QStringLiteral("Delete From ") + CQoPrj().GetTableName(QoAccountGroups)));
