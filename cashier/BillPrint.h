@@ -10,10 +10,11 @@ class CYsMoney;
 class QPrinter;
 
 // Printing the bills of the bill book on the workstation's current printer, without the
-// printer dialog, onto the bank's pre-printed form (套打). A print counts in the bill's PR and,
-// for the forms of kinds 1 to 6, in the operation log, but only once the printer accepted the
-// job: a refused, failed or empty print leaves the bill as it was. Each answers whether the
-// bill was printed.
+// printer dialog, onto the bank's pre-printed form (套打) or on plain paper. A print counts in
+// the bill's PR (and, but for allocation vouchers, whose list logs them, in the operation log)
+// only once the printer accepted the job: a refused or failed print, or a form without fields,
+// leaves the bill as it was. Each answers whether the bill was printed; the bill is read again
+// by its identity, of its own unit only.
 
 // Prints the bill (unit, kind, sub-kind, year of TT and number of the record) on its template:
 // 8000 + 100 × kind + the bank code of its own account (of the paying account MNO1 for a

@@ -355,7 +355,7 @@ private:
     QList<QPair<QString, QString>> m_words;
 };
 
-// The face values of the note grids, largest first.
+// The variables of one letter for the face values, in the order given.
 QStringList noteVariables(QChar letter, std::initializer_list<int> faceValues)
 {
     QStringList out;
@@ -364,6 +364,7 @@ QStringList noteVariables(QChar letter, std::initializer_list<int> faceValues)
     return out;
 }
 
+// The cash deposit slip's 59 note variables: per letter every face value, then the totals.
 void addNoteVariables(FieldSink& sink)
 {
     const QPair<QChar, const char16_t*> words[] = {
