@@ -76,7 +76,9 @@ QString noteDigits(double yuan)
 }
 
 // The note breakdown: per face value its count, money, digits and digits without jiao and fen,
-// then the totals of the coins and the jiao notes and the count of all.
+// then the totals of the coins and the jiao notes and the count of all. The fields take the
+// values in the order they were added, so these come after the longer names they begin
+// ("#sh" of "#shmna", "#nj" of "#nje").
 void addNoteVariables(CQoPrint& print, const QString& breakdown)
 {
     const QList<int> faces = FillCashDenominations();
@@ -342,8 +344,6 @@ int AllocationTemplateKey(const CYsMoney& bill, CQodbs* db)
 void SetAllocationPrintVariables(CQoPrint& print, const CYsMoney& bill, CQodbs* db)
 {
     const QString unit = bill.GetUnit();
-    // Names as the layout of the allocation voucher knows them; the order keeps "#dh" before
-    // any longer name it begins.
     addOperatorVariables(print, bill, db);
     print.AddVariable(QStringLiteral("#dh"), bill.GetStr(CYsMoney::ColNumber));
     const QString date = bill.GetStr(CYsMoney::ColDate);
