@@ -1,0 +1,56 @@
+#include "cashier/CashierModule.h"
+
+#include "accounts/CwDataType.h"
+#include "cashier/BillKinds.h"
+#include "cashier/YsBank.h"
+#include "cashier/YsMoney.h"
+#include "shell/ModuleIds.h"
+
+QString CQoCashierModuleHooks::GetBillKindCaption(int kind)
+{
+    return ::GetBillKindCaption(kind, -1);
+}
+
+QList<CQoBillKind> CQoCashierModuleHooks::GetBillKinds()
+{
+    QList<CQoBillKind> kinds;
+    for (const QoBillTemplate& t : GetBillTemplates())
+        kinds << CQoBillKind{t.kind, t.subKind, t.caption};
+    return kinds;
+}
+
+bool CQoCashierModuleHooks::ResizeCashierBillNumbers(CQodbs* db, int kind, int option)
+{
+    return CYsMoney::ResizeCashierBillNumbers(db, kind, option);
+}
+
+bool CQoCashierModuleHooks::CreateDefaultBanks(CQodbs* db)
+{
+    return ::CreateDefaultBanks(db) > 0;
+}
+
+namespace {
+
+CQoCashierModuleHooks& cashierModuleHooks()
+{
+    static CQoCashierModuleHooks hooks;
+    return hooks;
+}
+
+} // namespace
+
+void InstallCashier()
+{
+    static bool tablesAdded = false;
+    if (!tablesAdded) {
+        tablesAdded = true;
+        QoRegisterTableClasses<CYsMoneyTable, CYsBankTable, CXmBankTable>();
+        AddAccountingTableSource([](QList<CQoTable>& out) { out << CQoTable{0, CYsMoney()} << CQoTable{0, CYsBank()} << CQoTable{0, CXmBank()}; }, QoModuleCashier);
+    }
+    SetCashierHooks(&cashierModuleHooks());
+}
+
+void UninstallCashier()
+{
+    SetCashierHooks(nullptr);
+}
