@@ -1,8 +1,11 @@
 #include "CashierFixture.h"
 
-#include "cashier/YsBank.h"
+#include "cashier/YsBankDlg.h"
 #include "foundation/util/tests/PrintQString.h"
 #include "shell/QoDataType.h"
+
+#include <QTabBar>
+#include <QTreeWidgetItem>
 
 #include <gtest/gtest.h>
 
@@ -170,3 +173,47 @@ TEST_P(FundAccountTest, ANewDataFileOfTheCashierHoldsTheFiveBanks)
 }
 
 QOLT_ENGINE_SUITE(FundAccountTest);
+
+// The fund-account dialog of the function tree: one tab per type after "全部", the list showing
+// the tab's accounts with their captions; a caller's excluded types have no tab.
+TEST_P(FundAccountTest, TheAccountDialogListsTheAccountsOfTheChosenType)
+{
+    ASSERT_EQ(insertAccount(account(QStringLiteral("0001"), 5)), 1) << error().toStdString();
+    ASSERT_EQ(insertAccount(account(QStringLiteral("0002"), 2)), 1) << error().toStdString();
+    ASSERT_EQ(insertAccount(account(QStringLiteral("0003"), 0, 1)), 1) << error().toStdString();
+    CYsBankDlg dlg(&db);
+    dlg.show();
+    QStringList tabs;
+    for (int i = 0; i < dlg.TypeTabs()->count(); ++i)
+        tabs << dlg.TypeTabs()->tabText(i);
+    EXPECT_EQ(tabs, QStringList({"全部", "自用现金", "自用银行", "公用对方", "对方基本", "对方一般", "临时对方"}));
+    const auto listed = [&dlg] {
+        QStringList out;
+        CQosetList* list = dlg.List();
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            out << list->topLevelItem(i)->text(0);
+        return out;
+    };
+    EXPECT_EQ(listed(), QStringList({"0001", "0002", "0003"}));
+    dlg.TypeTabs()->setCurrentIndex(5);
+    EXPECT_EQ(dlg.CurrentType(), 0);
+    EXPECT_EQ(listed(), QStringList({"0003"}));
+    // The cells speak words: bank name, date and captions.
+    CQosetList* list = dlg.List();
+    QStringList cells;
+    for (int c = 0; c < list->columnCount(); ++c)
+        cells << list->topLevelItem(0)->text(c);
+    EXPECT_TRUE(cells.contains("工行")) << cells.join(u'|').toStdString();
+    EXPECT_TRUE(cells.contains("对方一般账户")) << cells.join(u'|').toStdString();
+    EXPECT_TRUE(cells.contains("信汇")) << cells.join(u'|').toStdString();
+    EXPECT_TRUE(cells.contains("2023.01.05")) << cells.join(u'|').toStdString();
+    dlg.reject();
+
+    CYsBankDlg payer(&db, 1, QString(), 5);
+    payer.excludedTypes = {5, 3, 1, 0, 4};
+    payer.show();
+    ASSERT_EQ(payer.TypeTabs()->count(), 1);
+    EXPECT_EQ(payer.TypeTabs()->tabText(0), "自用银行");
+    EXPECT_EQ(payer.CurrentType(), 2);
+    payer.reject();
+}
