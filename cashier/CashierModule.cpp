@@ -1,6 +1,7 @@
 #include "cashier/CashierModule.h"
 
 #include "accounts/CwDataType.h"
+#include "cashier/BillBookSource.h"
 #include "cashier/BillKinds.h"
 #include "cashier/YsBank.h"
 #include "cashier/YsBankDlg.h"
@@ -40,6 +41,12 @@ CQoCashierModuleHooks& cashierModuleHooks()
     return hooks;
 }
 
+CQoBillBookSource& billBookSource()
+{
+    static CQoBillBookSource source;
+    return source;
+}
+
 } // namespace
 
 void InstallCashier()
@@ -51,6 +58,8 @@ void InstallCashier()
         AddAccountingTableSource([](QList<CQoTable>& out) { out << CQoTable{0, CYsMoney()} << CQoTable{0, CYsBank()} << CQoTable{0, CXmBank()}; }, QoModuleCashier);
     }
     SetCashierHooks(&cashierModuleHooks());
+    // The voucher maker books bills from the bill book.
+    SetBillSource(&billBookSource());
     // 票据 › 资金账户 and 票据 › 银行 of the cashier module's tree.
     SetAccountingCommandRunner(15, [](CQodbs* db, int) {
         CYsBankDlg dlg(db, 0, QString(), -1, QApplication::activeWindow());
@@ -67,6 +76,8 @@ void InstallCashier()
 void UninstallCashier()
 {
     SetCashierHooks(nullptr);
+    if (GetBillSource() == &billBookSource())
+        SetBillSource(nullptr);
     SetAccountingCommandRunner(15, nullptr);
     SetAccountingCommandRunner(16, nullptr);
 }
