@@ -2,6 +2,7 @@
 
 #include "accounts/AccountingParameters.h"
 #include "cashier/BillKinds.h"
+#include "cashier/YsBank.h"
 #include "foundation/util/tests/PrintQString.h"
 
 #include <gtest/gtest.h>
@@ -317,3 +318,18 @@ TEST_P(BillBookTest, SavesOfOneNumberAtOnceKeepOneBill)
 }
 
 QOLT_ENGINE_SUITE(BillBookTest);
+
+// Code reads every column of the cashier's tables at the place its declaration puts it.
+TEST(CashierTablesTest, EveryNamedColumnSitsAtItsPosition)
+{
+    for (const CQords& record : {CQords(CYsMoney()), CQords(CYsBank()), CQords(CXmBank())}) {
+        const CQoDbColArray columns = record.GetColumns();
+        for (int i = 0; i < columns.size(); ++i) {
+            if (columns.at(i).namedPos >= 0)
+                EXPECT_EQ(columns.at(i).namedPos, i) << record.GetTableName().toStdString() << '.'
+                                                     << columns.at(i).field.toStdString();
+        }
+    }
+    EXPECT_EQ(CYsMoney().GetColumns().size(), CYsMoney::ColPrinted + 1);
+    EXPECT_EQ(CYsBank().GetColumns().size(), CYsBank::ColNote + 1);
+}
