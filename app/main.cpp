@@ -2,6 +2,7 @@
 #include "books/accountbook/BookTemplates.h"
 #include "books/analysis/CwBalDoc.h"
 #include "calculator/CalculatorDlgs.h"
+#include "cashflow/CashFlowServices.h"
 #include "cashier/CashierModule.h"
 #include "controls/app/UiPrompts.h"
 #include "controls/dialogs/BFont.h"
@@ -41,6 +42,8 @@ int main(int argc, char** argv)
     InstallLedger();
     InstallAccountingModules();
     InstallVouchers();
+    // Saved vouchers get their cash-flow records; the item and link tables join the books'.
+    InstallCashFlow();
     // The cashier's bills, fund accounts and banks, in the cashier module.
     InstallCashier();
     // 凭证 › 汇总: the voucher summary table.
