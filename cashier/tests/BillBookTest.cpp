@@ -333,3 +333,18 @@ TEST(CashierTablesTest, EveryNamedColumnSitsAtItsPosition)
     EXPECT_EQ(CYsMoney().GetColumns().size(), CYsMoney::ColPrinted + 1);
     EXPECT_EQ(CYsBank().GetColumns().size(), CYsBank::ColNote + 1);
 }
+
+// The cashier book shows a row made from a bill with the bill's short caption and reads it back.
+TEST(CashierHooksTest, CashierRowsShowTheBillTheyCameFrom)
+{
+    InstallCashier();
+    CCwBill row;
+    row.GetStr(CCwBill::ColSource) = QStringLiteral("1");
+    row.GetStr(CCwBill::ColDocument) = QStringLiteral("1100012");
+    EXPECT_EQ(row.GetDocumentNumberText(), "转支00012");
+    row.GetStr(CCwBill::ColDocument) = QStringLiteral("现进0007");
+    EXPECT_EQ(row.ParseDocumentNumberText(), "300007");
+    EXPECT_EQ(GetCashierHooks().GetBillKindCaption(5), "汇款单");
+    UninstallCashier();
+    EXPECT_TRUE(GetCashierHooks().GetBillKinds().isEmpty());
+}

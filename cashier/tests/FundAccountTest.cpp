@@ -4,6 +4,7 @@
 #include "foundation/util/tests/PrintQString.h"
 #include "shell/QoDataType.h"
 
+#include <QComboBox>
 #include <QTabBar>
 #include <QTreeWidgetItem>
 
@@ -114,6 +115,37 @@ TEST_P(FundAccountTest, EachTypeKeepsWhatBelongsToItAndChecksItsDates)
     CYsBank nextYear = account(QStringLiteral("0009"), 2);
     nextYear.GetStr(CYsBank::ColOpened) = QStringLiteral("20231201");
     EXPECT_EQ(insertAccount(nextYear), 1) << error().toStdString();
+}
+
+// The bill forms offer the unit's own accounts: bank accounts, with mode 2 the cash accounts too.
+TEST_P(FundAccountTest, OwnAccountCombosOfferTheUnitsOwnAccounts)
+{
+    unit(QStringLiteral("01"), QStringLiteral("本级"));
+    unit(QStringLiteral("02"), QStringLiteral("二级"));
+    for (const auto& [code, type] : {std::pair{"0001", 5}, std::pair{"0002", 2}, std::pair{"0003", 0}}) {
+        CYsBank own = account(QString::fromLatin1(code), type);
+        own.SetUnit(QStringLiteral("01"));
+        ASSERT_EQ(insertAccount(own), 1) << error().toStdString();
+    }
+    CYsBank elsewhere = account(QStringLiteral("0004"), 2);
+    elsewhere.SetUnit(QStringLiteral("02"));
+    ASSERT_EQ(insertAccount(elsewhere), 1) << error().toStdString();
+    const auto items = [](const QComboBox& combo) {
+        QStringList out;
+        for (int i = 0; i < combo.count(); ++i)
+            out << combo.itemText(i);
+        return out;
+    };
+    QComboBox combo;
+    QString selected = QStringLiteral("0001");
+    EXPECT_EQ(FillOwnBankAccountCombo(2, &combo, QStringLiteral("01"), &db, selected, 0), 2);
+    EXPECT_EQ(items(combo), QStringList({"0001 账户0001", "0002 账户0002"}));
+    EXPECT_EQ(combo.currentIndex(), 0);
+    // A code that is not offered gives way to the first account.
+    EXPECT_EQ(FillOwnBankAccountCombo(0, &combo, QStringLiteral("01"), &db, selected, 1), 1);
+    EXPECT_EQ(items(combo), QStringList({"", "0002 账户0002"}));
+    EXPECT_EQ(selected, "");
+    EXPECT_EQ(FillBankAccountComboByTypes(&db, &combo, QStringLiteral("02"), {2, 5}), 1);
 }
 
 TEST_P(FundAccountTest, AnOwnAccountInUseKeepsItsType)
