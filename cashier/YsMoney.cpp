@@ -6,6 +6,7 @@
 #include "calculator/FormulaTexts.h"
 #include "cashier/BillKinds.h"
 #include "codetables/PeriodChecks.h"
+#include "foundation/database/QoListServices.h"
 #include "foundation/database/Qodbs.h"
 #include "foundation/database/RecordSql.h"
 #include "foundation/database/SqlConditions.h"
@@ -218,6 +219,17 @@ int CYsMoney::ParseBillNumberText(int kind, QString& text)
     }
     text.clear();
     return -1;
+}
+
+QString CYsMoney::GetShownPassword(bool inBillForm) const
+{
+    const QString& password = GetStr(ColPassword);
+    const int kind = Kind();
+    if (kind == 4 || password.isEmpty())
+        return password;
+    if (inBillForm && GetQoListServices().CheckModuleRight(QoModuleCashier, 2 * kind + 50, false) != 0)
+        return password;
+    return QString(password.size(), u'*');
 }
 
 void CYsMoney::SetBillCounterAccount(const QString& text)

@@ -99,6 +99,10 @@ public:
     // The inverse: sets kind and sub-kind 0 and answers the sub-kind the text's prefix names
     // (the text loses it); -1 with the text emptied when no prefix matches.
     int ParseBillNumberText(int kind, QString& text);
+    // The payment password as it may be shown: in clear only in the bill's own form to an
+    // operator who may operate bills of its kind; masked in lists, prints and exports. A
+    // transfer deposit slip's PSD holds its deposited bill's lines and shows as it is.
+    QString GetShownPassword(bool inBillForm) const;
     // KNO and K0..K14 from a tagged account text ("1001\B001").
     void SetBillCounterAccount(const QString& text);
     // A cashier-book row of the bill booked on the account; false (row untouched) without one.

@@ -61,6 +61,21 @@ TEST(BillKindsTest, CaptionsAndListsReadAsTheCashierKnowsThem)
 
 class BillBookTest : public CashierTest {};
 
+// The payment password shows in clear only in the bill's form to an operator of its kind.
+TEST_P(BillBookTest, ThePaymentPasswordShowsMaskedOutsideTheForm)
+{
+    CYsMoney cheque(1, 1, QStringLiteral("00012"));
+    cheque.GetStr(CYsMoney::ColPassword) = QStringLiteral("1234567890123456");
+    EXPECT_EQ(cheque.GetShownPassword(false), "****************");
+    EXPECT_EQ(cheque.GetShownPassword(true), "1234567890123456");
+    rights->deniedModule = 2;
+    rights->deniedRight = 52;
+    EXPECT_EQ(cheque.GetShownPassword(true), "****************");
+    CYsMoney slip(4, 0, QStringLiteral("00001"));
+    slip.GetStr(CYsMoney::ColPassword) = QStringLiteral("\n转账支票\n1\n00012\n1");
+    EXPECT_EQ(slip.GetShownPassword(false), slip.GetStr(CYsMoney::ColPassword));
+}
+
 TEST_P(BillBookTest, FirstNumberIsTheKindsWidthOfZerosSteppedByOne)
 {
     parameter(QoParamBillNumberLength + 1, 2, 2);
