@@ -6,6 +6,7 @@
 #include "calculator/FormulaTexts.h"
 #include "cashier/BillKinds.h"
 #include "codetables/PeriodChecks.h"
+#include "foundation/database/QoListServices.h"
 #include "foundation/database/Qodbs.h"
 #include "foundation/database/RecordSql.h"
 #include "foundation/database/SqlConditions.h"
@@ -119,6 +120,12 @@ int CYsMoneyTable::GetFieldRelations(CQodbs* db, int nTab, QList<CFieldRalate>& 
     return int(relations.size());
 }
 
+QString BillNumberingLockKey(int kind, const QString& year)
+{
+    // Over all units: the cheque form checks its numbers across the units of the data file.
+    return QStringLiteral("YsMoney/%1/%2").arg(kind).arg(year.left(4));
+}
+
 QString BuildBillFilter(const QoBillFilter& filter, int lead)
 {
     QStringList conditions;
@@ -212,6 +219,17 @@ int CYsMoney::ParseBillNumberText(int kind, QString& text)
     }
     text.clear();
     return -1;
+}
+
+QString CYsMoney::GetShownPassword(bool inBillForm) const
+{
+    const QString& password = GetStr(ColPassword);
+    const int kind = Kind();
+    if (kind == 4 || password.isEmpty())
+        return password;
+    if (inBillForm && GetQoListServices().CheckModuleRight(QoModuleCashier, 2 * kind + 50, false) != 0)
+        return password;
+    return QString(password.size(), u'*');
 }
 
 void CYsMoney::SetBillCounterAccount(const QString& text)
@@ -341,8 +359,7 @@ bool CYsMoney::InsertNewBillRows(CQodbs* db, QList<CQords>& rows)
         if (saved == 0) {
             // The count below cannot see another connection's row before it commits: saves of
             // the same series wait for each other here.
-            const QString key = QStringLiteral("YsMoney/%1/%2/%3").arg(identity.unit).arg(identity.kind).arg(identity.period);
-            if (!db->LockForTransaction(key))
+            if (!db->LockForTransaction(BillNumberingLockKey(identity.kind, identity.period)))
                 return false;
         }
         bill.GetLong(ColLine) = saved;
@@ -563,6 +580,47 @@ bool CYsMoney::ResizeCashierBillNumbers(CQodbs* db, int kind, int choice)
     return db->Execute(QStringLiteral("Update %1 Set DH=%2 Where LY='1' And DH<>'' And DH Like '%3\a*\b'")
                            .arg(book, dh)
                            .arg(kind));
+}
+
+bool CYsMoney::MakeDepositSlipFromCheque(CQodbs* db, const QString& unit)
+{
+    const QString cheque = GetStr(ColNumber);
+    SetInt(ColKind, 4);
+    SetInt(ColSubKind, 0);
+    std::swap(GetStr(ColOwnAccount), GetStr(ColPartyAccount));
+    GetStr(ColPassword) = QStringLiteral("\n转账支票\n1\n%1\n1").arg(cheque);
+    QString number;
+    if (!NextBillNumber(number, unit, 4, 0, QString(), db))
+        return false;
+    GetStr(ColNumber) = number;
+    return true;
+}
+
+int CYsMoney::FindDepositSlipOfCheque(CQodbs* db, const QString& unit)
+{
+    QoBillFilter f;
+    f.unit = unit;
+    f.exactUnit = true;
+    f.kind = 4;
+    f.subKind = 0;
+    f.period = GetStr(ColDate);
+    f.ownAccount = GetStr(ColPartyAccount);
+    f.partyAccount = GetStr(ColOwnAccount);
+    QList<CQords> slips;
+    CYsMoney scratch;
+    if (CQordsSql::Select(scratch, db, 0, BuildBillFilter(f, 1) + QStringLiteral(" Order By DH,RN"), &slips) < 0)
+        return -1;
+    const QString cheque = GetStr(ColNumber);
+    for (const CQords& slip : std::as_const(slips)) {
+        const QStringList lines = slip.GetStr(ColPassword).split(u'\n');
+        const QString deposited = lines.value(3);
+        if (lines.value(4) == QLatin1String("1")
+            && (deposited == cheque || (!deposited.isEmpty() && StrToInt(deposited) == StrToInt(cheque)))) {
+            Copy(slip);
+            return 1;
+        }
+    }
+    return 0;
 }
 
 int FillBillKindTemplates(QList<CQords>& records)

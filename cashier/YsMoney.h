@@ -46,6 +46,9 @@ struct QoBillFilter {
     bool exactUnit = false;
 };
 
+// The key that serialises the saves of one numbering series (kind and year) until they end.
+QString BillNumberingLockKey(int kind, const QString& year);
+
 // The where text of bill queries: a blank, then the conditions joined by " And " behind the
 // lead (0 none, 1 "Where ", 2 " And ", 3 "Having "). Every value is escaped.
 QString BuildBillFilter(const QoBillFilter& filter, int lead);
@@ -96,6 +99,10 @@ public:
     // The inverse: sets kind and sub-kind 0 and answers the sub-kind the text's prefix names
     // (the text loses it); -1 with the text emptied when no prefix matches.
     int ParseBillNumberText(int kind, QString& text);
+    // The payment password as it may be shown: in clear only in the bill's own form to an
+    // operator who may operate bills of its kind; masked in lists, prints and exports. A
+    // transfer deposit slip's PSD holds its deposited bill's lines and shows as it is.
+    QString GetShownPassword(bool inBillForm) const;
     // KNO and K0..K14 from a tagged account text ("1001\B001").
     void SetBillCounterAccount(const QString& text);
     // A cashier-book row of the bill booked on the account; false (row untouched) without one.
@@ -133,6 +140,14 @@ public:
     // KTT and CER of the bill's rows; empty texts unlink. The rows changed, -1 on failure.
     static int LinkBillsToVoucher(const QoBillFilter& bill, const QString& voucherMonth, const QString& voucher,
                                   CQodbs* db);
+
+    // On a transfer cheque: the record becomes the transfer deposit slip that goes with it
+    // (kind 4, accounts swapped, the deposited bill's lines naming the cheque, the next slip
+    // number of the unit); false when no number can be had.
+    bool MakeDepositSlipFromCheque(CQodbs* db, const QString& unit);
+    // On a transfer cheque: its deposit slip (same date, accounts swapped, made from this
+    // cheque) into the record; 1 found, 0 none, -1 on failure.
+    int FindDepositSlipOfCheque(CQodbs* db, const QString& unit);
 
     // The numbers of the kind's bills, and of the cashier-book rows made from them, to the
     // length of the chosen index (3 + index digits). Inside the caller's transaction.

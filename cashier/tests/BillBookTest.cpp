@@ -2,6 +2,7 @@
 
 #include "accounts/AccountingParameters.h"
 #include "cashier/BillKinds.h"
+#include "cashier/YsBank.h"
 #include "foundation/util/tests/PrintQString.h"
 
 #include <gtest/gtest.h>
@@ -59,6 +60,21 @@ TEST(BillKindsTest, CaptionsAndListsReadAsTheCashierKnowsThem)
 }
 
 class BillBookTest : public CashierTest {};
+
+// The payment password shows in clear only in the bill's form to an operator of its kind.
+TEST_P(BillBookTest, ThePaymentPasswordShowsMaskedOutsideTheForm)
+{
+    CYsMoney cheque(1, 1, QStringLiteral("00012"));
+    cheque.GetStr(CYsMoney::ColPassword) = QStringLiteral("1234567890123456");
+    EXPECT_EQ(cheque.GetShownPassword(false), "****************");
+    EXPECT_EQ(cheque.GetShownPassword(true), "1234567890123456");
+    rights->deniedModule = 2;
+    rights->deniedRight = 52;
+    EXPECT_EQ(cheque.GetShownPassword(true), "****************");
+    CYsMoney slip(4, 0, QStringLiteral("00001"));
+    slip.GetStr(CYsMoney::ColPassword) = QStringLiteral("\n转账支票\n1\n00012\n1");
+    EXPECT_EQ(slip.GetShownPassword(false), slip.GetStr(CYsMoney::ColPassword));
+}
 
 TEST_P(BillBookTest, FirstNumberIsTheKindsWidthOfZerosSteppedByOne)
 {
@@ -317,3 +333,33 @@ TEST_P(BillBookTest, SavesOfOneNumberAtOnceKeepOneBill)
 }
 
 QOLT_ENGINE_SUITE(BillBookTest);
+
+// Code reads every column of the cashier's tables at the place its declaration puts it.
+TEST(CashierTablesTest, EveryNamedColumnSitsAtItsPosition)
+{
+    for (const CQords& record : {CQords(CYsMoney()), CQords(CYsBank()), CQords(CXmBank())}) {
+        const CQoDbColArray columns = record.GetColumns();
+        for (int i = 0; i < columns.size(); ++i) {
+            if (columns.at(i).namedPos >= 0)
+                EXPECT_EQ(columns.at(i).namedPos, i) << record.GetTableName().toStdString() << '.'
+                                                     << columns.at(i).field.toStdString();
+        }
+    }
+    EXPECT_EQ(CYsMoney().GetColumns().size(), CYsMoney::ColPrinted + 1);
+    EXPECT_EQ(CYsBank().GetColumns().size(), CYsBank::ColNote + 1);
+}
+
+// The cashier book shows a row made from a bill with the bill's short caption and reads it back.
+TEST(CashierHooksTest, CashierRowsShowTheBillTheyCameFrom)
+{
+    InstallCashier();
+    CCwBill row;
+    row.GetStr(CCwBill::ColSource) = QStringLiteral("1");
+    row.GetStr(CCwBill::ColDocument) = QStringLiteral("1100012");
+    EXPECT_EQ(row.GetDocumentNumberText(), "转支00012");
+    row.GetStr(CCwBill::ColDocument) = QStringLiteral("现进0007");
+    EXPECT_EQ(row.ParseDocumentNumberText(), "300007");
+    EXPECT_EQ(GetCashierHooks().GetBillKindCaption(5), "汇款单");
+    UninstallCashier();
+    EXPECT_TRUE(GetCashierHooks().GetBillKinds().isEmpty());
+}

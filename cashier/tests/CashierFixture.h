@@ -1,23 +1,24 @@
 #pragma once
 
-#include "ledger/tests/VoucherFixture.h"
+#include "vouchers/tests/MakerFixture.h"
 
 #include "cashier/CashierModule.h"
 #include "cashier/YsMoney.h"
 #include "foundation/database/QoTransaction.h"
 
-// The voucher test data file (2023, months closed to 202212, operator 001) with the cashier
-// installed: the bill book, fund accounts and banks exist, and the cashier's hooks answer.
-class CashierTest : public VoucherTest {
+// The voucher test data file (2023, months closed to 202212, operator 001 with every right) with
+// the cashier installed: the bill book, fund accounts and banks exist, and the cashier's hooks
+// answer.
+class CashierTest : public MakerTest {
 protected:
     void SetUp() override
     {
         InstallCashier();
-        VoucherTest::SetUp();
+        MakerTest::SetUp();
     }
     void TearDown() override
     {
-        VoucherTest::TearDown();
+        MakerTest::TearDown();
         UninstallCashier();
     }
     QString serverDatabase() override { return ServerDatabaseWithTables(*app, QStringLiteral("qolt_template_cashier")); }

@@ -1,8 +1,12 @@
 #include "CashierFixture.h"
 
-#include "cashier/YsBank.h"
+#include "cashier/YsBankDlg.h"
 #include "foundation/util/tests/PrintQString.h"
 #include "shell/QoDataType.h"
+
+#include <QComboBox>
+#include <QTabBar>
+#include <QTreeWidgetItem>
 
 #include <gtest/gtest.h>
 
@@ -113,6 +117,37 @@ TEST_P(FundAccountTest, EachTypeKeepsWhatBelongsToItAndChecksItsDates)
     EXPECT_EQ(insertAccount(nextYear), 1) << error().toStdString();
 }
 
+// The bill forms offer the unit's own accounts: bank accounts, with mode 2 the cash accounts too.
+TEST_P(FundAccountTest, OwnAccountCombosOfferTheUnitsOwnAccounts)
+{
+    unit(QStringLiteral("01"), QStringLiteral("本级"));
+    unit(QStringLiteral("02"), QStringLiteral("二级"));
+    for (const auto& [code, type] : {std::pair{"0001", 5}, std::pair{"0002", 2}, std::pair{"0003", 0}}) {
+        CYsBank own = account(QString::fromLatin1(code), type);
+        own.SetUnit(QStringLiteral("01"));
+        ASSERT_EQ(insertAccount(own), 1) << error().toStdString();
+    }
+    CYsBank elsewhere = account(QStringLiteral("0004"), 2);
+    elsewhere.SetUnit(QStringLiteral("02"));
+    ASSERT_EQ(insertAccount(elsewhere), 1) << error().toStdString();
+    const auto items = [](const QComboBox& combo) {
+        QStringList out;
+        for (int i = 0; i < combo.count(); ++i)
+            out << combo.itemText(i);
+        return out;
+    };
+    QComboBox combo;
+    QString selected = QStringLiteral("0001");
+    EXPECT_EQ(FillOwnBankAccountCombo(2, &combo, QStringLiteral("01"), &db, selected, 0), 2);
+    EXPECT_EQ(items(combo), QStringList({"0001 账户0001", "0002 账户0002"}));
+    EXPECT_EQ(combo.currentIndex(), 0);
+    // A code that is not offered gives way to the first account.
+    EXPECT_EQ(FillOwnBankAccountCombo(0, &combo, QStringLiteral("01"), &db, selected, 1), 1);
+    EXPECT_EQ(items(combo), QStringList({"", "0002 账户0002"}));
+    EXPECT_EQ(selected, "");
+    EXPECT_EQ(FillBankAccountComboByTypes(&db, &combo, QStringLiteral("02"), {2, 5}), 1);
+}
+
 TEST_P(FundAccountTest, AnOwnAccountInUseKeepsItsType)
 {
     ASSERT_EQ(insertAccount(account(QStringLiteral("0002"), 2)), 1) << error().toStdString();
@@ -170,3 +205,47 @@ TEST_P(FundAccountTest, ANewDataFileOfTheCashierHoldsTheFiveBanks)
 }
 
 QOLT_ENGINE_SUITE(FundAccountTest);
+
+// The fund-account dialog of the function tree: one tab per type after "全部", the list showing
+// the tab's accounts with their captions; a caller's excluded types have no tab.
+TEST_P(FundAccountTest, TheAccountDialogListsTheAccountsOfTheChosenType)
+{
+    ASSERT_EQ(insertAccount(account(QStringLiteral("0001"), 5)), 1) << error().toStdString();
+    ASSERT_EQ(insertAccount(account(QStringLiteral("0002"), 2)), 1) << error().toStdString();
+    ASSERT_EQ(insertAccount(account(QStringLiteral("0003"), 0, 1)), 1) << error().toStdString();
+    CYsBankDlg dlg(&db);
+    dlg.show();
+    QStringList tabs;
+    for (int i = 0; i < dlg.TypeTabs()->count(); ++i)
+        tabs << dlg.TypeTabs()->tabText(i);
+    EXPECT_EQ(tabs, QStringList({"全部", "自用现金", "自用银行", "公用对方", "对方基本", "对方一般", "临时对方"}));
+    const auto listed = [&dlg] {
+        QStringList out;
+        CQosetList* list = dlg.List();
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            out << list->topLevelItem(i)->text(0);
+        return out;
+    };
+    EXPECT_EQ(listed(), QStringList({"0001", "0002", "0003"}));
+    dlg.TypeTabs()->setCurrentIndex(5);
+    EXPECT_EQ(dlg.CurrentType(), 0);
+    EXPECT_EQ(listed(), QStringList({"0003"}));
+    // The cells speak words: bank name, date and captions.
+    CQosetList* list = dlg.List();
+    QStringList cells;
+    for (int c = 0; c < list->columnCount(); ++c)
+        cells << list->topLevelItem(0)->text(c);
+    EXPECT_TRUE(cells.contains("工行")) << cells.join(u'|').toStdString();
+    EXPECT_TRUE(cells.contains("对方一般账户")) << cells.join(u'|').toStdString();
+    EXPECT_TRUE(cells.contains("信汇")) << cells.join(u'|').toStdString();
+    EXPECT_TRUE(cells.contains("2023.01.05")) << cells.join(u'|').toStdString();
+    dlg.reject();
+
+    CYsBankDlg payer(&db, 1, QString(), 5);
+    payer.excludedTypes = {5, 3, 1, 0, 4};
+    payer.show();
+    ASSERT_EQ(payer.TypeTabs()->count(), 1);
+    EXPECT_EQ(payer.TypeTabs()->tabText(0), "自用银行");
+    EXPECT_EQ(payer.CurrentType(), 2);
+    payer.reject();
+}
