@@ -20,7 +20,7 @@ int readSums(CQodbs* db, const QString& sql, const CCwBill& prototype, const QLi
              QList<CCwBill>& out)
 {
     const int columns = 2 + int(groups.size());
-    std::vector<QStringList> cols(size_t(columns));
+    std::vector<QStringList> cols(static_cast<size_t>(columns));
     const int n = db->QueryColumns(sql, cols.data(), columns);
     if (n < 0)
         return -1;

@@ -51,7 +51,7 @@ QList<CLinkValues> expandValues(const CLinkValues& values)
 {
     std::array<QStringList, kLinkElements> codes;
     for (int j = 0; j < kLinkElements; ++j) {
-        SplitString(values.at(j), u';', codes[j], false, true);
+        SplitString(values.at(j), u';', codes[j], false, true, false);
         if (codes[j].isEmpty())
             codes[j] << QString();
     }

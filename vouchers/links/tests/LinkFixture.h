@@ -3,6 +3,7 @@
 #include "ledger/tests/VoucherFixture.h"
 
 #include "foundation/util/MessageSink.h"
+#include "foundation/util/QoQuestion.h"
 #include "shell/QoDataType.h"
 #include "vouchers/links/ToZw.h"
 
@@ -27,9 +28,9 @@ public:
     }
 };
 
-// The one module of the tests that declares a link kind: kind 1 "测试连接" with the elements
+// The one module of the tests that declares link kinds: kind 1 "测试连接" with the elements
 // 部门 (table 1000) and 项目 (table 1001), generating opening balances (attribute 0, value 1)
-// from LinkBiz.
+// from LinkBiz, and kind 2 "标记连接" of the same elements that only sets attribute 9.
 class LinkTestModule : public CQoDataType {
 public:
     static constexpr int kModule = 7;
@@ -39,14 +40,15 @@ public:
     {
         out << CQoTable{0, CQords(QoTableClassOf<CLinkBizTable>())};
     }
-    void GetLinkKinds(int, QList<int>& ids) override { ids << kKind; }
+    static constexpr int kOtherKind = 2;
+    void GetLinkKinds(int, QList<int>& ids) override { ids << kKind << kOtherKind; }
     int GetLinkKind(int kindId, CToZwKind& kind) override
     {
-        if (kindId != kKind)
+        if (kindId != kKind && kindId != kOtherKind)
             return 0;
         kind.Reset();
-        kind.id = kKind;
-        kind.name = QStringLiteral("测试连接");
+        kind.id = kindId;
+        kind.name = kindId == kKind ? QStringLiteral("测试连接") : QStringLiteral("标记连接");
         const CQoTableClass* accounts = &QoTableClassOf<CQoPrjTable>();
         kind.elements[0].name = QStringLiteral("部门");
         kind.elements[0].recordClass = accounts;
@@ -56,7 +58,8 @@ public:
         kind.elements[1].recordClass = accounts;
         kind.elements[1].tableType = QoAccountSubjects + 1;
         kind.elements[1].businessColumn = QStringLiteral("PRJ");
-        kind.attributePosition = 0;
+        // The other kind only marks its accounts (attribute 9).
+        kind.attributePosition = kindId == kKind ? 0 : 9;
         kind.attributeValue = 1;
         kind.businessTable = QStringLiteral("LinkBiz");
         kind.amountExpression = QStringLiteral("MY");

@@ -27,7 +27,7 @@ TEST(LinkKind, NamesAndDescriptions)
     k.elements[0].active = 0;
     EXPECT_EQ(k.DescribeValues({}), QStringLiteral("测试连接"));
     // A kind the module does not know is refused; the base module knows none.
-    EXPECT_EQ(LinkTestModule().GetLinkKind(2, k), 0);
+    EXPECT_EQ(LinkTestModule().GetLinkKind(3, k), 0);
     QList<int> ids;
     CQoDataType().GetLinkKinds(1, ids);
     EXPECT_TRUE(ids.isEmpty());
