@@ -81,7 +81,7 @@ std::unique_ptr<CBenchProduct> g_product;
 
 QString department(int i)
 {
-    return QStringLiteral("D%1").arg(i, 4, 10, QLatin1Char('0'));
+    return QString::number(1000 + i);
 }
 
 bool fill(CQodbs& db)

@@ -25,6 +25,7 @@ public:
                 << Col::Text(QStringLiteral("TT"), QStringLiteral("期间"), 6)
                 << Col::Money(QStringLiteral("MY"), QStringLiteral("金额"))
                 << Col::Text(QStringLiteral("CER"), QStringLiteral("凭证"), 30);
+        return int(columns.size());
     }
 };
 
@@ -83,6 +84,7 @@ protected:
             return;
         (new LinkTestModule)->Register();
         ASSERT_TRUE(app->CheckTables(&db)) << db.GetLastError().toStdString();
+        ASSERT_TRUE(CQoPrj().InstallFixedGroups(&db, false)) << db.GetLastError().toStdString();
         unit(QStringLiteral("01"), QStringLiteral("一分厂"));
         unit(QStringLiteral("02"), QStringLiteral("二分厂"));
         for (const char* code : {"01", "0101", "02", "9_"})

@@ -93,12 +93,11 @@ TEST_P(LinkOpeningsTest, AKilledGenerationLeavesTheOldOpenings)
     {
         CQoShowErrors quiet(&db, false);
         CQoTransaction trans(&db);
-        QList<CQords> departments;
         QList<CQords> rows;
         QList<CQords> stored;
         for (int i = 0; i < 1000; ++i) {
-            const QString code = QStringLiteral("D%1").arg(i, 4, 10, QLatin1Char('0'));
-            departments << CQoPrj(code, QString(), code, 1, 0, QString(), QString());
+            const QString code = QString::number(1000 + i);
+            department(code);
             CToZw l = linkOf(QStringLiteral("01"), code, QString(), QStringLiteral("1221\\A") + code).link;
             l.GetLong(CToZw::ColKind) = LinkTestModule::kKind;
             stored << l;
@@ -110,7 +109,6 @@ TEST_P(LinkOpeningsTest, AKilledGenerationLeavesTheOldOpenings)
             row.GetDouble(5) = i + 1;
             rows << row;
         }
-        ASSERT_EQ(CQordsSql::InsertRecords(CQoPrj(), &db, QoAccountSubjects, departments), 1) << error().toStdString();
         ASSERT_EQ(CQordsSql::InsertRecords(CToZw(), &db, 0, stored), 1) << error().toStdString();
         ASSERT_EQ(CQordsSql::InsertRecords(rows.first(), &db, 0, rows), 1) << error().toStdString();
         ASSERT_EQ(testKind().GenerateOpeningBalances(&db, QString()), 1) << error().toStdString();
@@ -147,6 +145,12 @@ TEST_P(LinkOpeningsTest, AKilledGenerationLeavesTheOldOpenings)
     GTEST_FLAG_SET(death_test_style, style);
     ASSERT_TRUE(db.Open(catalog, info)) << error().toStdString();
     EXPECT_EQ(openings(), old);
+    // Run to its end, the same generation doubles every opening.
+    ASSERT_EQ(testKind().GenerateOpeningBalances(&db, QString()), 1) << error().toStdString();
+    const QStringList now = openings();
+    ASSERT_EQ(now.size(), old.size());
+    EXPECT_EQ(now.first(), QStringLiteral("01 1221 1000 2"));
+    EXPECT_NE(now, old);
 }
 
 QOLT_ENGINE_SUITE(LinkOpeningsTest);

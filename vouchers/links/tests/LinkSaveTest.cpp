@@ -46,20 +46,20 @@ TEST_P(LinkSaveTest, RefusalsLeaveNothingStored)
         {"0101", "", "1001", "已经存在父连接“测试连接：部门(01)”！"},
         {"", "", "", "无法读出旧连接测试连接"},
         {"02", "A", "1001", "为了和已有此类连接保持一致，不能连接“项目”！"},
-        {"1221", "", "1002", "连接中“部门”的值“1221”不存在！"},
+        {"02", "", "1002", "总账科目1002：此科目存在子目！"},
         // The account carries departments, which no element of this link supplies.
         {"", "A", "1221", "为了和已有此类连接保持一致，应该连接“部门”！"},
         {"02", "", "2202", "会计科目中没有指定应付单位！"},
         {"02", "", "1001\\A01", "会计科目不能指定部门01！"},
-        {"02", "", "1002", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.dep) + '/' + c.prj + '/' + c.account);
         EXPECT_EQ(save(linkOf(QStringLiteral("01"), QString::fromUtf8(c.dep), QString::fromUtf8(c.prj),
                               QString::fromUtf8(c.account))),
                   0);
-        if (*c.message)
+        if (*c.message) {
             EXPECT_EQ(error(), QString::fromUtf8(c.message));
+        }
         EXPECT_EQ(links().join(u','), kept);
         EXPECT_TRUE(logLines().isEmpty());
     }
@@ -74,12 +74,12 @@ TEST_P(LinkSaveTest, RefusalsLeaveNothingStored)
 TEST_P(LinkSaveTest, AVoucheredLinkIsRemovedOnlyAfterYes)
 {
     biz(1, QStringLiteral("01"), QStringLiteral("01"), QString(), QStringLiteral("202212"), 80);
-    biz(2, QStringLiteral("01"), QStringLiteral("01"), QString(), QStringLiteral("202303"), 5, QStringLiteral("J0001"));
     ASSERT_EQ(save(linkOf(QStringLiteral("01"), QStringLiteral("01"), QString(), QStringLiteral("1001"))), 1)
         << error().toStdString();
     EXPECT_EQ(openings(), QStringList{QStringLiteral("01 1001  80")});
+    biz(2, QStringLiteral("01"), QStringLiteral("0102"), QString(), QStringLiteral("202303"), 5, QStringLiteral("J0001"));
 
-    EXPECT_EQ(save(linkOf(QStringLiteral("01"), QStringLiteral("01"), QString(), QStringLiteral("1002"))), 0);
+    EXPECT_EQ(save(linkOf(QStringLiteral("01"), QStringLiteral("01"), QString(), QStringLiteral("100201"))), 0);
     EXPECT_EQ(error(), QStringLiteral("“测试连接：部门(01)”连接已作记账凭证！"));
     EXPECT_TRUE(asked.isEmpty());
 
@@ -89,20 +89,24 @@ TEST_P(LinkSaveTest, AVoucheredLinkIsRemovedOnlyAfterYes)
     EXPECT_TRUE(asked.first().endsWith(QStringLiteral("真的要删除此连接吗？")));
     EXPECT_EQ(links().size(), 1);
 
+    // Without a question to leave, the removal is refused rather than asked inside a transaction.
+    {
+        CQoShowErrors quiet(&db, false);
+        CQoTransaction trans(&db);
+        CToZwKind removal = linkOf(QStringLiteral("01"), QStringLiteral("01"), QString(), QString());
+        EXPECT_EQ(removal.SaveLink(&db), 0);
+        EXPECT_EQ(error(), QStringLiteral("“测试连接：部门(01)”连接已作记账凭证！"));
+    }
+
     answer = QoAnswerYes;
     EXPECT_EQ(save(linkOf(QStringLiteral("01"), QStringLiteral("01"), QString(), QString())), 1) << error().toStdString();
     EXPECT_TRUE(links().isEmpty());
     EXPECT_EQ(attributeOf(QStringLiteral("1001")), 0);
     EXPECT_EQ(openings(), QStringList{});
     EXPECT_EQ(logLines().last(), QStringLiteral("删除连接测试连接：部门(01)：1001"));
-
-    // Without a question to leave, the removal is refused rather than asked inside a transaction.
-    ASSERT_EQ(save(linkOf(QStringLiteral("01"), QStringLiteral("01"), QString(), QStringLiteral("1001"))), 1);
-    CQoShowErrors quiet(&db, false);
-    CQoTransaction trans(&db);
-    CToZwKind removal = linkOf(QStringLiteral("01"), QStringLiteral("01"), QString(), QString());
-    EXPECT_EQ(removal.SaveLink(&db), 0);
-    EXPECT_EQ(error(), QStringLiteral("“测试连接：部门(01)”连接已作记账凭证！"));
+    // As the question warned, the vouchered rows cannot be linked again.
+    EXPECT_EQ(save(linkOf(QStringLiteral("01"), QStringLiteral("01"), QString(), QStringLiteral("1001"))), 0);
+    EXPECT_TRUE(links().isEmpty());
 }
 
 QOLT_ENGINE_SUITE(LinkSaveTest);

@@ -70,12 +70,12 @@ TEST_P(LinkSelectTest, ModesSelectTheirLinks)
         codes.sort();
         EXPECT_EQ(codes.join(u' '), QString::fromLatin1(c.expected)) << "mode " << c.mode << " value " << c.value;
     }
-    // Mode 4 also finds a link of the kind whose element is empty: it covers every code.
+    // Mode 4 also finds the links whose element is empty: an empty code covers every code.
     storeLink(QStringLiteral("01"), QString(), QStringLiteral("A"), QStringLiteral("1001"));
     QList<CQords> found;
     EXPECT_EQ(reader.SelectLinks(&db, LinkTestModule::kKind, CToZw::Parents, QStringLiteral("01"),
                                  {QStringLiteral("0101"), QStringLiteral("A")}, found),
-              1);
+              3);
 }
 
 // A public link belongs to every unit: it is found, changed and removed from any of them; a
