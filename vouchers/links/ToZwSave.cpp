@@ -173,6 +173,23 @@ int CToZwKind::SaveLink(CQodbs* db, CQoQuestion* question)
             link = requested;
             return 0;
         }
+        // The combinations are checked against the stored links only, before any is written:
+        // one that lies above or below another of the same save would store a parent and its
+        // child together, and their business rows would count twice.
+        for (const auto& earlier : std::as_const(pairs)) {
+            const CLinkValues other = earlier.second.Values();
+            bool above = true;
+            bool below = true;
+            for (int j = 0; j < kLinkElements; ++j) {
+                above = above && values.at(j).startsWith(other.at(j));
+                below = below && other.at(j).startsWith(values.at(j));
+            }
+            if (above || below) {
+                link = requested;
+                return refuse(db, QStringLiteral("已经存在%1连接“%2”！")
+                                      .arg(above ? QStringLiteral("父") : QStringLiteral("子"), DescribeValues(other)));
+            }
+        }
         pairs << std::make_pair(existing, link);
     }
     link = requested;

@@ -63,6 +63,11 @@ TEST_P(LinkSaveTest, RefusalsLeaveNothingStored)
         EXPECT_EQ(links().join(u','), kept);
         EXPECT_TRUE(logLines().isEmpty());
     }
+    // Two codes of one save, one under the other, would store a parent and its child.
+    EXPECT_EQ(save(linkOf(QStringLiteral("02"), QStringLiteral("01;0101"), QString(), QStringLiteral("1001"))), 0);
+    EXPECT_EQ(error(), QStringLiteral("已经存在父连接“测试连接：部门(01)”！"));
+    EXPECT_EQ(links().join(u','), kept);
+
     // A shorter code above a stored one is refused as well.
     storeLink(QStringLiteral("02"), QStringLiteral("0101"), QString(), QStringLiteral("1001"));
     EXPECT_EQ(save(linkOf(QStringLiteral("02"), QStringLiteral("01"), QString(), QStringLiteral("1001"))), 0);
