@@ -16,7 +16,6 @@
 #include "foundation/database/QoTransaction.h"
 #include "foundation/database/Qodbs.h"
 #include "foundation/util/MessageSink.h"
-#include "foundation/util/QoQuestion.h"
 #include "ledger/CCwBill.h"
 #include "shell/ModuleIds.h"
 #include "shell/QoDataType.h"
@@ -240,22 +239,12 @@ int CToZwView::CollectSelectedLinks(QList<CToZw>& out)
     return int(out.size());
 }
 
-bool CToZwView::saveInTransaction(CToZwKind& kind, bool showError)
+bool CToZwView::saveInTransaction(const CToZwKind& kind, bool showError)
 {
-    CQoQuestion question;
-    CQodbs* db = Db();
-    const int saved = AskAndRetry(question, [&] {
-        CQoTransaction trans(db);
-        if (!trans)
-            return 0;
-        CToZwKind attempt(kind);
-        if (!attempt.SaveLink(db, &question))
-            return 0;
-        return trans.Commit() ? 1 : 0;
-    });
-    if (!saved && showError && !question.IsPending())
-        db->ShowLastError();
-    return saved != 0;
+    const int saved = SaveLinkInTransaction(Db(), kind);
+    if (saved == 0 && showError)
+        Db()->ShowLastError();
+    return saved > 0;
 }
 
 void CToZwView::OnDelete()
@@ -356,7 +345,7 @@ void CToZwView::GenerateOpeningBalances()
         done = kind.GenerateOpeningBalances(db, QString()) && trans.Commit();
     }
     if (!done) {
-        trans.Rollback(true);
+        trans.Rollback();
         db->ShowLastError();
         return;
     }
@@ -718,22 +707,11 @@ int CToZwSetDlg::CheckAndAccept()
     row.SetAccountCodes(m_account->text().trimmed());
     for (int c = CToZw::ColAccount; c < CToZw::ColAux0 + kQoAuxGroups; ++c)
         kind.link.GetStr(c) = row.GetStr(c);
-    CQoQuestion question;
-    CQodbs* db = Db();
-    const int saved = AskAndRetry(question, [&] {
-        CQoTransaction trans(db);
-        if (!trans)
-            return 0;
-        CToZwKind attempt(kind);
-        if (!attempt.SaveLink(db, &question))
-            return 0;
-        return trans.Commit() ? 1 : 0;
-    });
-    if (!saved) {
-        if (!question.IsPending())
-            db->ShowLastError();
+    const int saved = SaveLinkInTransaction(Db(), kind);
+    if (saved == 0)
+        Db()->ShowLastError();
+    if (saved <= 0)
         return 0;
-    }
     m_kind = kind;
     return 1;
 }

@@ -75,9 +75,8 @@ public:
     bool HasKindRight() const;
 
 private:
-    // Saves one link in a transaction of its own; a question it leaves is asked outside the
-    // transaction. showError: the failure is shown.
-    bool saveInTransaction(CToZwKind& kind, bool showError);
+    // Saves one link in a transaction of its own; showError: a refusal is shown.
+    bool saveInTransaction(const CToZwKind& kind, bool showError);
 
     QPointer<CToZwDoc> m_doc;
     QPointer<CToZwKnoView> m_lower;

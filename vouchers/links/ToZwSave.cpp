@@ -2,6 +2,7 @@
 
 #include "accounts/CQoPrj.h"
 #include "controls/lists/DataFileHooks.h"
+#include "foundation/database/QoTransaction.h"
 #include "foundation/database/Qodbs.h"
 #include "foundation/database/RecordSql.h"
 #include "foundation/database/SqlConditions.h"
@@ -373,6 +374,25 @@ int CToZwKind::HasVoucheredRows(CQodbs* db) const
     const int n = db->QueryCount(
         QStringLiteral("Select Count(*) From %1 Where %2").arg(businessTable, conditions.join(QStringLiteral(" And "))));
     return n < 0 ? -1 : (n > 0 ? 1 : 0);
+}
+
+int SaveLinkInTransaction(CQodbs* db, const CToZwKind& kind)
+{
+    CQoQuestion question;
+    for (;;) {
+        {
+            CQoTransaction trans(db);
+            if (!trans)
+                return 0;
+            CToZwKind attempt(kind);
+            if (attempt.SaveLink(db, &question))
+                return trans.Commit() ? 1 : 0;
+        }
+        if (!question.IsPending())
+            return 0;
+        if (!question.Answer(QoAskQuestion(question.GetText(), question.GetButtons())))
+            return -1;
+    }
 }
 
 int CountLinksToAccount(CQodbs* db, const QString& unit, const QString& account)

@@ -3,7 +3,6 @@
 #include "ledger/tests/VoucherFixture.h"
 
 #include "foundation/util/MessageSink.h"
-#include "foundation/util/QoQuestion.h"
 #include "shell/QoDataType.h"
 #include "vouchers/links/ToZw.h"
 
@@ -132,21 +131,11 @@ protected:
         k.elements[1].active = prj.isEmpty() ? 0 : 1;
         return k;
     }
-    // SaveLink in a transaction of its own, as the window runs it; the answer to a question
-    // comes from `answer`.
-    int save(CToZwKind k)
+    // The link saved as the window saves it; the answer to a question comes from `answer`.
+    int save(const CToZwKind& k)
     {
-        CQoQuestion question;
         CQoShowErrors quiet(&db, false);
-        return AskAndRetry(question, [&] {
-            CQoTransaction trans(&db);
-            if (!trans)
-                return 0;
-            CToZwKind attempt(k);
-            if (!attempt.SaveLink(&db, &question))
-                return 0;
-            return trans.Commit() ? 1 : 0;
-        });
+        return std::max(0, SaveLinkInTransaction(&db, k));
     }
     // A link stored as it is, without checks.
     void storeLink(const QString& unitCode, const QString& dep, const QString& prj, const QString& accountText,
