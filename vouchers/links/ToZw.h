@@ -142,7 +142,7 @@ public:
     // ---- Saving (ToZwSave.cpp) ----
     // Stores the link (several codes per element separated by ";" are expanded, an empty
     // account removes the link), logs each change, keeps the account's attribute and the
-    // opening balances, inside the caller's transaction. 1, or 0 with the reason in the
+    // opening balances, all in one level of the caller's transaction. 1, or 0 with the reason in the
     // connection's error, or with the question of ValidateLink left waiting.
     int SaveLink(CQodbs* db, CQoQuestion* question = nullptr);
     // Whether the link may be stored; existing receives the stored link of the key, or the
@@ -160,6 +160,7 @@ public:
     int GenerateOpeningBalances(CQodbs* db, const QString& unit) const;
 
 private:
+    int saveSteps(CQodbs* db, CQoQuestion* question);
     // The business table and columns are plain names; false (with the message) otherwise.
     bool CheckDeclaredNames(CQodbs* db) const;
     int writeOpeningRows(CQodbs* db, QList<CCwBill>& rows) const;

@@ -2,6 +2,7 @@
 
 #include "accounts/CQoPrj.h"
 #include "controls/lists/DataFileHooks.h"
+#include "foundation/database/QoTransaction.h"
 #include "foundation/database/Qodbs.h"
 #include "foundation/database/RecordSql.h"
 #include "foundation/database/SqlConditions.h"
@@ -11,7 +12,7 @@ namespace {
 
 QString startMonthText()
 {
-    return QStringLiteral("%1").arg(GetStartYear()) + QStringLiteral("01");
+    return QString::number(GetStartYear()) + QStringLiteral("01");
 }
 
 // The grouped sums of the select as ledger rows of the link: the unit, then the auxiliary
@@ -161,13 +162,17 @@ int CToZwKind::SumKindAmounts(CQodbs* db, const QString& startMonth, const QStri
 
 int CToZwKind::writeOpeningRows(CQodbs* db, QList<CCwBill>& rows) const
 {
+    // All the rows or none, also for a caller without a transaction of its own.
+    CQoTransaction trans(db);
+    if (!trans)
+        return 0;
     for (CCwBill& row : rows) {
         row.GetLong(CCwBill::ColDirection) = 1;
         const QString unit = row.GetUnit();
         if (!row.SaveOpeningBalances(db, 1, unit, 1, CQoBookFilter()))
             return 0;
     }
-    return 1;
+    return trans.Commit() ? 1 : 0;
 }
 
 int CToZwKind::GenerateLinkOpeningBalances(CQodbs* db) const

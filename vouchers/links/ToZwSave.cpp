@@ -98,6 +98,16 @@ bool CToZwKind::CheckDeclaredNames(CQodbs* db) const
 
 int CToZwKind::SaveLink(CQodbs* db, CQoQuestion* question)
 {
+    // A level of the caller's transaction: whatever the caller does, the links, log lines,
+    // account rewrites and openings of this save are written together or not at all.
+    CQoTransaction trans(db);
+    if (!trans || !saveSteps(db, question))
+        return 0;
+    return trans.Commit() ? 1 : 0;
+}
+
+int CToZwKind::saveSteps(CQodbs* db, CQoQuestion* question)
+{
     const QString unit = link.GetUnit();
     const QString accountKey = link.AccountKey();
     // 1. The account and its auxiliary accounts.
