@@ -42,6 +42,17 @@ TEST_P(LinkOpeningsTest, OpeningsAreTheBusinessSumsBeforeTheStartYear)
     EXPECT_EQ(openings(), (QStringList{QStringLiteral("01 1001  150"), QStringLiteral("01 1221 0101 50"),
                                        QStringLiteral("01 1221 02 20"), QStringLiteral("02 1001  -30")}));
 
+    // The ledger's own opening balances of 1221 by department are the business sums.
+    QList<CQords> balances;
+    ASSERT_EQ(CCwBill().BuildBalanceQuery(&db, 1, 1, QStringLiteral("01"), QStringLiteral("1221"), CQoBookFilter(),
+                                          balances),
+              2)
+        << error().toStdString();
+    QStringList byDepartment;
+    for (const CQords& b : std::as_const(balances))
+        byDepartment << b.GetStr(CCwBill::ColAux0).trimmed() + u' ' + QString::number(b.GetDouble(CCwBill::ColAmount));
+    EXPECT_EQ(byDepartment, (QStringList{QStringLiteral("0101 50"), QStringLiteral("02 20")}));
+
     // A kind that sets another attribute generates nothing and succeeds.
     biz(7, QStringLiteral("02"), QStringLiteral("02"), QString(), QStringLiteral("202201"), 5);
     k.attributePosition = 9;
