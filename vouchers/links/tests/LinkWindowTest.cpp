@@ -3,8 +3,10 @@
 #include "controls/app/CommandIds.h"
 #include "controls/app/CtrlIds.h"
 #include "foundation/util/tests/PrintQString.h"
+#include "controls/grid/QosetCob.h"
 #include "vouchers/links/ToZwDoc.h"
 
+#include <QLineEdit>
 #include <QMenu>
 
 #include <memory>
@@ -133,6 +135,29 @@ TEST_P(LinkWindowTest, GenerationIsOfferedOnlyForAnOpeningKind)
     EXPECT_EQ(asked.value(0), QStringLiteral("真的要由本模块生成会计连接“测试连接”所指定的复式账会计科目的年初余额吗？"));
     EXPECT_EQ(told, QStringList{QStringLiteral("生成完毕！")});
     EXPECT_EQ(openings(), QStringList{QStringLiteral("01 1001  60")});
+}
+
+// The dialog of an existing link shows its codes without letting them change; its OK saves
+// the new account through the link's checks, and a refused account keeps the dialog open.
+TEST_P(LinkWindowTest, TheDialogChangesOnlyTheAccountOfAnExistingLink)
+{
+    storeLink(QStringLiteral("01"), QStringLiteral("01"), QString(), QStringLiteral("1001"));
+    selectKinds({0});
+    ASSERT_EQ(lower->Links().size(), 1);
+    doc->current.link = lower->Links().first();
+    CToZwSetDlg dlg(&db, QStringLiteral("01"), false, doc->current);
+    ASSERT_TRUE(dlg.Prepare());
+    EXPECT_FALSE(dlg.ValueList(0)->isEnabled());
+    EXPECT_EQ(dlg.ValueList(0)->GetTypedCode(), QStringLiteral("01"));
+    EXPECT_TRUE(dlg.ValueList(1)->isHidden());
+    EXPECT_EQ(dlg.AccountEdit()->text(), QStringLiteral("1001"));
+
+    dlg.AccountEdit()->setText(QStringLiteral("1002"));
+    EXPECT_EQ(dlg.CheckAndAccept(), 0);
+    EXPECT_EQ(told.value(0), QStringLiteral("总账科目1002：此科目存在子目！"));
+    dlg.AccountEdit()->setText(QStringLiteral("100201"));
+    EXPECT_EQ(dlg.CheckAndAccept(), 1) << error().toStdString();
+    EXPECT_EQ(links(), QStringList{QStringLiteral("01|01||100201")});
 }
 
 QOLT_ENGINE_SUITE(LinkWindowTest);
