@@ -156,7 +156,7 @@ bool CToZwView::HasKindRight() const
 
 void CToZwView::BuildContextMenu(QMenu* menu)
 {
-    if (SelectedKinds().size() == 1 && m_doc->current.GeneratesOpenings()) {
+    if (m_doc && SelectedKinds().size() == 1 && m_doc->current.GeneratesOpenings()) {
         QAction* generate = AddMenuCommand(menu, CToZwDoc::CmdGenerate, QStringLiteral("生成复式账年初余额"));
         menu->removeAction(generate);
         menu->insertAction(FindMenuCommand(menu, QoCmd::Delete), generate);
@@ -166,6 +166,8 @@ void CToZwView::BuildContextMenu(QMenu* menu)
 
 int CToZwView::IsCmdAllowed(int commandId)
 {
+    if (!m_doc)
+        return 0;
     const int kindsSelected = int(SelectedKinds().size());
     const int linksSelected = m_lower ? int(m_lower->selectedItems().size()) : 0;
     switch (commandId) {
