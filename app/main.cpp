@@ -16,6 +16,7 @@
 #include "vouchers/AutGenerate.h"
 #include "vouchers/CwpzSumView.h"
 #include "vouchers/CwpzView.h"
+#include "vouchers/links/ToZwDoc.h"
 
 #include <QApplication>
 #include <QStringList>
@@ -49,6 +50,7 @@ int main(int argc, char** argv)
     // 凭证 › 汇总: the voucher summary table.
     InstallVoucherSummary();
     InstallTransferTemplates();
+    InstallLinkTableWindow();
     InstallAccountBooks();
     // The balance, distribution and summary tables open from the same function tree.
     InstallAnalysisTables();
