@@ -496,6 +496,8 @@ int CYearFileNewDlg::carryOver(const CNewDataFilePlace& place)
     CNewDataFileResult result;
     if (RunYearCarryOver(carry, result, &m_adminPassword) == 1) {
         m_fileText = result.created;
+        // The work of the new year goes on in its file.
+        m_openNow = true;
         return 1;
     }
     if (!result.refusal.isEmpty())

@@ -390,6 +390,49 @@ TEST_P(NewDataFileTest, ADataFileStartsFromASampleOrWithoutTheOneThatCannotBeOpe
     EXPECT_EQ(scalar(QStringLiteral("Select Count(*) From Opr")), QStringLiteral("2"));
 }
 
+// A data file filled from another one (the login's "from a data file"): the source's tables
+// without periods are used unasked; a source that cannot be opened refuses and makes nothing.
+TEST_P(NewDataFileTest, ADataFileFilledFromASourceOrRefusedWithoutOne)
+{
+    QTemporaryDir sources;
+    ASSERT_TRUE(sources.isValid());
+    CNewDataFileInput source;
+    source.info = CQoConnInfo(QoDbLocal);
+    source.location = sources.path();
+    source.year = QStringLiteral("2020");
+    source.password = source.confirm = QStringLiteral("old1");
+    CNewDataFileResult made;
+    ASSERT_EQ(CreateNewDataFile(source, made), 1) << made.refusal.toStdString();
+    {
+        CQodbs db(QoDbLocal);
+        ASSERT_TRUE(db.Open(made.created, CQoConnInfo(QoDbLocal)));
+        ASSERT_TRUE(db.Execute(QStringLiteral("Update SysTab Set NA='某局'")));
+    }
+    const struct Case {
+        QString file;
+        int done;
+    } cases[] = {{sources.filePath(QStringLiteral("missing.vqd")), 0}, {made.created, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        CNewDataFileInput s = input();
+        s.templateFile = c.file;
+        s.fromSource = true;
+        refusals.clear();
+        CQoQuestion question;
+        rec.answers = {QoAnswerYes};
+        EXPECT_EQ(AskAndRetry(question, [&] { return create(s, nullptr, nullptr, &question); }), c.done);
+        EXPECT_EQ(exists(finalName()), c.done == 1);
+        EXPECT_EQ(refusals, c.done ? QStringList() : QStringList(QStringLiteral("打开源数据文件“%1” 失败！").arg(c.file)));
+    }
+    ASSERT_TRUE(openCreated(finalName()));
+    EXPECT_EQ(scalar(QStringLiteral("Select NA From SysTab")), QStringLiteral("某局"));
+    EXPECT_EQ(scalar(QStringLiteral("Select PY From SysTab")), QStringLiteral("2024"));
+    COpr admin;
+    ASSERT_EQ(admin.SelectByCode(&opened, QStringLiteral("101")), 1);
+    EXPECT_EQ(admin.VerifyPassword(&opened, QStringLiteral("abc123")), 1);
+    EXPECT_EQ(admin.VerifyPassword(&opened, QStringLiteral("old1")), 0);
+}
+
 QOLT_ENGINE_SUITE(NewDataFileTest);
 
 // Refusals that come before anything is created, the same on both engines.

@@ -115,6 +115,27 @@ TEST_F(YearFileNewDlgTest, TheYearAndTheSamplesFollowTheLocation)
     dlg.reject();
 }
 
+// Asked to, the dialog asks after the creation whether to open the new data file at once.
+TEST_F(YearFileNewDlgTest, TheAnswerToOpenTheNewDataFileAtOnceIsKept)
+{
+    for (const int answer : {int(QoAnswerNo), int(QoAnswerYes)}) {
+        // A folder each: the second file beside the first would carry it over.
+        CYearFileNewDlg dlg(QoDbLocal, dir.filePath(QStringLiteral("a%1/2040.vqd").arg(answer)), CQoConnInfo(QoDbLocal), 0);
+        dlg.SetAskToOpen(true);
+        dlg.show();
+        QCoreApplication::processEvents();
+        edit(dlg, 1301)->setText(QStringLiteral("pw1"));
+        edit(dlg, 1302)->setText(QStringLiteral("pw1"));
+        rec.questions.clear();
+        rec.answers = {QoAnswerYes, answer};
+        EXPECT_EQ(dlg.CheckAndAccept(), 1) << rec.messages.join(u'|').toStdString();
+        EXPECT_EQ(rec.questions.last(),
+                  QStringLiteral("数据文件“%1” 创建成功！要立即打开进行初始设置吗？").arg(dlg.GetFileText()));
+        EXPECT_EQ(dlg.GetOpenNow(), answer == QoAnswerYes);
+        dlg.reject();
+    }
+}
+
 // The login's carry-over command confirms itself and refuses a place without a previous year.
 TEST_F(YearFileNewDlgTest, TheAutomaticCarryOverNeedsThePreviousYear)
 {
