@@ -109,9 +109,9 @@ int CheckNewDataFilePlace(const CNewDataFileInput& input, CNewDataFilePlace& pla
     if (place.year < 1900 || place.year > 9999)
         return refuse(QStringLiteral("年度有误！"), QoNewFileField::Year, result);
 
-    const QString place4 = server ? input.number.trimmed() : location;
-    BuildDataFileName(place.finalName, server ? 1 : 0, place4, QStringLiteral("%1").arg(place.year, 4, 10, QLatin1Char('0')));
-    BuildDataFileName(place.previousName, server ? 1 : 0, place4,
+    const QString placeText = server ? input.number.trimmed() : location;
+    BuildDataFileName(place.finalName, server ? 1 : 0, placeText, QStringLiteral("%1").arg(place.year, 4, 10, QLatin1Char('0')));
+    BuildDataFileName(place.previousName, server ? 1 : 0, placeText,
                       QStringLiteral("%1").arg(place.year - 1, 4, 10, QLatin1Char('0')));
     if (server) {
         CQodbs master(input.kind);
