@@ -2,6 +2,7 @@
 #include "books/accountbook/BookTemplates.h"
 #include "books/analysis/CwBalDoc.h"
 #include "calculator/CalculatorDlgs.h"
+#include "cashflow/CashFlowServices.h"
 #include "controls/app/UiPrompts.h"
 #include "controls/dialogs/BFont.h"
 #include "controls/dialogs/MsgDlg.h"
@@ -40,6 +41,8 @@ int main(int argc, char** argv)
     InstallLedger();
     InstallAccountingModules();
     InstallVouchers();
+    // Saved vouchers get their cash-flow records; the item and link tables join the books'.
+    InstallCashFlow();
     // 凭证 › 汇总: the voucher summary table.
     InstallVoucherSummary();
     InstallTransferTemplates();
