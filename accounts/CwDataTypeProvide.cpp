@@ -154,8 +154,8 @@ int CCwDataType::GetProvideItemInfo(CQodbs* db, CQoArchive& entry, QList<CQoArch
     } else {
         return 0;
     }
-    // The day book and the annual book archive are not part of the program yet: their entries
-    // are skipped.
+    // A kind whose document the program does not hold (no template under its key) writes
+    // nothing: the entry is skipped.
     std::unique_ptr<CVrlDoc> doc = makeDocument(db, docKey, form);
     if (!doc)
         return 0;
@@ -242,18 +242,18 @@ std::unique_ptr<CVrlDoc> makeTableDocument(CQodbs* db, int key, int form, const 
 }
 
 // The balance table's rows: the account, then every group some account of the chart carries
-// (letters; "P" is the account).
-QString usedGroupKeys(CQodbs* db)
+// (letters; "P" is the account). false when the charts cannot be read.
+bool usedGroupKeys(CQodbs* db, QString& keys)
 {
     CQoPrj used;
     if (!used.CollectUsedModesOfTypes(db, -1))
-        return QString();
-    QString keys = QStringLiteral("P");
+        return false;
+    keys = QStringLiteral("P");
     for (int g = 0; g < kQoAuxGroups; ++g) {
         if (GetAuxiliaryMode(g, used.GetStr(CQoPrj::ColAuxModes)) != 0)
             keys += u',' + QChar(u'A' + g);
     }
-    return keys;
+    return true;
 }
 
 } // namespace
@@ -268,21 +268,34 @@ int CCwDataType::ProvideItem(CQodbs* db, const CQoProvide& item, CQoProvideTarge
         target.ok = false;
         return 0;
     };
+    // A document that does not load reports its reason; the kind fails.
+    const auto load = [&](CVrlDoc& doc) {
+        if (doc.Reload())
+            return true;
+        db->ShowLastError();
+        return false;
+    };
     // One document into sheet "Sheet1" of its own workbook; a kind not built is skipped.
     const auto single = [&](int key, int form, const QString& suffix, const QString& rowKeys) {
         std::unique_ptr<CVrlDoc> doc = makeTableDocument(db, key, form, target.unit, rowKeys);
         if (!doc)
             return 1;
         CProvideWorkbook book(stem + suffix);
-        if (!doc->Reload() || !book.AddSheet(*qobject_cast<CQoDoc*>(doc.get()), QStringLiteral("Sheet1"))
+        if (!load(*doc) || !book.AddSheet(*qobject_cast<CQoDoc*>(doc.get()), QStringLiteral("Sheet1"))
             || !book.Finish(item.caption))
             return fail();
         return 1;
     };
     if (item.key == QLatin1String("pz"))
         return single(base + 9, 0, QStringLiteral("(序时账).xlsx"), QString());
-    if (item.key == QLatin1String("yeb"))
-        return single(base + 6, 6, QStringLiteral("(余额表).xlsx"), usedGroupKeys(db));
+    if (item.key == QLatin1String("yeb")) {
+        QString rowKeys;
+        if (!usedGroupKeys(db, rowKeys)) {
+            db->ShowLastError();
+            return fail();
+        }
+        return single(base + 6, 6, QStringLiteral("(余额表).xlsx"), rowKeys);
+    }
     if (item.key != QLatin1String("cwrpt"))
         return 1;
     CProvideWorkbook book(stem + QStringLiteral("(账务汇总表).xlsx"));
@@ -294,7 +307,7 @@ int CCwDataType::ProvideItem(CQodbs* db, const CQoProvide& item, CQoProvideTarge
         std::unique_ptr<CVrlDoc> doc = makeTableDocument(db, base + 10, form, target.unit);
         if (!doc)
             continue;
-        if (!doc->Reload()
+        if (!load(*doc)
             || !book.AddSheet(*qobject_cast<CQoDoc*>(doc.get()), QStringLiteral("%1_%2").arg(form).arg(sub.caption)))
             return fail();
         ++sheets;
