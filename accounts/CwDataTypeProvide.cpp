@@ -174,7 +174,8 @@ int CCwDataType::GetProvideFormats(CQodbs* db, QList<CQoProvide>& items)
     items << CQoProvide(m_moduleId, QStringLiteral("yeb"), QStringLiteral("余额表"), 1);
     CQoProvide reports(m_moduleId, QStringLiteral("cwrpt"), QStringLiteral("账务汇总表"), 1);
     for (const StoredSummary& s : std::as_const(summaries))
-        reports.subItems << CQoProvide(m_moduleId, QStringLiteral("cwrpt_%1_%2").arg(m_moduleId).arg(s.number), s.title, 1);
+        reports.subItems << CQoProvide(m_moduleId, QStringLiteral("cwrpt_%1_%2").arg(m_moduleId).arg(s.number), s.title,
+                                       1);
     items << reports;
     return int(items.size());
 }

@@ -107,7 +107,8 @@ TEST_P(AccountTemplateTest, AnAccountIsComparedWithTheTemplatesAccount)
         {"direction", QoAccountLedger, acct("1002", "A", -1), acct("1002", "A", 1), QStringLiteral("余额方向不一致")},
         {"linked account", QoAccountCashier, with(acct("101", ""), CQoPrj::ColTel, "1002"),
          with(acct("101", ""), CQoPrj::ColTel, "1001"), QStringLiteral("对应会计科目不一致\n1002\n1001")},
-        {"template without linked account", QoAccountCashier, with(acct("101", ""), CQoPrj::ColTel, "1002"), acct("101", ""),
+        {"template without linked account", QoAccountCashier, with(acct("101", ""), CQoPrj::ColTel, "1002"),
+         acct("101", ""),
          QString()},
         {"indicator source", QoAccountBudget, with(acct("501", ""), CQoPrj::ColAddress, "8001"),
          with(acct("501", ""), CQoPrj::ColAddress, "8002"), QStringLiteral("指标来源科目不一致\n8001\n8002")},
@@ -166,7 +167,8 @@ TEST_P(AccountTemplateTest, SubjectsAreFreeWhileTheTemplateHasNone)
     CQoPrj own(QStringLiteral("09"), QString(), QStringLiteral("自设部门"), 1, 0, QString(), QString());
     EXPECT_EQ(own.CheckAgainstTemplate(&db, QoAccountSubjects, true, nullptr), 1) << db.GetLastError().toStdString();
 
-    put(&tdb, QoAccountSubjects, CQoPrj(QStringLiteral("01"), QString(), QStringLiteral("办公室"), 1, 0, QString(), QString()));
+    put(&tdb, QoAccountSubjects,
+        CQoPrj(QStringLiteral("01"), QString(), QStringLiteral("办公室"), 1, 0, QString(), QString()));
     EXPECT_EQ(own.CheckAgainstTemplate(&db, QoAccountSubjects, true, nullptr), 0);
     EXPECT_EQ(db.GetLastError(), QStringLiteral("不能在此位置增加模板科目以外的科目！"));
 
