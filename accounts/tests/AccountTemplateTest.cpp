@@ -1,6 +1,7 @@
 #include "AccountsFixture.h"
 
 #include "codetables/QosetServices.h"
+#include "codetables/TemplateDataFile.h"
 
 #include <gtest/gtest.h>
 
@@ -295,6 +296,27 @@ TEST_P(AccountTemplateTest, CopyKeepsWhatTheUserSet)
     EXPECT_EQ(budget.GetInt(CQoPrj::ColDirection), 1);
     EXPECT_EQ(budget.GetAttribute(1), 8);
     EXPECT_EQ(budget.GetAttribute(6), 0);
+}
+
+// The correction of the chart through the framework: the user's account of the template's code
+// and name takes the template's groups, and its quantities and unit where it kept none.
+TEST_P(AccountTemplateTest, CorrectionGivesTheUsersAccountTheTemplatesKeys)
+{
+    CQoPrj model = acct("1403", "A");
+    model.SetAttribute(6, 1);
+    model.GetStr(CQoPrj::ColQuantityUnit) = QStringLiteral("千克");
+    put(&tdb, QoAccountLedger, model);
+    put(&db, QoAccountLedger, acct("1403", "C"));
+
+    CQoPrj record;
+    CQoAccountMapping mapping;
+    ASSERT_EQ(record.ExecuteTemplateCorrection(&db, &tdb, QoAccountLedger, mapping), 1) << db.GetLastError().toStdString();
+    CQoPrj corrected;
+    ASSERT_EQ(corrected.FindByUnitCode(&db, QoAccountLedger, QString(), QStringLiteral("1403"), 0), 1);
+    EXPECT_EQ(corrected.GetAuxiliaryModeAt(0), 1);
+    EXPECT_EQ(corrected.GetAuxiliaryModeAt(2), 1);
+    EXPECT_EQ(corrected.GetAttribute(6), 1);
+    EXPECT_EQ(corrected.GetStr(CQoPrj::ColQuantityUnit), QStringLiteral("千克"));
 }
 
 QOLT_ENGINE_SUITE(AccountTemplateTest);
