@@ -26,12 +26,11 @@ protected:
     void store(const CCwBill& r) { insert(r, QoLedgerBook2); }
 
     // The cashier book as text, one line per row in a fixed order.
-    QStringList book(CQodbs* on = nullptr)
+    QStringList book()
     {
         QStringList cols[6];
-        (on ? on : &db)
-            ->QueryColumns(QStringLiteral("Select rtrim(HDO),rtrim(T),rtrim(KNO),rtrim(DZ),rtrim(CER),MY From CWBOOK2"),
-                           cols, 6);
+        db.QueryColumns(QStringLiteral("Select rtrim(HDO),rtrim(T),rtrim(KNO),rtrim(DZ),rtrim(CER),MY From CWBOOK2"),
+                        cols, 6);
         QStringList out;
         for (int i = 0; i < cols[0].size(); ++i)
             out << QStringLiteral("%1|%2|%3|%4|%5|%6").arg(cols[0][i], cols[1][i], cols[2][i], cols[3][i], cols[4][i])
@@ -254,6 +253,22 @@ TEST_P(RegisterRowsTest, TwoCashiersKeepEachOthersRows)
         ASSERT_EQ(b.post(&db, aLoaded, aRows), 1) << b.book << db.GetLastError().toStdString();
         EXPECT_EQ(count("CWBOOK2"), 2) << b.book;
     }
+}
+
+// The bill's row a cashier loaded went with its bill meanwhile: the posting is refused.
+TEST_P(RegisterRowsTest, PostingRefusesWhenTheLoadedBillRowIsGone)
+{
+    store(cashRow("20230405", "100201", 1, 10));
+    store(cashRow("20230406", "100201", -1, 500, "1", "1", "110001"));
+    const QList<CQords> loaded = loadApril(&db, true);
+    ASSERT_TRUE(db.Execute(QStringLiteral("Delete From CWBOOK2 Where LY='1'")));
+    QList<CQords> rows = loaded;
+    rows[0].GetDouble(CCwBill::ColAmount) = 12;
+    rows[1].GetStr(CCwBill::ColReconcile) = QStringLiteral("3");
+    const QStringList before = book();
+    EXPECT_EQ(post(&db, loaded, rows, true), 0);
+    EXPECT_EQ(db.GetLastError(), kChanged);
+    EXPECT_EQ(book(), before);
 }
 
 QOLT_ENGINE_SUITE(RegisterRowsTest);
