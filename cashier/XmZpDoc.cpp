@@ -217,7 +217,7 @@ void CXmZpList::FillItems()
     double total = 0;
     for (const CQords& row : std::as_const(bills)) {
         const CYsMoney bill(row);
-        const QString unit = bill.GetUnit();
+        const QString unit = bill.GetStr(CYsMoney::ColUnit).trimmed();
         const double amount = bill.GetDouble(CYsMoney::ColAmount);
         total += amount;
         const QString voucher = bill.GetStr(CYsMoney::ColVoucher).trimmed();
@@ -260,25 +260,24 @@ bool CXmZpList::hasOperationRight(bool show)
     return GetQoListServices().CheckModuleRight(QoModuleCashier, 2 * m_filters->kind + 50, show) != 0;
 }
 
-bool CXmZpList::loadSelected(const QString& text, CYsMoney& bill, int& subKind, QString& number)
+bool CXmZpList::loadSelected(int nth, CYsMoney& bill)
 {
-    number = text;
-    subKind = bill.ParseBillNumberText(m_filters->kind, number);
+    const QTreeWidgetItem* item = nullptr;
+    for (int i = 0, seen = 0; i < topLevelItemCount() && !item; ++i) {
+        if (topLevelItem(i)->isSelected() && seen++ == nth)
+            item = topLevelItem(i);
+    }
+    if (!item)
+        return false;
+    QString number = item->text(0);
+    const int subKind = bill.ParseBillNumberText(m_filters->kind, number);
     if (number.isEmpty())
         return false;
+    const QStringList key = item->data(0, Qt::UserRole).toStringList();
     QoBillFilter f;
-    f.unit = m_filters->unit;
-    f.period = m_filters->year;
-    for (int i = 0; i < topLevelItemCount(); ++i) {
-        const QTreeWidgetItem* item = topLevelItem(i);
-        if (item->isSelected() && item->text(0) == text) {
-            const QStringList key = item->data(0, Qt::UserRole).toStringList();
-            f.unit = key.value(0);
-            f.period = key.value(1);
-            f.exactUnit = true;
-            break;
-        }
-    }
+    f.unit = key.value(0);
+    f.period = key.value(1);
+    f.exactUnit = true;
     f.kind = m_filters->kind;
     f.subKind = subKind;
     f.number = number;
@@ -358,11 +357,10 @@ void CXmZpList::OnDelete()
         return;
     }
     QList<CYsMoney> bills;
-    for (const QString& text : texts) {
+    for (int i = 0; i < texts.size(); ++i) {
+        const QString& text = texts.at(i);
         CYsMoney bill;
-        int subKind = 0;
-        QString number;
-        if (!loadSelected(text, bill, subKind, number))
+        if (!loadSelected(i, bill))
             return failRun(trans, db, text, QStringLiteral("不存在！"));
         const QStringList made = bill.GetStr(CYsMoney::ColPassword).split(u'\n');
         if (kind == 4 && made.value(4) == QLatin1String("1"))
@@ -446,11 +444,10 @@ void CXmZpList::OnReview()
         showError(db->GetLastError());
         return;
     }
-    for (const QString& text : texts) {
+    for (int i = 0; i < texts.size(); ++i) {
+        const QString& text = texts.at(i);
         CYsMoney bill;
-        int subKind = 0;
-        QString number;
-        if (!loadSelected(text, bill, subKind, number))
+        if (!loadSelected(i, bill))
             return failRun(trans, db, text, QStringLiteral("不存在！"));
         const QString signedBy = bill.GetStr(CYsMoney::ColReviewer).trimmed();
         if (!cancel && !signedBy.isEmpty())
@@ -531,9 +528,7 @@ void CXmZpList::OverlayPrintBill(bool depositSlip)
     if (texts.size() != 1)
         return;
     CYsMoney bill;
-    int subKind = 0;
-    QString number;
-    if (!loadSelected(texts.first(), bill, subKind, number))
+    if (!loadSelected(0, bill))
         return;
     QString shownText = texts.first();
     if (depositSlip) {
@@ -566,11 +561,10 @@ void CXmZpList::OnPrintDepositSlipOrBills()
         return;
     const QStringList texts = selectedTexts(this);
     QList<CYsMoney> bills;
-    for (const QString& text : texts) {
+    for (int i = 0; i < texts.size(); ++i) {
+        const QString& text = texts.at(i);
         CYsMoney bill;
-        int subKind = 0;
-        QString number;
-        if (!loadSelected(text, bill, subKind, number)) {
+        if (!loadSelected(i, bill)) {
             showError(text + QStringLiteral("不存在！"));
             return;
         }
@@ -611,13 +605,11 @@ int CXmZpList::OverlayTemplateIndex()
         return 0;
     const int kind = m_filters->kind;
     CYsMoney bill;
-    int subKind = 0;
-    QString number;
     if (kind == 2) {
-        number = texts.first();
+        QString number = texts.first();
         return qMax(bill.ParseBillNumberText(kind, number), 0);
     }
-    if (!loadSelected(texts.first(), bill, subKind, number))
+    if (!loadSelected(0, bill))
         return 0;
     const QString account = bill.GetStr(kind == 4 ? CYsMoney::ColPartyAccount : CYsMoney::ColOwnAccount).trimmed();
     QList<CQords> accounts;

@@ -70,9 +70,9 @@ public:
     std::function<void(const CYsMoney& bill)> revealBill;
 
 private:
-    // The selected bill loaded from its row text (within the unit's subtree); false when the
-    // text names no stored bill.
-    bool loadSelected(const QString& text, CYsMoney& bill, int& subKind, QString& number);
+    // The bill of the nth selected row, of that row's own unit and year; false when the row
+    // names no stored bill.
+    bool loadSelected(int nth, CYsMoney& bill);
     bool hasOperationRight(bool show);
     // Runs the bill dialog once; true when a bill was saved.
     bool runBillDialog(int subKind, const QString& number, CYsMoney& bill);

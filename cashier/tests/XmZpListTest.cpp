@@ -1,5 +1,6 @@
 #include "CashierFixture.h"
 
+#include "cashier/BillBookSource.h"
 #include "cashier/BillSave.h"
 #include "cashier/XmZpDoc.h"
 #include "cashier/YsBank.h"
@@ -156,19 +157,30 @@ TEST_P(XmZpListTest, AChequesDepositSlipGoesOnlyWithTheCheque)
 // Unit 0101's bill of the same number is listed under unit 01 too; each row works on its own.
 TEST_P(XmZpListTest, ARowChangesOnlyTheBillOfItsOwnUnit)
 {
-    store(QStringLiteral("01"), 5, 0, QStringLiteral("001"), 300);
-    // Written directly: the form refuses a number its unit's subtree already uses.
-    CYsMoney other = billRow(QStringLiteral("0101"), 5, 0, QStringLiteral("001"), QStringLiteral("202304"), 700);
-    other.GetStr(CYsMoney::ColOwnAccount) = QStringLiteral("0001");
-    ASSERT_EQ(CQordsSql::Insert(other, &db, 0), 1) << error().toStdString();
-    show(5);
-    ASSERT_EQ(list.topLevelItemCount(), 3);
-    list.clearSelection();
-    list.topLevelItem(1)->setSelected(true);
-    const QString unit = list.topLevelItem(1)->data(0, Qt::UserRole).toStringList().value(0);
-    list.OnDelete();
-    EXPECT_EQ(billRows().size(), 1);
-    EXPECT_FALSE(billRows().value(0).startsWith(unit + u' ')) << billRows().join(u',').toStdString();
+    for (int row : {0, 1}) {
+        SCOPED_TRACE(row);
+        ASSERT_TRUE(db.Execute(QStringLiteral("Delete From YsMoney")));
+        for (const QString& unit : {QStringLiteral("01"), QStringLiteral("0101")}) {
+            CYsMoney bill = billRow(unit, 5, 0, QStringLiteral("001"), QStringLiteral("202304"), 300);
+            ASSERT_EQ(CQordsSql::Insert(bill, &db, 0), 1) << error().toStdString();
+        }
+        show(5);
+        ASSERT_EQ(list.topLevelItemCount(), 3);
+        list.clearSelection();
+        list.topLevelItem(row)->setSelected(true);
+        const QString unit = list.topLevelItem(row)->data(0, Qt::UserRole).toStringList().value(0);
+        list.OnReview();
+        EXPECT_EQ(billRows(QStringLiteral("Where OPNO1='001'")), QStringList{unit + QStringLiteral(" 5 0 001 300")});
+        list.clearSelection();
+        list.topLevelItem(row)->setSelected(true);
+        list.OnReview();
+        list.clearSelection();
+        list.topLevelItem(row)->setSelected(true);
+        const QString deleted = list.topLevelItem(row)->data(0, Qt::UserRole).toStringList().value(0);
+        list.OnDelete();
+        EXPECT_EQ(billRows().size(), 1);
+        EXPECT_FALSE(billRows().value(0).startsWith(deleted + u' ')) << billRows().join(u',').toStdString();
+    }
 }
 
 // New bills come through the dialog until it is cancelled; each saved bill is selected.
@@ -190,6 +202,33 @@ TEST_P(XmZpListTest, NewBillsRunTheDialogUntilItIsCancelled)
     EXPECT_EQ(list.topLevelItemCount(), 3);
     ASSERT_EQ(list.selectedItems().size(), 1);
     EXPECT_EQ(list.selectedItems().first()->text(0), QStringLiteral("002"));
+}
+
+// Vouchers are made from reviewed bills only; a printed bill asks before printing again.
+TEST_P(XmZpListTest, VouchersNeedReviewedBillsAndReprintsAsk)
+{
+    store(QStringLiteral("01"), 5, 0, QStringLiteral("001"), 300);
+    show(5);
+    int makers = 0;
+    const QoBillMakerRunner previous = SetBillMakerRunner([&](CYsBkCerDlg&) {
+        ++makers;
+        return 0;
+    });
+    select({"001"});
+    list.OnMakeVoucher();
+    EXPECT_EQ(told.value(0), QStringLiteral("所选择汇款单没有全部审核！"));
+    EXPECT_EQ(makers, 0);
+    ASSERT_TRUE(db.Execute(QStringLiteral("Update YsMoney Set OPNO1='001',PR=2")));
+    show(5);
+    select({"001"});
+    list.OnMakeVoucher();
+    EXPECT_EQ(makers, 1);
+    SetBillMakerRunner(previous);
+
+    answer = QoAnswerNo;
+    list.OverlayPrintBill(false);
+    EXPECT_EQ(asked, QStringList{QStringLiteral("该汇款单已经被套打过2次了，还要套打吗？")});
+    EXPECT_EQ(column("Select PR From YsMoney"), QStringList{"2"});
 }
 
 TEST_P(XmZpListTest, TheWindowDoesNotOpenWithoutAnOwnAccountOfTheKind)
