@@ -11,7 +11,6 @@
 #include "codetables/PeriodChecks.h"
 #include "controls/app/CommandIds.h"
 #include "controls/app/CtrlIds.h"
-#include "controls/dialogs/DlgLayout.h"
 #include "controls/lists/PeriodCombos.h"
 #include "documents/DocTemplate.h"
 #include "foundation/database/CQoList.h"

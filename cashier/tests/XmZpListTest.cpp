@@ -240,4 +240,28 @@ TEST_P(XmZpListTest, TheWindowDoesNotOpenWithoutAnOwnAccountOfTheKind)
               QStringLiteral("请先在“资金账户”处设置自用银行账户或自用现金账户"));
 }
 
+// The window keeps its filters in the document's conditions; a saved bill outside them widens
+// them so that it shows.
+TEST_P(XmZpListTest, TheViewRestoresItsFiltersAndRevealsASavedBill)
+{
+    store(QStringLiteral("01"), 1, 1, QStringLiteral("00001"), 300);
+    CXmZpDoc doc;
+    doc.SetDb(&db);
+    doc.SetUnit(QStringLiteral("01"));
+    doc.kind = 1;
+    doc.Conditions() = QStringList{"2023", "05", "", "1", "0001", "1"};
+    CXmZpView view(&doc);
+    view.OnInitialUpdate();
+    EXPECT_EQ(view.List()->topLevelItemCount(), 0);
+    CYsMoney saved = billRow(QStringLiteral("01"), 1, 1, QStringLiteral("00001"), QStringLiteral("202304"), 300);
+    saved.GetStr(CYsMoney::ColOwnAccount) = QStringLiteral("0001");
+    view.RevealBill(saved);
+    view.List()->FillItems();
+    EXPECT_EQ(view.List()->topLevelItemCount(), 1);
+    EXPECT_EQ(view.Filters().month, QString());
+    EXPECT_EQ(view.Filters().year, QStringLiteral("2023"));
+    doc.SaveConditions();
+    EXPECT_EQ(doc.Conditions(), QStringList({"2023", "", "", "1", "0001", "1"}));
+}
+
 QOLT_ENGINE_SUITE(XmZpListTest);
