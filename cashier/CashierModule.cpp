@@ -6,6 +6,7 @@
 #include "cashier/YsBank.h"
 #include "cashier/YsBankDlg.h"
 #include "cashier/YsMoney.h"
+#include "cashier/XmZpDoc.h"
 #include "shell/ModuleIds.h"
 
 #include <QApplication>
@@ -60,6 +61,8 @@ void InstallCashier()
     SetCashierHooks(&cashierModuleHooks());
     // The voucher maker books bills from the bill book.
     SetBillSource(&billBookSource());
+    // 票据 › 支票 and the other kinds open the bill list.
+    InstallBillListWindow();
     // 票据 › 资金账户 and 票据 › 银行 of the cashier module's tree.
     SetAccountingCommandRunner(15, [](CQodbs* db, int) {
         CYsBankDlg dlg(db, 0, QString(), -1, QApplication::activeWindow());
@@ -80,4 +83,5 @@ void UninstallCashier()
         SetBillSource(nullptr);
     SetAccountingCommandRunner(15, nullptr);
     SetAccountingCommandRunner(16, nullptr);
+    SetAccountingTemplateMaker(CXmZpDoc::kTemplateKey, {});
 }

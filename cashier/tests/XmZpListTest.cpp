@@ -1,0 +1,267 @@
+#include "CashierFixture.h"
+
+#include "cashier/BillBookSource.h"
+#include "cashier/BillSave.h"
+#include "cashier/XmZpDoc.h"
+#include "cashier/YsBank.h"
+#include "controls/app/CommandIds.h"
+
+#include <gtest/gtest.h>
+
+// The bill list of one kind over unit 01's bills of 2023, with the questions answered by
+// `answer` and recorded.
+class XmZpListTest : public CashierTest {
+protected:
+    void SetUp() override
+    {
+        CashierTest::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        previousQuestion = SetQoQuestionHandler([this](const QString& text, int) {
+            asked << text;
+            return answer;
+        });
+        ASSERT_EQ(CreateDefaultBanks(&db), 5) << error().toStdString();
+        fund(QStringLiteral("0001"), 2);
+        fund(QStringLiteral("0002"), 2);
+        filters.unit = QStringLiteral("01");
+        filters.year = QStringLiteral("2023");
+        list.SetDb(&db);
+    }
+    void TearDown() override
+    {
+        SetQoQuestionHandler(previousQuestion);
+        SetBillDialogRunner({});
+        CashierTest::TearDown();
+    }
+    void fund(const QString& code, int type)
+    {
+        CYsBank a;
+        a.SetCode(code);
+        a.SetName(QStringLiteral("账户") + code);
+        a.GetStr(CYsBank::ColBank) = QStringLiteral("02");
+        a.GetStr(CYsBank::ColOpened) = QStringLiteral("20230101");
+        a.SetInt(CYsBank::ColType, type);
+        a.SetInt(CYsBank::ColMethod, 3);
+        ASSERT_EQ(CQordsSql::Insert(a, &db, 0), 1) << error().toStdString();
+    }
+    // A bill of 001 from account 0001 to the party account, written as the bill form writes it.
+    void store(const QString& unit, int kind, int subKind, const QString& number, double amount,
+               const QString& party = QStringLiteral("0002"))
+    {
+        CYsMoney bill = billRow(unit, kind, subKind, number, QStringLiteral("202304"), amount);
+        bill.GetStr(CYsMoney::ColOwnAccount) = QStringLiteral("0001");
+        bill.GetStr(CYsMoney::ColPartyAccount) = party;
+        bill.GetStr(CYsMoney::ColPassword) = QStringLiteral("123456");
+        QList<CQords> items;
+        QoBillSaveResult result;
+        CQoShowErrors quiet(&db, false);
+        CQoTransaction trans(&db);
+        ASSERT_TRUE(trans && SaveChequeOrSlip(&db, unit, bill, nullptr, items, result) && trans.Commit())
+            << error().toStdString();
+    }
+    void show(int kind)
+    {
+        filters.kind = kind;
+        list.FillItems();
+    }
+    void select(const QStringList& texts)
+    {
+        list.clearSelection();
+        for (int i = 0; i < list.topLevelItemCount(); ++i) {
+            if (texts.contains(list.topLevelItem(i)->text(0)))
+                list.topLevelItem(i)->setSelected(true);
+        }
+    }
+    QStringList rowTexts(int column)
+    {
+        QStringList out;
+        for (int i = 0; i < list.topLevelItemCount(); ++i)
+            out << list.topLevelItem(i)->text(column);
+        return out;
+    }
+
+    QoQuestionHandler previousQuestion;
+    QStringList asked;
+    int answer = QoAnswerYes;
+    QoBillListFilters filters;
+    CXmZpList list{&filters};
+};
+
+// One row per bill with its summed amount, a total row below two bills, and the payment
+// password masked.
+TEST_P(XmZpListTest, RowsShowBillsWithTheirTotalAndAMaskedPassword)
+{
+    store(QStringLiteral("01"), 5, 0, QStringLiteral("001"), 300);
+    show(5);
+    EXPECT_EQ(list.topLevelItemCount(), 1);
+    store(QStringLiteral("01"), 5, 0, QStringLiteral("002"), 1200.5);
+    show(5);
+    ASSERT_EQ(list.topLevelItemCount(), 3);
+    EXPECT_EQ(GetListColumnHeading(&list, CXmZpList::ColPassword), QStringLiteral("支付密码"));
+    EXPECT_EQ(rowTexts(CXmZpList::ColPassword), QStringList({"******", "******", ""}));
+    EXPECT_EQ(rowTexts(CXmZpList::ColNumber), QStringList({"001", "002", ""}));
+    EXPECT_EQ(rowTexts(CXmZpList::ColOwn).first(), QStringLiteral("账户0001"));
+    EXPECT_EQ(rowTexts(CXmZpList::ColSummary).last(), QStringLiteral("    合计(2张)"));
+    EXPECT_EQ(rowTexts(CXmZpList::ColAmount), QStringList({"300.00", "1,200.50", "1,500.50"}));
+    // The total row names no bill: the commands that need one bill refuse it.
+    select({QString()});
+    EXPECT_FALSE(list.IsCmdEnabled(QoCmd::Modify));
+    EXPECT_FALSE(list.IsCmdEnabled(QoCmd::Delete));
+}
+
+TEST_P(XmZpListTest, ReviewNeedsOneStateAndCanBeCancelledByItsReviewer)
+{
+    store(QStringLiteral("01"), 5, 0, QStringLiteral("001"), 300);
+    store(QStringLiteral("01"), 5, 0, QStringLiteral("002"), 200);
+    show(5);
+    select({"001"});
+    list.OnReview();
+    EXPECT_EQ(asked, QStringList{QStringLiteral("真的要审核所选择汇款单吗？")});
+    EXPECT_EQ(rowTexts(CXmZpList::ColReviewer), QStringList({"001", "", ""}));
+
+    asked.clear();
+    select({"001", "002"});
+    list.OnReview();
+    EXPECT_TRUE(asked.isEmpty());
+    EXPECT_EQ(told.value(0), QStringLiteral("所选择汇款单审核状态或审核员参差不齐！"));
+
+    select({"001"});
+    list.OnReview();
+    EXPECT_EQ(asked.value(0), QStringLiteral("真的要取消所选择汇款单的审核吗？"));
+    EXPECT_EQ(rowTexts(CXmZpList::ColReviewer), QStringList({"", "", ""}));
+    EXPECT_EQ(column("Select sNote From QoLog Where sNote Like '%审核%' Order By sNote"),
+              QStringList({"取消汇款单审核：001", "审核汇款单：001"}));
+}
+
+TEST_P(XmZpListTest, AChequesDepositSlipGoesOnlyWithTheCheque)
+{
+    store(QStringLiteral("01"), 1, 1, QStringLiteral("00023"), 300);
+    show(4);
+    ASSERT_EQ(rowTexts(CXmZpList::ColNumber), QStringList{"00001"});
+    select({"00001"});
+    const QStringList before = billRows();
+    list.OnDelete();
+    EXPECT_EQ(told.value(0), QStringLiteral("00001是由00023号支票生成的进账单，不能单独删除它！"));
+    EXPECT_EQ(billRows(), before);
+
+    show(1);
+    select({"转账00023"});
+    list.OnDelete();
+    EXPECT_EQ(asked.value(1), QStringLiteral("真的要删除所选择支票吗？"));
+    EXPECT_TRUE(billRows().isEmpty()) << told.join(u',').toStdString();
+    EXPECT_EQ(count("CWBOOK2"), 0);
+    EXPECT_EQ(list.topLevelItemCount(), 0);
+}
+
+// Unit 0101's bill of the same number is listed under unit 01 too; each row works on its own.
+TEST_P(XmZpListTest, ARowChangesOnlyTheBillOfItsOwnUnit)
+{
+    for (int row : {0, 1}) {
+        SCOPED_TRACE(row);
+        ASSERT_TRUE(db.Execute(QStringLiteral("Delete From YsMoney")));
+        for (const QString& unit : {QStringLiteral("01"), QStringLiteral("0101")}) {
+            CYsMoney bill = billRow(unit, 5, 0, QStringLiteral("001"), QStringLiteral("202304"), 300);
+            ASSERT_EQ(CQordsSql::Insert(bill, &db, 0), 1) << error().toStdString();
+        }
+        show(5);
+        ASSERT_EQ(list.topLevelItemCount(), 3);
+        list.clearSelection();
+        list.topLevelItem(row)->setSelected(true);
+        const QString unit = list.topLevelItem(row)->data(0, Qt::UserRole).toStringList().value(0);
+        list.OnReview();
+        EXPECT_EQ(billRows(QStringLiteral("Where OPNO1='001'")), QStringList{unit + QStringLiteral(" 5 0 001 300")});
+        list.clearSelection();
+        list.topLevelItem(row)->setSelected(true);
+        list.OnReview();
+        list.clearSelection();
+        list.topLevelItem(row)->setSelected(true);
+        const QString deleted = list.topLevelItem(row)->data(0, Qt::UserRole).toStringList().value(0);
+        list.OnDelete();
+        EXPECT_EQ(billRows().size(), 1);
+        EXPECT_FALSE(billRows().value(0).startsWith(deleted + u' ')) << billRows().join(u',').toStdString();
+    }
+}
+
+// New bills come through the dialog until it is cancelled; each saved bill is selected.
+TEST_P(XmZpListTest, NewBillsRunTheDialogUntilItIsCancelled)
+{
+    int runs = 0;
+    SetBillDialogRunner([&](CQodbs*, const QoBillListFilters& f, int, const QString& number, CYsMoney& bill) {
+        EXPECT_TRUE(number.isEmpty());
+        EXPECT_EQ(f.kind, 5);
+        if (++runs > 2)
+            return false;
+        store(QStringLiteral("01"), 5, 0, QStringLiteral("00%1").arg(runs), 100);
+        bill = billRow(QStringLiteral("01"), 5, 0, QStringLiteral("00%1").arg(runs), QStringLiteral("202304"), 100);
+        return true;
+    });
+    show(5);
+    list.AddItem();
+    EXPECT_EQ(runs, 3);
+    EXPECT_EQ(list.topLevelItemCount(), 3);
+    ASSERT_EQ(list.selectedItems().size(), 1);
+    EXPECT_EQ(list.selectedItems().first()->text(0), QStringLiteral("002"));
+}
+
+// Vouchers are made from reviewed bills only; a printed bill asks before printing again.
+TEST_P(XmZpListTest, VouchersNeedReviewedBillsAndReprintsAsk)
+{
+    store(QStringLiteral("01"), 5, 0, QStringLiteral("001"), 300);
+    show(5);
+    int makers = 0;
+    const QoBillMakerRunner previous = SetBillMakerRunner([&](CYsBkCerDlg&) {
+        ++makers;
+        return 0;
+    });
+    select({"001"});
+    list.OnMakeVoucher();
+    EXPECT_EQ(told.value(0), QStringLiteral("所选择汇款单没有全部审核！"));
+    EXPECT_EQ(makers, 0);
+    ASSERT_TRUE(db.Execute(QStringLiteral("Update YsMoney Set OPNO1='001',PR=2")));
+    show(5);
+    select({"001"});
+    list.OnMakeVoucher();
+    EXPECT_EQ(makers, 1);
+    SetBillMakerRunner(previous);
+
+    answer = QoAnswerNo;
+    list.OverlayPrintBill(false);
+    EXPECT_EQ(asked, QStringList{QStringLiteral("该汇款单已经被套打过2次了，还要套打吗？")});
+    EXPECT_EQ(column("Select PR From YsMoney"), QStringList{"2"});
+}
+
+TEST_P(XmZpListTest, TheWindowDoesNotOpenWithoutAnOwnAccountOfTheKind)
+{
+    EXPECT_EQ(CXmZpDoc::CheckOwnAccounts(&db, QStringLiteral("01"), 1), QString());
+    ASSERT_TRUE(db.Execute(QStringLiteral("Delete From YsBank")));
+    EXPECT_EQ(CXmZpDoc::CheckOwnAccounts(&db, QStringLiteral("01"), 1), QStringLiteral("请先在“资金账户”处设置自用银行账户"));
+    EXPECT_EQ(CXmZpDoc::CheckOwnAccounts(&db, QStringLiteral("01"), 2),
+              QStringLiteral("请先在“资金账户”处设置自用银行账户或自用现金账户"));
+}
+
+// The window keeps its filters in the document's conditions; a saved bill outside them widens
+// them so that it shows.
+TEST_P(XmZpListTest, TheViewRestoresItsFiltersAndRevealsASavedBill)
+{
+    store(QStringLiteral("01"), 1, 1, QStringLiteral("00001"), 300);
+    CXmZpDoc doc;
+    doc.SetDb(&db);
+    doc.SetUnit(QStringLiteral("01"));
+    doc.kind = 1;
+    doc.Conditions() = QStringList{"2023", "05", "", "1", "0001", "1"};
+    CXmZpView view(&doc);
+    view.OnInitialUpdate();
+    EXPECT_EQ(view.List()->topLevelItemCount(), 0);
+    CYsMoney saved = billRow(QStringLiteral("01"), 1, 1, QStringLiteral("00001"), QStringLiteral("202304"), 300);
+    saved.GetStr(CYsMoney::ColOwnAccount) = QStringLiteral("0001");
+    view.RevealBill(saved);
+    view.List()->FillItems();
+    EXPECT_EQ(view.List()->topLevelItemCount(), 1);
+    EXPECT_EQ(view.Filters().month, QString());
+    EXPECT_EQ(view.Filters().year, QStringLiteral("2023"));
+    doc.SaveConditions();
+    EXPECT_EQ(doc.Conditions(), QStringList({"2023", "", "", "1", "0001", "1"}));
+}
+
+QOLT_ENGINE_SUITE(XmZpListTest);
