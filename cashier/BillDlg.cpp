@@ -30,13 +30,13 @@
 
 namespace {
 
-constexpr int kTextLimit = 100;
-constexpr int kInfoLimit = 253;
+constexpr int kBillDlgTextLimit = 100;
+constexpr int kBillDlgInfoLimit = 253;
 
 // The characters the bill book refuses in texts.
-const QString kForbidden = QStringLiteral("中有禁用字符“|[]'”！");
+const QString kBillDlgForbidden = QStringLiteral("中有禁用字符“|[]'”！");
 
-QString trimBlanks(const QString& text)
+QString billDlgTrim(const QString& text)
 {
     QString out = text;
     while (!out.isEmpty() && QStringLiteral(" \n\t\r").contains(out.front()))
@@ -46,12 +46,12 @@ QString trimBlanks(const QString& text)
     return out;
 }
 
-bool passesString(const QString& text, int limit)
+bool billDlgPasses(const QString& text, int limit)
 {
     return text.isEmpty() || CheckInputFormat(0, limit, text, QString(), QStringLiteral("STRING"), -1);
 }
 
-QComboBox* editableCombo(QWidget* parent, int id, int limit)
+QComboBox* billDlgCombo(QWidget* parent, int id, int limit)
 {
     auto* combo = new QComboBox(parent);
     combo->setEditable(true);
@@ -62,7 +62,7 @@ QComboBox* editableCombo(QWidget* parent, int id, int limit)
     return combo;
 }
 
-QLabel* label(QWidget* parent, int id, const QString& text)
+QLabel* billDlgLabel(QWidget* parent, int id, const QString& text)
 {
     auto* l = new QLabel(text, parent);
     l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -70,7 +70,7 @@ QLabel* label(QWidget* parent, int id, const QString& text)
     return l;
 }
 
-void setComboText(QComboBox* combo, const QString& text)
+void billDlgSetText(QComboBox* combo, const QString& text)
 {
     const int at = combo->findText(text);
     if (at >= 0)
@@ -79,8 +79,25 @@ void setComboText(QComboBox* combo, const QString& text)
         combo->setEditText(text);
 }
 
+// Cheques, remittance slips and allocation vouchers carry a payment password.
+bool billDlgHasPassword(int kind)
+{
+    return kind == 0 || kind == 1 || kind == 5;
+}
+
+// Selects the item whose first word is the code; none when the code is not offered.
+void billDlgSelect(QComboBox* combo, const QString& code)
+{
+    int at = -1;
+    for (int i = 0; i < combo->count() && !code.isEmpty() && at < 0; ++i) {
+        if (GetFirstWord(combo->itemText(i)) == code)
+            at = i;
+    }
+    combo->setCurrentIndex(at);
+}
+
 // The line of a "\n"-separated text, empty past its end.
-QString lineOf(const QString& text, int line)
+QString billDlgLine(const QString& text, int line)
 {
     const QStringList lines = text.split(u'\n');
     return line < lines.size() ? lines.at(line) : QString();
@@ -128,21 +145,21 @@ void CXmZpModifyDlg::buildControls()
     SetCtrlId(month, 2005);
     auto* day = new QComboBox(this);
     SetCtrlId(day, 2006);
-    addRow(label(this, 1006, QStringLiteral("开票时间：")), {year, month, day});
+    addRow(billDlgLabel(this, 1006, QStringLiteral("开票时间：")), {year, month, day});
 
     m_subKind = new QComboBox(this);
     SetCtrlId(m_subKind, 1005);
     m_number = new CQoEdit(this);
     SetCtrlId(m_number, 1313);
-    addRow(label(this, 1000, QStringLiteral("单据号：")), {m_subKind, m_number});
+    addRow(billDlgLabel(this, 1000, QStringLiteral("单据号：")), {m_subKind, m_number});
 
     m_password = new CQoEdit(this);
     SetCtrlId(m_password, 1316);
-    addRow(label(this, 1011, QStringLiteral("支付密码：")), {m_password});
+    addRow(billDlgLabel(this, 1011, QStringLiteral("支付密码：")), {m_password});
 
     m_own = new QComboBox(this);
     SetCtrlId(m_own, 1003);
-    m_ownLabel = label(this, 1002, QString());
+    m_ownLabel = billDlgLabel(this, 1002, QString());
     addRow(m_ownLabel, {m_own});
 
     m_party = new QComboBox(this);
@@ -151,23 +168,23 @@ void CXmZpModifyDlg::buildControls()
     SetCtrlId(pick, 1322);
     auto* add = new QPushButton(QStringLiteral("增"), this);
     SetCtrlId(add, 1323);
-    m_partyLabel = label(this, 1001, QString());
+    m_partyLabel = billDlgLabel(this, 1001, QString());
     addRow(m_partyLabel, {m_party, pick, add});
     // The chooser and the new-account form of the fund accounts belong to the bill list's
     // follow-up; until then the party is chosen from the combo.
     pick->setEnabled(false);
     add->setEnabled(false);
 
-    m_payee = editableCombo(this, 1007, kTextLimit);
+    m_payee = billDlgCombo(this, 1007, kBillDlgTextLimit);
     addRow(nullptr, {m_payee});
 
-    m_summary = editableCombo(this, 1008, kTextLimit);
-    m_summaryLabel = label(this, 1004, QString());
+    m_summary = billDlgCombo(this, 1008, kBillDlgTextLimit);
+    m_summaryLabel = billDlgLabel(this, 1004, QString());
     addRow(m_summaryLabel, {m_summary});
 
     m_amount = new CQoEdit(this);
     SetCtrlId(m_amount, 1314);
-    addRow(label(this, 1009, QStringLiteral("金额：")), {m_amount});
+    addRow(billDlgLabel(this, 1009, QStringLiteral("金额：")), {m_amount});
 
     m_countCheck = new QCheckBox(QStringLiteral("在右框中录入现钞张数："), this);
     SetCtrlId(m_countCheck, 1327);
@@ -180,14 +197,14 @@ void CXmZpModifyDlg::buildControls()
     grid->addWidget(countHint, row++, 1);
     grid->addWidget(m_notes, row++, 0, 1, 2);
 
-    m_paymentAccount = editableCombo(this, 1023, 30);
+    m_paymentAccount = billDlgCombo(this, 1023, 30);
     auto* pickAccount = new QPushButton(QStringLiteral("…"), this);
     SetCtrlId(pickAccount, 1328);
     pickAccount->setEnabled(false);
     m_paymentName = new CQoEdit(this);
     SetCtrlId(m_paymentName, 1024);
     m_paymentName->setReadOnly(true);
-    addRow(label(this, 1022, QStringLiteral("缴款科目：")), {m_paymentAccount, pickAccount, m_paymentName});
+    addRow(billDlgLabel(this, 1022, QStringLiteral("缴款科目：")), {m_paymentAccount, pickAccount, m_paymentName});
     m_grid = new CJkGrid(Db(), this);
     SetCtrlId(m_grid, 1016);
     grid->addWidget(m_grid, row++, 0, 1, 2);
@@ -195,16 +212,16 @@ void CXmZpModifyDlg::buildControls()
     auto* deposit = new QGroupBox(QStringLiteral("进账票据"), this);
     SetCtrlId(deposit, 1020);
     auto* depositForm = new QGridLayout(deposit);
-    m_depositKind = editableCombo(deposit, 1018, 200);
+    m_depositKind = billDlgCombo(deposit, 1018, 200);
     m_depositCount = new CQoEdit(deposit);
     SetCtrlId(m_depositCount, 1315);
     m_depositNumber = new CQoEdit(deposit);
     SetCtrlId(m_depositNumber, 1326);
-    depositForm->addWidget(label(deposit, 1017, QStringLiteral("种类：")), 0, 0);
+    depositForm->addWidget(billDlgLabel(deposit, 1017, QStringLiteral("种类：")), 0, 0);
     depositForm->addWidget(m_depositKind, 0, 1);
-    depositForm->addWidget(label(deposit, 1021, QStringLiteral("张数：")), 1, 0);
+    depositForm->addWidget(billDlgLabel(deposit, 1021, QStringLiteral("张数：")), 1, 0);
     depositForm->addWidget(m_depositCount, 1, 1);
-    depositForm->addWidget(label(deposit, 1019, QStringLiteral("号码：")), 2, 0);
+    depositForm->addWidget(billDlgLabel(deposit, 1019, QStringLiteral("号码：")), 2, 0);
     depositForm->addWidget(m_depositNumber, 2, 1);
     grid->addWidget(deposit, row++, 0, 1, 2);
 
@@ -213,25 +230,25 @@ void CXmZpModifyDlg::buildControls()
     auto* infoForm = new QGridLayout(info);
     const char* marks[3] = {"①", "②", "③"};
     for (int i = 0; i < 3; ++i) {
-        m_info[i] = editableCombo(info, 1012 + i, kInfoLimit);
-        infoForm->addWidget(label(info, 1318 + i, QString::fromUtf8(marks[i])), i, 0);
+        m_info[i] = billDlgCombo(info, 1012 + i, kBillDlgInfoLimit);
+        infoForm->addWidget(billDlgLabel(info, 1318 + i, QString::fromUtf8(marks[i])), i, 0);
         infoForm->addWidget(m_info[i], i, 1);
     }
     grid->addWidget(info, row++, 0, 1, 2);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
+    // The buttons send their ids as commands (OnCommand).
     const auto button = [&](int id, const QString& text) {
         auto* b = new QPushButton(text, this);
         b->setAutoDefault(false);
         SetCtrlId(b, id);
         buttons->addWidget(b);
-        return b;
     };
-    connect(button(1, QStringLiteral("&P.保存并套打")), &QPushButton::clicked, this, [this] { OnOK(); });
-    connect(button(1321, QStringLiteral("&A.保存并全打")), &QPushButton::clicked, this, [this] { OnSaveAndPrintAll(); });
-    connect(button(1317, QStringLiteral("&S.保存")), &QPushButton::clicked, this, [this] { OnSave(); });
-    connect(button(2, QStringLiteral("&X.取消")), &QPushButton::clicked, this, [this] { reject(); });
+    button(1, QStringLiteral("&P.保存并套打"));
+    button(1321, QStringLiteral("&A.保存并全打"));
+    button(1317, QStringLiteral("&S.保存"));
+    button(2, QStringLiteral("&X.取消"));
 
     auto* outer = new QVBoxLayout(this);
     outer->addLayout(grid);
@@ -304,7 +321,7 @@ void CXmZpModifyDlg::OnInitDialog()
         m_bill.GetStr(CYsMoney::ColNotes).clear();
     }
 
-    const bool password = kind == 0 || kind == 1 || kind == 5;
+    const bool password = billDlgHasPassword(kind);
     m_password->SetInputFormat(QStringLiteral("STRING"), 20);
     Ctrl(1011)->setVisible(password);
     m_password->setVisible(password);
@@ -349,9 +366,9 @@ void CXmZpModifyDlg::OnInitDialog()
     Ctrl(1020)->setVisible(kind == 4);
     Ctrl(1020)->setEnabled(kind == 4);
     if (kind == 4) {
-        setComboText(m_depositKind, lineOf(psd, 1));
-        m_depositCount->setText(lineOf(psd, 2));
-        m_depositNumber->setText(lineOf(psd, 3));
+        billDlgSetText(m_depositKind, billDlgLine(psd, 1));
+        m_depositCount->setText(billDlgLine(psd, 2));
+        m_depositNumber->setText(billDlgLine(psd, 3));
     }
     Ctrl(1321)->setVisible(kind == 2);
 
@@ -373,8 +390,7 @@ void CXmZpModifyDlg::fillOwnAccountCombo()
 {
     if (m_bill.Kind() == 4) {
         FillBankAccountComboByTypes(Db(), m_own, UnitCode(), {0, 1, 2, 3, 4});
-        setComboText(m_own, m_own->itemText(qMax(0, m_own->findText(m_bill.GetStr(CYsMoney::ColOwnAccount),
-                                                                      Qt::MatchStartsWith))));
+        billDlgSelect(m_own, m_bill.GetStr(CYsMoney::ColOwnAccount));
     } else {
         QString selected = m_bill.GetStr(CYsMoney::ColOwnAccount);
         FillOwnBankAccountCombo(m_bill.Kind(), m_own, UnitCode(), Db(), selected, 0);
@@ -385,13 +401,7 @@ void CXmZpModifyDlg::fillPartyAccountCombo()
 {
     const bool cash = (m_bill.Kind() == 1 && m_bill.SubKind() == 0) || m_bill.Kind() == 3;
     FillBankAccountComboByTypes(Db(), m_party, UnitCode(), cash ? QList<int>{5} : QList<int>{0, 1, 2, 3, 4});
-    const QString code = m_bill.GetStr(CYsMoney::ColPartyAccount);
-    int at = -1;
-    for (int i = 0; i < m_party->count() && !code.isEmpty(); ++i) {
-        if (GetFirstWord(m_party->itemText(i)) == code)
-            at = i;
-    }
-    m_party->setCurrentIndex(at);
+    billDlgSelect(m_party, m_bill.GetStr(CYsMoney::ColPartyAccount));
 }
 
 void CXmZpModifyDlg::onSubKindCloseUp()
@@ -449,22 +459,22 @@ void CXmZpModifyDlg::onPaymentAccountChanged()
 void CXmZpModifyDlg::fillControls()
 {
     m_number->setText(m_bill.GetStr(CYsMoney::ColNumber).trimmed());
-    if (m_password->isVisible() || m_bill.Kind() <= 1 || m_bill.Kind() == 5)
-        m_password->setText(m_bill.Kind() == 4 ? QString() : m_bill.GetStr(CYsMoney::ColPassword));
-    setComboText(m_payee, m_bill.GetStr(CYsMoney::ColPartyName));
-    setComboText(m_summary, m_bill.GetStr(CYsMoney::ColSummary));
+    if (billDlgHasPassword(m_bill.Kind()))
+        m_password->setText(m_bill.GetStr(CYsMoney::ColPassword));
+    billDlgSetText(m_payee, m_bill.GetStr(CYsMoney::ColPartyName));
+    billDlgSetText(m_summary, m_bill.GetStr(CYsMoney::ColSummary));
     m_amount->setText(QString::number(m_bill.GetDouble(CYsMoney::ColAmount), 'f', 2));
     m_paymentAccount->setEditText(m_bill.GetStr(CYsMoney::ColAccount));
     const QString note = m_bill.GetStr(CYsMoney::ColNote);
     for (int i = 0; i < 3; ++i)
-        setComboText(m_info[i], lineOf(note, i));
+        billDlgSetText(m_info[i], billDlgLine(note, i));
 }
 
 void CXmZpModifyDlg::readControls()
 {
     m_bill.GetStr(CYsMoney::ColNumber) = m_number->text().trimmed();
-    if (m_bill.Kind() != 4)
-        m_bill.GetStr(CYsMoney::ColPassword) = m_password->isHidden() ? QString() : m_password->text();
+    if (billDlgHasPassword(m_bill.Kind()))
+        m_bill.GetStr(CYsMoney::ColPassword) = m_password->text();
     m_bill.GetStr(CYsMoney::ColPartyName) = m_payee->currentText();
     m_bill.GetStr(CYsMoney::ColSummary) = m_summary->currentText();
     m_bill.GetDouble(CYsMoney::ColAmount) = m_amount->text().toDouble();
@@ -477,6 +487,20 @@ int CXmZpModifyDlg::refuse(int focusId, const QString& message)
     if (QWidget* w = Ctrl(focusId))
         w->setFocus();
     return 0;
+}
+
+bool CXmZpModifyDlg::OnCommand(int commandId)
+{
+    switch (commandId) {
+    case 1317:
+        OnSave();
+        return true;
+    case 1321:
+        OnSaveAndPrintAll();
+        return true;
+    default:
+        return CQoVrlDlg::OnCommand(commandId);
+    }
 }
 
 void CXmZpModifyDlg::OnSave()
@@ -521,9 +545,9 @@ int CXmZpModifyDlg::CheckAndAccept()
     readControls();
     const int kind = m_bill.Kind();
     const QString kindCaption = GetBillKindCaption(kind, -1);
-    if (m_mode == 0 && m_stored.Kind() == 4 && lineOf(m_stored.GetStr(CYsMoney::ColPassword), 4) == QStringLiteral("1"))
+    if (m_mode == 0 && m_stored.Kind() == 4 && billDlgLine(m_stored.GetStr(CYsMoney::ColPassword), 4) == QStringLiteral("1"))
         return refuse(1313, QStringLiteral("这是由%1号支票生成的进账单，不能单独修改它！")
-                                .arg(lineOf(m_stored.GetStr(CYsMoney::ColPassword), 3)));
+                                .arg(billDlgLine(m_stored.GetStr(CYsMoney::ColPassword), 3)));
     if (!GetQoListServices().CheckModuleRight(2, 2 * kind + 50, true))
         return refuse(1313, QStringLiteral("你没有%1操作权限！").arg(kindCaption));
     if (m_mode == 0 && m_stored.GetInt(CYsMoney::ColPrinted) != 0
@@ -535,11 +559,11 @@ int CXmZpModifyDlg::CheckAndAccept()
 
     const QString summaryCaption = GetBillSummaryCaption(kind);
     QString& summary = m_bill.GetStr(CYsMoney::ColSummary);
-    summary = trimBlanks(summary);
+    summary = billDlgTrim(summary);
     if (summary.isEmpty())
         return refuse(1008, QStringLiteral("未录入%1！").arg(summaryCaption));
-    if (!passesString(summary, kTextLimit))
-        return refuse(1008, summaryCaption + kForbidden);
+    if (!billDlgPasses(summary, kBillDlgTextLimit))
+        return refuse(1008, summaryCaption + kBillDlgForbidden);
     if (m_bill.GetDouble(CYsMoney::ColAmount) < 0.001)
         return refuse(1314, QStringLiteral("未录入有效的金额！"));
 
@@ -548,8 +572,8 @@ int CXmZpModifyDlg::CheckAndAccept()
                                                                        : QString();
     if (kind == 4) {
         const QString depositKind = m_depositKind->currentText();
-        if (!passesString(depositKind, 200))
-            return refuse(1018, QStringLiteral("进账票据种类") + kForbidden);
+        if (!billDlgPasses(depositKind, 200))
+            return refuse(1018, QStringLiteral("进账票据种类") + kBillDlgForbidden);
         m_bill.GetStr(CYsMoney::ColPassword) = QStringLiteral("\n%1\n%2\n%3")
                                                   .arg(depositKind, m_depositCount->text(), m_depositNumber->text());
     }
@@ -569,9 +593,9 @@ int CXmZpModifyDlg::CheckAndAccept()
     const int party = partyFields();
     m_bill.GetStr(CYsMoney::ColPartyAccount) = (party & 1) ? GetFirstWord(m_party->currentText()) : QString();
     QString& payee = m_bill.GetStr(CYsMoney::ColPartyName);
-    payee = (party & 2) ? trimBlanks(payee) : QString();
-    if (!passesString(payee, kTextLimit))
-        return refuse(1007, partyCaption + kForbidden);
+    payee = (party & 2) ? billDlgTrim(payee) : QString();
+    if (!billDlgPasses(payee, kBillDlgTextLimit))
+        return refuse(1007, partyCaption + kBillDlgForbidden);
     if (m_bill.GetStr(CYsMoney::ColPartyAccount).isEmpty() && payee.isEmpty())
         return refuse(1015, QStringLiteral("未录入%1！").arg(partyCaption));
     if (m_bill.GetStr(CYsMoney::ColPartyAccount) == m_bill.GetStr(CYsMoney::ColOwnAccount))
@@ -580,7 +604,7 @@ int CXmZpModifyDlg::CheckAndAccept()
     QStringList info;
     for (int i = 0; i < 3; ++i) {
         info << m_info[i]->currentText();
-        if (!passesString(info.last(), kInfoLimit))
+        if (!billDlgPasses(info.last(), kBillDlgInfoLimit))
             return refuse(1012 + i, QStringLiteral("附加信息中含有禁用字符“|[]'”！"));
     }
     m_bill.GetStr(CYsMoney::ColNote) = info.join(u'\n');
@@ -602,6 +626,11 @@ int CXmZpModifyDlg::CheckAndAccept()
         return refuse(2005, QStringLiteral("本月已作月结！"));
     }
 
+    m_bill.SetUnit(UnitCode());
+    if (kind == 6 && !m_grid->CollectPaymentItems(m_bill))
+        return refuse(1016, Db()->GetLastError());
+    QList<CQords> items = kind == 6 ? m_grid->BillRows() : QList<CQords>();
+
     // The save and everything it adds (cashier-book rows, a cheque's deposit slip, the log)
     // are kept together or not at all.
     CYsMoney work = m_bill;
@@ -609,9 +638,6 @@ int CXmZpModifyDlg::CheckAndAccept()
     {
         CQoTransaction trans(Db());
         trans.SetShowOnRollback(true);
-        if (kind == 6 && !m_grid->CollectPaymentItems(m_bill))
-            return refuse(1016, Db()->GetLastError());
-        QList<CQords> items = kind == 6 ? m_grid->BillRows() : QList<CQords>();
         if (!trans || !SaveChequeOrSlip(Db(), UnitCode(), work, m_mode == 0 ? &m_stored : nullptr, items, result)
             || !trans.Commit()) {
             if (QWidget* w = Ctrl(result.focus))

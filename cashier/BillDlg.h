@@ -41,6 +41,7 @@ public:
     int CheckAndAccept() override;
     void OnOK() override;
     void OnEnterKey() override;
+    bool OnCommand(int commandId) override;
 
     // The three buttons that save: save only, save and overlay print, save and print in full.
     void OnSave();

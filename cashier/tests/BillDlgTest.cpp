@@ -201,6 +201,10 @@ TEST_P(BillDlgTest, APaymentInSlipNeedsItems)
     choose(*dlg, 1015, QStringLiteral("0009"));
     type(*dlg, 1008, QStringLiteral("缴款"));
     type(*dlg, 1314, QStringLiteral("50"));
+    // 1122 carries the staff as its item group: the grid opens for items.
+    type(*dlg, 1023, QStringLiteral("1122"));
+    emit qobject_cast<QComboBox*>(dlg->Ctrl(1023))->lineEdit()->editingFinished();
+    EXPECT_TRUE(dlg->ItemGrid()->isEnabled());
     press(*dlg, 1317);
     EXPECT_TRUE(dlg->isVisible());
     EXPECT_TRUE(told.contains(QStringLiteral("未录入缴款项目！"))) << told.join(u'|').toStdString();
