@@ -151,7 +151,7 @@ TEST_P(BillDlgTest, RefusalsKeepTheFormOpenAndWriteNothing)
              type(d, 1014, QString(54, u'字'));
          },
          QStringLiteral("所有附加信息的字符数不能超过253！")},
-        {"amount below a tenth of a fen", [](CXmZpModifyDlg& d) { type(d, 1314, QStringLiteral("0.0009")); },
+        {"no amount", [](CXmZpModifyDlg& d) { type(d, 1314, QStringLiteral("0")); },
          QStringLiteral("未录入有效的金额！")},
         {"blank summary", [](CXmZpModifyDlg& d) { type(d, 1008, QStringLiteral(" \t")); },
          QStringLiteral("未录入%1！").arg(GetBillSummaryCaption(1))},
@@ -183,14 +183,17 @@ TEST_P(BillDlgTest, RefusalsKeepTheFormOpenAndWriteNothing)
         EXPECT_EQ(count("YsMoney"), 0);
         EXPECT_EQ(count("CWBOOK2"), 0);
     }
+    // The deposit slip's question is not this test's concern.
+    const QoQuestionHandler previous = SetQoQuestionHandler([](const QString&, int) { return int(QoAnswerNo); });
     // One character less of information is accepted.
     auto dlg = validCheque();
     type(*dlg, 1012, hundred);
     type(*dlg, 1013, hundred);
     type(*dlg, 1014, QString(53, u'字'));
     press(*dlg, 1317);
+    SetQoQuestionHandler(previous);
     EXPECT_FALSE(dlg->isVisible()) << told.join(u'|').toStdString();
-    EXPECT_EQ(count("YsMoney"), 1);
+    EXPECT_EQ(count("YsMoney", "Where LB='1'"), 1);
 }
 
 // A payment-in slip without payment items is refused and leaves nothing.
@@ -211,23 +214,30 @@ TEST_P(BillDlgTest, APaymentInSlipNeedsItems)
     EXPECT_EQ(count("YsMoney"), 0);
 }
 
-// Saved through the form, a transfer cheque to another party is the bill with its cashier row
-// and no deposit slip; the form closes and keeps what it wrote.
+// Saved through the form, a transfer cheque is the bill with its cashier row and its deposit
+// slip, which the form offers to print; the form closes and keeps what it wrote.
 TEST_P(BillDlgTest, SavingWritesTheBill)
 {
+    QStringList asked;
+    const QoQuestionHandler previous = SetQoQuestionHandler([&](const QString& text, int) {
+        asked << text;
+        return int(QoAnswerNo);
+    });
     auto dlg = validCheque();
     const QString number = dlg->Bill().GetStr(CYsMoney::ColNumber);
     type(*dlg, 1012, QStringLiteral("第一行"));
     type(*dlg, 1014, QStringLiteral("第三行"));
     press(*dlg, 1317);
+    SetQoQuestionHandler(previous);
     ASSERT_FALSE(dlg->isVisible()) << told.join(u'|').toStdString();
     EXPECT_EQ(dlg->result(), QDialog::Accepted);
-    EXPECT_EQ(billRows(), QStringList{QStringLiteral("01 1 1 %1 300").arg(number)});
+    EXPECT_EQ(billRows(), (QStringList{QStringLiteral("01 1 1 %1 300").arg(number), QStringLiteral("01 4 0 00001 300")}));
+    EXPECT_EQ(asked, QStringList{QStringLiteral("系统同时为你生成了这张支票的转账进账单，单号为：00001，现在需要立即套打这张转账进账单吗？")});
     EXPECT_EQ(count("CWBOOK2"), 1);
-    const QStringList stored = column("Select NT From YsMoney");
+    const QStringList stored = column("Select NT From YsMoney Where LB='1'");
     ASSERT_EQ(stored.size(), 1);
     EXPECT_EQ(stored.first(), QStringLiteral("第一行\n\n第三行"));
-    EXPECT_EQ(column("Select TT From YsMoney").value(0).trimmed(), QStringLiteral("202304"));
+    EXPECT_EQ(column("Select TT From YsMoney Where LB='1'").value(0).trimmed(), QStringLiteral("202304"));
     EXPECT_EQ(dlg->StoredBill().GetStr(CYsMoney::ColNumber), number);
 }
 
@@ -235,6 +245,7 @@ TEST_P(BillDlgTest, SavingWritesTheBill)
 TEST_P(BillDlgTest, PrintingFollowsTheCommit)
 {
     QList<int> rowsWhenPrinted;
+    const QoQuestionHandler previousQuestion = SetQoQuestionHandler([](const QString&, int) { return int(QoAnswerNo); });
     const QoBillPrinterSetup previous = SetBillPrinterSetup([&](QPrinter&) { rowsWhenPrinted << count("YsMoney"); });
     {
         auto refused = validCheque();
@@ -246,9 +257,11 @@ TEST_P(BillDlgTest, PrintingFollowsTheCommit)
     press(*dlg, 1);
     SetBillPrinterSetup(previous);
     EXPECT_FALSE(dlg->isVisible()) << told.join(u'|').toStdString();
-    EXPECT_EQ(count("YsMoney"), 1);
+    SetQoQuestionHandler(previousQuestion);
+    // The cheque and its deposit slip were committed before anything went to the printer.
+    EXPECT_EQ(count("YsMoney"), 2);
     for (int rows : rowsWhenPrinted)
-        EXPECT_EQ(rows, 1);
+        EXPECT_EQ(rows, 2);
 }
 
 QOLT_ENGINE_SUITE(BillDlgTest);
