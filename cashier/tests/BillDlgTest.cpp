@@ -246,7 +246,9 @@ TEST_P(BillDlgTest, PrintingFollowsTheCommit)
 {
     QList<int> rowsWhenPrinted;
     const QoQuestionHandler previousQuestion = SetQoQuestionHandler([](const QString&, int) { return int(QoAnswerNo); });
-    const QoBillPrinterSetup previous = SetBillPrinterSetup([&](QPrinter&) { rowsWhenPrinted << count("YsMoney"); });
+    const QoBillPrinterSetup previous = SetBillPrinterSetup([&](QPrinter&) {
+        rowsWhenPrinted << (db.IsInTransaction() ? -1 : count("YsMoney"));
+    });
     {
         auto refused = validCheque();
         type(*refused, 1314, QStringLiteral("0"));
@@ -258,8 +260,10 @@ TEST_P(BillDlgTest, PrintingFollowsTheCommit)
     SetBillPrinterSetup(previous);
     EXPECT_FALSE(dlg->isVisible()) << told.join(u'|').toStdString();
     SetQoQuestionHandler(previousQuestion);
-    // The cheque and its deposit slip were committed before anything went to the printer.
+    // The cheque and its deposit slip were committed (no transaction open) before anything went
+    // to the printer.
     EXPECT_EQ(count("YsMoney"), 2);
+    EXPECT_FALSE(rowsWhenPrinted.isEmpty()) << told.join(u'|').toStdString();
     for (int rows : rowsWhenPrinted)
         EXPECT_EQ(rows, 2);
 }
