@@ -134,6 +134,22 @@ TEST_P(BillDlgTest, TheChequeOffersPartiesByItsSubKind)
     EXPECT_GE(party->findText(QStringLiteral("0009"), Qt::MatchStartsWith), 0);
 }
 
+// The payment password shows in clear only to an operator who may operate the kind's bills;
+// without the right the form refuses the save.
+TEST_P(BillDlgTest, ThePasswordNeedsTheKindsRight)
+{
+    auto allowed = open(5, -1);
+    EXPECT_EQ(qobject_cast<QLineEdit*>(allowed->Ctrl(1316))->echoMode(), QLineEdit::Normal);
+    rights->deniedModule = 2;
+    rights->deniedRight = 2 * 5 + 50;
+    auto denied = open(5, -1);
+    EXPECT_EQ(qobject_cast<QLineEdit*>(denied->Ctrl(1316))->echoMode(), QLineEdit::Password);
+    press(*denied, 1317);
+    EXPECT_TRUE(denied->isVisible());
+    EXPECT_EQ(told.value(told.size() - 1), QStringLiteral("你没有%1操作权限！").arg(GetBillKindCaption(5, -1)));
+    EXPECT_EQ(count("YsMoney"), 0);
+}
+
 // Every refusal keeps the form open with the entered values and writes nothing.
 TEST_P(BillDlgTest, RefusalsKeepTheFormOpenAndWriteNothing)
 {
