@@ -1,10 +1,13 @@
 #include "cashflow/CashFlowServices.h"
 
 #include "accounts/CwDataType.h"
+#include "cashflow/AccountRuleHooks.h"
+#include "cashflow/CZwPrjRuler.h"
 #include "cashflow/CashFlowGeneration.h"
 #include "cashflow/CashFlowItems.h"
 #include "cashflow/CashFlowLinks.h"
 #include "cashflow/GovDifferPrg.h"
+#include "cashflow/VoucherDifferences.h"
 
 bool CCashFlowVoucherServices::BuildCashFlowRecords(CQodbs* db, bool acceptNoCash, bool carryForward,
                                                     QList<CQords>& records)
@@ -14,12 +17,18 @@ bool CCashFlowVoucherServices::BuildCashFlowRecords(CQodbs* db, bool acceptNoCas
 
 int CCashFlowVoucherServices::BuildDifferenceRecords(CQodbs* db, const QList<CQords>& lines, QList<CQords>& records)
 {
-    return m_next.BuildDifferenceRecords(db, lines, records);
+    // A difference setup not made yet keeps no voucher from being saved: it gets no records,
+    // and the save's error text stays as it was.
+    const QString kept = db->GetLastError();
+    const int n = BuildVoucherDifferences(db, true, lines, records);
+    if (n == 0)
+        db->SetErrorText(kept);
+    return n;
 }
 
 bool CCashFlowVoucherServices::CheckEntryRules(CQodbs* db, const QList<CQords>& lines)
 {
-    return m_next.CheckEntryRules(db, lines);
+    return CheckVoucherAccountRules(db, lines);
 }
 
 int CCashFlowVoucherServices::CheckIndicatorControl(CQodbs* db, const CCwBill& header, const QList<CQords>& lines,
@@ -51,10 +60,10 @@ void InstallCashFlowTables()
     if (installed)
         return;
     installed = true;
-    QoRegisterTableClasses<CCashFlowTable, CCashFlowPrgTable, CGovDifferPrgTable>();
+    QoRegisterTableClasses<CCashFlowTable, CCashFlowPrgTable, CGovDifferPrgTable, CZwPrjRulerTable>();
     AddAccountingTableSource([](QList<CQoTable>& out) {
         out << CQoTable{QoCashFlowItems, CCashFlow()} << CQoTable{QoDifferenceItems, CCashFlow()}
-            << CQoTable{0, CCashFlowPrg()} << CQoTable{0, CGovDifferPrg()};
+            << CQoTable{0, CCashFlowPrg()} << CQoTable{0, CGovDifferPrg()} << CQoTable{0, CZwPrjRuler()};
     });
 }
 
@@ -69,4 +78,5 @@ void InstallCashFlow()
 {
     InstallCashFlowTables();
     SetVoucherServices(&CashFlowVoucherServices());
+    InstallAccountRuleLookup();
 }

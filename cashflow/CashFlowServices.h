@@ -3,8 +3,9 @@
 #include "ledger/CCwBill.h"
 
 // The voucher services of the cash-flow subsystem: a voucher saved without records gets the
-// cash-flow records built from its lines (a voucher whose records cannot be built is refused);
-// everything else goes to the services installed before these.
+// cash-flow records and the difference records built from its lines (a voucher whose records
+// cannot be built is refused), and its lines are held to the account combination rules; everything else goes to the
+// services installed before these.
 class CCashFlowVoucherServices : public CQoVoucherServices {
 public:
     explicit CCashFlowVoucherServices(CQoVoucherServices& next)
@@ -25,9 +26,9 @@ private:
     CQoVoucherServices& m_next;
 };
 
-// The item, link and entry-account tables join the accounting module's tables.
+// The item, link, entry-account and combination-rule tables join the accounting module's tables.
 void InstallCashFlowTables();
 // The one services object, made in front of the services installed when first asked.
 CQoVoucherServices& CashFlowVoucherServices();
-// The tables and the voucher services, at start-up.
+// The tables, the voucher services and the account look-up's rules, at start-up.
 void InstallCashFlow();

@@ -2,6 +2,7 @@
 
 #include "ledger/tests/VoucherFixture.h"
 
+#include "cashflow/CZwPrjRuler.h"
 #include "cashflow/CashFlowGeneration.h"
 #include "cashflow/CashFlowItems.h"
 #include "cashflow/CashFlowLinks.h"
@@ -19,6 +20,40 @@ inline CCashFlowPrg Link(int linkClass, const QString& item, int f, const QStrin
     link.GetLong(CCashFlowPrg::ColDirection) = f;
     link.GetLong(CCashFlowPrg::ColHide) = hide;
     return link;
+}
+
+// A rule from its text form: "5001", "A01", "非A01" parts joined by "×"; "(禁用)" in front
+// makes it forbidden.
+inline CZwPrjRuler RuleOf(QString text)
+{
+    CZwPrjRuler r;
+    if (text.startsWith(QStringLiteral("(禁用)"))) {
+        r.GetLong(CZwPrjRuler::ColUsed) = 0;
+        text.remove(0, 4);
+    }
+    for (QString part : text.split(QStringLiteral("×"))) {
+        int complement = 0;
+        if (part.startsWith(u'非')) {
+            complement = 1;
+            part.remove(0, 1);
+        }
+        int field = 0;
+        if (!part.isEmpty() && part.at(0) >= u'A' && part.at(0) <= u'O') {
+            field = part.at(0).unicode() - u'A' + 1;
+            part.remove(0, 1);
+        }
+        r.GetStr(CZwPrjRuler::PatternColumn(field)) = part;
+        r.GetLong(CZwPrjRuler::ComplementColumn(field)) = complement;
+    }
+    return r;
+}
+
+// A voucher line from its composite account text ("5001\A01").
+inline CCwBill LineOf(const QString& key)
+{
+    CCwBill line;
+    line.SetAccountCodes(key);
+    return line;
 }
 
 // Cash on 1001 and 1002; receipts from 4001 into item 111 with direct payment set, from 2302
@@ -77,6 +112,16 @@ protected:
     QStringList storedLinks()
     {
         return rows("Select Prg,KNO,F,PNO,P1 From CashFlowPrg Order By Prg,KNO,PNO,P1,F", 5);
+    }
+
+    QStringList storedRules()
+    {
+        QList<CQords> rows;
+        EXPECT_GE(CZwPrjRuler::SelectRules(&db, rows), 0) << error().toStdString();
+        QStringList texts;
+        for (const CQords& row : rows)
+            texts << CZwPrjRuler(row).GetRuleText();
+        return texts;
     }
 
     int answer = QoAnswerYes;

@@ -55,4 +55,34 @@ TEST_P(CashFlowWindowTest, UnexplainedCashIsRefused)
     EXPECT_EQ(count("CWBOOKC"), 0);
 }
 
+// A fixed asset bought in cash gets its difference record; a voucher that breaks a combination
+// rule is refused with the rule, and nothing of it is written.
+TEST_P(CashFlowWindowTest, DifferencesAreWrittenAndRulesKept)
+{
+    // 1601 固定资产 bought under item 121; 8201 the budget side's 资金结存, a cash account.
+    account(QStringLiteral("1601"), QString(), 1, 0);
+    account(QStringLiteral("8201"), QString(), -1, 9);
+    for (CCashFlowPrg link : {Link(0, QString(), 1, QStringLiteral("8201")), Link(1, QStringLiteral("121"), 1, QStringLiteral("1601"))})
+        ASSERT_EQ(CQordsSql::Insert(link, &db, 0), 1) << error().toStdString();
+    ASSERT_TRUE(CCashFlow::InstallDefaultItems(QoDifferenceItems, 1, &db)) << error().toStdString();
+
+    auto purchase = newVoucher();
+    purchase->LoadRows({entry("1601", 1, 500), entry("1001", -1, 500), entry("8001", 1, 500), entry("8201", -1, 500)});
+    ASSERT_EQ(purchase->OnFileSave(), 1) << error().toStdString() << told.join(u'|').toStdString();
+    EXPECT_EQ(column("Select KNO From CWBOOKD"), QStringList{"1123"});
+    EXPECT_DOUBLE_EQ(scalar("Select Sum(F*MY) From CWBOOKD").toDouble(), 500);
+
+    CZwPrjRuler rule = RuleOf(QStringLiteral("(禁用)1122×B002"));
+    ASSERT_TRUE(rule.SaveAccountRule(&db, true, CZwPrjRuler())) << error().toStdString();
+    const int lines = count("CWBOOK1");
+    const int cash = count("CWBOOKC");
+    auto refused = newVoucher();
+    refused->LoadRows({entry("1001", 1, 100), entry("1122", -1, 100, QString(), "002")});
+    EXPECT_EQ(refused->OnFileSave(), 0);
+    EXPECT_TRUE(told.contains(QStringLiteral("分录行科目“1122\\B002”违背凭证科目组合规则“(禁用)1122×B002”")))
+        << told.join(u'|').toStdString();
+    EXPECT_EQ(count("CWBOOK1"), lines);
+    EXPECT_EQ(count("CWBOOKC"), cash);
+}
+
 QOLT_ENGINE_SUITE(CashFlowWindowTest);
