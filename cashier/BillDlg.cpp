@@ -284,11 +284,11 @@ void CXmZpModifyDlg::OnInitDialog()
     const int kind = m_bill.Kind();
     if (m_mode == 0) {
         CQoShowErrors quiet(Db(), false);
-        if (m_bill.LoadBillWithTotal(Db(), kind, m_bill.SubKind(), UnitCode(), m_year,
-                                     m_stored.GetStr(CYsMoney::ColNumber))
-            <= 0) {
-            const QString error = Db()->GetLastError();
-            QoShowMessage(error.isEmpty() ? QStringLiteral("单据不存在") : error, QoMsgKind::Error);
+        const int found = m_bill.LoadBillWithTotal(Db(), kind, m_bill.SubKind(), UnitCode(), m_year,
+                                                   m_stored.GetStr(CYsMoney::ColNumber));
+        if (found <= 0) {
+            const QString error = found == 0 ? QStringLiteral("单据不存在") : Db()->GetLastError();
+            QoShowMessage(error.isEmpty() ? QStringLiteral("有错误") : error, QoMsgKind::Error);
             m_openFailed = true;
             CQoVrlDlg::OnInitDialog();
             QMetaObject::invokeMethod(this, [this] { reject(); }, Qt::QueuedConnection);
@@ -357,8 +357,10 @@ void CXmZpModifyDlg::OnInitDialog()
     }
     for (int id : {1022, 1023, 1024, 1328, 1016})
         Ctrl(id)->setVisible(kind == 6);
-    if (kind == 6)
+    if (kind == 6) {
+        m_paymentAccount->setEditText(m_bill.GetStr(CYsMoney::ColAccount));
         onPaymentAccountChanged();
+    }
 
     m_depositCount->SetInputFormat(QStringLiteral("NUMBER 0"), 16, 0);
     m_depositNumber->SetInputFormat(QStringLiteral("STRING"), 200);

@@ -215,19 +215,22 @@ TEST_P(BillDlgTest, RefusalsKeepTheFormOpenAndWriteNothing)
 // A payment-in slip without payment items is refused and leaves nothing.
 TEST_P(BillDlgTest, APaymentInSlipNeedsItems)
 {
+    // An earlier bill booked on 1122, whose item group is the staff: a new slip starts there
+    // with the grid open for items.
+    CYsMoney earlier = billRow(unit, 6, 0, QStringLiteral("00001"), QStringLiteral("202304"), 5);
+    earlier.GetStr(CYsMoney::ColAccount) = QStringLiteral("1122");
+    ASSERT_TRUE(saveBill({earlier})) << error().toStdString();
     auto dlg = open(6, -1);
+    EXPECT_EQ(qobject_cast<QComboBox*>(dlg->Ctrl(1023))->currentText(), QStringLiteral("1122"));
+    EXPECT_TRUE(dlg->ItemGrid()->isEnabled());
     choose(*dlg, 1003, QStringLiteral("0001"));
     choose(*dlg, 1015, QStringLiteral("0009"));
     type(*dlg, 1008, QStringLiteral("缴款"));
     type(*dlg, 1314, QStringLiteral("50"));
-    // 1122 carries the staff as its item group: the grid opens for items.
-    type(*dlg, 1023, QStringLiteral("1122"));
-    emit qobject_cast<QComboBox*>(dlg->Ctrl(1023))->lineEdit()->editingFinished();
-    EXPECT_TRUE(dlg->ItemGrid()->isEnabled());
     press(*dlg, 1317);
     EXPECT_TRUE(dlg->isVisible());
     EXPECT_TRUE(told.contains(QStringLiteral("未录入缴款项目！"))) << told.join(u'|').toStdString();
-    EXPECT_EQ(count("YsMoney"), 0);
+    EXPECT_EQ(count("YsMoney"), 1);
 }
 
 // Saved through the form, a transfer cheque is the bill with its cashier row and its deposit
@@ -282,6 +285,27 @@ TEST_P(BillDlgTest, PrintingFollowsTheCommit)
     EXPECT_FALSE(rowsWhenPrinted.isEmpty()) << told.join(u'|').toStdString();
     for (int rows : rowsWhenPrinted)
         EXPECT_EQ(rows, 2);
+}
+
+// A stored bill opens for change with its values; one that is gone does not open.
+TEST_P(BillDlgTest, ModifyOpensTheStoredBill)
+{
+    CYsMoney stored = billRow(unit, 5, 0, QStringLiteral("00007"), QStringLiteral("202304"), 120);
+    stored.GetStr(CYsMoney::ColOwnAccount) = QStringLiteral("0001");
+    stored.GetStr(CYsMoney::ColPartyAccount) = QStringLiteral("0009");
+    ASSERT_TRUE(saveBill({stored})) << error().toStdString();
+    CXmZpModifyDlg dlg(&unit, &db, nullptr, 0, 5, 0, QStringLiteral("2023"), QStringLiteral("00007"));
+    dlg.show();
+    EXPECT_FALSE(dlg.OpenFailed());
+    EXPECT_EQ(dlg.windowTitle(), QStringLiteral("修改") + GetBillKindCaption(5, -1));
+    EXPECT_EQ(qobject_cast<QComboBox*>(dlg.Ctrl(1008))->currentText(), QStringLiteral("用途00007"));
+    EXPECT_EQ(qobject_cast<QLineEdit*>(dlg.Ctrl(1314))->text().toDouble(), 120.0);
+    EXPECT_TRUE(qobject_cast<QComboBox*>(dlg.Ctrl(1015))->currentText().startsWith(QStringLiteral("0009")));
+
+    CXmZpModifyDlg gone(&unit, &db, nullptr, 0, 5, 0, QStringLiteral("2023"), QStringLiteral("00008"));
+    gone.show();
+    EXPECT_TRUE(gone.OpenFailed());
+    EXPECT_TRUE(told.contains(QStringLiteral("单据不存在")));
 }
 
 QOLT_ENGINE_SUITE(BillDlgTest);
