@@ -31,7 +31,6 @@ public:
     // The bill as the form holds it; after a save, as it was written.
     CYsMoney& Bill() { return m_bill; }
     const CYsMoney& StoredBill() const { return m_stored; }
-    int SaveModeUsed() const { return m_saveMode; }
     // Whether opening failed (the bill is gone) and the form closed as cancelled.
     bool OpenFailed() const { return m_openFailed; }
     QWidget* Ctrl(int id) const;
