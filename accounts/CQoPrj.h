@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
+
 class CQodbs;
 class QComboBox;
 
@@ -74,6 +76,20 @@ public:
     // The ledger accounts and the auxiliary subjects keep to the template data file's chart
     // (1); the cashier accounts and the groups only keep its codes and names (2).
     int GetTemplateKind(CQodbs* db, int nTab) const override;
+    // The template comparison of accounts, groups and subjects (CQoPrjTemplate.cpp). A subject
+    // table that the template leaves empty is the user's own.
+    int CheckTemplateOnSave(CQodbs* db, CQodbs* tmpl, int nTab, const CQoset& record, bool isNew,
+                            const CQoset* old) const override;
+    // Report account, class, direction, the groups the template's account carries, the linked
+    // accounting account and the indicator source account must agree with the template's.
+    int CompareTemplateRecord(CQodbs* db, CQodbs* tmpl, int nTab, const CQoset& record,
+                              const CQoset& templateRow) const override;
+    // The accounts take the template's direction, groups and class, and the template's other
+    // attributes, unit and currency only where they have none of their own.
+    int CopyKeyFields(int nTab, CQoset& record, const CQoset& templateRow) const override;
+    // The groups a subject table or the template's accounts use must exist in both data files
+    // under the same name.
+    int CompareTemplateGroups(CQodbs* db, CQodbs* tmpl, int nTab) const override;
 
     // The account rules of a save: the record is completed from its parent and the groups, then
     // checked against them, the currencies and the books; changes reach the sub-accounts.
@@ -157,6 +173,9 @@ public:
     bool CollectUsedModes(CQodbs* db, int nTab, const QString& condition);
     // The same; a negative type merges the account tables of every registered module.
     bool CollectUsedModesOfTypes(CQodbs* db, int nTab);
+    // Flag g becomes 1 when some account of the type carries group g, else 0; false on a
+    // failed query.
+    bool CollectUsedAuxiliaryGroups(CQodbs* db, int nTab, std::array<int, kQoAuxGroups>& flags) const;
     // The names of the groups this account carries, joined with "\", from the group list.
     QString GetAuxiliaryGroupNames(const QList<CQords>& groups) const;
     // 1 when an account of the type carries the group (the lowest such code in code), 0 when

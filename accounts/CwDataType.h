@@ -64,6 +64,25 @@ public:
     // not be recorded, the reason in the connection.
     int RunDailyBalanceCheck(CQodbs* db, QString& finding);
     void AddFormulaVariables(QList<CQords>& vars) override;
+
+    // ---- The accounting archive and the data provision (CwDataTypeProvide.cpp) ----
+    // The archive entries of the module: its accounts, the year's vouchers (accounting books
+    // only), its books, its balance table and one entry per stored summary table; the list's
+    // count, -1 when the summary tables cannot be read.
+    int GetProvidableItems(CQodbs* db, QList<CQoArchive>& items) override;
+    // The pages of one of those entries: the accounts as a list, a document's as its archive
+    // export. 0 for an entry that is not the module's or whose document is not built.
+    int GetProvideItemInfo(CQodbs* db, CQoArchive& entry, QList<CQoArchive>& subEntries, CCtrlThread* task,
+                           CQoPdfDoc& pdf) override;
+    // The accounting books offer the day book, the balance table and the summary tables (one
+    // sub-item per stored summary table); the cashier books nothing.
+    int GetProvideFormats(CQodbs* db, QList<CQoProvide>& items) override;
+    // Writes the kind's workbook beside its place and puts it there once complete; 1 on success,
+    // 0 with target.ok cleared when a sheet or the workbook could not be written.
+    int ProvideItem(CQodbs* db, const CQoProvide& item, CQoProvideTarget& target) override;
+    // The module's documents that can be provided: vouchers, balance tables, the day book,
+    // summary, ageing and turnover tables, as the function tree shows them.
+    void GetProvideItemTitle(QList<CQoAtrib>& options) override;
     // The unit data import: the rows of the source unit in the module's tables of the source
     // data file carried into the target unit of the target data file, table by table, inside
     // the caller's transaction; 0 at the first table that fails, the reason in the target.

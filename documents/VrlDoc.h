@@ -13,6 +13,7 @@
 class CCtrlThread;
 class CQoArchive;
 class CQoDocTemplate;
+class CQoPdfDoc;
 class CQodbs;
 class QComboBox;
 class QWidget;
@@ -84,6 +85,9 @@ public:
     // The source document is the one the task's user data names, else this one.
     virtual int ExportToArchive(int unitMode, CQoArchive& parent, QList<CQoArchive>& entries, CCtrlThread* task,
                                 int flags);
+    // The archive PDF that ExportAll writes its pages into (not owned; none outside an archive
+    // run).
+    void SetArchivePdf(CQoPdfDoc* pdf) { m_archivePdf = pdf; }
     // BeforeLoad, LoadData (0 ends), FillBody, AfterLoad, the read-only flag again.
     virtual int Reload();
     virtual int SaveAs(const QString& path, int kind);
@@ -212,6 +216,7 @@ protected:
     QString m_sortSpec;
     QList<QoDocVariable> m_variables;
     QString m_title;
+    CQoPdfDoc* m_archivePdf = nullptr;
 
 private:
     QList<QPointer<QWidget>> m_views;

@@ -245,6 +245,42 @@ public:
     int AuditVoucher(CQodbs* db, int book, const QString& unit, const QString& month, const QString& number);
     int UnauditVoucher(CQodbs* db, int book, const QString& unit, const QString& month, const QString& number);
 
+    // ---- Register rows of the cashier book (RegisterRows.cpp) ----
+    // The periods of a register's dates (a year gives its January, a day its business month
+    // of the cashier), each in a year this data file keeps, the end less than a year after the
+    // begin. 1, or 0 with the reason in the connection.
+    static int CheckPeriodSpan(CQodbs* db, const QString& from, const QString& to, QString& fromPeriod,
+                               QString& toPeriod);
+    // "Where " the movement rows of the dates (a shorter text compares by prefix), the account
+    // prefix and the unit; outside allMarks only the rows this book reached (marks 1 and 3).
+    QString BuildRegisterCondition(const QString& from, const QString& to, const QString& unit,
+                                   const QString& account, bool allMarks) const;
+    // The register's rows by date and line; their number, -1.
+    int SelectRegisterRows(CQodbs* db, const QString& from, const QString& to, const QString& unit,
+                           const QString& account, bool allMarks, QList<CQords>& out);
+    // Sum(F*MY), Sum(F*NU), Sum(F*WB) of the opening rows and the rows before the date; the
+    // number of rows counted, -1.
+    int QueryRegisterOpening(CQodbs* db, const QString& from, const QString& unit, const QString& account,
+                             bool allMarks, double& amount, double& quantity, double& foreign);
+    // Posts the edited register: the entered rows the register loaded (loaded, as read) are
+    // deleted, each by its stored values, and rows (those of the unit and account) are
+    // inserted; a bill's row is updated instead. Rows it did not load, another cashier's
+    // included, stay. When a loaded row is no longer there as read, nothing is written and
+    // the connection says "账簿数据已被其他操作员修改，请刷新后重新记账！". Logged "记账…".
+    // 1 posted, 0 failed with the reason in the connection.
+    int SaveRegisterRows(CQodbs* db, const QString& from, const QString& to, const QString& unit,
+                         const QString& account, bool allMarks, const QList<CQords>& loaded,
+                         QList<CQords>& rows);
+    // The voucher number, mark and line number of this bill's row (its month, bill number,
+    // account and unit); 1 when the row was there and took them, 0.
+    int UpdateBillRegisterRow(CQodbs* db, int line);
+    // The multi-column book's rows of the where text by date, line and maker; their number, -1.
+    int SelectMultiColumnRows(CQodbs* db, const QString& where, QList<CQords>& out);
+    // The multi-column book's save: the rows it loaded, each by its stored values, are replaced
+    // by rows, in one transaction of its own; the same refusal as SaveRegisterRows when a
+    // loaded row has changed meanwhile. 1, or 0 with nothing written.
+    int ReplaceMultiColumnRows(CQodbs* db, const QList<CQords>& loaded, QList<CQords>& rows);
+
     // ---- Balances (Balances.cpp) ----
     // The balances of the accounts (types 1 and 2; 1002 and 1003 only from the module that
     // keeps those units) into their display columns, with a total row "合计" for two or

@@ -200,12 +200,17 @@ int CQoDataType::GetProvideItemInfo(CQodbs*, CQoArchive&, QList<CQoArchive>&, CC
     return 0;
 }
 
-void CQoDataType::GetProvideFormats(QList<CQoProvide>&) {}
+int CQoDataType::GetProvideFormats(CQodbs*, QList<CQoProvide>& items)
+{
+    return int(items.size());
+}
 
-int CQoDataType::ProvideItem(CQodbs*, const CQoProvide&, const QString&)
+int CQoDataType::ProvideItem(CQodbs*, const CQoProvide&, CQoProvideTarget&)
 {
     return 0;
 }
+
+void CQoDataType::GetProvideItemTitle(QList<CQoAtrib>&) {}
 
 void CQoDataType::SetIdentity(int moduleId, const QString& caption, int imageId)
 {

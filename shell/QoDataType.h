@@ -7,6 +7,7 @@
 
 class CCaculate;
 class CCtrlThread;
+class CQoAtrib;
 class CQoPdfDoc;
 class CQodbs;
 class CQords;
@@ -14,6 +15,7 @@ class CQoArchive;
 class CQoQuestion;
 class CToZwKind;
 struct CQoProvide;
+struct CQoProvideTarget;
 struct CQoTable;
 class QMenu;
 class QTreeWidget;
@@ -117,10 +119,14 @@ public:
     // whose pages are in the document already, are appended to subEntries.
     virtual int GetProvideItemInfo(CQodbs* db, CQoArchive& entry, QList<CQoArchive>& subEntries, CCtrlThread* task,
                                    CQoPdfDoc& pdf);
-    // Appends the module's data provision items; the base appends none.
-    virtual void GetProvideFormats(QList<CQoProvide>& items);
-    // Writes one chosen provision item into the folder; the base provides nothing (0).
-    virtual int ProvideItem(CQodbs* db, const CQoProvide& item, const QString& folder);
+    // Appends the module's data provision items; the list's count, -1 when they cannot be
+    // read. The base appends none.
+    virtual int GetProvideFormats(CQodbs* db, QList<CQoProvide>& items);
+    // Writes one chosen provision item (with its chosen sub-items) for the target's unit into
+    // its folder; 1 on success. The base provides nothing (0).
+    virtual int ProvideItem(CQodbs* db, const CQoProvide& item, CQoProvideTarget& target);
+    // Appends one option per document of the module that can be provided; the base none.
+    virtual void GetProvideItemTitle(QList<CQoAtrib>& options);
     // Appends what the module reports on the unit (its code; empty for all) and period to
     // the data information view, and may set the view's log number, right code and caption.
     // The base reports nothing.

@@ -98,7 +98,6 @@ public:
     // the archive PDF set by SetArchivePdf, one chapter per month that has vouchers, appended
     // to entries. The vouchers written, -1 at the first failure (or without a PDF).
     int ExportAll(CQoArchive& entry, QList<CQoArchive>& entries, CCtrlThread* task, int flags) override;
-    void SetArchivePdf(CQoPdfDoc* pdf) { m_archivePdf = pdf; }
 
     // ---- What the view and the dialog read ----
     CCwBill& Header() { return m_header; }
@@ -249,7 +248,6 @@ private:
     QPoint m_errorCell;
     QList<CQoBlobItem> m_pictures;
     bool m_picturesChanged = false;
-    CQoPdfDoc* m_archivePdf = nullptr;
 
     // The message of a failed mode-1 check, the cursors on the line and its attached cell.
     void showAttachFault();

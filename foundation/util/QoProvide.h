@@ -19,3 +19,14 @@ struct CQoProvide {
     {
     }
 };
+
+// Where one unit's provision goes while the provision run hands a chosen item to its module:
+// the item's folder, the stem of the files' names and the unit being provided (empty: the
+// whole data file). A provider that fails clears ok and reports the failure itself; what it
+// wrote before stays.
+struct CQoProvideTarget {
+    QString folder;
+    QString baseName;
+    QString unit;
+    bool ok = true;
+};

@@ -1,0 +1,308 @@
+#include "ledger/CCwBill.h"
+
+#include "codetables/CVrlMonth.h"
+#include "codetables/PeriodChecks.h"
+#include "foundation/database/QoListServices.h"
+#include "foundation/database/QoTransaction.h"
+#include "foundation/database/Qodbs.h"
+#include "foundation/database/RecordSql.h"
+#include "foundation/database/SqlConditions.h"
+#include "foundation/util/DateRangeCaption.h"
+
+#include <QHash>
+#include <QSet>
+#include <QTime>
+
+namespace {
+
+constexpr int kRegisterLogType = 2;
+constexpr int kRegisterTask = 10;
+
+QString changedMeanwhileText()
+{
+    return QStringLiteral("账簿数据已被其他操作员修改，请刷新后重新记账！");
+}
+
+QString amountCondition(const QString& field, double value)
+{
+    return QStringLiteral("Abs(%1-(%2))<0.005").arg(field, QString::number(value, 'f', 6));
+}
+
+// The stored values that tell an entered register row from every other: unit, account, date,
+// line number, direction, amounts and mark. The row must still be an entered movement row.
+QString storedRowCondition(const CQords& row)
+{
+    QStringList parts{
+        QStringLiteral("jc='0' And ye='1' And (LY='0' Or LY='' Or LY Is NULL)"),
+        MakeEqualCondition(QStringLiteral("HDO"), row.GetStr(CCwBill::ColUnit), true),
+        MakeEqualCondition(QStringLiteral("KNO"), row.GetStr(CCwBill::ColAccount), true),
+        MakeEqualCondition(QStringLiteral("T"), row.GetStr(CCwBill::ColDate), true),
+        MakeEqualCondition(QStringLiteral("DZ"), row.GetStr(CCwBill::ColReconcile), true),
+        QStringLiteral("RN=%1").arg(row.GetLong(CCwBill::ColLine)),
+        QStringLiteral("F=%1").arg(row.GetLong(CCwBill::ColDirection)),
+        amountCondition(QStringLiteral("MY"), row.GetDouble(CCwBill::ColAmount)),
+        amountCondition(QStringLiteral("NU"), row.GetDouble(CCwBill::ColQuantity)),
+        amountCondition(QStringLiteral("WB"), row.GetDouble(CCwBill::ColForeign)),
+    };
+    return QStringLiteral("Where ") + parts.join(QStringLiteral(" And "));
+}
+
+bool isBillRow(const CQords& row)
+{
+    const QString& source = row.GetStr(CCwBill::ColSource);
+    return !source.isEmpty() && source != QLatin1String("0");
+}
+
+// Every stored value of a row, to tell a row posted back unchanged.
+QString rowText(const CQords& row)
+{
+    QStringList values;
+    for (int i = 0; i < row.GetValueCount(); ++i)
+        values << row.GetValue(i).ToText();
+    return values.join(QChar(0x1f));
+}
+
+// Writes the entered rows of a posting against the entered rows the book loaded. Loaded rows
+// identical in their stored values form a group, which the posting either leaves as it is (every
+// one of them posted back unchanged) or deletes: the group must still be there whole, or the rows
+// changed meanwhile and nothing is written. Rows left as they are keep their line numbers, so
+// that another cashier's posting of the same book, which saw them too, still finds them.
+// keep receives the indexes of posted rows that stay. Runs in the caller's transaction; false
+// with the reason in the connection.
+bool replaceLoadedRows(CQodbs* db, const QList<CQords>& loaded, const QList<CQords>& posted, QSet<int>& keep)
+{
+    QStringList order;
+    QHash<QString, int> counts;
+    QHash<QString, int> loadedTexts;
+    for (const CQords& row : loaded) {
+        if (isBillRow(row))
+            continue;
+        const QString where = storedRowCondition(row);
+        if (counts[where]++ == 0)
+            order << where;
+        ++loadedTexts[rowText(row)];
+    }
+    QHash<QString, QList<int>> unchanged;
+    for (int i = 0; i < posted.size(); ++i) {
+        if (isBillRow(posted.at(i)))
+            continue;
+        int& left = loadedTexts[rowText(posted.at(i))];
+        if (left > 0) {
+            --left;
+            unchanged[storedRowCondition(posted.at(i))] << i;
+        }
+    }
+    const QString table = CCwBill::GetBookTableName(false, QoLedgerBook2, 0);
+    for (const QString& where : order) {
+        const int expected = counts.value(where);
+        const QList<int> same = unchanged.value(where);
+        int found = 0;
+        if (same.size() == expected) {
+            found = db->QueryCount(QStringLiteral("Select Count(*) From %1 %2").arg(table, where));
+            if (found < 0)
+                return false;
+            for (const int i : same)
+                keep.insert(i);
+        } else {
+            if (!db->Execute(QStringLiteral("Delete From %1 %2").arg(table, where))) {
+                db->SetErrorText(QStringLiteral("保存数据前无法删除旧数据"));
+                return false;
+            }
+            found = db->GetRowsAffected();
+        }
+        if (found != expected) {
+            db->SetErrorText(changedMeanwhileText());
+            return false;
+        }
+    }
+    return true;
+}
+
+// A register of the unit and account takes this lock for its posting: two postings of one
+// register wait for each other, so the second sees the first one's rows.
+bool lockRegister(CQodbs* db, const QString& unit, const QString& account)
+{
+    return db->LockForTransaction(QStringLiteral("register/%1/%2").arg(unit, account));
+}
+
+} // namespace
+
+int CCwBill::CheckPeriodSpan(CQodbs* db, const QString& from, const QString& to, QString& fromPeriod,
+                             QString& toPeriod)
+{
+    const QString in[2] = {from, to};
+    QString out[2] = {from, to};
+    for (int i = 0; i < 2; ++i) {
+        if (in[i].size() == 4)
+            out[i] = in[i] + QStringLiteral("01");
+        else if (in[i].size() == 8)
+            out[i] = CVrlMonth(db, ModuleOfBook(QoLedgerBook2), in[i].left(4)).GetPeriodOfDate(in[i]);
+        QString error;
+        if (!CheckDateYear(out[i], &error)) {
+            db->SetErrorText(error);
+            return 0;
+        }
+    }
+    // The span compares the texts as typed: the end must come before the same point a year on.
+    const QString later = QString::number(from.left(4).toInt() + 1) + from.mid(4);
+    const int length = int(qMin(later.size(), to.size()));
+    if (to.left(length) >= later.left(length)) {
+        db->SetErrorText(QStringLiteral("起止时间跨度超过一年"));
+        return 0;
+    }
+    fromPeriod = out[0];
+    toPeriod = out[1];
+    return 1;
+}
+
+QString CCwBill::BuildRegisterCondition(const QString& from, const QString& to, const QString& unit,
+                                        const QString& account, bool allMarks) const
+{
+    QString where = QStringLiteral("ye='1' And jc='0'");
+    if (!allMarks)
+        where = CombineConditions(0, where, QStringLiteral("(dz = '1' Or dz = '3')"), 2);
+    if (!from.isEmpty())
+        where = CombineConditions(0, where, MakeDateCondition(from, QStringLiteral(">="), QStringLiteral("T")), 2);
+    if (!to.isEmpty())
+        where = CombineConditions(0, where, MakeDateCondition(to, QStringLiteral("<="), QStringLiteral("T")), 2);
+    where = CombineConditions(0, where, MakeLikeCondition(QStringLiteral("KNO"), account), 2);
+    where = CombineConditions(0, where, CQordsSql::GetUnitWhereLike(*this, QoLedgerBook2, 0, &unit).trimmed(), 2);
+    return QStringLiteral("Where ") + where;
+}
+
+int CCwBill::SelectRegisterRows(CQodbs* db, const QString& from, const QString& to, const QString& unit,
+                                const QString& account, bool allMarks, QList<CQords>& out)
+{
+    return SelectBookRecords(db, QoLedgerBook2, 0, BuildRegisterCondition(from, to, unit, account, allMarks),
+                             QStringLiteral("Order By T,RN"), out);
+}
+
+int CCwBill::QueryRegisterOpening(CQodbs* db, const QString& from, const QString& unit, const QString& account,
+                                  bool allMarks, double& amount, double& quantity, double& foreign)
+{
+    amount = quantity = foreign = 0;
+    QString where = QStringLiteral("Where jc='0'");
+    if (!allMarks)
+        where += QStringLiteral(" And (dz='1' Or dz='3')");
+    where += QStringLiteral(" And (ye='0' Or %1)").arg(MakeDateCondition(from, QStringLiteral("<"), QString()));
+    if (!account.isEmpty())
+        where += QStringLiteral(" And ") + MakeLikeCondition(QStringLiteral("KNO"), account);
+    where += CQordsSql::GetUnitWhereLike(*this, QoLedgerBook2, 2, &unit);
+    QList<CQov> values;
+    const int count = db->QueryValues(QStringLiteral("sum(f*my),sum(f*nu),sum(f*wb) From %1 %2")
+                                          .arg(GetBookTableName(false, QoLedgerBook2, 0), where),
+                                      values);
+    if (count < 0)
+        return -1;
+    double* sums[3] = {&amount, &quantity, &foreign};
+    for (int i = 0; i < 3 && i + 1 < values.size(); ++i)
+        *sums[i] = values.at(i + 1).IsEmpty() ? 0 : values.at(i + 1).GetDouble();
+    return count;
+}
+
+int CCwBill::UpdateBillRegisterRow(CQodbs* db, int line)
+{
+    // The bill's row of this account and unit alone: the party's row of the same bill in the
+    // other account, and another unit's bill of the same number, keep their own marks.
+    const QString sql =
+        QStringLiteral("Update %1 Set CER=%2,DZ=%3,RN=%4 Where jc='0' And LY='1' And ye='1' And TT=%5 And DH=%6 And %7 "
+                       "And %8")
+            .arg(GetBookTableName(false, QoLedgerBook2, 0), QuoteText(GetStr(ColNumber)),
+                 QuoteText(QString::number(GetStr(ColReconcile).toInt())), QString::number(line),
+                 QuoteText(GetStr(ColMonth)), QuoteText(GetStr(ColDocument)),
+                 MakeEqualCondition(QStringLiteral("KNO"), GetStr(ColAccount), true),
+                 MakeEqualCondition(QStringLiteral("HDO"), GetStr(ColUnit), true));
+    if (!db->Execute(sql))
+        return 0;
+    if (db->GetRowsAffected() <= 0) {
+        db->SetErrorText(changedMeanwhileText());
+        return 0;
+    }
+    return 1;
+}
+
+int CCwBill::SaveRegisterRows(CQodbs* db, const QString& from, const QString& to, const QString& unit,
+                              const QString& account, bool allMarks, const QList<CQords>& loaded,
+                              QList<CQords>& rows)
+{
+    CQoTransaction trans(db);
+    if (!trans || !lockRegister(db, unit, account))
+        return 0;
+    // Loaded rows of another unit or account, and outside allMarks the other side's rows, are
+    // no rows of this register and stay.
+    QList<CQords> inScope;
+    for (const CQords& row : loaded) {
+        if (row.GetStr(ColUnit).startsWith(unit) && row.GetStr(ColAccount).startsWith(account)
+            && (allMarks || row.GetStr(ColReconcile) != QLatin1String("2")))
+            inScope << row;
+    }
+    // The posted rows of the register, as the cashier left them.
+    QList<CQords> posted;
+    QList<int> positions;
+    for (int i = 0; i < rows.size(); ++i) {
+        const CQords& row = rows.at(i);
+        if (!row.GetStr(ColUnit).startsWith(unit) || !row.GetStr(ColAccount).startsWith(account))
+            continue;
+        posted << row;
+        positions << i;
+    }
+    QSet<int> keep;
+    if (!replaceLoadedRows(db, inScope, posted, keep))
+        return 0;
+    const int base = QTime::currentTime().msec() * 10000;
+    for (int k = 0; k < posted.size(); ++k) {
+        if (keep.contains(k))
+            continue;
+        CCwBill row(posted.at(k));
+        row.GetStr(ColCashier) = row.GetStr(ColMaker);
+        row.GetStr(ColReviewer) = row.GetStr(ColMaker);
+        const int line = base + positions.at(k);
+        int ok = 0;
+        if (isBillRow(row)) {
+            ok = row.UpdateBillRegisterRow(db, line);
+            if (!ok && db->GetLastError() == changedMeanwhileText())
+                return 0;
+        } else {
+            ok = row.InsertRecord(db, QoLedgerBook2, line, 1, 0, 0);
+        }
+        if (!ok) {
+            db->SetErrorText(QStringLiteral("无法保存数据"));
+            return 0;
+        }
+        rows[positions.at(k)] = row;
+    }
+    QString note = QStringLiteral("记账");
+    if (!unit.isEmpty())
+        note += QStringLiteral("，单位") + unit;
+    if (!account.isEmpty())
+        note += QStringLiteral("，科目") + account;
+    note += QStringLiteral("，时间") + FormatDateRange(false, from, to);
+    if (!GetQoListServices().WriteQoLog(db, kRegisterLogType, kRegisterTask, note))
+        return 0;
+    return trans.Commit() ? 1 : 0;
+}
+
+int CCwBill::SelectMultiColumnRows(CQodbs* db, const QString& where, QList<CQords>& out)
+{
+    return SelectBookRecords(db, QoLedgerBook2, 0, where, QStringLiteral("Order By T,RN,OPR0"), out);
+}
+
+int CCwBill::ReplaceMultiColumnRows(CQodbs* db, const QList<CQords>& loaded, QList<CQords>& rows)
+{
+    CQoTransaction trans(db);
+    QSet<int> keep;
+    if (!trans || !lockRegister(db, GetStr(ColUnit), GetStr(ColAccount)) || !replaceLoadedRows(db, loaded, rows, keep))
+        return 0;
+    QList<CQords> written;
+    for (int i = 0; i < rows.size(); ++i) {
+        if (keep.contains(i))
+            continue;
+        rows[i].GetStr(ColBalance) = QStringLiteral("1");
+        written << rows.at(i);
+    }
+    if (InsertLedgerRows(db, QoLedgerBook2, written, 0) <= 0) {
+        db->SetErrorText(QStringLiteral("无法保存数据"));
+        return 0;
+    }
+    return trans.Commit() ? 1 : 0;
+}
