@@ -1,0 +1,311 @@
+#include "CashierFixture.h"
+
+#include "cashier/BillDlg.h"
+#include "cashier/BillKinds.h"
+#include "cashier/BillPrint.h"
+#include "cashier/JkGrid.h"
+#include "cashier/YsBank.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QLineEdit>
+
+#include <gtest/gtest.h>
+
+// The bill form on the cashier's data file: what each kind shows, what it refuses before
+// anything is written, and a save that writes the bill.
+class BillDlgTest : public CashierTest {
+protected:
+    void SetUp() override
+    {
+        CashierTest::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        ASSERT_EQ(CreateDefaultBanks(&db), 5) << error().toStdString();
+        account(QStringLiteral("2002"), QString(), -1, 1);
+        // Own bank accounts 0001 and 0002, own cash 0005, a counterpart 0009.
+        fund(QStringLiteral("0001"), 2, QStringLiteral("100201"));
+        fund(QStringLiteral("0002"), 2, QStringLiteral("2002"));
+        fund(QStringLiteral("0005"), 5, QStringLiteral("1001"));
+        fund(QStringLiteral("0009"), 0, QString());
+    }
+    void fund(const QString& code, int type, const QString& cashierAccount)
+    {
+        CYsBank a;
+        a.SetCode(code);
+        a.SetName(QStringLiteral("账户") + code);
+        a.GetStr(CYsBank::ColBank) = QStringLiteral("01");
+        a.GetStr(CYsBank::ColHolder) = QStringLiteral("户名") + code;
+        a.GetStr(CYsBank::ColOpened) = QStringLiteral("20230101");
+        a.SetInt(CYsBank::ColType, type);
+        a.SetInt(CYsBank::ColMethod, 3);
+        ASSERT_EQ(CQordsSql::Insert(a, &db, 0), 1) << error().toStdString();
+        if (!cashierAccount.isEmpty())
+            ASSERT_TRUE(db.Execute(QStringLiteral("Update YsBank Set KDO='%1' Where KNO='%2'").arg(cashierAccount, code)));
+    }
+    // A new bill of unit 01 dated 2023-04-15, shown.
+    std::unique_ptr<CXmZpModifyDlg> open(int kind, int subKind)
+    {
+        auto dlg = std::make_unique<CXmZpModifyDlg>(&unit, &db, nullptr, 1, kind, subKind, QStringLiteral("2023"),
+                                                    QString());
+        dlg->Bill().GetStr(CYsMoney::ColDate) = QStringLiteral("20230415");
+        dlg->show();
+        return dlg;
+    }
+    static bool shown(CXmZpModifyDlg& dlg, int id) { return !dlg.Ctrl(id)->isHidden(); }
+    static void type(CXmZpModifyDlg& dlg, int id, const QString& text)
+    {
+        if (auto* combo = qobject_cast<QComboBox*>(dlg.Ctrl(id)))
+            combo->setEditText(text);
+        else
+            qobject_cast<QLineEdit*>(dlg.Ctrl(id))->setText(text);
+    }
+    static void choose(CXmZpModifyDlg& dlg, int id, const QString& code)
+    {
+        auto* combo = qobject_cast<QComboBox*>(dlg.Ctrl(id));
+        combo->setCurrentIndex(combo->findText(code, Qt::MatchStartsWith));
+    }
+    // A cheque that passes every check: transfer cheque from 0001 to the counterpart 0009.
+    std::unique_ptr<CXmZpModifyDlg> validCheque()
+    {
+        auto dlg = open(1, 1);
+        choose(*dlg, 1003, QStringLiteral("0001"));
+        choose(*dlg, 1015, QStringLiteral("0009"));
+        type(*dlg, 1007, QStringLiteral("某公司"));
+        type(*dlg, 1008, QStringLiteral("货款"));
+        type(*dlg, 1314, QStringLiteral("300"));
+        return dlg;
+    }
+    static void press(CXmZpModifyDlg& dlg, int id) { qobject_cast<QAbstractButton*>(dlg.Ctrl(id))->click(); }
+
+    QString unit = QStringLiteral("01");
+};
+
+TEST_P(BillDlgTest, TheKindDecidesWhatTheFormShows)
+{
+    const struct {
+        int kind;
+        int subKind;
+        bool password, partyAccount, payee, printAll, notes, items, deposited;
+    } cases[] = {
+        {1, 0, true, true, true, false, false, false, false},
+        {2, 0, false, false, true, true, false, false, false},
+        {3, -1, false, true, true, false, true, false, false},
+        {4, -1, false, true, false, false, false, false, true},
+        {5, -1, true, true, false, false, false, false, false},
+        {6, -1, false, true, false, false, false, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        auto dlg = open(c.kind, c.subKind);
+        EXPECT_EQ(dlg->windowTitle(), QStringLiteral("新开") + GetBillKindCaption(c.kind, -1));
+        EXPECT_EQ(shown(*dlg, 1316), c.password);
+        EXPECT_EQ(shown(*dlg, 1011), c.password);
+        EXPECT_EQ(shown(*dlg, 1015), c.partyAccount);
+        EXPECT_EQ(shown(*dlg, 1322), c.partyAccount);
+        EXPECT_EQ(shown(*dlg, 1007), c.payee);
+        EXPECT_EQ(shown(*dlg, 1321), c.printAll);
+        EXPECT_EQ(shown(*dlg, 1324), c.notes);
+        EXPECT_EQ(shown(*dlg, 1016), c.items);
+        EXPECT_EQ(shown(*dlg, 1020), c.deposited);
+        EXPECT_EQ(shown(*dlg, 1005), c.kind <= 2);
+        // A new bill proposes the first number of its series.
+        EXPECT_EQ(dlg->Bill().GetStr(CYsMoney::ColNumber).toInt(), 1);
+        EXPECT_EQ(shown(*dlg, 1), true);
+        EXPECT_EQ(shown(*dlg, 1317), true);
+    }
+}
+
+// A cash cheque's party combo offers only own cash accounts, a transfer cheque's none of them;
+// choosing the party fills the payee with the account's holder.
+TEST_P(BillDlgTest, TheChequeOffersPartiesByItsSubKind)
+{
+    auto cash = open(1, 0);
+    auto* party = qobject_cast<QComboBox*>(cash->Ctrl(1015));
+    ASSERT_EQ(party->count(), 1);
+    EXPECT_TRUE(party->itemText(0).startsWith(QStringLiteral("0005")));
+    party->setCurrentIndex(0);
+    emit party->activated(0);
+    EXPECT_EQ(qobject_cast<QComboBox*>(cash->Ctrl(1007))->currentText(), QStringLiteral("户名0005"));
+
+    auto transfer = open(1, 1);
+    party = qobject_cast<QComboBox*>(transfer->Ctrl(1015));
+    EXPECT_EQ(party->findText(QStringLiteral("0005"), Qt::MatchStartsWith), -1);
+    EXPECT_GE(party->findText(QStringLiteral("0009"), Qt::MatchStartsWith), 0);
+}
+
+// The payment password shows in clear only to an operator who may operate the kind's bills;
+// without the right the form refuses the save.
+TEST_P(BillDlgTest, ThePasswordNeedsTheKindsRight)
+{
+    auto allowed = open(5, -1);
+    EXPECT_EQ(qobject_cast<QLineEdit*>(allowed->Ctrl(1316))->echoMode(), QLineEdit::Normal);
+    rights->deniedModule = 2;
+    rights->deniedRight = 2 * 5 + 50;
+    auto denied = open(5, -1);
+    EXPECT_EQ(qobject_cast<QLineEdit*>(denied->Ctrl(1316))->echoMode(), QLineEdit::Password);
+    press(*denied, 1317);
+    EXPECT_TRUE(denied->isVisible());
+    EXPECT_EQ(told.value(told.size() - 1), QStringLiteral("你没有%1操作权限！").arg(GetBillKindCaption(5, -1)));
+    EXPECT_EQ(count("YsMoney"), 0);
+}
+
+// Every refusal keeps the form open with the entered values and writes nothing.
+TEST_P(BillDlgTest, RefusalsKeepTheFormOpenAndWriteNothing)
+{
+    const QString hundred(100, u'字');
+    const int length = validCheque()->Bill().GetStr(CYsMoney::ColNumber).size();
+    const struct {
+        const char* what;
+        std::function<void(CXmZpModifyDlg&)> change;
+        QString message;
+    } cases[] = {
+        {"information 100+100+54 with the line feeds is 256",
+         [&](CXmZpModifyDlg& d) {
+             type(d, 1012, hundred);
+             type(d, 1013, hundred);
+             type(d, 1014, QString(54, u'字'));
+         },
+         QStringLiteral("所有附加信息的字符数不能超过253！")},
+        {"no amount", [](CXmZpModifyDlg& d) { type(d, 1314, QStringLiteral("0")); },
+         QStringLiteral("未录入有效的金额！")},
+        {"blank summary", [](CXmZpModifyDlg& d) { type(d, 1008, QStringLiteral(" \t")); },
+         QStringLiteral("未录入%1！").arg(GetBillSummaryCaption(1))},
+        {"short number", [](CXmZpModifyDlg& d) { type(d, 1313, QStringLiteral("12")); },
+         QStringLiteral("号码长度应为%1位！").arg(length)},
+        {"party the own account",
+         [](CXmZpModifyDlg& d) {
+             choose(d, 1015, QStringLiteral("0002"));
+             choose(d, 1003, QStringLiteral("0002"));
+         },
+         GetBillPartyCaption(1, 1) + QStringLiteral("、%1不能是同一个账户！").arg(GetBillAccountCaption(1, 1))},
+        {"own account unfit for the kind (refused in the save)",
+         [](CXmZpModifyDlg& d) {
+             // A cheque is paid from an own bank account; the cash account is not one.
+             auto* own = qobject_cast<QComboBox*>(d.Ctrl(1003));
+             own->addItem(QStringLiteral("0005 账户0005"));
+             own->setCurrentIndex(own->count() - 1);
+         },
+         QStringLiteral("付款账户不是自用账户！")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        told.clear();
+        auto dlg = validCheque();
+        c.change(*dlg);
+        press(*dlg, 1317);
+        EXPECT_TRUE(dlg->isVisible());
+        EXPECT_EQ(told.value(told.size() - 1), c.message) << told.join(u'|').toStdString();
+        EXPECT_EQ(count("YsMoney"), 0);
+        EXPECT_EQ(count("CWBOOK2"), 0);
+    }
+    // The deposit slip's question is not this test's concern.
+    const QoQuestionHandler previous = SetQoQuestionHandler([](const QString&, int) { return int(QoAnswerNo); });
+    // One character less of information is accepted.
+    auto dlg = validCheque();
+    type(*dlg, 1012, hundred);
+    type(*dlg, 1013, hundred);
+    type(*dlg, 1014, QString(53, u'字'));
+    press(*dlg, 1317);
+    SetQoQuestionHandler(previous);
+    EXPECT_FALSE(dlg->isVisible()) << told.join(u'|').toStdString();
+    EXPECT_EQ(count("YsMoney", "Where LB='1'"), 1);
+}
+
+// A payment-in slip without payment items is refused and leaves nothing.
+TEST_P(BillDlgTest, APaymentInSlipNeedsItems)
+{
+    // An earlier bill booked on 1122, whose item group is the staff: a new slip starts there
+    // with the grid open for items.
+    CYsMoney earlier = billRow(unit, 6, 0, QStringLiteral("00001"), QStringLiteral("202304"), 5);
+    earlier.GetStr(CYsMoney::ColAccount) = QStringLiteral("1122");
+    ASSERT_TRUE(saveBill({earlier})) << error().toStdString();
+    auto dlg = open(6, -1);
+    EXPECT_EQ(qobject_cast<QComboBox*>(dlg->Ctrl(1023))->currentText(), QStringLiteral("1122"));
+    EXPECT_TRUE(dlg->ItemGrid()->isEnabled());
+    choose(*dlg, 1003, QStringLiteral("0001"));
+    choose(*dlg, 1015, QStringLiteral("0009"));
+    type(*dlg, 1008, QStringLiteral("缴款"));
+    type(*dlg, 1314, QStringLiteral("50"));
+    press(*dlg, 1317);
+    EXPECT_TRUE(dlg->isVisible());
+    EXPECT_TRUE(told.contains(QStringLiteral("未录入缴款项目！"))) << told.join(u'|').toStdString();
+    EXPECT_EQ(count("YsMoney"), 1);
+}
+
+// Saved through the form, a transfer cheque is the bill with its cashier row and its deposit
+// slip, which the form offers to print; the form closes and keeps what it wrote.
+TEST_P(BillDlgTest, SavingWritesTheBill)
+{
+    QStringList asked;
+    const QoQuestionHandler previous = SetQoQuestionHandler([&](const QString& text, int) {
+        asked << text;
+        return int(QoAnswerNo);
+    });
+    auto dlg = validCheque();
+    const QString number = dlg->Bill().GetStr(CYsMoney::ColNumber);
+    type(*dlg, 1012, QStringLiteral("第一行"));
+    type(*dlg, 1014, QStringLiteral("第三行"));
+    press(*dlg, 1317);
+    SetQoQuestionHandler(previous);
+    ASSERT_FALSE(dlg->isVisible()) << told.join(u'|').toStdString();
+    EXPECT_EQ(dlg->result(), QDialog::Accepted);
+    EXPECT_EQ(billRows(), (QStringList{QStringLiteral("01 1 1 %1 300").arg(number), QStringLiteral("01 4 0 00001 300")}));
+    EXPECT_EQ(asked, QStringList{QStringLiteral("系统同时为你生成了这张支票的转账进账单，单号为：00001，现在需要立即套打这张转账进账单吗？")});
+    EXPECT_EQ(count("CWBOOK2"), 1);
+    const QStringList stored = column("Select NT From YsMoney Where LB='1'");
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_EQ(stored.first(), QStringLiteral("第一行\n\n第三行"));
+    EXPECT_EQ(column("Select TT From YsMoney Where LB='1'").value(0).trimmed(), QStringLiteral("202304"));
+    EXPECT_EQ(dlg->StoredBill().GetStr(CYsMoney::ColNumber), number);
+}
+
+// "Save and print" prints only once the bill is committed; a refused save prints nothing.
+TEST_P(BillDlgTest, PrintingFollowsTheCommit)
+{
+    QList<int> rowsWhenPrinted;
+    const QoQuestionHandler previousQuestion = SetQoQuestionHandler([](const QString&, int) { return int(QoAnswerNo); });
+    const QoBillPrinterSetup previous = SetBillPrinterSetup([&](QPrinter&) {
+        rowsWhenPrinted << (db.IsInTransaction() ? -1 : count("YsMoney"));
+    });
+    {
+        auto refused = validCheque();
+        type(*refused, 1314, QStringLiteral("0"));
+        press(*refused, 1);
+        EXPECT_TRUE(refused->isVisible());
+    }
+    auto dlg = validCheque();
+    press(*dlg, 1);
+    SetBillPrinterSetup(previous);
+    EXPECT_FALSE(dlg->isVisible()) << told.join(u'|').toStdString();
+    SetQoQuestionHandler(previousQuestion);
+    // The cheque and its deposit slip were committed (no transaction open) before anything went
+    // to the printer.
+    EXPECT_EQ(count("YsMoney"), 2);
+    EXPECT_FALSE(rowsWhenPrinted.isEmpty()) << told.join(u'|').toStdString();
+    for (int rows : rowsWhenPrinted)
+        EXPECT_EQ(rows, 2);
+}
+
+// A stored bill opens for change with its values; one that is gone does not open.
+TEST_P(BillDlgTest, ModifyOpensTheStoredBill)
+{
+    CYsMoney stored = billRow(unit, 5, 0, QStringLiteral("00007"), QStringLiteral("202304"), 120);
+    stored.GetStr(CYsMoney::ColOwnAccount) = QStringLiteral("0001");
+    stored.GetStr(CYsMoney::ColPartyAccount) = QStringLiteral("0009");
+    ASSERT_TRUE(saveBill({stored})) << error().toStdString();
+    CXmZpModifyDlg dlg(&unit, &db, nullptr, 0, 5, 0, QStringLiteral("2023"), QStringLiteral("00007"));
+    dlg.show();
+    EXPECT_FALSE(dlg.OpenFailed());
+    EXPECT_EQ(dlg.windowTitle(), QStringLiteral("修改") + GetBillKindCaption(5, -1));
+    EXPECT_EQ(qobject_cast<QComboBox*>(dlg.Ctrl(1008))->currentText(), QStringLiteral("用途00007"));
+    EXPECT_EQ(qobject_cast<QLineEdit*>(dlg.Ctrl(1314))->text().toDouble(), 120.0);
+    EXPECT_TRUE(qobject_cast<QComboBox*>(dlg.Ctrl(1015))->currentText().startsWith(QStringLiteral("0009")));
+
+    CXmZpModifyDlg gone(&unit, &db, nullptr, 0, 5, 0, QStringLiteral("2023"), QStringLiteral("00008"));
+    gone.show();
+    EXPECT_TRUE(gone.OpenFailed());
+    EXPECT_TRUE(told.contains(QStringLiteral("单据不存在")));
+}
+
+QOLT_ENGINE_SUITE(BillDlgTest);
