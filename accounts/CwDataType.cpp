@@ -95,18 +95,18 @@ void SetAccountingCommandRunner(int k, QoAccountingCommandRunner runner)
 
 namespace {
 
-std::vector<QoAccountingTableSource>& tableSources()
+std::vector<std::pair<int, QoAccountingTableSource>>& tableSources()
 {
-    static std::vector<QoAccountingTableSource> sources;
+    static std::vector<std::pair<int, QoAccountingTableSource>> sources;
     return sources;
 }
 
 } // namespace
 
-void AddAccountingTableSource(QoAccountingTableSource source)
+void AddAccountingTableSource(QoAccountingTableSource source, int moduleId)
 {
     if (source)
-        tableSources().push_back(std::move(source));
+        tableSources().emplace_back(moduleId, std::move(source));
 }
 
 bool HasAccountingCommandRunner(int k)
@@ -184,14 +184,16 @@ void CCwDataType::GetTables(QList<CQoTable>& out)
     if (m_moduleId == QoModuleAccounting) {
         out += ledger;
         out << CQoTable{0, CCerCls()} << CQoTable{0, CCwBz()} << CQoTable{0, CMryLib()};
-        for (const QoAccountingTableSource& source : tableSources())
-            source(out);
     } else {
         out += ledger;
         // The summary phrases are the accounting books' table; the cashier keeps them only
         // when it stands alone.
         if (!FindDataType(1))
             out << CQoTable{0, CMryLib()};
+    }
+    for (const auto& [module, source] : tableSources()) {
+        if (module == m_moduleId)
+            source(out);
     }
 }
 

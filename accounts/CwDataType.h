@@ -151,7 +151,8 @@ using QoAccountingCommandRunner = std::function<int(CQodbs* db, int moduleId)>;
 void SetAccountingCommandRunner(int k, QoAccountingCommandRunner runner);
 bool HasAccountingCommandRunner(int k);
 
-// Tables of the accounting module (module 1) that subsystems above it keep, such as the entry
-// templates of the vouchers; each source appends its tables when the module lists its own.
+// Tables of an accounting module (the accounting books, module 1, unless another is named) that
+// subsystems above it keep, such as the entry templates of the vouchers or the cashier's bill
+// book; each source appends its tables when its module lists its own.
 using QoAccountingTableSource = std::function<void(QList<CQoTable>& out)>;
-void AddAccountingTableSource(QoAccountingTableSource source);
+void AddAccountingTableSource(QoAccountingTableSource source, int moduleId = QoModuleAccounting);

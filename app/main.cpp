@@ -2,6 +2,8 @@
 #include "books/accountbook/BookTemplates.h"
 #include "books/analysis/CwBalDoc.h"
 #include "calculator/CalculatorDlgs.h"
+#include "cashflow/CashFlowServices.h"
+#include "cashier/CashierModule.h"
 #include "controls/app/UiPrompts.h"
 #include "controls/dialogs/BFont.h"
 #include "controls/dialogs/MsgDlg.h"
@@ -14,6 +16,7 @@
 #include "vouchers/AutGenerate.h"
 #include "vouchers/CwpzSumView.h"
 #include "vouchers/CwpzView.h"
+#include "vouchers/links/ToZwDoc.h"
 
 #include <QApplication>
 #include <QStringList>
@@ -40,9 +43,14 @@ int main(int argc, char** argv)
     InstallLedger();
     InstallAccountingModules();
     InstallVouchers();
+    // Saved vouchers get their cash-flow records; the item and link tables join the books'.
+    InstallCashFlow();
+    // The cashier's bills, fund accounts and banks, in the cashier module.
+    InstallCashier();
     // 凭证 › 汇总: the voucher summary table.
     InstallVoucherSummary();
     InstallTransferTemplates();
+    InstallLinkTableWindow();
     InstallAccountBooks();
     // The balance, distribution and summary tables open from the same function tree.
     InstallAnalysisTables();

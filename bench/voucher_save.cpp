@@ -1,12 +1,16 @@
 // One voucher save as the voucher window makes it: its number, the number check, the class
 // rules, the content check, then the ledger's save of directory row and lines with its log
 // line, a transaction of its own, on a data file whose accounting book already holds 200,000
-// lines (about 20 ms on SQLite is the mark to stay under).
+// lines (about 20 ms on SQLite is the mark to stay under). The cash-flow services are installed
+// and the links set up, so each save also builds and writes the voucher's cash-flow record.
 #include "accounts/CCerCls.h"
 #include "accounts/CCwBz.h"
 #include "accounts/CQoPrj.h"
 #include "bench/BenchDataFile.h"
 #include "bench/BenchProduct.h"
+#include "cashflow/CashFlowItems.h"
+#include "cashflow/CashFlowLinks.h"
+#include "cashflow/CashFlowServices.h"
 #include "foundation/database/QoTransaction.h"
 #include "foundation/database/RecordSql.h"
 
@@ -38,6 +42,18 @@ bool fill(CQodbs& db)
     cls.GetStr(CCerCls::ColLetters) = QStringLiteral("J");
     cls.GetStr(CCerCls::ColName) = QStringLiteral("记账");
     if (CQordsSql::Insert(cls, &db, 0) != 1 || !CCwBz().InsertDefaultFlags(&db))
+        return false;
+    // Cash on 1001; a credit of 2001 is a borrowing received (item 312).
+    CCashFlowPrg cash;
+    SetCashFlowLinkAccount(cash, QStringLiteral("1001"));
+    cash.GetStr(CCashFlowPrg::ColClass) = QStringLiteral("0");
+    CCashFlowPrg borrowing;
+    SetCashFlowLinkAccount(borrowing, QStringLiteral("2001"));
+    borrowing.GetStr(CCashFlowPrg::ColClass) = QStringLiteral("1");
+    borrowing.GetStr(CCashFlowPrg::ColItem) = QStringLiteral("312");
+    borrowing.GetLong(CCashFlowPrg::ColDirection) = -1;
+    if (!CCashFlow::InstallDefaultItems(QoCashFlowItems, 1, &db) || CQordsSql::Insert(cash, &db, 0) != 1
+        || CQordsSql::Insert(borrowing, &db, 0) != 1)
         return false;
     const char* const accounts[] = {"1001", "1002", "2001", "5001"};
     QList<CQords> lines;
@@ -99,6 +115,8 @@ void SaveVoucher(benchmark::State& state)
             break;
         }
     }
+    if (db->QueryCount(QStringLiteral("Select Count(*) From CWBOOKC Where KNO='312'")) < 1)
+        state.SkipWithError("the saves wrote no cash-flow records");
 }
 
 BENCHMARK(SaveVoucher)->Arg(QoDbLocal)->Arg(QoDbServer)->Unit(benchmark::kMillisecond);
@@ -109,6 +127,8 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // The cash-flow tables join the books' before the data files are made.
+    InstallCashFlow();
     // The data file of 2026, whose vouchers the benchmark saves.
     g_product = std::make_unique<CBenchProduct>(2026);
     benchmark::Initialize(&argc, argv);

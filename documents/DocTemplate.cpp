@@ -155,7 +155,9 @@ CQoChildFrm* CQoDocTemplate::CreateNewFrame(CVrlDoc* doc)
         return nullptr;
     if (auto* docFrame = qobject_cast<CQoDocFrame*>(frame))
         docFrame->SetDocument(doc);
-    frame->SetAcceleratorId(kResourceId);
+    // A frame with keys of its own (the voucher's F11, Ctrl+PageDown …) keeps them.
+    if (frame->AcceleratorId() == 0)
+        frame->SetAcceleratorId(kResourceId);
     QWidget* view = m_makeView ? m_makeView(doc) : defaultViewMaker() ? defaultViewMaker()(doc) : MakeStandInView(doc);
     if (view) {
         frame->SetView(view);

@@ -28,9 +28,10 @@ struct QoCwEditorHooks {
     // (its account and auxiliary codes) when it closed with OK.
     std::function<bool(CCwDoc* doc, bool editable, const CCwBill& line, CCwBill& chosen, QWidget* parent)>
         indicatorBalance;
-    // Removes from the account candidates of a completion list those the document's entry
-    // rules do not allow for the row's line in the half.
-    std::function<void(CCwDoc* doc, int row, int half, QList<CQords>& candidates)> matchEntryRules;
+    // Removes from the candidates of a completion list those the document's entry rules do
+    // not allow for the line as typed so far: group -1 lists main accounts, 0-14 the subjects
+    // of that auxiliary group.
+    std::function<void(CCwDoc* doc, const CQords& line, int group, QList<CQords>& candidates)> matchEntryRules;
 };
 
 // Installs the hooks and returns the ones they replace.

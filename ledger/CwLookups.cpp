@@ -214,7 +214,7 @@ int CCwView::GetValueList(int mode, int& result, QSize& size, int row, int colum
         for (const CQords& s : std::as_const(subjects))
             box->addItem(codeAndName(s));
     } else {
-        listAccountCandidates(doc, row, half, unit, text);
+        listAccountCandidates(doc, half, unit, text);
     }
     if (box->count() > 0)
         return 1;
@@ -224,7 +224,7 @@ int CCwView::GetValueList(int mode, int& result, QSize& size, int row, int colum
     return 0;
 }
 
-void CCwView::listAccountCandidates(CCwDoc* doc, int row, int half, const QString& unit, const QString& text)
+void CCwView::listAccountCandidates(CCwDoc* doc, int half, const QString& unit, const QString& text)
 {
     CViewListBox* box = ValueListBox();
     const bool accounting = doc->ModuleNumber() == QoModuleAccounting;
@@ -265,8 +265,13 @@ void CCwView::listAccountCandidates(CCwDoc* doc, int row, int half, const QStrin
                                   candidates)
             < 0)
             return;
-        if (accounting && rules)
-            rules(doc, row, half, candidates);
+        if (accounting && rules) {
+            // The line as typed so far: the main account and the groups before this one.
+            CCwBill line;
+            line.SetUnit(unit);
+            line.SetAccountCodes(v < 0 ? QString() : m_completionPrefix.chopped(2));
+            rules(doc, line, v, candidates);
+        }
         if (candidates.isEmpty())
             return;
         if (candidates.size() > 1 || candidates.first().GetCode().trimmed() != key) {

@@ -114,7 +114,7 @@ protected:
 
 private:
     // The account column's list: the composite text parsed part by part.
-    void listAccountCandidates(CCwDoc* doc, int row, int half, const QString& unit, const QString& text);
+    void listAccountCandidates(CCwDoc* doc, int half, const QString& unit, const QString& text);
 
     QString m_completionPrefix;
 };

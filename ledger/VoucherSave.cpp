@@ -370,7 +370,8 @@ int CCwBill::DeleteBillGeneratedRows(CQodbs* db, int, const QString& unit, const
     QString sql = QStringLiteral("Delete From %1 Where LY='1' And TT>=%2 And TT<%3 And DH=%4")
                       .arg(GetBookTableName(false, 2, 0), QuoteText(year), QuoteText(QString::number(year.toInt() + 1)),
                            QuoteText(QStringLiteral("%1%2%3").arg(kind).arg(subKind).arg(billNumber)));
-    sql += CQordsSql::GetUnitWhereLike(*this, QoLedgerBook2, 2, &unit);
+    // The bill's own unit only: a sub-unit's bill of the same number keeps its rows.
+    sql += CQordsSql::GetUnitWhereExact(*this, QoLedgerBook2, 2, &unit);
     return db->Execute(sql) ? 1 : 0;
 }
 

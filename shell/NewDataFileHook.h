@@ -18,12 +18,15 @@ struct CQoNewDataFileRequest {
     QString sourceServer;
     QString sourceFile;
     int sourceValid = 0;
+    // Whether the dialog asks, after a new data file was made, to open it at once.
+    int askToOpen = 0;
 
     // After OK: the new data file (a path, or a database name) and its server, and whether
     // the caller should log in at once as "101".
     QString resultFile;
     QString resultServer;
     int loginAsAdmin = 0;
+    int openNow = 0;
     // The administrator's password just set on the new data file, for that automatic login
     // only; it lives in memory and is checked like any typed password.
     QString adminPassword;

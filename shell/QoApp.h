@@ -129,7 +129,10 @@ public:
     virtual int ClearPeriodData(CQodbs* db, int firstYear, int yearAfterLast);
     // Moves the years from firstNewYear on into the new data file and ends the old one with
     // lastKeptYear. A failure leaves both data files as they were, and why in newDb's last error.
-    virtual int SplitYearData(CQodbs* oldDb, CQodbs* newDb, int lastKeptYear, int firstNewYear);
+    // beforeOldCommit runs once the new data file is committed, while the old one's transaction
+    // is still open (the new file takes its final name there); its failure undoes the old one's.
+    virtual int SplitYearData(CQodbs* oldDb, CQodbs* newDb, int lastKeptYear, int firstNewYear,
+                              const std::function<bool()>& beforeOldCommit = {});
     // The first nonzero answer of the modules to a formula function, else 0.
     virtual int CallModuleFunction(CCaculate* calc, const QString& name, const QString& args, QString& value, int& type);
     // Every module's consent to the operation on the record; 0 at the first refusal.

@@ -80,7 +80,8 @@ int CQoApp::ClearPeriodData(CQodbs* db, int firstYear, int yearAfterLast)
     return group.Commit() ? 1 : 0;
 }
 
-int CQoApp::SplitYearData(CQodbs* oldDb, CQodbs* newDb, int lastKeptYear, int firstNewYear)
+int CQoApp::SplitYearData(CQodbs* oldDb, CQodbs* newDb, int lastKeptYear, int firstNewYear,
+                          const std::function<bool()>& beforeOldCommit)
 {
     if (!oldDb || !newDb || oldDb == newDb)
         return 0;
@@ -140,6 +141,10 @@ int CQoApp::SplitYearData(CQodbs* oldDb, CQodbs* newDb, int lastKeptYear, int fi
     // The new data file is committed first: should the old one then fail to commit, the
     // later years exist twice, but nowhere are they lost.
     if (!newTrans.Commit()) {
+        oldTrans.Rollback(false);
+        return 0;
+    }
+    if (beforeOldCommit && !beforeOldCommit()) {
         oldTrans.Rollback(false);
         return 0;
     }

@@ -78,6 +78,13 @@ int CQoDataType::ChangeUnitCode(const QString&, CQodbs*, const QString&, CQodbs*
 
 void CQoDataType::GetTaskNames(QList<int>&, QStringList&) { }
 
+int CQoDataType::GetLinkKind(int, CToZwKind&)
+{
+    return 0;
+}
+
+void CQoDataType::GetLinkKinds(int, QList<int>&) { }
+
 int CQoDataType::TableStep(int, const QString&, const QVariant&, const QString&, QString&, const QList<int>&)
 {
     return 1;

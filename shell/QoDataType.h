@@ -12,6 +12,7 @@ class CQodbs;
 class CQords;
 class CQoArchive;
 class CQoQuestion;
+class CToZwKind;
 struct CQoProvide;
 struct CQoTable;
 class QMenu;
@@ -128,6 +129,13 @@ public:
     // Carries out a row's action; nonzero on success. The base does nothing and answers 0.
     virtual int RunDataInfoAction(CQodbs* db, const QString& unit, const QString& year, const QString& month,
                                   const VRLDATAINFO& row);
+
+    // Accounting links: a module that ties its business codes to accounting accounts
+    // declares its link kinds here. GetLinkKind fills the description of a kind and answers
+    // nonzero when the module knows it; GetLinkKinds appends the module's kind ids (every
+    // caller passes flag 1). The base knows no kind.
+    virtual int GetLinkKind(int kindId, CToZwKind& kind);
+    virtual void GetLinkKinds(int flag, QList<int>& kindIds);
 
     int ModuleId() const { return m_moduleId; }
     int ImageId() const { return m_imageId; }

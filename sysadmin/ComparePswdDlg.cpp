@@ -57,7 +57,7 @@ int CComparePswdDlg::CheckAndAccept()
 }
 
 bool ConfirmOperatorPassword(CQodbs* db, const COpr& opr, const QString& prompt, QWidget* parent,
-                             const QString& caption)
+                             const QString& caption, QString* typed)
 {
     // Nobody passes unasked: an operator whose stored password is empty, marked as left or
     // unreadable cannot be confirmed at all.
@@ -67,7 +67,11 @@ bool ConfirmOperatorPassword(CQodbs* db, const COpr& opr, const QString& prompt,
         return false;
     }
     CComparePswdDlg dialog(caption, prompt, db, opr, parent);
-    return dialog.exec() == QDialog::Accepted;
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    if (typed)
+        *typed = dialog.PasswordEdit()->text();
+    return true;
 }
 
 void InstallComparePasswordDialog()

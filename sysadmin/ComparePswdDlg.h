@@ -35,10 +35,11 @@ private:
     CQoEdit* m_password;
 };
 
-// Asks for the operator's password; true once it is confirmed. An operator without a usable
-// stored password is refused with a message, never let through unasked.
+// Asks for the operator's password; true once it is confirmed (the password then in typed,
+// when given). An operator without a usable stored password is refused with a message, never
+// let through unasked.
 bool ConfirmOperatorPassword(CQodbs* db, const COpr& opr, const QString& prompt, QWidget* parent,
-                             const QString& caption = QString());
+                             const QString& caption = QString(), QString* typed = nullptr);
 
 // Lets the login's data-file directory confirm the administrator before an upgrade.
 void InstallComparePasswordDialog();

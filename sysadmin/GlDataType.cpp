@@ -577,11 +577,13 @@ int CGlDataType::RunNewDataFile()
     request.fileText = current.dataFile;
     request.info = db ? db->GetConnInfo() : CQoConnInfo(request.kind);
     const QString previous = db ? db->GetDataFileName(true) : QString();
+    request.askToOpen = 1;
     if (db)
         db->Close();
 
-    if (RunYearFileNewDlg(request, app->MainFrame())) {
-        // The operator logs in to the new data file, as its administrator or anyone else.
+    // Only when he chose to open it (a new year's file is always opened) does the operator log
+    // in to the new data file, as its administrator or anyone else; otherwise he stays here.
+    if (RunYearFileNewDlg(request, app->MainFrame()) && request.openNow) {
         if (current.OpenWithConnInfo(request.resultFile, request.info, kOprAdministrator, true))
             sendToMainFrame(43100);
         else if (CQodbs* made = current.Connection())

@@ -3,6 +3,9 @@
 #include "foundation/database/CQoList.h"
 #include "foundation/database/DataFileBuild.h"
 #include "foundation/database/Qodbs.h"
+#include "foundation/database/QoTransaction.h"
+#include "foundation/database/SqlConditions.h"
+#include "foundation/database/SysCsTab.h"
 #include "foundation/util/QoQuestion.h"
 #include "shell/AppAccessors.h"
 #include "shell/BookDirNames.h"
@@ -11,6 +14,7 @@
 #include "shell/QoApp.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 
 namespace {
@@ -42,18 +46,50 @@ int refuse(const QString& text, QoNewFileField field, CNewDataFileResult& result
     return 0;
 }
 
+// Fills the new data file from a sample data file: its tables without periods (the chart, the
+// operators, the parameters), the year of the new file, and no operator with a password of
+// the sample's. 1 used, 0 the sample could not be opened (nothing copied), -1 a failure after
+// the copy began (why in db).
+int copyTemplate(CQoApp& app, const CNewDataFileInput& input, CQodbs& db, int year)
+{
+    CQodbs sample(input.templateKind);
+    {
+        CQoShowErrors quiet(&sample, false);
+        // Opening a missing SQLite file would make an empty one.
+        const QString& path = input.templateFile;
+        if ((input.templateKind != QoDbServer && !QFileInfo(path).isFile()) || !sample.Open(path, input.templateInfo)
+            || !IsOwnVersionDataFile(&sample))
+            return 0;
+    }
+    if (!app.CopyYearlessTables(&db, &sample, year))
+        return -1;
+    const QString yearText = QString::number(year);
+    if (!app.PrepareNewYear(&db, year, year, yearText + QStringLiteral("00")))
+        return -1;
+    // The sample's passwords are nobody's here; the administrator gets his own afterwards.
+    if (!db.Execute(QStringLiteral("Update OPR Set PSD=") + QuoteText(kOprNoPasswordYet)))
+        return -1;
+    return 1;
+}
+
 } // namespace
 
-int CreateNewDataFile(const CNewDataFileInput& input, CNewDataFileResult& result, CQoQuestion* question)
+bool IsOwnVersionDataFile(CQodbs* db)
 {
-    result = CNewDataFileResult();
-    if (question)
-        question->Withdraw();
     CQoApp* app = GetQoApp();
-    if (!app)
-        return 0;
-    const bool server = input.kind == QoDbServer;
+    int productKind = 0;
+    int dbKind = 0;
+    int version = -1;
+    int build = -1;
+    QString writer;
+    const int flags = ReadDataFileVersion(db, productKind, dbKind, version, build, writer);
+    return app && flags > 0 && (flags & 1) && version == app->GetVersionNumber() && build == app->GetBuildNumber();
+}
 
+int CheckNewDataFilePlace(const CNewDataFileInput& input, CNewDataFilePlace& place, CNewDataFileResult& result)
+{
+    place = CNewDataFilePlace();
+    const bool server = input.kind == QoDbServer;
     const QString location = trimSeparators(input.location);
     if (!server) {
         if (location.isEmpty())
@@ -69,9 +105,42 @@ int CreateNewDataFile(const CNewDataFileInput& input, CNewDataFileResult& result
     }
 
     const QString yearText = input.year.trimmed();
-    const int year = allDigits(yearText) ? yearText.toInt() : 0;
-    if (year < 1900 || year > 9999)
+    place.year = allDigits(yearText) ? yearText.toInt() : 0;
+    if (place.year < 1900 || place.year > 9999)
         return refuse(QStringLiteral("年度有误！"), QoNewFileField::Year, result);
+
+    const QString placeText = server ? input.number.trimmed() : location;
+    BuildDataFileName(place.finalName, server ? 1 : 0, placeText, QStringLiteral("%1").arg(place.year, 4, 10, QLatin1Char('0')));
+    BuildDataFileName(place.previousName, server ? 1 : 0, placeText,
+                      QStringLiteral("%1").arg(place.year - 1, 4, 10, QLatin1Char('0')));
+    if (server) {
+        CQodbs master(input.kind);
+        if (!master.Open(QLatin1String(kQoMaintenanceDb), input.info)) {
+            return refuse(QStringLiteral("无法连接到数据源：%1！").arg(input.info.server) + u'\n' + master.GetLastError(),
+                          QoNewFileField::None, result);
+        }
+        place.exists = master.DatabaseExists(place.finalName);
+        place.previousExists = master.DatabaseExists(place.previousName);
+    } else {
+        place.exists = QFileInfo::exists(place.finalName);
+        place.previousExists = QFileInfo(place.previousName).isFile();
+    }
+    return 1;
+}
+
+int CreateNewDataFile(const CNewDataFileInput& input, CNewDataFileResult& result, CQoQuestion* question)
+{
+    result = CNewDataFileResult();
+    if (question)
+        question->Withdraw();
+    CQoApp* app = GetQoApp();
+    if (!app)
+        return 0;
+    CNewDataFilePlace place;
+    if (!CheckNewDataFilePlace(input, place, result))
+        return 0;
+    const int year = place.year;
+    const QString& finalName = place.finalName;
 
     // A new data file never starts with an administrator anyone could log in as.
     QString folded;
@@ -84,32 +153,10 @@ int CreateNewDataFile(const CNewDataFileInput& input, CNewDataFileResult& result
     if (!FoldPassword(input.confirm, foldedConfirm) || folded != foldedConfirm)
         return refuse(QStringLiteral("两次输入不一致！请重新确认。"), QoNewFileField::Confirm, result);
 
-    const QString year4 = QStringLiteral("%1").arg(year, 4, 10, QLatin1Char('0'));
-    const QString place = server ? input.number.trimmed() : location;
-    QString finalName;
-    QString previousName;
-    BuildDataFileName(finalName, server ? 1 : 0, place, year4);
-    BuildDataFileName(previousName, server ? 1 : 0, place, QStringLiteral("%1").arg(year - 1, 4, 10, QLatin1Char('0')));
-
-    CQodbs master(input.kind);
-    bool exists = false;
-    bool previousExists = false;
-    if (server) {
-        if (!master.Open(QLatin1String(kQoMaintenanceDb), input.info)) {
-            return refuse(QStringLiteral("无法连接到数据源：%1！").arg(input.info.server) + u'\n' + master.GetLastError(),
-                          QoNewFileField::None, result);
-        }
-        exists = master.DatabaseExists(finalName);
-        previousExists = master.DatabaseExists(previousName);
-        master.Close();
-    } else {
-        exists = QFileInfo::exists(finalName);
-        previousExists = QFileInfo(previousName).isFile();
-    }
-    if (exists)
+    if (place.exists)
         return refuse(QStringLiteral("下列数据文件已存在：\n%1！").arg(finalName), QoNewFileField::Year, result);
-    if (AreDataFilesYearly() && previousExists) {
-        refuse(QStringLiteral("上年度数据文件“%1”已存在，应执行年度结转！").arg(previousName), QoNewFileField::Year, result);
+    if (AreDataFilesYearly() && place.previousExists) {
+        refuse(QStringLiteral("上年度数据文件“%1”已存在，应执行年度结转！").arg(place.previousName), QoNewFileField::Year, result);
         return -2;
     }
 
@@ -117,15 +164,36 @@ int CreateNewDataFile(const CNewDataFileInput& input, CNewDataFileResult& result
         question->Raise(QStringLiteral("真的要创建吗？"), 1);
         return 0;
     }
+    bool useTemplate = !input.templateFile.isEmpty();
+    if (useTemplate && !input.fromSource && question && !question->IsGranted(kUseTemplateConsent)
+        && !question->IsDeclined(kUseTemplateConsent)) {
+        question->Raise(QStringLiteral("想使用＜%1＞作为新建数据文件的模板吗？").arg(input.templateFile), kUseTemplateConsent,
+                        QoMsgYesNoCancel, CQoQuestion::DeclineGoesOn);
+        return 0;
+    }
+    if (useTemplate && !input.fromSource && question)
+        useTemplate = question->IsGranted(kUseTemplateConsent);
 
-    if (!server && !QDir().mkpath(location))
+    const QString location = trimSeparators(input.location);
+    if (input.kind != QoDbServer && !QDir().mkpath(location))
         return refuse(QStringLiteral("创建下列数据文件失败：\n%1！").arg(finalName), QoNewFileField::Location, result);
 
     CQoDataFileBuild build(input.kind, input.info, finalName);
     CQodbs& db = build.Db();
     bool ok = build.Create();
     ok = ok && (app->CheckTables(&db) != 0 || build.Fail());
-    ok = ok && (app->InitNewDataFile(&db, year) != 0 || build.Fail());
+    int fromTemplate = 0;
+    if (ok && useTemplate) {
+        fromTemplate = copyTemplate(*app, input, db, year);
+        if (fromTemplate < 0)
+            ok = build.Fail();
+        else if (fromTemplate == 0 && input.fromSource)
+            return refuse(QStringLiteral("打开源数据文件“%1” 失败！").arg(input.templateFile), QoNewFileField::Location, result);
+        else if (fromTemplate == 0)
+            result.notice = QStringLiteral("打开模板数据文件“%1” 失败，").arg(input.templateFile) + QStringLiteral("模板未被使用！");
+    }
+    if (fromTemplate == 0)
+        ok = ok && (app->InitNewDataFile(&db, year) != 0 || build.Fail());
     if (ok && !UpdateEncodedPassword(COpr(), &db, kOprAdministrator, input.password)) {
         if (db.GetLastError().isEmpty())
             db.SetErrorText(QStringLiteral("管理员“101”的密码未能写入"));
@@ -141,4 +209,33 @@ int CreateNewDataFile(const CNewDataFileInput& input, CNewDataFileResult& result
     }
     result.created = finalName;
     return 1;
+}
+
+int ListTemplateDataFiles(const QString& folder, QStringList& texts, QStringList& paths)
+{
+    texts.clear();
+    paths.clear();
+    CQoApp* app = GetQoApp();
+    if (!app || folder.isEmpty())
+        return 0;
+    QStringList found;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (QFileInfo(path).suffix().compare(app->GetDataFileExt(), Qt::CaseInsensitive) == 0)
+            found << path;
+    }
+    found.sort();
+    for (const QString& path : std::as_const(found)) {
+        CQodbs sample(QoDbLocal);
+        CQoShowErrors quiet(&sample, false);
+        if (!sample.Open(path, CQoConnInfo(QoDbLocal)) || !IsOwnVersionDataFile(&sample))
+            continue;
+        QStringList cols[2];
+        if (sample.QueryColumns(QStringLiteral("Select Max(PY),Max(NA) From SysTab"), cols, 2) != 1)
+            continue;
+        texts << QStringLiteral("%1(%2)").arg(cols[1].first(), cols[0].first());
+        paths << path;
+    }
+    return int(paths.size());
 }

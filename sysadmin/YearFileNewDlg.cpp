@@ -3,35 +3,108 @@
 #include "controls/app/CtrlIds.h"
 #include "controls/dialogs/QoDirDlg.h"
 #include "foundation/database/CQoList.h"
+#include "foundation/database/Qodbs.h"
+#include "foundation/util/AppRegPath.h"
+#include "foundation/util/CodeNumbers.h"
 #include "foundation/util/MessageSink.h"
 #include "foundation/util/QoQuestion.h"
+#include "foundation/util/QoRegKey.h"
 #include "shell/AppAccessors.h"
+#include "shell/ControlledSets.h"
 #include "shell/QoApp.h"
+#include "sysadmin/SampleDataFile.h"
+#include "sysadmin/YearCarryOver.h"
 
+#include <QComboBox>
 #include <QDate>
-#include <QRegularExpression>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QFormLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
 namespace {
 
-enum : int { kLocation = 1155, kBrowse = 1074, kNumber = 1106, kYear = 1105, kPassword = 1301, kConfirm = 1302 };
+enum : int {
+    kLocation = 1155,
+    kBrowse = 1074,
+    kNumber = 1106,
+    kYear = 1105,
+    kPassword = 1301,
+    kConfirm = 1302,
+    kTemplateGroup = 1111,
+    kTemplateFolder = 1156,
+    kTemplateBrowse = 1075,
+    kTemplates = 1110,
+};
+
+const QString kExamplePath = QStringLiteral("ExamplePath");
+
+QoAccountSetTransfer& accountSetTransfer()
+{
+    static QoAccountSetTransfer transfer;
+    return transfer;
+}
+
+QString trimmedFolder(QString folder)
+{
+    folder = folder.trimmed();
+    while (folder.size() > 1 && (folder.endsWith(u'/') || folder.endsWith(u'\\')))
+        folder.chop(1);
+    return folder;
+}
+
+QString newFileExt()
+{
+    CQoApp* app = GetQoApp();
+    return app ? app->GetDataFileExt() : QStringLiteral("vqd");
+}
+
+// The server's databases of this program that carry an account-set number (and, with yearly
+// data files, a year): name order, newest last. The names are filtered here, so no text of
+// the caller's reaches the statement.
+QStringList serverDataFiles(const CQoConnInfo& info, const QString& number)
+{
+    CQodbs master(QoDbServer);
+    QStringList names;
+    CQoShowErrors quiet(&master, false);
+    if (!master.Open(QLatin1String(kQoMaintenanceDb), info)
+        || master.QueryColumns(QStringLiteral("Select datname From pg_database"), &names, 1) < 0)
+        return {};
+    const QRegularExpression shape(QStringLiteral("^%1(%2)%3$")
+                                       .arg(QRegularExpression::escape(newFileExt()),
+                                            number.isEmpty() ? QStringLiteral("[0-9]+") : QRegularExpression::escape(number),
+                                            AreDataFilesYearly() ? QStringLiteral("([0-9]{4})") : QString()),
+                                   QRegularExpression::CaseInsensitiveOption);
+    QStringList out;
+    for (const QString& name : std::as_const(names)) {
+        if (shape.match(name).hasMatch())
+            out << name;
+    }
+    out.sort();
+    return out;
+}
 
 } // namespace
 
+void SetAccountSetTransfer(QoAccountSetTransfer transfer)
+{
+    accountSetTransfer() = std::move(transfer);
+}
+
 CYearFileNewDlg::CYearFileNewDlg(int kind, const QString& fileText, const CQoConnInfo& info, int automatic,
                                  QWidget* parent)
-    : CQoDlg(713, parent), m_kind(kind), m_info(info), m_fileText(fileText), m_automatic(automatic)
+    : CQoDlg(713, parent), m_kind(kind), m_info(info), m_fileText(fileText), m_automatic(automatic),
+      m_sourceKind(kind), m_sourceInfo(info)
 {
     SetHelpTopic(QStringLiteral("新建数据文件"));
-    setWindowTitle(QStringLiteral("选择新建账套位置"));
     const bool yearly = AreDataFilesYearly() != 0;
 
     auto* form = new QFormLayout;
@@ -86,6 +159,31 @@ CYearFileNewDlg::CYearFileNewDlg(int kind, const QString& fileText, const CQoCon
     confirmLabel->setBuddy(m_confirm);
     form->addRow(confirmLabel, m_confirm);
 
+    m_templateGroup = new QGroupBox(QStringLiteral("使用下列范例作为新建模板"), this);
+    SetCtrlId(m_templateGroup, kTemplateGroup);
+    auto* templateForm = new QFormLayout(m_templateGroup);
+    m_templateFolder = new QLineEdit(m_templateGroup);
+    SetCtrlId(m_templateFolder, kTemplateFolder);
+    m_templateFolder->setReadOnly(true);
+    auto* templateBrowse = new QPushButton(QStringLiteral("&R"), m_templateGroup);
+    SetCtrlId(templateBrowse, kTemplateBrowse);
+    connect(templateBrowse, &QPushButton::clicked, this, [this] { browseTemplateFolder(); });
+    auto* folderRow = new QHBoxLayout;
+    folderRow->addWidget(m_templateFolder);
+    folderRow->addWidget(templateBrowse);
+    auto* folderLabel = new QLabel(QStringLiteral("范例位置："), m_templateGroup);
+    SetCtrlId(folderLabel, 1093);
+    templateForm->addRow(folderLabel, folderRow);
+    m_templates = new QComboBox(m_templateGroup);
+    SetCtrlId(m_templates, kTemplates);
+    auto* templatesLabel = new QLabel(QStringLiteral("&E.范例："), m_templateGroup);
+    SetCtrlId(templatesLabel, 1094);
+    templatesLabel->setBuddy(m_templates);
+    templateForm->addRow(templatesLabel, m_templates);
+    connect(m_templates, &QComboBox::currentIndexChanged, this, [this](int index) {
+        m_templates->setToolTip(index > 0 && index <= m_templatePaths.size() ? m_templatePaths.at(index - 1) : QString());
+    });
+
     auto* buttons = new QDialogButtonBox(this);
     QPushButton* ok = buttons->addButton(QStringLiteral("&S.确认"), QDialogButtonBox::AcceptRole);
     QPushButton* cancel = buttons->addButton(QStringLiteral("&X.关闭"), QDialogButtonBox::RejectRole);
@@ -94,23 +192,36 @@ CYearFileNewDlg::CYearFileNewDlg(int kind, const QString& fileText, const CQoCon
 
     auto* lay = new QVBoxLayout(this);
     lay->addLayout(form);
+    lay->addWidget(m_templateGroup);
     lay->addWidget(buttons);
 
-    // A local data file has no number; a server database has no location of its own here.
+    // A local data file has no number; a server keeps its databases' files itself.
     const bool server = kind == QoDbServer;
     numberLabel->setVisible(server);
     m_number->setVisible(server);
     locationLabel->setVisible(!server);
     m_location->setVisible(!server);
     browse->setVisible(!server);
+    connect(m_location, &QLineEdit::textChanged, this, [this] { computeYear(); });
+    connect(m_number, &QLineEdit::textChanged, this, [this] { computeYear(); });
+}
+
+void CYearFileNewDlg::SetSource(int kind, const QString& file, const CQoConnInfo& info, bool prepared)
+{
+    m_sourceKind = kind;
+    m_sourceFile = file;
+    m_sourceInfo = info;
+    m_preparedSource = prepared;
 }
 
 void CYearFileNewDlg::OnInitDialog()
 {
     CQoDlg::OnInitDialog();
+    static const QString titles[] = {QStringLiteral("选择新建账套位置"), QStringLiteral("选择转换后目标账套位置"),
+                                     QStringLiteral("选择新建数据文件位置"), QStringLiteral("选择需要合并的源账套位置")};
+    setWindowTitle(titles[qBound(0, m_mode, 3)]);
     const QFileInfo file(m_fileText);
-    CQoApp* app = GetQoApp();
-    const QString ext = app ? app->GetDataFileExt() : QStringLiteral("vqd");
+    const QString ext = newFileExt();
     QString year;
     if (m_kind == QoDbServer) {
         // The number of the current database: the name less the extension and the year.
@@ -121,7 +232,9 @@ void CYearFileNewDlg::OnInitDialog()
             year = number.right(4);
             number.chop(4);
         }
-        m_number->setText(number.isEmpty() ? QStringLiteral("0001") : number);
+        if (m_mode == 2 || number.isEmpty())
+            number = nextServerNumber();
+        m_number->setText(number);
     } else if (file.isFile() || file.suffix().compare(ext, Qt::CaseInsensitive) == 0) {
         // A year file, made or still to be made: its folder is the place, its name the year.
         m_location->setText(file.absolutePath());
@@ -129,11 +242,18 @@ void CYearFileNewDlg::OnInitDialog()
     } else {
         m_location->setText(m_fileText);
     }
-    // The year the caller named, when it is one; else this year.
+    // The year the caller named, when it is one; else this year. The place may know better.
     static const QRegularExpression fourDigits(QStringLiteral("^[0-9]{4}$"));
     if (!AreDataFilesYearly() || !fourDigits.match(year).hasMatch() || year == QStringLiteral("0000"))
         year = QString::number(QDate::currentDate().year());
     m_year->setText(year);
+    // Only a new data file of mode 0 may start from a sample.
+    m_templateGroup->setVisible(m_mode == 0);
+    if (m_mode == 0) {
+        m_templateFolder->setText(TemplateFolder());
+        FillTemplateList();
+    }
+    computeYear(true);
     if (m_automatic) {
         if (CheckAndAccept())
             accept();
@@ -142,13 +262,117 @@ void CYearFileNewDlg::OnInitDialog()
     }
 }
 
+QString CYearFileNewDlg::nextServerNumber()
+{
+    const QStringList names = serverDataFiles(m_info, QString());
+    if (names.isEmpty())
+        return QStringLiteral("0001");
+    QString number = names.last().mid(newFileExt().size());
+    if (AreDataFilesYearly())
+        number.chop(4);
+    if (!StepCodeNumber(number, true))
+        number = QStringLiteral("0001");
+    return number;
+}
+
+void CYearFileNewDlg::computeYear(bool force)
+{
+    if (m_mode != 0)
+        return;
+    const QString location = trimmedFolder(m_location->text());
+    const QString number = m_number->text().trimmed();
+    if (!force && location == m_lastLocation && number == m_lastNumber)
+        return;
+    m_lastLocation = location;
+    m_lastNumber = number;
+    int newest = 0;
+    if (AreDataFilesYearly()) {
+        if (m_kind == QoDbServer) {
+            if (!number.isEmpty()) {
+                const QStringList names = serverDataFiles(m_info, number);
+                if (!names.isEmpty())
+                    newest = names.last().right(4).toInt();
+            }
+        } else if (!location.isEmpty()) {
+            const QStringList files = QDir(location).entryList({QStringLiteral("*.") + newFileExt()}, QDir::Files);
+            for (const QString& name : files) {
+                const QString title = QFileInfo(name).completeBaseName();
+                bool digits = !title.isEmpty();
+                for (QChar c : title)
+                    digits = digits && c.isDigit();
+                if (title.size() == 4 || digits)
+                    newest = qMax(newest, title.toInt());
+            }
+        }
+    }
+    m_found = newest != 0;
+    if (m_found)
+        m_year->setText(QStringLiteral("%1").arg(newest + 1, 4, 10, QLatin1Char('0')));
+    // A new year's file carries the previous year over: no sample and no new password.
+    m_templateGroup->setEnabled(!m_found);
+    m_password->setEnabled(!m_found);
+    m_confirm->setEnabled(!m_found);
+}
+
+QString CYearFileNewDlg::TemplateFolder() const
+{
+    QString folder;
+    CQoRegKey reg;
+    reg.ReadString(QoRegRoot::CurrentUser, GetAppRegPath(), kExamplePath, folder);
+    return folder.isEmpty() ? GetTemplateFilePath() : folder;
+}
+
+void CYearFileNewDlg::SetTemplateFolder(const QString& chosen)
+{
+    const QString folder = trimmedFolder(chosen);
+    CQoRegKey reg;
+    if (QDir::cleanPath(folder) == QDir::cleanPath(GetTemplateFilePath()))
+        reg.DeleteValue(QoRegRoot::CurrentUser, GetAppRegPath(), kExamplePath);
+    else
+        reg.WriteString(QoRegRoot::CurrentUser, GetAppRegPath(), kExamplePath, folder);
+    m_templateFolder->setText(folder);
+    FillTemplateList();
+}
+
+void CYearFileNewDlg::FillTemplateList()
+{
+    const QString previous = SelectedTemplate();
+    const QString folder = TemplateFolder();
+    // The sample every new data file may start from is made once, where samples are looked for.
+    if (QDir::cleanPath(folder) == QDir::cleanPath(GetTemplateFilePath()))
+        EnsureGovernmentSample(folder);
+    QStringList texts;
+    ListTemplateDataFiles(folder, texts, m_templatePaths);
+    const QString government = QDir(folder).filePath(GovernmentSampleFileName());
+    const int at = int(m_templatePaths.indexOf(government));
+    if (at > 0) {
+        m_templatePaths.move(at, 0);
+        texts.move(at, 0);
+    }
+    m_templates->clear();
+    m_templates->addItem(QStringLiteral("不使用范例作为新建模板"));
+    m_templates->addItems(texts);
+    int choice = int(m_templatePaths.indexOf(previous)) + 1;
+    if (choice == 0 && previous.isEmpty() && !m_templatePaths.isEmpty() && m_templatePaths.first() == government)
+        choice = 1;
+    m_templates->setCurrentIndex(choice);
+}
+
+QString CYearFileNewDlg::SelectedTemplate() const
+{
+    const int index = m_templates->currentIndex();
+    return index > 0 && index <= m_templatePaths.size() ? m_templatePaths.at(index - 1) : QString();
+}
+
 QString CYearFileNewDlg::GetCtrlTip(int ctrlId)
 {
     switch (ctrlId) {
     case kBrowse: return QStringLiteral("查找数据文件所在位置。");
+    case kTemplateBrowse: return QStringLiteral("查找模板数据文件所在位置。");
     case kYear: return AreDataFilesYearly() ? QStringLiteral("数据文件所属年度。") : QStringLiteral("数据文件名。");
     case kNumber: return QStringLiteral("账套序号，由四位数字构成，从0001开始编排。");
     case kLocation: return QStringLiteral("数据文件存放位置。");
+    case kTemplateFolder: return QStringLiteral("拟将作为模板的范例数据文件所在位置。");
     default: return CQoDlg::GetCtrlTip(ctrlId);
     }
 }
@@ -159,6 +383,28 @@ void CYearFileNewDlg::browseLocation()
     CQoDirDlg picker(m_location->text(), QStringLiteral("选择账套位置"), 704, this);
     if (picker.exec() == QDialog::Accepted)
         m_location->setText(picker.GetPath());
+}
+
+void CYearFileNewDlg::browseTemplateFolder()
+{
+    CQoDirDlg picker(m_templateFolder->text(), QStringLiteral("选择模板范例位置"), 704, this);
+    if (picker.exec() == QDialog::Accepted)
+        SetTemplateFolder(picker.GetPath());
+}
+
+void CYearFileNewDlg::focusField(QoNewFileField field)
+{
+    QWidget* target = nullptr;
+    switch (field) {
+    case QoNewFileField::Location: target = m_location; break;
+    case QoNewFileField::Number: target = m_number; break;
+    case QoNewFileField::Year: target = m_year; break;
+    case QoNewFileField::Password: target = m_password; break;
+    case QoNewFileField::Confirm: target = m_confirm; break;
+    case QoNewFileField::None: break;
+    }
+    if (target && target->isVisible())
+        target->setFocus();
 }
 
 int CYearFileNewDlg::CheckAndAccept()
@@ -172,43 +418,110 @@ int CYearFileNewDlg::CheckAndAccept()
     input.password = m_password->text();
     input.confirm = m_confirm->text();
     CNewDataFileResult result;
-    CQoQuestion question;
-    if (AskAndRetry(question, [&] { return CreateNewDataFile(input, result, &question); }) == 1) {
+
+    if (m_mode == 1 || m_mode == 3) {
+        if (!accountSetTransfer())
+            return 0;
+        CAccountSetTransfer transfer;
+        transfer.mode = m_mode;
+        transfer.target = input;
+        transfer.sourceKind = m_sourceKind;
+        transfer.sourceFile = m_sourceFile;
+        transfer.sourceInfo = m_sourceInfo;
+        transfer.preparedSource = m_preparedSource;
+        QString created;
+        if (accountSetTransfer()(transfer, &created, this) != 1)
+            return 0;
+        m_fileText = created;
+        return 1;
+    }
+
+    CNewDataFilePlace place;
+    int done = CheckNewDataFilePlace(input, place, result);
+    if (done && place.exists) {
+        result.refusal = QStringLiteral("下列数据文件已存在：\n%1！").arg(place.finalName);
+        result.focus = QoNewFileField::Year;
+        done = 0;
+    }
+    const bool carry = done && m_mode == 0 && AreDataFilesYearly() && place.previousExists;
+    if (done && m_automatic && !carry) {
+        result.refusal = QStringLiteral("应该选择一个存在的账套！");
+        done = 0;
+    }
+    if (done && carry) {
+        done = carryOver(place);
+        if (done)
+            return 1;
+    } else if (done) {
+        if (m_mode == 2) {
+            input.templateFile = m_sourceFile;
+            input.templateKind = m_sourceKind;
+            input.templateInfo = m_sourceInfo;
+            input.fromSource = true;
+        } else if (m_templateGroup->isEnabled()) {
+            input.templateFile = SelectedTemplate();
+        }
+        CQoQuestion question;
+        done = AskAndRetry(question, [&] { return CreateNewDataFile(input, result, &question); }) == 1;
+        if (done) {
+            m_fileText = result.created;
+            m_adminPassword = input.password;
+            if (!result.notice.isEmpty())
+                QoShowMessage(result.notice, QoMsgKind::Info);
+            if (m_mode == 2)
+                QoShowMessage(QStringLiteral("数据文件“%1” 创建成功").arg(m_fileText), QoMsgKind::Info);
+            else if (m_askToOpen)
+                m_openNow = QoAskQuestion(QStringLiteral("数据文件“%1” 创建成功！要立即打开进行初始设置吗？").arg(m_fileText),
+                                          QoMsgYesNoCancel)
+                    == QoAnswerYes;
+            return 1;
+        }
+    }
+    if (!result.refusal.isEmpty())
+        QoShowMessage(result.refusal, QoMsgKind::Error);
+    focusField(result.focus);
+    return 0;
+}
+
+int CYearFileNewDlg::carryOver(const CNewDataFilePlace& place)
+{
+    CYearCarryOverInput carry;
+    carry.kind = m_kind;
+    carry.info = m_info;
+    carry.previousName = place.previousName;
+    carry.newName = place.finalName;
+    carry.year = place.year;
+    carry.automatic = m_automatic != 0;
+    carry.parent = this;
+    CNewDataFileResult result;
+    if (RunYearCarryOver(carry, result, &m_adminPassword) == 1) {
         m_fileText = result.created;
+        // The work of the new year goes on in its file.
+        m_openNow = true;
         return 1;
     }
     if (!result.refusal.isEmpty())
         QoShowMessage(result.refusal, QoMsgKind::Error);
-    QWidget* target = nullptr;
-    switch (result.focus) {
-    case QoNewFileField::Location: target = m_location; break;
-    case QoNewFileField::Number: target = m_number; break;
-    case QoNewFileField::Year: target = m_year; break;
-    case QoNewFileField::Password: target = m_password; break;
-    case QoNewFileField::Confirm: target = m_confirm; break;
-    case QoNewFileField::None: break;
-    }
-    if (target && target->isVisible())
-        target->setFocus();
+    focusField(result.focus);
     return 0;
 }
 
 int RunYearFileNewDlg(CQoNewDataFileRequest& request, QWidget* parent)
 {
-    if (request.mode != 0 || request.yearCarry)
-        return 0;
-    CYearFileNewDlg dlg(request.kind, request.fileText, request.info, 0, parent);
+    CYearFileNewDlg dlg(request.kind, request.fileText, request.info, request.yearCarry, parent);
+    dlg.SetMode(request.mode);
+    if (request.mode != 0)
+        dlg.SetSource(request.sourceKind, request.sourceFile,
+                      request.sourceKind == QoDbServer ? request.info : CQoConnInfo(QoDbLocal), request.sourceValid != 0);
+    dlg.SetAskToOpen(request.askToOpen != 0);
     if (dlg.exec() != QDialog::Accepted)
         return 0;
     request.resultFile = dlg.GetFileText();
     request.resultServer = request.info.server;
-    // The creator has just set the administrator's password: he goes straight in as "101".
-    request.loginAsAdmin = 1;
+    request.openNow = dlg.GetOpenNow() ? 1 : 0;
+    // The creator has just set or confirmed the administrator's password: he goes straight in
+    // as "101".
     request.adminPassword = dlg.GetAdminPassword();
+    request.loginAsAdmin = request.adminPassword.isEmpty() ? 0 : 1;
     return 1;
-}
-
-QString CYearFileNewDlg::GetAdminPassword() const
-{
-    return m_password->text();
 }

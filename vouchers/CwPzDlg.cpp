@@ -5,6 +5,7 @@
 #include "accounts/CCwBz.h"
 #include "codetables/CQodw.h"
 #include "codetables/PeriodChecks.h"
+#include "controls/app/CommandIds.h"
 #include "controls/app/CtrlIds.h"
 #include "controls/lists/OperatorCombo.h"
 #include "controls/lists/PeriodCombos.h"
@@ -190,9 +191,21 @@ int CCwPzList::IsCmdAllowed(int commandId)
         return selectedItems().isEmpty() ? 0 : 1;
     case CmdMoveNumbers:
         return selectedItems().size() == 1 ? 1 : 0;
+    case QoCmd::Copy:
+    case QoCmd::Cut:
+        return CopyUnitRuleHolds() ? 1 : 0;
+    case QoCmd::Paste:
+        return CopyUnitRuleHolds() && GetQoListServices().CheckModuleRight(m_book, 12, false) ? 1 : 0;
     default:
         return 1;
     }
+}
+
+// With one unit per voucher, the vouchers copied and pasted are those of one leaf unit: a list
+// of several units would copy texts that name the unit, which cannot be pasted.
+bool CCwPzList::CopyUnitRuleHolds()
+{
+    return unitIsLeaf || GetAccountingParameterInt(QoModuleAccounting, QoParamOneUnitPerVoucher, Db()) == 0;
 }
 
 void CCwPzList::BuildContextMenu(QMenu* menu)

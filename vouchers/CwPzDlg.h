@@ -45,6 +45,7 @@ public:
     void SetupColumns() override;
     void FillItems() override;
     int IsCmdAllowed(int commandId) override;
+    bool CopyUnitRuleHolds();
     void BuildContextMenu(QMenu* menu) override;
     int GetColumnFormat(int column) override;
     bool RunCommand(int commandId) override;

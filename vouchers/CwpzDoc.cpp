@@ -671,10 +671,8 @@ int CCwpzDoc::SaveData(int mode)
     QList<CQords> lines;
     if (!CollectVoucherLines(lines, false))
         return 0;
-    // The cash-flow and difference editors come with their module: the voucher has no records
-    // of theirs yet.
-    const QList<CQords> cashFlow;
-    const QList<CQords> differences;
+    // Until the voucher carries records edited by hand, the ledger builds its cash-flow and
+    // difference records from the lines.
     const bool isNew = m_openMode == 0;
     const QString oldMonth = m_second.GetStr(CCwBill::ColMonth);
     const QString oldNumber = m_second.GetStr(CCwBill::ColNumber);
@@ -684,7 +682,7 @@ int CCwpzDoc::SaveData(int mode)
     CCwBill saved(m_header);
     // The pictures are rewritten only when the operator changed them.
     const QList<CQords> pictures = CCwPzFj::MakeRows(m_pictures);
-    const int n = saved.SaveVoucher(m_db, 1, lines, &cashFlow, &differences, m_picturesChanged ? &pictures : nullptr,
+    const int n = saved.SaveVoucher(m_db, 1, lines, nullptr, nullptr, m_picturesChanged ? &pictures : nullptr,
                                     isNew, oldMonth, oldNumber);
     if (n < 0) {
         m_db->ShowLastError();

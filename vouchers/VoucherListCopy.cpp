@@ -14,8 +14,7 @@
 int CCwPzList::GetCopyTexts(QStringList& texts)
 {
     texts.clear();
-    // A list of several units would copy texts that name the unit; those cannot be pasted.
-    if (GetAccountingParameterInt(QoModuleAccounting, QoParamOneUnitPerVoucher, Db()) != 0 && !unitIsLeaf)
+    if (!CopyUnitRuleHolds())
         return 0;
     const QStringList selected = CollectSelectedVouchers();
     if (selected.isEmpty())

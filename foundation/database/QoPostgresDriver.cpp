@@ -159,7 +159,9 @@ bool CQoPostgresDriver::Connect(CQodbs& db, const CQoConnInfo& info, bool single
     QSqlDatabase& handle = Handle(db);
     handle = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), ConnectionName(db));
     setServer(handle, info, info.catalog);
-    if (!handle.open()) {
+    // A database left closed to connections by a single-user session that no longer exists (a
+    // killed program) is opened again; while its holder is connected it stays closed.
+    if (!handle.open() && !(releaseAbandonedLock(info) && handle.open())) {
         db.ReportSqlError(QString(), true, handle.lastError());
         return false;
     }
@@ -203,6 +205,32 @@ bool CQoPostgresDriver::installFunctions(QSqlDatabase& handle) const
     QMutexLocker lock(&mutex);
     done.insert(key + u'|' + QString::number(functions.size()));
     return true;
+}
+
+bool CQoPostgresDriver::releaseAbandonedLock(const CQoConnInfo& info) const
+{
+    if (isMaintenance(info.catalog))
+        return false;
+    const QString name = adminConnectionName();
+    bool released = false;
+    {
+        QSqlDatabase admin = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+        setServer(admin, info, QLatin1String(kQoMaintenanceDb));
+        if (admin.open() && stringsConform(admin)) {
+            QSqlQuery q(admin);
+            q.prepare(QStringLiteral("select quote_ident(d.datname) from pg_database d where d.datname = ? "
+                                     "and not d.datallowconn and not d.datistemplate and not exists "
+                                     "(select 1 from pg_stat_activity a where a.datname = d.datname)"));
+            q.addBindValue(info.catalog);
+            if (q.exec() && q.next()) {
+                const QString quoted = q.value(0).toString();
+                released = q.exec(QStringLiteral("ALTER DATABASE %1 WITH ALLOW_CONNECTIONS true").arg(quoted));
+            }
+        }
+        admin.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return released;
 }
 
 bool CQoPostgresDriver::allowConnections(CQodbs& db, const CQoConnInfo& info, bool allow) const

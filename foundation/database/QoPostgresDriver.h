@@ -66,4 +66,7 @@ private:
     bool installFunctions(QSqlDatabase& handle) const;
     // Lets other connections into the database of info, or sends them away and keeps them out.
     bool allowConnections(CQodbs& db, const CQoConnInfo& info, bool allow) const;
+    // Opens the database to connections again when a single-user session closed it and is
+    // gone; true when it did.
+    bool releaseAbandonedLock(const CQoConnInfo& info) const;
 };

@@ -40,15 +40,13 @@ bool CQodbs::brokenConnection(QSqlError* error) const
 
 // ----------------------------------------------------------------------------- execute
 
-namespace {
-
+// Shared with the readers of QodbsQuery.cpp, which leave an engine's own reading to the
+// common path while a test makes statements fail.
 CQodbs::StatementFault& statementFault()
 {
     static CQodbs::StatementFault fault;
     return fault;
 }
-
-} // namespace
 
 CQodbs::StatementFault CQodbs::SetStatementFault(StatementFault fault)
 {

@@ -9,6 +9,9 @@
 
 #include <optional>
 
+// The hook of CQodbs::SetStatementFault (QodbsExecute.cpp).
+CQodbs::StatementFault& statementFault();
+
 int FieldsToColumns(const QSqlRecord& fields, CQoDbColArray& out)
 {
     out.clear();
@@ -74,8 +77,9 @@ int CQodbs::queryRows(const QString& sql, CQords* single, QList<CQords>* array, 
                       CQoDbColArray* columnsOut)
 {
     // An engine may read rows of a declared class by its own means; the values are converted
-    // by their declared types either way.
-    if (prototype && m_driver) {
+    // by their declared types either way. A statement a test makes fail takes the common path,
+    // which fails it as the engine would.
+    if (prototype && m_driver && !statementFault()) {
         if (const std::optional<int> rows = m_driver->ReadRecords(*this, sql, single, array, *prototype, columnsOut))
             return *rows;
     }

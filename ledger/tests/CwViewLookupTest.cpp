@@ -189,11 +189,21 @@ TEST_P(CwViewLookupTest, AccountTextsAreCompletedPartByPart)
 
     // The entry rules of the cash-flow subsystem, once installed, keep what the line allows.
     QoCwEditorHooks hooks;
-    hooks.matchEntryRules = [](CCwDoc*, int, int, QList<CQords>& candidates) {
+    hooks.matchEntryRules = [](CCwDoc*, const CQords&, int, QList<CQords>& candidates) {
         candidates.removeIf([](const CQords& a) { return a.GetCode() == QStringLiteral("1502"); });
     };
     SetCwEditorHooks(hooks);
     check({"150", {"1501 科目1501", "1503 现金"}, ""});
+
+    // They are asked for each part with its group and the line as typed before it.
+    QStringList asked;
+    hooks.matchEntryRules = [&asked](CCwDoc*, const CQords& line, int group, QList<CQords>&) {
+        asked << QStringLiteral("%1:%2").arg(group).arg(CCwBill(line).AccountKey());
+    };
+    SetCwEditorHooks(hooks);
+    check({"1501\\A01\\C0", {"01 职员01"}, "1501\\A01\\C"});
+    EXPECT_EQ(asked, QStringList({"-1:", "0:1501", "2:1501\\A01"}));
+    SetCwEditorHooks(QoCwEditorHooks());
 }
 
 // A picked line leaves its code behind the prefix; when the account carries a later group with

@@ -83,15 +83,16 @@ TEST_P(VoucherLinesTest, BillGeneratedRowsOfTheBillAndYearGo)
     billRow("01", "202304", "0", "100123");
     billRow("01", "202304", "1", "1001234");
     billRow("02", "202304", "1", "100123");
+    billRow("0101", "202304", "1", "100123");
     billRow("01", "202305", "1", "2001'2");
     CCwBill scratch;
     ASSERT_NE(scratch.DeleteBillGeneratedRows(&db, 2, "01", "20230415", 1, 0, "0123"), 0) << error().toStdString();
     EXPECT_EQ(billRows(),
               (QStringList{"01/202212/1/100123", "01/202304/0/100123", "01/202304/1/1001234", "01/202305/1/2001'2",
-                           "01/202401/1/100123", "02/202304/1/100123"}));
+                           "01/202401/1/100123", "0101/202304/1/100123", "02/202304/1/100123"}));
     // A quote in the bill number is a literal.
     ASSERT_NE(scratch.DeleteBillGeneratedRows(&db, 2, "01", "2023", 2, 0, "01'2"), 0) << error().toStdString();
-    EXPECT_EQ(count("CWBOOK2"), 5);
+    EXPECT_EQ(count("CWBOOK2"), 6);
 }
 
 QOLT_ENGINE_SUITE(VoucherLinesTest);

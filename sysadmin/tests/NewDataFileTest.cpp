@@ -12,12 +12,17 @@
 #include "shell/tests/ShellTestSupport.h"
 #include "sysadmin/GlDataType.h"
 #include "sysadmin/NewDataFile.h"
+#include "sysadmin/SampleDataFile.h"
+#include "accounts/CwDataType.h"
 #include "tests/support/LiveChild.h"
 
 #include <gtest/gtest.h>
 
+#include <QDate>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QTextStream>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -282,6 +287,150 @@ TEST_P(NewDataFileTest, ANewYearRewritesTheYearsOfTheIdentityRow)
     EXPECT_EQ(scalar(QStringLiteral("Select PY From SysTab")), QStringLiteral("2025"));
     EXPECT_EQ(scalar(QStringLiteral("Select MM From SysTab")), QStringLiteral("2020"));
     EXPECT_EQ(scalar(QStringLiteral("Select JT From SysTab")), QStringLiteral("202503"));
+}
+
+// The samples a new data file may start from: the government chart built on first use, a unit's
+// data file in a sub-folder, and a file that is no data file, which the list leaves out. A data
+// file made from the government sample holds every account of the chart with its class and
+// direction, the new year, and only the new administrator's password; a sample that cannot be
+// opened leaves the data file made as without one, and says so.
+TEST_P(NewDataFileTest, ADataFileStartsFromASampleOrWithoutTheOneThatCannotBeOpened)
+{
+    // The chart lives in the accounting module's tables.
+    struct Accounting {
+        Accounting() { InstallAccountingModules(); }
+        ~Accounting()
+        {
+            SetDataTypeMaker(QoModuleAccounting, nullptr);
+            SetDataTypeMaker(QoModuleCashier, nullptr);
+        }
+    } accounting;
+    app.reset();
+    app = std::make_unique<CQolt>();
+    app->RegisterDataTypes();
+
+    QTemporaryDir samples;
+    ASSERT_TRUE(samples.isValid());
+    QString error;
+    ASSERT_TRUE(EnsureGovernmentSample(samples.path(), &error)) << error.toStdString();
+    const QString government = samples.filePath(GovernmentSampleFileName());
+    CNewDataFileInput unit;
+    unit.info = CQoConnInfo(QoDbLocal);
+    unit.location = samples.filePath(QStringLiteral("sub"));
+    unit.year = QStringLiteral("2026");
+    unit.password = unit.confirm = QStringLiteral("old1");
+    CNewDataFileResult made;
+    ASSERT_EQ(CreateNewDataFile(unit, made), 1) << made.refusal.toStdString();
+    QFile broken(samples.filePath(QStringLiteral("broken.vqd")));
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("no data file");
+    broken.close();
+    QStringList texts;
+    QStringList paths;
+    EXPECT_EQ(ListTemplateDataFiles(samples.path(), texts, paths), 2);
+    EXPECT_EQ(texts, QStringList({QStringLiteral("××单位(2026)"),
+                                  QStringLiteral("行政事业单位（政府会计制度）(%1)").arg(QDate::currentDate().year())}));
+    EXPECT_EQ(paths, QStringList({made.created, government}));
+    // A sample already there is kept as it is.
+    const QDateTime written = QFileInfo(government).lastModified();
+    ASSERT_TRUE(EnsureGovernmentSample(samples.path()));
+    EXPECT_EQ(QFileInfo(government).lastModified(), written);
+
+    CNewDataFileInput s = input();
+    s.templateFile = government;
+    rec.answers = {QoAnswerYes, QoAnswerYes};
+    CQoQuestion question;
+    ASSERT_EQ(AskAndRetry(question, [&] { return create(s, nullptr, nullptr, &question); }), 1)
+        << refusals.join(u'\n').toStdString();
+    EXPECT_EQ(rec.questions, QStringList({QStringLiteral("真的要创建吗？"),
+                                          QStringLiteral("想使用＜%1＞作为新建数据文件的模板吗？").arg(government)}));
+    ASSERT_TRUE(openCreated(finalName()));
+    QFile csv(QStringLiteral(QOLT_SOURCE_DIR "/resources/gov-chart-of-accounts.csv"));
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly | QIODevice::Text));
+    const QHash<QString, QString> classOf{{"资产", "0"},   {"负债", "1"},     {"净资产", "3"},   {"收入", "5"},
+                                          {"费用", "6"},   {"预算收入", "7"}, {"预算支出", "8"}, {"预算结余", "9"}};
+    QHash<QString, QString> expected;
+    QTextStream in(&csv);
+    in.readLine();
+    while (!in.atEnd()) {
+        const QStringList f = in.readLine().split(u',');
+        if (f.size() >= 5)
+            expected.insert(f.at(0), classOf.value(f.at(3)) + (f.at(4) == QStringLiteral("借") ? " 1" : " -1"));
+    }
+    QStringList cols[3];
+    ASSERT_EQ(opened.QueryColumns(QStringLiteral("Select KNO,LB,F From CWPRG10"), cols, 3), int(expected.size()));
+    for (int i = 0; i < cols[0].size(); ++i)
+        EXPECT_EQ(cols[1].at(i).mid(1, 1) + u' ' + cols[2].at(i).trimmed(), expected.value(cols[0].at(i))) << cols[0].at(i).toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("Select PY From SysTab")), QStringLiteral("2024"));
+    EXPECT_EQ(scalar(QStringLiteral("Select MM From SysTab")), QStringLiteral("2024"));
+    EXPECT_EQ(scalar(QStringLiteral("Select JT From SysTab")), QStringLiteral("202400"));
+    EXPECT_EQ(scalar(QStringLiteral("Select NA From SysTab")), QStringLiteral("行政事业单位（政府会计制度）"));
+    COpr admin;
+    ASSERT_EQ(admin.SelectByCode(&opened, QStringLiteral("101")), 1);
+    EXPECT_EQ(admin.VerifyPassword(&opened, QStringLiteral("ABC123")), 1);
+    COpr clerk;
+    ASSERT_EQ(clerk.SelectByCode(&opened, QStringLiteral("102")), 1);
+    EXPECT_FALSE(clerk.HasPassword());
+    int version = 0;
+    int build = 0;
+    EXPECT_EQ(app->CheckDataFileVersion(&opened, &version, &build), 0) << opened.GetLastError().toStdString();
+    opened.Close();
+
+    // A sample that cannot be opened: the data file as without one, with a notice.
+    const QString missing = samples.filePath(QStringLiteral("gone.vqd"));
+    CNewDataFileInput other = input(QStringLiteral("2030"));
+    other.templateFile = missing;
+    CNewDataFileResult result;
+    ASSERT_EQ(CreateNewDataFile(other, result), 1) << result.refusal.toStdString();
+    EXPECT_EQ(result.notice, QStringLiteral("打开模板数据文件“%1” 失败，模板未被使用！").arg(missing));
+    EXPECT_FALSE(QFileInfo::exists(missing));
+    ASSERT_TRUE(openCreated(result.created));
+    EXPECT_EQ(scalar(QStringLiteral("Select NA From SysTab")), QStringLiteral("××单位"));
+    EXPECT_EQ(scalar(QStringLiteral("Select Count(*) From CWPRG10")), QStringLiteral("0"));
+    EXPECT_EQ(scalar(QStringLiteral("Select Count(*) From Opr")), QStringLiteral("2"));
+}
+
+// A data file filled from another one (the login's "from a data file"): the source's tables
+// without periods are used unasked; a source that cannot be opened refuses and makes nothing.
+TEST_P(NewDataFileTest, ADataFileFilledFromASourceOrRefusedWithoutOne)
+{
+    QTemporaryDir sources;
+    ASSERT_TRUE(sources.isValid());
+    CNewDataFileInput source;
+    source.info = CQoConnInfo(QoDbLocal);
+    source.location = sources.path();
+    source.year = QStringLiteral("2020");
+    source.password = source.confirm = QStringLiteral("old1");
+    CNewDataFileResult made;
+    ASSERT_EQ(CreateNewDataFile(source, made), 1) << made.refusal.toStdString();
+    {
+        CQodbs db(QoDbLocal);
+        ASSERT_TRUE(db.Open(made.created, CQoConnInfo(QoDbLocal)));
+        ASSERT_TRUE(db.Execute(QStringLiteral("Update SysTab Set NA='某局'")));
+    }
+    const struct Case {
+        QString file;
+        int done;
+    } cases[] = {{sources.filePath(QStringLiteral("missing.vqd")), 0}, {made.created, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        CNewDataFileInput s = input();
+        s.templateFile = c.file;
+        s.fromSource = true;
+        refusals.clear();
+        CQoQuestion question;
+        rec.answers = {QoAnswerYes};
+        EXPECT_EQ(AskAndRetry(question, [&] { return create(s, nullptr, nullptr, &question); }), c.done);
+        EXPECT_EQ(exists(finalName()), c.done == 1);
+        EXPECT_EQ(refusals, c.done ? QStringList() : QStringList(QStringLiteral("打开源数据文件“%1” 失败！").arg(c.file)));
+    }
+    ASSERT_TRUE(openCreated(finalName()));
+    EXPECT_EQ(scalar(QStringLiteral("Select NA From SysTab")), QStringLiteral("某局"));
+    EXPECT_EQ(scalar(QStringLiteral("Select PY From SysTab")), QStringLiteral("2024"));
+    COpr admin;
+    ASSERT_EQ(admin.SelectByCode(&opened, QStringLiteral("101")), 1);
+    EXPECT_EQ(admin.VerifyPassword(&opened, QStringLiteral("abc123")), 1);
+    EXPECT_EQ(admin.VerifyPassword(&opened, QStringLiteral("old1")), 0);
 }
 
 QOLT_ENGINE_SUITE(NewDataFileTest);

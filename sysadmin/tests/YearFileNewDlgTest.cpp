@@ -8,7 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include "foundation/database/tests/DbTestFixture.h"
+#include "foundation/util/AppRegPath.h"
+#include "foundation/util/QoRegKey.h"
+
+#include <QComboBox>
 #include <QCoreApplication>
+#include <QGroupBox>
 #include <QDate>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -66,6 +72,98 @@ TEST_F(YearFileNewDlgTest, TheDialogStartsBesideTheCurrentFileAndCreatesOnlyWith
     EXPECT_EQ(dlg.GetFileText(), dir.path() + QStringLiteral("/2030.vqd"));
     EXPECT_TRUE(QFileInfo(dlg.GetFileText()).isFile());
     dlg.reject();
+}
+
+// The year follows the newest year file of the location; a location holding the previous
+// year's file carries it over, so no sample and no new password are offered. The sample list
+// comes from the folder of "ExamplePath".
+TEST_F(YearFileNewDlgTest, TheYearAndTheSamplesFollowTheLocation)
+{
+    QTemporaryDir samples;
+    ASSERT_TRUE(samples.isValid());
+    CNewDataFileInput input;
+    input.info = CQoConnInfo(QoDbLocal);
+    input.location = samples.path();
+    input.year = QStringLiteral("2026");
+    input.password = input.confirm = QStringLiteral("pw1");
+    CNewDataFileResult made;
+    ASSERT_EQ(CreateNewDataFile(input, made), 1) << made.refusal.toStdString();
+    CQoRegKey reg;
+    reg.WriteString(QoRegRoot::CurrentUser, GetAppRegPath(), QStringLiteral("ExamplePath"), samples.path());
+    input.location = dir.filePath(QStringLiteral("某局"));
+    input.year = QStringLiteral("2024");
+    ASSERT_EQ(CreateNewDataFile(input, made), 1) << made.refusal.toStdString();
+
+    CYearFileNewDlg dlg(QoDbLocal, dir.path(), CQoConnInfo(QoDbLocal), 0);
+    dlg.show();
+    QCoreApplication::processEvents();
+    auto* group = qobject_cast<QGroupBox*>(FindCtrl(&dlg, 1111));
+    auto* list = qobject_cast<QComboBox*>(FindCtrl(&dlg, 1110));
+    ASSERT_NE(group, nullptr);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(edit(dlg, 1156)->text(), samples.path());
+    ASSERT_EQ(list->count(), 2);
+    EXPECT_EQ(list->itemText(0), QStringLiteral("不使用范例作为新建模板"));
+    EXPECT_EQ(list->itemText(1), QStringLiteral("××单位(2026)"));
+    EXPECT_TRUE(group->isEnabled());
+
+    edit(dlg, 1155)->setText(dir.filePath(QStringLiteral("某局")) + u'/');
+    EXPECT_EQ(edit(dlg, 1105)->text(), QStringLiteral("2025"));
+    EXPECT_TRUE(dlg.IsCarryOver());
+    EXPECT_FALSE(group->isEnabled());
+    EXPECT_FALSE(edit(dlg, 1301)->isEnabled());
+    dlg.reject();
+}
+
+// Asked to, the dialog asks after the creation whether to open the new data file at once.
+TEST_F(YearFileNewDlgTest, TheAnswerToOpenTheNewDataFileAtOnceIsKept)
+{
+    for (const int answer : {int(QoAnswerNo), int(QoAnswerYes)}) {
+        // A folder each: the second file beside the first would carry it over.
+        CYearFileNewDlg dlg(QoDbLocal, dir.filePath(QStringLiteral("a%1/2040.vqd").arg(answer)), CQoConnInfo(QoDbLocal), 0);
+        dlg.SetAskToOpen(true);
+        dlg.show();
+        QCoreApplication::processEvents();
+        edit(dlg, 1301)->setText(QStringLiteral("pw1"));
+        edit(dlg, 1302)->setText(QStringLiteral("pw1"));
+        rec.questions.clear();
+        rec.answers = {QoAnswerYes, answer};
+        EXPECT_EQ(dlg.CheckAndAccept(), 1) << rec.messages.join(u'|').toStdString();
+        EXPECT_EQ(rec.questions.last(),
+                  QStringLiteral("数据文件“%1” 创建成功！要立即打开进行初始设置吗？").arg(dlg.GetFileText()));
+        EXPECT_EQ(dlg.GetOpenNow(), answer == QoAnswerYes);
+        dlg.reject();
+    }
+}
+
+// The login's carry-over command confirms itself and refuses a place without a previous year.
+TEST_F(YearFileNewDlgTest, TheAutomaticCarryOverNeedsThePreviousYear)
+{
+    CYearFileNewDlg dlg(QoDbLocal, dir.filePath(QStringLiteral("2031.vqd")), CQoConnInfo(QoDbLocal), 1);
+    dlg.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dlg.result(), int(QDialog::Rejected));
+    EXPECT_EQ(rec.messages, QStringList(QStringLiteral("应该选择一个存在的账套！")));
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("2031.vqd"))));
+}
+
+// A new server data file takes the number after the newest of the server: 0009 is followed by
+// 0010, not by 10.
+TEST_F(YearFileNewDlgTest, ANewServerDataFileTakesTheNextNumber)
+{
+    QOLT_REQUIRE_PG();
+    PgTestLock names(kPgDataFileNamesLock);
+    const QString newest = QStringLiteral("vqd999900092024");
+    ASSERT_TRUE(PgTestServer::shared().exec(QStringLiteral("postgres"), QStringLiteral("create database ") + newest));
+    {
+        CYearFileNewDlg dlg(QoDbServer, QString(), PgTestInfo(), 0);
+        dlg.show();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(edit(dlg, 1106)->text(), QStringLiteral("99990010"));
+        EXPECT_FALSE(edit(dlg, 1155)->isVisible());
+        dlg.reject();
+    }
+    PgTestServer::shared().exec(QStringLiteral("postgres"), QStringLiteral("drop database ") + newest);
 }
 
 } // namespace

@@ -177,6 +177,14 @@ TEST(TableViewsInstalled, ATableDocumentOpensInTheTableView)
     EXPECT_EQ(qobject_cast<CForthView*>(plainFrame->View()), nullptr);
     delete plainFrame;
     delete frame;
+
+    // A frame that brings its own accelerator table keeps it.
+    CQoDocTemplate ownKeys([] { return new CFakeTableDoc; }, [] { return new CFormChildFrm(kFrameId); }, nullptr, 9303, 1);
+    CFakeTableDoc keyed;
+    CQoChildFrm* keyedFrame = ownKeys.CreateNewFrame(&keyed);
+    ASSERT_NE(keyedFrame, nullptr);
+    EXPECT_EQ(keyedFrame->AcceleratorId(), kFrameId);
+    delete keyedFrame;
     SetDefaultViewMaker({});
     SetDefaultFrameMaker({});
 }

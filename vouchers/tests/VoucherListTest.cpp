@@ -1,6 +1,7 @@
 #include "ledger/tests/VoucherFixture.h"
 
 #include "accounts/AccountingHooks.h"
+#include "controls/app/CommandIds.h"
 #include "foundation/database/QoTransaction.h"
 
 #include "foundation/util/MessageSink.h"
@@ -398,6 +399,32 @@ protected:
         return other.Open(where, info) && app->CheckTables(&other);
     }
 };
+
+// The list's own copy and paste commands, through the clipboard, copy into the same data file;
+// with one unit per voucher they are offered only on the list of one leaf unit.
+TEST_P(VoucherListNumbersTest, CopyAndPasteThroughTheClipboard)
+{
+    stored(QStringLiteral("20230310"), QStringLiteral("J0001"));
+    auto march = list();
+    march->month = QStringLiteral("202303");
+    march->letters = QStringLiteral("J");
+    march->FillItems();
+    selectAll(*march);
+    parameter(QoParamOneUnitPerVoucher, 1);
+    EXPECT_EQ(march->IsCmdEnabled(QoCmd::Copy), 0);
+    EXPECT_EQ(march->IsCmdEnabled(QoCmd::Cut), 0);
+    march->unitIsLeaf = true;
+    EXPECT_EQ(march->IsCmdEnabled(QoCmd::Copy), 1);
+    march->unitIsLeaf = false;
+    parameter(QoParamOneUnitPerVoucher, 0);
+    EXPECT_EQ(march->IsCmdEnabled(QoCmd::Copy), 1);
+    march->OnEditCopy();
+    EXPECT_EQ(march->IsCmdEnabled(QoCmd::Paste), 1);
+    march->OnEditPaste();
+    EXPECT_EQ(column("Select rtrim(CER) From CWDIR1 Where TT='202303' Order By CER"),
+              (QStringList{"J0001", "J0002"}))
+        << told.join(u'|').toStdString();
+}
 
 TEST_P(VoucherListIntegrityTest, RenumberMoveAndPasteKeepTheDirectoryTrueToTheLines)
 {

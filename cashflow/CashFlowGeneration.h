@@ -1,0 +1,77 @@
+#pragma once
+
+#include "cashflow/VoucherRange.h"
+#include "foundation/records/CQords.h"
+
+#include <QList>
+#include <QString>
+
+class CQodbs;
+
+// One stored link as the generation matches it: the account pattern (KNO, K0-K14, F of a
+// ledger row), the item code and the direct treasury payment flag.
+struct CQoCashFlowLink {
+    CQords pattern;
+    QString item;
+    int hide = 0;
+};
+
+// The links in the table's order: class 0 (cash and cash equivalents) and class 1 (items).
+struct CQoCashFlowLinks {
+    QList<CQoCashFlowLink> cash;
+    QList<CQoCashFlowLink> items;
+};
+
+// 1 with both kinds of links loaded; 0 when one kind is not set up ("没有设置现金和现金等价物
+// 对应的会计科目！" or "没有设置现金流量项目对应的会计科目！" in the connection); -1 when the
+// links cannot be read (the connection's error).
+int LoadCashFlowLinks(CQodbs* db, CQoCashFlowLinks& links);
+// The link the line posts to: the first match, replaced by a later one whose pattern lies
+// within it (the most specific wins, between equal patterns the later). An item link also
+// needs the line's direction. Null when none matches.
+const CQoCashFlowLink* MatchCashFlowLink(const CQords& line, const QList<CQoCashFlowLink>& links, bool itemLinks);
+
+// -1 when the items cannot be read, 0 without items, 1 when an item name holds "经营活动" (the
+// enterprise list), 3 when none does (the list of administrative units).
+int CountCashFlowItems(CQodbs* db);
+
+// One row with the signed sums of the rows: F 1, MY, NU and WB Σ F × amount, codes and
+// summary empty.
+CQords SumLedgerRows(const QList<CQords>& rows);
+
+// The records of one group of lines (one unit, or the whole voucher): each line on an item
+// link gives a copy with the item code in KNO, the auxiliary codes empty and the direction
+// turned (F × MY the cash flow, inflow positive); lines of budget accounts (class 7 and above)
+// take no part. 0 with the reason in error when the lines do not balance, or when cash moves
+// and a line is on no link. Without cash lines there are no records, except in a list of
+// administrative units outside carry-forward vouchers, where direct treasury payments keep
+// theirs and the outflows they paid.
+int BuildGroupCashFlow(bool administrative, bool carryForward, const CQoCashFlowLinks& links,
+                       const QList<CQords>& lines, QList<CQords>& records, double& netCash, QString& error);
+// The same per internal unit when a voucher may hold several units (parameter 24 is 0), a
+// unit's failure named by its "KNO(NA)" and "：\n" in front.
+int BuildCashFlowByUnit(bool administrative, CQodbs* db, bool carryForward, const CQoCashFlowLinks& links,
+                        const QList<CQords>& lines, QList<CQords>& records, double& netCash, QString& error);
+
+// The cash-flow records of a voucher from its lines (with their account classes in LB); on
+// success lines holds the records. While the links are not set up the result is acceptNoCash
+// and there are no records; links that cannot be read fail. Without acceptNoCash a voucher
+// without records fails ("此凭证不是收、付款凭证！"). 1, or 0 with the reason in the
+// connection.
+int BuildVoucherCashFlow(CQodbs* db, bool acceptNoCash, bool carryForward, QList<CQords>& lines,
+                         double* netCash = nullptr);
+
+// Rebuilds the records of every voucher of the range after the operator's consent, in one
+// transaction from the deletion of the old records to the log line. Vouchers that cannot be
+// generated are listed and keep no records; the others keep their new ones. 1 when every
+// voucher got its records.
+int RegenerateCashFlowRecords(CQodbs* db, const CQoVoucherRange& range);
+
+// The stored records of the vouchers of the headers (unit, month, number), in header order,
+// appended to out; 1, or 0 when a selection fails.
+int CollectVoucherCashFlowRecords(CQodbs* db, const QList<CQords>& headers, QList<CQords>& out);
+
+// The stored records of the voucher into out, compared with those its lines give now: 1 the
+// same (also when they cannot be built), 2 different, 0 when the voucher cannot be read.
+int CheckVoucherCashFlow(CQodbs* db, const QString& unit, const QString& month, const QString& number,
+                         QList<CQords>& out);

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "foundation/records/CQords.h"
+
+#include <QList>
+#include <QString>
+
+class CQodbs;
+struct CQoVoucherRange;
+
+// The vouchers of the range (the where text of its book-1 rows) whose income and expense lines
+// and budget income and expenditure lines do not net to the same signed total: one row each
+// with the unit (empty when each voucher may hold several units), month and number. Their
+// number, -1 on failure.
+int SelectDifferenceVouchers(CQodbs* db, QList<CQords>& out, const QString& where);
+// The difference records of those vouchers, RN numbered from 1 over the whole range: the
+// number of vouchers, or -1 with the reason in the connection (a voucher that cannot be paired
+// named by its month and number).
+int BuildRangeDifferences(CQodbs* db, const CQoVoucherRange& range, QList<CQords>& out);
+// Replaces the difference records of the range by new ones, after the operator agreed, in one
+// transaction from the deletion to the log line; a failure keeps the old records and is shown.
+// Nonzero when the records were replaced.
+int RegenerateDifferenceRecords(CQodbs* db, const CQoVoucherRange& range);
+// Deletes every difference record of the data file after the operator agreed; nonzero when done.
+int DeleteAllDifferenceRecords(CQodbs* db);

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "foundation/database/CQoList.h"
+
+#include <QList>
+#include <QString>
+
+class CQodbs;
+
+// The entry accounts of the difference items (table "GovDifferPrg"): one row per pair of a
+// debit account (PNO) and a credit account (QNO) whose entries give rise to the item KNO. An
+// empty account stands for any account on its side.
+class CGovDifferPrgTable : public CQoList {
+public:
+    CGovDifferPrgTable()
+        : CQoList(QStringLiteral("CGovDifferPrg"))
+    {
+    }
+    int GetColumns(CQoDbColArray& columns) const override;
+    QString GetCaption(int nTab) const override;
+    QString GetOrderBy(int nTab) const override;
+    int GetFieldRelations(CQodbs* db, int nTab, QList<CFieldRalate>& relations) const override;
+};
+
+class CGovDifferPrg : public CQords {
+public:
+    enum { ColItem = 0, ColDebit = 1, ColCredit = 2 };
+
+    CGovDifferPrg();
+    explicit CGovDifferPrg(const CQords& record);
+
+    // The rows of the item and of all its sub-items, in the table's order; the count or -1.
+    int SelectByItem(CQodbs* db, const QString& itemCode, QList<CQords>& out);
+    // Every row, in the table's order; the count or -1.
+    int SelectAll(CQodbs* db, QList<CQords>& out);
+};
+
+// The rows of an account list "debit;debit-credit;credit": one per pair of a debit and a
+// credit account, debit accounts outer. A side repeated or under another account of the same
+// side is given once; an empty side is one empty account. out is emptied first; its count.
+int BuildDifferenceEntryRows(const QString& itemCode, const QString& accounts, QList<CQords>& out);

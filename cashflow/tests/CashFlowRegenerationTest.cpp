@@ -1,0 +1,123 @@
+#include "CashFlowFixture.h"
+
+namespace {
+
+CQoVoucherRange aprilRange(bool includeUnreviewed = true, const QString& unit = QString())
+{
+    CQoVoucherRange range;
+    range.unit = unit;
+    range.year = QStringLiteral("2023");
+    range.months[0] = QStringLiteral("04");
+    range.months[1] = QStringLiteral("04");
+    range.includeUnreviewed = includeUnreviewed;
+    return range;
+}
+
+} // namespace
+
+// Which rows a range holds: by month without days, reviewed only unless asked, never
+// carry-forward vouchers or opening rows.
+TEST_P(CashFlowTest, VoucherRangeSelectsItsRows)
+{
+    ASSERT_EQ(save(header("20230401", "J0001"), balancedLines()), 2) << error().toStdString();
+    ASSERT_EQ(save(header("20230430", "J0002"), balancedLines()), 2) << error().toStdString();
+    ASSERT_EQ(save(header("20230501", "J0003"), balancedLines()), 2) << error().toStdString();
+    ASSERT_TRUE(db.Execute("Update CWBOOK1 Set OPR1='002' Where CER='J0001'"));
+    CCwBill opening = line(QString(), "202304", "J0009", "1001", 1, 5, 0, "0");
+    insert(opening);
+    CCwBill carried = line(QString(), "202304", "J0008", "1001", 1, 5);
+    carried.GetStr(CCwBill::ColFlag) = QStringLiteral("1");
+    insert(carried);
+    const auto vouchers = [this](const CQoVoucherRange& range) {
+        return rows("Select Distinct CER From CWBOOK1 Where " + BuildVoucherRangeCondition(range) + " Order By CER", 1);
+    };
+    EXPECT_EQ(vouchers(aprilRange(true)), (QStringList{"J0001", "J0002"}));
+    EXPECT_EQ(vouchers(aprilRange(false)), QStringList{"J0001"});
+    CQoVoucherRange days = aprilRange(true);
+    days.days[0] = QStringLiteral("02");
+    days.days[1] = QStringLiteral("30");
+    EXPECT_EQ(vouchers(days), QStringList{"J0002"});
+
+    const QString all = DescribeVoucherRange(&db, aprilRange(false));
+    EXPECT_TRUE(all.startsWith(QStringLiteral("2023年"))) << all.toStdString();
+    EXPECT_TRUE(all.endsWith(QStringLiteral("的所有已审核凭证"))) << all.toStdString();
+    unit(QStringLiteral("01"), QStringLiteral("机关"));
+    const QString one = DescribeVoucherRange(&db, aprilRange(true, QStringLiteral("01")));
+    EXPECT_TRUE(one.startsWith(QStringLiteral("(01)机关2023年"))) << one.toStdString();
+    EXPECT_TRUE(one.endsWith(QStringLiteral("的所有凭证"))) << one.toStdString();
+}
+
+class CashFlowRegeneration : public CashFlowTest {
+protected:
+    // Ten April vouchers, saved before the links were set up; the third and the seventh post
+    // cash against 2001, which no link explains. One stale record of the first voucher.
+    void SetUp() override
+    {
+        CashFlowTest::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        for (int i = 1; i <= 10; ++i) {
+            const bool unmapped = i == 3 || i == 7;
+            const QString number = QStringLiteral("J%1").arg(i, 4, 10, QChar(u'0'));
+            ASSERT_EQ(save(header(QStringLiteral("202304%1").arg(i + 10), number),
+                           {entry("1001", 1, 10 * i), entry(unmapped ? "2001" : "4001", -1, 10 * i)}),
+                      2)
+                << error().toStdString();
+        }
+        CCwBill stale = line(QString(), "202304", "J0001", "999", 1, 1);
+        insert(stale, QoLedgerCashFlow);
+        storeStandardLinks();
+    }
+    QStringList records() { return rows("Select CER,KNO,F From CWBOOKC Order By CER,RN", 3); }
+};
+
+TEST_P(CashFlowRegeneration, FailedVouchersAreListedTheOthersKeepTheirs)
+{
+    EXPECT_EQ(RegenerateCashFlowRecords(&db, aprilRange()), 0);
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked.first().contains(QStringLiteral("重新生成现金流量表。重新生成时，将首先删除已有的指定范围内的现金流量表记录，")))
+        << asked.first().toStdString();
+    EXPECT_EQ(told.last(), QStringLiteral("下列凭证无法生成现金流量表：\n202304_J0003\t202304_J0007"));
+    QStringList expected;
+    for (int i = 1; i <= 10; ++i) {
+        if (i != 3 && i != 7)
+            expected << QStringLiteral("J%1/111/1").arg(i, 4, 10, QChar(u'0'));
+    }
+    EXPECT_EQ(records(), expected);
+    EXPECT_DOUBLE_EQ(scalar("Select Sum(F*MY) From CWBOOKC").toDouble(), 550 - 30 - 70);
+    EXPECT_EQ(count("QoLog", "Where sNote Like '为%重新生成现金流量表。'"), 1);
+
+    // Once the two are explained every voucher gets its records.
+    storeLink(Link(1, QStringLiteral("113"), -1, QStringLiteral("2001")));
+    told.clear();
+    EXPECT_EQ(RegenerateCashFlowRecords(&db, aprilRange()), 1) << error().toStdString();
+    EXPECT_EQ(told, QStringList{"一共为10张凭证生成了现金流量表！"});
+    EXPECT_EQ(count("CWBOOKC"), 10);
+}
+
+TEST_P(CashFlowRegeneration, RefusalsChangeNothing)
+{
+    const QStringList before = records();
+    answer = QoAnswerNo;
+    EXPECT_EQ(RegenerateCashFlowRecords(&db, aprilRange()), 0);
+    EXPECT_EQ(records(), before);
+    answer = QoAnswerYes;
+
+    unit(QStringLiteral("01"), QStringLiteral("机关"));
+    parameter(QoParamOneUnitPerVoucher, 0);
+    told.clear();
+    EXPECT_EQ(RegenerateCashFlowRecords(&db, aprilRange(true, QStringLiteral("01"))), 0);
+    EXPECT_EQ(error(), QStringLiteral("应该选择所有单位"));
+    EXPECT_EQ(told, QStringList{"应该选择所有单位"});
+    EXPECT_EQ(records(), before);
+}
+
+// A failure at any statement keeps the old records and writes no log line.
+TEST_P(CashFlowRegeneration, AFailureAnywhereKeepsTheOldRecords)
+{
+    storeLink(Link(1, QStringLiteral("113"), -1, QStringLiteral("2001")));
+    failEachStatement([this] { return RegenerateCashFlowRecords(&db, aprilRange()) == 1; },
+                      [this] { return records() + rows("Select sNote From QoLog Order By sNote", 1); });
+}
+
+QOLT_ENGINE_SUITE(CashFlowRegeneration);

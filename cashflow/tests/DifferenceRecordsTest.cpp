@@ -1,0 +1,198 @@
+#include "CashFlowFixture.h"
+
+#include "cashflow/DifferenceRegeneration.h"
+#include "cashflow/VoucherDifferences.h"
+#include "cashflow/VoucherRange.h"
+
+namespace {
+
+CQoVoucherRange april(const QString& unit = QString())
+{
+    CQoVoucherRange range;
+    range.unit = unit;
+    range.year = QStringLiteral("2023");
+    range.months[0] = QStringLiteral("04");
+    range.months[1] = QStringLiteral("04");
+    range.includeUnreviewed = true;
+    return range;
+}
+
+} // namespace
+
+// The data file of the cash-flow tests with 1601 固定资产 and 1602 累计折旧 (class 0), the cash
+// links of 1001, 1002 and of 8201 as the budget side's 资金结存 (class 9), an item link for
+// each line the vouchers below use, and the default difference items with their entries.
+class DifferenceRecordsTest : public CashFlowTest {
+protected:
+    void SetUp() override
+    {
+        CashFlowTest::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        account(QStringLiteral("1601"), QString(), 1, 0);
+        account(QStringLiteral("1602"), QString(), -1, 0);
+        storeLink(Link(0, QString(), 1, QStringLiteral("1001")));
+        storeLink(Link(0, QString(), 1, QStringLiteral("1002")));
+        storeLink(Link(1, QStringLiteral("111"), -1, QStringLiteral("4001")));
+        storeLink(Link(1, QStringLiteral("114"), -1, QStringLiteral("1122")));
+        storeLink(Link(1, QStringLiteral("121"), 1, QStringLiteral("1601")));
+    }
+    void completeSetup()
+    {
+        storeLink(Link(0, QString(), 1, QStringLiteral("8201")));
+        ASSERT_TRUE(CCashFlow::InstallDefaultItems(QoDifferenceItems, 1, &db)) << error().toStdString();
+    }
+    // A fixed asset bought from the bank, and the budget expenditure against 资金结存.
+    QList<CQords> purchase()
+    {
+        return {entry("1601", 1, 500), entry("1002", -1, 500), entry("8001", 1, 500), entry("8201", -1, 500)};
+    }
+    // Income received in cash, and the same budget income: no difference.
+    QList<CQords> mirroredIncome()
+    {
+        return {entry("1001", 1, 100), entry("4001", -1, 100), entry("8201", 1, 100), entry("8101", -1, 100)};
+    }
+    QStringList differences() { return rows("Select CER,KNO,F,RN From CWBOOKD Order By CER,RN", 4); }
+    double differenceSum() { return scalar("Select Sum(F*MY) From CWBOOKD").toDouble(); }
+};
+QOLT_ENGINE_SUITE(DifferenceRecordsTest);
+
+// Until the difference setup is complete a generation asked to speak names what is missing,
+// the latest want first; a quiet one gives no records and no refusal.
+TEST_P(DifferenceRecordsTest, AnIncompleteSetupIsNamedOrPassedQuietly)
+{
+    QList<CQords> lines{entry("1001", 1, 100), entry("4001", -1, 100)};
+    lines[1].GetLong(CCwBill::ColClass) = 5;
+    const auto build = [&](bool quiet) {
+        QList<CQords> out;
+        const int n = BuildVoucherDifferences(&db, quiet, lines, out);
+        return n < 0 ? error() : QStringLiteral("%1:").arg(n) + QString::number(out.size());
+    };
+    EXPECT_EQ(build(false), QStringLiteral("没有在“现金流量项目”处把“资金结存”科目指定成“现金和现金等价物”"));
+    EXPECT_EQ(build(true), QStringLiteral("0:0"));
+    ASSERT_TRUE(db.Execute(QStringLiteral("Delete From CashFlowPrg Where Prg='0'")));
+    EXPECT_EQ(build(false), QStringLiteral("没有在“现金流量项目”处设置“现金和现金等价物”科目"));
+    EXPECT_EQ(build(true), QStringLiteral("0:0"));
+    storeLink(Link(0, QString(), 1, QStringLiteral("1001")));
+    storeLink(Link(0, QString(), 1, QStringLiteral("1002")));
+    storeLink(Link(0, QString(), 1, QStringLiteral("8201")));
+    EXPECT_EQ(build(false), QStringLiteral("没有设置差异项目或者没有为差异项目设置分录"));
+    EXPECT_EQ(build(true), QStringLiteral("0:0"));
+
+    ASSERT_TRUE(CCashFlow::InstallDefaultItems(QoDifferenceItems, 1, &db)) << error().toStdString();
+    // Cash income without its budget income, explained by no entry: the other item "2".
+    QList<CQords> out;
+    ASSERT_EQ(BuildVoucherDifferences(&db, false, lines, out), 1) << error().toStdString();
+    EXPECT_EQ(out.first().GetStr(CCwBill::ColAccount), QStringLiteral("2"));
+    EXPECT_EQ(out.first().GetLong(CCwBill::ColDirection), 1);
+}
+
+// The save writes the voucher's records; a rule-breaking voucher and a voucher whose entry
+// accounts cannot be read are refused whole.
+TEST_P(DifferenceRecordsTest, TheSaveWritesTheRecordsOrNothing)
+{
+    completeSetup();
+    SetVoucherServices(&CashFlowVoucherServices());
+    ASSERT_EQ(save(header("20230410", "J0001"), purchase()), 4) << error().toStdString();
+    EXPECT_EQ(differences(), QStringList{"J0001/1123/1/0"});
+    EXPECT_DOUBLE_EQ(differenceSum(), 500);
+    QList<CQords> stored;
+    EXPECT_EQ(CheckVoucherDifferences(&db, true, QString(), "202304", "J0001", stored), 1) << error().toStdString();
+    EXPECT_EQ(stored.size(), 1);
+    ASSERT_TRUE(db.Execute("Update CWBOOKD Set MY=400"));
+    EXPECT_EQ(CheckVoucherDifferences(&db, true, QString(), "202304", "J0001", stored), 2);
+
+    ASSERT_EQ(save(header("20230411", "J0002"), mirroredIncome()), 4) << error().toStdString();
+    EXPECT_EQ(count("CWBOOKD", "Where CER='J0002'"), 0);
+
+    CZwPrjRuler rule = RuleOf(QStringLiteral("(禁用)1122×B01"));
+    ASSERT_TRUE(rule.SaveAccountRule(&db, true, CZwPrjRuler())) << error().toStdString();
+    EXPECT_EQ(save(header("20230412", "J0003"), {entry("1001", 1, 100), entry("1122", -1, 100, QString(), "01")}), -1);
+    EXPECT_EQ(error(), QStringLiteral("分录行科目“1122\\B01”违背凭证科目组合规则“(禁用)1122×B01”"));
+    EXPECT_EQ(count("CWBOOK1", "Where CER='J0003'"), 0);
+    EXPECT_EQ(count("CWBOOKC", "Where CER='J0003'"), 0);
+
+    CQodbs::SetStatementFault([](const QString& sql) { return sql.contains(QLatin1String("GovDifferPrg"), Qt::CaseInsensitive); });
+    EXPECT_EQ(save(header("20230413", "J0004"), purchase()), -1);
+    CQodbs::SetStatementFault(nullptr);
+    EXPECT_FALSE(error().isEmpty());
+    EXPECT_EQ(count("CWBOOK1", "Where CER='J0004'"), 0);
+    EXPECT_EQ(count("CWBOOKD", "Where CER='J0004'"), 0);
+}
+
+class DifferenceRegeneration : public DifferenceRecordsTest {
+protected:
+    // April: a purchase (1123), a mirrored income (no record, one stale record of it stored),
+    // depreciation (1222); saved before the difference setup, so with no records of their own.
+    void SetUp() override
+    {
+        DifferenceRecordsTest::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        storeLink(Link(1, QStringLiteral("121"), 1, QStringLiteral("5001")));
+        SetVoucherServices(&CashFlowVoucherServices());
+        ASSERT_EQ(save(header("20230410", "J0001"), purchase()), 4) << error().toStdString();
+        ASSERT_EQ(save(header("20230411", "J0002"), mirroredIncome()), 4) << error().toStdString();
+        ASSERT_EQ(save(header("20230412", "J0003"), {entry("5001", 1, 50), entry("1602", -1, 50)}), 2)
+            << error().toStdString();
+        insert(line(QString(), "202304", "J0002", "999", 1, 7), QoLedgerDifference);
+        completeSetup();
+    }
+};
+QOLT_ENGINE_SUITE(DifferenceRegeneration);
+
+TEST_P(DifferenceRegeneration, TheRangeIsRebuiltInOneTransaction)
+{
+    answer = QoAnswerNo;
+    EXPECT_EQ(RegenerateDifferenceRecords(&db, april()), 0);
+    EXPECT_EQ(differences(), QStringList{"J0002/999/1/0"});
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked.first().endsWith(QStringLiteral(
+        "重新生成预算结余到当期盈余差异调节记录。重新生成时，将首先删除已有的指定范围内的差异调节记录，然后再从指定范围内的凭证中逐张生成差异调节记录，继续吗？")))
+        << asked.first().toStdString();
+
+    answer = QoAnswerYes;
+    ASSERT_EQ(RegenerateDifferenceRecords(&db, april()), 1) << error().toStdString();
+    // Numbered over the range; the mirrored income's stale record is gone and not rebuilt.
+    EXPECT_EQ(differences(), (QStringList{"J0001/1123/1/1", "J0003/1222/-1/2"}));
+    EXPECT_DOUBLE_EQ(differenceSum(), 450);
+    EXPECT_EQ(count("QoLog", "Where sNote Like '%重新生成预算结余到当期盈余差异调节记录。'"), 1);
+
+    // One unit only where vouchers may hold several: refused before anything is asked.
+    unit(QStringLiteral("01"), QStringLiteral("机关"));
+    parameter(QoParamOneUnitPerVoucher, 0);
+    asked.clear();
+    told.clear();
+    EXPECT_EQ(RegenerateDifferenceRecords(&db, april(QStringLiteral("01"))), 0);
+    EXPECT_EQ(told, QStringList{"应该选择所有单位"});
+    EXPECT_TRUE(asked.isEmpty());
+
+    ASSERT_EQ(DeleteAllDifferenceRecords(&db), 1) << error().toStdString();
+    EXPECT_EQ(asked.last(), QStringLiteral("删除所有差异调节记录，继续吗？"));
+    EXPECT_TRUE(differences().isEmpty());
+    EXPECT_EQ(count("QoLog", "Where sNote='删除所有差异调节记录'"), 1);
+}
+
+// A voucher whose halves do not pair stops the regeneration before anything is deleted, named
+// by its key.
+TEST_P(DifferenceRegeneration, AnUnpairableVoucherStopsItBeforeAnyDeletion)
+{
+    CCwBill cash = line(QString(), "202304", "J0009", "1001", 1, 100);
+    CCwBill income = line(QString(), "202304", "J0009", "8101", -1, 100);
+    income.GetLong(CCwBill::ColLine) = 1;
+    insert(cash);
+    insert(income);
+    EXPECT_EQ(RegenerateDifferenceRecords(&db, april()), 0);
+    ASSERT_FALSE(told.isEmpty());
+    EXPECT_TRUE(told.last().endsWith(QStringLiteral("J0009：财务分录借贷不平"))) << told.last().toStdString();
+    EXPECT_EQ(differences(), QStringList{"J0002/999/1/0"});
+}
+
+// A failure at any statement keeps the old records and writes no log line.
+TEST_P(DifferenceRegeneration, AFailureAnywhereKeepsTheOldRecords)
+{
+    failEachStatement([this] { return RegenerateDifferenceRecords(&db, april()) == 1; },
+                      [this] { return differences() + rows("Select sNote From QoLog Order By sNote", 1); });
+    failEachStatement([this] { return DeleteAllDifferenceRecords(&db) == 1; },
+                      [this] { return differences() + rows("Select sNote From QoLog Order By sNote", 1); });
+}

@@ -1,0 +1,142 @@
+#include "cashier/BillBookSource.h"
+
+#include "cashier/YsBank.h"
+#include "documents/DocTemplate.h"
+#include "foundation/database/Qodbs.h"
+#include "vouchers/YsBkCerDlg.h"
+
+#include <QSqlQuery>
+#include <QVariant>
+
+namespace {
+
+// The rows of one bill of exactly the unit; a sub-kind of -1 takes any.
+QString billKeyWhere(const QoBillKey& bill)
+{
+    return bill.subKind < 0 ? QStringLiteral("HDO=? And LB=? And DH=?") : QStringLiteral("HDO=? And LB=? And DH=? And Fs=?");
+}
+
+QVariantList billKeyValues(const QString& unit, const QoBillKey& bill)
+{
+    // The table keeps '' where nothing was typed; a null text would bind as NULL.
+    QVariantList values{unit.isNull() ? QStringLiteral("") : unit, QString::number(bill.kind), bill.number};
+    if (bill.subKind >= 0)
+        values << QString::number(bill.subKind);
+    return values;
+}
+
+bool runBound(CQodbs* db, QSqlQuery& q, const QString& sql, const QVariantList& values)
+{
+    if (!db->PrepareCommand(q, sql))
+        return false;
+    for (const QVariant& v : values)
+        q.addBindValue(v);
+    return db->RunCommand(q);
+}
+
+QoBillMakerRunner& makerRunner()
+{
+    static QoBillMakerRunner runner;
+    return runner;
+}
+
+} // namespace
+
+int CQoBillBookSource::FindBill(CQodbs* db, const QString& unit, const QoBillKey& bill, QString& month, QString& voucher)
+{
+    QSqlQuery q;
+    if (!runBound(db, q, QStringLiteral("Select TT,CER From YsMoney Where ") + billKeyWhere(bill) + QStringLiteral(" Order By RN"),
+                  billKeyValues(unit, bill)))
+        return -1;
+    if (!q.next())
+        return 0;
+    month = q.value(0).toString().trimmed();
+    voucher = q.value(1).toString().trimmed();
+    return 1;
+}
+
+int CQoBillBookSource::LoadBillRows(CQodbs* db, const QString& unit, const QoBillKey& bill, QList<QoBillRow>& rows)
+{
+    QString aux;
+    for (int i = 0; i < 15; ++i)
+        aux += QStringLiteral(",K%1").arg(i);
+    QSqlQuery q;
+    if (!runBound(db, q,
+                  QStringLiteral("Select LB,Fs,MRY,typ,KNO,MY,MNO0%1 From YsMoney Where ").arg(aux) + billKeyWhere(bill)
+                      + QStringLiteral(" Order By RN"),
+                  billKeyValues(unit, bill)))
+        return -1;
+    rows.clear();
+    while (q.next()) {
+        QoBillRow row;
+        row.kind = q.value(0).toInt();
+        row.subKind = q.value(1).toInt();
+        row.summary = q.value(2).toString();
+        row.accountBook = q.value(3).toInt();
+        row.account = q.value(4).toString().trimmed();
+        row.amount = q.value(5).toDouble();
+        row.fundAccount = q.value(6).toString().trimmed();
+        for (int i = 0; i < 15; ++i)
+            row.aux << q.value(7 + i).toString().trimmed();
+        rows << row;
+    }
+    return int(rows.size());
+}
+
+bool CQoBillBookSource::FundAccountOf(CQodbs* db, const QString& unit, const QString& fundAccount, QString& account)
+{
+    account.clear();
+    if (fundAccount.isEmpty())
+        return true;
+    // An account of the unit comes before a public one (no unit) of the same code.
+    QSqlQuery q;
+    if (!runBound(db, q,
+                  QStringLiteral("Select KKO From YsBank Where KNO=? And (HDO=? Or HDO='' Or HDO Is NULL) Order By HDO Desc"),
+                  {fundAccount, unit.isNull() ? QStringLiteral("") : unit}))
+        return false;
+    if (q.next())
+        account = q.value(0).toString().trimmed();
+    return true;
+}
+
+int CQoBillBookSource::LinkBillToVoucher(CQodbs* db, const QString& unit, const QoBillKey& bill, const QString& month,
+                                         const QString& voucher)
+{
+    QVariantList values{month, voucher};
+    values += billKeyValues(unit, bill);
+    QSqlQuery q;
+    if (!runBound(db, q,
+                  QStringLiteral("Update YsMoney Set KTT=?,CER=? Where (CER='' Or CER Is NULL) And ") + billKeyWhere(bill),
+                  values))
+        return -1;
+    return db->GetRowsAffected();
+}
+
+QoBillMakerRunner SetBillMakerRunner(QoBillMakerRunner runner)
+{
+    return std::exchange(makerRunner(), std::move(runner));
+}
+
+int MakeVouchersFromBills(CQodbs* db, QString* unit, int kind, const QList<QoBillKey>& bills, QWidget* parent)
+{
+    CYsBkCerDlg dlg(unit, db, kind, bills, parent);
+    return makerRunner() ? makerRunner()(dlg) : dlg.exec();
+}
+
+QString GetBillVoucherKey(CQodbs* db, const QString& unit, const QoBillKey& bill)
+{
+    QSqlQuery q;
+    if (!runBound(db, q, QStringLiteral("Select KTT,CER From YsMoney Where CER<>'' And ") + billKeyWhere(bill),
+                  billKeyValues(unit, bill))
+        || !q.next())
+        return QString();
+    return QStringLiteral("%1_%2_%3").arg(q.value(0).toString().trimmed(), q.value(1).toString().trimmed(), unit);
+}
+
+bool OpenBillVoucher(CQodbs* db, const QString& unit, const QoBillKey& bill)
+{
+    const QString key = GetBillVoucherKey(db, unit, bill);
+    if (key.isEmpty())
+        return false;
+    return OpenFormDocument(101, {key}) != nullptr;
+}

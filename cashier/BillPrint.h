@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class CQoPrint;
+class CQodbs;
+class CYsMoney;
+class QPrinter;
+
+// Printing the bills of the bill book on the workstation's current printer, without the
+// printer dialog, onto the bank's pre-printed form (套打) or on plain paper. A print counts in
+// the bill's PR (and, but for allocation vouchers, whose list logs them, in the operation log)
+// only once the printer accepted the job: a refused or failed print, or a form without fields,
+// leaves the bill as it was. Each answers whether the bill was printed; the bill is read again
+// by its identity, of its own unit only.
+
+// Prints the bill (unit, kind, sub-kind, year of TT and number of the record) on its template:
+// 8000 + 100 × kind + the bank code of its own account (of the paying account MNO1 for a
+// transfer deposit slip), the sub-kind for receipt and payment documents, 0 for payment-in
+// slips. The caller asks first when the bill was printed before.
+bool PrintBillByTemplate(const CYsMoney& bill, CQodbs* db);
+
+// Prints allocation voucher `number` of the unit in the period's year on the template of its
+// payee account's allocation method (9601 + Fs of MNO1). Nothing without the bill or for a
+// method of 4 or more.
+bool PrintAllocationBill(const QString& unit, const QString& period, const QString& number, CQodbs* db);
+
+// Prints a receipt or payment document on plain paper as a ruled form; its page settings are
+// kept under the card key 18000 + 100 × kind + sub-kind.
+bool PrintBillPlain(const CYsMoney& bill, CQodbs* db);
+
+// What the overlay prints are made of, for the callers that show or test them: the template
+// key of a bill and of an allocation voucher (-1 for a payee method without a form), and the
+// print variables of the bill (holding its total).
+int BillTemplateKey(const CYsMoney& bill, CQodbs* db);
+void SetBillPrintVariables(CQoPrint& print, const CYsMoney& bill, CQodbs* db);
+int AllocationTemplateKey(const CYsMoney& bill, CQodbs* db);
+void SetAllocationPrintVariables(CQoPrint& print, const CYsMoney& bill, CQodbs* db);
+
+// The printer a bill print is sent to, after the current printer was chosen; replaceable for
+// tests, which print into a PDF file. Returns the one replaced.
+using QoBillPrinterSetup = std::function<void(QPrinter& printer)>;
+QoBillPrinterSetup SetBillPrinterSetup(QoBillPrinterSetup setup);

@@ -1,0 +1,83 @@
+#include "cashier/CashierModule.h"
+
+#include "accounts/CwDataType.h"
+#include "cashier/BillBookSource.h"
+#include "cashier/BillKinds.h"
+#include "cashier/YsBank.h"
+#include "cashier/YsBankDlg.h"
+#include "cashier/YsMoney.h"
+#include "shell/ModuleIds.h"
+
+#include <QApplication>
+
+QString CQoCashierModuleHooks::GetBillKindCaption(int kind)
+{
+    return ::GetBillKindCaption(kind, -1);
+}
+
+QList<CQoBillKind> CQoCashierModuleHooks::GetBillKinds()
+{
+    QList<CQoBillKind> kinds;
+    for (const QoBillTemplate& t : GetBillTemplates())
+        kinds << CQoBillKind{t.kind, t.subKind, t.caption};
+    return kinds;
+}
+
+bool CQoCashierModuleHooks::ResizeCashierBillNumbers(CQodbs* db, int kind, int option)
+{
+    return CYsMoney::ResizeCashierBillNumbers(db, kind, option);
+}
+
+bool CQoCashierModuleHooks::CreateDefaultBanks(CQodbs* db)
+{
+    return ::CreateDefaultBanks(db) > 0;
+}
+
+namespace {
+
+CQoCashierModuleHooks& cashierModuleHooks()
+{
+    static CQoCashierModuleHooks hooks;
+    return hooks;
+}
+
+CQoBillBookSource& billBookSource()
+{
+    static CQoBillBookSource source;
+    return source;
+}
+
+} // namespace
+
+void InstallCashier()
+{
+    static bool tablesAdded = false;
+    if (!tablesAdded) {
+        tablesAdded = true;
+        QoRegisterTableClasses<CYsMoneyTable, CYsBankTable, CXmBankTable>();
+        AddAccountingTableSource([](QList<CQoTable>& out) { out << CQoTable{0, CYsMoney()} << CQoTable{0, CYsBank()} << CQoTable{0, CXmBank()}; }, QoModuleCashier);
+    }
+    SetCashierHooks(&cashierModuleHooks());
+    // The voucher maker books bills from the bill book.
+    SetBillSource(&billBookSource());
+    // 票据 › 资金账户 and 票据 › 银行 of the cashier module's tree.
+    SetAccountingCommandRunner(15, [](CQodbs* db, int) {
+        CYsBankDlg dlg(db, 0, QString(), -1, QApplication::activeWindow());
+        dlg.exec();
+        return 1;
+    });
+    SetAccountingCommandRunner(16, [](CQodbs* db, int) {
+        CXmBankDlg dlg(QApplication::activeWindow(), db);
+        dlg.exec();
+        return 1;
+    });
+}
+
+void UninstallCashier()
+{
+    SetCashierHooks(nullptr);
+    if (GetBillSource() == &billBookSource())
+        SetBillSource(nullptr);
+    SetAccountingCommandRunner(15, nullptr);
+    SetAccountingCommandRunner(16, nullptr);
+}
