@@ -13,6 +13,7 @@
 
 #include <QSqlQuery>
 
+#include <array>
 #include <cmath>
 
 QString GetKeyColumnName(int index)
@@ -179,14 +180,39 @@ void CCwBill::QueryPeriodAmounts(CQodbs* db, int yearCode, const CQoAmountOption
         if (skipZeros)
             balance = QStringLiteral("case when %1<>0 then %2 end").arg(column, balance);
         QString text = QStringLiteral("Sum(%1),").arg(balance);
-        for (const QString& period : periods)
+        QStringList left;
+        for (int p = 0; p < 3; ++p) {
+            if (!(amounts.scopes & (1 << p))) {
+                // The year to the period's end lies within the whole year.
+                if (p != 1 || (amounts.scopes & QoScopeYear))
+                    left << u'(' + periods[p] + u')';
+                continue;
+            }
             for (const char* f : {"1", "-1"})
                 // No else: the sum passes over the nulls of other lines instead of adding zeros;
                 // a group with no such line sums to null, read as 0.
                 text += QStringLiteral("Sum(case when F=%2 And %3YE<>'0' And %1 then %4 end),")
-                            .arg(period, QLatin1String(f), nonZero, column);
+                            .arg(periods[p], QLatin1String(f), nonZero, column);
+        }
+        // The scopes not read cost no sums, only a mark of whether the group has a turnover in them.
+        if (!left.isEmpty())
+            text += QStringLiteral("Max(case when (F=1 Or F=-1) And %1<>0 And YE<>'0' And (%2) then 1 end),")
+                        .arg(column, left.join(QStringLiteral(" Or ")));
         return text;
     };
+    // Where each of the seven numbers of a kind stands among the kind's columns (-1: not read),
+    // and the mark of the scopes not read.
+    std::array<int, 7> place;
+    place.fill(-1);
+    place[0] = 0;
+    int perKind = 1;
+    for (int p = 0; p < 3; ++p) {
+        if (amounts.scopes & (1 << p)) {
+            place[1 + 2 * p] = perKind++;
+            place[2 + 2 * p] = perKind++;
+        }
+    }
+    const int mark = perKind < 7 ? perKind++ : -1;
     // Only the kinds the caller reads are summed: each costs the server seven sums per line.
     static const char* const kColumns[3] = {"my", "nu", "wb"};
     QList<int> kinds;
@@ -232,7 +258,7 @@ void CCwBill::QueryPeriodAmounts(CQodbs* db, int yearCode, const CQoAmountOption
     sql += QStringLiteral(" Group By ") + groups.join(u',');
 
     static const QString kindTexts[3] = {QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2")};
-    const int sumCount = 7 * int(kinds.size());
+    const int sumCount = perKind * int(kinds.size());
     const int columnCount = sumCount + int(grouped.size()) + 1;
     // The sums are read as the numbers they are, not through their texts.
     QSqlQuery rs;
@@ -248,11 +274,12 @@ void CCwBill::QueryPeriodAmounts(CQodbs* db, int yearCode, const CQoAmountOption
             double v[7];
             bool any = false;
             for (int j = 0; j < 7; ++j) {
-                v[j] = rs.value(7 * at + j).toDouble();
+                v[j] = place[j] < 0 ? 0 : rs.value(perKind * at + place[j]).toDouble();
                 if (k == 0)
                     v[j] = ScaleAmount(v[j], moneyType);
                 any = any || std::fabs(v[j]) > 0.000001;
             }
+            any = any || (mark >= 0 && rs.value(perKind * at + mark).toInt() == 1);
             if (!any)
                 continue;
             if (!keysRead) {

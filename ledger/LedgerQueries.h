@@ -73,13 +73,25 @@ enum : int {
     QoMeasureAll = 7,
 };
 
+// The scopes of the turnovers of a summary query, as bits: the period, the year to the end of
+// the period, the whole year.
+enum : int {
+    QoScopePeriod = 1,
+    QoScopeToEnd = 2,
+    QoScopeYear = 4,
+    QoScopeAll = 7,
+};
+
 // The options of the amounts: balanceFlag nonzero reads from the first ledger row on, zero the
 // movements from the period's lower bound; rangeMode 0, 1 or 2; measures the amount kinds
-// summed (the others give no entries).
+// summed (the others give no entries); scopes the turnovers summed. The turnovers of the other
+// scopes read as zero, but a group with a nonzero line in them still gives its entry, so that
+// which groups have amounts does not depend on the scopes read.
 struct CQoAmountOptions {
     int balanceFlag = 1;
     int rangeMode = 0;
     int measures = QoMeasureAll;
+    int scopes = QoScopeAll;
 };
 
 // The accounts (keyColumn -1 or 15), units (-2 or 16) or auxiliary subjects of group 0 to 14

@@ -305,6 +305,9 @@ int CCwBill::SaveVoucher(CQodbs* db, int book, QList<CQords>& lines, const QList
     // have used the indicator up; a warning was the caller's to put to the operator first.
     if (services.CheckIndicatorControl(db, *this, lines, isNew, oldMonth, oldNumber) == 0)
         return -1;
+    // The log line's time is read now rather than under the numbering lock: the server's clock
+    // stands at the transaction's start, so the line gets the same time either way.
+    db->GetServerTime(QStringLiteral("%Y%m%d%H%M%S"));
     if (!WriteVoucherDirectory(db, book, isNew, oldMonth, oldNumber, numberAfterHighest))
         return -1;
     if (isNew && numberAfterHighest) {

@@ -39,7 +39,9 @@ bool writeTemplateVoucher(CQodbs* db, CCwBill header, const QString& unit, QList
     header.SetUnit(unit);
     if (!header.LockVoucherNumbering(db, QoLedgerBook1, letters))
         return false;
-    header.NextVoucherNumber(db, QoLedgerBook1, false, letters, header.GetStr(CCwBill::ColMonth), unit);
+    // Without the directory read there is no free number to give.
+    if (header.NextVoucherNumber(db, QoLedgerBook1, false, letters, header.GetStr(CCwBill::ColMonth), unit).isEmpty())
+        return false;
     header.ApplyHeaderToLines(db, lines, {});
     return header.SaveVoucher(db, QoLedgerBook1, lines, nullptr, nullptr, nullptr, true) > 0;
 }

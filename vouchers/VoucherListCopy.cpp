@@ -120,7 +120,9 @@ bool CCwPzList::CopyVoucherToPeriod(CQodbs* sourceDb, bool sameDb, const QString
     {
         CQoShowErrors quiet(Db(), false);
         if (!header.CheckVoucherNumber(Db(), m_book, false)) {
-            header.NextVoucherNumber(Db(), m_book, false, letters, newMonth, unit);
+            // Without the directory read there is no free number to give.
+            if (header.NextVoucherNumber(Db(), m_book, false, letters, newMonth, unit).isEmpty())
+                return false;
             if (!header.CheckVoucherNumber(Db(), m_book, false))
                 header.GetStr(CCwBill::ColDate) = last;
         }

@@ -361,6 +361,7 @@ void QueryAmountsOfCode(CQodbs* db, int code, const CCkQueryPlan& plan, const CQ
     options.balanceFlag = plan.balance;
     options.rangeMode = plan.scope;
     options.measures = plan.measures;
+    options.scopes = plan.scopes;
     QList<int> groups(plan.used.begin(), plan.used.end());
 
     int year = 0;

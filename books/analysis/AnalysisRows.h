@@ -86,12 +86,14 @@ bool IsNestedRow(const QList<QStringList>& rows, int row, int shownCount);
 // The queries the formulas of a report need, from the collection records of its calculator:
 // the query codes (ledger digit + 10 × year letter) in the order first met, whether a balance
 // is asked (parameter 0), the widest scope (parameter 1), and the groups named by the codes.
-// measures, the amount kinds to read (QoMeasure bits), is the calculator's to narrow.
+// measures, the amount kinds to read (QoMeasure bits), and scopes, the turnovers to read
+// (QoScope bits), are the calculator's to narrow.
 struct CCkQueryPlan {
     QList<int> codes;
     int balance = 0;
     int scope = 0;
     int measures = QoMeasureAll;
+    int scopes = QoScopeAll;
     std::array<int, kCkRowKeys> used;
     CCkQueryPlan() { used.fill(0); }
 };

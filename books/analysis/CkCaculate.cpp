@@ -171,6 +171,15 @@ bool CCkCaculate::CallFunction(const QString& name, const QString& args, QString
     return EvaluateLedgerCall(function, args, value, type);
 }
 
+int TurnoverScopesRead(const CCkLedgerFunction& function, int scope)
+{
+    if (function.core != u'y')
+        return 1 << scope;
+    if (function.opening)
+        return scope == 0 ? QoScopePeriod : QoScopeToEnd;
+    return scope < 2 ? 0 : QoScopeToEnd | QoScopeYear;
+}
+
 bool CCkCaculate::EvaluateLedgerCall(const CCkLedgerFunction& function, const QString& args, QString& value, int& type)
 {
     if (CountFormulaArgs(args) > kMaxArgs)
@@ -226,6 +235,7 @@ bool CCkCaculate::EvaluateLedgerCall(const CCkLedgerFunction& function, const QS
         if (useFlags && !flags.contains(a.texts[17].at(j)))
             continue;
 
+        // The sums each case reads are those TurnoverScopesRead names: the two change together.
         const QList<double>* s = a.numbers;
         const int sign = function.sign;
         double v = 0;
@@ -338,6 +348,9 @@ bool CCkCaculate::CollectCall(const QString& name, const QString& args, QString&
         *collected << QString::number(function.ledger) + period + function.core + composite;
     if (collectedMeasures)
         *collectedMeasures |= 1 << function.measure;
+    const int scope = period.size() > 1 ? std::min(2, period.at(1).unicode() - u'0') : 0;
+    if (collectedScopes && scope >= 0)
+        *collectedScopes |= TurnoverScopesRead(function, scope);
     type = QoFormulaNumber;
     value = QStringLiteral("0");
     return true;
@@ -357,6 +370,7 @@ void CCkCaculate::CopyContextTo(CCaculate& target) const
     calc->collect = collect;
     calc->collected = collected;
     calc->collectedMeasures = collectedMeasures;
+    calc->collectedScopes = collectedScopes;
 }
 
 std::unique_ptr<CCaculate> CCkCaculate::NewCalculator() const

@@ -67,6 +67,9 @@ struct CCkLedgerFunction {
 };
 // False when the name is no ledger function of the analysis reports.
 bool ParseAnalysisFunction(const QString& name, CCkLedgerFunction& out);
+// The turnover scopes (QoScope bits) a call of the function with the scope digit of its period
+// reads besides the balance: none for a balance at the end within the year to date.
+int TurnoverScopesRead(const CCkLedgerFunction& function, int scope);
 
 // The formula calculator of the analysis reports. In collection mode each ledger function
 // records which ledger, year, scope and codes it needs and gives "0"; in evaluation mode it
@@ -90,6 +93,7 @@ public:
     bool collect = false;
     QStringList* collected = nullptr;           // not owned
     int* collectedMeasures = nullptr;           // not owned; the QoMeasure bits of the calls
+    int* collectedScopes = nullptr;             // not owned; the QoScope bits of the turnovers the calls read
 
 private:
     // The index of amounts by row key 0, made at the first call that reads them and shared

@@ -264,6 +264,8 @@ void CCkRptDoc::CollectQueryCodes(CCkQueryPlan& plan)
     calc.collected = &records;
     int measures = 0;
     calc.collectedMeasures = &measures;
+    int scopes = 0;
+    calc.collectedScopes = &scopes;
     calc.report = &m_report;
     for (int p = 0; p < m_shownCount; ++p) {
         const int m = m_columnMap.value(p);
@@ -275,6 +277,7 @@ void CCkRptDoc::CollectQueryCodes(CCkQueryPlan& plan)
     }
     PlanQueries(records, plan);
     plan.measures = measures;
+    plan.scopes = scopes;
     for (int j = 0; j < kCkRowKeys; ++j)
         if (rowKeys[j] >= 0)
             plan.used[rowKeys[j]] = 1;

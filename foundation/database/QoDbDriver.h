@@ -110,8 +110,8 @@ public:
     // The most values one statement may bind; the smallest limit SQLite has ever had where an
     // engine does not say.
     virtual int BoundValueLimit(CQodbs& db) const { return 999; }
-    // The engine's clock as one text "yyyymmddhh:mm:ss"; empty when the engine keeps no clock
-    // apart from the computer's.
+    // The engine's clock as one text "yyyymmddhh:mm:ss", standing at the transaction's start
+    // all through a transaction; empty when the engine keeps no clock apart from the computer's.
     virtual QString ServerTimeSql() const { return QString(); }
     // A statement with one "?" (a text key) that waits until no other transaction holds the
     // key and then holds it until this transaction ends; empty where a writing transaction

@@ -223,7 +223,8 @@ public:
     QString SqlQuote(const QString& text, int maxLength = -1) const;
     QString FormatInstr(const QString& find, const QString& within) const;
     // The current date and time in strftime-style format: the server's clock for a server
-    // database, the local clock for a data file.
+    // database, the local clock for a data file. Inside a transaction the server's clock stands
+    // at the transaction's start, so it is read once per transaction.
     QString GetServerTime(const QString& format);
 
     // Serialises the transactions that take the same key: waits until no other transaction
@@ -357,6 +358,9 @@ private:
     bool m_retryGuard = false;
     int m_transDepth = 0;
     quint64 m_transSerial = 0;
+    // The server's clock as read in the transaction of that number.
+    quint64 m_clockSerial = 0;
+    QString m_clockText;
 };
 
 // One declaration per field of a result, in field order: the field's name as name and

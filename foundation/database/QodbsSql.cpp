@@ -50,10 +50,15 @@ QString CQodbs::GetServerTime(const QString& format)
     const QString clock = m_driver ? m_driver->ServerTimeSql() : QString();
     if (clock.isEmpty() || !IsOpen())
         return FormatNow(format);
-    QStringList column;
-    if (QueryColumns(clock, &column, 1) < 1)
-        return FormatNow(format);
-    const QString t = column.first().remove(u':');
+    const quint64 serial = GetTransactionSerial();
+    if (serial == 0 || serial != m_clockSerial) {
+        QStringList column;
+        if (QueryColumns(clock, &column, 1) < 1)
+            return FormatNow(format);
+        m_clockSerial = serial;
+        m_clockText = column.first().remove(u':');
+    }
+    const QString& t = m_clockText;
     const QDateTime stamp(QDate(StrToInt(t.left(4)), StrToInt(t.mid(4, 2)), StrToInt(t.mid(6, 2))),
                           QTime(StrToInt(t.mid(8, 2)), StrToInt(t.mid(10, 2)), StrToInt(t.mid(12, 2))));
     return formatStamp(stamp, format);

@@ -1,5 +1,8 @@
 #include "foundation/util/NumberText.h"
 
+#include <QVarLengthArray>
+
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -15,9 +18,19 @@ QString fixedText(double value, int decimals)
         return QStringLiteral("nan");
     if (std::isinf(value))
         return value < 0 ? QStringLiteral("-inf") : QStringLiteral("inf");
-    std::string buf(size_t(330 + decimals), '\0');
-    const auto res = std::to_chars(buf.data(), buf.data() + buf.size(), value, std::chars_format::fixed, decimals);
-    return QString::fromLatin1(buf.data(), qsizetype(res.ptr - buf.data()));
+    // The largest double has 309 integer digits; the usual decimals fit on the stack, so that
+    // formatting a table of amounts does not allocate twice per cell.
+    char local[512];
+    std::string heap;
+    char* buf = local;
+    size_t size = sizeof local;
+    if (size_t(330 + decimals) > size) {
+        heap.resize(size_t(330 + decimals));
+        buf = heap.data();
+        size = heap.size();
+    }
+    const auto res = std::to_chars(buf, buf + size, value, std::chars_format::fixed, decimals);
+    return QString::fromLatin1(buf, qsizetype(res.ptr - buf));
 }
 
 } // namespace
@@ -53,19 +66,23 @@ double StrToDouble(const QString& text)
 {
     if (!IsNumberText(text, -1, -1))
         return 0.0;
-    QByteArray bytes = text.toLatin1();
+    // A number text is ASCII: its characters are copied as they are, on the stack when short.
+    QVarLengthArray<char, 64> bytes(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i)
+        bytes[i] = char(text.at(i).unicode());
+    const char* begin = bytes.constData();
+    const char* const end = begin + bytes.size();
     bool negative = false;
-    if (!bytes.isEmpty() && (bytes.front() == '+' || bytes.front() == '-')) {
-        negative = bytes.front() == '-';
-        bytes.remove(0, 1);
+    if (begin != end && (*begin == '+' || *begin == '-')) {
+        negative = *begin == '-';
+        ++begin;
     }
     double value = 0.0;
-    const auto res = std::from_chars(bytes.constData(), bytes.constData() + bytes.size(), value);
+    const auto res = std::from_chars(begin, end, value);
     if (res.ec == std::errc::result_out_of_range) {
         // Too many digits for a double: huge when any integer digit is not zero, else tiny.
-        const qsizetype dot = bytes.indexOf('.');
-        const QByteArray intPart = dot < 0 ? bytes : bytes.left(dot);
-        const bool huge = intPart.count('0') != intPart.size();
+        const char* const dot = std::find(begin, end, '.');
+        const bool huge = std::any_of(begin, dot, [](char c) { return c != '0'; });
         value = huge ? HUGE_VAL : 0.0;
     } else if (res.ec != std::errc()) {
         value = 0.0;

@@ -2,6 +2,8 @@
 
 #include "ledger/LedgerQueries.h"
 
+#include <QMap>
+
 #include <gtest/gtest.h>
 
 // ---- Conditions and helpers without a data file ----
@@ -252,6 +254,54 @@ TEST_P(LedgerQueriesTest, PeriodAmountsOfTheKindsAsked)
         for (int j = 0; j < a.Count(); ++j) {
             EXPECT_EQ(a.texts[15].at(j), c.byAccount ? QStringLiteral("1001") : QString());
             EXPECT_EQ(a.texts[1].at(j), QString());
+        }
+    }
+}
+
+// The turnovers of the scopes not asked read as zero and the others as in a full reading; an
+// account whose turnovers lie only in scopes not asked still gives its entry (its balance is
+// zero), while one with nothing but zero lines there gives none.
+TEST_P(LedgerQueriesTest, PeriodAmountsOfTheScopesAsked)
+{
+    row(QStringLiteral("20230115"), QStringLiteral("1001"), 1, 100);
+    row(QStringLiteral("20230310"), QStringLiteral("1001"), -1, 7);
+    row(QStringLiteral("20230410"), QStringLiteral("1001"), 1, 1000);
+    // January in and out: nothing in March, nothing at its end, turnovers in the year.
+    row(QStringLiteral("20230120"), QStringLiteral("1002"), 1, 40);
+    row(QStringLiteral("20230121"), QStringLiteral("1002"), -1, 40);
+    // Only after March, read by the whole-year sums.
+    row(QStringLiteral("20230501"), QStringLiteral("2001"), -1, 9);
+    row(QStringLiteral("20230115"), QStringLiteral("1122"), 1, 0);
+    CQoAmountOptions wholeYear;
+    wholeYear.rangeMode = 2;
+    const CQoPeriodAmounts full = amounts('A', QStringLiteral("202303"), QStringLiteral("202303"), accountFlag(), {},
+                                          wholeYear);
+    // The entries by account: the statement returns its groups in no particular order.
+    const auto byAccount = [](const CQoPeriodAmounts& a) {
+        QMap<QString, int> at;
+        for (int j = 0; j < a.Count(); ++j)
+            at.insert(a.texts[15].at(j), j);
+        return at;
+    };
+    const QMap<QString, int> fullAt = byAccount(full);
+    ASSERT_EQ(fullAt.keys(), (QStringList{"1001", "1002", "2001"}));
+    for (const int scopes : {0, int(QoScopePeriod), int(QoScopeToEnd), int(QoScopeYear), QoScopePeriod | QoScopeYear,
+                             int(QoScopeAll)}) {
+        SCOPED_TRACE(scopes);
+        CQoAmountOptions options = wholeYear;
+        options.scopes = scopes;
+        const CQoPeriodAmounts a = amounts('A', QStringLiteral("202303"), QStringLiteral("202303"), accountFlag(), {},
+                                           options);
+        const QMap<QString, int> at = byAccount(a);
+        ASSERT_EQ(at.keys(), fullAt.keys());
+        for (auto it = at.cbegin(); it != at.cend(); ++it) {
+            const int j = it.value();
+            const int f = fullAt.value(it.key());
+            EXPECT_DOUBLE_EQ(a.numbers[0].at(j), full.numbers[0].at(f)) << it.key().toStdString();
+            for (int n = 1; n < 7; ++n) {
+                const bool read = scopes & (1 << ((n - 1) / 2));
+                EXPECT_DOUBLE_EQ(a.numbers[n].at(j), read ? full.numbers[n].at(f) : 0) << it.key().toStdString() << n;
+            }
         }
     }
 }

@@ -334,6 +334,19 @@ TEST_P(TransferTemplateTest, GenerationRunIsAllOrNothing)
     EXPECT_EQ(written, 0);
     EXPECT_EQ(vouchers(), 0);
     EXPECT_EQ(snapshot(), before);
+
+    // The read of the numbers taken fails: no voucher, and the operator reads that failure
+    // rather than a complaint about a number that was never given.
+    CQodbs::SetStatementFault(
+        [](const QString& sql) { return sql.startsWith(QLatin1String("select rtrim(cer)"), Qt::CaseInsensitive); });
+    written = -1;
+    EXPECT_FALSE(GenerateTemplateVouchers(&db, QStringLiteral("001"), QStringLiteral("202311"), &written));
+    CQodbs::SetStatementFault(nullptr);
+    EXPECT_EQ(written, 0);
+    EXPECT_EQ(vouchers(), 0);
+    EXPECT_EQ(snapshot(), before);
+    ASSERT_FALSE(told.isEmpty());
+    EXPECT_TRUE(told.last().contains(QStringLiteral("语句被测试拦下"))) << told.last().toStdString();
 }
 
 TEST_P(TransferTemplateTest, GenerationRefusesUnusableTemplates)

@@ -178,6 +178,54 @@ TEST_F(CkCaculateTest, RowKeysAndClassLetters)
     EXPECT_EQ(v, "107");
 }
 
+// The turnover scopes a call is collected with are those its value reads: turnovers of the
+// other scopes changed leave every value as it was.
+TEST_F(CkCaculateTest, CollectedScopesAreTheTurnoversRead)
+{
+    const struct {
+        const char* formula;
+        int scopes;
+    } cases[] = {
+        {"y()", 0},
+        {"y(,1)", 0},
+        {"y(,2)", QoScopeToEnd | QoScopeYear},
+        {"yc()", QoScopePeriod},
+        {"ycd(,1)", QoScopeToEnd},
+        {"yc(,2)", QoScopeToEnd},
+        {"f()", QoScopePeriod},
+        {"fd(,1)", QoScopeToEnd},
+        {"f(,2)", QoScopeYear},
+        {"nd()", QoScopePeriod},
+        {"n(,\"B1\")", QoScopeToEnd},
+        {"slyc(,1)", QoScopeToEnd},
+        {"yc()+f(,2)", QoScopePeriod | QoScopeYear},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.formula);
+        CCkCaculate collecting;
+        collecting.collect = true;
+        int scopes = 0;
+        collecting.collectedScopes = &scopes;
+        QString v;
+        int t = 0;
+        ASSERT_TRUE(collecting.Evaluate(v, t, c.formula));
+        EXPECT_EQ(scopes, c.scopes);
+        CQoPeriodAmounts changed = amounts;
+        for (int n = 1; n < 7; ++n) {
+            if (scopes & (1 << ((n - 1) / 2)))
+                continue;
+            for (double& x : changed.numbers[n])
+                x += 12345;
+        }
+        for (const char* account : {"1001", "2001", "1"}) {
+            calc.amounts = &amounts;
+            const QString before = eval(account, c.formula);
+            calc.amounts = &changed;
+            EXPECT_EQ(eval(account, c.formula), before) << account;
+        }
+    }
+}
+
 TEST_F(CkCaculateTest, CollectionRecordsTheQueries)
 {
     QStringList records;

@@ -234,6 +234,20 @@ TEST_P(Connection, ServerTimeIsToday)
     EXPECT_TRUE(stamp.startsWith(before) || stamp.startsWith(after)) << stamp.toStdString();
     EXPECT_EQ(db.GetServerTime("%Y年%m月").size(), 8);
     EXPECT_TRUE(rec.messages.isEmpty());
+
+    // In a transaction the clock stands at its start: it is asked of the server once.
+    int statements = 0;
+    const CQodbs::StatementFault kept = CQodbs::SetStatementFault([&statements](const QString&) {
+        ++statements;
+        return false;
+    });
+    ASSERT_TRUE(db.BeginTrans());
+    statements = 0;
+    const QString first = db.GetServerTime("%Y%m%d%H%M%S");
+    EXPECT_EQ(db.GetServerTime("%Y%m%d%H%M%S"), first);
+    EXPECT_EQ(statements, isPg() ? 1 : 0);
+    ASSERT_TRUE(db.CommitTrans());
+    CQodbs::SetStatementFault(kept);
 }
 
 TEST_P(Connection, SingleUserKeepsOthersOut)
