@@ -2,6 +2,7 @@
 
 #include "accounts/CwDataType.h"
 #include "cashier/BillBookSource.h"
+#include "cashier/BillDlg.h"
 #include "cashier/BillKinds.h"
 #include "cashier/YsBank.h"
 #include "cashier/YsBankDlg.h"
@@ -61,8 +62,18 @@ void InstallCashier()
     SetCashierHooks(&cashierModuleHooks());
     // The voucher maker books bills from the bill book.
     SetBillSource(&billBookSource());
-    // 票据 › 支票 and the other kinds open the bill list.
+    // 票据 › 支票 and the other kinds open the bill list; its new and modify open the bill form.
     InstallBillListWindow();
+    SetBillDialogRunner([](CQodbs* db, const QoBillListFilters& filters, int subKind, const QString& number,
+                           CYsMoney& bill) {
+        QString unit = filters.unit;
+        CXmZpModifyDlg dlg(&unit, db, QApplication::activeWindow(), number.isEmpty() ? 1 : 0, filters.kind, subKind,
+                           filters.year, number);
+        if (dlg.exec() != QDialog::Accepted || dlg.OpenFailed())
+            return false;
+        bill = dlg.Bill();
+        return true;
+    });
     // 票据 › 资金账户 and 票据 › 银行 of the cashier module's tree.
     SetAccountingCommandRunner(15, [](CQodbs* db, int) {
         CYsBankDlg dlg(db, 0, QString(), -1, QApplication::activeWindow());
