@@ -26,7 +26,8 @@ TEST_P(DataFileVersionTest, ComparesTheMarksWithTheProgram)
     ASSERT_EQ(app->WriteDataFileVersion(&db), 1);
     EXPECT_EQ(app->CheckDataFileVersion(&db, &version, &build), 0);
     EXPECT_EQ(version, 15);
-    EXPECT_EQ(build, 8);
+    const int ours = app->GetBuildNumber();
+    EXPECT_EQ(build, ours);
     EXPECT_EQ(DescribeDataFileVersion(&db), 0);
 
     struct Case {
@@ -38,13 +39,13 @@ TEST_P(DataFileVersionTest, ComparesTheMarksWithTheProgram)
     };
     const QString writer = QStringLiteral("旧软件（A7.0.1版）");
     const Case cases[] = {
-        {15, 7, 1, QStringLiteral("这是低版本软件“%1”创建的数据文件，要升级数据吗？").arg(writer), -2},
-        {15, 9, -2, QStringLiteral("这是高版本软件“%1”创建的数据文件,不能打开").arg(writer), 2},
+        {15, ours - 1, 1, QStringLiteral("这是低版本软件“%1”创建的数据文件，要升级数据吗？").arg(writer), -2},
+        {15, ours + 1, -2, QStringLiteral("这是高版本软件“%1”创建的数据文件,不能打开").arg(writer), 2},
         {16, 0, -2, QStringLiteral("这是高版本软件“%1”创建的数据文件,不能打开").arg(writer), 1},
-        {13, 9, 1, QStringLiteral("这是低版本软件“%1”创建的数据文件，要升级数据吗？").arg(writer), -1},
-        {12, 8, -1,
+        {13, ours + 1, 1, QStringLiteral("这是低版本软件“%1”创建的数据文件，要升级数据吗？").arg(writer), -1},
+        {12, ours, -1,
          QStringLiteral("这是低版本软件“%1”创建的数据文件，不能使用本软件升级到%2版，请按先使用低版软件进行数据升级")
-             .arg(writer, letter() + QStringLiteral("8.0.8")),
+             .arg(writer, letter() + QStringLiteral("8.0.") + QString::number(ours)),
          -1},
     };
     for (const Case& c : cases) {
@@ -81,12 +82,12 @@ TEST_P(DataFileVersionTest, AnOlderFileIsUpgradedInOneTransaction)
     EXPECT_EQ(app->RepairTables(&db, 15, 7), 1) << db.GetLastError().toStdString();
     EXPECT_TRUE(hasTable(QStringLiteral("QoLog")));
     EXPECT_EQ(app->CheckDataFileVersion(&db, &version, &build), 0);
-    EXPECT_EQ(build, 8);
+    EXPECT_EQ(build, app->GetBuildNumber());
     int productKind = 0;
     int dbKind = -1;
     QString writer;
     ASSERT_EQ(ReadDataFileVersion(&db, productKind, dbKind, version, build, writer), 3);
-    EXPECT_EQ(writer, QStringLiteral("澜启星财政预算和会计软件（%1版）").arg(letter() + QStringLiteral("8.0.8")));
+    EXPECT_EQ(writer, QStringLiteral("澜启星财政预算和会计软件（%1版）").arg(letter() + QStringLiteral("8.0.") + QString::number(app->GetBuildNumber())));
     EXPECT_EQ(dbKind, kind);
 }
 

@@ -213,7 +213,7 @@ TEST_F(AppTest, IdentityAndVersionTexts)
     GetVersionCode(code);
     EXPECT_EQ(code, QStringLiteral("A8.0"));
     GetFullVersionCode(code);
-    EXPECT_EQ(code, QStringLiteral("A8.0.8"));
+    EXPECT_EQ(code, QStringLiteral("A8.0.") + QString::number(app.GetBuildNumber()));
     app.SysTab().dbKind = 1;
     GetVersionCode(code);
     EXPECT_EQ(code, QStringLiteral("S8.0"));
