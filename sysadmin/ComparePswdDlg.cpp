@@ -9,6 +9,7 @@
 #include "shell/BookDirHooks.h"
 #include "shell/LoginThrottle.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -66,7 +67,8 @@ bool ConfirmOperatorPassword(CQodbs* db, const COpr& opr, const QString& prompt,
         QoShowMessage(QStringLiteral("数据文件“%1”的系统管理员没有可用的密码！").arg(file), QoMsgKind::Error);
         return false;
     }
-    CComparePswdDlg dialog(caption, prompt, db, opr, parent);
+    // Without a parent the question would open in the screen's corner, away from the login.
+    CComparePswdDlg dialog(caption, prompt, db, opr, parent ? parent : QApplication::activeWindow());
     if (dialog.exec() != QDialog::Accepted)
         return false;
     if (typed)
