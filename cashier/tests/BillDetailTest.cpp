@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QComboBox>
+#include <QLineEdit>
+
 namespace {
 
 // The table with the bill number and the voucher column shown as well.
@@ -143,6 +146,36 @@ TEST_P(BillDetailTest, CumulativeAmountReachesSqlEscaped)
     CQoShowErrors quiet(&db, false);
     EXPECT_EQ(GetCumulativeBillAmount(&db, bill, &ok), 0);
     EXPECT_TRUE(ok) << db.GetLastError().toStdString();
+}
+
+TEST_P(BillDetailTest, DialogRefusesAnUnknownLinkedAccount)
+{
+    struct Case {
+        const char* account;
+        int accepted;
+    };
+    const Case cases[] = {{"1122", 1}, {"", 1}, {"9999", 0}, {"11", 0}};
+    CBkMxDoc doc;
+    doc.from = QStringLiteral("20230401");
+    doc.to = QStringLiteral("20230430");
+    for (const Case& c : cases) {
+        QString unit;
+        CBkMxDlg dlg(&unit, &db, doc);
+        dlg.show();
+        auto* book = qobject_cast<QComboBox*>(dlg.Ctrl(CBkMxDlg::IdBook));
+        ASSERT_TRUE(book);
+        ASSERT_EQ(book->count(), 2);
+        qobject_cast<QLineEdit*>(dlg.Ctrl(CBkMxDlg::IdAccount))->setText(QString::fromUtf8(c.account));
+        told.clear();
+        EXPECT_EQ(dlg.CheckAndAccept(), c.accepted) << c.account;
+        EXPECT_EQ(told.contains(QStringLiteral("关联科目不存在！")), !c.accepted) << c.account;
+        if (c.accepted) {
+            EXPECT_EQ(dlg.accountType, 1);
+            EXPECT_EQ(dlg.account, QString::fromUtf8(c.account));
+            EXPECT_EQ(dlg.kind, 1);
+            EXPECT_EQ(dlg.subKind, -1);
+        }
+    }
 }
 
 QOLT_ENGINE_SUITE(BillDetailTest);

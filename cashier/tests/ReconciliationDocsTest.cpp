@@ -1,17 +1,22 @@
 #include "CashierFixture.h"
 
 #include "accounts/CQoPrj.h"
+#include "accounts/CwDataType.h"
 #include "cashier/CwXmDeshDoc.h"
 #include "cashier/CwYeTjDoc.h"
 #include "controls/app/CtrlIds.h"
 #include "controls/dialogs/CQoEdit.h"
+#include "documents/DocTemplate.h"
 #include "documents/FormTopWord.h"
 #include "ledger/PeriodChecks.h"
+#include "tests/support/FunctionTree.h"
+#include "views/ViewDialogs.h"
 
 #include <gtest/gtest.h>
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QTreeWidget>
 
 // Bank account 101 of the cashier book (10101 below it) linked to the accounting account 1002,
 // and the loaders of the two reconciliation documents.
@@ -267,6 +272,53 @@ TEST_P(ReconciliationDocsTest, ComparisonDialogChoosesTheAccountingAccount)
     EXPECT_EQ(dlg.CheckAndAccept(), 1);
     EXPECT_EQ(dlg.Account(), QStringLiteral("1002"));
     EXPECT_EQ(dlg.Period(), QStringLiteral("202304"));
+}
+
+// The cashier module's tree offers the three documents; 余额调节表 asks its dialog and opens
+// the statement of the account chosen there.
+TEST_P(ReconciliationDocsTest, TreeItemsOpenTheDocuments)
+{
+    bookRow(2, QStringLiteral("20230410"), QString(), QStringLiteral("10101"), 1, 40, QStringLiteral("存款"),
+            QStringLiteral("1"));
+    CXmDataType cashier;
+    cashier.RegisterTemplates();
+    QTreeWidget tree;
+    auto* root = new QTreeWidgetItem(&tree, QStringList(QStringLiteral("财务")));
+    auto* top = new QTreeWidgetItem(root, QStringList(cashier.Caption()));
+    cashier.FillTree(&tree, top);
+    for (const char* path : {"对账/余额调节表", "对账/会计与出纳对账单", "票据/票据明细表"}) {
+        QTreeWidgetItem* node = FindTreeItem(top, QString::fromUtf8(path));
+        ASSERT_NE(node, nullptr) << path;
+        const CQoOpenRequest* request = cashier.FindItem(node);
+        ASSERT_NE(request, nullptr) << path;
+        EXPECT_TRUE(cashier.IsItemAvailable(*request)) << path;
+    }
+    const QoDialogRunner previous = SetQoDialogRunner([](QDialog* d) {
+        auto* dlg = dynamic_cast<CCwYeTjDlg*>(d);
+        if (!dlg)
+            return int(QDialog::Rejected);
+        dlg->show();
+        const std::pair<int, const char*> texts[] = {
+            {CCwYeTjDlg::IdStartYear, "2023"}, {CCwYeTjDlg::IdStartMonth, "04"}, {CCwYeTjDlg::IdStartDay, "01"},
+            {CCwYeTjDlg::IdEndYear, "2023"},   {CCwYeTjDlg::IdEndMonth, "04"},   {CCwYeTjDlg::IdEndDay, "30"},
+            {CCwYeTjDlg::IdAccount, "10101"},  {CCwYeTjDlg::IdBalance, "40"}};
+        for (const auto& [id, text] : texts)
+            qobject_cast<QLineEdit*>(dlg->Ctrl(id))->setText(QString::fromLatin1(text));
+        dlg->OnOK();
+        return dlg->result();
+    });
+    const CQoOpenRequest* request = cashier.FindItem(FindTreeItem(top, QStringLiteral("对账/余额调节表")));
+    ASSERT_NE(request, nullptr);
+    CQoDocTemplate* docTemplate = FindTemplate(request->key);
+    ASSERT_NE(docTemplate, nullptr);
+    auto* doc = dynamic_cast<CCwYeTjDoc*>(docTemplate->OpenForRequest(*request, 1, true, nullptr));
+    SetQoDialogRunner(previous);
+    ASSERT_NE(doc, nullptr) << told.join(u'|').toStdString();
+    EXPECT_EQ(doc->account, QStringLiteral("10101"));
+    // Before, 加, the deposit beside our "减" line, the bank's "减" line, after.
+    EXPECT_EQ(doc->RowCount(), 5);
+    doc->OnCloseDocument();
+    ClearDocTemplates();
 }
 
 QOLT_ENGINE_SUITE(ReconciliationDocsTest);
