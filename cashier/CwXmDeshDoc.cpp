@@ -76,6 +76,22 @@ QString CCwXmDeshDoc::Hidden(int row, int cell) const
     return row < 0 || row >= m_rows.size() ? QString() : m_rows.at(row).value(m_shownCount + cell);
 }
 
+QStringList CCwXmDeshDoc::VoucherConditions(int row) const
+{
+    const QString number = Cell(row, IdNumber);
+    if (number.isEmpty())
+        return {};
+    return {QStringLiteral("%1_%2_%3").arg(period, number, m_unitCode)};
+}
+
+QStringList CCwXmDeshDoc::RegisterConditions(int row) const
+{
+    const QString date = Hidden(row, HidDate);
+    if (date.isEmpty())
+        return {};
+    return {date, date, Hidden(row, HidAccount), m_unitCode};
+}
+
 void CCwXmDeshDoc::InitDefaults()
 {
     if (m_conditions.size() != kComparisonConditions)
@@ -328,12 +344,12 @@ int CCwXmDeshView::OnCellActivate(int commandId)
     switch (commandId) {
     case CCwXmDeshDoc::CmdOpenRegister:
         return doc && app && app->CheckModuleRight(QoModuleCashier, 12, 0)
-                && !doc->Hidden(CursorRow(), CCwXmDeshDoc::HidDate).isEmpty()
+                && !doc->RegisterConditions(CursorRow()).isEmpty()
             ? 1
             : 0;
     case CCwXmDeshDoc::CmdOpenVoucher:
         return doc && app && app->CheckModuleRight(QoModuleAccounting, 10, 0)
-                && !doc->Cell(CursorRow(), CCwXmDeshDoc::IdNumber).isEmpty()
+                && !doc->VoucherConditions(CursorRow()).isEmpty()
             ? 1
             : 0;
     default:
@@ -366,8 +382,7 @@ void CCwXmDeshView::OnOpenVoucher()
     CCwXmDeshDoc* doc = DeshDoc();
     if (!doc || !FindDataType(QoModuleAccounting) || !OnCellActivate(CCwXmDeshDoc::CmdOpenVoucher))
         return;
-    const QString number = doc->Cell(CursorRow(), CCwXmDeshDoc::IdNumber);
-    OpenFormDocument(101, {QStringLiteral("%1_%2_%3").arg(doc->period, number, doc->GetUnitCode())});
+    OpenFormDocument(101, doc->VoucherConditions(CursorRow()));
 }
 
 void CCwXmDeshView::OnOpenRegisterBook()
@@ -375,8 +390,7 @@ void CCwXmDeshView::OnOpenRegisterBook()
     CCwXmDeshDoc* doc = DeshDoc();
     if (!doc || !OnCellActivate(CCwXmDeshDoc::CmdOpenRegister))
         return;
-    const QString date = doc->Hidden(CursorRow(), CCwXmDeshDoc::HidDate);
-    OpenFormDocument(121, {date, date, doc->Hidden(CursorRow(), CCwXmDeshDoc::HidAccount), doc->GetUnitCode()});
+    OpenFormDocument(121, doc->RegisterConditions(CursorRow()));
 }
 
 // ----------------------------------------------------------------------------- the list

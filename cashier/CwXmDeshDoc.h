@@ -34,6 +34,12 @@ public:
     // The shown cells' texts of a row by column identifier; "" for a column not shown.
     QString Cell(int row, int identifier) const;
     QString Hidden(int row, int cell) const;
+    // What 查凭证 opens the voucher document with: "month_number_unit"; empty on a row
+    // without a voucher number.
+    QStringList VoucherConditions(int row) const;
+    // What 查单式账 opens the register with: the cashier line's date twice, its account and the
+    // unit; empty on a row without one cashier line.
+    QStringList RegisterConditions(int row) const;
 
     void InitDefaults() override;
     int AskConditions(int openMode) override;

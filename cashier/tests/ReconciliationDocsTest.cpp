@@ -186,10 +186,31 @@ TEST_P(ReconciliationDocsTest, ComparisonGroupsByVoucher)
                                    "|  期末余额|借|570||  期末余额|借|572",
                                }))
         << comparison(doc).join(u'\n').toStdString();
-    // The one-line header keeps the cashier line's date and account for the register.
-    EXPECT_EQ(doc.Hidden(1, CCwXmDeshDoc::HidDate), QStringLiteral("20230405"));
-    EXPECT_EQ(doc.Hidden(1, CCwXmDeshDoc::HidAccount), QStringLiteral("10101"));
-    EXPECT_EQ(doc.Hidden(2, CCwXmDeshDoc::HidDate), QString());
+    // 查凭证 and 查单式账 of each row: a header row of one cashier line keeps its date and
+    // account for the register; a header of several lines and the detail rows have no voucher.
+    struct Drill {
+        int row;
+        QStringList voucher;
+        QStringList reg;
+    };
+    const Drill drills[] = {
+        {0, {}, {}},
+        {1, {"202304_J0001_"}, {"20230405", "20230405", "10101", ""}},
+        {2, {"202304_J0002_"}, {}},
+        {3, {}, {"20230406", "20230406", "10101", ""}},
+        {5, {"202304_J0003_"}, {"20230408", "20230408", "10101", ""}},
+    };
+    CCwXmDeshView view(&doc);
+    view.resize(800, 400);
+    view.OnInitialUpdate();
+    for (const Drill& d : drills) {
+        EXPECT_EQ(doc.VoucherConditions(d.row), d.voucher) << d.row;
+        EXPECT_EQ(doc.RegisterConditions(d.row), d.reg) << d.row;
+        // The commands are there only where they lead somewhere.
+        view.SetCurrentCell(d.row, 0, 0, QStringLiteral("TEXT"));
+        EXPECT_EQ(view.IsCmdAvailable(CCwXmDeshDoc::CmdOpenVoucher), !d.voucher.isEmpty()) << d.row;
+        EXPECT_EQ(view.IsCmdAvailable(CCwXmDeshDoc::CmdOpenRegister), !d.reg.isEmpty()) << d.row;
+    }
 
     // Differences only: the agreeing voucher goes, the others stay whole.
     CCwXmDeshDoc differences;
