@@ -117,22 +117,32 @@ TEST_P(ReconciliationSumsTest, OnlyOurEntriesOutstanding)
                                      }));
 }
 
-// A list that cannot be read leaves the statement empty rather than half made.
-TEST_P(ReconciliationSumsTest, FailedListAppendsNothing)
+// A sum, count or list that cannot be read leaves the statement empty: balances of 0 in its
+// place would pass for the account's.
+TEST_P(ReconciliationSumsTest, FailedQueryAppendsNothing)
 {
     cash(QStringLiteral("20230406"), 1, 40, QStringLiteral("1"));
-    for (const char* mark : {"dz='2'", "dz='1'"}) {
-        CQodbs::SetStatementFault([mark](const QString& sql) {
-            return sql.contains(QLatin1String("order by -1*f"), Qt::CaseInsensitive)
-                && sql.contains(QLatin1String(mark), Qt::CaseInsensitive);
+    const QList<QStringList> statements{
+        {"sum(f*my)"},                      // our balance
+        {"sum(my)", "dz='2'"},              // the bank's outstanding sums
+        {"select count(*) from", "dz='1'"}, // our receipts' count
+        {"order by -1*f", "dz='2'"},        // our side's list
+        {"order by -1*f", "dz='1'"},        // the bank's side's list
+    };
+    for (const QStringList& parts : statements) {
+        CQodbs::SetStatementFault([parts](const QString& sql) {
+            for (const QString& part : parts)
+                if (!sql.contains(part, Qt::CaseInsensitive))
+                    return false;
+            return true;
         });
         CQoShowErrors quiet(&db, false);
         QList<CCwTj> rows;
         EXPECT_EQ(ComputeReconciliationSums(&db, 2, QStringLiteral("20230401"), QStringLiteral("20230430"), QString(),
                                             QStringLiteral("101"), 0, rows),
                   0)
-            << mark;
-        EXPECT_TRUE(rows.isEmpty()) << mark;
+            << parts.join(u' ').toStdString();
+        EXPECT_TRUE(rows.isEmpty()) << parts.join(u' ').toStdString();
         CQodbs::SetStatementFault(nullptr);
     }
 }
