@@ -447,14 +447,11 @@ void CBkMxDlg::OnInitDialog()
     OnKindCloseUp();
     subKind = keptSubKind;
     m_subKind->setCurrentIndex(subKind + 1);
-    m_books.clear();
     for (int module : {int(QoModuleAccounting), int(QoModuleCashier)}) {
-        if (CQoDataType* type = FindDataType(module)) {
-            m_books << module;
+        if (CQoDataType* type = FindDataType(module))
             m_book->addItem(type->Caption());
-        }
     }
-    m_book->setCurrentIndex(m_books.size() >= 2 && accountType == 2 ? 1 : 0);
+    m_book->setCurrentIndex(m_book->count() >= 2 && accountType == 2 ? 1 : 0);
     refreshName();
 }
 

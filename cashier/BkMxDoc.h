@@ -102,7 +102,6 @@ private:
     QComboBox* m_book = nullptr;
     CQoEdit* m_account = nullptr;
     QLineEdit* m_name = nullptr;
-    QList<int> m_books;
 };
 
 CQoDocTemplate* MakeBillDetailTemplate();
