@@ -4,6 +4,9 @@
 #include "cashier/BillBookSource.h"
 #include "cashier/BillDlg.h"
 #include "cashier/BillKinds.h"
+#include "cashier/BkMxDoc.h"
+#include "cashier/CwXmDeshDoc.h"
+#include "cashier/CwYeTjDoc.h"
 #include "cashier/YsBank.h"
 #include "cashier/YsBankDlg.h"
 #include "cashier/YsMoney.h"
@@ -85,6 +88,16 @@ void InstallCashier()
         dlg.exec();
         return 1;
     });
+    // 票据 › 票据明细表, 对账 › 会计与出纳对账单 and 对账 › 余额调节表 of the cashier module's tree.
+    SetAccountingTemplateMaker(CBkMxDoc::kTemplateKey, [](int moduleId) -> CQoDocTemplate* {
+        return moduleId == QoModuleCashier ? MakeBillDetailTemplate() : nullptr;
+    });
+    SetAccountingTemplateMaker(CCwXmDeshDoc::kFormNumber, [](int moduleId) -> CQoDocTemplate* {
+        return moduleId == QoModuleCashier ? MakeComparisonTemplate() : nullptr;
+    });
+    SetAccountingTemplateMaker(CCwYeTjDoc::kTemplateKey, [](int moduleId) -> CQoDocTemplate* {
+        return moduleId == QoModuleCashier ? MakeBalanceAdjustmentTemplate() : nullptr;
+    });
 }
 
 void UninstallCashier()
@@ -95,4 +108,7 @@ void UninstallCashier()
     SetAccountingCommandRunner(15, nullptr);
     SetAccountingCommandRunner(16, nullptr);
     SetAccountingTemplateMaker(CXmZpDoc::kTemplateKey, {});
+    SetAccountingTemplateMaker(CBkMxDoc::kTemplateKey, {});
+    SetAccountingTemplateMaker(CCwXmDeshDoc::kFormNumber, {});
+    SetAccountingTemplateMaker(CCwYeTjDoc::kTemplateKey, {});
 }
