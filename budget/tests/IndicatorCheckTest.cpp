@@ -28,8 +28,10 @@ protected:
 
 TEST_P(IndicatorWithoutModuleTest, EveryVoucherPassesWithoutAQuery)
 {
+    QList<CQords> lines = {lineOf("5001", 1, 1e9)};
+    const CCwBill h = voucherHeader(lines);
     int result = -1;
-    EXPECT_EQ(statementsOf([&] { result = check({lineOf("5001", 1, 1e9)}); }), 0);
+    EXPECT_EQ(statementsOf([&] { result = GetVoucherServices().CheckIndicatorControl(&db, h, lines, true, {}, {}); }), 0);
     EXPECT_EQ(result, 1);
 }
 
@@ -77,6 +79,7 @@ TEST_P(IndicatorTest, VoucherLinesAgainstTheirIndicators)
         {"no indicator refuses giving indicator back", [] {}, {lineOf("5001", -1, 50)}, 0, {expense}},
         {"leaf units share one group read for the first line's unit",
          [this] {
+             parameter(QoParamOneUnitPerVoucher, 0);
              unit(QStringLiteral("01"), QStringLiteral("一"));
              unit(QStringLiteral("02"), QStringLiteral("二"));
              indicator(QStringLiteral("9901"), 100, QStringLiteral("01"));
@@ -84,6 +87,7 @@ TEST_P(IndicatorTest, VoucherLinesAgainstTheirIndicators)
          {lineOf("5001", 1, 50, "01"), lineOf("5001", 1, 50, "02")}, 1, {}},
         {"leaf units over the first unit's indicator together",
          [this] {
+             parameter(QoParamOneUnitPerVoucher, 0);
              unit(QStringLiteral("01"), QStringLiteral("一"));
              unit(QStringLiteral("02"), QStringLiteral("二"));
              indicator(QStringLiteral("9901"), 100, QStringLiteral("01"));

@@ -78,13 +78,19 @@ protected:
         row.GetStr(CCwBill::ColFlag) = flag;
         insert(row);
     }
-    // The check of a voucher of 15 April 2023 with the lines, as the save asks it.
-    int check(QList<CQords> lines, const QString& flag = QStringLiteral("0"), bool isNew = true,
-              const QString& oldMonth = QString(), const QString& oldNumber = QString())
+    // The header of a voucher of 15 April 2023, given to its lines.
+    CCwBill voucherHeader(QList<CQords>& lines, const QString& flag = QStringLiteral("0"))
     {
         CCwBill h = header(QStringLiteral("20230415"), QStringLiteral("J0009"));
         h.GetStr(CCwBill::ColFlag) = flag;
         h.ApplyHeaderToLines(&db, lines, {});
+        return h;
+    }
+    // The check of that voucher with the lines, as the save asks it.
+    int check(QList<CQords> lines, const QString& flag = QStringLiteral("0"), bool isNew = true,
+              const QString& oldMonth = QString(), const QString& oldNumber = QString())
+    {
+        const CCwBill h = voucherHeader(lines, flag);
         return GetVoucherServices().CheckIndicatorControl(&db, h, lines, isNew, oldMonth, oldNumber);
     }
     // Counts the statements the work runs.

@@ -62,7 +62,7 @@ TEST_P(IndicatorWindowTest, SaveAsksOrRefusesBeforeItsTransaction)
     });
     parameter(QoParamExpenseControl, 2);
     auto doc = newVoucher();
-    doc->LoadRows({entry("5001", 1, 150), entry("1001", -1, 150)});
+    doc->LoadRows({entry("500101", 1, 150), entry("1001", -1, 150), entry("8001", 1, 150), entry("8101", -1, 150)});
     answer = QoAnswerNo;
     EXPECT_EQ(doc->OnFileSave(), 0);
     ASSERT_EQ(asked.size(), 1);
@@ -74,12 +74,12 @@ TEST_P(IndicatorWindowTest, SaveAsksOrRefusesBeforeItsTransaction)
     answer = QoAnswerYes;
     EXPECT_EQ(doc->OnFileSave(), 1) << told.join(u'|').toStdString();
     EXPECT_EQ(asked.size(), 2);
-    EXPECT_EQ(count("CWBOOK1"), 2);
+    EXPECT_EQ(count("CWBOOK1"), 4);
 
     parameter(QoParamExpenseControl, 1);
     asked.clear();
     auto refused = newVoucher();
-    refused->LoadRows({entry("5001", 1, 10), entry("1001", -1, 10)});
+    refused->LoadRows({entry("500101", 1, 10), entry("1001", -1, 10), entry("8001", 1, 10), entry("8101", -1, 10)});
     EXPECT_EQ(refused->OnFileSave(), 0);
     EXPECT_TRUE(asked.isEmpty()) << asked.join(u'|').toStdString();
     ASSERT_FALSE(told.isEmpty());
