@@ -134,9 +134,14 @@ int ResolveIndicatorLink(CQodbs* db, const CCwBill& line, int accountType, QoInd
     }
     link.commonModes = common.GetStr(CQoPrj::ColAuxModes);
 
+    // A unit that cannot be read refuses like any database error, rather than passing for
+    // a unit that is no leaf.
     const QString kept = db->GetLastError();
-    link.unitFlag = !CheckLeafUnit(unit, db);
+    const int leaf = CQodw().CheckCode(db, 0, QString(), unit);
+    if (leaf < 0)
+        return -1;
     db->SetErrorText(kept);
+    link.unitFlag = leaf != 1;
     return 1;
 }
 

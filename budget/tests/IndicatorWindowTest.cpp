@@ -1,9 +1,12 @@
 #include "IndicatorFixture.h"
 
 #include "budget/YzYeDlg.h"
+#include "controls/app/CommandIds.h"
+#include "controls/app/CtrlIds.h"
 #include "controls/app/ListControlHelpers.h"
 #include "views/ViewDialogs.h"
 
+#include <QMenu>
 #include <QTreeWidget>
 
 namespace {
@@ -178,6 +181,11 @@ TEST_P(IndicatorWindowTest, DialogChoosesOneRowOnly)
         ASSERT_TRUE(dlg.LoadLink());
         dlg.show();
         ASSERT_EQ(dlg.List()->topLevelItemCount(), 2);
+        // The rows are only read: open (choosing) is offered in choose mode alone.
+        const auto menu = dlg.List()->PrepareContextMenu();
+        EXPECT_EQ(FindMenuCommand(menu.get(), 43005) != nullptr, c.choose);
+        for (const int id : {QoCmd::Cut, QoCmd::Copy, QoCmd::Paste, 43004, 43006, 43007})
+            EXPECT_EQ(FindMenuCommand(menu.get(), id), nullptr) << id;
         dlg.List()->setSelectionMode(QAbstractItemView::MultiSelection);
         SelectListItemsByIndexes(dlg.List(), c.selected);
         dlg.List()->OpenItem();
