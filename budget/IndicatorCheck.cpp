@@ -298,10 +298,11 @@ int CheckVoucherIndicatorBalances(CQodbs* db, const QList<CQords>& lines, bool i
             db->SetErrorText(QStringLiteral("记录行“%1”非末级科目组合").arg(line.AccountCodes()));
             return 0;
         }
+        // No row at all is a balance of zeros.
         const CCwBill balance = n == 1 ? balances.first() : CCwBill();
-        const double indicator = n == 1 ? balance.GetDouble(CCwBill::ColAmount) : 0;
-        const double usedAmount = n == 1 ? balance.GetDouble(CCwBill::ColQuantity) : 0;
-        const double left = n == 1 ? balance.GetDouble(CCwBill::ColForeign) : 0;
+        const double indicator = balance.GetDouble(CCwBill::ColAmount);
+        const double usedAmount = balance.GetDouble(CCwBill::ColQuantity);
+        const double left = balance.GetDouble(CCwBill::ColForeign);
         const double remainder = left - sum;
         if (std::fabs(remainder) < 0.001 || (indicator > 0.0000001 && remainder > -0.000001))
             continue;

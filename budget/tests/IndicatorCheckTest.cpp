@@ -135,6 +135,13 @@ TEST_P(IndicatorTest, VoucherLinesAgainstTheirIndicators)
          },
          {lineOf("5002", 1, 90, QString(), "0101"), lineOf("5002", 1, 20, QString(), "0102")}, 0,
          {QStringLiteral("5002\\A0102(20.00)")}},
+        {"a department without any indicator row refuses",
+         [this] {
+             account(QStringLiteral("5002"), QString(), 1, 6, QStringLiteral("A"));
+             budgetAccount(QStringLiteral("9904"), QStringLiteral("分部门"), 1, QStringLiteral("5002"), QStringLiteral("A"));
+             indicator(QStringLiteral("9904"), 100, QString(), QStringLiteral("0101"));
+         },
+         {lineOf("5002", 1, 10, QString(), "0102")}, 0, {QStringLiteral("5002\\A0102(10.00)")}},
         // Only the groups both accounts carry split the balance: the controlled account keeps
         // no department, so its lines draw on the budget account's indicators together.
         {"a group only the budget account carries does not split the balance",
