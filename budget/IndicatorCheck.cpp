@@ -52,7 +52,13 @@ bool QoIndicatorLink::SharesGroup(int group) const
 
 QString MakeYearCondition(const QString& monthOrDate)
 {
-    return MakeDateCondition(monthOrDate.left(4), QStringLiteral("="), QStringLiteral("TT"));
+    // A range on the month rather than Left(TT,4), so that the (KNO, TT) index serves it.
+    const QString year = monthOrDate.left(4);
+    bool numeric = false;
+    const int value = year.toInt(&numeric);
+    if (year.size() != 4 || !numeric || value < 1000 || value >= 9999)
+        return MakeDateCondition(year, QStringLiteral("="), QStringLiteral("TT"));
+    return QStringLiteral("(TT>=%1 And TT<%2)").arg(QuoteText(year), QuoteText(QString::number(value + 1)));
 }
 
 QString GetYearCondition(const CCwBill& row)
@@ -177,7 +183,7 @@ int QueryIndicatorBalance(CQodbs* db, const CCwBill& line, int book, const QoInd
             codes.GetStr(CCwBill::ColAux0 + g).clear();
     }
     const QString lineWhere =
-        CombineConditions(0, codes.BuildAccountWhere(0, line.GetUnit(), true, true), GetYearCondition(line), 2);
+        CombineConditions(0, codes.BuildAccountWhere(0, line.GetUnit(), true, true, true), GetYearCondition(line), 2);
     indicatorWhere = CombineConditions(1, CombineConditions(0, indicatorWhere, lineWhere, 2),
                                        MakeLikeCondition(QStringLiteral("KNO"), link.controlling.GetCode()), 2);
     usedWhere = CombineConditions(1, CombineConditions(0, usedWhere, lineWhere, 2),

@@ -23,7 +23,7 @@ struct QoIndicatorLink {
     bool SharesGroup(int group) const;
 };
 
-// "Left(TT,4)=" and the quoted year of the month or date text.
+// The months (TT) of the year of the month or date text.
 QString MakeYearCondition(const QString& monthOrDate);
 QString GetYearCondition(const CCwBill& row);
 // "Where " the year condition and, for a number, " And CER=" and the quoted number.

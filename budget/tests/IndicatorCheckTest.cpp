@@ -206,15 +206,15 @@ TEST_P(IndicatorTest, FailedBalanceQueryRefuses)
     EXPECT_FALSE(error().isEmpty());
 }
 
-// The link of a line and its balance rows, as the dialog uses them; the year condition
-// compares the year of the month or date.
+// The link of a line and its balance rows, as the dialog uses them.
 TEST_P(IndicatorTest, LinkAndBalanceOfALine)
 {
-    EXPECT_EQ(MakeDocumentCondition(QStringLiteral("20230415"), QStringLiteral("Z0001")),
-              QStringLiteral("Where Left(TT,4)='2023' And CER='Z0001'"));
-    EXPECT_EQ(MakeDocumentCondition(QStringLiteral("202304"), QString()), QStringLiteral("Where Left(TT,4)='2023'"));
-
     indicator(QStringLiteral("9901"), 100);
+    // The document condition takes the year of a date or month, and the number when given.
+    EXPECT_EQ(count(QStringLiteral("CWBOOK5"), MakeDocumentCondition(QStringLiteral("20230415"), QStringLiteral("Z0001"))), 1);
+    EXPECT_EQ(count(QStringLiteral("CWBOOK5"), MakeDocumentCondition(QStringLiteral("202312"), QString())), 1);
+    EXPECT_EQ(count(QStringLiteral("CWBOOK5"), MakeDocumentCondition(QStringLiteral("202304"), QStringLiteral("Z0002"))), 0);
+    EXPECT_EQ(count(QStringLiteral("CWBOOK5"), MakeDocumentCondition(QStringLiteral("2024"), QString())), 0);
     used(QStringLiteral("500101"), 1, 30);
     used(QStringLiteral("500102"), -1, 5);
     CCwBill line = lineOf("500101", 1, 0);
