@@ -217,27 +217,44 @@ TEST_P(IndicatorTest, LinkAndBalanceOfALine)
     EXPECT_EQ(count(QStringLiteral("CWBOOK5"), MakeDocumentCondition(QStringLiteral("2024"), QString())), 0);
     used(QStringLiteral("500101"), 1, 30);
     used(QStringLiteral("500102"), -1, 5);
-    CCwBill line = lineOf("500101", 1, 0);
-    line.GetStr(CCwBill::ColMonth) = QStringLiteral("202304");
+    CCwBill expense = lineOf("500101", 1, 0);
+    expense.GetStr(CCwBill::ColMonth) = QStringLiteral("202304");
     QoIndicatorLink link;
-    ASSERT_EQ(ResolveIndicatorLink(&db, line, QoAccountLedger, link), 1) << error().toStdString();
+    ASSERT_EQ(ResolveIndicatorLink(&db, expense, QoAccountLedger, link), 1) << error().toStdString();
     EXPECT_EQ(link.controlling.GetCode(), QStringLiteral("9901"));
     EXPECT_EQ(link.controlled.GetCode(), QStringLiteral("5001"));
     EXPECT_FALSE(link.unitFlag);
     QList<CCwBill> rows;
-    ASSERT_EQ(QueryIndicatorBalance(&db, line, QoLedgerBook1, link, rows, true, CCwBill()), 1) << error().toStdString();
+    ASSERT_EQ(QueryIndicatorBalance(&db, expense, QoLedgerBook1, link, rows, true, CCwBill()), 1) << error().toStdString();
     EXPECT_DOUBLE_EQ(rows.first().GetDouble(CCwBill::ColAmount), 100);
     EXPECT_DOUBLE_EQ(rows.first().GetDouble(CCwBill::ColQuantity), 25);
     EXPECT_DOUBLE_EQ(rows.first().GetDouble(CCwBill::ColForeign), 75);
     // Another year has none of it.
-    line.GetStr(CCwBill::ColMonth) = QStringLiteral("202404");
-    ASSERT_EQ(QueryIndicatorBalance(&db, line, QoLedgerBook1, link, rows, true, CCwBill()), 1);
+    expense.GetStr(CCwBill::ColMonth) = QStringLiteral("202404");
+    ASSERT_EQ(QueryIndicatorBalance(&db, expense, QoLedgerBook1, link, rows, true, CCwBill()), 1);
     EXPECT_DOUBLE_EQ(rows.first().GetDouble(CCwBill::ColAmount), 0);
 
     // No budget account controls 1001: 0 with the reason.
     CCwBill cash = lineOf("1001", 1, 0);
     EXPECT_EQ(ResolveIndicatorLink(&db, cash, QoAccountLedger, link), 0);
     EXPECT_EQ(error(), QStringLiteral("1001(科目1001)没有指标来源科目"));
+
+    // A cashier line finds its budget account through the nearest of its account and the
+    // account's ancestors that names one, and reads the used amount from the cashier book.
+    CQoPrj cashier(QStringLiteral("1001"), QString(), QStringLiteral("出纳现金"), 1, 0, QString(), QString());
+    cashier.GetStr(CQoPrj::ColAddress) = QStringLiteral("9901");
+    ASSERT_EQ(CQordsSql::Insert(cashier, &db, QoAccountCashier), 1) << error().toStdString();
+    CQoPrj sub(QStringLiteral("100101"), QStringLiteral("1001"), QStringLiteral("零用"), 1, 0, QString(), QString());
+    ASSERT_EQ(CQordsSql::Insert(sub, &db, QoAccountCashier), 1) << error().toStdString();
+    insert(line(QString(), QStringLiteral("202302"), QString(), QStringLiteral("100101"), 1, 12), QoLedgerBook2);
+    CCwBill petty = lineOf("100101", 1, 0);
+    petty.GetStr(CCwBill::ColMonth) = QStringLiteral("202304");
+    ASSERT_EQ(ResolveIndicatorLink(&db, petty, QoAccountCashier, link), 1) << error().toStdString();
+    EXPECT_EQ(link.controlling.GetCode(), QStringLiteral("9901"));
+    EXPECT_EQ(link.controlled.GetCode(), QStringLiteral("1001"));
+    ASSERT_EQ(QueryIndicatorBalance(&db, petty, QoLedgerBook2, link, rows, true, CCwBill()), 1) << error().toStdString();
+    EXPECT_DOUBLE_EQ(rows.first().GetDouble(CCwBill::ColQuantity), 12);
+    EXPECT_DOUBLE_EQ(rows.first().GetDouble(CCwBill::ColForeign), 88);
 }
 
 QOLT_ENGINE_SUITE(IndicatorWithoutModuleTest);
