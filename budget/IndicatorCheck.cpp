@@ -36,12 +36,6 @@ QString accountText(const CCwPrj& account)
     return account.ExpandKeyTemplate(QStringLiteral("KNO(NA)"));
 }
 
-int fail(CQodbs* db, const QString& message)
-{
-    db->SetErrorText(message);
-    return -1;
-}
-
 } // namespace
 
 bool QoIndicatorLink::SharesGroup(int group) const
@@ -122,16 +116,17 @@ int ResolveIndicatorLink(CQodbs* db, const CCwBill& line, int accountType, QoInd
     // groups alone would split the balance by codes the controlled lines never have.
     QString budgetModes;
     QString controlledModes;
-    const int budgetLeaves =
-        GetCommonAuxiliaryModes(db, budgetModes, unit, QoAccountBudget, link.controlling.GetCode(), link.controlling.GetCode());
-    if (budgetLeaves < 0)
+    const QString budget = link.controlling.GetCode();
+    const QString controlled = link.controlled.GetCode();
+    int leaves = GetCommonAuxiliaryModes(db, budgetModes, unit, QoAccountBudget, budget, budget);
+    if (leaves > 0)
+        leaves = GetCommonAuxiliaryModes(db, controlledModes, unit, accountType, controlled, controlled);
+    if (leaves < 0)
         return -1;
-    const int controlledLeaves = budgetLeaves == 0 ? 0
-        : GetCommonAuxiliaryModes(db, controlledModes, unit, accountType, link.controlled.GetCode(), link.controlled.GetCode());
-    if (controlledLeaves < 0)
+    if (leaves == 0) {
+        db->SetErrorText(QStringLiteral("读取主控、受控科目的公共辅助核算项出现异常"));
         return -1;
-    if (budgetLeaves == 0 || controlledLeaves == 0)
-        return fail(db, QStringLiteral("读取主控、受控科目的公共辅助核算项出现异常"));
+    }
     CQoPrj common;
     for (int g = 0; g < kQoAuxGroups; ++g) {
         const int budgetMode = budgetModes.mid(g, 1).toInt();
