@@ -309,6 +309,17 @@ bool CQBkBill::ApproveStep(CQodbs* db, int step, bool approve)
     return true;
 }
 
+QString CQBkBill::AccountKey() const
+{
+    QString key = GetStr(ColAccount);
+    for (int i = 0; i < kQoAuxGroups; ++i) {
+        const QString& code = GetStr(ColAux0 + i);
+        if (!code.isEmpty())
+            key += u'\\' + QChar(u'A' + i) + code;
+    }
+    return key;
+}
+
 CYsMoney CQBkBill::ToAllocationBill() const
 {
     CYsMoney bill;

@@ -92,6 +92,8 @@ public:
     // Prints the bill on its bank form without the printer dialog; only a print the printer
     // accepted counts in PR and the log. True when printed.
     bool OverlayPrint(CQodbs* db, const QString& unit, const QString& period, const QString& number);
+    // KNO with "\" + group letter + code for each auxiliary code: the inverse of SetAccountFromKey.
+    QString AccountKey() const;
     // The allocation bill row the request becomes (kind 0, amount MY1).
     CYsMoney ToAllocationBill() const;
 };

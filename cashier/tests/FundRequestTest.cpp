@@ -1,6 +1,7 @@
 #include "cashier/BillPrint.h"
 #include "cashier/QBkBill.h"
 #include "cashier/QBkBillCard.h"
+#include "cashier/QBkBillSave.h"
 #include "cashier/QBkPrint.h"
 #include "cashier/YsBank.h"
 #include "cashier/tests/CashierFixture.h"
@@ -36,6 +37,7 @@ protected:
         fund(QStringLiteral("0001"), 2, 0, QStringLiteral("100201"));
         fund(QStringLiteral("0002"), 0, 1, QString());
         fund(QStringLiteral("0003"), 0, 3, QString());
+        fund(QStringLiteral("0004"), 3, 0, QString());
         parameter(QoParamRequestNumberLength, 1, 2);
         parameter(QoParamBillNumberLength, 1, 2);
         flow(7);
@@ -74,7 +76,6 @@ protected:
         b.GetStr(CQBkBill::ColMonth) = month;
         b.GetStr(CQBkBill::ColNumber) = number;
         b.GetStr(CQBkBill::ColSummary) = QStringLiteral("办公楼维修");
-        b.GetStr(CQBkBill::ColAccount) = QStringLiteral("1001");
         b.GetStr(CQBkBill::ColOwnAccount) = QStringLiteral("0001");
         b.GetStr(CQBkBill::ColPartyAccount) = QStringLiteral("0002");
         b.GetDouble(CQBkBill::ColRequested) = amount;
@@ -593,6 +594,151 @@ TEST_P(FundRequestTest, TheCardShowsTheBillAndItsSigners)
 }
 
 QOLT_ENGINE_SUITE(FundRequestTest);
+
+// The action button of the form in each role: the checks first (nothing written on a refusal),
+// then the role's work in one transaction.
+class FundRequestFormTest : public FundRequestTest {
+protected:
+    void SetUp() override
+    {
+        FundRequestTest::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        unit(QStringLiteral("01"), QStringLiteral("城关镇"));
+        // A counter account kept by payable unit (group C), and the applicant 0101 of that group.
+        account(QStringLiteral("2202"), QString(), -1, 0, QStringLiteral("C"));
+        subject(2, QStringLiteral("0101"));
+    }
+    static void applicant(CQBkBill& b, const QString& code)
+    {
+        b.GetStr(CQBkBill::ColAccount) = QStringLiteral("2202");
+        b.GetStr(CQBkBill::ColAux0 + 2) = code;
+    }
+    // A new bill as the form holds it before saving: typed number and amount, no month yet.
+    static CQBkBill typed(const QString& number, double amount)
+    {
+        CQBkBill b = request(number, amount);
+        b.GetStr(CQBkBill::ColMonth).clear();
+        return b;
+    }
+    bool press(int role, CQBkBill& bill, const CQBkBill& loaded, bool isNew = false)
+    {
+        CQoShowErrors quiet(&db, false);
+        CYsMoney allocation;
+        focus = -1;
+        return SaveRequestInRole(&db, role, QStringLiteral("01"), isNew, bill, loaded, allocation, focus);
+    }
+    QStringList everything() { return FundRequestTest::everything(); }
+    int focus = -1;
+};
+
+TEST_P(FundRequestFormTest, RefusalsNameTheirControlAndWriteNothing)
+{
+    struct Case {
+        std::function<void(CQBkBill&)> change;
+        const char* message;
+        int focus;
+    };
+    const Case cases[] = {
+        {[](CQBkBill& b) { b.GetStr(CQBkBill::ColNumber).clear(); }, "未录单号！", QoRequestFocusNumber},
+        {[](CQBkBill& b) { b.GetStr(CQBkBill::ColNumber) = QStringLiteral("000"); }, "单号应大于0！", QoRequestFocusNumber},
+        {[](CQBkBill& b) { b.GetDouble(CQBkBill::ColRequested) = 0.0009; }, "未录入有效的请拨数！", QoRequestFocusRequested},
+        {[](CQBkBill& b) { b.GetStr(CQBkBill::ColSummary).clear(); }, "未指明款项用途！", QoRequestFocusPurpose},
+        {[](CQBkBill& b) { b.GetStr(CQBkBill::ColOwnAccount).clear(); }, "未选择有效的付款账户！", QoRequestFocusPayer},
+        {[](CQBkBill& b) { b.GetStr(CQBkBill::ColPartyAccount) = QStringLiteral("0099"); }, "收款账户不存在！",
+         QoRequestFocusPayee},
+        {[](CQBkBill& b) { b.GetStr(CQBkBill::ColOwnAccount) = QStringLiteral("0002"); }, "付款账户不是拨款账户！",
+         QoRequestFocusPayer},
+        {[](CQBkBill& b) { b.GetStr(CQBkBill::ColPartyAccount) = QStringLiteral("0001"); }, "收款账户是拨款账户！",
+         QoRequestFocusPayee},
+        {[](CQBkBill& b) { applicant(b, QStringLiteral("0101")); }, "不是指定单位的收款账户！",
+         QoRequestFocusPayeeButton},
+        {[](CQBkBill& b) { b.GetStr(CQBkBill::ColMaker) = QStringLiteral("002"); }, "不是您开具的请拨单，您不能修改它！",
+         QoRequestFocusNone},
+    };
+    const QStringList before = everything();
+    for (const Case& c : cases) {
+        CQBkBill bill = typed(QStringLiteral("7"), 100);
+        c.change(bill);
+        EXPECT_FALSE(press(QoRequestMake, bill, CQBkBill(), true)) << c.message;
+        EXPECT_EQ(error(), QString::fromUtf8(c.message));
+        EXPECT_EQ(focus, c.focus) << c.message;
+        EXPECT_EQ(everything(), before) << c.message;
+    }
+}
+
+TEST_P(FundRequestFormTest, MakingSavesTheTypedBill)
+{
+    // The number is padded to its length, a negative request is a request.
+    CQBkBill bill = typed(QStringLiteral("7"), -5);
+    ASSERT_TRUE(press(QoRequestMake, bill, CQBkBill(), true)) << error().toStdString();
+    EXPECT_EQ(requestRows(), QStringList{"01 2023 0007 -5"});
+    // A payee of a public counterpart account serves any applicant; a number longer than the
+    // length stays as typed.
+    CQBkBill other = typed(QStringLiteral("123456"), 10);
+    applicant(other, QStringLiteral("0101"));
+    other.GetStr(CQBkBill::ColPartyAccount) = QStringLiteral("0004");
+    ASSERT_TRUE(press(QoRequestMake, other, CQBkBill(), true)) << error().toStdString();
+    const CQBkBill loaded = bill;
+    bill.GetStr(CQBkBill::ColNumber) = QStringLiteral("8");
+    ASSERT_TRUE(press(QoRequestMake, bill, loaded)) << error().toStdString();
+    EXPECT_EQ(requestRows(), QStringList({"01 2023 0008 -5", "01 2023 123456 10"}));
+    EXPECT_EQ(column(QStringLiteral("Select sNote From QoLog Order By sNote")),
+              QStringList({"修改：№2023-0007～№2023-0008", "新增：№2023-0007", "新增：№2023-123456"}));
+}
+
+// The button walks a bill through its steps: its caption follows, only the signer cancels, the
+// payment approver must approve an amount, and the last role generates the allocation bill.
+TEST_P(FundRequestFormTest, TheButtonSignsCancelsAndGenerates)
+{
+    flow(3);
+    CQBkBill bill = typed(QStringLiteral("1"), 100);
+    ASSERT_TRUE(press(QoRequestMake, bill, CQBkBill(), true)) << error().toStdString();
+    const auto reload = [&] {
+        bill.SelectBill(&db, QStringLiteral("01"), QStringLiteral("2023"), QStringLiteral("0001"));
+        return bill;
+    };
+    as("002");
+    EXPECT_EQ(GetRequestActionCaption(QoRequestReview, reload()), "&S.审核");
+    ASSERT_TRUE(press(QoRequestReview, bill, reload())) << error().toStdString();
+    EXPECT_EQ(GetRequestActionCaption(QoRequestReview, reload()), "&S.取消\n　审核");
+    as("003");
+    EXPECT_FALSE(press(QoRequestReview, bill, reload()));
+    EXPECT_EQ(error(), "不是您审核的请拨单，您不能取消对它的审核！");
+    EXPECT_FALSE(press(QoRequestPayment, bill, reload()));
+    EXPECT_EQ(error(), "未录入有效的核定拨款数！");
+    EXPECT_EQ(focus, QoRequestFocusApproved);
+    reload();
+    bill.GetDouble(CQBkBill::ColApproved) = 90;
+    ASSERT_TRUE(press(QoRequestPayment, bill, bill)) << error().toStdString();
+    // The review cannot be taken back once the payment is approved.
+    as("002");
+    EXPECT_FALSE(press(QoRequestReview, bill, reload()));
+    EXPECT_EQ(error(), "请拨单(0001)已被他人修改，请重新打开！");
+    as("004");
+    EXPECT_EQ(GetRequestActionCaption(QoRequestAllocate, reload()), "&S.生成\n拨款单");
+    ASSERT_TRUE(press(QoRequestAllocate, bill, reload())) << error().toStdString();
+    EXPECT_EQ(GetRequestActionCaption(QoRequestAllocate, reload()), "&S.查询\n拨款单");
+    EXPECT_EQ(state(QStringLiteral("0001")), "002,003,004,0001,90");
+    EXPECT_EQ(GetRequestActionCaption(QoRequestMake, bill), "&S.保存");
+}
+
+TEST(FundRequestFilterTest, TheDateFilterWidensToKeepTheSavedBillListed)
+{
+    CQBkBill bill;
+    bill.GetStr(CQBkBill::ColDate) = QStringLiteral("20230415");
+    bill.GetStr(CQBkBill::ColMonth) = QStringLiteral("202304");
+    const struct {
+        const char* filter;
+        const char* widened;
+    } cases[] = {
+        {"20230416", "202304"}, {"20230415", "2023"}, {"202305", "2023"}, {"202304", "202304"}, {"2023", "2023"}, {"2022", "2022"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(WidenRequestDateFilter(QString::fromLatin1(c.filter), bill), QString::fromLatin1(c.widened)) << c.filter;
+}
+
+QOLT_ENGINE_SUITE(FundRequestFormTest);
 
 // Overlay prints of fund request bills into a PDF file on the test printer.
 class FundRequestPrintTest : public FundRequestTest {
