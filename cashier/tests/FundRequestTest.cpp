@@ -5,6 +5,7 @@
 #include "cashier/QBkPrint.h"
 #include "cashier/YsBank.h"
 #include "cashier/tests/CashierFixture.h"
+#include "foundation/util/QoQuestion.h"
 #include "foundation/util/ChineseCapital.h"
 #include "foundation/util/NumberText.h"
 #include "tests/support/PdfInspect.h"
@@ -40,6 +41,10 @@ protected:
         fund(QStringLiteral("0004"), 3, 0, QString());
         parameter(QoParamRequestNumberLength, 1, 2);
         parameter(QoParamBillNumberLength, 1, 2);
+        // No auxiliary group for project, fund type, document number and fund level unless a
+        // case chooses one.
+        for (int index = QoParamRequestItemGroup; index <= QoParamRequestFundLevelGroup; ++index)
+            parameter(index, 0, 2);
         flow(7);
     }
     void TearDown() override
@@ -194,6 +199,27 @@ TEST_P(FundRequestTest, NumberLengthChangeRewritesEveryNumber)
     // Longer numbers are the zeros joined in front, on either engine.
     ASSERT_TRUE(resize(4)) << error().toStdString();
     EXPECT_EQ(numbers(), QStringList({"0000012", "0001234"}));
+}
+
+// The parameter change asks the cashier: the number length rewrites the numbers in its
+// transaction; the groups of the bill's codes stay while bills exist.
+TEST_P(FundRequestTest, ParameterChangesAskTheCashier)
+{
+    store(request(QStringLiteral("0012"), 10));
+    const auto change = [this](int index, int option) {
+        CQoShowErrors quiet(&db, false);
+        CQoQuestion question;
+        int done = ChangeAccountingParameter(&db, QoModuleCashier, index, option, &question);
+        if (done == 0 && question.IsPending() && question.Answer(QoAnswerYes))
+            done = ChangeAccountingParameter(&db, QoModuleCashier, index, option, &question);
+        return done;
+    };
+    EXPECT_EQ(change(QoParamRequestItemGroup, 2), 0);
+    EXPECT_EQ(error(), "已经有请拨单，不能再修改此参数！");
+    EXPECT_EQ(GetAccountingParameterInt(QoModuleCashier, QoParamRequestItemGroup, &db), 0);
+    EXPECT_EQ(change(QoParamRequestNumberLength, 3), 1) << error().toStdString();
+    EXPECT_EQ(GetAccountingParameterInt(QoModuleCashier, QoParamRequestNumberLength, &db), 3);
+    EXPECT_EQ(column(QStringLiteral("Select DH From QBkBill")), QStringList{"000012"});
 }
 
 TEST_P(FundRequestTest, ANumberIsSavedOncePerUnitAndYear)
