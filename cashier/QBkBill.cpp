@@ -253,8 +253,18 @@ bool CQBkBill::SaveBill(CQodbs* db, bool isNew, const CQBkBill* old)
     if (isNew || !old) {
         if (CQordsSql::Insert(*this, db, 0) != 1)
             return false;
-    } else if (UpdateBill(db, old->GetUnit(), old->GetStr(ColMonth), old->GetStr(ColNumber)) != 1) {
-        return false;
+    } else {
+        // The whole row is written from the maker's copy: a bill signed or allocated since it
+        // was loaded keeps its signatures.
+        const QString where = GetBillWhere(old->GetUnit(), old->GetStr(ColMonth), old->GetStr(ColNumber))
+            + QStringLiteral(" And ") + MakeEqualCondition(operatorColumn(1), QString(), true) + QStringLiteral(" And ")
+            + MakeEqualCondition(QStringLiteral("BkDH"), QString(), true);
+        if (CQordsSql::Update(*this, db, 0, where) != 1)
+            return false;
+        if (db->GetRowsAffected() != 1) {
+            db->SetErrorText(QStringLiteral("请拨单(%1)已被他人修改，请重新打开！").arg(old->GetStr(ColNumber)));
+            return false;
+        }
     }
     const int n = db->CountRecords(table(), QString(), GetBillWhere());
     if (n < 0)

@@ -243,6 +243,18 @@ TEST_P(FundRequestTest, ANumberIsSavedOncePerUnitAndYear)
     moved.GetDouble(CQBkBill::ColRequested) = 450;
     ASSERT_TRUE(moved.SaveBill(&db, false, &second)) << error().toStdString();
     EXPECT_EQ(requestRows(), QStringList({"01 2023 0007 100", "01 2023 0009 450", "02 2023 0007 300"}));
+
+    // Signed while the maker still had it open: his save does not wipe the signature.
+    CQBkBill stale = moved;
+    as("002");
+    ASSERT_TRUE(inTransaction([&] { return moved.ApproveStep(&db, 1, true); })) << error().toStdString();
+    as("001");
+    CQBkBill edited = stale;
+    edited.GetDouble(CQBkBill::ColRequested) = 999;
+    EXPECT_FALSE(edited.SaveBill(&db, false, &stale));
+    EXPECT_EQ(error(), "请拨单(0009)已被他人修改，请重新打开！");
+    EXPECT_EQ(state(QStringLiteral("0009")), "002,,,,0");
+    EXPECT_EQ(requestRows(), QStringList({"01 2023 0007 100", "01 2023 0009 450", "02 2023 0007 300"}));
 }
 
 // Each flow of approval steps, walked by several operators: a step changes the bill only in the
