@@ -79,6 +79,8 @@ bool SaveRequestInRole(CQodbs* db, int role, const QString& unit, bool isNew, CQ
     if (GetQoListServices().CheckModuleRight(QoModuleCashier, role <= QoRequestLeader ? 26 + role : 50, true) == 0)
         return refuse(db, focus, QoRequestFocusNone, QString());
     const QString me = GetCurrentOperatorCode();
+    if (role == QoRequestMake && isNew)
+        bill.GetStr(CQBkBill::ColMaker) = me;
     if (role <= QoRequestLeader) {
         const QString signer = bill.GetStr(role == QoRequestMake ? CQBkBill::ColMaker : CQBkBill::ColStep1 + role - 1);
         if (!signer.isEmpty() && signer != me) {

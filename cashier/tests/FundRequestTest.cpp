@@ -698,7 +698,7 @@ TEST_P(FundRequestFormTest, RefusalsNameTheirControlAndWriteNothing)
     for (const Case& c : cases) {
         CQBkBill bill = typed(QStringLiteral("7"), 100);
         c.change(bill);
-        EXPECT_FALSE(press(QoRequestMake, bill, CQBkBill(), true)) << c.message;
+        EXPECT_FALSE(press(QoRequestMake, bill, bill)) << c.message;
         EXPECT_EQ(error(), QString::fromUtf8(c.message));
         EXPECT_EQ(focus, c.focus) << c.message;
         EXPECT_EQ(everything(), before) << c.message;
