@@ -27,11 +27,6 @@ namespace {
 constexpr int kLogTask = 26;
 const char16_t* const kStepNames[] = {u"业务审核", u"支付核准", u"领导审批"};
 
-QString table()
-{
-    return QStringLiteral("QBkBill");
-}
-
 QString operatorColumn(int step)
 {
     return QStringLiteral("OPNO%1").arg(step);
@@ -225,11 +220,6 @@ int CQBkBill::SelectBill(CQodbs* db, const QString& unit, const QString& period,
     return CQordsSql::Select(*this, db, 0, GetBillWhere(unit, period, number));
 }
 
-int CQBkBill::UpdateBill(CQodbs* db, const QString& unit, const QString& period, const QString& number)
-{
-    return CQordsSql::Update(*this, db, 0, GetBillWhere(unit, period, number));
-}
-
 bool CQBkBill::SaveBill(CQodbs* db, bool isNew, const CQBkBill* old)
 {
     CQoTransaction trans(db);
@@ -242,7 +232,7 @@ bool CQBkBill::SaveBill(CQodbs* db, bool isNew, const CQBkBill* old)
     const bool moved = isNew || !old || old->GetUnit() != GetUnit()
         || old->GetStr(ColMonth).left(4) != GetStr(ColMonth).left(4) || old->GetStr(ColNumber) != GetStr(ColNumber);
     if (moved) {
-        const int used = db->CountRecords(table(), QString(), GetBillWhere());
+        const int used = db->CountRecords(QStringLiteral("QBkBill"), QString(), GetBillWhere());
         if (used < 0)
             return false;
         if (used > 0) {
@@ -266,7 +256,7 @@ bool CQBkBill::SaveBill(CQodbs* db, bool isNew, const CQBkBill* old)
             return false;
         }
     }
-    const int n = db->CountRecords(table(), QString(), GetBillWhere());
+    const int n = db->CountRecords(QStringLiteral("QBkBill"), QString(), GetBillWhere());
     if (n < 0)
         return false;
     if (n != 1) {

@@ -69,11 +69,11 @@ public:
     static bool NextBillNumber(QString& out, CQodbs* db, const QString& unit, const QString& period);
     // Loads the bill into this record; the rows found, -1 on failure.
     int SelectBill(CQodbs* db, const QString& unit, const QString& period, const QString& number);
-    // Writes every column over the bill of the (old) key; 1 when the command ran.
-    int UpdateBill(CQodbs* db, const QString& unit, const QString& period, const QString& number);
 
-    // Inserts the bill (or moves the old one to it) in a transaction of its own; a number the
-    // unit already uses in the year is refused ("单号重复！") and nothing is written.
+    // Inserts the bill, or writes it over the old one (which moves it to a changed number or
+    // date), in a transaction of its own. A number the unit already uses in the year is refused
+    // ("单号重复！"), and so is a change of a bill signed or allocated since it was loaded;
+    // nothing is written then.
     bool SaveBill(CQodbs* db, bool isNew, const CQBkBill* old);
     // Signs (approve) or clears step 1 .. 3 for the current operator, with the steps not in use
     // next to it. Only from the state the step expects: approval after the step below, a

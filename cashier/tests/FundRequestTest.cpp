@@ -666,7 +666,6 @@ protected:
         focus = -1;
         return SaveRequestInRole(&db, role, QStringLiteral("01"), isNew, bill, loaded, allocation, focus);
     }
-    QStringList everything() { return FundRequestTest::everything(); }
     int focus = -1;
 };
 
@@ -759,6 +758,28 @@ TEST_P(FundRequestFormTest, TheButtonSignsCancelsAndGenerates)
     EXPECT_EQ(GetRequestActionCaption(QoRequestAllocate, reload()), "&S.查询\n拨款单");
     EXPECT_EQ(state(QStringLiteral("0001")), "002,003,004,0001,90");
     EXPECT_EQ(GetRequestActionCaption(QoRequestMake, bill), "&S.保存");
+}
+
+// Code reads every column at the place the declaration puts it; the account key the form shows
+// splits into the bill's columns and back.
+TEST(FundRequestRecordTest, ColumnsAndTheAccountKey)
+{
+    const CQBkBill bill;
+    const CQoDbColArray columns = bill.GetColumns();
+    ASSERT_EQ(columns.size(), CQBkBill::ColPrinted + 1);
+    for (int i = 0; i < columns.size(); ++i) {
+        if (columns.at(i).namedPos >= 0) {
+            EXPECT_EQ(columns.at(i).namedPos, i) << columns.at(i).field.toStdString();
+        }
+    }
+    EXPECT_EQ(bill.GetTableName(), "QBkBill");
+    CQBkBill keyed;
+    const QString key = QStringLiteral("2202\\C0101\\O9");
+    SetAccountFromKey(key, keyed);
+    EXPECT_EQ(keyed.GetStr(CQBkBill::ColAccount), "2202");
+    EXPECT_EQ(keyed.GetStr(CQBkBill::ColAux0 + 2), "0101");
+    EXPECT_EQ(keyed.GetStr(CQBkBill::ColAux0 + 14), "9");
+    EXPECT_EQ(keyed.AccountKey(), key);
 }
 
 TEST(FundRequestFilterTest, TheDateFilterWidensToKeepTheSavedBillListed)
