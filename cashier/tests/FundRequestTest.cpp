@@ -382,6 +382,37 @@ TEST_P(FundRequestTest, GenerationWritesTheAllocationBillAndItsCashierRow)
     EXPECT_EQ(count(QStringLiteral("YsMoney")), 3);
 }
 
+// The bill book keeps the request's link: renumbering the allocation bill or the length of its
+// numbers rewrites BkDH, deleting it clears BkDH and the request can be allocated again.
+TEST_P(FundRequestTest, TheBillBookKeepsTheRequestsLink)
+{
+    flow(0);
+    CQBkBill bill = request(QStringLiteral("0003"), 100);
+    store(bill);
+    CYsMoney allocation;
+    ASSERT_TRUE(inTransaction([&] { return bill.GenerateAllocationBill(&db, allocation); })) << error().toStdString();
+    EXPECT_EQ(state(QStringLiteral("0003")), "001,001,001,0001,100");
+
+    CYsMoney renumbered(allocation);
+    renumbered.GetStr(CYsMoney::ColNumber) = QStringLiteral("0005");
+    QList<CQords> rows{renumbered};
+    ASSERT_TRUE(inTransaction([&] { return CYsMoney().ModifyBill(&db, false, QStringLiteral("01"), allocation, rows); }))
+        << error().toStdString();
+    EXPECT_EQ(state(QStringLiteral("0003")), "001,001,001,0005,100");
+    ASSERT_TRUE(inTransaction([&] { return GetCashierHooks().ResizeCashierBillNumbers(&db, 0, 2); }))
+        << error().toStdString();
+    EXPECT_EQ(state(QStringLiteral("0003")), "001,001,001,00005,100");
+
+    ASSERT_TRUE(inTransaction([&] {
+        return CYsMoney().DeleteBill(&db, false, QStringLiteral("01"), 0, -1, QStringLiteral("2023"),
+                                     QStringLiteral("00005"), true);
+    })) << error().toStdString();
+    EXPECT_EQ(state(QStringLiteral("0003")), "001,001,001,,100");
+    bill.SelectBill(&db, QStringLiteral("01"), QStringLiteral("2023"), QStringLiteral("0003"));
+    ASSERT_TRUE(inTransaction([&] { return bill.GenerateAllocationBill(&db, allocation); })) << error().toStdString();
+    EXPECT_EQ(billRows(), QStringList{"01 0 1 0001 100"});
+}
+
 // The approved amounts of the earlier bills of the same year, unit and codes of the groups the
 // parameters name (project in group E, fund level in group H).
 TEST_P(FundRequestTest, EarlierApprovedAmountsOfTheSameCodes)
