@@ -7,6 +7,7 @@
 #include "cashier/BkMxDoc.h"
 #include "cashier/CwXmDeshDoc.h"
 #include "cashier/CwYeTjDoc.h"
+#include "cashier/QBkBill.h"
 #include "cashier/YsBank.h"
 #include "cashier/YsBankDlg.h"
 #include "cashier/YsMoney.h"
@@ -31,6 +32,16 @@ QList<CQoBillKind> CQoCashierModuleHooks::GetBillKinds()
 bool CQoCashierModuleHooks::ResizeCashierBillNumbers(CQodbs* db, int kind, int option)
 {
     return CYsMoney::ResizeCashierBillNumbers(db, kind, option);
+}
+
+bool CQoCashierModuleHooks::ResizeBillNumbers(CQodbs* db, int option)
+{
+    return ::ResizeBillNumbers(db, option);
+}
+
+int CQoCashierModuleHooks::CountFundRequestBills(CQodbs* db)
+{
+    return ::CountFundRequestBills(db);
 }
 
 bool CQoCashierModuleHooks::CreateDefaultBanks(CQodbs* db)
@@ -59,8 +70,13 @@ void InstallCashier()
     static bool tablesAdded = false;
     if (!tablesAdded) {
         tablesAdded = true;
-        QoRegisterTableClasses<CYsMoneyTable, CYsBankTable, CXmBankTable>();
-        AddAccountingTableSource([](QList<CQoTable>& out) { out << CQoTable{0, CYsMoney()} << CQoTable{0, CYsBank()} << CQoTable{0, CXmBank()}; }, QoModuleCashier);
+        QoRegisterTableClasses<CYsMoneyTable, CYsBankTable, CXmBankTable, CQBkBillTable>();
+        AddAccountingTableSource(
+            [](QList<CQoTable>& out) {
+                out << CQoTable{0, CYsMoney()} << CQoTable{0, CYsBank()} << CQoTable{0, CXmBank()}
+                    << CQoTable{0, CQBkBill()};
+            },
+            QoModuleCashier);
     }
     SetCashierHooks(&cashierModuleHooks());
     // The voucher maker books bills from the bill book.
