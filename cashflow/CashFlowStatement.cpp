@@ -34,7 +34,7 @@ CCwBill sumsRow(double my, double nu, double wb)
 }
 
 // The net movement of the cash accounts of asset class (links of class 0) into total.
-bool addCashMovement(CQodbs* db, const CQoCashFlowPeriod& period, const QString& sums, const QString& condition,
+bool addCashMovement(CQodbs* db, const CQoVoucherRange& period, const QString& sums, const QString& condition,
                      CCwBill& total)
 {
     QList<CQords> links;
@@ -67,7 +67,7 @@ bool addCashMovement(CQodbs* db, const CQoCashFlowPeriod& period, const QString&
 
 } // namespace
 
-int BuildCashFlowAmounts(CQodbs* db, const CQoCashFlowPeriod& period, const QString& relatedPrefix,
+int BuildCashFlowAmounts(CQodbs* db, const CQoVoucherRange& period, const QString& relatedPrefix,
                          QList<CQords>& items, QList<double> (&amounts)[3])
 {
     const QString condition
@@ -142,7 +142,7 @@ int BuildCashFlowAmounts(CQodbs* db, const CQoCashFlowPeriod& period, const QStr
     return 1;
 }
 
-int GetCashFlowAmounts(CQodbs* db, const CQoCashFlowPeriod& period, QList<CQords>& items, QList<double>& amounts)
+int GetCashFlowAmounts(CQodbs* db, const CQoVoucherRange& period, QList<CQords>& items, QList<double>& amounts)
 {
     QList<double> all[3];
     if (!BuildCashFlowAmounts(db, period, QString(), items, all))
