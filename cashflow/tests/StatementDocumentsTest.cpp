@@ -1,6 +1,7 @@
 // The cash flow statement and the two budget-surplus difference documents over a small year.
 
 #include "CashFlowFixture.h"
+#include "RightsServices.h"
 
 #include "books/accountbook/CwBookDoc.h"
 #include "cashflow/CashFlowSheetDoc.h"
@@ -9,21 +10,9 @@
 
 #include <gtest/gtest.h>
 
-#include <QSet>
-
 #include <memory>
 
 namespace {
-
-// The rights and the next year's data file as the tests set them.
-class StatementServices : public CVoucherTestServices {
-public:
-    using CVoucherTestServices::CVoucherTestServices;
-    int CheckModuleRight(int, int right, bool) override { return denied.contains(right) ? 0 : 1; }
-    QString GetNextYearFileName() override { return nextYearFile; }
-    QSet<int> denied;
-    QString nextYearFile;
-};
 
 // A document of the kind opened on the range and loaded as a refresh loads it; cells read by
 // column identifier.
@@ -70,7 +59,7 @@ protected:
         CashFlowTest::SetUp();
         if (HasFatalFailure() || IsSkipped())
             return;
-        rights = std::make_unique<StatementServices>(app.get());
+        rights = std::make_unique<RightsServices>(app.get());
         rights->opr = services->opr;
         SetQoListServices(rights.get());
         SetQosetServices(rights.get());
@@ -139,7 +128,7 @@ protected:
         record.GetStr(CCwBill::ColSummary) = QStringLiteral("计提费用");
         insert(record, QoLedgerDifference);
     }
-    std::unique_ptr<StatementServices> rights;
+    std::unique_ptr<RightsServices> rights;
 };
 
 TEST_P(StatementDocumentsTest, StatementListsItemsInCodeOrderThenTheTwoTotals)

@@ -24,9 +24,11 @@ protected:
         CCwBill r = line(QString(), date.left(6), number, account, f, amount, 0, ye);
         r.GetStr(CCwBill::ColDate) = date;
         r.GetStr(CCwBill::ColAux0 + 1) = staff;
+        r.GetLong(CCwBill::ColLine) = ++lines;
         return r;
     }
     void store(const CCwBill& r) { insert(r); }
+    int lines = 0;
     CQoDayBookQuery query(const QString& account)
     {
         CQoDayBookQuery q;
