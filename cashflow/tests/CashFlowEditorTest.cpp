@@ -35,7 +35,7 @@ protected:
         rights.reset();
     }
     QStringList items() { return rows(QStringLiteral("Select KNO,NA,F From CashFlow Order By KNO"), 3); }
-    int count(const QString& table) { return db.GetInt(QStringLiteral("Select Count(*) From ") + table); }
+    int count(const QString& table) { return db.CountRecords(table, QString(), QString()); }
     void record(const QString& unitCode)
     {
         CCwBill r = line(unitCode, QStringLiteral("202301"), QStringLiteral("J0001"), QStringLiteral("111"), 1, 10);
@@ -64,7 +64,7 @@ TEST_P(CashFlowEditorTest, FirstOpeningInstallsTheAdministrativeList)
     rights->denied.clear();
     {
         CQoShowErrors quiet(&db, false);
-        failAt(QStringLiteral("Insert Into CashFlow"), 3);
+        failAt(QStringLiteral("Insert Into CashFlow"));
         EXPECT_EQ(InstallCashFlowItemsIfEmpty(&db), -1);
         CQodbs::SetStatementFault(nullptr);
     }
@@ -162,7 +162,7 @@ TEST_P(CashFlowEditorTest, AFileWithoutItemsOrLinksIsRefusedAndAFailedImportKeep
         EXPECT_EQ(told, QStringList{QStringLiteral("数据文件“%1”中没有现金流量表项目信息！").arg(copy)});
     }
     told.clear();
-    failAt(QStringLiteral("Insert Into CashFlowPrg"), 3);
+    failAt(QStringLiteral("Insert Into CashFlowPrg"));
     EXPECT_EQ(ImportCashFlowItems(&db, path, [] { return true; }), 0);
     CQodbs::SetStatementFault(nullptr);
     EXPECT_EQ(items(), itemsBefore);

@@ -7,6 +7,7 @@
 #include "cashflow/CashFlowSheetDoc.h"
 #include "cashflow/CashFlowStatement.h"
 #include "cashflow/GovDifferDoc.h"
+#include "foundation/util/NumberText.h"
 
 #include <gtest/gtest.h>
 
@@ -63,7 +64,6 @@ protected:
         rights->opr = services->opr;
         SetQoListServices(rights.get());
         SetQosetServices(rights.get());
-        account(QStringLiteral("8101"), QString(), -1, 7);
         replaceItems(QoCashFlowItems, {{1, "1", "日常活动"}, {1, "11", "流入"}, {1, "111", "拨款"},
                                        {-1, "12", "流出"}, {-1, "121", "购买"}});
         replaceItems(QoDifferenceItems, {{1, "1", "调增"}, {-1, "2", "调减"}, {-1, "21", "费用"}, {-1, "22", "其他"}});
@@ -197,11 +197,14 @@ TEST_P(StatementDocumentsTest, ConditionsAndTheRegenerateCommand)
     EXPECT_TRUE(doc.IsCommandEnabled(CCashFlowSheetDoc::CmdRegenerate));
     // A year carried into the next data file is left alone: nothing asked, no record touched.
     cashYear();
-    services->closed = rights->closed = QStringLiteral("202312");
+    QoDataFileHooks hooks = SetQoDataFileHooks({});
+    hooks.isYearlyDataFile = [] { return 1; };
+    SetQoDataFileHooks(hooks);
+    rights->closed = QStringLiteral("202312");
     rights->nextYearFile = QStringLiteral("/账套/2024.vqd");
     doc.OnCommand(CCashFlowSheetDoc::CmdRegenerate);
     EXPECT_TRUE(asked.isEmpty());
-    EXPECT_EQ(db.GetInt(QStringLiteral("Select Count(*) From CWBOOKC")), 3);
+    EXPECT_EQ(db.CountRecords(QStringLiteral("CWBOOKC"), QString(), QString()), 3);
 
     Opened<CGovDifferDoc> worksheet(&db, 511, "01", "03");
     rights->denied = {12};
@@ -237,18 +240,19 @@ TEST_P(StatementDocumentsTest, CashFlowBookAgreesWithTheStatement)
         book.BeforeLoad();
         book.LoadData();
         book.FillBody(1);
-        const int summaryColumn = book.ShownColumnIndex(6);
         const int debit = book.ShownColumnIndex(14);
         const int credit = book.ShownColumnIndex(19);
+        const auto number = [](QString text) { return StrToDouble(text.remove(u',')); };
+        // The voucher lines of the book, its total rows left out.
         double total = 0;
-        bool found = false;
+        int lines = 0;
         for (const QStringList& r : book.Rows()) {
-            if (!r.value(summaryColumn).contains(QStringLiteral("本年累计")))
+            if (r.value(book.ShownCount() + CCwBookDoc::HidLineType) != QLatin1String("0"))
                 continue;
-            total = StrToDouble(QString(r.value(debit)).remove(u',')) - StrToDouble(QString(r.value(credit)).remove(u','));
-            found = true;
+            total += number(r.value(debit)) - number(r.value(credit));
+            ++lines;
         }
-        ASSERT_TRUE(found);
+        EXPECT_GT(lines, 0);
         EXPECT_DOUBLE_EQ(items.at(i).GetLong(CCashFlow::ColDirection) * total, amounts.at(i));
     }
 }
