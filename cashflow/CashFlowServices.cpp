@@ -7,6 +7,7 @@
 #include "cashflow/CashFlowItems.h"
 #include "cashflow/CashFlowLinks.h"
 #include "cashflow/CashFlowSheetDoc.h"
+#include "cashflow/CshfFormView.h"
 #include "cashflow/GovDifferDoc.h"
 #include "cashflow/GovDifferPrg.h"
 #include "cashflow/VoucherDifferences.h"
@@ -81,6 +82,7 @@ void InstallCashFlowDocuments()
     const auto accountingOnly = [](CQoDocTemplate* (*make)()) {
         return [make](int moduleId) -> CQoDocTemplate* { return moduleId == QoModuleAccounting ? make() : nullptr; };
     };
+    SetAccountingTemplateMaker(CCshfDoc::kTemplateKey, accountingOnly(&MakeCashFlowEditorTemplate));
     SetAccountingTemplateMaker(CCashFlowSheetDoc::kTemplateKey, accountingOnly(&MakeCashFlowSheetTemplate));
     SetAccountingTemplateMaker(CGovDifferDoc::kTemplateKey, accountingOnly(&MakeGovDifferTemplate));
     SetAccountingTemplateMaker(CGovDifferRptDoc::kTemplateKey, accountingOnly(&MakeGovDifferRptTemplate));

@@ -5,11 +5,15 @@
 #include "RightsServices.h"
 
 #include "cashflow/CashFlowEditor.h"
+#include "cashflow/CshfFormView.h"
 #include "foundation/database/QoConnInfo.h"
 
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -202,6 +206,42 @@ TEST_P(CashFlowEditorTest, ClearingDeletesTheRecordsOfEveryUnit)
     QString question;
     EXPECT_EQ(BuildReplaceItemsQuestion(&db, question), 0);
     EXPECT_TRUE(question.isEmpty());
+}
+
+// The window as the operator uses it: an item chosen in the tree, an account typed, "双向"
+// chosen and "增加\n科目" pressed; the cash node lists its accounts without a direction.
+TEST_P(CashFlowEditorTest, TheWindowAddsATwoWayAccountShownAsOneRow)
+{
+    storeStandardLinks();
+    CCshfDoc doc;
+    doc.SetDb(&db);
+    doc.SetModuleNumber(1);
+    doc.Conditions() = QStringList(1, QStringLiteral("121"));
+    doc.InitDefaults();
+    CCshfFormView view(&doc);
+    view.resize(900, 500);
+    view.OnInitialUpdate();
+    ASSERT_NE(view.ItemTree(), nullptr);
+    EXPECT_EQ(view.ItemTree()->currentItem() ? CQosetTree::NodeCode(view.ItemTree()->currentItem()) : QString(),
+              QStringLiteral("121"));
+    ASSERT_EQ(view.LinkList()->topLevelItemCount(), 1);
+    EXPECT_EQ(view.LinkList()->topLevelItem(0)->text(2), QStringLiteral("5001"));
+
+    view.AccountEdit()->setText(QStringLiteral("2001"));
+    view.DirectionCombo()->setCurrentIndex(2);
+    view.SaveLinkFromForm(true);
+    EXPECT_EQ(storedLinks().filter(QStringLiteral("/2001/")).size(), 2) << told.join(u'\n').toStdString();
+    QStringList shown;
+    for (int r = 0; r < view.LinkList()->topLevelItemCount(); ++r)
+        shown << view.LinkList()->topLevelItem(r)->text(0) + view.LinkList()->topLevelItem(r)->text(2);
+    EXPECT_TRUE(shown.contains(QStringLiteral("双2001"))) << shown.join(u' ').toStdString();
+
+    // The cash node: the accounts alone, no direction column.
+    QTreeWidgetItem* cash = view.ItemTree()->topLevelItem(view.ItemTree()->topLevelItemCount() - 1);
+    view.ItemTree()->setCurrentItem(cash);
+    EXPECT_EQ(view.IsFlowItemSelected(), 0);
+    EXPECT_EQ(view.LinkList()->columnCount(), 2);
+    EXPECT_EQ(view.LinkList()->topLevelItemCount(), 2);
 }
 
 QOLT_ENGINE_SUITE(CashFlowEditorTest);
