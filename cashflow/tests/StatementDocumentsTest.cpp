@@ -8,6 +8,9 @@
 #include "cashflow/CashFlowStatement.h"
 #include "cashflow/GovDifferDoc.h"
 #include "foundation/util/NumberText.h"
+#include "views/ViewDialogs.h"
+
+#include <QCheckBox>
 
 #include <gtest/gtest.h>
 
@@ -210,6 +213,41 @@ TEST_P(StatementDocumentsTest, ConditionsAndTheRegenerateCommand)
     rights->denied = {12};
     EXPECT_FALSE(worksheet.IsCommandEnabled(CGovDifferDoc::CmdClear));
     EXPECT_FALSE(worksheet.IsCommandEnabled(CGovDifferDoc::CmdRegenerate));
+}
+
+// The dialog shows the document's period flags under the caption of the document and gives
+// back what the operator chose: without "至" the period is the first month alone.
+TEST_P(StatementDocumentsTest, TheDialogTakesThePeriodAndTheFlags)
+{
+    Opened<CCashFlowSheetDoc> doc(&db, 117, "02", "03");
+    doc.Request().caption = QStringLiteral("现金流量表");
+    QString caption;
+    bool range = false;
+    bool unreviewed = false;
+    const QoDialogRunner old = SetQoDialogRunner([&](QDialog* d) {
+        auto* dlg = qobject_cast<CCashFlowSheetDlg*>(d);
+        if (!dlg)
+            return int(QDialog::Rejected);
+        dlg->show();
+        caption = dlg->windowTitle();
+        range = dlg->RangeBox()->isChecked();
+        unreviewed = dlg->UnreviewedBox()->isChecked();
+        dlg->RangeBox()->setChecked(false);
+        dlg->UnreviewedBox()->setChecked(false);
+        dlg->OnOK();
+        return dlg->result();
+    });
+    const int answer = doc.AskConditions(0);
+    SetQoDialogRunner(old);
+    ASSERT_EQ(answer, 1);
+    EXPECT_EQ(caption, QStringLiteral("打开：现金流量表"));
+    EXPECT_TRUE(range);
+    EXPECT_TRUE(unreviewed);
+    EXPECT_EQ(doc.rangeFlag, 0);
+    EXPECT_EQ(doc.includeUnreviewed, 0);
+    EXPECT_EQ(doc.year, QStringLiteral("2023"));
+    EXPECT_EQ(doc.months[0], QStringLiteral("02"));
+    EXPECT_EQ(doc.months[1], QStringLiteral("02"));
 }
 
 // The cash-flow book of an item adds up, over the year, to the item's row of the statement.
