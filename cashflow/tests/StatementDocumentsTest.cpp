@@ -3,14 +3,20 @@
 #include "CashFlowFixture.h"
 #include "RightsServices.h"
 
+#include "accounts/CwDataType.h"
+#include "books/accountbook/BookTemplates.h"
 #include "books/accountbook/CwBookDoc.h"
 #include "cashflow/CashFlowSheetDoc.h"
 #include "cashflow/CashFlowStatement.h"
 #include "cashflow/GovDifferDoc.h"
 #include "foundation/util/NumberText.h"
+#include "documents/DocTemplate.h"
+#include "shell/QoDataType.h"
+#include "tests/support/FunctionTree.h"
 #include "views/ViewDialogs.h"
 
 #include <QCheckBox>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -350,6 +356,34 @@ TEST_P(StatementDocumentsTest, ReconciliationTableSumsSubItemsInTheirDirection)
     QString tip;
     doc.GetCommandTip(CGovDifferDoc::CmdLookup, &hide, tip);
     EXPECT_EQ(hide, 1);
+}
+
+// The editor, the book, the statement and the two difference documents are offered by the
+// accounting module's function tree once their templates are registered.
+TEST_P(StatementDocumentsTest, TheFunctionTreeOffersTheFiveItems)
+{
+    struct Restore {
+        ~Restore()
+        {
+            for (int key : {103, 104, 105, 117, 511, 512})
+                SetAccountingTemplateMaker(key, {});
+            ClearDocTemplates();
+        }
+    } restore;
+    InstallAccountBooks();
+    InstallCashFlowDocuments();
+    auto* books = dynamic_cast<CCwDataType*>(FindDataType(1));
+    ASSERT_NE(books, nullptr);
+    books->RegisterTemplates();
+    QTreeWidget tree;
+    auto* top = new QTreeWidgetItem(&tree, QStringList(books->Caption()));
+    books->FillTree(&tree, top);
+    for (const char* path : {"现金流量表/现金流量项目", "现金流量表/现金流量账", "现金流量表/现金流量表",
+                             "结余盈余差异/差异调节工作底表", "结余盈余差异/差异表"}) {
+        const QTreeWidgetItem* item = FindTreeItem(top, QString::fromUtf8(path));
+        ASSERT_NE(item, nullptr) << path;
+        EXPECT_TRUE(item->flags() & Qt::ItemIsEnabled) << path;
+    }
 }
 
 QOLT_ENGINE_SUITE(StatementDocumentsTest);
