@@ -17,6 +17,8 @@
 
 #include <QFileInfo>
 
+#include <utility>
+
 namespace {
 
 int linkDirection(const CQords& link)
@@ -69,10 +71,29 @@ QString recordTable()
     return CCwBill::GetBookTableName(false, QoLedgerCashFlow % 100, QoLedgerCashFlow / 100);
 }
 
-// The rows of the table in the exchange file, read by the declared columns of the record.
-bool readDeclared(CQodbs* file, CQords& prototype, int nTab, QList<CQords>& rows)
+QoCashFlowAccessReader& accessReader()
 {
-    return CQordsSql::Select(prototype, file, nTab, QString(), &rows) >= 0;
+    static QoCashFlowAccessReader reader;
+    return reader;
+}
+
+// The items and links of the SQLite exchange file, read by the columns the data file declares:
+// 1, 0 when the file lacks one of the tables or they cannot be read, -1 when it cannot be
+// opened.
+int readExchangeFile(const QString& path, QList<CQords>& items, QList<CQords>& links)
+{
+    CQodbs file;
+    file.SetReadOnly(true);
+    if (!QFileInfo(path).isFile() || !file.Open(path, CQoConnInfo(QoDbLocal)))
+        return -1;
+    CQoShowErrors quiet(&file, false);
+    CCashFlow itemRecord;
+    CCashFlowPrg linkRecord;
+    const bool read = file.TableOrColumnExists(linkTable() + u';' + itemTable()) == 3
+        && CQordsSql::Select(itemRecord, &file, QoCashFlowItems, QString(), &items) >= 0
+        && CQordsSql::Select(linkRecord, &file, 0, QString(), &links) >= 0;
+    file.Close();
+    return read ? 1 : 0;
 }
 
 } // namespace
@@ -183,34 +204,32 @@ bool ExportCashFlowItems(CQodbs* db, const QString& path)
     return true;
 }
 
+QoCashFlowAccessReader SetCashFlowAccessReader(QoCashFlowAccessReader reader)
+{
+    return std::exchange(accessReader(), std::move(reader));
+}
+
 int ImportCashFlowItems(CQodbs* db, const QString& path, const std::function<bool()>& confirm)
 {
-    CQodbs file;
-    file.SetReadOnly(true);
-    if (!QFileInfo(path).isFile() || !file.Open(path, CQoConnInfo(QoDbLocal))) {
+    QList<CQords> items;
+    QList<CQords> links;
+    const bool access = path.endsWith(QLatin1String(".mdb"), Qt::CaseInsensitive) && accessReader();
+    int read = access ? (accessReader()(path, items, links) ? 1 : 0) : readExchangeFile(path, items, links);
+    if (read < 0) {
         QoShowMessage(QStringLiteral("打开数据文件“%1”失败！").arg(path), QoMsgKind::Error);
         return 0;
     }
-    CCashFlow itemReader;
-    CCashFlowPrg linkReader;
-    QList<CQords> items;
-    QList<CQords> links;
-    bool readable = false;
-    {
-        CQoShowErrors quiet(&file, false);
-        readable = file.TableOrColumnExists(linkTable() + u';' + itemTable()) == 3
-            && readDeclared(&file, itemReader, QoCashFlowItems, items) && readDeclared(&file, linkReader, 0, links);
-    }
-    file.Close();
-    if (!readable || items.isEmpty()) {
+    if (read == 0 || items.isEmpty()) {
         QoShowMessage(QStringLiteral("数据文件“%1”中没有现金流量表项目信息！").arg(path), QoMsgKind::Error);
         return 0;
     }
     if (confirm && !confirm())
         return -1;
+    CCashFlow itemRecord;
+    CCashFlowPrg linkRecord;
     CQoTransaction trans(db, CQoTransaction::ShowErrors);
-    if (!trans || !ClearCashFlowData(db) || CQordsSql::InsertRecords(itemReader, db, QoCashFlowItems, items) != 1
-        || (!links.isEmpty() && CQordsSql::InsertRecords(linkReader, db, 0, links) != 1) || !trans.Commit())
+    if (!trans || !ClearCashFlowData(db) || CQordsSql::InsertRecords(itemRecord, db, QoCashFlowItems, items) != 1
+        || (!links.isEmpty() && CQordsSql::InsertRecords(linkRecord, db, 0, links) != 1) || !trans.Commit())
         return 0;
     QoShowMessage(QStringLiteral("已从“%1”中导入现金流量表项目！").arg(path), QoMsgKind::Info);
     return 1;

@@ -174,6 +174,26 @@ TEST_P(CashFlowEditorTest, AFileWithoutItemsOrLinksIsRefusedAndAFailedImportKeep
     EXPECT_FALSE(told.isEmpty());
 }
 
+// A legacy Access file is read only through the reader the converters install.
+TEST_P(CashFlowEditorTest, ALegacyFileNeedsItsReader)
+{
+    const QString legacy = dir.filePath(QStringLiteral("现金流量项目.MDB"));
+    told.clear();
+    EXPECT_EQ(ImportCashFlowItems(&db, legacy, [] { return true; }), 0);
+    EXPECT_EQ(told, QStringList{QStringLiteral("打开数据文件“%1”失败！").arg(legacy)});
+
+    const QoCashFlowAccessReader old = SetCashFlowAccessReader([](const QString&, QList<CQords>& items,
+                                                                  QList<CQords>& links) {
+        CCashFlow::AddDefaultItem(items, 1, QStringLiteral("1"), QStringLiteral("旧项目"));
+        links << Link(1, QStringLiteral("1"), 1, QStringLiteral("2302"));
+        return true;
+    });
+    EXPECT_EQ(ImportCashFlowItems(&db, legacy, [] { return true; }), 1);
+    SetCashFlowAccessReader(old);
+    EXPECT_EQ(items(), QStringList{QStringLiteral("1/旧项目/1")});
+    EXPECT_EQ(storedLinks(), QStringList{QStringLiteral("1/1/1/2302/")});
+}
+
 TEST_P(CashFlowEditorTest, AFailedExportLeavesTheUsersFile)
 {
     {
