@@ -23,7 +23,6 @@ public:
 
     QCheckBox* RangeBox() const { return m_rangeBox; }
     QCheckBox* UnreviewedBox() const { return m_unreviewedBox; }
-    QWidget* UnitRow() const { return m_unitRow; }
     int CheckAndAccept() override;
 
 protected:
