@@ -1,0 +1,491 @@
+#include "exchange/StdTextExport.h"
+
+#include "accounts/CQoPrj.h"
+#include "foundation/database/CQoList.h"
+#include "foundation/database/Qodbs.h"
+#include "foundation/database/RecordSql.h"
+#include "foundation/database/SqlConditions.h"
+#include "foundation/util/QoStdioFile.h"
+#include "ledger/CCwBill.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QHash>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace {
+
+constexpr int kAccountingModule = 1;
+
+bool fail(CQodbs* db, const QString& message)
+{
+    db->ReportError(message);
+    return false;
+}
+
+QString quoted(const QString& text)
+{
+    return u'"' + text + u'"';
+}
+
+QString formatted(const char* format, double value)
+{
+    return QString::asprintf(format, value);
+}
+
+QString versionText()
+{
+    const QString version = QCoreApplication::applicationVersion();
+    return version.isEmpty() ? QStringLiteral("1.0") : version;
+}
+
+// Creates the file in the folder in the set's encoding and writes the text with CR LF ends.
+bool writeFile(const QString& folder, const QString& name, int flag, const QString& text)
+{
+    CQoStdioFile file;
+    if (!file.Open(QDir(folder).filePath(name), CQoStdioFile::modeCreate | CQoStdioFile::modeWrite, flag == 0))
+        return false;
+    return file.WriteText(text, true);
+}
+
+QString unitCondition(int nTab, const QString& unit, int lead)
+{
+    return CQordsSql::GetUnitWhereLike(nTab == QoLedgerBook1 ? CQords(CCwBill()) : CQords(CQoPrj()), nTab, lead,
+                                       &unit);
+}
+
+// The rows of a code table of the unit in code order, each with its structured code in NT.
+struct CodedRows {
+    QList<CQords> rows;
+    QList<int> lengths;
+    QHash<QString, int> byCode;
+
+    bool load(CQodbs* db, int nTab, const QString& unit)
+    {
+        CQoPrj reader;
+        if (reader.UsesHierarchy(nTab)) {
+            if (reader.FillLevelColumns(db, nTab, unit, QString(), &rows, &lengths) < 0)
+                return false;
+        } else {
+            // A flat list keeps its codes as they are.
+            if (reader.FindByUnitCode(db, nTab, unit, QString(), 1, &rows) < 0)
+                return false;
+            for (CQords& row : rows)
+                row.GetStr(CQoPrj::ColNote) = row.GetCode();
+        }
+        for (int i = 0; i < rows.size(); ++i)
+            byCode.insert(rows.at(i).GetCode(), i);
+        return true;
+    }
+    const CQoPrj* find(const QString& code) const
+    {
+        const auto it = byCode.constFind(code);
+        return it == byCode.cend() ? nullptr : static_cast<const CQoPrj*>(&rows.at(*it));
+    }
+    QString structure() const
+    {
+        QStringList parts;
+        for (const int length : lengths)
+            parts << QString::number(length);
+        return parts.join(u',');
+    }
+};
+
+// The accounts of the unit and the items of every group an account carries.
+struct Chart {
+    CodedRows accounts;
+    std::array<CodedRows, kQoAuxGroups> items;
+
+    bool load(CQodbs* db, const QString& unit)
+    {
+        if (!accounts.load(db, QoAccountLedger, unit))
+            return false;
+        std::array<int, kQoAuxGroups> used {};
+        if (!CQoPrj().CollectUsedAuxiliaryGroups(db, QoAccountLedger, used))
+            return false;
+        for (int g = 0; g < kQoAuxGroups; ++g) {
+            if (used[size_t(g)] && !items[size_t(g)].load(db, QoAccountSubjects + g, unit))
+                return false;
+        }
+        return true;
+    }
+    // The structured codes of the line's items in the account's groups, "/" before an item
+    // only after some text.
+    QString itemCodes(const CQoPrj& account, const CQords& line) const
+    {
+        QString text;
+        for (int g = 0; g < kQoAuxGroups; ++g) {
+            if (account.GetAuxiliaryModeAt(g) == 0)
+                continue;
+            const CQoPrj* item = items[size_t(g)].find(line.GetStr(CCwBill::ColAux0 + g).trimmed());
+            const QString code = item ? item->GetStr(CQoPrj::ColNote) : QString();
+            if (!text.isEmpty())
+                text += u'/';
+            text += code;
+        }
+        return text;
+    }
+};
+
+QString groupName(const CQords& group)
+{
+    return CQoPrj(group).GetName();
+}
+
+// The currency an account is kept in: its WB when it keeps foreign amounts.
+QString accountCurrency(const CQoPrj& account)
+{
+    return account.GetAttribute(7) ? account.GetStr(CQoPrj::ColCurrency) : QString();
+}
+
+bool lineHasItems(const CQords& line)
+{
+    for (int g = 0; g < kQoAuxGroups; ++g) {
+        if (!line.GetStr(CCwBill::ColAux0 + g).trimmed().isEmpty())
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+QString ExportStandardInterface(CQodbs* db, int module)
+{
+    if (module != kAccountingModule)
+        return QString();
+    QStringList lines {
+        QStringLiteral("[电子账簿]"), QStringLiteral("DZZB.txt"), QStringLiteral("电子账簿编号,C..5"),
+        QStringLiteral("电子账簿名称,C..30"), QStringLiteral("会计核算单位,C..60"), QStringLiteral("组织机构代码,C..20"),
+        QStringLiteral("单位性质,C8"), QStringLiteral("行业,C..20"), QStringLiteral("开发单位,C..60"),
+        QStringLiteral("版本号,C..20"), QStringLiteral("年度,C4"), QStringLiteral("本位币,C..14"),
+        QStringLiteral("科目结构,C..30"), QString(),
+        QStringLiteral("[会计科目]"), QStringLiteral("KJKM.txt"), QStringLiteral("科目编号,C..30"),
+        QStringLiteral("科目名称,C..60"), QStringLiteral("科目级次,I..2"), QStringLiteral("辅助核算标志,C1"),
+        QStringLiteral("辅助核算项,C..60"), QStringLiteral("科目类型,C..20"), QStringLiteral("计量单位,C..10"),
+        QStringLiteral("余额方向,C..4"), QString(),
+        QStringLiteral("[辅助核算项档案]"),
+    };
+    QList<CQords> groups;
+    LoadAuxiliaryGroupList(db, QoAccountLedger, groups, 0);
+    QList<int> named;
+    for (int g = 0; g < groups.size() && g < kQoAuxGroups; ++g) {
+        if (!groupName(groups.at(g)).isEmpty()) {
+            named << g;
+            lines << groupName(groups.at(g));
+        }
+    }
+    lines << QString();
+    for (const int g : std::as_const(named)) {
+        const QString name = groupName(groups.at(g));
+        lines << u'[' + name + u']' << QStringLiteral("XM%1.txt").arg(g) << name + QStringLiteral("编号,C..30")
+              << name + QStringLiteral("名称,C..60") << QString();
+    }
+    lines << QStringLiteral("[科目余额及发生额]") << QStringLiteral("KMYE.txt") << QStringLiteral("科目编号,C..30")
+          << QStringLiteral("币种,C..14") << QStringLiteral("辅助核算组,C..255");
+    for (const char* stage : {"期初", "借方", "贷方", "期末"}) {
+        const QString s = QString::fromUtf8(stage);
+        const bool movement = s == QStringLiteral("借方") || s == QStringLiteral("贷方");
+        const QString width = movement ? QStringLiteral("D18.2") : QStringLiteral("D20.2");
+        const QString amount = movement ? QStringLiteral("发生额") : QStringLiteral("余额");
+        const QString quantity = movement ? QStringLiteral("发生数量") : QStringLiteral("数量");
+        const QString foreign = movement ? QStringLiteral("外币发生额") : QStringLiteral("外币余额");
+        lines << s + amount + u',' + width << s + quantity + u',' + width << s + foreign + u',' + width;
+    }
+    lines << QStringLiteral("会计月度,C2") << QString();
+    lines << QStringLiteral("[记账凭证]") << QStringLiteral("JZPZ.txt");
+    for (const char* column :
+         {"凭证日期,C8", "凭证种类,C..12", "凭证编号,C..20", "行号,I..5", "摘要,C..100", "科目编号,C..30",
+          "借方金额,D18.2", "贷方金额,D18.2", "币种,C..14", "借方外币金额,D18.2", "贷方外币金额,D18.2",
+          "汇率,D13.6", "数量,D15.4", "单价,D18.4", "辅助核算组,C..255", "结算方式,C..20", "票据类型,C..20",
+          "票据号,C..30", "票据日期,C8", "附件数,I..4", "制单人员,C..20", "审核人员,C..20", "记账人员,C..20",
+          "出纳人员,C..20", "记账标志,C1", "作废标志,C1"})
+        lines << QString::fromUtf8(column);
+    return lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
+}
+
+bool ExportStdTextLedgerInfo(CQodbs* db, const QString& folder, int flag, int year, const QString& unit)
+{
+    CodedRows accounts;
+    if (!accounts.load(db, QoAccountLedger, unit))
+        return false;
+    const QString name = ToFullWidthQuotes(GetCurrentUnitName());
+    const QStringList fields {
+        quoted(QStringLiteral("001")), quoted(name + QStringLiteral("会计账簿")), quoted(name),
+        quoted(QStringLiteral("002")), quoted(QStringLiteral("未定义")), quoted(QStringLiteral("未定义")),
+        quoted(QStringLiteral("澜启星软件公司")), quoted(versionText() + QStringLiteral("版")),
+        quoted(QString::number(year)), quoted(QStringLiteral("人民币")), quoted(accounts.structure()),
+    };
+    if (!writeFile(folder, QStringLiteral("DZZB.txt"), flag, fields.join(u'\t') + QStringLiteral("\r\n")))
+        return fail(db, QStringLiteral("创建电子账簿文件失败"));
+    return true;
+}
+
+bool ExportStdTextAccounts(CQodbs* db, const QString& folder, int module, int flag, const QString& unit)
+{
+    if (module != kAccountingModule)
+        return true;
+    CodedRows accounts;
+    QList<CQords> groups;
+    if (!accounts.load(db, QoAccountLedger, unit) || LoadAuxiliaryGroupList(db, QoAccountLedger, groups, 0) < 0)
+        return false;
+    if (accounts.rows.isEmpty())
+        return fail(db, QStringLiteral("没有设置会计科目"));
+    QString text;
+    for (const CQords& row : std::as_const(accounts.rows)) {
+        const CQoPrj account(row);
+        QStringList groupNames;
+        for (int g = 0; g < kQoAuxGroups && g < groups.size(); ++g) {
+            if (account.GetAuxiliaryModeAt(g) != 0)
+                groupNames << ToFullWidthQuotes(groupName(groups.at(g)));
+        }
+        const QStringList fields {
+            quoted(account.GetStr(CQoPrj::ColNote)),
+            quoted(ToFullWidthQuotes(account.GetName())),
+            QString::number(account.GetLong(CQoPrj::ColLevel) + 1),
+            quoted(QString::number(account.CountAuxiliaryGroups())),
+            quoted(groupNames.join(u'/')),
+            quoted(account.GetAttributeName(QoAccountLedger, 1)),
+            quoted(account.GetAttribute(6) ? account.GetStr(CQoPrj::ColQuantityUnit) : QString()),
+            quoted(account.GetLong(CQoPrj::ColDirection) == 1 ? QStringLiteral("借") : QStringLiteral("贷")),
+        };
+        text += fields.join(u'\t') + QStringLiteral("\r\n");
+    }
+    if (!writeFile(folder, QStringLiteral("KJKM.txt"), flag, text))
+        return fail(db, QStringLiteral("创建会计科目文件失败"));
+    return true;
+}
+
+bool ExportStdTextAuxItemFile(CQodbs* db, const QString& folder, int flag, int group, const QString& unit)
+{
+    CodedRows items;
+    if (group < 0 || group >= kQoAuxGroups || !items.load(db, QoAccountSubjects + group, unit))
+        return false;
+    QString text;
+    for (const CQords& row : std::as_const(items.rows)) {
+        const CQoPrj item(row);
+        text += quoted(item.GetStr(CQoPrj::ColNote)) + u'\t' + quoted(ToFullWidthQuotes(item.GetName()))
+                + QStringLiteral("\r\n");
+    }
+    if (!writeFile(folder, QStringLiteral("XM%1.txt").arg(group), flag, text))
+        return fail(db, QStringLiteral("创建XM%1.txt文件失败").arg(group));
+    return true;
+}
+
+bool ExportStdTextAuxItemFiles(CQodbs* db, const QString& folder, int flag, const QString& unit)
+{
+    QMap<int, CQoPrj> groups;
+    if (!LoadAuxiliaryGroups(db, groups))
+        return false;
+    for (auto it = groups.cbegin(); it != groups.cend(); ++it) {
+        if (!ExportStdTextAuxItemFile(db, folder, flag, it.key(), unit))
+            return false;
+    }
+    return true;
+}
+
+bool ExportStdTextVouchers(CQodbs* db, const QString& folder, int module, int flag, int year, const QString& unit)
+{
+    if (module != kAccountingModule)
+        return true;
+    Chart chart;
+    if (!chart.load(db, unit))
+        return false;
+    const QString book = CCwBill().GetTableName(QoLedgerBook1);
+    const QString unitWhere = unitCondition(QoLedgerBook1, unit, 2);
+    QString text;
+    int written = 0;
+    for (int month = 1; month <= 12; ++month) {
+        QStringList vouchers[3];
+        if (db->QueryColumns(QStringLiteral("Select HDO,TT,CER From %1 Where YE<>'0' And TT='%2'%3"
+                                            " Group By HDO,TT,CER Order By HDO,TT,CER")
+                                 .arg(book)
+                                 .arg(year * 100 + month)
+                                 .arg(unitWhere),
+                             vouchers, 3)
+            < 0)
+            return false;
+        for (int v = 0; v < vouchers[0].size(); ++v) {
+            const QString hdo = vouchers[0].at(v).trimmed();
+            const QString number = vouchers[2].at(v).trimmed();
+            // The lines of exactly this unit's voucher: a shared number in another unit is
+            // another voucher, listed on its own.
+            const QString where = BuildVoucherWhere(hdo, vouchers[1].at(v), number, db)
+                                  + CQordsSql::GetUnitWhereExact(CCwBill(), QoLedgerBook1, 2, &hdo);
+            CCwBill prototype;
+            QList<CQords> lines;
+            if (db->Query(QStringLiteral("Select * From %1 Where %2 Order By RN").arg(book, where), lines, &prototype)
+                < 0)
+                return false;
+            int lineNumber = 1;
+            for (const CQords& line : std::as_const(lines)) {
+                const CQoPrj* account = chart.accounts.find(line.GetStr(CCwBill::ColAccount).trimmed());
+                if (!account || (account->CountAuxiliaryGroups() > 0 && !lineHasItems(line)))
+                    continue;
+                const bool debit = line.GetLong(CCwBill::ColDirection) == 1;
+                const double amount = line.GetDouble(CCwBill::ColAmount);
+                const int quantityFactor = account->GetAttribute(6) ? 1 : 0;
+                const int foreignFactor = account->GetAttribute(7) ? 1 : 0;
+                const double quantity = line.GetDouble(CCwBill::ColQuantity);
+                const double foreign = line.GetDouble(CCwBill::ColForeign);
+                const double rate = foreignFactor && std::fabs(foreign) > 0.00001 ? amount / foreign : 0;
+                const double price = quantityFactor && std::fabs(quantity) > 0.00001 ? amount / quantity : 0;
+                QString summary = line.GetStr(CCwBill::ColSummary);
+                summary.remove(u'\n').remove(u'\r');
+                const QString reviewer = line.GetStr(CCwBill::ColReviewer).trimmed();
+                const CCwBill bill;
+                const QStringList fields {
+                    quoted(line.GetStr(CCwBill::ColDate).trimmed()),
+                    quoted(bill.GetVoucherClassLetters(number)),
+                    quoted(bill.GetVoucherSequence(number)),
+                    QString::number(lineNumber),
+                    quoted(number + u' ' + ToFullWidthQuotes(summary)),
+                    quoted(account->GetStr(CQoPrj::ColNote)),
+                    formatted("%.2lf", debit ? amount : 0),
+                    formatted("%.2lf", debit ? 0 : amount),
+                    quoted(accountCurrency(*account)),
+                    formatted("%.2lf", debit ? foreign * foreignFactor : 0),
+                    formatted("%.2lf", debit ? 0 : foreign * foreignFactor),
+                    formatted("%.6lf", rate),
+                    formatted("%.4lf", quantity * quantityFactor),
+                    formatted("%.4lf", price),
+                    quoted(chart.itemCodes(*account, line)),
+                    quoted(QString()), quoted(QString()), quoted(QString()), quoted(QString()),
+                    QString::number(line.GetLong(CCwBill::ColAttachments)),
+                    quoted(line.GetStr(CCwBill::ColMaker).trimmed()),
+                    quoted(reviewer),
+                    quoted(reviewer),
+                    quoted(line.GetStr(CCwBill::ColCashier).trimmed()),
+                    quoted(reviewer.isEmpty() ? QStringLiteral("0") : QStringLiteral("1")),
+                    quoted(QStringLiteral("0")),
+                };
+                text += fields.join(u'\t') + QStringLiteral("\r\n");
+                ++lineNumber;
+                ++written;
+            }
+        }
+    }
+    if (written == 0)
+        return fail(db, QStringLiteral("没有记账凭证"));
+    if (!writeFile(folder, QStringLiteral("JZPZ.txt"), flag, text))
+        return fail(db, QStringLiteral("创建记账凭证文件失败"));
+    return true;
+}
+
+namespace {
+
+// Amount, quantity and foreign amount, in that order.
+using Triple = std::array<double, 3>;
+
+bool queryTriple(CQodbs* db, const QString& sql, Triple& out)
+{
+    QList<CQov> values;
+    if (db->QueryValues(sql, values) < 0)
+        return false;
+    for (int i = 0; i < 3; ++i)
+        out[size_t(i)] = i + 1 < values.size() ? values.at(i + 1).GetDouble(0) : 0;
+    return true;
+}
+
+} // namespace
+
+bool ExportStdTextBalances(CQodbs* db, const QString& folder, int module, int flag, int year, const QString& unit)
+{
+    if (module != kAccountingModule)
+        return true;
+    Chart chart;
+    if (!chart.load(db, unit))
+        return false;
+    const QString book = CCwBill().GetTableName(QoLedgerBook1);
+    const QString unitWhere = unitCondition(QoLedgerBook1, unit, 2);
+    const QString yearText = QString::number(year);
+    const QString columns = ListAccountColumns(false, QStringLiteral("K"));
+    const int columnCount = 1 + kQoAuxGroups;
+    QStringList combos[1 + kQoAuxGroups];
+    const QString where = QStringLiteral(" Where ") + MakeDateCondition(yearText, QStringLiteral("<="), QStringLiteral("TT"))
+                          + unitWhere + QStringLiteral(" And abs(MY)+abs(WB)+abs(NU)>.0001");
+    const int found = db->QueryColumns(QStringLiteral("Select %1 From %2%3 Group By %4 Order By %4")
+                                           .arg(BuildAccountColumnList(false, QStringLiteral("K"), true), book, where,
+                                                columns),
+                                       combos, columnCount);
+    if (found < 0)
+        return false;
+    if (found == 0)
+        return fail(db, QStringLiteral("没有账簿记录"));
+
+    QString text;
+    QString previousAccount;
+    const auto writeCombination = [&](const QString& code, const QStringList& items) {
+        const CQoPrj* account = chart.accounts.find(code);
+        if (!account)
+            return true;
+        const bool itemLevel =
+            account->CountAuxiliaryGroups() > 0 && std::any_of(items.cbegin(), items.cend(), [](const QString& k) {
+                return !k.isEmpty();
+            });
+        QString base = QStringLiteral("From %1 Where OPR1<>'' And jc='0' And KNO=%2").arg(book, QuoteText(code));
+        CCwBill itemsLine;
+        if (itemLevel) {
+            for (int g = 0; g < kQoAuxGroups; ++g) {
+                base += QStringLiteral(" And K%1=%2").arg(g).arg(QuoteText(items.at(g)));
+                itemsLine.GetStr(CCwBill::ColAux0 + g) = items.at(g);
+            }
+        }
+        base += unitWhere;
+        Triple opening {};
+        if (!queryTriple(db,
+                         QStringLiteral("Select sum(f*my),sum(f*nu),sum(f*wb) %1 And (TT<%2 Or YE='0')")
+                             .arg(base, QuoteText(yearText)),
+                         opening))
+            return false;
+        // Only month 1 is written: the importers read the opening balances from it.
+        Triple debit {};
+        Triple credit {};
+        QStringList moves[5];
+        if (db->QueryColumns(QStringLiteral("Select f,sum(my),sum(nu),sum(wb),rtrim(TT) %1 And Left(TT,4)=%2 And "
+                                            "YE='1' Group By TT,F Order By TT,F")
+                                 .arg(base, QuoteText(yearText)),
+                             moves, 5)
+            < 0)
+            return false;
+        for (int r = 0; r < moves[0].size(); ++r) {
+            if (moves[4].at(r).mid(4, 2).toInt() != 1)
+                continue;
+            Triple& side = moves[0].at(r).toInt() == -1 ? credit : debit;
+            for (int i = 0; i < 3; ++i)
+                side[size_t(i)] += moves[i + 1].at(r).toDouble();
+        }
+        const int direction = account->GetLong(CQoPrj::ColDirection) == -1 ? -1 : 1;
+        QStringList fields {quoted(account->GetStr(CQoPrj::ColNote)), quoted(accountCurrency(*account)),
+                            quoted(itemLevel ? chart.itemCodes(*account, itemsLine) : QString())};
+        for (int i = 0; i < 3; ++i)
+            fields << formatted("%lf", opening[size_t(i)] * direction);
+        for (const Triple* movement : {&debit, &credit}) {
+            for (int i = 0; i < 3; ++i)
+                fields << formatted("%lf", (*movement)[size_t(i)]);
+        }
+        for (int i = 0; i < 3; ++i)
+            fields << formatted("%lf", (opening[size_t(i)] + debit[size_t(i)] - credit[size_t(i)]) * direction);
+        fields << quoted(QStringLiteral("01"));
+        text += fields.join(u'\t') + QStringLiteral("\r\n");
+        return true;
+    };
+    for (int r = 0; r < found; ++r) {
+        const QString code = combos[0].at(r);
+        QStringList items;
+        for (int g = 0; g < kQoAuxGroups; ++g)
+            items << combos[g + 1].at(r);
+        const bool carriesItem = std::any_of(items.cbegin(), items.cend(), [](const QString& k) { return !k.isEmpty(); });
+        // An account with items gets a line of its own before the lines of its items.
+        if (carriesItem && code != previousAccount && !writeCombination(code, QStringList(kQoAuxGroups, QString())))
+            return false;
+        if (!writeCombination(code, items))
+            return false;
+        previousAccount = code;
+    }
+    if (!writeFile(folder, QStringLiteral("KMYE.txt"), flag, text))
+        return fail(db, QStringLiteral("创建科目余额表文件失败"));
+    return true;
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+
+class CQodbs;
+
+// Writers of the standard interface text files of one unit's accounting year. flag 0 is the
+// national set (GB/T 19581-2004: UTF-16LE with a byte-order mark), flag 1 the audit set
+// (GB18030 without a mark); every record ends with CR LF and fields are separated by TAB.
+// Each writer puts its file into the folder it is given and answers true, or false with the
+// message as the connection's last error (shown only when the connection shows errors).
+// Only the accounting books module (1) writes anything; other modules succeed at once.
+// An empty unit code exports every unit's rows together.
+
+// The description file "GSSM.TXT" of the national set; empty for other modules.
+QString ExportStandardInterface(CQodbs* db, int module);
+
+// "DZZB.txt": the electronic ledger line.
+bool ExportStdTextLedgerInfo(CQodbs* db, const QString& folder, int flag, int year, const QString& unit);
+// "KJKM.txt": the unit's chart of accounts.
+bool ExportStdTextAccounts(CQodbs* db, const QString& folder, int module, int flag, const QString& unit);
+// One "XM%d.txt" per auxiliary group, n the group's number; stops at the first file that fails.
+bool ExportStdTextAuxItemFiles(CQodbs* db, const QString& folder, int flag, const QString& unit);
+bool ExportStdTextAuxItemFile(CQodbs* db, const QString& folder, int flag, int group, const QString& unit);
+// "JZPZ.txt": the voucher lines of the year.
+bool ExportStdTextVouchers(CQodbs* db, const QString& folder, int module, int flag, int year, const QString& unit);
+// "KMYE.txt": per account, and per item combination of an account with items, the opening
+// balance, the movements and the closing balance of month 1 (the month the importers read).
+bool ExportStdTextBalances(CQodbs* db, const QString& folder, int module, int flag, int year, const QString& unit);
