@@ -385,7 +385,7 @@ bool queryTriple(CQodbs* db, const QString& sql, Triple& out)
     if (db->QueryValues(sql, values) < 0)
         return false;
     for (int i = 0; i < 3; ++i)
-        out[size_t(i)] = i + 1 < values.size() ? values.at(i + 1).GetDouble(0) : 0;
+        out[size_t(i)] = i < values.size() ? values.at(i).GetDouble() : 0;
     return true;
 }
 

@@ -145,7 +145,7 @@ TEST_P(StdTextExportTest, BalancesGiveEachAccountThenItsItemCombinationsForMonth
         + row("1221", "", zeros) + row("1221", "01/", zeros) + row("1221", "001", zeros)
         + row("1401", "", "0.000000 0.000000 0.000000 700.000000 10.000000 100.000000 0.000000 0.000000 0.000000 "
                           "700.000000 10.000000 100.000000");
-    EXPECT_EQ(unicodeText(QStringLiteral("KMYE.txt")), expected);
+    EXPECT_EQ(unicodeText(QStringLiteral("KMYE.txt")).toStdString(), expected.toStdString());
 
     ASSERT_TRUE(db.Execute(QStringLiteral("Delete From CWBOOK1")));
     EXPECT_FALSE(ExportStdTextBalances(&db, path(), 1, 0, 2023, QString()));
@@ -206,7 +206,7 @@ TEST_P(StdTextExportTest, LedgerLineIsOneQuotedRecordInTheChosenEncoding)
     const QByteArray prefix = gb18030(expected.left(expected.indexOf(QStringLiteral("\"%1"))));
     ASSERT_FALSE(prefix.isEmpty());
     EXPECT_TRUE(data.startsWith(prefix)) << "no byte-order mark, GB18030 text";
-    EXPECT_TRUE(data.endsWith(gb18030(QStringLiteral("\t\"2023\"\t\"人民币\"\t\"4,3\"\r\n"))));
+    EXPECT_TRUE(data.endsWith(QByteArray(gb18030(QStringLiteral("\t\"2023\"\t\"人民币\"\t\"4,3\"\r\n")))));
 
     ASSERT_TRUE(ExportStdTextLedgerInfo(&db, path(), 0, 2023, QString())) << error().toStdString();
     const QString text = unicodeText(QStringLiteral("DZZB.txt"));
