@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -148,6 +149,74 @@ bool lineHasItems(const CQords& line)
             return true;
     }
     return false;
+}
+
+
+// One voucher line as both sets write it: the account's quantity and foreign amounts count
+// only where the account keeps them.
+struct ExportedLine {
+    const CQords& line;
+    const CQoPrj& account;
+    QString number;
+    int lineNumber;
+    bool debit;
+    double amount;
+    double quantity;
+    double foreign;
+    double rate;
+    double price;
+
+    ExportedLine(const CQords& row, const CQoPrj& acc, const QString& cer, int n)
+        : line(row), account(acc), number(cer), lineNumber(n)
+    {
+        debit = row.GetLong(CCwBill::ColDirection) == 1;
+        amount = row.GetDouble(CCwBill::ColAmount);
+        quantity = acc.GetAttribute(6) ? row.GetDouble(CCwBill::ColQuantity) : 0;
+        foreign = acc.GetAttribute(7) ? row.GetDouble(CCwBill::ColForeign) : 0;
+        rate = std::fabs(foreign) > 0.00001 ? amount / foreign : 0;
+        price = std::fabs(quantity) > 0.00001 ? amount / quantity : 0;
+    }
+    // The summary on one line.
+    QString summary() const
+    {
+        QString text = line.GetStr(CCwBill::ColSummary);
+        return text.remove(u'\n').remove(u'\r');
+    }
+};
+
+// Walks the vouchers of months 1 to 12, listed by headers(month) as HDO, TT, CER, and each
+// voucher's lines of exactly that unit in line order (a number shared by another unit is
+// another voucher, listed on its own). A line whose account is unknown, or whose account
+// keeps items while the line names none, is left out. The lines written, -1 on a failed query.
+int forEachExportedLine(CQodbs* db, const Chart& chart, const std::function<QString(int)>& headers,
+                        const QString& lineCondition, const std::function<void(const ExportedLine&)>& write)
+{
+    const QString book = CCwBill().GetTableName(QoLedgerBook1);
+    int written = 0;
+    for (int month = 1; month <= 12; ++month) {
+        QStringList vouchers[3];
+        if (db->QueryColumns(headers(month), vouchers, 3) < 0)
+            return -1;
+        for (int v = 0; v < vouchers[0].size(); ++v) {
+            const QString hdo = vouchers[0].at(v).trimmed();
+            const QString number = vouchers[2].at(v).trimmed();
+            const QString where = BuildVoucherWhere(hdo, vouchers[1].at(v), number, db)
+                                  + CQordsSql::GetUnitWhereExact(CCwBill(), QoLedgerBook1, 2, &hdo) + lineCondition;
+            CCwBill prototype;
+            QList<CQords> lines;
+            if (db->Query(QStringLiteral("Select * From %1 Where %2 Order By RN").arg(book, where), lines, &prototype) < 0)
+                return -1;
+            int lineNumber = 1;
+            for (const CQords& line : std::as_const(lines)) {
+                const CQoPrj* account = chart.accounts.find(line.GetStr(CCwBill::ColAccount).trimmed());
+                if (!account || (account->CountAuxiliaryGroups() > 0 && !lineHasItems(line)))
+                    continue;
+                write(ExportedLine(line, *account, number, lineNumber++));
+                ++written;
+            }
+        }
+    }
+    return written;
 }
 
 } // namespace
@@ -296,77 +365,44 @@ bool ExportStdTextVouchers(CQodbs* db, const QString& folder, int module, int fl
     const QString book = CCwBill().GetTableName(QoLedgerBook1);
     const QString unitWhere = unitCondition(QoLedgerBook1, unit, 2);
     QString text;
-    int written = 0;
-    for (int month = 1; month <= 12; ++month) {
-        QStringList vouchers[3];
-        if (db->QueryColumns(QStringLiteral("Select HDO,TT,CER From %1 Where YE<>'0' And TT='%2'%3"
-                                            " Group By HDO,TT,CER Order By HDO,TT,CER")
-                                 .arg(book)
-                                 .arg(year * 100 + month)
-                                 .arg(unitWhere),
-                             vouchers, 3)
-            < 0)
-            return false;
-        for (int v = 0; v < vouchers[0].size(); ++v) {
-            const QString hdo = vouchers[0].at(v).trimmed();
-            const QString number = vouchers[2].at(v).trimmed();
-            // The lines of exactly this unit's voucher: a shared number in another unit is
-            // another voucher, listed on its own.
-            const QString where = BuildVoucherWhere(hdo, vouchers[1].at(v), number, db)
-                                  + CQordsSql::GetUnitWhereExact(CCwBill(), QoLedgerBook1, 2, &hdo);
-            CCwBill prototype;
-            QList<CQords> lines;
-            if (db->Query(QStringLiteral("Select * From %1 Where %2 Order By RN").arg(book, where), lines, &prototype)
-                < 0)
-                return false;
-            int lineNumber = 1;
-            for (const CQords& line : std::as_const(lines)) {
-                const CQoPrj* account = chart.accounts.find(line.GetStr(CCwBill::ColAccount).trimmed());
-                if (!account || (account->CountAuxiliaryGroups() > 0 && !lineHasItems(line)))
-                    continue;
-                const bool debit = line.GetLong(CCwBill::ColDirection) == 1;
-                const double amount = line.GetDouble(CCwBill::ColAmount);
-                const int quantityFactor = account->GetAttribute(6) ? 1 : 0;
-                const int foreignFactor = account->GetAttribute(7) ? 1 : 0;
-                const double quantity = line.GetDouble(CCwBill::ColQuantity);
-                const double foreign = line.GetDouble(CCwBill::ColForeign);
-                const double rate = foreignFactor && std::fabs(foreign) > 0.00001 ? amount / foreign : 0;
-                const double price = quantityFactor && std::fabs(quantity) > 0.00001 ? amount / quantity : 0;
-                QString summary = line.GetStr(CCwBill::ColSummary);
-                summary.remove(u'\n').remove(u'\r');
-                const QString reviewer = line.GetStr(CCwBill::ColReviewer).trimmed();
-                const CCwBill bill;
-                const QStringList fields {
-                    quoted(line.GetStr(CCwBill::ColDate).trimmed()),
-                    quoted(bill.GetVoucherClassLetters(number)),
-                    quoted(bill.GetVoucherSequence(number)),
-                    QString::number(lineNumber),
-                    quoted(number + u' ' + ToFullWidthQuotes(summary)),
-                    quoted(account->GetStr(CQoPrj::ColNote)),
-                    formatted("%.2lf", debit ? amount : 0),
-                    formatted("%.2lf", debit ? 0 : amount),
-                    quoted(accountCurrency(*account)),
-                    formatted("%.2lf", debit ? foreign * foreignFactor : 0),
-                    formatted("%.2lf", debit ? 0 : foreign * foreignFactor),
-                    formatted("%.6lf", rate),
-                    formatted("%.4lf", quantity * quantityFactor),
-                    formatted("%.4lf", price),
-                    quoted(chart.itemCodes(*account, line)),
-                    quoted(QString()), quoted(QString()), quoted(QString()), quoted(QString()),
-                    QString::number(line.GetLong(CCwBill::ColAttachments)),
-                    quoted(line.GetStr(CCwBill::ColMaker).trimmed()),
-                    quoted(reviewer),
-                    quoted(reviewer),
-                    quoted(line.GetStr(CCwBill::ColCashier).trimmed()),
-                    quoted(reviewer.isEmpty() ? QStringLiteral("0") : QStringLiteral("1")),
-                    quoted(QStringLiteral("0")),
-                };
-                text += fields.join(u'\t') + QStringLiteral("\r\n");
-                ++lineNumber;
-                ++written;
-            }
-        }
-    }
+    const auto headers = [&](int month) {
+        return QStringLiteral("Select HDO,TT,CER From %1 Where YE<>'0' And TT='%2'%3 Group By HDO,TT,CER Order By HDO,TT,CER")
+            .arg(book)
+            .arg(year * 100 + month)
+            .arg(unitWhere);
+    };
+    const int written = forEachExportedLine(db, chart, headers, QString(), [&](const ExportedLine& l) {
+        const QString reviewer = l.line.GetStr(CCwBill::ColReviewer).trimmed();
+        const CCwBill bill;
+        const QStringList fields {
+            quoted(l.line.GetStr(CCwBill::ColDate).trimmed()),
+            quoted(bill.GetVoucherClassLetters(l.number)),
+            quoted(bill.GetVoucherSequence(l.number)),
+            QString::number(l.lineNumber),
+            quoted(l.number + u' ' + ToFullWidthQuotes(l.summary())),
+            quoted(l.account.GetStr(CQoPrj::ColNote)),
+            formatted("%.2lf", l.debit ? l.amount : 0),
+            formatted("%.2lf", l.debit ? 0 : l.amount),
+            quoted(accountCurrency(l.account)),
+            formatted("%.2lf", l.debit ? l.foreign : 0),
+            formatted("%.2lf", l.debit ? 0 : l.foreign),
+            formatted("%.6lf", l.rate),
+            formatted("%.4lf", l.quantity),
+            formatted("%.4lf", l.price),
+            quoted(chart.itemCodes(l.account, l.line)),
+            quoted(QString()), quoted(QString()), quoted(QString()), quoted(QString()),
+            QString::number(l.line.GetLong(CCwBill::ColAttachments)),
+            quoted(l.line.GetStr(CCwBill::ColMaker).trimmed()),
+            quoted(reviewer),
+            quoted(reviewer),
+            quoted(l.line.GetStr(CCwBill::ColCashier).trimmed()),
+            quoted(reviewer.isEmpty() ? QStringLiteral("0") : QStringLiteral("1")),
+            quoted(QStringLiteral("0")),
+        };
+        text += fields.join(u'\t') + QStringLiteral("\r\n");
+    });
+    if (written < 0)
+        return false;
     if (written == 0)
         return fail(db, QStringLiteral("没有记账凭证"));
     if (!writeFile(folder, QStringLiteral("JZPZ.txt"), flag, text))
