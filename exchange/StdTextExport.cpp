@@ -1,12 +1,15 @@
 #include "exchange/StdTextExport.h"
 
 #include "accounts/CQoPrj.h"
+#include "accounts/CWbt.h"
+#include "codetables/CVrlMonth.h"
 #include "foundation/database/CQoList.h"
 #include "foundation/database/Qodbs.h"
 #include "foundation/database/RecordSql.h"
 #include "foundation/database/SqlConditions.h"
 #include "foundation/util/QoStdioFile.h"
 #include "ledger/CCwBill.h"
+#include "shell/AppAccessors.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -415,13 +418,15 @@ namespace {
 // Amount, quantity and foreign amount, in that order.
 using Triple = std::array<double, 3>;
 
-bool queryTriple(CQodbs* db, const QString& sql, Triple& out)
+// The three sums of the columns over the rows of the from text (the count of rows comes first
+// in the answer, and an empty set gives zeros).
+bool queryTriple(CQodbs* db, const QString& sums, Triple& out)
 {
     QList<CQov> values;
-    if (db->QueryValues(sql, values) < 0)
+    if (db->QueryValues(sums, values) < 0)
         return false;
     for (int i = 0; i < 3; ++i)
-        out[size_t(i)] = i < values.size() ? values.at(i).GetDouble() : 0;
+        out[size_t(i)] = i + 1 < values.size() ? values.at(i + 1).GetDouble() : 0;
     return true;
 }
 
@@ -472,7 +477,7 @@ bool ExportStdTextBalances(CQodbs* db, const QString& folder, int module, int fl
         base += unitWhere;
         Triple opening {};
         if (!queryTriple(db,
-                         QStringLiteral("Select sum(f*my),sum(f*nu),sum(f*wb) %1 And (TT<%2 Or YE='0')")
+                         QStringLiteral("sum(f*my),sum(f*nu),sum(f*wb) %1 And (TT<%2 Or YE='0')")
                              .arg(base, QuoteText(yearText)),
                          opening))
             return false;
@@ -522,6 +527,234 @@ bool ExportStdTextBalances(CQodbs* db, const QString& folder, int module, int fl
         previousAccount = code;
     }
     if (!writeFile(folder, QStringLiteral("KMYE.txt"), flag, text))
+        return fail(db, QStringLiteral("创建科目余额表文件失败"));
+    return true;
+}
+
+namespace {
+
+// -1, 0 or 1: the sign of the amount, else of the quantity, else of the foreign amount, each
+// counted only beyond rounding noise.
+int balanceSide(double amount, double quantity, double foreign)
+{
+    for (const double v : {amount, quantity, foreign}) {
+        if (std::fabs(v) > 0.0000001)
+            return v > 0 ? 1 : -1;
+    }
+    return 0;
+}
+
+QString auditLine(const QStringList& fields)
+{
+    return fields.join(u'\t') + QStringLiteral("\r\n");
+}
+
+} // namespace
+
+QString ExportAuditDescriptor(CQodbs* db, int module, int year, const QString& unit)
+{
+    if (module != kAccountingModule)
+        return QString();
+    CodedRows accounts;
+    accounts.load(db, QoAccountLedger, unit);
+    const QString name = GetCurrentUnitName();
+    const CVrlMonth months(db, kAccountingModule, QString::number(year));
+    const QString closed = NormalizeClosedPeriod(GetClosedPeriodText());
+    const int closedMonth = closed.left(4).toInt() == year ? closed.mid(4, 2).toInt() : 0;
+    QStringList lines {
+        QStringLiteral("[帐套]"),
+        QStringLiteral("帐套名称=") + name,
+        QStringLiteral("单位名称=") + name,
+        QStringLiteral("启用会计期=") + months.GetMonthDate(year, 1, false),
+        QStringLiteral("会计年度=%1").arg(year),
+        QStringLiteral("软件名称=澜启星财务软件"),
+        QStringLiteral("软件版本=") + versionText(),
+        QStringLiteral("帐套号=0001"),
+        QStringLiteral("[会计月历]"),
+        QStringLiteral("期间数=12"),
+    };
+    for (int m = 1; m <= 12; ++m) {
+        lines << QStringLiteral("期间=%1,%2,%3,%4")
+                     .arg(m)
+                     .arg(months.GetMonthDate(year, m, false), months.GetMonthDate(year, m, true))
+                     .arg(m <= closedMonth ? 1 : 0);
+    }
+    lines << QStringLiteral("[科目]") << QStringLiteral("文件名=会计科目.txt")
+          << QStringLiteral("科目级数=%1").arg(accounts.lengths.size()) << QStringLiteral("科目结构=") + accounts.structure()
+          << QStringLiteral("字段数=7");
+    const auto fieldLines = [&lines](std::initializer_list<const char*> names) {
+        int i = 0;
+        for (const char* field : names)
+            lines << QStringLiteral("字段=%1,%2,2").arg(QString::fromUtf8(field)).arg(i++);
+    };
+    lines << QStringLiteral("字段=科目代码,0,2") << QStringLiteral("字段=科目级次,1,1") << QStringLiteral("字段=科目名称,2,2") << QStringLiteral("字段=科目类别,3,2") << QStringLiteral("字段=科目方向,4,2")
+          << QStringLiteral("字段=科目单位,5,2") << QStringLiteral("字段=币别,6,2");
+    lines << QStringLiteral("[货币]") << QStringLiteral("文件名=货币.txt") << QStringLiteral("字段数=3");
+    fieldLines({"货币代码", "货币名称", "是否本位币"});
+    lines << QStringLiteral("[凭证]") << QStringLiteral("文件名=凭证.txt") << QStringLiteral("字段数=18");
+    fieldLines({"期间", "凭证日期", "凭证字", "凭证号", "摘要", "科目代码", "货币代码", "汇率", "原币金额", "借方金额",
+                "贷方金额", "数量", "单价", "制单人", "审核人", "过帐人", "附单据数", "是否已过账"});
+    lines << QStringLiteral("[余额]") << QStringLiteral("文件名=余额.txt") << QStringLiteral("字段数=22");
+    fieldLines({"会计年度", "会计期间", "科目代码", "货币代码", "原币本期借方发生额", "本位币本期借方发生额",
+                "本期借方数量", "原币本期贷方发生额", "本位币本期贷方发生额", "本期贷方数量", "原币期末借方余额",
+                "本位币期末借方余额", "期末借方数量", "原币期末贷方余额", "本位币期末贷方余额", "期末贷方数量",
+                "原币期初借方余额", "本位币期初借方余额", "期初借方数量", "原币期初贷方余额", "本位币期初贷方余额",
+                "期初贷方数量"});
+    return lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
+}
+
+bool ExportAuditAccounts(CQodbs* db, const QString& folder, int module, int flag, const QString& unit)
+{
+    if (module != kAccountingModule)
+        return true;
+    CodedRows accounts;
+    if (!accounts.load(db, QoAccountLedger, unit))
+        return false;
+    if (accounts.rows.isEmpty())
+        return fail(db, QStringLiteral("没有设置会计科目"));
+    QString text;
+    for (const CQords& row : std::as_const(accounts.rows)) {
+        const CQoPrj account(row);
+        text += auditLine({account.GetStr(CQoPrj::ColNote), QString::number(account.GetLong(CQoPrj::ColLevel) + 1),
+                           account.GetName(), account.GetAttributeName(QoAccountLedger, 1),
+                           account.GetLong(CQoPrj::ColDirection) == 1 ? QStringLiteral("借") : QStringLiteral("贷"),
+                           account.GetAttribute(6) ? account.GetStr(CQoPrj::ColQuantityUnit) : QString(),
+                           accountCurrency(account)});
+    }
+    if (!writeFile(folder, QStringLiteral("会计科目.txt"), flag, text))
+        return fail(db, QStringLiteral("创建会计科目文件失败"));
+    return true;
+}
+
+bool ExportAuditCurrencies(CQodbs* db, const QString& folder, int flag)
+{
+    QStringList rows[2];
+    if (db->QueryColumns(QStringLiteral("Select KNO,NA From %1 Order By KNO").arg(CWbt().GetTableName(0)), rows, 2) < 0)
+        return false;
+    QString text;
+    for (int r = 0; r < rows[0].size(); ++r)
+        text += auditLine({rows[0].at(r).trimmed(), rows[1].at(r).trimmed(), QStringLiteral("0")});
+    if (!writeFile(folder, QStringLiteral("货币.txt"), flag, text))
+        return fail(db, QStringLiteral("创建外币科目文件失败"));
+    return true;
+}
+
+bool ExportAuditVouchers(CQodbs* db, const QString& folder, int module, int flag, int year, const QString& unit)
+{
+    if (module != kAccountingModule)
+        return true;
+    Chart chart;
+    if (!chart.load(db, unit))
+        return false;
+    const QString directory = CCwBill().GetTableName(QoLedgerDir1);
+    const QString unitWhere = unitCondition(QoLedgerBook1, unit, 2);
+    const auto headers = [&](int month) {
+        return QStringLiteral("Select HDO,TT,CER From %1 Where TT='%2'%3 Order By CER")
+            .arg(directory)
+            .arg(year * 100 + month)
+            .arg(unitWhere);
+    };
+    QString text;
+    const int written = forEachExportedLine(db, chart, headers, QStringLiteral(" And jc='0'"), [&](const ExportedLine& l) {
+        const QString reviewer = l.line.GetStr(CCwBill::ColReviewer).trimmed();
+        const CCwBill bill;
+        text += auditLine({
+            l.line.GetStr(CCwBill::ColMonth).mid(4, 2),
+            l.line.GetStr(CCwBill::ColDate).trimmed(),
+            bill.GetVoucherClassLetters(l.number),
+            bill.GetVoucherSequence(l.number),
+            l.summary(),
+            l.account.GetStr(CQoPrj::ColNote),
+            accountCurrency(l.account),
+            formatted("%lf", l.rate),
+            formatted("%lf", l.foreign),
+            formatted("%.2lf", l.debit ? l.amount : 0),
+            formatted("%.2lf", l.debit ? 0 : l.amount),
+            formatted("%lf", l.quantity),
+            formatted("%lf", l.price),
+            l.line.GetStr(CCwBill::ColMaker).trimmed(),
+            reviewer,
+            reviewer,
+            QString::number(l.line.GetLong(CCwBill::ColAttachments)),
+            reviewer.isEmpty() ? QStringLiteral("0") : QStringLiteral("1"),
+        });
+    });
+    if (written < 0)
+        return false;
+    if (written == 0)
+        return fail(db, QStringLiteral("没有记账凭证"));
+    if (!writeFile(folder, QStringLiteral("凭证.txt"), flag, text))
+        return fail(db, QStringLiteral("创建记账凭证文件失败"));
+    return true;
+}
+
+bool ExportAuditBalances(CQodbs* db, const QString& folder, int module, int flag, int year, const QString& unit)
+{
+    if (module != kAccountingModule)
+        return true;
+    CodedRows accounts;
+    if (!accounts.load(db, QoAccountLedger, unit))
+        return false;
+    if (accounts.rows.isEmpty())
+        return fail(db, QStringLiteral("没有账簿记录"));
+    const QString book = CCwBill().GetTableName(QoLedgerBook1);
+    const QString unitWhere = unitCondition(QoLedgerBook1, unit, 2);
+    const QString yearText = QString::number(year);
+    QString text;
+    for (const CQords& row : std::as_const(accounts.rows)) {
+        const CQoPrj account(row);
+        const QString code = account.GetCode();
+        // The account and every account below it; a prefix compare leaves no wildcard in a code.
+        const QString base = QStringLiteral("From %1 Where OPR1<>'' And jc='0' And Left(KNO,%2)=%3%4")
+                                 .arg(book)
+                                 .arg(code.size())
+                                 .arg(QuoteText(code), unitWhere);
+        // Foreign amount, amount and quantity, in the order of the file's columns.
+        Triple opening {};
+        if (!queryTriple(db,
+                         QStringLiteral("sum(f*wb),sum(f*my),sum(f*nu) %1 And (TT<%2 Or YE='0')")
+                             .arg(base, QuoteText(yearText)),
+                         opening))
+            return false;
+        Triple openDebit {};
+        Triple openCredit {};
+        const int openSide = balanceSide(opening[1], opening[2], opening[0]);
+        for (int i = 0; i < 3; ++i)
+            (openSide < 0 ? openCredit : openDebit)[size_t(i)] = opening[size_t(i)] * openSide;
+        QStringList moves[5];
+        if (db->QueryColumns(QStringLiteral("Select f,sum(wb),sum(my),sum(nu),rtrim(TT) %1 And Left(TT,4)=%2 And "
+                                            "YE='1' Group By TT,F Order By TT,F")
+                                 .arg(base, QuoteText(yearText)),
+                             moves, 5)
+            < 0)
+            return false;
+        // Only month 1 is written: the importers read the opening balances from it.
+        Triple debit {};
+        Triple credit {};
+        for (int r = 0; r < moves[0].size(); ++r) {
+            if (moves[4].at(r).mid(4, 2).toInt() != 1)
+                continue;
+            Triple& side = moves[0].at(r).toInt() < 0 ? credit : debit;
+            for (int i = 0; i < 3; ++i)
+                side[size_t(i)] += moves[i + 1].at(r).toDouble();
+        }
+        Triple net {};
+        for (int i = 0; i < 3; ++i)
+            net[size_t(i)] = debit[size_t(i)] - credit[size_t(i)] + openDebit[size_t(i)] - openCredit[size_t(i)];
+        const int closeSide = balanceSide(net[1], net[2], net[0]);
+        Triple closeDebit {};
+        Triple closeCredit {};
+        // A credit balance is written as a positive amount on the credit side, as the opening is.
+        for (int i = 0; i < 3; ++i)
+            (closeSide < 0 ? closeCredit : closeDebit)[size_t(i)] = closeSide < 0 ? -net[size_t(i)] : net[size_t(i)];
+        QStringList fields {yearText, QStringLiteral("1"), account.GetStr(CQoPrj::ColNote), accountCurrency(account)};
+        for (const Triple* values : {&debit, &credit, &closeDebit, &closeCredit, &openDebit, &openCredit}) {
+            for (const double v : *values)
+                fields << formatted("%lf", v);
+        }
+        text += auditLine(fields);
+    }
+    if (!writeFile(folder, QStringLiteral("余额.txt"), flag, text))
         return fail(db, QStringLiteral("创建科目余额表文件失败"));
     return true;
 }

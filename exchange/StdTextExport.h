@@ -27,3 +27,16 @@ bool ExportStdTextVouchers(CQodbs* db, const QString& folder, int module, int fl
 // "KMYE.txt": per account, and per item combination of an account with items, the opening
 // balance, the movements and the closing balance of month 1 (the month the importers read).
 bool ExportStdTextBalances(CQodbs* db, const QString& folder, int module, int flag, int year, const QString& unit);
+
+// The audit set. "Format.ini" (empty for other modules): the ledger, its twelve periods with
+// their days and closed flags, and the columns of each data file.
+QString ExportAuditDescriptor(CQodbs* db, int module, int year, const QString& unit);
+// "会计科目.txt": the chart with names as stored.
+bool ExportAuditAccounts(CQodbs* db, const QString& folder, int module, int flag, const QString& unit);
+// "货币.txt": the currencies.
+bool ExportAuditCurrencies(CQodbs* db, const QString& folder, int flag);
+// "凭证.txt": the voucher lines of the year's voucher directory.
+bool ExportAuditVouchers(CQodbs* db, const QString& folder, int module, int flag, int year, const QString& unit);
+// "余额.txt": per account (all levels, sub-accounts included) the debit and credit movements,
+// closing and opening balances of month 1, each balance on its side as a positive amount.
+bool ExportAuditBalances(CQodbs* db, const QString& folder, int module, int flag, int year, const QString& unit);

@@ -2,6 +2,8 @@
 
 #include "exchange/StdTextExport.h"
 
+#include "accounts/CWbt.h"
+
 #include <QDir>
 #include <QFile>
 #include <QStringDecoder>
@@ -280,6 +282,103 @@ TEST_P(StdTextExportTest, FailuresLeaveTheirMessageAndNoFile)
     ASSERT_TRUE(db.Execute(QStringLiteral("Delete From CWPRG10")));
     EXPECT_FALSE(ExportStdTextAccounts(&db, path(), 1, 0, QString()));
     EXPECT_EQ(error(), QStringLiteral("没有设置会计科目"));
+}
+
+// The audit set: the same vouchers in GB18030 without quotes, names as stored.
+TEST_P(StdTextExportTest, AuditFilesAreGb18030WithoutQuotes)
+{
+    insertVouchers();
+    for (const char* number : {"J0001", "J0002"}) {
+        CCwBill header = line(QString(), number == QByteArray("J0001") ? "202301" : "202303", number, QString(), 1, 0);
+        ASSERT_EQ(CQordsSql::Insert(header, &db, QoLedgerDir1), 1) << error().toStdString();
+    }
+    CWbt usd;
+    usd.GetStr(CWbt::ColCode) = QStringLiteral("USD");
+    usd.GetStr(CWbt::ColName) = QStringLiteral("美元");
+    usd.GetStr(CWbt::ColUnit) = QStringLiteral("1");
+    ASSERT_EQ(CQordsSql::Insert(usd, &db, 0), 1) << error().toStdString();
+    QStringEncoder gb18030("GB18030");
+
+    ASSERT_TRUE(ExportAuditVouchers(&db, path(), 1, 1, 2023, QString())) << error().toStdString();
+    const QString tail = QStringLiteral("\t001\t002\t002\t%1\t1\r\n");
+    const QString expected =
+        QStringLiteral("01\t20230115\tJ\t0001\t付'款说明\t1001\t\t0.000000\t0.000000\t100.00\t0.00\t0.000000\t0.000000")
+        + tail.arg(2)
+        + QStringLiteral("01\t20230115\tJ\t0001\t摘要J0001\t1122\t\t0.000000\t0.000000\t0.00\t60.00\t0.000000\t0.000000")
+        + tail.arg(0)
+        + QStringLiteral("01\t20230115\tJ\t0001\t摘要J0001\t1401\tUSD\t7.000000\t100.000000\t700.00\t0.00\t10.000000\t70.000000")
+        + tail.arg(0)
+        + QStringLiteral("03\t20230315\tJ\t0002\t摘要J0002\t1221\t\t0.000000\t0.000000\t5.00\t0.00\t0.000000\t0.000000\t001\t\t\t0\t0\r\n")
+        + QStringLiteral("03\t20230315\tJ\t0002\t摘要J0002\t1221\t\t0.000000\t0.000000\t0.00\t5.00\t0.000000\t0.000000\t001\t\t\t0\t0\r\n");
+    EXPECT_EQ(bytes(QStringLiteral("凭证.txt")), QByteArray(gb18030(expected)));
+
+    ASSERT_TRUE(ExportAuditCurrencies(&db, path(), 1)) << error().toStdString();
+    EXPECT_EQ(bytes(QStringLiteral("货币.txt")), QByteArray(gb18030(QStringLiteral("USD\t美元\t0\r\n"))));
+
+    ASSERT_TRUE(ExportAuditAccounts(&db, path(), 1, 1, QString())) << error().toStdString();
+    QStringDecoder decode("GB18030");
+    const QString chart = decode(bytes(QStringLiteral("会计科目.txt")));
+    EXPECT_TRUE(chart.startsWith(QStringLiteral("1001\t1\t现金'\"甲\t"))) << chart.toStdString();
+    EXPECT_TRUE(chart.contains(QStringLiteral("\r\n1002001\t2\t科目100201\t")));
+    EXPECT_TRUE(chart.contains(QStringLiteral("\r\n1401\t1\t材料\t")));
+    EXPECT_TRUE(chart.contains(QStringLiteral("\t借\t吨\tUSD\r\n")));
+}
+
+// Each balance stands on its side as a positive amount; sub-accounts count for their parent.
+TEST_P(StdTextExportTest, AuditBalancesPutEachBalanceOnItsSide)
+{
+    insertVouchers();
+    CCwBill opening = line(QString(), "202301", QString(), "100201", 1, 500, 0, QStringLiteral("0"));
+    opening.GetStr(CCwBill::ColReviewer) = QStringLiteral("002");
+    insert(opening);
+    ASSERT_TRUE(ExportAuditBalances(&db, path(), 1, 1, 2023, QString())) << error().toStdString();
+    QStringDecoder decode("GB18030");
+    const QStringList lines = QString(decode(bytes(QStringLiteral("余额.txt")))).split(QStringLiteral("\r\n"));
+    struct Case {
+        const char* code;
+        const char* figures; // debit, credit, closing debit, closing credit, opening debit, opening credit
+    };
+    for (const Case& c : {
+             Case {"1001", "0 100 0  0 0 0  0 100 0  0 0 0  0 0 0  0 0 0"},
+             Case {"1002", "0 0 0  0 0 0  0 500 0  0 0 0  0 500 0  0 0 0"},
+             Case {"1002001", "0 0 0  0 0 0  0 500 0  0 0 0  0 500 0  0 0 0"},
+             Case {"1122", "0 0 0  0 100 0  0 0 0  0 100 0  0 0 0  0 0 0"},
+             Case {"1401", "100 700 10  0 0 0  100 700 10  0 0 0  0 0 0  0 0 0"},
+             Case {"2001", "0 0 0  0 0 0  0 0 0  0 0 0  0 0 0  0 0 0"},
+         }) {
+        SCOPED_TRACE(c.code);
+        QStringList expected {QStringLiteral("2023"), QStringLiteral("1"), QString::fromLatin1(c.code),
+                              QString::fromLatin1(c.code) == QStringLiteral("1401") ? QStringLiteral("USD") : QString()};
+        for (const QString& v : QString::fromLatin1(c.figures).split(u' ', Qt::SkipEmptyParts))
+            expected << QString::asprintf("%lf", v.toDouble());
+        const QString want = expected.join(u'\t');
+        EXPECT_TRUE(lines.contains(want)) << want.toStdString() << "\n" << lines.join(u'\n').toStdString();
+    }
+    EXPECT_EQ(lines.size(), 12) << "eleven accounts and the empty text after the last CR LF";
+}
+
+TEST_P(StdTextExportTest, AuditDescriptorListsTwelvePeriodsWithTheirClosedFlags)
+{
+    app->SysTab().GetStr(CSysTab::ColClosed) = QStringLiteral("202302");
+    const QString text = ExportAuditDescriptor(&db, 1, 2023, QString());
+    EXPECT_TRUE(text.startsWith(QStringLiteral("[帐套]\r\n帐套名称=单位'甲\r\n单位名称=单位'甲\r\n启用会计期=20230101\r\n"
+                                               "会计年度=2023\r\n软件名称=澜启星财务软件\r\n")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("帐套号=0001\r\n[会计月历]\r\n期间数=12\r\n期间=1,20230101,20230131,1\r\n"
+                                             "期间=2,20230201,20230228,1\r\n期间=3,20230301,20230331,0\r\n")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("期间=12,20231201,20231231,0\r\n[科目]\r\n文件名=会计科目.txt\r\n"
+                                             "科目级数=2\r\n科目结构=4,3\r\n字段数=7\r\n字段=科目代码,0,2\r\n"
+                                             "字段=科目级次,1,1\r\n")));
+    EXPECT_TRUE(text.contains(QStringLiteral("字段=币别,6,2\r\n[货币]\r\n文件名=货币.txt\r\n字段数=3\r\n"
+                                             "字段=货币代码,0,2\r\n字段=货币名称,1,2\r\n字段=是否本位币,2,2\r\n[凭证]\r\n")));
+    EXPECT_TRUE(text.contains(QStringLiteral("字段=附单据数,16,2\r\n字段=是否已过账,17,2\r\n[余额]\r\n")));
+    EXPECT_TRUE(text.endsWith(QStringLiteral("字段=本位币期初贷方余额,20,2\r\n字段=期初贷方数量,21,2\r\n")));
+    EXPECT_EQ(text.count(QStringLiteral("期间=")), 12);
+
+    app->SysTab().GetStr(CSysTab::ColClosed) = QStringLiteral("202212");
+    EXPECT_FALSE(ExportAuditDescriptor(&db, 1, 2023, QString()).contains(QStringLiteral("20230131,1")));
+    EXPECT_EQ(ExportAuditDescriptor(&db, 2, 2023, QString()), QString());
 }
 
 QOLT_ENGINE_SUITE(StdTextExportTest);
