@@ -1,6 +1,8 @@
 #include "ledger/tests/VoucherFixture.h"
 
+#include "exchange/InterfaceReaders.h"
 #include "exchange/StdTextExport.h"
+#include "foundation/util/QoStdioFile.h"
 
 #include "accounts/CWbt.h"
 
@@ -382,3 +384,50 @@ TEST_P(StdTextExportTest, AuditDescriptorListsTwelvePeriodsWithTheirClosedFlags)
 }
 
 QOLT_ENGINE_SUITE(StdTextExportTest);
+
+// A unit's export holds its own voucher lines only; an empty unit code holds every unit's.
+TEST_P(StdTextExportTest, AUnitsExportHoldsItsOwnVouchers)
+{
+    for (const char* unitCode : {"01", "02"}) {
+        CCwBill row = voucherLine("202301", "J0001", 1, "1001", 1, QString::fromLatin1(unitCode).toDouble());
+        row.SetUnit(QString::fromLatin1(unitCode));
+        insert(row);
+    }
+    struct Case {
+        QString unit;
+        QStringList amounts;
+    };
+    for (const Case& c : {Case {QStringLiteral("01"), {QStringLiteral("1.00")}},
+                          Case {QStringLiteral("02"), {QStringLiteral("2.00")}},
+                          Case {QString(), {QStringLiteral("1.00"), QStringLiteral("2.00")}}}) {
+        SCOPED_TRACE(c.unit.toStdString());
+        ASSERT_TRUE(ExportStdTextVouchers(&db, path(), 1, 0, 2023, c.unit)) << error().toStdString();
+        QStringList amounts;
+        for (const QString& text : unicodeText(QStringLiteral("JZPZ.txt")).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
+            amounts << text.split(u'\t').value(6);
+        EXPECT_EQ(amounts, c.amounts);
+    }
+}
+
+// What the writers put down, the readers find again through the description the export gives.
+TEST_P(StdTextExportTest, TheDescriptionLeadsTheReaderToEveryVoucherField)
+{
+    insertVouchers();
+    ASSERT_TRUE(ExportStdTextVouchers(&db, path(), 1, 0, 2023, QString())) << error().toStdString();
+    int count = 0;
+    QList<int> positions;
+    CQoStdioFile file;
+    ASSERT_TRUE(OpenGssmTable(count, ExportStandardInterface(&db, 1).replace(QStringLiteral("\r\n"), QStringLiteral("\n")),
+                              QStringLiteral("记账凭证"),
+                              {QStringLiteral("凭证编号"), QStringLiteral("辅助核算组"), QStringLiteral("作废标志")},
+                              {true, true, true}, positions, path(), file));
+    EXPECT_EQ(count, 26);
+    QStringList read;
+    QString text;
+    while (file.ReadString(text)) {
+        EXPECT_EQ(text.split(u'\t').size(), count);
+        read << GetStdField(text, positions.at(0)) + u'|' + GetStdField(text, positions.at(1)) + u'|'
+                    + GetStdField(text, positions.at(2));
+    }
+    EXPECT_EQ(read, QStringList({"0001||0", "0001|002|0", "0001||0", "0002|001|0", "0002|01/|0"}));
+}
