@@ -758,3 +758,35 @@ bool ExportAuditBalances(CQodbs* db, const QString& folder, int module, int flag
         return fail(db, QStringLiteral("创建科目余额表文件失败"));
     return true;
 }
+
+int RunStdTextExportStep(CQodbs* db, int module, int step, const QString& unit, int flag, int year,
+                         const QString& folder, QString& out)
+{
+    switch (step) {
+    case 3:
+        out += ExportStandardInterface(db, module);
+        return 1;
+    case 4:
+        if (module != kAccountingModule)
+            return 1;
+        return ExportStdTextLedgerInfo(db, folder, flag, year, unit) && ExportStdTextAccounts(db, folder, module, flag, unit)
+                       && ExportStdTextAuxItemFiles(db, folder, flag, unit)
+                       && ExportStdTextVouchers(db, folder, module, flag, year, unit)
+                       && ExportStdTextBalances(db, folder, module, flag, year, unit)
+                   ? 1
+                   : 0;
+    case 5:
+        out += ExportAuditDescriptor(db, module, year, unit);
+        return 1;
+    case 6:
+        if (module != kAccountingModule)
+            return 1;
+        return ExportAuditAccounts(db, folder, module, flag, unit) && ExportAuditCurrencies(db, folder, flag)
+                       && ExportAuditVouchers(db, folder, module, flag, year, unit)
+                       && ExportAuditBalances(db, folder, module, flag, year, unit)
+                   ? 1
+                   : 0;
+    default:
+        return -1;
+    }
+}

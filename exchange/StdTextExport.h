@@ -40,3 +40,11 @@ bool ExportAuditVouchers(CQodbs* db, const QString& folder, int module, int flag
 // "余额.txt": per account (all levels, sub-accounts included) the debit and credit movements,
 // closing and opening balances of month 1, each balance on its side as a positive amount.
 bool ExportAuditBalances(CQodbs* db, const QString& folder, int module, int flag, int year, const QString& unit);
+
+// One export step of the text interfaces into the folder: 3 appends "GSSM.TXT"'s text to out,
+// 4 writes the national data files, 5 appends "Format.ini"'s text, 6 writes the audit data
+// files; the files in their order, stopping at the first that fails. 1 done (other modules
+// write nothing), 0 failed with the message in the connection, -1 for a step that is not one
+// of these.
+int RunStdTextExportStep(CQodbs* db, int module, int step, const QString& unit, int flag, int year,
+                         const QString& folder, QString& out);

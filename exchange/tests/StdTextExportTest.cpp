@@ -431,3 +431,41 @@ TEST_P(StdTextExportTest, TheDescriptionLeadsTheReaderToEveryVoucherField)
     }
     EXPECT_EQ(read, QStringList({"0001||0", "0001|002|0", "0001||0", "0002|001|0", "0002|01/|0"}));
 }
+
+// The steps write their files in order and stop at the first that fails: without a voucher
+// line the balances are never written.
+TEST_P(StdTextExportTest, StepsWriteTheirFilesInOrderAndStopAtTheFirstFailure)
+{
+    const auto files = [this] {
+        QStringList names = QDir(path()).entryList(QDir::Files);
+        names.sort();
+        return names;
+    };
+    QString out;
+    EXPECT_EQ(RunStdTextExportStep(&db, 1, 4, QString(), 0, 2023, path(), out), 0);
+    EXPECT_EQ(error(), QStringLiteral("没有记账凭证"));
+    EXPECT_EQ(files(), QStringList({"DZZB.txt", "KJKM.txt", "XM0.txt", "XM1.txt", "XM2.txt", "XM3.txt"}));
+
+    insertVouchers();
+    EXPECT_EQ(RunStdTextExportStep(&db, 1, 4, QString(), 0, 2023, path(), out), 1) << error().toStdString();
+    EXPECT_TRUE(files().contains(QStringLiteral("KMYE.txt")));
+    EXPECT_EQ(RunStdTextExportStep(&db, 1, 6, QString(), 1, 2023, path(), out), 0) << "no voucher directory";
+    EXPECT_EQ(error(), QStringLiteral("没有记账凭证"));
+    EXPECT_TRUE(files().contains(QStringLiteral("货币.txt")));
+    EXPECT_FALSE(files().contains(QStringLiteral("余额.txt")));
+    EXPECT_TRUE(out.isEmpty());
+
+    EXPECT_EQ(RunStdTextExportStep(&db, 1, 3, QString(), 0, 2023, path(), out), 1);
+    EXPECT_EQ(out, ExportStandardInterface(&db, 1));
+    EXPECT_EQ(RunStdTextExportStep(&db, 1, 5, QString(), 1, 2023, path(), out), 1);
+    EXPECT_TRUE(out.endsWith(ExportAuditDescriptor(&db, 1, 2023, QString())));
+
+    const QStringList before = files();
+    for (const int step : {3, 4, 5, 6}) {
+        QString other;
+        EXPECT_EQ(RunStdTextExportStep(&db, 2, step, QString(), 0, 2023, path(), other), 1) << step;
+        EXPECT_TRUE(other.isEmpty()) << step;
+    }
+    EXPECT_EQ(files(), before);
+    EXPECT_EQ(RunStdTextExportStep(&db, 1, 34, QString(), 0, 2023, path(), out), -1);
+}
