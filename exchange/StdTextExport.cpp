@@ -55,39 +55,42 @@ bool writeFile(const QString& folder, const QString& name, int flag, const QStri
     return file.WriteText(text, true);
 }
 
-QString unitCondition(int nTab, const QString& unit, int lead)
+// " And " and the condition on the ledger's unit column: the unit and its sub-units.
+QString unitCondition(const QString& unit)
 {
-    return CQordsSql::GetUnitWhereLike(nTab == QoLedgerBook1 ? CQords(CCwBill()) : CQords(CQoPrj()), nTab, lead,
-                                       &unit);
+    return CQordsSql::GetUnitWhereLike(CCwBill(), QoLedgerBook1, 2, &unit);
 }
 
 // The rows of a code table of the unit in code order, each with its structured code in NT.
 struct CodedRows {
-    QList<CQords> rows;
+    QList<CQoPrj> rows;
     QList<int> lengths;
     QHash<QString, int> byCode;
 
     bool load(CQodbs* db, int nTab, const QString& unit)
     {
         CQoPrj reader;
+        QList<CQords> loaded;
         if (reader.UsesHierarchy(nTab)) {
-            if (reader.FillLevelColumns(db, nTab, unit, QString(), &rows, &lengths) < 0)
+            if (reader.FillLevelColumns(db, nTab, unit, QString(), &loaded, &lengths) < 0)
                 return false;
         } else {
             // A flat list keeps its codes as they are.
-            if (reader.FindByUnitCode(db, nTab, unit, QString(), 1, &rows) < 0)
+            if (reader.FindByUnitCode(db, nTab, unit, QString(), 1, &loaded) < 0)
                 return false;
-            for (CQords& row : rows)
+            for (CQords& row : loaded)
                 row.GetStr(CQoPrj::ColNote) = row.GetCode();
         }
-        for (int i = 0; i < rows.size(); ++i)
-            byCode.insert(rows.at(i).GetCode(), i);
+        for (const CQords& row : std::as_const(loaded)) {
+            byCode.insert(row.GetCode(), int(rows.size()));
+            rows << CQoPrj(row);
+        }
         return true;
     }
     const CQoPrj* find(const QString& code) const
     {
         const auto it = byCode.constFind(code);
-        return it == byCode.cend() ? nullptr : static_cast<const CQoPrj*>(&rows.at(*it));
+        return it == byCode.cend() ? nullptr : &rows.at(*it);
     }
     QString structure() const
     {
@@ -306,8 +309,7 @@ bool ExportStdTextAccounts(CQodbs* db, const QString& folder, int module, int fl
     if (accounts.rows.isEmpty())
         return fail(db, QStringLiteral("没有设置会计科目"));
     QString text;
-    for (const CQords& row : std::as_const(accounts.rows)) {
-        const CQoPrj account(row);
+    for (const CQoPrj& account : std::as_const(accounts.rows)) {
         QStringList groupNames;
         for (int g = 0; g < kQoAuxGroups && g < groups.size(); ++g) {
             if (account.GetAuxiliaryModeAt(g) != 0)
@@ -336,8 +338,7 @@ bool ExportStdTextAuxItemFile(CQodbs* db, const QString& folder, int flag, int g
     if (group < 0 || group >= kQoAuxGroups || !items.load(db, QoAccountSubjects + group, unit))
         return false;
     QString text;
-    for (const CQords& row : std::as_const(items.rows)) {
-        const CQoPrj item(row);
+    for (const CQoPrj& item : std::as_const(items.rows)) {
         text += quoted(item.GetStr(CQoPrj::ColNote)) + u'\t' + quoted(ToFullWidthQuotes(item.GetName()))
                 + QStringLiteral("\r\n");
     }
@@ -366,7 +367,7 @@ bool ExportStdTextVouchers(CQodbs* db, const QString& folder, int module, int fl
     if (!chart.load(db, unit))
         return false;
     const QString book = CCwBill().GetTableName(QoLedgerBook1);
-    const QString unitWhere = unitCondition(QoLedgerBook1, unit, 2);
+    const QString unitWhere = unitCondition(unit);
     QString text;
     const auto headers = [&](int month) {
         return QStringLiteral("Select HDO,TT,CER From %1 Where YE<>'0' And TT='%2'%3 Group By HDO,TT,CER Order By HDO,TT,CER")
@@ -440,7 +441,7 @@ bool ExportStdTextBalances(CQodbs* db, const QString& folder, int module, int fl
     if (!chart.load(db, unit))
         return false;
     const QString book = CCwBill().GetTableName(QoLedgerBook1);
-    const QString unitWhere = unitCondition(QoLedgerBook1, unit, 2);
+    const QString unitWhere = unitCondition(unit);
     const QString yearText = QString::number(year);
     const QString columns = ListAccountColumns(false, QStringLiteral("K"));
     const int columnCount = 1 + kQoAuxGroups;
@@ -613,8 +614,7 @@ bool ExportAuditAccounts(CQodbs* db, const QString& folder, int module, int flag
     if (accounts.rows.isEmpty())
         return fail(db, QStringLiteral("没有设置会计科目"));
     QString text;
-    for (const CQords& row : std::as_const(accounts.rows)) {
-        const CQoPrj account(row);
+    for (const CQoPrj& account : std::as_const(accounts.rows)) {
         text += auditLine({account.GetStr(CQoPrj::ColNote), QString::number(account.GetLong(CQoPrj::ColLevel) + 1),
                            account.GetName(), account.GetAttributeName(QoAccountLedger, 1),
                            account.GetLong(CQoPrj::ColDirection) == 1 ? QStringLiteral("借") : QStringLiteral("贷"),
@@ -647,7 +647,7 @@ bool ExportAuditVouchers(CQodbs* db, const QString& folder, int module, int flag
     if (!chart.load(db, unit))
         return false;
     const QString directory = CCwBill().GetTableName(QoLedgerDir1);
-    const QString unitWhere = unitCondition(QoLedgerBook1, unit, 2);
+    const QString unitWhere = unitCondition(unit);
     const auto headers = [&](int month) {
         return QStringLiteral("Select HDO,TT,CER From %1 Where TT='%2'%3 Order By CER")
             .arg(directory)
@@ -698,11 +698,10 @@ bool ExportAuditBalances(CQodbs* db, const QString& folder, int module, int flag
     if (accounts.rows.isEmpty())
         return fail(db, QStringLiteral("没有账簿记录"));
     const QString book = CCwBill().GetTableName(QoLedgerBook1);
-    const QString unitWhere = unitCondition(QoLedgerBook1, unit, 2);
+    const QString unitWhere = unitCondition(unit);
     const QString yearText = QString::number(year);
     QString text;
-    for (const CQords& row : std::as_const(accounts.rows)) {
-        const CQoPrj account(row);
+    for (const CQoPrj& account : std::as_const(accounts.rows)) {
         const QString code = account.GetCode();
         // The account and every account below it; a prefix compare leaves no wildcard in a code.
         const QString base = QStringLiteral("From %1 Where OPR1<>'' And jc='0' And Left(KNO,%2)=%3%4")
