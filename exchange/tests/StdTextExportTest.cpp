@@ -385,10 +385,11 @@ TEST_P(StdTextExportTest, AuditDescriptorListsTwelvePeriodsWithTheirClosedFlags)
 
 QOLT_ENGINE_SUITE(StdTextExportTest);
 
-// A unit's export holds its own voucher lines only; an empty unit code holds every unit's.
+// A unit's export holds its own and its sub-units' voucher lines, each voucher once although
+// they share a number; an empty unit code holds every unit's.
 TEST_P(StdTextExportTest, AUnitsExportHoldsItsOwnVouchers)
 {
-    for (const char* unitCode : {"01", "02"}) {
+    for (const char* unitCode : {"01", "0101", "02"}) {
         CCwBill row = voucherLine("202301", "J0001", 1, "1001", 1, QString::fromLatin1(unitCode).toDouble());
         row.SetUnit(QString::fromLatin1(unitCode));
         insert(row);
@@ -397,9 +398,9 @@ TEST_P(StdTextExportTest, AUnitsExportHoldsItsOwnVouchers)
         QString unit;
         QStringList amounts;
     };
-    for (const Case& c : {Case {QStringLiteral("01"), {QStringLiteral("1.00")}},
+    for (const Case& c : {Case {QStringLiteral("01"), {QStringLiteral("1.00"), QStringLiteral("101.00")}},
                           Case {QStringLiteral("02"), {QStringLiteral("2.00")}},
-                          Case {QString(), {QStringLiteral("1.00"), QStringLiteral("2.00")}}}) {
+                          Case {QString(), {QStringLiteral("1.00"), QStringLiteral("101.00"), QStringLiteral("2.00")}}}) {
         SCOPED_TRACE(c.unit.toStdString());
         ASSERT_TRUE(ExportStdTextVouchers(&db, path(), 1, 0, 2023, c.unit)) << error().toStdString();
         QStringList amounts;
