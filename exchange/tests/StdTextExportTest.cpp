@@ -131,6 +131,11 @@ TEST_P(StdTextExportTest, BalancesGiveEachAccountThenItsItemCombinationsForMonth
     CCwBill opening = line(QString(), "202301", QString(), "1001", 1, 500, 0, QStringLiteral("0"));
     opening.GetStr(CCwBill::ColReviewer) = QStringLiteral("002");
     insert(opening);
+    // An opening of quantity alone keeps its quantity although its amount sums to nothing.
+    CCwBill stock = line(QString(), "202301", QString(), "1401", 1, 0, 0, QStringLiteral("0"));
+    stock.GetDouble(CCwBill::ColQuantity) = 5;
+    stock.GetStr(CCwBill::ColReviewer) = QStringLiteral("002");
+    insert(stock);
     ASSERT_TRUE(ExportStdTextBalances(&db, path(), 1, 0, 2023, QString())) << error().toStdString();
     const auto row = [](const char* code, const char* items, const char* values) {
         return QStringLiteral("\"%1\"\t\"%2\"\t\"%3\"\t%4\t\"01\"\r\n")
@@ -147,8 +152,8 @@ TEST_P(StdTextExportTest, BalancesGiveEachAccountThenItsItemCombinationsForMonth
         + row("1122", "002", "0.000000 0.000000 0.000000 0.000000 0.000000 0.000000 60.000000 0.000000 0.000000 "
                              "-60.000000 0.000000 0.000000")
         + row("1221", "", zeros) + row("1221", "01/", zeros) + row("1221", "001", zeros)
-        + row("1401", "", "0.000000 0.000000 0.000000 700.000000 10.000000 100.000000 0.000000 0.000000 0.000000 "
-                          "700.000000 10.000000 100.000000");
+        + row("1401", "", "0.000000 5.000000 0.000000 700.000000 10.000000 100.000000 0.000000 0.000000 0.000000 "
+                          "700.000000 15.000000 100.000000");
     EXPECT_EQ(unicodeText(QStringLiteral("KMYE.txt")).toStdString(), expected.toStdString());
 
     ASSERT_TRUE(db.Execute(QStringLiteral("Delete From CWBOOK1")));
