@@ -108,9 +108,10 @@ bool checkBill(CQodbs* db, const QString& unit, CYsMoney& bill, const CYsMoney* 
     bill.SetUnit(unit);
     bill.SetInt(CYsMoney::ColKind, 0);
 
-    // A bill may be saved without counter account; one that is given must be a usable account.
+    // A bill may be saved without counter account (its payee unit K2 alone is no account); one
+    // that is given must be a usable account.
     const QString key = AllocationCounterKey(bill);
-    if (!key.isEmpty()) {
+    if (!bill.GetStr(CYsMoney::ColAccount).trimmed().isEmpty()) {
         // The book kind typ names the chart: 1 the accounting accounts, 2 the cashier's.
         const int book = bill.GetInt(CYsMoney::ColAccountBook) == 2 ? QoAccountCashier : QoAccountLedger;
         CQoPrj account;

@@ -248,7 +248,7 @@ void CBkDoc::LoadCounterAccount()
     counterAccount = CQoPrj();
     if (!key.isEmpty() && m_db) {
         CQoShowErrors quiet(m_db, false);
-        if (!counterAccount.CheckAccountEntry(m_db, book, false, false, 0, key, GetUnitCode()))
+        if (!counterAccount.CheckAccountEntry(m_db, book, true, false, 0, key, GetUnitCode()))
             counterAccount = CQoPrj();
     }
     // The form shows the key as typed and the name's "//" pieces on lines of their own.

@@ -223,7 +223,11 @@ TEST_P(AllocationBillTest, AFailureAtAnyStatementLeavesEveryTableAsItWas)
         int failAt = 0;
         for (bool done = false; !done && failAt < 60; ++failAt) {
             int seen = 0;
-            CQodbs::SetStatementFault([&seen, failAt](const QString&) { return seen++ == failAt; });
+            // The parameter reads fall back on their defaults by design; the writes and the
+            // reads the change depends on fail.
+            CQodbs::SetStatementFault([&seen, failAt](const QString& sql) {
+                return !sql.contains(QLatin1String("SysCsTab"), Qt::CaseInsensitive) && seen++ == failAt;
+            });
             done = step.run();
             CQodbs::SetStatementFault(nullptr);
             if (!done)

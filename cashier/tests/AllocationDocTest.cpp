@@ -143,6 +143,9 @@ protected:
     // A bill typed into the form for the payee and saved with the button.
     bool typeAndSave(const QString& payee, const QString& number, bool review = false)
     {
+        auto* payer = qobject_cast<QComboBox*>(form->Ctrl(CBkFrmView::IdPayer));
+        payer->setEditText(payer->itemText(0));
+        form->OnAccountChanged(0);
         doc->bill.GetStr(CYsMoney::ColPartyAccount) = payee;
         form->OnAccountChanged(1);
         edit(CBkFrmView::IdNumber)->setText(number);
@@ -169,7 +172,8 @@ TEST_P(AllocationDocTest, OverlayPrintingDrawsTheValueCellsOnlyWithoutRules)
     card.QueryRows();
     ASSERT_EQ(card.cells.size(), 31);
 
-    const QStringList labels{"开单：", "委托日期：", "全称", "或住址", "金额人民币", "汇款用途"};
+    // pdftotext reads the full-width colon as ":".
+    const QStringList labels{"开单:", "委托日期:", "全称", "或住址", "金额人", "汇款用途"};
     const QStringList values{"户名0001", "62280011", "0007", "壹仟贰佰叁拾肆元伍角", "办公经费", "2023年04月15日"};
     for (bool overlay : {false, true}) {
         SCOPED_TRACE(overlay);

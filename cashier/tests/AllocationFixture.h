@@ -41,6 +41,7 @@ protected:
     void fund(const QString& code, int type, int method, const QString& owner, const QString& cashierAccount)
     {
         CYsBank a;
+        a.SetUnit(QStringLiteral("01"));
         a.SetCode(code);
         a.SetName(QStringLiteral("账户") + code);
         a.GetStr(CYsBank::ColBank) = QStringLiteral("01");
