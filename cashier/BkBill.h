@@ -6,7 +6,6 @@
 #include <QStringList>
 
 class CQodbs;
-class CYsBank;
 
 // Allocation bills (拨款单, kind 0 of the bill book) without a window: the save of the bill
 // form, and the list's review, overlay print and deletion. Each change runs in a transaction

@@ -324,6 +324,8 @@ void CBkFrmView::Refresh()
 void CBkFrmView::rebuildCard()
 {
     CBkDoc* doc = m_doc;
+    if (!doc)
+        return;
     doc->BuildCard();
     doc->SetReadOnlyFlag(doc->IsReadOnly());
     OnUpdate();
@@ -351,6 +353,8 @@ void CBkFrmView::OnCancelCommand()
 
 void CBkFrmView::OnFieldChanged()
 {
+    if (!m_doc)
+        return;
     UpdateForm(1);
     rebuildCard();
     UpdateForm(0);
@@ -359,6 +363,8 @@ void CBkFrmView::OnFieldChanged()
 
 void CBkFrmView::OnAccountChanged(int side)
 {
+    if (!m_doc)
+        return;
     UpdateForm(1);
     m_doc->LoadAccount(side);
     rebuildCard();
@@ -387,6 +393,8 @@ void CBkFrmView::OnChoosePayee()
 
 void CBkFrmView::OnCounterAccountChanged()
 {
+    if (!m_doc)
+        return;
     UpdateForm(1);
     m_doc->LoadCounterAccount();
     UpdateForm(0);

@@ -1,5 +1,6 @@
 #include "AllocationFixture.h"
 
+#include "cashier/BillBookSource.h"
 #include "cashier/BkDoc.h"
 #include "cashier/BkFrmView.h"
 #include "cashier/BkListView.h"
@@ -8,6 +9,7 @@
 #include "views/PaperSizes.h"
 #include "views/tests/FakePrinter.h"
 #include "views/tests/PrintTestSupport.h"
+#include "vouchers/YsBkCerDlg.h"
 
 #include <QImage>
 #include <QPainter>
@@ -340,6 +342,39 @@ TEST_P(AllocationDocTest, WithoutTheRightToMakeBillsThereIsNoNewRowAndNoDeletion
     select({QStringLiteral("0007")});
     EXPECT_EQ(list->IsCmdAllowed(QoCmd::Delete), 0);
     EXPECT_FALSE(form->Ctrl(CBkFrmView::IdSave)->isEnabled());
+}
+
+TEST_P(AllocationDocTest, TheVoucherMakerGetsTheSelectedBillsOnceTheFormIsSaved)
+{
+    for (const char* number : {"7", "8"}) {
+        CYsMoney bill = formBill(QStringLiteral("0009"), QString::fromLatin1(number));
+        ASSERT_TRUE(save(bill)) << error().toStdString();
+    }
+    open();
+    QStringList handed;
+    const QoBillMakerRunner previous = SetBillMakerRunner([&handed](CYsBkCerDlg& dlg) {
+        for (const QoBillKey& key : dlg.Bills())
+            handed << QStringLiteral("%1/%2/%3").arg(key.kind).arg(key.subKind).arg(key.number);
+        return 0;
+    });
+    select({QStringLiteral("0007"), QStringLiteral("0008")});
+    EXPECT_NE(list->IsCmdAllowed(CBkDoc::CmdMakeVouchers), 0);
+    list->RunCommand(CBkDoc::CmdMakeVouchers);
+    EXPECT_EQ(handed, QStringList({"0/-1/0007", "0/-1/0008"}));
+
+    // An edit in the form locks the list, and the maker waits for it to be saved or cancelled.
+    handed.clear();
+    select({QStringLiteral("0007")});
+    qobject_cast<QComboBox*>(form->Ctrl(CBkFrmView::IdPurpose))->setEditText(QStringLiteral("会议经费"));
+    EXPECT_FALSE(list->isEnabled());
+    told.clear();
+    list->RunCommand(CBkDoc::CmdMakeVouchers);
+    EXPECT_EQ(told, QStringList{"当前单据已被修改，请先“确认”或“取消”修改！"});
+    EXPECT_EQ(handed, QStringList());
+    qobject_cast<QPushButton*>(form->Ctrl(CBkFrmView::IdCancel))->click();
+    EXPECT_TRUE(list->isEnabled());
+    EXPECT_EQ(qobject_cast<QComboBox*>(form->Ctrl(CBkFrmView::IdPurpose))->currentText(), "办公经费");
+    SetBillMakerRunner(previous);
 }
 
 QOLT_ENGINE_SUITE(AllocationDocTest);
