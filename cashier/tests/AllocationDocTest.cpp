@@ -6,6 +6,7 @@
 #include "cashier/BkListView.h"
 #include "controls/app/CommandIds.h"
 #include "controls/dialogs/CQoEdit.h"
+#include "documents/DocTemplate.h"
 #include "views/PaperSizes.h"
 #include "views/tests/FakePrinter.h"
 #include "views/tests/PrintTestSupport.h"
@@ -375,6 +376,33 @@ TEST_P(AllocationDocTest, TheVoucherMakerGetsTheSelectedBillsOnceTheFormIsSaved)
     EXPECT_TRUE(list->isEnabled());
     EXPECT_EQ(qobject_cast<QComboBox*>(form->Ctrl(CBkFrmView::IdPurpose))->currentText(), "办公经费");
     SetBillMakerRunner(previous);
+}
+
+// A voucher opens its allocation bill through the template: the list beside the form, the bill
+// selected and shown on its card.
+TEST_P(AllocationDocTest, TheTemplateOpensTheGivenBillBesideItsList)
+{
+    CYsMoney bill = formBill(QStringLiteral("0011"));
+    ASSERT_TRUE(save(bill)) << error().toStdString();
+    std::unique_ptr<CQoDocTemplate> docTemplate(MakeAllocationBillTemplate());
+    CQoOpenRequest item;
+    item.caption = QStringLiteral("拨款单");
+    item.key = CBkDoc::kTemplateKey;
+    item.module = QoModuleCashier;
+    CQoShowErrors quiet(&db, false);
+    EXPECT_EQ(docTemplate->OpenWithConditions(item, {QStringLiteral("09"), QStringLiteral("2023"), QStringLiteral("0007")},
+                                              false),
+              nullptr);
+    auto* opened = qobject_cast<CBkDoc*>(
+        docTemplate->OpenWithConditions(item, {QStringLiteral("01"), QStringLiteral("202304"), QStringLiteral("0007")}, false));
+    ASSERT_NE(opened, nullptr) << told.join(u'|').toStdString();
+    auto* shownList = qobject_cast<CBkListView*>(opened->FindView("CBkListView"));
+    auto* shownForm = qobject_cast<CBkFrmView*>(opened->FindView("CBkFrmView"));
+    ASSERT_TRUE(shownList && shownForm);
+    EXPECT_EQ(shownList->SelectedNumbers(), QStringList{"0007"});
+    EXPECT_EQ(qobject_cast<CQoEdit*>(shownForm->Ctrl(CBkFrmView::IdNumber))->text(), "0007");
+    EXPECT_EQ(opened->titleCell.text, "信汇凭证");
+    opened->OnCloseDocument();
 }
 
 QOLT_ENGINE_SUITE(AllocationDocTest);
