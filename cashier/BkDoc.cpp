@@ -95,7 +95,7 @@ void CBkDoc::InitDefaults()
     }
     bill.InitSchema();
     bill.GetStr(CYsMoney::ColDate) = Condition(CondNewDate);
-    bill.GetStr(CYsMoney::ColAccount) = Condition(CondCounterAccount);
+    bill.SetBillCounterAccount(Condition(CondCounterAccount));
     bill.GetStr(CYsMoney::ColOwnAccount) = Condition(CondPayer);
     printAfterSave = 0;
     bill.GetStr(CYsMoney::ColMaker) = GetCurrentOperatorCode();

@@ -465,7 +465,7 @@ bool CBkFrmView::SaveBill(bool review)
     doc->SetCondition(CBkDoc::CondNotPrinted, QStringLiteral("0"));
     doc->SetCondition(CBkDoc::CondPayeeUnit, QString());
     doc->SetCondition(CBkDoc::CondPayer, bill.GetStr(CYsMoney::ColOwnAccount));
-    doc->SetCondition(CBkDoc::CondCounterAccount, AllocationCounterKey(bill));
+    doc->SetCondition(CBkDoc::CondCounterAccount, bill.GetStr(CYsMoney::ColAccount));
     const QString number = bill.GetStr(CYsMoney::ColNumber);
     doc->loaded = bill;
     list->FillItems();
