@@ -35,7 +35,7 @@ namespace {
 // cells everywhere.
 enum BkCellShow { BkLabel = 0, BkPrint = 1, BkData = 2 };
 
-struct BkCellSpec {
+struct BkCellLayout {
     QString text;
     int left, top, right, bottom;
     int borders[4];
@@ -43,7 +43,7 @@ struct BkCellSpec {
     int show;
 };
 
-void appendBkCell(QList<CVrlCell>& cells, const BkCellSpec& c)
+void appendBkCell(QList<CVrlCell>& cells, const BkCellLayout& c)
 {
     CVrlCell().AppendTo(cells, c.text, c.show, c.alignment, 0, 2, 2, 1,
                         QRect(c.left, c.top, c.right - c.left, c.bottom - c.top), c.borders[0], c.borders[1],
@@ -276,7 +276,7 @@ void CBkDoc::BuildCard()
     const bool plain = method == 0 || method == 3;
     const QString date = bill.GetStr(CYsMoney::ColDate);
 
-    const BkCellSpec head[] = {
+    const BkCellLayout head[] = {
         {QStringLiteral("开单："), 0, 0, 100, 10, {0, 0, 0, 0}, 6, BkLabel},
         {maker.GetName(), 100, 0, 350, 10, {0, 0, 0, 0}, 0, BkData},
         {remittance ? QStringLiteral("委托日期：") : QStringLiteral("拨款日期："), 350, 0, 520, 10, {0, 0, 0, 0}, 6, BkLabel},
@@ -285,7 +285,7 @@ void CBkDoc::BuildCard()
         {QStringLiteral("№"), 1250, 0, 1310, 10, {0, 0, 0, 0}, 6, BkLabel},
         {bill.GetStr(CYsMoney::ColNumber), 1310, 0, 1580, 10, {0, 0, 0, 0}, 0, BkPrint},
     };
-    for (const BkCellSpec& c : head)
+    for (const BkCellLayout& c : head)
         appendBkCell(cells, c);
 
     for (int side = 0; side < 2; ++side) {
@@ -294,7 +294,7 @@ void CBkDoc::BuildCard()
         const int right = side == 0 ? 1 : 2;
         const QString word = plain ? (side == 0 ? QStringLiteral("付") : QStringLiteral("收")) + QStringLiteral("\\款\\单\\位")
                                    : (side == 0 ? QStringLiteral("汇") : QStringLiteral("收")) + QStringLiteral("\\款\\人");
-        QList<BkCellSpec> block{
+        QList<BkCellLayout> block{
             {word, x, 10, x + 90, 40, {side == 0 ? 2 : 1, 2, 1, 1}, 6, BkLabel},
             {QStringLiteral("全  称"), x + 90, 10, x + 205, 20, {1, 2, 1, 1}, 6, BkLabel},
             {a.GetStr(CYsBank::ColHolder), x + 205, 10, x + 790, 20, {1, 2, right, 1}, 0, side == 0 ? BkPrint : BkData},
@@ -304,22 +304,22 @@ void CBkDoc::BuildCard()
         };
         if (remittance) {
             const QString way = side == 0 ? QStringLiteral("出") : QStringLiteral("入");
-            block << BkCellSpec{QStringLiteral("汇  ") + way + QStringLiteral("\\地  点"), x + 90, 30, x + 205, 40,
+            block << BkCellLayout{QStringLiteral("汇  ") + way + QStringLiteral("\\地  点"), x + 90, 30, x + 205, 40,
                               {1, 1, 1, 1}, 6, BkLabel}
-                  << BkCellSpec{a.GetStr(CYsBank::ColAddress), x + 205, 30, x + 460, 40, {1, 1, 1, 1}, 0, BkData}
-                  << BkCellSpec{QStringLiteral("汇") + way + QStringLiteral("行\\名  称"), x + 460, 30, x + 580, 40,
+                  << BkCellLayout{a.GetStr(CYsBank::ColAddress), x + 205, 30, x + 460, 40, {1, 1, 1, 1}, 0, BkData}
+                  << BkCellLayout{QStringLiteral("汇") + way + QStringLiteral("行\\名  称"), x + 460, 30, x + 580, 40,
                               {1, 1, 1, 1}, 6, BkLabel}
-                  << BkCellSpec{a.GetStr(CYsBank::ColBranch), x + 580, 30, x + 790, 40, {1, 1, right, 1}, 0, BkData};
+                  << BkCellLayout{a.GetStr(CYsBank::ColBranch), x + 580, 30, x + 790, 40, {1, 1, right, 1}, 0, BkData};
         } else {
-            block << BkCellSpec{QStringLiteral("开  户\\银  行"), x + 90, 30, x + 205, 40, {1, 1, 1, 1}, 6, BkLabel}
-                  << BkCellSpec{a.GetStr(CYsBank::ColBranch), x + 205, 30, x + 790, 40, {1, 1, right, 1}, 0, BkData};
+            block << BkCellLayout{QStringLiteral("开  户\\银  行"), x + 90, 30, x + 205, 40, {1, 1, 1, 1}, 6, BkLabel}
+                  << BkCellLayout{a.GetStr(CYsBank::ColBranch), x + 205, 30, x + 790, 40, {1, 1, right, 1}, 0, BkData};
         }
-        for (const BkCellSpec& c : std::as_const(block))
+        for (const BkCellLayout& c : std::as_const(block))
             appendBkCell(cells, c);
     }
 
     const double amount = bill.GetDouble(CYsMoney::ColAmount);
-    const BkCellSpec tail[] = {
+    const BkCellLayout tail[] = {
         {QStringLiteral("金额人民币\\（大写）"), 0, 40, 205, 50, {2, 1, 1, 1}, 6, BkLabel},
         {AmountToChineseCapital(amount), 205, 40, 1140, 50, {1, 1, 1, 1}, 0, BkData},
         {FormatNumberPrefixed(0, 2, 2, false, QStringLiteral("￥"), amount), 1140, 40, 1580, 50, {1, 1, 2, 1}, 0, BkPrint},
@@ -328,7 +328,7 @@ void CBkDoc::BuildCard()
         {QStringLiteral("科目"), 790, 50, 1000, 60, {1, 1, 1, 2}, 6, BkPrint},
         {auxText, 1000, 50, 1580, 60, {1, 1, 2, 2}, 0, BkData},
     };
-    for (const BkCellSpec& c : tail)
+    for (const BkCellLayout& c : tail)
         appendBkCell(cells, c);
 }
 
