@@ -378,6 +378,40 @@ TEST_P(AllocationDocTest, TheVoucherMakerGetsTheSelectedBillsOnceTheFormIsSaved)
     SetBillMakerRunner(previous);
 }
 
+// Who may change, review and print which bill: the maker changes his unreviewed bill, a
+// reviewer reviews any unreviewed bill, only a reviewed bill goes onto its bank form, and a
+// booked bill stays as it is.
+TEST_P(AllocationDocTest, TheFormOffersWhatTheOperatorMayDoWithTheBill)
+{
+    for (const char* number : {"7", "8", "9", "10"}) {
+        CYsMoney bill = formBill(QStringLiteral("0009"), QString::fromLatin1(number));
+        ASSERT_TRUE(save(bill)) << error().toStdString();
+    }
+    ASSERT_TRUE(db.Execute(QStringLiteral("Update YsMoney Set OPNO0='002' Where DH='0008'")));
+    ASSERT_TRUE(db.Execute(QStringLiteral("Update YsMoney Set OPNO1='002' Where DH='0009'")));
+    ASSERT_TRUE(db.Execute(QStringLiteral("Update YsMoney Set KTT='04',CER='0001' Where DH='0010'")));
+    open();
+    const struct {
+        QString row;
+        bool save, review, print, numberEditable;
+    } cases[] = {
+        {CBkListView::NewRowText(), true, true, false, true},
+        {"0007", true, true, false, true},
+        {"0008", false, true, false, false},
+        {"0009", false, false, true, false},
+        {"0010", false, false, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.row.toStdString());
+        select({c.row});
+        EXPECT_EQ(form->Ctrl(CBkFrmView::IdSave)->isEnabled(), c.save);
+        EXPECT_EQ(form->Ctrl(CBkFrmView::IdReview)->isEnabled(), c.review);
+        EXPECT_EQ(form->Ctrl(CBkFrmView::IdPrint)->isEnabled(), c.print);
+        EXPECT_EQ(!edit(CBkFrmView::IdNumber)->isReadOnly(), c.numberEditable);
+        EXPECT_EQ(doc->ReadOnlyFlag(), c.save ? 0 : 1);
+    }
+}
+
 // A voucher opens its allocation bill through the template: the list beside the form, the bill
 // selected and shown on its card.
 TEST_P(AllocationDocTest, TheTemplateOpensTheGivenBillBesideItsList)
