@@ -412,6 +412,34 @@ TEST_P(AllocationDocTest, TheFormOffersWhatTheOperatorMayDoWithTheBill)
     }
 }
 
+TEST_P(AllocationDocTest, TheOpenDialogGivesTheMethodThePayeeUnitAndTheUnprintedFlag)
+{
+    QString unitCode = QStringLiteral("01");
+    struct Case {
+        const char* given;  // the sub-kind the dialog opens with
+        const char* chosen; // the caption chosen, "" the empty item
+        const char* subKind;
+    };
+    const Case cases[] = {{"", "信汇", "1"}, {"3", "转账", "3"}, {"1", "", ""}, {"2", nullptr, "2"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.given);
+        CBkBillDlg dlg(&unitCode, &db, QStringLiteral("202304"), QString::fromLatin1(c.given), 1, QStringLiteral("D1"));
+        dlg.show();
+        auto* methods = qobject_cast<QComboBox*>(dlg.Ctrl(CBkBillDlg::IdSubKind));
+        ASSERT_NE(methods, nullptr);
+        EXPECT_EQ(methods->itemText(0), QString());
+        if (c.chosen)
+            methods->setCurrentIndex(methods->findText(QString::fromUtf8(c.chosen)));
+        // Payee unit codes are digits; the edit takes nothing else.
+        qobject_cast<QLineEdit*>(dlg.Ctrl(CBkBillDlg::IdPayee))->setText(QStringLiteral("12"));
+        ASSERT_EQ(dlg.CheckAndAccept(), 1);
+        EXPECT_EQ(dlg.SubKind(), QString::fromLatin1(c.subKind));
+        EXPECT_EQ(dlg.PayeeUnit(), "12");
+        EXPECT_EQ(dlg.NotPrinted(), 1);
+        EXPECT_EQ(dlg.m_period.year + dlg.m_period.month, "202304");
+    }
+}
+
 // A voucher opens its allocation bill through the template: the list beside the form, the bill
 // selected and shown on its card.
 TEST_P(AllocationDocTest, TheTemplateOpensTheGivenBillBesideItsList)
