@@ -22,6 +22,7 @@
 #include "shell/ModuleIds.h"
 
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -485,6 +486,17 @@ bool CBkFrmView::SaveBill(bool review)
     UpdateListState();
     m_payee->setFocus();
     return true;
+}
+
+void CBkFrmView::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        UpdateForm(1);
+        OnEnterKey();
+        event->accept();
+        return;
+    }
+    CVrlCardFrmView::keyPressEvent(event);
 }
 
 bool CBkFrmView::OnViewCommand(int commandId)

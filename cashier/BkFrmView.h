@@ -72,6 +72,8 @@ public:
 
 protected:
     bool OnViewCommand(int commandId) override;
+    // Enter takes the controls into the bill and moves on, saving on "确认(&S)".
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void buildControls();

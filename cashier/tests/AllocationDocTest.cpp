@@ -12,7 +12,9 @@
 #include "views/tests/PrintTestSupport.h"
 #include "vouchers/YsBkCerDlg.h"
 
+#include <QApplication>
 #include <QImage>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPrinter>
 #include <QPushButton>
@@ -281,6 +283,19 @@ TEST_P(AllocationDocTest, AfterASaveTheFormIsReadyForTheNextNumberOfTheSameDate)
     EXPECT_EQ(edit(CBkFrmView::IdYear)->text() + edit(CBkFrmView::IdMonth)->text() + edit(CBkFrmView::IdDay)->text(),
               "20230415");
     EXPECT_TRUE(list->isEnabled());
+
+    // Enter moves on from an edit, and on "确认(&S)" saves.
+    doc->bill.GetStr(CYsMoney::ColPartyAccount) = QStringLiteral("0011");
+    form->OnAccountChanged(1);
+    edit(CBkFrmView::IdAmount)->setText(QStringLiteral("50"));
+    qobject_cast<QComboBox*>(form->Ctrl(CBkFrmView::IdPurpose))->setEditText(QStringLiteral("会议经费"));
+    edit(CBkFrmView::IdYear)->setFocus();
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(edit(CBkFrmView::IdYear), &enter);
+    EXPECT_EQ(count("YsMoney"), 1);
+    form->Ctrl(CBkFrmView::IdSave)->setFocus();
+    QApplication::sendEvent(form->Ctrl(CBkFrmView::IdSave), &enter);
+    EXPECT_EQ(billRows(), QStringList({"01 0 1 0007 1234.5", "01 0 1 0008 50"}));
 
     // The card of a remittance moved the amount onto its own cell.
     EXPECT_EQ(doc->cells.size(), 27);
