@@ -177,8 +177,10 @@ void CBkListView::OnSelChanged()
     const QString unit = doc.GetUnitCode();
     const QString period = doc.Condition(CBkDoc::CondPeriod);
     if (selected != 1) {
-        // No bill or several: the form goes empty, unless it is empty already.
+        // No bill or several: the form goes empty (nothing to save or review there), unless it
+        // is empty already.
         doc.bill = CYsMoney();
+        doc.billExists = 0;
         if (doc.loaded.GetStr(CYsMoney::ColDate).isEmpty())
             return;
     } else if (item->text(ColNumber) == NewRowText()) {
