@@ -4,6 +4,7 @@
 
 #include "cashier/BillPrint.h"
 #include "cashier/BkBill.h"
+#include "cashier/QBkBill.h"
 #include "cashier/YsBank.h"
 #include "controls/app/PrintHooks.h"
 
@@ -94,13 +95,20 @@ protected:
         return billRows() + column("Select OPNO0" "\a+\b'/'\a+\b" "OPNO1" "\a+\b'/'\a+\b" "TT From YsMoney Order By DH")
             + cashierRows() + column("Select sNote From QoLog Order By sNote") + requestLinks();
     }
-    // The fund request table as far as the bills' link to it goes.
+    // Two fund requests of unit 01 that made the allocation bills 0007 and 0008.
     void requestTable()
     {
-        ASSERT_TRUE(db.Execute(QStringLiteral("Create Table QBkBill (HDO varchar(20), DH varchar(20), TT varchar(6), "
-                                              "BkDH varchar(20))")));
-        ASSERT_TRUE(db.Execute(QStringLiteral("Insert Into QBkBill (HDO,DH,TT,BkDH) Values ('01','0001','202304','0007')")));
-        ASSERT_TRUE(db.Execute(QStringLiteral("Insert Into QBkBill (HDO,DH,TT,BkDH) Values ('01','0002','202304','0008')")));
+        for (const char* link : {"0001>0007", "0002>0008"}) {
+            const QStringList pair = QString::fromLatin1(link).split(u'>');
+            CQBkBill request;
+            request.SetUnit(QStringLiteral("01"));
+            request.GetStr(CQBkBill::ColDate) = QStringLiteral("20230410");
+            request.GetStr(CQBkBill::ColMonth) = QStringLiteral("202304");
+            request.GetStr(CQBkBill::ColNumber) = pair.at(0);
+            request.GetStr(CQBkBill::ColAllocation) = pair.at(1);
+            request.GetStr(CQBkBill::ColMaker) = QStringLiteral("001");
+            ASSERT_EQ(CQordsSql::Insert(request, &db, 0), 1) << error().toStdString();
+        }
     }
     void asOperator(const QString& code) { rights->opr.SetCode(code); }
 };
