@@ -230,8 +230,9 @@ TEST_P(AllocationBillTest, AFailureAtAnyStatementLeavesEveryTableAsItWas)
             });
             done = step.run();
             CQodbs::SetStatementFault(nullptr);
-            if (!done)
+            if (!done) {
                 ASSERT_EQ(everything(), before) << "statement " << failAt;
+            }
         }
         EXPECT_GT(failAt, 1);
         EXPECT_NE(everything(), before);
