@@ -4,6 +4,7 @@
 #include "cashier/BillBookSource.h"
 #include "cashier/BillDlg.h"
 #include "cashier/BillKinds.h"
+#include "cashier/BkDoc.h"
 #include "cashier/BkMxDoc.h"
 #include "cashier/CwXmDeshDoc.h"
 #include "cashier/CwYeTjDoc.h"
@@ -93,6 +94,8 @@ void InstallCashier()
         bill = dlg.Bill();
         return true;
     });
+    // 拨款单 opens the allocation bill document.
+    InstallAllocationBillWindow();
     // 票据 › 资金账户 and 票据 › 银行 of the cashier module's tree.
     SetAccountingCommandRunner(15, [](CQodbs* db, int) {
         CYsBankDlg dlg(db, 0, QString(), -1, QApplication::activeWindow());
@@ -124,6 +127,7 @@ void UninstallCashier()
     SetAccountingCommandRunner(15, nullptr);
     SetAccountingCommandRunner(16, nullptr);
     SetAccountingTemplateMaker(CXmZpDoc::kTemplateKey, {});
+    SetAccountingTemplateMaker(CBkDoc::kTemplateKey, {});
     SetAccountingTemplateMaker(CBkMxDoc::kTemplateKey, {});
     SetAccountingTemplateMaker(CCwXmDeshDoc::kFormNumber, {});
     SetAccountingTemplateMaker(CCwYeTjDoc::kTemplateKey, {});
