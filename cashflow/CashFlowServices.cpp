@@ -3,6 +3,7 @@
 #include "accounts/CwDataType.h"
 #include "cashflow/AccountRuleHooks.h"
 #include "cashflow/CZwPrjRuler.h"
+#include "cashflow/CZwpp.h"
 #include "cashflow/CashFlowGeneration.h"
 #include "cashflow/CashFlowItems.h"
 #include "cashflow/CashFlowLinks.h"
@@ -61,10 +62,12 @@ void InstallCashFlowTables()
         return;
     installed = true;
     QoRegisterTableClasses<CCashFlowTable, CCashFlowPrgTable, CGovDifferPrgTable, CZwPrjRulerTable>();
+    QoRegisterTableClasses<CZwppTable>();
     AddAccountingTableSource([](QList<CQoTable>& out) {
         out << CQoTable{QoCashFlowItems, CCashFlow()} << CQoTable{QoDifferenceItems, CCashFlow()}
             << CQoTable{0, CCashFlowPrg()} << CQoTable{0, CGovDifferPrg()} << CQoTable{0, CZwPrjRuler()};
     });
+    AddAccountingTableSource([](QList<CQoTable>& out) { out << CQoTable{0, CZwpp()}; });
 }
 
 CQoVoucherServices& CashFlowVoucherServices()
