@@ -4,6 +4,7 @@
 #include "cashflow/AccountRuleHooks.h"
 #include "cashflow/CZwPrjRuler.h"
 #include "cashflow/CZwpp.h"
+#include "cashflow/CZwppChangeDlg.h"
 #include "cashflow/CashFlowGeneration.h"
 #include "cashflow/CashFlowItems.h"
 #include "cashflow/CashFlowLinks.h"
@@ -82,4 +83,5 @@ void InstallCashFlow()
     InstallCashFlowTables();
     SetVoucherServices(&CashFlowVoucherServices());
     InstallAccountRuleLookup();
+    InstallPairingConversion();
 }
