@@ -3,6 +3,7 @@
 #include "accounts/CwDataType.h"
 #include "cashflow/AccountRuleHooks.h"
 #include "cashflow/CZwPrjRuler.h"
+#include "cashflow/CashBook.h"
 #include "cashflow/CZwpp.h"
 #include "cashflow/CZwppChangeDlg.h"
 #include "cashflow/CashFlowGeneration.h"
@@ -10,6 +11,7 @@
 #include "cashflow/CashFlowLinks.h"
 #include "cashflow/GovDifferPrg.h"
 #include "cashflow/VoucherDifferences.h"
+#include "foundation/database/Qodbs.h"
 
 bool CCashFlowVoucherServices::BuildCashFlowRecords(CQodbs* db, bool acceptNoCash, bool carryForward,
                                                     QList<CQords>& records)
@@ -84,4 +86,5 @@ void InstallCashFlow()
     SetVoucherServices(&CashFlowVoucherServices());
     InstallAccountRuleLookup();
     InstallPairingConversion();
+    InstallCashBooks();
 }

@@ -1,0 +1,198 @@
+#include "cashflow/tests/CashFlowFixture.h"
+
+#include "cashflow/CashBook.h"
+#include "controls/app/CommandIds.h"
+#include "foundation/database/QoCurrentDb.h"
+#include "documents/FormColumn.h"
+#include "views/ViewDialogs.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QTreeWidget>
+
+namespace {
+
+QStringList cashCodes(const QList<CQords>& rows)
+{
+    QStringList out;
+    for (const CQords& r : rows)
+        out << CQoset(r).GetCode();
+    return out;
+}
+
+// The items of the tree, depth first, each as its text.
+QStringList treeTexts(QTreeWidget* tree)
+{
+    QStringList out;
+    for (QTreeWidgetItem* item = tree->topLevelItem(0); item; item = NextTreeItem(item))
+        out << item->text(0);
+    return out;
+}
+
+class TestCashBook : public CZwDeshBookDoc {
+public:
+    explicit TestCashBook(CQodbs* db)
+    {
+        SetDb(db);
+        SetModuleNumber(1);
+        SetDocKey(111);
+    }
+};
+
+} // namespace
+
+// The accounts of the cash links, a parent of one (10) and a sub-account of one (100101) stay in
+// the chart of the cash book; everything else goes.
+class CashBookTest : public CashFlowTest {
+protected:
+    void SetUp() override
+    {
+        CashFlowTest::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        SetQoDb(&db);
+    }
+    void TearDown() override
+    {
+        SetQoDialogRunner({});
+        SetQoDb(nullptr);
+        CashFlowTest::TearDown();
+    }
+    void storeCashLinks()
+    {
+        storeLink(Link(0, QString(), 1, QStringLiteral("1001")));
+        storeLink(Link(0, QString(), 1, QStringLiteral("1002")));
+        storeLink(Link(1, QStringLiteral("111"), -1, QStringLiteral("4001")));
+    }
+    // The dialog shown on the tree, over the book's conditions.
+    std::unique_ptr<CZwDeshBookDlg> dialog(int form = 0, const QString& code = QString())
+    {
+        auto dlg = std::make_unique<CZwDeshBookDlg>(nullptr, &db, code, form);
+        dlg->m_period.year = QStringLiteral("2023");
+        dlg->m_period.monthFrom = QStringLiteral("01");
+        dlg->m_period.monthTo = QStringLiteral("12");
+        dlg->show();
+        return dlg;
+    }
+};
+QOLT_ENGINE_SUITE(CashBookTest);
+
+TEST_P(CashBookTest, TheTreeHoldsTheCashAccountsTheirParentsAndSubAccounts)
+{
+    storeCashLinks();
+    QList<CQords> rows;
+    for (const char* code : {"10", "1001", "100101", "1002", "100201", "1122", "2001", "4001", "100"}) {
+        CQoPrj a(QString::fromLatin1(code), QString(), QStringLiteral("科目"), 1, 0, QString(), QString());
+        rows << a;
+    }
+    QList<CQords> kept = rows;
+    CZwDeshBookTree::FilterRows(&db, kept);
+    EXPECT_EQ(cashCodes(kept), QStringList({"10", "1001", "100101", "1002", "100201", "100"}));
+
+    // Links that cannot be read leave no account to pick.
+    CQodbs::SetStatementFault([](const QString& sql) { return sql.contains(QStringLiteral("CashFlowPrg")); });
+    kept = rows;
+    CZwDeshBookTree::FilterRows(&db, kept);
+    CQodbs::SetStatementFault(nullptr);
+    EXPECT_TRUE(kept.isEmpty());
+
+    auto dlg = dialog();
+    EXPECT_EQ(dlg->windowTitle(), QStringLiteral("打开现金收支明细账"));
+    EXPECT_EQ(treeTexts(dlg->CashTree()), QStringList({" 现金", "1001 科目1001", "1002 科目1002", "01 科目100201"}));
+}
+
+// The root stands for every cash account; without any the dialog stays open with the reason.
+TEST_P(CashBookTest, TheRootOpensAllCashAccounts)
+{
+    {
+        auto dlg = dialog();
+        dlg->CashTree()->setCurrentItem(dlg->CashTree()->topLevelItem(0));
+        EXPECT_EQ(dlg->CheckAndAccept(), 0);
+        EXPECT_EQ(told, QStringList{QStringLiteral("请先在“现金流量项目”处指定现金和现金等价物所对应的会计科目！")});
+    }
+    storeCashLinks();
+    auto dlg = dialog();
+    QTreeWidgetItem* root = dlg->CashTree()->topLevelItem(0);
+    dlg->CashTree()->setCurrentItem(root);
+    EXPECT_EQ(dlg->CashTree()->IsCmdAllowed(QoCmd::Open), 1);
+    ASSERT_EQ(dlg->CheckAndAccept(), 1);
+    EXPECT_EQ(dlg->m_code, QStringLiteral("1001;1002"));
+
+    // One account is itself.
+    dlg->CashTree()->setCurrentItem(root->child(1));
+    ASSERT_EQ(dlg->CheckAndAccept(), 1);
+    EXPECT_EQ(dlg->m_code, QStringLiteral("1002"));
+}
+
+// The counterpart box enables the level; the empty level is -1. The analysis form hides the
+// auxiliary book and the box and speaks of rows.
+TEST_P(CashBookTest, CounterpartLevelAndTheAnalysisForm)
+{
+    storeCashLinks();
+    struct Case {
+        int form;
+        int mode;
+        int levelIndex;
+        const char* label;
+        bool boxes;
+        int level;
+    };
+    const Case cases[] = {
+        {0, 6, 2, "&C.以对方科目为栏，对方科目至：", true, 2},
+        {0, 0, 0, "&C.以对方科目为栏，对方科目至：", true, -1},
+        {1, 6, 0, "&C.以对方科目为行，对方科目至：", false, -1},
+        {1, 0, 3, "&C.以对方科目为行，对方科目至：", false, 3},
+    };
+    for (const Case& c : cases) {
+        auto dlg = std::make_unique<CZwDeshBookDlg>(nullptr, &db, QStringLiteral("1001;1002"), c.form);
+        dlg->m_counterpartMode = c.mode;
+        dlg->m_counterpartLevel = 1;
+        dlg->show();
+        EXPECT_EQ(dlg->LevelLabel()->text(), QString::fromUtf8(c.label)) << c.form;
+        EXPECT_EQ(dlg->AuxBookBox()->isVisible(), c.boxes) << c.form;
+        EXPECT_EQ(dlg->CounterpartBox()->isVisible(), c.boxes) << c.form;
+        EXPECT_EQ(dlg->LevelCombo()->isEnabled(), c.mode == 6) << c.form << c.mode;
+        EXPECT_EQ(dlg->LevelCombo()->currentText(), QStringLiteral("1 级"));
+        // Several accounts open on the root.
+        EXPECT_EQ(dlg->CashTree()->currentItem(), dlg->CashTree()->topLevelItem(0));
+        dlg->LevelCombo()->setCurrentIndex(c.levelIndex);
+        ASSERT_EQ(dlg->CheckAndAccept(), 1);
+        EXPECT_EQ(dlg->m_counterpartMode, c.mode) << c.form;
+        EXPECT_EQ(dlg->m_counterpartLevel, c.level) << c.form;
+    }
+}
+
+// The book opened on the root reads both cash accounts as one selection without auxiliary
+// codes, its code and name columns heading the counterpart account.
+TEST_P(CashBookTest, TheBookOpensOnTheChosenCashAccounts)
+{
+    storeCashLinks();
+    TestCashBook book(&db);
+    book.InitDefaults();
+    book.ConditionRecord().GetStr(CCwBill::ColAux0 + 1) = QStringLiteral("001");
+    SetQoDialogRunner([](QDialog* d) {
+        auto* dlg = static_cast<CZwDeshBookDlg*>(d);
+        dlg->show();
+        dlg->CashTree()->setCurrentItem(dlg->CashTree()->topLevelItem(0));
+        dlg->UnreviewedBox()->setChecked(true);
+        dlg->OnOK();
+        return dlg->result();
+    });
+    ASSERT_EQ(book.AskConditions(0), 1);
+    ASSERT_EQ(book.Accounts().size(), 1);
+    EXPECT_EQ(book.Accounts().first().AccountKey(), QStringLiteral("1001;1002"));
+    EXPECT_TRUE(book.WithUnreviewed());
+    book.BeforeLoad();
+    ASSERT_TRUE(book.LoadData());
+    QStringList names;
+    for (const CQoFormFormula& column : book.Template().columns)
+        names << column.GetName();
+    EXPECT_TRUE(names.contains(QStringLiteral("对方科目代码"))) << names.join(u'|').toStdString();
+    EXPECT_TRUE(names.contains(QStringLiteral("对方科目名称"))) << names.join(u'|').toStdString();
+
+    // Cancelled: the book keeps what it had.
+    SetQoDialogRunner([](QDialog*) { return int(QDialog::Rejected); });
+    EXPECT_EQ(book.AskConditions(0), 0);
+    EXPECT_EQ(book.Accounts().first().AccountKey(), QStringLiteral("1001;1002"));
+}
