@@ -4,6 +4,7 @@
 #include "books/accountbook/BookPeriodRow.h"
 #include "books/accountbook/CwBookActiveDlg.h"
 #include "books/accountbook/CwBookView.h"
+#include "cashflow/CashAnalysis.h"
 #include "cashflow/CashFlowLinks.h"
 #include "codetables/CQosetList.h"
 #include "controls/app/CommandIds.h"
@@ -255,4 +256,5 @@ void InstallCashBooks()
                                   },
                                   111, 1);
     });
+    SetAccountingTemplateMaker(138, [](int) { return MakeCashAnalysisTemplate(); });
 }

@@ -80,5 +80,5 @@ public:
 // when none is assigned, -1 when the links cannot be read.
 int CollectCashAccountCodes(CQodbs* db, QString& codes);
 
-// Registers form 111, the cash book, with the accounting module.
+// Registers forms 111 (the cash book) and 138 (its analysis table) with the accounting module.
 void InstallCashBooks();

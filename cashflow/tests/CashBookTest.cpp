@@ -1,5 +1,7 @@
 #include "cashflow/tests/CashFlowFixture.h"
 
+#include "books/analysis/BalanceColumns.h"
+#include "cashflow/CashAnalysis.h"
 #include "cashflow/CashBook.h"
 #include "controls/app/CommandIds.h"
 #include "foundation/database/QoCurrentDb.h"
@@ -40,7 +42,62 @@ public:
     }
 };
 
+class TestCashAnalysis : public CZwDeshRptDoc {
+public:
+    explicit TestCashAnalysis(CQodbs* db)
+    {
+        SetDb(db);
+        SetModuleNumber(1);
+        SetDocKey(138);
+        CQoOpenRequest request;
+        request.key = 138;
+        request.flag = 138;
+        SetRequest(request);
+    }
+    void load()
+    {
+        BeforeLoad();
+        LoadData();
+        FillBody(1);
+    }
+    QString cell(const QString& code, const QString& caption) const
+    {
+        for (int r = 0; r < Rows().size(); ++r) {
+            if (Rows().at(r).value(ShownCount()) != code)
+                continue;
+            for (int p = 0; p < ShownCount(); ++p)
+                if (Template().columns.at(ColumnMap().at(p)).GetName() == caption)
+                    return Rows().at(r).value(p);
+        }
+        return QStringLiteral("<none>");
+    }
+    QStringList codes() const
+    {
+        QStringList out;
+        for (const QStringList& r : Rows())
+            out << r.value(ShownCount());
+        return out;
+    }
+};
+
+// The runner of the cash dialog: the root chosen, OK pressed.
+int acceptRoot(QDialog* d)
+{
+    auto* dlg = static_cast<CZwDeshBookDlg*>(d);
+    dlg->show();
+    dlg->CashTree()->setCurrentItem(dlg->CashTree()->topLevelItem(0));
+    dlg->OnOK();
+    return dlg->result();
+}
+
 } // namespace
+
+TEST(CashAnalysis, FormulaPrefixesByBookKind)
+{
+    const std::pair<int, const char*> cases[] = {{1, ""}, {2, "xm"}, {4, "zb"}, {5, "yz"}, {0, ""}, {11, ""}};
+    for (const auto& [kind, prefix] : cases)
+        EXPECT_EQ(GetFormulaPrefix(kind), QString::fromLatin1(prefix)) << kind;
+}
 
 // The accounts of the cash links, a parent of one (10) and a sub-account of one (100101) stay in
 // the chart of the cash book; everything else goes.
@@ -195,4 +252,83 @@ TEST_P(CashBookTest, TheBookOpensOnTheChosenCashAccounts)
     SetQoDialogRunner([](QDialog*) { return int(QDialog::Rejected); });
     EXPECT_EQ(book.AskConditions(0), 0);
     EXPECT_EQ(book.Accounts().first().AccountKey(), QStringLiteral("1001;1002"));
+}
+
+// Receipts are the debits and payments the credits of the cash accounts in the period (a
+// negative debit a negative receipt); opening rows and earlier lines make only the balances.
+class CashAnalysisTest : public CashBookTest {
+protected:
+    void SetUp() override
+    {
+        CashBookTest::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        storeCashLinks();
+        struct Row {
+            const char* month;
+            const char* account;
+            int f;
+            double amount;
+            const char* ye;
+        };
+        const Row rows[] = {
+            {"202301", "1001", 1, 200, "0"}, {"202302", "1001", 1, 50, "1"},  {"202303", "1001", 1, 100, "1"},
+            {"202303", "1001", -1, 30, "1"}, {"202303", "100201", 1, -20, "1"}, {"202303", "2001", -1, 80, "1"},
+            {"202304", "1001", 1, 7, "1"},
+        };
+        int n = 0;
+        for (const Row& r : rows) {
+            CCwBill row = line(QString(), QString::fromLatin1(r.month), QStringLiteral("J%1").arg(++n, 4, 10, QLatin1Char('0')),
+                               QString::fromLatin1(r.account), r.f, r.amount, 0, QString::fromLatin1(r.ye));
+            row.GetStr(CCwBill::ColReviewer) = QStringLiteral("001");
+            row.GetStr(CCwBill::ColInternal) = QStringLiteral("0");
+            insert(row);
+        }
+        doc = std::make_unique<TestCashAnalysis>(&db);
+        doc->InitDefaults();
+        doc->periodFrom = QStringLiteral("20230301");
+        doc->periodTo = QStringLiteral("20230331");
+        doc->rangeFlag = 1;
+        SetQoDialogRunner(acceptRoot);
+    }
+    std::unique_ptr<TestCashAnalysis> doc;
+};
+QOLT_ENGINE_SUITE(CashAnalysisTest);
+
+TEST_P(CashAnalysisTest, ReceiptsPaymentsAndBalancesOfAllCash)
+{
+    ASSERT_EQ(doc->AskConditions(0), 1);
+    EXPECT_EQ(doc->filters[0].GetStr(CCwBill::ColAccount), QStringLiteral("1001;1002"));
+    doc->load();
+    EXPECT_FALSE(doc->QueryFailed()) << error().toStdString();
+    EXPECT_EQ(doc->cell(QStringLiteral("1001"), QStringLiteral("收款")), QStringLiteral("100"));
+    EXPECT_EQ(doc->cell(QStringLiteral("1001"), QStringLiteral("付款")), QStringLiteral("30"));
+    EXPECT_EQ(doc->cell(QStringLiteral("100201"), QStringLiteral("收款")), QStringLiteral("-20"));
+    EXPECT_EQ(doc->cell(QStringLiteral("100201"), QStringLiteral("付款")), QString());
+    // The rows come from the whole chart; only the cash accounts have figures.
+    for (const char* caption : {"收款", "付款", "收付净额"})
+        EXPECT_EQ(doc->cell(QStringLiteral("2001"), QString::fromUtf8(caption)), QString()) << caption;
+    EXPECT_DOUBLE_EQ(doc->OpeningBalance(), 250);
+    EXPECT_DOUBLE_EQ(doc->ClosingBalance(), 300);
+    EXPECT_EQ(doc->GetSummaryText(0, {}, 0), QStringLiteral("(余额：250.00 ～ 300.00)"));
+    doc->DefineVariables();
+    EXPECT_EQ(doc->ExpandVariables(QStringLiteral("[#cw_code][#cw_name]")), QStringLiteral("[][所有现金]"));
+}
+
+// A query that fails leaves no figures and shows its error, never zeros.
+TEST_P(CashAnalysisTest, AFailedQueryShowsItsErrorInsteadOfFigures)
+{
+    ASSERT_EQ(doc->AskConditions(0), 1);
+    for (const char* statement : {"Order By T", "Sum(F*MY)"}) {
+        told.clear();
+        CQodbs::SetStatementFault([statement](const QString& sql) {
+            return sql.contains(QString::fromLatin1(statement), Qt::CaseInsensitive);
+        });
+        doc->load();
+        CQodbs::SetStatementFault(nullptr);
+        EXPECT_TRUE(doc->QueryFailed()) << statement;
+        EXPECT_TRUE(doc->codes().join(QString()).isEmpty()) << statement;
+        EXPECT_EQ(doc->GetSummaryText(0, {}, 0), QString()) << statement;
+        EXPECT_EQ(told.size(), 1) << statement;
+    }
 }
