@@ -3,7 +3,10 @@
 #include "books/analysis/BalanceColumns.h"
 #include "cashflow/CashAnalysis.h"
 #include "cashflow/CashBook.h"
+#include "accounts/CwDataType.h"
 #include "controls/app/CommandIds.h"
+#include "documents/DocTemplate.h"
+#include "tests/support/FunctionTree.h"
 #include "foundation/database/QoCurrentDb.h"
 #include "documents/FormColumn.h"
 #include "views/ViewDialogs.h"
@@ -157,6 +160,33 @@ TEST_P(CashBookTest, TheTreeHoldsTheCashAccountsTheirParentsAndSubAccounts)
     auto dlg = dialog();
     EXPECT_EQ(dlg->windowTitle(), QStringLiteral("打开现金收支明细账"));
     EXPECT_EQ(treeTexts(dlg->CashTree()), QStringList({" 现金", "1001 科目1001", "1002 科目1002", "01 科目100201"}));
+}
+
+// Both forms are items of the accounting module's function tree, enabled once registered.
+TEST_P(CashBookTest, TheFunctionTreeOffersBothForms)
+{
+    struct Unregister {
+        ~Unregister()
+        {
+            SetAccountingTemplateMaker(111, {});
+            SetAccountingTemplateMaker(138, {});
+            ClearDocTemplates();
+        }
+    } unregister;
+    auto* books = dynamic_cast<CCwDataType*>(FindDataType(1));
+    ASSERT_NE(books, nullptr);
+    InstallCashBooks();
+    books->RegisterTemplates();
+    QTreeWidget tree;
+    auto* top = new QTreeWidgetItem(&tree, QStringList(books->Caption()));
+    books->FillTree(&tree, top);
+    for (const char* path : {"现金流量表/现金收支明细账", "现金流量表/现金收支分析表"}) {
+        QTreeWidgetItem* item = FindTreeItem(top, QString::fromUtf8(path));
+        ASSERT_NE(item, nullptr) << path;
+        EXPECT_TRUE(item->flags() & Qt::ItemIsEnabled) << path;
+    }
+    ASSERT_NE(FindTemplate(111), nullptr);
+    ASSERT_NE(FindTemplate(138), nullptr);
 }
 
 // The root stands for every cash account; without any the dialog stays open with the reason.
