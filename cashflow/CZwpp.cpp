@@ -180,8 +180,8 @@ bool CZwpp::SaveAccountPairing(CQodbs* db, bool isNew, const CZwpp& old)
         return false;
     CZwpp row(*this);
     const int written = isNew ? CQordsSql::Insert(row, db, 0) : CQordsSql::Update(row, db, 0, old.GetKeyWhere());
-    if (written < 1)
-        return written < 0 ? false : refusePairing(db, QStringLiteral("数据操作失败"));
+    if (written < 0)
+        return false;
     const QString budget = GetSideText(BudgetSide);
     const QString financial = GetSideText(FinancialSide);
     if (!checkPairingSide(db, financial, 0) || !checkPairingSide(db, budget, 1))

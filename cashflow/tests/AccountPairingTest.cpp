@@ -209,6 +209,13 @@ TEST_P(AccountPairingDbTest, ModifyingAndDeletingAreLogged)
     EXPECT_EQ(error(), QStringLiteral("修改预算、财务科目关联：8001～100201 --> 8101～1002，预算科目重复！"));
     EXPECT_EQ(stored(), QStringList({"8001～100201", "8101～1002"}));
 
+    // A pairing no longer stored changes nothing.
+    CZwpp gone(QStringLiteral("8101"), QStringLiteral("1001"));
+    CZwpp other(QStringLiteral("8101"), QStringLiteral("100201"));
+    EXPECT_FALSE(other.SaveAccountPairing(&db, false, gone));
+    EXPECT_EQ(error(), QStringLiteral("修改预算、财务科目关联：8101～1001 --> 8101～100201失败！"));
+    EXPECT_EQ(stored(), QStringList({"8001～100201", "8101～1002"}));
+
     ASSERT_TRUE(second.DeleteAccountPairing(&db)) << error().toStdString();
     EXPECT_EQ(stored(), QStringList({"8001～100201"}));
     EXPECT_EQ(column(QStringLiteral("Select sNote From QoLog Order By sNote")),
