@@ -143,11 +143,18 @@ int CZwppChangeDlg::PrepareConversion()
         return refuse(QStringLiteral("没有分录行"));
     m_budgetSource = budget > 0;
     QList<CQords> pairings;
+    int found = 0;
     {
         CQoShowErrors quiet(db, false);
-        if (CZwpp::SelectPairings(db, m_budgetSource ? CZwpp::BudgetSide : CZwpp::FinancialSide, pairings) <= 0)
-            return refuse(QStringLiteral("没有设置预算、财务会计科目关联"));
+        found = CZwpp::SelectPairings(db, m_budgetSource ? CZwpp::BudgetSide : CZwpp::FinancialSide, pairings);
     }
+    // A table that cannot be read says why, not that nothing is set up.
+    if (found < 0) {
+        m_refused = true;
+        return 0;
+    }
+    if (found == 0)
+        return refuse(QStringLiteral("没有设置预算、财务会计科目关联"));
     for (const CQords& line : std::as_const(m_source)) {
         CQords converted;
         QStringList alternatives;

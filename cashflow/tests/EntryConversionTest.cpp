@@ -127,7 +127,7 @@ TEST_P(EntryConversionTest, TheDialogRefusesOrConvertsWithoutTheTree)
          {"1001 1 80", "4001 -1 80"}},
     };
     for (const Case& c : cases) {
-        db.Execute(QStringLiteral("Delete From Zwpp"));
+        ASSERT_TRUE(db.Execute(QStringLiteral("Delete From Zwpp")));
         if (c.withPairings) {
             pair("8001", "1001");
             pair("8101", "4001");
@@ -147,6 +147,20 @@ TEST_P(EntryConversionTest, TheDialogRefusesOrConvertsWithoutTheTree)
         if (ok)
             EXPECT_EQ(lineTexts(dlg.m_converted), c.converted) << c.name;
     }
+}
+
+// A pairing table that cannot be read shows the reason, not that no pairing is set.
+TEST_P(EntryConversionTest, AnUnreadablePairingTableShowsItsError)
+{
+    pair("8001", "1001");
+    CZwppChangeDlg dlg(QString(), &db);
+    dlg.m_source = {entry("8001", 1, 80)};
+    CQodbs::SetStatementFault([](const QString& sql) { return sql.contains(QStringLiteral("Zwpp")); });
+    EXPECT_FALSE(dlg.Run());
+    CQodbs::SetStatementFault(nullptr);
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_NE(told.first(), QStringLiteral("没有设置预算、财务会计科目关联"));
+    EXPECT_TRUE(asked.isEmpty());
 }
 
 // ---------------------------------------------------------------------------------------------
