@@ -4,6 +4,7 @@
 #include "cashier/BillBookSource.h"
 #include "cashier/BillDlg.h"
 #include "cashier/BillKinds.h"
+#include "cashier/CwJzDoc.h"
 #include "cashier/YsBank.h"
 #include "cashier/YsBankDlg.h"
 #include "cashier/YsMoney.h"
@@ -85,6 +86,10 @@ void InstallCashier()
         dlg.exec();
         return 1;
     });
+    // 记账 of the cashier module's tree opens the register book.
+    SetAccountingTemplateMaker(CCwJzDoc::kTemplateKey, [](int moduleId) -> CQoDocTemplate* {
+        return moduleId == QoModuleCashier ? MakeRegisterBookTemplate() : nullptr;
+    });
 }
 
 void UninstallCashier()
@@ -95,4 +100,5 @@ void UninstallCashier()
     SetAccountingCommandRunner(15, nullptr);
     SetAccountingCommandRunner(16, nullptr);
     SetAccountingTemplateMaker(CXmZpDoc::kTemplateKey, {});
+    SetAccountingTemplateMaker(CCwJzDoc::kTemplateKey, {});
 }

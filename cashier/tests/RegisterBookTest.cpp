@@ -1,0 +1,271 @@
+#include "CashierFixture.h"
+
+#include "cashier/CwJzDoc.h"
+#include "foundation/database/CQoList.h"
+#include "views/FormAreas.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kChanged = QStringLiteral("账簿数据已被其他操作员修改，请刷新后重新记账！");
+
+// The register book as the window opens it, without the window.
+class TestJzDoc : public CCwJzDoc {
+public:
+    TestJzDoc(CQodbs* db, const QString& from, const QString& to, const QString& account, bool external)
+    {
+        SetDb(db);
+        SetModuleNumber(QoModuleCashier);
+        SetDocKey(kTemplateKey);
+        InitDefaults();
+        SetConditions(from, to, account, account.isEmpty() ? 0 : 1, external, from != to);
+    }
+    int open()
+    {
+        BeforeLoad();
+        if (!LoadData())
+            return 0;
+        FillBody(1);
+        AfterLoad();
+        SetReadOnlyFlag(IsReadOnly());
+        return 1;
+    }
+    int column(int kind) const { return ShownColumnIndex(kind); }
+    QString get(int row, int kind) const { return m_rows.value(row).value(column(kind)); }
+    void set(int row, int kind, const QString& text)
+    {
+        while (m_rows.size() <= row)
+            InitBlankBody();
+        const int c = column(kind);
+        ASSERT_GE(c, 0) << kind;
+        m_rows[row][c] = text;
+        m_rowFlags[row][c] = u'1';
+    }
+    int rowOfSummary(const QString& summary) const
+    {
+        for (int r = 0; r < m_rows.size(); ++r)
+            if (get(r, KindSummary) == summary)
+                return r;
+        return -1;
+    }
+    QString headWords(const QString& note) const
+    {
+        for (const CQoFormHeadNote& n : m_template.headNotes)
+            if (n.Note() == note)
+                return n.Words();
+        return QString();
+    }
+};
+
+} // namespace
+
+// The cashier's register of bank account 1002 (cashier chart) over April 2023.
+class RegisterBookTest : public CashierTest {
+protected:
+    void SetUp() override
+    {
+        CashierTest::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        CQoPrj bank(QStringLiteral("1002"), QString(), QStringLiteral("银行存款"), 1, 0, QString(), QString());
+        ASSERT_EQ(CQordsSql::Insert(bank, &db, QoAccountCashier), 1) << error().toStdString();
+        me = GetCurrentOperatorCode();
+    }
+    // A row of the cashier book by the current operator.
+    CCwBill cashRow(const QString& date, int f, double amount, const QString& dz = QStringLiteral("3"),
+                    const QString& source = QStringLiteral("0"), const QString& bill = QString())
+    {
+        CCwBill r = line(QString(), date.left(6), QString(), QStringLiteral("1002"), f, amount);
+        r.GetStr(CCwBill::ColDate) = date;
+        r.GetStr(CCwBill::ColReconcile) = dz;
+        r.GetStr(CCwBill::ColSource) = source;
+        r.GetStr(CCwBill::ColDocument) = bill;
+        r.GetStr(CCwBill::ColMaker) = me;
+        r.GetStr(CCwBill::ColSummary) = QStringLiteral("行%1").arg(amount);
+        return r;
+    }
+    void store(const CCwBill& r) { insert(r, QoLedgerBook2); }
+    // "date|mark|voucher|amount" of every row of the cashier book, sorted.
+    QStringList book(CQodbs* on = nullptr)
+    {
+        QStringList cols[4];
+        (on ? on : &db)->QueryColumns(QStringLiteral("Select rtrim(T),rtrim(DZ),rtrim(CER),F*MY From CWBOOK2"), cols, 4);
+        QStringList out;
+        for (int i = 0; i < cols[0].size(); ++i)
+            out << QStringLiteral("%1|%2|%3|%4").arg(cols[0][i], cols[1][i], cols[2][i]).arg(cols[3][i].toDouble());
+        out.sort();
+        return out;
+    }
+    QString me;
+};
+
+TEST_P(RegisterBookTest, PeriodDecidesTheMonthAndDayColumns)
+{
+    const struct {
+        const char* from;
+        const char* to;
+        bool month;
+        bool day;
+    } cases[] = {
+        {"20230405", "20230405", false, false},
+        {"20230401", "20230430", false, true},
+        {"202304", "202304", false, true},
+        {"202304", "202306", true, true},
+    };
+    for (const auto& c : cases) {
+        TestJzDoc doc(&db, c.from, c.to, QStringLiteral("1002"), false);
+        ASSERT_TRUE(doc.open()) << c.from;
+        EXPECT_EQ(doc.column(CCwJzDoc::KindMonth) >= 0, c.month) << c.from << "-" << c.to;
+        EXPECT_EQ(doc.column(CCwJzDoc::KindDay) >= 0, c.day) << c.from << "-" << c.to;
+        EXPECT_EQ(doc.column(CCwJzDoc::KindMark), -1) << "the mark column belongs to the external mode";
+    }
+}
+
+// A bill's row is the bill's: only its voucher number and mark may be typed, and it says why.
+TEST_P(RegisterBookTest, BillRowIsLockedExceptVoucherNumberAndMark)
+{
+    store(cashRow("20230405", 1, 10));
+    store(cashRow("20230406", -1, 20, "3", "1", "11000001"));
+    TestJzDoc doc(&db, "20230401", "20230430", QStringLiteral("1002"), true);
+    ASSERT_TRUE(doc.open());
+    CCwJzView view(&doc);
+    const int own = doc.rowOfSummary(QStringLiteral("行10"));
+    const int bill = doc.rowOfSummary(QStringLiteral("行20"));
+    ASSERT_GE(own, 0);
+    ASSERT_GE(bill, 0);
+    for (const int kind : {int(CCwDoc::KindSummary), int(CCwDoc::KindCredit), int(CCwJzDoc::KindDay),
+                           int(CCwJzDoc::KindBill), int(CCwJzDoc::KindVoucher), int(CCwJzDoc::KindMark)}) {
+        const bool open = kind == CCwJzDoc::KindVoucher || kind == CCwJzDoc::KindMark;
+        EXPECT_EQ(view.IsCellEditable(bill, doc.column(kind), kText) != 0, open) << kind;
+        EXPECT_TRUE(view.IsCellEditable(own, doc.column(kind), kText)) << kind;
+    }
+    int flag = 0;
+    EXPECT_EQ(doc.GetCellTip(bill, doc.column(CCwDoc::KindSummary), kText, &flag),
+              QStringLiteral("别的模块生成的数据，不能修改或删除。"));
+    // Locked cells show grey on screen and in the area's colour in print; changed ones blue.
+    EXPECT_EQ(CashierBookCellColour(false, false, false), QColor(128, 128, 128));
+    EXPECT_FALSE(CashierBookCellColour(true, false, false).isValid());
+    EXPECT_EQ(CashierBookCellColour(false, true, true), QColor(0, 0, 255));
+    EXPECT_FALSE(CashierBookCellColour(false, true, false).isValid());
+
+    // Posting the bill's row writes its voucher number and mark and keeps its amount.
+    doc.set(bill, CCwJzDoc::KindVoucher, QStringLiteral("J0007"));
+    doc.set(bill, CCwJzDoc::KindMark, QStringLiteral("1"));
+    ASSERT_EQ(doc.SaveData(0), 1) << told.join(u'|').toStdString();
+    EXPECT_EQ(book(), (QStringList{"20230405|3||10", "20230406|1|J0007|-20"}));
+}
+
+// The mark: empty saves "3", a digit outside 1 to 3 is refused and nothing is written.
+TEST_P(RegisterBookTest, MarkIsCheckedOnSave)
+{
+    const struct {
+        const char* typed;
+        int saved;
+        const char* stored;
+    } cases[] = {{"", 1, "3"}, {"2", 1, "2"}, {"4", 0, nullptr}};
+    for (const auto& c : cases) {
+        db.Execute(QStringLiteral("Delete From CWBOOK2"));
+        told.clear();
+        TestJzDoc doc(&db, "20230401", "20230430", QStringLiteral("1002"), true);
+        ASSERT_TRUE(doc.open());
+        doc.set(0, CCwJzDoc::KindDay, QStringLiteral("08"));
+        doc.set(0, CCwDoc::KindSummary, QStringLiteral("收款"));
+        doc.set(0, CCwDoc::KindDebit, QStringLiteral("50"));
+        doc.set(0, CCwJzDoc::KindMark, QString::fromUtf8(c.typed));
+        EXPECT_EQ(doc.SaveData(0), c.saved) << c.typed;
+        if (c.stored) {
+            EXPECT_EQ(book(), QStringList{QStringLiteral("20230408|%1||50").arg(c.stored)}) << c.typed;
+        } else {
+            EXPECT_EQ(told, QStringList{QStringLiteral("对账标志不正确！")});
+            EXPECT_EQ(doc.ErrorCell(), QPoint(doc.column(CCwJzDoc::KindMark), 0));
+            EXPECT_EQ(count("CWBOOK2"), 0);
+        }
+    }
+}
+
+// The balances: the opening counts the own book before the period; the closing adds the rows
+// of the own book and leaves the bank's lines (mark 2) out.
+TEST_P(RegisterBookTest, ClosingBalanceLeavesTheBanksLinesOut)
+{
+    store(cashRow("20230320", 1, 100));
+    store(cashRow("20230321", 1, 1000, "2"));
+    store(cashRow("20230405", 1, 30, "1"));
+    store(cashRow("20230406", -1, 10, "3"));
+    store(cashRow("20230407", 1, 500, "2"));
+    TestJzDoc doc(&db, "20230401", "20230430", QStringLiteral("1002"), true);
+    ASSERT_TRUE(doc.open());
+    EXPECT_EQ(doc.RowCount(), 3) << "the external mode shows the bank's lines";
+    EXPECT_DOUBLE_EQ(doc.OpeningAmount(), 100);
+    EXPECT_DOUBLE_EQ(doc.ClosingAmount(), 120);
+    EXPECT_EQ(doc.headWords(QStringLiteral("期末余额")), QStringLiteral("期末：120.00"));
+
+    TestJzDoc own(&db, "20230401", "20230430", QStringLiteral("1002"), false);
+    ASSERT_TRUE(own.open());
+    EXPECT_EQ(own.RowCount(), 2) << "outside it only the own book's rows";
+    EXPECT_DOUBLE_EQ(own.ClosingAmount(), 120);
+    // Posted outside the external mode, the bank's line stays as it was.
+    ASSERT_EQ(own.SaveData(0), 1) << told.join(u'|').toStdString();
+    EXPECT_EQ(count("CWBOOK2", "Where DZ='2'"), 2);
+}
+
+// Without right 12 the book shows its rows, locks them and saves nothing.
+TEST_P(RegisterBookTest, ReadOnlyWithoutTheRight)
+{
+    store(cashRow("20230405", 1, 10));
+    rights->deniedModule = QoModuleCashier;
+    rights->deniedRight = 12;
+    TestJzDoc doc(&db, "20230401", "20230430", QStringLiteral("1002"), false);
+    ASSERT_TRUE(doc.open());
+    EXPECT_EQ(doc.ReadOnlyFlag(), 1);
+    EXPECT_EQ(doc.IsRowEditable(0), 0);
+    CCwJzView view(&doc);
+    EXPECT_EQ(view.IsCellEditable(0, doc.column(CCwDoc::KindSummary), kText), 0);
+    doc.set(0, CCwDoc::KindDebit, QStringLiteral("99"));
+    EXPECT_EQ(doc.SaveData(0), 0);
+    EXPECT_EQ(book(), QStringList{"20230405|3||10"});
+}
+
+// Two cashiers on one register, each with a connection of his own: A's posting keeps the row B
+// added meanwhile, and is refused, with nothing changed, when B removed a row A loaded.
+TEST_P(RegisterBookTest, TwoCashiersKeepEachOthersRows)
+{
+    store(cashRow("20230405", 1, 10));
+    store(cashRow("20230406", 1, 20));
+    CQodbs other;
+    ASSERT_TRUE(openOther(other)) << other.GetLastError().toStdString();
+
+    TestJzDoc a(&db, "20230401", "20230430", QStringLiteral("1002"), false);
+    ASSERT_TRUE(a.open());
+    {
+        TestJzDoc b(&other, "20230401", "20230430", QStringLiteral("1002"), false);
+        ASSERT_TRUE(b.open());
+        const int r = b.RowCount();
+        b.set(r, CCwJzDoc::KindDay, QStringLiteral("25"));
+        b.set(r, CCwDoc::KindSummary, QStringLiteral("乙"));
+        b.set(r, CCwDoc::KindDebit, QStringLiteral("70"));
+        ASSERT_EQ(b.SaveData(0), 1) << told.join(u'|').toStdString();
+    }
+    a.set(0, CCwDoc::KindDebit, QStringLiteral("11"));
+    ASSERT_EQ(a.SaveData(0), 1) << told.join(u'|').toStdString();
+    EXPECT_EQ(book(), (QStringList{"20230405|3||11", "20230406|3||20", "20230425|3||70"}));
+
+    // A has the book as it now stands; B removes a row A shows.
+    {
+        TestJzDoc b(&other, "20230401", "20230430", QStringLiteral("1002"), false);
+        ASSERT_TRUE(b.open());
+        const int r = b.rowOfSummary(QStringLiteral("行20"));
+        ASSERT_GE(r, 0);
+        b.Rows().removeAt(r);
+        b.RowFlags().removeAt(r);
+        ASSERT_EQ(b.SaveData(0), 1) << told.join(u'|').toStdString();
+    }
+    const QStringList before = book();
+    told.clear();
+    a.set(0, CCwDoc::KindDebit, QStringLiteral("12"));
+    EXPECT_EQ(a.SaveData(0), 0);
+    EXPECT_EQ(told, QStringList{kChanged});
+    EXPECT_EQ(book(), before);
+}
+
+QOLT_ENGINE_SUITE(RegisterBookTest);
