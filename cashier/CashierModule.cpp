@@ -5,6 +5,7 @@
 #include "cashier/BillDlg.h"
 #include "cashier/BillKinds.h"
 #include "cashier/CwJzDoc.h"
+#include "cashier/XmMultDoc.h"
 #include "cashier/YsBank.h"
 #include "cashier/YsBankDlg.h"
 #include "cashier/YsMoney.h"
@@ -86,9 +87,12 @@ void InstallCashier()
         dlg.exec();
         return 1;
     });
-    // 记账 of the cashier module's tree opens the register book.
+    // 记账 and 多栏记账 of the cashier module's tree open the register and the multi-column book.
     SetAccountingTemplateMaker(CCwJzDoc::kTemplateKey, [](int moduleId) -> CQoDocTemplate* {
         return moduleId == QoModuleCashier ? MakeRegisterBookTemplate() : nullptr;
+    });
+    SetAccountingTemplateMaker(CXmMultDoc::kTemplateKey, [](int moduleId) -> CQoDocTemplate* {
+        return moduleId == QoModuleCashier ? MakeMultiColumnBookTemplate() : nullptr;
     });
 }
 
@@ -101,4 +105,5 @@ void UninstallCashier()
     SetAccountingCommandRunner(16, nullptr);
     SetAccountingTemplateMaker(CXmZpDoc::kTemplateKey, {});
     SetAccountingTemplateMaker(CCwJzDoc::kTemplateKey, {});
+    SetAccountingTemplateMaker(CXmMultDoc::kTemplateKey, {});
 }

@@ -57,6 +57,18 @@ QString markOf(const QString& text)
 
 } // namespace
 
+int LongestVoucherLetters(CQodbs* db)
+{
+    int letters = 0;
+    QList<CQords> classes;
+    CQoShowErrors quiet(db, false);
+    if (CCerCls().Select(db, QString(), &classes) > 0) {
+        for (const CQords& cls : std::as_const(classes))
+            letters = qMax(letters, int(cls.GetStr(CCerCls::ColLetters).trimmed().size()));
+    }
+    return letters;
+}
+
 QColor CashierBookCellColour(bool printing, bool editable, bool changed)
 {
     if (!editable)
@@ -462,13 +474,7 @@ void CCwJzDoc::DefineColumns(CQoFormList& form)
     const QList<CQoFormFormula> common = form.columns;
     QList<CQoFormFormula>& c = form.columns;
     c.clear();
-    int letters = 0;
-    QList<CQords> classes;
-    CQoShowErrors quiet(m_db, false);
-    if (CCerCls().Select(m_db, QString(), &classes) > 0) {
-        for (const CQords& cls : std::as_const(classes))
-            letters = qMax(letters, int(cls.GetStr(CCerCls::ColLetters).trimmed().size()));
-    }
+    const int letters = LongestVoucherLetters(m_db);
     AddFormColumn(c, KindMonth, 202, 0, 0, QStringLiteral("月/STRING DIGIT/MID"));
     AddFormColumn(c, KindDay, 202, 0, 0, QStringLiteral("日/STRING DIGIT/MID"));
     AddFormColumn(c, KindVoucher, 404 + 101 * letters, 0, 0, QStringLiteral("凭证\\号码/STRING/MID"));

@@ -123,4 +123,7 @@ public:
 // edited (except in print), else none (the area's colour applies).
 QColor CashierBookCellColour(bool printing, bool editable, bool changed);
 
+// The most letters a voucher class has, for the width of the voucher-number columns.
+int LongestVoucherLetters(CQodbs* db);
+
 CQoDocTemplate* MakeRegisterBookTemplate();
