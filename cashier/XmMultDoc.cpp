@@ -2,6 +2,7 @@
 
 #include "accounts/CQoPrj.h"
 #include "cashier/CwJzDoc.h"
+#include "cashier/XmMultDlg.h"
 #include "codetables/CQodw.h"
 #include "codetables/CVrlMonth.h"
 #include "codetables/PeriodChecks.h"
@@ -21,6 +22,9 @@
 #include "shell/ModuleIds.h"
 #include "views/FormAreas.h"
 #include "views/FormView.h"
+#include "views/PublicSheet.h"
+
+#include <QApplication>
 
 #include <cmath>
 
@@ -535,6 +539,72 @@ void CXmMultDoc::InitDefaults()
     m_extraCells = kHiddenCells;
     if (m_conditions.size() != 7)
         m_conditions = QStringList(7, QString());
+    for (int i = 0; i < 3; ++i)
+        m_chosen[i] = m_conditions.at(1 + i);
+}
+
+void CXmMultDoc::SaveConditions()
+{
+    m_conditions = QStringList(7, QString());
+    m_conditions[0] = m_fixed.GetStr(CCwBill::ColAccount);
+    for (int i = 0; i < 3; ++i)
+        m_conditions[1 + i] = m_chosen[i];
+    CQoDoc::SaveConditions();
+}
+
+bool CXmMultDoc::NeedsConditionDialog() const
+{
+    return m_fixedYear.isEmpty() || m_fixedMonth.isEmpty() || m_fixedDay.isEmpty();
+}
+
+void CXmMultDoc::SetChosenDate(const QString& year, const QString& month, const QString& day)
+{
+    m_chosen[0] = year;
+    m_chosen[1] = month;
+    m_chosen[2] = day;
+    // A chosen part stands where the template fixes none; the rows are read for it.
+    if (m_fixedYear.isEmpty())
+        m_fixedYear = year;
+    if (m_fixedMonth.isEmpty())
+        m_fixedMonth = month.isEmpty() ? QString() : ZeroPadText(month, 2);
+    if (m_fixedDay.isEmpty())
+        m_fixedDay = day.isEmpty() ? QString() : ZeroPadText(day, 2);
+}
+
+int CXmMultDoc::AskBookConditions()
+{
+    CXmMultDlg dlg(m_db, m_fixedYear.isEmpty(), m_fixedMonth.isEmpty(), m_fixedDay.isEmpty(), m_chosen,
+                   QApplication::activeWindow());
+    if (dlg.exec() != QDialog::Accepted)
+        return 0;
+    SetChosenDate(dlg.Year(), dlg.Month(), dlg.Day());
+    return 1;
+}
+
+int CXmMultDoc::LoadData()
+{
+    if (!CQoDoc::LoadData())
+        return 0;
+    if (m_validity > 0)
+        return NeedsConditionDialog() ? AskBookConditions() : 1;
+    QoShowMessage(m_errors.trimmed(), QoMsgKind::Error);
+    if (m_validity < 0 || !ShowDocumentProperties(*this))
+        return 0;
+    return LoadData();
+}
+
+int CXmMultDoc::AcceptTemplateChange(int one, int changeCode, int itemIndex, const CQoFormList& changed,
+                                     const CQoFormList& old)
+{
+    if (changeCode == -1) {
+        const QList<CQoFormFormula> kept = m_template.columns;
+        m_template.columns = changed.columns;
+        if (CompileColumns() <= 0)
+            QoShowMessage(m_errors.trimmed(), QoMsgKind::Error);
+        m_template.columns = kept;
+        CompileColumns();
+    }
+    return CQoDoc::AcceptTemplateChange(one, changeCode, itemIndex, changed, old);
 }
 
 int CXmMultDoc::IsReadOnly()
@@ -667,6 +737,7 @@ int CXmMultDoc::SaveData(int mode)
         m_db->SetErrorText(m_errors.trimmed());
         return showError();
     }
+    SetChosenDate(m_chosen[0], m_chosen[1], m_chosen[2]);
     QList<CQords> rows;
     QPoint cell(-1, -1);
     m_db->SetErrorText(QString());

@@ -84,8 +84,23 @@ public:
     // The shown column of the template column, -1.
     int ShownOf(int templateColumn) const;
 
+    // ---- Conditions ----
+    // Whether the conditions must be asked: some date part is not fixed by the template.
+    bool NeedsConditionDialog() const;
+    // The condition dialog for the parts not fixed; 1 accepted. The chosen parts become fixed.
+    virtual int AskBookConditions();
+    // The chosen year, month and day where the template fixes none.
+    void SetChosenDate(const QString& year, const QString& month, const QString& day);
+
     // ---- Overrides ----
     void InitDefaults() override;
+    void SaveConditions() override;
+    // Loads the template; valid definitions go on to the conditions, invalid ones are shown
+    // and the properties sheet opens for correcting them.
+    int LoadData() override;
+    // The properties sheet's OK compiles the edited columns and shows what is wrong with them.
+    int AcceptTemplateChange(int one, int changeCode, int itemIndex, const CQoFormList& changed,
+                             const CQoFormList& old) override;
     int IsReadOnly() override;
     int ApplyShownColumns(CQoFormList& form) override;
     void QueryRows() override;
@@ -122,6 +137,7 @@ private:
     bool m_bookAccountFound = false;
     QList<CQords> m_loaded;
     QPoint m_errorCell{-1, -1};
+    QString m_chosen[3];
 };
 
 // The multi-column book's grid: locked columns and rows stay closed, the voucher number is

@@ -38,6 +38,12 @@ public:
         for (const ColumnDef& d : std::as_const(defs))
             AddFormColumn(form.columns, d.type, 1218, 2, 2, d.spec);
     }
+    // The dialog is the test's: it chooses nothing.
+    int AskBookConditions() override
+    {
+        ++asked;
+        return 1;
+    }
     // The columns alone, compiled.
     int compile()
     {
@@ -66,6 +72,7 @@ public:
         m_rowFlags[row][at(k)] = u'1';
     }
     QList<ColumnDef> defs;
+    int asked = 0;
 };
 
 ColumnDef amount(const QString& value, const QString& caption = QStringLiteral("栏"))
@@ -185,6 +192,19 @@ TEST_P(MultiColumnBookTest, FixedDateParts)
     EXPECT_EQ(earlier.compile(), 1) << earlier.DefinitionErrors().toStdString();
     EXPECT_EQ(earlier.FixedYear(), QStringLiteral("2021"));
     SetQoDataFileHooks(previous);
+}
+
+// The conditions are asked only for the date parts the template leaves open.
+TEST_P(MultiColumnBookTest, ConditionsAskedForOpenDateParts)
+{
+    TestMultDoc fixed(&db, {fixedPart(1, "年", "0"), fixedPart(2, "月", "04"), fixedPart(3, "日", "05"), amount("1001")});
+    ASSERT_TRUE(fixed.open());
+    EXPECT_EQ(fixed.asked, 0);
+    EXPECT_EQ(fixed.at(0), -1) << "a fixed year has no column";
+    TestMultDoc open(&db, aprilColumns());
+    ASSERT_TRUE(open.open());
+    EXPECT_EQ(open.asked, 1);
+    EXPECT_GE(open.at(2), 0) << "the day is typed";
 }
 
 // A list of codes (or patterns with "%" and "_") is a locked sum of the editable columns it
