@@ -4,6 +4,7 @@
 #include "accounts/CQoPrj.h"
 #include "codetables/CQodw.h"
 #include "controls/app/CtrlIds.h"
+#include "foundation/database/QoTransaction.h"
 #include "foundation/database/Qodbs.h"
 #include "foundation/util/MessageSink.h"
 #include "ledger/CCwBill.h"
@@ -16,13 +17,13 @@
 
 namespace {
 
-QRect units(int x, int y, int w, int h)
+QRect jzUnits(int x, int y, int w, int h)
 {
     return QRect(x * 3 / 2, y * 2, w * 3 / 2, h * 2);
 }
 
 template <typename W>
-W* place(int id, const QRect& rect, W* w)
+W* jzPlace(int id, const QRect& rect, W* w)
 {
     SetCtrlId(w, id);
     w->setGeometry(rect);
@@ -41,26 +42,26 @@ CCwJzDlg::CCwJzDlg(CQodbs* db, const QString& unit, const QString& from, const Q
     , m_external(external)
 {
     setWindowTitle(QStringLiteral("记账"));
-    place(1042, units(7, 8, 40, 12), new QLabel(QStringLiteral("&D.单位："), this));
-    place(2001, units(50, 8, 150, 12), new QComboBox(this));
-    place(1043, units(7, 26, 40, 12), new QLabel(QStringLiteral("&K.科目："), this));
-    m_edit = place(1038, units(50, 26, 60, 12), new QLineEdit(account, this));
+    jzPlace(1042, jzUnits(7, 8, 40, 12), new QLabel(QStringLiteral("&D.单位："), this));
+    jzPlace(2001, jzUnits(50, 8, 150, 12), new QComboBox(this));
+    jzPlace(1043, jzUnits(7, 26, 40, 12), new QLabel(QStringLiteral("&K.科目："), this));
+    m_edit = jzPlace(1038, jzUnits(50, 26, 60, 12), new QLineEdit(account, this));
     m_edit->setMaxLength(30);
-    auto* pick = place(1039, units(112, 26, 12, 12), new QPushButton(QStringLiteral("…"), this));
-    auto* name = place(1040, units(126, 26, 74, 12), new QLabel(this));
-    place(1044, units(7, 44, 40, 12), new QLabel(QStringLiteral("&T.时间："), this));
-    place(2007, units(50, 44, 40, 12), new QComboBox(this));
-    place(2008, units(92, 44, 30, 12), new QComboBox(this));
-    place(2009, units(124, 44, 30, 12), new QComboBox(this));
-    place(2013, units(156, 44, 30, 12), new QCheckBox(QStringLiteral("至"), this));
-    place(2010, units(50, 60, 40, 12), new QComboBox(this));
-    place(2011, units(92, 60, 30, 12), new QComboBox(this));
-    place(2012, units(124, 60, 30, 12), new QComboBox(this));
-    auto* mode = place(1041, units(7, 78, 120, 12), new QCheckBox(QStringLiteral("&Z.与外部对账模式"), this));
+    auto* pick = jzPlace(1039, jzUnits(112, 26, 12, 12), new QPushButton(QStringLiteral("…"), this));
+    auto* name = jzPlace(1040, jzUnits(126, 26, 74, 12), new QLabel(this));
+    jzPlace(1044, jzUnits(7, 44, 40, 12), new QLabel(QStringLiteral("&T.时间："), this));
+    jzPlace(2007, jzUnits(50, 44, 40, 12), new QComboBox(this));
+    jzPlace(2008, jzUnits(92, 44, 30, 12), new QComboBox(this));
+    jzPlace(2009, jzUnits(124, 44, 30, 12), new QComboBox(this));
+    jzPlace(2013, jzUnits(156, 44, 30, 12), new QCheckBox(QStringLiteral("至"), this));
+    jzPlace(2010, jzUnits(50, 60, 40, 12), new QComboBox(this));
+    jzPlace(2011, jzUnits(92, 60, 30, 12), new QComboBox(this));
+    jzPlace(2012, jzUnits(124, 60, 30, 12), new QComboBox(this));
+    auto* mode = jzPlace(1041, jzUnits(7, 78, 120, 12), new QCheckBox(QStringLiteral("&Z.与外部对账模式"), this));
     mode->setChecked(external);
-    place(1, units(96, 96, 50, 14), new QPushButton(QStringLiteral("打开(&O)"), this))->setDefault(true);
-    place(2, units(150, 96, 50, 14), new QPushButton(QStringLiteral("取消(&X)"), this));
-    resize(units(0, 0, 210, 118).size());
+    jzPlace(1, jzUnits(96, 96, 50, 14), new QPushButton(QStringLiteral("打开(&O)"), this))->setDefault(true);
+    jzPlace(2, jzUnits(150, 96, 50, 14), new QPushButton(QStringLiteral("取消(&X)"), this));
+    resize(jzUnits(0, 0, 210, 118).size());
     m_period.yearFrom = from.left(4);
     m_period.monthFrom = from.mid(4, 2);
     m_period.dayFrom = from.mid(6, 2);

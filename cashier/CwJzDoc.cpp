@@ -12,6 +12,7 @@
 #include "documents/FormHeadNote.h"
 #include "foundation/database/CQoList.h"
 #include "foundation/database/QoListServices.h"
+#include "foundation/database/QoTransaction.h"
 #include "foundation/database/Qodbs.h"
 #include "foundation/util/DateRangeCaption.h"
 #include "foundation/util/MessageSink.h"
@@ -20,32 +21,34 @@
 #include "shell/AppAccessors.h"
 #include "shell/ModuleIds.h"
 #include "views/FormAreas.h"
+#include "views/FormView.h"
+#include "views/ViewListBox.h"
 
 #include <QApplication>
 #include <QDate>
 
 namespace {
 
-constexpr int kRegisterRight = 12;
+constexpr int kJzRight = 12;
 
-double numberOf(const QString& text)
+double jzNumberOf(const QString& text)
 {
     const QString t = text.trimmed();
     return !t.isEmpty() && IsNumberText(t, -1, -1) ? StrToDouble(t) : 0.0;
 }
 
-QString amountText(double value)
+QString jzAmountText(double value)
 {
     return FormatNumberPrefixed(0, 2, 2, true, QString(), value);
 }
 
-QString measureText(double value)
+QString jzMeasureText(double value)
 {
     return FormatNumberPrefixed(0, 0, 6, true, QString(), value);
 }
 
 // The first character of a mark cell ("1 己方达账<√　>" or "1").
-QString markOf(const QString& text)
+QString jzMarkOf(const QString& text)
 {
     const QString t = text.trimmed();
     if (t.isEmpty())
@@ -132,7 +135,7 @@ void CCwJzDoc::SetConditions(const QString& from, const QString& to, const QStri
 
 int CCwJzDoc::IsReadOnly()
 {
-    return GetQoListServices().CheckModuleRight(QoModuleCashier, kRegisterRight, false) ? 0 : 1;
+    return GetQoListServices().CheckModuleRight(QoModuleCashier, kJzRight, false) ? 0 : 1;
 }
 
 int CCwJzDoc::AskConditions(int openMode)
@@ -310,11 +313,11 @@ QString CCwJzDoc::periodOfDate(const QString& date)
 
 QString CCwJzDoc::BalanceText(const QString& label, const double values[3]) const
 {
-    QString text = label + amountText(m_direction * values[0]);
+    QString text = label + jzAmountText(m_direction * values[0]);
     if (m_account.GetAttribute(6))
-        text += QStringLiteral("、(数量)") + measureText(m_direction * values[1]);
+        text += QStringLiteral("、(数量)") + jzMeasureText(m_direction * values[1]);
     if (m_account.GetAttribute(7))
-        text += QStringLiteral("、(外币)") + measureText(m_direction * values[2]);
+        text += QStringLiteral("、(外币)") + jzMeasureText(m_direction * values[2]);
     return text;
 }
 
@@ -333,13 +336,13 @@ void CCwJzDoc::ComputeClosingBalance()
         if (!stored.isEmpty() && stored != QLatin1String("1") && stored != QLatin1String("3"))
             continue;
         const QStringList& row = m_rows.at(r);
-        const double credit = numberOf(row.value(cCredit));
+        const double credit = jzNumberOf(row.value(cCredit));
         const int sign = row.value(cCredit).trimmed().isEmpty() ? 1 : -1;
-        m_closing[0] += numberOf(row.value(cDebit)) - credit;
+        m_closing[0] += jzNumberOf(row.value(cDebit)) - credit;
         if (cQty >= 0)
-            m_closing[1] += sign * numberOf(row.value(cQty));
+            m_closing[1] += sign * jzNumberOf(row.value(cQty));
         if (cFor >= 0)
-            m_closing[2] += sign * numberOf(row.value(cFor));
+            m_closing[2] += sign * jzNumberOf(row.value(cFor));
     }
     setClosingText(BalanceText(QStringLiteral("期末："), m_closing));
 }
@@ -377,7 +380,7 @@ int CCwJzDoc::CheckRecord(CCwBill& record, int row, QPoint& errorCell)
     const QString maker = Hidden(row, 0, HidMaker);
     record.SetOperators(maker.isEmpty() ? GetCurrentOperatorCode() : maker);
     const int cMark = ShownColumnIndex(KindMark);
-    QString mark = cMark >= 0 ? markOf(m_rows.at(row).value(cMark)) : Hidden(row, 0, HidStoredMark);
+    QString mark = cMark >= 0 ? jzMarkOf(m_rows.at(row).value(cMark)) : Hidden(row, 0, HidStoredMark);
     if (mark.isEmpty())
         mark = QStringLiteral("3");
     if (mark != QLatin1String("1") && mark != QLatin1String("2") && mark != QLatin1String("3")) {

@@ -8,13 +8,13 @@
 
 namespace {
 
-QRect units(int x, int y, int w, int h)
+QRect multUnits(int x, int y, int w, int h)
 {
     return QRect(x * 3 / 2, y * 2, w * 3 / 2, h * 2);
 }
 
 template <typename W>
-W* place(int id, const QRect& rect, W* w)
+W* multPlace(int id, const QRect& rect, W* w)
 {
     SetCtrlId(w, id);
     w->setGeometry(rect);
@@ -28,13 +28,13 @@ CXmMultDlg::CXmMultDlg(CQodbs* db, bool askYear, bool askMonth, bool askDay, con
     , m_ask{askYear, askMonth, askDay}
 {
     setWindowTitle(QStringLiteral("多栏记账"));
-    place(1150, units(7, 8, 40, 12), new QLabel(QStringLiteral("&T.时间："), this));
-    place(2004, units(50, 8, 42, 12), new QComboBox(this));
-    place(2005, units(96, 8, 32, 12), new QComboBox(this));
-    place(2006, units(132, 8, 32, 12), new QComboBox(this));
-    place(1, units(60, 30, 50, 14), new QPushButton(QStringLiteral("打开(&O)"), this))->setDefault(true);
-    place(2, units(114, 30, 50, 14), new QPushButton(QStringLiteral("取消(&X)"), this));
-    resize(units(0, 0, 172, 52).size());
+    multPlace(1150, multUnits(7, 8, 40, 12), new QLabel(QStringLiteral("&T.时间："), this));
+    multPlace(2004, multUnits(50, 8, 42, 12), new QComboBox(this));
+    multPlace(2005, multUnits(96, 8, 32, 12), new QComboBox(this));
+    multPlace(2006, multUnits(132, 8, 32, 12), new QComboBox(this));
+    multPlace(1, multUnits(60, 30, 50, 14), new QPushButton(QStringLiteral("打开(&O)"), this))->setDefault(true);
+    multPlace(2, multUnits(114, 30, 50, 14), new QPushButton(QStringLiteral("取消(&X)"), this));
+    resize(multUnits(0, 0, 172, 52).size());
     m_period.year = saved[0];
     m_period.month = saved[1];
     m_period.day = saved[2];

@@ -30,8 +30,8 @@
 
 namespace {
 
-constexpr int kBookRight = 12;
-constexpr double kTiny = 1e-7;
+constexpr int kMultRight = 12;
+constexpr double kMultTiny = 1e-7;
 
 // The trailing run of digits, ";" and wildcards of a definition value: the code list (a sum
 // column's items are prefix patterns).
@@ -46,7 +46,7 @@ QString trailingCodes(const QString& value, QString* letters = nullptr)
     return v.mid(i);
 }
 
-double numberOf(const QString& text)
+double multNumberOf(const QString& text)
 {
     const QString t = text.trimmed();
     return !t.isEmpty() && IsNumberText(t, -1, -1) ? StrToDouble(t) : 0.0;
@@ -325,14 +325,14 @@ void CXmMultDoc::RecomputeRow(int row)
                 continue;
             if (!MatchAnyPattern(m_codes.value(e), m_codes.value(m), mode))
                 continue;
-            sums[m_valueKind.value(e)] += numberOf(m_rows[row].value(q)) * m_direction.value(e) * m_direction.value(m);
+            sums[m_valueKind.value(e)] += multNumberOf(m_rows[row].value(q)) * m_direction.value(e) * m_direction.value(m);
         }
         const int decimals = MostDecimals(m);
         double value = 0;
         bool write = m_check.value(m) != 1;
         if (kind == ValuePrice || kind == ValueRate) {
             const double divisor = kind == ValuePrice ? sums[ValueQuantity] : sums[ValueForeign];
-            write = std::fabs(divisor) > kTiny;
+            write = std::fabs(divisor) > kMultTiny;
             if (write)
                 value = sums[ValueAmount] / divisor;
         } else {
@@ -340,7 +340,7 @@ void CXmMultDoc::RecomputeRow(int row)
         }
         if (write) {
             const double rounded = RoundDecimal(decimals, value);
-            m_rows[row][p] = std::fabs(rounded) > kTiny ? DoubleToText(rounded) : QString();
+            m_rows[row][p] = std::fabs(rounded) > kMultTiny ? DoubleToText(rounded) : QString();
         }
     }
 }
@@ -517,7 +517,7 @@ int CXmMultDoc::RowsToLedgerRows(QList<CQords>& out, QPoint& errorCell)
                 const int q = ShownOf(j);
                 if (q < 0 || columns.at(j).Type() != 100 || m_check.value(j) != 1 || m_codes[j] != m_codes[k])
                     continue;
-                const double v = numberOf(m_rows[r].value(q));
+                const double v = multNumberOf(m_rows[r].value(q));
                 if (m_valueKind[j] == ValueAmount)
                     row.GetDouble(CCwBill::ColAmount) = RoundDecimal(2, v);
                 else if (m_valueKind[j] == ValueQuantity)
@@ -609,7 +609,7 @@ int CXmMultDoc::AcceptTemplateChange(int one, int changeCode, int itemIndex, con
 
 int CXmMultDoc::IsReadOnly()
 {
-    return GetQoListServices().CheckModuleRight(QoModuleCashier, kBookRight, false) ? 0 : 1;
+    return GetQoListServices().CheckModuleRight(QoModuleCashier, kMultRight, false) ? 0 : 1;
 }
 
 int CXmMultDoc::ApplyShownColumns(CQoFormList& form)
@@ -709,7 +709,7 @@ void CXmMultDoc::QueryRows()
                     v = other.GetDouble(CCwBill::ColForeign);
                 else
                     continue;
-                const double sum = numberOf(row[p]) + v * other.GetLong(CCwBill::ColDirection) * m_direction[k] * sign;
+                const double sum = multNumberOf(row[p]) + v * other.GetLong(CCwBill::ColDirection) * m_direction[k] * sign;
                 row[p] = DoubleToText(RoundDecimal(6, sum));
             }
         }
@@ -914,7 +914,7 @@ void CXmMultView::OnAmountEdited(int row, int column)
             at[doc->ValueKindOf(m)] = p;
     }
     QStringList& cells = doc->Rows()[row];
-    const auto value = [&](int kind) { return at[kind] >= 0 ? numberOf(cells.value(at[kind])) : 0.0; };
+    const auto value = [&](int kind) { return at[kind] >= 0 ? multNumberOf(cells.value(at[kind])) : 0.0; };
     const auto put = [&](int kind, double v) {
         if (at[kind] < 0)
             return;
@@ -933,13 +933,13 @@ void CXmMultView::OnAmountEdited(int row, int column)
              && at[CXmMultDoc::ValueRate] >= 0)
         put(CXmMultDoc::ValueAmount, foreign * rate);
     else if (kind == CXmMultDoc::ValueAmount) {
-        if (std::fabs(quantity) > kTiny)
+        if (std::fabs(quantity) > kMultTiny)
             put(CXmMultDoc::ValuePrice, amount / quantity);
-        else if (std::fabs(price) > kTiny)
+        else if (std::fabs(price) > kMultTiny)
             put(CXmMultDoc::ValueQuantity, amount / price);
-        if (std::fabs(foreign) > kTiny)
+        if (std::fabs(foreign) > kMultTiny)
             put(CXmMultDoc::ValueRate, amount / foreign);
-        else if (std::fabs(rate) > kTiny)
+        else if (std::fabs(rate) > kMultTiny)
             put(CXmMultDoc::ValueForeign, amount / rate);
     }
     doc->RecomputeRow(row);

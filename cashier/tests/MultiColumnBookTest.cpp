@@ -10,7 +10,7 @@
 
 namespace {
 
-const QString kChanged = QStringLiteral("账簿数据已被其他操作员修改，请刷新后重新记账！");
+const QString kMultChanged = QStringLiteral("账簿数据已被其他操作员修改，请刷新后重新记账！");
 
 struct ColumnDef {
     int type;
@@ -370,7 +370,7 @@ TEST_P(MultiColumnBookTest, TwoCashiersKeepEachOthersRows)
     told.clear();
     a.set(0, 3, QStringLiteral("12"));
     EXPECT_EQ(a.SaveData(0), 0);
-    EXPECT_EQ(told, QStringList{kChanged});
+    EXPECT_EQ(told, QStringList{kMultChanged});
     EXPECT_EQ(book(), before);
 }
 

@@ -8,7 +8,7 @@
 
 namespace {
 
-const QString kChanged = QStringLiteral("账簿数据已被其他操作员修改，请刷新后重新记账！");
+const QString kRegisterChanged = QStringLiteral("账簿数据已被其他操作员修改，请刷新后重新记账！");
 
 // The register book as the window opens it, without the window.
 class TestJzDoc : public CCwJzDoc {
@@ -264,7 +264,7 @@ TEST_P(RegisterBookTest, TwoCashiersKeepEachOthersRows)
     told.clear();
     a.set(0, CCwDoc::KindDebit, QStringLiteral("12"));
     EXPECT_EQ(a.SaveData(0), 0);
-    EXPECT_EQ(told, QStringList{kChanged});
+    EXPECT_EQ(told, QStringList{kRegisterChanged});
     EXPECT_EQ(book(), before);
 }
 
