@@ -246,6 +246,7 @@ void CCwJzDoc::LoadRows(const QList<CQords>& records)
             row[cDay] = date.mid(6, 2);
         if (cVoucher >= 0)
             row[cVoucher] = record.GetStr(CCwBill::ColNumber).trimmed();
+        row[HiddenIndex(0, HidLoaded)] = QString::number(r);
         row[HiddenIndex(0, HidStoredBill)] = record.GetStr(CCwBill::ColDocument);
         if (cBill >= 0)
             row[cBill] = record.GetDocumentNumberText().trimmed();
@@ -426,6 +427,17 @@ int CCwJzDoc::SaveData(int mode)
         if (auto* view = qobject_cast<CQoFormView*>(FindView("CQoFormView")))
             view->SetCurrentCell(cell.y(), cell.x(), 0, kText);
         return showError();
+    }
+    // A row left as loaded goes back as read: the posting keeps it, and its line number, for
+    // another cashier who loaded it too.
+    for (int r = 0, k = 0; r < m_rows.size() && k < records.size(); ++r) {
+        if (IsRowBlank(r))
+            continue;
+        bool isLoaded = false;
+        const int i = Hidden(r, 0, HidLoaded).toInt(&isLoaded);
+        if (isLoaded && i >= 0 && i < m_loaded.size() && !m_rowFlags.value(r).contains(u'1'))
+            records[k] = m_loaded.at(i);
+        ++k;
     }
     CQoShowErrors quiet(m_db, false);
     CCwBill saver;

@@ -21,8 +21,9 @@ public:
     // Column kinds of the register beyond those of the accounting grid.
     enum { KindMonth = 71, KindDay = 72, KindVoucher = 73, KindBill = 74, KindAttachments = 75, KindMark = 80 };
     // Hidden cells of a row: the row's source (nonzero: made from a bill), its maker, its mark
-    // as stored, its bill number as stored, and "1" when the row is locked.
-    enum { HidSource = 4, HidMaker = 5, HidStoredMark = 6, HidStoredBill = 23, HidLocked = 24 };
+    // as stored, the loaded row it shows, its bill number as stored, and "1" when the row is
+    // locked.
+    enum { HidSource = 4, HidMaker = 5, HidStoredMark = 6, HidLoaded = 22, HidStoredBill = 23, HidLocked = 24 };
     // The saved conditions, in this order.
     enum { CondFrom, CondTo, CondAccount, CondExternal, CondRange, CondSetting1, CondSetting2, kConditionCount };
 

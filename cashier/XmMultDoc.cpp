@@ -78,12 +78,17 @@ QString fieldNameOfDimension(int dimension)
 
 // The code check of a dimension within the unit: -1 failure, 0 missing, 1 leaf, 2 with
 // sub-codes, 3 not granted. record receives the code's row.
-int checkCode(CQodbs* db, int module, int dimension, const QString& unit, const QString& code, CQoset& record)
+int checkCode(CQodbs* db, int module, int dimension, const QString& unit, const QString& code, CCwPrj& record)
 {
-    const int type = dimension == CXmMultDoc::DimUnits      ? 0
-                     : dimension == CXmMultDoc::DimAccounts ? module
-                                                            : QoAccountSubjects + dimension;
-    return record.CheckCode(db, type, dimension == CXmMultDoc::DimUnits ? QString() : unit, code);
+    if (dimension == CXmMultDoc::DimUnits) {
+        CQodw found;
+        const int answer = found.CheckCode(db, 0, QString(), code);
+        record.SetCode(found.GetCode());
+        record.SetName(found.GetName());
+        return answer;
+    }
+    const int type = dimension == CXmMultDoc::DimAccounts ? module : QoAccountSubjects + dimension;
+    return record.CheckCode(db, type, unit, code);
 }
 
 } // namespace
@@ -311,7 +316,8 @@ void CXmMultDoc::RecomputeRow(int row)
     if (row < 0 || row >= m_rows.size())
         return;
     const QList<CQoFormFormula>& columns = m_template.columns;
-    const int mode = m_db ? m_db->GetKind() : 1;
+    // The items are SQL-style prefix patterns ("%" and "_") on every engine.
+    constexpr int mode = 1;
     for (int m = 0; m < columns.size(); ++m) {
         const int p = ShownOf(m);
         if (p < 0 || columns.at(m).Type() != 100)
@@ -442,6 +448,14 @@ int CXmMultDoc::RowsToLedgerRows(QList<CQords>& out, QPoint& errorCell)
     for (int r = 0; r < m_rows.size(); ++r) {
         if (IsRowBlank(r))
             continue;
+        // A row left as loaded goes back as read: the save keeps its rows for another cashier
+        // who loaded them too.
+        const QString loaded = m_rows[r].value(m_shownCount + HidLoaded);
+        if (!loaded.isEmpty() && !m_rowFlags.value(r).contains(u'1')) {
+            for (const QString& i : loaded.split(u','))
+                out << m_loaded.value(i.toInt());
+            continue;
+        }
         int errorColumn = -1;
         errorCell = QPoint(0, r);
         const QString date = GetRowDate(r, &errorColumn);
@@ -695,6 +709,8 @@ void CXmMultDoc::QueryRows()
             if (!same)
                 continue;
             placed[j] = true;
+            QString& indexes = row[m_shownCount + HidLoaded];
+            indexes += (indexes.isEmpty() ? QString() : QStringLiteral(",")) + QString::number(j);
             const QString code = other.GetStr(field).trimmed();
             for (int k = 0; k < columns.size(); ++k) {
                 const int p = ShownOf(k);

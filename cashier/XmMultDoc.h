@@ -41,8 +41,9 @@ public:
     enum { DimNone = -3, DimUnits = -2, DimAccounts = -1 };
     // Value kinds of an amount column.
     enum { ValueAmount, ValueQuantity, ValuePrice, ValueForeign, ValueRate };
-    // Hidden cells of a row: the maker, the direction sign and the lock flag.
-    enum { HidMaker = 0, HidSign = 1, HidLocked = 2, kHiddenCells = 3 };
+    // Hidden cells of a row: the maker, the direction sign, the lock flag and the indexes of
+    // the loaded ledger rows it shows.
+    enum { HidMaker = 0, HidSign = 1, HidLocked = 2, HidLoaded = 3, kHiddenCells = 4 };
 
     CXmMultDoc();
 
@@ -76,7 +77,7 @@ public:
     int IsRowEditable(int row);
     // The where text of the rows this book owns under its fixed values.
     QString BuildRowCondition() const;
-    // The ledger rows of the grid; 0 at the first fault with the reason in the connection and
+    // The ledger rows of the grid, a row left as loaded as its rows were read; 0 at the first fault with the reason in the connection and
     // the cell in errorCell (column, row).
     int RowsToLedgerRows(QList<CQords>& out, QPoint& errorCell);
     const QList<CQords>& LoadedRows() const { return m_loaded; }

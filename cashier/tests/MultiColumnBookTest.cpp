@@ -138,11 +138,11 @@ protected:
         out.sort();
         return out;
     }
-    // April 2023 fixed; the day typed; amount columns of 1001 and 1002.
+    // April 2023 fixed; the day typed; amount columns of 1001 and 100201.
     static QList<ColumnDef> aprilColumns()
     {
         return {fixedPart(1, "年", "0"), fixedPart(2, "月", "04"), typedPart(3, "日"), amount("1001", "现金"),
-                amount("1002", "银行")};
+                amount("100201", "银行")};
     }
     QString me;
 };
@@ -311,7 +311,7 @@ TEST_P(MultiColumnBookTest, EntryOverTwoColumnsStaysOneRow)
     doc.set(1, 2, QStringLiteral("09"));
     doc.set(1, 3, QStringLiteral("6"));
     ASSERT_EQ(doc.SaveData(0), 1) << told.join(u'|').toStdString();
-    EXPECT_EQ(book(), (QStringList{"20230408|1001|3|5|0", "20230408|1002|3|7|0", "20230409|1001|3|6|0"}));
+    EXPECT_EQ(book(), (QStringList{"20230408|1001|3|5|0", "20230408|100201|3|7|0", "20230409|1001|3|6|0"}));
     TestMultDoc again(&db, aprilColumns());
     ASSERT_TRUE(again.open());
     ASSERT_EQ(again.RowCount(), 2);
@@ -340,7 +340,7 @@ TEST_P(MultiColumnBookTest, AmountEditDerivesQuantityFromPrice)
 TEST_P(MultiColumnBookTest, TwoCashiersKeepEachOthersRows)
 {
     insert(cashRow("20230405", "1001", 10), QoLedgerBook2);
-    insert(cashRow("20230406", "1002", 20), QoLedgerBook2);
+    insert(cashRow("20230406", "100201", 20), QoLedgerBook2);
     CQodbs other;
     ASSERT_TRUE(openOther(other)) << other.GetLastError().toStdString();
 
@@ -356,7 +356,7 @@ TEST_P(MultiColumnBookTest, TwoCashiersKeepEachOthersRows)
     }
     a.set(0, 3, QStringLiteral("11"));
     ASSERT_EQ(a.SaveData(0), 1) << told.join(u'|').toStdString();
-    EXPECT_EQ(book(), (QStringList{"20230405|1001|3|11|0", "20230406|1002|3|20|0", "20230425|1002|3|70|0"}));
+    EXPECT_EQ(book(), (QStringList{"20230405|1001|3|11|0", "20230406|100201|3|20|0", "20230425|100201|3|70|0"}));
 
     {
         TestMultDoc b(&other, aprilColumns());
