@@ -34,13 +34,13 @@ W* jzPlace(int id, const QRect& rect, W* w)
 
 CCwJzDlg::CCwJzDlg(CQodbs* db, const QString& unit, const QString& from, const QString& to, const QString& account,
                    bool external, QWidget* parent)
-    : CQoVrlDlg(789, &m_unitText, db, parent)
-    , m_unitText(unit)
+    : CQoVrlDlg(789, nullptr, db, parent)
     , m_from(from)
     , m_to(to)
     , m_account(account)
     , m_external(external)
 {
+    SetUnitCode(unit);
     setWindowTitle(QStringLiteral("记账"));
     jzPlace(1042, jzUnits(7, 8, 40, 12), new QLabel(QStringLiteral("&D.单位："), this));
     jzPlace(2001, jzUnits(50, 8, 150, 12), new QComboBox(this));
@@ -72,10 +72,10 @@ CCwJzDlg::CCwJzDlg(CQodbs* db, const QString& unit, const QString& from, const Q
     m_period.emptyMonthAllowed = 1;
     m_period.emptyDayAllowed = 1;
     connect(m_edit, &QLineEdit::textEdited, this, [this, name] {
-        LookupAccountFromEdit(m_unitText, Db(), QoAccountCashier, m_edit, name);
+        LookupAccountFromEdit(UnitCode(), Db(), QoAccountCashier, m_edit, name);
     });
     connect(pick, &QPushButton::clicked, this, [this, name] {
-        PickAccountIntoEdit(m_unitText, Db(), QoAccountCashier, 2, false, m_edit, name);
+        PickAccountIntoEdit(UnitCode(), Db(), QoAccountCashier, 2, false, m_edit, name);
     });
 }
 
@@ -84,12 +84,12 @@ void CCwJzDlg::OnInitDialog()
     if (auto* check = qobject_cast<QCheckBox*>(FindCtrl(this, 2013)))
         check->setChecked(m_period.rangeEndShown != 0);
     CQoVrlDlg::OnInitDialog();
-    if (!InitUnitCombo(1042, 2001, -1, 0, QStringLiteral("全部"), m_unitText)) {
+    if (!InitUnitCombo(1042, 2001, -1, 0, QStringLiteral("全部"), UnitCode())) {
         // Without units the rows below move up and the dialog shrinks to its buttons.
         FindCtrl(this, 1042)->hide();
         FindCtrl(this, 2001)->hide();
     }
-    LookupAccountFromEdit(m_unitText, Db(), QoAccountCashier, m_edit, FindCtrl(this, 1040));
+    LookupAccountFromEdit(UnitCode(), Db(), QoAccountCashier, m_edit, FindCtrl(this, 1040));
 }
 
 int CCwJzDlg::CheckAndAccept()
@@ -105,7 +105,7 @@ int CCwJzDlg::CheckAndAccept()
             w->setFocus();
         return 0;
     }
-    if (!CheckUnitAccess(m_unitText, true)) {
+    if (!CheckUnitAccess(UnitCode(), true)) {
         if (QWidget* w = FindCtrl(this, 2001))
             w->setFocus();
         return 0;
@@ -119,7 +119,8 @@ int CCwJzDlg::CheckAndAccept()
     CQoPrj check;
     QString code = m_account;
     CQoShowErrors quiet(db, false);
-    m_found = check.CheckAccount(db, QoAccountCashier, &code, &m_unitText, 0);
+    const QString unit = UnitCode();
+    m_found = check.CheckAccount(db, QoAccountCashier, &code, &unit, 0);
     if (m_found == 0) {
         QoShowMessage(QStringLiteral("账户不存在！"), QoMsgKind::Error);
         m_edit->setFocus();

@@ -29,7 +29,6 @@ protected:
     void OnInitDialog() override;
 
 private:
-    QString m_unitText;
     QString m_from;
     QString m_to;
     QString m_account;

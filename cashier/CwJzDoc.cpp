@@ -130,7 +130,6 @@ void CCwJzDoc::SetConditions(const QString& from, const QString& to, const QStri
     m_external = external;
     m_range = range;
     SetPeriod(m_from, m_to);
-    CCwBill::CheckPeriodSpan(m_db, m_from, m_to, m_fromPeriod, m_toPeriod);
 }
 
 int CCwJzDoc::IsReadOnly()
@@ -158,7 +157,7 @@ int CCwJzDoc::ApplyConditions(QStringList conditions)
     QString from = conditions.at(0).trimmed();
     QString to = conditions.at(1).trimmed();
     if (from.isEmpty() && to.isEmpty()) {
-        const QString year = QString::number(GetClosedYear());
+        const QString year = GetQosetServices().GetClosedPeriodText(false).left(4);
         from = year + QStringLiteral("01");
         to = year + QStringLiteral("12");
     }

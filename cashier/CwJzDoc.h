@@ -85,8 +85,6 @@ private:
 
     QString m_from;
     QString m_to;
-    QString m_fromPeriod;
-    QString m_toPeriod;
     QString m_accountCode;
     bool m_external = false;
     bool m_range = false;

@@ -104,9 +104,8 @@ void CXmMultDoc::addError(const QString& line)
 
 // ----------------------------------------------------------------------------- definitions
 
-int CXmMultDoc::compileFixedValue(int column, const CQoFormFormula& f)
+int CXmMultDoc::compileFixedValue(const CQoFormFormula& f)
 {
-    Q_UNUSED(column);
     const int id = f.Identifier();
     const QString value = f.GetFormulaNoComment().trimmed();
     if (value.isEmpty())
@@ -277,7 +276,7 @@ int CXmMultDoc::CompileColumns()
             m_lock[k] = 0;
         }
         if (id >= IdYear && id <= IdSummary && f.Type() != 0)
-            compileFixedValue(k, f);
+            compileFixedValue(f);
     }
     if (!editable)
         addError(QStringLiteral("\n没有可编辑的金额栏，即是说金额栏中没有栏指定了末级科目"));
@@ -291,11 +290,6 @@ int CXmMultDoc::CompileColumns()
 
 // ----------------------------------------------------------------------------- rows
 
-int CXmMultDoc::templateColumn(int shown) const
-{
-    return shown >= 0 && shown < m_columnMap.size() ? m_columnMap.at(shown) : -1;
-}
-
 int CXmMultDoc::ShownOf(int column) const
 {
     for (int p = 0; p < m_shownCount && p < m_columnMap.size(); ++p) {
@@ -303,12 +297,6 @@ int CXmMultDoc::ShownOf(int column) const
             return p;
     }
     return -1;
-}
-
-QString CXmMultDoc::cell(int row, int column) const
-{
-    const int p = ShownOf(column);
-    return p >= 0 ? m_rows.value(row).value(p) : QString();
 }
 
 void CXmMultDoc::RecomputeRow(int row)

@@ -112,14 +112,9 @@ public:
     int IsColumnShownByDefault(const CQoFormList& form, int column) override;
     void DefineVariables() override;
 
-protected:
-    // The template column of a shown column, -1.
-    int templateColumn(int shown) const;
-    QString cell(int row, int templateCol) const;
-
 private:
     void addError(const QString& line);
-    int compileFixedValue(int column, const CQoFormFormula& f);
+    int compileFixedValue(const CQoFormFormula& f);
 
     int m_validity = 1;
     QString m_errors;

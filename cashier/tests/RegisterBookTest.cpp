@@ -1,5 +1,6 @@
 #include "CashierFixture.h"
 
+#include "cashier/CwJzDlg.h"
 #include "cashier/CwJzDoc.h"
 #include "foundation/database/CQoList.h"
 #include "views/FormAreas.h"
@@ -120,6 +121,48 @@ TEST_P(RegisterBookTest, PeriodDecidesTheMonthAndDayColumns)
         EXPECT_EQ(doc.column(CCwJzDoc::KindDay) >= 0, c.day) << c.from << "-" << c.to;
         EXPECT_EQ(doc.column(CCwJzDoc::KindMark), -1) << "the mark column belongs to the external mode";
     }
+}
+
+// The dialog's OK: a period of at most a year, an account of the cashier chart or none.
+TEST_P(RegisterBookTest, DialogChecksPeriodAndAccount)
+{
+    const struct {
+        const char* from;
+        const char* to;
+        const char* account;
+        int accepted;
+        int found;
+        const char* message;
+    } cases[] = {
+        {"20230401", "20240331", "1002", 1, 1, nullptr},
+        {"20230401", "20240401", "1002", 0, 0, "起止时间跨度超过一年"},
+        {"2023", "2023", "", 1, 0, nullptr},
+        {"202304", "202304", "9999", 0, 0, "账户不存在！"},
+    };
+    for (const auto& c : cases) {
+        told.clear();
+        CCwJzDlg dlg(&db, QString(), c.from, c.to, QString::fromUtf8(c.account), false);
+        EXPECT_EQ(dlg.CheckAndAccept(), c.accepted) << c.from << " " << c.to << " " << c.account;
+        if (c.message) {
+            EXPECT_EQ(told, QStringList{QString::fromUtf8(c.message)}) << c.account;
+            continue;
+        }
+        EXPECT_EQ(dlg.FromDate(), QString::fromUtf8(c.from));
+        EXPECT_EQ(dlg.ToDate(), QString::fromUtf8(c.to));
+        EXPECT_EQ(dlg.AccountFound(), c.found);
+    }
+}
+
+// Opened from another window with both dates empty, the book shows the closed period's year.
+TEST_P(RegisterBookTest, DrillDownWithoutDatesShowsTheClosedYear)
+{
+    rights->closed = QStringLiteral("202302");
+    TestJzDoc doc(&db, "202304", "202304", QString(), false);
+    ASSERT_EQ(doc.ApplyConditions({QString(), QString(), QStringLiteral("1002"), QString()}), 1) << error().toStdString();
+    EXPECT_EQ(doc.FromDate(), QStringLiteral("202301"));
+    EXPECT_EQ(doc.ToDate(), QStringLiteral("202312"));
+    EXPECT_FALSE(doc.IsExternalMode());
+    EXPECT_EQ(doc.ApplyConditions({QString(), QString(), QStringLiteral("1002")}), 0) << "four conditions";
 }
 
 // A bill's row is the bill's: only its voucher number and mark may be typed, and it says why.
