@@ -335,6 +335,21 @@ TEST_P(MultiColumnBookTest, AmountEditDerivesQuantityFromPrice)
     EXPECT_EQ(doc.get(0, 3).toDouble(), 4.5);
 }
 
+// A save that fails at any statement never passes for done.
+TEST_P(MultiColumnBookTest, FailedStatementFailsTheSave)
+{
+    insert(cashRow("20230405", "1001", 10), QoLedgerBook2);
+    failEachStatement([this] {
+        TestMultDoc doc(&db, aprilColumns());
+        if (!doc.open() || doc.RowCount() != 1)
+            return false;
+        doc.set(0, 3, QStringLiteral("15"));
+        doc.set(1, 2, QStringLiteral("09"));
+        doc.set(1, 4, QStringLiteral("8"));
+        return doc.SaveData(0) == 1;
+    });
+}
+
 // Two cashiers, each with a connection of his own: A's save keeps the row B added meanwhile,
 // and is refused, with nothing changed, when B removed a row A loaded.
 TEST_P(MultiColumnBookTest, TwoCashiersKeepEachOthersRows)

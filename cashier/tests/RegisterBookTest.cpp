@@ -269,6 +269,24 @@ TEST_P(RegisterBookTest, ReadOnlyWithoutTheRight)
     EXPECT_EQ(book(), QStringList{"20230405|3||10"});
 }
 
+// A posting that fails at any statement never passes for done.
+TEST_P(RegisterBookTest, FailedStatementFailsThePosting)
+{
+    store(cashRow("20230405", 1, 10));
+    store(cashRow("20230406", -1, 20, "3", "1", "11000001"));
+    failEachStatement([this] {
+        TestJzDoc doc(&db, "20230401", "20230430", QStringLiteral("1002"), true);
+        if (!doc.open() || doc.RowCount() != 2)
+            return false;
+        doc.set(0, CCwDoc::KindDebit, QStringLiteral("11"));
+        doc.set(1, CCwJzDoc::KindMark, QStringLiteral("1"));
+        doc.set(2, CCwJzDoc::KindDay, QStringLiteral("09"));
+        doc.set(2, CCwDoc::KindSummary, QStringLiteral("新"));
+        doc.set(2, CCwDoc::KindCredit, QStringLiteral("5"));
+        return doc.SaveData(0) == 1;
+    });
+}
+
 // Two cashiers on one register, each with a connection of his own: A's posting keeps the row B
 // added meanwhile, and is refused, with nothing changed, when B removed a row A loaded.
 TEST_P(RegisterBookTest, TwoCashiersKeepEachOthersRows)
