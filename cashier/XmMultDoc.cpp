@@ -301,8 +301,28 @@ int CXmMultDoc::ShownOf(int column) const
 
 void CXmMultDoc::RecomputeRow(int row)
 {
-    if (row < 0 || row >= m_rows.size())
-        return;
+    if (row >= 0 && row < m_rows.size())
+        recomputeCells(m_rows[row]);
+}
+
+void CXmMultDoc::AddRowToTotals(const QStringList& row, QList<double>& sums)
+{
+    const double sign = StrToInt(row.value(m_shownCount + HidSign)) < 0 ? -1.0 : 1.0;
+    for (int p = 0; p < m_shownCount && p < sums.size(); ++p) {
+        const int m = m_columnMap[p];
+        if ((IsNumberColumn(p) || ColumnKind(m) != 0) && TotalMode(m) == 1)
+            sums[p] = RoundDecimal(6, sums[p] + sign * multNumberOf(row.value(p)));
+    }
+}
+
+void CXmMultDoc::BuildTotalsRow(int first, int end, QStringList& totalsRow)
+{
+    CQoDoc::BuildTotalsRow(first, end, totalsRow);
+    recomputeCells(totalsRow);
+}
+
+void CXmMultDoc::recomputeCells(QStringList& cells)
+{
     const QList<CQoFormFormula>& columns = m_template.columns;
     // The items are SQL-style prefix patterns ("%" and "_") on every engine.
     constexpr int mode = 1;
@@ -319,7 +339,7 @@ void CXmMultDoc::RecomputeRow(int row)
                 continue;
             if (!MatchAnyPattern(m_codes.value(e), m_codes.value(m), mode))
                 continue;
-            sums[m_valueKind.value(e)] += multNumberOf(m_rows[row].value(q)) * m_direction.value(e) * m_direction.value(m);
+            sums[m_valueKind.value(e)] += multNumberOf(cells.value(q)) * m_direction.value(e) * m_direction.value(m);
         }
         const int decimals = MostDecimals(m);
         double value = 0;
@@ -334,7 +354,7 @@ void CXmMultDoc::RecomputeRow(int row)
         }
         if (write) {
             const double rounded = RoundDecimal(decimals, value);
-            m_rows[row][p] = std::fabs(rounded) > kMultTiny ? DoubleToText(rounded) : QString();
+            cells[p] = std::fabs(rounded) > kMultTiny ? DoubleToText(rounded) : QString();
         }
     }
 }

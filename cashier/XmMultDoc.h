@@ -111,8 +111,13 @@ public:
     void DefineHeadNotes(CQoFormList& form) override;
     int IsColumnShownByDefault(const CQoFormList& form, int column) override;
     void DefineVariables() override;
+    // A row adds its amounts times its direction sign; the totals' sum columns follow from
+    // their editable columns.
+    void AddRowToTotals(const QStringList& row, QList<double>& sums) override;
+    void BuildTotalsRow(int first, int end, QStringList& totalsRow) override;
 
 private:
+    void recomputeCells(QStringList& cells);
     void addError(const QString& line);
     int compileFixedValue(const CQoFormFormula& f);
 

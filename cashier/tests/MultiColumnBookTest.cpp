@@ -233,6 +233,25 @@ TEST_P(MultiColumnBookTest, SumColumnsAddTheColumnsTheyName)
     EXPECT_EQ(view.IsCellEditable(0, doc.at(3), kText), 1);
 }
 
+// The totals count each row by its direction sign; a sum column's total follows the columns
+// it names.
+TEST_P(MultiColumnBookTest, TotalsFollowTheRowSign)
+{
+    QList<ColumnDef> columns = aprilColumns();
+    columns << amount("1001;100201", "合计");
+    TestMultDoc doc(&db, columns);
+    ASSERT_TRUE(doc.open());
+    doc.set(0, 3, QStringLiteral("10"));
+    doc.set(0, 4, QStringLiteral("3"));
+    doc.set(1, 3, QStringLiteral("4"));
+    doc.Rows()[1][doc.ShownCount() + CXmMultDoc::HidSign] = QStringLiteral("-1");
+    QStringList totals;
+    doc.BuildTotalsRow(0, doc.RowCount(), totals);
+    EXPECT_EQ(totals.value(doc.at(3)).toDouble(), 6);
+    EXPECT_EQ(totals.value(doc.at(4)).toDouble(), 3);
+    EXPECT_EQ(totals.value(doc.at(5)).toDouble(), 9);
+}
+
 TEST_P(MultiColumnBookTest, RowsBecomeLedgerRows)
 {
     // The quantity and the amount of one account make one row; a row without amounts none.
