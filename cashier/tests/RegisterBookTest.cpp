@@ -2,6 +2,7 @@
 
 #include "cashier/CwJzDlg.h"
 #include "cashier/CwJzDoc.h"
+#include "documents/DocTemplate.h"
 #include "foundation/database/CQoList.h"
 #include "views/FormAreas.h"
 
@@ -163,6 +164,26 @@ TEST_P(RegisterBookTest, DrillDownWithoutDatesShowsTheClosedYear)
     EXPECT_EQ(doc.ToDate(), QStringLiteral("202312"));
     EXPECT_FALSE(doc.IsExternalMode());
     EXPECT_EQ(doc.ApplyConditions({QString(), QString(), QStringLiteral("1002")}), 0) << "four conditions";
+}
+
+// The cashier module's template 121 opens the book in its view, here for another window's
+// conditions.
+TEST_P(RegisterBookTest, TemplateOpensTheBookInItsView)
+{
+    store(cashRow("20230405", 1, 10));
+    CQoDocTemplate* t = FindTemplate(CCwJzDoc::kTemplateKey);
+    ASSERT_NE(t, nullptr);
+    CQoOpenRequest request;
+    request.module = QoModuleCashier;
+    request.key = request.flag = CCwJzDoc::kTemplateKey;
+    request.caption = QStringLiteral("记账");
+    CVrlDoc* doc = t->OpenWithConditions(request, {"20230401", "20230430", "1002", ""}, false);
+    auto* book = qobject_cast<CCwJzDoc*>(doc);
+    ASSERT_NE(book, nullptr) << told.join(u'|').toStdString();
+    EXPECT_EQ(book->RowCount(), 1);
+    EXPECT_EQ(book->Rows().value(0).value(book->ColumnOf(CCwDoc::KindDebit, 0)), QStringLiteral("10"));
+    EXPECT_NE(qobject_cast<CCwJzView*>(book->FindView("CCwJzView")), nullptr);
+    book->OnCloseDocument();
 }
 
 // A bill's row is the bill's: only its voucher number and mark may be typed, and it says why.
