@@ -593,6 +593,14 @@ void CXmMultDoc::SetChosenDate(const QString& year, const QString& month, const 
         m_fixedDay = day.isEmpty() ? QString() : ZeroPadText(day, 2);
 }
 
+void CXmMultDoc::applyDocumentUnit()
+{
+    // The document's unit stands for a unit the template leaves open or fixes as a parent.
+    QString& unit = m_fixed.GetStr(CCwBill::ColUnit);
+    if (m_bookDimension != DimUnits && m_unitCode.startsWith(unit))
+        unit = m_unitCode;
+}
+
 int CXmMultDoc::AskBookConditions()
 {
     CXmMultDlg dlg(m_db, m_fixedYear.isEmpty(), m_fixedMonth.isEmpty(), m_fixedDay.isEmpty(), m_chosen,
@@ -607,8 +615,10 @@ int CXmMultDoc::LoadData()
 {
     if (!CQoDoc::LoadData())
         return 0;
-    if (m_validity > 0)
+    if (m_validity > 0) {
+        applyDocumentUnit();
         return NeedsConditionDialog() ? AskBookConditions() : 1;
+    }
     QoShowMessage(m_errors.trimmed(), QoMsgKind::Error);
     if (m_validity < 0 || !ShowDocumentProperties(*this))
         return 0;
@@ -750,7 +760,7 @@ int CXmMultDoc::SaveData(int mode)
     if (mode)
         return 0;
     m_readOnly = IsReadOnly();
-    if (m_readOnly)
+    if (m_readOnly || !CheckUnitAccess(m_unitCode, true))
         return 0;
     const auto showError = [this] {
         const QString text = m_db->GetLastError();
@@ -761,6 +771,7 @@ int CXmMultDoc::SaveData(int mode)
         m_db->SetErrorText(m_errors.trimmed());
         return showError();
     }
+    applyDocumentUnit();
     SetChosenDate(m_chosen[0], m_chosen[1], m_chosen[2]);
     QList<CQords> rows;
     QPoint cell(-1, -1);

@@ -118,6 +118,7 @@ public:
 
 private:
     void recomputeCells(QStringList& cells);
+    void applyDocumentUnit();
     void addError(const QString& line);
     int compileFixedValue(const CQoFormFormula& f);
 

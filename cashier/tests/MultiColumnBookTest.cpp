@@ -339,6 +339,25 @@ TEST_P(MultiColumnBookTest, EntryOverTwoColumnsStaysOneRow)
     EXPECT_EQ(again.get(1, 3).toDouble(), 6);
 }
 
+// A template without a fixed unit keeps the rows of the document's unit.
+TEST_P(MultiColumnBookTest, RowsAreTheDocumentsUnits)
+{
+    unit(QStringLiteral("01"), QStringLiteral("本级"));
+    unit(QStringLiteral("02"), QStringLiteral("下级"));
+    CCwBill other = cashRow("20230405", "1001", 10);
+    other.SetUnit(QStringLiteral("02"));
+    insert(other, QoLedgerBook2);
+    TestMultDoc doc(&db, aprilColumns());
+    doc.SetUnit(QStringLiteral("01"));
+    ASSERT_TRUE(doc.open());
+    EXPECT_EQ(doc.RowCount(), 1);
+    EXPECT_TRUE(doc.IsRowBlank(0)) << "unit 02's row is not shown";
+    doc.set(0, 2, QStringLiteral("08"));
+    doc.set(0, 3, QStringLiteral("5"));
+    ASSERT_EQ(doc.SaveData(0), 1) << told.join(u'|').toStdString();
+    EXPECT_EQ(column(QStringLiteral("Select rtrim(HDO) From CWBOOK2 Order By HDO")), (QStringList{"01", "02"}));
+}
+
 // An amount typed where the quantity is 0 and the unit price 2 gives the quantity.
 TEST_P(MultiColumnBookTest, AmountEditDerivesQuantityFromPrice)
 {
