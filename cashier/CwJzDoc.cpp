@@ -574,6 +574,17 @@ QString CCwJzDoc::GetCellTip(int row, int column, const QString& area, int* flag
     return CCwDoc::GetCellTip(row, column, area, flag);
 }
 
+QString CCwJzDoc::GetRowAccountText(int row)
+{
+    QString text = m_account.GetCode();
+    for (int i = 0; i < kQoAuxGroups; ++i) {
+        const QString code = Cell(row, KindAuxiliary + i, 0).trimmed();
+        if (!code.isEmpty())
+            text += u'\\' + QChar(u'A' + i) + code;
+    }
+    return text;
+}
+
 // ----------------------------------------------------------------------------- view
 
 CCwJzView::CCwJzView(CCwJzDoc* doc, QWidget* parent)

@@ -78,6 +78,8 @@ public:
     int RecomputeFlags() override;
     int CheckRecord(CCwBill& record, int row, QPoint& errorCell) override;
     QString GetCellTip(int row, int column, const QString& area, int* flag) override;
+    // The book's account with the codes of the auxiliary columns.
+    QString GetRowAccountText(int row) override;
 
 private:
     QString periodOfDate(const QString& date);

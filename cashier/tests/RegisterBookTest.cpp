@@ -273,6 +273,33 @@ TEST_P(RegisterBookTest, ClosingBalanceLeavesTheBanksLinesOut)
     EXPECT_EQ(count("CWBOOK2", "Where DZ='2'"), 2);
 }
 
+// An account kept by staff shows the staff code in a column of its own, and a row saves it.
+TEST_P(RegisterBookTest, AuxiliaryColumnsOfALeafAccount)
+{
+    CQoPrj group(QStringLiteral("01"), QString(), QStringLiteral("职员"), 1, 0, QString(), QString());
+    ASSERT_EQ(CQordsSql::Insert(group, &db, QoAccountGroups), 1) << error().toStdString();
+    CQoPrj staff(QStringLiteral("1122"), QString(), QStringLiteral("备用金"), 1, 0, QString(), QString());
+    staff.SetAuxiliaryMode(1, 1);
+    ASSERT_EQ(CQordsSql::Insert(staff, &db, QoAccountCashier), 1) << error().toStdString();
+    CCwBill row = cashRow("20230405", 1, 10);
+    row.GetStr(CCwBill::ColAccount) = QStringLiteral("1122");
+    row.GetStr(CCwBill::ColAux0 + 1) = QStringLiteral("001");
+    store(row);
+    TestJzDoc doc(&db, "20230401", "20230430", QStringLiteral("1122"), false);
+    ASSERT_TRUE(doc.open());
+    const int aux = doc.column(CCwDoc::KindAuxiliary + 1);
+    ASSERT_GE(aux, 0);
+    EXPECT_EQ(doc.column(CCwDoc::KindAccount), -1);
+    EXPECT_EQ(doc.get(0, CCwDoc::KindAuxiliary + 1), QStringLiteral("001"));
+    doc.set(1, CCwJzDoc::KindDay, QStringLiteral("07"));
+    doc.set(1, CCwDoc::KindSummary, QStringLiteral("借款"));
+    doc.set(1, CCwDoc::KindAuxiliary + 1, QStringLiteral("002"));
+    doc.set(1, CCwDoc::KindDebit, QStringLiteral("3"));
+    ASSERT_EQ(doc.SaveData(0), 1) << told.join(u'|').toStdString();
+    EXPECT_EQ(column(QStringLiteral("Select rtrim(KNO)||'/'||rtrim(K1) From CWBOOK2 Order By T")),
+              (QStringList{"1122/001", "1122/002"}));
+}
+
 // Without right 12 the book shows its rows, locks them and saves nothing.
 TEST_P(RegisterBookTest, ReadOnlyWithoutTheRight)
 {
