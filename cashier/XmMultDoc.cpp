@@ -359,6 +359,36 @@ void CXmMultDoc::recomputeCells(QStringList& cells)
     }
 }
 
+void CXmMultDoc::OnCodeEdited(int row, int column)
+{
+    const int id = m_template.columns.value(column).Identifier();
+    const int p = ShownOf(column);
+    if (!isCodeColumn(id) || p < 0 || row < 0 || row >= m_rows.size())
+        return;
+    QStringList& cells = m_rows[row];
+    const int dimension = id - IdAuxCode;
+    const QString code = cells.value(p).trimmed();
+    const int unitColumn = ShownColumnIndex(IdUnitCode);
+    const QString unitCell = unitColumn >= 0 ? cells.value(unitColumn).trimmed() : QString();
+    const QString unit = unitCell.isEmpty() ? m_fixed.GetUnit() : unitCell;
+    CCwPrj record;
+    int answer = 0;
+    if (!code.isEmpty()) {
+        CQoShowErrors quiet(m_db, false);
+        answer = checkCode(m_db, qMax(1, m_module), dimension, unit, code, record);
+    }
+    const QString fixed = m_fixed.GetStr(fieldOfDimension(dimension));
+    if (p < m_rowFlags[row].size())
+        m_rowFlags[row][p] = code.isEmpty() || (answer == 1 && code.startsWith(fixed)) ? u'0' : u'1';
+    const int name = ShownColumnIndex(id + (IdAuxName - IdAuxCode));
+    if (name >= 0)
+        cells[name] = answer > 0 ? record.GetName() : QString();
+    if (dimension == DimAccounts)
+        cells[m_shownCount + HidSign] =
+            answer > 0 && record.GetLong(CQoPrj::ColDirection) < 0 ? QStringLiteral("-1") : QStringLiteral("1");
+    RecomputeRow(row);
+}
+
 QString CXmMultDoc::GetRowDate(int row, int* errorColumn)
 {
     const QString fixed[3] = {m_fixedYear, m_fixedMonth, m_fixedDay};
@@ -935,6 +965,9 @@ void CXmMultView::CommitCellText(int row, int column, const QString& area, const
     const int m = doc->ColumnMap().value(column, -1);
     if (m >= 0 && doc->Template().columns.value(m).Type() == 100)
         OnAmountEdited(row, column);
+    else if (m >= 0)
+        doc->OnCodeEdited(row, m);
+    viewport()->update();
 }
 
 void CXmMultView::OnAmountEdited(int row, int column)

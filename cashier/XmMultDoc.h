@@ -69,6 +69,9 @@ public:
     int IsLocked(int column) const { return m_lock.value(column, 1); }
 
     // ---- Rows ----
+    // A typed code of the template column: checked within the row's unit, its name shown, its
+    // cell marked unless it is a leaf within the fixed code; an account gives the row its sign.
+    void OnCodeEdited(int row, int column);
     // Recomputes the row's sum columns, unit prices and rates from its editable amount columns.
     void RecomputeRow(int row);
     // The row's date from the shown year, month and day cells or the fixed ones; empty with

@@ -358,6 +358,33 @@ TEST_P(MultiColumnBookTest, RowsAreTheDocumentsUnits)
     EXPECT_EQ(column(QStringLiteral("Select rtrim(HDO) From CWBOOK2 Order By HDO")), (QStringList{"01", "02"}));
 }
 
+// In a book by unit, the account typed in a row gives the row its direction: a credit
+// account's amount is stored on its credit side and read back as typed.
+TEST_P(MultiColumnBookTest, TypedAccountGivesTheRowItsDirection)
+{
+    unit(QStringLiteral("01"), QStringLiteral("本级"));
+    unit(QStringLiteral("02"), QStringLiteral("下级"));
+    CQoPrj credit(QStringLiteral("2001"), QString(), QStringLiteral("暂存款"), -1, 0, QString(), QString());
+    ASSERT_EQ(CQordsSql::Insert(credit, &db, QoAccountCashier), 1) << error().toStdString();
+    const QList<ColumnDef> columns{fixedPart(1, "年", "0"), fixedPart(2, "月", "04"), typedPart(3, "日"),
+                                   {100 + CXmMultDoc::IdAccountCode, QStringLiteral("科目/STRING/LEFT")},
+                                   amount("Z01", "本级"), amount("Z02", "下级")};
+    TestMultDoc doc(&db, columns);
+    ASSERT_TRUE(doc.open());
+    ASSERT_EQ(doc.Validity(), 1) << doc.DefinitionErrors().toStdString();
+    doc.set(0, 2, QStringLiteral("08"));
+    doc.set(0, 3, QStringLiteral("2001"));
+    doc.OnCodeEdited(0, 3);
+    EXPECT_EQ(doc.RowFlags().at(0).at(doc.at(3)), u'0') << "a leaf account";
+    doc.set(0, 4, QStringLiteral("25"));
+    ASSERT_EQ(doc.SaveData(0), 1) << told.join(u'|').toStdString();
+    EXPECT_EQ(column(QStringLiteral("Select rtrim(HDO)||'/'||rtrim(KNO)||'/'||F From CWBOOK2")),
+              QStringList{QStringLiteral("01/2001/-1")});
+    TestMultDoc again(&db, columns);
+    ASSERT_TRUE(again.open());
+    EXPECT_EQ(again.get(0, 4).toDouble(), 25);
+}
+
 // An amount typed where the quantity is 0 and the unit price 2 gives the quantity.
 TEST_P(MultiColumnBookTest, AmountEditDerivesQuantityFromPrice)
 {
