@@ -649,6 +649,8 @@ void CCwJzView::OnCellTextChanged(const QString& text, int row, int column, cons
 {
     CCwView::OnCellTextChanged(text, row, column, area);
     CCwJzDoc* doc = JzDoc();
+    if (doc && NormalizeAreaName(area) == kText && doc->KindOf(column) == CCwDoc::KindRate)
+        fillRate(row, column);
     if (doc && NormalizeAreaName(area) == kText && doc->KindOf(column) == CCwJzDoc::KindMark) {
         // A picked line keeps its digit only.
         QStringList& cells = doc->Rows()[row];
@@ -656,6 +658,27 @@ void CCwJzView::OnCellTextChanged(const QString& text, int row, int column, cons
         if (t.size() > 1 && t.at(0).isDigit())
             cells[column] = t.left(1);
     }
+}
+
+void CCwJzView::fillRate(int row, int column)
+{
+    CCwJzDoc* doc = JzDoc();
+    if (doc->Hidden(row, 0, CCwJzDoc::HidLocked) == QLatin1String("1"))
+        return;
+    // The rate follows the currency of the row's account on the row's date.
+    const int accountColumn = doc->ColumnOf(CCwDoc::KindAccount, 0);
+    const QString account =
+        accountColumn >= 0 ? doc->Cell(row, CCwDoc::KindAccount, 0).trimmed() : doc->Account().GetCode();
+    const bool foreign = accountColumn < 0 ? doc->Account().GetAttribute(7) != 0
+                                           : (StrToInt(doc->Hidden(row, 0, CCwDoc::HidFlags)) & 2) != 0;
+    if (!foreign || account.isEmpty())
+        return;
+    CCwPrj record;
+    CQoShowErrors quiet(doc->Db(), false);
+    if (!record.CheckAccountEntry(doc->Db(), QoAccountCashier, false, false, doc->FullNames(), account,
+                                  doc->GetCellValue(row, column, false)))
+        return;
+    FillRateFromTable(row, column, record.GetStr(CQoPrj::ColCurrency), doc->GetRowDateText(row));
 }
 
 void CCwJzView::ComputeTotals(QoViewDC& dc)

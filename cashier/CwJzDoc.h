@@ -118,6 +118,10 @@ public:
 
     // The three lines the mark column offers.
     static QStringList MarkChoices();
+
+private:
+    // An emptied rate cell of a foreign-currency row takes the rate in force on its date.
+    void fillRate(int row, int column);
 };
 
 // The colour of a body cell in the cashier's books: blue once changed, grey when it may not be

@@ -4,6 +4,7 @@
 #include "cashier/CwJzDoc.h"
 #include "documents/DocTemplate.h"
 #include "foundation/database/CQoList.h"
+#include "sysadmin/Wbr.h"
 #include "views/FormAreas.h"
 
 #include <gtest/gtest.h>
@@ -298,6 +299,38 @@ TEST_P(RegisterBookTest, AuxiliaryColumnsOfALeafAccount)
     ASSERT_EQ(doc.SaveData(0), 1) << told.join(u'|').toStdString();
     EXPECT_EQ(column(QStringLiteral("Select rtrim(KNO)||'/'||rtrim(K1) From CWBOOK2 Order By T")),
               (QStringList{"1122/001", "1122/002"}));
+}
+
+// A foreign-currency account's emptied rate cell takes the rate in force on the row's date.
+TEST_P(RegisterBookTest, EmptiedRateTakesTheRateOfTheRowsDate)
+{
+    CQoPrj dollars(QStringLiteral("1003"), QString(), QStringLiteral("美元户"), 1, 0, QString(), QString());
+    dollars.SetAttribute(7, 1);
+    dollars.GetStr(CQoPrj::ColCurrency) = QStringLiteral("USD");
+    ASSERT_EQ(CQordsSql::Insert(dollars, &db, QoAccountCashier), 1) << error().toStdString();
+    for (const auto& [day, buying] : {std::pair{"20230101", 6.9}, std::pair{"20230410", 7.1}}) {
+        CWbr r;
+        r.GetStr(CWbr::ColCurrency) = QStringLiteral("USD");
+        r.GetStr(CWbr::ColDate) = QString::fromLatin1(day);
+        r.GetDouble(CWbr::ColBuying) = buying;
+        ASSERT_EQ(CQordsSql::Insert(r, &db, 0), 1) << error().toStdString();
+    }
+    TestJzDoc doc(&db, "20230401", "20230430", QStringLiteral("1003"), false);
+    ASSERT_TRUE(doc.open());
+    CCwJzView view(&doc);
+    const int rate = doc.column(CCwDoc::KindRate);
+    ASSERT_GE(rate, 0);
+    const struct {
+        const char* day;
+        double expected;
+    } cases[] = {{"05", 6.9}, {"12", 7.1}};
+    for (const auto& c : cases) {
+        doc.set(0, CCwJzDoc::KindDay, QString::fromLatin1(c.day));
+        doc.set(0, CCwDoc::KindForeign, QStringLiteral("10"));
+        doc.Rows()[0][rate].clear();
+        view.OnCellTextChanged(QString(), 0, rate, kText);
+        EXPECT_DOUBLE_EQ(doc.get(0, CCwDoc::KindRate).toDouble(), c.expected) << c.day;
+    }
 }
 
 // Without right 12 the book shows its rows, locks them and saves nothing.
