@@ -6,6 +6,7 @@
 #include "foundation/database/CQoList.h"
 #include "sysadmin/Wbr.h"
 #include "views/FormAreas.h"
+#include "views/ViewListBox.h"
 
 #include <gtest/gtest.h>
 
@@ -219,6 +220,37 @@ TEST_P(RegisterBookTest, BillRowIsLockedExceptVoucherNumberAndMark)
     doc.set(bill, CCwJzDoc::KindMark, QStringLiteral("1"));
     ASSERT_EQ(doc.SaveData(0), 1) << told.join(u'|').toStdString();
     EXPECT_EQ(book(), (QStringList{"20230405|3||10", "20230406|1|J0007|-20"}));
+}
+
+// The mark column offers the three marks on F2 and while an empty cell is typed into.
+TEST_P(RegisterBookTest, MarkColumnOffersTheThreeMarks)
+{
+    store(cashRow("20230405", 1, 10));
+    TestJzDoc doc(&db, "20230401", "20230430", QStringLiteral("1002"), true);
+    ASSERT_TRUE(doc.open());
+    CCwJzView view(&doc);
+    const int mark = doc.column(CCwJzDoc::KindMark);
+    const QStringList marks{QStringLiteral("1 己方达账<√　>"), QStringLiteral("2 对方达账<　√>"),
+                            QStringLiteral("3 双方达账<√√>")};
+    const struct {
+        int mode;
+        const char* cell;
+        int listed;
+    } cases[] = {{0, "3", 1}, {2, "", 1}, {2, "1", 0}};
+    for (const auto& c : cases) {
+        view.ValueListBox()->clear();
+        doc.Rows()[0][mark] = QString::fromUtf8(c.cell);
+        int result = 0;
+        QSize size;
+        EXPECT_EQ(view.GetValueList(c.mode, result, size, 0, mark, kText), c.listed) << c.mode << c.cell;
+        if (!c.listed)
+            continue;
+        QStringList shown;
+        for (int i = 0; i < view.ValueListBox()->count(); ++i)
+            shown << view.ValueListBox()->item(i)->text();
+        EXPECT_EQ(shown, marks);
+        EXPECT_EQ(size, QSize(120, 60));
+    }
 }
 
 // The mark: empty saves "3", a digit outside 1 to 3 is refused and nothing is written.
