@@ -30,5 +30,7 @@ private:
 void InstallCashFlowTables();
 // The one services object, made in front of the services installed when first asked.
 CQoVoucherServices& CashFlowVoucherServices();
-// The tables, the voucher services and the account look-up's rules, at start-up.
+// The item editor, the cash flow statement and the two difference documents join the accounting module.
+void InstallCashFlowDocuments();
+// The tables, the documents, the voucher services and the account look-up's rules, at start-up.
 void InstallCashFlow();
