@@ -6,9 +6,11 @@
 #include "cashier/BillKinds.h"
 #include "cashier/BkDoc.h"
 #include "cashier/BkMxDoc.h"
+#include "cashier/CwJzDoc.h"
 #include "cashier/CwXmDeshDoc.h"
 #include "cashier/CwYeTjDoc.h"
 #include "cashier/QBkBill.h"
+#include "cashier/XmMultDoc.h"
 #include "cashier/YsBank.h"
 #include "cashier/YsBankDlg.h"
 #include "cashier/YsMoney.h"
@@ -107,6 +109,13 @@ void InstallCashier()
         dlg.exec();
         return 1;
     });
+    // 记账 and 多栏记账 of the cashier module's tree open the register and the multi-column book.
+    SetAccountingTemplateMaker(CCwJzDoc::kTemplateKey, [](int moduleId) -> CQoDocTemplate* {
+        return moduleId == QoModuleCashier ? MakeRegisterBookTemplate() : nullptr;
+    });
+    SetAccountingTemplateMaker(CXmMultDoc::kTemplateKey, [](int moduleId) -> CQoDocTemplate* {
+        return moduleId == QoModuleCashier ? MakeMultiColumnBookTemplate() : nullptr;
+    });
     // 票据 › 票据明细表, 对账 › 会计与出纳对账单 and 对账 › 余额调节表 of the cashier module's tree.
     SetAccountingTemplateMaker(CBkMxDoc::kTemplateKey, [](int moduleId) -> CQoDocTemplate* {
         return moduleId == QoModuleCashier ? MakeBillDetailTemplate() : nullptr;
@@ -128,6 +137,8 @@ void UninstallCashier()
     SetAccountingCommandRunner(16, nullptr);
     SetAccountingTemplateMaker(CXmZpDoc::kTemplateKey, {});
     SetAccountingTemplateMaker(CBkDoc::kTemplateKey, {});
+    SetAccountingTemplateMaker(CCwJzDoc::kTemplateKey, {});
+    SetAccountingTemplateMaker(CXmMultDoc::kTemplateKey, {});
     SetAccountingTemplateMaker(CBkMxDoc::kTemplateKey, {});
     SetAccountingTemplateMaker(CCwXmDeshDoc::kFormNumber, {});
     SetAccountingTemplateMaker(CCwYeTjDoc::kTemplateKey, {});
