@@ -157,7 +157,6 @@ bool lineHasItems(const CQords& line)
     return false;
 }
 
-
 // One voucher line as both sets write it: the account's quantity and foreign amounts count
 // only where the account keeps them.
 struct ExportedLine {
