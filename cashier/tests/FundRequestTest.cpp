@@ -7,6 +7,7 @@
 #include "cashier/QBkPrint.h"
 #include "cashier/YsBank.h"
 #include "cashier/tests/CashierFixture.h"
+#include "controls/app/CommandIds.h"
 #include "controls/app/CtrlIds.h"
 #include "documents/DocTemplate.h"
 #include "foundation/util/QoQuestion.h"
@@ -15,6 +16,7 @@
 #include "tests/support/FunctionTree.h"
 #include "tests/support/PdfInspect.h"
 #include "views/tests/FakePrinter.h"
+#include "views/PrintSetDlg.h"
 #include "views/ViewDialogs.h"
 #include "views/tests/PrintTestSupport.h"
 #include "vouchers/CwpzDoc.h"
@@ -24,6 +26,7 @@
 #include <QComboBox>
 #include <QHash>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSplitter>
 #include <QTreeWidget>
 #include <QPrinter>
@@ -1100,6 +1103,64 @@ TEST_P(FundRequestWindowTest, TheTreeItemOpensTheDocumentInItsRole)
     EXPECT_EQ(opened->GetCardTitle(title, 0), "拨款申请单");
     EXPECT_EQ(opened->cells.size(), QoRequestCard::kCellCount);
     opened->OnCloseDocument();
+}
+
+// Only the maker deletes, after saying yes; the selection moves on to the next row. While the
+// form holds an edit the list is locked, and the cancel button drops the edit.
+TEST_P(FundRequestWindowTest, TheMakerDeletesHisBillAndTheListFollowsTheForm)
+{
+    store(request(QStringLiteral("0001"), 100));
+    CQBkBill other = request(QStringLiteral("0002"), 100);
+    other.GetStr(CQBkBill::ColMaker) = QStringLiteral("002");
+    store(other);
+    QStringList asked;
+    const QoQuestionHandler previous = SetQoQuestionHandler([&](const QString& text, int) {
+        asked << text;
+        return int(QoAnswerYes);
+    });
+    open(QoRequestMake);
+    choose(QStringLiteral("0002"));
+    EXPECT_TRUE(list->IsCmdAllowed(CQBkBillDoc::CmdDelete));
+    list->RunCommand(CQBkBillDoc::CmdDelete);
+    EXPECT_EQ(told, QStringList{"不是您开具的请拨单，您不能删除它！"});
+    EXPECT_EQ(asked, QStringList());
+
+    choose(QStringLiteral("0001"));
+    type(CQBkBillFrmView::IdRequested, QStringLiteral("120"));
+    EXPECT_FALSE(list->isEnabled());
+    told.clear();
+    list->RunCommand(CQBkBillDoc::CmdDelete);
+    EXPECT_EQ(told, QStringList{"当前单据已被修改，请先“确认”或“取消”修改！"});
+    qobject_cast<QPushButton*>(form->Ctrl(QoCmd::Cancel))->click();
+    EXPECT_TRUE(list->isEnabled());
+    EXPECT_EQ(doc->bill.GetDouble(CQBkBill::ColRequested), 100);
+
+    list->RunCommand(CQBkBillDoc::CmdDelete);
+    SetQoQuestionHandler(previous);
+    EXPECT_EQ(asked, QStringList{"真的要删除202304月份第0001号请拨单吗？"});
+    EXPECT_EQ(listed(), (QStringList{"0002", "新单"}));
+    EXPECT_EQ(list->SelectedTexts(), QStringList{"0002"});
+    // "新单" and other roles cannot be deleted.
+    choose(QStringLiteral("新单"));
+    EXPECT_FALSE(list->IsCmdAllowed(CQBkBillDoc::CmdDelete));
+    open(QoRequestQuery);
+    EXPECT_FALSE(list->IsCmdAllowed(CQBkBillDoc::CmdDelete));
+    EXPECT_TRUE(list->IsCmdAllowed(CQBkBillDoc::CmdOverlayPrint));
+}
+
+// 43051 shows the layout editor over the bank form of fund request bills.
+TEST_P(FundRequestWindowTest, TheLayoutCommandOpensTheEditorOnTheBankForm)
+{
+    open(QoRequestQuery);
+    bool shown = false;
+    const QoDialogRunner previous = SetQoDialogRunner([&](QDialog* d) {
+        shown = dynamic_cast<CQoPrintSetDlg*>(d) != nullptr;
+        return int(QDialog::Rejected);
+    });
+    EXPECT_TRUE(doc->IsCommandEnabled(CQBkBillDoc::CmdPrintLayout));
+    EXPECT_TRUE(doc->OnCommand(CQBkBillDoc::CmdPrintLayout));
+    SetQoDialogRunner(previous);
+    EXPECT_TRUE(shown);
 }
 
 QOLT_ENGINE_SUITE(FundRequestWindowTest);
