@@ -1163,6 +1163,24 @@ TEST_P(FundRequestWindowTest, TheLayoutCommandOpensTheEditorOnTheBankForm)
     EXPECT_TRUE(shown);
 }
 
+// In 开拨款单 the button generates the allocation bill; the row then shows it and the button
+// only looks it up.
+TEST_P(FundRequestWindowTest, TheLastRoleGeneratesTheAllocationBill)
+{
+    flow(0);
+    store(request(QStringLiteral("0001"), 100));
+    open(QoRequestAllocate);
+    EXPECT_EQ(form->ActionButton()->text(), "&S.生成\n拨款单");
+    press();
+    EXPECT_EQ(told, QStringList());
+    EXPECT_EQ(state(QStringLiteral("0001")), "001,001,001,0001,100");
+    EXPECT_EQ(list->topLevelItem(0)->text(list->columnCount() - 1), "0001");
+    EXPECT_EQ(form->ActionButton()->text(), "&S.查询\n拨款单");
+    const QStringList before = everything();
+    press();
+    EXPECT_EQ(everything(), before);
+}
+
 QOLT_ENGINE_SUITE(FundRequestWindowTest);
 
 // Overlay prints of fund request bills into a PDF file on the test printer.
