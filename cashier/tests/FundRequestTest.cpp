@@ -1037,6 +1037,12 @@ TEST_P(FundRequestWindowTest, TheReviewersButtonSignsAndOnlyHeCancels)
     open(QoRequestReview);
     EXPECT_EQ(list->SelectedTexts(), QStringList{"0001"});
     EXPECT_EQ(form->ActionButton()->text(), "&S.审核");
+    // The reviewer signs in his own opinion cell, under "业务科室意见：".
+    const int header = doc->FindCell(QStringLiteral("业务科室意见："));
+    ASSERT_GE(header, 0);
+    const QRect cell = doc->card.LayoutCells(nullptr, doc->titleCell, doc->cells, false, Qt::SolidLine, header + 14);
+    EXPECT_TRUE(cell.contains(form->ActionButton()->geometry().center()))
+        << cell.x() << ',' << cell.y() << ' ' << form->ActionButton()->x() << ',' << form->ActionButton()->y();
     press();
     EXPECT_EQ(told, QStringList());
     EXPECT_EQ(state(QStringLiteral("0001")), "002,,,,0");
