@@ -7,6 +7,7 @@
 #include "cashier/QBkBillSave.h"
 #include "cashier/QBkPrint.h"
 #include "cashier/YsBank.h"
+#include "cashier/YsBankDlg.h"
 #include "cashier/YsMoney.h"
 #include "codetables/CodePicker.h"
 #include "codetables/PeriodChecks.h"
@@ -85,6 +86,26 @@ void showRequestAccount(QComboBox* combo, const QString& code)
     combo->setCurrentIndex(-1);
     combo->setEditText(code);
 }
+
+// The item dialog of a new payee account, its owning unit preset to the bill's applicant.
+class CPayeeAccountDlg : public CYsBankModifyDlg {
+public:
+    CPayeeAccountDlg(CQodbs* db, const QString& owner, QWidget* parent)
+        : CYsBankModifyDlg(db, parent), m_owner(owner)
+    {
+    }
+    int LoadItem() override
+    {
+        if (!CYsBankModifyDlg::LoadItem())
+            return 0;
+        if (Edit(CYsBank::ColOwner)->isEnabled())
+            Edit(CYsBank::ColOwner)->setText(m_owner);
+        return 1;
+    }
+
+private:
+    QString m_owner;
+};
 
 } // namespace
 
@@ -689,6 +710,7 @@ void CQBkBillFrmView::buildControls()
     auto* addPayee = new QPushButton(QStringLiteral("…"), this);
     SetCtrlId(addPayee, IdAddPayee);
     addPayee->setFixedWidth(24);
+    connect(addPayee, &QPushButton::clicked, this, [this] { OnAddPayeeAccount(); });
     m_purpose = new CQoWordCB(this);
     SetCtrlId(m_purpose, IdPurpose);
     m_purpose->setEditable(true);
@@ -928,6 +950,42 @@ void CQBkBillFrmView::OnPickCounterAccount()
     m_account->setText(key);
     OnCounterAccountChanged();
     m_account->setFocus();
+}
+
+void CQBkBillFrmView::OnAddPayeeAccount()
+{
+    CQBkBillDoc* doc = m_doc;
+    if (!doc || !doc->Db())
+        return;
+    UpdateForm(1);
+    // Adding a fund account is a change of the account table: the operator needs its right.
+    if (!CYsBankTable().CheckRight(0, u'W', true))
+        return;
+    CQBkBill& b = doc->bill;
+    int type = 1;
+    if (!b.GetStr(CQBkBill::ColPartyAccount).isEmpty()) {
+        CYsBank current;
+        CQoShowErrors quiet(doc->Db(), false);
+        if (current.FindByUnitCode(doc->Db(), 0, doc->GetUnitCode(), b.GetStr(CQBkBill::ColPartyAccount), 0) == 1)
+            type = current.GetInt(CYsBank::ColType);
+    }
+    // A payee is never an own account.
+    if (type == 2 || type == 5)
+        type = 1;
+    CPayeeAccountDlg item(doc->Db(), b.GetStr(CQBkBill::ColAux0 + 2), this);
+    item.SetTable(CYsBank(), 0);
+    item.SetUnitCode(doc->GetUnitCode());
+    item.currentType = type;
+    CYsBank position;
+    position.SetUnit(doc->GetUnitCode());
+    item.SetRecord(CQosetModifyDlg::ModeAdd, position);
+    if (item.DoModal() != QDialog::Accepted)
+        return;
+    b.GetStr(CQBkBill::ColPartyAccount) = item.Record().GetCode().trimmed();
+    fillRequestFundAccounts(m_payee, doc->Db(), doc->GetUnitCode(),
+                            BuildCounterpartAccountFilter(doc->GetUnitCode(), b.GetStr(CQBkBill::ColAux0 + 2)));
+    UpdateForm(0);
+    OnFieldChanged();
 }
 
 void CQBkBillFrmView::OnCancelCommand()

@@ -150,6 +150,8 @@ public:
     void OnFieldChanged();
     void OnCounterAccountChanged();
     void OnPickCounterAccount();
+    // "…" beside the payee: a new counterpart account of the applicant becomes the payee.
+    void OnAddPayeeAccount();
     // Selects and shows the list's last row ("新单" while making bills).
     void ShowLastRow();
     void OpenAllocationBill();

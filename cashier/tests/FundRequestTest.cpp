@@ -6,6 +6,7 @@
 #include "cashier/QBkBillSave.h"
 #include "cashier/QBkPrint.h"
 #include "cashier/YsBank.h"
+#include "cashier/YsBankDlg.h"
 #include "cashier/tests/CashierFixture.h"
 #include "controls/app/CommandIds.h"
 #include "controls/app/CtrlIds.h"
@@ -23,11 +24,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QHash>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSplitter>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QPrinter>
 
@@ -1185,6 +1189,33 @@ TEST_P(FundRequestWindowTest, TheLastRoleGeneratesTheAllocationBill)
     const QStringList before = everything();
     press();
     EXPECT_EQ(everything(), before);
+}
+
+// "…" beside the payee adds an account of the applicant, which the bill then pays.
+TEST_P(FundRequestWindowTest, ANewPayeeAccountBelongsToTheApplicant)
+{
+    open(QoRequestMake);
+    fillNewBill(QStringLiteral("1"), QStringLiteral("100"));
+    type(CQBkBillFrmView::IdAccount, QStringLiteral("2202\\C0101"));
+    QString owner;
+    QTimer::singleShot(0, [&] {
+        auto* dlg = qobject_cast<CYsBankModifyDlg*>(QApplication::activeModalWidget());
+        ASSERT_NE(dlg, nullptr);
+        owner = dlg->Edit(CYsBank::ColOwner)->text();
+        dlg->NameEdit()->setText(QStringLiteral("城关小学基本户"));
+        dlg->OpenedEdit()->setDate(QDate(2023, 1, 1));
+        dlg->OnOK();
+        if (dlg->isVisible())
+            dlg->reject();
+    });
+    qobject_cast<QPushButton*>(form->Ctrl(CQBkBillFrmView::IdAddPayee))->click();
+    EXPECT_EQ(owner, "0101") << told.join(u'|').toStdString();
+    const QString code = doc->bill.GetStr(CQBkBill::ColPartyAccount);
+    // The new account takes the type of the payee it replaces (0002, a general account).
+    EXPECT_EQ(rows(QStringLiteral("Select jb,DNO From YsBank Where KNO='%1'").arg(code), 2), QStringList{"0|0101"});
+    press();
+    EXPECT_EQ(told, QStringList());
+    EXPECT_EQ(rows(QStringLiteral("Select DH,MNO1 From QBkBill"), 2), QStringList{"0001|" + code});
 }
 
 QOLT_ENGINE_SUITE(FundRequestWindowTest);
