@@ -55,7 +55,7 @@ QString requestAmountText(double value)
 }
 
 // The fund accounts of the condition as "code name" items.
-void fillRequestFundAccounts(QComboBox* combo, CQodbs* db, const QString& unit, const QString& condition)
+void fillRequestFundAccounts(QComboBox* combo, CQodbs* db, const QString& condition)
 {
     const QString text = combo->currentText();
     combo->clear();
@@ -71,7 +71,6 @@ void fillRequestFundAccounts(QComboBox* combo, CQodbs* db, const QString& unit, 
         }
     }
     combo->setCurrentText(text);
-    Q_UNUSED(unit);
 }
 
 // Shows the item beginning with the code, or the code itself.
@@ -751,9 +750,16 @@ void CQBkBillFrmView::fillAccountCombos()
     if (!m_doc)
         return;
     const QString unit = m_doc->GetUnitCode();
-    fillRequestFundAccounts(m_payer, m_doc->Db(), unit, BuildBankAccountTypeFilter(0, unit));
-    fillRequestFundAccounts(m_payee, m_doc->Db(), unit,
-                     BuildCounterpartAccountFilter(unit, m_doc->bill.GetStr(CQBkBill::ColAux0 + 2)));
+    fillRequestFundAccounts(m_payer, m_doc->Db(), BuildBankAccountTypeFilter(0, unit));
+    refillPayees();
+}
+
+void CQBkBillFrmView::refillPayees()
+{
+    // The payees are the unit's counterpart accounts open to the bill's applicant.
+    const QString unit = m_doc->GetUnitCode();
+    fillRequestFundAccounts(m_payee, m_doc->Db(),
+                            BuildCounterpartAccountFilter(unit, m_doc->bill.GetStr(CQBkBill::ColAux0 + 2)));
 }
 
 void CQBkBillFrmView::OnInitialUpdate()
@@ -931,8 +937,7 @@ void CQBkBillFrmView::OnCounterAccountChanged()
         return;
     UpdateForm(1);
     m_doc->LoadAccountRecords();
-    fillRequestFundAccounts(m_payee, m_doc->Db(), m_doc->GetUnitCode(),
-                     BuildCounterpartAccountFilter(m_doc->GetUnitCode(), m_doc->bill.GetStr(CQBkBill::ColAux0 + 2)));
+    refillPayees();
     UpdateForm(0);
     Requery();
     UpdateListState();
@@ -982,8 +987,7 @@ void CQBkBillFrmView::OnAddPayeeAccount()
     if (item.DoModal() != QDialog::Accepted)
         return;
     b.GetStr(CQBkBill::ColPartyAccount) = item.Record().GetCode().trimmed();
-    fillRequestFundAccounts(m_payee, doc->Db(), doc->GetUnitCode(),
-                            BuildCounterpartAccountFilter(doc->GetUnitCode(), b.GetStr(CQBkBill::ColAux0 + 2)));
+    refillPayees();
     UpdateForm(0);
     OnFieldChanged();
 }

@@ -159,6 +159,7 @@ public:
 private:
     void buildControls();
     void fillAccountCombos();
+    void refillPayees();
 
     QPointer<CQBkBillDoc> m_doc;
     CQoEdit* m_year = nullptr;
