@@ -23,6 +23,7 @@
 #include "foundation/util/MessageSink.h"
 #include "foundation/util/NumberText.h"
 #include "foundation/util/QoQuestion.h"
+#include "foundation/util/TextPieces.h"
 #include "shell/ModuleIds.h"
 #include "shell/QoLog.h"
 #include "views/PrintSetDlg.h"
