@@ -1186,9 +1186,16 @@ TEST_P(FundRequestWindowTest, TheLastRoleGeneratesTheAllocationBill)
     EXPECT_EQ(state(QStringLiteral("0001")), "001,001,001,0001,100");
     EXPECT_EQ(list->topLevelItem(0)->text(list->columnCount() - 1), "0001");
     EXPECT_EQ(form->ActionButton()->text(), "&S.查询\n拨款单");
-    const QStringList before = everything();
+    // The new allocation bill opens; pressing again only opens it again.
+    const QString opened = QStringLiteral("Select sNote From QoLog Where sNote='打开文档：拨款单'");
+    EXPECT_EQ(column(opened).size(), 1);
+    const auto bills = [this] {
+        return rows(QStringLiteral("Select HDO,DH,BkDH,OPNO1,OPNO2,OPNO3,MY1,PR From QBkBill"), 8) + billRows();
+    };
+    const QStringList before = bills();
     press();
-    EXPECT_EQ(everything(), before);
+    EXPECT_EQ(bills(), before);
+    EXPECT_EQ(column(opened).size(), 2);
 }
 
 // "…" beside the payee adds an account of the applicant, which the bill then pays.
