@@ -30,7 +30,6 @@
 #include "views/ViewDialogs.h"
 #include "vouchers/CwpzDoc.h"
 
-#include <QButtonGroup>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
