@@ -10,6 +10,7 @@
 #include "cashier/CwXmDeshDoc.h"
 #include "cashier/CwYeTjDoc.h"
 #include "cashier/QBkBill.h"
+#include "cashier/QBkBillDoc.h"
 #include "cashier/XmMultDoc.h"
 #include "cashier/YsBank.h"
 #include "cashier/YsBankDlg.h"
@@ -123,6 +124,10 @@ void InstallCashier()
     SetAccountingTemplateMaker(CCwXmDeshDoc::kFormNumber, [](int moduleId) -> CQoDocTemplate* {
         return moduleId == QoModuleCashier ? MakeComparisonTemplate() : nullptr;
     });
+    // 请拨单 of the cashier module's tree.
+    SetAccountingTemplateMaker(CQBkBillDoc::kTemplateKey, [](int moduleId) -> CQoDocTemplate* {
+        return moduleId == QoModuleCashier ? MakeFundRequestTemplate() : nullptr;
+    });
     SetAccountingTemplateMaker(CCwYeTjDoc::kTemplateKey, [](int moduleId) -> CQoDocTemplate* {
         return moduleId == QoModuleCashier ? MakeBalanceAdjustmentTemplate() : nullptr;
     });
@@ -141,5 +146,6 @@ void UninstallCashier()
     SetAccountingTemplateMaker(CXmMultDoc::kTemplateKey, {});
     SetAccountingTemplateMaker(CBkMxDoc::kTemplateKey, {});
     SetAccountingTemplateMaker(CCwXmDeshDoc::kFormNumber, {});
+    SetAccountingTemplateMaker(CQBkBillDoc::kTemplateKey, {});
     SetAccountingTemplateMaker(CCwYeTjDoc::kTemplateKey, {});
 }

@@ -1,21 +1,38 @@
+#include "accounts/CwDataType.h"
 #include "cashier/BillPrint.h"
 #include "cashier/QBkBill.h"
 #include "cashier/QBkBillCard.h"
+#include "cashier/QBkBillDoc.h"
 #include "cashier/QBkBillSave.h"
 #include "cashier/QBkPrint.h"
 #include "cashier/YsBank.h"
+#include "cashier/YsBankDlg.h"
 #include "cashier/tests/CashierFixture.h"
+#include "controls/app/CommandIds.h"
+#include "controls/app/CtrlIds.h"
+#include "documents/DocTemplate.h"
 #include "foundation/util/QoQuestion.h"
 #include "foundation/util/ChineseCapital.h"
 #include "foundation/util/NumberText.h"
+#include "tests/support/FunctionTree.h"
 #include "tests/support/PdfInspect.h"
 #include "views/tests/FakePrinter.h"
+#include "views/PrintSetDlg.h"
+#include "views/ViewDialogs.h"
 #include "views/tests/PrintTestSupport.h"
 #include "vouchers/CwpzDoc.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
 #include <QHash>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTimer>
+#include <QTreeWidget>
 #include <QPrinter>
 
 #include <atomic>
@@ -829,6 +846,386 @@ TEST(FundRequestFilterTest, TheDateFilterWidensToKeepTheSavedBillListed)
 }
 
 QOLT_ENGINE_SUITE(FundRequestFormTest);
+
+// The document in a role, with its list and form as the frame shows them.
+class FundRequestWindowTest : public FundRequestFormTest {
+protected:
+    void TearDown() override
+    {
+        form.reset();
+        list.reset();
+        doc.reset();
+        FundRequestFormTest::TearDown();
+    }
+    void open(int role, const QString& date = QStringLiteral("202304"), const QString& applicant = QString())
+    {
+        form.reset();
+        list.reset();
+        doc = std::make_unique<CQBkBillDoc>();
+        doc->InitDocument();
+        doc->SetDb(&db);
+        doc->SetUnit(QStringLiteral("01"));
+        doc->role = role;
+        doc->dateFilter = date;
+        doc->applicantFilter = applicant;
+        list = std::make_unique<CQBkBillListView>(doc.get());
+        form = std::make_unique<CQBkBillFrmView>(doc.get());
+        form->resize(1200, 700);
+        list->LoadRows();
+        form->OnInitialUpdate();
+    }
+    QStringList headers() const
+    {
+        QStringList out;
+        for (int i = 0; i < list->columnCount(); ++i)
+            out << list->headerItem()->text(i);
+        return out;
+    }
+    QStringList listed() const
+    {
+        QStringList out;
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            out << list->topLevelItem(i)->text(0);
+        return out;
+    }
+    void choose(const QString& number)
+    {
+        list->clearSelection();
+        SelectListItemText(list.get(), number, false);
+    }
+    // Types the text as the operator would, so the form takes it into the bill.
+    void type(int id, const QString& text)
+    {
+        auto* edit = qobject_cast<QLineEdit*>(form->Ctrl(id));
+        ASSERT_NE(edit, nullptr) << id;
+        edit->setText(text);
+        emit edit->textEdited(text);
+    }
+    void pick(int id, const QString& code)
+    {
+        auto* combo = qobject_cast<QComboBox*>(form->Ctrl(id));
+        ASSERT_NE(combo, nullptr) << id;
+        // A code the list does not offer is typed.
+        const int index = combo->findText(code, Qt::MatchStartsWith);
+        if (index < 0) {
+            combo->setEditText(code);
+            return;
+        }
+        combo->setCurrentIndex(index);
+        emit combo->activated(index);
+    }
+    void fillNewBill(const QString& number, const QString& amount)
+    {
+        choose(QStringLiteral("新单"));
+        type(CQBkBillFrmView::IdYear, QStringLiteral("2023"));
+        type(CQBkBillFrmView::IdMonth, QStringLiteral("04"));
+        type(CQBkBillFrmView::IdDay, QStringLiteral("15"));
+        type(CQBkBillFrmView::IdNumber, number);
+        type(CQBkBillFrmView::IdRequested, amount);
+        pick(CQBkBillFrmView::IdPayer, QStringLiteral("0001"));
+        pick(CQBkBillFrmView::IdPayee, QStringLiteral("0002"));
+        auto* purpose = qobject_cast<QComboBox*>(form->Ctrl(CQBkBillFrmView::IdPurpose));
+        purpose->setEditText(QStringLiteral("办公楼维修"));
+    }
+    void press() { form->ActionButton()->click(); }
+
+    std::unique_ptr<CQBkBillDoc> doc;
+    std::unique_ptr<CQBkBillListView> list;
+    std::unique_ptr<CQBkBillFrmView> form;
+};
+
+// Each role lists its step's bills, the columns follow the flow, and an applicant code lists the
+// applicants under it.
+TEST_P(FundRequestWindowTest, TheListShowsTheRolesBillsInTheFlowsColumns)
+{
+    const struct {
+        const char* number;
+        const char* applicant;
+        const char* signers; // OPNO1 .. OPNO3 and BkDH, "-" for empty
+    } bills[] = {
+        {"0001", "0101", "- - - -"},
+        {"0002", "0102", "002 - - -"},
+        {"0003", "0201", "002 003 - -"},
+        {"0004", "0101", "002 003 004 -"},
+        {"0005", "0101", "002 003 004 0001"},
+    };
+    for (const auto& b : bills) {
+        CQBkBill bill = request(QString::fromLatin1(b.number), 10);
+        bill.GetStr(CQBkBill::ColAux0 + 2) = QString::fromLatin1(b.applicant);
+        const QStringList signers = QString::fromLatin1(b.signers).split(u' ');
+        const int columns[] = {CQBkBill::ColStep1, CQBkBill::ColStep1 + 1, CQBkBill::ColStep1 + 2, CQBkBill::ColAllocation};
+        for (int i = 0; i < 4; ++i)
+            bill.GetStr(columns[i]) = signers.at(i) == QLatin1String("-") ? QString() : signers.at(i);
+        store(bill);
+    }
+    const QStringList all{"单号", "制作", "审核", "国库", "领导", "拨款单"};
+    struct Case {
+        int flow, role;
+        const char* applicant;
+        QStringList headers, rows;
+    };
+    const Case cases[] = {
+        {7, -1, "", all, {"0001", "0002", "0003", "0004", "0005"}},
+        {7, 0, "", all, {"0001", "新单"}},
+        {7, 1, "", all, {"0001", "0002"}},
+        {7, 2, "", all, {"0002", "0003"}},
+        {7, 3, "", all, {"0003", "0004"}},
+        {7, 4, "", all, {"0004", "0005"}},
+        {0, 0, "", {"单号", "制作", "拨款单"}, {"0001", "0002", "0003", "0004", "新单"}},
+        {7, -1, "01", all, {"0001", "0002", "0004", "0005"}},
+    };
+    for (const Case& c : cases) {
+        flow(c.flow);
+        open(c.role, QStringLiteral("202304"), QString::fromLatin1(c.applicant));
+        EXPECT_EQ(headers(), c.headers) << "flow " << c.flow << ", role " << c.role;
+        EXPECT_EQ(listed(), c.rows) << "flow " << c.flow << ", role " << c.role << ' ' << c.applicant;
+    }
+    // A row shows the signers' names and the allocation bill; the last row is the one shown.
+    open(QoRequestQuery);
+    const QTreeWidgetItem* last = list->topLevelItem(4);
+    EXPECT_EQ(last->text(5), "0001");
+    EXPECT_EQ(doc->bill.GetStr(CQBkBill::ColNumber), "0005");
+    EXPECT_FALSE(form->ActionButton()->isVisibleTo(form.get()));
+}
+
+// Typing a new bill and pressing the button saves it padded to the number length, shows the
+// refusals without writing, and widens the date filter so the saved bill stays listed.
+TEST_P(FundRequestWindowTest, TheFormSavesWhatIsTypedOrSaysWhyNot)
+{
+    open(QoRequestMake, QStringLiteral("20230416"));
+    EXPECT_EQ(listed(), QStringList{"新单"});
+    EXPECT_EQ(form->ActionButton()->text(), "&S.保存");
+    const QStringList before = everything();
+    struct Refusal {
+        const char* amount;
+        const char* payee;
+        const char* applicantKey;
+        const char* message;
+    };
+    const Refusal refusals[] = {
+        {"0.0009", "0002", "", "未录入有效的请拨数！"},
+        {"100", "0001", "", "收款账户是拨款账户！"},
+        {"100", "0002", "2202\\C0101", "不是指定单位的收款账户！"},
+    };
+    for (const Refusal& r : refusals) {
+        told.clear();
+        fillNewBill(QStringLiteral("7"), QString::fromLatin1(r.amount));
+        pick(CQBkBillFrmView::IdPayee, QString::fromLatin1(r.payee));
+        type(CQBkBillFrmView::IdAccount, QString::fromLatin1(r.applicantKey));
+        press();
+        EXPECT_EQ(told, QStringList{QString::fromUtf8(r.message)});
+        EXPECT_EQ(everything(), before) << r.message;
+    }
+    told.clear();
+    fillNewBill(QStringLiteral("7"), QStringLiteral("-5"));
+    type(CQBkBillFrmView::IdAccount, QString());
+    press();
+    EXPECT_EQ(told, QStringList());
+    EXPECT_EQ(requestRows(), QStringList{"01 2023 0007 -5"});
+    // A day filter other than the bill's becomes its month; the form is ready for the next bill.
+    EXPECT_EQ(doc->dateFilter, "202304");
+    EXPECT_EQ(listed(), (QStringList{"0007", "新单"}));
+    EXPECT_EQ(list->SelectedTexts(), QStringList{"新单"});
+    EXPECT_EQ(doc->bill.GetStr(CQBkBill::ColNumber), "0008");
+    // The next bill starts from the saved one's date and accounts.
+    EXPECT_EQ(doc->bill.GetStr(CQBkBill::ColDate), "20230415");
+    EXPECT_EQ(doc->bill.GetStr(CQBkBill::ColPartyAccount), "0002");
+}
+
+// The reviewer's button signs, then cancels; another reviewer may not cancel his signature.
+TEST_P(FundRequestWindowTest, TheReviewersButtonSignsAndOnlyHeCancels)
+{
+    flow(3);
+    store(request(QStringLiteral("0001"), 100));
+    as("002");
+    open(QoRequestReview);
+    EXPECT_EQ(list->SelectedTexts(), QStringList{"0001"});
+    EXPECT_EQ(form->ActionButton()->text(), "&S.审核");
+    // The reviewer signs in his own opinion cell, under "业务科室意见：".
+    const int header = doc->FindCell(QStringLiteral("业务科室意见："));
+    ASSERT_GE(header, 0);
+    const QRect cell = doc->card.LayoutCells(nullptr, doc->titleCell, doc->cells, false, Qt::SolidLine, header + 14);
+    EXPECT_TRUE(cell.contains(form->ActionButton()->geometry().center()))
+        << cell.x() << ',' << cell.y() << ' ' << form->ActionButton()->x() << ',' << form->ActionButton()->y();
+    press();
+    EXPECT_EQ(told, QStringList());
+    EXPECT_EQ(state(QStringLiteral("0001")), "002,,,,0");
+    EXPECT_EQ(form->ActionButton()->text(), "&S.取消\n　审核");
+    as("003");
+    open(QoRequestReview);
+    press();
+    EXPECT_EQ(told, QStringList{"不是您审核的请拨单，您不能取消对它的审核！"});
+    EXPECT_EQ(state(QStringLiteral("0001")), "002,,,,0");
+}
+
+// 请拨单 of the cashier's tree opens the document in the role chosen in its dialog, the list
+// left of the card.
+TEST_P(FundRequestWindowTest, TheTreeItemOpensTheDocumentInItsRole)
+{
+    struct Restore {
+        ~Restore() { ClearDocTemplates(); }
+    } restore;
+    store(request(QStringLiteral("0001"), 100));
+    CXmDataType cashier;
+    cashier.RegisterTemplates();
+    QTreeWidget tree;
+    auto* root = new QTreeWidgetItem(&tree, QStringList(QStringLiteral("财务")));
+    auto* top = new QTreeWidgetItem(root, QStringList(cashier.Caption()));
+    cashier.FillTree(&tree, top);
+    const CQoOpenRequest* request = cashier.FindItem(FindTreeItem(top, QStringLiteral("票据/请拨单")));
+    ASSERT_NE(request, nullptr);
+    CQoDocTemplate* docTemplate = FindTemplate(request->key);
+    ASSERT_NE(docTemplate, nullptr);
+    QStringList hidden;
+    const QoDialogRunner previous = SetQoDialogRunner([&](QDialog* d) {
+        auto* dlg = dynamic_cast<CQBkBillBillDlg*>(d);
+        if (!dlg)
+            return int(QDialog::Rejected);
+        dlg->show();
+        for (int r = -1; r <= 4; ++r)
+            if (!dlg->RoleButton(r)->isVisible())
+                hidden << dlg->RoleButton(r)->text();
+        qobject_cast<QComboBox*>(FindCtrl(dlg, CQBkBillBillDlg::IdDay))->setEditText(QString());
+        qobject_cast<QComboBox*>(FindCtrl(dlg, CQBkBillBillDlg::IdMonth))->setEditText(QStringLiteral("04"));
+        qobject_cast<QComboBox*>(FindCtrl(dlg, CQBkBillBillDlg::IdYear))->setEditText(QStringLiteral("2023"));
+        dlg->RoleButton(QoRequestMake)->setChecked(true);
+        dlg->SetUnitCode(QStringLiteral("01"));
+        dlg->OnOK();
+        return dlg->result();
+    });
+    flow(0);
+    auto* opened = dynamic_cast<CQBkBillDoc*>(docTemplate->OpenForRequest(*request, 1, true, nullptr));
+    SetQoDialogRunner(previous);
+    ASSERT_NE(opened, nullptr) << told.join(u'|').toStdString();
+    EXPECT_EQ(hidden, (QStringList{"&2.业务审核", "&3.支付核准", "&4.领导审批"}));
+    EXPECT_EQ(opened->role, QoRequestMake);
+    EXPECT_EQ(opened->dateFilter, "202304");
+    CQBkBillListView* bills = opened->ListView();
+    ASSERT_NE(bills, nullptr);
+    ASSERT_NE(opened->BillForm(), nullptr);
+    auto* splitter = qobject_cast<QSplitter*>(bills->parentWidget());
+    ASSERT_NE(splitter, nullptr);
+    EXPECT_EQ(splitter->widget(1), opened->BillForm());
+    EXPECT_EQ(opened->GetUnitCode(), "01");
+    EXPECT_EQ(bills->SelectedTexts(), QStringList{"新单"});
+    EXPECT_EQ(opened->bill.GetStr(CQBkBill::ColNumber), "0002");
+    QString title;
+    EXPECT_EQ(opened->GetCardTitle(title, 0), "拨款申请单");
+    EXPECT_EQ(opened->cells.size(), QoRequestCard::kCellCount);
+    opened->OnCloseDocument();
+}
+
+// Only the maker deletes, after saying yes; the selection moves on to the next row. While the
+// form holds an edit the list is locked, and the cancel button drops the edit.
+TEST_P(FundRequestWindowTest, TheMakerDeletesHisBillAndTheListFollowsTheForm)
+{
+    store(request(QStringLiteral("0001"), 100));
+    CQBkBill other = request(QStringLiteral("0002"), 100);
+    other.GetStr(CQBkBill::ColMaker) = QStringLiteral("002");
+    store(other);
+    QStringList asked;
+    const QoQuestionHandler previous = SetQoQuestionHandler([&](const QString& text, int) {
+        asked << text;
+        return int(QoAnswerYes);
+    });
+    open(QoRequestMake);
+    choose(QStringLiteral("0002"));
+    EXPECT_TRUE(list->IsCmdAllowed(CQBkBillDoc::CmdDelete));
+    list->RunCommand(CQBkBillDoc::CmdDelete);
+    EXPECT_EQ(told, QStringList{"不是您开具的请拨单，您不能删除它！"});
+    EXPECT_EQ(asked, QStringList());
+
+    choose(QStringLiteral("0001"));
+    type(CQBkBillFrmView::IdRequested, QStringLiteral("120"));
+    EXPECT_FALSE(list->isEnabled());
+    told.clear();
+    list->RunCommand(CQBkBillDoc::CmdDelete);
+    EXPECT_EQ(told, QStringList{"当前单据已被修改，请先“确认”或“取消”修改！"});
+    qobject_cast<QPushButton*>(form->Ctrl(QoCmd::Cancel))->click();
+    EXPECT_TRUE(list->isEnabled());
+    EXPECT_EQ(doc->bill.GetDouble(CQBkBill::ColRequested), 100);
+
+    list->RunCommand(CQBkBillDoc::CmdDelete);
+    SetQoQuestionHandler(previous);
+    EXPECT_EQ(asked, QStringList{"真的要删除202304月份第0001号请拨单吗？"});
+    EXPECT_EQ(listed(), (QStringList{"0002", "新单"}));
+    EXPECT_EQ(list->SelectedTexts(), QStringList{"0002"});
+    // "新单" and other roles cannot be deleted.
+    choose(QStringLiteral("新单"));
+    EXPECT_FALSE(list->IsCmdAllowed(CQBkBillDoc::CmdDelete));
+    open(QoRequestQuery);
+    EXPECT_FALSE(list->IsCmdAllowed(CQBkBillDoc::CmdDelete));
+    EXPECT_TRUE(list->IsCmdAllowed(CQBkBillDoc::CmdOverlayPrint));
+}
+
+// 43051 shows the layout editor over the bank form of fund request bills.
+TEST_P(FundRequestWindowTest, TheLayoutCommandOpensTheEditorOnTheBankForm)
+{
+    open(QoRequestQuery);
+    bool shown = false;
+    const QoDialogRunner previous = SetQoDialogRunner([&](QDialog* d) {
+        shown = dynamic_cast<CQoPrintSetDlg*>(d) != nullptr;
+        return int(QDialog::Rejected);
+    });
+    EXPECT_TRUE(doc->IsCommandEnabled(CQBkBillDoc::CmdPrintLayout));
+    EXPECT_TRUE(doc->OnCommand(CQBkBillDoc::CmdPrintLayout));
+    SetQoDialogRunner(previous);
+    EXPECT_TRUE(shown);
+}
+
+// In 开拨款单 the button generates the allocation bill; the row then shows it and the button
+// only looks it up.
+TEST_P(FundRequestWindowTest, TheLastRoleGeneratesTheAllocationBill)
+{
+    flow(0);
+    store(request(QStringLiteral("0001"), 100));
+    open(QoRequestAllocate);
+    EXPECT_EQ(form->ActionButton()->text(), "&S.生成\n拨款单");
+    press();
+    EXPECT_EQ(told, QStringList());
+    EXPECT_EQ(state(QStringLiteral("0001")), "001,001,001,0001,100");
+    EXPECT_EQ(list->topLevelItem(0)->text(list->columnCount() - 1), "0001");
+    EXPECT_EQ(form->ActionButton()->text(), "&S.查询\n拨款单");
+    // The new allocation bill opens; pressing again only opens it again.
+    const QString opened = QStringLiteral("Select sNote From QoLog Where sNote='打开文档：拨款单'");
+    EXPECT_EQ(column(opened).size(), 1);
+    const auto bills = [this] {
+        return rows(QStringLiteral("Select HDO,DH,BkDH,OPNO1,OPNO2,OPNO3,MY1,PR From QBkBill"), 8) + billRows();
+    };
+    const QStringList before = bills();
+    press();
+    EXPECT_EQ(bills(), before);
+    EXPECT_EQ(column(opened).size(), 2);
+}
+
+// "…" beside the payee adds an account of the applicant, which the bill then pays.
+TEST_P(FundRequestWindowTest, ANewPayeeAccountBelongsToTheApplicant)
+{
+    open(QoRequestMake);
+    fillNewBill(QStringLiteral("1"), QStringLiteral("100"));
+    type(CQBkBillFrmView::IdAccount, QStringLiteral("2202\\C0101"));
+    QString owner;
+    QTimer::singleShot(0, [&] {
+        auto* dlg = qobject_cast<CYsBankModifyDlg*>(QApplication::activeModalWidget());
+        ASSERT_NE(dlg, nullptr);
+        owner = dlg->Edit(CYsBank::ColOwner)->text();
+        dlg->NameEdit()->setText(QStringLiteral("城关小学基本户"));
+        dlg->OpenedEdit()->setDate(QDate(2023, 1, 1));
+        dlg->OnOK();
+        if (dlg->isVisible())
+            dlg->reject();
+    });
+    qobject_cast<QPushButton*>(form->Ctrl(CQBkBillFrmView::IdAddPayee))->click();
+    EXPECT_EQ(owner, "0101") << told.join(u'|').toStdString();
+    const QString code = doc->bill.GetStr(CQBkBill::ColPartyAccount);
+    // The new account takes the type of the payee it replaces (0002, a general account).
+    EXPECT_EQ(rows(QStringLiteral("Select jb,DNO From YsBank Where KNO='%1'").arg(code), 2), QStringList{"0|0101"});
+    press();
+    EXPECT_EQ(told, QStringList());
+    EXPECT_EQ(rows(QStringLiteral("Select DH,MNO1 From QBkBill"), 2), QStringList{"0001|" + code});
+}
+
+QOLT_ENGINE_SUITE(FundRequestWindowTest);
 
 // Overlay prints of fund request bills into a PDF file on the test printer.
 class FundRequestPrintTest : public FundRequestTest {
