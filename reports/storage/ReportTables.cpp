@@ -21,11 +21,11 @@ void GetReportTables(QList<CQoTable>& out)
 
 void InstallReportTables()
 {
-    static bool installed = false;
-    if (installed)
-        return;
-    installed = true;
-    QoRegisterTableClasses<CBbInfoTable, CBbInfo1Table, CBbInfo2Table, CBbInfo3Table, CBbInfo4Table, CBbInfo5Table,
-                           CBbInfo6Table, CBbInfo7Table>();
+    static bool registered = false;
+    if (!registered) {
+        registered = true;
+        QoRegisterTableClasses<CBbInfoTable, CBbInfo1Table, CBbInfo2Table, CBbInfo3Table, CBbInfo4Table,
+                               CBbInfo5Table, CBbInfo6Table, CBbInfo7Table>();
+    }
     SetDataTypeMaker(QoModuleReports, []() -> CQoDataType* { return new CBbTablesDataType; });
 }

@@ -8,5 +8,5 @@
 void GetReportTables(QList<CQoTable>& out);
 
 // Registers the report table classes and lets the report module list its tables, so that a
-// new data file gets them. Called once at start-up.
+// new data file gets them.
 void InstallReportTables();
