@@ -258,7 +258,7 @@ int CBbBase::SelectReportRows(CQodbs* db, int nNo, const QString& sSubNo, const 
 int CBbBase::SelectReportRowsOrdered(CQodbs* db, QList<CQords>* out, int nNo, const QString& sSubNo,
                                      const QString& HDO, const QString& DEP)
 {
-    return CQordsSql::Select(*this, db, 0, GetReportWhere(nNo, sSubNo, HDO, DEP) + GetOrderBy(0), out);
+    return CQordsSql::Select(*this, db, 0, GetReportWhere(nNo, sSubNo, HDO, DEP), out);
 }
 
 int CBbBase::DeleteReportRows(CQodbs* db, int nNo, const QString& sSubNo, const QString& HDO, const QString& DEP)

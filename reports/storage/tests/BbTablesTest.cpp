@@ -418,4 +418,22 @@ TEST_P(BbTablesOfADataFileTest, TheTableCheckCreatesTheReportTables)
         EXPECT_TRUE(names.contains(QString::fromLatin1(table))) << table;
 }
 
+// A data file of the older form keeps its passwords in columns of 20: the repair widens them
+// so that a password hash fits, and keeps what they hold.
+TEST_P(BbTablesOfADataFileTest, TheRepairWidensNarrowPasswordColumns)
+{
+    ASSERT_TRUE(db.Execute("Create Table BbInfo(nNo integer, sNa varchar(20), sCopyRight varchar(10), "
+                           "sWritePsd varchar(20), sReadPsd varchar(20), nRowNum integer, nColNum integer, "
+                           "DEPTAB varchar(60))"))
+        << db.GetLastError().toStdString();
+    ASSERT_TRUE(db.Execute("Insert Into BbInfo(nNo,sWritePsd) Values(3,'old')"));
+    ASSERT_GE(db.RepairTable(CQoTable{0, CBbInfo()}, true), 0) << db.GetLastError().toStdString();
+    EXPECT_EQ(scalar("Select sWritePsd From BbInfo Where nNo=3"), "old");
+    CBbInfo header;
+    header.SetReportNo(4);
+    header.GetStr(CBbInfo::ColWritePsd) = header.GetStr(CBbInfo::ColReadPsd) = QString(128, u'h');
+    EXPECT_EQ(header.Insert(&db), 1) << db.GetLastError().toStdString();
+    EXPECT_EQ(scalar("Select sReadPsd From BbInfo Where nNo=4").size(), 128);
+}
+
 QOLT_ENGINE_SUITE(BbTablesOfADataFileTest);
