@@ -1,0 +1,170 @@
+#include "exchange/InterfaceReaders.h"
+
+#include "foundation/util/MessageSink.h"
+#include "foundation/util/QoStdioFile.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+QString withoutWhiteSpace(const QString& text)
+{
+    QString out;
+    for (const QChar c : text) {
+        if (!c.isSpace())
+            out += c;
+    }
+    return out;
+}
+
+// The number the first three characters of the text begin with (blanks before it skipped).
+int leadingNumber(const QString& text)
+{
+    const QString head = text.left(3).trimmed();
+    int end = 0;
+    while (end < head.size() && head.at(end).isDigit())
+        ++end;
+    return head.left(end).toInt();
+}
+
+bool refuse(const QString& message)
+{
+    QoShowMessage(message, QoMsgKind::Error);
+    return false;
+}
+
+// The wanted columns still missing that are required stop the table; then its file is looked
+// up in the folder alone, in any case of its name, and opened.
+bool openTableFile(const QString& table, const QStringList& wanted, const QList<bool>& required,
+                   const QList<int>& positions, const QString& folder, const QString& fileName, CQoStdioFile& file)
+{
+    for (int i = 0; i < wanted.size(); ++i) {
+        if (i < required.size() && required.at(i) && positions.at(i) < 0)
+            return refuse(QStringLiteral("%1表中无“%2”字段！").arg(table, wanted.at(i)));
+    }
+    const QString name = fileName.trimmed();
+    const QString notFound = QStringLiteral("%1表文件“%2”找不到！").arg(table, name);
+    // A descriptor names a file of the interface folder, never a path to somewhere else.
+    if (name.isEmpty() || name.contains(u'/') || name.contains(u'\\') || name == QLatin1String(".")
+        || name == QLatin1String(".."))
+        return refuse(notFound);
+    const QDir dir(folder);
+    QString found;
+    for (const QString& entry : dir.entryList(QDir::Files | QDir::Hidden)) {
+        if (entry.compare(name, Qt::CaseInsensitive) == 0 && (found.isEmpty() || entry == name))
+            found = entry;
+    }
+    if (found.isEmpty())
+        return refuse(notFound);
+    if (!file.Open(dir.filePath(found), CQoStdioFile::modeRead))
+        return refuse(QStringLiteral("打开%1表文件：“%2”失败！").arg(table, QDir::toNativeSeparators(dir.filePath(found))));
+    return true;
+}
+
+} // namespace
+
+QString GetIniSection(const QString& text, const QString& name)
+{
+    const QString wanted = withoutWhiteSpace(name);
+    qsizetype from = 0;
+    while (true) {
+        const qsizetype open = text.indexOf(u'[', from);
+        if (open < 0)
+            return QString();
+        const qsizetype close = text.indexOf(u']', open + 1);
+        if (close < 0)
+            return QString();
+        from = close + 1;
+        if (withoutWhiteSpace(text.mid(open + 1, close - open - 1)) != wanted)
+            continue;
+        const qsizetype next = text.indexOf(u'[', from);
+        return text.mid(from, next < 0 ? -1 : next - from).trimmed();
+    }
+}
+
+QString GetIniValue(const QString& section, const QString& key, int n)
+{
+    QString text = section;
+    text.remove(u' ');
+    const QString find = key + u'=';
+    qsizetype at = 0;
+    for (int i = 0; i <= n; ++i) {
+        at = text.indexOf(find, at);
+        if (at < 0)
+            return QString();
+        at += find.size();
+    }
+    const qsizetype end = text.indexOf(u'\n', at);
+    return text.mid(at, end < 0 ? -1 : end - at);
+}
+
+bool OpenFormatIniTable(int& columnCount, const QString& descriptor, const QString& table, const QStringList& wanted,
+                        const QList<bool>& required, QList<int>& positions, const QString& folder,
+                        CQoStdioFile& file)
+{
+    const QString section = GetIniSection(descriptor, table);
+    if (section.isEmpty())
+        return refuse(QStringLiteral("找不到%1表的格式定义！").arg(table));
+    columnCount = leadingNumber(GetIniValue(section, QStringLiteral("字段数")));
+    positions = QList<int>(wanted.size(), -1);
+    int base = 0;
+    for (int j = 0; j < columnCount; ++j) {
+        QString entry = GetIniValue(section, QStringLiteral("字段"), j);
+        if (entry.trimmed().isEmpty())
+            entry = GetIniValue(section, QStringLiteral("字段%1").arg(j + 1));
+        const QStringList fields = entry.split(u',');
+        const int number = fields.size() > 1 ? leadingNumber(fields.at(1)) : 0;
+        // Columns are numbered from 0 or from 1; the first column tells which.
+        if (j == 0)
+            base = number == 1 ? 1 : 0;
+        const int wantedAt = int(wanted.indexOf(fields.first().trimmed()));
+        if (wantedAt >= 0 && number - base >= 0 && number - base < columnCount)
+            positions[wantedAt] = number - base;
+    }
+    return openTableFile(table, wanted, required, positions, folder, GetIniValue(section, QStringLiteral("文件名")),
+                         file);
+}
+
+bool OpenGssmTable(int& columnCount, const QString& descriptor, const QString& table, const QStringList& wanted,
+                   const QList<bool>& required, QList<int>& positions, const QString& folder, CQoStdioFile& file)
+{
+    const QString section = GetIniSection(descriptor, table);
+    if (section.isEmpty())
+        return refuse(QStringLiteral("找不到%1表的格式定义！").arg(table));
+    QStringList lines;
+    for (const QString& line : section.split(u'\n')) {
+        if (!line.trimmed().isEmpty())
+            lines << line.trimmed();
+    }
+    if (lines.size() < 2)
+        return false;
+    columnCount = int(lines.size()) - 1;
+    positions = QList<int>(wanted.size(), -1);
+    for (int j = 0; j < columnCount; ++j) {
+        const int wantedAt = int(wanted.indexOf(lines.at(j + 1).section(u',', 0, 0)));
+        if (wantedAt >= 0)
+            positions[wantedAt] = j;
+    }
+    return openTableFile(table, wanted, required, positions, folder, lines.first(), file);
+}
+
+QString GetStdField(const QString& line, int position)
+{
+    if (position < 0)
+        return QString();
+    const QStringList fields = line.split(u'\t');
+    if (position >= fields.size())
+        return QString();
+    return fields.at(position).trimmed().remove(u'"');
+}
+
+QString NormalizeDateText(const QString& text)
+{
+    QString out;
+    for (const QChar c : text) {
+        if (!c.isSpace() && c != u'-' && c != u'/' && c != u'.')
+            out += c;
+    }
+    return out;
+}

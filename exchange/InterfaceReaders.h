@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class CQoStdioFile;
+
+// Readers of the interface descriptors ("Format.ini" of the audit set, "GSSM.TXT" of the
+// national set) and of the tab-separated data files they describe. The descriptor text has
+// its lines joined with "\n". They keep no state.
+
+// The body of the section "[name]": the text after its header up to the next "[" anywhere,
+// trimmed; blanks in the name and the header do not count. Empty when there is no such section.
+QString GetIniSection(const QString& text, const QString& name);
+// The value of the n-th (from 0) "key=" in the section, up to the line end, with every blank of
+// the section removed; empty when there is none.
+QString GetIniValue(const QString& section, const QString& key, int n = 0);
+
+// Opens the data file of the table the descriptor describes, found by name (in any case) in
+// the interface folder and only there, positioned at its first line. For each wanted column
+// name positions receives its column (-1 when the table does not describe it) and columnCount
+// the number of described columns. A missing section, a required column that is missing or a
+// file that cannot be found or opened is shown as an error and answers false.
+bool OpenFormatIniTable(int& columnCount, const QString& descriptor, const QString& table, const QStringList& wanted,
+                        const QList<bool>& required, QList<int>& positions, const QString& folder,
+                        CQoStdioFile& file);
+bool OpenGssmTable(int& columnCount, const QString& descriptor, const QString& table, const QStringList& wanted,
+                   const QList<bool>& required, QList<int>& positions, const QString& folder, CQoStdioFile& file);
+
+// The field at the position of a national-set line, trimmed and without double quotes; empty
+// for a negative position or a missing field.
+QString GetStdField(const QString& line, int position);
+// The date with every white-space character, "-", "/" and "." removed.
+QString NormalizeDateText(const QString& text);
