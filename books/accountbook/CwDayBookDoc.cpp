@@ -9,6 +9,7 @@
 #include "documents/FormColumn.h"
 #include "documents/FormHeadNote.h"
 #include "foundation/database/Qodbs.h"
+#include "foundation/records/CQoAtrib.h"
 #include "foundation/util/DateRangeCaption.h"
 #include "foundation/util/MessageSink.h"
 #include "foundation/util/NumberText.h"
@@ -167,6 +168,57 @@ int CCwDayBookDoc::AskConditions(int)
     return 1;
 }
 
+QMap<QString, QString> CCwDayBookDoc::loadFlags() const
+{
+    QMap<QString, QString> flags;
+    QStringList cols[2];
+    if (m_db && m_db->QueryColumns(QStringLiteral("Select rtrim(RN),NA From %1 Order By RN").arg(CCwBz().GetTableName(0)),
+                                   cols, 2) > 0)
+        for (qsizetype i = 0; i < cols[0].size(); ++i)
+            flags.insert(cols[0].at(i), cols[1].at(i));
+    return flags;
+}
+
+int CCwDayBookDoc::GetOptions(QList<CQoAtrib>& list)
+{
+    CQoDoc::GetOptions(list);
+    const auto yesNo = [&list](const QString& key, const QString& caption) {
+        CQoAtrib item;
+        MakeYesNoAtrib(item, 0, key, caption);
+        list << item;
+    };
+    yesNo(QStringLiteral("B"), QStringLiteral("是否包含年初余额"));
+    yesNo(QStringLiteral("C"), QStringLiteral("是否明细到辅助账"));
+    if (!isCashier()) {
+        yesNo(QStringLiteral("D"), QStringLiteral("是否包含未审核凭证"));
+        std::vector<CQoAtrib> choices;
+        const QMap<QString, QString> flags = loadFlags();
+        for (auto it = flags.cbegin(); it != flags.cend(); ++it)
+            choices.emplace_back(StrToInt(it.key()), it.value());
+        list << CQoAtrib(QStringLiteral("E"), QStringLiteral("会计凭证结转标志"), QString(), choices);
+    }
+    return int(list.size());
+}
+
+int CCwDayBookDoc::ApplyOptions(QList<CQoAtrib>& list)
+{
+    CQoDoc::ApplyOptions(list);
+    const auto value = [&list](const QString& key) {
+        const int i = FindAtribIndex(key, list);
+        return i < 0 ? QString() : list.at(i).value;
+    };
+    m_filter = CCwBill();
+    m_includeOpening = StrToInt(value(QStringLiteral("B"))) != 0;
+    m_auxDetail = StrToInt(value(QStringLiteral("C"))) != 0;
+    m_withUnreviewed = false;
+    m_flag.clear();
+    if (!isCashier()) {
+        m_withUnreviewed = StrToInt(value(QStringLiteral("D"))) != 0;
+        m_flag = value(QStringLiteral("E")).trimmed();
+    }
+    return 1;
+}
+
 QString CCwDayBookDoc::lookupName(int nTab, const QString& unit, const QString& code)
 {
     // nTab -1 stands for the internal units.
@@ -224,16 +276,8 @@ void CCwDayBookDoc::QueryRows()
     m_rowFlags.clear();
     m_names.clear();
     m_flags.clear();
-    if (!isCashier() && ShownColumnIndex(21) >= 0 && m_db) {
-        QStringList cols[2];
-        if (m_db->QueryColumns(QStringLiteral("Select rtrim(RN),NA From %1").arg(CCwBz().GetTableName(0)), cols, 2) > 0)
-            for (qsizetype i = 0; i < cols[0].size(); ++i) {
-                CQords flag;
-                flag.GetStr(0) = cols[0].at(i);
-                flag.GetStr(1) = cols[1].at(i);
-                m_flags << flag;
-            }
-    }
+    if (!isCashier() && ShownColumnIndex(21) >= 0)
+        m_flags = loadFlags();
     for (int i = 0; i < lines.size(); ++i) {
         const CCwBill line(lines.at(i));
         bool opens = i == 0;
@@ -283,10 +327,7 @@ void CCwDayBookDoc::fillRow(QStringList& row, const CCwBill& line, bool opensGro
     if (isCashier()) {
         put(21, FormatReconcileMark(StrToInt(line.GetStr(CCwBill::ColReconcile))));
     } else if (shown(21)) {
-        const QString code = line.GetStr(CCwBill::ColFlag).trimmed();
-        for (const CQords& flag : m_flags)
-            if (flag.GetStr(0) == code)
-                put(21, flag.GetStr(1));
+        put(21, m_flags.value(line.GetStr(CCwBill::ColFlag).trimmed()));
     }
     put(22, line.GetStr(CCwBill::ColMaker));
     put(23, line.GetStr(CCwBill::ColReviewer));

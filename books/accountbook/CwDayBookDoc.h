@@ -6,6 +6,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QMap>
 #include <QString>
 
 class CQoDocTemplate;
@@ -33,6 +34,10 @@ public:
     void DefineHeadNotes(CQoFormList& form) override;
     void AdjustTemplate(CQoFormList& form) override;
     void DefineVariables() override;
+    // The base options and B 年初余额, C 辅助账; accounting also D 未审核凭证, E 结转标志.
+    int GetOptions(QList<CQoAtrib>& list) override;
+    // A batch run takes the options; the unit and period are the document's.
+    int ApplyOptions(QList<CQoAtrib>& list) override;
 
     // The conditions (the filter dialog fills them; stored as the 30 condition strings).
     CCwBill m_filter;           // unit, KNO, K0-K14 and the summary text MRY
@@ -62,7 +67,9 @@ private:
     // for one load.
     QString lookupName(int nTab, const QString& unit, const QString& code);
     QHash<QString, QString> m_names;
-    QList<CQords> m_flags;
+    // The carry-forward flags by code.
+    QMap<QString, QString> loadFlags() const;
+    QMap<QString, QString> m_flags;
 };
 
 CQoDocTemplate* MakeDayBookTemplate();

@@ -1,4 +1,5 @@
 #include "books/accountbook/CwDayBookDoc.h"
+#include "foundation/records/CQoAtrib.h"
 #include "foundation/util/MessageSink.h"
 #include "ledger/tests/VoucherFixture.h"
 
@@ -235,6 +236,38 @@ TEST_P(CwDayBookDocTest, AuxiliaryGroupColumns)
         const int index = doc.ColumnIndex(id);
         ASSERT_GE(index, 0);
         EXPECT_TRUE(doc.Template().columns.at(index).GetName().startsWith(QString::fromUtf8(c.caption)));
+    }
+}
+
+// A batch run's options: the cashier's book offers neither the reviewer nor the flag option.
+TEST_P(CwDayBookDocTest, BatchOptions)
+{
+    const struct {
+        int module;
+        const char* keys;
+        bool unreviewed;
+        const char* flag;
+    } cases[] = {{1, "Z B C D E", true, "1"}, {2, "Z B C", false, ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.module);
+        TestDayBook doc(&db, c.module);
+        QList<CQoAtrib> options;
+        doc.GetOptions(options);
+        QStringList keys;
+        for (CQoAtrib& o : options) {
+            keys << o.key;
+            o.value = QStringLiteral("1");
+        }
+        EXPECT_EQ(keys.join(u' '), QString::fromLatin1(c.keys));
+        if (c.module == 1)
+            EXPECT_EQ(options.last().choices.size(), 2u); // 普通 and 收支结转
+        doc.m_filter.GetStr(CCwBill::ColAccount) = QStringLiteral("1001");
+        EXPECT_EQ(doc.ApplyOptions(options), 1);
+        EXPECT_TRUE(doc.m_includeOpening);
+        EXPECT_TRUE(doc.m_auxDetail);
+        EXPECT_EQ(doc.m_withUnreviewed, c.unreviewed);
+        EXPECT_EQ(doc.m_flag, QString::fromLatin1(c.flag));
+        EXPECT_TRUE(doc.m_filter.GetStr(CCwBill::ColAccount).isEmpty());
     }
 }
 
