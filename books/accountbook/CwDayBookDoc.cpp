@@ -462,18 +462,7 @@ void CCwDayBookDoc::DefineVariables()
                 QStringLiteral("账簿时段"));
     SetVariable(QStringLiteral("#prg_main"), m_account.ExpandKeyTemplate(QStringLiteral("KNO(NA)")),
                 QStringLiteral("主账户"));
-    for (int g = 0; g < 15; ++g) {
-        const QChar letter(u'A' + g);
-        const CCwPrj& item = m_items.value(g);
-        SetVariable(QStringLiteral("#prg_fz%1").arg(letter),
-                    item.GetCode().isEmpty() ? QString() : item.GetCode() + u' ' + item.GetName(),
-                    CQoPrj().GetCaption(QoAccountSubjects + g));
-        QString group = g < m_groups.size() ? CQoPrj(m_groups.at(g)).GetName() : QString();
-        if (group.isEmpty())
-            group = CQoPrj().GetCaption(QoAccountSubjects + g);
-        SetVariable(QStringLiteral("#prg_grp%1").arg(letter), group,
-                    QStringLiteral("%1组组名").arg(CQoPrj().GetCaption(QoAccountSubjects + g)));
-    }
+    DefineBookItemVariables(*this, m_items, m_groups);
 }
 
 CQoDocTemplate* MakeDayBookTemplate()
