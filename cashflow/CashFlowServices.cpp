@@ -3,6 +3,9 @@
 #include "accounts/CwDataType.h"
 #include "cashflow/AccountRuleHooks.h"
 #include "cashflow/CZwPrjRuler.h"
+#include "cashflow/CashBook.h"
+#include "cashflow/CZwpp.h"
+#include "cashflow/CZwppChangeDlg.h"
 #include "cashflow/CashFlowGeneration.h"
 #include "cashflow/CashFlowItems.h"
 #include "cashflow/CashFlowLinks.h"
@@ -11,6 +14,7 @@
 #include "cashflow/GovDifferDoc.h"
 #include "cashflow/GovDifferPrg.h"
 #include "cashflow/VoucherDifferences.h"
+#include "foundation/database/Qodbs.h"
 
 bool CCashFlowVoucherServices::BuildCashFlowRecords(CQodbs* db, bool acceptNoCash, bool carryForward,
                                                     QList<CQords>& records)
@@ -64,10 +68,12 @@ void InstallCashFlowTables()
         return;
     installed = true;
     QoRegisterTableClasses<CCashFlowTable, CCashFlowPrgTable, CGovDifferPrgTable, CZwPrjRulerTable>();
+    QoRegisterTableClasses<CZwppTable>();
     AddAccountingTableSource([](QList<CQoTable>& out) {
         out << CQoTable{QoCashFlowItems, CCashFlow()} << CQoTable{QoDifferenceItems, CCashFlow()}
             << CQoTable{0, CCashFlowPrg()} << CQoTable{0, CGovDifferPrg()} << CQoTable{0, CZwPrjRuler()};
     });
+    AddAccountingTableSource([](QList<CQoTable>& out) { out << CQoTable{0, CZwpp()}; });
 }
 
 CQoVoucherServices& CashFlowVoucherServices()
@@ -94,4 +100,6 @@ void InstallCashFlow()
     InstallCashFlowDocuments();
     SetVoucherServices(&CashFlowVoucherServices());
     InstallAccountRuleLookup();
+    InstallPairingConversion();
+    InstallCashBooks();
 }
