@@ -187,6 +187,32 @@ TEST_P(CwDayBookDocTest, AmountBoundsIncludeTheirEnds)
     EXPECT_EQ(debits, (QStringList{QStringLiteral("100"), QStringLiteral("150"), QStringLiteral("200")}));
 }
 
+// The summary filter is a text to find, never a pattern or a piece of SQL.
+TEST_P(CwDayBookDocTest, SummaryFilterIsPlainText)
+{
+    const char* summaries[] = {"付50%定金", "付500元", "张三's 报销"};
+    for (const char* summary : summaries) {
+        CCwBill r = movement("20230305", QStringLiteral("J%1").arg(lines + 1, 4, 10, QLatin1Char('0')), "1001", 1, 1);
+        r.GetStr(CCwBill::ColSummary) = QString::fromUtf8(summary);
+        insert(r);
+    }
+    const struct {
+        const char* filter;
+        const char* expected;
+    } cases[] = {{"50%", "付50%定金"}, {"50", "付50%定金|付500元"}, {"'s", "张三's 报销"}, {"_", ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.filter);
+        TestDayBook doc(&db, 1);
+        doc.m_filter.GetStr(CCwBill::ColSummary) = QString::fromUtf8(c.filter);
+        doc.load();
+        QStringList shown;
+        for (int r = 0; r < doc.RowCount(); ++r)
+            if (!doc.cell(r, 19).isEmpty())
+                shown << doc.cell(r, 19);
+        EXPECT_EQ(shown.join(u'|'), QString::fromUtf8(c.expected));
+    }
+}
+
 // Groups 10-14 have columns of their own: each column shows its group's codes, and a shown
 // group column without auxiliary records says so once per load and stays empty.
 TEST_P(CwDayBookDocTest, AuxiliaryGroupColumns)
