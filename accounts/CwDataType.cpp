@@ -12,6 +12,7 @@
 #include "accounts/CQoPrj.h"
 #include "accounts/CWbt.h"
 #include "accounts/CwHsDlg.h"
+#include "codetables/CQoDwDlg.h"
 #include "documents/DocTemplate.h"
 #include "foundation/database/QoCurrentDb.h"
 #include "foundation/database/Qodbs.h"
@@ -21,6 +22,8 @@
 #include "shell/ModuleDataTypes.h"
 #include "shell/QoApp.h"
 #include "shell/QoMainFrm.h"
+
+#include <QApplication>
 
 #include <map>
 #include <vector>
@@ -539,6 +542,12 @@ void InstallAccountingModules()
     });
     SetAccountingCommandRunner(31, [](CQodbs* db, int) {
         RunVoucherClassDialog(db);
+        return 1;
+    });
+    // 合并报表 › 外部集团内单位: the units outside the data file that belong to the group.
+    SetAccountingCommandRunner(91, [](CQodbs* db, int) {
+        CQoDwDlg dlg(db, 1, true, QString(), QApplication::activeWindow());
+        dlg.exec();
         return 1;
     });
 }

@@ -6,6 +6,7 @@
 #include "accounts/CCerCls.h"
 #include "accounts/AccountingHooks.h"
 #include "calculator/QoVar.h"
+#include "codetables/CQoDwDlg.h"
 #include "controls/lists/DataFileHooks.h"
 #include "documents/DocTemplate.h"
 #include "tests/support/FunctionTree.h"
@@ -16,6 +17,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QTimer>
 #include <QTreeWidget>
 
 // The ledger's period-end services as the accounting modules call them: each call recorded,
@@ -288,6 +290,31 @@ TEST_P(AccountingModulesTest, ItemsOpenOnceTheirOpenerIsRegistered)
     EXPECT_EQ(phrases, 1);
     // A disabled item opens nothing.
     EXPECT_EQ(books->OpenTreeItem(FindTreeItem(top, QStringLiteral("账簿/活动账簿")), 1), 0);
+}
+
+// 合并报表 › 外部集团内单位 opens the units dialog on the external group units.
+TEST_P(AccountingModulesTest, ExternalUnitsItemOpensTheUnitsDialog)
+{
+    SetQoDb(&db);
+    struct Unregister {
+        ~Unregister()
+        {
+            SetAccountingCommandRunner(18, {});
+            SetAccountingCommandRunner(31, {});
+            SetAccountingCommandRunner(91, {});
+            SetFlagsDialogRunner({});
+        }
+    } unregister;
+    InstallAccountingModules();
+    QString opened;
+    QTimer::singleShot(0, [&] {
+        if (auto* open = qobject_cast<CQoDwDlg*>(QApplication::activeModalWidget())) {
+            opened = open->windowTitle();
+            open->reject();
+        }
+    });
+    EXPECT_EQ(books->ExecuteTreeCommand(books->Base() + 91, 0), 1);
+    EXPECT_EQ(opened, QStringLiteral("外部关联单位"));
 }
 
 // A picture of both branches, opened, as the function tree shows them.

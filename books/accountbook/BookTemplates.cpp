@@ -3,6 +3,7 @@
 #include "accounts/CwDataType.h"
 #include "books/accountbook/CwBookDoc.h"
 #include "books/accountbook/CwBookView.h"
+#include "books/accountbook/CwDayBookDoc.h"
 #include "documents/DocTemplate.h"
 
 namespace {
@@ -43,4 +44,5 @@ void InstallAccountBooks()
 {
     SetAccountingTemplateMaker(104, [](int) { return MakeStandardBookTemplate(); });
     SetAccountingTemplateMaker(105, [](int) { return MakeActiveBookTemplate(); });
+    SetAccountingTemplateMaker(CCwDayBookDoc::kTemplateKey, [](int) { return MakeDayBookTemplate(); });
 }

@@ -15,6 +15,6 @@ CQoDocTemplate* MakeActiveBookTemplate();
 CVrlDoc* OpenStandardBook(const QStringList& conditions);
 CVrlDoc* OpenActiveBook(const QStringList& conditions);
 
-// The accounting modules' tree items 标准账簿 and 活动账簿: their templates, whose documents ask
+// The accounting modules' tree items 标准账簿, 活动账簿 and 序时账簿: their templates, whose documents ask
 // the book dialogs before they open.
 void InstallAccountBooks();

@@ -895,21 +895,27 @@ void CCwBookDoc::DefineVariables()
     if (!extra.isEmpty())
         main += QStringLiteral("(%1)").arg(extra.join(QStringLiteral("、")));
     SetVariable(QStringLiteral("#prg_main"), main, QStringLiteral("主账户"));
+    DefineBookItemVariables(*this, m_items, m_groups);
+}
+
+void DefineBookItemVariables(CVrlDoc& doc, const QList<CCwPrj>& items, const QList<CQords>& groups)
+{
     for (int g = 0; g < 15; ++g) {
         const QChar letter(u'A' + g);
-        const CCwPrj& item = m_items.value(g);
+        const CCwPrj& item = items.value(g);
         QString name = item.GetName();
         if (name.size() > 20) {
             const QString last = name.section(u'/', -1);
             name = last.size() < 20 && name.contains(u'/') ? last : QStringLiteral("...") + name.right(20);
         }
-        SetVariable(QStringLiteral("#prg_fz%1").arg(letter), item.GetCode().isEmpty() ? QString() : item.GetCode() + u' ' + name,
-                    CQoPrj().GetCaption(QoAccountSubjects + g));
-        QString group = g < m_groups.size() ? m_groups.at(g).GetStr(4) : QString();
+        doc.SetVariable(QStringLiteral("#prg_fz%1").arg(letter),
+                        item.GetCode().isEmpty() ? QString() : item.GetCode() + u' ' + name,
+                        CQoPrj().GetCaption(QoAccountSubjects + g));
+        QString group = g < groups.size() ? groups.at(g).GetStr(4) : QString();
         if (group.isEmpty())
             group = CQoPrj().GetCaption(QoAccountSubjects + g);
-        SetVariable(QStringLiteral("#prg_grp%1").arg(letter), group,
-                    QStringLiteral("%1组组名").arg(CQoPrj().GetCaption(QoAccountSubjects + g)));
+        doc.SetVariable(QStringLiteral("#prg_grp%1").arg(letter), group,
+                        QStringLiteral("%1组组名").arg(CQoPrj().GetCaption(QoAccountSubjects + g)));
     }
 }
 

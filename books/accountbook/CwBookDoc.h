@@ -15,6 +15,10 @@
 // (BookKindFamily).
 void BuildBookHeadFields(CQoFormList& form, const QList<CCwPrj>& items, const CCwPrj& main, bool showPeriod, int kind);
 
+// The book variables of the auxiliary items and groups: "#prg_fz<letter>" (code and name of
+// the chosen item) and "#prg_grp<letter>" (the group's name) for each of the 15 groups.
+void DefineBookItemVariables(CVrlDoc& doc, const QList<CCwPrj>& items, const QList<CQords>& groups);
+
 // The account book of the accounting modules: general ledger, detail and summary books, day
 // books, multi-column books and the active book. It keeps the query, prepares the account,
 // asks the page builders for the book's lines and turns each into a body row with 8 hidden

@@ -1,4 +1,5 @@
 // The balance tables against each other and against the account books on a generated year.
+#include "books/accountbook/CwDayBookDoc.h"
 #include "books/analysis/CwBalDoc.h"
 #include "books/analysis/tests/GeneratedYear.h"
 #include "books/pages/BookPages.h"
@@ -143,6 +144,41 @@ TEST_P(GeneratedYearTest, TurnoverTableRowsRollForward)
     const QStringList bare = column(QStringLiteral("Select Sum(MY) From CWBOOK1 Where F=1 And YE<>'0'"));
     ASSERT_EQ(bare.size(), 1);
     EXPECT_NEAR(debits, bare.at(0).toDouble(), 0.005);
+}
+
+// The day book of March and the turnover columns of 余额及发生额表 of March see the same
+// debits and credits.
+TEST_P(GeneratedYearTest, MarchDayBookMatchesTurnoverTable)
+{
+    GeneratedTable table(&db, 6, false, 1);
+    table.Conditions()[1] = QStringLiteral("202303");
+    table.Conditions()[2] = QStringLiteral("202303");
+    table.load();
+    double tableSums[2] = {0, 0};
+    for (int r = 0; r < table.RowCount(); ++r) {
+        tableSums[0] += table.value(r, QStringLiteral("借方发生额"));
+        tableSums[1] += table.value(r, QStringLiteral("贷方发生额"));
+    }
+
+    CCwDayBookDoc book;
+    book.SetDb(&db);
+    book.SetModuleNumber(1);
+    book.SetDocKey(CCwDayBookDoc::kTemplateKey);
+    book.InitDefaults();
+    book.m_year = QStringLiteral("2023");
+    book.m_byPeriod = true;
+    book.m_months[0] = book.m_months[1] = QStringLiteral("03");
+    ASSERT_TRUE(book.LoadData());
+    book.FillBody(1);
+    ASSERT_GT(book.RowCount(), 1);
+    double bookSums[2] = {0, 0};
+    const int columns[2] = {book.ShownColumnIndex(34), book.ShownColumnIndex(35)};
+    for (const QStringList& row : book.Rows())
+        for (int side = 0; side < 2; ++side)
+            bookSums[side] += row.value(columns[side]).toDouble();
+    EXPECT_GT(bookSums[0], 0.005);
+    EXPECT_NEAR(bookSums[0], tableSums[0], 0.005);
+    EXPECT_NEAR(bookSums[1], tableSums[1], 0.005);
 }
 
 QOLT_ENGINE_SUITE(GeneratedYearTest);
