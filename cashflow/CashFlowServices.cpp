@@ -6,8 +6,10 @@
 #include "cashflow/CashFlowGeneration.h"
 #include "cashflow/CashFlowItems.h"
 #include "cashflow/CashFlowLinks.h"
+#include "cashflow/CshfDlg.h"
 #include "cashflow/GovDifferPrg.h"
 #include "cashflow/VoucherDifferences.h"
+#include "cashflow/ZwEditDlg.h"
 
 bool CCashFlowVoucherServices::BuildCashFlowRecords(CQodbs* db, bool acceptNoCash, bool carryForward,
                                                     QList<CQords>& records)
@@ -79,4 +81,6 @@ void InstallCashFlow()
     InstallCashFlowTables();
     SetVoucherServices(&CashFlowVoucherServices());
     InstallAccountRuleLookup();
+    InstallVoucherFlowEditor();
+    InstallCashFlowItemDialogs();
 }

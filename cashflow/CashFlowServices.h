@@ -30,5 +30,6 @@ private:
 void InstallCashFlowTables();
 // The one services object, made in front of the services installed when first asked.
 CQoVoucherServices& CashFlowVoucherServices();
-// The tables, the voucher services and the account look-up's rules, at start-up.
+// The tables, the voucher services, the account look-up's rules, the per-voucher editor and
+// the item dialogs, at start-up.
 void InstallCashFlow();

@@ -1,0 +1,218 @@
+#include "CashFlowFixture.h"
+
+#include "cashflow/CshfDlg.h"
+#include "cashflow/CshfModifyDlg.h"
+#include "accounts/CQoPrj.h"
+#include "controls/dialogs/CQoEdit.h"
+#include "shell/AdminUnitBooks.h"
+#include "tests/support/ScriptedDialog.h"
+#include "vouchers/tests/VoucherDocFixture.h"
+
+#include <QRadioButton>
+
+namespace {
+
+// The item dialog with a scripted operator.
+class ScriptedCshfDlg : public ScriptedDialog<ScriptedCshfDlg, CCshfModifyDlg> {
+public:
+    using ScriptedDialog::ScriptedDialog;
+    // Whether the entry grid was shown, and its rows' texts as "debit|credit".
+    bool gridShown = false;
+    QStringList gridRows;
+
+protected:
+    int RunModal() override
+    {
+        return Play([this] {
+            gridShown = EntryGrid()->isVisible();
+            for (int r = EntryGrid()->FixedRows(); r < EntryGrid()->Rows(); ++r)
+                if (!EntryGrid()->IsRowEmpty(r))
+                    gridRows << EntryGrid()->TextMatrix(r, 1) + u'|' + EntryGrid()->TextMatrix(r, 2);
+        });
+    }
+};
+
+// The entry rows replaced by the given pairs (debit, credit), after one blank row to skip.
+void enterPairs(CDifferPrgGrid& grid, const QList<QStringList>& pairs)
+{
+    while (grid.Rows() > 1)
+        grid.RemoveItem(grid.Rows() - 1);
+    grid.InsertRow(1);
+    for (const QStringList& pair : pairs) {
+        const int r = grid.Rows();
+        grid.InsertRow(r);
+        grid.SetTextMatrix(r, 1, pair.value(0));
+        grid.SetTextMatrix(r, 2, pair.value(1));
+    }
+}
+
+} // namespace
+
+// The item dialogs over a data file of an administrative unit (budget accounts in its chart)
+// with the default difference items.
+class CashFlowItemDialogsTest : public VoucherDocTest {
+protected:
+    void SetUp() override
+    {
+        InstallCashFlowTables();
+        VoucherDocTest::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        account(QStringLiteral("2302"), QString(), -1, 1);
+        previousDetector = SetChartKindsDetector(DetectChartAccountKinds);
+    }
+    void TearDown() override
+    {
+        SetChartKindsDetector(previousDetector);
+        VoucherDocTest::TearDown();
+    }
+    QString serverDatabase() override
+    {
+        return ServerDatabaseWithTables(*app, QStringLiteral("qolt_template_cashflow"));
+    }
+    // The dialog of the table type on the item (modify) or under the parent (add).
+    void prepare(ScriptedCshfDlg& dlg, int tableType, int mode, const QString& code, const QString& parent)
+    {
+        dlg.SetTable(CCashFlow(), tableType);
+        CQoset position(CCashFlow{});
+        position.InitSchema();
+        if (mode == CQosetModifyDlg::ModeModify) {
+            ASSERT_GT(position.FindByTypeCode(&db, tableType, code, 0), 0) << error().toStdString();
+        } else {
+            position.SetParent(parent);
+        }
+        dlg.SetRecord(mode, position);
+    }
+    QStringList entries(const QString& prefix)
+    {
+        return rows(QStringLiteral("Select KNO,PNO,QNO From GovDifferPrg Where KNO Like '%1%' Order By KNO,PNO,QNO")
+                        .arg(prefix),
+                    3);
+    }
+    QStringList rows(const QString& sql, int columns)
+    {
+        QList<QStringList> cols(columns);
+        if (db.QueryColumns(sql, cols.data(), columns) < 0)
+            return {QStringLiteral("<error>")};
+        QStringList out;
+        for (qsizetype r = 0; r < cols.first().size(); ++r) {
+            QStringList row;
+            for (int c = 0; c < columns; ++c)
+                row << cols[c].at(r);
+            out << row.join(u'/');
+        }
+        return out;
+    }
+    QoChartKindsDetector previousDetector;
+};
+
+// Opening the difference items installs the twenty default items with their entry accounts
+// when the table is empty, and refuses a data file without budget accounts.
+TEST_P(CashFlowItemDialogsTest, DifferenceItemsOpenWithTheirDefaults)
+{
+    EXPECT_TRUE(PrepareCashFlowItems(&db, QoDifferenceItems)) << told.join(u'|').toStdString();
+    EXPECT_EQ(count("GovDiffer"), 20);
+    EXPECT_GT(count("GovDifferPrg"), 0);
+    // Open again: the items as the operator left them.
+    ASSERT_TRUE(db.Execute(QStringLiteral("Delete From GovDiffer Where KNO='1112'")));
+    EXPECT_TRUE(PrepareCashFlowItems(&db, QoDifferenceItems));
+    EXPECT_EQ(count("GovDiffer"), 19);
+
+    ASSERT_TRUE(db.Execute(QStringLiteral("Delete From CWPRG10 Where KNO Like '8%'")));
+    told.clear();
+    EXPECT_FALSE(PrepareCashFlowItems(&db, QoDifferenceItems));
+    EXPECT_EQ(told, QStringList{QStringLiteral("当前账套不是行政事业账账套，不能使用此功能")});
+}
+
+// A failure while the defaults go in keeps the table as it was and says why: no half list.
+TEST_P(CashFlowItemDialogsTest, FailedDefaultInstallationKeepsTheOldTable)
+{
+    ASSERT_TRUE(db.Execute(QStringLiteral("Drop Table GovDifferPrg"))) << error().toStdString();
+    told.clear();
+    EXPECT_FALSE(PrepareCashFlowItems(&db, QoDifferenceItems));
+    EXPECT_EQ(count("GovDiffer"), 0);
+    EXPECT_EQ(told.size(), 1);
+}
+
+// Adding a cash-flow item: no entry grid, the radios read 流入/流出 and 流出 stores -1.
+TEST_P(CashFlowItemDialogsTest, OutflowStoresMinusOne)
+{
+    ASSERT_TRUE(CCashFlow::InstallDefaultItems(QoCashFlowItems, 1, &db)) << error().toStdString();
+    ScriptedCshfDlg dlg(nullptr, &db);
+    prepare(dlg, QoCashFlowItems, CQosetModifyDlg::ModeAdd, QString(), QStringLiteral("12"));
+    dlg.steps.push_back([](ScriptedCshfDlg& d) {
+        EXPECT_EQ(d.InflowRadio()->text(), QStringLiteral("流入"));
+        EXPECT_EQ(d.OutflowRadio()->text(), QStringLiteral("流出"));
+        d.NameEdit()->setText(QStringLiteral("支付的罚款"));
+        d.OutflowRadio()->setChecked(true);
+        d.OnOK();
+    });
+    ASSERT_EQ(dlg.DoModal(), QDialog::Accepted) << told.join(u'|').toStdString();
+    EXPECT_FALSE(dlg.gridShown);
+    EXPECT_EQ(rows(QStringLiteral("Select KNO,F From CashFlow Where NA='支付的罚款'"), 2), QStringList{"125/-1"});
+}
+
+// A leaf difference item shows its entry accounts and saving replaces every row under its
+// code by the grid's; an empty grid leaves it without entries (the other-differences
+// candidate); an item with sub-items has no grid and keeps its rows; an account text longer
+// than the column undoes the whole save, item included.
+TEST_P(CashFlowItemDialogsTest, EntryAccountsAreSavedWithTheItem)
+{
+    ASSERT_TRUE(PrepareCashFlowItems(&db, QoDifferenceItems));
+    const QStringList before1111 = entries("1111");
+    ASSERT_EQ(before1111.size(), 3) << before1111.join(u' ').toStdString();
+
+    ScriptedCshfDlg leaf(nullptr, &db);
+    prepare(leaf, QoDifferenceItems, CQosetModifyDlg::ModeModify, QStringLiteral("1111"), QString());
+    leaf.steps.push_back([](ScriptedCshfDlg& d) {
+        EXPECT_EQ(d.InflowRadio()->text(), QStringLiteral("调增"));
+        EXPECT_TRUE(d.InflowRadio()->isChecked());
+        enterPairs(*d.EntryGrid(), {{"2302 科目2302", ""}, {"", ""}, {"1212", "4001"}});
+        d.OnOK();
+    });
+    ASSERT_EQ(leaf.DoModal(), QDialog::Accepted) << told.join(u'|').toStdString();
+    EXPECT_TRUE(leaf.gridShown);
+    EXPECT_EQ(leaf.gridRows.size(), 3);
+    EXPECT_EQ(entries("1111"), (QStringList{"1111/1212/4001", "1111/2302/"}));
+
+    ScriptedCshfDlg emptied(nullptr, &db);
+    prepare(emptied, QoDifferenceItems, CQosetModifyDlg::ModeModify, QStringLiteral("1111"), QString());
+    emptied.steps.push_back([](ScriptedCshfDlg& d) {
+        EXPECT_TRUE(d.gridRows.contains(QStringLiteral("2302 科目2302|"))) << d.gridRows.join(u' ').toStdString();
+        enterPairs(*d.EntryGrid(), {});
+        d.OnOK();
+    });
+    ASSERT_EQ(emptied.DoModal(), QDialog::Accepted) << told.join(u'|').toStdString();
+    EXPECT_TRUE(entries("1111").isEmpty());
+    QString cashList, otherItem;
+    QList<CQords> setup;
+    LoadDifferenceSetup(&db, cashList, otherItem, setup);
+    EXPECT_EQ(otherItem, QStringLiteral("1111"));
+
+    const QStringList before112 = entries("112");
+    ScriptedCshfDlg parent(nullptr, &db);
+    prepare(parent, QoDifferenceItems, CQosetModifyDlg::ModeModify, QStringLiteral("112"), QString());
+    parent.steps.push_back([](ScriptedCshfDlg& d) {
+        d.NameEdit()->setText(QStringLiteral("预算支出未确认为费用"));
+        d.OnOK();
+    });
+    ASSERT_EQ(parent.DoModal(), QDialog::Accepted) << told.join(u'|').toStdString();
+    EXPECT_FALSE(parent.gridShown);
+    EXPECT_EQ(entries("112"), before112);
+
+    ScriptedCshfDlg tooLong(nullptr, &db);
+    prepare(tooLong, QoDifferenceItems, CQosetModifyDlg::ModeModify, QStringLiteral("1112"), QString());
+    const QStringList before1112 = entries("1112");
+    tooLong.steps.push_back([](ScriptedCshfDlg& d) {
+        d.NameEdit()->setText(QStringLiteral("改过的名称"));
+        enterPairs(*d.EntryGrid(), {{QString(31, u'1'), ""}});
+        d.OnOK();
+    });
+    told.clear();
+    EXPECT_NE(tooLong.DoModal(), QDialog::Accepted);
+    EXPECT_EQ(told.size(), 1);
+    EXPECT_EQ(entries("1112"), before1112);
+    EXPECT_EQ(scalar("Select NA From GovDiffer Where KNO='1112'"), QStringLiteral("接受非货币性资产捐赠确认的收入"));
+}
+
+QOLT_ENGINE_SUITE(CashFlowItemDialogsTest);
