@@ -6,7 +6,7 @@
 #include "foundation/database/QoTransaction.h"
 #include "foundation/database/Qodbs.h"
 #include "foundation/util/MessageSink.h"
-#include "ledger/CCwBill.h"
+#include "shell/AdminUnitBooks.h"
 
 namespace {
 
@@ -44,7 +44,7 @@ bool PrepareCashFlowItems(CQodbs* db, int tableType)
     if (tableType == QoCashFlowItems)
         return true;
     db->SetErrorText(QString());
-    if (!GetVoucherServices().RequireAdminUnitBooks(db)) {
+    if (!RequireAdminUnitBooks(db)) {
         showError(db);
         return false;
     }

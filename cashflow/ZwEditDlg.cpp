@@ -395,7 +395,7 @@ int CZwEditDlg::GetRectValueName(QString* out)
     return 1;
 }
 
-int CZwEditDlg::open()
+int CZwEditDlg::openEditor()
 {
     CZwEditGrid& g = *m_grid;
     CCwpzDoc* doc = g.m_doc;
@@ -460,7 +460,7 @@ int CZwEditDlg::open()
 
 int CZwEditDlg::Run()
 {
-    const int opened = open();
+    const int opened = openEditor();
     if (opened != 2) {
         setResult(opened ? QDialog::Accepted : QDialog::Rejected);
         return result();

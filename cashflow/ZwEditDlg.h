@@ -95,7 +95,7 @@ protected:
 
 private:
     // The opening steps: 1 accepted, 0 cancelled, 2 to be shown.
-    int open();
+    int openEditor();
 
     CZwEditGrid* m_grid = nullptr;
     QPushButton* m_ok = nullptr;

@@ -2,6 +2,7 @@
 
 #include "cashflow/CshfDlg.h"
 #include "cashflow/CshfModifyDlg.h"
+#include "cashflow/VoucherDifferences.h"
 #include "accounts/CQoPrj.h"
 #include "controls/dialogs/CQoEdit.h"
 #include "shell/AdminUnitBooks.h"

@@ -133,8 +133,8 @@ TEST_P(VoucherFlowEditorTest, EnteredRowsAreCheckedAgainstGeneration)
             CZwEditDlg& dlg = editorOf(d);
             // The proposal is what generation gives.
             CZwEditGrid& grid = *dlg.Grid();
-            EXPECT_EQ(grid.TextMatrix(1, 3), QStringLiteral("100.00"));
-            EXPECT_EQ(grid.TextMatrix(2, 4), QStringLiteral("30.00"));
+            EXPECT_EQ(grid.TextMatrix(1, 4), QStringLiteral("30.00"));
+            EXPECT_EQ(grid.TextMatrix(2, 3), QStringLiteral("100.00"));
             enter(grid, c.rows);
             dlg.accept();
         });
@@ -147,7 +147,7 @@ TEST_P(VoucherFlowEditorTest, EnteredRowsAreCheckedAgainstGeneration)
             EXPECT_FALSE(accepted);
             EXPECT_EQ(told, QStringList{c.message});
             // Cancelled after the fault: the proposal stays what it was.
-            EXPECT_EQ(recordTexts(doc->FlowRecords(0)), (QStringList{"111 1 100", "121 -1 30"}));
+            EXPECT_EQ(recordTexts(doc->FlowRecords(0)), (QStringList{"121 -1 30", "111 1 100"}));
         }
     }
 }
@@ -180,9 +180,10 @@ TEST_P(VoucherFlowEditorTest, ARowHoldsOneAmount)
     auto doc = receiptVoucher();
     runFromWindow(*doc, 0, [&](QDialog& d) {
         CZwEditGrid& grid = *editorOf(d).Grid();
-        grid.SetTextMatrix(1, 4, QStringLiteral("20"));
-        grid.OnCellChanged(1, 4);
-        EXPECT_EQ(grid.TextMatrix(1, 3), QString());
+        // Row 2 holds the receipt of 100 under item 111.
+        grid.SetTextMatrix(2, 4, QStringLiteral("20"));
+        grid.OnCellChanged(2, 4);
+        EXPECT_EQ(grid.TextMatrix(2, 3), QString());
         const int totals = grid.Rows() - 1;
         EXPECT_EQ(grid.TextMatrix(totals, 2), QStringLiteral("    合计"));
         EXPECT_EQ(grid.TextMatrix(totals, 4), QStringLiteral("50.00"));
