@@ -41,6 +41,8 @@ CCshfModifyDlg* CCshfDlg::ItemDlg() const
 
 bool PrepareCashFlowItems(CQodbs* db, int tableType)
 {
+    if (!db)
+        return false;
     if (tableType == QoCashFlowItems)
         return true;
     db->SetErrorText(QString());

@@ -1,5 +1,6 @@
 #include "cashflow/CshfModifyDlg.h"
 
+#include "accounts/CCwPrjDlg.h"
 #include "accounts/CQoPrj.h"
 #include "cashflow/CashFlowItems.h"
 #include "cashflow/GovDifferPrg.h"
@@ -62,8 +63,9 @@ void CDifferPrgGrid::FillRows()
 
 QString CDifferPrgGrid::GetCellValue(int row, int col)
 {
-    if ((col == 1 || col == 2) && CodePicker())
-        CodePicker()->Attach(m_db, QoAccountLedger, CQoPrj());
+    // The accounting module's accounts, with the chart dialog to pick from.
+    if ((col == 1 || col == 2) && CodePicker() && !CodePicker()->IsAttached())
+        CodePicker()->Attach(m_db, QoAccountLedger, CQoPrj(), new CCwPrjDlg(m_db, 1, QoModuleAccounting, this));
     return CMSFlexGrid::GetCellValue(row, col);
 }
 

@@ -4,12 +4,16 @@
 #include "cashflow/CshfModifyDlg.h"
 #include "cashflow/VoucherDifferences.h"
 #include "accounts/CQoPrj.h"
+#include "accounts/CwDataType.h"
+#include "codetables/CQosetList.h"
+#include "codetables/CQosetTree.h"
 #include "controls/dialogs/CQoEdit.h"
 #include "shell/AdminUnitBooks.h"
 #include "tests/support/ScriptedDialog.h"
 #include "vouchers/tests/VoucherDocFixture.h"
 
 #include <QRadioButton>
+#include <QTreeWidgetItemIterator>
 
 namespace {
 
@@ -214,6 +218,66 @@ TEST_P(CashFlowItemDialogsTest, EntryAccountsAreSavedWithTheItem)
     EXPECT_EQ(told.size(), 1);
     EXPECT_EQ(entries("1112"), before1112);
     EXPECT_EQ(scalar("Select NA From GovDiffer Where KNO='1112'"), QStringLiteral("接受非货币性资产捐赠确认的收入"));
+}
+
+namespace {
+
+// The accounting module as the function tree and the formula wizard use it.
+class Books : public CZwDataType {
+public:
+    Books() { SetModuleIdentity(); }
+};
+
+// Picks the item of the code in the items dialog's active view (the list, or the tree).
+void pickInList(QDialog& d, const QString& code)
+{
+    auto* dlg = qobject_cast<CCshfDlg*>(&d);
+    ASSERT_NE(dlg, nullptr);
+    const bool tree = dlg->Panel().mode == 2 && dlg->Tree();
+    QTreeWidget* view = tree ? static_cast<QTreeWidget*>(dlg->Tree()) : static_cast<QTreeWidget*>(dlg->List());
+    for (QTreeWidgetItemIterator it(view); *it; ++it) {
+        if ((tree ? CQosetTree::NodeCode(*it) : (*it)->text(0).trimmed()) == code) {
+            view->clearSelection();
+            view->setCurrentItem(*it);
+            (*it)->setSelected(true);
+        }
+    }
+    if (tree)
+        dlg->Tree()->OpenItem();
+    else
+        dlg->List()->OpenItem();
+}
+
+} // namespace
+
+// The formula wizard picks cash-flow items (kind 1) and difference items (kind 3) in the items
+// dialog; the function tree's 差异项目 opens the difference items.
+TEST_P(CashFlowItemDialogsTest, PickerAndTreeCommandOpenTheItemsDialog)
+{
+    ASSERT_TRUE(CCashFlow::InstallDefaultItems(QoCashFlowItems, 1, &db)) << error().toStdString();
+    SignInToApplication();
+    InstallCashFlowItemDialogs();
+    Books books;
+    {
+        ScriptedModals modals;
+        modals.steps.push_back([](QDialog& d) { pickInList(d, QStringLiteral("121")); });
+        modals.steps.push_back([](QDialog& d) { pickInList(d, QStringLiteral("1123")); });
+        EXPECT_EQ(books.ChooseCode(1, QStringLiteral("12")), QStringLiteral("121"));
+        EXPECT_EQ(books.ChooseCode(3, QStringLiteral("11")), QStringLiteral("1123"));
+        // Cancelled: the text stays.
+        EXPECT_EQ(books.ChooseCode(1, QStringLiteral("12")), QStringLiteral("12"));
+        EXPECT_EQ(modals.shown.size(), 3) << modals.shown.join(u'|').toStdString();
+    }
+    ASSERT_TRUE(db.Execute(QStringLiteral("Delete From GovDiffer")));
+    {
+        ScriptedModals modals;
+        EXPECT_EQ(books.ExecuteTreeCommand(books.Base() + 36, 0), 1);
+        ASSERT_EQ(modals.shown.size(), 1);
+        EXPECT_TRUE(modals.shown.first().endsWith(QStringLiteral("|CCshfDlg")));
+        EXPECT_EQ(count("GovDiffer"), 20);
+    }
+    SetAccountingCommandRunner(36, {});
+    SetCashFlowItemPicker({});
 }
 
 QOLT_ENGINE_SUITE(CashFlowItemDialogsTest);

@@ -1,6 +1,8 @@
 #include "CashFlowFixture.h"
 
+#include "accounts/AccountingParameters.h"
 #include "cashflow/ZwEditDlg.h"
+#include "controls/grid/GridEditors.h"
 #include "ledger/CwEditorHooks.h"
 #include "tests/support/ScriptedDialog.h"
 #include "vouchers/tests/VoucherDocFixture.h"
@@ -348,6 +350,50 @@ TEST_P(VoucherFlowEditorTest, WindowCommandOpensTheEditor)
     EXPECT_TRUE(view->IsModified());
     EXPECT_EQ(doc->FlowState(0), 2);
     EXPECT_EQ(doc->FlowRecords(0).size(), 3);
+}
+
+// Where a voucher may hold several internal units the grid has a unit column: it shows the
+// unit with its name, offers the units of the voucher's lines and gives each record its unit;
+// a unit that does not exist is refused.
+TEST_P(VoucherFlowEditorTest, UnitColumnGivesTheRecordItsUnit)
+{
+    unit(QStringLiteral("01"), QStringLiteral("一分部"));
+    unit(QStringLiteral("02"), QStringLiteral("二分部"));
+    parameter(QoParamOneUnitPerVoucher, 0);
+    auto doc = newVoucher();
+    doc->LoadRows({entry("1001", 1, 70, "02"), entry("5001", 1, 30, "02"), entry("4001", -1, 100, "02")});
+    ASSERT_TRUE(doc->HasUnitParameter());
+    struct Case {
+        QString unitCell;
+        QString message;
+    };
+    const Case cases[] = {{QStringLiteral("02 二分部"), QString()}, {QStringLiteral("09"), QStringLiteral("09")}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.unitCell.toStdString());
+        told.clear();
+        const bool accepted = runFromWindow(*doc, 0, [&](QDialog& d) {
+            CZwEditDlg& dlg = editorOf(d);
+            CZwEditGrid& grid = *dlg.Grid();
+            EXPECT_EQ(grid.Cols(), 6);
+            EXPECT_EQ(grid.TextMatrix(1, 2), QStringLiteral("02 二分部"));
+            grid.GetCellValue(1, 2);
+            QStringList offered;
+            for (int i = 0; i < grid.ComboEditor()->count(); ++i)
+                offered << grid.ComboEditor()->itemText(i);
+            EXPECT_EQ(offered, QStringList{QStringLiteral("02 二分部")});
+            enter(grid, {{"摘要", c.unitCell, "111", "70", ""}});
+            dlg.accept();
+        });
+        if (c.message.isEmpty()) {
+            EXPECT_TRUE(accepted) << told.join(u'|').toStdString();
+            ASSERT_EQ(doc->FlowRecords(0).size(), 1);
+            EXPECT_EQ(doc->FlowRecords(0).first().GetUnit(), QStringLiteral("02"));
+        } else {
+            EXPECT_FALSE(accepted);
+            ASSERT_EQ(told.size(), 1);
+            EXPECT_TRUE(told.first().startsWith(c.message)) << told.first().toStdString();
+        }
+    }
 }
 
 QOLT_ENGINE_SUITE(VoucherFlowEditorTest);
