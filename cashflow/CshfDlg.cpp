@@ -6,6 +6,8 @@
 #include "foundation/database/QoTransaction.h"
 #include "foundation/database/Qodbs.h"
 #include "foundation/util/MessageSink.h"
+#include "foundation/util/NumberText.h"
+#include "ledger/CCwBill.h"
 #include "shell/AdminUnitBooks.h"
 
 namespace {
@@ -18,25 +20,66 @@ void showError(CQodbs* db)
 
 } // namespace
 
+namespace {
+// The tag of the amount column, past every column the item table declares.
+constexpr int kAmountTag = 0x10000;
+} // namespace
+
+void CCshfList::SetRecords(const QList<CQords>& records)
+{
+    m_records = records;
+    m_amounts = true;
+}
+
+int CCshfList::ListColumns(CQoDbColArray& columns) const
+{
+    CQosetList::ListColumns(columns);
+    if (m_amounts) {
+        CQoDbCol amount = CQoDbCol::InitDisplayColumn(QChar(), QStringLiteral("金额"), 100, 2, false);
+        amount.tag = kAmountTag;
+        columns << amount;
+    }
+    return int(columns.size());
+}
+
+QString CCshfList::CellText(const CQoset& row, int column) const
+{
+    if (column != kAmountTag)
+        return CQosetList::CellText(row, column);
+    return FormatNumberPrefixed(0, 2, 2, false, QString(),
+                                SumCashFlowItemRecords(row, m_records).GetDouble(CCwBill::ColAmount));
+}
+
 CCshfDlg::CCshfDlg(CQodbs* db, int tableType, int purpose, int mode, const QString& code, QWidget* parent)
-    : CQosetDlg(kTemplateId, CCashFlow(), db, tableType, purpose, QString(), parent)
+    : CQosetDlg(kTemplateId, CCashFlow(), db, tableType, purpose, QString(), parent, new CCshfList)
     , m_tableType(tableType)
     , m_mode(mode)
 {
     SetItemDialog(new CCshfModifyDlg(this, db));
     // The items belong to the data file, not to a unit.
     Panel().unitSetting = 0;
-    if (mode == 2)
-        setWindowTitle(QStringLiteral("现金流量表"));
-    else if (mode == 1)
-        setWindowTitle(QStringLiteral("打开现金流量账"));
     if (!code.isEmpty())
         SetStartCode(code);
+}
+
+void CCshfDlg::OnInitDialog()
+{
+    CQosetDlg::OnInitDialog();
+    if (m_mode == 2)
+        setWindowTitle(QStringLiteral("现金流量表"));
+    else if (m_mode == 1)
+        setWindowTitle(QStringLiteral("打开现金流量账"));
 }
 
 CCshfModifyDlg* CCshfDlg::ItemDlg() const
 {
     return qobject_cast<CCshfModifyDlg*>(ItemDialog());
+}
+
+void CCshfDlg::SetRecords(const QList<CQords>& records)
+{
+    if (auto* list = qobject_cast<CCshfList*>(List()))
+        list->SetRecords(records);
 }
 
 bool PrepareCashFlowItems(CQodbs* db, int tableType)

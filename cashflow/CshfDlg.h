@@ -1,16 +1,34 @@
 #pragma once
 
 #include "codetables/CQosetDlg.h"
+#include "codetables/CQosetList.h"
 
 #include <QString>
 
 class CCshfModifyDlg;
 class CQodbs;
 
+// The items list of the items dialog; with records given it adds a column "金额": each item's
+// net amount of the records under its code, turned to the item's direction.
+class CCshfList : public CQosetList {
+    Q_OBJECT
+public:
+    using CQosetList::CQosetList;
+    void SetRecords(const QList<CQords>& records);
+
+protected:
+    int ListColumns(CQoDbColArray& columns) const override;
+    QString CellText(const CQoset& row, int column) const override;
+
+private:
+    bool m_amounts = false;
+    QList<CQords> m_records;
+};
+
 // The dialog of the two item catalogues: the cash-flow items (table type 0) and the
 // budget-surplus difference items (table type 1), kept with the coded-table commands or picked
-// from. Mode 0 keeps or picks the items; modes 1 ("打开现金流量账") and 2 ("现金流量表") only
-// change the caption here.
+// from. Mode 0 keeps or picks the items; mode 2 ("现金流量表") shows each item's amount of the
+// records given; mode 1 ("打开现金流量账") only changes the caption here.
 class CCshfDlg : public CQosetDlg {
     Q_OBJECT
 public:
@@ -22,6 +40,11 @@ public:
     int Mode() const { return m_mode; }
     int TableType() const { return m_tableType; }
     CCshfModifyDlg* ItemDlg() const;
+    // Mode 2: the records whose amounts the list shows; before the dialog runs.
+    void SetRecords(const QList<CQords>& records);
+
+protected:
+    void OnInitDialog() override;
 
 private:
     int m_tableType;

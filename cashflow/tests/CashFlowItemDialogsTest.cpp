@@ -12,6 +12,8 @@
 #include "tests/support/ScriptedDialog.h"
 #include "vouchers/tests/VoucherDocFixture.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QRadioButton>
 #include <QTreeWidgetItemIterator>
 
@@ -278,6 +280,35 @@ TEST_P(CashFlowItemDialogsTest, PickerAndTreeCommandOpenTheItemsDialog)
     }
     SetAccountingCommandRunner(36, {});
     SetCashFlowItemPicker({});
+}
+
+// The items dialog of mode 2 shows each item's amount of the records given: a parent item the
+// net of its sub-items, an outflow item a positive amount for net payments.
+TEST_P(CashFlowItemDialogsTest, ListShowsTheAmountsOfTheRecords)
+{
+    ASSERT_TRUE(CCashFlow::InstallDefaultItems(QoCashFlowItems, 1, &db)) << error().toStdString();
+    CCshfDlg dlg(&db, QoCashFlowItems, 0, 2);
+    dlg.SetRecords({entry("111", 1, 100), entry("121", -1, 30), entry("122", -1, 20)});
+    dlg.Panel().mode = 1;
+    dlg.show();
+    CQosetList& list = *dlg.List();
+    QElapsedTimer t;
+    t.start();
+    while ((list.IsLoading() || list.IsLoaderRunning()) && t.elapsed() < 60000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dlg.windowTitle(), QStringLiteral("现金流量表"));
+    QMap<QString, QString> amounts;
+    const int last = list.columnCount() - 1;
+    for (QTreeWidgetItemIterator it(&list); *it; ++it)
+        amounts[(*it)->text(0).trimmed()] = (*it)->text(last);
+    EXPECT_EQ(list.headerItem()->text(last), QStringLiteral("金额"));
+    EXPECT_EQ(amounts.value("1"), QStringLiteral("50.00"));
+    EXPECT_EQ(amounts.value("11"), QStringLiteral("100.00"));
+    EXPECT_EQ(amounts.value("12"), QStringLiteral("50.00"));
+    EXPECT_EQ(amounts.value("121"), QStringLiteral("30.00"));
+    EXPECT_EQ(amounts.value("2"), QString());
+    dlg.reject();
 }
 
 QOLT_ENGINE_SUITE(CashFlowItemDialogsTest);
