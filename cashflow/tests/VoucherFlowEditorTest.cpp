@@ -237,7 +237,8 @@ TEST_P(VoucherFlowEditorTest, RegenerateThenCancelKeepsTheList)
     EXPECT_EQ(doc->FlowState(0), 2);
 }
 
-// Mode 1 checks the entered adjustments against the generated difference total.
+// Mode 1 checks the entered adjustments against the generated difference total, and refuses
+// adjustments of a voucher that gives none.
 TEST_P(VoucherFlowEditorTest, DifferenceTotalIsChecked)
 {
     account(QStringLiteral("1601"), QString(), 1, 0);
@@ -255,6 +256,18 @@ TEST_P(VoucherFlowEditorTest, DifferenceTotalIsChecked)
         dlg.accept();
     }));
     EXPECT_EQ(told, QStringList{QStringLiteral("差异额不正确，应该是：500.00")});
+
+    // A voucher that moves no surplus has nothing to adjust.
+    auto transfer = newVoucher();
+    transfer->LoadRows({entry("100201", 1, 80), entry("1001", -1, 80)});
+    told.clear();
+    EXPECT_FALSE(runFromWindow(*transfer, 1, [](QDialog& d) {
+        CZwEditDlg& dlg = editorOf(d);
+        EXPECT_EQ(dlg.Grid()->Rows(), 3); // captions, the blank row, totals
+        enter(*dlg.Grid(), {{"摘要", "1123", "80", ""}});
+        dlg.accept();
+    }));
+    EXPECT_EQ(told, QStringList{QStringLiteral("当前凭证是不会产生结余盈余差异，不需要调节")});
 }
 
 // At save: with parameter 20 at 0 a voucher whose records are as generated passes both runs
