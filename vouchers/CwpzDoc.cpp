@@ -675,8 +675,8 @@ int CCwpzDoc::SaveData(int mode)
     QList<CQords> lines;
     if (!CollectVoucherLines(lines, false))
         return 0;
-    // Until the voucher carries records edited by hand, the ledger builds its cash-flow and
-    // difference records from the lines.
+    // The cash-flow and difference records come from the installed editor, else the ledger
+    // builds them from the lines.
     const bool isNew = m_openMode == 0;
     const QString oldMonth = m_second.GetStr(CCwBill::ColMonth);
     const QString oldNumber = m_second.GetStr(CCwBill::ColNumber);
