@@ -3,6 +3,7 @@
 
 #include "foundation/database/CQoList.h"
 #include "foundation/database/QoListServices.h"
+#include "foundation/database/QoTransaction.h"
 #include "foundation/database/Qodbs.h"
 
 int CQoset::CheckPublicPrivatePosition(CQodbs* db, int nTab, const CQoset& parent, const QString& unit,
@@ -18,25 +19,36 @@ int CQoset::CheckPublicPrivatePosition(CQodbs* db, int nTab, const CQoset& paren
     // The current unit must exist; only a leaf unit can own rows. An empty unit is no unit.
     // Without a known unit table a given unit is taken as it is.
     bool leaf = !unit.isEmpty();
-    if (!unit.isEmpty()) {
-        if (const CQosetClass* units = GetQosetServices().GetUnitTableClass()) {
-            CQoset probe(*units);
-            probe.InitSchema();
-            const QString error = db->GetLastError();
+    bool withoutUnits = false;
+    if (const CQosetClass* units = GetQosetServices().GetUnitTableClass()) {
+        CQoset probe(*units);
+        probe.InitSchema();
+        const QString error = db->GetLastError();
+        if (!unit.isEmpty()) {
             const int found = probe.CheckCode(db, 0, QString(), unit);
             if (found <= 0)
                 return 0;
             // A unit with sub-units exists; its message is no refusal here.
             leaf = found == 1;
-            if (!leaf)
-                db->SetErrorText(error);
+        } else {
+            // The empty unit passes the check only where no unit is kept at all.
+            CQoShowErrors quiet(db, false);
+            withoutUnits = probe.CheckCode(db, 0, QString(), QString()) == 1;
         }
+        db->SetErrorText(error);
     }
     const QString privateOnly = QStringLiteral("此位置只能增加私有##rds@，但当前单位不是一个末级单位！");
     const QString publicOnly =
         QStringLiteral("此位置只能增加公有##rds@，你没有全部子单位的，数据操作权，不能在此增加公有##rds@！");
-    if (!cls.AssignsUnitOnAdd(nTab) && !leaf)
+    if (!cls.AssignsUnitOnAdd(nTab) && !leaf) {
+        // Without any unit the data file is one unit's: its rows stay public, else a table that
+        // only takes private rows could never be filled.
+        if (withoutUnits) {
+            SetUnit(QString());
+            return 1;
+        }
         return Refuse(db, nTab, privateOnly);
+    }
 
     // The rows already under the parent; an empty or NULL unit is a public row.
     const QString parentCode = UsesHierarchy(nTab) ? parent.GetCode() : QString();

@@ -67,8 +67,12 @@ bool ConfirmOperatorPassword(CQodbs* db, const COpr& opr, const QString& prompt,
         QoShowMessage(QStringLiteral("数据文件“%1”的系统管理员没有可用的密码！").arg(file), QoMsgKind::Error);
         return false;
     }
-    // Without a parent the question would open in the screen's corner, away from the login.
-    CComparePswdDlg dialog(caption, prompt, db, opr, parent ? parent : QApplication::activeWindow());
+    // The question opens over the nearest window the user sees: a parent that is itself hidden (the
+    // year file dialog run without showing it from the login) or none would put it in the screen's corner.
+    QWidget* owner = parent;
+    while (owner && !owner->isVisible())
+        owner = owner->parentWidget();
+    CComparePswdDlg dialog(caption, prompt, db, opr, owner ? owner : QApplication::activeWindow());
     if (dialog.exec() != QDialog::Accepted)
         return false;
     if (typed)

@@ -255,10 +255,17 @@ void CYearFileNewDlg::OnInitDialog()
     }
     computeYear(true);
     if (m_automatic) {
-        if (CheckAndAccept())
-            accept();
-        else
-            reject();
+        // The login's carry-over confirms itself once the dialog runs. It ends the dialog itself:
+        // accept() is the OK button, whose second check would find the year file just made.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (CheckAndAccept())
+                    QDialog::accept();
+                else
+                    QDialog::reject();
+            },
+            Qt::QueuedConnection);
     }
 }
 

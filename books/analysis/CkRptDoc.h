@@ -48,6 +48,12 @@ public:
     // Not split by unit when the units are a row key.
     int ExportToArchive(int unitMode, CQoArchive& parent, QList<CQoArchive>& entries, CCtrlThread* task,
                         int flags) override;
+    // The year, and with the entry's choice 1 its twelve months, each reloaded on fixed
+    // conditions and written into the archive below the entry; the items written, -1 on failure.
+    int ExportAll(CQoArchive& entry, QList<CQoArchive>& entries, CCtrlThread* task, int flags) override;
+    // Whether the archive takes the table by account and every auxiliary group in use (the
+    // balance table) rather than by its own row keys.
+    virtual bool ArchivesEveryAuxiliaryGroup() const { return false; }
 
     // Whether the options offer the carry-forward flag "E" (the interest, ageing and turnover
     // tables take every voucher and say no).

@@ -16,6 +16,7 @@ public:
     // The base options and, for kinds 0, 1, 2 and 6, "b" 需要余额方向.
     int GetOptions(QList<CQoAtrib>& list) override;
     int ApplyOptions(QList<CQoAtrib>& list) override;
+    bool ArchivesEveryAuxiliaryGroup() const override { return true; }
 
     int Kind() const { return m_kind; }
     // The settings the value columns are made from.

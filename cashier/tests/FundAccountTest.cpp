@@ -249,3 +249,22 @@ TEST_P(FundAccountTest, TheAccountDialogListsTheAccountsOfTheChosenType)
     EXPECT_EQ(payer.CurrentType(), 2);
     payer.reject();
 }
+
+// A fund account belongs to the current unit. A data file that keeps no units is one unit's own:
+// its accounts are public there, where they are refused once units exist and none is chosen.
+TEST_P(FundAccountTest, WithoutUnitsANewAccountIsTheDataFilesOwn)
+{
+    const auto place = [this](const QString& unit) {
+        CYsBank a = account(QStringLiteral("0001"), 2);
+        CYsBank parent;
+        parent.InitSchema();
+        int ask = 0;
+        db.SetErrorText(QString());
+        const int done = a.CheckPublicPrivatePosition(&db, 0, parent, unit, QStringLiteral("101"), ask, 0);
+        return QStringLiteral("%1 %2 %3").arg(done).arg(a.GetUnit(), db.GetLastError());
+    };
+    EXPECT_EQ(place(QString()), "1  ");
+    unit(QStringLiteral("01"), QStringLiteral("本级"));
+    EXPECT_EQ(place(QString()), "0  此位置只能增加私有资金账户，但当前单位不是一个末级单位！");
+    EXPECT_EQ(place(QStringLiteral("01")), "1 01 ");
+}

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QLabel>
 #include <QTimer>
 
@@ -62,6 +63,7 @@ protected:
                 dialog->reject();
             return;
         }
+        owner = dialog->parentWidget();
         dialog->PasswordEdit()->setText(answers.takeFirst());
         dialog->OnOK();
         ++pressed;
@@ -73,6 +75,7 @@ protected:
     bool cancelLast = false;
     qint64 now = 1000;
     int pressed = 0;
+    QWidget* owner = nullptr;
 };
 
 TEST_P(ComparePswdDlgTest, TheStoredPasswordInAnyLetterCaseConfirmsAndAWrongOneKeepsTheDialog)
@@ -116,6 +119,22 @@ TEST_P(ComparePswdDlgTest, ConfirmingAsksUntilRightOrCancelledAndNeverPassesWith
     ASSERT_EQ(rec.messages.size(), 1);
     EXPECT_TRUE(rec.messages[0].endsWith(QStringLiteral("的系统管理员没有可用的密码！")));
     EXPECT_TRUE(rec.messages[0].startsWith(QStringLiteral("数据文件“")));
+}
+
+TEST_P(ComparePswdDlgTest, TheQuestionOpensOverTheNearestShownWindow)
+{
+    // The login runs the year file dialog without showing it: the question belongs to the login.
+    QWidget login;
+    login.show();
+    QDialog hidden(&login);
+    answerDialog({QStringLiteral("Abc123")}, false);
+    EXPECT_TRUE(ConfirmOperatorPassword(&db, admin(), QString(), &hidden));
+    EXPECT_EQ(owner, &login);
+
+    hidden.show();
+    answerDialog({QStringLiteral("Abc123")}, false);
+    EXPECT_TRUE(ConfirmOperatorPassword(&db, admin(), QString(), &hidden));
+    EXPECT_EQ(owner, &hidden);
 }
 
 QOLT_ENGINE_SUITE(ComparePswdDlgTest);

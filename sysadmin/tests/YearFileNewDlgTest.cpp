@@ -2,7 +2,10 @@
 #include "foundation/util/MessageSink.h"
 #include "shell/Qolt.h"
 #include "shell/tests/ShellTestSupport.h"
+#include "controls/dialogs/CQoEdit.h"
+#include "sysadmin/ComparePswdDlg.h"
 #include "sysadmin/GlDataType.h"
+#include "sysadmin/NewDataFile.h"
 #include "sysadmin/YearFileNewDlg.h"
 #include "tests/support/MessageRecorder.h"
 
@@ -12,6 +15,7 @@
 #include "foundation/util/AppRegPath.h"
 #include "foundation/util/QoRegKey.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QGroupBox>
@@ -19,6 +23,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include <QTimer>
 
 namespace {
 
@@ -145,6 +150,39 @@ TEST_F(YearFileNewDlgTest, TheAutomaticCarryOverNeedsThePreviousYear)
     EXPECT_EQ(dlg.result(), int(QDialog::Rejected));
     EXPECT_EQ(rec.messages, QStringList(QStringLiteral("应该选择一个存在的账套！")));
     EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("2031.vqd"))));
+}
+
+// After the carry-over succeeded the dialog ends at once: it neither checks again (which found the
+// new year file and said it already existed) nor stays open.
+TEST_F(YearFileNewDlgTest, TheAutomaticCarryOverRunsOnceAndEndsTheDialog)
+{
+    CNewDataFileInput input;
+    input.kind = QoDbLocal;
+    input.info = CQoConnInfo(QoDbLocal);
+    input.location = dir.path();
+    input.year = QStringLiteral("2030");
+    input.password = input.confirm = QStringLiteral("abc123");
+    CNewDataFileResult made;
+    ASSERT_EQ(CreateNewDataFile(input, made), 1) << made.refusal.toStdString();
+
+    rec.answers = {QoAnswerYes, QoAnswerNo}; // carry over into 2031; no backup first
+    std::function<void()> answerPassword = [&answerPassword] {
+        auto* ask = qobject_cast<CComparePswdDlg*>(QApplication::activeModalWidget());
+        if (!ask) {
+            QTimer::singleShot(10, answerPassword);
+            return;
+        }
+        ask->PasswordEdit()->setText(QStringLiteral("abc123"));
+        ask->OnOK();
+    };
+    QTimer::singleShot(0, answerPassword);
+    CYearFileNewDlg dlg(QoDbLocal, dir.filePath(QStringLiteral("2031.vqd")), CQoConnInfo(QoDbLocal), 1);
+    QTimer::singleShot(30000, &dlg, [&dlg] { dlg.reject(); }); // a dialog left open fails below, not hangs
+    EXPECT_EQ(dlg.exec(), int(QDialog::Accepted));
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("2031.vqd"))));
+    EXPECT_TRUE(dlg.GetOpenNow());
+    for (const QString& message : std::as_const(rec.messages))
+        EXPECT_FALSE(message.contains(QStringLiteral("已存在"))) << message.toStdString();
 }
 
 // A new server data file takes the number after the newest of the server: 0009 is followed by

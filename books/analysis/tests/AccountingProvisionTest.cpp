@@ -13,6 +13,7 @@
 #include "documents/VrlDoc.h"
 #include "foundation/records/CQoAtrib.h"
 #include "foundation/util/QoProvide.h"
+#include "tests/support/PdfInspect.h"
 #include "tests/support/ZipMember.h"
 #include "vouchers/CwpzView.h"
 
@@ -152,6 +153,44 @@ TEST_P(AccountingProvisionTest, VoucherEntryExportsTheYearsVouchers)
     }
     QList<CQoArchive> none;
     EXPECT_EQ(module(2).GetProvideItemInfo(&db, vouchers, none, &task, pdf), 0);
+}
+
+// The balance and summary tables go into the archive for the year, and with "到月" for each of
+// its months too, on the archive's own conditions: the voucher's accounts show in its pages.
+TEST_P(AccountingProvisionTest, BalanceAndSummaryEntriesExportTheYearAndItsMonths)
+{
+    ASSERT_EQ(save(header(QStringLiteral("20230305"), QStringLiteral("J0001")), balancedLines(10)), 2)
+        << error().toStdString();
+    QList<CQoArchive> items;
+    ASSERT_GT(module(1).GetProvidableItems(&db, items), 0);
+    CCtrlThread task(&db);
+    for (const QString& id : {QStringLiteral("CwBalDoc_1"), QStringLiteral("CwRptDoc_1_1")}) {
+        for (const int choice : {0, 1}) {
+            CQoArchive entry;
+            for (const CQoArchive& e : std::as_const(items))
+                if (e.Id() == id)
+                    entry = e;
+            ASSERT_EQ(entry.Id(), id);
+            entry.GetLong(CQoArchive::ColChoice) = choice;
+            entry.SetFirstPage(1);
+            CQoPdfDoc pdf;
+            ASSERT_TRUE(pdf.IsOpen());
+            QList<CQoArchive> chapters;
+            const QString where = QStringLiteral("%1 %2").arg(id).arg(choice);
+            EXPECT_EQ(module(1).GetProvideItemInfo(&db, entry, chapters, &task, pdf), choice ? 13 : 1)
+                << where.toStdString() << ' ' << error().toStdString();
+            EXPECT_GT(entry.PageCount(), 0) << where.toStdString();
+            EXPECT_EQ(entry.PageCount(), pdf.PageCount()) << where.toStdString();
+            if (id == QStringLiteral("CwBalDoc_1") && choice == 0) {
+                QTemporaryDir dir;
+                const QString file = dir.filePath(QStringLiteral("a.pdf"));
+                ASSERT_TRUE(pdf.SaveTo(file));
+                const QString text = pdfinspect::Text(file);
+                EXPECT_TRUE(text.contains(QStringLiteral("1001")) && text.contains(QStringLiteral("2001")))
+                    << text.toStdString();
+            }
+        }
+    }
 }
 
 // The accounting books offer the day book, the balance table and one summary item per stored
