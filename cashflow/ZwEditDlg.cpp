@@ -17,6 +17,7 @@
 #include "ledger/CwEditorHooks.h"
 #include "vouchers/CwpzDoc.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
@@ -512,7 +513,7 @@ bool RunVoucherFlowEditor(CCwpzDoc* doc, int mode, const QList<CQords>& lines, b
 void InstallVoucherFlowEditor()
 {
     CCwpzDoc::SetFlowSaveEditor([](CCwpzDoc& doc, int kind, const QList<CQords>& lines) {
-        return RunVoucherFlowEditor(&doc, kind, lines, true);
+        return RunVoucherFlowEditor(&doc, kind, lines, true, QApplication::activeWindow());
     });
     QoCwEditorHooks hooks = CwEditorHooks();
     hooks.voucherFlowEditor = [](CCwDoc* doc, int kind, const QList<CQords>& lines, QWidget* parent) {
