@@ -42,8 +42,16 @@ int CCshfList::ListColumns(CQoDbColArray& columns) const
     return int(columns.size());
 }
 
+void CCshfList::OnRowsFetched(QList<CQords>& rows)
+{
+    m_loaded = rows;
+}
+
 QString CCshfList::CellText(const CQoset& row, int column) const
 {
+    // Only the text shown: the rows keep their names for the item dialog.
+    if (Mode() == 1 && column == row.FindColumnByKind(QoKindName))
+        return row.GetOutlineLabel(m_loaded);
     if (column != kAmountTag)
         return CQosetList::CellText(row, column);
     return FormatNumberPrefixed(0, 2, 2, false, QString(),

@@ -8,8 +8,10 @@
 class CCshfModifyDlg;
 class CQodbs;
 
-// The items list of the items dialog; with records given it adds a column "金额": each item's
-// net amount of the records under its code, turned to the item's direction.
+// The items list of the items dialog. In the list of all levels each name shows with its
+// outline label ("一、", "1、", "(1)" ... indented by level). With records given it adds a
+// column "金额": each item's net amount of the records under its code, turned to the item's
+// direction.
 class CCshfList : public CQosetList {
     Q_OBJECT
 public:
@@ -17,12 +19,15 @@ public:
     void SetRecords(const QList<CQords>& records);
 
 protected:
+    void OnRowsFetched(QList<CQords>& rows) override;
     int ListColumns(CQoDbColArray& columns) const override;
     QString CellText(const CQoset& row, int column) const override;
 
 private:
     bool m_amounts = false;
     QList<CQords> m_records;
+    // The rows of the current load, whose levels the outline labels count.
+    QList<CQords> m_loaded;
 };
 
 // The dialog of the two item catalogues: the cash-flow items (table type 0) and the

@@ -283,7 +283,8 @@ TEST_P(CashFlowItemDialogsTest, PickerAndTreeCommandOpenTheItemsDialog)
 }
 
 // The items dialog of mode 2 shows each item's amount of the records given: a parent item the
-// net of its sub-items, an outflow item a positive amount for net payments.
+// net of its sub-items, an outflow item a positive amount for net payments; the names carry
+// their outline labels.
 TEST_P(CashFlowItemDialogsTest, ListShowsTheAmountsOfTheRecords)
 {
     ASSERT_TRUE(CCashFlow::InstallDefaultItems(QoCashFlowItems, 1, &db)) << error().toStdString();
@@ -299,9 +300,15 @@ TEST_P(CashFlowItemDialogsTest, ListShowsTheAmountsOfTheRecords)
     QCoreApplication::processEvents();
     EXPECT_EQ(dlg.windowTitle(), QStringLiteral("现金流量表"));
     QMap<QString, QString> amounts;
+    QMap<QString, QString> names;
     const int last = list.columnCount() - 1;
-    for (QTreeWidgetItemIterator it(&list); *it; ++it)
+    for (QTreeWidgetItemIterator it(&list); *it; ++it) {
         amounts[(*it)->text(0).trimmed()] = (*it)->text(last);
+        names[(*it)->text(0).trimmed()] = (*it)->text(1);
+    }
+    // The list of all levels shows the outline of the items.
+    EXPECT_EQ(names.value("1"), QStringLiteral("一、日常活动产生的现金流量"));
+    EXPECT_EQ(names.value("121"), QStringLiteral("    (1)购买商品、接受劳务支付的现金"));
     EXPECT_EQ(list.headerItem()->text(last), QStringLiteral("金额"));
     EXPECT_EQ(amounts.value("1"), QStringLiteral("50.00"));
     EXPECT_EQ(amounts.value("11"), QStringLiteral("100.00"));
