@@ -162,7 +162,7 @@ TEST_P(CashFlowItemDialogsTest, OutflowStoresMinusOne)
 // A leaf difference item shows its entry accounts and saving replaces every row under its
 // code by the grid's; an empty grid leaves it without entries (the other-differences
 // candidate); an item with sub-items has no grid and keeps its rows; an account text longer
-// than the column undoes the whole save, item included.
+// than the column undoes the whole save, item included; a new item takes its rows.
 TEST_P(CashFlowItemDialogsTest, EntryAccountsAreSavedWithTheItem)
 {
     ASSERT_TRUE(PrepareCashFlowItems(&db, QoDifferenceItems));
@@ -220,6 +220,21 @@ TEST_P(CashFlowItemDialogsTest, EntryAccountsAreSavedWithTheItem)
     EXPECT_EQ(told.size(), 1);
     EXPECT_EQ(entries("1112"), before1112);
     EXPECT_EQ(scalar("Select NA From GovDiffer Where KNO='1112'"), QStringLiteral("接受非货币性资产捐赠确认的收入"));
+
+    // A new item takes its entry accounts under the code it was saved with.
+    ScriptedCshfDlg added(nullptr, &db);
+    prepare(added, QoDifferenceItems, CQosetModifyDlg::ModeAdd, QString(), QStringLiteral("111"));
+    added.steps.push_back([](ScriptedCshfDlg& d) {
+        d.NameEdit()->setText(QStringLiteral("新的调增项目"));
+        enterPairs(*d.EntryGrid(), {{"1212", "4001"}, {"2302", ""}});
+        d.OnOK();
+    });
+    told.clear();
+    ASSERT_EQ(added.DoModal(), QDialog::Accepted) << told.join(u'|').toStdString();
+    EXPECT_TRUE(added.gridShown);
+    const QString code = scalar("Select KNO From GovDiffer Where NA='新的调增项目'");
+    EXPECT_EQ(code.left(3), QStringLiteral("111"));
+    EXPECT_EQ(entries(code), (QStringList{code + "/1212/4001", code + "/2302/"}));
 }
 
 namespace {
