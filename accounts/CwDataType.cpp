@@ -438,9 +438,9 @@ bool CCwDataType::IsItemAvailable(const CQoOpenRequest& item)
 {
     const int b = Base();
     if (item.documentItem) {
-        // The cash-flow and consolidation documents come with their subsystems, even where
-        // they share a template with a document already built.
-        if (item.parentKey == b + 80 || item.parentKey == b + 90)
+        // The consolidation documents come with their subsystem, even where they share a
+        // template with a document already built.
+        if (item.parentKey == b + 90)
             return false;
         return FindTemplate(item.key) != nullptr;
     }

@@ -1,6 +1,7 @@
 #include "accounts/CwDataType.h"
 #include "books/accountbook/BookTemplates.h"
 #include "books/analysis/CwBalDoc.h"
+#include "budget/BudgetInstall.h"
 #include "calculator/CalculatorDlgs.h"
 #include "cashflow/CashFlowServices.h"
 #include "cashier/CashierModule.h"
@@ -45,6 +46,8 @@ int main(int argc, char** argv)
     InstallVouchers();
     // Saved vouchers get their cash-flow records; the item and link tables join the books'.
     InstallCashFlow();
+    // The budget indicators' voucher check and balance dialog, inert without their module.
+    InstallBudget();
     // The cashier's bills, fund accounts and banks, in the cashier module.
     InstallCashier();
     // 凭证 › 汇总: the voucher summary table.

@@ -6,7 +6,10 @@
 #include "cashflow/CashFlowGeneration.h"
 #include "cashflow/CashFlowItems.h"
 #include "cashflow/CashFlowLinks.h"
+#include "cashflow/CashFlowSheetDoc.h"
 #include "cashflow/CshfDlg.h"
+#include "cashflow/CshfFormView.h"
+#include "cashflow/GovDifferDoc.h"
 #include "cashflow/GovDifferPrg.h"
 #include "cashflow/VoucherDifferences.h"
 #include "cashflow/ZwEditDlg.h"
@@ -76,9 +79,21 @@ CQoVoucherServices& CashFlowVoucherServices()
     return services;
 }
 
+void InstallCashFlowDocuments()
+{
+    const auto accountingOnly = [](CQoDocTemplate* (*make)()) {
+        return [make](int moduleId) -> CQoDocTemplate* { return moduleId == QoModuleAccounting ? make() : nullptr; };
+    };
+    SetAccountingTemplateMaker(CCshfDoc::kTemplateKey, accountingOnly(&MakeCashFlowEditorTemplate));
+    SetAccountingTemplateMaker(CCashFlowSheetDoc::kTemplateKey, accountingOnly(&MakeCashFlowSheetTemplate));
+    SetAccountingTemplateMaker(CGovDifferDoc::kTemplateKey, accountingOnly(&MakeGovDifferTemplate));
+    SetAccountingTemplateMaker(CGovDifferRptDoc::kTemplateKey, accountingOnly(&MakeGovDifferRptTemplate));
+}
+
 void InstallCashFlow()
 {
     InstallCashFlowTables();
+    InstallCashFlowDocuments();
     SetVoucherServices(&CashFlowVoucherServices());
     InstallAccountRuleLookup();
     InstallVoucherFlowEditor();

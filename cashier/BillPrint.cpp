@@ -5,6 +5,7 @@
 #include "codetables/CQodw.h"
 #include "cashier/BillKinds.h"
 #include "cashier/BkPrint.h"
+#include "cashier/QBkPrint.h"
 #include "cashier/YsBank.h"
 #include "cashier/YsMoney.h"
 #include "cashier/ZpPrint.h"
@@ -458,4 +459,11 @@ bool PrintBillPlain(const CYsMoney& given, CQodbs* db)
     if (!print.PrintDirect())
         return false;
     return countPrint(db, identity, 50 + 2 * kind, QStringLiteral("打印") + caption + QStringLiteral("№") + number);
+}
+
+bool PrintFundRequestForm(CQodbs* db, const std::function<void(CQoPrint&)>& addVariables)
+{
+    BillFormJob<CQBkPrint> print(db, CQBkPrint::kTemplateKey);
+    addVariables(print);
+    return loadPrintedFields(print, db) && print.PrintDirect();
 }

@@ -31,6 +31,9 @@ bool PrintAllocationBill(const QString& unit, const QString& period, const QStri
 // kept under the card key 18000 + 100 × kind + sub-kind.
 bool PrintBillPlain(const CYsMoney& bill, CQodbs* db);
 
+// Prints a fund request bill's form (template 9600) with the variables the caller adds.
+bool PrintFundRequestForm(CQodbs* db, const std::function<void(CQoPrint&)>& addVariables);
+
 // What the overlay prints are made of, for the callers that show or test them: the template
 // key of a bill and of an allocation voucher (-1 for a payee method without a form), and the
 // print variables of the bill (holding its total).

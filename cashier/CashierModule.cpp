@@ -4,6 +4,10 @@
 #include "cashier/BillBookSource.h"
 #include "cashier/BillDlg.h"
 #include "cashier/BillKinds.h"
+#include "cashier/BkMxDoc.h"
+#include "cashier/CwXmDeshDoc.h"
+#include "cashier/CwYeTjDoc.h"
+#include "cashier/QBkBill.h"
 #include "cashier/YsBank.h"
 #include "cashier/YsBankDlg.h"
 #include "cashier/YsMoney.h"
@@ -28,6 +32,16 @@ QList<CQoBillKind> CQoCashierModuleHooks::GetBillKinds()
 bool CQoCashierModuleHooks::ResizeCashierBillNumbers(CQodbs* db, int kind, int option)
 {
     return CYsMoney::ResizeCashierBillNumbers(db, kind, option);
+}
+
+bool CQoCashierModuleHooks::ResizeBillNumbers(CQodbs* db, int option)
+{
+    return ::ResizeBillNumbers(db, option);
+}
+
+int CQoCashierModuleHooks::CountFundRequestBills(CQodbs* db)
+{
+    return ::CountFundRequestBills(db);
 }
 
 bool CQoCashierModuleHooks::CreateDefaultBanks(CQodbs* db)
@@ -56,8 +70,13 @@ void InstallCashier()
     static bool tablesAdded = false;
     if (!tablesAdded) {
         tablesAdded = true;
-        QoRegisterTableClasses<CYsMoneyTable, CYsBankTable, CXmBankTable>();
-        AddAccountingTableSource([](QList<CQoTable>& out) { out << CQoTable{0, CYsMoney()} << CQoTable{0, CYsBank()} << CQoTable{0, CXmBank()}; }, QoModuleCashier);
+        QoRegisterTableClasses<CYsMoneyTable, CYsBankTable, CXmBankTable, CQBkBillTable>();
+        AddAccountingTableSource(
+            [](QList<CQoTable>& out) {
+                out << CQoTable{0, CYsMoney()} << CQoTable{0, CYsBank()} << CQoTable{0, CXmBank()}
+                    << CQoTable{0, CQBkBill()};
+            },
+            QoModuleCashier);
     }
     SetCashierHooks(&cashierModuleHooks());
     // The voucher maker books bills from the bill book.
@@ -85,6 +104,16 @@ void InstallCashier()
         dlg.exec();
         return 1;
     });
+    // 票据 › 票据明细表, 对账 › 会计与出纳对账单 and 对账 › 余额调节表 of the cashier module's tree.
+    SetAccountingTemplateMaker(CBkMxDoc::kTemplateKey, [](int moduleId) -> CQoDocTemplate* {
+        return moduleId == QoModuleCashier ? MakeBillDetailTemplate() : nullptr;
+    });
+    SetAccountingTemplateMaker(CCwXmDeshDoc::kFormNumber, [](int moduleId) -> CQoDocTemplate* {
+        return moduleId == QoModuleCashier ? MakeComparisonTemplate() : nullptr;
+    });
+    SetAccountingTemplateMaker(CCwYeTjDoc::kTemplateKey, [](int moduleId) -> CQoDocTemplate* {
+        return moduleId == QoModuleCashier ? MakeBalanceAdjustmentTemplate() : nullptr;
+    });
 }
 
 void UninstallCashier()
@@ -95,4 +124,7 @@ void UninstallCashier()
     SetAccountingCommandRunner(15, nullptr);
     SetAccountingCommandRunner(16, nullptr);
     SetAccountingTemplateMaker(CXmZpDoc::kTemplateKey, {});
+    SetAccountingTemplateMaker(CBkMxDoc::kTemplateKey, {});
+    SetAccountingTemplateMaker(CCwXmDeshDoc::kFormNumber, {});
+    SetAccountingTemplateMaker(CCwYeTjDoc::kTemplateKey, {});
 }

@@ -10,6 +10,8 @@ public:
     QString GetBillKindCaption(int kind) override;
     QList<CQoBillKind> GetBillKinds() override;
     bool ResizeCashierBillNumbers(CQodbs* db, int kind, int option) override;
+    bool ResizeBillNumbers(CQodbs* db, int option) override;
+    int CountFundRequestBills(CQodbs* db) override;
     bool CreateDefaultBanks(CQodbs* db) override;
 };
 

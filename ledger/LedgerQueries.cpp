@@ -530,3 +530,170 @@ QString FormatKeyColumnsText(const QList<CQords>& descriptors, const QList<int>&
     }
     return text;
 }
+
+// ----------------------------------------------------------------------------- day book
+
+namespace {
+
+// The amount bounds: "MY>lowest" and "MY<highest" with 1e-7 of room (column sum(MY) for a group).
+QStringList amountBounds(const CQoDayBookQuery& query, const QString& column)
+{
+    QStringList bounds;
+    if (!query.amounts[0].trimmed().isEmpty())
+        bounds << QStringLiteral("%1>%2").arg(column, QString::number(query.amounts[0].toDouble() - 1e-7, 'f', 7));
+    if (!query.amounts[1].trimmed().isEmpty())
+        bounds << QStringLiteral("%1<%2").arg(column, QString::number(query.amounts[1].toDouble() + 1e-7, 'f', 7));
+    return bounds;
+}
+
+bool hasAuxCodes(const CQords& row)
+{
+    for (int g = 0; g < 15; ++g)
+        if (!row.GetStr(CCwBill::ColAux0 + g).trimmed().isEmpty())
+            return true;
+    return false;
+}
+
+bool sameVoucherLine(const CQords& a, const CQords& b)
+{
+    for (const int c : {int(CCwBill::ColUnit), int(CCwBill::ColMonth), int(CCwBill::ColNumber), int(CCwBill::ColAccount)})
+        if (a.GetStr(c).trimmed() != b.GetStr(c).trimmed())
+            return false;
+    return a.GetLong(CCwBill::ColDirection) == b.GetLong(CCwBill::ColDirection);
+}
+
+} // namespace
+
+void CompactBookRows(bool auxDetail, QList<CQords>& rows)
+{
+    const int amounts[] = {CCwBill::ColAmount, CCwBill::ColQuantity, CCwBill::ColForeign};
+    if (auxDetail) {
+        rows.removeIf([&](const CQords& row) {
+            for (const int c : amounts)
+                if (std::fabs(row.GetDouble(c)) > 1e-7)
+                    return false;
+            return true;
+        });
+        return;
+    }
+    for (int i = 0; i < rows.size(); ++i) {
+        for (int j = i + 1; j < rows.size();) {
+            if (!hasAuxCodes(rows.at(j)) || !sameVoucherLine(rows.at(i), rows.at(j))) {
+                ++j;
+                continue;
+            }
+            CQords& kept = rows[i];
+            for (const int c : amounts)
+                kept.GetDouble(c) += rows.at(j).GetDouble(c);
+            for (const int c : {int(CCwBill::ColSummary), int(CCwBill::ColMainSummary)})
+                if (kept.GetStr(c).trimmed().isEmpty())
+                    kept.GetStr(c) = rows.at(j).GetStr(c);
+            rows.removeAt(j);
+        }
+    }
+}
+
+int SelectDetailRows(CQodbs* db, const CQoDayBookQuery& query, QList<CQords>& out)
+{
+    const int book = query.book;
+    QString where = BuildBookFilter(book, query.filter.GetStr(CCwBill::ColUnit), query.filter, true, true,
+                                    book == 1 ? query.flag : -1, query.flag, query.includeUnreviewed, -1);
+    where = CombineConditions(0, where, QStringLiteral("ye<>'0'"), 2);
+    if (query.byPeriod) {
+        where = CombineConditions(
+            0, where, MakeDateCondition(query.year + query.months[0] + query.days[0], QStringLiteral(">="), {}), 2);
+        where = CombineConditions(
+            0, where, MakeDateCondition(query.year + query.months[1] + query.days[1], QStringLiteral("<="), {}), 2);
+    }
+    // The typed summary is a text to look for, never a pattern: its wildcards match themselves.
+    const QString summary = query.filter.GetStr(CCwBill::ColSummary).trimmed();
+    if (!summary.isEmpty())
+        where = CombineConditions(0, where, MakeSearchCondition(QStringLiteral("MRY"), summary, true), 2);
+    for (const QString& bound : amountBounds(query, QStringLiteral("MY")))
+        where = CombineConditions(0, where, bound, 2);
+    where = CombineConditions(1, where, query.related.Sql(0), 2);
+    const QString order = book == 1 ? QStringLiteral("Order By T,HDO,CER,RN")
+                                    : QStringLiteral("Order By T,HDO,RN,KNO,K0,K1,K2,K3,K4,K5,K6,K7,K8,K9");
+    QList<CQords> rows;
+    CCwBill reader;
+    if (reader.SelectBookRecords(db, book, query.group, where, order, rows) < 0)
+        return -1;
+    CompactBookRows(query.auxDetail, rows);
+    out << rows;
+    return int(out.size());
+}
+
+int QueryOpeningBalances(CQodbs* db, const CQoDayBookQuery& query, QList<CQords>& out)
+{
+    const int book = query.book;
+    const int keys = query.auxDetail ? 15 : 0;
+    QString columns = QStringLiteral("sum(F*MY),sum(F*NU),sum(F*WB),min(T),min(TT),rtrim(HDO),rtrim(KNO)");
+    QString groups = QStringLiteral("HDO,KNO");
+    for (int g = 0; g < keys; ++g) {
+        columns += QStringLiteral(",rtrim(K%1)").arg(g);
+        groups += QStringLiteral(",K%1").arg(g);
+    }
+    QString where = BuildBookCondition(book, query.filter.GetStr(CCwBill::ColUnit), -1, 0, query.filter, true);
+    where = CombineConditions(
+        0, where,
+        query.byPeriod ? QStringLiteral("(ye='0' Or %1)")
+                             .arg(MakeDateCondition(query.year + query.months[0] + query.days[0], QStringLiteral("<"), {}))
+                       : QStringLiteral("ye='0'"),
+        2);
+    QString sql = QStringLiteral("Select %1 From %2 Where %3 Group By %4")
+                      .arg(columns, CCwBill::GetBookTableName(false, book, 0), where, groups);
+    const QStringList having = amountBounds(query, QStringLiteral("sum(MY)"));
+    if (!having.isEmpty())
+        sql += QStringLiteral(" Having ") + having.join(QStringLiteral(" And "));
+    sql += QStringLiteral(" Order By ") + groups;
+    const int n = 7 + keys;
+    QList<QStringList> result(n);
+    const int count = db->QueryColumns(sql, result.data(), n);
+    if (count < 0)
+        return -1;
+
+    CCwBill work;
+    QString words = QStringLiteral("期");
+    if (query.byPeriod) {
+        const CVrlMonth months(db, ModuleOfBook(book), query.year);
+        QString start = query.year + query.months[0] + query.days[0];
+        QString period = start;
+        if (period.size() < 6)
+            period += QStringLiteral("01");
+        if (period.size() == 6) {
+            start = months.GetPeriodDate(period, false);
+            if (query.months[0] == QLatin1String("01"))
+                words = QStringLiteral("年");
+        } else {
+            period = months.GetPeriodOfDate(start);
+        }
+        work.GetStr(CCwBill::ColDate) = start;
+        work.GetStr(CCwBill::ColMonth) = period;
+    } else {
+        words = QStringLiteral("最");
+    }
+    work.GetStr(CCwBill::ColSummary) = words + QStringLiteral("初余额");
+    work.GetStr(CCwBill::ColReconcile) = QStringLiteral("3");
+
+    QList<CQords> opening;
+    for (int r = 0; r < count; ++r) {
+        CCwBill row(work);
+        const double sums[3] = {result[0].at(r).toDouble(), result[1].at(r).toDouble(), result[2].at(r).toDouble()};
+        const int f = sums[0] > 1e-7 ? 1 : sums[0] < -1e-7 ? -1 : 0;
+        row.GetLong(CCwBill::ColDirection) = f;
+        row.GetDouble(CCwBill::ColAmount) = f == 0 ? 0 : std::fabs(sums[0]);
+        row.GetDouble(CCwBill::ColQuantity) = f * sums[1];
+        row.GetDouble(CCwBill::ColForeign) = f * sums[2];
+        if (!query.byPeriod) {
+            row.GetStr(CCwBill::ColDate) = result[3].at(r);
+            row.GetStr(CCwBill::ColMonth) = result[4].at(r);
+        }
+        row.GetStr(CCwBill::ColUnit) = result[5].at(r);
+        row.GetStr(CCwBill::ColAccount) = result[6].at(r);
+        for (int g = 0; g < keys; ++g)
+            row.GetStr(CCwBill::ColAux0 + g) = result[7 + g].at(r);
+        opening << row;
+    }
+    out = opening + out;
+    return int(out.size());
+}

@@ -118,3 +118,38 @@ int GetGroupBalanceDirection(CQodbs* db, int accountType, const QString& unit, c
 // The text of a chosen grouping: the descriptors' names (column 4; the letter 'A' + index
 // when the descriptor has no code) with "(level)", separated by ",".
 QString FormatKeyColumnsText(const QList<CQords>& descriptors, const QList<int>& indexes, const QList<int>& levels);
+
+// The selection of a day book: the book (1 accounting, 2 cashier) and its table group (0 the
+// book, 1 the cash-flow records, 2 the difference records), the period (used with byPeriod:
+// year + months[0] + days[0] to year + months[1] + days[1]), the filter row (unit, account,
+// auxiliary codes by prefix, a summary the rows must contain), the amount bounds (texts, empty:
+// no bound) and the related units. flag is the carry-forward flag of book 1 or the
+// reconciliation mode of book 2; negative: none.
+struct CQoDayBookQuery {
+    int book = 1;
+    int group = 0;
+    bool includeUnreviewed = false;
+    bool byPeriod = false;
+    bool auxDetail = false;
+    int flag = -1;
+    QString year;
+    QString months[2];
+    QString days[2];
+    CCwBill filter;
+    QString amounts[2];
+    CQoBookFilter related;
+};
+
+// The movement rows of the day book in date order, compacted (CompactBookRows), appended to
+// out. The number of rows in out, or -1 when they cannot be read (out unchanged).
+int SelectDetailRows(CQodbs* db, const CQoDayBookQuery& query, QList<CQords>& out);
+// The opening balance of every unit and account (and auxiliary codes with auxDetail) in front
+// of the rows of out, in code order: DZ 3, the balance unsigned in MY with its side in F (0
+// within 1e-7 of zero), the summary "期初余额", "年初余额" (a period from month 01) or, without
+// byPeriod, "最初余额" with the earliest date of the group. The number of rows in out, or -1
+// when the balances cannot be read (out unchanged).
+int QueryOpeningBalances(CQodbs* db, const CQoDayBookQuery& query, QList<CQords>& out);
+// With auxDetail the rows whose MY, NU and WB are all within 1e-7 of zero go; without it a
+// later row that carries auxiliary codes and has the same HDO, TT, CER, KNO and F as an earlier
+// one is added into that one (an empty summary taken from it) and goes.
+void CompactBookRows(bool auxDetail, QList<CQords>& rows);

@@ -1,5 +1,6 @@
 #include "ledger/CCwBill.h"
 #include "ledger/CwPzFj.h"
+#include "ledger/IndicatorControl.h"
 
 #include "accounts/AccountingParameters.h"
 #include "codetables/PeriodChecks.h"
@@ -13,6 +14,7 @@
 #include "shell/AdminUnitBooks.h"
 
 #include <cmath>
+#include <utility>
 
 // ---------------------------------------------------------------------------------------------
 // Services of the subsystems that are not installed yet
@@ -34,10 +36,26 @@ bool CQoVoucherServices::CheckEntryRules(CQodbs*, const QList<CQords>&)
     return true;
 }
 
-int CQoVoucherServices::CheckIndicatorControl(CQodbs*, const CCwBill&, const QList<CQords>&, bool, const QString&,
-                                              const QString&)
+namespace {
+
+QoIndicatorControl& installedIndicatorControl()
 {
-    return 1;
+    static QoIndicatorControl check;
+    return check;
+}
+
+} // namespace
+
+QoIndicatorControl SetIndicatorControl(QoIndicatorControl check)
+{
+    return std::exchange(installedIndicatorControl(), std::move(check));
+}
+
+int CQoVoucherServices::CheckIndicatorControl(CQodbs* db, const CCwBill& header, const QList<CQords>& lines,
+                                              bool isNew, const QString& oldMonth, const QString& oldNumber)
+{
+    const QoIndicatorControl& check = installedIndicatorControl();
+    return check ? check(db, header, lines, isNew, oldMonth, oldNumber) : 1;
 }
 
 bool CQoVoucherServices::RequireAdminUnitBooks(CQodbs* db)

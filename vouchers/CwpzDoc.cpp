@@ -680,6 +680,16 @@ int CCwpzDoc::SaveData(int mode)
     const bool isNew = m_openMode == 0;
     const QString oldMonth = m_second.GetStr(CCwBill::ColMonth);
     const QString oldNumber = m_second.GetStr(CCwBill::ColNumber);
+    // The indicators are asked before the save's transaction, so that no question waits with
+    // it open; the save asks again inside and then refuses only what is refused outright.
+    const int indicators = GetVoucherServices().CheckIndicatorControl(m_db, m_header, lines, isNew, oldMonth, oldNumber);
+    const QString indicatorText = m_db->GetLastError().isEmpty() ? QStringLiteral("有错误") : m_db->GetLastError();
+    if (indicators == 0) {
+        QoShowMessage(indicatorText, QoMsgKind::Error);
+        return 0;
+    }
+    if (indicators == 2 && QoAskQuestion(indicatorText, QoMsgYesNo) != QoAnswerYes)
+        return 0;
 
     // The ledger saves and logs in a transaction of its own and keeps quiet; the window says
     // why it failed.

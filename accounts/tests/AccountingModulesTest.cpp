@@ -279,8 +279,10 @@ TEST_P(AccountingModulesTest, ItemsOpenOnceTheirOpenerIsRegistered)
     walk(top, QString(), items, disabled);
     EXPECT_FALSE(disabled.contains(QStringLiteral("设置/摘要库")));
     EXPECT_FALSE(disabled.contains(QStringLiteral("账簿/标准账簿")));
-    // The cash-flow book shares the template but waits for its own subsystem.
-    EXPECT_TRUE(disabled.contains(QStringLiteral("现金流量表/现金流量账")));
+    // The cash-flow book is the standard book's template opened for cash-flow items; the
+    // statement waits for a template of its own.
+    EXPECT_FALSE(disabled.contains(QStringLiteral("现金流量表/现金流量账")));
+    EXPECT_TRUE(disabled.contains(QStringLiteral("现金流量表/现金流量表")));
     EXPECT_TRUE(disabled.contains(QStringLiteral("账簿/活动账簿")));
     EXPECT_EQ(books->OpenTreeItem(FindTreeItem(top, QStringLiteral("设置/摘要库")), 1), 1);
     EXPECT_EQ(phrases, 1);

@@ -1,0 +1,236 @@
+#include "cashflow/CashFlowEditor.h"
+
+#include "accounts/CQoPrj.h"
+#include "cashflow/CashFlowGeneration.h"
+#include "cashflow/CashFlowItems.h"
+#include "cashflow/CashFlowLinks.h"
+#include "controls/app/SaveAs.h"
+#include "controls/export/ExportRun.h"
+#include "foundation/database/QoConnInfo.h"
+#include "foundation/database/QoListServices.h"
+#include "foundation/database/QoTransaction.h"
+#include "foundation/database/Qodbs.h"
+#include "foundation/database/RecordSql.h"
+#include "foundation/util/MessageSink.h"
+#include "ledger/CCwBill.h"
+#include "shell/ModuleIds.h"
+
+#include <QFileInfo>
+
+#include <utility>
+
+namespace {
+
+int linkDirection(const CQords& link)
+{
+    return link.GetLong(CCashFlowPrg::ColDirection);
+}
+
+bool isCashLink(const CQords& link)
+{
+    return CCashFlowPrg(link).LinkClass() == 0;
+}
+
+// The rows of the link for direction d: a cash link once (d -1) with F 0; an item link when it
+// covers d, with F d.
+bool rowFor(const CQords& link, int d, CCashFlowPrg& row)
+{
+    row = CCashFlowPrg(link);
+    if (isCashLink(link)) {
+        row.GetLong(CCashFlowPrg::ColDirection) = 0;
+        return d == -1;
+    }
+    const int f = linkDirection(link);
+    row.GetLong(CCashFlowPrg::ColDirection) = d;
+    return f == 0 || f == d;
+}
+
+bool deleteRow(CQodbs* db, const CQords& old, int d)
+{
+    CCashFlowPrg stored;
+    if (!rowFor(old, d, stored))
+        return true;
+    CCashFlowPrg work;
+    work.GetStr(CCashFlowPrg::ColClass) = QStringLiteral("-1");
+    return SaveCashFlowLink(work, db, &stored) == 1;
+}
+
+const QString& itemTable()
+{
+    static const QString name = CCashFlow::GetTableName(QoCashFlowItems);
+    return name;
+}
+
+QString linkTable()
+{
+    return CCashFlowPrg().GetTableName();
+}
+
+QString recordTable()
+{
+    return CCwBill::GetBookTableName(false, QoLedgerCashFlow % 100, QoLedgerCashFlow / 100);
+}
+
+QoCashFlowAccessReader& accessReader()
+{
+    static QoCashFlowAccessReader reader;
+    return reader;
+}
+
+// The items and links of the SQLite exchange file, read by the columns the data file declares:
+// 1, 0 when the file lacks one of the tables or they cannot be read, -1 when it cannot be
+// opened.
+int readExchangeFile(const QString& path, QList<CQords>& items, QList<CQords>& links)
+{
+    CQodbs file;
+    file.SetReadOnly(true);
+    if (!QFileInfo(path).isFile() || !file.Open(path, CQoConnInfo(QoDbLocal)))
+        return -1;
+    CQoShowErrors quiet(&file, false);
+    CCashFlow itemRecord;
+    CCashFlowPrg linkRecord;
+    const bool read = file.TableOrColumnExists(linkTable() + u';' + itemTable()) == 3
+        && CQordsSql::Select(itemRecord, &file, QoCashFlowItems, QString(), &items) >= 0
+        && CQordsSql::Select(linkRecord, &file, 0, QString(), &links) >= 0;
+    file.Close();
+    return read ? 1 : 0;
+}
+
+} // namespace
+
+int InstallCashFlowItemsIfEmpty(CQodbs* db)
+{
+    const int items = CountCashFlowItems(db);
+    if (items < 0)
+        return -1;
+    if (items > 0 || !GetQoListServices().CheckModuleRight(QoModuleAccounting, 41, false))
+        return 0;
+    const int kinds = DetectChartAccountKinds(db);
+    if (kinds < 0)
+        return -1;
+    if (kinds == 0)
+        return 0;
+    CQoTransaction trans(db);
+    if (!trans || !CCashFlow::InstallDefaultItems(QoCashFlowItems, (kinds & 2) ? 1 : 0, db) || !trans.Commit())
+        return -1;
+    return 1;
+}
+
+int SaveCashFlowLinkChange(CQodbs* db, const CQords& link, const CQords* old)
+{
+    CQoTransaction trans(db);
+    if (!trans)
+        return 0;
+    for (const int d : {-1, 1}) {
+        if (old && !deleteRow(db, *old, d))
+            return 0;
+        CCashFlowPrg row;
+        if (rowFor(link, d, row) && SaveCashFlowLink(row, db, nullptr) != 1)
+            return 0;
+    }
+    return trans.Commit() ? 1 : 0;
+}
+
+int DeleteCashFlowLinkRows(CQodbs* db, const CQords& link)
+{
+    CQoTransaction trans(db);
+    if (!trans)
+        return 0;
+    for (const int d : {-1, 1})
+        if (!deleteRow(db, link, d))
+            return 0;
+    return trans.Commit() ? 1 : 0;
+}
+
+void MergeTwoWayLinks(QList<CQords>& links)
+{
+    for (int i = 0; i < links.size(); ++i) {
+        for (int j = i + 1; j < links.size(); ++j) {
+            const CQords& a = links.at(i);
+            const CQords& b = links.at(j);
+            if (linkDirection(a) * linkDirection(b) == -1 && CCashFlowPrg(a).LinkClass() == CCashFlowPrg(b).LinkClass()
+                && GetCashFlowLinkAccountKey(a) == GetCashFlowLinkAccountKey(b)) {
+                links[i].GetLong(CCashFlowPrg::ColDirection) = 0;
+                links.removeAt(j);
+                break;
+            }
+        }
+    }
+}
+
+bool ClearCashFlowData(CQodbs* db)
+{
+    return db->ClearTables(QStringLiteral("%1 %2 %3").arg(itemTable(), linkTable(), recordTable()));
+}
+
+int BuildReplaceItemsQuestion(CQodbs* db, QString& question)
+{
+    question.clear();
+    const int items = db->CountRecords(itemTable(), QString(), QString());
+    if (items <= 0)
+        return items;
+    const int links = db->CountRecords(linkTable(), QString(), QString());
+    const int records = db->CountRecords(recordTable(), QString(), QString());
+    if (links < 0 || records < 0)
+        return -1;
+    question = QStringLiteral("当前数据文件中已经有现金流量表项目");
+    if (links > 0)
+        question += QStringLiteral("、流量项目与会计科目关联");
+    if (records > 0)
+        question += QStringLiteral("、现金流量账");
+    question += QStringLiteral("，执行此操作时，会删除之，你愿意这么做吗？");
+    return 1;
+}
+
+bool ExportCashFlowItems(CQodbs* db, const QString& path)
+{
+    QoExportWriters writers;
+    writers.database = [db, &path](const QString& writePath) {
+        CQodbs file;
+        bool done = OpenExportDatabase(file, writePath);
+        CCashFlow items;
+        CCashFlowPrg links;
+        for (const auto& [table, def] : {std::pair{itemTable(), items.BuildTableDef(QoCashFlowItems)},
+                                         std::pair{linkTable(), links.BuildTableDef(0)}})
+            done = done && file.CreateTable(def) && file.CopyTable(db, table) >= 0;
+        file.Close();
+        if (!done)
+            QoShowMessage(QStringLiteral("创建数据文件“%1”失败！").arg(path), QoMsgKind::Error);
+        return done;
+    };
+    if (!RunExportWriter(path, QoSaveAsDatabase, QStringLiteral("现金流量项目"), writers))
+        return false;
+    QoShowMessage(QStringLiteral("现金流量表项目已导出到文件：") + path, QoMsgKind::Info);
+    return true;
+}
+
+QoCashFlowAccessReader SetCashFlowAccessReader(QoCashFlowAccessReader reader)
+{
+    return std::exchange(accessReader(), std::move(reader));
+}
+
+int ImportCashFlowItems(CQodbs* db, const QString& path, const std::function<bool()>& confirm)
+{
+    QList<CQords> items;
+    QList<CQords> links;
+    const bool access = path.endsWith(QLatin1String(".mdb"), Qt::CaseInsensitive) && accessReader();
+    int read = access ? (accessReader()(path, items, links) ? 1 : 0) : readExchangeFile(path, items, links);
+    if (read < 0) {
+        QoShowMessage(QStringLiteral("打开数据文件“%1”失败！").arg(path), QoMsgKind::Error);
+        return 0;
+    }
+    if (read == 0 || items.isEmpty()) {
+        QoShowMessage(QStringLiteral("数据文件“%1”中没有现金流量表项目信息！").arg(path), QoMsgKind::Error);
+        return 0;
+    }
+    if (confirm && !confirm())
+        return -1;
+    CCashFlow itemRecord;
+    CCashFlowPrg linkRecord;
+    CQoTransaction trans(db, CQoTransaction::ShowErrors);
+    if (!trans || !ClearCashFlowData(db) || CQordsSql::InsertRecords(itemRecord, db, QoCashFlowItems, items) != 1
+        || (!links.isEmpty() && CQordsSql::InsertRecords(linkRecord, db, 0, links) != 1) || !trans.Commit())
+        return 0;
+    QoShowMessage(QStringLiteral("已从“%1”中导入现金流量表项目！").arg(path), QoMsgKind::Info);
+    return 1;
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "foundation/records/CQords.h"
+
+#include <QList>
+#include <QString>
+
+#include <functional>
+
+class CQodbs;
+
+// The operations of the cash-flow item account editor ("现金流量项目"), apart from its window.
+// Each change runs in one transaction of its own and leaves the reason of a failure in the
+// connection.
+
+// The default name of the exchange file and the settings value that remembers the last one.
+inline constexpr const char16_t* kCashFlowExchangeFile = u"现金流量项目.db";
+inline constexpr const char* kCashFlowExchangeSetting = "CashFlowPrg";
+
+// A data file without cash-flow items whose chart holds accounts gets the default items: those
+// of "行政事业" when the chart holds budget accounts, else those of "企业". 1 installed, 0
+// nothing to do, -1 failed (nothing installed).
+int InstallCashFlowItemsIfEmpty(CQodbs* db);
+
+// Writes the link of the form (a two-way item link, F 0, as its credit and its debit link; a
+// cash link, class 0, once with F 0) in place of old (null: a new link), old's rows deleted for
+// every direction it covers. 1, or 0 with nothing changed.
+int SaveCashFlowLinkChange(CQodbs* db, const CQords& link, const CQords* old);
+// Deletes the link (F 0: both directions). 1, or 0 with nothing changed.
+int DeleteCashFlowLinkRows(CQodbs* db, const CQords& link);
+// An item link and a later one of the same class and accounts in the other direction become
+// one two-way link (F 0).
+void MergeTwoWayLinks(QList<CQords>& links);
+
+// Deletes every item, every link and every cash-flow record of every unit; in the caller's
+// transaction. false on failure.
+bool ClearCashFlowData(CQodbs* db);
+// The question before the items are replaced, naming what would go; empty when the item table
+// is empty (nothing to ask). -1 when it cannot be read.
+int BuildReplaceItemsQuestion(CQodbs* db, QString& question);
+
+// The items and links of every unit into a new SQLite file at path, put in place only when
+// whole; a failure shows "创建数据文件“%s”失败！" and leaves a file of that name as it was.
+bool ExportCashFlowItems(CQodbs* db, const QString& path);
+// Reads the items and links of a legacy Access exchange file ("*.MDB"), declared columns only;
+// false when it cannot be read. The converters of other packages' books install it; until then
+// only the SQLite exchange file is read.
+using QoCashFlowAccessReader = std::function<bool(const QString& path, QList<CQords>& items, QList<CQords>& links)>;
+QoCashFlowAccessReader SetCashFlowAccessReader(QoCashFlowAccessReader reader);
+
+// Replaces the items, links and cash-flow records by the items and links of the SQLite file,
+// their declared columns only, in one transaction, after confirm agrees. 1 imported, 0 refused
+// or failed (the old data kept, the reason shown), -1 when confirm declined.
+int ImportCashFlowItems(CQodbs* db, const QString& path, const std::function<bool()>& confirm);

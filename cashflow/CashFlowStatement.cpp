@@ -1,0 +1,152 @@
+#include "cashflow/CashFlowStatement.h"
+
+#include "accounts/CQoPrj.h"
+#include "calculator/LedgerConditions.h"
+#include "cashflow/CashFlowItems.h"
+#include "cashflow/CashFlowLinks.h"
+#include "foundation/database/Qodbs.h"
+#include "foundation/database/RecordSql.h"
+#include "foundation/database/SqlConditions.h"
+#include "ledger/LedgerQueries.h"
+
+#include <algorithm>
+
+namespace {
+
+// "sum(f*my)" and the two related-unit parts.
+QString sumList(const QString& relatedPrefix)
+{
+    QString list = QStringLiteral("sum(f*my)");
+    for (int voucherClass = 0; voucherClass < 2; ++voucherClass)
+        list += QStringLiteral(",sum(f*my*case when %1 then 1 else 0 end)")
+                    .arg(BuildBookFilterSql(0, voucherClass, 1, relatedPrefix, 1, 0));
+    return list;
+}
+
+CCwBill sumsRow(double my, double nu, double wb)
+{
+    CCwBill row;
+    row.GetLong(CCwBill::ColDirection) = 1;
+    row.GetDouble(CCwBill::ColAmount) = my;
+    row.GetDouble(CCwBill::ColQuantity) = nu;
+    row.GetDouble(CCwBill::ColForeign) = wb;
+    return row;
+}
+
+// The net movement of the cash accounts of asset class (links of class 0) into total.
+bool addCashMovement(CQodbs* db, const CQoVoucherRange& period, const QString& sums, const QString& condition,
+                     CCwBill& total)
+{
+    QList<CQords> links;
+    if (BuildCashFlowLinkWhere(db, links, 0) < 0)
+        return false;
+    const QString table = CCwBill::GetBookTableName(false, QoLedgerBook1, 0);
+    for (const CQords& link : std::as_const(links)) {
+        CQoPrj account;
+        const int found = account.FindByUnitCode(db, QoAccountLedger, QString(),
+                                                 link.GetStr(CCashFlowPrg::ColAccount).trimmed(), 0);
+        if (found < 0)
+            return false;
+        if (found == 0 || account.GetAttribute(1) != 0)
+            continue;
+        const QString where = CombineConditions(
+            0, condition,
+            BuildBookFilter(QoLedgerBook1, period.unit, CCwBill(MakeBillFromCashFlowLink(link)), true, true, -1, 0,
+                            period.includeUnreviewed, -1),
+            2);
+        QList<CQov> values;
+        const int count = db->QueryValues(QStringLiteral("%1 From %2 Where %3").arg(sums, table, where), values);
+        if (count < 0)
+            return false;
+        if (count > 0)
+            total.AccumulateAmounts(sumsRow(values.value(1).GetDouble(), values.value(2).GetDouble(),
+                                            values.value(3).GetDouble()));
+    }
+    return true;
+}
+
+} // namespace
+
+int BuildCashFlowAmounts(CQodbs* db, const CQoVoucherRange& period, const QString& relatedPrefix,
+                         QList<CQords>& items, QList<double> (&amounts)[3])
+{
+    const QString condition
+        = CombineConditions(0,
+                            CombineConditions(0,
+                                              MakeDateCondition(period.year + period.months[0] + period.days[0],
+                                                                QStringLiteral(">="), {}),
+                                              MakeDateCondition(period.year + period.months[1] + period.days[1],
+                                                                QStringLiteral("<="), {}),
+                                              2),
+                            QStringLiteral("ye<>'0'"), 2);
+    const QString sums = sumList(relatedPrefix);
+
+    QList<CQords> list;
+    CCashFlow reader;
+    if (CQordsSql::Select(reader, db, QoCashFlowItems, QStringLiteral("Order By KNO"), &list) < 0)
+        return 0;
+    std::stable_sort(list.begin(), list.end(),
+                     [](const CQords& a, const CQords& b) { return a.GetCode() < b.GetCode(); });
+
+    const QString where = CombineConditions(
+        0, condition, BuildBookFilter(QoLedgerBook1, period.unit, CCwBill(), true, true, -1, 0, period.includeUnreviewed, -1),
+        2);
+    QList<QStringList> result(4);
+    if (db->QueryColumns(QStringLiteral("Select %1,rtrim(KNO) From %2 Where %3 Group By KNO Order By KNO")
+                             .arg(sums, CCwBill::GetBookTableName(false, QoLedgerCashFlow % 100, QoLedgerCashFlow / 100),
+                                  where),
+                         result.data(), 4)
+        < 0)
+        return 0;
+    QList<CQords> records;
+    CCwBill total = sumsRow(0, 0, 0);
+    for (qsizetype r = 0; r < result[0].size(); ++r) {
+        CCwBill row = sumsRow(result[0].at(r).toDouble(), result[1].at(r).toDouble(), result[2].at(r).toDouble());
+        row.GetStr(CCwBill::ColAccount) = result[3].at(r);
+        total.AccumulateAmounts(row);
+        records << row;
+    }
+    CCwBill cash = sumsRow(0, 0, 0);
+    if (!addCashMovement(db, period, sums, condition, cash))
+        return 0;
+
+    QList<double> out[3];
+    for (QList<double>& a : out)
+        a.fill(0, list.size());
+    for (int i = 0; i < list.size(); ++i) {
+        const CQords sum = SumCashFlowItemRecords(list.at(i), records);
+        out[0][i] = sum.GetDouble(CCwBill::ColAmount);
+        out[1][i] = sum.GetDouble(CCwBill::ColQuantity);
+        out[2][i] = sum.GetDouble(CCwBill::ColForeign);
+    }
+    reader.SetLevelNumbers(list);
+    for (CQords& item : list) {
+        CCashFlow labelled(item);
+        item.GetStr(CCashFlow::ColName) = labelled.GetOutlineLabel(list);
+    }
+    for (CQords& item : list)
+        item.SetCode(QString(qMax(0, int(item.GetLong(CCashFlow::ColLevel))), u' ') + item.GetCode());
+    for (const auto& [name, row] : {std::pair{QStringLiteral("现金流量合计"), total},
+                                    std::pair{QStringLiteral("现金和现金等价物会计账户净增加额"), cash}}) {
+        CCashFlow summary;
+        summary.GetStr(CCashFlow::ColName) = name;
+        summary.GetLong(CCashFlow::ColDirection) = 1;
+        list << summary;
+        out[0] << row.GetDouble(CCwBill::ColAmount);
+        out[1] << row.GetDouble(CCwBill::ColQuantity);
+        out[2] << row.GetDouble(CCwBill::ColForeign);
+    }
+    items = list;
+    for (int k = 0; k < 3; ++k)
+        amounts[k] = out[k];
+    return 1;
+}
+
+int GetCashFlowAmounts(CQodbs* db, const CQoVoucherRange& period, QList<CQords>& items, QList<double>& amounts)
+{
+    QList<double> all[3];
+    if (!BuildCashFlowAmounts(db, period, QString(), items, all))
+        return 0;
+    amounts = all[0];
+    return 1;
+}

@@ -1,0 +1,267 @@
+// The operations of the cash-flow item account editor: the default items at the first
+// opening, link changes, export, import and clearing.
+
+#include "CashFlowFixture.h"
+#include "RightsServices.h"
+
+#include "cashflow/CashFlowEditor.h"
+#include "cashflow/CshfFormView.h"
+#include "foundation/database/QoConnInfo.h"
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <memory>
+
+class CashFlowEditorTest : public CashFlowTest {
+protected:
+    void SetUp() override
+    {
+        CashFlowTest::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        rights = std::make_unique<RightsServices>(app.get());
+        rights->opr = services->opr;
+        SetQoListServices(rights.get());
+        SetQosetServices(rights.get());
+        ASSERT_TRUE(dir.isValid());
+        path = dir.filePath(QStringLiteral("现金流量项目.db"));
+    }
+    void TearDown() override
+    {
+        CQodbs::SetStatementFault(nullptr);
+        CashFlowTest::TearDown();
+        rights.reset();
+    }
+    QStringList items() { return rows(QStringLiteral("Select KNO,NA,F From CashFlow Order By KNO"), 3); }
+    int count(const QString& table) { return db.CountRecords(table, QString(), QString()); }
+    void record(const QString& unitCode)
+    {
+        CCwBill r = line(unitCode, QStringLiteral("202301"), QStringLiteral("J0001"), QStringLiteral("111"), 1, 10);
+        insert(r, QoLedgerCashFlow);
+    }
+    // Fails the nth statement that contains the text.
+    void failAt(const QString& text, int nth = 1)
+    {
+        auto seen = std::make_shared<int>(0);
+        CQodbs::SetStatementFault([text, nth, seen](const QString& sql) {
+            return sql.contains(text, Qt::CaseInsensitive) && ++*seen == nth;
+        });
+    }
+
+    std::unique_ptr<RightsServices> rights;
+    QTemporaryDir dir;
+    QString path;
+};
+
+TEST_P(CashFlowEditorTest, FirstOpeningInstallsTheAdministrativeList)
+{
+    ASSERT_TRUE(db.Execute(QStringLiteral("Delete From CashFlow")));
+    rights->denied = {41};
+    EXPECT_EQ(InstallCashFlowItemsIfEmpty(&db), 0);
+    EXPECT_EQ(count("CashFlow"), 0);
+    rights->denied.clear();
+    {
+        CQoShowErrors quiet(&db, false);
+        failAt(QStringLiteral("Insert Into CashFlow"));
+        EXPECT_EQ(InstallCashFlowItemsIfEmpty(&db), -1);
+        CQodbs::SetStatementFault(nullptr);
+    }
+    EXPECT_EQ(count("CashFlow"), 0) << "a failed installation leaves no half list";
+    // The chart holds budget accounts: the list of administrative units.
+    EXPECT_EQ(InstallCashFlowItemsIfEmpty(&db), 1);
+    EXPECT_EQ(CountCashFlowItems(&db), 3);
+    EXPECT_EQ(InstallCashFlowItemsIfEmpty(&db), 0);
+}
+
+TEST_P(CashFlowEditorTest, TwoWayLinksAreTwoRowsShownAsOne)
+{
+    const CCashFlowPrg twoWay = Link(1, QStringLiteral("121"), 0, QStringLiteral("2302"));
+    ASSERT_EQ(SaveCashFlowLinkChange(&db, twoWay, nullptr), 1) << error().toStdString();
+    EXPECT_EQ(storedLinks(), QStringList({"1/121/-1/2302/", "1/121/1/2302/"}));
+    QList<CQords> links;
+    ASSERT_GE(BuildCashFlowLinkWhere(&db, links, 1, QStringLiteral("121")), 0);
+    MergeTwoWayLinks(links);
+    ASSERT_EQ(links.size(), 1);
+    EXPECT_EQ(GetCashFlowLinkDirectionText(links.first()), QStringLiteral("双"));
+
+    // A failure at the second write keeps both old rows.
+    const CCashFlowPrg debit = Link(1, QStringLiteral("121"), 1, QStringLiteral("2302"));
+    {
+        CQoShowErrors quiet(&db, false);
+        failAt(QStringLiteral("Delete From CashFlowPrg"), 2);
+        EXPECT_EQ(SaveCashFlowLinkChange(&db, debit, &links.first()), 0);
+        CQodbs::SetStatementFault(nullptr);
+    }
+    EXPECT_EQ(storedLinks(), QStringList({"1/121/-1/2302/", "1/121/1/2302/"}));
+
+    ASSERT_EQ(SaveCashFlowLinkChange(&db, debit, &links.first()), 1) << error().toStdString();
+    EXPECT_EQ(storedLinks(), QStringList({"1/121/1/2302/"}));
+    ASSERT_EQ(DeleteCashFlowLinkRows(&db, debit), 1) << error().toStdString();
+    EXPECT_TRUE(storedLinks().isEmpty());
+
+    // A cash account is one row without a direction.
+    ASSERT_EQ(SaveCashFlowLinkChange(&db, Link(0, QString(), 1, QStringLiteral("1001")), nullptr), 1)
+        << error().toStdString();
+    EXPECT_EQ(storedLinks(), QStringList({"0//0/1001/"}));
+}
+
+TEST_P(CashFlowEditorTest, ExportThenImportRestoresItemsAndLinks)
+{
+    storeStandardLinks();
+    const QStringList itemsBefore = items();
+    const QStringList linksBefore = storedLinks();
+    ASSERT_TRUE(ExportCashFlowItems(&db, path));
+    ASSERT_TRUE(QFile::exists(path));
+    {
+        // A column the data file does not declare is left behind.
+        CQodbs file;
+        ASSERT_TRUE(file.Open(path, CQoConnInfo(QoDbLocal)));
+        ASSERT_TRUE(file.Execute(QStringLiteral("Alter Table CashFlowPrg Add Column Extra varchar(10)")));
+    }
+    ASSERT_TRUE(db.Execute(QStringLiteral("Delete From CashFlowPrg Where KNO='114'")));
+    ASSERT_TRUE(db.Execute(QStringLiteral("Update CashFlow Set NA='改' Where KNO='1'")));
+    record(QStringLiteral("01"));
+
+    QString question;
+    ASSERT_EQ(BuildReplaceItemsQuestion(&db, question), 1);
+    EXPECT_EQ(question, QStringLiteral("当前数据文件中已经有现金流量表项目、流量项目与会计科目关联、现金流量账，")
+                            + QStringLiteral("执行此操作时，会删除之，你愿意这么做吗？"));
+    EXPECT_EQ(ImportCashFlowItems(&db, path, [] { return false; }), -1);
+    EXPECT_EQ(count("CWBOOKC"), 1);
+    told.clear();
+    ASSERT_EQ(ImportCashFlowItems(&db, path, [] { return true; }), 1) << told.join(u'\n').toStdString();
+    EXPECT_EQ(items(), itemsBefore);
+    EXPECT_EQ(storedLinks(), linksBefore);
+    EXPECT_EQ(count("CWBOOKC"), 0);
+    EXPECT_EQ(told, QStringList{QStringLiteral("已从“%1”中导入现金流量表项目！").arg(path)});
+}
+
+TEST_P(CashFlowEditorTest, AFileWithoutItemsOrLinksIsRefusedAndAFailedImportKeepsTheOldData)
+{
+    storeStandardLinks();
+    ASSERT_TRUE(ExportCashFlowItems(&db, path));
+    const QStringList itemsBefore = items();
+    const QStringList linksBefore = storedLinks();
+    const struct {
+        const char* change;
+    } files[] = {{"Drop Table CashFlowPrg"}, {"Delete From CashFlow"}};
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.change);
+        const QString copy = dir.filePath(QStringLiteral("copy.db"));
+        QFile::remove(copy);
+        ASSERT_TRUE(QFile::copy(path, copy));
+        {
+            CQodbs file;
+            ASSERT_TRUE(file.Open(copy, CQoConnInfo(QoDbLocal)));
+            ASSERT_TRUE(file.Execute(QString::fromLatin1(f.change)));
+        }
+        told.clear();
+        EXPECT_EQ(ImportCashFlowItems(&db, copy, [] { return true; }), 0);
+        EXPECT_EQ(told, QStringList{QStringLiteral("数据文件“%1”中没有现金流量表项目信息！").arg(copy)});
+    }
+    told.clear();
+    failAt(QStringLiteral("Insert Into CashFlowPrg"));
+    EXPECT_EQ(ImportCashFlowItems(&db, path, [] { return true; }), 0);
+    CQodbs::SetStatementFault(nullptr);
+    EXPECT_EQ(items(), itemsBefore);
+    EXPECT_EQ(storedLinks(), linksBefore);
+    EXPECT_FALSE(told.isEmpty());
+}
+
+// A legacy Access file is read only through the reader the converters install.
+TEST_P(CashFlowEditorTest, ALegacyFileNeedsItsReader)
+{
+    const QString legacy = dir.filePath(QStringLiteral("现金流量项目.MDB"));
+    told.clear();
+    EXPECT_EQ(ImportCashFlowItems(&db, legacy, [] { return true; }), 0);
+    EXPECT_EQ(told, QStringList{QStringLiteral("打开数据文件“%1”失败！").arg(legacy)});
+
+    const QoCashFlowAccessReader old = SetCashFlowAccessReader([](const QString&, QList<CQords>& items,
+                                                                  QList<CQords>& links) {
+        CCashFlow::AddDefaultItem(items, 1, QStringLiteral("1"), QStringLiteral("旧项目"));
+        links << Link(1, QStringLiteral("1"), 1, QStringLiteral("2302"));
+        return true;
+    });
+    EXPECT_EQ(ImportCashFlowItems(&db, legacy, [] { return true; }), 1);
+    SetCashFlowAccessReader(old);
+    EXPECT_EQ(items(), QStringList{QStringLiteral("1/旧项目/1")});
+    EXPECT_EQ(storedLinks(), QStringList{QStringLiteral("1/1/1/2302/")});
+}
+
+TEST_P(CashFlowEditorTest, AFailedExportLeavesTheUsersFile)
+{
+    {
+        QFile old(path);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("kept");
+    }
+    told.clear();
+    failAt(QStringLiteral("CashFlowPrg"));
+    EXPECT_FALSE(ExportCashFlowItems(&db, path));
+    CQodbs::SetStatementFault(nullptr);
+    EXPECT_TRUE(told.contains(QStringLiteral("创建数据文件“%1”失败！").arg(path))) << told.join(u'\n').toStdString();
+    QFile old(path);
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), QByteArray("kept"));
+}
+
+TEST_P(CashFlowEditorTest, ClearingDeletesTheRecordsOfEveryUnit)
+{
+    storeStandardLinks();
+    record(QStringLiteral("01"));
+    record(QStringLiteral("02"));
+    {
+        CQoTransaction trans(&db);
+        ASSERT_TRUE(ClearCashFlowData(&db)) << error().toStdString();
+        ASSERT_TRUE(trans.Commit());
+    }
+    for (const char* table : {"CashFlow", "CashFlowPrg", "CWBOOKC"})
+        EXPECT_EQ(count(QString::fromLatin1(table)), 0) << table;
+    QString question;
+    EXPECT_EQ(BuildReplaceItemsQuestion(&db, question), 0);
+    EXPECT_TRUE(question.isEmpty());
+}
+
+// The window as the operator uses it: an item chosen in the tree, an account typed, "双向"
+// chosen and "增加\n科目" pressed; the cash node lists its accounts without a direction.
+TEST_P(CashFlowEditorTest, TheWindowAddsATwoWayAccountShownAsOneRow)
+{
+    storeStandardLinks();
+    CCshfDoc doc;
+    doc.SetDb(&db);
+    doc.SetModuleNumber(1);
+    doc.Conditions() = QStringList(1, QStringLiteral("121"));
+    doc.InitDefaults();
+    CCshfFormView view(&doc);
+    view.resize(900, 500);
+    view.OnInitialUpdate();
+    ASSERT_NE(view.ItemTree(), nullptr);
+    EXPECT_EQ(view.ItemTree()->currentItem() ? CQosetTree::NodeCode(view.ItemTree()->currentItem()) : QString(),
+              QStringLiteral("121"));
+    ASSERT_EQ(view.LinkList()->topLevelItemCount(), 1);
+    EXPECT_EQ(view.LinkList()->topLevelItem(0)->text(2), QStringLiteral("5001"));
+
+    view.AccountEdit()->setText(QStringLiteral("2001"));
+    view.DirectionCombo()->setCurrentIndex(2);
+    view.SaveLinkFromForm(true);
+    EXPECT_EQ(storedLinks().filter(QStringLiteral("/2001/")).size(), 2) << told.join(u'\n').toStdString();
+    QStringList shown;
+    for (int r = 0; r < view.LinkList()->topLevelItemCount(); ++r)
+        shown << view.LinkList()->topLevelItem(r)->text(0) + view.LinkList()->topLevelItem(r)->text(2);
+    EXPECT_TRUE(shown.contains(QStringLiteral("双2001"))) << shown.join(u' ').toStdString();
+
+    // The cash node: the accounts alone, no direction column.
+    QTreeWidgetItem* cash = view.ItemTree()->topLevelItem(view.ItemTree()->topLevelItemCount() - 1);
+    view.ItemTree()->setCurrentItem(cash);
+    EXPECT_EQ(view.IsFlowItemSelected(), 0);
+    EXPECT_EQ(view.LinkList()->columnCount(), 2);
+    EXPECT_EQ(view.LinkList()->topLevelItemCount(), 2);
+}
+
+QOLT_ENGINE_SUITE(CashFlowEditorTest);

@@ -1,0 +1,389 @@
+// The cash flow statement and the two budget-surplus difference documents over a small year.
+
+#include "CashFlowFixture.h"
+#include "RightsServices.h"
+
+#include "accounts/CwDataType.h"
+#include "books/accountbook/BookTemplates.h"
+#include "books/accountbook/CwBookDoc.h"
+#include "cashflow/CashFlowSheetDoc.h"
+#include "cashflow/CashFlowStatement.h"
+#include "cashflow/GovDifferDoc.h"
+#include "foundation/util/NumberText.h"
+#include "documents/DocTemplate.h"
+#include "shell/QoDataType.h"
+#include "tests/support/FunctionTree.h"
+#include "views/ViewDialogs.h"
+
+#include <QCheckBox>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+// A document of the kind opened on the range and loaded as a refresh loads it; cells read by
+// column identifier.
+template <class Base>
+class Opened : public Base {
+public:
+    Opened(CQodbs* db, int key, const QString& months0, const QString& months1, const QString& unit = QString())
+    {
+        this->SetDb(db);
+        this->SetModuleNumber(1);
+        this->SetDocKey(key);
+        this->Conditions() = QStringList{"2023", months0, months1, "", "", "1", "1"};
+        this->InitDefaults();
+        this->SetUnit(unit);
+    }
+    void load()
+    {
+        this->BeforeLoad();
+        this->LoadData();
+        this->FillBody(1);
+    }
+    QStringList column(int id) const
+    {
+        QStringList out;
+        const int p = this->ShownColumnIndex(id);
+        for (const QStringList& row : this->Rows())
+            out << row.value(p);
+        return out;
+    }
+    QString summary()
+    {
+        QStringList totals;
+        this->BuildTotalsRow(0, -1, totals);
+        return this->GetSummaryText(this->RowCount(), totals, 0);
+    }
+};
+
+} // namespace
+
+class StatementDocumentsTest : public CashFlowTest {
+protected:
+    void SetUp() override
+    {
+        CashFlowTest::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        rights = std::make_unique<RightsServices>(app.get());
+        rights->opr = services->opr;
+        SetQoListServices(rights.get());
+        SetQosetServices(rights.get());
+        replaceItems(QoCashFlowItems, {{1, "1", "日常活动"}, {1, "11", "流入"}, {1, "111", "拨款"},
+                                       {-1, "12", "流出"}, {-1, "121", "购买"}});
+        replaceItems(QoDifferenceItems, {{1, "1", "调增"}, {-1, "2", "调减"}, {-1, "21", "费用"}, {-1, "22", "其他"}});
+        // Cash: 1001 (an asset) and 2001, which is no asset and stays out of the net increase.
+        storeLink(Link(0, QString(), 0, QStringLiteral("1001")));
+        storeLink(Link(0, QString(), 0, QStringLiteral("2001")));
+    }
+    void TearDown() override
+    {
+        CashFlowTest::TearDown();
+        rights.reset();
+    }
+    struct Item {
+        int f;
+        const char* code;
+        const char* name;
+    };
+    void replaceItems(int table, std::initializer_list<Item> items)
+    {
+        QList<CQords> rows;
+        for (const Item& i : items)
+            CCashFlow::AddDefaultItem(rows, i.f, QString::fromUtf8(i.code), QString::fromUtf8(i.name));
+        ASSERT_TRUE(db.Execute(QStringLiteral("Delete From ") + CCashFlow::GetTableName(table)));
+        CCashFlow work;
+        ASSERT_EQ(CQordsSql::InsertRecords(work, &db, table, rows), 1) << error().toStdString();
+    }
+    CCwBill row(const QString& date, const QString& number, const QString& code, int f, double amount,
+                const QString& unitCode = QString())
+    {
+        CCwBill r = line(unitCode, date.left(6), number, code, f, amount);
+        r.GetStr(CCwBill::ColDate) = date;
+        r.GetStr(CCwBill::ColReviewer) = QStringLiteral("001");
+        return r;
+    }
+    // The small year: 100 granted in January and 30 paid in February (cash records and the
+    // cash account's lines), an April grant outside the quarter, an opening balance and a
+    // movement on the cash link that is no asset.
+    void cashYear()
+    {
+        insert(row("20230110", "J0001", "111", 1, 100), QoLedgerCashFlow);
+        insert(row("20230210", "J0002", "121", -1, 30), QoLedgerCashFlow);
+        insert(row("20230410", "J0003", "111", 1, 999), QoLedgerCashFlow);
+        insert(row("20230110", "J0001", "1001", 1, 100));
+        insert(row("20230210", "J0002", "1001", -1, 30));
+        insert(row("20230410", "J0003", "1001", 1, 999));
+        insert(row("20230210", "J0002", "2001", -1, 50));
+        CCwBill opening = row("20230101", "", "1001", 1, 500);
+        opening.GetStr(CCwBill::ColBalance) = QStringLiteral("0");
+        insert(opening);
+    }
+    // Budget income of 100 with income of 100 in January; an expense of 40 without budget
+    // expenditure in February, which its difference record (item 21, down) explains.
+    void surplusYear(const QString& unitCode = QString())
+    {
+        const QString lines[][4] = {{"20230110", "J0001", "1001", "1"}, {"20230110", "J0001", "4001", "-1"},
+                                    {"20230110", "J0001", "8201", "1"}, {"20230110", "J0001", "8101", "-1"}};
+        for (const auto& l : lines)
+            insert(row(l[0], l[1], l[2], l[3].toInt(), 100, unitCode));
+        insert(row("20230210", "J0002", "5001", 1, 40, unitCode));
+        insert(row("20230210", "J0002", "1001", -1, 40, unitCode));
+        CCwBill record = row("20230210", "J0002", "21", -1, 40, unitCode);
+        record.GetStr(CCwBill::ColSummary) = QStringLiteral("计提费用");
+        insert(record, QoLedgerDifference);
+    }
+    std::unique_ptr<RightsServices> rights;
+};
+
+TEST_P(StatementDocumentsTest, StatementListsItemsInCodeOrderThenTheTwoTotals)
+{
+    cashYear();
+    Opened<CCashFlowSheetDoc> doc(&db, 117, "01", "03");
+    doc.load();
+    EXPECT_EQ(doc.column(1), QStringList({"1", " 11", "  111", " 12", "  121", "", ""}));
+    // An outflow item shows its outflow as a positive amount; the parent nets its sub-items.
+    EXPECT_EQ(doc.column(10), QStringList({"70", "100", "100", "30", "30", "70", "70"}));
+    EXPECT_EQ(doc.column(2).mid(5), QStringList({"现金流量合计", "现金和现金等价物会计账户净增加额"}));
+    EXPECT_TRUE(doc.column(2).at(2).endsWith(QStringLiteral("拨款")));
+
+    // Without records every item is listed with no amount; the cash accounts still moved.
+    ASSERT_TRUE(db.Execute(QStringLiteral("Delete From CWBOOKC")));
+    doc.load();
+    EXPECT_EQ(doc.column(10), QStringList({"", "", "", "", "", "", "70"}));
+    EXPECT_TRUE(told.isEmpty()) << told.join(u'\n').toStdString();
+}
+
+TEST_P(StatementDocumentsTest, AFailedQueryShowsTheErrorAndNoFigures)
+{
+    cashYear();
+    surplusYear();
+    Opened<CCashFlowSheetDoc> statement(&db, 117, "01", "03");
+    Opened<CGovDifferDoc> worksheet(&db, 511, "01", "03");
+    Opened<CGovDifferRptDoc> table(&db, 512, "01", "03");
+    CCashFlowSheetDoc* docs[] = {&statement, &worksheet, &table};
+    // Each document fails at every table it reads, and never keeps the rows of before.
+    const char* tables[] = {"CWBOOKC", "CashFlowPrg", "CWBOOKD", "GovDiffer", "CWPRG10"};
+    for (CCashFlowSheetDoc* doc : docs) {
+        for (const char* t : tables) {
+            doc->Reload();
+            const int before = doc->RowCount();
+            told.clear();
+            CQodbs::SetStatementFault([t](const QString& sql) { return sql.contains(QLatin1String(t)); });
+            doc->Reload();
+            CQodbs::SetStatementFault(nullptr);
+            if (doc->RowCount() == before && told.isEmpty())
+                continue; // the document does not read this table
+            SCOPED_TRACE(std::string(doc->metaObject()->className()) + " " + t);
+            EXPECT_EQ(doc->RowCount(), 0);
+            EXPECT_EQ(told.size(), 1);
+        }
+    }
+}
+
+TEST_P(StatementDocumentsTest, ConditionsAndTheRegenerateCommand)
+{
+    Opened<CCashFlowSheetDoc> doc(&db, 117, "01", "03");
+    doc.Conditions() = QStringList{"2023", "01"};
+    doc.InitDefaults();
+    EXPECT_EQ(doc.Conditions(), QStringList(7, QString()));
+    EXPECT_EQ(doc.rangeFlag, 0);
+    EXPECT_EQ(doc.includeUnreviewed, 0);
+    doc.year = "2023";
+    doc.months[0] = "02";
+    doc.rangeFlag = 1;
+    doc.includeUnreviewed = 1;
+    doc.SaveConditions();
+    EXPECT_EQ(doc.Conditions(), QStringList({"2023", "02", "", "", "", "1", "1"}));
+
+    rights->denied = {41};
+    EXPECT_FALSE(doc.IsCommandEnabled(CCashFlowSheetDoc::CmdRegenerate));
+    rights->denied.clear();
+    EXPECT_TRUE(doc.IsCommandEnabled(CCashFlowSheetDoc::CmdRegenerate));
+    // A year carried into the next data file is left alone: nothing asked, no record touched.
+    cashYear();
+    QoDataFileHooks hooks = SetQoDataFileHooks({});
+    hooks.isYearlyDataFile = [] { return 1; };
+    SetQoDataFileHooks(hooks);
+    rights->closed = QStringLiteral("202312");
+    rights->nextYearFile = QStringLiteral("/账套/2024.vqd");
+    doc.OnCommand(CCashFlowSheetDoc::CmdRegenerate);
+    EXPECT_TRUE(asked.isEmpty());
+    EXPECT_EQ(db.CountRecords(QStringLiteral("CWBOOKC"), QString(), QString()), 3);
+
+    Opened<CGovDifferDoc> worksheet(&db, 511, "01", "03");
+    rights->denied = {12};
+    EXPECT_FALSE(worksheet.IsCommandEnabled(CGovDifferDoc::CmdClear));
+    EXPECT_FALSE(worksheet.IsCommandEnabled(CGovDifferDoc::CmdRegenerate));
+}
+
+// The dialog shows the document's period flags under the caption of the document and gives
+// back what the operator chose: without "至" the period is the first month alone.
+TEST_P(StatementDocumentsTest, TheDialogTakesThePeriodAndTheFlags)
+{
+    Opened<CCashFlowSheetDoc> doc(&db, 117, "02", "03");
+    doc.Request().caption = QStringLiteral("现金流量表");
+    QString caption;
+    bool range = false;
+    bool unreviewed = false;
+    const QoDialogRunner old = SetQoDialogRunner([&](QDialog* d) {
+        auto* dlg = qobject_cast<CCashFlowSheetDlg*>(d);
+        if (!dlg)
+            return int(QDialog::Rejected);
+        dlg->show();
+        caption = dlg->windowTitle();
+        range = dlg->RangeBox()->isChecked();
+        unreviewed = dlg->UnreviewedBox()->isChecked();
+        dlg->RangeBox()->setChecked(false);
+        dlg->UnreviewedBox()->setChecked(false);
+        dlg->OnOK();
+        return dlg->result();
+    });
+    const int answer = doc.AskConditions(0);
+    SetQoDialogRunner(old);
+    ASSERT_EQ(answer, 1);
+    EXPECT_EQ(caption, QStringLiteral("打开：现金流量表"));
+    EXPECT_TRUE(range);
+    EXPECT_TRUE(unreviewed);
+    EXPECT_EQ(doc.rangeFlag, 0);
+    EXPECT_EQ(doc.includeUnreviewed, 0);
+    EXPECT_EQ(doc.year, QStringLiteral("2023"));
+    EXPECT_EQ(doc.months[0], QStringLiteral("02"));
+    EXPECT_EQ(doc.months[1], QStringLiteral("02"));
+}
+
+// The cash-flow book of an item adds up, over the year, to the item's row of the statement.
+TEST_P(StatementDocumentsTest, CashFlowBookAgreesWithTheStatement)
+{
+    cashYear();
+    QList<CQords> items;
+    QList<double> amounts;
+    CQoVoucherRange year;
+    year.year = "2023";
+    year.months[0] = "01";
+    year.months[1] = "12";
+    year.includeUnreviewed = true;
+    ASSERT_EQ(GetCashFlowAmounts(&db, year, items, amounts), 1) << error().toStdString();
+    for (int i : {2, 4}) {
+        const QString code = items.at(i).GetCode().trimmed();
+        SCOPED_TRACE(code.toStdString());
+        CCwBookDoc book;
+        book.SetDb(&db);
+        book.SetModuleNumber(1);
+        book.SetDocKey(104);
+        CQoOpenRequest request;
+        request.key = 104;
+        request.flag = 118;
+        book.SetRequest(request);
+        book.InitDefaults();
+        ASSERT_TRUE(book.ApplyConditions({QString(), code, QString(), "20230101", "20231231"}));
+        book.BeforeLoad();
+        book.LoadData();
+        book.FillBody(1);
+        const int debit = book.ShownColumnIndex(14);
+        const int credit = book.ShownColumnIndex(19);
+        const auto number = [](QString text) { return StrToDouble(text.remove(u',')); };
+        // The voucher lines of the book, its total rows left out.
+        double total = 0;
+        int lines = 0;
+        for (const QStringList& r : book.Rows()) {
+            if (r.value(book.ShownCount() + CCwBookDoc::HidLineType) != QLatin1String("0"))
+                continue;
+            total += number(r.value(debit)) - number(r.value(credit));
+            ++lines;
+        }
+        EXPECT_GT(lines, 0);
+        EXPECT_DOUBLE_EQ(items.at(i).GetLong(CCashFlow::ColDirection) * total, amounts.at(i));
+    }
+}
+
+TEST_P(StatementDocumentsTest, WorksheetComparesTheAdjustedWithTheActualSurplus)
+{
+    surplusYear();
+    Opened<CGovDifferDoc> doc(&db, 511, "01", "03");
+    doc.load();
+    EXPECT_EQ(doc.column(3), QStringList({"预算结余", "计提费用"}));
+    EXPECT_EQ(doc.column(1), QStringList({"", "02"}));
+    EXPECT_EQ(doc.column(11), QStringList({"", "费用"}));
+    EXPECT_EQ(doc.column(20), QStringList({"100", ""}));
+    EXPECT_EQ(doc.column(21), QStringList({"", "40"}));
+    EXPECT_EQ(doc.summary(), QStringLiteral("当期盈余：（调节后）60.00＝（实际）60.00"));
+    EXPECT_EQ(doc.VoucherKey(1), QStringLiteral("202302_J0002_"));
+    EXPECT_EQ(doc.VoucherKey(0), QString());
+
+    // Without the records one line is left, and the surpluses differ.
+    ASSERT_TRUE(db.Execute(QStringLiteral("Delete From CWBOOKD")));
+    doc.load();
+    EXPECT_EQ(doc.RowCount(), 1);
+    EXPECT_EQ(doc.summary(), QStringLiteral("当期盈余：（调节后）100.00≠（实际）60.00"));
+}
+
+TEST_P(StatementDocumentsTest, WorksheetOfAllUnitsNamesEachLinesUnit)
+{
+    unit(QStringLiteral("01"), QStringLiteral("甲"));
+    surplusYear(QStringLiteral("01"));
+    Opened<CGovDifferDoc> doc(&db, 511, "01", "03");
+    doc.load();
+    ASSERT_EQ(doc.RowCount(), 2);
+    EXPECT_EQ(doc.column(3).at(1), QStringLiteral("01 计提费用"));
+    EXPECT_EQ(doc.VoucherKey(1), QStringLiteral("202302_J0002_01"));
+
+    // A voucher of a year before the data file's is not looked up.
+    doc.year = "2022";
+    CGovDifferView view(&doc);
+    view.SetCurrentCell(1, 0, 0, QStringLiteral("TEXT"));
+    told.clear();
+    view.RunCommand(CGovDifferDoc::CmdLookup);
+    EXPECT_EQ(told, QStringList{QStringLiteral("以前年度凭证记录，不能查询")});
+}
+
+TEST_P(StatementDocumentsTest, ReconciliationTableSumsSubItemsInTheirDirection)
+{
+    surplusYear();
+    Opened<CGovDifferRptDoc> doc(&db, 512, "01", "03");
+    doc.load();
+    EXPECT_EQ(doc.column(1), QStringList({"", "1", "2", " 21", " 22", "", ""}));
+    EXPECT_EQ(doc.column(10), QStringList({"100", "", "40", "40", "", "60", "60"}));
+    const QStringList labels = doc.column(2);
+    EXPECT_EQ(labels.first(), QStringLiteral("本期预算结余（本期预算收支差额）"));
+    EXPECT_EQ(labels.mid(5), QStringList({QStringLiteral("调整后得到的当期盈余"),
+                                          QStringLiteral("本期实际盈余（本年收入与费用的差额）")}));
+    int hide = 0;
+    QString tip;
+    doc.GetCommandTip(CGovDifferDoc::CmdLookup, &hide, tip);
+    EXPECT_EQ(hide, 1);
+}
+
+// The editor, the book, the statement and the two difference documents are offered by the
+// accounting module's function tree once their templates are registered.
+TEST_P(StatementDocumentsTest, TheFunctionTreeOffersTheFiveItems)
+{
+    struct Restore {
+        ~Restore()
+        {
+            for (int key : {103, 104, 105, 117, 511, 512})
+                SetAccountingTemplateMaker(key, {});
+            ClearDocTemplates();
+        }
+    } restore;
+    InstallAccountBooks();
+    InstallCashFlowDocuments();
+    auto* books = dynamic_cast<CCwDataType*>(FindDataType(1));
+    ASSERT_NE(books, nullptr);
+    books->RegisterTemplates();
+    QTreeWidget tree;
+    auto* top = new QTreeWidgetItem(&tree, QStringList(books->Caption()));
+    books->FillTree(&tree, top);
+    for (const char* path : {"现金流量表/现金流量项目", "现金流量表/现金流量账", "现金流量表/现金流量表",
+                             "结余盈余差异/差异调节工作底表", "结余盈余差异/差异表"}) {
+        const QTreeWidgetItem* item = FindTreeItem(top, QString::fromUtf8(path));
+        ASSERT_NE(item, nullptr) << path;
+        EXPECT_TRUE(item->flags() & Qt::ItemIsEnabled) << path;
+    }
+}
+
+QOLT_ENGINE_SUITE(StatementDocumentsTest);

@@ -1,0 +1,612 @@
+#include "cashier/CwXmDeshDoc.h"
+
+#include "accounts/CQoPrj.h"
+#include "controls/app/CommandIds.h"
+#include "controls/app/CtrlIds.h"
+#include "controls/app/KelApp.h"
+#include "documents/DocTemplate.h"
+#include "documents/FormColumn.h"
+#include "documents/FormHeadNote.h"
+#include "foundation/database/Qodbs.h"
+#include "foundation/database/RecordSql.h"
+#include "foundation/database/SqlConditions.h"
+#include "foundation/util/DateText.h"
+#include "foundation/util/MessageSink.h"
+#include "foundation/util/NumberText.h"
+#include "foundation/util/TextPieces.h"
+#include "ledger/CCwBill.h"
+#include "ledger/PeriodChecks.h"
+#include "ledger/ReconciliationSums.h"
+#include "shell/ModuleIds.h"
+#include "shell/QoDataType.h"
+#include "views/ViewDialogs.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+
+#include <cmath>
+
+namespace {
+
+constexpr int kComparisonConditions = 3;
+
+// An amount as the statement shows it: its magnitude to the cent, no separators, "" for zero.
+QString magnitudeText(double value)
+{
+    return DoubleToText(RoundDecimal(2, std::fabs(value)));
+}
+
+QString directionText(double value)
+{
+    if (value > 0.000001)
+        return QStringLiteral("借");
+    if (value < -0.000001)
+        return QStringLiteral("贷");
+    return QStringLiteral("平");
+}
+
+QString lookupAccountName(CQodbs* db, int type, const QString& unit, const QString& code, int* direction = nullptr)
+{
+    CQoPrj account;
+    if (!db || code.isEmpty() || account.FindByUnitCode(db, type, unit, code, 0) <= 0)
+        return QString();
+    if (direction)
+        *direction = int(account.GetLong(CQoPrj::ColDirection));
+    return account.GetStr(CQoPrj::ColName).trimmed();
+}
+
+} // namespace
+
+// ----------------------------------------------------------------------------- the document
+
+QString CCwXmDeshDoc::Cell(int row, int identifier) const
+{
+    const int column = ShownColumnIndex(identifier);
+    return column < 0 || row < 0 || row >= m_rows.size() ? QString() : m_rows.at(row).value(column);
+}
+
+QString CCwXmDeshDoc::Hidden(int row, int cell) const
+{
+    return row < 0 || row >= m_rows.size() ? QString() : m_rows.at(row).value(m_shownCount + cell);
+}
+
+QStringList CCwXmDeshDoc::VoucherConditions(int row) const
+{
+    const QString number = Cell(row, IdNumber);
+    if (number.isEmpty())
+        return {};
+    return {QStringLiteral("%1_%2_%3").arg(period, number, m_unitCode)};
+}
+
+QStringList CCwXmDeshDoc::RegisterConditions(int row) const
+{
+    const QString date = Hidden(row, HidDate);
+    if (date.isEmpty())
+        return {};
+    return {date, date, Hidden(row, HidAccount), m_unitCode};
+}
+
+void CCwXmDeshDoc::InitDefaults()
+{
+    if (m_conditions.size() != kComparisonConditions)
+        m_conditions = QStringList(kComparisonConditions, QString());
+    period = m_conditions.at(0);
+    differencesOnly = StrToInt(m_conditions.at(1));
+    account = m_conditions.at(2).trimmed();
+    m_extraCells = 2;
+    CQoDoc::InitDefaults();
+}
+
+int CCwXmDeshDoc::AskConditions(int)
+{
+    if (!FindDataType(QoModuleAccounting)) {
+        QoShowMessage(QStringLiteral("没有复式账模块！"), QoMsgKind::Error);
+        return 0;
+    }
+    QString unit = m_unitCode;
+    CCwXmDeshDlg dlg(account, differencesOnly, period, &unit, m_db);
+    if (QoRunDialog(&dlg) != QDialog::Accepted)
+        return 0;
+    SetUnit(unit);
+    period = dlg.Period();
+    differencesOnly = dlg.DifferencesOnly();
+    account = dlg.Account();
+    return 1;
+}
+
+void CCwXmDeshDoc::SaveConditions()
+{
+    m_conditions = {period, QString::number(differencesOnly), account};
+    CQoDoc::SaveConditions();
+}
+
+void CCwXmDeshDoc::QueryRows()
+{
+    m_rows.clear();
+    m_rowFlags.clear();
+    m_extraCells = 2;
+    if (!m_db)
+        return;
+    accountName = lookupAccountName(m_db, QoAccountLedger, m_unitCode, account);
+    DefineVariables();
+    const int number = ShownColumnIndex(IdNumber);
+    const int cells[2][4] = {
+        {number, ShownColumnIndex(IdLedgerText), ShownColumnIndex(IdLedgerDirection), ShownColumnIndex(IdLedgerAmount)},
+        {ShownColumnIndex(IdDate), ShownColumnIndex(IdCashierText), ShownColumnIndex(IdCashierDirection),
+         ShownColumnIndex(IdCashierAmount)},
+    };
+    if (number < 0 || cells[0][2] < 0 || cells[0][3] < 0 || cells[1][2] < 0 || cells[1][3] < 0)
+        return;
+    QList<CQords> lines[2];
+    if (LoadAccountDetailLines(m_db, QoLedgerBook1, period, m_unitCode, account, lines[0]) < 0
+        || LoadAccountDetailLines(m_db, QoLedgerBook2, period, m_unitCode, account, lines[1]) < 0) {
+        m_db->ShowLastError();
+        return;
+    }
+    const auto put = [](QStringList& row, int column, const QString& text) {
+        if (column >= 0 && column < row.size())
+            row[column] = text;
+    };
+    const int hiddenDate = m_shownCount + HidDate;
+    const int hiddenAccount = m_shownCount + HidAccount;
+    const auto cerOf = [&](int book, int i) { return lines[book].at(i).GetStr(CCwBill::ColNumber).trimmed(); };
+
+    int cursor[2] = {0, 0};
+    const auto has = [&](int book) { return cursor[book] < lines[book].size(); };
+    while (has(0) || has(1)) {
+        QString cer;
+        if (has(0) && has(1))
+            cer = qMin(cerOf(0, cursor[0]), cerOf(1, cursor[1]));
+        else
+            cer = has(0) ? cerOf(0, cursor[0]) : cerOf(1, cursor[1]);
+        QStringList header;
+        QString flags;
+        NewBlankRow(header, flags);
+        put(header, number, cer);
+        int count[2] = {0, 0};
+        double net[2] = {0, 0};
+        QList<QStringList> details;
+        while ((has(0) && cerOf(0, cursor[0]) == cer) || (has(1) && cerOf(1, cursor[1]) == cer)) {
+            QStringList detail;
+            NewBlankRow(detail, flags);
+            for (int book = 0; book < 2; ++book) {
+                if (!has(book) || cerOf(book, cursor[book]) != cer)
+                    continue;
+                const CQords& line = lines[book].at(cursor[book]);
+                const int f = int(line.GetLong(CCwBill::ColDirection));
+                const double amount = line.GetDouble(CCwBill::ColAmount);
+                if (book == 1) {
+                    const QString date = line.GetStr(CCwBill::ColDate).trimmed();
+                    const QString code = line.GetStr(CCwBill::ColAccount).trimmed();
+                    for (QStringList* row : {&header, &detail}) {
+                        put(*row, hiddenDate, date);
+                        put(*row, hiddenAccount, code);
+                        put(*row, cells[1][0], date.mid(6));
+                    }
+                }
+                const QString summary = line.GetStr(CCwBill::ColSummary);
+                put(header, cells[book][1], summary);
+                put(detail, cells[book][1], summary);
+                net[book] = RoundDecimal(2, net[book] + f * amount);
+                put(header, cells[book][2], directionText(net[book]));
+                put(header, cells[book][3], magnitudeText(net[book]));
+                put(detail, cells[book][2], f >= 1 ? QStringLiteral("借") : (f <= -1 ? QStringLiteral("贷") : QStringLiteral("平")));
+                put(detail, cells[book][3], magnitudeText(amount));
+                ++cursor[book];
+                ++count[book];
+            }
+            details << detail;
+        }
+        for (int book = 0; book < 2; ++book)
+            if (count[book] > 1)
+                put(header, cells[book][1], QStringLiteral("共%1条记录").arg(count[book]));
+        if (count[1] > 1) {
+            put(header, cells[1][0], QString());
+            put(header, hiddenDate, QString());
+            put(header, hiddenAccount, QString());
+        }
+        if (count[0] <= 1 && count[1] <= 1) {
+            // The header shows both lines already.
+            details.clear();
+        } else {
+            for (int book = 0; book < 2; ++book)
+                if (count[book] == 1)
+                    for (int column : cells[book])
+                        put(details[0], column, QString());
+        }
+        m_rows << header;
+        m_rows << details;
+    }
+
+    if (differencesOnly) {
+        const auto same = [&](const QStringList& row) {
+            return row.value(cells[0][2]) == row.value(cells[1][2]) && row.value(cells[0][3]) == row.value(cells[1][3]);
+        };
+        QList<QStringList> kept;
+        bool dropping = false;
+        for (const QStringList& row : std::as_const(m_rows)) {
+            if (!row.value(number).isEmpty())
+                dropping = same(row);
+            if (!dropping)
+                kept << row;
+        }
+        m_rows = kept;
+    }
+
+    for (int side = 0; side < 2; ++side) {
+        QStringList row;
+        QString flags;
+        NewBlankRow(row, flags);
+        const QString caption = QStringLiteral("  期%1余额").arg(side ? QStringLiteral("末") : QStringLiteral("初"));
+        for (int book = 0; book < 2; ++book) {
+            put(row, cells[book][1], caption);
+            const double balance = QueryAccountBalance(m_db, book + 1, side == 1, period, QoLedgerBook1, m_unitCode, account);
+            put(row, cells[book][2], directionText(balance));
+            put(row, cells[book][3], magnitudeText(balance));
+        }
+        if (side == 0)
+            m_rows.prepend(row);
+        else
+            m_rows << row;
+    }
+    for (int i = 0; i < m_rows.size(); ++i)
+        m_rowFlags << QString(m_shownCount, u'0');
+}
+
+void CCwXmDeshDoc::SetDefaultTitle(CQoFormList& form)
+{
+    form.SetName(QStringLiteral("会计与出纳对账单"));
+    form.SetPackedFlags(0);
+    form.SetTopNum(2);
+}
+
+void CCwXmDeshDoc::DefineColumns(CQoFormList& form)
+{
+    form.columns.clear();
+    QList<CQoFormFormula>& c = form.columns;
+    AddFormColumn(c, 100 + IdNumber, 404, 0, 0, QStringLiteral("凭证\\号码/STRING/MID"));
+    AddFormColumn(c, 100 + IdLedgerText, 2525, 0, 0, QStringLiteral("会计账摘要/STRING/LEFT"));
+    AddFormColumn(c, 100 + IdLedgerDirection, 202, 0, 0, QStringLiteral("方向/STRING/MID"));
+    AddFormColumn(c, 100 + IdLedgerAmount, 1010, 2, 2, QStringLiteral("会计账金额/NUMBER/RIGHT"));
+    AddFormColumn(c, 100 + IdDate, 404, 0, 0, QStringLiteral("日期/STRING/MID"));
+    AddFormColumn(c, 100 + IdCashierText, 2525, 0, 0, QStringLiteral("出纳账摘要/STRING/LEFT"));
+    AddFormColumn(c, 100 + IdCashierDirection, 202, 0, 0, QStringLiteral("方向/STRING/MID"));
+    AddFormColumn(c, 100 + IdCashierAmount, 1010, 2, 2, QStringLiteral("出纳账金额/NUMBER/RIGHT"));
+}
+
+int CCwXmDeshDoc::IsColumnShownByDefault(const CQoFormList& form, int column)
+{
+    const int id = form.columns.value(column).Identifier();
+    return id % 10 == 2 || id == IdDate ? 2 : 1;
+}
+
+void CCwXmDeshDoc::DefineHeadNotes(CQoFormList& form)
+{
+    form.headNotes.clear();
+    QList<CQoFormHeadNote>& n = form.headNotes;
+    AddFormHeadNote(n, 0, 0, 0, 1, 0, QStringLiteral("主体"), QStringLiteral("单位：#co_name"));
+    AddFormHeadNote(n, 0, 0, 70, 11, 0, QStringLiteral("会计科目"), QStringLiteral("会计科目：#book_prg_code #book_prg_name"));
+    AddFormHeadNote(n, 0, 0, 45, 1, 0, QStringLiteral("日期"), QStringLiteral("#book_time"));
+    AddFormHeadNote(n, 1, 0, 0, 1, 0, QStringLiteral("主管"), QStringLiteral("主管：#co_manager"));
+    AddFormHeadNote(n, 1, 0, 48, 1, 0, QStringLiteral("页码"), QString());
+    AddFormHeadNote(n, 1, 0, 49, 1, 0, QStringLiteral("套打页码"), QString());
+    AddFormHeadNote(n, 1, 0, 70, 1, 0, QStringLiteral("会计"), QStringLiteral("会计：________"));
+    AddFormHeadNote(n, 1, 0, 85, 1, 0, QStringLiteral("出纳"), QStringLiteral("出纳：________"));
+}
+
+void CCwXmDeshDoc::DefineVariables()
+{
+    CQoDoc::DefineVariables();
+    SetVariable(QStringLiteral("#book_prg_code"), account, QStringLiteral("会计科目代码"));
+    SetVariable(QStringLiteral("#book_prg_name"), accountName, QStringLiteral("会计科目名称"));
+    SetVariable(QStringLiteral("#book_time"), FormatDateText(period), QStringLiteral("时间"));
+}
+
+void CCwXmDeshDoc::GetCommandTip(int commandId, int* hide, QString& text)
+{
+    CQoDoc::GetCommandTip(commandId, hide, text);
+    if (commandId != CmdOpenRegister && commandId != CmdOpenVoucher)
+        return;
+    text = commandId == CmdOpenRegister ? QStringLiteral("改账") : QStringLiteral("改凭证");
+    if (hide)
+        *hide = 0;
+}
+
+// ----------------------------------------------------------------------------- the view
+
+CCwXmDeshView::CCwXmDeshView(CCwXmDeshDoc* doc, QWidget* parent) : CForthView(doc, parent) { }
+
+CCwXmDeshDoc* CCwXmDeshView::DeshDoc() const
+{
+    return qobject_cast<CCwXmDeshDoc*>(Document());
+}
+
+void CCwXmDeshView::BuildContextMenu(QMenu* menu)
+{
+    CForthView::BuildContextMenu(menu);
+    QAction* cut = FindMenuCommand(menu, QoCmd::Cut);
+    menu->insertAction(cut, MakeCommandAction(menu, CCwXmDeshDoc::CmdOpenVoucher, QStringLiteral("查凭证")));
+    menu->insertAction(cut, MakeCommandAction(menu, CCwXmDeshDoc::CmdOpenRegister, QStringLiteral("查单式账")));
+    menu->insertSeparator(cut);
+    menu->insertAction(FindMenuCommand(menu, QoCmd::SelectAll), MakeCommandAction(menu, QoCmd::Refresh, QStringLiteral("刷新")));
+}
+
+int CCwXmDeshView::OnCellActivate(int commandId)
+{
+    CCwXmDeshDoc* doc = DeshDoc();
+    CKelApp* app = GetKelApp();
+    switch (commandId) {
+    case CCwXmDeshDoc::CmdOpenRegister:
+        return doc && app && app->CheckModuleRight(QoModuleCashier, 12, 0)
+                && !doc->RegisterConditions(CursorRow()).isEmpty()
+            ? 1
+            : 0;
+    case CCwXmDeshDoc::CmdOpenVoucher:
+        return doc && app && app->CheckModuleRight(QoModuleAccounting, 10, 0)
+                && !doc->VoucherConditions(CursorRow()).isEmpty()
+            ? 1
+            : 0;
+    default:
+        return 1;
+    }
+}
+
+bool CCwXmDeshView::IsCmdAvailable(int commandId)
+{
+    if (commandId == CCwXmDeshDoc::CmdOpenRegister || commandId == CCwXmDeshDoc::CmdOpenVoucher)
+        return OnCellActivate(commandId) != 0;
+    return CForthView::IsCmdAvailable(commandId);
+}
+
+bool CCwXmDeshView::RunCommand(int commandId)
+{
+    if (commandId == CCwXmDeshDoc::CmdOpenVoucher) {
+        OnOpenVoucher();
+        return true;
+    }
+    if (commandId == CCwXmDeshDoc::CmdOpenRegister) {
+        OnOpenRegisterBook();
+        return true;
+    }
+    return CForthView::RunCommand(commandId);
+}
+
+void CCwXmDeshView::OnOpenVoucher()
+{
+    CCwXmDeshDoc* doc = DeshDoc();
+    if (!doc || !FindDataType(QoModuleAccounting) || !OnCellActivate(CCwXmDeshDoc::CmdOpenVoucher))
+        return;
+    OpenFormDocument(101, doc->VoucherConditions(CursorRow()));
+}
+
+void CCwXmDeshView::OnOpenRegisterBook()
+{
+    CCwXmDeshDoc* doc = DeshDoc();
+    if (!doc || !OnCellActivate(CCwXmDeshDoc::CmdOpenRegister))
+        return;
+    OpenFormDocument(121, doc->RegisterConditions(CursorRow()));
+}
+
+// ----------------------------------------------------------------------------- the list
+
+CCwXmDeshList::CCwXmDeshList(QWidget* parent) : CQoListCtrl(parent)
+{
+    setRootIsDecorated(false);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+}
+
+QString CCwXmDeshList::AgreementMark(double ledger, double cashier)
+{
+    return std::fabs(ledger - cashier) < 0.001 ? QStringLiteral("√") : QStringLiteral("×");
+}
+
+void CCwXmDeshList::SetupColumns()
+{
+    clear();
+    InsertColumns({495, 160, 160}, {QStringLiteral("总账/出纳科目"), QStringLiteral("期初余额"), QStringLiteral("期末余额")},
+                  {0, 1, 1});
+}
+
+void CCwXmDeshList::FillItems()
+{
+    SetupColumns();
+    CQodbs* db = Db();
+    if (!db)
+        return;
+    CQoPrj cashier;
+    const QString table = cashier.GetTableName(QoAccountCashier);
+    const QString unitCondition = CQordsSql::GetUnitWhereExact(cashier, QoAccountCashier, 2, &unit);
+    QStringList links;
+    if (db->QueryColumns(QStringLiteral("Select TEL From %1 Where TEL<>''%2 Group By TEL Order By TEL").arg(table, unitCondition),
+                         &links, 1)
+        < 0)
+        return;
+    const auto balanceText = [](double balance, int direction) {
+        return FormatNumberPrefixed(0, 2, 2, false, QString(), balance * (direction ? direction : 1)).trimmed();
+    };
+    for (const QString& link : std::as_const(links)) {
+        const QString t = link.trimmed();
+        QStringList codes;
+        if (db->QueryColumns(QStringLiteral("Select KNO From %1 Where TEL=%2%3 Order By KNO").arg(table, QuoteText(t), unitCondition),
+                             &codes, 1)
+            < 0)
+            return;
+        double sums[2] = {0, 0};
+        QList<double> balances;
+        for (const QString& code : std::as_const(codes)) {
+            for (int side = 0; side < 2; ++side) {
+                const double b = QueryAccountBalance(db, QoLedgerBook2, side == 1, period, QoLedgerBook2, unit, code.trimmed());
+                balances << b;
+                sums[side] += b;
+            }
+        }
+        int direction = 1;
+        const QString name = lookupAccountName(db, QoAccountLedger, unit, t, &direction);
+        QStringList texts{QStringLiteral("%1 %2").arg(t, name)};
+        for (int side = 0; side < 2; ++side) {
+            const double a = QueryAccountBalance(db, QoLedgerBook1, side == 1, period, QoLedgerBook1, unit, t);
+            texts << balanceText(a, direction) + AgreementMark(a, sums[side]);
+        }
+        AddRow(texts, 0);
+        for (int i = 0; i < codes.size(); ++i) {
+            const QString code = codes.at(i).trimmed();
+            int f = 1;
+            const QString cashierName = lookupAccountName(db, QoAccountCashier, unit, code, &f);
+            AddRow({QStringLiteral("  %1 %2").arg(code, cashierName), balanceText(balances.at(2 * i), f),
+                    balanceText(balances.at(2 * i + 1), f)},
+                   1);
+        }
+    }
+}
+
+void CCwXmDeshList::BuildContextMenu(QMenu* menu)
+{
+    for (int id : {43006, 43004, 43007, int(QoCmd::Copy), int(QoCmd::Cut), int(QoCmd::Paste), int(QoCmd::SelectAll), 43025}) {
+        if (QAction* a = FindMenuCommand(menu, id))
+            menu->removeAction(a);
+    }
+}
+
+int CCwXmDeshList::IsCmdAllowed(int commandId)
+{
+    switch (commandId) {
+    case 43004:
+    case 43007:
+    case QoCmd::Copy:
+    case QoCmd::Cut:
+    case QoCmd::Paste:
+        return 0;
+    case 43005:
+    case 43006: {
+        CKelApp* app = GetKelApp();
+        return selectedItems().size() == 1 && app && app->CheckModuleRight(QoModuleCashier, 16, 0) ? 1 : 0;
+    }
+    default:
+        return 1;
+    }
+}
+
+void CCwXmDeshList::ModifyItem()
+{
+    if (!IsCmdAllowed(43006))
+        return;
+    if (auto* dlg = qobject_cast<CCwXmDeshDlg*>(window()))
+        dlg->OnOK();
+}
+
+// ----------------------------------------------------------------------------- the dialog
+
+CCwXmDeshDlg::CCwXmDeshDlg(const QString& account, int differencesOnly, const QString& period, QString* unit,
+                           CQodbs* db, QWidget* parent)
+    : CQoVrlDlg(774, unit, db, parent), m_account(account), m_differences(differencesOnly)
+{
+    setWindowTitle(QStringLiteral("打开会计与出纳对账单"));
+    m_period.year = period.left(4);
+    m_period.month = period.mid(4);
+    m_period.emptyMonthAllowed = 1;
+    auto* grid = new QGridLayout(this);
+    grid->addWidget(new QLabel(QStringLiteral("&Y.时间："), this), 0, 0);
+    auto* when = new QHBoxLayout;
+    for (int id : {int(IdYear), int(IdMonth)}) {
+        auto* combo = new QComboBox(this);
+        SetCtrlId(combo, id);
+        when->addWidget(combo);
+    }
+    auto* unitCombo = new QComboBox(this);
+    SetCtrlId(unitCombo, 2001);
+    when->addWidget(unitCombo, 2);
+    grid->addLayout(when, 0, 1);
+    m_check = new QCheckBox(QStringLiteral("&P.仅列出有差异的内容"), this);
+    SetCtrlId(m_check, IdDifferences);
+    m_check->setChecked(differencesOnly != 0);
+    grid->addWidget(m_check, 1, 0, 1, 2);
+    m_list = new CCwXmDeshList(this);
+    SetCtrlId(m_list, IdList);
+    m_list->SetDb(db);
+    m_list->setMinimumSize(600, 300);
+    grid->addWidget(m_list, 2, 0, 1, 2);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    for (const auto& [id, text] : {std::pair{1, "&O.打开"}, std::pair{2, "&X.关闭"}}) {
+        auto* b = new QPushButton(QString::fromUtf8(text), this);
+        SetCtrlId(b, id);
+        buttons->addWidget(b);
+    }
+    grid->addLayout(buttons, 3, 0, 1, 2);
+}
+
+QWidget* CCwXmDeshDlg::GetLinkedList()
+{
+    return m_list;
+}
+
+void CCwXmDeshDlg::OnInitDialog()
+{
+    CQoVrlDlg::OnInitDialog();
+    InitUnitCombo(-1, -1, -1);
+    RefillList();
+    SelectListItemText(m_list, m_account, true);
+}
+
+void CCwXmDeshDlg::RefillList()
+{
+    if (auto* year = qobject_cast<QComboBox*>(FindCtrl(this, IdYear)))
+        m_period.year = year->currentText().trimmed().left(4);
+    if (auto* month = qobject_cast<QComboBox*>(FindCtrl(this, IdMonth)))
+        ReadMonthCombo(month, m_period.month, true);
+    m_list->period = m_period.year + m_period.month;
+    m_list->unit = UnitCode();
+    m_list->FillItems();
+}
+
+void CCwXmDeshDlg::RefreshUnitCombo()
+{
+    CQoVrlDlg::RefreshUnitCombo();
+    RefillList();
+}
+
+void CCwXmDeshDlg::OnPeriodComboChanged(int comboId)
+{
+    CQoVrlDlg::OnPeriodComboChanged(comboId);
+    RefillList();
+}
+
+int CCwXmDeshDlg::CheckAndAccept()
+{
+    if (auto* month = qobject_cast<QComboBox*>(FindCtrl(this, IdMonth)))
+        ReadMonthCombo(month, m_period.month, true);
+    if (m_period.month.trimmed().isEmpty()) {
+        QoShowMessage(QStringLiteral("月份不能为空"), QoMsgKind::Error);
+        if (QWidget* month = FindCtrl(this, IdMonth))
+            month->setFocus();
+        return 0;
+    }
+    m_differences = m_check->isChecked() ? 1 : 0;
+    QTreeWidgetItem* item = m_list->currentItem();
+    if (!item || !item->isSelected())
+        return 0;
+    // The nearest accounting account at or above the selection (cashier rows are indented).
+    for (int i = m_list->indexOfTopLevelItem(item); i >= 0; --i) {
+        const QString text = m_list->topLevelItem(i)->text(0);
+        if (!text.startsWith(u' ')) {
+            m_account = GetFirstWord(text);
+            break;
+        }
+    }
+    return m_account.isEmpty() ? 0 : 1;
+}
+
+// ----------------------------------------------------------------------------- the template
+
+CQoDocTemplate* MakeComparisonTemplate()
+{
+    return new CQoDocTemplate([]() -> CVrlDoc* { return new CCwXmDeshDoc; }, nullptr,
+                              [](CVrlDoc* doc) -> QWidget* { return new CCwXmDeshView(qobject_cast<CCwXmDeshDoc*>(doc)); },
+                              CCwXmDeshDoc::kFormNumber, 1);
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "views/QoPrint.h"
+
+// The bank form of fund request bills (template 9600 拨款申请单): its paper and default fields.
+// Overlay prints fill its variables; the layout editor offers the unplaced fields for placing.
+class CQBkPrint : public CQoPrint {
+public:
+    static constexpr int kTemplateKey = 9600;
+
+    // list -1 serves the layout editor, which chooses the template itself.
+    explicit CQBkPrint(CQodbs* db, int list = -1) : CQoPrint(db, list) {}
+
+    int GetDefaultPages(QStringList& lists, QStringList& names, QStringList& numbers) override;
+    // The same fields whatever the list.
+    int GetDefaultFields(int list, QStringList& names, QStringList& contents, QStringList& numbers) override;
+    // The cashier module's right 50 opens the layout editor; its changes log with task 25.
+    int GetLogType() override { return 2; }
+    QString GetKindCode(QString& code) override;
+    int GetLogTask() override { return 25; }
+};

@@ -1,0 +1,155 @@
+#include "VoucherFixture.h"
+
+#include "ledger/LedgerQueries.h"
+
+#include <gtest/gtest.h>
+
+// The two halves of a day book: the movement rows of a period and the opening rows in front
+// of them.
+class DayBookQueriesTest : public VoucherTest {
+protected:
+    void SetUp() override
+    {
+        VoucherTest::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        // 1001: 500 brought forward, 100 in on 15 January, 30 out on 15 March.
+        store(movement("20230101", "", "1001", 1, 500, "0"));
+        store(movement("20230115", "J0001", "1001", 1, 100));
+        store(movement("20230315", "J0002", "1001", -1, 30));
+    }
+    CCwBill movement(const QString& date, const QString& number, const QString& account, int f, double amount,
+                     const QString& ye = QStringLiteral("1"), const QString& staff = QString())
+    {
+        CCwBill r = line(QString(), date.left(6), number, account, f, amount, 0, ye);
+        r.GetStr(CCwBill::ColDate) = date;
+        r.GetStr(CCwBill::ColAux0 + 1) = staff;
+        r.GetLong(CCwBill::ColLine) = ++lines;
+        return r;
+    }
+    void store(const CCwBill& r) { insert(r); }
+    int lines = 0;
+    CQoDayBookQuery query(const QString& account)
+    {
+        CQoDayBookQuery q;
+        q.includeUnreviewed = true;
+        q.year = QStringLiteral("2023");
+        q.filter.GetStr(CCwBill::ColAccount) = account;
+        return q;
+    }
+    static QString text(const CQords& r)
+    {
+        return QStringLiteral("%1|%2|%3|%4|%5|%6")
+            .arg(r.GetStr(CCwBill::ColSummary), r.GetStr(CCwBill::ColDate), r.GetStr(CCwBill::ColMonth))
+            .arg(r.GetLong(CCwBill::ColDirection))
+            .arg(r.GetDouble(CCwBill::ColAmount))
+            .arg(r.GetStr(CCwBill::ColReconcile));
+    }
+};
+
+TEST_P(DayBookQueriesTest, OpeningRowsTellTheirKindAndComeBeforeTheDetail)
+{
+    const struct {
+        bool byPeriod;
+        const char* month;
+        const char* day;
+        const char* expected;
+    } cases[] = {
+        // Without a period only the brought-forward rows count, dated as the earliest of them.
+        {false, "", "", "最初余额|20230101|202301|1|500|3"},
+        {true, "01", "", "年初余额|20230101|202301|1|500|3"},
+        {true, "03", "", "期初余额|20230301|202303|1|600|3"},
+        // From a day on: the movements before it count, and the month is the day's business month.
+        {true, "03", "20", "期初余额|20230320|202303|1|570|3"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.month) + "/" + c.day);
+        CQoDayBookQuery q = query(QStringLiteral("1001"));
+        q.byPeriod = c.byPeriod;
+        q.months[0] = QString::fromLatin1(c.month);
+        q.days[0] = QString::fromLatin1(c.day);
+        QList<CQords> out{movement("20231231", "J9999", "1001", 1, 1)};
+        ASSERT_EQ(QueryOpeningBalances(&db, q, out), 2) << error().toStdString();
+        EXPECT_EQ(text(out.at(0)), QString::fromUtf8(c.expected));
+        EXPECT_EQ(out.at(1).GetStr(CCwBill::ColNumber), "J9999");
+    }
+}
+
+TEST_P(DayBookQueriesTest, OpeningGroupsInCodeOrderAndABalancedOneHasNoSide)
+{
+    store(movement("20230101", "", "1002", 1, 80, "0"));
+    store(movement("20230101", "", "1002", -1, 80.00000001, "0"));
+    store(movement("20230101", "", "2001", -1, 40, "0"));
+    QList<CQords> out;
+    ASSERT_EQ(QueryOpeningBalances(&db, query(QString()), out), 3) << error().toStdString();
+    QStringList seen;
+    for (const CQords& r : out)
+        seen << r.GetStr(CCwBill::ColAccount) + u'|' + text(r).section(u'|', 3, 4);
+    EXPECT_EQ(seen, QStringList({"1001|1|500", "1002|0|0", "2001|-1|40"}));
+
+    // The amount bounds keep the groups whose unsigned balance lies within them.
+    CQoDayBookQuery bounded = query(QString());
+    bounded.amounts[0] = QStringLiteral("40");
+    bounded.amounts[1] = QStringLiteral("100");
+    out.clear();
+    ASSERT_EQ(QueryOpeningBalances(&db, bounded, out), 1) << error().toStdString();
+    EXPECT_EQ(out.at(0).GetStr(CCwBill::ColAccount), "2001");
+}
+
+TEST_P(DayBookQueriesTest, DetailRowsOfThePeriodMergeAuxiliaryLinesUnlessDetailIsAsked)
+{
+    store(movement("20230320", "J0003", "1122", 1, 10, "1", "001"));
+    store(movement("20230320", "J0003", "1122", 1, 15, "1", "002"));
+    store(movement("20230320", "J0003", "1122", -1, 0, "1", "002"));
+    CQoDayBookQuery q = query(QStringLiteral("1122"));
+    q.byPeriod = true;
+    q.months[0] = q.months[1] = QStringLiteral("03");
+    QList<CQords> out;
+    ASSERT_EQ(SelectDetailRows(&db, q, out), 2) << error().toStdString();
+    EXPECT_EQ(out.at(0).GetDouble(CCwBill::ColAmount), 25);
+    EXPECT_EQ(out.at(1).GetLong(CCwBill::ColDirection), -1);
+
+    q.auxDetail = true;
+    out.clear();
+    ASSERT_EQ(SelectDetailRows(&db, q, out), 2) << error().toStdString();
+    EXPECT_EQ(out.at(0).GetDouble(CCwBill::ColAmount) + out.at(1).GetDouble(CCwBill::ColAmount), 25);
+
+    // Without the period every movement of the filter, never the brought-forward row.
+    CQoDayBookQuery all = query(QStringLiteral("1001"));
+    out.clear();
+    ASSERT_EQ(SelectDetailRows(&db, all, out), 2) << error().toStdString();
+    EXPECT_EQ(out.at(0).GetStr(CCwBill::ColDate), "20230115");
+}
+
+TEST_P(DayBookQueriesTest, TheTypedSummaryIsLookedForAsItStands)
+{
+    const char* summaries[] = {"收5%'款", "收5a'款", "收5%款", "5%'"};
+    for (const char* s : summaries) {
+        CCwBill r = movement("20230410", "J0010", "2001", -1, 1);
+        r.GetStr(CCwBill::ColSummary) = QString::fromUtf8(s);
+        store(r);
+    }
+    CQoDayBookQuery q = query(QStringLiteral("2001"));
+    q.filter.GetStr(CCwBill::ColSummary) = QStringLiteral("5%'");
+    QList<CQords> out;
+    ASSERT_EQ(SelectDetailRows(&db, q, out), 2) << error().toStdString();
+    QStringList found;
+    for (const CQords& r : out)
+        found << r.GetStr(CCwBill::ColSummary);
+    found.sort();
+    EXPECT_EQ(found, QStringList({QStringLiteral("5%'"), QStringLiteral("收5%'款")}));
+}
+
+TEST_P(DayBookQueriesTest, AFailedQueryLeavesTheRowsAsTheyWere)
+{
+    QList<CQords> out{movement("20231231", "J9999", "1001", 1, 1)};
+    CQodbs::SetStatementFault([](const QString&) { return true; });
+    CQoShowErrors quiet(&db, false);
+    EXPECT_EQ(SelectDetailRows(&db, query(QStringLiteral("1001")), out), -1);
+    EXPECT_EQ(QueryOpeningBalances(&db, query(QStringLiteral("1001")), out), -1);
+    CQodbs::SetStatementFault(nullptr);
+    ASSERT_EQ(out.size(), 1);
+    EXPECT_EQ(out.at(0).GetStr(CCwBill::ColNumber), "J9999");
+}
+
+QOLT_ENGINE_SUITE(DayBookQueriesTest);
