@@ -1,11 +1,11 @@
 #include "cashflow/CshfFormView.h"
 
-#include "cashflow/CshfModifyDlg.h"
 #include "accounts/AccountLookup.h"
 #include "accounts/CQoPrj.h"
 #include "cashflow/CashFlowEditor.h"
 #include "cashflow/CashFlowGeneration.h"
 #include "cashflow/CashFlowLinks.h"
+#include "cashflow/CshfModifyDlg.h"
 #include "codetables/PeriodChecks.h"
 #include "controls/app/CtrlIds.h"
 #include "controls/app/UiPrompts.h"
