@@ -3,6 +3,9 @@
 #include "accounts/CwDataType.h"
 #include "cashflow/AccountRuleHooks.h"
 #include "cashflow/CZwPrjRuler.h"
+#include "cashflow/CashBook.h"
+#include "cashflow/CZwpp.h"
+#include "cashflow/CZwppChangeDlg.h"
 #include "cashflow/CashFlowGeneration.h"
 #include "cashflow/CashFlowItems.h"
 #include "cashflow/CashFlowLinks.h"
@@ -13,6 +16,7 @@
 #include "cashflow/GovDifferPrg.h"
 #include "cashflow/VoucherDifferences.h"
 #include "cashflow/ZwEditDlg.h"
+#include "foundation/database/Qodbs.h"
 
 bool CCashFlowVoucherServices::BuildCashFlowRecords(CQodbs* db, bool acceptNoCash, bool carryForward,
                                                     QList<CQords>& records)
@@ -66,10 +70,12 @@ void InstallCashFlowTables()
         return;
     installed = true;
     QoRegisterTableClasses<CCashFlowTable, CCashFlowPrgTable, CGovDifferPrgTable, CZwPrjRulerTable>();
+    QoRegisterTableClasses<CZwppTable>();
     AddAccountingTableSource([](QList<CQoTable>& out) {
         out << CQoTable{QoCashFlowItems, CCashFlow()} << CQoTable{QoDifferenceItems, CCashFlow()}
             << CQoTable{0, CCashFlowPrg()} << CQoTable{0, CGovDifferPrg()} << CQoTable{0, CZwPrjRuler()};
     });
+    AddAccountingTableSource([](QList<CQoTable>& out) { out << CQoTable{0, CZwpp()}; });
 }
 
 CQoVoucherServices& CashFlowVoucherServices()
@@ -96,6 +102,8 @@ void InstallCashFlow()
     InstallCashFlowDocuments();
     SetVoucherServices(&CashFlowVoucherServices());
     InstallAccountRuleLookup();
+    InstallPairingConversion();
+    InstallCashBooks();
     InstallVoucherFlowEditor();
     InstallCashFlowItemDialogs();
 }

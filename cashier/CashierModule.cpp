@@ -4,10 +4,13 @@
 #include "cashier/BillBookSource.h"
 #include "cashier/BillDlg.h"
 #include "cashier/BillKinds.h"
+#include "cashier/BkDoc.h"
 #include "cashier/BkMxDoc.h"
+#include "cashier/CwJzDoc.h"
 #include "cashier/CwXmDeshDoc.h"
 #include "cashier/CwYeTjDoc.h"
 #include "cashier/QBkBill.h"
+#include "cashier/XmMultDoc.h"
 #include "cashier/YsBank.h"
 #include "cashier/YsBankDlg.h"
 #include "cashier/YsMoney.h"
@@ -93,6 +96,8 @@ void InstallCashier()
         bill = dlg.Bill();
         return true;
     });
+    // 拨款单 opens the allocation bill document.
+    InstallAllocationBillWindow();
     // 票据 › 资金账户 and 票据 › 银行 of the cashier module's tree.
     SetAccountingCommandRunner(15, [](CQodbs* db, int) {
         CYsBankDlg dlg(db, 0, QString(), -1, QApplication::activeWindow());
@@ -103,6 +108,13 @@ void InstallCashier()
         CXmBankDlg dlg(QApplication::activeWindow(), db);
         dlg.exec();
         return 1;
+    });
+    // 记账 and 多栏记账 of the cashier module's tree open the register and the multi-column book.
+    SetAccountingTemplateMaker(CCwJzDoc::kTemplateKey, [](int moduleId) -> CQoDocTemplate* {
+        return moduleId == QoModuleCashier ? MakeRegisterBookTemplate() : nullptr;
+    });
+    SetAccountingTemplateMaker(CXmMultDoc::kTemplateKey, [](int moduleId) -> CQoDocTemplate* {
+        return moduleId == QoModuleCashier ? MakeMultiColumnBookTemplate() : nullptr;
     });
     // 票据 › 票据明细表, 对账 › 会计与出纳对账单 and 对账 › 余额调节表 of the cashier module's tree.
     SetAccountingTemplateMaker(CBkMxDoc::kTemplateKey, [](int moduleId) -> CQoDocTemplate* {
@@ -124,6 +136,9 @@ void UninstallCashier()
     SetAccountingCommandRunner(15, nullptr);
     SetAccountingCommandRunner(16, nullptr);
     SetAccountingTemplateMaker(CXmZpDoc::kTemplateKey, {});
+    SetAccountingTemplateMaker(CBkDoc::kTemplateKey, {});
+    SetAccountingTemplateMaker(CCwJzDoc::kTemplateKey, {});
+    SetAccountingTemplateMaker(CXmMultDoc::kTemplateKey, {});
     SetAccountingTemplateMaker(CBkMxDoc::kTemplateKey, {});
     SetAccountingTemplateMaker(CCwXmDeshDoc::kFormNumber, {});
     SetAccountingTemplateMaker(CCwYeTjDoc::kTemplateKey, {});

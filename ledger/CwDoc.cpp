@@ -506,7 +506,7 @@ int CCwDoc::ValidateLedgerRow(int half, QList<CQords>& records, QPoint& errorCel
         else if (accounting)
             return fail(QStringLiteral("没有科目栏！"));
         else
-            text = m_account.GetCode();
+            text = GetRowAccountText(r);
 
         // Only the very same account text, unit and mode may skip the check: the main code
         // alone is not enough, since its auxiliary codes may be missing.

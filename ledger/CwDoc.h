@@ -57,6 +57,9 @@ public:
     virtual bool IsVoucherDocument() const { return false; }
     // The header fields checked into the header record; documents without a header pass.
     virtual int CheckHeader() { return 1; }
+    // The account text of a row of a grid without an account column: the document's account;
+    // a book that shows the auxiliary codes in columns of their own adds them.
+    virtual QString GetRowAccountText(int row) { return m_account.GetCode(); }
     // The year ("yyyy") of the row's business period: the checked header's month in a document
     // with a header record (the voucher), else the period the row's date falls in.
     virtual QString GetRowPeriodText(int row);

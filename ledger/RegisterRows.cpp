@@ -293,16 +293,18 @@ int CCwBill::ReplaceMultiColumnRows(CQodbs* db, const QList<CQords>& loaded, QLi
     QSet<int> keep;
     if (!trans || !lockRegister(db, GetStr(ColUnit), GetStr(ColAccount)) || !replaceLoadedRows(db, loaded, rows, keep))
         return 0;
-    QList<CQords> written;
+    // The rows of one grid row share its line number, by which the book groups them again;
+    // the time in front keeps them apart from the rows of earlier saves.
+    const int base = QTime::currentTime().msec() * 10000;
     for (int i = 0; i < rows.size(); ++i) {
         if (keep.contains(i))
             continue;
-        rows[i].GetStr(ColBalance) = QStringLiteral("1");
-        written << rows.at(i);
-    }
-    if (InsertLedgerRows(db, QoLedgerBook2, written, 0) <= 0) {
-        db->SetErrorText(QStringLiteral("无法保存数据"));
-        return 0;
+        CCwBill row(rows.at(i));
+        if (!row.InsertRecord(db, QoLedgerBook2, base + int(row.GetLong(ColLine)), 1, 0, 0)) {
+            db->SetErrorText(QStringLiteral("无法保存数据"));
+            return 0;
+        }
+        rows[i] = row;
     }
     return trans.Commit() ? 1 : 0;
 }

@@ -253,3 +253,17 @@ void AddDirectedRowToTotals(const QStringList& captions, const QList<bool>& summ
         }
     }
 }
+
+QString GetFormulaPrefix(int bookKind)
+{
+    switch (bookKind) {
+    case 2:
+        return QStringLiteral("xm");
+    case 4:
+        return QStringLiteral("zb");
+    case 5:
+        return QStringLiteral("yz");
+    default:
+        return QString();
+    }
+}

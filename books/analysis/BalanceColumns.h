@@ -20,6 +20,10 @@ struct CCwBalSettings {
     int startYear = 0;
 };
 
+// What the column formulas of a book kind's tables are named with ("%syc()"): "xm" for the
+// cashier book (2), "zb" and "yz" for the indicator books (4, 5), nothing for the others.
+QString GetFormulaPrefix(int bookKind);
+
 // The caption of a kind of balance table ("余额表" for a kind that has none of its own).
 QString BalanceTableCaption(int kind);
 

@@ -13,20 +13,6 @@
 
 namespace {
 
-QString modulePrefix(int module)
-{
-    switch (module) {
-    case 2:
-        return QStringLiteral("xm");
-    case 4:
-        return QStringLiteral("zb");
-    case 5:
-        return QStringLiteral("yz");
-    default:
-        return QString();
-    }
-}
-
 // A code as a text argument of a formula.
 QString quoted(const QString& text)
 {
@@ -53,7 +39,7 @@ CCwBalSettings CCwBalDoc::Settings() const
     s.amountKind = amountKind;
     s.directionFlag = directionFlag != 0;
     s.accountIsRowKey = std::find(rowKeys.begin(), rowKeys.end(), kQoKeyAccount) != rowKeys.end();
-    s.prefix = modulePrefix(m_module);
+    s.prefix = GetFormulaPrefix(m_module);
     QString year = periodTo.left(4);
     if (periodTo.size() == 8 && m_db)
         year = CVrlMonth(m_db, ModuleOfBook(ModuleBook()), periodTo.left(4)).GetPeriodOfDate(periodTo).left(4);
@@ -180,7 +166,7 @@ void CCwBalMultDoc::DefineColumns(CQoFormList& form)
     if (!columnItems(items))
         return;
     static const char* const functions[] = {"yc", "y", "n", "n"};
-    const QString fn = modulePrefix(m_module)
+    const QString fn = GetFormulaPrefix(m_module)
         + QString::fromLatin1(functions[amountColumnKind >= 0 && amountColumnKind <= 3 ? amountColumnKind : 1]);
     const QString scope = amountColumnKind == 3 ? QStringLiteral("1") : QStringLiteral("0");
     const bool accountKey = std::find(rowKeys.begin(), rowKeys.end(), kQoKeyAccount) != rowKeys.end();

@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QLabel>
 #include <QScreen>
+#include <QThread>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -71,6 +72,10 @@ private:
 
 CQoWaitWnd::CQoWaitWnd()
 {
+    // Widgets live on the GUI thread. Work on a worker thread (an archive run) shows its progress
+    // in the task's own window; here it gets no busy window.
+    if (!qApp || QThread::currentThread() != qApp->thread())
+        return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     m_window = std::make_unique<QWidget>(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     m_window->setAttribute(Qt::WA_ShowWithoutActivating);
@@ -98,6 +103,8 @@ CQoWaitWnd::CQoWaitWnd()
 
 CQoWaitWnd::~CQoWaitWnd()
 {
+    if (!m_window)
+        return;
     m_dialogWatch.reset();
     m_window.reset();
     QApplication::restoreOverrideCursor();
@@ -105,5 +112,6 @@ CQoWaitWnd::~CQoWaitWnd()
 
 void CQoWaitWnd::Hide()
 {
-    m_dialogWatch->HideForGood();
+    if (m_dialogWatch)
+        m_dialogWatch->HideForGood();
 }

@@ -15,7 +15,8 @@ public:
     CQoWaitWnd(const CQoWaitWnd&) = delete;
     CQoWaitWnd& operator=(const CQoWaitWnd&) = delete;
 
-    // Hides the window early, for good; the wait cursor stays until the object goes.
+    // Hides the window early, for good; the wait cursor stays until the object goes. Off the GUI
+    // thread there is no window (Window() is null) and no wait cursor.
     void Hide();
     QWidget* Window() const { return m_window.get(); }
 

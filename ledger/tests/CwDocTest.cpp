@@ -230,3 +230,32 @@ TEST_P(CwDocTest, HeaderFieldsMoveDateParts)
 }
 
 QOLT_ENGINE_SUITE(CwDocTest);
+
+// Only the accounting book's horizontal double entry has a second half: the same columns
+// count as first-half columns once the document is of another module or another entry mode,
+// and an index outside the shown columns is never one.
+TEST_P(CwDocTest, OnlyTheDoubleEntryOfTheAccountingBookHasASecondHalf)
+{
+    struct Case {
+        int module;
+        int mode;
+        bool second;
+    };
+    const Case cases[] = {{1, 2, true}, {2, 2, false}, {5, 2, false}, {1, 0, false}, {1, 1, false}};
+    for (const Case& c : cases) {
+        TestCwDoc doc(&db);
+        doc.SetEntryMode(2);
+        doc.load(balancedLines());
+        const int first = doc.ColumnOf(CCwDoc::KindAccount, 0);
+        const int second = doc.ColumnOf(CCwDoc::KindAccount, 1);
+        ASSERT_GE(first, 0);
+        ASSERT_GT(second, first);
+        doc.SetModuleNumber(c.module);
+        doc.SetEntryMode(c.mode);
+        EXPECT_EQ(doc.IsSecondHalfColumn(second), c.second ? 1 : 0) << c.module << '/' << c.mode;
+        EXPECT_EQ(doc.IsSecondHalfColumn(doc.ColumnOf(CCwDoc::KindDebit, 1)), c.second ? 1 : 0) << c.module << '/' << c.mode;
+        EXPECT_EQ(doc.IsSecondHalfColumn(first), 0) << c.module << '/' << c.mode;
+        EXPECT_EQ(doc.IsSecondHalfColumn(-1), 0) << c.module << '/' << c.mode;
+        EXPECT_EQ(doc.IsSecondHalfColumn(int(doc.ColumnMap().size())), 0) << c.module << '/' << c.mode;
+    }
+}

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QThread>
 #include <QDialog>
 #include <QTimer>
 #include <QWidget>
@@ -25,6 +26,22 @@ TEST(WaitWnd, ShowsOnTopWithTheWaitCursorUntilItGoes)
         EXPECT_FALSE(wait.Window()->isVisible());
         EXPECT_NE(QApplication::overrideCursor(), nullptr);
     }
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+// Work on a worker thread (the archive reloads documents there) gets no busy window: a widget
+// made off the GUI thread brought the program down.
+TEST(WaitWnd, OffTheGuiThreadThereIsNoWindow)
+{
+    bool windowless = false;
+    std::unique_ptr<QThread> worker(QThread::create([&windowless] {
+        CQoWaitWnd wait;
+        wait.Hide();
+        windowless = wait.Window() == nullptr;
+    }));
+    worker->start();
+    ASSERT_TRUE(worker->wait(10000));
+    EXPECT_TRUE(windowless);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
