@@ -169,6 +169,11 @@ void SetAccountingTemplateMaker(int key, QoAccountingTemplateMaker maker);
 using QoAccountingCommandRunner = std::function<int(CQodbs* db, int moduleId)>;
 void SetAccountingCommandRunner(int k, QoAccountingCommandRunner runner);
 bool HasAccountingCommandRunner(int k);
+// The picker of a code pick's kind 1 (cash-flow items, table type 0) and kind 3 (difference
+// items, table type 1), which the cash-flow subsystem installs: the code chosen, or the text
+// when cancelled. Until then those kinds have no picker.
+using QoCashFlowItemPicker = std::function<QString(CQodbs* db, int tableType, const QString& text)>;
+void SetCashFlowItemPicker(QoCashFlowItemPicker picker);
 
 // Tables of an accounting module (the accounting books, module 1, unless another is named) that
 // subsystems above it keep, such as the entry templates of the vouchers or the cashier's bill

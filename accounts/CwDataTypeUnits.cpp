@@ -47,14 +47,32 @@ int CCwDataType::RunChartDialog(CCwPrjDlg& dlg)
     return dlg.exec();
 }
 
+namespace {
+
+QoCashFlowItemPicker& cashFlowItemPicker()
+{
+    static QoCashFlowItemPicker picker;
+    return picker;
+}
+
+} // namespace
+
+void SetCashFlowItemPicker(QoCashFlowItemPicker picker)
+{
+    cashFlowItemPicker() = std::move(picker);
+}
+
 QString CCwDataType::ChooseCode(int kind, const QString& text)
 {
-    // The cash-flow and difference items come with their own subsystems; until then the
-    // module has no picker for them.
-    if (kind != 0 && kind != 2)
-        return text;
     CQoApp* app = GetQoApp();
     CQodbs* db = app && app->GetDb() ? app->GetDb() : GetQoDb();
+    // The cash-flow and difference items come with their own subsystem.
+    if (kind == 1 || kind == 3) {
+        const QoCashFlowItemPicker& picker = cashFlowItemPicker();
+        return picker ? picker(db, kind == 1 ? 0 : 1, text) : text;
+    }
+    if (kind != 0 && kind != 2)
+        return text;
     if (kind == 0) {
         CCwPrjDlg dlg(db, 2, m_moduleId, QApplication::activeWindow(), text);
         return RunChartDialog(dlg) == QDialog::Accepted ? dlg.Record().GetCode() : text;

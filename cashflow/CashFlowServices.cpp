@@ -10,10 +10,12 @@
 #include "cashflow/CashFlowItems.h"
 #include "cashflow/CashFlowLinks.h"
 #include "cashflow/CashFlowSheetDoc.h"
+#include "cashflow/CshfDlg.h"
 #include "cashflow/CshfFormView.h"
 #include "cashflow/GovDifferDoc.h"
 #include "cashflow/GovDifferPrg.h"
 #include "cashflow/VoucherDifferences.h"
+#include "cashflow/ZwEditDlg.h"
 #include "foundation/database/Qodbs.h"
 
 bool CCashFlowVoucherServices::BuildCashFlowRecords(CQodbs* db, bool acceptNoCash, bool carryForward,
@@ -102,4 +104,6 @@ void InstallCashFlow()
     InstallAccountRuleLookup();
     InstallPairingConversion();
     InstallCashBooks();
+    InstallVoucherFlowEditor();
+    InstallCashFlowItemDialogs();
 }

@@ -5,6 +5,7 @@
 #include "cashflow/CashFlowEditor.h"
 #include "cashflow/CashFlowGeneration.h"
 #include "cashflow/CashFlowLinks.h"
+#include "cashflow/CshfModifyDlg.h"
 #include "codetables/PeriodChecks.h"
 #include "controls/app/CtrlIds.h"
 #include "controls/app/UiPrompts.h"
@@ -76,6 +77,8 @@ CCshfFormView::CCshfFormView(CCshfDoc* doc, QWidget* parent)
     if (doc && !doc->Conditions().isEmpty())
         m_record.SetCode(doc->Conditions().first());
     SetDataRecord(&m_record);
+    // Adding and modifying an item go through the items' own dialog (code, name, direction).
+    SetItemDialog(new CCshfModifyDlg(this, doc ? doc->Db() : nullptr));
 
     m_panel = new QWidget(this);
     auto* box = new QVBoxLayout(m_panel);

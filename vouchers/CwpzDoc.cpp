@@ -90,6 +90,8 @@ void CCwpzDoc::InitDefaults()
     readConditionOptions();
     const int kinds = m_db ? DetectChartAccountKinds(m_db) : 0;
     m_parallel = kinds >= 0 && (kinds & 2);
+    // Difference records belong to budget accounting.
+    m_flowKept[1] = m_parallel;
     if (!m_parallel) {
         m_halfFilter = -1;
         if (m_entryMode == 2)
@@ -203,6 +205,7 @@ void CCwpzDoc::FillBlank()
     m_second = m_header;
     m_pictures.clear();
     m_picturesChanged = false;
+    resetFlowRecords();
     LoadAttachedRows({}, true);
     ForEachHeadFootCell(1);
     m_makerName = LookupOperatorName(m_header.GetStr(CCwBill::ColMaker), m_db);
@@ -224,6 +227,7 @@ void CCwpzDoc::LoadVoucher()
 {
     m_pictures.clear();
     m_picturesChanged = false;
+    resetFlowRecords();
     m_makerName = LookupOperatorName(m_header.GetStr(CCwBill::ColMaker), m_db);
     m_reviewerName = LookupOperatorName(m_header.GetStr(CCwBill::ColReviewer), m_db);
     DefineVariables();
@@ -671,8 +675,8 @@ int CCwpzDoc::SaveData(int mode)
     QList<CQords> lines;
     if (!CollectVoucherLines(lines, false))
         return 0;
-    // Until the voucher carries records edited by hand, the ledger builds its cash-flow and
-    // difference records from the lines.
+    // The cash-flow and difference records come from the installed editor, else the ledger
+    // builds them from the lines.
     const bool isNew = m_openMode == 0;
     const QString oldMonth = m_second.GetStr(CCwBill::ColMonth);
     const QString oldNumber = m_second.GetStr(CCwBill::ColNumber);
@@ -692,7 +696,11 @@ int CCwpzDoc::SaveData(int mode)
     CCwBill saved(m_header);
     // The pictures are rewritten only when the operator changed them.
     const QList<CQords> pictures = CCwPzFj::MakeRows(m_pictures);
-    const int n = saved.SaveVoucher(m_db, 1, lines, nullptr, nullptr, m_picturesChanged ? &pictures : nullptr,
+    bool handOver = false;
+    if (!runFlowEditors(lines, handOver))
+        return 0;
+    const int n = saved.SaveVoucher(m_db, 1, lines, handOver ? &m_flowRecords[0] : nullptr,
+                                    handOver ? &m_flowRecords[1] : nullptr, m_picturesChanged ? &pictures : nullptr,
                                     isNew, oldMonth, oldNumber);
     if (n < 0) {
         m_db->ShowLastError();
@@ -725,6 +733,61 @@ int CCwpzDoc::SaveData(int mode)
     }
     emit voucherChanged();
     return 1;
+}
+
+// ----------------------------------------------------------------------------- derived records
+
+namespace {
+
+CCwpzDoc::FlowSaveEditor& flowSaveEditor()
+{
+    static CCwpzDoc::FlowSaveEditor editor;
+    return editor;
+}
+
+} // namespace
+
+CCwpzDoc::FlowSaveEditor CCwpzDoc::SetFlowSaveEditor(FlowSaveEditor editor)
+{
+    FlowSaveEditor previous = std::move(flowSaveEditor());
+    flowSaveEditor() = std::move(editor);
+    return previous;
+}
+
+void CCwpzDoc::resetFlowRecords()
+{
+    for (int kind = 0; kind < 2; ++kind) {
+        m_flowState[kind] = 0;
+        m_flowRecords[kind].clear();
+    }
+}
+
+bool CCwpzDoc::runFlowEditors(const QList<CQords>& lines, bool& handOver)
+{
+    handOver = false;
+    const FlowSaveEditor& editor = flowSaveEditor();
+    if (!editor)
+        return true;
+    // The editor may show itself, so it runs before the ledger opens its transaction.
+    QList<CQords> classed(lines);
+    m_db->SetErrorText(QString());
+    if (FillLineAccountClasses(m_db, QoLedgerBook1, classed) < 0) {
+        m_db->ShowLastError();
+        return false;
+    }
+    if (!classed.isEmpty() && CCwBill(m_header).CheckBalancePerUnit(m_db, classed)) {
+        for (int kind = 0; kind < 2; ++kind) {
+            if (!editor(*this, kind, classed))
+                return false;
+        }
+    } else {
+        // A voucher out of balance keeps no derived records.
+        for (QList<CQords>& records : m_flowRecords)
+            records.clear();
+    }
+    m_db->SetErrorText(QString());
+    handOver = true;
+    return true;
 }
 
 // ----------------------------------------------------------------------------- stepping

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class CQoPdfDoc;
 
 // The voucher window's document ("记账凭证"): one voucher at a time, its header fields above the
@@ -220,6 +222,23 @@ public:
     };
     AttachFaultInfo AttachFault() const { return m_attachFault; }
 
+    // ---- Cash-flow and difference records (kind 0 cash flow, 1 differences) ----
+    // Per kind: whether the voucher keeps such records (the differences only where budget
+    // accounting is in use), their state (below 1 undetermined, 1 as generated, 2 adjusted by
+    // hand) and the records the save hands to the ledger. Loading or starting a voucher resets
+    // state and records.
+    bool KeepsFlowRecords(int kind) const { return m_flowKept[kind & 1]; }
+    void SetKeepsFlowRecords(int kind, bool on) { m_flowKept[kind & 1] = on; }
+    int FlowState(int kind) const { return m_flowState[kind & 1]; }
+    void SetFlowState(int kind, int state) { m_flowState[kind & 1] = state; }
+    QList<CQords>& FlowRecords(int kind) { return m_flowRecords[kind & 1]; }
+    // The editor of the records, which the cash-flow subsystem installs: a save whose lines
+    // balance runs it for kind 0 and then 1 before the ledger's transaction (the lines carry
+    // their account classes), and stops unless both runs accept. Without it the ledger builds
+    // the records itself. Returns the editor replaced.
+    using FlowSaveEditor = std::function<bool(CCwpzDoc& doc, int kind, const QList<CQords>& lines)>;
+    static FlowSaveEditor SetFlowSaveEditor(FlowSaveEditor editor);
+
 signals:
     // The voucher shown changed (loaded, stepped to, saved as new): the views lay out again.
     void voucherChanged();
@@ -264,4 +283,13 @@ private:
     int m_lineBits = 0;
     int m_lineModes[kQoAuxGroups] = {};
     AttachFaultInfo m_attachFault;
+
+    // The records of both kinds, emptied with their state.
+    void resetFlowRecords();
+    // The installed editor's runs at save; false stops the save. handOver tells whether the
+    // records go to the ledger as they are (else it builds them).
+    bool runFlowEditors(const QList<CQords>& lines, bool& handOver);
+    bool m_flowKept[2] = {true, true};
+    int m_flowState[2] = {0, 0};
+    QList<CQords> m_flowRecords[2];
 };

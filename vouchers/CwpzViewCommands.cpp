@@ -100,9 +100,9 @@ int CCwpzView::IsCommandEnabled(int commandId)
     case CmdCarryForwardFlag:
         return editable;
     case CmdCashFlow:
-        return CwEditorHooks().voucherFlowEditor != nullptr;
+        return doc->KeepsFlowRecords(0) && CwEditorHooks().voucherFlowEditor != nullptr;
     case CmdDifferences:
-        return doc->IsParallel() && CwEditorHooks().voucherFlowEditor != nullptr;
+        return doc->IsParallel() && doc->KeepsFlowRecords(1) && CwEditorHooks().voucherFlowEditor != nullptr;
     case CmdConvert:
         return hasRight(doc, 12) && editable && doc->IsParallel() && doc->Header().GetStr(CCwBill::ColFlag).toInt() == 0
             && CwEditorHooks().convertBudgetLines != nullptr;

@@ -12,6 +12,7 @@
 #include "shell/SysTab.h"
 #include "vouchers/AutCerDlg.h"
 #include "vouchers/AutGenerate.h"
+#include "vouchers/CwpzView.h"
 
 #include <QComboBox>
 #include <QPushButton>
@@ -43,6 +44,9 @@ class TemplateDialogTest : public MakerTest {
 protected:
     void SetUp() override
     {
+        // The window's template commands go back to what they were, so later suites see them
+        // as their own set-up leaves them.
+        previousTemplateHooks = GetVoucherTemplateHooks();
         InstallTransferTemplates();
         MakerTest::SetUp();
         if (HasFatalFailure() || IsSkipped())
@@ -55,7 +59,9 @@ protected:
         SetQoQuestionHandler(previousQuestion);
         SetAppRegPath(QString());
         MakerTest::TearDown();
+        SetVoucherTemplateHooks(previousTemplateHooks);
     }
+    QoVoucherTemplateHooks previousTemplateHooks;
     void templateRow(const QString& code, int kind)
     {
         CAutDir dir;

@@ -7,6 +7,7 @@
 #include "vouchers/AutGenerate.h"
 #include "vouchers/AutLineRules.h"
 #include "vouchers/AutTemplates.h"
+#include "vouchers/CwpzView.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,9 @@ class TransferTemplateTest : public VoucherTest {
 protected:
     void SetUp() override
     {
+        // The window's template commands go back to what they were, so later suites see them
+        // as their own set-up leaves them.
+        previousTemplateHooks = GetVoucherTemplateHooks();
         InstallTransferTemplates();
         VoucherTest::SetUp();
         if (HasFatalFailure() || IsSkipped())
@@ -33,7 +37,9 @@ protected:
     {
         SetQoMessageHandler(previousMessage);
         VoucherTest::TearDown();
+        SetVoucherTemplateHooks(previousTemplateHooks);
     }
+    QoVoucherTemplateHooks previousTemplateHooks;
 
     // A template of kind 0 with one line clearing from into the targets.
     void carryTemplate(const QString& code, int ph, const QString& from, const QString& all,

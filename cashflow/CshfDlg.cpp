@@ -1,0 +1,147 @@
+#include "cashflow/CshfDlg.h"
+
+#include "accounts/CwDataType.h"
+#include "cashflow/CashFlowItems.h"
+#include "cashflow/CshfModifyDlg.h"
+#include "foundation/database/QoTransaction.h"
+#include "foundation/database/Qodbs.h"
+#include "foundation/util/MessageSink.h"
+#include "foundation/util/NumberText.h"
+#include "ledger/CCwBill.h"
+#include "shell/AdminUnitBooks.h"
+
+namespace {
+
+void showError(CQodbs* db)
+{
+    const QString text = db ? db->GetLastError() : QString();
+    QoShowMessage(text.isEmpty() ? QStringLiteral("有错误") : text, QoMsgKind::Error);
+}
+
+} // namespace
+
+namespace {
+// The tag of the amount column, past every column the item table declares.
+constexpr int kAmountTag = 0x10000;
+} // namespace
+
+void CCshfList::SetRecords(const QList<CQords>& records)
+{
+    m_records = records;
+    m_amounts = true;
+}
+
+int CCshfList::ListColumns(CQoDbColArray& columns) const
+{
+    CQosetList::ListColumns(columns);
+    if (m_amounts) {
+        CQoDbCol amount = CQoDbCol::InitDisplayColumn(QChar(), QStringLiteral("金额"), 100, 2, false);
+        amount.tag = kAmountTag;
+        columns << amount;
+    }
+    return int(columns.size());
+}
+
+void CCshfList::OnRowsFetched(QList<CQords>& rows)
+{
+    m_loaded = rows;
+}
+
+QString CCshfList::CellText(const CQoset& row, int column) const
+{
+    // Only the text shown: the rows keep their names for the item dialog.
+    if (Mode() == 1 && column == row.FindColumnByKind(QoKindName))
+        return row.GetOutlineLabel(m_loaded);
+    if (column != kAmountTag)
+        return CQosetList::CellText(row, column);
+    return FormatNumberPrefixed(0, 2, 2, false, QString(),
+                                SumCashFlowItemRecords(row, m_records).GetDouble(CCwBill::ColAmount));
+}
+
+CCshfDlg::CCshfDlg(CQodbs* db, int tableType, int purpose, int mode, const QString& code, QWidget* parent)
+    : CQosetDlg(kTemplateId, CCashFlow(), db, tableType, purpose, QString(), parent, new CCshfList)
+    , m_tableType(tableType)
+    , m_mode(mode)
+{
+    SetItemDialog(new CCshfModifyDlg(this, db));
+    // The items belong to the data file, not to a unit.
+    Panel().unitSetting = 0;
+    if (!code.isEmpty())
+        SetStartCode(code);
+}
+
+void CCshfDlg::OnInitDialog()
+{
+    CQosetDlg::OnInitDialog();
+    if (m_mode == 2)
+        setWindowTitle(QStringLiteral("现金流量表"));
+    else if (m_mode == 1)
+        setWindowTitle(QStringLiteral("打开现金流量账"));
+}
+
+CCshfModifyDlg* CCshfDlg::ItemDlg() const
+{
+    return qobject_cast<CCshfModifyDlg*>(ItemDialog());
+}
+
+void CCshfDlg::SetRecords(const QList<CQords>& records)
+{
+    if (auto* list = qobject_cast<CCshfList*>(List()))
+        list->SetRecords(records);
+}
+
+bool PrepareCashFlowItems(CQodbs* db, int tableType)
+{
+    if (!db)
+        return false;
+    if (tableType == QoCashFlowItems)
+        return true;
+    db->SetErrorText(QString());
+    if (!RequireAdminUnitBooks(db)) {
+        showError(db);
+        return false;
+    }
+    const int n = db->CountRecords(CCashFlow::GetTableName(tableType), QString(), QString());
+    if (n < 0) {
+        showError(db);
+        return false;
+    }
+    if (n > 0)
+        return true;
+    // Items and entry accounts replace what the table held as one unit: a failure keeps it.
+    CQoTransaction trans(db);
+    if (!trans || !CCashFlow::InstallDefaultItems(tableType, 1, db) || !trans.Commit()) {
+        showError(db);
+        return false;
+    }
+    return true;
+}
+
+int RunCashFlowItemsDialog(CQodbs* db, int tableType, QWidget* parent)
+{
+    if (!PrepareCashFlowItems(db, tableType))
+        return 0;
+    CCshfDlg dlg(db, tableType, 0, 0, QString(), parent);
+    dlg.exec();
+    return 1;
+}
+
+QString PickCashFlowItem(CQodbs* db, int tableType, const QString& text, QWidget* parent)
+{
+    if (!PrepareCashFlowItems(db, tableType))
+        return text;
+    CCshfDlg dlg(db, tableType, 2, 0, text, parent);
+    return dlg.exec() == QDialog::Accepted ? dlg.Record().GetCode() : text;
+}
+
+void InstallCashFlowItemDialogs()
+{
+    // Command 36 of the accounting module's tree is 差异项目; the cashier module's 36 is
+    // another command.
+    SetAccountingCommandRunner(36, [](CQodbs* db, int moduleId) {
+        return moduleId == QoModuleAccounting ? RunCashFlowItemsDialog(db, QoDifferenceItems) : 0;
+    });
+    SetCashFlowItemPicker([](CQodbs* db, int tableType, const QString& text) {
+        return PickCashFlowItem(db, tableType, text);
+    });
+}
