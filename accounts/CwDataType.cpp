@@ -72,10 +72,21 @@ std::map<int, QoAccountingTemplateMaker>& templateMakers()
     return makers;
 }
 
-std::map<int, QoAccountingCommandRunner>& commandRunners()
+// Keyed by module and command; module -1 serves every module.
+std::map<std::pair<int, int>, QoAccountingCommandRunner>& commandRunners()
 {
-    static std::map<int, QoAccountingCommandRunner> runners;
+    static std::map<std::pair<int, int>, QoAccountingCommandRunner> runners;
     return runners;
+}
+
+const QoAccountingCommandRunner* findCommandRunner(int k, int moduleId)
+{
+    for (const int module : {moduleId, -1}) {
+        const auto found = commandRunners().find({module, k});
+        if (found != commandRunners().end())
+            return &found->second;
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -88,12 +99,12 @@ void SetAccountingTemplateMaker(int key, QoAccountingTemplateMaker maker)
         templateMakers().erase(key);
 }
 
-void SetAccountingCommandRunner(int k, QoAccountingCommandRunner runner)
+void SetAccountingCommandRunner(int k, QoAccountingCommandRunner runner, int moduleId)
 {
     if (runner)
-        commandRunners()[k] = std::move(runner);
+        commandRunners()[{moduleId, k}] = std::move(runner);
     else
-        commandRunners().erase(k);
+        commandRunners().erase({moduleId, k});
 }
 
 namespace {
@@ -112,9 +123,9 @@ void AddAccountingTableSource(QoAccountingTableSource source, int moduleId)
         tableSources().emplace_back(moduleId, std::move(source));
 }
 
-bool HasAccountingCommandRunner(int k)
+bool HasAccountingCommandRunner(int k, int moduleId)
 {
-    return commandRunners().count(k) > 0;
+    return findCommandRunner(k, moduleId) != nullptr;
 }
 
 void SetVoucherTemplateMaker(QoVoucherTemplateMaker maker)
@@ -465,7 +476,7 @@ bool CCwDataType::IsItemAvailable(const CQoOpenRequest& item)
     case 32:
         return m_moduleId == QoModuleAccounting && bool(flagsDialog());
     default:
-        return HasAccountingCommandRunner(k);
+        return HasAccountingCommandRunner(k, m_moduleId);
     }
 }
 
@@ -516,8 +527,8 @@ int CCwDataType::ExecuteTreeCommand(int key, int)
     default:
         break;
     }
-    const auto found = commandRunners().find(k);
-    return found != commandRunners().end() ? found->second(db, m_moduleId) : 0;
+    const QoAccountingCommandRunner* runner = findCommandRunner(k, m_moduleId);
+    return runner ? (*runner)(db, m_moduleId) : 0;
 }
 
 void CZwDataType::SetModuleIdentity()

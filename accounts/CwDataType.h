@@ -167,8 +167,10 @@ void SetVoucherTemplateMaker(QoVoucherTemplateMaker maker);
 using QoAccountingTemplateMaker = std::function<CQoDocTemplate*(int moduleId)>;
 void SetAccountingTemplateMaker(int key, QoAccountingTemplateMaker maker);
 using QoAccountingCommandRunner = std::function<int(CQodbs* db, int moduleId)>;
-void SetAccountingCommandRunner(int k, QoAccountingCommandRunner runner);
-bool HasAccountingCommandRunner(int k);
+// A runner for command k of one module's tree (the modules number their commands apart), or of
+// every module with -1; an empty runner removes it.
+void SetAccountingCommandRunner(int k, QoAccountingCommandRunner runner, int moduleId = -1);
+bool HasAccountingCommandRunner(int k, int moduleId = -1);
 // The picker of a code pick's kind 1 (cash-flow items, table type 0) and kind 3 (difference
 // items, table type 1), which the cash-flow subsystem installs: the code chosen, or the text
 // when cancelled. Until then those kinds have no picker.

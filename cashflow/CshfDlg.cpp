@@ -138,9 +138,8 @@ void InstallCashFlowItemDialogs()
 {
     // Command 36 of the accounting module's tree is 差异项目; the cashier module's 36 is
     // another command.
-    SetAccountingCommandRunner(36, [](CQodbs* db, int moduleId) {
-        return moduleId == QoModuleAccounting ? RunCashFlowItemsDialog(db, QoDifferenceItems) : 0;
-    });
+    SetAccountingCommandRunner(
+        36, [](CQodbs* db, int) { return RunCashFlowItemsDialog(db, QoDifferenceItems); }, QoModuleAccounting);
     SetCashFlowItemPicker([](CQodbs* db, int tableType, const QString& text) {
         return PickCashFlowItem(db, tableType, text);
     });

@@ -293,7 +293,10 @@ TEST_P(CashFlowItemDialogsTest, PickerAndTreeCommandOpenTheItemsDialog)
         EXPECT_TRUE(modals.shown.first().endsWith(QStringLiteral("|CCshfDlg")));
         EXPECT_EQ(count("GovDiffer"), 20);
     }
-    SetAccountingCommandRunner(36, {});
+    // The cashier module numbers its tree commands apart: its 36 (并账) is no 差异项目.
+    EXPECT_TRUE(HasAccountingCommandRunner(36, QoModuleAccounting));
+    EXPECT_FALSE(HasAccountingCommandRunner(36, QoModuleCashier));
+    SetAccountingCommandRunner(36, {}, QoModuleAccounting);
     SetCashFlowItemPicker({});
 }
 
