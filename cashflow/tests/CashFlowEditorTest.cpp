@@ -242,6 +242,10 @@ TEST_P(CashFlowEditorTest, TheWindowAddsATwoWayAccountShownAsOneRow)
     view.resize(900, 500);
     view.OnInitialUpdate();
     ASSERT_NE(view.ItemTree(), nullptr);
+    view.show();
+    // The items stand on the left, beside the accounts of the chosen one.
+    EXPECT_TRUE(view.ItemTree()->isVisible());
+    EXPECT_EQ(view.ItemTree()->geometry(), QRect(0, 0, 300, 500)) << view.ItemTree()->parentWidget()->objectName().toStdString();
     EXPECT_EQ(view.ItemTree()->currentItem() ? CQosetTree::NodeCode(view.ItemTree()->currentItem()) : QString(),
               QStringLiteral("121"));
     ASSERT_EQ(view.LinkList()->topLevelItemCount(), 1);
