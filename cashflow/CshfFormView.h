@@ -51,7 +51,7 @@ public:
     QLineEdit* AccountEdit() const { return m_account; }
     QCheckBox* HideBox() const { return m_hide; }
 
-    void OnInitialUpdate() override;
+    Q_INVOKABLE void OnInitialUpdate() override;
     void OnTreeSelChanged() override;
     void RefreshDataView() override;
 

@@ -135,7 +135,7 @@ public:
     QWidget* Ctrl(int id) const;
     QPushButton* ActionButton() const { return m_action; }
 
-    void OnInitialUpdate() override;
+    Q_INVOKABLE void OnInitialUpdate() override;
     void OnUpdate() override;
     void OnOkCommand() override;
     void OnCancelCommand() override;

@@ -239,6 +239,9 @@ TEST_P(CashFlowEditorTest, TheWindowAddsATwoWayAccountShownAsOneRow)
     doc.Conditions() = QStringList(1, QStringLiteral("121"));
     doc.InitDefaults();
     CCshfFormView view(&doc);
+    // The document template lays the view out through the meta-object: without it the window
+    // opened with no item tree.
+    EXPECT_GE(view.metaObject()->indexOfMethod("OnInitialUpdate()"), 0);
     view.resize(900, 500);
     view.OnInitialUpdate();
     ASSERT_NE(view.ItemTree(), nullptr);

@@ -1103,6 +1103,8 @@ TEST_P(FundRequestWindowTest, TheTreeItemOpensTheDocumentInItsRole)
     CQBkBillListView* bills = opened->ListView();
     ASSERT_NE(bills, nullptr);
     ASSERT_NE(opened->BillForm(), nullptr);
+    // The template fills the form's lists through the meta-object.
+    EXPECT_GE(opened->BillForm()->metaObject()->indexOfMethod("OnInitialUpdate()"), 0);
     auto* splitter = qobject_cast<QSplitter*>(bills->parentWidget());
     ASSERT_NE(splitter, nullptr);
     EXPECT_EQ(splitter->widget(1), opened->BillForm());
