@@ -9,7 +9,8 @@
 #include <QLineEdit>
 #include <QVariant>
 
-int LookupAccountFromEdit(const QString& unit, CQodbs* db, int nTab, QLineEdit* edit, QWidget* name, CQords* out)
+int LookupAccountFromEdit(const QString& unit, CQodbs* db, int nTab, QLineEdit* edit, QWidget* name, CQords* out,
+                          bool tell)
 {
     if (!edit || !db)
         return 0;
@@ -25,7 +26,7 @@ int LookupAccountFromEdit(const QString& unit, CQodbs* db, int nTab, QLineEdit* 
         return -1;
     if (answer != 1) {
         const QString text = db->GetLastError();
-        if (!text.isEmpty())
+        if (tell && !text.isEmpty())
             QoShowMessage(text, QoMsgKind::Error);
     }
     if (answer == 0)

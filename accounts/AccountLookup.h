@@ -14,9 +14,10 @@ class QWidget;
 // Resolves the edit's text in the unit: -1 database error; 0 an empty code (no message) or one
 // that does not exist; 1 a leaf account; 2 an account with sub-accounts or one not granted to
 // the operator. The name control (a label or an edit) shows the account's name; out receives
-// the account with KNO the composite text, subjects dropped when it carries no group.
+// the account with KNO the composite text, subjects dropped when it carries no group. With tell
+// false a code that is no leaf gives no message (a lookup on every keystroke).
 int LookupAccountFromEdit(const QString& unit, CQodbs* db, int nTab, QLineEdit* edit, QWidget* name = nullptr,
-                          CQords* out = nullptr);
+                          CQords* out = nullptr, bool tell = true);
 // Picks an account (pickerMode: the chart's purpose; withAuxiliaries: then its subjects) for
 // the edit's first word and puts the composite text into the edit; 0 when cancelled, else
 // with a positive picker mode and a name control the lookup's answer, else 1.

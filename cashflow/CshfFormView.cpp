@@ -317,8 +317,10 @@ void CCshfFormView::UpdateLinkControls()
 
 void CCshfFormView::OnAccountCodeChange()
 {
+    // Looked up on every keystroke: the name follows the code, and a code not (yet) complete
+    // says nothing until the link is saved.
     if (CQodbs* db = GetDatabase())
-        LookupAccountFromEdit(BoundUnitCode(), db, QoAccountLedger, m_account, m_name);
+        LookupAccountFromEdit(BoundUnitCode(), db, QoAccountLedger, m_account, m_name, nullptr, false);
 }
 
 void CCshfFormView::OnPickAccount()

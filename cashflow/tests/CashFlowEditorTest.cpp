@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -254,7 +255,10 @@ TEST_P(CashFlowEditorTest, TheWindowAddsATwoWayAccountShownAsOneRow)
     ASSERT_EQ(view.LinkList()->topLevelItemCount(), 1);
     EXPECT_EQ(view.LinkList()->topLevelItem(0)->text(2), QStringLiteral("5001"));
 
-    view.AccountEdit()->setText(QStringLiteral("2001"));
+    // The code is typed key by key: an incomplete code gives no message box at each key.
+    told.clear();
+    QTest::keyClicks(view.AccountEdit(), QStringLiteral("2001"));
+    EXPECT_TRUE(told.isEmpty()) << told.join(u'\n').toStdString();
     view.DirectionCombo()->setCurrentIndex(2);
     view.SaveLinkFromForm(true);
     EXPECT_EQ(storedLinks().filter(QStringLiteral("/2001/")).size(), 2) << told.join(u'\n').toStdString();
