@@ -56,22 +56,13 @@ int CZwDeshRptDoc::AskConditions(int)
     dlg.m_withUnreviewed = includeUnreviewed != 0;
     dlg.m_counterpartMode = 0;
     dlg.m_counterpartLevel = keyLevels[0];
-    const QString from = rangeFlag ? periodFrom : periodTo;
     QoPeriodMembers& p = dlg.m_period;
-    p.year = p.yearFrom = p.yearTo = from.left(4);
-    p.monthFrom = from.mid(4, 2);
-    p.dayFrom = from.mid(6);
-    p.monthTo = periodTo.mid(4, 2);
-    p.dayTo = periodTo.mid(6);
-    p.rangeEndShown = rangeFlag;
+    PutPeriod(p);
     if (QoRunDialog(&dlg) != QDialog::Accepted)
         return 0;
 
     SetUnit(dlg.UnitCode());
-    const QString year = p.year.isEmpty() ? p.yearFrom : p.year;
-    rangeFlag = p.rangeEndShown;
-    periodFrom = year + p.monthFrom + p.dayFrom;
-    periodTo = year + p.monthTo + p.dayTo;
+    TakePeriod(p);
     includeUnreviewed = dlg.m_withUnreviewed ? 1 : 0;
     // The analysis defaults: amounts in yuan, every row, one account key.
     amountUnit = 0;

@@ -127,17 +127,7 @@ QString CQBkBillTable::GetOrderBy(int) const
 int CQBkBillTable::GetFieldRelations(CQodbs* db, int nTab, QList<CFieldRalate>& relations) const
 {
     relations.clear();
-    const QString hdo = QStringLiteral("HDO");
-    const CQoPrj accounts;
-    relations << CFieldRalate(accounts.GetTableName(QoAccountLedger), QStringLiteral("KNO"), QStringLiteral("typ = 1"),
-                              false, hdo, 0)
-              << CFieldRalate(accounts.GetTableName(QoAccountCashier), QStringLiteral("KNO"), QStringLiteral("typ = 2"),
-                              false, hdo, 0);
-    for (int i = 0; i < kQoAuxGroups; ++i)
-        relations << CFieldRalate(accounts.GetTableName(QoAccountSubjects + i), QStringLiteral("K%1").arg(i),
-                                  QStringLiteral("K%1<>''").arg(i), false, hdo, 0);
-    relations << CFieldRalate(QStringLiteral("YsBank"), QStringLiteral("MNO0"), QString(), false, hdo, 0)
-              << CFieldRalate(QStringLiteral("YsBank"), QStringLiteral("MNO1"), QString(), false, hdo, 0);
+    AppendBillAccountRelations(relations);
     QList<CFieldRalate> own;
     CQoList::GetFieldRelations(db, nTab, own);
     relations += own;

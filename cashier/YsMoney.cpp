@@ -93,21 +93,27 @@ QString CYsMoneyTable::GetOrderBy(int) const
     return QStringLiteral(" Order By HDO,LB,Fs,Left(TT,4),DH");
 }
 
-int CYsMoneyTable::GetFieldRelations(CQodbs* db, int nTab, QList<CFieldRalate>& relations) const
+void AppendBillAccountRelations(QList<CFieldRalate>& relations)
 {
-    relations.clear();
     const QString hdo = QStringLiteral("HDO");
     const CQoPrj accounts;
     relations << CFieldRalate(accounts.GetTableName(QoAccountLedger), QStringLiteral("KNO"), QStringLiteral("typ = 1"),
                               false, hdo, 0)
               << CFieldRalate(accounts.GetTableName(QoAccountCashier), QStringLiteral("KNO"), QStringLiteral("typ = 2"),
                               false, hdo, 0);
-    for (int i = 0; i < 15; ++i)
+    for (int i = 0; i < kQoAuxGroups; ++i)
         relations << CFieldRalate(accounts.GetTableName(QoAccountSubjects + i), QStringLiteral("K%1").arg(i),
                                   QStringLiteral("K%1<>''").arg(i), false, hdo, 0);
     relations << CFieldRalate(QStringLiteral("YsBank"), QStringLiteral("MNO0"), QString(), false, hdo, 0)
-              << CFieldRalate(QStringLiteral("YsBank"), QStringLiteral("MNO1"), QString(), false, hdo, 0)
-              << CFieldRalate(CCerCls().GetTableName(0), QStringLiteral("CER"), QStringLiteral("CER<>''"), false, hdo, 0);
+              << CFieldRalate(QStringLiteral("YsBank"), QStringLiteral("MNO1"), QString(), false, hdo, 0);
+}
+
+int CYsMoneyTable::GetFieldRelations(CQodbs* db, int nTab, QList<CFieldRalate>& relations) const
+{
+    relations.clear();
+    const QString hdo = QStringLiteral("HDO");
+    AppendBillAccountRelations(relations);
+    relations << CFieldRalate(CCerCls().GetTableName(0), QStringLiteral("CER"), QStringLiteral("CER<>''"), false, hdo, 0);
     const CQoColumnLink month{QStringLiteral("TT"), QStringLiteral("KTT")};
     const CQoColumnLink number{QStringLiteral("CER"), QStringLiteral("CER")};
     CFieldRalate voucher(CCwBill().GetTableName(QoLedgerDir1), QStringLiteral("KTT,CER"), QString(), false, hdo, 0);

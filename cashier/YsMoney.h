@@ -10,6 +10,10 @@ class CQodbs;
 
 // The cashier's bill book (table "YsMoney"): every bill of every kind, one row per line. A
 // bill is the rows that share unit, kind, sub-kind, number and date; RN orders its lines.
+// The references a bill row makes: its accounting or cashier account, its auxiliary codes (group
+// tables) and its two fund accounts; the bill book and the fund request bills share them.
+void AppendBillAccountRelations(QList<CFieldRalate>& relations);
+
 class CYsMoneyTable : public CQoList {
 public:
     CYsMoneyTable()

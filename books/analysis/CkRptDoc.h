@@ -11,6 +11,8 @@
 #include <array>
 #include <functional>
 
+struct QoPeriodMembers;
+
 // The analysis report: rows are combinations of codes (accounts, units and the items of
 // auxiliary groups), value columns are formulas over period sums of the ledger. Used directly
 // it is the summary table (账务汇总表); the balance, distribution and the other analysis tables
@@ -128,6 +130,10 @@ public:
     std::function<QString(int offset)> yearFileName;
 
 protected:
+    // The period fields of a conditions dialog from the document's period, and back (the year of
+    // the dialog's single period when it shows one).
+    void PutPeriod(QoPeriodMembers& p) const;
+    void TakePeriod(const QoPeriodMembers& p);
     // The book of the module: 1 the accounting book, 2 the cashier book, 4 and 5 indicators.
     int ModuleBook() const;
     bool IsGroupInUse(int g) const;

@@ -42,24 +42,13 @@ int CCkRptDoc::AskConditions(int)
     dlg.totalColumn = totalColumn;
     dlg.unitText = unitText;
 
-    // The single period of a report is its closing one.
-    const QString from = rangeFlag ? periodFrom : periodTo;
-    QoPeriodMembers& p = dlg.m_period;
-    p.year = p.yearFrom = p.yearTo = from.left(4);
-    p.monthFrom = from.mid(4, 2);
-    p.dayFrom = from.mid(6);
-    p.monthTo = periodTo.mid(4, 2);
-    p.dayTo = periodTo.mid(6);
-    p.rangeEndShown = rangeFlag;
+    PutPeriod(dlg.m_period);
 
     if (QoRunDialog(&dlg) != QDialog::Accepted)
         return 0;
 
     SetUnit(dlg.UnitCode());
-    const QString year = p.year.isEmpty() ? p.yearFrom : p.year;
-    rangeFlag = p.rangeEndShown;
-    periodFrom = year + p.monthFrom + p.dayFrom;
-    periodTo = year + p.monthTo + p.dayTo;
+    TakePeriod(dlg.m_period);
     filters[0] = dlg.filters[0];
     filters[1] = dlg.filters[1];
     includeUnreviewed = dlg.includeUnreviewed;
@@ -86,4 +75,24 @@ int CCkRptDoc::AskConditions(int)
     totalColumn = dlg.totalColumn;
     StoreConditions();
     return 1;
+}
+
+void CCkRptDoc::PutPeriod(QoPeriodMembers& p) const
+{
+    // The single period of a report is its closing one.
+    const QString from = rangeFlag ? periodFrom : periodTo;
+    p.year = p.yearFrom = p.yearTo = from.left(4);
+    p.monthFrom = from.mid(4, 2);
+    p.dayFrom = from.mid(6);
+    p.monthTo = periodTo.mid(4, 2);
+    p.dayTo = periodTo.mid(6);
+    p.rangeEndShown = rangeFlag;
+}
+
+void CCkRptDoc::TakePeriod(const QoPeriodMembers& p)
+{
+    const QString year = p.year.isEmpty() ? p.yearFrom : p.year;
+    rangeFlag = p.rangeEndShown;
+    periodFrom = year + p.monthFrom + p.dayFrom;
+    periodTo = year + p.monthTo + p.dayTo;
 }
