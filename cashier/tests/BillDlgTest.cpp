@@ -382,7 +382,7 @@ TEST_P(BillDlgTest, PartyAccountChooser)
         EXPECT_EQ(dlg->Bill().GetStr(CYsMoney::ColPartyAccount), c.afterCancel) << c.kind;
     }
 
-    // Opening the selected account chooses it.
+    // Opening the selected account chooses it (the first tab: own bank accounts).
     auto dlg = open(1, 1);
     ScriptedModals script;
     script.steps.push_back([](QDialog& shown) {
@@ -390,12 +390,12 @@ TEST_P(BillDlgTest, PartyAccountChooser)
         ASSERT_TRUE(bank);
         CQosetList* list = bank->List();
         for (int i = 0; i < list->topLevelItemCount(); ++i)
-            list->topLevelItem(i)->setSelected(list->topLevelItem(i)->text(0).trimmed() == QStringLiteral("0009"));
+            list->topLevelItem(i)->setSelected(list->topLevelItem(i)->text(0).trimmed() == QStringLiteral("0002"));
         bank->OnEnterKey();
     });
     dlg->OnPickPartyAccount();
-    EXPECT_EQ(dlg->Bill().GetStr(CYsMoney::ColPartyAccount), QStringLiteral("0009"));
-    EXPECT_TRUE(qobject_cast<QComboBox*>(dlg->Ctrl(1015))->currentText().startsWith(QStringLiteral("0009")));
+    EXPECT_EQ(dlg->Bill().GetStr(CYsMoney::ColPartyAccount), QStringLiteral("0002"));
+    EXPECT_TRUE(qobject_cast<QComboBox*>(dlg->Ctrl(1015))->currentText().startsWith(QStringLiteral("0002")));
 }
 
 QOLT_ENGINE_SUITE(BillDlgTest);
