@@ -8,6 +8,7 @@
 #include "cashflow/tests/CashFlowFixture.h"
 #include "controls/dialogs/CQoEdit.h"
 #include "controls/dialogs/CheckListDlg.h"
+#include <QComboBox>
 #include "controls/grid/QosetCob.h"
 #include "foundation/util/tests/PrintQString.h"
 
@@ -125,7 +126,7 @@ TEST_P(AccountTablesTest, PairingDialogFocusesTheSideAtFault)
     dlg.FinancialEdit()->setText(QStringLiteral("1002"));
     EXPECT_EQ(dlg.CheckAndAccept(), 0);
     EXPECT_EQ(db.GetErrorField(), QStringLiteral("K"));
-    EXPECT_TRUE(dlg.BudgetEdit()->hasFocus() || QApplication::focusWidget() == nullptr);
+    EXPECT_EQ(dlg.focusWidget(), dlg.BudgetEdit());
     EXPECT_EQ(rows("Select KNO From Zwpp", 1), QStringList());
     dlg.BudgetEdit()->setText(QStringLiteral("8001"));
     dlg.FinancialEdit()->setText(QStringLiteral("100201"));
@@ -133,7 +134,7 @@ TEST_P(AccountTablesTest, PairingDialogFocusesTheSideAtFault)
     EXPECT_EQ(rows("Select KNO,PNO From Zwpp", 2), QStringList{QStringLiteral("8001/100201")});
 }
 
-TEST_P(AccountTablesTest, ExtractingFromABookWithoutVouchersAsksNothing)
+TEST_P(AccountTablesTest, ExtractionSavesTheNewPairsAndSkipsTheKnownOnes)
 {
     CZwppDoc doc;
     doc.SetDb(&db);
@@ -141,9 +142,28 @@ TEST_P(AccountTablesTest, ExtractingFromABookWithoutVouchersAsksNothing)
     doc.InitDefaults();
     CZwppView view(&doc);
     view.Rebuild();
+    db.SetShowErrors(true);
     view.OnExtract();
+    db.SetShowErrors(false);
     EXPECT_TRUE(asked.isEmpty());
     EXPECT_EQ(told, QStringList{QStringLiteral("当前会计账簿中没有记账凭证")});
+
+    storePairing(QStringLiteral("8001"), QStringLiteral("1001"));
+    ASSERT_GT(save(header(QStringLiteral("20230105"), QStringLiteral("J0001")),
+                   {entry(QStringLiteral("1001"), 1, 100), entry(QStringLiteral("8001"), 1, 100),
+                    entry(QStringLiteral("4001"), -1, 100), entry(QStringLiteral("8201"), -1, 100)}),
+              0)
+        << error().toStdString();
+    told.clear();
+    answer = QoAnswerNo;
+    view.OnExtract();
+    ASSERT_EQ(asked, QStringList{QStringLiteral("从当前会计账簿中提取到2条预算、财务科目关联，是否把它们加到关联表中？")});
+    EXPECT_EQ(rows("Select KNO,PNO From Zwpp", 2), QStringList{QStringLiteral("8001/1001")});
+    answer = QoAnswerYes;
+    view.OnExtract();
+    EXPECT_EQ(rows("Select KNO,PNO From Zwpp Order By KNO", 2), (QStringList{"8001/1001", "8201/4001"}));
+    EXPECT_EQ(selectedFirst(view), QStringList{QStringLiteral("8201")});
+    EXPECT_TRUE(told.isEmpty()) << told.join(u',').toStdString();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -205,37 +225,164 @@ TEST_P(AccountTablesTest, CorrespondenceDialogNamesAnEmptySideAndComesBackAfterA
 // ---------------------------------------------------------------------------------------------
 // Rules
 
-TEST_P(AccountTablesTest, RulesOfOneCombinationOpenWithoutAChoice)
-{
+// Groups A 部门 and B 职员, carried by 1221 (both) and 1122, 1123 (B).
+class AccountRulesWindowTest : public AccountTablesTest {
+protected:
+    void SetUp() override
+    {
+        AccountTablesTest::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        for (const auto& [code, name] : {std::pair{"00", "部门"}, std::pair{"01", "职员"}}) {
+            CQoPrj g(QString::fromLatin1(code), QString(), QString::fromUtf8(name), 1, 0, QString(), QString());
+            ASSERT_EQ(CQordsSql::Insert(g, &db, QoAccountGroups), 1) << error().toStdString();
+        }
+        account(QStringLiteral("1221"), QString(), 1, 0, QStringLiteral("AB"));
+        doc.SetDb(&db);
+        doc.SetModuleNumber(1);
+        doc.InitDefaults();
+    }
+    void storeRule(const QString& text, int used = 1)
+    {
+        CZwPrjRuler rule = RuleOf(text);
+        rule.GetLong(CZwPrjRuler::ColUsed) = used;
+        ASSERT_TRUE(rule.SaveAccountRule(&db, true, CZwPrjRuler())) << error().toStdString();
+    }
+    // Opens the document; the combination choice answered with index (-1 Cancel). How many
+    // times the choice was offered goes to offered.
+    int open(int index, int& offered)
+    {
+        offered = 0;
+        const QoCheckListRunner previous = SetQoCheckListRunner([&](CVrlCheckDlg& dlg) {
+            ++offered;
+            if (index < 0) {
+                dlg.reject();
+                return;
+            }
+            dlg.Combo()->setCurrentIndex(index);
+            dlg.OnOK();
+        });
+        const int opened = doc.AskConditions(1);
+        SetQoCheckListRunner(previous);
+        return opened;
+    }
+
     CZwPrjRulerDoc doc;
-    doc.SetDb(&db);
-    doc.SetModuleNumber(1);
-    doc.InitDefaults();
-    CZwPrjRuler rule = RuleOf(QStringLiteral("非1122×B001"));
-    rule.GetLong(CZwPrjRuler::ColUsed) = 1;
-    ASSERT_TRUE(rule.SaveAccountRule(&db, true, CZwPrjRuler())) << error().toStdString();
+};
+
+TEST_P(AccountRulesWindowTest, OneCombinationOpensWithoutAChoiceTwoOfferOne)
+{
+    storeRule(QStringLiteral("非1122×B001"));
     int offered = 0;
-    const QoCheckListRunner previous = SetQoCheckListRunner([&offered](CVrlCheckDlg& dlg) {
-        ++offered;
-        dlg.reject();
-    });
-    const int opened = doc.AskConditions(1);
-    SetQoCheckListRunner(previous);
+    ASSERT_EQ(open(0, offered), 1);
     EXPECT_EQ(offered, 0);
     CZwPrjRulerView view(&doc);
     view.Rebuild();
-    if (opened) {
-        EXPECT_EQ(listed(view, 3), QStringList{QStringLiteral("1|(非)1122 科目1122|001 职员001")});
-        view.topLevelItem(0)->setSelected(true);
-        QStringList copied;
-        view.GetCopyTexts(copied);
-        ASSERT_EQ(copied.size(), 1);
-        view.InsertPastedItems(copied, false, 1, &db);
-        EXPECT_TRUE(told.contains(QStringLiteral("不能在本地粘贴")));
-        // A line of another shape writes nothing.
-        view.PasteRows({copied.first() + QStringLiteral("\textra")});
-        EXPECT_EQ(view.topLevelItemCount(), 1);
-    }
+    EXPECT_EQ(listed(view, 3), QStringList{QStringLiteral("1|(非)1122 科目1122|001 职员001")});
+    EXPECT_EQ(view.headerItem()->text(2), QStringLiteral("B.职员"));
+
+    storeRule(QStringLiteral("1001×A01"), 0);
+    EXPECT_EQ(open(-1, offered), 0);
+    EXPECT_EQ(offered, 1);
+    ASSERT_EQ(open(1, offered), 1);
+    EXPECT_EQ(doc.chosen, 1);
+    view.Rebuild();
+    EXPECT_EQ(view.topLevelItemCount(), 1);
 }
 
+// The complement mark of the main account shows in the list and the dialog and survives
+// saving the rule again; a rule of another combination moves the list there.
+TEST_P(AccountRulesWindowTest, TheDialogKeepsTheComplementAndSwitchesTheCombination)
+{
+    storeRule(QStringLiteral("非1122×B001"));
+    CZwPrjRulerView view(&doc);
+    view.Rebuild();
+    view.topLevelItem(0)->setSelected(true);
+    dialogAnswer = [&](QDialog& d) {
+        auto& dlg = static_cast<CZwPrjRulerDlg&>(d);
+        CZwPrjRulerGrid& grid = *dlg.Grid();
+        EXPECT_EQ(grid.Rows(), 4);
+        EXPECT_EQ(grid.TextMatrix(1, 0), QStringLiteral("总账科目："));
+        EXPECT_EQ(grid.TextMatrix(1, 2), QString(QChar(0x221A)));
+        EXPECT_EQ(grid.TextMatrix(3, 0), QStringLiteral("B.职员："));
+        EXPECT_EQ(grid.TextMatrix(3, 1), QStringLiteral("001 职员001"));
+        return dlg.CheckAndAccept() ? int(QDialog::Accepted) : int(QDialog::Rejected);
+    };
+    view.ModifyItem();
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_EQ(storedRules(), QStringList{QStringLiteral("非1122×B001")}) << told.join(u',').toStdString();
+
+    dialogAnswer = [&](QDialog& d) {
+        auto& dlg = static_cast<CZwPrjRulerDlg&>(d);
+        if (dialogs > 2)
+            return int(QDialog::Rejected);
+        dlg.Grid()->SetTextMatrix(2, 1, QStringLiteral("01"));
+        dlg.Grid()->SetTextMatrix(3, 1, QStringLiteral("002 职员002"));
+        return dlg.CheckAndAccept() ? int(QDialog::Accepted) : int(QDialog::Rejected);
+    };
+    view.AddItem();
+    EXPECT_EQ(dialogs, 3);
+    EXPECT_EQ(storedRules().size(), 2) << told.join(u',').toStdString();
+    EXPECT_EQ(view.headerItem()->text(1), QStringLiteral("A.部门"));
+    EXPECT_EQ(listed(view, 3), QStringList{QStringLiteral("1|01|002 职员002")});
+    EXPECT_EQ(view.selectedItems().size(), 1);
+}
+
+TEST_P(AccountRulesWindowTest, PastingIsRefusedInTheSameDataFileAndAddsElsewhere)
+{
+    storeRule(QStringLiteral("非1122×B001"));
+    CZwPrjRulerView view(&doc);
+    view.Rebuild();
+    view.topLevelItem(0)->setSelected(true);
+    QStringList copied;
+    view.GetCopyTexts(copied);
+    ASSERT_EQ(copied.size(), 1);
+    view.InsertPastedItems(copied, false, 1, &db);
+    EXPECT_TRUE(told.contains(QStringLiteral("不能在本地粘贴")));
+
+    ASSERT_TRUE(db.Execute(QStringLiteral("Delete From ZwPrjRuler")));
+    // A line of another shape, and one whose code is longer than its column, write nothing.
+    QString tooLong = copied.first();
+    tooLong.replace(QStringLiteral("1122"), QString(200, u'1'));
+    view.InsertPastedItems({copied.first() + QStringLiteral("\textra"), tooLong}, false, 0, nullptr);
+    EXPECT_TRUE(storedRules().isEmpty());
+    view.InsertPastedItems(copied, false, 0, nullptr);
+    EXPECT_EQ(storedRules(), QStringList{QStringLiteral("非1122×B001")});
+    EXPECT_EQ(view.selectedItems().size(), 1);
+}
+
+TEST_P(AccountRulesWindowTest, WithoutAuxiliaryAccountsTheDialogCloses)
+{
+    ASSERT_TRUE(db.Execute(QStringLiteral("Delete From CWPRG10 Where KNO In ('1122','1123')")));
+    db.SetShowErrors(true);
+    CZwPrjRulerDlg dlg(QString(), &db, true, CZwPrjRuler());
+    EXPECT_FALSE(dlg.Prepare());
+    db.SetShowErrors(false);
+    EXPECT_EQ(told, QStringList{QStringLiteral("没有科目设置了辅助核算")});
+}
+
+TEST_P(AccountRulesWindowTest, ADeleteThatFailsLeavesItsRuleSelected)
+{
+    storeRule(QStringLiteral("1122×B001"));
+    storeRule(QStringLiteral("1122×B002"));
+    storeRule(QStringLiteral("1123×B001"));
+    CZwPrjRulerView view(&doc);
+    view.Rebuild();
+    ASSERT_EQ(view.topLevelItemCount(), 3);
+    for (int i = 0; i < 3; ++i)
+        view.topLevelItem(i)->setSelected(true);
+    int deletes = 0;
+    CQodbs::SetStatementFault([&deletes](const QString& sql) {
+        return sql.trimmed().startsWith(QLatin1String("delete"), Qt::CaseInsensitive) && ++deletes == 2;
+    });
+    answer = QoAnswerYes;
+    view.OnDelete();
+    CQodbs::SetStatementFault(nullptr);
+    EXPECT_EQ(asked, QStringList{QStringLiteral("真的要删除所选择科目组合吗？")});
+    ASSERT_EQ(storedRules().size(), 1);
+    ASSERT_EQ(view.topLevelItemCount(), 1);
+    EXPECT_TRUE(view.topLevelItem(0)->isSelected());
+}
+
+QOLT_ENGINE_SUITE(AccountRulesWindowTest);
 QOLT_ENGINE_SUITE(AccountTablesTest);
