@@ -353,7 +353,7 @@ TEST_P(AccountRulesWindowTest, PastingIsRefusedInTheSameDataFileAndAddsElsewhere
 
 TEST_P(AccountRulesWindowTest, WithoutAuxiliaryAccountsTheDialogCloses)
 {
-    ASSERT_TRUE(db.Execute(QStringLiteral("Delete From CWPRG10 Where KNO In ('1122','1123')")));
+    ASSERT_TRUE(db.Execute(QStringLiteral("Delete From CWPRG10 Where KNO In ('1122','1123','1221')")));
     db.SetShowErrors(true);
     CZwPrjRulerDlg dlg(QString(), &db, true, CZwPrjRuler());
     EXPECT_FALSE(dlg.Prepare());
