@@ -220,6 +220,16 @@ TEST_P(AccountTablesTest, CorrespondenceDialogNamesAnEmptySideAndComesBackAfterA
     EXPECT_EQ(shownCodes, (QStringList{"/", "101/1001"})) << told.join(u',').toStdString();
     EXPECT_EQ(rows("Select KNO,TEL From CWPRG20", 2), QStringList{QStringLiteral("101/1001")});
     EXPECT_EQ(selectedFirst(view), QStringList{QStringLiteral("101")});
+
+    // The chart keeps a cashier account from naming an accounting account it does not hold.
+    CCwPrjGxDlg missing(QString(), &db, 2, false, QStringLiteral("101"));
+    missing.Picker(1)->setEditText(QStringLiteral("1999"));
+    told.clear();
+    db.SetShowErrors(true);
+    EXPECT_EQ(missing.CheckAndAccept(), 0);
+    db.SetShowErrors(false);
+    EXPECT_EQ(told.size(), 1);
+    EXPECT_EQ(rows("Select KNO,TEL From CWPRG20", 2), QStringList{QStringLiteral("101/1001")});
 }
 
 // ---------------------------------------------------------------------------------------------
