@@ -194,6 +194,27 @@ TEST_P(AccountTablesTest, CorrespondenceListsByRelatedCodeAndDeleteEmptiesTheRel
     EXPECT_EQ(view.topLevelItemCount(), 2);
 }
 
+// Lines copied elsewhere set the related codes of the accounts of the unit; a line whose account
+// is missing, or of another shape, is undone alone. The same data file refuses the paste.
+TEST_P(AccountTablesTest, CorrespondencePasteWritesEachLineOnItsOwn)
+{
+    cashierAccount(QStringLiteral("101"));
+    cashierAccount(QStringLiteral("102"));
+    CCwPrjGxDoc doc;
+    doc.SetDb(&db);
+    doc.SetModuleNumber(2);
+    CCwPrjGxView view(&doc);
+    view.Rebuild();
+    db.SetShowErrors(true);
+    view.InsertPastedItems({QStringLiteral("101\t1001")}, false, 1, &db);
+    db.SetShowErrors(false);
+    EXPECT_EQ(told, QStringList{QStringLiteral("不能在本地粘贴")});
+    view.InsertPastedItems({QStringLiteral("101\t1001"), QStringLiteral("999\t1002"), QStringLiteral("102")}, false, 0,
+                           nullptr);
+    EXPECT_EQ(rows("Select KNO,TEL From CWPRG20 Order By KNO", 2), (QStringList{"101/1001", "102/"}));
+    EXPECT_EQ(selectedFirst(view), QStringList{QStringLiteral("101")});
+}
+
 TEST_P(AccountTablesTest, CorrespondenceDialogNamesAnEmptySideAndComesBackAfterAdding)
 {
     cashierAccount(QStringLiteral("101"));

@@ -45,11 +45,11 @@ protected:
         bookLine(QStringLiteral("0101"), QStringLiteral("1009"));
     }
     // The window as the template opens it.
-    void open()
+    void open(int module = 1)
     {
         doc = std::make_unique<CCwBookCheckDoc>();
         doc->SetDb(&db);
-        doc->SetModuleNumber(1);
+        doc->SetModuleNumber(module);
         view = std::make_unique<CCwBookCheckView>(doc.get());
         doc->AddView(view.get());
         view->resize(900, 400);
@@ -199,6 +199,29 @@ TEST_P(BookCheckTest, CorrectingEveryRowLeavesOneBlankRow)
     EXPECT_TRUE(grid().IsRowEmpty(1));
     QString prompt;
     EXPECT_FALSE(doc->HasUnsavedChanges(prompt));
+}
+
+// The cashier module checks its own book against its own chart.
+TEST_P(BookCheckTest, TheCashierChecksItsOwnBook)
+{
+    CQoPrj cash(QStringLiteral("101"), QString(), QStringLiteral("现金"), 1, 0, QString(), QString());
+    ASSERT_EQ(CQordsSql::Insert(cash, &db, QoAccountCashier), 1) << error().toStdString();
+    for (const char* code : {"101", "109"}) {
+        CCwBill row = line(QString(), QStringLiteral("202303"), QStringLiteral("1"), QString::fromLatin1(code), 1, 10);
+        insert(row, QoLedgerBook2);
+    }
+    bookLine(QString(), QStringLiteral("1009"));
+    open(2);
+    ASSERT_EQ(grid().GetColumnCount(), 4);
+    ASSERT_EQ(grid().Rows(), 2);
+    EXPECT_EQ(grid().TextMatrix(1, 1), QStringLiteral("109"));
+    EXPECT_EQ(grid().GetRowTableType(0), QoAccountCashier);
+    correct(1, QStringLiteral("101"));
+    EXPECT_EQ(doc->SaveData(0), 1) << error().toStdString();
+    EXPECT_TRUE(rights->asked.contains(QStringLiteral("2:12")));
+    EXPECT_EQ(rows("Select KNO From CWBOOK2 Order By KNO", 1), (QStringList{"101", "101"}));
+    // The accounting book is not touched.
+    EXPECT_EQ(book(), QStringList{QStringLiteral("/1009/")});
 }
 
 QOLT_ENGINE_SUITE(BookCheckTest);
