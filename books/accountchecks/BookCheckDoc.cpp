@@ -388,6 +388,10 @@ void CCwBookCheckView::resizeEvent(QResizeEvent* event)
 {
     CAppFormView::resizeEvent(event);
     m_grid->FitCorrectionColumn();
+    if (m_grid->Rows() > 1 && m_grid->CorrectionColumn() < m_grid->Cols()) {
+        m_grid->SetRow(1);
+        m_grid->SetCol(m_grid->CorrectionColumn());
+    }
 }
 
 CQoDocTemplate* MakeBookCheckTemplate()
