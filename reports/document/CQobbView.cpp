@@ -328,6 +328,24 @@ QSize CQobbView::LayoutRichText(const QString& text, QPainter* painter, int x, i
 
 // ----------------------------------------------------------------------------- drawing
 
+QList<int> CQobbView::StackBlockLines(int top, int height, const QList<int>& lineHeights)
+{
+    int used = 0, filled = 0;
+    for (const int h : lineHeights) {
+        used += h;
+        filled += h > 0 ? 1 : 0;
+    }
+    const int spare = filled > 0 ? qMax(0, height - used) / filled : 0;
+    QList<int> tops;
+    int y = top;
+    for (const int h : lineHeights) {
+        tops << (h > 0 ? y + spare / 2 : y);
+        if (h > 0)
+            y += h + spare;
+    }
+    return tops;
+}
+
 CQobbView::CellFormat CQobbView::cellFormat(int col, int row) const
 {
     const CQobb& t = Table();
@@ -536,26 +554,18 @@ void CQobbView::drawMergedContent(QPainter& p, int col, int row, const CellForma
         // Line by line: the block's first column gives one line per row, stacked from the top;
         // lines that do not fit are cut by the clip.
         QStringList lines;
-        int used = 0, filled = 0;
         QList<int> heights;
         for (int r = firstRow; r <= lastRow; ++r) {
             if (RowPixels(r) == 0)
                 continue;
             const QString text = m_state->GetCellEditText(firstCol, r, true);
-            const int lh = GetVisibleText(text).isEmpty() ? 0 : LayoutRichText(text, nullptr, 0, 0).height();
             lines << text;
-            heights << lh;
-            used += lh;
-            filled += lh > 0 ? 1 : 0;
+            heights << (GetVisibleText(text).isEmpty() ? 0 : LayoutRichText(text, nullptr, 0, 0).height());
         }
-        const int spare = filled > 0 ? qMax(0, inset.height() - used) / filled : 0;
-        int y = inset.top();
+        const QList<int> tops = StackBlockLines(inset.top(), inset.height(), heights);
         for (int i = 0; i < lines.size(); ++i) {
-            if (heights.at(i) == 0)
-                continue;
-            const QRect lineBox(inset.left(), y + spare / 2, inset.width(), heights.at(i));
-            drawAlignedText(p, lines.at(i), lineBox, base, 1);
-            y += heights.at(i) + spare;
+            if (heights.at(i) > 0)
+                drawAlignedText(p, lines.at(i), QRect(inset.left(), tops.at(i), inset.width(), heights.at(i)), base, 1);
         }
         return;
     }

@@ -101,6 +101,10 @@ public:
     // characters; gap is the extra space of each distributed gap mark.
     QSize LayoutRichText(const QString& text, QPainter* painter, int x, int top, int stopAt = -1, int gap = 0,
                          const QColor& background = QColor(), int selFrom = -1, int selTo = -1) const;
+    // The tops of the lines of a block drawn line by line (empty lines take no room): the spare
+    // height shared out half above and half below each line, stacked from the block's top; lines
+    // taller than the block together start at its top and the clip cuts what overflows.
+    static QList<int> StackBlockLines(int top, int height, const QList<int>& lineHeights);
     // The cursor shapes of the view, made from its own pictures (resource numbers 350 to 358).
     static QCursor ReportCursor(int id);
 

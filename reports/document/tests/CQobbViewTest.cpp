@@ -279,3 +279,43 @@ TEST(CQobbViewTest, APictureOfAFormattedReportIsKept)
     const QPoint inside = f.view.CellRect(4, 4).center() + f.view.viewport()->pos();
     EXPECT_EQ(picture.pixelColor(inside), QColor(255, 255, 0));
 }
+
+// The lines of a block merged down several rows stack from its top: lines taller than the
+// block stay inside it and the clip cuts what overflows, instead of landing above the block.
+TEST(CQobbViewTest, LinesOfATallMergedBlockStartInsideIt)
+{
+    ViewFixture f(3, 6);
+    CQobb& t = f.state.Table();
+    t.lineStyles.fill(QoBbPair{0, 0});
+    const QString big = QString(kRichEsc) + "P60" + kRichFs;
+    for (int r = 1; r <= 3; ++r) {
+        const int k = t.CellIndex(0, r);
+        t.rowHeights[r] = 40;
+        t.aligns[k] = {0, 4};
+        t.blockStarts[k] = {0, 1};
+        t.blockEnds[k] = {0, 3};
+        f.state.SetCellText(0, r, big + "WWW" + kPart + kPart);
+    }
+    t.edit.curCol = 2;
+    t.edit.curRow = 5;
+    const QImage picture = f.view.viewport()->grab().toImage();
+    const QRect block = f.view.CellRect(0, 1).united(f.view.CellRect(0, 3));
+    int dark = 0;
+    for (int y = block.top(); y <= block.bottom(); ++y)
+        for (int x = block.left(); x <= block.right(); ++x)
+            dark += qGray(picture.pixel(x, y)) < 128;
+    EXPECT_GT(dark, 20);
+
+    const struct {
+        const char* why;
+        int height;
+        QList<int> lines;
+        QList<int> tops;
+    } cases[] = {
+        {"spare room shared out around each line", 60, {10, 10}, {10, 40}},
+        {"an empty line takes no room", 60, {10, 0, 10}, {10, 30, 40}},
+        {"lines taller than the block start at its top", 20, {30, 30}, {0, 30}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CQobbView::StackBlockLines(0, c.height, c.lines), c.tops) << c.why;
+}
