@@ -10,7 +10,15 @@
 #include <QRect>
 #include <QTimer>
 
+class QMenu;
 class QPainter;
+
+// Commands of the report view beside the shared editing commands.
+namespace QoBbCmd {
+constexpr int EditFormula = 33359;    // 编辑公式 ...
+constexpr int FunctionWizard = 43354; // 函数向导 ...
+constexpr int AuditFormulas = 43357;  // 审核公式
+} // namespace QoBbCmd
 
 // What lies under a point of the report view: a hit code and its cell (column or row -1 for a
 // header). Codes: 0 nothing, 1 a header or the corner, 2 a column's right or a row's bottom
@@ -93,6 +101,12 @@ public:
     // The text a block copy leaves for report views; shared by every report window.
     static QString& ReportCopyText();
 
+    // 43354: the function wizard on the current cell's text; OK makes its formula the cell's
+    // fetch formula.
+    void OnFunctionWizard();
+    // The context menu with its items enabled as the report allows; the caller owns it.
+    QMenu* BuildContextMenu();
+
     bool IsCmdAvailable(int commandId) override;
     bool RunCommand(int commandId) override;
 
@@ -119,6 +133,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     bool focusNextPrevChild(bool) override { return false; }

@@ -450,6 +450,10 @@ void CQobbView::keyPressEvent(QKeyEvent* event)
         command = QoCmd::Undo;
     else if (mods == Qt::ControlModifier && key == Qt::Key_Y)
         command = QoCmd::Redo;
+    else if (mods == Qt::ShiftModifier && (key == Qt::Key_Return || key == Qt::Key_Enter))
+        command = QoBbCmd::FunctionWizard;
+    else if (mods == Qt::ControlModifier && (key == Qt::Key_Return || key == Qt::Key_Enter))
+        command = QoBbCmd::EditFormula;
     if (command) {
         if (IsCmdAvailable(command))
             RunCommand(command);

@@ -135,6 +135,9 @@ public:
     // visible texts with TAB and "\r\n" into clip, the raw cell texts of a block into
     // reportCopy. False when nothing is selected.
     bool CopySelection(QString& clip, QString& reportCopy) const;
+    // A formula from the formula editor or the function wizard becomes the current cell's fetch
+    // formula, recorded as (or into) an open typing step.
+    void ApplyFormulaText(const QString& formula);
     // Deletes the selected text or empties the block's cells, as one undo step.
     void DeleteSelection();
     // 0 nothing pasted, 1 one value at the caret, 2 a block from the current cell, 3 the block
@@ -163,6 +166,8 @@ public:
     QList<QoBbStructChange> structChanges;
 
 private:
+    // Records a typing step for the current cell unless the last step is one still open for it.
+    void openTypingStep();
     bool restoreCellText(const QOBBUNDOBUFER& step, bool undo);
     bool restoreCellDiff(const QOBBUNDOBUFER& step, bool undo);
     bool restoreArrays(const QOBBUNDOBUFER& step, bool undo);

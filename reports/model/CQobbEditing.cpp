@@ -27,15 +27,32 @@ QList<QStringList> splitTabText(const QString& text)
 
 } // namespace
 
+void CQobbDocState::openTypingStep()
+{
+    const QoBbEditState& e = m_work.edit;
+    const bool continues = !undoSteps.isEmpty() && undoSteps.last().kind == 1 && undoSteps.last().col == e.curCol
+                           && undoSteps.last().row == e.curRow && undoSteps.last().editMode == editMode;
+    if (!continues)
+        RecordUndoStep(false, true, true, e.caret, e.curCol, e.curRow, 1, CellText(e.curCol, e.curRow));
+}
+
+void CQobbDocState::ApplyFormulaText(const QString& formula)
+{
+    if (!HasCells())
+        return;
+    openTypingStep();
+    const QoBbEditState& e = m_work.edit;
+    QString cell = CellText(e.curCol, e.curRow);
+    SetCellPart(cell, formula, 1);
+    SetCellText(e.curCol, e.curRow, cell);
+}
+
 void CQobbDocState::TypeText(const QString& typed)
 {
     QoBbEditState& e = m_work.edit;
     if (typed.isEmpty() || !HasCells())
         return;
-    const bool continues = !undoSteps.isEmpty() && undoSteps.last().kind == 1 && undoSteps.last().col == e.curCol
-                           && undoSteps.last().row == e.curRow && undoSteps.last().editMode == editMode;
-    if (!continues)
-        RecordUndoStep(false, true, true, e.caret, e.curCol, e.curRow, 1, CellText(e.curCol, e.curRow));
+    openTypingStep();
     QString text = GetCellPartText(e.curCol, e.curRow, editMode);
     InsertTextAtCursor(text, typed, e.caret);
     SetCellEditText(e.curCol, e.curRow, text);

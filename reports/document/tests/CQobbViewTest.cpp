@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QImage>
 #include <QInputMethodEvent>
+#include <QMenu>
 #include <QScrollBar>
 #include <QSet>
 #include <QTest>
@@ -318,4 +319,32 @@ TEST(CQobbViewTest, LinesOfATallMergedBlockStartInsideIt)
     };
     for (const auto& c : cases)
         EXPECT_EQ(CQobbView::StackBlockLines(0, c.height, c.lines), c.tops) << c.why;
+}
+
+TEST(CQobbViewTest, TheContextMenuFollowsTheLockAndTheSelection)
+{
+    ViewFixture f;
+    QTest::keyClicks(&f.view, QStringLiteral("a"));
+    const auto enabled = [&f] {
+        std::unique_ptr<QMenu> menu(f.view.BuildContextMenu());
+        QMap<int, bool> states;
+        for (QAction* action : menu->actions()) {
+            if (!action->isSeparator())
+                states[action->data().toInt()] = action->isEnabled();
+        }
+        return states;
+    };
+    QMap<int, bool> states = enabled();
+    EXPECT_TRUE(states[QoCmd::Undo]);
+    EXPECT_FALSE(states[QoCmd::Copy]) << "no selection";
+    EXPECT_TRUE(states[QoBbCmd::FunctionWizard]);
+    EXPECT_FALSE(states[QoBbCmd::EditFormula]) << "the formula editor is not there yet";
+
+    f.state.Table().edit.selMode = 2;
+    f.state.readOnly = true;
+    states = enabled();
+    EXPECT_FALSE(states[QoCmd::Undo]) << "a read-only report is locked";
+    EXPECT_FALSE(states[QoCmd::Cut]);
+    EXPECT_TRUE(states[QoCmd::Copy]);
+    EXPECT_FALSE(states[QoBbCmd::FunctionWizard]);
 }

@@ -201,3 +201,15 @@ TEST(ReportEditingTest, AValueOverATextSelectionMakesTwoSteps)
     ASSERT_TRUE(s.CopySelection(clip, reportCopy));
     EXPECT_EQ(clip, "b" + bold() + "c");
 }
+
+TEST(ReportEditingTest, AFormulaJoinsTheOpenTypingStepAndBecomesTheFetchFormula)
+{
+    CQobbDocState s;
+    makeEditTable(s, 2, 2);
+    s.TypeText("x");
+    s.ApplyFormulaText(QStringLiteral("QM(\"101\")"));
+    EXPECT_EQ(s.CellText(0, 0), "x" + QString(kSep) + QStringLiteral("QM(\"101\")") + kSep);
+    EXPECT_EQ(s.undoSteps.size(), 1);
+    s.UndoRedo(true);
+    EXPECT_EQ(s.CellText(0, 0), QString(kSep) + kSep);
+}
