@@ -407,6 +407,13 @@ void CQobbView::paintEvent(QPaintEvent*)
     if (t.edit.curCol >= m_firstCol && t.edit.curRow >= m_firstRow && t.edit.curCol <= lastCol
         && t.edit.curRow <= lastRow)
         drawCell(p, t.edit.curCol, t.edit.curRow, true);
+    // A dragged row or column boundary shows as an inverted line across the window.
+    if (m_tracking) {
+        p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+        const bool columns = m_downHit.row < 0;
+        p.fillRect(columns ? QRect(m_boundaryPos, 0, 1, all.height()) : QRect(0, m_boundaryPos, all.width(), 1),
+                   Qt::white);
+    }
 }
 
 void CQobbView::drawHeaders(QPainter& p)
@@ -483,7 +490,7 @@ void CQobbView::drawCellContent(QPainter& p, int col, int row, const CellFormat&
         p.fillRect(cell, back);
         p.save();
         p.setClipRect(cell.intersected(DataArea()));
-        drawMergedContent(p, col, row, f, cell);
+        drawMergedContent(p, col, row, f);
         p.restore();
         return;
     }
@@ -526,7 +533,7 @@ void CQobbView::drawAlignedText(QPainter& p, const QString& given, const QRect& 
     LayoutRichText(text, &p, x, top, -1, gap);
 }
 
-void CQobbView::drawMergedContent(QPainter& p, int col, int row, const CellFormat& f, const QRect& cell)
+void CQobbView::drawMergedContent(QPainter& p, int col, int row, const CellFormat& f)
 {
     const CQobb& t = Table();
     const bool acrossCols = f.hAlign > 3;
@@ -549,7 +556,6 @@ void CQobbView::drawMergedContent(QPainter& p, int col, int row, const CellForma
         block.setTop(block.top() + 1);
     const QRect inset = block.adjusted(5, 3, -5, -3);
     const int base = f.hAlign > 3 ? f.hAlign - 4 : f.hAlign;
-    Q_UNUSED(cell);
     if (!acrossCols || lastRow - firstRow + 1 > 2) {
         // Line by line: the block's first column gives one line per row, stacked from the top;
         // lines that do not fit are cut by the clip.

@@ -153,7 +153,7 @@ private:
     void drawHeaders(QPainter& p);
     void drawCell(QPainter& p, int col, int row, bool current);
     void drawCellContent(QPainter& p, int col, int row, const CellFormat& f, bool selected);
-    void drawMergedContent(QPainter& p, int col, int row, const CellFormat& f, const QRect& cell);
+    void drawMergedContent(QPainter& p, int col, int row, const CellFormat& f);
     void drawAlignedText(QPainter& p, const QString& text, const QRect& box, int hAlign, int vAlign);
     void drawCellLines(QPainter& p, int col, int row, const CellFormat& f, bool selected);
     void drawCurrentCell(QPainter& p, int col, int row, const CellFormat& f, bool selected);

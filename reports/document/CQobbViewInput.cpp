@@ -710,8 +710,11 @@ void CQobbView::SetCurrentCell(int col, int row)
         const QString text = m_state->GetCellPartText(col, row, m_state->editMode);
         e.caret = qMin(e.caret, int(GetVisibleText(text).size()));
     }
-    if (e.selMode == 0)
+    if (e.selMode == 0) {
         e.selStart = e.selEnd = e.caret;
+        e.anchorCol = e.cornerCol = col;
+        e.anchorRow = e.cornerRow = row;
+    }
     viewport()->update();
 }
 

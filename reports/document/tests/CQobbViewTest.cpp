@@ -348,3 +348,37 @@ TEST(CQobbViewTest, TheContextMenuFollowsTheLockAndTheSelection)
     EXPECT_TRUE(states[QoCmd::Copy]);
     EXPECT_FALSE(states[QoBbCmd::FunctionWizard]);
 }
+
+TEST(CQobbViewTest, KeysMoveTheCellAndGrowTheBlock)
+{
+    struct Key {
+        int key;
+        Qt::KeyboardModifiers mods;
+    };
+    const struct {
+        const char* why;
+        bool readOnly;
+        QList<Key> keys;
+        int curCol, curRow, cornerCol, cornerRow, selMode;
+    } cases[] = {
+        {"arrows and Enter move the cell", true, {{Qt::Key_Right, {}}, {Qt::Key_Return, {}}}, 2, 2, 2, 2, 0},
+        {"Shift extends the block from its end", false,
+         {{Qt::Key_Down, Qt::ShiftModifier}, {Qt::Key_Down, Qt::ShiftModifier}}, 1, 1, 1, 3, 2},
+        {"Esc ends the block", false, {{Qt::Key_Down, Qt::ShiftModifier}, {Qt::Key_Escape, {}}}, 1, 1, 1, 1, 0},
+        {"Home and End move a column in a read-only report", true, {{Qt::Key_End, {}}, {Qt::Key_End, {}}}, 3, 1, 3, 1, 0},
+        {"Ctrl+End reaches the last row and column", false, {{Qt::Key_End, Qt::ControlModifier}}, 5, 39, 5, 39, 0},
+        {"Ctrl+Home the first", false, {{Qt::Key_Home, Qt::ControlModifier}}, 0, 0, 0, 0, 0},
+        {"Tab goes right", false, {{Qt::Key_Tab, {}}}, 2, 1, 2, 1, 0},
+    };
+    for (const auto& c : cases) {
+        ViewFixture f;
+        f.state.readOnly = c.readOnly;
+        f.view.SetCurrentCell(1, 1);
+        for (const Key& k : c.keys)
+            QTest::keyClick(&f.view, Qt::Key(k.key), k.mods);
+        const QoBbEditState& e = f.state.Table().edit;
+        EXPECT_EQ(QList<int>({e.curCol, e.curRow, e.cornerCol, e.cornerRow, e.selMode}),
+                  QList<int>({c.curCol, c.curRow, c.cornerCol, c.cornerRow, c.selMode}))
+            << c.why;
+    }
+}
