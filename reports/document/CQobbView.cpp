@@ -147,7 +147,7 @@ void CQobbView::resizeEvent(QResizeEvent* event)
     updateScrollBars();
 }
 
-void CQobbView::EnsureVisible(int col, int row)
+void CQobbView::EnsureVisible(int col, int row, bool redraw)
 {
     if (!m_state->HasCells())
         return;
@@ -176,8 +176,18 @@ void CQobbView::EnsureVisible(int col, int row)
     }
     if (firstCol != m_firstCol || firstRow != m_firstRow)
         ScrollTo(firstCol, firstRow);
-    else
+    else if (redraw)
         viewport()->update();
+}
+
+void CQobbView::UpdateCell(int col, int row)
+{
+    const CellFormat f = cellFormat(col, row);
+    const bool acrossCols = f.hAlign > 3, acrossRows = f.vAlign == 4;
+    const QRect first = CellRect(acrossCols ? f.blockStart.first : col, acrossRows ? f.blockStart.second : row);
+    const QRect last = CellRect(acrossCols ? f.blockEnd.first : col, acrossRows ? f.blockEnd.second : row);
+    // The lines reach a few pixels beyond the cell.
+    viewport()->update(first.united(last).adjusted(-3, -3, 3, 3));
 }
 
 void CQobbView::PageDown()

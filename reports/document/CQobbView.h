@@ -71,8 +71,11 @@ public:
     void ScrollTo(int firstCol, int firstRow);
     // Recomputes the scroll bars after a change of sizes or shape; redraws.
     void RedrawAll(bool resetScroll = false);
-    // Brings the cell (the current cell for -1) into the data area.
-    void EnsureVisible(int col = -1, int row = -1);
+    // Brings the cell (the current cell for -1) into the data area; a cell already in sight
+    // redraws everything only with redraw.
+    void EnsureVisible(int col = -1, int row = -1, bool redraw = true);
+    // Repaints the cell, or the whole merged block it belongs to, with its lines.
+    void UpdateCell(int col, int row);
     void PageDown();
     void PageUp();
 

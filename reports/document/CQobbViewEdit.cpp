@@ -44,8 +44,8 @@ void CQobbView::TypeText(const QString& typed)
         return;
     }
     m_state->TypeText(text);
-    EnsureVisible();
-    viewport()->update();
+    EnsureVisible(-1, -1, false);
+    UpdateCell(e.curCol, e.curRow);
 }
 
 bool CQobbView::CopySelection()

@@ -504,11 +504,12 @@ bool CQobbView::handleKey(int key, Qt::KeyboardModifiers modifiers)
     case Qt::Key_Delete:
         if (!canEdit())
             return true;
-        if (e.selMode == 0)
-            m_state->DeleteCharAtCaret(key == Qt::Key_Delete);
-        else
+        if (e.selMode == 0) {
+            if (m_state->DeleteCharAtCaret(key == Qt::Key_Delete))
+                UpdateCell(e.curCol, e.curRow);
+        } else {
             DeleteSelection();
-        viewport()->update();
+        }
         return true;
     case Qt::Key_Tab:
         prepareNavigation(key, modifiers);
@@ -560,9 +561,7 @@ void CQobbView::prepareNavigation(int key, Qt::KeyboardModifiers modifiers)
     }
     if (shift && isNavigationKey(key))
         return;
-    EnsureVisible();
-    if (reduced)
-        viewport()->update();
+    EnsureVisible(-1, -1, reduced);
 }
 
 int CQobbView::nextVisibleRow(int from, int step) const
@@ -604,7 +603,7 @@ void CQobbView::moveVertical(int key, bool shift, bool ctrl)
             e.caret = 0;
         SetCurrentCell(e.curCol, target);
     }
-    EnsureVisible(extend ? e.cornerCol : e.curCol, target);
+    EnsureVisible(extend ? e.cornerCol : e.curCol, target, extend);
 }
 
 void CQobbView::moveHorizontal(int key, bool shift, bool ctrl)
@@ -623,7 +622,7 @@ void CQobbView::moveHorizontal(int key, bool shift, bool ctrl)
             } else {
                 e.selStart = e.selEnd = caret;
             }
-            viewport()->update();
+            UpdateCell(e.curCol, e.curRow);
             return;
         }
     }
@@ -643,7 +642,7 @@ void CQobbView::moveHorizontal(int key, bool shift, bool ctrl)
     } else {
         SetCurrentCell(target, e.curRow);
     }
-    EnsureVisible(target, extend ? e.cornerRow : e.curRow);
+    EnsureVisible(target, extend ? e.cornerRow : e.curRow, extend);
 }
 
 void CQobbView::movePage(bool down, bool shift)
@@ -693,7 +692,7 @@ void CQobbView::homeEnd(bool end, bool shift, bool ctrl)
         e.selEnd = e.caret;
     else
         e.selStart = e.selEnd = e.caret;
-    viewport()->update();
+    UpdateCell(e.curCol, e.curRow);
 }
 
 void CQobbView::SetCurrentCell(int col, int row)
@@ -703,6 +702,8 @@ void CQobbView::SetCurrentCell(int col, int row)
     QoBbEditState& e = Table().edit;
     col = qBound(0, col, Table().nColNum - 1);
     row = qBound(0, row, Table().nRowNum - 1);
+    // The old cell loses its highlight, the new one gets it.
+    UpdateCell(e.curCol, e.curRow);
     if (col != e.curCol || row != e.curRow) {
         e.curCol = col;
         e.curRow = row;
@@ -715,7 +716,7 @@ void CQobbView::SetCurrentCell(int col, int row)
         e.anchorCol = e.cornerCol = col;
         e.anchorRow = e.cornerRow = row;
     }
-    viewport()->update();
+    UpdateCell(col, row);
 }
 
 void CQobbView::focusInEvent(QFocusEvent* event)

@@ -192,6 +192,12 @@ QoBbUndoOutcome CQobbDocState::UndoRedo(bool undo, bool dragging, bool shift)
         break;
     default: return outcome;
     }
+    // A step recorded before the table changed its shape may name a cell it no longer has.
+    QoBbEditState& e = m_work.edit;
+    if (HasCells()) {
+        e.curCol = qBound(0, e.curCol, m_work.nColNum - 1);
+        e.curRow = qBound(0, e.curRow, m_work.nRowNum - 1);
+    }
     if (!dragging)
         ResetSelectionAsClick(shift);
     return outcome;
