@@ -550,10 +550,9 @@ void CQobbView::prepareNavigation(int key, Qt::KeyboardModifiers modifiers)
         return;
     QoBbEditState& e = Table().edit;
     const bool shift = modifiers & Qt::ShiftModifier;
-    m_state->ClickSelection(e.curCol, e.curRow, modifiers);
-    bool reduced = false;
+    bool reduced = m_state->ClickSelection(e.curCol, e.curRow, modifiers);
     if (!shift || e.selMode == 0) {
-        reduced = e.selMode > 0;
+        reduced = reduced || e.selMode > 0;
         e.selStart = e.selEnd = e.caret;
         e.anchorCol = e.cornerCol = e.curCol;
         e.anchorRow = e.cornerRow = e.curRow;
