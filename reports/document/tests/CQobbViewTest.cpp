@@ -382,3 +382,38 @@ TEST(CQobbViewTest, KeysMoveTheCellAndGrowTheBlock)
             << c.why;
     }
 }
+
+TEST(CQobbViewTest, HitTestsTellHeadersBoundariesAndCells)
+{
+    ViewFixture f;
+    f.state.Table().colWidths[3] = 0;
+    f.view.SetCurrentCell(1, 1);
+    const int hw = f.view.HeaderWidth(), hh = f.view.HeaderHeight();
+    const QRect b2 = f.view.CellRect(1, 2);
+    const int rightOfB = f.view.ColLeft(2);
+    const int rightOfC = f.view.ColLeft(3);
+    const struct {
+        const char* why;
+        QPoint point;
+        bool readOnly;
+        int code, col, row;
+    } cases[] = {
+        {"the corner", QPoint(2, 2), false, 1, -1, -1},
+        {"a column header", QPoint(f.view.ColLeft(2) + 10, hh / 2), false, 1, 2, -1},
+        {"a row header", QPoint(hw / 2, f.view.RowTop(4) + 10), false, 1, -1, 4},
+        {"a column boundary", QPoint(rightOfB + 1, hh / 2), false, 2, 1, -1},
+        {"a row boundary", QPoint(hw / 2, f.view.RowTop(3) - 1), false, 2, -1, 2},
+        {"the boundary before a hidden column", QPoint(rightOfC + 1, hh / 2), false, 3, 3, -1},
+        {"read-only: a boundary is only a header", QPoint(rightOfB + 1, hh / 2), true, 1, 1, -1},
+        {"a cell", b2.center(), false, 10, 1, 2},
+        {"the current cell", f.view.CellRect(1, 1).center(), false, 11, 1, 1},
+    };
+    for (const auto& c : cases) {
+        f.state.readOnly = c.readOnly;
+        const QoBbHit hit = f.view.HitTest(c.point);
+        EXPECT_EQ(QList<int>({hit.code, hit.col, hit.row}), QList<int>({c.code, c.col, c.row})) << c.why;
+    }
+    f.state.readOnly = false;
+    const int pastTable = f.view.ColLeft(5) + f.view.ColPixels(5) + 20;
+    EXPECT_EQ(f.view.HitTest(QPoint(pastTable, f.view.RowTop(2) + 5)).code, 0) << "nothing past the last column";
+}
