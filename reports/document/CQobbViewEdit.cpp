@@ -1,6 +1,7 @@
 #include "reports/document/CQobbView.h"
 
 #include "controls/app/CommandIds.h"
+#include "controls/app/Help.h"
 #include "calculator/FunctionCatalogue.h"
 #include "calculator/FunctionDlg.h"
 #include "controls/dialogs/ClipboardText.h"
@@ -115,6 +116,7 @@ bool CQobbView::IsCmdAvailable(int commandId)
     case QoCmd::Redo: return !m_state->redoSteps.isEmpty() && !m_state->readOnly;
     case QoBbCmd::FunctionWizard:
         return cells && !m_state->readOnly && m_state->CheckRight(3) && e.selMode == 0;
+    case QoCmd::ContextHelp: return HasContextHelp();
     // The formula editor and the audit formula list come with the formula dialogs.
     case QoBbCmd::EditFormula:
     case QoBbCmd::AuditFormulas:
@@ -131,6 +133,7 @@ bool CQobbView::RunCommand(int commandId)
     case QoCmd::Undo: UndoRedo(true); return true;
     case QoCmd::Redo: UndoRedo(false); return true;
     case QoBbCmd::FunctionWizard: OnFunctionWizard(); return true;
+    case QoCmd::ContextHelp: ShowContextHelp(QStringLiteral("报表"), this); return true;
     default: return false;
     }
 }

@@ -454,6 +454,8 @@ void CQobbView::keyPressEvent(QKeyEvent* event)
         command = QoBbCmd::FunctionWizard;
     else if (mods == Qt::ControlModifier && (key == Qt::Key_Return || key == Qt::Key_Enter))
         command = QoBbCmd::EditFormula;
+    else if (mods == Qt::ShiftModifier && key == Qt::Key_F1)
+        command = QoCmd::ContextHelp;
     if (command) {
         if (IsCmdAvailable(command))
             RunCommand(command);
