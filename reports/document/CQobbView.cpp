@@ -223,7 +223,7 @@ void CQobbView::wheelEvent(QWheelEvent* event)
 // ----------------------------------------------------------------------------- rich text
 
 QSize CQobbView::LayoutRichText(const QString& text, QPainter* painter, int x, int top, int stopAt, int gap,
-                                const QColor& background, int selFrom, int selTo) const
+                                const QColor& background, int selFrom, int selTo, bool inverted) const
 {
     // Split into runs by the format codes, the running state starting from the cell default.
     QoLogFont state = DefaultCellFont();
@@ -321,7 +321,7 @@ QSize CQobbView::LayoutRichText(const QString& text, QPainter* painter, int x, i
             const int w = metrics.horizontalAdvance(ch);
             const bool selected = selFrom >= 0 && index >= qMin(selFrom, selTo) && index < qMax(selFrom, selTo);
             QColor back = background;
-            QColor fore = run.colour;
+            QColor fore = inverted ? ContrastColor(run.colour, false) : run.colour;
             if (selected) {
                 back = ContrastColor(background.isValid() ? background : paletteColour(QPalette::Base), false);
                 fore = ContrastColor(run.colour, false);
@@ -500,7 +500,7 @@ void CQobbView::drawCellContent(QPainter& p, int col, int row, const CellFormat&
         p.fillRect(cell, back);
         p.save();
         p.setClipRect(cell.intersected(DataArea()));
-        drawMergedContent(p, col, row, f);
+        drawMergedContent(p, col, row, f, selected);
         p.restore();
         return;
     }
@@ -512,11 +512,12 @@ void CQobbView::drawCellContent(QPainter& p, int col, int row, const CellFormat&
     p.save();
     const QRect inset = box.adjusted(5, 3, -5, -3);
     p.setClipRect(inset.intersected(DataArea()));
-    drawAlignedText(p, text, inset, f.hAlign, f.vAlign);
+    drawAlignedText(p, text, inset, f.hAlign, f.vAlign, selected);
     p.restore();
 }
 
-void CQobbView::drawAlignedText(QPainter& p, const QString& given, const QRect& box, int hAlign, int vAlign)
+void CQobbView::drawAlignedText(QPainter& p, const QString& given, const QRect& box, int hAlign, int vAlign,
+                                bool selected)
 {
     QString text = given;
     QSize size = LayoutRichText(text, nullptr, 0, 0);
@@ -540,10 +541,10 @@ void CQobbView::drawAlignedText(QPainter& p, const QString& given, const QRect& 
     } else if (vAlign == 2) {
         top = box.top();
     }
-    LayoutRichText(text, &p, x, top, -1, gap);
+    LayoutRichText(text, &p, x, top, -1, gap, QColor(), -1, -1, selected);
 }
 
-void CQobbView::drawMergedContent(QPainter& p, int col, int row, const CellFormat& f)
+void CQobbView::drawMergedContent(QPainter& p, int col, int row, const CellFormat& f, bool selected)
 {
     const CQobb& t = Table();
     const bool acrossCols = f.hAlign > 3;
@@ -581,13 +582,14 @@ void CQobbView::drawMergedContent(QPainter& p, int col, int row, const CellForma
         const QList<int> tops = StackBlockLines(inset.top(), inset.height(), heights);
         for (int i = 0; i < lines.size(); ++i) {
             if (heights.at(i) > 0)
-                drawAlignedText(p, lines.at(i), QRect(inset.left(), tops.at(i), inset.width(), heights.at(i)), base, 1);
+                drawAlignedText(p, lines.at(i), QRect(inset.left(), tops.at(i), inset.width(), heights.at(i)), base, 1,
+                                selected);
         }
         return;
     }
     const QString text = m_state->GetCellEditText(firstCol, firstRow, true);
     const int vertical = f.vAlign == 0 || f.vAlign == 4 ? 0 : f.vAlign == 2 ? 2 : 1;
-    drawAlignedText(p, text, inset, base, vertical);
+    drawAlignedText(p, text, inset, base, vertical, selected);
 }
 
 void CQobbView::drawCellLines(QPainter& p, int col, int row, const CellFormat& f, bool selected)
@@ -652,7 +654,7 @@ void CQobbView::drawCurrentCell(QPainter& p, int col, int row, const CellFormat&
     const int top = cell.bottom() - 2 - size.height();
     const bool selecting = e.selMode == 1 && e.selStart != e.selEnd;
     LayoutRichText(text, &p, cell.left() + 3 - offset, top, -1, 0, back, selecting ? e.selStart : -1,
-                   selecting ? e.selEnd : -1);
+                   selecting ? e.selEnd : -1, selected);
     // The view's own caret.
     if (m_hasFocus && !m_state->readOnly) {
         const int x = cell.left() + 3 + widthFrom(m_firstChar, caret);

@@ -115,9 +115,11 @@ public:
 
     // Rich-text layout of one line: its width and height; with a painter it is drawn at x with
     // its baseline at the bottom of the line box from top. stopAt stops after that many visible
-    // characters; gap is the extra space of each distributed gap mark.
+    // characters; gap is the extra space of each distributed gap mark; inverted draws every
+    // character in the contrasting colour of its own (a selected cell).
     QSize LayoutRichText(const QString& text, QPainter* painter, int x, int top, int stopAt = -1, int gap = 0,
-                         const QColor& background = QColor(), int selFrom = -1, int selTo = -1) const;
+                         const QColor& background = QColor(), int selFrom = -1, int selTo = -1,
+                         bool inverted = false) const;
     // The tops of the lines of a block drawn line by line (empty lines take no room): the spare
     // height shared out half above and half below each line, stacked from the block's top; lines
     // taller than the block together start at its top and the clip cuts what overflows.
@@ -156,8 +158,8 @@ private:
     void drawHeaders(QPainter& p);
     void drawCell(QPainter& p, int col, int row, bool current);
     void drawCellContent(QPainter& p, int col, int row, const CellFormat& f, bool selected);
-    void drawMergedContent(QPainter& p, int col, int row, const CellFormat& f);
-    void drawAlignedText(QPainter& p, const QString& text, const QRect& box, int hAlign, int vAlign);
+    void drawMergedContent(QPainter& p, int col, int row, const CellFormat& f, bool selected);
+    void drawAlignedText(QPainter& p, const QString& text, const QRect& box, int hAlign, int vAlign, bool selected);
     void drawCellLines(QPainter& p, int col, int row, const CellFormat& f, bool selected);
     void drawCurrentCell(QPainter& p, int col, int row, const CellFormat& f, bool selected);
     void updateScrollBars();

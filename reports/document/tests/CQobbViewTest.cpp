@@ -273,12 +273,28 @@ TEST(CQobbViewTest, APictureOfAFormattedReportIsKept)
     t.lineColors[t.PointIndex(4, 4)] = {0xFF0000, 0xFF0000};
     t.edit.curCol = 1;
     t.edit.curRow = 2;
+    t.edit.caret = 4;
+    // A block C8:D10 selected, with the ctrl-clicked cell F9 kept beside it.
+    t.edit.selMode = 2;
+    t.edit.anchorCol = 2;
+    t.edit.anchorRow = 7;
+    t.edit.cornerCol = 3;
+    t.edit.cornerRow = 9;
+    t.edit.moreBlocks << QoBbRect{5, 8, 5, 8};
     const QImage picture = f.view.grab().toImage();
     const QString file = QCoreApplication::applicationDirPath() + QStringLiteral("/report_view.png");
     ASSERT_TRUE(picture.save(file));
     // The yellow background of cell E5 is drawn where the cell lies.
     const QPoint inside = f.view.CellRect(4, 4).center() + f.view.viewport()->pos();
     EXPECT_EQ(picture.pixelColor(inside), QColor(255, 255, 0));
+    // A selected cell shows its text in the colour that stands out against its background.
+    const QRect selected = f.view.CellRect(2, 7).adjusted(3, 3, -3, -3).translated(f.view.viewport()->pos());
+    const QColor back = picture.pixelColor(selected.topLeft());
+    int standingOut = 0;
+    for (int y = selected.top(); y <= selected.bottom(); ++y)
+        for (int x = selected.left(); x <= selected.right(); ++x)
+            standingOut += qAbs(qGray(picture.pixel(x, y)) - back.lightness()) > 100;
+    EXPECT_GT(standingOut, 5);
 }
 
 // The lines of a block merged down several rows stack from its top: lines taller than the
