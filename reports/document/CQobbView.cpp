@@ -6,6 +6,7 @@
 #include "reports/model/RichCellText.h"
 
 #include <QGuiApplication>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPalette>
 #include <QScrollBar>
@@ -392,7 +393,7 @@ QFont CQobbView::headerFont() const
     return font;
 }
 
-void CQobbView::paintEvent(QPaintEvent*)
+void CQobbView::paintEvent(QPaintEvent* event)
 {
     QPainter p(viewport());
     const QRect all = viewport()->rect();
@@ -406,7 +407,9 @@ void CQobbView::paintEvent(QPaintEvent*)
     for (int row = m_firstRow; row < t.nRowNum && y <= all.bottom(); ++row) {
         int x = ColLeft(m_firstCol);
         for (int col = m_firstCol; col < t.nColNum && x <= all.right(); ++col) {
-            if (col != t.edit.curCol || row != t.edit.curRow)
+            // Only the cells the repaint reaches, lines included.
+            const QRect cell(x - 3, y - 3, ColPixels(col) + 6, RowPixels(row) + 6);
+            if ((col != t.edit.curCol || row != t.edit.curRow) && event->rect().intersects(cell))
                 drawCell(p, col, row, false);
             lastCol = qMax(lastCol, col);
             x += ColPixels(col);
