@@ -99,7 +99,6 @@ public:
     // One tick of the drag timer: the drag goes on from the last mouse point, so the selection
     // grows and the view scrolls while the pointer rests outside the window.
     void DragTick();
-    bool IsCaptured() const { return m_captured; }
     const QTimer& DragTimer() const { return m_dragTimer; }
     // The text a block copy leaves for report views; shared by every report window.
     static QString& ReportCopyText();

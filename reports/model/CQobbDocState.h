@@ -38,8 +38,6 @@ struct QoBbStructChange {
 // What an undo or redo did, for the view to repaint.
 struct QoBbUndoOutcome {
     bool applied = false;
-    int kind = -1;
-    bool editModeChanged = false;
     // Sizes or the table's shape changed: the scroll range must be computed again.
     bool layoutChanged = false;
 };

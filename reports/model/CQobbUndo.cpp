@@ -170,9 +170,7 @@ QoBbUndoOutcome CQobbDocState::UndoRedo(bool undo, bool dragging, bool shift)
     QOBBUNDOBUFER step;
     if (!PopUndoStep(step, undo))
         return outcome;
-    outcome.editModeChanged = editMode != step.editMode;
     editMode = step.editMode;
-    outcome.kind = step.kind;
     switch (step.kind) {
     case 0:
     case 1: outcome.applied = restoreCellText(step, undo); break;
