@@ -45,6 +45,7 @@ void CQobbView::TypeText(const QString& typed)
         return;
     }
     m_state->TypeText(text);
+    m_state->NoteCaretFormat();
     EnsureVisible(-1, -1, false);
     UpdateCell(e.curCol, e.curRow);
 }

@@ -335,6 +335,7 @@ void CQobbView::clickCell(const QoBbHit& hit, Qt::KeyboardModifiers modifiers, c
     e.anchorRow = qBound(0, e.anchorRow, lastRow);
     e.cornerCol = qBound(0, e.cornerCol, lastCol);
     e.cornerRow = qBound(0, e.cornerRow, lastRow);
+    m_state->NoteCaretFormat();
     viewport()->update();
 }
 
@@ -623,6 +624,7 @@ void CQobbView::moveHorizontal(int key, bool shift, bool ctrl)
             } else {
                 e.selStart = e.selEnd = caret;
             }
+            m_state->NoteCaretFormat();
             UpdateCell(e.curCol, e.curRow);
             return;
         }
@@ -693,6 +695,7 @@ void CQobbView::homeEnd(bool end, bool shift, bool ctrl)
         e.selEnd = e.caret;
     else
         e.selStart = e.selEnd = e.caret;
+    m_state->NoteCaretFormat();
     UpdateCell(e.curCol, e.curRow);
 }
 
@@ -717,6 +720,7 @@ void CQobbView::SetCurrentCell(int col, int row)
         e.anchorCol = e.cornerCol = col;
         e.anchorRow = e.cornerRow = row;
     }
+    m_state->NoteCaretFormat();
     UpdateCell(col, row);
 }
 

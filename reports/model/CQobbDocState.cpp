@@ -3,6 +3,7 @@
 #include "controls/app/KelApp.h"
 #include "foundation/util/NumberText.h"
 #include "foundation/util/TextPieces.h"
+#include "reports/model/RichCellText.h"
 
 #include <utility>
 
@@ -71,9 +72,10 @@ void CQobbDocState::SetCellEditText(int col, int row, const QString& text)
     SetCellText(col, row, cell);
 }
 
-int CQobbDocState::currentIndex() const
+void CQobbDocState::NoteCaretFormat()
 {
-    return m_work.CellIndex(m_work.edit.curCol, m_work.edit.curRow);
+    const QoBbEditState& e = m_work.edit;
+    ParseRichCellText(GetCellPartText(e.curCol, e.curRow, editMode), e.caret, caretFont, caretColour);
 }
 
 // ----------------------------------------------------------------------------- selection

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controls/app/CtrlFonts.h"
 #include "reports/model/CQobb.h"
 
 #include <QList>
@@ -124,6 +125,8 @@ public:
     // changes nothing and answers "".
     virtual QString ApplyNumberFormatChanges(const QString& text);
 
+    void NoteCaretFormat();
+
     // ---- Editing ----
     // The typed text at the caret of the current cell, recorded as (or into) an open typing step.
     void TypeText(const QString& typed);
@@ -157,6 +160,10 @@ public:
     std::array<int, 10> counters{};
     // Bold, italic, underline, horizontal and vertical alignment of the format toolbar.
     std::array<int, 5> formatStates{};
+    // The font and text colour in effect at the caret of the current cell, for the format
+    // toolbar; NoteCaretFormat brings them up to date.
+    QoLogFont caretFont;
+    int caretColour = 0;
     QList<QOBBUNDOBUFER> undoSteps;
     QList<QOBBUNDOBUFER> redoSteps;
     std::vector<std::unique_ptr<CQobb>> undoSnapshots;
@@ -171,7 +178,6 @@ private:
     bool restoreArrays(const QOBBUNDOBUFER& step, bool undo);
     bool restoreNumberFormats(const QOBBUNDOBUFER& step, bool undo);
     bool restoreSnapshot(const QOBBUNDOBUFER& step, bool undo);
-    int currentIndex() const;
 
     CQobb m_work;
 };

@@ -151,6 +151,23 @@ TEST(CQobbViewTest, TypingAndInputMethodCommitsTakeOnePathWithItsChecks)
     EXPECT_EQ(f.state.GetCellPartText(4, 4, 3), QStringLiteral("中文"));
 }
 
+TEST(CQobbViewTest, TheCaretKnowsTheFontInEffectThere)
+{
+    ViewFixture f;
+    const QString bold = QString(kRichEsc) + QChar(u'G');
+    const QString plain = QString(kRichEsc) + QChar(u'H');
+    f.state.SetCellText(2, 2, "ab" + bold + "cd" + plain + "ef" + kPart + kPart);
+    f.view.SetCurrentCell(2, 2);
+    f.state.Table().edit.caret = 0;
+    QTest::keyClick(&f.view, Qt::Key_Home);
+    EXPECT_EQ(f.state.caretFont.weight, 400);
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(&f.view, Qt::Key_Right);
+    EXPECT_EQ(f.state.caretFont.weight, 700) << "after the bold c";
+    QTest::keyClick(&f.view, Qt::Key_End);
+    EXPECT_EQ(f.state.caretFont.weight, 400);
+}
+
 TEST(CQobbViewTest, TheFirstKeyAfterABlockOnlyEndsIt)
 {
     ViewFixture f;
