@@ -507,7 +507,8 @@ bool CQobbView::handleKey(int key, Qt::KeyboardModifiers modifiers)
     case Qt::Key_Delete:
         if (!canEdit())
             return true;
-        if (e.selMode == 0) {
+        // An empty text selection deletes a character as no selection does.
+        if (e.selMode == 0 || (e.selMode == 1 && e.selStart == e.selEnd)) {
             if (m_state->DeleteCharAtCaret(key == Qt::Key_Delete))
                 UpdateCell(e.curCol, e.curRow);
         } else {

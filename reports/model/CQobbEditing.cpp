@@ -110,6 +110,9 @@ void CQobbDocState::DeleteSelection()
     if (!HasCells())
         return;
     if (e.selMode == 1) {
+        // Nothing selected: no step, so the report does not count as changed.
+        if (e.selStart == e.selEnd)
+            return;
         RecordUndoStep(false, true, true, e.caret, e.curCol, e.curRow, 0, CellText(e.curCol, e.curRow));
         QString text = GetCellPartText(e.curCol, e.curRow, editMode);
         CutVisibleRange(text, e.selStart, e.selEnd);

@@ -192,6 +192,13 @@ TEST(ReportEditingTest, AValueOverATextSelectionMakesTwoSteps)
     s.UndoRedo(true);
     EXPECT_EQ(s.GetCellPartText(0, 0, 0), "abcdef");
 
+    // An empty text selection deletes nothing and records nothing.
+    e.selMode = 1;
+    e.selStart = e.selEnd = 2;
+    s.DeleteSelection();
+    EXPECT_TRUE(s.undoSteps.isEmpty());
+    EXPECT_FALSE(s.HasChanges());
+
     // A text selection copies its characters with their codes.
     s.SetCellText(0, 0, "ab" + bold() + "cd" + kSep + kSep);
     e.selMode = 1;
