@@ -1,6 +1,7 @@
 #include "accounts/CwDataType.h"
 #include "books/accountbook/BookTemplates.h"
 #include "books/analysis/CwBalDoc.h"
+#include "books/archive/ZwBookDoc.h"
 #include "budget/BudgetInstall.h"
 #include "calculator/CalculatorDlgs.h"
 #include "cashflow/CashFlowServices.h"
@@ -58,6 +59,8 @@ int main(int argc, char** argv)
     InstallTransferTemplates();
     InstallLinkTableWindow();
     InstallAccountBooks();
+    // 账簿打印: the annual book archive.
+    InstallBookArchive();
     // The balance, distribution and summary tables open from the same function tree.
     InstallAnalysisTables();
     // Table documents open in the table views.
