@@ -42,28 +42,32 @@ TEST_P(ArchiveTest, ConditionsAreChecked)
     services->closed = QStringLiteral("202312");
     const struct {
         const char* year;
-        const char* spacing;
+        double given;
+        const char* typed; // null: the given spacing stays
         bool general;
         int accepted;
         const char* message;
         double spacingAfter;
     } cases[] = {
-        {"2024", "0.4", true, 0, "2024年度账簿没有年结！", .4},
-        {"2023", "2.01", true, 0, "行距太大！", 2.01},
-        {"2023", "2", true, 1, "", 2},
-        {"2023", "-1.5", true, 1, "", 1.5},
-        {"2023", "0.4", false, 0, "没有选择账簿种类！", .4},
-        {"2022", "0.4", true, 1, "", .4},
+        {"2024", .4, nullptr, true, 0, "2024年度账簿没有年结！", .4},
+        {"2023", .4, "2.01", true, 0, "行距太大！", 2.01},
+        {"2023", .4, "2", true, 1, "", 2},
+        {"2023", -1.5, nullptr, true, 1, "", 1.5},
+        {"2023", -2.01, nullptr, true, 0, "行距太大！", 2.01},
+        {"2023", .4, nullptr, false, 0, "没有选择账簿种类！", .4},
+        {"2022", .4, nullptr, true, 1, "", .4},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.year + std::string(" ") + c.spacing);
+        SCOPED_TRACE(testing::Message() << c.year << ' ' << c.given << ' ' << (c.typed ? c.typed : ""));
         QString unit;
         CZwBookDlg dlg(&unit, &db, 1);
         dlg.year = QStringLiteral("2023");
         dlg.kinds = {1, 0, 0};
+        dlg.spacing = c.given;
         dlg.show();
         setYear(&dlg, QString::fromLatin1(c.year));
-        dlg.SpacingEdit()->setText(QString::fromLatin1(c.spacing));
+        if (c.typed)
+            dlg.SpacingEdit()->setText(QString::fromLatin1(c.typed));
         qobject_cast<QCheckBox*>(FindCtrl(&dlg, 1104))->setChecked(c.general);
         MessageRecorder rec;
         EXPECT_EQ(dlg.CheckAndAccept(), c.accepted);

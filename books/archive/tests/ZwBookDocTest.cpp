@@ -1,5 +1,6 @@
 #include "ArchiveFixture.h"
 
+#include "books/analysis/tests/GeneratedYear.h"
 #include "codetables/CQoArchive.h"
 #include "controls/export/PdfWriter.h"
 #include "tests/support/MessageRecorder.h"
@@ -266,6 +267,48 @@ TEST_P(ArchiveTest, ExportWritesEveryPageOfTheYear)
     EXPECT_TRUE(book.contains(QStringLiteral("科目:1001 科目1001"))) << book.toStdString();
     EXPECT_TRUE(pdfinspect::Text(path, 4, 4).contains(QStringLiteral("第 2 页")));
     EXPECT_TRUE(pdfinspect::Text(path, 2, 2).contains(QStringLiteral("账簿目录")));
+}
+
+// On a generated year every leaf's detail page set ends on the balance its ledger rows give:
+// the openings and the year's movements, on the side of the balance.
+TEST_P(ArchiveTest, DetailPageSetsEndOnTheLedgerBalance)
+{
+    CGeneratedYear gen;
+    gen.year = 2023;
+    gen.firstLevel = 4;
+    gen.children = 2;
+    gen.items = 2;
+    gen.lines = 120;
+    ASSERT_TRUE(gen.Fill(db)) << db.GetLastError().toStdString();
+    TestArchive doc(&db, 1);
+    doc.kinds = {0, 1, 0};
+    ASSERT_EQ(doc.PreparePageSets(), 1);
+    ASSERT_EQ(doc.books.size(), gen.firstLevel);
+    int leaves = 0;
+    for (int k = 0; k < doc.books.size(); ++k) {
+        doc.SelectItem(doc.books.at(k).GetCode(), doc.startPages.at(k), doc.pageCounts.at(k));
+        EXPECT_EQ(ArchivePageCount(int(doc.lines.size()), doc.linesPerPage), doc.pageCounts.at(k));
+        QMap<QString, CCwPage> last;
+        QString account;
+        for (const CCwPage& l : std::as_const(doc.lines)) {
+            if (l.nEntry == CwEntryTitle && !l.sKNO.isEmpty())
+                account = l.sKNO;
+            if (l.nEntry == CwEntryBook)
+                last[account] = l;
+        }
+        for (auto it = last.begin(); it != last.end(); ++it) {
+            SCOPED_TRACE(it.key().toStdString());
+            ++leaves;
+            double expected = 0;
+            ASSERT_GT(db.QueryDouble(QStringLiteral("Select Count(*),sum(F*MY) From CWBOOK1 Where KNO='%1'").arg(it.key()),
+                                     expected),
+                      0);
+            CCwPage line = it.value();
+            const QString direction = line.GetDirection(0);
+            EXPECT_NEAR((direction == QStringLiteral("贷") ? -1 : 1) * line.At(14), expected, .005);
+        }
+    }
+    EXPECT_EQ(leaves, gen.Leaves());
 }
 
 QOLT_ENGINE_SUITE(ArchiveTest);
