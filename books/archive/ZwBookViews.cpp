@@ -103,12 +103,16 @@ void CZwBookListView::OnInitialUpdate()
     setAllColumnsShowFocus(true);
     if (!m_doc)
         return;
+    // The item shown last time; the enable sheet when that book has gone, so that the pages
+    // shown and the item chosen never disagree.
+    QTreeWidgetItem* chosen = topLevelItemCount() > 0 ? topLevelItem(0) : nullptr;
     for (int i = 0; i < topLevelItemCount(); ++i) {
-        if (topLevelItem(i)->text(0) == m_doc->currentItem) {
-            setCurrentItem(topLevelItem(i));
-            topLevelItem(i)->setSelected(true);
-            return;
-        }
+        if (topLevelItem(i)->text(0) == m_doc->currentItem)
+            chosen = topLevelItem(i);
+    }
+    if (chosen) {
+        setCurrentItem(chosen);
+        chosen->setSelected(true);
     }
 }
 

@@ -15,6 +15,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QSplitter>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -281,4 +282,36 @@ TEST_P(ArchiveTest, TreeItemIsAvailable)
     SetAccountingTemplateMaker(CZwBookDoc::kTemplateKey, {});
     ClearDocTemplates();
     app->SysTab().db = nullptr;
+}
+
+// The window splits into the item list and the pages, and shows the item chosen last time,
+// or the enable sheet when that book is gone.
+TEST_P(ArchiveTest, WindowShowsListAndPages)
+{
+    postQuarter();
+    const struct {
+        const char* remembered;
+        const char* shown;
+        int part;
+    } cases[] = {{"1001", "1001", CZwBookDoc::PartLedger}, {"1999", "A", CZwBookDoc::PartEnable}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.remembered);
+        std::unique_ptr<CQoDocTemplate> docTemplate(MakeBookArchiveTemplate());
+        TestArchive doc(&db, 1);
+        ASSERT_EQ(doc.PreparePageSets(), 1);
+        doc.currentItem = QString::fromLatin1(c.remembered);
+        CQoChildFrm* made = docTemplate->CreateNewFrame(&doc);
+        auto* frame = qobject_cast<CZwBookChildFrm*>(made);
+        ASSERT_NE(frame, nullptr);
+        frame->resize(900, 600);
+        frame->show();
+        ASSERT_NE(frame->Splitter(), nullptr);
+        EXPECT_EQ(frame->Splitter()->widget(0), frame->ListView());
+        EXPECT_EQ(frame->Splitter()->widget(1), frame->PageView());
+        EXPECT_EQ(frame->ListView()->topLevelItemCount(), 4);
+        EXPECT_EQ(doc.currentItem, QString::fromLatin1(c.shown));
+        EXPECT_EQ(doc.variant, c.part);
+        EXPECT_EQ(frame->CommandTarget(), static_cast<CQoCmdTarget*>(frame->PageView()));
+        delete made;
+    }
 }
