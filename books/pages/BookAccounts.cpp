@@ -381,21 +381,17 @@ struct ArchiveEntry {
     int kind = KindNone;
 };
 
-bool hasAuxCodes(const CCwPage& line)
-{
-    for (const QString& k : line.sK) {
-        if (!k.isEmpty())
-            return true;
-    }
-    return false;
-}
-
 int countAuxCodes(const CCwPage& line)
 {
     int n = 0;
     for (const QString& k : line.sK)
         n += k.isEmpty() ? 0 : 1;
     return n;
+}
+
+bool hasAuxCodes(const CCwPage& line)
+{
+    return countAuxCodes(line) > 0;
 }
 
 bool sameEntry(const CCwPage& a, const CCwPage& b)
