@@ -38,7 +38,6 @@ public:
             out << c.text;
         return out;
     }
-    using CZwBookDoc::m_openMode;
 };
 
 // Reviewed rows of 2023: 1001 and 2001 in January to March.
