@@ -15,6 +15,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QMenu>
 #include <QSplitter>
 #include <QTreeWidget>
 
@@ -239,6 +240,17 @@ TEST_P(ArchiveTest, ListChoosesAndPrintsItems)
     EXPECT_EQ(doc.pageOffset, 0);
     EXPECT_EQ(doc.itemPages, 1);
     EXPECT_FALSE(pages.IsCmdAvailable(57605));
+    // The menu names what opening prints; nothing is edited here.
+    const auto openText = [&] {
+        std::unique_ptr<QMenu> menu = list.PrepareContextMenu();
+        for (int id : {57634, 57635, 57637, 57642, 43025, 43004, 43006, 43007})
+            EXPECT_EQ(FindMenuCommand(menu.get(), id), nullptr) << id;
+        QAction* open = FindMenuCommand(menu.get(), 43005);
+        return open ? open->text() : QString();
+    };
+    EXPECT_EQ(openText(), QStringLiteral("打印账簿目录\tCtrl+O"));
+    list.setCurrentItem(list.topLevelItem(2));
+    EXPECT_EQ(openText(), QStringLiteral("打印科目1001账页\tCtrl+O"));
 
     // Three pages 5-7 of a book; the printer refuses page 6.
     doc.SelectItem(QStringLiteral("1001"), 4, 3);
