@@ -77,6 +77,44 @@ TEST_P(ArchiveTest, PageSetsNumberTheBooksOnward)
     EXPECT_EQ(small.PreparePageSets(), 1);
 }
 
+// The book's name on the enable sheet and the ledger pages' title follow the kinds chosen; the
+// cashier's books are its own, with fixed operator columns.
+TEST_P(ArchiveTest, NamesFollowTheKindsAndTheModule)
+{
+    const struct {
+        int module;
+        CwArchiveKinds kinds;
+        const char* bookName;
+        const char* titleVariable; // #book_name of the accounting books
+    } cases[] = {
+        {1, {1, 0, 0}, "总账", "总账"},
+        {1, {0, 0, 1}, "辅助账", "辅助账"},
+        {1, {1, 1, 1}, "总账、明细账、辅助账", "会计账页"},
+        {2, {1, 1, 0}, "出纳账备查账（总账、明细账）", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bookName);
+        TestArchive doc(&db, c.module);
+        doc.kinds = c.kinds;
+        EXPECT_EQ(doc.BuildBookName(), QString::fromUtf8(c.bookName));
+        doc.AfterLoad();
+        if (c.titleVariable) {
+            EXPECT_EQ(doc.ExpandVariables(QStringLiteral("#book_name")), QString::fromUtf8(c.titleVariable));
+        }
+        QString title;
+        doc.GetCardTitle(title, CZwBookDoc::PartLedger);
+        EXPECT_EQ(title, c.module == 1 ? QStringLiteral("#co_name#book_name") : QStringLiteral("#co_name#prj_name账页"));
+    }
+    TestArchive cashier(&db, 2);
+    cashier.operatorColumns[1] = cashier.operatorColumns[2] = 1;
+    const QoDialogRunner previous = SetQoDialogRunner([](QDialog*) { return int(QDialog::Accepted); });
+    EXPECT_EQ(cashier.AskConditions(0), 1);
+    SetQoDialogRunner(previous);
+    EXPECT_EQ(cashier.operatorColumns[0], 1);
+    EXPECT_EQ(cashier.operatorColumns[1], 0);
+    EXPECT_EQ(cashier.operatorColumns[2], 0);
+}
+
 TEST(ArchiveCountsTest, IndexPagesAndExportNumbers)
 {
     const struct {
