@@ -20,8 +20,8 @@
 
 namespace {
 
-// The lines of a card page: the usable height is the paper's height within the margins in
-// card units, less the title.
+// Paper and margins are kept in tenths of a millimetre, font heights in their own units: 28 of
+// those to every 100 tenths.
 constexpr int kCardUnitsPer100 = 28;
 
 int borderRight(int right)

@@ -99,7 +99,8 @@ private:
               int borderTop, int borderRight, int borderBottom);
     int row(int i) const { return i - linesPerPage * currentPage; }
     int tagAt(int i) const { return i >= 0 && i < lines.size() ? lines.at(i).nEntry : -99; }
-    // The rows of a page of the current card (the usable height over the line height).
+    // The height a page's lines share, in font units: the paper within its margins less the
+    // title; and the height of one line at the spacing.
     int usableHeight() const;
     int lineHeight() const;
     void loadBookLines();
