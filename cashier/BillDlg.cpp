@@ -153,8 +153,12 @@ void CXmZpModifyDlg::buildControls()
         if (caption)
             grid->addWidget(caption, row, 0);
         auto* line = new QHBoxLayout;
-        for (QWidget* w : widgets)
+        for (QWidget* w : widgets) {
+            // The small "…" and "增" buttons stay small; the fields take the width.
+            if (qobject_cast<QPushButton*>(w))
+                w->setFixedWidth(w->fontMetrics().horizontalAdvance(QStringLiteral("增")) + 24);
             line->addWidget(w, qobject_cast<QPushButton*>(w) ? 0 : 1);
+        }
         grid->addLayout(line, row++, 1);
     };
 
@@ -251,6 +255,7 @@ void CXmZpModifyDlg::buildControls()
         infoForm->addWidget(billDlgLabel(info, 1318 + i, QString::fromUtf8(marks[i])), i, 0);
         infoForm->addWidget(m_info[i], i, 1);
     }
+    infoForm->setColumnStretch(1, 1);
     grid->addWidget(info, row++, 0, 1, 2);
 
     auto* buttons = new QHBoxLayout;
@@ -433,6 +438,10 @@ void CXmZpModifyDlg::fillPartyAccountCombo()
     const bool cash = (m_bill.Kind() == 1 && m_bill.SubKind() == 0) || m_bill.Kind() == 3;
     FillBankAccountComboByTypes(Db(), m_party, UnitCode(), cash ? QList<int>{5} : QList<int>{0, 1, 2, 3, 4});
     billDlgSelect(m_party, m_bill.GetStr(CYsMoney::ColPartyAccount));
+    // A party of one choice is still chosen here (the code combo greys a single item).
+    const bool party = partyFields() & 1;
+    for (int id : {1015, 1322, 1323})
+        Ctrl(id)->setEnabled(party);
 }
 
 void CXmZpModifyDlg::onSubKindCloseUp()
@@ -529,7 +538,7 @@ void CXmZpModifyDlg::PreparePartyAccountDialog(CYsBankDlg& dlg)
     const bool cash = (m_bill.Kind() == 1 && m_bill.SubKind() == 0) || m_bill.Kind() == 3;
     dlg.excludedTypes = cash ? QList<int>{0, 1, 2, 3, 4} : QList<int>{5};
     dlg.SetUnitCode(UnitCode());
-    dlg.Panel().purpose = 2;
+    dlg.SetPurpose(2);
     if (auto* item = dlg.AccountItemDialog())
         item->currentType = cash ? 5 : 0;
 }

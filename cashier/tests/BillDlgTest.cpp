@@ -6,6 +6,7 @@
 #include "cashier/JkGrid.h"
 #include "cashier/YsBank.h"
 #include "cashier/YsBankDlg.h"
+#include "codetables/CQosetList.h"
 #include "tests/support/ScriptedDialog.h"
 
 #include <QAbstractButton>
@@ -380,6 +381,21 @@ TEST_P(BillDlgTest, PartyAccountChooser)
             EXPECT_FALSE(tabs.join(u'|').contains(QStringLiteral("现金"))) << tabs.join(u'|').toStdString();
         EXPECT_EQ(dlg->Bill().GetStr(CYsMoney::ColPartyAccount), c.afterCancel) << c.kind;
     }
+
+    // Opening the selected account chooses it.
+    auto dlg = open(1, 1);
+    ScriptedModals script;
+    script.steps.push_back([](QDialog& shown) {
+        auto* bank = qobject_cast<CYsBankDlg*>(&shown);
+        ASSERT_TRUE(bank);
+        CQosetList* list = bank->List();
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            list->topLevelItem(i)->setSelected(list->topLevelItem(i)->text(0).trimmed() == QStringLiteral("0009"));
+        bank->OnEnterKey();
+    });
+    dlg->OnPickPartyAccount();
+    EXPECT_EQ(dlg->Bill().GetStr(CYsMoney::ColPartyAccount), QStringLiteral("0009"));
+    EXPECT_TRUE(qobject_cast<QComboBox*>(dlg->Ctrl(1015))->currentText().startsWith(QStringLiteral("0009")));
 }
 
 QOLT_ENGINE_SUITE(BillDlgTest);
