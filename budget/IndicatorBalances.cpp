@@ -216,7 +216,7 @@ int QueryReserveBalance(CQodbs* db, CQords& record, const QString& modes, const 
     // Numbers run per unit and year: only the document itself is left out, not the documents
     // of the same number in other units and years.
     const QString document =
-        excludedMonth.isEmpty()
+        excluded.isEmpty() || excludedMonth.isEmpty()
             ? QStringLiteral("DH<>%1").arg(QuoteText(excluded))
             : QStringLiteral("Not (%1)").arg(CYsZb::BuildDocumentWhere(excludedUnit, excludedMonth, excluded, true).mid(6));
     QString sql = QStringLiteral("sum(case when Left(KNO,1)='2' then 1 else -1 end*MY) From %1 Where "

@@ -129,7 +129,7 @@ void CYsZb::ComposeNoticeText(QString& out, CQodbs* db, const QList<CQords>& row
     text += u'现';
     if (summary.isEmpty())
         text += QStringLiteral("下达指标");
-    else if (summary == QLatin1String("下达") || summary == QStringLiteral("分配"))
+    else if (summary == QStringLiteral("下达") || summary == QStringLiteral("分配"))
         text += summary;
     else
         text += QStringLiteral("下达") + summary;

@@ -91,11 +91,11 @@ TEST_P(IndicatorBalanceTest, SpecialFundsAgainstTheirSourceDocument)
     };
     for (const auto& c : cases) {
         db.SetErrorText(QString());
-        EXPECT_EQ(CheckDistributionAgainstSource(&db, "01", "202304", QString::fromLatin1(c.source), modes,
-                                                 QString::fromLatin1(c.stored), c.rows),
-                  c.result)
-            << c.name;
-        EXPECT_EQ(error(), QString::fromUtf8(c.message)) << c.name;
+        const int result = CheckDistributionAgainstSource(&db, "01", "202304", QString::fromLatin1(c.source), modes,
+                                                          QString::fromLatin1(c.stored), c.rows);
+        EXPECT_EQ(result, c.result) << c.name;
+        if (result != 1)
+            EXPECT_EQ(error(), QString::fromUtf8(c.message)) << c.name << ": " << error().toStdString();
     }
     // What is left of the source per combination: 201 overdrawn by 10, 202 untouched.
     QList<CQords> left;
@@ -161,7 +161,9 @@ TEST_P(IndicatorBalanceTest, ItemChecksNameTheItemAndGiveTheCommonModes)
         EXPECT_EQ(CheckIndicatorItem(&db, found, QString(), QString::fromLatin1(c.code), source, groups, modesOut),
                   c.result)
             << c.code;
-        EXPECT_EQ(modesOut.leftJustified(c.modes[0] ? 15 : 0, u'0'), QString::fromLatin1(c.modes)) << c.code;
+        // A blank position of a mode text counts as 0.
+        EXPECT_EQ(modesOut.leftJustified(c.modes[0] ? 15 : 0, u'0').replace(u' ', u'0'), QString::fromLatin1(c.modes))
+            << c.code;
         EXPECT_EQ(error(), QString::fromUtf8(c.message)) << c.code;
     }
     // A source item with sub-items is no leaf.

@@ -59,7 +59,8 @@ TEST_P(IndicatorDocumentTest, TheIndicatorBookCarriesItsOwnColumns)
     plain.GetDouble(CCwBill::ColAmount) = 100;
     ASSERT_EQ(CQordsSql::Insert(plain, &db, QoLedgerBook5), 1) << error().toStdString();
     ASSERT_TRUE(db.Execute(QStringLiteral("Insert Into CWBOOK4 Select * From CWBOOK5")));
-    ASSERT_EQ(app->CheckTables(&db), 1) << error().toStdString();
+    ASSERT_EQ(app->RepairTables(&db, 0, 0), 1) << error().toStdString();
+    EXPECT_EQ(db.GetCommitMessage(), "");
     ASSERT_EQ(db.GetTableColumns(QStringLiteral("CWBOOK4"), stored), 58);
     CYsZb summary;
     ASSERT_EQ(summary.LoadDocumentSummary(&db, QStringLiteral("01"), QStringLiteral("2023"), QStringLiteral("A0001")), 1)
@@ -199,7 +200,10 @@ TEST_P(IndicatorDocumentTest, SaveWritesTheDocumentItsTextAndItsLogLine)
     CYsZb again = headerOf(first, QString(), QStringLiteral("附注"));
     ASSERT_EQ(again.SaveDocument(&db, changed, false, headerOf(first)), 1) << error().toStdString();
     EXPECT_EQ(book("Where HDO='01'"), QStringList{"01 A0001 2301 120 "});
-    ASSERT_EQ(loaded.LoadDocument(&db, rows, "01", "202304", "A0001"), 1);
+    // Read under unit 01, the document comes with unit 0101's of the number; the header and
+    // its texts are unit 01's.
+    ASSERT_EQ(loaded.LoadDocument(&db, rows, "01", "202304", "A0001"), 2);
+    EXPECT_EQ(loaded.GetUnit(), "01");
     EXPECT_EQ(loaded.GetStr(CYsZb::ColText), "");
     EXPECT_EQ(loaded.GetStr(CYsZb::ColNote), "附注");
     EXPECT_EQ(book("Where HDO='0101'"), QStringList{"0101 A0001 2201 7 "});
@@ -308,7 +312,7 @@ TEST_P(IndicatorDocumentTest, DeleteAuditAndCancelRefuseWithTheirReasons)
     EXPECT_EQ(CYsZb::DeleteDocument(&db, "01", "202304", "A0001"), 1) << error().toStdString();
     EXPECT_EQ(book(), QStringList{"0101 A0001 2301 70 "});
     EXPECT_EQ(count("YsZbText"), 0);
-    EXPECT_EQ(sortedLogNotes(), (QStringList{"取消审核：№(单位01,2023)A0001", "删除：№(单位01,2023)A0001",
+    EXPECT_EQ(sortedLogNotes(), (QStringList{"删除：№(单位01,2023)A0001", "取消审核：№(单位01,2023)A0001",
                                              "审核：№(单位01,2023)A0001"}));
 }
 
