@@ -45,6 +45,15 @@ TEST_P(IndicatorDocumentTest, TheIndicatorBookCarriesItsOwnColumns)
         fields << c.field.toUpper();
     EXPECT_EQ(fields.mid(37, 5), (QStringList{"HB", "WNZ", "WNO", "TP", "DM"}));
     EXPECT_FALSE(fields.contains("TXT"));
+    // Code reads every column at the place the declaration puts it.
+    for (const CQords& record : {CQords(CYsZb()), CQords(CYsZbText())}) {
+        const CQoDbColArray columns = record.GetColumns();
+        for (int i = 0; i < columns.size(); ++i) {
+            if (columns.at(i).namedPos >= 0)
+                EXPECT_EQ(columns.at(i).namedPos, i) << columns.at(i).field.toStdString();
+        }
+    }
+    EXPECT_EQ(CYsZb().GetColumns().size(), CYsZb::ColNote + 1);
 
     ASSERT_TRUE(db.DropTable(QStringLiteral("CWBOOK4")));
     CQoTableDef old = CCwBill().BuildTableDef(QoLedgerBook5);
