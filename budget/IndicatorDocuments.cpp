@@ -210,11 +210,14 @@ int CYsZb::DeleteDocument(CQodbs* db, const QString& unit, const QString& month,
     if (summary.CountDistributions(db) != 0)
         return -1;
 
-    // Nothing is deleted when a row has another maker or an auditor by now.
+    // Nothing is deleted when a row has another maker or an auditor by now. The conditions on
+    // the row itself also hold against an audit another connection commits while this delete
+    // waits for its rows, which the counts, read before, would not see.
     const QString where = exactWhere(summary);
     const QString table = bookTable();
     const QString guarded = where
-        + QStringLiteral(" And (Select Count(*) From %1 %2 And OPR0<>%3)=0 And (Select Count(*) From %1 %2 And OPR1<>'')=0")
+        + QStringLiteral(" And OPR0=%3 And (OPR1='' Or OPR1 Is Null) And (Select Count(*) From %1 %2 And OPR0<>%3)=0"
+                         " And (Select Count(*) From %1 %2 And OPR1<>'')=0")
               .arg(table, where, QuoteText(me));
     const int deleted = CQordsSql::Delete(summary, db, QoLedgerBook4, guarded);
     if (deleted < 0)

@@ -361,4 +361,53 @@ TEST_P(IndicatorDocumentTest, TwoConnectionsSaveOneNumber)
     EXPECT_EQ(book(), QStringList{"01 A0001 2301 100 "});
 }
 
+// While one operator's audit is not committed yet, another audits or deletes the document:
+// the second waits for the rows, then finds them audited and changes nothing.
+TEST_P(IndicatorDocumentTest, AnAuditWinsOverASecondAuditOrADeleteAtOnce)
+{
+    if (!isPg())
+        GTEST_SKIP() << "an SQLite data file has one writer at a time";
+    const struct {
+        const char* name;
+        std::function<int(CQodbs*)> second;
+        int result;
+        const char* message;
+    } cases[] = {
+        {"audit", [](CQodbs* on) { return CYsZb::AuditDocument(on, "01", "202304", "A0001"); }, 0,
+         "№(单位01,2023)A0001：已被审核"},
+        {"delete", [](CQodbs* on) { return CYsZb::DeleteDocument(on, "01", "202304", "A0001"); }, -1,
+         "№(单位01,2023)A0001：已经被审核"},
+    };
+    for (const auto& c : cases) {
+        db.Execute(QStringLiteral("Delete From CWBOOK4"));
+        store(zb("01", "202304", "A0001", "2301", 100));
+        store(zb("01", "202304", "A0001", "2302", 50));
+        CQoShowErrors quiet(&db, false);
+        CQoTransaction first(&db);
+        ASSERT_EQ(CYsZb::AuditDocument(&db, "01", "202304", "A0001"), 1) << error().toStdString();
+        int second = 0;
+        QString secondError;
+        std::thread worker([&] {
+            CQodbs conn;
+            if (!openOther(conn))
+                return;
+            CQoShowErrors quietToo(&conn, false);
+            second = c.second(&conn);
+            secondError = conn.GetLastError();
+        });
+        bool waiting = false;
+        for (int i = 0; i < 2000 && !waiting; ++i) {
+            waiting = scalar("Select Count(*) From pg_locks Where Not granted") != "0";
+            if (!waiting)
+                QThread::msleep(5);
+        }
+        EXPECT_TRUE(waiting) << c.name;
+        ASSERT_TRUE(first.Commit());
+        worker.join();
+        EXPECT_EQ(second, c.result) << c.name;
+        EXPECT_EQ(secondError, QString::fromUtf8(c.message)) << c.name << ": " << secondError.toStdString();
+        EXPECT_EQ(book(), (QStringList{"01 A0001 2301 100 001", "01 A0001 2302 50 001"})) << c.name;
+    }
+}
+
 QOLT_ENGINE_SUITE(IndicatorDocumentTest);
