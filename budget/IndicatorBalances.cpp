@@ -6,9 +6,8 @@
 #include "foundation/database/RecordSql.h"
 #include "foundation/database/SqlConditions.h"
 
-#include <cmath>
-
 #include <algorithm>
+#include <cmath>
 
 namespace {
 

@@ -10,9 +10,8 @@
 
 #include <QMap>
 
-#include <cmath>
-
 #include <algorithm>
+#include <cmath>
 
 namespace {
 

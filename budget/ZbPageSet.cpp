@@ -8,9 +8,8 @@
 #include <QList>
 #include <QStringList>
 
-#include <cmath>
-
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
