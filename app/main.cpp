@@ -1,6 +1,7 @@
 #include "accounts/CwDataType.h"
 #include "books/accountbook/BookTemplates.h"
 #include "books/analysis/CwBalDoc.h"
+#include "books/consolidation/HbDocs.h"
 #include "budget/BudgetInstall.h"
 #include "calculator/CalculatorDlgs.h"
 #include "cashflow/CashFlowServices.h"
@@ -60,6 +61,8 @@ int main(int argc, char** argv)
     InstallAccountBooks();
     // The balance, distribution and summary tables open from the same function tree.
     InstallAnalysisTables();
+    // 合并报表: the confirmation of internal transactions and the consolidated books and tables.
+    InstallConsolidation();
     // Table documents open in the table views.
     InstallTableViews();
     CQolt qolt;
