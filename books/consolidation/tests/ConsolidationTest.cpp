@@ -1,6 +1,7 @@
 #include "books/consolidation/ConsolidationAmounts.h"
 #include "books/consolidation/HbDocs.h"
 #include "books/consolidation/tests/ConsolidationServices.h"
+#include "books/analysis/tests/GeneratedYear.h"
 #include "cashflow/tests/CashFlowFixture.h"
 #include "controls/dialogs/CTreeCombo.h"
 #include "foundation/util/NumberText.h"
@@ -158,8 +159,9 @@ protected:
         post("202304", "J0007", "2001", -1, 100, "01");
         post("202305", "J0008", "1001", 1, 999, "01");
     }
-    // Answers the conditions dialog with the period, counterpart and flag, and row key 科目.
-    void answer(const QString& period, const QString& counterpart, int unreviewed)
+    // Answers the conditions dialog with the period, counterpart and flag, and the row keys.
+    void answer(const QString& period, const QString& counterpart, int unreviewed,
+                const QList<int>& keys = {kQoKeyAccount})
     {
         SetQoDialogRunner([=](QDialog* d) {
             auto* dlg = dynamic_cast<CHbDwDlg*>(d);
@@ -168,8 +170,8 @@ protected:
             dlg->bill.GetStr(CCwBill::ColMonth) = period;
             dlg->bill.GetStr(CCwBill::ColRelatedUnit) = counterpart;
             dlg->includeUnreviewed = unreviewed;
-            if (dlg->outputColumns)
-                dlg->rowKeys[0] = kQoKeyAccount;
+            for (int i = 0; dlg->outputColumns && i < keys.size(); ++i)
+                dlg->rowKeys[i] = keys.at(i);
             return int(QDialog::Accepted);
         });
     }
@@ -297,6 +299,7 @@ TEST_P(ConsolidationTest, CashFlowLedgerShowsItems)
     doc.load();
     ASSERT_EQ(doc.RowCount(), 1);
     EXPECT_EQ(doc.cell(0, 40), QStringLiteral("111"));
+    EXPECT_EQ(doc.cell(0, 41), column(QStringLiteral("Select rtrim(NA) From CashFlow Where KNO='111'")).value(0));
     EXPECT_FALSE(doc.cell(0, 41).isEmpty());
     EXPECT_EQ(doc.cell(0, 34), QStringLiteral("60"));
     EXPECT_EQ(doc.Template().GetName(), QStringLiteral("合并报表内部交易现金流量台账"));
@@ -384,6 +387,53 @@ TEST_P(ConsolidationTest, DialogChecksBeforeOk)
         EXPECT_EQ(dlg.result(), int(QDialog::Rejected));
         EXPECT_FALSE(dlg.isVisible());
     }
+}
+
+// On a generated year with June's lines marked, 合并前 of 合并期末余额表 for the year is the
+// closing balance of 余额表 on every row by account and 部门, and 调减数 is June's marked part.
+TEST_P(ConsolidationTest, ClosingTableAgreesWithTheBalanceTable)
+{
+    CGeneratedYear year;
+    year.year = 2023;
+    year.firstLevel = 8;
+    year.children = 2;
+    year.items = 4;
+    year.lines = 600;
+    ASSERT_TRUE(year.Fill(db)) << db.GetLastError().toStdString();
+    ASSERT_TRUE(db.Execute(QStringLiteral("Update CwBook1 Set HB='01' Where TT='202306' And ye<>'0'")));
+    // The signed year-end balance and June's marked part per account and 部门.
+    const QString sql = QStringLiteral("Select rtrim(KNO),rtrim(K0),sum(F*MY),sum(case when HB<>'' then F*MY else 0 end) "
+                                       "From CwBook1 Group By KNO,K0");
+    QStringList cols[4];
+    ASSERT_GT(db.QueryColumns(sql, cols, 4), 0);
+
+    answer(QStringLiteral("2023"), QString(), 0, {kQoKeyAccount, 0});
+    OpenedBalance doc(&db, 507);
+    ASSERT_EQ(doc.AskConditions(0), 1);
+    doc.load();
+    QHash<QString, QList<double>> rows;
+    for (int r = 0; r < doc.RowCount(); ++r) {
+        const QStringList& row = doc.Rows().at(r);
+        const double direction = StrToDouble(row.value(doc.ShownCount() + 17));
+        rows.insert(row.value(doc.ShownCount()).trimmed() + u'/' + row.value(doc.ShownCount() + 1).trimmed(),
+                    {direction * number(cellByCaption(doc, r, QStringLiteral("合并前"))),
+                     direction * number(cellByCaption(doc, r, QStringLiteral("调减数")))});
+    }
+    int compared = 0;
+    double marked = 0;
+    for (qsizetype i = 0; i < cols[0].size(); ++i) {
+        const QString key = cols[0].at(i) + u'/' + cols[1].at(i);
+        const double balance = cols[2].at(i).toDouble();
+        if (std::fabs(balance) < 0.005 && std::fabs(cols[3].at(i).toDouble()) < 0.005)
+            continue;
+        ASSERT_TRUE(rows.contains(key)) << key.toStdString();
+        EXPECT_NEAR(rows.value(key).value(0), balance, 0.005) << key.toStdString();
+        EXPECT_NEAR(rows.value(key).value(1), cols[3].at(i).toDouble(), 0.005) << key.toStdString();
+        marked += std::fabs(cols[3].at(i).toDouble());
+        ++compared;
+    }
+    EXPECT_GT(compared, year.Leaves());
+    EXPECT_GT(marked, 0);
 }
 
 QOLT_ENGINE_SUITE(ConsolidationTest);
