@@ -360,7 +360,7 @@ void CCwDayBookDoc::fillRow(QStringList& row, const CCwBill& line, bool opensGro
         if (shown(41) || shown(42)) {
             const QString name = ItemName(account);
             put(41, name);
-            put(42, account + u' ' + name);
+            put(42, name.isEmpty() ? account : account + u' ' + name);
         }
     } else {
         const QString key = line.AccountKey();

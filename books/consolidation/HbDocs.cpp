@@ -246,7 +246,7 @@ void CHbBookDoc::InitDefaults()
     m_ledgerGroup = m_request.flag == kTemplateKey ? 0 : 1;
 }
 
-int CHbBookDoc::askConditions()
+int CHbBookDoc::AskConditions(int)
 {
     CCwBill bill;
     bill.SetUnit(GetUnitCode());
@@ -267,11 +267,6 @@ int CHbBookDoc::askConditions()
     m_months[0] = m_months[1] = period.mid(4);
     m_withUnreviewed = dlg.includeUnreviewed != 0;
     return 1;
-}
-
-int CHbBookDoc::AskConditions(int)
-{
-    return askConditions();
 }
 
 void CHbBookDoc::SaveConditions()

@@ -66,6 +66,7 @@ public:
     enum { kTemplateKey = 502, kCashFlowKey = 503, kConditionCount = 5 };
 
     void InitDefaults() override;
+    // The conditions dialog without output columns; 0 when cancelled.
     int AskConditions(int openMode) override;
     void DefineVariables() override;
     void SaveConditions() override;
@@ -79,8 +80,6 @@ public:
 protected:
     // The name of the cash-flow item.
     QString ItemName(const QString& code) override;
-    // Runs the conditions dialog without output columns; 0 when cancelled.
-    int askConditions();
 };
 
 // 合并现金流量表 (request key 504): every cash-flow item with 合并前, 调减数 and 合并后.
