@@ -3,6 +3,7 @@
 #include "books/accountchecks/AccountTables.h"
 #include "books/analysis/CwBalDoc.h"
 #include "books/archive/ZwBookDoc.h"
+#include "books/consolidation/HbDocs.h"
 #include "budget/BudgetInstall.h"
 #include "calculator/CalculatorDlgs.h"
 #include "cashflow/CashFlowServices.h"
@@ -66,6 +67,8 @@ int main(int argc, char** argv)
     InstallAnalysisTables();
     // 设置: the book code check and the account pairing, rule and correspondence tables.
     InstallAccountTables();
+    // 合并报表: the confirmation of internal transactions and the consolidated books and tables.
+    InstallConsolidation();
     // Table documents open in the table views.
     InstallTableViews();
     CQolt qolt;

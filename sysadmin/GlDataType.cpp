@@ -223,6 +223,7 @@ void CGlDataType::RegisterTemplates()
 void CGlDataType::GetTables(QList<CQoTable>& out)
 {
     out << CQoTable{0, CSysTab()} << CQoTable{0, CSysCsTab()} << CQoTable{0, CSysPrtCs()} << CQoTable{0, COpr()} << CQoTable{0, CQodw()}
+        << CQoTable{1, CQodw()}
         << CQoTable{0, CPwr()} << CQoTable{0, CTabOpr()} << CQoTable{0, CNoMenu()} << CQoTable{0, CQoVar()}
         << CQoTable{0, CQoLog()} << CQoTable{0, CVrlMonth()} << CQoTable{0, CQoExcusive()} << CQoTable{0, CWbr()}
         << CQoTable{0, CQoIncomTax()};
