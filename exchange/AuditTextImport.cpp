@@ -71,6 +71,9 @@ bool ImportCurrenciesFile(const CQoImportSource& source)
         currency.GetStr(CWbt::ColCode) = table.Field(Code).trimmed().left(30);
         if (table.Has(Name))
             currency.GetStr(CWbt::ColName) = table.Field(Name).left(60);
+        // A currency is kept with its unit of value, which the files do not give: its name.
+        const QString& name = currency.GetStr(CWbt::ColName);
+        currency.GetStr(CWbt::ColUnit) = name.trimmed().isEmpty() ? currency.GetStr(CWbt::ColCode) : name;
         if (!InsertFitted(currency, source.db, 0))
             return false;
     }

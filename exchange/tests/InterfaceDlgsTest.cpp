@@ -87,9 +87,9 @@ TEST_P(InterfaceDlgsTest, TheImportDialogConvertsOnlyAFolderThatHoldsALedger)
                                             QStringLiteral("[帐套]\r\n单位名称=甲\r\n会计年度=2004\r\n"), false));
     dialog.OnSourceChanged();
     EXPECT_TRUE(convert->isEnabled());
-    EXPECT_TRUE(dialog.InfoEdit()->toPlainText().contains(QStringLiteral("接口标准：协标CSTA/ABM 98001\r\n")))
+    EXPECT_TRUE(dialog.InfoEdit()->toPlainText().contains(QStringLiteral("接口标准：协标CSTA/ABM 98001\n")))
         << dialog.InfoEdit()->toPlainText().toStdString();
-    EXPECT_TRUE(dialog.InfoEdit()->toPlainText().contains(QStringLiteral("单位名称：甲\r\n")));
+    EXPECT_TRUE(dialog.InfoEdit()->toPlainText().contains(QStringLiteral("单位名称：甲\n")));
     dialog.close();
 }
 

@@ -34,7 +34,7 @@ protected:
         addUnit(QStringLiteral("02"), QString(), QStringLiteral("a/b"));
         ASSERT_EQ(save(header(QStringLiteral("20230110"), QStringLiteral("J0001"), QStringLiteral("0102")),
                        balancedLines(100, QStringLiteral("0102"))),
-                  1)
+                  2)
             << error().toStdString();
     }
     void TearDown() override

@@ -73,14 +73,14 @@ protected:
         items.GetStr(CCwBill::ColAux0 + 1) = QStringLiteral("001");
         ASSERT_EQ(save(header(QStringLiteral("20230110"), QStringLiteral("J0001")),
                        {items, entry(QStringLiteral("2001"), -1, 120.5)}),
-                  1)
+                  2)
             << error().toStdString();
         CCwBill goods = entry(QStringLiteral("1401"), 1, 700);
         goods.GetDouble(CCwBill::ColQuantity) = 10;
         goods.GetDouble(CCwBill::ColForeign) = 100;
         ASSERT_EQ(save(header(QStringLiteral("20230320"), QStringLiteral("J0002")),
                        {goods, entry(QStringLiteral("1001"), -1, 700)}),
-                  1)
+                  2)
             << error().toStdString();
     }
 
@@ -95,8 +95,9 @@ protected:
         EXPECT_EQ(RunInterfaceStep(&db, 1, descriptorStep, QString(), args, descriptor), 1) << error().toStdString();
         EXPECT_TRUE(CQoStdioFile::WriteTextFile(QDir(folder).filePath(GetStdFormatFileName(kind)), descriptor, kind == 0));
         QString unused;
-        if (kind == 0)
+        if (kind == 0) {
             EXPECT_EQ(RunInterfaceStep(&db, 1, 4, QString(), args, unused), 1) << error().toStdString();
+        }
         return folder;
     }
 
@@ -165,8 +166,9 @@ TEST_P(InterfaceImportTest, ALedgerExportedInEitherLayoutImportsWithItsAccountsO
         const QString folder = exportSet(kind);
         CQoInterfaceImportResult result;
         ASSERT_EQ(convert(folder, result), 1) << result.refusal.toStdString();
-        const QString expectedFile = QStringLiteral("单位'甲/2023.vqd");
-        EXPECT_EQ(QDir(target()).relativeFilePath(result.created), expectedFile);
+        // The national set writes the unit with a full-width quote as well.
+        const QString unit = kind == 0 ? QStringLiteral("单位＇甲") : QStringLiteral("单位'甲");
+        EXPECT_EQ(QDir(target()).relativeFilePath(result.created), unit + QStringLiteral("/2023.vqd"));
         CQodbs imported(QoDbLocal);
         ASSERT_TRUE(imported.Open(result.created, CQoConnInfo(QoDbLocal))) << imported.GetLastError().toStdString();
         if (kind == 0) {
@@ -197,7 +199,7 @@ TEST_P(InterfaceImportTest, ALedgerExportedInEitherLayoutImportsWithItsAccountsO
         EXPECT_EQ(rowsOf(imported, chart, 4 - (kind == 0)), rowsOf(db, chart, 4 - (kind == 0)));
         EXPECT_EQ(rowsOf(imported, QStringLiteral("Select TT,CER From CWDIR1 Order By TT"), 2),
                   (QStringList {"202301|J0001", "202303|J0002"}));
-        EXPECT_EQ(rowsOf(imported, QStringLiteral("Select NA From SysTab"), 1), QStringList {QStringLiteral("单位'甲")});
+        EXPECT_EQ(rowsOf(imported, QStringLiteral("Select NA From SysTab"), 1), QStringList {unit});
         COpr reviewer;
         ASSERT_EQ(reviewer.SelectByCode(&imported, QStringLiteral("103")), 1);
         EXPECT_EQ(reviewer.GetName(), QStringLiteral("审核员"));
@@ -236,8 +238,8 @@ TEST_P(InterfaceImportTest, AConversionKeepsTheOpenDataFileAndLogsThereOnlyWhenI
     EXPECT_EQ(convert(folder, result, QoAnswerNo), 0);
     EXPECT_EQ(questions.size(), 1);
     EXPECT_TRUE(questions.value(0).startsWith(QStringLiteral("目标文件：“"))) << questions.value(0).toStdString();
-    EXPECT_EQ(targetFiles(), QStringList {QStringLiteral("单位'甲/2023.vqd")});
-    QFile same(QDir(target()).filePath(QStringLiteral("单位'甲/2023.vqd")));
+    EXPECT_EQ(targetFiles(), QStringList {QStringLiteral("单位＇甲/2023.vqd")});
+    QFile same(QDir(target()).filePath(QStringLiteral("单位＇甲/2023.vqd")));
     ASSERT_TRUE(same.open(QIODevice::ReadOnly));
     EXPECT_EQ(same.readAll(), firstFile);
     EXPECT_EQ(logRows(), logsBefore + 1);
@@ -370,10 +372,12 @@ TEST_F(InterfaceProbeTest, TheFolderTellsItsStandardUnitAndYear)
          0, "乙单位", 2005, ""},
         {"an XML file of the 2010 standard for enterprises",
          [&] {
-             write(QStringLiteral("a.xml"),
-                   QStringLiteral("<?xml version=\"1.0\"?><公共档案><电子账簿><电子账簿名称>账簿</电子账簿名称>"
-                                  "<会计核算单位></会计核算单位><单位性质>企业</单位性质><会计年度>2011</会计年度>"
-                                  "</电子账簿></公共档案>"));
+             QFile xml(QDir(dir.path()).filePath(QStringLiteral("a.xml")));
+             ASSERT_TRUE(xml.open(QIODevice::WriteOnly));
+             xml.write(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><公共档案><电子账簿><电子账簿名称>账簿</电子账簿名称>"
+                                      "<会计核算单位></会计核算单位><单位性质>企业</单位性质><会计年度>2011</会计年度>"
+                                      "</电子账簿></公共档案>")
+                           .toUtf8());
          },
          2, "账簿", 2011, ""},
         {"an XML file of another structure",

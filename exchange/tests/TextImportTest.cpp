@@ -92,8 +92,8 @@ TEST_P(TextImportTest, AuditCurrenciesAndChartTakeTheirColumnsAndDirections)
           true);
     ASSERT_TRUE(ImportCurrenciesFile(source(descriptor))) << db.GetLastError().toStdString();
     ASSERT_TRUE(ImportAccountsFile(source(descriptor))) << db.GetLastError().toStdString();
-    EXPECT_EQ(rows(QStringLiteral("Select KNO,NA From WBT Order By KNO"), 2),
-              (QStringList {"HKD|港币", "USD|美元"}));
+    EXPECT_EQ(rows(QStringLiteral("Select KNO,NA,NU From WBT Order By KNO"), 3),
+              (QStringList {"HKD|港币|港币", "USD|美元|美元"}));
     EXPECT_EQ(rows(QStringLiteral("Select KNO,F,NU,WB From CWPRG10 Order By KNO"), 4),
               (QStringList {"1001|1||", "1002|1||", "1003|1||", "1401|1|吨|USD", "2001|-1||", "2002|-1||",
                             "2003|-1||"}));
@@ -158,7 +158,7 @@ TEST_P(TextImportTest, AuditCalendarGivesTheMonthsItNames)
     const QString descriptor = QStringLiteral("[会计月历]\n期间数=3\n期间=1,20040101,20040125,1\n期间=2,20040126,20040225,0\n"
                                               "期间=3,20040226,20040331,0\n");
     ASSERT_TRUE(ImportAccountingCalendar(source(descriptor))) << db.GetLastError().toStdString();
-    EXPECT_EQ(rows(QStringLiteral("Select YY,MM,T0,T1 From VRLMONTH Where LB='1' Order By MM"), 4),
+    EXPECT_EQ(rows(QStringLiteral("Select YY,MM,T0,T1 From VRLMONTH Where nType=1 Order By MM"), 4),
               (QStringList {"2004|01|20040101|20040125", "2004|02|20040126|20040225", "2004|03|20040226|20040331"}));
 }
 
