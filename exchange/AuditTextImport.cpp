@@ -224,17 +224,8 @@ bool ImportVouchersFile(const CQoImportSource& source, int ledgerKind)
             row.GetStr(CCwBill::ColDate) = NormalizeDateText(table.Field(Date));
         if (table.Has(Summary))
             row.GetStr(CCwBill::ColSummary) = table.Field(Summary).left(100);
-        row.GetStr(CCwBill::ColAccount) = code;
-        row.GetLong(CCwBill::ColDirection) = f;
-        row.GetDouble(CCwBill::ColAmount) = amount;
-        row.GetDouble(CCwBill::ColQuantity) = quantity;
-        row.GetDouble(CCwBill::ColForeign) = foreign;
-        if (table.Has(Attachments))
-            row.GetLong(CCwBill::ColAttachments) = int(table.Number(Attachments));
-        row.GetStr(CCwBill::ColMaker) = QStringLiteral("102");
-        if (table.Has(Posted) && table.Number(Posted) != 0)
-            row.GetStr(CCwBill::ColReviewer) = QStringLiteral("103");
-        row.GetStr(CCwBill::ColReconcile) = QStringLiteral("3");
+        SetVoucherLineValues(row, code, f, amount, quantity, foreign, int(table.Number(Attachments)),
+                             table.Number(Posted) != 0);
         if (!writer.Insert(row, counter))
             return false;
     }

@@ -83,6 +83,21 @@ bool CQoVoucherWriter::Insert(CCwBill& row, int line)
     return true;
 }
 
+void SetVoucherLineValues(CCwBill& row, const QString& account, int f, double amount, double quantity,
+                          double foreign, int attachments, bool posted)
+{
+    row.GetStr(CCwBill::ColAccount) = account;
+    row.GetLong(CCwBill::ColDirection) = f;
+    row.GetDouble(CCwBill::ColAmount) = amount;
+    row.GetDouble(CCwBill::ColQuantity) = quantity;
+    row.GetDouble(CCwBill::ColForeign) = foreign;
+    row.GetLong(CCwBill::ColAttachments) = attachments;
+    row.GetStr(CCwBill::ColMaker) = QStringLiteral("102");
+    if (posted)
+        row.GetStr(CCwBill::ColReviewer) = QStringLiteral("103");
+    row.GetStr(CCwBill::ColReconcile) = QStringLiteral("3");
+}
+
 void SetOpeningValues(CCwBill& row, int year, const QString& day)
 {
     for (const int c : {CCwBill::ColMaker, CCwBill::ColReviewer, CCwBill::ColCashier})

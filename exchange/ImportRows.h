@@ -51,6 +51,11 @@ private:
     QSet<QString> m_vouchers;
 };
 
+// What every imported voucher line carries: the account and side, the amount, quantity and
+// foreign amount, the attachments, the maker "102" and, once posted, the reviewer "103".
+void SetVoucherLineValues(CCwBill& row, const QString& account, int f, double amount, double quantity,
+                          double foreign, int attachments, bool posted);
+
 // The row as an opening balance of the year: "101" as every operator, the summary "年初余额",
 // month 1 of the year and the day given.
 void SetOpeningValues(CCwBill& row, int year, const QString& day);

@@ -318,17 +318,8 @@ bool ImportStdVouchers(const CQoImportSource& source, int ledgerKind)
         row.GetStr(CCwBill::ColDate) = day;
         row.GetStr(CCwBill::ColMonth) = day.left(6);
         row.GetStr(CCwBill::ColSummary) = table.Field(Summary).left(100);
-        row.GetStr(CCwBill::ColAccount) = code;
-        row.GetLong(CCwBill::ColDirection) = f;
-        row.GetDouble(CCwBill::ColAmount) = amount;
-        row.GetDouble(CCwBill::ColQuantity) = quantity;
-        row.GetDouble(CCwBill::ColForeign) = foreign;
-        if (table.Has(Attachments))
-            row.GetLong(CCwBill::ColAttachments) = int(table.Number(Attachments));
-        row.GetStr(CCwBill::ColMaker) = QStringLiteral("102");
-        if (table.Has(Posted) && table.Number(Posted) != 0)
-            row.GetStr(CCwBill::ColReviewer) = QStringLiteral("103");
-        row.GetStr(CCwBill::ColReconcile) = QStringLiteral("3");
+        SetVoucherLineValues(row, code, f, amount, quantity, foreign, int(table.Number(Attachments)),
+                             table.Number(Posted) != 0);
         if (table.Has(Items) && !applyGroupValues(row, items, account->GetStr(CQoPrj::ColNote), table.Field(Items)))
             return false;
         if (!writer.Insert(row, table.Has(Line) ? int(table.Number(Line)) : counter))

@@ -1,13 +1,10 @@
-#include "ledger/tests/VoucherFixture.h"
+#include "exchange/tests/ExchangeFixture.h"
 
 #include "exchange/InterfaceDlgs.h"
-#include "exchange/InterfaceImport.h"
 #include "foundation/util/AppRegPath.h"
 #include "foundation/util/QoRegKey.h"
 #include "foundation/util/QoStdioFile.h"
 #include "sysadmin/GlDataType.h"
-
-#include "accounts/ModuleStepHooks.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -19,32 +16,20 @@
 #include <gtest/gtest.h>
 
 // The two dialogs of the management module on a data file of 2021 to 2023.
-class InterfaceDlgsTest : public VoucherTest {
+class InterfaceDlgsTest : public ExchangeTest {
 protected:
     void SetUp() override
     {
-        VoucherTest::SetUp();
+        ExchangeTest::SetUp();
         if (HasFatalFailure() || IsSkipped())
             return;
-        SignInToApplication();
         app->SysTab().SetYear(2023);
         app->SysTab().SetInt(CSysTab::ColFirstYear, 2021);
-        previousHandler = SetDataExchangeStepHandler(nullptr);
-        InstallDataExchange();
-    }
-    void TearDown() override
-    {
-        SetDataExchangeStepHandler(previousHandler);
-        SetManagementDialog(20, {});
-        SetManagementDialog(21, {});
-        VoucherTest::TearDown();
     }
     static void setting(const QString& name, const QString& value)
     {
         CQoRegKey().WriteString(QoRegRoot::CurrentUser, GetAppRegPath(), name, value);
     }
-
-    QoModuleStepHandler previousHandler;
 };
 
 TEST_P(InterfaceDlgsTest, TheExportDialogOffersTheStandardsAndTheYearsOfTheDataFile)

@@ -1,10 +1,7 @@
-#include "ledger/tests/VoucherFixture.h"
+#include "exchange/tests/ExchangeFixture.h"
 
 #include "exchange/InterfaceExport.h"
-#include "exchange/InterfaceImport.h"
 #include "foundation/util/QoQuestion.h"
-
-#include "accounts/ModuleStepHooks.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -15,17 +12,14 @@
 
 // Units 01 总部 with the leaves 0101 甲, 0102 乙 and 0103 丙, and the leaf 02 named "a/b"; only
 // 乙 has a voucher in 2023.
-class InterfaceExportTest : public VoucherTest {
+class InterfaceExportTest : public ExchangeTest {
 protected:
     void SetUp() override
     {
-        VoucherTest::SetUp();
+        ExchangeTest::SetUp();
         if (HasFatalFailure() || IsSkipped())
             return;
-        SignInToApplication();
         ASSERT_TRUE(out.isValid());
-        previousHandler = SetDataExchangeStepHandler(nullptr);
-        InstallDataExchange();
         app->SysTab().SetName(QStringLiteral("某局"));
         addUnit(QStringLiteral("01"), QString(), QStringLiteral("总部"));
         addUnit(QStringLiteral("0101"), QStringLiteral("01"), QStringLiteral("甲"));
@@ -36,11 +30,6 @@ protected:
                        balancedLines(100, QStringLiteral("0102"))),
                   2)
             << error().toStdString();
-    }
-    void TearDown() override
-    {
-        SetDataExchangeStepHandler(previousHandler);
-        VoucherTest::TearDown();
     }
     void addUnit(const QString& code, const QString& parent, const QString& name)
     {
@@ -80,7 +69,6 @@ protected:
 
     QTemporaryDir out;
     QStringList questions;
-    QoModuleStepHandler previousHandler;
 };
 
 TEST_P(InterfaceExportTest, AUnitGetsOneFolderAndEachLeafSubUnitOneBelowIt)

@@ -1,12 +1,10 @@
-#include "ledger/tests/VoucherFixture.h"
+#include "exchange/tests/ExchangeFixture.h"
 
-#include "exchange/InterfaceImport.h"
 #include "exchange/TextImport.h"
 #include "foundation/util/QoQuestion.h"
 #include "foundation/util/QoStdioFile.h"
 
 #include "accounts/CWbt.h"
-#include "accounts/ModuleStepHooks.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -19,17 +17,14 @@
 // 01 and 02 (group A) and staff 001 and 002 (group B); 1001 named with both quote characters,
 // 1221 carrying both groups, 1401 kept in 吨 and USD; openings of 1001, 2001 and an item of
 // 1221; two vouchers of January and March with items, a quantity and a foreign amount.
-class InterfaceImportTest : public VoucherTest {
+class InterfaceImportTest : public ExchangeTest {
 protected:
     void SetUp() override
     {
-        VoucherTest::SetUp();
+        ExchangeTest::SetUp();
         if (HasFatalFailure() || IsSkipped())
             return;
-        SignInToApplication();
         ASSERT_TRUE(work.isValid());
-        previousHandler = SetDataExchangeStepHandler(nullptr);
-        InstallDataExchange();
         ASSERT_TRUE(CQoPrj().InstallFixedGroups(&db, false)) << error().toStdString();
         app->SysTab().SetName(QStringLiteral("单位'甲"));
         ASSERT_TRUE(db.Execute(QStringLiteral("Update CWPRG10 Set NA='现金''\"甲' Where KNO='1001'")));
@@ -48,12 +43,6 @@ protected:
         usd.GetStr(CWbt::ColUnit) = QStringLiteral("元");
         ASSERT_EQ(CQordsSql::Insert(usd, &db, 0), 1) << error().toStdString();
     }
-    void TearDown() override
-    {
-        SetDataExchangeStepHandler(previousHandler);
-        VoucherTest::TearDown();
-    }
-
     void opening(const QString& code, int f, double amount, const QString& dept = QString(),
                  const QString& staff = QString())
     {
@@ -130,28 +119,11 @@ protected:
         return files;
     }
 
-    // Rows of a select on the connection, each as its trimmed columns joined with "|".
-    static QStringList rowsOf(CQodbs& on, const QString& sql, int columns)
-    {
-        QStringList cols[10];
-        EXPECT_GE(on.QueryColumns(sql, cols, columns), 0) << on.GetLastError().toStdString();
-        QStringList out;
-        for (int r = 0; r < cols[0].size(); ++r) {
-            QStringList row;
-            for (int c = 0; c < columns; ++c) {
-                bool number = false;
-                const double v = cols[c].at(r).toDouble(&number);
-                row << (number && cols[c].at(r).contains(u'.') ? QString::number(v, 'g', 15) : cols[c].at(r).trimmed());
-            }
-            out << row.join(u'|');
-        }
-        return out;
-    }
+    static QStringList rowsOf(CQodbs& on, const QString& sql, int columns) { return ExchangeRows(on, sql, columns); }
     int logRows() { return count(QStringLiteral("QoLog")); }
 
     QTemporaryDir work;
     QStringList questions;
-    QoModuleStepHandler previousHandler;
 };
 
 TEST_P(InterfaceImportTest, ALedgerExportedInEitherLayoutImportsWithItsAccountsOpeningsAndLines)
@@ -219,8 +191,10 @@ TEST_P(InterfaceImportTest, AConversionKeepsTheOpenDataFileAndLogsThereOnlyWhenI
         return;
     const QString folder = exportSet(0);
     const int logsBefore = logRows();
+    app->SysTab().SetYear(2023);
     CQoInterfaceImportResult result;
     ASSERT_EQ(convert(folder, result), 1) << result.refusal.toStdString();
+    EXPECT_EQ(app->SysTab().Year(), 2023);
     EXPECT_EQ(questions, QStringList {QStringLiteral("转换后的目标文件：“%1”，真的要转换吗？").arg(QDir::toNativeSeparators(result.created))});
     EXPECT_EQ(app->GetDb(), &db);
     EXPECT_TRUE(db.IsOpen());

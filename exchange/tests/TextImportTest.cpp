@@ -1,4 +1,4 @@
-#include "ledger/tests/LedgerFixture.h"
+#include "exchange/tests/ExchangeFixture.h"
 
 #include "exchange/TextImport.h"
 #include "foundation/util/QoStdioFile.h"
@@ -31,24 +31,7 @@ protected:
     {
         return CQoImportSource {&db, folder.path(), descriptor, year};
     }
-    // The rows of the select, each as its columns joined with "|".
-    QStringList rows(const QString& sql, int columns)
-    {
-        QStringList cols[8];
-        EXPECT_GE(db.QueryColumns(sql, cols, columns), 0) << db.GetLastError().toStdString();
-        QStringList out;
-        for (int r = 0; r < cols[0].size(); ++r) {
-            QStringList row;
-            for (int c = 0; c < columns; ++c) {
-                // Amounts read alike from either engine.
-                bool number = false;
-                const double v = cols[c].at(r).toDouble(&number);
-                row << (number && cols[c].at(r).contains(u'.') ? QString::number(v, 'g', 15) : cols[c].at(r).trimmed());
-            }
-            out << row.join(u'|');
-        }
-        return out;
-    }
+    QStringList rows(const QString& sql, int columns) { return ExchangeRows(db, sql, columns); }
     void account(const QString& code, int f = 1)
     {
         CQoPrj a(code, QString(), QStringLiteral("科目") + code, f, 0, QString(), QString());
