@@ -229,5 +229,5 @@ bool ImportVouchersFile(const CQoImportSource& source, int ledgerKind)
         if (!writer.Insert(row, counter))
             return false;
     }
-    return true;
+    return writer.Finish();
 }

@@ -58,29 +58,45 @@ bool CQoVoucherWriter::SetNumber(CCwBill& row, const QString& letters, const QSt
     return true;
 }
 
+namespace {
+
+constexpr int kLineBatch = 1000;
+
+} // namespace
+
 bool CQoVoucherWriter::Insert(CCwBill& row, int line)
 {
     row.GetLong(CCwBill::ColLine) = line;
     row.GetStr(CCwBill::ColBalance) = QStringLiteral("1");
     row.GetStr(CCwBill::ColInternal) = QStringLiteral("0");
-    if (!InsertFitted(row, m_db, m_kind))
-        return false;
-    const QString month = row.GetStr(CCwBill::ColMonth);
-    const QString number = row.GetStr(CCwBill::ColNumber);
-    const QString key = month + u'\t' + number;
-    if (m_vouchers.contains(key))
-        return true;
-    CCwBill header;
-    const int found = header.SelectVoucherHeader(m_db, m_kind, QString(), month, number);
-    if (found < 0)
-        return false;
-    if (found == 0) {
-        CCwBill directory(row);
-        if (directory.InsertDirectoryRecord(m_db, m_kind) != 1)
+    FitToColumns(row);
+    m_lines << row;
+    // The vouchers the directory holds already, read once.
+    if (!m_vouchersRead) {
+        QStringList keys[2];
+        if (m_db->QueryColumns(QStringLiteral("Select TT,CER From ") + CCwBill().GetTableName(m_kind + 10), keys, 2) < 0)
             return false;
+        for (int i = 0; i < keys[0].size(); ++i)
+            m_vouchers.insert(keys[0].at(i).trimmed() + u'\t' + keys[1].at(i).trimmed());
+        m_vouchersRead = true;
     }
-    m_vouchers.insert(key);
-    return true;
+    const QString key = row.GetStr(CCwBill::ColMonth) + u'\t' + row.GetStr(CCwBill::ColNumber);
+    if (!m_vouchers.contains(key)) {
+        CCwBill header(row);
+        header.MakeDirectoryRecord(m_db);
+        m_headers << header;
+        m_vouchers.insert(key);
+    }
+    return m_lines.size() < kLineBatch || Finish();
+}
+
+bool CQoVoucherWriter::Finish()
+{
+    const bool written = (m_lines.isEmpty() || CQordsSql::InsertRecords(CCwBill(), m_db, m_kind, m_lines) == 1)
+                         && (m_headers.isEmpty() || CQordsSql::InsertRecords(CCwBill(), m_db, m_kind + 10, m_headers) == 1);
+    m_lines.clear();
+    m_headers.clear();
+    return written;
 }
 
 void SetVoucherLineValues(CCwBill& row, const QString& account, int f, double amount, double quantity,

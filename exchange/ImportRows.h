@@ -29,8 +29,10 @@ private:
     QHash<QString, QString> m_byNote;
 };
 
-// Writes voucher lines of one ledger kind: each line, then the directory row of its voucher
-// the first time the voucher is met, and the voucher class of letters no class has.
+// Writes voucher lines of one ledger kind: each line, the directory row of its voucher the
+// first time the voucher is met (unless the directory has it), and the voucher class of
+// letters no class has. Lines and directory rows are written a batch at a time through one
+// prepared statement each: Finish writes the last of them.
 class CQoVoucherWriter {
 public:
     CQoVoucherWriter(CQodbs* db, int ledgerKind)
@@ -41,14 +43,19 @@ public:
     // The voucher number of the letters and the sequence (its last four characters), the class
     // made when no class has the letters. false when the class cannot be read or written.
     bool SetNumber(CCwBill& row, const QString& letters, const QString& sequence);
-    // The line with RN, ye 1 and jc 0, then its voucher's directory row when none exists.
+    // The line with RN, ye 1 and jc 0, and its voucher's directory row when none exists.
     bool Insert(CCwBill& row, int line);
+    // Writes the lines still waiting; false when one cannot be written.
+    bool Finish();
 
 private:
     CQodbs* m_db;
     int m_kind;
     QSet<QString> m_classes;
     QSet<QString> m_vouchers;
+    bool m_vouchersRead = false;
+    QList<CQords> m_lines;
+    QList<CQords> m_headers;
 };
 
 // What every imported voucher line carries: the account and side, the amount, quantity and

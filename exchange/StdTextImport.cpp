@@ -325,7 +325,7 @@ bool ImportStdVouchers(const CQoImportSource& source, int ledgerKind)
         if (!writer.Insert(row, table.Has(Line) ? int(table.Number(Line)) : counter))
             return false;
     }
-    return true;
+    return writer.Finish();
 }
 
 int RunTextImportStep(int step, const CQoImportSource& source)
