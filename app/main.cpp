@@ -1,5 +1,6 @@
 #include "accounts/CwDataType.h"
 #include "books/accountbook/BookTemplates.h"
+#include "books/accountchecks/AccountTables.h"
 #include "books/analysis/CwBalDoc.h"
 #include "budget/BudgetInstall.h"
 #include "calculator/CalculatorDlgs.h"
@@ -64,6 +65,8 @@ int main(int argc, char** argv)
     InstallAccountBooks();
     // The balance, distribution and summary tables open from the same function tree.
     InstallAnalysisTables();
+    // 设置: the book code check and the account pairing, rule and correspondence tables.
+    InstallAccountTables();
     // Table documents open in the table views.
     InstallTableViews();
     CQolt qolt;
