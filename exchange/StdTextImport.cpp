@@ -7,6 +7,7 @@
 #include "foundation/database/SqlConditions.h"
 
 #include <array>
+#include <cmath>
 
 namespace {
 
