@@ -11,6 +11,7 @@
 #include "controls/app/UiPrompts.h"
 #include "controls/dialogs/BFont.h"
 #include "controls/dialogs/MsgDlg.h"
+#include "exchange/InterfaceImport.h"
 #include "ledger/CCwBill.h"
 #include "reports/storage/ReportTables.h"
 #include "shell/Qolt.h"
@@ -54,6 +55,9 @@ int main(int argc, char** argv)
     InstallBudget();
     // The cashier's bills, fund accounts and banks, in the cashier module.
     InstallCashier();
+    // The standard interface files: the accounting module's export and import steps and the
+    // management module's export and import dialogs.
+    InstallDataExchange();
     // The report tables of the data file.
     InstallReportTables();
     // 凭证 › 汇总: the voucher summary table.

@@ -175,6 +175,8 @@ public:
     // The voucher's header row into the directory: without the unit unless each voucher keeps
     // one unit (parameter 24, read through the connection), without accounts.
     int InsertDirectoryRecord(CQodbs* db, int book);
+    // The row made that header row, for a caller that writes many together.
+    void MakeDirectoryRecord(CQodbs* db);
 
     // The account condition of the row's KNO (";"-separated codes) and K0 to K14, with the
     // unit; lead 1 " Where ", other nonzero " And ". asRanges writes the prefixes (the unit's
