@@ -6,11 +6,11 @@
 #include "foundation/util/DateText.h"
 #include "foundation/util/NumberText.h"
 
-#include <QSqlError>
-#include <QSqlQuery>
+#include <QHash>
 
 #include <cmath>
 #include <functional>
+#include <numeric>
 
 namespace {
 
@@ -35,6 +35,8 @@ struct CQoWalkRow {
     bool opening = false;
     int f = 0;
     double amount = 0;
+    QString number; // CER and RN, for the order within the date
+    int line = 0;
 };
 
 QString walkOrder(int book)
@@ -77,49 +79,66 @@ QString balanceRowsCondition(int book, const QString& unit, const QString& inclu
     return where;
 }
 
-// Every row of the analysis read with one statement, ordered by the combination and then as
-// each walk reads them; visit is called once per combination that holds an amount above 0.001,
-// in the order of the combinations, with its 17 trimmed texts and its rows. False when the
-// statement fails (nothing was visited then).
+// Every row of the analysis read with one statement and grouped by combination in memory;
+// visit is called once per combination that holds an amount above 0.001, in the order of the
+// combinations, with its 17 trimmed texts and its rows in the walks' order (openings first,
+// then by date, voucher number and line). The engine is spared the sort of the whole period.
+// False when the statement fails (nothing was visited then).
 bool forEachBalanceKey(CQodbs* db, int book, const QString& unit, const QString& include, const QString& exclude,
                        const QString& dateLimit, bool includeUnreviewed,
                        const std::function<void(const QStringList&, const QList<CQoWalkRow>&)>& visit)
 {
     const QString columns = balanceKeyColumns();
-    const QString sql = QStringLiteral("Select rtrim(%1),YE,T,F,MY From %2 Where %3 Order By %4,%5")
+    const QString sql = QStringLiteral("Select rtrim(%1),YE,T,F,MY,%2,RN From %3 Where %4")
                             .arg(QString(columns).replace(u',', QStringLiteral("),rtrim(")),
+                                 book == 1 ? QStringLiteral("CER") : QStringLiteral("''"),
                                  CCwBill::GetBookTableName(false, book, 0),
-                                 balanceRowsCondition(book, unit, include, exclude, dateLimit, includeUnreviewed),
-                                 columns, walkOrder(book));
-    QSqlQuery rs;
-    if (!db->OpenRecordset(rs, sql))
+                                 balanceRowsCondition(book, unit, include, exclude, dateLimit, includeUnreviewed));
+    // Read as texts in one pass of the engine: the rows are taken whole before any is walked,
+    // so that a failing read visits nothing.
+    QStringList cols[23];
+    const int n = db->QueryColumns(sql, cols, 23);
+    if (n < 0)
         return false;
-    // The rows are taken whole before any is walked, so that a failing read visits nothing.
+    QHash<QStringList, qsizetype> found;
     QList<QStringList> keys;
     QList<QList<CQoWalkRow>> groups;
     QList<bool> moved;
     QStringList key(17);
-    for (; !db->IsEof(rs); db->MoveNext(rs)) {
+    for (int r = 0; r < n; ++r) {
         for (int c = 0; c < 17; ++c)
-            key[c] = rs.value(c).toString();
-        if (keys.isEmpty() || keys.constLast() != key) {
+            key[c] = cols[c].at(r);
+        auto at = found.constFind(key);
+        if (at == found.cend()) {
+            at = found.insert(key, keys.size());
             keys << key;
             groups.append(QList<CQoWalkRow>());
             moved << false;
         }
-        CQoWalkRow row{rs.value(18).toString().trimmed(), rs.value(17).toString().trimmed() == QStringLiteral("0"),
-                       rs.value(19).toInt(), rs.value(20).toDouble()};
+        CQoWalkRow row{cols[18].at(r).trimmed(), cols[17].at(r).trimmed() == QStringLiteral("0"), cols[19].at(r).toInt(),
+                       cols[20].at(r).toDouble(), cols[21].at(r), cols[22].at(r).toInt()};
         if (std::fabs(row.amount) > 0.001)
-            moved.last() = true;
-        groups.last() << std::move(row);
+            moved[*at] = true;
+        groups[*at] << std::move(row);
     }
-    const bool failed = rs.lastError().isValid();
-    db->CloseRecordset(rs);
-    if (failed)
-        return false;
-    for (qsizetype i = 0; i < keys.size(); ++i)
-        if (moved.at(i))
-            visit(keys.at(i), groups.at(i));
+    QList<qsizetype> order(keys.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::sort(order.begin(), order.end(), [&keys](qsizetype a, qsizetype b) { return keys.at(a) < keys.at(b); });
+    for (qsizetype i : std::as_const(order)) {
+        if (!moved.at(i))
+            continue;
+        QList<CQoWalkRow>& rows = groups[i];
+        std::stable_sort(rows.begin(), rows.end(), [](const CQoWalkRow& a, const CQoWalkRow& b) {
+            if (a.opening != b.opening)
+                return a.opening;
+            if (a.date != b.date)
+                return a.date < b.date;
+            if (a.number != b.number)
+                return a.number < b.number;
+            return a.line < b.line;
+        });
+        visit(keys.at(i), rows);
+    }
     return true;
 }
 
