@@ -229,27 +229,6 @@ void appendAnalysisRow(CQoPeriodAmounts& set, const QStringList& key, int book, 
 
 } // namespace
 
-int CCwBill::ListBalanceKeys(CQodbs* db, int book, const QString& unit, const QString& include,
-                             const QString& exclude, const QString& dateLimit, bool includeUnreviewed,
-                             QStringList (&keys)[17])
-{
-    const QString columns = balanceKeyColumns();
-    // Ordered, so that the tables list their keys alike on every engine.
-    const QString sql = QStringLiteral("Select rtrim(%1) From %2 Where abs(MY)>.001 And %3 Group By %4 Order By %4")
-                            .arg(QString(columns).replace(u',', QStringLiteral("),rtrim(")),
-                                 GetBookTableName(false, book, 0),
-                                 balanceRowsCondition(book, unit, include, exclude, dateLimit, includeUnreviewed),
-                                 columns);
-    for (QStringList& list : keys)
-        list.clear();
-    const int n = db->QueryColumns(sql, keys, 17);
-    if (n < 0) {
-        for (QStringList& list : keys)
-            list.clear();
-    }
-    return n;
-}
-
 void CCwBill::ComputeInterestProducts(CQodbs* db, int book, const QString& start, const QString& end, bool basis360,
                                       bool includeUnreviewed, double debitRate, double creditRate,
                                       CQoInterestAmounts& result)
