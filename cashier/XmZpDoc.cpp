@@ -719,6 +719,28 @@ void CXmZpDoc::OnOverlayPrintSetup()
     dlg.exec();
 }
 
+bool CXmZpDoc::OnCommand(int commandId)
+{
+    if (commandId == CmdOverlayPrintSetup) {
+        OnOverlayPrintSetup();
+        return true;
+    }
+    if (commandId == CmdBillPageSetup && kind == 2) {
+        OnBillPageSetup();
+        return true;
+    }
+    return CVrlDoc::OnCommand(commandId);
+}
+
+bool CXmZpDoc::IsCommandEnabled(int commandId)
+{
+    if (commandId == CmdOverlayPrintSetup)
+        return true;
+    if (commandId == CmdBillPageSetup)
+        return kind == 2;
+    return CVrlDoc::IsCommandEnabled(commandId);
+}
+
 void CXmZpDoc::OnBillPageSetup()
 {
     if (kind != 2)
@@ -917,30 +939,12 @@ void CXmZpView::resizeEvent(QResizeEvent* event)
 
 bool CXmZpView::OnViewCommand(int commandId)
 {
-    if (commandId == CXmZpDoc::CmdOverlayPrintSetup && m_doc) {
-        m_doc->OnOverlayPrintSetup();
-        return true;
-    }
-    if (commandId == CXmZpDoc::CmdBillPageSetup && m_doc && m_doc->kind == 2) {
-        m_doc->OnBillPageSetup();
-        return true;
-    }
     // Enter opens the selected bill.
     if (commandId == 3)
         return m_list->RunCommand(QoCmd::Modify);
     if (m_list->IsCmdEnabled(commandId) && m_list->RunCommand(commandId))
         return true;
     return CAppFormView::OnViewCommand(commandId);
-}
-
-bool CXmZpView::OnViewCommandEnabled(int commandId, bool* enabled)
-{
-    if (commandId == CXmZpDoc::CmdOverlayPrintSetup || commandId == CXmZpDoc::CmdBillPageSetup) {
-        if (enabled)
-            *enabled = commandId == CXmZpDoc::CmdOverlayPrintSetup || (m_doc && m_doc->kind == 2);
-        return true;
-    }
-    return CAppFormView::OnViewCommandEnabled(commandId, enabled);
 }
 
 // ----------------------------------------------------------------------------- the template

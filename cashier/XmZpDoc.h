@@ -93,6 +93,9 @@ public:
     int AskConditions(int openMode) override;
     void GetCommandTip(int commandId, int* hide, QString& text) override;
     void SaveConditions() override;
+    // The print set-ups of the file menu: 43051 and, for receipts and payments, 43035.
+    bool OnCommand(int commandId) override;
+    bool IsCommandEnabled(int commandId) override;
 
     // The message when the unit has no own account the kind can use; "" when it has one.
     static QString CheckOwnAccounts(CQodbs* db, const QString& unit, int kind);
@@ -133,7 +136,6 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     bool OnViewCommand(int commandId) override;
-    bool OnViewCommandEnabled(int commandId, bool* enabled) override;
 
 private:
     void layoutControls();

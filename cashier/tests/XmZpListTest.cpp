@@ -264,4 +264,24 @@ TEST_P(XmZpListTest, TheViewRestoresItsFiltersAndRevealsASavedBill)
     EXPECT_EQ(doc.Conditions(), QStringList({"2023", "", "", "1", "0001", "1"}));
 }
 
+// The print set-ups the file menu offers: the overlay layout for every kind, the plain page
+// of receipts and payments only for that kind.
+TEST_P(XmZpListTest, PrintSetupsOfTheKind)
+{
+    for (const int kind : {1, 2, 6}) {
+        CXmZpDoc doc;
+        doc.SetDb(&db);
+        doc.kind = kind;
+        EXPECT_TRUE(doc.IsCommandEnabled(CXmZpDoc::CmdOverlayPrintSetup)) << kind;
+        EXPECT_EQ(doc.IsCommandEnabled(CXmZpDoc::CmdBillPageSetup), kind == 2) << kind;
+        int hide = -1;
+        QString text;
+        doc.GetCommandTip(CXmZpDoc::CmdBillPageSetup, &hide, text);
+        EXPECT_EQ(hide, kind == 2 ? 0 : 1) << kind;
+        // A kind without the plain page leaves the command to others.
+        if (kind != 2)
+            EXPECT_FALSE(doc.OnCommand(CXmZpDoc::CmdBillPageSetup)) << kind;
+    }
+}
+
 QOLT_ENGINE_SUITE(XmZpListTest);
