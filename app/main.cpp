@@ -9,7 +9,7 @@
 #include "controls/dialogs/BFont.h"
 #include "controls/dialogs/MsgDlg.h"
 #include "ledger/CCwBill.h"
-#include "reports/storage/ReportTables.h"
+#include "reports/module/BbDataType.h"
 #include "shell/Qolt.h"
 #include "sysadmin/BackupDlg.h"
 #include "sysadmin/GlDataType.h"
@@ -51,8 +51,8 @@ int main(int argc, char** argv)
     InstallBudget();
     // The cashier's bills, fund accounts and banks, in the cashier module.
     InstallCashier();
-    // The report tables of the data file.
-    InstallReportTables();
+    // The report module: its tables, its data type and the report services of formulas.
+    InstallReportModule();
     // 凭证 › 汇总: the voucher summary table.
     InstallVoucherSummary();
     InstallTransferTemplates();
