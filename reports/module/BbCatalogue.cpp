@@ -15,6 +15,7 @@
 #include "reports/storage/BbPersistence.h"
 #include "reports/storage/BbTables.h"
 #include "shell/AppAccessors.h"
+#include "shell/ModuleIds.h"
 #include "shell/QoApp.h"
 #include "shell/QoDTTree.h"
 #include "shell/QoLog.h"

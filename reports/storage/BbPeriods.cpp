@@ -4,10 +4,13 @@
 #include "controls/lists/DataFileHooks.h"
 #include "foundation/database/QoTransaction.h"
 #include "foundation/database/Qodbs.h"
+#include "foundation/database/RecordSql.h"
+#include "foundation/database/SqlConditions.h"
 #include "foundation/util/DateText.h"
 #include "foundation/util/NumberText.h"
 #include "reports/model/CQobb.h"
 #include "reports/storage/BbPersistence.h"
+#include "reports/storage/BbTables.h"
 
 #include <algorithm>
 
@@ -86,21 +89,38 @@ int BuildPeriodList(const CQobb& bb, QStringList& codes, QStringList& names, int
     return int(codes.size());
 }
 
-int WriteDirectoryRows(CQobb& bb, CQodbs* db, int nNo, int firstYear, int lastYear)
+int WriteDirectoryRows(const CQobb& bb, CQodbs* db, int nNo, int firstYear, int lastYear)
 {
     QStringList codes;
     QStringList names;
     if (BuildPeriodList(bb, codes, names, firstYear, lastYear) == 0)
         return 1;
-    const QString kept = bb.sSubName;
-    CQoTransaction trans(db, CQoTransaction::Atomic);
-    bool ok = bool(trans);
-    for (int i = 0; ok && i < codes.size(); ++i) {
-        bb.sSubName = names.at(i);
-        ok = WriteReportDirectoryRow(bb, nNo, codes.at(i), db) == 1;
+    QList<CQords> rows;
+    rows.reserve(codes.size());
+    for (qsizetype i = 0; i < codes.size(); ++i) {
+        CBbInfo7 row;
+        row.SetReportNo(nNo);
+        row.SetSubNo(codes.at(i));
+        row.GetStr(CBbInfo7::ColName) = names.at(i);
+        row.GetStr(CBbInfo7::ColReportNo) = bb.srptNo;
+        rows << row;
     }
-    bb.sSubName = kept;
-    return ok && trans.Commit() ? 1 : 0;
+    // The old rows of the periods go in a few statements and the new ones in one prepared
+    // insert: a report of every period kind has hundreds of periods a year.
+    constexpr qsizetype kCodesPerDelete = 400;
+    CQoTransaction trans(db, CQoTransaction::Atomic);
+    if (!trans)
+        return 0;
+    const CBbInfo7 prototype;
+    for (qsizetype at = 0; at < codes.size(); at += kCodesPerDelete) {
+        const QString where = QStringLiteral("Where nNo=%1 And sSubNo In (%2)")
+                                  .arg(QString::number(nNo), JoinQuoted(codes.mid(at, kCodesPerDelete)));
+        if (CQordsSql::Delete(prototype, db, 0, where) < 0)
+            return 0;
+    }
+    if (CQordsSql::InsertRecords(prototype, db, 0, rows) != 1)
+        return 0;
+    return trans.Commit() ? 1 : 0;
 }
 
 int DeleteSubTablesOutsideYears(int nNo, CQodbs* db, int firstYear, int lastYear)

@@ -22,8 +22,9 @@ void SetPeriodKinds(CQobb& bb, const std::array<int, 7>& kinds);
 // the halves; then the next year. The number of periods; none when the flags are empty or
 // the years are off.
 int BuildPeriodList(const CQobb& bb, QStringList& codes, QStringList& names, int firstYear, int lastYear);
-// Writes the directory row of every period under its name; 1, or 0 at the first failure.
-int WriteDirectoryRows(CQobb& bb, CQodbs* db, int nNo, int firstYear, int lastYear);
+// Writes the directory row of every period under its name (the old rows of those periods
+// replaced); 1 or 0, all or nothing.
+int WriteDirectoryRows(const CQobb& bb, CQodbs* db, int nNo, int firstYear, int lastYear);
 // Deletes the report's sub-tables of kinds that are off and of years outside the range (the
 // figures and the directory rows), then writes the directory rows of the periods left. All or
 // nothing; 1 or 0 (0 also when the report has no header).

@@ -17,11 +17,6 @@
 
 namespace {
 
-QString u(const char* text)
-{
-    return QString::fromUtf8(text);
-}
-
 CQobb report(int rows, int columns, const QString& kinds)
 {
     CQobb bb;
@@ -113,16 +108,16 @@ TEST(BbDataTypeIdentityTest, InstalledInPlaceOfTheStandIn)
     ASSERT_TRUE(reports);
     reports->RegisterTemplates();
     EXPECT_EQ(reports->ModuleId(), 3);
-    EXPECT_EQ(reports->Caption(), u("报表"));
+    EXPECT_EQ(reports->Caption(), QStringLiteral("报表"));
     QStringList codes;
     QStringList names;
     reports->GetRights(codes, names);
     EXPECT_EQ(codes, QStringList({"01", "02", "03", "04", "05"}));
-    EXPECT_EQ(names.at(3), u("子表编辑、计算和检测"));
+    EXPECT_EQ(names.at(3), QStringLiteral("子表编辑、计算和检测"));
     QList<int> tasks;
     names.clear();
     reports->GetTaskNames(tasks, names);
-    EXPECT_EQ(names, QStringList({u("报表目录"), u("保存报表")}));
+    EXPECT_EQ(names, QStringList({QStringLiteral("报表目录"), QStringLiteral("保存报表")}));
     QList<CQoTable> tables;
     reports->GetTables(tables);
     EXPECT_EQ(tables.size(), 8);
@@ -187,6 +182,8 @@ TEST_P(BbDataTypeTest, ANewYearFileCopiesTheReportsWithoutTouchingTheSource)
 
     openOtherFile(false);
     ASSERT_EQ(app.CheckTables(&other), 1) << other.GetLastError().toStdString();
+    // The variables' table belongs to the management module, which this program lacks.
+    ASSERT_TRUE(other.CreateTable(CQoVar().BuildTableDef(0)));
     ASSERT_EQ(app.CopyYearlessTables(&other, &db, 2025), 1) << other.GetLastError().toStdString();
     EXPECT_EQ(subNos(db, "BbInfo7"), sourceDirectory);
     EXPECT_EQ(subNos(db, "BbInfo6"), QStringList({"N2024\\Y03", "N2025"}));
@@ -217,7 +214,7 @@ TEST_P(BbDataTypeTest, ImportingAUnitMergesTheReportDefinitions)
         CQoShowErrors quiet(&db, false);
         CQoTransaction trans(&db);
         EXPECT_EQ(module.ChangeUnitCode("B", &db, "A", &other), 0);
-        EXPECT_EQ(db.GetLastError(), u("报表(7)行数：源报表20行，目标报表21行，两者不一致"));
+        EXPECT_EQ(db.GetLastError(), QStringLiteral("报表(7)行数：源报表20行，目标报表21行，两者不一致"));
     }
     EXPECT_EQ(count("BbInfo6"), 0) << "no cell of the unit is copied";
     EXPECT_EQ(count("BbInfo", "Where nNo=8"), 0);

@@ -16,11 +16,6 @@
 
 namespace {
 
-QString u(const char* text)
-{
-    return QString::fromUtf8(text);
-}
-
 const QChar kSep = kBbPartSeparator;
 
 QString cell(const QString& master, const QString& formula, const QString& third, const QString& value)
@@ -43,7 +38,7 @@ CQobb plainReport(int rows, int columns)
     bb.rowHeights = QList<quint32>(rows, 60);
     bb.colWidths = QList<quint32>(columns, 250);
     bb.cellTexts = QStringList(rows * columns, cell({}, {}, {}, {}));
-    bb.sMasterName = u("报表");
+    bb.sMasterName = QStringLiteral("报表");
     bb.sCopyRight = "Qobb-> 8.0";
     bb.sNa = "11";
     bb.rectBound = {200, 250, 200, 200};
@@ -134,8 +129,8 @@ protected:
 TEST_P(BbPersistenceTest, AReportUsingEveryMemberLoadsBackEqual)
 {
     CQobb bb = plainReport(3, 2);
-    bb.sMasterName = u("资产负债表");
-    bb.sSubName = u("一月");
+    bb.sMasterName = QStringLiteral("资产负债表");
+    bb.sSubName = QStringLiteral("一月");
     bb.srptNo = "K01";
     bb.sNa = "1101";
     bb.DEPTAB = "CWBR";
@@ -152,10 +147,10 @@ TEST_P(BbPersistenceTest, AReportUsingEveryMemberLoadsBackEqual)
     bb.blockStarts[3] = {0, 1};
     bb.blockEnds[3] = {1, 1};
     bb.numFormats[4] = {0, 4};
-    bb.cellTexts[0] = cell(u("项目'甲'"), "", "", "");
-    bb.cellTexts[1] = cell("", "ZW('1001')", u("附"), "");
-    bb.cellTexts[5] = cell("\x1bG" + u("合计"), "A1+A2", "", "");
-    bb.auditNames = {u("平衡"), u("空的")};
+    bb.cellTexts[0] = cell(QStringLiteral("项目'甲'"), "", "", "");
+    bb.cellTexts[1] = cell("", "ZW('1001')", QStringLiteral("附"), "");
+    bb.cellTexts[5] = cell("\x1bG" + QStringLiteral("合计"), "A1+A2", "", "");
+    bb.auditNames = {QStringLiteral("平衡"), QStringLiteral("空的")};
     bb.auditFormulas = {"A1=B1", ""};
     bb.rectBound = {100, 110, 120, 130};
     bb.rectStatic = {2, 3, 0, 1};
@@ -166,13 +161,13 @@ TEST_P(BbPersistenceTest, AReportUsingEveryMemberLoadsBackEqual)
     bb.nScrFact = 90;
     bb.nLpFact = 80;
     CQoVar::LoadVars(&db, 3, 4, bb.vars);
-    CQoVar::AddVar(bb.vars, u("单位名"), "#q", 0, u("说明"));
+    CQoVar::AddVar(bb.vars, QStringLiteral("单位名"), "#q", 0, QStringLiteral("说明"));
     ASSERT_EQ(SaveReport(bb, "01", "", 4, "", &db), 1) << db.GetLastError().toStdString();
 
-    bb.cellTexts[1] = cell("", "ZW('1001')", u("附"), "12.5");
-    bb.cellTexts[4] = cell("", "", "", u("值'"));
-    bb.subNotes1 = {u("制表人"), "", u("日期")};
-    bb.subNotes2 = {u("张三"), u("无"), u("2024")};
+    bb.cellTexts[1] = cell("", "ZW('1001')", QStringLiteral("附"), "12.5");
+    bb.cellTexts[4] = cell("", "", "", QStringLiteral("值'"));
+    bb.subNotes1 = {QStringLiteral("制表人"), "", QStringLiteral("日期")};
+    bb.subNotes2 = {QStringLiteral("张三"), QStringLiteral("无"), QStringLiteral("2024")};
     ASSERT_EQ(SaveReportSubTable(bb, "01", "", 4, "N2024/Y01", false, &db), 1) << db.GetLastError().toStdString();
 
     CQobb loaded;
@@ -198,7 +193,7 @@ TEST_P(BbPersistenceTest, AReportUsingEveryMemberLoadsBackEqual)
     EXPECT_EQ(loaded.numFormats, bb.numFormats);
     EXPECT_EQ(loaded.cellTexts, bb.cellTexts);
     // An audit formula without its formula is not kept.
-    EXPECT_EQ(loaded.auditNames, QStringList{u("平衡")});
+    EXPECT_EQ(loaded.auditNames, QStringList{QStringLiteral("平衡")});
     EXPECT_EQ(loaded.auditFormulas, QStringList{"A1=B1"});
     EXPECT_EQ(loaded.rectBound, bb.rectBound);
     EXPECT_EQ(loaded.rectStatic, bb.rectStatic);
@@ -209,10 +204,10 @@ TEST_P(BbPersistenceTest, AReportUsingEveryMemberLoadsBackEqual)
     EXPECT_EQ(loaded.rowBreaks, bb.rowBreaks);
     EXPECT_EQ(loaded.nScrFact, 90);
     EXPECT_EQ(loaded.nLpFact, 80);
-    EXPECT_EQ(loaded.subNotes1, (std::array<QString, 3>{u("制表人"), "", u("日期")}));
-    EXPECT_EQ(loaded.subNotes2, (std::array<QString, 3>{u("张三"), "", u("2024")}));
+    EXPECT_EQ(loaded.subNotes1, (std::array<QString, 3>{QStringLiteral("制表人"), "", QStringLiteral("日期")}));
+    EXPECT_EQ(loaded.subNotes2, (std::array<QString, 3>{QStringLiteral("张三"), "", QStringLiteral("2024")}));
     CQoVar var;
-    ASSERT_TRUE(var.FindVar(u("单位名"), loaded.vars));
+    ASSERT_TRUE(var.FindVar(QStringLiteral("单位名"), loaded.vars));
     EXPECT_EQ(CQoVar::FormulaOf(var), "#q");
     // Apostrophes are stored as U+000F; the sub-table number with "\".
     EXPECT_EQ(count("BbInfo5", "Where sValue Like '%''%'"), 0);
@@ -226,7 +221,7 @@ TEST_P(BbPersistenceTest, AReportUsingEveryMemberLoadsBackEqual)
     // The master load gives three parts.
     CQobb master;
     ASSERT_EQ(LoadReport(master, "01", "", 4, "", false, &db), 1);
-    EXPECT_EQ(master.cellTexts.at(1), cell("", "ZW('1001')", u("附"), "").chopped(1));
+    EXPECT_EQ(master.cellTexts.at(1), cell("", "ZW('1001')", QStringLiteral("附"), "").chopped(1));
 }
 
 TEST_P(BbPersistenceTest, StoredRowsOfOneReport)
@@ -245,14 +240,14 @@ TEST_P(BbPersistenceTest, StoredRowsOfOneReport)
     // The master save lists the periods of the data file's years (2024 and 2025) in the
     // directory, each with its name.
     EXPECT_EQ(count("BbInfo7", "Where nNo=1 And sSubNo<>''"), 26);
-    EXPECT_EQ(scalar("Select sNa From BbInfo7 Where sSubNo='N2025\\Y03'"), u("月"));
+    EXPECT_EQ(scalar("Select sNa From BbInfo7 Where sSubNo='N2025\\Y03'"), QStringLiteral("月"));
 
     // A stored negative count reads as its absolute value.
     ASSERT_TRUE(db.Execute("Update BbInfo Set nRowNum=-21 Where nNo=1"));
     CQobb header;
     ASSERT_EQ(LoadReportHeader(header, 1, &db), 1);
     EXPECT_EQ(header.nRowNum, 21);
-    EXPECT_EQ(header.sMasterName, u("报表"));
+    EXPECT_EQ(header.sMasterName, QStringLiteral("报表"));
     // Without its page set-up a report loads only values-only.
     ASSERT_TRUE(db.Execute("Delete From BbInfo1"));
     CQobb partial;
@@ -303,7 +298,7 @@ TEST_P(BbPersistenceTest, ATextTooWideForItsColumnFailsTheSaveNamingTheCell)
         parts[c.part] = QString(251, u'9');
         wide.cellTexts[c.cell] = parts.join(kSep);
         EXPECT_EQ(SaveReport(wide, "", "", 3, c.part == 3 ? "N2024" : "", &db), 0);
-        EXPECT_TRUE(db.GetLastError().contains(u(c.name))) << db.GetLastError().toStdString();
+        EXPECT_TRUE(db.GetLastError().contains(QString::fromUtf8(c.name))) << db.GetLastError().toStdString();
         EXPECT_EQ(scalar("Select sValue From BbInfo5 Where nNo=3"), "a") << "nothing written";
         EXPECT_EQ(count("BbInfo6"), 0);
     }
@@ -346,11 +341,11 @@ TEST(BbPeriodsTest, PeriodListsOfTheKinds)
     BuildPeriodList(all, codes, names, 2024, 2024);
     // January: the month, 31 days, three ten-day periods, two half months; February has 29 days.
     EXPECT_EQ(codes.at(33), "N2024\\Y01\\X01");
-    EXPECT_EQ(names.mid(33, 5), QStringList({u("上旬"), u("中旬"), u("下旬"), u("上半月"), u("下半月")}));
+    EXPECT_EQ(names.mid(33, 5), QStringList({QStringLiteral("上旬"), QStringLiteral("中旬"), QStringLiteral("下旬"), QStringLiteral("上半月"), QStringLiteral("下半月")}));
     EXPECT_EQ(codes.at(38), "N2024\\Y02");
     EXPECT_EQ(codes.at(38 + 29), "N2024\\Y02\\R29");
     EXPECT_EQ(codes.mid(439), QStringList({"N2024\\J01", "N2024\\J02", "N2024\\J03", "N2024\\J04", "N2024\\B01", "N2024\\B02"}));
-    EXPECT_EQ(names.last(), u("下半年"));
+    EXPECT_EQ(names.last(), QStringLiteral("下半年"));
 }
 
 TEST(BbPeriodsTest, SettingPeriodKinds)
@@ -436,7 +431,7 @@ TEST_P(BbPersistenceTest, RenumberingAReportMovesEveryTable)
     ASSERT_EQ(old.SelectEntries(&db, 4, ""), 1);
     CQobbDir renamed(old);
     renamed.SetReportNo(9);
-    renamed.GetStr(CQobbDir::ColName) = u("新表'名");
+    renamed.GetStr(CQobbDir::ColName) = QStringLiteral("新表'名");
     {
         CQoTransaction trans(&db);
         ASSERT_TRUE(renamed.ModifyEntry(&db, old)) << db.GetLastError().toStdString();
@@ -447,7 +442,7 @@ TEST_P(BbPersistenceTest, RenumberingAReportMovesEveryTable)
         EXPECT_GE(count(table, "Where nNo=9"), 1) << table;
     }
     EXPECT_EQ(count("QOVAR", "Where nNo=9 And nSoft=3"), 1);
-    EXPECT_EQ(scalar("Select sNa From BbInfo7 Where nNo=9 And sSubNo=''"), u("新表'名"));
+    EXPECT_EQ(scalar("Select sNa From BbInfo7 Where nNo=9 And sSubNo=''"), QStringLiteral("新表'名"));
 
     // Onto an existing number: refused, and the caller's rollback leaves everything.
     subTable(4, "");
@@ -459,7 +454,7 @@ TEST_P(BbPersistenceTest, RenumberingAReportMovesEveryTable)
         CQoShowErrors quiet(&db, false);
         CQoTransaction trans(&db);
         EXPECT_FALSE(onto.ModifyEntry(&db, four));
-        EXPECT_EQ(db.GetLastError(), u("报表9\\已存在！"));
+        EXPECT_EQ(db.GetLastError(), QStringLiteral("报表9\\已存在！"));
     }
     EXPECT_EQ(count("BbInfo7", "Where nNo=4"), 1);
     EXPECT_EQ(count("BbInfo7", "Where nNo=9"), 2);
@@ -493,7 +488,7 @@ TEST_P(BbPersistenceTest, MovingASubTableCarriesEverythingBelowIt)
         CQoTransaction trans(&db);
         EXPECT_EQ(moved.ModifyEntry(&db, old), c.ok);
         if (!c.ok)
-            EXPECT_EQ(db.GetLastError(), u(c.error));
+            EXPECT_EQ(db.GetLastError(), QString::fromUtf8(c.error));
         else
             ASSERT_TRUE(trans.Commit());
     }
@@ -531,13 +526,14 @@ TEST_P(BbPersistenceTest, FormulasReadStoredCellsOfTheOpenDataFile)
         EXPECT_EQ(table.rows, 2);
         EXPECT_EQ(table.columns, 2);
         EXPECT_EQ(table.cells.value(3), "42");
-        EXPECT_EQ(table.title, u("报表"));
+        EXPECT_EQ(table.title, QStringLiteral("报表"));
         ASSERT_TRUE(trans.Commit());
     }
     QoReportTable none;
     CQoShowErrors quiet(&db, false);
-    if (!isPg())
+    if (!isPg()) {
         EXPECT_LT(GetReportServices()->LoadReportFromDataFile(none, "01", "", dir.filePath("无.vqd") + "\\7\\N2024"), 0);
+    }
     EXPECT_FALSE(QFileInfo::exists(dir.filePath("无.vqd"))) << "a missing data file is never made";
     SetQoDb(nullptr);
     InstallReportServices(nullptr);
