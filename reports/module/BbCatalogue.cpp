@@ -3,6 +3,7 @@
 #include "calculator/ReportPeriods.h"
 #include "codetables/CQodw.h"
 #include "controls/app/CommandIds.h"
+#include "controls/app/CtrlIds.h"
 #include "controls/lists/ClipboardRecord.h"
 #include "controls/lists/QoTreeCtrl.h"
 #include "foundation/database/QoTransaction.h"
@@ -55,22 +56,6 @@ bool isPeriodSubTable(const QString& sSubNo)
             return true;
     }
     return false;
-}
-
-QAction* commandAction(QMenu* menu, int commandId)
-{
-    for (QAction* action : menu->actions()) {
-        if (action->data().toInt() == commandId && !action->isSeparator())
-            return action;
-    }
-    return nullptr;
-}
-
-QAction* newCommand(QMenu* menu, int commandId, const QString& text)
-{
-    auto* action = new QAction(text, menu);
-    action->setData(commandId);
-    return action;
 }
 
 } // namespace
@@ -230,20 +215,20 @@ void CBbDataType::OnContextMenu(QMenu* menu, int)
     const bool moduleNode = item && item->parent() && !item->parent()->parent();
     if (moduleNode) {
         for (const int id : {QoCmd::Open, QoCmd::Delete, QoCmd::Copy}) {
-            if (QAction* action = commandAction(menu, id))
+            if (QAction* action = FindMenuCommand(menu, id))
                 menu->removeAction(action);
         }
     }
-    QAction* refresh = commandAction(menu, QoCmd::Refresh);
-    menu->insertAction(refresh, newCommand(menu, kBbCmdCalculate, QStringLiteral("报表计算")));
+    QAction* refresh = FindMenuCommand(menu, QoCmd::Refresh);
+    menu->insertAction(refresh, MakeCommandAction(menu, kBbCmdCalculate, QStringLiteral("报表计算")));
     CQodbs* db = openDb();
     const CQodw units;
     if (db && db->CountRecords(units.GetTableName(), QString(), QString()) > 0)
-        menu->insertAction(refresh, newCommand(menu, kBbCmdSumByUnit, QStringLiteral("按核算单位汇总报表")));
+        menu->insertAction(refresh, MakeCommandAction(menu, kBbCmdSumByUnit, QStringLiteral("按核算单位汇总报表")));
     menu->insertSeparator(refresh);
     if (!moduleNode) {
-        menu->insertAction(commandAction(menu, QoCmd::Paste),
-                           newCommand(menu, kBbCmdPasteStructure, QStringLiteral("粘贴子表结构 ...")));
+        menu->insertAction(FindMenuCommand(menu, QoCmd::Paste),
+                           MakeCommandAction(menu, kBbCmdPasteStructure, QStringLiteral("粘贴子表结构 ...")));
     }
 }
 

@@ -1,6 +1,7 @@
 #include "reports/storage/BbPersistence.h"
 
 #include "calculator/QoVar.h"
+#include "codetables/CQoset.h"
 #include "calculator/ReportServices.h"
 #include "foundation/database/QoCurrentDb.h"
 #include "foundation/database/QoTransaction.h"
@@ -60,6 +61,12 @@ QString cellPart(const QString& text, int part, bool rest = false)
         return text.mid(from);
     const qsizetype end = text.indexOf(kBbPartSeparator, from);
     return end < 0 ? text.mid(from) : text.mid(from, end - from);
+}
+
+// Sub-table numbers are kept with "\\" between their levels; "/" is taken for it.
+QString storedSubNo(const QString& sSubNo)
+{
+    return QString(sSubNo).replace(u'/', u'\\');
 }
 
 template <class Record>
@@ -476,7 +483,7 @@ void MakeSubTableRecords(const CQobb& bb, const QString& unit, const QString& ho
                          bool wholeTexts, QList<CQords>& out)
 {
     out.clear();
-    const QString subNo = QString(sSubNo).replace(u'/', u'\\');
+    const QString subNo = storedSubNo(sSubNo);
     const auto add = [&](int x, int y, const QString& value) {
         CBbInfo6 r = rowOf<CBbInfo6>(nNo);
         r.GetStr(CBbInfo6::ColUnit) = unit;
@@ -545,9 +552,10 @@ void ApplyDirectoryRecord(CQobb& bb, const CQords& record)
 
 // ---- Loading and saving ----
 
-int LoadReport(CQobb& bb, const QString& unit, const QString& host, int nNo, const QString& sSubNo,
+int LoadReport(CQobb& bb, const QString& unit, const QString& host, int nNo, const QString& subNo,
                bool valuesOnly, CQodbs* db)
 {
+    const QString sSubNo = storedSubNo(subNo);
     QString secondaryHost = host;
     {
         CBbInfo header;
@@ -608,8 +616,9 @@ int LoadReport(CQobb& bb, const QString& unit, const QString& host, int nNo, con
 }
 
 int SaveReportMaster(CQobb& bb, const QString& unit, const QString& host, const CQobb* saved, bool incremental,
-                     int nNo, const QString& sSubNo, CQodbs* db)
+                     int nNo, const QString& subNo, CQodbs* db)
 {
+    const QString sSubNo = storedSubNo(subNo);
     TableRecords tables[8];
     for (int t = 0; t < 8; ++t) {
         if (t == 6 && sSubNo.isEmpty())
@@ -672,7 +681,7 @@ int LoadReportSubTable(CQobb& bb, const QString& unit, const QString& host, int 
 {
     CBbInfo6 prototype;
     QList<CQords> rows;
-    const int read = prototype.SelectReportRowsOrdered(db, &rows, nNo, sSubNo, unit, host);
+    const int read = prototype.SelectReportRowsOrdered(db, &rows, nNo, storedSubNo(sSubNo), unit, host);
     if (read < 0)
         return -1;
     ApplySubTableRecords(bb, valuesOnly, rows);
@@ -694,7 +703,7 @@ int SaveReportSubTable(const CQobb& bb, const QString& unit, const QString& host
     if (!trans)
         return 0;
     CBbInfo6 prototype;
-    if (prototype.DeleteReportRows(db, nNo, sSubNo, unit, host) < 0)
+    if (prototype.DeleteReportRows(db, nNo, storedSubNo(sSubNo), unit, host) < 0)
         return 0;
     const int result = insertRecords(prototype, rows, db);
     if (result != 1)
@@ -705,9 +714,9 @@ int SaveReportSubTable(const CQobb& bb, const QString& unit, const QString& host
 int WriteReportDirectoryRow(const CQobb& bb, int nNo, const QString& sSubNo, CQodbs* db)
 {
     CBbInfo7 entry;
-    MakeDirectoryRecord(bb, nNo, sSubNo, entry);
+    MakeDirectoryRecord(bb, nNo, storedSubNo(sSubNo), entry);
     CQoTransaction trans(db, CQoTransaction::Atomic);
-    if (!trans || entry.DeleteReportRows(db, nNo, sSubNo, QString(), QString()) < 0)
+    if (!trans || entry.DeleteReportRows(db, nNo, entry.GetSubNo(), QString(), QString()) < 0)
         return 0;
     if (entry.Insert(db) != 1)
         return 0;
@@ -755,6 +764,26 @@ int MergeReportDefinitions(CQodbs* target, CQodbs* source)
             return 0;
     }
     return 1;
+}
+
+int ListSecondaryHosts(const CQobb& bb, CQodbs* db, const QString& unit, const QString& code,
+                       const QList<CQoTable>& tables, QStringList& out)
+{
+    out = QStringList(QString());
+    CQoTable entry;
+    if (bb.DEPTAB.isEmpty() || !FindTableEntryByName(entry, bb.DEPTAB, tables)
+        || dynamic_cast<const CQosetClass*>(&entry.record.TableClass()) == nullptr)
+        return 0;
+    const CQoset set(entry.record);
+    const QString codeField = set.GetFieldNameByKind(QoKindCode);
+    const QString sql = QStringLiteral("Select %1 From %2 %3 Order By %1")
+                            .arg(codeField, set.GetTableName(entry.nTab), set.GetCodeWhere(entry.nTab, unit, &code, 1));
+    QStringList codes;
+    const int read = db->QueryColumns(sql, &codes, 1);
+    if (read < 0)
+        return -1;
+    out << codes;
+    return read;
 }
 
 // ---- Reports of other data files ----

@@ -83,3 +83,10 @@ void InstallReportStorageServices();
 // counts, else the merge stops with the count message as target's last error. 1 or 0; the
 // caller owns the transaction.
 int MergeReportDefinitions(CQodbs* target, CQodbs* source);
+
+// The codes of the report's secondary hosts for the unit, below code: an empty text first,
+// then the codes of the table DEPTAB names, which must be a coded table of the list (its name
+// goes into the SQL). Without one the list is one empty text and the result 0; else the
+// number of codes read, -1 on error.
+int ListSecondaryHosts(const CQobb& bb, CQodbs* db, const QString& unit, const QString& code,
+                       const QList<CQoTable>& tables, QStringList& out);

@@ -2,6 +2,7 @@
 
 #include "calculator/QoVar.h"
 #include "controls/app/CommandIds.h"
+#include "controls/app/CtrlIds.h"
 #include "controls/lists/ClipboardRecord.h"
 #include "foundation/database/tests/DbTestFixture.h"
 #include "reports/storage/BbTables.h"
@@ -189,10 +190,8 @@ TEST_P(BbCatalogueTest, CommandsThatAreBuiltAreEnabled)
         EXPECT_EQ(module->IsCommandEnabled(c.command, 0) != 0, c.onReport);
     }
     QMenu menu;
-    for (const int id : {QoCmd::Open, QoCmd::Delete, QoCmd::Copy, QoCmd::Paste, QoCmd::Refresh}) {
-        auto* action = menu.addAction(QString::number(id));
-        action->setData(id);
-    }
+    for (const int id : {QoCmd::Open, QoCmd::Delete, QoCmd::Copy, QoCmd::Paste, QoCmd::Refresh})
+        menu.addAction(MakeCommandAction(&menu, id, QString::number(id)));
     tree->setCurrentItem(tree->FindModuleItem(QoModuleReports));
     module->OnContextMenu(&menu, 0);
     QStringList texts;

@@ -168,7 +168,9 @@ TEST_P(BbPersistenceTest, AReportUsingEveryMemberLoadsBackEqual)
     bb.cellTexts[4] = cell("", "", "", QStringLiteral("值'"));
     bb.subNotes1 = {QStringLiteral("制表人"), "", QStringLiteral("日期")};
     bb.subNotes2 = {QStringLiteral("张三"), QStringLiteral("无"), QStringLiteral("2024")};
-    ASSERT_EQ(SaveReportSubTable(bb, "01", "", 4, "N2024/Y01", false, &db), 1) << db.GetLastError().toStdString();
+    // Saved twice: a number written with "/" replaces its own rows.
+    for (int i = 0; i < 2; ++i)
+        ASSERT_EQ(SaveReportSubTable(bb, "01", "", 4, "N2024/Y01", false, &db), 1) << db.GetLastError().toStdString();
 
     CQobb loaded;
     ASSERT_EQ(LoadReport(loaded, "01", "", 4, "N2024\\Y01", false, &db), 1) << db.GetLastError().toStdString();
