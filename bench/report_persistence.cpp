@@ -245,7 +245,7 @@ public:
     {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& r : runs) {
-            if (r.run_type != Run::RT_Iteration || r.iterations <= 0 || r.skipped)
+            if (r.run_type != Run::RT_Iteration || r.iterations <= 0 || r.error_occurred)
                 continue;
             const std::string name = r.run_name.function_name + "/" + r.run_name.args;
             const double t = r.real_accumulated_time / double(r.iterations);

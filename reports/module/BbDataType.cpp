@@ -89,7 +89,9 @@ int CBbDataType::CopyYearlessData(CQodbs* target, CQodbs* source, int year)
     CQoTransaction trans(target, CQoTransaction::Atomic);
     if (!trans)
         return 0;
-    if (!CBbInfo7().CopyWholeTable(source, target))
+    // A sample data file made before the reports has no directory to give.
+    const int sourceHasDirectory = source->TableOrColumnExists(CBbInfo7().GetTableName());
+    if (sourceHasDirectory < 0 || (sourceHasDirectory == 1 && !CBbInfo7().CopyWholeTable(source, target)))
         return 0;
     QList<int> reports;
     if (!listReports(target, reports))

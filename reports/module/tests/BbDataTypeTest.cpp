@@ -62,19 +62,20 @@ protected:
     }
 
     // A second, empty data file on the same engine.
-    void openOtherFile(bool withTables = true)
+    void openOtherFile(bool withTables = true, CQodbs* on = nullptr)
     {
-        other.SetKind(kind);
+        CQodbs& file = on ? *on : other;
+        file.SetKind(kind);
         QString name;
         if (isPg()) {
             name = PgTestServer::shared().createDatabase();
         } else {
-            name = dir.filePath(QStringLiteral("另一账套.vqd"));
-            ASSERT_TRUE(other.CreateDatabase(name, info)) << other.GetLastError().toStdString();
+            name = dir.filePath(QStringLiteral("账套%1.vqd").arg(++files));
+            ASSERT_TRUE(file.CreateDatabase(name, info)) << file.GetLastError().toStdString();
         }
-        ASSERT_TRUE(other.Open(name, info)) << other.GetLastError().toStdString();
+        ASSERT_TRUE(file.Open(name, info)) << file.GetLastError().toStdString();
         if (withTables)
-            createTables(other);
+            createTables(file);
     }
 
     void figure(CQodbs& on, int nNo, const QString& sub, const QString& unit)
@@ -96,6 +97,7 @@ protected:
     }
 
     CQodbs other;
+    int files = 0;
     QoDataFileHooks oldHooks;
     CBbDataType module;
 };
@@ -195,6 +197,14 @@ TEST_P(BbDataTypeTest, ANewYearFileCopiesTheReportsWithoutTouchingTheSource)
     CQobb loaded;
     EXPECT_EQ(LoadReport(loaded, "", "", 4, "", false, &other), 1) << other.GetLastError().toStdString();
     EXPECT_EQ(loaded.cellTexts.value(0), bb.cellTexts.at(0));
+
+    // A sample made before the reports has no directory to give, and still makes a new file.
+    ASSERT_TRUE(db.DropTable("BbInfo7"));
+    CQodbs third;
+    ASSERT_NO_FATAL_FAILURE(openOtherFile(false, &third));
+    ASSERT_EQ(app.CheckTables(&third), 1);
+    EXPECT_EQ(app.CopyYearlessTables(&third, &db, 2025), 1) << third.GetLastError().toStdString();
+    third.Close();
     SetDataTypeMaker(QoModuleReports, nullptr);
 }
 
