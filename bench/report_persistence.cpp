@@ -92,6 +92,7 @@ CQodbs* dataFile(int kind)
 // The rows a master save writes, as the values of the bare statements.
 struct BareTable {
     QString table;
+    QString orderBy;
     QStringList fields;
     QList<QVariantList> rows;
 };
@@ -104,6 +105,7 @@ QList<BareTable> bareTables()
         const auto add = [&](const CQords& prototype, const QList<CQords>& records) {
             BareTable t;
             t.table = prototype.GetTableName();
+            t.orderBy = prototype.GetOrderBy();
             for (const CQoDbCol& c : prototype.GetColumns())
                 t.fields << c.field;
             const CBbBaseTable& table = static_cast<const CBbBaseTable&>(prototype.TableClass());
@@ -219,7 +221,9 @@ void BareLoad(benchmark::State& state)
             if (t.table == QStringLiteral("BbInfo7"))
                 continue;
             QSqlQuery q;
-            db->OpenRecordset(q, QStringLiteral("Select %1 From %2 Where nNo=%3").arg(t.fields.join(u','), t.table).arg(kReport));
+            // In the order the load reads them.
+            db->OpenRecordset(q, QStringLiteral("Select %1 From %2 Where nNo=%3 %4")
+                                     .arg(t.fields.join(u','), t.table, QString::number(kReport), t.orderBy));
             while (!db->IsEof(q)) {
                 QVariantList row;
                 for (int i = 0; i < t.fields.size(); ++i)

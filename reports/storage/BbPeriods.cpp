@@ -105,8 +105,8 @@ int WriteDirectoryRows(const CQobb& bb, CQodbs* db, int nNo, int firstYear, int 
         row.GetStr(CBbInfo7::ColReportNo) = bb.srptNo;
         rows << row;
     }
-    // The old rows of the periods go in a few statements and the new ones in one prepared
-    // insert: a report of every period kind has hundreds of periods a year.
+    // The old rows of the periods go and the new ones come in a few statements: a report of
+    // every period kind has hundreds of periods a year.
     constexpr qsizetype kCodesPerDelete = 400;
     CQoTransaction trans(db, CQoTransaction::Atomic);
     if (!trans)
@@ -118,7 +118,7 @@ int WriteDirectoryRows(const CQobb& bb, CQodbs* db, int nNo, int firstYear, int 
         if (CQordsSql::Delete(prototype, db, 0, where) < 0)
             return 0;
     }
-    if (CQordsSql::InsertRecords(prototype, db, 0, rows) != 1)
+    if (InsertReportRows(prototype, db, rows) != 1)
         return 0;
     return trans.Commit() ? 1 : 0;
 }

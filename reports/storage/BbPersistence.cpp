@@ -77,20 +77,15 @@ Record rowOf(int nNo)
     return record;
 }
 
-// Inserts the records that hold more than their default, each in its stored form, through one
-// prepared command: 1, or the record layer's failure.
+// Inserts the records that hold more than their default, each turned into its stored form: 1,
+// or the record layer's failure.
 int insertRecords(const CBbBase& prototype, QList<CQords>& records, CQodbs* db)
 {
-    QList<CQords> stored;
-    stored.reserve(records.size());
     const CBbBaseTable& table = prototype.BbTable();
-    for (const CQords& record : std::as_const(records)) {
-        if (table.IsDefaultRecord(record))
-            continue;
-        stored << record;
-        table.ToStored(stored.last());
-    }
-    return CQordsSql::InsertRecords(prototype, db, 0, stored);
+    records.removeIf([&table](const CQords& record) { return table.IsDefaultRecord(record); });
+    for (CQords& record : records)
+        table.ToStored(record);
+    return InsertReportRows(prototype, db, records);
 }
 
 // The first text too wide for the value column, named for the operator; "" when all fit.
@@ -200,6 +195,14 @@ CBbBase prototypeOf(int table)
 }
 
 } // namespace
+
+int InsertReportRows(const CQords& prototype, CQodbs* db, QList<CQords>& records)
+{
+    // An SQLite file takes the rows of one prepared command straight; a server is spared a
+    // round trip per row. The caller's transaction keeps the statements together.
+    return db->IsLocalDataFile() ? CQordsSql::InsertRecords(prototype, db, 0, records)
+                                 : CQordsSql::InsertRecordsTogether(prototype, db, 0, records);
+}
 
 // ---- Header, page set-up, breaks, sizes ----
 
@@ -323,14 +326,19 @@ void ApplySizeRecords(CQobb& bb, const QList<CQords>& records)
 void MakeFormatRecords(const CQobb& bb, int nNo, QList<CQords>& out)
 {
     out.clear();
+    // Most attributes hold their default: they are compared before a record is made.
+    const CBbInfo4 prototype = rowOf<CBbInfo4>(nNo);
     const auto add = [&](int flag, int x, int y, const QString& value) {
-        CBbInfo4 r = rowOf<CBbInfo4>(nNo);
+        CQords r = prototype;
         r.GetStr(CBbInfo4::ColFlag) = QString::number(flag);
         r.GetLong(CBbInfo4::ColX) = x;
         r.GetLong(CBbInfo4::ColY) = y;
         r.GetStr(CBbInfo4::ColValue) = value;
-        if (!r.IsDefaultRecord())
-            out << r;
+        out << r;
+    };
+    const auto addPair = [&](int flag, int x, int y, QoBbPair pair, QoBbPair fallback) {
+        if (pair != fallback)
+            add(flag, x, y, pairText(pair.first, pair.second));
     };
     const auto pairAt = [](const QList<QoBbPair>& list, int i, QoBbPair fallback) {
         return i < list.size() ? list.at(i) : fallback;
@@ -338,19 +346,19 @@ void MakeFormatRecords(const CQobb& bb, int nNo, QList<CQords>& out)
     for (int pr = 0; pr <= bb.nRowNum; ++pr) {
         for (int pc = 0; pc <= bb.nColNum; ++pc) {
             const int p = bb.PointIndex(pc, pr);
-            const QoBbPair style = pairAt(bb.lineStyles, p, {1, 1});
-            add(0, pc + 1, pr + 1, pairText(style.first, style.second));
+            addPair(0, pc + 1, pr + 1, pairAt(bb.lineStyles, p, {1, 1}), {1, 1});
             const QoBbColorPair colour = p < bb.lineColors.size() ? bb.lineColors.at(p) : QoBbColorPair();
-            add(1, pc + 1, pr + 1, pairText(qint32(colour.first), qint32(colour.second)));
+            addPair(1, pc + 1, pr + 1, {qint32(colour.first), qint32(colour.second)}, {0, 0});
             if (pr == bb.nRowNum || pc == bb.nColNum)
                 continue;
             const int i = bb.CellIndex(pc, pr);
             const quint32 background = i < bb.bkColors.size() ? bb.bkColors.at(i) : 0xFFFFFFu;
-            add(2, pc + 1, pr + 1, QString::number(qint32(background)));
-            const QoBbPair cellPairs[] = {pairAt(bb.aligns, i, {}), pairAt(bb.blockStarts, i, {}),
-                                          pairAt(bb.blockEnds, i, {}), pairAt(bb.numFormats, i, {2, 2})};
-            for (int k = 0; k < 4; ++k)
-                add(3 + k, pc + 1, pr + 1, pairText(cellPairs[k].first, cellPairs[k].second));
+            if (background != 0xFFFFFFu)
+                add(2, pc + 1, pr + 1, QString::number(qint32(background)));
+            addPair(3, pc + 1, pr + 1, pairAt(bb.aligns, i, {}), {});
+            addPair(4, pc + 1, pr + 1, pairAt(bb.blockStarts, i, {}), {});
+            addPair(5, pc + 1, pr + 1, pairAt(bb.blockEnds, i, {}), {});
+            addPair(6, pc + 1, pr + 1, pairAt(bb.numFormats, i, {2, 2}), {2, 2});
         }
     }
     for (int k = 0; k * kScriptPiece < bb.sScript.size(); ++k)
@@ -420,10 +428,11 @@ void ApplyFormatRecords(CQobb& bb, const QList<CQords>& records)
 void MakeTextRecords(const CQobb& bb, int nNo, QList<CQords>& out)
 {
     out.clear();
+    const CBbInfo5 prototype = rowOf<CBbInfo5>(nNo);
     const auto add = [&](int flag, int x, int y, const QString& value) {
         if (value.isEmpty())
             return;
-        CBbInfo5 r = rowOf<CBbInfo5>(nNo);
+        CQords r = prototype;
         r.GetStr(CBbInfo5::ColFlag) = QString::number(flag);
         r.GetLong(CBbInfo5::ColX) = x;
         r.GetLong(CBbInfo5::ColY) = y;
@@ -484,14 +493,15 @@ void MakeSubTableRecords(const CQobb& bb, const QString& unit, const QString& ho
 {
     out.clear();
     const QString subNo = storedSubNo(sSubNo);
+    CBbInfo6 prototype = rowOf<CBbInfo6>(nNo);
+    prototype.GetStr(CBbInfo6::ColUnit) = unit;
+    prototype.GetStr(CBbInfo6::ColSubNo) = subNo;
+    prototype.GetStr(CBbInfo6::ColDep) = host;
     const auto add = [&](int x, int y, const QString& value) {
-        CBbInfo6 r = rowOf<CBbInfo6>(nNo);
-        r.GetStr(CBbInfo6::ColUnit) = unit;
-        r.GetStr(CBbInfo6::ColSubNo) = subNo;
+        CQords r = prototype;
         r.GetLong(CBbInfo6::ColX) = x;
         r.GetLong(CBbInfo6::ColY) = y;
         r.GetStr(CBbInfo6::ColValue) = value;
-        r.GetStr(CBbInfo6::ColDep) = host;
         out << r;
     };
     for (int row = 0; row < bb.nRowNum; ++row) {

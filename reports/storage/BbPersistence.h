@@ -16,6 +16,9 @@ class CQodbs;
 // The widest text a cell, a formula or a sub-table value may have in storage.
 inline constexpr int kBbValueWidth = 250;
 
+// Inserts rows of a report table in the quickest form of the engine; inside a transaction.
+int InsertReportRows(const CQords& prototype, CQodbs* db, QList<CQords>& records);
+
 // ---- Records of one report ----
 void MakeHeaderRecord(const CQobb& bb, int nNo, CQords& out);
 void ApplyHeaderRecord(CQobb& bb, const CQords& record);
