@@ -1,6 +1,8 @@
 #include "accounts/CwDataType.h"
 #include "books/accountbook/BookTemplates.h"
+#include "books/accountchecks/AccountTables.h"
 #include "books/analysis/CwBalDoc.h"
+#include "books/archive/ZwBookDoc.h"
 #include "budget/BudgetInstall.h"
 #include "calculator/CalculatorDlgs.h"
 #include "cashflow/CashFlowServices.h"
@@ -58,8 +60,12 @@ int main(int argc, char** argv)
     InstallTransferTemplates();
     InstallLinkTableWindow();
     InstallAccountBooks();
+    // 账簿打印: the annual book archive.
+    InstallBookArchive();
     // The balance, distribution and summary tables open from the same function tree.
     InstallAnalysisTables();
+    // 设置: the book code check and the account pairing, rule and correspondence tables.
+    InstallAccountTables();
     // Table documents open in the table views.
     InstallTableViews();
     CQolt qolt;

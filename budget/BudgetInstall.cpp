@@ -1,5 +1,8 @@
 #include "budget/BudgetInstall.h"
 
+#include "accounts/CwDataType.h"
+#include "budget/CYsZb.h"
+#include "budget/CYsZbText.h"
 #include "budget/IndicatorCheck.h"
 #include "budget/YzYeDlg.h"
 #include "ledger/CwEditorHooks.h"
@@ -11,4 +14,12 @@ void InstallBudget()
     QoCwEditorHooks hooks = CwEditorHooks();
     hooks.indicatorBalance = ShowIndicatorBalance;
     SetCwEditorHooks(hooks);
+
+    static bool tablesInstalled = false;
+    if (tablesInstalled)
+        return;
+    tablesInstalled = true;
+    QoRegisterTableClasses<CYsZbTable, CYsZbTextTable>();
+    // The indicator book comes with the accounting books until the budget module keeps it.
+    AddAccountingTableSource([](QList<CQoTable>& out) { out << CQoTable{QoLedgerBook4, CYsZb()}; });
 }

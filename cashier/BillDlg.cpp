@@ -8,6 +8,8 @@
 #include "cashier/DshvList.h"
 #include "cashier/JkGrid.h"
 #include "cashier/YsBank.h"
+#include "cashier/YsBankDlg.h"
+#include "accounts/AccountLookup.h"
 #include "codetables/CVrlMonth.h"
 #include "codetables/PeriodChecks.h"
 #include "controls/app/CtrlIds.h"
@@ -20,12 +22,15 @@
 #include "foundation/util/TextPieces.h"
 
 #include <QCheckBox>
+#include <functional>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 namespace {
@@ -51,9 +56,23 @@ bool billDlgPasses(const QString& text, int limit)
     return text.isEmpty() || CheckInputFormat(0, limit, text, QString(), QStringLiteral("STRING"), -1);
 }
 
+// An editable combo that asks its dialog for its list just before it drops down.
+class CBillHistoryCombo : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+    std::function<void()> beforePopup;
+
+    void showPopup() override
+    {
+        if (beforePopup)
+            beforePopup();
+        QComboBox::showPopup();
+    }
+};
+
 QComboBox* billDlgCombo(QWidget* parent, int id, int limit)
 {
-    auto* combo = new QComboBox(parent);
+    auto* combo = new CBillHistoryCombo(parent);
     combo->setEditable(true);
     combo->setInsertPolicy(QComboBox::NoInsert);
     if (limit > 0)
@@ -134,8 +153,12 @@ void CXmZpModifyDlg::buildControls()
         if (caption)
             grid->addWidget(caption, row, 0);
         auto* line = new QHBoxLayout;
-        for (QWidget* w : widgets)
+        for (QWidget* w : widgets) {
+            // The small "…" and "增" buttons stay small; the fields take the width.
+            if (qobject_cast<QPushButton*>(w))
+                w->setFixedWidth(w->fontMetrics().horizontalAdvance(QStringLiteral("增")) + 24);
             line->addWidget(w, qobject_cast<QPushButton*>(w) ? 0 : 1);
+        }
         grid->addLayout(line, row++, 1);
     };
 
@@ -170,10 +193,8 @@ void CXmZpModifyDlg::buildControls()
     SetCtrlId(add, 1323);
     m_partyLabel = billDlgLabel(this, 1001, QString());
     addRow(m_partyLabel, {m_party, pick, add});
-    // The chooser and the new-account form of the fund accounts belong to the bill list's
-    // follow-up; until then the party is chosen from the combo.
-    pick->setEnabled(false);
-    add->setEnabled(false);
+    connect(pick, &QPushButton::clicked, this, [this] { OnPickPartyAccount(); });
+    connect(add, &QPushButton::clicked, this, [this] { OnAddPartyAccount(); });
 
     m_payee = billDlgCombo(this, 1007, kBillDlgTextLimit);
     addRow(nullptr, {m_payee});
@@ -200,7 +221,7 @@ void CXmZpModifyDlg::buildControls()
     m_paymentAccount = billDlgCombo(this, 1023, 30);
     auto* pickAccount = new QPushButton(QStringLiteral("…"), this);
     SetCtrlId(pickAccount, 1328);
-    pickAccount->setEnabled(false);
+    connect(pickAccount, &QPushButton::clicked, this, [this] { OnPickPaymentAccount(); });
     m_paymentName = new CQoEdit(this);
     SetCtrlId(m_paymentName, 1024);
     m_paymentName->setReadOnly(true);
@@ -234,6 +255,7 @@ void CXmZpModifyDlg::buildControls()
         infoForm->addWidget(billDlgLabel(info, 1318 + i, QString::fromUtf8(marks[i])), i, 0);
         infoForm->addWidget(m_info[i], i, 1);
     }
+    infoForm->setColumnStretch(1, 1);
     grid->addWidget(info, row++, 0, 1, 2);
 
     auto* buttons = new QHBoxLayout;
@@ -260,6 +282,18 @@ void CXmZpModifyDlg::buildControls()
     connect(m_countCheck, &QCheckBox::toggled, this, [this] { onCashCountCheck(); });
     connect(m_paymentAccount, qOverload<int>(&QComboBox::activated), this, [this] { onPaymentAccountChanged(); });
     connect(m_paymentAccount->lineEdit(), &QLineEdit::editingFinished, this, [this] { onPaymentAccountChanged(); });
+    for (int id : {1007, 1008, 1012, 1013, 1014, 1018, 1023}) {
+        if (auto* combo = dynamic_cast<CBillHistoryCombo*>(Ctrl(id)))
+            combo->beforePopup = [this, id] { OnDropDown(id); };
+    }
+    // The payment-in account can change only while no item is entered; the amount follows
+    // the items.
+    m_grid->onContentChanged = [this](bool accountFree, const QString& total) {
+        m_paymentAccount->setEnabled(accountFree);
+        if (QWidget* pickButton = Ctrl(1328))
+            pickButton->setEnabled(accountFree);
+        m_amount->setText(total);
+    };
     m_notes->beforeAmountChange = [this] { readControls(); };
     m_notes->afterAmountChange = [this] { fillControls(); };
 }
@@ -404,6 +438,10 @@ void CXmZpModifyDlg::fillPartyAccountCombo()
     const bool cash = (m_bill.Kind() == 1 && m_bill.SubKind() == 0) || m_bill.Kind() == 3;
     FillBankAccountComboByTypes(Db(), m_party, UnitCode(), cash ? QList<int>{5} : QList<int>{0, 1, 2, 3, 4});
     billDlgSelect(m_party, m_bill.GetStr(CYsMoney::ColPartyAccount));
+    // A party of one choice is still chosen here (the code combo greys a single item).
+    const bool party = partyFields() & 1;
+    for (int id : {1015, 1322, 1323})
+        Ctrl(id)->setEnabled(party);
 }
 
 void CXmZpModifyDlg::onSubKindCloseUp()
@@ -456,6 +494,103 @@ void CXmZpModifyDlg::onPaymentAccountChanged()
     m_grid->SetAccount(UnitCode(), code);
     m_grid->FillRows();
     m_grid->setEnabled(m_grid->ItemGroup() >= 0);
+}
+
+void CXmZpModifyDlg::OnDropDown(int ctrlId)
+{
+    auto* combo = qobject_cast<QComboBox*>(Ctrl(ctrlId));
+    if (!combo)
+        return;
+    // The column of the bill book the combo edits, and the line of it (-1: the whole text).
+    QString column;
+    int line = -1;
+    switch (ctrlId) {
+    case 1007: column = QStringLiteral("MNA1"); break;
+    case 1008: column = QStringLiteral("MRY"); break;
+    case 1012:
+    case 1013:
+    case 1014:
+        column = QStringLiteral("NT");
+        line = ctrlId - 1012;
+        break;
+    case 1018:
+        column = QStringLiteral("PSD");
+        line = 1;
+        break;
+    case 1023: column = QStringLiteral("KNO"); break;
+    default: return;
+    }
+    readControls();
+    const QString typed = combo->currentText();
+    QString text = typed;
+    QStringList values;
+    CQoShowErrors quiet(Db(), false);
+    Db()->FillColumnValues(values, QStringLiteral("YsMoney"), column, text, line);
+    // What was typed stays in the edit; the list offers the earlier values.
+    const QSignalBlocker block(combo);
+    combo->clear();
+    combo->addItems(values);
+    combo->setEditText(typed);
+}
+
+void CXmZpModifyDlg::PreparePartyAccountDialog(CYsBankDlg& dlg)
+{
+    const bool cash = (m_bill.Kind() == 1 && m_bill.SubKind() == 0) || m_bill.Kind() == 3;
+    dlg.excludedTypes = cash ? QList<int>{0, 1, 2, 3, 4} : QList<int>{5};
+    dlg.SetUnitCode(UnitCode());
+    dlg.SetPurpose(2);
+    if (auto* item = dlg.AccountItemDialog())
+        item->currentType = cash ? 5 : 0;
+}
+
+void CXmZpModifyDlg::OnPickPartyAccount()
+{
+    readControls();
+    const QString code = m_bill.GetStr(CYsMoney::ColPartyAccount);
+    CYsBank found;
+    bool known = false;
+    {
+        CQoShowErrors quiet(Db(), false);
+        known = !code.isEmpty() && found.FindByUnitCode(Db(), 0, UnitCode(), code, 0) > 0;
+    }
+    CYsBankDlg dlg(Db(), 1, code, known ? found.GetInt(CYsBank::ColType) : -1, this);
+    PreparePartyAccountDialog(dlg);
+    // After Cancel the party stays only where it was a known account.
+    m_bill.GetStr(CYsMoney::ColPartyAccount) = dlg.exec() == QDialog::Accepted ? dlg.Record().GetCode()
+                                               : known                         ? found.GetCode()
+                                                                               : QString();
+    afterPartyAccountChosen();
+}
+
+void CXmZpModifyDlg::OnAddPartyAccount()
+{
+    readControls();
+    CYsBankDlg dlg(Db(), 1, QString(), -1, this);
+    PreparePartyAccountDialog(dlg);
+    CYsBankModifyDlg* item = dlg.AccountItemDialog();
+    if (!item)
+        return;
+    item->SetUnitCode(UnitCode());
+    item->SetRecord(CQosetModifyDlg::ModeAdd, CYsBank());
+    if (item->DoModal() != QDialog::Accepted)
+        return;
+    m_bill.GetStr(CYsMoney::ColPartyAccount) = item->Record().GetCode();
+    afterPartyAccountChosen();
+}
+
+void CXmZpModifyDlg::afterPartyAccountChosen()
+{
+    fillPartyAccountCombo();
+    if (m_bill.Kind() == 4)
+        fillOwnAccountCombo();
+    m_party->setFocus();
+}
+
+void CXmZpModifyDlg::OnPickPaymentAccount()
+{
+    if (PickAccountIntoEdit(UnitCode(), Db(), QoAccountLedger, 1, false, m_paymentAccount->lineEdit(), m_paymentName) != 0)
+        onPaymentAccountChanged();
+    m_paymentAccount->setFocus();
 }
 
 void CXmZpModifyDlg::fillControls()

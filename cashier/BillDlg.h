@@ -19,6 +19,8 @@ class QLabel;
 // payment password and payee, a cash deposit slip its note counts, a transfer deposit slip its
 // deposited bill and a payment-in slip its payment items. OK checks, saves the bill in one
 // transaction and prints it only once the save has been committed.
+class CYsBankDlg;
+
 class CXmZpModifyDlg : public CQoVrlDlg {
     Q_OBJECT
 public:
@@ -45,6 +47,17 @@ public:
     // The three buttons that save: save only, save and overlay print, save and print in full.
     void OnSave();
     void OnSaveAndPrintAll();
+    // A text combo drops down: its list becomes the earlier bills' values beginning with
+    // what is typed (1007, 1008, 1012–1014, 1018, 1023).
+    void OnDropDown(int ctrlId);
+    // 1322 "…": the party account chosen among the unit's fund accounts of the kind's types.
+    void OnPickPartyAccount();
+    // 1323 "增": a new fund account of those types becomes the party account.
+    void OnAddPartyAccount();
+    // 1328 "…": the payment-in account picked from the chart.
+    void OnPickPaymentAccount();
+    // The fund account dialog of the party side: its types, the bill's unit, MNO1 selected.
+    void PreparePartyAccountDialog(CYsBankDlg& dlg);
 
 protected:
     void OnInitDialog() override;
@@ -61,6 +74,7 @@ private:
     void onPartySelChange();
     void onCashCountCheck();
     void onPaymentAccountChanged();
+    void afterPartyAccountChosen();
     void fillControls();
     void readControls();
     int refuse(int focusId, const QString& message);

@@ -450,7 +450,7 @@ bool PrintBillPlain(const CYsMoney& given, CQodbs* db)
          {75, 60, 100, 70}, {0, 2, 0, 0}, 2, 0},
     };
     BillFormJob<CVrlCardPrint> print;
-    print.card.Prepare(db, GetKelApp()->PrinterName(), 18000 + 100 * kind + subKind, 0, QString(), print.titleCell);
+    PrepareBillPlainCard(db, kind, subKind, QString(), print.card, print.titleCell);
     for (const auto& c : cells) {
         const QRect rect(c.edges[0], c.edges[1], c.edges[2] - c.edges[0], c.edges[3] - c.edges[1]);
         CVrlCell().AppendTo(print.cells, c.text, c.flags, c.alignment, 0, 2, 2, 1, rect, c.borders[0], c.borders[1],
@@ -459,6 +459,16 @@ bool PrintBillPlain(const CYsMoney& given, CQodbs* db)
     if (!print.PrintDirect())
         return false;
     return countPrint(db, identity, 50 + 2 * kind, QStringLiteral("打印") + caption + QStringLiteral("№") + number);
+}
+
+void PrepareBillPlainCard(CQodbs* db, int kind, int subKind, const QString& titleText, CVrlCard& card,
+                          CVrlCell& title)
+{
+    card.paperLeft = 200;
+    card.paperTop = 100;
+    card.paperRight = 200;
+    card.paperBottom = 2220;
+    card.Prepare(db, GetKelApp()->PrinterName(), 18000 + 100 * kind + subKind, 0, titleText, title);
 }
 
 bool PrintFundRequestForm(CQodbs* db, const std::function<void(CQoPrint&)>& addVariables)

@@ -7,6 +7,8 @@
 class CQoPrint;
 class CQodbs;
 class CYsMoney;
+class CVrlCard;
+class CVrlCell;
 class QPrinter;
 
 // Printing the bills of the bill book on the workstation's current printer, without the
@@ -30,6 +32,10 @@ bool PrintAllocationBill(const QString& unit, const QString& period, const QStri
 // Prints a receipt or payment document on plain paper as a ruled form; its page settings are
 // kept under the card key 18000 + 100 × kind + sub-kind.
 bool PrintBillPlain(const CYsMoney& bill, CQodbs* db);
+// The page of that plain print: default margins (left and right 20 mm, top 10 mm, bottom
+// 222 mm) and what is stored for the current printer under the card key.
+void PrepareBillPlainCard(CQodbs* db, int kind, int subKind, const QString& titleText, CVrlCard& card,
+                          CVrlCell& title);
 
 // Prints a fund request bill's form (template 9600) with the variables the caller adds.
 bool PrintFundRequestForm(CQodbs* db, const std::function<void(CQoPrint&)>& addVariables);

@@ -384,7 +384,7 @@ void CBkFrmView::OnChoosePayee()
     CYsBankDlg dlg(doc->Db(), 1, code, type, this);
     // Only counterpart accounts are offered.
     dlg.excludedTypes = {5, 2};
-    dlg.Panel().purpose = 2;
+    dlg.SetPurpose(2);
     if (dlg.exec() != QDialog::Accepted)
         return;
     doc->accounts[1] = CYsBank(dlg.Record());

@@ -4,6 +4,8 @@
 #include "cashier/BillBookSource.h"
 #include "cashier/BillKinds.h"
 #include "cashier/BillPrint.h"
+#include "views/CardPageSetupDlg.h"
+#include "views/VrlCard.h"
 #include "cashier/YsBank.h"
 #include "cashier/YsMoney.h"
 #include "cashier/ZpPrint.h"
@@ -717,6 +719,19 @@ void CXmZpDoc::OnOverlayPrintSetup()
     dlg.exec();
 }
 
+void CXmZpDoc::OnBillPageSetup()
+{
+    if (kind != 2)
+        return;
+    CXmZpList* bills = list();
+    const int subKind = bills ? bills->OverlayTemplateIndex() : 0;
+    CVrlCard card;
+    CVrlCell title;
+    PrepareBillPlainCard(m_db, kind, subKind, GetBillKindCaption(kind, subKind), card, title);
+    CVrlCardPageSetupDlg dlg(nullptr, bills ? bills->window() : nullptr, m_db);
+    dlg.EditCell(title, card);
+}
+
 // ----------------------------------------------------------------------------- the view
 
 CXmZpView::CXmZpView(CXmZpDoc* doc, QWidget* parent)
@@ -906,6 +921,10 @@ bool CXmZpView::OnViewCommand(int commandId)
         m_doc->OnOverlayPrintSetup();
         return true;
     }
+    if (commandId == CXmZpDoc::CmdBillPageSetup && m_doc && m_doc->kind == 2) {
+        m_doc->OnBillPageSetup();
+        return true;
+    }
     // Enter opens the selected bill.
     if (commandId == 3)
         return m_list->RunCommand(QoCmd::Modify);
@@ -916,9 +935,9 @@ bool CXmZpView::OnViewCommand(int commandId)
 
 bool CXmZpView::OnViewCommandEnabled(int commandId, bool* enabled)
 {
-    if (commandId == CXmZpDoc::CmdOverlayPrintSetup) {
+    if (commandId == CXmZpDoc::CmdOverlayPrintSetup || commandId == CXmZpDoc::CmdBillPageSetup) {
         if (enabled)
-            *enabled = true;
+            *enabled = commandId == CXmZpDoc::CmdOverlayPrintSetup || (m_doc && m_doc->kind == 2);
         return true;
     }
     return CAppFormView::OnViewCommandEnabled(commandId, enabled);

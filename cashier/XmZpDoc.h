@@ -98,6 +98,9 @@ public:
     static QString CheckOwnAccounts(CQodbs* db, const QString& unit, int kind);
     // 43051: the layout editor of the kind's bank forms, on the selected bill's form.
     void OnOverlayPrintSetup();
+    // 43035: the page of receipt and payment documents printed on plain paper, for the selected
+    // bill's sub-kind (receipts without a selection).
+    void OnBillPageSetup();
 
 private:
     CXmZpList* list() const;

@@ -154,6 +154,13 @@ void CQosetDlg::SetItemDialog(CQosetModifyDlg* dlg)
     m_tree->SetItemDialog(m_itemDlg);
 }
 
+void CQosetDlg::SetPurpose(int purpose)
+{
+    m_panel.purpose = purpose;
+    m_list->SetPurpose(purpose);
+    m_tree->SetPurpose(purpose);
+}
+
 CQoset& CQosetDlg::Record()
 {
     return m_panel.mode == 2 ? m_tree->Record() : m_list->Record();

@@ -43,6 +43,9 @@ public:
     ~CQosetDlg() override;
 
     CQosetPanel& Panel() { return m_panel; }
+    // What the dialog is opened for (CQosetPanel::purpose), for the panel and both views; before
+    // it is shown.
+    void SetPurpose(int purpose);
     CQosetList* List() const { return m_list; }
     CQosetTree* Tree() const { return m_tree; }
     QTabBar* Tabs() const { return m_tabs; }

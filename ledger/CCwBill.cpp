@@ -79,8 +79,9 @@ int CCwBillTable::GetColumns(CQoDbColArray& columns) const
 
 QList<int> CCwBillTable::GetTableVariants() const
 {
-    return {QoLedgerBook1, QoLedgerBook2,    QoLedgerBook4,   QoLedgerBook5,
-            QoLedgerDir1,  QoLedgerDir5,     QoLedgerCashFlow, QoLedgerDifference};
+    // The indicator book (kind 4) is declared by the indicator record, with its own columns.
+    return {QoLedgerBook1, QoLedgerBook2, QoLedgerBook5, QoLedgerDir1, QoLedgerDir5, QoLedgerCashFlow,
+            QoLedgerDifference};
 }
 
 QString CCwBillTable::GetTableName(int nTab) const
@@ -214,6 +215,12 @@ CCwBill::CCwBill(const CQords& record)
     : CCwBill()
 {
     Copy(record);
+}
+
+CCwBill::CCwBill(const CQoTableClass& tableClass)
+    : CQords(tableClass)
+{
+    InitSchema();
 }
 
 QString CCwBill::GetBookTableName(bool directory, int book, int group)

@@ -68,6 +68,13 @@ public:
     bool GetPeriodColumns(CQodbs* db, int nTab, CQoPeriodCols& periods) const override;
     // The log lines of the vouchers go under the module's task of voucher operations.
     int GetRightNo(int nTab, int op) const override;
+
+protected:
+    // For a ledger table whose rows carry columns of their own after the ledger's.
+    explicit CCwBillTable(const QString& className)
+        : CQoList(className)
+    {
+    }
 };
 
 // One ledger row. Values sit at fixed positions, which the services address.
@@ -406,6 +413,10 @@ public:
     bool RenumberVouchers(CQodbs* db, const QString& unit, const QString& period, const QString& letters);
     // How many vouchers RenumberVouchers would give a new number; -1 when they cannot be read.
     int CountRenumberChanges(CQodbs* db, const QString& unit, const QString& period, const QString& letters);
+
+protected:
+    // A row of a ledger table class derived from the ledger's.
+    explicit CCwBill(const CQoTableClass& tableClass);
 
 private:
     // The work of SaveOpeningBalances, inside its transaction.

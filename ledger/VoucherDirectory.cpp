@@ -83,9 +83,10 @@ public:
         if (moduleId == QoModuleAccounting) {
             for (int kind : {QoLedgerBook1, QoLedgerDir1, QoLedgerCashFlow, QoLedgerDifference})
                 out << CQoTable{kind, CCwBill()};
-            // The indicator books and their directory come with the accounting books until
-            // the budget module keeps them itself.
-            for (int kind : {QoLedgerBook4, QoLedgerBook5, QoLedgerDir5})
+            // The indicator control book and its directory come with the accounting books until
+            // the budget module keeps them itself; the indicator book (kind 4) is the budget
+            // subsystem's, which adds it to the accounting books' tables.
+            for (int kind : {QoLedgerBook5, QoLedgerDir5})
                 out << CQoTable{kind, CCwBill()};
             out << CQoTable{0, CCwPzFj()};
         } else if (moduleId == QoModuleCashier) {

@@ -219,6 +219,14 @@ void CQoMainFrm::CreateMenus()
 namespace {
 
 constexpr int kDocumentProperties = 43030;
+// Print set-ups only some documents have: shown only while the active one offers them.
+constexpr int kBillPageSetup = 43035;
+constexpr int kOverlayPrintSetup = 43051;
+
+bool IsOptionalDocumentCommand(int id)
+{
+    return id == kBillPageSetup || id == kOverlayPrintSetup;
+}
 constexpr int kFind = 57636;
 constexpr int kFindNextCommand = 57640;
 constexpr int kReplace = 57641;
@@ -239,6 +247,8 @@ void CQoMainFrm::AddDocumentMenu(QMenu* file, QMenu* edit)
         {file, QoCmd::SaveAs, "另存为(&A) ..."},
         {file, 0, nullptr},
         {file, QoCmd::PageSetup, "页面设置(&U) ..."},
+        {file, kBillPageSetup, "单据打印页面设置 ..."},
+        {file, kOverlayPrintSetup, "自定位套打设置 ..."},
         {file, QoCmd::Print, "打印(&P) ..."},
         {file, QoCmd::PrintPreview, "打印预览(&V)"},
         {file, 0, nullptr},
@@ -265,7 +275,7 @@ void CQoMainFrm::UpdateDocumentMenu()
 {
     const bool document = qobject_cast<CQoChildFrm*>(m_mdiArea->activeSubWindow()) != nullptr;
     for (QAction* action : std::as_const(m_documentActions))
-        action->setVisible(document);
+        action->setVisible(document && !IsOptionalDocumentCommand(CommandIdOf(action)));
     m_editMenu->menuAction()->setVisible(document);
 }
 
@@ -275,8 +285,12 @@ void CQoMainFrm::EnableDocumentCommands()
     QList<QAction*> actions = m_documentActions;
     actions << m_editMenu->actions();
     for (QAction* action : std::as_const(actions)) {
-        if (const int id = CommandIdOf(action); id > 0)
-            action->setEnabled(child && child->IsCommandAvailable(id));
+        if (const int id = CommandIdOf(action); id > 0) {
+            const bool available = child && child->IsCommandAvailable(id);
+            action->setEnabled(available);
+            if (IsOptionalDocumentCommand(id))
+                action->setVisible(available);
+        }
     }
 }
 

@@ -30,8 +30,8 @@ const int kMarginIds[4] = {1023, 1024, 1026, 1025};
 
 } // namespace
 
-CVrlCardPageSetupDlg::CVrlCardPageSetupDlg(CVrlCardDoc* doc, QWidget* parent)
-    : CQoVrlDlg(708, nullptr, doc ? doc->Db() : nullptr, parent), m_doc(doc)
+CVrlCardPageSetupDlg::CVrlCardPageSetupDlg(CVrlCardDoc* doc, QWidget* parent, CQodbs* db)
+    : CQoVrlDlg(708, nullptr, doc ? doc->Db() : db, parent), m_doc(doc)
 {
     setWindowTitle(QStringLiteral("页面设置"));
     auto* layout = new QVBoxLayout(this);

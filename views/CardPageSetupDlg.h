@@ -16,7 +16,9 @@ class QRadioButton;
 class CVrlCardPageSetupDlg : public CQoVrlDlg {
     Q_OBJECT
 public:
-    explicit CVrlCardPageSetupDlg(CVrlCardDoc* doc, QWidget* parent = nullptr);
+    // Without a document (a card printed by a list, as a bill on plain paper) db names the
+    // connection and no variables are offered.
+    explicit CVrlCardPageSetupDlg(CVrlCardDoc* doc, QWidget* parent = nullptr, CQodbs* db = nullptr);
 
     // Runs the dialog on copies of the title cell and card; on OK copies them back and returns 1.
     int EditCell(CVrlCell& title, CVrlCard& card);

@@ -344,3 +344,301 @@ QString DescribeBookAccountError(CQodbs* db, const CwBookAccount& book)
         return QStringLiteral("“%1”辅助科目：“%2”不存在！").arg(caption, book.key.GetStr(CCwBill::ColAux0 + g));
     return QStringLiteral("你指定了以%1的子目为多栏式账的栏，但此科目无子目！").arg(caption);
 }
+
+// ----------------------------------------------------------------------------- archive page sets
+
+int ListArchiveAccounts(CQodbs* db, int nBook, bool auxRowsOnly, const QString& year, const QString& unit,
+                        QList<CQords>& accounts)
+{
+    accounts.clear();
+    CCwBill pattern;
+    pattern.SetUnit(unit);
+    QList<CCwBill> data;
+    QueryAccountsWithData(db, nBook, auxRowsOnly, false, true, -1, true, year, year, pattern, data);
+    CQoPrj finder;
+    if (finder.FindByUnitCode(db, nBook, unit, QString(), 2, &accounts) < 0) {
+        accounts.clear();
+        return 0;
+    }
+    accounts.removeIf([&](const CQords& account) {
+        const QString code = account.GetCode().trimmed();
+        for (const CCwBill& d : std::as_const(data)) {
+            if (d.GetStr(CCwBill::ColAccount).startsWith(code))
+                return false;
+        }
+        return true;
+    });
+    return int(accounts.size());
+}
+
+namespace {
+
+// An entry's kind: a general-ledger page, a detail or auxiliary page, or none printed.
+enum { KindDetail = 0, KindGeneral = 1, KindNone = 2 };
+
+struct ArchiveEntry {
+    CCwPage line;
+    int kind = KindNone;
+};
+
+int countAuxCodes(const CCwPage& line)
+{
+    int n = 0;
+    for (const QString& k : line.sK)
+        n += k.isEmpty() ? 0 : 1;
+    return n;
+}
+
+bool hasAuxCodes(const CCwPage& line)
+{
+    return countAuxCodes(line) > 0;
+}
+
+bool sameEntry(const CCwPage& a, const CCwPage& b)
+{
+    if (a.sKNO != b.sKNO)
+        return false;
+    for (int g = 0; g < kQoAuxGroups; ++g) {
+        if (a.sK[g] != b.sK[g])
+            return false;
+    }
+    return true;
+}
+
+int entryKind(const CwArchiveKinds& kinds, bool leaf, bool firstLevel)
+{
+    const bool general = kinds[CwArchiveGeneral] != 0;
+    const bool detail = kinds[CwArchiveDetail] != 0;
+    if (!leaf)
+        return general ? KindGeneral : KindNone;
+    if (detail)
+        return KindDetail;
+    return general && firstLevel ? KindGeneral : KindNone;
+}
+
+// An entry with only one entry of its kind of code under it (its only child) is printed once.
+void mergeOnlyChildren(QList<ArchiveEntry>& entries, bool general)
+{
+    for (int k = 0; k + 1 < entries.size();) {
+        ArchiveEntry& e = entries[k];
+        const ArchiveEntry& next = entries.at(k + 1);
+        const QString& code = e.line.sKNO;
+        if (hasAuxCodes(e.line) || !next.line.sKNO.startsWith(code)) {
+            ++k;
+            continue;
+        }
+        bool onlyChild = true;
+        for (int j = k + 2; j < entries.size() && onlyChild; ++j) {
+            const CCwPage& later = entries.at(j).line;
+            if (later.sKNO.startsWith(code) && later.sKNO.size() == next.line.sKNO.size()
+                && hasAuxCodes(later) == hasAuxCodes(next.line))
+                onlyChild = false;
+        }
+        if (!onlyChild) {
+            ++k;
+            continue;
+        }
+        if (e.kind == KindNone) {
+            e.kind = next.kind;
+            if (e.kind == KindGeneral)
+                e.line.nBz |= CwLayoutGeneral;
+        }
+        if (e.kind != next.kind) {
+            ++k;
+            continue;
+        }
+        entries.removeAt(general ? k + 1 : k);
+    }
+}
+
+} // namespace
+
+CCwPageArray SelectArchiveEntries(const QList<CQoPrj>& accounts, const QList<CCwBill>& combos,
+                                  const CwArchiveKinds& kinds)
+{
+    QList<ArchiveEntry> entries;
+    for (int i = 0; i < accounts.size(); ++i) {
+        const CQoPrj& a = accounts.at(i);
+        const QString code = a.GetCode().trimmed();
+        bool hasData = false;
+        for (const CCwBill& c : combos)
+            hasData = hasData || c.GetStr(CCwBill::ColAccount).startsWith(code);
+        if (!hasData)
+            continue;
+        const bool quantity = a.GetAttribute(6) != 0;
+        const bool foreign = a.GetAttribute(7) != 0;
+        ArchiveEntry e;
+        e.line.sKNO = code;
+        if (quantity && !a.GetStr(CQoPrj::ColQuantityUnit).isEmpty())
+            e.line.nBz |= CwLayoutQuantity;
+        if (foreign && !a.GetStr(CQoPrj::ColCurrency).isEmpty())
+            e.line.nBz |= CwLayoutForeign;
+        if (a.GetLong(CQoPrj::ColDirection) < 0)
+            e.line.nBz |= CwLayoutCredit;
+        const bool leaf = i + 1 == accounts.size() || !accounts.at(i + 1).GetCode().trimmed().startsWith(code);
+        e.kind = entryKind(kinds, leaf, i == 0);
+        if (e.kind == KindGeneral)
+            e.line.nBz |= CwLayoutGeneral;
+        e.line.nEntry = CwEntryHeading;
+        entries << e;
+        if (!kinds[CwArchiveAuxiliary])
+            continue;
+        for (const CCwBill& c : combos) {
+            if (c.GetStr(CCwBill::ColAccount) != code || !c.HasAuxiliaryCodes())
+                continue;
+            ArchiveEntry aux;
+            aux.kind = KindDetail;
+            aux.line.sKNO = code;
+            aux.line.nEntry = CwEntryHeading;
+            aux.line.nBz = (quantity ? CwLayoutQuantity : 0) | (foreign ? CwLayoutForeign : 0);
+            for (int g = 0; g < kQoAuxGroups; ++g)
+                aux.line.sK[g] = c.GetStr(CCwBill::ColAux0 + g);
+            entries << aux;
+        }
+    }
+    for (int i = int(entries.size()) - 1; i > 0; --i) {
+        if (sameEntry(entries.at(i).line, entries.at(i - 1).line))
+            entries.removeAt(i);
+    }
+    mergeOnlyChildren(entries, kinds[CwArchiveGeneral] != 0);
+    CCwPageArray out;
+    for (const ArchiveEntry& e : std::as_const(entries)) {
+        if (e.kind != KindNone)
+            out << e.line;
+    }
+    return out;
+}
+
+int AppendArchiveEntry(CCwPageArray& lines, const CCwPage& entry, const CCwPage* previous, const CCwPageArray& book,
+                       int pageLength)
+{
+    if (pageLength <= 0)
+        return -1;
+    const int titles = 1 + countAuxCodes(entry) / 2;
+    const int bits = CwLayoutQuantity | CwLayoutForeign;
+    for (int j = 0; j < book.size(); ++j) {
+        const bool newPage = lines.size() % pageLength == 0;
+        if (j == 0 || newPage) {
+            int headings = newPage || !previous || (previous->nBz & bits) != (entry.nBz & bits) ? 2 : 0;
+            if (pageLength <= titles + headings)
+                return -1;
+            if (j == 0 && pageLength - lines.size() % pageLength <= titles + headings) {
+                CCwPage filler;
+                filler.nEntry = CwEntryFiller;
+                while (lines.size() % pageLength != 0)
+                    lines << filler;
+                headings = 2;
+                if (pageLength <= titles + headings)
+                    return -1;
+            }
+            // The first title line holds the account and, for an odd number of auxiliary
+            // codes, the first of them; the others follow two a line.
+            QList<int> groups;
+            for (int g = 0; g < kQoAuxGroups; ++g) {
+                if (!entry.sK[g].isEmpty())
+                    groups << g;
+            }
+            CCwPage title;
+            title.nEntry = CwEntryTitle;
+            title.sKNO = entry.sKNO;
+            int next = 0;
+            if (groups.size() % 2 == 1) {
+                title.sK[groups.first()] = entry.sK[groups.first()];
+                next = 1;
+            }
+            lines << title;
+            for (; next < groups.size(); next += 2) {
+                CCwPage more;
+                more.nEntry = CwEntryTitle;
+                for (int g : {groups.at(next), groups.at(next + 1)})
+                    more.sK[g] = entry.sK[g];
+                lines << more;
+            }
+            CCwPage heading(entry);
+            heading.nEntry = CwEntryHeading;
+            for (int h = 0; h < headings; ++h)
+                lines << heading;
+        }
+        CCwPage line(book.at(j));
+        line.nEntry = CwEntryBook;
+        line.nBz = entry.nBz;
+        lines << line;
+    }
+    return int(lines.size());
+}
+
+int BuildArchiveLines(CQodbs* db, int nBook, const CwArchiveKinds& kinds, int pageLength, const CVrlMonth* calendar,
+                      const QString& year, const QString& unit, const QString& code, CCwPageArray& lines)
+{
+    lines.clear();
+    CCwBill pattern;
+    pattern.SetUnit(unit);
+    pattern.GetStr(CCwBill::ColAccount) = code;
+    const bool auxOnly = !kinds[CwArchiveGeneral] && !kinds[CwArchiveDetail];
+    QList<CCwBill> combos;
+    if (QueryAccountsWithData(db, nBook, auxOnly, kinds[CwArchiveAuxiliary] != 0, true, -1, true, year, year, pattern,
+                              combos)
+        <= 0)
+        return 0;
+    QList<CQords> rows;
+    CQoPrj finder;
+    if (finder.FindByUnitCode(db, nBook, unit, code, 1, &rows) < 0)
+        return 0;
+    QList<CQoPrj> accounts;
+    for (const CQords& r : std::as_const(rows))
+        accounts << CQoPrj(r);
+    const CCwPageArray entries = SelectArchiveEntries(accounts, combos, kinds);
+    const CCwPage* previous = nullptr;
+    for (const CCwPage& entry : entries) {
+        CwBookRequest request;
+        request.db = db;
+        request.nBook = nBook;
+        request.bSummary = (entry.nBz & CwLayoutGeneral) != 0;
+        request.bByPeriod = true;
+        request.sYear = year;
+        request.sMonths[0] = QStringLiteral("01");
+        request.sMonths[1] = QStringLiteral("12");
+        request.bKeepAuxLines = hasAuxCodes(entry);
+        request.account.SetUnit(unit);
+        request.account.GetStr(CCwBill::ColAccount) = entry.sKNO;
+        for (int g = 0; g < kQoAuxGroups; ++g)
+            request.account.GetStr(CCwBill::ColAux0 + g) = entry.sK[g];
+        request.calendar = calendar;
+        CCwPageArray book;
+        BuildBookPages(request, book);
+        if (AppendArchiveEntry(lines, entry, previous, book, pageLength) < 0) {
+            lines.clear();
+            return -1;
+        }
+        // The next entry's headings are compared with the columns last printed.
+        if (!book.isEmpty())
+            previous = &entry;
+    }
+    return int(lines.size());
+}
+
+int ArchivePageCount(int lines, int pageLength)
+{
+    return lines <= 0 || pageLength <= 0 ? 0 : (lines - 1) / pageLength + 1;
+}
+
+int BuildArchivePageIndex(CQodbs* db, int nBook, const CwArchiveKinds& kinds, int pageLength, const CVrlMonth* calendar,
+                          const QString& year, const QString& unit, QList<CQords>& accounts, QList<int>& starts,
+                          QList<int>& counts)
+{
+    ListArchiveAccounts(db, nBook, !kinds[CwArchiveGeneral] && !kinds[CwArchiveDetail], year, unit, accounts);
+    starts.clear();
+    counts.clear();
+    int page = 0;
+    for (const CQords& account : std::as_const(accounts)) {
+        CCwPageArray lines;
+        const int n = BuildArchiveLines(db, nBook, kinds, pageLength, calendar, year, unit, account.GetCode().trimmed(),
+                                        lines);
+        if (n < 0)
+            return -1;
+        starts << page;
+        counts << ArchivePageCount(n, pageLength);
+        page += counts.last();
+    }
+    return int(accounts.size());
+}

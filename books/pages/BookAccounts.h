@@ -3,10 +3,15 @@
 #include "accounts/CCwPrj.h"
 #include "ledger/CCwBill.h"
 
+#include "books/pages/CwPage.h"
+
 #include <QList>
 #include <QString>
 
+#include <array>
+
 class CQodbs;
+class CVrlMonth;
 
 // The reasons PrepareBookAccount refuses a selection.
 enum {
@@ -57,3 +62,42 @@ QString CwBookCondition(int nBook, int flagFilter, const CCwBill& account, bool 
 
 // The message of a refusal of PrepareBookAccount, naming the group of an item error.
 QString DescribeBookAccountError(CQodbs* db, const CwBookAccount& book);
+
+// ---- The annual archive's page sets ----
+// The archive's book kinds, in the order of its three flags: 总账 (first-level accounts and
+// accounts with sub-accounts, one line a month), 明细账 (accounts without sub-accounts), 辅助账
+// (one page set per account and auxiliary combination).
+enum { CwArchiveGeneral = 0, CwArchiveDetail = 1, CwArchiveAuxiliary = 2 };
+using CwArchiveKinds = std::array<int, 3>;
+// The tag of an archive line (CCwPage::nEntry).
+enum { CwEntryBook = -1, CwEntryFiller = 0, CwEntryTitle = 1, CwEntryHeading = 2 };
+// The layout bits of column-heading and book lines (CCwPage::nBz).
+enum { CwLayoutQuantity = 1, CwLayoutForeign = 2, CwLayoutGeneral = 4, CwLayoutCredit = 8 };
+
+// The unit's first-level accounts of the book that have a balance brought forward to the year
+// or rows in it (unreviewed vouchers count), in code order; their number.
+int ListArchiveAccounts(CQodbs* db, int nBook, bool auxRowsOnly, const QString& year, const QString& unit,
+                        QList<CQords>& accounts);
+// The page sets of one first-level account: accounts holds it and every account under it in
+// code order, combos the account (and auxiliary) combinations with data. Each entry carries
+// its account, auxiliary codes and layout bits; general-ledger entries have CwLayoutGeneral.
+CCwPageArray SelectArchiveEntries(const QList<CQoPrj>& accounts, const QList<CCwBill>& combos,
+                                  const CwArchiveKinds& kinds);
+// Appends one entry's book lines to lines, cut into pages of pageLength lines: the title and
+// column-heading lines before its first line and at the top of every page, blank fillers when
+// the head does not fit on the current page. previous is the entry printed before (null for
+// none). The new size, -1 when a page cannot hold the head and one line.
+int AppendArchiveEntry(CCwPageArray& lines, const CCwPage& entry, const CCwPage* previous, const CCwPageArray& book,
+                       int pageLength);
+// Every printed line of the account's page sets in the year. The number of lines, 0 when the
+// account has no data, -1 when a page cannot hold a head and one line.
+int BuildArchiveLines(CQodbs* db, int nBook, const CwArchiveKinds& kinds, int pageLength, const CVrlMonth* calendar,
+                      const QString& year, const QString& unit, const QString& code, CCwPageArray& lines);
+// The pages lines of a book take.
+int ArchivePageCount(int lines, int pageLength);
+// The archive's books (first-level accounts with data, replacing accounts) with their first
+// page (from 0) and page count, numbered on through all books. The number of books, -1 when a
+// page is too small for some book's head.
+int BuildArchivePageIndex(CQodbs* db, int nBook, const CwArchiveKinds& kinds, int pageLength, const CVrlMonth* calendar,
+                          const QString& year, const QString& unit, QList<CQords>& accounts, QList<int>& starts,
+                          QList<int>& counts);

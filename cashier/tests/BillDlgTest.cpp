@@ -5,10 +5,14 @@
 #include "cashier/BillPrint.h"
 #include "cashier/JkGrid.h"
 #include "cashier/YsBank.h"
+#include "cashier/YsBankDlg.h"
+#include "codetables/CQosetList.h"
+#include "tests/support/ScriptedDialog.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QTabBar>
 
 #include <gtest/gtest.h>
 
@@ -306,6 +310,92 @@ TEST_P(BillDlgTest, ModifyOpensTheStoredBill)
     gone.show();
     EXPECT_TRUE(gone.OpenFailed());
     EXPECT_TRUE(told.contains(QStringLiteral("单据不存在")));
+}
+
+// A text combo drops down the earlier bills' values beginning with what is typed, line by line
+// for the multi-line columns; what was typed stays in the edit.
+TEST_P(BillDlgTest, DropDownsOfferEarlierValues)
+{
+    CYsMoney a = billRow(unit, 1, 1, QStringLiteral("00001"), QStringLiteral("202304"), 10);
+    a.GetStr(CYsMoney::ColSummary) = QStringLiteral("货款");
+    a.GetStr(CYsMoney::ColNote) = QStringLiteral("甲一\n乙一");
+    CYsMoney b = billRow(unit, 1, 1, QStringLiteral("00002"), QStringLiteral("202304"), 10);
+    b.GetStr(CYsMoney::ColSummary) = QStringLiteral("房租");
+    b.GetStr(CYsMoney::ColNote) = QStringLiteral("甲二\n乙二");
+    ASSERT_TRUE(saveBill({a})) << error().toStdString();
+    ASSERT_TRUE(saveBill({b})) << error().toStdString();
+    auto dlg = open(1, 1);
+    const auto items = [&](int id) {
+        auto* combo = qobject_cast<QComboBox*>(dlg->Ctrl(id));
+        QStringList out;
+        for (int i = 0; i < combo->count(); ++i)
+            out << combo->itemText(i);
+        return out;
+    };
+    type(*dlg, 1008, QStringLiteral("货"));
+    dlg->OnDropDown(1008);
+    EXPECT_EQ(items(1008), QStringList{QStringLiteral("货款")});
+    EXPECT_EQ(qobject_cast<QComboBox*>(dlg->Ctrl(1008))->currentText(), QStringLiteral("货"));
+    dlg->OnDropDown(1013);
+    EXPECT_EQ(items(1013), (QStringList{QStringLiteral("乙一"), QStringLiteral("乙二")}));
+    // Nothing begins with the text: every earlier value is offered, the text kept.
+    type(*dlg, 1012, QStringLiteral("丙"));
+    dlg->OnDropDown(1012);
+    EXPECT_EQ(items(1012), (QStringList{QStringLiteral("甲一"), QStringLiteral("甲二")}));
+    EXPECT_EQ(qobject_cast<QComboBox*>(dlg->Ctrl(1012))->currentText(), QStringLiteral("丙"));
+}
+
+// The party's "…" offers the fund accounts of the kind's types only; after Cancel a known party
+// account stays and an unknown one is dropped. The payment-in slip's pick button follows the
+// item grid.
+TEST_P(BillDlgTest, PartyAccountChooser)
+{
+    struct Case {
+        int kind, subKind;
+        QString party;
+        QStringList tabs;
+        QString afterCancel;
+    } cases[] = {
+        {1, 0, QStringLiteral("0005"), {QStringLiteral("自用现金")}, QStringLiteral("0005")},
+        {1, 1, QStringLiteral("0009"), {}, QStringLiteral("0009")},
+        {4, 0, QStringLiteral("7777"), {}, QString()},
+    };
+    for (const Case& c : cases) {
+        auto dlg = open(c.kind, c.subKind);
+        dlg->Bill().GetStr(CYsMoney::ColPartyAccount) = c.party;
+        QStringList tabs;
+        ScriptedModals script;
+        script.steps.push_back([&](QDialog& shown) {
+            if (auto* bank = qobject_cast<CYsBankDlg*>(&shown)) {
+                for (int i = 0; i < bank->TypeTabs()->count(); ++i)
+                    tabs << bank->TypeTabs()->tabText(i);
+            }
+        });
+        dlg->OnPickPartyAccount();
+        ASSERT_EQ(script.shown.size(), 1) << c.kind;
+        EXPECT_TRUE(script.shown.first().endsWith(QStringLiteral("|CYsBankDlg")));
+        EXPECT_FALSE(tabs.isEmpty());
+        if (!c.tabs.isEmpty())
+            EXPECT_EQ(tabs, c.tabs) << c.kind;
+        else
+            EXPECT_FALSE(tabs.join(u'|').contains(QStringLiteral("现金"))) << tabs.join(u'|').toStdString();
+        EXPECT_EQ(dlg->Bill().GetStr(CYsMoney::ColPartyAccount), c.afterCancel) << c.kind;
+    }
+
+    // Opening the selected account chooses it (the first tab: own bank accounts).
+    auto dlg = open(1, 1);
+    ScriptedModals script;
+    script.steps.push_back([](QDialog& shown) {
+        auto* bank = qobject_cast<CYsBankDlg*>(&shown);
+        ASSERT_TRUE(bank);
+        CQosetList* list = bank->List();
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            list->topLevelItem(i)->setSelected(list->topLevelItem(i)->text(0).trimmed() == QStringLiteral("0002"));
+        bank->OnEnterKey();
+    });
+    dlg->OnPickPartyAccount();
+    EXPECT_EQ(dlg->Bill().GetStr(CYsMoney::ColPartyAccount), QStringLiteral("0002"));
+    EXPECT_TRUE(qobject_cast<QComboBox*>(dlg->Ctrl(1015))->currentText().startsWith(QStringLiteral("0002")));
 }
 
 QOLT_ENGINE_SUITE(BillDlgTest);

@@ -16,7 +16,7 @@ TEST_P(LedgerSchemaTest, NewDataFileHoldsTheLedgerAndAccountTables)
     ASSERT_GE(db.GetTableNames(names), 0);
     for (QString& n : names)
         n = n.toUpper();
-    QStringList expected{"CWBOOK1", "CWBOOK2", "CWBOOK4", "CWBOOK5", "CWDIR1", "CWDIR5", "CWBOOKC", "CWBOOKD",
+    QStringList expected{"CWBOOK1", "CWBOOK2", "CWBOOK5", "CWDIR1", "CWDIR5", "CWBOOKC", "CWBOOKD",
                          "CWPRG10", "CWPRG20", "CWPRG_FZ_GRP", "CERCLS", "CWBZ"};
     for (int g = 0; g < 15; ++g)
         expected << QStringLiteral("CWPRG_FZ%1").arg(g);

@@ -109,6 +109,17 @@ public:
     // part 0 keeps each cell's leading format codes.
     void SetCellPartArray(const QStringList& values, int part);
 
+    // ---- Cell difference texts (CQobbDiff.cpp) ----
+    // The cells in which the other table's texts differ from this table's, with the other
+    // table's texts: rows of TAB-separated cells, each row ended by a line feed, U+0003 for a
+    // cell outside the change. rect receives the block (inclusive cells); "" when nothing
+    // differs. TAB, line ends and U+0003 inside a cell text are escaped, so every text
+    // survives the block format.
+    QString MakeTextBlockDiff(const CQobb& other, QoBbRect& rect) const;
+    // Stores a cell difference text with its top-left cell at (col, row), only inside the
+    // table, and returns the text that undoes it (same shape, same top-left cell).
+    QString ApplyTextBlock(const QString& text, int col, int row);
+
     QString sMasterName;
     QString sSubName;
     QString srptNo;

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class CQodbs;
+class QComboBox;
+
+// The register of document-number words (文号字): rows of the system parameters with CS 9134,
+// CSN 0 and the word in CSVAL, listed by word. An indicator document's formal number is a
+// registered word, the year and a number (CYsZb::FormatDocumentNumber).
+inline constexpr int kQoDocumentWordCs = 9134;
+
+// Empties words and fills it with the registered words; their number, -1.
+int LoadDocumentWords(CQodbs* db, QStringList& words);
+// The words into the combo (after an empty entry when asked); the current word is selected,
+// or becomes "" when it is not registered. The number of words, -1 (the combo then holds the
+// empty entry alone).
+int FillDocumentWordCombo(CQodbs* db, QComboBox* combo, QString* current, bool emptyEntry);
+// Registers a word (oldWord empty) or renames one, the indicator rows of the old word
+// following the new. A transaction of its own (a level of the caller's): false changes
+// nothing, the reason in the connection ("文号字不能为空", "该文号字与其它文号字重复！").
+bool SaveDocumentWord(CQodbs* db, const QString& word, const QString& oldWord);
+// Removes the word from the register unless indicator rows use it ("该文号字已被使用"); a
+// transaction of its own, false changes nothing.
+bool DeleteDocumentWord(CQodbs* db, const QString& word);
+
+// The year brackets of style 0 to 11; "" for any other style.
+QString GetOpenBracket(int style);
+QString GetCloseBracket(int style);
+
+// Tabs removed and the text trimmed; every line after the first starts with exactly four
+// blanks when indent is set, and with none otherwise.
+QString IndentParagraphs(const QString& text, bool indent);

@@ -1,0 +1,256 @@
+#include "BudgetRecordFixture.h"
+
+#include "budget/DocumentWords.h"
+#include "budget/NoticeText.h"
+#include "budget/ZbPageSet.h"
+#include "controls/lists/DataFileHooks.h"
+
+#include <QComboBox>
+
+#include <functional>
+
+class IndicatorNoticeTest : public BudgetRecordTest {
+protected:
+    QStringList register_()
+    {
+        QStringList words = column(QStringLiteral("Select CSVAL From SysCsTab Where CS=9134"));
+        words.sort();
+        return words;
+    }
+    QStringList pageRows()
+    {
+        QStringList cols[2];
+        db.QueryColumns(QStringLiteral("Select CSN,CSVAL From SysCsTab Where CS=9153 Order By CSN"), cols, 2);
+        QStringList rows;
+        for (int i = 0; i < cols[0].size(); ++i)
+            rows << cols[0][i] + u'=' + cols[1][i];
+        return rows;
+    }
+    void useYear(int year)
+    {
+        QoDataFileHooks hooks;
+        hooks.startYear = [year] { return year; };
+        hooks.currentYear = [year] { return year; };
+        SetQoDataFileHooks(hooks);
+    }
+};
+
+TEST_P(IndicatorNoticeTest, DocumentWordsAreRegisteredRenamedAndDeleted)
+{
+    ASSERT_TRUE(SaveDocumentWord(&db, QStringLiteral("财预"), QString())) << error().toStdString();
+    ASSERT_TRUE(SaveDocumentWord(&db, QStringLiteral("张'三"), QString())) << error().toStdString();
+    ASSERT_TRUE(SaveDocumentWord(&db, QStringLiteral("财预字"), QString())) << error().toStdString();
+    EXPECT_FALSE(SaveDocumentWord(&db, QString(), QString()));
+    EXPECT_EQ(error(), "文号字不能为空");
+    QStringList words;
+    EXPECT_EQ(LoadDocumentWords(&db, words), 3);
+    words.sort();
+    EXPECT_EQ(words, register_());
+    EXPECT_TRUE(words.contains(QStringLiteral("张'三")));
+
+    // Indicator rows of a word follow its rename; a rename onto a registered word is refused
+    // and leaves the register and the rows as they were.
+    CYsZb row = zb("01", "202304", "A0001", "2201", 1);
+    row.GetStr(CYsZb::ColWord) = QStringLiteral("张'三");
+    store(row);
+    ASSERT_TRUE(SaveDocumentWord(&db, QStringLiteral("李'四"), QStringLiteral("张'三"))) << error().toStdString();
+    EXPECT_EQ(column("Select WNZ From CWBOOK4"), QStringList{"李'四"});
+    const QStringList before = register_();
+    EXPECT_FALSE(SaveDocumentWord(&db, QStringLiteral("财预"), QStringLiteral("李'四")));
+    EXPECT_EQ(error(), "该文号字与其它文号字重复！");
+    EXPECT_EQ(register_(), before);
+    EXPECT_EQ(column("Select WNZ From CWBOOK4"), QStringList{"李'四"});
+    EXPECT_FALSE(SaveDocumentWord(&db, QStringLiteral("新字"), QStringLiteral("无此字")));
+    EXPECT_EQ(error(), "插入文号字失败！");
+
+    // A used word stays; deleting "财预" leaves "财预字", which it begins.
+    EXPECT_FALSE(DeleteDocumentWord(&db, QStringLiteral("李'四")));
+    EXPECT_EQ(error(), "该文号字已被使用");
+    EXPECT_EQ(register_(), before);
+    EXPECT_TRUE(DeleteDocumentWord(&db, QStringLiteral("财预"))) << error().toStdString();
+    EXPECT_TRUE(DeleteDocumentWord(&db, QStringLiteral("无此字")));
+    EXPECT_EQ(register_(), (QStringList{"李'四", "财预字"}));
+
+    QComboBox combo;
+    QString current = QStringLiteral("财预字");
+    EXPECT_EQ(FillDocumentWordCombo(&db, &combo, &current, true), 2);
+    EXPECT_EQ(combo.count(), 3);
+    EXPECT_EQ(combo.currentText(), "财预字");
+    current = QStringLiteral("财预");
+    FillDocumentWordCombo(&db, &combo, &current, false);
+    EXPECT_EQ(current, "");
+}
+
+TEST_P(IndicatorNoticeTest, FormalNumbersAndParagraphs)
+{
+    useYear(2006);
+    CYsZb record;
+    record.GetStr(CYsZb::ColWord) = QStringLiteral("财预");
+    record.GetLong(CYsZb::ColWordNumber) = 12;
+    EXPECT_EQ(record.FormatDocumentNumber(5), "财预［2006］12号");
+    EXPECT_EQ(record.FormatDocumentNumber(4), "财预〔2006〕12号");
+    EXPECT_EQ(record.FormatDocumentNumber(12), "财预200612号");
+    EXPECT_EQ(record.FormatDocumentNumber(-1), "财预12");
+    record.GetStr(CYsZb::ColWord).clear();
+    EXPECT_EQ(record.FormatDocumentNumber(5), "");
+
+    const struct {
+        const char* text;
+        bool indent;
+        const char* expected;
+    } cases[] = {
+        {"  第一行\r\n 第二行  ", true, "第一行\r\n    第二行"},
+        {"  第一行\r\n 第二行  ", false, "第一行\r\n第二行"},
+        {"\t甲\t\r\n乙\r\n\r\n丙", true, "甲\r\n    乙\r\n    \r\n    丙"},
+        {"", true, ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IndentParagraphs(QString::fromUtf8(c.text), c.indent), QString::fromUtf8(c.expected)) << c.text;
+}
+
+TEST_P(IndicatorNoticeTest, PageSettingsStoreWhatDiffersFromTheDefaults)
+{
+    CZbPageSet settings;
+    ASSERT_EQ(settings.Save(&db), 1) << error().toStdString();
+    EXPECT_EQ(pageRows(), QStringList());
+    EXPECT_EQ(settings.Load(&db), 0);
+    EXPECT_EQ(settings.fonts[1].faceName, "黑体");
+    EXPECT_EQ(settings.fonts[5].height, 14);
+
+    settings.fonts[1].faceName = QStringLiteral("仿宋");
+    settings.fontColors[5] = 0x0000FF;
+    settings.noteLineNumbers = QStringLiteral("2");
+    settings.lineSpacing = 1.5;
+    ASSERT_EQ(settings.Save(&db), 1) << error().toStdString();
+    EXPECT_EQ(pageRows(), (QStringList{"0=1.500000", "4=2", "45=255", "213=仿宋"}));
+    CZbPageSet loaded;
+    loaded.fonts[1].faceName = QStringLiteral("x");
+    EXPECT_EQ(loaded.Load(&db), 4);
+    EXPECT_EQ(loaded.fonts[1].faceName, "仿宋");
+    EXPECT_EQ(loaded.fontColors[5], 255);
+    EXPECT_EQ(loaded.noteLineNumbers, "2");
+    EXPECT_EQ(loaded.lineSpacing, 1.5);
+    EXPECT_EQ(loaded.fonts[0].faceName, "仿宋");
+
+    // A failing insert changes nothing.
+    loaded.numberAlign = 0;
+    CQodbs::SetStatementFault([](const QString& sql) { return sql.startsWith(QLatin1String("INSERT"), Qt::CaseInsensitive) && sql.contains(QLatin1String("SysCsTab"), Qt::CaseInsensitive); });
+    EXPECT_EQ(loaded.Save(&db), 0);
+    CQodbs::SetStatementFault(nullptr);
+    EXPECT_EQ(pageRows(), (QStringList{"0=1.500000", "4=2", "45=255", "213=仿宋"}));
+}
+
+TEST_P(IndicatorNoticeTest, PageSettingsValidation)
+{
+    const struct {
+        const char* name;
+        std::function<void(CZbPageSet&)> change;
+        int code;
+        const char* message;
+    } cases[] = {
+        {"defaults", [](CZbPageSet&) {}, 0, ""},
+        {"line spacing", [](CZbPageSet& s) { s.lineSpacing = 0.09; }, -1, "行距太小"},
+        {"paper", [](CZbPageSet& s) { s.paperLength = 499; }, -2, "纸张太小"},
+        {"margins fill the width", [](CZbPageSet& s) { s.marginLeft = 1100; s.marginRight = 1000; }, 0, ""},
+        {"margins pass the width", [](CZbPageSet& s) { s.marginLeft = 1100; s.marginRight = 1001; }, -3,
+         "纸张宽度无法与纸边距匹配"},
+        {"margins pass the length", [](CZbPageSet& s) { s.marginTop = 2000; s.marginBottom = 971; }, -4,
+         "纸张长度无法与纸边距匹配"},
+        {"number line at the title", [](CZbPageSet& s) { s.numberLineTop = 1800; }, -5,
+         "文号行到上纸边的距离应小开标题行到上纸边的距离"},
+        {"title too low", [](CZbPageSet& s) { s.titleLineTop = 2078; }, -6, "标题行位置过于靠下"},
+        {"blank lines", [](CZbPageSet& s) { s.blankLinesBeforeAddressee = 6; }, -7, "单位行前空行应在0～5之间"},
+        {"no alignment", [](CZbPageSet& s) { s.numberAlign = -1; }, -8, "未选择文号对齐方式"},
+        {"signer on the right", [](CZbPageSet& s) { s.numberAlign = 2; }, -9, "需要签发人时，文号对不能水平居右"},
+        {"right without signer", [](CZbPageSet& s) { s.numberAlign = 2; s.needSigner = 0; }, 0, ""},
+        {"blanks round the numbers", [](CZbPageSet& s) { s.noteLineNumbers = QStringLiteral(" 1 ; 3;4 "); }, 0, ""},
+        {"an empty part", [](CZbPageSet& s) { s.noteLineNumbers = QStringLiteral("1;;3"); }, -10, "行号描述不正确"},
+        {"a line too far", [](CZbPageSet& s) { s.noteLineNumbers = QStringLiteral("1;12"); }, -10,
+         "行号应在0～10之间"},
+        {"no line numbers", [](CZbPageSet& s) { s.noteLineNumbers.clear(); }, 0, ""},
+        {"rule width", [](CZbPageSet& s) { s.noteLineWidth = 11; }, -12, "附注区域线粗应在1～10之间"},
+        {"bracket style", [](CZbPageSet& s) { s.bracketStyle = -1; }, -11, "未选择文号年度用括号"},
+    };
+    for (const auto& c : cases) {
+        CZbPageSet s;
+        c.change(s);
+        QString message;
+        EXPECT_EQ(s.Validate(&message), c.code) << c.name;
+        EXPECT_EQ(message, QString::fromUtf8(c.message)) << c.name;
+    }
+}
+
+// The composed notice of a distribution of 1234567.8 yuan: one exact text per case.
+TEST_P(IndicatorNoticeTest, NoticeTextsAreComposedFromTheRows)
+{
+    app->SysTab().SetName(QStringLiteral("某县财政局"));
+    group(4, QStringLiteral("功能分类"), 5);
+    groupSubject(4, "201", QString(), QStringLiteral("一般公共服务"));
+    groupSubject(4, "20101", "201", QStringLiteral("人大事务"));
+    groupSubject(4, "2010101", "20101", QStringLiteral("行政运行"));
+    groupSubject(4, "2010102", "20101", QStringLiteral("一般行政管理事务"));
+    groupSubject(2, "001", QString(), QStringLiteral("甲单位"));
+    groupSubject(2, "002", QString(), QStringLiteral("乙单位"));
+    const QString modes = QStringLiteral("001010000000000");
+    const auto row = [](const QString& unitCode, const QString& function, double amount) {
+        CYsZb r = zb(QString(), "202312", "A0002", "3201", amount);
+        aux(r, 2, unitCode);
+        return aux(r, 4, function);
+    };
+    const QString tail = QStringLiteral("\r\n    此款请专款专用，特此通知\r\n    某县财政局\r\n    二○二三年十二月五日");
+    const QString chain = QStringLiteral("（201类）一般公共服务、（01款）人大事务、（01项）行政运行");
+    const struct {
+        const char* name;
+        const char* summary;
+        QList<CQords> rows;
+        QString expected;
+    } cases[] = {
+        {"no rows", "", {}, QStringLiteral("：\r\n    现下达指标。") + tail},
+        {"one combination", "分配", {row("001", "2010101", 1234567.8)},
+         QStringLiteral("甲单位：\r\n    现分配123.4568万元，此款列入功能分类：") + chain + QStringLiteral("。") + tail},
+        {"two units", "2023年专项资金",
+         {row("001", "2010101", 30000), row("002", "2010101", 20000), row("002", "2010101", 0.0000001)},
+         QStringLiteral("甲单位等单位：\r\n    现下达2023年专项资金5万元，此款列入功能分类：") + chain
+             + QStringLiteral("。其中：\r\n    甲单位3万元。\r\n    乙单位2万元。") + tail},
+        {"two functions", "下达", {row("001", "2010101", 10000), row("001", "2010102", 10000)},
+         QStringLiteral("甲单位：\r\n    现下达2万元。其中：\r\n    功能分类") + chain + QStringLiteral("1万元。\r\n    功能分类")
+             + QStringLiteral("（201类）一般公共服务、（01款）人大事务、（02项）一般行政管理事务1万元。") + tail},
+    };
+    for (const auto& c : cases) {
+        CYsZb header = zb(QString(), "202312", "A0002", "3201", 0);
+        header.GetStr(CCwBill::ColDate) = QStringLiteral("20231205");
+        header.GetStr(CCwBill::ColSummary) = QString::fromUtf8(c.summary);
+        QString text;
+        header.ComposeNoticeText(text, &db, c.rows, modes);
+        EXPECT_EQ(text, c.expected) << c.name;
+    }
+
+    // A kind-33 document names its source's formal number; without the issuing unit at the end.
+    useYear(2023);
+    CYsZb source = zb(QString(), "202311", "A0001", "2301", 50000);
+    source.GetStr(CYsZb::ColWord) = QStringLiteral("财预");
+    source.GetLong(CYsZb::ColWordNumber) = 7;
+    store(source);
+    CZbPageSet settings;
+    settings.issuingUnitAtEnd = 0;
+    settings.yearInNumber = 1;
+    ASSERT_EQ(settings.Save(&db), 1);
+    CYsZb issue = zb(QString(), "202312", "A0003", "3301", 0);
+    issue.GetStr(CCwBill::ColDate) = QStringLiteral("20231205");
+    issue.GetStr(CYsZb::ColSourceDocument) = QStringLiteral("A0001");
+    QString text;
+    issue.ComposeNoticeText(text, &db, {row("001", "2010101", 50000)}, QStringLiteral("000000000000000"));
+    EXPECT_EQ(text, QStringLiteral("甲单位：\r\n    根据财预〔2023〕7号文件，现下达指标5万元。\r\n    此款请专款专用，特此通知"
+                                   "\r\n    二○二三年十二月五日"));
+    issue.ComposeIssueLines(text);
+    EXPECT_EQ(text, QStringLiteral("抄送：\r\n某县财政局") + QString(20, u' ') + QStringLiteral("2023年12月5日印发"));
+
+    const struct {
+        int n;
+        const char* text;
+    } days[] = {{5, "五"}, {10, "十"}, {15, "十五"}, {20, "二十"}, {25, "二十五"}, {30, "三十"}, {31, "三十一"}, {12, "十二"}};
+    for (const auto& d : days)
+        EXPECT_EQ(DayToChinese(d.n), QString::fromUtf8(d.text)) << d.n;
+}
+
+QOLT_ENGINE_SUITE(IndicatorNoticeTest);

@@ -1,0 +1,194 @@
+#pragma once
+
+#include "controls/app/CommandTarget.h"
+#include "reports/model/CQobbDocState.h"
+
+#include <QAbstractScrollArea>
+#include <QColor>
+#include <QFont>
+#include <QPoint>
+#include <QRect>
+#include <QTimer>
+
+class QMenu;
+class QPainter;
+
+// Commands of the report view beside the shared editing commands.
+namespace QoBbCmd {
+constexpr int EditFormula = 33359;    // 编辑公式 ...
+constexpr int FunctionWizard = 43354; // 函数向导 ...
+constexpr int AuditFormulas = 43357;  // 审核公式
+} // namespace QoBbCmd
+
+// What lies under a point of the report view: a hit code and its cell (column or row -1 for a
+// header). Codes: 0 nothing, 1 a header or the corner, 2 a column's right or a row's bottom
+// boundary in the headers, 3 such a boundary that reveals the hidden column or row after it,
+// 10 a cell, 11 the current cell.
+struct QoBbHit {
+    int code = 0;
+    int col = 0;
+    int row = 0;
+    // Codes 2 and 3: the boundary's position and how far from it the point lies.
+    int edge = 0;
+    int grab = 0;
+};
+
+// The report view: the working table of an open report as a grid with letter and number
+// headers, the cells with their rich texts, colours, alignments, merged blocks and lines, in
+// tenths of a millimetre turned into pixels by the screen scale and the zoom. It scrolls in
+// whole columns and rows, draws only the cells in the window and its own caret, and edits the
+// table through the document state: typing, selection, boundary drags, clipboard and undo.
+class CQobbView : public QAbstractScrollArea, public CQoCmdTarget {
+    Q_OBJECT
+public:
+    // Device-independent pixels per tenth of a millimetre on the screen.
+    static constexpr double kScreenScale = 0.379147;
+    static constexpr int kDragTimerMs = 100;
+
+    explicit CQobbView(CQobbDocState* state, QWidget* parent = nullptr);
+    ~CQobbView() override;
+
+    CQobbDocState* State() const { return m_state; }
+    CQobb& Table() const { return m_state->Table(); }
+
+    // ---- Geometry (pixels of the viewport) ----
+    int Zoom() const;
+    int ColPixels(int col) const;
+    int RowPixels(int row) const;
+    int HeaderWidth() const { return Zoom() * 30 / 100; }
+    int HeaderHeight() const { return Zoom() * 20 / 100; }
+    int HeaderFontHeight() const { return HeaderHeight() - 4; }
+    // Left edge of the column and top edge of the row in the viewport, counted by running sums
+    // from the first visible column and row.
+    int ColLeft(int col) const;
+    int RowTop(int row) const;
+    QRect CellRect(int col, int row) const;
+    // The viewport without the header strips.
+    QRect DataArea() const;
+    int FirstCol() const { return m_firstCol; }
+    int FirstRow() const { return m_firstRow; }
+    // Scroll position in whole cells; clamped to the table.
+    void ScrollTo(int firstCol, int firstRow);
+    // Recomputes the scroll bars after a change of sizes or shape; redraws.
+    void RedrawAll(bool resetScroll = false);
+    // Brings the cell (the current cell for -1) into the data area; a cell already in sight
+    // redraws everything only with redraw.
+    void EnsureVisible(int col = -1, int row = -1, bool redraw = true);
+    // Repaints the cell, or the whole merged block it belongs to, with its lines.
+    void UpdateCell(int col, int row);
+    void PageDown();
+    void PageUp();
+
+    // ---- Hit tests ----
+    QoBbHit HitTestCell(const QPoint& point) const;
+    QoBbHit HitTestHeaders(const QPoint& point) const;
+    QoBbHit HitTest(const QPoint& point) const;
+    // The caret index under x (viewport) in the current cell's text.
+    int CaretAtX(int x) const;
+
+    // ---- Editing ----
+    // The one typing path of key text and input-method commits.
+    void TypeText(const QString& typed);
+    void SetCurrentCell(int col, int row);
+    // Clipboard text/plain with TAB and "\r\n"; the raw block goes to the report copy text.
+    bool CopySelection();
+    void DeleteSelection();
+    void OnEditCut();
+    void OnEditPaste();
+    void UndoRedo(bool undo);
+    // One tick of the drag timer: the drag goes on from the last mouse point, so the selection
+    // grows and the view scrolls while the pointer rests outside the window.
+    void DragTick();
+    const QTimer& DragTimer() const { return m_dragTimer; }
+    // The text a block copy leaves for report views; shared by every report window.
+    static QString& ReportCopyText();
+
+    // 43354: the function wizard on the current cell's text; OK makes its formula the cell's
+    // fetch formula.
+    void OnFunctionWizard();
+    // The context menu with its items enabled as the report allows; the caller owns it.
+    QMenu* BuildContextMenu();
+
+    bool IsCmdAvailable(int commandId) override;
+    bool RunCommand(int commandId) override;
+
+    // Rich-text layout of one line: its width and height; with a painter it is drawn at x with
+    // its baseline at the bottom of the line box from top. stopAt stops after that many visible
+    // characters; gap is the extra space of each distributed gap mark; inverted draws every
+    // character in the contrasting colour of its own (a selected cell).
+    QSize LayoutRichText(const QString& text, QPainter* painter, int x, int top, int stopAt = -1, int gap = 0,
+                         const QColor& background = QColor(), int selFrom = -1, int selTo = -1,
+                         bool inverted = false) const;
+    // The tops of the lines of a block drawn line by line (empty lines take no room): the spare
+    // height shared out half above and half below each line, stacked from the block's top; lines
+    // taller than the block together start at its top and the clip cuts what overflows.
+    static QList<int> StackBlockLines(int top, int height, const QList<int>& lineHeights);
+    // The cursor shapes of the view, made from its own pictures (resource numbers 350 to 358).
+    static QCursor ReportCursor(int id);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    bool focusNextPrevChild(bool) override { return false; }
+
+private:
+    struct CellFormat {
+        int lineStyle[4] = {0, 0, 0, 0}; // left, top, right, bottom
+        QColor lineColour[4];
+        QColor background;
+        int hAlign = 0;
+        int vAlign = 0;
+        QoBbPair blockStart;
+        QoBbPair blockEnd;
+    };
+    CellFormat cellFormat(int col, int row) const;
+    QFont headerFont() const;
+    void drawHeaders(QPainter& p);
+    void drawCell(QPainter& p, int col, int row, bool current);
+    void drawCellContent(QPainter& p, int col, int row, const CellFormat& f, bool selected);
+    void drawMergedContent(QPainter& p, int col, int row, const CellFormat& f, bool selected);
+    void drawAlignedText(QPainter& p, const QString& text, const QRect& box, int hAlign, int vAlign, bool selected);
+    void drawCellLines(QPainter& p, int col, int row, const CellFormat& f, bool selected);
+    void drawCurrentCell(QPainter& p, int col, int row, const CellFormat& f, bool selected);
+    void updateScrollBars();
+    bool canEdit() const;
+    void resetAsClick();
+    // Mouse and keyboard (CQobbViewInput.cpp).
+    void clickCell(const QoBbHit& hit, Qt::KeyboardModifiers modifiers, const QPoint& point);
+    void dragTo(const QPoint& point);
+    void applyDraggedBoundary(const QPoint& point);
+    bool handleKey(int key, Qt::KeyboardModifiers modifiers);
+    void prepareNavigation(int key, Qt::KeyboardModifiers modifiers);
+    void homeEnd(bool end, bool shift, bool ctrl);
+    void setCursorFor(const QPoint& point);
+    void moveVertical(int key, bool shift, bool ctrl);
+    void moveHorizontal(int key, bool shift, bool ctrl);
+    void movePage(bool down, bool shift);
+    int nextVisibleRow(int from, int step) const;
+    int nextVisibleCol(int from, int step) const;
+
+    CQobbDocState* m_state = nullptr;
+    int m_firstCol = 0;
+    int m_firstRow = 0;
+    bool m_hasFocus = false;
+    // The first visible character of the current cell's text as last drawn.
+    mutable int m_firstChar = 0;
+    // Mouse: the hit of the press, the boundary being dragged, the last point.
+    QoBbHit m_downHit;
+    bool m_captured = false;
+    QPoint m_lastPoint;
+    bool m_tracking = false;
+    int m_boundaryPos = 0;
+    QTimer m_dragTimer;
+};

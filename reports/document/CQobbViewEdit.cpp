@@ -1,0 +1,188 @@
+#include "reports/document/CQobbView.h"
+
+#include "controls/app/CommandIds.h"
+#include "controls/app/Help.h"
+#include "calculator/FunctionCatalogue.h"
+#include "calculator/FunctionDlg.h"
+#include "controls/dialogs/ClipboardText.h"
+#include "controls/lists/QoTreeCtrl.h"
+#include "reports/model/RichCellText.h"
+
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QMimeData>
+
+bool CQobbView::canEdit() const
+{
+    return m_state->CanEditCells();
+}
+
+void CQobbView::resetAsClick()
+{
+    if (m_state->ResetSelectionAsClick(QGuiApplication::keyboardModifiers() & Qt::ShiftModifier))
+        viewport()->update();
+}
+
+void CQobbView::TypeText(const QString& typed)
+{
+    if (!canEdit())
+        return;
+    QString text = typed;
+    // Control characters (Enter, Tab, Esc ...) are keys, not text.
+    text.removeIf([](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; });
+    if (text.isEmpty())
+        return;
+    QoBbEditState& e = Table().edit;
+    if (e.selMode == 1 && e.selStart != e.selEnd)
+        m_state->DeleteSelection();
+    const bool wasBlock = e.selMode == 2;
+    prepareNavigation(0, Qt::NoModifier);
+    // The first key after a block selection only ends it.
+    if (wasBlock) {
+        viewport()->update();
+        return;
+    }
+    m_state->TypeText(text);
+    m_state->NoteCaretFormat();
+    EnsureVisible(-1, -1, false);
+    UpdateCell(e.curCol, e.curRow);
+}
+
+bool CQobbView::CopySelection()
+{
+    QString clip;
+    if (!m_state->CopySelection(clip, ReportCopyText()))
+        return false;
+    return CopyTextToClipboard(QString::fromLatin1(kQoTextFormat), clip);
+}
+
+void CQobbView::DeleteSelection()
+{
+    m_state->DeleteSelection();
+    viewport()->update();
+}
+
+void CQobbView::OnEditCut()
+{
+    setFocus();
+    if (!CopySelection() || !canEdit())
+        return;
+    DeleteSelection();
+}
+
+void CQobbView::OnEditPaste()
+{
+    setFocus();
+    if (!canEdit())
+        return;
+    QString text;
+    if (!GetClipboardText(text) || text.isEmpty())
+        return;
+    const bool shift = QGuiApplication::keyboardModifiers() & Qt::ShiftModifier;
+    if (m_state->PasteText(text, ReportCopyText(), m_captured, shift) != 0) {
+        EnsureVisible();
+        viewport()->update();
+    }
+}
+
+void CQobbView::UndoRedo(bool undo)
+{
+    setFocus();
+    const bool shift = QGuiApplication::keyboardModifiers() & Qt::ShiftModifier;
+    const QoBbUndoOutcome outcome = m_state->UndoRedo(undo, m_captured, shift);
+    if (!outcome.applied)
+        return;
+    if (outcome.layoutChanged)
+        RedrawAll(true);
+    m_firstChar = 0;
+    EnsureVisible();
+    viewport()->update();
+}
+
+bool CQobbView::IsCmdAvailable(int commandId)
+{
+    const QoBbEditState& e = Table().edit;
+    const bool cells = m_state->HasCells();
+    const bool copyable = cells && (e.selMode == 1 || e.selMode == 2) && e.moreBlocks.isEmpty();
+    switch (commandId) {
+    case QoCmd::Copy: return copyable;
+    case QoCmd::Cut: return copyable && canEdit();
+    case QoCmd::Paste: {
+        const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+        return canEdit() && data && data->hasText();
+    }
+    case QoCmd::Undo: return cells && !m_state->undoSteps.isEmpty() && !m_state->readOnly;
+    case QoCmd::Redo: return !m_state->redoSteps.isEmpty() && !m_state->readOnly;
+    case QoBbCmd::FunctionWizard:
+        return cells && !m_state->readOnly && m_state->CheckRight(3) && e.selMode == 0;
+    case QoCmd::ContextHelp: return HasContextHelp();
+    // The formula editor and the audit formula list come with the formula dialogs.
+    case QoBbCmd::EditFormula:
+    case QoBbCmd::AuditFormulas:
+    default: return false;
+    }
+}
+
+bool CQobbView::RunCommand(int commandId)
+{
+    switch (commandId) {
+    case QoCmd::Copy: setFocus(); CopySelection(); return true;
+    case QoCmd::Cut: OnEditCut(); return true;
+    case QoCmd::Paste: OnEditPaste(); return true;
+    case QoCmd::Undo: UndoRedo(true); return true;
+    case QoCmd::Redo: UndoRedo(false); return true;
+    case QoBbCmd::FunctionWizard: OnFunctionWizard(); return true;
+    case QoCmd::ContextHelp: ShowContextHelp(QStringLiteral("报表"), this); return true;
+    default: return false;
+    }
+}
+
+void CQobbView::OnFunctionWizard()
+{
+    setFocus();
+    const QoBbEditState& e = Table().edit;
+    QString formula;
+    if (e.selMode != 2) {
+        formula = GetVisibleText(m_state->GetCellPartText(e.curCol, e.curRow, m_state->editMode));
+        if (e.selMode == 1 && e.selStart != e.selEnd)
+            formula = formula.mid(qMin(e.selStart, e.selEnd), qAbs(e.selEnd - e.selStart));
+    }
+    if (!ShowFunctionWizard(this, QoWizardReport, formula))
+        return;
+    m_state->ApplyFormulaText(formula);
+    viewport()->update();
+}
+
+QMenu* CQobbView::BuildContextMenu()
+{
+    auto* menu = new QMenu(this);
+    const QoBbEditState& e = Table().edit;
+    const bool cells = m_state->HasCells();
+    // Locked: read-only, or the edit mode's right is missing.
+    const bool locked = !canEdit();
+    const auto add = [&](const QString& text, int command, bool enabled) {
+        QAction* action = menu->addAction(text, this, [this, command] { RunCommand(command); });
+        action->setData(command);
+        action->setEnabled(enabled);
+    };
+    add(QStringLiteral("撤消(&U)\tCtrl+Z"), QoCmd::Undo, cells && !locked && !m_state->undoSteps.isEmpty());
+    add(QStringLiteral("恢复撤消(&R)\tCtrl+Y"), QoCmd::Redo, cells && !locked && !m_state->redoSteps.isEmpty());
+    menu->addSeparator();
+    const bool selection = cells && (e.selMode == 1 || e.selMode == 2) && e.moreBlocks.isEmpty();
+    add(QStringLiteral("剪切(&T)\tCtrl+X"), QoCmd::Cut, selection && !locked);
+    add(QStringLiteral("复制(&C)\tCtrl+C"), QoCmd::Copy, selection);
+    add(QStringLiteral("粘贴(&P)\tCtrl+V"), QoCmd::Paste, cells && !locked && IsCmdAvailable(QoCmd::Paste));
+    menu->addSeparator();
+    add(QStringLiteral("编辑公式 ...\tCtrl+Enter"), QoBbCmd::EditFormula, IsCmdAvailable(QoBbCmd::EditFormula));
+    add(QStringLiteral("函数向导 ...\tShift+Enter"), QoBbCmd::FunctionWizard, IsCmdAvailable(QoBbCmd::FunctionWizard));
+    return menu;
+}
+
+void CQobbView::contextMenuEvent(QContextMenuEvent* event)
+{
+    QMenu* menu = BuildContextMenu();
+    TrackPopupMenuAt(this, menu, event->globalPos().x(), event->globalPos().y());
+    menu->deleteLater();
+}
