@@ -1,8 +1,8 @@
 #include "reports/storage/BbPersistence.h"
 
 #include "calculator/QoVar.h"
-#include "codetables/CQoset.h"
 #include "calculator/ReportServices.h"
+#include "codetables/CQoset.h"
 #include "foundation/database/QoCurrentDb.h"
 #include "foundation/database/QoTransaction.h"
 #include "foundation/database/Qodbs.h"
@@ -63,7 +63,7 @@ QString cellPart(const QString& text, int part, bool rest = false)
     return end < 0 ? text.mid(from) : text.mid(from, end - from);
 }
 
-// Sub-table numbers are kept with "\\" between their levels; "/" is taken for it.
+// Sub-table numbers are kept with "\" between their levels; "/" is taken for it.
 QString storedSubNo(const QString& sSubNo)
 {
     return QString(sSubNo).replace(u'/', u'\\');
