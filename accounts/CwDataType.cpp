@@ -452,9 +452,9 @@ bool CCwDataType::IsItemAvailable(const CQoOpenRequest& item)
 {
     const int b = Base();
     if (item.documentItem) {
-        // The consolidation documents come with their subsystem, even where they share a
-        // template with a document already built.
-        if (item.parentKey == b + 90)
+        // Of the consolidation group only the documents of the consolidation subsystem open
+        // yet; 年初余额调整 shares a template with a document already built.
+        if (item.parentKey == b + 90 && item.key != 119 && item.key != 502 && item.key != 504 && item.key != 505)
             return false;
         return FindTemplate(item.key) != nullptr;
     }

@@ -3,6 +3,7 @@
 #include "books/accountchecks/AccountTables.h"
 #include "books/analysis/CwBalDoc.h"
 #include "books/archive/ZwBookDoc.h"
+#include "books/consolidation/HbDocs.h"
 #include "budget/BudgetInstall.h"
 #include "calculator/CalculatorDlgs.h"
 #include "cashflow/CashFlowServices.h"
@@ -10,6 +11,7 @@
 #include "controls/app/UiPrompts.h"
 #include "controls/dialogs/BFont.h"
 #include "controls/dialogs/MsgDlg.h"
+#include "exchange/InterfaceImport.h"
 #include "ledger/CCwBill.h"
 #include "reports/module/BbDataType.h"
 #include "shell/Qolt.h"
@@ -53,6 +55,9 @@ int main(int argc, char** argv)
     InstallBudget();
     // The cashier's bills, fund accounts and banks, in the cashier module.
     InstallCashier();
+    // The standard interface files: the accounting module's export and import steps and the
+    // management module's export and import dialogs.
+    InstallDataExchange();
     // The report module: its tables, its data type and the report services of formulas.
     InstallReportModule();
     // 凭证 › 汇总: the voucher summary table.
@@ -66,6 +71,8 @@ int main(int argc, char** argv)
     InstallAnalysisTables();
     // 设置: the book code check and the account pairing, rule and correspondence tables.
     InstallAccountTables();
+    // 合并报表: the confirmation of internal transactions and the consolidated books and tables.
+    InstallConsolidation();
     // Table documents open in the table views.
     InstallTableViews();
     CQolt qolt;

@@ -704,19 +704,52 @@ bool FindDocKindByKey(int key, int* module, int* form)
     return false;
 }
 
+namespace {
+
+// The tree item whose data key is the key: a module's documents may share a template and keep
+// their data apart by data key (the cashier's books 120 + n over the templates 100 + n).
+bool findDocKindByDataKey(int dataKey, int* templateKey, int* module)
+{
+    CQoApp* app = GetQoApp();
+    if (!app)
+        return false;
+    for (CQoDataType* type : app->DataTypes()) {
+        auto* forms = dynamic_cast<CFormDataType*>(type);
+        if (!forms)
+            continue;
+        if (forms->Items().isEmpty())
+            forms->RebuildTree();
+        for (const CQoOpenRequest& item : forms->Items()) {
+            if (item.documentItem && item.flag == dataKey) {
+                *templateKey = item.key;
+                *module = type->ModuleId();
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+} // namespace
+
 CVrlDoc* CreateDocumentForKey(int key, int form)
 {
-    CQoDocTemplate* docTemplate = FindTemplate(key);
+    int templateKey = key;
+    int module = -1;
+    const bool byDataKey = findDocKindByDataKey(key, &templateKey, &module);
+    CQoDocTemplate* docTemplate = FindTemplate(templateKey);
     if (!docTemplate)
         return nullptr;
     CVrlDoc* doc = docTemplate->CreateDocument();
     if (!doc)
         return nullptr;
-    int module = docTemplate->ModuleId();
-    FindDocKindByKey(key, &module, nullptr);
+    if (!byDataKey) {
+        module = docTemplate->ModuleId();
+        FindDocKindByKey(key, &module, nullptr);
+    }
     CQoOpenRequest request;
     request.module = module;
-    request.key = key;
+    request.key = templateKey;
     request.flag = key;
     request.number = form;
     doc->SetModuleNumber(module);

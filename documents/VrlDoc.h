@@ -235,7 +235,8 @@ int AddAtrib(QList<CQoAtrib>& list, const CQoAtrib& item);
 // false when none has it.
 bool FindDocKindByKey(int key, int* module, int* form);
 // A document of the kind through its template, without frame or view, initialised for the
-// application's data file; the caller owns it. Null when no template has the key.
+// application's data file; the caller owns it. The key is a tree item's data key (its module
+// and template follow from that item) or else a template key. Null when no template has it.
 CVrlDoc* CreateDocumentForKey(int key, int form);
 // The batch export of a document kind: a document of the key made without a window, exported
 // into the archive (ExportToArchive) and deleted. The export's result; -1 when no document of

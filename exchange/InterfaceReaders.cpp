@@ -168,3 +168,44 @@ QString NormalizeDateText(const QString& text)
     }
     return out;
 }
+
+bool CQoInterfaceTable::Open(Layout layout, const QString& descriptor, const QString& folder, const QString& table,
+                             const QStringList& wanted, const QList<bool>& required)
+{
+    m_layout = layout;
+    m_file = std::make_unique<CQoStdioFile>();
+    m_columnCount = 0;
+    const auto opener = layout == FormatIni ? OpenFormatIniTable : OpenGssmTable;
+    return opener(m_columnCount, descriptor, table, wanted, required, m_positions, folder, *m_file);
+}
+
+bool CQoInterfaceTable::Next()
+{
+    while (m_file && m_file->ReadString(m_line)) {
+        qsizetype start = 0;
+        while (start < m_line.size() && m_line.at(start).isSpace())
+            ++start;
+        m_line.remove(0, start);
+        if (m_line.isEmpty())
+            continue;
+        m_fields = m_line.split(u'\t');
+        if (m_fields.size() >= m_columnCount)
+            return true;
+    }
+    return false;
+}
+
+QString CQoInterfaceTable::Field(int i) const
+{
+    if (!Has(i))
+        return QString();
+    const int at = m_positions.at(i);
+    if (m_layout == Gssm)
+        return GetStdField(m_line, at);
+    return at < m_fields.size() ? m_fields.at(at) : QString();
+}
+
+double CQoInterfaceTable::Number(int i) const
+{
+    return Field(i).trimmed().remove(u'"').toDouble();
+}

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 class CQoStdioFile;
 
 // Readers of the interface descriptors ("Format.ini" of the audit set, "GSSM.TXT" of the
@@ -33,3 +35,34 @@ bool OpenGssmTable(int& columnCount, const QString& descriptor, const QString& t
 QString GetStdField(const QString& line, int position);
 // The date with every white-space character, "-", "/" and "." removed.
 QString NormalizeDateText(const QString& text);
+
+// A described table of the interface folder, read line by line. Lines are trimmed on the left;
+// empty lines and lines with fewer tab-separated fields than the table describes are passed
+// over. Fields of the audit set stand as they are between the tabs; fields of the national set
+// go through GetStdField.
+class CQoInterfaceTable {
+public:
+    enum Layout { FormatIni, Gssm };
+
+    // Opens the table with its wanted columns (all required unless required says otherwise);
+    // false after the reader's message.
+    bool Open(Layout layout, const QString& descriptor, const QString& folder, const QString& table,
+              const QStringList& wanted, const QList<bool>& required);
+    // Moves to the next usable line; false at the end.
+    bool Next();
+
+    // Whether the descriptor describes wanted column i.
+    bool Has(int i) const { return i >= 0 && i < m_positions.size() && m_positions.at(i) >= 0; }
+    // Wanted column i of the line; empty when it is not described.
+    QString Field(int i) const;
+    // Its number, 0 when it is absent or no number.
+    double Number(int i) const;
+
+private:
+    Layout m_layout = FormatIni;
+    int m_columnCount = 0;
+    QList<int> m_positions;
+    QString m_line;
+    QStringList m_fields;
+    std::unique_ptr<CQoStdioFile> m_file;
+};

@@ -6,7 +6,11 @@
 #include "foundation/util/DateText.h"
 #include "foundation/util/NumberText.h"
 
+#include <QHash>
+
 #include <cmath>
+#include <functional>
+#include <numeric>
 
 namespace {
 
@@ -25,90 +29,132 @@ QString balanceKeyColumns()
     return (columns << QStringLiteral("KNO") << QStringLiteral("HDO")).join(u',');
 }
 
-// The key's rows before the date, openings first, in date order.
-int selectBalanceKeyRows(CCwBill& key, CQodbs* db, int book, const QString& before, bool includeUnreviewed,
-                  QList<CQords>& rows)
+// The fields of a ledger row that the balance walks read.
+struct CQoWalkRow {
+    QString date;
+    bool opening = false;
+    int f = 0;
+    double amount = 0;
+    QString number; // CER and RN, for the order within the date
+    int line = 0;
+};
+
+QString walkOrder(int book)
 {
+    return book == 1 ? QStringLiteral("YE,T,CER,RN") : QStringLiteral("YE,T,RN");
+}
+
+// The key's rows before the date, openings first, in date order.
+bool selectBalanceKeyRows(CCwBill& key, CQodbs* db, int book, const QString& before, bool includeUnreviewed,
+                          QList<CQoWalkRow>& rows)
+{
+    rows.clear();
     const QString where = QStringLiteral("Where ") + MakeDateCondition(before, QStringLiteral("<"), QString())
         + QStringLiteral(" And ") + BuildBookCondition(book, key.GetUnit(), -1, 0, key, includeUnreviewed);
-    const QString order = book == 1 ? QStringLiteral("Order By YE,T,CER,RN") : QStringLiteral("Order By YE,T,RN");
-    return CCwBill(key).SelectBookRecords(db, book, 0, where, order, rows);
+    QList<CQords> records;
+    if (CCwBill(key).SelectBookRecords(db, book, 0, where, QStringLiteral("Order By ") + walkOrder(book), records) < 0)
+        return false;
+    for (const CQords& r : std::as_const(records))
+        rows << CQoWalkRow{r.GetStr(CCwBill::ColDate), r.GetStr(CCwBill::ColBalance) == QStringLiteral("0"),
+                           int(r.GetLong(CCwBill::ColDirection)), r.GetDouble(CCwBill::ColAmount)};
+    return true;
 }
 
-// One output row: the key's seventeen texts, the four marks and the seven amounts.
-void appendAnalysisRow(CQoPeriodAmounts& set, const QStringList (&keys)[17], int k, int book, const QString& kind,
-               const QList<double>& amounts)
+// The condition (without "Where ") of the rows of the analyses: dated before the limit, of the
+// unit, under include and not under exclude.
+QString balanceRowsCondition(int book, const QString& unit, const QString& include, const QString& exclude,
+                             const QString& dateLimit, bool includeUnreviewed)
 {
-    for (int c = 0; c < 17; ++c)
-        set.texts[c] << keys[c].at(k);
-    set.texts[17] << QStringLiteral("0");
-    set.texts[18] << kind;
-    set.texts[19] << (book == 1 ? QStringLiteral("0") : QStringLiteral("1"));
-    set.texts[20] << QStringLiteral("A");
-    for (int c = 0; c < 7; ++c)
-        set.numbers[c] << (c < amounts.size() ? amounts.at(c) : 0.0);
+    QString where = MakeDateCondition(dateLimit, QStringLiteral("<"), QString());
+    CCwBill pattern;
+    pattern.GetStr(CCwBill::ColAccount) = include;
+    const QString chosen = BuildBookCondition(book, unit, -1, 0, pattern, includeUnreviewed);
+    if (!chosen.isEmpty())
+        where += QStringLiteral(" And ") + chosen;
+    pattern = CCwBill();
+    pattern.GetStr(CCwBill::ColAccount) = exclude;
+    const QString left = pattern.BuildAccountWhere(0, QString(), true, true);
+    if (!left.isEmpty())
+        where += QStringLiteral(" And Not(") + left + u')';
+    return where;
 }
 
-void takeBalanceKey(CCwBill& work, const QStringList (&keys)[17], int k)
-{
-    work = CCwBill();
-    for (int g = 0; g < 15; ++g)
-        work.GetStr(CCwBill::ColAux0 + g) = keys[g].at(k);
-    work.GetStr(CCwBill::ColAccount) = keys[15].at(k);
-    work.SetUnit(keys[16].at(k));
-}
-
-} // namespace
-
-int CCwBill::ListBalanceKeys(CQodbs* db, int book, const QString& unit, const QString& include,
-                             const QString& exclude, const QString& dateLimit, bool includeUnreviewed,
-                             QStringList (&keys)[17])
+// Every row of the analysis read with one statement and grouped by combination in memory;
+// visit is called once per combination that holds an amount above 0.001, in the order of the
+// combinations, with its 17 trimmed texts and its rows in the walks' order (openings first,
+// then by date, voucher number and line). The engine is spared the sort of the whole period.
+// False when the statement fails (nothing was visited then).
+bool forEachBalanceKey(CQodbs* db, int book, const QString& unit, const QString& include, const QString& exclude,
+                       const QString& dateLimit, bool includeUnreviewed,
+                       const std::function<void(const QStringList&, const QList<CQoWalkRow>&)>& visit)
 {
     const QString columns = balanceKeyColumns();
-    QString sql = QStringLiteral("Select rtrim(%1) From %2 Where abs(MY)>.001 And %3")
-                      .arg(QString(columns).replace(u',', QStringLiteral("),rtrim(")), GetBookTableName(false, book, 0),
-                           MakeDateCondition(dateLimit, QStringLiteral("<"), QString()));
-    *this = CCwBill();
-    GetStr(ColAccount) = include;
-    const QString chosen = BuildBookCondition(book, unit, -1, 0, *this, includeUnreviewed);
-    if (!chosen.isEmpty())
-        sql += QStringLiteral(" And ") + chosen;
-    *this = CCwBill();
-    GetStr(ColAccount) = exclude;
-    const QString left = BuildAccountWhere(0, QString(), true, true);
-    if (!left.isEmpty())
-        sql += QStringLiteral(" And Not(") + left + u')';
-    // Ordered, so that the tables list their keys alike on every engine.
-    sql += QStringLiteral(" Group By %1 Order By %1").arg(columns);
-    for (QStringList& list : keys)
-        list.clear();
-    const int n = db->QueryColumns(sql, keys, 17);
-    if (n < 0) {
-        for (QStringList& list : keys)
-            list.clear();
+    const QString sql = QStringLiteral("Select rtrim(%1),YE,T,F,MY,%2,RN From %3 Where %4")
+                            .arg(QString(columns).replace(u',', QStringLiteral("),rtrim(")),
+                                 book == 1 ? QStringLiteral("CER") : QStringLiteral("''"),
+                                 CCwBill::GetBookTableName(false, book, 0),
+                                 balanceRowsCondition(book, unit, include, exclude, dateLimit, includeUnreviewed));
+    // Read as texts in one pass of the engine: the rows are taken whole before any is walked,
+    // so that a failing read visits nothing.
+    QStringList cols[23];
+    const int n = db->QueryColumns(sql, cols, 23);
+    if (n < 0)
+        return false;
+    QHash<QStringList, qsizetype> found;
+    QList<QStringList> keys;
+    QList<QList<CQoWalkRow>> groups;
+    QList<bool> moved;
+    QStringList key(17);
+    for (int r = 0; r < n; ++r) {
+        for (int c = 0; c < 17; ++c)
+            key[c] = cols[c].at(r);
+        auto at = found.constFind(key);
+        if (at == found.cend()) {
+            at = found.insert(key, keys.size());
+            keys << key;
+            groups.append(QList<CQoWalkRow>());
+            moved << false;
+        }
+        CQoWalkRow row{cols[18].at(r).trimmed(), cols[17].at(r).trimmed() == QStringLiteral("0"), cols[19].at(r).toInt(),
+                       cols[20].at(r).toDouble(), cols[21].at(r), cols[22].at(r).toInt()};
+        if (std::fabs(row.amount) > 0.001)
+            moved[*at] = true;
+        groups[*at] << std::move(row);
     }
-    return n;
+    QList<qsizetype> order(keys.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::sort(order.begin(), order.end(), [&keys](qsizetype a, qsizetype b) { return keys.at(a) < keys.at(b); });
+    for (qsizetype i : std::as_const(order)) {
+        if (!moved.at(i))
+            continue;
+        QList<CQoWalkRow>& rows = groups[i];
+        std::stable_sort(rows.begin(), rows.end(), [](const CQoWalkRow& a, const CQoWalkRow& b) {
+            if (a.opening != b.opening)
+                return a.opening;
+            if (a.date != b.date)
+                return a.date < b.date;
+            if (a.number != b.number)
+                return a.number < b.number;
+            return a.line < b.line;
+        });
+        visit(keys.at(i), rows);
+    }
+    return true;
 }
 
-void CCwBill::ComputeInterestProducts(CQodbs* db, int book, const QString& start, const QString& end, bool basis360,
-                                      bool includeUnreviewed, double debitRate, double creditRate,
-                                      CQoInterestAmounts& result)
+// The balance-day products from the start to the day before end: each stretch of days adds
+// balance × days to the side of the balance, rounded to cents at each step; the rows dated
+// before the start and the openings only make the starting balance. The movements of the
+// period are summed by side besides.
+void walkInterest(const QList<CQoWalkRow>& rows, const QString& start, const QString& end, bool basis360,
+                  double debitRate, double creditRate, CQoInterestAmounts& result)
 {
     result = CQoInterestAmounts();
-    QList<CQords> rows;
-    if (selectBalanceKeyRows(*this, db, book, end, includeUnreviewed, rows) <= 0)
+    if (rows.isEmpty())
         return;
-    CCwBill closing;
-    closing.GetStr(ColDate) = end;
-    rows << closing;
     double balance = 0;
     QString previous = start;
-    for (const CQords& r : std::as_const(rows)) {
-        const CCwBill row(r);
-        QString date = row.GetStr(ColDate);
-        const bool opening = row.GetStr(ColBalance) == QStringLiteral("0");
-        const double amount = row.GetDouble(ColAmount);
-        const int f = int(row.GetLong(ColDirection));
+    const auto step = [&](QString date, bool opening, int f, double amount) {
         if (!opening && date >= start && f != 0)
             result.movement[f > 0 ? 0 : 1] += amount;
         if (opening || date < start)
@@ -120,90 +166,42 @@ void CCwBill::ComputeInterestProducts(CQodbs* db, int book, const QString& start
         }
         balance += f * amount;
         previous = date;
-    }
+    };
+    for (const CQoWalkRow& row : rows)
+        step(row.date, row.opening, row.f, row.amount);
+    // The closing mark the day after the end makes the last day earn its share.
+    step(end, false, 0, 0);
     result.product[1] = -result.product[1];
     result.interest[0] = debitRate * result.product[0] / 1000;
     result.interest[1] = result.product[1] * creditRate / 1000;
 }
 
-int CCwBill::ComputeInterestRows(CQodbs* db, int book, const QString& unit, const QString& include,
-                                 const QString& exclude, const QString& start, const QString& end, bool basis360,
-                                 bool includeUnreviewed, bool withProducts, double debitRate, double creditRate,
-                                 CQoPeriodAmounts& set)
-{
-    QStringList keys[17];
-    const int n = ListBalanceKeys(db, book, unit, include, exclude, end, includeUnreviewed, keys);
-    for (int k = 0; k < n; ++k) {
-        takeBalanceKey(*this, keys, k);
-        CQoInterestAmounts a;
-        ComputeInterestProducts(db, book, start, end, basis360, includeUnreviewed, debitRate, creditRate, a);
-        if (std::fabs(a.product[0]) <= 1e-6 && std::fabs(a.product[1]) <= 1e-6)
-            continue;
-        appendAnalysisRow(set, keys, k, book, QStringLiteral("0"), {a.interest[0] - a.interest[1], a.interest[0], a.interest[1]});
-        if (withProducts)
-            appendAnalysisRow(set, keys, k, book, QStringLiteral("1"), {a.product[0] - a.product[1], a.product[0], a.product[1]});
-    }
-    return set.Count();
-}
-
-int CCwBill::ComputeTurnoverRows(CQodbs* db, int book, const QString& unit, const QString& include,
-                                 const QString& exclude, const QString& start, const QString& end,
-                                 bool includeUnreviewed, const QString& lowest, const QString& highest,
-                                 CQoPeriodAmounts& set)
-{
-    QStringList keys[17];
-    const int n = ListBalanceKeys(db, book, unit, include, exclude, end, includeUnreviewed, keys);
-    const int days = DaysBetweenDates(start, end);
-    for (int k = 0; k < n; ++k) {
-        takeBalanceKey(*this, keys, k);
-        CQoInterestAmounts a;
-        ComputeInterestProducts(db, book, start, end, false, includeUnreviewed, 1.0, 1.0, a);
-        const double net = a.product[0] - a.product[1];
-        const double turnover = analysisSign(net) >= 0 ? a.movement[1] : a.movement[0];
-        // A period without days has no average rather than a division by zero.
-        const double average = days != 0 ? net / days : 0.0;
-        if (!lowest.isEmpty() || !highest.isEmpty()) {
-            if (average < 0.001 || turnover < 0.001)
-                continue;
-            const double turnoverDays = days * average / turnover;
-            if (!lowest.isEmpty() && lowest.toDouble() - kAnalysisTiny > turnoverDays)
-                continue;
-            if (!highest.isEmpty() && turnoverDays > highest.toDouble() + kAnalysisTiny)
-                continue;
-        }
-        appendAnalysisRow(set, keys, k, book, QStringLiteral("0"), {average, 0, turnover});
-    }
-    return set.Count();
-}
-
-void CCwBill::ComputeAgeing(CQodbs* db, int book, const QString& asOf, bool includeUnreviewed, const QString& lowest,
-                            const QString& highest, CQoAgeingAmounts& result)
+// The balance aged against the rows on its side, newest first; lowest and highest bound the
+// age in days of the rows that count (empty: none).
+void walkAgeing(const QList<CQoWalkRow>& rows, const QString& asOf, const QString& lowest, const QString& highest,
+                CQoAgeingAmounts& result)
 {
     result = CQoAgeingAmounts();
-    QList<CQords> rows;
-    if (selectBalanceKeyRows(*this, db, book, asOf, includeUnreviewed, rows) <= 0)
-        return;
     double balance = 0;
-    for (const CQords& r : std::as_const(rows))
-        balance += r.GetLong(ColDirection) * r.GetDouble(ColAmount);
+    for (const CQoWalkRow& row : rows)
+        balance += row.f * row.amount;
     const int side = analysisSign(balance);
     if (side == 0)
         return;
     double remainder = std::fabs(balance);
     for (qsizetype i = rows.size() - 1; i >= 0 && std::fabs(remainder) >= 0.001; --i) {
-        const CQords& row = rows.at(i);
-        double amount = row.GetDouble(ColAmount);
+        const CQoWalkRow& row = rows.at(i);
+        double amount = row.amount;
         // Rows of the other side (payments against invoices) have no age of their own.
-        if (row.GetLong(ColDirection) * amount * side < -kAnalysisTiny)
+        if (row.f * amount * side < -kAnalysisTiny)
             continue;
         if (remainder - std::fabs(amount) < -0.001)
             amount = remainder;
-        const QString date = row.GetStr(ColDate);
         int months = 0, totalDays = 0, days = 0;
-        DateTextDiff(date, asOf, days, false, months, totalDays);
+        DateTextDiff(row.date, asOf, days, false, months, totalDays);
         const int age = months * 100 + days;
         const int bucket = age < 100 ? 0 : age < 300 ? 1 : age < 600 ? 2 : age < 1200 ? 3 : age < 2400 ? 4 : age < 3600 ? 5 : 6;
-        const int dayCount = DaysBetweenDates(date, asOf);
+        const int dayCount = DaysBetweenDates(row.date, asOf);
         const bool outside = (!lowest.isEmpty() && dayCount < lowest.toInt()) || (!highest.isEmpty() && dayCount > highest.toInt());
         if (!outside) {
             result.buckets[bucket] += std::fabs(amount);
@@ -215,18 +213,95 @@ void CCwBill::ComputeAgeing(CQodbs* db, int book, const QString& asOf, bool incl
     result.aged *= side;
 }
 
+// One output row: the key's seventeen texts, the four marks and the seven amounts.
+void appendAnalysisRow(CQoPeriodAmounts& set, const QStringList& key, int book, const QString& kind,
+                       const QList<double>& amounts)
+{
+    for (int c = 0; c < 17; ++c)
+        set.texts[c] << key.at(c);
+    set.texts[17] << QStringLiteral("0");
+    set.texts[18] << kind;
+    set.texts[19] << (book == 1 ? QStringLiteral("0") : QStringLiteral("1"));
+    set.texts[20] << QStringLiteral("A");
+    for (int c = 0; c < 7; ++c)
+        set.numbers[c] << (c < amounts.size() ? amounts.at(c) : 0.0);
+}
+
+} // namespace
+
+void CCwBill::ComputeInterestProducts(CQodbs* db, int book, const QString& start, const QString& end, bool basis360,
+                                      bool includeUnreviewed, double debitRate, double creditRate,
+                                      CQoInterestAmounts& result)
+{
+    QList<CQoWalkRow> rows;
+    selectBalanceKeyRows(*this, db, book, end, includeUnreviewed, rows);
+    walkInterest(rows, start, end, basis360, debitRate, creditRate, result);
+}
+
+int CCwBill::ComputeInterestRows(CQodbs* db, int book, const QString& unit, const QString& include,
+                                 const QString& exclude, const QString& start, const QString& end, bool basis360,
+                                 bool includeUnreviewed, bool withProducts, double debitRate, double creditRate,
+                                 CQoPeriodAmounts& set)
+{
+    const bool read = forEachBalanceKey(db, book, unit, include, exclude, end, includeUnreviewed,
+                                        [&](const QStringList& key, const QList<CQoWalkRow>& rows) {
+        CQoInterestAmounts a;
+        walkInterest(rows, start, end, basis360, debitRate, creditRate, a);
+        if (std::fabs(a.product[0]) <= 1e-6 && std::fabs(a.product[1]) <= 1e-6)
+            return;
+        appendAnalysisRow(set, key, book, QStringLiteral("0"), {a.interest[0] - a.interest[1], a.interest[0], a.interest[1]});
+        if (withProducts)
+            appendAnalysisRow(set, key, book, QStringLiteral("1"), {a.product[0] - a.product[1], a.product[0], a.product[1]});
+    });
+    return read ? set.Count() : -1;
+}
+
+int CCwBill::ComputeTurnoverRows(CQodbs* db, int book, const QString& unit, const QString& include,
+                                 const QString& exclude, const QString& start, const QString& end,
+                                 bool includeUnreviewed, const QString& lowest, const QString& highest,
+                                 CQoPeriodAmounts& set)
+{
+    const int days = DaysBetweenDates(start, end);
+    const bool read = forEachBalanceKey(db, book, unit, include, exclude, end, includeUnreviewed,
+                                        [&](const QStringList& key, const QList<CQoWalkRow>& rows) {
+        CQoInterestAmounts a;
+        walkInterest(rows, start, end, false, 1.0, 1.0, a);
+        const double net = a.product[0] - a.product[1];
+        const double turnover = analysisSign(net) >= 0 ? a.movement[1] : a.movement[0];
+        // A period without days has no average rather than a division by zero.
+        const double average = days != 0 ? net / days : 0.0;
+        if (!lowest.isEmpty() || !highest.isEmpty()) {
+            if (average < 0.001 || turnover < 0.001)
+                return;
+            const double turnoverDays = days * average / turnover;
+            if (!lowest.isEmpty() && lowest.toDouble() - kAnalysisTiny > turnoverDays)
+                return;
+            if (!highest.isEmpty() && turnoverDays > highest.toDouble() + kAnalysisTiny)
+                return;
+        }
+        appendAnalysisRow(set, key, book, QStringLiteral("0"), {average, 0, turnover});
+    });
+    return read ? set.Count() : -1;
+}
+
+void CCwBill::ComputeAgeing(CQodbs* db, int book, const QString& asOf, bool includeUnreviewed, const QString& lowest,
+                            const QString& highest, CQoAgeingAmounts& result)
+{
+    QList<CQoWalkRow> rows;
+    selectBalanceKeyRows(*this, db, book, asOf, includeUnreviewed, rows);
+    walkAgeing(rows, asOf, lowest, highest, result);
+}
+
 int CCwBill::ComputeAgeingRows(CQodbs* db, int book, const QString& unit, const QString& include,
                                const QString& exclude, const QString& asOf, bool includeUnreviewed,
                                const QString& lowest, const QString& highest, CQoPeriodAmounts& set)
 {
-    QStringList keys[17];
-    const int n = ListBalanceKeys(db, book, unit, include, exclude, asOf, includeUnreviewed, keys);
-    for (int k = 0; k < n; ++k) {
-        takeBalanceKey(*this, keys, k);
+    const bool read = forEachBalanceKey(db, book, unit, include, exclude, asOf, includeUnreviewed,
+                                        [&](const QStringList& key, const QList<CQoWalkRow>& rows) {
         CQoAgeingAmounts a;
-        ComputeAgeing(db, book, asOf, includeUnreviewed, lowest, highest, a);
-        appendAnalysisRow(set, keys, k, book, QStringLiteral("1"), QList<double>(a.buckets, a.buckets + 7));
-        appendAnalysisRow(set, keys, k, book, QStringLiteral("0"), {a.aged, a.amountDays});
-    }
-    return set.Count();
+        walkAgeing(rows, asOf, lowest, highest, a);
+        appendAnalysisRow(set, key, book, QStringLiteral("1"), QList<double>(a.buckets, a.buckets + 7));
+        appendAnalysisRow(set, key, book, QStringLiteral("0"), {a.aged, a.amountDays});
+    });
+    return read ? set.Count() : -1;
 }

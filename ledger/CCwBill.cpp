@@ -543,6 +543,12 @@ int InsertLedgerRows(CQodbs* db, int kind, QList<CQords>& rows, int jc)
 
 int CCwBill::InsertDirectoryRecord(CQodbs* db, int book)
 {
+    MakeDirectoryRecord(db);
+    return CQordsSql::Insert(*this, db, book + 10);
+}
+
+void CCwBill::MakeDirectoryRecord(CQodbs* db)
+{
     // Read through the connection: another operator may have changed the parameter since.
     if (GetAccountingParameterInt(QoModuleAccounting, QoParamOneUnitPerVoucher, db) == 0)
         GetStr(ColUnit).clear();
@@ -551,7 +557,6 @@ int CCwBill::InsertDirectoryRecord(CQodbs* db, int book)
     GetLong(ColLine) = 0;
     GetStr(ColBalance) = QStringLiteral("1");
     GetStr(ColInternal) = QStringLiteral("0");
-    return CQordsSql::Insert(*this, db, book + 10);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -175,6 +175,8 @@ public:
     // The voucher's header row into the directory: without the unit unless each voucher keeps
     // one unit (parameter 24, read through the connection), without accounts.
     int InsertDirectoryRecord(CQodbs* db, int book);
+    // The row made that header row, for a caller that writes many together.
+    void MakeDirectoryRecord(CQodbs* db);
 
     // The account condition of the row's KNO (";"-separated codes) and K0 to K14, with the
     // unit; lead 1 " Where ", other nonzero " And ". asRanges writes the prefixes (the unit's
@@ -368,15 +370,14 @@ public:
     void FillRepeatedEntries(QList<CQords>& lines, QList<QStringList>& texts);
 
     // ---- Interest, turnover and ageing (AnalysisQueries.cpp) ----
-    // The combinations K0..K14, KNO, HDO with amounts before the date limit, of the accounts
-    // under include and not under exclude, in key order; their number, -1.
-    int ListBalanceKeys(CQodbs* db, int book, const QString& unit, const QString& include, const QString& exclude,
-                        const QString& dateLimit, bool includeUnreviewed, QStringList (&keys)[17]);
     // For the key in this row, rates per thousand.
     void ComputeInterestProducts(CQodbs* db, int book, const QString& start, const QString& end, bool basis360,
                                  bool includeUnreviewed, double debitRate, double creditRate,
                                  CQoInterestAmounts& result);
-    // The rows of the analysis tables appended to set; the number of rows in set.
+    // The rows of the analysis tables appended to set, in the order of the combinations
+    // K0..K14, KNO, HDO with amounts before the date limit, of the accounts under include and
+    // not under exclude; all their rows are read with one statement. The number of rows in set,
+    // -1 when the ledger cannot be read (set unchanged).
     int ComputeInterestRows(CQodbs* db, int book, const QString& unit, const QString& include,
                             const QString& exclude, const QString& start, const QString& end, bool basis360,
                             bool includeUnreviewed, bool withProducts, double debitRate, double creditRate,

@@ -223,6 +223,7 @@ void CGlDataType::RegisterTemplates()
 void CGlDataType::GetTables(QList<CQoTable>& out)
 {
     out << CQoTable{0, CSysTab()} << CQoTable{0, CSysCsTab()} << CQoTable{0, CSysPrtCs()} << CQoTable{0, COpr()} << CQoTable{0, CQodw()}
+        << CQoTable{1, CQodw()}
         << CQoTable{0, CPwr()} << CQoTable{0, CTabOpr()} << CQoTable{0, CNoMenu()} << CQoTable{0, CQoVar()}
         << CQoTable{0, CQoLog()} << CQoTable{0, CVrlMonth()} << CQoTable{0, CQoExcusive()} << CQoTable{0, CWbr()}
         << CQoTable{0, CQoIncomTax()};
@@ -479,7 +480,7 @@ bool CGlDataType::IsItemAvailable(const CQoOpenRequest& item)
 {
     // The items whose dialogs other parts of the program install.
     const int offset = item.key - kBase;
-    if (offset == 10 || offset == 52)
+    if (offset == 10 || offset == 20 || offset == 21 || offset == 52)
         return dialogRunners().count(offset) > 0;
     return CFormDataType::IsItemAvailable(item);
 }
@@ -542,7 +543,9 @@ int CGlDataType::ExecuteTreeCommand(int key, int)
             return 0;
         return runDialog(10);
     }
-    case 52: return runDialog(52);
+    case 20:
+    case 21:
+    case 52: return runDialog(key - kBase);
     case 37:
     case 38:
     case 39:

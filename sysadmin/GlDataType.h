@@ -71,9 +71,10 @@ public:
     int RunNewDataFile();
 };
 
-// The dialogs of branch items that other parts of the program bring (10 the SQL console, 52
-// the controlled data files): the item runs the dialog installed for its offset and shows
-// disabled while there is none. The answer is the item's result.
+// The dialogs of branch items that other parts of the program bring (10 the SQL console, 20
+// and 21 the standard interface export and import, 52 the controlled data files): the item
+// runs the dialog installed for its offset and shows disabled while there is none. The answer
+// is the item's result.
 using QoGlDialogRunner = std::function<int(CQodbs* db, QWidget* parent)>;
 void SetManagementDialog(int offset, QoGlDialogRunner runner);
 

@@ -235,9 +235,10 @@ CQoPubPage2ModifyDlg::CQoPubPage2ModifyDlg(CQoFormList* form, CQoDoc* doc, bool 
         doc->EditFormulaText(&available, m_formula->text());
     dots->setVisible(available != 0);
     connect(dots, &QPushButton::clicked, this, [this] {
-        int offered = 0;
+        // The first call above only asked whether a chooser is offered; this one opens it.
+        int asked = 1;
         if (m_doc)
-            m_formula->setText(m_doc->EditFormulaText(&offered, m_formula->text()));
+            m_formula->setText(m_doc->EditFormulaText(&asked, m_formula->text()));
     });
     m_order.SetValue(qMax(0, index) + 1);
     connect(m_less.edit, &QLineEdit::editingFinished, this, &CQoPubPage2ModifyDlg::OnLessLeft);

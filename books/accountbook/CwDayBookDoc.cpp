@@ -221,7 +221,7 @@ int CCwDayBookDoc::ApplyOptions(QList<CQoAtrib>& list)
 
 QString CCwDayBookDoc::lookupName(int nTab, const QString& unit, const QString& code)
 {
-    // nTab -1 stands for the internal units.
+    // nTab -1 stands for the internal units, -2 for the external group units.
     if (!m_db || code.trimmed().isEmpty())
         return QString();
     const QString key = QStringLiteral("%1|%2|%3").arg(nTab).arg(unit, code);
@@ -231,7 +231,7 @@ QString CCwDayBookDoc::lookupName(int nTab, const QString& unit, const QString& 
     QString name;
     if (nTab < 0) {
         CQodw u;
-        if (u.LoadBranch(m_db, 0, QString(), code) > 0)
+        if (u.LoadBranch(m_db, nTab == -2 ? 1 : 0, QString(), code) > 0)
             name = u.GetStr(CQodw::ColName);
     } else {
         CCwPrj p;
@@ -240,6 +240,11 @@ QString CCwDayBookDoc::lookupName(int nTab, const QString& unit, const QString& 
     }
     m_names.insert(key, name);
     return name;
+}
+
+QString CCwDayBookDoc::ItemName(const QString&)
+{
+    return QString();
 }
 
 void CCwDayBookDoc::QueryRows()
@@ -260,6 +265,15 @@ void CCwDayBookDoc::QueryRows()
     query.filter.SetUnit(GetUnitCode());
     query.amounts[0] = m_amounts[0];
     query.amounts[1] = m_amounts[1];
+    query.group = m_ledgerGroup;
+    if (m_counterpartMode) {
+        // The lines marked for the counterpart (a code takes its sub-codes); of the openings
+        // only debit ones, which the query leaves out anyway.
+        query.related.relatedSelection = 1;
+        query.related.relatedUnit = m_counterpart;
+        query.related.openingForm = 1;
+        query.related.openingSides = 0;
+    }
 
     QList<CQords> lines;
     if (m_db && SelectDetailRows(m_db, query, lines) >= 0 && m_includeOpening)
@@ -316,6 +330,13 @@ void CCwDayBookDoc::fillRow(QStringList& row, const CCwBill& line, bool opensGro
             put(13, QStringLiteral("%1 %2").arg(unit, name));
             put(15, name);
         }
+        const QString hb = line.GetStr(CCwBill::ColRelatedUnit).trimmed();
+        put(26, hb);
+        if (shown(25) || shown(27)) {
+            const QString name = lookupName(-2, QString(), hb);
+            put(25, name.isEmpty() ? hb : hb + u' ' + name);
+            put(27, name);
+        }
         put(16, line.GetStr(CCwBill::ColMonth));
         put(17, line.GetStr(CCwBill::ColNumber));
     }
@@ -334,33 +355,41 @@ void CCwDayBookDoc::fillRow(QStringList& row, const CCwBill& line, bool opensGro
     put(24, line.GetStr(CCwBill::ColCashier));
 
     const QString account = line.GetStr(CCwBill::ColAccount).trimmed();
-    const QString key = line.AccountKey();
-    put(40, key);
-    if (shown(41)) {
-        CCwPrj entry;
-        if (entry.CheckAccountEntry(m_db, accountTable(), false, false, m_lookupOption, key, unit))
-            put(41, entry.GetName());
+    if (itemMode()) {
+        put(40, account);
+        if (shown(41) || shown(42)) {
+            const QString name = ItemName(account);
+            put(41, name);
+            put(42, name.isEmpty() ? account : account + u' ' + name);
+        }
+    } else {
+        const QString key = line.AccountKey();
+        put(40, key);
+        if (shown(41)) {
+            CCwPrj entry;
+            if (entry.CheckAccountEntry(m_db, accountTable(), false, false, m_lookupOption, key, unit))
+                put(41, entry.GetName());
+        }
+        put(43, account);
+        if (shown(42) || shown(44)) {
+            const QString name = lookupName(accountTable(), unit, account);
+            put(42, name.isEmpty() ? account : account + u' ' + name);
+            put(44, name);
+        }
+        for (int g = 0; g < 15; ++g) {
+            const int ids[3] = {AuxColumnId(AuxCodeName, g), AuxColumnId(AuxCode, g), AuxColumnId(AuxName, g)};
+            if (!shown(ids[0]) && !shown(ids[1]) && !shown(ids[2]))
+                continue;
+            // Without auxiliary records the lines carry no auxiliary codes to show.
+            if (!m_auxDetail)
+                continue;
+            const QString code = line.GetStr(CCwBill::ColAux0 + g).trimmed();
+            const QString name = lookupName(QoAccountSubjects + g, unit, code);
+            put(ids[AuxCode], code);
+            put(ids[AuxCodeName], name.isEmpty() ? code : code + u' ' + name);
+            put(ids[AuxName], name);
+        }
     }
-    put(43, account);
-    if (shown(42) || shown(44)) {
-        const QString name = lookupName(accountTable(), unit, account);
-        put(42, name.isEmpty() ? account : account + u' ' + name);
-        put(44, name);
-    }
-    for (int g = 0; g < 15; ++g) {
-        const int ids[3] = {AuxColumnId(AuxCodeName, g), AuxColumnId(AuxCode, g), AuxColumnId(AuxName, g)};
-        if (!shown(ids[0]) && !shown(ids[1]) && !shown(ids[2]))
-            continue;
-        // Without auxiliary records the lines carry no auxiliary codes to show.
-        if (!m_auxDetail)
-            continue;
-        const QString code = line.GetStr(CCwBill::ColAux0 + g).trimmed();
-        const QString name = lookupName(QoAccountSubjects + g, unit, code);
-        put(ids[AuxCode], code);
-        put(ids[AuxCodeName], name.isEmpty() ? code : code + u' ' + name);
-        put(ids[AuxName], name);
-    }
-
     const double my = line.GetDouble(CCwBill::ColAmount);
     const double nu = line.GetDouble(CCwBill::ColQuantity);
     const double wb = line.GetDouble(CCwBill::ColForeign);
@@ -395,6 +424,11 @@ void CCwDayBookDoc::DefineColumns(CQoFormList& form)
         add(14, false, 606, QStringLiteral("单位码/STRING/LEFT"));
         add(15, false, 1010, QStringLiteral("单位名称/STRING/LEFT"));
     }
+    if (m_counterpartMode) {
+        add(25, true, 1212, QStringLiteral("对方单位/STRING/LEFT"));
+        add(26, false, 606, QStringLiteral("对方单位码/STRING/LEFT"));
+        add(27, false, 1010, QStringLiteral("对方单位名称/STRING/LEFT"));
+    }
     add(16, false, 606, QStringLiteral("会计月/STRING DIGIT/MID"));
     int letters = 0;
     QList<CQords> classes;
@@ -405,13 +439,17 @@ void CCwDayBookDoc::DefineColumns(CQoFormList& form)
     if (cashier)
         add(18, true, 1020, QStringLiteral("票据号/STRING/LEFT/0200"));
     add(19, true, 2525, QStringLiteral("摘      要/STRING/LEFT/0200"));
-    const QString suffix = QStringLiteral("/STRING/LEFT/0200/0/带辅助科目");
-    add(40, !cashier, 1515, QStringLiteral("科目码") + suffix);
-    add(41, true, 3030, QStringLiteral("科目名称") + suffix);
-    add(42, false, 3030, QStringLiteral("科目") + suffix);
-    add(43, false, 1010, QStringLiteral("科目码") + suffix);
-    add(44, false, 2525, QStringLiteral("科目名称") + suffix);
-    for (int g = 0; g < 15 && g < m_groups.size(); ++g) {
+    // Item mode names cash-flow items where the book names accounts.
+    const QString prefix = itemMode() ? QStringLiteral("项目") : QStringLiteral("科目");
+    const QString suffix = itemMode() ? QStringLiteral("/STRING/LEFT/") : QStringLiteral("/STRING/LEFT/0200/0/带辅助科目");
+    add(40, !cashier, 1515, prefix + QStringLiteral("码") + suffix);
+    add(41, true, 3030, prefix + QStringLiteral("名称") + suffix);
+    add(42, false, 3030, prefix + suffix);
+    if (!itemMode()) {
+        add(43, false, 1010, QStringLiteral("科目码") + suffix);
+        add(44, false, 2525, QStringLiteral("科目名称") + suffix);
+    }
+    for (int g = 0; g < 15 && g < m_groups.size() && !itemMode(); ++g) {
         const CQoPrj group(m_groups.at(g));
         if (group.GetCode().trimmed().isEmpty())
             continue;
@@ -424,8 +462,8 @@ void CCwDayBookDoc::DefineColumns(CQoFormList& form)
     add(31, false, 1018, QStringLiteral("单价/NUMBER/RIGHT/0000"), 2, 4);
     add(32, false, 1018, QStringLiteral("外币/NUMBER/RIGHT/0000"), 0, 4);
     add(33, false, 1018, QStringLiteral("汇率/NUMBER/RIGHT/0000"), 2, 4);
-    add(34, true, 1218, QStringLiteral("借方金额/NUMBER/RIGHT"), 2, 2);
-    add(35, true, 1218, QStringLiteral("贷方金额/NUMBER/RIGHT"), 2, 2);
+    add(34, true, 1218, (itemMode() ? QStringLiteral("流入") : QStringLiteral("借方")) + QStringLiteral("金额/NUMBER/RIGHT"), 2, 2);
+    add(35, true, 1218, (itemMode() ? QStringLiteral("流出") : QStringLiteral("贷方")) + QStringLiteral("金额/NUMBER/RIGHT"), 2, 2);
     if (!cashier)
         add(20, true, 202, QStringLiteral("附\\件/NUMBER/MID/0210"), 0, 4);
     add(21, false, 303, QStringLiteral("%1/STRING/MID/0200").arg(cashier ? QStringLiteral("对账") : QStringLiteral("结转\\标志")));

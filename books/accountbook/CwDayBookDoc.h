@@ -57,9 +57,18 @@ public:
 
 protected:
     QList<CQords> m_groups; // the module's auxiliary groups, position g for letter A+g
+    // The consolidation ledgers read the same lines: counterpart mode 1 keeps the lines marked
+    // for the counterpart code m_counterpart (empty: any counterpart) and adds the counterpart
+    // columns 25-27; ledger group 1 reads the cash-flow records, with items in place of accounts.
+    int m_counterpartMode = 0;
+    QString m_counterpart;
+    int m_ledgerGroup = 0;
+    // The name of an item of the ledger group (item mode); empty when not found.
+    virtual QString ItemName(const QString& code);
 
 private:
     bool isCashier() const;
+    bool itemMode() const { return m_ledgerGroup != 0; }
     int accountTable() const;
     void fillRow(QStringList& row, const CCwBill& line, bool opensGroup);
 

@@ -10,6 +10,8 @@
 #include "shell/AdminUnitBooks.h"
 #include "shell/ModuleIds.h"
 
+#include <cmath>
+
 namespace {
 
 constexpr int kPosRange = 0;
@@ -481,4 +483,58 @@ void CCkRptDoc::DefineFilterVariables()
                         GroupName(g) + QStringLiteral("名称"));
         }
     }
+}
+
+void CCkRptDoc::AddSignedRowToTotals(const QStringList& row, QList<double>& sums)
+{
+    if (rowKeys[0] < 0)
+        return;
+    const qsizetype index = &row - m_rows.constData();
+    if (classLed && index >= 0 && index < m_rows.size() && IsNestedRow(m_rows, int(index), m_shownCount))
+        return;
+    QList<int> kinds;
+    double sign = 1;
+    for (int p = 0; p < m_shownCount; ++p) {
+        const CQoFormFormula& column = m_template.columns.at(m_columnMap.value(p));
+        kinds << (column.Identifier() != 0 ? -1 : SignedTotalKind(column.GetName()));
+        if (kinds.last() == 2 && row.value(p).trimmed() == QStringLiteral("贷"))
+            sign = -1;
+    }
+    for (int p = 0; p < m_shownCount && p < sums.size(); ++p) {
+        const int m = m_columnMap.value(p);
+        if ((kinds.at(p) != 0 && kinds.at(p) != 1) || TotalMode(m) != 1 || !(IsNumberColumn(p) || ColumnKind(m) != 0))
+            continue;
+        sums[p] += (kinds.at(p) == 1 ? sign : 1) * StrToDouble(row.value(p));
+    }
+}
+
+void CCkRptDoc::BuildTotalsRow(int first, int end, QStringList& totalsRow)
+{
+    CQoDoc::BuildTotalsRow(first, end, totalsRow);
+    if (!SignsTotals())
+        return;
+    // The sizes were summed with their signs: the line shows sizes, and the direction column
+    // the side of the first of them (1 debit, -1 credit, as the view draws it).
+    int direction = -1;
+    int side = 0;
+    bool sideTaken = false;
+    for (int p = 0; p < m_shownCount && p < totalsRow.size(); ++p) {
+        const int m = m_columnMap.value(p);
+        const CQoFormFormula& column = m_template.columns.at(m);
+        if (column.Identifier() != 0)
+            continue;
+        const int kind = SignedTotalKind(column.GetName());
+        if (kind == 2) {
+            direction = p;
+        } else if (kind == 1 && TotalMode(m) == 1 && (IsNumberColumn(p) || ColumnKind(m) != 0)) {
+            const double total = StrToDouble(totalsRow.at(p));
+            if (!sideTaken) {
+                side = total > 1e-7 ? 1 : (total < -1e-7 ? -1 : 0);
+                sideTaken = true;
+            }
+            totalsRow[p] = DoubleToText(std::fabs(total));
+        }
+    }
+    if (direction >= 0)
+        totalsRow[direction] = side == 0 ? QString() : QString::number(side);
 }

@@ -10,8 +10,10 @@
 
 #include <array>
 #include <functional>
+#include <initializer_list>
 
 struct QoPeriodMembers;
+class CCwFxDlg;
 
 // The analysis report: rows are combinations of codes (accounts, units and the items of
 // auxiliary groups), value columns are formulas over period sums of the ledger. Used directly
@@ -56,6 +58,22 @@ public:
     // Whether the archive takes the table by account and every auxiliary group in use (the
     // balance table) rather than by its own row keys.
     virtual bool ArchivesEveryAuxiliaryGroup() const { return false; }
+
+    // The column editor's "…" beside a value column's formula: the first call (asked 0) only
+    // says that a chooser is offered; later calls open the function wizard of the summary
+    // reports on the formula and give its answer (the formula unchanged when cancelled).
+    QString EditFormulaText(int* asked, const QString& formula) override;
+    // The totals line of the tables whose balances show as a size beside a direction column.
+    void BuildTotalsRow(int first, int end, QStringList& totalsRow) override;
+    // How the totals line takes a value column of the caption: 0 a plain sum, 1 a size summed
+    // with the sign of its row's direction and shown as a size, 2 the direction column; -1 for
+    // every column of the tables that total the base's way.
+    virtual int SignedTotalKind(const QString& caption) const
+    {
+        Q_UNUSED(caption);
+        return -1;
+    }
+    bool SignsTotals() const { return SignedTotalKind(QStringLiteral("余额方向")) >= 0; }
 
     // Whether the options offer the carry-forward flag "E" (the interest, ageing and turnover
     // tables take every voucher and say no).
@@ -130,6 +148,25 @@ public:
     std::function<QString(int offset)> yearFileName;
 
 protected:
+    // The conditions dialog of the interest, ageing and turnover tables: the fields put into
+    // it, and after OK taken back with the fixed settings of those tables and stored.
+    void PutAnalysisDialog(CCwFxDlg& dlg) const;
+    void TakeAnalysisDialog(const CCwFxDlg& dlg);
+    // A body row added to the totals by SignedTotalKind: nothing without row key 0, nor for a
+    // row nested in an earlier one.
+    void AddSignedRowToTotals(const QStringList& row, QList<double>& sums);
+    // The default value columns of those tables, each "%s" of a text replaced by the module's
+    // prefix ("xm" outside the accounting book): (column text, nFact, fewest, most decimals).
+    struct CCkDefaultColumn {
+        const char* text;
+        int fact;
+        int less;
+        int more;
+    };
+    void AddDefaultValueColumns(QList<CQoFormFormula>& columns, std::initializer_list<CCkDefaultColumn> defaults) const;
+    // A head field inserted before the last one (the amount unit).
+    static void InsertHeadField(QStringList& names, QStringList& texts, const QString& name, const QString& text);
+
     // The period fields of a conditions dialog from the document's period, and back (the year of
     // the dialog's single period when it shows one).
     void PutPeriod(QoPeriodMembers& p) const;

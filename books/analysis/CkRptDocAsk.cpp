@@ -1,5 +1,7 @@
 #include "books/analysis/CkRptDlg.h"
 #include "books/analysis/CkRptDoc.h"
+#include "books/analysis/CwFxDlg.h"
+#include "calculator/FunctionDlg.h"
 
 #include "views/ViewDialogs.h"
 
@@ -95,4 +97,59 @@ void CCkRptDoc::TakePeriod(const QoPeriodMembers& p)
     rangeFlag = p.rangeEndShown;
     periodFrom = year + p.monthFrom + p.dayFrom;
     periodTo = year + p.monthTo + p.dayTo;
+}
+
+void CCkRptDoc::PutAnalysisDialog(CCwFxDlg& dlg) const
+{
+    dlg.bookKind = ModuleBook();
+    dlg.groups = groups;
+    dlg.groupCount = groupCount;
+    dlg.filters[0] = filters[0];
+    dlg.filters[1] = filters[1];
+    dlg.includeUnreviewed = includeUnreviewed;
+    dlg.rowKeys = rowKeys;
+    dlg.keyLevels = keyLevels;
+    PutPeriod(dlg.m_period);
+}
+
+void CCkRptDoc::TakeAnalysisDialog(const CCwFxDlg& dlg)
+{
+    SetUnit(dlg.UnitCode());
+    TakePeriod(dlg.m_period);
+    filters[0] = dlg.filters[0];
+    filters[1] = dlg.filters[1];
+    includeUnreviewed = dlg.includeUnreviewed;
+    rowKeys = dlg.rowKeys;
+    keyLevels = dlg.keyLevels;
+    // These tables always show whole amounts of every voucher as tree rows without empty ones.
+    amountUnit = 0;
+    carryFlag = -1;
+    deleteEmptyRows = 1;
+    dynamicHead = 1;
+    classLed = 1;
+    batchGroup = -1;
+    batchLevel = -1;
+    includeIntermediate = 1;
+    batchItems.clear();
+    batchIndex = 0;
+    amountColumnKind = 1;
+    amountDirection = 1;
+    amountKind = 0;
+    columnGroup = -1;
+    columnLevel = -1;
+    removeEmptyColumns = 1;
+    totalColumn = 0;
+    StoreConditions();
+}
+
+QString CCkRptDoc::EditFormulaText(int* asked, const QString& formula)
+{
+    if (asked && *asked == 0) {
+        *asked = 1;
+        return formula;
+    }
+    CQoFunctionDlg dlg;
+    dlg.SetMode(QoWizardSummary);
+    dlg.SetFormula(formula);
+    return QoRunDialog(&dlg) == QDialog::Accepted ? dlg.Formula() : formula;
 }

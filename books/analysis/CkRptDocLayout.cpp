@@ -390,3 +390,18 @@ void CCkRptDoc::AddKeyColumnBlocks(CQoFormList& form)
         blocks << block;
     }
 }
+
+void CCkRptDoc::AddDefaultValueColumns(QList<CQoFormFormula>& columns,
+                                       std::initializer_list<CCkDefaultColumn> defaults) const
+{
+    const QString prefix = ModuleBook() == 1 ? QString() : QStringLiteral("xm");
+    for (const CCkDefaultColumn& c : defaults)
+        AddFormColumn(columns, 100, c.fact, c.less, c.more, QString::fromUtf8(c.text).replace(QStringLiteral("%s"), prefix));
+}
+
+void CCkRptDoc::InsertHeadField(QStringList& names, QStringList& texts, const QString& name, const QString& text)
+{
+    const qsizetype at = names.isEmpty() ? 0 : names.size() - 1;
+    names.insert(at, name);
+    texts.insert(at, text);
+}

@@ -233,8 +233,8 @@ void CCkRptView::SelectCellValue()
 
 bool CCkRptView::ShowsTotalDirections() const
 {
-    // The interest, ageing and turnover tables join the balance tables here when they come.
-    return dynamic_cast<CCwBalDoc*>(Doc()) != nullptr;
+    const CCkRptDoc* doc = ReportDoc();
+    return dynamic_cast<CCwBalDoc*>(Doc()) != nullptr || (doc && doc->SignsTotals());
 }
 
 void CCkRptView::FillFootTotals(int cumulative, int footRow, const QStringList& totals, QoViewDC& dc)

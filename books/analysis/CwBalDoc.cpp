@@ -4,6 +4,8 @@
 #include "accounts/CwDataType.h"
 #include "books/accountbook/TopWordBlocks.h"
 #include "books/analysis/CkRptView.h"
+#include "books/analysis/CwAgeDoc.h"
+#include "books/analysis/CwLxDoc.h"
 #include "codetables/CVrlMonth.h"
 #include "controls/lists/DataFileHooks.h"
 #include "documents/DocTemplate.h"
@@ -348,6 +350,9 @@ void InstallAnalysisTables()
     SetAccountingTemplateMaker(106, [](int) { return MakeBalanceTableTemplate(); });
     SetAccountingTemplateMaker(107, [](int) { return MakeDistributionTableTemplate(); });
     SetAccountingTemplateMaker(110, [](int) { return MakeSummaryTableTemplate(); });
+    SetAccountingTemplateMaker(CCwLxDoc::kTemplateKey, [](int) { return MakeInterestTemplate(); });
+    SetAccountingTemplateMaker(CCwBookAgeDoc::kTemplateKey, [](int) { return MakeAgeingTemplate(); });
+    SetAccountingTemplateMaker(CCwTurnoverDoc::kTemplateKey, [](int) { return MakeTurnoverTemplate(); });
 }
 
 CVrlDoc* OpenSummaryTable(int moduleId)

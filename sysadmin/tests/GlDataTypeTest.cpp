@@ -56,7 +56,7 @@ TEST_F(GlDataTypeTest, TheProductRegistersTheManagementModuleFirst)
     QStringList names;
     for (const CQoTable& t : tables)
         names << t.record.GetTableName(t.nTab).toLower();
-    EXPECT_EQ(names, (QStringList{"systab", "syscstab", "sysprtcs", "opr", "qodw", "pwr", "tabopr", "nomenu", "qovar", "qolog",
+    EXPECT_EQ(names, (QStringList{"systab", "syscstab", "sysprtcs", "opr", "qodw", "hbdw", "pwr", "tabopr", "nomenu", "qovar", "qolog",
                                   "vrlmonth", "qoexcusive", "wbr", "qoincomtax", "qoformlist", "qoformformula", "qoformtopword", "qoformheadnote",
                                   "qopageset", "qofont", "fieldwidth", "cwprg_fz_grp", "cwprg_fz0", "cwprg_fz1",
                                   "cwprg_fz2", "cwprg_fz3", "cwprg_fz4", "cwprg_fz5", "cwprg_fz6", "cwprg_fz7",

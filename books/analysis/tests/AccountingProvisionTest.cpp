@@ -193,6 +193,22 @@ TEST_P(AccountingProvisionTest, BalanceAndSummaryEntriesExportTheYearAndItsMonth
     }
 }
 
+// A document made without a window for a module's data key belongs to that module: the
+// cashier's balance table (126) is the accounting template 106 working on the cashier books.
+TEST_P(AccountingProvisionTest, ADataKeyNamesItsModule)
+{
+    const struct {
+        int key, module;
+    } cases[] = {{106, 1}, {126, 2}, {110, 1}, {130, 2}};
+    for (const auto& c : cases) {
+        std::unique_ptr<CVrlDoc> doc(CreateDocumentForKey(c.key, 6));
+        ASSERT_TRUE(doc) << c.key;
+        EXPECT_EQ(doc->ModuleNumber(), c.module) << c.key;
+        EXPECT_EQ(doc->DocKey(), c.key);
+        EXPECT_EQ(doc->Request().key, c.key - 20 * (c.module - 1));
+    }
+}
+
 // The accounting books offer the day book, the balance table and one summary item per stored
 // summary table; the cashier books offer nothing and write nothing.
 TEST_P(AccountingProvisionTest, ProvisionKindsAndWorkbooks)

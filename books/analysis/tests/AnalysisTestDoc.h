@@ -23,6 +23,43 @@ public:
         c[6] = QStringLiteral("1");
         c[43] = QStringLiteral("15");
     }
+    void load()
+    {
+        this->InitDefaults();
+        this->BeforeLoad();
+        this->LoadData();
+        this->FillBody(1);
+    }
+    // The shown cell of the row by column caption.
+    QString cell(int row, const QString& caption) const
+    {
+        const int p = int(captions().indexOf(caption));
+        return p < 0 ? QStringLiteral("<no column>") : this->Rows().at(row).value(p);
+    }
+    // The cell of the row whose code at row key 0 is code.
+    QString cell(const QString& code, const QString& caption) const
+    {
+        for (int row = 0; row < this->RowCount(); ++row)
+            if (this->Rows().at(row).value(this->ShownCount()) == code)
+                return cell(row, caption);
+        return QStringLiteral("<no row>");
+    }
+    QString total(const QString& caption)
+    {
+        QStringList totals;
+        this->BuildTotalsRow(0, -1, totals);
+        const int p = int(captions().indexOf(caption));
+        return p < 0 ? QStringLiteral("<no column>") : totals.value(p);
+    }
+    // The codes at row key 0 of the body rows (an empty table keeps one blank row, left out).
+    QStringList codes() const
+    {
+        QStringList out;
+        for (const QStringList& r : this->Rows())
+            if (!r.value(this->ShownCount()).isEmpty())
+                out << r.value(this->ShownCount());
+        return out;
+    }
     // The captions of the shown columns.
     QStringList captions() const
     {

@@ -1,5 +1,8 @@
 // The balance tables against each other and against the account books on a generated year.
+#include "AnalysisTestDoc.h"
 #include "books/accountbook/CwDayBookDoc.h"
+#include "books/analysis/CwAgeDoc.h"
+#include "books/analysis/CwLxDoc.h"
 #include "books/analysis/CwBalDoc.h"
 #include "books/analysis/tests/GeneratedYear.h"
 #include "books/pages/BookPages.h"
@@ -8,7 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QHash>
+
 #include <cmath>
+#include <type_traits>
 
 namespace {
 
@@ -59,6 +65,34 @@ public:
         QStringList totals;
         BuildTotalsRow(0, -1, totals);
         return totals.value(column(caption));
+    }
+};
+
+// One of the walking analyses of the generated 2023 by account and 部门, in flat rows.
+template <typename Doc>
+class GeneratedWalk : public AnalysisTestDoc<Doc> {
+public:
+    GeneratedWalk(CQodbs* db, const QString& from, const QString& to) : AnalysisTestDoc<Doc>(db, Doc::kTemplateKey)
+    {
+        QStringList& c = this->Conditions();
+        c[0] = from == to ? QStringLiteral("0") : QStringLiteral("1");
+        c[1] = from;
+        c[2] = to;
+        c[44] = QStringLiteral("0");
+        // The interest at 0.5‰ a day either way; the other two take no day limits.
+        if constexpr (std::is_same_v<Doc, CCwLxDoc>)
+            c[93] = c[94] = QStringLiteral("0.5");
+    }
+    // Each row's value of the column, signed by the direction column, by account and item.
+    QHash<QString, double> signedValues(const QString& caption, const QString& directionCaption) const
+    {
+        QHash<QString, double> out;
+        for (int r = 0; r < this->RowCount(); ++r) {
+            const double sign = this->cell(r, directionCaption) == QStringLiteral("贷") ? -1 : 1;
+            out.insert(this->Rows().at(r).value(this->ShownCount()) + u'/' + this->Rows().at(r).value(this->ShownCount() + 1),
+                       sign * this->cell(r, caption).toDouble());
+        }
+        return out;
     }
 };
 
@@ -179,6 +213,48 @@ TEST_P(GeneratedYearTest, MarchDayBookMatchesTurnoverTable)
     EXPECT_GT(bookSums[0], 0.005);
     EXPECT_NEAR(bookSums[0], tableSums[0], 0.005);
     EXPECT_NEAR(bookSums[1], tableSums[1], 0.005);
+}
+
+// Per account and 部门: the aged balance without limits is the year-end balance of 余额表, and
+// its buckets add up to it; the average balance of the year's turnover analysis, over the
+// year's 365 days, is the netted product of the interest table.
+TEST_P(GeneratedYearTest, WalksAgreeWithTheBalanceTableAndEachOther)
+{
+    GeneratedTable balances(&db, 1, true);
+    balances.load();
+    QHash<QString, double> closing;
+    for (int r = 0; r < balances.RowCount(); ++r)
+        closing.insert(balances.code(r) + u'/' + balances.code(r, 1),
+                       balances.value(r, QStringLiteral("借向余额")) - balances.value(r, QStringLiteral("贷向余额")));
+    ASSERT_GT(closing.size(), year.Leaves());
+
+    GeneratedWalk<CCwBookAgeDoc> ageing(&db, QStringLiteral("20231231"), QStringLiteral("20231231"));
+    ageing.load();
+    const QHash<QString, double> aged = ageing.signedValues(QStringLiteral("余额"), QStringLiteral("余额方向"));
+    EXPECT_EQ(aged.size(), closing.size());
+    for (auto it = closing.cbegin(); it != closing.cend(); ++it) {
+        SCOPED_TRACE(it.key().toStdString());
+        EXPECT_NEAR(aged.value(it.key()), it.value(), 0.005);
+    }
+    const QStringList buckets{"一月内", "三月内", "半年内", "一年内", "两年内", "三年内", "三年外"};
+    for (int r = 0; r < ageing.RowCount(); ++r) {
+        double sum = 0;
+        for (const QString& bucket : buckets)
+            sum += ageing.cell(r, bucket).toDouble();
+        EXPECT_NEAR(sum, ageing.cell(r, QStringLiteral("余额")).toDouble(), 0.005) << r;
+    }
+
+    GeneratedWalk<CCwTurnoverDoc> turnover(&db, QStringLiteral("20230101"), QStringLiteral("20231231"));
+    turnover.load();
+    GeneratedWalk<CCwLxDoc> interest(&db, QStringLiteral("20230101"), QStringLiteral("20231231"));
+    interest.load();
+    const QHash<QString, double> averages = turnover.signedValues(QStringLiteral("平均余额"), QStringLiteral("余额方向"));
+    const QHash<QString, double> products = interest.signedValues(QStringLiteral("积数"), QStringLiteral("方向"));
+    ASSERT_GT(products.size(), year.Leaves());
+    for (auto it = products.cbegin(); it != products.cend(); ++it) {
+        SCOPED_TRACE(it.key().toStdString());
+        EXPECT_NEAR(averages.value(it.key()) * 365, it.value(), 0.01 * 365);
+    }
 }
 
 QOLT_ENGINE_SUITE(GeneratedYearTest);

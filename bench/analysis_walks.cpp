@@ -1,0 +1,133 @@
+// Loading 利息计算表 (the year), 账龄分析表 (to 31 December) and 资金周转情况表 (the year),
+// rows by account and 部门, over a generated unit-year of 200,000 reviewed voucher lines and
+// the opening rows, against one bare grouped statement of the same rows run directly on the
+// engine. Each benchmark reports both times and their ratio (the mark: at most 1.5), and checks
+// once that the table has rows.
+#include "bench/BenchDataFile.h"
+#include "bench/BenchProduct.h"
+#include "books/analysis/CwAgeDoc.h"
+#include "books/analysis/CwLxDoc.h"
+#include "books/analysis/tests/GeneratedYear.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <type_traits>
+
+namespace {
+
+const CGeneratedYear kYear;
+const QString kYearText = QString::number(kYear.year);
+
+std::unique_ptr<CBenchProduct> g_product;
+
+bool fill(CQodbs& db)
+{
+    return g_product->App().CheckTables(&db) && kYear.Fill(db) && AnalyzeBenchDataFile(db);
+}
+
+QString bareSql()
+{
+    return QStringLiteral("Select K0,KNO,HDO,Sum(F*MY),Count(*) From CwBook1 Where T<'%1' And OPR1<>'' "
+                          "Group By K0,KNO,HDO")
+        .arg(QString::number(kYear.year + 1) + QStringLiteral("0101"));
+}
+
+// One of the three tables, by account and 部门, empty rows deleted.
+template <typename Doc>
+class WalkTable : public Doc {
+public:
+    WalkTable(CQodbs* db, const QString& from, const QString& to)
+    {
+        this->SetDb(db);
+        this->SetModuleNumber(1);
+        this->SetDocKey(Doc::kTemplateKey);
+        CQoOpenRequest request;
+        request.key = Doc::kTemplateKey;
+        request.flag = Doc::kTemplateKey;
+        this->SetRequest(request);
+        QStringList& c = this->Conditions();
+        c = QStringList(CCkRptDoc::kConditionCount, QString());
+        c[0] = from == to ? QStringLiteral("0") : QStringLiteral("1");
+        c[1] = from;
+        c[2] = to;
+        c[6] = QStringLiteral("1");
+        c[43] = QString::number(kQoKeyAccount);
+        c[44] = QStringLiteral("0");
+        // The interest at 0.5‰ a day either way; the other two take no day limits.
+        if constexpr (std::is_same_v<Doc, CCwLxDoc>)
+            c[93] = c[94] = QStringLiteral("0.5");
+    }
+    bool load()
+    {
+        this->InitDefaults();
+        this->BeforeLoad();
+        if (!this->LoadData())
+            return false;
+        this->FillBody(1);
+        return true;
+    }
+};
+
+template <typename Doc>
+void LoadWalkTable(benchmark::State& state, const char* work, const QString& from, const QString& to)
+{
+    CQodbs* db = OpenBenchDataFile(state, QStringLiteral("walks.vqd"), fill);
+    if (!db)
+        return;
+    CQoShowErrors quiet(db, false);
+    double tableTime = 0, bareTime = 0;
+    int rows = 0;
+    for (auto _ : state) {
+        const auto t0 = BenchClock::now();
+        WalkTable<Doc> table(db, from, to);
+        if (!table.load()) {
+            state.SkipWithError("the table did not load");
+            break;
+        }
+        const auto t1 = BenchClock::now();
+        QStringList cols[5];
+        const int n = db->QueryColumns(bareSql(), cols, 5);
+        const auto t2 = BenchClock::now();
+        if (n <= 0) {
+            state.SkipWithError(qPrintable(db->GetLastError()));
+            break;
+        }
+        rows = table.RowCount();
+        if (rows <= 0) {
+            state.SkipWithError("the table has no rows");
+            break;
+        }
+        tableTime += BenchSeconds(t0, t1);
+        bareTime += BenchSeconds(t1, t2);
+        benchmark::DoNotOptimize(rows);
+    }
+    state.counters["rows"] = rows;
+    ReportBenchRatio(state, work, tableTime, bareTime);
+}
+
+void InterestTable(benchmark::State& state)
+{
+    LoadWalkTable<CCwLxDoc>(state, "interest", kYearText + QStringLiteral("0101"), kYearText + QStringLiteral("1231"));
+}
+
+void AgeingTable(benchmark::State& state)
+{
+    LoadWalkTable<CCwBookAgeDoc>(state, "ageing", kYearText + QStringLiteral("1231"), kYearText + QStringLiteral("1231"));
+}
+
+void TurnoverTable(benchmark::State& state)
+{
+    LoadWalkTable<CCwTurnoverDoc>(state, "turnover", kYearText + QStringLiteral("0101"), kYearText + QStringLiteral("1231"));
+}
+
+BENCHMARK(InterestTable)->Arg(QoDbLocal)->Arg(QoDbServer)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(AgeingTable)->Arg(QoDbLocal)->Arg(QoDbServer)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(TurnoverTable)->Arg(QoDbLocal)->Arg(QoDbServer)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return RunProductBenchmarks(argc, argv, kYear.year, g_product);
+}

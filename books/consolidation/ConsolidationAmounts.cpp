@@ -1,0 +1,63 @@
+#include "books/consolidation/ConsolidationAmounts.h"
+
+#include "calculator/LedgerConditions.h"
+#include "foundation/database/Qodbs.h"
+#include "foundation/database/RecordSql.h"
+#include "foundation/database/SqlConditions.h"
+#include "ledger/CCwBill.h"
+#include "ledger/LedgerQueries.h"
+#include "shell/ModuleIds.h"
+
+#include <cmath>
+
+int ComputeConsolidationAmounts(CQodbs* db, int module, const QString& unit, const QString& month,
+                                bool includeUnreviewed, const QString& counterpart, CQoPeriodAmounts& amounts)
+{
+    const int book = module == QoModuleCashier ? QoLedgerBook2 : QoLedgerBook1;
+    QString where = CQordsSql::GetUnitWhereLike(CCwBill(), book, 0, &unit);
+    if (!includeUnreviewed)
+        where = CombineConditions(0, where, QStringLiteral("OPR1<>''"), 2);
+    where = CombineConditions(0, where, MakeDateCondition(month, QStringLiteral("<="), {}), 2);
+    where = CombineConditions(0, where, QStringLiteral("KNO<>''"), 2);
+    const QString inMonth = CombineConditions(0, MakeDateCondition(month, QStringLiteral("="), {}),
+                                              QStringLiteral("ye<>'0'"), 2);
+    // All rows but the openings that carry a counterpart; the rows marked for the counterpart,
+    // of the openings only the debit ones. The counterpart is an escaped prefix.
+    const QString parts[2] = {BuildBookFilterSql(0, -1, 0, QString(), 1, 1),
+                              BuildBookFilterSql(0, -1, 1, counterpart, 1, 0)};
+    QString sums;
+    for (const QString& part : parts) {
+        for (const QString& x : {part, CombineConditions(0, part, inMonth, 2)})
+            sums += QStringLiteral("sum(f*my*case when %1 then 1 else 0 end),").arg(x);
+    }
+    const QString keys = BuildAccountColumnList(true, QStringLiteral("K"), true) + QStringLiteral(",rtrim(KNO),rtrim(HDO)");
+    const QString sql = QStringLiteral("Select %1%2 From %3 Where %4 Group By %2 Order By %2")
+                            .arg(sums, keys, CCwBill::GetBookTableName(false, book, 0), where);
+    constexpr int kSums = 4;
+    constexpr int kKeys = 17;
+    QStringList columns[kSums + kKeys];
+    if (db->QueryColumns(sql, columns, kSums + kKeys) < 0)
+        return -1;
+
+    const QString ledger = book == QoLedgerBook1 ? QStringLiteral("0") : QStringLiteral("1");
+    for (qsizetype r = 0; r < columns[0].size(); ++r) {
+        for (int k = 0; k < 2; ++k) {
+            const double toEnd = columns[2 * k].at(r).toDouble();
+            const double ofMonth = columns[2 * k + 1].at(r).toDouble();
+            if (std::fabs(toEnd) <= 1e-6 && std::fabs(ofMonth) <= 1e-6)
+                continue;
+            amounts.numbers[0] << toEnd;
+            amounts.numbers[1] << ofMonth;
+            for (int n = 2; n < 7; ++n)
+                amounts.numbers[n] << 0.0;
+            // K0-K14, then KNO and HDO as the account and unit keys.
+            for (int g = 0; g < kKeys; ++g)
+                amounts.texts[g] << columns[kSums + g].at(r);
+            amounts.texts[17] << QStringLiteral("0");
+            amounts.texts[18] << QString::number(k);
+            amounts.texts[19] << ledger;
+            amounts.texts[20] << QStringLiteral("A");
+        }
+    }
+    return amounts.Count();
+}

@@ -1,0 +1,233 @@
+#include "exchange/ImportRows.h"
+#include "exchange/InterfaceReaders.h"
+#include "exchange/TextImport.h"
+
+#include "accounts/CWbt.h"
+#include "codetables/CVrlMonth.h"
+#include "foundation/database/Qodbs.h"
+#include "foundation/database/RecordSql.h"
+#include "foundation/database/SqlConditions.h"
+
+#include <cmath>
+
+namespace {
+
+// The number the first two characters of the trimmed text begin with.
+int periodNumber(const QString& text)
+{
+    const QString head = text.trimmed().left(2);
+    int end = 0;
+    while (end < head.size() && head.at(end).isDigit())
+        ++end;
+    return head.left(end).toInt();
+}
+
+bool openAuditTable(CQoInterfaceTable& table, const CQoImportSource& source, const QString& name, const QStringList& wanted,
+               const QList<bool>& required)
+{
+    return table.Open(CQoInterfaceTable::FormatIni, source.descriptor, source.folder, name, wanted, required);
+}
+
+} // namespace
+
+bool ImportAccountingCalendar(const CQoImportSource& source)
+{
+    const QString section = GetIniSection(source.descriptor, QStringLiteral("会计月历"));
+    const int count = std::min(periodNumber(GetIniValue(section, QStringLiteral("期间数"))), 12);
+    QString first[13];
+    QString last[13];
+    for (int i = 0; i < count; ++i) {
+        const QStringList fields = GetIniValue(section, QStringLiteral("期间"), i).split(u',');
+        const int month = periodNumber(fields.value(0));
+        if (month < 1 || month > 12)
+            continue;
+        first[month] = fields.value(1).trimmed().left(8);
+        last[month] = fields.value(2).trimmed().left(8);
+    }
+    CVrlMonth months(source.db, 1);
+    const QString year = QString::number(source.year);
+    for (int m = 1; m <= count; ++m) {
+        // A month without days of its own keeps the calendar month.
+        if (first[m].isEmpty() || last[m].isEmpty())
+            continue;
+        if (!months.AddMonth(year, QString::number(m).rightJustified(2, u'0'), first[m], last[m]))
+            return false;
+    }
+    return true;
+}
+
+bool ImportCurrenciesFile(const CQoImportSource& source)
+{
+    enum { Code, Name, Base };
+    CQoInterfaceTable table;
+    if (!openAuditTable(table, source, QStringLiteral("货币"), {QStringLiteral("货币代码"), QStringLiteral("货币名称"), QStringLiteral("是否本位币")},
+                   {true, false, false}))
+        return false;
+    while (table.Next()) {
+        // The base currency is no foreign currency.
+        if (table.Has(Base) && table.Number(Base) != 0)
+            continue;
+        CWbt currency;
+        currency.GetStr(CWbt::ColCode) = table.Field(Code).trimmed().left(30);
+        if (table.Has(Name))
+            currency.GetStr(CWbt::ColName) = table.Field(Name).left(60);
+        // A currency is kept with its unit of value, which the files do not give: its name.
+        const QString& name = currency.GetStr(CWbt::ColName);
+        currency.GetStr(CWbt::ColUnit) = name.trimmed().isEmpty() ? currency.GetStr(CWbt::ColCode) : name;
+        if (!InsertFitted(currency, source.db, 0))
+            return false;
+    }
+    return true;
+}
+
+bool ImportAccountsFile(const CQoImportSource& source)
+{
+    enum { Code, Name, Class, Direction, Unit, Currency, OtherDirection, OtherUnit };
+    CQoInterfaceTable table;
+    if (!openAuditTable(table, source, QStringLiteral("科目"),
+                   {QStringLiteral("科目代码"), QStringLiteral("科目名称"), QStringLiteral("科目类别"), QStringLiteral("科目方向"),
+                    QStringLiteral("科目单位"), QStringLiteral("币别"), QStringLiteral("借贷方向"), QStringLiteral("数量单位")},
+                   {true, false, false, false, false, false, false, false}))
+        return false;
+    // Other software names two of the columns differently; the usual name wins.
+    const int direction = table.Has(Direction) ? int(Direction) : int(OtherDirection);
+    const int unit = table.Has(Unit) ? int(Unit) : int(OtherUnit);
+    while (table.Next()) {
+        const QString code = table.Field(Code).trimmed();
+        if (code.isEmpty())
+            continue;
+        CQoPrj account;
+        account.SetCode(code);
+        account.SetName(table.Field(Name).left(60));
+        account.SetAttribute(1, FindAccountClassByName(table.Field(Class).trimmed(), QoAccountLedger));
+        const QString side = table.Field(direction).trimmed();
+        const bool debit = side == QLatin1String("D") || side == QLatin1String("d") || side == QStringLiteral("借");
+        account.SetInt(CQoPrj::ColDirection, debit ? 1 : -1);
+        account.GetStr(CQoPrj::ColQuantityUnit) = table.Field(unit).trimmed().left(10);
+        account.SetAttribute(6, account.GetStr(CQoPrj::ColQuantityUnit).isEmpty() ? 0 : 1);
+        account.GetStr(CQoPrj::ColCurrency) = table.Field(Currency).trimmed().left(30);
+        account.SetAttribute(7, account.GetStr(CQoPrj::ColCurrency).isEmpty() ? 0 : 1);
+        if (!InsertFitted(account, source.db, QoAccountLedger))
+            return false;
+    }
+    return CQoPrj().RebuildParentCodes(source.db, QoAccountLedger) == 1;
+}
+
+bool ImportOpeningBalancesFile(const CQoImportSource& source, int ledgerKind)
+{
+    enum {
+        Year,
+        Period,
+        Code,
+        ForeignDebit,
+        AmountDebit,
+        QuantityDebit,
+        ForeignCredit,
+        AmountCredit,
+        QuantityCredit
+    };
+    CQoInterfaceTable table;
+    if (!openAuditTable(table, source, QStringLiteral("余额"),
+                   {QStringLiteral("会计年度"), QStringLiteral("会计期间"), QStringLiteral("科目代码"),
+                    QStringLiteral("原币期初借方余额"), QStringLiteral("本位币期初借方余额"), QStringLiteral("期初借方数量"),
+                    QStringLiteral("原币期初贷方余额"), QStringLiteral("本位币期初贷方余额"), QStringLiteral("期初贷方数量")},
+                   {false, true, true, false, false, false, false, false, false}))
+        return false;
+    CQoImportedCodes accounts;
+    if (!accounts.Load(source.db, QoAccountLedger))
+        return false;
+    const QString firstDay = CVrlMonth(source.db, 1, QString::number(source.year)).GetMonthDate(source.year, 1, false);
+    const QString book = CCwBill().GetTableName(ledgerKind);
+    while (table.Next()) {
+        if (table.Has(Year) && int(table.Number(Year)) != source.year)
+            continue;
+        if (periodNumber(table.Field(Period)) != 1)
+            continue;
+        const QString code = table.Field(Code).trimmed();
+        if (code.isEmpty())
+            continue;
+        double foreign = table.Number(ForeignDebit) - std::fabs(table.Number(ForeignCredit));
+        double amount = table.Number(AmountDebit) - std::fabs(table.Number(AmountCredit));
+        double quantity = table.Number(QuantityDebit) - std::fabs(table.Number(QuantityCredit));
+        int f = 0;
+        for (const double v : {amount, foreign, quantity}) {
+            if (std::fabs(v) > 0.0000001) {
+                f = v > 0 ? 1 : -1;
+                break;
+            }
+        }
+        // Nothing to book, and nothing to replace.
+        if (f == 0)
+            continue;
+        CCwBill row;
+        row.GetStr(CCwBill::ColAccount) = code;
+        row.GetLong(CCwBill::ColDirection) = f;
+        row.GetDouble(CCwBill::ColAmount) = amount * f;
+        row.GetDouble(CCwBill::ColQuantity) = quantity * f;
+        row.GetDouble(CCwBill::ColForeign) = foreign * f;
+        SetOpeningValues(row, source.year, firstDay);
+        if (!source.db->Execute(QStringLiteral("Delete From %1 Where KNO=%2 And YE='0'").arg(book, QuoteText(code))))
+            return false;
+        if (accounts.IsLeaf(code) && !InsertOpening(row, source.db, ledgerKind))
+            return false;
+    }
+    return true;
+}
+
+bool ImportVouchersFile(const CQoImportSource& source, int ledgerKind)
+{
+    enum {
+        Month,
+        Date,
+        Letters,
+        Number,
+        Summary,
+        Code,
+        Foreign,
+        Debit,
+        Credit,
+        Quantity,
+        Maker,
+        Reviewer,
+        Attachments,
+        Posted
+    };
+    CQoInterfaceTable table;
+    if (!openAuditTable(table, source, QStringLiteral("凭证"),
+                   {QStringLiteral("期间"), QStringLiteral("凭证日期"), QStringLiteral("凭证字"), QStringLiteral("凭证号"),
+                    QStringLiteral("摘要"), QStringLiteral("科目代码"), QStringLiteral("原币金额"), QStringLiteral("借方金额"),
+                    QStringLiteral("贷方金额"), QStringLiteral("数量"), QStringLiteral("制单人"), QStringLiteral("审核人"),
+                    QStringLiteral("附单据数"), QStringLiteral("是否已过账")},
+                   {true, false, true, true, false, true, false, false, false, false, false, false, false, false}))
+        return false;
+    CQoVoucherWriter writer(source.db, ledgerKind);
+    int counter = 1;
+    for (; table.Next(); counter = counter % 5000 + 1) {
+        const int month = periodNumber(table.Field(Month));
+        if (month < 1 || month > 12)
+            continue;
+        const QString code = table.Field(Code).trimmed();
+        if (code.isEmpty())
+            continue;
+        const double credit = table.Number(Credit);
+        const int f = std::fabs(credit) > 0.00001 ? -1 : 1;
+        const double amount = f == -1 ? credit : table.Number(Debit);
+        const double quantity = table.Number(Quantity);
+        const double foreign = table.Number(Foreign);
+        if (IsEmptyAmount(amount, quantity, foreign))
+            continue;
+        CCwBill row;
+        if (!writer.SetNumber(row, WithoutSpaces(table.Field(Letters)).left(6), WithoutSpaces(table.Field(Number))))
+            return false;
+        row.GetStr(CCwBill::ColMonth) = QString::number(source.year * 100 + month);
+        if (table.Has(Date))
+            row.GetStr(CCwBill::ColDate) = NormalizeDateText(table.Field(Date));
+        if (table.Has(Summary))
+            row.GetStr(CCwBill::ColSummary) = table.Field(Summary).left(100);
+        SetVoucherLineValues(row, code, f, amount, quantity, foreign, int(table.Number(Attachments)),
+                             table.Number(Posted) != 0);
+        if (!writer.Insert(row, counter))
+            return false;
+    }
+    return writer.Finish();
+}

@@ -1,0 +1,165 @@
+#include "exchange/ImportRows.h"
+
+#include "accounts/CCerCls.h"
+#include "foundation/database/Qodbs.h"
+#include "foundation/database/RecordSql.h"
+
+#include <algorithm>
+#include <cmath>
+
+bool CQoImportedCodes::Load(CQodbs* db, int nTab)
+{
+    CQoPrj reader;
+    QList<CQords> rows;
+    if (CQordsSql::Select(reader, db, nTab, QString(), &rows) < 0)
+        return false;
+    QStringList codes;
+    for (const CQords& row : std::as_const(rows)) {
+        const QString code = row.GetCode().trimmed();
+        if (code.isEmpty() || m_rows.contains(code))
+            continue;
+        m_rows.insert(code, CQoPrj(row));
+        codes << code;
+        const QString note = row.GetStr(CQoPrj::ColNote).trimmed();
+        if (!note.isEmpty() && !m_byNote.contains(note))
+            m_byNote.insert(note, code);
+    }
+    // Sorted, the codes below a code follow it at once.
+    std::sort(codes.begin(), codes.end());
+    for (qsizetype i = 0; i + 1 < codes.size(); ++i) {
+        if (codes.at(i + 1).startsWith(codes.at(i)))
+            m_parents.insert(codes.at(i));
+    }
+    return true;
+}
+
+const CQoPrj* CQoImportedCodes::Find(const QString& code) const
+{
+    const auto it = m_rows.constFind(code);
+    return it == m_rows.cend() ? nullptr : &*it;
+}
+
+bool CQoVoucherWriter::SetNumber(CCwBill& row, const QString& letters, const QString& sequence)
+{
+    if (!letters.isEmpty() && !m_classes.contains(letters)) {
+        const int found = CCerCls::CountByLetters(m_db, letters);
+        if (found < 0)
+            return false;
+        if (found == 0) {
+            CCerCls added;
+            added.GetStr(CCerCls::ColLetters) = letters;
+            added.GetStr(CCerCls::ColName) = letters;
+            if (added.Insert(m_db) != 1)
+                return false;
+        }
+        m_classes.insert(letters);
+    }
+    row.SetVoucherNumber(letters, sequence.right(4));
+    return true;
+}
+
+namespace {
+
+constexpr int kLineBatch = 1000;
+
+} // namespace
+
+bool CQoVoucherWriter::Insert(CCwBill& row, int line)
+{
+    row.GetLong(CCwBill::ColLine) = line;
+    row.GetStr(CCwBill::ColBalance) = QStringLiteral("1");
+    row.GetStr(CCwBill::ColInternal) = QStringLiteral("0");
+    FitToColumns(row);
+    m_lines << row;
+    // The vouchers the directory holds already, read once.
+    if (!m_vouchersRead) {
+        QStringList keys[2];
+        if (m_db->QueryColumns(QStringLiteral("Select TT,CER From ") + CCwBill().GetTableName(m_kind + 10), keys, 2) < 0)
+            return false;
+        for (int i = 0; i < keys[0].size(); ++i)
+            m_vouchers.insert(keys[0].at(i).trimmed() + u'\t' + keys[1].at(i).trimmed());
+        m_vouchersRead = true;
+    }
+    const QString key = row.GetStr(CCwBill::ColMonth) + u'\t' + row.GetStr(CCwBill::ColNumber);
+    if (!m_vouchers.contains(key)) {
+        CCwBill header(row);
+        header.MakeDirectoryRecord(m_db);
+        m_headers << header;
+        m_vouchers.insert(key);
+    }
+    return m_lines.size() < kLineBatch || Finish();
+}
+
+bool CQoVoucherWriter::Finish()
+{
+    const bool written = (m_lines.isEmpty() || CQordsSql::InsertRecords(CCwBill(), m_db, m_kind, m_lines) == 1)
+                         && (m_headers.isEmpty() || CQordsSql::InsertRecords(CCwBill(), m_db, m_kind + 10, m_headers) == 1);
+    m_lines.clear();
+    m_headers.clear();
+    return written;
+}
+
+void SetVoucherLineValues(CCwBill& row, const QString& account, int f, double amount, double quantity,
+                          double foreign, int attachments, bool posted)
+{
+    row.GetStr(CCwBill::ColAccount) = account;
+    row.GetLong(CCwBill::ColDirection) = f;
+    row.GetDouble(CCwBill::ColAmount) = amount;
+    row.GetDouble(CCwBill::ColQuantity) = quantity;
+    row.GetDouble(CCwBill::ColForeign) = foreign;
+    row.GetLong(CCwBill::ColAttachments) = attachments;
+    row.GetStr(CCwBill::ColMaker) = QStringLiteral("102");
+    if (posted)
+        row.GetStr(CCwBill::ColReviewer) = QStringLiteral("103");
+    row.GetStr(CCwBill::ColReconcile) = QStringLiteral("3");
+}
+
+void SetOpeningValues(CCwBill& row, int year, const QString& day)
+{
+    for (const int c : {CCwBill::ColMaker, CCwBill::ColReviewer, CCwBill::ColCashier})
+        row.GetStr(c) = QStringLiteral("101");
+    row.GetStr(CCwBill::ColSummary) = QStringLiteral("    年初余额");
+    row.GetStr(CCwBill::ColReconcile) = QStringLiteral("3");
+    row.GetStr(CCwBill::ColMonth) = QString::number(year) + QStringLiteral("01");
+    row.GetStr(CCwBill::ColDate) = day;
+}
+
+void FitToColumns(CQords& row)
+{
+    CQoDbColArray columns;
+    const int n = std::min(row.GetColumns(columns), row.GetValueCount());
+    for (int i = 0; i < n; ++i) {
+        CQov& value = row.GetValue(i);
+        if (columns.at(i).width > 0 && value.IsTextClass() && value.TextRef().size() > columns.at(i).width)
+            value.TextRef().truncate(columns.at(i).width);
+    }
+}
+
+bool InsertFitted(CQords& row, CQodbs* db, int nTab)
+{
+    FitToColumns(row);
+    return CQordsSql::Insert(row, db, nTab) == 1;
+}
+
+bool InsertOpening(CCwBill& row, CQodbs* db, int ledgerKind)
+{
+    row.GetLong(CCwBill::ColLine) = 0;
+    row.GetStr(CCwBill::ColBalance) = QStringLiteral("0");
+    row.GetStr(CCwBill::ColInternal) = QStringLiteral("0");
+    return InsertFitted(row, db, ledgerKind);
+}
+
+bool IsEmptyAmount(double amount, double quantity, double foreign)
+{
+    return std::fabs(amount) < 0.0001 && std::fabs(quantity) < 0.000001 && std::fabs(foreign) < 0.0001;
+}
+
+QString WithoutSpaces(const QString& text)
+{
+    QString out;
+    for (const QChar c : text) {
+        if (!c.isSpace())
+            out += c;
+    }
+    return out;
+}

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "accounts/CQoPrj.h"
+#include "ledger/CCwBill.h"
+
+#include <QHash>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+class CQodbs;
+
+// What the text importers share: the codes of a code table read once, and the writing of
+// voucher lines with their directory rows and voucher classes.
+
+// The rows of one code table by code, with the codes that have rows below them.
+class CQoImportedCodes {
+public:
+    // false when the table cannot be read.
+    bool Load(CQodbs* db, int nTab);
+    const CQoPrj* Find(const QString& code) const;
+    bool IsLeaf(const QString& code) const { return m_rows.contains(code) && !m_parents.contains(code); }
+    // The code of the row whose NT is the text; empty when none.
+    QString CodeOfNote(const QString& note) const { return m_byNote.value(note); }
+
+private:
+    QHash<QString, CQoPrj> m_rows;
+    QSet<QString> m_parents;
+    QHash<QString, QString> m_byNote;
+};
+
+// Writes voucher lines of one ledger kind: each line, the directory row of its voucher the
+// first time the voucher is met (unless the directory has it), and the voucher class of
+// letters no class has. Lines and directory rows are written a batch at a time through one
+// prepared statement each: Finish writes the last of them.
+class CQoVoucherWriter {
+public:
+    CQoVoucherWriter(CQodbs* db, int ledgerKind)
+        : m_db(db)
+        , m_kind(ledgerKind)
+    {
+    }
+    // The voucher number of the letters and the sequence (its last four characters), the class
+    // made when no class has the letters. false when the class cannot be read or written.
+    bool SetNumber(CCwBill& row, const QString& letters, const QString& sequence);
+    // The line with RN, ye 1 and jc 0, and its voucher's directory row when none exists.
+    bool Insert(CCwBill& row, int line);
+    // Writes the lines still waiting; false when one cannot be written.
+    bool Finish();
+
+private:
+    CQodbs* m_db;
+    int m_kind;
+    QSet<QString> m_classes;
+    QSet<QString> m_vouchers;
+    bool m_vouchersRead = false;
+    QList<CQords> m_lines;
+    QList<CQords> m_headers;
+};
+
+// What every imported voucher line carries: the account and side, the amount, quantity and
+// foreign amount, the attachments, the maker "102" and, once posted, the reviewer "103".
+void SetVoucherLineValues(CCwBill& row, const QString& account, int f, double amount, double quantity,
+                          double foreign, int attachments, bool posted);
+
+// The row as an opening balance of the year: "101" as every operator, the summary "年初余额",
+// month 1 of the year and the day given.
+void SetOpeningValues(CCwBill& row, int year, const QString& day);
+
+// The opening-balance row (RN 0, ye 0, jc 0) into the book of the ledger kind.
+bool InsertOpening(CCwBill& row, CQodbs* db, int ledgerKind);
+
+// A row holds nothing when its amount, quantity and foreign amount are all rounding noise.
+bool IsEmptyAmount(double amount, double quantity, double foreign);
+
+// Cuts every text of the row to its column's width: a value from the files never makes a row
+// that cannot be written.
+void FitToColumns(CQords& row);
+
+// The row fitted to its columns and inserted into the table; false when it was not written.
+bool InsertFitted(CQords& row, CQodbs* db, int nTab);
+
+// The text without any white-space character.
+QString WithoutSpaces(const QString& text);

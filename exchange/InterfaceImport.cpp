@@ -1,0 +1,360 @@
+#include "exchange/InterfaceImport.h"
+
+#include "exchange/InterfaceDlgs.h"
+#include "exchange/InterfaceReaders.h"
+#include "exchange/TextImport.h"
+
+#include "accounts/CwDataType.h"
+#include "accounts/ModuleStepHooks.h"
+#include "exchange/StdTextExport.h"
+#include "foundation/database/SqlConditions.h"
+#include "foundation/database/CQoList.h"
+#include "foundation/database/DataFileBuild.h"
+#include "foundation/database/Qodbs.h"
+#include "foundation/database/QoTransaction.h"
+#include "foundation/util/CharWidth.h"
+#include "foundation/util/QoQuestion.h"
+#include "foundation/util/QoStdioFile.h"
+#include "shell/AppAccessors.h"
+#include "shell/Opr.h"
+#include "shell/QoApp.h"
+#include "shell/QoLog.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QXmlStreamReader>
+
+namespace {
+
+constexpr int kReplaceConsent = 1;
+constexpr int kConvertConsent = 2;
+const QString kNoUnitName = QStringLiteral("未指定核算单位");
+
+// The texts of the direct children of the ledger element "电子账簿" below the root; false when
+// the file is no XML or has no such element. root receives the root's name.
+bool readXmlLedger(const QString& path, QString& root, QHash<QString, QString>& values)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    QXmlStreamReader xml(&file);
+    if (!xml.readNextStartElement())
+        return false;
+    root = xml.name().toString();
+    while (xml.readNextStartElement()) {
+        if (xml.name() != QStringLiteral("电子账簿")) {
+            xml.skipCurrentElement();
+            continue;
+        }
+        while (xml.readNextStartElement()) {
+            const QString name = xml.name().toString();
+            const QString text = xml.readElementText(QXmlStreamReader::IncludeChildElements).trimmed();
+            if (!values.contains(name))
+                values.insert(name, text);
+        }
+        return !xml.hasError();
+    }
+    return false;
+}
+
+// An XML ledger of a national standard: kind 0 for the 2004 form, 2 or 3 for the 2010 ones.
+bool probeXml(const QString& path, CQoInterfaceProbe& probe)
+{
+    QString root;
+    QHash<QString, QString> v;
+    if (!readXmlLedger(path, root, v))
+        return false;
+    const auto add = [&](const QString& name) {
+        if (v.contains(name)) {
+            probe.names << name;
+            probe.values << v.value(name);
+        }
+    };
+    if (root == QStringLiteral("公共档案")) {
+        for (const char* name : {"会计核算单位", "单位性质", "单位类型", "开发单位", "会计年度", "标准版本号"})
+            add(QString::fromUtf8(name));
+        if (v.contains(QStringLiteral("单位性质")))
+            probe.kind = QoInterfaceXml2010;
+        else if (v.contains(QStringLiteral("单位类型")))
+            probe.kind = QoInterfaceXml2010Gov;
+        else
+            return false;
+        probe.unitName = v.value(QStringLiteral("会计核算单位"));
+        if (probe.unitName.isEmpty())
+            probe.unitName = v.value(QStringLiteral("电子账簿名称"));
+        probe.year = v.value(QStringLiteral("会计年度")).toInt();
+    } else {
+        for (const char* name : {"电子账簿名称", "单位性质", "开发单位", "年度", "版本号"})
+            add(QString::fromUtf8(name));
+        probe.kind = QoInterfaceNational;
+        probe.unitName = v.value(QStringLiteral("电子账簿名称"));
+        probe.year = v.value(QStringLiteral("年度")).toInt();
+    }
+    probe.file = path;
+    return true;
+}
+
+bool probeFailed(CQoInterfaceProbe& probe, const QString& message)
+{
+    probe.kind = QoInterfaceNone;
+    probe.message = message;
+    probe.names.clear();
+    probe.values.clear();
+    return false;
+}
+
+bool probeDescriptor(const QString& folder, const QString& path, CQoInterfaceProbe& probe)
+{
+    CQoStdioFile file;
+    if (!file.Open(path, CQoStdioFile::modeRead))
+        return probeFailed(probe, QStringLiteral("载入格式文件“%1”失败！").arg(QDir::toNativeSeparators(path)));
+    probe.descriptor = file.ReadAll().replace(u'\r', u'\n');
+    probe.file = path;
+    const bool national = QFileInfo(path).fileName().compare(QStringLiteral("GSSM.TXT"), Qt::CaseInsensitive) == 0;
+    if (national) {
+        const QStringList wanted {QStringLiteral("会计核算单位"), QStringLiteral("开发单位"), QStringLiteral("版本号"),
+                                  QStringLiteral("年度")};
+        CQoInterfaceTable ledger;
+        if (!ledger.Open(CQoInterfaceTable::Gssm, probe.descriptor, folder, QStringLiteral("电子账簿"), wanted,
+                         {true, false, false, true}))
+            return probeFailed(probe, QStringLiteral("格式文件“%1”中没有有效信息！").arg(QDir::toNativeSeparators(path)));
+        if (!ledger.Next())
+            return probeFailed(probe, QStringLiteral("电子账簿文件没有有效信息！"));
+        for (int i = 0; i < wanted.size(); ++i) {
+            probe.names << wanted.at(i);
+            probe.values << ledger.Field(i);
+        }
+        probe.unitName = ledger.Field(0);
+        probe.year = ledger.Field(3).toInt();
+        probe.kind = QoInterfaceNational;
+        return true;
+    }
+    QString section = GetIniSection(probe.descriptor, QStringLiteral("帐套"));
+    if (section.isEmpty())
+        section = GetIniSection(probe.descriptor, QStringLiteral("账套"));
+    if (section.isEmpty())
+        return probeFailed(probe, QStringLiteral("格式文件“%1”中无帐套信息！").arg(QDir::toNativeSeparators(path)));
+    for (const char* name : {"单位名称", "会计年度", "软件名称", "软件版本"}) {
+        probe.names << QString::fromUtf8(name);
+        probe.values << GetIniValue(section, probe.names.last());
+    }
+    probe.unitName = probe.values.at(0);
+    probe.year = probe.values.at(1).toInt();
+    probe.kind = QoInterfaceAudit;
+    return true;
+}
+
+int failStep(CQodbs* db, const QString& message)
+{
+    db->ReportError(message);
+    return 0;
+}
+
+} // namespace
+
+QString GetStdInterfaceName(int kind)
+{
+    switch (kind) {
+    case 0: return QStringLiteral("国标GB/T 19581 2004");
+    case 1: return QStringLiteral("协标CSTA/ABM 98001");
+    case 2: return QStringLiteral("国标GB/T 24589.1－2010(企业)");
+    case 3: return QStringLiteral("国标GB/T 24589.2－2010(行政事业)");
+    case 4: return QStringLiteral("国标GB/T 19581 2004(XML)");
+    default: return QString();
+    }
+}
+
+QString GetStdFormatFileName(int kind)
+{
+    switch (kind) {
+    case 0: return QStringLiteral("GSSM.TXT");
+    case 1: return QStringLiteral("Format.ini");
+    default: return QStringLiteral("公共档案.xml");
+    }
+}
+
+bool ProbeInterfaceFolder(const QString& folder, CQoInterfaceProbe& probe)
+{
+    probe = CQoInterfaceProbe();
+    const QDir dir(folder);
+    if (folder.trimmed().isEmpty() || !dir.exists())
+        return probeFailed(probe, QStringLiteral("查找文件失败"));
+    for (const QFileInfo& entry : dir.entryInfoList(QDir::Files | QDir::Hidden, QDir::Name)) {
+        const QString name = entry.fileName();
+        if (entry.suffix().compare(QStringLiteral("xml"), Qt::CaseInsensitive) == 0) {
+            probe.names.clear();
+            probe.values.clear();
+            if (probeXml(entry.filePath(), probe))
+                break;
+            continue;
+        }
+        if (name.compare(QStringLiteral("GSSM.TXT"), Qt::CaseInsensitive) == 0
+            || name.compare(QStringLiteral("Format.ini"), Qt::CaseInsensitive) == 0) {
+            if (!probeDescriptor(folder, entry.filePath(), probe))
+                return false;
+            break;
+        }
+    }
+    if (probe.kind == QoInterfaceNone)
+        return probeFailed(probe, QStringLiteral("没有标准接口数据文件"));
+    probe.names.prepend(QStringLiteral("接口标准"));
+    probe.values.prepend(GetStdInterfaceName(probe.kind));
+    probe.names.prepend(QStringLiteral("数据文件"));
+    probe.values.prepend(QDir::toNativeSeparators(probe.file));
+    return true;
+}
+
+QString InterfaceUnitFolderName(const QString& unitName)
+{
+    const QString name = ToFullWidthChars(unitName.trimmed(), QStringLiteral("/\\:?*\"<>|"));
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+        return kNoUnitName;
+    return name;
+}
+
+int ImportInterfaceData(const CQoInterfaceImport& request, CQoInterfaceImportResult& result, CQoQuestion* question)
+{
+    result = CQoInterfaceImportResult();
+    if (question)
+        question->Withdraw();
+    const auto refuse = [&result](const QString& text) {
+        result.refusal = text;
+        return 0;
+    };
+    CQoApp* app = GetQoApp();
+    if (!app)
+        return 0;
+    if (request.source.trimmed().isEmpty())
+        return refuse(QStringLiteral("没有指定文件夹名！"));
+    CQoInterfaceProbe probe;
+    if (!ProbeInterfaceFolder(request.source, probe))
+        return refuse(probe.message);
+    if (probe.year < 1900 || probe.year > 9999)
+        return refuse(QStringLiteral("会计年度“%1”不合适！").arg(probe.year));
+    const QString target = request.target.trimmed();
+    if (target.isEmpty())
+        return refuse(QStringLiteral("没有指定文件夹名！"));
+
+    const QDir unitDir(QDir(target).filePath(InterfaceUnitFolderName(probe.unitName)));
+    const QString finalName = unitDir.filePath(QStringLiteral("%1.%2").arg(probe.year).arg(app->GetDataFileExt()));
+    const QString shown = QDir::toNativeSeparators(finalName);
+    const QFileInfo existing(finalName);
+    if (existing.isDir())
+        return refuse(QStringLiteral("即将转换成的目标文件“%1”是一个已经存在的文件夹！").arg(shown));
+
+    // The new data file never starts with an administrator anyone could log in as.
+    QString folded;
+    QString foldedConfirm;
+    if (request.password.isEmpty())
+        return refuse(QStringLiteral("管理员密码不能为空！"));
+    if (!FoldPassword(request.password, folded))
+        return refuse(QStringLiteral("密码只能由数字和字母组成，最长为%1位！").arg(kQoPasswordMaxLength));
+    if (!FoldPassword(request.confirm, foldedConfirm) || folded != foldedConfirm)
+        return refuse(QStringLiteral("两次输入不一致！请重新确认。"));
+
+    const bool replacing = existing.exists();
+    const int consent = replacing ? kReplaceConsent : kConvertConsent;
+    if (question && !question->IsGranted(consent)) {
+        question->Raise(replacing ? QStringLiteral("目标文件：“%1”已存在，要覆盖它吗？").arg(shown)
+                                  : QStringLiteral("转换后的目标文件：“%1”，真的要转换吗？").arg(shown),
+                        consent);
+        return 0;
+    }
+    const QString cannotCreate = QStringLiteral("创建目标数据文件：“%1”失败！").arg(shown);
+    if (!QDir().mkpath(unitDir.path()))
+        return refuse(cannotCreate);
+
+    CQoDataFileBuild build(QoDbLocal, CQoConnInfo(QoDbLocal), finalName);
+    CQodbs& db = build.Db();
+    CQoShowErrors quiet(&db, false);
+    if (!build.Create())
+        return refuse(cannotCreate + u'\n' + build.Error());
+    bool ok = app->CheckTables(&db) != 0 && app->InitNewDataFile(&db, probe.year) != 0
+              && UpdateEncodedPassword(COpr(), &db, kOprAdministrator, request.password);
+    if (ok) {
+        // The unit, the reviewer of posted vouchers and the ledger come in together or not at all.
+        CQoTransaction trans(&db);
+        ok = trans && db.Execute(QStringLiteral("Update Systab Set NA=") + QuoteText(probe.unitName.left(100)));
+        COpr reviewer;
+        reviewer.SetCode(QStringLiteral("103"));
+        reviewer.SetName(QStringLiteral("审核员"));
+        reviewer.GetStr(COpr::ColPassword) = kOprNoPasswordYet;
+        QList<CQords> operators {reviewer};
+        ok = ok && COpr::InsertRecords(&db, operators);
+        const CQoImportSource source {&db, request.source, probe.descriptor, probe.year};
+        if (ok && probe.kind == QoInterfaceAudit)
+            ok = ImportAccountingCalendar(source);
+        static const int steps[] = {10, 11, 23, 24};
+        QString out;
+        ok = ok
+             && app->CallModulesTableStep(steps[probe.kind], QStringLiteral("%1\t%2").arg(probe.year).arg(probe.file),
+                                          QoConnectionValue(&db), probe.descriptor, out, QString())
+                    != 0;
+        ok = ok && trans.Commit();
+    }
+    ok = ok && app->WriteDataFileVersion(&db) != 0;
+    if (!ok) {
+        const QString why = db.GetLastError();
+        return refuse(why.isEmpty() ? QString() : cannotCreate + u'\n' + why);
+    }
+    // The data file it replaces goes to the trash only now that its successor is complete.
+    if (replacing && !QFile::moveToTrash(finalName))
+        return refuse(QStringLiteral("删除数据文件：“%1”失败！").arg(shown));
+    if (!build.Finish())
+        return refuse(cannotCreate + u'\n' + build.Error());
+    result.created = finalName;
+    if (CQodbs* open = app->GetDb(); open && open->IsOpen())
+        WriteQoLog(open, 0, 45, QStringLiteral("从标准接口数据文件中导入：%1").arg(shown));
+    return 1;
+}
+
+int RunInterfaceStep(CQodbs* db, int moduleId, int step, const QString& text, const QString& text2, QString& out)
+{
+    if (moduleId != 1 || !db)
+        return 1;
+    switch (step) {
+    case 3:
+    case 4:
+    case 5: {
+        const QStringList args = text2.split(u'\t');
+        const int flag = args.value(0).toInt();
+        const int year = args.value(1).toInt();
+        const QString folder = args.value(2);
+        int done = 1;
+        if (step != 4)
+            done = RunStdTextExportStep(db, moduleId, step == 3 ? 3 : 5, text, flag, year, folder, out);
+        if (done == 1 && step != 3 && !folder.isEmpty())
+            done = RunStdTextExportStep(db, moduleId, step == 4 ? 4 : 6, text, flag, year, folder, out);
+        return done == 1 ? 1 : 0;
+    }
+    case 10:
+    case 11: {
+        const QString file = text.section(u'\t', 1);
+        if (QFileInfo(file).suffix().compare(QStringLiteral("xml"), Qt::CaseInsensitive) == 0)
+            break;
+        const CQoImportSource source {db, QFileInfo(file).absolutePath(), text2, text.section(u'\t', 0, 0).toInt()};
+        return RunTextImportStep(step, source) == 1 ? 1 : 0;
+    }
+    default:
+        break;
+    }
+    // The XML interface files are not read or written yet.
+    if (step == 10 || step == 20 || step == 22 || step == 23 || step == 24 || step == 34)
+        return failStep(db, QStringLiteral("暂不支持XML格式的标准接口数据"));
+    return 1;
+}
+
+void InstallDataExchange()
+{
+    SetDataExchangeStepHandler([](int moduleId, int step, const QString& text, const QVariant& value,
+                                  const QString& text2, QString& out) {
+        auto* db = static_cast<CQodbs*>(value.value<void*>());
+        CQoApp* app = GetQoApp();
+        if (!db && app)
+            db = app->GetDb();
+        return RunInterfaceStep(db, moduleId, step, text, text2, out);
+    });
+    InstallInterfaceDialogs();
+}

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class CQoQuestion;
+class CQodbs;
+
+// The interface kinds of a folder of interface data, by the index of their names.
+enum QoInterfaceKind {
+    QoInterfaceNone = -1,
+    QoInterfaceNational = 0,   // GB/T 19581-2004: "GSSM.TXT" or its XML form
+    QoInterfaceAudit = 1,      // CSTA/ABM 98001: "Format.ini"
+    QoInterfaceXml2010 = 2,    // GB/T 24589.1-2010 (enterprises)
+    QoInterfaceXml2010Gov = 3, // GB/T 24589.2-2010 (administrative units)
+    QoInterfaceXml2004 = 4,    // the XML form of the national set, as exported
+};
+
+// The name of an interface standard ("" outside 0 to 4) and the description file of a kind.
+QString GetStdInterfaceName(int kind);
+QString GetStdFormatFileName(int kind);
+
+// What a folder of interface data holds.
+struct CQoInterfaceProbe {
+    int kind = QoInterfaceNone;
+    QString file;       // the descriptor or XML file found
+    QString unitName;   // the ledger's unit
+    int year = 0;
+    QString descriptor; // the descriptor's text, lines joined with "\n" (empty for XML)
+    QString message;    // why nothing was found
+    QStringList names;  // what is shown of the ledger, name by name
+    QStringList values;
+};
+
+// Looks in the folder (never below it) for a ledger: a descriptor "GSSM.TXT" or "Format.ini"
+// (in any case) or an XML file of a national standard, in file-name order. true when one was
+// found. The readers may show an error while a "GSSM.TXT" is read.
+bool ProbeInterfaceFolder(const QString& folder, CQoInterfaceProbe& probe);
+
+// The name of the folder of the ledger's unit below the target folder: the name with the
+// characters no file name takes made full-width, "未指定核算单位" for no usable name.
+QString InterfaceUnitFolderName(const QString& unitName);
+
+// One conversion of a folder of interface data into a new data file.
+struct CQoInterfaceImport {
+    QString source;   // the folder of interface data
+    QString target;   // the folder below which the unit's folder gets the new data file
+    QString password; // the new data file's administrator password, typed twice
+    QString confirm;
+};
+
+struct CQoInterfaceImportResult {
+    QString created; // the new data file
+    QString refusal; // why not, for the caller to show as an error
+};
+
+// Converts the ledger of the source folder into the new SQLite data file
+// "<target>/<unit>/<year>.<ext>" on a connection of its own: the modules' tables and first
+// rows, the unit's name, the reviewer "103" and the step's converters in one transaction; it
+// is built under a temporary name and takes its final name only when complete, a data file
+// it replaces going to the trash then. The open data file, its year and operator stay as they
+// are; on success it gets the log line "从标准接口数据文件中导入：%s". Questions (the
+// replacement of an existing file, the go-ahead) come back through question. 1 converted, 0
+// refused, failed, or waiting for an answer.
+int ImportInterfaceData(const CQoInterfaceImport& request, CQoInterfaceImportResult& result,
+                        CQoQuestion* question = nullptr);
+
+// Installs the data exchange's answers to the accounting module's interface steps and the
+// management module's items "导出标准接口数据" and "标准接口数据导入".
+void InstallDataExchange();
+
+// The answer to an interface step of the accounting module (module 1; others have nothing to
+// do). Exports: 3 and 5 append the descriptor to out, 4 and 5 write the data files; text is
+// the unit code, text2 "flag\tyear\tfolder". Imports 10 and 11: text "year\tinterface file",
+// text2 the descriptor. db is the connection to work on.
+int RunInterfaceStep(CQodbs* db, int moduleId, int step, const QString& text, const QString& text2, QString& out);

@@ -1,0 +1,348 @@
+#include "exchange/ImportRows.h"
+#include "exchange/InterfaceReaders.h"
+#include "exchange/TextImport.h"
+
+#include "foundation/database/Qodbs.h"
+#include "foundation/database/RecordSql.h"
+#include "foundation/database/SqlConditions.h"
+
+#include <array>
+#include <cmath>
+
+namespace {
+
+bool openNationalTable(CQoInterfaceTable& table, const CQoImportSource& source, const QString& name, const QStringList& wanted,
+               const QList<bool>& required)
+{
+    return table.Open(CQoInterfaceTable::Gssm, source.descriptor, source.folder, name, wanted, required);
+}
+
+bool allDigits(const QString& text)
+{
+    for (const QChar c : text) {
+        if (!c.isDigit())
+            return false;
+    }
+    return true;
+}
+
+// The "position-group" pairs of an account's group map.
+QList<std::pair<int, int>> groupPairs(const QString& groupMap)
+{
+    QList<std::pair<int, int>> pairs;
+    for (const QString& pair : groupMap.split(u'\\', Qt::SkipEmptyParts)) {
+        bool positionOk = false;
+        bool groupOk = false;
+        const int position = pair.section(u'-', 0, 0).toInt(&positionOk);
+        const int group = pair.section(u'-', 1, 1).toInt(&groupOk);
+        if (positionOk && groupOk && position >= 0 && group >= 0 && group < kQoAuxGroups)
+            pairs << std::pair(position, group);
+    }
+    return pairs;
+}
+
+// The items of every group, read the first time a group is asked for.
+class ItemTables {
+public:
+    explicit ItemTables(CQodbs* db)
+        : m_db(db)
+    {
+    }
+    const CQoImportedCodes* Group(int g)
+    {
+        if (g < 0 || g >= kQoAuxGroups)
+            return nullptr;
+        if (!m_loaded[size_t(g)]) {
+            if (!m_items[size_t(g)].Load(m_db, QoAccountSubjects + g))
+                return nullptr;
+            m_loaded[size_t(g)] = true;
+        }
+        return &m_items[size_t(g)];
+    }
+
+private:
+    CQodbs* m_db;
+    std::array<CQoImportedCodes, kQoAuxGroups> m_items;
+    std::array<bool, kQoAuxGroups> m_loaded {};
+};
+
+// K0 to K14 of the row from the value through the group map; false when an item table
+// cannot be read.
+bool applyGroupValues(CCwBill& row, ItemTables& items, const QString& groupMap, const QString& value)
+{
+    const QStringList codes = value.split(u'/');
+    for (const auto& [position, group] : groupPairs(groupMap)) {
+        QString code = codes.value(position).trimmed();
+        // A code that was not all digits was given a sequence code; its own stays in NT.
+        if (!allDigits(code)) {
+            const CQoImportedCodes* table = items.Group(group);
+            if (!table)
+                return false;
+            const QString stored = table->CodeOfNote(code);
+            if (!stored.isEmpty())
+                code = stored;
+        }
+        row.GetStr(CCwBill::ColAux0 + group) = code;
+    }
+    return true;
+}
+
+} // namespace
+
+bool ApplyAuxiliaryGroupValues(CQords& row, CQodbs* db, const QString& groupMap, const QString& value)
+{
+    ItemTables items(db);
+    CCwBill bill(row);
+    if (!applyGroupValues(bill, items, groupMap, value))
+        return false;
+    for (int g = 0; g < kQoAuxGroups; ++g)
+        row.GetStr(CCwBill::ColAux0 + g) = bill.GetStr(CCwBill::ColAux0 + g);
+    return true;
+}
+
+bool ImportAuxiliaryArchiveFile(const CQoImportSource& source)
+{
+    const QString section = GetIniSection(source.descriptor, QStringLiteral("辅助核算项档案"));
+    if (section.isEmpty())
+        return true;
+    const QString groupTable = CQoPrj().GetTableName(QoAccountGroups);
+    if (!source.db->Execute(QStringLiteral("Delete From ") + groupTable))
+        return false;
+    QStringList names;
+    for (const QString& line : section.split(u'\n')) {
+        if (!line.trimmed().isEmpty() && names.size() < kQoAuxGroups)
+            names << line.trimmed();
+    }
+    for (int i = 0; i < names.size(); ++i) {
+        CQoPrj group;
+        group.SetCode(QString::number(i).rightJustified(2, u'0'));
+        group.SetName(names.at(i));
+        group.GetStr(CQoPrj::ColNote) = names.at(i);
+        group.SetInt(CQoPrj::ColDirection, 1);
+        if (!InsertFitted(group, source.db, QoAccountGroups) || !ImportAuxiliaryItems(source, names.at(i), i))
+            return false;
+    }
+    return true;
+}
+
+bool ImportAuxiliaryItems(const CQoImportSource& source, const QString& archive, int group)
+{
+    enum { Code, Name };
+    CQoInterfaceTable table;
+    if (!openNationalTable(table, source, archive, {archive + QStringLiteral("编号"), archive + QStringLiteral("名称")}, {true, true}))
+        return false;
+    const int nTab = QoAccountSubjects + group;
+    if (!source.db->Execute(QStringLiteral("Delete From ") + CQoPrj().GetTableName(nTab)))
+        return false;
+    int sequence = 1;
+    while (table.Next()) {
+        CQoPrj item;
+        const QString code = table.Field(Code);
+        if (code.isEmpty())
+            continue;
+        if (allDigits(code)) {
+            item.SetCode(code);
+        } else {
+            item.GetStr(CQoPrj::ColNote) = code;
+            item.SetCode(QString::number(sequence).rightJustified(4, u'0'));
+        }
+        item.SetName(table.Field(Name));
+        item.SetInt(CQoPrj::ColDirection, 1);
+        if (!InsertFitted(item, source.db, nTab))
+            return false;
+        ++sequence;
+    }
+    return CQoPrj().RebuildParentCodes(source.db, nTab) == 1;
+}
+
+bool ImportStdAccounts(const CQoImportSource& source)
+{
+    enum { Code, Name, Archives, Class, Unit, Direction };
+    CQoInterfaceTable table;
+    if (!openNationalTable(table, source, QStringLiteral("会计科目"),
+                   {QStringLiteral("科目编号"), QStringLiteral("科目名称"), QStringLiteral("辅助核算项"),
+                    QStringLiteral("科目类型"), QStringLiteral("计量单位"), QStringLiteral("余额方向")},
+                   {true, true, false, false, false, false}))
+        return false;
+    QMap<int, CQoPrj> groups;
+    if (!LoadAuxiliaryGroups(source.db, groups))
+        return false;
+    while (table.Next()) {
+        CQoPrj account;
+        account.SetCode(table.Field(Code));
+        account.SetName(table.Field(Name));
+        if (table.Has(Class))
+            account.SetAttribute(1, FindAccountClassByName(table.Field(Class), QoAccountLedger));
+        if (table.Has(Unit)) {
+            account.GetStr(CQoPrj::ColQuantityUnit) = table.Field(Unit);
+            account.SetAttribute(6, table.Field(Unit).isEmpty() ? 0 : 1);
+        }
+        account.SetInt(CQoPrj::ColDirection, 1);
+        if (table.Has(Direction) && table.Field(Direction) == QStringLiteral("贷"))
+            account.SetInt(CQoPrj::ColDirection, -1);
+        QStringList pairs;
+        if (table.Has(Archives)) {
+            const QStringList names = table.Field(Archives).split(u'/');
+            for (int p = 0; p < names.size(); ++p) {
+                // The group of that name; its number is the column its items are booked in.
+                for (auto it = groups.cbegin(); it != groups.cend(); ++it) {
+                    if (it->GetStr(CQoPrj::ColNote).trimmed() == names.at(p)) {
+                        account.SetAuxiliaryMode(it.key(), 1);
+                        pairs << QStringLiteral("%1-%2").arg(p).arg(it.key());
+                        break;
+                    }
+                }
+            }
+        }
+        account.GetStr(CQoPrj::ColNote) = pairs.join(u'\\');
+        if (!InsertFitted(account, source.db, QoAccountLedger))
+            return false;
+    }
+    return CQoPrj().RebuildParentCodes(source.db, QoAccountLedger) == 1;
+}
+
+bool ImportStdBalances(const CQoImportSource& source, int ledgerKind)
+{
+    enum { Month, Code, Items, Amount, Quantity, Foreign };
+    CQoInterfaceTable table;
+    if (!openNationalTable(table, source, QStringLiteral("科目余额及发生额"),
+                   {QStringLiteral("会计月度"), QStringLiteral("科目编号"), QStringLiteral("辅助核算组"), QStringLiteral("期初余额"),
+                    QStringLiteral("期初数量"), QStringLiteral("期初外币余额")},
+                   {true, true, false, true, false, false}))
+        return false;
+    CQoImportedCodes accounts;
+    if (!accounts.Load(source.db, QoAccountLedger))
+        return false;
+    ItemTables items(source.db);
+    const QString book = CCwBill().GetTableName(ledgerKind);
+    const QString year = QString::number(source.year);
+    while (table.Next()) {
+        if (int(table.Number(Month)) != 1)
+            continue;
+        const QString code = table.Field(Code).left(30);
+        const CQoPrj* account = code.isEmpty() ? nullptr : accounts.Find(code);
+        if (!account)
+            continue;
+        CCwBill row;
+        row.GetStr(CCwBill::ColAccount) = code;
+        row.GetLong(CCwBill::ColDirection) = account->GetLong(CQoPrj::ColDirection) == -1 ? -1 : 1;
+        row.GetDouble(CCwBill::ColAmount) = table.Number(Amount);
+        row.GetDouble(CCwBill::ColQuantity) = table.Number(Quantity);
+        row.GetDouble(CCwBill::ColForeign) = table.Number(Foreign);
+        if (IsEmptyAmount(row.GetDouble(CCwBill::ColAmount), row.GetDouble(CCwBill::ColQuantity),
+                          row.GetDouble(CCwBill::ColForeign)))
+            continue;
+        SetOpeningValues(row, source.year, year + QStringLiteral("0101"));
+        if (table.Has(Items)
+            && !applyGroupValues(row, items, account->GetStr(CQoPrj::ColNote), table.Field(Items)))
+            return false;
+        // The line replaces what an earlier line gave the account and its items.
+        QString where = QStringLiteral("YE='0' And KNO=") + QuoteText(code);
+        bool anyItem = false;
+        bool usable = accounts.IsLeaf(code);
+        for (int g = 0; g < kQoAuxGroups; ++g) {
+            const QString item = row.GetStr(CCwBill::ColAux0 + g);
+            if (item.isEmpty())
+                continue;
+            anyItem = true;
+            where += QStringLiteral(" And K%1=%2").arg(g).arg(QuoteText(item));
+            const CQoImportedCodes* group = items.Group(g);
+            if (!group)
+                return false;
+            usable = usable && group->IsLeaf(item);
+        }
+        if (!source.db->Execute(QStringLiteral("Delete From %1 Where %2").arg(book, where)))
+            return false;
+        if (account->CountAuxiliaryGroups() > 0 && !anyItem)
+            continue;
+        if (usable && !InsertOpening(row, source.db, ledgerKind))
+            return false;
+    }
+    return true;
+}
+
+bool ImportStdVouchers(const CQoImportSource& source, int ledgerKind)
+{
+    enum {
+        Date,
+        Letters,
+        Number,
+        Line,
+        Summary,
+        Code,
+        Debit,
+        Credit,
+        ForeignDebit,
+        ForeignCredit,
+        Quantity,
+        Items,
+        Attachments,
+        Posted,
+        Cancelled
+    };
+    CQoInterfaceTable table;
+    if (!openNationalTable(table, source, QStringLiteral("记账凭证"),
+                   {QStringLiteral("凭证日期"), QStringLiteral("凭证种类"), QStringLiteral("凭证编号"), QStringLiteral("行号"),
+                    QStringLiteral("摘要"), QStringLiteral("科目编号"), QStringLiteral("借方金额"), QStringLiteral("贷方金额"),
+                    QStringLiteral("借方外币金额"), QStringLiteral("贷方外币金额"), QStringLiteral("数量"),
+                    QStringLiteral("辅助核算组"), QStringLiteral("附件数"), QStringLiteral("记账标志"), QStringLiteral("作废标志")},
+                   {true, true, true, false, true, true, true, true, false, false, false, false, false, false, false}))
+        return false;
+    CQoImportedCodes accounts;
+    if (!accounts.Load(source.db, QoAccountLedger))
+        return false;
+    ItemTables items(source.db);
+    CQoVoucherWriter writer(source.db, ledgerKind);
+    const QString firstDay = QString::number(source.year) + QStringLiteral("0101");
+    const QString lastDay = QString::number(source.year) + QStringLiteral("1231");
+    int counter = 1;
+    for (; table.Next(); counter = counter % 5000 + 1) {
+        if (table.Has(Cancelled) && table.Field(Cancelled) == QLatin1String("1"))
+            continue;
+        const QString day = NormalizeDateText(table.Field(Date));
+        if (day < firstDay || day > lastDay)
+            continue;
+        const QString code = table.Field(Code).left(30);
+        const CQoPrj* account = code.isEmpty() ? nullptr : accounts.Find(code);
+        if (!account)
+            continue;
+        const double credit = table.Number(Credit);
+        const int f = std::fabs(credit) > 0.00001 ? -1 : 1;
+        const double amount = f == 1 ? table.Number(Debit) : credit;
+        const double foreign = table.Number(f == 1 ? ForeignDebit : ForeignCredit);
+        const double quantity = table.Number(Quantity);
+        if (IsEmptyAmount(amount, quantity, foreign))
+            continue;
+        CCwBill row;
+        if (!writer.SetNumber(row, table.Field(Letters).left(6), table.Field(Number)))
+            return false;
+        row.GetStr(CCwBill::ColDate) = day;
+        row.GetStr(CCwBill::ColMonth) = day.left(6);
+        row.GetStr(CCwBill::ColSummary) = table.Field(Summary).left(100);
+        SetVoucherLineValues(row, code, f, amount, quantity, foreign, int(table.Number(Attachments)),
+                             table.Number(Posted) != 0);
+        if (table.Has(Items) && !applyGroupValues(row, items, account->GetStr(CQoPrj::ColNote), table.Field(Items)))
+            return false;
+        if (!writer.Insert(row, table.Has(Line) ? int(table.Number(Line)) : counter))
+            return false;
+    }
+    return writer.Finish();
+}
+
+int RunTextImportStep(int step, const CQoImportSource& source)
+{
+    switch (step) {
+    case 10:
+        return ImportAuxiliaryArchiveFile(source) && ImportStdAccounts(source) && ImportStdBalances(source)
+                       && ImportStdVouchers(source)
+                   ? 1
+                   : 0;
+    case 11:
+        return ImportCurrenciesFile(source) && ImportAccountsFile(source) && ImportOpeningBalancesFile(source)
+                       && ImportVouchersFile(source)
+                   ? 1
+                   : 0;
+    default:
+        return -1;
+    }
+}

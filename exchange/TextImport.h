@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QString>
+
+class CQodbs;
+class CQords;
+
+// The importers of the standard interface text files into a data file: the audit set described
+// by "Format.ini" and the national set described by "GSSM.TXT". Each reads its tables from the
+// interface folder through the descriptor and writes into the connection it is given, the
+// accounts into account table type 1 and the ledger rows into the ledger kind (1 unless given).
+// Rows that cannot be used are passed over without a word. false when a table cannot be found
+// or opened (the reader has shown why) or when a row cannot be written (the connection's last
+// error says why); the caller runs them in one transaction and undoes it then.
+struct CQoImportSource {
+    CQodbs* db = nullptr;
+    QString folder;     // the interface folder
+    QString descriptor; // the descriptor's text, lines joined with "\n"
+    int year = 0;       // the ledger's year
+};
+
+// ---- The audit set ("Format.ini") ----
+// The business months of the year from the descriptor's section "会计月历".
+bool ImportAccountingCalendar(const CQoImportSource& source);
+// The currencies of "货币" but the base currency.
+bool ImportCurrenciesFile(const CQoImportSource& source);
+// The chart of "科目"; parents are not made, the file lists every level.
+bool ImportAccountsFile(const CQoImportSource& source);
+// The opening balances of period 1 of "余额", on accounts without sub-accounts.
+bool ImportOpeningBalancesFile(const CQoImportSource& source, int ledgerKind = 1);
+// The voucher lines of "凭证" with their directory rows and any voucher class they lack.
+bool ImportVouchersFile(const CQoImportSource& source, int ledgerKind = 1);
+
+// ---- The national set ("GSSM.TXT") ----
+// The auxiliary groups 00 to 14 named by "辅助核算项档案", each with its items; without that
+// section the data file's groups stay as they are.
+bool ImportAuxiliaryArchiveFile(const CQoImportSource& source);
+// The items of one archive into the item table of the group. A code that is not all digits is
+// kept in NT and the item gets a four-digit sequence code.
+bool ImportAuxiliaryItems(const CQoImportSource& source, const QString& archive, int group);
+// The chart of "会计科目", each account's archives marked on it with its group map in NT:
+// "position-group" pairs joined with "\".
+bool ImportStdAccounts(const CQoImportSource& source);
+// The opening balances of month 1 of "科目余额及发生额" in each account's direction.
+bool ImportStdBalances(const CQoImportSource& source, int ledgerKind = 1);
+// The voucher lines of "记账凭证" of the year, cancelled vouchers left out.
+bool ImportStdVouchers(const CQoImportSource& source, int ledgerKind = 1);
+// Fills K0 to K14 of the ledger row from a "辅助核算组" value ("/"-separated item codes in the
+// order of the account's archives) through the account's group map; a code from the file that
+// was replaced on import is looked up in its group's NT. false when a look-up fails.
+bool ApplyAuxiliaryGroupValues(CQords& row, CQodbs* db, const QString& groupMap, const QString& value);
+
+// The converters of an import step in their order, stopping at the first that fails: step 10
+// the national text set, step 11 the audit set (its calendar is imported before, by the
+// import itself). -1 for another step.
+int RunTextImportStep(int step, const CQoImportSource& source);

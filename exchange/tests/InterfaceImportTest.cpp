@@ -1,0 +1,381 @@
+#include "exchange/tests/ExchangeFixture.h"
+
+#include "exchange/TextImport.h"
+#include "foundation/util/QoQuestion.h"
+#include "foundation/util/QoStdioFile.h"
+
+#include "accounts/CWbt.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+// A 2023 data file of unit "单位'甲" exported as interface files and imported again: departments
+// 01 and 02 (group A) and staff 001 and 002 (group B); 1001 named with both quote characters,
+// 1221 carrying both groups, 1401 kept in 吨 and USD; openings of 1001, 2001 and an item of
+// 1221; two vouchers of January and March with items, a quantity and a foreign amount.
+class InterfaceImportTest : public ExchangeTest {
+protected:
+    void SetUp() override
+    {
+        ExchangeTest::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        ASSERT_TRUE(work.isValid());
+        ASSERT_TRUE(CQoPrj().InstallFixedGroups(&db, false)) << error().toStdString();
+        app->SysTab().SetName(QStringLiteral("单位'甲"));
+        ASSERT_TRUE(db.Execute(QStringLiteral("Update CWPRG10 Set NA='现金''\"甲' Where KNO='1001'")));
+        account(QStringLiteral("1221"), QString(), 1, 0, QStringLiteral("AB"));
+        CQoPrj material(QStringLiteral("1401"), QString(), QStringLiteral("材料"), 1, 0, QString(), QString());
+        material.SetAttribute(6, 1);
+        material.SetAttribute(7, 1);
+        material.GetStr(CQoPrj::ColQuantityUnit) = QStringLiteral("吨");
+        material.GetStr(CQoPrj::ColCurrency) = QStringLiteral("USD");
+        ASSERT_EQ(CQordsSql::Insert(material, &db, QoAccountLedger), 1) << error().toStdString();
+        subject(0, QStringLiteral("01"));
+        subject(0, QStringLiteral("02"));
+        CWbt usd;
+        usd.SetCode(QStringLiteral("USD"));
+        usd.SetName(QStringLiteral("美元"));
+        usd.GetStr(CWbt::ColUnit) = QStringLiteral("元");
+        ASSERT_EQ(CQordsSql::Insert(usd, &db, 0), 1) << error().toStdString();
+    }
+    void opening(const QString& code, int f, double amount, const QString& dept = QString(),
+                 const QString& staff = QString())
+    {
+        CCwBill row = line(QString(), "202301", QString(), code, f, amount, 0, QStringLiteral("0"));
+        row.GetStr(CCwBill::ColAux0) = dept;
+        row.GetStr(CCwBill::ColAux0 + 1) = staff;
+        row.GetStr(CCwBill::ColReviewer) = QStringLiteral("002");
+        insert(row);
+    }
+    void ledger()
+    {
+        opening(QStringLiteral("1001"), 1, 500);
+        opening(QStringLiteral("2001"), -1, 300);
+        opening(QStringLiteral("1221"), 1, 70, QStringLiteral("01"), QStringLiteral("002"));
+        CCwBill items = entry(QStringLiteral("1221"), 1, 120.5);
+        items.GetStr(CCwBill::ColAux0) = QStringLiteral("02");
+        items.GetStr(CCwBill::ColAux0 + 1) = QStringLiteral("001");
+        ASSERT_EQ(save(header(QStringLiteral("20230110"), QStringLiteral("J0001")),
+                       {items, entry(QStringLiteral("2001"), -1, 120.5)}),
+                  2)
+            << error().toStdString();
+        CCwBill goods = entry(QStringLiteral("1401"), 1, 700);
+        goods.GetDouble(CCwBill::ColQuantity) = 10;
+        goods.GetDouble(CCwBill::ColForeign) = 100;
+        ASSERT_EQ(save(header(QStringLiteral("20230320"), QStringLiteral("J0002")),
+                       {goods, entry(QStringLiteral("1001"), -1, 700)}),
+                  2)
+            << error().toStdString();
+    }
+
+    // The interface files of the kind (0 national, 1 audit) in a folder of their own.
+    QString exportSet(int kind)
+    {
+        const QString folder = QDir(work.path()).filePath(kind == 0 ? QStringLiteral("gb") : QStringLiteral("audit"));
+        QDir().mkpath(folder);
+        QString descriptor;
+        const int descriptorStep = kind == 0 ? 3 : 5;
+        const QString args = QStringLiteral("%1\t2023\t%2").arg(kind).arg(folder);
+        EXPECT_EQ(RunInterfaceStep(&db, 1, descriptorStep, QString(), args, descriptor), 1) << error().toStdString();
+        EXPECT_TRUE(CQoStdioFile::WriteTextFile(QDir(folder).filePath(GetStdFormatFileName(kind)), descriptor, kind == 0));
+        QString unused;
+        if (kind == 0) {
+            EXPECT_EQ(RunInterfaceStep(&db, 1, 4, QString(), args, unused), 1) << error().toStdString();
+        }
+        return folder;
+    }
+
+    // Converts the folder into the target, answering every question with the answer.
+    int convert(const QString& source, CQoInterfaceImportResult& result, int answer = QoAnswerYes,
+                const QString& password = QStringLiteral("abc123"))
+    {
+        CQoQuestion question;
+        const CQoInterfaceImport request {source, target(), password, password};
+        int done = 0;
+        for (int round = 0; round < 3; ++round) {
+            done = ImportInterfaceData(request, result, &question);
+            if (!question.IsPending())
+                break;
+            questions << question.GetText();
+            if (!question.Answer(answer))
+                break;
+        }
+        return done;
+    }
+    QString target() const { return QDir(work.path()).filePath(QStringLiteral("目标")); }
+    // Every file below the target folder, relative to it.
+    QStringList targetFiles() const
+    {
+        QStringList files;
+        QDirIterator it(target(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            files << QDir(target()).relativeFilePath(it.next());
+        files.sort();
+        return files;
+    }
+
+    static QStringList rowsOf(CQodbs& on, const QString& sql, int columns) { return ExchangeRows(on, sql, columns); }
+    int logRows() { return count(QStringLiteral("QoLog")); }
+
+    QTemporaryDir work;
+    QStringList questions;
+};
+
+TEST_P(InterfaceImportTest, ALedgerExportedInEitherLayoutImportsWithItsAccountsOpeningsAndLines)
+{
+    ledger();
+    if (HasFatalFailure())
+        return;
+    const QString openings = QStringLiteral("Select KNO,K0,K1,sum(F*MY) From CWBOOK1 Where YE='0' Group By KNO,K0,K1 Order By KNO,K0,K1");
+    const QString lines = QStringLiteral("Select TT,CER,KNO,K0,K1,F,MY,NU,WB From CWBOOK1 Where YE='1' Order By TT,CER,F,KNO");
+    for (const int kind : {0, 1}) {
+        SCOPED_TRACE(kind);
+        const QString folder = exportSet(kind);
+        CQoInterfaceImportResult result;
+        ASSERT_EQ(convert(folder, result), 1) << result.refusal.toStdString();
+        // The national set writes the unit with a full-width quote as well.
+        const QString unit = kind == 0 ? QStringLiteral("单位＇甲") : QStringLiteral("单位'甲");
+        EXPECT_EQ(QDir(target()).relativeFilePath(result.created), unit + QStringLiteral("/2023.vqd"));
+        CQodbs imported(QoDbLocal);
+        ASSERT_TRUE(imported.Open(result.created, CQoConnInfo(QoDbLocal))) << imported.GetLastError().toStdString();
+        if (kind == 0) {
+            // The national set writes names with full-width quotes and keeps the items.
+            EXPECT_EQ(rowsOf(imported, QStringLiteral("Select NA From CWPRG10 Where KNO='1001'"), 1),
+                      QStringList {QStringLiteral("现金＇＂甲")});
+            for (const char* table : {"CWPRG_FZ0", "CWPRG_FZ1"}) {
+                const QString sql = QStringLiteral("Select KNO,NA From %1 Order By KNO").arg(QLatin1String(table));
+                EXPECT_EQ(rowsOf(imported, sql, 2), rowsOf(db, sql, 2)) << table;
+            }
+            EXPECT_EQ(rowsOf(imported, openings, 4), rowsOf(db, openings, 4));
+            EXPECT_EQ(rowsOf(imported, lines, 9), rowsOf(db, lines, 9));
+            EXPECT_EQ(rowsOf(imported, QStringLiteral("Select CK From CWPRG10 Where KNO='1221'"), 1),
+                      rowsOf(db, QStringLiteral("Select CK From CWPRG10 Where KNO='1221'"), 1));
+        } else {
+            // The audit set keeps names as stored, and no items.
+            EXPECT_EQ(rowsOf(imported, QStringLiteral("Select NA From CWPRG10 Where KNO='1001'"), 1),
+                      QStringList {QStringLiteral("现金'\"甲")});
+            const QString sums = QStringLiteral("Select KNO,sum(F*MY) From CWBOOK1 Where YE='0' Group By KNO Order By KNO");
+            EXPECT_EQ(rowsOf(imported, sums, 2), rowsOf(db, sums, 2));
+            const QString plain = QStringLiteral("Select TT,CER,KNO,F,MY,NU,WB From CWBOOK1 Where YE='1' Order By TT,CER,F,KNO");
+            EXPECT_EQ(rowsOf(imported, plain, 7), rowsOf(db, plain, 7));
+            EXPECT_EQ(rowsOf(imported, QStringLiteral("Select KNO,NA From WBT"), 2), (QStringList {"USD|美元"}));
+        }
+        // Only the audit set tells an account's currency.
+        const QString chart = kind == 0 ? QStringLiteral("Select KNO,F,NU From CWPRG10 Order By KNO")
+                                        : QStringLiteral("Select KNO,F,NU,WB From CWPRG10 Order By KNO");
+        EXPECT_EQ(rowsOf(imported, chart, 4 - (kind == 0)), rowsOf(db, chart, 4 - (kind == 0)));
+        EXPECT_EQ(rowsOf(imported, QStringLiteral("Select TT,CER From CWDIR1 Order By TT"), 2),
+                  (QStringList {"202301|J0001", "202303|J0002"}));
+        EXPECT_EQ(rowsOf(imported, QStringLiteral("Select NA From SysTab"), 1), QStringList {unit});
+        COpr reviewer;
+        ASSERT_EQ(reviewer.SelectByCode(&imported, QStringLiteral("103")), 1);
+        EXPECT_EQ(reviewer.GetName(), QStringLiteral("审核员"));
+        EXPECT_FALSE(reviewer.HasPassword());
+        COpr administrator;
+        ASSERT_EQ(administrator.SelectByCode(&imported, kOprAdministrator), 1);
+        EXPECT_EQ(administrator.VerifyPassword(&imported, QStringLiteral("abc123")), 1);
+        imported.Close();
+        ASSERT_TRUE(QFile::remove(result.created));
+    }
+}
+
+TEST_P(InterfaceImportTest, AConversionKeepsTheOpenDataFileAndLogsThereOnlyWhenItSucceeds)
+{
+    ledger();
+    if (HasFatalFailure())
+        return;
+    const QString folder = exportSet(0);
+    const int logsBefore = logRows();
+    app->SysTab().SetYear(2023);
+    CQoInterfaceImportResult result;
+    ASSERT_EQ(convert(folder, result), 1) << result.refusal.toStdString();
+    EXPECT_EQ(app->SysTab().Year(), 2023);
+    EXPECT_EQ(questions, QStringList {QStringLiteral("转换后的目标文件：“%1”，真的要转换吗？").arg(QDir::toNativeSeparators(result.created))});
+    EXPECT_EQ(app->GetDb(), &db);
+    EXPECT_TRUE(db.IsOpen());
+    EXPECT_EQ(app->SysTab().operatorCode, QStringLiteral("101"));
+    EXPECT_EQ(logRows(), logsBefore + 1);
+    EXPECT_EQ(scalar(QStringLiteral("Select sNote From QoLog Where nTaskID=45")),
+              QStringLiteral("从标准接口数据文件中导入：%1").arg(QDir::toNativeSeparators(result.created)));
+    const QByteArray firstFile = [&] {
+        QFile f(result.created);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+
+    // Converting again asks to replace it; No leaves it as it was.
+    questions.clear();
+    EXPECT_EQ(convert(folder, result, QoAnswerNo), 0);
+    EXPECT_EQ(questions.size(), 1);
+    EXPECT_TRUE(questions.value(0).startsWith(QStringLiteral("目标文件：“"))) << questions.value(0).toStdString();
+    EXPECT_EQ(targetFiles(), QStringList {QStringLiteral("单位＇甲/2023.vqd")});
+    QFile same(QDir(target()).filePath(QStringLiteral("单位＇甲/2023.vqd")));
+    ASSERT_TRUE(same.open(QIODevice::ReadOnly));
+    EXPECT_EQ(same.readAll(), firstFile);
+    EXPECT_EQ(logRows(), logsBefore + 1);
+}
+
+TEST_P(InterfaceImportTest, AFailingConverterLeavesNoDataFileAndNoLogLine)
+{
+    ledger();
+    if (HasFatalFailure())
+        return;
+    struct Case {
+        int kind;
+        const char* statement; // the first writing statement containing it fails
+    };
+    const Case cases[] {
+        {0, "CWPRG_FZ_GRP"}, {0, "CWPRG_FZ1"}, {0, "CWPRG10"}, {0, "Delete From CWBOOK1"},
+        {0, "Insert Into CWBOOK1"}, {0, "CWDIR1"}, {1, "WBT"}, {1, "CWPRG10"},
+        {1, "Delete From CWBOOK1"}, {1, "Insert Into CWBOOK1"}, {1, "CERCLS"},
+    };
+    const QString folders[] {exportSet(0), exportSet(1)};
+    const int logsBefore = logRows();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.statement) + " kind " + std::to_string(c.kind));
+        bool failed = false;
+        const QString statement = QString::fromLatin1(c.statement);
+        CQodbs::SetStatementFault([&](const QString& sql) {
+            if (failed || !sql.contains(statement, Qt::CaseInsensitive) || sql.startsWith(QLatin1String("select"), Qt::CaseInsensitive))
+                return false;
+            failed = true;
+            return true;
+        });
+        CQoInterfaceImportResult result;
+        EXPECT_EQ(convert(folders[c.kind], result), 0);
+        CQodbs::SetStatementFault(nullptr);
+        EXPECT_TRUE(failed) << "the statement never ran";
+        EXPECT_TRUE(result.created.isEmpty());
+        EXPECT_EQ(targetFiles(), QStringList());
+        EXPECT_EQ(app->GetDb(), &db);
+        EXPECT_EQ(app->SysTab().operatorCode, QStringLiteral("101"));
+        EXPECT_EQ(logRows(), logsBefore);
+    }
+}
+
+TEST_P(InterfaceImportTest, AYearOutsideTheCalendarIsRefusedBeforeAnythingIsMade)
+{
+    for (const char* year : {"12345", "0"}) {
+        const QString folder = QDir(work.path()).filePath(QString::fromLatin1(year));
+        QDir().mkpath(folder);
+        ASSERT_TRUE(CQoStdioFile::WriteTextFile(QDir(folder).filePath(QStringLiteral("Format.ini")),
+                                                QStringLiteral("[帐套]\r\n单位名称=甲\r\n会计年度=%1\r\n").arg(QLatin1String(year)),
+                                                false));
+        CQoInterfaceImportResult result;
+        EXPECT_EQ(convert(folder, result), 0);
+        EXPECT_EQ(result.refusal, QStringLiteral("会计年度“%1”不合适！").arg(QLatin1String(year)));
+        EXPECT_TRUE(questions.isEmpty());
+        EXPECT_FALSE(QFileInfo::exists(target()));
+    }
+    // The administrator of the new file gets a password typed twice.
+    ledger();
+    CQoInterfaceImportResult result;
+    EXPECT_EQ(convert(exportSet(1), result, QoAnswerYes, QString()), 0);
+    EXPECT_EQ(result.refusal, QStringLiteral("管理员密码不能为空！"));
+    CQoQuestion question;
+    EXPECT_EQ(ImportInterfaceData({exportSet(1), target(), QStringLiteral("a1"), QStringLiteral("a2")}, result, &question), 0);
+    EXPECT_EQ(result.refusal, QStringLiteral("两次输入不一致！请重新确认。"));
+    EXPECT_FALSE(QFileInfo::exists(target()));
+}
+
+QOLT_ENGINE_SUITE(InterfaceImportTest);
+
+TEST(InterfaceUnitFolderTest, TheUnitNamesAFolderBelowTheTargetOnly)
+{
+    const QList<std::pair<QString, QString>> cases {
+        {QStringLiteral("某单位"), QStringLiteral("某单位")},
+        {QStringLiteral(" a/b "), QStringLiteral("a／b")},
+        {QStringLiteral("../x"), QStringLiteral("..／x")},
+        {QStringLiteral("c:\\d*?\"<>|"), QStringLiteral("c：＼d＊？＂＜＞｜")},
+        {QString(), QStringLiteral("未指定核算单位")},
+        {QStringLiteral("."), QStringLiteral("未指定核算单位")},
+        {QStringLiteral(".."), QStringLiteral("未指定核算单位")},
+    };
+    for (const auto& [name, folder] : cases)
+        EXPECT_EQ(InterfaceUnitFolderName(name), folder) << name.toStdString();
+}
+
+namespace {
+
+class InterfaceProbeTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        previous = SetQoMessageHandler([this](QoMsgKind, const QString& text) { shown << text; });
+    }
+    void TearDown() override { SetQoMessageHandler(previous); }
+    void write(const QString& name, const QString& text, bool unicode = false)
+    {
+        ASSERT_TRUE(CQoStdioFile::WriteTextFile(QDir(dir.path()).filePath(name), text, unicode));
+    }
+    QTemporaryDir dir;
+    QStringList shown;
+    QoMessageHandler previous;
+};
+
+} // namespace
+
+TEST_F(InterfaceProbeTest, TheFolderTellsItsStandardUnitAndYear)
+{
+    struct Case {
+        const char* what;
+        std::function<void()> files;
+        int kind;
+        const char* unit;
+        int year;
+        const char* message;
+    };
+    const QList<Case> cases {
+        {"empty folder", [] {}, -1, "", 0, "没有标准接口数据文件"},
+        {"a descriptor in lower case with 账套",
+         [&] { write(QStringLiteral("format.INI"), QStringLiteral("[账套]\r\n单位名称=某 单位\r\n会计年度=2004\r\n软件名称=甲\r\n")); },
+         1, "某单位", 2004, ""},
+        {"a descriptor without ledger",
+         [&] { write(QStringLiteral("Format.ini"), QStringLiteral("[科目]\r\n文件名=a.txt\r\n")); }, -1, "", 0, ""},
+        {"the national descriptor and its ledger line",
+         [&] {
+             write(QStringLiteral("GSSM.TXT"),
+                   QStringLiteral("[电子账簿]\r\nDZZB.txt\r\n会计核算单位,C..60\r\n开发单位,C..60\r\n年度,C4\r\n"), true);
+             write(QStringLiteral("dzzb.TXT"), QStringLiteral("\"乙单位\"\t\"某公司\"\t\"2005\"\r\n"), true);
+         },
+         0, "乙单位", 2005, ""},
+        {"an XML file of the 2010 standard for enterprises",
+         [&] {
+             QFile xml(QDir(dir.path()).filePath(QStringLiteral("a.xml")));
+             ASSERT_TRUE(xml.open(QIODevice::WriteOnly));
+             xml.write(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><公共档案><电子账簿><电子账簿名称>账簿</电子账簿名称>"
+                                      "<会计核算单位></会计核算单位><单位性质>企业</单位性质><会计年度>2011</会计年度>"
+                                      "</电子账簿></公共档案>")
+                           .toUtf8());
+         },
+         2, "账簿", 2011, ""},
+        {"an XML file of another structure",
+         [&] { write(QStringLiteral("b.xml"), QStringLiteral("<?xml version=\"1.0\"?><root><x/></root>")); }, -1, "", 0,
+         "没有标准接口数据文件"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const QString& name : QDir(dir.path()).entryList(QDir::Files))
+            QFile::remove(QDir(dir.path()).filePath(name));
+        c.files();
+        CQoInterfaceProbe probe;
+        const bool found = ProbeInterfaceFolder(dir.path(), probe);
+        EXPECT_EQ(found, c.kind >= 0);
+        EXPECT_EQ(probe.kind, c.kind);
+        if (found) {
+            EXPECT_EQ(probe.unitName, QString::fromUtf8(c.unit));
+            EXPECT_EQ(probe.year, c.year);
+            EXPECT_EQ(probe.names.mid(0, 2), (QStringList {QStringLiteral("数据文件"), QStringLiteral("接口标准")}));
+            EXPECT_EQ(probe.values.value(1), GetStdInterfaceName(c.kind));
+        } else if (*c.message) {
+            EXPECT_EQ(probe.message, QString::fromUtf8(c.message));
+        } else {
+            EXPECT_TRUE(probe.message.startsWith(QStringLiteral("格式文件“"))) << probe.message.toStdString();
+        }
+    }
+}

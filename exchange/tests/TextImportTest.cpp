@@ -1,0 +1,246 @@
+#include "exchange/tests/ExchangeFixture.h"
+
+#include "exchange/TextImport.h"
+#include "foundation/util/QoStdioFile.h"
+
+#include "accounts/CQoPrj.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+// The importers on an empty data file of either engine, from interface files written into a
+// folder of the test's own.
+class TextImportTest : public LedgerTest {
+protected:
+    void SetUp() override
+    {
+        LedgerTest::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        ASSERT_TRUE(folder.isValid());
+    }
+
+    void write(const QString& name, const QStringList& lines, bool unicode = false)
+    {
+        ASSERT_TRUE(CQoStdioFile::WriteTextFile(QDir(folder.path()).filePath(name), lines.join(QStringLiteral("\r\n")),
+                                                unicode));
+    }
+    CQoImportSource source(const QString& descriptor, int year = 2004)
+    {
+        return CQoImportSource {&db, folder.path(), descriptor, year};
+    }
+    QStringList rows(const QString& sql, int columns) { return ExchangeRows(db, sql, columns); }
+    void account(const QString& code, int f = 1)
+    {
+        CQoPrj a(code, QString(), QStringLiteral("科目") + code, f, 0, QString(), QString());
+        ASSERT_EQ(CQordsSql::Insert(a, &db, QoAccountLedger), 1) << db.GetLastError().toStdString();
+    }
+
+    QTemporaryDir folder;
+};
+
+namespace {
+
+// "Format.ini" sections of the audit set, columns numbered from 1 as other software does.
+QString auditSection(const QString& table, const QString& file, const QStringList& columns)
+{
+    QStringList lines {u'[' + table + u']', QStringLiteral("文件名=") + file,
+                       QStringLiteral("字段数=%1").arg(columns.size())};
+    for (int i = 0; i < columns.size(); ++i)
+        lines << QStringLiteral("字段%1=%2,%1,2").arg(i + 1).arg(columns.at(i));
+    return lines.join(u'\n') + u'\n';
+}
+
+QString gssmSection(const QString& table, const QString& file, const QStringList& columns)
+{
+    return u'[' + table + QStringLiteral("]\n") + file + u'\n' + columns.join(QStringLiteral(",C..30\n"))
+           + QStringLiteral(",C..30\n\n");
+}
+
+} // namespace
+
+TEST_P(TextImportTest, AuditCurrenciesAndChartTakeTheirColumnsAndDirections)
+{
+    const QString descriptor =
+        auditSection(QStringLiteral("货币"), QStringLiteral("货币.txt"), {"货币代码", "货币名称", "是否本位币"})
+        + auditSection(QStringLiteral("科目"), QStringLiteral("科目.txt"),
+                       {"科目代码", "科目名称", "科目方向", "借贷方向", "科目单位", "币别"});
+    write(QStringLiteral("货币.txt"), {"RMB\t人民币\t1", "USD\t美元\t0", "  ", "HKD\t港币\t", "EUR\t欧元"});
+    // The direction is read from 科目方向 alone; the short line is passed over.
+    write(QStringLiteral("科目.txt"),
+          {"1001\t现金\t借\t贷\t\t", "1002\t银行\tD\t\t\t", "1003\t其他\td\t\t\t", "2001\t借款\t贷\t借\t\t",
+           "2002\t应付\tC\t\t\t", "2003\t预收\t\t借\t\t", "1401\t材料\t借\t\t吨\tUSD", " \t空\t借\t\t\t", "9\t短"},
+          true);
+    ASSERT_TRUE(ImportCurrenciesFile(source(descriptor))) << db.GetLastError().toStdString();
+    ASSERT_TRUE(ImportAccountsFile(source(descriptor))) << db.GetLastError().toStdString();
+    EXPECT_EQ(rows(QStringLiteral("Select KNO,NA,NU From WBT Order By KNO"), 3),
+              (QStringList {"HKD|港币|港币", "USD|美元|美元"}));
+    EXPECT_EQ(rows(QStringLiteral("Select KNO,F,NU,WB From CWPRG10 Order By KNO"), 4),
+              (QStringList {"1001|1||", "1002|1||", "1003|1||", "1401|1|吨|USD", "2001|-1||", "2002|-1||",
+                            "2003|-1||"}));
+    CQoPrj material;
+    ASSERT_EQ(CQordsSql::Select(material, &db, QoAccountLedger, QStringLiteral("Where KNO='1401'")), 1);
+    EXPECT_EQ(material.GetAttribute(6), 1);
+    EXPECT_EQ(material.GetAttribute(7), 1);
+    EXPECT_TRUE(rec.messages.isEmpty()) << rec.messages.join(u'\n').toStdString();
+}
+
+TEST_P(TextImportTest, AuditOpeningsOfPeriodOneGoToLeafAccountsInTheirOwnDirection)
+{
+    account(QStringLiteral("1001"));
+    account(QStringLiteral("1002"));
+    account(QStringLiteral("100201"));
+    account(QStringLiteral("2001"), -1);
+    account(QStringLiteral("1401"));
+    const QString descriptor = auditSection(
+        QStringLiteral("余额"), QStringLiteral("余额.txt"),
+        {"会计年度", "会计期间", "科目代码", "原币期初借方余额", "本位币期初借方余额", "期初借方数量", "原币期初贷方余额",
+         "本位币期初贷方余额", "期初贷方数量"});
+    write(QStringLiteral("余额.txt"),
+          {// a credit given on the credit side only: a positive amount on the credit side
+           "2004\t1\t2001\t0\t0\t0\t0\t300\t0",
+           // a debit, then the same account again: the later line replaces the earlier
+           "2004\t01\t1001\t0\t50\t0\t0\t0\t0", "2004\t1\t1001\t0\t80\t0\t0\t0\t0",
+           // quantity alone decides the side
+           "2004\t1\t1401\t0\t0\t-4\t0\t0\t0",
+           // another period, another year, an account with sub-accounts, an unknown one, nothing at all
+           "2004\t2\t100201\t0\t9\t0\t0\t0\t0", "2003\t1\t100201\t0\t9\t0\t0\t0\t0", "2004\t1\t1002\t0\t9\t0\t0\t0\t0",
+           "2004\t1\t9999\t0\t9\t0\t0\t0\t0", "2004\t1\t100201\t0\t0\t0\t0\t0\t0"});
+    ASSERT_TRUE(ImportOpeningBalancesFile(source(descriptor))) << db.GetLastError().toStdString();
+    EXPECT_EQ(rows(QStringLiteral("Select KNO,F,MY,NU,TT,T,OPR1,MRY,YE From CWBOOK1 Order By KNO"), 9),
+              (QStringList {"1001|1|80|0|200401|20040101|101|年初余额|0", "1401|-1|0|4|200401|20040101|101|年初余额|0",
+                            "2001|-1|300|0|200401|20040101|101|年初余额|0"}));
+}
+
+TEST_P(TextImportTest, AuditVoucherLinesMakeOneDirectoryRowPerVoucherAndTheirClasses)
+{
+    const QString descriptor = auditSection(QStringLiteral("凭证"), QStringLiteral("凭证.txt"),
+                                            {"期间", "凭证日期", "凭证字", "凭证号", "摘要", "科目代码", "原币金额", "借方金额",
+                                             "贷方金额", "数量", "附单据数", "是否已过账"});
+    write(QStringLiteral("凭证.txt"),
+          {"01\t2004-01-05\t记\t12\t付款\t1001\t0\t100\t0\t0\t2\t1",
+           "01\t2004-01-05\t记\t12\t付款\t2001\t0\t0\t100\t0\t2\t1",
+           // a line with nothing in it is not written but counts
+           "01\t2004-01-05\t记\t12\t空\t2001\t0\t0\t0\t0\t0\t1",
+           "01\t2004-01-05\t记\t12\t付款\t1002\t0\t5\t0\t0\t0\t1",
+           // a longer number keeps its last four characters; a month out of range is passed over
+           "02\t20040203\t 转 \t 123456 \t转账\t1001\t0\t7\t0\t0\t0\t0", "13\t20041303\t转\t1\t错\t1001\t0\t7\t0\t0\t0\t0"});
+    ASSERT_TRUE(ImportVouchersFile(source(descriptor))) << db.GetLastError().toStdString();
+    EXPECT_EQ(rows(QStringLiteral("Select TT,CER,RN,KNO,F,MY,OPR0,OPR1,PN From CWBOOK1 Order By TT,RN"), 9),
+              (QStringList {"200401|记0012|1|1001|1|100|102|103|2", "200401|记0012|2|2001|-1|100|102|103|2",
+                            "200401|记0012|4|1002|1|5|102|103|0", "200402|转3456|5|1001|1|7|102||0"}));
+    EXPECT_EQ(rows(QStringLiteral("Select TT,CER From CWDIR1 Order By TT"), 2),
+              (QStringList {"200401|记0012", "200402|转3456"}));
+    EXPECT_EQ(rows(QStringLiteral("Select CNO,NA From CERCLS Order By CNO"), 2), (QStringList {"记|记", "转|转"}));
+}
+
+TEST_P(TextImportTest, AuditCalendarGivesTheMonthsItNames)
+{
+    const QString descriptor = QStringLiteral("[会计月历]\n期间数=3\n期间=1,20040101,20040125,1\n期间=2,20040126,20040225,0\n"
+                                              "期间=3,20040226,20040331,0\n");
+    ASSERT_TRUE(ImportAccountingCalendar(source(descriptor))) << db.GetLastError().toStdString();
+    EXPECT_EQ(rows(QStringLiteral("Select YY,MM,T0,T1 From VRLMONTH Where nType=1 Order By MM"), 4),
+              (QStringList {"2004|01|20040101|20040125", "2004|02|20040126|20040225", "2004|03|20040226|20040331"}));
+}
+
+TEST_P(TextImportTest, NationalArchivesGiveFifteenGroupsAndReplaceCodesThatAreNotDigits)
+{
+    QStringList names;
+    QString descriptor = QStringLiteral("[辅助核算项档案]\n");
+    for (int i = 0; i < 16; ++i)
+        names << QStringLiteral("档案%1").arg(i);
+    descriptor += names.join(u'\n') + QStringLiteral("\n\n");
+    for (int i = 0; i < 16; ++i) {
+        descriptor += gssmSection(names.at(i), QStringLiteral("XM%1.txt").arg(i),
+                                  {names.at(i) + QStringLiteral("编号"), names.at(i) + QStringLiteral("名称")});
+        write(QStringLiteral("XM%1.txt").arg(i), {i == 0 ? "\"01\"\t\"甲\"" : "\"1\"\t\"项\""}, true);
+    }
+    write(QStringLiteral("XM1.txt"), {"\"A01\"\t\"乙\"", "\"B02\"\t\"丁\"", "\"01\"\t\"甲\"", "\"02\"\t\"丙\""}, true);
+    ASSERT_TRUE(ImportAuxiliaryArchiveFile(source(descriptor))) << db.GetLastError().toStdString();
+    EXPECT_EQ(count(QStringLiteral("CWPRG_FZ_GRP")), 15);
+    EXPECT_EQ(rows(QStringLiteral("Select KNO,NA,NT From CWPRG_FZ_GRP Where KNO In ('00','14')"), 3),
+              (QStringList {"00|档案0|档案0", "14|档案14|档案14"}));
+    EXPECT_EQ(rows(QStringLiteral("Select KNO,NA,NT From CWPRG_FZ1 Order By KNO"), 3),
+              (QStringList {"0001|乙|A01", "0002|丁|B02", "01|甲|", "02|丙|"}));
+}
+
+TEST_P(TextImportTest, NationalBalancesAndVouchersBookItemsThroughTheGroupMap)
+{
+    const QString descriptor =
+        QStringLiteral("[辅助核算项档案]\n部门\n职员\n\n")
+        + gssmSection(QStringLiteral("部门"), QStringLiteral("XM0.txt"), {"部门编号", "部门名称"})
+        + gssmSection(QStringLiteral("职员"), QStringLiteral("XM1.txt"), {"职员编号", "职员名称"})
+        + gssmSection(QStringLiteral("会计科目"), QStringLiteral("KJKM.txt"),
+                      {"科目编号", "科目名称", "科目级次", "辅助核算标志", "辅助核算项", "科目类型", "计量单位", "余额方向"})
+        + gssmSection(QStringLiteral("科目余额及发生额"), QStringLiteral("KMYE.txt"),
+                      {"科目编号", "币种", "辅助核算组", "期初余额", "期初数量", "期初外币余额", "会计月度"})
+        + gssmSection(QStringLiteral("记账凭证"), QStringLiteral("JZPZ.txt"),
+                      {"凭证日期", "凭证种类", "凭证编号", "行号", "摘要", "科目编号", "借方金额", "贷方金额", "数量",
+                       "辅助核算组", "记账标志", "作废标志"});
+    write(QStringLiteral("XM0.txt"), {"\"01\"\t\"办公室\"", "\"A01\"\t\"财务\""}, true);
+    write(QStringLiteral("XM1.txt"), {"\"001\"\t\"张\"", "\"003\"\t\"李\""}, true);
+    // 1221 carries 职员 then 部门: its map is "0-1\1-0".
+    write(QStringLiteral("KJKM.txt"),
+          {"\"1001\"\t\"现金\"\t1\t\"0\"\t\"\"\t\"\"\t\"\"\t\"借\"",
+           "\"1221\"\t\"其他应收\"\t1\t\"2\"\t\"职员/部门\"\t\"\"\t\"\"\t\"借\"",
+           "\"2001\"\t\"借款\"\t1\t\"0\"\t\"\"\t\"\"\t\"\"\t\"贷\""},
+          true);
+    write(QStringLiteral("KMYE.txt"),
+          {"\"1001\"\t\"\"\t\"\"\t500\t0\t0\t\"01\"", "\"2001\"\t\"\"\t\"\"\t-20\t0\t0\t\"01\"",
+           // the account line of 1221 deletes and writes nothing; its item line is booked
+           "\"1221\"\t\"\"\t\"\"\t70\t0\t0\t\"01\"", "\"1221\"\t\"\"\t\"003/A01\"\t70\t0\t0\t\"01\"",
+           "\"1001\"\t\"\"\t\"\"\t999\t0\t0\t\"02\""},
+          true);
+    write(QStringLiteral("JZPZ.txt"),
+          {"\"20031231\"\t\"记\"\t\"1\"\t1\t\"上年\"\t\"1001\"\t1\t0\t0\t\"\"\t\"1\"\t\"0\"",
+           "\"2004-12-31\"\t\"记\"\t\"0007\"\t1\t\"年末\"\t\"1221\"\t8\t0\t0\t\"001/A01\"\t\"1\"\t\"0\"",
+           "\"2004-12-31\"\t\"记\"\t\"0007\"\t2\t\"年末\"\t\"1001\"\t0\t8\t0\t\"\"\t\"1\"\t\"\"",
+           "\"2004/06/30\"\t\"记\"\t\"0009\"\t1\t\"作废\"\t\"1001\"\t3\t0\t0\t\"\"\t\"0\"\t\"1\""},
+          true);
+    const CQoImportSource from = source(descriptor);
+    ASSERT_TRUE(ImportAuxiliaryArchiveFile(from) && ImportStdAccounts(from) && ImportStdBalances(from)
+                && ImportStdVouchers(from))
+        << db.GetLastError().toStdString();
+    EXPECT_EQ(rows(QStringLiteral("Select KNO,NT From CWPRG10 Where KNO='1221'"), 2), (QStringList {"1221|0-1\\1-0"}));
+    EXPECT_EQ(rows(QStringLiteral("Select KNO,K0,K1,F,MY From CWBOOK1 Where YE='0' Order By KNO"), 5),
+              (QStringList {"1001|||1|500", "1221|0002|003|1|70", "2001|||-1|-20"}));
+    EXPECT_EQ(rows(QStringLiteral("Select T,CER,RN,KNO,K0,K1,F,MY,OPR1 From CWBOOK1 Where YE='1' Order By RN"), 9),
+              (QStringList {"20041231|记0007|1|1221|0002|001|1|8|103", "20041231|记0007|2|1001|||-1|8|103"}));
+    EXPECT_EQ(count(QStringLiteral("CWDIR1")), 1);
+}
+
+TEST_P(TextImportTest, AMissingTableStopsTheImporterWithItsMessage)
+{
+    struct Case {
+        const char* name;
+        std::function<bool(const CQoImportSource&)> run;
+        const char* message;
+    };
+    const QList<Case> cases {
+        {"audit chart", ImportAccountsFile, "找不到科目表的格式定义！"},
+        {"audit vouchers", [](const CQoImportSource& s) { return ImportVouchersFile(s); }, "找不到凭证表的格式定义！"},
+        {"national chart", ImportStdAccounts, "找不到会计科目表的格式定义！"},
+        {"national vouchers", [](const CQoImportSource& s) { return ImportStdVouchers(s); }, "找不到记账凭证表的格式定义！"},
+    };
+    for (const Case& c : cases) {
+        rec.messages.clear();
+        EXPECT_FALSE(c.run(source(QStringLiteral("[其他]\n文件名=x.txt\n")))) << c.name;
+        EXPECT_EQ(rec.messages, QStringList {QString::fromUtf8(c.message)}) << c.name;
+    }
+    // Without its archive section the national set keeps the data file's groups.
+    EXPECT_TRUE(ImportAuxiliaryArchiveFile(source(QString())));
+}
+
+TEST_P(TextImportTest, ARowThatCannotBeWrittenFailsTheImporter)
+{
+    const QString descriptor = auditSection(QStringLiteral("货币"), QStringLiteral("货币.txt"), {"货币代码", "货币名称"});
+    write(QStringLiteral("货币.txt"), {"USD\t美元", "HKD\t港币"});
+    CQodbs::SetStatementFault([](const QString& sql) { return sql.contains(QLatin1String("insert"), Qt::CaseInsensitive); });
+    const bool imported = ImportCurrenciesFile(source(descriptor));
+    CQodbs::SetStatementFault(nullptr);
+    EXPECT_FALSE(imported);
+}
+
+QOLT_ENGINE_SUITE(TextImportTest);
