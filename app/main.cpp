@@ -13,7 +13,7 @@
 #include "controls/dialogs/MsgDlg.h"
 #include "exchange/InterfaceImport.h"
 #include "ledger/CCwBill.h"
-#include "reports/storage/ReportTables.h"
+#include "reports/module/BbDataType.h"
 #include "shell/Qolt.h"
 #include "sysadmin/BackupDlg.h"
 #include "sysadmin/GlDataType.h"
@@ -58,8 +58,8 @@ int main(int argc, char** argv)
     // The standard interface files: the accounting module's export and import steps and the
     // management module's export and import dialogs.
     InstallDataExchange();
-    // The report tables of the data file.
-    InstallReportTables();
+    // The report module: its tables, its data type and the report services of formulas.
+    InstallReportModule();
     // 凭证 › 汇总: the voucher summary table.
     InstallVoucherSummary();
     InstallTransferTemplates();

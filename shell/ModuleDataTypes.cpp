@@ -35,7 +35,7 @@ CQoDataType* MakeDataType(int moduleId)
     case QoModuleManagement: return new CQoSysDataType;
     case QoModuleAccounting: return new CZwStandInDataType;
     case QoModuleCashier: return new CXmStandInDataType;
-    case QoModuleReports: return new CBbDataType;
+    case QoModuleReports: return new CBbStandInDataType;
     case QoModuleBudget: return new CZbDataType;
     default: return nullptr;
     }
@@ -62,7 +62,7 @@ void CXmStandInDataType::RegisterTemplates()
     SetIdentity(QoModuleCashier, QStringLiteral("出纳账务"), 310);
 }
 
-void CBbDataType::RegisterTemplates()
+void CBbStandInDataType::RegisterTemplates()
 {
     SetIdentity(QoModuleReports, QStringLiteral("报表"), 304);
 }

@@ -35,8 +35,8 @@ public:
     void RegisterTemplates() override;
 };
 
-// 报表
-class CBbDataType : public CQoDataType {
+// 报表, as it stands while the report module is not installed.
+class CBbStandInDataType : public CQoDataType {
 public:
     void RegisterTemplates() override;
 };

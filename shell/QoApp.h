@@ -123,7 +123,8 @@ public:
     // Deletes the rows of the years first..last (a negative year leaves that side open) from
     // every module table, all or nothing; mode 1 is the clearing mode. 0 on failure.
     virtual int DeleteRangeInTables(CQodbs* db, int mode, int firstYear, int lastYear);
-    // Copies every module table without periods from source into target, all or nothing.
+    // Copies every module table without periods from source into target, then lets each
+    // module copy what else it keeps for the year; all or nothing, the source only read.
     virtual int CopyYearlessTables(CQodbs* target, CQodbs* source, int year);
     // Each module's clearing, then the rows of the years first..yearAfterLast-1; all or nothing.
     virtual int ClearPeriodData(CQodbs* db, int firstYear, int yearAfterLast);

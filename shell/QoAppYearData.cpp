@@ -47,7 +47,7 @@ int CQoApp::DeleteRangeInTables(CQodbs* db, int mode, int firstYear, int lastYea
     return group.Commit() ? 1 : 0;
 }
 
-int CQoApp::CopyYearlessTables(CQodbs* target, CQodbs* source, int)
+int CQoApp::CopyYearlessTables(CQodbs* target, CQodbs* source, int year)
 {
     if (!target || !source)
         return 0;
@@ -59,6 +59,10 @@ int CQoApp::CopyYearlessTables(CQodbs* target, CQodbs* source, int)
         return 0;
     for (const CQoTable& t : tables) {
         if (!CopyWholeTable(t.record, source, target, t.nTab))
+            return 0;
+    }
+    for (CQoDataType* type : DataTypes()) {
+        if (!type->CopyYearlessData(target, source, year))
             return 0;
     }
     return group.Commit() ? 1 : 0;

@@ -62,6 +62,11 @@ int CQoDataType::PrepareNewYear(CQodbs*, int, int, const QString&)
     return 1;
 }
 
+int CQoDataType::CopyYearlessData(CQodbs*, CQodbs*, int)
+{
+    return 1;
+}
+
 void CQoDataType::GetRights(QStringList&, QStringList&) { }
 
 void CQoDataType::GetTables(QList<CQoTable>&) { }

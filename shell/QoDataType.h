@@ -69,6 +69,10 @@ public:
     // Below 0 error, 0 not used, above 0 used.
     virtual int IsInUse(CQodbs* db, const QString& item);
     virtual int PrepareNewYear(CQodbs* db, int startYear, int year, const QString& closedPeriod);
+    // After the tables without years were copied into a new data file for the year: the
+    // module copies what else of the source it keeps and trims the target to the year. The
+    // source is only read. 0 means failure; the base has nothing to do.
+    virtual int CopyYearlessData(CQodbs* target, CQodbs* source, int year);
     // A code of two characters is a right of this module; the application puts the module id
     // in front of it.
     virtual void GetRights(QStringList& codes, QStringList& names);

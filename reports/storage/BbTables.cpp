@@ -124,7 +124,9 @@ bool CBbInfo5Table::IsDefaultRecord(const CQords& record) const
 
 void CBbInfo5Table::ToStored(CQords& record) const
 {
-    record.GetStr(CBbInfo5::ColValue).replace(u'\'', kStoredApostrophe);
+    // Read first: most texts hold no apostrophe, and a record written to is copied.
+    if (std::as_const(record).GetStr(CBbInfo5::ColValue).contains(u'\''))
+        record.GetStr(CBbInfo5::ColValue).replace(u'\'', kStoredApostrophe);
 }
 
 void CBbInfo5Table::FromStored(CQords& record) const

@@ -255,10 +255,31 @@ public:
     bool CopyWholeTable(CQodbs* source, CQodbs* target, int nTab = 0) const;
 };
 
-// The directory record: the directory operations on BbInfo7.
+// The directory record: the directory operations on BbInfo7. The writing operations belong in
+// the caller's transaction and leave the reason of a failure as the connection's last error.
 class CQobbDir : public CBbInfo7 {
 public:
     CQobbDir() = default;
+
+    // Whether the sub-table's period lies after the open data file's closed period; the master
+    // entry, numbered sub-tables and products without month-end closing are always open.
+    static bool IsPeriodOpen(const QString& sSubNo);
+    static bool IsPeriodOpen(const QString& sSubNo, int closedYear, int closedMonth);
+    // The largest report number, 0 for an empty directory, -1 on error.
+    static int GetMaxReportNo(CQodbs* db);
+    static bool ReportExists(int nNo, CQodbs* db);
+    // A whole report (empty sub-table number) from all eight tables and its variables, or a
+    // sub-table with every sub-table below it; all or nothing.
+    static bool DeleteReport(CQodbs* db, int nNo, const QString& sSubNo);
+
+    // Without out: the entry into this record. With out: the entry and every entry below it,
+    // or every entry of the report for an empty sub-table number. The count, below 0 on error.
+    int SelectEntries(CQodbs* db, int nNo, const QString& sSubNo, QList<CQords>* out = nullptr);
+    // Applies this record's values over the old entry in every report table: a new name,
+    // report number or sub-table number (with everything below it); for a master entry also
+    // the period kinds and the secondary host table when given. All or nothing.
+    bool ModifyEntry(CQodbs* db, const CQobbDir& old, const QString* periodKinds = nullptr,
+                     const QString* secondaryHost = nullptr);
 };
 
 // The master entries of the directory, one per report, in report order; the count, below 0

@@ -6,7 +6,7 @@
 namespace {
 
 // 报表 with its tables, until the module's own data type takes its place.
-class CBbTablesDataType : public CBbDataType {
+class CBbTablesDataType : public CBbStandInDataType {
 public:
     void GetTables(QList<CQoTable>& out) override { GetReportTables(out); }
 };

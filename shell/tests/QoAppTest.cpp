@@ -157,7 +157,7 @@ TEST_F(AppTest, TabLabelSettingRenamesTheModuleFromTheFirstTreeOn)
     app.ExitInstance();
 }
 
-class RightsModule : public CBbDataType {
+class RightsModule : public CBbStandInDataType {
 public:
     void GetRights(QStringList& codes, QStringList& names) override
     {

@@ -1,4 +1,7 @@
+#include "reports/storage/BbPersistence.h"
 #include "reports/storage/BbTables.h"
+
+#include "reports/model/CQobb.h"
 
 #include "codetables/tests/CodeTableFixture.h"
 
@@ -49,6 +52,36 @@ TEST_P(BbCodeCheckTest, CodeUsedAsHostOfAReportCellIsRefused)
     EXPECT_EQ(count("TestCode", "Where KNO='0102'"), 1);
     // The cell of a report whose hosts come from another table does not hold the code.
     EXPECT_TRUE(r.DeleteInTrans(&db, 0, "", "03", false)) << db.GetLastError().toStdString();
+}
+
+// The secondary hosts of a report are the codes of its host table, which must be a coded table
+// the program declares.
+TEST_P(BbCodeCheckTest, SecondaryHostsComeFromADeclaredCodeTable)
+{
+    putChart();
+    CQobb bb;
+    QStringList hosts;
+    struct Case {
+        QString table;
+        QString below;
+        int result;
+        QStringList hosts;
+    };
+    const Case cases[] = {
+        {"testcode", "0101", 2, {"", "0101", "010101"}},
+        {"TestCode", "", 5, {"", "01", "0101", "010101", "0102", "02"}},
+        {"", "", 0, {""}},
+        // A name that is no declared coded table never reaches the SQL.
+        {"TestCode;Drop Table BbInfo", "", 0, {""}},
+        {"TestFlat", "", 0, {""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.table.toStdString());
+        bb.DEPTAB = c.table;
+        EXPECT_EQ(ListSecondaryHosts(bb, &db, "", c.below, services.tables, hosts), c.result)
+            << db.GetLastError().toStdString();
+        EXPECT_EQ(hosts, c.hosts);
+    }
 }
 
 QOLT_ENGINE_SUITE(BbCodeCheckTest);

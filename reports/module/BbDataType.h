@@ -1,0 +1,78 @@
+#pragma once
+
+#include "shell/QoDataType.h"
+
+#include "foundation/records/CQords.h"
+
+#include <QString>
+
+// 报表: the report module as the application knows it: its identity, rights, log tasks and
+// tables, its part in upgrades, new year files and unit imports, and its catalogue in the
+// function tree.
+class CBbDataType : public CQoDataType {
+public:
+    void RegisterTemplates() override;
+    void GetTables(QList<CQoTable>& out) override;
+    // Adds the secondary-host columns to a data file whose header table lacks them.
+    int UpgradeDataFile(CQodbs* db, int version, int build) override;
+    // Removes the year sub-tables outside the new file's years and writes the directory rows
+    // of the periods of those years.
+    int PrepareNewYear(CQodbs* db, int startYear, int year, const QString& closedPeriod) override;
+    // The directory's master entries travel with the report definitions; the target keeps only
+    // the sub-tables of the year.
+    int CopyYearlessData(CQodbs* target, CQodbs* source, int year) override;
+    void GetRights(QStringList& codes, QStringList& names) override;
+    void GetTaskNames(QList<int>& tasks, QStringList& names) override;
+    // Merges the source's report definitions, then copies the unit's sub-table figures.
+    int ChangeUnitCode(const QString& targetUnit, CQodbs* target, const QString& sourceUnit, CQodbs* source) override;
+
+    // ---- The catalogue in the function tree ----
+    void AddTreeImages(QList<int>& imageIds) override;
+    int GetClipboardFormat() override;
+    // The key of a catalogue item: its report number and sub-table number.
+    int GetItemText(QStringList& texts, QTreeWidgetItem* item) override;
+    // Every report as "(n)name" with its sub-tables below it, level by level; a report the
+    // operator is denied is left out (shown unticked while rights are set).
+    void FillTree(QTreeWidget* tree, QTreeWidgetItem* top) override;
+    void OnContextMenu(QMenu* menu, int reserved) override;
+    int IsCommandEnabled(int commandId, int reserved) override;
+    int OnTreeNew(QTreeWidgetItem* item) override;
+    int OnTreeModify(QTreeWidgetItem* item) override;
+    int OnTreeOpen(QTreeWidgetItem* item) override;
+    // Deletes a report or a numbered sub-table after the question, logged; the sub-tables of
+    // fixed periods and reports with a write password are refused.
+    int DeleteItem(QTreeWidgetItem* item) override;
+
+    // Adds the sub-tables of report nNo below prefix under parent: numbered levels in numeric
+    // order, period codes in directory order.
+    void AddSubTableItems(int nNo, const QString& prefix, QTreeWidget* tree, QTreeWidgetItem* parent,
+                          const QList<CQords>& rows);
+    // Selects the catalogue item of the key (report number, then the sub-table levels), or the
+    // last item of the deepest level that matched.
+    void SelectReportItem(const QStringList& key);
+
+    // The cells last copied from a report view, shared by every report window.
+    QString copyText;
+};
+
+// Context menu commands of the catalogue.
+inline constexpr int kBbCmdPasteStructure = 43351;
+inline constexpr int kBbCmdCalculate = 43355;
+inline constexpr int kBbCmdSumByUnit = 43356;
+// The private clipboard format of copied catalogue items.
+inline constexpr int kBbClipboardFormat = 531;
+// The icon of a sub-table without sub-tables below it.
+inline constexpr int kBbLeafIcon = 525;
+
+// The key texts of a catalogue item (the selected item for null): the path below the module
+// node, each text reduced to what stands between its first character and its first ")". The
+// depth: 0 the module node, 1 a report, 2 and more sub-tables, -1 outside the catalogue.
+int ParseReportTreePath(QStringList& texts, QTreeWidgetItem* item);
+// Report number -1 and "" for no texts; else the number of the first text and the rest
+// joined with "\".
+void BuildReportKey(const QStringList& texts, int& nNo, QString& sSubNo);
+void SplitReportKey(QStringList& texts, int nNo, const QString& sSubNo);
+
+// Registers the report tables, the report services of the formula calculator and this module's
+// data type in place of the stand-in.
+void InstallReportModule();

@@ -1,0 +1,253 @@
+#include "reports/module/BbDataType.h"
+
+#include "calculator/QoVar.h"
+#include "controls/app/CommandIds.h"
+#include "controls/app/CtrlIds.h"
+#include "controls/lists/ClipboardRecord.h"
+#include "foundation/database/tests/DbTestFixture.h"
+#include "reports/storage/BbTables.h"
+#include "reports/storage/ReportTables.h"
+#include "shell/ModuleIds.h"
+#include "shell/Opr.h"
+#include "shell/QoDTTree.h"
+#include "shell/QoLog.h"
+#include "shell/QoMainFrm.h"
+#include "shell/Qolt.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QMenu>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+class CRightsQolt : public CQolt {
+public:
+    int CheckModuleRight(int, int right, int) override { return denied.contains(right) ? 0 : 1; }
+    QList<int> denied;
+};
+
+} // namespace
+
+class BbCatalogueTest : public EngineTest {
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        InstallReportTables();
+        QoRegisterTableClasses<CQoLogTable>();
+        app = std::make_unique<CRightsQolt>();
+        app->SysTab().dbKind = kind;
+        app->SysTab().db = &db;
+        app->SysTab().Operator().SetCode(QStringLiteral("102"));
+        app->SysTab().operatorCode = QStringLiteral("102");
+        QList<CQoTable> tables;
+        GetReportTables(tables);
+        tables << CQoTable{0, CQoVar()} << CQoTable{0, CQoLog()};
+        for (const CQoTable& t : tables)
+            ASSERT_TRUE(db.CreateTable(t.record.BuildTableDef(t.nTab))) << db.GetLastError().toStdString();
+        module = new CBbDataType;
+        module->Register();
+        frame = std::make_unique<CQoMainFrm>();
+        app->SetMainWindow(frame.get());
+        tree = frame->FunctionTree();
+    }
+
+    void TearDown() override
+    {
+        if (app) {
+            app->SetMainWindow(nullptr);
+            app->SysTab().db = nullptr;
+        }
+        frame.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        app.reset();
+    }
+
+    void entry(int nNo, const QString& sub, const QString& name = QString())
+    {
+        CQobbDir e;
+        e.SetReportNo(nNo);
+        e.SetSubNo(sub);
+        e.GetStr(CQobbDir::ColName) = name;
+        ASSERT_EQ(e.Insert(&db), 1) << db.GetLastError().toStdString();
+        if (sub.isEmpty()) {
+            ASSERT_TRUE(db.Execute(QStringLiteral("Insert Into BbInfo(nNo,sNa,sWritePsd) Values(%1,'11','')").arg(nNo)));
+        }
+    }
+
+    // The items below the report node, indented by depth.
+    QStringList branch()
+    {
+        QStringList out;
+        std::function<void(QTreeWidgetItem*, int)> walk = [&](QTreeWidgetItem* item, int depth) {
+            for (int i = 0; i < item->childCount(); ++i) {
+                out << QString(depth * 2, u' ') + item->child(i)->text(0);
+                walk(item->child(i), depth + 1);
+            }
+        };
+        if (QTreeWidgetItem* top = tree->FindModuleItem(QoModuleReports))
+            walk(top, 0);
+        return out;
+    }
+
+    QTreeWidgetItem* select(const QStringList& key)
+    {
+        module->SelectReportItem(key);
+        return tree->currentItem();
+    }
+
+    std::unique_ptr<CRightsQolt> app;
+    std::unique_ptr<CQoMainFrm> frame;
+    CQoDTTree* tree = nullptr;
+    CBbDataType* module = nullptr;
+};
+
+TEST_P(BbCatalogueTest, ReportsListWithTheirSubTablesLevelByLevel)
+{
+    entry(4, "", QStringLiteral("资产负债表"));
+    for (const char* sub : {"10", "2", "1", "1\\3", "N2024", "N2024\\Y04"})
+        entry(4, sub);
+    entry(5, "", QStringLiteral("收支表"));
+    entry(5, "01", QStringLiteral("附表"));
+    tree->Build();
+    EXPECT_EQ(branch(), QStringList({QStringLiteral("(4)资产负债表"), "  (1)", "    (3)", "  (2)", "  (10)", QStringLiteral("  (N2024)年"),
+                                     QStringLiteral("    (Y04)月"), QStringLiteral("(5)收支表"), QStringLiteral("  (01)附表")}));
+
+    // An operator denied report 5 does not see it; setting rights shows it unticked.
+    app->SysTab().Operator().GetStr(COpr::ColNoMenu) = QStringLiteral("3/5/0");
+    tree->Build();
+    EXPECT_FALSE(branch().contains(QStringLiteral("(5)收支表")));
+    tree->SetRightsMode(1);
+    tree->SetOperatorCode(QStringLiteral("102"));
+    tree->Build();
+    EXPECT_EQ(branch(), QStringList({QStringLiteral("(4)资产负债表"), QStringLiteral("(5)收支表")}));
+}
+
+TEST_P(BbCatalogueTest, KeysOfCatalogueItems)
+{
+    entry(4, "", QStringLiteral("表"));
+    entry(4, "1");
+    entry(4, "1\\3", QStringLiteral("三"));
+    tree->Build();
+    struct Case {
+        QStringList key;
+        int depth;
+        int nNo;
+        const char* sub;
+    };
+    const Case cases[] = {{{"4", "1", "3"}, 3, 4, "1\\3"}, {{"4"}, 1, 4, ""}};
+    for (const Case& c : cases) {
+        QTreeWidgetItem* item = select(c.key);
+        ASSERT_TRUE(item);
+        QStringList texts;
+        EXPECT_EQ(ParseReportTreePath(texts, item), c.depth);
+        int nNo = 0;
+        QString sub;
+        BuildReportKey(texts, nNo, sub);
+        EXPECT_EQ(nNo, c.nNo);
+        EXPECT_EQ(sub, c.sub);
+        QStringList back;
+        SplitReportKey(back, nNo, sub);
+        EXPECT_EQ(back, c.key);
+    }
+    QStringList top;
+    EXPECT_EQ(ParseReportTreePath(top, tree->FindModuleItem(QoModuleReports)), 0);
+    QStringList root;
+    EXPECT_EQ(ParseReportTreePath(root, tree->RootItem()), -1);
+    // A key that is gone selects the last item of its level.
+    EXPECT_EQ(select({"4", "7"})->text(0), QStringLiteral("(1)"));
+}
+
+TEST_P(BbCatalogueTest, CommandsThatAreBuiltAreEnabled)
+{
+    entry(4, "", QStringLiteral("表"));
+    entry(4, "01");
+    tree->Build();
+    struct Case {
+        int command;
+        bool onNode;
+        bool onReport;
+    };
+    const Case cases[] = {
+        {QoCmd::Delete, false, true},        {QoCmd::Copy, false, true},       {QoCmd::Refresh, true, true},
+        {QoCmd::Cut, false, false},          {QoCmd::New, false, false},       {QoCmd::Open, false, false},
+        {QoCmd::Modify, false, false},       {QoCmd::Paste, false, false},     {kBbCmdCalculate, false, false},
+        {kBbCmdSumByUnit, false, false},     {kBbCmdPasteStructure, false, false},
+    };
+    // A catalogue item on the clipboard does not enable the paste commands before they exist.
+    CopyLinesToClipboard(&db, kBbClipboardFormat, {"4\t01"}, false);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        tree->setCurrentItem(tree->FindModuleItem(QoModuleReports));
+        EXPECT_EQ(module->IsCommandEnabled(c.command, 0) != 0, c.onNode);
+        select({"4", "01"});
+        EXPECT_EQ(module->IsCommandEnabled(c.command, 0) != 0, c.onReport);
+    }
+    QMenu menu;
+    for (const int id : {QoCmd::Open, QoCmd::Delete, QoCmd::Copy, QoCmd::Paste, QoCmd::Refresh})
+        menu.addAction(MakeCommandAction(&menu, id, QString::number(id)));
+    tree->setCurrentItem(tree->FindModuleItem(QoModuleReports));
+    module->OnContextMenu(&menu, 0);
+    QStringList texts;
+    for (QAction* action : menu.actions())
+        texts << (action->isSeparator() ? QStringLiteral("-") : action->text());
+    EXPECT_EQ(texts, QStringList({QString::number(QoCmd::Paste), QStringLiteral("报表计算"), "-", QString::number(QoCmd::Refresh)}));
+}
+
+TEST_P(BbCatalogueTest, DeletingFromTheCatalogue)
+{
+    entry(4, "", QStringLiteral("表"));
+    for (const char* sub : {"01", "01\\2", "N2024"})
+        entry(4, sub);
+    ASSERT_TRUE(db.Execute("Insert Into BbInfo6(HDO,nNo,sSubNo,nx,ny,sValue,DEP) Values('A',4,'01\\2',1,1,'5','')"));
+    tree->Build();
+
+    // Without right 01 nothing is asked.
+    app->denied = {1};
+    select({"4", "01"});
+    tree->RunCommand(QoCmd::Delete);
+    EXPECT_EQ(rec.messages, QStringList{QStringLiteral("你没有报表目录操作权！")});
+    app->denied.clear();
+    rec.messages.clear();
+
+    // A period sub-table is kept.
+    select({"4", "N2024"});
+    tree->RunCommand(QoCmd::Delete);
+    EXPECT_EQ(rec.messages, QStringList{QStringLiteral("不能删除固定报告期的报表！")});
+    EXPECT_TRUE(rec.questions.isEmpty());
+
+    // Anything but Yes keeps it.
+    select({"4", "01"});
+    rec.answers = {QoAnswerNo};
+    tree->RunCommand(QoCmd::Delete);
+    EXPECT_EQ(rec.questions, QStringList{QStringLiteral("真的要删除此表吗？")});
+    EXPECT_EQ(count("BbInfo7", "Where sSubNo Like '01%'"), 2);
+
+    select({"4", "01"});
+    rec.answers = {QoAnswerYes};
+    tree->RunCommand(QoCmd::Delete);
+    EXPECT_EQ(count("BbInfo7", "Where nNo=4"), 2);
+    EXPECT_EQ(count("BbInfo6"), 0);
+    EXPECT_EQ(scalar("Select nType From QoLog"), "3");
+    EXPECT_EQ(scalar("Select nTaskID From QoLog"), "0");
+    EXPECT_EQ(scalar("Select sNote From QoLog"), QStringLiteral("删除：4\\01"));
+    EXPECT_EQ(branch(), QStringList({QStringLiteral("(4)表"), QStringLiteral("  (N2024)年")}));
+    ASSERT_TRUE(tree->currentItem());
+    EXPECT_EQ(tree->currentItem()->text(0), QStringLiteral("(N2024)年"));
+
+    // A report with a write password is not deleted here.
+    ASSERT_TRUE(db.Execute("Update BbInfo Set sWritePsd='x' Where nNo=4"));
+    rec.messages.clear();
+    select({"4"});
+    tree->RunCommand(QoCmd::Delete);
+    EXPECT_EQ(count("BbInfo", "Where nNo=4"), 1);
+    EXPECT_EQ(rec.messages.size(), 1);
+}
+
+QOLT_ENGINE_SUITE(BbCatalogueTest);
