@@ -5,6 +5,7 @@
 #include "books/accountchecks/CwPrjGxDoc.h"
 #include "books/accountchecks/ZwPrjRulerDoc.h"
 #include "books/accountchecks/ZwppDoc.h"
+#include "controls/app/CommandIds.h"
 #include "controls/app/CtrlIds.h"
 #include "foundation/util/MessageSink.h"
 #include "shell/ModuleIds.h"
@@ -57,4 +58,19 @@ void InstallAccountTables()
     SetAccountingTemplateMaker(CCwPrjGxDoc::kTemplateKey, [](int moduleId) -> CQoDocTemplate* {
         return moduleId == QoModuleCashier ? MakeCorrespondenceTemplate() : nullptr;
     });
+}
+
+bool AccountTableCommandTip(int commandId, const QString& subject, QString& text)
+{
+    QString verb;
+    switch (commandId) {
+    case QoCmd::FileNew: verb = QStringLiteral("新增"); break;
+    case QoCmd::FileOpen: verb = QStringLiteral("修改"); break;
+    case QoCmd::Delete: verb = QStringLiteral("删除"); break;
+    case QoCmd::Copy: verb = QStringLiteral("复制"); break;
+    case QoCmd::Paste: verb = QStringLiteral("粘贴"); break;
+    default: return false;
+    }
+    text = verb + u'\n' + verb + subject;
+    return true;
 }

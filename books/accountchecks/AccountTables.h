@@ -20,6 +20,10 @@ using QoAccountTableDialogRunner = std::function<int(QDialog& dlg)>;
 QoAccountTableDialogRunner SetAccountTableDialogRunner(QoAccountTableDialogRunner runner);
 int RunAccountTableDialog(QDialog& dlg);
 
+// The tip of a table's editing command (新增, 修改, 删除, 复制, 粘贴) naming what the table holds,
+// as "新增\n新增<subject>"; false for other commands.
+bool AccountTableCommandTip(int commandId, const QString& subject, QString& text);
+
 // Yes to the question (Yes/No/Cancel).
 bool AskAccountTableQuestion(const QString& text);
 void RemoveMenuCommands(QMenu* menu, const QList<int>& ids);

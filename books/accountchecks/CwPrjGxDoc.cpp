@@ -61,14 +61,8 @@ int CCwPrjGxDoc::AskConditions(int)
 void CCwPrjGxDoc::GetCommandTip(int commandId, int* hide, QString& text)
 {
     CVrlDoc::GetCommandTip(commandId, hide, text);
-    switch (commandId) {
-    case QoCmd::FileNew: text = QStringLiteral("新增\n新增科目对应关系"); break;
-    case QoCmd::FileOpen: text = QStringLiteral("修改\n修改科目对应关系"); break;
-    case QoCmd::Delete: text = QStringLiteral("删除\n删除科目对应关系"); break;
-    case QoCmd::Copy: text = QStringLiteral("复制\n复制科目对应关系"); break;
-    case QoCmd::Paste: text = QStringLiteral("粘贴\n粘贴科目对应关系"); break;
-    default: return;
-    }
+    if (!AccountTableCommandTip(commandId, QStringLiteral("科目对应关系"), text))
+        return;
     if (hide)
         *hide = 0;
 }

@@ -94,14 +94,8 @@ void CZwPrjRulerDoc::SaveConditions()
 void CZwPrjRulerDoc::GetCommandTip(int commandId, int* hide, QString& text)
 {
     CVrlDoc::GetCommandTip(commandId, hide, text);
-    switch (commandId) {
-    case QoCmd::FileNew: text = QStringLiteral("新增\n新增分录科目组合规则"); break;
-    case QoCmd::FileOpen: text = QStringLiteral("修改\n修改分录科目组合规则"); break;
-    case QoCmd::Delete: text = QStringLiteral("删除\n删除分录科目组合规则"); break;
-    case QoCmd::Copy: text = QStringLiteral("复制\n复制分录科目组合规则"); break;
-    case QoCmd::Paste: text = QStringLiteral("粘贴\n粘贴分录科目组合规则"); break;
-    default: return;
-    }
+    if (!AccountTableCommandTip(commandId, QStringLiteral("分录科目组合规则"), text))
+        return;
     if (hide)
         *hide = 0;
 }

@@ -152,6 +152,9 @@ protected:
     // it, and after OK taken back with the fixed settings of those tables and stored.
     void PutAnalysisDialog(CCwFxDlg& dlg) const;
     void TakeAnalysisDialog(const CCwFxDlg& dlg);
+    // The settings the analysis dialogs leave fixed: whole amounts of every voucher as tree
+    // rows without empty ones, no batch, no column key; then stored in the conditions.
+    void ApplyFixedAnalysisSettings();
     // A body row added to the totals by SignedTotalKind: nothing without row key 0, nor for a
     // row nested in an earlier one.
     void AddSignedRowToTotals(const QStringList& row, QList<double>& sums);

@@ -121,7 +121,11 @@ void CCkRptDoc::TakeAnalysisDialog(const CCwFxDlg& dlg)
     includeUnreviewed = dlg.includeUnreviewed;
     rowKeys = dlg.rowKeys;
     keyLevels = dlg.keyLevels;
-    // These tables always show whole amounts of every voucher as tree rows without empty ones.
+    ApplyFixedAnalysisSettings();
+}
+
+void CCkRptDoc::ApplyFixedAnalysisSettings()
+{
     amountUnit = 0;
     carryFlag = -1;
     deleteEmptyRows = 1;

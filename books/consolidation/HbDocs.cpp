@@ -460,24 +460,7 @@ int CHbBalDoc::AskConditions(int)
     // The rest is fixed: every row with amounts, led by account classes, no batch, no filters.
     filters[0] = CCwBill();
     filters[1] = CCwBill();
-    amountUnit = 0;
-    carryFlag = -1;
-    deleteEmptyRows = 1;
-    dynamicHead = 1;
-    classLed = 1;
-    batchGroup = -1;
-    batchLevel = -1;
-    includeIntermediate = 1;
-    batchItems.clear();
-    batchIndex = 0;
-    amountColumnKind = 1;
-    amountDirection = 1;
-    amountKind = 0;
-    columnGroup = -1;
-    columnLevel = -1;
-    removeEmptyColumns = 1;
-    totalColumn = 0;
-    StoreConditions();
+    ApplyFixedAnalysisSettings();
     return 1;
 }
 
