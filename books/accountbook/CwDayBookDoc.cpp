@@ -366,9 +366,11 @@ void CCwDayBookDoc::fillRow(QStringList& row, const CCwBill& line, bool opensGro
         const QString key = line.AccountKey();
         put(40, key);
         if (shown(41)) {
+            // A line whose subjects the account no longer carries still names its account.
             CCwPrj entry;
-            if (entry.CheckAccountEntry(m_db, accountTable(), false, false, m_lookupOption, key, unit))
-                put(41, entry.GetName());
+            put(41, entry.CheckAccountEntry(m_db, accountTable(), false, false, m_lookupOption, key, unit)
+                        ? entry.GetName()
+                        : lookupName(accountTable(), unit, account));
         }
         put(43, account);
         if (shown(42) || shown(44)) {

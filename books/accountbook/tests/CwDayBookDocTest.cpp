@@ -228,6 +228,7 @@ TEST_P(CwDayBookDocTest, AuxiliaryGroupColumns)
     for (const int g : {0, 1, 10})
         for (const int kind : {0, 1, 2})
             doc.show << CCwDayBookDoc::AuxColumnId(kind, g);
+    doc.show << 41;
     QStringList messages;
     const QoMessageHandler previous =
         SetQoMessageHandler([&](QoMsgKind, const QString& text) { messages << text; });
@@ -255,6 +256,9 @@ TEST_P(CwDayBookDocTest, AuxiliaryGroupColumns)
         {1, 0, "001 职员001", "组B"},  {1, 1, "001", "组B码"},     {1, 2, "职员001", "组B名称"},
         {10, 0, "A10", "组K"},         {10, 1, "A10", "组K码"},    {10, 2, "", "组K名称"},
     };
+    // The account does not carry these subjects: its own name still shows.
+    EXPECT_FALSE(doc.cell(0, 41).isEmpty());
+    EXPECT_NE(doc.cell(0, 41), QStringLiteral("<hidden>"));
     for (const auto& c : cases) {
         const int id = CCwDayBookDoc::AuxColumnId(c.kind, c.group);
         SCOPED_TRACE(id);
