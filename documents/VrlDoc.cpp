@@ -26,6 +26,7 @@
 #include <QVariant>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -680,39 +681,15 @@ int AddAtrib(QList<CQoAtrib>& list, const CQoAtrib& item)
     return int(list.size()) - 1;
 }
 
-bool FindDocKindByKey(int key, int* module, int* form)
-{
-    CQoApp* app = GetQoApp();
-    if (!app)
-        return false;
-    for (CQoDataType* type : app->DataTypes()) {
-        auto* forms = dynamic_cast<CFormDataType*>(type);
-        if (!forms)
-            continue;
-        if (forms->Items().isEmpty())
-            forms->RebuildTree();
-        for (const CQoOpenRequest& item : forms->Items()) {
-            if (item.documentItem && item.key == key) {
-                if (module)
-                    *module = type->ModuleId();
-                if (form)
-                    *form = item.number;
-                return true;
-            }
-        }
-    }
-    return false;
-}
-
 namespace {
 
-// The tree item whose data key is the key: a module's documents may share a template and keep
-// their data apart by data key (the cashier's books 120 + n over the templates 100 + n).
-bool findDocKindByDataKey(int dataKey, int* templateKey, int* module)
+// The first document item of the template modules' trees that matches, with its module's id;
+// null when none does.
+const CQoOpenRequest* findDocItem(const std::function<bool(const CQoOpenRequest&)>& matches, int* module)
 {
     CQoApp* app = GetQoApp();
     if (!app)
-        return false;
+        return nullptr;
     for (CQoDataType* type : app->DataTypes()) {
         auto* forms = dynamic_cast<CFormDataType*>(type);
         if (!forms)
@@ -720,23 +697,34 @@ bool findDocKindByDataKey(int dataKey, int* templateKey, int* module)
         if (forms->Items().isEmpty())
             forms->RebuildTree();
         for (const CQoOpenRequest& item : forms->Items()) {
-            if (item.documentItem && item.flag == dataKey) {
-                *templateKey = item.key;
-                *module = type->ModuleId();
-                return true;
+            if (item.documentItem && matches(item)) {
+                if (module)
+                    *module = type->ModuleId();
+                return &item;
             }
         }
     }
-    return false;
+    return nullptr;
 }
 
 } // namespace
 
+bool FindDocKindByKey(int key, int* module, int* form)
+{
+    const CQoOpenRequest* item = findDocItem([key](const CQoOpenRequest& r) { return r.key == key; }, module);
+    if (item && form)
+        *form = item->number;
+    return item != nullptr;
+}
+
 CVrlDoc* CreateDocumentForKey(int key, int form)
 {
-    int templateKey = key;
+    // A module's documents may share a template and keep their data apart by data key (the
+    // cashier's books 120 + n over the templates 100 + n): the item of that data key names both.
     int module = -1;
-    const bool byDataKey = findDocKindByDataKey(key, &templateKey, &module);
+    const CQoOpenRequest* item = findDocItem([key](const CQoOpenRequest& r) { return r.flag == key; }, &module);
+    const bool byDataKey = item != nullptr;
+    const int templateKey = byDataKey ? item->key : key;
     CQoDocTemplate* docTemplate = FindTemplate(templateKey);
     if (!docTemplate)
         return nullptr;
