@@ -637,6 +637,16 @@ bool CQoPostgresDriver::ForceSingleUser(CQodbs& db, const QString& database) con
         db.ReportSqlError(QString(), true, q.lastError());
         return false;
     }
+    // Terminating only signals the sessions: the copy or drop that follows would still find a
+    // session that has not exited yet, so wait (at most five seconds) until they are gone.
+    QSqlQuery left(Handle(db));
+    left.prepare(QStringLiteral("select count(*) from pg_stat_activity where datname = ? and pid <> pg_backend_pid()"));
+    left.bindValue(0, serverName(database));
+    for (int tries = 0; tries < 100; ++tries) {
+        if (!left.exec() || !left.next() || left.value(0).toInt() == 0)
+            break;
+        QThread::msleep(50);
+    }
     return true;
 }
 
