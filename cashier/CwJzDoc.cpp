@@ -684,8 +684,27 @@ void CCwJzView::fillRate(int row, int column)
 void CCwJzView::ComputeTotals(QoViewDC& dc)
 {
     CCwView::ComputeTotals(dc);
-    if (CCwJzDoc* doc = JzDoc())
+    CCwJzDoc* doc = JzDoc();
+    if (!doc)
+        return;
+    const QString before = doc->ClosingText();
+    doc->ComputeClosingBalance();
+    // A typed amount repaints only its cell and the totals: the head line of the closing
+    // balance must be drawn again too.
+    if (!dc.printing && doc->ClosingText() != before)
+        viewport()->update();
+}
+
+void CCwJzView::PrepareHeadNote(CQoFormHeadNote& field, QoViewDC& dc)
+{
+    CCwView::PrepareHeadNote(field, dc);
+    // The view laid its copy of the head fields out when it opened; the closing balance
+    // follows the rows as they are typed and saved.
+    CCwJzDoc* doc = JzDoc();
+    if (doc && !dc.printing && field.Note() == QStringLiteral("期末余额")) {
         doc->ComputeClosingBalance();
+        field.GetStr(CQoFormHeadNote::ColWords) = doc->ClosingText();
+    }
 }
 
 CQoDocTemplate* MakeRegisterBookTemplate()

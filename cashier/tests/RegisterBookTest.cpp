@@ -306,6 +306,36 @@ TEST_P(RegisterBookTest, ClosingBalanceLeavesTheBanksLinesOut)
     EXPECT_EQ(count("CWBOOK2", "Where DZ='2'"), 2);
 }
 
+// The head line of the closing balance follows what is typed, not only what was loaded.
+class ClosingWatchView : public CCwJzView {
+public:
+    using CCwJzView::CCwJzView;
+    void PrepareHeadNote(CQoFormHeadNote& field, QoViewDC& dc) override
+    {
+        CCwJzView::PrepareHeadNote(field, dc);
+        if (field.Note() == QStringLiteral("期末余额"))
+            drawn = field.Words();
+    }
+    QString drawn;
+};
+
+TEST_P(RegisterBookTest, HeadClosingBalanceFollowsTypedRows)
+{
+    store(cashRow("20230405", 1, 100));
+    TestJzDoc doc(&db, "20230401", "20230430", QStringLiteral("1002"), false);
+    ASSERT_TRUE(doc.open());
+    ClosingWatchView view(&doc);
+    view.resize(1000, 600);
+    view.LoadLayout();
+    view.grab();
+    EXPECT_EQ(view.drawn, QStringLiteral("期末：100.00"));
+    const int row = doc.RowCount();
+    doc.set(row, CCwJzDoc::KindDay, QStringLiteral("06"));
+    doc.set(row, CCwDoc::KindCredit, QStringLiteral("30"));
+    view.grab();
+    EXPECT_EQ(view.drawn, QStringLiteral("期末：70.00"));
+}
+
 // An account kept by staff shows the staff code in a column of its own, and a row saves it.
 TEST_P(RegisterBookTest, AuxiliaryColumnsOfALeafAccount)
 {
