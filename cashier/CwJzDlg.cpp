@@ -68,7 +68,7 @@ CCwJzDlg::CCwJzDlg(CQodbs* db, const QString& unit, const QString& from, const Q
     m_period.emptyMonthAllowed = 1;
     m_period.emptyDayAllowed = 1;
     connect(m_edit, &QLineEdit::textEdited, this, [this, name] {
-        LookupAccountFromEdit(UnitCode(), Db(), QoAccountCashier, m_edit, name);
+        LookupAccountFromEdit(UnitCode(), Db(), QoAccountCashier, m_edit, name, nullptr, false);
     });
     connect(pick, &QPushButton::clicked, this, [this, name] {
         PickAccountIntoEdit(UnitCode(), Db(), QoAccountCashier, 2, false, m_edit, name);
@@ -90,7 +90,7 @@ void CCwJzDlg::OnInitDialog()
         MoveAllRowsFrom(this, accountLabel, unitLabel);
         resize(width(), height() - dy);
     }
-    LookupAccountFromEdit(UnitCode(), Db(), QoAccountCashier, m_edit, FindCtrl(this, 1040));
+    LookupAccountFromEdit(UnitCode(), Db(), QoAccountCashier, m_edit, FindCtrl(this, 1040), nullptr, false);
 }
 
 int CCwJzDlg::CheckAndAccept()

@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
+#include <QTest>
+
 namespace {
 
 const QString kRegisterChanged = QStringLiteral("账簿数据已被其他操作员修改，请刷新后重新记账！");
@@ -154,6 +157,13 @@ TEST_P(RegisterBookTest, DialogChecksPeriodAndAccount)
         EXPECT_EQ(dlg.ToDate(), QString::fromUtf8(c.to));
         EXPECT_EQ(dlg.AccountFound(), c.found);
     }
+    // Typing a code asks nothing on the way: "0" of "01" is no account yet.
+    told.clear();
+    CCwJzDlg dlg(&db, QString(), "202304", "202304", QString(), false);
+    auto* edit = qobject_cast<QLineEdit*>(FindCtrl(&dlg, 1038));
+    ASSERT_NE(edit, nullptr);
+    QTest::keyClicks(edit, QStringLiteral("99"));
+    EXPECT_TRUE(told.isEmpty()) << told.join(u'|').toStdString();
 }
 
 // Opened from another window with both dates empty, the book shows the closed period's year.
