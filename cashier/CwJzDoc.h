@@ -69,6 +69,8 @@ public:
     void LoadRows(const QList<CQords>& records) override;
     int SaveData(int mode) override;
     void AfterLoad() override;
+    // A mark cell shows its ticks ("√  ", "  √", "√√"); it keeps and is edited as its digit.
+    QString GetCellText(int row, int column, const QString& area) override;
     void GetCommandTip(int commandId, int* hide, QString& text) override;
     void DefineVariables() override;
     void SetDefaultTitle(CQoFormList& form) override;

@@ -270,7 +270,9 @@ TEST_P(RegisterBookTest, MarkIsCheckedOnSave)
         const char* typed;
         int saved;
         const char* stored;
-    } cases[] = {{"", 1, "3"}, {"2", 1, "2"}, {"4", 0, nullptr}};
+        const char* shown;
+    } cases[] = {{"", 1, "3", "√√"},      {"2", 1, "2", "  √"},      {"4", 0, nullptr, "4"},
+                 {"√  ", 1, "1", "√  "}, {"  √", 1, "2", "  √"}, {"√√", 1, "3", "√√"}};
     for (const auto& c : cases) {
         db.Execute(QStringLiteral("Delete From CWBOOK2"));
         told.clear();
@@ -283,6 +285,14 @@ TEST_P(RegisterBookTest, MarkIsCheckedOnSave)
         EXPECT_EQ(doc.SaveData(0), c.saved) << c.typed;
         if (c.stored) {
             EXPECT_EQ(book(), QStringList{QStringLiteral("20230408|%1||50").arg(c.stored)}) << c.typed;
+            // Loaded again, the mark shows its ticks and is edited as its digit.
+            TestJzDoc again(&db, "20230401", "20230430", QStringLiteral("1002"), true);
+            ASSERT_TRUE(again.open());
+            EXPECT_EQ(again.GetCellText(0, again.column(CCwJzDoc::KindMark), kText), QString::fromUtf8(c.shown));
+            QString text, type;
+            int length = 0, decimals = 0;
+            again.GetCellEditInfo(0, again.column(CCwJzDoc::KindMark), kText, text, type, length, decimals);
+            EXPECT_EQ(text, QString::fromUtf8(c.stored));
         } else {
             EXPECT_EQ(told, QStringList{QStringLiteral("对账标志不正确！")});
             EXPECT_EQ(doc.ErrorCell(), QPoint(doc.column(CCwJzDoc::KindMark), 0));
