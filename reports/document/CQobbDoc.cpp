@@ -132,6 +132,11 @@ bool CQobbDoc::LoadReport()
             db->ShowLastError();
         return false;
     }
+    // The load names the master table; the title and the save messages name the sub-table.
+    if (hasSubTable && LoadReportDirectoryNames(Table(), nNo, sSubNo, db) < 0) {
+        db->ShowLastError();
+        return false;
+    }
     int opened = readOnly ? 1 : 0;
     if (!CheckPasswords(&opened))
         return false;
