@@ -1,5 +1,11 @@
 #include "reports/document/CQobbDoc.h"
 
+#include "controls/app/CommandIds.h"
+#include "controls/app/CtrlIds.h"
+#include "reports/document/CQobbChildFrm.h"
+#include "reports/document/CQobbView.h"
+#include "reports/document/ReportTemplate.h"
+
 #include "calculator/QoVar.h"
 #include "foundation/database/Qodbs.h"
 #include "foundation/database/tests/DbTestFixture.h"
@@ -13,7 +19,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QComboBox>
 #include <QCoreApplication>
+#include <QToolBar>
 #include <QSet>
 
 #include <memory>
@@ -45,6 +54,12 @@ CQobb reportOf(int cols, int rows, const QString& name = QStringLiteral("资产�
     t.nScrFact = t.nLpFact = 100;
     return t;
 }
+
+// An application that grants every right of the report module.
+class CGrantingQolt : public CQolt {
+public:
+    int CheckModuleRight(int, int, int) override { return 1; }
+};
 
 // A report document whose rights and save dialog the test decides.
 class CTestDoc : public CQobbDoc {
@@ -88,7 +103,7 @@ protected:
             return;
         InstallReportTables();
         QoRegisterTableClasses<CQoLogTable>();
-        app = std::make_unique<CQolt>();
+        app = std::make_unique<CGrantingQolt>();
         app->SysTab().dbKind = kind;
         app->SysTab().db = &db;
         app->SysTab().Operator().SetCode(QStringLiteral("102"));
@@ -160,7 +175,7 @@ protected:
         return LoadReportHeader(t, nNo, &db) > 0 ? t.nRowNum : -1;
     }
 
-    std::unique_ptr<CQolt> app;
+    std::unique_ptr<CGrantingQolt> app;
     std::vector<std::unique_ptr<CTestDoc>> docs;
 };
 
@@ -479,6 +494,85 @@ TEST_P(CQobbDocTest, AFailedSubTableLeavesEveryStoredTableAsItWas)
     }
     EXPECT_TRUE(doc->IsModified());
     EXPECT_EQ(doc->structChanges.size(), 1);
+}
+
+// ---- Template and frame ----
+
+TEST_P(CQobbDocTest, TheTemplateOpensAReportInItsFrameWithBothToolBars)
+{
+    store(12, reportOf(3, 2));
+    MessageRecorder messages;
+    std::unique_ptr<CQoDocTemplate> docTemplate = MakeReportTemplate();
+    CQobbDoc* doc = OpenReport(*docTemplate, 12, QString(), QString(), QString(), false, true);
+    ASSERT_NE(doc, nullptr) << messages.messages.join(u'|').toStdString();
+    auto* frame = qobject_cast<CQobbChildFrm*>(doc->Frames().value(0));
+    ASSERT_NE(frame, nullptr);
+    EXPECT_NE(qobject_cast<CQobbView*>(frame->View()), nullptr);
+    EXPECT_EQ(frame->windowTitle(), QStringLiteral("12(资产表)"));
+    EXPECT_EQ(doc->SavedCopy().nRowNum, 2);
+
+    QToolBar* tools = frame->FindBar(QoCmd::ToggleToolBar);
+    QToolBar* format = frame->FindBar(QoCmd::ToggleFormatBar);
+    ASSERT_TRUE(tools && format);
+    const QList<QAction*> buttons = tools->actions();
+    EXPECT_EQ(CommandIdOf(buttons.first()), QoCmd::FileSave);
+    EXPECT_EQ(buttons.first()->text(), QStringLiteral("保存"));
+    EXPECT_TRUE(buttons.first()->isEnabled());
+    // The font face and size lead the format bar, the zoom ends it.
+    EXPECT_EQ(format->widgetForAction(format->actions().first()), frame->Combo(CQobbChildFrm::kFontFaceCombo));
+    EXPECT_EQ(format->widgetForAction(format->actions().at(1)), frame->Combo(CQobbChildFrm::kFontSizeCombo));
+    EXPECT_EQ(format->widgetForAction(format->actions().last()), frame->Combo(CQobbChildFrm::kZoomCombo));
+    int hide = 1;
+    QString tip;
+    frame->GetCommandText(43313, hide, tip);
+    EXPECT_EQ(tip, QStringLiteral("母表\n报表中不随报告期变化而化的固定文字、样式和属性"));
+    EXPECT_EQ(hide, 0);
+    // Commands still to come stay disabled, whatever asks for them.
+    EXPECT_FALSE(frame->IsCommandAvailable(QoCmd::SaveAs));
+    EXPECT_FALSE(frame->IsCommandAvailable(QoCmd::FileNew));
+    EXPECT_TRUE(frame->RouteCommand(QoCmd::FileNew));
+    EXPECT_EQ(CQobbDoc::OpenDocuments().size(), 1);
+
+    frame->RouteCommand(QoCmd::ToggleFormatBar);
+    EXPECT_TRUE(format->isHidden());
+
+    // The accelerators of the window: F2 is 母表, Ctrl+S saves.
+    QList<int> commands;
+    for (const QoAccelerator& key : LoadAcceleratorTable(CQobbChildFrm::kResourceId)) {
+        if (key.keys == QKeySequence(Qt::Key_F2) || key.keys == QKeySequence(Qt::CTRL | Qt::Key_S))
+            commands << key.commandId;
+    }
+    EXPECT_EQ(commands, QList<int>({43313, QoCmd::FileSave}));
+
+    // A changed report asks before its window closes; Cancel keeps it.
+    doc->counters[0] = 1;
+    messages.answers = {QoAnswerCancel};
+    EXPECT_FALSE(frame->close());
+    EXPECT_EQ(messages.questions.size(), 1);
+    doc->counters[0] = 0;
+    EXPECT_TRUE(frame->close());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(CQobbDoc::OpenDocuments().isEmpty());
+}
+
+TEST_P(CQobbDocTest, AReportThatCannotBeOpenedLeavesNoWindow)
+{
+    store(12, reportOf(3, 2));
+    MessageRecorder messages;
+    ClearDocTemplates();
+    EXPECT_EQ(OpenReportDocument(12, QString(), QString(), QString(), false), nullptr);
+    EXPECT_EQ(messages.messages, QStringList(QStringLiteral("没有安装报表处理模块！")));
+
+    ASSERT_TRUE(AddDocTemplate(MakeReportTemplate()));
+    EXPECT_EQ(OpenReportDocument(99, QString(), QString(), QString(), false), nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(CQobbDoc::OpenDocuments().isEmpty());
+    CQobbDoc* fresh = OpenReportDocument(-1, QString(), QString(), QString(), false);
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(fresh->GetTitle(), QStringLiteral("新报表"));
+    fresh->OnCloseDocument();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ClearDocTemplates();
 }
 
 QOLT_ENGINE_SUITE(CQobbDocTest);
