@@ -252,9 +252,11 @@ bool CQobbDoc::IsCommandEnabled(int commandId)
 {
     switch (commandId) {
     case QoCmd::FileSave: return HasCells() && !readOnly;
-    // Saving as a text, workbook or PDF file comes with the report export; a report window
-    // opens no other report through New or Open.
-    case QoCmd::SaveAs:
+    case QoCmd::SaveAs: {
+        CQoApp* app = GetQoApp();
+        return HasCells() && app && app->CanExportDocuments();
+    }
+    // A report window opens no other report through New or Open.
     case QoCmd::FileNew:
     case QoCmd::FileOpen: return false;
     default: return CVrlDoc::IsCommandEnabled(commandId);
@@ -267,6 +269,10 @@ bool CQobbDoc::OnCommand(int commandId)
     case QoCmd::FileSave:
         if (IsCommandEnabled(commandId))
             SaveReport();
+        return true;
+    case QoCmd::SaveAs:
+        if (IsCommandEnabled(commandId))
+            ExportToFile();
         return true;
     default: return CVrlDoc::OnCommand(commandId);
     }

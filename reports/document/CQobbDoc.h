@@ -9,6 +9,15 @@
 #include <functional>
 
 class CQodbs;
+struct CQoReportTable;
+
+// The report as the text, workbook and PDF writers read it: sizes, lines, colours, alignments,
+// merged blocks (a block spans the columns only for the alignments across columns, the rows
+// only for the one across rows), decimals, cell texts and the page set-up.
+void FillReportTable(const CQobb& report, CQoReportTable& out);
+// Lets the writers read the report's rich cell texts: the visible text with the font and
+// colour in effect at its start.
+void InstallReportCellReader();
 
 // What the operator gives a new report when it is saved for the first time.
 struct QoBbNewReport {
@@ -79,6 +88,14 @@ public:
     void SetTitle(const QString& ignored = QString()) override;
     bool OnCommand(int commandId) override;
     bool IsCommandEnabled(int commandId) override;
+
+    // ---- Save as ----
+    // 另存为: the working table as a text file, a workbook or PDF pages, written beside the
+    // chosen file and put in its place (and logged) only when complete.
+    bool ExportToFile();
+    // Writes the file of the type (QoSaveAsText, QoSaveAsXlsx, QoSaveAsPdf); false with the
+    // reason shown.
+    bool WriteExport(const QString& path, int type) const;
 
     // ---- Restructuring save ----
     bool SaveWithStructureChanges();
