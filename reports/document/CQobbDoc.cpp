@@ -223,6 +223,12 @@ int CQobbDoc::SaveModified()
     }
 }
 
+void CQobbDoc::OnCloseDocument()
+{
+    liveDocuments().removeAll(this);
+    CVrlDoc::OnCloseDocument();
+}
+
 int CQobbDoc::DoFileSave()
 {
     return SaveReport() ? 1 : 0;

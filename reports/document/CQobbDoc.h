@@ -81,6 +81,8 @@ public:
     bool IsModified() const;
     int IsReadOnly() override { return readOnly ? 1 : 0; }
     int SaveModified() override;
+    // A closing report no longer counts as open elsewhere, even before it is deleted.
+    void OnCloseDocument() override;
     int DoFileSave() override;
     virtual bool SaveReport();
     // "新报表", or "number(name)" with "\sub-table(name)" for a sub-table; cut to 28 characters
