@@ -162,7 +162,7 @@ bool CQobbSaveDlg::initialise()
     }
     if (m_reportNo >= 0 && m_mode == 0) {
         const QString last = GetFileNameOfPath(m_subNo.section(u'\\', -1), false);
-        if (GetCharClassMask(last) & 2) {
+        if (GetCharClassMask(last) & QoCharLetter) {
             refuse(QStringLiteral("不能修改固定报告期的报表！"));
             return false;
         }
