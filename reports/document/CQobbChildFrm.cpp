@@ -6,10 +6,9 @@
 #include <QAction>
 #include <QComboBox>
 #include <QHash>
+#include <QPair>
 
-namespace {
-
-// The report commands with their tips; a button takes the part before the line feed.
+namespace { // The report commands with their tips; a button takes the part before the line feed.
 const QHash<int, QString>& commandTips()
 {
     static const QHash<int, QString> tips{
@@ -50,9 +49,7 @@ const QHash<int, QString>& commandTips()
         {57607, QStringLiteral("打印\n打印当前报表")},
     };
     return tips;
-}
-
-// Captions of the buttons that have no tip of the report's own: the buttons carry no pictures.
+} // Captions of the buttons that have no tip of the report's own: the buttons carry no pictures.
 QString buttonCaption(int command)
 {
     switch (command) {
@@ -76,27 +73,51 @@ void registerAccelerators()
     if (done)
         return;
     done = true;
-    const auto k = [](QKeyCombination keys, int command) { return QoAccelerator{QKeySequence(keys), command}; };
-    using Qt::Key;
     const Qt::KeyboardModifier ctrl = Qt::ControlModifier, shift = Qt::ShiftModifier, alt = Qt::AltModifier;
-    RegisterAcceleratorTable(
-        CQobbChildFrm::kResourceId,
-        {k(Qt::Key_F2, 43313),           k(Qt::Key_F3, 43314),          k(Qt::Key_F4, 43316),
-         k(Qt::Key_F5, 43319),           k(Qt::Key_F7, 43320),          k(Qt::Key_F8, 43323),
-         k(Qt::Key_F12, 43002),          k(ctrl | Qt::Key_F12, 43001),  k(shift | Qt::Key_F12, 43039),
-         k(ctrl | Qt::Key_Return, 33359), k(shift | Qt::Key_Return, 43354),
-         k(ctrl | Qt::Key_C, QoCmd::Copy), k(ctrl | Qt::Key_Insert, QoCmd::Copy),
-         k(ctrl | Qt::Key_X, QoCmd::Cut), k(shift | Qt::Key_Delete, QoCmd::Cut),
-         k(ctrl | Qt::Key_V, QoCmd::Paste), k(shift | Qt::Key_Insert, QoCmd::Paste),
-         k(ctrl | Qt::Key_Z, QoCmd::Undo), k(alt | Qt::Key_Backspace, QoCmd::Undo), k(ctrl | Qt::Key_Y, QoCmd::Redo),
-         k(ctrl | Qt::Key_A, QoCmd::SelectAll), k(ctrl | Qt::Key_F, 57636), k(ctrl | Qt::Key_H, 57641),
-         k(ctrl | Qt::Key_R, 43025),     k(ctrl | Qt::Key_N, QoCmd::FileNew), k(ctrl | Qt::Key_O, QoCmd::FileOpen),
-         k(ctrl | Qt::Key_S, QoCmd::FileSave), k(ctrl | shift | Qt::Key_S, QoCmd::SaveAs),
-         k(ctrl | Qt::Key_P, QoCmd::Print), k(alt | Qt::Key_P, QoCmd::PrintPreview),
-         k(ctrl | shift | Qt::Key_P, QoCmd::PageSetup), k(ctrl | alt | shift | Qt::Key_P, QoCmd::PrintSetup),
-         k(Qt::Key_F1, QoCmd::Help),     k(shift | Qt::Key_F1, QoCmd::ContextHelp), k(Qt::Key_F6, 57680),
-         k(shift | Qt::Key_F6, 57681),   k(alt | Qt::Key_1, 43100),     k(alt | Qt::Key_2, 43175)});
-    // F3 is 子表 here; the find-next of other windows (57640) has no key in a report.
+    const QList<QPair<QKeyCombination, int>> keys{
+        {Qt::Key_F2, 43313},
+        {Qt::Key_F3, 43314},
+        {Qt::Key_F4, 43316},
+        {Qt::Key_F5, 43319},
+        {Qt::Key_F7, 43320},
+        {Qt::Key_F8, 43323},
+        {Qt::Key_F12, 43002},
+        {ctrl | Qt::Key_F12, 43001},
+        {shift | Qt::Key_F12, 43039},
+        {ctrl | Qt::Key_Return, 33359},
+        {shift | Qt::Key_Return, 43354},
+        {ctrl | Qt::Key_C, QoCmd::Copy},
+        {ctrl | Qt::Key_Insert, QoCmd::Copy},
+        {ctrl | Qt::Key_X, QoCmd::Cut},
+        {shift | Qt::Key_Delete, QoCmd::Cut},
+        {ctrl | Qt::Key_V, QoCmd::Paste},
+        {shift | Qt::Key_Insert, QoCmd::Paste},
+        {ctrl | Qt::Key_Z, QoCmd::Undo},
+        {alt | Qt::Key_Backspace, QoCmd::Undo},
+        {ctrl | Qt::Key_Y, QoCmd::Redo},
+        {ctrl | Qt::Key_A, QoCmd::SelectAll},
+        {ctrl | Qt::Key_F, 57636},
+        {ctrl | Qt::Key_H, 57641},
+        {ctrl | Qt::Key_R, 43025},
+        {ctrl | Qt::Key_N, QoCmd::FileNew},
+        {ctrl | Qt::Key_O, QoCmd::FileOpen},
+        {ctrl | Qt::Key_S, QoCmd::FileSave},
+        {ctrl | shift | Qt::Key_S, QoCmd::SaveAs},
+        {ctrl | Qt::Key_P, QoCmd::Print},
+        {alt | Qt::Key_P, QoCmd::PrintPreview},
+        {ctrl | shift | Qt::Key_P, QoCmd::PageSetup},
+        {ctrl | alt | shift | Qt::Key_P, QoCmd::PrintSetup},
+        {Qt::Key_F1, QoCmd::Help},
+        {shift | Qt::Key_F1, QoCmd::ContextHelp},
+        {Qt::Key_F6, 57680},
+        {shift | Qt::Key_F6, 57681},
+        {alt | Qt::Key_1, 43100},
+        {alt | Qt::Key_2, 43175},
+    }; // F3 is 子表 here; the find-next of other windows (57640) has no key in a report.
+    QList<QoAccelerator> table;
+    for (const auto& [combination, command] : keys)
+        table << QoAccelerator{QKeySequence(combination), command};
+    RegisterAcceleratorTable(CQobbChildFrm::kResourceId, table);
 }
 
 } // namespace
@@ -104,17 +125,21 @@ void registerAccelerators()
 CQobbChildFrm::CQobbChildFrm(QWidget* parent) : CQoDocFrame(parent)
 {
     registerAccelerators();
-    SetAcceleratorId(kResourceId);
+    SetAcceleratorId(kResourceId); // 0 separates the groups.
     m_toolBar = makeBar(QStringLiteral("工具栏"), QoCmd::ToggleToolBar,
-                        {QoCmd::FileSave, 0,     43313, 43314, 43316, 43357, 0,     43325, 43326,
-                         0,               QoCmd::PrintPreview, QoCmd::Print, 0, 43319, 43320, 43323, 43002,
-                         43001,           0,     QoCmd::Cut,   QoCmd::Copy,  QoCmd::Paste, 0, QoCmd::Undo, QoCmd::Redo,
-                         0,               43339, 43340, 0,     43341, 43342, 43343, 33354, 0,
-                         QoCmd::Help,     QoCmd::ContextHelp});
+                        {QoCmd::FileSave, 0,
+                         43313, 43314, 43316, 43357, 0, // modes, audit formulas
+                         43325, 43326, 0, // print row by row, by column
+                         QoCmd::PrintPreview, QoCmd::Print, 0,
+                         43319, 43320, 43323, 43002, 43001, 0, // calculate, audit, sum, calculators
+                         QoCmd::Cut, QoCmd::Copy, QoCmd::Paste, 0,
+                         QoCmd::Undo, QoCmd::Redo, 0,
+                         43339, 43340, 0, // frame lines
+                         43341, 43342, 43343, 33354, 0, // grid lines
+                         QoCmd::Help, QoCmd::ContextHelp});
     m_formatBar = makeBar(QStringLiteral("格式栏"), QoCmd::ToggleFormatBar,
                           {32787, 43308, 43309, 43310, 43311, 43312, 43327, 43328, 43329, 43330, 43331, 43332,
-                           43334, 43333, 43335, 43336, 43337, 43338});
-    // The font face, the font size and the zoom; the view fills and reads them.
+                           43334, 43333, 43335, 43336, 43337, 43338}); // The font face, the font size and the zoom; the view fills and reads them.
     const int widths[3] = {200, 50, 50};
     for (int i = 0; i < 3; ++i) {
         auto* combo = new QComboBox(m_formatBar);
@@ -171,9 +196,7 @@ bool CQobbChildFrm::OnCommand(int commandId)
         if (QToolBar* bar = FindBar(commandId))
             bar->setVisible(bar->isHidden());
         return true;
-    }
-    // A command that is not available now (or not built yet) does nothing, whatever key or
-    // button asked for it.
+    } // A command that is not available now (or not built yet) does nothing, whatever key or // button asked for it.
     if (!IsCommandAvailable(commandId))
         return true;
     return CQoDocFrame::OnCommand(commandId);
