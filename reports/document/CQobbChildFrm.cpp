@@ -8,7 +8,9 @@
 #include <QHash>
 #include <QPair>
 
-namespace { // The report commands with their tips; a button takes the part before the line feed.
+namespace {
+
+// The report commands with their tips; a button takes the part before the line feed.
 const QHash<int, QString>& commandTips()
 {
     static const QHash<int, QString> tips{
@@ -49,7 +51,9 @@ const QHash<int, QString>& commandTips()
         {57607, QStringLiteral("打印\n打印当前报表")},
     };
     return tips;
-} // Captions of the buttons that have no tip of the report's own: the buttons carry no pictures.
+}
+
+// Captions of the buttons that have no tip of the report's own: the buttons carry no pictures.
 QString buttonCaption(int command)
 {
     switch (command) {
@@ -74,6 +78,7 @@ void registerAccelerators()
         return;
     done = true;
     const Qt::KeyboardModifier ctrl = Qt::ControlModifier, shift = Qt::ShiftModifier, alt = Qt::AltModifier;
+    // F3 is 子表 here; the find-next of other windows (57640) has no key in a report.
     const QList<QPair<QKeyCombination, int>> keys{
         {Qt::Key_F2, 43313},
         {Qt::Key_F3, 43314},
@@ -113,7 +118,7 @@ void registerAccelerators()
         {shift | Qt::Key_F6, 57681},
         {alt | Qt::Key_1, 43100},
         {alt | Qt::Key_2, 43175},
-    }; // F3 is 子表 here; the find-next of other windows (57640) has no key in a report.
+    };
     QList<QoAccelerator> table;
     for (const auto& [combination, command] : keys)
         table << QoAccelerator{QKeySequence(combination), command};
@@ -125,7 +130,8 @@ void registerAccelerators()
 CQobbChildFrm::CQobbChildFrm(QWidget* parent) : CQoDocFrame(parent)
 {
     registerAccelerators();
-    SetAcceleratorId(kResourceId); // 0 separates the groups.
+    SetAcceleratorId(kResourceId);
+    // 0 separates the groups.
     m_toolBar = makeBar(QStringLiteral("工具栏"), QoCmd::ToggleToolBar,
                         {QoCmd::FileSave, 0,
                          43313, 43314, 43316, 43357, 0, // modes, audit formulas
@@ -139,7 +145,8 @@ CQobbChildFrm::CQobbChildFrm(QWidget* parent) : CQoDocFrame(parent)
                          QoCmd::Help, QoCmd::ContextHelp});
     m_formatBar = makeBar(QStringLiteral("格式栏"), QoCmd::ToggleFormatBar,
                           {32787, 43308, 43309, 43310, 43311, 43312, 43327, 43328, 43329, 43330, 43331, 43332,
-                           43334, 43333, 43335, 43336, 43337, 43338}); // The font face, the font size and the zoom; the view fills and reads them.
+                           43334, 43333, 43335, 43336, 43337, 43338});
+    // The font face, the font size and the zoom; the view fills and reads them.
     const int widths[3] = {200, 50, 50};
     for (int i = 0; i < 3; ++i) {
         auto* combo = new QComboBox(m_formatBar);
@@ -196,7 +203,9 @@ bool CQobbChildFrm::OnCommand(int commandId)
         if (QToolBar* bar = FindBar(commandId))
             bar->setVisible(bar->isHidden());
         return true;
-    } // A command that is not available now (or not built yet) does nothing, whatever key or // button asked for it.
+    }
+    // A command that is not available now (or not built yet) does nothing, whatever key or
+    // button asked for it.
     if (!IsCommandAvailable(commandId))
         return true;
     return CQoDocFrame::OnCommand(commandId);
