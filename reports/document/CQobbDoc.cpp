@@ -111,7 +111,7 @@ bool CQobbDoc::VerifyPassword(CQobb& table, bool readOnlyRequest, int* openedRea
     if (passwordCheck())
         return passwordCheck()(table, readOnlyRequest, openedReadOnly);
     // A protected report stays shut while nothing can ask for its password.
-    QoShowMessage(QStringLiteral("此报表设有密码，无法验证，不能打开！"), QoMsgKind::Error);
+    QoShowMessage(QStringLiteral("此报表设有密码，现在无法验证！"), QoMsgKind::Error);
     return false;
 }
 
