@@ -19,8 +19,6 @@ const QString kPasswordFormat =
 // Stands in a field whose password is set: it shows as dots, is never stored, and the first
 // change of the field throws it away.
 const QString kSetFiller = QStringLiteral("00000000");
-// The right to change the report's format, which its passwords are part of.
-constexpr int kFormatRight = 3;
 
 CQoEdit* makePasswordEdit(QWidget* parent, int id)
 {
@@ -203,7 +201,7 @@ bool ApplyReportPasswords(CQobbDocState& doc, const QoBbPasswordEntry& read, con
 
 bool SetReportPasswords(CQobbDocState& doc, QWidget* parent, const QoBbPasswordHasher& hash)
 {
-    if (!doc.HasCells() || doc.readOnly || !doc.CheckRight(kFormatRight))
+    if (!doc.HasCells() || doc.readOnly || !doc.CheckRight(CQobbDocState::kFormatRight))
         return false;
     QString label = QString::number(doc.nNo);
     if (!doc.sSubNo.isEmpty())

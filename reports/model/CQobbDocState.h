@@ -65,6 +65,8 @@ public:
     static constexpr int kUndoLimit = 20;
     // The report module's number among the module rights.
     static constexpr int kReportModule = 3;
+    // The right to change a report's format: master texts, formulas, passwords.
+    static constexpr int kFormatRight = 3;
 
     CQobbDocState() = default;
     virtual ~CQobbDocState() = default;
