@@ -171,7 +171,7 @@ public:
     // The codes of the current cell or of the block's anchor; a direction is uniform when every
     // selected cell shares it (a spanning code of the current cell alone counts as varying).
     void GetAlignmentState(QoBbPair& codes, bool& uniformH, bool& uniformV, bool& severalBlocks);
-    // True when something changed; a spanning code over several blocks is refused.
+    // True when some cell changed; a spanning code over several blocks is refused.
     bool ApplyAlignment(int h, int v, bool applyH, bool applyV);
     // The spanning block of the cell loses its spanning in the directions cleared.
     void ClearSpanning(int col, int row, bool clearH, bool clearV);

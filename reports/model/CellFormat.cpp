@@ -200,6 +200,7 @@ bool CQobbDocState::ApplyAlignment(int h, int v, bool applyH, bool applyV)
     const QList<QoBbRect> blocks = SelectionBlocks();
     if (blocks.size() > 1 && ((applyH && h >= 4) || (applyV && v >= 4)))
         return false;
+    const QList<QoBbPair> aligns = t.aligns, starts = t.blockStarts, ends = t.blockEnds;
     for (const QoBbRect& b : blocks) {
         for (int r = b.top; r <= b.bottom; ++r) {
             for (int c = b.left; c <= b.right; ++c)
@@ -207,7 +208,8 @@ bool CQobbDocState::ApplyAlignment(int h, int v, bool applyH, bool applyV)
         }
         SetAlignmentInBlock(h, v, b, applyH, applyV);
     }
-    return true;
+    // Cells that had the codes already make no change to record.
+    return t.aligns != aligns || t.blockStarts != starts || t.blockEnds != ends;
 }
 
 void CQobbDocState::ClearSpanning(int col, int row, bool clearH, bool clearV)

@@ -124,6 +124,7 @@ TEST(CellFormatTest, SpanningOverSeveralBlocksIsRefusedPlainCodesApply)
             for (int c = b.left; c <= b.right; ++c)
                 EXPECT_EQ(alignOf(s, c, r), (QoBbPair{2, 1})) << c << "," << r;
     EXPECT_EQ(alignOf(s, 2, 0), (QoBbPair{}));
+    EXPECT_FALSE(s.ApplyAlignment(2, 1, true, true)) << "centred cells centred again change nothing";
 }
 
 TEST(CellFormatTest, ARowSpanLosesOnlyItsRowSpanningWhenTheHorizontalCodeChanges)
