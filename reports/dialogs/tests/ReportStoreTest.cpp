@@ -1,6 +1,7 @@
 #include "calculator/QoVar.h"
 #include "foundation/database/CQoList.h"
 #include "foundation/database/tests/DbTestFixture.h"
+#include "reports/dialogs/EditBBFmlDlg.h"
 #include "reports/dialogs/QobbPsdSetDlg.h"
 #include "reports/model/CQobbDocState.h"
 #include "reports/storage/BbPersistence.h"
@@ -8,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-class PasswordStoreTest : public EngineTest {
+class ReportStoreTest : public EngineTest {
 protected:
     void SetUp() override
     {
@@ -25,7 +26,7 @@ protected:
 
 // The report table receives the hashes only, whole, and the passwords still match after a load
 // in another letter case.
-TEST_P(PasswordStoreTest, OnlyHashesReachTheReportTable)
+TEST_P(ReportStoreTest, OnlyHashesReachTheReportTable)
 {
     CQobbDocState doc;
     CQobb& t = doc.Table();
@@ -51,4 +52,44 @@ TEST_P(PasswordStoreTest, OnlyHashesReachTheReportTable)
     EXPECT_FALSE(VerifyPassword("Write9", loaded.sReadPsd));
 }
 
-QOLT_ENGINE_SUITE(PasswordStoreTest);
+namespace {
+
+// The formula editor with the variable table answered by the test.
+class VariableAddingDlg : public CEditBBFmlDlg {
+public:
+    using CEditBBFmlDlg::CEditBBFmlDlg;
+
+protected:
+    bool AskVariables(QList<CQords>& vars) override
+    {
+        CQoVar::AddVar(vars, QStringLiteral("#税率"), QStringLiteral("0.13"), 1, QStringLiteral("增值税"));
+        return true;
+    }
+};
+
+} // namespace
+
+// A variable added in the formula editor's variable table is kept with the report.
+TEST_P(ReportStoreTest, AVariableAddedInTheEditorIsSavedWithTheReport)
+{
+    CQobbDocState doc;
+    CQobb& t = doc.Table();
+    t.nRowNum = t.nColNum = 1;
+    t.cellTexts = {QString()};
+    t.numFormats = {QoBbPair{2, 2}};
+    VariableAddingDlg dlg(doc);
+    dlg.SetFormula(QStringLiteral("#税率*100"));
+    dlg.OnVariables();
+    ApplyCellFormulaEdit(doc, dlg);
+    EXPECT_EQ(doc.counters[8], 1);
+    ASSERT_EQ(SaveReport(t, QString(), QString(), 6, QString(), &db), 1) << db.GetLastError().toStdString();
+
+    CQobb loaded;
+    ASSERT_EQ(LoadReport(loaded, QString(), QString(), 6, QString(), false, &db), 1);
+    CQoVar added;
+    ASSERT_TRUE(added.FindVar(QStringLiteral("#税率"), loaded.vars)) << "the loaded list holds it beside the system's";
+    EXPECT_EQ(CQoVar::FormulaOf(added), QStringLiteral("0.13"));
+    EXPECT_EQ(GetCellPartVisible(loaded.cellTexts.value(0), 1), QStringLiteral("#税率*100"));
+}
+
+QOLT_ENGINE_SUITE(ReportStoreTest);
