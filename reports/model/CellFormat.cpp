@@ -317,7 +317,8 @@ bool CQobbDocState::ApplyFormatToSelection(const QoLogFont& font, int colour, co
         return true;
     }
     const QString text = GetCellPartText(e.curCol, e.curRow, editMode);
-    SetCellEditText(e.curCol, e.curRow, ApplyRichFormat(text, e.selStart, e.selEnd, font, colour, codeSet));
+    SetCellEditText(e.curCol, e.curRow,
+                    ApplyRichFormat(text, qMin(e.selStart, e.selEnd), qMax(e.selStart, e.selEnd), font, colour, codeSet));
     recordFormatUndo(before);
     return false;
 }

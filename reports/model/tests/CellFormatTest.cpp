@@ -252,7 +252,10 @@ TEST(CellFormatTest, FormatOfATextSelectionAndOfABlock)
     s.GetSelectionFormat(font, colour, varying);
     EXPECT_EQ(varying, fmtCode('B')) << "one selected character is italic";
 
-    // Bold over the range changes only that range of the edited part, as one undo step.
+    // Bold over the range (selected backwards) changes only that range of the edited part, as
+    // one undo step.
+    e.selStart = 4;
+    e.selEnd = 0;
     QoLogFont boldFont = font;
     boldFont.weight = 700;
     EXPECT_FALSE(s.ApplyFormatToSelection(boldFont, colour, fmtCode('G')));
