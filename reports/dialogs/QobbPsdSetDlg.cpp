@@ -158,13 +158,14 @@ int CQobbPsdSetDlg::CheckAndAccept()
     // Only what was typed anew is confirmed; a kept password needs no second typing.
     const QString confirmRead = m_readEntry.touched ? m_readEntry.typed : QString();
     const QString confirmWrite = m_writeEntry.touched ? m_writeEntry.typed : QString();
-    if (!ConfirmPasswords(confirmRead, confirmWrite))
+    if ((!confirmRead.isEmpty() || !confirmWrite.isEmpty()) && !ConfirmPasswords(confirmRead, confirmWrite))
         return 0;
     QoShowMessage(QStringLiteral("请牢记密码。存盘时，系统将提示“其他设置”已改变，\r\r"
                                  "您应确保其他设置被选中并存盘，否则设置无效。"),
                   QoMsgKind::Info);
-    // A read-only password never stands alone.
-    if (m_writeEntry.IsEmpty()) {
+    // A read-only password never stands alone. A kept one is known only by its hash, which
+    // the storing copies.
+    if (m_writeEntry.IsEmpty() && m_readEntry.touched) {
         m_writeEntry.touched = true;
         m_writeEntry.typed = m_readEntry.typed;
         m_write->setText(m_writeEntry.typed);
@@ -186,11 +187,14 @@ bool ApplyReportPasswords(CQobbDocState& doc, const QoBbPasswordEntry& read, con
         return entry.typed.isEmpty() ? QString() : hash(entry.typed);
     };
     const QString newRead = stored(read, t.sReadPsd);
-    const QString newWrite = stored(write, t.sWritePsd);
+    QString newWrite = stored(write, t.sWritePsd);
     // A hasher that fails must not leave a password in clear or a set password empty.
     if ((read.touched && !read.typed.isEmpty() && newRead.isEmpty())
         || (write.touched && !write.typed.isEmpty() && newWrite.isEmpty()))
         return false;
+    // A read-only password never stands alone: the modify password takes it.
+    if (newWrite.isEmpty())
+        newWrite = newRead;
     if (newRead == t.sReadPsd && newWrite == t.sWritePsd)
         return false;
     t.sReadPsd = newRead;

@@ -122,6 +122,21 @@ TEST(QobbPsdSetDlgTest, UntouchedFieldsKeepTheirHashesAndClearingRemovesUnconfir
     }
     EXPECT_TRUE(prompts.questions.isEmpty());
 
+    // Clearing only the modify password of a report that keeps its read-only one: after Yes
+    // the modify password is the read-only one again, nothing asked to be retyped.
+    doc.Table().sReadPsd = "H:OLDR";
+    doc.Table().sWritePsd = "H:OLDW";
+    {
+        ScriptedPsdSetDlg dlg("12", true, true);
+        typeInto(dlg.WriteEdit(), QString());
+        EXPECT_EQ(dlg.CheckAndAccept(), 1);
+        EXPECT_EQ(prompts.questions.size(), 1);
+        EXPECT_TRUE(dlg.confirmations.isEmpty());
+        EXPECT_TRUE(ApplyReportPasswords(doc, dlg.ReadEntry(), dlg.WriteEntry(), fakeHash));
+        EXPECT_EQ(doc.Table().sReadPsd, "H:OLDR");
+        EXPECT_EQ(doc.Table().sWritePsd, "H:OLDR");
+    }
+
     // A cancelled confirmation keeps the setting dialog open.
     ScriptedPsdSetDlg dlg("12", false, false);
     dlg.confirmAnswer = false;
