@@ -6,10 +6,8 @@ namespace {
 
 constexpr int kMaxFaceLength = 31;
 constexpr int kZoomStep = 25;
-// Undo kinds of the difference texts, and the counter a change of the report's settings raises.
-constexpr int kSizeStep = 3;
-constexpr int kAlignStep = 4;
-constexpr int kLineStep = 5;
+// Undo kinds of number-format texts and table snapshots, and the change kind that raises the
+// counter of the report's settings.
 constexpr int kNumberFormatStep = 6;
 constexpr int kSnapshotStep = 10;
 constexpr int kSettingsChange = 7;
