@@ -13,6 +13,7 @@
 #include "foundation/util/MessageSink.h"
 #include "foundation/util/NumberText.h"
 #include "reports/model/CQobb.h"
+#include "reports/model/CQobbPsdCheck.h"
 #include "reports/storage/BbPersistence.h"
 #include "reports/storage/BbTables.h"
 #include "shell/AppAccessors.h"
@@ -289,12 +290,10 @@ int CBbDataType::DeleteItem(QTreeWidgetItem* item)
     CQobb header;
     if (LoadReportHeader(header, nNo, db) <= 0)
         return 0;
-    // The write password is asked for by the report password prompt; until it is there a
-    // protected report cannot be deleted here.
-    if (!header.sWritePsd.isEmpty()) {
-        QoShowMessage(QStringLiteral("报表(%1)设有写密码，不能在目录中删除！").arg(nNo), QoMsgKind::Error);
+    // A protected report goes only with its write password; the prompt is answered before
+    // the transaction opens.
+    if (!header.sWritePsd.isEmpty() && !AskReportPassword(header.sWritePsd))
         return 0;
-    }
     if (isPeriodSubTable(sSubNo)) {
         QoShowMessage(QStringLiteral("不能删除固定报告期的报表！"), QoMsgKind::Error);
         return 0;

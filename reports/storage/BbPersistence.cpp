@@ -1,5 +1,6 @@
 #include "reports/storage/BbPersistence.h"
 
+
 #include "calculator/QoVar.h"
 #include "calculator/ReportServices.h"
 #include "codetables/CQoset.h"
@@ -12,6 +13,7 @@
 #include "foundation/util/NumberText.h"
 #include "foundation/util/TextPieces.h"
 #include "reports/model/CQobb.h"
+#include "reports/model/CQobbPsdCheck.h"
 #include "reports/storage/BbPeriods.h"
 #include "reports/storage/BbTables.h"
 
@@ -629,6 +631,12 @@ int SaveReportMaster(CQobb& bb, const QString& unit, const QString& host, const 
                      int nNo, const QString& subNo, CQodbs* db)
 {
     const QString sSubNo = storedSubNo(subNo);
+    // A password typed in this run or read from an older data file reaches the file only as
+    // its hash.
+    if (!SealReportPassword(bb.sWritePsd) || !SealReportPassword(bb.sReadPsd)) {
+        db->SetErrorText(QStringLiteral("报表密码无法加密保存！"));
+        return 0;
+    }
     TableRecords tables[8];
     for (int t = 0; t < 8; ++t) {
         if (t == 6 && sSubNo.isEmpty())

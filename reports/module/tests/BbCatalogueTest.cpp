@@ -5,6 +5,7 @@
 #include "controls/app/CtrlIds.h"
 #include "controls/lists/ClipboardRecord.h"
 #include "foundation/database/tests/DbTestFixture.h"
+#include "reports/model/CQobbPsdCheck.h"
 #include "reports/storage/BbTables.h"
 #include "reports/storage/ReportTables.h"
 #include "shell/ModuleIds.h"
@@ -241,13 +242,30 @@ TEST_P(BbCatalogueTest, DeletingFromTheCatalogue)
     ASSERT_TRUE(tree->currentItem());
     EXPECT_EQ(tree->currentItem()->text(0), QStringLiteral("(N2024)年"));
 
-    // A report with a write password is not deleted here.
+    // A report with a write password asks for it first; a refused prompt keeps the report
+    // without asking the question.
     ASSERT_TRUE(db.Execute("Update BbInfo Set sWritePsd='x' Where nNo=4"));
+    QStringList prompted;
+    bool promptAnswer = false;
+    const QoBbPasswordPrompt oldPrompt = SetReportPasswordPrompt([&](const QString& stored) {
+        prompted << stored;
+        return promptAnswer;
+    });
     rec.messages.clear();
+    rec.questions.clear();
     select({"4"});
     tree->RunCommand(QoCmd::Delete);
+    EXPECT_EQ(prompted, QStringList{"x"});
+    EXPECT_TRUE(rec.questions.isEmpty());
     EXPECT_EQ(count("BbInfo", "Where nNo=4"), 1);
-    EXPECT_EQ(rec.messages.size(), 1);
+
+    promptAnswer = true;
+    rec.answers = {QoAnswerYes};
+    select({"4"});
+    tree->RunCommand(QoCmd::Delete);
+    EXPECT_EQ(rec.questions, QStringList{QStringLiteral("真的要删除此表吗？")});
+    EXPECT_EQ(count("BbInfo", "Where nNo=4"), 0);
+    SetReportPasswordPrompt(oldPrompt);
 }
 
 QOLT_ENGINE_SUITE(BbCatalogueTest);
