@@ -1,9 +1,12 @@
 #include "reports/module/BbDataType.h"
 
+#include "calculator/CaculateChild.h"
 #include "foundation/database/QoTransaction.h"
 #include "foundation/database/Qodbs.h"
 #include "foundation/database/RecordTransfer.h"
 #include "foundation/records/CQov.h"
+#include "reports/calc/ReportFunctions.h"
+#include "reports/dialogs/CQobbPsdDlg.h"
 #include "reports/model/CQobb.h"
 #include "reports/storage/BbPeriods.h"
 #include "reports/storage/BbPersistence.h"
@@ -131,9 +134,21 @@ int CBbDataType::ChangeUnitCode(const QString& targetUnit, CQodbs* target, const
     return trans.Commit() ? 1 : 0;
 }
 
+int CBbDataType::CallFunction(CCaculate* calc, const QString& name, const QString& args, QString& value, int& type)
+{
+    auto* child = dynamic_cast<CCaculateChild*>(calc);
+    return child ? CallReportFunction(*child, name, args, value, type) : 0;
+}
+
+void CBbDataType::AddFormulaVariables(QList<CQords>& vars)
+{
+    AddReportMacros(vars);
+}
+
 void InstallReportModule()
 {
     InstallReportTables();
     InstallReportStorageServices();
+    InstallReportPasswordPrompt();
     SetDataTypeMaker(QoModuleReports, []() -> CQoDataType* { return new CBbDataType; });
 }

@@ -22,6 +22,9 @@ public:
     // the sub-tables of the year.
     int CopyYearlessData(CQodbs* target, CQodbs* source, int year) override;
     void GetRights(QStringList& codes, QStringList& names) override;
+    // The report functions of formulas (dir, get, sum …) and the report macros (#d, #y …).
+    int CallFunction(CCaculate* calc, const QString& name, const QString& args, QString& value, int& type) override;
+    void AddFormulaVariables(QList<CQords>& vars) override;
     void GetTaskNames(QList<int>& tasks, QStringList& names) override;
     // Merges the source's report definitions, then copies the unit's sub-table figures.
     int ChangeUnitCode(const QString& targetUnit, CQodbs* target, const QString& sourceUnit, CQodbs* source) override;
@@ -40,7 +43,7 @@ public:
     int OnTreeModify(QTreeWidgetItem* item) override;
     int OnTreeOpen(QTreeWidgetItem* item) override;
     // Deletes a report or a numbered sub-table after the question, logged; the sub-tables of
-    // fixed periods and reports with a write password are refused.
+    // fixed periods are refused, a report with a write password first asks for it.
     int DeleteItem(QTreeWidgetItem* item) override;
 
     // Adds the sub-tables of report nNo below prefix under parent: numbered levels in numeric
