@@ -241,16 +241,14 @@ int CBbDataType::IsCommandEnabled(int commandId, int)
     case QoCmd::Delete:
     case QoCmd::Copy:
         return depth >= 1 ? 1 : 0;
-    // Opening, adding and changing reports need the report window; calculation, the summary
-    // by unit and the paste commands come with the report calculation.
+    // Opening, adding and changing reports need the report window; the paste commands come
+    // with the copying of reports.
     case QoCmd::New:
     case QoCmd::Modify:
     case QoCmd::Open:
     case QoCmd::Cut:
     case QoCmd::Paste:
     case kBbCmdPasteStructure:
-    case kBbCmdCalculate:
-    case kBbCmdSumByUnit:
         return 0;
     default:
         return 1;

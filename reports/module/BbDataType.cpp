@@ -14,10 +14,8 @@
 #include "reports/storage/ReportTables.h"
 #include "shell/ModuleDataTypes.h"
 
-namespace {
-
 // The master entries of the directory: one per report.
-bool listReports(CQodbs* db, QList<int>& numbers)
+bool ListReportNumbers(CQodbs* db, QList<int>& numbers)
 {
     QList<CQords> entries;
     if (LoadReportDirectory(db, &entries) < 0)
@@ -27,8 +25,6 @@ bool listReports(CQodbs* db, QList<int>& numbers)
         numbers << e.GetLong(CBbInfo7::ColNo);
     return true;
 }
-
-} // namespace
 
 void CBbDataType::RegisterTemplates()
 {
@@ -72,7 +68,7 @@ int CBbDataType::PrepareNewYear(CQodbs* db, int startYear, int year, const QStri
             return 0;
     }
     QList<int> reports;
-    if (!listReports(db, reports))
+    if (!ListReportNumbers(db, reports))
         return 0;
     for (const int nNo : std::as_const(reports)) {
         CQobb bb;
@@ -97,7 +93,7 @@ int CBbDataType::CopyYearlessData(CQodbs* target, CQodbs* source, int year)
     if (sourceHasDirectory < 0 || (sourceHasDirectory == 1 && !CBbInfo7().CopyWholeTable(source, target)))
         return 0;
     QList<int> reports;
-    if (!listReports(target, reports))
+    if (!ListReportNumbers(target, reports))
         return 0;
     for (const int nNo : std::as_const(reports)) {
         if (!DeleteSubTablesOutsideYears(nNo, target, year, year))

@@ -46,6 +46,14 @@ public:
     // fixed periods are refused, a report with a write password first asks for it.
     int DeleteItem(QTreeWidgetItem* item) override;
 
+    // 报表计算 and 按核算单位汇总报表 on the catalogue, a report or a sub-table (the selected
+    // item for null): rights, the question or the period, the run, the closing message.
+    int OnCommand(int commandId, int reserved) override;
+    void CalculateReports(QTreeWidgetItem* item);
+    void SumReportsByUnit(QTreeWidgetItem* item);
+    // The period of a batch over the whole catalogue: "", a year, year and month, or a date.
+    virtual bool AskBatchPeriod(QString& filter);
+
     // Adds the sub-tables of report nNo below prefix under parent: numbered levels in numeric
     // order, period codes in directory order.
     void AddSubTableItems(int nNo, const QString& prefix, QTreeWidget* tree, QTreeWidgetItem* parent,
@@ -56,6 +64,9 @@ public:
 
     // The cells last copied from a report view, shared by every report window.
     QString copyText;
+
+private:
+    void RunBatch(QTreeWidgetItem* item, bool sumByUnit);
 };
 
 // Context menu commands of the catalogue.
@@ -79,3 +90,6 @@ void SplitReportKey(QStringList& texts, int nNo, const QString& sSubNo);
 // Registers the report tables, the report services of the formula calculator and this module's
 // data type in place of the stand-in.
 void InstallReportModule();
+
+// The numbers of every report, in directory order; false when the directory cannot be read.
+bool ListReportNumbers(CQodbs* db, QList<int>& numbers);

@@ -1,11 +1,15 @@
 #include "reports/module/BbDataType.h"
 
 #include "calculator/QoVar.h"
+#include "codetables/CQodw.h"
 #include "controls/app/CommandIds.h"
 #include "controls/app/CtrlIds.h"
 #include "controls/lists/ClipboardRecord.h"
+#include "foundation/database/QoCurrentDb.h"
 #include "foundation/database/tests/DbTestFixture.h"
+#include "reports/model/CQobb.h"
 #include "reports/model/CQobbPsdCheck.h"
+#include "reports/storage/BbPersistence.h"
 #include "reports/storage/BbTables.h"
 #include "reports/storage/ReportTables.h"
 #include "shell/ModuleIds.h"
@@ -178,8 +182,8 @@ TEST_P(BbCatalogueTest, CommandsThatAreBuiltAreEnabled)
     const Case cases[] = {
         {QoCmd::Delete, false, true},        {QoCmd::Copy, false, true},       {QoCmd::Refresh, true, true},
         {QoCmd::Cut, false, false},          {QoCmd::New, false, false},       {QoCmd::Open, false, false},
-        {QoCmd::Modify, false, false},       {QoCmd::Paste, false, false},     {kBbCmdCalculate, false, false},
-        {kBbCmdSumByUnit, false, false},     {kBbCmdPasteStructure, false, false},
+        {QoCmd::Modify, false, false},       {QoCmd::Paste, false, false},     {kBbCmdCalculate, true, true},
+        {kBbCmdSumByUnit, true, true},     {kBbCmdPasteStructure, false, false},
     };
     // A catalogue item on the clipboard does not enable the paste commands before they exist.
     CopyLinesToClipboard(&db, kBbClipboardFormat, {"4\t01"}, false);
@@ -266,6 +270,45 @@ TEST_P(BbCatalogueTest, DeletingFromTheCatalogue)
     EXPECT_EQ(rec.questions, QStringList{QStringLiteral("真的要删除此表吗？")});
     EXPECT_EQ(count("BbInfo", "Where nNo=4"), 0);
     SetReportPasswordPrompt(oldPrompt);
+}
+
+// 报表计算 on a report asks about it and computes its sub-tables; 按核算单位汇总报表 needs
+// its right first.
+TEST_P(BbCatalogueTest, CalculatingFromTheCatalogue)
+{
+    ASSERT_TRUE(db.CreateTable(CQodw().BuildTableDef(0))) << db.GetLastError().toStdString();
+    SetQoDb(&db);
+    app->InitRecordCaches();
+    CQobb bb;
+    bb.nRowNum = 1;
+    bb.nColNum = 1;
+    bb.cellTexts = {QString(kBbPartSeparator) + "2+3"};
+    bb.numFormats = {{0, 2}};
+    bb.sMasterName = QStringLiteral("报表");
+    ASSERT_EQ(SaveReport(bb, "", "", 4, "", &db), 1) << db.GetLastError().toStdString();
+    ASSERT_TRUE(db.Execute("Delete From BbInfo7 Where nNo=4 And sSubNo<>''"));
+    entry(4, "01");
+    tree->Build();
+
+    select({"4"});
+    rec.answers = {QoAnswerNo};
+    tree->RunCommand(kBbCmdCalculate);
+    EXPECT_EQ(rec.questions, QStringList{QStringLiteral("你是要计算“4(报表)”的所有子表吗？")});
+    EXPECT_EQ(count("BbInfo6"), 0);
+
+    rec.questions.clear();
+    rec.answers = {QoAnswerYes};
+    tree->RunCommand(kBbCmdCalculate);
+    EXPECT_EQ(scalar("Select sValue From BbInfo6 Where nNo=4 And sSubNo='01'"), "5");
+    EXPECT_EQ(rec.messages, QStringList{QStringLiteral("一共成功计算了1张报表。\n报表计算完毕！")});
+
+    rec.messages.clear();
+    rec.questions.clear();
+    app->denied = {5};
+    tree->RunCommand(kBbCmdSumByUnit);
+    EXPECT_EQ(rec.messages, QStringList{QStringLiteral("你没有报表汇总权！")});
+    EXPECT_TRUE(rec.questions.isEmpty());
+    SetQoDb(nullptr);
 }
 
 QOLT_ENGINE_SUITE(BbCatalogueTest);
