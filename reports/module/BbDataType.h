@@ -51,6 +51,14 @@ public:
     int OnCommand(int commandId, int reserved) override;
     void CalculateReports(QTreeWidgetItem* item);
     void SumReportsByUnit(QTreeWidgetItem* item);
+    // Operator access from the rights tree: an unticked report (or module) item becomes a
+    // disabled menu entry of the tree's operator (flag = the report number, 0 for the module),
+    // for the item, everything below it and its ancestors as they now show; each entry is
+    // written in its own transaction, a failed one is shown.
+    void SetItemMenuRight(QTreeWidget* tree, QTreeWidgetItem* item, int enable) override;
+    void ApplyAccessToSubtree(QTreeWidget* tree, QTreeWidgetItem* item, int enable);
+    void ApplyAccessToAncestors(QTreeWidget* tree, QTreeWidgetItem* item, int enable);
+
     // The period of a batch over the whole catalogue: "", a year, year and month, or a date.
     virtual bool AskBatchPeriod(QString& filter);
 
@@ -67,6 +75,7 @@ public:
 
 private:
     void RunBatch(QTreeWidgetItem* item, bool sumByUnit);
+    bool WriteAccessEntry(QTreeWidget* tree, int flag, int enable);
 };
 
 // Context menu commands of the catalogue.

@@ -5,6 +5,7 @@
 #include "controls/app/CommandIds.h"
 #include "controls/app/CtrlIds.h"
 #include "controls/lists/ClipboardRecord.h"
+#include "controls/lists/QoTreeCtrl.h"
 #include "foundation/database/QoCurrentDb.h"
 #include "foundation/database/tests/DbTestFixture.h"
 #include "reports/model/CQobb.h"
@@ -13,6 +14,7 @@
 #include "reports/storage/BbTables.h"
 #include "reports/storage/ReportTables.h"
 #include "shell/ModuleIds.h"
+#include "shell/NoMenu.h"
 #include "shell/Opr.h"
 #include "shell/QoDTTree.h"
 #include "shell/QoLog.h"
@@ -309,6 +311,48 @@ TEST_P(BbCatalogueTest, CalculatingFromTheCatalogue)
     EXPECT_EQ(rec.messages, QStringList{QStringLiteral("你没有报表汇总权！")});
     EXPECT_TRUE(rec.questions.isEmpty());
     SetQoDb(nullptr);
+}
+
+// The rights tree: unticking a report writes its entry only, ticking a sub-table allows its
+// report, ticking the module writes every entry below it.
+TEST_P(BbCatalogueTest, OperatorAccessFromTheRightsTree)
+{
+    ASSERT_TRUE(db.CreateTable(CNoMenu().BuildTableDef(0))) << db.GetLastError().toStdString();
+    CQoDTTree rights;
+    rights.SetOperatorCode(QStringLiteral("105"));
+    auto* root = new QTreeWidgetItem(&rights, {QStringLiteral("功能")});
+    auto* node = new QTreeWidgetItem(root, {QStringLiteral("报表")});
+    auto* four = new QTreeWidgetItem(node, {QStringLiteral("(4)表")});
+    auto* sub = new QTreeWidgetItem(four, {QStringLiteral("(01)一")});
+    auto* six = new QTreeWidgetItem(node, {QStringLiteral("(6)表")});
+    for (QTreeWidgetItem* item : {root, node, four, sub, six})
+        SetTreeItemStateImage(item, 3);
+    const auto entries = [&] {
+        QStringList col;
+        db.QueryColumns("Select nFlag From NoMenu Where OPNO='105' And nTyp=3 Order By nFlag", &col, 1);
+        return col;
+    };
+
+    SetTreeItemStateImage(four, 1);
+    SetTreeItemStateImage(sub, 1);
+    SetTreeItemStateImage(node, 2);
+    module->SetItemMenuRight(&rights, four, 0);
+    EXPECT_EQ(entries(), QStringList{"4"});
+
+    SetTreeItemStateImage(node, 1);
+    SetTreeItemStateImage(six, 1);
+    module->SetItemMenuRight(&rights, six, 0);
+    EXPECT_EQ(entries(), QStringList({"0", "4", "6"}));
+
+    SetTreeItemStateImage(sub, 3);
+    SetTreeItemStateImage(four, 3);
+    SetTreeItemStateImage(node, 2);
+    module->SetItemMenuRight(&rights, sub, 1);
+    EXPECT_EQ(entries(), QStringList{"6"});
+
+    module->SetItemMenuRight(&rights, node, 1);
+    EXPECT_TRUE(entries().isEmpty());
+    EXPECT_TRUE(rec.messages.isEmpty());
 }
 
 QOLT_ENGINE_SUITE(BbCatalogueTest);
