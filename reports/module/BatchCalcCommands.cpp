@@ -1,6 +1,7 @@
 #include "reports/module/BbDataType.h"
 
 #include "codetables/CQodw.h"
+#include "controls/app/CommandIds.h"
 #include "controls/dialogs/WaitWnd.h"
 #include "documents/DateDlg.h"
 #include "foundation/database/Qodbs.h"
@@ -132,6 +133,12 @@ int CBbDataType::OnCommand(int commandId, int)
         return 0;
     case kBbCmdSumByUnit:
         SumReportsByUnit(nullptr);
+        return 0;
+    case QoCmd::Paste:
+        PasteReport(0, nullptr);
+        return 0;
+    case kBbCmdPasteStructure:
+        PasteReport(1, nullptr);
         return 0;
     default:
         return 1;

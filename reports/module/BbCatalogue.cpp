@@ -241,14 +241,13 @@ int CBbDataType::IsCommandEnabled(int commandId, int)
     case QoCmd::Delete:
     case QoCmd::Copy:
         return depth >= 1 ? 1 : 0;
-    // Opening, adding and changing reports need the report window; the paste commands come
-    // with the copying of reports.
+    case kBbCmdPasteStructure:
+        return depth >= 1 && ClipboardHasFormat(kBbClipboardFormat) ? 1 : 0;
+    // Opening, adding and changing reports need the report window.
     case QoCmd::New:
     case QoCmd::Modify:
     case QoCmd::Open:
     case QoCmd::Cut:
-    case QoCmd::Paste:
-    case kBbCmdPasteStructure:
         return 0;
     default:
         return 1;

@@ -59,6 +59,11 @@ public:
     void ApplyAccessToSubtree(QTreeWidget* tree, QTreeWidgetItem* item, int enable);
     void ApplyAccessToAncestors(QTreeWidget* tree, QTreeWidgetItem* item, int enable);
 
+    // 粘贴 (structure only 0): a copied whole report becomes a new report of the open data file;
+    // 粘贴子表结构 (1): the copied item's sub-table entries go below the item (the selected one
+    // for null). The copied item may come from another data file.
+    int PasteReport(int structureOnly, QTreeWidgetItem* item);
+
     // The period of a batch over the whole catalogue: "", a year, year and month, or a date.
     virtual bool AskBatchPeriod(QString& filter);
 

@@ -184,10 +184,10 @@ TEST_P(BbCatalogueTest, CommandsThatAreBuiltAreEnabled)
     const Case cases[] = {
         {QoCmd::Delete, false, true},        {QoCmd::Copy, false, true},       {QoCmd::Refresh, true, true},
         {QoCmd::Cut, false, false},          {QoCmd::New, false, false},       {QoCmd::Open, false, false},
-        {QoCmd::Modify, false, false},       {QoCmd::Paste, false, false},     {kBbCmdCalculate, true, true},
-        {kBbCmdSumByUnit, true, true},     {kBbCmdPasteStructure, false, false},
+        {QoCmd::Modify, false, false},       {QoCmd::Paste, true, true},     {kBbCmdCalculate, true, true},
+        {kBbCmdSumByUnit, true, true},     {kBbCmdPasteStructure, false, true},
     };
-    // A catalogue item on the clipboard does not enable the paste commands before they exist.
+    // A catalogue item on the clipboard enables pasting its structure onto a report.
     CopyLinesToClipboard(&db, kBbClipboardFormat, {"4\t01"}, false);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command);
@@ -353,6 +353,47 @@ TEST_P(BbCatalogueTest, OperatorAccessFromTheRightsTree)
     module->SetItemMenuRight(&rights, node, 1);
     EXPECT_TRUE(entries().isEmpty());
     EXPECT_TRUE(rec.messages.isEmpty());
+}
+
+// 粘贴 makes a copied report a new one; a copied sub-table is not pasted that way; 粘贴子表结构
+// brings the entries below the copied item under the target item.
+TEST_P(BbCatalogueTest, PastingCopiedReports)
+{
+    ASSERT_TRUE(db.CreateTable(CQodw().BuildTableDef(0))) << db.GetLastError().toStdString();
+    CQobb bb;
+    bb.nRowNum = bb.nColNum = 1;
+    bb.cellTexts = {QStringLiteral("项目")};
+    bb.sMasterName = QStringLiteral("表");
+    ASSERT_EQ(SaveReport(bb, "", "", 4, "", &db), 1) << db.GetLastError().toStdString();
+    ASSERT_TRUE(db.Execute("Delete From BbInfo7 Where nNo=4 And sSubNo<>''"));
+    entry(4, "01");
+    entry(4, "01\\2");
+    tree->Build();
+    const auto reports = [&] {
+        QStringList col;
+        db.QueryColumns("Select sNa From BbInfo7 Where sSubNo='' Order By nNo", &col, 1);
+        return col;
+    };
+
+    CopyLinesToClipboard(&db, kBbClipboardFormat, {"4\t01"}, false);
+    tree->setCurrentItem(tree->FindModuleItem(QoModuleReports));
+    tree->RunCommand(QoCmd::Paste);
+    EXPECT_EQ(reports(), QStringList{QStringLiteral("表")});
+
+    CopyLinesToClipboard(&db, kBbClipboardFormat, {"4\t"}, false);
+    tree->RunCommand(QoCmd::Paste);
+    EXPECT_EQ(reports(), QStringList({QStringLiteral("表"), QStringLiteral("复件_表")}));
+    EXPECT_EQ(count("BbInfo7", "Where nNo=5 And sSubNo Like '01%'"), 2);
+    ASSERT_TRUE(tree->currentItem());
+    EXPECT_EQ(tree->currentItem()->text(0), QStringLiteral("(5)复件_表"));
+
+    ASSERT_TRUE(db.Execute("Delete From BbInfo7 Where nNo=5 And sSubNo='01\\2'"));
+    tree->Build();
+    CopyLinesToClipboard(&db, kBbClipboardFormat, {"4\t01"}, false);
+    select({"5", "01"});
+    tree->RunCommand(kBbCmdPasteStructure);
+    EXPECT_EQ(count("BbInfo7", "Where nNo=5 And sSubNo='01\\2'"), 1);
+    EXPECT_TRUE(rec.messages.isEmpty()) << rec.messages.join("|").toStdString();
 }
 
 QOLT_ENGINE_SUITE(BbCatalogueTest);
