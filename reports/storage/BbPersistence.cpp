@@ -15,6 +15,7 @@
 #include "reports/model/CQobb.h"
 #include "reports/model/CQobbPsdCheck.h"
 #include "reports/storage/BbPeriods.h"
+#include "reports/storage/CellLists.h"
 #include "reports/storage/BbTables.h"
 
 #include <QFileInfo>
@@ -881,6 +882,24 @@ public:
         table.columns = bb.nColNum;
         table.cells = bb.cellTexts;
         return result;
+    }
+    int ListCellAcrossUnits(CQodbs* db, int report, const QString& period, const QString& unit,
+                            const QStringList& fields, QList<QStringList>& rows) override
+    {
+        return ::ListCellAcrossUnits(db, report, period, unit, fields, rows);
+    }
+    int ListCellAcrossPeriods(CQodbs* db, int report, const QString& period, const QString& unit,
+                              const QStringList& fields, QList<QStringList>& rows) override
+    {
+        return ::ListCellAcrossPeriods(db, report, period, unit, fields, rows);
+    }
+    int FindSavedCellList(int byPeriod, CQodbs* db, int report, const QString& key) override
+    {
+        return ::FindSavedCellList(db, byPeriod != 0, report, key);
+    }
+    int SaveCellListConditions(int byPeriod, CQodbs* db, int report, const QString& key, int flag, int form) override
+    {
+        return ::SaveCellListConditions(db, byPeriod != 0, report, key, flag, form);
     }
 };
 
