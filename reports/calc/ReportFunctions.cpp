@@ -193,13 +193,11 @@ bool sumArea(CCaculateChild& calc, bool counting, int c1, int r1, int c2, int r2
             calc.sumRow = row;
             calc.sumColumn = column;
             if (condition != u"1") {
-                double passes = 0;
-                QString text;
+                QString passes;
                 int type = QoFormulaNumber;
-                if (!calc.EvalSub(condition, text, &type, true, false))
+                if (!calc.EvalSub(condition, passes, &type, true, false))
                     return false;
-                passes = StrToDouble(text);
-                if (int(passes) == 0)
+                if (int(StrToDouble(passes)) == 0)
                     continue;
             }
             if (counting) {
@@ -345,7 +343,7 @@ QString CellValueText(const QString& reportPath, const QString& cellText)
 {
     if (GetFileExt(reportPath).compare(QLatin1String("VRL"), Qt::CaseInsensitive) != 0)
         return cellText;
-    QString text = cellText.left(cellText.indexOf(QChar(0x0001)) < 0 ? cellText.size() : cellText.indexOf(QChar(0x0001)));
+    QString text = cellText.section(kBbPartSeparator, 0, 0);
     int count = int(text.size());
     TakeVisibleText(text, count);
     return text;

@@ -320,6 +320,14 @@ TEST_P(ReportCalcTest, AFailingCellAsksWhetherToGoOn)
     EXPECT_TRUE(rec.questions.first().startsWith(QStringLiteral("(01)单位01，A1"))) << rec.questions.first().toStdString();
 }
 
+// A workbook-kind report's cell gives its visible first part; a report table's value stays.
+TEST(ReportCellValueTest, WorkbookCellsKeepTheirVisibleFirstPart)
+{
+    const QString cell = QStringLiteral("\x1b" "G合计") + kSep + "A1+A2";
+    EXPECT_EQ(CellValueText("/d/表.vrl", cell), QStringLiteral("合计"));
+    EXPECT_EQ(CellValueText("/d/2024.vqd\\1\\N2024", cell), cell);
+}
+
 TEST(ReportPeriodFilterTest, SubTablesOverlappingTheFilter)
 {
     const struct {
