@@ -50,7 +50,8 @@ bool CQobb::CalculateForUnit(const QString& unit, const QString& host, const QSt
         return false;
 
     CCaculateChild calc;
-    PrepareReportCalculator(calc, *this, unit, host, path, valuePart);
+    if (!PrepareReportCalculator(calc, *this, unit, host, path, valuePart))
+        return false;
     QStringList& values = calc.defaultReport.cells;
     const int cells = CellCount();
     int stored = 0;
