@@ -7,6 +7,7 @@
 #include "accounts/CwDataType.h"
 #include "accounts/ModuleStepHooks.h"
 #include "exchange/StdTextExport.h"
+#include "exchange/StdXml2010Export.h"
 #include "foundation/database/SqlConditions.h"
 #include "foundation/database/CQoList.h"
 #include "foundation/database/DataFileBuild.h"
@@ -329,6 +330,11 @@ int RunInterfaceStep(CQodbs* db, int moduleId, int step, const QString& text, co
             done = RunStdTextExportStep(db, moduleId, step == 4 ? 4 : 6, text, flag, year, folder, out);
         return done == 1 ? 1 : 0;
     }
+    case 20:
+    case 22: {
+        const QStringList args = text2.split(u'\t');
+        return ExportStdXml2010(db, step == 22 ? 1 : 0, args.value(1).toInt(), text, args.value(2)) ? 1 : 0;
+    }
     case 10:
     case 11: {
         const QString file = text.section(u'\t', 1);
@@ -341,7 +347,7 @@ int RunInterfaceStep(CQodbs* db, int moduleId, int step, const QString& text, co
         break;
     }
     // The XML interface files are not read or written yet.
-    if (step == 10 || step == 20 || step == 22 || step == 23 || step == 24 || step == 34)
+    if (step == 10 || step == 23 || step == 24 || step == 34)
         return failStep(db, QStringLiteral("暂不支持XML格式的标准接口数据"));
     return 1;
 }
