@@ -7,7 +7,9 @@
 #include "accounts/CwDataType.h"
 #include "accounts/ModuleStepHooks.h"
 #include "exchange/StdTextExport.h"
+#include "exchange/StdXml2004Export.h"
 #include "exchange/StdXml2010Export.h"
+#include "exchange/StdXml2010Import.h"
 #include "foundation/database/SqlConditions.h"
 #include "foundation/database/CQoList.h"
 #include "foundation/database/DataFileBuild.h"
@@ -288,10 +290,9 @@ int ImportInterfaceData(const CQoInterfaceImport& request, CQoInterfaceImportRes
         if (ok && probe.kind == QoInterfaceAudit)
             ok = ImportAccountingCalendar(source);
         static const int steps[] = {10, 11, 23, 24};
-        QString out;
         ok = ok
              && app->CallModulesTableStep(steps[probe.kind], QStringLiteral("%1\t%2").arg(probe.year).arg(probe.file),
-                                          QoConnectionValue(&db), probe.descriptor, out, QString())
+                                          QoConnectionValue(&db), probe.descriptor, result.report, QString())
                     != 0;
         ok = ok && trans.Commit();
     }
@@ -335,6 +336,19 @@ int RunInterfaceStep(CQodbs* db, int moduleId, int step, const QString& text, co
         const QStringList args = text2.split(u'\t');
         return ExportStdXml2010(db, step == 22 ? 1 : 0, args.value(1).toInt(), text, args.value(2)) ? 1 : 0;
     }
+    case 34: {
+        const QStringList args = text2.split(u'\t');
+        return ExportStdXml2004(db, args.value(1).toInt(), text, args.value(2)) ? 1 : 0;
+    }
+    case 23:
+    case 24: {
+        QString report;
+        if (!ImportStdXml2010(db, step == 24 ? 1 : 0, text.section(u'\t', 0, 0).toInt(), text.section(u'\t', 1),
+                              &report))
+            return 0;
+        out = report;
+        return 1;
+    }
     case 10:
     case 11: {
         const QString file = text.section(u'\t', 1);
@@ -347,7 +361,7 @@ int RunInterfaceStep(CQodbs* db, int moduleId, int step, const QString& text, co
         break;
     }
     // The XML interface files are not read or written yet.
-    if (step == 10 || step == 23 || step == 24 || step == 34)
+    if (step == 10)
         return failStep(db, QStringLiteral("暂不支持XML格式的标准接口数据"));
     return 1;
 }

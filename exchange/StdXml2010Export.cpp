@@ -1,5 +1,6 @@
 #include "exchange/StdXml2010Export.h"
 
+#include "exchange/StdXmlLedgerRows.h"
 #include "exchange/StdXmlWriter.h"
 
 #include "accounts/CCerCls.h"
@@ -17,7 +18,6 @@
 #include "ledger/CCwBill.h"
 #include "shell/Opr.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QHash>
 #include <QMap>
@@ -28,44 +28,15 @@
 namespace {
 
 // The standard names no namespace of its own; the files carry this one and readers ignore it.
-const QString kNamespaceBase = QStringLiteral("urn:gb-t-24589-2010/");
+const QString kAudit2010Base = QStringLiteral("urn:gb-t-24589-2010/");
 const QString kSchemaInstance = QStringLiteral("http://www.w3.org/2001/XMLSchema-instance");
 
 using Fields = QList<QPair<QString, QString>>;
 
 QString number(double value)
 {
-    return QString::asprintf("%lf", value);
+    return FormatXmlNumber(value);
 }
-
-QString versionText()
-{
-    const QString version = QCoreApplication::applicationVersion();
-    return version.isEmpty() ? QStringLiteral("1.0") : version;
-}
-
-// Rows of a code table in the order read, found again by code.
-struct CodeRows {
-    QList<CQords> rows;
-    QStringList notes; // the standard code of each row
-    QHash<QString, int> byCode;
-
-    void add(const CQords& row, const QString& note)
-    {
-        byCode.insert(row.GetCode(), int(rows.size()));
-        rows << row;
-        notes << note;
-    }
-    // The standard code of the row of the code; empty when there is none.
-    QString note(const QString& code, bool* found = nullptr) const
-    {
-        const auto it = byCode.constFind(code);
-        if (found)
-            *found = it != byCode.cend();
-        return it == byCode.cend() ? QString() : notes.at(*it);
-    }
-    int indexOf(const QString& code) const { return byCode.value(code, -1); }
-};
 
 class Audit2010Export {
 public:
@@ -136,10 +107,10 @@ private:
                             {QStringLiteral("经费来源"), QStringLiteral("全额拨款")}};
         }
         book << Fields {{QStringLiteral("开发单位"), QStringLiteral("澜启星软件公司")},
-                        {QStringLiteral("版本号"), versionText()},
+                        {QStringLiteral("版本号"), GetXmlVersionText()},
                         {QStringLiteral("本位币"), QStringLiteral("人民币")},
                         {QStringLiteral("会计年度"), yearText},
-                        {QStringLiteral("标准版本号"), versionText()}};
+                        {QStringLiteral("标准版本号"), GetXmlVersionText()}};
         element(xml, QStringLiteral("电子账簿"), book);
 
         const CVrlMonth months(m_db, 1, yearText);
@@ -276,10 +247,10 @@ private:
         QList<CQords> rows;
         if (reader.FindByUnitCode(m_db, QoAccountSubjects + group, m_unit, QString(), 1, &rows) < 0)
             return false;
-        CodeRows& items = m_items[size_t(group)];
+        CStdCodeRows& items = m_items[size_t(group)];
         for (CQords& row : rows) {
             row.GetStr(CQoPrj::ColNote) = row.GetCode();
-            items.add(row, row.GetCode());
+            items.Add(row, row.GetCode());
         }
         return true;
     }
@@ -359,16 +330,21 @@ private:
                                                                : QString::fromUtf8(fixedNames[group]));
                 continue;
             }
-            m_groupNames.insert(group, CQoPrj(row).GetName().trimmed());
-            CodeRows& items = m_items[size_t(group)];
-            items = CodeRows();
+            // Administrative units have no payable and receivable units of their own: those
+            // groups go as archives of these names, which the import puts back on 2 and 3.
+            QString name = CQoPrj(row).GetName().trimmed();
+            if (group == 2 || group == 3)
+                name = group == 2 ? QStringLiteral("应付单位") : QStringLiteral("应收单位");
+            m_groupNames.insert(group, name);
+            CStdCodeRows& items = m_items[size_t(group)];
+            items = CStdCodeRows();
             QList<CQords> rows;
             QList<int> lengths;
             CQoPrj itemReader;
             if (itemReader.FillLevelColumns(m_db, QoAccountSubjects + group, m_unit, QString(), &rows, &lengths) < 0)
                 return false;
             for (const CQords& item : std::as_const(rows))
-                items.add(item, item.GetStr(CQoPrj::ColNote));
+                items.Add(item, item.GetStr(CQoPrj::ColNote));
             custom << group;
             element(xml, QStringLiteral("自定义档案项"),
                     {{QStringLiteral("档案编码"), QString::number(group + 1)},
@@ -378,7 +354,7 @@ private:
                      {QStringLiteral("档案编码规则"), JoinIntegers(lengths, u'-')}});
         }
         for (const int group : std::as_const(custom)) {
-            const CodeRows& items = m_items[size_t(group)];
+            const CStdCodeRows& items = m_items[size_t(group)];
             for (int i = 0; i < items.rows.size(); ++i) {
                 const CQords& item = items.rows.at(i);
                 element(xml, QStringLiteral("自定义档案值"),
@@ -386,7 +362,7 @@ private:
                          {QStringLiteral("档案值编码"), items.notes.at(i)},
                          {QStringLiteral("档案值名称"), CQoPrj(item).GetName()},
                          {QStringLiteral("档案值描述"), QString()},
-                         {QStringLiteral("档案值父节点"), items.note(item.GetParent())},
+                         {QStringLiteral("档案值父节点"), items.Note(item.GetParent())},
                          {QStringLiteral("档案值级次"), QString::number(item.GetLong(CQoPrj::ColLevel) + 1)}});
             }
         }
@@ -400,7 +376,7 @@ private:
         if (CQoPrj().FillLevelColumns(m_db, QoAccountLedger, m_unit, QString(), &rows, &m_accountLengths) < 0)
             return false;
         for (const CQords& row : std::as_const(rows))
-            m_accounts.add(row, row.GetStr(CQoPrj::ColNote));
+            m_accounts.Add(row, row.GetStr(CQoPrj::ColNote));
         if (m_gov)
             return true;
         QList<CQords> items;
@@ -416,7 +392,7 @@ private:
             item.GetStr(CCashFlow::ColCode) = code.mid(1);
             item.GetStr(CCashFlow::ColParent) = item.GetStr(CCashFlow::ColParent).mid(1);
             item.GetLong(CCashFlow::ColLevel) = item.GetLong(CCashFlow::ColLevel) - 1;
-            m_cashFlow.add(item, codes.value(i).mid(1));
+            m_cashFlow.Add(item, codes.value(i).mid(1));
         }
         if (!m_cashFlowLengths.isEmpty())
             m_cashFlowLengths.removeFirst();
@@ -448,7 +424,7 @@ private:
         for (int j = 0; j < kQoAuxGroups; ++j) {
             bool found = false;
             const QString note = account.GetAuxiliaryModeAt(j) != 0
-                                     ? m_items[size_t(j)].note(codes.value(j), &found)
+                                     ? m_items[size_t(j)].Note(codes.value(j), &found)
                                      : QString();
             out << (found ? note : QString());
         }
@@ -471,20 +447,7 @@ private:
         }
         return letters;
     }
-    QString operatorName(const QString& code)
-    {
-        if (code.isEmpty())
-            return QString();
-        const auto it = m_operators.constFind(code);
-        if (it != m_operators.cend())
-            return *it;
-        COpr opr;
-        QString name = code;
-        if (opr.LoadOperator(m_db, false, false, code) >= 1 && !opr.GetStr(COpr::ColName).trimmed().isEmpty())
-            name = opr.GetStr(COpr::ColName).trimmed();
-        m_operators.insert(code, name);
-        return name;
-    }
+    QString operatorName(const QString& code) { return m_operators.Name(code); }
 
     bool writeLedger()
     {
@@ -566,72 +529,29 @@ private:
 
     bool writeBalances(CStdXmlWriter& xml)
     {
-        const QString book = CCwBill().GetTableName(QoLedgerBook1);
         const QString yearText = QString::number(m_year);
-        const QString columns = ListAccountColumns(false, QStringLiteral("K"));
-        const QString where = QStringLiteral(" Where ") + MakeDateCondition(yearText, QStringLiteral("<="), QStringLiteral("TT"))
-                              + unitCondition() + QStringLiteral(" And abs(MY)+abs(WB)+abs(NU)>.0001");
-        QStringList combos[1 + kQoAuxGroups];
-        const int found = m_db->QueryColumns(QStringLiteral("Select %1 From %2%3 Group By %4 Order By %4")
-                                                 .arg(BuildAccountColumnList(false, QStringLiteral("K"), true), book,
-                                                      where, columns),
-                                             combos, 1 + kQoAuxGroups);
-        if (found < 0)
+        QList<QStringList> combos;
+        if (!QueryBalanceCombinations(m_db, m_unit, m_year, combos))
             return false;
-        for (int r = 0; r < found; ++r) {
-            const QString code = combos[0].at(r).trimmed();
-            const int index = m_accounts.indexOf(code);
+        for (const QStringList& combo : std::as_const(combos)) {
+            const QString code = combo.first();
+            const int index = m_accounts.IndexOf(code);
             if (index < 0)
                 continue;
             const CQoPrj account(m_accounts.rows.at(index));
-            QStringList codes;
-            bool anyItem = false;
-            for (int j = 0; j < kQoAuxGroups; ++j) {
-                codes << combos[j + 1].at(r).trimmed();
-                anyItem = anyItem || !codes.last().isEmpty();
-            }
+            const QStringList codes = combo.mid(1);
+            const bool anyItem = std::any_of(codes.cbegin(), codes.cend(), [](const QString& k) { return !k.isEmpty(); });
             const bool itemLevel = account.CountAuxiliaryGroups() > 0 && anyItem;
-            // Every item column is matched, the empty ones too: a combination never counts the
-            // rows of another that shares its codes.
-            QString base = QStringLiteral("From %1 Where OPR1<>'' And jc='0' And KNO=%2").arg(book, QuoteText(code));
-            if (itemLevel) {
-                for (int j = 0; j < kQoAuxGroups; ++j)
-                    base += QStringLiteral(" And K%1=%2").arg(j).arg(QuoteText(codes.at(j)));
-            }
-            base += unitCondition();
-            std::array<double, 3> opening {};
-            QList<CQov> values;
-            if (m_db->QueryValues(QStringLiteral("sum(f*nu),sum(f*wb),sum(f*my) %1 And (TT<%2 Or YE='0')")
-                                      .arg(base, QuoteText(yearText)),
-                                  values)
-                < 0)
+            CStdMonthOne month;
+            if (!QueryMonthOne(m_db, m_unit, m_year, code, itemLevel ? &codes : nullptr, month))
                 return false;
-            if (!values.isEmpty() && values.first().GetDouble() >= 1) {
-                for (int i = 0; i < 3; ++i)
-                    opening[size_t(i)] = i + 1 < values.size() ? values.at(i + 1).GetDouble() : 0;
-            }
-            std::array<double, 3> debit {};
-            std::array<double, 3> credit {};
-            QStringList moves[5];
-            if (m_db->QueryColumns(QStringLiteral("Select f,sum(nu),sum(wb),sum(my),rtrim(TT) %1 And Left(TT,4)=%2 And "
-                                                  "YE='1' Group By TT,F Order By TT,F")
-                                       .arg(base, QuoteText(yearText)),
-                                   moves, 5)
-                < 0)
-                return false;
-            for (int m = 0; m < moves[0].size(); ++m) {
-                if (moves[4].at(m).mid(4).toInt() != 1)
-                    continue;
-                auto& side = moves[0].at(m).toInt() == -1 ? credit : debit;
-                for (int i = 0; i < 3; ++i)
-                    side[size_t(i)] += moves[i + 1].at(m).toDouble();
-            }
+            const CStdTriple& opening = month.opening;
+            const CStdTriple& debit = month.debit;
+            const CStdTriple& credit = month.credit;
             if (std::all_of(opening.cbegin(), opening.cend(), [](double v) { return std::fabs(v) <= 1e-6; }))
                 continue;
-            std::array<double, 3> closing {};
-            for (int i = 0; i < 3; ++i)
-                closing[size_t(i)] = opening[size_t(i)] + debit[size_t(i)] - credit[size_t(i)];
-            const auto sign = [](const std::array<double, 3>& v) {
+            const CStdTriple closing = month.Closing();
+            const auto sign = [](const CStdTriple& v) {
                 return v[0] < -0.001 || v[1] < -1e-7 || v[2] < -0.001 ? -1 : 1;
             };
             const int openingSign = sign(opening);
@@ -645,7 +565,7 @@ private:
                               {QStringLiteral("计量单位"), quantityUnitOf(account)},
                               {QStringLiteral("会计年度"), yearText},
                               {QStringLiteral("会计期间号"), QStringLiteral("1")}};
-            const std::array<const std::array<double, 3>*, 4> groups {&opening, &debit, &credit, &closing};
+            const std::array<const CStdTriple*, 4> groups {&opening, &debit, &credit, &closing};
             static const char* const firsts[] = {"期初", "借方", "贷方", "期末"};
             for (int k = 0; k < 4; ++k) {
                 const double factor = k == 0 ? openingSign : k == 3 ? closingSign : 1;
@@ -663,47 +583,21 @@ private:
 
     bool writeVouchers(CStdXmlWriter& xml)
     {
-        const QString book = CCwBill().GetTableName(QoLedgerBook1);
-        const QString yearText = QString::number(m_year);
-        for (int month = 1; month <= 12; ++month) {
-            QStringList vouchers[3];
-            if (m_db->QueryColumns(QStringLiteral("Select HDO,TT,CER From %1 Where YE<>'0' And TT=%2%3 Group By "
-                                                  "HDO,TT,CER Order By HDO,TT,CER")
-                                       .arg(book, QuoteText(QString::number(m_year * 100 + month)), unitCondition()),
-                                   vouchers, 3)
-                < 0)
-                return false;
-            for (int v = 0; v < vouchers[0].size(); ++v) {
-                const QString hdo = vouchers[0].at(v).trimmed();
-                const QString cer = vouchers[2].at(v).trimmed();
-                const QString where = BuildVoucherWhere(hdo, vouchers[1].at(v).trimmed(), cer, m_db)
-                                      + CQordsSql::GetUnitWhereExact(CCwBill(), QoLedgerBook1, 2, &hdo);
-                CCwBill prototype;
-                QList<CQords> lines;
-                if (m_db->Query(QStringLiteral("Select * From %1 Where %2 Order By RN").arg(book, where), lines,
-                                &prototype)
-                    < 0)
-                    return false;
-                for (int n = 0; n < lines.size(); ++n) {
-                    const CQords& line = lines.at(n);
-                    const int index = m_accounts.indexOf(line.GetStr(CCwBill::ColAccount).trimmed());
-                    if (index < 0)
-                        continue;
-                    const CQoPrj account(m_accounts.rows.at(index));
-                    QStringList codes;
-                    bool anyItem = false;
-                    for (int j = 0; j < kQoAuxGroups; ++j) {
-                        codes << line.GetStr(CCwBill::ColAux0 + j).trimmed();
-                        anyItem = anyItem || !codes.last().isEmpty();
-                    }
-                    if (account.CountAuxiliaryGroups() > 0 && !anyItem)
-                        continue;
-                    writeVoucherLine(xml, line, account, m_accounts.notes.at(index), standardItemCodes(account, codes),
-                                     month, cer, n + 1);
-                }
-            }
-        }
-        return true;
+        return ForEachVoucherLine(m_db, m_unit, m_year, [&](int month, const QString& cer, const CQords& line, int n) {
+            const int index = m_accounts.IndexOf(line.GetStr(CCwBill::ColAccount).trimmed());
+            if (index < 0)
+                return;
+            const CQoPrj account(m_accounts.rows.at(index));
+            QStringList codes;
+            for (int j = 0; j < kQoAuxGroups; ++j)
+                codes << line.GetStr(CCwBill::ColAux0 + j).trimmed();
+            // A line on an account with groups but without its items is not written.
+            if (account.CountAuxiliaryGroups() > 0
+                && std::all_of(codes.cbegin(), codes.cend(), [](const QString& k) { return k.isEmpty(); }))
+                return;
+            writeVoucherLine(xml, line, account, m_accounts.notes.at(index), standardItemCodes(account, codes), month, cer,
+                             n);
+        });
     }
     void writeVoucherLine(CStdXmlWriter& xml, const CQords& line, const CQoPrj& account, const QString& accountCode,
                           const QStringList& codes, int month, const QString& cer, int position)
@@ -781,7 +675,7 @@ private:
                     if (!code.startsWith(u'1'))
                         continue;
                     bool found = false;
-                    const QString standard = m_cashFlow.note(code.mid(1), &found);
+                    const QString standard = m_cashFlow.Note(code.mid(1), &found);
                     if (!found)
                         continue;
                     const QString amount = number(line.GetDouble(CCwBill::ColAmount));
@@ -814,13 +708,13 @@ private:
     QList<CQords> m_currencies;
     QString m_baseCurrency;
     QMap<int, QString> m_groupNames;
-    std::array<CodeRows, kQoAuxGroups> m_items;
+    std::array<CStdCodeRows, kQoAuxGroups> m_items;
 
-    CodeRows m_accounts;
+    CStdCodeRows m_accounts;
     QList<int> m_accountLengths;
-    CodeRows m_cashFlow;
+    CStdCodeRows m_cashFlow;
     QList<int> m_cashFlowLengths;
-    QHash<QString, QString> m_operators;
+    CStdOperatorNames m_operators {m_db};
 };
 
 } // namespace
@@ -837,7 +731,7 @@ QString GetAuditXmlLedgerFileName()
 
 QString GetAuditXmlNamespace(int variant)
 {
-    return kNamespaceBase + (variant ? QStringLiteral("PSGA") : QStringLiteral("SOE")) + QStringLiteral("/XMLSchema");
+    return kAudit2010Base + (variant ? QStringLiteral("PSGA") : QStringLiteral("SOE")) + QStringLiteral("/XMLSchema");
 }
 
 bool ExportStdXml2010(CQodbs* db, int variant, int year, const QString& unit, const QString& folder, int clockYear)

@@ -13,22 +13,28 @@ CStdXmlWriter::CStdXmlWriter()
 
 void CStdXmlWriter::StartRoot(const QString& name, const QList<QPair<QString, QString>>& attributes)
 {
+    Open(name, attributes);
+}
+
+void CStdXmlWriter::Open(const QString& name, const QList<QPair<QString, QString>>& attributes)
+{
     m_xml.writeStartElement(name);
     for (const auto& [attribute, value] : attributes)
         m_xml.writeAttribute(attribute, value);
 }
 
-void CStdXmlWriter::Open(const QString& name)
-{
-    m_xml.writeStartElement(name);
-}
-
-void CStdXmlWriter::Field(const QString& name, const QString& text)
+void CStdXmlWriter::Field(const QString& name, const QString& text, const QList<QPair<QString, QString>>& attributes)
 {
     if (text.isEmpty())
         m_xml.writeEmptyElement(name);
     else
-        m_xml.writeTextElement(name, text);
+        m_xml.writeStartElement(name);
+    for (const auto& [attribute, value] : attributes)
+        m_xml.writeAttribute(attribute, value);
+    if (!text.isEmpty()) {
+        m_xml.writeCharacters(text);
+        m_xml.writeEndElement();
+    }
 }
 
 void CStdXmlWriter::Close()

@@ -13,10 +13,10 @@ public:
 
     // Opens the root element; the attributes follow in the order given (name, value).
     void StartRoot(const QString& name, const QList<QPair<QString, QString>>& attributes = {});
-    // Opens an element under the element open now.
-    void Open(const QString& name);
-    // An element with the text (empty text: an empty element).
-    void Field(const QString& name, const QString& text);
+    // Opens an element under the element open now, with the attributes in order.
+    void Open(const QString& name, const QList<QPair<QString, QString>>& attributes = {});
+    // An element with the text (empty text: an empty element) and the attributes.
+    void Field(const QString& name, const QString& text, const QList<QPair<QString, QString>>& attributes = {});
     // Closes the element opened last.
     void Close();
 

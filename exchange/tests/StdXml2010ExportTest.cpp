@@ -103,9 +103,9 @@ TEST(StdXmlWriterTest, DocumentStartsWithTheGb18030DeclarationAndCrLfAndKeepsChi
     QXmlStreamReader reader(QString(decode(bytes)));
     QStringList texts;
     while (reader.readNextStartElement()) {
-        if (reader.name() == QLatin1String("会计科目"))
+        if (reader.name() == QStringLiteral("会计科目"))
             continue;
-        if (reader.name() == QLatin1String("总账"))
+        if (reader.name() == QStringLiteral("总账"))
             continue;
         texts << reader.name().toString() + u'=' + reader.readElementText();
     }
@@ -129,11 +129,11 @@ TEST(StdXmlWriterTest, FailedSaveReportsItAndLeavesNoFile)
 // The voucher fixture's data file with the fixed groups, department 01 with 0101 under it,
 // staff 001 and 002, custom group 04 "项目" with 01 and 0102 (levels 2-2), 1122 carrying the
 // department and group 04 as well, 100201 with 10020101 below it, currencies 美元 and 港币.
-class StdXml2010ExportTest : public ExchangeTest {
+class StdXml2010ExportTest : public XmlExchangeTest {
 protected:
     void SetUp() override
     {
-        ExchangeTest::SetUp();
+        XmlExchangeTest::SetUp();
         if (HasFatalFailure() || IsSkipped())
             return;
         ASSERT_TRUE(CQoPrj().InstallFixedGroups(&db, false)) << error().toStdString();
@@ -164,6 +164,7 @@ protected:
         CWbt w;
         w.GetStr(CWbt::ColCode) = code;
         w.GetStr(CWbt::ColName) = name;
+        w.GetStr(CWbt::ColUnit) = QStringLiteral("元");
         ASSERT_EQ(CQordsSql::Insert(w, &db, 0), 1) << error().toStdString();
     }
     void bankAccount(const QString& code, int type, const QString& branch, const QString& number)
@@ -258,9 +259,7 @@ TEST_P(StdXml2010ExportTest, ArchiveFileTakesItsVariantsLayout)
         for (const XmlEntry& g : groups)
             archives << g.value(QStringLiteral("档案编码")) + g.value(QStringLiteral("档案名称"));
         // Payable and receivable units are archives of their own only for administrative units.
-        EXPECT_EQ(archives.contains(QStringLiteral("3供应商")) || archives.contains(QStringLiteral("3往来单位")),
-                  c.variant == 1 && archives.size() > 1)
-            << archives.join(u',').toStdString();
+        EXPECT_EQ(archives, c.variant ? QStringList({"3应付单位", "4应收单位", "5项目"}) : QStringList {"5项目"});
         const auto project = std::find_if(groups.cbegin(), groups.cend(), [](const XmlEntry& e) {
             return e.value(QStringLiteral("档案编码")) == QLatin1String("5");
         });
