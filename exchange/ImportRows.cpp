@@ -3,6 +3,7 @@
 #include "accounts/CCerCls.h"
 #include "foundation/database/Qodbs.h"
 #include "foundation/database/RecordSql.h"
+#include "foundation/database/SqlConditions.h"
 #include "shell/Opr.h"
 
 #include <algorithm>
@@ -208,7 +209,10 @@ bool ImportNamedOperators(CQodbs* db, const QStringList& names)
             changed.GetStr(COpr::ColPassword) = kOprNoPasswordYet;
         FitToColumns(changed);
         if (found > 0) {
-            if (!changed.Update(db, stored))
+            QList<int> columns {int(COpr::ColName)};
+            if (code != QLatin1String("101"))
+                columns << int(COpr::ColPassword);
+            if (CQordsSql::UpdateColumns(changed, db, 0, QStringLiteral("Where OPNO=") + QuoteText(code), columns) != 1)
                 return false;
         } else {
             QList<CQords> rows {changed};

@@ -8,6 +8,7 @@
 #include "accounts/ModuleStepHooks.h"
 #include "exchange/StdTextExport.h"
 #include "exchange/StdXml2004Export.h"
+#include "exchange/StdXml2004Import.h"
 #include "exchange/StdXml2010Export.h"
 #include "exchange/StdXml2010Import.h"
 #include "foundation/database/SqlConditions.h"
@@ -147,12 +148,6 @@ bool probeDescriptor(const QString& folder, const QString& path, CQoInterfacePro
     probe.year = probe.values.at(1).toInt();
     probe.kind = QoInterfaceAudit;
     return true;
-}
-
-int failStep(CQodbs* db, const QString& message)
-{
-    db->ReportError(message);
-    return 0;
 }
 
 } // namespace
@@ -352,17 +347,14 @@ int RunInterfaceStep(CQodbs* db, int moduleId, int step, const QString& text, co
     case 10:
     case 11: {
         const QString file = text.section(u'\t', 1);
-        if (QFileInfo(file).suffix().compare(QStringLiteral("xml"), Qt::CaseInsensitive) == 0)
-            break;
+        if (step == 10 && QFileInfo(file).suffix().compare(QStringLiteral("xml"), Qt::CaseInsensitive) == 0)
+            return ImportStdXml2004(db, text.section(u'\t', 0, 0).toInt(), file) ? 1 : 0;
         const CQoImportSource source {db, QFileInfo(file).absolutePath(), text2, text.section(u'\t', 0, 0).toInt()};
         return RunTextImportStep(step, source) == 1 ? 1 : 0;
     }
     default:
         break;
     }
-    // The XML interface files are not read or written yet.
-    if (step == 10)
-        return failStep(db, QStringLiteral("暂不支持XML格式的标准接口数据"));
     return 1;
 }
 

@@ -83,6 +83,7 @@ private:
             return fail(why);
         return true;
     }
+    bool hasTable(const QString& table) const { return m_db->TableOrColumnExists(table) == 1; }
     QString unitCondition() const { return CQordsSql::GetUnitWhereLike(CCwBill(), QoLedgerBook1, 2, &m_unit); }
     // The in-memory name of the group of the number; empty when no group has it.
     QString groupName(int group) const { return m_groupNames.value(group); }
@@ -218,7 +219,8 @@ private:
     {
         CYsBank reader;
         QList<CQords> rows;
-        if (CQordsSql::Select(reader, m_db, 0, BuildBankAccountTypeFilter(1, m_unit) + QStringLiteral(" Order By KNO"),
+        // A data file without the cashier's tables has no fund accounts.
+        if (hasTable(reader.GetTableName(0)) && CQordsSql::Select(reader, m_db, 0, BuildBankAccountTypeFilter(1, m_unit) + QStringLiteral(" Order By KNO"),
                               &rows)
             < 0)
             return false;
@@ -265,14 +267,15 @@ private:
         CQoPrj leaf;
         if (leaf.FirstLeafInArray(departments) > 0)
             staffDepartment = leaf.GetCode();
+        const QString departmentElement = m_gov ? w : QStringLiteral("部门档案");
         for (const CQords& row : departments) {
-            element(xml, w,
+            element(xml, departmentElement,
                     {{w + QStringLiteral("编码"), row.GetCode()},
                      {w + QStringLiteral("名称"), CQoPrj(row).GetName()},
                      {QStringLiteral("上级%1编码").arg(v), row.GetParent()}});
         }
         if (departments.isEmpty()) {
-            element(xml, w,
+            element(xml, departmentElement,
                     {{w + QStringLiteral("编码"), QStringLiteral("01")},
                      {w + QStringLiteral("名称"), QStringLiteral("本单位")},
                      {QStringLiteral("上级%1编码").arg(v), QString()}});
@@ -286,7 +289,7 @@ private:
         int clockYear = m_clockYear;
         if (clockYear <= 0)
             clockYear = m_db->GetServerTime(QStringLiteral("%Y%m%d%H%M%S")).left(4).toInt();
-        const QString date = QStringLiteral("%10101").arg(clockYear - 30);
+        const QString date = QString::number(clockYear - 30) + QStringLiteral("0101");
         const QString person = m_gov ? QStringLiteral("职") : QStringLiteral("员");
         for (const CQords& row : std::as_const(m_items[1].rows)) {
             Fields fields {{m_gov ? QStringLiteral("职工编号") : QStringLiteral("员工编码"), row.GetCode()},
@@ -381,6 +384,9 @@ private:
             return true;
         QList<CQords> items;
         QStringList codes;
+        // Nor one without the cash-flow tables any cash-flow items.
+        if (!hasTable(CCashFlow::GetTableName(QoCashFlowItems)))
+            return true;
         if (CCashFlow().FillLevelColumns(m_db, QoCashFlowItems, m_unit, QString(), &items, &m_cashFlowLengths, &codes) < 0)
             return false;
         // Only the items under the top item "1" are exported, one level higher.
@@ -655,6 +661,8 @@ private:
     bool writeCashFlowRecords(CStdXmlWriter& xml)
     {
         CCwBill reader;
+        if (m_cashFlow.rows.isEmpty() || !hasTable(reader.GetTableName(QoLedgerCashFlow)))
+            return true;
         for (int month = 1; month <= 12; ++month) {
             const QString tt = QString::number(m_year * 100 + month);
             QList<CQords> directory;

@@ -74,7 +74,7 @@ bool ReadStdXmlTree(const QString& path, const QString& root, CStdXmlNode& out, 
         error = failed;
         return false;
     }
-    if (read.name != root) {
+    if (!root.isEmpty() && read.name != root) {
         error = QStringLiteral("找不到“%1”").arg(root);
         return false;
     }

@@ -17,7 +17,8 @@ struct CStdXmlNode {
     QString AllText() const;
 };
 
-// Reads the whole file; its root element must be of the name given (without prefix). false
+// Reads the whole file; its root element must be of the name given (without prefix; empty:
+// any name). false
 // with "载入“%s”失败" (a file that cannot be read or is no well-formed XML) or "找不到“%s”"
 // (another root) in error. Namespaces are ignored, and external entities and DTDs are never
 // loaded.

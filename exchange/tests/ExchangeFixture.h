@@ -6,6 +6,7 @@
 #include "cashflow/CashFlowServices.h"
 #include "cashier/CashierModule.h"
 #include "exchange/InterfaceImport.h"
+#include "foundation/util/tests/PrintQString.h"
 #include "sysadmin/GlDataType.h"
 
 #include <gtest/gtest.h>

@@ -350,8 +350,9 @@ TEST_P(StdXml2010ExportTest, LedgerFileWritesChartBalancesAndVoucherLines)
         ASSERT_TRUE(exportTo(c.variant)) << error().toStdString();
         const QList<XmlEntry> all = ledger();
         QStringList order = entryNames(all);
-        if (c.variant == 0)
+        if (c.variant == 0) {
             EXPECT_TRUE(entriesNamed(all, QStringLiteral("现金流量项目")).size() > 0);
+        }
         EXPECT_EQ(order, c.order);
         EXPECT_EQ(all.first().value(QStringLiteral("会计科目编号规则")), QStringLiteral("4-2-2"));
         EXPECT_EQ(all.first().has(QStringLiteral("现金流量项目编码规则")), c.variant == 0);

@@ -339,10 +339,10 @@ TEST_P(StdXml2010RoundTripTest, BothVariantsComeBackAsANewDataFile)
             const int columns = int(sql.section(u' ', 1, 1).count(u',')) + 1;
             EXPECT_EQ(ExchangeRows(imported, sql, columns), ExchangeRows(db, sql, columns)) << sql.toStdString();
         }
-        // The maker and the reviewer have no operator rows here: their codes come back as names.
+        // The maker and reviewer 001 goes by its name 维护员 and becomes the administrator.
         COpr administrator;
         ASSERT_EQ(administrator.SelectByCode(&imported, QStringLiteral("101")), 1);
-        EXPECT_EQ(administrator.GetName(), QStringLiteral("001"));
+        EXPECT_EQ(administrator.GetName(), QStringLiteral("维护员"));
         EXPECT_EQ(administrator.VerifyPassword(&imported, QStringLiteral("abc123")), 1);
         imported.Close();
         ASSERT_TRUE(QFile::remove(created));
