@@ -349,4 +349,33 @@ TEST_P(StdXml2010RoundTripTest, BothVariantsComeBackAsANewDataFile)
     }
 }
 
+TEST_P(StdXml2010RoundTripTest, AFailureWhileWritingTheBooksLeavesNoDataFile)
+{
+    const QString folder = QDir(work.path()).filePath(QStringLiteral("v0"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(ExportStdXml2010(&db, 0, 2023, QString(), folder)) << error().toStdString();
+    // The chart and the items are written, then the books cannot be.
+    CQodbs::SetStatementFault([](const QString& sql) {
+        return sql.contains(QStringLiteral("Into CWBOOK1"), Qt::CaseInsensitive);
+    });
+    CQoQuestion question;
+    const QString target = QDir(work.path()).filePath(QStringLiteral("目标"));
+    const CQoInterfaceImport request {folder, target, QStringLiteral("abc123"), QStringLiteral("abc123")};
+    CQoInterfaceImportResult result;
+    int done = 0;
+    for (int round = 0; round < 3 && done == 0; ++round) {
+        done = ImportInterfaceData(request, result, &question);
+        if (!question.IsPending() || !question.Answer(QoAnswerYes))
+            break;
+    }
+    CQodbs::SetStatementFault(nullptr);
+    EXPECT_EQ(done, 0);
+    EXPECT_FALSE(result.refusal.isEmpty());
+    EXPECT_TRUE(QDir(target).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    QStringList files;
+    for (const QString& unitFolder : QDir(target).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        files << QDir(QDir(target).filePath(unitFolder)).entryList(QDir::Files | QDir::Hidden);
+    EXPECT_TRUE(files.isEmpty()) << files.join(u',').toStdString();
+}
+
 QOLT_ENGINE_SUITE(StdXml2010RoundTripTest);
