@@ -16,7 +16,6 @@
 #include "foundation/util/CodeNumbers.h"
 #include "foundation/util/TextPieces.h"
 #include "ledger/CCwBill.h"
-#include "shell/Opr.h"
 
 #include <QDir>
 #include <QHash>
@@ -32,11 +31,6 @@ const QString kAudit2010Base = QStringLiteral("urn:gb-t-24589-2010/");
 const QString kSchemaInstance = QStringLiteral("http://www.w3.org/2001/XMLSchema-instance");
 
 using Fields = QList<QPair<QString, QString>>;
-
-QString number(double value)
-{
-    return FormatXmlNumber(value);
-}
 
 class Audit2010Export {
 public:
@@ -54,10 +48,9 @@ public:
 
 private:
     // ---- Shared ----
-    bool fail(const QString& message = QString())
+    bool fail(const QString& message)
     {
-        if (!message.isEmpty())
-            m_db->ReportError(message);
+        m_db->ReportError(message);
         return false;
     }
     void startDocument(CStdXmlWriter& xml, const QString& root)
@@ -341,13 +334,9 @@ private:
             m_groupNames.insert(group, name);
             CStdCodeRows& items = m_items[size_t(group)];
             items = CStdCodeRows();
-            QList<CQords> rows;
             QList<int> lengths;
-            CQoPrj itemReader;
-            if (itemReader.FillLevelColumns(m_db, QoAccountSubjects + group, m_unit, QString(), &rows, &lengths) < 0)
+            if (!items.LoadLevels(m_db, QoAccountSubjects + group, m_unit, &lengths))
                 return false;
-            for (const CQords& item : std::as_const(rows))
-                items.Add(item, item.GetStr(CQoPrj::ColNote));
             custom << group;
             element(xml, QStringLiteral("自定义档案项"),
                     {{QStringLiteral("档案编码"), QString::number(group + 1)},
@@ -375,11 +364,8 @@ private:
     // ---- 总账 ----
     bool loadAccountsAndCashFlowItems()
     {
-        QList<CQords> rows;
-        if (CQoPrj().FillLevelColumns(m_db, QoAccountLedger, m_unit, QString(), &rows, &m_accountLengths) < 0)
+        if (!m_accounts.LoadLevels(m_db, QoAccountLedger, m_unit, &m_accountLengths))
             return false;
-        for (const CQords& row : std::as_const(rows))
-            m_accounts.Add(row, row.GetStr(CQoPrj::ColNote));
         if (m_gov)
             return true;
         QList<CQords> items;
@@ -578,9 +564,9 @@ private:
                 const auto& v = *groups[size_t(k)];
                 const QString first = QString::fromUtf8(firsts[k]);
                 const QString third = k == 0 || k == 3 ? QStringLiteral("余额") : QStringLiteral("金额");
-                fields << qMakePair(first + QStringLiteral("数量"), number(v[0] * factor));
-                fields << qMakePair(first + QStringLiteral("原币") + third, number((foreign ? v[1] : v[2]) * factor));
-                fields << qMakePair(first + QStringLiteral("本币") + third, number(v[2] * factor));
+                fields << qMakePair(first + QStringLiteral("数量"), FormatXmlNumber(v[0] * factor));
+                fields << qMakePair(first + QStringLiteral("原币") + third, FormatXmlNumber((foreign ? v[1] : v[2]) * factor));
+                fields << qMakePair(first + QStringLiteral("本币") + third, FormatXmlNumber(v[2] * factor));
             }
             element(xml, QStringLiteral("科目余额及发生额"), fields);
         }
@@ -630,17 +616,17 @@ private:
         fields << auxiliaryFields(codes);
         fields << Fields {{QStringLiteral("币种编码"), currencyOf(account)},
                           {QStringLiteral("计量单位"), quantityUnitOf(account)},
-                          {QStringLiteral("借方数量"), number(quantity * debit)},
-                          {QStringLiteral("借方原币金额"), number(original * debit)},
-                          {QStringLiteral("借方本币金额"), number(amount * debit)},
-                          {QStringLiteral("贷方数量"), number(quantity * credit)},
-                          {QStringLiteral("贷方原币金额"), number(original * credit)},
-                          {QStringLiteral("贷方本币金额"), number(amount * credit)}};
+                          {QStringLiteral("借方数量"), FormatXmlNumber(quantity * debit)},
+                          {QStringLiteral("借方原币金额"), FormatXmlNumber(original * debit)},
+                          {QStringLiteral("借方本币金额"), FormatXmlNumber(amount * debit)},
+                          {QStringLiteral("贷方数量"), FormatXmlNumber(quantity * credit)},
+                          {QStringLiteral("贷方原币金额"), FormatXmlNumber(original * credit)},
+                          {QStringLiteral("贷方本币金额"), FormatXmlNumber(amount * credit)}};
         if (!m_gov)
             fields << qMakePair(QStringLiteral("汇率类型编号"), QStringLiteral("01"));
-        fields << qMakePair(QStringLiteral("汇率"), number(rate));
+        fields << qMakePair(QStringLiteral("汇率"), FormatXmlNumber(rate));
         if (!m_gov)
-            fields << qMakePair(QStringLiteral("单价"), number(price));
+            fields << qMakePair(QStringLiteral("单价"), FormatXmlNumber(price));
         fields << Fields {{QStringLiteral("凭证头可扩展字段结构值"), QString()},
                           {QStringLiteral("分录行可扩展字段结构值"), QString()},
                           {QStringLiteral("结算方式编码"), QString()},
@@ -686,7 +672,7 @@ private:
                     const QString standard = m_cashFlow.Note(code.mid(1), &found);
                     if (!found)
                         continue;
-                    const QString amount = number(line.GetDouble(CCwBill::ColAmount));
+                    const QString amount = FormatXmlNumber(line.GetDouble(CCwBill::ColAmount));
                     element(xml, QStringLiteral("现金流量凭证项目数据"),
                             {{QStringLiteral("记账凭证类型编号"), voucherTypeNumber(cer)},
                              {QStringLiteral("记账凭证编号"), QString::number(CCwBill().GetVoucherSequence(cer).toInt())},
