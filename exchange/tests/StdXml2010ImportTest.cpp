@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -131,6 +132,24 @@ TEST_P(StdXml2010ImportTest, FilesThatCannotBeReadChangeNothing)
     ASSERT_TRUE(run(QStringLiteral("乙"))) << error().toStdString();
     EXPECT_EQ(rows(QStringLiteral("Select KNO,NA,NU From WBT"), 3), QStringList {"01|美元|元"});
     EXPECT_EQ(rows(QStringLiteral("Select KNO,F From CWPRG10 Where KNO='5001'"), 2), QStringList {"5001|1"});
+}
+
+TEST_P(StdXml2010ImportTest, AFileNeverPullsInAnotherFileThroughAnEntity)
+{
+    QFile secret(path(QStringLiteral("secret.txt")));
+    ASSERT_TRUE(secret.open(QIODevice::WriteOnly));
+    secret.write("TOPSECRET");
+    secret.close();
+    const QByteArray archive = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+                               "<!DOCTYPE 公共档案 [<!ENTITY leak SYSTEM \"" + QUrl::fromLocalFile(secret.fileName()).toEncoded()
+                               + "\">]>\n<公共档案><币种><币种编码>09</币种编码><币种名称>&leak;</币种名称></币种></公共档案>";
+    QFile file(path(QStringLiteral("公共档案.xml")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(archive);
+    file.close();
+    writeXml(path(QStringLiteral("总账.xml")), QStringLiteral("总账"), {});
+    run(QString());
+    EXPECT_EQ(rows(QStringLiteral("Select Count(*) From WBT Where NA Like '%TOPSECRET%'"), 1), QStringList {"0"});
 }
 
 TEST_P(StdXml2010ImportTest, VoucherLinesFindTheirClassNumberAndOperators)
