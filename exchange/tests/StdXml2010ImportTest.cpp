@@ -368,6 +368,28 @@ TEST_P(StdXml2010RoundTripTest, BothVariantsComeBackAsANewDataFile)
     }
 }
 
+TEST_P(StdXml2010RoundTripTest, TheArchivesLeftOutComeBackAsTheConversionsReport)
+{
+    CQoPrj idle(QStringLiteral("05"), QString(), QStringLiteral("闲置"), 1, 0, QString(), QString());
+    ASSERT_EQ(CQordsSql::Insert(idle, &db, QoAccountGroups), 1) << error().toStdString();
+    item(5, QStringLiteral("01"), QString());
+    const QString folder = QDir(work.path()).filePath(QStringLiteral("v0"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(ExportStdXml2010(&db, 0, 2023, QString(), folder)) << error().toStdString();
+    CQoQuestion question;
+    const CQoInterfaceImport request {folder, QDir(work.path()).filePath(QStringLiteral("目标")), QStringLiteral("abc123"),
+                                      QStringLiteral("abc123")};
+    CQoInterfaceImportResult result;
+    int done = 0;
+    for (int round = 0; round < 3 && done == 0; ++round) {
+        done = ImportInterfaceData(request, result, &question);
+        if (!question.IsPending() || !question.Answer(QoAnswerYes))
+            break;
+    }
+    ASSERT_EQ(done, 1) << result.refusal.toStdString();
+    EXPECT_EQ(result.report, QStringLiteral("由于闲置没有在会计科目中被引用，被舍弃\n"));
+}
+
 TEST_P(StdXml2010RoundTripTest, AFailureWhileWritingTheBooksLeavesNoDataFile)
 {
     const QString folder = QDir(work.path()).filePath(QStringLiteral("v0"));
