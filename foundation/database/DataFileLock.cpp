@@ -1,5 +1,7 @@
 #include "foundation/database/DataFileLock.h"
 
+#include "foundation/util/Leftovers.h"
+
 #include <QFile>
 #include <QHash>
 #include <QMutex>
@@ -17,6 +19,7 @@ struct FileLock {
     int fd = -1;
     int shared = 0;         // holders of this process
     bool exclusive = false; // this process has the file alone
+    bool locked = false;    // the shared lock is taken
 };
 
 struct Registry {
@@ -60,8 +63,10 @@ void releaseLocked(Registry& r, const QString& holder)
     if (key.isEmpty() || it == r.files.end())
         return;
     FileLock& entry = it.value();
-    if (--entry.shared == 0 && !entry.exclusive)
+    if (--entry.shared == 0 && !entry.exclusive && entry.locked) {
         ::flock(entry.fd, LOCK_UN);
+        entry.locked = false;
+    }
 }
 
 } // namespace
@@ -77,9 +82,13 @@ bool HoldDataFileShared(const QString& holder, const QString& path)
     FileLock* entry = entryFor(r, key, path);
     if (entry == nullptr)
         return true;
-    // While this process holds the file alone, its own connections are no other user.
-    if (entry->shared == 0 && !entry->exclusive && ::flock(entry->fd, LOCK_SH | LOCK_NB) != 0)
-        return false;
+    // While this process holds the file alone, its own connections are no other user; so is
+    // the writer of a file this process is still making under a temporary name.
+    if (entry->shared == 0 && !entry->exclusive) {
+        entry->locked = ::flock(entry->fd, LOCK_SH | LOCK_NB) == 0;
+        if (!entry->locked && !IsHeldByThisProcess(path))
+            return false;
+    }
     ++entry->shared;
     r.holders.insert(holder, key);
     return true;
@@ -105,6 +114,7 @@ CQoDataFileAlone::CQoDataFileAlone(const QString& path)
     if (::flock(entry->fd, LOCK_EX | LOCK_NB) != 0)
         return;
     entry->exclusive = true;
+    entry->locked = false;
     m_key = key;
     m_held = true;
 }
@@ -121,7 +131,8 @@ CQoDataFileAlone::~CQoDataFileAlone()
     FileLock& entry = it.value();
     entry.exclusive = false;
     // Connections of this process opened meanwhile keep their shared hold.
-    ::flock(entry.fd, entry.shared > 0 ? LOCK_SH : LOCK_UN);
+    entry.locked = entry.shared > 0;
+    ::flock(entry.fd, entry.locked ? LOCK_SH : LOCK_UN);
 }
 
 void CQoDataFileAlone::Forget()
