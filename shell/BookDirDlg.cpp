@@ -733,6 +733,21 @@ void CBookDirDlg::NewDataFile(int yearCarry)
         QMetaObject::invokeMethod(this, [this] { OnOK(); }, Qt::QueuedConnection);
 }
 
+CQoNewDataFileRequest CBookDirDlg::sourceRequest(int mode, const QString& name, const QString& server, bool valid)
+{
+    CQoNewDataFileRequest request;
+    request.kind = m_kind;
+    request.fileText = name;
+    request.info = m_kind == QoDbServer ? ServerConnInfo(server) : CQoConnInfo(QoDbLocal);
+    request.mode = mode;
+    request.sourceKind = m_kind;
+    request.sourceServer = server;
+    request.sourceFile = name;
+    request.sourceInfo = request.info;
+    request.sourceValid = valid ? 1 : 0;
+    return request;
+}
+
 void CBookDirDlg::OnNewFromTemplate()
 {
     readFields();
@@ -742,16 +757,7 @@ void CBookDirDlg::OnNewFromTemplate()
     if (m_kind == QoDbServer && !testServer(server))
         return;
     closeConnection();
-    CQoNewDataFileRequest request;
-    request.kind = m_kind;
-    request.fileText = name;
-    request.info = m_kind == QoDbServer ? ServerConnInfo(server) : CQoConnInfo(QoDbLocal);
-    request.mode = 2;
-    request.sourceKind = m_kind;
-    request.sourceServer = server;
-    request.sourceFile = name;
-    request.sourceInfo = request.info;
-    request.sourceValid = valid ? 1 : 0;
+    CQoNewDataFileRequest request = sourceRequest(2, name, server, valid);
     if (!RunNewDataFileDialog(request, this))
         return;
     ShowDataFileUnderRoot(request.resultFile, m_kind == QoDbServer ? request.resultServer : QString(), true);
@@ -768,16 +774,7 @@ void CBookDirDlg::OnMerge()
     if (m_kind == QoDbServer && !testServer(server))
         return;
     closeConnection();
-    CQoNewDataFileRequest request;
-    request.kind = m_kind;
-    request.fileText = name;
-    request.info = m_kind == QoDbServer ? ServerConnInfo(server) : CQoConnInfo(QoDbLocal);
-    request.mode = 3;
-    request.sourceKind = m_kind;
-    request.sourceServer = server;
-    request.sourceFile = name;
-    request.sourceInfo = request.info;
-    request.sourceValid = valid ? 1 : 0;
+    CQoNewDataFileRequest request = sourceRequest(3, name, server, valid);
     RunNewDataFileDialog(request, this);
 }
 
@@ -787,17 +784,13 @@ void CBookDirDlg::OnConvert()
     QString name;
     QString server;
     const bool valid = GetDataFileChoice(name, server);
-    CQoNewDataFileRequest request;
-    request.mode = 1;
-    request.sourceKind = m_kind;
-    request.sourceServer = server;
-    request.sourceFile = name;
-    request.sourceValid = valid ? 1 : 0;
+    CQoNewDataFileRequest request = sourceRequest(1, name, server, valid);
     if (m_kind == QoDbLocal) {
         // To the server last used.
         CQoWaitWnd wait;
         request.kind = QoDbServer;
         request.info = ServerConnInfo(QString());
+        request.fileText.clear(); // the dialog proposes a free number
         CQodbs test(QoDbServer);
         CQoShowErrors quiet(&test, false);
         if (!test.Open(QString::fromLatin1(kQoMaintenanceDb), request.info)) {
@@ -808,7 +801,6 @@ void CBookDirDlg::OnConvert()
     } else {
         request.kind = QoDbLocal;
         request.info = CQoConnInfo(QoDbLocal);
-        request.sourceInfo = ServerConnInfo(server);
         request.fileText = m_root;
     }
     closeConnection();

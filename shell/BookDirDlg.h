@@ -2,6 +2,7 @@
 
 #include "controls/dialogs/QoDlg.h"
 #include "foundation/database/QoConnInfo.h"
+#include "shell/NewDataFileHook.h"
 #include "shell/Opr.h"
 #include "shell/SysTab.h"
 
@@ -125,6 +126,8 @@ private:
     QString operatorCode();
     bool testServer(const QString& server);
     void renumberAccountSet();
+    // A request of the new data file dialog working from the chosen data file as its source.
+    CQoNewDataFileRequest sourceRequest(int mode, const QString& name, const QString& server, bool valid);
     void forgetServer();
     // The batch upgrade of one data file: 0 current, 1 upgraded, -1 failed.
     int upgradeOne(const QString& name, const CQoConnInfo& info);

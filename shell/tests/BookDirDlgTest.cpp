@@ -801,6 +801,55 @@ TEST_P(BookDirDlgTest, RenumberingAYearKeepsTheYearInTheNewName)
     fileName = name;
 }
 
+// The list's menu carries the commands on data files that its kind offers.
+TEST_P(BookDirDlgTest, TheMenuOffersTheDataFileCommandsOfItsKind)
+{
+    CBookDirDlg dlg(lastLogin(0));
+    dlg.show();
+    const auto menu = dlg.Tree()->PrepareContextMenu();
+    QStringList texts;
+    QList<int> ids;
+    for (QAction* a : menu->actions()) {
+        if (const int id = CommandIdOf(a)) {
+            ids << id;
+            texts << a->text();
+        }
+    }
+    EXPECT_EQ(texts.value(ids.indexOf(CBookDirTree::CmdConvert)),
+              QStringLiteral("转换成%1数据文件 ...").arg(isPg() ? QStringLiteral("SQLite") : QStringLiteral("PostgreSQL")));
+    EXPECT_EQ(texts.value(ids.indexOf(CBookDirTree::CmdFromTemplate)), QStringLiteral("以此为模板新建数据文件 ..."));
+    EXPECT_EQ(texts.value(ids.indexOf(CBookDirTree::CmdMerge)), QStringLiteral("并账 ..."));
+    EXPECT_EQ(texts.value(ids.indexOf(CBookDirTree::CmdBatchUpgrade)), QStringLiteral("成批升级 ..."));
+    // Attaching is for local data files only, offered before 打开.
+    EXPECT_EQ(ids.contains(CBookDirTree::CmdAttach), !isPg());
+    if (!isPg()) {
+        EXPECT_EQ(ids.indexOf(CBookDirTree::CmdAttach) + 1, ids.indexOf(QoCmd::Open));
+    }
+    for (int id : {int(QoCmd::Delete), int(CBookDirTree::CmdFromTemplate), int(CBookDirTree::CmdConvert)})
+        EXPECT_EQ(dlg.Tree()->IsCmdEnabled(id), 1) << id;
+}
+
+// A conversion hands the chosen account set to the new data file dialog as a source of the
+// other kind, and the login goes over to the kind of what was made.
+TEST_P(BookDirDlgTest, AConversionGoesOverToTheOtherKind)
+{
+    if (!isPg())
+        GTEST_SKIP() << "the local case needs a saved server to convert to";
+    const QString made = dir.filePath(QStringLiteral("根/单位A/2024.vqd"));
+    ScriptedNewDataFile::install(made, QString());
+    CBookDirDlg dlg(lastLogin(0));
+    dlg.show();
+    dlg.OnConvert();
+    ASSERT_EQ(ScriptedNewDataFile::calls, 1);
+    const CQoNewDataFileRequest& seen = ScriptedNewDataFile::seen;
+    EXPECT_EQ(seen.mode, 1);
+    EXPECT_EQ(seen.kind, int(QoDbLocal));
+    EXPECT_EQ(seen.sourceKind, int(QoDbServer));
+    EXPECT_EQ(seen.sourceFile, fileName);
+    EXPECT_EQ(seen.sourceInfo.server, info.server);
+    EXPECT_EQ(dlg.Kind(), int(QoDbLocal));
+}
+
 QOLT_ENGINE_SUITE(BookDirDlgTest);
 
 } // namespace
