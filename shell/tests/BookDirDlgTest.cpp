@@ -748,8 +748,9 @@ TEST_P(BookDirDlgTest, TheBatchUpgradeCountsUpgradedCurrentAndFailedFiles)
             }
         }
         CQodbs user(kind);
-        if (c.held)
+        if (c.held) {
             ASSERT_TRUE(user.Open(second, PgOrLocal()));
+        }
 
         CBookDirDlg dlg(lastLogin(0));
         dlg.show();
