@@ -7,6 +7,8 @@
 #include <QMutex>
 #include <QMutexLocker>
 
+#include <cerrno>
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -86,7 +88,8 @@ bool HoldDataFileShared(const QString& holder, const QString& path)
     // the writer of a file this process is still making under a temporary name.
     if (entry->shared == 0 && !entry->exclusive) {
         entry->locked = ::flock(entry->fd, LOCK_SH | LOCK_NB) == 0;
-        if (!entry->locked && !IsHeldByThisProcess(path))
+        // A file system without such locks leaves the file unmarked rather than unusable.
+        if (!entry->locked && errno == EWOULDBLOCK && !IsHeldByThisProcess(path))
             return false;
     }
     ++entry->shared;
