@@ -34,6 +34,12 @@ CQoApp* GetQoApp()
     return dynamic_cast<CQoApp*>(GetKelApp());
 }
 
+CQodbs* GetAppDb()
+{
+    CQoApp* app = GetQoApp();
+    return app ? app->GetDb() : nullptr;
+}
+
 int GetProgramVersion()
 {
     CQoApp* app = GetQoApp();

@@ -14,6 +14,8 @@ class CQodbs;
 
 // The application object, or null when the program made none.
 CQoApp* GetQoApp();
+// The connection of the open data file; null without the application object.
+CQodbs* GetAppDb();
 // The year of the open data file; 0 before the first login. The lists' data-file hooks carry it
 // (InstallAppDataFileHooks).
 int GetCurrentYear();

@@ -35,12 +35,6 @@ constexpr int kLogType = 3;
 constexpr int kTaskCatalogue = 0;
 const char* const kKindNames[CQobbSaveDlg::kPeriodKinds] = {"年报", "月报", "季报", "半年报", "日报", "旬报", "半月报"};
 
-CQodbs* appDb()
-{
-    CQoApp* app = GetQoApp();
-    return app ? app->GetDb() : nullptr;
-}
-
 template <class W>
 W* withId(W* widget, int id)
 {
@@ -51,7 +45,7 @@ W* withId(W* widget, int id)
 } // namespace
 
 CQobbSaveDlg::CQobbSaveDlg(int mode, int reportNo, const QString& subNo, QWidget* parent, CQodbs* db)
-    : CQoVrlDlg(kTemplateId, nullptr, db ? db : appDb(), parent)
+    : CQoVrlDlg(kTemplateId, nullptr, db ? db : GetAppDb(), parent)
     , m_mode(mode)
     , m_reportNo(reportNo)
     , m_subNo(QString(subNo).replace(u'/', u'\\'))

@@ -29,17 +29,11 @@ constexpr int kReportModule = 3;
 constexpr int kFormulaPart = 1;
 constexpr int kSubTablePart = 3;
 
-CQodbs* appDb()
-{
-    CQoApp* app = GetQoApp();
-    return app ? app->GetDb() : nullptr;
-}
-
 } // namespace
 
 QString ReportCalculationKey(const CQobbDocState& doc)
 {
-    CQodbs* db = appDb();
+    CQodbs* db = GetAppDb();
     return QStringLiteral("%1\\%2\\%3").arg(db ? db->GetDataFileName(true) : QString()).arg(doc.nNo).arg(doc.sSubNo);
 }
 
@@ -59,7 +53,7 @@ void PrepareReportCalculator(CCaculateChild& calc, const CQobbDocState& doc, con
 }
 
 CEditBBFmlDlg::CEditBBFmlDlg(CQobbDocState& doc, QWidget* parent)
-    : CQoAppDlg(kDialogId, nullptr, appDb(), parent), m_doc(doc), m_vars(doc.Table().vars)
+    : CQoAppDlg(kDialogId, nullptr, GetAppDb(), parent), m_doc(doc), m_vars(doc.Table().vars)
 {
     const QoBbEditState& e = doc.Table().edit;
     setWindowTitle(QStringLiteral("编辑单元格 %1 的公式：").arg(CellName(e.curCol, e.curRow)));
@@ -119,7 +113,7 @@ bool CEditBBFmlDlg::AskWizard(QString& formula)
 
 bool CEditBBFmlDlg::AskVariables(QList<CQords>& vars)
 {
-    CCusval table(appDb(), kReportModule, vars, this);
+    CCusval table(GetAppDb(), kReportModule, vars, this);
     if (table.exec() != QDialog::Accepted)
         return false;
     vars = table.m_result;
@@ -162,7 +156,7 @@ void CEditBBFmlDlg::RunTest()
     bool ok = false;
     {
         // A failing reference is the test's answer, not a database error box.
-        CQoShowErrors quiet(appDb(), false);
+        CQoShowErrors quiet(GetAppDb(), false);
         ok = calc.Evaluate(value, type, formula);
     }
     QApplication::restoreOverrideCursor();

@@ -87,8 +87,7 @@ void CQobbDoc::SetReportKey(int reportNo, const QString& subNo, const QString& u
 
 CQodbs* CQobbDoc::Database() const
 {
-    CQoApp* app = GetQoApp();
-    return app ? app->GetDb() : nullptr;
+    return GetAppDb();
 }
 
 // ----------------------------------------------------------------------------- opening

@@ -12,7 +12,6 @@ namespace {
 
 constexpr int kBold = 700;
 constexpr int kNormal = 400;
-constexpr int kMaxFaceLength = 31;
 
 QString head(char16_t letter)
 {
@@ -186,7 +185,7 @@ void ParseRichCellText(const QString& text, int count, QoLogFont& font, int& col
                 if (fs > i + 2) {
                     const QString value = text.mid(i + 2, fs - i - 2);
                     if (letter == u'O')
-                        font.faceName = value.left(kMaxFaceLength);
+                        font.faceName = value.left(kQoMaxFaceLength);
                     else if (letter == u'P')
                         font.height = StrToInt(value);
                     else

@@ -14,6 +14,9 @@
 inline constexpr QChar kRichEsc(0x001B);
 inline constexpr QChar kRichFs(0x001C);
 
+// The longest face name a cell text keeps.
+inline constexpr int kQoMaxFaceLength = 31;
+
 // The state at the start of every cell text: 宋体, height 14, weight 400, GB2312.
 QoLogFont DefaultCellFont();
 // The palette's window-text colour (0x00BBGGRR).

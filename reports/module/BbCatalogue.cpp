@@ -31,12 +31,6 @@ namespace {
 // The log task of the catalogue.
 constexpr int kBbLogCatalogue = 0;
 
-CQodbs* openDb()
-{
-    CQoApp* app = GetQoApp();
-    return app ? app->GetDb() : nullptr;
-}
-
 bool hasRight(int right)
 {
     CQoApp* app = GetQoApp();
@@ -128,7 +122,7 @@ int CBbDataType::GetItemText(QStringList& texts, QTreeWidgetItem* item)
 
 void CBbDataType::FillTree(QTreeWidget* tree, QTreeWidgetItem* top)
 {
-    CQodbs* db = openDb();
+    CQodbs* db = GetAppDb();
     if (!tree || !top || !db || !IsEnabled())
         return;
     QList<CQords> rows;
@@ -222,7 +216,7 @@ void CBbDataType::OnContextMenu(QMenu* menu, int)
     }
     QAction* refresh = FindMenuCommand(menu, QoCmd::Refresh);
     menu->insertAction(refresh, MakeCommandAction(menu, kBbCmdCalculate, QStringLiteral("报表计算")));
-    CQodbs* db = openDb();
+    CQodbs* db = GetAppDb();
     const CQodw units;
     if (db && db->CountRecords(units.GetTableName(), QString(), QString()) > 0)
         menu->insertAction(refresh, MakeCommandAction(menu, kBbCmdSumByUnit, QStringLiteral("按核算单位汇总报表")));
@@ -266,7 +260,7 @@ int CBbDataType::DeleteItem(QTreeWidgetItem* item)
     int nNo = -1;
     QString sSubNo;
     BuildReportKey(key, nNo, sSubNo);
-    CQodbs* db = openDb();
+    CQodbs* db = GetAppDb();
     if (!db)
         return 0;
     CQobb header;

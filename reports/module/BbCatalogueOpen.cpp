@@ -29,12 +29,6 @@ bool allowed(int right, const char* refusal)
     return false;
 }
 
-CQodbs* catalogueDb()
-{
-    CQoApp* app = GetQoApp();
-    return app ? app->GetDb() : nullptr;
-}
-
 } // namespace
 
 int CBbDataType::OnTreeNew(QTreeWidgetItem* item)
@@ -77,7 +71,7 @@ int CBbDataType::OnTreeModify(QTreeWidgetItem* item)
     int nNo = -1;
     QString sSubNo;
     BuildReportKey(key, nNo, sSubNo);
-    CQodbs* db = catalogueDb();
+    CQodbs* db = GetAppDb();
     CQobb header;
     if (!db || LoadReportHeader(header, nNo, db) <= 0)
         return 0;
@@ -100,7 +94,7 @@ int CBbDataType::OnTreeOpen(QTreeWidgetItem* item)
     int nNo = -1;
     QString sSubNo;
     BuildReportKey(key, nNo, sSubNo);
-    CQodbs* db = catalogueDb();
+    CQodbs* db = GetAppDb();
     CBbInfo info;
     if (!db || info.SelectReportRows(db, nNo, QString(), QString(), QString()) <= 0)
         return 0;
