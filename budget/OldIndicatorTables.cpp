@@ -7,6 +7,7 @@
 #include "foundation/database/QoTransaction.h"
 #include "foundation/database/Qodbs.h"
 #include "foundation/database/RecordSql.h"
+#include "foundation/database/SqlConditions.h"
 #include "foundation/database/SysCsTab.h"
 #include "shell/ModuleIds.h"
 
@@ -188,7 +189,7 @@ bool convertTexts(CQodbs* db)
                                                "\a+\brtrim(TXT4)\a+)\b,\a+(\brtrim(NT0)\a+\brtrim(NT1)\a+)\b "
                                                "From YsZbFile%1 Where DH=%2")
                                     .arg(n)
-                                    .arg(db->SqlQuote(number));
+                                    .arg(QuoteText(number));
             if (db->QueryColumns(sql, pieces, 2) < 0)
                 return false;
             text += pieces[0].value(0);
