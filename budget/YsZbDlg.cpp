@@ -296,7 +296,7 @@ void CYsZbList::OnAudit()
 // ----------------------------------------------------------------------------- the dialog
 
 CYsZbDlg::CYsZbDlg(CQodbs* db, const CYsZb& filter, QWidget* parent)
-    : CQoVrlDlg(953, &m_unitCode, db, parent), m_unitCode(filter.GetUnit().trimmed())
+    : CQoVrlDlg(953, nullptr, db, parent), m_unitCode(filter.GetUnit().trimmed())
 {
     setWindowTitle(QStringLiteral("指标业务目录"));
     const QString period = filter.GetStr(CCwBill::ColMonth).trimmed();
@@ -429,6 +429,8 @@ void CYsZbDlg::OnInitDialog()
 {
     m_filling = true;
     CQoVrlDlg::OnInitDialog();
+    // The unit is the opener's, not the one the dialog remembered last.
+    SetUnitCode(m_unitCode);
     InitUnitCombo(2000, 2001, m_list->unitSelectorMode, 0, QStringLiteral("全部"), m_unitCode);
     CYsZb& filter = m_list->filter;
     const int operators[3] = {kMaker, kAuditor, kSigner};
@@ -508,6 +510,7 @@ void CYsZbDlg::OnPeriodComboChanged(int comboId)
 void CYsZbDlg::RefreshUnitCombo()
 {
     CQoVrlDlg::RefreshUnitCombo();
+    m_unitCode = UnitCode();
     m_list->unit = m_unitCode;
     fillTrees();
 }

@@ -99,6 +99,7 @@ private:
     // The list refilled when the filter changed (always when forced), then focused.
     void refill(const CYsZb& before, bool force = false);
 
+    // The chosen unit (the filter's, until the operator chooses another).
     QString m_unitCode;
     CYsZbList* m_list = nullptr;
     bool m_filling = false;

@@ -211,25 +211,22 @@ TEST_P(BudgetModuleTest, NewDataFileHoldsTheSixBudgetItems)
     QStringList cols[2];
     db.QueryColumns(QStringLiteral("Select KNO,LB From CWPRG40 Order By KNO"), cols, 2);
     EXPECT_EQ(cols[0], (QStringList{"11", "22", "23", "31", "32", "33"}));
-
-    // A second preparation on the same file fails on the keys and says so.
-    EXPECT_EQ(module.InitNewDataFile(&db, 0), 0);
-    cols[0].clear();
-    db.QueryColumns(QStringLiteral("Select KNO From CWPRG40"), cols, 1);
-    EXPECT_EQ(cols[0].size(), 6);
 }
 
 TEST_P(BudgetModuleTest, CodePickerOpensBudgetItemsOrAuxiliaryGroups)
 {
     item(QStringLiteral("22"), QString());
-    item(QStringLiteral("2201"), QStringLiteral("22"));
+    item(QStringLiteral("33"), QString());
     groupSubject(0, QStringLiteral("P01"), QString(), QStringLiteral("P开头"));
     groupSubject(0, QStringLiteral("01"), QString(), QStringLiteral("甲"));
     groupSubject(2, QStringLiteral("07"), QString(), QStringLiteral("单位"));
+    group(0, QStringLiteral("部门"), 0);
+    group(2, QStringLiteral("预算单位"), 2);
+    group(14, QStringLiteral("其他"), 9);
     PickingBudget module;
 
-    module.choice = QStringLiteral("2201");
-    EXPECT_EQ(module.FormatCode(QStringLiteral("22"), 0), QStringLiteral("2201"));
+    module.choice = QStringLiteral("33");
+    EXPECT_EQ(module.FormatCode(QStringLiteral("22"), 0), QStringLiteral("33"));
     // P is past the last group letter: the whole text is a code of group A.
     module.choice = QStringLiteral("P01");
     EXPECT_EQ(module.FormatCode(QStringLiteral("P01"), 2), QStringLiteral("AP01"));

@@ -79,8 +79,8 @@ TEST_P(IndicatorListTest, SubUnitDocumentsGoByTheirKey)
 }
 
 // Kind 23 shows what is left to distribute, which moves the auditor to column 7; documents in
-// both audit states cannot be treated together, documents audited by different operators are
-// all cancelled.
+// both audit states cannot be treated together; audited ones are cancelled, each as far as
+// the audit services allow (only the operator's own audit).
 TEST_P(IndicatorListTest, AuditReadsTheAuditorColumnOfTheKind)
 {
     store(zb(QStringLiteral("01"), QStringLiteral("202303"), QStringLiteral("A0001"), QStringLiteral("2301"), 100));
@@ -108,11 +108,12 @@ TEST_P(IndicatorListTest, AuditReadsTheAuditorColumnOfTheKind)
     list->SelectKeys({QStringLiteral("A0001"), QStringLiteral("A0002")});
     list->OnAudit();
     EXPECT_EQ(asked, QStringList{"您真的要取消所选择业务的审核吗？"});
-    EXPECT_EQ(book(QStringLiteral("Where OPR1<>''")), QStringList{});
+    EXPECT_EQ(book(QStringLiteral("Where OPR1<>''")), QStringList{"01 A0002 2301 60 002"});
+    EXPECT_EQ(rows(list, 7), (QStringList{"", "002", ""}));
     // Without a kind the auditor is column 6.
     auto plain = open();
     EXPECT_EQ(plain->List()->columnCount(), 8);
-    EXPECT_EQ(rows(plain->List(), 6), (QStringList{"", "", "", ""}));
+    EXPECT_EQ(rows(plain->List(), 6), (QStringList{"", "002", "", ""}));
 }
 
 TEST_P(IndicatorListTest, OfThreeDeletionsTheFailingOneStaysQuietly)

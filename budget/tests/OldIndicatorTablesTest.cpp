@@ -149,23 +149,27 @@ TEST_P(OldIndicatorTablesTest, GroupsItemsTextsAndTemplatesAreCarriedOver)
     ASSERT_TRUE(SaveConditionStrings(&db, 223, 0, QStringLiteral("001"), {QStringLiteral("旧条件")}));
     ASSERT_EQ(ConvertOldIndicatorTables(&db), 1) << error().toStdString();
 
-    // The group kinds by the code; group 11 is now 00 in place of the old 00.
-    EXPECT_EQ(groupKinds(), (QStringList{"00 业务部门 9", "03 应收 3", "04 组4 9", "06 收入 4", "09 功能 5", "12 其他 9"}));
+    // The group kinds by the code; group 11 is now 00 (the departments, kind 0) in place of the
+    // old 00.
+    EXPECT_EQ(groupKinds(), (QStringList{"00 业务部门 0", "01 职员 1", "02 应付单位 2", "03 应收 3", "04 组4 9", "06 收入 4",
+                                        "09 功能 5", "12 其他 9"}));
 
-    // The six first-level items with the modes of their kind.
+    // The six first-level items with the modes of their kind; the mode of group 11 moved with
+    // the group to 00.
     QList<CQords> items;
     CQoPrj proto;
     ASSERT_EQ(CQordsSql::Select(proto, &db, QoAccountProject, QString(), &items), 6);
     QStringList modes;
     for (const CQords& row : items) {
         const CQoPrj item(row);
-        modes << QStringLiteral("%1:%2%3%4")
+        modes << QStringLiteral("%1:%2%3%4%5")
                      .arg(item.GetCode().trimmed())
+                     .arg(item.GetAuxiliaryModeAt(0))
                      .arg(item.GetAuxiliaryModeAt(2))
                      .arg(item.GetAuxiliaryModeAt(10))
                      .arg(item.GetAuxiliaryModeAt(11));
     }
-    EXPECT_EQ(modes, (QStringList{"11:000", "22:001", "23:001", "31:111", "32:111", "33:111"}));
+    EXPECT_EQ(modes, (QStringList{"11:0000", "22:1000", "23:1000", "31:1110", "32:1110", "33:1110"}));
 
     // The texts of tables 0 and 2 joined, for both months of A0001; none for a blank text.
     QStringList texts[3];
