@@ -31,8 +31,9 @@ TEST(IndicatorNumber, DigitsAndLetterNumbersArePaddedOrRefused)
         const bool ok = NormalizeIndicatorNumber(number, message);
         EXPECT_EQ(ok, *c.stored != 0) << c.typed;
         EXPECT_EQ(ok ? number : message, QString::fromUtf8(*c.stored ? c.stored : c.message)) << c.typed;
-        if (!ok)
+        if (!ok) {
             EXPECT_EQ(number, QString::fromUtf8(c.typed)) << c.typed;
+        }
     }
 }
 
