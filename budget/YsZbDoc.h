@@ -73,6 +73,15 @@ public:
     void InitPageSettings(CQoPageSet* pageSet) override;
     QString GetCellText(int row, int column, const QString& area) override;
 
+    // The indicator rows of the non-blank body rows, each a copy of the header with its codes
+    // and amount, every cell checked. 1 when all were built; 0 at the first faulty cell (the
+    // message shown, column and row its position).
+    int BuildRows(QList<CQords>& out, int& column, int& row);
+    // Every check of the header and the rows in order, the questions of the balance checks,
+    // then the rows, adjustment rows, notice text and log in one transaction. 1 when saved,
+    // 0 when a check refused or the write failed (nothing written then).
+    int SaveData(int mode) override;
+
     bool OnCommand(int commandId) override;
     bool IsCommandEnabled(int commandId) override;
     // The document before (0) or after (1) the shown one: among the keys of the last list choice
@@ -85,6 +94,11 @@ protected:
     virtual int RunItemDialog(CCwPrjDlg& dlg);
 
 private:
+    // The message as the connection's error, shown; 0.
+    int refuse(const QString& message);
+    // Checks a code of group g for the cell and puts it into K or D; 1, or 0 after the message
+    // (nothing more for a failed read).
+    int takeCode(CYsZb& row, int group, const QString& code, bool source);
     // Header, notice texts and the source document of a stored document; the numbers of a new one.
     void completeHeader();
     // The header of the key "number[_unit]" of the period.

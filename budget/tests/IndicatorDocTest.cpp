@@ -1,5 +1,7 @@
 #include "BudgetRecordFixture.h"
 
+#include "budget/DocumentWords.h"
+#include "budget/IndicatorBalances.h"
 #include "budget/YsZbDoc.h"
 #include "codetables/PeriodChecks.h"
 
@@ -146,4 +148,88 @@ TEST_P(IndicatorDocTest, ColumnsFollowTheGroupsAndTheItem)
     EXPECT_EQ(shown(66), 1);
 }
 
+// A document of kind 22 or 32 laid out on group I (支出功能, an account group) as the save
+// meets it: the header as the form left it, the body as the grid holds it.
+class IndicatorDocSaveTest : public IndicatorDocTest {
+protected:
+    void SetUp() override
+    {
+        IndicatorDocTest::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        group(8, QStringLiteral("支出功能"), 5);
+        groupSubject(8, QStringLiteral("201"), QString(), QStringLiteral("教育"));
+        groupSubject(8, QStringLiteral("202"), QString(), QStringLiteral("卫生"));
+        item(QStringLiteral("22"), QString(), QStringLiteral("I"));
+        item(QStringLiteral("32"), QString(), QStringLiteral("I"));
+        ASSERT_TRUE(SaveDocumentWord(&db, QStringLiteral("财预"), QString())) << error().toStdString();
+    }
+    std::unique_ptr<CYsZbDoc> document(const QString& kind, const QString& number, const QStringList& amounts)
+    {
+        auto doc = newDoc();
+        doc->header = zb(QString(), QStringLiteral("202303"), number, kind, 0);
+        doc->header.GetStr(CCwBill::ColSummary) = QStringLiteral("下达");
+        doc->header.GetStr(CYsZb::ColWord) = QStringLiteral("财预");
+        doc->header.GetLong(CYsZb::ColWordNumber) = 1;
+        EXPECT_EQ(CheckIndicatorItem(&db, doc->item, QString(), kind, doc->sourceItem, doc->groups, doc->modeText), 1)
+            << error().toStdString();
+        EXPECT_EQ(doc->LoadData(), 1);
+        doc->Rows().clear();
+        doc->RowFlags().clear();
+        const int account = doc->ShownColumnIndex(4);
+        const int amount = doc->ShownColumnIndex(20);
+        for (const QString& text : amounts) {
+            QStringList row;
+            QString flags;
+            doc->NewBlankRow(row, flags);
+            row[account] = QStringLiteral("I201");
+            row[amount] = text;
+            doc->Rows() << row;
+            doc->RowFlags() << flags;
+        }
+        return doc;
+    }
+};
+
+TEST_P(IndicatorDocSaveTest, RowsAreCheckedAndWrittenWithTheNormalisedNumber)
+{
+    auto zero = document(QStringLiteral("22"), QStringLiteral("12"), {QStringLiteral("5"), QStringLiteral("0.0004")});
+    EXPECT_EQ(zero->SaveData(0), 0);
+    EXPECT_EQ(told.value(0), QStringLiteral("金额为零"));
+    EXPECT_EQ(book(), QStringList{});
+
+    auto doc = document(QStringLiteral("22"), QStringLiteral("12"), {QStringLiteral("5"), QStringLiteral("0.01")});
+    ASSERT_EQ(doc->SaveData(0), 1) << error().toStdString();
+    EXPECT_EQ(doc->header.GetStr(CCwBill::ColDocument), QStringLiteral("00012"));
+    EXPECT_EQ(book(), (QStringList{" 00012 22 5 ", " 00012 22 0.01 "}));
+    EXPECT_TRUE(doc->IsStored());
+    EXPECT_EQ(doc->listConditions.GetStr(CCwBill::ColMonth), QStringLiteral("2023"));
+    EXPECT_EQ(doc->listConditions.GetStr(CCwBill::ColDocument), QStringLiteral("00012"));
+
+    told.clear();
+    auto wrong = document(QStringLiteral("22"), QStringLiteral("A13"), {QStringLiteral("5")});
+    wrong->header.GetLong(CYsZb::ColWordNumber) = 2;
+    wrong->Rows()[0][wrong->ShownColumnIndex(4)] = QStringLiteral("P201");
+    EXPECT_EQ(wrong->SaveData(0), 0);
+    wrong->Rows()[0][wrong->ShownColumnIndex(4)] = QStringLiteral("1001");
+    EXPECT_EQ(wrong->SaveData(0), 0);
+    EXPECT_EQ(told, (QStringList{"科目所属的科目组不正确", "没有指定科目所属的科目组"}));
+    EXPECT_EQ(wrong->header.GetStr(CCwBill::ColDocument), QStringLiteral("A0013"));
+}
+
+// A distribution beyond the reserve asks first: No writes nothing, Yes writes the rows.
+TEST_P(IndicatorDocSaveTest, OverrunQuestionComesBeforeAnythingIsWritten)
+{
+    auto doc = document(QStringLiteral("32"), QStringLiteral("B1"), {QStringLiteral("40")});
+    answer = QoAnswerNo;
+    EXPECT_EQ(doc->SaveData(0), 0);
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked.at(0).endsWith(QStringLiteral("继续吗？"))) << asked.at(0).toStdString();
+    EXPECT_EQ(book(), QStringList{});
+    answer = QoAnswerYes;
+    EXPECT_EQ(doc->SaveData(0), 1) << error().toStdString();
+    EXPECT_EQ(book(), QStringList{" B0001 32 40 "});
+}
+
 QOLT_ENGINE_SUITE(IndicatorDocTest);
+QOLT_ENGINE_SUITE(IndicatorDocSaveTest);
