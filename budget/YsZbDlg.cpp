@@ -456,10 +456,10 @@ void CYsZbDlg::OnInitDialog()
     m_list->unit = m_unitCode;
     m_list->FillItems();
     m_list->SelectKeys(filter.GetStr(CCwBill::ColDocument).split(u';', Qt::SkipEmptyParts));
-    if (m_list->lockItem)
-        Tree(kItem)->setEnabled(false);
-    if (m_list->lockPeriod)
-        Combo(2004)->setEnabled(false);
+    if (CTreeCombo* items = Tree(kItem); items && m_list->lockItem)
+        items->setEnabled(false);
+    if (QComboBox* year = Combo(2004); year && m_list->lockPeriod)
+        year->setEnabled(false);
     if (m_list->pickMode) {
         for (const int id : {kNewButton, kDeleteButton, kAuditButton}) {
             FindCtrl(this, id)->hide();
