@@ -231,5 +231,34 @@ TEST_P(IndicatorDocSaveTest, OverrunQuestionComesBeforeAnythingIsWritten)
     EXPECT_EQ(book(), QStringList{" B0001 32 40 "});
 }
 
+// A grant distributed beyond its source asks; Yes writes the rows and the adjustment rows that
+// move the source's code to the distributed one.
+TEST_P(IndicatorDocSaveTest, GrantDistributionWritesItsAdjustmentRows)
+{
+    item(QStringLiteral("23"), QString(), QStringLiteral("I"));
+    item(QStringLiteral("33"), QString(), QStringLiteral("I"));
+    CYsZb grant = zb(QString(), QStringLiteral("202303"), QStringLiteral("A0001"), QStringLiteral("23"), 100);
+    store(aux(grant, 8, QStringLiteral("201"), QStringLiteral("201")));
+    auto doc = document(QStringLiteral("33"), QStringLiteral("B1"), {QStringLiteral("150")});
+    doc->header.GetStr(CYsZb::ColSourceDocument) = QStringLiteral("A0001");
+    ASSERT_GE(doc->ShownColumnIndex(6), 0);
+    doc->Rows()[0][doc->ShownColumnIndex(4)] = QStringLiteral("I202");
+    doc->Rows()[0][doc->ShownColumnIndex(6)] = QStringLiteral("I201");
+    answer = QoAnswerNo;
+    EXPECT_EQ(doc->SaveData(0), 0);
+    EXPECT_EQ(asked.size(), 1);
+    EXPECT_EQ(book(QStringLiteral("Where DH='B0001'")), QStringList{});
+    answer = QoAnswerYes;
+    ASSERT_EQ(doc->SaveData(0), 1) << error().toStdString();
+    QStringList cols[4];
+    db.QueryColumns(QStringLiteral("Select KNO,bz,K8,MY From CWBOOK4 Where DH='B0001' Order By RN"), cols, 4);
+    QStringList rows;
+    for (int i = 0; i < cols[0].size(); ++i)
+        rows << QStringLiteral("%1 %2 %3 %4")
+                    .arg(cols[0][i].trimmed(), cols[1][i].trimmed(), cols[2][i].trimmed())
+                    .arg(cols[3][i].toDouble());
+    EXPECT_EQ(rows, (QStringList{"33 0 202 150", "23 9 202 150", "23 9 201 -150"}));
+}
+
 QOLT_ENGINE_SUITE(IndicatorDocTest);
 QOLT_ENGINE_SUITE(IndicatorDocSaveTest);
