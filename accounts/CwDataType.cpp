@@ -128,6 +128,18 @@ bool HasAccountingCommandRunner(int k, int moduleId)
     return findCommandRunner(k, moduleId) != nullptr;
 }
 
+int RunAccountingCommand(int k, CQodbs* db, int moduleId)
+{
+    const QoAccountingCommandRunner* runner = findCommandRunner(k, moduleId);
+    return runner ? (*runner)(db, moduleId) : 0;
+}
+
+CQoDocTemplate* MakeAccountingTemplate(int key, int moduleId)
+{
+    const auto found = templateMakers().find(key);
+    return found == templateMakers().end() ? nullptr : found->second(moduleId);
+}
+
 void SetVoucherTemplateMaker(QoVoucherTemplateMaker maker)
 {
     if (!maker) {
@@ -527,8 +539,7 @@ int CCwDataType::ExecuteTreeCommand(int key, int)
     default:
         break;
     }
-    const QoAccountingCommandRunner* runner = findCommandRunner(k, m_moduleId);
-    return runner ? (*runner)(db, m_moduleId) : 0;
+    return RunAccountingCommand(k, db, m_moduleId);
 }
 
 void CZwDataType::SetModuleIdentity()

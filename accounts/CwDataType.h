@@ -166,11 +166,22 @@ void SetVoucherTemplateMaker(QoVoucherTemplateMaker maker);
 // 10000 + 100 × module id + k). An item whose opener is not registered shows disabled.
 using QoAccountingTemplateMaker = std::function<CQoDocTemplate*(int moduleId)>;
 void SetAccountingTemplateMaker(int key, QoAccountingTemplateMaker maker);
+// The template its maker builds for the module, or null when none is registered for the key
+// (or its maker has none for that module). The caller owns it.
+CQoDocTemplate* MakeAccountingTemplate(int key, int moduleId);
 using QoAccountingCommandRunner = std::function<int(CQodbs* db, int moduleId)>;
 // A runner for command k of one module's tree (the modules number their commands apart), or of
 // every module with -1; an empty runner removes it.
 void SetAccountingCommandRunner(int k, QoAccountingCommandRunner runner, int moduleId = -1);
 bool HasAccountingCommandRunner(int k, int moduleId = -1);
+// Runs command k of the module's tree on the connection; 0 when no runner is registered.
+int RunAccountingCommand(int k, CQodbs* db, int moduleId);
+// The chart picker behind a module's code pick: kind 0 an account of the chart of that account
+// type, kind 2 an auxiliary subject (a leading group letter A to O names the group, any other
+// text is a code of group A; the answer carries the group letter). run shows the dialog and
+// answers its result. The code chosen, or the text unchanged when cancelled or for another kind.
+using QoChartDialogRunner = std::function<int(CCwPrjDlg& dlg)>;
+QString PickChartCode(CQodbs* db, int accountType, int kind, const QString& text, const QoChartDialogRunner& run);
 // The picker of a code pick's kind 1 (cash-flow items, table type 0) and kind 3 (difference
 // items, table type 1), which the cash-flow subsystem installs: the code chosen, or the text
 // when cancelled. Until then those kinds have no picker.

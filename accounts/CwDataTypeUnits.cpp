@@ -71,11 +71,16 @@ QString CCwDataType::ChooseCode(int kind, const QString& text)
         const QoCashFlowItemPicker& picker = cashFlowItemPicker();
         return picker ? picker(db, kind == 1 ? 0 : 1, text) : text;
     }
+    return PickChartCode(db, m_moduleId, kind, text, [this](CCwPrjDlg& dlg) { return RunChartDialog(dlg); });
+}
+
+QString PickChartCode(CQodbs* db, int accountType, int kind, const QString& text, const QoChartDialogRunner& run)
+{
     if (kind != 0 && kind != 2)
         return text;
     if (kind == 0) {
-        CCwPrjDlg dlg(db, 2, m_moduleId, QApplication::activeWindow(), text);
-        return RunChartDialog(dlg) == QDialog::Accepted ? dlg.Record().GetCode() : text;
+        CCwPrjDlg dlg(db, 2, accountType, QApplication::activeWindow(), text);
+        return run(dlg) == QDialog::Accepted ? dlg.Record().GetCode() : text;
     }
     // A leading group letter A to O names the auxiliary group; any other text is a code of
     // group A.
@@ -87,7 +92,7 @@ QString CCwDataType::ChooseCode(int kind, const QString& text)
         code = text.mid(1);
     }
     CCwPrjDlg dlg(db, 2, 10000 + QoAccountSubjects + group, QApplication::activeWindow(), code);
-    if (RunChartDialog(dlg) != QDialog::Accepted)
+    if (run(dlg) != QDialog::Accepted)
         return text;
     // The operator may have turned to another group in the dialog.
     return QChar(char16_t(u'A' + dlg.TableType() - QoAccountSubjects)) + dlg.Record().GetCode();

@@ -5,6 +5,7 @@
 #include "books/archive/ZwBookDoc.h"
 #include "books/consolidation/HbDocs.h"
 #include "budget/BudgetInstall.h"
+#include "budget/ZbDataType.h"
 #include "calculator/CalculatorDlgs.h"
 #include "cashflow/CashFlowServices.h"
 #include "cashier/CashierModule.h"
@@ -53,6 +54,8 @@ int main(int argc, char** argv)
     InstallCashFlow();
     // The budget indicators' voucher check and balance dialog, inert without their module.
     InstallBudget();
+    // 预算: the budget module in place of its stand-in.
+    InstallBudgetModule();
     // The cashier's bills, fund accounts and banks, in the cashier module.
     InstallCashier();
     // The standard interface files: the accounting module's export and import steps and the

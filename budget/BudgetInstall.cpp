@@ -1,6 +1,5 @@
 #include "budget/BudgetInstall.h"
 
-#include "accounts/CwDataType.h"
 #include "budget/CYsZb.h"
 #include "budget/CYsZbText.h"
 #include "budget/IndicatorCheck.h"
@@ -20,6 +19,4 @@ void InstallBudget()
         return;
     tablesInstalled = true;
     QoRegisterTableClasses<CYsZbTable, CYsZbTextTable>();
-    // The indicator book comes with the accounting books until the budget module keeps it.
-    AddAccountingTableSource([](QList<CQoTable>& out) { out << CQoTable{QoLedgerBook4, CYsZb()}; });
 }

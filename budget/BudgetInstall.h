@@ -2,5 +2,6 @@
 
 // The indicator subsystem at start-up: the voucher save's indicator check and the accounting
 // views' indicator balance dialog, both inert until a module of type number 5 is registered;
-// and the indicator book CWBOOK4 with its own columns among the accounting books' tables.
+// and the table classes of the indicator book CWBOOK4 and the notice texts. The budget module
+// itself (which lists those tables) comes with InstallBudgetModule (budget/ZbDataType.h).
 void InstallBudget();

@@ -36,7 +36,7 @@ CQoDataType* MakeDataType(int moduleId)
     case QoModuleAccounting: return new CZwStandInDataType;
     case QoModuleCashier: return new CXmStandInDataType;
     case QoModuleReports: return new CBbStandInDataType;
-    case QoModuleBudget: return new CZbDataType;
+    case QoModuleBudget: return new CZbStandInDataType;
     default: return nullptr;
     }
 }
@@ -67,7 +67,7 @@ void CBbStandInDataType::RegisterTemplates()
     SetIdentity(QoModuleReports, QStringLiteral("报表"), 304);
 }
 
-void CZbDataType::RegisterTemplates()
+void CZbStandInDataType::RegisterTemplates()
 {
     SetIdentity(QoModuleBudget, QStringLiteral("预算"), 309);
 }

@@ -41,8 +41,8 @@ public:
     void RegisterTemplates() override;
 };
 
-// 预算
-class CZbDataType : public CQoDataType {
+// 预算, as it stands while the budget module is not installed.
+class CZbStandInDataType : public CQoDataType {
 public:
     void RegisterTemplates() override;
 };

@@ -7,14 +7,13 @@
 #include "budget/CYsZbText.h"
 #include "shell/ModuleDataTypes.h"
 
-// A budget module that keeps the budget items and the notice texts; the indicator book comes
-// with the accounting books once the budget subsystem is installed.
+// A budget module that keeps the budget items, the indicator book and the notice texts.
 class CBudgetTestModule : public CQoDataType {
 public:
     void RegisterTemplates() override { SetIdentity(QoModuleBudget, QStringLiteral("预算"), 309); }
     void GetTables(QList<CQoTable>& out) override
     {
-        out << CQoTable{QoAccountProject, CQoPrj()} << CQoTable{0, CYsZbText()};
+        out << CQoTable{QoAccountProject, CQoPrj()} << CQoTable{QoLedgerBook4, CYsZb()} << CQoTable{0, CYsZbText()};
     }
 };
 

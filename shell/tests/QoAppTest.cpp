@@ -179,7 +179,7 @@ TEST_F(AppTest, AllRightsPutTheModuleIdInFrontOfTwoCharacterCodes)
 {
     CQoApp app;
     (new ManagementRights)->Register();
-    (new CZbDataType)->Register();
+    (new CZbStandInDataType)->Register();
     (new RightsModule)->Register();
     QStringList codes{QStringLiteral("stale")};
     QStringList names;
