@@ -1,5 +1,6 @@
 #include "BudgetRecordFixture.h"
 
+#include "accounts/CwDataType.h"
 #include "budget/DocumentWords.h"
 #include "budget/WhzDlg.h"
 #include "budget/ZbPageSetupDlg.h"
@@ -191,6 +192,13 @@ TEST_P(WhzDlgTest, PageSetupShowsAndStoresThePaper)
     EXPECT_NE(dlg.result(), QDialog::Accepted);
     stored.Load(&db);
     EXPECT_EQ(stored.paperWidth, 2100);
+}
+
+TEST_P(WhzDlgTest, TheTreeOpensBothDialogs)
+{
+    // "文号字" is item 10420 and "指标文书打印页面设置" 10421 of the budget module's tree.
+    EXPECT_TRUE(HasAccountingCommandRunner(20, QoModuleBudget));
+    EXPECT_TRUE(HasAccountingCommandRunner(21, QoModuleBudget));
 }
 
 TEST_P(WhzDlgTest, PaperTexts)
