@@ -1,6 +1,7 @@
 #include "BudgetRecordFixture.h"
 
 #include "accounts/CQoPrj.h"
+#include "budget/IndicatorBalances.h"
 #include "budget/ZbLedger.h"
 
 // Items of group 4 (E): 01 > 0101 > 010101, 01 > 0102, 01 > 0103; indicator rows of unit 01
@@ -129,6 +130,31 @@ TEST_P(ZbLedgerTest, GeneralLedgerHeadingsRollUpAndTotal)
     // A pattern is matched here, never in the SQL text.
     ASSERT_EQ(QueryGeneralLedger(&db, "01", period, 4, "01?2", QString(), items(), lines), 3) << error().toStdString();
     EXPECT_EQ(show(lines).at(1), "B0001||| 100 0 0 -100 0 0 0");
+}
+
+// What the general ledger shows as this level's pending indicator of an item is the reserve
+// balance the distribution checks allow for it.
+TEST_P(ZbLedgerTest, PendingOfTheGeneralLedgerIsTheReserveBalance)
+{
+    store(row("A0001", "2201", 100, "0101"));
+    store(row("A0002", "2201", 50, "0102"));
+    store(drawn("B0001", "3201", 60, "0101", "0101"));
+    store(drawn("B0002", "3201", 10.5, "0102", "0102"));
+    store(row("C0001", "3101", 5, "0101"));
+    CZbLedgerLines lines;
+    ASSERT_GT(QueryGeneralLedger(&db, "01", period, 4, QString(), QString(), items(), lines), 0) << error().toStdString();
+    int headings = 0;
+    for (const CZbLedgerLine& line : lines) {
+        const QString item = line.row.GetStr(CCwBill::ColAux0 + 4);
+        if (line.IsDetail() || item.size() != 4)
+            continue;
+        CYsZb balance;
+        balance.GetStr(CCwBill::ColAux0 + 4) = item;
+        ASSERT_GE(QueryReserveBalance(&db, balance, "000010000000000", QString()), 0) << error().toStdString();
+        EXPECT_DOUBLE_EQ(line.values.at(ZbGeneralOwnPending), balance.GetDouble(CCwBill::ColAmount)) << item.toStdString();
+        ++headings;
+    }
+    EXPECT_EQ(headings, 2);
 }
 
 TEST_P(ZbLedgerTest, CodesAndWordsReachTheQueryAsText)
