@@ -321,7 +321,8 @@ void CZbBookDoc::BuildDefaultTopWords(CQoFormList& form)
     for (const Triple& t : triples) {
         int first = -1;
         QList<int> found;
-        const int together = MarkColumnsById(form, first, found, {t.ids[0], t.ids[1], t.ids[2]});
+        // The template knows its columns by identifier modulo 100.
+        const int together = MarkColumnsById(form, first, found, {t.ids[0] % 100, t.ids[1] % 100, t.ids[2] % 100});
         const int n = int(found.size());
         if (!together || n < 2) {
             AddTopWordsForColumns(form, {t.ids[0], t.ids[1], t.ids[2]});
@@ -331,8 +332,7 @@ void CZbBookDoc::BuildDefaultTopWords(CQoFormList& form)
         group.Set(first + 1, 1, first + n, rows / 2, QString::fromUtf8(t.word).arg(QString(2 * n, u' ')));
         form.topWords << group;
         for (int i = 0; i < n; ++i) {
-            const int id = found.at(i) % 100;
-            const int which = id - t.ids[0] % 100;
+            const int which = found.at(i) - t.ids[0] % 100;
             CQoFormTopWord block;
             block.Set(first + 1 + i, rows / 2 + 1, first + 1 + i, rows, parts[qBound(0, which, 2)]);
             form.topWords << block;
