@@ -1,5 +1,6 @@
 #include "budget/ZbBookDoc.h"
 
+#include "budget/ZbBookDlg.h"
 #include "controls/dialogs/WaitWnd.h"
 #include "documents/FormColumn.h"
 #include "documents/FormHeadNote.h"
@@ -10,6 +11,7 @@
 #include "foundation/util/DateText.h"
 #include "foundation/util/MessageSink.h"
 #include "foundation/util/NumberText.h"
+#include "views/ViewDialogs.h"
 
 namespace {
 
@@ -92,6 +94,41 @@ void CZbBookDoc::InitDefaults()
         prjUsed.CollectUsedModes(m_db, 4, QStringLiteral("Where Left(KNO,1) In (%1)").arg(kinds));
     }
     CQoDoc::InitDefaults();
+}
+
+int CZbBookDoc::AskConditions(int ask)
+{
+    if (!ask || !m_db)
+        return 0;
+    QString unit = m_unitCode;
+    CZbBookDlg dlg(&unit, m_db);
+    dlg.m_period.year = sPeriod.left(4);
+    dlg.m_period.month = sPeriod.mid(4, 2);
+    dlg.prjUsed = prjUsed;
+    dlg.nKind = nBookKind;
+    dlg.nGroup = nGroup;
+    dlg.sCode = sCode;
+    dlg.sUnitFilter = sUnitFilter;
+    dlg.sWnz = sWnz;
+    dlg.sWno = nWno < 0 ? QString() : number(nWno);
+    dlg.bWithDistribution = bWithDistribution;
+    dlg.bDistributed = bDistributed;
+    dlg.bLevelPending = bLevelPending;
+    dlg.bUpperPending = bUpperPending;
+    if (QoRunDialog(&dlg) != QDialog::Accepted)
+        return 0;
+    SetUnit(dlg.UnitCode());
+    sPeriod = dlg.m_period.year + dlg.m_period.month;
+    nGroup = dlg.nGroup;
+    sCode = dlg.sCode;
+    sUnitFilter = dlg.sUnitFilter;
+    sWnz = dlg.sWnz;
+    nWno = ConditionNumber(dlg.sWno, -1);
+    bWithDistribution = dlg.bWithDistribution;
+    bDistributed = dlg.bDistributed;
+    bLevelPending = dlg.bLevelPending;
+    bUpperPending = dlg.bUpperPending;
+    return 1;
 }
 
 void CZbBookDoc::SaveConditions()

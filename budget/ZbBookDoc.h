@@ -35,6 +35,8 @@ public:
 
     int IsReadOnly() override { return 1; }
     void InitDefaults() override;
+    // The query dialog; 0 (nothing opens) when ask is 0 or the dialog is cancelled.
+    int AskConditions(int ask) override;
     void QueryRows() override;
     void DefineVariables() override;
     void SaveConditions() override;
