@@ -127,10 +127,12 @@ void CZbBookDlg::OnInitDialog()
     InitUnitCombo(2000, 2001, 2, 0, QString(), UnitCode());
     QList<CQords> groups;
     CQoPrj reader;
-    if (CQordsSql::Select(reader, Db(), QoAccountGroups, QString(), &groups) < 0
-        || !FillItemGroupCombo(m_groups, Db(), nGroup, groups, prjUsed)) {
-        if (groups.isEmpty() && !Db()->GetLastError().isEmpty() && Db()->GetShowErrors())
-            QoShowMessage(Db()->GetLastError(), QoMsgKind::Error);
+    const bool read = CQordsSql::Select(reader, Db(), QoAccountGroups, QString(), &groups) >= 0;
+    if (!read || !FillItemGroupCombo(m_groups, Db(), nGroup, groups, prjUsed)) {
+        // FillItemGroupCombo tells of no usable group itself; a failed read is told here.
+        if (!read && Db()->GetShowErrors())
+            QoShowMessage(Db()->GetLastError().isEmpty() ? QStringLiteral("有错误") : Db()->GetLastError(),
+                          QoMsgKind::Error);
         m_prepared = 0;
         QTimer::singleShot(0, this, [this] { reject(); });
         return;

@@ -13,6 +13,8 @@
 #include "foundation/util/NumberText.h"
 #include "views/ViewDialogs.h"
 
+#include <optional>
+
 namespace {
 
 // Column identifiers: the text columns 101-107 (modulo 100 their data positions 1-7), the
@@ -179,9 +181,12 @@ void CZbBookDoc::QueryRows()
         return;
     CQoWaitWnd busy;
     const QList<int> positions = DataColumnPositions();
+    // Quiet while reading: the error is told once below, whatever the connection's setting.
+    std::optional<CQoShowErrors> quiet(std::in_place, m_db, false);
     QList<CQords> items;
     CQoPrj reader;
     if (reader.FindByUnitCode(m_db, 1000 + nGroup, m_unitCode, sCode, 1, &items) < 0) {
+        quiet.reset();
         ShowQueryError();
         return;
     }
@@ -206,6 +211,7 @@ void CZbBookDoc::QueryRows()
         n = QueryGeneralLedger(m_db, m_unitCode, sPeriod, nGroup, sCode, sUnitFilter, items, lines);
         break;
     }
+    quiet.reset();
     if (n < 0) {
         // An empty ledger would read as "no indicators": say what went wrong instead.
         ShowQueryError();

@@ -209,6 +209,7 @@ TEST_P(ZbBookDocTest, FailedQueryIsToldAndLeavesTheBodyEmpty)
     store(line("A0001", "3201", 100, "001"));
     for (int form : {331, 332, 333, 336}) {
         told.clear();
+        db.SetShowErrors(form % 2 == 1); // told once, whether the connection shows its errors or not
         CQodbs::SetStatementFault([](const QString& sql) { return sql.contains(QLatin1String("CWBOOK4")); });
         auto doc = load(form);
         CQodbs::SetStatementFault(nullptr);
