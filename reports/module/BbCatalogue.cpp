@@ -256,21 +256,6 @@ int CBbDataType::IsCommandEnabled(int commandId, int)
     }
 }
 
-int CBbDataType::OnTreeNew(QTreeWidgetItem*)
-{
-    return 0;
-}
-
-int CBbDataType::OnTreeModify(QTreeWidgetItem*)
-{
-    return 0;
-}
-
-int CBbDataType::OnTreeOpen(QTreeWidgetItem*)
-{
-    return 0;
-}
-
 int CBbDataType::DeleteItem(QTreeWidgetItem* item)
 {
     if (!hasRight(1)) {

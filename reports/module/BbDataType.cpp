@@ -4,6 +4,8 @@
 #include "foundation/database/Qodbs.h"
 #include "foundation/database/RecordTransfer.h"
 #include "foundation/records/CQov.h"
+#include "reports/document/CQobbDoc.h"
+#include "reports/document/ReportTemplate.h"
 #include "reports/model/CQobb.h"
 #include "reports/storage/BbPeriods.h"
 #include "reports/storage/BbPersistence.h"
@@ -29,7 +31,15 @@ bool listReports(CQodbs* db, QList<int>& numbers)
 
 void CBbDataType::RegisterTemplates()
 {
-    SetIdentity(QoModuleReports, QStringLiteral("报表"), 304);
+    SetIdentity(QoModuleReports, QStringLiteral("报表"), CQobbDoc::kTemplateKey);
+    AddDocTemplate(MakeReportTemplate());
+    // A saved report shows in the catalogue, selected.
+    CQobbDoc::SetSavedHook([](const QStringList& key) {
+        if (auto* module = dynamic_cast<CBbDataType*>(FindDataType(QoModuleReports))) {
+            module->RefreshTree();
+            module->SelectReportItem(key);
+        }
+    });
 }
 
 void CBbDataType::GetTables(QList<CQoTable>& out)
