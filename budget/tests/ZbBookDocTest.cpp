@@ -127,6 +127,16 @@ TEST(ZbBookDocLayout, AllottedAndPendingHeaderBlocks)
     for (const auto& c : cases)
         EXPECT_EQ(blocks(layout(*doc, c.hidden, 3)).join(u' ').toStdString(), c.expected);
 
+    // 本级待分 moved between 已分本级 and 已分上级 splits both triples: single blocks only.
+    CQoFormList moved;
+    doc->DefineColumns(moved);
+    moved.columns.move(10, 8);
+    moved.SetTopNum(3);
+    doc->BuildDefaultTopWords(moved);
+    for (const QString& b : blocks(moved))
+        EXPECT_FALSE(b.contains(QStringLiteral("指标@"))) << b.toStdString();
+    EXPECT_EQ(moved.topWords.size(), 14);
+
     // Another ledger keeps one block per column.
     auto pending = ledgerForm(332);
     EXPECT_EQ(blocks(layout(*pending, {}, 2)).size(), 10);
