@@ -4,6 +4,7 @@
 #include "budget/CYsZbText.h"
 #include "budget/IndicatorCheck.h"
 #include "budget/YzYeDlg.h"
+#include "budget/ZbBookInstall.h"
 #include "ledger/CwEditorHooks.h"
 #include "ledger/IndicatorControl.h"
 
@@ -13,6 +14,7 @@ void InstallBudget()
     QoCwEditorHooks hooks = CwEditorHooks();
     hooks.indicatorBalance = ShowIndicatorBalance;
     SetCwEditorHooks(hooks);
+    InstallIndicatorLedgers();
 
     static bool tablesInstalled = false;
     if (tablesInstalled)

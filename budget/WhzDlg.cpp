@@ -1,0 +1,264 @@
+#include "budget/WhzDlg.h"
+
+#include "budget/DocumentWords.h"
+#include "codetables/PeriodChecks.h"
+#include "controls/app/CommandIds.h"
+#include "controls/app/CtrlIds.h"
+#include "foundation/database/QoListServices.h"
+#include "foundation/database/QoTransaction.h"
+#include "foundation/database/Qodbs.h"
+#include "foundation/util/MessageSink.h"
+#include "shell/ModuleIds.h"
+
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QScopedValueRollback>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kRightWords = 10;
+constexpr int kWordLogType = 4;
+constexpr int kMaxWordLength = 40;
+
+bool mayChangeWords()
+{
+    return GetQoListServices().CheckModuleRight(QoModuleBudget, kRightWords, false) != 0;
+}
+
+QString trimWordBlanks(const QString& text)
+{
+    static const QString blanks = QStringLiteral(" \t\r\n");
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && blanks.contains(text.at(begin)))
+        ++begin;
+    while (end > begin && blanks.contains(text.at(end - 1)))
+        --end;
+    return text.mid(begin, end - begin);
+}
+
+void showWordError(CQodbs* db)
+{
+    const QString text = db->GetLastError();
+    QoShowMessage(text.isEmpty() ? QStringLiteral("有错误") : text, QoMsgKind::Error);
+}
+
+} // namespace
+
+CWhzList::CWhzList(QWidget* parent)
+    : CQoListCtrl(parent)
+{
+    setRootIsDecorated(false);
+    setAllColumnsShowFocus(true);
+    SetEditLabels(true);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+}
+
+void CWhzList::BuildContextMenu(QMenu* menu)
+{
+    for (int id : {QoCmd::Cut, QoCmd::Copy, QoCmd::Paste, QoCmd::SelectAll, QoCmd::Open})
+        if (QAction* action = FindMenuCommand(menu, id))
+            menu->removeAction(action);
+}
+
+int CWhzList::IsCmdAllowed(int commandId)
+{
+    switch (commandId) {
+    case QoCmd::New:
+    case QoCmd::Open:
+    case QoCmd::Modify:
+    case QoCmd::Delete: return mayChangeWords() ? 1 : 0;
+    case QoCmd::Cut:
+    case QoCmd::Copy:
+    case QoCmd::Paste:
+    case QoCmd::SelectAll: return 0;
+    default: return 1;
+    }
+}
+
+void CWhzList::SetupColumns()
+{
+    SetColumns({200}, {QStringLiteral("文号字")});
+}
+
+void CWhzList::Reload()
+{
+    const QScopedValueRollback<bool> ending(m_ending, true);
+    clear();
+    QStringList words;
+    if (LoadDocumentWords(Db(), words) < 0)
+        return;
+    for (const QString& word : std::as_const(words))
+        AddRow({word});
+}
+
+void CWhzList::startEditing(QTreeWidgetItem* item)
+{
+    if (!item)
+        return;
+    m_oldText = item->text(0);
+    item->setFlags(item->flags() | Qt::ItemIsEditable);
+    setFocus();
+    setCurrentItem(item);
+    editItem(item, 0);
+}
+
+void CWhzList::AddItem()
+{
+    if (!IsCmdEnabled(QoCmd::New) || !CheckYearOpen())
+        return;
+    m_adding = true;
+    QTreeWidgetItem* item = AddRow({QString()});
+    clearSelection();
+    startEditing(item);
+}
+
+void CWhzList::ModifyItem()
+{
+    if (!IsCmdEnabled(QoCmd::Modify) || !CheckYearOpen())
+        return;
+    const QList<QTreeWidgetItem*> chosen = selectedItems();
+    if (chosen.isEmpty())
+        return;
+    m_adding = false;
+    startEditing(chosen.first());
+}
+
+void CWhzList::commitData(QWidget*)
+{
+    // The item keeps its text until the word is stored in EndLabelEdit.
+}
+
+void CWhzList::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    const auto* line = qobject_cast<QLineEdit*>(editor);
+    const QString text = line ? line->text() : QString();
+    CQoListCtrl::closeEditor(editor, hint);
+    // Refilling the list closes an editor too; that is no edit of its own.
+    if (!m_ending)
+        EndLabelEdit(text, hint == QAbstractItemDelegate::RevertModelCache);
+}
+
+void CWhzList::EndLabelEdit(const QString& typed, bool cancelled)
+{
+    const QScopedValueRollback<bool> ending(m_ending, true);
+    const bool adding = m_adding;
+    m_adding = false;
+    QTreeWidgetItem* item = currentItem();
+    if (!item)
+        return;
+    const QString oldWord = adding ? QString() : m_oldText;
+    if (adding)
+        delete item; // the list is refilled once the word is stored
+    if (cancelled || !mayChangeWords())
+        return;
+    const QString word = trimWordBlanks(typed);
+    if (!adding && word == oldWord)
+        return;
+    for (QChar c : {u'|', u'[', u']', u'\''}) {
+        if (word.contains(c)) {
+            QoShowMessage(QStringLiteral("文号字中有禁用字！"), QoMsgKind::Error);
+            return;
+        }
+    }
+    if (word.size() > kMaxWordLength) {
+        QoShowMessage(QStringLiteral("文号字字数太多！"), QoMsgKind::Error);
+        return;
+    }
+    CQoShowErrors quiet(Db(), false);
+    CQoTransaction trans(Db());
+    if (!trans) {
+        showWordError(Db());
+        return;
+    }
+    const QString note = adding ? QStringLiteral("新增文号字：") + word
+                                : QStringLiteral("修改文号字：") + oldWord + QStringLiteral("->") + word;
+    if (!SaveDocumentWord(Db(), word, oldWord) || !GetQoListServices().WriteQoLog(Db(), kWordLogType, kRightWords, note)
+        || !trans.Commit()) {
+        trans.Rollback(false);
+        showWordError(Db());
+        return;
+    }
+    reloadAndSelect(word);
+}
+
+void CWhzList::OnDelete()
+{
+    if (!IsCmdEnabled(QoCmd::Delete) || !CheckYearOpen())
+        return;
+    const QList<QTreeWidgetItem*> chosen = selectedItems();
+    if (chosen.isEmpty())
+        return;
+    const QString word = chosen.first()->text(0);
+    CQoShowErrors quiet(Db(), false);
+    CQoTransaction trans(Db());
+    if (!trans) {
+        showWordError(Db());
+        return;
+    }
+    if (!DeleteDocumentWord(Db(), word)
+        || !GetQoListServices().WriteQoLog(Db(), kWordLogType, kRightWords, QStringLiteral("删除文号字：") + word)
+        || !trans.Commit()) {
+        trans.Rollback(false);
+        showWordError(Db());
+        return;
+    }
+    reloadAndSelect(word);
+}
+
+void CWhzList::reloadAndSelect(const QString& word)
+{
+    Reload();
+    SelectListItemsByTexts(this, {word});
+    setFocus();
+}
+
+CWhzDlg::CWhzDlg(CQodbs* db, QWidget* parent)
+    : CQoVrlDlg(951, nullptr, db, parent)
+{
+    setWindowTitle(QStringLiteral("注册文号字"));
+    m_list = new CWhzList(this);
+    SetCtrlId(m_list, 1000);
+    m_list->SetDb(db);
+    auto* side = new QVBoxLayout;
+    const auto button = [&](const QString& text, int id) {
+        auto* b = new QPushButton(text, this);
+        SetCtrlId(b, id);
+        side->addWidget(b);
+        return b;
+    };
+    button(QStringLiteral("&A.新增"), 1224);
+    button(QStringLiteral("&M.修改"), 1225);
+    button(QStringLiteral("&D.删除"), 1226);
+    side->addStretch(1);
+    QPushButton* close = button(QStringLiteral("&X.关闭"), QoCmd::Cancel);
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    auto* lay = new QHBoxLayout(this);
+    lay->addWidget(m_list, 1);
+    lay->addLayout(side);
+    resize(360, 300);
+}
+
+void CWhzDlg::InitLinkedList()
+{
+    AddCmdButton(1224, QoCmd::New);
+    AddCmdButton(1225, QoCmd::Modify);
+    AddCmdButton(1226, QoCmd::Delete);
+}
+
+void CWhzDlg::OnInitDialog()
+{
+    CQoVrlDlg::OnInitDialog();
+    m_list->SetupColumns();
+    m_list->Reload();
+}
+
+int RunWhzDialog(CQodbs* db)
+{
+    CWhzDlg dlg(db);
+    dlg.exec();
+    return 1;
+}

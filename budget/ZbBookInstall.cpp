@@ -1,0 +1,35 @@
+#include "budget/ZbBookInstall.h"
+
+#include "accounts/CwDataType.h"
+#include "budget/WhzDlg.h"
+#include "budget/ZbBookDoc.h"
+#include "budget/ZbPageSetupDlg.h"
+#include "documents/DocTemplate.h"
+#include "shell/ModuleIds.h"
+
+namespace {
+
+// Items of the budget module's tree, numbered within the module.
+constexpr int kItemWords = 20;
+constexpr int kItemPageSetup = 21;
+
+} // namespace
+
+void InstallIndicatorLedgers()
+{
+    SetAccountingCommandRunner(
+        kItemWords, [](CQodbs* db, int) { return RunWhzDialog(db); }, QoModuleBudget);
+    SetAccountingCommandRunner(
+        kItemPageSetup, [](CQodbs* db, int) { return RunZbPageSetupDialog(db); }, QoModuleBudget);
+    // The indicator ledgers 331, 332, 333 and 336 share one template; the form number picks the kind.
+    SetAccountingTemplateMaker(331, [](int moduleId) -> CQoDocTemplate* {
+        if (moduleId != QoModuleBudget)
+            return nullptr;
+        return new CQoDocTemplate([]() -> CVrlDoc* { return new CZbBookDoc; }, nullptr,
+                                  [](CVrlDoc* doc) -> QWidget* {
+                                      auto* book = dynamic_cast<CZbBookDoc*>(doc);
+                                      return book ? new CZbBookView(book) : nullptr;
+                                  },
+                                  331, 1);
+    });
+}
