@@ -66,9 +66,24 @@ QString odbcTypeOf(const QSqlField& field)
 
 } // namespace
 
+bool CQoOdbcDriver::IsPlainDataSourceName(const QString& name)
+{
+    // The characters the ODBC specification keeps out of data source names.
+    static const QString reserved = QStringLiteral("[]{}(),;?*=!@\\");
+    if (name.trimmed().isEmpty() || name != name.trimmed() || name.size() > 32)
+        return false;
+    for (const QChar c : name) {
+        if (reserved.contains(c) || c.unicode() < 0x20)
+            return false;
+    }
+    return true;
+}
+
 QString CQoOdbcDriver::ConnectString(const CQoConnInfo& info)
 {
-    QString text = QStringLiteral("DSN=") + odbcBraced(info.server);
+    // Drivers look the data source up again by the name as written, braces and all, so the
+    // name goes plain; one that would end the value early is refused by IsPlainDataSourceName.
+    QString text = QStringLiteral("DSN=") + info.server;
     if (!info.user.isEmpty())
         text += QStringLiteral(";UID=") + odbcBraced(info.user);
     if (!info.password.isEmpty())
@@ -90,6 +105,10 @@ bool CQoOdbcDriver::Connect(CQodbs& db, const CQoConnInfo& info, bool singleUser
     Q_UNUSED(singleUser);
     if (info.server.trimmed().isEmpty()) {
         db.SetErrorText(QStringLiteral("没有指定ODBC数据源！"));
+        return false;
+    }
+    if (!IsPlainDataSourceName(info.server)) {
+        db.SetErrorText(QStringLiteral("ODBC数据源名称“%1”不合规则！").arg(info.server));
         return false;
     }
     if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QODBC"))) {

@@ -60,9 +60,11 @@ public:
     bool RemoveSideDatabase(CQodbs& db, const QString& side, const CQoConnInfo& info) const override;
     bool ReplaceDatabase(CQodbs& db, const QString& live, const QString& side, const CQoConnInfo& info) const override;
 
-    // The ODBC connection string of a data source: every value braced, so that a name holding
-    // ";" or "=" stays one value.
+    // The ODBC connection string of a data source: user, password and database braced, so that
+    // a value holding ";" or "=" stays one value; the data source name must be plain.
     static QString ConnectString(const CQoConnInfo& info);
+    // A data source name without the characters ODBC reserves (and at most 32 long).
+    static bool IsPlainDataSourceName(const QString& name);
 
     // For tests only: a stand-in server behind the same interface answers in its own SQL, and
     // this turns the T-SQL the importers send into it (empty: the statement as it is).
