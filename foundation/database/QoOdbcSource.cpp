@@ -20,8 +20,17 @@ OdbcFilter& odbcStatementFilter()
     return f;
 }
 
+// A value of a connection string: as it is when it is plain, in braces (with "}" doubled)
+// when it holds what would end it or start another key, so that it always stays one value.
+// Not every driver reads braces, so plain values go without.
 QString odbcBraced(const QString& value)
 {
+    static const QString special = QStringLiteral(";{}=");
+    bool plain = value == value.trimmed();
+    for (const QChar c : value)
+        plain = plain && !special.contains(c);
+    if (plain)
+        return value;
     QString v = value;
     v.replace(u'}', QStringLiteral("}}"));
     return u'{' + v + u'}';
@@ -117,8 +126,9 @@ bool CQoOdbcDriver::Connect(CQodbs& db, const CQoConnInfo& info, bool singleUser
     }
     QSqlDatabase& handle = Handle(db);
     handle = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), ConnectionName(db));
-    // The password travels in the connection string only: nothing shows or keeps it.
-    handle.setDatabaseName(ConnectString(info));
+    // The password travels in the connection string only: nothing shows or keeps it. Qt's
+    // driver puts "DSN=" in front of a text that names no driver or server itself.
+    handle.setDatabaseName(ConnectString(info).mid(4));
     handle.setConnectOptions(QStringLiteral("SQL_ATTR_ACCESS_MODE=SQL_MODE_READ_ONLY"));
     if (!handle.open()) {
         const QSqlError e = handle.lastError();

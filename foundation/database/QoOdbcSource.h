@@ -60,8 +60,8 @@ public:
     bool RemoveSideDatabase(CQodbs& db, const QString& side, const CQoConnInfo& info) const override;
     bool ReplaceDatabase(CQodbs& db, const QString& live, const QString& side, const CQoConnInfo& info) const override;
 
-    // The ODBC connection string of a data source: user, password and database braced, so that
-    // a value holding ";" or "=" stays one value; the data source name must be plain.
+    // The ODBC connection string of a data source: a user, password or database holding ";",
+    // "=" or braces is braced, so that it stays one value; the data source name must be plain.
     static QString ConnectString(const CQoConnInfo& info);
     // A data source name without the characters ODBC reserves (and at most 32 long).
     static bool IsPlainDataSourceName(const QString& name);

@@ -130,7 +130,7 @@ TEST(OdbcConnectString, EveryValueStaysOneValue)
     info.password = QStringLiteral("p}w;x");
     info.catalog = QStringLiteral("账套{2021};DSN=x");
     EXPECT_EQ(CQoOdbcDriver::ConnectString(info),
-              QStringLiteral("DSN=kis_server;UID={sa};PWD={p}}w;x};DATABASE={账套{2021}};DSN=x}"));
+              QStringLiteral("DSN=kis_server;UID=sa;PWD={p}}w;x};DATABASE={账套{2021}};DSN=x}"));
     info.user.clear();
     info.password.clear();
     info.catalog.clear();
