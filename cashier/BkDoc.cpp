@@ -358,11 +358,6 @@ CQoCmdTarget* CBkChildFrm::CommandTarget() const
 
 namespace {
 
-QRect bkDlgUnits(int x, int y, int w, int h)
-{
-    return QRect(x * 3 / 2, y * 2, w * 3 / 2, h * 2);
-}
-
 template <typename W>
 W* placeBkCtrl(int id, const QRect& rect, W* w)
 {
@@ -383,23 +378,23 @@ CBkBillDlg::CBkBillDlg(QString* unitCode, CQodbs* db, const QString& period, con
         l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         return l;
     };
-    label(2000, QStringLiteral("单位："), bkDlgUnits(10, 10, 40, 12));
-    placeBkCtrl(2001, bkDlgUnits(52, 10, 140, 12), new QComboBox(this));
-    label(1043, QStringLiteral("时间："), bkDlgUnits(10, 28, 40, 12));
-    placeBkCtrl(2004, bkDlgUnits(52, 28, 46, 12), new QComboBox(this));
-    placeBkCtrl(2005, bkDlgUnits(102, 28, 40, 12), new QComboBox(this));
-    placeBkCtrl(2006, bkDlgUnits(146, 28, 40, 12), new QComboBox(this));
-    label(1235, QStringLiteral("类别："), bkDlgUnits(10, 46, 40, 12));
-    m_subKindCombo = placeBkCtrl(IdSubKind, bkDlgUnits(52, 46, 80, 12), new QComboBox(this));
-    label(1236, QStringLiteral("收款单位："), bkDlgUnits(10, 64, 40, 12));
-    m_payee = placeBkCtrl(IdPayee, bkDlgUnits(52, 64, 120, 12), new CQoEdit(this));
-    placeBkCtrl(IdPickPayee, bkDlgUnits(174, 64, 18, 12), new QPushButton(QStringLiteral("…"), this));
-    m_notPrintedCheck = placeBkCtrl(IdNotPrinted, bkDlgUnits(52, 82, 80, 12), new QCheckBox(QStringLiteral("&F.未 打 印："), this));
+    label(2000, QStringLiteral("单位："), DialogUnitRect(10, 10, 40, 12));
+    placeBkCtrl(2001, DialogUnitRect(52, 10, 140, 12), new QComboBox(this));
+    label(1043, QStringLiteral("时间："), DialogUnitRect(10, 28, 40, 12));
+    placeBkCtrl(2004, DialogUnitRect(52, 28, 46, 12), new QComboBox(this));
+    placeBkCtrl(2005, DialogUnitRect(102, 28, 40, 12), new QComboBox(this));
+    placeBkCtrl(2006, DialogUnitRect(146, 28, 40, 12), new QComboBox(this));
+    label(1235, QStringLiteral("类别："), DialogUnitRect(10, 46, 40, 12));
+    m_subKindCombo = placeBkCtrl(IdSubKind, DialogUnitRect(52, 46, 80, 12), new QComboBox(this));
+    label(1236, QStringLiteral("收款单位："), DialogUnitRect(10, 64, 40, 12));
+    m_payee = placeBkCtrl(IdPayee, DialogUnitRect(52, 64, 120, 12), new CQoEdit(this));
+    placeBkCtrl(IdPickPayee, DialogUnitRect(174, 64, 18, 12), new QPushButton(QStringLiteral("…"), this));
+    m_notPrintedCheck = placeBkCtrl(IdNotPrinted, DialogUnitRect(52, 82, 80, 12), new QCheckBox(QStringLiteral("&F.未 打 印："), this));
     m_notPrintedCheck->setLayoutDirection(Qt::RightToLeft);
-    auto* ok = placeBkCtrl(1, bkDlgUnits(90, 102, 50, 14), new QPushButton(QStringLiteral("&O.打开"), this));
+    auto* ok = placeBkCtrl(1, DialogUnitRect(90, 102, 50, 14), new QPushButton(QStringLiteral("&O.打开"), this));
     ok->setDefault(true);
-    placeBkCtrl(2, bkDlgUnits(144, 102, 50, 14), new QPushButton(QStringLiteral("&X.关闭"), this));
-    resize(bkDlgUnits(0, 0, 204, 124).size());
+    placeBkCtrl(2, DialogUnitRect(144, 102, 50, 14), new QPushButton(QStringLiteral("&X.关闭"), this));
+    resize(DialogUnitRect(0, 0, 204, 124).size());
     m_period.year = period.left(4);
     m_period.month = period.mid(4, 2);
     m_period.day = period.mid(6);

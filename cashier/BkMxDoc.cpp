@@ -480,7 +480,7 @@ void CBkMxDlg::OnBookCloseUp()
 
 void CBkMxDlg::refreshName()
 {
-    LookupAccountFromEdit(UnitCode(), Db(), accountType, m_account, m_name);
+    LookupAccountFromEdit(UnitCode(), Db(), accountType, m_account, m_name, nullptr, false);
 }
 
 int CBkMxDlg::CheckAndAccept()

@@ -4,6 +4,7 @@
 #include "accounts/CQoPrj.h"
 #include "codetables/CQodw.h"
 #include "controls/app/CtrlIds.h"
+#include "controls/dialogs/DlgLayout.h"
 #include "foundation/database/QoTransaction.h"
 #include "foundation/database/Qodbs.h"
 #include "foundation/util/MessageSink.h"
@@ -16,11 +17,6 @@
 #include <QPushButton>
 
 namespace {
-
-QRect jzUnits(int x, int y, int w, int h)
-{
-    return QRect(x * 3 / 2, y * 2, w * 3 / 2, h * 2);
-}
 
 template <typename W>
 W* jzPlace(int id, const QRect& rect, W* w)
@@ -42,26 +38,26 @@ CCwJzDlg::CCwJzDlg(CQodbs* db, const QString& unit, const QString& from, const Q
 {
     SetUnitCode(unit);
     setWindowTitle(QStringLiteral("记账"));
-    jzPlace(1042, jzUnits(7, 8, 40, 12), new QLabel(QStringLiteral("&D.单位："), this));
-    jzPlace(2001, jzUnits(50, 8, 150, 12), new QComboBox(this));
-    jzPlace(1043, jzUnits(7, 26, 40, 12), new QLabel(QStringLiteral("&K.科目："), this));
-    m_edit = jzPlace(1038, jzUnits(50, 26, 60, 12), new QLineEdit(account, this));
+    jzPlace(1042, DialogUnitRect(7, 8, 40, 12), new QLabel(QStringLiteral("&D.单位："), this));
+    jzPlace(2001, DialogUnitRect(50, 8, 150, 12), new QComboBox(this));
+    jzPlace(1043, DialogUnitRect(7, 26, 40, 12), new QLabel(QStringLiteral("&K.科目："), this));
+    m_edit = jzPlace(1038, DialogUnitRect(50, 26, 60, 12), new QLineEdit(account, this));
     m_edit->setMaxLength(30);
-    auto* pick = jzPlace(1039, jzUnits(112, 26, 12, 12), new QPushButton(QStringLiteral("…"), this));
-    auto* name = jzPlace(1040, jzUnits(126, 26, 74, 12), new QLabel(this));
-    jzPlace(1044, jzUnits(7, 44, 40, 12), new QLabel(QStringLiteral("&T.时间："), this));
-    jzPlace(2007, jzUnits(50, 44, 40, 12), new QComboBox(this));
-    jzPlace(2008, jzUnits(92, 44, 30, 12), new QComboBox(this));
-    jzPlace(2009, jzUnits(124, 44, 30, 12), new QComboBox(this));
-    jzPlace(2013, jzUnits(156, 44, 30, 12), new QCheckBox(QStringLiteral("至"), this));
-    jzPlace(2010, jzUnits(50, 60, 40, 12), new QComboBox(this));
-    jzPlace(2011, jzUnits(92, 60, 30, 12), new QComboBox(this));
-    jzPlace(2012, jzUnits(124, 60, 30, 12), new QComboBox(this));
-    auto* mode = jzPlace(1041, jzUnits(7, 78, 120, 12), new QCheckBox(QStringLiteral("&Z.与外部对账模式"), this));
+    auto* pick = jzPlace(1039, DialogUnitRect(112, 26, 12, 12), new QPushButton(QStringLiteral("…"), this));
+    auto* name = jzPlace(1040, DialogUnitRect(126, 26, 74, 12), new QLabel(this));
+    jzPlace(1044, DialogUnitRect(7, 44, 40, 12), new QLabel(QStringLiteral("&T.时间："), this));
+    jzPlace(2007, DialogUnitRect(50, 44, 40, 12), new QComboBox(this));
+    jzPlace(2008, DialogUnitRect(92, 44, 30, 12), new QComboBox(this));
+    jzPlace(2009, DialogUnitRect(124, 44, 30, 12), new QComboBox(this));
+    jzPlace(2013, DialogUnitRect(156, 44, 30, 12), new QCheckBox(QStringLiteral("至"), this));
+    jzPlace(2010, DialogUnitRect(50, 60, 40, 12), new QComboBox(this));
+    jzPlace(2011, DialogUnitRect(92, 60, 30, 12), new QComboBox(this));
+    jzPlace(2012, DialogUnitRect(124, 60, 30, 12), new QComboBox(this));
+    auto* mode = jzPlace(1041, DialogUnitRect(7, 78, 120, 12), new QCheckBox(QStringLiteral("&Z.与外部对账模式"), this));
     mode->setChecked(external);
-    jzPlace(1, jzUnits(96, 96, 50, 14), new QPushButton(QStringLiteral("打开(&O)"), this))->setDefault(true);
-    jzPlace(2, jzUnits(150, 96, 50, 14), new QPushButton(QStringLiteral("取消(&X)"), this));
-    resize(jzUnits(0, 0, 210, 118).size());
+    jzPlace(1, DialogUnitRect(96, 96, 50, 14), new QPushButton(QStringLiteral("打开(&O)"), this))->setDefault(true);
+    jzPlace(2, DialogUnitRect(150, 96, 50, 14), new QPushButton(QStringLiteral("取消(&X)"), this));
+    resize(DialogUnitRect(0, 0, 210, 118).size());
     m_period.yearFrom = from.left(4);
     m_period.monthFrom = from.mid(4, 2);
     m_period.dayFrom = from.mid(6, 2);
@@ -72,7 +68,7 @@ CCwJzDlg::CCwJzDlg(CQodbs* db, const QString& unit, const QString& from, const Q
     m_period.emptyMonthAllowed = 1;
     m_period.emptyDayAllowed = 1;
     connect(m_edit, &QLineEdit::textEdited, this, [this, name] {
-        LookupAccountFromEdit(UnitCode(), Db(), QoAccountCashier, m_edit, name);
+        LookupAccountFromEdit(UnitCode(), Db(), QoAccountCashier, m_edit, name, nullptr, false);
     });
     connect(pick, &QPushButton::clicked, this, [this, name] {
         PickAccountIntoEdit(UnitCode(), Db(), QoAccountCashier, 2, false, m_edit, name);
@@ -86,10 +82,15 @@ void CCwJzDlg::OnInitDialog()
     CQoVrlDlg::OnInitDialog();
     if (!InitUnitCombo(1042, 2001, -1, 0, QStringLiteral("全部"), UnitCode())) {
         // Without units the rows below move up and the dialog shrinks to its buttons.
-        FindCtrl(this, 1042)->hide();
+        QWidget* unitLabel = FindCtrl(this, 1042);
+        QWidget* accountLabel = FindCtrl(this, 1043);
+        const int dy = accountLabel->y() - unitLabel->y();
+        unitLabel->hide();
         FindCtrl(this, 2001)->hide();
+        MoveAllRowsFrom(this, accountLabel, unitLabel);
+        resize(width(), height() - dy);
     }
-    LookupAccountFromEdit(UnitCode(), Db(), QoAccountCashier, m_edit, FindCtrl(this, 1040));
+    LookupAccountFromEdit(UnitCode(), Db(), QoAccountCashier, m_edit, FindCtrl(this, 1040), nullptr, false);
 }
 
 int CCwJzDlg::CheckAndAccept()

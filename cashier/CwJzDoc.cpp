@@ -47,14 +47,20 @@ QString jzMeasureText(double value)
     return FormatNumberPrefixed(0, 0, 6, true, QString(), value);
 }
 
-// The first character of a mark cell ("1 己方达账<√　>" or "1").
+// The ticks a mark shows in the 对账 column: own side, the bank's side, both.
+const QString kMarkTicks[3] = {QStringLiteral("√  "), QStringLiteral("  √"), QStringLiteral("√√")};
+
+// The digit of a mark cell: "1 己方达账<√　>", "1", or the ticks it shows (pasted back).
 QString jzMarkOf(const QString& text)
 {
     const QString t = text.trimmed();
     if (t.isEmpty())
         return QString();
-    if (t == QStringLiteral("√  ") || t == QStringLiteral("√"))
-        return QStringLiteral("1");
+    if (t.startsWith(u'√')) {
+        if (t == QStringLiteral("√√"))
+            return QStringLiteral("3");
+        return text.startsWith(u'√') ? QStringLiteral("1") : QStringLiteral("2");
+    }
     return t.left(1);
 }
 
@@ -268,6 +274,16 @@ void CCwJzDoc::LoadRows(const QList<CQords>& records)
     }
     for (int r = 0; r < m_rows.size(); ++r)
         m_rows[r][HiddenIndex(0, HidLocked)] = IsRowEditable(r) ? QStringLiteral("0") : QStringLiteral("1");
+}
+
+QString CCwJzDoc::GetCellText(int row, int column, const QString& area)
+{
+    const QString text = CCwDoc::GetCellText(row, column, area);
+    if (NormalizeAreaName(area) != QLatin1String("TEXT") || KindOf(column) != KindMark)
+        return text;
+    const QString mark = jzMarkOf(text);
+    const int index = mark.size() == 1 ? mark.at(0).digitValue() : 0;
+    return index >= 1 && index <= 3 ? kMarkTicks[index - 1] : text;
 }
 
 void CCwJzDoc::AfterLoad()
@@ -684,8 +700,27 @@ void CCwJzView::fillRate(int row, int column)
 void CCwJzView::ComputeTotals(QoViewDC& dc)
 {
     CCwView::ComputeTotals(dc);
-    if (CCwJzDoc* doc = JzDoc())
+    CCwJzDoc* doc = JzDoc();
+    if (!doc)
+        return;
+    const QString before = doc->ClosingText();
+    doc->ComputeClosingBalance();
+    // A typed amount repaints only its cell and the totals: the head line of the closing
+    // balance must be drawn again too.
+    if (!dc.printing && doc->ClosingText() != before)
+        viewport()->update();
+}
+
+void CCwJzView::PrepareHeadNote(CQoFormHeadNote& field, QoViewDC& dc)
+{
+    CCwView::PrepareHeadNote(field, dc);
+    // The view laid its copy of the head fields out when it opened; the closing balance
+    // follows the rows as they are typed and saved.
+    CCwJzDoc* doc = JzDoc();
+    if (doc && !dc.printing && field.Note() == QStringLiteral("期末余额")) {
         doc->ComputeClosingBalance();
+        field.GetStr(CQoFormHeadNote::ColWords) = doc->ClosingText();
+    }
 }
 
 CQoDocTemplate* MakeRegisterBookTemplate()

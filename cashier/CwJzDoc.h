@@ -54,6 +54,7 @@ public:
     void ComputeClosingBalance();
     // "期末：…" or "期初：…" with quantity and foreign amount where the account keeps them.
     QString BalanceText(const QString& label, const double values[3]) const;
+    QString ClosingText() const { return BalanceText(QStringLiteral("期末："), m_closing); }
     // The cell that stopped the last save, as (column, row).
     QPoint ErrorCell() const { return m_errorCell; }
 
@@ -68,6 +69,8 @@ public:
     void LoadRows(const QList<CQords>& records) override;
     int SaveData(int mode) override;
     void AfterLoad() override;
+    // A mark cell shows its ticks ("√  ", "  √", "√√"); it keeps and is edited as its digit.
+    QString GetCellText(int row, int column, const QString& area) override;
     void GetCommandTip(int commandId, int* hide, QString& text) override;
     void DefineVariables() override;
     void SetDefaultTitle(CQoFormList& form) override;
@@ -115,6 +118,7 @@ public:
     int GetValueList(int mode, int& result, QSize& size, int row, int column, const QString& area) override;
     void OnCellTextChanged(const QString& text, int row, int column, const QString& area) override;
     void ComputeTotals(QoViewDC& dc) override;
+    void PrepareHeadNote(CQoFormHeadNote& field, QoViewDC& dc) override;
 
     // The three lines the mark column offers.
     static QStringList MarkChoices();

@@ -262,7 +262,8 @@ void CCwYeTjDlg::OnInitDialog()
 
 int CCwYeTjDlg::lookupAccount(CQords* found)
 {
-    return LookupAccountFromEdit(UnitCode(), Db(), QoAccountCashier, m_account, m_name, found);
+    // Quiet: the OK says what the code lacks.
+    return LookupAccountFromEdit(UnitCode(), Db(), QoAccountCashier, m_account, m_name, found, false);
 }
 
 int CCwYeTjDlg::CheckAndAccept()

@@ -1,17 +1,13 @@
 #include "cashier/XmMultDlg.h"
 
 #include "controls/app/CtrlIds.h"
+#include "controls/dialogs/DlgLayout.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
 
 namespace {
-
-QRect multUnits(int x, int y, int w, int h)
-{
-    return QRect(x * 3 / 2, y * 2, w * 3 / 2, h * 2);
-}
 
 template <typename W>
 W* multPlace(int id, const QRect& rect, W* w)
@@ -28,13 +24,13 @@ CXmMultDlg::CXmMultDlg(CQodbs* db, bool askYear, bool askMonth, bool askDay, con
     , m_ask{askYear, askMonth, askDay}
 {
     setWindowTitle(QStringLiteral("多栏记账"));
-    multPlace(1150, multUnits(7, 8, 40, 12), new QLabel(QStringLiteral("&T.时间："), this));
-    multPlace(2004, multUnits(50, 8, 42, 12), new QComboBox(this));
-    multPlace(2005, multUnits(96, 8, 32, 12), new QComboBox(this));
-    multPlace(2006, multUnits(132, 8, 32, 12), new QComboBox(this));
-    multPlace(1, multUnits(60, 30, 50, 14), new QPushButton(QStringLiteral("打开(&O)"), this))->setDefault(true);
-    multPlace(2, multUnits(114, 30, 50, 14), new QPushButton(QStringLiteral("取消(&X)"), this));
-    resize(multUnits(0, 0, 172, 52).size());
+    multPlace(1150, DialogUnitRect(7, 8, 40, 12), new QLabel(QStringLiteral("&T.时间："), this));
+    multPlace(2004, DialogUnitRect(50, 8, 42, 12), new QComboBox(this));
+    multPlace(2005, DialogUnitRect(96, 8, 32, 12), new QComboBox(this));
+    multPlace(2006, DialogUnitRect(132, 8, 32, 12), new QComboBox(this));
+    multPlace(1, DialogUnitRect(60, 30, 50, 14), new QPushButton(QStringLiteral("打开(&O)"), this))->setDefault(true);
+    multPlace(2, DialogUnitRect(114, 30, 50, 14), new QPushButton(QStringLiteral("取消(&X)"), this));
+    resize(DialogUnitRect(0, 0, 172, 52).size());
     m_period.year = saved[0];
     m_period.month = saved[1];
     m_period.day = saved[2];

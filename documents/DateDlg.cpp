@@ -13,11 +13,6 @@
 namespace {
 
 // Dialog units of the layout to pixels.
-QRect Units(int x, int y, int w, int h)
-{
-    return QRect(x * 3 / 2, y * 2, w * 3 / 2, h * 2);
-}
-
 template <typename W>
 W* Add(QWidget* dlg, int id, const QRect& rect, W* w)
 {
@@ -40,18 +35,18 @@ CQoDateDlg::CQoDateDlg(CQodbs* db, QWidget* parent)
 {
     setWindowTitle(QStringLiteral("日期"));
     setFont(QFont(QStringLiteral("宋体"), 11));
-    auto* prompt = Add(this, 1052, Units(13, 7, 183, 74), new QPlainTextEdit(this));
+    auto* prompt = Add(this, 1052, DialogUnitRect(13, 7, 183, 74), new QPlainTextEdit(this));
     prompt->setReadOnly(true);
-    Label(this, 2000, QStringLiteral("单位："), Units(13, 86, 34, 12));
-    Add(this, 2001, Units(50, 86, 130, 12), new QComboBox(this));
-    Label(this, 2002, QStringLiteral("时间："), Units(13, 103, 34, 12));
-    Add(this, 2004, Units(50, 103, 42, 12), new QComboBox(this));
-    Add(this, 2005, Units(102, 103, 35, 12), new QComboBox(this));
-    Add(this, 2006, Units(145, 103, 35, 12), new QComboBox(this));
-    auto* ok = Add(this, 1, Units(93, 121, 50, 14), new QPushButton(QStringLiteral("&S.确定"), this));
+    Label(this, 2000, QStringLiteral("单位："), DialogUnitRect(13, 86, 34, 12));
+    Add(this, 2001, DialogUnitRect(50, 86, 130, 12), new QComboBox(this));
+    Label(this, 2002, QStringLiteral("时间："), DialogUnitRect(13, 103, 34, 12));
+    Add(this, 2004, DialogUnitRect(50, 103, 42, 12), new QComboBox(this));
+    Add(this, 2005, DialogUnitRect(102, 103, 35, 12), new QComboBox(this));
+    Add(this, 2006, DialogUnitRect(145, 103, 35, 12), new QComboBox(this));
+    auto* ok = Add(this, 1, DialogUnitRect(93, 121, 50, 14), new QPushButton(QStringLiteral("&S.确定"), this));
     ok->setDefault(true);
-    Add(this, 2, Units(146, 121, 50, 14), new QPushButton(QStringLiteral("&X.取消"), this));
-    resize(Units(0, 0, 210, 145).size());
+    Add(this, 2, DialogUnitRect(146, 121, 50, 14), new QPushButton(QStringLiteral("&X.取消"), this));
+    resize(DialogUnitRect(0, 0, 210, 145).size());
     // Today's date fitted to the data file's year; the day stays open.
     const QString today = CompleteDateText(QString());
     m_period.year = today.left(4);

@@ -153,7 +153,8 @@ void CCwKmDlg::OnAccountChanged()
     const QString text = m_accountEdit->text().trimmed();
     m_inLookup = true;
     if (!text.isEmpty() && !text.contains(u';'))
-        answer = LookupAccountFromEdit(m_lookupUnit, Db(), accountTable(), m_accountEdit, m_accountName, &found);
+        answer = LookupAccountFromEdit(m_lookupUnit, Db(), accountTable(), m_accountEdit, m_accountName, &found,
+                                       false);
     else
         m_accountName->clear();
     m_inLookup = false;

@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
+#include <QTest>
+
 namespace {
 
 const QString kRegisterChanged = QStringLiteral("账簿数据已被其他操作员修改，请刷新后重新记账！");
@@ -154,6 +157,13 @@ TEST_P(RegisterBookTest, DialogChecksPeriodAndAccount)
         EXPECT_EQ(dlg.ToDate(), QString::fromUtf8(c.to));
         EXPECT_EQ(dlg.AccountFound(), c.found);
     }
+    // Typing a code asks nothing on the way: "0" of "01" is no account yet.
+    told.clear();
+    CCwJzDlg dlg(&db, QString(), "202304", "202304", QString(), false);
+    auto* edit = qobject_cast<QLineEdit*>(FindCtrl(&dlg, 1038));
+    ASSERT_NE(edit, nullptr);
+    QTest::keyClicks(edit, QStringLiteral("99"));
+    EXPECT_TRUE(told.isEmpty()) << told.join(u'|').toStdString();
 }
 
 // Opened from another window with both dates empty, the book shows the closed period's year.
@@ -260,7 +270,9 @@ TEST_P(RegisterBookTest, MarkIsCheckedOnSave)
         const char* typed;
         int saved;
         const char* stored;
-    } cases[] = {{"", 1, "3"}, {"2", 1, "2"}, {"4", 0, nullptr}};
+        const char* shown;
+    } cases[] = {{"", 1, "3", "√√"},      {"2", 1, "2", "  √"},      {"4", 0, nullptr, "4"},
+                 {"√  ", 1, "1", "√  "}, {"  √", 1, "2", "  √"}, {"√√", 1, "3", "√√"}};
     for (const auto& c : cases) {
         db.Execute(QStringLiteral("Delete From CWBOOK2"));
         told.clear();
@@ -273,6 +285,14 @@ TEST_P(RegisterBookTest, MarkIsCheckedOnSave)
         EXPECT_EQ(doc.SaveData(0), c.saved) << c.typed;
         if (c.stored) {
             EXPECT_EQ(book(), QStringList{QStringLiteral("20230408|%1||50").arg(c.stored)}) << c.typed;
+            // Loaded again, the mark shows its ticks and is edited as its digit.
+            TestJzDoc again(&db, "20230401", "20230430", QStringLiteral("1002"), true);
+            ASSERT_TRUE(again.open());
+            EXPECT_EQ(again.GetCellText(0, again.column(CCwJzDoc::KindMark), kText), QString::fromUtf8(c.shown));
+            QString text, type;
+            int length = 0, decimals = 0;
+            again.GetCellEditInfo(0, again.column(CCwJzDoc::KindMark), kText, text, type, length, decimals);
+            EXPECT_EQ(text, QString::fromUtf8(c.stored));
         } else {
             EXPECT_EQ(told, QStringList{QStringLiteral("对账标志不正确！")});
             EXPECT_EQ(doc.ErrorCell(), QPoint(doc.column(CCwJzDoc::KindMark), 0));
@@ -304,6 +324,36 @@ TEST_P(RegisterBookTest, ClosingBalanceLeavesTheBanksLinesOut)
     // Posted outside the external mode, the bank's line stays as it was.
     ASSERT_EQ(own.SaveData(0), 1) << told.join(u'|').toStdString();
     EXPECT_EQ(count("CWBOOK2", "Where DZ='2'"), 2);
+}
+
+// The head line of the closing balance follows what is typed, not only what was loaded.
+class ClosingWatchView : public CCwJzView {
+public:
+    using CCwJzView::CCwJzView;
+    void PrepareHeadNote(CQoFormHeadNote& field, QoViewDC& dc) override
+    {
+        CCwJzView::PrepareHeadNote(field, dc);
+        if (field.Note() == QStringLiteral("期末余额"))
+            drawn = field.Words();
+    }
+    QString drawn;
+};
+
+TEST_P(RegisterBookTest, HeadClosingBalanceFollowsTypedRows)
+{
+    store(cashRow("20230405", 1, 100));
+    TestJzDoc doc(&db, "20230401", "20230430", QStringLiteral("1002"), false);
+    ASSERT_TRUE(doc.open());
+    ClosingWatchView view(&doc);
+    view.resize(1000, 600);
+    view.LoadLayout();
+    view.grab();
+    EXPECT_EQ(view.drawn, QStringLiteral("期末：100.00"));
+    const int row = doc.RowCount();
+    doc.set(row, CCwJzDoc::KindDay, QStringLiteral("06"));
+    doc.set(row, CCwDoc::KindCredit, QStringLiteral("30"));
+    view.grab();
+    EXPECT_EQ(view.drawn, QStringLiteral("期末：70.00"));
 }
 
 // An account kept by staff shows the staff code in a column of its own, and a row saves it.

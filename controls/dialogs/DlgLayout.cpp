@@ -4,6 +4,7 @@
 #include "controls/dialogs/QoDlg.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QWidget>
 
 #include <cstdlib>
@@ -217,6 +218,46 @@ void FitWindowToControl(QWidget* dlg, const QWidget* ctrl, int code)
     const int width = anchorX(e, code, &x) ? x + 16 : dlg->width();
     const int height = anchorY(e, code, &y) ? y + 16 : dlg->height();
     dlg->resize(width, height);
+}
+
+QRect DialogUnitRect(int x, int y, int w, int h)
+{
+    return QRect(x * 7 / 4, y * 2, w * 7 / 4, h * 2);
+}
+
+namespace {
+
+bool HasMnemonic(const QString& text)
+{
+    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] != u'&')
+            continue;
+        if (text[i + 1] != u'&')
+            return true;
+        ++i;
+    }
+    return false;
+}
+
+} // namespace
+
+void SetLabelBuddies(QWidget* dlg)
+{
+    const QObjectList& children = dlg->children();
+    for (qsizetype i = 0; i < children.size(); ++i) {
+        auto* label = qobject_cast<QLabel*>(children[i]);
+        if (!label || label->buddy() || label->textFormat() == Qt::RichText || !HasMnemonic(label->text()))
+            continue;
+        for (qsizetype j = i + 1; j < children.size(); ++j) {
+            auto* w = qobject_cast<QWidget*>(children[j]);
+            if (!w || qobject_cast<QLabel*>(w) || w->isWindow())
+                continue;
+            if (w->focusPolicy() & Qt::TabFocus) {
+                label->setBuddy(w);
+                break;
+            }
+        }
+    }
 }
 
 QList<int> CollectControlRows(const QWidget* dlg)

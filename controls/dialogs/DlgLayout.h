@@ -15,6 +15,15 @@ class QWidget;
 // 3 right edge), the tens digit the vertical one (1 top, 2 middle, 3 bottom). A digit outside
 // 1-3 means no change in that direction.
 
+// A rectangle given in the dialog units of a hand-laid dialog, in pixels: wide enough for the
+// program's Chinese face (a year combo shows "2026年" whole).
+QRect DialogUnitRect(int x, int y, int w, int h);
+
+// Gives every label of the dialog whose caption carries a mnemonic ("&K.科目：") and has no buddy
+// the next control after it that can take the focus, as the caption's key promises: the label
+// then shows the key underlined instead of a bare "&", and Alt with the key moves there.
+void SetLabelBuddies(QWidget* dlg);
+
 // Scales a rectangle from one window size to another (only the sizes of from and to count).
 QRect ScaleRect(const QRect& rect, const QRect& from, const QRect& to);
 

@@ -348,6 +348,7 @@ void CQoDlg::OnInitDialog()
             connect(button, &QAbstractButton::clicked, this, [this, button] { OnCommand(GetCtrlId(button)); });
     }
     SetupToolTips(0);
+    SetLabelBuddies(this);
 }
 
 bool CQoDlg::event(QEvent* e)

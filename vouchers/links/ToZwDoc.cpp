@@ -688,7 +688,7 @@ bool CToZwSetDlg::Prepare()
 
 void CToZwSetDlg::onChangeAccount()
 {
-    LookupAccountFromEdit(m_unit, Db(), QoAccountLedger, m_account, m_name);
+    LookupAccountFromEdit(m_unit, Db(), QoAccountLedger, m_account, m_name, nullptr, false);
 }
 
 void CToZwSetDlg::onPickAccount()

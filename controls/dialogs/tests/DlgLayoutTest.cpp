@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QWidget>
 
 namespace {
@@ -127,3 +129,22 @@ TEST_F(DlgLayout, TheSelectedTextOfACombo)
 }
 
 } // namespace
+
+TEST(DlgLabelBuddies, AMnemonicCaptionLeadsToTheNextControlThatTakesTheFocus)
+{
+    QWidget dlg;
+    auto* account = new QLabel(QStringLiteral("&K.科目："), &dlg);
+    auto* name = new QLabel(&dlg);
+    auto* edit = new QLineEdit(&dlg);
+    auto* plain = new QLabel(QStringLiteral("单位："), &dlg);
+    auto* combo = new QComboBox(&dlg);
+    auto* amp = new QLabel(QStringLiteral("R&&D"), &dlg);
+    auto* last = new QLabel(QStringLiteral("&T.时间："), &dlg);
+    SetLabelBuddies(&dlg);
+    EXPECT_EQ(account->buddy(), edit); // skips the name label in between
+    EXPECT_EQ(plain->buddy(), nullptr);
+    EXPECT_EQ(amp->buddy(), nullptr); // "&&" is a literal ampersand, no key
+    EXPECT_EQ(last->buddy(), nullptr); // nothing after it
+    (void)name;
+    (void)combo;
+}
