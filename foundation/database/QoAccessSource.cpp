@@ -192,6 +192,74 @@ bool copyMdbTable(MdbHandle* mdb, QSqlDatabase& handle, const QString& name, QSt
     return ok;
 }
 
+// Access's own wildcards in the literal after each Like: "*" and "?" become SQLite's "%" and
+// "_", and a "%" or "_" that Access takes as itself is escaped.
+QString accessLikePatterns(const QString& statement)
+{
+    QString out;
+    const qsizetype n = statement.size();
+    bool afterLike = false;
+    for (qsizetype i = 0; i < n;) {
+        const QChar c = statement[i];
+        if (c == u'\'' || c == u'"' || c == u'[') {
+            const QChar close = c == u'[' ? QChar(u']') : c;
+            qsizetype j = i + 1;
+            while (j < n) {
+                if (statement[j] == close) {
+                    // A doubled quote is one quote inside the literal.
+                    if (close != u']' && j + 1 < n && statement[j + 1] == close) {
+                        j += 2;
+                        continue;
+                    }
+                    break;
+                }
+                ++j;
+            }
+            const QString piece = statement.mid(i, qMin(j + 1, n) - i);
+            if (afterLike && c == u'\'') {
+                QString pattern;
+                bool escaped = false;
+                for (qsizetype k = 1; k + 1 < piece.size(); ++k) {
+                    const QChar p = piece[k];
+                    if (p == u'*')
+                        pattern += u'%';
+                    else if (p == u'?')
+                        pattern += u'_';
+                    else if (p == u'%' || p == u'_' || p == u'\\') {
+                        pattern += u'\\';
+                        pattern += p;
+                        escaped = true;
+                    } else
+                        pattern += p;
+                }
+                out += u'\'' + pattern + u'\'';
+                if (escaped)
+                    out += QStringLiteral(" ESCAPE '\\'");
+            } else {
+                out += piece;
+            }
+            afterLike = false;
+            i = j + 1;
+            continue;
+        }
+        if (c.isLetter() || c == u'_') {
+            qsizetype j = i;
+            while (j < n && (statement[j].isLetterOrNumber() || statement[j] == u'_'))
+                ++j;
+            const QString word = statement.mid(i, j - i);
+            afterLike = word.compare(QStringLiteral("like"), Qt::CaseInsensitive) == 0;
+            out += word;
+            i = j;
+            continue;
+        }
+        if (!c.isSpace())
+            afterLike = false;
+        out += c;
+        ++i;
+    }
+    return out;
+}
+
 } // namespace
 
 bool IsReadingStatement(const QString& statement)
@@ -392,8 +460,8 @@ bool CQoAccessDriver::PrepareStatement(CQodbs& db, QString& statement, QSqlError
             }
         }
     }
-    // The rest is SQLite's: Left and Right calls and Top n in its forms.
-    statement = TranslateSqlDialect(statement, QoSqlEngine::Sqlite);
+    // The rest is SQLite's: Like patterns, Left and Right calls and Top n in its forms.
+    statement = TranslateSqlDialect(accessLikePatterns(statement), QoSqlEngine::Sqlite);
     return true;
 }
 

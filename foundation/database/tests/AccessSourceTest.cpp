@@ -87,7 +87,7 @@ TEST_P(AccessSource, ATableOfManyPagesComesWholeOnFirstUse)
     EXPECT_EQ(src.GetInt(QStringLiteral("Count(*) From GLAcct")), 700);
     EXPECT_EQ(src.GetText(QStringLiteral("max(FAcctID) From GLAcct")), QStringLiteral("1699"));
     // Named in quotes or brackets, the table is found as well.
-    EXPECT_EQ(src.GetInt(QStringLiteral("Count(*) From [GLAcct] Where FAcctID Like '10%'")), 100);
+    EXPECT_EQ(src.GetInt(QStringLiteral("Count(*) From [GLAcct] Where FAcctID Like '10*'")), 100);
 }
 
 TEST_P(AccessSource, CatalogueKnowsTablesAndColumnsBeforeTheyAreRead)
@@ -128,6 +128,18 @@ TEST_P(AccessSource, AccessFunctionsAnswerAsAccessDoes)
     for (const Case& c : cases)
         EXPECT_EQ(text(QString::fromUtf8(c.expression), QString::fromUtf8(c.where)), QString::fromUtf8(c.expected))
             << c.expression;
+    // Like takes Access's wildcards; "%" and "_" are plain characters there.
+    const struct {
+        const char* pattern;
+        int count;
+    } likes[] = {{"'单*'", 1}, {"'?'", 1}, {"'B*'", 1}, {"'%'", 0}, {"'单位_'", 0}, {"'*位*'", 1}, {"'b'", 1}};
+    for (const auto& like : likes) {
+        EXPECT_EQ(src.GetInt(QStringLiteral("Count(*) From GLPref Where FCompany Like %1").arg(QString::fromUtf8(like.pattern))),
+                  like.count)
+            << like.pattern;
+    }
+    // A literal elsewhere keeps its stars.
+    EXPECT_EQ(text(QStringLiteral("'a*b'"), QStringLiteral("FCompany Like 'B' And 'x*'='x*'")), QStringLiteral("a*b"));
     // Top n of Access.
     QStringList top;
     EXPECT_EQ(src.QueryColumns(QStringLiteral("Select Top 1 FCompany From GLPref Order By FCurrYear Desc"), &top, 1), 1);
