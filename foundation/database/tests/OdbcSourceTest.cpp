@@ -109,6 +109,28 @@ TEST_F(OdbcSource, ChangesAreRefusedAndNothingChanges)
     EXPECT_EQ(src.GetText(QStringLiteral("max(FCompany) From GLPref Where FCurrYear=2021")), QStringLiteral("单位甲"));
 }
 
+TEST_F(OdbcSource, DatabasesComeFromTheMastersList)
+{
+    // The stand-in keeps its list of databases elsewhere; the statement sent is the server's.
+    QStringList sent;
+    CQoOdbcDriver::SetStatementFilter([&sent](const QString& sql) {
+        sent << sql;
+        QString text = sql;
+        text.replace(QStringLiteral("Select name From master..sysdatabases"),
+                     QStringLiteral("Select datname From pg_database Where Not datistemplate"));
+        text.replace(QStringLiteral("Order By name"), QStringLiteral("Order By datname"));
+        return text;
+    });
+    QStringList names;
+    const int count = src.GetDatabaseNames(names);
+    const bool exists = src.DatabaseExists(database);
+    CQoOdbcDriver::SetStatementFilter(nullptr);
+    EXPECT_GE(count, 1);
+    EXPECT_TRUE(names.contains(database));
+    EXPECT_TRUE(sent.contains(QStringLiteral("Select name From master..sysdatabases Order By name")));
+    EXPECT_TRUE(exists);
+}
+
 TEST_F(OdbcSource, AnUnknownDataSourceFailsWithoutShowingThePassword)
 {
     CQodbs other;
