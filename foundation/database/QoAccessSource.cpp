@@ -385,7 +385,7 @@ bool CQoAccessDriver::Connect(CQodbs& db, const CQoConnInfo& info, bool singleUs
     return true;
 }
 
-void CQoAccessDriver::ReleaseBeforeClose(CQodbs& db) const
+void CQoAccessDriver::ForgetConnection(CQodbs& db) const
 {
     OpenFiles& f = openFiles();
     QMutexLocker lock(&f.mutex);

@@ -14,7 +14,7 @@ public:
 
     // info.catalog is the path of the Access file.
     bool Connect(CQodbs& db, const CQoConnInfo& info, bool singleUser) const override;
-    void ReleaseBeforeClose(CQodbs& db) const override;
+    void ForgetConnection(CQodbs& db) const override;
     bool PrepareStatement(CQodbs& db, QString& statement, QSqlError* error) const override;
     bool FileTransactionsByCopy() const override { return false; }
 

@@ -42,6 +42,8 @@ public:
     // Undoes what holding the data file single-user changed beyond the connection, before the
     // connection closes.
     virtual void ReleaseBeforeClose(CQodbs& db) const {}
+    // Drops whatever the driver keeps for the connection, every time it closes.
+    virtual void ForgetConnection(CQodbs& db) const {}
 
     // Readies a translated statement just before it runs: a source read through another
     // engine fetches what the statement reads or refuses what it may not run; error receives

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QDate>
+#include <QDir>
 #include <QFile>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -192,6 +193,25 @@ TEST(AccessSourceFiles, WhatIsNoAccessFileDoesNotOpen)
         EXPECT_FALSE(src.IsOpen());
         EXPECT_FALSE(src.GetLastError().isEmpty());
     }
+}
+
+TEST(AccessSourceFiles, ClosingLetsTheFileGo)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("a.mdb"));
+    ASSERT_TRUE(WriteJetFile(path, sampleTables(), 4));
+    auto openFiles = [] { return QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System).size(); };
+    const qsizetype before = openFiles();
+    // A folder walk opens and closes one source after another.
+    for (int i = 0; i < 40; ++i) {
+        CQodbs src;
+        src.SetEngine(QoSqlEngine::Access);
+        ASSERT_TRUE(src.Open(path, CQoConnInfo()));
+        EXPECT_EQ(src.GetInt(QStringLiteral("Count(*) From GLPref")), 2);
+        src.Close();
+    }
+    EXPECT_LT(openFiles() - before, 10);
 }
 
 TEST(AccessSourceFiles, ReadingStatements)
