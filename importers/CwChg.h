@@ -9,8 +9,9 @@
 // finds gather in FoundSets.
 class CCwChg : public CCwGrp {
 public:
-    // Runs the probes of a kind of database: kind 0, the Access files under the folder
-    // dataSource; the server kinds query Connection. Appends what it finds to FoundSets.
+    // Runs the probes of a kind of database and appends what they find to FoundSets: kind 0,
+    // the probes of Access files under the folder dataSource. The probes of server packages
+    // (they query connection) come with their importers.
     void ProbeSources(int kind, const QString& dataSource, CQodbs* connection);
 
     // The path is a file of a set found already in this run.

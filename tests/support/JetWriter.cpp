@@ -121,7 +121,6 @@ QByteArray fixedBytes(JetType t, const QVariant& v)
 QByteArray encodeRow(const Format& f, const QList<JetColumn>& cols, const QVariantList& values)
 {
     const int n = int(cols.size());
-    const int countSize = f.jet4 ? 2 : 1;
     QByteArray row;
     if (f.jet4)
         append16(row, n);
@@ -142,7 +141,6 @@ QByteArray encodeRow(const Format& f, const QList<JetColumn>& cols, const QVaria
         if (isFixed(cols[i].type))
             row.append(fixedBytes(cols[i].type, v));
     }
-    Q_UNUSED(countSize);
     int varCount = 0;
     for (int i = 0; i < n; ++i) {
         if (isFixed(cols[i].type))
@@ -227,8 +225,6 @@ QByteArray tableDefinition(const Format& f, const JetTable& t, int rowCount, boo
     int varCount = 0;
     for (const JetColumn& c : t.columns)
         varCount += isFixed(c.type) ? 0 : 1;
-    const int base = f.jet4 ? 8 + 8 : 8;  // JET4 has a tag and more before the counts
-    Q_UNUSED(base);
     const int rowsAt = f.jet4 ? 16 : 12;
     const int typeAt = f.jet4 ? 40 : 20;
     const int colsAt = f.jet4 ? 45 : 25;

@@ -91,6 +91,17 @@ TEST_P(AccessSource, ATableOfManyPagesComesWholeOnFirstUse)
     EXPECT_EQ(src.GetInt(QStringLiteral("Count(*) From [GLAcct] Where FAcctID Like '10*'")), 100);
 }
 
+TEST_P(AccessSource, ATableCopiesIntoADataFile)
+{
+    CQodbs target(QoDbLocal);
+    const QString file = dir.filePath(QStringLiteral("copy.vqd"));
+    ASSERT_TRUE(target.CreateDatabase(file, CQoConnInfo(QoDbLocal)));
+    ASSERT_TRUE(target.Open(file, CQoConnInfo(QoDbLocal)));
+    ASSERT_TRUE(target.Execute(QStringLiteral("Create Table GLAcct (FAcctID varchar(10))")));
+    EXPECT_EQ(target.CopyTable(&src, QStringLiteral("GLAcct")), 700);
+    EXPECT_EQ(target.GetInt(QStringLiteral("Count(*) From GLAcct")), 700);
+}
+
 TEST_P(AccessSource, CatalogueKnowsTablesAndColumnsBeforeTheyAreRead)
 {
     EXPECT_EQ(src.TableOrColumnExists(QStringLiteral("GLPref;GLAcct;SysUsers")), 3);
