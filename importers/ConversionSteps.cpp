@@ -1,0 +1,76 @@
+#include "importers/ConversionSteps.h"
+
+#include "foundation/database/Qodbs.h"
+#include "foundation/util/CharClass.h"
+#include "foundation/util/NumberText.h"
+#include "foundation/util/PathText.h"
+#include "shell/Opr.h"
+
+#include <QSet>
+
+#include <algorithm>
+
+#include <cmath>
+
+bool WriteConvertedUnitName(CQodbs* target, const QString& sourceName, const QString& sourceFile)
+{
+    QString name = sourceName.trimmed();
+    if (name.isEmpty())
+        name = GetFileNameOfPath(sourceFile, false);
+    name = name.left(40);
+    return target->RunCommandRows(QStringLiteral("Update SysTab Set NA=?"), 1,
+                                  [&name](int, QVariantList& row) { row << name; }) == 1;
+}
+
+QString CCwChgOperators::CodeOf(const QString& name) const
+{
+    const int at = names.indexOf(name);
+    return at < 0 ? QString() : codes.at(at);
+}
+
+bool WriteConvertedOperators(CQodbs* target, const QStringList& names, CCwChgOperators& operators)
+{
+    operators = CCwChgOperators();
+    QSet<QString> seen;
+    for (const QString& raw : names) {
+        const QString name = raw.trimmed();
+        if (name.isEmpty() || seen.contains(name))
+            continue;
+        seen.insert(name);
+        operators.names << name;
+        operators.codes << QString::number(101 + operators.codes.size());
+    }
+    const QString table = COpr().GetTableName(0);
+    if (!target->Execute(QStringLiteral("Delete From ") + table))
+        return false;
+    if (operators.names.isEmpty())
+        return true;
+    return target->RunCommandRows(QStringLiteral("Insert Into %1 (OPNO,NA,PSD) Values (?,?,?)").arg(table),
+                                  int(operators.names.size()), [&operators](int n, QVariantList& row) {
+                                      row << operators.codes.at(n) << operators.names.at(n) << kOprNoPasswordYet;
+                                  }) == 1;
+}
+
+QStringList ConvertedItemCodes(const QStringList& sourceCodes)
+{
+    const bool ownCodes = std::all_of(sourceCodes.begin(), sourceCodes.end(),
+                                      [](const QString& code) { return !code.isEmpty() && IsAllDigits(code); });
+    if (ownCodes)
+        return sourceCodes;
+    const int width = qMax(2, int(QString::number(sourceCodes.size()).size()));
+    QStringList codes;
+    for (int n = 1; n <= sourceCodes.size(); ++n)
+        codes << ZeroPadInt(n, width);
+    return codes;
+}
+
+bool IsOpeningWorthWriting(double amount, double quantity, double foreign)
+{
+    return std::fabs(quantity) > 1e-7 || std::fabs(foreign) > 1e-7 || std::fabs(amount) > .001;
+}
+
+void ConvertLineAmount(double debit, double credit, int& direction, double& amount)
+{
+    direction = std::fabs(debit) > .001 ? 1 : -1;
+    amount = (debit - credit) * direction;
+}

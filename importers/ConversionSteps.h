@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class CQodbs;
+
+// What every converter writes the same way into a new data file, whatever package it reads.
+
+// The unit's name into the identity row, cut to 40 characters; a source without a name gives
+// the title of its file. The name is bound, so an apostrophe in it is just a character.
+bool WriteConvertedUnitName(CQodbs* target, const QString& sourceName, const QString& sourceFile);
+
+// The operators of a converted file: the source's user names (or the names on its vouchers)
+// numbered "101", "102", ... in the order read; "101" is the administrator.
+struct CCwChgOperators {
+    QStringList names;
+    QStringList codes;
+
+    // The code of a name as it was written, "" for a name the source did not list.
+    QString CodeOf(const QString& name) const;
+};
+
+// Replaces the new file's operators with the names, without duplicates and blank names.
+// The operators get no password here: the run gives the administrator his.
+bool WriteConvertedOperators(CQodbs* target, const QStringList& names, CCwChgOperators& operators);
+
+// The codes an auxiliary class's items get: their own when every code is all digits, else
+// their position from 1 padded to the digits of the count (two at least). The source's own
+// code then goes into the item's note, so balances and lines still find the item.
+QStringList ConvertedItemCodes(const QStringList& sourceCodes);
+
+// Whether an opening balance is worth a row: some quantity, foreign amount or money.
+bool IsOpeningWorthWriting(double amount, double quantity, double foreign);
+
+// A source line's debit and credit as this system's direction and amount: a debit line when
+// the debit is more than a tenth of a cent, the amount signed so that it is positive on the
+// side the line stands on.
+void ConvertLineAmount(double debit, double credit, int& direction, double& amount);
