@@ -1,5 +1,6 @@
 #include "importers/ConversionSteps.h"
 
+#include "accounts/CQoPrj.h"
 #include "foundation/database/Qodbs.h"
 #include "foundation/util/CharClass.h"
 #include "foundation/util/NumberText.h"
@@ -73,4 +74,23 @@ void ConvertLineAmount(double debit, double credit, int& direction, double& amou
 {
     direction = std::fabs(debit) > .001 ? 1 : -1;
     amount = (debit - credit) * direction;
+}
+
+bool MoveAuxiliaryGroup(CQodbs* target, int from, int to, const QString& name)
+{
+    CQoPrj group;
+    const int found = group.FindByTypeCode(target, QoAccountGroups, ZeroPadInt(from, 2), 0);
+    if (found <= 0)
+        return found == 0;
+    CQoPrj old = group;
+    if (!name.isEmpty())
+        group.SetName(name);
+    if (from != to) {
+        group.SetCode(ZeroPadInt(to, 2));
+        // A group that held the new number gives way; its items go with the move below.
+        if (target->RunCommandRows(QStringLiteral("Delete From %1 Where KNO=?").arg(group.GetTableName(QoAccountGroups)),
+                                   1, [to](int, QVariantList& row) { row << ZeroPadInt(to, 2); }) != 1)
+            return false;
+    }
+    return group.ModifyQuiet(target, QoAccountGroups, old) != 0;
 }

@@ -37,3 +37,9 @@ bool IsOpeningWorthWriting(double amount, double quantity, double foreign);
 // the debit is more than a tenth of a cent, the amount signed so that it is positive on the
 // side the line stands on.
 void ConvertLineAmount(double debit, double credit, int& direction, double& amount);
+
+// Moves the auxiliary group "from" to the number "to" with its items and every reference to
+// it (accounts' auxiliary modes, the books' item columns); a group that had the number "to"
+// goes. A name that is not empty renames the moved group. Nothing happens when "from" does
+// not exist; moving a group onto itself only renames it.
+bool MoveAuxiliaryGroup(CQodbs* target, int from, int to, const QString& name);

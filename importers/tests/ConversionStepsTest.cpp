@@ -1,9 +1,12 @@
 #include "importers/ConversionRun.h"
 #include "importers/ConversionSteps.h"
 
+#include "accounts/CQoPrj.h"
 #include "accounts/CwDataType.h"
 #include "foundation/database/CQoList.h"
+#include "ledger/CCwBill.h"
 #include "foundation/database/Qodbs.h"
+#include "foundation/database/RecordSql.h"
 #include "shell/ModuleDataTypes.h"
 #include "shell/Opr.h"
 #include "shell/QoDataType.h"
@@ -80,6 +83,7 @@ protected:
         // The new files get the real modules' tables and first rows.
         InstallManagementModule();
         InstallAccountingModules();
+        InstallLedger();
         app = std::make_unique<CQolt>();
         app->RegisterDataTypes();
         unitFolder = dir.filePath(QStringLiteral("单位甲"));
@@ -147,4 +151,64 @@ TEST_F(ConversionStepsFileTest, NoNamesLeaveOnlyTheAdministratorTheRunAdds)
     });
     EXPECT_EQ(db.GetText(QStringLiteral("NA From SysTab")), QStringLiteral("单位乙"));
     EXPECT_EQ(operators(), QStringList{QStringLiteral("101 管理员")});
+}
+
+// The renumbering a converter does after its vouchers: each move takes the group's items, the
+// accounts' modes and the books' item columns along, so a later move may take the number an
+// earlier one freed; the fixed groups get their own names back at the end.
+TEST_F(ConversionStepsFileTest, GroupsMoveWithTheirItemsModesAndBookColumns)
+{
+    convert([](CQodbs* target, int, QStringList&) {
+        CQoPrj project;
+        project.SetCode(QStringLiteral("06"));
+        project.SetName(QStringLiteral("项目"));
+        project.SetInt(CQoPrj::ColDirection, 1);
+        if (CQordsSql::Insert(project, target, QoAccountGroups) != 1)
+            return false;
+        for (const auto& [group, code, name] : {std::tuple{2, "01", "供应商甲"}, std::tuple{1, "07", "张三"},
+                                                std::tuple{6, "A1", "工程甲"}}) {
+            CQoPrj item;
+            item.SetCode(QString::fromUtf8(code));
+            item.SetName(QString::fromUtf8(name));
+            item.SetInt(CQoPrj::ColDirection, 1);
+            if (CQordsSql::Insert(item, target, QoAccountSubjects + group) != 1)
+                return false;
+        }
+        CQoPrj account;
+        account.SetCode(QStringLiteral("1001"));
+        account.SetName(QStringLiteral("库存现金"));
+        account.SetInt(CQoPrj::ColDirection, 1);
+        account.SetAuxiliaryMode(2, 1);
+        account.SetAuxiliaryMode(6, 1);
+        if (CQordsSql::Insert(account, target, QoAccountLedger) != 1)
+            return false;
+        if (!target->Execute(QStringLiteral("Insert Into CWBOOK1 (T,TT,KNO,K1,K2,K6,MY,F) "
+                                            "Values ('20220105','202201','1001','07','01','A1',5,1)")))
+            return false;
+        for (const auto& [from, to] : {std::pair{2, 0}, std::pair{1, 2}, std::pair{3, 1}, std::pair{6, 3}}) {
+            if (!MoveAuxiliaryGroup(target, from, to, QString()))
+                return false;
+        }
+        // A group that is not there moves nothing.
+        return MoveAuxiliaryGroup(target, 9, 4, QStringLiteral("其它")) && CQoPrj().InstallFixedGroups(target, true);
+    });
+
+    QStringList groups[2];
+    db.QueryColumns(QStringLiteral("Select KNO, NA From CWPRG_FZ_GRP Order By KNO"), groups, 2);
+    EXPECT_EQ(groups[0], (QStringList{"00", "01", "02", "03"}));
+    EXPECT_EQ(groups[1], (QStringList{"部门", "职员", "应付单位", "应收单位"}));
+    EXPECT_EQ(db.GetText(QStringLiteral("NA From CWPRG_FZ0 Where KNO='01'")), QStringLiteral("供应商甲"));
+    EXPECT_EQ(db.GetText(QStringLiteral("NA From CWPRG_FZ2 Where KNO='07'")), QStringLiteral("张三"));
+    EXPECT_EQ(db.GetText(QStringLiteral("NA From CWPRG_FZ3 Where KNO='A1'")), QStringLiteral("工程甲"));
+    EXPECT_EQ(db.GetInt(QStringLiteral("From CWPRG_FZ6")), 0);
+
+    CQoPrj account;
+    ASSERT_EQ(account.FindByTypeCode(&db, QoAccountLedger, QStringLiteral("1001"), 0), 1);
+    for (int g = 0; g < kQoAuxGroups; ++g)
+        EXPECT_EQ(account.GetAuxiliaryModeAt(g), g == 0 || g == 3 ? 1 : 0) << g;
+
+    QStringList line[7];
+    ASSERT_EQ(db.QueryColumns(QStringLiteral("Select K0,K1,K2,K3,K6,MY,F From CWBOOK1"), line, 7), 1);
+    EXPECT_EQ((QStringList{line[0][0], line[1][0], line[2][0], line[3][0], line[4][0]}),
+              (QStringList{"01", "", "07", "A1", ""}));
 }
