@@ -2,9 +2,11 @@
 
 #include "accounts/CQoPrj.h"
 #include "foundation/database/Qodbs.h"
+#include "foundation/database/RecordSql.h"
 #include "foundation/util/CharClass.h"
 #include "foundation/util/NumberText.h"
 #include "foundation/util/PathText.h"
+#include "ledger/CCwBill.h"
 #include "shell/Opr.h"
 
 #include <QSet>
@@ -93,4 +95,37 @@ bool MoveAuxiliaryGroup(CQodbs* target, int from, int to, const QString& name)
             return false;
     }
     return group.ModifyQuiet(target, QoAccountGroups, old) != 0;
+}
+
+bool CopyAccountsToCashier(CQodbs* target)
+{
+    CQoPrj account;
+    QList<CQords> accounts;
+    if (CQordsSql::Select(account, target, QoAccountLedger, QStringLiteral("Order By KNO"), &accounts) < 0)
+        return false;
+    return CQordsSql::InsertRecords(account, target, QoAccountCashier, accounts) == 1;
+}
+
+bool DropUnusedCashierAccounts(CQodbs* target)
+{
+    const QString accounts = CQoPrj().GetTableName(QoAccountCashier);
+    QStringList codes;
+    QStringList used;
+    if (target->QueryColumns(QStringLiteral("Select KNO From %1 Order By KNO").arg(accounts), &codes, 1) < 0 ||
+        target->QueryColumns(
+            QStringLiteral("Select Distinct KNO From %1").arg(CCwBill::GetBookTableName(false, 2, 0)), &used, 1) < 0)
+        return false;
+    // An account is used when a booked code begins with its own; a sub-account of an unused
+    // one is never used, so dropping each unused code drops whole branches.
+    QStringList unused;
+    for (const QString& raw : codes) {
+        const QString code = raw.trimmed();
+        if (std::none_of(used.cbegin(), used.cend(),
+                         [&code](const QString& booked) { return booked.trimmed().startsWith(code); }))
+            unused << code;
+    }
+    if (unused.isEmpty())
+        return true;
+    return target->RunCommandRows(QStringLiteral("Delete From %1 Where KNO=?").arg(accounts), int(unused.size()),
+                                  [&unused](int n, QVariantList& row) { row << unused.at(n); }) == 1;
 }

@@ -43,3 +43,10 @@ void ConvertLineAmount(double debit, double credit, int& direction, double& amou
 // goes. A name that is not empty renames the moved group. Nothing happens when "from" does
 // not exist; moving a group onto itself only renames it.
 bool MoveAuxiliaryGroup(CQodbs* target, int from, int to, const QString& name);
+
+// The chart of accounts copied as it is into the cashier's accounts.
+bool CopyAccountsToCashier(CQodbs* target);
+
+// Drops every cashier's account that no row of the cashier's book uses, itself or through a
+// sub-account: the cashier's chart keeps the accounts its book uses, with their parents.
+bool DropUnusedCashierAccounts(CQodbs* target);

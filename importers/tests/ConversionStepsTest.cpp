@@ -212,3 +212,32 @@ TEST_F(ConversionStepsFileTest, GroupsMoveWithTheirItemsModesAndBookColumns)
     EXPECT_EQ((QStringList{line[0][0], line[1][0], line[2][0], line[3][0], line[4][0]}),
               (QStringList{"01", "", "07", "A1", ""}));
 }
+
+// The cashier's chart starts as the whole chart and keeps only what its book uses: a parent
+// stays for its one used sub-account, an unused branch goes whole, an empty code is no prefix.
+TEST_F(ConversionStepsFileTest, TheCashierKeepsTheAccountsItsBookUses)
+{
+    convert([](CQodbs* target, int, QStringList&) {
+        for (const char* code : {"1001", "1002", "100201", "100202", "1012", "101201"}) {
+            CQoPrj account;
+            account.SetCode(QString::fromLatin1(code));
+            account.SetName(QStringLiteral("科目") + QString::fromLatin1(code));
+            account.SetInt(CQoPrj::ColDirection, 1);
+            if (CQordsSql::Insert(account, target, QoAccountLedger) != 1)
+                return false;
+        }
+        return CopyAccountsToCashier(target) &&
+               target->Execute(QStringLiteral("Insert Into %1 (T,TT,KNO,MY,F) Values ('20220105','202201','100202',5,1)")
+                                   .arg(CCwBill::GetBookTableName(false, 2, 0))) &&
+               target->Execute(QStringLiteral("Insert Into %1 (T,TT,KNO,MY,F) Values ('20220106','202201','',0,1)")
+                                   .arg(CCwBill::GetBookTableName(false, 2, 0))) &&
+               DropUnusedCashierAccounts(target);
+    });
+    QStringList ledger;
+    QStringList cashier;
+    db.QueryColumns(QStringLiteral("Select KNO From CWPRG10 Order By KNO"), &ledger, 1);
+    db.QueryColumns(QStringLiteral("Select KNO From CWPRG20 Order By KNO"), &cashier, 1);
+    EXPECT_EQ(ledger.size(), 6);
+    EXPECT_EQ(cashier, (QStringList{"1002", "100202"}));
+    EXPECT_EQ(db.GetText(QStringLiteral("NA From CWPRG20 Where KNO='100202'")), QStringLiteral("科目100202"));
+}
