@@ -129,3 +129,42 @@ bool DropUnusedCashierAccounts(CQodbs* target)
     return target->RunCommandRows(QStringLiteral("Delete From %1 Where KNO=?").arg(accounts), int(unused.size()),
                                   [&unused](int n, QVariantList& row) { row << unused.at(n); }) == 1;
 }
+
+bool WriteAuxiliaryClass(CQodbs* target, int group, const QString& name, bool groupRow, const QStringList& codes,
+                         const QStringList& names)
+{
+    if (group < 0 || group >= kQoAuxGroups || codes.size() != names.size())
+        return false;
+    if (groupRow) {
+        CQoPrj row;
+        row.SetCode(ZeroPadInt(group, 2));
+        row.SetName(name);
+        row.SetInt(CQoPrj::ColDirection, 1);
+        if (CQordsSql::Insert(row, target, QoAccountGroups) != 1)
+            return false;
+    }
+    const QStringList targetCodes = ConvertedItemCodes(codes);
+    QList<CQords> items;
+    for (int n = 0; n < codes.size(); ++n) {
+        CQoPrj item;
+        item.SetCode(targetCodes.at(n));
+        item.SetName(names.at(n));
+        item.SetInt(CQoPrj::ColDirection, 1);
+        if (targetCodes.at(n) != codes.at(n))
+            item.GetStr(CQoPrj::ColNote) = codes.at(n);
+        items << item;
+    }
+    CQoPrj table;
+    return CQordsSql::InsertRecords(table, target, QoAccountSubjects + group, items) == 1 &&
+           table.RebuildParentCodes(target, QoAccountSubjects + group) != 0;
+}
+
+QString FindConvertedItem(CQodbs* target, int group, const QString& sourceCode)
+{
+    if (sourceCode.isEmpty() || group < 0 || group >= kQoAuxGroups)
+        return sourceCode;
+    const QString code = target->GetText(QStringLiteral("KNO From %1 Where NT<>'' And NT='%2'")
+                                             .arg(CQoPrj().GetTableName(QoAccountSubjects + group),
+                                                  target->SqlQuote(sourceCode)));
+    return code.isEmpty() ? sourceCode : code.trimmed();
+}

@@ -50,3 +50,13 @@ bool CopyAccountsToCashier(CQodbs* target);
 // Drops every cashier's account that no row of the cashier's book uses, itself or through a
 // sub-account: the cashier's chart keeps the accounts its book uses, with their parents.
 bool DropUnusedCashierAccounts(CQodbs* target);
+
+// One auxiliary class of the source as group (0 to 14) of the new file: its group row when
+// asked (the fixed groups 0 to 3 have theirs), then its items under ConvertedItemCodes, a
+// replaced code kept in the item's note.
+bool WriteAuxiliaryClass(CQodbs* target, int group, const QString& name, bool groupRow, const QStringList& codes,
+                         const QStringList& names);
+
+// The code an item of the source has in the group of the new file: the item that keeps the
+// source's code in its note, else the source's code itself.
+QString FindConvertedItem(CQodbs* target, int group, const QString& sourceCode);

@@ -241,3 +241,27 @@ TEST_F(ConversionStepsFileTest, TheCashierKeepsTheAccountsItsBookUses)
     EXPECT_EQ(cashier, (QStringList{"1002", "100202"}));
     EXPECT_EQ(db.GetText(QStringLiteral("NA From CWPRG20 Where KNO='100202'")), QStringLiteral("科目100202"));
 }
+
+// A class whose codes hold letters gets sequential codes; its items are still found by the
+// source's codes, one with an apostrophe too. A class of digit codes keeps them.
+TEST_F(ConversionStepsFileTest, ItemsOfAClassAreFoundByTheSourceCodes)
+{
+    QStringList found;
+    convert([&found](CQodbs* target, int, QStringList&) {
+        if (!WriteAuxiliaryClass(target, 4, QStringLiteral("项目"), true, {"A1", "B'2"},
+                                 {QStringLiteral("工程甲"), QStringLiteral("工程乙")}) ||
+            !WriteAuxiliaryClass(target, 0, QStringLiteral("科室"), false, {"01", "0101"},
+                                 {QStringLiteral("一部"), QStringLiteral("一部一组")}))
+            return false;
+        for (const auto& [group, code] : {std::pair{4, "A1"}, std::pair{4, "B'2"}, std::pair{4, "C3"},
+                                          std::pair{0, "0101"}, std::pair{0, ""}})
+            found << FindConvertedItem(target, group, QString::fromLatin1(code));
+        return true;
+    });
+    EXPECT_EQ(found, (QStringList{"01", "02", "C3", "0101", ""}));
+    EXPECT_EQ(db.GetText(QStringLiteral("NA From CWPRG_FZ_GRP Where KNO='04'")), QStringLiteral("项目"));
+    EXPECT_EQ(db.GetText(QStringLiteral("NA From CWPRG_FZ_GRP Where KNO='00'")), QStringLiteral("部门"));
+    EXPECT_EQ(db.GetText(QStringLiteral("NT From CWPRG_FZ4 Where KNO='02'")), QStringLiteral("B'2"));
+    EXPECT_EQ(db.GetText(QStringLiteral("NT From CWPRG_FZ0 Where KNO='0101'")).trimmed(), QString());
+    EXPECT_EQ(db.GetText(QStringLiteral("FNO From CWPRG_FZ0 Where KNO='0101'")).trimmed(), QStringLiteral("01"));
+}
