@@ -1,5 +1,6 @@
 #include "importers/ConversionSteps.h"
 
+#include "accounts/CCerCls.h"
 #include "accounts/CQoPrj.h"
 #include "foundation/database/Qodbs.h"
 #include "foundation/database/RecordSql.h"
@@ -167,4 +168,27 @@ QString FindConvertedItem(CQodbs* target, int group, const QString& sourceCode)
                                              .arg(CQoPrj().GetTableName(QoAccountSubjects + group),
                                                   target->SqlQuote(sourceCode)));
     return code.isEmpty() ? sourceCode : code.trimmed();
+}
+
+bool WriteVoucherClasses(CQodbs* target, const QStringList& letters, const QStringList& names)
+{
+    QStringList present;
+    if (target->QueryColumns(QStringLiteral("Select CNO From CerCls"), &present, 1) < 0)
+        return false;
+    for (QString& code : present)
+        code = code.trimmed().toUpper();
+    QList<CQords> classes;
+    for (int n = 0; n < letters.size(); ++n) {
+        const QString code = letters.at(n).trimmed().toUpper();
+        if (code.isEmpty() || present.contains(code))
+            continue;
+        present << code;
+        CCerCls row;
+        row.GetStr(CCerCls::ColLetters) = code;
+        // A class needs a description; one the source leaves without goes by its letters.
+        const QString name = names.value(n).trimmed();
+        row.GetStr(CCerCls::ColName) = name.isEmpty() ? code : name;
+        classes << row;
+    }
+    return CQordsSql::InsertRecords(CCerCls(), target, 0, classes) == 1;
 }

@@ -60,3 +60,7 @@ bool WriteAuxiliaryClass(CQodbs* target, int group, const QString& name, bool gr
 // The code an item of the source has in the group of the new file: the item that keeps the
 // source's code in its note, else the source's code itself.
 QString FindConvertedItem(CQodbs* target, int group, const QString& sourceCode);
+
+// The source's voucher classes: letters upper-cased, each once, a class the new file has
+// already kept as it is; a class without a name (names may be shorter) is named by its letters.
+bool WriteVoucherClasses(CQodbs* target, const QStringList& letters, const QStringList& names);

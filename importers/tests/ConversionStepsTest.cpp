@@ -200,7 +200,7 @@ TEST_F(ConversionStepsFileTest, GroupsMoveWithTheirItemsModesAndBookColumns)
     EXPECT_EQ(db.GetText(QStringLiteral("NA From CWPRG_FZ0 Where KNO='01'")), QStringLiteral("供应商甲"));
     EXPECT_EQ(db.GetText(QStringLiteral("NA From CWPRG_FZ2 Where KNO='07'")), QStringLiteral("张三"));
     EXPECT_EQ(db.GetText(QStringLiteral("NA From CWPRG_FZ3 Where KNO='A1'")), QStringLiteral("工程甲"));
-    EXPECT_EQ(db.GetInt(QStringLiteral("From CWPRG_FZ6")), 0);
+    EXPECT_EQ(db.GetInt(QStringLiteral("Count(*) From CWPRG_FZ6")), 0);
 
     CQoPrj account;
     ASSERT_EQ(account.FindByTypeCode(&db, QoAccountLedger, QStringLiteral("1001"), 0), 1);
@@ -264,4 +264,20 @@ TEST_F(ConversionStepsFileTest, ItemsOfAClassAreFoundByTheSourceCodes)
     EXPECT_EQ(db.GetText(QStringLiteral("NT From CWPRG_FZ4 Where KNO='02'")), QStringLiteral("B'2"));
     EXPECT_EQ(db.GetText(QStringLiteral("NT From CWPRG_FZ0 Where KNO='0101'")).trimmed(), QString());
     EXPECT_EQ(db.GetText(QStringLiteral("FNO From CWPRG_FZ0 Where KNO='0101'")).trimmed(), QStringLiteral("01"));
+}
+
+TEST_F(ConversionStepsFileTest, VoucherClassesAreWrittenOnceUpperCased)
+{
+    QStringList before;
+    convert([&before](CQodbs* target, int, QStringList&) {
+        target->QueryColumns(QStringLiteral("Select CNO From CerCls Order By CNO"), &before, 1);
+        return WriteVoucherClasses(target, {"ji", "JI", "", "fu", "xian"},
+                                   {QStringLiteral("记账凭证"), QStringLiteral("重复"), QStringLiteral("无字"),
+                                    QStringLiteral("付款凭证")});
+    });
+    QStringList classes[2];
+    db.QueryColumns(QStringLiteral("Select CNO, NA From CerCls Where CNO In ('JI','FU','XIAN') Order By CNO"), classes, 2);
+    EXPECT_EQ(classes[0], (QStringList{"FU", "JI", "XIAN"}));
+    EXPECT_EQ(classes[1], (QStringList{QStringLiteral("付款凭证"), QStringLiteral("记账凭证"), QStringLiteral("XIAN")}));
+    EXPECT_EQ(db.GetInt(QStringLiteral("Count(*) From CerCls")), before.size() + 3);
 }
