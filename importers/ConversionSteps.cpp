@@ -2,6 +2,7 @@
 
 #include "accounts/CCerCls.h"
 #include "accounts/CQoPrj.h"
+#include "codetables/CVrlMonth.h"
 #include "foundation/database/Qodbs.h"
 #include "foundation/database/RecordSql.h"
 #include "foundation/util/CharClass.h"
@@ -191,4 +192,40 @@ bool WriteVoucherClasses(CQodbs* target, const QStringList& letters, const QStri
         classes << row;
     }
     return CQordsSql::InsertRecords(CCerCls(), target, 0, classes) == 1;
+}
+
+int WriteOpeningBalance(CQodbs* target, int book, int year, const CCwChgOpening& opening)
+{
+    CQoPrj account;
+    const int check = account.CheckCode(target, QoAccountLedger, QString(), opening.account);
+    if (check < 0)
+        return -1;
+    if (check != 1)
+        return 0;
+    if (account.FindByTypeCode(target, QoAccountLedger, opening.account, 0) < 0)
+        return -1;
+    const bool named = opening.group >= 0 && opening.group < kQoAuxGroups;
+    if (account.CountAuxiliaryGroups() > 0 && !named)
+        return 0;
+    if (!IsOpeningWorthWriting(opening.amount, opening.quantity, opening.foreign))
+        return 0;
+
+    const QString month = QStringLiteral("%1").arg(year) + QStringLiteral("01");
+    CCwBill row;
+    row.GetStr(CCwBill::ColDate) = CVrlMonth(target, 1, QString::number(year)).GetPeriodDate(month, false);
+    row.GetStr(CCwBill::ColMonth) = month;
+    row.GetStr(CCwBill::ColAccount) = opening.account;
+    if (named && !opening.item.isEmpty())
+        row.GetStr(CCwBill::ColAux0 + opening.group) = FindConvertedItem(target, opening.group, opening.item);
+    row.GetStr(CCwBill::ColSummary) = QStringLiteral("    年初余额");
+    row.SetInt(CCwBill::ColDirection, 1);
+    row.GetDouble(CCwBill::ColAmount) = opening.amount;
+    row.GetDouble(CCwBill::ColQuantity) = opening.quantity;
+    row.GetDouble(CCwBill::ColForeign) = opening.foreign;
+    row.SetInt(CCwBill::ColReconcile, 3);
+    row.SetInt(CCwBill::ColLine, 0);
+    row.SetInt(CCwBill::ColBalance, 0);
+    row.SetInt(CCwBill::ColInternal, 0);
+    SetRecordOperators(kOprAdministrator, row);
+    return CQordsSql::Insert(row, target, book) == 1 ? 1 : -1;
 }

@@ -64,3 +64,19 @@ QString FindConvertedItem(CQodbs* target, int group, const QString& sourceCode);
 // The source's voucher classes: letters upper-cased, each once, a class the new file has
 // already kept as it is; a class without a name (names may be shorter) is named by its letters.
 bool WriteVoucherClasses(CQodbs* target, const QStringList& letters, const QStringList& names);
+
+// One opening balance of the source: the account, the class and item it names (group -1 for
+// none), the balance (debit positive), quantity and foreign amount.
+struct CCwChgOpening {
+    QString account;
+    int group = -1;
+    QString item;
+    double amount = 0;
+    double quantity = 0;
+    double foreign = 0;
+};
+
+// Writes the balance as an opening row of the book (1 accounting, 2 cashier) of the year:
+// 1 written, 0 passed over (no leaf account of the chart, no class where the account carries
+// auxiliary groups, nothing worth a row), -1 when the target fails.
+int WriteOpeningBalance(CQodbs* target, int book, int year, const CCwChgOpening& opening);

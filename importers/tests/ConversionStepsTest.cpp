@@ -281,3 +281,55 @@ TEST_F(ConversionStepsFileTest, VoucherClassesAreWrittenOnceUpperCased)
     EXPECT_EQ(classes[1], (QStringList{QStringLiteral("付款凭证"), QStringLiteral("记账凭证"), QStringLiteral("XIAN")}));
     EXPECT_EQ(db.GetInt(QStringLiteral("Count(*) From CerCls")), before.size() + 3);
 }
+
+// Opening rows land on leaf accounts only, name their item by its new code where the class's
+// codes were replaced, and carry the fixed summary, marks and operators.
+TEST_F(ConversionStepsFileTest, OpeningBalancesGoOnLeafAccountsWithTheirItems)
+{
+    QList<int> results;
+    convert([&results](CQodbs* target, int year, QStringList&) {
+        for (const auto& [code, group] : {std::pair{"1001", -1}, std::pair{"1122", -1}, std::pair{"112201", 4}}) {
+            CQoPrj account;
+            account.SetCode(QString::fromLatin1(code));
+            account.SetName(QStringLiteral("科目"));
+            account.SetInt(CQoPrj::ColDirection, 1);
+            if (group >= 0)
+                account.SetAuxiliaryMode(group, 1);
+            if (CQordsSql::Insert(account, target, QoAccountLedger) != 1)
+                return false;
+        }
+        if (!WriteAuxiliaryClass(target, 4, QStringLiteral("项目"), true, {"A1", "B2"},
+                                 {QStringLiteral("工程甲"), QStringLiteral("工程乙")}))
+            return false;
+        const CCwChgOpening openings[] = {
+            {"1001", -1, "", 1200.5, 0, 0},   // written
+            {"1001", -1, "", 0, 5, 0},        // a quantity alone is worth a row
+            {"1001", -1, "", 0.0005, 0, 0},   // too small
+            {"1122", -1, "", 300, 0, 0},      // not a leaf
+            {"9999", -1, "", 300, 0, 0},      // no such account
+            {"112201", -1, "", 300, 0, 0},    // carries a group but names no class
+            {"112201", 4, "B2", -80, 0, 0},   // written with the new item code
+        };
+        for (const CCwChgOpening& o : openings)
+            results << WriteOpeningBalance(target, 1, year, o);
+        return true;
+    });
+    EXPECT_EQ(results, (QList<int>{1, 1, 0, 0, 0, 0, 1}));
+    QStringList rows[10];
+    ASSERT_EQ(db.QueryColumns(QStringLiteral("Select KNO,K4,MY,NU,MRY,DZ,TT,T,OPR0,ye From CWBOOK1 Order By KNO,MY"),
+                              rows, 10),
+              3);
+    EXPECT_EQ(rows[0], (QStringList{"1001", "1001", "112201"}));
+    EXPECT_EQ(rows[1][2].trimmed(), QStringLiteral("02"));
+    EXPECT_DOUBLE_EQ(rows[2][1].toDouble(), 1200.5);
+    EXPECT_DOUBLE_EQ(rows[3][0].toDouble(), 5);
+    EXPECT_DOUBLE_EQ(rows[2][2].toDouble(), -80);
+    for (int n = 0; n < 3; ++n) {
+        EXPECT_EQ(rows[4][n], QStringLiteral("    年初余额"));
+        EXPECT_EQ(rows[5][n].toInt(), 3);
+        EXPECT_EQ(rows[6][n], QStringLiteral("202201"));
+        EXPECT_EQ(rows[7][n], QStringLiteral("20220101"));
+        EXPECT_EQ(rows[8][n].trimmed(), QStringLiteral("101"));
+        EXPECT_EQ(rows[9][n].toInt(), 0);
+    }
+}
