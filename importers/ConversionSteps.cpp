@@ -11,10 +11,7 @@
 #include "ledger/CCwBill.h"
 #include "shell/Opr.h"
 
-#include <QSet>
-
 #include <algorithm>
-
 #include <cmath>
 
 bool WriteConvertedUnitName(CQodbs* target, const QString& sourceName, const QString& sourceFile)
@@ -36,12 +33,10 @@ QString CCwChgOperators::CodeOf(const QString& name) const
 bool WriteConvertedOperators(CQodbs* target, const QStringList& names, CCwChgOperators& operators)
 {
     operators = CCwChgOperators();
-    QSet<QString> seen;
     for (const QString& raw : names) {
         const QString name = raw.trimmed();
-        if (name.isEmpty() || seen.contains(name))
+        if (name.isEmpty() || operators.names.contains(name))
             continue;
-        seen.insert(name);
         operators.names << name;
         operators.codes << QString::number(101 + operators.codes.size());
     }
