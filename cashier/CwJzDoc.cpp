@@ -291,6 +291,9 @@ void CCwJzDoc::AfterLoad()
     SetUnit(m_unitCode);
     CCwDoc::AfterLoad();
     ComputeClosingBalance();
+    m_loadedCells.clear();
+    for (int r = 0; r < m_rows.size() && r < m_loaded.size(); ++r)
+        m_loadedCells << m_rows.at(r).mid(0, ShownCount());
 }
 
 int CCwJzDoc::IsRowEditable(int row)
@@ -450,7 +453,10 @@ int CCwJzDoc::SaveData(int mode)
             continue;
         bool isLoaded = false;
         const int i = Hidden(r, 0, HidLoaded).toInt(&isLoaded);
-        if (isLoaded && i >= 0 && i < m_loaded.size() && !m_rowFlags.value(r).contains(u'1'))
+        const bool unchanged = isLoaded && i >= 0 && i < m_loaded.size() && i < m_loadedCells.size()
+                               && m_rows.at(r).mid(0, ShownCount()) == m_loadedCells.at(i)
+                               && !m_rowFlags.value(r).contains(u'1');
+        if (unchanged)
             records[k] = m_loaded.at(i);
         ++k;
     }

@@ -101,6 +101,8 @@ private:
     double m_opening[3] = {0, 0, 0};
     double m_closing[3] = {0, 0, 0};
     QList<CQords> m_loaded;
+    // The shown cells of each loaded row as the book showed them after loading, by load index.
+    QList<QStringList> m_loadedCells;
     QHash<QString, CVrlMonth> m_calendars;
     QPoint m_errorCell{-1, -1};
 };

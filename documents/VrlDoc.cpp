@@ -364,11 +364,20 @@ void CVrlDoc::OnCloseDocument()
     deleteLater();
 }
 
+void CVrlDoc::CommitViewEdits()
+{
+    for (QWidget* view : Views()) {
+        if (view->metaObject()->indexOfMethod("CommitPendingEdit()") >= 0)
+            QMetaObject::invokeMethod(view, "CommitPendingEdit");
+    }
+}
+
 int CVrlDoc::SaveModified()
 {
     m_readOnly = IsReadOnly();
     if (m_readOnly)
         return 1;
+    CommitViewEdits();
     QString prompt;
     if (!HasUnsavedChanges(prompt))
         return 1;
@@ -398,8 +407,10 @@ bool CVrlDoc::OnCommand(int commandId)
         return true;
     case 57603:
         m_readOnly = IsReadOnly();
-        if (!m_readOnly)
+        if (!m_readOnly) {
+            CommitViewEdits();
             DoFileSave();
+        }
         return true;
     case kCloseCommand:
         if (SaveModified())

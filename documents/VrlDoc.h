@@ -106,6 +106,9 @@ public:
     // Whether the document may close (asks to save when there are changes).
     virtual int SaveModified();
     virtual int DoFileSave();
+    // Hands the cell each view is editing to the document, as leaving the cell would: a save
+    // from the toolbar or at closing takes what is typed, not what the cell was entered with.
+    void CommitViewEdits();
 
     // Commands of the document: 57600 new, 57601 open, 57602 close, 57603 save, 57669 context
     // help, 43418 tip display mode. True when the command was taken.

@@ -3,6 +3,8 @@
 #include "accounts/CCerCls.h"
 #include "foundation/database/Qodbs.h"
 #include "foundation/database/RecordSql.h"
+#include "foundation/database/SqlConditions.h"
+#include "shell/Opr.h"
 
 #include <algorithm>
 #include <cmath>
@@ -162,4 +164,61 @@ QString WithoutSpaces(const QString& text)
             out += c;
     }
     return out;
+}
+
+bool CQoNewCodes::Insert(int nTab, const QString& code, const QString& name, const QString& note)
+{
+    if (code.isEmpty())
+        return true;
+    auto found = m_codes.find(nTab);
+    if (found == m_codes.end()) {
+        QStringList column;
+        if (m_db->QueryColumns(QStringLiteral("Select KNO From ") + CQoPrj().GetTableName(nTab), &column, 1) < 0)
+            return false;
+        QSet<QString> codes;
+        for (const QString& c : std::as_const(column))
+            codes.insert(c.trimmed());
+        found = m_codes.insert(nTab, codes);
+    }
+    if (found->contains(code))
+        return true;
+    CQoPrj row;
+    row.SetCode(code);
+    row.SetName(name);
+    row.GetStr(CQoPrj::ColNote) = note;
+    row.SetInt(CQoPrj::ColDirection, 1);
+    if (!InsertFitted(row, m_db, nTab))
+        return false;
+    found->insert(code);
+    m_touched.insert(nTab);
+    return true;
+}
+
+bool ImportNamedOperators(CQodbs* db, const QStringList& names)
+{
+    for (int v = 0; v < names.size(); ++v) {
+        const QString code = QString::number(101 + v);
+        COpr stored;
+        const int found = stored.LoadOperator(db, false, false, code);
+        if (found < 0)
+            return false;
+        COpr changed = found > 0 ? stored : COpr();
+        changed.SetCode(code);
+        changed.SetName(names.at(v));
+        if (code != QLatin1String("101"))
+            changed.GetStr(COpr::ColPassword) = kOprNoPasswordYet;
+        FitToColumns(changed);
+        if (found > 0) {
+            QList<int> columns {int(COpr::ColName)};
+            if (code != QLatin1String("101"))
+                columns << int(COpr::ColPassword);
+            if (CQordsSql::UpdateColumns(changed, db, 0, QStringLiteral("Where OPNO=") + QuoteText(code), columns) != 1)
+                return false;
+        } else {
+            QList<CQords> rows {changed};
+            if (!COpr::InsertRecords(db, rows))
+                return false;
+        }
+    }
+    return true;
 }

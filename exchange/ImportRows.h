@@ -29,6 +29,31 @@ private:
     QHash<QString, QString> m_byNote;
 };
 
+// New rows of code tables (code, name, NT, F 1) that leave a code the table holds already as it
+// is: an import never writes a code twice.
+class CQoNewCodes {
+public:
+    explicit CQoNewCodes(CQodbs* db)
+        : m_db(db)
+    {
+    }
+    // true when the row was written or its code was there; false when a table cannot be read or
+    // the row not written. An empty code writes nothing.
+    bool Insert(int nTab, const QString& code, const QString& name, const QString& note = QString());
+    // The tables written into.
+    const QSet<int>& Touched() const { return m_touched; }
+
+private:
+    CQodbs* m_db;
+    QHash<int, QSet<QString>> m_codes;
+    QSet<int> m_touched;
+};
+
+// The operators named in the files, "101" for the first name, "102" for the next and so on:
+// "101" keeps the password the new data file was given and takes only the name; the others
+// start with no password yet, to be chosen at their first login. false on a failed statement.
+bool ImportNamedOperators(CQodbs* db, const QStringList& names);
+
 // Writes voucher lines of one ledger kind: each line, the directory row of its voucher the
 // first time the voucher is met (unless the directory has it), and the voucher class of
 // letters no class has. Lines and directory rows are written a batch at a time through one

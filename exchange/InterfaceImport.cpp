@@ -7,6 +7,10 @@
 #include "accounts/CwDataType.h"
 #include "accounts/ModuleStepHooks.h"
 #include "exchange/StdTextExport.h"
+#include "exchange/StdXml2004Export.h"
+#include "exchange/StdXml2004Import.h"
+#include "exchange/StdXml2010Export.h"
+#include "exchange/StdXml2010Import.h"
 #include "foundation/database/SqlConditions.h"
 #include "foundation/database/CQoList.h"
 #include "foundation/database/DataFileBuild.h"
@@ -146,12 +150,6 @@ bool probeDescriptor(const QString& folder, const QString& path, CQoInterfacePro
     return true;
 }
 
-int failStep(CQodbs* db, const QString& message)
-{
-    db->ReportError(message);
-    return 0;
-}
-
 } // namespace
 
 QString GetStdInterfaceName(int kind)
@@ -287,10 +285,9 @@ int ImportInterfaceData(const CQoInterfaceImport& request, CQoInterfaceImportRes
         if (ok && probe.kind == QoInterfaceAudit)
             ok = ImportAccountingCalendar(source);
         static const int steps[] = {10, 11, 23, 24};
-        QString out;
         ok = ok
              && app->CallModulesTableStep(steps[probe.kind], QStringLiteral("%1\t%2").arg(probe.year).arg(probe.file),
-                                          QoConnectionValue(&db), probe.descriptor, out, QString())
+                                          QoConnectionValue(&db), probe.descriptor, result.report, QString())
                     != 0;
         ok = ok && trans.Commit();
     }
@@ -329,20 +326,35 @@ int RunInterfaceStep(CQodbs* db, int moduleId, int step, const QString& text, co
             done = RunStdTextExportStep(db, moduleId, step == 4 ? 4 : 6, text, flag, year, folder, out);
         return done == 1 ? 1 : 0;
     }
+    case 20:
+    case 22: {
+        const QStringList args = text2.split(u'\t');
+        return ExportStdXml2010(db, step == 22 ? 1 : 0, args.value(1).toInt(), text, args.value(2)) ? 1 : 0;
+    }
+    case 34: {
+        const QStringList args = text2.split(u'\t');
+        return ExportStdXml2004(db, args.value(1).toInt(), text, args.value(2)) ? 1 : 0;
+    }
+    case 23:
+    case 24: {
+        QString report;
+        if (!ImportStdXml2010(db, step == 24 ? 1 : 0, text.section(u'\t', 0, 0).toInt(), text.section(u'\t', 1),
+                              &report))
+            return 0;
+        out = report;
+        return 1;
+    }
     case 10:
     case 11: {
         const QString file = text.section(u'\t', 1);
-        if (QFileInfo(file).suffix().compare(QStringLiteral("xml"), Qt::CaseInsensitive) == 0)
-            break;
+        if (step == 10 && QFileInfo(file).suffix().compare(QStringLiteral("xml"), Qt::CaseInsensitive) == 0)
+            return ImportStdXml2004(db, text.section(u'\t', 0, 0).toInt(), file) ? 1 : 0;
         const CQoImportSource source {db, QFileInfo(file).absolutePath(), text2, text.section(u'\t', 0, 0).toInt()};
         return RunTextImportStep(step, source) == 1 ? 1 : 0;
     }
     default:
         break;
     }
-    // The XML interface files are not read or written yet.
-    if (step == 10 || step == 20 || step == 22 || step == 23 || step == 24 || step == 34)
-        return failStep(db, QStringLiteral("暂不支持XML格式的标准接口数据"));
     return 1;
 }
 

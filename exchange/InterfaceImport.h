@@ -52,6 +52,7 @@ struct CQoInterfaceImport {
 struct CQoInterfaceImportResult {
     QString created; // the new data file
     QString refusal; // why not, for the caller to show as an error
+    QString report;  // what the conversion left out and went on without, to show as a warning
 };
 
 // Converts the ledger of the source folder into the new SQLite data file

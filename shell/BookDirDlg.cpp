@@ -4,6 +4,7 @@
 #include "controls/dialogs/CQoEdit.h"
 #include "controls/dialogs/QoDirDlg.h"
 #include "controls/dialogs/WaitWnd.h"
+#include "foundation/database/DataFileLock.h"
 #include "foundation/database/Qodbs.h"
 #include "foundation/database/QoTransaction.h"
 #include "foundation/database/RecordSql.h"
@@ -31,6 +32,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+
+#include <optional>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -730,6 +733,86 @@ void CBookDirDlg::NewDataFile(int yearCarry)
         QMetaObject::invokeMethod(this, [this] { OnOK(); }, Qt::QueuedConnection);
 }
 
+CQoNewDataFileRequest CBookDirDlg::sourceRequest(int mode, const QString& name, const QString& server, bool valid)
+{
+    CQoNewDataFileRequest request;
+    request.kind = m_kind;
+    request.fileText = name;
+    request.info = m_kind == QoDbServer ? ServerConnInfo(server) : CQoConnInfo(QoDbLocal);
+    request.mode = mode;
+    request.sourceKind = m_kind;
+    request.sourceServer = server;
+    request.sourceFile = name;
+    request.sourceInfo = request.info;
+    request.sourceValid = valid ? 1 : 0;
+    return request;
+}
+
+void CBookDirDlg::OnNewFromTemplate()
+{
+    readFields();
+    QString name;
+    QString server;
+    const bool valid = GetDataFileChoice(name, server);
+    if (m_kind == QoDbServer && !testServer(server))
+        return;
+    closeConnection();
+    CQoNewDataFileRequest request = sourceRequest(2, name, server, valid);
+    if (!RunNewDataFileDialog(request, this))
+        return;
+    ShowDataFileUnderRoot(request.resultFile, m_kind == QoDbServer ? request.resultServer : QString(), true);
+    showFields();
+    fillTree();
+}
+
+void CBookDirDlg::OnMerge()
+{
+    readFields();
+    QString name;
+    QString server;
+    const bool valid = GetDataFileChoice(name, server);
+    if (m_kind == QoDbServer && !testServer(server))
+        return;
+    closeConnection();
+    CQoNewDataFileRequest request = sourceRequest(3, name, server, valid);
+    RunNewDataFileDialog(request, this);
+}
+
+void CBookDirDlg::OnConvert()
+{
+    readFields();
+    QString name;
+    QString server;
+    const bool valid = GetDataFileChoice(name, server);
+    CQoNewDataFileRequest request = sourceRequest(1, name, server, valid);
+    if (m_kind == QoDbLocal) {
+        // To the server last used.
+        CQoWaitWnd wait;
+        request.kind = QoDbServer;
+        request.info = ServerConnInfo(QString());
+        request.fileText.clear(); // the dialog proposes a free number
+        CQodbs test(QoDbServer);
+        CQoShowErrors quiet(&test, false);
+        if (!test.Open(QString::fromLatin1(kQoMaintenanceDb), request.info)) {
+            wait.Hide();
+            QoShowMessage(QStringLiteral("无法连接到此数据源！"), QoMsgKind::Error);
+            return;
+        }
+    } else {
+        request.kind = QoDbLocal;
+        request.info = CQoConnInfo(QoDbLocal);
+        request.fileText = m_root;
+    }
+    closeConnection();
+    if (!RunNewDataFileDialog(request, this))
+        return;
+    // The dialog goes over to the kind of the new data file.
+    SetKind(request.kind);
+    ShowDataFileUnderRoot(request.resultFile, request.kind == QoDbServer ? request.info.server : QString(), true);
+    showFields();
+    fillTree();
+}
+
 QString CBookDirDlg::ChooseFolder(const QString& title, const QString& start)
 {
     CQoDirDlg dlg(start, title, 704, this);
@@ -758,9 +841,210 @@ void CBookDirDlg::OnConfigure()
         m_tree->setFocus();
         return;
     }
-    if (pathCount() >= 2)
-        return; // renumbering an account set is not offered here
+    if (pathCount() >= 2) {
+        renumberAccountSet();
+        return;
+    }
     ConnectToServer(true);
+}
+
+void CBookDirDlg::renumberAccountSet()
+{
+    QString name;
+    QString server;
+    const bool yearChosen = GetDataFileChoice(name, server);
+    if (server.isEmpty())
+        server = QStringLiteral("(local)");
+    // The number is the name less the extension in front and, with a year chosen, the year.
+    QString number = name.mid(BookDirExt().size());
+    if (yearChosen && yearly())
+        number.chop(4);
+    const int year = yearChosen && yearly() ? name.right(4).toInt() : -1;
+    closeConnection();
+    QString next;
+    if (!RunRenumberDlg(ServerConnInfo(server), number, year, &next, this))
+        return;
+    QString renamed = BookDirExt().toLower() + next;
+    if (year >= 0)
+        renamed += QString::number(year);
+    ShowDataFile(renamed, server, yearChosen);
+    showFields();
+    fillTree();
+    m_tree->setFocus();
+}
+
+void CBookDirDlg::forgetServer()
+{
+    QStringList texts;
+    m_tree->GetSelectedTexts(texts);
+    const QString server = texts.value(0);
+    if (server.isEmpty())
+        return;
+    if (QoAskQuestion(QStringLiteral("真的要删除“%1”这个数据库连接吗？").arg(server), QoMsgYesNoCancel) != QoAnswerYes)
+        return;
+    // Only the saved connection goes; the server and its databases are not touched.
+    DeleteAdoLinkSettings(QoDbServer, server);
+    fillTree();
+}
+
+void CBookDirDlg::DeleteSelected()
+{
+    readFields();
+    if (m_kind == QoDbServer && m_rec.loginMode == 0 && pathCount() == 1) {
+        forgetServer();
+        return;
+    }
+    QString name;
+    QString server;
+    if (!GetDataFileChoice(name, server)) {
+        refuse(m_tree, QStringLiteral("未选择年度数据文件！"), int(QoMsgKind::Error));
+        return;
+    }
+    QWidget* oprField = m_rec.loginMode == 0 ? static_cast<QWidget*>(m_oprCombo) : m_oprEdit;
+    const QString code = operatorCode();
+    if (code.isEmpty()) {
+        refuse(oprField, QStringLiteral("未选择操作员！"), int(QoMsgKind::Warning));
+        return;
+    }
+    if (code != kOprAdministrator) {
+        refuse(oprField, QStringLiteral("请选择系统管理操作员“101”，并输入其密码！"), int(QoMsgKind::Error));
+        return;
+    }
+    // The administrator's password of the very data file, tried under the same throttle as a
+    // login, so that the delete cannot serve to guess it.
+    CLoginThrottle& throttle = CLoginThrottle::Shared();
+    const QString throttleKey = CLoginThrottle::Key(m_kind, server, name, code);
+    if (throttle.WaitLeft(throttleKey) > 0) {
+        setEnabled(false);
+        throttle.WaitForTurn(throttleKey);
+        setEnabled(true);
+    }
+    const CQoConnInfo info = m_kind == QoDbServer ? ServerConnInfo(server) : CQoConnInfo(QoDbLocal);
+    m_rec.dbKind = m_kind;
+    if (!m_rec.OpenWithConnInfo(name, info, code, true)) {
+        if (CQodbs* db = m_rec.Connection())
+            db->ShowLastError();
+        closeConnection();
+        m_tree->setFocus();
+        return;
+    }
+    CQodbs* db = m_rec.Connection();
+    COpr admin;
+    const bool passed = CQordsSql::Select(admin, db, 0, QStringLiteral("Where OPNO=") + QuoteText(code)) == 1
+                        && admin.VerifyPassword(db, m_password);
+    closeConnection();
+    if (!passed) {
+        throttle.Failed(throttleKey);
+        refuse(m_pswdEdit, QStringLiteral("系统操作员密码有误，请重输！"), int(QoMsgKind::Error));
+        return;
+    }
+    throttle.Succeeded(throttleKey);
+    if (QoAskQuestion(QStringLiteral("真的要删除下列数据文件吗？\n\t%1").arg(name), QoMsgYesNoCancel) != QoAnswerYes)
+        return;
+    CQodbs dropper(m_kind);
+    bool deleted = false;
+    {
+        CQoShowErrors quiet(&dropper, false);
+        deleted = dropper.DeleteDataFile(name, info);
+    }
+    if (!deleted) {
+        QoShowMessage(QStringLiteral("删除数据文件失败，可能是别人正在使用该数据文件！"), QoMsgKind::Error);
+        return;
+    }
+    QoShowMessage(QStringLiteral("下列数据文件已被删除！\n\t%1").arg(name), QoMsgKind::Info);
+    // The parent stays selected.
+    if (!m_paths.isEmpty())
+        m_paths.removeLast();
+    fillTree();
+}
+
+QStringList CBookDirDlg::FindDataFiles(const QString& root)
+{
+    QStringList files;
+    CBookDirFolder top;
+    if (!ListBookFolder(root, top))
+        return files;
+    const auto walk = [&](const auto& self, const CBookDirFolder& folder) -> void {
+        for (const QString& year : folder.years)
+            files << ResolveDataFileCase(folder.path + u'/' + year + u'.' + BookDirExt());
+        for (const CBookDirFolder& sub : folder.folders)
+            self(self, sub);
+    };
+    walk(walk, top);
+    return files;
+}
+
+int CBookDirDlg::upgradeOne(const QString& name, const CQoConnInfo& info)
+{
+    CQoApp* app = GetQoApp();
+    // A local file that somebody has open is never changed under him; this program's own
+    // connections below count as the upgrade's.
+    std::optional<CQoDataFileAlone> alone;
+    if (m_kind == QoDbLocal) {
+        alone.emplace(name);
+        if (!*alone)
+            return -1;
+    }
+    CQodbs db(m_kind);
+    CQoShowErrors quiet(&db, false);
+    if (app == nullptr || !db.Open(name, info))
+        return -1;
+    int version = 0;
+    int build = 0;
+    const int state = app->CheckDataFileVersion(&db, &version, &build);
+    if (state == 0)
+        return 0;
+    // A server database in which somebody works counts as failed rather than being taken
+    // from him.
+    if (state != 1 || db.CountOtherSessions({name}) != 0)
+        return -1;
+    CQoTransaction trans(&db, CQoTransaction::WholeFile);
+    if (!trans || !app->RepairTables(&db, version, build))
+        return -1;
+    return trans.Commit() ? 1 : -1;
+}
+
+void CBookDirDlg::OnBatchUpgrade()
+{
+    readFields();
+    if (QoAskQuestion(QStringLiteral("您真的要把当前列表框中的所有数据文件升级到当前软件版本吗？"), QoMsgYesNoCancel)
+        != QoAnswerYes)
+        return;
+    CQoWaitWnd wait;
+    QStringList files;
+    CQoConnInfo info(QoDbLocal);
+    if (m_kind == QoDbServer) {
+        info = ServerConnInfo(m_rec.server);
+        QStringList numbers;
+        QStringList names;
+        ListServerBookSets(info, numbers, names, files);
+    } else {
+        files = FindDataFiles(m_root);
+    }
+    closeConnection();
+    int upgraded = 0;
+    int current = 0;
+    QString failed;
+    for (const QString& name : files) {
+        switch (upgradeOne(name, info)) {
+        case 0:
+            ++current;
+            break;
+        case 1:
+            ++upgraded;
+            break;
+        default:
+            failed += u'\n' + name;
+        }
+    }
+    wait.Hide();
+    QString report = QStringLiteral("升级：") + (upgraded > 0 ? QStringLiteral("%1个").arg(upgraded) : QStringLiteral("无"));
+    if (current > 0)
+        report += QStringLiteral("\n不需升级：%1个").arg(current);
+    if (!failed.isEmpty())
+        report += QStringLiteral("\n以下数据文件不能升级：") + failed;
+    QoShowMessage(report, QoMsgKind::Info);
+    fillTree();
 }
 
 void CBookDirDlg::ConnectToServer(bool force)

@@ -2,6 +2,7 @@
 
 #include "controls/dialogs/QoDlg.h"
 #include "foundation/database/QoConnInfo.h"
+#include "shell/NewDataFileHook.h"
 #include "shell/Opr.h"
 #include "shell/SysTab.h"
 
@@ -82,6 +83,20 @@ public:
     void ConnectToServer(bool force);
     // Local data files: the account-set folder of direct mode.
     void OnChooseAccountFolder();
+    // A new data file filled from the chosen one.
+    void OnNewFromTemplate();
+    // The chosen account set converted into data files of the other kind.
+    void OnConvert();
+    // A year's data of another account set merged into the same year of the chosen one.
+    void OnMerge();
+    // Deletes the chosen data file after the administrator's password of that very file and a
+    // question; with only a server selected, forgets that server's saved connection instead.
+    void DeleteSelected();
+    // Brings every data file of the list (below the root folder, or on the server) to this
+    // program's version, each alone and in one whole-file transaction.
+    void OnBatchUpgrade();
+    // Every data file below the root folder (recursive; year files when data files are yearly).
+    static QStringList FindDataFiles(const QString& root);
 
     // The tree's selection changed: the operators of the selected data file are listed.
     void OnTreeSelChanged();
@@ -110,6 +125,12 @@ private:
     int pathCount();
     QString operatorCode();
     bool testServer(const QString& server);
+    void renumberAccountSet();
+    // A request of the new data file dialog working from the chosen data file as its source.
+    CQoNewDataFileRequest sourceRequest(int mode, const QString& name, const QString& server, bool valid);
+    void forgetServer();
+    // The batch upgrade of one data file: 0 current, 1 upgraded, -1 failed.
+    int upgradeOne(const QString& name, const CQoConnInfo& info);
     bool upgradeDataFile(int version, int build);
     void refuse(QWidget* focus, const QString& text, int kind);
     void closeConnection();

@@ -7,6 +7,7 @@
 #include "foundation/util/TextPieces.h"
 #include "shell/AppAccessors.h"
 #include "shell/BookDirDlg.h"
+#include "shell/BookDirHooks.h"
 #include "shell/BookDirNames.h"
 #include "shell/QoApp.h"
 
@@ -223,6 +224,20 @@ void CBookDirTree::BuildContextMenu(QMenu* menu)
         QAction* carry = MakeCommandAction(menu, CmdYearCarry, QStringLiteral("年度结转"));
         menu->insertAction(newItem, carry);
     }
+    // Local data files copied from another computer; server databases move between servers by
+    // backup and restore instead.
+    if (QAction* open = findCommand(menu, Open); open && m_dlg->Kind() == QoDbLocal)
+        menu->insertAction(open, MakeCommandAction(menu, CmdAttach, QStringLiteral("附加数据文件 ...")));
+    if (QAction* cut = findCommand(menu, Cut)) {
+        const QString other = GetDbKindName(m_dlg->Kind() == QoDbServer ? QoDbLocal : QoDbServer);
+        QList<QAction*> added{MakeCommandAction(menu, CmdConvert, QStringLiteral("转换成%1数据文件 ...").arg(other)),
+                              MakeCommandAction(menu, CmdFromTemplate, QStringLiteral("以此为模板新建数据文件 ..."))};
+        if (AreDataFilesYearly())
+            added << MakeCommandAction(menu, CmdMerge, QStringLiteral("并账 ..."));
+        added << MakeCommandAction(menu, CmdBatchUpgrade, QStringLiteral("成批升级 ..."));
+        menu->insertActions(cut, added);
+        menu->insertSeparator(cut);
+    }
     if (QAction* modify = findCommand(menu, Modify)) {
         QStringList texts;
         GetSelectedTexts(texts);
@@ -255,18 +270,33 @@ int CBookDirTree::IsCmdAllowed(int commandId)
         return GetSelectedDataFile(name, server) ? 1 : 0;
     }
     case Delete:
-        // Deleting data files is not offered from this dialog.
-        return 0;
-    case Modify: {
+    case CmdFromTemplate: {
+        QString name;
+        QString server;
         QStringList texts;
         GetSelectedTexts(texts);
-        // Renumbering a server account set is not offered from this dialog.
-        return m_dlg->Kind() == QoDbServer && texts.size() >= 2 ? 0 : 1;
+        // With only a server selected, 删除 forgets its saved connection.
+        if (commandId == Delete && m_dlg->Kind() == QoDbServer && texts.size() == 1)
+            return 1;
+        return GetSelectedDataFile(name, server) ? 1 : 0;
+    }
+    case CmdConvert:
+    case CmdMerge: {
+        // Both work on a whole account set.
+        QStringList texts;
+        GetSelectedTexts(texts);
+        if (AreDataFilesYearly() && (texts.size() >= 2 || m_dlg->Kind() == QoDbLocal))
+            return 1;
+        QString name;
+        QString server;
+        return GetSelectedDataFile(name, server) ? 1 : 0;
     }
     case Copy:
     case Cut:
     case Paste:
         return 0;
+    case CmdAttach:
+        return m_dlg->Kind() == QoDbLocal ? 1 : 0;
     default:
         return 1;
     }
@@ -279,12 +309,44 @@ bool CBookDirTree::RunCommand(int commandId)
             m_dlg->NewDataFile(1);
         return true;
     }
+    const auto allowed = [&] { return IsCmdAllowed(commandId) != 0; };
+    switch (commandId) {
+    case CmdFromTemplate:
+        if (allowed())
+            m_dlg->OnNewFromTemplate();
+        return true;
+    case CmdConvert:
+        if (allowed())
+            m_dlg->OnConvert();
+        return true;
+    case CmdMerge:
+        if (allowed())
+            m_dlg->OnMerge();
+        return true;
+    case CmdBatchUpgrade:
+        m_dlg->OnBatchUpgrade();
+        return true;
+    case CmdAttach:
+        if (m_dlg->Kind() == QoDbLocal && RunAttachDlg(m_dlg->RootDir(), m_dlg)) {
+            FillItems();
+            m_dlg->UpdateLayout();
+        }
+        return true;
+    default:
+        break;
+    }
     return CQoTreeCtrl::RunCommand(commandId);
 }
 
 void CBookDirTree::AddItem()
 {
     m_dlg->NewDataFile(0);
+}
+
+void CBookDirTree::OnDelete()
+{
+    if (IsCmdAllowed(QoCmd::Delete))
+        m_dlg->DeleteSelected();
 }
 
 void CBookDirTree::ModifyItem()

@@ -16,7 +16,14 @@ class CBookDirTree : public CQoTreeCtrl {
     Q_OBJECT
 public:
     // Commands of its own, beside the base tree's.
-    enum { CmdYearCarry = 43182 };
+    enum {
+        CmdConvert = 43161,
+        CmdFromTemplate = 43170,
+        CmdYearCarry = 43182,
+        CmdBatchUpgrade = 43217,
+        CmdAttach = 43218,
+        CmdMerge = 43219,
+    };
 
     explicit CBookDirTree(CBookDirDlg* dlg, QWidget* parent = nullptr);
 
@@ -34,6 +41,7 @@ public:
 
     void AddItem() override;
     void ModifyItem() override;
+    void OnDelete() override;
     void OpenItem() override;
 
 private:

@@ -16,6 +16,8 @@ struct CQoNewDataFileRequest {
     int mode = 0;         // 0 new data file, 1 conversion, 2 from a template, 3 merge
     int sourceKind = 0;
     QString sourceServer;
+    // How to reach a server source (a conversion from the server keeps its own connection).
+    CQoConnInfo sourceInfo;
     QString sourceFile;
     int sourceValid = 0;
     // Whether the dialog asks, after a new data file was made, to open it at once.

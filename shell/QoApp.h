@@ -126,6 +126,13 @@ public:
     // Copies every module table without periods from source into target, then lets each
     // module copy what else it keeps for the year; all or nothing, the source only read.
     virtual int CopyYearlessTables(CQodbs* target, CQodbs* source, int year);
+    // Asks every module to merge its books of source into target (CQoDataType::CopyBooksFrom),
+    // inside the caller's transaction on target. The number of modules that took data, their
+    // captions in captions; -1 at the first failure, why in target's last error.
+    virtual int CopyModuleBooks(CQodbs* target, CQodbs* source, QStringList* captions);
+    // The merge of one year's data file into another: CopyModuleBooks with the captions joined
+    // by "、" in *captions.
+    int MergeDataFiles(CQodbs* target, CQodbs* source, QString* captions = nullptr);
     // Each module's clearing, then the rows of the years first..yearAfterLast-1; all or nothing.
     virtual int ClearPeriodData(CQodbs* db, int firstYear, int yearAfterLast);
     // Moves the years from firstNewYear on into the new data file and ends the old one with

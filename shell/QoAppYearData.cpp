@@ -68,6 +68,36 @@ int CQoApp::CopyYearlessTables(CQodbs* target, CQodbs* source, int year)
     return group.Commit() ? 1 : 0;
 }
 
+int CQoApp::CopyModuleBooks(CQodbs* target, CQodbs* source, QStringList* captions)
+{
+    if (!target || !source)
+        return -1;
+    int taken = 0;
+    for (CQoDataType* type : DataTypes()) {
+        const int answer = type->CopyBooksFrom(target, source);
+        if (answer < 0) {
+            if (target->GetLastError().isEmpty())
+                target->SetErrorText(QStringLiteral("%1的数据未能合并").arg(type->Caption()));
+            return -1;
+        }
+        if (answer > 0) {
+            ++taken;
+            if (captions)
+                captions->append(type->Caption());
+        }
+    }
+    return taken;
+}
+
+int CQoApp::MergeDataFiles(CQodbs* target, CQodbs* source, QString* captions)
+{
+    QStringList names;
+    const int taken = CopyModuleBooks(target, source, &names);
+    if (captions)
+        *captions = names.join(QStringLiteral("、"));
+    return taken;
+}
+
 int CQoApp::ClearPeriodData(CQodbs* db, int firstYear, int yearAfterLast)
 {
     if (!db)

@@ -67,6 +67,11 @@ int CQoDataType::CopyYearlessData(CQodbs*, CQodbs*, int)
     return 1;
 }
 
+int CQoDataType::CopyBooksFrom(CQodbs*, CQodbs*)
+{
+    return 0;
+}
+
 void CQoDataType::GetRights(QStringList&, QStringList&) { }
 
 void CQoDataType::GetTables(QList<CQoTable>&) { }

@@ -73,6 +73,10 @@ public:
     // module copies what else of the source it keeps and trims the target to the year. The
     // source is only read. 0 means failure; the base has nothing to do.
     virtual int CopyYearlessData(CQodbs* target, CQodbs* source, int year);
+    // Merges the module's books of the source's year into the target of the same year, inside
+    // the caller's transaction on the target; the source is only read. Above 0 data taken,
+    // 0 nothing to merge (the base), below 0 failed with why in the target's last error.
+    virtual int CopyBooksFrom(CQodbs* target, CQodbs* source);
     // A code of two characters is a right of this module; the application puts the module id
     // in front of it.
     virtual void GetRights(QStringList& codes, QStringList& names);

@@ -120,6 +120,19 @@ bool WriteAdoLinkSettings(int kind, const CQoConnInfo& info)
     return WriteAdoLinkSettings(kind, info.server, info.user, info.catalog);
 }
 
+void DeleteAdoLinkSettings(int kind, const QString& server)
+{
+    if (server.isEmpty())
+        return;
+    const QString path = GetAppRegPath();
+    const QString suffix = suffixOf(kind);
+    CQoRegKey reg;
+    reg.DeleteValue(QoRegRoot::CurrentUser, path + QStringLiteral("\\ADO_Link") + suffix, server);
+    QString last;
+    if (reg.ReadString(QoRegRoot::CurrentUser, path, QStringLiteral("ADO_DSN") + suffix, last) && last == server)
+        reg.DeleteValue(QoRegRoot::CurrentUser, path, QStringLiteral("ADO_DSN") + suffix);
+}
+
 int ReadRecentDataFiles(QStringList& roots, QStringList& files)
 {
     const QString path = GetAppRegPath();

@@ -21,6 +21,8 @@ bool WriteAdoLinkSettings(int kind, const QString& server, const QString& user, 
 // never kept in the settings) and is never written.
 bool ReadAdoLinkSettings(int kind, CQoConnInfo& info);
 bool WriteAdoLinkSettings(int kind, const CQoConnInfo& info);
+// Forgets the saved connection of the server (and that it was the last one used).
+void DeleteAdoLinkSettings(int kind, const QString& server);
 
 // The recent logins to local data files, most recent first (at most 6): root folders and data
 // files pair by pair. A data file that does not lie in its root folder is given as its folder.

@@ -1,11 +1,14 @@
 #include "sysadmin/GlDataType.h"
 
+#include "sysadmin/AccountSetTransfer.h"
+#include "sysadmin/AttachDlg.h"
 #include "sysadmin/CCwWbrDlg.h"
 #include "sysadmin/ExecuteSQLDlg.h"
 
 #include "sysadmin/ComparePswdDlg.h"
 #include "sysadmin/Printers.h"
 
+#include "controls/app/CommandIds.h"
 #include "controls/app/KelApp.h"
 #include "views/FormChildFrm.h"
 
@@ -39,6 +42,7 @@
 #include "sysadmin/BackupDlg.h"
 #include "sysadmin/DataInfoDlg.h"
 #include "sysadmin/HelpDlg.h"
+#include "sysadmin/ModifyRNDlg.h"
 #include "sysadmin/YearFileInfoDlg.h"
 #include "sysadmin/IncomeTax.h"
 #include "sysadmin/IncomeTaxDlg.h"
@@ -606,6 +610,9 @@ void InstallManagementModule()
 {
     SetDataTypeMaker(QoModuleManagement, []() -> CQoDataType* { return new CGlDataType; });
     SetNewDataFileDialog(&RunYearFileNewDlg);
+    InstallRenumberDialog();
+    InstallAccountSetTransfer();
+    InstallAttachDialog();
     SetRatesDialogRunner(&RunExchangeRatesDialog);
     InstallHelpDialogs();
     SetManagementDialog(10, [](CQodbs* db, QWidget* parent) {

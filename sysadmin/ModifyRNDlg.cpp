@@ -7,6 +7,7 @@
 #include "controls/dialogs/WaitWnd.h"
 #include "foundation/util/MessageSink.h"
 #include "shell/AppAccessors.h"
+#include "shell/BookDirHooks.h"
 #include "shell/BookDirNames.h"
 
 #include <QGridLayout>
@@ -136,4 +137,18 @@ int RunModifyAccountSetNumber(CQodbs* db, const QString& current, int year, QWid
     dialog.m_year = year;
     dialog.m_yearly = AreDataFilesYearly() != 0;
     return dialog.exec();
+}
+
+void InstallRenumberDialog()
+{
+    SetRenumberHandler([](const CQoConnInfo& info, const QString& current, int year, QString* next, QWidget* parent) {
+        CQoModifyRNDlg dialog(info, parent);
+        dialog.m_current = current;
+        dialog.m_year = year;
+        dialog.m_yearly = AreDataFilesYearly() != 0;
+        if (dialog.exec() != QDialog::Accepted)
+            return false;
+        *next = dialog.NewNumber();
+        return true;
+    });
 }

@@ -64,3 +64,6 @@ private:
 // QDialog::Accepted once it is renumbered (or the number stayed). A local data file has no
 // account-set number: nothing is shown and the answer is QDialog::Rejected.
 int RunModifyAccountSetNumber(CQodbs* db, const QString& current, int year, QWidget* parent = nullptr);
+
+// Installs this dialog as the login's "修改账套号" (see SetRenumberHandler).
+void InstallRenumberDialog();

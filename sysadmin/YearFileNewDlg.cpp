@@ -517,9 +517,12 @@ int RunYearFileNewDlg(CQoNewDataFileRequest& request, QWidget* parent)
 {
     CYearFileNewDlg dlg(request.kind, request.fileText, request.info, request.yearCarry, parent);
     dlg.SetMode(request.mode);
-    if (request.mode != 0)
-        dlg.SetSource(request.sourceKind, request.sourceFile,
-                      request.sourceKind == QoDbServer ? request.info : CQoConnInfo(QoDbLocal), request.sourceValid != 0);
+    if (request.mode != 0) {
+        CQoConnInfo source(QoDbLocal);
+        if (request.sourceKind == QoDbServer)
+            source = request.sourceInfo.server.isEmpty() ? request.info : request.sourceInfo;
+        dlg.SetSource(request.sourceKind, request.sourceFile, source, request.sourceValid != 0);
+    }
     dlg.SetAskToOpen(request.askToOpen != 0);
     if (dlg.exec() != QDialog::Accepted)
         return 0;

@@ -87,6 +87,8 @@ public:
     virtual void MoveRows(int first, int last, int delta);
     virtual void OnCellEntered();
     virtual void OnCellLeft();
+    // The cell being edited handed to the document without leaving it (before a save).
+    Q_INVOKABLE void CommitPendingEdit();
     // At Enter on the last column: column 0 of the next row (1), or nothing (0).
     virtual int WrapToNextRow(int column);
     // The font of an area, its height made positive and, on paper, scaled by the printer font

@@ -36,6 +36,19 @@ void CQoFormView::SkipHiddenColumns(int direction, int& column, const QString& a
     column = qBound(0, column, m_layout.columnCount - 1);
 }
 
+void CQoFormView::CommitPendingEdit()
+{
+    if (!m_editMode || (m_doc && m_doc->ReadOnlyFlag()))
+        return;
+    QString present, type;
+    int length = 0, extra = 0;
+    GetCellEditInfo(m_cursorRow, m_cursorColumn, m_cursorArea, present, type, length, extra, 0);
+    if (present == m_editText)
+        return;
+    CommitCellText(m_cursorRow, m_cursorColumn, m_cursorArea, present);
+    m_editText = present;
+}
+
 void CQoFormView::SetCurrentCell(int row, int column, int caret, const QString& area, int select, int mouseX,
                                  int mouseY)
 {

@@ -55,7 +55,8 @@ TEST(AccountingCalculator, ContextFunctionsOfTheDefaultReport)
     CCaculateChild calc;
     prepareReportCalc(calc);
     ASSERT_TRUE(calc.PrepareDefaults());
-    const QString root = QStringLiteral("\\data\\books\\2015.vqd");
+    // The data file part keeps the separators of the platform's path.
+    const QString root = QStringLiteral("/data/books/2015.vqd");
     struct Case {
         const char* formula;
         QString expected;
@@ -71,9 +72,9 @@ TEST(AccountingCalculator, ContextFunctionsOfTheDefaultReport)
         {"bsjn()", QStringLiteral("N2015\\Y04")},
         {"fyear(bb())", QStringLiteral("2015")},
         {"prevzw()", root + QStringLiteral("\\3\\N2014\\Y04")},
-        {"prevzw(,1,1)", QStringLiteral("\\data\\books\\2014.vqd\\3\\N2014\\Y04")},
-        {"prevzw(zw(bb()),1)", QStringLiteral("\\data\\books\\2014.vqd")},
-        {"prevzw(zw(bb()))", QStringLiteral("\\data\\books\\2014.vqd")},
+        {"prevzw(,1,1)", QStringLiteral("/data/books/2014.vqd\\3\\N2014\\Y04")},
+        {"prevzw(zw(bb()),1)", QStringLiteral("/data/books/2014.vqd")},
+        {"prevzw(zw(bb()))", QStringLiteral("/data/books/2014.vqd")},
         {"period()", QStringLiteral("201504")},
         {"periodlj()", QStringLiteral("201501:201504")},
         {"periodylj()", QStringLiteral("201504")},

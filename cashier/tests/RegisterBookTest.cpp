@@ -1,6 +1,7 @@
 #include "CashierFixture.h"
 
 #include "cashier/CwJzDlg.h"
+#include "controls/app/CommandIds.h"
 #include "cashier/CwJzDoc.h"
 #include "documents/DocTemplate.h"
 #include "foundation/database/CQoList.h"
@@ -195,6 +196,29 @@ TEST_P(RegisterBookTest, TemplateOpensTheBookInItsView)
     EXPECT_EQ(book->RowCount(), 1);
     EXPECT_EQ(book->Rows().value(0).value(book->ColumnOf(CCwDoc::KindDebit, 0)), QStringLiteral("10"));
     EXPECT_NE(qobject_cast<CCwJzView*>(book->FindView("CCwJzView")), nullptr);
+    book->OnCloseDocument();
+}
+
+// An edited loaded row is saved as edited, also when the toolbar's save comes while its cell is
+// still being typed (a loaded row whose cells passed their checks was written back as loaded).
+TEST_P(RegisterBookTest, SaveTakesTheCellBeingTyped)
+{
+    store(cashRow("20230405", 1, 10));
+    CQoDocTemplate* t = FindTemplate(CCwJzDoc::kTemplateKey);
+    ASSERT_NE(t, nullptr);
+    CQoOpenRequest request;
+    request.module = QoModuleCashier;
+    request.key = request.flag = CCwJzDoc::kTemplateKey;
+    auto* book = qobject_cast<CCwJzDoc*>(t->OpenWithConditions(request, {"20230401", "20230430", "1002", ""}, false));
+    ASSERT_NE(book, nullptr) << told.join(u'|').toStdString();
+    auto* view = qobject_cast<CCwJzView*>(book->FindView("CCwJzView"));
+    ASSERT_NE(view, nullptr);
+    view->SetCurrentCell(0, book->ColumnOf(CCwDoc::KindSummary, 0), 0, kText);
+    view->TypeText(QStringLiteral("改"));
+    book->OnCommand(QoCmd::FileSave);
+    QStringList summaries[1];
+    db.QueryColumns(QStringLiteral("Select rtrim(MRY) From CWBOOK2"), summaries, 1);
+    EXPECT_EQ(summaries[0], QStringList{QStringLiteral("改行10")}) << told.join(u'|').toStdString();
     book->OnCloseDocument();
 }
 

@@ -3,7 +3,10 @@
 #include "ledger/tests/VoucherFixture.h"
 
 #include "accounts/ModuleStepHooks.h"
+#include "cashflow/CashFlowServices.h"
+#include "cashier/CashierModule.h"
 #include "exchange/InterfaceImport.h"
+#include "foundation/util/tests/PrintQString.h"
 #include "sysadmin/GlDataType.h"
 
 #include <gtest/gtest.h>
@@ -48,4 +51,25 @@ protected:
     }
 
     QoModuleStepHandler previousHandler;
+};
+
+// The same with the cashier's fund accounts and the cash-flow items and records, which the XML
+// interfaces write too.
+class XmlExchangeTest : public ExchangeTest {
+protected:
+    void SetUp() override
+    {
+        InstallCashFlowTables();
+        InstallCashier();
+        ExchangeTest::SetUp();
+    }
+    void TearDown() override
+    {
+        ExchangeTest::TearDown();
+        UninstallCashier();
+    }
+    QString serverDatabase() override
+    {
+        return ServerDatabaseWithTables(*app, QStringLiteral("qolt_template_exchange_xml"));
+    }
 };

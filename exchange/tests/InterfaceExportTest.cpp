@@ -118,14 +118,19 @@ TEST_P(InterfaceExportTest, AllUnitsGoBelowTheDataFilesFolderAndAnUnknownUnitWri
     CQoInterfaceExportResult result;
     ASSERT_EQ(run(QString(), 2, result), 1);
     QStringList folders;
-    for (const QString& path : written())
-        folders << path;
+    for (const QString& path : written()) {
+        if (!path.endsWith(QStringLiteral(".xml")))
+            folders << path;
+    }
     EXPECT_EQ(folders, (QStringList {"某局_国标2010(企业)", "某局_国标2010(企业)/01总部", "某局_国标2010(企业)/01总部/01甲",
                                      "某局_国标2010(企业)/01总部/02乙", "某局_国标2010(企业)/01总部/03丙",
                                      "某局_国标2010(企业)/02a／b"}));
-    // The XML standards are not written yet: each leaf says so.
-    EXPECT_EQ(result.errorCount, 4);
-    EXPECT_TRUE(result.errors.startsWith(QStringLiteral("0101(甲)：暂不支持"))) << result.errors.toStdString();
+    // Each leaf holds its pair of audit files.
+    EXPECT_EQ(result.errorCount, 0) << result.errors.toStdString();
+    for (const char* leaf : {"01总部/01甲", "01总部/02乙", "01总部/03丙", "02a／b"}) {
+        const QDir dir(QDir(out.path()).filePath(QStringLiteral("某局_国标2010(企业)/") + QString::fromUtf8(leaf)));
+        EXPECT_EQ(dir.entryList(QDir::Files, QDir::Name), QStringList({"公共档案.xml", "总账.xml"})) << leaf;
+    }
 
     QDir(QDir(out.path()).filePath(QStringLiteral("某局_国标2010(企业)"))).removeRecursively();
     EXPECT_EQ(run(QStringLiteral("09"), 0, result), 0);

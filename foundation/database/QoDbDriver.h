@@ -148,8 +148,12 @@ public:
     virtual QString DatabaseFile(CQodbs& db, const QString& database) const = 0;
     // Sends every other connection away from the database.
     virtual bool ForceSingleUser(CQodbs& db, const QString& database) const = 0;
-    // The connection is closed already.
+    // The connection is closed already. Other users are sent away first: for the program's own
+    // temporary and replaced data files only.
     virtual bool DropDatabase(CQodbs& db, const QString& name, const CQoConnInfo& info) const = 0;
+    // Deletes a data file at the operator's request (a file goes to the trash), refusing
+    // while anybody uses it: nobody's work is ended for it. The connection is closed already.
+    virtual bool DeleteDataFile(CQodbs& db, const QString& name, const CQoConnInfo& info) const = 0;
     // A data file without a password of its own takes none.
     virtual bool ChangePassword(CQodbs& db, const QString& role, const QString& newPassword) const { return true; }
     // target is free to take a copy of source (the local-server check is made already).

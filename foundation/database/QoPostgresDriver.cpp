@@ -737,6 +737,31 @@ static int SettledOtherSessions(const CQoPostgresDriver& driver, CQodbs& db, con
     }
 }
 
+bool CQoPostgresDriver::DeleteDataFile(CQodbs& db, const QString& name, const CQoConnInfo& info) const
+{
+    if (!IsSqlIdentifier(name.trimmed()) || isMaintenance(name)) {
+        db.ReportError(QStringLiteral("数据库名称“%1”不合规则！").arg(name));
+        return false;
+    }
+    if (!db.Open(QLatin1String(kQoMaintenanceDb), info, false))
+        return false;
+    if (!DatabaseExists(db, name)) {
+        db.Close();
+        db.ReportError(QStringLiteral("数据库“%1”不存在！").arg(name));
+        return false;
+    }
+    // Whoever works in the database keeps his work; the server itself refuses the drop to a
+    // session that connects in between.
+    const int others = SettledOtherSessions(*this, db, {name});
+    bool ok = others == 0;
+    if (others > 0)
+        db.SetErrorText(QStringLiteral("数据库“%1”正在被其他用户使用，不能删除！").arg(name));
+    if (ok)
+        ok = db.Execute(QStringLiteral("Drop Database ") + serverName(name));
+    db.Close();
+    return ok;
+}
+
 std::optional<bool> CQoPostgresDriver::RenameDatabases(CQodbs& db, const QStringList& oldNames,
                                                        const QStringList& newNames) const
 {

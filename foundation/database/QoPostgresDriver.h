@@ -46,6 +46,7 @@ public:
     QString DatabaseFile(CQodbs& db, const QString& database) const override;
     bool ForceSingleUser(CQodbs& db, const QString& database) const override;
     bool DropDatabase(CQodbs& db, const QString& name, const CQoConnInfo& info) const override;
+    bool DeleteDataFile(CQodbs& db, const QString& name, const CQoConnInfo& info) const override;
     bool ChangePassword(CQodbs& db, const QString& role, const QString& newPassword) const override;
     bool CheckCopyTarget(CQodbs& db, const QString& source, const QString& target,
                          QString* sourceFile) const override;

@@ -1,5 +1,6 @@
 #include "foundation/database/QoSqliteDriver.h"
 
+#include "foundation/database/DataFileLock.h"
 #include "foundation/database/QoTransaction.h"
 #include "foundation/database/SqlFunctions.h"
 #include "foundation/util/FileHelpers.h"
@@ -126,6 +127,12 @@ bool CQoSqliteDriver::connectFile(CQodbs& db, const CQoConnInfo& info, bool sing
     // Reading the schema proves that the file is a database at all.
     if (!q.exec(QStringLiteral("PRAGMA schema_version"))) {
         db.ReportSqlError(path, true, q.lastError());
+        return false;
+    }
+    // The shared lock tells others that the file is in use; it is refused only while somebody
+    // has the file alone (a delete under way).
+    if (!HoldDataFileShared(ConnectionName(db), path)) {
+        db.SetErrorText(QStringLiteral("数据文件“%1”正被别人独占使用，现在不能打开！").arg(path));
         return false;
     }
     // Like compares case as PostgreSQL's does, which lets a code prefix (KNO Like '1001%')
@@ -482,6 +489,32 @@ QString CQoSqliteDriver::DatabaseFile(CQodbs&, const QString& database) const
 bool CQoSqliteDriver::DropDatabase(CQodbs&, const QString& name, const CQoConnInfo&) const
 {
     return ShellDeleteFile(name, false);
+}
+
+bool CQoSqliteDriver::DeleteDataFile(CQodbs& db, const QString& name, const CQoConnInfo&) const
+{
+    if (!QFileInfo(name).isFile()) {
+        db.SetErrorText(QStringLiteral("数据文件“%1”不存在！").arg(name));
+        return false;
+    }
+    CQoDataFileAlone alone(name);
+    if (!alone) {
+        db.SetErrorText(QStringLiteral("数据文件“%1”正在被使用，不能删除！").arg(name));
+        return false;
+    }
+    if (!ShellDeleteFile(name, false)) {
+        db.SetErrorText(QStringLiteral("数据文件“%1”未能移入回收站！").arg(name));
+        return false;
+    }
+    alone.Forget();
+    // A journal left beside a removed file would be played back into the next file of that
+    // name, so it goes too: to the trash with the file, or for good when it cannot.
+    for (const QString& side : {name + QStringLiteral("-journal"), name + QStringLiteral("-wal"),
+                                name + QStringLiteral("-shm")}) {
+        if (QFileInfo::exists(side) && (side.endsWith(QStringLiteral("-shm")) || !ShellDeleteFile(side, false)))
+            QFile::remove(side);
+    }
+    return true;
 }
 
 bool CQoSqliteDriver::CheckCopyTarget(CQodbs& db, const QString& source, const QString& target,

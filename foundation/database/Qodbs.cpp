@@ -1,5 +1,6 @@
 #include "foundation/database/Qodbs.h"
 
+#include "foundation/database/DataFileLock.h"
 #include "foundation/database/QoDbDriver.h"
 #include "foundation/database/QoTransaction.h"
 #include "foundation/util/MessageSink.h"
@@ -245,6 +246,7 @@ void CQodbs::closeConnection()
     m_db = QSqlDatabase();
     if (QSqlDatabase::contains(m_connectionName))
         QSqlDatabase::removeDatabase(m_connectionName);
+    ReleaseDataFileHold(m_connectionName);
     m_owner = nullptr;
     m_transDepth = 0;
 }

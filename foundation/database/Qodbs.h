@@ -81,6 +81,9 @@ public:
     QString GetDatabaseFile(const QString& database);
     bool ForceSingleUser(const QString& database);
     bool DropDatabase(const QString& name, const CQoConnInfo& info);
+    // Deletes a data file that nobody uses (see CQoDbDriver::DeleteDataFile); the error text
+    // says why not.
+    bool DeleteDataFile(const QString& name, const CQoConnInfo& info);
     bool RecreateDatabase(const CQoConnInfo& info);
     bool ChangePassword(const QString& user, const QString& oldPassword, const QString& newPassword);
     bool CheckCopyTarget(const QString& source, const QString& target, QString* sourceFile = nullptr);

@@ -42,6 +42,16 @@ bool CQodbs::DropDatabase(const QString& name, const CQoConnInfo& info)
     return m_driver->DropDatabase(*this, name, info);
 }
 
+bool CQodbs::DeleteDataFile(const QString& name, const CQoConnInfo& info)
+{
+    Close();
+    if (m_driver == nullptr) {
+        ReportError(kNoDriver.arg(GetDbKindName(m_kind)));
+        return false;
+    }
+    return m_driver->DeleteDataFile(*this, name, info);
+}
+
 bool CQodbs::RecreateDatabase(const CQoConnInfo& info)
 {
     if (!IsOpen())

@@ -148,8 +148,9 @@ int SplitNumberedPath(const QString& path, QString& root, int& number, QString& 
         previous = level;
     }
     // The number and the sub-table levels are codes written in upper case; the root is a file
-    // path and keeps its case.
-    root = current;
+    // path and keeps its case and its separators, or a data file on this platform would no
+    // longer be found by its own name.
+    root = path.left(current.size());
     number = StrToInt(previous);
     rest = below.toUpper();
     return 1;

@@ -45,6 +45,12 @@ bool removePlainFile(const QString& path)
 
 } // namespace
 
+bool IsHeldByThisProcess(const QString& path)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 && heldHere(st);
+}
+
 CQoHeldFile::~CQoHeldFile()
 {
     Release();

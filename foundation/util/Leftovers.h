@@ -32,6 +32,9 @@ private:
     QString m_path;
 };
 
+// Whether this process holds the file at path (CQoHeldFile), under whatever name it has now.
+bool IsHeldByThisProcess(const QString& path);
+
 // Removes from folder every plain file (never a folder or a link) whose whole name matches
 // namePattern, a regular expression, and that nobody holds (CQoHeldFile). A name followed by
 // "-journal", "-wal" or "-shm" (what a temporary SQLite file leaves beside it) goes with its

@@ -109,6 +109,19 @@ public:
     // part 0 keeps each cell's leading format codes.
     void SetCellPartArray(const QStringList& values, int part);
 
+    // Asks for the report's password before it is opened or computed (CQobbPsdCheck.cpp). A
+    // read-only request asks for the read password; otherwise the write password, and when
+    // that is refused and openedReadOnly is given, offers to open the report read-only (then
+    // *openedReadOnly is 1 and the read password is asked). *openedReadOnly starts as the
+    // request.
+    bool CheckPassword(int readOnlyRequest, int* openedReadOnly = nullptr) const;
+
+    // Computes the fetch formulas for one unit and secondary host code into the value part
+    // (part 3 for a sub-table path, else part 0), pass by pass; a number is rounded to the
+    // cell's maximum decimals. A failing cell asks whether to go on; false when the operator
+    // stops there or the path does not split (reports/calc).
+    bool CalculateForUnit(const QString& unit, const QString& host, const QString& path);
+
     // ---- Cell difference texts (CQobbDiff.cpp) ----
     // The cells in which the other table's texts differ from this table's, with the other
     // table's texts: rows of TAB-separated cells, each row ended by a line feed, U+0003 for a

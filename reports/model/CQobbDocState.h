@@ -43,6 +43,19 @@ struct QoBbUndoOutcome {
     bool layoutChanged = false;
 };
 
+// Lines and background of the selected block. Items 0 top, 1 bottom, 2 left, 3 right edge,
+// 4 the inner lines. Read from the table, a flag tells that the item is the same over the
+// whole block; handed back to be applied, it tells that the item is to be set.
+struct QoBbLineState {
+    std::array<int, 5> styles{};
+    std::array<bool, 5> stylesSet{};
+    std::array<quint32, 5> colours{};
+    std::array<bool, 5> coloursSet{};
+    quint32 background = 0xFFFFFF;
+    bool backgroundSet = false;
+    friend bool operator==(const QoBbLineState&, const QoBbLineState&) = default;
+};
+
 // The editing state of one open report without any window: the working table, the edit mode,
 // the change counters, the undo and redo steps with their snapshots, the structure changes,
 // and the operations of cell editing, selection, clipboard texts and undo on them. The report
@@ -52,6 +65,8 @@ public:
     static constexpr int kUndoLimit = 20;
     // The report module's number among the module rights.
     static constexpr int kReportModule = 3;
+    // The right to change a report's format: master texts, formulas, passwords.
+    static constexpr int kFormatRight = 3;
 
     CQobbDocState() = default;
     virtual ~CQobbDocState() = default;
@@ -121,9 +136,6 @@ public:
     void ApplySizeDiff(const QOBBUNDOBUFER& step);
     void ApplyAlignDiff(const QOBBUNDOBUFER& step);
     void ApplyLineDiff(const QOBBUNDOBUFER& step);
-    // Number-format change texts belong to the format commands; without them such a step
-    // changes nothing and answers "".
-    virtual QString ApplyNumberFormatChanges(const QString& text);
 
     void NoteCaretFormat();
 
@@ -148,6 +160,54 @@ public:
     // Takes a step off the undo (or redo) list, restores it and records its inverse on the
     // other list.
     QoBbUndoOutcome UndoRedo(bool undo, bool dragging = false, bool shift = false);
+
+    // ---- Lines, alignment, fonts, number formats of the selection (CellFormat.cpp) ----
+    // The further blocks followed by the current block in order (mode 2), else the current cell
+    // appended to the further blocks.
+    QList<QoBbRect> SelectionBlocks() const;
+    // False for an empty table or several selected blocks.
+    bool GetLineState(QoBbLineState& state) const;
+    void ApplyLineState(const QoBbLineState& state);
+    // The codes of the current cell or of the block's anchor; a direction is uniform when every
+    // selected cell shares it (a spanning code of the current cell alone counts as varying).
+    void GetAlignmentState(QoBbPair& codes, bool& uniformH, bool& uniformV, bool& severalBlocks);
+    // True when some cell changed; a spanning code over several blocks is refused.
+    bool ApplyAlignment(int h, int v, bool applyH, bool applyV);
+    // The spanning block of the cell loses its spanning in the directions cleared.
+    void ClearSpanning(int col, int row, bool clearH, bool clearV);
+    void SetAlignmentInBlock(int h, int v, const QoBbRect& block, bool applyH, bool applyV);
+    // The font and colour at the start of the selection and the code set of what varies in it.
+    void GetSelectionFormat(QoLogFont& font, int& colour, QString& varying) const;
+    // True when blocks changed (their master texts, whatever the edit mode), false for the
+    // current cell's text selection; one undo step either way.
+    bool ApplyFormatToSelection(const QoLogFont& font, int colour, const QString& codeSet);
+    void GetCommonNumberFormat(QoBbPair& format, int& allSame) const;
+    // The undo text "col row first second\n" of every changed cell; "" without apply.
+    QString SetNumberFormat(int first, int second, bool apply);
+    // Applies a number-format text and answers its inverse.
+    virtual QString ApplyNumberFormatChanges(const QString& text);
+    // The selected numbers as an expression such as "1234.5+20-3".
+    QString BuildSelectionSum() const;
+    // Keeps the current block's corners inside the table.
+    void ClampBlock();
+
+    // ---- Rows and columns (RowCol.cpp) ----
+    static constexpr int kMaxRows = 900;
+    static constexpr int kMaxCols = 60;
+    void InsertRows(int start, int count);
+    void InsertColumns(int start, int count);
+    void DeleteRowsAndColumns(int startCol, int startRow, int colCount, int rowCount);
+    void ClampPositionAfterDelete(int& col, int& row, int startCol, int startRow, int colCount, int rowCount) const;
+    // The block to size, the width of its first column and height of its first row, and
+    // whether all its widths (and all its heights) are equal.
+    void GetSizeSelection(QoBbRect& block, int& width, int& height, bool& widthsUniform, bool& heightsUniform) const;
+    void SetBlockSizes(const QoBbRect& block, int width, int height, bool applyWidths, bool applyHeights);
+    // A header border dragged to pixels (col -1: a row border, row -1: a column border) sizes
+    // every row or column of a selected block of whole rows or columns; false when it does not.
+    bool ApplyDraggedSize(int pixels, int col, int row);
+    // Pixels per 0.1 mm of the screen, set by the view's layout.
+    double pixelsPerUnitX = 1.0;
+    double pixelsPerUnitY = 1.0;
 
     // ---- Document state ----
     int editMode = 0;
@@ -178,6 +238,7 @@ private:
     bool restoreArrays(const QOBBUNDOBUFER& step, bool undo);
     bool restoreNumberFormats(const QOBBUNDOBUFER& step, bool undo);
     bool restoreSnapshot(const QOBBUNDOBUFER& step, bool undo);
+    void recordFormatUndo(const CQobb& before);
 
     CQobb m_work;
 };

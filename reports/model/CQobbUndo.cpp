@@ -157,11 +157,6 @@ void CQobbDocState::ApplyLineDiff(const QOBBUNDOBUFER& step)
     m_work.edit.caret = step.caret;
 }
 
-QString CQobbDocState::ApplyNumberFormatChanges(const QString&)
-{
-    return QString();
-}
-
 // ----------------------------------------------------------------------------- undo and redo
 
 QoBbUndoOutcome CQobbDocState::UndoRedo(bool undo, bool dragging, bool shift)

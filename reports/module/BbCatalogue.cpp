@@ -13,6 +13,7 @@
 #include "foundation/util/MessageSink.h"
 #include "foundation/util/NumberText.h"
 #include "reports/model/CQobb.h"
+#include "reports/model/CQobbPsdCheck.h"
 #include "reports/storage/BbPersistence.h"
 #include "reports/storage/BbTables.h"
 #include "shell/AppAccessors.h"
@@ -240,35 +241,17 @@ int CBbDataType::IsCommandEnabled(int commandId, int)
     case QoCmd::Delete:
     case QoCmd::Copy:
         return depth >= 1 ? 1 : 0;
-    // Opening, adding and changing reports need the report window; calculation, the summary
-    // by unit and the paste commands come with the report calculation.
+    case kBbCmdPasteStructure:
+        return depth >= 1 && ClipboardHasFormat(kBbClipboardFormat) ? 1 : 0;
+    // Opening, adding and changing reports need the report window.
     case QoCmd::New:
     case QoCmd::Modify:
     case QoCmd::Open:
     case QoCmd::Cut:
-    case QoCmd::Paste:
-    case kBbCmdPasteStructure:
-    case kBbCmdCalculate:
-    case kBbCmdSumByUnit:
         return 0;
     default:
         return 1;
     }
-}
-
-int CBbDataType::OnTreeNew(QTreeWidgetItem*)
-{
-    return 0;
-}
-
-int CBbDataType::OnTreeModify(QTreeWidgetItem*)
-{
-    return 0;
-}
-
-int CBbDataType::OnTreeOpen(QTreeWidgetItem*)
-{
-    return 0;
 }
 
 int CBbDataType::DeleteItem(QTreeWidgetItem* item)
@@ -289,12 +272,10 @@ int CBbDataType::DeleteItem(QTreeWidgetItem* item)
     CQobb header;
     if (LoadReportHeader(header, nNo, db) <= 0)
         return 0;
-    // The write password is asked for by the report password prompt; until it is there a
-    // protected report cannot be deleted here.
-    if (!header.sWritePsd.isEmpty()) {
-        QoShowMessage(QStringLiteral("报表(%1)设有写密码，不能在目录中删除！").arg(nNo), QoMsgKind::Error);
+    // A protected report goes only with its write password; the prompt is answered before
+    // the transaction opens.
+    if (!header.sWritePsd.isEmpty() && !AskReportPassword(header.sWritePsd))
         return 0;
-    }
     if (isPeriodSubTable(sSubNo)) {
         QoShowMessage(QStringLiteral("不能删除固定报告期的报表！"), QoMsgKind::Error);
         return 0;

@@ -1,9 +1,14 @@
 #include "reports/module/BbDataType.h"
 
+#include "calculator/CaculateChild.h"
 #include "foundation/database/QoTransaction.h"
 #include "foundation/database/Qodbs.h"
 #include "foundation/database/RecordTransfer.h"
 #include "foundation/records/CQov.h"
+#include "reports/calc/ReportFunctions.h"
+#include "reports/dialogs/CQobbPsdDlg.h"
+#include "reports/document/CQobbDoc.h"
+#include "reports/document/ReportTemplate.h"
 #include "reports/model/CQobb.h"
 #include "reports/storage/BbPeriods.h"
 #include "reports/storage/BbPersistence.h"
@@ -11,10 +16,8 @@
 #include "reports/storage/ReportTables.h"
 #include "shell/ModuleDataTypes.h"
 
-namespace {
-
 // The master entries of the directory: one per report.
-bool listReports(CQodbs* db, QList<int>& numbers)
+bool ListReportNumbers(CQodbs* db, QList<int>& numbers)
 {
     QList<CQords> entries;
     if (LoadReportDirectory(db, &entries) < 0)
@@ -25,11 +28,17 @@ bool listReports(CQodbs* db, QList<int>& numbers)
     return true;
 }
 
-} // namespace
-
 void CBbDataType::RegisterTemplates()
 {
-    SetIdentity(QoModuleReports, QStringLiteral("报表"), 304);
+    SetIdentity(QoModuleReports, QStringLiteral("报表"), CQobbDoc::kTemplateKey);
+    AddDocTemplate(MakeReportTemplate());
+    // A saved report shows in the catalogue, selected.
+    CQobbDoc::SetSavedHook([](const QStringList& key) {
+        if (auto* module = dynamic_cast<CBbDataType*>(FindDataType(QoModuleReports))) {
+            module->RefreshTree();
+            module->SelectReportItem(key);
+        }
+    });
 }
 
 void CBbDataType::GetTables(QList<CQoTable>& out)
@@ -69,7 +78,7 @@ int CBbDataType::PrepareNewYear(CQodbs* db, int startYear, int year, const QStri
             return 0;
     }
     QList<int> reports;
-    if (!listReports(db, reports))
+    if (!ListReportNumbers(db, reports))
         return 0;
     for (const int nNo : std::as_const(reports)) {
         CQobb bb;
@@ -94,7 +103,7 @@ int CBbDataType::CopyYearlessData(CQodbs* target, CQodbs* source, int year)
     if (sourceHasDirectory < 0 || (sourceHasDirectory == 1 && !CBbInfo7().CopyWholeTable(source, target)))
         return 0;
     QList<int> reports;
-    if (!listReports(target, reports))
+    if (!ListReportNumbers(target, reports))
         return 0;
     for (const int nNo : std::as_const(reports)) {
         if (!DeleteSubTablesOutsideYears(nNo, target, year, year))
@@ -131,9 +140,25 @@ int CBbDataType::ChangeUnitCode(const QString& targetUnit, CQodbs* target, const
     return trans.Commit() ? 1 : 0;
 }
 
+int CBbDataType::CallFunction(CCaculate* calc, const QString& name, const QString& args, QString& value, int& type)
+{
+    auto* child = dynamic_cast<CCaculateChild*>(calc);
+    return child ? CallReportFunction(*child, name, args, value, type) : 0;
+}
+
+void CBbDataType::AddFormulaVariables(QList<CQords>& vars)
+{
+    AddReportMacros(vars);
+}
+
 void InstallReportModule()
 {
     InstallReportTables();
     InstallReportStorageServices();
+    InstallReportPasswordPrompt();
+    // An opened report with a password asks for it through the same prompt.
+    CQobbDoc::SetPasswordCheck([](CQobb& table, bool readOnlyRequest, int* openedReadOnly) {
+        return table.CheckPassword(readOnlyRequest ? 1 : 0, openedReadOnly);
+    });
     SetDataTypeMaker(QoModuleReports, []() -> CQoDataType* { return new CBbDataType; });
 }

@@ -22,6 +22,9 @@ public:
     // the sub-tables of the year.
     int CopyYearlessData(CQodbs* target, CQodbs* source, int year) override;
     void GetRights(QStringList& codes, QStringList& names) override;
+    // The report functions of formulas (dir, get, sum …) and the report macros (#d, #y …).
+    int CallFunction(CCaculate* calc, const QString& name, const QString& args, QString& value, int& type) override;
+    void AddFormulaVariables(QList<CQords>& vars) override;
     void GetTaskNames(QList<int>& tasks, QStringList& names) override;
     // Merges the source's report definitions, then copies the unit's sub-table figures.
     int ChangeUnitCode(const QString& targetUnit, CQodbs* target, const QString& sourceUnit, CQodbs* source) override;
@@ -40,8 +43,29 @@ public:
     int OnTreeModify(QTreeWidgetItem* item) override;
     int OnTreeOpen(QTreeWidgetItem* item) override;
     // Deletes a report or a numbered sub-table after the question, logged; the sub-tables of
-    // fixed periods and reports with a write password are refused.
+    // fixed periods are refused, a report with a write password first asks for it.
     int DeleteItem(QTreeWidgetItem* item) override;
+
+    // 报表计算 and 按核算单位汇总报表 on the catalogue, a report or a sub-table (the selected
+    // item for null): rights, the question or the period, the run, the closing message.
+    int OnCommand(int commandId, int reserved) override;
+    void CalculateReports(QTreeWidgetItem* item);
+    void SumReportsByUnit(QTreeWidgetItem* item);
+    // Operator access from the rights tree: an unticked report (or module) item becomes a
+    // disabled menu entry of the tree's operator (flag = the report number, 0 for the module),
+    // for the item, everything below it and its ancestors as they now show; each entry is
+    // written in its own transaction, a failed one is shown.
+    void SetItemMenuRight(QTreeWidget* tree, QTreeWidgetItem* item, int enable) override;
+    void ApplyAccessToSubtree(QTreeWidget* tree, QTreeWidgetItem* item, int enable);
+    void ApplyAccessToAncestors(QTreeWidget* tree, QTreeWidgetItem* item, int enable);
+
+    // 粘贴 (structure only 0): a copied whole report becomes a new report of the open data file;
+    // 粘贴子表结构 (1): the copied item's sub-table entries go below the item (the selected one
+    // for null). The copied item may come from another data file.
+    int PasteReport(int structureOnly, QTreeWidgetItem* item);
+
+    // The period of a batch over the whole catalogue: "", a year, year and month, or a date.
+    virtual bool AskBatchPeriod(QString& filter);
 
     // Adds the sub-tables of report nNo below prefix under parent: numbered levels in numeric
     // order, period codes in directory order.
@@ -53,6 +77,10 @@ public:
 
     // The cells last copied from a report view, shared by every report window.
     QString copyText;
+
+private:
+    void RunBatch(QTreeWidgetItem* item, bool sumByUnit);
+    bool WriteAccessEntry(QTreeWidget* tree, int flag, int enable);
 };
 
 // Context menu commands of the catalogue.
@@ -76,3 +104,6 @@ void SplitReportKey(QStringList& texts, int nNo, const QString& sSubNo);
 // Registers the report tables, the report services of the formula calculator and this module's
 // data type in place of the stand-in.
 void InstallReportModule();
+
+// The numbers of every report, in directory order; false when the directory cannot be read.
+bool ListReportNumbers(CQodbs* db, QList<int>& numbers);

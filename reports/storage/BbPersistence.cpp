@@ -1,5 +1,6 @@
 #include "reports/storage/BbPersistence.h"
 
+
 #include "calculator/QoVar.h"
 #include "calculator/ReportServices.h"
 #include "codetables/CQoset.h"
@@ -12,7 +13,9 @@
 #include "foundation/util/NumberText.h"
 #include "foundation/util/TextPieces.h"
 #include "reports/model/CQobb.h"
+#include "reports/model/CQobbPsdCheck.h"
 #include "reports/storage/BbPeriods.h"
+#include "reports/storage/CellLists.h"
 #include "reports/storage/BbTables.h"
 
 #include <QFileInfo>
@@ -629,6 +632,12 @@ int SaveReportMaster(CQobb& bb, const QString& unit, const QString& host, const 
                      int nNo, const QString& subNo, CQodbs* db)
 {
     const QString sSubNo = storedSubNo(subNo);
+    // A password typed in this run or read from an older data file reaches the file only as
+    // its hash.
+    if (!SealReportPassword(bb.sWritePsd) || !SealReportPassword(bb.sReadPsd)) {
+        db->SetErrorText(QStringLiteral("报表密码无法加密保存！"));
+        return 0;
+    }
     TableRecords tables[8];
     for (int t = 0; t < 8; ++t) {
         if (t == 6 && sSubNo.isEmpty())
@@ -873,6 +882,24 @@ public:
         table.columns = bb.nColNum;
         table.cells = bb.cellTexts;
         return result;
+    }
+    int ListCellAcrossUnits(CQodbs* db, int report, const QString& period, const QString& unit,
+                            const QStringList& fields, QList<QStringList>& rows) override
+    {
+        return ::ListCellAcrossUnits(db, report, period, unit, fields, rows);
+    }
+    int ListCellAcrossPeriods(CQodbs* db, int report, const QString& period, const QString& unit,
+                              const QStringList& fields, QList<QStringList>& rows) override
+    {
+        return ::ListCellAcrossPeriods(db, report, period, unit, fields, rows);
+    }
+    int FindSavedCellList(int byPeriod, CQodbs* db, int report, const QString& key) override
+    {
+        return ::FindSavedCellList(db, byPeriod != 0, report, key);
+    }
+    int SaveCellListConditions(int byPeriod, CQodbs* db, int report, const QString& key, int flag, int form) override
+    {
+        return ::SaveCellListConditions(db, byPeriod != 0, report, key, flag, form);
     }
 };
 

@@ -272,6 +272,20 @@ public:
     // sub-table with every sub-table below it; all or nothing.
     static bool DeleteReport(CQodbs* db, int nNo, const QString& sSubNo);
 
+    // Copies report srcNo of the source into the target (ReportCopy.cpp): its definitions,
+    // every sub-table entry and, per sub-table, the figures of every unit of the target and
+    // every secondary host code. It keeps its number where that is free, else takes the
+    // largest number + 1 and "复件_" before its name. The caller's transaction on the target.
+    static bool CopyReport(int srcNo, int* newNo, CQodbs* source, CQodbs* target);
+    // Copies the sub-table entries (not their figures) below srcPrefix of report srcNo (all of
+    // them for "") to below dstPrefix of report dstNo. Entries too long, not a period of the
+    // target report, of a closed period or already there are passed over.
+    static bool CopySubTables(int srcNo, const QString& srcPrefix, int dstNo, const QString& dstPrefix,
+                              CQodbs* target, CQodbs* source);
+    // The same in a transaction of its own on the target; a failure is shown as it rolls back.
+    static bool CopySubTablesInTrans(int srcNo, const QString& srcPrefix, int dstNo, const QString& dstPrefix,
+                                     CQodbs* target, CQodbs* source);
+
     // Without out: the entry into this record. With out: the entry and every entry below it,
     // or every entry of the report for an empty sub-table number. The count, below 0 on error.
     int SelectEntries(CQodbs* db, int nNo, const QString& sSubNo, QList<CQords>* out = nullptr);

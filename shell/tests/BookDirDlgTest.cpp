@@ -1,6 +1,7 @@
 #include "controls/app/CommandIds.h"
 #include "controls/app/CtrlIds.h"
 #include "controls/dialogs/CQoEdit.h"
+#include "foundation/database/QoTransaction.h"
 #include "foundation/database/RecordSql.h"
 #include "foundation/database/SysCsTab.h"
 #include "shell/BookDirDlg.h"
@@ -20,6 +21,7 @@
 #include <QMenu>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QSettings>
 #include <QTest>
 
@@ -594,6 +596,259 @@ TEST_P(BookDirDlgTest, AnotherRootFolderRefillsTheTree)
     dlg.folder = accountSet.toUpper();
     dlg.OnConfigure();
     EXPECT_EQ(dlg.RootDir(), accountSet);
+}
+
+// The list with the data file selected and an operator of the list chosen by code.
+void chooseOperator(CBookDirDlg& dlg, const QString& code, const QString& password)
+{
+    QComboBox* list = dlg.OperatorCombo();
+    for (int i = 0; i < list->count(); ++i) {
+        if (list->itemText(i).startsWith(code + u' '))
+            list->setCurrentIndex(i);
+    }
+    dlg.PasswordEdit()->setText(password);
+}
+
+// Deleting takes the administrator of the very data file with his password, asks first, and
+// never takes the file from somebody who works in it.
+TEST_P(BookDirDlgTest, DeletingADataFileNeedsItsAdministratorAndNobodyInside)
+{
+    const auto exists = [&] {
+        CQodbs probe(kind);
+        CQoShowErrors quiet(&probe, false);
+        if (!isPg())
+            return QFileInfo::exists(fileName);
+        return probe.Open(QLatin1String(kQoMaintenanceDb), info) && probe.DatabaseExists(fileName);
+    };
+    CBookDirDlg dlg(lastLogin(0));
+    dlg.show();
+    ASSERT_GT(dlg.OperatorCombo()->count(), 0);
+    EXPECT_EQ(dlg.Tree()->IsCmdEnabled(QoCmd::Delete), 1);
+
+    struct Refusal {
+        const char* code;
+        QString password;
+        QString message;
+    };
+    const Refusal refusals[] = {
+        {"102", QStringLiteral("abc123"), QStringLiteral("请选择系统管理操作员“101”，并输入其密码！")},
+        {"101", QStringLiteral("wrong"), QStringLiteral("系统操作员密码有误，请重输！")},
+    };
+    for (const Refusal& r : refusals) {
+        rec.messages.clear();
+        chooseOperator(dlg, QString::fromLatin1(r.code), r.password);
+        dlg.DeleteSelected();
+        EXPECT_EQ(rec.messages, QStringList{r.message}) << r.code;
+        EXPECT_TRUE(rec.questions.isEmpty()) << r.code;
+        EXPECT_TRUE(exists()) << r.code;
+    }
+
+    // The right password: the question comes first, and No keeps the file.
+    rec.messages.clear();
+    chooseOperator(dlg, QStringLiteral("101"), kAdminPassword);
+    dlg.DeleteSelected();
+    EXPECT_EQ(rec.questions, QStringList{QStringLiteral("真的要删除下列数据文件吗？\n\t") + fileName});
+    EXPECT_TRUE(rec.messages.isEmpty());
+    EXPECT_TRUE(exists());
+
+    // Somebody working in it keeps it.
+    {
+        CQodbs user(kind);
+        ASSERT_TRUE(user.Open(fileName, PgOrLocal()));
+        rec.answers.push_back(QoAnswerYes);
+        dlg.DeleteSelected();
+        EXPECT_EQ(rec.messages, QStringList{QStringLiteral("删除数据文件失败，可能是别人正在使用该数据文件！")});
+        EXPECT_TRUE(exists());
+        COpr opr;
+        EXPECT_EQ(CQordsSql::Select(opr, &user, 0, QStringLiteral("Where OPNO='102'")), 1);
+    }
+
+    rec.messages.clear();
+    const QString trash = TestEnv::tempRoot() + QStringLiteral("/data/Trash/files");
+    const qsizetype trashed = QDir(trash).entryList(QDir::Files).size();
+    rec.answers.push_back(QoAnswerYes);
+    dlg.DeleteSelected();
+    EXPECT_EQ(rec.messages, QStringList{QStringLiteral("下列数据文件已被删除！\n\t") + fileName});
+    EXPECT_FALSE(exists());
+    if (!isPg()) {
+        EXPECT_EQ(QDir(trash).entryList(QDir::Files).size(), trashed + 1);
+    }
+}
+
+// With only the server selected, 删除 forgets the saved connection and touches no database.
+TEST_P(BookDirDlgTest, DeletingTheServerItemForgetsItsSavedConnectionOnly)
+{
+    if (!isPg())
+        GTEST_SKIP() << "a server item exists on the server kind only";
+    CBookDirDlg dlg(lastLogin(0));
+    dlg.show();
+    dlg.Tree()->setCurrentItem(dlg.Tree()->topLevelItem(0));
+    rec.answers.push_back(QoAnswerYes);
+    dlg.DeleteSelected();
+    EXPECT_EQ(rec.questions, QStringList{QStringLiteral("真的要删除“%1”这个数据库连接吗？").arg(info.server)});
+    QString server = info.server;
+    QString user;
+    QString catalogue;
+    EXPECT_FALSE(ReadAdoLinkSettings(QoDbServer, server, user, catalogue));
+    CQodbs probe(kind);
+    ASSERT_TRUE(probe.Open(QLatin1String(kQoMaintenanceDb), info));
+    EXPECT_TRUE(probe.DatabaseExists(fileName));
+}
+
+// The batch upgrade: every data file of the list, each alone and whole; what could not be
+// upgraded is named and stays as it was.
+TEST_P(BookDirDlgTest, TheBatchUpgradeCountsUpgradedCurrentAndFailedFiles)
+{
+    struct Case {
+        const char* what;
+        bool old;         // the second year file is of an older version
+        bool noDataFile;  // a file that is no data file lies in the list
+        bool held;        // somebody has the older file open
+        QString report;   // with "%1" for the name that failed
+    };
+    const Case cases[] = {
+        {"all current", false, false, false, QStringLiteral("升级：无\n不需升级：2个")},
+        {"one old, one current, one no data file", true, true, false,
+         QStringLiteral("升级：1个\n不需升级：1个\n以下数据文件不能升级：\n%1")},
+        {"the old one in use", true, false, true, QStringLiteral("升级：无\n不需升级：1个\n以下数据文件不能升级：\n%1")},
+    };
+    const QString second = isPg() ? QStringLiteral("vqd00092025") : accountSet + QStringLiteral("/2025.vqd");
+    const QString broken = isPg() ? QStringLiteral("vqd00082023") : root + QStringLiteral("/单位B/2023.vqd");
+    const auto drop = [&](const QString& name) {
+        if (isPg())
+            PgTestServer::shared().exec(QStringLiteral("postgres"),
+                                        QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
+        else
+            QFile::remove(name);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        rec.messages.clear();
+        drop(second);
+        drop(broken);
+        if (isPg()) {
+            ASSERT_TRUE(PgTestServer::shared().exec(QStringLiteral("postgres"),
+                                                    QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(second, fileName)));
+        } else {
+            ASSERT_TRUE(QFile::copy(fileName, second));
+        }
+        if (c.old) {
+            CQodbs conn(kind);
+            ASSERT_TRUE(conn.Open(second, PgOrLocal()));
+            ASSERT_TRUE(WriteDataFileVersion(&conn, app->ProductKind(), kind, 15, 6, QStringLiteral("旧版")));
+        }
+        if (c.noDataFile) {
+            if (isPg()) {
+                ASSERT_TRUE(PgTestServer::shared().exec(QStringLiteral("postgres"), QStringLiteral("CREATE DATABASE ") + broken));
+            } else {
+                ASSERT_TRUE(QDir().mkpath(QFileInfo(broken).path()));
+                QFile text(broken);
+                ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+                text.write("这不是数据文件");
+            }
+        }
+        CQodbs user(kind);
+        if (c.held) {
+            ASSERT_TRUE(user.Open(second, PgOrLocal()));
+        }
+
+        CBookDirDlg dlg(lastLogin(0));
+        dlg.show();
+        rec.answers.push_back(QoAnswerYes);
+        dlg.OnBatchUpgrade();
+        ASSERT_EQ(rec.questions.size(), 1);
+        rec.questions.clear();
+        EXPECT_EQ(rec.messages, QStringList{c.report.contains(QStringLiteral("%1"))
+                                                ? c.report.arg(c.noDataFile ? broken : second)
+                                                : c.report});
+        user.Close();
+        if (c.old) {
+            CQodbs conn(kind);
+            ASSERT_TRUE(conn.Open(second, PgOrLocal()));
+            int version = 0;
+            int build = 0;
+            EXPECT_EQ(app->CheckDataFileVersion(&conn, &version, &build), c.held ? 1 : 0);
+        }
+    }
+    drop(second);
+    drop(broken);
+}
+
+// 修改账套号 on a server year hands the number and the year to the renumbering dialog and
+// shows the year under its new number.
+TEST_P(BookDirDlgTest, RenumberingAYearKeepsTheYearInTheNewName)
+{
+    if (!isPg())
+        GTEST_SKIP() << "account-set numbers exist on the server only";
+    QString seenNumber;
+    int seenYear = 0;
+    SetRenumberHandler([&](const CQoConnInfo&, const QString& current, int year, QString* next, QWidget*) {
+        seenNumber = current;
+        seenYear = year;
+        *next = QStringLiteral("0002");
+        return PgTestServer::shared().exec(QStringLiteral("postgres"),
+                                           QStringLiteral("ALTER DATABASE %1 RENAME TO vqd00022024").arg(fileName));
+    });
+    CBookDirDlg dlg(lastLogin(0));
+    dlg.show();
+    dlg.Tree()->ModifyItem();
+    SetRenumberHandler({});
+    EXPECT_EQ(seenNumber, QStringLiteral("0009"));
+    EXPECT_EQ(seenYear, 2024);
+    QString name;
+    QString server;
+    EXPECT_TRUE(dlg.GetDataFileChoice(name, server));
+    EXPECT_EQ(name, QStringLiteral("vqd00022024"));
+    fileName = name;
+}
+
+// The list's menu carries the commands on data files that its kind offers.
+TEST_P(BookDirDlgTest, TheMenuOffersTheDataFileCommandsOfItsKind)
+{
+    CBookDirDlg dlg(lastLogin(0));
+    dlg.show();
+    const auto menu = dlg.Tree()->PrepareContextMenu();
+    QStringList texts;
+    QList<int> ids;
+    for (QAction* a : menu->actions()) {
+        if (const int id = CommandIdOf(a)) {
+            ids << id;
+            texts << a->text();
+        }
+    }
+    EXPECT_EQ(texts.value(ids.indexOf(CBookDirTree::CmdConvert)),
+              QStringLiteral("转换成%1数据文件 ...").arg(isPg() ? QStringLiteral("SQLite") : QStringLiteral("PostgreSQL")));
+    EXPECT_EQ(texts.value(ids.indexOf(CBookDirTree::CmdFromTemplate)), QStringLiteral("以此为模板新建数据文件 ..."));
+    EXPECT_EQ(texts.value(ids.indexOf(CBookDirTree::CmdMerge)), QStringLiteral("并账 ..."));
+    EXPECT_EQ(texts.value(ids.indexOf(CBookDirTree::CmdBatchUpgrade)), QStringLiteral("成批升级 ..."));
+    // Attaching is for local data files only, offered before 打开.
+    EXPECT_EQ(ids.contains(CBookDirTree::CmdAttach), !isPg());
+    if (!isPg()) {
+        EXPECT_EQ(ids.indexOf(CBookDirTree::CmdAttach) + 1, ids.indexOf(QoCmd::Open));
+    }
+    for (int id : {int(QoCmd::Delete), int(CBookDirTree::CmdFromTemplate), int(CBookDirTree::CmdConvert)})
+        EXPECT_EQ(dlg.Tree()->IsCmdEnabled(id), 1) << id;
+}
+
+// A conversion hands the chosen account set to the new data file dialog as a source of the
+// other kind, and the login goes over to the kind of what was made.
+TEST_P(BookDirDlgTest, AConversionGoesOverToTheOtherKind)
+{
+    if (!isPg())
+        GTEST_SKIP() << "the local case needs a saved server to convert to";
+    const QString made = dir.filePath(QStringLiteral("根/单位A/2024.vqd"));
+    ScriptedNewDataFile::install(made, QString());
+    CBookDirDlg dlg(lastLogin(0));
+    dlg.show();
+    dlg.OnConvert();
+    ASSERT_EQ(ScriptedNewDataFile::calls, 1);
+    const CQoNewDataFileRequest& seen = ScriptedNewDataFile::seen;
+    EXPECT_EQ(seen.mode, 1);
+    EXPECT_EQ(seen.kind, int(QoDbLocal));
+    EXPECT_EQ(seen.sourceKind, int(QoDbServer));
+    EXPECT_EQ(seen.sourceFile, fileName);
+    EXPECT_EQ(seen.sourceInfo.server, info.server);
+    EXPECT_EQ(dlg.Kind(), int(QoDbLocal));
 }
 
 QOLT_ENGINE_SUITE(BookDirDlgTest);

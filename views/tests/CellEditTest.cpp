@@ -180,3 +180,35 @@ TEST(CopyTest, BlocksAndCharactersGoToTheClipboard)
 }
 
 } // namespace
+
+namespace {
+
+// A view that lists the cells handed to the document.
+class CommitWatchView : public CTestFormView {
+public:
+    using CTestFormView::CTestFormView;
+    void CommitCellText(int row, int column, const QString& area, const QString& text) override
+    {
+        commits << QStringLiteral("%1,%2=%3").arg(row).arg(column).arg(text);
+        CTestFormView::CommitCellText(row, column, area, text);
+    }
+    QStringList commits;
+};
+
+} // namespace
+
+// A save from the toolbar or at closing first hands over the cell being typed, once.
+TEST_F(CellEditTest, TheDocumentTakesTheCellBeingTypedBeforeSaving)
+{
+    CommitWatchView watch(&doc, 8);
+    watch.resize(800, 600);
+    watch.OnInitialUpdate();
+    watch.SetEditMode(true);
+    doc.AddView(&watch);
+    watch.SetCurrentCell(0, 0, 2, kText);
+    watch.TypeText(QStringLiteral("丙"));
+    doc.CommitViewEdits();
+    EXPECT_EQ(watch.commits, QStringList{QStringLiteral("0,0=甲乙丙")});
+    doc.CommitViewEdits();
+    EXPECT_EQ(watch.commits.size(), 1);
+}

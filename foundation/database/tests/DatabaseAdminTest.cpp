@@ -1,8 +1,10 @@
 #include "foundation/database/tests/DbTestFixture.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFileInfo>
 #include <QMessageAuthenticationCode>
+#include <QProcess>
 #include <QThread>
 
 using DatabaseAdmin = EngineTest;
@@ -138,6 +140,100 @@ TEST_P(DatabaseAdmin, ARenameWaitsForEveryUserToLeave)
     EXPECT_TRUE(db.DatabaseExists(base + "052024"));
     for (const char* year : {"2023", "2024"})
         PgTestServer::shared().exec("postgres", "DROP DATABASE IF EXISTS " + base + "05" + year);
+}
+
+namespace {
+
+// Another program that holds the file's advisory lock (shared, or exclusive) until killed; the
+// command it runs does not inherit the lock and ends with the test's end of its input.
+struct LockHolder {
+    QProcess process;
+    bool start(const QString& file, bool exclusive)
+    {
+        process.start(QStringLiteral("flock"), {QStringLiteral("-o"), exclusive ? QStringLiteral("-x") : QStringLiteral("-s"), file,
+                                                QStringLiteral("-c"), QStringLiteral("echo held; exec cat")});
+        return process.waitForReadyRead(5000) && process.readAll().startsWith("held");
+    }
+    ~LockHolder()
+    {
+        process.kill();
+        process.waitForFinished();
+    }
+};
+
+} // namespace
+
+// A delete asked for by the operator never takes a data file from under somebody who works in
+// it: not from another connection of this program, not from another program, not from another
+// session of the server. Once they are gone the file goes (to the trash, with its journal).
+TEST_P(DatabaseAdmin, ADataFileInUseIsNeverDeleted)
+{
+    QString name = catalog;
+    if (isPg()) {
+        name = QStringLiteral("zd%1x2024").arg(PgTestServer::shared().nextNumber());
+        CQodbs maker(kind);
+        ASSERT_TRUE(maker.CreateDatabase(name, info)) << maker.GetLastError().toStdString();
+    }
+    db.Close();
+    const QString trash = TestEnv::tempRoot() + QStringLiteral("/data/Trash/files/");
+    qsizetype trashedBefore = 0;
+    CQodbs user(kind);
+    ASSERT_TRUE(user.Open(name, info));
+    ASSERT_TRUE(user.Execute("Create Table T(N \aLong\b)"));
+    CQodbs admin(kind);
+    EXPECT_FALSE(admin.DeleteDataFile(name, info));
+    EXPECT_FALSE(admin.GetLastError().isEmpty());
+    EXPECT_TRUE(user.Execute("Insert Into T(N) Values(1)")) << user.GetLastError().toStdString();
+    user.Close();
+
+    if (!isPg()) {
+        LockHolder reader;
+        ASSERT_TRUE(reader.start(name, false));
+        EXPECT_FALSE(admin.DeleteDataFile(name, info));
+        // Another program's shared hold does not stand in the way of working in the file.
+        ASSERT_TRUE(user.Open(name, info)) << user.GetLastError().toStdString();
+        EXPECT_EQ(scalar("Select N From T", &user), "1");
+        user.Close();
+    }
+    if (isPg()) {
+        ASSERT_TRUE(db.Open(kQoMaintenanceDb, info));
+        for (int i = 0; i < 100 && db.CountOtherSessions({name}) != 0; ++i)
+            QThread::msleep(50);
+        db.Close();
+    } else {
+        // A journal beside the file belongs to it and must not outlive it.
+        trashedBefore = QDir(trash).entryList(QDir::Files).size();
+        QFile journal(name + "-journal");
+        ASSERT_TRUE(journal.open(QIODevice::WriteOnly));
+        journal.close();
+    }
+    ASSERT_TRUE(admin.DeleteDataFile(name, info)) << admin.GetLastError().toStdString();
+    if (isPg()) {
+        ASSERT_TRUE(db.Open(kQoMaintenanceDb, info));
+        EXPECT_FALSE(db.DatabaseExists(name));
+        return;
+    }
+    EXPECT_FALSE(QFileInfo::exists(name));
+    EXPECT_FALSE(QFileInfo::exists(name + "-journal"));
+    // The file and its journal, under names of the trash's choosing.
+    EXPECT_EQ(QDir(trash).entryList(QDir::Files).size(), trashedBefore + 2);
+    EXPECT_FALSE(admin.DeleteDataFile(name, info));
+}
+
+// While another program has a local data file alone, it is not opened at all.
+TEST_P(DatabaseAdmin, ADataFileHeldAloneElsewhereDoesNotOpen)
+{
+    if (isPg())
+        GTEST_SKIP() << "the server keeps its own account of its sessions";
+    db.Close();
+    {
+        LockHolder deleter;
+        ASSERT_TRUE(deleter.start(catalog, true));
+        CQodbs user(kind);
+        EXPECT_FALSE(user.Open(catalog, info));
+        EXPECT_TRUE(user.GetLastError().contains(QStringLiteral("独占"))) << user.GetLastError().toStdString();
+    }
+    EXPECT_TRUE(db.Open(catalog, info)) << db.GetLastError().toStdString();
 }
 
 namespace {

@@ -162,9 +162,9 @@ TEST(NumberedPath, ReportNamesSplitIntoRootNumberAndRest)
         QString rest;
     } cases[] = {
         {u"D:\\REPORTS\\001\\A"_s, 1, u"D:\\REPORTS"_s, 1, u"A"_s},
-        {u"/home/会计/账套.vqd/12/n2014/y01/"_s, 1, u"\\home\\会计\\账套.vqd"_s, 12, u"N2014\\Y01"_s},
-        {u"/data/Books2024/3"_s, 1, u"\\data\\Books2024"_s, 3, QString()},
-        {u"/data/账套.vqd"_s, 1, u"\\data\\账套.vqd"_s, 0, QString()},
+        {u"/home/会计/账套.vqd/12/n2014/y01/"_s, 1, u"/home/会计/账套.vqd"_s, 12, u"N2014\\Y01"_s},
+        {u"/data/Books2024/3"_s, 1, u"/data/Books2024"_s, 3, QString()},
+        {u"/data/账套.vqd"_s, 1, u"/data/账套.vqd"_s, 0, QString()},
         {u"A\\B"_s, -1, {}, 0, {}},
         {QString(), -1, {}, 0, {}},
     };
@@ -185,7 +185,7 @@ TEST(NumberedPath, RebaseMovesANameOntoTheReferenceDataFile)
 {
     QString name = u"/old/账套.vqd/003/N2014/Y01"_s;
     RebasePath(name, u"/home/会计/当前.vqd/1/N2015"_s);
-    EXPECT_EQ(name, u"\\home\\会计\\当前.vqd\\3\\N2014\\Y01"_s);
+    EXPECT_EQ(name, u"/home/会计/当前.vqd\\3\\N2014\\Y01"_s);
 
     QString unsplit = u"a/b"_s;
     RebasePath(unsplit, u"/home/会计/当前.vqd/1/N2015"_s);

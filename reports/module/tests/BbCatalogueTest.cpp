@@ -1,13 +1,20 @@
 #include "reports/module/BbDataType.h"
 
 #include "calculator/QoVar.h"
+#include "codetables/CQodw.h"
 #include "controls/app/CommandIds.h"
 #include "controls/app/CtrlIds.h"
 #include "controls/lists/ClipboardRecord.h"
+#include "controls/lists/QoTreeCtrl.h"
+#include "foundation/database/QoCurrentDb.h"
 #include "foundation/database/tests/DbTestFixture.h"
+#include "reports/model/CQobb.h"
+#include "reports/model/CQobbPsdCheck.h"
+#include "reports/storage/BbPersistence.h"
 #include "reports/storage/BbTables.h"
 #include "reports/storage/ReportTables.h"
 #include "shell/ModuleIds.h"
+#include "shell/NoMenu.h"
 #include "shell/Opr.h"
 #include "shell/QoDTTree.h"
 #include "shell/QoLog.h"
@@ -177,10 +184,10 @@ TEST_P(BbCatalogueTest, CommandsThatAreBuiltAreEnabled)
     const Case cases[] = {
         {QoCmd::Delete, false, true},        {QoCmd::Copy, false, true},       {QoCmd::Refresh, true, true},
         {QoCmd::Cut, false, false},          {QoCmd::New, false, false},       {QoCmd::Open, false, false},
-        {QoCmd::Modify, false, false},       {QoCmd::Paste, false, false},     {kBbCmdCalculate, false, false},
-        {kBbCmdSumByUnit, false, false},     {kBbCmdPasteStructure, false, false},
+        {QoCmd::Modify, false, false},       {QoCmd::Paste, true, true},     {kBbCmdCalculate, true, true},
+        {kBbCmdSumByUnit, true, true},     {kBbCmdPasteStructure, false, true},
     };
-    // A catalogue item on the clipboard does not enable the paste commands before they exist.
+    // A catalogue item on the clipboard enables pasting its structure onto a report.
     CopyLinesToClipboard(&db, kBbClipboardFormat, {"4\t01"}, false);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command);
@@ -241,13 +248,152 @@ TEST_P(BbCatalogueTest, DeletingFromTheCatalogue)
     ASSERT_TRUE(tree->currentItem());
     EXPECT_EQ(tree->currentItem()->text(0), QStringLiteral("(N2024)年"));
 
-    // A report with a write password is not deleted here.
+    // A report with a write password asks for it first; a refused prompt keeps the report
+    // without asking the question.
     ASSERT_TRUE(db.Execute("Update BbInfo Set sWritePsd='x' Where nNo=4"));
+    QStringList prompted;
+    bool promptAnswer = false;
+    const QoBbPasswordPrompt oldPrompt = SetReportPasswordPrompt([&](const QString& stored) {
+        prompted << stored;
+        return promptAnswer;
+    });
     rec.messages.clear();
+    rec.questions.clear();
     select({"4"});
     tree->RunCommand(QoCmd::Delete);
+    EXPECT_EQ(prompted, QStringList{"x"});
+    EXPECT_TRUE(rec.questions.isEmpty());
     EXPECT_EQ(count("BbInfo", "Where nNo=4"), 1);
-    EXPECT_EQ(rec.messages.size(), 1);
+
+    promptAnswer = true;
+    rec.answers = {QoAnswerYes};
+    select({"4"});
+    tree->RunCommand(QoCmd::Delete);
+    EXPECT_EQ(rec.questions, QStringList{QStringLiteral("真的要删除此表吗？")});
+    EXPECT_EQ(count("BbInfo", "Where nNo=4"), 0);
+    SetReportPasswordPrompt(oldPrompt);
+}
+
+// 报表计算 on a report asks about it and computes its sub-tables; 按核算单位汇总报表 needs
+// its right first.
+TEST_P(BbCatalogueTest, CalculatingFromTheCatalogue)
+{
+    ASSERT_TRUE(db.CreateTable(CQodw().BuildTableDef(0))) << db.GetLastError().toStdString();
+    SetQoDb(&db);
+    app->InitRecordCaches();
+    CQobb bb;
+    bb.nRowNum = 1;
+    bb.nColNum = 1;
+    bb.cellTexts = {QString(kBbPartSeparator) + "2+3"};
+    bb.numFormats = {{0, 2}};
+    bb.sMasterName = QStringLiteral("报表");
+    ASSERT_EQ(SaveReport(bb, "", "", 4, "", &db), 1) << db.GetLastError().toStdString();
+    ASSERT_TRUE(db.Execute("Delete From BbInfo7 Where nNo=4 And sSubNo<>''"));
+    entry(4, "01");
+    tree->Build();
+
+    select({"4"});
+    rec.answers = {QoAnswerNo};
+    tree->RunCommand(kBbCmdCalculate);
+    EXPECT_EQ(rec.questions, QStringList{QStringLiteral("你是要计算“4(报表)”的所有子表吗？")});
+    EXPECT_EQ(count("BbInfo6"), 0);
+
+    rec.questions.clear();
+    rec.answers = {QoAnswerYes};
+    tree->RunCommand(kBbCmdCalculate);
+    EXPECT_EQ(scalar("Select sValue From BbInfo6 Where nNo=4 And sSubNo='01'"), "5");
+    EXPECT_EQ(rec.messages, QStringList{QStringLiteral("一共成功计算了1张报表。\n报表计算完毕！")});
+
+    rec.messages.clear();
+    rec.questions.clear();
+    app->denied = {5};
+    tree->RunCommand(kBbCmdSumByUnit);
+    EXPECT_EQ(rec.messages, QStringList{QStringLiteral("你没有报表汇总权！")});
+    EXPECT_TRUE(rec.questions.isEmpty());
+    SetQoDb(nullptr);
+}
+
+// The rights tree: unticking a report writes its entry only, ticking a sub-table allows its
+// report, ticking the module writes every entry below it.
+TEST_P(BbCatalogueTest, OperatorAccessFromTheRightsTree)
+{
+    ASSERT_TRUE(db.CreateTable(CNoMenu().BuildTableDef(0))) << db.GetLastError().toStdString();
+    CQoDTTree rights;
+    rights.SetOperatorCode(QStringLiteral("105"));
+    auto* root = new QTreeWidgetItem(&rights, {QStringLiteral("功能")});
+    auto* node = new QTreeWidgetItem(root, {QStringLiteral("报表")});
+    auto* four = new QTreeWidgetItem(node, {QStringLiteral("(4)表")});
+    auto* sub = new QTreeWidgetItem(four, {QStringLiteral("(01)一")});
+    auto* six = new QTreeWidgetItem(node, {QStringLiteral("(6)表")});
+    for (QTreeWidgetItem* item : {root, node, four, sub, six})
+        SetTreeItemStateImage(item, 3);
+    const auto entries = [&] {
+        QStringList col;
+        db.QueryColumns("Select nFlag From NoMenu Where OPNO='105' And nTyp=3 Order By nFlag", &col, 1);
+        return col;
+    };
+
+    SetTreeItemStateImage(four, 1);
+    SetTreeItemStateImage(sub, 1);
+    SetTreeItemStateImage(node, 2);
+    module->SetItemMenuRight(&rights, four, 0);
+    EXPECT_EQ(entries(), QStringList{"4"});
+
+    SetTreeItemStateImage(node, 1);
+    SetTreeItemStateImage(six, 1);
+    module->SetItemMenuRight(&rights, six, 0);
+    EXPECT_EQ(entries(), QStringList({"0", "4", "6"}));
+
+    SetTreeItemStateImage(sub, 3);
+    SetTreeItemStateImage(four, 3);
+    SetTreeItemStateImage(node, 2);
+    module->SetItemMenuRight(&rights, sub, 1);
+    EXPECT_EQ(entries(), QStringList{"6"});
+
+    module->SetItemMenuRight(&rights, node, 1);
+    EXPECT_TRUE(entries().isEmpty());
+    EXPECT_TRUE(rec.messages.isEmpty());
+}
+
+// 粘贴 makes a copied report a new one; a copied sub-table is not pasted that way; 粘贴子表结构
+// brings the entries below the copied item under the target item.
+TEST_P(BbCatalogueTest, PastingCopiedReports)
+{
+    ASSERT_TRUE(db.CreateTable(CQodw().BuildTableDef(0))) << db.GetLastError().toStdString();
+    CQobb bb;
+    bb.nRowNum = bb.nColNum = 1;
+    bb.cellTexts = {QStringLiteral("项目")};
+    bb.sMasterName = QStringLiteral("表");
+    ASSERT_EQ(SaveReport(bb, "", "", 4, "", &db), 1) << db.GetLastError().toStdString();
+    ASSERT_TRUE(db.Execute("Delete From BbInfo7 Where nNo=4 And sSubNo<>''"));
+    entry(4, "01");
+    entry(4, "01\\2");
+    tree->Build();
+    const auto reports = [&] {
+        QStringList col;
+        db.QueryColumns("Select sNa From BbInfo7 Where sSubNo='' Order By nNo", &col, 1);
+        return col;
+    };
+
+    CopyLinesToClipboard(&db, kBbClipboardFormat, {"4\t01"}, false);
+    tree->setCurrentItem(tree->FindModuleItem(QoModuleReports));
+    tree->RunCommand(QoCmd::Paste);
+    EXPECT_EQ(reports(), QStringList{QStringLiteral("表")});
+
+    CopyLinesToClipboard(&db, kBbClipboardFormat, {"4\t"}, false);
+    tree->RunCommand(QoCmd::Paste);
+    EXPECT_EQ(reports(), QStringList({QStringLiteral("表"), QStringLiteral("复件_表")}));
+    EXPECT_EQ(count("BbInfo7", "Where nNo=5 And sSubNo Like '01%'"), 2);
+    ASSERT_TRUE(tree->currentItem());
+    EXPECT_EQ(tree->currentItem()->text(0), QStringLiteral("(5)复件_表"));
+
+    ASSERT_TRUE(db.Execute("Delete From BbInfo7 Where nNo=5 And sSubNo='01\\2'"));
+    tree->Build();
+    CopyLinesToClipboard(&db, kBbClipboardFormat, {"4\t01"}, false);
+    select({"5", "01"});
+    tree->RunCommand(kBbCmdPasteStructure);
+    EXPECT_EQ(count("BbInfo7", "Where nNo=5 And sSubNo='01\\2'"), 1);
+    EXPECT_TRUE(rec.messages.isEmpty()) << rec.messages.join("|").toStdString();
 }
 
 QOLT_ENGINE_SUITE(BbCatalogueTest);

@@ -11,6 +11,7 @@
 #include "foundation/database/RecordSql.h"
 #include "foundation/database/tests/DbTestFixture.h"
 #include "reports/model/CQobb.h"
+#include "reports/model/CQobbPsdCheck.h"
 
 #include <gtest/gtest.h>
 
@@ -539,6 +540,36 @@ TEST_P(BbPersistenceTest, FormulasReadStoredCellsOfTheOpenDataFile)
     EXPECT_FALSE(QFileInfo::exists(dir.filePath("无.vqd"))) << "a missing data file is never made";
     SetQoDb(nullptr);
     InstallReportServices(nullptr);
+}
+
+// The data file never keeps a report password in clear: a password typed in this run and the
+// clear value of an older file are both stored as hashes at the next save, and still match.
+TEST_P(BbPersistenceTest, PasswordsReachTheFileOnlyAsHashes)
+{
+    CQobb bb = plainReport(1, 1);
+    bb.sWritePsd = "ab12";
+    ASSERT_EQ(SaveReport(bb, "", "", 3, "", &db), 1) << db.GetLastError().toStdString();
+    const QString stored = scalar("Select sWritePsd From BbInfo Where nNo=3");
+    EXPECT_TRUE(IsReportPasswordHash(stored)) << stored.toStdString();
+    EXPECT_EQ(bb.sWritePsd, stored);
+    EXPECT_TRUE(VerifyReportPassword("AB12", stored));
+    EXPECT_FALSE(VerifyReportPassword("AB13", stored));
+    EXPECT_EQ(scalar("Select sReadPsd From BbInfo Where nNo=3"), "");
+
+    // A second save keeps the hash as it is.
+    ASSERT_EQ(SaveReport(bb, "", "", 3, "", &db), 1);
+    EXPECT_EQ(scalar("Select sWritePsd From BbInfo Where nNo=3"), stored);
+
+    // The clear value of an older file is accepted, then hashed when the report is saved.
+    ASSERT_TRUE(db.Execute("Update BbInfo Set sReadPsd='Old7' Where nNo=3"));
+    CQobb old;
+    ASSERT_EQ(LoadReport(old, "", "", 3, "", false, &db), 1);
+    EXPECT_TRUE(VerifyReportPassword("old7", old.sReadPsd));
+    ASSERT_EQ(SaveReport(old, "", "", 3, "", &db), 1);
+    const QString rehashed = scalar("Select sReadPsd From BbInfo Where nNo=3");
+    EXPECT_TRUE(IsReportPasswordHash(rehashed));
+    EXPECT_FALSE(rehashed.contains("old7", Qt::CaseInsensitive));
+    EXPECT_TRUE(VerifyReportPassword("OLD7", rehashed));
 }
 
 QOLT_ENGINE_SUITE(BbPersistenceTest);

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+class CQodbs;
+
+// Reads a pair of audit interface files of 2010 into the data file of the connection: the
+// public archive file of the path and the general ledger file beside it (its name with
+// "公共档案" replaced by "总账"). variant 0 for enterprises, 1 for administrative units; year
+// is the data file's year. Codes the data file holds already (voucher classes, currencies,
+// items, groups, accounts) are kept as they are. Auxiliary groups that cannot be carried are
+// left out and told in report, and the import goes on. false with the message as the
+// connection's last error when a file cannot be loaded or a row not written; the caller's
+// transaction then undoes what was written.
+bool ImportStdXml2010(CQodbs* db, int variant, int year, const QString& path, QString* report = nullptr);
+
+// The general ledger file that belongs to the public archive file of the path.
+QString GetAuditXmlLedgerPath(const QString& archivePath);

@@ -1,0 +1,268 @@
+#include "ExchangeFixture.h"
+
+#include "exchange/StdXml2004Export.h"
+#include "exchange/StdXml2004Import.h"
+#include "exchange/StdXmlWriter.h"
+
+#include "codetables/CQodw.h"
+#include "foundation/util/QoQuestion.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QStringDecoder>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+// The voucher fixture's data file named "单位甲" with the fixed groups and custom group 04 项目
+// (01, 0102), 1122 carrying departments and projects, departments 01 and 02; an opening credit
+// of 500 on 2001, one of 70 on 1122 with department 02 and project 0102; voucher 记0012 with
+// 100 on 1001 and the credit on 1122 with items.
+class StdXml2004Test : public XmlExchangeTest {
+protected:
+    void SetUp() override
+    {
+        XmlExchangeTest::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        ASSERT_TRUE(work.isValid());
+        ASSERT_TRUE(CQoPrj().InstallFixedGroups(&db, false)) << error().toStdString();
+        app->SysTab().SetName(QStringLiteral("单位甲"));
+        CQoPrj group(QStringLiteral("04"), QString(), QStringLiteral("项目"), 1, 0, QString(), QString());
+        ASSERT_EQ(CQordsSql::Insert(group, &db, QoAccountGroups), 1) << error().toStdString();
+        item(0, QStringLiteral("01"), QString());
+        item(0, QStringLiteral("02"), QString());
+        item(4, QStringLiteral("01"), QString());
+        item(4, QStringLiteral("0102"), QStringLiteral("01"));
+        ASSERT_TRUE(db.Execute(QStringLiteral("Update CWPRG10 Set CK='1   1' Where KNO='1122'")));
+        voucherClass(QStringLiteral("记"));
+
+        CCwBill open = line(QString(), "202301", QString(), "2001", -1, 500, 0, QStringLiteral("0"));
+        open.GetStr(CCwBill::ColReviewer) = QStringLiteral("001");
+        insert(open);
+        CCwBill openItem = line(QString(), "202301", QString(), "1122", 1, 70, 0, QStringLiteral("0"));
+        openItem.GetStr(CCwBill::ColAux0) = QStringLiteral("02");
+        openItem.GetStr(CCwBill::ColAux0 + 4) = QStringLiteral("0102");
+        openItem.GetStr(CCwBill::ColReviewer) = QStringLiteral("001");
+        insert(openItem);
+        CCwBill items = entry(QStringLiteral("1122"), -1, 100);
+        items.GetStr(CCwBill::ColAux0) = QStringLiteral("01");
+        items.GetStr(CCwBill::ColAux0 + 4) = QStringLiteral("0102");
+        ASSERT_EQ(save(header(QStringLiteral("20230110"), QStringLiteral("记0012")), {entry(QStringLiteral("1001"), 1, 100), items}),
+                  2)
+            << error().toStdString();
+        ASSERT_TRUE(db.Execute(QStringLiteral("Update CWBOOK1 Set OPR1='002'")));
+    }
+    void item(int group, const QString& code, const QString& parent)
+    {
+        CQoPrj s(code, parent, QStringLiteral("项") + code, 1, 0, QString(), QString());
+        s.GetLong(CQoPrj::ColLevel) = parent.isEmpty() ? 0 : 1;
+        ASSERT_EQ(CQordsSql::Insert(s, &db, QoAccountSubjects + group), 1) << error().toStdString();
+    }
+    QString folder() const { return work.path(); }
+    QString exported()
+    {
+        QFile file(QDir(folder()).filePath(QStringLiteral("单位甲2004.xml")));
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        EXPECT_TRUE(bytes.startsWith("<?xml version=\"1.0\" encoding=\"GB18030\"?>\r\n"));
+        QStringDecoder decode("GB18030");
+        return decode(bytes);
+    }
+    // The fields of each element of the name, in document order, joined with "|" (the writer
+    // puts each field on a line of its own).
+    static QStringList elements(const QString& text, const QString& name)
+    {
+        QStringList out;
+        qsizetype at = 0;
+        const QString open = u'<' + name + u' ';
+        const QString close = QStringLiteral("</") + name + u'>';
+        static const QRegularExpression tag(QStringLiteral("<[^>]*>"));
+        while ((at = text.indexOf(open, at)) >= 0) {
+            const qsizetype end = text.indexOf(close, at);
+            QStringList fields;
+            for (QString row : text.mid(at, end - at).split(u'\n').mid(1)) {
+                if (row.contains(u'<'))
+                    fields << row.remove(tag).trimmed();
+            }
+            out << fields.join(u'|');
+            at = end;
+        }
+        return out;
+    }
+    QString convert(const QString& source)
+    {
+        CQoQuestion question;
+        const CQoInterfaceImport request {source, QDir(work.path()).filePath(QStringLiteral("目标")),
+                                          QStringLiteral("abc123"), QStringLiteral("abc123")};
+        CQoInterfaceImportResult result;
+        for (int round = 0; round < 3; ++round) {
+            if (ImportInterfaceData(request, result, &question) == 1)
+                return result.created;
+            if (!question.IsPending() || !question.Answer(QoAnswerYes))
+                break;
+        }
+        ADD_FAILURE() << result.refusal.toStdString();
+        return QString();
+    }
+
+    QTemporaryDir work;
+};
+
+TEST_P(StdXml2004Test, TheFileCarriesTheLedgerArchivesBalancesAndVoucherLinesWithTheirCodes)
+{
+    ASSERT_TRUE(ExportStdXml2004(&db, 2023, QString(), folder())) << error().toStdString();
+    const QString text = exported();
+    for (const char* piece : {"gssm:locID=\"t000\"", "<电子账簿 gssm:locID=\"t001\">",
+                              "<电子账簿编号 gssm:locID=\"001\">1</电子账簿编号>", "<年度 gssm:locID=\"009\">2023</年度>",
+                              "<辅助核算项档案 gssm:locID=\"t003\">", "<user:项目档案>", "<user:档案值编码>0102</user:档案值编码>",
+                              "<会计科目 gssm:locID=\"t002\">", "<辅助核算项 gssm:locID=\"016\">",
+                              "<科目余额及发生额 gssm:locID=\"t004\">", "<期末外币余额 gssm:locID=\"033\">",
+                              "<记账凭证 gssm:locID=\"t005\">", "<作废标志 gssm:locID=\"057\">false</作废标志>"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(piece))) << piece;
+
+    // The credit opening shows as 500 with its amount again as the foreign amount; 1122 has
+    // its account-level row ahead of its item row.
+    const QStringList balances = elements(text, QStringLiteral("科目余额及发生额"));
+    ASSERT_EQ(balances.size(), 3) << balances.join(u'\n').toStdString();
+    EXPECT_TRUE(balances.at(0).startsWith(QStringLiteral("1122|人民币||70.000000|0.000000|70.000000|")))
+        << balances.at(0).toStdString();
+    EXPECT_TRUE(balances.at(1).startsWith(QStringLiteral("1122|人民币|02/0102|70.000000|"))) << balances.at(1).toStdString();
+    EXPECT_TRUE(balances.at(2).startsWith(QStringLiteral("2001|人民币||500.000000|0.000000|500.000000|")))
+        << balances.at(2).toStdString();
+    EXPECT_TRUE(balances.at(2).endsWith(QStringLiteral("|500.000000|0.000000|500.000000|1"))) << balances.at(2).toStdString();
+
+    const QStringList lines = elements(text, QStringLiteral("记账凭证"));
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(lines.at(0).startsWith(QStringLiteral(
+        "20230110|记|12|1|摘要|1001|100.000000|0.000000|人民币|100.000000|0.000000|1.000000|0.000000|0.000000||")))
+        << lines.at(0).toStdString();
+    EXPECT_TRUE(lines.at(0).endsWith(QStringLiteral("|true|false"))) << lines.at(0).toStdString();
+    EXPECT_TRUE(lines.at(1).contains(QStringLiteral("|01/0102|"))) << lines.at(1).toStdString();
+}
+
+TEST_P(StdXml2004Test, TheUnitsNameStaysAFileNameInTheFolderChosen)
+{
+    unit(QStringLiteral("01"), QStringLiteral("a/b"));
+    QString answer;
+    ASSERT_EQ(RunInterfaceStep(&db, 1, 34, QStringLiteral("01"), QStringLiteral("0\t2023\t%1").arg(folder()), answer), 1)
+        << error().toStdString();
+    EXPECT_EQ(QDir(folder()).entryList(QDir::Files), QStringList {QStringLiteral("a／b2004.xml")});
+    // A folder that is not there fails with the reason, and nothing is written.
+    EXPECT_EQ(RunInterfaceStep(&db, 1, 34, QStringLiteral("01"), QStringLiteral("0\t2023\t%1/无").arg(folder()), answer), 0);
+    EXPECT_TRUE(error().contains(QStringLiteral("a／b2004.xml"))) << error().toStdString();
+}
+
+TEST_P(StdXml2004Test, AnExportedFileBecomesANewDataFileWithTheSameBooks)
+{
+    ASSERT_TRUE(ExportStdXml2004(&db, 2023, QString(), folder())) << error().toStdString();
+    const QString created = convert(folder());
+    ASSERT_FALSE(created.isEmpty());
+    CQodbs imported(QoDbLocal);
+    ASSERT_TRUE(imported.Open(created, CQoConnInfo(QoDbLocal))) << imported.GetLastError().toStdString();
+    // The archives the chart names become groups 04 (部门) and 05 (项目).
+    EXPECT_EQ(ExchangeRows(imported, QStringLiteral("Select NA From CWPRG_FZ_GRP Where KNO In ('04','05') Order By KNO"), 1),
+              ExchangeRows(db, QStringLiteral("Select NA From CWPRG_FZ_GRP Where KNO In ('00','04') Order By KNO"), 1));
+    EXPECT_EQ(ExchangeRows(imported, QStringLiteral("Select KNO,NA From CWPRG_FZ4 Order By KNO"), 2),
+              ExchangeRows(db, QStringLiteral("Select KNO,NA From CWPRG_FZ0 Order By KNO"), 2));
+    EXPECT_EQ(ExchangeRows(imported, QStringLiteral("Select KNO,NA From CWPRG_FZ5 Order By KNO"), 2),
+              ExchangeRows(db, QStringLiteral("Select KNO,NA From CWPRG_FZ4 Order By KNO"), 2));
+    EXPECT_EQ(ExchangeRows(imported, QStringLiteral("Select NT From CWPRG10 Where KNO='1122'"), 1), QStringList {"4;5"});
+    const QString chart = QStringLiteral("Select KNO,F From CWPRG10 Order By KNO");
+    EXPECT_EQ(ExchangeRows(imported, chart, 2), ExchangeRows(db, chart, 2));
+    EXPECT_EQ(ExchangeRows(imported, QStringLiteral("Select KNO,K4,K5,F,MY From CWBOOK1 Where YE='0' Order By KNO"), 5),
+              ExchangeRows(db, QStringLiteral("Select KNO,K0,K4,F,MY From CWBOOK1 Where YE='0' Order By KNO"), 5));
+    EXPECT_EQ(ExchangeRows(imported, QStringLiteral("Select TT,CER,KNO,K4,K5,F,MY From CWBOOK1 Where YE='1' Order By RN"), 7),
+              ExchangeRows(db, QStringLiteral("Select TT,CER,KNO,K0,K4,F,MY From CWBOOK1 Where YE='1' Order By RN"), 7));
+    EXPECT_EQ(ExchangeRows(imported, QStringLiteral("Select TT,CER From CWDIR1"), 2), QStringList {"202301|记0012"});
+    COpr administrator;
+    ASSERT_EQ(administrator.SelectByCode(&imported, QStringLiteral("101")), 1);
+    // The makers go by their names: 001 is 维护员 and 002 查询员 in the data file exported.
+    EXPECT_EQ(administrator.GetName(), QStringLiteral("维护员"));
+    EXPECT_EQ(administrator.VerifyPassword(&imported, QStringLiteral("abc123")), 1);
+    COpr reviewer;
+    ASSERT_EQ(reviewer.SelectByCode(&imported, QStringLiteral("102")), 1);
+    EXPECT_EQ(reviewer.GetName(), QStringLiteral("查询员"));
+    EXPECT_FALSE(reviewer.HasPassword());
+    imported.Close();
+}
+
+namespace {
+
+using Fields2004 = QList<QPair<QString, QString>>;
+
+void writeNational(const QString& path, const QList<QPair<QString, Fields2004>>& elements)
+{
+    CStdXmlWriter xml;
+    xml.StartRoot(QStringLiteral("会计核算软件数据"));
+    for (const auto& [name, fields] : elements) {
+        xml.Open(name);
+        for (const auto& [field, value] : fields)
+            xml.Field(field, value);
+        xml.Close();
+    }
+    QString why;
+    ASSERT_TRUE(xml.Save(path, &why)) << why.toStdString();
+}
+
+Fields2004 nationalAccount(const QString& code, const QString& archives)
+{
+    return {{QStringLiteral("科目编号"), code},
+            {QStringLiteral("科目名称"), QStringLiteral("科目") + code},
+            {QStringLiteral("余额方向"), QStringLiteral("借")},
+            {QStringLiteral("辅助核算项"), archives}};
+}
+
+Fields2004 nationalLine(const QString& number, const QString& debit, const QString& cancelled, const QString& maker,
+                        const QString& reviewer)
+{
+    return {{QStringLiteral("凭证日期"), QStringLiteral("20230105")}, {QStringLiteral("科目编号"), QStringLiteral("5001")},
+            {QStringLiteral("凭证种类"), QStringLiteral("记")},       {QStringLiteral("凭证编号"), number},
+            {QStringLiteral("借方金额"), debit},                      {QStringLiteral("作废标志"), cancelled},
+            {QStringLiteral("制单人员"), maker},                      {QStringLiteral("审核人员"), reviewer}};
+}
+
+} // namespace
+
+TEST_P(StdXml2004Test, ImportNumbersArchivesByFirstMentionAndDropsCancelledAndEmptyLines)
+{
+    QList<QPair<QString, Fields2004>> elements {
+        {QStringLiteral("会计科目"), nationalAccount(QStringLiteral("5001"), QString())},
+        {QStringLiteral("会计科目"), nationalAccount(QStringLiteral("5002"), QStringLiteral("部门/项目"))},
+        {QStringLiteral("会计科目"), nationalAccount(QStringLiteral("5003"), QStringLiteral("项目/部门"))},
+    };
+    // Ten more archives: the twelfth name in all takes group 00.
+    QStringList more;
+    for (int i = 3; i <= 12; ++i)
+        more << QStringLiteral("档案%1").arg(i);
+    elements << qMakePair(QStringLiteral("会计科目"), nationalAccount(QStringLiteral("5004"), more.join(u'/')));
+    for (const auto& [number, debit, cancelled, maker, reviewer] :
+         QList<std::tuple<QString, QString, QString, QString, QString>> {
+             {"1", "10", "false", "张三", "李四"},
+             {"2", "20", "TRUE", "王五", ""},
+             {"3", "30", "1", "王五", ""},
+             {"4", "0.0005", "0", "王五", ""},
+             {"5", "50", "0", "李四", ""},
+         })
+        elements << qMakePair(QStringLiteral("记账凭证"), nationalLine(number, debit, cancelled, maker, reviewer));
+    const QString path = QDir(folder()).filePath(QStringLiteral("导入.xml"));
+    writeNational(path, elements);
+    ASSERT_TRUE(db.Execute(QStringLiteral("Delete From CWBOOK1")));
+    CQoTransaction trans(&db);
+    ASSERT_TRUE(ImportStdXml2004(&db, 2023, path)) << error().toStdString();
+    ASSERT_TRUE(trans.Commit());
+    EXPECT_EQ(ExchangeRows(db, QStringLiteral("Select KNO,NT From CWPRG10 Where KNO In ('5002','5003') Order By KNO"), 2),
+              QStringList({"5002|4;5", "5003|5;4"}));
+    EXPECT_EQ(ExchangeRows(db, QStringLiteral("Select KNO,NA From CWPRG_FZ_GRP Where KNO In ('00','04','05','14')"
+                                              " Order By KNO"),
+                           2),
+              QStringList({"00|档案12", "04|部门", "05|项目", "14|档案11"}));
+    EXPECT_EQ(ExchangeRows(db, QStringLiteral("Select CER,MY,OPR0,OPR1 From CWBOOK1 Order By CER"), 4),
+              QStringList({"记0001|10|101|102", "记0005|50|102|"}));
+    COpr administrator;
+    ASSERT_EQ(administrator.SelectByCode(&db, QStringLiteral("101")), 1);
+    EXPECT_EQ(administrator.GetName(), QStringLiteral("张三"));
+}
+
+QOLT_ENGINE_SUITE(StdXml2004Test);

@@ -1,0 +1,248 @@
+#include "reports/calc/BatchCalc.h"
+
+#include "calculator/CaculateChild.h"
+#include "calculator/ReportServices.h"
+#include "codetables/CQodw.h"
+#include "foundation/database/QoCurrentDb.h"
+#include "foundation/database/RecordSql.h"
+#include "foundation/util/CellNames.h"
+#include "foundation/util/FileHelpers.h"
+#include "foundation/util/MessageSink.h"
+#include "foundation/util/NumberText.h"
+#include "foundation/util/ReplaceTrim.h"
+#include "reports/calc/ReportFunctions.h"
+#include "reports/model/CQobb.h"
+#include "reports/storage/BbPersistence.h"
+#include "reports/storage/BbTables.h"
+
+namespace {
+
+// Selectors have at most two digits.
+constexpr int kMaxPasses = 100;
+
+// "(code)name" of the unit, "汇总表" for the whole data file of a file with units, else the
+// path.
+QString unitHead(CQodbs* db, const QString& unit, const QString& path)
+{
+    if (!unit.isEmpty()) {
+        CQodw record;
+        const QString name = db && record.FindByCode(db, unit, 0) > 0 ? record.GetName() : QString();
+        return QStringLiteral("(%1)%2").arg(unit, name);
+    }
+    const int units = db ? db->QueryCount(QStringLiteral("Select Count(*) From ") + CQodw().GetTableName(0)) : 0;
+    return units > 0 ? QStringLiteral("汇总表") : path;
+}
+
+} // namespace
+
+bool CQobb::CalculateForUnit(const QString& unit, const QString& host, const QString& path)
+{
+    QString root;
+    QString sSubNo;
+    int nNo = 0;
+    if (SplitNumberedPath(path, root, nNo, sSubNo) < 0)
+        return false;
+    const int valuePart = sSubNo.isEmpty() ? 0 : 3;
+    QStringList formulas;
+    GetCellPartArray(formulas, 1);
+    CQodbs* db = GetQoDb();
+    if (db && db->QueryCount(QStringLiteral("Select Count(*) From ") + CQodw().GetTableName(0)) < 0)
+        return false;
+
+    CCaculateChild calc;
+    if (!PrepareReportCalculator(calc, *this, unit, host, path, valuePart))
+        return false;
+    QStringList& values = calc.defaultReport.cells;
+    const int cells = CellCount();
+    int stored = 0;
+    for (int pass = 0; stored < cells && pass < kMaxPasses; ++pass) {
+        calc.wantedSelector = pass;
+        for (int row = 0; row < nRowNum; ++row) {
+            for (int col = 0; col < nColNum; ++col) {
+                const int index = CellIndex(col, row);
+                SetCurrentCell(calc, col, row);
+                const QString formula = TrimChars(formulas.value(index), QStringLiteral(" \n\t\r"));
+                QString result;
+                int type = QoFormulaText;
+                int cellPass = 0;
+                if (!formula.isEmpty()) {
+                    const bool ok = calc.Evaluate(result, type, formula);
+                    cellPass = calc.formulaSelector;
+                    if (cellPass != pass)
+                        continue;
+                    if (!ok) {
+                        result.clear();
+                        type = QoFormulaText;
+                        int code = 0;
+                        int position = 0;
+                        QString error;
+                        calc.GetError(code, error, position);
+                        QString text = unitHead(db, unit, path) + QStringLiteral("，") + CellName(col, row)
+                                       + QStringLiteral("单元格出错！\n") + QStringLiteral("公式：%1\n").arg(formula);
+                        if (!error.isEmpty())
+                            text += QStringLiteral("错误：%1\n").arg(error);
+                        text += QStringLiteral("\n继续吗？");
+                        if (QoAskQuestion(text, QoMsgYesNoCancel) != QoAnswerYes)
+                            return false;
+                    }
+                } else if (pass != 0) {
+                    continue;
+                }
+                if (type == QoFormulaNumber) {
+                    const int decimals = index < numFormats.size() ? numFormats.at(index).second : 6;
+                    result = DoubleToText(RoundDecimal(decimals, StrToDouble(result)));
+                }
+                // Later formulas of this calculation read the new value; a loaded copy of the
+                // report being computed is let go, so the values are not copied per cell.
+                const CCaculateChildData& own = calc.defaultReport;
+                if (calc.currentReport.Matches(own.unit, own.host, own.name))
+                    calc.currentReport = CCaculateChildData();
+                values[index] = result;
+                ++stored;
+            }
+        }
+    }
+    SetCellPartArray(values, valuePart);
+    return true;
+}
+
+namespace {
+
+void showDbError(CQodbs* db)
+{
+    QoShowMessage(db->GetLastError(), QoMsgKind::Error);
+}
+
+// Replaces the number cells of the computed table by the sums of the leaf units' stored
+// values; text cells and cells without a number format keep what was computed.
+bool sumLeafUnits(CQobb& bb, CQodbs* db, const QList<CQords>& leaves, const QString& host, int nNo,
+                  const QString& sSubNo)
+{
+    QStringList sums = bb.cellTexts;
+    for (QString& text : sums)
+        text = GetCellPartVisible(text, 3);
+    bool first = true;
+    for (const CQords& leaf : leaves) {
+        if (LoadReportSubTable(bb, leaf.GetCode(), host, nNo, sSubNo, true, db) < 0)
+            return false;
+        for (int i = 0; i < sums.size() && i < bb.cellTexts.size(); ++i) {
+            if (i >= bb.numFormats.size() || bb.numFormats.at(i).first < 0)
+                continue;
+            const QString& loaded = bb.cellTexts.at(i);
+            if (!IsNumberText(loaded, -1, -1) || !IsNumberText(sums.at(i), -1, -1))
+                continue;
+            if (first)
+                sums[i].clear();
+            sums[i] = DoubleToText(StrToDouble(sums.at(i)) + StrToDouble(loaded));
+        }
+        first = false;
+    }
+    bb.cellTexts = sums;
+    return true;
+}
+
+} // namespace
+
+bool SubTableInPeriod(const QString& sSubNo, const QString& filter)
+{
+    if (filter.isEmpty())
+        return true;
+    QStringList decoded;
+    if (!GetReportServices()->DecodeReportPeriod(decoded, sSubNo) || decoded.size() < 4)
+        return true;
+    const qsizetype length = filter.size();
+    return !(decoded.at(2).left(length) > filter || decoded.at(3).left(length) < filter);
+}
+
+QoBbBatchEnd RunReportBatch(CQodbs* db, const QoBbBatch& batch, int& stored)
+{
+    stored = 0;
+    CQodw unitRecord;
+    QList<CQords> units;
+    if (CQordsSql::Select(unitRecord, db, 0, QString(), &units) < 0) {
+        showDbError(db);
+        return QoBbBatchEnd::Failed;
+    }
+    QList<CQords> runUnits = units;
+    runUnits.prepend(CQodw());
+    const QString dataFile = db->GetDataFileName(true);
+
+    for (const int nNo : batch.reports) {
+        QStringList subTables;
+        if (!batch.subNo.isEmpty()) {
+            subTables << batch.subNo;
+        } else {
+            CBbInfo7 entry;
+            QList<CQords> rows;
+            if (CQordsSql::Select(entry, db, 0, QStringLiteral("Where nNo=%1 And sSubNo<>''").arg(nNo), &rows) < 0) {
+                showDbError(db);
+                return QoBbBatchEnd::Failed;
+            }
+            for (const CQords& row : rows)
+                subTables << row.GetStr(CBbInfo7::ColSubNo);
+        }
+        CQobb bb;
+        const int loaded = LoadReport(bb, QString(), QString(), nNo, QString(), false, db);
+        if (loaded < 0) {
+            showDbError(db);
+            return QoBbBatchEnd::Failed;
+        }
+        if (loaded == 0 || subTables.isEmpty())
+            continue;
+        const QStringList masterTexts = bb.cellTexts;
+        bool passwordChecked = false;
+        for (const QString& sSubNo : subTables) {
+            if (!batch.sumByUnit && !SubTableInPeriod(sSubNo, batch.periodFilter))
+                continue;
+            if (!batch.sumByUnit && LoadReportDirectoryNames(bb, nNo, sSubNo, db) < 0) {
+                showDbError(db);
+                return QoBbBatchEnd::Failed;
+            }
+            const QString path = QStringLiteral("%1\\%2\\%3").arg(dataFile).arg(nNo).arg(sSubNo);
+            for (const CQords& unit : runUnits) {
+                const QString unitCode = unit.GetCode();
+                // The report's write password is asked once, before its first table is computed.
+                if (!passwordChecked) {
+                    if (!bb.CheckPassword(0))
+                        return QoBbBatchEnd::Unfinished;
+                    passwordChecked = true;
+                }
+                QStringList hosts;
+                if (ListSecondaryHosts(bb, db, unitCode, QString(), batch.tables, hosts) < 0) {
+                    showDbError(db);
+                    return QoBbBatchEnd::Unfinished;
+                }
+                QList<CQords> leaves;
+                if (batch.sumByUnit)
+                    unitRecord.SelectByCode(unitCode, units, 4, &leaves);
+                for (const QString& host : hosts) {
+                    bb.cellTexts = masterTexts;
+                    if (!bb.CalculateForUnit(unitCode, host, path))
+                        break;
+                    if (batch.sumByUnit && !sumLeafUnits(bb, db, leaves, host, nNo, sSubNo)) {
+                        showDbError(db);
+                        return QoBbBatchEnd::Failed;
+                    }
+                    if (SaveReportSubTable(bb, unitCode, host, nNo, sSubNo, batch.sumByUnit, db) != 1) {
+                        showDbError(db);
+                        return QoBbBatchEnd::Unfinished;
+                    }
+                    ++stored;
+                }
+            }
+        }
+    }
+    return QoBbBatchEnd::Finished;
+}
+
+void ShowBatchEnd(bool sumByUnit, QoBbBatchEnd end, int stored)
+{
+    const bool finished = end == QoBbBatchEnd::Finished;
+    QString text = sumByUnit ? QStringLiteral("一共成功按核算单位汇总了%1张报表。\n").arg(stored)
+                             : QStringLiteral("一共成功计算了%1张报表。\n").arg(stored);
+    if (sumByUnit)
+        text += finished ? QStringLiteral("报表汇总完毕！") : QStringLiteral("报表未汇总完！");
+    else
+        text += finished ? QStringLiteral("报表计算完毕！") : QStringLiteral("报表未计算完！");
+    QoShowMessage(text, finished ? QoMsgKind::Info : QoMsgKind::Error);
+}

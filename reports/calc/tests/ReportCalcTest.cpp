@@ -1,0 +1,453 @@
+#include "reports/calc/BatchCalc.h"
+#include "reports/calc/ReportFunctions.h"
+
+#include "calculator/CaculateChild.h"
+#include "calculator/QoVar.h"
+#include "calculator/ReportServices.h"
+#include "codetables/CQodw.h"
+#include "foundation/database/QoCurrentDb.h"
+#include "foundation/database/RecordSql.h"
+#include "foundation/database/SqlConditions.h"
+#include "foundation/database/tests/DbTestFixture.h"
+#include "reports/model/CQobb.h"
+#include "reports/model/CQobbPsdCheck.h"
+#include "reports/storage/BbPersistence.h"
+#include "reports/storage/BbTables.h"
+#include "reports/storage/ReportTables.h"
+#include "shell/ModuleIds.h"
+#include "shell/QoDataType.h"
+#include "shell/Qolt.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+const QChar kSep = kBbPartSeparator;
+
+// The report functions and macros as the report module offers them to every calculator.
+class ReportFunctionsModule : public CQoDataType {
+public:
+    void RegisterTemplates() override { SetIdentity(QoModuleReports, QStringLiteral("报表"), 304); }
+    int CallFunction(CCaculate* calc, const QString& name, const QString& args, QString& value, int& type) override
+    {
+        auto* child = dynamic_cast<CCaculateChild*>(calc);
+        return child ? CallReportFunction(*child, name, args, value, type) : 0;
+    }
+    void AddFormulaVariables(QList<CQords>& vars) override { AddReportMacros(vars); }
+};
+
+// A report of rows × columns: formulas in part 1, values in part 3, numbers with up to two
+// decimals.
+CQobb report(int rows, int columns, const QStringList& formulas = {}, const QStringList& values = {})
+{
+    CQobb bb;
+    bb.nRowNum = rows;
+    bb.nColNum = columns;
+    bb.sMasterName = QStringLiteral("表");
+    const int cells = rows * columns;
+    bb.lineStyles = QList<QoBbPair>((rows + 1) * (columns + 1), QoBbPair{1, 1});
+    bb.lineColors = QList<QoBbColorPair>((rows + 1) * (columns + 1));
+    bb.bkColors = QList<quint32>(cells, 0xFFFFFFu);
+    bb.aligns = bb.blockStarts = bb.blockEnds = QList<QoBbPair>(cells);
+    bb.numFormats = QList<QoBbPair>(cells, QoBbPair{0, 2});
+    bb.rowHeights = QList<quint32>(rows, 60);
+    bb.colWidths = QList<quint32>(columns, 250);
+    for (int i = 0; i < cells; ++i)
+        bb.cellTexts << QString() + kSep + formulas.value(i) + kSep + kSep + values.value(i);
+    return bb;
+}
+
+} // namespace
+
+class ReportCalcTest : public EngineTest {
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        InstallReportTables();
+        QList<CQoTable> tables;
+        GetReportTables(tables);
+        tables << CQoTable{0, CQoVar()} << CQoTable{0, CQodw()};
+        for (const CQoTable& t : tables)
+            ASSERT_TRUE(db.CreateTable(t.record.BuildTableDef(t.nTab))) << db.GetLastError().toStdString();
+        InstallReportStorageServices();
+        app = std::make_unique<CQolt>();
+        app->SysTab().dbKind = kind;
+        app->SysTab().db = &db;
+        SetQoDb(&db);
+        (new ReportFunctionsModule)->Register();
+    }
+    void TearDown() override
+    {
+        SetQoDb(nullptr);
+        if (app)
+            app->SysTab().db = nullptr;
+        app.reset();
+        InstallReportServices(nullptr);
+        EngineTest::TearDown();
+    }
+
+    QString dataFile() const { return db.GetDataFileName(true); }
+    QString path(int nNo, const QString& sub) const { return QStringLiteral("%1\\%2\\%3").arg(dataFile()).arg(nNo).arg(sub); }
+
+    // Stores the report's master table and directory entries for the sub-tables.
+    void putReport(CQobb bb, int nNo, const QStringList& subs)
+    {
+        ASSERT_EQ(SaveReport(bb, "", "", nNo, "", &db), 1) << db.GetLastError().toStdString();
+        // Only the sub-tables the case names.
+        ASSERT_TRUE(db.Execute(QStringLiteral("Delete From BbInfo7 Where nNo=%1 And sSubNo<>''").arg(nNo)));
+        for (const QString& sub : subs) {
+            CBbInfo7 e;
+            e.SetReportNo(nNo);
+            e.SetSubNo(sub);
+            e.GetStr(CBbInfo7::ColName) = sub;
+            ASSERT_EQ(e.Insert(&db), 1) << db.GetLastError().toStdString();
+        }
+    }
+    void putUnit(const QString& code)
+    {
+        CQodw unit;
+        unit.SetCode(code);
+        unit.SetName(QStringLiteral("单位") + code);
+        unit.GetStr(CQodw::ColShortName) = code;
+        ASSERT_EQ(CQordsSql::Insert(unit, &db, 0), 1) << db.GetLastError().toStdString();
+    }
+    // The stored value of a cell, "<none>" without a row.
+    QString stored(int nNo, const QString& sub, const QString& unit, int x, int y)
+    {
+        return scalar(QStringLiteral("Select sValue From BbInfo6 Where nNo=%1 And sSubNo=%2 And HDO=%3 And nx=%4 And ny=%5")
+                          .arg(nNo)
+                          .arg(QuoteText(sub), QuoteText(unit))
+                          .arg(x)
+                          .arg(y));
+    }
+
+    std::unique_ptr<CQolt> app;
+};
+
+// The functions on the report path of a sub-table of report 5, each with its value and type.
+TEST_P(ReportCalcTest, PathPositionAndPageFunctions)
+{
+    CQobb bb = report(3, 3);
+    CCaculateChild calc;
+    ASSERT_TRUE(PrepareReportCalculator(calc, bb, "", "", path(5, "N2024\\Y04"), 3));
+    SetCurrentCell(calc, 2, 1);
+    const QString file = dataFile();
+    struct Case {
+        QString formula;
+        QString value;
+        int type;
+    };
+    const Case cases[] = {
+        {"dir()", file + "\\5\\N2024\\Y04", QoFormulaText},
+        {"dir(1)", file + "\\5\\N2024", QoFormulaText},
+        {"dirt()", "Y04", QoFormulaText},
+        {"dirn()", "4", QoFormulaNumber},
+        {"dirn(1)", "2024", QoFormulaNumber},
+        {"bbxh()", "5", QoFormulaEmpty},
+        {"bbxh(1)", "N2024", QoFormulaEmpty},
+        {"bbxh(5)", "", QoFormulaEmpty},
+        {"bbpath(0)", file, QoFormulaText},
+        {"bbpath(1)", file + "\\5", QoFormulaText},
+        {"bbpath(2)", file + "\\5\\N2024", QoFormulaText},
+        {"char(1)", "A", QoFormulaText},
+        {"char(28)", "AB", QoFormulaText},
+        {"char(0)", "", QoFormulaText},
+        {"col()", "3", QoFormulaNumber},
+        {"row()", "2", QoFormulaNumber},
+        {"#u", "C2", QoFormulaText},
+        {"page()", QString(QChar(0x14)), QoFormulaText},
+        {"totalpage()", QString(QChar(0x15)), QoFormulaText},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.formula.toStdString());
+        QString value;
+        int type = 0;
+        ASSERT_TRUE(calc.Evaluate(value, type, c.formula)) << calc.errorCode;
+        EXPECT_EQ(value, c.value);
+        EXPECT_EQ(type, c.type);
+    }
+    // A macro is its formula.
+    QString macro;
+    QString direct;
+    int type = 0;
+    ASSERT_TRUE(calc.Evaluate(macro, type, "#y1"));
+    ASSERT_TRUE(calc.Evaluate(direct, type, "periodlj()"));
+    EXPECT_FALSE(direct.isEmpty());
+    EXPECT_EQ(macro, direct);
+}
+
+// Each failure with the calculator's code; bbna with two arguments is no report function.
+TEST_P(ReportCalcTest, FailuresGiveTheirCodes)
+{
+    CQobb bb = report(3, 3);
+    CCaculateChild calc;
+    ASSERT_TRUE(PrepareReportCalculator(calc, bb, "", "", path(5, "N2024"), 3));
+    const struct {
+        QString formula;
+        int code;
+    } cases[] = {
+        {"char()", -11},        {"char(1,2)", -12},       {"dir(1,2,3)", -12},     {"dir(\"x\")", -14},
+        {"bbxh(1,2)", -12},     {"row(1)", -12},          {"sum()", -11},          {"sum(a1)", -200},
+        {"sum(A0)", -200},      {"sum(ABC1)", -200},      {"get(A1:B1)", -200},    {"get(\"A1;B1\")", -200},
+        {"get(A1,\"x\";\"y\")", -203}, {"get(A1,,\"01;02\")", -203}, {"get(A1,\"" + dataFile() + "\\99\")", -202},
+        {"bbna(1,2)", -7},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.formula.toStdString());
+        QString value;
+        int type = 0;
+        EXPECT_FALSE(calc.Evaluate(value, type, c.formula));
+        int code = 0;
+        int position = 0;
+        QString message;
+        calc.GetError(code, message, position);
+        EXPECT_EQ(code, c.code) << message.toStdString();
+        if (c.code == -7) {
+            EXPECT_TRUE(message.endsWith(QStringLiteral("函数名出错！"))) << message.toStdString();
+        }
+    }
+    // Without a default report an area of it cannot be read.
+    CCaculateChild bare;
+    CQoVar::AddSystemVars(bare.variables);
+    QString value;
+    int type = 0;
+    EXPECT_FALSE(bare.Evaluate(value, type, "sum(A1)"));
+    EXPECT_EQ(bare.errorCode, -201);
+}
+
+// Areas of the report being computed: both corner orders, clipped to the report, ";"-pieces.
+TEST_P(ReportCalcTest, SumAndCountOverAreas)
+{
+    CQobb bb = report(3, 3, {}, {"1", "x", "", "2.5", "3", "", "", "", "4"});
+    CCaculateChild calc;
+    ASSERT_TRUE(PrepareReportCalculator(calc, bb, "", "", path(5, "N2024"), 3));
+    const struct {
+        QString formula;
+        QString value;
+    } cases[] = {
+        {"sum(A1:C2)", "6.500000"},
+        {"sum(C2:A1)", "6.500000"},
+        {"count(A1:C2)", "6.000000"},
+        {"sum(A1:Z99)", "10.500000"},
+        {"count(A1:Z99)", "9.000000"},
+        {"sum(A1;C3)", "5.000000"},
+        {"count(A1:C2,,,#k)", "2.000000"},
+        {"get(B1)", "x"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.formula.toStdString());
+        QString value;
+        int type = 0;
+        ASSERT_TRUE(calc.Evaluate(value, type, c.formula)) << calc.errorCode;
+        EXPECT_EQ(value, c.value);
+    }
+}
+
+// The directory name of the parent table, or of a named one.
+TEST_P(ReportCalcTest, BbnaReadsTheDirectory)
+{
+    putReport(report(1, 1), 5, {"N2024", "N2024\\Y04"});
+    ASSERT_TRUE(db.Execute(QStringLiteral("Update BbInfo7 Set sNa='年表' Where nNo=5 And sSubNo='N2024'")));
+    CQobb bb = report(1, 1);
+    CCaculateChild calc;
+    ASSERT_TRUE(PrepareReportCalculator(calc, bb, "", "", path(5, "N2024\\Y04"), 3));
+    const struct {
+        QString formula;
+        QString value;
+    } cases[] = {
+        {"bbna()", QStringLiteral("年表")},
+        {"bbna(\"" + path(5, "") + "\")", QStringLiteral("表")},
+        {"bbna(\"" + path(5, "N2099") + "\")", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.formula.toStdString());
+        QString value;
+        int type = 0;
+        ASSERT_TRUE(calc.Evaluate(value, type, c.formula)) << calc.errorCode;
+        EXPECT_EQ(value, c.value);
+    }
+}
+
+// Passes: a later pass reads what an earlier one stored, an earlier one the value from before;
+// numbers are rounded to the cell's decimals and zero stays empty.
+TEST_P(ReportCalcTest, CalculationRunsPassByPass)
+{
+    const struct {
+        const char* name;
+        QStringList formulas;
+        QStringList before;
+        QStringList after;
+    } cases[] = {
+        {"pass 1 reads pass 0", {"5", "1:val(get(A1))+1", ""}, {}, {"5", "6", ""}},
+        {"pass 0 reads the old value", {"get(B1)", "1:7", ""}, {"", "3", ""}, {"3", "7", ""}},
+        {"three passes", {"2:val(get(B1))+1", "1:val(get(C1))+1", "1"}, {}, {"3", "2", "1"}},
+        {"rounded, zero empty, text kept", {"3.14159", "0", "\"文\""}, {"", "9", ""}, {"3.14", "", QStringLiteral("文")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CQobb bb = report(1, 3, c.formulas, c.before);
+        ASSERT_TRUE(bb.CalculateForUnit("", "", path(5, "N2024")));
+        QStringList values;
+        bb.GetCellPartArray(values, 3);
+        EXPECT_EQ(values, c.after);
+    }
+}
+
+// A failing cell names the table and the cell and asks whether to go on.
+TEST_P(ReportCalcTest, AFailingCellAsksWhetherToGoOn)
+{
+    CQobb bb = report(1, 2, {"get(A1:B1)", "2"});
+    rec.answers = {QoAnswerYes};
+    ASSERT_TRUE(bb.CalculateForUnit("", "", path(5, "N2024")));
+    ASSERT_EQ(rec.questions.size(), 1);
+    EXPECT_TRUE(rec.questions.first().startsWith(path(5, "N2024") + QStringLiteral("，A1单元格出错！\n公式：get(A1:B1)\n错误：")))
+        << rec.questions.first().toStdString();
+    EXPECT_TRUE(rec.questions.first().endsWith(QStringLiteral("\n\n继续吗？")));
+    QStringList values;
+    bb.GetCellPartArray(values, 3);
+    EXPECT_EQ(values, QStringList({"", "2"}));
+
+    putUnit("01");
+    rec.questions.clear();
+    rec.answers = {QoAnswerNo};
+    EXPECT_FALSE(bb.CalculateForUnit("01", "", path(5, "N2024")));
+    ASSERT_EQ(rec.questions.size(), 1);
+    EXPECT_TRUE(rec.questions.first().startsWith(QStringLiteral("(01)单位01，A1"))) << rec.questions.first().toStdString();
+}
+
+// A workbook-kind report's cell gives its visible first part; a report table's value stays.
+TEST(ReportCellValueTest, WorkbookCellsKeepTheirVisibleFirstPart)
+{
+    const QString cell = QStringLiteral("\x1b" "G合计") + kSep + "A1+A2";
+    EXPECT_EQ(CellValueText("/d/表.vrl", cell), QStringLiteral("合计"));
+    EXPECT_EQ(CellValueText("/d/2024.vqd\\1\\N2024", cell), cell);
+}
+
+TEST(ReportPeriodFilterTest, SubTablesOverlappingTheFilter)
+{
+    const struct {
+        QString sub;
+        QString filter;
+        bool in;
+    } cases[] = {
+        {"N2024\\Y03", "202403", true},  {"N2024\\J01", "202403", true},   {"N2024\\Y03\\R05", "202403", true},
+        {"N2024\\Y04", "202403", false}, {"N2024\\J02", "202403", false},  {"N2024", "202403", false},
+        {"N2024", "2024", true},         {"N2023\\Y12", "2024", false},    {"01", "202403", true},
+        {"N2024\\Y04", "", true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SubTableInPeriod(c.sub, c.filter), c.in) << c.sub.toStdString() << " " << c.filter.toStdString();
+}
+
+// The batch: only the filter's periods, a later report reading an earlier one's stored
+// results, every question asked outside a transaction, the count in the closing message.
+TEST_P(ReportCalcTest, BatchComputesEverySubTableOutsideTransactions)
+{
+    const QStringList subs = {"N2024", "N2024\\J01", "N2024\\Y03", "N2024\\Y03\\R05", "N2024\\Y04"};
+    CQobb first = report(1, 3, {"3.14159", "0", "1/"});
+    first.sWritePsd = "ab12";
+    putReport(first, 5, subs);
+    putReport(report(1, 1, {"get(A1,\"" + path(5, "N2024\\Y03") + "\")"}), 6, {"N2024\\Y03"});
+
+    QStringList asked;
+    bool askedInTransaction = false;
+    const QoQuestionHandler oldQuestion = SetQoQuestionHandler([&](const QString& text, int) {
+        asked << text;
+        askedInTransaction = askedInTransaction || db.IsInTransaction() || db.IsEngineInTransaction();
+        return int(QoAnswerYes);
+    });
+    int prompts = 0;
+    const QoBbPasswordPrompt oldPrompt = SetReportPasswordPrompt([&](const QString& stored) {
+        ++prompts;
+        askedInTransaction = askedInTransaction || db.IsInTransaction() || db.IsEngineInTransaction();
+        return VerifyReportPassword("AB12", stored);
+    });
+    QoBbBatch batch;
+    batch.reports = {5, 6};
+    batch.periodFilter = "202403";
+    int count = 0;
+    EXPECT_EQ(RunReportBatch(&db, batch, count), QoBbBatchEnd::Finished);
+    SetQoQuestionHandler(oldQuestion);
+    SetReportPasswordPrompt(oldPrompt);
+
+    EXPECT_EQ(count, 4);
+    EXPECT_EQ(prompts, 1);
+    EXPECT_EQ(asked.size(), 3);
+    EXPECT_FALSE(askedInTransaction);
+    QStringList computed;
+    db.QueryColumns("Select Distinct sSubNo From BbInfo6 Where nNo=5 Order By sSubNo", &computed, 1);
+    EXPECT_EQ(computed, QStringList({"N2024\\J01", "N2024\\Y03", "N2024\\Y03\\R05"}));
+    EXPECT_EQ(stored(5, "N2024\\Y03", "", 1, 1), "3.14");
+    EXPECT_EQ(stored(5, "N2024\\Y03", "", 2, 1), "<none>");
+    EXPECT_EQ(stored(6, "N2024\\Y03", "", 1, 1), "3.14");
+
+    ShowBatchEnd(false, QoBbBatchEnd::Finished, count);
+    ShowBatchEnd(true, QoBbBatchEnd::Unfinished, 0);
+    EXPECT_EQ(rec.messages, QStringList({QStringLiteral("一共成功计算了4张报表。\n报表计算完毕！"),
+                                         QStringLiteral("一共成功按核算单位汇总了0张报表。\n报表未汇总完！")}));
+}
+
+// A refused password or a failed store ends the run unfinished, keeping what was stored.
+TEST_P(ReportCalcTest, AnUnfinishedRunKeepsTheTablesBefore)
+{
+    const QStringList subs = {"N2024\\Y01", "N2024\\Y02", "N2024\\Y03"};
+    putReport(report(1, 1, {"1"}), 5, subs);
+    CQobb locked = report(1, 1, {"2"});
+    locked.sWritePsd = "ab12";
+    putReport(locked, 6, subs);
+
+    // The second table's old values cannot be removed.
+    const CQodbs::StatementFault oldFault = CQodbs::SetStatementFault([](const QString& sql) {
+        return sql.contains("BbInfo6", Qt::CaseInsensitive) && sql.trimmed().startsWith("Delete", Qt::CaseInsensitive)
+               && sql.contains("Y02");
+    });
+    const QoBbPasswordPrompt oldPrompt = SetReportPasswordPrompt([](const QString&) { return false; });
+    QoBbBatch batch;
+    batch.reports = {5};
+    int count = 0;
+    EXPECT_EQ(RunReportBatch(&db, batch, count), QoBbBatchEnd::Unfinished);
+    CQodbs::SetStatementFault(oldFault);
+    EXPECT_EQ(count, 1);
+    EXPECT_EQ(rec.messages.size(), 1) << rec.messages.join("|").toStdString();
+    EXPECT_EQ(stored(5, "N2024\\Y01", "", 1, 1), "1");
+    EXPECT_EQ(scalar("Select Count(*) From BbInfo6 Where nNo=5"), "1");
+
+    batch.reports = {6};
+    EXPECT_EQ(RunReportBatch(&db, batch, count), QoBbBatchEnd::Unfinished);
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(scalar("Select Count(*) From BbInfo6 Where nNo=6"), "0");
+    SetReportPasswordPrompt(oldPrompt);
+}
+
+// Parents and the whole data file take the sums of their leaf units' stored numbers; a leaf
+// keeps its own numbers; text cells keep the computed text.
+TEST_P(ReportCalcTest, SummaryByUnitAddsTheLeafUnits)
+{
+    for (const char* code : {"01", "0101", "0102"})
+        putUnit(code);
+    putReport(report(1, 2, {"1", "\"文\""}), 7, {"N2024"});
+    CQobb leaf = report(1, 2, {}, {"10", ""});
+    ASSERT_EQ(SaveReportSubTable(leaf, "0101", "", 7, "N2024", false, &db), 1);
+    QoBbBatch batch;
+    batch.sumByUnit = true;
+    batch.reports = {7};
+    int count = 0;
+    EXPECT_EQ(RunReportBatch(&db, batch, count), QoBbBatchEnd::Finished);
+    EXPECT_EQ(count, 4);
+    const struct {
+        QString unit;
+        QString number;
+    } cases[] = {{"", "10"}, {"01", "10"}, {"0101", "10"}, {"0102", "<none>"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.unit.toStdString());
+        EXPECT_EQ(stored(7, "N2024", c.unit, 1, 1), c.number);
+        EXPECT_EQ(stored(7, "N2024", c.unit, 2, 1), QStringLiteral("文"));
+    }
+}
+
+QOLT_ENGINE_SUITE(ReportCalcTest);

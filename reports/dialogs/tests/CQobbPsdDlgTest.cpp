@@ -1,0 +1,168 @@
+#include "reports/dialogs/CQobbPsdDlg.h"
+
+#include "controls/dialogs/CQoEdit.h"
+#include "reports/model/CQobb.h"
+#include "reports/model/CQobbPsdCheck.h"
+#include "tests/support/MessageRecorder.h"
+
+#include <gtest/gtest.h>
+#include <QApplication>
+#include <QTest>
+#include <QTimer>
+
+#include <deque>
+
+namespace {
+
+// Answers the password prompts of a check from a queue (then refuses) and records what each
+// was given to match.
+class PromptScript {
+public:
+    PromptScript()
+    {
+        m_old = SetReportPasswordPrompt([this](const QString& stored) {
+            asked << stored;
+            if (answers.empty())
+                return false;
+            const bool ok = answers.front();
+            answers.pop_front();
+            return ok;
+        });
+    }
+    ~PromptScript() { SetReportPasswordPrompt(m_old); }
+    PromptScript(const PromptScript&) = delete;
+    PromptScript& operator=(const PromptScript&) = delete;
+
+    QStringList asked;
+    std::deque<bool> answers;
+
+private:
+    QoBbPasswordPrompt m_old;
+};
+
+} // namespace
+
+// What the prompt accepts, against a hash and against the clear text of an older file; every
+// refusal keeps the dialog open with the focus in the field.
+TEST(CQobbPsdDlgTest, AcceptsOnlyTheMatchingPasswordInAnyCase)
+{
+    const QString hash = HashReportPassword("Ab12");
+    ASSERT_TRUE(IsReportPasswordHash(hash));
+    ASSERT_FALSE(hash.contains("AB12", Qt::CaseInsensitive));
+    struct Case {
+        QString stored;
+        QString entered;
+        QString message; // "" when accepted
+    };
+    const Case cases[] = {
+        {hash, "ab12", ""},
+        {hash, "AB12", ""},
+        {hash, "AB13", QStringLiteral("输入的密码不正确!")},
+        {hash, "", QStringLiteral("请输入密码以进行验证!")},
+        {"ab12", "AB12", ""},
+        {"ab12", "ab1", QStringLiteral("输入的密码不正确!")},
+        // A stored value that cannot be read or typed denies every entry.
+        {"$argon2id$broken", "AB12", QStringLiteral("输入的密码不正确!")},
+        {QStringLiteral("密码"), "AB12", QStringLiteral("输入的密码不正确!")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE((c.stored + " / " + c.entered).toStdString());
+        MessageRecorder rec;
+        CQobbPsdDlg dlg(c.stored);
+        dlg.show();
+        dlg.PasswordEdit()->setText(c.entered);
+        dlg.OnOK();
+        if (c.message.isEmpty()) {
+            EXPECT_TRUE(rec.messages.isEmpty());
+            EXPECT_EQ(dlg.result(), QDialog::Accepted);
+            EXPECT_FALSE(dlg.isVisible());
+        } else {
+            EXPECT_EQ(rec.messages, QStringList{c.message});
+            EXPECT_TRUE(dlg.isVisible());
+            EXPECT_EQ(dlg.focusWidget(), dlg.PasswordEdit());
+        }
+    }
+}
+
+// Only ASCII letters and digits can be typed, at most 20 of them.
+TEST(CQobbPsdDlgTest, TheFieldTakesTwentyLettersAndDigits)
+{
+    CQobbPsdDlg dlg(HashReportPassword("A"));
+    dlg.show();
+    CQoEdit* edit = dlg.PasswordEdit();
+    EXPECT_EQ(edit->echoMode(), QLineEdit::Password);
+    edit->setFocus();
+    QTest::keyClicks(edit, "ab-1 _2.");
+    EXPECT_EQ(edit->text(), "ab12");
+    edit->clear();
+    QTest::keyClicks(edit, QString(21, u'x'));
+    EXPECT_EQ(edit->text(), QString(20, u'x'));
+}
+
+// The installed prompt is the dialog: run modally, a right entry lets the check through.
+TEST(CQobbPsdDlgTest, TheInstalledPromptIsTheDialog)
+{
+    InstallReportPasswordPrompt();
+    QString caption;
+    QTimer::singleShot(0, [&] {
+        auto* dlg = qobject_cast<CQobbPsdDlg*>(QApplication::activeModalWidget());
+        if (!dlg)
+            return;
+        caption = dlg->windowTitle();
+        dlg->PasswordEdit()->setText("secret7");
+        dlg->OnOK();
+    });
+    EXPECT_TRUE(AskReportPassword(HashReportPassword("SECRET7")));
+    EXPECT_EQ(caption, QStringLiteral("密码"));
+    SetReportPasswordPrompt({});
+    // Without a prompt a protected report is refused.
+    EXPECT_FALSE(AskReportPassword("x"));
+}
+
+// Which password the check asks for, and how the read-only offer ends.
+TEST(CQobbPsdDlgTest, CheckPasswordAsksTheRightPassword)
+{
+    struct Case {
+        const char* name;
+        int readOnly;
+        bool withOut;
+        QString write;
+        QString read;
+        std::deque<bool> prompts;
+        int question; // the answer to the read-only offer, 0 when it must not be asked
+        bool result;
+        int out;
+        QStringList asked;
+    };
+    const QString yes = QStringLiteral("你想以只读方式打开此报表吗？");
+    const Case cases[] = {
+        {"no passwords", 0, true, "", "", {}, 0, true, 0, {}},
+        {"read request, no read password", 1, true, "W", "", {}, 0, true, 1, {}},
+        {"read request, read password given", 1, true, "W", "R", {true}, 0, true, 1, {"R"}},
+        {"read request, read password refused", 1, false, "W", "R", {false}, 0, false, 0, {"R"}},
+        {"write password given, read not asked", 0, true, "W", "R", {true}, 0, true, 0, {"W"}},
+        {"write refused without out-argument", 0, false, "W", "", {false}, 0, false, 0, {"W"}},
+        {"write refused, Yes, no read password", 0, true, "W", "", {false}, QoAnswerYes, true, 1, {"W"}},
+        {"write refused, Yes, read given", 0, true, "W", "R", {false, true}, QoAnswerYes, true, 1, {"W", "R"}},
+        {"write refused, Yes, read refused", 0, true, "W", "R", {false, false}, QoAnswerYes, false, 1, {"W", "R"}},
+        {"write refused, No", 0, true, "W", "", {false}, QoAnswerNo, false, 0, {"W"}},
+        {"write refused, Cancel", 0, true, "W", "", {false}, QoAnswerCancel, false, 0, {"W"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MessageRecorder rec;
+        PromptScript prompt;
+        prompt.answers = c.prompts;
+        if (c.question)
+            rec.answers = {c.question};
+        CQobb bb;
+        bb.sWritePsd = c.write;
+        bb.sReadPsd = c.read;
+        int out = 7;
+        EXPECT_EQ(bb.CheckPassword(c.readOnly, c.withOut ? &out : nullptr), c.result);
+        if (c.withOut)
+            EXPECT_EQ(out, c.out);
+        EXPECT_EQ(prompt.asked, c.asked);
+        EXPECT_EQ(rec.questions, c.question ? QStringList{yes} : QStringList());
+    }
+}

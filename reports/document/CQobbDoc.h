@@ -1,0 +1,129 @@
+#pragma once
+
+#include "documents/VrlDoc.h"
+#include "reports/model/CQobbDocState.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class CQodbs;
+struct CQoReportTable;
+
+// The report as the text, workbook and PDF writers read it: sizes, lines, colours, alignments,
+// merged blocks (a block spans the columns only for the alignments across columns, the rows
+// only for the one across rows), decimals, cell texts and the page set-up.
+void FillReportTable(const CQobb& report, CQoReportTable& out);
+// Lets the writers read the report's rich cell texts: the visible text with the font and
+// colour in effect at its start.
+void InstallReportCellReader();
+
+// What the operator gives a new report when it is saved for the first time.
+struct QoBbNewReport {
+    int nNo = -1;
+    QString name;
+    // One character per period kind, "1" for a kind the report has.
+    QString periodKinds;
+    QString host;
+    // The sub-table number chosen for an open sub-table.
+    QString sSubNo;
+};
+
+// Asks for a report's passwords when it opens: true lets it open; openedReadOnly may be set to
+// 1 when the operator settles for reading it.
+using QoBbPasswordCheck = std::function<bool(CQobb& table, bool readOnlyRequest, int* openedReadOnly)>;
+
+// One open report: the working table that the view draws and the commands change (with its
+// editing state), the copy of the table as last loaded or saved, and the load and save of the
+// report in the data file. A save writes the master table and the open sub-table in one
+// transaction with its log line; after rows or columns were inserted or deleted it carries
+// the change into every stored sub-table of the report in the same transaction.
+class CQobbDoc : public CVrlDoc, public CQobbDocState {
+    Q_OBJECT
+public:
+    static constexpr int kTemplateKey = 304;
+
+    CQobbDoc();
+    ~CQobbDoc() override;
+
+    // The password prompt of the report module; without one a report that has a password does
+    // not open. Returns the check it replaces.
+    static QoBbPasswordCheck SetPasswordCheck(QoBbPasswordCheck check);
+    // The password the request needs (the read password for reading, else the write password)
+    // asked through the check; openedReadOnly as the check leaves it.
+    static bool VerifyPassword(CQobb& table, bool readOnlyRequest, int* openedReadOnly = nullptr);
+    // Run after every successful save with the saved report's catalogue key (number, then the
+    // sub-table levels); the report module brings its catalogue up to date there.
+    static std::function<void(const QStringList& key)> SetSavedHook(std::function<void(const QStringList&)> hook);
+    // The report documents open now, oldest first.
+    static QList<CQobbDoc*> OpenDocuments();
+
+    // The report this document opens: number (-1 a new report), sub-table number, unit,
+    // secondary host code, and whether the operator asked to read it only.
+    void SetReportKey(int reportNo, const QString& subNo, const QString& unit, const QString& host, bool readOnlyRequest);
+    const CQobb& SavedCopy() const { return m_saved; }
+
+    // ---- Opening ----
+    // A new, empty report: edit mode 0, no sub-table, the formula variables of the system and
+    // of the report module, counters cleared.
+    void InitNewReport();
+    // The load and the rights: refused without the query right; read-only without the right
+    // of the edit mode and for a sub-table of a closed period.
+    bool OpenReport();
+    bool LoadReport();
+    int OnNewDocument() override;
+    bool OnOpenDocument();
+
+    // ---- Changes and saving ----
+    // Something to save: a new report, a structure change or a change counter; never for an
+    // empty or read-only report.
+    bool IsModified() const;
+    int IsReadOnly() override { return readOnly ? 1 : 0; }
+    int SaveModified() override;
+    // A closing report no longer counts as open elsewhere, even before it is deleted.
+    void OnCloseDocument() override;
+    int DoFileSave() override;
+    virtual bool SaveReport();
+    // "新报表", or "number(name)" with "\sub-table(name)" for a sub-table; cut to 28 characters
+    // and "..." beyond 30.
+    void SetTitle(const QString& ignored = QString()) override;
+    bool OnCommand(int commandId) override;
+    bool IsCommandEnabled(int commandId) override;
+
+    // ---- Save as ----
+    // 另存为: the working table as a text file, a workbook or PDF pages, written beside the
+    // chosen file and put in its place (and logged) only when complete.
+    bool ExportToFile();
+    // Writes the file of the type (QoSaveAsText, QoSaveAsXlsx, QoSaveAsPdf); false with the
+    // reason shown.
+    bool WriteExport(const QString& path, int type) const;
+
+    // ---- Restructuring save ----
+    bool SaveWithStructureChanges();
+    // Lists the other windows of this report and refuses the save while there are any.
+    bool CheckOtherOpenReports() const;
+    // Applies the structure changes, in order, to a sub-table's values; the sub-table must then
+    // have colNum × rowNum cells. 0, or the code of the failure (-2 to -5).
+    static int ApplyStructureChanges(const QList<QoBbStructChange>& changes, int colNum, int rowNum, CQobb& sub);
+    // The label followed by the text of the code.
+    static QString StructureErrorText(const QString& label, int code);
+
+protected:
+    // The save dialog for a new report; false when the operator cancels.
+    virtual bool AskNewReport(QoBbNewReport& out);
+    virtual bool CheckPasswords(int* openedReadOnly);
+    // The connection the report lives in.
+    virtual CQodbs* Database() const;
+
+private:
+    // Every stored sub-table in the layout of the working table, inside the caller's
+    // transaction; messages of sub-tables the change does not fit are collected.
+    bool restructureSubTables(CQodbs* db, QStringList& messages);
+    void afterSave();
+    QString reportLabel() const;
+
+    CQobb m_saved;
+    // 0 while a new report gets its number: the master save writes everything then.
+    int m_incremental = 1;
+};

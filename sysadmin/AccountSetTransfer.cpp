@@ -1,0 +1,336 @@
+#include "sysadmin/AccountSetTransfer.h"
+
+#include "codetables/CQodw.h"
+#include "controls/dialogs/WaitWnd.h"
+#include "foundation/database/DataFileBuild.h"
+#include "foundation/database/Qodbs.h"
+#include "foundation/database/QoTransaction.h"
+#include "foundation/database/RecordSql.h"
+#include "foundation/database/SqlConditions.h"
+#include "foundation/util/MessageSink.h"
+#include "shell/AppAccessors.h"
+#include "shell/BookDirHooks.h"
+#include "shell/BookDirNames.h"
+#include "shell/DataFileNames.h"
+#include "shell/Opr.h"
+#include "shell/QoApp.h"
+#include "sysadmin/NewDataFile.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+bool yearly()
+{
+    return AreDataFilesYearly() != 0;
+}
+
+QString withoutTrailingSeparators(QString text)
+{
+    while (text.size() > 1 && (text.endsWith(u'/') || text.endsWith(u'\\')))
+        text.chop(1);
+    return text;
+}
+
+// Opens a year file of a set; a source only for reading. Quiet: the caller says what failed.
+bool openYear(CQodbs& db, const CAccountSet& set, int year, bool readOnly)
+{
+    db.SetKind(set.kind);
+    db.SetReadOnly(readOnly);
+    db.SetShowErrors(false);
+    const QString name = set.YearFile(year);
+    if (set.kind != QoDbServer && !QFileInfo(name).isFile()) {
+        db.SetErrorText(QStringLiteral("数据文件“%1”不存在！").arg(name));
+        return false;
+    }
+    return db.Open(name, set.info);
+}
+
+QString yearList(const QList<int>& years)
+{
+    QStringList texts;
+    for (int year : years)
+        texts << QString::number(year);
+    return texts.join(u',');
+}
+
+} // namespace
+
+QString CAccountSet::YearFile(int year) const
+{
+    const QString yearText = yearly() ? QStringLiteral("%1").arg(year, 4, 10, QLatin1Char('0')) : QString();
+    if (kind == QoDbServer)
+        return place + yearText;
+    return ResolveDataFileCase(place + u'/' + (yearly() ? yearText : QFileInfo(place).fileName()) + u'.' + BookDirExt());
+}
+
+QString CAccountSet::Text() const
+{
+    return kind == QoDbServer ? place.mid(BookDirExt().size()) : place;
+}
+
+CAccountSet SourceAccountSet(const CAccountSetTransfer& transfer)
+{
+    CAccountSet set;
+    set.kind = transfer.sourceKind;
+    set.info = transfer.sourceInfo;
+    QString file = transfer.sourceFile.trimmed();
+    if (set.kind == QoDbServer) {
+        if (transfer.preparedSource && yearly())
+            file.chop(4);
+        set.place = file.toLower();
+        return set;
+    }
+    if (transfer.preparedSource) {
+        set.place = QFileInfo(file).path();
+    } else {
+        // A folder chosen in the list comes as "<folder>.<ext>".
+        const QString suffix = u'.' + BookDirExt();
+        if (file.endsWith(suffix, Qt::CaseInsensitive))
+            file.chop(suffix.size());
+        set.place = withoutTrailingSeparators(file);
+    }
+    return set;
+}
+
+CAccountSet TargetAccountSet(const CAccountSetTransfer& transfer)
+{
+    CAccountSet set;
+    set.kind = transfer.target.kind;
+    set.info = transfer.target.info;
+    set.place = set.kind == QoDbServer ? BookDirExt().toLower() + transfer.target.number.trimmed()
+                                       : withoutTrailingSeparators(transfer.target.location.trimmed());
+    return set;
+}
+
+bool ListAccountSetYears(const CAccountSet& set, QList<int>& years, QString* error)
+{
+    years.clear();
+    const auto take = [&](const QString& yearText) {
+        bool digits = yearText.size() == 4;
+        for (QChar c : yearText)
+            digits = digits && c.isDigit();
+        if (digits && !years.contains(yearText.toInt()))
+            years << yearText.toInt();
+    };
+    if (set.kind == QoDbServer) {
+        CQodbs master(QoDbServer);
+        master.SetShowErrors(false);
+        QStringList names;
+        if (!master.Open(QLatin1String(kQoMaintenanceDb), set.info) || master.GetDatabaseNames(names) < 0) {
+            if (error)
+                *error = QStringLiteral("无法连接到数据源：%1！").arg(set.info.server) + u'\n' + master.GetLastError();
+            return false;
+        }
+        for (const QString& name : names) {
+            if (name.size() == set.place.size() + 4 && name.startsWith(set.place, Qt::CaseInsensitive))
+                take(name.right(4));
+        }
+    } else {
+        const QDir folder(set.place);
+        if (!folder.exists()) {
+            if (error)
+                *error = QStringLiteral("账套“%1”不存在！").arg(set.place);
+            return false;
+        }
+        for (const QFileInfo& file : folder.entryInfoList(QDir::Files)) {
+            if (IsYearFileName(file.fileName()))
+                take(file.completeBaseName());
+        }
+    }
+    std::sort(years.begin(), years.end());
+    return true;
+}
+
+// ----------------------------------------------------------------------------- conversion
+
+int ConvertAccountSet(const CAccountSetTransfer& transfer, QString* created)
+{
+    CQoApp* app = GetQoApp();
+    if (app == nullptr)
+        return 0;
+    const CAccountSet source = SourceAccountSet(transfer);
+    QList<int> years;
+    QString error;
+    if (!ListAccountSetYears(source, years, &error)) {
+        QoShowMessage(error, QoMsgKind::Error);
+        return 0;
+    }
+    if (years.isEmpty()) {
+        QoShowMessage(QStringLiteral("账套“%1”下没有数据文件！").arg(source.Text()), QoMsgKind::Error);
+        return 0;
+    }
+    if (QoAskQuestion(QStringLiteral("真的要转换吗？"), QoMsgYesNoCancel) != QoAnswerYes)
+        return 0;
+    CQoWaitWnd wait;
+    const auto stop = [&](const QString& text) {
+        wait.Hide();
+        if (!text.isEmpty())
+            QoShowMessage(text, QoMsgKind::Error);
+        return 0;
+    };
+
+    // Every year is checked before any target is made.
+    QList<CNewDataFilePlace> places;
+    for (int year : years) {
+        CNewDataFileInput input = transfer.target;
+        input.year = QString::number(year);
+        CNewDataFilePlace place;
+        CNewDataFileResult result;
+        if (!CheckNewDataFilePlace(input, place, result))
+            return stop(result.refusal);
+        if (place.exists)
+            return stop(QStringLiteral("下列数据文件已存在：\n%1！").arg(place.finalName));
+        CQodbs from;
+        if (!openYear(from, source, year, true))
+            return stop(QStringLiteral("打开源数据文件“%1” 失败！").arg(source.YearFile(year)) + u'\n' + from.GetLastError());
+        if (DescribeDataFileVersion(&from) != 0)
+            return stop(QString());
+        places << place;
+    }
+
+    QString last;
+    for (qsizetype i = 0; i < years.size(); ++i) {
+        const CNewDataFilePlace& place = places[i];
+        if (transfer.target.kind != QoDbServer && !QDir().mkpath(QFileInfo(place.finalName).path()))
+            return stop(QStringLiteral("创建下列数据文件失败：\n%1！").arg(place.finalName));
+        CQoDataFileBuild build(transfer.target.kind, transfer.target.info, place.finalName);
+        if (!build.Create()) {
+            QString text = QStringLiteral("创建下列数据文件失败：\n%1！").arg(place.finalName);
+            if (!build.Error().isEmpty())
+                text += u'\n' + build.Error();
+            return stop(text);
+        }
+        CQodbs& to = build.Db();
+        CQodbs from;
+        bool ok = openYear(from, source, years[i], true) || build.Fail(from);
+        ok = ok && (app->CheckTables(&to) != 0 || build.Fail());
+        ok = ok && (to.CopyAllTables(&from) >= 0 || build.Fail());
+        ok = ok && build.Finish();
+        if (!ok) {
+            // This year's target is gone with its build; the next year goes on.
+            wait.Hide();
+            QoShowMessage(build.Error().isEmpty() ? QStringLiteral("转换“%1”失败！").arg(place.finalName) : build.Error(),
+                          QoMsgKind::Error);
+            continue;
+        }
+        last = place.finalName;
+    }
+    wait.Hide();
+    QoShowMessage(QStringLiteral("转换完毕！"), QoMsgKind::Info);
+    if (created)
+        *created = last;
+    return 1;
+}
+
+// ----------------------------------------------------------------------------- merge
+
+int MergeAccountSet(const CAccountSetTransfer& transfer, QWidget* parent)
+{
+    CQoApp* app = GetQoApp();
+    if (app == nullptr)
+        return 0;
+    const CAccountSet source = SourceAccountSet(transfer);
+    const CAccountSet target = TargetAccountSet(transfer);
+    const auto sameFile = [&](int year) {
+        return source.kind == target.kind && source.YearFile(year).compare(target.YearFile(year), Qt::CaseInsensitive) == 0;
+    };
+    QList<int> sourceYears;
+    QList<int> targetYears;
+    QString error;
+    if (transfer.preparedSource) {
+        const int year = transfer.target.year.trimmed().toInt();
+        sourceYears << year;
+    } else if (!ListAccountSetYears(source, sourceYears, &error)) {
+        QoShowMessage(error, QoMsgKind::Error);
+        return 0;
+    }
+    if (!ListAccountSetYears(target, targetYears, &error)) {
+        QoShowMessage(error, QoMsgKind::Error);
+        return 0;
+    }
+    QList<int> common;
+    for (int year : sourceYears) {
+        if (targetYears.contains(year))
+            common << year;
+    }
+    if (common.isEmpty()) {
+        QoShowMessage(QStringLiteral("账套“%1”下，没有和当前账套“%2”下相同年度的数据文件").arg(source.Text(), target.Text()),
+                      QoMsgKind::Error);
+        return 0;
+    }
+    // A set merged into itself would count every row twice.
+    if (sameFile(common.first())) {
+        QoShowMessage(QStringLiteral("请另选账套！"), QoMsgKind::Error);
+        return 0;
+    }
+    if (QoAskQuestion(QStringLiteral("真的要把账套“%1”下，%2年度的数据，并到当前账套“%3”下相同年度的数据文件中吗？")
+                          .arg(source.Text(), yearList(common), target.Text()),
+                      QoMsgYesNoCancel)
+        != QoAnswerYes)
+        return 0;
+
+    CQoWaitWnd wait;
+    QString report = target.Text() + QStringLiteral("\n---> ") + source.Text() + u'\n';
+    bool confirmed = false;
+    for (int year : common) {
+        const QString head = QStringLiteral("%1年：").arg(year);
+        CQodbs to;
+        CQodbs from;
+        if (!openYear(to, target, year, false)) {
+            report += head + to.GetLastError() + u'\n';
+            continue;
+        }
+        if (!openYear(from, source, year, true)) {
+            report += head + from.GetLastError() + u'\n';
+            continue;
+        }
+        if (DescribeDataFileVersion(&to) != 0 || DescribeDataFileVersion(&from) != 0)
+            return 0;
+        if (!CompareUnitsOfFiles(&to, &from)) {
+            report += head + to.GetLastError() + u'\n';
+            continue;
+        }
+        if (!confirmed) {
+            COpr admin;
+            const int found = CQordsSql::Select(admin, &to, 0, QStringLiteral("Where OPNO=") + QuoteText(kOprAdministrator));
+            if (found != 1) {
+                wait.Hide();
+                QoShowMessage(QStringLiteral("数据文件“%1”无系统管理员！").arg(target.YearFile(year)), QoMsgKind::Error);
+                return 0;
+            }
+            wait.Hide();
+            if (!RunComparePasswordDlg(&to, admin, QStringLiteral("目标账套%1年度管理员密码：").arg(year), parent))
+                return 0;
+            confirmed = true;
+        }
+        // The whole year goes in, or nothing of it.
+        CQoTransaction trans(&to);
+        if (!trans) {
+            report += head + to.GetLastError() + u'\n';
+            continue;
+        }
+        const int taken = app->MergeDataFiles(&to, &from);
+        if (taken > 0 && trans.Commit()) {
+            report += head + QStringLiteral("合并成功\n");
+        } else if (taken == 0) {
+            trans.Rollback(false);
+            report += head + QStringLiteral("没有合并内容\n");
+        } else {
+            const QString why = to.GetLastError();
+            trans.Rollback(false);
+            report += head + why + u'\n';
+        }
+    }
+    wait.Hide();
+    QoShowMessage(report, QoMsgKind::Info);
+    return 1;
+}
+
+void InstallAccountSetTransfer()
+{
+    SetAccountSetTransfer([](const CAccountSetTransfer& transfer, QString* created, QWidget* parent) {
+        return transfer.mode == 3 ? MergeAccountSet(transfer, parent) : ConvertAccountSet(transfer, created);
+    });
+}

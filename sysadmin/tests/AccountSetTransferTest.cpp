@@ -1,0 +1,276 @@
+#include "shell/BookDirHooks.h"
+#include "shell/BookDirNames.h"
+#include "shell/Opr.h"
+#include "sysadmin/AccountSetTransfer.h"
+#include "sysadmin/tests/SysAdminFixture.h"
+
+#include <QFile>
+
+namespace {
+
+// A module that merges one row of its own into the target, or fails after writing it.
+class MergingModule : public CQoDataType {
+public:
+    void RegisterTemplates() override { SetIdentity(8, QStringLiteral("合并"), 0); }
+    int CopyBooksFrom(CQodbs* target, CQodbs*) override
+    {
+        if (!target->Execute(QStringLiteral("Insert Into QoLog (nType,nTaskID,sNote) Values (8,1,'并入')")))
+            return -1;
+        if (fail) {
+            target->SetErrorText(QStringLiteral("凭证号重复"));
+            return -1;
+        }
+        return 1;
+    }
+    bool fail = false;
+};
+
+// Account sets made of copies of the fixture's data file (with its administrator "101"):
+// folders of year files locally, databases of numbers of the case's own on the server.
+class AccountSetTransferTest : public SysAdminTest {
+protected:
+    void SetUp() override
+    {
+        SysAdminTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        COpr admin;
+        admin.SetCode(kOprAdministrator);
+        admin.SetName(QStringLiteral("管理员"));
+        admin.GetStr(COpr::ColPassword) = QStringLiteral("adm1n");
+        QList<CQords> rows{admin};
+        ASSERT_TRUE(COpr::InsertRecords(&db, rows)) << db.GetLastError().toStdString();
+        ASSERT_TRUE(app->WriteDataFileVersion(&db));
+        SetComparePasswordHandler([](CQodbs*, const COpr&, const QString&, QWidget*) { return true; });
+    }
+
+    void TearDown() override
+    {
+        SetComparePasswordHandler({});
+        for (const QString& name : made)
+            PgTestServer::shared().exec(QStringLiteral("postgres"), QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
+        SysAdminTest::TearDown();
+    }
+
+    // A set of the kind with a copy of the fixture's data file for each year.
+    CAccountSet makeSet(int setKind, const QString& label, const QList<int>& years)
+    {
+        db.Close();
+        CAccountSet set;
+        set.kind = setKind;
+        if (setKind == QoDbServer) {
+            set.info = PgTestInfo();
+            set.place = BookDirExt().toLower() + QStringLiteral("9%1").arg(PgTestServer::shared().nextNumber());
+        } else {
+            set.info = CQoConnInfo(QoDbLocal);
+            set.place = dir.filePath(label);
+            QDir().mkpath(set.place);
+        }
+        for (int year : years) {
+            const QString name = set.YearFile(year);
+            if (setKind == QoDbServer) {
+                made << name;
+                EXPECT_TRUE(PgTestServer::shared().exec(QStringLiteral("postgres"),
+                                                        QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(name, catalog)));
+            } else {
+                EXPECT_TRUE(QFile::copy(catalog, name)) << name.toStdString();
+            }
+        }
+        return set;
+    }
+
+    // A set that does not exist yet: its place only.
+    CAccountSet emptySet(int setKind, const QString& label)
+    {
+        CAccountSet set = makeSet(setKind, label, {});
+        if (setKind == QoDbServer) {
+            for (int year = 2020; year < 2030; ++year)
+                made << set.YearFile(year);
+        }
+        return set;
+    }
+
+    static CAccountSetTransfer transfer(int mode, const CAccountSet& source, const CAccountSet& target)
+    {
+        CAccountSetTransfer t;
+        t.mode = mode;
+        t.sourceKind = source.kind;
+        t.sourceInfo = source.info;
+        t.sourceFile = source.kind == QoDbServer ? source.place : source.place + u'.' + BookDirExt();
+        t.target.kind = target.kind;
+        t.target.info = target.info;
+        if (target.kind == QoDbServer)
+            t.target.number = target.Text();
+        else
+            t.target.location = target.place;
+        return t;
+    }
+
+    static bool exists(const CAccountSet& set, int year)
+    {
+        if (set.kind != QoDbServer)
+            return QFileInfo::exists(set.YearFile(year));
+        CQodbs master(QoDbServer);
+        return master.Open(QLatin1String(kQoMaintenanceDb), set.info) && master.DatabaseExists(set.YearFile(year));
+    }
+
+    // Rows of every table of the source's year, as "table:count", read on the given set.
+    static QStringList tableRows(const CAccountSet& set, int year, const QStringList& tables)
+    {
+        CQodbs conn(set.kind);
+        QStringList rows;
+        if (!conn.Open(set.YearFile(year), set.info))
+            return {QStringLiteral("<cannot open>")};
+        for (const QString& table : tables) {
+            QStringList n;
+            conn.QueryColumns(QStringLiteral("Select Count(*) From ") + table, &n, 1);
+            rows << table.toLower() + u':' + n.value(0);
+        }
+        return rows;
+    }
+
+    int logRows(const CAccountSet& set, int year)
+    {
+        CQodbs conn(set.kind);
+        QStringList n;
+        if (!conn.Open(set.YearFile(year), set.info))
+            return -1;
+        conn.QueryColumns(QStringLiteral("Select Count(*) From QoLog Where nType=8"), &n, 1);
+        return n.value(0).toInt();
+    }
+
+    QStringList made;
+};
+
+// A conversion makes every year of the set as the other kind, each with the same rows; with a
+// year's target taken already nothing is made, and a year whose copy fails is left out alone.
+TEST_P(AccountSetTransferTest, ConversionCopiesEveryYearToTheOtherKind)
+{
+    QOLT_REQUIRE_PG();
+    const int other = isPg() ? QoDbLocal : QoDbServer;
+    const CAccountSet source = makeSet(kind, QStringLiteral("源"), {2023, 2024, 2025});
+    QStringList tables;
+    {
+        CQodbs conn(kind);
+        ASSERT_TRUE(conn.Open(source.YearFile(2024), source.info));
+        ASSERT_GT(conn.GetTableNames(tables), 0);
+        ASSERT_TRUE(conn.Execute(QStringLiteral("Insert Into QoLog (nType,nTaskID,sNote) Values (8,1,'二〇二四')")));
+    }
+
+    // The second year's target exists: nothing is made and the message names it.
+    {
+        const CAccountSet target = emptySet(other, QStringLiteral("已有"));
+        if (other == QoDbServer) {
+            ASSERT_TRUE(PgTestServer::shared().exec(QStringLiteral("postgres"), QStringLiteral("CREATE DATABASE ") + target.YearFile(2024)));
+        } else {
+            QFile taken(target.YearFile(2024));
+            ASSERT_TRUE(taken.open(QIODevice::WriteOnly));
+        }
+        rec.answers.push_back(QoAnswerYes);
+        EXPECT_EQ(ConvertAccountSet(transfer(1, source, target), nullptr), 0);
+        EXPECT_EQ(rec.messages, QStringList{QStringLiteral("下列数据文件已存在：\n%1！").arg(target.YearFile(2024))});
+        EXPECT_FALSE(exists(target, 2023));
+        EXPECT_FALSE(exists(target, 2025));
+    }
+
+    rec.messages.clear();
+    rec.questions.clear();
+    const CAccountSet target = emptySet(other, QStringLiteral("目标"));
+    rec.answers.push_back(QoAnswerYes);
+    QString created;
+    ASSERT_EQ(ConvertAccountSet(transfer(1, source, target), &created), 1) << rec.messages.join(u'|').toStdString();
+    EXPECT_EQ(rec.questions, QStringList{QStringLiteral("真的要转换吗？")});
+    EXPECT_EQ(rec.messages, QStringList{QStringLiteral("转换完毕！")});
+    EXPECT_EQ(created.toLower(), target.YearFile(2025).toLower());
+    QList<int> years;
+    ASSERT_TRUE(ListAccountSetYears(target, years, nullptr));
+    EXPECT_EQ(years, (QList<int>{2023, 2024, 2025}));
+    for (int year : years)
+        EXPECT_EQ(tableRows(target, year, tables), tableRows(source, year, tables)) << year;
+    EXPECT_EQ(logRows(target, 2024), 1);
+
+    // And back again into a set of the first kind.
+    const CAccountSet back = emptySet(kind, QStringLiteral("回来"));
+    rec.answers.push_back(QoAnswerYes);
+    ASSERT_EQ(ConvertAccountSet(transfer(1, target, back), nullptr), 1) << rec.messages.join(u'|').toStdString();
+    for (int year : years)
+        EXPECT_EQ(tableRows(back, year, tables), tableRows(source, year, tables)) << year;
+}
+
+TEST_P(AccountSetTransferTest, AYearWhoseCopyFailsIsRemovedAndTheOthersGoOn)
+{
+    QOLT_REQUIRE_PG();
+    if (isPg())
+        GTEST_SKIP() << "a value the server refuses is stored by a local file only";
+    const CAccountSet source = makeSet(kind, QStringLiteral("源"), {2023, 2024, 2025});
+    {
+        // Text in a number column: the local file keeps it, the server refuses the copy.
+        CQodbs conn(kind);
+        ASSERT_TRUE(conn.Open(source.YearFile(2024), source.info));
+        ASSERT_TRUE(conn.Execute(QStringLiteral("Insert Into QoLog (nType,nTaskID,sNote) Values ('八',1,'坏')")));
+    }
+    const CAccountSet target = emptySet(QoDbServer, QString());
+    rec.answers.push_back(QoAnswerYes);
+    EXPECT_EQ(ConvertAccountSet(transfer(1, source, target), nullptr), 1);
+    ASSERT_EQ(rec.messages.size(), 2) << rec.messages.join(u'|').toStdString();
+    EXPECT_EQ(rec.messages.last(), QStringLiteral("转换完毕！"));
+    QList<int> years;
+    ASSERT_TRUE(ListAccountSetYears(target, years, nullptr));
+    EXPECT_EQ(years, (QList<int>{2023, 2025}));
+    // Nothing of the failed year is left on the server under any name.
+    CQodbs master(QoDbServer);
+    ASSERT_TRUE(master.Open(QLatin1String(kQoMaintenanceDb), target.info));
+    QStringList names;
+    master.GetDatabaseNames(names);
+    EXPECT_TRUE(names.filter(target.place).size() == 2) << names.join(u' ').toStdString();
+}
+
+// The merge asks about the years both sets hold and reports each year's outcome; a failing
+// year leaves its target as it was.
+TEST_P(AccountSetTransferTest, MergeTakesTheCommonYearsEachWholeOrNotAtAll)
+{
+    const CAccountSet source = makeSet(kind, QStringLiteral("源"), {2022, 2023});
+    const CAccountSet target = makeSet(kind, QStringLiteral("目标"), {2023, 2024});
+    const QString question = QStringLiteral("真的要把账套“%1”下，2023年度的数据，并到当前账套“%2”下相同年度的数据文件中吗？")
+                                 .arg(source.Text(), target.Text());
+    const QString head = target.Text() + QStringLiteral("\n---> ") + source.Text() + QStringLiteral("\n2023年：");
+
+    // The set itself is no source.
+    EXPECT_EQ(MergeAccountSet(transfer(3, target, target), nullptr), 0);
+    EXPECT_EQ(rec.messages, QStringList{QStringLiteral("请另选账套！")});
+    EXPECT_TRUE(rec.questions.isEmpty());
+
+    struct Case {
+        const char* what;
+        int module; // 0 none, 1 merges, 2 fails
+        QString report;
+        int rowsAfter;
+    };
+    const Case cases[] = {
+        {"no module takes data", 0, QStringLiteral("没有合并内容\n"), 0},
+        {"a module fails", 2, QStringLiteral("凭证号重复\n"), 0},
+        {"a module merges", 1, QStringLiteral("合并成功\n"), 1},
+    };
+    MergingModule* merging = nullptr;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.module != 0 && merging == nullptr) {
+            merging = new MergingModule;
+            merging->Register();
+        }
+        if (merging)
+            merging->fail = c.module == 2;
+        rec.messages.clear();
+        rec.questions.clear();
+        rec.answers.push_back(QoAnswerYes);
+        EXPECT_EQ(MergeAccountSet(transfer(3, source, target), nullptr), 1);
+        EXPECT_EQ(rec.questions, QStringList{question});
+        EXPECT_EQ(rec.messages, QStringList{head + c.report});
+        EXPECT_EQ(logRows(target, 2023), c.rowsAfter);
+        EXPECT_EQ(logRows(source, 2023), 0);
+    }
+}
+
+QOLT_ENGINE_SUITE(AccountSetTransferTest);
+
+} // namespace
