@@ -475,6 +475,7 @@ bool refuseAccessChange(CQodbs& db)
 
 bool CQoAccessDriver::CreateDatabase(CQodbs& db, const QString&, const CQoConnInfo&) const { return refuseAccessChange(db); }
 bool CQoAccessDriver::DropDatabase(CQodbs& db, const QString&, const CQoConnInfo&) const { return refuseAccessChange(db); }
+bool CQoAccessDriver::DeleteDataFile(CQodbs& db, const QString&, const CQoConnInfo&) const { return refuseAccessChange(db); }
 bool CQoAccessDriver::RenameDatabase(CQodbs& db, const QString&, const QString&) const { return refuseAccessChange(db); }
 bool CQoAccessDriver::CopyDatabase(CQodbs& db, const QString&, const QString&, const QString&, QString&) const
 {

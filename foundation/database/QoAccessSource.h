@@ -32,6 +32,7 @@ public:
     // A source file is neither made, copied, renamed nor dropped from here.
     bool CreateDatabase(CQodbs& db, const QString& name, const CQoConnInfo& info) const override;
     bool DropDatabase(CQodbs& db, const QString& name, const CQoConnInfo& info) const override;
+    bool DeleteDataFile(CQodbs& db, const QString& name, const CQoConnInfo& info) const override;
     bool RenameDatabase(CQodbs& db, const QString& oldName, const QString& newName) const override;
     bool CopyDatabase(CQodbs& db, const QString& source, const QString& stamp, const QString& tail,
                       QString& target) const override;

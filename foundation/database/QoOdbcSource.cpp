@@ -214,6 +214,7 @@ bool CQoOdbcDriver::DatabaseExists(CQodbs& db, const QString& name) const
 
 bool CQoOdbcDriver::CreateDatabase(CQodbs& db, const QString&, const CQoConnInfo&) const { return refuseOdbcChange(db); }
 bool CQoOdbcDriver::DropDatabase(CQodbs& db, const QString&, const CQoConnInfo&) const { return refuseOdbcChange(db); }
+bool CQoOdbcDriver::DeleteDataFile(CQodbs& db, const QString&, const CQoConnInfo&) const { return refuseOdbcChange(db); }
 bool CQoOdbcDriver::CheckCopyTarget(CQodbs& db, const QString&, const QString&, QString*) const { return refuseOdbcChange(db); }
 bool CQoOdbcDriver::RenameDatabase(CQodbs& db, const QString&, const QString&) const { return refuseOdbcChange(db); }
 bool CQoOdbcDriver::ListDatabaseSet(CQodbs& db, const QString&, const QString&, const QString&, bool, QStringList&,

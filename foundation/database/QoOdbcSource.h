@@ -49,6 +49,7 @@ public:
     QString DatabaseFile(CQodbs& db, const QString& database) const override { return database; }
     bool ForceSingleUser(CQodbs& db, const QString& database) const override { return false; }
     bool DropDatabase(CQodbs& db, const QString& name, const CQoConnInfo& info) const override;
+    bool DeleteDataFile(CQodbs& db, const QString& name, const CQoConnInfo& info) const override;
     bool CheckCopyTarget(CQodbs& db, const QString& source, const QString& target,
                          QString* sourceFile) const override;
     bool RenameDatabase(CQodbs& db, const QString& oldName, const QString& newName) const override;
