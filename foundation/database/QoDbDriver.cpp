@@ -1,5 +1,7 @@
 #include "foundation/database/QoDbDriver.h"
 
+#include "foundation/database/QoAccessSource.h"
+#include "foundation/database/QoOdbcSource.h"
 #include "foundation/database/QoPostgresDriver.h"
 #include "foundation/database/QoSqliteDriver.h"
 
@@ -7,11 +9,17 @@ const CQoDbDriver* CQoDbDriver::ForEngine(QoSqlEngine engine)
 {
     static const CQoSqliteDriver sqlite;
     static const CQoPostgresDriver postgres;
+    static const CQoAccessDriver access;
+    static const CQoOdbcDriver odbc;
     switch (engine) {
     case QoSqlEngine::Sqlite:
         return &sqlite;
     case QoSqlEngine::Postgres:
         return &postgres;
+    case QoSqlEngine::Access:
+        return &access;
+    case QoSqlEngine::SqlServer:
+        return &odbc;
     default:
         return nullptr;
     }

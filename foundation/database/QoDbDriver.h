@@ -42,6 +42,13 @@ public:
     // Undoes what holding the data file single-user changed beyond the connection, before the
     // connection closes.
     virtual void ReleaseBeforeClose(CQodbs& db) const {}
+    // Drops whatever the driver keeps for the connection, every time it closes.
+    virtual void ForgetConnection(CQodbs& db) const {}
+
+    // Readies a translated statement just before it runs: a source read through another
+    // engine fetches what the statement reads or refuses what it may not run; error receives
+    // why, and the statement does not run then.
+    virtual bool PrepareStatement(CQodbs& db, QString& statement, QSqlError* error) const { return true; }
 
     // The statement after which the session refuses every change; empty where the engine
     // cannot say so.
@@ -71,6 +78,20 @@ public:
     // Every table and view (withColumns: every column of every table and view), as the table
     // name (and the column name).
     virtual QString CatalogueSql(bool withColumns) const = 0;
+    // The catalogue read through the client library's own calls rather than a statement: one
+    // entry per table (withColumns: per column, as table and column); nothing where the driver
+    // answers by the statements below.
+    virtual std::optional<QList<QStringList>> ReadCatalogue(CQodbs& db, bool withColumns) const
+    {
+        return std::nullopt;
+    }
+    // The same for the stored columns of one table: each column's name and the engine's type
+    // in the words StoredColumnType gives.
+    virtual std::optional<bool> ReadColumns(CQodbs& db, const QString& table, QStringList& names,
+                                            QStringList& types) const
+    {
+        return std::nullopt;
+    }
     // The stored columns of the table bound as the one value, in column order: the column name
     // first, then what StoredColumnType reads.
     virtual QString ColumnListSql() const = 0;

@@ -241,6 +241,8 @@ void CQodbs::closeConnection()
             m_driver->ReleaseBeforeClose(*this);
         m_db.close();
     }
+    if (m_driver)
+        m_driver->ForgetConnection(*this);
     m_db = QSqlDatabase();
     if (QSqlDatabase::contains(m_connectionName))
         QSqlDatabase::removeDatabase(m_connectionName);

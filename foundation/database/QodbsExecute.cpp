@@ -83,11 +83,13 @@ bool CQodbs::ExecTranslated(QSqlQuery& query, const QString& translated, const Q
         return false;
     }
     QSqlError error;
+    QString statement = translated;
     if (injectedFault(translated, &error)) {
+    } else if (m_driver && !m_driver->PrepareStatement(*this, statement, &error)) {
     } else if (!brokenConnection(&error)) {
         // A streamed server result ends as soon as another statement runs on the connection.
         query.setForwardOnly(streaming);
-        if (query.exec(translated)) {
+        if (query.exec(statement)) {
             m_retryGuard = false;
             return true;
         }

@@ -287,7 +287,9 @@ bool CQodbs::PrepareCommand(QSqlQuery& command, const QString& sql)
     }
     command = QSqlQuery(m_db);
     QSqlError error;
-    if (brokenConnection(&error) || !command.prepare(translated)) {
+    QString statement = translated;
+    if ((m_driver && !m_driver->PrepareStatement(*this, statement, &error)) || brokenConnection(&error)
+        || !command.prepare(statement)) {
         reportCommandError(error.type() != QSqlError::NoError ? error : command.lastError(), translated);
         return false;
     }

@@ -33,6 +33,13 @@ bool readColumns(CQodbs* db, QSqlDatabase& handle, const QString& table, QString
     names.clear();
     types.clear();
     const CQoDbDriver* driver = db->GetDriver();
+    if (driver) {
+        if (const std::optional<bool> read = driver->ReadColumns(*db, table, names, types)) {
+            for (QString& type : types)
+                type = CanonicalSqlType(type);
+            return *read;
+        }
+    }
     QSqlQuery q(handle);
     if (!driver || !runBound(db, q, driver->ColumnListSql(), {table}))
         return false;
@@ -139,6 +146,13 @@ int CQodbs::GetTableNames(QStringList& out)
     out.clear();
     if (!CheckThread())
         return -1;
+    if (m_driver) {
+        if (const std::optional<QList<QStringList>> tables = m_driver->ReadCatalogue(*this, false)) {
+            for (const QStringList& entry : *tables)
+                out << entry.value(0);
+            return int(out.size());
+        }
+    }
     QSqlQuery q(m_db);
     if (!m_driver || !runBound(this, q, m_driver->TableListSql(), {}))
         return -1;
@@ -167,15 +181,33 @@ int CQodbs::TableOrColumnExists(const QString& list)
         }
     }
     QList<bool> found(keys.size(), false);
+    // The catalogue comes as rows of a statement, or as entries the driver read by other means.
+    std::optional<QList<QStringList>> entries;
+    if (m_driver)
+        entries = m_driver->ReadCatalogue(*this, columnsMode);
     QSqlQuery q(m_db);
-    if (!m_driver || !runBound(this, q, m_driver->CatalogueSql(columnsMode), {}))
+    if (!entries && (!m_driver || !runBound(this, q, m_driver->CatalogueSql(columnsMode), {})))
         return 0;
+    qsizetype next = 0;
+    QStringList entry;
+    auto nextEntry = [&]() {
+        if (entries) {
+            if (next >= entries->size())
+                return false;
+            entry = entries->at(next++);
+            return true;
+        }
+        if (!q.next())
+            return false;
+        entry = QStringList{q.value(0).toString(), columnsMode ? q.value(1).toString() : QString()};
+        return true;
+    };
     int remaining = int(keys.size());
-    while (remaining > 0 && q.next()) {
-        const QString table = q.value(0).toString().toUpper();
+    while (remaining > 0 && nextEntry()) {
+        const QString table = entry.value(0).toUpper();
         qsizetype at = -1;
         if (columnsMode)
-            at = keys.indexOf(table + u':' + q.value(1).toString().toUpper());
+            at = keys.indexOf(table + u':' + entry.value(1).toUpper());
         if (at < 0)
             at = keys.indexOf(table);
         if (at >= 0 && !found[at]) {

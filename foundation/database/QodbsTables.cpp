@@ -119,8 +119,12 @@ int CQodbs::CopyTable(CQodbs* source, const QString& table, const QString& condi
                                                source->GetEngine());
     QSqlQuery rows(source->m_db);
     rows.setForwardOnly(true);
-    if (!rows.exec(select)) {
-        source->reportStatementError(select, rows.lastError(), false);
+    QString statement = select;
+    QSqlError refused;
+    // A source read through another engine readies the statement first (or refuses it).
+    const bool ready = !source->m_driver || source->m_driver->PrepareStatement(*source, statement, &refused);
+    if (!ready || !rows.exec(statement)) {
+        source->reportStatementError(select, ready ? rows.lastError() : refused, false);
         restoreError(source->keepError());
         return -1;
     }

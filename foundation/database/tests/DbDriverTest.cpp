@@ -1,4 +1,6 @@
+#include "foundation/database/QoAccessSource.h"
 #include "foundation/database/QoDbDriver.h"
+#include "foundation/database/QoOdbcSource.h"
 #include "foundation/database/QoPostgresDriver.h"
 #include "foundation/database/QoSqliteDriver.h"
 
@@ -36,9 +38,13 @@ TEST(DbDriver, AConnectionUsesTheDriverOfItsKindsEngine)
         check(set, " set");
     }
 
-    // A source read in its own dialect has no driver, whatever kind it was made as.
+    // A source read in its own dialect has its own driver, or none, whatever kind it was made as.
     CQodbs source(QoDbServer);
     source.SetEngine(QoSqlEngine::SqlServer);
+    EXPECT_NE(dynamic_cast<const CQoOdbcDriver*>(source.GetDriver()), nullptr);
+    source.SetEngine(QoSqlEngine::Access);
+    EXPECT_NE(dynamic_cast<const CQoAccessDriver*>(source.GetDriver()), nullptr);
+    source.SetEngine(QoSqlEngine::Oracle);
     EXPECT_EQ(source.GetDriver(), nullptr);
     source.SetEngine(QoSqlEngine::Sqlite);
     EXPECT_NE(dynamic_cast<const CQoSqliteDriver*>(source.GetDriver()), nullptr);

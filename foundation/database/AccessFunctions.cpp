@@ -1,0 +1,227 @@
+#include "foundation/database/AccessFunctions.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QRegularExpression>
+
+#include <cmath>
+
+namespace {
+
+const QDate kAccessDayZero(1899, 12, 30);
+
+QString accessText(sqlite3_value* v)
+{
+    const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+    return p ? QString::fromUtf8(p, sqlite3_value_bytes(v)) : QString();
+}
+
+void accessResultText(sqlite3_context* ctx, const QString& text)
+{
+    const QByteArray bytes = text.toUtf8();
+    sqlite3_result_text(ctx, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+}
+
+// A date held as text ("yyyy-MM-dd" with an optional time) or as a day number.
+bool accessDate(sqlite3_value* v, QDateTime& out)
+{
+    const int type = sqlite3_value_type(v);
+    if (type == SQLITE_INTEGER || type == SQLITE_FLOAT) {
+        const double days = sqlite3_value_double(v);
+        const double whole = std::floor(days);
+        out = QDateTime(kAccessDayZero.addDays(qint64(whole)), QTime(0, 0))
+                  .addMSecs(qint64(std::llround((days - whole) * 86400000.0)));
+        return true;
+    }
+    if (type != SQLITE_TEXT)
+        return false;
+    const QString t = accessText(v).trimmed();
+    static const QRegularExpression shape(QStringLiteral("^(\\d{4})-(\\d{1,2})-(\\d{1,2})(?:[ T](\\d{1,2}):(\\d{2})(?::(\\d{2}))?)?$"));
+    const QRegularExpressionMatch m = shape.match(t);
+    if (!m.hasMatch())
+        return false;
+    const QDate d(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+    const QTime time(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt());
+    if (!d.isValid() || !time.isValid())
+        return false;
+    out = QDateTime(d, time);
+    return true;
+}
+
+// A number as Access writes it: up to 15 significant digits, no exponent for ordinary sizes.
+QString accessNumberText(double v)
+{
+    if (v == std::floor(v) && std::fabs(v) < 1e15)
+        return QString::number(qint64(v));
+    QString s = QString::number(v, 'f', 15 - qMax(0, int(std::floor(std::log10(std::fabs(v)))) + 1));
+    if (s.contains(u'.')) {
+        while (s.endsWith(u'0'))
+            s.chop(1);
+        if (s.endsWith(u'.'))
+            s.chop(1);
+    }
+    return s;
+}
+
+void fnCDbl(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    sqlite3_value* v = argv[0];
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_NULL:
+        sqlite3_result_null(ctx);
+        return;
+    case SQLITE_INTEGER:
+    case SQLITE_FLOAT:
+        sqlite3_result_double(ctx, sqlite3_value_double(v));
+        return;
+    default:
+        break;
+    }
+    QDateTime dt;
+    if (accessDate(v, dt)) {
+        const double days = double(kAccessDayZero.daysTo(dt.date())) + dt.time().msecsSinceStartOfDay() / 86400000.0;
+        sqlite3_result_double(ctx, days);
+        return;
+    }
+    bool ok = false;
+    const double d = accessText(v).trimmed().toDouble(&ok);
+    if (!ok) {
+        sqlite3_result_error(ctx, "CDbl: type mismatch", -1);
+        return;
+    }
+    sqlite3_result_double(ctx, d);
+}
+
+QString accessFormatDate(const QDateTime& dt, const QString& pattern)
+{
+    // Access patterns: "m" and "mm" are months except right after an hour, where "nn" is
+    // the minute anyway; the patterns the importers use never mix the two.
+    QString out;
+    const QString p = pattern;
+    for (qsizetype i = 0; i < p.size();) {
+        auto run = [&](QChar c) {
+            qsizetype n = 0;
+            while (i + n < p.size() && p[i + n].toLower() == c)
+                ++n;
+            return n;
+        };
+        const QChar c = p[i].toLower();
+        qsizetype n = 0;
+        if (c == u'y' && (n = run(u'y')) > 0) {
+            out += n >= 3 ? QString::number(dt.date().year()).rightJustified(4, u'0')
+                          : QString::number(dt.date().year() % 100).rightJustified(2, u'0');
+        } else if (c == u'm' && (n = run(u'm')) > 0) {
+            out += QString::number(dt.date().month()).rightJustified(n >= 2 ? 2 : 1, u'0');
+        } else if (c == u'd' && (n = run(u'd')) > 0) {
+            out += QString::number(dt.date().day()).rightJustified(n >= 2 ? 2 : 1, u'0');
+        } else if (c == u'h' && (n = run(u'h')) > 0) {
+            out += QString::number(dt.time().hour()).rightJustified(n >= 2 ? 2 : 1, u'0');
+        } else if (c == u'n' && (n = run(u'n')) > 0) {
+            out += QString::number(dt.time().minute()).rightJustified(n >= 2 ? 2 : 1, u'0');
+        } else if (c == u's' && (n = run(u's')) > 0) {
+            out += QString::number(dt.time().second()).rightJustified(n >= 2 ? 2 : 1, u'0');
+        } else {
+            out += p[i];
+            n = 1;
+        }
+        i += n;
+    }
+    return out;
+}
+
+void fnFormat(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    sqlite3_value* v = argv[0];
+    if (sqlite3_value_type(v) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const QString pattern = argc > 1 ? accessText(argv[1]) : QString();
+    const int type = sqlite3_value_type(v);
+    QDateTime dt;
+    if (type == SQLITE_TEXT && accessDate(v, dt)) {
+        accessResultText(ctx, pattern.isEmpty() ? accessText(v) : accessFormatDate(dt, pattern));
+        return;
+    }
+    if (type == SQLITE_INTEGER || type == SQLITE_FLOAT) {
+        const double d = sqlite3_value_double(v);
+        static const QRegularExpression numeric(QStringLiteral("^[0#]*(?:\\.([0#]*))?$"));
+        const QRegularExpressionMatch m = numeric.match(pattern);
+        if (!pattern.isEmpty() && m.hasMatch()) {
+            accessResultText(ctx, QString::number(d, 'f', int(m.captured(1).size())));
+            return;
+        }
+        accessResultText(ctx, accessNumberText(d));
+        return;
+    }
+    accessResultText(ctx, accessText(v));
+}
+
+QString accessValueText(sqlite3_value* v)
+{
+    const int type = sqlite3_value_type(v);
+    if (type == SQLITE_INTEGER || type == SQLITE_FLOAT)
+        return accessNumberText(sqlite3_value_double(v));
+    return accessText(v);
+}
+
+void fnStr(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    sqlite3_value* v = argv[0];
+    const int type = sqlite3_value_type(v);
+    if (type == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    QString t = accessValueText(v);
+    if ((type == SQLITE_INTEGER || type == SQLITE_FLOAT) && sqlite3_value_double(v) >= 0)
+        t.prepend(u' ');
+    accessResultText(ctx, t);
+}
+
+void fnCStr(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    accessResultText(ctx, accessValueText(argv[0]));
+}
+
+template <int Part>
+void fnDatePart(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    QDateTime dt;
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || !accessDate(argv[0], dt)) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const QDate d = dt.date();
+    sqlite3_result_int(ctx, Part == 0 ? d.year() : Part == 1 ? d.month() : d.day());
+}
+
+} // namespace
+
+bool RegisterAccessFunctions(sqlite3* db, QString* error)
+{
+    struct Entry {
+        const char* name;
+        int args;
+        void (*fn)(sqlite3_context*, int, sqlite3_value**);
+    };
+    static const Entry entries[] = {
+        {"CDbl", 1, fnCDbl},     {"Format", 1, fnFormat},       {"Format", 2, fnFormat},
+        {"Str", 1, fnStr},       {"CStr", 1, fnCStr},           {"Year", 1, fnDatePart<0>},
+        {"Month", 1, fnDatePart<1>}, {"Day", 1, fnDatePart<2>},
+    };
+    for (const Entry& e : entries) {
+        const int rc = sqlite3_create_function_v2(db, e.name, e.args, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                                                  e.fn, nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK) {
+            if (error)
+                *error = QString::fromUtf8(sqlite3_errmsg(db));
+            return false;
+        }
+    }
+    return true;
+}

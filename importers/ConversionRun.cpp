@@ -1,0 +1,163 @@
+#include "importers/ConversionRun.h"
+
+#include "importers/CwGrp.h"
+
+#include "foundation/database/CQoList.h"
+#include "foundation/database/DataFileBuild.h"
+#include "foundation/database/QoTransaction.h"
+#include "foundation/database/Qodbs.h"
+#include "shell/AppAccessors.h"
+#include "shell/BookDirNames.h"
+#include "shell/DataFileNames.h"
+#include "shell/Opr.h"
+#include "shell/QoApp.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+QString CheckConversionTarget(const QString& targetFolder, const QString& unitName, const QString& openDataFile,
+                              QString& unitFolder)
+{
+    unitFolder.clear();
+    QString target = targetFolder.trimmed();
+    while (target.size() > 1 && (target.endsWith(u'/') || target.endsWith(u'\\')))
+        target.chop(1);
+    if (target.isEmpty())
+        return QStringLiteral("没有指定目标账套位置！");
+    const QString name = CleanUnitName(unitName).trimmed();
+    if (name.isEmpty() || name == u"." || name == u"..")
+        return QStringLiteral("核算单位名称不能用作文件夹名！");
+    const QString folder = target + u'/' + name;
+    if (!IsAcceptableAccountFolder(folder))
+        return QStringLiteral("指定的账套夹不正确！");
+    // A link would put the new files wherever it points.
+    if (QFileInfo(folder).isSymLink() || QFileInfo(target).isSymLink())
+        return QStringLiteral("指定的账套夹不正确！");
+    if (!openDataFile.isEmpty()) {
+        const QString open = QFileInfo(openDataFile).absolutePath();
+        if (QDir::cleanPath(QFileInfo(folder).absoluteFilePath()) == QDir::cleanPath(open))
+            return QStringLiteral("文件夹“%1”中有正在使用的数据文件！").arg(folder);
+    }
+    unitFolder = folder;
+    return QString();
+}
+
+namespace {
+
+// The administrator, written when the converted operators did not give him.
+bool ensureAdministrator(CQodbs* db)
+{
+    const QString table = COpr().GetTableName(0);
+    int count = 0;
+    if (db->QueryInt(QStringLiteral("Count(*) From %1 Where OPNO='%2'").arg(table, kOprAdministrator), count) < 0)
+        return false;
+    if (count > 0)
+        return true;
+    return db->RunCommandRows(QStringLiteral("Insert Into %1 (OPNO,NA,PSD) Values (?,?,?)").arg(table), 1,
+                              [](int, QVariantList& row) {
+                                  row << kOprAdministrator << QStringLiteral("管理员") << kOprNoPasswordYet;
+                              }) == 1;
+}
+
+} // namespace
+
+bool ConvertYearIntoNewFile(const QString& unitFolder, int year, const QString& password,
+                            const QoYearConverter& convert, QStringList& passedOver, QString* error)
+{
+    auto fail = [error](const QString& why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    CQoApp* app = GetQoApp();
+    if (app == nullptr)
+        return fail(QStringLiteral("程序未初始化！"));
+    if (!QDir().mkpath(unitFolder))
+        return fail(QStringLiteral("不能创建文件夹“%1”！").arg(unitFolder));
+    QString finalName;
+    BuildDataFileName(finalName, 0, unitFolder, QStringLiteral("%1").arg(year, 4, 10, QLatin1Char('0')));
+    if (QFileInfo::exists(finalName))
+        return fail(QStringLiteral("下列数据文件已存在：\n%1！").arg(finalName));
+
+    CQoDataFileBuild build(0, CQoConnInfo(0), finalName);
+    CQodbs& db = build.Db();
+    bool ok = build.Create();
+    ok = ok && (app->CheckTables(&db) != 0 || build.Fail());
+    ok = ok && (app->InitNewDataFile(&db, year) != 0 || build.Fail());
+    if (ok) {
+        CQoTransaction trans(&db);
+        QStringList left;
+        bool converted = trans.IsOpen() && convert(&db, year, left) && ensureAdministrator(&db);
+        converted = converted && trans.Commit();
+        if (!converted) {
+            if (db.GetLastError().isEmpty())
+                db.SetErrorText(QStringLiteral("%1年度的数据未能转换").arg(year));
+            ok = build.Fail();
+        } else {
+            passedOver = left;
+        }
+    }
+    if (ok && !UpdateEncodedPassword(COpr(), &db, kOprAdministrator, password)) {
+        if (db.GetLastError().isEmpty())
+            db.SetErrorText(QStringLiteral("管理员“101”的密码未能写入"));
+        ok = build.Fail();
+    }
+    ok = ok && (app->WriteDataFileVersion(&db) != 0 || build.Fail());
+    ok = ok && build.Finish();
+    if (!ok) {
+        passedOver.clear();
+        return fail(build.Error().isEmpty() ? QStringLiteral("创建下列数据文件失败：\n%1！").arg(finalName) : build.Error());
+    }
+    return true;
+}
+
+QString CCwChgRunResult::Message() const
+{
+    int left = 0;
+    for (const QStringList& rows : passedOver)
+        left += int(rows.size());
+    QStringList parts;
+    if (left > 0)
+        parts << QStringLiteral("转换完毕，有%1条数据未转换，见“%2”。").arg(left).arg(listFile);
+    else if (!converted.isEmpty())
+        parts << QStringLiteral("转换完毕！");
+    if (!failed.isEmpty()) {
+        QStringList years;
+        for (auto it = failed.cbegin(); it != failed.cend(); ++it)
+            years << QStringLiteral("%1（%2）").arg(it.key()).arg(it.value());
+        parts << QStringLiteral("下列年度未能转换：%1").arg(years.join(QStringLiteral("、")));
+    }
+    return parts.join(u'\n');
+}
+
+CCwChgRunResult RunConversion(const QString& unitFolder, const QList<int>& years, const QString& password,
+                              const QoYearConverter& convert)
+{
+    CCwChgRunResult result;
+    for (int year : years) {
+        QStringList left;
+        QString why;
+        if (ConvertYearIntoNewFile(unitFolder, year, password, convert, left, &why)) {
+            result.converted << year;
+            if (!left.isEmpty())
+                result.passedOver.insert(year, left);
+        } else {
+            result.failed.insert(year, why);
+        }
+    }
+    if (!result.passedOver.isEmpty()) {
+        result.listFile = unitFolder + QStringLiteral("/转换清单.txt");
+        QString text;
+        for (auto it = result.passedOver.cbegin(); it != result.passedOver.cend(); ++it) {
+            text += QStringLiteral("%1年度：\n").arg(it.key());
+            for (const QString& line : it.value())
+                text += QStringLiteral("    ") + line + u'\n';
+        }
+        QSaveFile out(result.listFile);
+        if (!out.open(QIODevice::WriteOnly) || out.write(text.toUtf8()) < 0 || !out.commit())
+            result.listFile = QStringLiteral("%1（未能写入）").arg(result.listFile);
+    }
+    return result;
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class CQodbs;
+
+// Converts one year of a found set into the new data file target: true when the year is
+// converted (rows passed over by rule do not make it fail); passedOver receives one line for
+// each row left out, for the conversion list.
+using QoYearConverter = std::function<bool(CQodbs* target, int year, QStringList& passedOver)>;
+
+// The unit's folder under the target location, or why a conversion may not go there: no
+// target, a unit name that is no folder name once cleaned ("", ".", ".."), a folder the login
+// could not open, a link, or the folder of the open data file (openDataFile, "" when none).
+QString CheckConversionTarget(const QString& targetFolder, const QString& unitName, const QString& openDataFile,
+                              QString& unitFolder);
+
+// One year into a new data file "<unitFolder>/<year>.<ext>": built under a temporary name with
+// every module's tables and first rows, filled by the converter in one transaction, then
+// the administrator "101" (written as "管理员" when the converter left no "101") gets the
+// password and the file its version marks, and only then its final name. A year that fails
+// anywhere leaves no file; error receives why. An existing file of that name is never replaced.
+bool ConvertYearIntoNewFile(const QString& unitFolder, int year, const QString& password,
+                            const QoYearConverter& convert, QStringList& passedOver, QString* error);
+
+// What a whole run came to.
+struct CCwChgRunResult {
+    QList<int> converted;
+    QMap<int, QString> failed;         // year, why
+    QMap<int, QStringList> passedOver; // year, the rows left out
+    QString listFile;                  // the conversion list, "" when nothing was left out
+
+    // The closing message: the rows left out and where they are listed, the years that failed.
+    QString Message() const;
+};
+
+// Every year in turn, each on its own: a year that fails does not stop the others. The rows
+// left out are listed per year in "转换清单.txt" in the unit's folder.
+CCwChgRunResult RunConversion(const QString& unitFolder, const QList<int>& years, const QString& password,
+                              const QoYearConverter& convert);

@@ -1,0 +1,226 @@
+#include "importers/ConversionSteps.h"
+
+#include "accounts/CCerCls.h"
+#include "accounts/CQoPrj.h"
+#include "codetables/CVrlMonth.h"
+#include "foundation/database/Qodbs.h"
+#include "foundation/database/RecordSql.h"
+#include "foundation/util/CharClass.h"
+#include "foundation/util/NumberText.h"
+#include "foundation/util/PathText.h"
+#include "ledger/CCwBill.h"
+#include "shell/Opr.h"
+
+#include <algorithm>
+#include <cmath>
+
+bool WriteConvertedUnitName(CQodbs* target, const QString& sourceName, const QString& sourceFile)
+{
+    QString name = sourceName.trimmed();
+    if (name.isEmpty())
+        name = GetFileNameOfPath(sourceFile, false);
+    name = name.left(40);
+    return target->RunCommandRows(QStringLiteral("Update SysTab Set NA=?"), 1,
+                                  [&name](int, QVariantList& row) { row << name; }) == 1;
+}
+
+QString CCwChgOperators::CodeOf(const QString& name) const
+{
+    const int at = names.indexOf(name);
+    return at < 0 ? QString() : codes.at(at);
+}
+
+bool WriteConvertedOperators(CQodbs* target, const QStringList& names, CCwChgOperators& operators)
+{
+    operators = CCwChgOperators();
+    for (const QString& raw : names) {
+        const QString name = raw.trimmed();
+        if (name.isEmpty() || operators.names.contains(name))
+            continue;
+        operators.names << name;
+        operators.codes << QString::number(101 + operators.codes.size());
+    }
+    const QString table = COpr().GetTableName(0);
+    if (!target->Execute(QStringLiteral("Delete From ") + table))
+        return false;
+    if (operators.names.isEmpty())
+        return true;
+    return target->RunCommandRows(QStringLiteral("Insert Into %1 (OPNO,NA,PSD) Values (?,?,?)").arg(table),
+                                  int(operators.names.size()), [&operators](int n, QVariantList& row) {
+                                      row << operators.codes.at(n) << operators.names.at(n) << kOprNoPasswordYet;
+                                  }) == 1;
+}
+
+QStringList ConvertedItemCodes(const QStringList& sourceCodes)
+{
+    const bool ownCodes = std::all_of(sourceCodes.begin(), sourceCodes.end(),
+                                      [](const QString& code) { return !code.isEmpty() && IsAllDigits(code); });
+    if (ownCodes)
+        return sourceCodes;
+    const int width = qMax(2, int(QString::number(sourceCodes.size()).size()));
+    QStringList codes;
+    for (int n = 1; n <= sourceCodes.size(); ++n)
+        codes << ZeroPadInt(n, width);
+    return codes;
+}
+
+bool IsOpeningWorthWriting(double amount, double quantity, double foreign)
+{
+    return std::fabs(quantity) > 1e-7 || std::fabs(foreign) > 1e-7 || std::fabs(amount) > .001;
+}
+
+void ConvertLineAmount(double debit, double credit, int& direction, double& amount)
+{
+    direction = std::fabs(debit) > .001 ? 1 : -1;
+    amount = (debit - credit) * direction;
+}
+
+bool MoveAuxiliaryGroup(CQodbs* target, int from, int to, const QString& name)
+{
+    CQoPrj group;
+    const int found = group.FindByTypeCode(target, QoAccountGroups, ZeroPadInt(from, 2), 0);
+    if (found <= 0)
+        return found == 0;
+    CQoPrj old = group;
+    if (!name.isEmpty())
+        group.SetName(name);
+    if (from != to) {
+        group.SetCode(ZeroPadInt(to, 2));
+        // A group that held the new number gives way; its items go with the move below.
+        if (target->RunCommandRows(QStringLiteral("Delete From %1 Where KNO=?").arg(group.GetTableName(QoAccountGroups)),
+                                   1, [to](int, QVariantList& row) { row << ZeroPadInt(to, 2); }) != 1)
+            return false;
+    }
+    return group.ModifyQuiet(target, QoAccountGroups, old) != 0;
+}
+
+bool CopyAccountsToCashier(CQodbs* target)
+{
+    CQoPrj account;
+    QList<CQords> accounts;
+    if (CQordsSql::Select(account, target, QoAccountLedger, QStringLiteral("Order By KNO"), &accounts) < 0)
+        return false;
+    return CQordsSql::InsertRecords(account, target, QoAccountCashier, accounts) == 1;
+}
+
+bool DropUnusedCashierAccounts(CQodbs* target)
+{
+    const QString accounts = CQoPrj().GetTableName(QoAccountCashier);
+    QStringList codes;
+    QStringList used;
+    if (target->QueryColumns(QStringLiteral("Select KNO From %1 Order By KNO").arg(accounts), &codes, 1) < 0 ||
+        target->QueryColumns(
+            QStringLiteral("Select Distinct KNO From %1").arg(CCwBill::GetBookTableName(false, 2, 0)), &used, 1) < 0)
+        return false;
+    // An account is used when a booked code begins with its own; a sub-account of an unused
+    // one is never used, so dropping each unused code drops whole branches.
+    QStringList unused;
+    for (const QString& raw : codes) {
+        const QString code = raw.trimmed();
+        if (std::none_of(used.cbegin(), used.cend(),
+                         [&code](const QString& booked) { return booked.trimmed().startsWith(code); }))
+            unused << code;
+    }
+    if (unused.isEmpty())
+        return true;
+    return target->RunCommandRows(QStringLiteral("Delete From %1 Where KNO=?").arg(accounts), int(unused.size()),
+                                  [&unused](int n, QVariantList& row) { row << unused.at(n); }) == 1;
+}
+
+bool WriteAuxiliaryClass(CQodbs* target, int group, const QString& name, bool groupRow, const QStringList& codes,
+                         const QStringList& names)
+{
+    if (group < 0 || group >= kQoAuxGroups || codes.size() != names.size())
+        return false;
+    if (groupRow) {
+        CQoPrj row;
+        row.SetCode(ZeroPadInt(group, 2));
+        row.SetName(name);
+        row.SetInt(CQoPrj::ColDirection, 1);
+        if (CQordsSql::Insert(row, target, QoAccountGroups) != 1)
+            return false;
+    }
+    const QStringList targetCodes = ConvertedItemCodes(codes);
+    QList<CQords> items;
+    for (int n = 0; n < codes.size(); ++n) {
+        CQoPrj item;
+        item.SetCode(targetCodes.at(n));
+        item.SetName(names.at(n));
+        item.SetInt(CQoPrj::ColDirection, 1);
+        if (targetCodes.at(n) != codes.at(n))
+            item.GetStr(CQoPrj::ColNote) = codes.at(n);
+        items << item;
+    }
+    CQoPrj table;
+    return CQordsSql::InsertRecords(table, target, QoAccountSubjects + group, items) == 1 &&
+           table.RebuildParentCodes(target, QoAccountSubjects + group) != 0;
+}
+
+QString FindConvertedItem(CQodbs* target, int group, const QString& sourceCode)
+{
+    if (sourceCode.isEmpty() || group < 0 || group >= kQoAuxGroups)
+        return sourceCode;
+    const QString code = target->GetText(QStringLiteral("KNO From %1 Where NT<>'' And NT='%2'")
+                                             .arg(CQoPrj().GetTableName(QoAccountSubjects + group),
+                                                  target->SqlQuote(sourceCode)));
+    return code.isEmpty() ? sourceCode : code.trimmed();
+}
+
+bool WriteVoucherClasses(CQodbs* target, const QStringList& letters, const QStringList& names)
+{
+    QStringList present;
+    if (target->QueryColumns(QStringLiteral("Select CNO From CerCls"), &present, 1) < 0)
+        return false;
+    for (QString& code : present)
+        code = code.trimmed().toUpper();
+    QList<CQords> classes;
+    for (int n = 0; n < letters.size(); ++n) {
+        const QString code = letters.at(n).trimmed().toUpper();
+        if (code.isEmpty() || present.contains(code))
+            continue;
+        present << code;
+        CCerCls row;
+        row.GetStr(CCerCls::ColLetters) = code;
+        // A class needs a description; one the source leaves without goes by its letters.
+        const QString name = names.value(n).trimmed();
+        row.GetStr(CCerCls::ColName) = name.isEmpty() ? code : name;
+        classes << row;
+    }
+    return CQordsSql::InsertRecords(CCerCls(), target, 0, classes) == 1;
+}
+
+int WriteOpeningBalance(CQodbs* target, int book, int year, const CCwChgOpening& opening)
+{
+    CQoPrj account;
+    const int check = account.CheckCode(target, QoAccountLedger, QString(), opening.account);
+    if (check < 0)
+        return -1;
+    if (check != 1)
+        return 0;
+    if (account.FindByTypeCode(target, QoAccountLedger, opening.account, 0) < 0)
+        return -1;
+    const bool named = opening.group >= 0 && opening.group < kQoAuxGroups;
+    if (account.CountAuxiliaryGroups() > 0 && !named)
+        return 0;
+    if (!IsOpeningWorthWriting(opening.amount, opening.quantity, opening.foreign))
+        return 0;
+
+    const QString month = QStringLiteral("%1").arg(year) + QStringLiteral("01");
+    CCwBill row;
+    row.GetStr(CCwBill::ColDate) = CVrlMonth(target, 1, QString::number(year)).GetPeriodDate(month, false);
+    row.GetStr(CCwBill::ColMonth) = month;
+    row.GetStr(CCwBill::ColAccount) = opening.account;
+    if (named && !opening.item.isEmpty())
+        row.GetStr(CCwBill::ColAux0 + opening.group) = FindConvertedItem(target, opening.group, opening.item);
+    row.GetStr(CCwBill::ColSummary) = QStringLiteral("    年初余额");
+    row.SetInt(CCwBill::ColDirection, 1);
+    row.GetDouble(CCwBill::ColAmount) = opening.amount;
+    row.GetDouble(CCwBill::ColQuantity) = opening.quantity;
+    row.GetDouble(CCwBill::ColForeign) = opening.foreign;
+    row.SetInt(CCwBill::ColReconcile, 3);
+    row.SetInt(CCwBill::ColLine, 0);
+    row.SetInt(CCwBill::ColBalance, 0);
+    row.SetInt(CCwBill::ColInternal, 0);
+    SetRecordOperators(kOprAdministrator, row);
+    return CQordsSql::Insert(row, target, book) == 1 ? 1 : -1;
+}

@@ -1,0 +1,98 @@
+#include "importers/CwChg.h"
+
+#include "foundation/database/Qodbs.h"
+#include "foundation/database/QoTransaction.h"
+#include "foundation/util/PathText.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+void CCwChg::ProbeSources(int kind, const QString& dataSource, CQodbs* connection)
+{
+    Connection = connection;
+    if (kind == QoDbLocal) {
+        if (dataSource.isEmpty())
+            return;
+        ProbeJindieKis(dataSource);
+    }
+}
+
+bool CCwChg::IsKnownSourceFile(const QString& path) const
+{
+    for (const CCwGrp& set : FoundSets) {
+        if (set.Files.contains(path))
+            return true;
+    }
+    return false;
+}
+
+void CCwChg::WalkFolder(const QString& folder, const std::function<void(const QString& path)>& probeFile)
+{
+    QString dir = folder;
+    while (dir.endsWith(u'/') || dir.endsWith(u'\\'))
+        dir.chop(1);
+    if (dir.isEmpty())
+        return;
+    const QFileInfoList entries =
+        QDir(dir).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::NoSort);
+    for (const QFileInfo& entry : entries) {
+        // A link could lead back up the tree and the walk would never end.
+        if (entry.isSymLink())
+            continue;
+        const QString path = dir + u'/' + entry.fileName();
+        if (entry.isDir()) {
+            WalkFolder(path, probeFile);
+            continue;
+        }
+        if (IsKnownSourceFile(path))
+            return;
+        probeFile(path);
+    }
+}
+
+void CCwChg::ProbeJindieKis(const QString& folder)
+{
+    WalkFolder(folder, [this](const QString& path) { ProbeJindieKisFile(path); });
+}
+
+void CCwChg::ProbeJindieKisFile(const QString& path)
+{
+    CQodbs src;
+    src.SetEngine(QoSqlEngine::Access);
+    CQoShowErrors quiet(&src, false);
+    if (!src.Open(path, Connection ? Connection->GetConnInfo() : CQoConnInfo()))
+        return;
+    if (src.TableOrColumnExists(QStringLiteral("GLPref;GLAcct")) != 3
+        || src.TableOrColumnExists(QStringLiteral("GLPref:FCompany;GLPref:FCurrYear")) != 3) {
+        src.Close();
+        return;
+    }
+    CCwGrp set;
+    set.SourceIndex = 2;
+    set.SourceName = QStringLiteral("金蝶KIS");
+    set.UnitName = src.GetText(QStringLiteral("max(FCompany) From GLPref")).trimmed();
+    if (set.UnitName.isEmpty())
+        set.UnitName = GetFileNameOfPath(path, false);
+    const int firstYear = src.GetInt(QStringLiteral("max(FCurrYear) From GLPref"));
+    if (firstYear < 1900 || firstYear > 9999) {
+        src.Close();
+        return;
+    }
+    int lastPeriod = 1;
+    for (const char* table : {"TRBankJnl", "TRBankJnlBal", "GlVch", "GLBal"}) {
+        const QString name = QString::fromLatin1(table);
+        if (src.TableOrColumnExists(name + QStringLiteral(":FPeriod")) == 0)
+            continue;
+        int period = 0;
+        if (src.QueryInt(QStringLiteral("max(FPeriod) FROM ") + name + QStringLiteral(" Where FPeriod>0"), period) > 0)
+            lastPeriod = qMax(lastPeriod, period);
+    }
+    src.Close();
+    // A stray period number never lists years past 9999.
+    const int years = qMin((lastPeriod - 1) / 12 + 1, 9999 - firstYear + 1);
+    for (int i = 0; i < years; ++i) {
+        set.Years << firstYear + i;
+        set.Files << path;
+    }
+    set.MergeIntoList(FoundSets);
+}
