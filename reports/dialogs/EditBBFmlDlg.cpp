@@ -29,7 +29,7 @@ constexpr int kReportModule = 3;
 constexpr int kFormulaPart = 1;
 constexpr int kSubTablePart = 3;
 
-CQodbs* appDb()
+CQodbs* formulaDb()
 {
     CQoApp* app = GetQoApp();
     return app ? app->GetDb() : nullptr;
@@ -39,7 +39,7 @@ CQodbs* appDb()
 
 QString ReportCalculationKey(const CQobbDocState& doc)
 {
-    CQodbs* db = appDb();
+    CQodbs* db = formulaDb();
     return QStringLiteral("%1\\%2\\%3").arg(db ? db->GetDataFileName(true) : QString()).arg(doc.nNo).arg(doc.sSubNo);
 }
 
@@ -59,7 +59,7 @@ void PrepareReportCalculator(CCaculateChild& calc, const CQobbDocState& doc, con
 }
 
 CEditBBFmlDlg::CEditBBFmlDlg(CQobbDocState& doc, QWidget* parent)
-    : CQoAppDlg(kDialogId, nullptr, appDb(), parent), m_doc(doc), m_vars(doc.Table().vars)
+    : CQoAppDlg(kDialogId, nullptr, formulaDb(), parent), m_doc(doc), m_vars(doc.Table().vars)
 {
     const QoBbEditState& e = doc.Table().edit;
     setWindowTitle(QStringLiteral("编辑单元格 %1 的公式：").arg(CellName(e.curCol, e.curRow)));
@@ -119,7 +119,7 @@ bool CEditBBFmlDlg::AskWizard(QString& formula)
 
 bool CEditBBFmlDlg::AskVariables(QList<CQords>& vars)
 {
-    CCusval table(appDb(), kReportModule, vars, this);
+    CCusval table(formulaDb(), kReportModule, vars, this);
     if (table.exec() != QDialog::Accepted)
         return false;
     vars = table.m_result;
@@ -162,7 +162,7 @@ void CEditBBFmlDlg::RunTest()
     bool ok = false;
     {
         // A failing reference is the test's answer, not a database error box.
-        CQoShowErrors quiet(appDb(), false);
+        CQoShowErrors quiet(formulaDb(), false);
         ok = calc.Evaluate(value, type, formula);
     }
     QApplication::restoreOverrideCursor();

@@ -4,7 +4,7 @@
 
 namespace {
 
-constexpr int kMaxFaceLength = 31;
+constexpr int kFaceNameLimit = 31;
 constexpr int kZoomStep = 25;
 // Undo kinds of number-format texts and table snapshots, and the change kind that raises the
 // counter of the report's settings.
@@ -87,7 +87,7 @@ bool SetSelectionFace(CQobbDocState& doc, const QString& face)
     int colour = 0;
     QString varying;
     doc.GetSelectionFormat(font, colour, varying);
-    font.faceName = face.left(kMaxFaceLength);
+    font.faceName = face.left(kFaceNameLimit);
     const int before = undoCount(doc);
     doc.ApplyFormatToSelection(font, colour, codeHead('O'));
     return undoCount(doc) != before;
