@@ -186,6 +186,17 @@ QComboBox* CQobbChildFrm::Combo(int id) const
     return id >= kFontFaceCombo && id <= kZoomCombo ? m_combos[id - kFontFaceCombo] : nullptr;
 }
 
+void CQobbChildFrm::ShowPressedButtons(const QHash<int, bool>& pressed)
+{
+    for (QAction* button : m_formatBar->actions()) {
+        const auto it = pressed.find(CommandIdOf(button));
+        if (it == pressed.end())
+            continue;
+        button->setCheckable(true);
+        button->setChecked(it.value());
+    }
+}
+
 void CQobbChildFrm::GetCommandText(int commandId, int& hide, QString& text)
 {
     hide = 0;

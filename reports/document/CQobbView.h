@@ -1,6 +1,7 @@
 #pragma once
 
 #include "controls/app/CommandTarget.h"
+#include "reports/dialogs/CellFormatDialogs.h"
 #include "reports/model/CQobbDocState.h"
 
 #include <QAbstractScrollArea>
@@ -10,6 +11,7 @@
 #include <QRect>
 #include <QTimer>
 
+class CQobbChildFrm;
 class QMenu;
 class QPainter;
 
@@ -18,6 +20,9 @@ namespace QoBbCmd {
 constexpr int EditFormula = 33359;    // 编辑公式 ...
 constexpr int FunctionWizard = 43354; // 函数向导 ...
 constexpr int AuditFormulas = 43357;  // 审核公式
+constexpr int Calculator = 43002;          // 计算器, F12
+constexpr int InterestCalculator = 43001;  // 计息器, Ctrl+F12
+constexpr int IncomeTaxCalculator = 43039; // 薪酬计税器, Shift+F12
 } // namespace QoBbCmd
 
 // What lies under a point of the report view: a hit code and its cell (column or row -1 for a
@@ -112,6 +117,24 @@ public:
     bool IsCmdAvailable(int commandId) override;
     bool RunCommand(int commandId) override;
 
+    // ---- Format bar and calculators (CQobbViewFormat.cpp) ----
+    // The report frame the view sits in; null outside one.
+    CQobbChildFrm* Frame() const;
+    // Fills the frame's face, size and zoom boxes (once) and lets their choices act on the
+    // selection; the zoom box shows the report's zoom.
+    void InitFormatBoxes();
+    // The face and size boxes, the pressed bold, italic, underline and alignment buttons and
+    // the boxes' enabled state follow the selection.
+    void UpdateFormatBar();
+    // How the format dialogs are shown; tests answer them in place of the operator.
+    void SetDialogRunner(QoBbDialogRunner run);
+    // Whether the command is a format or calculator command, and whether it may run now.
+    bool IsFormatCommand(int commandId, bool& available) const;
+    // Runs a format or calculator command; false for any other command.
+    bool RunFormatCommand(int commandId);
+    // F12, Ctrl+F12, Shift+F12: the tool's result goes into the current cell when allowed.
+    bool RunCalculator(int commandId);
+
     // Rich-text layout of one line: its width and height; with a painter it is drawn at x with
     // its baseline at the bottom of the line box from top. stopAt stops after that many visible
     // characters; gap is the extra space of each distributed gap mark; inverted draws every
@@ -177,6 +200,8 @@ private:
     void movePage(bool down, bool shift);
     int nextVisibleRow(int from, int step) const;
     int nextVisibleCol(int from, int step) const;
+    bool runFontDialog();
+    void applyBoxChoice(bool changed, bool layout);
 
     CQobbDocState* m_state = nullptr;
     int m_firstCol = 0;
@@ -191,4 +216,6 @@ private:
     bool m_tracking = false;
     int m_boundaryPos = 0;
     QTimer m_dragTimer;
+    QoBbDialogRunner m_runDialog = RunDialogModally;
+    bool m_boxesConnected = false;
 };

@@ -271,6 +271,8 @@ void CQobbView::mouseReleaseEvent(QMouseEvent* event)
     m_tracking = false;
     m_captured = false;
     m_dragTimer.stop();
+    // The buttons and boxes follow the cell or block the click chose.
+    UpdateFormatBar();
 }
 
 void CQobbView::DragTick()
@@ -457,6 +459,12 @@ void CQobbView::keyPressEvent(QKeyEvent* event)
         command = QoBbCmd::EditFormula;
     else if (mods == Qt::ShiftModifier && key == Qt::Key_F1)
         command = QoCmd::ContextHelp;
+    else if (key == Qt::Key_F12 && mods == Qt::NoModifier)
+        command = QoBbCmd::Calculator;
+    else if (key == Qt::Key_F12 && mods == Qt::ControlModifier)
+        command = QoBbCmd::InterestCalculator;
+    else if (key == Qt::Key_F12 && mods == Qt::ShiftModifier)
+        command = QoBbCmd::IncomeTaxCalculator;
     if (command) {
         if (IsCmdAvailable(command))
             RunCommand(command);
@@ -469,11 +477,13 @@ void CQobbView::keyPressEvent(QKeyEvent* event)
     }
     if (handleKey(key, event->modifiers())) {
         m_state->SealLastUndoStep();
+        UpdateFormatBar();
         event->accept();
         return;
     }
     if (!(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) && !event->text().isEmpty()) {
         TypeText(event->text());
+        UpdateFormatBar();
         event->accept();
         return;
     }

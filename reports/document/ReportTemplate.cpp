@@ -57,8 +57,10 @@ CQobbDoc* OpenReport(CQoDocTemplate& docTemplate, int reportNo, const QString& s
         return nullptr;
     }
     doc->SetReadOnlyFlag(doc->IsReadOnly());
-    if (auto* view = qobject_cast<CQobbView*>(doc->FindView()))
+    if (auto* view = qobject_cast<CQobbView*>(doc->FindView())) {
         view->RedrawAll(true);
+        view->InitFormatBoxes();
+    }
     if (visible)
         frame->show();
     return doc;

@@ -522,6 +522,9 @@ TEST_P(CQobbDocTest, TheTemplateOpensAReportInItsFrameWithBothToolBars)
     EXPECT_EQ(format->widgetForAction(format->actions().first()), frame->Combo(CQobbChildFrm::kFontFaceCombo));
     EXPECT_EQ(format->widgetForAction(format->actions().at(1)), frame->Combo(CQobbChildFrm::kFontSizeCombo));
     EXPECT_EQ(format->widgetForAction(format->actions().last()), frame->Combo(CQobbChildFrm::kZoomCombo));
+    // The opened report filled them: the sixteen sizes and its zoom.
+    EXPECT_EQ(frame->Combo(CQobbChildFrm::kFontSizeCombo)->count(), 16);
+    EXPECT_EQ(frame->Combo(CQobbChildFrm::kZoomCombo)->currentText(), QStringLiteral("100%"));
     int hide = 1;
     QString tip;
     frame->GetCommandText(43313, hide, tip);
