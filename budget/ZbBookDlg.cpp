@@ -39,9 +39,9 @@ int FillItemGroupCombo(QComboBox* combo, CQodbs* db, int& group, const QList<CQo
             combo->setCurrentIndex(combo->count() - 1);
     }
     if (combo->count() == 0) {
+        // A refusal the operator must read, not a database error: told also on a quiet connection.
         db->SetErrorText(QStringLiteral("没有指定“财政支出功能类”科目组"));
-        if (db->GetShowErrors())
-            QoShowMessage(db->GetLastError(), QoMsgKind::Error);
+        QoShowMessage(db->GetLastError(), QoMsgKind::Error);
         return 0;
     }
     if (GroupOfEntry(combo->currentText()) != group)

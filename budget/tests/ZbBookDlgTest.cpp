@@ -44,7 +44,7 @@ TEST_P(ZbBookDlgTest, ItemGroupsOfTheLedgers)
     }
 
     // Groups below 4 never qualify: no group, no ledger, and the operator is told.
-    db.SetShowErrors(true);
+    db.SetShowErrors(false);
     QComboBox combo;
     int group = 4;
     EXPECT_EQ(FillItemGroupCombo(&combo, &db, group, groups.mid(0, 1), used), 0);
