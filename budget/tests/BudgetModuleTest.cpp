@@ -2,6 +2,7 @@
 
 #include "accounts/CCwPrjDlg.h"
 #include "accounts/CwDataType.h"
+#include "budget/ZbBookInstall.h"
 #include "budget/ZbDataType.h"
 #include "documents/DocTemplate.h"
 #include "foundation/database/QoCurrentDb.h"
@@ -118,15 +119,24 @@ TEST_P(BudgetModuleTest, TreeListsTheSixteenItemsInOrder)
 // registries; their items stay disabled until something is registered for this module.
 TEST_P(BudgetModuleTest, LedgerItemsAndDialogsWaitForTheirRegistrations)
 {
+    // The program's own ledgers and dialogs step aside for the test and come back after it.
+    const auto clear = [] {
+        SetAccountingTemplateMaker(331, {});
+        SetAccountingTemplateMaker(334, {});
+        SetAccountingTemplateMaker(335, {});
+        SetAccountingCommandRunner(20, {}, QoModuleBudget);
+        SetAccountingCommandRunner(21, {}, QoModuleBudget);
+        ClearDocTemplates();
+    };
     struct Unregister {
         ~Unregister()
         {
-            SetAccountingTemplateMaker(331, {});
-            SetAccountingCommandRunner(20, {}, QoModuleBudget);
-            ClearDocTemplates();
+            clear();
+            InstallIndicatorLedgers();
         }
-    } unregister;
-    ClearDocTemplates();
+        std::function<void()> clear;
+    } unregister{clear};
+    clear();
     PickingBudget module;
     module.RegisterTemplates();
     QStringList disabled = disabledItems(module);
