@@ -23,10 +23,8 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
-#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QScopedValueRollback>
 #include <QVBoxLayout>
 
 #include <utility>
@@ -67,7 +65,7 @@ QString listOfPhrases(const QList<CQords>& phrases)
 // The list
 
 CMryLibList::CMryLibList(QWidget* parent)
-    : CQoListCtrl(parent)
+    : CQoLabelEditList(parent)
 {
     setRootIsDecorated(false);
     setAllColumnsShowFocus(true);
@@ -139,7 +137,7 @@ void CMryLibList::SetupColumns()
 void CMryLibList::Reload()
 {
     CQoWaitWnd wait;
-    const QScopedValueRollback<bool> ending(m_ending, true);
+    const RefillGuard refill(*this);
     clear();
     QList<CQords> rows;
     CMryLib lib;
@@ -149,25 +147,11 @@ void CMryLibList::Reload()
         AddRow({row.GetStr(CMryLib::ColPhrase), QString::number(row.GetLong(CMryLib::ColUses))});
 }
 
-void CMryLibList::startEditing(QTreeWidgetItem* item)
-{
-    if (!item)
-        return;
-    m_oldText = item->text(0);
-    item->setFlags(item->flags() | Qt::ItemIsEditable);
-    setFocus();
-    setCurrentItem(item);
-    editItem(item, 0);
-}
-
 void CMryLibList::AddItem()
 {
     if (!IsCmdEnabled(QoCmd::New) || !CheckYearOpen())
         return;
-    m_adding = true;
-    QTreeWidgetItem* item = AddRow({QStringLiteral("新词条"), QString()});
-    clearSelection();
-    startEditing(item);
+    AddAndEdit({QStringLiteral("新词条"), QString()});
 }
 
 void CMryLibList::OpenItem()
@@ -182,39 +166,12 @@ void CMryLibList::OpenItem()
         dlg->OnOK();
 }
 
-void CMryLibList::ModifyItem()
-{
-    if (!IsCmdEnabled(QoCmd::Modify) || !CheckYearOpen())
-        return;
-    const QList<QTreeWidgetItem*> chosen = selectedItems();
-    if (chosen.isEmpty())
-        return;
-    m_adding = false;
-    startEditing(chosen.first());
-}
-
-void CMryLibList::commitData(QWidget*)
-{
-    // The item keeps its text until the phrase is stored in EndLabelEdit.
-}
-
-void CMryLibList::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
-{
-    const auto* line = qobject_cast<QLineEdit*>(editor);
-    const QString text = line ? line->text() : QString();
-    CQoListCtrl::closeEditor(editor, hint);
-    // Refilling the list closes an editor too; that is no edit of its own.
-    if (!m_ending)
-        EndLabelEdit(text, hint == QAbstractItemDelegate::RevertModelCache);
-}
-
 void CMryLibList::EndLabelEdit(const QString& typed, bool cancelled)
 {
-    const QScopedValueRollback<bool> ending(m_ending, true);
-    const bool adding = m_adding;
-    m_adding = false;
+    const EndingEdit edit(*this);
+    const bool adding = edit.adding;
     QTreeWidgetItem* item = currentItem();
-    const QString oldPhrase = adding ? QString() : m_oldText;
+    const QString oldPhrase = edit.oldText;
     const QString newPhrase = trimBlanks(typed.left(kMaxTyped));
     bool stored = false;
     if (!adding && typed.left(kMaxTyped) == oldPhrase)
@@ -236,6 +193,12 @@ void CMryLibList::EndLabelEdit(const QString& typed, bool cancelled)
     }
     if (adding && !stored && item)
         delete item;
+}
+
+void CMryLibList::ModifyItem()
+{
+    if (IsCmdEnabled(QoCmd::Modify) && CheckYearOpen())
+        EditFirstSelected();
 }
 
 void CMryLibList::OnDelete()

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "controls/lists/QoListCtrl.h"
+#include "controls/lists/LabelEditList.h"
 #include "controls/lists/QoVrlDlg.h"
 
 #include <QAbstractItemDelegate>
@@ -15,7 +15,7 @@ class CQords;
 
 // The phrases of the summary library, most used first, edited in place: a new phrase or a
 // changed one is stored when its label edit ends, each change in a transaction of its own.
-class CMryLibList : public CQoListCtrl {
+class CMryLibList : public CQoLabelEditList {
     Q_OBJECT
 public:
     enum { CmdImport = 43570, CmdCollect = 43571 };
@@ -27,7 +27,6 @@ public:
     // In: the phrase to select at opening; out: the phrase picked.
     QString Phrase() const { return m_phrase; }
     void SetPhrase(const QString& phrase) { m_phrase = phrase; }
-    bool IsAdding() const { return m_adding; }
 
     void BuildContextMenu(QMenu* menu) override;
     int IsCmdAllowed(int commandId) override;
@@ -42,8 +41,7 @@ public:
     void OnEditCopy() override;
     void OnEditPaste() override;
 
-    // The end of an in-place edit of the current item with the text typed (Esc: cancelled).
-    void EndLabelEdit(const QString& typed, bool cancelled);
+    void EndLabelEdit(const QString& typed, bool cancelled) override;
     // "从账簿摘要中提取": the summaries the chosen book uses in more than one voucher.
     void OnCollectFromBooks();
     // "导入": the phrases of a text file or the first sheet of a workbook.
@@ -58,12 +56,7 @@ public:
                                               const QString& suffix)>;
     static FileChooser SetFileChooser(FileChooser chooser);
 
-protected:
-    void commitData(QWidget* editor) override;
-    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
-
 private:
-    void startEditing(QTreeWidgetItem* item);
     // Stores each phrase as a new one in its own transaction; a refusal is shown only when it
     // is the only phrase. The phrases stored.
     QStringList storePhrases(const QList<CQords>& phrases);
@@ -71,10 +64,7 @@ private:
     void showError(const QString& text);
 
     bool m_picker = false;
-    bool m_adding = false;
-    bool m_ending = false;
     QString m_phrase;
-    QString m_oldText;
 };
 
 // "摘要库": the summary phrase library, kept in maintenance mode or used as the picker of a

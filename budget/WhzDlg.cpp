@@ -11,10 +11,8 @@
 #include "shell/ModuleIds.h"
 
 #include <QHBoxLayout>
-#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QScopedValueRollback>
 #include <QVBoxLayout>
 
 namespace {
@@ -49,7 +47,7 @@ void showWordError(CQodbs* db)
 } // namespace
 
 CWhzList::CWhzList(QWidget* parent)
-    : CQoListCtrl(parent)
+    : CQoLabelEditList(parent)
 {
     setRootIsDecorated(false);
     setAllColumnsShowFocus(true);
@@ -86,7 +84,7 @@ void CWhzList::SetupColumns()
 
 void CWhzList::Reload()
 {
-    const QScopedValueRollback<bool> ending(m_ending, true);
+    const RefillGuard refill(*this);
     clear();
     QStringList words;
     if (LoadDocumentWords(Db(), words) < 0)
@@ -95,62 +93,21 @@ void CWhzList::Reload()
         AddRow({word});
 }
 
-void CWhzList::startEditing(QTreeWidgetItem* item)
-{
-    if (!item)
-        return;
-    m_oldText = item->text(0);
-    item->setFlags(item->flags() | Qt::ItemIsEditable);
-    setFocus();
-    setCurrentItem(item);
-    editItem(item, 0);
-}
-
 void CWhzList::AddItem()
 {
     if (!IsCmdEnabled(QoCmd::New) || !CheckYearOpen())
         return;
-    m_adding = true;
-    QTreeWidgetItem* item = AddRow({QString()});
-    clearSelection();
-    startEditing(item);
-}
-
-void CWhzList::ModifyItem()
-{
-    if (!IsCmdEnabled(QoCmd::Modify) || !CheckYearOpen())
-        return;
-    const QList<QTreeWidgetItem*> chosen = selectedItems();
-    if (chosen.isEmpty())
-        return;
-    m_adding = false;
-    startEditing(chosen.first());
-}
-
-void CWhzList::commitData(QWidget*)
-{
-    // The item keeps its text until the word is stored in EndLabelEdit.
-}
-
-void CWhzList::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
-{
-    const auto* line = qobject_cast<QLineEdit*>(editor);
-    const QString text = line ? line->text() : QString();
-    CQoListCtrl::closeEditor(editor, hint);
-    // Refilling the list closes an editor too; that is no edit of its own.
-    if (!m_ending)
-        EndLabelEdit(text, hint == QAbstractItemDelegate::RevertModelCache);
+    AddAndEdit({QString()});
 }
 
 void CWhzList::EndLabelEdit(const QString& typed, bool cancelled)
 {
-    const QScopedValueRollback<bool> ending(m_ending, true);
-    const bool adding = m_adding;
-    m_adding = false;
+    const EndingEdit edit(*this);
+    const bool adding = edit.adding;
     QTreeWidgetItem* item = currentItem();
     if (!item)
         return;
-    const QString oldWord = adding ? QString() : m_oldText;
+    const QString oldWord = edit.oldText;
     if (adding)
         delete item; // the list is refilled once the word is stored
     if (cancelled || !mayChangeWords())
@@ -183,6 +140,12 @@ void CWhzList::EndLabelEdit(const QString& typed, bool cancelled)
         return;
     }
     reloadAndSelect(word);
+}
+
+void CWhzList::ModifyItem()
+{
+    if (IsCmdEnabled(QoCmd::Modify) && CheckYearOpen())
+        EditFirstSelected();
 }
 
 void CWhzList::OnDelete()

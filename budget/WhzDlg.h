@@ -1,6 +1,6 @@
 #pragma once
 
-#include "controls/lists/QoListCtrl.h"
+#include "controls/lists/LabelEditList.h"
 #include "controls/lists/QoVrlDlg.h"
 
 #include <QAbstractItemDelegate>
@@ -10,12 +10,10 @@ class CQodbs;
 
 // The register of document-number words, edited in place: a new word or a renamed one is
 // stored when its edit ends, each change in a transaction of its own with its log line.
-class CWhzList : public CQoListCtrl {
+class CWhzList : public CQoLabelEditList {
     Q_OBJECT
 public:
     explicit CWhzList(QWidget* parent = nullptr);
-
-    bool IsAdding() const { return m_adding; }
 
     void BuildContextMenu(QMenu* menu) override;
     int IsCmdAllowed(int commandId) override;
@@ -24,21 +22,10 @@ public:
     void AddItem() override;
     void ModifyItem() override;
     void OnDelete() override;
-
-    // The end of an in-place edit of the current item with the text typed (cancelled: Esc).
-    void EndLabelEdit(const QString& typed, bool cancelled);
-
-protected:
-    void commitData(QWidget* editor) override;
-    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
+    void EndLabelEdit(const QString& typed, bool cancelled) override;
 
 private:
-    void startEditing(QTreeWidgetItem* item);
     void reloadAndSelect(const QString& word);
-
-    bool m_adding = false;
-    bool m_ending = false;
-    QString m_oldText;
 };
 
 // "注册文号字": the register of the data file's document-number words.
