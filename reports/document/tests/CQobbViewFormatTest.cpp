@@ -6,6 +6,7 @@
 #include "controls/app/CtrlIds.h"
 #include "controls/app/KelApp.h"
 #include "reports/model/RichCellText.h"
+#include "reports/model/tests/GridTableFixture.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -29,19 +30,8 @@ public:
 struct FrameFixture {
     explicit FrameFixture(int cols = 3, int rows = 3) : view(new CQobbView(&state))
     {
+        MakeGridTable(state, cols, rows, QoBbPair{0, 0}, QStringLiteral("x"));
         CQobb& t = state.Table();
-        t.nColNum = cols;
-        t.nRowNum = rows;
-        t.cellTexts = QStringList(cols * rows, QStringLiteral("x"));
-        t.colWidths = QList<quint32>(cols, 300);
-        t.rowHeights = QList<quint32>(rows, 70);
-        t.lineStyles = QList<QoBbPair>((rows + 1) * (cols + 1), QoBbPair{1, 1});
-        t.lineColors = QList<QoBbColorPair>((rows + 1) * (cols + 1), QoBbColorPair{0xC0C0C0, 0xC0C0C0});
-        t.bkColors = QList<quint32>(rows * cols, 0xFFFFFF);
-        t.aligns = QList<QoBbPair>(rows * cols);
-        t.blockStarts = QList<QoBbPair>(rows * cols);
-        t.blockEnds = QList<QoBbPair>(rows * cols);
-        t.numFormats = QList<QoBbPair>(rows * cols, QoBbPair{0, 0});
         t.nScrFact = 100;
         frame.SetView(view);
         frame.resize(800, 500);
@@ -50,15 +40,7 @@ struct FrameFixture {
         view->InitFormatBoxes();
         view->setFocus();
     }
-    void select(int left, int top, int right, int bottom)
-    {
-        QoBbEditState& e = state.Table().edit;
-        e.curCol = e.anchorCol = left;
-        e.curRow = e.anchorRow = top;
-        e.cornerCol = right;
-        e.cornerRow = bottom;
-        e.selMode = 2;
-    }
+    void select(int left, int top, int right, int bottom) { SelectGridBlock(state, left, top, right, bottom); }
     QAction* button(int command) const
     {
         for (QAction* a : frame.FormatBar()->actions())

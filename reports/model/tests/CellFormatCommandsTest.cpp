@@ -1,5 +1,6 @@
 #include "reports/model/CellFormatCommands.h"
 #include "reports/model/RichCellText.h"
+#include "reports/model/tests/GridTableFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -11,32 +12,11 @@ public:
     int CheckRight(int) const override { return 1; }
 };
 
+// Cells "x" at zoom 100.
 void makeCommandTable(CQobbDocState& s, int cols, int rows)
 {
-    CQobb& t = s.Table();
-    t.nColNum = cols;
-    t.nRowNum = rows;
-    t.cellTexts = QStringList(cols * rows, QStringLiteral("x"));
-    t.colWidths = QList<quint32>(cols, 300);
-    t.rowHeights = QList<quint32>(rows, 70);
-    t.lineStyles = QList<QoBbPair>((rows + 1) * (cols + 1), QoBbPair{1, 1});
-    t.lineColors = QList<QoBbColorPair>((rows + 1) * (cols + 1), QoBbColorPair{0xC0C0C0, 0xC0C0C0});
-    t.bkColors = QList<quint32>(rows * cols, 0xFFFFFF);
-    t.aligns = QList<QoBbPair>(rows * cols);
-    t.blockStarts = QList<QoBbPair>(rows * cols);
-    t.blockEnds = QList<QoBbPair>(rows * cols);
-    t.numFormats = QList<QoBbPair>(rows * cols, QoBbPair{0, 0});
-    t.nScrFact = 100;
-}
-
-void selectCommandBlock(CQobbDocState& s, int left, int top, int right, int bottom)
-{
-    QoBbEditState& e = s.Table().edit;
-    e.curCol = e.anchorCol = left;
-    e.curRow = e.anchorRow = top;
-    e.cornerCol = right;
-    e.cornerRow = bottom;
-    e.selMode = 2;
+    MakeGridTable(s, cols, rows, QoBbPair{0, 0}, QStringLiteral("x"));
+    s.Table().nScrFact = 100;
 }
 
 int weightAt(const QString& text, int count)
@@ -56,7 +36,7 @@ TEST(CellFormatCommandsTest, BoldOnAPartlyBoldCellMakesAllBoldThenAllNormal)
     const QString partly = QStringLiteral("ab") + kRichEsc + QChar(u'G') + "cd";
     doc.SetCellText(0, 0, partly);
     doc.SetCellText(1, 0, QStringLiteral("ef"));
-    selectCommandBlock(doc, 0, 0, 1, 0);
+    SelectGridBlock(doc, 0, 0, 1, 0);
     ASSERT_TRUE(ToggleFontAttribute(doc, QoBbFontToggle::Bold));
     for (int c = 0; c < 2; ++c)
         for (int k = 1; k <= 2; ++k)
@@ -73,7 +53,7 @@ TEST(CellFormatCommandsTest, BoldOnAPartlyBoldCellMakesAllBoldThenAllNormal)
 
     // A face that varies is not shown; the box keeps its item.
     doc.SetCellText(1, 0, QString(kRichEsc) + "O黑体" + kRichFs + "ef");
-    selectCommandBlock(doc, 0, 0, 1, 0);
+    SelectGridBlock(doc, 0, 0, 1, 0);
     EXPECT_TRUE(UpdateFormatState(doc).faceVaries);
     ASSERT_TRUE(SetSelectionFace(doc, QStringLiteral("楷体")));
     EXPECT_FALSE(UpdateFormatState(doc).faceVaries);
@@ -91,7 +71,7 @@ TEST(CellFormatCommandsTest, ZoomAndAlignmentButtonsChangeOnlyWhatDiffers)
     EXPECT_EQ(doc.counters[8], 1);
     EXPECT_TRUE(doc.undoSteps.isEmpty()) << "a zoom has no undo step";
 
-    selectCommandBlock(doc, 0, 0, 2, 1);
+    SelectGridBlock(doc, 0, 0, 2, 1);
     ASSERT_TRUE(SetAlignmentButton(doc, 2));
     ASSERT_EQ(doc.undoSteps.size(), 1);
     EXPECT_EQ(doc.undoSteps.last().kind, 4);
@@ -122,7 +102,7 @@ TEST(CellFormatCommandsTest, LinePresetsKeepTheBackground)
         makeCommandTable(doc, 4, 4);
         CQobb& t = doc.Table();
         t.bkColors[t.CellIndex(1, 1)] = 0x00FF00;
-        selectCommandBlock(doc, 0, 0, 2, 2);
+        SelectGridBlock(doc, 0, 0, 2, 2);
         const CQobb before(t);
         ASSERT_TRUE(ApplyLinePreset(doc, k.preset)) << k.preset;
         QoBbLineState st;
@@ -139,7 +119,7 @@ TEST(CellFormatCommandsTest, LinePresetsKeepTheBackground)
 
     FormatDoc doc;
     makeCommandTable(doc, 4, 4);
-    selectCommandBlock(doc, 0, 0, 1, 1);
+    SelectGridBlock(doc, 0, 0, 1, 1);
     doc.Table().edit.moreBlocks.append({3, 3, 3, 3});
     EXPECT_FALSE(ApplyLinePreset(doc, 0)) << "several blocks have no frame";
 }
@@ -150,7 +130,7 @@ TEST(CellFormatCommandsTest, NumberFormatsSizesAndRowsAreUndoneAndRedone)
     makeCommandTable(doc, 3, 2);
     CQobb& t = doc.Table();
     t.numFormats[t.CellIndex(1, 0)] = {2, 2};
-    selectCommandBlock(doc, 0, 0, 2, 0);
+    SelectGridBlock(doc, 0, 0, 2, 0);
     ASSERT_TRUE(ApplyNumberFormatStep(doc, 2, 2));
     EXPECT_EQ(doc.undoSteps.last().text.count(u'\n'), 2);
     EXPECT_FALSE(ApplyNumberFormatStep(doc, 2, 2));

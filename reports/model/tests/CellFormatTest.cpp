@@ -1,41 +1,10 @@
 #include "reports/model/CQobbDocState.h"
 #include "reports/model/RichCellText.h"
+#include "reports/model/tests/GridTableFixture.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-// A state over a cols × rows table with thin grey lines, white cells, no alignment and texts
-// "r,c" in the master part.
-void makeFormatTable(CQobbDocState& s, int cols, int rows)
-{
-    CQobb& t = s.Table();
-    t.nColNum = cols;
-    t.nRowNum = rows;
-    t.cellTexts.clear();
-    for (int r = 0; r < rows; ++r)
-        for (int c = 0; c < cols; ++c)
-            t.cellTexts << QStringLiteral("%1,%2").arg(r).arg(c);
-    t.colWidths = QList<quint32>(cols, 300);
-    t.rowHeights = QList<quint32>(rows, 70);
-    t.lineStyles = QList<QoBbPair>((rows + 1) * (cols + 1), QoBbPair{1, 1});
-    t.lineColors = QList<QoBbColorPair>((rows + 1) * (cols + 1), QoBbColorPair{0xC0C0C0, 0xC0C0C0});
-    t.bkColors = QList<quint32>(rows * cols, 0xFFFFFF);
-    t.aligns = QList<QoBbPair>(rows * cols);
-    t.blockStarts = QList<QoBbPair>(rows * cols);
-    t.blockEnds = QList<QoBbPair>(rows * cols);
-    t.numFormats = QList<QoBbPair>(rows * cols, QoBbPair{2, 2});
-}
-
-void selectCells(CQobbDocState& s, int left, int top, int right, int bottom)
-{
-    QoBbEditState& e = s.Table().edit;
-    e.curCol = e.anchorCol = left;
-    e.curRow = e.anchorRow = top;
-    e.cornerCol = right;
-    e.cornerRow = bottom;
-    e.selMode = 2;
-}
 
 void selectCell(CQobbDocState& s, int col, int row)
 {
@@ -72,8 +41,8 @@ QString fmtCode(char letter)
 TEST(CellFormatTest, SpanningCentreMakesABlockThatLeftOnOneCellClearsWhole)
 {
     CQobbDocState s;
-    makeFormatTable(s, 5, 3);
-    selectCells(s, 1, 1, 3, 1);
+    MakeGridTable(s, 5, 3, QoBbPair{2, 2});
+    SelectGridBlock(s, 1, 1, 3, 1);
     ASSERT_TRUE(s.ApplyAlignment(6, 0, true, false));
     for (int c = 1; c <= 3; ++c) {
         EXPECT_EQ(alignOf(s, c, 1), (QoBbPair{6, 0})) << c;
@@ -103,8 +72,8 @@ TEST(CellFormatTest, SpanningCentreMakesABlockThatLeftOnOneCellClearsWhole)
 TEST(CellFormatTest, SpanningOverSeveralBlocksIsRefusedPlainCodesApply)
 {
     CQobbDocState s;
-    makeFormatTable(s, 6, 4);
-    selectCells(s, 0, 0, 1, 1);
+    MakeGridTable(s, 6, 4, QoBbPair{2, 2});
+    SelectGridBlock(s, 0, 0, 1, 1);
     s.Table().edit.moreBlocks.append({3, 2, 4, 3});
     const CQobb before(s.Table());
     QoBbPair codes;
@@ -130,13 +99,13 @@ TEST(CellFormatTest, SpanningOverSeveralBlocksIsRefusedPlainCodesApply)
 TEST(CellFormatTest, ARowSpanLosesOnlyItsRowSpanningWhenTheHorizontalCodeChanges)
 {
     CQobbDocState s;
-    makeFormatTable(s, 3, 4);
-    selectCells(s, 1, 0, 1, 2);
+    MakeGridTable(s, 3, 4, QoBbPair{2, 2});
+    SelectGridBlock(s, 1, 0, 1, 2);
     ASSERT_TRUE(s.ApplyAlignment(1, 4, true, true));
     EXPECT_EQ(startOf(s, 1, 1), (QoBbPair{0, 0}));
     EXPECT_EQ(endOf(s, 1, 2), (QoBbPair{0, 2}));
     // Only the horizontal code is applied: the rows stay one block.
-    selectCells(s, 1, 0, 1, 2);
+    SelectGridBlock(s, 1, 0, 1, 2);
     ASSERT_TRUE(s.ApplyAlignment(2, 0, true, false));
     for (int r = 0; r <= 2; ++r) {
         EXPECT_EQ(alignOf(s, 1, r), (QoBbPair{2, 4})) << r;
@@ -149,9 +118,9 @@ TEST(CellFormatTest, ARowSpanLosesOnlyItsRowSpanningWhenTheHorizontalCodeChanges
 TEST(CellFormatTest, LineStateReadsEdgesInnerLinesAndBackground)
 {
     CQobbDocState s;
-    makeFormatTable(s, 5, 5);
+    MakeGridTable(s, 5, 5, QoBbPair{2, 2});
     CQobb& t = s.Table();
-    selectCells(s, 1, 1, 3, 3);
+    SelectGridBlock(s, 1, 1, 3, 3);
     // A thick left edge on the first two rows only, a red bottom edge, one shaded cell.
     t.lineStyles[t.PointIndex(1, 1)].first = 2;
     t.lineStyles[t.PointIndex(1, 2)].first = 2;
@@ -172,7 +141,7 @@ TEST(CellFormatTest, LineStateReadsEdgesInnerLinesAndBackground)
     EXPECT_FALSE(st.backgroundSet);
 
     // A block of two rows and two columns has no inner line to read.
-    selectCells(s, 0, 0, 1, 1);
+    SelectGridBlock(s, 0, 0, 1, 1);
     ASSERT_TRUE(s.GetLineState(st));
     EXPECT_EQ(st.styles[4], 1);
     EXPECT_EQ(st.colours[4], 0xC0C0C0u);
@@ -209,10 +178,10 @@ TEST(CellFormatTest, AppliedLinesTouchOnlyTheItemsSet)
     };
     for (const Case& k : cases) {
         CQobbDocState s;
-        makeFormatTable(s, 5, 5);
+        MakeGridTable(s, 5, 5, QoBbPair{2, 2});
         CQobb& t = s.Table();
         t.bkColors[t.CellIndex(2, 2)] = 0xDDDDDD;
-        selectCells(s, 1, 1, 3, 3);
+        SelectGridBlock(s, 1, 1, 3, 3);
         s.ApplyLineState(k.apply);
         QoBbLineState st;
         ASSERT_TRUE(s.GetLineState(st)) << k.name;
@@ -236,7 +205,7 @@ TEST(CellFormatTest, AppliedLinesTouchOnlyTheItemsSet)
 TEST(CellFormatTest, FormatOfATextSelectionAndOfABlock)
 {
     CQobbDocState s;
-    makeFormatTable(s, 3, 2);
+    MakeGridTable(s, 3, 2, QoBbPair{2, 2});
     s.SetCellText(0, 0, QStringLiteral("abc") + fmtCode('A') + "de");
     QoBbEditState& e = s.Table().edit;
     e.selMode = 1;
@@ -275,7 +244,7 @@ TEST(CellFormatTest, FormatOfATextSelectionAndOfABlock)
     s.editMode = 3;
     s.hasSubTable = true;
     s.SetCellText(1, 1, QString(kBbPartSeparator) + kBbPartSeparator + kBbPartSeparator + "12");
-    selectCells(s, 0, 0, 1, 1);
+    SelectGridBlock(s, 0, 0, 1, 1);
     EXPECT_TRUE(s.ApplyFormatToSelection(boldFont, colour, fmtCode('G')));
     EXPECT_EQ(s.editMode, 3);
     for (int r = 0; r <= 1; ++r) {
@@ -295,11 +264,11 @@ TEST(CellFormatTest, FormatOfATextSelectionAndOfABlock)
 TEST(CellFormatTest, NumberFormatChangesUndoAndRedoAsLines)
 {
     CQobbDocState s;
-    makeFormatTable(s, 4, 2);
+    MakeGridTable(s, 4, 2, QoBbPair{2, 2});
     CQobb& t = s.Table();
     t.numFormats[t.CellIndex(0, 1)] = {0, 0};
     t.numFormats[t.CellIndex(2, 1)] = {-1, 0};
-    selectCells(s, 0, 1, 2, 1);
+    SelectGridBlock(s, 0, 1, 2, 1);
     QoBbPair common;
     int same = 1;
     s.GetCommonNumberFormat(common, same);
@@ -349,10 +318,10 @@ TEST(CellFormatTest, SelectionSumSkipsTextsAndTinyValues)
     };
     for (const Case& k : cases) {
         CQobbDocState s;
-        makeFormatTable(s, int(k.cells.size()), 1);
+        MakeGridTable(s, int(k.cells.size()), 1, QoBbPair{2, 2});
         for (int c = 0; c < k.cells.size(); ++c)
             s.SetCellText(c, 0, fmtCode('G') + k.cells.at(c));
-        selectCells(s, 0, 0, int(k.cells.size()) - 1, 0);
+        SelectGridBlock(s, 0, 0, int(k.cells.size()) - 1, 0);
         EXPECT_EQ(s.BuildSelectionSum(), k.sum) << k.cells.join('|').toStdString();
         s.Table().edit.selMode = 0;
         EXPECT_EQ(s.BuildSelectionSum(), QString());
@@ -362,7 +331,7 @@ TEST(CellFormatTest, SelectionSumSkipsTextsAndTinyValues)
 TEST(CellFormatTest, ABlockPastTheTableIsPulledBack)
 {
     CQobbDocState s;
-    makeFormatTable(s, 3, 3);
+    MakeGridTable(s, 3, 3, QoBbPair{2, 2});
     QoBbEditState& e = s.Table().edit;
     e.anchorCol = -1;
     e.anchorRow = 1;

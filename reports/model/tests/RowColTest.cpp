@@ -1,4 +1,5 @@
 #include "reports/model/CQobbDocState.h"
+#include "reports/model/tests/GridTableFixture.h"
 
 #include <QGuiApplication>
 #include <QPalette>
@@ -6,27 +7,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-// A cols × rows table whose cell texts are "r,c", with thin grey lines and white cells.
-void makeShapeTable(CQobbDocState& s, int cols, int rows)
-{
-    CQobb& t = s.Table();
-    t.nColNum = cols;
-    t.nRowNum = rows;
-    t.cellTexts.clear();
-    for (int r = 0; r < rows; ++r)
-        for (int c = 0; c < cols; ++c)
-            t.cellTexts << QStringLiteral("%1,%2").arg(r).arg(c);
-    t.colWidths = QList<quint32>(cols, 300);
-    t.rowHeights = QList<quint32>(rows, 70);
-    t.lineStyles = QList<QoBbPair>((rows + 1) * (cols + 1), QoBbPair{1, 1});
-    t.lineColors = QList<QoBbColorPair>((rows + 1) * (cols + 1), QoBbColorPair{0xC0C0C0, 0xC0C0C0});
-    t.bkColors = QList<quint32>(rows * cols, 0xFFFFFF);
-    t.aligns = QList<QoBbPair>(rows * cols);
-    t.blockStarts = QList<QoBbPair>(rows * cols);
-    t.blockEnds = QList<QoBbPair>(rows * cols);
-    t.numFormats = QList<QoBbPair>(rows * cols, QoBbPair{0, 0});
-}
 
 // Every array of the table has the length its shape asks for.
 void expectConsistent(const CQobb& t, const char* what)
@@ -90,7 +70,7 @@ TEST(RowColTest, RowsAndColumnsIntoAnEmptyTableTakeTheDefaults)
 TEST(RowColTest, NewRowsCopyTheModelRowAndTextsMoveDown)
 {
     CQobbDocState s;
-    makeShapeTable(s, 3, 3);
+    MakeGridTable(s, 3, 3);
     CQobb& t = s.Table();
     for (int c = 0; c < 3; ++c)
         t.bkColors[t.CellIndex(c, 0)] = 0x00FFFF;
@@ -125,7 +105,7 @@ TEST(RowColTest, InsertedRowsAndColumnsGrowTheBlocksTheyMeet)
     };
     for (const Case& k : cases) {
         CQobbDocState s;
-        makeShapeTable(s, 3, 6);
+        MakeGridTable(s, 3, 6);
         spanRows(s, 1, k.first, k.last);
         s.InsertRows(k.start, k.count);
         const CQobb& t = s.Table();
@@ -143,7 +123,7 @@ TEST(RowColTest, InsertedRowsAndColumnsGrowTheBlocksTheyMeet)
 
     // Columns likewise: a block over columns 1 … 2 takes in a column inserted before column 2.
     CQobbDocState s;
-    makeShapeTable(s, 4, 2);
+    MakeGridTable(s, 4, 2);
     spanColumns(s, 1, 1, 2, 6);
     s.InsertColumns(2, 1);
     const CQobb& t = s.Table();
@@ -160,7 +140,7 @@ TEST(RowColTest, InsertedRowsAndColumnsGrowTheBlocksTheyMeet)
 TEST(RowColTest, DeletingRowsAndColumnsKeepsTheRestAndShrinksBlocks)
 {
     CQobbDocState s;
-    makeShapeTable(s, 4, 4);
+    MakeGridTable(s, 4, 4);
     CQobb& t = s.Table();
     t.rowHeights = {70, 100, 120, 80};
     t.lineStyles[t.PointIndex(0, 3)].second = 2; // bottom edge of row 2, top edge of row 3
@@ -183,7 +163,7 @@ TEST(RowColTest, DeletingRowsAndColumnsKeepsTheRestAndShrinksBlocks)
     };
     for (const Case& k : cases) {
         CQobbDocState c;
-        makeShapeTable(c, 4, 2);
+        MakeGridTable(c, 4, 2);
         spanColumns(c, 0, k.first, k.last, 6);
         c.DeleteRowsAndColumns(k.deleted, 0, 1, 0);
         const CQobb& u = c.Table();
@@ -218,7 +198,7 @@ TEST(RowColTest, TheSelectionStaysOnRemainingCells)
     };
     for (const Case& k : cases) {
         CQobbDocState s;
-        makeShapeTable(s, 6, 2);
+        MakeGridTable(s, 6, 2);
         QoBbEditState& e = s.Table().edit;
         e.curCol = e.anchorCol = k.cur;
         e.cornerCol = 5;
@@ -235,7 +215,7 @@ TEST(RowColTest, TheSelectionStaysOnRemainingCells)
 TEST(RowColTest, SizesOfABlockAndOfADraggedBorder)
 {
     CQobbDocState s;
-    makeShapeTable(s, 4, 9);
+    MakeGridTable(s, 4, 9);
     CQobb& t = s.Table();
     t.rowHeights[3] = 90;
     QoBbEditState& e = t.edit;
