@@ -52,7 +52,8 @@ void CCwYeTjDoc::InitDefaults()
     m_extraCells = 0;
     if (m_conditions.size() != kStatementConditions) {
         const int year = GetClosedYear();
-        m_conditions = {QStringLiteral("%10101").arg(year), QStringLiteral("%1231").arg(year), QStringLiteral("1001"),
+        m_conditions = {QString::number(year) + QStringLiteral("0101"), QString::number(year) + QStringLiteral("1231"),
+                        QStringLiteral("1001"),
                         QString()};
     }
     readConditions();

@@ -55,7 +55,7 @@ int CCwBill::QueryCarryForwardBalances(CQodbs* db, int book, int newYear, const 
     if (n < 0)
         return -1;
     *this = CCwBill();
-    GetStr(ColMonth) = QStringLiteral("%101").arg(newYear);
+    GetStr(ColMonth) = QString::number(newYear) + QStringLiteral("01");
     GetStr(ColDate) = date;
     GetLong(ColDirection) = 1;
     GetStr(ColReconcile) = QStringLiteral("3");

@@ -41,7 +41,7 @@ void CCwDoc::DefineHalfColumns(CQoFormList& form, int half)
     const bool double_ = m_module == QoModuleAccounting && m_entryMode == 2;
     const int f = HalfOffset * half;
     const QString caption = double_ ? GetHalfCaption(half) : QString();
-    const QString suffix = QStringLiteral("%100//").arg(double_ ? 1 : 2) + caption;
+    const QString suffix = QString::number(double_ ? 1 : 2) + QStringLiteral("00//") + caption;
     const int quantityBit = half ? 32 : 1;
     const int currencyBit = half ? 64 : 2;
     QList<CQoFormFormula>& c = form.columns;

@@ -9,6 +9,7 @@
 #include "documents/DocTemplate.h"
 #include "documents/FormTopWord.h"
 #include "ledger/PeriodChecks.h"
+#include "shell/AppAccessors.h"
 #include "tests/support/FunctionTree.h"
 #include "views/ViewDialogs.h"
 
@@ -118,6 +119,14 @@ TEST_P(ReconciliationDocsTest, BalanceAdjustmentStatementRows)
     doc.SaveConditions();
     EXPECT_EQ(doc.Conditions().mid(0, 3), (QStringList{"20230401", "20230430", "10101"}));
     EXPECT_DOUBLE_EQ(doc.Conditions().value(3).toDouble(), 900.5);
+
+    // Without kept conditions: the whole year of the closed period, account 1001, no balance.
+    CCwYeTjDoc fresh;
+    fresh.SetDb(&db);
+    fresh.SetModuleNumber(QoModuleCashier);
+    fresh.InitDefaults();
+    const QString year = QString::number(GetClosedYear());
+    EXPECT_EQ(fresh.Conditions(), (QStringList{year + "0101", year + "1231", "1001", QString()}));
 }
 
 TEST_P(ReconciliationDocsTest, BalanceAdjustmentDialogWantsALeafAccount)

@@ -143,6 +143,10 @@ TEST_P(CarryForwardTest, RelatedUnitsEnterTheYearAsOpeningPairs)
                                                               "20230101 1122 001 U2 20 0 1 101 0",
                                                               "20230101 1122 001 U2 -20 0 1 101 0",
                                                           }));
+    // The opening pairs belong to business month 1 of the new year.
+    QStringList months[1];
+    db.QueryColumns(QStringLiteral("Select Distinct rtrim(TT) From CWBOOK1 Where ye='0'"), months, 1);
+    EXPECT_EQ(months[0], QStringList{QStringLiteral("202301")});
     // The old rows lose their related unit and the old pair is gone.
     EXPECT_EQ(rows(1, QStringLiteral("Where TT<'2023'")), (QStringList{
                                                              "20220110 1122 001 - 60 1 1 101 0",

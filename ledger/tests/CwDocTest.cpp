@@ -259,3 +259,25 @@ TEST_P(CwDocTest, OnlyTheDoubleEntryOfTheAccountingBookHasASecondHalf)
         EXPECT_EQ(doc.IsSecondHalfColumn(int(doc.ColumnMap().size())), 0) << c.module << '/' << c.mode;
     }
 }
+
+// The summary column's text: "1" in the double entry, else "2", then "00//" and the half's caption.
+TEST_P(CwDocTest, SummaryColumnsCarryTheirEntryModeAndHalf)
+{
+    const struct {
+        int mode;
+        QStringList specs;
+    } cases[] = {{2, {"摘      要/STRING/LEFT/1100//财务", "摘      要/STRING/LEFT/1100//预算"}},
+                 {0, {"摘      要/STRING/LEFT/1200//"}}};
+    for (const auto& c : cases) {
+        TestCwDoc doc(&db);
+        doc.SetEntryMode(c.mode);
+        doc.load(balancedLines());
+        CQoFormList form;
+        doc.DefineColumns(form);
+        QStringList specs;
+        for (const CQoFormFormula& column : form.columns)
+            if (column.Type() % CCwDoc::HalfOffset == CCwDoc::KindSummary)
+                specs << column.Spec();
+        EXPECT_EQ(specs, c.specs) << c.mode;
+    }
+}
