@@ -38,14 +38,15 @@ void CQoFormView::SkipHiddenColumns(int direction, int& column, const QString& a
 
 void CQoFormView::CommitPendingEdit()
 {
-    if (!m_editMode || (m_doc && m_doc->ReadOnlyFlag()))
+    if (!m_editMode)
         return;
+    const QString area = NormalizeAreaName(m_cursorArea);
     QString present, type;
     int length = 0, extra = 0;
-    GetCellEditInfo(m_cursorRow, m_cursorColumn, m_cursorArea, present, type, length, extra, 0);
+    GetCellEditInfo(m_cursorRow, m_cursorColumn, area, present, type, length, extra, 0);
     if (present == m_editText)
         return;
-    CommitCellText(m_cursorRow, m_cursorColumn, m_cursorArea, present);
+    CommitCellText(m_cursorRow, m_cursorColumn, area, present);
     m_editText = present;
 }
 
@@ -61,14 +62,9 @@ void CQoFormView::SetCurrentCell(int row, int column, int caret, const QString& 
     SkipHiddenColumns(0, column, a);
     const QString oldArea = NormalizeAreaName(m_cursorArea);
     const bool moved = row != m_cursorRow || column != m_cursorColumn || a != oldArea;
-    if (m_editMode && moved) {
-        // A changed cell is handed to the document before the cursor leaves it.
-        QString present, type;
-        int length = 0, extra = 0;
-        GetCellEditInfo(m_cursorRow, m_cursorColumn, oldArea, present, type, length, extra, 0);
-        if (present != m_editText)
-            CommitCellText(m_cursorRow, m_cursorColumn, oldArea, present);
-    }
+    // A changed cell is handed to the document before the cursor leaves it.
+    if (moved)
+        CommitPendingEdit();
     if (moved)
         OnCellLeft();
     QString text, type;

@@ -27,7 +27,7 @@ bool hasReportRight(int right)
 
 bool CBbDataType::AskBatchPeriod(QString& filter)
 {
-    CQoDateDlg dlg(GetQoApp() ? GetQoApp()->GetDb() : nullptr, QApplication::activeWindow());
+    CQoDateDlg dlg(GetAppDb(), QApplication::activeWindow());
     dlg.m_title = QStringLiteral("计算所有报表");
     dlg.m_prompt = QStringLiteral("报告期");
     dlg.m_showMonth = 1;

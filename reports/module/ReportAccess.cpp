@@ -37,8 +37,7 @@ bool entryFlag(QTreeWidgetItem* item, int& flag)
 bool CBbDataType::WriteAccessEntry(QTreeWidget* tree, int flag, int enable)
 {
     auto* dt = qobject_cast<CQoDTTree*>(tree);
-    CQoApp* app = GetQoApp();
-    CQodbs* db = app ? app->GetDb() : nullptr;
+    CQodbs* db = GetAppDb();
     if (!dt || !db)
         return false;
     if (SetOperatorMenuEnabled(db, enable != 0, dt->OperatorCode(), ModuleId(), flag, 0))
