@@ -204,3 +204,52 @@ TEST_F(FormChildFrmTest, ButtonsWithoutADocumentCaptionKeepTheirOwn)
             texts << action->text();
     EXPECT_EQ(texts, (QStringList{"保存", "复制", "刷新", "帮助"}));
 }
+
+namespace {
+
+// A table document that offers one of the shared document commands.
+class RegeneratingDoc : public CFakeTableDoc {
+public:
+    bool offers = true;
+    void GetCommandTip(int commandId, int* hide, QString& text) override
+    {
+        CQoDoc::GetCommandTip(commandId, hide, text);
+        if (offers && commandId == 43029) {
+            text = QStringLiteral("重新生成\n重新生成当前时段的记录");
+            *hide = 0;
+        }
+    }
+};
+
+QStringList buttonTexts(CFormChildFrm& frame)
+{
+    QStringList texts;
+    for (QAction* action : frame.ToolBar()->actions())
+        if (!action->isSeparator())
+            texts << action->text();
+    return texts;
+}
+
+} // namespace
+
+// The table-document frame carries the shared document commands: a document that offers one
+// (the cash flow statement's 重新生成) gets its button, the others see no trace of them.
+TEST_F(FormChildFrmTest, TheTableFrameShowsTheSharedCommandsADocumentOffers)
+{
+    InstallTableViews();
+    for (bool offers : {true, false}) {
+        SCOPED_TRACE(offers);
+        RegeneratingDoc doc;
+        doc.offers = offers;
+        CFormChildFrm frame(CQoDocTemplate::kResourceId);
+        frame.SetDocument(&doc);
+        frame.SetupToolBar(frame.ToolBar());
+        const QStringList texts = buttonTexts(frame);
+        EXPECT_EQ(texts.contains(QStringLiteral("重新生成")), offers) << texts.join(' ').toStdString();
+        EXPECT_TRUE(texts.contains(QStringLiteral("刷新")));
+        EXPECT_FALSE(texts.contains(QString())) << "a button without caption";
+        frame.SetDocument(nullptr);
+    }
+    SetDefaultViewMaker({});
+    SetDefaultFrameMaker({});
+}
