@@ -103,6 +103,8 @@ CCshfModifyDlg::CCshfModifyDlg(QWidget* parent, CQodbs* db)
     m_grid = new CDifferPrgGrid(this);
     m_grid->m_db = db;
     SetCtrlId(m_grid, 1171);
+    // Both account columns in sight (6,400 twips with the row numbers) without scrolling sideways.
+    m_grid->setMinimumWidth(6400 / 15 + 32);
     m_entryLabel->setBuddy(m_grid);
     if (box) {
         box->insertLayout(at, radios);

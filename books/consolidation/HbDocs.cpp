@@ -103,11 +103,14 @@ CHbDwDlg::CHbDwDlg(QString* unitCode, CQodbs* db, const CCwBill& bill, QWidget* 
     QHBoxLayout* r = nullptr;
 
     QWidget* periodRow = AddBookDialogRow(this, r, box);
-    addLabel(QStringLiteral("&T.月份："), periodRow, r);
+    // A label shows its "&T" as a shortcut only when it has a buddy.
+    QLabel* periodLabel = addLabel(QStringLiteral("&T.月份："), periodRow, r);
     for (int id : {2004, 2005}) {
         auto* combo = new QComboBox(periodRow);
         SetCtrlId(combo, id);
         r->addWidget(combo);
+        if (id == 2004)
+            periodLabel->setBuddy(combo);
     }
     m_unreviewed = new QCheckBox(QStringLiteral("&A.包含未审核凭证"), periodRow);
     SetCtrlId(m_unreviewed, 1136);
@@ -132,13 +135,14 @@ CHbDwDlg::CHbDwDlg(QString* unitCode, CQodbs* db, const CCwBill& bill, QWidget* 
     }
 
     m_columnsRow = AddBookDialogRow(this, r, box);
-    addLabel(QStringLiteral("&C.输出栏："), m_columnsRow, r, 1141);
+    QLabel* columnsLabel = addLabel(QStringLiteral("&C.输出栏："), m_columnsRow, r, 1141);
     m_columnsEdit = new QLineEdit(m_columnsRow);
     m_columnsEdit->setReadOnly(true);
     SetCtrlId(m_columnsEdit, 1142);
     r->addWidget(m_columnsEdit, 1);
     QPushButton* choose = MakePickButton(m_columnsRow, 1143);
     r->addWidget(choose);
+    columnsLabel->setBuddy(choose);
     connect(choose, &QPushButton::clicked, this, [this] { OnChooseColumns(); });
 
     QWidget* buttons = AddBookDialogRow(this, r, box);

@@ -245,6 +245,10 @@ void SetLabelBuddies(QWidget* dlg)
 {
     const QObjectList& children = dlg->children();
     for (qsizetype i = 0; i < children.size(); ++i) {
+        // Dialogs built of row widgets keep their labels one level down.
+        if (auto* inner = qobject_cast<QWidget*>(children[i]);
+            inner && !inner->isWindow() && !qobject_cast<QLabel*>(inner) && !inner->children().isEmpty())
+            SetLabelBuddies(inner);
         auto* label = qobject_cast<QLabel*>(children[i]);
         if (!label || label->buddy() || label->textFormat() == Qt::RichText || !HasMnemonic(label->text()))
             continue;

@@ -147,4 +147,12 @@ TEST(DlgLabelBuddies, AMnemonicCaptionLeadsToTheNextControlThatTakesTheFocus)
     EXPECT_EQ(last->buddy(), nullptr); // nothing after it
     (void)name;
     (void)combo;
+
+    // A dialog laid out in row widgets: the label finds the control of its own row.
+    QWidget rows;
+    auto* row = new QWidget(&rows);
+    auto* month = new QLabel(QStringLiteral("&T.月份："), row);
+    auto* year = new QComboBox(row);
+    SetLabelBuddies(&rows);
+    EXPECT_EQ(month->buddy(), year);
 }
