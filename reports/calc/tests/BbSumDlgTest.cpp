@@ -1,5 +1,6 @@
 #include "reports/calc/BbSumDlg.h"
 
+#include "calculator/QoVar.h"
 #include "calculator/ReportServices.h"
 #include "controls/app/CtrlIds.h"
 #include "foundation/database/QoCurrentDb.h"
@@ -97,6 +98,7 @@ protected:
     {
         QList<CQoTable> tables;
         GetReportTables(tables);
+        tables << CQoTable{0, CQoVar()};
         for (const CQoTable& t : tables) {
             if (!conn.CreateTable(t.record.BuildTableDef(t.nTab)))
                 return false;
@@ -132,6 +134,11 @@ protected:
     // The sub-table of the report stored for the unit.
     static void putSubTable(CQodbs* conn, int nNo, const QString& sub, const CQobb& bb, const QString& unit = QString())
     {
+        // The master entry first: a sub-table is read with its report's directory entry.
+        CQobb master(bb);
+        ASSERT_EQ(SaveReport(master, QString(), QString(), nNo, QString(), conn), 1) << conn->GetLastError().toStdString();
+        if (sub.isEmpty())
+            return;
         CQobb copy(bb);
         ASSERT_EQ(SaveReport(copy, unit, QString(), nNo, sub, conn), 1) << conn->GetLastError().toStdString();
     }
@@ -169,8 +176,8 @@ TEST_P(BbSumDlgTest, ProgramErrorsNameTheirLine)
     const Case cases[] = {
         {"开始\n  母表号 3\n  年度 2024:2023\n  子表号 .\n结束\n", "第3行错误：\n\n年度错误！"},
         {"开始\n  年度 24\n结束", "第2行错误：\n\n年度错误！"},
-        {"开始\r\n  年度 2024\r\n  母表号 3:a\r\n结束", "第3行错误：\n\n母表号错误！"},
-        {"开始\n  年度 2024\n  母表号 12:3\n结束", "第3行错误：\n\n母表号错误！"},
+        {"开始\r\n  年度 2024 账套 0001\r\n  母表号 3:a\r\n结束", "第3行错误：\n\n母表号错误！"},
+        {"开始\n  年度 2024 账套 0001\n  母表号 12:3\n结束", "第3行错误：\n\n母表号错误！"},
         {"/* 说明\n 两行 */ 结束", "第2行错误：\n\n“结束”无“开始”配对！"},
         {"开始\n// 开始\n开始", "第3行错误：\n\n“开始”无“”配对！"},
         {"\n\n  x 文件 vqd", "第3行错误：\n\n无先导词！"},
@@ -318,7 +325,13 @@ TEST_P(BbSumDlgTest, SourcesAreScaledRoundedAndAddedIntoNumberCells)
     target.numFormats[3] = QoBbPair{-1, -1};
     putSubTable(&db, 3, kSumSub, target);
     putSubTable(&db, 3, QStringLiteral("N2024\\Y01"), sumReport(2, 2, {"12346", "-5000", "1", "1"}));
-    putSubTable(&db, 3, QStringLiteral("N2024\\Y02"), sumReport(3, 2, {"1000", "", "", "", "9", "9"}));
+    // A source of another size lies in another data file.
+    if (isPg())
+        names = std::make_unique<PgTestLock>(kPgDataFileNamesLock);
+    CQodbs* other = makeDataFile(isPg() ? freshSet() : dir.filePath(QStringLiteral("其他")), QStringLiteral("2024"));
+    ASSERT_NE(other, nullptr);
+    putSubTable(other, 3, QStringLiteral("N2024\\Y02"), sumReport(3, 2, {"1000", "", "", "", "9", "9"}));
+    const QString otherRoot = other->GetDataFileName(true);
     openTarget(&db, target);
     state.Table().cellTexts = sumReport(2, 2, {"", "5", "标签", "7"}).cellTexts;
 
@@ -331,21 +344,21 @@ TEST_P(BbSumDlgTest, SourcesAreScaledRoundedAndAddedIntoNumberCells)
     EXPECT_EQ(dlg.ScaleIndex(), 3);
     EXPECT_EQ(CBbSumDlg::ScaleText(3), QStringLiteral("一千倍"));
     dlg.SetEditMode(1);
-    dlg.SetEditText(root + QStringLiteral("\\3\\N2024\\Y01\n") + root + QStringLiteral("\\3\\n2024\\y01\n") + root
+    dlg.SetEditText(root + QStringLiteral("\\3\\N2024\\Y01\n") + root + QStringLiteral("\\3\\n2024\\y01\n") + otherRoot
                     + QStringLiteral("\\3\\N2024\\Y02"));
     messages.answers = {QoAnswerYes};
     ASSERT_EQ(dlg.CheckAndAccept(), 1) << messages.messages.join(u'|').toStdString();
     // 12346 / 1000 → 12.35; 5 + (-5000 / 1000) → ""; then 1000 / 1000 more on the first cell.
     EXPECT_EQ(dlg.Target().cells, (QStringList{"13.35", "", "标签", "7"}));
-    ASSERT_EQ(messages.questions.size(), 1) << "the lines differing only in the report's case count once";
-    EXPECT_TRUE(messages.questions[0].startsWith(QStringLiteral("源 报 表：") + root + QStringLiteral("\\3\\N2024\\Y02\n\t3行\t2栏\n")));
+    ASSERT_EQ(messages.questions.size(), 1) << messages.questions.join(u'|').toStdString();
+    EXPECT_TRUE(messages.questions[0].startsWith(QStringLiteral("源 报 表：") + otherRoot + QStringLiteral("\\3\\N2024\\Y02\n\t3行\t2栏\n")));
     EXPECT_TRUE(messages.questions[0].endsWith(QStringLiteral("本报表和目标报表的行、栏不相等，\n\t本报表参与汇总吗？")));
     EXPECT_EQ(state.counters[9], 1) << "the program's settings changed";
 
     // No at the size question stops; the target is not a sub-table.
     CBbSumDlg stop(&state);
     stop.SetEditMode(1);
-    stop.SetEditText(root + QStringLiteral("\\3\\N2024\\Y02"));
+    stop.SetEditText(otherRoot + QStringLiteral("\\3\\N2024\\Y02"));
     messages.answers = {QoAnswerNo};
     EXPECT_EQ(stop.CheckAndAccept(), 0);
     stop.SetEditText(QStringLiteral("  \n "));

@@ -1,5 +1,6 @@
 #include "reports/document/CQobbView.h"
 
+#include "calculator/QoVar.h"
 #include "calculator/ReportServices.h"
 #include "codetables/CQodw.h"
 #include "documents/DocTemplate.h"
@@ -94,7 +95,7 @@ protected:
         InstallReportTables();
         QList<CQoTable> tables;
         GetReportTables(tables);
-        tables << CQoTable{0, CQodw()};
+        tables << CQoTable{0, CQodw()} << CQoTable{0, CQoVar()};
         for (const CQoTable& t : tables)
             ASSERT_TRUE(db.CreateTable(t.record.BuildTableDef(t.nTab))) << db.GetLastError().toStdString();
         SetQoDb(&db);
@@ -103,7 +104,8 @@ protected:
         putUnit(QStringLiteral("0101"), QStringLiteral("一车间"));
         putUnit(QStringLiteral("0102"), QStringLiteral("二车间"));
         putUnit(QStringLiteral("02"), QStringLiteral("二厂"));
-        ASSERT_EQ(SaveReport(unitReport(), QString(), QString(), 7, QString(), &db), 1);
+        CQobb master = unitReport();
+        ASSERT_EQ(SaveReport(master, QString(), QString(), 7, QString(), &db), 1);
     }
     void TearDown() override
     {
