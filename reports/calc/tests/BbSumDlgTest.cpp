@@ -337,6 +337,21 @@ TEST_P(BbSumDlgTest, SourcesAreScaledRoundedAndAddedIntoNumberCells)
 
     const QString root = db.GetDataFileName(true);
     MessageRecorder messages;
+    {
+        // 12346 at 一千倍 with two decimals into an empty cell.
+        CBbSumDlg one(&state);
+        for (int i = 0; i < 3; ++i)
+            one.SpinScale(false);
+        one.SetEditMode(1);
+        one.SetEditText(root + QStringLiteral("\\3\\N2024\\Y01"));
+        ASSERT_EQ(one.CheckAndAccept(), 1);
+        EXPECT_EQ(one.Target().cells.value(0), QStringLiteral("12.35"));
+        EXPECT_EQ(one.Target().cells.value(1), QStringLiteral("-5")) << "the target's 5 was cleared first";
+        // The settings went into the script with the consolidation.
+        EXPECT_EQ(state.Table().sScript.left(4), QStringLiteral("321\x1B"));
+        state.Table().sScript.clear();
+        state.counters[9] = 0;
+    }
     CBbSumDlg dlg(&state);
     dlg.SetClearTarget(false);
     for (int i = 0; i < 3; ++i)
