@@ -361,3 +361,33 @@ TEST_P(CQobbViewSumTest, ConsolidationTakesTheDialogsSumsAsOneStep)
 }
 
 QOLT_ENGINE_SUITE(CQobbViewSumTest);
+
+// With a secondary host table each leaf unit is added once, with its figures for the
+// document's own host code; the figures it keeps under other host codes stay out.
+TEST_P(CQobbViewSumTest, WithHostCodesEachLeafIsAddedOnceForTheDocumentsHost)
+{
+    const auto store = [this](const QString& unit, const QString& host, const QString& value) {
+        CQobb bb = unitReport({value});
+        bb.DEPTAB = QStringLiteral("CQoPrj");
+        ASSERT_EQ(SaveReport(bb, unit, host, 7, kSumPeriod, &db), 1) << db.GetLastError().toStdString();
+    };
+    store(QStringLiteral("0101"), QString(), QStringLiteral("10"));
+    store(QStringLiteral("0101"), QStringLiteral("A1"), QStringLiteral("100"));
+    store(QStringLiteral("0102"), QString(), QStringLiteral("2.5"));
+    store(QStringLiteral("0102"), QStringLiteral("A1"), QStringLiteral("200"));
+    const struct {
+        const char* host;
+        const char* sum;
+    } cases[] = {{"", "12.5"}, {"A1", "300"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.host);
+        openReport(QStringLiteral("01"), {"99"});
+        state.Table().DEPTAB = QStringLiteral("CQoPrj");
+        state.DEP = QString::fromUtf8(c.host);
+        MessageRecorder messages;
+        messages.answers = {QoAnswerYes};
+        view->RunCommand(QoBbCmd::ConsolidateByUnit);
+        EXPECT_EQ(value(0), QString::fromUtf8(c.sum));
+        EXPECT_EQ(messages.messages, QStringList(QStringLiteral("一共汇总了2个子单位的报表！")));
+    }
+}
