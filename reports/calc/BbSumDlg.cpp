@@ -610,7 +610,7 @@ bool CBbSumDlg::runBlock(bool files, const QStringList& given, const QList<int>&
     // opened read-only, only when it exists and is one of ours.
     const auto visit = [&](const QString& name, bool exists, bool isOpen) {
         if (isOpen)
-            return listSourcesIn(db, name, numbers, lineOf(SumNumber), v[SumSubNo], list);
+            return listSourcesIn(db, name, numbers, v[SumSubNo], list);
         if (!exists)
             return true;
         CQodbs other(db->GetKind());
@@ -621,7 +621,7 @@ bool CBbSumDlg::runBlock(bool files, const QStringList& given, const QList<int>&
             QoShowMessage(QStringLiteral("打开数据库%1失败！").arg(name), QoMsgKind::Info);
             return true;
         }
-        const bool ok = listSourcesIn(&other, name, numbers, lineOf(SumNumber), v[SumSubNo], list);
+        const bool ok = listSourcesIn(&other, name, numbers, v[SumSubNo], list);
         other.Close();
         return ok;
     };
@@ -658,10 +658,9 @@ bool CBbSumDlg::runBlock(bool files, const QStringList& given, const QList<int>&
     return true;
 }
 
-bool CBbSumDlg::listSourcesIn(CQodbs* source, const QString& root, const QStringList& numbers, int numberLine,
-                              const QString& subItems, QStringList& list)
+bool CBbSumDlg::listSourcesIn(CQodbs* source, const QString& root, const QStringList& numbers, const QString& subItems,
+                              QStringList& list)
 {
-    Q_UNUSED(numberLine);
     const QString target = m_doc->sSubNo;
     const QString lastPart = target.mid(target.lastIndexOf(u'\\') + 1);
     for (const QString& number : numbers) {

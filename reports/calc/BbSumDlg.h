@@ -116,8 +116,8 @@ private:
     bool canEditProgram() const;
     // The report number's and the sub-table's items of a block, checked and stepped.
     bool runBlock(bool files, const QStringList& values, const QList<int>& lines, QStringList& list);
-    bool listSourcesIn(CQodbs* source, const QString& root, const QStringList& numbers, int numberLine,
-                       const QString& subItems, QStringList& list);
+    bool listSourcesIn(CQodbs* source, const QString& root, const QStringList& numbers, const QString& subItems,
+                       QStringList& list);
     // The settings header (when the settings differ from the defaults) and the program.
     QString scriptText() const;
 
