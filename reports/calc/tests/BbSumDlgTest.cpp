@@ -278,6 +278,17 @@ TEST_P(BbSumDlgTest, TheTemplateListsEveryYearFileBelowTheFolder)
                                   top + QStringLiteral("/下级B/更下级/2024.vqd\\3\\N2024\\Y03")}));
     EXPECT_EQ(messages.messages, QStringList(QStringLiteral("打开数据库%1失败！").arg(top + QStringLiteral("/下级D/2024.vqd"))));
 
+    // The sources are only read: consolidating them leaves every other data file as it was.
+    const QString below = top + QStringLiteral("/下级B/更下级/2024.vqd");
+    QFile file(below);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    file.close();
+    ASSERT_EQ(dlg.CheckAndAccept(), 1) << messages.messages.join(u'|').toStdString();
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), bytes);
+    file.close();
+
     // Folders are taken from the data file's folder; "\" separates them as "/" does.
     QStringList folders;
     dlg.ExpandFolderList(QStringLiteral(" 下级B\\ ;下级A"), folders);

@@ -167,8 +167,17 @@ TEST_P(CQobbViewSumTest, AParentTakesTheSumsOfItsLeafUnits)
         openReport(QStringLiteral("01"), {"99", "说明", "标签", "", "", "", "", "", "", "7"});
         MessageRecorder messages;
         messages.answers = {QoAnswerYes};
+        // The question is asked with no transaction open.
+        bool inTransaction = true;
+        const QoQuestionHandler recorder = SetQoQuestionHandler(nullptr);
+        SetQoQuestionHandler([&](const QString& text, int buttons) {
+            inTransaction = db.IsInTransaction();
+            return recorder(text, buttons);
+        });
         ASSERT_TRUE(view->IsCmdAvailable(QoBbCmd::ConsolidateByUnit));
         ASSERT_TRUE(view->RunCommand(QoBbCmd::ConsolidateByUnit));
+        SetQoQuestionHandler(recorder);
+        EXPECT_FALSE(inTransaction);
         EXPECT_EQ(messages.questions, QStringList(QStringLiteral("真的要将此表按01(一厂)的所有子单位汇总吗？")));
         EXPECT_EQ(messages.messages, QStringList(QStringLiteral("一共汇总了2个子单位的报表！")));
         EXPECT_EQ(value(0), QStringLiteral("3"));
