@@ -23,6 +23,10 @@ constexpr int AuditFormulas = 43357;  // 审核公式
 constexpr int Calculator = 43002;          // 计算器, F12
 constexpr int InterestCalculator = 43001;  // 计息器, Ctrl+F12
 constexpr int IncomeTaxCalculator = 43039; // 薪酬计税器, Shift+F12
+constexpr int Consolidate = 43323;         // 报表汇总, F8
+constexpr int ConsolidateByUnit = 43356;   // 按核算单位汇总报表
+constexpr int ListCellsByUnit = 43358;     // 按核算单位列示单元格数据
+constexpr int ListCellsByPeriod = 43359;   // 按报告期列示单元格数据
 } // namespace QoBbCmd
 
 // What lies under a point of the report view: a hit code and its cell (column or row -1 for a
@@ -134,6 +138,21 @@ public:
     bool RunFormatCommand(int commandId);
     // F12, Ctrl+F12, Shift+F12: the tool's result goes into the current cell when allowed.
     bool RunCalculator(int commandId);
+
+    // ---- Consolidation and cell lists (CQobbViewSum.cpp) ----
+    // Whether the command is one of them, and whether it may run now.
+    bool IsSumCommand(int commandId, bool& available) const;
+    // Runs one of them; false for any other command.
+    bool RunSumCommand(int commandId);
+    // F8: the consolidation dialog; its sums become the open table's values, one undo step.
+    void OnConsolidate();
+    // The open sub-table of a parent unit takes the sums of its leaf units' sub-tables.
+    void OnConsolidateByUnit();
+    // The selected cells across units (0) or across periods (1) in a list document.
+    void ListCellData(int byPeriod);
+    // What the list documents are opened with: number, sub-table, unit, master name, then
+    // "name,alignment,minimum,maximum" of every selected cell once.
+    static QStringList CellListParameters(const CQobbDocState& state);
 
     // Rich-text layout of one line: its width and height; with a painter it is drawn at x with
     // its baseline at the bottom of the line box from top. stopAt stops after that many visible

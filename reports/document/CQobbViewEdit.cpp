@@ -105,6 +105,8 @@ bool CQobbView::IsCmdAvailable(int commandId)
 {
     if (bool available = false; IsFormatCommand(commandId, available))
         return available;
+    if (bool available = false; IsSumCommand(commandId, available))
+        return available;
     const QoBbEditState& e = Table().edit;
     const bool cells = m_state->HasCells();
     const bool copyable = cells && (e.selMode == 1 || e.selMode == 2) && e.moreBlocks.isEmpty();
@@ -137,7 +139,7 @@ bool CQobbView::RunCommand(int commandId)
     case QoCmd::Redo: UndoRedo(false); return true;
     case QoBbCmd::FunctionWizard: OnFunctionWizard(); return true;
     case QoCmd::ContextHelp: ShowContextHelp(QStringLiteral("报表"), this); return true;
-    default: return RunFormatCommand(commandId);
+    default: return RunSumCommand(commandId) || RunFormatCommand(commandId);
     }
 }
 
