@@ -2,6 +2,8 @@
 
 #include "documents/VrlDoc.h"
 
+#include "controls/dialogs/VrlFormView.h"
+
 #include <QCloseEvent>
 
 CQoDocFrame::CQoDocFrame(QWidget* parent) : CQoChildFrm(parent)
@@ -34,6 +36,10 @@ bool CQoDocFrame::OnCommand(int commandId)
 {
     if (m_doc && m_doc->OnCommand(commandId))
         return true;
+    // A form view is no command target of its own: it routes the command to its focused list
+    // or takes it itself.
+    if (auto* form = qobject_cast<CVrlFormView*>(View()); form && form->RouteCommand(commandId))
+        return true;
     return CQoChildFrm::OnCommand(commandId);
 }
 
@@ -44,7 +50,15 @@ bool CQoDocFrame::IsCommandAvailable(int commandId)
     int hide = 0;
     QString text;
     GetCommandText(commandId, hide, text);
-    return !hide && m_doc && m_doc->IsCommandEnabled(commandId);
+    if (hide)
+        return false;
+    // The form view knows what its selection allows (a voucher chosen in a list, say).
+    if (auto* form = qobject_cast<CVrlFormView*>(View())) {
+        bool handled = false;
+        if (form->IsCommandEnabled(commandId, &handled))
+            return true;
+    }
+    return m_doc && m_doc->IsCommandEnabled(commandId);
 }
 
 void CQoDocFrame::closeEvent(QCloseEvent* event)

@@ -9,6 +9,7 @@
 #include "foundation/util/TextPieces.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QActionEvent>
 #include <QCloseEvent>
 #include <QHash>
@@ -50,6 +51,9 @@ CQoChildFrm::CQoChildFrm(QWidget* parent) : QMdiSubWindow(parent)
     m_inner->setWindowFlags(Qt::Widget);
     setWidget(m_inner);
     connect(this, &QMdiSubWindow::aboutToActivate, this, &CQoChildFrm::UpdateToolBarStates);
+    // What the buttons may do follows the selection: after a click or a key in the frame the
+    // states are asked again, once the event has done its work.
+    qApp->installEventFilter(this);
 }
 
 void CQoChildFrm::LoadAccelerators()
@@ -225,8 +229,17 @@ void CQoChildFrm::showEvent(QShowEvent* event)
 
 bool CQoChildFrm::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::Enter && qobject_cast<QToolBar*>(watched))
+    const QEvent::Type type = event->type();
+    if (type == QEvent::Enter && qobject_cast<QToolBar*>(watched)) {
         UpdateToolBarStates();
+    } else if ((type == QEvent::MouseButtonRelease || type == QEvent::KeyRelease) && !m_statesQueued
+               && watched->isWidgetType() && isAncestorOf(static_cast<QWidget*>(watched))) {
+        m_statesQueued = true;
+        QMetaObject::invokeMethod(this, [this] {
+            m_statesQueued = false;
+            UpdateToolBarStates();
+        }, Qt::QueuedConnection);
+    }
     return QMdiSubWindow::eventFilter(watched, event);
 }
 

@@ -81,6 +81,7 @@ private:
     QMainWindow* m_inner = nullptr;
     quint16 m_accelId = 0;
     bool m_accelLoaded = false;
+    bool m_statesQueued = false;
     QList<QAction*> m_accelActions;
 };
 
