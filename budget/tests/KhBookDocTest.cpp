@@ -188,6 +188,20 @@ TEST_P(KhBookDocTest, ColumnsBlocksAndRowsFollowTheData)
     EXPECT_EQ(amountBlocks(*doc).toStdString(), "人大事务@8-8/2-2 一般公共服务@8-8/1-1");
 }
 
+TEST_P(KhBookDocTest, LongCaptionsWrapIntoAnotherHeaderRow)
+{
+    groupSubject(5, "0103", "01", "对个人和家庭的补助支出");
+    put("B0001", "202302", "0103", 10);
+    auto doc = load({"202306", "4", "5", "", "0", "1", "001"});
+    EXPECT_EQ(columnNames(*doc).toStdString(), "代码 名称 月 日 单号 文号 摘要 对个人和家庭的补助支出");
+    EXPECT_EQ(doc->Template().TopNum(), 3);
+    EXPECT_EQ(amountBlocks(*doc).toStdString(), "对个人和家\\庭的补助支出@8-8/2-3 工资福利@8-8/1-1");
+    QString message;
+    EXPECT_EQ(CheckTopWords(doc->ShownCount(), doc->Template().TopNum(), doc->Template().topWords, &message), 1)
+        << message.toStdString();
+    EXPECT_EQ(body(*doc).split(u'\n').value(2).toStdString(), "||02|15|B0001||摘要B0001|10");
+}
+
 TEST_P(KhBookDocTest, NoColumnsStillListsTheRows)
 {
     put("B0001", "202302", "0101", 10);
