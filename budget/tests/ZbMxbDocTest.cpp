@@ -120,6 +120,10 @@ TEST_P(ZbMxbDocTest, ColumnsFollowTheReportGroups)
 {
     auto doc = opened();
     EXPECT_EQ(heldGroups(doc->prjAvailable), "ACEFGH") << "used by the items, and the kinds 2, 4 and 5";
+    // No kind and no group chosen: every one of them has columns.
+    doc->BeforeLoad();
+    EXPECT_EQ(heldGroups(doc->prjReport), "ACEFGH");
+    EXPECT_EQ(doc->GetFormNumber(), 1 + 4 + 16 + 32 + 64 + 128);
 
     doc->prjReport = CQoPrj();
     for (int g : {0, 2, 4, 5, 6})
@@ -190,6 +194,10 @@ TEST_P(ZbMxbDocTest, RowsCarryTheirItemAndDepartment)
     EXPECT_EQ(doc->RowCount(), 1);
     doc->DefineVariables();
     EXPECT_EQ(doc->ExpandVariables(QStringLiteral("#zb_km")), "0101 人大事务");
+    EXPECT_EQ(doc->ExpandVariables(QStringLiteral("#zb_kh")), "");
+    doc->conditions.GetStr(CCwBill::ColAux0 + 2) = QStringLiteral("001");
+    doc->DefineVariables();
+    EXPECT_EQ(doc->ExpandVariables(QStringLiteral("#zb_kh")), "001 财政局");
 }
 
 TEST_P(ZbMxbDocTest, FailedQueryIsToldAndLeavesTheBodyEmpty)
