@@ -2,6 +2,10 @@
 
 #include "budget/KhBookDlg.h"
 #include "budget/KhBookDoc.h"
+#include "budget/ZbDataType.h"
+#include "budget/ZbMxbDlg.h"
+#include "budget/ZbMxbDoc.h"
+#include "documents/DocTemplate.h"
 #include "controls/app/CtrlIds.h"
 #include "controls/grid/QosetCob.h"
 #include "views/ViewDialogs.h"
@@ -163,6 +167,75 @@ TEST_P(KhBookDlgTest, LedgerTakesTheChosenConditions)
     told.clear();
     EXPECT_EQ(doc->AskConditions(1), 0);
     EXPECT_EQ(told.join(u'|'), "没有指定“财政支出功能类”科目组");
+}
+
+// The function tree opens the unit ledger and the indicator search: their dialog is asked,
+// OK loads the rows, cancel opens nothing.
+TEST_P(KhBookDlgTest, TreeItemsOpenTheUnitLedgerAndTheSearch)
+{
+    SignInToApplication();
+    VoucherTest::unit(QStringLiteral("01"), QStringLiteral("本级"));
+    groupSubject(4, "01", "", "一般公共服务");
+    groupSubject(5, "30101", "", "基本工资");
+    CYsZb r = zb(QStringLiteral("01"), QStringLiteral("202303"), QStringLiteral("B0001"), QStringLiteral("3101"), 10);
+    aux(r, 4, QStringLiteral("01"));
+    aux(r, 5, QStringLiteral("30101"));
+    aux(r, 2, QStringLiteral("002"));
+    store(r);
+
+    CZbDataType module;
+    module.RegisterTemplates();
+    module.DefineTreeItems();
+    bool accept = false;
+    QStringList shownTitles;
+    SetQoDialogRunner([&](QDialog* d) {
+        d->show();
+        QCoreApplication::processEvents();
+        shownTitles << d->windowTitle();
+        if (!accept)
+            return int(QDialog::Rejected);
+        if (auto* ledger = dynamic_cast<CKhBookDlg*>(d)) {
+            if (auto* year = ctrl<QComboBox>(ledger, 2004))
+                year->setCurrentIndex(year->findText(QStringLiteral("2023"), Qt::MatchStartsWith));
+            if (auto* month = ctrl<QComboBox>(ledger, 2005))
+                month->setCurrentIndex(month->findText(QStringLiteral("12"), Qt::MatchStartsWith));
+            // No unit selector in the test: the unit is set as the selector would.
+            ledger->SetUnitCode(QStringLiteral("01"));
+            // A first opening offers the first group for both: the columns need another.
+            ctrl<QComboBox>(ledger, CKhBookDlg::IdColumnGroup)->setCurrentIndex(1);
+            pick(ledger, QStringLiteral("002"));
+            ledger->OnOK();
+        } else if (auto* search = dynamic_cast<CZbMxbDlg*>(d)) {
+            if (auto* year = ctrl<QComboBox>(search, 2004))
+                year->setCurrentIndex(year->findText(QStringLiteral("2023"), Qt::MatchStartsWith));
+            search->SetUnitCode(QStringLiteral("01"));
+            search->OnOK();
+        }
+        return d->result();
+    });
+    for (const char* caption : {"单位指标账", "指标数据搜索"}) {
+        SCOPED_TRACE(caption);
+        const CQoOpenRequest* request = nullptr;
+        for (const CQoOpenRequest& item : module.Items())
+            if (item.caption == QString::fromUtf8(caption))
+                request = &item;
+        ASSERT_NE(request, nullptr);
+        EXPECT_TRUE(module.IsItemAvailable(*request));
+        CQoDocTemplate* docTemplate = FindTemplate(request->key);
+        ASSERT_NE(docTemplate, nullptr);
+        accept = false;
+        EXPECT_EQ(docTemplate->OpenForRequest(*request, 1, true, nullptr), nullptr);
+        accept = true;
+        auto* doc = dynamic_cast<CQoDoc*>(docTemplate->OpenForRequest(*request, 1, true, nullptr));
+        ASSERT_NE(doc, nullptr) << told.join(u'|').toStdString();
+        bool found = false;
+        for (const QStringList& row : doc->Rows())
+            found = found || row.contains(QStringLiteral("B0001"));
+        EXPECT_TRUE(found) << told.join(u'|').toStdString();
+        doc->OnCloseDocument();
+    }
+    EXPECT_EQ(shownTitles.join(u'|'), "打开单位指标账|打开单位指标账|指标数据搜索|指标数据搜索");
+    ClearDocTemplates();
 }
 
 QOLT_ENGINE_SUITE(KhBookDlgTest);
