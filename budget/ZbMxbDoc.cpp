@@ -173,8 +173,9 @@ void CZbMxbDoc::AddGroupColumns(QList<CQoFormFormula>& columns, int g, bool code
                   n + QStringLiteral("名称/STRING/LEFT///全名"));
     static const char16_t* const levelNames[] = {u"类", u"款", u"项", u"目"};
     for (int level = 0; level < 4; ++level)
-        AddFormColumn(columns, type(levels && level < 3, ZbMxbLevelName + g), 2020, 0, 0,
-                      QStringLiteral("%1(%2)/STRING/LEFT///%3").arg(n, QString::fromUtf16(levelNames[level])).arg(level));
+        AddFormColumn(
+            columns, type(levels && level < 3, ZbMxbLevelName + g), 2020, 0, 0,
+            QStringLiteral("%1(%2)/STRING/LEFT///%3").arg(n, QString::fromUtf16(levelNames[level])).arg(level));
 }
 
 void CZbMxbDoc::DefineColumns(CQoFormList& form)
@@ -237,8 +238,8 @@ void CZbMxbDoc::DefineVariables()
 {
     CQoDoc::DefineVariables();
     SetVariable(QStringLiteral("#zb_time"), FormatDateText(conditions.GetStr(CCwBill::ColDate)), QStringLiteral("时间"));
-    const QString code =
-        nSelectedGroup >= 0 && nSelectedGroup < kQoAuxGroups ? conditions.GetStr(CCwBill::ColAux0 + nSelectedGroup) : QString();
+    const bool grouped = nSelectedGroup >= 0 && nSelectedGroup < kQoAuxGroups;
+    const QString code = grouped ? conditions.GetStr(CCwBill::ColAux0 + nSelectedGroup) : QString();
     SetVariable(QStringLiteral("#zb_km"),
                 code.isEmpty() ? QString() : subjectText(QoAccountSubjects + nSelectedGroup, code),
                 QStringLiteral("科目"));

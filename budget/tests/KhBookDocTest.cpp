@@ -175,6 +175,7 @@ TEST_P(KhBookDocTest, ColumnsBlocksAndRowsFollowTheData)
                                             .join(u'\n')
                                             .toStdString());
     EXPECT_EQ(doc->ExpandVariables(QStringLiteral("#zb_kh")), "001 财政局");
+    EXPECT_EQ(doc->Template().GetName(), "单位指标账");
     EXPECT_EQ(doc->ExpandVariables(QStringLiteral("#zb_time")), "2023年06月");
 
     // Without totals and empty columns, first level only: one column per first-level class used.
