@@ -200,6 +200,40 @@ TEST_P(ZbMxbDocTest, RowsCarryTheirItemAndDepartment)
     EXPECT_EQ(doc->ExpandVariables(QStringLiteral("#zb_kh")), "001 财政局");
 }
 
+// Each combination of groups keeps its own layout; the frozen columns follow it.
+TEST_P(ZbMxbDocTest, LayoutIsKeptPerGroupCombination)
+{
+    put("A0001", "20230115", "2201", "0101");
+    auto doc = opened({"2023", "", "", "", "", "", "-1", "4", ""});
+    doc->BeforeLoad();
+    ASSERT_EQ(doc->GetFormNumber(), 16);
+    // 摘要 first, 文号 hidden.
+    CQoFormList stored(&db, 335, 335);
+    doc->DefineColumns(stored);
+    int summary = -1;
+    for (int i = 0; i < stored.columns.size(); ++i) {
+        if (stored.columns[i].Identifier() == ZbMxbWord)
+            stored.columns[i].GetLong(CQoFormFormula::ColType) = ZbMxbWord;
+        if (stored.columns[i].Identifier() == ZbMxbSummary)
+            summary = i;
+    }
+    ASSERT_GE(summary, 0);
+    stored.columns.move(summary, 0);
+    ASSERT_TRUE(stored.SaveColumns(16)) << error().toStdString();
+
+    load(*doc);
+    EXPECT_EQ(doc->ShownColumnIndex(ZbMxbWord), -1);
+    EXPECT_EQ(doc->ShownColumnIndex(ZbMxbSummary), 0);
+    EXPECT_EQ(doc->FrozenColumns(), 0) << "frozen before 摘要 when 文号 is hidden";
+
+    // Another combination keeps the default layout.
+    doc = opened({"2023", "", "", "", "", "", "-1", "-1", ""});
+    load(*doc);
+    EXPECT_EQ(doc->GetFormNumber(), 245);
+    EXPECT_EQ(doc->ShownColumnIndex(ZbMxbWord), 4) << "after the budget unit's code and name, 月日 and 单号";
+    EXPECT_EQ(doc->FrozenColumns(), 4);
+}
+
 TEST_P(ZbMxbDocTest, FailedQueryIsToldAndLeavesTheBodyEmpty)
 {
     put("A0001", "20230115", "2201", "0101");
