@@ -1,8 +1,10 @@
 #include "budget/ZbBookInstall.h"
 
 #include "accounts/CwDataType.h"
+#include "budget/KhBookDoc.h"
 #include "budget/WhzDlg.h"
 #include "budget/ZbBookDoc.h"
+#include "budget/ZbMxbDoc.h"
 #include "budget/ZbPageSetupDlg.h"
 #include "documents/DocTemplate.h"
 #include "shell/ModuleIds.h"
@@ -31,5 +33,26 @@ void InstallIndicatorLedgers()
                                       return book ? new CZbBookView(book) : nullptr;
                                   },
                                   331, 1);
+    });
+    // The unit indicator ledger shows in the ledgers' view.
+    SetAccountingTemplateMaker(334, [](int moduleId) -> CQoDocTemplate* {
+        if (moduleId != QoModuleBudget)
+            return nullptr;
+        return new CQoDocTemplate([]() -> CVrlDoc* { return new CKhBookDoc; }, nullptr,
+                                  [](CVrlDoc* doc) -> QWidget* {
+                                      auto* book = dynamic_cast<CKhBookDoc*>(doc);
+                                      return book ? new CZbBookView(book) : nullptr;
+                                  },
+                                  334, 1);
+    });
+    SetAccountingTemplateMaker(335, [](int moduleId) -> CQoDocTemplate* {
+        if (moduleId != QoModuleBudget)
+            return nullptr;
+        return new CQoDocTemplate([]() -> CVrlDoc* { return new CZbMxbDoc; }, nullptr,
+                                  [](CVrlDoc* doc) -> QWidget* {
+                                      auto* table = dynamic_cast<CZbMxbDoc*>(doc);
+                                      return table ? new CForthView(table) : nullptr;
+                                  },
+                                  335, 1);
     });
 }
