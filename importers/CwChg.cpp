@@ -14,6 +14,13 @@ void CCwChg::ProbeSources(int kind, const QString& dataSource, CQodbs* connectio
         if (dataSource.isEmpty())
             return;
         ProbeJindieKis(dataSource);
+        ProbeYongyou7x(dataSource);
+        ProbeYongyouU8File(dataSource);
+        ProbeJinsuanpan(dataSource);
+        ProbeA9(dataSource);
+    } else if (kind == 1) {
+        if (connection != nullptr && connection->IsOpen())
+            ProbeYongyouU8Sql();
     }
 }
 

@@ -2,6 +2,8 @@
 
 #include "importers/CwGrp.h"
 
+#include <QStringList>
+
 #include <functional>
 
 // A conversion run: the probes that find account sets of other packages, and the converters.
@@ -27,4 +29,27 @@ public:
     // periods each, as far as the greatest period used.
     void ProbeJindieKis(const QString& folder);
     void ProbeJindieKisFile(const QString& path);
+
+    // The Access-file packages and 用友U8 on SQL Server. A converter reads one year of the set
+    // from source into the new data file target: true when the year went through (rows left
+    // out and statements that failed are listed in passedOver), false when the file cannot be
+    // used.
+    // 用友7x: one "zw.mdb" per year folder under the set's folder.
+    void ProbeYongyou7x(const QString& folder);
+    static bool ConvertYongyou7x(CQodbs* source, CQodbs* target, int year, QStringList& passedOver);
+    // 用友U8: one "UFDATA.MDB" per year folder, or the databases of a SQL Server (Connection).
+    void ProbeYongyouU8File(const QString& folder);
+    void ProbeYongyouU8Sql();
+    bool ConvertYongyouU8(CQodbs* source, CQodbs* target, int year, QStringList& passedOver);
+    // 金算盘: one file holding every year.
+    void ProbeJinsuanpan(const QString& folder);
+    static bool ConvertJinsuanpan(CQodbs* source, CQodbs* target, int year, QStringList& passedOver);
+    // A9: one file, one table prefix per set (kept in SetCode).
+    void ProbeA9(const QString& folder);
+    bool ConvertA9(CQodbs* source, CQodbs* target, int year, QStringList& passedOver);
+
+private:
+    // Places a set of a year folder: a set of the same name (without case) lacking the year
+    // takes it; one holding it makes the name longer by "1" and the search goes on.
+    void PlaceYearFolderSet(CCwGrp set);
 };
