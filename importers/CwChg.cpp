@@ -24,6 +24,23 @@ void CCwChg::ProbeSources(int kind, const QString& dataSource, CQodbs* connectio
     }
 }
 
+bool CCwChg::ConvertAccessPackage(CQodbs* source, CQodbs* target, int year, QStringList& passedOver)
+{
+    switch (SourceIndex) {
+    case 1:
+        return ConvertYongyouU8(source, target, year, passedOver);
+    case 4:
+        return ConvertYongyou7x(source, target, year, passedOver);
+    case 14:
+        return ConvertJinsuanpan(source, target, year, passedOver);
+    case 15:
+        return ConvertA9(source, target, year, passedOver);
+    default:
+        target->SetErrorText(QStringLiteral("没有这种软件的转换程序！"));
+        return false;
+    }
+}
+
 bool CCwChg::IsKnownSourceFile(const QString& path) const
 {
     for (const CCwGrp& set : FoundSets) {

@@ -47,6 +47,9 @@ public:
     // A9: one file, one table prefix per set (kept in SetCode).
     void ProbeA9(const QString& folder);
     bool ConvertA9(CQodbs* source, CQodbs* target, int year, QStringList& passedOver);
+    // The converter of this set's package among the four above (by SourceIndex: 1 用友U8,
+    // 4 用友7x, 14 金算盘, 15 A9); false, with the reason in target, for any other index.
+    bool ConvertAccessPackage(CQodbs* source, CQodbs* target, int year, QStringList& passedOver);
 
 private:
     // Places a set of a year folder: a set of the same name (without case) lacking the year

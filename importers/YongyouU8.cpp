@@ -318,12 +318,17 @@ bool CCwChg::ConvertYongyouU8(CQodbs* source, CQodbs* target, int year, QStringL
                         passedOver << QStringLiteral("辅助项目“%1”的表“%2”不存在，未转换").arg(c.name, table);
                     continue;
                 }
-                QString sql = QStringLiteral("Select rtrim(cItemCode),'',rtrim(cItemName) From %1 Order By cItemCode")
-                                  .arg(table);
-                if (part == 1)
-                    sql.replace(QStringLiteral("cItem"), QStringLiteral("cItemC"));
-                if (stock)
-                    sql.replace(QStringLiteral("cItem"), QStringLiteral("cInv"));
+                // The column names change by table and class; the table's own name is left alone.
+                QString codeColumn = QStringLiteral("cItemCode");
+                QString nameColumn = QStringLiteral("cItemName");
+                for (QString* column : {&codeColumn, &nameColumn}) {
+                    if (part == 1)
+                        column->replace(QStringLiteral("cItem"), QStringLiteral("cItemC"));
+                    if (stock)
+                        column->replace(QStringLiteral("cItem"), QStringLiteral("cInv"));
+                }
+                const QString sql =
+                    QStringLiteral("Select rtrim(%1),'',rtrim(%2) From %3 Order By %1").arg(codeColumn, nameColumn, table);
                 QList<QVariantList> itemRows;
                 ReadSourceRows(source, sql, {}, itemRows, &passedOver);
                 for (const QVariantList& item : std::as_const(itemRows)) {
