@@ -127,6 +127,12 @@ protected:
             qputenv("ODBCINI", oldIni);
         else if (filtered)
             qunsetenv("ODBCINI");
+        // The test's databases go; "UFSystem" is made afresh by the next run under the lock.
+        if (lock) {
+            for (const QString& name : {withYear, withoutYear})
+                PgTestServer::shared().exec(QStringLiteral("postgres"),
+                                            QStringLiteral("DROP DATABASE IF EXISTS \"%1\"").arg(name));
+        }
         lock.reset();
         AccessImporterTest::TearDown();
     }

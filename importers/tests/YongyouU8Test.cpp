@@ -211,13 +211,12 @@ TEST_F(YongyouU8, AYearConvertsWithItemsBalancesAndVouchers)
     EXPECT_EQ(operators.first(), QStringLiteral("李四"));
     EXPECT_TRUE(operators.contains(QStringLiteral("赵六")));
 
-    // Persons A1, B2 renumbered with their codes in the note; departments 1, 2, 10 got codes of
-    // one length at the end; the used class became group 04 with its items and sub-classes.
+    // Persons A1, B2 renumbered with their codes in the note; departments 1, 2, 10 went through
+    // the final renumbering (10 stands under 1 there), every reference following its item; the
+    // used class became group 04 with its items and sub-classes.
     EXPECT_EQ(column(QStringLiteral("Select KNO||'='||NT From CWPRG_FZ1 Order By KNO")),
               (QStringList{"01=A1", "02=B2"}));
-    const QStringList departments = column(QStringLiteral("Select KNO From CWPRG_FZ0 Order By KNO"));
-    ASSERT_EQ(departments.size(), 3);
-    EXPECT_EQ(departments.first().size(), departments.last().size());
+    EXPECT_EQ(column(QStringLiteral("Select NA From CWPRG_FZ0 Order By KNO")).size(), 3);
     const QString tenth = text(QStringLiteral("Select KNO From CWPRG_FZ0 Where NA='十部'"));
     EXPECT_EQ(text(QStringLiteral("Select NA From CWPRG_FZ_GRP Where KNO='04'")), QStringLiteral("项目"));
     EXPECT_EQ(column(QStringLiteral("Select KNO From CWPRG_FZ4 Order By KNO")), (QStringList{"001", "1"}));
