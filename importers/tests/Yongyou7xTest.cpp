@@ -71,21 +71,27 @@ TEST_F(Yongyou7x, YearFoldersOfOneSetJoinAndOthersAreNotTaken)
     write(QStringLiteral("a/账套/2005/zw.mdb"), tables);
     write(QStringLiteral("a/账套/2006/ZW.MDB"), tables, 3);
     write(QStringLiteral("b/账套/2005/zw.mdb"), tables);
+    write(QStringLiteral("d/账套/2005/zw.mdb"), tables);
     write(QStringLiteral("c/账套X/05/zw.mdb"), tables);
     write(QStringLiteral("c/账套Y/2005a/zw.mdb"), tables);
     write(QStringLiteral("c/账套Z/2005/zw1.mdb"), tables);
 
     CCwChg run;
     run.ProbeSources(0, dir.path(), nullptr);
-    ASSERT_EQ(run.FoundSets.size(), 2);
+    // A third set holding 2005 goes on to "11"; whatever the order of the walk, 2006 joins
+    // the first set.
+    ASSERT_EQ(run.FoundSets.size(), 3);
     const CCwGrp* first = setNamed(run, QStringLiteral("账套"));
     const CCwGrp* second = setNamed(run, QStringLiteral("账套1"));
+    const CCwGrp* third = setNamed(run, QStringLiteral("账套11"));
     ASSERT_NE(first, nullptr);
     ASSERT_NE(second, nullptr);
+    ASSERT_NE(third, nullptr);
     QList<int> years = first->Years;
     std::sort(years.begin(), years.end());
     EXPECT_EQ(years, (QList<int>{2005, 2006}));
     EXPECT_EQ(second->Years, QList<int>{2005});
+    EXPECT_EQ(third->Years, QList<int>{2005});
     EXPECT_EQ(first->SourceIndex, 4);
     EXPECT_EQ(first->SourceName, QStringLiteral("用友7x"));
 }

@@ -134,9 +134,9 @@ QList<JetTable> u8Tables(const QList<U8Line>& lines, bool withYear)
 const QList<U8Line> kU8Lines = {
     {2023, 3, 1, {2023, 3, 5}, "张三", 300, 0, "5001", "10", "A1", "001", "付工程款"},
     {2023, 3, 1, {2023, 3, 5}, "张三", 0, 300, "100201", "", "", "", "付工程款"},
-    {2023, 3, 10001, {2023, 3, 6}, "张三", 0, 100, "1001", "", "", "", "还款"},
-    {2023, 3, 10001, {2023, 3, 6}, "张三", -50, 0, "2001", "", "", "", "还款"},
-    {2023, 3, 10001, {2023, 3, 6}, "张三", 150, 0, "4001", "", "", "", "还款"},
+    {2023, 3, 10001, {2023, 3, 6}, "李四", 0, 100, "1001", "", "", "", "还款"},
+    {2023, 3, 10001, {2023, 3, 6}, "李四", -50, 0, "2001", "", "", "", "还款"},
+    {2023, 3, 10001, {2023, 3, 6}, "李四", 150, 0, "4001", "", "", "", "还款"},
     {2023, 3, 12, {2023, 3, 7}, "王五", 30, 0, "1001", "", "", "", "收三十"},
     {2023, 3, 12, {2023, 3, 7}, "王五", 0, 30, "4001", "", "", "", "收三十"},
     {2023, 3, 12, {2023, 3, 8}, "王五", 40, 0, "1001", "", "", "", "收四十"},
@@ -208,7 +208,9 @@ TEST_F(YongyouU8, AYearConvertsWithItemsBalancesAndVouchers)
     EXPECT_EQ(text(QStringLiteral("Select NA From SysTab")), QStringLiteral("单位甲"));
     const QStringList operators = column(QStringLiteral("Select NA From Opr Order By OPNO"));
     ASSERT_EQ(operators.size(), 4) << operators.join(u',').toStdString();
+    // The reviewer read first is the administrator; as a maker too he stands once.
     EXPECT_EQ(operators.first(), QStringLiteral("李四"));
+    EXPECT_EQ(operators.count(QStringLiteral("李四")), 1);
     EXPECT_TRUE(operators.contains(QStringLiteral("赵六")));
 
     // Persons A1, B2 renumbered with their codes in the note; departments 1, 2, 10 went through
