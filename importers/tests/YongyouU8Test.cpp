@@ -289,3 +289,115 @@ TEST_F(YongyouU8, WithoutTheYearColumnOtherYearsVouchersAreListed)
     EXPECT_EQ(passedOverMatching(QStringLiteral("不在2023年度")), 1);
     EXPECT_TRUE(unbalancedVouchers().isEmpty());
 }
+
+namespace {
+
+// A table whose columns are all texts except those named in numbers (Long).
+JetTable u8Table(const char* name, const QStringList& columns, const QStringList& numbers, QList<QVariantList> rows)
+{
+    JetTable t{QString::fromLatin1(name), {}, rows};
+    for (const QString& c : columns)
+        t.columns << JetColumn{c, numbers.contains(c) ? JetType::Long : JetType::Text};
+    return t;
+}
+
+QStringList u8Assistants(const char* pattern)
+{
+    QStringList out;
+    for (int k = 1; k <= 7; ++k)
+        out << QString::fromLatin1(pattern).arg(k);
+    return out;
+}
+
+} // namespace
+
+// A class kept in an assistant column: converted for its flag alone, its slot from the
+// relation table, accounts carrying it by their assistant flags, balances and lines naming
+// its items in that column.
+TEST_F(YongyouU8, AssistantColumnsCarryTheirClass)
+{
+    const QVariant none;
+    QVariantList noAssistants;
+    for (int k = 0; k < 7; ++k)
+        noAssistants << none;
+    QVariantList secondAssistant = noAssistants;
+    secondAssistant[1] = QStringLiteral("X1");
+
+    QStringList lineColumns{"iyear", "iperiod", "ino_id", "idoc", "dbill_date", "csign", "cbill", "ccheck", "iflag",
+                            "md", "mc", "ccode", "cdigest"};
+    lineColumns += u8Assistants("cAssistant%1_id");
+    JetTable lines = u8Table("gl_accvouch", lineColumns, {"iyear", "iperiod", "ino_id", "idoc"}, {});
+    lines.columns[4].type = JetType::Date;
+    lines.columns[9].type = JetType::Double;
+    lines.columns[10].type = JetType::Double;
+    lines.rows << (QVariantList{2023, 1, 1, 0, QDate(2023, 1, 9), QStringLiteral("记"), QStringLiteral("张三"), none, none,
+                                40.0, 0.0, "1001", QStringLiteral("收现")}
+                   + secondAssistant)
+               << (QVariantList{2023, 1, 1, 0, QDate(2023, 1, 9), QStringLiteral("记"), QStringLiteral("张三"), none, none,
+                                0.0, 40.0, "4001", QStringLiteral("收现")}
+                   + noAssistants);
+
+    QStringList codeColumns{"iyear", "Ccode", "ccode_name", "cclass", "cass_item", "cmeasure", "bdept", "bperson",
+                            "bsup", "bcus", "bitem", "bproperty"};
+    codeColumns += u8Assistants("bAssistant%1");
+    QStringList codeNumbers{"iyear", "bdept", "bperson", "bsup", "bcus", "bitem", "bproperty"};
+    codeNumbers += u8Assistants("bAssistant%1");
+    JetTable code = u8Table("Code", codeColumns, codeNumbers, {});
+    code.rows << (QVariantList{2023, "1001", QStringLiteral("现金"), QStringLiteral("资产"), "", QStringLiteral("元"), 0, 0, 0, 0,
+                               0, 1}
+                  + QVariantList{0, 1, 0, 0, 0, 0, 0})
+              << (QVariantList{2023, "4001", QStringLiteral("资本"), QStringLiteral("权益"), "", "", 0, 0, 0, 0, 0, 0}
+                  + QVariantList{0, 0, 0, 0, 0, 0, 0});
+    JetTable fitem{QStringLiteral("Fitem"),
+                   {{"citem_class", JetType::Text}, {"citem_Name", JetType::Text}, {"ctable", JetType::Text},
+                    {"cclasstable", JetType::Text}, {"bAssistant", JetType::Bool}},
+                   {{"97", QStringLiteral("现金流量"), "fitemss97", "", true}, {"98", QStringLiteral("不用"), "", "", false}}};
+    JetTable relation = u8Table("fAssistantRelation", {"CAssistantItem", "CAssistantClass"}, {"CAssistantItem"},
+                                {{2, "97"}});
+    JetTable items = u8Table("fitemss97", {"cItemCode", "cItemName"}, {}, {{"X1", QStringLiteral("经营流入")}});
+    JetTable accsum = u8Table("gl_accsum", {"iyear", "iperiod", "ccode", "mb", "cbegind_c"}, {"iyear", "iperiod"},
+                              {{2023, 1, "4001", "500", QStringLiteral("贷")}, {2023, 1, "1001", "999", QStringLiteral("借")}});
+    accsum.columns[3].type = JetType::Double;
+    accsum.rows[0][3] = 500.0;
+    accsum.rows[1][3] = 999.0;
+    QStringList accassColumns{"iyear", "iperiod", "ccode", "mb", "cbegind_c", "cdept_id", "cperson_id", "csup_id",
+                              "ccus_id", "citem_id", "citem_class"};
+    accassColumns += u8Assistants("cAssistant%1_id");
+    JetTable accass = u8Table("gl_accass", accassColumns, {"iyear", "iperiod"}, {});
+    accass.columns[3].type = JetType::Double;
+    accass.rows << (QVariantList{2023, 1, "1001", 500.0, QStringLiteral("借"), none, none, none, none, none, none}
+                    + secondAssistant);
+    JetTable dsign = u8Table("dsign", {"Csign", "Ctext"}, {}, {{QStringLiteral("记"), QStringLiteral("记账凭证")}});
+
+    // The columns these rows leave empty.
+    auto addEmpty = [](JetTable& t, const QStringList& columns) {
+        for (const QString& c : columns)
+            t.columns << JetColumn{c, JetType::Text};
+        for (QVariantList& row : t.rows)
+            for (int n = 0; n < columns.size(); ++n)
+                row << QVariant();
+    };
+    addEmpty(lines, {"nd_s", "nc_s", "md_f", "mc_f", "cdept_id", "cperson_id", "csup_id", "ccus_id", "citem_id",
+                     "citem_class"});
+    addEmpty(accsum, {"nb_s", "mb_f"});
+    addEmpty(accass, {"nb_s", "mb_f"});
+    const QString path =
+        write(QStringLiteral("ZT009/2023/UFDATA.MDB"), {lines, code, fitem, relation, items, accsum, accass, dsign});
+    convertFile(path, 2023);
+
+    EXPECT_EQ(column(QStringLiteral("Select KNO||NA From CWPRG_FZ_GRP Where KNO>='04' Order By KNO")),
+              QStringList{QStringLiteral("04现金流量")});
+    EXPECT_EQ(column(QStringLiteral("Select KNO From CWPRG_FZ4")), QStringList{"X1"});
+    CQoPrj account;
+    ASSERT_EQ(account.FindByTypeCode(&db, QoAccountLedger, QStringLiteral("1001"), 0), 1);
+    EXPECT_EQ(account.GetAuxiliaryModeAt(4), 1);
+    EXPECT_EQ(account.CountAuxiliaryGroups(), 1);
+    EXPECT_EQ(account.GetAttribute(6), 1);
+    // The balance of 1001 is its auxiliary one only, on the item; 4001's is a credit.
+    EXPECT_EQ(column(QStringLiteral("Select KNO||':'||F||':'||Cast(MY As Integer)||':'||K4 From CWBOOK1 Where ye=0 "
+                                    "Order By KNO")),
+              (QStringList{"1001:1:500:X1", "4001:-1:500:"}));
+    EXPECT_EQ(column(QStringLiteral("Select KNO||':'||K4 From CWBOOK1 Where ye=1 Order By KNO")),
+              (QStringList{"1001:X1", "4001:"}));
+    EXPECT_TRUE(unbalancedVouchers().isEmpty());
+}
