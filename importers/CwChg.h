@@ -2,8 +2,6 @@
 
 #include "importers/CwGrp.h"
 
-#include <QStringList>
-
 #include <functional>
 
 // A conversion run: the probes that find account sets of other packages, and the converters.
@@ -12,23 +10,12 @@
 class CCwChg : public CCwGrp {
 public:
     // Runs the probes of a kind of database and appends what they find to FoundSets: kind 0,
-    // the probes of Access files under the folder dataSource. The probes of server packages
-    // (they query connection) come with their importers.
+    // the probes of Access files under the folder dataSource; kind 1, the probes of server
+    // packages on the open connection.
     void ProbeSources(int kind, const QString& dataSource, CQodbs* connection);
 
     // The path is a file of a set found already in this run.
     bool IsKnownSourceFile(const QString& path) const;
-
-    // Visits the files under the folder, sub-folders first where the walk meets them, and
-    // gives each to probeFile. A folder's walk ends at a file found already, so a folder that
-    // held one package's file is not searched further by the next probes. Symbolic links are
-    // not followed.
-    void WalkFolder(const QString& folder, const std::function<void(const QString& path)>& probeFile);
-
-    // 金蝶KIS: one Access file per account set; the years run from FCurrYear on, twelve
-    // periods each, as far as the greatest period used.
-    void ProbeJindieKis(const QString& folder);
-    void ProbeJindieKisFile(const QString& path);
 
     // The Access-file packages and 用友U8 on SQL Server. A converter reads one year of the set
     // from source into the new data file target: true when the year went through (rows left
@@ -50,9 +37,18 @@ public:
     // The converter of this set's package among the four above (by SourceIndex: 1 用友U8,
     // 4 用友7x, 14 金算盘, 15 A9); false, with the reason in target, for any other index.
     bool ConvertAccessPackage(CQodbs* source, CQodbs* target, int year, QStringList& passedOver);
-
-private:
     // Places a set of a year folder: a set of the same name (without case) lacking the year
     // takes it; one holding it makes the name longer by "1" and the search goes on.
     void PlaceYearFolderSet(CCwGrp set);
+
+    // Visits the files under the folder, sub-folders first where the walk meets them, and
+    // gives each to probeFile. A folder's walk ends at a file found already, so a folder that
+    // held one package's file is not searched further by the next probes. Symbolic links are
+    // not followed.
+    void WalkFolder(const QString& folder, const std::function<void(const QString& path)>& probeFile);
+
+    // 金蝶KIS: one Access file per account set; the years run from FCurrYear on, twelve
+    // periods each, as far as the greatest period used.
+    void ProbeJindieKis(const QString& folder);
+    void ProbeJindieKisFile(const QString& path);
 };
