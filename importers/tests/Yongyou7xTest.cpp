@@ -47,7 +47,8 @@ QList<JetTable> yy7xTables()
                      {"idoc", T::Long}},
                     {{1, 2, 1, QStringLiteral("记"), QDate(2005, 2, 3), 1, 2, none, 2},
                      {2, 2, 2, QStringLiteral("记"), QDate(2005, 2, 10), 99, 2, none, 0},
-                     {3, 2, 2, QStringLiteral("记"), QDate(2005, 2, 11), 1, none, none, 0}}};
+                     {3, 2, 2, QStringLiteral("记"), QDate(2005, 2, 11), 1, none, none, 0},
+                     {4, 1, 4, QStringLiteral("记"), QDate(2004, 12, 30), 1, 2, none, 0}}};
     JetTable pvouchs{"g_pvouchs",
                      {{"isid", T::Long}, {"snid", T::Long}, {"cd_c", T::Long}, {"idept_id", T::Long},
                       {"iitem_id", T::Long}, {"iperson_id", T::Long}, {"ienter_id", T::Long}, {"namount", T::Double},
@@ -57,7 +58,9 @@ QList<JetTable> yy7xTables()
                       {2, 1, 1, 5, 7, 9, 4, none, none, 10.0, "5002", QStringLiteral("全辅助")},
                       {2, 2, 0, none, none, none, none, none, none, 10.0, "1001", QString()},
                       {3, 1, 1, none, none, none, none, none, none, 5.0, "1001", QStringLiteral("同号")},
-                      {3, 2, 0, none, none, none, none, none, none, 5.0, "4001", QStringLiteral("同号")}}};
+                      {3, 2, 0, none, none, none, none, none, none, 5.0, "4001", QStringLiteral("同号")},
+                      {4, 1, 1, none, none, none, none, none, none, 6.0, "1001", QStringLiteral("上年")},
+                      {4, 2, 0, none, none, none, none, none, none, 6.0, "4001", QStringLiteral("上年")}}};
     return {user, depart, item, itemss, person, enter, code, accsum, accass, sign, pvouch, pvouchs};
 }
 
@@ -147,5 +150,7 @@ TEST_F(Yongyou7x, AYearConvertsWithItemsBalancesAndVouchers)
     EXPECT_EQ(column(QStringLiteral("Select K0||':'||K1||':'||K3||':'||K4 From CWBOOK1 Where ye=1 And KNO='5002'")),
               QStringList{"01:001:0001:P1"});
     EXPECT_EQ(column(QStringLiteral("Select Distinct TT From CWBOOK1 Where ye=1")), QStringList{"200502"});
+    // A voucher dated in another year is listed, not written into this year's file.
+    EXPECT_EQ(passedOverMatching(QStringLiteral("日期20041230不在2005年度")), 1);
     EXPECT_TRUE(unbalancedVouchers().isEmpty()) << unbalancedVouchers().join(u',').toStdString();
 }
