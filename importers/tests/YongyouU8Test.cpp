@@ -401,3 +401,19 @@ TEST_F(YongyouU8, AssistantColumnsCarryTheirClass)
               (QStringList{"1001:X1", "4001:"}));
     EXPECT_TRUE(unbalancedVouchers().isEmpty());
 }
+
+// A voucher flagged in iflag (voided) is not converted.
+TEST_F(YongyouU8, FlaggedVouchersAreNotConverted)
+{
+    QList<JetTable> tables = u8Tables(kU8Lines, true);
+    JetTable& lines = tables.first();
+    ASSERT_EQ(lines.columns.at(8).name, QStringLiteral("iflag"));
+    for (QVariantList& row : lines.rows) {
+        if (row.at(2).toInt() == 1 && row.at(1).toInt() == 3)
+            row[8] = QStringLiteral("1");
+    }
+    convertFile(write(QStringLiteral("ZT001/2023/UFDATA.MDB"), tables), 2023);
+    EXPECT_EQ(column(QStringLiteral("Select CER From CWDIR1 Order By CER")),
+              (QStringList{QStringLiteral("记0012"), QStringLiteral("记0013"), QStringLiteral("记0014")}));
+    EXPECT_EQ(text(QStringLiteral("Select Count(*) From CWBOOK1 Where MRY='付工程款'")), QStringLiteral("0"));
+}
