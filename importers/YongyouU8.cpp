@@ -492,8 +492,10 @@ bool CCwChg::ConvertYongyouU8(CQodbs* source, CQodbs* target, int year, QStringL
                    QStringLiteral("Select distinct iperiod,ino_id,case when idoc Is NULL then 0 else idoc end,") +
                        dateText +
                        QStringLiteral(",rtrim(csign),rtrim(cbill),rtrim(ccheck) From gl_accvouch where iperiod>=1 and "
-                                      "iperiod<=12 and (iflag is null Or iflag='')") +
-                       andYear,
+                                      "iperiod<=12 and (iflag is null Or iflag=''") +
+                       // SQL Server takes '' for 0 in a numeric flag; the Access reader compares
+                       // as written, so a flag of 0 (not voided) is asked for there.
+                       (access ? QStringLiteral(" Or iflag=0)") : QStringLiteral(")")) + andYear,
                    yearBound, headers, &passedOver);
     CCwChgVoucherNumbers numbers;
     for (const QVariantList& h : std::as_const(headers))

@@ -402,7 +402,7 @@ TEST_F(YongyouU8, AssistantColumnsCarryTheirClass)
     EXPECT_TRUE(unbalancedVouchers().isEmpty());
 }
 
-// A voucher flagged in iflag (voided) is not converted.
+// A voucher flagged in iflag (voided) is not converted; a flag of 0 is no flag.
 TEST_F(YongyouU8, FlaggedVouchersAreNotConverted)
 {
     QList<JetTable> tables = u8Tables(kU8Lines, true);
@@ -411,6 +411,8 @@ TEST_F(YongyouU8, FlaggedVouchersAreNotConverted)
     for (QVariantList& row : lines.rows) {
         if (row.at(2).toInt() == 1 && row.at(1).toInt() == 3)
             row[8] = QStringLiteral("1");
+        if (row.at(2).toInt() == 12)
+            row[8] = QStringLiteral("0");
     }
     convertFile(write(QStringLiteral("ZT001/2023/UFDATA.MDB"), tables), 2023);
     EXPECT_EQ(column(QStringLiteral("Select CER From CWDIR1 Order By CER")),
