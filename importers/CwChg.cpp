@@ -14,6 +14,30 @@ void CCwChg::ProbeSources(int kind, const QString& dataSource, CQodbs* connectio
         if (dataSource.isEmpty())
             return;
         ProbeJindieKis(dataSource);
+        ProbeYongyou7x(dataSource);
+        ProbeYongyouU8File(dataSource);
+        ProbeJinsuanpan(dataSource);
+        ProbeA9(dataSource);
+    } else if (kind == 1) {
+        if (connection != nullptr && connection->IsOpen())
+            ProbeYongyouU8Sql();
+    }
+}
+
+bool CCwChg::ConvertAccessPackage(CQodbs* source, CQodbs* target, int year, QStringList& passedOver)
+{
+    switch (SourceIndex) {
+    case 1:
+        return ConvertYongyouU8(source, target, year, passedOver);
+    case 4:
+        return ConvertYongyou7x(source, target, year, passedOver);
+    case 14:
+        return ConvertJinsuanpan(source, target, year, passedOver);
+    case 15:
+        return ConvertA9(source, target, year, passedOver);
+    default:
+        target->SetErrorText(QStringLiteral("没有这种软件的转换程序！"));
+        return false;
     }
 }
 

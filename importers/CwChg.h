@@ -10,12 +10,36 @@
 class CCwChg : public CCwGrp {
 public:
     // Runs the probes of a kind of database and appends what they find to FoundSets: kind 0,
-    // the probes of Access files under the folder dataSource. The probes of server packages
-    // (they query connection) come with their importers.
+    // the probes of Access files under the folder dataSource; kind 1, the probes of server
+    // packages on the open connection.
     void ProbeSources(int kind, const QString& dataSource, CQodbs* connection);
 
     // The path is a file of a set found already in this run.
     bool IsKnownSourceFile(const QString& path) const;
+
+    // The Access-file packages and 用友U8 on SQL Server. A converter reads one year of the set
+    // from source into the new data file target: true when the year went through (rows left
+    // out and statements that failed are listed in passedOver), false when the file cannot be
+    // used.
+    // 用友7x: one "zw.mdb" per year folder under the set's folder.
+    void ProbeYongyou7x(const QString& folder);
+    static bool ConvertYongyou7x(CQodbs* source, CQodbs* target, int year, QStringList& passedOver);
+    // 用友U8: one "UFDATA.MDB" per year folder, or the databases of a SQL Server (Connection).
+    void ProbeYongyouU8File(const QString& folder);
+    void ProbeYongyouU8Sql();
+    bool ConvertYongyouU8(CQodbs* source, CQodbs* target, int year, QStringList& passedOver);
+    // 金算盘: one file holding every year.
+    void ProbeJinsuanpan(const QString& folder);
+    static bool ConvertJinsuanpan(CQodbs* source, CQodbs* target, int year, QStringList& passedOver);
+    // A9: one file, one table prefix per set (kept in SetCode).
+    void ProbeA9(const QString& folder);
+    bool ConvertA9(CQodbs* source, CQodbs* target, int year, QStringList& passedOver);
+    // The converter of this set's package among the four above (by SourceIndex: 1 用友U8,
+    // 4 用友7x, 14 金算盘, 15 A9); false, with the reason in target, for any other index.
+    bool ConvertAccessPackage(CQodbs* source, CQodbs* target, int year, QStringList& passedOver);
+    // Places a set of a year folder: a set of the same name (without case) lacking the year
+    // takes it; one holding it makes the name longer by "1" and the search goes on.
+    void PlaceYearFolderSet(CCwGrp set);
 
     // Visits the files under the folder, sub-folders first where the walk meets them, and
     // gives each to probeFile. A folder's walk ends at a file found already, so a folder that
