@@ -145,6 +145,21 @@ TEST_P(BbCaculateDlgTest, TheSelectionGivesTheAreas)
     }
 }
 
+// Further blocks are computed before the block selected last: a formula of the last block
+// reads what a further block computed.
+TEST_P(BbCaculateDlgTest, FurtherBlocksAreComputedFirst)
+{
+    fillState(state, 3, 1, {"sum(B1)+1", "5", "9"}, {"x", "", "old"});
+    QoBbEditState& e = state.Table().edit;
+    e.selMode = 2;
+    e.moreBlocks = {QoBbRect{1, 0, 1, 0}};
+    e.anchorCol = e.cornerCol = 0;
+    auto dlg = open();
+    EXPECT_EQ(dlg->CellText(), QStringLiteral("B1"));
+    dlg->OnCommand(CBBCaculateDlg::kStartId);
+    EXPECT_EQ(dlg->Values(), QStringList({"6.00", "5.00", "old"}));
+}
+
 // One cell: 1049 starts, computes it and offers to confirm; a further press closes with OK.
 // Nothing outside the area is touched.
 TEST_P(BbCaculateDlgTest, OneCellIsComputedAndConfirmed)
@@ -157,7 +172,7 @@ TEST_P(BbCaculateDlgTest, OneCellIsComputedAndConfirmed)
     EXPECT_EQ(dlg->AreaText(), QStringLiteral("单元格：B2"));
     EXPECT_EQ(dlg->CellText(), QStringLiteral("B2"));
     EXPECT_EQ(dlg->FormulaText(), QStringLiteral("1234.5"));
-    EXPECT_TRUE(dlg->OnCommand(CBBCaculateDlg::kStartId));
+    dlg->StartButton()->click();
     EXPECT_EQ(dlg->StartButton()->text(), QStringLiteral("&S.确认"));
     EXPECT_FALSE(dlg->NextButton()->isEnabled());
     EXPECT_FALSE(dlg->FormulaEdit()->isEnabled());
@@ -222,7 +237,7 @@ TEST_P(BbCaculateDlgTest, AFailingFormulaWithoutThePauseKeepsItsValue)
 {
     MessageRecorder messages;
     ASSERT_TRUE(db.Execute(QStringLiteral("Drop Table BbInfo7")));
-    fillState(state, 3, 1, {"1+", "bbna()", "7"}, {"old", "old2", ""});
+    fillState(state, 3, 1, {"(1", "bbna()", "7"}, {"old", "old2", ""});
     auto dlg = open();
     dlg->OnCommand(CBBCaculateDlg::kStartId);
     EXPECT_TRUE(dlg->IsFinished());
@@ -243,7 +258,7 @@ TEST_P(BbCaculateDlgTest, AFailingFormulaWithoutThePauseKeepsItsValue)
 // what the dialog hands back.
 TEST_P(BbCaculateDlgTest, APausedRunGoesOnWithTheCorrectedFormula)
 {
-    fillState(state, 3, 1, {"1", "2+", "3"}, {"", "old", ""});
+    fillState(state, 3, 1, {"1", "(2", "3"}, {"", "old", ""});
     auto dlg = open();
     dlg->OnCommand(CBBCaculateDlg::kPauseId);
     EXPECT_TRUE(dlg->PauseOnError());
@@ -255,11 +270,11 @@ TEST_P(BbCaculateDlgTest, APausedRunGoesOnWithTheCorrectedFormula)
     EXPECT_FALSE(dlg->HintText().isEmpty());
     EXPECT_NE(dlg->HintText(), QStringLiteral("正确!"));
 
-    dlg->FormulaEdit()->setText(QStringLiteral("2+2"));
+    dlg->FormulaEdit()->setText(QStringLiteral("(2)+2"));
     dlg->OnCommand(CBBCaculateDlg::kStartId);
     EXPECT_TRUE(dlg->IsFinished());
     EXPECT_EQ(dlg->Values(), QStringList({"1.00", "4.00", "3.00"}));
-    EXPECT_EQ(dlg->Formulas(), QStringList({"1", "2+2", "3"}));
+    EXPECT_EQ(dlg->Formulas(), QStringList({"1", "(2)+2", "3"}));
     dlg->OnCommand(CBBCaculateDlg::kStartId);
     EXPECT_EQ(dlg->result(), QDialog::Accepted);
 
@@ -276,7 +291,7 @@ TEST_P(BbCaculateDlgTest, APausedRunGoesOnWithTheCorrectedFormula)
 // A cell evaluated again after its correction counts once: the later pass still runs.
 TEST_P(BbCaculateDlgTest, ACorrectedCellDoesNotCutALaterPassShort)
 {
-    fillState(state, 2, 1, {"1+", "1:3"}, {"", ""});
+    fillState(state, 2, 1, {"(1", "1:3"}, {"", ""});
     auto dlg = open();
     dlg->OnCommand(CBBCaculateDlg::kPauseId);
     dlg->OnCommand(CBBCaculateDlg::kStartId);
@@ -288,7 +303,7 @@ TEST_P(BbCaculateDlgTest, ACorrectedCellDoesNotCutALaterPassShort)
 
     // A formula corrected into a pass the run has left is never met in its own pass: the run
     // still ends after the last pass, the cell keeping its value.
-    fillState(state, 2, 1, {"1", "2:1+"}, {"", "old"});
+    fillState(state, 2, 1, {"1", "2:(1"}, {"", "old"});
     auto late = open();
     late->OnCommand(CBBCaculateDlg::kPauseId);
     late->OnCommand(CBBCaculateDlg::kStartId);

@@ -397,7 +397,7 @@ protected:
         f->doc.sSubNo = QStringLiteral("N2024\\Y04");
         f->doc.HDO = QStringLiteral("001");
         // Row 1: formulas; row 2: values only. No master texts, which would hold no values.
-        const QStringList formulas{"1", "2+", "3", "", "", ""};
+        const QStringList formulas{"1", "(2", "3", "", "", ""};
         const QStringList values{"", "old", "", "", "kept", ""};
         for (int i = 0; i < 6; ++i)
             f->doc.Table().cellTexts[i] = kModePart + formulas.at(i) + kModePart + kModePart + values.at(i);
@@ -420,7 +420,7 @@ protected:
         d.OnCommand(CBBCaculateDlg::kPauseId);
         d.OnCommand(CBBCaculateDlg::kStartId);
         if (!d.IsFinished()) {
-            d.FormulaEdit()->setText(d.FormulaEdit()->text() + u'2');
+            d.FormulaEdit()->setText(d.FormulaEdit()->text() + QStringLiteral(")+2"));
             d.OnCommand(CBBCaculateDlg::kStartId);
         }
         d.OnCommand(CBBCaculateDlg::kStartId);
@@ -444,7 +444,7 @@ TEST_P(CQobbViewCalcTest, ACalculationIsOneUndoableStep)
     EXPECT_TRUE(f->pressed(QoBbCmd::SubTableMode));
     EXPECT_EQ(part(0, 0, 3), QStringLiteral("1.00"));
     EXPECT_EQ(part(1, 0, 3), QStringLiteral("4.00"));
-    EXPECT_EQ(part(1, 0, 1), QStringLiteral("2+2"));
+    EXPECT_EQ(part(1, 0, 1), QStringLiteral("(2)+2"));
     EXPECT_EQ(part(2, 0, 3), QStringLiteral("3.00"));
     EXPECT_EQ(part(1, 1, 3), QStringLiteral("kept"));
     ASSERT_EQ(f->doc.undoSteps.size(), 1);
@@ -454,7 +454,7 @@ TEST_P(CQobbViewCalcTest, ACalculationIsOneUndoableStep)
     f->doc.editMode = 0;
     f->run(QoCmd::Undo);
     EXPECT_EQ(part(1, 0, 3), QStringLiteral("old"));
-    EXPECT_EQ(part(1, 0, 1), QStringLiteral("2+"));
+    EXPECT_EQ(part(1, 0, 1), QStringLiteral("(2"));
     EXPECT_EQ(part(0, 0, 3), QString());
     EXPECT_EQ(f->doc.editMode, 3);
 
