@@ -23,6 +23,7 @@
 #include <QAction>
 #include <QLineEdit>
 #include <QSet>
+#include <QTest>
 #include <QToolBar>
 #include <QTreeWidget>
 
@@ -90,6 +91,23 @@ struct ModeFixture {
     std::function<bool(QDialog&)> answer;
 };
 
+// Counts the paint events a widget receives while it lives.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget* widget) : m_widget(widget) { widget->installEventFilter(this); }
+    ~PaintCounter() override { m_widget->removeEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++count;
+        return false;
+    }
+    int count = 0;
+
+private:
+    QWidget* m_widget;
+};
+
 // Fills the row-and-column dialog as the operator would and presses OK.
 std::function<bool(QDialog&)> rowColAnswer(const QString& startRow, const QString& startCol, const QString& rows,
                                            const QString& cols)
@@ -116,10 +134,15 @@ TEST(CQobbViewModes, EditModesSwitchWhatTheGridShows)
     EXPECT_FALSE(f.available(QoBbCmd::SubTableMode));
     EXPECT_TRUE(f.available(QoBbCmd::FormulaMode));
 
+    // The grid is drawn again at once, and only when the mode changes.
+    f.frame->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(f.frame.get()));
+    PaintCounter paints(f.view->viewport());
     f.run(QoBbCmd::FormulaMode);
     EXPECT_EQ(f.doc.editMode, 1);
     f.run(QoBbCmd::FormulaMode);
     EXPECT_EQ(f.doc.editMode, 1);
+    EXPECT_EQ(paints.count, 1);
     EXPECT_TRUE(f.pressed(QoBbCmd::FormulaMode));
     EXPECT_FALSE(f.pressed(QoBbCmd::MasterMode));
     // F3 without a sub-table does nothing, whatever asks for it.
