@@ -140,7 +140,15 @@ bool CQobbView::RunCommand(int commandId)
     case QoCmd::Redo: UndoRedo(false); UpdateModeButtons(); return true;
     case QoBbCmd::FunctionWizard: OnFunctionWizard(); return true;
     case QoCmd::ContextHelp: ShowContextHelp(QStringLiteral("报表"), this); return true;
-    default: return RunModeCommand(commandId) || RunSumCommand(commandId) || RunFormatCommand(commandId);
+    default:
+        if (RunModeCommand(commandId))
+            return true;
+        if (RunSumCommand(commandId)) {
+            // A consolidation leaves the edit mode at the part it wrote.
+            UpdateModeButtons();
+            return true;
+        }
+        return RunFormatCommand(commandId);
     }
 }
 
