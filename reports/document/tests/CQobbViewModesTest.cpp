@@ -517,6 +517,14 @@ TEST_P(CQobbViewCalcTest, APeriodTheModulesObjectToIsAskedAbout)
     ASSERT_EQ(messages.questions.size(), 3);
     EXPECT_EQ(messages.questions.first(), QStringLiteral("2024年4月还有未记账的凭证。\n\n还要执行报表计算吗？"));
     EXPECT_EQ(module->asked.first(), QStringLiteral("001|001\n202404"));
+
+    // A free sub-table number has no period to check.
+    f->doc.sSubNo = QStringLiteral("01");
+    f->shown.clear();
+    f->run(QoBbCmd::Calculate);
+    EXPECT_EQ(f->shown, QStringList("CBBCaculateDlg"));
+    EXPECT_EQ(messages.questions.size(), 3);
+    EXPECT_EQ(module->asked.size(), 3);
 }
 
 // 报表审核 shows the audit of the open sub-table and changes nothing.
