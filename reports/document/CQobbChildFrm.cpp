@@ -188,7 +188,9 @@ QComboBox* CQobbChildFrm::Combo(int id) const
 
 void CQobbChildFrm::ShowPressedButtons(const QHash<int, bool>& pressed)
 {
-    for (QAction* button : m_formatBar->actions()) {
+    QList<QAction*> buttons = m_toolBar->actions();
+    buttons += m_formatBar->actions();
+    for (QAction* button : std::as_const(buttons)) {
         const auto it = pressed.find(CommandIdOf(button));
         if (it == pressed.end())
             continue;

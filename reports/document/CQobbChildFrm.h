@@ -24,7 +24,8 @@ public:
     CQoToolBar* FormatBar() const { return m_formatBar; }
     // The combo box of 1070, 1071 or 1072; null for another id.
     QComboBox* Combo(int id) const;
-    // Shows the format bar's toggles and alignment buttons pressed or not, by command.
+    // Shows the toggles of both bars (modes, print modes, font attributes, alignments) pressed
+    // or not, by command.
     void ShowPressedButtons(const QHash<int, bool>& pressed);
 
     // The tip of the command ("button\ndescription"); never hides a button.

@@ -91,6 +91,14 @@ public:
     bool OnCommand(int commandId) override;
     bool IsCommandEnabled(int commandId) override;
 
+    // ---- Print modes ----
+    // Row by row: each dynamic row printed with the fixed rows; column by column the same with
+    // the columns. They live as long as the window; the view keeps at most one of them on.
+    bool IsRowByRowPrint() const { return m_rowByRowPrint; }
+    bool IsColumnByColumnPrint() const { return m_columnByColumnPrint; }
+    void SetRowByRowPrint(bool on) { m_rowByRowPrint = on; }
+    void SetColumnByColumnPrint(bool on) { m_columnByColumnPrint = on; }
+
     // ---- Save as ----
     // 另存为: the working table as a text file, a workbook or PDF pages, written beside the
     // chosen file and put in its place (and logged) only when complete.
@@ -126,4 +134,6 @@ private:
     CQobb m_saved;
     // 0 while a new report gets its number: the master save writes everything then.
     int m_incremental = 1;
+    bool m_rowByRowPrint = false;
+    bool m_columnByColumnPrint = false;
 };

@@ -37,7 +37,8 @@ struct RichRun {
 
 } // namespace
 
-CQobbView::CQobbView(CQobbDocState* state, QWidget* parent) : QAbstractScrollArea(parent), m_state(state)
+CQobbView::CQobbView(CQobbDocState* state, QWidget* parent)
+    : QAbstractScrollArea(parent), m_state(state), m_runDialog(defaultDialogRunner())
 {
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_InputMethodEnabled, true);

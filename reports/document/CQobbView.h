@@ -12,6 +12,7 @@
 #include <QTimer>
 
 class CQobbChildFrm;
+class CQobbDoc;
 class QMenu;
 class QPainter;
 
@@ -27,6 +28,16 @@ constexpr int Consolidate = 43323;         // 报表汇总, F8
 constexpr int ConsolidateByUnit = 43356;   // 按核算单位汇总报表
 constexpr int ListCellsByUnit = 43358;     // 按核算单位列示单元格数据
 constexpr int ListCellsByPeriod = 43359;   // 按报告期列示单元格数据
+constexpr int MasterMode = 43313;          // 母表正文编辑状态, F2
+constexpr int SubTableMode = 43314;        // 子表正文编辑状态, F3
+constexpr int FormulaMode = 43316;         // 取数公式编辑状态, F4
+constexpr int RowByRowPrint = 43325;       // 逐行打印状态
+constexpr int ColumnByColumnPrint = 43326; // 逐栏打印状态
+constexpr int InsertRowsColumns = 43302;   // 增加行、栏 ...
+constexpr int DeleteRowsColumns = 43317;   // 删除行、栏 ...
+constexpr int Variables = 43119;           // 变量表...
+constexpr int Calculate = 43319;           // 报表计算, F5
+constexpr int Audit = 43320;               // 报表审核, F7
 } // namespace QoBbCmd
 
 // What lies under a point of the report view: a hit code and its cell (column or row -1 for a
@@ -153,6 +164,39 @@ public:
     // What the list documents are opened with: number, sub-table, unit, master name, then
     // "name,alignment,minimum,maximum" of every selected cell once.
     static QStringList CellListParameters(const CQobbDocState& state);
+    // ---- Edit modes, print modes, structure and report actions (CQobbViewModes.cpp) ----
+    // The report document behind the view; null when the view edits a bare document state.
+    CQobbDoc* Document() const;
+    // Once the view stands in its frame: scroll range, format boxes and pressed buttons; a
+    // report without rows and columns starts with "增加行、栏 ...".
+    void OnInitialUpdate();
+    // How the report dialogs of views made from now on are shown; the previous way comes back.
+    // Tests answer the dialogs through it.
+    static QoBbDialogRunner SetDefaultDialogRunner(QoBbDialogRunner run);
+    // Whether the command is one of these, and whether it may run now.
+    bool IsModeCommand(int commandId, bool& available) const;
+    // Runs one of these commands; false for any other command.
+    bool RunModeCommand(int commandId);
+    // The mode and print buttons shown pressed.
+    bool IsCommandPressed(int commandId) const;
+    void UpdateModeButtons();
+    void OnMasterMode();
+    void OnSubTableMode();
+    void OnFormulaMode();
+    // At most one print mode is on; switching one on switches the other off.
+    void OnRowByRowPrint();
+    void OnColumnByColumnPrint();
+    void OnInsertRowsColumns();
+    void OnDeleteRowsColumns();
+    // The report's formula variables in the variable editor; a changed list replaces them.
+    void OnVariables();
+    // F5: the calculation dialog over the selection; its values and formulas come back as one
+    // undo step, nothing when nothing changed.
+    void OnCalculate();
+    // F7: the audit of the open sub-table; changes nothing.
+    void OnAudit();
+    // An open sub-table: the flag, a saved report and a sub-table number.
+    bool HasOpenSubTable() const;
 
     // Rich-text layout of one line: its width and height; with a painter it is drawn at x with
     // its baseline at the bottom of the line box from top. stopAt stops after that many visible
@@ -220,6 +264,8 @@ private:
     int nextVisibleRow(int from, int step) const;
     int nextVisibleCol(int from, int step) const;
     bool runFontDialog();
+    void setEditMode(int mode);
+    static QoBbDialogRunner& defaultDialogRunner();
     void applyBoxChoice(bool changed, bool layout);
 
     CQobbDocState* m_state = nullptr;
@@ -235,6 +281,6 @@ private:
     bool m_tracking = false;
     int m_boundaryPos = 0;
     QTimer m_dragTimer;
-    QoBbDialogRunner m_runDialog = RunDialogModally;
+    QoBbDialogRunner m_runDialog;
     bool m_boxesConnected = false;
 };

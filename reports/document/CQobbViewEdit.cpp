@@ -103,7 +103,7 @@ void CQobbView::UndoRedo(bool undo)
 
 bool CQobbView::IsCmdAvailable(int commandId)
 {
-    if (bool available = false; IsFormatCommand(commandId, available))
+    if (bool available = false; IsFormatCommand(commandId, available) || IsModeCommand(commandId, available))
         return available;
     if (bool available = false; IsSumCommand(commandId, available))
         return available;
@@ -135,11 +135,20 @@ bool CQobbView::RunCommand(int commandId)
     case QoCmd::Copy: setFocus(); CopySelection(); return true;
     case QoCmd::Cut: OnEditCut(); return true;
     case QoCmd::Paste: OnEditPaste(); return true;
-    case QoCmd::Undo: UndoRedo(true); return true;
-    case QoCmd::Redo: UndoRedo(false); return true;
+    // A step may bring back the edit mode it was made in.
+    case QoCmd::Undo: UndoRedo(true); UpdateModeButtons(); return true;
+    case QoCmd::Redo: UndoRedo(false); UpdateModeButtons(); return true;
     case QoBbCmd::FunctionWizard: OnFunctionWizard(); return true;
     case QoCmd::ContextHelp: ShowContextHelp(QStringLiteral("报表"), this); return true;
-    default: return RunSumCommand(commandId) || RunFormatCommand(commandId);
+    default:
+        if (RunModeCommand(commandId))
+            return true;
+        if (RunSumCommand(commandId)) {
+            // A consolidation leaves the edit mode at the part it wrote.
+            UpdateModeButtons();
+            return true;
+        }
+        return RunFormatCommand(commandId);
     }
 }
 

@@ -57,12 +57,11 @@ CQobbDoc* OpenReport(CQoDocTemplate& docTemplate, int reportNo, const QString& s
         return nullptr;
     }
     doc->SetReadOnlyFlag(doc->IsReadOnly());
-    if (auto* view = qobject_cast<CQobbView*>(doc->FindView())) {
-        view->RedrawAll(true);
-        view->InitFormatBoxes();
-    }
     if (visible)
         frame->show();
+    // A new report asks for its rows and columns over its own window.
+    if (auto* view = qobject_cast<CQobbView*>(doc->FindView()))
+        view->OnInitialUpdate();
     return doc;
 }
 

@@ -237,8 +237,10 @@ int CBbDataType::IsCommandEnabled(int commandId, int)
         return depth >= 1 ? 1 : 0;
     case kBbCmdPasteStructure:
         return depth >= 1 && ClipboardHasFormat(kBbClipboardFormat) ? 1 : 0;
-    // Opening, adding and changing reports need the report window.
+    // A new report opens in the report window and starts with its rows and columns.
     case QoCmd::New:
+        return depth == 0 ? 1 : 0;
+    // Opening and changing stay off the menu; a double click opens a report.
     case QoCmd::Modify:
     case QoCmd::Open:
     case QoCmd::Cut:

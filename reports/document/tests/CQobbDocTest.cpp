@@ -570,8 +570,12 @@ TEST_P(CQobbDocTest, AReportThatCannotBeOpenedLeavesNoWindow)
     EXPECT_EQ(OpenReportDocument(99, QString(), QString(), QString(), false), nullptr);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(CQobbDoc::OpenDocuments().isEmpty());
+    // The new report's row-and-column dialog is cancelled: it stays empty.
+    const QoBbDialogRunner oldRunner = CQobbView::SetDefaultDialogRunner([](QDialog&) { return false; });
     CQobbDoc* fresh = OpenReportDocument(-1, QString(), QString(), QString(), false);
+    CQobbView::SetDefaultDialogRunner(oldRunner);
     ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(fresh->Table().nRowNum, 0);
     EXPECT_EQ(fresh->GetTitle(), QStringLiteral("新报表"));
     fresh->OnCloseDocument();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -183,7 +183,7 @@ TEST_P(BbCatalogueTest, CommandsThatAreBuiltAreEnabled)
     };
     const Case cases[] = {
         {QoCmd::Delete, false, true},        {QoCmd::Copy, false, true},       {QoCmd::Refresh, true, true},
-        {QoCmd::Cut, false, false},          {QoCmd::New, false, false},       {QoCmd::Open, false, false},
+        {QoCmd::Cut, false, false},          {QoCmd::New, true, false} ,       {QoCmd::Open, false, false},
         {QoCmd::Modify, false, false},       {QoCmd::Paste, true, true},     {kBbCmdCalculate, true, true},
         {kBbCmdSumByUnit, true, true},     {kBbCmdPasteStructure, false, true},
     };
