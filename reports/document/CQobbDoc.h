@@ -2,6 +2,7 @@
 
 #include "documents/VrlDoc.h"
 #include "reports/model/CQobbDocState.h"
+#include "reports/model/CQobbPages.h"
 
 #include <QString>
 #include <QStringList>
@@ -99,6 +100,21 @@ public:
     // reason shown.
     bool WriteExport(const QString& path, int type) const;
 
+    // ---- Print modes and pages (CQobbDocPrint.cpp) ----
+    // 逐行打印 and 逐栏打印: every body row (column) printed with all the fixed rows (columns).
+    // At most one is on: switching one on switches the other off.
+    bool IsRowByRowPrint() const { return m_rowByRowPrint; }
+    bool IsColumnByColumnPrint() const { return m_columnByColumnPrint; }
+    void SetRowByRowPrint(bool on);
+    void SetColumnByColumnPrint(bool on);
+    // The pages of the working table in the document's print mode (CQobbPages).
+    CQobbPages Pages() const;
+    QoBbSize SumSizes(int fromColumn, int fromRow, int toColumn, int toRow) const;
+    bool GetBodyRange(QoBbRect& range) const;
+    bool GetPrintableArea(int scale, QoBbSize& size) const;
+    QoBbPageCount CountPages(int scale) const;
+    QoBbRect GetPageRange(int pageAcross, int pageDown) const;
+
     // ---- Restructuring save ----
     bool SaveWithStructureChanges();
     // Lists the other windows of this report and refuses the save while there are any.
@@ -124,6 +140,8 @@ private:
     QString reportLabel() const;
 
     CQobb m_saved;
+    bool m_rowByRowPrint = false;
+    bool m_columnByColumnPrint = false;
     // 0 while a new report gets its number: the master save writes everything then.
     int m_incremental = 1;
 };
