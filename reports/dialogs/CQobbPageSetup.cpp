@@ -93,9 +93,15 @@ QString CQobbPageSetup::LengthText(int tenths, bool centimetres)
     return QString::asprintf("%.2f", tenths / (centimetres ? 100.0 : 10.0));
 }
 
+// The number of a length field; the field groups the thousands of what it shows.
+static double pageSetupNumber(const QString& text)
+{
+    return StrToDouble(QString(text).remove(QLatin1Char(',')).trimmed());
+}
+
 int CQobbPageSetup::LengthFromText(const QString& text, bool centimetres)
 {
-    return int(RoundDecimal(0, StrToDouble(text.trimmed()) * (centimetres ? 100.0 : 10.0)));
+    return int(RoundDecimal(0, pageSetupNumber(text) * (centimetres ? 100.0 : 10.0)));
 }
 
 QString CQobbPageSetup::WidthText(double columnSum, int scale, int left, int right)
@@ -455,7 +461,7 @@ void CQobbPageSetup::SetUnit(bool centimetres)
     m_centimetres = centimetres;
     for (const int id : kLengthIds) {
         QLineEdit* edit = Edit(id);
-        const double value = StrToDouble(edit->text().trimmed());
+        const double value = pageSetupNumber(edit->text());
         edit->setText(QString::asprintf("%.2f", centimetres ? value / 10.0 : value * 10.0));
     }
 }

@@ -92,6 +92,14 @@ public:
     bool OnCommand(int commandId) override;
     bool IsCommandEnabled(int commandId) override;
 
+    // ---- Print modes ----
+    // Row by row: each dynamic row printed with the fixed rows; column by column the same with
+    // the columns. They live as long as the window; the view keeps at most one of them on.
+    bool IsRowByRowPrint() const { return m_rowByRowPrint; }
+    bool IsColumnByColumnPrint() const { return m_columnByColumnPrint; }
+    void SetRowByRowPrint(bool on) { m_rowByRowPrint = on; }
+    void SetColumnByColumnPrint(bool on) { m_columnByColumnPrint = on; }
+
     // ---- Save as ----
     // 另存为: the working table as a text file, a workbook or PDF pages, written beside the
     // chosen file and put in its place (and logged) only when complete.
@@ -100,13 +108,7 @@ public:
     // reason shown.
     bool WriteExport(const QString& path, int type) const;
 
-    // ---- Print modes and pages (CQobbDocPrint.cpp) ----
-    // 逐行打印 and 逐栏打印: every body row (column) printed with all the fixed rows (columns).
-    // At most one is on: switching one on switches the other off.
-    bool IsRowByRowPrint() const { return m_rowByRowPrint; }
-    bool IsColumnByColumnPrint() const { return m_columnByColumnPrint; }
-    void SetRowByRowPrint(bool on);
-    void SetColumnByColumnPrint(bool on);
+    // ---- Pages of the printed report (CQobbDocPrint.cpp) ----
     // The pages of the working table in the document's print mode (CQobbPages).
     CQobbPages Pages() const;
     QoBbSize SumSizes(int fromColumn, int fromRow, int toColumn, int toRow) const;
@@ -140,8 +142,8 @@ private:
     QString reportLabel() const;
 
     CQobb m_saved;
-    bool m_rowByRowPrint = false;
-    bool m_columnByColumnPrint = false;
     // 0 while a new report gets its number: the master save writes everything then.
     int m_incremental = 1;
+    bool m_rowByRowPrint = false;
+    bool m_columnByColumnPrint = false;
 };

@@ -1,19 +1,5 @@
 #include "reports/document/CQobbDoc.h"
 
-void CQobbDoc::SetRowByRowPrint(bool on)
-{
-    m_rowByRowPrint = on;
-    if (on)
-        m_columnByColumnPrint = false;
-}
-
-void CQobbDoc::SetColumnByColumnPrint(bool on)
-{
-    m_columnByColumnPrint = on;
-    if (on)
-        m_rowByRowPrint = false;
-}
-
 CQobbPages CQobbDoc::Pages() const
 {
     return CQobbPages(Table(), m_rowByRowPrint, m_columnByColumnPrint);

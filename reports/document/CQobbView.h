@@ -13,9 +13,9 @@
 #include <QTimer>
 
 class CQobbChildFrm;
-class CQobbPages;
 class QMenu;
 class QPainter;
+class CQobbPages;
 class QPaintDevice;
 struct QoPrintInfo;
 
@@ -139,6 +139,20 @@ public:
     // F12, Ctrl+F12, Shift+F12: the tool's result goes into the current cell when allowed.
     bool RunCalculator(int commandId);
 
+    // Rich-text layout of one line: its width and height; with a painter it is drawn at x with
+    // its baseline at the bottom of the line box from top. stopAt stops after that many visible
+    // characters; gap is the extra space of each distributed gap mark; inverted draws every
+    // character in the contrasting colour of its own (a selected cell).
+    QSize LayoutRichText(const QString& text, QPainter* painter, int x, int top, int stopAt = -1, int gap = 0,
+                         const QColor& background = QColor(), int selFrom = -1, int selTo = -1,
+                         bool inverted = false) const;
+    // The tops of the lines of a block drawn line by line (empty lines take no room): the spare
+    // height shared out half above and half below each line, stacked from the block's top; lines
+    // taller than the block together start at its top and the clip cuts what overflows.
+    static QList<int> StackBlockLines(int top, int height, const QList<int>& lineHeights);
+    // The cursor shapes of the view, made from its own pictures (resource numbers 350 to 358).
+    static QCursor ReportCursor(int id);
+
     // ---- Page set-up and printing (CQobbViewPrint.cpp) ----
     // Whether the command is the page set-up, print, quick print or preview, and whether it
     // may run now.
@@ -159,20 +173,6 @@ public:
     // While printing: the page being printed and the number of pages.
     int PrintPageNumber() const { return m_printPage; }
     int PrintPageCount() const { return m_printPageCount; }
-
-    // Rich-text layout of one line: its width and height; with a painter it is drawn at x with
-    // its baseline at the bottom of the line box from top. stopAt stops after that many visible
-    // characters; gap is the extra space of each distributed gap mark; inverted draws every
-    // character in the contrasting colour of its own (a selected cell).
-    QSize LayoutRichText(const QString& text, QPainter* painter, int x, int top, int stopAt = -1, int gap = 0,
-                         const QColor& background = QColor(), int selFrom = -1, int selTo = -1,
-                         bool inverted = false) const;
-    // The tops of the lines of a block drawn line by line (empty lines take no room): the spare
-    // height shared out half above and half below each line, stacked from the block's top; lines
-    // taller than the block together start at its top and the clip cuts what overflows.
-    static QList<int> StackBlockLines(int top, int height, const QList<int>& lineHeights);
-    // The cursor shapes of the view, made from its own pictures (resource numbers 350 to 358).
-    static QCursor ReportCursor(int id);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -225,6 +225,17 @@ private:
     void drawAlignedText(QPainter& p, const QString& text, const QRect& box, int hAlign, int vAlign, bool selected);
     void drawCellLines(QPainter& p, int col, int row, const CellFormat& f, bool selected);
     void drawCurrentCell(QPainter& p, int col, int row, const CellFormat& f, bool selected);
+    // Printing (CQobbViewPrint.cpp).
+    CQobbPages printPages() const;
+    void printCells(QPainter& p, const PrintGeometry& base, int colFrom, int colTo, int rowFrom, int rowTo,
+                    const QPoint& at, bool closeRight, bool closeBottom);
+    int printedWidth(const PrintGeometry& g, int from, int to) const;
+    int printedHeight(const PrintGeometry& g, int from, int to) const;
+    // Pixel size of a font height: zoomed on the screen, in printer pixels while printing.
+    int fontPixels(int height) const;
+    QFontMetrics metricsOf(const QFont& font) const;
+    // The quarter-millimetre unit of line widths and text insets (1 on the screen).
+    int quarterMm() const { return m_print ? m_print->quarterMm : 1; }
     void updateScrollBars();
     bool canEdit() const;
     void resetAsClick();
@@ -243,19 +254,17 @@ private:
     int nextVisibleCol(int from, int step) const;
     bool runFontDialog();
     void applyBoxChoice(bool changed, bool layout);
-    // Printing (CQobbViewPrint.cpp).
-    CQobbPages printPages() const;
-    void printCells(QPainter& p, const PrintGeometry& base, int colFrom, int colTo, int rowFrom, int rowTo,
-                    const QPoint& at, bool closeRight, bool closeBottom);
-    int printedWidth(const PrintGeometry& g, int from, int to) const;
-    int printedHeight(const PrintGeometry& g, int from, int to) const;
-    // Pixel size of a font height: zoomed on the screen, in printer pixels while printing.
-    int fontPixels(int height) const;
-    QFontMetrics metricsOf(const QFont& font) const;
-    // The quarter-millimetre unit of line widths and text insets (1 on the screen).
-    int quarterMm() const { return m_print ? m_print->quarterMm : 1; }
 
     CQobbDocState* m_state = nullptr;
+    // Set while a block of a page is printed.
+    const PrintGeometry* m_print = nullptr;
+    // Printer pixels per 0.1 mm, the page grid and the page being printed.
+    double m_printerX = 0;
+    double m_printerY = 0;
+    int m_pagesAcross = 0;
+    int m_pagesDown = 0;
+    int m_printPage = 0;
+    int m_printPageCount = 0;
     int m_firstCol = 0;
     int m_firstRow = 0;
     bool m_hasFocus = false;
@@ -270,13 +279,4 @@ private:
     QTimer m_dragTimer;
     QoBbDialogRunner m_runDialog = RunDialogModally;
     bool m_boxesConnected = false;
-    // Set while a block of a page is printed.
-    const PrintGeometry* m_print = nullptr;
-    // Printer pixels per 0.1 mm, the page grid and the page being printed.
-    double m_printerX = 0;
-    double m_printerY = 0;
-    int m_pagesAcross = 0;
-    int m_pagesDown = 0;
-    int m_printPage = 0;
-    int m_printPageCount = 0;
 };

@@ -103,7 +103,7 @@ void CQobbView::UndoRedo(bool undo)
 
 bool CQobbView::IsCmdAvailable(int commandId)
 {
-    if (bool available = false; IsFormatCommand(commandId, available) || IsPrintCommand(commandId, available))
+    if (bool available = false; IsFormatCommand(commandId, available))
         return available;
     const QoBbEditState& e = Table().edit;
     const bool cells = m_state->HasCells();
@@ -137,7 +137,7 @@ bool CQobbView::RunCommand(int commandId)
     case QoCmd::Redo: UndoRedo(false); return true;
     case QoBbCmd::FunctionWizard: OnFunctionWizard(); return true;
     case QoCmd::ContextHelp: ShowContextHelp(QStringLiteral("报表"), this); return true;
-    default: return RunFormatCommand(commandId) || RunPrintCommand(commandId);
+    default: return RunFormatCommand(commandId);
     }
 }
 

@@ -9,6 +9,7 @@
 #include "reports/document/CQobbDoc.h"
 #include "reports/model/CQobbPages.h"
 #include "reports/model/CellFormatCommands.h"
+#include "views/PrintConstants.h"
 #include "views/PrintLoop.h"
 
 #include <QPainter>
@@ -21,8 +22,6 @@ namespace {
 
 // Kind of step whose count is the page set-up's, the audit formulas' and the variables'.
 constexpr int kReportSettingsChange = 7;
-// Tenths of a millimetre in an inch.
-constexpr double kTenthsPerInch = 254.0;
 
 // The report view's print steps on the print loop.
 class CQobbPrintJob : public CQoPrintJob {

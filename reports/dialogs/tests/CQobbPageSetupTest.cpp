@@ -134,6 +134,12 @@ TEST(CQobbPageSetupTest, MillimetresAndCentimetresConvertTheLengthFields)
     EXPECT_EQ(Dlg::LengthText(2100, true), "21.00");
     EXPECT_EQ(Dlg::LengthFromText("21.00", true), 2100);
     EXPECT_EQ(Dlg::LengthFromText("0.15", false), 2);
+    // The field shows thousands grouped.
+    f.type(Dlg::kPaperLengthId, "1234.5");
+    EXPECT_EQ(f.text(Dlg::kPaperLengthId), "1,234.5");
+    f.dlg.SetUnit(true);
+    EXPECT_EQ(f.text(Dlg::kPaperLengthId), "123.45");
+    EXPECT_EQ(Dlg::LengthFromText("1,234.5", false), 12345);
 }
 
 TEST(CQobbPageSetupTest, SpinsStopWhereTheMarginsMeetThePaper)
@@ -255,8 +261,9 @@ TEST(CQobbPageSetupTest, OkChecksTheFieldsInOrder)
         k.change(f);
         EXPECT_EQ(f.dlg.CheckAndAccept(), k.message.isEmpty() ? 1 : 0) << k.name;
         EXPECT_EQ(messages.texts, k.message.isEmpty() ? QStringList() : QStringList{k.message}) << k.name;
-        if (k.focus)
+        if (k.focus) {
             EXPECT_EQ(GetCtrlId(f.dlg.focusWidget()), k.focus) << k.name;
+        }
     }
     PageSetupFixture ok;
     ok.selectEntries(Dlg::kRowBreakList, {"3", "9"});

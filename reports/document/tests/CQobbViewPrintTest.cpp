@@ -56,6 +56,7 @@ QString pdfPageText(const QString& path, int page)
     if (!p.waitForFinished(30000))
         return QString();
     QString text = QString::fromUtf8(p.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
+    text.replace(QChar(0x2EDA), QChar(0x9875)); // the radical form of 页
     text.remove(QRegularExpression(QStringLiteral("\\s")));
     return text;
 }
@@ -110,27 +111,27 @@ TEST(CQobbViewPrintPagesTest, PageNumbersRunAcrossOrDownTheGridOfPages)
     }
 }
 
-TEST(CQobbViewPrintPagesTest, PrintModesExcludeEachOtherAndChangeTheDocumentsPages)
+TEST(CQobbViewPrintPagesTest, ThePrintModesChangeTheDocumentsPages)
 {
     CQobbDoc doc;
     makePagedReport(doc.Table());
     EXPECT_EQ(doc.CountPages(100), (QoBbPageCount{3, 2}));
     doc.SetRowByRowPrint(true);
-    EXPECT_TRUE(doc.IsRowByRowPrint());
     // Each body row carries the 210 of fixed rows: one row of 1000 to a page.
     EXPECT_EQ(doc.CountPages(100), (QoBbPageCount{3, 4}));
+    doc.SetRowByRowPrint(false);
     doc.SetColumnByColumnPrint(true);
-    EXPECT_FALSE(doc.IsRowByRowPrint());
-    EXPECT_TRUE(doc.IsColumnByColumnPrint());
     // Each body column carries the 600 of fixed columns: one column of 500 to a page.
     EXPECT_EQ(doc.CountPages(100), (QoBbPageCount{5, 2}));
-    doc.SetRowByRowPrint(false);
-    EXPECT_TRUE(doc.IsColumnByColumnPrint()) << "switching one off leaves the other";
     doc.SetColumnByColumnPrint(false);
     EXPECT_EQ(doc.GetPageRange(2, 1), (QoBbRect{5, 4, 6, 6}));
     QoBbRect body;
     ASSERT_TRUE(doc.GetBodyRange(body));
     EXPECT_EQ(body, (QoBbRect{1, 2, 6, 6}));
+    QoBbSize area;
+    ASSERT_TRUE(doc.GetPrintableArea(100, area));
+    EXPECT_EQ(area, (QoBbSize{1100, 2310}));
+    EXPECT_EQ(doc.SumSizes(0, 0, 2, 3), (QoBbSize{800, 1140}));
 }
 
 TEST_F(CQobbViewPrintTest, CommandsAreAvailableByCellsRightsAndReadOnly)
@@ -209,12 +210,12 @@ TEST_F(CQobbViewPrintTest, ALandscapePageGoesToThePrinterAsA4Landscape)
     CQobb& t = doc.Table();
     t.sizePaper = {2970, 2100};
     t.bIsRowFirst = 2;
-    // 2570 across at 100 %, less 600 of fixed columns: four body columns of 500 fit.
-    ASSERT_EQ(view->PrintReport(false), 4);
+    // 1970 across for the body: three columns of 500 to a page; 1440 down: one row of 1000.
+    ASSERT_EQ(view->PrintReport(false), 8);
+    EXPECT_EQ(firstBodyCellOf(2), QStringLiteral("R3C1"));
     EXPECT_EQ(printer.lastPaper.width, 2100);
     EXPECT_EQ(printer.lastPaper.length, 2970);
-    EXPECT_TRUE(PdfPageSize(pdf()).startsWith(QStringLiteral("841"))) << PdfPageSize(pdf()).toStdString();
-    EXPECT_TRUE(PdfPageSize(pdf()).contains(QStringLiteral("595"))) << PdfPageSize(pdf()).toStdString();
+    EXPECT_TRUE(PdfPageSize(pdf()).startsWith(QStringLiteral("842 x 595"))) << PdfPageSize(pdf()).toStdString();
 }
 
 TEST_F(CQobbViewPrintTest, RowByRowPrintsEveryBodyRowWithTheFixedRows)
@@ -230,8 +231,9 @@ TEST_F(CQobbViewPrintTest, RowByRowPrintsEveryBodyRowWithTheFixedRows)
     EXPECT_TRUE(second.contains(QStringLiteral("R3C1")));
     EXPECT_TRUE(second.contains(QStringLiteral("R0C1")));
 
-    // Column by column with shorter rows: one group per body column, two groups across a
-    // page when the columns are narrow.
+    // Column by column: one group per body column, two groups across a page when the columns
+    // are narrow.
+    doc.SetRowByRowPrint(false);
     doc.SetColumnByColumnPrint(true);
     // Fixed columns of 150 leave 1400; each group of one body column of 200 takes 500.
     CQobb& t = doc.Table();
