@@ -2,6 +2,7 @@
 
 #include "controls/app/CommandIds.h"
 #include "controls/app/CtrlIds.h"
+#include "controls/app/KelApp.h"
 #include "reports/dialogs/CQobbPageSetup.h"
 #include "reports/document/CQobbDoc.h"
 #include "tests/support/MessageRecorder.h"
@@ -300,4 +301,61 @@ TEST_F(CQobbViewPrintTest, PageSetupShowsTheSheetUprightAndStoresThePrintedPage)
     ASSERT_TRUE(view->OnPageSetup());
     EXPECT_EQ(t.sizePaper, (QoBbSize{2970, 2100}));
     EXPECT_EQ(t.bIsRowFirst, 3);
+}
+
+TEST_F(CQobbViewPrintTest, APrinterThatCannotTakeThePageStopsPrintingWithItsOwnMessage)
+{
+    struct Case {
+        const char* name;
+        std::function<void(CQobb&, CFakePrinterDriver&)> change;
+        QString message;
+    };
+    // An application that has not held a printer yet.
+    CKelApp freshApp;
+    const Case cases[] = {
+        {"no printer", [](CQobb&, CFakePrinterDriver& p) { p.present = false; }, NoPrinterText()},
+        // The fake printer cannot print the outer 4.2 mm.
+        {"left margin inside the unprintable edge", [](CQobb& t, CFakePrinterDriver&) { t.rectBound.left = 30; },
+         QStringLiteral("左边距太小！")},
+        {"bottom margin inside the unprintable edge", [](CQobb& t, CFakePrinterDriver&) { t.rectBound.bottom = 42; },
+         QStringLiteral("下边距太小！")},
+    };
+    for (const Case& k : cases) {
+        makePagedReport(doc.Table());
+        doc.Table().rectBound = {200, 250, 200, 200};
+        printer.present = true;
+        recorder.messages.clear();
+        k.change(doc.Table(), printer);
+        EXPECT_EQ(view->PrintReport(false), -1) << k.name;
+        EXPECT_EQ(recorder.messages, QStringList{k.message}) << k.name;
+        EXPECT_EQ(dialogs->shown, 0) << k.name;
+    }
+
+    // Without a printer the preview still shows the pages, on the report's own paper.
+    CKelApp previewApp;
+    printer.present = false;
+    makePagedReport(doc.Table());
+    recorder.messages.clear();
+    dialogs->previewPaint = [&](QPrinter& p, const std::function<void(QPrinter*)>& paint) {
+        p.setOutputFileName(dir.filePath(QStringLiteral("preview.pdf")));
+        paint(&p);
+    };
+    EXPECT_EQ(view->PreviewReport(), 6);
+    EXPECT_TRUE(recorder.messages.isEmpty()) << recorder.messages.join(u'|').toStdString();
+    EXPECT_EQ(PdfPageCount(dir.filePath(QStringLiteral("preview.pdf"))), 6);
+    EXPECT_TRUE(PdfPageSize(dir.filePath(QStringLiteral("preview.pdf"))).startsWith(QStringLiteral("595")));
+}
+
+TEST_F(CQobbViewPrintTest, ThePrintScaleAndTheBreaksOfThePageSetupReachThePrintout)
+{
+    CQobb& t = doc.Table();
+    // At 50 % the whole body fits one page; a row break after the first body row (entry "3")
+    // ends the page after the second.
+    t.nLpFact = 50;
+    ASSERT_EQ(view->PrintReport(false), 1);
+    t.rowBreaks = {2};
+    ASSERT_EQ(view->PrintReport(false), 2);
+    EXPECT_EQ(firstBodyCellOf(2), QStringLiteral("R4C1"));
+    EXPECT_TRUE(pdfPageText(pdf(), 1).contains(QStringLiteral("R3C5")));
+    EXPECT_FALSE(pdfPageText(pdf(), 1).contains(QStringLiteral("R4C1")));
 }
