@@ -132,9 +132,10 @@ public:
     void UpdateFormatBar();
     // How the format dialogs are shown; tests answer them in place of the operator.
     void SetDialogRunner(QoBbDialogRunner run);
-    // Whether the command is a format or calculator command, and whether it may run now.
+    // Whether the command is a format, calculator, page set-up or print command, and whether
+    // it may run now.
     bool IsFormatCommand(int commandId, bool& available) const;
-    // Runs a format or calculator command; false for any other command.
+    // Runs one of those commands; false for any other command.
     bool RunFormatCommand(int commandId);
     // F12, Ctrl+F12, Shift+F12: the tool's result goes into the current cell when allowed.
     bool RunCalculator(int commandId);
