@@ -65,6 +65,15 @@ public:
     void SetReportKey(int reportNo, const QString& subNo, const QString& unit, const QString& host, bool readOnlyRequest);
     const CQobb& SavedCopy() const { return m_saved; }
 
+    // ---- Pages of the printed report (CQobbDocPrint.cpp) ----
+    // The pages of the working table in the document's print mode (CQobbPages).
+    CQobbPages Pages() const;
+    QoBbSize SumSizes(int fromColumn, int fromRow, int toColumn, int toRow) const;
+    bool GetBodyRange(QoBbRect& range) const;
+    bool GetPrintableArea(int scale, QoBbSize& size) const;
+    QoBbPageCount CountPages(int scale) const;
+    QoBbRect GetPageRange(int pageAcross, int pageDown) const;
+
     // ---- Opening ----
     // A new, empty report: edit mode 0, no sub-table, the formula variables of the system and
     // of the report module, counters cleared.
@@ -107,15 +116,6 @@ public:
     // Writes the file of the type (QoSaveAsText, QoSaveAsXlsx, QoSaveAsPdf); false with the
     // reason shown.
     bool WriteExport(const QString& path, int type) const;
-
-    // ---- Pages of the printed report (CQobbDocPrint.cpp) ----
-    // The pages of the working table in the document's print mode (CQobbPages).
-    CQobbPages Pages() const;
-    QoBbSize SumSizes(int fromColumn, int fromRow, int toColumn, int toRow) const;
-    bool GetBodyRange(QoBbRect& range) const;
-    bool GetPrintableArea(int scale, QoBbSize& size) const;
-    QoBbPageCount CountPages(int scale) const;
-    QoBbRect GetPageRange(int pageAcross, int pageDown) const;
 
     // ---- Restructuring save ----
     bool SaveWithStructureChanges();
