@@ -224,6 +224,10 @@ void CQobbView::printCells(QPainter& p, const PrintGeometry& base, int colFrom, 
     g.closeCol = closeRight ? colTo - 1 : -1;
     g.closeRow = closeBottom ? rowTo - 1 : -1;
     const PrintGeometry* saved = std::exchange(m_print, &g);
+    // Lines lie just left of and above their edges, so the table's outer left and top lines
+    // fall in the margin beside the printable area.
+    const int lineRoom = 3 * g.quarterMm;
+    const QRect clip = g.area.adjusted(-lineRoom, -lineRoom, lineRoom, lineRoom);
     for (int row = rowFrom; row < rowTo; ++row) {
         if (RowPixels(row) == 0)
             continue;
@@ -232,7 +236,7 @@ void CQobbView::printCells(QPainter& p, const PrintGeometry& base, int colFrom, 
                 continue;
             const CellFormat f = cellFormat(col, row);
             p.save();
-            p.setClipRect(g.area);
+            p.setClipRect(clip);
             drawCellContent(p, col, row, f, false);
             drawCellLines(p, col, row, f, false);
             p.restore();

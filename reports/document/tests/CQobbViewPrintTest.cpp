@@ -62,6 +62,17 @@ QString pdfPageText(const QString& path, int page)
     return text;
 }
 
+// The first page of a PDF file at 254 dots per inch: one pixel a tenth of a millimetre.
+QImage pdfFirstPage(const QString& pdf, const QString& stem)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("254"),
+                                         QStringLiteral("-singlefile"), pdf, stem});
+    if (!p.waitForFinished(30000) || p.exitCode() != 0)
+        return QImage();
+    return QImage(stem + QStringLiteral(".png"));
+}
+
 // The report document and its view printing on the fake printer into a PDF file.
 class CQobbViewPrintTest : public ::testing::Test {
 protected:
@@ -358,4 +369,42 @@ TEST_F(CQobbViewPrintTest, ThePrintScaleAndTheBreaksOfThePageSetupReachThePrinto
     EXPECT_EQ(firstBodyCellOf(2), QStringLiteral("R4C1"));
     EXPECT_TRUE(pdfPageText(pdf(), 1).contains(QStringLiteral("R3C5")));
     EXPECT_FALSE(pdfPageText(pdf(), 1).contains(QStringLiteral("R4C1")));
+}
+
+TEST_F(CQobbViewPrintTest, CellsKeepTheirPlacesAndColoursAndTheSelectionStaysOffThePaper)
+{
+    CQobb& t = doc.Table();
+    // Red behind body cell B3 (column 1, row 2); everything selected.
+    t.bkColors[t.CellIndex(1, 2)] = 0x0000FF;
+    t.edit.anchorCol = t.edit.anchorRow = 0;
+    t.edit.cornerCol = t.nColNum - 1;
+    t.edit.cornerRow = t.nRowNum - 1;
+    t.edit.selMode = 2;
+    ASSERT_TRUE(doc.IsInSelection(2, 2));
+    ASSERT_EQ(view->PrintReport(false), 6);
+    const QImage page = pdfFirstPage(pdf(), dir.filePath(QStringLiteral("page")));
+    ASSERT_FALSE(page.isNull());
+    // The margins put the table's corner at (200, 250); column 0 is 300 wide, rows 0 and 1
+    // 70 high, so B3 spans 500 to 1000 across and 390 to 1390 down.
+    const auto colourAt = [&](int x, int y) { return QColor(page.pixel(x, y)); };
+    EXPECT_EQ(colourAt(750, 890), QColor(Qt::red));
+    EXPECT_EQ(colourAt(520, 1370), QColor(Qt::red));
+    EXPECT_EQ(colourAt(480, 890), QColor(Qt::white)) << "column 0 beside it";
+    EXPECT_EQ(colourAt(1250, 890), QColor(Qt::white)) << "a selected cell prints its own background";
+    EXPECT_EQ(colourAt(750, 1410), QColor(Qt::white)) << "the row below";
+    // Black lines just left of or above their edges: the table's outer left and top lines in
+    // the margin, the line closing the table after the right fixed column (1500 + 300 from
+    // the corner) and the one at its bottom (after 2 × 70 + 2 × 1000 + 70).
+    const auto darkBefore = [&](int x, int y, bool across) {
+        int darkest = 255;
+        for (int d = 0; d <= 3; ++d)
+            darkest = qMin(darkest, qGray(across ? page.pixel(x - d, y) : page.pixel(x, y - d)));
+        return darkest;
+    };
+    EXPECT_LT(darkBefore(200, 890, true), 128) << "outer left line";
+    EXPECT_LT(darkBefore(750, 250, false), 128) << "outer top line";
+    EXPECT_LT(darkBefore(1800, 890, true), 128) << "closing right line";
+    EXPECT_LT(darkBefore(750, 2460, false), 128) << "closing bottom line";
+    EXPECT_GT(qGray(page.pixel(1830, 890)), 200) << "nothing right of the table";
+    EXPECT_GT(qGray(page.pixel(750, 2490)), 200) << "nothing below the table";
 }
