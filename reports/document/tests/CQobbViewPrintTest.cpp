@@ -9,7 +9,9 @@
 #include "views/PaperSizes.h"
 #include "views/tests/PrintTestSupport.h"
 
+#include <QComboBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPrinter>
 #include <QRadioButton>
 
@@ -303,15 +305,24 @@ TEST_F(CQobbViewPrintTest, PageSetupShowsTheSheetUprightAndStoresThePrintedPage)
     EXPECT_EQ(doc.counters[8], 1);
     EXPECT_TRUE(doc.HasChanges());
 
-    // Back to landscape: the printed page is stored lying.
+    // Back to landscape: the printed page is stored lying; the scale and the breaks chosen
+    // come along.
     view->SetDialogRunner([&](QDialog& dialog) {
         auto& setup = dynamic_cast<CQobbPageSetup&>(dialog);
         qobject_cast<QRadioButton*>(FindCtrl(&setup, CQobbPageSetup::kLandscapeId))->setChecked(true);
+        setup.ScaleCombo()->setCurrentIndex(8); // 50 %
+        setup.OnScaleChanged();
+        setup.List(CQobbPageSetup::kRowBreakList)->item(3)->setSelected(true);
+        setup.List(CQobbPageSetup::kColBreakList)->item(2)->setSelected(true);
         return setup.CheckAndAccept() == 1;
     });
     ASSERT_TRUE(view->OnPageSetup());
     EXPECT_EQ(t.sizePaper, (QoBbSize{2970, 2100}));
     EXPECT_EQ(t.bIsRowFirst, 3);
+    EXPECT_EQ(t.nLpFact, 50);
+    EXPECT_EQ(t.rowBreaks, (QList<quint32>{3}));
+    EXPECT_EQ(t.colBreaks, (QList<quint32>{2}));
+    EXPECT_EQ(doc.counters[8], 2);
 }
 
 TEST_F(CQobbViewPrintTest, APrinterThatCannotTakeThePageStopsPrintingWithItsOwnMessage)
