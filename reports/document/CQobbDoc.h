@@ -2,6 +2,7 @@
 
 #include "documents/VrlDoc.h"
 #include "reports/model/CQobbDocState.h"
+#include "reports/model/CQobbPages.h"
 
 #include <QString>
 #include <QStringList>
@@ -63,6 +64,15 @@ public:
     // secondary host code, and whether the operator asked to read it only.
     void SetReportKey(int reportNo, const QString& subNo, const QString& unit, const QString& host, bool readOnlyRequest);
     const CQobb& SavedCopy() const { return m_saved; }
+
+    // ---- Pages of the printed report (CQobbDocPrint.cpp) ----
+    // The pages of the working table in the document's print mode (CQobbPages).
+    CQobbPages Pages() const;
+    QoBbSize SumSizes(int fromColumn, int fromRow, int toColumn, int toRow) const;
+    bool GetBodyRange(QoBbRect& range) const;
+    bool GetPrintableArea(int scale, QoBbSize& size) const;
+    QoBbPageCount CountPages(int scale) const;
+    QoBbRect GetPageRange(int pageAcross, int pageDown) const;
 
     // ---- Opening ----
     // A new, empty report: edit mode 0, no sub-table, the formula variables of the system and

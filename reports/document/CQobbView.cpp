@@ -60,32 +60,54 @@ int CQobbView::Zoom() const
 
 int CQobbView::ColPixels(int col) const
 {
+    if (m_print)
+        return int(Table().colWidths.value(col) * m_print->unitX);
     return int(Table().colWidths.value(col) * (Zoom() * kScreenScale) / 100);
 }
 
 int CQobbView::RowPixels(int row) const
 {
+    if (m_print)
+        return int(Table().rowHeights.value(row) * m_print->unitY);
     return int(Table().rowHeights.value(row) * (Zoom() * kScreenScale) / 100);
 }
 
 int CQobbView::ColLeft(int col) const
 {
-    int x = HeaderWidth();
-    for (int c = m_firstCol; c < col; ++c)
+    // A printed block starts at its own place on the page.
+    int x = m_print ? m_print->origin.x() : HeaderWidth();
+    const int first = m_print ? m_print->firstCol : m_firstCol;
+    for (int c = first; c < col; ++c)
         x += ColPixels(c);
-    for (int c = col; c < m_firstCol; ++c)
+    for (int c = col; c < first; ++c)
         x -= ColPixels(c);
     return x;
 }
 
 int CQobbView::RowTop(int row) const
 {
-    int y = HeaderHeight();
-    for (int r = m_firstRow; r < row; ++r)
+    int y = m_print ? m_print->origin.y() : HeaderHeight();
+    const int first = m_print ? m_print->firstRow : m_firstRow;
+    for (int r = first; r < row; ++r)
         y += RowPixels(r);
-    for (int r = row; r < m_firstRow; ++r)
+    for (int r = row; r < first; ++r)
         y -= RowPixels(r);
     return y;
+}
+
+int CQobbView::fontPixels(int height) const
+{
+    if (m_print)
+        return int(height * m_print->fontScale);
+    return height * Zoom() / 100;
+}
+
+QFontMetrics CQobbView::metricsOf(const QFont& font) const
+{
+    // On paper the text is measured as the printer will set it.
+    if (m_print && m_print->device)
+        return QFontMetrics(font, m_print->device);
+    return QFontMetrics(font);
 }
 
 QRect CQobbView::CellRect(int col, int row) const
@@ -95,6 +117,8 @@ QRect CQobbView::CellRect(int col, int row) const
 
 QRect CQobbView::DataArea() const
 {
+    if (m_print)
+        return m_print->area;
     const QRect all = viewport()->rect();
     return all.adjusted(HeaderWidth(), HeaderHeight(), 0, 0);
 }
@@ -232,7 +256,7 @@ QSize CQobbView::LayoutRichText(const QString& text, QPainter* painter, int x, i
     QColor colour = paletteColour(QPalette::WindowText);
     const auto fontOf = [this](const QoLogFont& f) {
         QFont font(f.faceName);
-        font.setPixelSize(qMax(1, f.height * Zoom() / 100));
+        font.setPixelSize(qMax(1, fontPixels(f.height)));
         font.setWeight(QFont::Weight(qBound(100, f.weight, 900)));
         font.setItalic(f.italic);
         font.setUnderline(f.underline);
@@ -276,15 +300,20 @@ QSize CQobbView::LayoutRichText(const QString& text, QPainter* painter, int x, i
         if (end < 0)
             end = n;
         QString piece = text.mid(i, end - i);
-        piece.remove(kPageNumber);
-        piece.remove(kPageCount);
+        if (m_print) {
+            piece.replace(kPageNumber, QString::number(m_printPage));
+            piece.replace(kPageCount, QString::number(m_printPageCount));
+        } else {
+            piece.remove(kPageNumber);
+            piece.remove(kPageCount);
+        }
         if (!piece.isEmpty())
             runs.append({piece, fontOf(state), colour, false});
         i = end;
     }
 
     // Measure, stopping after stopAt visible characters.
-    int height = QFontMetrics(fontOf(state)).height();
+    int height = metricsOf(fontOf(state)).height();
     int width = 0;
     int counted = 0;
     QList<RichRun> laid;
@@ -299,7 +328,7 @@ QSize CQobbView::LayoutRichText(const QString& text, QPainter* painter, int x, i
         if (stopAt >= 0 && counted + run.text.size() > stopAt)
             run.text.truncate(stopAt - counted);
         counted += int(run.text.size());
-        const QFontMetrics metrics(run.font);
+        const QFontMetrics metrics = metricsOf(run.font);
         height = qMax(height, metrics.height());
         width += metrics.horizontalAdvance(run.text);
         laid.append(run);
@@ -314,7 +343,7 @@ QSize CQobbView::LayoutRichText(const QString& text, QPainter* painter, int x, i
             pos += gap;
             continue;
         }
-        const QFontMetrics metrics(run.font);
+        const QFontMetrics metrics = metricsOf(run.font);
         const int baseline = top + height - metrics.descent();
         painter->setFont(run.font);
         // A text selection shows in contrasting colours, character by character.
@@ -514,7 +543,8 @@ void CQobbView::drawCellContent(QPainter& p, int col, int row, const CellFormat&
     if (GetVisibleText(text).isEmpty())
         return;
     p.save();
-    const QRect inset = box.adjusted(5, 3, -5, -3);
+    const int q = quarterMm();
+    const QRect inset = box.adjusted(5 * q, q + 2, -5 * q, -(q + 2));
     p.setClipRect(inset.intersected(DataArea()));
     drawAlignedText(p, text, inset, f.hAlign, f.vAlign, selected);
     p.restore();
@@ -569,7 +599,8 @@ void CQobbView::drawMergedContent(QPainter& p, int col, int row, const CellForma
         block.setLeft(block.left() + 1);
     if (acrossRows && first.lineStyle[1] == 2)
         block.setTop(block.top() + 1);
-    const QRect inset = block.adjusted(5, 3, -5, -3);
+    const int q = quarterMm();
+    const QRect inset = block.adjusted(5 * q, q + 2, -5 * q, -(q + 2));
     const int base = f.hAlign > 3 ? f.hAlign - 4 : f.hAlign;
     if (!acrossCols || lastRow - firstRow + 1 > 2) {
         // Line by line: the block's first column gives one line per row, stacked from the top;
@@ -602,16 +633,23 @@ void CQobbView::drawCellLines(QPainter& p, int col, int row, const CellFormat& f
     const QRect cell = CellRect(col, row);
     const int left = cell.left(), top = cell.top();
     const int right = left + cell.width(), bottom = top + cell.height();
-    const QColor window = paletteColour(QPalette::Base);
-    if (col == t.nColNum - 1)
-        p.fillRect(QRect(right, top, 3, cell.height()), window);
-    if (row == t.nRowNum - 1)
-        p.fillRect(QRect(left, bottom, cell.width() + (col == t.nColNum - 1 ? 3 : 0), 3), window);
+    // The lines that close the table on the right and at the bottom; on paper those of the
+    // block being printed, when it closes the page.
+    const int lastCol = m_print ? m_print->closeCol : t.nColNum - 1;
+    const int lastRow = m_print ? m_print->closeRow : t.nRowNum - 1;
+    const int q = quarterMm();
+    if (!m_print) {
+        const QColor window = paletteColour(QPalette::Base);
+        if (col == lastCol)
+            p.fillRect(QRect(right, top, 3, cell.height()), window);
+        if (row == lastRow)
+            p.fillRect(QRect(left, bottom, cell.width() + (col == lastCol ? 3 : 0), 3), window);
+    }
     const auto line = [&](int side, QPoint from, QPoint to, bool firstVisible) {
         const int style = f.lineStyle[side];
         if (style <= 0 || style > 3)
             return;
-        const int width = style == 2 && !firstVisible ? 3 : 1;
+        const int width = (style == 2 && !firstVisible ? 3 : 1) * q;
         QPen pen(selected ? ContrastColor(f.lineColour[side], false) : f.lineColour[side]);
         pen.setWidth(width);
         pen.setStyle(style == 3 ? Qt::DotLine : Qt::SolidLine);
@@ -623,12 +661,12 @@ void CQobbView::drawCellLines(QPainter& p, int col, int row, const CellFormat& f
     const bool insideCols = f.hAlign > 3 && col > f.blockStart.first;
     const bool insideRows = f.vAlign == 4 && row > f.blockStart.second;
     if (!insideCols)
-        line(0, QPoint(left, top), QPoint(left, bottom), col == m_firstCol);
+        line(0, QPoint(left, top), QPoint(left, bottom), !m_print && col == m_firstCol);
     if (!insideRows)
-        line(1, QPoint(left, top), QPoint(right, top), row == m_firstRow);
-    if (col == t.nColNum - 1)
+        line(1, QPoint(left, top), QPoint(right, top), !m_print && row == m_firstRow);
+    if (col == lastCol)
         line(2, QPoint(right, top), QPoint(right, bottom), false);
-    if (row == t.nRowNum - 1)
+    if (row == lastRow)
         line(3, QPoint(left, bottom), QPoint(right, bottom), false);
 }
 

@@ -7,6 +7,7 @@
 #include <QAbstractScrollArea>
 #include <QColor>
 #include <QFont>
+#include <QFontMetrics>
 #include <QPoint>
 #include <QRect>
 #include <QTimer>
@@ -15,6 +16,9 @@ class CQobbChildFrm;
 class CQobbDoc;
 class QMenu;
 class QPainter;
+class CQobbPages;
+class QPaintDevice;
+struct QoPrintInfo;
 
 // Commands of the report view beside the shared editing commands.
 namespace QoBbCmd {
@@ -143,9 +147,10 @@ public:
     void UpdateFormatBar();
     // How the format dialogs are shown; tests answer them in place of the operator.
     void SetDialogRunner(QoBbDialogRunner run);
-    // Whether the command is a format or calculator command, and whether it may run now.
+    // Whether the command is a format, calculator, page set-up or print command, and whether
+    // it may run now.
     bool IsFormatCommand(int commandId, bool& available) const;
-    // Runs a format or calculator command; false for any other command.
+    // Runs one of those commands; false for any other command.
     bool RunFormatCommand(int commandId);
     // F12, Ctrl+F12, Shift+F12: the tool's result goes into the current cell when allowed.
     bool RunCalculator(int commandId);
@@ -212,6 +217,27 @@ public:
     // The cursor shapes of the view, made from its own pictures (resource numbers 350 to 358).
     static QCursor ReportCursor(int id);
 
+    // ---- Page set-up and printing (CQobbViewPrint.cpp) ----
+    // Whether the command is the page set-up, print, quick print or preview, and whether it
+    // may run now.
+    bool IsPrintCommand(int commandId, bool& available) const;
+    // Runs a page set-up or print command; false for any other command.
+    bool RunPrintCommand(int commandId);
+    // "打印页面设置 ...": true when the settings were accepted.
+    bool OnPageSetup();
+    // The pages printed, or -1 when printing did not start.
+    int PrintReport(bool direct);
+    int PreviewReport();
+    bool OnPreparePrinting(QoPrintInfo& info);
+    void OnBeginPrinting(QPainter& painter, QoPrintInfo& info);
+    void OnPrint(QPainter& painter, QoPrintInfo& info);
+    // Page n (from 1) of a grid of pages as (page column, page row): across the columns of
+    // pages first, or down the rows of pages first.
+    static QPoint PageOfNumber(int n, int across, int down, bool acrossFirst);
+    // While printing: the page being printed and the number of pages.
+    int PrintPageNumber() const { return m_printPage; }
+    int PrintPageCount() const { return m_printPageCount; }
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -229,6 +255,22 @@ protected:
     bool focusNextPrevChild(bool) override { return false; }
 
 private:
+    // Where cells go while a block of a page is printed: printer pixels per 0.1 mm of the
+    // table at the print scale, the block's first cell and its place, the last column and row
+    // that close the block with their lines (-1: none), and the printable area.
+    struct PrintGeometry {
+        double unitX = 1;
+        double unitY = 1;
+        double fontScale = 1;
+        int quarterMm = 1;
+        int firstCol = 0;
+        int firstRow = 0;
+        QPoint origin;
+        int closeCol = -1;
+        int closeRow = -1;
+        QRect area;
+        const QPaintDevice* device = nullptr;
+    };
     struct CellFormat {
         int lineStyle[4] = {0, 0, 0, 0}; // left, top, right, bottom
         QColor lineColour[4];
@@ -247,6 +289,17 @@ private:
     void drawAlignedText(QPainter& p, const QString& text, const QRect& box, int hAlign, int vAlign, bool selected);
     void drawCellLines(QPainter& p, int col, int row, const CellFormat& f, bool selected);
     void drawCurrentCell(QPainter& p, int col, int row, const CellFormat& f, bool selected);
+    // Printing (CQobbViewPrint.cpp).
+    CQobbPages printPages() const;
+    void printCells(QPainter& p, const PrintGeometry& base, int colFrom, int colTo, int rowFrom, int rowTo,
+                    const QPoint& at, bool closeRight, bool closeBottom);
+    int printedWidth(const PrintGeometry& g, int from, int to) const;
+    int printedHeight(const PrintGeometry& g, int from, int to) const;
+    // Pixel size of a font height: zoomed on the screen, in printer pixels while printing.
+    int fontPixels(int height) const;
+    QFontMetrics metricsOf(const QFont& font) const;
+    // The quarter-millimetre unit of line widths and text insets (1 on the screen).
+    int quarterMm() const { return m_print ? m_print->quarterMm : 1; }
     void updateScrollBars();
     bool canEdit() const;
     void resetAsClick();
@@ -269,6 +322,15 @@ private:
     void applyBoxChoice(bool changed, bool layout);
 
     CQobbDocState* m_state = nullptr;
+    // Set while a block of a page is printed.
+    const PrintGeometry* m_print = nullptr;
+    // Printer pixels per 0.1 mm, the page grid and the page being printed.
+    double m_printerX = 0;
+    double m_printerY = 0;
+    int m_pagesAcross = 0;
+    int m_pagesDown = 0;
+    int m_printPage = 0;
+    int m_printPageCount = 0;
     int m_firstCol = 0;
     int m_firstRow = 0;
     bool m_hasFocus = false;

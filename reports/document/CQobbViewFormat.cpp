@@ -53,6 +53,9 @@ void CQobbView::SetDialogRunner(QoBbDialogRunner run)
 
 bool CQobbView::IsFormatCommand(int commandId, bool& available) const
 {
+    // The page set-up and the print commands come along the format commands' way.
+    if (IsPrintCommand(commandId, available))
+        return true;
     // Buttons and boxes need the format right; the dialogs and line presets need cells too.
     if (commandId == 32787 || commandId == 43308 || commandId == 43309 || indexOf(kHorizontalButtons, 8, commandId) >= 0
         || verticalCode(commandId) >= 0) {
@@ -75,6 +78,8 @@ bool CQobbView::IsFormatCommand(int commandId, bool& available) const
 
 bool CQobbView::RunFormatCommand(int commandId)
 {
+    if (bool printing = false; IsPrintCommand(commandId, printing))
+        return RunPrintCommand(commandId);
     bool available = false;
     if (!IsFormatCommand(commandId, available))
         return false;
