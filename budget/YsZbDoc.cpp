@@ -16,7 +16,7 @@
 #include "foundation/util/MessageSink.h"
 #include "foundation/util/NumberText.h"
 #include "shell/ModuleIds.h"
-#include "views/FormView.h"
+#include "views/ForthView.h"
 #include "views/ViewDialogs.h"
 #include "vouchers/CwpzDoc.h"
 
@@ -427,7 +427,11 @@ int CYsZbDoc::OpenAdjacent(int direction)
     // Another business kind has another template.
     if (header.GetStr(CCwBill::ColAccount) != kind)
         LoadData();
-    FillBody(1);
+    // The window follows: the grid queries the rows again and lays the form out anew.
+    if (auto* grid = qobject_cast<CForthView*>(FindView("CYsZbView")))
+        grid->OnRefresh();
+    else
+        FillBody(1);
     return 1;
 }
 
@@ -642,5 +646,8 @@ int CYsZbDoc::SaveData(int)
             flag = false;
     }
     savedHeader = header;
+    // The form shows the number as saved (zero-filled).
+    if (CYsZbFormView* form = formView())
+        form->ShowHeader();
     return 1;
 }

@@ -93,6 +93,8 @@ bool CYsZbFrm::OnCreateClient(CYsZbView* grid)
     auto* splitter = new QSplitter(Qt::Vertical);
     splitter->setChildrenCollapsible(false);
     m_form = new CYsZbFormView(doc);
+    // The form's row is as high as the business kind says, whatever its controls would like.
+    m_form->setMinimumHeight(1);
     splitter->addWidget(m_form);
     splitter->addWidget(grid);
     SetSplitter(splitter);
@@ -107,8 +109,6 @@ void CYsZbFrm::SetFormHeight(int height)
     QSplitter* splitter = Splitter();
     if (!splitter || splitter->count() < 2)
         return;
-    if (m_form)
-        m_form->setMinimumHeight(0);
     const int total = qMax(splitter->height(), height + 1);
     splitter->setSizes({height, total - height});
 }
@@ -382,14 +382,13 @@ void CYsZbFormView::ShowHeader()
     const QChar first = kind.isEmpty() ? QChar() : kind.at(0);
 
     // Everything shown, enabled and writable first; the kind then takes away what it lacks.
-    const QList<QWidget*> controls = findChildren<QWidget*>();
-    for (QWidget* w : controls) {
+    for (QWidget* w : formControls()) {
         if (GetCtrlId(w) == IdDefault)
             continue;
         w->show();
         if (!qobject_cast<QLabel*>(w))
             w->setEnabled(true);
-        if (auto* e = qobject_cast<QLineEdit*>(w); e && !qobject_cast<QComboBox*>(w->parentWidget()))
+        if (auto* e = qobject_cast<QLineEdit*>(w))
             e->setReadOnly(false);
         if (auto* t = qobject_cast<QPlainTextEdit*>(w))
             t->setReadOnly(false);
@@ -465,14 +464,30 @@ void CYsZbFormView::ShowHeader()
     applyReadOnly();
 }
 
+QList<QWidget*> CYsZbFormView::formControls() const
+{
+    // The form's own controls and their rows, not the insides of combos and text boxes.
+    QList<QWidget*> out;
+    for (QWidget* w : findChildren<QWidget*>()) {
+        if (w->isWindow())
+            continue;
+        bool inside = false;
+        for (QWidget* p = w->parentWidget(); p && p != this && !inside; p = p->parentWidget())
+            inside = qobject_cast<QComboBox*>(p) || qobject_cast<QAbstractScrollArea*>(p);
+        if (!inside)
+            out << w;
+    }
+    return out;
+}
+
 void CYsZbFormView::applyReadOnly()
 {
     if (!m_doc || !m_doc->IsReadOnly())
         return;
-    for (QWidget* w : findChildren<QWidget*>()) {
+    for (QWidget* w : formControls()) {
         if (qobject_cast<QLabel*>(w) || w->isHidden())
             continue;
-        if (auto* e = qobject_cast<QLineEdit*>(w); e && !qobject_cast<QComboBox*>(w->parentWidget())) {
+        if (auto* e = qobject_cast<QLineEdit*>(w)) {
             // The texts stay selectable and can be copied.
             e->setReadOnly(true);
             continue;

@@ -147,6 +147,7 @@ private:
     // The texts generate only for an editable distribution (kind 3x).
     bool generates() const;
     void placeControls(bool wideBody, bool wideSummary);
+    QList<QWidget*> formControls() const;
     void applyReadOnly();
 
     QPointer<CYsZbDoc> m_doc;

@@ -19,7 +19,7 @@
 
 namespace {
 
-enum NoticeFontIndex { FontNumber, FontTitle, FontAddressee, FontBody, FontClosing, FontNote };
+enum NoticeFontIndex { NfNumber, NfTitle, NfAddressee, NfBody, NfClosing, NfNote };
 
 // The twelve opening brackets of the year-bracket styles, and the punctuation that may not
 // begin a line (the closing brackets of styles 0 to 10; the closing quote is allowed).
@@ -171,7 +171,7 @@ int CZbPrint::BuildLayout(int dpiX, int dpiY, const QPaintDevice* device)
     l.titleLineTop = toDevice(s.titleLineTop, dpiY);
     for (int k = 0; k < CZbPageSet::kFonts; ++k)
         l.fontHeights[k] = int(double(qAbs(s.fonts[k].height)) * dpiY / 100);
-    l.gap = int(l.fontHeights[FontAddressee] * s.lineSpacing);
+    l.gap = int(l.fontHeights[NfAddressee] * s.lineSpacing);
 
     QString addressee, body, unitLine, dateLine;
     if (!SplitNoticeBody(addressee, body, unitLine, dateLine)) {
@@ -181,12 +181,12 @@ int CZbPrint::BuildLayout(int dpiX, int dpiY, const QPaintDevice* device)
 
     // Page 1: the formal number, and the signer at the right of the same line.
     const QString number = header.FormatDocumentNumber(s.NumberStyle());
-    l.lines << QoZbNoticeLine{1, FontNumber, l.numberLineTop, s.numberAlign == 1 ? 1 : s.numberAlign == 2 ? 2 : 0,
+    l.lines << QoZbNoticeLine{1, NfNumber, l.numberLineTop, s.numberAlign == 1 ? 1 : s.numberAlign == 2 ? 2 : 0,
                               number};
     if (s.needSigner) {
         const QString code = header.GetStr(CCwBill::ColCashier).trimmed();
         const QString name = code.isEmpty() ? QString() : CCwpzDoc::LookupOperatorName(code, m_db).trimmed();
-        l.lines << QoZbNoticeLine{1, FontNumber, l.numberLineTop, 2,
+        l.lines << QoZbNoticeLine{1, NfNumber, l.numberLineTop, 2,
                                   QStringLiteral("签发：") + (name.isEmpty() ? QString(6, u' ') : name)};
     }
 
@@ -200,15 +200,15 @@ int CZbPrint::BuildLayout(int dpiX, int dpiY, const QPaintDevice* device)
     QString title = header.GetStr(CYsZb::ColTitle);
     for (QString part : title.split(u'\r')) {
         part.remove(u'\n');
-        flow << Pending{FontTitle, 1, part};
+        flow << Pending{NfTitle, 1, part};
     }
     for (int i = 0; i < s.blankLinesBeforeAddressee; ++i)
-        flow << Pending{FontAddressee, 0, QString()};
-    flow << Pending{FontAddressee, 0, addressee};
+        flow << Pending{NfAddressee, 0, QString()};
+    flow << Pending{NfAddressee, 0, addressee};
     QStringList bodyLines;
-    WrapText(NoticeFont(FontBody), l.TextWidth(), true, body, bodyLines, device);
+    WrapText(NoticeFont(NfBody), l.TextWidth(), true, body, bodyLines, device);
     for (const QString& line : std::as_const(bodyLines))
-        flow << Pending{FontBody, 0, line};
+        flow << Pending{NfBody, 0, line};
     if (s.issuingUnitAtEnd) {
         QString a = unitLine;
         QString b = dateLine;
@@ -217,9 +217,9 @@ int CZbPrint::BuildLayout(int dpiX, int dpiY, const QPaintDevice* device)
             a += QString((b.size() - a.size()) / 2, u' ');
         else if (b.size() < a.size())
             b += QString((a.size() - b.size()) / 2, u' ');
-        flow << Pending{FontClosing, 2, a} << Pending{FontClosing, 2, b};
+        flow << Pending{NfClosing, 2, a} << Pending{NfClosing, 2, b};
     } else {
-        flow << Pending{FontClosing, 2, dateLine};
+        flow << Pending{NfClosing, 2, dateLine};
     }
 
     int y = l.titleLineTop;
@@ -235,9 +235,9 @@ int CZbPrint::BuildLayout(int dpiX, int dpiY, const QPaintDevice* device)
     }
 
     QStringList noteLines;
-    const int n = WrapText(NoticeFont(FontNote), l.TextWidth(), false, header.GetStr(CYsZb::ColNote), noteLines,
+    const int n = WrapText(NoticeFont(NfNote), l.TextWidth(), false, header.GetStr(CYsZb::ColNote), noteLines,
                            device);
-    const int h5 = l.fontHeights[FontNote];
+    const int h5 = l.fontHeights[NfNote];
     // An empty note is no line at all.
     const bool hasNote = !header.GetStr(CYsZb::ColNote).isEmpty() && n > 0;
     if (hasNote && y + n * h5 + (n - 1) * l.gap > l.BottomLimit())
@@ -248,7 +248,7 @@ int CZbPrint::BuildLayout(int dpiX, int dpiY, const QPaintDevice* device)
         // The note sits on the bottom margin of the last page, whatever the body's last line.
         const int noteTop = qMax(l.marginTop, l.BottomLimit() - (n - 1) * l.gap - n * h5);
         for (int j = 0; j < n; ++j)
-            l.lines << QoZbNoticeLine{page, FontNote, noteTop + j * (h5 + l.gap), 0, noteLines.at(j)};
+            l.lines << QoZbNoticeLine{page, NfNote, noteTop + j * (h5 + l.gap), 0, noteLines.at(j)};
         QString numbers = s.noteLineNumbers;
         numbers.remove(u'\t').remove(u'\r').remove(u'\n');
         if (!numbers.trimmed().isEmpty()) {
@@ -343,7 +343,7 @@ void CZbPrint::OnPrint(QPainter& painter, QoPrintInfo& info)
     for (const QoZbNoticeRule& rule : std::as_const(m_layout.rules)) {
         if (rule.page != info.curPage)
             continue;
-        QPen pen(ColorOfColorRef(pageSet.fontColors[FontClosing]));
+        QPen pen(ColorOfColorRef(pageSet.fontColors[NfClosing]));
         pen.setWidth(rule.width);
         pen.setStyle(Qt::SolidLine);
         painter.setPen(pen);
