@@ -109,7 +109,8 @@ void CYsZbFrm::SetFormHeight(int height)
     QSplitter* splitter = Splitter();
     if (!splitter || splitter->count() < 2)
         return;
-    const int total = qMax(splitter->height(), height + 1);
+    // The panes share the splitter's height less its handle.
+    const int total = qMax(splitter->height() - splitter->handleWidth(), height + 1);
     splitter->setSizes({height, total - height});
 }
 

@@ -501,7 +501,9 @@ TEST_P(IndicatorFormTest, ANewReserveIsEnteredAndSavedInTheWindow)
     module.RegisterTemplates();
     module.DefineTreeItems();
     QTreeWidget tree;
-    auto* top = new QTreeWidgetItem(&tree, QStringList(module.Caption()));
+    // The tree's root, the module's node below it, the module's items below that.
+    auto* root = new QTreeWidgetItem(&tree, QStringList(QStringLiteral("功能")));
+    auto* top = new QTreeWidgetItem(root, QStringList(module.Caption()));
     module.FillTree(&tree, top);
     QTreeWidgetItem* entry = tree.findItems(QStringLiteral("指标业务"), Qt::MatchExactly | Qt::MatchRecursive).value(0);
     ASSERT_NE(entry, nullptr);
@@ -535,7 +537,7 @@ TEST_P(IndicatorFormTest, ANewReserveIsEnteredAndSavedInTheWindow)
             dialog->reject();
         return dialog->result();
     };
-    ASSERT_EQ(module.OnTreeOpen(entry), 1) << told.join(u'|').toStdString();
+    ASSERT_EQ(module.OnTreeOpen(entry), 1) << told.join(u'|').toStdString() << " / " << dialogs.join(u'|').toStdString();
     EXPECT_EQ(dialogs, (QStringList{"list", "item"}));
     frame = nullptr;
     for (QWidget* w : QApplication::topLevelWidgets()) {
@@ -564,6 +566,8 @@ TEST_P(IndicatorFormTest, ANewReserveIsEnteredAndSavedInTheWindow)
         grid()->TypeText(QString::fromLatin1(code));
         grid()->SetCurrentCell(row, amount, 0, QStringLiteral("TEXT"));
         grid()->TypeText(QString::fromLatin1(money));
+        // Down from a filled last row opens the next one.
+        grid()->MoveDown();
     }
     grid()->SetCurrentCell(0, account, 0, QStringLiteral("TEXT"));
     QString prompt;

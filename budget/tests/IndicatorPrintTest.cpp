@@ -1,6 +1,7 @@
 #include "BudgetRecordFixture.h"
 
 #include "budget/DocumentWords.h"
+#include "budget/YsZbDlg.h"
 #include "budget/ZbPrint.h"
 #include "tests/support/PdfInspect.h"
 #include "views/PaperSizes.h"
@@ -266,6 +267,35 @@ TEST_P(IndicatorPrintTest, ThreeNoticesTakeOnePrinterDialog)
               0);
     EXPECT_EQ(dialogs.shown, 2);
     EXPECT_FALSE(QFile::exists(pdf));
+}
+
+// "套打指标文书" of the document list prints the notices of the chosen rows, one printer dialog
+// for all; it needs a chosen row, also when the list only picks.
+TEST_P(IndicatorPrintTest, TheListPrintsTheNoticesOfItsChosenRows)
+{
+    for (const char* number : {"A0001", "A0002"}) {
+        CYsZb row = notice(QString::fromLatin1(number), 1);
+        store(row);
+        CYsZbText text(row);
+        ASSERT_EQ(CQordsSql::Insert(text, &db, 0), 1) << error().toStdString();
+    }
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("list.pdf"));
+    PrintDialogsScope dialogs(pdf);
+    CYsZb filter;
+    filter.GetStr(CCwBill::ColMonth) = QStringLiteral("2023");
+    CYsZbDlg dlg(&db, filter);
+    dlg.List()->pickMode = true;
+    dlg.show();
+    CYsZbList* list = dlg.List();
+    list->clearSelection();
+    EXPECT_EQ(list->IsCmdEnabled(CYsZbList::CmdPrintNotices), 0);
+    list->SelectKeys({QStringLiteral("A0001"), QStringLiteral("A0002")});
+    ASSERT_EQ(list->SelectedKeys().size(), 2);
+    EXPECT_EQ(list->IsCmdEnabled(CYsZbList::CmdPrintNotices), 1);
+    EXPECT_TRUE(list->RunCommand(CYsZbList::CmdPrintNotices));
+    EXPECT_EQ(dialogs.shown, 1);
+    EXPECT_EQ(pdfinspect::Pages(pdf), 1);
 }
 
 QOLT_ENGINE_SUITE(IndicatorPrintTest);
