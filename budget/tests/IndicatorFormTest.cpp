@@ -13,7 +13,13 @@
 #include "controls/app/CtrlIds.h"
 #include "controls/dialogs/CQoEdit.h"
 #include "documents/DocTemplate.h"
+#include "views/PaperSizes.h"
 #include "views/ViewDialogs.h"
+#include "views/tests/FakePrinter.h"
+#include "views/tests/PrintTestSupport.h"
+#include "tests/support/PdfInspect.h"
+
+#include <QTemporaryDir>
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -491,6 +497,45 @@ TEST_P(IndicatorFormTest, ChoosingTheSourceOfAGrantDistribution)
     form()->OnChooseSource();
     EXPECT_EQ(doc->header.GetStr(CYsZb::ColSourceDocument), QStringLiteral("A0002"));
     EXPECT_EQ(form()->SourceCaption(), QStringLiteral("指标来源：财预6"));
+}
+
+// The form prints the notice as it stands in the form: the preview needs no right, a print
+// needs "打印文档"; without it nothing is printed.
+TEST_P(IndicatorFormTest, TheFormPrintsTheNoticeAsTyped)
+{
+    CFakePrinterDriver printer;
+    InstallPaperChecks();
+    CYsZbDoc* doc = open(QStringLiteral("31"));
+    cell(0, 4, QStringLiteral("I201"));
+    cell(0, 20, QStringLiteral("500"));
+    typeInto(CYsZbFormView::IdSummary, QStringLiteral("下达教育经费"));
+    typeInto(CYsZbFormView::IdTitle, QStringLiteral("关于下达二〇二三年教育经费的通知"));
+    typeInto(CYsZbFormView::IdText, QStringLiteral("各单位：\n现下达教育经费。\n某县财政局\n二〇二三年三月十五日"));
+    typeInto(CYsZbFormView::IdNote, QStringLiteral("抄送：审计局"));
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("form.pdf"));
+    PrintDialogsScope dialogs(pdf);
+    EXPECT_GE(form()->PrintNotice(QoCmd::PrintPreview), 0);
+    EXPECT_EQ(dialogs.previews, 1);
+    EXPECT_EQ(form()->PrintNotice(QoCmd::Print), 1);
+    EXPECT_EQ(dialogs.shown, 1);
+    const QString text = PdfText(pdf);
+    EXPECT_TRUE(text.contains(QStringLiteral("关于下达二〇二三年教育经费的通知"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("现下达教育经费"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("审计局"))) << text.toStdString();
+    EXPECT_EQ(doc->header.GetStr(CYsZb::ColTitle), QStringLiteral("关于下达二〇二三年教育经费的通知"));
+
+    // An operator without the right to print documents previews, and prints nothing.
+    app->SysTab().Operator().SetCode(QStringLiteral("001"));
+    QFile::remove(pdf);
+    told.clear();
+    EXPECT_EQ(form()->PrintNotice(QoCmd::Print), -1);
+    EXPECT_EQ(dialogs.shown, 1);
+    EXPECT_FALSE(QFile::exists(pdf));
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told.first().contains(QStringLiteral("打印文档"))) << told.first().toStdString();
+    EXPECT_GE(form()->PrintNotice(QoCmd::PrintPreview), 0);
+    EXPECT_EQ(dialogs.previews, 2);
 }
 
 // From the function tree: the list's "新增", the item 22 chosen, header and rows typed into the
