@@ -538,6 +538,37 @@ TEST_P(IndicatorFormTest, TheFormPrintsTheNoticeAsTyped)
     EXPECT_EQ(dialogs.previews, 2);
 }
 
+// Next from a grant to a department budget lays the window out for the new kind: the form's
+// row grows, title and note show again, the grid takes the 31 template and its rows.
+TEST_P(IndicatorFormTest, NextDocumentOfAnotherKindLaysTheWindowOutAnew)
+{
+    CYsZb grant = zb(QString(), QStringLiteral("202303"), QStringLiteral("A0001"), QStringLiteral("23"), 80);
+    store(aux(grant, 8, QStringLiteral("201"), QStringLiteral("201")));
+    CYsZb budget = zb(QString(), QStringLiteral("202304"), QStringLiteral("A0002"), QStringLiteral("31"), 30);
+    budget.GetStr(CCwBill::ColSummary) = QStringLiteral("部门预算");
+    store(aux(budget, 8, QStringLiteral("202"), QStringLiteral("202")));
+    CYsZbDoc* doc = open(QStringLiteral("23"), QStringLiteral("A0001"));
+    EXPECT_EQ(frame->FormHeight(), CYsZbFormView::kReserveHeight);
+    EXPECT_FALSE(shown(CYsZbFormView::IdTitle));
+    EXPECT_EQ(doc->Rows().at(0).value(doc->ShownColumnIndex(20)), QStringLiteral("80"));
+    ASSERT_EQ(doc->OpenAdjacent(1), 1);
+    EXPECT_EQ(asked, QStringList{});
+    EXPECT_EQ(doc->header.GetStr(CCwBill::ColDocument), QStringLiteral("A0002"));
+    EXPECT_EQ(frame->FormHeight(), CYsZbFormView::kDistributionHeight);
+    EXPECT_TRUE(shown(CYsZbFormView::IdTitle) && shown(CYsZbFormView::IdNote) && shown(CYsZbFormView::IdInitial));
+    int row = 0, column = 0, rows = 0, columns = 0;
+    ASSERT_TRUE(form()->ControlCell(CYsZbFormView::IdSummary, row, column, rows, columns));
+    EXPECT_EQ(columns, 1);
+    EXPECT_EQ(control<QLineEdit>(CYsZbFormView::IdNumber)->text(), QStringLiteral("A0002"));
+    EXPECT_EQ(control<QLineEdit>(CYsZbFormView::IdMonth)->text(), QStringLiteral("04"));
+    EXPECT_EQ(doc->GetFormNumber(), 31);
+    EXPECT_EQ(doc->Rows().at(0).value(doc->ShownColumnIndex(20)), QStringLiteral("30"));
+    EXPECT_EQ(doc->GetCellText(0, doc->ShownColumnIndex(4), QStringLiteral("TEXT")), QStringLiteral("I202 卫生"));
+    told.clear();
+    EXPECT_EQ(doc->OpenAdjacent(1), 0);
+    EXPECT_EQ(doc->header.GetStr(CCwBill::ColDocument), QStringLiteral("A0002"));
+}
+
 // From the function tree: the list's "新增", the item 22 chosen, header and rows typed into the
 // window, saved with the save command.
 TEST_P(IndicatorFormTest, ANewReserveIsEnteredAndSavedInTheWindow)

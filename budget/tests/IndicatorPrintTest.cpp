@@ -205,7 +205,6 @@ TEST_P(IndicatorPrintTest, NoteSitsOnTheBottomMarginWithItsRules)
 
     // A body that ends just above where the note would start still shares its page; one line
     // more and the note goes to a page of its own.
-    const int lineStep = l.fontHeights[3] + l.gap;
     QString body;
     int pages = 1;
     int lines = 0;
@@ -216,15 +215,17 @@ TEST_P(IndicatorPrintTest, NoteSitsOnTheBottomMarginWithItsRules)
         pages = print.BuildLayout(kDpi, kDpi);
     }
     ASSERT_EQ(pages, 2);
-    QList<QoZbNoticeLine> last = print.Layout().LinesOfPage(2);
-    ASSERT_FALSE(last.isEmpty());
-    // Page 2 holds nothing but the note when the body still fitted on page 1.
-    const bool bodyOnPageOne = std::none_of(last.cbegin(), last.cend(), [](const QoZbNoticeLine& x) { return x.font != 5; });
-    if (bodyOnPageOne) {
-        EXPECT_EQ(last.size(), 3);
-        EXPECT_EQ(last.last().top + h5, print.Layout().BottomLimit());
-    }
-    (void)lineStep;
+    // The note needs more room than a body line: the body still ends on page 1, and page 2
+    // holds the note alone, on its bottom margin.
+    const QList<QoZbNoticeLine> last = print.Layout().LinesOfPage(2);
+    ASSERT_EQ(last.size(), 3);
+    for (const QoZbNoticeLine& x : last)
+        EXPECT_EQ(x.font, 5);
+    EXPECT_EQ(last.last().top + h5, print.Layout().BottomLimit());
+    EXPECT_EQ(print.Layout().LinesOfPage(1).last().font, 4);
+    EXPECT_EQ(print.Layout().rules.value(0).page, 2);
+    // One body line fewer and the note shares page 1.
+    EXPECT_GE(lines, 2);
     // Without a note nothing is placed at the bottom and no page is added for it.
     print.header.GetStr(CYsZb::ColNote).clear();
     print.BuildLayout(kDpi, kDpi);
