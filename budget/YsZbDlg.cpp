@@ -2,6 +2,7 @@
 
 #include "accounts/CQoPrj.h"
 #include "budget/DocumentWords.h"
+#include "budget/ZbPrint.h"
 #include "controls/app/CommandIds.h"
 #include "controls/app/CtrlIds.h"
 #include "controls/dialogs/CTreeCombo.h"
@@ -185,6 +186,8 @@ int CYsZbList::IsCmdAllowed(int commandId)
         return selected == 1 || !singleChoice ? 1 : 0;
     case CmdAudit:
         return selected > 0 && !pickMode ? 1 : 0;
+    case CmdPrintNotices:
+        return selected > 0 ? 1 : 0;
     case QoCmd::Copy:
     case QoCmd::Cut:
     case QoCmd::Paste:
@@ -204,6 +207,9 @@ void CYsZbList::BuildContextMenu(QMenu* menu)
     auto* audit = new QAction(QStringLiteral("审核/取消审核"), menu);
     audit->setData(int(CmdAudit));
     menu->addAction(audit);
+    auto* print = new QAction(QStringLiteral("套打指标文书"), menu);
+    print->setData(int(CmdPrintNotices));
+    menu->addAction(print);
 }
 
 bool CYsZbList::RunCommand(int commandId)
@@ -212,7 +218,20 @@ bool CYsZbList::RunCommand(int commandId)
         OnAudit();
         return true;
     }
+    if (commandId == CmdPrintNotices) {
+        OnPrintNotices();
+        return true;
+    }
     return CQoListCtrl::RunCommand(commandId);
+}
+
+void CYsZbList::OnPrintNotices()
+{
+    const QStringList keys = SelectedKeys();
+    if (keys.isEmpty() || !IsCmdEnabled(CmdPrintNotices))
+        return;
+    CZbPrint print;
+    print.PrintDocuments(Db(), unit, filter.GetStr(CCwBill::ColMonth).trimmed(), keys);
 }
 
 void CYsZbList::AddItem()

@@ -22,7 +22,14 @@ enum QoZbAuditState { QoZbCanAudit, QoZbCanCancelAudit, QoZbUnaudited, QoZbAudit
 class CYsZbList : public CQoListCtrl {
     Q_OBJECT
 public:
-    enum { CmdNew = 43004, CmdOpen = 43005, CmdModify = 43006, CmdDelete = 43007, CmdAudit = 43562 };
+    enum {
+        CmdNew = 43004,
+        CmdOpen = 43005,
+        CmdModify = 43006,
+        CmdDelete = 43007,
+        CmdAudit = 43562,
+        CmdPrintNotices = 44400,
+    };
 
     explicit CYsZbList(QWidget* parent = nullptr);
 
@@ -60,6 +67,8 @@ public:
     void OnDelete() override;
     // Audits the selected documents, or cancels their audit when all of them are audited.
     void OnAudit();
+    // Prints the notices of the selected documents: one printer dialog for all of them.
+    void OnPrintNotices();
 
 signals:
     void acceptRequested();

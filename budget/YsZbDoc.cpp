@@ -4,6 +4,7 @@
 #include "budget/IndicatorBalances.h"
 #include "budget/IndicatorHeaderChecks.h"
 #include "budget/YsZbDlg.h"
+#include "budget/YsZbFrm.h"
 #include "codetables/PeriodChecks.h"
 #include "documents/FormColumn.h"
 #include "documents/FormHeadNote.h"
@@ -11,9 +12,12 @@
 #include "foundation/database/QoListServices.h"
 #include "foundation/database/QoTransaction.h"
 #include "foundation/database/Qodbs.h"
+#include "foundation/util/DateText.h"
 #include "foundation/util/MessageSink.h"
 #include "foundation/util/NumberText.h"
 #include "shell/ModuleIds.h"
+#include "views/ForthView.h"
+#include "views/ViewDialogs.h"
 #include "vouchers/CwpzDoc.h"
 
 #include <QApplication>
@@ -101,12 +105,12 @@ int CYsZbDoc::IsReadOnly()
 
 int CYsZbDoc::RunListDialog(CYsZbDlg& dlg)
 {
-    return dlg.exec();
+    return QoRunDialog(&dlg);
 }
 
 int CYsZbDoc::RunItemDialog(CCwPrjDlg& dlg)
 {
-    return dlg.exec();
+    return QoRunDialog(&dlg);
 }
 
 CYsZb CYsZbDoc::headerOfKey(const QString& month, const QString& key) const
@@ -313,6 +317,8 @@ int CYsZbDoc::HasUnsavedChanges(QString& prompt)
 {
     if (IsReadOnly())
         return 0;
+    if (CYsZbFormView* form = formView())
+        form->ReadForm();
     prompt.clear();
     return IsViewEditing() || header.Differs(savedHeader) ? 1 : 0;
 }
@@ -421,7 +427,11 @@ int CYsZbDoc::OpenAdjacent(int direction)
     // Another business kind has another template.
     if (header.GetStr(CCwBill::ColAccount) != kind)
         LoadData();
-    FillBody(1);
+    // The window follows: the grid queries the rows again and lays the form out anew.
+    if (auto* grid = qobject_cast<CForthView*>(FindView("CYsZbView")))
+        grid->OnRefresh();
+    else
+        FillBody(1);
     return 1;
 }
 
@@ -513,10 +523,23 @@ int CYsZbDoc::BuildRows(QList<CQords>& out, int& column, int& row)
     return 1;
 }
 
+CYsZbFormView* CYsZbDoc::formView() const
+{
+    return qobject_cast<CYsZbFormView*>(FindView("CYsZbFormView"));
+}
+
 int CYsZbDoc::SaveData(int)
 {
+    if (CYsZbFormView* form = formView(); form && !form->ReadForm())
+        return 0;
     if (header.GetStr(CCwBill::ColSummary).trimmed().isEmpty())
         return refuse(QStringLiteral("摘要不能为空"));
+    {
+        QString date = header.GetStr(CCwBill::ColDate);
+        QString message;
+        if (ValidateDateText(date, &message) != 0)
+            return refuse(message);
+    }
     for (const QString& month : {IsStored() ? savedHeader.GetStr(CCwBill::ColMonth) : QString(),
                                  header.GetStr(CCwBill::ColMonth)}) {
         QString error;
@@ -564,8 +587,12 @@ int CYsZbDoc::SaveData(int)
     QList<CQords> built;
     int column = 0;
     int row = 0;
-    if (!BuildRows(built, column, row))
+    if (!BuildRows(built, column, row)) {
+        // The cursor goes to the faulty cell.
+        if (auto* grid = qobject_cast<CQoFormView*>(FindView("CYsZbView")))
+            grid->SetCurrentCell(row, column, 0, QStringLiteral("TEXT"));
         return 0;
+    }
     const QString stored = IsStored() ? savedHeader.GetStr(CCwBill::ColDocument) : QString();
     int balance = 1;
     if (kind == QStringLiteral("32"))
@@ -619,5 +646,8 @@ int CYsZbDoc::SaveData(int)
             flag = false;
     }
     savedHeader = header;
+    // The form shows the number as saved (zero-filled).
+    if (CYsZbFormView* form = formView())
+        form->ShowHeader();
     return 1;
 }

@@ -9,6 +9,7 @@
 
 class CCwPrjDlg;
 class CYsZbDlg;
+class CYsZbFormView;
 
 // One indicator document at a time (template 330): its header, edited in the header form,
 // above its rows of auxiliary codes and amounts, edited in the grid. It opens a document
@@ -48,6 +49,9 @@ public:
     QList<CQords> groups;
 
     bool IsStored() const { return OpenMode() != 0; }
+    // The hidden name cell of group g after the template columns: the item code's name, then the
+    // source code's.
+    int NameCell(int group, bool source) const { return m_shownCount + 2 * group + (source ? 1 : 0); }
     // The kind digit of group g: the second character of its LB, 0 when that is no digit.
     int GroupKind(int group) const;
 
@@ -94,6 +98,8 @@ protected:
     virtual int RunItemDialog(CCwPrjDlg& dlg);
 
 private:
+    // The header form of the document's window; none without a window.
+    CYsZbFormView* formView() const;
     // The message as the connection's error, shown; 0.
     int refuse(const QString& message);
     // Checks a code of group g for the cell and puts it into K or D; 1, or 0 after the message

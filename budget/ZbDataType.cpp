@@ -6,6 +6,7 @@
 #include "budget/CYsZb.h"
 #include "budget/CYsZbText.h"
 #include "budget/OldIndicatorTables.h"
+#include "budget/YsZbFrm.h"
 #include "documents/DocTemplate.h"
 #include "foundation/database/QoCurrentDb.h"
 #include "foundation/database/Qodbs.h"
@@ -39,6 +40,7 @@ void CZbDataType::SetModuleIdentity()
 void CZbDataType::RegisterTemplates()
 {
     SetModuleIdentity();
+    RegisterDocTemplate(MakeIndicatorDocTemplate());
     // RegisterDocTemplate keeps a key another module registered first: the tables open for
     // the module of the item all the same.
     RegisterDocTemplate(MakeSummaryTableTemplate());

@@ -10,8 +10,9 @@ public:
     // The node key of tree item n that opens no document: 10400 + n.
     static constexpr int Base() { return (QoModuleBudget + 100) * 100; }
 
-    // Sets the identity, then registers the summary and the distribution tables (110, 107) and
-    // whatever the indicator ledgers registered for 331, 334 and 335.
+    // Sets the identity, then registers the indicator document (330), the summary and the
+    // distribution tables (110, 107) and whatever the indicator ledgers registered for 331, 334
+    // and 335.
     void RegisterTemplates() override;
     // The budget items (type 4), the indicator book and the notice texts.
     void GetTables(QList<CQoTable>& out) override;
