@@ -10,6 +10,7 @@
 #include "shell/ChangeUserPasswdDlg.h"
 #include "shell/ModuleDataTypes.h"
 #include "shell/Opr.h"
+#include "shell/QoDataType.h"
 #include "shell/Qolt.h"
 #include "shell/tests/ShellTestSupport.h"
 #include "sysadmin/GlDataType.h"
@@ -283,3 +284,22 @@ TEST_P(CwChgDlgTest, TheTargetAndTheRightAreChecked)
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, CwChgDlgTest, ::testing::Values(0, 1));
+
+// "其他软件数据转换" of the management module opens the dialog once the conversion is installed,
+// and shows disabled without it.
+TEST_P(CwChgDlgTest, TheManagementItemOpensTheDialog)
+{
+    auto* gl = dynamic_cast<CGlDataType*>(FindDataType(0));
+    ASSERT_NE(gl, nullptr);
+    CQoOpenRequest item;
+    item.key = CGlDataType::kBase + 22;
+    EXPECT_TRUE(gl->IsItemAvailable(item));
+    {
+        ScriptedModals modals;
+        EXPECT_EQ(gl->ExecuteTreeCommand(item.key, 0), 1);
+        EXPECT_EQ(modals.shown, QStringList{QStringLiteral("将其他软件账务数据转换成澜启星软件数据|CCwChgDlg")});
+    }
+    SetManagementDialog(22, {});
+    EXPECT_FALSE(gl->IsItemAvailable(item));
+    EXPECT_EQ(gl->ExecuteTreeCommand(item.key, 0), 0);
+}

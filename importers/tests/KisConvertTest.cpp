@@ -166,8 +166,9 @@ protected:
         state.ChosenSet = 0;
         unitFolder = target + QStringLiteral("/单位甲");
         const CCwChgRunResult result = ConvertChosenSet(state, CQoConnInfo(), unitFolder, QStringLiteral("abc123"));
-        if (result.converted.contains(2022))
+        if (result.converted.contains(2022)) {
             EXPECT_TRUE(db.Open(unitFolder + QStringLiteral("/2022.vqd"), CQoConnInfo(QoDbLocal)));
+        }
         return result;
     }
 
