@@ -151,6 +151,7 @@ TEST_F(ConversionRunTest, TheTargetFolderIsChecked)
     QString folder;
     EXPECT_EQ(CheckConversionTarget(target + u'/', QStringLiteral("单位/甲"), target + QStringLiteral("/在用/2024.vqd"), folder),
               QString());
-    EXPECT_EQ(CheckConversionTarget(target, QStringLiteral("在"), target + QStringLiteral("/在用/2024.vqd"), folder), QString());
     EXPECT_EQ(folder, target + QStringLiteral("/单位甲"));
+    // A folder whose name only begins like the open file's folder does not hold it.
+    EXPECT_EQ(CheckConversionTarget(target, QStringLiteral("在"), target + QStringLiteral("/在用/2024.vqd"), folder), QString());
 }

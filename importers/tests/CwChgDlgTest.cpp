@@ -63,7 +63,7 @@ protected:
         app->RegisterDataTypes();
         app->SysTab().dbKind = kind;
         app->SysTab().db = &db;
-        app->SysTab().GetStr(CSysTab::ColYear) = QStringLiteral("2024");
+        app->SysTab().SetInt(CSysTab::ColYear, 2024);
         app->SysTab().Operator().SetCode(QStringLiteral("101"));
         app->SysTab().operatorCode = QStringLiteral("101");
         sourceFolder = files.filePath(QStringLiteral("源"));
@@ -196,7 +196,7 @@ TEST_P(CwChgDlgTest, ARunMakesAFilePerYearAndLeavesTheOpenFileAlone)
     // The open data file is the same, in the same year, with the same operator.
     EXPECT_EQ(app->GetDb(), &db);
     EXPECT_TRUE(db.IsOpen());
-    EXPECT_EQ(app->SysTab().GetStr(CSysTab::ColYear), QStringLiteral("2024"));
+    EXPECT_EQ(app->SysTab().GetInt(CSysTab::ColYear), 2024);
     EXPECT_EQ(app->SysTab().operatorCode, QStringLiteral("101"));
     EXPECT_EQ(app->SysTab().Operator().GetCode(), QStringLiteral("101"));
 

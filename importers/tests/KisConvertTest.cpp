@@ -284,7 +284,7 @@ TEST_F(KisConvertTest, VouchersKeepTheirNumbersOrGetFreeOnesAndTheListSaysSo)
     EXPECT_EQ(text(QStringLiteral("OPR0 From CWDIR1 Where TT='202201'")), QStringLiteral("102"));
     EXPECT_EQ(text(QStringLiteral("OPR1 From CWDIR1 Where TT='202201'")), QStringLiteral("101"));
     EXPECT_EQ(db.GetInt(QStringLiteral("PN From CWDIR1 Where TT='202201'")), 1);
-    EXPECT_EQ(text(QStringLiteral("MRY From CWBOOK1 Where TT='202201' And KNO='1001'")), QStringLiteral("销售"));
+    EXPECT_EQ(text(QStringLiteral("MRY From CWBOOK1 Where ye='1' And TT='202201' And KNO='1001'")), QStringLiteral("销售"));
     // Debit and credit lines: half a yuan is a debit, a credit is a credit line of its amount.
     EXPECT_EQ(db.GetInt(QStringLiteral("F From CWBOOK1 Where TT='202212' And KNO='1001'")), 1);
     EXPECT_DOUBLE_EQ(db.GetDouble(QStringLiteral("MY From CWBOOK1 Where TT='202212' And KNO='1001'")), 0.5);
