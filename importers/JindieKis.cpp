@@ -13,6 +13,7 @@
 #include "shell/Opr.h"
 
 #include <QHash>
+#include <QSet>
 #include <QSqlQuery>
 #include <QVariant>
 
@@ -339,6 +340,7 @@ void convertKisVouchers(CQodbs* source, CQodbs* target, int year, int first, int
     };
 
     QList<QPair<KisVoucher, CCwBill>> renumber;
+    QSet<QString> held;
     for (const KisVoucher& v : std::as_const(vouchers)) {
         const QString shownNumber = v.letters + QString::number(v.number);
         if (v.date.size() != 8 || !v.date.startsWith(yearText)) {
@@ -354,21 +356,14 @@ void convertKisVouchers(CQodbs* source, CQodbs* target, int year, int first, int
         header.GetLong(CCwBill::ColAttachments) = v.attachments;
         const QString letters = v.letters.toUpper();
         header.SetVoucherNumber(letters, QString::number(v.number));
-        bool taken = v.number < 1 || v.number > 9999;
-        if (!taken) {
-            CCwBill found;
-            const int held = found.SelectVoucherHeader(target, 1, QString(), header.GetStr(CCwBill::ColMonth),
-                                                       header.GetStr(CCwBill::ColNumber));
-            if (held < 0) {
-                listTargetFailure(target, QStringLiteral("凭证 %1").arg(shownNumber), passedOver);
-                continue;
-            }
-            taken = held > 0;
-        }
-        if (taken) {
+        // The new file holds no vouchers but those written here, so the numbers written are
+        // the numbers held.
+        const QString key = header.GetStr(CCwBill::ColMonth) + u'\t' + header.GetStr(CCwBill::ColNumber);
+        if (v.number < 1 || v.number > 9999 || held.contains(key)) {
             renumber << qMakePair(v, header);
             continue;
         }
+        held.insert(key);
         write(v, header);
     }
     for (auto& [v, header] : renumber) {
