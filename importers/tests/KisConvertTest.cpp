@@ -377,6 +377,29 @@ TEST_F(KisConvertTest, CrossCheckTheConvertedYear)
         const QString shown = accounts[0].GetStr(CQoPrj::ColNote).remove(u',').trimmed();
         EXPECT_NEAR(shown.toDouble(), e.balance, 0.005) << e.code << " " << shown.toStdString();
     }
+    // The opening balances of the whole chart in each account's direction, with quantities.
+    QList<CQords> chart;
+    CQoPrj prototype;
+    ASSERT_GT(CQordsSql::Select(prototype, &db, QoAccountLedger, QStringLiteral("Order By KNO"), &chart), 0);
+    QList<CQords> openings;
+    CCwBill openingLedger;
+    ASSERT_EQ(openingLedger.QueryAccountOpeningBalances(&db, 1, QString(), QString(), CQoBookFilter(), chart, openings),
+              chart.size());
+    QMap<QString, QPair<double, double>> byAccount;
+    for (const CQords& row : std::as_const(openings))
+        byAccount.insert(row.GetStr(CCwBill::ColAccount).trimmed(),
+                         {row.GetDouble(CCwBill::ColAmount), row.GetDouble(CCwBill::ColQuantity)});
+    const struct {
+        const char* code;
+        double amount, quantity;
+    } openingsExpected[] = {{"1001", 1000, 0}, {"1002", 5000, 0}, {"100201", 5000, 0}, {"1122", 300, 0},
+                            {"1403", 0, 5},     {"2001", 0, 0},    {"2202", 0, 0},      {"4001", 6300, 0}};
+    for (const auto& e : openingsExpected) {
+        ASSERT_TRUE(byAccount.contains(QString::fromLatin1(e.code))) << e.code;
+        EXPECT_NEAR(byAccount.value(QString::fromLatin1(e.code)).first, e.amount, 0.005) << e.code;
+        EXPECT_NEAR(byAccount.value(QString::fromLatin1(e.code)).second, e.quantity, 1e-7) << e.code;
+    }
+
     // Openings balance, and so does every voucher.
     EXPECT_NEAR(db.GetDouble(QStringLiteral("Sum(F*MY) From CWBOOK1 Where ye='0'")), 0, 0.005);
     QStringList sums[3];
