@@ -296,8 +296,10 @@ void CCwChgDlg::openServerSource()
     CQoConnInfo info = SourceInfo();
     if (info.server.isEmpty())
         return;
+    // Without a database named the server's list of databases is where the probes start.
+    const QString catalog = info.catalog.isEmpty() ? QStringLiteral("master") : info.catalog;
     CQoShowErrors quiet(&m_source, false);
-    OpenConversionSource(m_source, kind, info.catalog, info);
+    OpenConversionSource(m_source, kind, catalog, info);
 }
 
 void CCwChgDlg::OnCloseupDbKind()

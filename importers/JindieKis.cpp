@@ -302,13 +302,19 @@ void convertKisVouchers(CQodbs* source, CQodbs* target, int year, int first, int
 
     KisItemCodes items(target);
     const QString yearText = QString::number(year);
+    // The book's summary column takes 100 characters: a longer summary is cut rather than the
+    // voucher lost, and the list says so.
+    constexpr int kSummaryWidth = 100;
     const auto write = [&](const KisVoucher& v, CCwBill header) {
         QList<CQords> rows;
         QString firstSummary;
+        bool cut = false;
         for (const KisLine& l : lines.value(kisVoucherKey(v.period, v.number, v.letters, v.date))) {
             CCwBill row(header);
-            // The summary is kept whole; its value is bound, so nothing in it needs escaping.
-            row.GetStr(CCwBill::ColSummary) = l.summary.isEmpty() ? v.summary : l.summary;
+            // The summary's value is bound, so nothing in it needs escaping.
+            const QString summary = l.summary.isEmpty() ? v.summary : l.summary;
+            cut = cut || summary.size() > kSummaryWidth;
+            row.GetStr(CCwBill::ColSummary) = summary.left(kSummaryWidth);
             if (firstSummary.isEmpty() && !l.summary.isEmpty())
                 firstSummary = l.summary;
             int direction = 1;
@@ -325,9 +331,11 @@ void convertKisVouchers(CQodbs* source, CQodbs* target, int year, int first, int
                 row.GetStr(CCwBill::ColAux0 + l.group) = items.Find(l.group, l.item);
             rows << row;
         }
-        header.GetStr(CCwBill::ColSummary) = firstSummary;
+        header.GetStr(CCwBill::ColSummary) = firstSummary.left(kSummaryWidth);
         const QString what = QStringLiteral("凭证 %1 %2").arg(header.GetStr(CCwBill::ColMonth),
                                                              header.GetStr(CCwBill::ColNumber));
+        if (cut)
+            passedOver << QStringLiteral("%1：摘要超过%2字，已截短").arg(what, QString::number(kSummaryWidth));
         CCwBill directory(header);
         if (directory.InsertDirectoryRecord(target, 1) != 1) {
             listTargetFailure(target, what, passedOver);

@@ -142,7 +142,7 @@ protected:
             SetDataTypeMaker(id, nullptr);
     }
 
-    // Finds the sets of the folder, converts the first set's years and opens the 2022 file.
+    // Finds the sets of the folder, converts the first set's years and opens the first file made.
     CCwChgRunResult convert(const KisBook& book, const QList<int>& years = {2022})
     {
         QString error;
@@ -166,8 +166,9 @@ protected:
         state.ChosenSet = 0;
         unitFolder = target + QStringLiteral("/单位甲");
         const CCwChgRunResult result = ConvertChosenSet(state, CQoConnInfo(), unitFolder, QStringLiteral("abc123"));
-        if (result.converted.contains(2022)) {
-            EXPECT_TRUE(db.Open(unitFolder + QStringLiteral("/2022.vqd"), CQoConnInfo(QoDbLocal)));
+        if (!result.converted.isEmpty()) {
+            EXPECT_TRUE(db.Open(unitFolder + QStringLiteral("/%1.vqd").arg(result.converted.first()),
+                                CQoConnInfo(QoDbLocal)));
         }
         return result;
     }
@@ -442,4 +443,48 @@ TEST_F(KisConvertTest, ASourceThatIsNoKisFileFailsItsYearAndLeavesNoFile)
     EXPECT_TRUE(none.converted.isEmpty());
     EXPECT_TRUE(none.failed.contains(2023));
     EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/2023.vqd")));
+}
+
+// Summaries reach the new file as they are, quotes and bars included: they are bound, never
+// pasted into a statement. One longer than the book's column is cut to it, not lost with its
+// voucher, and listed.
+TEST_F(KisConvertTest, SummariesAreKeptAsTheyAre)
+{
+    KisBook book = sampleBook();
+    const QString summary = QStringLiteral("O'Neil|付款'); Delete From CWBOOK1; --");
+    const QString longer = QString(120, u'长');
+    book.line(14, 9, QStringLiteral("记"), day(2022, 2, 1), QStringLiteral("1001"), 4, summary);
+    book.line(14, 9, QStringLiteral("记"), day(2022, 2, 1), QStringLiteral("4001"), -4, summary);
+    book.line(14, 10, QStringLiteral("记"), day(2022, 2, 2), QStringLiteral("1001"), 5, longer);
+    book.line(14, 10, QStringLiteral("记"), day(2022, 2, 2), QStringLiteral("4001"), -5, longer);
+    const CCwChgRunResult result = convert(book);
+    ASSERT_EQ(result.converted, QList<int>{2022}) << result.failed.value(2022).toStdString();
+    EXPECT_EQ(column(QStringLiteral("Select MRY From CWBOOK1 Where TT='202202' And CER='记0009' Order By KNO")),
+              (QStringList{summary, summary}));
+    EXPECT_EQ(text(QStringLiteral("MRY From CWDIR1 Where TT='202202' And CER='记0009'")), summary);
+    EXPECT_GT(db.GetInt(QStringLiteral("Count(*) From CWBOOK1 Where TT='202201'")), 0);
+    EXPECT_EQ(column(QStringLiteral("Select MRY From CWBOOK1 Where TT='202202' And CER='记0010' Order By KNO")),
+              (QStringList{longer.left(100), longer.left(100)}));
+    const QString all = result.passedOver.value(2022).join(u'\n');
+    EXPECT_TRUE(all.contains(QStringLiteral("凭证 202202 记0010：摘要超过100字，已截短"))) << all.toStdString();
+    EXPECT_EQ(result.passedOver.value(2022).size(), 5) << all.toStdString();
+}
+
+// A set without balances, vouchers or journal is listed with its first year only, and its
+// file gets the chart, the operators and the groups.
+TEST_F(KisConvertTest, AnEmptySetGivesTheChartAlone)
+{
+    KisBook book(QStringLiteral("单位甲"), 2021);
+    book.users.rows << QVariantList{QStringLiteral("张三")};
+    book.account(QStringLiteral("1001"), QStringLiteral("库存现金"), QStringLiteral("D"));
+    book.account(QStringLiteral("2001"), QStringLiteral("短期借款"), QStringLiteral("C"));
+    const CCwChgRunResult result = convert(book, {2021});
+    EXPECT_EQ(found.Years, QList<int>{2021});
+    ASSERT_EQ(result.converted, QList<int>{2021}) << result.failed.value(2021).toStdString();
+    EXPECT_TRUE(result.passedOver.isEmpty());
+    EXPECT_EQ(result.Message(), QStringLiteral("转换完毕！"));
+    EXPECT_EQ(column(QStringLiteral("Select KNO From CWPRG10 Order By KNO")), (QStringList{"1001", "2001"}));
+    EXPECT_EQ(db.GetInt(QStringLiteral("Count(*) From CWBOOK1")), 0);
+    EXPECT_EQ(db.GetInt(QStringLiteral("Count(*) From CWPRG20")), 0);
+    EXPECT_EQ(text(QStringLiteral("NA From %1 Where OPNO='101'").arg(COpr().GetTableName(0))), QStringLiteral("张三"));
 }
