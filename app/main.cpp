@@ -13,6 +13,7 @@
 #include "controls/dialogs/BFont.h"
 #include "controls/dialogs/MsgDlg.h"
 #include "exchange/InterfaceImport.h"
+#include "importers/CwChg.h"
 #include "ledger/CCwBill.h"
 #include "reports/module/BbDataType.h"
 #include "shell/Qolt.h"
@@ -61,6 +62,8 @@ int main(int argc, char** argv)
     // The standard interface files: the accounting module's export and import steps and the
     // management module's export and import dialogs.
     InstallDataExchange();
+    // 其他软件数据转换: other programs' account sets found and converted into new data files.
+    InstallConversion();
     // The report module: its tables, its data type and the report services of formulas.
     InstallReportModule();
     // 凭证 › 汇总: the voucher summary table.

@@ -36,8 +36,10 @@ QString CheckConversionTarget(const QString& targetFolder, const QString& unitNa
     if (QFileInfo(folder).isSymLink() || QFileInfo(target).isSymLink())
         return QStringLiteral("指定的账套夹不正确！");
     if (!openDataFile.isEmpty()) {
-        const QString open = QFileInfo(openDataFile).absolutePath();
-        if (QDir::cleanPath(QFileInfo(folder).absoluteFilePath()) == QDir::cleanPath(open))
+        // The folder is replaced as a whole: the open data file may lie anywhere below it.
+        const QString open = QDir::cleanPath(QFileInfo(openDataFile).absolutePath());
+        const QString replaced = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+        if (open == replaced || open.startsWith(replaced + u'/'))
             return QStringLiteral("文件夹“%1”中有正在使用的数据文件！").arg(folder);
     }
     unitFolder = folder;

@@ -189,21 +189,26 @@ bool WriteVoucherClasses(CQodbs* target, const QStringList& letters, const QStri
     return CQordsSql::InsertRecords(CCerCls(), target, 0, classes) == 1;
 }
 
-int WriteOpeningBalance(CQodbs* target, int book, int year, const CCwChgOpening& opening)
+int WriteOpeningBalance(CQodbs* target, int book, int year, const CCwChgOpening& opening, QString* reason)
 {
+    const auto passOver = [reason](const char* why) {
+        if (reason)
+            *reason = QString::fromLatin1(why);
+        return 0;
+    };
     CQoPrj account;
     const int check = account.CheckCode(target, QoAccountLedger, QString(), opening.account);
     if (check < 0)
         return -1;
     if (check != 1)
-        return 0;
+        return passOver(check == 0 ? "notInChart" : "notLeaf");
     if (account.FindByTypeCode(target, QoAccountLedger, opening.account, 0) < 0)
         return -1;
     const bool named = opening.group >= 0 && opening.group < kQoAuxGroups;
     if (account.CountAuxiliaryGroups() > 0 && !named)
-        return 0;
+        return passOver("noClass");
     if (!IsOpeningWorthWriting(opening.amount, opening.quantity, opening.foreign))
-        return 0;
+        return passOver("nothing");
 
     const QString month = QStringLiteral("%1").arg(year) + QStringLiteral("01");
     CCwBill row;

@@ -1,6 +1,8 @@
 #include "importers/CwChg.h"
 
 #include "foundation/database/Qodbs.h"
+#include "shell/AppAccessors.h"
+#include "shell/QoApp.h"
 #include "foundation/database/QoTransaction.h"
 #include "foundation/util/PathText.h"
 
@@ -82,9 +84,8 @@ void CCwChg::ProbeJindieKis(const QString& folder)
 void CCwChg::ProbeJindieKisFile(const QString& path)
 {
     CQodbs src;
-    src.SetEngine(QoSqlEngine::Access);
     CQoShowErrors quiet(&src, false);
-    if (!src.Open(path, Connection ? Connection->GetConnInfo() : CQoConnInfo()))
+    if (!OpenConversionSource(src, QoDbLocal, path, Connection ? Connection->GetConnInfo() : CQoConnInfo()))
         return;
     if (src.TableOrColumnExists(QStringLiteral("GLPref;GLAcct")) != 3
         || src.TableOrColumnExists(QStringLiteral("GLPref:FCompany;GLPref:FCurrYear")) != 3) {
@@ -119,4 +120,79 @@ void CCwChg::ProbeJindieKisFile(const QString& path)
         set.Files << path;
     }
     set.MergeIntoList(FoundSets);
+}
+
+void CCwChg::ProbeSources(CCwChgState& state)
+{
+    FoundSets.clear();
+    ProbeSources(state.DbKind, state.DataSource, state.SourceDb);
+    state.FoundSets += FoundSets;
+}
+
+bool CCwChg::ConvertChosen(CCwChgState& state)
+{
+    if (!state.TargetDb)
+        return false;
+    if (state.ChosenSet < 0 || state.ChosenSet >= state.FoundSets.size()) {
+        state.TargetDb->SetErrorText(QStringLiteral("没有选定要转换的账套！"));
+        return false;
+    }
+    Assign(state.FoundSets.at(state.ChosenSet));
+    switch (SourceIndex) {
+    case 2: return ConvertJindieKis(state.SourceDb, state.TargetDb, state.Year, state.PassedOver);
+    default:
+        // An empty data file announced as converted would be a failure reported as success.
+        state.TargetDb->SetErrorText(QStringLiteral("“%1”的数据不能转换！").arg(SourceName));
+        return false;
+    }
+}
+
+bool OpenConversionSource(CQodbs& source, int kind, const QString& name, const CQoConnInfo& info)
+{
+    switch (kind) {
+    case QoDbLocal: source.SetEngine(QoSqlEngine::Access); break;
+    case QoDbServer:
+    case QoDbSybase: source.SetEngine(QoSqlEngine::SqlServer); break;
+    default:
+        source.SetErrorText(QStringLiteral("不能读取这种数据库！"));
+        return false;
+    }
+    return source.Open(name, info);
+}
+
+CCwChgRunResult ConvertChosenSet(CCwChgState& state, const CQoConnInfo& sourceInfo, const QString& unitFolder,
+                                 const QString& password)
+{
+    if (state.ChosenSet < 0 || state.ChosenSet >= state.FoundSets.size())
+        return CCwChgRunResult();
+    const CCwGrp set = state.FoundSets.at(state.ChosenSet);
+    CQodbs* dialogSource = state.SourceDb;
+    const QoYearConverter convert = [&](CQodbs* target, int year, QStringList& passedOver) {
+        const QString file = set.Files.value(int(set.Years.indexOf(year)));
+        CQodbs source;
+        CQoShowErrors quiet(&source, false);
+        if (!OpenConversionSource(source, state.DbKind, file, sourceInfo)) {
+            target->SetErrorText(QStringLiteral("打开数据文件“%1”失败！").arg(file));
+            return false;
+        }
+        state.SourceDb = &source;
+        state.TargetDb = target;
+        state.Year = year;
+        state.PassedOver.clear();
+        state.Converted = false;
+        QString out;
+        CQoApp* app = GetQoApp();
+        const int answered = app ? app->CallModulesTableStep(31, QString(), QVariant::fromValue(static_cast<void*>(&state)),
+                                                             QString(), out, QString())
+                                 : 0;
+        const bool converted = answered == 1 && state.Converted;
+        if (!converted && target->GetLastError().isEmpty())
+            target->SetErrorText(QStringLiteral("“%1”的数据不能转换！").arg(set.SourceName));
+        passedOver = state.PassedOver;
+        state.SourceDb = dialogSource;
+        state.TargetDb = nullptr;
+        source.Close();
+        return converted;
+    };
+    return RunConversion(unitFolder, set.Years, password, convert);
 }

@@ -1,8 +1,31 @@
 #pragma once
 
+#include "importers/ConversionRun.h"
 #include "importers/CwGrp.h"
 
+#include "foundation/database/QoConnInfo.h"
+
+#include <QStringList>
+
 #include <functional>
+
+class CQodbs;
+
+// What the conversion dialog hands to the requests that find sets (30) and convert a year (31):
+// the kind of database and its data source, the sets found, and during a run the set chosen,
+// the year, the year's source and its new data file. The rows a converter leaves out gather in
+// PassedOver for the conversion list.
+struct CCwChgState {
+    int DbKind = 0;
+    QString DataSource;          // the folder of an Access kind
+    CQodbs* SourceDb = nullptr;  // the dialog's connection; during a run the year's source
+    CQodbs* TargetDb = nullptr;  // during a run: the year's new data file
+    QList<CCwGrp> FoundSets;
+    int ChosenSet = -1;
+    int Year = 0;
+    QStringList PassedOver;
+    bool Converted = false;      // the year was converted by a converter that knows the set
+};
 
 // A conversion run: the probes that find account sets of other packages, and the converters.
 // A fresh one is made for each search or conversion and dropped after it; the sets a search
@@ -51,4 +74,30 @@ public:
     // periods each, as far as the greatest period used.
     void ProbeJindieKis(const QString& folder);
     void ProbeJindieKisFile(const QString& path);
+
+    // The sets the probes of the state's kind find, appended to its FoundSets.
+    void ProbeSources(CCwChgState& state);
+    // One year of the chosen set into the state's target by its package's converter; false
+    // (the reason in the target's last error) when the set or its package has no converter or
+    // the year could not be converted.
+    bool ConvertChosen(CCwChgState& state);
+
+    // 金蝶KIS: one year of a KIS file into a new data file; the rows left out are listed.
+    // false only when the source is no KIS file.
+    static bool ConvertJindieKis(CQodbs* source, CQodbs* target, int year, QStringList& passedOver);
 };
+
+// Opens a source of a conversion read-only: kind 0 an Access file, kinds 1 and 5 a database
+// behind an ODBC data source named in info; other kinds are not read.
+bool OpenConversionSource(CQodbs& source, int kind, const QString& name, const CQoConnInfo& info);
+
+// One run of the state's chosen set: for each of its years the year's source is opened (the
+// state's kind, the set's file or database of the year, the settings of sourceInfo) and request
+// 31 goes to the modules with the state, the year and the year's new data file in unitFolder.
+// A year whose source does not open, or that no converter converts, leaves no file.
+CCwChgRunResult ConvertChosenSet(CCwChgState& state, const CQoConnInfo& sourceInfo, const QString& unitFolder,
+                                 const QString& password);
+
+// Installs what the conversion brings: the answers to the requests 30 and 31 of the accounting
+// module and the management module's item "其他软件数据转换".
+void InstallConversion();

@@ -484,7 +484,7 @@ bool CGlDataType::IsItemAvailable(const CQoOpenRequest& item)
 {
     // The items whose dialogs other parts of the program install.
     const int offset = item.key - kBase;
-    if (offset == 10 || offset == 20 || offset == 21 || offset == 52)
+    if (offset == 10 || offset == 20 || offset == 21 || offset == 22 || offset == 52)
         return dialogRunners().count(offset) > 0;
     return CFormDataType::IsItemAvailable(item);
 }
@@ -549,6 +549,7 @@ int CGlDataType::ExecuteTreeCommand(int key, int)
     }
     case 20:
     case 21:
+    case 22:
     case 52: return runDialog(key - kBase);
     case 37:
     case 38:

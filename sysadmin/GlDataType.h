@@ -72,7 +72,8 @@ public:
 };
 
 // The dialogs of branch items that other parts of the program bring (10 the SQL console, 20
-// and 21 the standard interface export and import, 52 the controlled data files): the item
+// and 21 the standard interface export and import, 22 the conversion of other programs' data,
+// 52 the controlled data files): the item
 // runs the dialog installed for its offset and shows disabled while there is none. The answer
 // is the item's result.
 using QoGlDialogRunner = std::function<int(CQodbs* db, QWidget* parent)>;

@@ -138,6 +138,9 @@ TEST_F(ConversionRunTest, TheTargetFolderIsChecked)
         {target, QStringLiteral("."), QString(), QStringLiteral("核算单位名称不能用作文件夹名！")},
         {target, QStringLiteral("在用"), target + QStringLiteral("/在用/2024.vqd"),
          QStringLiteral("文件夹“%1”中有正在使用的数据文件！").arg(target + QStringLiteral("/在用"))},
+        // Deeper down is inside the folder too.
+        {target, QStringLiteral("在用"), target + QStringLiteral("/在用/旧/2023.vqd"),
+         QStringLiteral("文件夹“%1”中有正在使用的数据文件！").arg(target + QStringLiteral("/在用"))},
         {target, QStringLiteral("链接"), QString(), QStringLiteral("指定的账套夹不正确！")},
     };
     for (const auto& c : cases) {
@@ -149,4 +152,6 @@ TEST_F(ConversionRunTest, TheTargetFolderIsChecked)
     EXPECT_EQ(CheckConversionTarget(target + u'/', QStringLiteral("单位/甲"), target + QStringLiteral("/在用/2024.vqd"), folder),
               QString());
     EXPECT_EQ(folder, target + QStringLiteral("/单位甲"));
+    // A folder whose name only begins like the open file's folder does not hold it.
+    EXPECT_EQ(CheckConversionTarget(target, QStringLiteral("在"), target + QStringLiteral("/在用/2024.vqd"), folder), QString());
 }
