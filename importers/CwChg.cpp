@@ -140,6 +140,10 @@ bool CCwChg::ConvertChosen(CCwChgState& state)
     Assign(state.FoundSets.at(state.ChosenSet));
     switch (SourceIndex) {
     case 2: return ConvertJindieKis(state.SourceDb, state.TargetDb, state.Year, state.PassedOver);
+    case 1:
+    case 4:
+    case 14:
+    case 15: return ConvertAccessPackage(state.SourceDb, state.TargetDb, state.Year, state.PassedOver);
     default:
         // An empty data file announced as converted would be a failure reported as success.
         state.TargetDb->SetErrorText(QStringLiteral("“%1”的数据不能转换！").arg(SourceName));
