@@ -13,6 +13,7 @@
 #include "controls/lists/DataFileHooks.h"
 #include "foundation/database/QoTransaction.h"
 #include "foundation/database/RecordSql.h"
+#include "foundation/records/CQoDbCol.h"
 #include "foundation/database/tests/DbTestFixture.h"
 #include "foundation/util/QoProvide.h"
 #include "reports/document/CQobbDoc.h"
@@ -65,6 +66,42 @@ CQobb provisionReport(const QString& name, const QString& kinds)
     return t;
 }
 
+// The departments a report may be kept for besides its unit: a plain coded table.
+class CBbHostClass : public CQosetClass {
+public:
+    CBbHostClass()
+        : CQosetClass(QStringLiteral("CBbHost"))
+    {
+    }
+    int GetColumns(CQoDbColArray& columns) const override
+    {
+        CQosetClass::GetColumns(columns);
+        columns << Col::Text("KNO", "代码", 20).Kind(QoKindCode) << Col::Text("FNO", "父码", 20).Kind(QoKindParent)
+                << Col::Text("NA", "名称", 40).Kind(QoKindName);
+        return int(columns.size());
+    }
+    QString GetCaption(int) const override { return QStringLiteral("部门"); }
+    bool IsHierarchical() const override { return false; }
+};
+
+CQords hostRecord()
+{
+    CQords r(QoTableClassOf<CBbHostClass>());
+    r.InitSchema();
+    return r;
+}
+
+// The program with the departments among its tables.
+class CHostQolt : public CQolt {
+public:
+    int GetTables(QList<CQoTable>& out, const QList<int>& modules = {}) override
+    {
+        CQolt::GetTables(out, modules);
+        out << CQoTable{0, hostRecord()};
+        return int(out.size());
+    }
+};
+
 } // namespace
 
 class BbProvideTest : public EngineTest {
@@ -75,16 +112,17 @@ protected:
         if (HasFatalFailure() || IsSkipped())
             return;
         InstallReportModule();
-        QoRegisterTableClasses<CQodwTable>();
-        app = std::make_unique<CQolt>();
+        QoRegisterTableClasses<CQodwTable, CBbHostClass>();
+        app = std::make_unique<CHostQolt>();
         app->SysTab().dbKind = kind;
         app->SysTab().db = &db;
         app->RegisterDataTypes();
         ASSERT_EQ(app->CheckTables(&db), 1) << db.GetLastError().toStdString();
         // The variables and the units belong to the management module, which this program lacks.
-        for (const CQords& table : {CQords(CQoVar()), CQords(CQodw())}) {
-            if (!db.TableOrColumnExists(table.GetTableName(0)))
+        for (const CQords& table : {CQords(CQoVar()), CQords(CQodw()), hostRecord()}) {
+            if (!db.TableOrColumnExists(table.GetTableName(0))) {
                 ASSERT_TRUE(db.CreateTable(table.BuildTableDef(0))) << db.GetLastError().toStdString();
+            }
         }
         module = dynamic_cast<CBbDataType*>(FindDataType(QoModuleReports));
         ASSERT_TRUE(module);
@@ -113,9 +151,11 @@ protected:
         ASSERT_EQ(SaveReport(bb, QString(), QString(), nNo, QString(), &db), 1) << db.GetLastError().toStdString();
     }
     // The figure of cell B2 of the unit's sub-table.
-    void figure(int nNo, const QString& sub, const QString& unit, const QString& value)
+    void figure(int nNo, const QString& sub, const QString& unit, const QString& value,
+                const QString& host = QString())
     {
         CBbInfo6 v;
+        v.GetStr(CBbInfo6::ColDep) = host;
         v.SetReportNo(nNo);
         v.SetSubNo(sub);
         v.GetStr(CBbInfo6::ColUnit) = unit;
@@ -444,6 +484,36 @@ TEST_P(BbProvideTest, AYearAndItsMonthsWriteThirteenSubTables)
     EXPECT_TRUE(pdfinspect::Text(path, 4, 4).contains(QStringLiteral("1234.5")));
     EXPECT_FALSE(pdfinspect::Text(path, 5, 5).contains(QStringLiteral("1234.5")));
     EXPECT_TRUE(pdfinspect::Text(path, 5, 5).contains(QStringLiteral("现金")));
+}
+
+// A report kept for departments besides its unit writes each period once without a
+// department and once for each department, with that department's figures.
+TEST_P(BbProvideTest, EachDepartmentOfAReportGetsItsOwnPages)
+{
+    CQobb bb = provisionReport(QStringLiteral("部门收支表"), QStringLiteral("1"));
+    bb.DEPTAB = QStringLiteral("BbHost");
+    ASSERT_EQ(SaveReport(bb, QString(), QString(), 6, QString(), &db), 1) << db.GetLastError().toStdString();
+    for (const char* code : {"A1", "A2"}) {
+        CQords host = hostRecord();
+        host.SetCode(QString::fromLatin1(code));
+        host.SetName(QStringLiteral("部门") + QString::fromLatin1(code));
+        ASSERT_EQ(CQordsSql::Insert(host, &db, 0), 1) << db.GetLastError().toStdString();
+    }
+    figure(6, QStringLiteral("N2024"), QString(), QStringLiteral("111"));
+    figure(6, QStringLiteral("N2024"), QString(), QStringLiteral("222"), QStringLiteral("A2"));
+    CQoArchive entry = archiveEntry(6);
+    auto source = sourceOf(QString());
+    CCtrlThread task(&db);
+    task.m_userData = QVariant::fromValue<QObject*>(source.get());
+    QList<CQoArchive> chapters;
+    CQoPdfDoc pdf;
+    EXPECT_EQ(module->GetProvideItemInfo(&db, entry, chapters, &task, pdf), 3) << db.GetLastError().toStdString();
+    const QString path = out.filePath(QStringLiteral("hosts.pdf"));
+    ASSERT_TRUE(pdf.SaveTo(path));
+    const QString pages[] = {pdfinspect::Text(path, 1, 1), pdfinspect::Text(path, 2, 2), pdfinspect::Text(path, 3, 3)};
+    EXPECT_TRUE(pages[0].contains(QStringLiteral("111")) && !pages[0].contains(QStringLiteral("222")));
+    EXPECT_TRUE(!pages[1].contains(QStringLiteral("111")) && !pages[1].contains(QStringLiteral("222")));
+    EXPECT_TRUE(pages[2].contains(QStringLiteral("222")) && !pages[2].contains(QStringLiteral("111")));
 }
 
 // Twelve units that use the data file, the whole branch chosen: each gets a chapter below the
