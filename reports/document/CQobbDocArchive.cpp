@@ -18,8 +18,22 @@ int CQobbDoc::ProvideReports(CQoArchive& entry, QList<CQoArchive>& entries, CCtr
     // The archive's unit walk: the chosen unit and every unit below it, the report without a
     // unit first when the whole data file was chosen.
     SetArchivePdf(&pdf);
+    const qsizetype before = entries.size();
     const int pages = ExportToArchive(1, entry, entries, task, 0);
     SetArchivePdf(nullptr);
+    // The walk repeats the report's entry, without pages, before each unit's chapter. The
+    // archive holds that entry already, and in its catalogue the last of equal chapter codes
+    // stands: a repeated copy would hide the pages of the report without a unit.
+    for (qsizetype i = entries.size() - 1; i >= before; --i) {
+        if (entries[i].Code() == entry.Code())
+            entries.removeAt(i);
+    }
+    // The unit chapters follow the entry's own pages.
+    int next = entry.FirstPage() + entry.PageCount();
+    for (qsizetype i = before; i < entries.size(); ++i) {
+        entries[i].SetFirstPage(next);
+        next += entries[i].PageCount();
+    }
     return pages;
 }
 

@@ -486,6 +486,31 @@ TEST_P(BbProvideTest, AYearAndItsMonthsWriteThirteenSubTables)
     EXPECT_TRUE(pdfinspect::Text(path, 5, 5).contains(QStringLiteral("现金")));
 }
 
+// The whole data file chosen with units in it: the report without a unit goes into the entry
+// itself and counts first, so the units' chapters are numbered from 2; every unit gets the
+// year and its twelve months.
+TEST_P(BbProvideTest, TheWholeDataFileWritesTheReportWithoutAUnitFirst)
+{
+    store(4, QStringLiteral("资产负债表"), QStringLiteral("11"));
+    unit(QStringLiteral("01"), QString(), QStringLiteral("本部"));
+    unit(QStringLiteral("02"), QString(), QStringLiteral("分部"));
+    figure(4, QStringLiteral("N2024\\Y03"), QStringLiteral("01"), QStringLiteral("1"));
+    figure(4, QStringLiteral("N2024\\Y03"), QStringLiteral("02"), QStringLiteral("2"));
+    CQoArchive entry = archiveEntry(4);
+    auto source = sourceOf(QString());
+    CCtrlThread task(&db);
+    task.m_userData = QVariant::fromValue<QObject*>(source.get());
+    QList<CQoArchive> chapters;
+    CQoPdfDoc pdf;
+    EXPECT_EQ(module->GetProvideItemInfo(&db, entry, chapters, &task, pdf), 39) << db.GetLastError().toStdString();
+    EXPECT_EQ(entry.PageCount(), 13);
+    // The report's entry is not repeated among its chapters: the catalogue keeps the last of
+    // equal chapter codes, and a copy without pages would hide the entry's own thirteen.
+    EXPECT_EQ(describe(chapters),
+              (QStringList{QStringLiteral("00012<0001 本部 14+13"), QStringLiteral("00013<0001 分部 27+13")}));
+    EXPECT_EQ(pdf.PageCount(), 39);
+}
+
 // A report kept for departments besides its unit writes each period once without a
 // department and once for each department, with that department's figures.
 TEST_P(BbProvideTest, EachDepartmentOfAReportGetsItsOwnPages)
@@ -518,7 +543,8 @@ TEST_P(BbProvideTest, EachDepartmentOfAReportGetsItsOwnPages)
 
 // Twelve units that use the data file, the whole branch chosen: each gets a chapter below the
 // report's entry numbered 01 to 12 in code order, its pages chained on from the entry's; a unit
-// that nothing refers to gets no chapter and takes no number.
+// that nothing refers to gets no chapter and takes no number. The chapters are all the entry
+// gets: the report's entry itself is not repeated among them.
 TEST_P(BbProvideTest, TwelveUnitsGetChaptersInTurn)
 {
     store(4, QStringLiteral("资产负债表"));
@@ -540,13 +566,6 @@ TEST_P(BbProvideTest, TwelveUnitsGetChaptersInTurn)
     EXPECT_EQ(module->GetProvideItemInfo(&db, entry, chapters, &task, pdf), 12) << db.GetLastError().toStdString();
     EXPECT_EQ(pdf.PageCount(), 12);
 
-    QList<CQoArchive> units;
-    for (const CQoArchive& c : std::as_const(chapters)) {
-        if (c.Parent() == entry.Code())
-            units << c;
-        else
-            EXPECT_EQ(c.Code(), entry.Code()) << "only the report's own entry is repeated";
-    }
     QStringList expected{QStringLiteral("000101<0001 总部 1+1")};
     const int leaves[] = {1, 2, 3, 4, 5, 6, 8, 9, 10, 11, 12};
     int chapter = 2;
@@ -554,7 +573,7 @@ TEST_P(BbProvideTest, TwelveUnitsGetChaptersInTurn)
         expected << QStringLiteral("0001%1<0001 分部%2 %3+1").arg(chapter, 2, 10, QLatin1Char('0')).arg(k).arg(chapter);
         ++chapter;
     }
-    EXPECT_EQ(describe(units), expected);
+    EXPECT_EQ(describe(chapters), expected);
     EXPECT_EQ(task.StatusText(), QStringLiteral("正在导出：4(资产负债表)\\N2024"));
 
     // Another module's entry is left to that module; an entry of a report that is gone fails.
