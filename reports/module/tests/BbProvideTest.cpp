@@ -486,6 +486,21 @@ TEST_P(BbProvideTest, AYearAndItsMonthsWriteThirteenSubTables)
     EXPECT_TRUE(pdfinspect::Text(path, 5, 5).contains(QStringLiteral("现金")));
 }
 
+// Days, ten-day periods and half months stay out of the archive: a report of every kind
+// writes the year, its months, quarters and halves.
+TEST_P(BbProvideTest, OnlyYearsMonthsQuartersAndHalvesAreArchived)
+{
+    store(8, QStringLiteral("全期报表"), QStringLiteral("1111111"));
+    CQoArchive entry = archiveEntry(8);
+    auto source = sourceOf(QString());
+    CCtrlThread task(&db);
+    task.m_userData = QVariant::fromValue<QObject*>(source.get());
+    QList<CQoArchive> chapters;
+    CQoPdfDoc pdf;
+    EXPECT_EQ(module->GetProvideItemInfo(&db, entry, chapters, &task, pdf), 19) << db.GetLastError().toStdString();
+    EXPECT_EQ(task.StatusText(), QStringLiteral("正在导出：8(全期报表)\\N2024\\B02"));
+}
+
 // The whole data file chosen with units in it: the report without a unit goes into the entry
 // itself and counts first, so the units' chapters are numbered from 2; every unit gets the
 // year and its twelve months.
