@@ -23,10 +23,13 @@ struct CQoProvide {
 // Where one unit's provision goes while the provision run hands a chosen item to its module:
 // the item's folder, the stem of the files' names and the unit being provided (empty: the
 // whole data file). A provider that fails clears ok and reports the failure itself; what it
-// wrote before stays.
+// wrote before stays. The period is the run's year and month texts ("2024", "03"; an empty
+// month is the whole year, an empty year the data file's current one).
 struct CQoProvideTarget {
     QString folder;
     QString baseName;
     QString unit;
     bool ok = true;
+    QString year;
+    QString month;
 };

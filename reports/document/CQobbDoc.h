@@ -9,6 +9,9 @@
 
 #include <functional>
 
+class CCtrlThread;
+class CQoArchive;
+class CQoPdfDoc;
 class CQodbs;
 struct CQoReportTable;
 
@@ -116,6 +119,20 @@ public:
     // Writes the file of the type (QoSaveAsText, QoSaveAsXlsx, QoSaveAsPdf); false with the
     // reason shown.
     bool WriteExport(const QString& path, int type) const;
+
+    // ---- The data archive (CQobbDocArchive.cpp) ----
+    // The report of the entry (its id "QobbDoc_<number>") for every unit the archive run
+    // chose (the task's source document names the unit; none: the data file without a unit):
+    // each unit whose code is in use gets a chapter below the entry, numbered in turn, with
+    // the unit's sub-tables of the current year; the report without a unit writes into the
+    // entry itself. Runs on the connection set with SetDb. The pages written, -1 on failure.
+    int ProvideReports(CQoArchive& entry, QList<CQoArchive>& entries, CCtrlThread* task, CQoPdfDoc& pdf);
+    // The year's and its months', quarters' and halves' sub-tables of the document's unit,
+    // each once per secondary host, as pages of the entry; the entry's page count, -1 on
+    // failure.
+    int ProvideReportTables(CQoArchive& entry, CCtrlThread* task, CQoPdfDoc& pdf);
+    // The archive walk's step for one unit: ProvideReportTables into the archive PDF.
+    int ExportAll(CQoArchive& entry, QList<CQoArchive>& entries, CCtrlThread* task, int flags) override;
 
     // ---- Restructuring save ----
     bool SaveWithStructureChanges();

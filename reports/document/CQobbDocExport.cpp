@@ -66,16 +66,37 @@ void InstallReportCellReader()
     });
 }
 
-bool CQobbDoc::WriteExport(const QString& path, int type) const
+int CQobb::WriteExcelSheet(CQoExcelBook& book, int editMode, const QString& sheetName) const
 {
     InstallReportCellReader();
     CQoReportTable table;
-    FillReportTable(Table(), table);
+    FillReportTable(*this, table);
+    return WriteReportExcelSheet(table, book, editMode, sheetName);
+}
+
+int CQobb::WritePdfPages(CQoArchive& entry, CQoPdfDoc& pdf) const
+{
+    if (!pdf.IsOpen() || pdf.Failed())
+        return 0;
+    InstallReportCellReader();
+    CQoReportTable table;
+    FillReportTable(*this, table);
+    WriteReportPdfPages(table, entry, pdf);
+    return pdf.Failed() ? 0 : 1;
+}
+
+bool CQobbDoc::WriteExport(const QString& path, int type) const
+{
     switch (type) {
-    case QoSaveAsText: return WriteReportText(table, path, editMode);
+    case QoSaveAsText: {
+        InstallReportCellReader();
+        CQoReportTable table;
+        FillReportTable(Table(), table);
+        return WriteReportText(table, path, editMode);
+    }
     case QoSaveAsXlsx: {
         CQoExcelBook book(path);
-        if (WriteReportExcelSheet(table, book, editMode, QStringLiteral("Sheet1")) == 1 && book.Save())
+        if (Table().WriteExcelSheet(book, editMode, QStringLiteral("Sheet1")) == 1 && book.Save())
             return true;
         QoShowMessage(book.ErrorMessage().isEmpty() ? QStringLiteral("创建“%1”失败！").arg(path) : book.ErrorMessage(),
                       QoMsgKind::Error);
@@ -88,8 +109,7 @@ bool CQobbDoc::WriteExport(const QString& path, int type) const
         // The report's own paper and margins.
         CQoArchive entry;
         entry.GetStr(CQoArchive::ColId) = CQoArchive::SaveAsId();
-        WriteReportPdfPages(table, entry, pdf);
-        if (!pdf.Failed() && pdf.SaveTo(path))
+        if (Table().WritePdfPages(entry, pdf) == 1 && pdf.SaveTo(path))
             return true;
         QoShowMessage(QStringLiteral("创建“%1”失败！").arg(path), QoMsgKind::Error);
         return false;

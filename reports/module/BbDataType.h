@@ -29,6 +29,22 @@ public:
     // Merges the source's report definitions, then copies the unit's sub-table figures.
     int ChangeUnitCode(const QString& targetUnit, CQodbs* target, const QString& sourceUnit, CQodbs* source) override;
 
+    // ---- The data archive and data provision (BbProvide.cpp) ----
+    // One archive entry "QobbDoc_<number>" per report, in directory order; the list's size, -1
+    // when the directory cannot be read.
+    int GetProvidableItems(CQodbs* db, QList<CQoArchive>& items) override;
+    // A report entry is written by a report document without a window (its unit chapters
+    // appended to subEntries): the pages written, -1 on failure; 0 for another module's entry.
+    int GetProvideItemInfo(CQodbs* db, CQoArchive& entry, QList<CQoArchive>& subEntries, CCtrlThread* task,
+                           CQoPdfDoc& pdf) override;
+    // The group "会计报表" (key "bb") with one item "bb_<number>" per report, when there is a
+    // report; the list's size, -1 when the directory cannot be read.
+    int GetProvideFormats(CQodbs* db, QList<CQoProvide>& items) override;
+    // The group "bb": every ticked report's sub-table of the target's period and unit as a
+    // sheet "<number>_<name>" of "<base name>(报表).xlsx". The file is written only when every
+    // sheet was; a failure clears the target's flag. Answers the flag.
+    int ProvideItem(CQodbs* db, const CQoProvide& item, CQoProvideTarget& target) override;
+
     // ---- The catalogue in the function tree ----
     void AddTreeImages(QList<int>& imageIds) override;
     int GetClipboardFormat() override;
@@ -104,6 +120,12 @@ void SplitReportKey(QStringList& texts, int nNo, const QString& sSubNo);
 // Registers the report tables, the report services of the formula calculator and this module's
 // data type in place of the stand-in.
 void InstallReportModule();
+
+// The name of a report's sheet in a workbook: "<number>_<name>" with the characters a sheet
+// name cannot hold ([]:*?/\) as "_", cut to 31 characters.
+QString ReportSheetName(int nNo, const QString& name);
+// The sub-table number of a provided period: "N<year>", with "\Y<month>" for a month.
+QString ProvidedSubTableNo(const QString& year, const QString& month);
 
 // The numbers of every report, in directory order; false when the directory cannot be read.
 bool ListReportNumbers(CQodbs* db, QList<int>& numbers);

@@ -1,0 +1,145 @@
+#include "reports/module/BbDataType.h"
+
+#include "codetables/CQoArchive.h"
+#include "controls/app/SaveAs.h"
+#include "controls/export/ExcelWorkbook.h"
+#include "controls/lists/DataFileHooks.h"
+#include "foundation/database/Qodbs.h"
+#include "foundation/util/NumberText.h"
+#include "foundation/util/QoProvide.h"
+#include "foundation/util/TextPieces.h"
+#include "reports/document/CQobbDoc.h"
+#include "reports/model/CQobb.h"
+#include "reports/storage/BbPersistence.h"
+#include "reports/storage/BbTables.h"
+
+namespace {
+
+constexpr char kBbArchiveClass[] = "QobbDoc";
+constexpr char kBbProvideGroup[] = "bb";
+
+struct QoBbDirectoryEntry {
+    int nNo = 0;
+    QString name;
+};
+
+// The reports of the directory (master entries) in its order; false when it cannot be read.
+bool readProvidedReports(CQodbs* db, QList<QoBbDirectoryEntry>& out)
+{
+    QList<CQords> rows;
+    if (LoadReportDirectory(db, &rows) < 0)
+        return false;
+    for (const CQords& row : std::as_const(rows))
+        out << QoBbDirectoryEntry{int(row.GetLong(CBbInfo7::ColNo)), row.GetStr(CBbInfo7::ColName)};
+    return true;
+}
+
+} // namespace
+
+QString ReportSheetName(int nNo, const QString& name)
+{
+    QString sheet = QStringLiteral("%1_%2").arg(nNo).arg(name);
+    for (QChar& c : sheet) {
+        if (QStringView(u"[]:*?/\\").contains(c))
+            c = u'_';
+    }
+    if (sheet.size() > 31) {
+        sheet.truncate(31);
+        // Half a character would make the name unreadable.
+        if (sheet.back().isHighSurrogate())
+            sheet.chop(1);
+    }
+    return sheet;
+}
+
+QString ProvidedSubTableNo(const QString& year, const QString& month)
+{
+    QString sub = u'N' + year;
+    if (!month.isEmpty())
+        sub += QStringLiteral("\\Y") + month;
+    return sub;
+}
+
+int CBbDataType::GetProvidableItems(CQodbs* db, QList<CQoArchive>& items)
+{
+    QList<QoBbDirectoryEntry> reports;
+    if (!readProvidedReports(db, reports))
+        return -1;
+    for (const QoBbDirectoryEntry& r : std::as_const(reports))
+        CQoArchive::AppendEntry(items, m_moduleId, QString(), QStringLiteral("%1_%2").arg(QLatin1String(kBbArchiveClass)).arg(r.nNo),
+                                r.name, QString::fromLatin1(kBbArchiveClass), QString(), 0, true);
+    return int(items.size());
+}
+
+int CBbDataType::GetProvideItemInfo(CQodbs* db, CQoArchive& entry, QList<CQoArchive>& subEntries, CCtrlThread* task,
+                                    CQoPdfDoc& pdf)
+{
+    if (GetDelimitedField(entry.Id(), 0, u'_') != QLatin1String(kBbArchiveClass))
+        return 0;
+    // The report is read on the archive run's own connection.
+    CQobbDoc doc;
+    doc.SetDb(db);
+    return doc.ProvideReports(entry, subEntries, task, pdf);
+}
+
+int CBbDataType::GetProvideFormats(CQodbs* db, QList<CQoProvide>& items)
+{
+    QList<QoBbDirectoryEntry> reports;
+    if (!readProvidedReports(db, reports))
+        return -1;
+    CQoProvide group(m_moduleId, QString::fromLatin1(kBbProvideGroup), QStringLiteral("会计报表"), 0);
+    for (const QoBbDirectoryEntry& r : std::as_const(reports))
+        group.subItems << CQoProvide(m_moduleId, QStringLiteral("%1_%2").arg(QLatin1String(kBbProvideGroup)).arg(r.nNo),
+                                     r.name, 0);
+    if (!group.subItems.isEmpty())
+        items << group;
+    return int(items.size());
+}
+
+int CBbDataType::ProvideItem(CQodbs* db, const CQoProvide& item, CQoProvideTarget& target)
+{
+    if (item.key != QLatin1String(kBbProvideGroup))
+        return target.ok ? 1 : 0;
+    const auto fail = [&target]() {
+        target.ok = false;
+        return 0;
+    };
+    const QString year = target.year.isEmpty() ? QString::number(GetCurrentYear()) : target.year;
+    const QString sSubNo = ProvidedSubTableNo(year, target.month);
+    // Written beside its place and put there only when every sheet is in it: a workbook
+    // missing a report is never left behind as if it were complete.
+    CQoExportFile file(target.folder + u'/' + target.baseName + QStringLiteral("(报表).xlsx"));
+    if (!file.IsOpen())
+        return fail();
+    CQoExcelBook book(file.WritePath());
+    if (!book.Book())
+        return fail();
+    int sheets = 0;
+    for (const CQoProvide& report : item.subItems) {
+        if (report.state == 0)
+            continue;
+        const int nNo = StrToInt(GetDelimitedField(report.key, 1, u'_'));
+        CQobb bb;
+        const int loaded = LoadReport(bb, target.unit, QString(), nNo, sSubNo, false, db);
+        if (loaded < 0)
+            return fail();
+        if (loaded == 0)
+            continue;
+        // A report loads with empty figures where the unit has none for the period; such a
+        // sub-table does not exist and gets no sheet.
+        CBbInfo6 figure;
+        const int stored = figure.SelectReportRows(db, nNo, sSubNo, target.unit, QString());
+        if (stored < 0)
+            return fail();
+        if (stored == 0)
+            continue;
+        if (bb.WriteExcelSheet(book, 3, ReportSheetName(nNo, report.caption)) != 1)
+            return fail();
+        ++sheets;
+    }
+    if (sheets == 0)
+        return target.ok ? 1 : 0;
+    if (!book.Save() || !file.Commit())
+        return fail();
+    return target.ok ? 1 : 0;
+}
