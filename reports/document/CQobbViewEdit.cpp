@@ -4,6 +4,8 @@
 #include "controls/app/Help.h"
 #include "calculator/FunctionCatalogue.h"
 #include "calculator/FunctionDlg.h"
+#include "codetables/CQodw.h"
+#include "foundation/database/QoCurrentDb.h"
 #include "controls/dialogs/ClipboardText.h"
 #include "controls/lists/QoTreeCtrl.h"
 #include "reports/model/RichCellText.h"
@@ -188,7 +190,23 @@ QMenu* CQobbView::BuildContextMenu()
     add(QStringLiteral("复制(&C)\tCtrl+C"), QoCmd::Copy, selection);
     add(QStringLiteral("粘贴(&P)\tCtrl+V"), QoCmd::Paste, cells && !locked && IsCmdAvailable(QoCmd::Paste));
     menu->addSeparator();
+    // The report actions on the open sub-table; the two by-unit items only where the data file
+    // has accounting units.
+    const bool subTable = cells && HasOpenSubTable();
+    const bool units = GetQoDb() && CountRecordsOfClass(QoTableClassOf<CQodwTable>(), GetQoDb(), 0) > 0;
+    add(QStringLiteral("报表计算...\tF5"), QoBbCmd::Calculate, subTable && !m_state->readOnly && m_state->editMode != 2);
+    if (units)
+        add(QStringLiteral("按核算单位汇总报表"), QoBbCmd::ConsolidateByUnit,
+            subTable && !m_state->readOnly && m_state->editMode != 2);
+    if (units)
+        add(QStringLiteral("按核算单位列示单元格数据"), QoBbCmd::ListCellsByUnit, subTable);
+    add(QStringLiteral("按报告期列示单元格数据"), QoBbCmd::ListCellsByPeriod, subTable);
+    menu->addSeparator();
     add(QStringLiteral("编辑公式 ...\tCtrl+Enter"), QoBbCmd::EditFormula, IsCmdAvailable(QoBbCmd::EditFormula));
+    add(QStringLiteral("字体 ..."), 43301, IsCmdAvailable(43301));
+    add(QStringLiteral("表线、背景色 ..."), 43303, IsCmdAvailable(43303));
+    add(QStringLiteral("单元格版面 ..."), 43304, IsCmdAvailable(43304));
+    add(QStringLiteral("单元格数值格式..."), 43318, IsCmdAvailable(43318));
     add(QStringLiteral("函数向导 ...\tShift+Enter"), QoBbCmd::FunctionWizard, IsCmdAvailable(QoBbCmd::FunctionWizard));
     return menu;
 }
