@@ -60,7 +60,7 @@ bool ReadDbfTable(const QString& path, QList<CQords>& rows, CQoDbColArray& colum
         const int zero = name.indexOf('\0');
         if (zero >= 0)
             name.truncate(zero);
-        f.name = decode(name).trimmed();
+        f.name = QString(decode(name)).trimmed();
         f.type = char(QChar::fromLatin1(data[at + 11]).toUpper().toLatin1());
         f.length = quint8(data[at + 16]);
         f.decimals = quint8(data[at + 17]);
@@ -106,7 +106,7 @@ bool ReadDbfTable(const QString& path, QList<CQords>& rows, CQoDbColArray& colum
                 QByteArray text = raw;
                 while (!text.isEmpty() && (text.endsWith(' ') || text.endsWith('\0')))
                     text.chop(1);
-                value = CQov(decode(text));
+                value = CQov(QString(decode(text)));
                 break;
             }
             case 'N':

@@ -5,6 +5,8 @@
 #include "codetables/CQosetModifyDlg.h"
 #include "exchange/QoDrv.h"
 
+#include <tuple>
+
 class CQoDrvdGrid;
 class CQodw;
 class QLabel;

@@ -7,6 +7,8 @@
 #include <QApplication>
 #include <QCursor>
 
+#include <algorithm>
+
 int DrvRowsPerPart(int columnCount)
 {
     if (columnCount <= 0)

@@ -12,6 +12,7 @@
 #include <xlsxwriter.h>
 
 #include <QDate>
+#include <tuple>
 #include <QFile>
 #include <QSqlDatabase>
 #include <QStringEncoder>
@@ -213,7 +214,7 @@ TEST(QoDrvFile, ADbfTableReadsTextNumbersDatesAndFlagsAndSkipsDeletedRows)
     f.close();
 
     DrvReaderCase c(QStringLiteral("XBase"), path, QString());
-    ASSERT_EQ(c.reader.FetchData(), 2) << c.db.GetLastError();
+    ASSERT_EQ(c.reader.FetchData(), 2) << c.db.GetLastError().toStdString();
     EXPECT_EQ(c.fields(), (QStringList{"摘要", "JE", "RQ", "OK"}));
     EXPECT_EQ(c.reader.m_rows.at(0).GetStr(0), QStringLiteral("购买办公用品"));
     EXPECT_DOUBLE_EQ(c.reader.m_rows.at(0).GetDouble(1), 123.45);
@@ -247,7 +248,7 @@ TEST(QoDrvFile, AnExcelSheetIsReadBelowTheRowThatHoldsEveryFieldName)
                                      {QStringLiteral("2"), QStringLiteral("7")}});
     // Names as the interface holds them: half-width, other letter case, another order.
     DrvReaderCase c(QStringLiteral("Excel"), book, QStringLiteral("摘要\tamount"));
-    ASSERT_EQ(c.reader.FetchData(), 2) << c.db.GetLastError();
+    ASSERT_EQ(c.reader.FetchData(), 2) << c.db.GetLastError().toStdString();
     EXPECT_EQ(c.fields(), (QStringList{"摘要", "amount"}));
     EXPECT_EQ(c.row(0), (QStringList{"房租", "12.5"}));
     EXPECT_EQ(c.row(1), (QStringList{"", "7"}));
@@ -277,8 +278,8 @@ TEST(QoDrvFile, AnAccessInterfaceOnAnSqliteFileReadsAndNeverWrites)
     {
         CQodbs src(QoDbLocal);
         CQoConnInfo info(QoDbLocal);
-        ASSERT_TRUE(src.CreateDatabase(path, info)) << src.GetLastError();
-        ASSERT_TRUE(src.Open(path, info)) << src.GetLastError();
+        ASSERT_TRUE(src.CreateDatabase(path, info)) << src.GetLastError().toStdString();
+        ASSERT_TRUE(src.Open(path, info)) << src.GetLastError().toStdString();
         ASSERT_TRUE(src.Execute(QStringLiteral("Create Table t (u varchar(10), d varchar(8), je float)")));
         ASSERT_TRUE(src.Execute(QStringLiteral("Insert Into t Values ('a''b', '20260105', 1.5)")));
         ASSERT_TRUE(src.Execute(QStringLiteral("Insert Into t Values ('x', '20260105', 2)")));
@@ -291,7 +292,7 @@ TEST(QoDrvFile, AnAccessInterfaceOnAnSqliteFileReadsAndNeverWrites)
                     QStringLiteral("Select u, je From t Where u='#UnitID' And d Between '#BeginDate' And '#EndDate'"));
     c.reader.m_unit = &unit;
     c.reader.m_beginDate = c.reader.m_endDate = QStringLiteral("20260105");
-    ASSERT_EQ(c.reader.FetchData(), 1) << c.db.GetLastError();
+    ASSERT_EQ(c.reader.FetchData(), 1) << c.db.GetLastError().toStdString();
     EXPECT_EQ(c.row(0).first(), QStringLiteral("a'b"));
 }
 
@@ -383,7 +384,7 @@ TEST_F(QoDrvOdbc, EveryServerKindReadsChineseNumbersAndDatesForThePeriod)
                         QStringLiteral("Select na, je, rq From bills Where rq Between to_date('#BeginDate','YYYYMMDD') "
                                        "And to_date('#EndDate','YYYYMMDD')"));
         setUp(c);
-        ASSERT_EQ(c.reader.FetchData(), 1) << kind << c.db.GetLastError();
+        ASSERT_EQ(c.reader.FetchData(), 1) << kind << c.db.GetLastError().toStdString();
         const CQords& row = c.reader.m_rows.at(0);
         EXPECT_EQ(row.GetValue(0).ToText(), QStringLiteral("办公用品")) << kind;
         EXPECT_DOUBLE_EQ(row.GetValue(1).GetDouble(), 12.34) << kind;
@@ -427,6 +428,7 @@ TEST(QoDrvPlugin, TheTestPluginIsListedFetchesAndEditsAndAPathNeverLoads)
     EXPECT_EQ(names, QStringList{QStringLiteral("QoBill_Test")});
 
     CQodw unit;
+    unit.GetStr(CQodw::ColCode) = QStringLiteral("01");
     unit.GetStr(CQodw::ColIdentCode) = QStringLiteral("U-7");
     DrvReaderCase c(QStringLiteral("QoBill_Test"), QString(), QString());
     c.reader.m_unit = &unit;
@@ -451,8 +453,8 @@ TEST(QoDrvPlugin, TheTestPluginIsListedFetchesAndEditsAndAPathNeverLoads)
                                QStringLiteral("QoBill_None"), QStringLiteral("Other")}) {
         DrvReaderCase p(drv, QString(), QString());
         p.reader.m_beginDate = QStringLiteral("20260101");
-        EXPECT_EQ(p.reader.FetchData(), -1) << drv;
-        EXPECT_EQ(EditWithBillPlugin(p.reader, 0, nullptr), 0) << drv;
+        EXPECT_EQ(p.reader.FetchData(), -1) << drv.toStdString();
+        EXPECT_EQ(EditWithBillPlugin(p.reader, 0, nullptr), 0) << drv.toStdString();
     }
     SetBillPluginFolder(QString());
 }
