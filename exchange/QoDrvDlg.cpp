@@ -1,6 +1,7 @@
 #include "exchange/QoDrvDlg.h"
 
 #include "codetables/CQodw.h"
+#include "controls/app/CtrlIds.h"
 #include "controls/dialogs/CheckListDlg.h"
 #include "exchange/QoDrvGrid.h"
 #include "exchange/QoDrvPlugin.h"
