@@ -57,6 +57,12 @@ bool drvPassword(const CQoDrv& drv, QString& password)
     DrvPasswordAsker asker;
     {
         QMutexLocker lock(&store.mutex);
+        // One just typed in the definition dialog is taken, and kept in memory only.
+        if (!drv.GetStr(CQoDrv::ColPwd).isEmpty()) {
+            password = drv.GetStr(CQoDrv::ColPwd);
+            store.passwords.insert(key, password);
+            return true;
+        }
         const auto found = store.passwords.constFind(key);
         if (found != store.passwords.constEnd()) {
             password = *found;

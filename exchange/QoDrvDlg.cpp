@@ -79,6 +79,8 @@ int CQoDrvList::EditWithPlugin(int add)
     // The plug-in hands the record back; it is saved here, under the plug-in's name.
     CQoDrv record(m_reader->m_drv);
     record.GetStr(CQoDrv::ColDrv) = old.GetStr(CQoDrv::ColDrv);
+    // Passwords are asked when a fetch needs them, never stored.
+    record.GetStr(CQoDrv::ColPwd).clear();
     CQoset previous(old);
     const int saved = add ? record.InsertQuiet(m_db, 0) : record.ModifyQuiet(m_db, 0, previous);
     if (saved <= 0) {
