@@ -7,6 +7,7 @@
 #include "accounts/CQoPrj.h"
 #include "foundation/database/Qodbs.h"
 #include "foundation/database/RecordSql.h"
+#include "foundation/database/SqlConditions.h"
 #include "foundation/util/NumberText.h"
 #include "ledger/CCwBill.h"
 

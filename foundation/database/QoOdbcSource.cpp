@@ -162,6 +162,27 @@ bool CQoOdbcDriver::BeginTransaction(QSqlDatabase& handle, QSqlError* error) con
     return false;
 }
 
+bool CQoOdbcDriver::BeginDiscardedTransaction(CQodbs& db)
+{
+    QSqlDatabase& handle = Handle(db);
+    if (dynamic_cast<const CQoOdbcDriver*>(db.GetDriver()) == nullptr || !handle.isOpen()) {
+        db.SetErrorText(QStringLiteral("数据源没有打开！"));
+        return false;
+    }
+    if (!handle.transaction()) {
+        db.SetErrorText(handle.lastError().databaseText());
+        return false;
+    }
+    return true;
+}
+
+void CQoOdbcDriver::EndDiscardedTransaction(CQodbs& db)
+{
+    QSqlDatabase& handle = Handle(db);
+    if (handle.isOpen())
+        handle.rollback();
+}
+
 std::optional<QList<QStringList>> CQoOdbcDriver::ReadCatalogue(CQodbs& db, bool withColumns) const
 {
     QSqlDatabase& handle = Handle(db);

@@ -67,6 +67,11 @@ public:
     // A data source name without the characters ODBC reserves (and at most 32 long).
     static bool IsPlainDataSourceName(const QString& name);
 
+    // A reading transaction that is always rolled back: whatever a query calls on the server
+    // (a function that writes) is undone when it ends.
+    static bool BeginDiscardedTransaction(CQodbs& db);
+    static void EndDiscardedTransaction(CQodbs& db);
+
     // For tests only: a stand-in server behind the same interface answers in its own SQL, and
     // this turns the T-SQL the importers send into it (empty: the statement as it is).
     static void SetStatementFilter(std::function<QString(const QString&)> filter);
