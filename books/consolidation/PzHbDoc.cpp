@@ -395,6 +395,8 @@ CPzHbView::CPzHbView(CPzHbDoc* doc, QWidget* parent)
     row->addStretch();
     m_counterpart = new CTreeCombo(m_top);
     if (m_counterpart->CreateFromCombo(IdCounterpart, m_top)) {
+        // The tree combo takes the combo's place in the row, not its minimum width.
+        m_counterpart->setMinimumWidth(160);
         connect(m_counterpart, &CTreeCombo::notified, this, [this](int, int code) {
             if (code == QoCbnCloseUp)
                 OnCounterpartCloseUp();

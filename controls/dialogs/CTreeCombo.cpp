@@ -307,9 +307,6 @@ bool CTreeCombo::CreateFromCombo(int ctrlId, QWidget* dialog)
     setParent(host);
     SetCtrlId(this, ctrlId);
     setGeometry(combo->geometry());
-    // In a layout the tree combo stands where the combo stood and as wide as it was let be.
-    setMinimumSize(combo->minimumSize());
-    setSizePolicy(combo->sizePolicy());
     if (host && host->layout()) {
         if (QLayoutItem* old = host->layout()->replaceWidget(combo, this))
             delete old;

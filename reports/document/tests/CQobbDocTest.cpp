@@ -530,8 +530,8 @@ TEST_P(CQobbDocTest, TheTemplateOpensAReportInItsFrameWithBothToolBars)
     frame->GetCommandText(43313, hide, tip);
     EXPECT_EQ(tip, QStringLiteral("母表\n报表中不随报告期变化而化的固定文字、样式和属性"));
     EXPECT_EQ(hide, 0);
-    // Commands still to come stay disabled, whatever asks for them.
-    EXPECT_FALSE(frame->IsCommandAvailable(QoCmd::Print));
+    // Printing is the view's; 新建 is no command of a report window, whatever asks for it.
+    EXPECT_TRUE(frame->IsCommandAvailable(QoCmd::Print));
     EXPECT_FALSE(frame->IsCommandAvailable(QoCmd::FileNew));
     EXPECT_TRUE(frame->RouteCommand(QoCmd::FileNew));
     EXPECT_EQ(CQobbDoc::OpenDocuments().size(), 1);
