@@ -5,6 +5,7 @@
 #include "documents/DocTemplate.h"
 #include "exchange/QoDrvDoc.h"
 #include "exchange/QoDrvGrid.h"
+#include "foundation/records/CQoTableClass.h"
 #include "sysadmin/GlDataType.h"
 #include "views/FormChildFrm.h"
 
@@ -167,5 +168,12 @@ CQoDocTemplate* MakeDrvDocTemplate()
 
 void InstallDrvDocument()
 {
+    // The interface definitions are a management table of every data file.
+    static bool tablesAdded = false;
+    if (!tablesAdded) {
+        tablesAdded = true;
+        QoRegisterTableClasses<CQoDrvTable>();
+        AddManagementTableSource([](QList<CQoTable>& out) { out << CQoTable{0, CQoDrv()}; });
+    }
     SetManagementTemplate(CQoDrvDoc::kTemplateKey, &MakeDrvDocTemplate);
 }

@@ -70,6 +70,7 @@
 #include "sysadmin/QoArchiveView.h"
 
 #include <map>
+#include <vector>
 
 
 namespace {
@@ -159,7 +160,19 @@ std::map<int, QoGlTemplateMaker>& glTemplateMakers()
     return makers;
 }
 
+std::vector<QoGlTableSource>& glTableSources()
+{
+    static std::vector<QoGlTableSource> sources;
+    return sources;
+}
+
 } // namespace
+
+void AddManagementTableSource(QoGlTableSource source)
+{
+    if (source)
+        glTableSources().push_back(std::move(source));
+}
 
 void SetManagementTemplate(int key, QoGlTemplateMaker maker)
 {
@@ -261,6 +274,8 @@ void CGlDataType::GetTables(QList<CQoTable>& out)
         out << CQoTable{QoAccountSubjects + g, CQoPrj()};
     // The staff photographs, then the currencies, which every module's accounts may name.
     out << CQoTable{6, CGzImage()} << CQoTable{0, CWbt()};
+    for (const QoGlTableSource& source : glTableSources())
+        source(out);
 }
 
 int CGlDataType::InitNewDataFile(CQodbs* db, int year)

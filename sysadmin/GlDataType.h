@@ -86,6 +86,11 @@ void SetManagementDialog(int offset, QoGlDialogRunner runner);
 using QoGlTemplateMaker = std::function<CQoDocTemplate*()>;
 void SetManagementTemplate(int key, QoGlTemplateMaker maker);
 
+// Tables of the management module that other parts of the program bring (the external data
+// interfaces): listed after the module's own, so new and repaired data files hold them.
+using QoGlTableSource = std::function<void(QList<CQoTable>& out)>;
+void AddManagementTableSource(QoGlTableSource source);
+
 // Whether this computer is a client of the data file's database server: the server runs
 // elsewhere and its maintenance database publishes the program to clients. Tests install
 // their own answer; null restores the real check.

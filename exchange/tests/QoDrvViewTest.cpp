@@ -14,8 +14,18 @@
 
 namespace {
 
+// The data file holds the interface table, which the exchange brings to the management module.
 class QoDrvViewTest : public ExchangeTest {
 protected:
+    void SetUp() override
+    {
+        InstallDrvDocument();
+        ExchangeTest::SetUp();
+    }
+    QString serverDatabase() override
+    {
+        return ServerDatabaseWithTables(*app, QStringLiteral("qolt_template_exchange_drv"));
+    }
     void TearDown() override
     {
         CQoDrvDoc::SetDialogRunner({});
@@ -31,6 +41,11 @@ TEST_P(QoDrvViewTest, TheManagementItemOpensTheDocumentWithItsGridView)
 {
     SetBillPluginFolder(QStringLiteral(QOLT_BILL_PLUGIN_DIR));
     MessageRecorder rec;
+    CQoDrv stored;
+    stored.SetCode(QStringLiteral("01"));
+    stored.GetStr(CQoDrv::ColName) = QStringLiteral("测试插件");
+    stored.GetStr(CQoDrv::ColDrv) = QStringLiteral("QoBill_Test");
+    ASSERT_EQ(CQordsSql::Insert(stored, &db, 0), 1) << db.GetLastError().toStdString();
     auto* management = dynamic_cast<CFormDataType*>(FindDataType(0));
     ASSERT_NE(management, nullptr);
     management->RebuildTree();
@@ -45,10 +60,9 @@ TEST_P(QoDrvViewTest, TheManagementItemOpensTheDocumentWithItsGridView)
     CQoDrvDoc::SetDialogRunner([](CQoDrvDlg&) { return false; });
     EXPECT_EQ(drvTemplate->OpenForRequest(*item, 1, false, nullptr), nullptr);
 
+    // The interface chosen in the list is read from the data file.
     CQoDrvDoc::SetDialogRunner([](CQoDrvDlg& dlg) {
         dlg.Record().SetCode(QStringLiteral("01"));
-        dlg.Record().GetStr(CQoDrv::ColName) = QStringLiteral("测试插件");
-        dlg.Record().GetStr(CQoDrv::ColDrv) = QStringLiteral("QoBill_Test");
         return true;
     });
     auto* doc = qobject_cast<CQoDrvDoc*>(drvTemplate->OpenForRequest(*item, 1, false, nullptr));
@@ -64,6 +78,7 @@ TEST_P(QoDrvViewTest, TheManagementItemOpensTheDocumentWithItsGridView)
 
     const CQoDrvData& data = doc->Grid()->m_data;
     EXPECT_EQ(data.m_drv.GetCode(), QStringLiteral("01"));
+    EXPECT_EQ(data.m_drv.GetDrv(), QStringLiteral("QoBill_Test"));
     EXPECT_EQ(data.m_db, doc->Db());
     ASSERT_EQ(data.m_beginDate.size(), 8) << data.m_beginDate.toStdString();
     EXPECT_EQ(data.m_endDate, data.m_beginDate) << "without 至 the range is the begin day";
