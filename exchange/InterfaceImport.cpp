@@ -3,6 +3,7 @@
 #include "exchange/InterfaceDlgs.h"
 #include "exchange/InterfaceReaders.h"
 #include "exchange/TextImport.h"
+#include "exchange/QoDrvView.h"
 
 #include "accounts/CwDataType.h"
 #include "accounts/ModuleStepHooks.h"
@@ -369,4 +370,5 @@ void InstallDataExchange()
         return RunInterfaceStep(db, moduleId, step, text, text2, out);
     });
     InstallInterfaceDialogs();
+    InstallDrvDocument();
 }

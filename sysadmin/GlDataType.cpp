@@ -70,6 +70,7 @@
 #include "sysadmin/QoArchiveView.h"
 
 #include <map>
+#include <vector>
 
 
 namespace {
@@ -151,6 +152,36 @@ int runDialog(int offset)
 
 } // namespace
 
+namespace {
+
+std::map<int, QoGlTemplateMaker>& glTemplateMakers()
+{
+    static std::map<int, QoGlTemplateMaker> makers;
+    return makers;
+}
+
+std::vector<QoGlTableSource>& glTableSources()
+{
+    static std::vector<QoGlTableSource> sources;
+    return sources;
+}
+
+} // namespace
+
+void AddManagementTableSource(QoGlTableSource source)
+{
+    if (source)
+        glTableSources().push_back(std::move(source));
+}
+
+void SetManagementTemplate(int key, QoGlTemplateMaker maker)
+{
+    if (maker)
+        glTemplateMakers()[key] = std::move(maker);
+    else
+        glTemplateMakers().erase(key);
+}
+
 void SetManagementDialog(int offset, QoGlDialogRunner runner)
 {
     if (runner)
@@ -218,6 +249,8 @@ void CGlDataType::RegisterTemplates()
                                                return new CQoArchiveView(qobject_cast<CQoArchiveDoc*>(doc));
                                            },
                                            CQoArchiveDoc::kTemplateKey, 0));
+    for (const auto& [key, maker] : glTemplateMakers())
+        RegisterDocTemplate(maker());
     RegisterDocTemplate(new CQoDocTemplate([]() -> CVrlDoc* { return new CQobbDwDoc; }, nullptr, nullptr,
                                            CQobbDwDoc::kTemplateKey, 0));
     RegisterDocTemplate(new CQoDocTemplate([]() -> CVrlDoc* { return new CQobbTimeDoc; }, nullptr, nullptr,
@@ -241,6 +274,8 @@ void CGlDataType::GetTables(QList<CQoTable>& out)
         out << CQoTable{QoAccountSubjects + g, CQoPrj()};
     // The staff photographs, then the currencies, which every module's accounts may name.
     out << CQoTable{6, CGzImage()} << CQoTable{0, CWbt()};
+    for (const QoGlTableSource& source : glTableSources())
+        source(out);
 }
 
 int CGlDataType::InitNewDataFile(CQodbs* db, int year)
@@ -486,6 +521,13 @@ bool CGlDataType::IsItemAvailable(const CQoOpenRequest& item)
     const int offset = item.key - kBase;
     if (offset == 10 || offset == 20 || offset == 21 || offset == 22 || offset == 52)
         return dialogRunners().count(offset) > 0;
+    if (item.documentItem && (item.key == 997 || item.key == 998)) {
+        // A maker installed after the module registered its templates still counts.
+        const auto maker = glTemplateMakers().find(item.key);
+        if (!FindTemplate(item.key) && maker != glTemplateMakers().end())
+            RegisterDocTemplate(maker->second());
+        return FindTemplate(item.key) != nullptr;
+    }
     return CFormDataType::IsItemAvailable(item);
 }
 

@@ -8,6 +8,7 @@
 
 #include <functional>
 
+class CQoDocTemplate;
 class CQodbs;
 class QWidget;
 
@@ -78,6 +79,17 @@ public:
 // is the item's result.
 using QoGlDialogRunner = std::function<int(CQodbs* db, QWidget* parent)>;
 void SetManagementDialog(int offset, QoGlDialogRunner runner);
+
+// The document templates of branch items that other parts of the program bring (997 the data
+// provision, 998 the external data document): the module registers the template made for the
+// key, and the item shows disabled while nothing is installed for it. Null removes the maker.
+using QoGlTemplateMaker = std::function<CQoDocTemplate*()>;
+void SetManagementTemplate(int key, QoGlTemplateMaker maker);
+
+// Tables of the management module that other parts of the program bring (the external data
+// interfaces): listed after the module's own, so new and repaired data files hold them.
+using QoGlTableSource = std::function<void(QList<CQoTable>& out)>;
+void AddManagementTableSource(QoGlTableSource source);
 
 // Whether this computer is a client of the data file's database server: the server runs
 // elsewhere and its maintenance database publishes the program to clients. Tests install

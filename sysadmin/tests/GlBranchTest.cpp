@@ -123,6 +123,12 @@ TEST_P(GlBranchTest, ItemsWhoseDialogsAreMissingShowDisabled)
     EXPECT_TRUE(gl->IsItemAvailable(item));
     EXPECT_EQ(gl->ExecuteTreeCommand(item.key, 0), 1);
     SetManagementDialog(52, {});
+
+    // The data provision's document comes from above: without its template the item is disabled.
+    CQoOpenRequest provision;
+    provision.key = provision.flag = 997;
+    provision.documentItem = 1;
+    EXPECT_FALSE(gl->IsItemAvailable(provision));
 }
 
 // A unit's rows of another data file come under the new code in every table, or in none when
