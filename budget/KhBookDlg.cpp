@@ -84,9 +84,8 @@ void CKhBookDlg::OnInitDialog()
     const bool filled = read && FillItemGroupCombo(m_rowGroups, Db(), nRowGroup, groups, prjUsed)
         && FillItemGroupCombo(m_columnGroups, Db(), nColumnGroup, groups, prjUsed);
     if (!filled) {
-        if (!read && Db()->GetShowErrors())
-            QoShowMessage(Db()->GetLastError().isEmpty() ? QStringLiteral("有错误") : Db()->GetLastError(),
-                          QoMsgKind::Error);
+        if (!read)
+            Db()->ShowLastError();
         m_prepared = 0;
         QTimer::singleShot(0, this, [this] { reject(); });
         return;
@@ -118,9 +117,9 @@ void CKhBookDlg::RefreshUnitCombo()
 
 int CKhBookDlg::refuse(const QString& message, QWidget* focus)
 {
+    // A refusal is the operator's to read: shown unless a quiet scope holds it back.
     Db()->SetErrorText(message);
-    if (Db()->GetShowErrors())
-        QoShowMessage(message.isEmpty() ? QStringLiteral("有错误") : message, QoMsgKind::Error);
+    Db()->ShowLastError();
     if (focus)
         focus->setFocus();
     return 0;

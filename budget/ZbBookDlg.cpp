@@ -130,9 +130,8 @@ void CZbBookDlg::OnInitDialog()
     const bool read = CQordsSql::Select(reader, Db(), QoAccountGroups, QString(), &groups) >= 0;
     if (!read || !FillItemGroupCombo(m_groups, Db(), nGroup, groups, prjUsed)) {
         // FillItemGroupCombo tells of no usable group itself; a failed read is told here.
-        if (!read && Db()->GetShowErrors())
-            QoShowMessage(Db()->GetLastError().isEmpty() ? QStringLiteral("有错误") : Db()->GetLastError(),
-                          QoMsgKind::Error);
+        if (!read)
+            Db()->ShowLastError();
         m_prepared = 0;
         QTimer::singleShot(0, this, [this] { reject(); });
         return;
@@ -214,9 +213,9 @@ void CZbBookDlg::RefreshUnitCombo()
 
 int CZbBookDlg::refuse(const QString& message, QWidget* focus)
 {
+    // A refusal is the operator's to read: shown unless a quiet scope holds it back.
     Db()->SetErrorText(message);
-    if (Db()->GetShowErrors())
-        QoShowMessage(message.isEmpty() ? QStringLiteral("有错误") : message, QoMsgKind::Error);
+    Db()->ShowLastError();
     if (focus)
         focus->setFocus();
     return 0;

@@ -273,8 +273,7 @@ int CZbPageSetupDlg::CheckAndAccept()
     const int failed = m_set.Validate(&message);
     if (failed < 0) {
         Db()->SetErrorText(message);
-        if (Db()->GetShowErrors())
-            QoShowMessage(message.isEmpty() ? QStringLiteral("有错误") : message, QoMsgKind::Error);
+        Db()->ShowLastError();
         static const QList<QPair<int, int>> focus{{-1, 1040}, {-2, 1039}, {-3, 1047},  {-4, 1045},
                                                   {-5, 1042}, {-6, 1043}, {-7, 1044},  {-8, 1073},
                                                   {-9, 1073}, {-10, 1049}, {-11, 1075}, {-12, 1077}};
