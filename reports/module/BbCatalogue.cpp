@@ -237,12 +237,12 @@ int CBbDataType::IsCommandEnabled(int commandId, int)
         return depth >= 1 ? 1 : 0;
     case kBbCmdPasteStructure:
         return depth >= 1 && ClipboardHasFormat(kBbClipboardFormat) ? 1 : 0;
-    // A new report opens in the report window and starts with its rows and columns.
+    // 新增 on the node makes a report, on a report or sub-table a sub-table; 修改 renames.
     case QoCmd::New:
-        return depth == 0 ? 1 : 0;
-    // Opening and changing stay off the menu; a double click opens a report.
     case QoCmd::Modify:
+        return depth >= 0 ? 1 : 0;
     case QoCmd::Open:
+        return depth >= 1 ? 1 : 0;
     case QoCmd::Cut:
         return 0;
     default:

@@ -183,8 +183,8 @@ TEST_P(BbCatalogueTest, CommandsThatAreBuiltAreEnabled)
     };
     const Case cases[] = {
         {QoCmd::Delete, false, true},        {QoCmd::Copy, false, true},       {QoCmd::Refresh, true, true},
-        {QoCmd::Cut, false, false},          {QoCmd::New, true, false} ,       {QoCmd::Open, false, false},
-        {QoCmd::Modify, false, false},       {QoCmd::Paste, true, true},     {kBbCmdCalculate, true, true},
+        {QoCmd::Cut, false, false},          {QoCmd::New, true, true},         {QoCmd::Open, false, true},
+        {QoCmd::Modify, true, true},         {QoCmd::Paste, true, true},     {kBbCmdCalculate, true, true},
         {kBbCmdSumByUnit, true, true},     {kBbCmdPasteStructure, false, true},
     };
     // A catalogue item on the clipboard enables pasting its structure onto a report.
