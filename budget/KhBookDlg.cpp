@@ -117,12 +117,7 @@ void CKhBookDlg::RefreshUnitCombo()
 
 int CKhBookDlg::refuse(const QString& message, QWidget* focus)
 {
-    // A refusal is the operator's to read: shown unless a quiet scope holds it back.
-    Db()->SetErrorText(message);
-    Db()->ShowLastError();
-    if (focus)
-        focus->setFocus();
-    return 0;
+    return RefuseLedgerCondition(Db(), message, focus);
 }
 
 int CKhBookDlg::CheckAndAccept()

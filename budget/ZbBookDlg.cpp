@@ -211,14 +211,18 @@ void CZbBookDlg::RefreshUnitCombo()
         bindPickers();
 }
 
-int CZbBookDlg::refuse(const QString& message, QWidget* focus)
+int RefuseLedgerCondition(CQodbs* db, const QString& message, QWidget* focus)
 {
-    // A refusal is the operator's to read: shown unless a quiet scope holds it back.
-    Db()->SetErrorText(message);
-    Db()->ShowLastError();
+    db->SetErrorText(message);
+    db->ShowLastError();
     if (focus)
         focus->setFocus();
     return 0;
+}
+
+int CZbBookDlg::refuse(const QString& message, QWidget* focus)
+{
+    return RefuseLedgerCondition(Db(), message, focus);
 }
 
 int CZbBookDlg::CheckAndAccept()

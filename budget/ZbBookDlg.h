@@ -13,6 +13,9 @@ class QComboBox;
 // modes). The current group is selected, else the first, and group follows the selection.
 // Without any such group: 0, the reason in the connection (shown when it shows errors).
 int FillItemGroupCombo(QComboBox* combo, CQodbs* db, int& group, const QList<CQords>& groups, const CQoPrj& prjUsed);
+// A ledger dialog's refusal: the message becomes the connection's error and is shown unless a
+// quiet scope holds it back; the focus goes to the control at fault. Always 0.
+int RefuseLedgerCondition(CQodbs* db, const QString& message, QWidget* focus);
 
 // The group number of an entry of such a list; -1 for an empty text.
 int GroupOfEntry(const QString& text);

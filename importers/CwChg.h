@@ -63,6 +63,10 @@ public:
     // Places a set of a year folder: a set of the same name (without case) lacking the year
     // takes it; one holding it makes the name longer by "1" and the search goes on.
     void PlaceYearFolderSet(CCwGrp set);
+    // The packages that keep one Access file per year folder (<set>/<year>/<baseName>.mdb):
+    // a file that holds the tables named (";"-joined) joins the set of its folder's name.
+    void ProbeYearFolderFiles(const QString& folder, const QString& baseName, const QString& tables,
+                              int sourceIndex, const QString& sourceName);
 
     // Visits the files under the folder, sub-folders first where the walk meets them, and
     // gives each to probeFile. A folder's walk ends at a file found already, so a folder that

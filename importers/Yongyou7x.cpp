@@ -13,31 +13,7 @@
 
 void CCwChg::ProbeYongyou7x(const QString& folder)
 {
-    WalkFolder(folder, [this](const QString& path) {
-        const QFileInfo file(path);
-        if (file.completeBaseName().compare(QStringLiteral("zw"), Qt::CaseInsensitive) != 0 ||
-            file.suffix().compare(QStringLiteral("mdb"), Qt::CaseInsensitive) != 0)
-            return;
-        const QString yearFolder = file.path();
-        const QString setName = QFileInfo(QFileInfo(yearFolder).path()).completeBaseName();
-        const int year = YearOfFolderName(QFileInfo(yearFolder).fileName());
-        if (setName.isEmpty() || year == 0)
-            return;
-        CQodbs src;
-        if (!OpenAccessSource(src, path, Connection))
-            return;
-        const bool known = src.TableOrColumnExists(QStringLiteral("g_code;g_pvouchs")) == 3;
-        src.Close();
-        if (!known)
-            return;
-        CCwGrp set;
-        set.SourceIndex = 4;
-        set.SourceName = QStringLiteral("用友7x");
-        set.UnitName = setName;
-        set.Files << path;
-        set.Years << year;
-        PlaceYearFolderSet(set);
-    });
+    ProbeYearFolderFiles(folder, QStringLiteral("zw"), QStringLiteral("g_code;g_pvouchs"), 4, QStringLiteral("用友7x"));
 }
 
 namespace {

@@ -30,11 +30,12 @@ void CCwChg::PlaceYearFolderSet(CCwGrp set)
     FoundSets.append(set);
 }
 
-void CCwChg::ProbeYongyouU8File(const QString& folder)
+void CCwChg::ProbeYearFolderFiles(const QString& folder, const QString& baseName, const QString& tables,
+                                  int sourceIndex, const QString& sourceName)
 {
-    WalkFolder(folder, [this](const QString& path) {
+    WalkFolder(folder, [&](const QString& path) {
         const QFileInfo file(path);
-        if (file.completeBaseName().compare(QStringLiteral("ufdata"), Qt::CaseInsensitive) != 0 ||
+        if (file.completeBaseName().compare(baseName, Qt::CaseInsensitive) != 0 ||
             file.suffix().compare(QStringLiteral("mdb"), Qt::CaseInsensitive) != 0)
             return;
         const QString yearFolder = file.path();
@@ -45,18 +46,23 @@ void CCwChg::ProbeYongyouU8File(const QString& folder)
         CQodbs src;
         if (!OpenAccessSource(src, path, Connection))
             return;
-        const bool known = src.TableOrColumnExists(QStringLiteral("Code;gl_accvouch")) == 3;
+        const bool known = src.TableOrColumnExists(tables) == 3;
         src.Close();
         if (!known)
             return;
         CCwGrp set;
-        set.SourceIndex = 1;
-        set.SourceName = QStringLiteral("用友U8");
+        set.SourceIndex = sourceIndex;
+        set.SourceName = sourceName;
         set.UnitName = setName;
         set.Files << path;
         set.Years << year;
         PlaceYearFolderSet(set);
     });
+}
+
+void CCwChg::ProbeYongyouU8File(const QString& folder)
+{
+    ProbeYearFolderFiles(folder, QStringLiteral("ufdata"), QStringLiteral("Code;gl_accvouch"), 1, QStringLiteral("用友U8"));
 }
 
 void CCwChg::ProbeYongyouU8Sql()
