@@ -130,7 +130,8 @@ void CZbDataType::DefineTreeItems()
     };
     const auto document = [&](int key, int form, int parent, const QString& caption, const char* right, int icon,
                               bool noNew = true) {
-        AddTemplateNode(key, form == key ? -1 : form, parent, true, 0, caption, QString(), noNew,
+        // The document reads its kind from the form number (the ledgers of template 331 share it).
+        AddTemplateNode(key, form == key ? -1 : form, parent, true, form, caption, QString(), noNew,
                         QString::fromLatin1(right), icon);
     };
 

@@ -113,6 +113,12 @@ TEST_P(BudgetModuleTest, TreeListsTheSixteenItemsInOrder)
                          "指标汇总表 110 340 0 1 0432 568 1",
                          "指标分布表 107 337 0 1 0431 531 1",
                      }));
+    // The ledgers of template 331 read their kind from the form number the item opens them with.
+    QStringList numbers;
+    for (const CQoOpenRequest& item : module.Items())
+        if (item.key == 331)
+            numbers << QString::number(item.number);
+    EXPECT_EQ(numbers, (QStringList{"331", "332", "333", "336"}));
 }
 
 // The ledgers, the detail table and the two settings dialogs come from the accounting

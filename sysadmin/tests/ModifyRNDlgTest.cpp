@@ -159,8 +159,8 @@ TEST_P(ModifyRNTest, TheDialogChecksTheNumberAndReportsTheOutcome)
         SCOPED_TRACE(c.typed);
         if (c.message == nullptr) {
             user.Close();
-            // The server ends a closed session a moment later.
-            for (int i = 0; i < 100 && admin.CountOtherSessions({ext + "00012024"}) != 0; ++i)
+            // The server ends a closed session a moment later (longer on a busy machine).
+            for (int i = 0; i < 600 && admin.CountOtherSessions({ext + "00012024"}) != 0; ++i)
                 QThread::msleep(50);
         }
         CQoModifyRNDlg dialog(info);

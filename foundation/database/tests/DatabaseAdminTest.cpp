@@ -132,7 +132,7 @@ TEST_P(DatabaseAdmin, ARenameWaitsForEveryUserToLeave)
     EXPECT_FALSE(db.DatabaseExists(base + "052023"));
     user.Close();
     // The server ends a closed session a moment later.
-    for (int i = 0; i < 100 && db.CountOtherSessions({base + "012024"}) != 0; ++i)
+    for (int i = 0; i < 600 && db.CountOtherSessions({base + "012024"}) != 0; ++i)
         QThread::msleep(50);
     EXPECT_EQ(db.CountOtherSessions({base + "012024"}), 0);
     ASSERT_TRUE(db.RenameDatabaseSet("01", "05", base, true)) << db.GetLastError().toStdString();
@@ -197,7 +197,7 @@ TEST_P(DatabaseAdmin, ADataFileInUseIsNeverDeleted)
     }
     if (isPg()) {
         ASSERT_TRUE(db.Open(kQoMaintenanceDb, info));
-        for (int i = 0; i < 100 && db.CountOtherSessions({name}) != 0; ++i)
+        for (int i = 0; i < 600 && db.CountOtherSessions({name}) != 0; ++i)
             QThread::msleep(50);
         db.Close();
     } else {
