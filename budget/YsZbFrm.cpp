@@ -35,6 +35,8 @@
 #include <QRadioButton>
 #include <QSplitter>
 
+#include <tuple>
+
 namespace {
 
 // The phrases of the summary are kept under the module and the form's number times ten plus one.
@@ -230,49 +232,42 @@ CYsZbFormView::CYsZbFormView(CYsZbDoc* doc, QWidget* parent) : CAppFormView(kFor
     typeLine->addWidget(m_adjustment);
     typeLine->addWidget(m_source, 1);
 
-    // Body on the left; title, note and issuer on the right.
-    m_textHead = new QWidget(this);
-    auto* textLine = new QHBoxLayout(m_textHead);
-    textLine->setContentsMargins(0, 0, 0, 0);
-    auto* textLabel = label(IdTextLabel, QStringLiteral("&R.文件正文："));
-    textLabel->setParent(m_textHead);
-    auto* generateText = button(IdGenerateText, QStringLiteral("自动生成"));
-    generateText->setParent(m_textHead);
-    textLine->addWidget(textLabel);
-    textLine->addWidget(generateText);
-    textLine->addStretch();
+    // Body on the left; title, note and issuer on the right. Each text box has a head line with
+    // its label and a 自动生成 button.
+    const auto textHead = [&](QWidget*& head, int labelId, const QString& caption, int buttonId,
+                              void (CYsZbFormView::*generateSlot)()) {
+        head = new QWidget(this);
+        auto* headLine = new QHBoxLayout(head);
+        headLine->setContentsMargins(0, 0, 0, 0);
+        QLabel* headLabel = label(labelId, caption);
+        headLabel->setParent(head);
+        QPushButton* generate = button(buttonId, QStringLiteral("自动生成"));
+        generate->setParent(head);
+        connect(generate, &QPushButton::clicked, this, generateSlot);
+        headLine->addWidget(headLabel);
+        headLine->addWidget(generate);
+        headLine->addStretch();
+        return std::pair{headLine, headLabel};
+    };
+    QLabel* textLabel = textHead(m_textHead, IdTextLabel, QStringLiteral("&R.文件正文："), IdGenerateText,
+                                  &CYsZbFormView::OnGenerateBody).second;
     m_text = box(IdText);
     textLabel->setBuddy(m_text);
 
-    m_titleHead = new QWidget(this);
-    auto* titleLine = new QHBoxLayout(m_titleHead);
-    titleLine->setContentsMargins(0, 0, 0, 0);
-    auto* titleLabel = label(IdTitleLabel, QStringLiteral("&T.文件标题："));
-    titleLabel->setParent(m_titleHead);
-    auto* generateTitle = button(IdGenerateTitle, QStringLiteral("自动生成"));
-    generateTitle->setParent(m_titleHead);
-    titleLine->addWidget(titleLabel);
-    titleLine->addWidget(generateTitle);
-    titleLine->addStretch();
+    QLabel* titleLabel = textHead(m_titleHead, IdTitleLabel, QStringLiteral("&T.文件标题："), IdGenerateTitle,
+                                   &CYsZbFormView::OnGenerateTitle).second;
     m_title = box(IdTitle);
     m_title->setMaximumHeight(48);
     titleLabel->setBuddy(m_title);
 
-    m_noteHead = new QWidget(this);
-    auto* noteLine = new QHBoxLayout(m_noteHead);
-    noteLine->setContentsMargins(0, 0, 0, 0);
-    m_noteLabel = label(-1, QStringLiteral("&U.文件附注："));
-    m_noteLabel->setParent(m_noteHead);
-    auto* generateNote = button(IdGenerateNote, QStringLiteral("自动生成"));
-    generateNote->setParent(m_noteHead);
+    QHBoxLayout* noteLine = nullptr;
+    std::tie(noteLine, m_noteLabel) = textHead(m_noteHead, -1, QStringLiteral("&U.文件附注："), IdGenerateNote,
+                                                    &CYsZbFormView::OnGenerateNote);
     m_issuerLabel = label(-1, QStringLiteral("&Q.签发人："));
     m_issuerLabel->setParent(m_noteHead);
     m_issuer = new QComboBox(m_noteHead);
     SetCtrlId(m_issuer, IdIssuer);
     m_issuerLabel->setBuddy(m_issuer);
-    noteLine->addWidget(m_noteLabel);
-    noteLine->addWidget(generateNote);
-    noteLine->addStretch();
     noteLine->addWidget(m_issuerLabel);
     noteLine->addWidget(m_issuer);
     m_note = box(IdNote);
@@ -300,9 +295,6 @@ CYsZbFormView::CYsZbFormView(CYsZbDoc* doc, QWidget* parent) : CAppFormView(kFor
     connect(nextNumber, &QPushButton::clicked, this, &CYsZbFormView::OnNextNumber);
     connect(nextWordNumber, &QPushButton::clicked, this, &CYsZbFormView::OnNextWordNumber);
     connect(m_source, &QPushButton::clicked, this, &CYsZbFormView::OnChooseSource);
-    connect(generateText, &QPushButton::clicked, this, &CYsZbFormView::OnGenerateBody);
-    connect(generateNote, &QPushButton::clicked, this, &CYsZbFormView::OnGenerateNote);
-    connect(generateTitle, &QPushButton::clicked, this, &CYsZbFormView::OnGenerateTitle);
     if (doc)
         doc->AddView(this);
 }
