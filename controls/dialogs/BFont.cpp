@@ -1,11 +1,12 @@
 #include "controls/dialogs/BFont.h"
 
+#include "foundation/util/InstalledFonts.h"
+
 #include "controls/app/CtrlIds.h"
 #include "controls/app/UiPrompts.h"
 #include "controls/dialogs/DlgButtons.h"
 
 #include <QComboBox>
-#include <QFontDatabase>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -164,7 +165,10 @@ CBFont::CBFont(const QoLogFont& font, int colour, const QString& mixed, QWidget*
 void CBFont::OnInitDialog()
 {
     CQoDlg::OnInitDialog();
-    m_face->addItems(QFontDatabase::families());
+    // The installed families and the Chinese names stored in reports (宋体 …) that resolve to one.
+    QStringList faces;
+    GetInstalledFontNames(faces);
+    m_face->addItems(faces);
     for (const char* size : {"8", "9", "10", "11", "12", "14", "16", "18", "20", "22", "24", "26", "28", "36", "48", "72"})
         m_size->addItem(QString::fromLatin1(size));
     m_face->setCurrentIndex(mixedHas(m_mixed, 'O') ? -1 : m_face->findText(m_font.faceName, Qt::MatchExactly));

@@ -1,6 +1,7 @@
 #include "controls/dialogs/BFont.h"
 
 #include "controls/app/CtrlIds.h"
+#include "foundation/util/InstalledFonts.h"
 #include "tests/support/ScriptedDialog.h"
 
 #include <QComboBox>
@@ -95,6 +96,19 @@ TEST(CBFont, ReturnsTheCodesOfWhatWasDecided)
         EXPECT_EQ(colour, c.colour);
         EXPECT_EQ(font.weight, c.weight);
     }
+}
+
+// A face stored by its Chinese name shows in the face box and stays when only the size changes.
+TEST(CBFont, ShowsAChineseFaceNameStoredInTheText)
+{
+    QoLogFont font;
+    font.faceName = QStringLiteral("宋体");
+    font.height = 12;
+    CBFont dialog(font, 0, QString());
+    dialog.show();
+    if (FindInstalledFont(QStringLiteral("宋体")).isEmpty())
+        GTEST_SKIP() << "no Chinese face installed";
+    EXPECT_EQ(dialog.FaceCombo()->currentText(), QStringLiteral("宋体"));
 }
 
 // The palette drops below its sample, and opens above it where it would pass the screen bottom.

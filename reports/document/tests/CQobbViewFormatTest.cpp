@@ -5,11 +5,13 @@
 #include "controls/app/CommandIds.h"
 #include "controls/app/CtrlIds.h"
 #include "controls/app/KelApp.h"
+#include "controls/dialogs/BFont.h"
 #include "reports/model/RichCellText.h"
 #include "reports/model/tests/GridTableFixture.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QRadioButton>
 #include <QSet>
 #include <QTest>
 #include <QToolBar>
@@ -191,6 +193,25 @@ TEST(CQobbViewFormatTest, TheBoxesAreFilledAndActWhenChosen)
     emit zoom->activated(2);
     EXPECT_EQ(f.state.counters[8], 1);
     EXPECT_EQ(f.state.undoSteps.size(), 2);
+}
+
+// "字体 ..." on a block: the attribute chosen in the dialog reaches every cell of the block.
+TEST(CQobbViewFormatTest, FontDialogSetsTheChosenAttributeOnTheBlock)
+{
+    FrameFixture f;
+    f.select(0, 0, 1, 0);
+    f.view->SetDialogRunner([](QDialog& dialog) {
+        auto* font = qobject_cast<CBFont*>(&dialog);
+        if (!font)
+            return false;
+        font->StateButton(CBFont::On)->click();
+        return true;
+    });
+    f.frame.RouteCommand(43301);
+    EXPECT_EQ(f.fontAt(0, 0, 1).weight, 700);
+    EXPECT_EQ(f.fontAt(1, 0, 1).weight, 700);
+    EXPECT_EQ(f.fontAt(2, 0, 1).weight, 400) << "outside the block";
+    EXPECT_EQ(f.state.undoSteps.size(), 1);
 }
 
 namespace {
