@@ -15,6 +15,8 @@
 #include <QHash>
 #include <QHelpEvent>
 #include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPointer>
 #include <QToolButton>
 #include <QToolTip>
@@ -101,6 +103,29 @@ void CQoChildFrm::UpdateToolBarStates()
                 button->setEnabled(IsCommandAvailable(id));
         }
     }
+}
+
+QMenu* CQoChildFrm::AddFrameMenu(const QString& title, const QList<QPair<int, QString>>& items)
+{
+    QMenu* menu = m_inner->menuBar()->addMenu(title);
+    for (const auto& [id, text] : items) {
+        if (id == 0) {
+            menu->addSeparator();
+            continue;
+        }
+        QAction* action = MakeCommandAction(menu, id, text);
+        connect(action, &QAction::triggered, this, [this, id] { RouteCommand(id); });
+        menu->addAction(action);
+    }
+    connect(menu, &QMenu::aboutToShow, this, [this, menu] {
+        for (QAction* action : menu->actions()) {
+            if (const int id = CommandIdOf(action); id > 0) {
+                action->setEnabled(IsCommandAvailable(id));
+                UpdateCommandUi(action);
+            }
+        }
+    });
+    return menu;
 }
 
 QToolBar* CQoChildFrm::FindBar(int barId) const

@@ -25,6 +25,8 @@ QList<QoAccelerator> LoadAcceleratorTable(int tableId);
 // texts of its toolbar buttons and status prompts from code (GetCommandText: "text\nprompt"
 // and a hide flag), hides buttons on request, toggles its bars from the menu and tells the
 // main window when it closes.
+class QMenu;
+
 class CQoChildFrm : public QMdiSubWindow {
     Q_OBJECT
 public:
@@ -45,6 +47,11 @@ public:
     // Adds a toolbar to the frame; its control id is the command that toggles it.
     void AddToolBar(QToolBar* bar, Qt::ToolBarArea area = Qt::TopToolBarArea);
     QToolBar* FindBar(int barId) const;
+    // Adds a menu of the frame's own commands to the frame's menu bar (made on first use): the
+    // items are command ids with their texts, 0 a separator. An item runs RouteCommand; when the
+    // menu opens each item is enabled as IsCommandAvailable answers and checked as
+    // UpdateCommandUi sets it.
+    QMenu* AddFrameMenu(const QString& title, const QList<QPair<int, QString>>& items);
     // Enables each toolbar button as IsCommandAvailable answers now. It runs when the frame
     // shows or is activated, after every command and whenever the pointer enters a toolbar, so
     // that a button is never clicked while it would do nothing.

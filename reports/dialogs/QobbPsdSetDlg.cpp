@@ -203,7 +203,8 @@ bool ApplyReportPasswords(CQobbDocState& doc, const QoBbPasswordEntry& read, con
     return true;
 }
 
-bool SetReportPasswords(CQobbDocState& doc, QWidget* parent, const QoBbPasswordHasher& hash)
+bool SetReportPasswords(CQobbDocState& doc, QWidget* parent, const QoBbPasswordHasher& hash,
+                        const std::function<bool(QDialog&)>& run)
 {
     if (!doc.HasCells() || doc.readOnly || !doc.CheckRight(CQobbDocState::kFormatRight))
         return false;
@@ -211,7 +212,8 @@ bool SetReportPasswords(CQobbDocState& doc, QWidget* parent, const QoBbPasswordH
     if (!doc.sSubNo.isEmpty())
         label += u'\\' + doc.sSubNo;
     CQobbPsdSetDlg dialog(label, !doc.Table().sReadPsd.isEmpty(), !doc.Table().sWritePsd.isEmpty(), parent);
-    if (dialog.exec() != QDialog::Accepted || dialog.Unchanged())
+    const bool accepted = run ? run(dialog) : dialog.exec() == QDialog::Accepted;
+    if (!accepted || dialog.Unchanged())
         return false;
     return ApplyReportPasswords(doc, dialog.ReadEntry(), dialog.WriteEntry(), hash);
 }

@@ -84,4 +84,6 @@ bool ApplyReportPasswords(CQobbDocState& doc, const QoBbPasswordEntry& read, con
                           const QoBbPasswordHasher& hash);
 
 // "报表加密...": shows the setting dialog for the document's report and stores the result.
-bool SetReportPasswords(CQobbDocState& doc, QWidget* parent, const QoBbPasswordHasher& hash);
+// run shows the dialog (modally unless a test scripts it).
+bool SetReportPasswords(CQobbDocState& doc, QWidget* parent, const QoBbPasswordHasher& hash,
+                        const std::function<bool(QDialog&)>& run = {});

@@ -1,10 +1,13 @@
 #include "reports/document/CQobbChildFrm.h"
+#include "reports/document/CQobbView.h"
 
 #include "controls/app/CommandIds.h"
 #include "controls/app/CtrlIds.h"
 
 #include <QAction>
 #include <QComboBox>
+
+#include <algorithm>
 #include <QHash>
 #include <QPair>
 
@@ -159,6 +162,36 @@ CQobbChildFrm::CQobbChildFrm(QWidget* parent) : CQoDocFrame(parent)
     m_formatBar->insertWidget(buttons.value(0), m_combos[0]);
     m_formatBar->insertWidget(buttons.value(0), m_combos[1]);
     m_formatBar->addWidget(m_combos[2]);
+
+    // The report's own commands that have no button: rows and columns, variables, passwords,
+    // the dialogs of the cell formats and the page set-up.
+    AddFrameMenu(QStringLiteral("报表(&B)"),
+                 {{43313, QStringLiteral("母表正文编辑状态\tF2")},
+                  {43314, QStringLiteral("子表正文编辑状态\tF3")},
+                  {43316, QStringLiteral("取数公式编辑状态\tF4")},
+                  {0, QString()},
+                  {43325, QStringLiteral("逐行打印状态(&H)")},
+                  {43326, QStringLiteral("逐栏打印状态(&L)")},
+                  {0, QString()},
+                  {43302, QStringLiteral("增加行、栏 ...")},
+                  {43317, QStringLiteral("删除行、栏 ...")},
+                  {43119, QStringLiteral("变量表...")},
+                  {43357, QStringLiteral("审核公式")},
+                  {43324, QStringLiteral("报表加密...")},
+                  {0, QString()},
+                  {43319, QStringLiteral("报表计算(&R)...\tF5")},
+                  {43320, QStringLiteral("报表审核(&S)...\tF7")},
+                  {43323, QStringLiteral("报表汇总(&H)...\tF8")}});
+    AddFrameMenu(QStringLiteral("格式(&O)"),
+                 {{43301, QStringLiteral("字体 ...")},
+                  {43303, QStringLiteral("表线、背景色 ...")},
+                  {43304, QStringLiteral("单元格版面 ...")},
+                  {43305, QStringLiteral("设置行高、栏宽 ...")},
+                  {43318, QStringLiteral("单元格数值格式...")},
+                  {0, QString()},
+                  {QoCmd::PageSetup, QStringLiteral("打印页面设置 ...")},
+                  {0, QString()},
+                  {QoCmd::ToggleFormatBar, QStringLiteral("格式栏(&F)")}});
 }
 
 CQoToolBar* CQobbChildFrm::makeBar(const QString& title, int id, const QList<int>& commands)
@@ -203,6 +236,26 @@ void CQobbChildFrm::GetCommandText(int commandId, int& hide, QString& text)
 {
     hide = 0;
     text = commandTips().value(commandId);
+}
+
+bool CQobbChildFrm::UpdateCommandUi(QAction* action)
+{
+    const int id = CommandIdOf(action);
+    if (id == QoCmd::ToggleFormatBar) {
+        action->setCheckable(true);
+        action->setChecked(!m_formatBar->isHidden());
+        return true;
+    }
+    // The modes and print modes show checked in the menu as their buttons show pressed.
+    const int toggles[] = {43313, 43314, 43316, 43325, 43326};
+    if (std::find(std::begin(toggles), std::end(toggles), id) != std::end(toggles)) {
+        if (const auto* view = qobject_cast<const CQobbView*>(View())) {
+            action->setCheckable(true);
+            action->setChecked(view->IsCommandPressed(id));
+            return true;
+        }
+    }
+    return CQoDocFrame::UpdateCommandUi(action);
 }
 
 bool CQobbChildFrm::IsCommandAvailable(int commandId)

@@ -32,6 +32,7 @@ public:
     void GetCommandText(int commandId, int& hide, QString& text) override;
     bool IsCommandAvailable(int commandId) override;
     bool OnCommand(int commandId) override;
+    bool UpdateCommandUi(QAction* action) override;
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -3,6 +3,8 @@
 
 #include "controls/dialogs/BFont.h"
 #include "foundation/util/InstalledFonts.h"
+#include "reports/dialogs/QobbPsdSetDlg.h"
+#include "reports/model/CQobbPsdCheck.h"
 #include "reports/model/CalculatorTools.h"
 #include "reports/model/CellFormatCommands.h"
 
@@ -63,7 +65,7 @@ bool CQobbView::IsFormatCommand(int commandId, bool& available) const
         return true;
     }
     if (commandId == 43301 || commandId == 43303 || commandId == 43304 || commandId == 43305 || commandId == 43318
-        || indexOf(kLinePresets, 9, commandId) >= 0) {
+        || commandId == QoBbCmd::SetPasswords || indexOf(kLinePresets, 9, commandId) >= 0) {
         available = CanFormatCells(*m_state);
         return true;
     }
@@ -110,6 +112,8 @@ bool CQobbView::RunFormatCommand(int commandId)
         changed = layout = EditSizesDialog(*m_state, this, m_runDialog);
     else if (commandId == 43318)
         changed = EditNumberFormatDialog(*m_state, this, m_runDialog);
+    else if (commandId == QoBbCmd::SetPasswords)
+        changed = SetReportPasswords(*m_state, this, HashReportPassword, m_runDialog);
     else
         changed = RunCalculator(commandId);
     if (layout) {

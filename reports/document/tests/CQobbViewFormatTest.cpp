@@ -11,6 +11,8 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QMenu>
+#include <QMenuBar>
 #include <QRadioButton>
 #include <QSet>
 #include <QTest>
@@ -212,6 +214,39 @@ TEST(CQobbViewFormatTest, FontDialogSetsTheChosenAttributeOnTheBlock)
     EXPECT_EQ(f.fontAt(1, 0, 1).weight, 700);
     EXPECT_EQ(f.fontAt(2, 0, 1).weight, 400) << "outside the block";
     EXPECT_EQ(f.state.undoSteps.size(), 1);
+}
+
+// The commands without a button are reached through the frame's menus: each opens its dialog,
+// and on a read-only report the menu shows them disabled.
+TEST(CQobbViewFormatTest, FrameMenusOpenTheDialogsWithoutButtons)
+{
+    FrameFixture f;
+    f.select(0, 0, 1, 1);
+    QStringList opened;
+    f.view->SetDialogRunner([&opened](QDialog& dialog) {
+        opened << QString::fromLatin1(dialog.metaObject()->className());
+        return false;
+    });
+    QHash<QString, QAction*> items;
+    const QList<QMenuBar*> bars = f.frame.findChildren<QMenuBar*>();
+    ASSERT_EQ(bars.size(), 1);
+    for (QAction* top : bars.first()->actions())
+        for (QAction* item : top->menu()->actions())
+            items.insert(item->text(), item);
+    for (const char* text : {"设置行高、栏宽 ...", "报表加密...", "单元格版面 ..."}) {
+        QAction* item = items.value(QString::fromUtf8(text));
+        ASSERT_TRUE(item) << text;
+        item->trigger();
+    }
+    EXPECT_EQ(opened, (QStringList{"CQobbRowHtColWh", "CQobbPsdSetDlg", "CQobbVHDuiQi"}));
+    EXPECT_EQ(f.state.undoSteps.size(), 0);
+
+    f.state.readOnly = true;
+    for (QAction* top : bars.first()->actions())
+        emit top->menu()->aboutToShow();
+    EXPECT_FALSE(items.value(QStringLiteral("报表加密..."))->isEnabled());
+    EXPECT_FALSE(items.value(QStringLiteral("设置行高、栏宽 ..."))->isEnabled());
+    EXPECT_TRUE(items.value(QStringLiteral("母表正文编辑状态\tF2"))->isChecked());
 }
 
 namespace {
