@@ -75,7 +75,6 @@ public:
         PgTestServer& pg = PgTestServer::shared();
         const QString name = QStringLiteral("sd%1_%2").arg(m_number).arg(tag);
         QString error;
-        pg.exec(QStringLiteral("postgres"), QStringLiteral("DROP DATABASE IF EXISTS \"%1\"").arg(name));
         EXPECT_TRUE(pg.exec(QStringLiteral("postgres"), QStringLiteral("CREATE DATABASE \"%1\"").arg(name), &error))
             << error.toStdString();
         databases << name;

@@ -110,9 +110,19 @@ TEST_F(SudaTest, ProbeReadsTheYearOptionsAndKeepsUnitNamesApart)
     // A database with the options but without the chart is someone else's.
     standIn.Make(QStringLiteral("f"), {QStringLiteral("CREATE TABLE Accoptions (optionid int, optionvalue varchar(60))"),
                                        QStringLiteral("INSERT INTO Accoptions VALUES (301,'2009'),(303,'2009')")});
+    // A database holding the tables of both generations is claimed by the first probe alone.
+    QStringList both = sudaTables({{202, QStringLiteral("两代")}, {301, QStringLiteral("2015")}, {303, QStringLiteral("2015")}});
+    both << QStringLiteral("CREATE TABLE am_sysparam (paramid int, datavalue varchar(60))")
+         << QStringLiteral("INSERT INTO am_sysparam VALUES (202,'两代'),(301,'2015'),(303,'2015')")
+         << QStringLiteral("CREATE TABLE al_subject (Subjectid int)");
+    const QString twice = standIn.Make(QStringLiteral("g"), both);
     CCwChg run;
     probe(run);
-    int expected = 0;
+    int expected = 1;
+    const CCwGrp* claimed = setOf(run, twice);
+    ASSERT_NE(claimed, nullptr);
+    EXPECT_EQ(claimed->SourceName, QStringLiteral("速达"));
+    EXPECT_EQ(claimed->UnitName, QStringLiteral("两代"));
     for (const auto& c : cases) {
         const QString database = standIn.databases.at(int(&c - cases));
         const CCwGrp* set = setOf(run, database);
