@@ -133,6 +133,8 @@ TEST_F(LsconfTest, ConvertsAnOwnersBooks)
     EXPECT_EQ(passedOverMatching(QStringLiteral("改为0002")), 1) << passedOver.join(u'\n').toStdString();
     EXPECT_EQ(text(QStringLiteral("Select OPR0||OPR1||PN From CWDIR1 Where CER='0001'")), QStringLiteral("1011021"));
     EXPECT_EQ(text(QStringLiteral("Select Count(*) From CWBOOK1 Where ye=1 And MRY='收回'")), QStringLiteral("2"));
+    // A line's account is the source's code, in the chart or not.
+    EXPECT_EQ(text(QStringLiteral("Select Count(*) From CWBOOK1 Where ye=1 And KNO='5999'")), QStringLiteral("1"));
     EXPECT_TRUE(unbalancedVouchers().isEmpty());
 }
 

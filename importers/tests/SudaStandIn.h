@@ -176,7 +176,8 @@ inline QStringList suda3xBooks()
                        "toproject int, togoods int)"),
         QStringLiteral("INSERT INTO al_subject VALUES (1,'1001','库存现金',1,1,0,0,0,0,0,0,0,0),"
                        "(2,'1122','应收账款',1,1,0,0,0,1,1,0,0,0),(3,'1405','库存商品',1,1,1,0,1,0,0,0,0,1),"
-                       "(4,'1002','银行存款',1,2,0,1,0,0,0,0,0,0),(5,'4001','实收资本',0,1,0,0,0,0,0,0,0,0)"),
+                       "(4,'1002','银行存款',1,2,0,1,0,0,0,0,0,0),(5,'4001','实收资本',0,1,0,0,0,0,0,0,0,0),"
+                       "(6,'2202','应付账款',0,1,0,0,0,1,0,0,0,0)"),
         QStringLiteral("CREATE TABLE m_operator (opid int, Opcode varchar(10), Opname varchar(20))"),
         QStringLiteral("INSERT INTO m_operator VALUES (7,'01','赵一')"),
         QStringLiteral("CREATE TABLE al_money (moneyid int, name varchar(20))"),
@@ -194,10 +195,12 @@ inline QStringList suda3xBooks()
         QStringLiteral("CREATE TABLE aa_mssub (subjectid int, nyear int, nmonth int, bmbala float, tmsumdebit float, "
                        "tmsumcredit float)"),
         QStringLiteral("INSERT INTO aa_mssub VALUES (1,2020,11,300,0,0),(1,2020,12,400,100,0),(2,2021,1,100,0,0),"
-                       "(3,2021,1,40,0,0),(4,2021,1,70,0,0),(5,2021,1,-710,0,0),(5,2021,2,-710,0,0)"),
+                       "(3,2021,1,40,0,0),(4,2021,1,70,0,0),(5,2021,1,-710,0,0),(5,2021,2,-710,0,0),"
+                       "(6,2021,1,0,0,0)"),
         QStringLiteral("CREATE TABLE aa_msdep (subjectid int, departmentid int, nyear int, nmonth int, bmbala float, "
                        "tmsumdebit float, tmsumcredit float)"),
-        QStringLiteral("INSERT INTO aa_msdep VALUES (2,11,2021,1,30,0,0),(2,12,2021,1,70,0,0)"),
+        QStringLiteral("INSERT INTO aa_msdep VALUES (2,11,2021,1,30,0,0),(2,12,2021,1,70,0,0),(6,11,2021,1,50,0,0),"
+                       "(6,12,2021,1,-50,0,0)"),
         QStringLiteral("CREATE TABLE aa_msemp (subjectid int, empid int, nyear int, nmonth int, bmbala float, "
                        "tmsumdebit float, tmsumcredit float)"),
         QStringLiteral("INSERT INTO aa_msemp VALUES (2,21,2021,1,40,0,0),(2,22,2021,1,60,0,0)"),
@@ -277,7 +280,7 @@ inline QStringList lsconfYear(const QString& owner, const QString& suffix, int y
                        "ZWPZFL_WB float, ZWPZFL_ZY varchar(60))")
             .arg(t("ZWPZFL")),
         QStringLiteral("INSERT INTO %1 VALUES ('P1',1,'a','1001','1',120,0,0,'收回'),('P1',2,'b','4001','2',120,0,0,''),"
-                       "('P2',1,'c','1001','1',30,0,0,'再收'),('P2',2,'d','4001','2',30,0,0,'再收')")
+                       "('P2',1,'c','1001','1',30,0,0,'再收'),('P2',2,'d','5999','2',30,0,0,'再收')")
             .arg(t("ZWPZFL")),
     };
 }

@@ -226,7 +226,8 @@ TEST_F(SudaTest, Suda3xSplitsBalancesByItemAndConvertsItsClasses)
     EXPECT_EQ(text(QStringLiteral("Select NU From CWPRG10 Where KNO='1405'")), QStringLiteral("件"));
 
     // Opening rows: the balance at the start of January, the receivable split over departments
-    // and employees, the first line taking the difference.
+    // and employees, the first line taking the difference; the payable's zero balance gives no
+    // row although its departments carry balances.
     const QStringList rows =
         rowsOf(QStringLiteral("Select KNO,K0,K1,K5,MY From CWBOOK1 Where ye=0 Order By KNO,K0,K1"), 5, {4});
     EXPECT_EQ(rows, (QStringList{"1001::::500", "1002::::70", "1122:01:0001::-30", "1122:01:0002::60",
@@ -246,5 +247,33 @@ TEST_F(SudaTest, Suda3xSplitsBalancesByItemAndConvertsItsClasses)
     EXPECT_EQ(rowsOf(QStringLiteral("Select K5,NU From CWBOOK1 Where ye=1 And KNO='1405'"), 2, {1}), QStringList{"G1:3"});
     EXPECT_EQ(rowsOf(QStringLiteral("Select F,MY,WB,NU From CWBOOK1 Where ye=1 And KNO='1002'"), 4, {0, 1, 2, 3}),
               QStringList{"-1:30:5:-3"});
+    EXPECT_TRUE(unbalancedVouchers().isEmpty());
+}
+
+// Voucher classes come only where some voucher carries a type below 100; without them the
+// numbers have no letters.
+TEST_F(SudaTest, VoucherTypesComeOnlyWhenVouchersUseThem)
+{
+    QStringList sql = sudaTables({{202, QStringLiteral("单位戊")}, {301, QStringLiteral("2012")}, {303, QStringLiteral("2012")}});
+    sql << QStringLiteral("INSERT INTO Subject VALUES (1,'1001','库存现金','T'),(4,'4001','实收资本','F')")
+        << QStringLiteral("CREATE TABLE credtype (ID int, Name varchar(10))")
+        << QStringLiteral("INSERT INTO credtype VALUES (100,'zz')")
+        << QStringLiteral("CREATE TABLE credence (credtype int, credno int, billnumber int, creddate timestamp, "
+                          "credid int, billmaker varchar(20), billcheck varchar(20))")
+        << QStringLiteral("INSERT INTO credence VALUES (100,3,0,'2012-05-06',1,'',''),(100,12345,0,'2012-05-07',2,'','')")
+        << QStringLiteral("CREATE TABLE Creditem (Credid int, Subid int, Debit float, Credit float, Brief varchar(60), "
+                          "Fenluno int)")
+        << QStringLiteral("INSERT INTO Creditem VALUES (1,1,9,0,'a',1),(1,4,0,9,'a',2),(2,1,4,0,'b',1),(2,4,0,4,'b',2)");
+    const QString database = standIn.Make(QStringLiteral("types"), sql);
+    CCwChg run;
+    probe(run);
+    const CCwGrp* found = setOf(run, database);
+    ASSERT_NE(found, nullptr);
+    const CCwGrp set = *found;
+    convertSet(set, 2012);
+    EXPECT_EQ(text(QStringLiteral("Select Count(*) From CerCls Where CNO='ZZ'")), QStringLiteral("0"));
+    // A number past four digits takes the next free one, listed.
+    EXPECT_EQ(column(QStringLiteral("Select CER From CWDIR1 Order By CER")), (QStringList{"0003", "0004"}));
+    EXPECT_EQ(passedOverMatching(QStringLiteral("12345")), 1) << passedOver.join(u'\n').toStdString();
     EXPECT_TRUE(unbalancedVouchers().isEmpty());
 }
