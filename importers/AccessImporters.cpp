@@ -157,10 +157,16 @@ int InsertOpeningRow(CQodbs* target, int book, int year, const QString& account,
 {
     if (!IsOpeningWorthWriting(amount, quantity, foreign))
         return 0;
-    const QString month = QString::number(year) + QStringLiteral("01");
+    return InsertOpeningRowOfMonth(target, book, QString::number(year) + QStringLiteral("01"), account, direction,
+                                   items, amount, quantity, foreign);
+}
+
+int InsertOpeningRowOfMonth(CQodbs* target, int book, const QString& month, const QString& account, int direction,
+                            const QStringList& items, double amount, double quantity, double foreign)
+{
     CCwBill row;
     row.GetStr(CCwBill::ColDate) =
-        CVrlMonth(target, ModuleOfBook(book), QString::number(year)).GetPeriodDate(month, false);
+        CVrlMonth(target, ModuleOfBook(book), month.left(4)).GetPeriodDate(month, false);
     row.GetStr(CCwBill::ColMonth) = month;
     row.GetStr(CCwBill::ColAccount) = account;
     for (int g = 0; g < items.size() && g < 15; ++g)

@@ -62,6 +62,10 @@ bool WriteConvertedVoucher(CQodbs* target, CCwBill& header, QList<CQords>& lines
 // it carries some quantity, foreign amount or money. 1 written, 0 too small, -1 failed.
 int InsertOpeningRow(CQodbs* target, int book, int year, const QString& account, int direction,
                      const QStringList& items, double amount, double quantity, double foreign);
+// The same row in the business month "yyyymm" whatever it carries, for books that open in a
+// later month of the year. 1 written, -1 failed.
+int InsertOpeningRowOfMonth(CQodbs* target, int book, const QString& month, const QString& account, int direction,
+                            const QStringList& items, double amount, double quantity, double foreign);
 
 // Whether no other code of the list begins with the code (a leaf of the source's chart).
 bool IsLeafCode(const QString& code, const QStringList& codes);

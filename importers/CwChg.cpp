@@ -23,6 +23,11 @@ void CCwChg::ProbeSources(int kind, const QString& dataSource, CQodbs* connectio
     } else if (kind == 1) {
         if (connection != nullptr && connection->IsOpen())
             ProbeYongyouU8Sql();
+        if (connection != nullptr && connection->IsOpen()) {
+            ProbeSuda();
+            ProbeSuda3x();
+            ProbeLsconf();
+        }
     }
 }
 
@@ -144,6 +149,9 @@ bool CCwChg::ConvertChosen(CCwChgState& state)
     case 4:
     case 14:
     case 15: return ConvertAccessPackage(state.SourceDb, state.TargetDb, state.Year, state.PassedOver);
+    case 5: return ConvertSuda(state.SourceDb, state.TargetDb, state.Year, state.PassedOver);
+    case 6: return ConvertSuda3x(state.SourceDb, state.TargetDb, state.Year, state.PassedOver);
+    case 7: return ConvertLsconf(state.SourceDb, state.TargetDb, state.Year, state.PassedOver);
     default:
         // An empty data file announced as converted would be a failure reported as success.
         state.TargetDb->SetErrorText(QStringLiteral("“%1”的数据不能转换！").arg(SourceName));

@@ -79,6 +79,18 @@ public:
     void ProbeJindieKis(const QString& folder);
     void ProbeJindieKisFile(const QString& path);
 
+    // 速达: one database per set holding every year, found by its options table; accounts and
+    // items keep the source's ids in their notes.
+    void ProbeSuda();
+    bool ConvertSuda(CQodbs* source, CQodbs* target, int year, QStringList& passedOver);
+    // 速达3x: as 速达, with auxiliary items, currencies and balances by item.
+    void ProbeSuda3x();
+    bool ConvertSuda3x(CQodbs* source, CQodbs* target, int year, QStringList& passedOver);
+    // 浪潮: tables owned by a login (10.0) or by dbo (Sybase layout), a year's own tables
+    // suffixed with the year; the owner is kept in Qualifier.
+    void ProbeLsconf();
+    bool ConvertLsconf(CQodbs* source, CQodbs* target, int year, QStringList& passedOver);
+
     // The sets the probes of the state's kind find, appended to its FoundSets.
     void ProbeSources(CCwChgState& state);
     // One year of the chosen set into the state's target by its package's converter; false

@@ -1,0 +1,395 @@
+#include "importers/AccessImporters.h"
+#include "importers/ConversionSteps.h"
+#include "importers/CwChg.h"
+
+#include "accounts/CCwPrj.h"
+#include "accounts/CQoPrj.h"
+#include "accounts/CWbt.h"
+#include "foundation/database/QoTransaction.h"
+#include "foundation/database/Qodbs.h"
+#include "foundation/database/RecordSql.h"
+#include "foundation/util/NumberText.h"
+#include "ledger/CCwBill.h"
+
+#include <QSet>
+
+#include <cmath>
+
+// 浪潮 keeps its books in tables owned by a login of the database (its version 10.0) or by dbo
+// (its Sybase layout); a year may have tables of its own, named with the year as a suffix.
+
+namespace {
+
+QString lcText(const QVariant& value)
+{
+    return value.toString().trimmed();
+}
+
+// The first value of a statement as text, "" when it gives none or fails.
+QString lcValue(CQodbs* source, const QString& sql, const QVariantList& bound, QStringList* passedOver = nullptr)
+{
+    QList<QVariantList> rows;
+    if (ReadSourceRows(source, sql, bound, rows, passedOver) <= 0)
+        return QString();
+    return lcText(rows.first().value(0));
+}
+
+// The year a table name "ZWKMJE" + four digits carries, 0 for any other name.
+int lcYearOfTable(const QString& name)
+{
+    const QString upper = name.trimmed().toUpper();
+    if (upper.size() != 10 || !upper.startsWith(QStringLiteral("ZWKMJE")))
+        return 0;
+    return YearOfFolderName(upper.right(4));
+}
+
+// The login users of the database, in the order the server gives them.
+QStringList lcLogins(CQodbs* source)
+{
+    QList<QVariantList> rows;
+    QStringList users;
+    ReadSourceRows(source, QStringLiteral("Select rtrim(name) From Sysusers Where islogin='1'"), {}, rows);
+    for (const QVariantList& row : std::as_const(rows))
+        users << lcText(row.value(0));
+    return users;
+}
+
+// Whether the login owns a user table of that name. The login's name comes from the database
+// and travels bound.
+bool lcOwnsTable(CQodbs* source, const QString& login, const char* table)
+{
+    const QString sql = QStringLiteral("Select Count(*) From sysobjects Where xtype='U' And uid In ("
+                                       "Select uid From Sysusers Where islogin='1' And name=?) And upper(name)='%1'")
+                            .arg(QString::fromLatin1(table));
+    return SourceNumber(QVariant(lcValue(source, sql, {login}))) > 0;
+}
+
+// The owner as a statement may carry it before a table name: a login of the database that is
+// a plain name, "dbo" as none.
+bool lcUsableOwner(const QString& owner, const QStringList& logins)
+{
+    return IsPlainSqlName(owner) && logins.contains(owner);
+}
+
+void lcAddYear(CCwGrp& set, const QString& database, int year)
+{
+    if (year < 1900 || year > 9999 || set.Years.contains(year))
+        return;
+    set.Years << year;
+    set.Files << database;
+}
+
+} // namespace
+
+void CCwChg::ProbeLsconf()
+{
+    CQodbs* server = Connection;
+    if (server == nullptr || !server->IsOpen())
+        return;
+    QStringList databases;
+    {
+        CQoShowErrors quiet(server, false);
+        if (server->GetDatabaseNames(databases) < 0)
+            return;
+    }
+    for (const QString& database : std::as_const(databases)) {
+        if (IsKnownSourceFile(database))
+            continue;
+        CQodbs src;
+        src.SetEngine(QoSqlEngine::SqlServer);
+        src.SetShowErrors(false);
+        if (!src.Open(database, server->GetConnInfo()))
+            continue;
+        const QStringList logins = lcLogins(&src);
+        QString owner;
+        bool found = false;
+        for (const QString& login : logins) {
+            if (lcOwnsTable(&src, login, "LSCONF")) {
+                owner = login;
+                found = true;
+                break;
+            }
+        }
+        // The owner's name goes in front of every table: only a plain name of a login will do.
+        if (!found || !lcUsableOwner(owner, logins) || !lcOwnsTable(&src, owner, "ZWKMJE")) {
+            src.Close();
+            continue;
+        }
+        if (owner.compare(QStringLiteral("dbo"), Qt::CaseInsensitive) == 0)
+            owner.clear();
+        const QString p = owner.isEmpty() ? QString() : owner + u'.';
+        CCwGrp set;
+        set.SourceIndex = 7;
+        set.Qualifier = owner;
+        set.SourceName = owner.isEmpty() ? QStringLiteral("浪潮Sybase") : QStringLiteral("浪潮10.0");
+        const QString parameter = QStringLiteral("Select max(F_VAL) From %1Lsconf Where F_VKEY=?").arg(p);
+        set.SetCode = lcValue(&src, parameter, {QStringLiteral("CW_SYDWBH")});
+        set.UnitName = lcValue(&src, parameter, {QStringLiteral("CW_SYDWMC")}) + database;
+        QStringList tables;
+        bool usable = true;
+        if (!owner.isEmpty()) {
+            QList<QVariantList> rows;
+            ReadSourceRows(&src, QStringLiteral("Select min(ZWKMJE_KJND),max(ZWKMJE_KJND) From %1ZWKMJE").arg(p), {}, rows);
+            const int first = rows.isEmpty() ? 0 : lcText(rows.first().value(0)).toInt();
+            const int last = rows.isEmpty() ? 0 : lcText(rows.first().value(1)).toInt();
+            if (first < 1900 || last > 9999 || first > last) {
+                usable = false;
+            } else {
+                for (int year = first; year <= last; ++year)
+                    lcAddYear(set, database, year);
+                src.GetTableNames(tables);
+                for (const QString& table : std::as_const(tables))
+                    lcAddYear(set, database, lcYearOfTable(table));
+            }
+        } else {
+            const QString current = lcValue(&src, parameter, {QStringLiteral("ZW_KJND")});
+            usable = !current.isEmpty() && src.GetTableNames(tables) >= 0;
+            if (usable) {
+                for (const QString& table : std::as_const(tables)) {
+                    if (table.trimmed().compare(QStringLiteral("ZWKMJE"), Qt::CaseInsensitive) == 0)
+                        lcAddYear(set, database, current.toInt());
+                    else
+                        lcAddYear(set, database, lcYearOfTable(table));
+                }
+                QList<QVariantList> rows;
+                ReadSourceRows(&src,
+                               QStringLiteral("Select ZWKMJE_KJND From (select ZWKMJE_KJND from ZWKMJE Union "
+                                              "select ZWPZK_KJND from ZWPZK) As A Group By ZWKMJE_KJND "
+                                              "Order By ZWKMJE_KJND"),
+                               {}, rows);
+                for (const QVariantList& row : std::as_const(rows))
+                    lcAddYear(set, database, lcText(row.value(0)).toInt());
+            }
+        }
+        src.Close();
+        if (usable && !set.Years.isEmpty())
+            FoundSets.append(set);
+    }
+}
+
+bool CCwChg::ConvertLsconf(CQodbs* source, CQodbs* target, int year, QStringList& passedOver)
+{
+    if (source == nullptr || target == nullptr || !source->IsOpen())
+        return false;
+    CQoShowErrors quietSource(source, false);
+    // The owner was read from the database by the probe; it is asked again before it stands
+    // in front of a table name.
+    if (!Qualifier.isEmpty() && !lcUsableOwner(Qualifier, lcLogins(source))) {
+        target->SetErrorText(QStringLiteral("“%1”不是该数据库的登录用户！").arg(Qualifier));
+        return false;
+    }
+    QStringList tables;
+    source->GetTableNames(tables);
+    const QString yearText = QString::number(year);
+    const auto listed = [&tables](const QString& name) { return tables.contains(name, Qt::CaseInsensitive); };
+    const QString p = Qualifier.isEmpty() ? QString() : Qualifier + u'.';
+    const QString s = listed(QStringLiteral("ZWKMJE") + yearText) ? yearText : QString();
+    const auto tableOf = [&p, &s](const char* name) { return p + QString::fromLatin1(name) + s; };
+    QList<QVariantList> rows;
+
+    // Unit name and head of finance.
+    const QString parameter = QStringLiteral("Select MAX(F_VAL) From %1 Where F_VKEY=?").arg(tableOf("LSCONF"));
+    const QString unit = lcValue(source, parameter, {QStringLiteral("CW_SYDWMC")}, &passedOver);
+    if (!unit.isEmpty() && !WriteConvertedUnitName(target, unit, QString()))
+        NoteFailedStatement(target, QStringLiteral("单位名称"), passedOver);
+    const QString head = lcValue(source, parameter, {QStringLiteral("ZW_CWZG")}, &passedOver).left(40);
+    if (!head.isEmpty() &&
+        target->RunCommandRows(QStringLiteral("Update SysTab Set KJ=?"), 1, [&head](int, QVariantList& row) { row << head; }) != 1)
+        NoteFailedStatement(target, QStringLiteral("主管"), passedOver);
+
+    // Operators: the people named on the vouchers, else the users.
+    QStringList names;
+    for (const char* column : {"ZWPZK_ZDR", "ZWPZK_FHR", "ZWPZK_CN"}) {
+        const QString c = QString::fromLatin1(column);
+        ReadSourceRows(source, QStringLiteral("Select distinct %1 From %2 Where %1<>''").arg(c, tableOf("ZWPZK")), {},
+                       rows, &passedOver);
+        for (const QVariantList& row : std::as_const(rows)) {
+            const QString name = lcText(row.value(0));
+            if (!name.isEmpty() && !names.contains(name))
+                names << name;
+        }
+    }
+    if (names.isEmpty()) {
+        ReadSourceRows(source, QStringLiteral("Select F_NAME,min(F_ZGBH) From %1 Group By F_NAME Order By 2").arg(tableOf("LsPass")),
+                       {}, rows, &passedOver);
+        for (const QVariantList& row : std::as_const(rows))
+            names << lcText(row.value(0));
+    }
+    CCwChgOperators operators;
+    if (!WriteConvertedOperators(target, names, operators))
+        NoteFailedStatement(target, QStringLiteral("操作员"), passedOver);
+
+    // Currencies but the local one, numbered from 01.
+    QHash<QString, QString> currencyOf;
+    ReadSourceRows(source,
+                   QStringLiteral("Select LsWbZd_WBBH,LsWbZd_BM,LsWbZd_DBF From %1 Where LsWbZd_BWB<>1").arg(tableOf("LsWbZd")),
+                   {}, rows, &passedOver);
+    for (int n = 0; n < rows.size(); ++n) {
+        const QVariantList& row = rows.at(n);
+        CWbt currency;
+        const QString code = ZeroPadInt(n + 1, 2);
+        currency.GetStr(CWbt::ColCode) = code;
+        currency.GetStr(CWbt::ColName) = lcText(row.value(1));
+        currency.GetStr(CWbt::ColUnit) = lcText(row.value(2));
+        if (CQordsSql::Insert(currency, target, 0) != 1) {
+            NoteFailedStatement(target, QStringLiteral("币种%1").arg(lcText(row.value(1))), passedOver);
+            continue;
+        }
+        currencyOf.insert(lcText(row.value(0)), code);
+    }
+
+    // Chart of accounts: the package's codes are this system's.
+    ReadSourceRows(source,
+                   QStringLiteral("Select ZWKMZD_KMBH,ZWKMZD_KMMC,ZWKMZD_HSSL,ZWKMZD_HSWB,ZWKMZD_WBBH,ZWKMZD_YEFX From %1")
+                       .arg(tableOf("ZwKmZd")),
+                   {}, rows, &passedOver);
+    QSet<QString> codes;
+    for (const QVariantList& row : std::as_const(rows)) {
+        const QString code = lcText(row.value(0));
+        if (code.isEmpty() || codes.contains(code)) {
+            passedOver << QStringLiteral("科目“%1”没有编码或重复，未转换").arg(code);
+            continue;
+        }
+        CQoPrj account;
+        account.SetCode(code);
+        const QString name = lcText(row.value(1));
+        account.SetName(name.isEmpty() ? QStringLiteral("未命名") : name);
+        account.SetAttribute(6, int(SourceNumber(row.value(2))));
+        const int foreign = int(SourceNumber(row.value(3)));
+        account.SetAttribute(7, foreign);
+        if (foreign != 0)
+            account.GetStr(CQoPrj::ColCurrency) = currencyOf.value(lcText(row.value(4)));
+        account.SetInt(CQoPrj::ColDirection, lcText(row.value(5)) == u"1" ? 1 : -1);
+        if (CQordsSql::Insert(account, target, QoAccountLedger) != 1) {
+            NoteFailedStatement(target, QStringLiteral("科目%1").arg(code), passedOver);
+            continue;
+        }
+        codes.insert(code);
+    }
+    CQoPrj().RebuildParentCodes(target, QoAccountLedger);
+    FindStandardAccounts(target, false);
+
+    // Opening balances of the year's first period, with quantities and foreign amounts where
+    // their tables exist.
+    const QString firstPeriod =
+        lcValue(source, QStringLiteral("Select min(ZWKMJE_KJQJ) From %1 Where ZWKMJE_KJND=?").arg(tableOf("ZwKmJe")),
+                {yearText}, &passedOver);
+    ReadSourceRows(source,
+                   QStringLiteral("Select ZWKMJE_NCYE,ZWKMJE_KMBH From %1 Where ZWKMJE_KJND=? And ZWKMJE_KJQJ=?")
+                       .arg(tableOf("ZwKmJe")),
+                   {yearText, firstPeriod}, rows, &passedOver);
+    const QString quantitySql =
+        QStringLiteral("Select sum(ZwKmSL_NCYE) From %1 Where ZWKMSL_KJND=? And ZWKMSL_KJQJ=? And ZwKmSL_KMBH=?");
+    const bool quantities = listed(QStringLiteral("ZwKmSL") + s);
+    const bool foreigns = listed(QStringLiteral("ZwKmWB") + s);
+    const QString openingMonth = yearText + QStringLiteral("01");
+    for (const QVariantList& row : std::as_const(rows)) {
+        const QString code = lcText(row.value(1));
+        const double amount = SourceNumber(row.value(0));
+        const int check = CQoPrj().CheckCode(target, QoAccountLedger, QString(), code);
+        if (check != 1) {
+            if (std::fabs(amount) > 1e-7)
+                passedOver << QStringLiteral("年初余额：科目%1%2，未转换")
+                                  .arg(code, check == 0 ? QStringLiteral("不存在") : QStringLiteral("不是末级科目"));
+            continue;
+        }
+        const QVariantList bound{yearText, firstPeriod, row.value(1)};
+        double quantity = 0;
+        double foreign = 0;
+        if (quantities)
+            quantity = SourceNumber(QVariant(lcValue(source, quantitySql.arg(tableOf("ZwKmSL")), bound, &passedOver)));
+        if (foreigns) {
+            QString sql = quantitySql;
+            sql.replace(QStringLiteral("SL"), QStringLiteral("WB"));
+            foreign = SourceNumber(QVariant(lcValue(source, sql.arg(tableOf("ZwKmWB")), bound, &passedOver)));
+        }
+        if (std::fabs(amount) <= 1e-7 && std::fabs(quantity) <= 1e-7 && std::fabs(foreign) <= 1e-7)
+            continue;
+        if (InsertOpeningRowOfMonth(target, 1, openingMonth, code, 1, {}, amount, quantity, foreign) < 0)
+            NoteFailedStatement(target, QStringLiteral("科目%1的年初余额").arg(code), passedOver);
+    }
+
+    // Voucher types, where there are two or more.
+    QHash<QString, QString> typeNames;
+    ReadSourceRows(source, QStringLiteral("Select ZWPZLX_LXBH,ZWPZLX_LXMC From %1").arg(tableOf("ZWPZLX")), {}, rows,
+                   &passedOver);
+    if (rows.size() > 1) {
+        QStringList letters;
+        for (const QVariantList& row : std::as_const(rows)) {
+            typeNames.insert(lcText(row.value(0)), lcText(row.value(1)));
+            letters << lcText(row.value(1));
+        }
+        if (!WriteVoucherClasses(target, letters, letters))
+            NoteFailedStatement(target, QStringLiteral("凭证类别"), passedOver);
+    }
+
+    // Vouchers: every header first, so a renumbered voucher takes a number no other claims.
+    ReadSourceRows(source,
+                   QStringLiteral("Select ZWPZK_FJZS,ZWPZK_PZNM,ZWPZK_KJND,ZWPZK_KJQJ,ZWPZK_PZRQ,ZWPZK_LXBH,ZWPZK_PZBH,"
+                                  "ZWPZK_ZDR,ZWPZK_FHR,ZWPZK_CN From %1 Where ZWPZK_KJND=?")
+                       .arg(tableOf("ZWPZK")),
+                   {yearText}, rows, &passedOver);
+    CCwChgVoucherNumbers numbers;
+    struct LcHeader {
+        QString month;
+        QString letters;
+        QString number;
+    };
+    QList<LcHeader> headers;
+    for (const QVariantList& row : std::as_const(rows)) {
+        LcHeader h;
+        h.month = lcText(row.value(2)) + lcText(row.value(3));
+        const QString type = lcText(row.value(5));
+        h.letters = typeNames.value(type);
+        h.letters.remove(u' ');
+        h.number = lcText(row.value(6));
+        numbers.Claim(h.month, h.letters, h.number.toLongLong());
+        headers << h;
+    }
+    const QString linesSql = QStringLiteral("Select ZWPZFL_JE,ZWPZFL_SL,ZWPZFL_WB,ZWPZFL_KMBH,ZWPZFL_JZFX,ZWPZFL_ZY "
+                                            "From %1 Where ZWPZFL_PZNM=? Order By ZWPZFL_FLBH")
+                                 .arg(tableOf("ZWPZFL"));
+    for (int n = 0; n < rows.size(); ++n) {
+        const QVariantList& row = rows.at(n);
+        const LcHeader& h = headers.at(n);
+        const QString shown = h.letters + h.number;
+        QList<QVariantList> lineRows;
+        if (ReadSourceRows(source, linesSql, {row.value(1)}, lineRows, &passedOver) < 0)
+            continue;
+        const QString sequence = numbers.Take(h.month, h.letters, h.number.toLongLong(), passedOver);
+        if (sequence.isEmpty())
+            continue;
+        CCwBill header;
+        header.GetStr(CCwBill::ColDate) = lcText(row.value(4));
+        header.GetStr(CCwBill::ColMonth) = h.month;
+        header.SetVoucherNumber(h.letters, sequence);
+        header.GetStr(CCwBill::ColMaker) = operators.CodeOf(lcText(row.value(7)));
+        header.GetStr(CCwBill::ColReviewer) = operators.CodeOf(lcText(row.value(8)));
+        header.GetStr(CCwBill::ColCashier) = operators.CodeOf(lcText(row.value(9)));
+        header.SetInt(CCwBill::ColAttachments, int(SourceNumber(row.value(0))));
+        QList<CQords> lines;
+        QString carried;
+        for (const QVariantList& l : std::as_const(lineRows)) {
+            CCwBill line(header);
+            line.SetAccountCodes(QString());
+            line.GetStr(CCwBill::ColAccount) = lcText(l.value(3));
+            QString summary = lcText(l.value(5));
+            if (summary.isEmpty())
+                summary = carried;
+            line.GetStr(CCwBill::ColSummary) = summary;
+            line.SetInt(CCwBill::ColDirection, lcText(l.value(4)) == u"1" ? 1 : -1);
+            line.GetDouble(CCwBill::ColAmount) = SourceNumber(l.value(0));
+            line.GetDouble(CCwBill::ColQuantity) = SourceNumber(l.value(1));
+            line.GetDouble(CCwBill::ColForeign) = SourceNumber(l.value(2));
+            carried = summary;
+            lines << line;
+        }
+        if (lines.isEmpty()) {
+            passedOver << QStringLiteral("凭证 %1 %2：没有分录，未转换").arg(h.month, shown);
+            continue;
+        }
+        header.GetStr(CCwBill::ColSummary) = lines.first().GetStr(CCwBill::ColSummary);
+        WriteConvertedVoucher(target, header, lines, true, passedOver);
+    }
+    return true;
+}

@@ -1,0 +1,693 @@
+#include "importers/AccessImporters.h"
+#include "importers/ConversionSteps.h"
+#include "importers/CwChg.h"
+
+#include "accounts/CCwPrj.h"
+#include "accounts/CQoPrj.h"
+#include "accounts/CWbt.h"
+#include "foundation/database/QoTransaction.h"
+#include "foundation/database/Qodbs.h"
+#include "foundation/database/RecordSql.h"
+#include "foundation/util/NumberText.h"
+#include "ledger/CCwBill.h"
+#include "shell/Opr.h"
+
+#include <cmath>
+#include <utility>
+
+// 速达 and its successor 速达3x keep one account set per SQL Server database, every year in it.
+// The two share the probe and the shape of the conversion; 速达3x adds auxiliary items,
+// currencies and the balances by item.
+
+namespace {
+
+// Where a 速达 database keeps its options and chart: the package's two generations differ only
+// in names here.
+struct SudaLayout {
+    int sourceIndex;
+    const char* sourceName;
+    const char* options;
+    const char* optionId;
+    const char* optionValue;
+    const char* subjects;
+};
+
+const SudaLayout kSudaLayout{5, "速达", "Accoptions", "optionid", "optionvalue", "Subject"};
+const SudaLayout kSuda3xLayout{6, "速达3x", "am_sysparam", "paramid", "datavalue", "al_subject"};
+
+QString sudaText(const QVariant& value)
+{
+    return value.toString().trimmed();
+}
+
+// A numeric id of the source as text ("12"), the way items and accounts keep it in their note.
+QString sudaId(const QVariant& value)
+{
+    const QString text = sudaText(value);
+    bool ok = false;
+    const double number = text.toDouble(&ok);
+    if (ok && std::isfinite(number) && number == std::floor(number) && std::fabs(number) < 1e15)
+        return QString::number(qint64(number));
+    return text;
+}
+
+// A flag column of the source: a bit, a number or a text of one.
+int sudaFlag(const QVariant& value)
+{
+    if (value.typeId() == QMetaType::Bool)
+        return value.toBool() ? 1 : 0;
+    return int(SourceNumber(value));
+}
+
+// The option's value as text, "" when the database has none.
+QString sudaOption(CQodbs* source, const SudaLayout& layout, int id)
+{
+    QList<QVariantList> rows;
+    const QString sql = QStringLiteral("Select max(%1) From %2 Where %3=%4")
+                            .arg(QString::fromLatin1(layout.optionValue), QString::fromLatin1(layout.options),
+                                 QString::fromLatin1(layout.optionId))
+                            .arg(id);
+    if (ReadSourceRows(source, sql, {}, rows) <= 0)
+        return QString();
+    return sudaText(rows.first().value(0));
+}
+
+void sudaProbeDatabases(CCwChg& run, const SudaLayout& layout)
+{
+    CQodbs* server = run.Connection;
+    if (server == nullptr || !server->IsOpen())
+        return;
+    QStringList databases;
+    {
+        CQoShowErrors quiet(server, false);
+        if (server->GetDatabaseNames(databases) < 0)
+            return;
+    }
+    const QString tables =
+        QString::fromLatin1(layout.options) + u';' + QString::fromLatin1(layout.subjects);
+    for (const QString& database : std::as_const(databases)) {
+        if (run.IsKnownSourceFile(database))
+            continue;
+        CQodbs src;
+        src.SetEngine(QoSqlEngine::SqlServer);
+        src.SetShowErrors(false);
+        if (!src.Open(database, server->GetConnInfo()))
+            continue;
+        if (src.TableOrColumnExists(tables) != 3) {
+            src.Close();
+            continue;
+        }
+        CCwGrp set;
+        set.SourceIndex = layout.sourceIndex;
+        set.SourceName = QString::fromUtf8(layout.sourceName);
+        set.UnitName = sudaOption(&src, layout, 202);
+        int first = sudaOption(&src, layout, 301).toInt();
+        int last = sudaOption(&src, layout, 303).toInt();
+        src.Close();
+        if (first < 1900 || first > 9999 || last < 1900 || last > 9999 || std::abs(first - last) > 100)
+            continue;
+        if (first > last)
+            std::swap(first, last);
+        for (int year = first; year <= last; ++year) {
+            set.Files << database;
+            set.Years << year;
+        }
+        // Each set of the same name before it makes the name one "1" longer.
+        for (const CCwGrp& found : std::as_const(run.FoundSets)) {
+            if (found.UnitName.compare(set.UnitName, Qt::CaseInsensitive) == 0)
+                set.UnitName += u'1';
+        }
+        run.FoundSets.append(set);
+    }
+}
+
+// The first business month of the converted year: the books' starting month in the year they
+// start, January in every later one.
+QString sudaOpeningMonth(CQodbs* source, const SudaLayout& layout, int year)
+{
+    int month = 1;
+    if (sudaOption(source, layout, 301).toInt() == year) {
+        month = sudaOption(source, layout, 302).toInt();
+        if (month < 1 || month > 12)
+            month = 1;
+    }
+    return QString::number(year * 100 + month);
+}
+
+// The voucher date as "yyyymmdd": blanks gone, "/" read as "0".
+QString sudaVoucherDate(const QVariant& value)
+{
+    QString date = value.toString();
+    for (const QChar c : {u' ', u'\n', u'\t', u'\r'})
+        date.remove(c);
+    date.replace(u'/', u'0');
+    return date.left(8);
+}
+
+// A maker or reviewer named on a voucher: the operator's code; a name the operators do not hold
+// becomes the next operator.
+QString sudaOperatorOf(CQodbs* target, CCwChgOperators& operators, const QString& name, QStringList& passedOver)
+{
+    if (name.isEmpty())
+        return QString();
+    const QString code = operators.CodeOf(name);
+    if (!code.isEmpty())
+        return code;
+    const QString added = QString::number(101 + operators.names.size());
+    const int written = target->RunCommandRows(
+        QStringLiteral("Insert Into %1 (OPNO,NA,PSD) Values (?,?,?)").arg(COpr().GetTableName(0)), 1,
+        [&](int, QVariantList& row) { row << added << name << kOprNoPasswordYet; });
+    if (written != 1) {
+        NoteFailedStatement(target, QStringLiteral("操作员“%1”").arg(name), passedOver);
+        return QString();
+    }
+    operators.names << name;
+    operators.codes << added;
+    return added;
+}
+
+// The chart read from the source: the converted account of each source id.
+using SudaAccounts = QHash<QString, CQoPrj>;
+
+bool sudaInsertAccount(CQodbs* target, CQoPrj& account, const QString& id, SudaAccounts& accounts,
+                       QStringList& passedOver)
+{
+    const QString code = account.GetCode();
+    if (code.isEmpty()) {
+        passedOver << QStringLiteral("科目（编号%1）没有编码，未转换").arg(id);
+        return false;
+    }
+    for (const CQoPrj& other : std::as_const(accounts)) {
+        if (other.GetCode() == code) {
+            passedOver << QStringLiteral("科目%1（编号%2）重复，未转换").arg(code, id);
+            return false;
+        }
+    }
+    if (account.GetStr(CQoPrj::ColName).isEmpty())
+        account.SetName(QStringLiteral("未命名"));
+    account.GetStr(CQoPrj::ColNote) = id;
+    if (CQordsSql::Insert(account, target, QoAccountLedger) != 1) {
+        NoteFailedStatement(target, QStringLiteral("科目%1").arg(code), passedOver);
+        return false;
+    }
+    accounts.insert(id, account);
+    return true;
+}
+
+// The converted leaf account of an opening row, "" (listed) for one the row cannot stand on.
+QString sudaOpeningAccount(CQodbs* target, const SudaAccounts& accounts, const QString& id, double amount,
+                           QStringList& passedOver)
+{
+    const auto found = accounts.constFind(id);
+    if (found == accounts.cend()) {
+        if (std::fabs(amount) > 1e-7)
+            passedOver << QStringLiteral("年初余额：科目（编号%1）不存在，未转换").arg(id);
+        return QString();
+    }
+    const QString code = found->GetCode();
+    const int check = CQoPrj().CheckCode(target, QoAccountLedger, QString(), code);
+    if (check != 1) {
+        // A parent's balance is the sum of its sub-accounts' and would count twice.
+        if (std::fabs(amount) > 1e-7)
+            passedOver << QStringLiteral("年初余额：科目%1不是末级科目，未转换").arg(code);
+        return QString();
+    }
+    return code;
+}
+
+// One voucher header of the source, read before any is written so renumbered vouchers take
+// numbers no other voucher of the month claims.
+struct SudaHeader {
+    QString date;
+    QString month;
+    QString letters;
+    qint64 number = 0;
+    QVariant key;
+    QString maker;
+    QString reviewer;
+    int attachments = 0;
+};
+
+// The voucher's lines written under the header, or listed when none of them could be kept.
+void sudaWriteVoucher(CQodbs* target, CCwBill& header, QList<CQords>& lines, const QString& shown,
+                      QStringList& passedOver)
+{
+    if (lines.isEmpty()) {
+        passedOver << QStringLiteral("凭证 %1 %2：没有可转换的分录，未转换").arg(header.GetStr(CCwBill::ColMonth), shown);
+        return;
+    }
+    header.GetStr(CCwBill::ColSummary) = lines.first().GetStr(CCwBill::ColSummary);
+    WriteConvertedVoucher(target, header, lines, true, passedOver);
+}
+
+// The five auxiliary classes of 速达3x and the groups they become.
+struct Suda3xClass {
+    const char* caption;
+    const char* table;
+    const char* idColumn;
+    const char* balanceTable;
+    int group;
+};
+
+const Suda3xClass kSuda3xClasses[5] = {
+    {"部门", "l_department", "departmentid", "aa_msdep", 0},
+    {"职员", "l_employ", "empid", "aa_msemp", 1},
+    {"供应商", "l_trader", "traderid", "aa_mstrader", 2},
+    {"项目", "al_project", "projectid", "aa_msproj", 4},
+    {"货物", "l_goods", "goodsid", "aa_msgoods", 5},
+};
+
+} // namespace
+
+void CCwChg::ProbeSuda()
+{
+    sudaProbeDatabases(*this, kSudaLayout);
+}
+
+void CCwChg::ProbeSuda3x()
+{
+    sudaProbeDatabases(*this, kSuda3xLayout);
+}
+
+bool CCwChg::ConvertSuda(CQodbs* source, CQodbs* target, int year, QStringList& passedOver)
+{
+    if (source == nullptr || target == nullptr || !source->IsOpen())
+        return false;
+    CQoShowErrors quietSource(source, false);
+    QList<QVariantList> rows;
+
+    // Unit name.
+    const int at = int(Years.indexOf(year));
+    if (!WriteConvertedUnitName(target, UnitName, Files.value(at)))
+        NoteFailedStatement(target, QStringLiteral("单位名称"), passedOver);
+
+    // Operators, in the order of the source's rows.
+    ReadSourceRows(source, QStringLiteral("Select Cast(opid As \aChar\b(10)),Opcode,Opname From Operator"), {}, rows,
+                   &passedOver);
+    QStringList names;
+    for (const QVariantList& row : std::as_const(rows))
+        names << sudaText(row.value(2));
+    CCwChgOperators operators;
+    if (!WriteConvertedOperators(target, names, operators))
+        NoteFailedStatement(target, QStringLiteral("操作员"), passedOver);
+
+    // Chart of accounts: the codes lose their dots, the source's id stays in the note.
+    ReadSourceRows(source,
+                   QStringLiteral("Select case when DcFlag='T' then 1 else -1 end,Subid,Subcode,Name From Subject"), {},
+                   rows, &passedOver);
+    SudaAccounts accounts;
+    for (const QVariantList& row : std::as_const(rows)) {
+        CQoPrj account;
+        account.SetCode(sudaText(row.value(2)).remove(u'.'));
+        account.SetName(sudaText(row.value(3)));
+        account.SetInt(CQoPrj::ColDirection, SourceNumber(row.value(0)) > 0 ? 1 : -1);
+        sudaInsertAccount(target, account, sudaId(row.value(1)), accounts, passedOver);
+    }
+    CQoPrj().RebuildParentCodes(target, QoAccountLedger);
+    FindStandardAccounts(target, false);
+
+    // Opening balances of the first business month, in the local currency.
+    const QString openingMonth = sudaOpeningMonth(source, kSudaLayout, year);
+    ReadSourceRows(source,
+                   QStringLiteral("Select subid,bdebit-ybcredit From Balance Where moneyid=0 And yearmon=? Order By subid"),
+                   {openingMonth}, rows, &passedOver);
+    for (const QVariantList& row : std::as_const(rows)) {
+        const double amount = SourceNumber(row.value(1));
+        const QString code = sudaOpeningAccount(target, accounts, sudaId(row.value(0)), amount, passedOver);
+        if (code.isEmpty())
+            continue;
+        if (InsertOpeningRowOfMonth(target, 1, openingMonth, code, 1, {}, amount, 0, 0) < 0)
+            NoteFailedStatement(target, QStringLiteral("科目%1的年初余额").arg(code), passedOver);
+    }
+
+    // Voucher types, only where vouchers use them.
+    QHash<int, QString> typeNames;
+    ReadSourceRows(source, QStringLiteral("Select max(credtype) From credence Where credtype<100"), {}, rows,
+                   &passedOver);
+    if (!rows.isEmpty() && SourceNumber(rows.first().value(0)) > 0) {
+        ReadSourceRows(source, QStringLiteral("Select ID,Name From credtype"), {}, rows, &passedOver);
+        QStringList letters;
+        for (const QVariantList& row : std::as_const(rows)) {
+            const QString name = sudaText(row.value(1));
+            typeNames.insert(int(SourceNumber(row.value(0))), name);
+            letters << name;
+        }
+        if (!WriteVoucherClasses(target, letters, letters))
+            NoteFailedStatement(target, QStringLiteral("凭证类别"), passedOver);
+    }
+
+    // Vouchers of the year, by their dates.
+    ReadSourceRows(source,
+                   QStringLiteral("Select credtype,credno,billnumber,CONVERT(varchar(100), creddate, 112),credid,"
+                                  "billmaker,billcheck From credence"),
+                   {}, rows, &passedOver);
+    QList<SudaHeader> headers;
+    CCwChgVoucherNumbers numbers;
+    for (const QVariantList& row : std::as_const(rows)) {
+        SudaHeader h;
+        h.date = sudaVoucherDate(row.value(3));
+        if (h.date.left(4).toInt() != year)
+            continue;
+        h.month = h.date.left(6);
+        h.letters = typeNames.value(int(SourceNumber(row.value(0))));
+        h.letters.remove(u' ');
+        h.number = qint64(SourceNumber(row.value(1)));
+        h.attachments = int(SourceNumber(row.value(2)));
+        h.key = row.value(4);
+        h.maker = sudaText(row.value(5));
+        h.reviewer = sudaText(row.value(6));
+        numbers.Claim(h.month, h.letters, h.number);
+        headers << h;
+    }
+    for (const SudaHeader& h : std::as_const(headers)) {
+        const QString shown = h.letters + QString::number(h.number);
+        QList<QVariantList> lineRows;
+        if (ReadSourceRows(source, QStringLiteral("Select Subid,Debit,Credit,Brief From Creditem Where Credid=? Order By Fenluno"),
+                           {h.key}, lineRows, &passedOver) < 0)
+            continue;
+        const QString sequence = numbers.Take(h.month, h.letters, h.number, passedOver);
+        if (sequence.isEmpty())
+            continue;
+        CCwBill header;
+        header.GetStr(CCwBill::ColDate) = h.date;
+        header.GetStr(CCwBill::ColMonth) = h.month;
+        header.SetVoucherNumber(h.letters, sequence);
+        header.GetStr(CCwBill::ColMaker) = sudaOperatorOf(target, operators, h.maker, passedOver);
+        header.GetStr(CCwBill::ColReviewer) = sudaOperatorOf(target, operators, h.reviewer, passedOver);
+        header.SetInt(CCwBill::ColAttachments, h.attachments);
+        QList<CQords> lines;
+        QString carried;
+        for (const QVariantList& l : std::as_const(lineRows)) {
+            const QString id = sudaId(l.value(0));
+            const auto found = accounts.constFind(id);
+            if (found == accounts.cend()) {
+                passedOver << QStringLiteral("凭证 %1 %2：科目（编号%3）不存在，分录未转换").arg(h.month, shown, id);
+                continue;
+            }
+            CCwBill line(header);
+            line.SetAccountCodes(QString());
+            line.GetStr(CCwBill::ColAccount) = found->GetCode();
+            QString summary = sudaText(l.value(3));
+            if (summary.isEmpty())
+                summary = carried;
+            line.GetStr(CCwBill::ColSummary) = summary;
+            int direction = 1;
+            double amount = 0;
+            ConvertLineAmount(SourceNumber(l.value(1)), SourceNumber(l.value(2)), direction, amount);
+            line.SetInt(CCwBill::ColDirection, direction);
+            line.GetDouble(CCwBill::ColAmount) = amount;
+            carried = summary;
+            lines << line;
+        }
+        sudaWriteVoucher(target, header, lines, shown, passedOver);
+    }
+    return true;
+}
+
+bool CCwChg::ConvertSuda3x(CQodbs* source, CQodbs* target, int year, QStringList& passedOver)
+{
+    if (source == nullptr || target == nullptr || !source->IsOpen())
+        return false;
+    CQoShowErrors quietSource(source, false);
+    QList<QVariantList> rows;
+
+    // Unit name.
+    const int at = int(Years.indexOf(year));
+    if (!WriteConvertedUnitName(target, UnitName, Files.value(at)))
+        NoteFailedStatement(target, QStringLiteral("单位名称"), passedOver);
+
+    // Operators; vouchers name them by id.
+    ReadSourceRows(source, QStringLiteral("Select Cast(opid As \aChar\b(10)),Opcode,Opname From m_operator"), {}, rows,
+                   &passedOver);
+    QStringList names;
+    QStringList ids;
+    for (const QVariantList& row : std::as_const(rows)) {
+        ids << sudaId(row.value(0));
+        names << sudaText(row.value(2));
+    }
+    CCwChgOperators operators;
+    if (!WriteConvertedOperators(target, names, operators))
+        NoteFailedStatement(target, QStringLiteral("操作员"), passedOver);
+    QHash<QString, QString> operatorOfId;
+    for (int n = 0; n < ids.size(); ++n) {
+        if (!operatorOfId.contains(ids.at(n)))
+            operatorOfId.insert(ids.at(n), operators.CodeOf(names.at(n).trimmed()));
+    }
+
+    // Currencies: every one but the local, coded by its id.
+    ReadSourceRows(source, QStringLiteral("Select Cast(moneyid As \aChar\b(10)),name From al_money Where name<>?"),
+                   {QStringLiteral("人民币")}, rows, &passedOver);
+    for (const QVariantList& row : std::as_const(rows)) {
+        CWbt currency;
+        const QString name = sudaText(row.value(1));
+        currency.GetStr(CWbt::ColCode) = ZeroPadInt(int(SourceNumber(row.value(0))), 2);
+        currency.GetStr(CWbt::ColName) = name;
+        currency.GetStr(CWbt::ColUnit) = name;
+        if (CQordsSql::Insert(currency, target, 0) != 1)
+            NoteFailedStatement(target, QStringLiteral("币种%1").arg(name), passedOver);
+    }
+
+    // Units of measure, for accounts and goods.
+    QHash<QString, QString> units;
+    ReadSourceRows(source, QStringLiteral("Select unitid,name From l_unit"), {}, rows, &passedOver);
+    for (const QVariantList& row : std::as_const(rows))
+        units.insert(sudaId(row.value(0)), sudaText(row.value(1)));
+
+    // Auxiliary classes and their items, the source's id kept in each item's note.
+    QHash<QString, QString> itemOf[5];
+    CQoPrj table;
+    for (int c = 0; c < 5; ++c) {
+        const Suda3xClass& cls = kSuda3xClasses[c];
+        const QString itemTable = QString::fromLatin1(cls.table);
+        const QString idColumn = QString::fromLatin1(cls.idColumn);
+        const bool goods = cls.group == 5;
+        const QString codeColumn =
+            source->GetColumnInfo(itemTable, QStringLiteral("code"), nullptr, nullptr, nullptr) ? QStringLiteral("code")
+                                                                                             : QStringLiteral("''");
+        const QString sql = QStringLiteral("Select Cast(%1 As \aChar\b(20)),rtrim(%2),rtrim(name),%3 From %4")
+                                .arg(idColumn, codeColumn, goods ? QStringLiteral("unitid") : QStringLiteral("0"),
+                                     itemTable);
+        ReadSourceRows(source, sql, {}, rows, &passedOver);
+        if (rows.isEmpty())
+            continue;
+        QList<CQords> items;
+        for (int j = 0; j < rows.size(); ++j) {
+            const QVariantList& row = rows.at(j);
+            QString code = sudaText(row.value(1));
+            if (code.isEmpty())
+                code = ZeroPadInt(j + 1, 4);
+            const QString id = sudaId(row.value(0));
+            CQoPrj item;
+            item.SetCode(code);
+            item.SetName(sudaText(row.value(2)));
+            item.SetInt(CQoPrj::ColDirection, 1);
+            item.GetStr(CQoPrj::ColNote) = id;
+            if (goods) {
+                item.GetStr(CQoPrj::ColQuantityUnit) = units.value(sudaId(row.value(3)));
+                item.SetAttribute(6, 1);
+            }
+            if (CQordsSql::Insert(item, target, QoAccountSubjects + cls.group) != 1) {
+                NoteFailedStatement(target, QStringLiteral("%1“%2”").arg(QString::fromUtf8(cls.caption), code),
+                                    passedOver);
+                continue;
+            }
+            if (!itemOf[c].contains(id))
+                itemOf[c].insert(id, code);
+        }
+        // The first three classes fall on the fixed groups, which have their rows.
+        if (cls.group >= 4) {
+            CQoPrj group;
+            group.SetCode(ZeroPadInt(cls.group, 2));
+            group.SetName(QString::fromUtf8(cls.caption));
+            group.SetInt(CQoPrj::ColDirection, 1);
+            if (goods)
+                group.SetAttribute(6, 1);
+            if (CQordsSql::Insert(group, target, QoAccountGroups) != 1)
+                NoteFailedStatement(target, QStringLiteral("辅助项目组“%1”").arg(QString::fromUtf8(cls.caption)),
+                                    passedOver);
+        }
+        table.RebuildParentCodes(target, QoAccountSubjects + cls.group);
+    }
+    table.RebuildParentCodes(target, QoAccountGroups);
+
+    // Chart of accounts with quantities, currencies and auxiliary modes.
+    ReadSourceRows(source,
+                   QStringLiteral("Select case when isDebit=1 then 1 else -1 end,Subjectid,moneyid,unitid,tofmoney,toqty,"
+                                  "todepartment,toemp,totrader,toproject,togoods,Subcode,Name From al_subject"),
+                   {}, rows, &passedOver);
+    SudaAccounts accounts;
+    for (const QVariantList& row : std::as_const(rows)) {
+        CQoPrj account;
+        account.SetCode(sudaText(row.value(11)));
+        account.SetName(sudaText(row.value(12)));
+        account.SetInt(CQoPrj::ColDirection, SourceNumber(row.value(0)) > 0 ? 1 : -1);
+        const int quantity = sudaFlag(row.value(5));
+        account.SetAttribute(6, quantity);
+        if (quantity != 0)
+            account.GetStr(CQoPrj::ColQuantityUnit) = units.value(sudaId(row.value(3)));
+        const int foreign = sudaFlag(row.value(4));
+        account.SetAttribute(7, foreign);
+        if (foreign != 0)
+            account.GetStr(CQoPrj::ColCurrency) = ZeroPadInt(int(SourceNumber(row.value(2))), 2);
+        for (int c = 0; c < 5; ++c)
+            account.SetAuxiliaryMode(kSuda3xClasses[c].group, sudaFlag(row.value(6 + c)) != 0 ? 1 : 0);
+        sudaInsertAccount(target, account, sudaId(row.value(1)), accounts, passedOver);
+    }
+    table.RebuildParentCodes(target, QoAccountLedger);
+    FindStandardAccounts(target, false);
+
+    // Opening balances: each account's balance at the start of the opening month, from its
+    // latest monthly row up to that month, split by the items of its classes.
+    const QString openingMonth = sudaOpeningMonth(source, kSuda3xLayout, year);
+    const QString yearMonth = openingMonth;
+    const QString accountSql =
+        QStringLiteral("select subjectid,0,nyear,nmonth,bmbala+case when 100*nyear+nmonth<%1 "
+                       "then tmsumdebit-tmsumcredit else 0 end from aa_mssub As A Where 100*nyear+nmonth In ("
+                       "Select max(100*nyear+nmonth) from aa_mssub Where 100*nyear+nmonth<=%1 And "
+                       "subjectid=A.subjectid)")
+            .arg(yearMonth);
+    ReadSourceRows(source, accountSql, {}, rows, &passedOver);
+    for (const QVariantList& row : std::as_const(rows)) {
+        const double total = SourceNumber(row.value(4));
+        if (std::fabs(total) <= 1e-7)
+            continue;
+        const QString id = sudaId(row.value(0));
+        const QString code = sudaOpeningAccount(target, accounts, id, total, passedOver);
+        if (code.isEmpty())
+            continue;
+        const CQoPrj& account = accounts[id];
+        struct SudaSplitLine {
+            QStringList items;
+            double amount;
+        };
+        QList<SudaSplitLine> lines{{QStringList(kQoAuxGroups), total}};
+        for (int c = 0; c < 5; ++c) {
+            const Suda3xClass& cls = kSuda3xClasses[c];
+            if (account.GetAuxiliaryModeAt(cls.group) == 0)
+                continue;
+            const QString idColumn = QString::fromLatin1(cls.idColumn);
+            QString itemSql = accountSql;
+            itemSql.replace(QStringLiteral("subjectid=A.subjectid"),
+                            QStringLiteral("subjectid=A.subjectid And %1=A.%1").arg(idColumn));
+            itemSql.replace(QStringLiteral(",0,"), QStringLiteral(",%1,").arg(idColumn));
+            itemSql.replace(QStringLiteral(" aa_mssub "), QStringLiteral(" %1 ").arg(QString::fromLatin1(cls.balanceTable)));
+            itemSql += QStringLiteral(" And subjectid=?");
+            QList<QVariantList> itemRows;
+            if (ReadSourceRows(source, itemSql, {row.value(0)}, itemRows, &passedOver) <= 0)
+                continue;
+            // The first line takes the difference, so the account's lines add up to its balance.
+            lines[0].amount += SourceNumber(itemRows.first().value(4)) - total;
+            for (int j = 0; j < itemRows.size(); ++j) {
+                const QString item = itemOf[c].value(sudaId(itemRows.at(j).value(1)));
+                if (j == 0) {
+                    for (SudaSplitLine& line : lines)
+                        line.items[cls.group] = item;
+                    continue;
+                }
+                SudaSplitLine more = lines.first();
+                more.items[cls.group] = item;
+                more.amount = SourceNumber(itemRows.at(j).value(4));
+                lines << more;
+            }
+        }
+        for (const SudaSplitLine& line : std::as_const(lines)) {
+            if (std::fabs(line.amount) <= 1e-7)
+                continue;
+            if (InsertOpeningRowOfMonth(target, 1, openingMonth, code, 1, line.items, line.amount, 0, 0) < 0)
+                NoteFailedStatement(target, QStringLiteral("科目%1的年初余额").arg(code), passedOver);
+        }
+    }
+
+    // Voucher types, always.
+    QHash<int, QString> typeNames;
+    ReadSourceRows(source, QStringLiteral("Select credtypeid,Name From al_credtype"), {}, rows, &passedOver);
+    QStringList letters;
+    for (const QVariantList& row : std::as_const(rows)) {
+        const QString name = sudaText(row.value(1));
+        typeNames.insert(int(SourceNumber(row.value(0))), name);
+        letters << name;
+    }
+    if (!WriteVoucherClasses(target, letters, letters))
+        NoteFailedStatement(target, QStringLiteral("凭证类别"), passedOver);
+
+    // Vouchers of the year, in their own periods.
+    const bool attachments =
+        source->GetColumnInfo(QStringLiteral("aa_cred"), QStringLiteral("bcarrypl"), nullptr, nullptr, nullptr);
+    ReadSourceRows(source,
+                   QStringLiteral("Select credtypeid,credno,writerid,case when auditorid is NULL then -1 else auditorid end,"
+                                  "credid,%1,CONVERT(varchar(100), billdate, 112),credyearmonth From aa_cred")
+                       .arg(attachments ? QStringLiteral("bcarrypl") : QStringLiteral("0")),
+                   {}, rows, &passedOver);
+    QList<SudaHeader> headers;
+    CCwChgVoucherNumbers numbers;
+    for (const QVariantList& row : std::as_const(rows)) {
+        SudaHeader h;
+        h.date = sudaVoucherDate(row.value(6));
+        if (h.date.left(4).toInt() != year)
+            continue;
+        h.month = sudaText(row.value(7));
+        h.letters = typeNames.value(int(SourceNumber(row.value(0))));
+        h.letters.remove(u' ');
+        h.number = qint64(SourceNumber(row.value(1)));
+        h.maker = operatorOfId.value(sudaId(row.value(2)));
+        h.reviewer = operatorOfId.value(sudaId(row.value(3)));
+        h.key = row.value(4);
+        h.attachments = int(SourceNumber(row.value(5)));
+        numbers.Claim(h.month, h.letters, h.number);
+        headers << h;
+    }
+    const QString linesSql = QStringLiteral(
+        "Select subjectid,case when departmentid Is NULL then -1 else departmentid end,"
+        "case when empid Is NULL then -1 else empid end,case when traderid Is NULL then -1 else traderid end,"
+        "case when projectid Is NULL then -1 else projectid end,case when goodsid Is NULL then -1 else goodsid end,"
+        "debit,credit,rawdebit,rawcredit,quantity,brief From aa_creditem Where credid=? Order By itemno");
+    for (const SudaHeader& h : std::as_const(headers)) {
+        const QString shown = h.letters + QString::number(h.number);
+        QList<QVariantList> lineRows;
+        if (ReadSourceRows(source, linesSql, {h.key}, lineRows, &passedOver) < 0)
+            continue;
+        const QString sequence = numbers.Take(h.month, h.letters, h.number, passedOver);
+        if (sequence.isEmpty())
+            continue;
+        CCwBill header;
+        header.GetStr(CCwBill::ColDate) = h.date;
+        header.GetStr(CCwBill::ColMonth) = h.month;
+        header.SetVoucherNumber(h.letters, sequence);
+        header.GetStr(CCwBill::ColMaker) = h.maker;
+        header.GetStr(CCwBill::ColReviewer) = h.reviewer;
+        header.SetInt(CCwBill::ColAttachments, h.attachments);
+        QList<CQords> lines;
+        QString carried;
+        for (const QVariantList& l : std::as_const(lineRows)) {
+            const QString id = sudaId(l.value(0));
+            const auto found = accounts.constFind(id);
+            if (found == accounts.cend()) {
+                passedOver << QStringLiteral("凭证 %1 %2：科目（编号%3）不存在，分录未转换").arg(h.month, shown, id);
+                continue;
+            }
+            CCwBill line(header);
+            line.SetAccountCodes(QString());
+            line.GetStr(CCwBill::ColAccount) = found->GetCode();
+            for (int c = 0; c < 5; ++c) {
+                const int group = kSuda3xClasses[c].group;
+                if (found->GetAuxiliaryModeAt(group) != 0)
+                    line.GetStr(CCwBill::ColAux0 + group) = itemOf[c].value(sudaId(l.value(1 + c)));
+            }
+            QString summary = sudaText(l.value(11));
+            if (summary.isEmpty())
+                summary = carried;
+            line.GetStr(CCwBill::ColSummary) = summary;
+            int direction = 1;
+            double amount = 0;
+            ConvertLineAmount(SourceNumber(l.value(6)), SourceNumber(l.value(7)), direction, amount);
+            line.SetInt(CCwBill::ColDirection, direction);
+            line.GetDouble(CCwBill::ColAmount) = amount;
+            line.GetDouble(CCwBill::ColForeign) = direction * (SourceNumber(l.value(8)) - SourceNumber(l.value(9)));
+            line.GetDouble(CCwBill::ColQuantity) = SourceNumber(l.value(10));
+            carried = summary;
+            lines << line;
+        }
+        sudaWriteVoucher(target, header, lines, shown, passedOver);
+    }
+    return true;
+}
