@@ -23,6 +23,11 @@ void CCwChg::ProbeSources(int kind, const QString& dataSource, CQodbs* connectio
     } else if (kind == 1) {
         if (connection != nullptr && connection->IsOpen())
             ProbeYongyouU8Sql();
+        if (connection != nullptr && connection->IsOpen()) {
+            ProbeXinzhongda();
+            ProbeNongyou();
+            ProbeXinzhongdaYinse();
+        }
     }
 }
 
@@ -144,6 +149,10 @@ bool CCwChg::ConvertChosen(CCwChgState& state)
     case 4:
     case 14:
     case 15: return ConvertAccessPackage(state.SourceDb, state.TargetDb, state.Year, state.PassedOver);
+    case 10: return ConvertXinzhongda(state.SourceDb, state.TargetDb, state.Year, state.PassedOver);
+    case 11: return ConvertNongyou(state.SourceDb, state.TargetDb, state.Year, state.PassedOver);
+    case 20:
+        return ConvertXinzhongdaYinse(state.SourceDb, state.TargetDb, state.Year, state.PassedOver);
     default:
         // An empty data file announced as converted would be a failure reported as success.
         state.TargetDb->SetErrorText(QStringLiteral("“%1”的数据不能转换！").arg(SourceName));

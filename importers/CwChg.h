@@ -79,6 +79,20 @@ public:
     void ProbeJindieKis(const QString& folder);
     void ProbeJindieKisFile(const QString& path);
 
+    // SQL Server packages of the second group. A converter reads one year of the set from
+    // source into the new data file target; true when the year went through (rows left out are
+    // listed in passedOver).
+    // 新中大: one database per unit and year ("<unit><year>"), a voucher table per month.
+    void ProbeXinzhongda();
+    static bool ConvertXinzhongda(CQodbs* source, CQodbs* target, int year, QStringList& passedOver);
+    // 新中大银色快车: as 新中大, the unit code inside the name and the unit in "PUBDATA".
+    void ProbeXinzhongdaYinse();
+    static bool ConvertXinzhongdaYinse(CQodbs* source, CQodbs* target, int year, QStringList& passedOver);
+    // 农友: a main database listing the account sets, each with a database "cwdb<ID>"; one set per
+    // account set (UnitCode its ID).
+    void ProbeNongyou();
+    bool ConvertNongyou(CQodbs* source, CQodbs* target, int year, QStringList& passedOver);
+
     // The sets the probes of the state's kind find, appended to its FoundSets.
     void ProbeSources(CCwChgState& state);
     // One year of the chosen set into the state's target by its package's converter; false
