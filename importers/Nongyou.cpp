@@ -5,6 +5,7 @@
 #include "accounts/CCwPrj.h"
 #include "accounts/CQoPrj.h"
 #include "foundation/database/Qodbs.h"
+#include "foundation/database/QoTransaction.h"
 #include "foundation/database/RecordSql.h"
 #include "foundation/util/NumberText.h"
 #include "ledger/CCwBill.h"
@@ -252,7 +253,7 @@ bool CCwChg::ConvertNongyou(CQodbs* source, CQodbs* target, int year, QStringLis
             line.GetStr(CCwBill::ColAccount) = nongyouText(l.value(1));
             const double money = SourceNumber(l.value(2));
             line.SetInt(CCwBill::ColDirection, money < -0.001 ? -1 : 1);
-            line.GetDouble(CCwBill::ColAmount) = std::fabs(money);
+            line.GetDouble(CCwBill::ColAmount) = money < -0.001 ? -money : money;
             header.GetStr(CCwBill::ColSummary) = line.GetStr(CCwBill::ColSummary);
             lines << line;
         }

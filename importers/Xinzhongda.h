@@ -6,7 +6,6 @@
 
 class CCwChg;
 class CQodbs;
-class CCwBill;
 struct CCwChgOperators;
 
 // What the two 新中大 packages share: one database per unit and year, named with the unit
@@ -28,21 +27,10 @@ void XzdWriteOperators(CQodbs* source, CQodbs* target, CCwChgOperators& operator
 void XzdWriteAuxiliaryClasses(CQodbs* source, CQodbs* target, const QString& unitCode, const QString& itemWhere,
                               QStringList& passedOver);
 
-// One voucher line's columns as the source query returns them: debit, credit, foreign amount,
-// quantity, account, then the items of the groups 0 to 4, then the summary.
-struct XzdLine {
-    double debit = 0;
-    double credit = 0;
-    double foreign = 0;
-    double quantity = 0;
-    QString account;
-    QStringList items;  // groups 0 to 4
-    QString summary;
-};
-
-// The vouchers of the twelve month tables: letters gives the class letters of a voucher type
-// (the type column's value; "" when the package has no types). The accounts each group's items
-// were seen with are added to used (five lists).
+// The vouchers of the twelve month tables. lineColumns reads the items of the groups 0 to 4 of a
+// line; typed reads the voucher type "pzlx" too, whose value n (1 to 5) gives the class letters
+// typeLetters[n - 1] (none for another value). The accounts each group's items were seen with
+// are added to used (five lists). A month without its table is listed.
 void XzdWriteVouchers(CQodbs* source, CQodbs* target, int year, const QString& lineColumns, bool typed,
                       const QStringList& typeLetters, const CCwChgOperators& operators, QList<QStringList>& used,
                       QStringList& passedOver);

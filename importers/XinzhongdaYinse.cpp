@@ -7,6 +7,7 @@
 #include "accounts/CCwPrj.h"
 #include "accounts/CQoPrj.h"
 #include "foundation/database/Qodbs.h"
+#include "foundation/database/QoTransaction.h"
 #include "foundation/database/RecordSql.h"
 #include "ledger/CCwBill.h"
 

@@ -172,7 +172,6 @@ TEST_F(XinzhongdaTest, SilverExpressTakesItsUnitTypesAndDepartmentOpenings)
         "('1122',999,0,0,0,'11','D1',3)",
         "CREATE TABLE z_grwl (kmdm varchar(20), j float, d float, wbje float, sl float, xm varchar(20), mon int)",
         "INSERT INTO z_grwl VALUES ('1221',80,0,0,0,'王五',0)",
-        "CREATE TABLE z_pz00 (j float)",
         "CREATE TABLE z_pz01 (pzlx int, pzh int, pzrq timestamp, zy varchar(60), zdy varchar(20), shy varchar(20), "
         "fj int, zkpzfl int, j float, d float, wbje float, sl float, kmdm varchar(20), bmry varchar(10), "
         "dqh varchar(4), dwdm varchar(10), proj varchar(10))",

@@ -2,6 +2,7 @@
 #include "importers/CwChgSettings.h"
 #include "importers/tests/XzdStandIn.h"
 
+#include "controls/dialogs/CQoEdit.h"
 #include "foundation/database/CQoList.h"
 #include "foundation/database/tests/DbTestFixture.h"
 #include "shell/ChangeUserPasswdDlg.h"
