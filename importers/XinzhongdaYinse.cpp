@@ -15,6 +15,9 @@
 
 namespace {
 
+// A unit's code in the books: region code followed by the unit's own, joined on the server.
+const QString kYinseUnitCode = QStringLiteral("\a+(\bdqh\a+\bdwdm\a+)\b");
+
 QString yinseText(const QVariant& v)
 {
     return v.toString().trimmed();
@@ -69,7 +72,7 @@ bool CCwChg::ConvertXinzhongdaYinse(CQodbs* source, CQodbs* target, int year, QS
 
     CCwChgOperators operators;
     XzdWriteOperators(source, target, operators, passedOver);
-    XzdWriteAuxiliaryClasses(source, target, QStringLiteral("dqh+dwdm"), QStringLiteral(" where td1 <> 1"), passedOver);
+    XzdWriteAuxiliaryClasses(source, target, kYinseUnitCode, QStringLiteral(" where td1 <> 1"), passedOver);
 
     // The accounts' nature: 5 unit current accounts, 6 personal ones.
     QList<QVariantList> rows;
@@ -105,7 +108,7 @@ bool CCwChg::ConvertXinzhongdaYinse(CQodbs* source, CQodbs* target, int year, QS
         QList<QVariantList> detail;
         if (found.value() == 5) {
             ReadSourceRows(source,
-                           QStringLiteral("Select kmdm,j,d,wbje,sl,dqh+dwdm From z_dwwl Where mon = 0 And kmdm = ?"),
+                           QStringLiteral("Select kmdm,j,d,wbje,sl,%1 From z_dwwl Where mon = 0 And kmdm = ?").arg(kYinseUnitCode),
                            {account}, detail, &passedOver);
             for (const QVariantList& d : std::as_const(detail))
                 opening(account, 2, yinseText(d.value(5)), SourceNumber(d.value(1)) - SourceNumber(d.value(2)));
@@ -146,7 +149,7 @@ bool CCwChg::ConvertXinzhongdaYinse(CQodbs* source, CQodbs* target, int year, QS
         NoteFailedStatement(target, QStringLiteral("凭证类别"), passedOver);
 
     QList<QStringList> used{{}, {}, {}, {}, {}};
-    XzdWriteVouchers(source, target, year, QStringLiteral("bmry,'',dqh+dwdm,'',''"), true, types, operators, used,
+    XzdWriteVouchers(source, target, year, QStringLiteral("bmry,'',%1,'',''").arg(kYinseUnitCode), true, types, operators, used,
                      passedOver);
 
     // The chart last; its auxiliary groups come from the accounts' own marks.

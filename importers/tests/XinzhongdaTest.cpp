@@ -68,6 +68,9 @@ TEST_F(XinzhongdaTest, YearlyDatabasesOfAUnitFormOneSet)
     // A database without the voucher table of openings is no 新中大 book.
     makeDatabase(QStringLiteral("xzd%1b2023").arg(number));
     run(QStringLiteral("xzd%1b2023").arg(number), {"CREATE TABLE km (kmdm varchar(20))"});
+    // Nor is one whose name ends without a year: a year 0 would make a file no one can use.
+    makeDatabase(QStringLiteral("xzd%1cabcd").arg(number));
+    run(QStringLiteral("xzd%1cabcd").arg(number), {"CREATE TABLE km (kmdm varchar(20))", "CREATE TABLE z_pz00 (j float)"});
     startServer();
     CCwChg probe;
     probe.ProbeSources(1, QString(), &server);
@@ -225,4 +228,11 @@ TEST_F(XinzhongdaTest, SilverExpressTakesItsUnitTypesAndDepartmentOpenings)
     EXPECT_EQ(account.GetAuxiliaryModeAt(1), 1);
     ASSERT_EQ(account.FindByTypeCode(&db, QoAccountLedger, QStringLiteral("500101"), 0), 1);
     EXPECT_EQ(account.GetAuxiliaryModeAt(0), 1);
+
+    // A unit "PUBDATA" does not know is named after its database.
+    makeDatabase(QStringLiteral("ysyx0092023"));
+    run(QStringLiteral("ysyx0092023"), {"CREATE TABLE km (kmdm varchar(20), kmmc varchar(40), yefx int, kmxz int, bm int)"});
+    unitFolder = dir.filePath(QStringLiteral("未知单位"));
+    convertWith(2023, QStringLiteral("ysyx0092023"), &CCwChg::ConvertXinzhongdaYinse);
+    EXPECT_EQ(text(QStringLiteral("Select NA From SysTab")), QStringLiteral("ysyx009"));
 }
