@@ -79,9 +79,9 @@ public:
     void ProbeJindieKis(const QString& folder);
     void ProbeJindieKisFile(const QString& path);
 
-    // SQL Server packages of the second group. A converter reads one year of the set from
-    // source into the new data file target; true when the year went through (rows left out are
-    // listed in passedOver).
+    // SQL Server packages kept as a database per unit and year or per account set. A converter
+    // reads one year of the set from source into the new data file target; true when the year
+    // went through (rows left out are listed in passedOver).
     // 新中大: one database per unit and year ("<unit><year>"), a voucher table per month.
     void ProbeXinzhongda();
     static bool ConvertXinzhongda(CQodbs* source, CQodbs* target, int year, QStringList& passedOver);
