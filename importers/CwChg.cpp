@@ -27,6 +27,9 @@ void CCwChg::ProbeSources(int kind, const QString& dataSource, CQodbs* connectio
             ProbeSuda();
             ProbeSuda3x();
             ProbeLsconf();
+            ProbeXinzhongda();
+            ProbeNongyou();
+            ProbeXinzhongdaYinse();
         }
     }
 }
@@ -152,6 +155,10 @@ bool CCwChg::ConvertChosen(CCwChgState& state)
     case 5: return ConvertSuda(state.SourceDb, state.TargetDb, state.Year, state.PassedOver);
     case 6: return ConvertSuda3x(state.SourceDb, state.TargetDb, state.Year, state.PassedOver);
     case 7: return ConvertLsconf(state.SourceDb, state.TargetDb, state.Year, state.PassedOver);
+    case 10: return ConvertXinzhongda(state.SourceDb, state.TargetDb, state.Year, state.PassedOver);
+    case 11: return ConvertNongyou(state.SourceDb, state.TargetDb, state.Year, state.PassedOver);
+    case 20:
+        return ConvertXinzhongdaYinse(state.SourceDb, state.TargetDb, state.Year, state.PassedOver);
     default:
         // An empty data file announced as converted would be a failure reported as success.
         state.TargetDb->SetErrorText(QStringLiteral("“%1”的数据不能转换！").arg(SourceName));

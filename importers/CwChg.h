@@ -90,6 +90,19 @@ public:
     // suffixed with the year; the owner is kept in Qualifier.
     void ProbeLsconf();
     bool ConvertLsconf(CQodbs* source, CQodbs* target, int year, QStringList& passedOver);
+    // SQL Server packages kept as a database per unit and year or per account set. A converter
+    // reads one year of the set from source into the new data file target; true when the year
+    // went through (rows left out are listed in passedOver).
+    // 新中大: one database per unit and year ("<unit><year>"), a voucher table per month.
+    void ProbeXinzhongda();
+    static bool ConvertXinzhongda(CQodbs* source, CQodbs* target, int year, QStringList& passedOver);
+    // 新中大银色快车: as 新中大, the unit code inside the name and the unit in "PUBDATA".
+    void ProbeXinzhongdaYinse();
+    static bool ConvertXinzhongdaYinse(CQodbs* source, CQodbs* target, int year, QStringList& passedOver);
+    // 农友: a main database listing the account sets, each with a database "cwdb<ID>"; one set per
+    // account set (UnitCode its ID).
+    void ProbeNongyou();
+    bool ConvertNongyou(CQodbs* source, CQodbs* target, int year, QStringList& passedOver);
 
     // The sets the probes of the state's kind find, appended to its FoundSets.
     void ProbeSources(CCwChgState& state);

@@ -1,0 +1,167 @@
+#include "importers/tests/XzdStandIn.h"
+
+namespace {
+
+// A 农友 main database with three account sets: A (2021 to 2023) and B (2023, from March) with
+// databases of their own, C (2022) without one. The sets' databases are listed by the server;
+// their tables stand in schemas of the main database (see XzdStandInTest).
+class NongyouTest : public XzdStandInTest {
+protected:
+    void SetUp() override
+    {
+        XzdStandInTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        main = QStringLiteral("nongyou%1").arg(number);
+        for (int k = 1; k <= 3; ++k)
+            ids << QString::number(number * 10 + k);
+        makeDatabase(main);
+        makeDatabase(QStringLiteral("cwdb") + ids[0]);
+        makeDatabase(QStringLiteral("cwdb") + ids[1]);
+        run(main, {
+            "CREATE TABLE cw_account (ID int, AccountName varchar(40), Director varchar(20), "
+            "StartAccountDate varchar(20), LastCarryDate varchar(20))",
+            "CREATE TABLE cw_users (ID int, RealName varchar(20))",
+            "INSERT INTO cw_users VALUES (2,'李四'),(1,'张三')",
+            "CREATE TABLE cw_subject (subjectno varchar(20), subjectname varchar(40), subjecttype int)",
+            "INSERT INTO cw_subject VALUES ('1001','库存现金',1),('1002','银行存款',1),('4001','实收资本',3)",
+        });
+        run(main, QStringLiteral("INSERT INTO cw_account VALUES (%1,'甲套%4','赵','2021-01-01','2023-12-31'),"
+                                 "(%2,'乙套%4','钱','2023-03-01','2023-12-31'),(%3,'丙套%4','孙','2022-01-01','2022-12-31')")
+                      .arg(ids[0], ids[1], ids[2])
+                      .arg(number));
+        for (int k = 0; k < 2; ++k) {
+            const QString schema = QStringLiteral("cwdb") + ids[k];
+            run(main, QStringLiteral("CREATE SCHEMA %1").arg(schema));
+            run(main, QStringLiteral("CREATE TABLE %1.cw_subject (id int, subjectno varchar(20), subjectname varchar(40), "
+                                     "subjecttype int)")
+                          .arg(schema));
+            run(main, QStringLiteral("CREATE TABLE %1.cw_subjectsum (subjectid int, yearmonth varchar(6), "
+                                     "beginbalance float)")
+                          .arg(schema));
+            run(main, QStringLiteral("CREATE TABLE %1.cw_voucher (id int, voucherno varchar(20), voucherdate varchar(20), "
+                                     "dobill varchar(20), assessor varchar(20), addonscount varchar(4))")
+                          .arg(schema));
+            run(main, QStringLiteral("CREATE TABLE %1.cw_entry (ID int, VoucherID int, VSummary varchar(60), "
+                                     "SubjectNo varchar(20), SumMoney float)")
+                          .arg(schema));
+        }
+        const QString a = QStringLiteral("cwdb") + ids[0];
+        run(main, QStringLiteral("INSERT INTO %1.cw_subject VALUES (1,'1001','库存现金',1),(2,'1002','银行存款',1),"
+                                 "(3,'100201','工行',1),(4,'4001','实收资本',3)")
+                      .arg(a));
+        run(main, QStringLiteral("INSERT INTO %1.cw_subjectsum VALUES (1,'202301',1000),(2,'202301',-500),"
+                                 "(3,'202301',-500),(4,'202301',-500),(1,'202202',1)")
+                      .arg(a));
+        run(main, QStringLiteral("INSERT INTO %1.cw_voucher VALUES (1,'2023010001','2023-01-05','张三','王五','2'),"
+                                 "(2,'2023020001','2023-01-09','李四','王五','0'),(3,'2022120003','2022-12-01','张三','',"
+                                 "'0')")
+                      .arg(a));
+        run(main, QStringLiteral("INSERT INTO %1.cw_entry VALUES (1,1,'收款','1001',500),(2,1,'收款','4001',-500),"
+                                 "(4,2,'存款','1001',-200),(3,2,'存款','100201',200),(5,3,'上年','1001',1),"
+                                 "(6,3,'上年','4001',-1)")
+                      .arg(a));
+        const QString b = QStringLiteral("cwdb") + ids[1];
+        run(main, QStringLiteral("INSERT INTO %1.cw_subject VALUES (1,'1001','库存现金',1),(2,'1009','乙的科目',1)").arg(b));
+        run(main, QStringLiteral("INSERT INTO %1.cw_subjectsum VALUES (1,'202304',900),(1,'202303',700),(2,'202303',5)")
+                      .arg(b));
+        startServer();
+    }
+
+    CCwGrp setOf(int k)
+    {
+        CCwChg probe;
+        probe.ProbeSources(1, QString(), &server);
+        for (const CCwGrp& set : std::as_const(probe.FoundSets)) {
+            if (set.UnitCode == ids.value(k))
+                return set;
+        }
+        ADD_FAILURE() << "set " << k << " not found";
+        return CCwGrp();
+    }
+
+    void convertSet(const CCwGrp& set, int year)
+    {
+        convertWith(year, main, [set](CQodbs* source, CQodbs* target, int y, QStringList& left) {
+            CCwChg run;
+            run.Assign(set);
+            return run.ConvertNongyou(source, target, y, left);
+        });
+    }
+
+    QString main;
+    QStringList ids;
+};
+
+} // namespace
+
+TEST_F(NongyouTest, EveryAccountSetIsASetWithItsOwnYears)
+{
+    CCwChg probe;
+    probe.ProbeSources(1, QString(), &server);
+    ASSERT_EQ(probe.FoundSets.size(), 3);
+    const struct {
+        const char* name;
+        QList<int> years;
+    } expected[] = {{"甲套", {2021, 2022, 2023}}, {"乙套", {2023}}, {"丙套", {2022}}};
+    for (int k = 0; k < 3; ++k) {
+        const CCwGrp& set = probe.FoundSets.at(k);
+        EXPECT_EQ(set.UnitName, QString::fromUtf8(expected[k].name) + QString::number(number));
+        EXPECT_EQ(set.Years, expected[k].years);
+        EXPECT_EQ(set.UnitCode, ids[k]);
+        EXPECT_EQ(set.SourceIndex, 11);
+        EXPECT_EQ(set.SourceName, QStringLiteral("农友"));
+        EXPECT_EQ(set.Files, QStringList(set.Years.size(), main));
+    }
+}
+
+TEST_F(NongyouTest, ASetConvertsAsABookOfItsOwn)
+{
+    convertSet(setOf(0), 2023);
+    EXPECT_EQ(text(QStringLiteral("Select NA From SysTab")), QStringLiteral("甲套%1").arg(number));
+    // Users in ID order, then the reviewer the user list lacks.
+    EXPECT_EQ(column(QStringLiteral("Select OPNO||NA From Opr Order By OPNO")),
+              (QStringList{"101张三", "102李四", "103王五"}));
+    // The common chart and the set's own account, no unit rows and no unit marks.
+    EXPECT_EQ(column(QStringLiteral("Select KNO From CWPRG10 Order By KNO")),
+              (QStringList{"1001", "1002", "100201", "4001"}));
+    EXPECT_EQ(text(QStringLiteral("Select Count(*) From Qodw")), QStringLiteral("0"));
+    EXPECT_EQ(text(QStringLiteral("Select Count(*) From CWBOOK1 Where HDO<>''")), QStringLiteral("0"));
+
+    // Openings of the leaves, signed as kept.
+    EXPECT_EQ(column(QStringLiteral("Select KNO||':'||Cast(F As Integer)||':'||Cast(MY As Integer) From CWBOOK1 "
+                                    "Where ye=0 Order By KNO")),
+              (QStringList{"1001:1:1000", "100201:1:-500", "4001:1:-500"}));
+
+    // The year's vouchers: the second "…0001" of January is renumbered and listed.
+    EXPECT_EQ(column(QStringLiteral("Select TT||CER||':'||OPR0||':'||OPR1||':'||Cast(PN As Integer) From CWDIR1 "
+                                    "Order By CER")),
+              (QStringList{"2023010001:101:103:2", "2023010002:102:103:0"}));
+    EXPECT_EQ(passedOverMatching(QStringLiteral("改为0002")), 1) << passedOver.join(u'\n').toStdString();
+    EXPECT_EQ(column(QStringLiteral("Select KNO||':'||Cast(F As Integer)||':'||Cast(MY As Integer) From CWBOOK1 "
+                                    "Where ye=1 And CER='0001' Order By KNO")),
+              (QStringList{"1001:1:500", "4001:-1:500"}));
+    EXPECT_TRUE(unbalancedVouchers().isEmpty());
+
+    const QHash<QString, double> booked = bookedOpenings();
+    const QHash<QString, double> source{{"1001", 1000}, {"100201", -500}, {"4001", -500}};
+    for (auto it = source.cbegin(); it != source.cend(); ++it) {
+        const double direction = text(QStringLiteral("Select F From CWPRG10 Where KNO='%1'").arg(it.key())).toDouble();
+        EXPECT_NEAR(booked.value(it.key()), direction * it.value(), 0.001) << it.key().toStdString();
+    }
+}
+
+TEST_F(NongyouTest, OpeningsComeFromTheFirstMonthAndASetWithoutDatabaseKeepsTheCommonChart)
+{
+    convertSet(setOf(1), 2023);
+    EXPECT_EQ(column(QStringLiteral("Select KNO From CWPRG10 Order By KNO")),
+              (QStringList{"1001", "1002", "1009", "4001"}));
+    EXPECT_EQ(column(QStringLiteral("Select KNO||':'||Cast(MY As Integer) From CWBOOK1 Where ye=0 Order By KNO")),
+              (QStringList{"1001:700", "1009:5"}));
+
+    unitFolder = dir.filePath(QStringLiteral("丙"));
+    convertSet(setOf(2), 2022);
+    EXPECT_EQ(column(QStringLiteral("Select KNO From CWPRG10 Order By KNO")), (QStringList{"1001", "1002", "4001"}));
+    EXPECT_EQ(text(QStringLiteral("Select Count(*) From CWBOOK1")), QStringLiteral("0"));
+    EXPECT_EQ(passedOverMatching(QStringLiteral("cwdb") + ids[2]), 1) << passedOver.join(u'\n').toStdString();
+}

@@ -1,0 +1,238 @@
+#include "importers/tests/XzdStandIn.h"
+
+namespace {
+
+// 新中大 and 银色快车 books on the stand-in server: one database per unit and year.
+class XinzhongdaTest : public XzdStandInTest {
+protected:
+    // A 新中大 year: the chart, the users, four item classes, openings and the month tables
+    // named (a month left out has no table).
+    void buildXinzhongda(const QString& database, const QList<int>& months)
+    {
+        makeDatabase(database);
+        run(database, {
+            "CREATE TABLE km (kmdm varchar(20), kmmc varchar(40), yefx int)",
+            "INSERT INTO km VALUES ('1001','库存现金',1),('1122','应收账款',1),('4001','实收资本',2),"
+            "('5001','事业支出',1)",
+            "CREATE TABLE b_qx (XM varchar(20))",
+            "INSERT INTO b_qx VALUES ('张三'),('系统主管'),('李四')",
+            "CREATE TABLE Z_bmry (dm varchar(10), xm varchar(20))",
+            "INSERT INTO Z_bmry VALUES ('01','办公室'),('02','财务科')",
+            "CREATE TABLE Z_gr (dm varchar(10), xm varchar(20))",
+            "INSERT INTO Z_gr VALUES ('001','王五')",
+            "CREATE TABLE Dwtx (dwdm varchar(10), dwmc varchar(40))",
+            "INSERT INTO Dwtx VALUES ('D01','单位丁'),('D02','单位戊')",
+            "CREATE TABLE z_items (dm varchar(10), mc varchar(40))",
+            "INSERT INTO z_items VALUES ('P1','项目一')",
+            "CREATE TABLE z_pz00 (j float, d float, wbje float, sl float, kmdm varchar(20), bmry varchar(10), "
+            "dwdm varchar(10), proj varchar(10))",
+            "INSERT INTO z_pz00 VALUES (1000,0,0,0,'1001','','',''),(500,0,0,3,'1122','','D02',''),"
+            "(0,1500,0,0,'4001','','','')",
+        });
+        for (const int m : months) {
+            const QString table = QStringLiteral("z_pz%1").arg(m, 2, 10, QLatin1Char('0'));
+            run(database, QStringLiteral("CREATE TABLE %1 (pzh int, pzrq timestamp, zy varchar(60), zdy varchar(20), "
+                                         "shy varchar(20), fj int, zkpzfl int, j float, d float, wbje float, sl float, "
+                                         "kmdm varchar(20), bmry varchar(10), dwdm varchar(10), proj varchar(10))")
+                              .arg(table));
+            run(database,
+                QStringLiteral("INSERT INTO %1 VALUES "
+                               "(1,'2023-%2-05','付款','张三','李四',2,1,200,0,0,0,'5001','01','','P1'),"
+                               "(1,'2023-%2-05','付款','张三','李四',2,2,0,200,0,0,'1001','','',''),"
+                               "(2,'2023-%2-06','收回','李四','',0,1,0,80,0,0,'1122','','D01',''),"
+                               "(2,'2023-%2-06','收回','李四','',0,2,80,0,0,0,'1001','','','')")
+                    .arg(table)
+                    .arg(m, 2, 10, QLatin1Char('0')));
+        }
+    }
+
+    // The account's auxiliary groups as digits "0" to "4" carried.
+    QString groupsOf(const QString& code)
+    {
+        CQoPrj account;
+        EXPECT_EQ(account.FindByTypeCode(&db, QoAccountLedger, code, 0), 1) << code.toStdString();
+        QString out;
+        for (int g = 0; g < 5; ++g)
+            out += account.GetAuxiliaryModeAt(g) ? QString::number(g) : QString();
+        return out;
+    }
+};
+
+} // namespace
+
+TEST_F(XinzhongdaTest, YearlyDatabasesOfAUnitFormOneSet)
+{
+    const QString unit = QStringLiteral("xzd%1a").arg(number);
+    buildXinzhongda(unit + QStringLiteral("2022"), {1});
+    buildXinzhongda(unit + QStringLiteral("2023"), {1});
+    // A database without the voucher table of openings is no 新中大 book.
+    makeDatabase(QStringLiteral("xzd%1b2023").arg(number));
+    run(QStringLiteral("xzd%1b2023").arg(number), {"CREATE TABLE km (kmdm varchar(20))"});
+    // Nor is one whose name ends without a year: a year 0 would make a file no one can use.
+    makeDatabase(QStringLiteral("xzd%1cabcd").arg(number));
+    run(QStringLiteral("xzd%1cabcd").arg(number), {"CREATE TABLE km (kmdm varchar(20))", "CREATE TABLE z_pz00 (j float)"});
+    startServer();
+    CCwChg probe;
+    probe.ProbeSources(1, QString(), &server);
+    ASSERT_EQ(probe.FoundSets.size(), 1);
+    const CCwGrp& set = probe.FoundSets.first();
+    EXPECT_EQ(set.SourceIndex, 10);
+    EXPECT_EQ(set.SourceName, QStringLiteral("新中大"));
+    EXPECT_EQ(set.UnitName, unit);
+    EXPECT_EQ(set.Years, (QList<int>{2022, 2023}));
+    EXPECT_EQ(set.Files, (QStringList{unit + QStringLiteral("2022"), unit + QStringLiteral("2023")}));
+}
+
+TEST_F(XinzhongdaTest, AYearConvertsWithItsItemsOpeningsAndVouchers)
+{
+    const QString database = QStringLiteral("xzd%1a2023").arg(number);
+    QList<int> months;
+    for (int m = 1; m <= 12; ++m) {
+        if (m != 2)
+            months << m;
+    }
+    buildXinzhongda(database, months);
+    startServer();
+    convertWith(2023, database, &CCwChg::ConvertXinzhongda);
+
+    EXPECT_EQ(text(QStringLiteral("Select NA From SysTab")), QStringLiteral("xzd%1a").arg(number));
+    // "系统主管" leads wherever the user list has him.
+    EXPECT_EQ(column(QStringLiteral("Select OPNO||NA From Opr Order By OPNO")),
+              (QStringList{"101系统主管", "102张三", "103李四"}));
+
+    // Only the 项目 group is new; the others keep the file's own rows.
+    EXPECT_EQ(column(QStringLiteral("Select KNO||NA From CWPRG_FZ_GRP Order By KNO")),
+              (QStringList{"00部门", "01职员", "02应付单位", "03应收单位", "04项目"}));
+    CQoPrj group;
+    ASSERT_EQ(group.FindByTypeCode(&db, QoAccountGroups, QStringLiteral("04"), 0), 1);
+    EXPECT_EQ(group.GetAttribute(1), 9);
+    EXPECT_EQ(column(QStringLiteral("Select KNO||NA||NT From CWPRG_FZ2 Order By KNO")),
+              (QStringList{"01单位丁D01", "02单位戊D02"}));
+    EXPECT_EQ(column(QStringLiteral("Select KNO||NA From CWPRG_FZ1")), QStringList{"001王五"});
+
+    // Openings: a credit balance stays negative on a debit row; quantities unsigned.
+    EXPECT_EQ(column(QStringLiteral("Select KNO||':'||Cast(F As Integer)||':'||Cast(MY As Integer)||':'||Cast(NU As Integer)||':'||K2 From CWBOOK1 Where ye=0 Order By KNO")),
+              (QStringList{"1001:1:1000:0:", "1122:1:500:3:02", "4001:1:-1500:0:"}));
+
+    // Eleven months of two vouchers; the month without its table is listed.
+    EXPECT_EQ(text(QStringLiteral("Select Count(*) From CWDIR1")), QStringLiteral("22"));
+    EXPECT_EQ(text(QStringLiteral("Select Count(*) From CWDIR1 Where TT='202302'")), QStringLiteral("0"));
+    EXPECT_EQ(passedOverMatching(QStringLiteral("z_pz02")), 1) << passedOver.join(u'\n').toStdString();
+    EXPECT_EQ(column(QStringLiteral("Select CER||':'||T||':'||OPR0||':'||OPR1||':'||Cast(PN As Integer) From CWDIR1 Where TT='202303' "
+                                    "Order By CER")),
+              (QStringList{"0001:20230305:102:103:2", "0002:20230306:103::0"}));
+    EXPECT_EQ(column(QStringLiteral("Select KNO||':'||Cast(F As Integer)||':'||Cast(MY As Integer)||':'||K0||':'||K4 From CWBOOK1 Where ye=1 And TT='202303' "
+                                    "Order By CER,KNO")),
+              (QStringList{"1001:-1:200::", "5001:1:200:01:01", "1001:1:80::", "1122:-1:80::"}));
+    EXPECT_TRUE(unbalancedVouchers().isEmpty());
+
+    // The chart came last, its groups from the items its rows carried.
+    EXPECT_EQ(groupsOf(QStringLiteral("5001")), QStringLiteral("04"));
+    EXPECT_EQ(groupsOf(QStringLiteral("1122")), QStringLiteral("2"));
+    EXPECT_EQ(groupsOf(QStringLiteral("1001")), QString());
+    EXPECT_EQ(text(QStringLiteral("Select F From CWPRG10 Where KNO='4001'")), QStringLiteral("-1"));
+
+    // The ledger's openings are the source's, each in its account's direction.
+    const QHash<QString, double> booked = bookedOpenings();
+    const QHash<QString, double> source{{"1001", 1000}, {"1122", 500}, {"4001", -1500}};
+    for (auto it = source.cbegin(); it != source.cend(); ++it) {
+        const double direction = text(QStringLiteral("Select F From CWPRG10 Where KNO='%1'").arg(it.key())).toDouble();
+        EXPECT_NEAR(booked.value(it.key()), direction * it.value(), 0.001) << it.key().toStdString();
+    }
+}
+
+TEST_F(XinzhongdaTest, SilverExpressTakesItsUnitTypesAndDepartmentOpenings)
+{
+    const QString database = QStringLiteral("ysyx0012023");
+    makeDatabase(QStringLiteral("PUBDATA"));
+    makeDatabase(database);
+    run(QStringLiteral("PUBDATA"), {
+        "CREATE TABLE unit (dwdm varchar(10), dwmc varchar(40), frdb varchar(20), zg varchar(20))",
+        "INSERT INTO unit VALUES ('002','别的单位','甲','乙'),('001','银色单位','赵法人','钱主管')",
+    });
+    run(database, {
+        "CREATE TABLE km (kmdm varchar(20), kmmc varchar(40), yefx int, kmxz int, bm int)",
+        "INSERT INTO km VALUES ('1001','库存现金',1,0,0),('1122','应收账款',1,5,0),('1221','其他应收款',1,6,0),"
+        "('4001','实收资本',2,0,0),('5001','事业支出',1,0,1),('500101','基本支出',1,0,1)",
+        "CREATE TABLE b_qx (XM varchar(20))",
+        "INSERT INTO b_qx VALUES ('张三')",
+        "CREATE TABLE Z_bmry (dm varchar(10), xm varchar(20))",
+        "INSERT INTO Z_bmry VALUES ('01','办公室'),('02','财务科'),('03','后勤')",
+        "CREATE TABLE Z_gr (dm varchar(10), xm varchar(20))",
+        "INSERT INTO Z_gr VALUES ('001','王五')",
+        "CREATE TABLE Dwtx (dqh varchar(4), dwdm varchar(10), dwmc varchar(40))",
+        "INSERT INTO Dwtx VALUES ('11','D1','客户一'),('11','D2','客户二')",
+        "CREATE TABLE z_items (dm varchar(10), mc varchar(40), td1 int)",
+        "INSERT INTO z_items VALUES ('P0','总类',1),('P1','项目一',0)",
+        "CREATE TABLE hz (ncye float, sf int, yefx int, kmdm varchar(20))",
+        "INSERT INTO hz VALUES (1000,0,1,'1001'),(500,0,1,'1122'),(80,0,1,'1221'),(1680,0,2,'4001'),"
+        "(100,0,1,'5001'),(100,0,1,'500101'),(7,0,1,'9999')",
+        "CREATE TABLE bmhz (dm varchar(10), kmdm varchar(20), ncye float, jhd int)",
+        "INSERT INTO bmhz VALUES ('01','500101',200,1),('02','500101',100,2),('03','1122',300,1)",
+        "CREATE TABLE z_dwwl (kmdm varchar(20), j float, d float, wbje float, sl float, dqh varchar(4), "
+        "dwdm varchar(10), mon int)",
+        "INSERT INTO z_dwwl VALUES ('1122',300,0,0,0,'11','D1',0),('1122',200,0,0,0,'11','D2',0),"
+        "('1122',999,0,0,0,'11','D1',3)",
+        "CREATE TABLE z_grwl (kmdm varchar(20), j float, d float, wbje float, sl float, xm varchar(20), mon int)",
+        "INSERT INTO z_grwl VALUES ('1221',80,0,0,0,'王五',0)",
+        "CREATE TABLE z_pz01 (pzlx int, pzh int, pzrq timestamp, zy varchar(60), zdy varchar(20), shy varchar(20), "
+        "fj int, zkpzfl int, j float, d float, wbje float, sl float, kmdm varchar(20), bmry varchar(10), "
+        "dqh varchar(4), dwdm varchar(10), proj varchar(10))",
+        "INSERT INTO z_pz01 VALUES "
+        "(3,12,'2023-01-10','收款','张三','',0,1,50,0,0,0,'1001','','','',''),"
+        "(3,12,'2023-01-10','收款','张三','',0,2,0,50,0,0,'1122','','11','D2',''),"
+        "(5,12,'2023-01-11','支出','张三','',0,1,30,0,0,0,'500101','01','','','P1'),"
+        "(5,12,'2023-01-11','支出','张三','',0,2,0,30,0,0,'1001','','','',''),"
+        "(9,1,'2023-01-12','其他','张三','',0,1,5,0,0,0,'1001','','','',''),"
+        "(9,1,'2023-01-12','其他','张三','',0,2,0,5,0,0,'4001','','','','')",
+    });
+    startServer();
+    CCwChg probe;
+    probe.ProbeSources(1, QString(), &server);
+    ASSERT_EQ(probe.FoundSets.size(), 1);
+    EXPECT_EQ(probe.FoundSets.first().SourceIndex, 20);
+    EXPECT_EQ(probe.FoundSets.first().SourceName, QStringLiteral("新中大银色快车"));
+    EXPECT_EQ(probe.FoundSets.first().Years, QList<int>{2023});
+
+    convertWith(2023, database, &CCwChg::ConvertXinzhongdaYinse);
+    EXPECT_EQ(column(QStringLiteral("Select NA||'|'||T1||'|'||KJ From SysTab")), QStringList{"银色单位|赵法人|钱主管"});
+    EXPECT_EQ(column(QStringLiteral("Select CNO From CerCls Order By CNO")).size(), 5);
+    EXPECT_EQ(column(QStringLiteral("Select KNO||NA From CWPRG_FZ4")), QStringList{"01项目一"});
+
+    // Openings: unit and personal current accounts by their detail, a department account by
+    // department signed by its own direction, the parent and the account missing from km not.
+    EXPECT_EQ(column(QStringLiteral("Select KNO||':'||Cast(MY As Integer)||':'||K0||':'||K1||':'||K2 From CWBOOK1 Where ye=0 "
+                                    "Order By KNO,MY")),
+              (QStringList{"1001:1000:::", "1122:200:::02", "1122:300:03::01", "1221:80::王五:", "4001:-1680:::",
+                           "500101:-100:02::", "500101:200:01::"}));
+    EXPECT_EQ(passedOverMatching(QStringLiteral("9999")), 1) << passedOver.join(u'\n').toStdString();
+
+    // Type 3 number 12 is 银收0012; a type outside the five has no letters.
+    EXPECT_EQ(column(QStringLiteral("Select CER From CWDIR1 Order By CER")),
+              (QStringList{"0001", "转账0012", "银收0012"}));
+    EXPECT_EQ(column(QStringLiteral("Select KNO||':'||K0||':'||K2||':'||K4 From CWBOOK1 Where ye=1 And MY=30 Order By KNO")),
+              (QStringList{"1001:::", "500101:01::"}));
+    EXPECT_EQ(text(QStringLiteral("Select K2 From CWBOOK1 Where ye=1 And KNO='1122'")), QStringLiteral("02"));
+    EXPECT_TRUE(unbalancedVouchers().isEmpty());
+
+    const QHash<QString, double> booked = bookedOpenings();
+    const QHash<QString, double> source{{"1001", 1000}, {"1122", 500}, {"1221", 80}, {"4001", -1680}, {"500101", 100}};
+    for (auto it = source.cbegin(); it != source.cend(); ++it) {
+        const double direction = text(QStringLiteral("Select F From CWPRG10 Where KNO='%1'").arg(it.key())).toDouble();
+        EXPECT_NEAR(booked.value(it.key()), direction * it.value(), 0.001) << it.key().toStdString();
+    }
+    CQoPrj account;
+    ASSERT_EQ(account.FindByTypeCode(&db, QoAccountLedger, QStringLiteral("1122"), 0), 1);
+    EXPECT_EQ(account.GetAuxiliaryModeAt(2), 1);
+    ASSERT_EQ(account.FindByTypeCode(&db, QoAccountLedger, QStringLiteral("1221"), 0), 1);
+    EXPECT_EQ(account.GetAuxiliaryModeAt(1), 1);
+    ASSERT_EQ(account.FindByTypeCode(&db, QoAccountLedger, QStringLiteral("500101"), 0), 1);
+    EXPECT_EQ(account.GetAuxiliaryModeAt(0), 1);
+
+    // A unit "PUBDATA" does not know is named after its database.
+    makeDatabase(QStringLiteral("ysyx0092023"));
+    run(QStringLiteral("ysyx0092023"), {"CREATE TABLE km (kmdm varchar(20), kmmc varchar(40), yefx int, kmxz int, bm int)"});
+    unitFolder = dir.filePath(QStringLiteral("未知单位"));
+    convertWith(2023, QStringLiteral("ysyx0092023"), &CCwChg::ConvertXinzhongdaYinse);
+    EXPECT_EQ(text(QStringLiteral("Select NA From SysTab")), QStringLiteral("ysyx009"));
+}
