@@ -23,6 +23,9 @@ void CCwChg::ProbeSources(int kind, const QString& dataSource, CQodbs* connectio
     } else if (kind == 1) {
         if (connection != nullptr && connection->IsOpen())
             ProbeYongyouU8Sql();
+        ProbeNanjixing();
+        ProbeGuanjiapo();
+        ProbeZhengdong();
     }
 }
 
@@ -144,6 +147,9 @@ bool CCwChg::ConvertChosen(CCwChgState& state)
     case 4:
     case 14:
     case 15: return ConvertAccessPackage(state.SourceDb, state.TargetDb, state.Year, state.PassedOver);
+    case 12: return ConvertNanjixing(state.SourceDb, state.TargetDb, state.Year, state.PassedOver);
+    case 13: return ConvertGuanjiapo(state.SourceDb, state.TargetDb, state.Year, state.PassedOver);
+    case 17: return ConvertZhengdong(state.SourceDb, state.TargetDb, state.Year, state.PassedOver);
     default:
         // An empty data file announced as converted would be a failure reported as success.
         state.TargetDb->SetErrorText(QStringLiteral("“%1”的数据不能转换！").arg(SourceName));
