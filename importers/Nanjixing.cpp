@@ -88,15 +88,18 @@ bool CCwChg::ConvertNanjixing(CQodbs* source, CQodbs* target, int year, QStringL
         return false;
     CQoShowErrors quietSource(source, false);
     QList<QVariantList> rows;
-    ReadSourceRows(source, QStringLiteral("Select rtrim(UnitID) From UnitInfo"), {}, rows, &passedOver);
-    bool known = false;
-    for (const QVariantList& row : std::as_const(rows))
-        known = known || row.value(0).toString().trimmed() == UnitCode;
-    if (!known) {
-        target->SetErrorText(QStringLiteral("数据库“%1”中没有核算单位“%2”！").arg(SetCode, UnitCode));
+    ReadSourceRows(source, QStringLiteral("Select rtrim(UnitID),rtrim(UnitName) From UnitInfo"), {}, rows, &passedOver);
+    // A set joined from another database of the same unit name finds its unit there by name.
+    QString unit;
+    for (const QVariantList& row : std::as_const(rows)) {
+        const QString id = row.value(0).toString().trimmed();
+        if (id == UnitCode || (unit.isEmpty() && row.value(1).toString().trimmed() == UnitName))
+            unit = id;
+    }
+    if (unit.isEmpty()) {
+        target->SetErrorText(QStringLiteral("数据库中没有核算单位“%1”！").arg(UnitName));
         return false;
     }
-    const QString unit = UnitCode;
     const QString y = QString::number(year);
     QStringList tables;
     source->GetTableNames(tables);

@@ -10,6 +10,8 @@
 #include "foundation/database/RecordSql.h"
 #include "foundation/util/NumberText.h"
 #include "ledger/CCwBill.h"
+#include "shell/AppAccessors.h"
+#include "shell/QoApp.h"
 
 #include <QHash>
 #include <QSet>
@@ -72,6 +74,51 @@ QStringList zdItems(const QVariantList& row, int from)
     auto text = [&](int n) { return row.value(from + n).toString().trimmed(); };
     const QString goods = text(5).isEmpty() ? QString() : text(4) + text(5);
     return {text(0), text(1), text(3), text(2), goods};
+}
+
+// Gives the items of a group codes of one length, numbered in code order, and every place
+// that keeps the group's item codes (the modules' item columns) follows. Codes here stand for
+// a tree by their prefixes, so 1 and 10 cannot be moved one by one without 10 going along
+// with 1: the codes change together, through a mark no code carries.
+bool zdRenumberItems(CQodbs* target, int group)
+{
+    const QString items = CQoPrj().GetTableName(QoAccountSubjects + group);
+    QStringList codes;
+    if (target->QueryColumns(QStringLiteral("Select KNO From %1 Order By KNO").arg(items), &codes, 1) < 0)
+        return false;
+    int width = int(QString::number(codes.size()).size());
+    for (const QString& code : std::as_const(codes))
+        width = qMax(width, int(code.trimmed().size()));
+    QStringList wanted;
+    for (int n = 1; n <= codes.size(); ++n)
+        wanted << ZeroPadInt(n, width);
+    QList<QPair<QString, QString>> places{{items, QStringLiteral("KNO")}};
+    QString roles;
+    if (CQoApp* app = GetQoApp())
+        app->CallModulesTableStep(12, QString(), QVariant(), QString(), roles, QString());
+    for (const QString& line : roles.split(u'\n', Qt::SkipEmptyParts)) {
+        const QStringList fields = line.split(u'\t');
+        if (fields.size() < 2 || (fields.size() > 2 && fields.at(2).trimmed().toUpper() == u"N"))
+            continue;
+        const QString table = fields.at(0).trimmed();
+        const QString column = fields.at(1).trimmed() + QString::number(group);
+        if (IsPlainSqlName(table) && IsPlainSqlName(column) && (target->TableOrColumnExists(table + u':' + column) & 1))
+            places << qMakePair(table, column);
+    }
+    const QString mark = QStringLiteral("~#");
+    for (int phase = 0; phase < 2; ++phase) {
+        for (const auto& place : std::as_const(places)) {
+            const QString sql = QStringLiteral("Update %1 Set %2=? Where %2=?").arg(place.first, place.second);
+            if (target->RunCommandRows(sql, int(codes.size()), [&](int n, QVariantList& row) {
+                    if (phase == 0)
+                        row << mark + wanted.at(n) << codes.at(n);
+                    else
+                        row << wanted.at(n) << mark + wanted.at(n);
+                }) != 1)
+                return false;
+        }
+    }
+    return true;
 }
 
 } // namespace
@@ -310,7 +357,7 @@ bool CCwChg::ConvertZhengdong(CQodbs* source, CQodbs* target, int year, QStringL
     // Item codes of mixed length get codes of one length; goods keep theirs.
     for (int p = 0; p < 4; ++p) {
         if (shortest[p] != longest[p] &&
-            CQoPrj().RenumberCodes(target, QoAccountSubjects + p, QString(), QString(), QStringLiteral("Order By KNO")) == 0)
+            !zdRenumberItems(target, p))
             NoteFailedStatement(target, QStringLiteral("辅助项目“%1”的编码").arg(QString::fromLatin1(kZdItemGroups[p].table)),
                                 passedOver);
     }

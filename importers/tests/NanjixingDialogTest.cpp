@@ -4,6 +4,7 @@
 
 #include "accounts/CwDataType.h"
 #include "accounts/ModuleStepHooks.h"
+#include "controls/dialogs/CQoEdit.h"
 #include "foundation/database/tests/DbTestFixture.h"
 #include "foundation/database/RecordSql.h"
 #include "shell/ChangeUserPasswdDlg.h"
