@@ -1,5 +1,6 @@
 #include "importers/tests/AccessImporterFixture.h"
 #include "importers/tests/ServerSetStandIn.h"
+#include "importers/ServerSourceSteps.h"
 
 #include "shell/Opr.h"
 
@@ -193,4 +194,25 @@ TEST_F(NanjixingTest, NoUsersGiveTheAdministrator)
     EXPECT_EQ(column(QStringLiteral("Select TT||CER From CWDIR1")), QStringList{QStringLiteral("2021030007")});
     // Without its own tables of the year the unit has the shared chart.
     EXPECT_EQ(column(QStringLiteral("Select KNO From CWPRG10 Order By KNO")), (QStringList{"1001", "1002", "4001"}));
+}
+
+// Dates reach the importers as date values or as the server's text; both give "yyyymmdd".
+TEST(ServerSourceDates, DateValuesAndTextsGiveTheirDigits)
+{
+    const struct {
+        QVariant value;
+        const char* digits;
+    } cases[] = {
+        {QVariant(QDate(2019, 3, 5)), "20190305"},
+        {QVariant(QDateTime(QDate(2019, 12, 31), QTime(23, 59))), "20191231"},
+        {QVariant(QStringLiteral("2019-03-05 00:00:00.000")), "20190305"},
+        {QVariant(QStringLiteral("20190305")), "20190305"},
+        {QVariant(QStringLiteral("2019/3/5")), ""},
+        {QVariant(QStringLiteral("无")), ""},
+        {QVariant(), ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SourceDateDigits(c.value), QLatin1String(c.digits)) << c.value.toString().toStdString();
+    EXPECT_EQ(SourceDateYear(QVariant(QStringLiteral("2020-02-01"))), 2020);
+    EXPECT_EQ(SourceDateYear(QVariant()), 0);
 }
