@@ -30,6 +30,9 @@ void CCwChg::ProbeSources(int kind, const QString& dataSource, CQodbs* connectio
             ProbeXinzhongda();
             ProbeNongyou();
             ProbeXinzhongdaYinse();
+            ProbeNanjixing();
+            ProbeGuanjiapo();
+            ProbeZhengdong();
         }
     }
 }
@@ -159,6 +162,9 @@ bool CCwChg::ConvertChosen(CCwChgState& state)
     case 11: return ConvertNongyou(state.SourceDb, state.TargetDb, state.Year, state.PassedOver);
     case 20:
         return ConvertXinzhongdaYinse(state.SourceDb, state.TargetDb, state.Year, state.PassedOver);
+    case 12: return ConvertNanjixing(state.SourceDb, state.TargetDb, state.Year, state.PassedOver);
+    case 13: return ConvertGuanjiapo(state.SourceDb, state.TargetDb, state.Year, state.PassedOver);
+    case 17: return ConvertZhengdong(state.SourceDb, state.TargetDb, state.Year, state.PassedOver);
     default:
         // An empty data file announced as converted would be a failure reported as success.
         state.TargetDb->SetErrorText(QStringLiteral("“%1”的数据不能转换！").arg(SourceName));

@@ -74,6 +74,17 @@ public:
     // not followed.
     void WalkFolder(const QString& folder, const std::function<void(const QString& path)>& probeFile);
 
+    // 南极星: one database per account set; each row of UnitInfo is a set of its own, with
+    // its own tables of accounts, balances and vouchers by year and month.
+    void ProbeNanjixing();
+    bool ConvertNanjixing(CQodbs* source, CQodbs* target, int year, QStringList& passedOver);
+    // 管家婆: one database per account set; each branch of sType is a set of its own.
+    void ProbeGuanjiapo();
+    bool ConvertGuanjiapo(CQodbs* source, CQodbs* target, int year, QStringList& passedOver);
+    // 征东农合社: one database per cooperative, every year in it.
+    void ProbeZhengdong();
+    bool ConvertZhengdong(CQodbs* source, CQodbs* target, int year, QStringList& passedOver);
+
     // 金蝶KIS: one Access file per account set; the years run from FCurrYear on, twelve
     // periods each, as far as the greatest period used.
     void ProbeJindieKis(const QString& folder);

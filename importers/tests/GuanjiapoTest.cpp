@@ -1,0 +1,133 @@
+#include "importers/tests/AccessImporterFixture.h"
+#include "importers/tests/ServerSetStandIn.h"
+
+namespace {
+
+// A 管家婆 database on the stand-in server: branches of sType, every year's vouchers in one
+// table.
+class GuanjiapoTest : public AccessImporterTest {
+protected:
+    void SetUp() override
+    {
+        AccessImporterTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        QOLT_REQUIRE_PG();
+        const QString skip = standIn.Start(dir.path());
+        if (!skip.isEmpty())
+            GTEST_SKIP() << skip.toStdString();
+        QString why;
+        database = standIn.Create(QStringLiteral("njx_guanjiapo"), tables(), &why);
+        ASSERT_FALSE(database.isEmpty()) << why.toStdString();
+        server.SetEngine(QoSqlEngine::SqlServer);
+        ASSERT_TRUE(server.Open(database, standIn.info)) << server.GetLastError().toStdString();
+    }
+
+    void TearDown() override
+    {
+        server.Close();
+        AccessImporterTest::TearDown();
+    }
+
+    static QStringList tables()
+    {
+        return {
+            "CREATE TABLE Ac_Table (CreateDateTime timestamp)",
+            "INSERT INTO Ac_Table VALUES ('2021-01-15')",
+            "CREATE TABLE Ac_Period (Fyear varchar(10))",
+            "INSERT INTO Ac_Period VALUES ('2021'), ('2022')",
+            "CREATE TABLE sType (TypeId varchar(30), FullName varchar(60), parid varchar(30))",
+            "INSERT INTO sType VALUES ('00001', '总店', 'root'), ('00002', '分店', '00001')",
+            "CREATE TABLE employee (typeId varchar(10), FullName varchar(20))",
+            "INSERT INTO employee VALUES ('1', 'root'), ('2', '张三')",
+            "CREATE TABLE Ac_Voucher_Group (vgid int, fullName varchar(10))",
+            "INSERT INTO Ac_Voucher_Group VALUES (1, '记')",
+            "CREATE TABLE Ac_Account (FDC int, TypeId varchar(10), usercode varchar(20), FullName varchar(60), "
+            "StypeId varchar(30))",
+            "INSERT INTO Ac_Account VALUES (1, 'a1', '1001', '库存现金', '00001'), (-1, 'a2', '4001', '实收资本', '00001'), "
+            "(1, 'a4', '1002', '银行存款', '00001'), (1, 'a3', '100201', '分店专户', '00002'), "
+            "(1, 'a5', '1001', '库存现金', '00002')",
+            "CREATE TABLE Ac_Balance (ATypeId varchar(10), FBeginBalance float, FYear int, StypeId varchar(30), FPeriod int)",
+            "INSERT INTO Ac_Balance VALUES ('a1', 300, 2022, '00001', 1), ('a2', -300, 2022, '00001', 1), "
+            "('a1', 999, 2022, '00001', 2), ('a1', 77, 2021, '00001', 1), ('a3', 120, 2022, '00002', 1), "
+            "('a5', 0.0008, 2022, '00002', 1), ('a5', -250, 2022, '00002', 1)",
+            "CREATE TABLE Ac_Voucher (BillNumberId int, BillDate timestamp, FlowNo int, AttachFileCount int, "
+            "ETypeId varchar(10), AuditId varchar(10), vgid int, stypeId varchar(30))",
+            "INSERT INTO Ac_Voucher VALUES (1, '2022-03-05', 12, 2, '1', '2', 1, '00001'), "
+            "(2, '2021-12-30', 5, 0, '2', '', 1, '00001'), (3, '2022-04-01', 1, 0, '2', '', 9, '00001'), "
+            "(4, '2022-05-01', 1, 0, '2', '9', 1, '00002')",
+            "CREATE TABLE Ac_Voucher_Bill (BillNumberId int, Summary varchar(60), ATypeId varchar(10), "
+            "FDebitTotal float, FCreditTotal float, stypeId varchar(30))",
+            // Two equal lines are two lines.
+            "INSERT INTO Ac_Voucher_Bill VALUES (1, '收款', 'a1', 40, 0, '00001'), (1, '收款', 'a1', 40, 0, '00001'), "
+            "(1, '收款', 'a2', 0, 80, '00001'), (2, '上年', 'a1', 5, 0, '00001'), (2, '上年', 'a2', 0, 5, '00001'), "
+            "(3, '无类别', 'a1', 1, 0, '00001'), (3, '无类别', 'a2', 0, 1, '00001'), "
+            "(4, '分店', 'a3', 0.0005, 0, '00002'), (4, '分店', 'a5', 0, 0.0005, '00002')",
+        };
+    }
+
+    void convertSet(const CCwGrp& set, int year)
+    {
+        CQodbs src;
+        src.SetEngine(QoSqlEngine::SqlServer);
+        ASSERT_TRUE(src.Open(set.Files.value(int(set.Years.indexOf(year))), standIn.info))
+            << src.GetLastError().toStdString();
+        CCwChg run;
+        run.Assign(set);
+        convert(year, [&](CQodbs* target, int y, QStringList& left) { return run.ConvertGuanjiapo(&src, target, y, left); });
+    }
+
+    ServerSetStandIn standIn;
+    CQodbs server;
+    QString database;
+};
+
+} // namespace
+
+TEST_F(GuanjiapoTest, EachBranchIsASetAndAYearFileHoldsItsYear)
+{
+    CCwChg run;
+    run.ProbeSources(1, QString(), &server);
+    ASSERT_EQ(run.FoundSets.size(), 2);
+    const CCwGrp* head = setNamed(run, QStringLiteral("总店"));
+    const CCwGrp* branch = setNamed(run, QStringLiteral("分店"));
+    ASSERT_NE(head, nullptr);
+    ASSERT_NE(branch, nullptr);
+    EXPECT_EQ(head->SourceIndex, 13);
+    EXPECT_EQ(head->SourceName, QStringLiteral("管家婆"));
+    EXPECT_EQ(head->UnitCode, QStringLiteral("00001"));
+    EXPECT_EQ(branch->UnitCode, QStringLiteral("00002"));
+    EXPECT_EQ(head->Years, (QList<int>{2021, 2022}));
+    EXPECT_EQ(head->Files, (QStringList{database, database}));
+    const CCwGrp headSet = *head;
+    const CCwGrp branchSet = *branch;
+
+    convertSet(headSet, 2022);
+    EXPECT_EQ(text(QStringLiteral("Select NA From SysTab")), QStringLiteral("总店"));
+    EXPECT_EQ(column(QStringLiteral("Select OPNO||NA From Opr Order By OPNO")), (QStringList{"101管理员", "102张三"}));
+    EXPECT_EQ(column(QStringLiteral("Select KNO From CWPRG10 Order By KNO")), (QStringList{"1001", "1002", "4001"}));
+    EXPECT_EQ(text(QStringLiteral("Select F From CWPRG10 Where KNO='4001'")), QStringLiteral("-1"));
+    EXPECT_EQ(column(QStringLiteral("Select CNO From CerCls Where CNO='记'")), QStringList{QStringLiteral("记")});
+    // The opening balances are those of the year's period of the month the set was made in.
+    const QHash<QString, double> balances = openingBalances({"1001", "4001"});
+    EXPECT_NEAR(balances.value(QStringLiteral("1001")), 300, 1e-6);
+    EXPECT_NEAR(balances.value(QStringLiteral("4001")), 300, 1e-6);
+    // 记 and FlowNo 12; "root" made it, 张三 reviewed it; the two equal lines stay two.
+    EXPECT_EQ(column(QStringLiteral("Select TT||CER||OPR0||OPR1 From CWDIR1")), QStringList{QStringLiteral("202203记0012101102")});
+    EXPECT_EQ(text(QStringLiteral("Select Count(*) From CWBOOK1 Where ye=1 And KNO='1001'")), QStringLiteral("2"));
+    EXPECT_TRUE(unbalancedVouchers().isEmpty()) << unbalancedVouchers().join(u' ').toStdString();
+    // The 2021 voucher belongs to the 2021 file; the voucher of an unknown group is not converted.
+    EXPECT_EQ(passedOverMatching(QStringLiteral("不在2022年度")), 1) << passedOver.join(u'\n').toStdString();
+    EXPECT_EQ(passedOver.filter(QStringLiteral("凭证类别9不存在")).size(), 1);
+
+    // The branch under the head office: the shared accounts and its own; its balances only.
+    unitFolder = dir.filePath(QStringLiteral("分店"));
+    convertSet(branchSet, 2022);
+    EXPECT_EQ(column(QStringLiteral("Select KNO From CWPRG10 Order By KNO")), (QStringList{"1001", "1002", "100201", "4001"}));
+    EXPECT_EQ(column(QStringLiteral("Select KNO From CWBOOK1 Where ye=0 Order By KNO")), (QStringList{"1001", "100201"}));
+    EXPECT_DOUBLE_EQ(db.GetDouble(QStringLiteral("MY From CWBOOK1 Where ye=0 And KNO='1001'")), -250);
+    EXPECT_DOUBLE_EQ(db.GetDouble(QStringLiteral("F From CWBOOK1 Where ye=0 And KNO='1001'")), 1);
+    // A debit of 0.0005 stays a debit line; the voucher of a reviewer no employee has keeps none.
+    EXPECT_EQ(column(QStringLiteral("Select CER||OPR0||'/'||OPR1 From CWDIR1")), QStringList{QStringLiteral("记0001102/")});
+    EXPECT_EQ(passedOverMatching(QStringLiteral("不在2022年度")), 0);
+}

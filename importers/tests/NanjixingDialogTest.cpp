@@ -1,0 +1,196 @@
+#include "importers/CwChgDlg.h"
+#include "importers/CwChgSettings.h"
+#include "importers/tests/ServerSetStandIn.h"
+
+#include "accounts/CwDataType.h"
+#include "accounts/ModuleStepHooks.h"
+#include "controls/dialogs/CQoEdit.h"
+#include "foundation/database/tests/DbTestFixture.h"
+#include "foundation/database/RecordSql.h"
+#include "shell/ChangeUserPasswdDlg.h"
+#include "shell/ModuleDataTypes.h"
+#include "shell/Opr.h"
+#include "shell/QoDataType.h"
+#include "shell/Qolt.h"
+#include "shell/tests/ShellTestSupport.h"
+#include "sysadmin/GlDataType.h"
+#include "tests/support/MessageRecorder.h"
+#include "tests/support/ScriptedDialog.h"
+
+#include <QDir>
+#include <QLineEdit>
+#include <QTreeWidget>
+
+#include <memory>
+
+namespace {
+
+// The conversion dialog over an open data file of either engine, its source a SQL Server data
+// source (the stand-in) holding a 南极星 database and a 管家婆 one.
+class ServerSetsDialogTest : public EngineTest {
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        QOLT_REQUIRE_PG();
+        ASSERT_TRUE(files.isValid());
+        const QString skip = standIn.Start(files.path());
+        if (!skip.isEmpty())
+            GTEST_SKIP() << skip.toStdString();
+        QString why;
+        nanjixing = standIn.Create(
+            QStringLiteral("njx_dialog"),
+            {"CREATE TABLE UnitInfo (UnitID varchar(10), UnitName varchar(60), UnitPrincipal varchar(20), "
+             "UnitFinanceCharge varchar(20), BuildAccTime timestamp)",
+             "INSERT INTO UnitInfo VALUES ('001', '单位甲', '', '', '2019-01-01')",
+             "CREATE TABLE BaseAccountSubject (subjectid varchar(20), SubjectName varchar(60), SubjectSort int)",
+             "INSERT INTO BaseAccountSubject VALUES ('1001', '库存现金', 1), ('4001', '实收资本', 4)",
+             "CREATE TABLE AccDataInfo (TheFinancialYear int)", "INSERT INTO AccDataInfo VALUES (2019), (2020)",
+             "CREATE TABLE UserInfo (UserName varchar(20))", "INSERT INTO UserInfo VALUES ('张三')",
+             "CREATE TABLE SubjectAndBalance00120200 (AccSubjectID varchar(20), DebitSum float, CreditSum float, "
+             "deptid varchar(10))",
+             "INSERT INTO SubjectAndBalance00120200 VALUES ('1001', 500, 0, '001'), ('4001', 0, 500, '001')",
+             "CREATE TABLE AccCredenceAdditionalInfo00120206 (CredenceNo int, CredenceTime timestamp, filler varchar(20), "
+             "checker varchar(20), accessories int)",
+             "INSERT INTO AccCredenceAdditionalInfo00120206 VALUES (2, '2020-06-10', '张三', '', 1)",
+             "CREATE TABLE AccountCredence00120206 (ID int, CredenceNo int, Summary varchar(60), accsubjectid varchar(20), "
+             "DebitSum float, CreditSum float)",
+             "INSERT INTO AccountCredence00120206 VALUES (1, 2, '收款', '1001', 60, 0), (2, 2, '收款', '4001', 0, 60)"},
+            &why);
+        ASSERT_FALSE(nanjixing.isEmpty()) << why.toStdString();
+        guanjiapo = standIn.Create(
+            QStringLiteral("njx_dialog"),
+            {"CREATE TABLE Ac_Table (CreateDateTime timestamp)", "INSERT INTO Ac_Table VALUES ('2021-01-01')",
+             "CREATE TABLE Ac_Voucher_Bill (BillNumberId int, Summary varchar(60), ATypeId varchar(10), FDebitTotal float, "
+             "FCreditTotal float, stypeId varchar(30))",
+             "CREATE TABLE Ac_Period (Fyear varchar(10))", "INSERT INTO Ac_Period VALUES ('2021')",
+             "CREATE TABLE sType (TypeId varchar(30), FullName varchar(60), parid varchar(30))",
+             "INSERT INTO sType VALUES ('00001', '总店', 'root')"},
+            &why);
+        ASSERT_FALSE(guanjiapo.isEmpty()) << why.toStdString();
+
+        ResetShellSettings();
+        InstallManagementModule();
+        InstallAccountingModules();
+        InstallLedger();
+        InstallConversion();
+        app = std::make_unique<CQolt>();
+        app->RegisterDataTypes();
+        app->SysTab().dbKind = kind;
+        app->SysTab().db = &db;
+        app->SysTab().SetInt(CSysTab::ColYear, 2024);
+        app->SysTab().Operator().SetCode(QStringLiteral("101"));
+        app->SysTab().operatorCode = QStringLiteral("101");
+        targetFolder = files.filePath(QStringLiteral("目标"));
+        QDir().mkpath(targetFolder);
+        CCwChgSettings settings = CCwChgSettings::Load();
+        settings.dbKind = QoDbServer;
+        ASSERT_GE(settings.Position(), 0);
+        CQoConnInfo source = standIn.info;
+        source.catalog = nanjixing;
+        settings.sources[settings.Position()] = source;
+        settings.targetFolder = targetFolder + u'/';
+        settings.Save();
+    }
+
+    void TearDown() override
+    {
+        dialog.reset();
+        if (app)
+            app->SysTab().db = nullptr;
+        app.reset();
+        SetConversionStepHandler({});
+        SetManagementDialog(22, {});
+        for (const int id : {QoModuleManagement, QoModuleAccounting, QoModuleCashier})
+            SetDataTypeMaker(id, nullptr);
+        EngineTest::TearDown();
+    }
+
+    int rowOf(const QString& unit) const
+    {
+        for (int n = 0; n < dialog->List()->topLevelItemCount(); ++n) {
+            if (dialog->List()->topLevelItem(n)->text(1) == unit || dialog->List()->topLevelItem(n)->text(0) == unit)
+                return n;
+        }
+        return -1;
+    }
+
+    QStringList rowTexts(int n) const
+    {
+        QTreeWidgetItem* item = dialog->List()->topLevelItem(n);
+        QStringList out;
+        for (int c = 0; item && c < item->columnCount(); ++c)
+            out << item->text(c);
+        return out;
+    }
+
+    QTemporaryDir files;
+    ServerSetStandIn standIn;
+    std::unique_ptr<CQolt> app;
+    std::unique_ptr<CCwChgDlg> dialog;
+    QString nanjixing;
+    QString guanjiapo;
+    QString targetFolder;
+};
+
+} // namespace
+
+TEST_P(ServerSetsDialogTest, AServerSetConvertsIntoYearFilesTheAdministratorLogsInTo)
+{
+    dialog = std::make_unique<CCwChgDlg>(&db);
+    dialog->show();
+    ASSERT_EQ(dialog->List()->topLevelItemCount(), 2);
+    int unit = -1;
+    int branch = -1;
+    for (int n = 0; n < 2; ++n) {
+        const QStringList texts = rowTexts(n);
+        if (texts.contains(QStringLiteral("单位甲")))
+            unit = n;
+        if (texts.contains(QStringLiteral("总店")))
+            branch = n;
+    }
+    ASSERT_GE(unit, 0) << rowTexts(0).join(u'|').toStdString() << ' ' << rowTexts(1).join(u'|').toStdString();
+    ASSERT_GE(branch, 0);
+    EXPECT_TRUE(rowTexts(unit).contains(QStringLiteral("南极星")));
+    EXPECT_TRUE(rowTexts(unit).contains(QStringLiteral("2019、2020")));
+    EXPECT_TRUE(rowTexts(branch).contains(QStringLiteral("管家婆")));
+
+    dialog->List()->clearSelection();
+    dialog->List()->topLevelItem(unit)->setSelected(true);
+    {
+        MessageRecorder rec;
+        ScriptedModals modals;
+        modals.steps.push_back([](QDialog& shown) {
+            auto* asker = qobject_cast<CChangeUserPasswdDlg*>(&shown);
+            ASSERT_NE(asker, nullptr);
+            asker->PasswordEdit()->setText(QStringLiteral("abc123"));
+            asker->ConfirmEdit()->setText(QStringLiteral("ABC123"));
+            asker->accept();
+        });
+        EXPECT_EQ(dialog->CheckAndAccept(), 0);
+        EXPECT_EQ(modals.shown.size(), 1u);
+        EXPECT_EQ(rec.messages.size(), 1);
+    }
+    const QString folder = targetFolder + QStringLiteral("/单位甲");
+    QStringList made = QDir(folder).entryList({QStringLiteral("*.vqd")}, QDir::Files);
+    made.sort();
+    EXPECT_EQ(made, (QStringList{"2019.vqd", "2020.vqd"}));
+
+    CQodbs year(QoDbLocal);
+    ASSERT_TRUE(year.Open(folder + QStringLiteral("/2020.vqd"), CQoConnInfo(QoDbLocal)));
+    COpr admin;
+    ASSERT_EQ(CQordsSql::Select(admin, &year, 0, QStringLiteral("Where OPNO='101'")), 1);
+    EXPECT_EQ(admin.GetStr(COpr::ColName).trimmed(), QStringLiteral("张三"));
+    EXPECT_TRUE(admin.VerifyPassword(&year, QStringLiteral("ABC123")));
+    EXPECT_EQ(year.GetText(QStringLiteral("TT||CER From CWDIR1")).trimmed(), QStringLiteral("2020060002"));
+    EXPECT_DOUBLE_EQ(year.GetDouble(QStringLiteral("MY From CWBOOK1 Where ye=0 And KNO='1001'")), 500);
+    year.Close();
+    // The open data file stays as it was.
+    EXPECT_EQ(app->GetDb(), &db);
+    EXPECT_TRUE(db.IsOpen());
+    EXPECT_EQ(app->SysTab().GetInt(CSysTab::ColYear), 2024);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, ServerSetsDialogTest, ::testing::Values(0, 1));

@@ -1,0 +1,169 @@
+#include "importers/tests/AccessImporterFixture.h"
+#include "importers/tests/ServerSetStandIn.h"
+
+namespace {
+
+// 征东农合社 databases on the stand-in server: one cooperative per database, every year in it.
+class ZhengdongTest : public AccessImporterTest {
+protected:
+    void SetUp() override
+    {
+        AccessImporterTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        QOLT_REQUIRE_PG();
+        const QString skip = standIn.Start(dir.path());
+        if (!skip.isEmpty())
+            GTEST_SKIP() << skip.toStdString();
+    }
+
+    void TearDown() override
+    {
+        server.Close();
+        AccessImporterTest::TearDown();
+    }
+
+    // The cooperative's tables; named gives zd_account a row naming the database (bound to
+    // its name after creation).
+    static QStringList tables()
+    {
+        return {
+            "CREATE TABLE zd_account (accInfoName varchar(60), dataTable varchar(60))",
+            "CREATE TABLE zd_user (realName varchar(20))",
+            "INSERT INTO zd_user VALUES ('张三')",
+            "CREATE TABLE zd_department (departmentCode varchar(10), departmentName varchar(100))",
+            "INSERT INTO zd_department VALUES ('1', '一部'), ('2', '二部'), ('10', '十部')",
+            "CREATE TABLE zd_person (personCode varchar(10), personName varchar(60))",
+            "CREATE TABLE zd_vendor (vendorCode varchar(10), vendorName varchar(60))",
+            "CREATE TABLE zd_customer (customerCode varchar(10), customerName varchar(60))",
+            "INSERT INTO zd_customer VALUES ('01', '客户甲')",
+            "CREATE TABLE zd_itemClass (itemClassCode varchar(10), itemClassName varchar(60))",
+            "INSERT INTO zd_itemClass VALUES ('01', '粮食')",
+            "CREATE TABLE zd_item (itemCode varchar(10), itemName varchar(60), itemClasscode varchar(10))",
+            "INSERT INTO zd_item VALUES ('001', '小麦', '01'), ('002', '玉米', '01')",
+            "CREATE TABLE zd_code (bd varchar(2), codeCode varchar(20), codeFullName varchar(60), isDepartment int, "
+            "isPerson int, isSuppliers int, isCustomer int, isitem int, isLeaf int)",
+            "INSERT INTO zd_code VALUES ('0', '1001', '库存现金', 0, 0, 0, 0, 0, 1), ('0', '1002', '银行存款', 0, 0, 0, 0, 0, 0), "
+            "('0', '1002.01', '工行', 0, 0, 0, 0, 0, 1), ('1', '3001', '股金', 0, 0, 0, 0, 0, 1), "
+            "('1', '3002', '公积金', 0, 0, 0, 0, 0, 1), ('0', '5001', '生产成本', 1, 0, 0, 1, 1, 1)",
+            "CREATE TABLE zd_gl_accsum (codeCode varchar(20), mbd int, mb float, period int, years int)",
+            "INSERT INTO zd_gl_accsum VALUES ('1001', 0, 700, 1, 2022), ('1002.01', 0, 300, 1, 2022), "
+            "('1002', 0, 300, 1, 2022), ('3001', 1, 500, 1, 2022), ('3002', 1, 700, 1, 2022), ('5001', 0, 200, 1, 2022), "
+            "('1001', 0, 55, 2, 2022), ('1001', 0, 66, 1, 2021)",
+            "CREATE TABLE zd_gl_accass (mb float, mbd int, departmentCode varchar(10), personCode varchar(10), "
+            "customerCode varchar(10), vendorCode varchar(10), itemClassCode varchar(10), itemCode varchar(10), years int, "
+            "period int, codeCode varchar(20))",
+            "INSERT INTO zd_gl_accass VALUES (150, 0, '2', '', '01', '', '01', '001', 2022, 1, '5001'), "
+            "(50, 0, '10', '', '', '', '01', '002', 2022, 1, '5001')",
+            "CREATE TABLE zd_signs (signCode int, signWord varchar(20), signName varchar(10))",
+            "INSERT INTO zd_signs VALUES (1, '记账凭证', '记')",
+            "CREATE TABLE zd_gl_accvouch (years int, period int, signCode int, signName varchar(10), accvouchCode varchar(10), "
+            "digestName varchar(60), doc int, billDate timestamp, billName varchar(20), checkName varchar(20), "
+            "bookName varchar(20), md float, mc float, codeCode varchar(20), departmentCode varchar(10), personCode "
+            "varchar(10), vendorCode varchar(10), customerCode varchar(10), itemClassCode varchar(10), itemCode varchar(10))",
+            "INSERT INTO zd_gl_accvouch VALUES "
+            "(2022, 3, 1, '记', '12', '领料', 1, '2022-03-08', '张三', '李四', '', 0, 100, '1002.01', '', '', '', '', '', ''), "
+            "(2022, 3, 1, '记', '12', '领料', 1, '2022-03-08', '张三', '李四', '', 100, 0, '5001', '10', '', '', '01', '01', '002'), "
+            "(2021, 5, 1, '记', '3', '上年', 0, '2021-05-02', '李四', '', '', 9, 0, '1001', '', '', '', '', '', ''), "
+            "(2021, 5, 1, '记', '3', '上年', 0, '2021-05-02', '李四', '', '', 0, 9, '3001', '', '', '', '', '', '')",
+        };
+    }
+
+    QString create(bool named)
+    {
+        QString why;
+        const QString name = standIn.Create(QStringLiteral("njx_zhengdong"), tables(), &why);
+        EXPECT_FALSE(name.isEmpty()) << why.toStdString();
+        if (named && !name.isEmpty())
+            EXPECT_TRUE(PgTestServer::shared().exec(
+                name, QStringLiteral("INSERT INTO zd_account VALUES ('合作社甲', '%1'), ('别的社', 'other')").arg(name), &why))
+                << why.toStdString();
+        return name;
+    }
+
+    void convertSet(const CCwGrp& set, int year)
+    {
+        CQodbs src;
+        src.SetEngine(QoSqlEngine::SqlServer);
+        ASSERT_TRUE(src.Open(set.Files.value(int(set.Years.indexOf(year))), standIn.info))
+            << src.GetLastError().toStdString();
+        CCwChg run;
+        run.Assign(set);
+        convert(year, [&](CQodbs* target, int y, QStringList& left) { return run.ConvertZhengdong(&src, target, y, left); });
+    }
+
+    ServerSetStandIn standIn;
+    CQodbs server;
+};
+
+} // namespace
+
+TEST_F(ZhengdongTest, ACooperativeConvertsWithItsItemsAndRenumberedDepartments)
+{
+    const QString named = create(true);
+    const QString unnamed = create(false);
+    ASSERT_FALSE(named.isEmpty());
+    ASSERT_FALSE(unnamed.isEmpty());
+    server.SetEngine(QoSqlEngine::SqlServer);
+    ASSERT_TRUE(server.Open(named, standIn.info)) << server.GetLastError().toStdString();
+    CCwChg run;
+    run.ProbeSources(1, QString(), &server);
+    ASSERT_EQ(run.FoundSets.size(), 2);
+    const CCwGrp* set = setNamed(run, QStringLiteral("合作社甲"));
+    ASSERT_NE(set, nullptr);
+    EXPECT_NE(setNamed(run, unnamed), nullptr);
+    EXPECT_EQ(set->SourceIndex, 17);
+    EXPECT_EQ(set->SourceName, QStringLiteral("征东农合社"));
+    EXPECT_EQ(set->Years, (QList<int>{2021, 2022}));
+    EXPECT_EQ(set->Files, (QStringList{named, named}));
+    const CCwGrp chosen = *set;
+
+    convertSet(chosen, 2022);
+    EXPECT_EQ(text(QStringLiteral("Select NA From SysTab")), QStringLiteral("合作社甲"));
+    // Dots leave the codes; the credit account is a credit account; flags give the modes.
+    EXPECT_EQ(column(QStringLiteral("Select KNO From CWPRG10 Order By KNO")),
+              (QStringList{"1001", "1002", "100201", "3001", "3002", "5001"}));
+    EXPECT_EQ(text(QStringLiteral("Select FNO From CWPRG10 Where KNO='100201'")), QStringLiteral("1002"));
+    EXPECT_EQ(text(QStringLiteral("Select F From CWPRG10 Where KNO='3001'")), QStringLiteral("-1"));
+    CQoPrj cost;
+    ASSERT_EQ(cost.FindByTypeCode(&db, QoAccountLedger, QStringLiteral("5001"), 0), 1);
+    EXPECT_EQ(cost.GetAuxiliaryModeAt(0), 1);
+    EXPECT_EQ(cost.GetAuxiliaryModeAt(1), 0);
+    EXPECT_EQ(cost.GetAuxiliaryModeAt(3), 1);
+    EXPECT_EQ(cost.GetAuxiliaryModeAt(4), 1);
+
+    // Goods under their class on group 4, named 商品.
+    EXPECT_EQ(text(QStringLiteral("Select NA From CWPRG_FZ_GRP Where KNO='04'")), QStringLiteral("商品"));
+    EXPECT_EQ(column(QStringLiteral("Select KNO||'<'||FNO From CWPRG_FZ4 Order By KNO")),
+              (QStringList{"01<", "01001<01", "01002<01"}));
+    // Departments 1, 2 and 10 get codes of one length; the books follow their items.
+    const QStringList departments = column(QStringLiteral("Select KNO From CWPRG_FZ0 Order By KNO"));
+    ASSERT_EQ(departments.size(), 3) << passedOver.join(u'\n').toStdString();
+    for (const QString& code : departments)
+        EXPECT_EQ(code.size(), departments.first().size()) << code.toStdString() << passedOver.join(u'\n').toStdString();
+    const QString tenth = text(QStringLiteral("Select KNO From CWPRG_FZ0 Where NA='十部'"));
+    const QString second = text(QStringLiteral("Select KNO From CWPRG_FZ0 Where NA='二部'"));
+    EXPECT_EQ(text(QStringLiteral("Select K0 From CWBOOK1 Where ye=1 And KNO='5001'")), tenth);
+    EXPECT_EQ(column(QStringLiteral("Select K0||'/'||K4 From CWBOOK1 Where ye=0 And KNO='5001' Order By K4")),
+              (QStringList{second + "/01001", tenth + "/01002"}));
+
+    // Openings: leaves of the year's first period; a credit start of 500 is -500.
+    EXPECT_EQ(column(QStringLiteral("Select KNO From CWBOOK1 Where ye=0 Group By KNO Order By KNO")),
+              (QStringList{"1001", "100201", "3001", "3002", "5001"}));
+    EXPECT_DOUBLE_EQ(db.GetDouble(QStringLiteral("MY From CWBOOK1 Where ye=0 And KNO='3001'")), -500);
+    EXPECT_DOUBLE_EQ(db.GetDouble(QStringLiteral("F From CWBOOK1 Where ye=0 And KNO='3001'")), 1);
+    const QHash<QString, double> balances = openingBalances({"1001", "100201", "3001", "3002", "5001"});
+    const struct {
+        const char* code;
+        double balance; // in the account's direction
+    } expected[] = {{"1001", 700}, {"100201", 300}, {"3001", 500}, {"3002", 700}, {"5001", 200}};
+    for (const auto& e : expected)
+        EXPECT_NEAR(balances.value(QLatin1String(e.code)), e.balance, 1e-6) << e.code;
+
+    // Voucher 12 of 记; the reviewer missing from the users becomes operator 102.
+    EXPECT_EQ(column(QStringLiteral("Select TT||CER||OPR0||OPR1 From CWDIR1")), QStringList{QStringLiteral("202203记0012101102")});
+    EXPECT_EQ(column(QStringLiteral("Select OPNO||NA From Opr Order By OPNO")), (QStringList{"101张三", "102李四"}));
+    EXPECT_EQ(column(QStringLiteral("Select KNO From CWBOOK1 Where ye=1 And F=-1")), QStringList{QStringLiteral("100201")});
+    EXPECT_EQ(column(QStringLiteral("Select CNO||NA From CerCls Where CNO='记'")).size(), 1);
+    EXPECT_TRUE(unbalancedVouchers().isEmpty()) << unbalancedVouchers().join(u' ').toStdString();
+}
