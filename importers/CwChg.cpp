@@ -23,6 +23,10 @@ void CCwChg::ProbeSources(int kind, const QString& dataSource, CQodbs* connectio
     } else if (kind == 1) {
         if (connection != nullptr && connection->IsOpen())
             ProbeYongyouU8Sql();
+        if (connection != nullptr && connection->IsOpen()) {
+            ProbeYongyouR9();
+            ProbePiaojutong();
+        }
     }
 }
 
@@ -144,6 +148,8 @@ bool CCwChg::ConvertChosen(CCwChgState& state)
     case 4:
     case 14:
     case 15: return ConvertAccessPackage(state.SourceDb, state.TargetDb, state.Year, state.PassedOver);
+    case 0: return ConvertYongyouR9(state.SourceDb, state.TargetDb, state.Year, state.PassedOver);
+    case 9: return ConvertPiaojutong(state.SourceDb, state.TargetDb, state.Year, state.PassedOver);
     default:
         // An empty data file announced as converted would be a failure reported as success.
         state.TargetDb->SetErrorText(QStringLiteral("“%1”的数据不能转换！").arg(SourceName));
