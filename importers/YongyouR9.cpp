@@ -16,6 +16,7 @@
 #include "ledger/CCwBill.h"
 #include "shell/Opr.h"
 
+#include <QHash>
 #include <QSet>
 
 #include <cmath>
@@ -115,6 +116,26 @@ struct R9Run {
         return read(head + where.sql, where.values, rows);
     }
     void failed(const QString& what) const { NoteFailedStatement(target, what, *passedOver); }
+
+    // The unit condition for a table; a table without a unit column holds the one unit's rows
+    // only, and a condition on the missing column would lose them all.
+    bool hasUnitColumn(const QString& table) const
+    {
+        auto found = unitColumns.constFind(table);
+        if (found == unitColumns.cend())
+            found = unitColumns.insert(table, r9HasColumn(source, table, QStringLiteral("gsdm")));
+        return *found;
+    }
+    R9Condition unitOf(const QString& table) const
+    {
+        return hasUnitColumn(table) ? unit : R9Condition{QStringLiteral("1=1"), {}};
+    }
+    R9Condition andUnitOf(const QString& table) const
+    {
+        const R9Condition u = unitOf(table);
+        return {QStringLiteral(" And ") + u.sql, u.values};
+    }
+    mutable QHash<QString, bool> unitColumns;
 };
 
 // The rows of a head for the year; a year that gives none falls back to the rows kept
@@ -126,21 +147,22 @@ void r9ReadForYear(const R9Run& run, const QString& head, const R9Condition& yea
         run.readWhere(head, r9Join(yearPart, QString(), R9Condition{QStringLiteral("''"), {}}), rows);
 }
 
-R9Condition r9YearPart(const R9Run& run, bool accounts, bool kmxxHasYear)
+R9Condition r9YearPart(const R9Run& run, const QString& table, bool accounts, bool kmxxHasYear)
 {
     if (run.setHasUnit) {
-        R9Condition part = run.unit;
+        R9Condition part = run.unitOf(table);
         if (accounts)
             part = r9Join(part, QStringLiteral(" And "), run.setCond);
         part.sql += QStringLiteral(" And kjnd=");
         return part;
     }
     if (kmxxHasYear) {
-        R9Condition part = run.unit;
+        R9Condition part = run.unitOf(table);
         part.sql += QStringLiteral(" And kjnd=");
         return part;
     }
-    return {QStringLiteral("gsdm="), {}};
+    // Without a unit column the year finds nothing and the fallback reads every row.
+    return {run.hasUnitColumn(table) ? QStringLiteral("gsdm=") : QStringLiteral("1=1 And ''="), {}};
 }
 
 bool r9InsertItem(const R9Run& run, int group, const QString& code, const QString& name)
@@ -155,7 +177,7 @@ bool r9InsertItem(const R9Run& run, int group, const QString& code, const QStrin
     return false;
 }
 
-void r9ConvertOperators(R9Run& run, const QString& unitWhere)
+void r9ConvertOperators(R9Run& run)
 {
     const QString table = COpr().GetTableName(0);
     if (!run.target->Execute(QStringLiteral("Delete From ") + table))
@@ -163,9 +185,10 @@ void r9ConvertOperators(R9Run& run, const QString& unitWhere)
     QList<QVariantList> rows;
     QString sql = QStringLiteral("Select Cast(ID As \aChar\b(10)),'',Name From GL_Czy");
     QVariantList values;
-    if (!unitWhere.isEmpty()) {
-        sql += QStringLiteral(" Where ") + unitWhere;
-        values = run.unit.values;
+    if (run.setHasUnit) {
+        const R9Condition unit = run.unitOf(QStringLiteral("GL_Czy"));
+        sql += QStringLiteral(" Where ") + unit.sql;
+        values = unit.values;
     }
     run.read(sql + QStringLiteral(" Order By ID"), values, rows);
     for (const QVariantList& row : std::as_const(rows)) {
@@ -186,7 +209,7 @@ void r9ConvertAccounts(const R9Run& run, bool kmxxHasYear)
 {
     QList<QVariantList> rows;
     r9ReadForYear(run, QStringLiteral("Select kmdm,kmmc,kmxz,yefx,fzsm,fzhs,kmdw,kmbz From GL_Kmxx Where "),
-                  r9YearPart(run, true, kmxxHasYear), rows);
+                  r9YearPart(run, QStringLiteral("GL_Kmxx"), true, kmxxHasYear), rows);
     for (const QVariantList& row : std::as_const(rows)) {
         CQoPrj account;
         const QString code = r9Text(row.value(0));
@@ -225,14 +248,14 @@ void r9ConvertAuxiliaries(const R9Run& run, bool kmxxHasYear)
     };
     static const Fixed kR9Fixed[4] = {
         {"bm", "bmmc", "PubBmxx"}, {"xm", "xmmc", "GL_Xmzl"}, {"zy", "zyxm", "Pubzyxx"}, {"dw", "dwmc", "PubKszl"}};
-    const R9Condition yearPart = r9YearPart(run, false, kmxxHasYear);
     QList<QVariantList> rows;
     for (int g = 0; g < 4; ++g) {
         const Fixed& f = kR9Fixed[g];
+        const QString table = QString::fromLatin1(f.table);
         r9ReadForYear(run,
                       QStringLiteral("Select %1dm,'',%2 From %3 Where ")
-                          .arg(QString::fromLatin1(f.prefix), QString::fromLatin1(f.name), QString::fromLatin1(f.table)),
-                      yearPart, rows);
+                          .arg(QString::fromLatin1(f.prefix), QString::fromLatin1(f.name), table),
+                      r9YearPart(run, table, false, kmxxHasYear), rows);
         for (const QVariantList& row : std::as_const(rows))
             r9InsertItem(run, g, r9Text(row.value(0)), r9Text(row.value(2)));
     }
@@ -240,7 +263,7 @@ void r9ConvertAuxiliaries(const R9Run& run, bool kmxxHasYear)
     r9ReadForYear(run,
                   QStringLiteral("Select lbdm,' ',lbmc From GL_Fzxlb Where lbdm In "
                                  "(Select lbdm From GL_Fzxzl Where gsdm=GL_Fzxlb.gsdm) And "),
-                  yearPart, rows);
+                  r9YearPart(run, QStringLiteral("GL_Fzxlb"), false, kmxxHasYear), rows);
     for (const QVariantList& row : std::as_const(rows)) {
         const int n = digitOf(r9Text(row.value(0)));
         if (n < 0)
@@ -252,7 +275,8 @@ void r9ConvertAuxiliaries(const R9Run& run, bool kmxxHasYear)
         if (CQordsSql::Insert(group, run.target, QoAccountGroups) != 1)
             run.failed(QStringLiteral("辅助项目组“%1”").arg(group.GetName()));
     }
-    r9ReadForYear(run, QStringLiteral("Select lbdm,fzdm,fzmc From GL_Fzxzl Where "), yearPart, rows);
+    r9ReadForYear(run, QStringLiteral("Select lbdm,fzdm,fzmc From GL_Fzxzl Where "),
+                  r9YearPart(run, QStringLiteral("GL_Fzxzl"), false, kmxxHasYear), rows);
     for (const QVariantList& row : std::as_const(rows)) {
         const int n = digitOf(r9Text(row.value(0)));
         if (n >= 0)
@@ -267,7 +291,7 @@ void r9ConvertAuxiliaries(const R9Run& run, bool kmxxHasYear)
 void r9ConvertCurrencies(const R9Run& run)
 {
     QList<QVariantList> rows;
-    run.readWhere(QStringLiteral("Select wbdm,wbmc,wbdw From PubBizh Where "), run.unit, rows);
+    run.readWhere(QStringLiteral("Select wbdm,wbmc,wbdw From PubBizh Where "), run.unitOf(QStringLiteral("PubBizh")), rows);
     for (const QVariantList& row : std::as_const(rows)) {
         CWbt currency;
         currency.GetStr(CWbt::ColCode) = r9Text(row.value(0));
@@ -290,7 +314,7 @@ void r9ConvertOpenings(const R9Run& run)
                    : QStringLiteral("sum(case when yeblx='%1' then kmncj-kmncd else 0 end),").arg(QLatin1Char(kind));
     sql += list + (yeb ? QStringLiteral(" From GL_YEB") : QStringLiteral(" From GL_Kmye"));
     R9Condition where{QStringLiteral(" Where kjnd=?"), {run.yearText}};
-    where = r9Join(where, QString(), run.andUnit);
+    where = r9Join(where, QString(), run.andUnitOf(yeb ? QStringLiteral("GL_YEB") : QStringLiteral("GL_Kmye")));
     if (run.setHasUnit && !run.setCond.sql.isEmpty())
         where = r9Join(where, QStringLiteral(" And "), run.setCond);
     QList<QVariantList> rows;
@@ -319,7 +343,7 @@ void r9ConvertOpenings(const R9Run& run)
 
 void r9ConvertVoucherClasses(const R9Run& run)
 {
-    R9Condition where = run.unit;
+    R9Condition where = run.unitOf(QStringLiteral("GL_Pzlx"));
     if (run.setHasUnit)
         where = r9Join(where, QStringLiteral(" And "), run.setCond);
     QList<QVariantList> rows;
@@ -350,13 +374,16 @@ void r9ConvertVouchers(const R9Run& run)
     }
     const QString person =
         r9HasColumn(run.source, QStringLiteral("GL_Pznr"), QStringLiteral("zydm")) ? QStringLiteral("zydm") : QStringLiteral("''");
-    R9Condition tail = run.andUnit;
+    R9Condition tail = run.andUnitOf(QStringLiteral("GL_Pzml"));
     if (run.setHasUnit)
         tail = r9Join(tail, QStringLiteral(" And "), run.setCond);
     QList<QVariantList> headers;
     run.read(QStringLiteral("Select srID,shID,fjzs,Pzrq,kjqj,pzh,pzzy From GL_Pzml Where ZT<>'0' And Left(kjqj,4)=?") +
                  tail.sql,
              QVariantList{run.yearText} + tail.values, headers);
+    tail = run.andUnitOf(QStringLiteral("GL_Pznr"));
+    if (run.setHasUnit)
+        tail = r9Join(tail, QStringLiteral(" And "), run.setCond);
     // Every number is claimed before any is given, so that a renumbered voucher takes a
     // number no other voucher of its month and class holds.
     CCwChgVoucherNumbers numbers;
@@ -756,7 +783,7 @@ bool CCwChg::ConvertYongyouR9(CQodbs* source, CQodbs* target, int year, QStringL
     }
 
     // 2: the users, numbered from 101 in the order of their IDs.
-    r9ConvertOperators(run, run.setHasUnit ? run.unit.sql : QString());
+    r9ConvertOperators(run);
 
     // This product keeps no group accounting, so departments stay items of group 0 and the
     // question whether to turn them into units is never asked.

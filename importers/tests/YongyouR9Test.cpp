@@ -56,7 +56,9 @@ QStringList r9Books()
          "('2022','1001','B',7,0,'','','001','02'),('2021','1001','B',9,0,'','','001','01')"
       << "CREATE TABLE GL_Pzml (srID int, shID int, fjzs int, Pzrq varchar(8), kjqj varchar(6), pzh varchar(10), "
          "pzzy varchar(40), ZT varchar(2), gsdm varchar(10), ZTH varchar(4))"
+      // The second 记0012 of March cannot be told from the first by its lines.
       << "INSERT INTO GL_Pzml VALUES (2,1,2,'20220305','202203','记0012','','1','001','01'),"
+         "(1,1,0,'20220309','202203','记0012','','1','001','01'),"
          "(99,1,0,'20220306','202203','12','','1','001','01'),"
          "(1,1,0,'20220307','202203','10000','','1','001','01'),"
          "(1,1,0,'20220308','202203','记0020','','0','001','01'),"
@@ -246,8 +248,9 @@ TEST_F(YongyouR9Test, AYearOfASetConvertsWithItsChartItemsOpeningsAndVouchers)
               QStringLiteral("102/101/2"));
     EXPECT_EQ(text(QStringLiteral("Select coalesce(OPR0,'')||'/'||OPR1 From CWDIR1 Where CER='0012'")),
               QStringLiteral("/101"));
-    EXPECT_EQ(text(QStringLiteral("Select K0||'/'||K14||'/'||NU||'/'||F From CWBOOK1 Where ye=1 And KNO='1403'")),
-              QStringLiteral("01/001/2/1"));
+    EXPECT_EQ(text(QStringLiteral("Select K0||'/'||K14||'/'||NU||'/'||F||'/'||MY From CWBOOK1 Where ye=1 And KNO='1403'")),
+              QStringLiteral("01/001/2/1/100"));
+    EXPECT_EQ(passedOverMatching(QStringLiteral("记0012：凭证重复")), 1) << passedOver.join(u'\n').toStdString();
     EXPECT_EQ(text(QStringLiteral("Select K1 From CWBOOK1 Where ye=1 And KNO='5001'")), QStringLiteral("9"));
     EXPECT_EQ(text(QStringLiteral("Select K5 From CWBOOK1 Where ye=1 And CER='0012' And KNO='1001'")),
               QStringLiteral("A1"));
@@ -324,4 +327,44 @@ TEST_F(YongyouR9Test, DepartmentsOnEveryRowStayItemsWithoutAQuestion)
     EXPECT_EQ(column(QStringLiteral("Select TT||CER From CWDIR1")), QStringList{QStringLiteral("202201记0001")});
     // Neither a cashier chart nor its tables: no cashier data.
     EXPECT_EQ(text(QStringLiteral("Select Count(*) From CWPRG20")), QStringLiteral("0"));
+}
+
+TEST_F(YongyouR9Test, AnOlderDatabaseTakesTheFirstUnitOfItsBooks)
+{
+    // No catalogue: the set names no unit. The chart has neither a unit nor a year column; the
+    // vouchers hold units 003 and 002: 002 is the unit, and rows of no unit belong to it too.
+    const QString database = standIn.Make(
+        QStringLiteral("old"),
+        {QStringLiteral("CREATE TABLE PubHsdw (dwmc varchar(40))"), QStringLiteral("INSERT INTO PubHsdw VALUES ('单位乙')"),
+         QStringLiteral("CREATE TABLE GL_Kmxx (kmdm varchar(20), kmmc varchar(40), kmxz int, yefx varchar(2), "
+                        "fzsm varchar(20), fzhs varchar(20), kmdw varchar(10), kmbz varchar(10))"),
+         QStringLiteral("INSERT INTO GL_Kmxx VALUES ('1001','现金',1,'J','','S','','')"),
+         QStringLiteral("CREATE TABLE GL_Kmye (kjnd varchar(4), kmdm varchar(20), yeblx varchar(1), kmncj float, "
+                        "kmncd float, gsdm varchar(10))"),
+         QStringLiteral("INSERT INTO GL_Kmye VALUES ('2020','1001','B',30,0,'003'),('2020','1001','B',20,0,'002'),"
+                        "('2020','1001','B',1,0,''),('2020','1001','S',4,0,'002')"),
+         QStringLiteral("CREATE TABLE GL_Pzml (srID int, shID int, fjzs int, Pzrq varchar(8), kjqj varchar(6), "
+                        "pzh varchar(10), pzzy varchar(40), ZT varchar(2), gsdm varchar(10))"),
+         QStringLiteral("INSERT INTO GL_Pzml VALUES (1,1,0,'20200105','202001','0001','','1','003'),"
+                        "(1,1,0,'20200106','202001','0002','','1','002')"),
+         QStringLiteral("CREATE TABLE GL_Pznr (kjqj varchar(6), pzh varchar(10), flh int, sl float, wbje float, je float, "
+                        "kmdm varchar(20), bmdm varchar(10), xmdm varchar(10), wldm varchar(10), jdbz varchar(2), "
+                        "zy varchar(40), gsdm varchar(10))"),
+         QStringLiteral("INSERT INTO GL_Pznr VALUES ('202001','0001',1,0,0,5,'1001','','','','借','三','003'),"
+                        "('202001','0001',2,0,0,5,'1001','','','','贷','三','003'),"
+                        "('202001','0002',1,0,0,6,'1001','','','','借','二','002'),"
+                        "('202001','0002',2,0,0,6,'1001','','','','贷','二','002')")});
+    CCwGrp set;
+    set.SourceIndex = 0;
+    set.UnitName = QStringLiteral("单位乙");
+    set.Files << database;
+    set.Years << 2020;
+    ConvertYear(set, database, 2020, r9Convert);
+    ASSERT_FALSE(HasFatalFailure());
+    // A chart without a unit column is read whole rather than lost to a failed condition.
+    EXPECT_EQ(column(QStringLiteral("Select KNO From CWPRG10")), QStringList{QStringLiteral("1001")});
+    EXPECT_DOUBLE_EQ(db.GetDouble(QStringLiteral("MY From CWBOOK1 Where ye=0")), 21);
+    EXPECT_DOUBLE_EQ(db.GetDouble(QStringLiteral("NU From CWBOOK1 Where ye=0")), 4);
+    EXPECT_EQ(column(QStringLiteral("Select TT||CER From CWDIR1")), QStringList{QStringLiteral("2020010002")});
+    EXPECT_EQ(column(QStringLiteral("Select Distinct MRY From CWBOOK1 Where ye=1")), QStringList{QStringLiteral("二")});
 }
