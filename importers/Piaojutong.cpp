@@ -4,6 +4,7 @@
 
 #include "accounts/CQoPrj.h"
 #include "foundation/database/Qodbs.h"
+#include "foundation/database/QoTransaction.h"
 #include "foundation/database/RecordSql.h"
 #include "foundation/util/NumberText.h"
 #include "ledger/CCwBill.h"

@@ -2,7 +2,6 @@
 #include "importers/ConversionSteps.h"
 #include "importers/CwChg.h"
 
-#include "accounts/CCerCls.h"
 #include "accounts/CCwPrj.h"
 #include "accounts/CQoPrj.h"
 #include "accounts/CWbt.h"
