@@ -33,6 +33,8 @@ void CCwChg::ProbeSources(int kind, const QString& dataSource, CQodbs* connectio
             ProbeNanjixing();
             ProbeGuanjiapo();
             ProbeZhengdong();
+            ProbeYongyouR9();
+            ProbePiaojutong();
         }
     }
 }
@@ -165,6 +167,8 @@ bool CCwChg::ConvertChosen(CCwChgState& state)
     case 12: return ConvertNanjixing(state.SourceDb, state.TargetDb, state.Year, state.PassedOver);
     case 13: return ConvertGuanjiapo(state.SourceDb, state.TargetDb, state.Year, state.PassedOver);
     case 17: return ConvertZhengdong(state.SourceDb, state.TargetDb, state.Year, state.PassedOver);
+    case 0: return ConvertYongyouR9(state.SourceDb, state.TargetDb, state.Year, state.PassedOver);
+    case 9: return ConvertPiaojutong(state.SourceDb, state.TargetDb, state.Year, state.PassedOver);
     default:
         // An empty data file announced as converted would be a failure reported as success.
         state.TargetDb->SetErrorText(QStringLiteral("“%1”的数据不能转换！").arg(SourceName));

@@ -125,6 +125,14 @@ public:
     // 金蝶KIS: one year of a KIS file into a new data file; the rows left out are listed.
     // false only when the source is no KIS file.
     static bool ConvertJindieKis(CQodbs* source, CQodbs* target, int year, QStringList& passedOver);
+
+    // 用友R9 on SQL Server: one set per unit and account set of a database's catalogue, or one
+    // per older database; a year of it with its cashier's books.
+    void ProbeYongyouR9();
+    bool ConvertYongyouR9(CQodbs* source, CQodbs* target, int year, QStringList& passedOver);
+    // 用友票据通 on SQL Server: one set per database; a year of its cashier's books only.
+    void ProbePiaojutong();
+    bool ConvertPiaojutong(CQodbs* source, CQodbs* target, int year, QStringList& passedOver);
 };
 
 // Opens a source of a conversion read-only: kind 0 an Access file, kinds 1 and 5 a database

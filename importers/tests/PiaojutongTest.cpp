@@ -1,0 +1,121 @@
+#include "importers/tests/R9StandIn.h"
+
+#include "foundation/database/CQoList.h"
+
+namespace {
+
+// Twelve accounts; account 5 opens with 60 and moved 40 in 2021, account 2's movement of
+// 2021 cancels its opening amount. Without cashiers the journal names none (or a blank one).
+QStringList pjtBooks(bool withCashiers)
+{
+    QStringList s;
+    s << "CREATE TABLE CN_AcctInfo (ID int, AcctType int, AcctName varchar(40), FPreBalance float)"
+      << "CREATE TABLE CN_AcctBook (ID int, AcctID int, Period int, Debit float, Credit float, Summary varchar(40), "
+         "AcctDate timestamp, Cashier varchar(20))"
+      << "CREATE TABLE CN_Unit (UnitName varchar(40), IsCancel int)"
+      << "INSERT INTO CN_Unit VALUES ('单位丙',0),('作废单位',1)";
+    QStringList accounts;
+    for (int id = 1; id <= 12; ++id)
+        accounts << QStringLiteral("(%1,%2,'账户%1',%3)").arg(id).arg(id == 1 ? 0 : 1).arg(id == 5 ? 60 : id == 2 ? 50 : 0);
+    s << QStringLiteral("INSERT INTO CN_AcctInfo VALUES ") + accounts.join(u',');
+    const QString cashier = withCashiers ? QStringLiteral("'出纳甲'") : QStringLiteral("NULL");
+    s << QStringLiteral("INSERT INTO CN_AcctBook VALUES "
+                        "(3,5,12,40,0,'上年','2021-12-01',%1),(4,2,6,0,50,'上年','2021-06-01',%1),"
+                        "(7,5,3,100,0,'收款','2022-03-04',%1),(8,5,3,0.0005,30,'付款','2022-03-05',%1),"
+                        "(9,1,3,0,0,'空','2022-03-06',%1),(21,12,4,12.5,0,'存入','2022-04-01',%2)")
+             .arg(cashier, withCashiers ? QStringLiteral("'外人'") : QStringLiteral("''"));
+    return s;
+}
+
+bool pjtConvert(CCwChg& run, CQodbs* source, CQodbs* target, int year, QStringList& left)
+{
+    return run.ConvertPiaojutong(source, target, year, left);
+}
+
+using PiaojutongTest = R9StandInTest;
+
+} // namespace
+
+TEST_F(PiaojutongTest, TheDatabaseIsFoundWithItsUnitAndYears)
+{
+    const QString database = standIn.Make(QStringLiteral("pjt"), pjtBooks(false));
+    // Without the journal table it is no 票据通 database.
+    standIn.Make(QStringLiteral("pjt_no"), {QStringLiteral("CREATE TABLE CN_AcctInfo (ID int)")});
+    OpenServer(database);
+    CCwChg probe;
+    probe.ProbeSources(1, QString(), &server);
+    ASSERT_EQ(probe.FoundSets.size(), 1);
+    const CCwGrp& set = probe.FoundSets.first();
+    EXPECT_EQ(set.SourceIndex, 9);
+    EXPECT_EQ(set.SourceName, QStringLiteral("用友票据通"));
+    EXPECT_EQ(set.UnitName, QStringLiteral("单位丙"));
+    EXPECT_EQ(set.SetCode, database);
+    EXPECT_EQ(set.Years, (QList<int>{2021, 2022}));
+    EXPECT_EQ(set.Files, (QStringList{database, database}));
+}
+
+TEST_F(PiaojutongTest, AYearBringsTheAccountsOpeningsAndJournal)
+{
+    const QString database = standIn.Make(QStringLiteral("pjt"), pjtBooks(false));
+    OpenServer(database);
+    CCwChg probe;
+    probe.ProbeSources(1, QString(), &server);
+    ASSERT_EQ(probe.FoundSets.size(), 1);
+    ConvertYear(probe.FoundSets.first(), database, 2022, pjtConvert);
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(text(QStringLiteral("Select NA From SysTab")), QStringLiteral("单位丙"));
+
+    // Codes padded to the width of the largest number, the kind taken over.
+    QStringList codes = column(QStringLiteral("Select KNO From CWPRG20 Order By KNO"));
+    EXPECT_EQ(codes.size(), 12);
+    EXPECT_EQ(codes.value(0), QStringLiteral("01"));
+    EXPECT_EQ(codes.value(11), QStringLiteral("12"));
+    CQoPrj cash;
+    ASSERT_EQ(cash.FindByTypeCode(&db, QoAccountCashier, QStringLiteral("01"), 0), 1);
+    EXPECT_EQ(cash.GetAttribute(1), 0);
+    CQoPrj bank;
+    ASSERT_EQ(bank.FindByTypeCode(&db, QoAccountCashier, QStringLiteral("05"), 0), 1);
+    EXPECT_EQ(bank.GetAttribute(1), 1);
+    EXPECT_EQ(bank.GetName().trimmed(), QStringLiteral("账户5"));
+
+    // Openings: 60 and the 40 of 2021 on account 05, dated the first day of the year; account
+    // 02's earlier movement cancels its opening.
+    EXPECT_EQ(column(QStringLiteral("Select KNO||' '||T||' '||TT||' '||Cast(MY As Integer) From CWBOOK2 Where ye=0")),
+              QStringList{QStringLiteral("05 20220101 202201 100")});
+
+    // The journal: the source's ID as sequence, a debit of 0.0005 read as a credit row, a row
+    // of nothing dropped; a blank cashier keeps 101.
+    EXPECT_EQ(column(QStringLiteral("Select RN||' '||KNO||' '||F||' '||Cast(MY*10 As Integer)||' '||T||' '||TT||' '||OPR0 "
+                                    "From CWBOOK2 Where ye=1 Order By RN")),
+              (QStringList{QStringLiteral("7 05 1 1000 20220304 202203 101"),
+                           QStringLiteral("8 05 -1 300 20220305 202203 101"),
+                           QStringLiteral("21 12 1 125 20220401 202204 101")}));
+    // Cross-check: the book's movement is the source journal's of the year.
+    EXPECT_DOUBLE_EQ(db.GetDouble(QStringLiteral("Sum(F*MY) From CWBOOK2 Where ye=1")), 100 - 30 + 12.5);
+
+    // No cashier named: the administrator is there and takes the typed password.
+    EXPECT_EQ(column(QStringLiteral("Select OPNO||' '||NA From Opr")), QStringList{QStringLiteral("101 管理员")});
+    EXPECT_TRUE(VerifyPassword(QStringLiteral("ABC123"), text(QStringLiteral("Select PSD From Opr Where OPNO='101'"))));
+}
+
+TEST_F(PiaojutongTest, CashiersBecomeOperatorsAndMakers)
+{
+    const QString database = standIn.Make(QStringLiteral("pjt"), pjtBooks(true));
+    CCwGrp set;
+    set.SourceIndex = 9;
+    set.UnitName = QStringLiteral("单位丙");
+    set.Files << database;
+    set.Years << 2022;
+    ConvertYear(set, database, 2022, pjtConvert);
+    ASSERT_FALSE(HasFatalFailure());
+    QStringList operators = column(QStringLiteral("Select NA From Opr"));
+    operators.sort();
+    EXPECT_EQ(operators, (QStringList{QStringLiteral("出纳甲"), QStringLiteral("外人")}));
+    const QString first = text(QStringLiteral("Select OPNO From Opr Where NA='出纳甲'"));
+    const QString second = text(QStringLiteral("Select OPNO From Opr Where NA='外人'"));
+    QStringList codes{first, second};
+    codes.sort();
+    EXPECT_EQ(codes, (QStringList{"101", "102"}));
+    EXPECT_EQ(column(QStringLiteral("Select OPR0||OPR1||OPR2 From CWBOOK2 Where ye=1 Order By RN")),
+              (QStringList{first + first + first, first + first + first, second + second + second}));
+}
