@@ -495,8 +495,11 @@ bool CCwChg::ConvertYitihua(CQodbs* source, CQodbs* target, int year, QStringLis
             CCwBill journal;
             journal.GetStr(CCwBill::ColDate) = *date;
             journal.GetStr(CCwBill::ColMonth) = date->left(6);
-            journal.GetStr(CCwBill::ColSummary) = ythText(row.value(0));
-            journal.GetStr(CCwBill::ColMainSummary) = ythText(row.value(1));
+            // The book's summaries hold 100 characters; a longer text would lose the row.
+            const QString summary = ythText(row.value(0));
+            const QString assistant = ythText(row.value(1));
+            journal.GetStr(CCwBill::ColSummary) = summary.left(100);
+            journal.GetStr(CCwBill::ColMainSummary) = assistant.size() <= 100 ? assistant : summary.left(100);
             lineAccount(journal, row, QStringLiteral("出纳日记账 %1").arg(*date));
             journal.SetInt(CCwBill::ColLine, running++);
             journal.SetInt(CCwBill::ColBalance, 1);
@@ -508,6 +511,8 @@ bool CCwChg::ConvertYitihua(CQodbs* source, CQodbs* target, int year, QStringLis
 
     // Items whose codes differ in length get codes of one length; the budget classifications
     // keep theirs, as the government's lists give them.
+    // The renumbering's own report is no news to the operator of a conversion.
+    const QString message = target->GetCommitMessage();
     for (const int k : {0, 1, 2, 3, 6, 7, 8, 10, 11}) {
         if (shortest[k] != longest[k] &&
             CQoPrj().RenumberCodes(target, QoAccountSubjects + kYthClasses[k].group, QString(), QString(),
@@ -515,5 +520,6 @@ bool CCwChg::ConvertYitihua(CQodbs* source, CQodbs* target, int year, QStringLis
             NoteFailedStatement(target, QStringLiteral("%1的编码").arg(QString::fromUtf8(kYthClasses[k].name)),
                                 passedOver);
     }
+    target->SetCommitMessage(message);
     return true;
 }

@@ -202,8 +202,8 @@ TEST_F(TongbuyuanfangTest, DatabasesAreFoundAndAYearConverts)
     // Kinds: the file's own groups by name, the others new ones; the seventh is listed.
     EXPECT_EQ(text(QStringLiteral("Select KNO From CWPRG_FZ_GRP Where NA='项目'")), QStringLiteral("04"));
     EXPECT_EQ(text(QStringLiteral("Select KNO From CWPRG_FZ_GRP Where NA='存货'")), QStringLiteral("06"));
-    EXPECT_EQ(text(QStringLiteral("Select Count(*) From CWPRG_FZ_GRP Where NA In ('部门','个人','往来单位','第七')")),
-              QStringLiteral("0"));
+    EXPECT_EQ(text(QStringLiteral("Select Count(*) From CWPRG_FZ_GRP Where NA='第七'")), QStringLiteral("0"));
+    EXPECT_EQ(text(QStringLiteral("Select Count(*) From CWPRG_FZ_GRP Where KNO In ('00','01','02')")), QStringLiteral("3"));
     EXPECT_EQ(passedOverMatching(QStringLiteral("第七")), 1) << passedOver.join(u'\n').toStdString();
     EXPECT_EQ(text(QStringLiteral("Select NA From CWPRG_FZ1 Where KNO='0003'")), QStringLiteral("王五"));
     EXPECT_EQ(text(QStringLiteral("Select NA From CWPRG_FZ2 Where KNO='C1'")), QStringLiteral("客户甲"));
