@@ -46,6 +46,10 @@ protected:
                           "FPrjco varchar(20), FMaker varchar(40), FChker varchar(40), FPoster varchar(40), Fseq int)");
         }
         run(unnamed, "INSERT INTO glsys VALUES ('TERMINI', '2021.01'), ('TERMCUR', '2021.06')");
+        run(unnamed, "INSERT INTO auxdefine VALUES ('01', '往来单位'), ('02', '部门')");
+        run(unnamed, "INSERT INTO glacnt VALUES ('1122', '应收账款', '往来单位,部门', 'D'), ('4001', '实收资本', '', 'C')");
+        run(unnamed, "INSERT INTO glacntr VALUES ('1122', 50, 0, 'C9', '03', 'I1', '0007', 'R1', 'J1', '00'), "
+                     "('4001', 0, 50, '', '', '', '', '', '', '00')");
         run(other, "CREATE TABLE glvch (FNo varchar(10))");
         run(named, "CREATE TABLE comsys (FCode varchar(20), FValue varchar(60))");
         run(named, "INSERT INTO comsys VALUES ('COMPNAME', '同步单位')");
@@ -242,4 +246,24 @@ TEST_F(TongbuyuanfangTest, DatabasesAreFoundAndAYearConverts)
     unitFolder = dir.filePath(QStringLiteral("2020年"));
     convertYear(unit, 2020);
     EXPECT_EQ(column(QStringLiteral("Select TT||'/'||CER From CWDIR1")), QStringList{"202012/0005"});
+}
+
+TEST_F(TongbuyuanfangTest, OnlyThePositionsOfTheDefinedKindsAreFilled)
+{
+    CCwGrp bare;
+    for (const CCwGrp& set : probe()) {
+        if (set.SetCode == unnamed)
+            bare = set;
+    }
+    ASSERT_EQ(bare.SetCode, unnamed);
+    convertYear(bare, 2021);
+    // Without users the administrator is the only operator.
+    EXPECT_EQ(column(QStringLiteral("Select OPNO||NA From Opr")), QStringList{"101管理员"});
+    // Two kinds: the customer and department columns only, whatever the others hold.
+    EXPECT_EQ(text(QStringLiteral("Select coalesce(K2,'')||'/'||coalesce(K0,'')||'/'||coalesce(K4,'')||'/'||coalesce(K1,'')||'/'||"
+                                  "coalesce(K5,'')||'/'||coalesce(K6,'') From CWBOOK1 Where ye=0 And KNO='1122'")),
+              QStringLiteral("C9/03////"));
+    const QHash<QString, double> opening = openingBalances({"1122", "4001"});
+    EXPECT_DOUBLE_EQ(opening.value(QStringLiteral("1122")), 50);
+    EXPECT_DOUBLE_EQ(opening.value(QStringLiteral("4001")), 50);
 }
