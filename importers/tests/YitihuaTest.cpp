@@ -89,7 +89,7 @@ public:
             "('12', '培训', 'O12', 1, 2021, '0010100001')");
         run("INSERT INTO BASE_PAYOFF_KIND VALUES ('1', '直接支付', 'P1', 1, 2021, '')");
         run("CREATE TABLE FAP_BOOKSET (SET_CODE varchar(20), YEAR int, SET_TYPE int)");
-        run("INSERT INTO FAP_BOOKSET VALUES ('0010100001', 2021, 1), ('0010100002', 2021, 2)");
+        run("INSERT INTO FAP_BOOKSET VALUES ('0010100001', 2021, 1), ('0010100002', 2021, 2), ('0010100001', 2020, 1)");
         run("CREATE TABLE Fap_bookset_type (Set_type int, Type_Name varchar(40))");
         run("INSERT INTO Fap_bookset_type VALUES (1, '行政单位账'), (2, '行政出纳账')");
         run("CREATE TABLE Base_Account_subject (YEAR int, OG_CODE varchar(20), IN_CODE varchar(20), DISP_CODE varchar(20), "
@@ -103,7 +103,8 @@ public:
             "(2021, '0010100001', 'A8001', '8001', '资金结存', '', 1, 8, 1), "
             "(2021, '0010100002', 'A9999', '9999', '别家的科目', '', 1, 1, 1), "
             "(2021, '0010100002', 'B1001', '1001', '库存现金', '', 1, 1, 2), "
-            "(2021, '00001', 'B1002', '1002', '银行存款', '', 1, 1, 2)");
+            "(2021, '00001', 'B1002', '1002', '银行存款', '', 1, 1, 2), "
+            "(2020, '00001', 'A1001', '1001', '库存现金', '', 1, 1, 1), (2020, '00101', 'A1002', '1002', '银行存款', '', 1, 1, 1)");
         const QString codes = QStringLiteral("DP_CODE varchar(20), CR_CODE varchar(20), BIK_CODE varchar(20), "
                                              "BS_CODE varchar(20), BSI_CODE varchar(20), FN_CODE varchar(20), "
                                              "PK_CODE varchar(20), MK_CODE varchar(20), PA_CODE varchar(20), "
@@ -127,7 +128,8 @@ public:
             "(2021, '00101', '0010100001', 7, 5, '77', '', '2021-03-07 00:00:00', 0, '', 3), "
             "(2021, '00101', '0010100001', 2, 1, '01', '', '2020-12-31 00:00:00', 0, '', 4), "
             "(2021, '00101', '0010100001', 3, 1, '01', '', '2021-04-01 00:00:00', 0, '', 5), "
-            "(2021, '00101', '0010100002', 1, 1, '01', '', '2021-05-06 00:00:00', 0, '', 10)");
+            "(2021, '00101', '0010100002', 1, 1, '01', '', '2021-05-06 00:00:00', 0, '', 10), "
+            "(2020, '00101', '0010100001', 4, 1, '01', '', '2020-06-01 00:00:00', 0, '', 20)");
         run(QStringLiteral("CREATE TABLE ACC_VOUCHER_DETAIL (YEAR int, SET_CODE varchar(20), VOUCHER_ID int, "
                            "SUMMARY varchar(200), ASSISTANT_SUMMARY varchar(200), DEB_MONEY float, CRE_MONEY float, "
                            "UNIT_COUNT float, AS_CODE varchar(20), %1)")
@@ -144,7 +146,9 @@ public:
             "(2021, '0010100001', 4, '上年', '', 0, 8, 'A1002', NULL, NULL, NULL), "
             "(2021, '0010100002', 10, '提现', '', 20, 0, 'B1001', NULL, NULL, NULL), "
             "(2021, '0010100002', 10, '提现', '', 0, 20, 'B1002', NULL, NULL, NULL), "
-            "(2021, '0010100002', 99, '无头', '', 5, 0, 'B1001', NULL, NULL, NULL)");
+            "(2021, '0010100002', 99, '无头', '', 5, 0, 'B1001', NULL, NULL, NULL), "
+            "(2020, '0010100001', 20, '上年', '', 6, 0, 'A1001', NULL, NULL, NULL), "
+            "(2020, '0010100001', 20, '上年', '', 0, 6, 'A1002', NULL, NULL, NULL)");
         run(QStringLiteral("UPDATE ACC_VOUCHER_DETAIL SET SUMMARY='%1', ASSISTANT_SUMMARY='%2' WHERE SUMMARY IN "
                            "('长摘要', '提现') AND DEB_MONEY > 0")
                 .arg(kYthLong120, kYthAssist120));
@@ -368,6 +372,15 @@ TEST_F(YitihuaTest, AnOrdinarySetConvertsItsYear)
     EXPECT_EQ(text(QStringLiteral("Select K0 From CWBOOK1 Where ye=1 And KNO='1001'")), QStringLiteral("0101"));
     EXPECT_EQ(text(QStringLiteral("Select MRY From CWBOOK1 Where ye=1 And KNO='1001'")), kYthLong120.left(100));
     EXPECT_EQ(text(QStringLiteral("Select MRYCK From CWBOOK1 Where ye=1 And KNO='1001'")), kYthLong120.left(100));
+    EXPECT_TRUE(unbalancedVouchers().isEmpty());
+}
+
+TEST_F(YitihuaTest, AYearWithoutVoucherTypesNumbersWithoutLetters)
+{
+    convertSet(QStringLiteral("单位甲"), 2020);
+    // Two vouchers without a number would clash: the voucher keeps its number, without letters.
+    EXPECT_EQ(column(QStringLiteral("Select TT||'/'||CER From CWDIR1")), QStringList{"202006/0004"});
+    EXPECT_DOUBLE_EQ(openingBalances({"1001"}).value(QStringLiteral("1001")), 999);
     EXPECT_TRUE(unbalancedVouchers().isEmpty());
 }
 
