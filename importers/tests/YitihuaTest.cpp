@@ -340,6 +340,9 @@ TEST_F(YitihuaTest, AnOrdinarySetConvertsItsYear)
 
     // Items: the set's and the common ones; a long name is cut to 60; the budget subjects keep
     // their codes, 项目 of two lengths are renumbered.
+    // The persons are the organisation's users.
+    EXPECT_EQ(column(QStringLiteral("Select KNO||NA From CWPRG_FZ1 Order By KNO")),
+              (QStringList{"01张三", "02系统主管", "03李四"}));
     EXPECT_EQ(column(QStringLiteral("Select NA From CWPRG_FZ0 Order By NA")),
               (QStringList{"办公室", "秘书科", "财务科"}));
     EXPECT_EQ(text(QStringLiteral("Select NA From CWPRG_FZ4 Where KNO='01'")), QString(60, QChar(u'项')));
