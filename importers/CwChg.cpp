@@ -35,7 +35,11 @@ void CCwChg::ProbeSources(int kind, const QString& dataSource, CQodbs* connectio
             ProbeZhengdong();
             ProbeYongyouR9();
             ProbePiaojutong();
+            ProbeTongbuyuanfang();
         }
+    } else if (kind == QoDbOracle) {
+        if (connection != nullptr && connection->IsOpen())
+            ProbeYitihua();
     }
 }
 
@@ -169,6 +173,8 @@ bool CCwChg::ConvertChosen(CCwChgState& state)
     case 17: return ConvertZhengdong(state.SourceDb, state.TargetDb, state.Year, state.PassedOver);
     case 0: return ConvertYongyouR9(state.SourceDb, state.TargetDb, state.Year, state.PassedOver);
     case 9: return ConvertPiaojutong(state.SourceDb, state.TargetDb, state.Year, state.PassedOver);
+    case 16: return ConvertYitihua(state.SourceDb, state.TargetDb, state.Year, state.PassedOver);
+    case 18: return ConvertTongbuyuanfang(state.SourceDb, state.TargetDb, state.Year, state.PassedOver);
     default:
         // An empty data file announced as converted would be a failure reported as success.
         state.TargetDb->SetErrorText(QStringLiteral("“%1”的数据不能转换！").arg(SourceName));
@@ -182,6 +188,14 @@ bool OpenConversionSource(CQodbs& source, int kind, const QString& name, const C
     case QoDbLocal: source.SetEngine(QoSqlEngine::Access); break;
     case QoDbServer:
     case QoDbSybase: source.SetEngine(QoSqlEngine::SqlServer); break;
+    case QoDbOracle: {
+        // An Oracle login reads its own schema, the one the set's entry names: the data source
+        // is opened as it is set up, through the same read-only ODBC source.
+        source.SetEngine(QoSqlEngine::SqlServer);
+        CQoConnInfo schema = info;
+        schema.catalog.clear();
+        return source.Open(QString(), schema);
+    }
     default:
         source.SetErrorText(QStringLiteral("不能读取这种数据库！"));
         return false;

@@ -122,6 +122,13 @@ public:
     // the year could not be converted.
     bool ConvertChosen(CCwChgState& state);
 
+    // 同步远方 (SQL Server): one database per set, its auxiliary kinds defined in "auxdefine".
+    void ProbeTongbuyuanfang();
+    bool ConvertTongbuyuanfang(CQodbs* source, CQodbs* target, int year, QStringList& passedOver);
+    // 一体化 (kind 6, an Oracle schema): every level-4 organisation is a set, cashier's sets too.
+    void ProbeYitihua();
+    bool ConvertYitihua(CQodbs* source, CQodbs* target, int year, QStringList& passedOver);
+
     // 金蝶KIS: one year of a KIS file into a new data file; the rows left out are listed.
     // false only when the source is no KIS file.
     static bool ConvertJindieKis(CQodbs* source, CQodbs* target, int year, QStringList& passedOver);
@@ -136,7 +143,8 @@ public:
 };
 
 // Opens a source of a conversion read-only: kind 0 an Access file, kinds 1 and 5 a database
-// behind an ODBC data source named in info; other kinds are not read.
+// behind an ODBC data source named in info, kind 6 the schema of the login behind an ODBC data
+// source (name only names it); other kinds are not read.
 bool OpenConversionSource(CQodbs& source, int kind, const QString& name, const CQoConnInfo& info);
 
 // One run of the state's chosen set: for each of its years the year's source is opened (the
@@ -149,3 +157,8 @@ CCwChgRunResult ConvertChosenSet(CCwChgState& state, const CQoConnInfo& sourceIn
 // Installs what the conversion brings: the answers to the requests 30 and 31 of the accounting
 // module and the management module's item "其他软件数据转换".
 void InstallConversion();
+
+// The list of auxiliary id columns of a 一体化 account's ASSISTANT_ELEMENT for the set with the
+// internal code unitCode: the common part before the first "&", joined by "," with the set's own
+// part ("&" + unitCode, one separator, up to the next "|").
+QString YitihuaElementList(const QString& text, const QString& unitCode);

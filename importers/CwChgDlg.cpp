@@ -324,6 +324,13 @@ bool CCwChgDlg::EditServerSource(CQoConnInfo& info, int kind)
     CQoODBCUserDlg dialog(this);
     dialog.info = info;
     dialog.kind = kind;
+    // An Oracle schema is read through its ODBC data source: the settings are tried that way.
+    if (kind == QoDbOracle) {
+        dialog.opener = [kind](CQodbs& conn, const CQoConnInfo& settings) {
+            CQoShowErrors quiet(&conn, false);
+            return OpenConversionSource(conn, kind, settings.catalog, settings);
+        };
+    }
     if (dialog.exec() != QDialog::Accepted)
         return false;
     info = dialog.info;

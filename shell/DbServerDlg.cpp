@@ -157,11 +157,15 @@ int CQoODBCUserDlg::CheckAndAccept()
         own = std::make_unique<CQodbs>(kind);
         conn = own.get();
     }
-    conn->SetKind(kind);
     bool opened = false;
     {
         CQoWaitWnd wait;
-        opened = conn->Open(defaults.catalog, info);
+        if (opener) {
+            opened = opener(*conn, info);
+        } else {
+            conn->SetKind(kind);
+            opened = conn->Open(defaults.catalog, info);
+        }
     }
     if (!opened) {
         QoShowMessage(QStringLiteral("无法连接此数据源！"), QoMsgKind::Error);

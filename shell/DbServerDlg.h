@@ -21,6 +21,9 @@ public:
     int kind = QoDbServer;
     // The connection the settings are tried on; a private one when none is given.
     CQodbs* db = nullptr;
+    // How the settings are tried; none: the connection is opened as one of the kind, on the
+    // kind's default catalogue. A caller whose kind is reached another way gives its own.
+    std::function<bool(CQodbs& conn, const CQoConnInfo& info)> opener;
 
     QLineEdit* ServerEdit() const { return m_server; }
     QLineEdit* UserEdit() const { return m_user; }

@@ -1,0 +1,525 @@
+#include "importers/AccessImporters.h"
+#include "importers/ConversionSteps.h"
+#include "importers/CwChg.h"
+
+#include "accounts/CQoPrj.h"
+#include "foundation/database/Qodbs.h"
+#include "foundation/database/RecordSql.h"
+#include "foundation/util/NumberText.h"
+#include "ledger/CCwBill.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QHash>
+#include <QSet>
+
+#include <cmath>
+
+namespace {
+
+// One auxiliary class of the 一体化 schema: the group it becomes, where its items are kept, how
+// they are narrowed to the account set, and the column that names them in balances and lines.
+struct YthClass {
+    int group;
+    const char* name;
+    const char* codeColumn;
+    const char* nameColumn;
+    const char* table;
+    const char* filter;    // "OG_CODE", "USER_CODE" or "" for none
+    const char* idColumn;  // "" for 人员, which balances and lines do not name
+};
+
+// Group 3 is never used: the classes from 项目分类 on sit one number higher.
+const YthClass kYthClasses[13] = {
+    {0, "部门", "DISP_CODE", "DISP_NAME", "BASE_DEPARTMENT", "OG_CODE", "DP_CODE"},
+    {1, "人员", "USER_CODE", "USER_NAME", "FAP_USER", "USER_CODE", ""},
+    {2, "往来", "DISP_CODE", "DISP_NAME", "BASE_CURRENT", "OG_CODE", "CR_CODE"},
+    {4, "项目分类", "DISP_CODE", "DISP_NAME", "BASE_BUDGET_ITEM_KIND", "", "BIK_CODE"},
+    {5, "支出功能分类", "DISP_CODE", "DISP_NAME", "BASE_BUDGET_SUBJECT", "", "BS_CODE"},
+    {6, "经济分类", "DISP_CODE", "DISP_NAME", "BASE_BUDGET_SUBJECT_ITEM", "OG_CODE", "BSI_CODE"},
+    {7, "指标文号", "DISP_CODE", "DISP_NAME", "BASE_FILE_NO", "OG_CODE", "FN_CODE"},
+    {8, "支付方式", "DISP_CODE", "DISP_NAME", "BASE_PAYOFF_KIND", "", "PK_CODE"},
+    {9, "资金性质", "DISP_CODE", "DISP_NAME", "BASE_MONEY_KIND", "", "MK_CODE"},
+    {10, "支付账户", "DISP_CODE", "DISP_NAME", "BASE_PAY_ACCOUNT", "OG_CODE", "PA_CODE"},
+    {11, "项目", "DISP_CODE", "DISP_NAME", "BASE_OTHER", "OG_CODE", "OT_CODE"},
+    {12, "资产类型", "DISP_CODE", "DISP_NAME", "BASE_CARD_TYPE", "OG_CODE", "CT_CODE"},
+    {13, "收入功能分类", "DISP_CODE", "DISP_NAME", "BASE_INCOME_BUDGET_SUBJECT", "", "IBS_CODE"},
+};
+
+// The thirteen item columns of balances and lines, in class order; 人员 has none.
+QString ythCodeColumns()
+{
+    QStringList columns;
+    for (const YthClass& c : kYthClasses)
+        columns << (*c.idColumn ? QString::fromLatin1(c.idColumn) : QStringLiteral("''"));
+    return columns.join(u',');
+}
+
+QString ythText(const QVariant& value)
+{
+    return value.toString().trimmed();
+}
+
+// An Oracle date comes as a date or a time stamp; a text is reduced to its first eight digits.
+QString ythDate(const QVariant& value)
+{
+    if (value.typeId() == QMetaType::QDateTime)
+        return value.toDateTime().toString(QStringLiteral("yyyyMMdd"));
+    if (value.typeId() == QMetaType::QDate)
+        return value.toDate().toString(QStringLiteral("yyyyMMdd"));
+    QString digits;
+    for (const QChar c : value.toString()) {
+        if (c.isDigit())
+            digits += c;
+    }
+    return digits.left(8);
+}
+
+// The target's account class of a SUBJECT_TYPE: 1 资产 .. 8 预算结余, skipping 共同 and 成本.
+int ythAccountClass(int type)
+{
+    if (type < 1)
+        return 0;
+    if (type < 3)
+        return type - 1;
+    if (type == 3)
+        return 3;
+    return type + 1;
+}
+
+// The items a balance or line names, by group: the target's code of the item whose note
+// holds the internal code, else the internal code itself.
+struct YthItems {
+    QHash<QString, QString> codes[kQoAuxGroups]; // internal code -> code, per group
+
+    QStringList Of(const QVariantList& row, int first) const
+    {
+        QStringList items(kQoAuxGroups);
+        for (int k = 0; k < 13; ++k) {
+            const QString code = ythText(row.value(first + k));
+            const int group = kYthClasses[k].group;
+            if (!code.isEmpty() && *kYthClasses[k].idColumn)
+                items[group] = codes[group].value(code, code);
+        }
+        return items;
+    }
+};
+
+// A line's account: the target code of the internal code, or the internal code when the chart
+// does not hold it (listed).
+struct YthAccount {
+    QString code;
+    int direction = 1;
+};
+
+} // namespace
+
+QString YitihuaElementList(const QString& text, const QString& unitCode)
+{
+    const int amp = int(text.indexOf(u'&'));
+    if (amp < 0)
+        return text;
+    QStringList parts;
+    if (amp > 0)
+        parts << text.left(amp);
+    if (!unitCode.isEmpty()) {
+        const QString marker = u'&' + unitCode;
+        const int at = int(text.indexOf(marker));
+        if (at >= 0) {
+            // The marker is followed by one separator before the set's own list.
+            const int start = at + int(marker.size()) + 1;
+            int end = int(text.indexOf(u'|', start));
+            if (end < 0)
+                end = int(text.size());
+            if (start < end)
+                parts << text.mid(start, end - start);
+        }
+    }
+    return parts.join(u',');
+}
+
+void CCwChg::ProbeYitihua()
+{
+    if (Connection == nullptr || !Connection->IsOpen())
+        return;
+    CQoShowErrors quiet(Connection, false);
+    QList<QVariantList> rows;
+    if (ReadSourceRows(Connection,
+                       QStringLiteral("Select Table_Name From User_Tables Where Table_Name ='FAP_ORGANIZE' Or "
+                                      "Table_Name ='BASE_ACCOUNT_SUBJECT'"),
+                       {}, rows) <= 0)
+        return;
+    QString schema = QStringLiteral("YTH");
+    if (ReadSourceRows(Connection, QStringLiteral("Select username From user_users"), {}, rows) > 0 &&
+        !ythText(rows.first().value(0)).isEmpty())
+        schema = ythText(rows.first().value(0));
+    QList<QVariantList> units;
+    if (ReadSourceRows(Connection,
+                       QStringLiteral("SELECT Rtrim(disp_code),Rtrim(disp_name),Rtrim(IN_CODE) From FAP_ORGANIZE Where "
+                                      "level_num=4 Group By DISP_CODE,Disp_name,IN_CODE Order By disp_code"),
+                       {}, units) <= 0)
+        return;
+    for (const QVariantList& unit : std::as_const(units)) {
+        CCwGrp set;
+        set.SourceIndex = 16;
+        set.SourceName = QStringLiteral("一体化");
+        set.SetCode = ythText(unit.value(0));
+        set.UnitName = ythText(unit.value(1));
+        set.UnitCode = ythText(unit.value(2));
+        // The shown code and name come from the schema: they travel bound.
+        if (ReadSourceRows(Connection,
+                           QStringLiteral("Select min(substr(year,0, 4)), max(substr(year,0, 4)) From FAP_ORGANIZE "
+                                          "Where Rtrim(disp_code)=? And Rtrim(disp_name)=?"),
+                           {set.SetCode, set.UnitName}, rows) <= 0)
+            return;
+        const int first = int(SourceNumber(rows.first().value(0)));
+        const int last = int(SourceNumber(rows.first().value(1)));
+        if (first < 1900 || last > 9999 || first > last)
+            continue;
+        for (int y = first; y <= last; ++y) {
+            set.Years << y;
+            set.Files << schema;
+        }
+        FoundSets.append(set);
+    }
+}
+
+bool CCwChg::ConvertYitihua(CQodbs* source, CQodbs* target, int year, QStringList& passedOver)
+{
+    if (source == nullptr || target == nullptr || !source->IsOpen())
+        return false;
+    CQoShowErrors quietSource(source, false);
+    const QString unit = UnitCode;
+    const QString setCode = SetCode;
+    const QString organisation = unit.left(qMax(0, int(unit.size()) - 5));
+    QList<QVariantList> rows;
+
+    // Unit name.
+    if (!WriteConvertedUnitName(target, UnitName, setCode))
+        NoteFailedStatement(target, QStringLiteral("单位名称"), passedOver);
+
+    // Operators: the organisation's users of the year, "系统主管" first so that he is "101".
+    ReadSourceRows(source,
+                   QStringLiteral("Select USER_CODE,USER_NAME From FAP_USER Where YEAR =? and OG_CODE=?"),
+                   {year, organisation}, rows, &passedOver);
+    QStringList names;
+    QHash<QString, QString> userNames; // USER_CODE -> USER_NAME
+    for (const QVariantList& row : std::as_const(rows)) {
+        names << ythText(row.value(1));
+        if (!userNames.contains(ythText(row.value(0))))
+            userNames.insert(ythText(row.value(0)), ythText(row.value(1)));
+    }
+    const int chief = int(names.indexOf(QStringLiteral("系统主管")));
+    if (chief > 0)
+        names.move(chief, 0);
+    if (names.isEmpty())
+        names << QStringLiteral("管理员");
+    CCwChgOperators operators;
+    if (!WriteConvertedOperators(target, names, operators))
+        NoteFailedStatement(target, QStringLiteral("操作员"), passedOver);
+
+    // Auxiliary classes: each one a group of its own, items keeping their internal code in the note.
+    YthItems items;
+    int shortest[13] = {};
+    int longest[13] = {};
+    int belowFirstLevel[13] = {};
+    for (int k = 0; k < 13; ++k) {
+        const YthClass& c = kYthClasses[k];
+        const bool person = k == 1;
+        QString sql = QStringLiteral("Select rtrim(%1),'',rtrim(%2),%3 From %4 Where YEAR = ?")
+                          .arg(QString::fromLatin1(c.codeColumn), QString::fromLatin1(c.nameColumn),
+                               person ? QStringLiteral("'',''") : QStringLiteral("IN_CODE,LEVEL_NUM"),
+                               QString::fromLatin1(c.table));
+        QVariantList bound{year};
+        const QString filter = QString::fromLatin1(c.filter);
+        if (person) {
+            // The persons are the users of the organisation, as the operators are.
+            sql += QStringLiteral(" And OG_CODE = ?");
+            bound << organisation;
+        } else if (filter == u"OG_CODE") {
+            sql += QStringLiteral(" And (OG_CODE = ? OR OG_CODE='00001')");
+            bound << unit;
+        }
+        const QString className = QString::fromUtf8(c.name);
+        if (k >= 3) {
+            CQoPrj group;
+            group.SetCode(ZeroPadInt(c.group, 2));
+            group.SetName(className);
+            group.SetInt(CQoPrj::ColDirection, 1);
+            if (CQordsSql::Insert(group, target, QoAccountGroups) != 1)
+                NoteFailedStatement(target, QStringLiteral("辅助项目组“%1”").arg(className), passedOver);
+        }
+        ReadSourceRows(source, sql, bound, rows, &passedOver);
+        QSet<QString> written;
+        for (const QVariantList& row : std::as_const(rows)) {
+            const QString code = ythText(row.value(0));
+            if (code.isEmpty() || written.contains(code)) {
+                passedOver << QStringLiteral("%1“%2”：编码为空或重复，未转换").arg(className, ythText(row.value(2)));
+                continue;
+            }
+            CQoPrj item;
+            item.SetCode(code);
+            item.SetName(ythText(row.value(2)).left(60));
+            item.SetInt(CQoPrj::ColDirection, 1);
+            const QString internal = ythText(row.value(3));
+            if (!person)
+                item.GetStr(CQoPrj::ColNote) = internal;
+            if (CQordsSql::Insert(item, target, QoAccountSubjects + c.group) != 1) {
+                NoteFailedStatement(target, QStringLiteral("%1“%2”").arg(className, code), passedOver);
+                continue;
+            }
+            written.insert(code);
+            if (!person && !internal.isEmpty() && !items.codes[c.group].contains(internal))
+                items.codes[c.group].insert(internal, code);
+            const int length = int(code.size());
+            shortest[k] = shortest[k] == 0 ? length : qMin(shortest[k], length);
+            longest[k] = qMax(longest[k], length);
+            if (!person && SourceNumber(row.value(4)) != 1)
+                ++belowFirstLevel[k];
+        }
+    }
+    for (int k = 0; k < 13; ++k) {
+        if (belowFirstLevel[k] != 0 && CQoPrj().RebuildParentCodes(target, QoAccountSubjects + kYthClasses[k].group) == 0)
+            NoteFailedStatement(target, QStringLiteral("%1的上级编码").arg(QString::fromUtf8(kYthClasses[k].name)),
+                                passedOver);
+    }
+
+    // The kind of the account set: a cashier's one keeps its books in the cashier's book.
+    ReadSourceRows(source,
+                   QStringLiteral("Select Type_Name From Fap_bookset_type Where Set_type In (SELECT SET_TYPE From "
+                                  "FAP_BOOKSET Where SET_CODE = ? And YEAR = ?)"),
+                   {unit, year}, rows, &passedOver);
+    const QString typeName = rows.isEmpty() ? QString() : ythText(rows.first().value(0));
+    const bool cashier = typeName.contains(QStringLiteral("出纳"));
+
+    // Chart of accounts.
+    ReadSourceRows(source,
+                   QStringLiteral("SELECT YEAR,OG_CODE,IN_CODE,DISP_CODE,DISP_NAME,ASSISTANT_ELEMENT,IS_DEBIT,SUBJECT_TYPE "
+                                  "From Base_Account_subject Where YEAR=? And (OG_CODE=? OR OG_CODE='00001' OR "
+                                  "OG_CODE=?) And SET_TYPE=(SELECT SET_TYPE From FAP_BOOKSET Where SET_CODE =? And "
+                                  "YEAR=?) Order By DISP_CODE"),
+                   {year, organisation, unit, unit, year}, rows, &passedOver);
+    QHash<QString, YthAccount> accounts; // internal code -> account
+    QSet<QString> accountCodes;
+    for (const QVariantList& row : std::as_const(rows)) {
+        const QString code = ythText(row.value(3));
+        if (code.isEmpty() || accountCodes.contains(code)) {
+            passedOver << QStringLiteral("科目%1“%2”：编码为空或重复，未转换").arg(code, ythText(row.value(4)));
+            continue;
+        }
+        CQoPrj account;
+        account.SetCode(code);
+        account.SetName(ythText(row.value(4)).left(60));
+        const int direction = SourceNumber(row.value(6)) != 0 ? 1 : -1;
+        account.SetInt(CQoPrj::ColDirection, direction);
+        const QString internal = ythText(row.value(2));
+        account.GetStr(CQoPrj::ColNote) = internal;
+        account.SetAttribute(1, ythAccountClass(int(SourceNumber(row.value(7)))));
+        const QString elements = ythText(row.value(5));
+        if (!elements.isEmpty()) {
+            QStringList pieces;
+            SplitAtChar(YitihuaElementList(elements, unit), u',', pieces);
+            for (QString& piece : pieces)
+                piece = piece.trimmed().toUpper();
+            for (int k = 0; k < 13; ++k) {
+                const QString id = QString::fromLatin1(kYthClasses[k].idColumn);
+                if (id.isEmpty())
+                    continue;
+                for (const QString& piece : std::as_const(pieces)) {
+                    if (piece == id || piece == id + u'=') {
+                        account.SetAuxiliaryMode(kYthClasses[k].group, 1);
+                        break;
+                    }
+                }
+            }
+        }
+        if (cashier && CQordsSql::Insert(account, target, QoAccountCashier) != 1)
+            NoteFailedStatement(target, QStringLiteral("出纳科目%1").arg(code), passedOver);
+        if (CQordsSql::Insert(account, target, QoAccountLedger) != 1) {
+            NoteFailedStatement(target, QStringLiteral("科目%1").arg(code), passedOver);
+            continue;
+        }
+        accountCodes.insert(code);
+        if (!internal.isEmpty() && !accounts.contains(internal))
+            accounts.insert(internal, YthAccount{code, direction});
+    }
+    CQoPrj().RebuildParentCodes(target, QoAccountLedger);
+    // The cashier's chart is browsed as a tree as well.
+    if (cashier)
+        CQoPrj().RebuildParentCodes(target, QoAccountCashier);
+
+    const int book = cashier ? 2 : 1;
+    const QString codeColumns = ythCodeColumns();
+
+    // Opening balances: the balance as the source keeps it, in the account's own direction.
+    ReadSourceRows(source,
+                   QStringLiteral("SELECT OG_CODE,SET_CODE,YEAR,BALANCE,FOREIGN_RATE,FOREIGN_BALANCE,AS_CODE,") +
+                       codeColumns + QStringLiteral(" From ACC_REMAIN Where YEAR = ? And SET_CODE = ? Order By AS_CODE"),
+                   {year, unit}, rows, &passedOver);
+    for (const QVariantList& row : std::as_const(rows)) {
+        const QString internal = ythText(row.value(6));
+        const double amount = SourceNumber(row.value(3));
+        const double foreign = SourceNumber(row.value(5));
+        if (!IsOpeningWorthWriting(amount, 0, foreign))
+            continue;
+        const auto found = accounts.constFind(internal);
+        if (found == accounts.cend()) {
+            // A balance without its account would count on no account of the chart.
+            passedOver << QStringLiteral("年初余额：科目内码%1不在科目表中，金额%2未转换").arg(internal).arg(amount, 0, 'f', 2);
+            continue;
+        }
+        if (InsertOpeningRow(target, book, year, found->code, found->direction, items.Of(row, 7), amount, 0, foreign) < 0)
+            NoteFailedStatement(target, QStringLiteral("科目%1的年初余额").arg(found->code), passedOver);
+    }
+
+    // Voucher classes: the type names, upper-cased, as letters and description.
+    QList<QVariantList> types;
+    ReadSourceRows(source, QStringLiteral("Select TYPE_ID,TYPE_NAME From ACC_VOUCHER_TYPE Where Year=? And SET_CODE = ?"),
+                   {year, unit}, types, &passedOver);
+    // Voucher headers; their dates serve the cashier journal as well.
+    QList<QVariantList> headers;
+    ReadSourceRows(source,
+                   QStringLiteral("SELECT YEAR, OG_CODE,SET_CODE, VOUCHER_NO,VOUCHER_TYPE,MAKE_USER,AUDIT_USER,MAKE_DATE, "
+                                  "ACCESSORY_NUM,CASH_USER,VOUCHER_ID From ACC_VOUCHER Where Year = ? And SET_CODE = ? "
+                                  "Order By VOUCHER_ID"),
+                   {year, unit}, headers, &passedOver);
+    // Each voucher's letters: its type's name; a type the year does not list gives "记账" for 1
+    // and "转账" otherwise.
+    const auto lettersOf = [&types](const QVariant& type) {
+        const double wanted = SourceNumber(type);
+        for (const QVariantList& t : std::as_const(types)) {
+            if (SourceNumber(t.value(0)) == wanted)
+                return ythText(t.value(1)).toUpper();
+        }
+        if (types.isEmpty())
+            return QString();
+        return wanted == 1 ? QStringLiteral("记账") : QStringLiteral("转账");
+    };
+    QStringList letters;
+    for (const QVariantList& type : std::as_const(types))
+        letters << ythText(type.value(1)).toUpper();
+    // The letters given for an unlisted type are a class of the file as well.
+    if (!cashier) {
+        for (const QVariantList& h : std::as_const(headers)) {
+            const QString used = lettersOf(h.value(4));
+            if (!used.isEmpty() && !letters.contains(used))
+                letters << used;
+        }
+    }
+    if (!WriteVoucherClasses(target, letters, letters))
+        NoteFailedStatement(target, QStringLiteral("凭证类别"), passedOver);
+    const QString lineColumns =
+        QStringLiteral("SELECT SUMMARY,ASSISTANT_SUMMARY,DEB_MONEY, CRE_MONEY, UNIT_COUNT,AS_CODE,") + codeColumns;
+    const auto lineAccount = [&](CCwBill& line, const QVariantList& row, const QString& what) {
+        line.SetAccountCodes(QString());
+        const QString internal = ythText(row.value(5));
+        const auto found = accounts.constFind(internal);
+        if (found == accounts.cend())
+            passedOver << QStringLiteral("%1：科目内码%2不在科目表中").arg(what, internal);
+        line.GetStr(CCwBill::ColAccount) = found == accounts.cend() ? internal : found->code;
+        int direction = 1;
+        double amount = 0;
+        ConvertLineAmount(SourceNumber(row.value(2)), SourceNumber(row.value(3)), direction, amount);
+        line.SetInt(CCwBill::ColDirection, direction);
+        line.GetDouble(CCwBill::ColAmount) = amount;
+        const QStringList named = items.Of(row, 6);
+        for (int g = 0; g < kQoAuxGroups; ++g)
+            line.GetStr(CCwBill::ColAux0 + g) = named.at(g);
+    };
+
+    if (!cashier) {
+        CCwChgVoucherNumbers numbers;
+        for (const QVariantList& h : std::as_const(headers))
+            numbers.Claim(ythDate(h.value(7)).left(6), lettersOf(h.value(4)), qint64(SourceNumber(h.value(3))));
+        for (const QVariantList& h : std::as_const(headers)) {
+            const QString date = ythDate(h.value(7));
+            const QString month = date.left(6);
+            const QString sign = lettersOf(h.value(4));
+            const qint64 number = qint64(SourceNumber(h.value(3)));
+            const QString shown = sign + QString::number(number);
+            if (!IsVoucherDateInYear(date, year, month, shown, passedOver))
+                continue;
+            QList<QVariantList> lineRows;
+            ReadSourceRows(source,
+                           lineColumns + QStringLiteral(" From ACC_VOUCHER_DETAIL Where YEAR =? And SET_CODE = ? And "
+                                                        "VOUCHER_ID=?"),
+                           {year, unit, qint64(SourceNumber(h.value(10)))}, lineRows, &passedOver);
+            if (lineRows.isEmpty()) {
+                passedOver << QStringLiteral("凭证 %1 %2：没有分录，未转换").arg(month, shown);
+                continue;
+            }
+            const QString sequence = numbers.Take(month, sign, number, passedOver);
+            if (sequence.isEmpty())
+                continue;
+            CCwBill header;
+            header.GetStr(CCwBill::ColDate) = date;
+            header.GetStr(CCwBill::ColMonth) = month;
+            header.SetVoucherNumber(sign, sequence);
+            header.GetStr(CCwBill::ColMaker) = operators.CodeOf(userNames.value(ythText(h.value(5))));
+            header.GetStr(CCwBill::ColReviewer) = operators.CodeOf(userNames.value(ythText(h.value(6))));
+            header.SetInt(CCwBill::ColAttachments, int(SourceNumber(h.value(8))));
+            QList<CQords> lines;
+            for (const QVariantList& l : std::as_const(lineRows)) {
+                CCwBill line(header);
+                const QString summary = ythText(l.value(0)).left(100);
+                const QString assistant = ythText(l.value(1));
+                line.GetStr(CCwBill::ColSummary) = summary;
+                line.GetStr(CCwBill::ColMainSummary) = assistant.size() <= 100 ? assistant : summary;
+                lineAccount(line, l, QStringLiteral("凭证 %1 %2").arg(month, shown));
+                if (header.GetStr(CCwBill::ColSummary).isEmpty())
+                    header.GetStr(CCwBill::ColSummary) = summary;
+                lines << line;
+            }
+            WriteConvertedVoucher(target, header, lines, false, passedOver);
+        }
+    }
+
+    // A cashier's set: every line of the year becomes a row of the cashier's journal.
+    if (cashier) {
+        QHash<qint64, QString> dates;
+        for (const QVariantList& h : std::as_const(headers))
+            dates.insert(qint64(SourceNumber(h.value(10))), ythDate(h.value(7)));
+        ReadSourceRows(source,
+                       lineColumns + QStringLiteral(",VOUCHER_ID From ACC_VOUCHER_DETAIL Where YEAR =? And SET_CODE = ?"),
+                       {year, unit}, rows, &passedOver);
+        int running = 0;
+        for (const QVariantList& row : std::as_const(rows)) {
+            const qint64 voucher = qint64(SourceNumber(row.value(19)));
+            const auto date = dates.constFind(voucher);
+            if (date == dates.cend()) {
+                passedOver << QStringLiteral("出纳日记账：凭证%1没有凭证头，分录“%2”未转换").arg(voucher).arg(ythText(row.value(0)));
+                continue;
+            }
+            if (!IsVoucherDateInYear(*date, year, date->left(6), QString::number(voucher), passedOver))
+                continue;
+            CCwBill journal;
+            journal.GetStr(CCwBill::ColDate) = *date;
+            journal.GetStr(CCwBill::ColMonth) = date->left(6);
+            // The book's summaries hold 100 characters; a longer text would lose the row.
+            const QString summary = ythText(row.value(0));
+            const QString assistant = ythText(row.value(1));
+            journal.GetStr(CCwBill::ColSummary) = summary.left(100);
+            journal.GetStr(CCwBill::ColMainSummary) = assistant.size() <= 100 ? assistant : summary.left(100);
+            lineAccount(journal, row, QStringLiteral("出纳日记账 %1").arg(*date));
+            journal.SetInt(CCwBill::ColLine, running++);
+            journal.SetInt(CCwBill::ColBalance, 1);
+            journal.SetInt(CCwBill::ColInternal, 0);
+            if (CQordsSql::Insert(journal, target, 2) != 1)
+                NoteFailedStatement(target, QStringLiteral("出纳日记账 %1").arg(*date), passedOver);
+        }
+    }
+
+    // Items whose codes differ in length get codes of one length; the budget classifications
+    // keep theirs, as the government's lists give them.
+    // The renumbering's own report is no news to the operator of a conversion.
+    const QString message = target->GetCommitMessage();
+    for (const int k : {0, 1, 2, 3, 6, 7, 8, 10, 11}) {
+        if (shortest[k] != longest[k] &&
+            CQoPrj().RenumberCodes(target, QoAccountSubjects + kYthClasses[k].group, QString(), QString(),
+                                   QStringLiteral("Order By KNO")) == 0)
+            NoteFailedStatement(target, QStringLiteral("%1的编码").arg(QString::fromUtf8(kYthClasses[k].name)),
+                                passedOver);
+    }
+    target->SetCommitMessage(message);
+    return true;
+}

@@ -1,0 +1,269 @@
+#include "importers/tests/AccessImporterFixture.h"
+
+#include "foundation/database/QoOdbcSource.h"
+#include "tests/support/PgTestServer.h"
+
+#include <QFile>
+#include <QSqlDatabase>
+
+namespace {
+
+const char* const kTbyfPsqlOdbc = "/usr/lib/x86_64-linux-gnu/odbc/psqlodbcw.so";
+
+// 同步远方 databases on a stand-in SQL Server: PostgreSQL databases reached through its ODBC
+// driver under the data source "tbyf_source", the server's list of databases answered from
+// PostgreSQL's own, restricted to the test's databases.
+class TongbuyuanfangTest : public AccessImporterTest {
+protected:
+    void SetUp() override
+    {
+        AccessImporterTest::SetUp();
+        if (!QFile::exists(QString::fromUtf8(kTbyfPsqlOdbc)) || !QSqlDatabase::isDriverAvailable(QStringLiteral("QODBC")))
+            GTEST_SKIP() << "the PostgreSQL ODBC driver (odbc-postgresql) or Qt's ODBC driver is not installed";
+        QOLT_REQUIRE_PG();
+        PgTestServer& pg = PgTestServer::shared();
+        const int n = pg.nextNumber();
+        named = QStringLiteral("tbyf_%1_a").arg(n);
+        unnamed = QStringLiteral("tbyf_%1_b").arg(n);
+        other = QStringLiteral("tbyf_%1_c").arg(n);
+        for (const QString& name : {named, unnamed, other}) {
+            QString error;
+            ASSERT_TRUE(pg.exec(QStringLiteral("postgres"), QStringLiteral("CREATE DATABASE \"%1\"").arg(name), &error))
+                << error.toStdString();
+            made << name;
+        }
+        for (const QString& database : {named, unnamed}) {
+            run(database, "CREATE TABLE glsys (FCode varchar(20), FVaLue varchar(40))");
+            run(database, "CREATE TABLE gluser (FUser varchar(40))");
+            run(database, "CREATE TABLE auxdefine (FCode varchar(10), FDesc varchar(40))");
+            run(database, "CREATE TABLE glacnt (FCode varchar(20), FDesc varchar(60), FsAuxs varchar(100), DebCre varchar(2))");
+            run(database, "CREATE TABLE glacntr (FCode varchar(20), FMD float, FMC float, FCusco varchar(20), "
+                          "FDptco varchar(20), FItmco varchar(20), FPerco varchar(20), FPrdco varchar(20), "
+                          "FPrjco varchar(20), FMonth varchar(2))");
+            run(database, "CREATE TABLE glvch (FTerm varchar(10), FDay varchar(2), FNo varchar(10), FAtt int, "
+                          "FCode varchar(20), FDig varchar(100), FMD float, FMC float, FCusco varchar(20), "
+                          "FDptco varchar(20), FItmco varchar(20), FPerco varchar(20), FPrdco varchar(20), "
+                          "FPrjco varchar(20), FMaker varchar(40), FChker varchar(40), FPoster varchar(40), Fseq int)");
+        }
+        run(unnamed, "INSERT INTO glsys VALUES ('TERMINI', '2021.01'), ('TERMCUR', '2021.06')");
+        run(unnamed, "INSERT INTO auxdefine VALUES ('01', '往来单位'), ('02', '部门')");
+        run(unnamed, "INSERT INTO glacnt VALUES ('1122', '应收账款', '往来单位,部门', 'D'), ('4001', '实收资本', '', 'C')");
+        run(unnamed, "INSERT INTO glacntr VALUES ('1122', 50, 0, 'C9', '03', 'I1', '0007', 'R1', 'J1', '00'), "
+                     "('4001', 0, 50, '', '', '', '', '', '', '00')");
+        run(other, "CREATE TABLE glvch (FNo varchar(10))");
+        run(named, "CREATE TABLE comsys (FCode varchar(20), FValue varchar(60))");
+        run(named, "INSERT INTO comsys VALUES ('COMPNAME', '同步单位')");
+        run(named, "INSERT INTO glsys VALUES ('TERMINI', '2020.01 '), ('TERMCUR', '2021.12'), ('OTHER', '1999.01')");
+        run(named, "INSERT INTO gluser VALUES ('张三'), ('李四')");
+        run(named, "INSERT INTO auxdefine VALUES ('01', '部门'), ('02', '个人'), ('03', '往来单位'), ('04', '项目'), "
+                   "('05', '产品'), ('06', '存货'), ('07', '第七')");
+        run(named, "CREATE TABLE gl01 (FCode varchar(20), FDesc varchar(100))");
+        run(named, "CREATE TABLE gl02 (FCode varchar(20), FDesc varchar(100))");
+        run(named, "CREATE TABLE gl03 (FCode varchar(20), FDesc varchar(100))");
+        run(named, "CREATE TABLE gl04 (FCode varchar(20), FDesc varchar(100))");
+        run(named, "CREATE TABLE gl07 (FCode varchar(20), FDesc varchar(100))");
+        run(named, "INSERT INTO gl01 VALUES ('01', '办公室')");
+        run(named, "INSERT INTO gl02 VALUES ('0003', '王五')");
+        run(named, "INSERT INTO gl03 VALUES ('C1', '客户甲')");
+        run(named, QStringLiteral("INSERT INTO gl04 VALUES ('P1', '%1')").arg(QString(70, QChar(u'项'))));
+        run(named, "INSERT INTO gl07 VALUES ('X1', '不该出现')");
+        run(named, "INSERT INTO glacnt VALUES ('1001', '库存现金', '', 'D'), ('1122', '应收账款', '往来单位,部门', 'D'), "
+                   "('2001', '短期借款', '', 'C'), ('4001', '实收资本', '', ''), ('6601', '管理费用', '部门,个人', 'D')");
+        run(named, "INSERT INTO glacntr VALUES ('1001', 1000, 0, '', '', '', '', '', '', '00'), "
+                   "('1122', 200, 0, 'C1', '01', '', '', '', '', '00'), ('4001', 0, 1200, '', '', '', '', '', '', '00'), "
+                   "('1001', 5, 0, '', '', '', '', '', '', '03'), ('9999', 40, 0, '', '', '', '', '', '', '00')");
+        const struct {
+            const char* term;
+            const char* day;
+            const char* number;
+            int seq;
+            const char* account;
+            double md, mc;
+            const char* dpt;
+            const char* per;
+            const char* maker;
+            const char* poster;
+        } lines[] = {
+            {"2021.03", "05", "1", 1, "1001", 100, 0, "", "", "张三", ""},
+            {"2021.03", "05", "1", 2, "6601", 0, 100, "01", "0003", "张三", "赵六"},
+            {"2021.03", "08", "1", 1, "1001", 0, 75, "", "", "李四", ""},
+            {"2021.03", "08", "1", 2, "1122", 75, 0, "01", "", "李四", ""},
+            {"2021.04", "01", "12345", 1, "1001", 9, 0, "", "", "张三", ""},
+            {"2021.04", "01", "12345", 2, "4001", 0, 9, "", "", "张三", ""},
+            {"2020.12", "31", "5", 1, "1001", 3, 0, "", "", "张三", ""},
+            {"2020.12", "31", "5", 2, "4001", 0, 3, "", "", "张三", ""},
+        };
+        for (const auto& l : lines)
+            run(named, QStringLiteral("INSERT INTO glvch VALUES ('%1', '%2', '%3', 1, '%4', '摘要%5', %6, %7, '', '%8', '', "
+                                      "'%9', '', '', '%10', '李四', '%11', %12)")
+                           .arg(QString::fromLatin1(l.term), QString::fromLatin1(l.day), QString::fromLatin1(l.number),
+                                QString::fromLatin1(l.account), QString::fromLatin1(l.number))
+                           .arg(l.md)
+                           .arg(l.mc)
+                           .arg(QString::fromLatin1(l.dpt), QString::fromLatin1(l.per), QString::fromUtf8(l.maker),
+                                QString::fromUtf8(l.poster))
+                           .arg(l.seq));
+
+        const QString ini = dir.filePath(QStringLiteral("odbc.ini"));
+        QFile f(ini);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral("[tbyf_source]\nDriver=%1\nServername=%2\nPort=%3\n")
+                    .arg(QString::fromUtf8(kTbyfPsqlOdbc), pg.host())
+                    .arg(pg.port())
+                    .toUtf8());
+        f.close();
+        oldIni = qgetenv("ODBCINI");
+        qputenv("ODBCINI", QFile::encodeName(ini));
+        info.server = QStringLiteral("tbyf_source");
+        info.user = pg.user();
+        const QStringList listed = made;
+        CQoOdbcDriver::SetStatementFilter([listed](const QString& sql) {
+            QString text = sql;
+            text.replace(QStringLiteral("Select name From master..sysdatabases Order By name"),
+                         QStringLiteral("Select datname From pg_database Where datname In ('%1') Order By datname")
+                             .arg(listed.join(QStringLiteral("','"))));
+            return text;
+        });
+        filtered = true;
+        server.SetEngine(QoSqlEngine::SqlServer);
+        ASSERT_TRUE(server.Open(named, info)) << server.GetLastError().toStdString();
+    }
+
+    void TearDown() override
+    {
+        server.Close();
+        if (filtered) {
+            CQoOdbcDriver::SetStatementFilter(nullptr);
+            if (!oldIni.isNull())
+                qputenv("ODBCINI", oldIni);
+            else
+                qunsetenv("ODBCINI");
+        }
+        for (const QString& name : std::as_const(made))
+            PgTestServer::shared().exec(QStringLiteral("postgres"),
+                                        QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)").arg(name));
+        AccessImporterTest::TearDown();
+    }
+
+    void run(const QString& database, const QString& sql)
+    {
+        QString why;
+        EXPECT_TRUE(PgTestServer::shared().exec(database, sql, &why)) << sql.toStdString() << ' ' << why.toStdString();
+    }
+    void run(const QString& database, const char* sql) { run(database, QString::fromUtf8(sql)); }
+
+    QList<CCwGrp> probe()
+    {
+        CCwChg run;
+        run.ProbeSources(QoDbServer, QString(), &server);
+        return run.FoundSets;
+    }
+
+    void convertYear(const CCwGrp& set, int year)
+    {
+        CQodbs src;
+        src.SetEngine(QoSqlEngine::SqlServer);
+        ASSERT_TRUE(src.Open(set.SetCode, info)) << src.GetLastError().toStdString();
+        CCwChg run;
+        run.Assign(set);
+        convert(year, [&](CQodbs* target, int y, QStringList& left) { return run.ConvertTongbuyuanfang(&src, target, y, left); });
+    }
+
+    QString named;
+    QString unnamed;
+    QString other;
+    QStringList made;
+    QByteArray oldIni;
+    bool filtered = false;
+    CQoConnInfo info;
+    CQodbs server;
+};
+
+} // namespace
+
+TEST_F(TongbuyuanfangTest, DatabasesAreFoundAndAYearConverts)
+{
+    const QList<CCwGrp> sets = probe();
+    ASSERT_EQ(sets.size(), 2);
+    CCwGrp unit;
+    CCwGrp bare;
+    for (const CCwGrp& set : sets)
+        (set.SetCode == named ? unit : bare) = set;
+    EXPECT_EQ(unit.UnitName, QStringLiteral("同步单位"));
+    EXPECT_EQ(unit.SourceIndex, 18);
+    EXPECT_EQ(unit.SourceName, QStringLiteral("同步远方"));
+    EXPECT_EQ(unit.Years, (QList<int>{2020, 2021}));
+    EXPECT_EQ(unit.Files, (QStringList{named, named}));
+    // A database without its unit's row goes by its name.
+    EXPECT_EQ(bare.UnitName, unnamed);
+    EXPECT_EQ(bare.Years, QList<int>{2021});
+
+    convertYear(unit, 2021);
+    EXPECT_EQ(text(QStringLiteral("Select NA From SysTab")), QStringLiteral("同步单位"));
+    // A poster the user list lacks becomes an operator.
+    EXPECT_EQ(column(QStringLiteral("Select OPNO||NA From Opr Order By OPNO")), (QStringList{"101张三", "102李四", "103赵六"}));
+
+    // Kinds: the file's own groups by name, the others new ones; the seventh is listed.
+    EXPECT_EQ(text(QStringLiteral("Select KNO From CWPRG_FZ_GRP Where NA='项目'")), QStringLiteral("04"));
+    EXPECT_EQ(text(QStringLiteral("Select KNO From CWPRG_FZ_GRP Where NA='存货'")), QStringLiteral("06"));
+    EXPECT_EQ(text(QStringLiteral("Select Count(*) From CWPRG_FZ_GRP Where NA='第七'")), QStringLiteral("0"));
+    EXPECT_EQ(text(QStringLiteral("Select Count(*) From CWPRG_FZ_GRP Where KNO In ('00','01','02')")), QStringLiteral("3"));
+    EXPECT_EQ(passedOverMatching(QStringLiteral("第七")), 1) << passedOver.join(u'\n').toStdString();
+    EXPECT_EQ(text(QStringLiteral("Select NA From CWPRG_FZ1 Where KNO='0003'")), QStringLiteral("王五"));
+    EXPECT_EQ(text(QStringLiteral("Select NA From CWPRG_FZ2 Where KNO='C1'")), QStringLiteral("客户甲"));
+    EXPECT_EQ(text(QStringLiteral("Select NA From CWPRG_FZ4 Where KNO='P1'")), QString(60, QChar(u'项')));
+
+    // Accounts: "D" debit, anything else credit; the kinds named in FsAuxs.
+    EXPECT_EQ(column(QStringLiteral("Select KNO||'/'||F From CWPRG10 Order By KNO")),
+              (QStringList{"1001/1", "1122/1", "2001/-1", "4001/-1", "6601/1"}));
+    CQoPrj receivable;
+    ASSERT_EQ(receivable.FindByTypeCode(&db, QoAccountLedger, QStringLiteral("1122"), 0), 1);
+    for (int g = 0; g < kQoAuxGroups; ++g)
+        EXPECT_EQ(receivable.GetAuxiliaryModeAt(g) != 0, g == 0 || g == 2) << g;
+
+    // Openings of period "00" as the source's totals; one on an account the chart lacks is listed.
+    const QHash<QString, double> opening = openingBalances({"1001", "1122", "4001"});
+    EXPECT_DOUBLE_EQ(opening.value(QStringLiteral("1001")), 1000);
+    EXPECT_DOUBLE_EQ(opening.value(QStringLiteral("1122")), 200);
+    EXPECT_DOUBLE_EQ(opening.value(QStringLiteral("4001")), 1200);
+    EXPECT_EQ(text(QStringLiteral("Select K0||'/'||K2 From CWBOOK1 Where ye=0 And KNO='1122'")), QStringLiteral("01/C1"));
+    EXPECT_EQ(passedOverMatching(QStringLiteral("科目9999")), 1) << passedOver.join(u'\n').toStdString();
+
+    // Vouchers of the year only; a number given twice or past four digits gets the month's next.
+    EXPECT_EQ(column(QStringLiteral("Select TT||'/'||CER From CWDIR1 Order By T, CER")),
+              (QStringList{"202103/0001", "202103/0002", "202104/0001"}));
+    EXPECT_EQ(passedOverMatching(QStringLiteral("不在2021年度")), 1) << passedOver.join(u'\n').toStdString();
+    EXPECT_EQ(passedOverMatching(QStringLiteral("12345")), 1) << passedOver.join(u'\n').toStdString();
+    EXPECT_EQ(text(QStringLiteral("Select OPR0||'/'||OPR1||'/'||OPR2 From CWDIR1 Where T='20210305'")),
+              QStringLiteral("101/102/103"));
+    EXPECT_EQ(text(QStringLiteral("Select F||'/'||CAST(MY AS INTEGER)||'/'||K0||'/'||K1 From CWBOOK1 Where ye=1 And KNO='6601'")),
+              QStringLiteral("-1/100/01/0003"));
+    EXPECT_EQ(text(QStringLiteral("Select F||'/'||CAST(MY AS INTEGER) From CWBOOK1 Where ye=1 And T='20210308' And KNO='1001'")),
+              QStringLiteral("-1/75"));
+    EXPECT_TRUE(unbalancedVouchers().isEmpty());
+
+    // The other year's file holds that year's voucher.
+    unitFolder = dir.filePath(QStringLiteral("2020年"));
+    convertYear(unit, 2020);
+    EXPECT_EQ(column(QStringLiteral("Select TT||'/'||CER From CWDIR1")), QStringList{"202012/0005"});
+}
+
+TEST_F(TongbuyuanfangTest, OnlyThePositionsOfTheDefinedKindsAreFilled)
+{
+    CCwGrp bare;
+    for (const CCwGrp& set : probe()) {
+        if (set.SetCode == unnamed)
+            bare = set;
+    }
+    ASSERT_EQ(bare.SetCode, unnamed);
+    convertYear(bare, 2021);
+    // Without users the administrator is the only operator.
+    EXPECT_EQ(column(QStringLiteral("Select OPNO||NA From Opr")), QStringList{"101管理员"});
+    // Two kinds: the customer and department columns only, whatever the others hold.
+    EXPECT_EQ(text(QStringLiteral("Select coalesce(K2,'')||'/'||coalesce(K0,'')||'/'||coalesce(K4,'')||'/'||coalesce(K1,'')||'/'||"
+                                  "coalesce(K5,'')||'/'||coalesce(K6,'') From CWBOOK1 Where ye=0 And KNO='1122'")),
+              QStringLiteral("C9/03////"));
+    const QHash<QString, double> opening = openingBalances({"1122", "4001"});
+    EXPECT_DOUBLE_EQ(opening.value(QStringLiteral("1122")), 50);
+    EXPECT_DOUBLE_EQ(opening.value(QStringLiteral("4001")), 50);
+}

@@ -1,0 +1,528 @@
+#include "importers/CwChgDlg.h"
+#include "importers/tests/AccessImporterFixture.h"
+
+#include "accounts/ModuleStepHooks.h"
+#include "controls/dialogs/CQoEdit.h"
+#include "foundation/database/QoOdbcSource.h"
+#include "foundation/database/tests/DbTestFixture.h"
+#include "shell/ChangeUserPasswdDlg.h"
+#include "shell/DbServerDlg.h"
+#include "shell/Opr.h"
+#include "tests/support/MessageRecorder.h"
+#include "tests/support/PgTestServer.h"
+#include "tests/support/ScriptedDialog.h"
+
+#include <QFile>
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <QSqlDatabase>
+
+#include <mutex>
+
+namespace {
+
+const char* const kYthPsqlOdbc = "/usr/lib/x86_64-linux-gnu/odbc/psqlodbcw.so";
+
+const char* const kYthBaseTables[12] = {
+    "BASE_DEPARTMENT",  "BASE_CURRENT",   "BASE_BUDGET_ITEM_KIND", "BASE_BUDGET_SUBJECT",
+    "BASE_BUDGET_SUBJECT_ITEM", "BASE_FILE_NO", "BASE_PAYOFF_KIND",  "BASE_MONEY_KIND",
+    "BASE_PAY_ACCOUNT", "BASE_OTHER",     "BASE_CARD_TYPE",        "BASE_INCOME_BUDGET_SUBJECT",
+};
+
+const QString kYthLong120 = QString(120, QChar(u'摘'));
+const QString kYthAssist120 = QString(120, QChar(u'辅'));
+
+// A 一体化 schema on a stand-in server: a PostgreSQL database reached through its ODBC driver
+// under the data source "yth_source", its catalogue views (User_Tables, user_users) as tables.
+// The Oracle forms the importer sends are turned into PostgreSQL's: substr from 0 counts from
+// 1 there. Anything else Oracle-only that reaches the filter is kept for the test to fail on.
+class YthStandIn {
+public:
+    bool skip = false;
+    QString database;
+    CQoConnInfo info;
+    QStringList strange;
+
+    void Build(const QString& folder)
+    {
+        if (!QFile::exists(QString::fromUtf8(kYthPsqlOdbc)) || !QSqlDatabase::isDriverAvailable(QStringLiteral("QODBC"))) {
+            skip = true;
+            return;
+        }
+        PgTestServer& pg = PgTestServer::shared();
+        // The ODBC layer keeps the data source's settings once read, so the schema's database
+        // keeps one name, made afresh for each case under a lock.
+        lock = std::make_unique<PgTestLock>(QStringLiteral("yth schema"));
+        ASSERT_TRUE(lock->isHeld());
+        database = QStringLiteral("yth_schema");
+        QString error;
+        ASSERT_TRUE(pg.exec(QStringLiteral("postgres"), QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)").arg(database), &error))
+            << error.toStdString();
+        ASSERT_TRUE(pg.exec(QStringLiteral("postgres"), QStringLiteral("CREATE DATABASE \"%1\"").arg(database), &error))
+            << error.toStdString();
+        made = true;
+        for (const char* base : kYthBaseTables)
+            run(QStringLiteral("CREATE TABLE %1 (DISP_CODE varchar(20), DISP_NAME varchar(100), IN_CODE varchar(20), "
+                               "LEVEL_NUM int, YEAR int, OG_CODE varchar(20))")
+                    .arg(QString::fromLatin1(base)));
+        run("CREATE TABLE User_Tables (Table_Name varchar(40))");
+        run("CREATE TABLE user_users (username varchar(40))");
+        run("INSERT INTO User_Tables VALUES ('FAP_ORGANIZE'), ('BASE_ACCOUNT_SUBJECT'), ('ACC_VOUCHER')");
+        run("INSERT INTO user_users VALUES ('YTHUSER')");
+        run("CREATE TABLE FAP_ORGANIZE (disp_code varchar(20), disp_name varchar(60), IN_CODE varchar(20), "
+            "level_num int, year int)");
+        run("INSERT INTO FAP_ORGANIZE VALUES ('001', '单位甲', '0010100001', 4, 2019), ('001', '单位甲', '0010100001', 4, 2020), "
+            "('001', '单位甲', '0010100001', 4, 2021), ('002', '单位乙', '0010100002', 4, 2021), "
+            "('01', '主管部门', '00101', 3, 2021)");
+        run("CREATE TABLE FAP_USER (USER_CODE varchar(20), USER_NAME varchar(40), YEAR int, OG_CODE varchar(20))");
+        run("INSERT INTO FAP_USER VALUES ('01', '张三', 2021, '00101'), ('02', '系统主管', 2021, '00101'), "
+            "('03', '李四', 2021, '00101'), ('09', '王五', 2021, '00102')");
+        run("INSERT INTO BASE_DEPARTMENT VALUES ('01', '办公室', 'D01', 1, 2021, '0010100001'), "
+            "('0101', '秘书科', 'D0101', 2, 2021, '0010100001'), ('02', '财务科', 'D02', 1, 2021, '00001'), "
+            "('09', '别家的科室', 'D09', 1, 2021, '0010100002')");
+        run(QStringLiteral("INSERT INTO BASE_BUDGET_ITEM_KIND VALUES ('01', '%1', 'K01', 1, 2021, ''), "
+                           "('0101', '基本支出', 'K0101', 2, 2021, '')")
+                .arg(QString(70, QChar(u'项'))));
+        run("INSERT INTO BASE_BUDGET_SUBJECT VALUES ('201', '一般公共服务', 'S201', 1, 2021, ''), "
+            "('20101', '人大事务', 'S20101', 1, 2021, '')");
+        run("INSERT INTO BASE_OTHER VALUES ('7', '修缮', 'O7', 1, 2021, '0010100001'), "
+            "('12', '培训', 'O12', 1, 2021, '0010100001')");
+        run("INSERT INTO BASE_PAYOFF_KIND VALUES ('1', '直接支付', 'P1', 1, 2021, '')");
+        run("CREATE TABLE FAP_BOOKSET (SET_CODE varchar(20), YEAR int, SET_TYPE int)");
+        run("INSERT INTO FAP_BOOKSET VALUES ('0010100001', 2021, 1), ('0010100002', 2021, 2), ('0010100001', 2020, 1)");
+        run("CREATE TABLE Fap_bookset_type (Set_type int, Type_Name varchar(40))");
+        run("INSERT INTO Fap_bookset_type VALUES (1, '行政单位账'), (2, '行政出纳账')");
+        run("CREATE TABLE Base_Account_subject (YEAR int, OG_CODE varchar(20), IN_CODE varchar(20), DISP_CODE varchar(20), "
+            "DISP_NAME varchar(100), ASSISTANT_ELEMENT varchar(200), IS_DEBIT int, SUBJECT_TYPE int, SET_TYPE int)");
+        run("INSERT INTO Base_Account_subject VALUES "
+            "(2021, '00001', 'A1001', '1001', '库存现金', 'dp_code,BIK_CODE=,XYZ', 1, 1, 1), "
+            "(2021, '00101', 'A1002', '1002', '银行存款', '', 1, 1, 1), "
+            "(2021, '0010100001', 'A3001', '3001', '累计盈余', 'USER_CODE', 0, 3, 1), "
+            "(2021, '0010100001', 'A4001', '4001', '财政拨款收入', 'OT_CODE', 0, 4, 1), "
+            "(2021, '0010100001', 'A5001', '5001', '业务活动费用', 'BS_CODE&0010100001,OT_CODE,PK_CODE|&0010100002,MK_CODE', 1, 5, 1), "
+            "(2021, '0010100001', 'A8001', '8001', '资金结存', '', 1, 8, 1), "
+            "(2021, '0010100002', 'A9999', '9999', '别家的科目', '', 1, 1, 1), "
+            "(2021, '0010100002', 'B1001', '1001', '库存现金', '', 1, 1, 2), "
+            "(2021, '00001', 'B1002', '1002', '银行存款', '', 1, 1, 2), "
+            "(2020, '00001', 'A1001', '1001', '库存现金', '', 1, 1, 1), (2020, '00101', 'A1002', '1002', '银行存款', '', 1, 1, 1)");
+        const QString codes = QStringLiteral("DP_CODE varchar(20), CR_CODE varchar(20), BIK_CODE varchar(20), "
+                                             "BS_CODE varchar(20), BSI_CODE varchar(20), FN_CODE varchar(20), "
+                                             "PK_CODE varchar(20), MK_CODE varchar(20), PA_CODE varchar(20), "
+                                             "OT_CODE varchar(20), CT_CODE varchar(20), IBS_CODE varchar(20)");
+        run(QStringLiteral("CREATE TABLE ACC_REMAIN (OG_CODE varchar(20), SET_CODE varchar(20), YEAR int, BALANCE float, "
+                           "FOREIGN_RATE float, FOREIGN_BALANCE float, AS_CODE varchar(20), %1)")
+                .arg(codes));
+        run("INSERT INTO ACC_REMAIN (SET_CODE, YEAR, BALANCE, FOREIGN_BALANCE, AS_CODE, DP_CODE, BIK_CODE) VALUES "
+            "('0010100001', 2021, 1000, 0, 'A1001', 'D01', 'K01'), ('0010100001', 2021, 500, 0, 'A1002', NULL, NULL), "
+            "('0010100001', 2021, 1500, 0, 'A3001', NULL, NULL), ('0010100001', 2021, 0, 0, 'A4001', NULL, NULL), "
+            "('0010100001', 2021, 77, 0, 'AXXXX', NULL, NULL), ('0010100001', 2020, 999, 0, 'A1001', NULL, NULL), "
+            "('0010100002', 2021, 300, 0, 'B1001', NULL, NULL)");
+        run("CREATE TABLE ACC_VOUCHER_TYPE (TYPE_ID int, TYPE_NAME varchar(20), Year int, SET_CODE varchar(20))");
+        run("INSERT INTO ACC_VOUCHER_TYPE VALUES (1, '收', 2021, '0010100001'), (2, '付', 2021, '0010100001')");
+        run("CREATE TABLE ACC_VOUCHER (YEAR int, OG_CODE varchar(20), SET_CODE varchar(20), VOUCHER_NO int, "
+            "VOUCHER_TYPE int, MAKE_USER varchar(20), AUDIT_USER varchar(20), MAKE_DATE timestamp, ACCESSORY_NUM int, "
+            "CASH_USER varchar(20), VOUCHER_ID int)");
+        run("INSERT INTO ACC_VOUCHER VALUES "
+            "(2021, '00101', '0010100001', 1, 1, '02', '01', '2021-03-05 10:30:00', 2, '', 1), "
+            "(2021, '00101', '0010100001', 1, 2, '01', '', '2021-03-06 00:00:00', 0, '', 2), "
+            "(2021, '00101', '0010100001', 7, 5, '77', '', '2021-03-07 00:00:00', 0, '', 3), "
+            "(2021, '00101', '0010100001', 2, 1, '01', '', '2020-12-31 00:00:00', 0, '', 4), "
+            "(2021, '00101', '0010100001', 3, 1, '01', '', '2021-04-01 00:00:00', 0, '', 5), "
+            "(2021, '00101', '0010100002', 1, 1, '01', '', '2021-05-06 00:00:00', 0, '', 10), "
+            "(2020, '00101', '0010100001', 4, 1, '01', '', '2020-06-01 00:00:00', 0, '', 20)");
+        run(QStringLiteral("CREATE TABLE ACC_VOUCHER_DETAIL (YEAR int, SET_CODE varchar(20), VOUCHER_ID int, "
+                           "SUMMARY varchar(200), ASSISTANT_SUMMARY varchar(200), DEB_MONEY float, CRE_MONEY float, "
+                           "UNIT_COUNT float, AS_CODE varchar(20), %1)")
+                .arg(codes));
+        run("INSERT INTO ACC_VOUCHER_DETAIL (YEAR, SET_CODE, VOUCHER_ID, SUMMARY, ASSISTANT_SUMMARY, DEB_MONEY, CRE_MONEY, "
+            "AS_CODE, DP_CODE, OT_CODE, PK_CODE) VALUES "
+            "(2021, '0010100001', 1, '收款', '', 100, 0, 'A1002', NULL, NULL, NULL), "
+            "(2021, '0010100001', 1, '收款', '', 0, 100, 'A4001', NULL, 'O12', NULL), "
+            "(2021, '0010100001', 2, '付款', '', 30, 0, 'A5001', NULL, 'O12', 'P1'), "
+            "(2021, '0010100001', 2, '付款', '', 0, 30, 'A1002', NULL, NULL, NULL), "
+            "(2021, '0010100001', 3, '长摘要', '辅助', 50, 0, 'A1001', 'D0101', NULL, NULL), "
+            "(2021, '0010100001', 3, '转出', '', 0, 50, 'A1002', NULL, NULL, NULL), "
+            "(2021, '0010100001', 4, '上年', '', 8, 0, 'A1001', NULL, NULL, NULL), "
+            "(2021, '0010100001', 4, '上年', '', 0, 8, 'A1002', NULL, NULL, NULL), "
+            "(2021, '0010100002', 10, '提现', '', 20, 0, 'B1001', NULL, NULL, NULL), "
+            "(2021, '0010100002', 10, '提现', '', 0, 20, 'B1002', NULL, NULL, NULL), "
+            "(2021, '0010100002', 99, '无头', '', 5, 0, 'B1001', NULL, NULL, NULL), "
+            "(2020, '0010100001', 20, '上年', '', 6, 0, 'A1001', NULL, NULL, NULL), "
+            "(2020, '0010100001', 20, '上年', '', 0, 6, 'A1002', NULL, NULL, NULL)");
+        run(QStringLiteral("UPDATE ACC_VOUCHER_DETAIL SET SUMMARY='%1', ASSISTANT_SUMMARY='%2' WHERE SUMMARY IN "
+                           "('长摘要', '提现') AND DEB_MONEY > 0")
+                .arg(kYthLong120, kYthAssist120));
+
+        const QString ini = folder + QStringLiteral("/odbc.ini");
+        QFile f(ini);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral("[yth_source]\nDriver=%1\nServername=%2\nPort=%3\nDatabase=%4\n")
+                    .arg(QString::fromUtf8(kYthPsqlOdbc), pg.host())
+                    .arg(pg.port())
+                    .arg(database)
+                    .toUtf8());
+        f.close();
+        oldIni = qgetenv("ODBCINI");
+        qputenv("ODBCINI", QFile::encodeName(ini));
+        info.server = QStringLiteral("yth_source");
+        info.user = pg.user();
+        CQoOdbcDriver::SetStatementFilter([this](const QString& sql) {
+            static const QRegularExpression substr(QStringLiteral("substr\\((\\w+),\\s*0,\\s*(\\d+)\\)"),
+                                                   QRegularExpression::CaseInsensitiveOption);
+            QString text = sql;
+            text.replace(substr, QStringLiteral("substr(CAST(\\1 AS text),1,\\2)"));
+            static const QRegularExpression oracle(
+                QStringLiteral("\\b(nvl|decode|to_char|to_date|sysdate|rownum|substr\\((?!CAST))\\b|\\(\\+\\)"),
+                QRegularExpression::CaseInsensitiveOption);
+            if (text.contains(oracle)) {
+                std::lock_guard<std::mutex> hold(strangeMutex);
+                strange << sql;
+            }
+            return text;
+        });
+        filtered = true;
+    }
+
+    void Drop()
+    {
+        if (filtered) {
+            CQoOdbcDriver::SetStatementFilter(nullptr);
+            if (!oldIni.isNull())
+                qputenv("ODBCINI", oldIni);
+            else
+                qunsetenv("ODBCINI");
+        }
+        if (made)
+            PgTestServer::shared().exec(QStringLiteral("postgres"), QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)").arg(database));
+        lock.reset();
+    }
+
+    void run(const QString& sql)
+    {
+        QString why;
+        EXPECT_TRUE(PgTestServer::shared().exec(database, sql, &why)) << sql.toStdString() << ' ' << why.toStdString();
+    }
+    void run(const char* sql) { run(QString::fromUtf8(sql)); }
+
+private:
+    std::unique_ptr<PgTestLock> lock;
+    bool made = false;
+    bool filtered = false;
+    QByteArray oldIni;
+    std::mutex strangeMutex;
+};
+
+class YitihuaTest : public AccessImporterTest {
+protected:
+    void SetUp() override
+    {
+        AccessImporterTest::SetUp();
+        QOLT_REQUIRE_PG();
+        standIn.Build(dir.path());
+        if (standIn.skip)
+            GTEST_SKIP() << "the PostgreSQL ODBC driver (odbc-postgresql) or Qt's ODBC driver is not installed";
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_TRUE(OpenConversionSource(schema, QoDbOracle, QStringLiteral("YTHUSER"), standIn.info))
+            << schema.GetLastError().toStdString();
+    }
+
+    void TearDown() override
+    {
+        schema.Close();
+        standIn.Drop();
+        AccessImporterTest::TearDown();
+    }
+
+    QList<CCwGrp> probe()
+    {
+        CCwChg run;
+        run.ProbeSources(QoDbOracle, QString(), &schema);
+        return run.FoundSets;
+    }
+
+    void convertSet(const QString& unit, int year)
+    {
+        CCwGrp chosen;
+        for (const CCwGrp& set : probe()) {
+            if (set.UnitName == unit)
+                chosen = set;
+        }
+        ASSERT_EQ(chosen.UnitName, unit);
+        CCwChg run;
+        run.Assign(chosen);
+        convert(year, [&](CQodbs* target, int y, QStringList& left) { return run.ConvertYitihua(&schema, target, y, left); });
+    }
+
+    CQoPrj account(const QString& code, int type = QoAccountLedger)
+    {
+        CQoPrj a;
+        EXPECT_EQ(a.FindByTypeCode(&db, type, code, 0), 1) << code.toStdString();
+        return a;
+    }
+
+    YthStandIn standIn;
+    CQodbs schema;
+};
+
+} // namespace
+
+TEST(YitihuaElements, TheSetsOwnPartJoinsTheCommonOne)
+{
+    const struct {
+        const char* text;
+        const char* unit;
+        const char* list;
+    } cases[] = {
+        {"DP_CODE,BIK_CODE=", "0010100001", "DP_CODE,BIK_CODE="},
+        {"BS_CODE&0010100001,OT_CODE,PK_CODE|&0010100002,MK_CODE", "0010100001", "BS_CODE,OT_CODE,PK_CODE"},
+        {"BS_CODE&0010100001,OT_CODE,PK_CODE|&0010100002,MK_CODE", "0010100002", "BS_CODE,MK_CODE"},
+        {"BS_CODE&0010100001,OT_CODE", "0010100009", "BS_CODE"},
+        {"&0010100001:OT_CODE", "0010100001", "OT_CODE"},
+        {"", "0010100001", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(YitihuaElementList(QString::fromUtf8(c.text), QString::fromUtf8(c.unit)), QString::fromUtf8(c.list))
+            << c.text << " / " << c.unit;
+}
+
+TEST_F(YitihuaTest, EveryLevelFourOrganisationIsASetWithItsYears)
+{
+    const QList<CCwGrp> sets = probe();
+    ASSERT_EQ(sets.size(), 2);
+    EXPECT_EQ(sets[0].UnitName, QStringLiteral("单位甲"));
+    EXPECT_EQ(sets[0].UnitCode, QStringLiteral("0010100001"));
+    EXPECT_EQ(sets[0].SetCode, QStringLiteral("001"));
+    EXPECT_EQ(sets[0].Years, (QList<int>{2019, 2020, 2021}));
+    EXPECT_EQ(sets[0].Files, (QStringList{"YTHUSER", "YTHUSER", "YTHUSER"}));
+    EXPECT_EQ(sets[0].SourceIndex, 16);
+    EXPECT_EQ(sets[0].SourceName, QStringLiteral("一体化"));
+    EXPECT_EQ(sets[1].UnitName, QStringLiteral("单位乙"));
+    EXPECT_EQ(sets[1].Years, QList<int>{2021});
+
+    // Without the schema's user name the entry is "YTH"; without the identifying tables nothing is found.
+    standIn.run("DELETE FROM user_users");
+    ASSERT_EQ(probe().size(), 2);
+    EXPECT_EQ(probe().at(1).Files, QStringList{"YTH"});
+    standIn.run("DELETE FROM User_Tables WHERE Table_Name <> 'ACC_VOUCHER'");
+    EXPECT_TRUE(probe().isEmpty());
+    EXPECT_TRUE(standIn.strange.isEmpty()) << standIn.strange.join(u'\n').toStdString();
+}
+
+TEST_F(YitihuaTest, AnOrdinarySetConvertsItsYear)
+{
+    convertSet(QStringLiteral("单位甲"), 2021);
+    EXPECT_TRUE(standIn.strange.isEmpty()) << standIn.strange.join(u'\n').toStdString();
+    EXPECT_EQ(text(QStringLiteral("Select NA From SysTab")), QStringLiteral("单位甲"));
+
+    // Operators: the organisation's users, 系统主管 first.
+    EXPECT_EQ(column(QStringLiteral("Select OPNO||NA From Opr Order By OPNO")),
+              (QStringList{"101系统主管", "102张三", "103李四"}));
+
+    // Accounts: the set's, its organisation's and the common ones, classes and auxiliary groups.
+    EXPECT_EQ(column(QStringLiteral("Select KNO From CWPRG10 Order By KNO")),
+              (QStringList{"1001", "1002", "3001", "4001", "5001", "8001"}));
+    const struct {
+        const char* code;
+        int cls;
+        int direction;
+        QList<int> groups;
+    } accounts[] = {
+        {"1001", 0, 1, {0, 4}}, {"3001", 3, -1, {}}, {"4001", 5, -1, {11}}, {"5001", 6, 1, {5, 8, 11}}, {"8001", 9, 1, {}},
+    };
+    for (const auto& a : accounts) {
+        const CQoPrj row = account(QString::fromLatin1(a.code));
+        EXPECT_EQ(row.GetAttribute(1), a.cls) << a.code;
+        EXPECT_EQ(row.GetInt(CQoPrj::ColDirection), a.direction) << a.code;
+        for (int g = 0; g < kQoAuxGroups; ++g)
+            EXPECT_EQ(row.GetAuxiliaryModeAt(g) != 0, a.groups.contains(g)) << a.code << " group " << g;
+    }
+    EXPECT_EQ(text(QStringLiteral("Select Count(*) From CWPRG20")), QStringLiteral("0"));
+
+    // Items: the set's and the common ones; a long name is cut to 60; the budget subjects keep
+    // their codes, 项目 of two lengths are renumbered.
+    // The persons are the organisation's users.
+    EXPECT_EQ(column(QStringLiteral("Select KNO||NA From CWPRG_FZ1 Order By KNO")),
+              (QStringList{"01张三", "02系统主管", "03李四"}));
+    EXPECT_EQ(column(QStringLiteral("Select NA From CWPRG_FZ0 Order By NA")),
+              (QStringList{"办公室", "秘书科", "财务科"}));
+    EXPECT_EQ(text(QStringLiteral("Select NA From CWPRG_FZ4 Where KNO='01'")), QString(60, QChar(u'项')));
+    EXPECT_EQ(text(QStringLiteral("Select FNO From CWPRG_FZ4 Where KNO='0101'")), QStringLiteral("01"));
+    EXPECT_EQ(column(QStringLiteral("Select KNO From CWPRG_FZ5 Order By KNO")), (QStringList{"201", "20101"}));
+    EXPECT_EQ(column(QStringLiteral("Select NA From CWPRG_FZ_GRP Where KNO='04'")), QStringList{"项目分类"});
+
+    // Opening balances: the source's totals, on the account's side; the unknown account is listed.
+    const QHash<QString, double> opening = openingBalances({"1001", "1002", "3001"});
+    EXPECT_DOUBLE_EQ(opening.value(QStringLiteral("1001")), 1000);
+    EXPECT_DOUBLE_EQ(opening.value(QStringLiteral("1002")), 500);
+    EXPECT_DOUBLE_EQ(opening.value(QStringLiteral("3001")), 1500);
+    EXPECT_EQ(text(QStringLiteral("Select K0||'/'||K4 From CWBOOK1 Where ye=0 And KNO='1001'")), QStringLiteral("01/01"));
+    EXPECT_EQ(passedOverMatching(QStringLiteral("AXXXX")), 1) << passedOver.join(u'\n').toStdString();
+    EXPECT_EQ(text(QStringLiteral("Select Count(*) From CWBOOK1 Where ye=0 And KNO='4001'")), QStringLiteral("0"));
+
+    // Vouchers: letters of their type, "转账" for an unknown one; the year's only.
+    EXPECT_EQ(column(QStringLiteral("Select TT||CER From CWDIR1 Order By T")),
+              (QStringList{"202103收0001", "202103付0001", "202103转账0007"}));
+    EXPECT_EQ(text(QStringLiteral("Select OPR0||'/'||OPR1 From CWDIR1 Where CER='收0001'")), QStringLiteral("101/102"));
+    EXPECT_EQ(text(QStringLiteral("Select T||'/'||PN From CWDIR1 Where CER='收0001'")), QStringLiteral("20210305/2"));
+    EXPECT_EQ(passedOverMatching(QStringLiteral("不在2021年度")), 1) << passedOver.join(u'\n').toStdString();
+    EXPECT_EQ(passedOverMatching(QStringLiteral("没有分录")), 1);
+    EXPECT_EQ(text(QStringLiteral("Select F||'/'||CAST(MY AS INTEGER) From CWBOOK1 Where ye=1 And KNO='4001'")), QStringLiteral("-1/100"));
+    EXPECT_EQ(text(QStringLiteral("Select F||'/'||CAST(MY AS INTEGER) From CWBOOK1 Where ye=1 And KNO='5001'")), QStringLiteral("1/30"));
+    EXPECT_EQ(text(QStringLiteral("Select K8 From CWBOOK1 Where ye=1 And KNO='5001'")), QStringLiteral("1"));
+    // The line follows its item when the item is renumbered.
+    EXPECT_EQ(text(QStringLiteral("Select K11 From CWBOOK1 Where ye=1 And KNO='5001'")),
+              text(QStringLiteral("Select KNO From CWPRG_FZ11 Where NA='培训'")));
+    EXPECT_EQ(text(QStringLiteral("Select K0 From CWBOOK1 Where ye=1 And KNO='1001'")), QStringLiteral("0101"));
+    EXPECT_EQ(text(QStringLiteral("Select MRY From CWBOOK1 Where ye=1 And KNO='1001'")), kYthLong120.left(100));
+    EXPECT_EQ(text(QStringLiteral("Select MRYCK From CWBOOK1 Where ye=1 And KNO='1001'")), kYthLong120.left(100));
+    EXPECT_TRUE(unbalancedVouchers().isEmpty());
+}
+
+TEST_F(YitihuaTest, AYearWithoutVoucherTypesNumbersWithoutLetters)
+{
+    convertSet(QStringLiteral("单位甲"), 2020);
+    // Two vouchers without a number would clash: the voucher keeps its number, without letters.
+    EXPECT_EQ(column(QStringLiteral("Select TT||'/'||CER From CWDIR1")), QStringList{"202006/0004"});
+    EXPECT_DOUBLE_EQ(openingBalances({"1001"}).value(QStringLiteral("1001")), 999);
+    EXPECT_TRUE(unbalancedVouchers().isEmpty());
+}
+
+TEST_F(YitihuaTest, ACashiersSetGoesToTheCashiersBooks)
+{
+    convertSet(QStringLiteral("单位乙"), 2021);
+    SCOPED_TRACE(passedOver.join(u'\n').toStdString());
+    EXPECT_EQ(column(QStringLiteral("Select KNO From CWPRG10 Order By KNO")), (QStringList{"1001", "1002"}));
+    EXPECT_EQ(column(QStringLiteral("Select KNO From CWPRG20 Order By KNO")), (QStringList{"1001", "1002"}));
+    EXPECT_EQ(text(QStringLiteral("Select CAST(MY AS INTEGER) From CWBOOK2 Where ye=0 And KNO='1001'")), QStringLiteral("300"));
+    EXPECT_EQ(text(QStringLiteral("Select Count(*) From CWBOOK1")), QStringLiteral("0"));
+    EXPECT_EQ(text(QStringLiteral("Select Count(*) From CWDIR1")), QStringLiteral("0"));
+    EXPECT_EQ(column(QStringLiteral("Select KNO||'/'||F||'/'||CAST(MY AS INTEGER)||'/'||T From CWBOOK2 Where ye=1 Order By KNO")),
+              (QStringList{"1001/1/20/20210506", "1002/-1/20/20210506"}));
+    EXPECT_EQ(column(QStringLiteral("Select RN From CWBOOK2 Where ye=1 Order By RN")), (QStringList{"0", "1"}));
+    // A summary longer than the book's column is cut, not lost with its row.
+    EXPECT_EQ(text(QStringLiteral("Select MRY From CWBOOK2 Where ye=1 And KNO='1001'")), kYthLong120.left(100));
+    EXPECT_EQ(text(QStringLiteral("Select MRYCK From CWBOOK2 Where ye=1 And KNO='1001'")), kYthLong120.left(100));
+    EXPECT_EQ(passedOverMatching(QStringLiteral("没有凭证头")), 1) << passedOver.join(u'\n').toStdString();
+    EXPECT_TRUE(standIn.strange.isEmpty()) << standIn.strange.join(u'\n').toStdString();
+}
+
+namespace {
+
+// The conversion dialog over an open data file of either engine, its Oracle source named
+// through "…".
+class YitihuaDlgTest : public EngineTest {
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        QOLT_REQUIRE_PG();
+        ResetShellSettings();
+        ASSERT_TRUE(files.isValid());
+        standIn.Build(files.path());
+        if (standIn.skip)
+            GTEST_SKIP() << "the PostgreSQL ODBC driver (odbc-postgresql) or Qt's ODBC driver is not installed";
+        ASSERT_FALSE(HasFatalFailure());
+        InstallManagementModule();
+        InstallAccountingModules();
+        InstallLedger();
+        InstallConversion();
+        app = std::make_unique<CQolt>();
+        app->RegisterDataTypes();
+        app->SysTab().dbKind = kind;
+        app->SysTab().db = &db;
+        app->SysTab().SetInt(CSysTab::ColYear, 2024);
+        app->SysTab().Operator().SetCode(QStringLiteral("101"));
+        app->SysTab().operatorCode = QStringLiteral("101");
+        targetFolder = files.filePath(QStringLiteral("目标"));
+        QDir().mkpath(targetFolder);
+        CCwChgSettings settings = CCwChgSettings::Load();
+        settings.dbKind = QoDbOracle;
+        settings.targetFolder = targetFolder;
+        settings.Save();
+    }
+
+    void TearDown() override
+    {
+        dialog.reset();
+        if (app)
+            app->SysTab().db = nullptr;
+        app.reset();
+        SetConversionStepHandler({});
+        SetManagementDialog(22, {});
+        for (const int id : {QoModuleManagement, QoModuleAccounting, QoModuleCashier})
+            SetDataTypeMaker(id, nullptr);
+        standIn.Drop();
+        EngineTest::TearDown();
+    }
+
+    QTemporaryDir files;
+    YthStandIn standIn;
+    std::unique_ptr<CQolt> app;
+    std::unique_ptr<CCwChgDlg> dialog;
+    QString targetFolder;
+};
+
+} // namespace
+
+TEST_P(YitihuaDlgTest, TheNamedSourceListsTheSetsAndASetConvertsIntoYearFiles)
+{
+    dialog = std::make_unique<CCwChgDlg>(&db);
+    dialog->show();
+    // Nothing is named yet.
+    EXPECT_EQ(dialog->List()->topLevelItemCount(), 0);
+    {
+        ScriptedModals modals;
+        modals.steps.push_back([this](QDialog& shown) {
+            auto* source = qobject_cast<CQoODBCUserDlg*>(&shown);
+            ASSERT_NE(source, nullptr);
+            source->ServerEdit()->setText(standIn.info.server);
+            source->UserEdit()->setText(standIn.info.user);
+            source->PasswordEdit()->clear();
+            source->accept();
+        });
+        dialog->OnBrowseSource();
+        EXPECT_EQ(modals.shown.size(), 1);
+    }
+    ASSERT_EQ(dialog->List()->topLevelItemCount(), 2);
+    QTreeWidgetItem* first = dialog->List()->topLevelItem(0);
+    EXPECT_EQ(first->text(1), QStringLiteral("单位甲"));
+    EXPECT_EQ(first->text(2), QStringLiteral("2019、2020、2021"));
+    EXPECT_EQ(first->text(3), QStringLiteral("一体化"));
+
+    dialog->List()->clearSelection();
+    first->setSelected(true);
+    {
+        MessageRecorder rec;
+        ScriptedModals modals;
+        modals.steps.push_back([](QDialog& shown) {
+            auto* asker = qobject_cast<CChangeUserPasswdDlg*>(&shown);
+            ASSERT_NE(asker, nullptr);
+            asker->PasswordEdit()->setText(QStringLiteral("abc123"));
+            asker->ConfirmEdit()->setText(QStringLiteral("abc123"));
+            asker->accept();
+        });
+        EXPECT_EQ(dialog->CheckAndAccept(), 0);
+        ASSERT_EQ(rec.messages.size(), 1) << rec.messages.join(u'\n').toStdString();
+        EXPECT_TRUE(rec.messages[0].startsWith(QStringLiteral("转换完毕"))) << rec.messages[0].toStdString();
+    }
+    const QString unit = targetFolder + QStringLiteral("/单位甲");
+    QStringList made = QDir(unit).entryList({QStringLiteral("*.vqd")}, QDir::Files);
+    made.sort();
+    EXPECT_EQ(made, (QStringList{"2019.vqd", "2020.vqd", "2021.vqd"}));
+    CQodbs year(QoDbLocal);
+    ASSERT_TRUE(year.Open(unit + QStringLiteral("/2021.vqd"), CQoConnInfo(QoDbLocal)));
+    COpr chief;
+    ASSERT_EQ(CQordsSql::Select(chief, &year, 0, QStringLiteral("Where OPNO='101'")), 1);
+    EXPECT_EQ(chief.GetStr(COpr::ColName).trimmed(), QStringLiteral("系统主管"));
+    EXPECT_EQ(chief.VerifyPassword(&year, QStringLiteral("abc123")), 1);
+    EXPECT_EQ(year.GetInt(QStringLiteral("Count(*) From CWDIR1")), 3);
+    year.Close();
+    // The open data file is untouched.
+    EXPECT_EQ(app->GetDb(), &db);
+    EXPECT_EQ(app->SysTab().GetInt(CSysTab::ColYear), 2024);
+    EXPECT_TRUE(standIn.strange.isEmpty()) << standIn.strange.join(u'\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, YitihuaDlgTest, ::testing::Values(0, 1));
