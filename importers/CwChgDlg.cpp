@@ -250,7 +250,7 @@ void CCwChgDlg::OnInitDialog()
         m_passwords << QString();
     m_kind->clear();
     for (const int kind : CCwChgSettings::Kinds())
-        m_kind->addItem(GetDbKindName(kind));
+        m_kind->addItem(CCwChgSettings::KindName(kind));
     m_kind->setCurrentIndex(m_settings.Position());
     m_target->setText(QDir::toNativeSeparators(m_settings.targetFolder));
     m_sourceEdit->setText(QDir::toNativeSeparators(m_settings.sources.value(m_settings.Position()).server));
@@ -324,13 +324,15 @@ bool CCwChgDlg::EditServerSource(CQoConnInfo& info, int kind)
     CQoODBCUserDlg dialog(this);
     dialog.info = info;
     dialog.kind = kind;
-    // An Oracle schema is read through its ODBC data source: the settings are tried that way.
-    if (kind == QoDbOracle) {
-        dialog.opener = [kind](CQodbs& conn, const CQoConnInfo& settings) {
-            CQoShowErrors quiet(&conn, false);
-            return OpenConversionSource(conn, kind, settings.catalog, settings);
-        };
-    }
+    dialog.kindName = CCwChgSettings::KindName(kind);
+    // Another package's server is read through its ODBC data source: the settings are tried that
+    // way, on the database the probes start from.
+    dialog.opener = [kind](CQodbs& conn, const CQoConnInfo& settings) {
+        CQoShowErrors quiet(&conn, false);
+        const QString catalog = settings.catalog.isEmpty() && kind != QoDbOracle ? QStringLiteral("master")
+                                                                                  : settings.catalog;
+        return OpenConversionSource(conn, kind, catalog, settings);
+    };
     if (dialog.exec() != QDialog::Accepted)
         return false;
     info = dialog.info;

@@ -10,6 +10,15 @@ const QList<int>& CCwChgSettings::Kinds()
     return kinds;
 }
 
+QString CCwChgSettings::KindName(int kind)
+{
+    switch (kind) {
+    case QoDbLocal: return QStringLiteral("Access");
+    case QoDbServer: return QStringLiteral("SQL Server");
+    default: return GetDbKindName(kind);
+    }
+}
+
 CCwChgSettings CCwChgSettings::Load()
 {
     CCwChgSettings s;

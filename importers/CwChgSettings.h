@@ -13,6 +13,9 @@ struct CCwChgSettings {
     // The kinds offered, in the order of the combo: Access, SQL Server, Oracle, MySQL, SyBase.
     // They are kinds of source, never kinds of data file.
     static const QList<int>& Kinds();
+    // The kind's name as the list and the server dialog show it: the packages' own databases are
+    // Access files and SQL Server, Oracle, MySQL and SyBase servers.
+    static QString KindName(int kind);
 
     int dbKind = 0;
     QList<CQoConnInfo> sources;  // one per entry of Kinds(); server is the folder or data source

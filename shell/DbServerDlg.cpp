@@ -105,7 +105,8 @@ void CQoODBCUserDlg::OnInitDialog()
 {
     if (db)
         kind = db->IsLocalDataFile() ? QoDbServer : db->GetKind();
-    setWindowTitle(QStringLiteral("配置 ") + GetDbKindName(kind) + QStringLiteral(" 数据库连接"));
+    setWindowTitle(QStringLiteral("配置 ") + (kindName.isEmpty() ? GetDbKindName(kind) : kindName)
+                   + QStringLiteral(" 数据库连接"));
     showFields();
     CQoDlg::OnInitDialog();
 }
@@ -145,11 +146,13 @@ int CQoODBCUserDlg::CheckAndAccept()
 {
     readFields();
     const CQoConnInfo defaults(kind);
-    if (info.server.isEmpty())
-        info.server = defaults.server;
-    if (info.user.isEmpty())
-        info.user = defaults.user;
-    info.catalog = defaults.catalog;
+    if (!opener) {
+        if (info.server.isEmpty())
+            info.server = defaults.server;
+        if (info.user.isEmpty())
+            info.user = defaults.user;
+        info.catalog = defaults.catalog;
+    }
     showFields();
     std::unique_ptr<CQodbs> own;
     CQodbs* conn = db;

@@ -23,7 +23,10 @@ public:
     CQodbs* db = nullptr;
     // How the settings are tried; none: the connection is opened as one of the kind, on the
     // kind's default catalogue. A caller whose kind is reached another way gives its own.
+    // With an opener the fields are tried as typed: the kind's defaults are not filled in.
     std::function<bool(CQodbs& conn, const CQoConnInfo& info)> opener;
+    // The name of the database kind in the title; empty: the kind's own name.
+    QString kindName;
 
     QLineEdit* ServerEdit() const { return m_server; }
     QLineEdit* UserEdit() const { return m_user; }

@@ -7,9 +7,11 @@
 #include "foundation/database/CQoList.h"
 #include "foundation/database/tests/DbTestFixture.h"
 #include "shell/ChangeUserPasswdDlg.h"
+#include "shell/DbServerDlg.h"
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/ScriptedDialog.h"
 
+#include <QComboBox>
 #include <QLineEdit>
 #include <QTreeWidget>
 
@@ -206,3 +208,30 @@ TEST_P(R9DialogTest, TheServerSetsAreListedAndConvertIntoYearFiles)
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, R9DialogTest, ::testing::Values(0, 1));
+
+// "…" on a SQL Server source tries the typed settings through the ODBC data source they name and
+// shows the packages' kinds by their own names.
+TEST_P(R9DialogTest, TheServerDialogTriesTheDataSourceThroughOdbc)
+{
+    dialog = std::make_unique<CCwChgDlg>(&db);
+    dialog->show();
+    EXPECT_EQ(dialog->KindCombo()->itemText(0), QStringLiteral("Access"));
+    EXPECT_EQ(dialog->KindCombo()->itemText(1), QStringLiteral("SQL Server"));
+    {
+        ScriptedModals modals;
+        modals.steps.push_back([this](QDialog& shown) {
+            auto* source = qobject_cast<CQoODBCUserDlg*>(&shown);
+            ASSERT_NE(source, nullptr);
+            EXPECT_EQ(source->windowTitle(), QStringLiteral("配置 SQL Server 数据库连接"));
+            source->ServerEdit()->setText(standIn.info.server);
+            source->UserEdit()->setText(standIn.info.user);
+            source->PasswordEdit()->setText(standIn.info.password);
+            MessageRecorder rec;
+            EXPECT_EQ(source->CheckAndAccept(), 1) << rec.messages.join(u'\n').toStdString();
+            source->accept();
+        });
+        dialog->OnBrowseSource();
+        EXPECT_EQ(modals.shown.size(), 1);
+    }
+    EXPECT_GE(rowOf(QStringLiteral("单位甲(账套A)")), 0);
+}
