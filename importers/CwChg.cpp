@@ -21,8 +21,11 @@ void CCwChg::ProbeSources(int kind, const QString& dataSource, CQodbs* connectio
         ProbeJinsuanpan(dataSource);
         ProbeA9(dataSource);
     } else if (kind == 1) {
-        if (connection != nullptr && connection->IsOpen())
+        if (connection != nullptr && connection->IsOpen()) {
             ProbeYongyouU8Sql();
+            ProbeJindieK3();
+            ProbeChangjieTplus();
+        }
     }
 }
 
@@ -144,6 +147,8 @@ bool CCwChg::ConvertChosen(CCwChgState& state)
     case 4:
     case 14:
     case 15: return ConvertAccessPackage(state.SourceDb, state.TargetDb, state.Year, state.PassedOver);
+    case 3: return ConvertJindieK3(state.SourceDb, state.TargetDb, state.Year, state.PassedOver);
+    case 8: return ConvertChangjieTplus(state.SourceDb, state.TargetDb, state.Year, state.PassedOver);
     default:
         // An empty data file announced as converted would be a failure reported as success.
         state.TargetDb->SetErrorText(QStringLiteral("“%1”的数据不能转换！").arg(SourceName));

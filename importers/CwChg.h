@@ -74,6 +74,13 @@ public:
     // not followed.
     void WalkFolder(const QString& folder, const std::function<void(const QString& path)>& probeFile);
 
+    // 金蝶K3 and 用友畅捷T+ on SQL Server: one database per account set (every year in it); a
+    // converter reads one year into the new data file and lists the rows it leaves out.
+    void ProbeJindieK3();
+    bool ConvertJindieK3(CQodbs* source, CQodbs* target, int year, QStringList& passedOver);
+    void ProbeChangjieTplus();
+    bool ConvertChangjieTplus(CQodbs* source, CQodbs* target, int year, QStringList& passedOver);
+
     // 金蝶KIS: one Access file per account set; the years run from FCurrYear on, twelve
     // periods each, as far as the greatest period used.
     void ProbeJindieKis(const QString& folder);
