@@ -110,8 +110,8 @@ TEST_F(ChangjieTplusTest, ProbeTakesTheYearsOfAccountsAndCashier)
 
 TEST_F(ChangjieTplusTest, AYearConvertsWithItemsVouchersAndCashierBooks)
 {
-    const QString db = makeSet(QStringLiteral("公司乙"), QStringLiteral("2021"));
-    server.Run(db, {
+    const QString sourceDb = makeSet(QStringLiteral("公司乙"), QStringLiteral("2021"));
+    server.Run(sourceDb, {
         QStringLiteral("INSERT INTO AA_Account VALUES "
                        "(1, 2022, '1001', '库存现金', 0, 0, 652, 0, 0, 0, 0, 0, 0, 0), "
                        "(2, 2022, '1122', '应收账款', 0, 0, 652, 0, 1, 0, 0, 1, 0, 0), "
@@ -156,13 +156,13 @@ TEST_F(ChangjieTplusTest, AYearConvertsWithItemsVouchersAndCashierBooks)
     });
 
     CCwChg probe;
-    probe.ProbeSources(1, QString(), openServer(db));
+    probe.ProbeSources(1, QString(), openServer(sourceDb));
     ASSERT_EQ(probe.FoundSets.size(), 1);
     const CCwGrp set = probe.FoundSets.at(0);
     ASSERT_EQ(set.Years, (QList<int>{2021, 2022}));
     CQodbs src;
     src.SetEngine(QoSqlEngine::SqlServer);
-    ASSERT_TRUE(src.Open(db, server.info)) << src.GetLastError().toStdString();
+    ASSERT_TRUE(src.Open(sourceDb, server.info)) << src.GetLastError().toStdString();
     CCwChg run;
     run.Assign(set);
     convert(2022, [&](CQodbs* target, int y, QStringList& left) { return run.ConvertChangjieTplus(&src, target, y, left); });

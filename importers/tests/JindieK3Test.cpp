@@ -127,7 +127,7 @@ TEST_F(JindieK3Test, ProbeListsEachDatabaseWithItsYears)
 
 TEST_F(JindieK3Test, AYearConvertsWithItsDetailsVouchersAndCashierBooks)
 {
-    const QString db = makeSet("公司甲", "2021", "2021");
+    const QString sourceDb = makeSet("公司甲", "2021", "2021");
     QStringList s;
     s << QStringLiteral("INSERT INTO t_User VALUES (0, '系统'), (1, '张三'), (2, '李四')");
     // Eleven classes used by details beat two: nine of 4 to 12 items, 101 with 3, 102 with 2;
@@ -172,10 +172,10 @@ TEST_F(JindieK3Test, AYearConvertsWithItsDetailsVouchersAndCashierBooks)
                         "(1, 2021, 2, 0, 0, 20, 0, '2021-01-31', '错期', '李四'), "
                         "(1, 2021, 2, 0, 0, 20, 0, '2021-02-03', '付', '王五')")
       << QStringLiteral("INSERT INTO cn_yhrjz VALUES (2, 2021, 3, 0, 0, 70, 0, '2021-03-05', '转账', '李四')");
-    server.Run(db, s);
+    server.Run(sourceDb, s);
 
     CCwChg probe;
-    probe.ProbeSources(1, QString(), openServer(db));
+    probe.ProbeSources(1, QString(), openServer(sourceDb));
     ASSERT_EQ(probe.FoundSets.size(), 1);
     convertSet(probe.FoundSets.at(0), 2021);
 

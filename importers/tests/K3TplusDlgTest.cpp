@@ -3,6 +3,7 @@
 
 #include "accounts/CwDataType.h"
 #include "accounts/ModuleStepHooks.h"
+#include "controls/dialogs/CQoEdit.h"
 #include "foundation/database/CQoList.h"
 #include "foundation/database/tests/DbTestFixture.h"
 #include "shell/ChangeUserPasswdDlg.h"
@@ -181,7 +182,7 @@ TEST_P(K3TplusDlgTest, TheServerSetsAreListedAndConvertIntoYearFiles)
         EXPECT_TRUE(rec.messages[0].startsWith(QStringLiteral("转换完毕"))) << rec.messages[0].toStdString();
     }
     const QString unit = targetFolder + QStringLiteral("/公司甲");
-    QStringList made = QDir(unit).entryList(QDir::Files);
+    QStringList made = QDir(unit).entryList({QStringLiteral("*.vqd")}, QDir::Files);
     made.sort();
     EXPECT_EQ(made, (QStringList{"2021.vqd", "2022.vqd"}));
     for (const int year : {2021, 2022}) {
