@@ -150,7 +150,9 @@ TEST_F(JindieK3Test, AYearConvertsWithItsDetailsVouchersAndCashierBooks)
                         "(6, '6601.01', '办公费', 1, 0)")
       << QStringLiteral("INSERT INTO t_Balance VALUES (2021, 1, 0, 1, 0, 500), (2021, 1, 0, 3, 2, 300), "
                         "(2021, 1, 0, 3, 3, 200), (2021, 1, 0, 3, 99, 50), (2021, 1, 0, 4, 0, -1050), "
-                        "(2021, 1, 0, 6, 0, 0), (2021, 1, 1, 1, 0, 999), (2020, 1, 0, 1, 0, 777)")
+                        "(2021, 1, 0, 6, 0, 0), (2021, 1, 1, 1, 0, 999), (2020, 1, 0, 1, 0, 777), "
+                        // A parent's balance, and one without detail on an account with groups.
+                        "(2021, 1, 0, 5, 0, 10), (2021, 1, 0, 3, 0, 60)")
       << QStringLiteral("INSERT INTO t_QuantityBalance VALUES (2021, 1, 6, 0, 5)")
       << QStringLiteral("INSERT INTO t_VoucherGroup VALUES (1, '记'), (2, '收')")
       << QStringLiteral("INSERT INTO t_Voucher VALUES "
@@ -205,6 +207,9 @@ TEST_F(JindieK3Test, AYearConvertsWithItsDetailsVouchersAndCashierBooks)
               (QStringList{"1122///50", "1122/03/102/200", "1122/01/101/300"}));
     EXPECT_EQ(passedOverMatching(QStringLiteral("明细号不在明细表中")), 1) << passedOver.join(u'\n').toStdString();
     EXPECT_EQ(text(QStringLiteral("Select NU From CWBOOK1 Where ye=0 And KNO='660101'")).toDouble(), 5.0);
+    EXPECT_EQ(text(QStringLiteral("Select Count(*) From CWBOOK1 Where KNO='6601'")), QStringLiteral("0"));
+    EXPECT_EQ(passedOverMatching(QStringLiteral("科目6601有下级科目")), 1);
+    EXPECT_EQ(passedOverMatching(QStringLiteral("科目1122有辅助核算而余额没有明细")), 1);
     const QHash<QString, double> openings =
         openingBalances({QStringLiteral("1001"), QStringLiteral("1122"), QStringLiteral("4001")});
     EXPECT_DOUBLE_EQ(openings.value(QStringLiteral("1001")), 500);
