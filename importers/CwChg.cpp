@@ -21,11 +21,10 @@ void CCwChg::ProbeSources(int kind, const QString& dataSource, CQodbs* connectio
         ProbeJinsuanpan(dataSource);
         ProbeA9(dataSource);
     } else if (kind == 1) {
-        if (connection != nullptr && connection->IsOpen()) {
+        if (connection != nullptr && connection->IsOpen())
             ProbeYongyouU8Sql();
-            ProbeJindieK3();
-            ProbeChangjieTplus();
-        }
+        ProbeJindieK3();
+        ProbeChangjieTplus();
     }
 }
 

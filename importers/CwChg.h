@@ -74,10 +74,10 @@ public:
     // not followed.
     void WalkFolder(const QString& folder, const std::function<void(const QString& path)>& probeFile);
 
-    // 金蝶K3 and 用友畅捷T+ on SQL Server: one database per account set (every year in it); a
-    // converter reads one year into the new data file and lists the rows it leaves out.
+    // 金蝶K3: one SQL Server database per account set, every year in it.
     void ProbeJindieK3();
     bool ConvertJindieK3(CQodbs* source, CQodbs* target, int year, QStringList& passedOver);
+    // 用友畅捷T+: one SQL Server database per account set, every year in it.
     void ProbeChangjieTplus();
     bool ConvertChangjieTplus(CQodbs* source, CQodbs* target, int year, QStringList& passedOver);
 
