@@ -134,7 +134,8 @@ TEST_F(ChangjieTplusTest, AYearConvertsWithItemsVouchersAndCashierBooks)
                        "(NULL, 2022, 1, NULL, NULL, NULL, 1000, 0, 0, 0), "
                        "(NULL, 2022, 2, 31, 51, NULL, 400, 0, 0, 0), "
                        "(NULL, 2022, 3, NULL, NULL, 61, 600, 0, 10, 0), "
-                       "(NULL, 2022, 4, NULL, NULL, NULL, 0, 2000, 0, 0), "
+                       "(NULL, 2022, 4, NULL, NULL, NULL, 0, 2025, 0, 0), "
+                       "(NULL, 2022, 7, 31, NULL, NULL, 25, 0, 0, 0), "
                        "(NULL, 2021, 11, NULL, NULL, NULL, 5, 0, 0, 0)"),
         QStringLiteral("INSERT INTO GL_Journal (rowno, year, idaccount, currentperiod, idDocType, docno, "
                        "idauxAccDepartment, amountDr, amountCr, quantityDr, quantityCr, OrigAmountDr, OrigAmountCr, "
@@ -193,16 +194,19 @@ TEST_F(ChangjieTplusTest, AYearConvertsWithItemsVouchersAndCashierBooks)
     EXPECT_EQ(payable.GetAttribute(7), 1);
     EXPECT_EQ(payable.GetStr(CQoPrj::ColCurrency).trimmed(), QStringLiteral("02"));
 
-    // Openings with their items, equal to the source's totals per account.
+    // Openings with their items, the dotted account found by its code without points, equal
+    // to the source's totals per account.
     EXPECT_EQ(column(QStringLiteral("Select KNO||'/'||K0||'/'||K3||'/'||K5||'/'||NU From CWBOOK1 Where ye=0 "
-                                    "And (KNO='1122' Or KNO='1405') Order By KNO")),
-              (QStringList{"1122/01/C01//0", "1405///0001/10"}));
+                                    "And KNO In ('1122', '1405', '660201') Order By KNO")),
+              (QStringList{"1122/01/C01//0", "1405///0001/10", "660201/01///0"}));
     const QHash<QString, double> openings = openingBalances(
-        {QStringLiteral("1001"), QStringLiteral("1122"), QStringLiteral("1405"), QStringLiteral("4001")});
+        {QStringLiteral("1001"), QStringLiteral("1122"), QStringLiteral("1405"), QStringLiteral("4001"),
+         QStringLiteral("660201")});
     EXPECT_DOUBLE_EQ(openings.value(QStringLiteral("1001")), 1000);
     EXPECT_DOUBLE_EQ(openings.value(QStringLiteral("1122")), 400);
     EXPECT_DOUBLE_EQ(openings.value(QStringLiteral("1405")), 600);
-    EXPECT_DOUBLE_EQ(openings.value(QStringLiteral("4001")), 2000);
+    EXPECT_DOUBLE_EQ(openings.value(QStringLiteral("4001")), 2025);
+    EXPECT_DOUBLE_EQ(openings.value(QStringLiteral("660201")), 25);
 
     // Vouchers: the dotted account found by its lines; a line without debit is a credit.
     EXPECT_EQ(column(QStringLiteral("Select TT||CER||'/'||OPR0||'/'||OPR1||'/'||PN||'/'||MRY From CWDIR1 Order By TT")),
