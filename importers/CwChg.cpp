@@ -36,6 +36,8 @@ void CCwChg::ProbeSources(int kind, const QString& dataSource, CQodbs* connectio
             ProbeYongyouR9();
             ProbePiaojutong();
             ProbeTongbuyuanfang();
+            ProbeJindieK3();
+            ProbeChangjieTplus();
         }
     } else if (kind == QoDbOracle) {
         if (connection != nullptr && connection->IsOpen())
@@ -161,20 +163,22 @@ bool CCwChg::ConvertChosen(CCwChgState& state)
     case 4:
     case 14:
     case 15: return ConvertAccessPackage(state.SourceDb, state.TargetDb, state.Year, state.PassedOver);
+    case 0: return ConvertYongyouR9(state.SourceDb, state.TargetDb, state.Year, state.PassedOver);
+    case 3: return ConvertJindieK3(state.SourceDb, state.TargetDb, state.Year, state.PassedOver);
     case 5: return ConvertSuda(state.SourceDb, state.TargetDb, state.Year, state.PassedOver);
     case 6: return ConvertSuda3x(state.SourceDb, state.TargetDb, state.Year, state.PassedOver);
     case 7: return ConvertLsconf(state.SourceDb, state.TargetDb, state.Year, state.PassedOver);
+    case 8: return ConvertChangjieTplus(state.SourceDb, state.TargetDb, state.Year, state.PassedOver);
+    case 9: return ConvertPiaojutong(state.SourceDb, state.TargetDb, state.Year, state.PassedOver);
     case 10: return ConvertXinzhongda(state.SourceDb, state.TargetDb, state.Year, state.PassedOver);
     case 11: return ConvertNongyou(state.SourceDb, state.TargetDb, state.Year, state.PassedOver);
-    case 20:
-        return ConvertXinzhongdaYinse(state.SourceDb, state.TargetDb, state.Year, state.PassedOver);
     case 12: return ConvertNanjixing(state.SourceDb, state.TargetDb, state.Year, state.PassedOver);
     case 13: return ConvertGuanjiapo(state.SourceDb, state.TargetDb, state.Year, state.PassedOver);
-    case 17: return ConvertZhengdong(state.SourceDb, state.TargetDb, state.Year, state.PassedOver);
-    case 0: return ConvertYongyouR9(state.SourceDb, state.TargetDb, state.Year, state.PassedOver);
-    case 9: return ConvertPiaojutong(state.SourceDb, state.TargetDb, state.Year, state.PassedOver);
     case 16: return ConvertYitihua(state.SourceDb, state.TargetDb, state.Year, state.PassedOver);
+    case 17: return ConvertZhengdong(state.SourceDb, state.TargetDb, state.Year, state.PassedOver);
     case 18: return ConvertTongbuyuanfang(state.SourceDb, state.TargetDb, state.Year, state.PassedOver);
+    case 20:
+        return ConvertXinzhongdaYinse(state.SourceDb, state.TargetDb, state.Year, state.PassedOver);
     default:
         // An empty data file announced as converted would be a failure reported as success.
         state.TargetDb->SetErrorText(QStringLiteral("“%1”的数据不能转换！").arg(SourceName));

@@ -84,6 +84,12 @@ public:
     // 征东农合社: one database per cooperative, every year in it.
     void ProbeZhengdong();
     bool ConvertZhengdong(CQodbs* source, CQodbs* target, int year, QStringList& passedOver);
+    // 金蝶K3: one SQL Server database per account set, every year in it.
+    void ProbeJindieK3();
+    bool ConvertJindieK3(CQodbs* source, CQodbs* target, int year, QStringList& passedOver);
+    // 用友畅捷T+: one SQL Server database per account set, every year in it.
+    void ProbeChangjieTplus();
+    bool ConvertChangjieTplus(CQodbs* source, CQodbs* target, int year, QStringList& passedOver);
 
     // 金蝶KIS: one Access file per account set; the years run from FCurrYear on, twelve
     // periods each, as far as the greatest period used.

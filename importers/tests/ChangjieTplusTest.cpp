@@ -1,0 +1,229 @@
+#include "importers/tests/AccessImporterFixture.h"
+#include "importers/tests/K3TplusStandIn.h"
+
+namespace {
+
+// The tables of a 用友畅捷T+ account set as the importer reads them.
+const char* const kTplusTables[] = {
+    "CREATE TABLE EAP_AccInformation (Name varchar(40), Value varchar(255))",
+    "CREATE TABLE AA_Account (id int, accountingyear int, code varchar(40), name varchar(80), isquantity int, "
+    "idUnit int, dcdirection int, iddefaultcurrencyDTO int, isauxaccdepartment int, isauxaccperson int, "
+    "isauxaccsupplier int, isauxacccustomer int, isauxaccproject int, isauxaccinventory int)",
+    "CREATE TABLE CS_CashAccountDaily (year int, idbankaccount int, summary varchar(80), code varchar(30), "
+    "amountDr float, amountCr float, maker varchar(40), voucherdate timestamp)",
+    "CREATE TABLE GL_Doc (accountingyear int, accountingperiod int, attachedvouchernum int, iddoctype int, "
+    "code varchar(30), maker varchar(40), auditor varchar(40), reviser varchar(40), bookkeepername varchar(40), "
+    "madedate timestamp)",
+    "CREATE TABLE AA_Unit (id int, Code varchar(20))",
+    "CREATE TABLE AA_Currency (id int, Name varchar(20), isNative int)",
+    "CREATE TABLE AA_Department (id int, code varchar(20), name varchar(40))",
+    "CREATE TABLE AA_Person (id int, code varchar(20), name varchar(40))",
+    "CREATE TABLE AA_Partner (id int, code varchar(20), name varchar(40))",
+    "CREATE TABLE AA_Project (id int, code varchar(20), name varchar(40))",
+    "CREATE TABLE AA_Inventory (id int, code varchar(20), name varchar(40))",
+    "CREATE TABLE GL_Journal (rowno int, year int, idaccount int, currentperiod int, idDocType int, docno varchar(30), "
+    "idauxAccDepartment int, idauxAccPerson int, idauxAccSupplier int, idauxAccCustomer int, idauxAccProject int, "
+    "idauxAccInventory int, periodBeginAmountDr float, periodBeginAmountCr float, periodBeginQuantityDr float, "
+    "periodBeginQuantityCr float, amountDr float, amountCr float, quantityDr float, quantityCr float, "
+    "OrigAmountDr float, OrigAmountCr float, summary varchar(80))",
+    "CREATE TABLE AA_DocType (id int, Code varchar(10), Name varchar(40))",
+    "CREATE TABLE AA_BankAccount (bankNoType int, id int, name varchar(40))",
+    "CREATE TABLE CS_CashAccountPeriodBeginning_b (idbankaccount int, amount float)",
+};
+
+class ChangjieTplusTest : public AccessImporterTest {
+protected:
+    void SetUp() override
+    {
+        AccessImporterTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        const QString why = server.Start(dir.path());
+        if (!why.isEmpty())
+            GTEST_SKIP() << why.toStdString();
+    }
+
+    void TearDown() override
+    {
+        connection.Close();
+        server.Stop();
+        AccessImporterTest::TearDown();
+    }
+
+    QString makeSet(const QString& company, const QString& enableYear)
+    {
+        const QString name = server.MakeDatabase(QStringLiteral("tplus"));
+        QStringList statements;
+        for (const char* table : kTplusTables)
+            statements << QString::fromUtf8(table);
+        statements << QStringLiteral("INSERT INTO EAP_AccInformation VALUES ('CompanyName', '%1'), ('EnableYear', '%2')")
+                          .arg(company, enableYear);
+        server.Run(name, statements);
+        return name;
+    }
+
+    CQodbs* openServer(const QString& database)
+    {
+        connection.SetEngine(QoSqlEngine::SqlServer);
+        EXPECT_TRUE(connection.Open(database, server.info)) << connection.GetLastError().toStdString();
+        return &connection;
+    }
+
+    K3TplusStandIn server;
+    CQodbs connection;
+};
+
+} // namespace
+
+TEST_F(ChangjieTplusTest, ProbeTakesTheYearsOfAccountsAndCashier)
+{
+    // Accounts of 2021 and 2022, cashier rows of 2020: 2020 to 2022.
+    const QString full = makeSet(QStringLiteral("公司乙"), QStringLiteral("2018"));
+    server.Run(full, {QStringLiteral("INSERT INTO AA_Account (id, accountingyear, code) VALUES (1, 2021, '1001'), "
+                                     "(2, 2022, '1001')"),
+                      QStringLiteral("INSERT INTO CS_CashAccountDaily (year, idbankaccount) VALUES (2020, 1)")});
+    // No cashier rows: the first year is the enable year.
+    const QString noCash = makeSet(QStringLiteral("公司乙"), QStringLiteral("2021"));
+    server.Run(noCash, {QStringLiteral("INSERT INTO AA_Account (id, accountingyear, code) VALUES (1, 2023, '1001')")});
+    // Nothing anywhere and no year to fall back on: a set without years.
+    const QString empty = makeSet(QStringLiteral("公司乙"), QStringLiteral("none"));
+
+    CCwChg probe;
+    probe.ProbeSources(1, QString(), openServer(full));
+    ASSERT_EQ(probe.FoundSets.size(), 3);
+    QHash<QString, CCwGrp> byFile;
+    for (const CCwGrp& set : std::as_const(probe.FoundSets)) {
+        EXPECT_EQ(set.SourceIndex, 8);
+        EXPECT_EQ(set.SourceName, QStringLiteral("用友畅捷T+"));
+        byFile.insert(set.Files.value(0, empty), set);
+    }
+    EXPECT_EQ(byFile.value(full).Years, (QList<int>{2020, 2021, 2022}));
+    EXPECT_EQ(byFile.value(full).Files, (QStringList{full, full, full}));
+    EXPECT_EQ(byFile.value(noCash).Years, (QList<int>{2021, 2022, 2023}));
+    EXPECT_TRUE(byFile.value(empty).Years.isEmpty());
+    // One company in three databases: X, X1, X11 in the server's order.
+    QStringList names;
+    for (const CCwGrp& set : std::as_const(probe.FoundSets))
+        names << set.UnitName;
+    EXPECT_EQ(names, (QStringList{"公司乙", "公司乙1", "公司乙11"}));
+}
+
+TEST_F(ChangjieTplusTest, AYearConvertsWithItemsVouchersAndCashierBooks)
+{
+    const QString sourceDb = makeSet(QStringLiteral("公司乙"), QStringLiteral("2021"));
+    server.Run(sourceDb, {
+        QStringLiteral("INSERT INTO AA_Account VALUES "
+                       "(1, 2022, '1001', '库存现金', 0, 0, 652, 0, 0, 0, 0, 0, 0, 0), "
+                       "(2, 2022, '1122', '应收账款', 0, 0, 652, 0, 1, 0, 0, 1, 0, 0), "
+                       "(3, 2022, '1405', '库存商品', 1, 7, 652, 0, 0, 0, 0, 0, 0, 1), "
+                       "(4, 2022, '4001', '实收资本', 0, 0, 653, 0, 0, 0, 0, 0, 0, 0), "
+                       "(5, 2022, '2202', '应付账款', 0, 0, 653, 2, 0, 0, 0, 0, 0, 0), "
+                       "(6, 2022, '6602', '管理费用', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0), "
+                       "(7, 2022, '6602.01', '办公费', 0, 0, 652, 0, 1, 0, 0, 0, 0, 0), "
+                       "(11, 2021, '1001', '上年现金', 0, 0, 652, 0, 0, 0, 0, 0, 0, 0)"),
+        QStringLiteral("INSERT INTO AA_Unit VALUES (7, '件')"),
+        QStringLiteral("INSERT INTO AA_Currency VALUES (1, '人民币', 1), (2, '美元', 0)"),
+        QStringLiteral("INSERT INTO AA_Department VALUES (31, '01', '财务部')"),
+        QStringLiteral("INSERT INTO AA_Person VALUES (41, '001', '张三')"),
+        QStringLiteral("INSERT INTO AA_Partner VALUES (51, 'C01', '客户甲')"),
+        QStringLiteral("INSERT INTO AA_Inventory VALUES (61, '0001', '商品A')"),
+        // Openings (no row number) and the lines of two vouchers.
+        QStringLiteral("INSERT INTO GL_Journal (rowno, year, idaccount, idauxAccDepartment, idauxAccCustomer, "
+                       "idauxAccInventory, periodBeginAmountDr, periodBeginAmountCr, periodBeginQuantityDr, "
+                       "periodBeginQuantityCr) VALUES "
+                       "(NULL, 2022, 1, NULL, NULL, NULL, 1000, 0, 0, 0), "
+                       "(NULL, 2022, 2, 31, 51, NULL, 400, 0, 0, 0), "
+                       "(NULL, 2022, 3, NULL, NULL, 61, 600, 0, 10, 0), "
+                       "(NULL, 2022, 4, NULL, NULL, NULL, 0, 2025, 0, 0), "
+                       "(NULL, 2022, 7, 31, NULL, NULL, 25, 0, 0, 0), "
+                       "(NULL, 2021, 11, NULL, NULL, NULL, 5, 0, 0, 0)"),
+        QStringLiteral("INSERT INTO GL_Journal (rowno, year, idaccount, currentperiod, idDocType, docno, "
+                       "idauxAccDepartment, amountDr, amountCr, quantityDr, quantityCr, OrigAmountDr, OrigAmountCr, "
+                       "summary) VALUES "
+                       "(1, 2022, 7, 2, 1, '0003', 31, 150, 0, 0, 0, 0, 0, '办公用品'), "
+                       "(2, 2022, 1, 2, 1, '0003', NULL, 0, 150, 0, 0, 0, 0, '办公用品'), "
+                       "(2, 2022, 1, 3, 1, '0004', NULL, 70, 0, 0, 0, 0, 0, '付货款'), "
+                       "(1, 2022, 5, 3, 1, '0004', NULL, 0, 70, 0, 0, 0, 10, '付货款')"),
+        QStringLiteral("INSERT INTO GL_Doc VALUES (2022, 2, 1, 1, '0003', '王会计', '李主管', '', NULL, '2022-02-10'), "
+                       "(2022, 3, 0, 1, '0004', '王会计', '', '', '赵记账', '2022-03-01')"),
+        QStringLiteral("INSERT INTO AA_DocType VALUES (1, '记', '记账凭证')"),
+        QStringLiteral("INSERT INTO AA_BankAccount VALUES (0, 1, '现金'), (1, 2, '工行')"),
+        QStringLiteral("INSERT INTO CS_CashAccountPeriodBeginning_b VALUES (1, 300), (2, 0.0004)"),
+        QStringLiteral("INSERT INTO CS_CashAccountDaily VALUES "
+                       "(2021, 1, '上年收', 'X0001', 200, 0, '王会计', '2021-05-01'), "
+                       "(2022, 1, '取现', 'J-0012', 100, 0, '王会计', '2022-01-05'), "
+                       "(2022, 2, '付款', 'J-0013', 0, 40, '出纳员', '2022-02-07'), "
+                       "(2022, 1, '零', 'J-0014', 0, 0, '王会计', '2022-02-08')"),
+    });
+
+    CCwChg probe;
+    probe.ProbeSources(1, QString(), openServer(sourceDb));
+    ASSERT_EQ(probe.FoundSets.size(), 1);
+    const CCwGrp set = probe.FoundSets.at(0);
+    ASSERT_EQ(set.Years, (QList<int>{2021, 2022}));
+    CQodbs src;
+    src.SetEngine(QoSqlEngine::SqlServer);
+    ASSERT_TRUE(src.Open(sourceDb, server.info)) << src.GetLastError().toStdString();
+    CCwChg run;
+    run.Assign(set);
+    convert(2022, [&](CQodbs* target, int y, QStringList& left) { return run.ConvertChangjieTplus(&src, target, y, left); });
+
+    EXPECT_EQ(text(QStringLiteral("Select NA From SysTab")), QStringLiteral("公司乙"));
+    // Makers, then auditors and bookkeepers; the cashier's maker who wrote no voucher comes last.
+    EXPECT_EQ(column(QStringLiteral("Select OPNO||NA From Opr Order By OPNO")),
+              (QStringList{"101王会计", "102李主管", "103赵记账", "104出纳员"}));
+    EXPECT_EQ(column(QStringLiteral("Select KNO||NA||NU From Wbt")), QStringList{"02美元元"});
+
+    // Items keep their ids; no project, so no group 04; the stock group is written.
+    EXPECT_EQ(column(QStringLiteral("Select KNO||'/'||NT From CWPRG_FZ5")), QStringList{"0001/61"});
+    EXPECT_EQ(column(QStringLiteral("Select KNO||NA From CWPRG_FZ_GRP Where KNO>='04' Order By KNO")),
+              QStringList{"05存货"});
+    EXPECT_EQ(column(QStringLiteral("Select KNO From CWPRG_FZ2")), QStringList{"C01"});
+    EXPECT_EQ(column(QStringLiteral("Select KNO From CWPRG_FZ3")), QStringList{"C01"});
+
+    // The chart of the year: dots dropped, 653 a credit, any other value a debit.
+    EXPECT_EQ(column(QStringLiteral("Select KNO||'/'||F||'/'||NT From CWPRG10 Order By KNO")),
+              (QStringList{"1001/1/1", "1122/1/2", "1405/1/3", "2202/-1/5", "4001/-1/4", "6602/1/6", "660201/1/7"}));
+    CQoPrj stock;
+    ASSERT_EQ(stock.FindByTypeCode(&db, QoAccountLedger, QStringLiteral("1405"), 0), 1);
+    EXPECT_EQ(stock.GetAttribute(6), 1);
+    EXPECT_EQ(stock.GetStr(CQoPrj::ColQuantityUnit).trimmed(), QStringLiteral("件"));
+    EXPECT_EQ(stock.GetAuxiliaryModeAt(5), 1);
+    CQoPrj payable;
+    ASSERT_EQ(payable.FindByTypeCode(&db, QoAccountLedger, QStringLiteral("2202"), 0), 1);
+    EXPECT_EQ(payable.GetAttribute(7), 1);
+    EXPECT_EQ(payable.GetStr(CQoPrj::ColCurrency).trimmed(), QStringLiteral("02"));
+
+    // Openings with their items, the dotted account found by its code without points, equal
+    // to the source's totals per account.
+    EXPECT_EQ(column(QStringLiteral("Select KNO||'/'||K0||'/'||K3||'/'||K5||'/'||NU From CWBOOK1 Where ye=0 "
+                                    "And KNO In ('1122', '1405', '660201') Order By KNO")),
+              (QStringList{"1122/01/C01//0", "1405///0001/10", "660201/01///0"}));
+    const QHash<QString, double> openings = openingBalances(
+        {QStringLiteral("1001"), QStringLiteral("1122"), QStringLiteral("1405"), QStringLiteral("4001"),
+         QStringLiteral("660201")});
+    EXPECT_DOUBLE_EQ(openings.value(QStringLiteral("1001")), 1000);
+    EXPECT_DOUBLE_EQ(openings.value(QStringLiteral("1122")), 400);
+    EXPECT_DOUBLE_EQ(openings.value(QStringLiteral("1405")), 600);
+    EXPECT_DOUBLE_EQ(openings.value(QStringLiteral("4001")), 2025);
+    EXPECT_DOUBLE_EQ(openings.value(QStringLiteral("660201")), 25);
+
+    // Vouchers: the dotted account found by its lines; a line without debit is a credit.
+    EXPECT_EQ(column(QStringLiteral("Select TT||CER||'/'||OPR0||'/'||OPR1||'/'||PN||'/'||MRY From CWDIR1 Order By TT")),
+              (QStringList{"202202记0003/101/102/1/办公用品", "202203记0004/101//0/付货款"}));
+    EXPECT_EQ(column(QStringLiteral("Select KNO||'/'||F||'/'||MY||'/'||K0 From CWBOOK1 Where ye=1 And CER='记0003' "
+                                    "Order By KNO")),
+              (QStringList{"1001/-1/150/", "660201/1/150/01"}));
+    EXPECT_EQ(text(QStringLiteral("Select F||'/'||MY||'/'||WB From CWBOOK1 Where ye=1 And KNO='2202'")),
+              QStringLiteral("-1/70/10"));
+    EXPECT_TRUE(unbalancedVouchers().isEmpty());
+
+    // Cashier: accounts by id; opening 300 with the earlier year's 200; the near-zero one not
+    // written; zero rows dropped without a number.
+    EXPECT_EQ(column(QStringLiteral("Select KNO||NA From CWPRG20 Order By KNO")), (QStringList{"1现金", "2工行"}));
+    EXPECT_EQ(column(QStringLiteral("Select KNO||'/'||MY From CWBOOK2 Where ye=0")), QStringList{"1/500"});
+    EXPECT_EQ(column(QStringLiteral("Select KNO||'/'||F||'/'||MY||'/'||RN||'/'||CER||'/'||OPR0 From CWBOOK2 Where ye=1 "
+                                    "Order By RN")),
+              (QStringList{"1/1/100/1/0012/101", "2/-1/40/2/0013/104"}));
+    EXPECT_DOUBLE_EQ(text(QStringLiteral("Select Sum(F*MY) From CWBOOK2 Where ye=1")).toDouble(), 100 - 40);
+}
