@@ -6,6 +6,7 @@
 #include "accounts/ModuleStepHooks.h"
 #include "controls/dialogs/CQoEdit.h"
 #include "foundation/database/tests/DbTestFixture.h"
+#include "ledger/CCwBill.h"
 #include "foundation/database/RecordSql.h"
 #include "shell/ChangeUserPasswdDlg.h"
 #include "shell/ModuleDataTypes.h"

@@ -4,6 +4,7 @@
 #include "accounts/ModuleStepHooks.h"
 #include "controls/dialogs/CQoEdit.h"
 #include "foundation/database/QoOdbcSource.h"
+#include "foundation/database/RecordSql.h"
 #include "foundation/database/tests/DbTestFixture.h"
 #include "shell/ChangeUserPasswdDlg.h"
 #include "shell/DbServerDlg.h"
