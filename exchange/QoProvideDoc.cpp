@@ -7,6 +7,7 @@
 #include "foundation/database/RecordSql.h"
 #include "foundation/util/CharWidth.h"
 #include "foundation/util/FileHelpers.h"
+#include "shell/AppAccessors.h"
 #include "shell/QoApp.h"
 #include "shell/QoDataType.h"
 #include "shell/UnitData.h"

@@ -11,6 +11,7 @@
 #include "foundation/database/Qodbs.h"
 #include "foundation/util/FileHelpers.h"
 #include "foundation/util/MessageSink.h"
+#include "shell/AppAccessors.h"
 #include "shell/QoApp.h"
 #include "sysadmin/GlDataType.h"
 #include "views/FormChildFrm.h"

@@ -14,6 +14,7 @@
 #include "foundation/util/PathText.h"
 #include "ledger/CCwBill.h"
 #include "shell/DataFileNames.h"
+#include "shell/AppAccessors.h"
 #include "shell/QoApp.h"
 #include "shell/QoDataType.h"
 #include "shell/QoLog.h"
@@ -101,7 +102,7 @@ bool DeleteRowsOfAccount(const CQords& record, CQodbs* db, const QString& code)
     // Never a delete without a condition: an empty target names no trail.
     if (code.isEmpty())
         return true;
-    return CQordsSql::Delete(record, db, 0, MakeLikeCondition(QStringLiteral("KNO"), code)) >= 0;
+    return CQordsSql::Delete(record, db, 0, QStringLiteral("Where ") + MakeLikeCondition(QStringLiteral("KNO"), code)) >= 0;
 }
 
 int ListMergeTargets(CQodbs* db, QStringList& out)

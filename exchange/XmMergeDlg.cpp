@@ -5,6 +5,7 @@
 #include "controls/app/CtrlIds.h"
 #include "controls/dialogs/DlgLayout.h"
 #include "controls/dialogs/WaitWnd.h"
+#include "controls/grid/GridEditors.h"
 #include "foundation/database/QoTransaction.h"
 #include "foundation/database/Qodbs.h"
 #include "foundation/util/AppRegPath.h"

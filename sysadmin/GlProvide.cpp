@@ -5,6 +5,7 @@
 #include "foundation/database/Qodbs.h"
 #include "foundation/database/QoTransaction.h"
 #include "foundation/util/QoProvide.h"
+#include "shell/AppAccessors.h"
 #include "shell/QoApp.h"
 #include "sysadmin/QoMDBBak.h"
 
