@@ -51,7 +51,7 @@ bool ProvideDataTask(CQodbs* db, const CQoProvideRun& run, CCtrlThread* task, CQ
     CQoProvideOutcome& out = outcome ? *outcome : local;
     out = CQoProvideOutcome();
     QString chosen = run.chosenUnit;
-    const int unitCount = db->CountRecords(CQodw().GetTableName(0), QStringLiteral("*"), QString());
+    const int unitCount = db->CountRecords(CQodw().GetTableName(0), QString(), QString());
     if (unitCount <= 0)
         chosen.clear();
 

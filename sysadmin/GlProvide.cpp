@@ -57,7 +57,6 @@ int CGlDataType::ProvideItem(CQodbs* db, const CQoProvide& item, CQoProvideTarge
     if (item.key == QLatin1String("bak")) {
         // The unit's data file is an SQLite file whatever the open one is; it is only read.
         CQodbs unitFile(QoDbLocal);
-        unitFile.SetReadOnly(true);
         ok = unitFile.Open(source, CQoConnInfo(QoDbLocal));
         if (ok) {
             CQoMDBBak archive(&unitFile);
