@@ -9,6 +9,8 @@
 #include "tests/support/MessageRecorder.h"
 
 #include <QDate>
+
+#include <algorithm>
 #include <QDir>
 #include <QLineEdit>
 
@@ -126,7 +128,9 @@ TEST_P(QoProvideTest, TheDataFileCopyHoldsTheSameRows)
     insert(line(QString(), QStringLiteral("202301"), QStringLiteral("J0001"), QStringLiteral("1001"), 1, 10));
     insert(line(QString(), QStringLiteral("202302"), QStringLiteral("J0002"), QStringLiteral("2001"), -1, 25.5));
     CQoProvideOutcome outcome;
-    ASSERT_TRUE(ProvideDataTask(&db, run(managementGroups({QStringLiteral("dbs"), QStringLiteral("bak")}), true),
+    ASSERT_TRUE(ProvideDataTask(&db,
+                                run(managementGroups({QStringLiteral("dbs"), QStringLiteral("bak"), QStringLiteral("GB2004")}),
+                                    true),
                                 nullptr, &outcome))
         << db.GetLastError().toStdString();
     ASSERT_EQ(outcome.unitFolders.size(), 1);
@@ -141,6 +145,14 @@ TEST_P(QoProvideTest, TheDataFileCopyHoldsTheSameRows)
     const QString rows = QStringLiteral("Select TT,CER,KNO,MY From CWBOOK1 Order By TT");
     EXPECT_EQ(ExchangeRows(copy, rows, 4), ExchangeRows(db, rows, 4));
     EXPECT_EQ(ExchangeRows(copy, rows, 4).size(), 2);
+    // The national standard's text files, with their format file.
+    const QStringList standard = filesUnder(unitFolder + QStringLiteral("/国标2004"));
+    EXPECT_TRUE(std::any_of(standard.begin(), standard.end(),
+                            [](const QString& f) { return f.endsWith(QStringLiteral("/GSSM.TXT")); }))
+        << standard.join(u'\n').toStdString() << db.GetLastError().toStdString();
+    EXPECT_TRUE(std::any_of(standard.begin(), standard.end(),
+                            [](const QString& f) { return f.endsWith(QStringLiteral("/JZPZ.txt")); }))
+        << standard.join(u'\n').toStdString();
 }
 
 // The management item opens the document; the view's refusals and the question on an existing
