@@ -1,5 +1,7 @@
 #include "exchange/QoProvideDoc.h"
 
+#include "exchange/QoProvideView.h"
+
 #include "controls/lists/CtrlThread.h"
 #include "foundation/database/CQoList.h"
 #include "foundation/database/QoDbDriver.h"
@@ -182,6 +184,14 @@ void CQoProvideDoc::InitDefaults()
 
 void CQoProvideDoc::SaveConditions()
 {
+    // What the operator set in the window is what is kept.
+    for (QWidget* view : Views()) {
+        if (auto* provideView = qobject_cast<CQoProvideView*>(view)) {
+            provideView->ReadControls();
+            provideView->CollectCheckedItems();
+            break;
+        }
+    }
     QStringList& conditions = Conditions();
     while (conditions.size() < 7)
         conditions << QString();
