@@ -1,4 +1,6 @@
 #include "exchange/InterfaceImport.h"
+#include "exchange/QoProvideView.h"
+#include "exchange/XmMerge.h"
 
 #include "exchange/InterfaceDlgs.h"
 #include "exchange/InterfaceReaders.h"
@@ -371,4 +373,6 @@ void InstallDataExchange()
     });
     InstallInterfaceDialogs();
     InstallDrvDocument();
+    InstallAccountMerge();
+    InstallProvideDocument();
 }

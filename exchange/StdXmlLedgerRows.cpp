@@ -10,7 +10,7 @@
 
 namespace {
 
-QString unitCondition(const QString& unit)
+QString ledgerRowsUnitCondition(const QString& unit)
 {
     return CQordsSql::GetUnitWhereLike(CCwBill(), QoLedgerBook1, 2, &unit);
 }
@@ -69,7 +69,7 @@ bool QueryBalanceCombinations(CQodbs* db, const QString& unit, int year, QList<Q
     const QString columns = ListAccountColumns(false, QStringLiteral("K"));
     const QString where = QStringLiteral(" Where ")
                           + MakeDateCondition(QString::number(year), QStringLiteral("<="), QStringLiteral("TT"))
-                          + unitCondition(unit) + QStringLiteral(" And abs(MY)+abs(WB)+abs(NU)>.0001");
+                          + ledgerRowsUnitCondition(unit) + QStringLiteral(" And abs(MY)+abs(WB)+abs(NU)>.0001");
     QStringList combos[1 + kQoAuxGroups];
     const int found = db->QueryColumns(QStringLiteral("Select %1 From %2%3 Group By %4 Order By %4")
                                            .arg(BuildAccountColumnList(false, QStringLiteral("K"), true), bookTable(),
@@ -96,7 +96,7 @@ bool QueryMonthOne(CQodbs* db, const QString& unit, int year, const QString& acc
         for (int j = 0; j < kQoAuxGroups; ++j)
             base += QStringLiteral(" And K%1=%2").arg(j).arg(QuoteText(items->value(j)));
     }
-    base += unitCondition(unit);
+    base += ledgerRowsUnitCondition(unit);
     QList<CQov> values;
     if (db->QueryValues(QStringLiteral("sum(f*nu),sum(f*wb),sum(f*my) %1 And (TT<%2 Or YE='0')").arg(base, yearText),
                         values)
@@ -131,7 +131,7 @@ bool ForEachVoucherLine(CQodbs* db, const QString& unit, int year,
         QStringList vouchers[3];
         if (db->QueryColumns(QStringLiteral("Select HDO,TT,CER From %1 Where YE<>'0' And TT=%2%3 Group By HDO,TT,CER "
                                             "Order By HDO,TT,CER")
-                                 .arg(book, QuoteText(QString::number(year * 100 + month)), unitCondition(unit)),
+                                 .arg(book, QuoteText(QString::number(year * 100 + month)), ledgerRowsUnitCondition(unit)),
                              vouchers, 3)
             < 0)
             return false;

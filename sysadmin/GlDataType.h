@@ -57,6 +57,13 @@ public:
     // entry of another module's table.
     int GetProvideItemInfo(CQodbs* db, CQoArchive& entry, QList<CQoArchive>& subEntries, CCtrlThread* task,
                            CQoPdfDoc& pdf) override;
+    // The five kinds of the data provision: the backup archive, the data-file copy and the
+    // three standard interfaces (GlProvide.cpp).
+    int GetProvideFormats(CQodbs* db, QList<CQoProvide>& items) override;
+    // Writes one kind into the item's folder from the unit's data file in the folder above it
+    // (the standard interfaces from the open data file, for the unit); the outcome also in
+    // target.ok.
+    int ProvideItem(CQodbs* db, const CQoProvide& item, CQoProvideTarget& target) override;
 
     // Function tree.
     bool IsItemAvailable(const CQoOpenRequest& item) override;
@@ -85,6 +92,13 @@ void SetManagementDialog(int offset, QoGlDialogRunner runner);
 // key, and the item shows disabled while nothing is installed for it. Null removes the maker.
 using QoGlTemplateMaker = std::function<CQoDocTemplate*()>;
 void SetManagementTemplate(int key, QoGlTemplateMaker maker);
+
+// The standard-interface kinds of the data provision ("GB2004", "GB2010.1", "GB2010.2"), which
+// the data exchange installs: writes the unit's interface files (the whole data file for an
+// empty unit) into the folder; false with the reason as the connection's error. Null removes it.
+using QoGlInterfaceProvider =
+    std::function<bool(CQodbs* db, const QString& kind, const QString& unit, int year, const QString& folder)>;
+void SetManagementInterfaceProvider(QoGlInterfaceProvider provider);
 
 // Tables of the management module that other parts of the program bring (the external data
 // interfaces): listed after the module's own, so new and repaired data files hold them.

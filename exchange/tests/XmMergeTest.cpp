@@ -1,0 +1,343 @@
+#include "exchange/tests/ExchangeFixture.h"
+
+#include "controls/lists/DataFileHooks.h"
+#include "exchange/XmMerge.h"
+#include "exchange/XmMergeDlg.h"
+#include "shell/DataFileNames.h"
+#include "tests/support/MessageRecorder.h"
+
+#include <QComboBox>
+#include <QDir>
+
+namespace {
+
+// A data file with cashier accounts 1001 (no groups) and 1122 (staff, group B), the trail
+// table, and the version rows of this program; other data files are reached through a login
+// the test answers.
+class XmMergeTest : public ExchangeTest {
+protected:
+    void SetUp() override
+    {
+        InstallAccountMerge();
+        ExchangeTest::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        ASSERT_EQ(app->WriteDataFileVersion(&db), 1) << db.GetLastError().toStdString();
+        cashier(db, QStringLiteral("1001"));
+        cashier(db, QStringLiteral("1122"), QStringLiteral("B"));
+        QoDataFileHooks hooks = SetQoDataFileHooks({});
+        previousLoginHooks = hooks;
+        hooks.loginToDataFile = [this](int fileKind, const QString& identity, QWidget*) -> std::shared_ptr<CQodbs> {
+            logins << identity;
+            auto other = std::make_shared<CQodbs>();
+            other->SetKind(fileKind);
+            const QString name = fileKind == QoDbServer ? identity.section(u'/', -1) : identity;
+            return other->Open(name, info) ? other : nullptr;
+        };
+        SetQoDataFileHooks(hooks);
+    }
+    void TearDown() override
+    {
+        if (!IsSkipped() && previousLoginHooks.startYear)
+            SetQoDataFileHooks(previousLoginHooks);
+        ExchangeTest::TearDown();
+    }
+    QString serverDatabase() override
+    {
+        return ServerDatabaseWithTables(*app, QStringLiteral("qolt_template_exchange_merge"));
+    }
+
+    void cashier(CQodbs& on, const QString& code, const QString& groups = QString())
+    {
+        CQoPrj a(code, QString(), QStringLiteral("出纳") + code, 1, 0, QString(), QString());
+        for (const QChar g : groups)
+            a.SetAuxiliaryMode(g.unicode() - u'A', 1);
+        ASSERT_EQ(CQordsSql::Insert(a, &on, QoAccountCashier), 1) << on.GetLastError().toStdString();
+    }
+    // A book row of the account on the day.
+    void book(CQodbs& on, int kind, const QString& account, const QString& day, double amount,
+              const QString& source = QStringLiteral("0"), const QString& staff = QString())
+    {
+        CCwBill row = line(QString(), day.left(6), QStringLiteral("J0001"), account, 1, amount);
+        row.GetStr(CCwBill::ColDate) = day;
+        row.GetStr(CCwBill::ColSource) = source;
+        row.GetStr(CCwBill::ColAux0 + 1) = staff;
+        ASSERT_EQ(CQordsSql::Insert(row, &on, kind), 1) << on.GetLastError().toStdString();
+    }
+    // The cashier book's rows of the account: day, account, staff, amount, LY, RN.
+    QStringList cashierRows(CQodbs& on, const QString& account = QStringLiteral("1001"))
+    {
+        return ExchangeRows(on,
+                            QStringLiteral("Select T,KNO,K1,MY,LY,RN From CWBOOK2 Where KNO Like '%1%' Order By RN")
+                                .arg(account),
+                            6);
+    }
+    QStringList trail() { return ExchangeRows(db, QStringLiteral("Select KNO,Path,Type,FKNO From XmMerge Order By FKNO"), 4); }
+
+    CXmMerger merger(const QList<CXmMerge>& rows, bool period = false, const QString& begin = QString(),
+                     const QString& end = QString())
+    {
+        CXmMerger m(&db);
+        m.target = QStringLiteral("1001");
+        m.rows = rows;
+        m.period = period;
+        m.begin = begin;
+        m.end = end;
+        return m;
+    }
+
+    // Another data file of this program with the same accounts: a file of the open file's
+    // name in the folder "other" beside it, or the server database that the text names.
+    QString makeOtherDataFile(std::unique_ptr<CQodbs>& other, bool stampVersion = true)
+    {
+        QString pathText;
+        QString name;
+        other = std::make_unique<CQodbs>();
+        other->SetKind(kind);
+        if (isPg()) {
+            pathText = QStringLiteral("mrg%1").arg(PgTestServer::shared().nextNumber());
+            BuildDataFileName(name, 1, pathText);
+            const QString copy = ServerDatabaseWithTables(*app, QStringLiteral("qolt_template_exchange_merge"));
+            EXPECT_TRUE(PgTestServer::shared().exec(QStringLiteral("postgres"),
+                                                    QStringLiteral("ALTER DATABASE %1 RENAME TO %2").arg(copy, name)));
+        } else {
+            pathText = QStringLiteral("other");
+            QDir(dir.path()).mkpath(pathText);
+            name = dir.filePath(pathText + u'/' + QFileInfo(catalog).fileName());
+            EXPECT_TRUE(other->CreateDatabase(name, info)) << other->GetLastError().toStdString();
+        }
+        EXPECT_TRUE(other->Open(name, info)) << other->GetLastError().toStdString();
+        if (!isPg())
+            EXPECT_EQ(app->CheckTables(other.get()), 1) << other->GetLastError().toStdString();
+        if (stampVersion)
+            EXPECT_EQ(app->WriteDataFileVersion(other.get()), 1);
+        cashier(*other, QStringLiteral("1001"));
+        CQoPrj a(QStringLiteral("1002"), QString(), QStringLiteral("银行"), 1, 0, QString(), QString());
+        EXPECT_EQ(CQordsSql::Insert(a, other.get(), QoAccountLedger), 1);
+        return pathText;
+    }
+
+    QoDataFileHooks previousLoginHooks;
+    QStringList logins;
+};
+
+// Without a period every row of the target, the year's opening row included, is replaced by
+// every row of the sources; the last source's rows come first; the groups the target does not
+// keep are cleared; the trail holds the sources; running it again gives the same rows.
+TEST_P(XmMergeTest, ReplacesTheWholeAccountAndARerunGivesTheSameRows)
+{
+    book(db, QoLedgerBook2, QStringLiteral("1001"), QStringLiteral("20230101"), 5);
+    book(db, QoLedgerBook2, QStringLiteral("1001"), QStringLiteral("20230210"), 7);
+    book(db, QoLedgerBook2, QStringLiteral("100101"), QStringLiteral("20230211"), 8);
+    book(db, QoLedgerBook2, QStringLiteral("1122"), QStringLiteral("20230210"), 9);
+    book(db, QoLedgerBook1, QStringLiteral("1001"), QStringLiteral("20230301"), 100);
+    book(db, QoLedgerBook1, QStringLiteral("1001"), QStringLiteral("20230115"), 101);
+    book(db, QoLedgerBook1, QStringLiteral("1002"), QStringLiteral("20230115"), 999);
+    book(db, QoLedgerBook2, QStringLiteral("1122"), QStringLiteral("20230401"), 200, QStringLiteral("0"),
+         QStringLiteral("001"));
+    rec.answers = {QoAnswerYes, QoAnswerYes};
+
+    CXmMerger m = merger({CXmMerge(QString(), QString(), QoModuleAccounting, QStringLiteral("1001")),
+                          CXmMerge(QString(), QString(), QoModuleCashier, QStringLiteral("1122"))});
+    ASSERT_EQ(m.MergeAccountRecords(), CXmMerger::Merged) << rec.messages.join(u'\n').toStdString();
+    const QStringList expected{
+        QStringLiteral("20230210|1001||9|0|0"),   QStringLiteral("20230401|1001||200|0|1"),
+        QStringLiteral("20230115|1001||101|0|2"), QStringLiteral("20230301|1001||100|0|3"),
+    };
+    EXPECT_EQ(cashierRows(db), expected);
+    EXPECT_EQ(m.Deleted(), 3);
+    EXPECT_EQ(m.Inserted(), 4);
+    ASSERT_EQ(rec.questions.size(), 1);
+    EXPECT_EQ(rec.questions.first(), QStringLiteral("真的要用下列列表中账户记录更新1001(出纳1001)账户的记录吗？"));
+    EXPECT_EQ(rec.messages.last(), QStringLiteral("在删除了1001(出纳1001)账户3条记录记录后，植入了4条账户记录！"));
+    EXPECT_EQ(trail(), (QStringList{QStringLiteral("1001||1|1001"), QStringLiteral("1001||2|1122")}));
+    EXPECT_EQ(count(QStringLiteral("QoLog"), QStringLiteral("Where sNote='并账：1001'")), 1);
+    // The source rows stay where they were.
+    EXPECT_EQ(cashierRows(db, QStringLiteral("1122")).size(), 2);
+
+    CXmMerger again = merger(m.rows);
+    ASSERT_EQ(again.MergeAccountRecords(), CXmMerger::Merged);
+    EXPECT_EQ(cashierRows(db), expected);
+    EXPECT_EQ(again.Deleted(), 4);
+    EXPECT_EQ(trail().size(), 2);
+}
+
+// A period of six digits compares the month of TT, one of eight the day of T; without "至"
+// begin and end are the same, so only the target's rows of that month or day are replaced.
+TEST_P(XmMergeTest, APeriodReplacesOnlyItsMonthOrDay)
+{
+    book(db, QoLedgerBook2, QStringLiteral("1001"), QStringLiteral("20230301"), 1);
+    book(db, QoLedgerBook2, QStringLiteral("1001"), QStringLiteral("20230315"), 2);
+    book(db, QoLedgerBook2, QStringLiteral("1001"), QStringLiteral("20230401"), 3);
+    book(db, QoLedgerBook1, QStringLiteral("1001"), QStringLiteral("20230315"), 50);
+    book(db, QoLedgerBook1, QStringLiteral("1001"), QStringLiteral("20230320"), 60);
+    book(db, QoLedgerBook1, QStringLiteral("1001"), QStringLiteral("20230501"), 70);
+    const QList<CXmMerge> rows{CXmMerge(QString(), QString(), QoModuleAccounting, QStringLiteral("1001"))};
+
+    struct Case {
+        QString begin, end;
+        QStringList days;
+    } cases[] = {
+        {QStringLiteral("202303"), QStringLiteral("202303"),
+         {QStringLiteral("20230315|50"), QStringLiteral("20230320|60"), QStringLiteral("20230401|3")}},
+        {QStringLiteral("20230320"), QStringLiteral("20230320"),
+         {QStringLiteral("20230315|50"), QStringLiteral("20230320|60"), QStringLiteral("20230401|3")}},
+        {QStringLiteral("20230315"), QStringLiteral("20230501"),
+         {QStringLiteral("20230315|50"), QStringLiteral("20230320|60"), QStringLiteral("20230501|70")}},
+    };
+    for (const Case& c : cases) {
+        rec.answers = {QoAnswerYes};
+        CXmMerger m = merger(rows, true, c.begin, c.end);
+        ASSERT_EQ(m.MergeAccountRecords(), CXmMerger::Merged) << c.begin.toStdString();
+        EXPECT_EQ(ExchangeRows(db, QStringLiteral("Select T,MY From CWBOOK2 Where KNO='1001' Order By T"), 2), c.days)
+            << c.begin.toStdString() << "-" << c.end.toStdString();
+        EXPECT_TRUE(rec.questions.last().startsWith(QStringLiteral("真的要用"))) << rec.questions.last().toStdString();
+        EXPECT_NE(rec.questions.last(), QStringLiteral("真的要用下列列表中账户记录更新1001(出纳1001)账户的记录吗？"))
+            << "the period is named in the question";
+    }
+}
+
+// Another data file is read after a login to it; this data file reached through its own folder
+// is recognised and never opened again; a source of another version is refused with nothing
+// changed and the failing row named.
+TEST_P(XmMergeTest, OtherDataFilesAreReadThroughALoginAndTheOwnFileOnlyOnce)
+{
+    std::unique_ptr<CQodbs> other;
+    const QString pathText = makeOtherDataFile(other);
+    book(*other, QoLedgerBook1, QStringLiteral("1002"), QStringLiteral("20230105"), 33);
+    book(*other, QoLedgerBook2, QStringLiteral("1001"), QStringLiteral("20230106"), 44);
+    book(db, QoLedgerBook1, QStringLiteral("1001"), QStringLiteral("20230107"), 55);
+    const QString ownPath = isPg() ? ServerBaseName() : QStringLiteral("../") + QFileInfo(dir.path()).fileName();
+
+    rec.answers = {QoAnswerYes};
+    CXmMerger m = merger({CXmMerge(QString(), pathText, QoModuleAccounting, QStringLiteral("1002")),
+                          CXmMerge(QString(), pathText, QoModuleCashier, QStringLiteral("1001")),
+                          CXmMerge(QString(), isPg() ? QString() : ownPath, QoModuleAccounting, QStringLiteral("1001"))});
+    ASSERT_EQ(m.MergeAccountRecords(), CXmMerger::Merged) << rec.messages.join(u'\n').toStdString();
+    EXPECT_EQ(ExchangeRows(db, QStringLiteral("Select T,MY From CWBOOK2 Where KNO='1001' Order By RN"), 2),
+              (QStringList{QStringLiteral("20230107|55"), QStringLiteral("20230106|44"), QStringLiteral("20230105|33")}));
+    EXPECT_EQ(logins.size(), 1) << logins.join(u'\n').toStdString();
+
+    // Another version of the program wrote the source: nothing changes.
+    const QStringList before = cashierRows(db);
+    const QStringList trailBefore = trail();
+    ASSERT_TRUE(other->Execute(QStringLiteral("Delete From SysCsTab Where Cs=9133")));
+    ASSERT_TRUE(WriteDataFileVersion(other.get(), app->ProductKind(), kind, app->GetVersionNumber() - 1,
+                                     app->GetBuildNumber(), QStringLiteral("旧版")));
+    rec.messages.clear();
+    rec.answers = {QoAnswerYes};
+    CXmMerger old = merger({CXmMerge(QString(), QString(), QoModuleAccounting, QStringLiteral("1001")),
+                            CXmMerge(QString(), pathText, QoModuleCashier, QStringLiteral("1001"))});
+    int focus = 0;
+    int failedRow = -1;
+    EXPECT_EQ(old.MergeAccountRecords(&focus, &failedRow), CXmMerger::Refused);
+    EXPECT_EQ(rec.messages, QStringList{QStringLiteral("数据版本不匹配！")});
+    EXPECT_EQ(failedRow, 1);
+    EXPECT_EQ(focus, 1090);
+    EXPECT_EQ(cashierRows(db), before);
+    EXPECT_EQ(trail(), trailBefore);
+
+    // A source that does not exist.
+    rec.messages.clear();
+    CXmMerger missing = merger({CXmMerge(QString(), QStringLiteral("nowhere"), QoModuleCashier, QStringLiteral("1001"))});
+    EXPECT_EQ(missing.MergeAccountRecords(), CXmMerger::Refused);
+    ASSERT_EQ(rec.messages.size(), 1);
+    EXPECT_TRUE(rec.messages.first().startsWith(QStringLiteral("数据文件“"))) << rec.messages.first().toStdString();
+    EXPECT_TRUE(rec.messages.first().endsWith(QStringLiteral("”不存在！"))) << rec.messages.first().toStdString();
+    EXPECT_EQ(cashierRows(db), before);
+}
+
+// Refusals before the question change nothing: rows the bills made, no valid source, a target
+// that is no cashier account, a source lacking a group the target keeps.
+TEST_P(XmMergeTest, RefusalsBeforeTheQuestionChangeNothing)
+{
+    book(db, QoLedgerBook2, QStringLiteral("1001"), QStringLiteral("20230101"), 5);
+    book(db, QoLedgerBook1, QStringLiteral("1001"), QStringLiteral("20230101"), 6);
+    book(db, QoLedgerBook2, QStringLiteral("1122"), QStringLiteral("20230101"), 6);
+    const QStringList before = cashierRows(db);
+    const CXmMerge fromBooks(QString(), QString(), QoModuleAccounting, QStringLiteral("1001"));
+
+    book(db, QoLedgerBook2, QStringLiteral("100101"), QStringLiteral("20221231"), 1, QStringLiteral("1"));
+    CXmMerger billed = merger({fromBooks});
+    int focus = 0;
+    EXPECT_EQ(billed.MergeAccountRecords(&focus), CXmMerger::Refused);
+    EXPECT_EQ(rec.messages, QStringList{QStringLiteral("目标账户中有从票据生成的记录！")});
+    EXPECT_EQ(focus, 3);
+    ASSERT_TRUE(db.Execute(QStringLiteral("Delete From CWBOOK2 Where KNO='100101'")));
+
+    struct Case {
+        QString target;
+        CXmMerge source;
+        QString message;
+    } cases[] = {
+        {QStringLiteral("1001"), CXmMerge(QString(), QString(), QoModuleAccounting, QString()),
+         QStringLiteral("没有设置有效的源账户信息！")},
+        {QStringLiteral("1122"), fromBooks, QStringLiteral("辅助核算模式与目标账户不相容！")},
+    };
+    for (const Case& c : cases) {
+        rec.messages.clear();
+        CXmMerger m = merger({c.source});
+        m.target = c.target;
+        EXPECT_EQ(m.MergeAccountRecords(), CXmMerger::Refused) << c.message.toStdString();
+        EXPECT_EQ(rec.messages, QStringList{c.message});
+    }
+    rec.messages.clear();
+    CXmMerger noTarget = merger({fromBooks});
+    noTarget.target = QStringLiteral("9999");
+    EXPECT_EQ(noTarget.MergeAccountRecords(), CXmMerger::Refused);
+    EXPECT_EQ(rec.messages.size(), 1);
+    EXPECT_TRUE(rec.questions.isEmpty());
+    EXPECT_EQ(cashierRows(db), before);
+    EXPECT_TRUE(trail().isEmpty());
+}
+
+// A failure after the question (here the trail's insert) rolls everything back.
+TEST_P(XmMergeTest, AFailureInTheMergeLeavesEverythingAsItWas)
+{
+    book(db, QoLedgerBook2, QStringLiteral("1001"), QStringLiteral("20230101"), 5);
+    book(db, QoLedgerBook1, QStringLiteral("1001"), QStringLiteral("20230102"), 6);
+    CXmMerge earlier(QStringLiteral("1001"), QString(), 2, QStringLiteral("1122"));
+    ASSERT_EQ(CQordsSql::Insert(earlier, &db, 0), 1);
+    const QStringList before = cashierRows(db);
+    const QStringList trailBefore = trail();
+    CQodbs::SetStatementFault([](const QString& sql) { return sql.contains(QStringLiteral("XmMerge"), Qt::CaseInsensitive)
+                                                              && sql.startsWith(QStringLiteral("Insert"), Qt::CaseInsensitive); });
+    rec.answers = {QoAnswerYes};
+    CXmMerger m = merger({CXmMerge(QString(), QString(), QoModuleAccounting, QStringLiteral("1001"))});
+    EXPECT_EQ(m.MergeAccountRecords(), CXmMerger::Refused);
+    CQodbs::SetStatementFault(nullptr);
+    EXPECT_EQ(cashierRows(db), before);
+    EXPECT_EQ(trail(), trailBefore);
+    EXPECT_EQ(count(QStringLiteral("QoLog"), QStringLiteral("Where sNote Like '并账%'")), 0);
+}
+
+// The dialog shows the saved target and its trail, runs the merge on "&S.执行" and stays open;
+// the cashier tree's 并账 opens it.
+TEST_P(XmMergeTest, TheDialogShowsTheTrailAndStaysOpenAfterAMerge)
+{
+    EXPECT_TRUE(HasAccountingCommandRunner(36, QoModuleCashier));
+    book(db, QoLedgerBook2, QStringLiteral("1001"), QStringLiteral("20230101"), 5);
+    book(db, QoLedgerBook1, QStringLiteral("1001"), QStringLiteral("20230102"), 6);
+    CXmMerge saved(QStringLiteral("1001"), QString(), 1, QStringLiteral("1001"));
+    ASSERT_EQ(CQordsSql::Insert(saved, &db, 0), 1);
+    CXmMergeDlg dlg(&db);
+    dlg.show();
+    EXPECT_EQ(dlg.TargetCode(), QStringLiteral("1001"));
+    EXPECT_EQ(dlg.TargetCombo()->count(), 1);
+    CXmMergeGrid* grid = dlg.Grid();
+    ASSERT_GE(grid->Rows(), 2);
+    EXPECT_EQ(grid->TextMatrix(1, 1), QStringLiteral("1001"));
+    EXPECT_EQ(grid->TextMatrix(1, 2), QStringLiteral("会计账务"));
+    EXPECT_EQ(grid->ModuleIdOfRow(1), QoModuleAccounting);
+
+    rec.answers = {QoAnswerYes};
+    dlg.OnOK();
+    EXPECT_TRUE(dlg.isVisible()) << "the dialog stays open after a merge";
+    EXPECT_EQ(ExchangeRows(db, QStringLiteral("Select T,MY From CWBOOK2 Where KNO='1001'"), 2),
+              QStringList{QStringLiteral("20230102|6")});
+    dlg.reject();
+}
+
+QOLT_ENGINE_SUITE(XmMergeTest);
+
+} // namespace
