@@ -1,5 +1,6 @@
 #include "exchange/InterfaceImport.h"
 
+#include "exchange/CwUpgrade.h"
 #include "exchange/InterfaceDlgs.h"
 #include "exchange/InterfaceReaders.h"
 #include "exchange/TextImport.h"
@@ -371,4 +372,5 @@ void InstallDataExchange()
     });
     InstallInterfaceDialogs();
     InstallDrvDocument();
+    InstallAccountingUpgrade();
 }
