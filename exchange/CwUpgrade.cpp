@@ -17,6 +17,8 @@
 
 #include <QStringList>
 
+#include <functional>
+
 namespace CwUpgradeSteps {
 
 // The cash-flow records of the vouchers (CWBOOKC).
@@ -303,7 +305,8 @@ bool moveToCashierBook(CQodbs* db, const QString& where, const std::function<voi
     CQoTransaction trans(db);
     if (!trans)
         return false;
-    if (!db->Execute(QStringLiteral("Delete From %1 %2").arg(CCwBill::GetBookTableName(false, QoLedgerBook1, 0), where)))
+    const QString book = CCwBill::GetBookTableName(false, QoLedgerBook1, 0);
+    if (!db->Execute(QStringLiteral("Delete From %1 %2").arg(book, where)))
         return false;
     for (const CQords& r : std::as_const(rows)) {
         CCwBill row(r);
