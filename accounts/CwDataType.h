@@ -29,6 +29,9 @@ public:
     // The module's first rows of a new data file: the carry-forward flags (module 1) or the
     // default banks (module 2).
     int InitNewDataFile(CQodbs* db, int year) override;
+    // The module's part of the repair of an older data file, through the handler the data
+    // exchange installs (ModuleStepHooks.h); 1 when there is none.
+    int UpgradeDataFile(CQodbs* db, int version, int build) override;
     void GetRights(QStringList& codes, QStringList& names) override;
     // The business months of both accounting modules are "会计月", guarded by right 04.
     int GetPeriodRight(QString* name) override;
@@ -134,6 +137,11 @@ protected:
 
 // 出纳账务
 class CXmDataType : public CCwDataType {
+public:
+    // The cashier's books copied into a target that has none yet, through the handler the
+    // data exchange installs (ModuleStepHooks.h); 0 when there is none.
+    int CopyBooksFrom(CQodbs* target, CQodbs* source) override;
+
 protected:
     void SetModuleIdentity() override;
 };

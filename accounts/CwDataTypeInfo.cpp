@@ -52,6 +52,18 @@ QoModuleStepHandler& conversionHandler()
     return handler;
 }
 
+QoModuleUpgradeHandler& upgradeHandler()
+{
+    static QoModuleUpgradeHandler handler;
+    return handler;
+}
+
+QoModuleBooksCopyHandler& booksCopyHandler()
+{
+    static QoModuleBooksCopyHandler handler;
+    return handler;
+}
+
 QoSettledAccountsCheck& settledCheck()
 {
     static QoSettledAccountsCheck check;
@@ -112,6 +124,26 @@ QoModuleStepHandler SetDataExchangeStepHandler(QoModuleStepHandler handler)
 QoModuleStepHandler SetConversionStepHandler(QoModuleStepHandler handler)
 {
     return std::exchange(conversionHandler(), std::move(handler));
+}
+
+QoModuleUpgradeHandler SetAccountingUpgradeHandler(QoModuleUpgradeHandler handler)
+{
+    return std::exchange(upgradeHandler(), std::move(handler));
+}
+
+QoModuleBooksCopyHandler SetBooksCopyHandler(QoModuleBooksCopyHandler handler)
+{
+    return std::exchange(booksCopyHandler(), std::move(handler));
+}
+
+int CCwDataType::UpgradeDataFile(CQodbs* db, int, int)
+{
+    return upgradeHandler() ? upgradeHandler()(db, m_moduleId) : 1;
+}
+
+int CXmDataType::CopyBooksFrom(CQodbs* target, CQodbs* source)
+{
+    return booksCopyHandler() ? booksCopyHandler()(target, source, m_moduleId) : 0;
 }
 
 QoSettledAccountsCheck SetSettledAccountsCheck(QoSettledAccountsCheck check)

@@ -2,6 +2,7 @@
 #include "exchange/QoProvideView.h"
 #include "exchange/XmMerge.h"
 
+#include "exchange/CwUpgrade.h"
 #include "exchange/InterfaceDlgs.h"
 #include "exchange/InterfaceReaders.h"
 #include "exchange/TextImport.h"
@@ -375,4 +376,5 @@ void InstallDataExchange()
     InstallDrvDocument();
     InstallAccountMerge();
     InstallProvideDocument();
+    InstallAccountingUpgrade();
 }

@@ -67,7 +67,8 @@ int ImportInterfaceData(const CQoInterfaceImport& request, CQoInterfaceImportRes
                         CQoQuestion* question = nullptr);
 
 // Installs the data exchange's answers to the accounting module's interface steps and the
-// management module's items "导出标准接口数据" and "标准接口数据导入".
+// management module's items "导出标准接口数据" and "标准接口数据导入", and the accounting modules'
+// structure upgrade and copy of books.
 void InstallDataExchange();
 
 // The answer to an interface step of the accounting module (module 1; others have nothing to

@@ -5,6 +5,7 @@
 #include "foundation/database/Qodbs.h"
 #include "foundation/database/RecordSql.h"
 #include "foundation/database/SqlConditions.h"
+#include "foundation/util/QoStdioFile.h"
 
 #include <array>
 #include <cmath>
