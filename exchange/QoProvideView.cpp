@@ -1,3 +1,4 @@
+#include "controls/app/CommandIds.h"
 #include "exchange/QoProvideView.h"
 
 #include "controls/app/CtrlIds.h"

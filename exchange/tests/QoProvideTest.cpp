@@ -1,3 +1,4 @@
+#include "controls/app/CtrlIds.h"
 #include "exchange/tests/ExchangeFixture.h"
 
 #include "controls/app/CQoChildFrm.h"
