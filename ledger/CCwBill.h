@@ -219,6 +219,11 @@ public:
     // the order of the dates); 1, or 0 with the reason. classChecked leaves out the class and
     // flag, which a save checks before it takes the numbering lock.
     int CheckVoucherNumber(CQodbs* db, int book, bool written, bool classChecked = false);
+    // Under the numbering lock, for a new voucher that the save numbers: the number after the
+    // highest of its class (its letters) in the period, stored in CER and checked as
+    // CheckVoucherNumber checks a number not yet written, in one statement. Vouchers kept by
+    // unit are numbered and checked apart (NextNumberOfLetters). 1, or 0 with the reason.
+    int TakeNumberAfterHighest(CQodbs* db, int book);
     // The class of the number's letters exists and the flag is defined (the accounting book);
     // 1, or 0 with the reason.
     int CheckVoucherClassAndFlag(CQodbs* db, int book);

@@ -89,6 +89,58 @@ int CCwBill::CheckVoucherClassAndFlag(CQodbs* db, int book)
     return 1;
 }
 
+namespace {
+
+// Where numbers follow the dates: what, besides the date, picks the vouchers the number has to
+// come after or before (the numbering period, the unit, the class of the accounting book).
+QString dateOrderCondition(const CCwBill& header, CQodbs* db, int book, const QString& period)
+{
+    QString order = QStringLiteral(" And ") + period;
+    if (GetAccountingParameterInt(QoModuleAccounting, QoParamOneUnitPerVoucher, db) != 0) {
+        const QString unitCondition = CQordsSql::GetUnitWhereLike(header, QoLedgerDir1, 0);
+        if (!unitCondition.trimmed().isEmpty())
+            order += QStringLiteral(" And ") + unitCondition;
+    }
+    if (book == 1)
+        order += QStringLiteral(" And ") + BuildVoucherLettersCondition(QStringLiteral("CER"), header.GetVoucherClassLetters());
+    return order;
+}
+
+// The subqueries of the highest number dated before the voucher and the lowest dated after it.
+QString dateOrderColumns(const CCwBill& header, CQodbs* db, int book, const QString& directory, const QString& period)
+{
+    return QStringLiteral(",(Select Max(CER) From %1 Where T<%2%3),(Select Min(CER) From %1 Where T>%2%3)")
+        .arg(directory, QuoteText(header.GetStr(CCwBill::ColDate)), dateOrderCondition(header, db, book, period));
+}
+
+bool validSequence(const QString& sequence)
+{
+    // The sequence first: 记001 is a short sequence, not a class "" that does not exist.
+    return sequence.size() == 4 && isDigits(sequence) && sequence.toInt() > 0;
+}
+
+int refuseSequence(CQodbs* db)
+{
+    return refuse(db, QStringLiteral("凭证序号不正确(位数不符、不完全是数字或是零)！"));
+}
+
+// 1 when the number stands between the highest number dated before the voucher and the lowest
+// dated after it; 0 with the reason.
+int checkDateOrder(CQodbs* db, const CCwBill& header, const QString& highestBefore, const QString& lowestAfter)
+{
+    const QString& number = header.GetStr(CCwBill::ColNumber);
+    const QString date = FormatDateText(header.GetStr(CCwBill::ColDate), QString());
+    const QString highest = highestBefore.trimmed();
+    if (!highest.isEmpty() && QString::compare(highest, number) > 0)
+        return refuse(db, QStringLiteral("在%1之前的凭证号已排到“%2”，此凭证的凭证号应在此之后！").arg(date, highest));
+    const QString lowest = lowestAfter.trimmed();
+    if (!lowest.isEmpty() && QString::compare(lowest, number) < 0)
+        return refuse(db, QStringLiteral("在%1之后的凭证号最小的是“%2”，此凭证的凭证号应在此之前！").arg(date, lowest));
+    return 1;
+}
+
+} // namespace
+
 int CCwBill::CheckVoucherNumber(CQodbs* db, int book, bool written, bool classChecked)
 {
     QString error;
@@ -97,48 +149,49 @@ int CCwBill::CheckVoucherNumber(CQodbs* db, int book, bool written, bool classCh
     const QString directory = GetBookTableName(true, book, 0);
     const QString period = numberingPeriodCondition(db, book, GetStr(ColMonth));
     const QString& number = GetStr(ColNumber);
-    const QString letters = GetVoucherClassLetters();
     const bool inDateOrder = GetAccountingParameterInt(ModuleOfBook(book), QoParamNumbersFreeOfDates, db) == 0;
     // The count of the number and, where numbers follow the dates, the highest number before
     // the day and the lowest after it: one statement, the three read off the directory's index.
     QString sql = QStringLiteral("Select (Select Count(*) From %1 Where %2)")
                       .arg(directory, CombineConditions(0, BuildVoucherWhere(GetUnit(), QString(), number, db), period, 2));
-    if (inDateOrder) {
-        QString order = QStringLiteral(" And ") + period;
-        if (GetAccountingParameterInt(QoModuleAccounting, QoParamOneUnitPerVoucher, db) != 0) {
-            const QString unitCondition = CQordsSql::GetUnitWhereLike(*this, QoLedgerDir1, 0);
-            if (!unitCondition.trimmed().isEmpty())
-                order += QStringLiteral(" And ") + unitCondition;
-        }
-        if (book == 1)
-            order += QStringLiteral(" And ") + BuildVoucherLettersCondition(QStringLiteral("CER"), letters);
-        const QString date = QuoteText(GetStr(ColDate));
-        sql += QStringLiteral(",(Select Max(CER) From %1 Where T<%2%3),(Select Min(CER) From %1 Where T>%2%3)")
-                   .arg(directory, date, order);
-    }
+    if (inDateOrder)
+        sql += dateOrderColumns(*this, db, book, directory, period);
     // A failed query is no answer: the number is not taken for once or in order.
     QStringList values[3];
     if (db->QueryColumns(sql, values, inDateOrder ? 3 : 1) != 1)
         return 0;
     if (values[0].first().trimmed().toInt() != (written ? 1 : 0))
         return refuse(db, QStringLiteral("凭证号重复！"));
-    const QString sequence = GetVoucherSequence();
-    // The sequence first: 记001 is a short sequence, not a class "" that does not exist.
-    if (sequence.size() != 4 || !isDigits(sequence) || sequence.toInt() <= 0)
-        return refuse(db, QStringLiteral("凭证序号不正确(位数不符、不完全是数字或是零)！"));
+    if (!validSequence(GetVoucherSequence()))
+        return refuseSequence(db);
     if (!classChecked && !CheckVoucherClassAndFlag(db, book))
         return 0;
+    return inDateOrder ? checkDateOrder(db, *this, values[1].first(), values[2].first()) : 1;
+}
+
+int CCwBill::TakeNumberAfterHighest(CQodbs* db, int book)
+{
+    const QString directory = GetBookTableName(true, book, 0);
+    const QString period = numberingPeriodCondition(db, book, GetStr(ColMonth));
+    const QString letters = GetVoucherClassLetters();
+    const bool inDateOrder = GetAccountingParameterInt(ModuleOfBook(book), QoParamNumbersFreeOfDates, db) == 0;
+    // The highest number of the class in the period, off the directory's index, with the
+    // lowest number dated after the voucher; the number after the highest is nobody's and
+    // above every number dated before, so that is all the check of the number still needs.
+    QString sql = QStringLiteral("Select (Select max(CER) From %1 Where %2)")
+                      .arg(directory, CombineConditions(0, period, BuildVoucherLettersCondition(QStringLiteral("CER"), letters), 2));
     if (inDateOrder) {
-        const QString highest = values[1].first().trimmed();
-        if (!highest.isEmpty() && QString::compare(highest, number) > 0)
-            return refuse(db, QStringLiteral("在%1之前的凭证号已排到“%2”，此凭证的凭证号应在此之后！")
-                                  .arg(FormatDateText(GetStr(ColDate), QString()), highest));
-        const QString lowest = values[2].first().trimmed();
-        if (!lowest.isEmpty() && QString::compare(lowest, number) < 0)
-            return refuse(db, QStringLiteral("在%1之后的凭证号最小的是“%2”，此凭证的凭证号应在此之前！")
-                                  .arg(FormatDateText(GetStr(ColDate), QString()), lowest));
+        sql += QStringLiteral(",(Select Min(CER) From %1 Where T>%2%3)")
+                   .arg(directory, QuoteText(GetStr(ColDate)), dateOrderCondition(*this, db, book, period));
     }
-    return 1;
+    QStringList values[2];
+    if (db->QueryColumns(sql, values, inDateOrder ? 2 : 1) != 1)
+        return 0;
+    const QString highest = values[0].first().trimmed();
+    SetVoucherNumber(letters, QString::number(highest.isEmpty() ? 1 : GetVoucherSequence(highest).toInt() + 1));
+    if (!validSequence(GetVoucherSequence()))
+        return refuseSequence(db);
+    return inDateOrder ? checkDateOrder(db, *this, QString(), values[1].first()) : 1;
 }
 
 int CheckVoucherClassRules(CQodbs* db, const CQords& voucherClass, const QList<CQords>& lines)

@@ -185,9 +185,17 @@ int CCwBill::WriteVoucherDirectory(CQodbs* db, int book, bool isNew, const QStri
         return 0;
     if (!LockVoucherNumbering(db, book, GetVoucherClassLetters()))
         return 0;
+    // Every statement here waits for the numbering lock of the other savers. A new voucher not
+    // kept by unit is checked before its row is written: under the lock and the directory's key
+    // nothing else can take the number meanwhile, so the check after the row is not needed.
+    const bool checkedBefore = isNew && !byUnit;
     if (isNew && numberAfterHighest) {
         // Under the lock the number after the highest is free: no other saver can take it.
-        if (NextNumberOfLetters(db, book, true, GetVoucherClassLetters(), month, GetStr(ColUnit)).isEmpty())
+        if (checkedBefore ? !TakeNumberAfterHighest(db, book)
+                          : NextNumberOfLetters(db, book, true, GetVoucherClassLetters(), month, GetStr(ColUnit)).isEmpty())
+            return 0;
+    } else if (checkedBefore) {
+        if (!CheckVoucherNumber(db, book, false, true))
             return 0;
     } else if (isNew || oldMonth != month || oldNumber != number) {
         // The directory's key would refuse the row with an engine error; the operator reads why.
@@ -217,7 +225,7 @@ int CCwBill::WriteVoucherDirectory(CQodbs* db, int book, bool isNew, const QStri
     }
     if (db->GetRowsAffected() <= 0)
         return refuseSave(db, QStringLiteral("凭证目录操作失败！"));
-    if (!CheckVoucherNumber(db, book, true, true))
+    if (!checkedBefore && !CheckVoucherNumber(db, book, true, true))
         return 0;
     if (isNew)
         return 1;

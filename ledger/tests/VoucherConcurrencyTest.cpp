@@ -47,6 +47,7 @@ TEST_P(VoucherConcurrencyTest, SaversAtOnceTakeEveryNumberOnceAndLeaveWholeVouch
 {
     constexpr int kEach = 6;
     int saved = 0;
+    int debits = 0; // the amounts saved, each a debit of 1001 and a credit of 2001
     const struct {
         int savers;
         bool saveNumbers;
@@ -71,6 +72,9 @@ TEST_P(VoucherConcurrencyTest, SaversAtOnceTakeEveryNumberOnceAndLeaveWholeVouch
             EXPECT_TRUE(failures[s].isEmpty()) << savers << " savers, saver " << s << ": "
                                                << failures[s].join(u'\n').toStdString();
         saved += savers * kEach;
+        for (int s = 0; s < savers; ++s)
+            for (int i = 0; i < kEach; ++i)
+                debits += 10 + 100 * s + i;
         // Every number once, from the first without a gap.
         QStringList numbers;
         for (int n = 1; n <= saved; ++n)
@@ -82,6 +86,9 @@ TEST_P(VoucherConcurrencyTest, SaversAtOnceTakeEveryNumberOnceAndLeaveWholeVouch
                          "Having Count(*)<>2 Or Abs(Sum(F*MY))>0.001) As U"),
                   "0");
         EXPECT_EQ(count("QoLog", "Where sNote Like '新增凭证：%'"), saved);
+        // The accounts' balances are the sums of what the savers saved: no line lost or doubled.
+        EXPECT_DOUBLE_EQ(scalar("Select Sum(F*MY) From CWBOOK1 Where KNO='1001'").toDouble(), debits) << savers << " savers";
+        EXPECT_DOUBLE_EQ(scalar("Select Sum(F*MY) From CWBOOK1 Where KNO='2001'").toDouble(), -debits) << savers << " savers";
     }
     EXPECT_TRUE(rec.messages.isEmpty()) << rec.messages.join(u'\n').toStdString();
 }

@@ -131,6 +131,96 @@ TEST_P(VoucherSaveTest, SaveNumbersTheVoucherAfterTheHighest)
     EXPECT_EQ(count("QoLog", "Where sNote='新增凭证：202304_J0004'"), 1);
 }
 
+// The number a new voucher gets or is refused, whether the save numbers it or the caller did:
+// the vouchers already there, the numbering parameters, then the voucher saved. A refused save
+// leaves the data file as it was.
+TEST_P(VoucherSaveTest, NewNumberIsCheckedBeforeItsRowIsWritten)
+{
+    struct Existing {
+        const char* date;
+        const char* number;
+    };
+    const struct {
+        const char* name;
+        std::vector<Existing> existing;
+        bool byYear;
+        bool freeOfDates;
+        const char* date;
+        const char* number; // "" : numbered by the save
+        const char* expected; // the number saved, or the refusal
+    } cases[] = {
+        {"after the highest", {{"20230410", "J0001"}, {"20230410", "J0003"}}, false, false, "20230411", "", "J0004"},
+        {"first of its month", {{"20230410", "J0003"}}, false, false, "20230511", "", "J0001"},
+        {"another class is not counted", {{"20230410", "JZ0007"}}, false, false, "20230411", "", "J0001"},
+        {"a later voucher holds a lower number",
+         {{"20230410", "J0001"}, {"20230412", "J0003"}},
+         false,
+         false,
+         "20230411",
+         "",
+         "在2023年04月11日之后的凭证号最小的是“J0003”，此凭证的凭证号应在此之前！"},
+        {"numbers free of dates", {{"20230410", "J0001"}, {"20230412", "J0003"}}, false, true, "20230411", "", "J0004"},
+        {"no sequence after 9999", {{"20230410", "J9999"}}, false, false, "20230410", "", "凭证序号不正确(位数不符、不完全是数字或是零)！"},
+        {"numbered by year", {{"20230410", "J0005"}}, true, false, "20230512", "", "J0006"},
+        {"by year, a later month holds a lower number",
+         {{"20230510", "J0005"}},
+         true,
+         false,
+         "20230420",
+         "",
+         "在2023年04月20日之后的凭证号最小的是“J0005”，此凭证的凭证号应在此之前！"},
+        {"caller's number", {{"20230410", "J0003"}}, false, false, "20230411", "J0004", "J0004"},
+        {"caller's number taken", {{"20230410", "J0003"}}, false, false, "20230410", "J0003", "凭证号重复！"},
+        {"caller's number taken in another month of the year", {{"20230410", "J0003"}}, true, false, "20230512", "J0003", "凭证号重复！"},
+        {"caller's number below an earlier voucher's",
+         {{"20230410", "J0003"}},
+         false,
+         false,
+         "20230415",
+         "J0002",
+         "在2023年04月15日之前的凭证号已排到“J0003”，此凭证的凭证号应在此之后！"},
+        {"caller's number above a later voucher's",
+         {{"20230412", "J0003"}},
+         false,
+         false,
+         "20230411",
+         "J0004",
+         "在2023年04月11日之后的凭证号最小的是“J0003”，此凭证的凭证号应在此之前！"},
+        {"caller's number without a sequence", {}, false, false, "20230411", "J0000", "凭证序号不正确(位数不符、不完全是数字或是零)！"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* table : {"CWDIR1", "CWBOOK1", "QoLog"})
+            ASSERT_TRUE(db.Execute(QStringLiteral("Delete From ") + QLatin1String(table)));
+        parameter(0, 0);
+        parameter(3, 0);
+        for (const Existing& e : c.existing)
+            ASSERT_EQ(save(header(QString::fromLatin1(e.date), QString::fromLatin1(e.number)), balancedLines()), 2)
+                << error().toStdString();
+        parameter(0, c.byYear ? 1 : 0);
+        parameter(3, c.freeOfDates ? 1 : 0);
+        const QStringList before = snapshot();
+        const bool numberedBySave = QLatin1String(c.number).isEmpty();
+        CCwBill h = header(QString::fromLatin1(c.date), numberedBySave ? QStringLiteral("J0000") : QString::fromLatin1(c.number));
+        QList<CQords> lines = balancedLines(25);
+        CQoShowErrors quiet(&db, false);
+        h.ApplyHeaderToLines(&db, lines, {});
+        const int written = h.SaveVoucher(&db, 1, lines, nullptr, nullptr, nullptr, true, QString(), QString(), numberedBySave);
+        const QString expected = QString::fromUtf8(c.expected);
+        if (expected.startsWith(u'J')) {
+            ASSERT_EQ(written, 2) << error().toStdString();
+            EXPECT_EQ(h.GetStr(CCwBill::ColNumber), expected);
+            EXPECT_EQ(column("Select rtrim(CER) From CWBOOK1 Where MY=25"), (QStringList{expected, expected}));
+            EXPECT_TRUE(column("Select rtrim(CER) From CWDIR1 Where TT='" + h.GetStr(CCwBill::ColMonth) + "'").contains(expected));
+            EXPECT_EQ(count("CWDIR1"), int(c.existing.size()) + 1);
+        } else {
+            EXPECT_EQ(written, -1);
+            EXPECT_EQ(error(), expected);
+            EXPECT_EQ(snapshot(), before);
+        }
+    }
+}
+
 TEST_P(VoucherSaveTest, NewNumberMovesTheCashierLinkAndReplacesTheLines)
 {
     ASSERT_EQ(save(header("20230410", "J0001"), balancedLines()), 2);
