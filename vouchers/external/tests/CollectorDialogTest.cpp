@@ -1,0 +1,185 @@
+#include "CollectorFixture.h"
+
+#include "controls/dialogs/CQoEdit.h"
+#include "foundation/database/QoTransaction.h"
+#include "foundation/util/MessageSink.h"
+#include "vouchers/external/ZwDrvDlg.h"
+
+#include <QComboBox>
+
+// The rule dialog over the test interface "01": its fields come from the fixture's columns.
+class CollectorDialogTest : public CollectorTest {
+protected:
+    void SetUp() override
+    {
+        CollectorTest::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        previousLoader = SetZwDrvFieldLoader([this](CQodbs*, const CQodw*, const QString& code, CQoDbColArray& out) {
+            if (code != QLatin1String("01"))
+                return 0;
+            out = source.columns;
+            return 1;
+        });
+        previousLister = SetZwDrvInterfaceLister([](CQodbs*, QStringList& items) {
+            items << QStringLiteral("01 测试接口");
+            return 1;
+        });
+        previousMessage = SetQoMessageHandler([this](QoMsgKind, const QString& text) { told << text; });
+        SignInToApplication();
+    }
+    void TearDown() override
+    {
+        SetZwDrvFieldLoader(previousLoader);
+        SetZwDrvInterfaceLister(previousLister);
+        if (previousMessage)
+            SetQoMessageHandler(previousMessage);
+        CollectorTest::TearDown();
+    }
+    // The collector stored as it is, with its links.
+    void storeCollector(CZwDrv c, const QList<CZwsDrv>& links)
+    {
+        c.GetStr(CZwDrv::ColDrv) = QStringLiteral("01");
+        ASSERT_EQ(CQordsSql::Insert(c, &db, 0), 1) << error().toStdString();
+        for (const CZwsDrv& l : links)
+            store(l);
+    }
+    std::unique_ptr<CZwDrvModifyDlg> open(int mode, const CZwDrv& record)
+    {
+        auto dlg = std::make_unique<CZwDrvModifyDlg>(&db, nullptr);
+        dlg->SetRecord(mode, record);
+        EXPECT_EQ(dlg->LoadItem(), 1) << error().toStdString();
+        return dlg;
+    }
+    // The data row of the field grid that feeds the collector column.
+    static int fieldRow(CZwDrvModifyDlg& dlg, int column)
+    {
+        return int(dlg.FieldGrid()->RowColumns().indexOf(column)) + 1;
+    }
+    int linkCount(const QString& code)
+    {
+        return db.QueryCount(QStringLiteral("Select Count(*) From ZwsDrv Where KNO='%1'").arg(code));
+    }
+
+    ZwDrvFieldLoader previousLoader;
+    ZwDrvInterfaceLister previousLister;
+    QoMessageHandler previousMessage;
+    QStringList told;
+};
+
+TEST_P(CollectorDialogTest, AtMostTenLinkFields)
+{
+    auto dlg = open(CQosetModifyDlg::ModeAdd, CZwDrv());
+    CZwDrvNeedGrid* grid = dlg->LinkFieldGrid();
+    grid->SetRows(12);
+    for (int r = 1; r < 12; ++r)
+        grid->SetTextMatrix(r, 1, QStringLiteral("LX 类型"));
+    CQoShowErrors quiet(&db, false);
+    EXPECT_FALSE(grid->CollectFields());
+    EXPECT_EQ(error(), QStringLiteral("关联字段最多只能有10个"));
+    EXPECT_EQ(grid->Row(), 11);
+    // Ten rows are taken, empty rows between them do not count.
+    grid->SetRows(13);
+    grid->SetTextMatrix(11, 1, QString());
+    for (int r = 1; r <= 10; ++r)
+        grid->SetTextMatrix(r, 1, source.columns.at(r % 7).field);
+    grid->SetTextMatrix(12, 1, QString());
+    db.SetErrorText(QString());
+    EXPECT_FALSE(grid->CollectFields());
+    EXPECT_EQ(error(), QStringLiteral("BM重复")) << "repeated names are the next check";
+}
+
+TEST_P(CollectorDialogTest, LinkRowsNeedADirectionAndSkipBlankOnes)
+{
+    storeCollector(collector({{CZwDrv::ColAmount, "JE"}, {CZwDrv::ColLink0, "LX"}}), {});
+    auto dlg = open(CQosetModifyDlg::ModeModify, collector({{CZwDrv::ColAmount, "JE"}, {CZwDrv::ColLink0, "LX"}}));
+    CZwsDrvGrid* grid = dlg->LinkGrid();
+    ASSERT_TRUE(grid->UsesLinks());
+    const QList<int>& shown = grid->ShownColumns();
+    const int direction = int(shown.indexOf(CZwsDrv::ColDirection)) + 1;
+    const int account = int(shown.indexOf(CZwsDrv::ColAccount)) + 1;
+    const int value = int(shown.indexOf(CZwsDrv::ColLink0)) + 1;
+    grid->SetRows(4);
+    grid->SetTextMatrix(1, direction, QStringLiteral("借"));
+    grid->SetTextMatrix(1, account, QStringLiteral("1001 科目1001"));
+    grid->SetTextMatrix(1, value, QStringLiteral("21"));
+    grid->SetTextMatrix(2, direction, QStringLiteral("贷"));
+    grid->SetTextMatrix(3, direction, QStringLiteral("贷"));
+    grid->SetTextMatrix(3, account, QStringLiteral("2001"));
+    CQoShowErrors quiet(&db, false);
+    ASSERT_TRUE(grid->CollectLinks()) << error().toStdString();
+    ASSERT_EQ(dlg->Links().size(), 2);
+    EXPECT_EQ(CZwsDrv(dlg->Links().at(0)).GetAccountKey(), QStringLiteral("1001"));
+    EXPECT_EQ(dlg->Links().at(0).GetStr(CZwsDrv::ColLink0), QStringLiteral("21"));
+    EXPECT_EQ(dlg->Links().at(1).GetLong(CZwsDrv::ColDirection), -1);
+
+    grid->SetTextMatrix(3, direction, QString());
+    EXPECT_FALSE(grid->CollectLinks());
+    EXPECT_EQ(error(), QStringLiteral("没有指定方向"));
+    EXPECT_EQ(grid->Row(), 3);
+    EXPECT_EQ(grid->Col(), direction);
+
+    // An account with sub-accounts is no account of a line.
+    grid->SetTextMatrix(3, direction, QStringLiteral("贷"));
+    grid->SetTextMatrix(3, account, QStringLiteral("1002"));
+    EXPECT_FALSE(grid->CollectLinks());
+    EXPECT_EQ(grid->Row(), 3);
+    EXPECT_EQ(grid->Col(), account);
+}
+
+TEST_P(CollectorDialogTest, SplitAmountsDropTheStoredLinks)
+{
+    const CZwDrv stored = collector({{CZwDrv::ColAccount, "KM"}, {CZwDrv::ColAmount, "JE"}, {CZwDrv::ColLink0, "LX"}});
+    storeCollector(stored, {link(1, "1001", "21"), link(-1, "2001", "22")});
+    CZwDrv record = stored;
+    record.GetStr(CZwDrv::ColDrv) = QStringLiteral("01");
+    auto dlg = open(CQosetModifyDlg::ModeModify, record);
+    EXPECT_TRUE(dlg->LinkGrid()->UsesLinks());
+    EXPECT_EQ(dlg->Links().size(), 2);
+    EXPECT_EQ(dlg->LinkGrid()->Rows(), 4) << "two links, the entry row and the captions";
+
+    CZwDrvCkGrid* fields = dlg->FieldGrid();
+    fields->SetTextMatrix(fieldRow(*dlg, CZwDrv::ColAmount), 1, QString());
+    fields->SetTextMatrix(fieldRow(*dlg, CZwDrv::ColDebitAmount), 1, QStringLiteral("JF 借方"));
+    dlg->RefreshLinkGrid();
+    EXPECT_FALSE(dlg->LinkGrid()->UsesLinks());
+    EXPECT_TRUE(dlg->Links().isEmpty());
+    EXPECT_LE(dlg->LinkGrid()->Rows(), 2);
+
+    ASSERT_EQ(dlg->CheckAndAccept(), 1) << told.join(u'|').toStdString();
+    EXPECT_EQ(linkCount(QStringLiteral("0001")), 0);
+    CZwDrv saved;
+    ASSERT_EQ(saved.FindByCode(&db, QStringLiteral("0001"), 0), 1);
+    EXPECT_EQ(saved.GetStr(CZwDrv::ColDebitAmount), QStringLiteral("JF"));
+    EXPECT_TRUE(saved.GetStr(CZwDrv::ColAmount).isEmpty());
+}
+
+TEST_P(CollectorDialogTest, NewCollectorStartsWithTheSelectedOnesLinks)
+{
+    CZwDrv stored = collector({{CZwDrv::ColAmount, "JE"}, {CZwDrv::ColLink0, "LX"}});
+    storeCollector(stored, {link(1, "1001", "21"), link(-1, "2001", "2")});
+    stored.GetStr(CZwDrv::ColDrv) = QStringLiteral("01");
+    auto dlg = open(CQosetModifyDlg::ModeAdd, stored);
+    EXPECT_EQ(dlg->Links().size(), 2);
+    dlg->CodeEdit()->setText(QStringLiteral("0002"));
+    dlg->NameEdit()->setText(QStringLiteral("新采集器"));
+    ASSERT_EQ(dlg->CheckAndAccept(), 1) << told.join(u'|').toStdString();
+    EXPECT_EQ(linkCount(QStringLiteral("0002")), 2);
+    EXPECT_EQ(linkCount(QStringLiteral("0001")), 2);
+}
+
+TEST_P(CollectorDialogTest, AFailedLinkInsertKeepsTheOldLinks)
+{
+    CZwDrv stored = collector({{CZwDrv::ColAmount, "JE"}, {CZwDrv::ColLink0, "LX"}});
+    storeCollector(stored, {link(1, "1001", "21"), link(-1, "2001", "2")});
+    stored.GetStr(CZwDrv::ColDrv) = QStringLiteral("01");
+    auto dlg = open(CQosetModifyDlg::ModeModify, stored);
+    ASSERT_EQ(dlg->Links().size(), 2);
+    // A link value too long for its column makes the insert fail after the old links went.
+    dlg->LinkGrid()->SetTextMatrix(1, int(dlg->LinkGrid()->ShownColumns().indexOf(CZwsDrv::ColLink0)) + 1,
+                                   QString(40, u'9'));
+    EXPECT_EQ(dlg->CheckAndAccept(), 0);
+    EXPECT_EQ(linkCount(QStringLiteral("0001")), 2);
+}
+
+QOLT_ENGINE_SUITE(CollectorDialogTest);
