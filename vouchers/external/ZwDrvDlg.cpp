@@ -175,12 +175,20 @@ bool CZwDrvCkGrid::CollectFields()
         }
         c.GetStr(m_rowColumns.at(i)) = name;
     }
-    if (!c.CheckDuplicateFields(db, CZwDrv::ColAccount, CZwDrv::ColCreditAmount) && marked < 0)
+    // The checks below empty what they reject; the first failure found is the one shown.
+    QString message = marked >= 0 ? db->GetLastError() : QString();
+    if (!c.CheckDuplicateFields(db, CZwDrv::ColAccount, CZwDrv::ColCreditAmount) && marked < 0) {
         marked = int(m_rowColumns.indexOf(db->GetErrorField().toInt())) + 1;
-    if (!c.CheckExclusiveFields(db) && marked < 0)
+        message = db->GetLastError();
+    }
+    if (!c.CheckExclusiveFields(db) && marked < 0) {
         marked = 1;
-    if (marked >= 0)
+        message = db->GetLastError();
+    }
+    if (marked >= 0) {
+        db->SetErrorText(message);
         return zwGridFails(this, db, marked, 1);
+    }
     return true;
 }
 
@@ -252,8 +260,13 @@ bool CZwDrvNeedGrid::CollectFields()
         rowOfField << row;
         ++taken;
     }
-    if (!c.CheckDuplicateFields(db, CZwDrv::ColLink0, CZwDrv::ColLast) && marked < 0)
-        marked = rowOfField.value(db->GetErrorField().toInt() - CZwDrv::ColLink0, 1);
+    const QString first = db->GetLastError();
+    if (!c.CheckDuplicateFields(db, CZwDrv::ColLink0, CZwDrv::ColLast)) {
+        if (marked < 0)
+            marked = rowOfField.value(db->GetErrorField().toInt() - CZwDrv::ColLink0, 1);
+        else
+            db->SetErrorText(first);
+    }
     if (marked >= 0)
         return zwGridFails(this, db, marked, 1);
     return true;
@@ -626,7 +639,7 @@ int CZwDrvModifyDlg::SaveItem(CQoQuestion& question)
         m_links.clear();
     for (CQords& link : m_links)
         link.GetStr(CZwsDrv::ColCode) = stored.GetCode();
-    if (!m_links.isEmpty() && CQordsSql::InsertRecords(writer, m_db, 0, m_links) < 0)
+    if (!m_links.isEmpty() && CQordsSql::InsertRecords(writer, m_db, 0, m_links) <= 0)
         return 0;
     if (!trans.Commit())
         return 0;
