@@ -1,6 +1,9 @@
 #include "exchange/tests/ExchangeFixture.h"
 
+#include "controls/app/CQoChildFrm.h"
 #include "controls/dialogs/CQoEdit.h"
+#include "documents/DocTemplate.h"
+#include "documents/FormDataType.h"
 #include "exchange/QoDrvView.h"
 #include "exchange/ZwDrvDoc.h"
 #include "foundation/database/QoTransaction.h"
@@ -47,6 +50,7 @@ protected:
     {
         CZwDrvDoc::SetCollectorDialogRunner({});
         CZwDrvDoc::SetMakerDialogRunner({});
+        SetBillPluginFolder(QString());
         if (rights)
             SetQoListServices(services.get());
         ExchangeTest::TearDown();
@@ -219,6 +223,44 @@ TEST_P(ZwDrvDocTest, AFailingRowLeavesNoVoucher)
     EXPECT_TRUE(rec.messages.contains(QStringLiteral("2行：找不到关联项"))) << rec.messages.join(u'|').toStdString();
     EXPECT_EQ(db.QueryCount(QStringLiteral("Select Count(*) From CWBOOK1")), 0);
     EXPECT_EQ(db.QueryCount(QStringLiteral("Select Count(*) From CWDIR1")), 0);
+}
+
+// The function tree's item opens the document through its template, with the collector's
+// interface fetched (the test plug-in's two rows) and shown in the external data view.
+TEST_P(ZwDrvDocTest, TheTreeItemOpensTheCollectorsRows)
+{
+    SetBillPluginFolder(QStringLiteral(QOLT_BILL_PLUGIN_DIR));
+    MessageRecorder rec;
+    ASSERT_TRUE(db.Execute(QStringLiteral("Update QoDrv Set DRV='QoBill_Test' Where KNO='01'")));
+    auto* accounting = dynamic_cast<CFormDataType*>(FindDataType(1));
+    ASSERT_NE(accounting, nullptr);
+    accounting->RebuildTree();
+    const CQoOpenRequest* item = FindEntry(CZwDrvDoc::kTemplateKey, 0);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->caption, QStringLiteral("外部数据采集器"));
+    EXPECT_EQ(item->available, 1);
+    CQoDocTemplate* docTemplate = FindTemplate(CZwDrvDoc::kTemplateKey);
+    ASSERT_NE(docTemplate, nullptr);
+
+    CZwDrvDoc::SetCollectorDialogRunner([](CZwDrvDlg&) { return false; });
+    EXPECT_EQ(docTemplate->OpenForRequest(*item, 1, false, nullptr), nullptr);
+
+    CZwDrvDoc::SetCollectorDialogRunner([](CZwDrvDlg& dlg) {
+        dlg.Record().SetCode(QStringLiteral("0001"));
+        return true;
+    });
+    auto* doc = qobject_cast<CZwDrvDoc*>(docTemplate->OpenForRequest(*item, 1, false, nullptr));
+    ASSERT_NE(doc, nullptr);
+    ASSERT_EQ(doc->Frames().size(), 1);
+    auto* frame = qobject_cast<CQoChildFrm*>(doc->Frames().first());
+    ASSERT_NE(frame, nullptr);
+    frame->show();
+    EXPECT_NE(qobject_cast<CQoDrvView*>(frame->View()), nullptr);
+    EXPECT_EQ(doc->Collector().GetCode(), QStringLiteral("0001"));
+    EXPECT_EQ(doc->Data().m_drv.GetCode(), QStringLiteral("01"));
+    EXPECT_EQ(doc->Data().m_rows.size(), 2) << rec.messages.join(u'|').toStdString();
+    delete frame;
+    delete doc;
 }
 
 } // namespace
