@@ -12,6 +12,9 @@
 
 #include <memory>
 
+#include <csignal>
+#include <unistd.h>
+
 namespace {
 
 // Document 514 over the interface 01 (its fields 科目 KM, 类型 LX, 金额 JE, 文号 WH) and the
@@ -223,6 +226,48 @@ TEST_P(ZwDrvDocTest, AFailingRowLeavesNoVoucher)
     EXPECT_TRUE(rec.messages.contains(QStringLiteral("2行：找不到关联项"))) << rec.messages.join(u'|').toStdString();
     EXPECT_EQ(db.QueryCount(QStringLiteral("Select Count(*) From CWBOOK1")), 0);
     EXPECT_EQ(db.QueryCount(QStringLiteral("Select Count(*) From CWDIR1")), 0);
+}
+
+// A run killed once the voucher is written, before the commit, leaves no voucher behind.
+TEST_P(ZwDrvDocTest, AKilledSaveLeavesNoVoucher)
+{
+    MessageRecorder rec;
+    unit(QStringLiteral("01"), QStringLiteral("一分厂"));
+    auto doc = openDoc();
+    doc->Unit().LoadByCode(&db, QStringLiteral("01"));
+    CQoDrvData& data = doc->Data();
+    data.m_beginDate = QStringLiteral("20230115");
+    data.m_endDate = QStringLiteral("20230115");
+    data.m_rows = {row(QStringLiteral("21"), 100, QStringLiteral("A1"))};
+    const auto run = [&] {
+        CZwDrvDoc::SetMakerDialogRunner([](CDrvCerDlg& dlg) {
+            dlg.show();
+            qobject_cast<CQoEdit*>(dlg.Ctrl(CCerMakerDlg::IdSequence))->setText(QStringLiteral("0001"));
+            dlg.CheckAndAccept();
+        });
+        doc->OnMakeVouchers();
+    };
+    const std::string style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "fast");
+    db.Close();
+    EXPECT_EXIT(
+        {
+            if (db.Open(catalog, info)) {
+                CCerMakerDlg::SetStepHook([](const char* step) {
+                    if (QLatin1String(step) == QLatin1String("saved"))
+                        ::raise(SIGKILL);
+                });
+                run();
+            }
+            ::_exit(3);
+        },
+        ::testing::KilledBySignal(SIGKILL), "");
+    GTEST_FLAG_SET(death_test_style, style);
+    ASSERT_TRUE(db.Open(catalog, info)) << error().toStdString();
+    EXPECT_EQ(db.QueryCount(QStringLiteral("Select Count(*) From CWBOOK1")), 0);
+    EXPECT_EQ(db.QueryCount(QStringLiteral("Select Count(*) From CWDIR1")), 0);
+    run();
+    EXPECT_EQ(db.QueryCount(QStringLiteral("Select Count(*) From CWBOOK1")), 2) << rec.messages.join(u'|').toStdString();
 }
 
 // The function tree's item opens the document through its template, with the collector's
