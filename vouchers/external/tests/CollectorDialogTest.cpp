@@ -1,6 +1,7 @@
 #include "CollectorFixture.h"
 
 #include "controls/dialogs/CQoEdit.h"
+#include "controls/grid/GridEditors.h"
 #include "foundation/database/QoTransaction.h"
 #include "foundation/util/MessageSink.h"
 #include "vouchers/external/ZwDrvDlg.h"
@@ -180,6 +181,46 @@ TEST_P(CollectorDialogTest, AFailedLinkInsertKeepsTheOldLinks)
                                    QString(40, u'9'));
     EXPECT_EQ(dlg->CheckAndAccept(), 0);
     EXPECT_EQ(linkCount(QStringLiteral("0001")), 2);
+}
+
+TEST_P(CollectorDialogTest, AnotherInterfaceRefillsTheFieldChoices)
+{
+    QStringList loaded;
+    SetZwDrvFieldLoader([&](CQodbs*, const CQodw*, const QString& code, CQoDbColArray& out) {
+        loaded << code;
+        if (code == QLatin1String("01"))
+            out = source.columns;
+        else
+            out = {CQoDbCol(Col::Text(QStringLiteral("AA"), QStringLiteral("甲"), 10))};
+        return 1;
+    });
+    SetZwDrvInterfaceLister([](CQodbs*, QStringList& items) {
+        items << QStringLiteral("01 测试接口") << QStringLiteral("02 其他接口");
+        return 2;
+    });
+    CZwDrv record = collector({{CZwDrv::ColAccount, "KM"}, {CZwDrv::ColDebitAmount, "JF"}});
+    record.GetStr(CZwDrv::ColDrv) = QStringLiteral("01");
+    auto dlg = open(CQosetModifyDlg::ModeAdd, record);
+    EXPECT_EQ(loaded, QStringList{QStringLiteral("01")});
+    // The field shows with its caption.
+    EXPECT_EQ(dlg->FieldGrid()->TextMatrix(fieldRow(*dlg, CZwDrv::ColAccount), 1), QStringLiteral("KM 科目"));
+    dlg->OnCloseUpInterface();
+    EXPECT_EQ(loaded.size(), 1) << "the same interface again changes nothing";
+
+    dlg->InterfaceCombo()->setCurrentIndex(1);
+    dlg->OnCloseUpInterface();
+    EXPECT_EQ(loaded, (QStringList{QStringLiteral("01"), QStringLiteral("02")}));
+    CZwDrvCkGrid* grid = dlg->FieldGrid();
+    grid->GetCellValue(fieldRow(*dlg, CZwDrv::ColAccount), 1);
+    QStringList offered;
+    for (int i = 0; i < grid->ComboEditor()->count(); ++i)
+        offered << grid->ComboEditor()->itemText(i);
+    EXPECT_EQ(offered, (QStringList{QString(), QStringLiteral("AA 甲")}));
+
+    dlg->OnSummaryHelp();
+    ASSERT_FALSE(told.isEmpty());
+    EXPECT_TRUE(told.last().startsWith(QStringLiteral("摘要中可以使用的变量："))) << told.last().toStdString();
+    EXPECT_TRUE(told.last().contains(QStringLiteral("当前核算单位名 #UnitName")));
 }
 
 QOLT_ENGINE_SUITE(CollectorDialogTest);

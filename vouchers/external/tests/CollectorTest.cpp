@@ -1,5 +1,6 @@
 #include "CollectorFixture.h"
 
+#include "codetables/CQodw.h"
 #include "foundation/database/QoTransaction.h"
 
 namespace {
@@ -269,6 +270,15 @@ TEST_P(EntryLinesTest, SummaryTakesFieldsCaptionsAndVariables)
     // Bracketed names are matched exactly; an unknown one stays as typed.
     EXPECT_EQ(CCwBill(lines.at(0)).GetStr(CCwBill::ColSummary),
               QStringLiteral("100.000000") + QStringLiteral("2024年03月01日至2024年03月31日[无此字段][wh]"));
+
+    // The unit's short name; the variables are exact words.
+    unit(QStringLiteral("01"), QStringLiteral("一分厂"));
+    CQodw u;
+    ASSERT_EQ(u.LoadByCode(&db, QStringLiteral("01")), 1) << error().toStdString();
+    source.unit = &u;
+    c.GetStr(CZwDrv::ColSummary) = QStringLiteral("[WH]#UnitName #unitname");
+    ASSERT_EQ(make(c, {0}, lines), 1) << error().toStdString();
+    EXPECT_EQ(CCwBill(lines.at(0)).GetStr(CCwBill::ColSummary), QStringLiteral("A1一分厂 #unitname"));
 }
 
 QOLT_ENGINE_SUITE(CollectorTest);
