@@ -648,7 +648,8 @@ int CZwsDrvTable::GetFieldRelations(CQodbs* db, int nTab, QList<CFieldRalate>& r
 {
     CQoList::GetFieldRelations(db, nTab, relations);
     const CQoPrj accounts;
-    relations << CFieldRalate(kZwDrvTableName, QStringLiteral("KNO"))
+    // The links belong to their collector: they go when it is deleted.
+    relations << CFieldRalate(kZwDrvTableName, QStringLiteral("KNO"), QString(), true)
               << CFieldRalate(accounts.GetTableName(QoAccountLedger), QStringLiteral("PNO"));
     for (int i = 0; i < kQoAuxGroups; ++i)
         relations << CFieldRalate(accounts.GetTableName(QoAccountSubjects + i), QStringLiteral("P%1").arg(i),

@@ -632,9 +632,14 @@ int CZwDrvModifyDlg::SaveItem(CQoQuestion& question)
     if (saved <= 0)
         return saved;
     CZwsDrv writer;
-    if (Mode() == ModeModify && CQordsSql::Delete(writer, m_db, 0, MakeCollectorWhere(Unchanged().GetCode())) < 0)
-        return 0;
     const CZwDrv stored(Record());
+    if (Mode() == ModeModify) {
+        // A new code has already carried the stored links along with it.
+        for (const QString& code : {Unchanged().GetCode(), stored.GetCode()}) {
+            if (CQordsSql::Delete(writer, m_db, 0, MakeCollectorWhere(code)) < 0)
+                return 0;
+        }
+    }
     if (!stored.KeepsLinks())
         m_links.clear();
     for (CQords& link : m_links)

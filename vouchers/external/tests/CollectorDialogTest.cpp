@@ -169,6 +169,25 @@ TEST_P(CollectorDialogTest, NewCollectorStartsWithTheSelectedOnesLinks)
     EXPECT_EQ(linkCount(QStringLiteral("0001")), 2);
 }
 
+TEST_P(CollectorDialogTest, ANewCodeTakesTheLinksOnceAndDeletingTakesThemAway)
+{
+    CZwDrv stored = collector({{CZwDrv::ColAmount, "JE"}, {CZwDrv::ColLink0, "LX"}});
+    storeCollector(stored, {link(1, "1001", "21"), link(-1, "2001", "2")});
+    stored.GetStr(CZwDrv::ColDrv) = QStringLiteral("01");
+    auto dlg = open(CQosetModifyDlg::ModeModify, stored);
+    dlg->CodeEdit()->setText(QStringLiteral("0003"));
+    ASSERT_EQ(dlg->CheckAndAccept(), 1) << told.join(u'|').toStdString();
+    EXPECT_EQ(linkCount(QStringLiteral("0003")), 2);
+    EXPECT_EQ(linkCount(QStringLiteral("0001")), 0);
+
+    CZwDrv gone;
+    ASSERT_EQ(gone.FindByCode(&db, QStringLiteral("0003"), 0), 1);
+    CQoShowErrors quiet(&db, false);
+    EXPECT_GT(gone.DeleteRecord(&db, 0, QString(), QStringLiteral("0003"), false), 0) << error().toStdString();
+    EXPECT_EQ(db.QueryCount(QStringLiteral("Select Count(*) From ZwDrv")), 0);
+    EXPECT_EQ(linkCount(QStringLiteral("0003")), 0);
+}
+
 TEST_P(CollectorDialogTest, AFailedLinkInsertKeepsTheOldLinks)
 {
     CZwDrv stored = collector({{CZwDrv::ColAmount, "JE"}, {CZwDrv::ColLink0, "LX"}});
