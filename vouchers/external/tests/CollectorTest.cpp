@@ -242,6 +242,9 @@ TEST_P(EntryLinesTest, FailuresNameTheRowAndLeaveNoLines)
          {link(1, "1001", "21")}, {0}, QStringLiteral("1行：找不到关联项")},
         {"staff missing", {{CZwDrv::ColDebitAccount, "KM"}, {CZwDrv::ColAmount, "JE"}}, {}, {0, 1, 2},
          QStringLiteral("3行：没有职员")},
+        // A collector stored before such collectors were refused still makes no voucher.
+        {"no account field with split amounts", {{CZwDrv::ColDebitAmount, "JF"}, {CZwDrv::ColLink0, "LX"}},
+         {link(-1, "2001", "")}, {0}, QStringLiteral("没有指定会计科目字段")},
         {"account not in the chart", {{CZwDrv::ColDebitAccount, "LX"}, {CZwDrv::ColAmount, "JE"}}, {}, {0},
          QString()},
     };
