@@ -304,6 +304,11 @@ TEST_P(ZwDrvDocTest, TheTreeItemOpensTheCollectorsRows)
     EXPECT_EQ(doc->Collector().GetCode(), QStringLiteral("0001"));
     EXPECT_EQ(doc->Data().m_drv.GetCode(), QStringLiteral("01"));
     EXPECT_EQ(doc->Data().m_rows.size(), 2) << rec.messages.join(u'|').toStdString();
+    // The frame's command reaches the document, which opens the maker.
+    bool makerShown = false;
+    CZwDrvDoc::SetMakerDialogRunner([&](CDrvCerDlg&) { makerShown = true; });
+    EXPECT_TRUE(frame->RouteCommand(CZwDrvDoc::kMakeVouchersCommand));
+    EXPECT_TRUE(makerShown);
     delete frame;
     delete doc;
 }
