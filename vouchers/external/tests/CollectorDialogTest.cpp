@@ -202,6 +202,70 @@ TEST_P(CollectorDialogTest, AFailedLinkInsertKeepsTheOldLinks)
     EXPECT_EQ(linkCount(QStringLiteral("0001")), 2);
 }
 
+TEST_P(CollectorDialogTest, FieldGridMarksTheFirstFailingRow)
+{
+    struct GridCase {
+        const char* name;
+        QList<std::pair<int, QString>> cells;
+        QString message;
+        int markedColumn;
+    };
+    const QList<GridCase> cases{
+        {"unknown field", {{CZwDrv::ColAccount, "KM"}, {CZwDrv::ColAmount, "XX 无此"}, {CZwDrv::ColLink0, ""}},
+         QStringLiteral("XX不存在"), CZwDrv::ColAmount},
+        {"unknown before a repeat", {{CZwDrv::ColAccount, "KM"}, {CZwDrv::ColDebitAmount, "JE"},
+          {CZwDrv::ColCreditAmount, "JE"}, {CZwDrv::ColDebitAccount, "YY"}},
+         QStringLiteral("YY不存在"), CZwDrv::ColDebitAccount},
+        {"repeat", {{CZwDrv::ColAccount, "KM"}, {CZwDrv::ColDebitAmount, "JE"}, {CZwDrv::ColCreditAmount, "JE"}},
+         QStringLiteral("JE重复"), CZwDrv::ColDebitAmount},
+        {"conflict", {{CZwDrv::ColAccount, "KM"}, {CZwDrv::ColDebitAccount, "BM"}, {CZwDrv::ColAmount, "JE"}},
+         QStringLiteral("会计科目和借、贷方会计科目是互斥的"), CZwDrv::ColAccount},
+        {"accepted", {{CZwDrv::ColAccount, "KM 科目"}, {CZwDrv::ColDebitAmount, "JF"}}, QString(), -1},
+    };
+    auto dlg = open(CQosetModifyDlg::ModeAdd, CZwDrv());
+    CZwDrvCkGrid* grid = dlg->FieldGrid();
+    CQoShowErrors quiet(&db, false);
+    for (const GridCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int r = 1; r < grid->Rows(); ++r)
+            grid->SetTextMatrix(r, 1, QString());
+        for (const auto& [column, text] : c.cells)
+            grid->SetTextMatrix(fieldRow(*dlg, column), 1, text);
+        db.SetErrorText(QString());
+        EXPECT_EQ(grid->CollectFields(), c.markedColumn < 0);
+        if (c.markedColumn >= 0) {
+            EXPECT_EQ(error(), c.message);
+            EXPECT_EQ(grid->Row(), fieldRow(*dlg, c.markedColumn));
+        } else {
+            EXPECT_EQ(dlg->Collector().GetStr(CZwDrv::ColAccount), QStringLiteral("KM"));
+        }
+    }
+}
+
+TEST_P(CollectorDialogTest, TheAccountButtonPutsThePickedAccountIntoTheCell)
+{
+    auto dlg = open(CQosetModifyDlg::ModeAdd, CZwDrv());
+    CZwsDrvGrid* grid = dlg->LinkGrid();
+    ASSERT_TRUE(grid->UsesLinks());
+    const int account = int(grid->ShownColumns().indexOf(CZwsDrv::ColAccount)) + 1;
+    ASSERT_GT(account, 0);
+    QString started;
+    const auto previous = CZwsDrvGrid::SetAccountPicker([&](QString& composite) {
+        started = composite;
+        composite = QStringLiteral("1122\\B001");
+        return true;
+    });
+    grid->SetRow(1);
+    grid->SetCol(account);
+    grid->StartCellEdit();
+    ASSERT_NE(grid->EditEditor(), nullptr);
+    grid->EditEditor()->setText(QStringLiteral("1122 科目1122"));
+    grid->ToggleCheck();
+    CZwsDrvGrid::SetAccountPicker(previous);
+    EXPECT_EQ(started, QStringLiteral("1122"));
+    EXPECT_EQ(grid->TextMatrix(1, account), QStringLiteral("1122\\B001"));
+}
+
 TEST_P(CollectorDialogTest, AnotherInterfaceRefillsTheFieldChoices)
 {
     QStringList loaded;
