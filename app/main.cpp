@@ -13,6 +13,7 @@
 #include "controls/dialogs/BFont.h"
 #include "controls/dialogs/MsgDlg.h"
 #include "exchange/InterfaceImport.h"
+#include "exchange/ZwDrvDoc.h"
 #include "importers/CwChg.h"
 #include "ledger/CCwBill.h"
 #include "reports/module/BbDataType.h"
@@ -70,6 +71,8 @@ int main(int argc, char** argv)
     InstallVoucherSummary();
     InstallTransferTemplates();
     InstallLinkTableWindow();
+    // 凭证 › 外部数据采集器: collectors and the vouchers made from external data.
+    InstallExternalVouchers();
     InstallAccountBooks();
     // 账簿打印: the annual book archive.
     InstallBookArchive();
