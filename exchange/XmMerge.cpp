@@ -386,7 +386,9 @@ bool CXmMerger::runMerge(const QList<CXmMerge>& items)
     if (!xmMergeUnits(m_db, units))
         return false;
     // A register posting on the account waits until the merge is done, and then sees it.
-    for (const QString& u : QStringList(units) << QString()) {
+    QStringList lockedUnits = units;
+    lockedUnits << QString();
+    for (const QString& u : std::as_const(lockedUnits)) {
         if (!m_db->LockForTransaction(QStringLiteral("register/%1/%2").arg(u, target)))
             return false;
     }
