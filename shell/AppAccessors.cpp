@@ -1,5 +1,7 @@
 #include "shell/AppAccessors.h"
 
+#include "shell/OtherDataFileLogin.h"
+
 #include "controls/app/KelApp.h"
 #include "controls/lists/DataFileHooks.h"
 #include "foundation/database/Qodbs.h"
@@ -188,5 +190,6 @@ void InstallAppDataFileHooks()
         return app ? app->SysTab().GetInt(CSysTab::ColFirstYear) : QDate::currentDate().year();
     };
     hooks.isYearlyDataFile = [] { return AreDataFilesYearly(); };
+    hooks.loginToDataFile = LoginToOtherDataFile;
     SetQoDataFileHooks(hooks);
 }

@@ -1,9 +1,16 @@
 #include "foundation/database/CQoList.h"
 #include "foundation/database/RecordSql.h"
+#include "foundation/database/QoCurrentDb.h"
+#include "shell/LoginThrottle.h"
 #include "shell/NoMenu.h"
+#include "shell/OtherDataFileLogin.h"
 #include "shell/Opr.h"
 #include "shell/Pwr.h"
 #include "shell/tests/ShellDbFixture.h"
+#include "tests/support/MessageRecorder.h"
+
+#include <QLineEdit>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -396,3 +403,46 @@ TEST_P(RightsTest, DisabledMenuEntriesAreReadAndWritten)
 QOLT_ENGINE_SUITE(RightsTest);
 
 } // namespace
+
+// Another data file opens for a paste or a merge only with the code and password of one of its
+// own operators; a wrong password or an unknown code reads the same and the dialog stays.
+TEST_P(OperatorTest, AnotherDataFileOpensOnlyForOneOfItsOperators)
+{
+    CQodbs other;
+    other.SetKind(kind);
+    QTemporaryDir otherDir;
+    QString otherName;
+    if (isPg()) {
+        otherName = serverDatabase();
+    } else {
+        otherName = otherDir.filePath(QStringLiteral("其他.vqd"));
+        ASSERT_TRUE(other.CreateDatabase(otherName, info));
+    }
+    ASSERT_TRUE(other.Open(otherName, info)) << other.GetLastError().toStdString();
+    ASSERT_EQ(app->CheckTables(&other), 1);
+    addOperator(&other, QStringLiteral("005"), QStringLiteral("李四"), QStringLiteral("pw5"));
+    other.Close();
+    SetQoDb(&db);
+    const QString identity = isPg() ? info.server + u'/' + otherName : otherName;
+
+    MessageRecorder rec;
+    CQoOtherLoginDlg dialog(kind, identity);
+    const struct {
+        const char* code;
+        const char* password;
+        bool accepted;
+    } tries[] = {{"005", "wrong", false}, {"006", "pw5", false}, {"", "pw5", false}, {"005", "PW5", true}};
+    for (const auto& t : tries) {
+        rec.messages.clear();
+        dialog.OperatorEdit()->setText(QString::fromLatin1(t.code));
+        dialog.PasswordEdit()->setText(QString::fromLatin1(t.password));
+        EXPECT_EQ(dialog.CheckAndAccept(), t.accepted ? 1 : 0) << t.code << ' ' << t.password;
+        EXPECT_EQ(rec.messages.isEmpty(), t.accepted) << rec.messages.join(u'\n').toStdString();
+        // Failed tries make the next one wait; the test does not.
+        CLoginThrottle::Shared().Succeeded(CLoginThrottle::Key(kind, isPg() ? info.server : QString(),
+                                                               otherName, QString::fromLatin1(t.code)));
+    }
+    ASSERT_TRUE(dialog.Connection());
+    EXPECT_EQ(dialog.Connection()->GetText(QStringLiteral("Max(NA) From Opr Where OPNO='005'")), QStringLiteral("李四"));
+    SetQoDb(nullptr);
+}
