@@ -1,5 +1,8 @@
 #include "reports/document/CQobbView.h"
 
+#include "reports/dialogs/BbCheckFmlDlg.h"
+#include "reports/dialogs/EditBBFmlDlg.h"
+
 #include "controls/app/CommandIds.h"
 #include "controls/app/Help.h"
 #include "calculator/FunctionCatalogue.h"
@@ -122,11 +125,10 @@ bool CQobbView::IsCmdAvailable(int commandId)
     case QoCmd::Undo: return cells && !m_state->undoSteps.isEmpty() && !m_state->readOnly;
     case QoCmd::Redo: return !m_state->redoSteps.isEmpty() && !m_state->readOnly;
     case QoBbCmd::FunctionWizard:
-        return cells && !m_state->readOnly && m_state->CheckRight(3) && e.selMode == 0;
-    case QoCmd::ContextHelp: return HasContextHelp();
-    // The formula editor and the audit formula list come with the formula dialogs.
     case QoBbCmd::EditFormula:
     case QoBbCmd::AuditFormulas:
+        return cells && !m_state->readOnly && m_state->CheckRight(3) && e.selMode == 0;
+    case QoCmd::ContextHelp: return HasContextHelp();
     default: return false;
     }
 }
@@ -141,6 +143,12 @@ bool CQobbView::RunCommand(int commandId)
     case QoCmd::Undo: UndoRedo(true); UpdateModeButtons(); return true;
     case QoCmd::Redo: UndoRedo(false); UpdateModeButtons(); return true;
     case QoBbCmd::FunctionWizard: OnFunctionWizard(); return true;
+    case QoBbCmd::EditFormula:
+        setFocus();
+        if (EditCellFormula(*m_state, this))
+            viewport()->update();
+        return true;
+    case QoBbCmd::AuditFormulas: setFocus(); EditAuditFormulas(*m_state, this); return true;
     case QoCmd::ContextHelp: ShowContextHelp(QStringLiteral("报表"), this); return true;
     default:
         if (RunModeCommand(commandId))

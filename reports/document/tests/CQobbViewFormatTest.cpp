@@ -8,6 +8,7 @@
 #include "controls/dialogs/BFont.h"
 #include "reports/model/RichCellText.h"
 #include "reports/model/tests/GridTableFixture.h"
+#include "tests/support/ScriptedDialog.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -247,6 +248,26 @@ TEST(CQobbViewFormatTest, FrameMenusOpenTheDialogsWithoutButtons)
     EXPECT_FALSE(items.value(QStringLiteral("报表加密..."))->isEnabled());
     EXPECT_FALSE(items.value(QStringLiteral("设置行高、栏宽 ..."))->isEnabled());
     EXPECT_TRUE(items.value(QStringLiteral("母表正文编辑状态\tF2"))->isChecked());
+}
+
+// "编辑公式 ..." and "审核公式" open their dialogs on the current cell; a block selection has neither.
+TEST(CQobbViewFormatTest, TheFormulaDialogsOpenFromTheView)
+{
+    FrameFixture f;
+    f.view->SetCurrentCell(1, 1);
+    EXPECT_TRUE(f.frame.IsCommandAvailable(QoBbCmd::EditFormula));
+    EXPECT_TRUE(f.frame.IsCommandAvailable(QoBbCmd::AuditFormulas));
+    {
+        ScriptedModals modals;
+        f.frame.RouteCommand(QoBbCmd::EditFormula);
+        f.frame.RouteCommand(QoBbCmd::AuditFormulas);
+        ASSERT_EQ(modals.shown.size(), 2);
+        EXPECT_TRUE(modals.shown.at(0).endsWith(QStringLiteral("|CEditBBFmlDlg")));
+        EXPECT_TRUE(modals.shown.at(1).endsWith(QStringLiteral("|CBbCheckFmlDlg")));
+    }
+    f.select(0, 0, 1, 1);
+    EXPECT_FALSE(f.frame.IsCommandAvailable(QoBbCmd::EditFormula));
+    EXPECT_FALSE(f.frame.IsCommandAvailable(QoBbCmd::AuditFormulas));
 }
 
 namespace {
