@@ -371,7 +371,7 @@ TEST(CQobbViewTest, TheContextMenuFollowsTheLockAndTheSelection)
     EXPECT_TRUE(states[QoCmd::Undo]);
     EXPECT_FALSE(states[QoCmd::Copy]) << "no selection";
     EXPECT_TRUE(states[QoBbCmd::FunctionWizard]);
-    EXPECT_FALSE(states[QoBbCmd::EditFormula]) << "the formula editor is not there yet";
+    EXPECT_TRUE(states[QoBbCmd::EditFormula]);
 
     f.state.Table().edit.selMode = 2;
     f.state.readOnly = true;
