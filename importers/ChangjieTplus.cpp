@@ -1,6 +1,7 @@
 #include "importers/AccessImporters.h"
 #include "importers/ConversionSteps.h"
 #include "importers/CwChg.h"
+#include "importers/ServerSourceSteps.h"
 
 #include "accounts/CCwPrj.h"
 #include "accounts/CQoPrj.h"
@@ -97,39 +98,20 @@ QString tplusDate(const QVariant& v)
 
 void CCwChg::ProbeChangjieTplus()
 {
-    if (Connection == nullptr || !Connection->IsOpen())
-        return;
-    QStringList databases;
-    {
-        CQoShowErrors quiet(Connection, false);
-        if (Connection->GetDatabaseNames(databases) < 0)
-            return;
-    }
-    for (const QString& database : std::as_const(databases)) {
-        if (IsKnownSourceFile(database))
-            continue;
-        CQodbs src;
-        src.SetEngine(QoSqlEngine::SqlServer);
-        src.SetShowErrors(false);
-        if (!src.Open(database, Connection->GetConnInfo()))
-            continue;
-        if (src.TableOrColumnExists(QStringLiteral("EAP_AccInformation;AA_Account")) != 3) {
-            src.Close();
-            continue;
-        }
+    ForEachServerDatabase(*this, QStringLiteral("EAP_AccInformation;AA_Account"), [this](CQodbs& source, const QString& database) {
+        CQodbs* src = &source;
         CCwGrp set;
         set.SourceIndex = 8;
         set.SourceName = QStringLiteral("用友畅捷T+");
-        set.UnitName = tplusInformation(&src, "CompanyName");
-        int first = tplusInt(&src, QStringLiteral("Select min(accountingyear) From AA_Account"));
-        int last = tplusInt(&src, QStringLiteral("Select max(accountingyear) From AA_Account"));
-        first = qMin(first, tplusInt(&src, QStringLiteral("Select min(year) From CS_CashAccountDaily")));
-        last = qMax(last, tplusInt(&src, QStringLiteral("Select max(year) From CS_CashAccountDaily")));
+        set.UnitName = tplusInformation(src, "CompanyName");
+        int first = tplusInt(src, QStringLiteral("Select min(accountingyear) From AA_Account"));
+        int last = tplusInt(src, QStringLiteral("Select max(accountingyear) From AA_Account"));
+        first = qMin(first, tplusInt(src, QStringLiteral("Select min(year) From CS_CashAccountDaily")));
+        last = qMax(last, tplusInt(src, QStringLiteral("Select max(year) From CS_CashAccountDaily")));
         if (first < 1900 || first > 9999)
-            first = StrToInt(tplusInformation(&src, "EnableYear"));
+            first = StrToInt(tplusInformation(src, "EnableYear"));
         if (last < 1900 || last > 9999)
             last = first;
-        src.Close();
         // A first year that is no year lists none, rather than every year from 0 on.
         if (first >= 1900 && first <= 9999) {
             for (int year = first; year <= last; ++year) {
@@ -142,7 +124,7 @@ void CCwChg::ProbeChangjieTplus()
                 set.UnitName += u'1';
         }
         FoundSets.append(set);
-    }
+    });
 }
 
 bool CCwChg::ConvertChangjieTplus(CQodbs* source, CQodbs* target, int year, QStringList& passedOver)

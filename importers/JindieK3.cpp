@@ -1,6 +1,7 @@
 #include "importers/AccessImporters.h"
 #include "importers/ConversionSteps.h"
 #include "importers/CwChg.h"
+#include "importers/ServerSourceSteps.h"
 
 #include "accounts/CCwPrj.h"
 #include "accounts/CQoPrj.h"
@@ -72,48 +73,27 @@ struct K3Account {
 
 void CCwChg::ProbeJindieK3()
 {
-    if (Connection == nullptr || !Connection->IsOpen())
-        return;
-    QStringList databases;
-    {
-        CQoShowErrors quiet(Connection, false);
-        if (Connection->GetDatabaseNames(databases) < 0)
-            return;
-    }
-    for (const QString& database : std::as_const(databases)) {
-        if (IsKnownSourceFile(database))
-            continue;
-        CQodbs src;
-        src.SetEngine(QoSqlEngine::SqlServer);
-        src.SetShowErrors(false);
-        if (!src.Open(database, Connection->GetConnInfo()))
-            continue;
-        if (src.TableOrColumnExists(QStringLiteral("t_SystemProfile;t_Account")) != 3) {
-            src.Close();
-            continue;
-        }
+    ForEachServerDatabase(*this, QStringLiteral("t_SystemProfile;t_Account"), [this](CQodbs& source, const QString& database) {
+        CQodbs* src = &source;
         CCwGrp set;
         set.SourceIndex = 3;
         set.SourceName = QStringLiteral("金蝶K3");
-        set.UnitName = k3Profile(&src, "CompanyName");
-        const int start = StrToInt(k3Profile(&src, "StartYear"));
-        const int current = StrToInt(k3Profile(&src, "CurrentYear"));
-        if (start < 1900 || start > 9999 || current < 1900 || current > 9999 || std::abs(start - current) > 100) {
-            src.Close();
-            continue;
-        }
+        set.UnitName = k3Profile(src, "CompanyName");
+        const int start = StrToInt(k3Profile(src, "StartYear"));
+        const int current = StrToInt(k3Profile(src, "CurrentYear"));
+        if (start < 1900 || start > 9999 || current < 1900 || current > 9999 || std::abs(start - current) > 100)
+            return;
         const int first = qMin(start, current);
         int last = qMax(start, current);
         for (const char* table : {"t_Voucher", "cn_xjrjz", "cn_yhrjz"}) {
             QList<QVariantList> rows;
-            if (ReadSourceRows(&src, QStringLiteral("Select max(fYear) From ") + QString::fromLatin1(table), {}, rows) <= 0)
+            if (ReadSourceRows(src, QStringLiteral("Select max(fYear) From ") + QString::fromLatin1(table), {}, rows) <= 0)
                 continue;
             const int year = int(k3Id(rows.first().value(0)));
             // A stray year in a book never lists years past 9999.
             if (year > last && year <= 9999)
                 last = year;
         }
-        src.Close();
         for (int year = first; year <= last; ++year) {
             set.Files << database;
             set.Years << year;
@@ -123,7 +103,7 @@ void CCwChg::ProbeJindieK3()
                 set.UnitName += u'1';
         }
         FoundSets.append(set);
-    }
+    });
 }
 
 bool CCwChg::ConvertJindieK3(CQodbs* source, CQodbs* target, int year, QStringList& passedOver)

@@ -1,6 +1,7 @@
 #include "importers/AccessImporters.h"
 #include "importers/ConversionSteps.h"
 #include "importers/CwChg.h"
+#include "importers/ServerSourceSteps.h"
 
 #include "accounts/CQoPrj.h"
 #include "foundation/database/Qodbs.h"
@@ -49,46 +50,27 @@ void pjtFillRow(CCwBill& row, const QString& account, const QString& month, cons
 
 void CCwChg::ProbePiaojutong()
 {
-    if (Connection == nullptr || !Connection->IsOpen())
-        return;
-    QStringList databases;
-    {
-        CQoShowErrors quiet(Connection, false);
-        if (Connection->GetDatabaseNames(databases) < 0)
-            return;
-    }
-    for (const QString& database : std::as_const(databases)) {
-        if (IsKnownSourceFile(database))
-            continue;
-        CQodbs src;
-        src.SetEngine(QoSqlEngine::SqlServer);
-        src.SetShowErrors(false);
-        if (!src.Open(database, Connection->GetConnInfo()))
-            continue;
-        if (src.TableOrColumnExists(QStringLiteral("CN_AcctInfo;CN_AcctBook")) != 3) {
-            src.Close();
-            continue;
-        }
+    ForEachServerDatabase(*this, QStringLiteral("CN_AcctInfo;CN_AcctBook"), [this](CQodbs& source, const QString& database) {
+        CQodbs* src = &source;
         CCwGrp set;
         set.SourceIndex = 9;
         set.SourceName = QStringLiteral("用友票据通");
         set.SetCode = database;
         set.UnitName = database;
         QList<QVariantList> rows;
-        if (ReadSourceRows(&src, QStringLiteral("Select MAX(UnitName) from CN_Unit Where IsCancel=0"), {}, rows) > 0) {
+        if (ReadSourceRows(src, QStringLiteral("Select MAX(UnitName) from CN_Unit Where IsCancel=0"), {}, rows) > 0) {
             const QString unit = pjtText(rows.first().value(0));
             if (!unit.isEmpty())
                 set.UnitName = unit;
         }
         const QString year = QStringLiteral("CAST(YEAR(AcctDate) As \aChar\b(4))");
-        ReadSourceRows(&src, QStringLiteral("Select Distinct %1 from CN_AcctBook Order By %1").arg(year), {}, rows);
+        ReadSourceRows(src, QStringLiteral("Select Distinct %1 from CN_AcctBook Order By %1").arg(year), {}, rows);
         for (const QVariantList& row : std::as_const(rows)) {
             set.Years << StrToInt(pjtText(row.value(0)));
             set.Files << database;
         }
-        src.Close();
         set.MergeIntoList(FoundSets);
-    }
+    });
 }
 
 bool CCwChg::ConvertPiaojutong(CQodbs* source, CQodbs* target, int year, QStringList& passedOver)
