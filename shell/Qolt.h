@@ -9,6 +9,6 @@ public:
 
     void SetProductIdentity() override;
     void RegisterDataTypes() override;
-    int GetBuildNumber() const override { return 14; }
+    int GetBuildNumber() const override { return 15; }
     int HasMonthEndClosing() const override { return 1; }
 };
