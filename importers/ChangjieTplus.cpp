@@ -119,10 +119,7 @@ void CCwChg::ProbeChangjieTplus()
                 set.Years << year;
             }
         }
-        for (const CCwGrp& found : std::as_const(FoundSets)) {
-            if (found.UnitName.compare(set.UnitName, Qt::CaseInsensitive) == 0)
-                set.UnitName += u'1';
-        }
+        set.UnitName = UniqueSetName(FoundSets, set.UnitName);
         FoundSets.append(set);
     });
 }

@@ -51,6 +51,13 @@ QString conversionListFolderPath(const QString& folder)
     return QDir::toNativeSeparators(folder);
 }
 
+// Without a database named the server's list of databases is where the probes start (an Oracle
+// source reads its login's own schema whatever is named).
+QString probeCatalog(const CQoConnInfo& info)
+{
+    return info.catalog.isEmpty() ? QStringLiteral("master") : info.catalog;
+}
+
 } // namespace
 
 // ---- The list ----
@@ -296,10 +303,8 @@ void CCwChgDlg::openServerSource()
     CQoConnInfo info = SourceInfo();
     if (info.server.isEmpty())
         return;
-    // Without a database named the server's list of databases is where the probes start.
-    const QString catalog = info.catalog.isEmpty() ? QStringLiteral("master") : info.catalog;
     CQoShowErrors quiet(&m_source, false);
-    OpenConversionSource(m_source, kind, catalog, info);
+    OpenConversionSource(m_source, kind, probeCatalog(info), info);
 }
 
 void CCwChgDlg::OnCloseupDbKind()
@@ -329,9 +334,7 @@ bool CCwChgDlg::EditServerSource(CQoConnInfo& info, int kind)
     // way, on the database the probes start from.
     dialog.opener = [kind](CQodbs& conn, const CQoConnInfo& settings) {
         CQoShowErrors quiet(&conn, false);
-        const QString catalog = settings.catalog.isEmpty() && kind != QoDbOracle ? QStringLiteral("master")
-                                                                                  : settings.catalog;
-        return OpenConversionSource(conn, kind, catalog, settings);
+        return OpenConversionSource(conn, kind, probeCatalog(settings), settings);
     };
     if (dialog.exec() != QDialog::Accepted)
         return false;

@@ -21,6 +21,15 @@ void CCwGrp::Reset()
     Assign(CCwGrp());
 }
 
+QString UniqueSetName(const QList<CCwGrp>& sets, QString name)
+{
+    for (const CCwGrp& set : sets) {
+        if (set.UnitName.compare(name, Qt::CaseInsensitive) == 0)
+            name += u'1';
+    }
+    return name;
+}
+
 void CCwGrp::MergeIntoList(QList<CCwGrp>& list) const
 {
     if (Years.isEmpty())

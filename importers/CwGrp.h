@@ -48,6 +48,10 @@ public:
     QList<CCwGrp> FoundSets;
 };
 
+// The name a set found on a server takes beside the sets found already: a name some set has
+// already (case ignored) grows by "1", and the later sets are compared with the longer name.
+QString UniqueSetName(const QList<CCwGrp>& sets, QString name);
+
 // The unit name without the characters a folder name cannot hold (line breaks, tab, \ / : " ? > < | *).
 QString CleanUnitName(const QString& name);
 

@@ -98,10 +98,7 @@ void CCwChg::ProbeJindieK3()
             set.Files << database;
             set.Years << year;
         }
-        for (const CCwGrp& found : std::as_const(FoundSets)) {
-            if (found.UnitName.compare(set.UnitName, Qt::CaseInsensitive) == 0)
-                set.UnitName += u'1';
-        }
+        set.UnitName = UniqueSetName(FoundSets, set.UnitName);
         FoundSets.append(set);
     });
 }

@@ -112,11 +112,7 @@ void sudaProbeDatabases(CCwChg& run, const SudaLayout& layout)
             set.Files << database;
             set.Years << year;
         }
-        // Each set of the same name before it makes the name one "1" longer.
-        for (const CCwGrp& found : std::as_const(run.FoundSets)) {
-            if (found.UnitName.compare(set.UnitName, Qt::CaseInsensitive) == 0)
-                set.UnitName += u'1';
-        }
+        set.UnitName = UniqueSetName(run.FoundSets, set.UnitName);
         run.FoundSets.append(set);
     }
 }

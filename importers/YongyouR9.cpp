@@ -57,16 +57,6 @@ bool r9HasColumn(CQodbs* source, const QString& table, const QString& column)
     return source->GetColumnInfo(table, column, nullptr, nullptr, nullptr);
 }
 
-// The appended name rule of the sets found on one server: a name some set has already (case
-// ignored) grows by "1", and the later sets are compared with the longer name.
-QString r9UniqueSetName(const QList<CCwGrp>& sets, QString name)
-{
-    for (const CCwGrp& set : sets) {
-        if (set.UnitName.compare(name, Qt::CaseInsensitive) == 0)
-            name += u'1';
-    }
-    return name;
-}
 
 // The class letters and the number of a source voucher number: the digits at its end are the
 // number, what stands before them the letters ("记0012" gives 记 and 12, "12" none and 12).
@@ -678,7 +668,7 @@ void CCwChg::ProbeYongyouR9()
                 CCwGrp found = set;
                 found.UnitCode = r9Text(row.value(0));
                 found.SetCode = r9Text(row.value(2));
-                found.UnitName = r9UniqueSetName(
+                found.UnitName = UniqueSetName(
                     FoundSets, QStringLiteral("%1(%2)").arg(r9Text(row.value(1)).trimmed(), r9Text(row.value(3)).trimmed()));
                 QList<QVariantList> years;
                 ReadSourceRows(&src,
@@ -715,7 +705,7 @@ void CCwChg::ProbeYongyouR9()
                 set.Files << database;
                 set.Years << StrToInt(year);
             }
-            set.UnitName = r9UniqueSetName(FoundSets, set.UnitName);
+            set.UnitName = UniqueSetName(FoundSets, set.UnitName);
             FoundSets.append(set);
         }
         src.Close();

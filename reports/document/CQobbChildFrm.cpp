@@ -6,10 +6,10 @@
 
 #include <QAction>
 #include <QComboBox>
-
-#include <algorithm>
 #include <QHash>
 #include <QPair>
+
+#include <algorithm>
 
 namespace {
 
