@@ -718,8 +718,14 @@ void CBookDirDlg::NewDataFile(int yearCarry)
     CQoNewDataFileRequest request;
     request.kind = m_kind;
     request.fileText = name;
+    if (m_kind == QoDbLocal && !valid) {
+        // The root or an account-set folder is selected: the new file goes into that folder.
+        const QString folder = name.left(name.size() - BookDirExt().size() - 1);
+        request.fileText = name.endsWith(u'.' + BookDirExt(), Qt::CaseInsensitive) && QFileInfo(folder).isDir() ? folder : m_root;
+    }
     request.info = m_kind == QoDbServer ? ServerConnInfo(server) : CQoConnInfo(QoDbLocal);
     request.yearCarry = yearCarry;
+    request.rootFolder = m_root;
     if (!RunNewDataFileDialog(request, this))
         return;
     if (m_kind == QoDbServer && !request.resultServer.isEmpty())
@@ -745,6 +751,7 @@ CQoNewDataFileRequest CBookDirDlg::sourceRequest(int mode, const QString& name, 
     request.sourceFile = name;
     request.sourceInfo = request.info;
     request.sourceValid = valid ? 1 : 0;
+    request.rootFolder = m_root;
     return request;
 }
 
@@ -789,7 +796,8 @@ void CBookDirDlg::OnConvert()
         // To the server last used.
         CQoWaitWnd wait;
         request.kind = QoDbServer;
-        request.info = ServerConnInfo(QString());
+        // The server this dialog last showed; without one, the last server logged in to.
+        request.info = ServerConnInfo(m_rec.server);
         request.fileText.clear(); // the dialog proposes a free number
         CQodbs test(QoDbServer);
         CQoShowErrors quiet(&test, false);

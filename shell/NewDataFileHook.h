@@ -22,6 +22,8 @@ struct CQoNewDataFileRequest {
     int sourceValid = 0;
     // Whether the dialog asks, after a new data file was made, to open it at once.
     int askToOpen = 0;
+    // The root folder of local data files, under which a location given without its folder lies.
+    QString rootFolder;
 
     // After OK: the new data file (a path, or a database name) and its server, and whether
     // the caller should log in at once as "101".

@@ -420,6 +420,12 @@ int CYearFileNewDlg::CheckAndAccept()
     input.kind = m_kind;
     input.info = m_info;
     input.location = m_location->text();
+    // A bare name would land wherever the process happens to stand, and the login would not
+    // find the file it was told of.
+    if (m_kind != QoDbServer && !input.location.trimmed().isEmpty() && QDir::isRelativePath(input.location.trimmed())) {
+        const QString base = m_baseFolder.isEmpty() ? QDir::currentPath() : m_baseFolder;
+        input.location = QDir::cleanPath(QDir(base).filePath(input.location.trimmed()));
+    }
     input.number = m_number->text();
     input.year = m_year->text();
     input.password = m_password->text();
@@ -524,6 +530,7 @@ int RunYearFileNewDlg(CQoNewDataFileRequest& request, QWidget* parent)
         dlg.SetSource(request.sourceKind, request.sourceFile, source, request.sourceValid != 0);
     }
     dlg.SetAskToOpen(request.askToOpen != 0);
+    dlg.SetBaseFolder(request.rootFolder);
     if (dlg.exec() != QDialog::Accepted)
         return 0;
     request.resultFile = dlg.GetFileText();

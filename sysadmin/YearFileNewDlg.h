@@ -43,6 +43,8 @@ public:
     void SetMode(int mode) { m_mode = mode; }
     void SetSource(int kind, const QString& file, const CQoConnInfo& info, bool prepared);
     void SetAskToOpen(bool ask) { m_askToOpen = ask; }
+    // The folder a location typed without a leading folder is taken under (the login's root).
+    void SetBaseFolder(const QString& folder) { m_baseFolder = folder; }
 
     // After OK: the new data file (a path, or a database name).
     QString GetFileText() const { return m_fileText; }
@@ -93,6 +95,7 @@ private:
     bool m_found = false;
     QString m_adminPassword;
     QString m_lastLocation;
+    QString m_baseFolder;
     QString m_lastNumber;
     QStringList m_templatePaths;
     QLineEdit* m_location = nullptr;

@@ -771,8 +771,13 @@ void CQoTreeCtrl::contextMenuEvent(QContextMenuEvent* e)
         return;
     if (e->reason() == QContextMenuEvent::Mouse)
         if (QTreeWidgetItem* item = itemAt(e->pos())) {
-            clearSelection();
-            selectOnly(this, item);
+            // Reselecting the item already chosen would tell the owner of a change that is
+            // none, and the owner may reset what it shows for that item (a typed password).
+            const QList<QTreeWidgetItem*> selected = selectedItems();
+            if (selected.size() != 1 || selected.first() != item || currentItem() != item) {
+                clearSelection();
+                selectOnly(this, item);
+            }
         }
     auto menu = PrepareContextMenu();
     TrackPopupMenuAt(this, menu.get(), e->globalPos().x(), e->globalPos().y());

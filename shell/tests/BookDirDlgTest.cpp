@@ -851,6 +851,53 @@ TEST_P(BookDirDlgTest, AConversionGoesOverToTheOtherKind)
     EXPECT_EQ(dlg.Kind(), int(QoDbLocal));
 }
 
+// With the root or an account-set folder selected a new data file starts in that folder, and
+// the dialog learns the root, under which a bare folder name lies.
+TEST_P(BookDirDlgTest, ANewDataFileStartsInTheSelectedFolder)
+{
+    if (isPg())
+        GTEST_SKIP() << "folders belong to local data files";
+    ScriptedNewDataFile::install(QString(), QString(), 0);
+    CBookDirDlg dlg(lastLogin(0));
+    dlg.show();
+    QTreeWidgetItem* top = dlg.Tree()->topLevelItem(0);
+    ASSERT_NE(top, nullptr);
+    ASSERT_EQ(top->childCount(), 1);
+    const struct {
+        QTreeWidgetItem* item;
+        QString fileText;
+    } cases[] = {{top, root}, {top->child(0), accountSet}};
+    for (const auto& c : cases) {
+        dlg.Tree()->clearSelection();
+        dlg.Tree()->setCurrentItem(c.item);
+        dlg.NewDataFile(0);
+        EXPECT_EQ(ScriptedNewDataFile::seen.fileText, c.fileText);
+        EXPECT_EQ(ScriptedNewDataFile::seen.rootFolder, root);
+    }
+    EXPECT_TRUE(rec.messages.isEmpty()) << rec.messages.join(u'|').toStdString();
+}
+
+// A conversion of local data files goes to the server the dialog has just shown, even before
+// anybody logged in to a database there.
+TEST_P(BookDirDlgTest, AConversionToTheServerTakesTheServerTheDialogShowed)
+{
+    if (!isPg())
+        GTEST_SKIP() << "the server side needs a server";
+    ScriptedNewDataFile::install(QString(), QString(), 0);
+    CSysTab r = lastLogin(0);
+    r.dbKind = QoDbLocal;
+    r.dataFile.clear();
+    r.rootDir = dir.path();
+    CBookDirDlg dlg(r);
+    dlg.show();
+    dlg.OnConvert();
+    EXPECT_TRUE(rec.messages.isEmpty()) << rec.messages.join(u'|').toStdString();
+    ASSERT_EQ(ScriptedNewDataFile::calls, 1);
+    EXPECT_EQ(ScriptedNewDataFile::seen.kind, int(QoDbServer));
+    EXPECT_EQ(ScriptedNewDataFile::seen.info.server, info.server);
+    EXPECT_EQ(ScriptedNewDataFile::seen.sourceKind, int(QoDbLocal));
+}
+
 QOLT_ENGINE_SUITE(BookDirDlgTest);
 
 } // namespace

@@ -20,6 +20,7 @@
 #include <QCoreApplication>
 #include <QGroupBox>
 #include <QDate>
+#include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -76,6 +77,32 @@ TEST_F(YearFileNewDlgTest, TheDialogStartsBesideTheCurrentFileAndCreatesOnlyWith
     EXPECT_EQ(rec.questions, QStringList(QStringLiteral("真的要创建吗？")));
     EXPECT_EQ(dlg.GetFileText(), dir.path() + QStringLiteral("/2030.vqd"));
     EXPECT_TRUE(QFileInfo(dlg.GetFileText()).isFile());
+    dlg.reject();
+}
+
+// A location typed as a bare folder name lies under the login's root folder, never under the
+// folder the program happens to stand in, and the name handed back is the whole path.
+TEST_F(YearFileNewDlgTest, ABareLocationLiesUnderTheRootFolder)
+{
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(elsewhere.isValid());
+    const QString before = QDir::currentPath();
+    QDir::setCurrent(elsewhere.path());
+    CYearFileNewDlg dlg(QoDbLocal, dir.path(), CQoConnInfo(QoDbLocal), 0);
+    dlg.SetBaseFolder(dir.path());
+    dlg.show();
+    QCoreApplication::processEvents();
+    edit(dlg, 1155)->setText(QStringLiteral("某局"));
+    edit(dlg, 1105)->setText(QStringLiteral("2030"));
+    edit(dlg, 1301)->setText(QStringLiteral("pw1"));
+    edit(dlg, 1302)->setText(QStringLiteral("pw1"));
+    rec.answers.push_back(QoAnswerYes);
+    const int made = dlg.CheckAndAccept();
+    QDir::setCurrent(before);
+    EXPECT_EQ(made, 1) << rec.messages.join(u'|').toStdString();
+    EXPECT_EQ(dlg.GetFileText(), dir.filePath(QStringLiteral("某局/2030.vqd")));
+    EXPECT_TRUE(QFileInfo(dir.filePath(QStringLiteral("某局/2030.vqd"))).isFile());
+    EXPECT_FALSE(QFileInfo::exists(elsewhere.filePath(QStringLiteral("某局"))));
     dlg.reject();
 }
 

@@ -10,6 +10,8 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QTest>
+#include <QTimer>
+#include <QContextMenuEvent>
 
 #include <gtest/gtest.h>
 
@@ -374,6 +376,35 @@ INSTANTIATE_TEST_SUITE_P(
                       ForeignCase{"BadWord", "0移动/srv/other.vqd\t\nX1\n", true, false},
                       ForeignCase{"PlainText", "hello", true, false}),
     [](const ::testing::TestParamInfo<ForeignCase>& p) { return std::string(p.param.name); });
+
+// A right-click selects the item under the mouse; on the item already selected it changes
+// nothing, so that nobody is told of a selection change that is none.
+TEST(TreeCommands, RightClickOnTheSelectedItemLeavesTheSelectionAlone)
+{
+    TestTree tree;
+    tree.expandAll();
+    tree.show();
+    tree.setCurrentItem(tree.a2);
+    int changes = 0;
+    QObject::connect(&tree, &QTreeWidget::itemSelectionChanged, [&] { ++changes; });
+    const auto rightClick = [&](QTreeWidgetItem* item) {
+        // The menu closes itself as soon as it is up.
+        QTimer::singleShot(0, [] {
+            if (QWidget* popup = QApplication::activePopupWidget())
+                popup->close();
+        });
+        const QPoint at = tree.visualItemRect(item).center();
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, tree.viewport()->mapToGlobal(at));
+        QApplication::sendEvent(tree.viewport(), &event);
+    };
+    rightClick(tree.a2);
+    EXPECT_EQ(changes, 0);
+    EXPECT_EQ(tree.currentItem(), tree.a2);
+    rightClick(tree.b);
+    EXPECT_GT(changes, 0);
+    EXPECT_EQ(tree.currentItem(), tree.b);
+    EXPECT_EQ(tree.selectedItems(), QList<QTreeWidgetItem*>{tree.b});
+}
 
 TEST(TreeCommands, DoubleClickOpensOnlyLeaves)
 {
