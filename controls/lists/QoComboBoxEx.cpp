@@ -1,5 +1,7 @@
 #include "controls/lists/QoComboBoxEx.h"
 
+#include "controls/lists/ResourceIcons.h"
+
 namespace {
 constexpr int kImageRole = Qt::UserRole + 40;
 constexpr int kSelectedImageRole = Qt::UserRole + 41;
@@ -61,6 +63,6 @@ void LoadIconImageList(CQoComboBoxEx* combo, const QList<unsigned>& iconIds)
 {
     QList<QIcon> images;
     for (unsigned id : iconIds)
-        images << QIcon(QStringLiteral(":/qolt/icons/%1.png").arg(id));
+        images << QoResourceIcon(id);
     combo->SetImageList(images);
 }

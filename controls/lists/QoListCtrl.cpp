@@ -11,6 +11,7 @@
 #include "controls/lists/ListExport.h"
 #include "controls/lists/ListPrint.h"
 #include "controls/lists/QoTreeCtrl.h"
+#include "controls/lists/ResourceIcons.h"
 #include "foundation/util/AppRegPath.h"
 #include "foundation/util/CharClass.h"
 #include "foundation/util/NumberText.h"
@@ -275,7 +276,7 @@ void CQoListCtrl::SetupImageList()
     GetIconIds(m_iconIds);
     m_icons.clear();
     for (unsigned id : m_iconIds)
-        m_icons << QIcon(QStringLiteral(":/qolt/icons/%1.png").arg(id));
+        m_icons << QoResourceIcon(id);
     SetListImages(this, m_icons);
 }
 

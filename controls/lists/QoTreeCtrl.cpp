@@ -6,6 +6,7 @@
 #include "controls/app/CtrlFonts.h"
 #include "controls/app/KelApp.h"
 #include "controls/dialogs/QoDlg.h"
+#include "controls/lists/ResourceIcons.h"
 #include "foundation/util/CharClass.h"
 #include "foundation/util/PinyinInitials.h"
 
@@ -302,7 +303,7 @@ void CQoTreeCtrl::SetupImageList()
     m_icons.clear();
     // Only the second list is ever shown.
     for (unsigned id : m_iconIds2)
-        m_icons << QIcon(QStringLiteral(":/qolt/icons/%1.png").arg(id));
+        m_icons << QoResourceIcon(id);
 }
 
 int CQoTreeCtrl::GetIconIndex(unsigned iconId) const

@@ -7,6 +7,7 @@
 #include "controls/dialogs/QoDlg.h"
 #include "controls/lists/ListExport.h"
 #include "controls/lists/QoTreeCtrl.h"
+#include "controls/lists/ResourceIcons.h"
 #include "controls/lists/tests/FakeDataFile.h"
 #include "foundation/util/AppRegPath.h"
 #include "foundation/util/QoRegKey.h"
@@ -308,4 +309,18 @@ TEST(ListViewBase, NoIdentityNoFilterAndOpenModifies)
             page = a->menu();
     ASSERT_TRUE(page);
     EXPECT_EQ(FindMenuCommand(page, QoCmd::PrintSetup), nullptr);
+}
+
+// No picture is packaged for the numbered icons: every row must still show one, and the rows that say "forbidden"
+// (a data file that cannot be attached, a refused rule) must not look like a folder or a permitted row.
+TEST(ListImages, NumberedIconsWithoutAPackagedPictureStillShowOne)
+{
+    const QIcon folder = QoResourceIcon(500), forbidden = QoResourceIcon(580), permitted = QoResourceIcon(581),
+                other = QoResourceIcon(4711);
+    for (const QIcon* icon : {&folder, &forbidden, &permitted, &other})
+        EXPECT_FALSE(icon->pixmap(16, 16).isNull());
+    const auto image = [](const QIcon& i) { return i.pixmap(16, 16).toImage(); };
+    EXPECT_NE(image(forbidden), image(folder));
+    EXPECT_NE(image(forbidden), image(permitted));
+    EXPECT_NE(image(folder), image(other));
 }
