@@ -229,6 +229,44 @@ TEST_P(QoProvideTest, TheViewChecksTheRunFolderAndRunsTheProvision)
     frame->close();
 }
 
+// A chosen group that writes only its chosen sub-items is refused while it has none, with the
+// group shown; with a chosen sub-item the run goes ahead.
+TEST_P(QoProvideTest, AGroupWithoutChosenSubItemsIsRefused)
+{
+    CQoProvideDoc doc;
+    doc.SetDb(&db);
+    doc.InitDefaults();
+    for (CQoProvide& g : doc.Groups())
+        g.state = 0;
+    CQoProvide reports(1, QStringLiteral("cwrpt"), QStringLiteral("账务汇总表"), 1);
+    reports.writesSubItemsOnly = true;
+    doc.Groups() << reports;
+    CQoProvideView view(&doc);
+    view.OnInitialUpdate();
+    qobject_cast<QLineEdit*>(FindCtrl(&view, 1004))->setText(out.path());
+    qobject_cast<QLineEdit*>(FindCtrl(&view, 1002))->setText(QStringLiteral("单位"));
+    CQoTreeCtrl* tree = view.Tree();
+    const int last = tree->topLevelItemCount() - 1;
+    ASSERT_EQ(last, doc.Groups().size() - 1);
+    bool ran = false;
+    CQoProvideView::SetRunRunner([&](CQodbs*, const CQoProvideRun&, QWidget*) {
+        ran = true;
+        return true;
+    });
+    EXPECT_FALSE(view.OnProvide());
+    EXPECT_EQ(rec.messages, QStringList{QStringLiteral("没有选择需要提供的数据项目")});
+    EXPECT_EQ(tree->currentItem(), tree->topLevelItem(last));
+    EXPECT_FALSE(ran);
+
+    // The same group with a sub-item to write.
+    rec.messages.clear();
+    doc.Groups()[last].subItems << CQoProvide(1, QStringLiteral("cwrpt_1_1"), QStringLiteral("收入明细表"), 1);
+    doc.Selection().clear();
+    view.FillItemTree();
+    EXPECT_TRUE(view.OnProvide()) << rec.messages.join(u'\n').toStdString();
+    EXPECT_TRUE(ran);
+}
+
 // The run folder may not be the open data file's own folder: refused before anything is
 // deleted.
 TEST_P(QoProvideTest, TheRunFolderMayNotBeTheDataFilesFolder)
