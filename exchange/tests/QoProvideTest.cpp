@@ -229,25 +229,30 @@ TEST_P(QoProvideTest, TheViewChecksTheRunFolderAndRunsTheProvision)
     frame->close();
 }
 
-// A chosen group that writes only its chosen sub-items is refused while it has none, with the
-// group shown; with a chosen sub-item the run goes ahead.
-TEST_P(QoProvideTest, AGroupWithoutChosenSubItemsIsRefused)
+// The accounting module's summary-table group, with no summary table stored, starts unchosen;
+// chosen all the same it is refused with the group shown, as it would write nothing; with a
+// table to write the run goes ahead.
+TEST_P(QoProvideTest, ASummaryGroupWithoutTablesIsRefused)
 {
     CQoProvideDoc doc;
     doc.SetDb(&db);
     doc.InitDefaults();
+    const auto at = std::find_if(doc.Groups().begin(), doc.Groups().end(),
+                                 [](const CQoProvide& g) { return g.key == QStringLiteral("cwrpt"); });
+    ASSERT_NE(at, doc.Groups().end());
+    EXPECT_TRUE(at->writesSubItemsOnly);
+    EXPECT_TRUE(at->subItems.isEmpty());
+    EXPECT_EQ(at->state, 0);
+    const int index = int(at - doc.Groups().begin());
     for (CQoProvide& g : doc.Groups())
         g.state = 0;
-    CQoProvide reports(1, QStringLiteral("cwrpt"), QStringLiteral("账务汇总表"), 1);
-    reports.writesSubItemsOnly = true;
-    doc.Groups() << reports;
+    doc.Groups()[index].state = 1;
     CQoProvideView view(&doc);
     view.OnInitialUpdate();
     qobject_cast<QLineEdit*>(FindCtrl(&view, 1004))->setText(out.path());
     qobject_cast<QLineEdit*>(FindCtrl(&view, 1002))->setText(QStringLiteral("单位"));
     CQoTreeCtrl* tree = view.Tree();
-    const int last = tree->topLevelItemCount() - 1;
-    ASSERT_EQ(last, doc.Groups().size() - 1);
+    ASSERT_EQ(tree->topLevelItemCount(), doc.Groups().size());
     bool ran = false;
     CQoProvideView::SetRunRunner([&](CQodbs*, const CQoProvideRun&, QWidget*) {
         ran = true;
@@ -255,12 +260,12 @@ TEST_P(QoProvideTest, AGroupWithoutChosenSubItemsIsRefused)
     });
     EXPECT_FALSE(view.OnProvide());
     EXPECT_EQ(rec.messages, QStringList{QStringLiteral("没有选择需要提供的数据项目")});
-    EXPECT_EQ(tree->currentItem(), tree->topLevelItem(last));
+    EXPECT_EQ(tree->currentItem(), tree->topLevelItem(index));
     EXPECT_FALSE(ran);
 
-    // The same group with a sub-item to write.
+    // The same group with a table to write.
     rec.messages.clear();
-    doc.Groups()[last].subItems << CQoProvide(1, QStringLiteral("cwrpt_1_1"), QStringLiteral("收入明细表"), 1);
+    doc.Groups()[index].subItems << CQoProvide(1, QStringLiteral("cwrpt_1_1"), QStringLiteral("收入明细表"), 1);
     doc.Selection().clear();
     view.FillItemTree();
     EXPECT_TRUE(view.OnProvide()) << rec.messages.join(u'\n').toStdString();

@@ -4,6 +4,7 @@
 #include "exchange/XmMerge.h"
 #include "exchange/XmMergeDlg.h"
 #include "codetables/CQosetDlg.h"
+#include "controls/grid/GridEditors.h"
 #include "shell/DataFileNames.h"
 #include "tests/support/MessageRecorder.h"
 
@@ -390,8 +391,12 @@ TEST_P(XmMergeTest, ATypedSourceAccountStaysInItsCell)
     ASSERT_GE(grid->Rows(), 2);
     grid->SetRow(1);
     grid->SetCol(1);
+    dlg.activateWindow();
+    QApplication::setActiveWindow(&dlg);
     grid->StartCellEdit();
     ASSERT_TRUE(grid->EditEditor()->isVisibleTo(grid->viewport()));
+    // The editor has the focus, as under the operator's hands.
+    ASSERT_TRUE(grid->EditEditor()->hasFocus());
     QTest::keyClicks(grid->EditEditor(), QStringLiteral("1122"));
     EXPECT_EQ(grid->TextMatrix(1, 1), QStringLiteral("1122"));
     EXPECT_EQ(grid->TextMatrix(1, 3), QString());
