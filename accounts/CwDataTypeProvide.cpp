@@ -172,7 +172,9 @@ int CCwDataType::GetProvideFormats(CQodbs* db, QList<CQoProvide>& items)
         return -1;
     items << CQoProvide(m_moduleId, QStringLiteral("pz"), QStringLiteral("序时账簿"), 1);
     items << CQoProvide(m_moduleId, QStringLiteral("yeb"), QStringLiteral("余额表"), 1);
-    CQoProvide reports(m_moduleId, QStringLiteral("cwrpt"), QStringLiteral("账务汇总表"), 1);
+    // Without a stored summary table the group has nothing to write and starts unchosen.
+    CQoProvide reports(m_moduleId, QStringLiteral("cwrpt"), QStringLiteral("账务汇总表"), summaries.isEmpty() ? 0 : 1);
+    reports.writesSubItemsOnly = true;
     for (const StoredSummary& s : std::as_const(summaries))
         reports.subItems << CQoProvide(m_moduleId, QStringLiteral("cwrpt_%1_%2").arg(m_moduleId).arg(s.number), s.title,
                                        1);

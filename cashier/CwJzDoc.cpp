@@ -286,6 +286,14 @@ QString CCwJzDoc::GetCellText(int row, int column, const QString& area)
     return index >= 1 && index <= 3 ? kMarkTicks[index - 1] : text;
 }
 
+int CCwJzDoc::GetCompanionCell(int column)
+{
+    const int k = KindOf(column);
+    if (k >= KindAuxiliary && k < KindAuxiliary + kQoAuxGroups)
+        return -1;
+    return CCwDoc::GetCompanionCell(column);
+}
+
 void CCwJzDoc::AfterLoad()
 {
     SetUnit(m_unitCode);

@@ -71,6 +71,8 @@ public:
     void AfterLoad() override;
     // A mark cell shows its ticks ("√  ", "  √", "√√"); it keeps and is edited as its digit.
     QString GetCellText(int row, int column, const QString& area) override;
+    // An auxiliary cell shows the code it holds: the book keeps no subject names beside it.
+    int GetCompanionCell(int column) override;
     void GetCommandTip(int commandId, int* hide, QString& text) override;
     void DefineVariables() override;
     void SetDefaultTitle(CQoFormList& form) override;

@@ -277,6 +277,19 @@ bool CQoProvideView::OnProvide()
         refuse(QStringLiteral("没有选择需要提供的数据项目"), m_tree);
         return false;
     }
+    // A chosen group that writes only its chosen sub-items but has none (no summary table
+    // stored, say) would leave an empty folder: it is shown and refused.
+    const QList<CQoProvide>& groups = m_provideDoc->Groups();
+    for (int i = 0; i < groups.size() && i < m_tree->topLevelItemCount(); ++i) {
+        const CQoProvide& group = groups.at(i);
+        const bool anySub = std::any_of(group.subItems.begin(), group.subItems.end(),
+                                        [](const CQoProvide& sub) { return sub.state != 0; });
+        if (group.state != 0 && group.writesSubItemsOnly && !anySub) {
+            m_tree->setCurrentItem(m_tree->topLevelItem(i));
+            refuse(QStringLiteral("没有选择需要提供的数据项目"), m_tree);
+            return false;
+        }
+    }
     const QStringList& c = m_provideDoc->Conditions();
     if (c.value(0).trimmed().isEmpty()) {
         refuse(QStringLiteral("没有录入单位名称"), m_unitName);

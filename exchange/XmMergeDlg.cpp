@@ -156,7 +156,8 @@ void CXmMergeGrid::ToggleCheck()
         }
         QString composite = TextMatrix(row, 1).trimmed();
         const int nTab = ModuleIdOfRow(row, QoModuleCashier) == QoModuleAccounting ? QoAccountLedger : QoAccountCashier;
-        if (!PickAccount(m_merger->unit, source, nTab, 0, false, composite, -1, this))
+        // The chart opens to pick one account: a parent account merges the rows of all under it.
+        if (!PickAccount(m_merger->unit, source, nTab, 2, false, composite, -1, this))
             return;
         chosen = composite.section(u'\\', 0, 0);
     } else if (col == 3 && m_db->IsLocalDataFile()) {

@@ -307,6 +307,12 @@ int CCwView::NormalizeInput(QString& text)
         IncrementSummaryUseCount(doc->Db(), text);
         return 1;
     }
+    if (kind == CCwDoc::KindUnit || (isAuxiliaryKind(kind) && !doc->IsVoucherDocument())) {
+        // The lists of these cells show code and name; the cell keeps the code it is saved with.
+        CQoFormView::NormalizeInput(text);
+        text = GetFirstWord(text);
+        return 1;
+    }
     if (kind != CCwDoc::KindAccount)
         return CQoFormView::NormalizeInput(text);
     // A picked line of code and name leaves only its code behind the settled prefix.

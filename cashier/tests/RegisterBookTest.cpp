@@ -407,6 +407,46 @@ TEST_P(RegisterBookTest, AuxiliaryColumnsOfALeafAccount)
               (QStringList{"1122/001", "1122/002"}));
 }
 
+// The subject list shows code and name; the picked line leaves the code in the cell, which
+// shows it, and the row is saved with it.
+TEST_P(RegisterBookTest, APickedSubjectLineKeepsItsCodeAndSaves)
+{
+    CQoPrj group(QStringLiteral("01"), QString(), QStringLiteral("职员"), 1, 0, QString(), QString());
+    ASSERT_EQ(CQordsSql::Insert(group, &db, QoAccountGroups), 1) << error().toStdString();
+    CQoPrj clerk(QStringLiteral("099"), QString(), QStringLiteral("张三"), 1, 0, QString(), QString());
+    ASSERT_EQ(CQordsSql::Insert(clerk, &db, QoAccountSubjects + 1), 1) << error().toStdString();
+    CQoPrj staff(QStringLiteral("1122"), QString(), QStringLiteral("备用金"), 1, 0, QString(), QString());
+    staff.SetAuxiliaryMode(1, 1);
+    ASSERT_EQ(CQordsSql::Insert(staff, &db, QoAccountCashier), 1) << error().toStdString();
+    TestJzDoc doc(&db, "20230405", "20230405", QStringLiteral("1122"), false);
+    ASSERT_TRUE(doc.open());
+    CCwJzView view(&doc);
+    view.SetEditMode(true);
+    const int aux = doc.column(CCwDoc::KindAuxiliary + 1);
+    ASSERT_GE(aux, 0);
+    doc.set(0, CCwDoc::KindSummary, QStringLiteral("借款"));
+    doc.set(0, CCwDoc::KindDebit, QStringLiteral("3"));
+
+    view.SetCurrentCell(0, aux, 0, kText);
+    view.SetCellText(0, aux, kText, QStringLiteral("09"));
+    int result = 0;
+    QSize size;
+    ASSERT_EQ(view.GetValueList(2, result, size, 0, aux, kText), 1);
+    const QList<QListWidgetItem*> lines = view.ValueListBox()->findItems(QStringLiteral("099 张三"), Qt::MatchExactly);
+    ASSERT_EQ(lines.size(), 1);
+    view.ValueListBox()->setCurrentItem(lines.first());
+    view.AcceptValueListChoice(0, aux, kText);
+    EXPECT_EQ(doc.get(0, CCwDoc::KindAuxiliary + 1), QStringLiteral("099"));
+    EXPECT_EQ(doc.GetCellText(0, aux, kText), QStringLiteral("099"));
+
+    ASSERT_EQ(doc.SaveData(0), 1) << told.join(u'|').toStdString();
+    EXPECT_EQ(column(QStringLiteral("Select rtrim(KNO)||'/'||rtrim(K1) From CWBOOK2")), QStringList{"1122/099"});
+    // Opened again, the saved row shows its code.
+    TestJzDoc again(&db, "20230405", "20230405", QStringLiteral("1122"), false);
+    ASSERT_TRUE(again.open());
+    EXPECT_EQ(again.GetCellText(0, again.column(CCwDoc::KindAuxiliary + 1), kText), QStringLiteral("099"));
+}
+
 // A foreign-currency account's emptied rate cell takes the rate in force on the row's date.
 TEST_P(RegisterBookTest, EmptiedRateTakesTheRateOfTheRowsDate)
 {

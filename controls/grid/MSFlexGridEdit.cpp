@@ -3,6 +3,7 @@
 #include "controls/grid/GridEditors.h"
 #include "foundation/util/NumberText.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 
 QWidget* CMSFlexGrid::GetCellEditor(int row, int col)
@@ -23,6 +24,10 @@ QWidget* CMSFlexGrid::GetCellEditor(int row, int col)
 
 void CMSFlexGrid::HideCellEditors()
 {
+    // A hidden editor that had the focus passes it along the tab chain, which the table takes
+    // as a Tab and moves the current cell by itself; the grid keeps the focus instead.
+    if (QWidget* focus = QApplication::focusWidget(); focus && focus != this && isAncestorOf(focus))
+        setFocus(Qt::OtherFocusReason);
     for (QWidget* w : {static_cast<QWidget*>(m_edit), static_cast<QWidget*>(m_combo), static_cast<QWidget*>(m_editBtn),
                        static_cast<QWidget*>(m_check), static_cast<QWidget*>(m_codePicker),
                        static_cast<QWidget*>(m_codeBtn), static_cast<QWidget*>(m_combo2),

@@ -229,6 +229,49 @@ TEST_P(QoProvideTest, TheViewChecksTheRunFolderAndRunsTheProvision)
     frame->close();
 }
 
+// The accounting module's summary-table group, with no summary table stored, starts unchosen;
+// chosen all the same it is refused with the group shown, as it would write nothing; with a
+// table to write the run goes ahead.
+TEST_P(QoProvideTest, ASummaryGroupWithoutTablesIsRefused)
+{
+    CQoProvideDoc doc;
+    doc.SetDb(&db);
+    doc.InitDefaults();
+    const auto at = std::find_if(doc.Groups().begin(), doc.Groups().end(),
+                                 [](const CQoProvide& g) { return g.key == QStringLiteral("cwrpt"); });
+    ASSERT_NE(at, doc.Groups().end());
+    EXPECT_TRUE(at->writesSubItemsOnly);
+    EXPECT_TRUE(at->subItems.isEmpty());
+    EXPECT_EQ(at->state, 0);
+    const int index = int(at - doc.Groups().begin());
+    for (CQoProvide& g : doc.Groups())
+        g.state = 0;
+    doc.Groups()[index].state = 1;
+    CQoProvideView view(&doc);
+    view.OnInitialUpdate();
+    qobject_cast<QLineEdit*>(FindCtrl(&view, 1004))->setText(out.path());
+    qobject_cast<QLineEdit*>(FindCtrl(&view, 1002))->setText(QStringLiteral("单位"));
+    CQoTreeCtrl* tree = view.Tree();
+    ASSERT_EQ(tree->topLevelItemCount(), doc.Groups().size());
+    bool ran = false;
+    CQoProvideView::SetRunRunner([&](CQodbs*, const CQoProvideRun&, QWidget*) {
+        ran = true;
+        return true;
+    });
+    EXPECT_FALSE(view.OnProvide());
+    EXPECT_EQ(rec.messages, QStringList{QStringLiteral("没有选择需要提供的数据项目")});
+    EXPECT_EQ(tree->currentItem(), tree->topLevelItem(index));
+    EXPECT_FALSE(ran);
+
+    // The same group with a table to write.
+    rec.messages.clear();
+    doc.Groups()[index].subItems << CQoProvide(1, QStringLiteral("cwrpt_1_1"), QStringLiteral("收入明细表"), 1);
+    doc.Selection().clear();
+    view.FillItemTree();
+    EXPECT_TRUE(view.OnProvide()) << rec.messages.join(u'\n').toStdString();
+    EXPECT_TRUE(ran);
+}
+
 // The run folder may not be the open data file's own folder: refused before anything is
 // deleted.
 TEST_P(QoProvideTest, TheRunFolderMayNotBeTheDataFilesFolder)

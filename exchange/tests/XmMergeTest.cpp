@@ -3,10 +3,16 @@
 #include "controls/lists/DataFileHooks.h"
 #include "exchange/XmMerge.h"
 #include "exchange/XmMergeDlg.h"
+#include "codetables/CQosetDlg.h"
+#include "controls/grid/GridEditors.h"
 #include "shell/DataFileNames.h"
 #include "tests/support/MessageRecorder.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
 #include <QDir>
 
 namespace {
@@ -335,6 +341,66 @@ TEST_P(XmMergeTest, TheDialogShowsTheTrailAndStaysOpenAfterAMerge)
     EXPECT_TRUE(dlg.isVisible()) << "the dialog stays open after a merge";
     EXPECT_EQ(ExchangeRows(db, QStringLiteral("Select T,MY From CWBOOK2 Where KNO='1001'"), 2),
               QStringList{QStringLiteral("20230102|6")});
+    dlg.reject();
+}
+
+// The source account's chooser picks: its "打开" puts the chosen account into the cell instead
+// of opening the account for editing.
+TEST_P(XmMergeTest, TheSourceChooserPicksTheAccountIntoTheCell)
+{
+    CXmMergeDlg dlg(&db);
+    dlg.show();
+    CXmMergeGrid* grid = dlg.Grid();
+    ASSERT_GE(grid->Rows(), 2);
+    grid->SetTextMatrix(1, 1, QStringLiteral("1122"));
+    grid->SetRow(1);
+    grid->SetCol(1);
+    bool chooserShown = false;
+    QTimer::singleShot(0, &dlg, [&chooserShown, grid] {
+        auto* chooser = qobject_cast<CQosetDlg*>(QApplication::activeModalWidget());
+        if (!chooser)
+            return;
+        chooserShown = true;
+        // The chooser started at the cell's account; only a pick writes the cell again.
+        grid->SetTextMatrix(1, 1, QString());
+        // An editing dialog the command might open is closed at once.
+        QTimer::singleShot(0, chooser, [chooser] {
+            if (auto* other = qobject_cast<QDialog*>(QApplication::activeModalWidget()); other && other != chooser)
+                other->reject();
+        });
+        for (QPushButton* b : chooser->findChildren<QPushButton*>())
+            if (b->text() == QStringLiteral("&O.打开"))
+                b->click();
+        if (chooser->isVisible())
+            chooser->reject();
+    });
+    grid->ToggleCheck();
+    EXPECT_TRUE(chooserShown);
+    EXPECT_EQ(grid->TextMatrix(1, 1), QStringLiteral("1122"));
+    EXPECT_EQ(grid->RowsAsItems(QStringLiteral("1001")).value(0).GetStr(CXmMerge::ColSource).trimmed(),
+              QStringLiteral("1122"));
+    dlg.reject();
+}
+
+// A source account typed into the first row stays in its cell while the next blank row appears.
+TEST_P(XmMergeTest, ATypedSourceAccountStaysInItsCell)
+{
+    CXmMergeDlg dlg(&db);
+    dlg.show();
+    CXmMergeGrid* grid = dlg.Grid();
+    ASSERT_GE(grid->Rows(), 2);
+    grid->SetRow(1);
+    grid->SetCol(1);
+    dlg.activateWindow();
+    QApplication::setActiveWindow(&dlg);
+    grid->StartCellEdit();
+    ASSERT_TRUE(grid->EditEditor()->isVisibleTo(grid->viewport()));
+    // The editor has the focus, as under the operator's hands.
+    ASSERT_TRUE(grid->EditEditor()->hasFocus());
+    QTest::keyClicks(grid->EditEditor(), QStringLiteral("1122"));
+    EXPECT_EQ(grid->TextMatrix(1, 1), QStringLiteral("1122"));
+    EXPECT_EQ(grid->TextMatrix(1, 3), QString());
+    EXPECT_EQ(grid->Col(), 1);
     dlg.reject();
 }
 

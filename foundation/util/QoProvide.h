@@ -12,6 +12,8 @@ struct CQoProvide {
     QString caption;   // what the operator sees
     int state = 1;     // 1 chosen, 0 not chosen
     QList<CQoProvide> subItems;
+    // The item writes only its chosen sub-items: chosen without any, it would write nothing.
+    bool writesSubItemsOnly = false;
 
     CQoProvide() = default;
     CQoProvide(int moduleNo, const QString& itemKey, const QString& itemCaption, int itemState)

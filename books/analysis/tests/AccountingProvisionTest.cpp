@@ -222,6 +222,10 @@ TEST_P(AccountingProvisionTest, ProvisionKindsAndWorkbooks)
         keys << k.key + u' ' + k.caption;
     EXPECT_EQ(keys, (QStringList{QStringLiteral("pz 序时账簿"), QStringLiteral("yeb 余额表"), QStringLiteral("cwrpt 账务汇总表")}));
     const CQoProvide& reports = kinds.at(2);
+    // Only the summary tables write just their chosen sub-items.
+    EXPECT_FALSE(kinds.at(0).writesSubItemsOnly);
+    EXPECT_FALSE(kinds.at(1).writesSubItemsOnly);
+    EXPECT_TRUE(reports.writesSubItemsOnly);
     ASSERT_EQ(reports.subItems.size(), 2);
     EXPECT_EQ(reports.subItems[0].key, QStringLiteral("cwrpt_1_1"));
     EXPECT_EQ(reports.subItems[0].caption, QStringLiteral("收入明细表"));
