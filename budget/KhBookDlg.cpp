@@ -78,14 +78,11 @@ void CKhBookDlg::OnInitDialog()
     CQoVrlDlg::OnInitDialog();
     InitUnitCombo(2000, 2001, 2, 0, QString(), UnitCode());
     QList<CQords> groups;
-    CQoPrj reader;
-    const bool read = CQordsSql::Select(reader, Db(), QoAccountGroups, QString(), &groups) >= 0;
     // Either list without a usable group: no ledger can be built (the reason is told once).
-    const bool filled = read && FillItemGroupCombo(m_rowGroups, Db(), nRowGroup, groups, prjUsed)
+    const bool filled = ReadItemGroups(Db(), groups)
+        && FillItemGroupCombo(m_rowGroups, Db(), nRowGroup, groups, prjUsed)
         && FillItemGroupCombo(m_columnGroups, Db(), nColumnGroup, groups, prjUsed);
     if (!filled) {
-        if (!read)
-            Db()->ShowLastError();
         m_prepared = 0;
         QTimer::singleShot(0, this, [this] { reject(); });
         return;

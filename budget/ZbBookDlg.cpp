@@ -25,6 +25,15 @@ int GroupOfEntry(const QString& text)
     return text.isEmpty() ? -1 : text.at(0).unicode() - u'A';
 }
 
+bool ReadItemGroups(CQodbs* db, QList<CQords>& groups)
+{
+    CQoPrj reader;
+    if (CQordsSql::Select(reader, db, QoAccountGroups, QString(), &groups) >= 0)
+        return true;
+    db->ShowLastError();
+    return false;
+}
+
 int FillItemGroupCombo(QComboBox* combo, CQodbs* db, int& group, const QList<CQords>& groups, const CQoPrj& prjUsed)
 {
     combo->clear();
@@ -126,12 +135,8 @@ void CZbBookDlg::OnInitDialog()
     CQoVrlDlg::OnInitDialog();
     InitUnitCombo(2000, 2001, 2, 0, QString(), UnitCode());
     QList<CQords> groups;
-    CQoPrj reader;
-    const bool read = CQordsSql::Select(reader, Db(), QoAccountGroups, QString(), &groups) >= 0;
-    if (!read || !FillItemGroupCombo(m_groups, Db(), nGroup, groups, prjUsed)) {
-        // FillItemGroupCombo tells of no usable group itself; a failed read is told here.
-        if (!read)
-            Db()->ShowLastError();
+    // Both tell why themselves.
+    if (!ReadItemGroups(Db(), groups) || !FillItemGroupCombo(m_groups, Db(), nGroup, groups, prjUsed)) {
         m_prepared = 0;
         QTimer::singleShot(0, this, [this] { reject(); });
         return;
