@@ -2,6 +2,7 @@
 
 #include "accounts/CCwPrjDlg.h"
 #include "books/accountbook/CwBookActiveDlg.h"
+#include "budget/ConditionRows.h"
 #include "budget/ZbBookDlg.h"
 #include "controls/app/CtrlIds.h"
 #include "controls/grid/QosetCob.h"
@@ -21,56 +22,33 @@
 CKhBookDlg::CKhBookDlg(QString* unitCode, CQodbs* db, QWidget* parent) : CQoVrlDlg(956, unitCode, db, parent)
 {
     setWindowTitle(QStringLiteral("打开单位指标账"));
-    auto* grid = new QGridLayout(this);
-    int row = 0;
-    const auto named = [this](auto* w, int id) {
-        SetCtrlId(w, id);
-        return w;
-    };
-    const auto label = [&](int id, const QString& text) {
-        auto* l = new QLabel(text, this);
-        if (id)
-            SetCtrlId(l, id);
-        grid->addWidget(l, row, 0);
-        return l;
-    };
-    const auto line = [&](QWidget* first, QWidget* second = nullptr) {
-        auto* h = new QHBoxLayout;
-        h->addWidget(first, 1);
-        if (second)
-            h->addWidget(second, 0);
-        grid->addLayout(h, row++, 1);
-    };
-
-    label(2000, QStringLiteral("&H.单    位："));
-    line(named(new QComboBox(this), 2001));
-    label(0, QStringLiteral("&T.截止："));
-    line(named(new QComboBox(this), 2004), named(new QComboBox(this), 2005));
-    label(1070, QStringLiteral("&R.行引导："));
+    CConditionRows rows(this);
+    const auto named = [](auto* w, int id) { return CConditionRows::Named(w, id); };
+    rows.Label(2000, QStringLiteral("&H.单    位："));
+    rows.Line({named(new QComboBox(this), 2001)});
+    rows.Label(0, QStringLiteral("&T.截止："));
+    rows.Line({named(new QComboBox(this), 2004), named(new QComboBox(this), 2005)});
+    rows.Label(1070, QStringLiteral("&R.行引导："));
     m_rowGroups = named(new QComboBox(this), IdRowGroup);
-    line(m_rowGroups);
-    label(1068, QStringLiteral("&E.金额栏："));
+    rows.Line({m_rowGroups});
+    rows.Label(1068, QStringLiteral("&E.金额栏："));
     m_columnGroups = named(new QComboBox(this), IdColumnGroup);
     m_levels = named(new QComboBox(this), IdLevel);
-    line(m_columnGroups, m_levels);
+    rows.Line({m_columnGroups, m_levels});
     auto* checks = new QHBoxLayout;
     m_total = named(new QCheckBox(QStringLiteral("合计"), this), IdTotal);
     m_dropEmpty = named(new QCheckBox(QStringLiteral("去空栏"), this), IdDropEmpty);
     checks->addWidget(m_total);
     checks->addWidget(m_dropEmpty);
     checks->addStretch();
-    grid->addLayout(checks, row++, 1);
-    label(IdUnitLabel, QStringLiteral("&U.预算单位："));
+    rows.grid->addLayout(checks, rows.row++, 1);
+    rows.Label(IdUnitLabel, QStringLiteral("&U.预算单位："));
     m_unit = named(new CQosetCob(this), IdUnit);
     m_unit->setEditable(true);
     m_unitButton = named(new CQosetBtn(this), IdUnitButton);
     m_unitButton->setText(QStringLiteral("…"));
-    line(m_unit, m_unitButton);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    for (const auto& [id, text] : {std::pair{1, "&O.打开"}, std::pair{2, "&X.取消"}})
-        buttons->addWidget(named(new QPushButton(QString::fromUtf8(text), this), id));
-    grid->addLayout(buttons, row, 0, 1, 2);
+    rows.Line({m_unit, m_unitButton});
+    rows.Buttons(QStringLiteral("&X.取消"), 2);
 }
 
 void CKhBookDlg::OnInitDialog()
@@ -78,14 +56,11 @@ void CKhBookDlg::OnInitDialog()
     CQoVrlDlg::OnInitDialog();
     InitUnitCombo(2000, 2001, 2, 0, QString(), UnitCode());
     QList<CQords> groups;
-    CQoPrj reader;
-    const bool read = CQordsSql::Select(reader, Db(), QoAccountGroups, QString(), &groups) >= 0;
     // Either list without a usable group: no ledger can be built (the reason is told once).
-    const bool filled = read && FillItemGroupCombo(m_rowGroups, Db(), nRowGroup, groups, prjUsed)
+    const bool filled = ReadItemGroups(Db(), groups)
+        && FillItemGroupCombo(m_rowGroups, Db(), nRowGroup, groups, prjUsed)
         && FillItemGroupCombo(m_columnGroups, Db(), nColumnGroup, groups, prjUsed);
     if (!filled) {
-        if (!read)
-            Db()->ShowLastError();
         m_prepared = 0;
         QTimer::singleShot(0, this, [this] { reject(); });
         return;

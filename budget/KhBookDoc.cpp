@@ -45,8 +45,7 @@ int CKhBookDoc::AskConditions(int ask)
         return 0;
     QString unit = m_unitCode;
     CKhBookDlg dlg(&unit, m_db);
-    dlg.m_period.year = sPeriod.left(4);
-    dlg.m_period.month = sPeriod.mid(4, 2);
+    PutPeriod(dlg);
     dlg.prjUsed = prjUsed;
     dlg.nRowGroup = nGroup;
     dlg.nColumnGroup = nColumnGroup;
@@ -56,8 +55,7 @@ int CKhBookDoc::AskConditions(int ask)
     dlg.sBudgetUnit = sBudgetUnit;
     if (QoRunDialog(&dlg) != QDialog::Accepted)
         return 0;
-    SetUnit(dlg.UnitCode());
-    sPeriod = dlg.m_period.year + dlg.m_period.month;
+    TakePeriodAndUnit(dlg);
     nGroup = dlg.nRowGroup;
     nColumnGroup = dlg.nColumnGroup;
     nLevel = dlg.nLevel;
@@ -172,11 +170,7 @@ void CKhBookDoc::DefineHeadNotes(CQoFormList& form)
     QList<CQoFormHeadNote>& n = form.headNotes;
     AddFormHeadNote(n, 0, 0, 46, 1, 0, QStringLiteral("时间"), QStringLiteral("#zb_time"));
     AddFormHeadNote(n, 0, 0, 0, 1, 0, QStringLiteral("预算单位"), QStringLiteral("预算单位：#zb_kh"));
-    AddFormHeadNote(n, 1, 0, 0, 1, 0, QStringLiteral("主体名"), QStringLiteral("单位：#co_name"));
-    AddFormHeadNote(n, 1, 0, 46, 1, 0, QStringLiteral("页码"), QStringLiteral("#normal_print- #pp/#pt -"));
-    AddFormHeadNote(n, 1, 0, 47, 1, 0, QStringLiteral("套打页码"), QStringLiteral("#print_without_line#pp/#pt"));
-    AddFormHeadNote(n, 1, 0, 70, 1, 0, QStringLiteral("主管"), QStringLiteral("主管：#co_manager"));
-    AddFormHeadNote(n, 1, 0, 85, 1, 0, QStringLiteral("打印员"), QStringLiteral("打印：#cur_opr_name"));
+    AddIndicatorFooterNotes(n);
 }
 
 void CKhBookDoc::AdjustTemplate(CQoFormList& form)
@@ -200,10 +194,7 @@ void CKhBookDoc::AdjustTemplate(CQoFormList& form)
 void CKhBookDoc::DefineVariables()
 {
     CQoDoc::DefineVariables();
-    SetVariable(QStringLiteral("#zb_time"),
-                sPeriod.isEmpty() ? QString()
-                                  : sPeriod.left(4) + QStringLiteral("年") + sPeriod.mid(4, 2) + QStringLiteral("月"),
-                QStringLiteral("时间"));
+    DefinePeriodVariable();
     SetVariable(QStringLiteral("#zb_kh"), sBudgetUnit + u' ' + CodeName(QoAccountSubjects + 2, sBudgetUnit),
                 QStringLiteral("预算单位"));
 }

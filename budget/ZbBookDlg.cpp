@@ -4,6 +4,7 @@
 #include "foundation/database/Qodbs.h"
 #include "foundation/util/MessageSink.h"
 
+#include "budget/ConditionRows.h"
 #include "budget/DocumentWords.h"
 #include "controls/app/CtrlIds.h"
 #include "controls/grid/QosetCob.h"
@@ -23,6 +24,15 @@
 int GroupOfEntry(const QString& text)
 {
     return text.isEmpty() ? -1 : text.at(0).unicode() - u'A';
+}
+
+bool ReadItemGroups(CQodbs* db, QList<CQords>& groups)
+{
+    CQoPrj reader;
+    if (CQordsSql::Select(reader, db, QoAccountGroups, QString(), &groups) >= 0)
+        return true;
+    db->ShowLastError();
+    return false;
 }
 
 int FillItemGroupCombo(QComboBox* combo, CQodbs* db, int& group, const QList<CQords>& groups, const CQoPrj& prjUsed)
@@ -55,54 +65,35 @@ int FillItemGroupCombo(QComboBox* combo, CQodbs* db, int& group, const QList<CQo
 CZbBookDlg::CZbBookDlg(QString* unitCode, CQodbs* db, QWidget* parent) : CQoVrlDlg(955, unitCode, db, parent)
 {
     setWindowTitle(QStringLiteral("打开指标账"));
-    auto* grid = new QGridLayout(this);
-    int row = 0;
-    const auto label = [&](int id, const QString& text) {
-        auto* l = new QLabel(text, this);
-        if (id)
-            SetCtrlId(l, id);
-        grid->addWidget(l, row, 0);
-        return l;
-    };
-    const auto line = [&](QWidget* first, QWidget* second = nullptr) {
-        auto* h = new QHBoxLayout;
-        h->addWidget(first, 1);
-        if (second)
-            h->addWidget(second, 1);
-        grid->addLayout(h, row++, 1);
-    };
-    const auto named = [this](auto* w, int id) {
-        SetCtrlId(w, id);
-        return w;
-    };
-
-    label(2000, QStringLiteral("单位："));
-    line(named(new QComboBox(this), 2001));
-    label(0, QStringLiteral("&T.截止："));
-    line(named(new QComboBox(this), 2004), named(new QComboBox(this), 2005));
-    label(0, QStringLiteral("&L.科目类别："));
+    CConditionRows rows(this);
+    const auto named = [](auto* w, int id) { return CConditionRows::Named(w, id); };
+    rows.Label(2000, QStringLiteral("单位："));
+    rows.Line({named(new QComboBox(this), 2001)});
+    rows.Label(0, QStringLiteral("&T.截止："));
+    rows.Line({named(new QComboBox(this), 2004), named(new QComboBox(this), 2005)}, 1);
+    rows.Label(0, QStringLiteral("&L.科目类别："));
     m_groups = named(new QComboBox(this), IdGroup);
-    line(m_groups);
-    label(0, QStringLiteral("&K.科目："));
+    rows.Line({m_groups});
+    rows.Label(0, QStringLiteral("&K.科目："));
     m_item = named(new CQosetCob(this), IdItem);
     m_item->setEditable(true);
     m_itemName = named(new QLineEdit(this), IdItemName);
     m_itemName->setReadOnly(true);
-    line(m_item, m_itemName);
-    m_unitLabel = label(IdUnitLabel, QStringLiteral("&B.业务部门："));
+    rows.Line({m_item, m_itemName}, 1);
+    m_unitLabel = rows.Label(IdUnitLabel, QStringLiteral("&B.业务部门："));
     m_unit = named(new CQosetCob(this), IdUnit);
     m_unit->setEditable(true);
     m_unitName = named(new QLineEdit(this), IdUnitName);
     m_unitName->setReadOnly(true);
-    line(m_unit, m_unitName);
-    label(IdWordLabel, QStringLiteral("&W.上级指标："));
+    rows.Line({m_unit, m_unitName}, 1);
+    rows.Label(IdWordLabel, QStringLiteral("&W.上级指标："));
     m_words = named(new QComboBox(this), IdWord);
     m_number = named(new QLineEdit(this), IdNumber);
     m_number->setMaxLength(6);
     m_number->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), m_number));
-    line(m_words, m_number);
+    rows.Line({m_words, m_number}, 1);
     m_withDistribution = named(new QCheckBox(QStringLiteral("&F.含分配业务"), this), IdWithDistribution);
-    grid->addWidget(m_withDistribution, row++, 1);
+    rows.grid->addWidget(m_withDistribution, rows.row++, 1);
     auto* kinds = named(new QGroupBox(this), IdKinds);
     auto* kindRow = new QHBoxLayout(kinds);
     const char* const kindTexts[] = {"&0.已分指标", "&1.本级待分", "&2.上级待分"};
@@ -110,12 +101,8 @@ CZbBookDlg::CZbBookDlg(QString* unitCode, CQodbs* db, QWidget* parent) : CQoVrlD
         m_kinds[i] = named(new QCheckBox(QString::fromUtf8(kindTexts[i]), kinds), IdDistributed + (i ? i + 1 : 0));
         kindRow->addWidget(m_kinds[i]);
     }
-    grid->addWidget(kinds, row++, 0, 1, 2);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    for (const auto& [id, text] : {std::pair{1, "&O.打开"}, std::pair{2, "&X.关闭"}})
-        buttons->addWidget(named(new QPushButton(QString::fromUtf8(text), this), id));
-    grid->addLayout(buttons, row, 0, 1, 2);
+    rows.grid->addWidget(kinds, rows.row++, 0, 1, 2);
+    rows.Buttons(QStringLiteral("&X.关闭"), 2);
 
     connect(m_groups, QOverload<int>::of(&QComboBox::activated), this, [this] { OnCloseUpGroup(); });
     connect(m_unit, &CQosetCob::codeSelected, this, [this] { OnUnitFilterChanged(); });
@@ -126,12 +113,8 @@ void CZbBookDlg::OnInitDialog()
     CQoVrlDlg::OnInitDialog();
     InitUnitCombo(2000, 2001, 2, 0, QString(), UnitCode());
     QList<CQords> groups;
-    CQoPrj reader;
-    const bool read = CQordsSql::Select(reader, Db(), QoAccountGroups, QString(), &groups) >= 0;
-    if (!read || !FillItemGroupCombo(m_groups, Db(), nGroup, groups, prjUsed)) {
-        // FillItemGroupCombo tells of no usable group itself; a failed read is told here.
-        if (!read)
-            Db()->ShowLastError();
+    // Both tell why themselves.
+    if (!ReadItemGroups(Db(), groups) || !FillItemGroupCombo(m_groups, Db(), nGroup, groups, prjUsed)) {
         m_prepared = 0;
         QTimer::singleShot(0, this, [this] { reject(); });
         return;

@@ -17,6 +17,10 @@ int FillItemGroupCombo(QComboBox* combo, CQodbs* db, int& group, const QList<CQo
 // quiet scope holds it back; the focus goes to the control at fault. Always 0.
 int RefuseLedgerCondition(CQodbs* db, const QString& message, QWidget* focus);
 
+// The item groups of the data file, as FillItemGroupCombo takes them; false, the connection's
+// error shown, when they cannot be read.
+bool ReadItemGroups(CQodbs* db, QList<CQords>& groups);
+
 // The group number of an entry of such a list; -1 for an empty text.
 int GroupOfEntry(const QString& text);
 

@@ -104,8 +104,7 @@ int CZbBookDoc::AskConditions(int ask)
         return 0;
     QString unit = m_unitCode;
     CZbBookDlg dlg(&unit, m_db);
-    dlg.m_period.year = sPeriod.left(4);
-    dlg.m_period.month = sPeriod.mid(4, 2);
+    PutPeriod(dlg);
     dlg.prjUsed = prjUsed;
     dlg.nKind = nBookKind;
     dlg.nGroup = nGroup;
@@ -119,8 +118,7 @@ int CZbBookDoc::AskConditions(int ask)
     dlg.bUpperPending = bUpperPending;
     if (QoRunDialog(&dlg) != QDialog::Accepted)
         return 0;
-    SetUnit(dlg.UnitCode());
-    sPeriod = dlg.m_period.year + dlg.m_period.month;
+    TakePeriodAndUnit(dlg);
     nGroup = dlg.nGroup;
     sCode = dlg.sCode;
     sUnitFilter = dlg.sUnitFilter;
@@ -165,6 +163,18 @@ QString CZbBookDoc::CodeName(int tableType, const QString& code)
     CQoPrj item;
     CQoShowErrors quiet(m_db, false);
     return item.FindByUnitCode(m_db, tableType, m_unitCode, code, 0) > 0 ? item.GetName() : QString();
+}
+
+void CZbBookDoc::PutPeriod(CQoVrlDlg& dlg) const
+{
+    dlg.m_period.year = sPeriod.left(4);
+    dlg.m_period.month = sPeriod.mid(4, 2);
+}
+
+void CZbBookDoc::TakePeriodAndUnit(const CQoVrlDlg& dlg)
+{
+    SetUnit(dlg.UnitCode());
+    sPeriod = dlg.m_period.year + dlg.m_period.month;
 }
 
 void CZbBookDoc::ShowQueryError()
@@ -269,13 +279,18 @@ void CZbBookDoc::FillRows(const QList<int>& positions, const CZbLedgerLines& lin
     }
 }
 
-void CZbBookDoc::DefineVariables()
+void CZbBookDoc::DefinePeriodVariable()
 {
-    CQoDoc::DefineVariables();
     SetVariable(QStringLiteral("#zb_time"),
                 sPeriod.isEmpty() ? QString()
                                   : sPeriod.left(4) + QStringLiteral("年") + sPeriod.mid(4, 2) + QStringLiteral("月"),
                 QStringLiteral("时间"));
+}
+
+void CZbBookDoc::DefineVariables()
+{
+    CQoDoc::DefineVariables();
+    DefinePeriodVariable();
     const QString code = sCode + u' ' + CodeName(1000 + nGroup, sCode);
     SetVariable(QStringLiteral("#zb_km"), code, QStringLiteral("科目"));
     const bool three = nBookKind == KindThreeColumn;
@@ -324,6 +339,15 @@ int CZbBookDoc::IsColumnShownByDefault(const CQoFormList& form, int column)
     return form.columns.value(column).Identifier() == kColSummary % 100 ? 1 : 2;
 }
 
+void AddIndicatorFooterNotes(QList<CQoFormHeadNote>& n)
+{
+    AddFormHeadNote(n, 1, 0, 0, 1, 0, QStringLiteral("主体名"), QStringLiteral("单位：#co_name"));
+    AddFormHeadNote(n, 1, 0, 46, 1, 0, QStringLiteral("页码"), QStringLiteral("#normal_print- #pp/#pt -"));
+    AddFormHeadNote(n, 1, 0, 47, 1, 0, QStringLiteral("套打页码"), QStringLiteral("#print_without_line#pp/#pt"));
+    AddFormHeadNote(n, 1, 0, 70, 1, 0, QStringLiteral("主管"), QStringLiteral("主管：#co_manager"));
+    AddFormHeadNote(n, 1, 0, 85, 1, 0, QStringLiteral("打印员"), QStringLiteral("打印：#cur_opr_name"));
+}
+
 void CZbBookDoc::DefineHeadNotes(CQoFormList& form)
 {
     form.headNotes.clear();
@@ -332,11 +356,7 @@ void CZbBookDoc::DefineHeadNotes(CQoFormList& form)
     AddFormHeadNote(n, 0, 0, 46, 1, 0, QStringLiteral("时间"), QStringLiteral("#zb_time"));
     AddFormHeadNote(n, 0, 0, 0, 1, 0, QStringLiteral("科目"), QStringLiteral("科目：#zb_km"));
     AddFormHeadNote(n, 0, 0, 75, 1, 0, unitWord, unitWord + QStringLiteral("：#zb_kex"));
-    AddFormHeadNote(n, 1, 0, 0, 1, 0, QStringLiteral("主体名"), QStringLiteral("单位：#co_name"));
-    AddFormHeadNote(n, 1, 0, 46, 1, 0, QStringLiteral("页码"), QStringLiteral("#normal_print- #pp/#pt -"));
-    AddFormHeadNote(n, 1, 0, 47, 1, 0, QStringLiteral("套打页码"), QStringLiteral("#print_without_line#pp/#pt"));
-    AddFormHeadNote(n, 1, 0, 70, 1, 0, QStringLiteral("主管"), QStringLiteral("主管：#co_manager"));
-    AddFormHeadNote(n, 1, 0, 85, 1, 0, QStringLiteral("打印员"), QStringLiteral("打印：#cur_opr_name"));
+    AddIndicatorFooterNotes(n);
 }
 
 void CZbBookDoc::InitPageSettings(CQoPageSet* pageSet)

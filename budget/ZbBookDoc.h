@@ -8,6 +8,13 @@
 #include <QList>
 #include <QString>
 
+class CQoFormHeadNote;
+class CQoVrlDlg;
+
+// The footer fields of the indicator ledgers and lists: the unit's name, the page numbers
+// (plain and for printing on preprinted forms), the manager and who prints.
+void AddIndicatorFooterNotes(QList<CQoFormHeadNote>& notes);
+
 // The indicator ledgers of the budget module, one per form number: 331 指标总账 (kind 0),
 // 332 本级待分指标账 (1), 333 上级指标账 (2), 336 三栏式指标账 (6). Read only: nothing in
 // the document is written back to the indicator book.
@@ -66,6 +73,11 @@ protected:
     QString CodeName(int tableType, const QString& code);
     // The connection's error in a message, "有错误" when it holds none.
     void ShowQueryError();
+    // The period to a conditions dialog, and back with the unit chosen there.
+    void PutPeriod(CQoVrlDlg& dlg) const;
+    void TakePeriodAndUnit(const CQoVrlDlg& dlg);
+    // "#zb_time": the period's year and month.
+    void DefinePeriodVariable();
 };
 
 // The view of the indicator ledgers: the plain table view.

@@ -1,6 +1,7 @@
 #include "budget/ZbMxbDlg.h"
 
 #include "accounts/CCwPrjDlg.h"
+#include "budget/ConditionRows.h"
 #include "budget/DocumentWords.h"
 #include "budget/ZbMxb.h"
 #include "controls/app/CtrlIds.h"
@@ -31,28 +32,8 @@ bool mxbDlgKeepsGroupCode(int g)
 CZbMxbDlg::CZbMxbDlg(QString* unitCode, CQodbs* db, QWidget* parent) : CQoVrlDlg(960, unitCode, db, parent)
 {
     setWindowTitle(QStringLiteral("指标数据搜索"));
-    auto* grid = new QGridLayout(this);
-    int row = 0;
-    const auto named = [this](auto* w, int id) {
-        SetCtrlId(w, id);
-        return w;
-    };
-    const auto label = [&](int id, const QString& text) {
-        auto* l = new QLabel(text, this);
-        if (id > 0)
-            SetCtrlId(l, id);
-        grid->addWidget(l, row, 0);
-        return l;
-    };
-    const auto line = [&](std::initializer_list<QWidget*> widgets) {
-        auto* h = new QHBoxLayout;
-        int stretch = 1;
-        for (QWidget* w : widgets) {
-            h->addWidget(w, stretch);
-            stretch = 0;
-        }
-        grid->addLayout(h, row++, 1);
-    };
+    CConditionRows rows(this);
+    const auto named = [](auto* w, int id) { return CConditionRows::Named(w, id); };
     const auto picker = [&](int id, int buttonId, CQosetBtn*& button) {
         auto* combo = named(new CQosetCob(this), id);
         combo->setEditable(true);
@@ -61,39 +42,35 @@ CZbMxbDlg::CZbMxbDlg(QString* unitCode, CQodbs* db, QWidget* parent) : CQoVrlDlg
         return combo;
     };
 
-    label(2000, QStringLiteral("单位："));
-    line({named(new QComboBox(this), 2001)});
-    label(0, QStringLiteral("&T.时间："));
-    line({named(new QComboBox(this), 2004), named(new QComboBox(this), 2005), named(new QComboBox(this), 2006)});
-    label(0, QStringLiteral("&L.科目类别："));
+    rows.Label(2000, QStringLiteral("单位："));
+    rows.Line({named(new QComboBox(this), 2001)});
+    rows.Label(0, QStringLiteral("&T.时间："));
+    rows.Line({named(new QComboBox(this), 2004), named(new QComboBox(this), 2005), named(new QComboBox(this), 2006)});
+    rows.Label(0, QStringLiteral("&L.科目类别："));
     m_category = named(new QComboBox(this), IdCategory);
-    line({m_category});
-    label(0, QStringLiteral("&K.科目："));
+    rows.Line({m_category});
+    rows.Label(0, QStringLiteral("&K.科目："));
     m_subject = picker(IdSubject, IdSubjectButton, m_subjectButton);
-    line({m_subject, m_subjectButton});
-    label(IdDepartmentLabel, QStringLiteral("&B.业务部门："));
+    rows.Line({m_subject, m_subjectButton});
+    rows.Label(IdDepartmentLabel, QStringLiteral("&B.业务部门："));
     m_department = picker(IdDepartment, IdDepartmentButton, m_departmentButton);
-    line({m_department, m_departmentButton});
-    label(IdBudgetUnitLabel, QStringLiteral("&D.预算单位："));
+    rows.Line({m_department, m_departmentButton});
+    rows.Label(IdBudgetUnitLabel, QStringLiteral("&D.预算单位："));
     m_budgetUnit = picker(IdBudgetUnit, IdBudgetUnitButton, m_budgetUnitButton);
-    line({m_budgetUnit, m_budgetUnitButton});
-    label(IdWordLabel, QStringLiteral("&W.文号："));
+    rows.Line({m_budgetUnit, m_budgetUnitButton});
+    rows.Label(IdWordLabel, QStringLiteral("&W.文号："));
     m_words = named(new QComboBox(this), IdWord);
     m_number = named(new QLineEdit(this), IdNumber);
     m_number->setMaxLength(6);
     m_number->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), m_number));
-    line({m_words, m_number, named(new QLabel(QStringLiteral("号"), this), IdNumberSuffix)});
-    label(IdSummaryLabel, QStringLiteral("&Z.摘要："));
+    rows.Line({m_words, m_number, named(new QLabel(QStringLiteral("号"), this), IdNumberSuffix)});
+    rows.Label(IdSummaryLabel, QStringLiteral("&Z.摘要："));
     m_summary = named(new CQoWordCB(this), IdSummary);
     m_summary->setEditable(true);
-    line({m_summary});
+    rows.Line({m_summary});
     m_kinds = named(new QListWidget(this), IdKinds);
-    grid->addWidget(m_kinds, 0, 2, row, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    for (const auto& [id, text] : {std::pair{1, "&O.打开"}, std::pair{2, "&X.关闭"}})
-        buttons->addWidget(named(new QPushButton(QString::fromUtf8(text), this), id));
-    grid->addLayout(buttons, row, 0, 1, 3);
+    rows.grid->addWidget(m_kinds, 0, 2, rows.row, 1);
+    rows.Buttons(QStringLiteral("&X.关闭"), 3);
 
     connect(m_category, QOverload<int>::of(&QComboBox::activated), this, [this] { OnCategoryCloseUp(); });
     connect(m_kinds, &QListWidget::itemChanged, this, [this] { OnKindsChanged(); });

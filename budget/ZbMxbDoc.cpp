@@ -1,5 +1,6 @@
 #include "budget/ZbMxbDoc.h"
 
+#include "budget/ZbBookDoc.h"
 #include "budget/ZbMxb.h"
 #include "budget/ZbMxbDlg.h"
 #include "controls/dialogs/WaitWnd.h"
@@ -216,11 +217,7 @@ void CZbMxbDoc::DefineHeadNotes(CQoFormList& form)
     AddFormHeadNote(n, 0, 0, 46, 1, 0, QStringLiteral("时间"), QStringLiteral("#zb_time"));
     AddFormHeadNote(n, 0, 0, 0, 1, 0, QStringLiteral("科目"), QStringLiteral("科目：#zb_km"));
     AddFormHeadNote(n, 0, 0, 75, 1, 0, QStringLiteral(" 预算单位"), QStringLiteral("预算单位：#zb_kh"));
-    AddFormHeadNote(n, 1, 0, 0, 1, 0, QStringLiteral("主体名"), QStringLiteral("单位：#co_name"));
-    AddFormHeadNote(n, 1, 0, 46, 1, 0, QStringLiteral("页码"), QStringLiteral("#normal_print- #pp/#pt -"));
-    AddFormHeadNote(n, 1, 0, 47, 1, 0, QStringLiteral("套打页码"), QStringLiteral("#print_without_line#pp/#pt"));
-    AddFormHeadNote(n, 1, 0, 70, 1, 0, QStringLiteral("主管"), QStringLiteral("主管：#co_manager"));
-    AddFormHeadNote(n, 1, 0, 85, 1, 0, QStringLiteral("打印员"), QStringLiteral("打印：#cur_opr_name"));
+    AddIndicatorFooterNotes(n);
 }
 
 QString CZbMxbDoc::subjectText(int tableType, const QString& code)

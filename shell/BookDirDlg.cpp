@@ -22,6 +22,7 @@
 #include "shell/DbServerDlg.h"
 #include "shell/LoginThrottle.h"
 #include "shell/NewDataFileHook.h"
+#include "shell/OprLoginCheck.h"
 #include "shell/QoApp.h"
 #include "shell/RegSettings.h"
 
@@ -521,28 +522,18 @@ int CBookDirDlg::CheckAndAccept()
     QWidget* fileField = m_rec.loginMode == 0 ? static_cast<QWidget*>(m_tree) : m_setEdit;
     if (code.isEmpty()) {
         wait.Hide();
-        refuse(oprField, QStringLiteral("未选择操作员！"), int(QoMsgKind::Warning));
+        refuse(oprField, COprLoginCheck::RefusalText(COprLoginCheck::NoCode), int(QoMsgKind::Warning));
         return 0;
     }
 
-    // Earlier failures for this operator make this try wait its turn; the dialog takes no
-    // input meanwhile, so nothing typed during the wait becomes another try.
-    CLoginThrottle& throttle = CLoginThrottle::Shared();
-    const QString throttleKey = CLoginThrottle::Key(m_kind, server, name, code);
-    if (throttle.WaitLeft(throttleKey) > 0) {
-        setEnabled(false);
-        throttle.WaitForTurn(throttleKey);
-        setEnabled(true);
-        if (!isVisible())
-            return 0;
-    }
-    // A missing operator and a wrong password read the same, so that a refusal never tells
-    // which codes exist; both count as a failure of that code.
-    const auto refuseOperator = [&] {
-        throttle.Failed(throttleKey);
+    COprLoginCheck check(m_kind, server, name, code);
+    if (check.WaitTurn(this) && !isVisible())
+        return 0;
+    const auto refuseOperator = [&](COprLoginCheck::Result result) {
         closeConnection();
         wait.Hide();
-        refuse(m_pswdEdit, QStringLiteral("操作员密码不正确！"), int(QoMsgKind::Warning));
+        refuse(result == COprLoginCheck::HasLeft ? oprField : static_cast<QWidget*>(m_pswdEdit),
+               COprLoginCheck::RefusalText(result), int(QoMsgKind::Warning));
         return 0;
     };
 
@@ -562,12 +553,12 @@ int CBookDirDlg::CheckAndAccept()
     CQodbs* db = m_rec.Connection();
 
     // The operator must be a row of the data file.
-    COpr opr;
-    const int found = CQordsSql::Select(opr, db, 0, QStringLiteral("Where OPNO=") + QuoteText(code));
-    if (found == 0)
-        return refuseOperator();
-    if (found < 0)
+    const COprLoginCheck::Result found = check.Find(db);
+    if (found == COprLoginCheck::Unreadable)
         return refuseDataFile();
+    if (found != COprLoginCheck::Passed)
+        return refuseOperator(found);
+    COpr& opr = check.Operator();
     m_rec.Operator().Copy(opr);
     m_rec.operatorCode = opr.GetCode();
     m_rec.operatorName = opr.GetName();
@@ -576,15 +567,9 @@ int CBookDirDlg::CheckAndAccept()
     SetCurrentDirToDataFile(db);
 
     // Every login checks the password, a re-login of the same operator too.
-    if (opr.HasLeft()) {
-        closeConnection();
-        wait.Hide();
-        refuse(oprField, QStringLiteral("该操作员已经离职！"), int(QoMsgKind::Warning));
-        return 0;
-    }
-    if (!opr.VerifyPassword(db, m_password))
-        return refuseOperator();
-    throttle.Succeeded(throttleKey);
+    const COprLoginCheck::Result verified = check.Verify(db, m_password);
+    if (verified != COprLoginCheck::Passed)
+        return refuseOperator(verified);
     // A legacy stored form has just been replaced by a hash.
     m_rec.Operator().Copy(opr);
 
@@ -911,7 +896,7 @@ void CBookDirDlg::DeleteSelected()
     QWidget* oprField = m_rec.loginMode == 0 ? static_cast<QWidget*>(m_oprCombo) : m_oprEdit;
     const QString code = operatorCode();
     if (code.isEmpty()) {
-        refuse(oprField, QStringLiteral("未选择操作员！"), int(QoMsgKind::Warning));
+        refuse(oprField, COprLoginCheck::RefusalText(COprLoginCheck::NoCode), int(QoMsgKind::Warning));
         return;
     }
     if (code != kOprAdministrator) {
@@ -922,11 +907,7 @@ void CBookDirDlg::DeleteSelected()
     // login, so that the delete cannot serve to guess it.
     CLoginThrottle& throttle = CLoginThrottle::Shared();
     const QString throttleKey = CLoginThrottle::Key(m_kind, server, name, code);
-    if (throttle.WaitLeft(throttleKey) > 0) {
-        setEnabled(false);
-        throttle.WaitForTurn(throttleKey);
-        setEnabled(true);
-    }
+    COprLoginCheck::WaitTurn(throttleKey, this);
     const CQoConnInfo info = m_kind == QoDbServer ? ServerConnInfo(server) : CQoConnInfo(QoDbLocal);
     m_rec.dbKind = m_kind;
     if (!m_rec.OpenWithConnInfo(name, info, code, true)) {

@@ -3,12 +3,9 @@
 #include "controls/app/CtrlIds.h"
 #include "controls/dialogs/DlgButtons.h"
 #include "foundation/database/Qodbs.h"
-#include "foundation/database/RecordSql.h"
-#include "foundation/database/SqlConditions.h"
 #include "foundation/util/MessageSink.h"
 #include "foundation/database/QoCurrentDb.h"
-#include "shell/LoginThrottle.h"
-#include "shell/Opr.h"
+#include "shell/OprLoginCheck.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -51,7 +48,7 @@ int CQoOtherLoginDlg::CheckAndAccept()
 {
     const QString code = m_operator->text().trimmed();
     if (code.isEmpty()) {
-        QoShowMessage(QStringLiteral("未选择操作员！"), QoMsgKind::Warning);
+        QoShowMessage(COprLoginCheck::RefusalText(COprLoginCheck::NoCode), QoMsgKind::Warning);
         m_operator->setFocus();
         return 0;
     }
@@ -66,37 +63,26 @@ int CQoOtherLoginDlg::CheckAndAccept()
             info.server = m_identity.left(slash);
         name = m_identity.mid(slash + 1);
     }
-    CLoginThrottle& throttle = CLoginThrottle::Shared();
-    const QString key = CLoginThrottle::Key(m_kind, info.server, name, code);
-    if (throttle.WaitLeft(key) > 0) {
-        setEnabled(false);
-        throttle.WaitForTurn(key);
-        setEnabled(true);
-    }
+    COprLoginCheck check(m_kind, info.server, name, code);
+    check.WaitTurn(this);
     auto db = std::make_shared<CQodbs>(m_kind);
     if (!db->Open(name, info)) {
         db->ShowLastError();
         return 0;
     }
-    // A missing operator and a wrong password read the same.
-    COpr opr;
-    const int found = CQordsSql::Select(opr, db.get(), 0, QStringLiteral("Where OPNO=") + QuoteText(code));
-    if (found < 0) {
+    const COprLoginCheck::Result result = check.Check(db.get(), m_password->text());
+    if (result == COprLoginCheck::Unreadable) {
         db->ShowLastError();
         return 0;
     }
-    if (found > 0 && opr.HasLeft()) {
-        QoShowMessage(QStringLiteral("该操作员已经离职！"), QoMsgKind::Warning);
+    if (result != COprLoginCheck::Passed) {
+        QoShowMessage(COprLoginCheck::RefusalText(result), QoMsgKind::Warning);
+        if (result == COprLoginCheck::Refused) {
+            m_password->setFocus();
+            m_password->selectAll();
+        }
         return 0;
     }
-    if (found == 0 || !opr.VerifyPassword(db.get(), m_password->text())) {
-        throttle.Failed(key);
-        QoShowMessage(QStringLiteral("操作员密码不正确！"), QoMsgKind::Warning);
-        m_password->setFocus();
-        m_password->selectAll();
-        return 0;
-    }
-    throttle.Succeeded(key);
     m_db = db;
     return 1;
 }

@@ -5,7 +5,14 @@
 #include "budget/BudgetInstall.h"
 #include "budget/CYsZb.h"
 #include "budget/CYsZbText.h"
+#include "controls/app/CtrlIds.h"
 #include "shell/ModuleDataTypes.h"
+#include "views/ViewDialogs.h"
+
+#include <QCoreApplication>
+
+#include <functional>
+#include <memory>
 
 // A budget module that keeps the budget items, the indicator book and the notice texts.
 class CBudgetTestModule : public CQoDataType {
@@ -88,4 +95,50 @@ protected:
         return rows;
     }
     void signInAs(const QString& operatorCode) { rights->opr.SetCode(operatorCode); }
+
+    // Reads the ledger document's conditions, loads its rows of unit 01 and sets its variables,
+    // as its window does on opening.
+    template <typename Doc>
+    void openOnUnit01(Doc& doc)
+    {
+        doc.SetDb(&db);
+        doc.SetUnit(QStringLiteral("01"));
+        doc.InitDefaults();
+        EXPECT_TRUE(doc.LoadData());
+        doc.FillBody(1);
+        doc.DefineVariables();
+    }
+};
+
+// A condition dialog of a ledger on unit 01, errors shown: a dialog the code under test runs
+// is shown and, once prepared, given the test's answer; it returns as the answer leaves it.
+template <typename Dlg>
+class LedgerDlgTest : public BudgetRecordTest {
+protected:
+    void answerDialogs()
+    {
+        db.SetShowErrors(true);
+        previousRunner = SetQoDialogRunner([this](QDialog* d) {
+            d->show();
+            QCoreApplication::processEvents();
+            if (auto* dlg = dynamic_cast<Dlg*>(d); dlg && dlg->IsPrepared() && answer)
+                answer(*dlg);
+            QCoreApplication::processEvents();
+            return d->result();
+        });
+    }
+    void TearDown() override
+    {
+        SetQoDialogRunner(previousRunner);
+        BudgetRecordTest::TearDown();
+    }
+    template <typename W>
+    static W* ctrl(QWidget* dlg, int id)
+    {
+        return qobject_cast<W*>(FindCtrl(dlg, id));
+    }
+
+    QString unit = QStringLiteral("01");
+    QoDialogRunner previousRunner;
+    std::function<void(Dlg&)> answer;
 };

@@ -16,7 +16,7 @@
 
 // The unit ledger dialog on unit 01: groups E (功能分类) and F (经济分类) of the 财政支出功能类
 // kind, budget units 001 (with 00101 under it) and 002 of group C.
-class KhBookDlgTest : public BudgetRecordTest {
+class KhBookDlgTest : public LedgerDlgTest<CKhBookDlg> {
 protected:
     void SetUp() override
     {
@@ -29,20 +29,7 @@ protected:
         groupSubject(2, "001", "", "财政局");
         groupSubject(2, "00101", "001", "国库科");
         groupSubject(2, "002", "", "教育局");
-        db.SetShowErrors(true);
-        previousRunner = SetQoDialogRunner([this](QDialog* d) {
-            d->show();
-            QCoreApplication::processEvents();
-            if (auto* dlg = dynamic_cast<CKhBookDlg*>(d); dlg && dlg->IsPrepared() && answer)
-                answer(*dlg);
-            QCoreApplication::processEvents();
-            return d->result();
-        });
-    }
-    void TearDown() override
-    {
-        SetQoDialogRunner(previousRunner);
-        BudgetRecordTest::TearDown();
+        answerDialogs();
     }
     std::unique_ptr<CKhBookDlg> shown(int rowGroup = 4, int columnGroup = 5)
     {
@@ -54,19 +41,10 @@ protected:
         dlg->show();
         return dlg;
     }
-    template <typename W>
-    static W* ctrl(QWidget* dlg, int id)
-    {
-        return qobject_cast<W*>(FindCtrl(dlg, id));
-    }
     static void pick(QWidget* dlg, const QString& budgetUnit)
     {
         ctrl<CQosetCob>(dlg, CKhBookDlg::IdUnit)->setEditText(budgetUnit);
     }
-
-    QString unit = QStringLiteral("01");
-    QoDialogRunner previousRunner;
-    std::function<void(CKhBookDlg&)> answer;
 };
 
 TEST_P(KhBookDlgTest, GroupsMustDifferAndBeChosen)

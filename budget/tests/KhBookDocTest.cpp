@@ -108,12 +108,7 @@ protected:
     std::unique_ptr<CKhBookDoc> load(const QStringList& conditions)
     {
         auto doc = unitLedger(conditions);
-        doc->SetDb(&db);
-        doc->SetUnit(QStringLiteral("01"));
-        doc->InitDefaults();
-        EXPECT_TRUE(doc->LoadData());
-        doc->FillBody(1);
-        doc->DefineVariables();
+        openOnUnit01(*doc);
         return doc;
     }
     static QString columnNames(const CKhBookDoc& doc)

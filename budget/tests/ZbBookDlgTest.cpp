@@ -53,7 +53,7 @@ TEST_P(ZbBookDlgTest, ItemGroupsOfTheLedgers)
 }
 
 // The ledger dialog on unit 01 with group E (功能分类) and the budget units of group C.
-class ZbBookQueryDlgTest : public BudgetRecordTest {
+class ZbBookQueryDlgTest : public LedgerDlgTest<CZbBookDlg> {
 protected:
     void SetUp() override
     {
@@ -63,20 +63,7 @@ protected:
         group(4, "功能分类", 5);
         groupSubject(4, "01", "", "一般公共服务");
         groupSubject(2, "001", "", "财政局");
-        db.SetShowErrors(true);
-        previousRunner = SetQoDialogRunner([this](QDialog* d) {
-            d->show();
-            QCoreApplication::processEvents();
-            if (auto* dlg = dynamic_cast<CZbBookDlg*>(d); dlg && dlg->IsPrepared() && answer)
-                answer(*dlg);
-            QCoreApplication::processEvents();
-            return d->result();
-        });
-    }
-    void TearDown() override
-    {
-        SetQoDialogRunner(previousRunner);
-        BudgetRecordTest::TearDown();
+        answerDialogs();
     }
     std::unique_ptr<CZbBookDlg> shown(int kind)
     {
@@ -88,15 +75,6 @@ protected:
         dlg->show();
         return dlg;
     }
-    template <typename W>
-    static W* ctrl(QWidget* dlg, int id)
-    {
-        return qobject_cast<W*>(FindCtrl(dlg, id));
-    }
-
-    QString unit = QStringLiteral("01");
-    QoDialogRunner previousRunner;
-    std::function<void(CZbBookDlg&)> answer;
 };
 
 TEST_P(ZbBookQueryDlgTest, BudgetUnitTurnsOffThePendingKinds)

@@ -165,12 +165,7 @@ protected:
     std::unique_ptr<CZbBookDoc> load(int form)
     {
         auto doc = ledgerForm(form, {"202306", "4", "", "", "0", "", "", "1", "1", "1"});
-        doc->SetDb(&db);
-        doc->SetUnit(QStringLiteral("01"));
-        doc->InitDefaults();
-        EXPECT_TRUE(doc->LoadData());
-        doc->FillBody(1);
-        doc->DefineVariables();
+        openOnUnit01(*doc);
         return doc;
     }
     // The filled body rows as "cell|cell|...", trailing empty cells dropped.

@@ -2,95 +2,39 @@
 
 #include "importers/tests/AccessImporterFixture.h"
 
-#include "foundation/database/QoOdbcSource.h"
-#include "tests/support/PgTestServer.h"
+#include "importers/tests/OdbcStandIn.h"
 
-#include <QFile>
-#include <QSqlDatabase>
-
-// The SQL Server of 用友R9 and 用友票据通 as a stand-in: PostgreSQL databases of the test's own
-// names reached through PostgreSQL's ODBC driver under a data source of a temporary odbc.ini,
-// the T-SQL the importers send turned into PostgreSQL's by the statement filter. The server
-// lists only the databases the test made.
-class R9StandIn {
+// The SQL Server of 用友R9 and 用友票据通 as a stand-in under the data source "r9_source"; its
+// databases take the test's own prefix.
+class R9StandIn : public OdbcStandIn {
 public:
-    static constexpr const char* kPsqlOdbc = "/usr/lib/x86_64-linux-gnu/odbc/psqlodbcw.so";
-
-    static bool Available()
-    {
-        return QFile::exists(QString::fromUtf8(kPsqlOdbc)) && QSqlDatabase::isDriverAvailable(QStringLiteral("QODBC"));
-    }
-
     // Writes the data source into the folder and installs the filter; the server's connection
     // info comes back in info.
     void Start(const QString& folder)
     {
-        PgTestServer& pg = PgTestServer::shared();
-        prefix = QStringLiteral("r9_%1_").arg(pg.nextNumber());
-        const QString ini = folder + QStringLiteral("/odbc.ini");
-        QFile f(ini);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(QStringLiteral("[r9_source]\nDriver=%1\nServername=%2\nPort=%3\n")
-                    .arg(QString::fromUtf8(kPsqlOdbc), pg.host())
-                    .arg(pg.port())
-                    .toUtf8());
-        f.close();
-        oldIni = qgetenv("ODBCINI");
-        qputenv("ODBCINI", QFile::encodeName(ini));
-        info.server = QStringLiteral("r9_source");
-        info.user = pg.user();
-        QStringList* names = &databases;
-        CQoOdbcDriver::SetStatementFilter([names](const QString& sql) {
-            QString text = sql;
-            QStringList listed = *names;
-            text.replace(QStringLiteral("Select name From master..sysdatabases Order By name"),
-                         QStringLiteral("Select datname From pg_database Where datname In ('%1') Order By datname")
-                             .arg(listed.join(QStringLiteral("','"))));
-            text.replace(QStringLiteral("nChar("), QStringLiteral("varchar("));
+        prefix = QStringLiteral("r9_%1_").arg(PgTestServer::shared().nextNumber());
+        const QString why = StartSource(folder, QStringLiteral("r9_source"), [](const QString& sql) {
+            QString text = NCharAsVarchar(sql);
             text.replace(QStringLiteral("YEAR(AcctDate)"), QStringLiteral("extract(year from AcctDate)::int"),
                          Qt::CaseInsensitive);
-            text.replace(QStringLiteral("CONVERT(varchar(100), AcctDate, 112)"), QStringLiteral("to_char(AcctDate,'YYYYMMDD')"));
-            return text;
+            return DateDigits(text);
         });
-        started = true;
+        ASSERT_TRUE(why.isEmpty()) << why.toStdString();
     }
 
-    void Stop()
-    {
-        if (!started)
-            return;
-        CQoOdbcDriver::SetStatementFilter(nullptr);
-        if (!oldIni.isNull())
-            qputenv("ODBCINI", oldIni);
-        else
-            qunsetenv("ODBCINI");
-        for (const QString& name : std::as_const(databases))
-            PgTestServer::shared().exec(QStringLiteral("postgres"), QStringLiteral("DROP DATABASE IF EXISTS \"%1\"").arg(name));
-        databases.clear();
-        started = false;
-    }
+    void Stop() { StopSource(); }
 
     // A database of the stand-in server made from the statements; its full name.
     QString Make(const QString& suffix, const QStringList& statements)
     {
-        PgTestServer& pg = PgTestServer::shared();
         const QString name = prefix + suffix;
         QString error;
-        EXPECT_TRUE(pg.exec(QStringLiteral("postgres"), QStringLiteral("DROP DATABASE IF EXISTS \"%1\"").arg(name), &error));
-        EXPECT_TRUE(pg.exec(QStringLiteral("postgres"), QStringLiteral("CREATE DATABASE \"%1\"").arg(name), &error))
-            << error.toStdString();
-        databases << name;
-        databases.sort();
-        for (const QString& sql : statements)
-            EXPECT_TRUE(pg.exec(name, sql, &error)) << sql.toStdString() << ' ' << error.toStdString();
+        EXPECT_TRUE(CreateDatabase(name, &error, true)) << error.toStdString();
+        ExpectAll(name, statements);
         return name;
     }
 
     QString prefix;
-    QStringList databases;
-    QByteArray oldIni;
-    bool started = false;
-    CQoConnInfo info;
 };
 
 // An importer test on the stand-in server.

@@ -1,87 +1,35 @@
 #pragma once
 
-#include "foundation/database/QoConnInfo.h"
-#include "foundation/database/QoOdbcSource.h"
+#include "importers/tests/OdbcStandIn.h"
+
 #include "foundation/database/Qodbs.h"
-#include "tests/support/PgTestServer.h"
 
-#include <gtest/gtest.h>
-
-#include <QFile>
-#include <QRegularExpression>
-#include <QSqlDatabase>
 #include <QTemporaryDir>
 
 #include <utility>
 
-// A stand-in SQL Server for the 速达, 速达3x and 浪潮 importers: PostgreSQL databases of the
-// test's own names, reached through PostgreSQL's ODBC driver under the data source
-// "suda_source", the T-SQL the importers send turned into PostgreSQL's by the statement filter.
-// The server lists only the databases this test made.
-class SudaStandIn {
+// A stand-in SQL Server for the 速达, 速达3x and 浪潮 importers under the data source
+// "suda_source", its odbc.ini in a folder of its own.
+class SudaStandIn : public OdbcStandIn {
 public:
-    static constexpr const char* kDriver = "/usr/lib/x86_64-linux-gnu/odbc/psqlodbcw.so";
-
-    // Empty when the stand-in can be used; otherwise why the test is skipped.
-    static QString Unavailable()
-    {
-        if (!QFile::exists(QString::fromUtf8(kDriver)) || !QSqlDatabase::isDriverAvailable(QStringLiteral("QODBC")))
-            return QStringLiteral("the PostgreSQL ODBC driver (odbc-postgresql) or Qt's ODBC driver is not installed");
-        if (!PgTestServer::shared().isRunning())
-            return PgTestServer::shared().skipReason();
-        return QString();
-    }
-
     void Start()
     {
         ASSERT_TRUE(m_dir.isValid());
-        PgTestServer& pg = PgTestServer::shared();
-        m_number = pg.nextNumber();
-        const QString ini = m_dir.filePath(QStringLiteral("odbc.ini"));
-        QFile f(ini);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(QStringLiteral("[suda_source]\nDriver=%1\nServername=%2\nPort=%3\n")
-                    .arg(QString::fromUtf8(kDriver), pg.host())
-                    .arg(pg.port())
-                    .toUtf8());
-        f.close();
-        m_oldIni = qgetenv("ODBCINI");
-        m_hadIni = qEnvironmentVariableIsSet("ODBCINI");
-        qputenv("ODBCINI", QFile::encodeName(ini));
-        info.server = QStringLiteral("suda_source");
-        info.user = pg.user();
-        CQoOdbcDriver::SetStatementFilter([this](const QString& sql) { return Filter(sql); });
-        m_started = true;
+        m_number = PgTestServer::shared().nextNumber();
+        const QString why = StartSource(m_dir.path(), QStringLiteral("suda_source"),
+                                        [](const QString& sql) { return NCharAsVarchar(DateDigits(sql)); });
+        ASSERT_TRUE(why.isEmpty()) << why.toStdString();
     }
 
-    void Stop()
-    {
-        if (!m_started)
-            return;
-        CQoOdbcDriver::SetStatementFilter(nullptr);
-        if (m_hadIni)
-            qputenv("ODBCINI", m_oldIni);
-        else
-            qunsetenv("ODBCINI");
-        for (const QString& name : std::as_const(databases))
-            PgTestServer::shared().exec(QStringLiteral("postgres"), QStringLiteral("DROP DATABASE IF EXISTS \"%1\"").arg(name));
-        databases.clear();
-        m_started = false;
-    }
+    void Stop() { StopSource(); }
 
     // A new database of the stand-in, filled by the statements; its name.
     QString Make(const QString& tag, const QStringList& statements)
     {
-        PgTestServer& pg = PgTestServer::shared();
         const QString name = QStringLiteral("sd%1_%2").arg(m_number).arg(tag);
         QString error;
-        EXPECT_TRUE(pg.exec(QStringLiteral("postgres"), QStringLiteral("CREATE DATABASE \"%1\"").arg(name), &error))
-            << error.toStdString();
-        databases << name;
-        for (const QString& sql : statements) {
-            QString why;
-            EXPECT_TRUE(pg.exec(name, sql, &why)) << sql.toStdString() << ' ' << why.toStdString();
-        }
+        EXPECT_TRUE(CreateDatabase(name, &error)) << error.toStdString();
+        ExpectAll(name, statements);
         return name;
     }
 
@@ -92,29 +40,8 @@ public:
         return db.Open(database, info);
     }
 
-    QString Filter(const QString& sql) const
-    {
-        QString text = sql;
-        QStringList quoted;
-        for (const QString& name : databases)
-            quoted << QStringLiteral("'%1'").arg(name);
-        text.replace(QStringLiteral("Select name From master..sysdatabases Order By name"),
-                     QStringLiteral("Select datname From pg_database Where datname In (%1) Order By datname")
-                         .arg(quoted.isEmpty() ? QStringLiteral("''") : quoted.join(u',')));
-        static const QRegularExpression convertDate(QStringLiteral("CONVERT\\(varchar\\(100\\), (\\w+), 112\\)"));
-        text.replace(convertDate, QStringLiteral("to_char(\\1,'YYYYMMDD')"));
-        text.replace(QStringLiteral("nChar("), QStringLiteral("varchar("));
-        return text;
-    }
-
-    CQoConnInfo info;
-    QStringList databases;
-
 private:
     QTemporaryDir m_dir;
-    QByteArray m_oldIni;
-    bool m_hadIni = false;
-    bool m_started = false;
     int m_number = 0;
 };
 

@@ -2,124 +2,66 @@
 
 #include "importers/tests/AccessImporterFixture.h"
 
-#include "foundation/database/QoOdbcSource.h"
-#include "tests/support/PgTestServer.h"
-
-#include <QFile>
-#include <QRegularExpression>
-#include <QSqlDatabase>
+#include "importers/tests/OdbcStandIn.h"
 
 #include <initializer_list>
 #include <memory>
 
-// A SQL Server of 新中大 and 农友 databases as a stand-in: PostgreSQL databases built by the
-// test, reached through its ODBC driver under the data source "xzd_source"; the T-SQL the
-// importers send is turned into PostgreSQL's by the statement filter. A database's "..table"
-// of another database goes to a schema of that name in the database asked, since PostgreSQL
-// reaches no other database from a statement.
-class XzdStandInServer {
+// A SQL Server of 新中大 and 农友 databases as a stand-in under the data source "xzd_source". A
+// database's "..table" of another database goes to a schema of that name in the database
+// asked, since PostgreSQL reaches no other database from a statement.
+class XzdStandInServer : public OdbcStandIn {
 public:
-    static constexpr const char* kPsqlOdbc = "/usr/lib/x86_64-linux-gnu/odbc/psqlodbcw.so";
-
-    // Whether the stand-in can run here: the PostgreSQL ODBC driver and Qt's ODBC driver.
-    static bool Available()
-    {
-        return QFile::exists(QString::fromUtf8(kPsqlOdbc)) && QSqlDatabase::isDriverAvailable(QStringLiteral("QODBC"));
-    }
-
     ~XzdStandInServer() { Stop(); }
 
     void Stop()
     {
         server.Close();
-        if (filtered)
-            CQoOdbcDriver::SetStatementFilter(nullptr);
-        if (!oldIni.isNull())
-            qputenv("ODBCINI", oldIni);
-        else if (filtered)
-            qunsetenv("ODBCINI");
-        filtered = false;
-        oldIni = QByteArray();
-        for (const QString& name : std::as_const(made))
-            PgTestServer::shared().exec(QStringLiteral("postgres"), QStringLiteral("DROP DATABASE IF EXISTS \"%1\"").arg(name));
-        made.clear();
+        StopSource();
         pubLock.reset();
     }
 
     // A database of the stand-in server, listed by it; "PUBDATA" is shared and held under a lock.
     void makeDatabase(const QString& name)
     {
-        PgTestServer& pg = PgTestServer::shared();
         if (name == u"PUBDATA" && !pubLock) {
             pubLock = std::make_unique<PgTestLock>(QStringLiteral("xzd PUBDATA"));
             ASSERT_TRUE(pubLock->isHeld());
         }
         QString error;
-        ASSERT_TRUE(pg.exec(QStringLiteral("postgres"), QStringLiteral("DROP DATABASE IF EXISTS \"%1\"").arg(name), &error))
-            << error.toStdString();
-        ASSERT_TRUE(pg.exec(QStringLiteral("postgres"), QStringLiteral("CREATE DATABASE \"%1\"").arg(name), &error))
-            << error.toStdString();
-        made << name;
+        ASSERT_TRUE(CreateDatabase(name, &error, true)) << error.toStdString();
     }
 
     void run(const QString& database, std::initializer_list<const char*> statements)
     {
-        for (const char* sql : statements) {
-            QString why;
-            EXPECT_TRUE(PgTestServer::shared().exec(database, QString::fromUtf8(sql), &why))
-                << sql << ' ' << why.toStdString();
-        }
+        QStringList sql;
+        for (const char* statement : statements)
+            sql << QString::fromUtf8(statement);
+        ExpectAll(database, sql);
     }
 
-    void run(const QString& database, const QString& sql)
-    {
-        QString why;
-        EXPECT_TRUE(PgTestServer::shared().exec(database, sql, &why)) << sql.toStdString() << ' ' << why.toStdString();
-    }
+    void run(const QString& database, const QString& sql) { ExpectAll(database, {sql}); }
 
     // The data source (its odbc.ini in folder), the filter and a connection on the first
     // database made.
     void start(const QString& folder)
     {
-        PgTestServer& pg = PgTestServer::shared();
-        const QString ini = folder + QStringLiteral("/odbc.ini");
-        QFile f(ini);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(QStringLiteral("[xzd_source]\nDriver=%1\nServername=%2\nPort=%3\n")
-                    .arg(QString::fromUtf8(kPsqlOdbc), pg.host())
-                    .arg(pg.port())
-                    .toUtf8());
-        f.close();
-        oldIni = qgetenv("ODBCINI");
-        qputenv("ODBCINI", QFile::encodeName(ini));
-        info.server = QStringLiteral("xzd_source");
-        info.user = pg.user();
-        const QStringList listed = made;
-        CQoOdbcDriver::SetStatementFilter([listed](const QString& sql) { return StandInSql(sql, listed); });
-        filtered = true;
+        const QString why = StartSource(folder, QStringLiteral("xzd_source"), &StandInSql);
+        ASSERT_TRUE(why.isEmpty()) << why.toStdString();
         server.SetEngine(QoSqlEngine::SqlServer);
-        ASSERT_TRUE(server.Open(made.value(0), info)) << server.GetLastError().toStdString();
+        ASSERT_TRUE(server.Open(databases.value(0), info)) << server.GetLastError().toStdString();
     }
 
-    // The T-SQL forms the importers send, in PostgreSQL's words; the server lists the test's
-    // databases only.
-    static QString StandInSql(const QString& sql, const QStringList& listed)
+    // The T-SQL forms the importers send, in PostgreSQL's words.
+    static QString StandInSql(const QString& sql)
     {
-        QString text = sql;
-        text.replace(QStringLiteral("Select name From master..sysdatabases Order By name"),
-                     QStringLiteral("Select datname From pg_database Where datname In ('%1') Order By datname")
-                         .arg(listed.join(QStringLiteral("','"))));
-        text.replace(QStringLiteral("CONVERT(varchar(100), pzrq, 112)"), QStringLiteral("to_char(pzrq,'YYYYMMDD')"));
+        QString text = DateDigits(sql);
         text.replace(QStringLiteral("dqh+dwdm"), QStringLiteral("dqh||dwdm"));
         static const QRegularExpression otherDatabase(QStringLiteral("\\b(cwdb\\w+)\\.\\."));
         text.replace(otherDatabase, QStringLiteral("\\1."));
         return text;
     }
 
-    QStringList made;
-    QByteArray oldIni;
-    bool filtered = false;
-    CQoConnInfo info;
     CQodbs server;
     std::unique_ptr<PgTestLock> pubLock;
 };

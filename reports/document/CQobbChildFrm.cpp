@@ -247,8 +247,7 @@ bool CQobbChildFrm::UpdateCommandUi(QAction* action)
         return true;
     }
     // The modes and print modes show checked in the menu as their buttons show pressed.
-    const int toggles[] = {43313, 43314, 43316, 43325, 43326};
-    if (std::find(std::begin(toggles), std::end(toggles), id) != std::end(toggles)) {
+    if (std::ranges::find(QoBbCmd::ModeToggles, id) != std::end(QoBbCmd::ModeToggles)) {
         if (const auto* view = qobject_cast<const CQobbView*>(View())) {
             action->setCheckable(true);
             action->setChecked(view->IsCommandPressed(id));

@@ -43,6 +43,8 @@ constexpr int Variables = 43119;           // 变量表...
 constexpr int SetPasswords = 43324;        // 报表加密...
 constexpr int Calculate = 43319;           // 报表计算, F5
 constexpr int Audit = 43320;               // 报表审核, F7
+// The commands shown pressed while their mode or print mode is on, on the bars and in the menus.
+inline constexpr int ModeToggles[] = {MasterMode, SubTableMode, FormulaMode, RowByRowPrint, ColumnByColumnPrint};
 } // namespace QoBbCmd
 
 // What lies under a point of the report view: a hit code and its cell (column or row -1 for a

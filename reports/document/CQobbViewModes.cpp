@@ -134,8 +134,7 @@ void CQobbView::UpdateModeButtons()
     if (!frame)
         return;
     QHash<int, bool> pressed;
-    for (int command : {QoBbCmd::MasterMode, QoBbCmd::SubTableMode, QoBbCmd::FormulaMode, QoBbCmd::RowByRowPrint,
-                        QoBbCmd::ColumnByColumnPrint})
+    for (int command : QoBbCmd::ModeToggles)
         pressed.insert(command, IsCommandPressed(command));
     frame->ShowPressedButtons(pressed);
 }

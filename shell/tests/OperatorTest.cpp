@@ -3,6 +3,7 @@
 #include "foundation/database/QoCurrentDb.h"
 #include "shell/LoginThrottle.h"
 #include "shell/NoMenu.h"
+#include "shell/OprLoginCheck.h"
 #include "shell/OtherDataFileLogin.h"
 #include "shell/Opr.h"
 #include "shell/Pwr.h"
@@ -445,4 +446,35 @@ TEST_P(OperatorTest, AnotherDataFileOpensOnlyForOneOfItsOperators)
     ASSERT_TRUE(dialog.Connection());
     EXPECT_EQ(dialog.Connection()->GetText(QStringLiteral("Max(NA) From Opr Where OPNO='005'")), QStringLiteral("李四"));
     SetQoDb(nullptr);
+}
+
+// The operator check both logins share: an unknown code and a wrong password read alike and
+// both count against the code in the throttle; an operator who has left is refused without
+// a count, and a pass forgives the code's earlier failures.
+TEST_P(OperatorTest, TheLoginCheckCountsUnknownCodesAndWrongPasswordsAlike)
+{
+    addOperator(&db, QStringLiteral("102"), QStringLiteral("会计"), QStringLiteral("abc123"));
+    addOperator(&db, QStringLiteral("103"), QStringLiteral("出纳"), QStringLiteral("pass"));
+    ASSERT_TRUE(COpr::SetLeft(&db, QStringLiteral("103"), true));
+    const struct {
+        const char* code;
+        const char* password;
+        COprLoginCheck::Result result;
+        int failures;
+    } tries[] = {
+        {"102", "wrong", COprLoginCheck::Refused, 1}, {"102", "", COprLoginCheck::Refused, 2},
+        {"102", "ABC123", COprLoginCheck::Passed, 0}, {"555", "abc123", COprLoginCheck::Refused, 1},
+        {"103", "pass", COprLoginCheck::HasLeft, 0},  {"", "abc123", COprLoginCheck::NoCode, 0},
+    };
+    CLoginThrottle& throttle = CLoginThrottle::Shared();
+    QStringList keys;
+    for (const auto& t : tries) {
+        COprLoginCheck check(kind, QString(), QStringLiteral("登录检查"), QString::fromLatin1(t.code));
+        EXPECT_EQ(check.Check(&db, QString::fromLatin1(t.password)), t.result) << t.code << ' ' << t.password;
+        EXPECT_EQ(throttle.Failures(check.ThrottleKey()), t.failures) << t.code << ' ' << t.password;
+        EXPECT_EQ(COprLoginCheck::RefusalText(t.result).isEmpty(), t.result == COprLoginCheck::Passed);
+        keys << check.ThrottleKey();
+    }
+    for (const QString& key : std::as_const(keys))
+        throttle.Succeeded(key);
 }

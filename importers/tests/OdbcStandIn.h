@@ -1,0 +1,165 @@
+#pragma once
+
+#include "foundation/database/QoConnInfo.h"
+#include "foundation/database/QoOdbcSource.h"
+#include "tests/support/PgTestServer.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QStringList>
+
+#include <functional>
+#include <utility>
+
+// A stand-in SQL Server for importer tests: PostgreSQL databases of the test's own names,
+// reached through PostgreSQL's ODBC driver under a data source of an odbc.ini the test writes;
+// the T-SQL the importers send is turned into PostgreSQL's by the statement filter. The
+// server's list of databases holds only the databases made here, and they are dropped again
+// when the stand-in stops. Each package's stand-in adds its own translations and names.
+class OdbcStandIn {
+public:
+    static constexpr const char* kPsqlOdbc = "/usr/lib/x86_64-linux-gnu/odbc/psqlodbcw.so";
+    using Translation = std::function<QString(const QString&)>;
+
+    // Whether PostgreSQL's ODBC driver and Qt's ODBC driver are installed.
+    static bool Available()
+    {
+        return QFile::exists(QString::fromUtf8(kPsqlOdbc)) && QSqlDatabase::isDriverAvailable(QStringLiteral("QODBC"));
+    }
+
+    // "" when the stand-in can run here (the drivers and the test server), else why a test is
+    // skipped.
+    static QString Unavailable()
+    {
+        if (!Available())
+            return QStringLiteral("the PostgreSQL ODBC driver (odbc-postgresql) or Qt's ODBC driver is not installed");
+        if (!PgTestServer::shared().isRunning())
+            return PgTestServer::shared().skipReason();
+        return QString();
+    }
+
+    OdbcStandIn() = default;
+    OdbcStandIn(const OdbcStandIn&) = delete;
+    OdbcStandIn& operator=(const OdbcStandIn&) = delete;
+    ~OdbcStandIn() { StopSource(); }
+
+    // Writes the data source into folder's odbc.ini, points ODBCINI at it and installs the
+    // filter: the server's list of databases, then the package's own translation. info then
+    // reaches the server. "" when it runs, else why not.
+    QString StartSource(const QString& folder, const QString& source, Translation translate = {})
+    {
+        PgTestServer& pg = PgTestServer::shared();
+        const QString ini = QDir(folder).filePath(QStringLiteral("odbc.ini"));
+        QFile f(ini);
+        if (!f.open(QIODevice::WriteOnly))
+            return QStringLiteral("odbc.ini cannot be written");
+        f.write(QStringLiteral("[%1]\nDriver=%2\nServername=%3\nPort=%4\n")
+                    .arg(source, QString::fromUtf8(kPsqlOdbc), pg.host())
+                    .arg(pg.port())
+                    .toUtf8());
+        f.close();
+        m_oldIni = qgetenv("ODBCINI");
+        m_hadIni = qEnvironmentVariableIsSet("ODBCINI");
+        qputenv("ODBCINI", QFile::encodeName(ini));
+        info.server = source;
+        info.user = pg.user();
+        CQoOdbcDriver::SetStatementFilter([this, translate = std::move(translate)](const QString& sql) {
+            const QString text = ListedDatabases(sql);
+            return translate ? translate(text) : text;
+        });
+        m_started = true;
+        return QString();
+    }
+
+    // Takes the filter away, gives ODBCINI back and drops the databases made.
+    void StopSource()
+    {
+        if (m_started) {
+            CQoOdbcDriver::SetStatementFilter(nullptr);
+            if (m_hadIni)
+                qputenv("ODBCINI", m_oldIni);
+            else
+                qunsetenv("ODBCINI");
+            m_started = false;
+        }
+        for (const QString& name : std::as_const(databases))
+            PgTestServer::shared().exec(QStringLiteral("postgres"), QStringLiteral("DROP DATABASE IF EXISTS \"%1\"").arg(name));
+        databases.clear();
+    }
+
+    // A new database of the stand-in, listed by it; replace drops one of the name first.
+    // False, with why, when it cannot be made.
+    bool CreateDatabase(const QString& name, QString* why, bool replace = false)
+    {
+        PgTestServer& pg = PgTestServer::shared();
+        const QString postgres = QStringLiteral("postgres");
+        if (replace && !pg.exec(postgres, QStringLiteral("DROP DATABASE IF EXISTS \"%1\"").arg(name), why))
+            return false;
+        if (!pg.exec(postgres, QStringLiteral("CREATE DATABASE \"%1\"").arg(name), why))
+            return false;
+        databases << name;
+        return true;
+    }
+
+    // The statements on a database of the stand-in up to the first that fails; why names it.
+    bool RunAll(const QString& database, const QStringList& statements, QString* why)
+    {
+        for (const QString& sql : statements) {
+            if (!PgTestServer::shared().exec(database, sql, why)) {
+                *why = sql + u' ' + *why;
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // The statements on a database of the stand-in, each one expected to work.
+    void ExpectAll(const QString& database, const QStringList& statements)
+    {
+        for (const QString& sql : statements) {
+            QString why;
+            EXPECT_TRUE(PgTestServer::shared().exec(database, sql, &why)) << sql.toStdString() << ' ' << why.toStdString();
+        }
+    }
+
+    // The server's list of databases as PostgreSQL answers it, the stand-in's own only.
+    QString ListedDatabases(const QString& sql) const
+    {
+        QString text = sql;
+        text.replace(QStringLiteral("Select name From master..sysdatabases Order By name"),
+                     QStringLiteral("Select datname From pg_database Where datname In ('%1') Order By datname")
+                         .arg(databases.join(QStringLiteral("','"))));
+        return text;
+    }
+
+    // A date as its digits, CONVERT(varchar(100), d, 112), in PostgreSQL's words.
+    static QString DateDigits(const QString& sql)
+    {
+        static const QRegularExpression convert(QStringLiteral("CONVERT\\(varchar\\(100\\), (\\w+), 112\\)"),
+                                                QRegularExpression::CaseInsensitiveOption);
+        QString text = sql;
+        text.replace(convert, QStringLiteral("to_char(\\1,'YYYYMMDD')"));
+        return text;
+    }
+
+    // nChar columns, which PostgreSQL does not know.
+    static QString NCharAsVarchar(const QString& sql)
+    {
+        QString text = sql;
+        text.replace(QStringLiteral("nChar("), QStringLiteral("varchar("));
+        return text;
+    }
+
+    CQoConnInfo info;
+    // The databases made, in the order they were made.
+    QStringList databases;
+
+private:
+    QByteArray m_oldIni;
+    bool m_hadIni = false;
+    bool m_started = false;
+};
