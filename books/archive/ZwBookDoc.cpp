@@ -53,7 +53,11 @@ void CZwBookDoc::InitDefaults()
     QStringList& c = Conditions();
     if (c.size() != kConditionCount) {
         c = QStringList(kConditionCount, QString());
-        c[0] = GetQosetServices().GetClosedPeriodText(false).left(4);
+        // Once December is closed the closed period reads as month 00 of the next year; the
+        // books to archive are those of the year before.
+        const QString closed = GetQosetServices().GetClosedPeriodText(false);
+        c[0] = closed.mid(4, 2) == QLatin1String("00") ? QString::number(StrToInt(closed.left(4)) - 1)
+                                                        : closed.left(4);
         c[7] = QStringLiteral("A");
         c[8] = QStringLiteral(".4");
     }

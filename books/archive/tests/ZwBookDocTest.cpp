@@ -349,4 +349,24 @@ TEST_P(ArchiveTest, DetailPageSetsEndOnTheLedgerBalance)
     EXPECT_EQ(leaves, gen.Leaves());
 }
 
+// A new archive proposes the year whose books are closed: the closed year itself while its
+// months are being closed, the year before once its December is closed (month 00 of the next).
+TEST_P(ArchiveTest, DefaultYearIsTheYearOfTheClosedBooks)
+{
+    const struct {
+        const char* closed;
+        const char* year;
+    } cases[] = {{"202311", "2023"}, {"202312", "2023"}, {"202400", "2023"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.closed);
+        services->closed = QString::fromLatin1(c.closed);
+        CZwBookDoc doc;
+        doc.SetDb(&db);
+        doc.SetModuleNumber(1);
+        doc.SetDocKey(CZwBookDoc::kTemplateKey);
+        doc.InitDefaults();
+        EXPECT_EQ(doc.year, QString::fromLatin1(c.year));
+    }
+}
+
 QOLT_ENGINE_SUITE(ArchiveTest);
