@@ -529,7 +529,9 @@ void CZwBookDoc::drawBlankLine(int i)
 void CZwBookDoc::drawPageFooter(int i)
 {
     const int y = 10 * row(i);
-    const int top = i > 0 && i < lines.size() && tagAt(i - 1) == CwEntryBook ? 2 : 0;
+    // A book that ends on the page's last row closes its table with a single line here: the
+    // PDF draws no bottom line of a row above the last.
+    const int top = i > 0 && tagAt(i - 1) == CwEntryBook ? (i < lines.size() ? 2 : 1) : 0;
     cell(QStringLiteral("第 %1 页").arg(pageOffset + currentPage + 1), 6, 0, y, 100, y + 10, 0, top, 0, 0);
 }
 

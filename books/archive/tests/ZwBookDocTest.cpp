@@ -250,6 +250,15 @@ TEST_P(ArchiveTest, LedgerPageCells)
     ASSERT_NE(footer, nullptr);
     EXPECT_EQ(footer->top, 50);
     EXPECT_EQ(footer->borderTop, 2);
+
+    // A book ending on the last row of its page: the footer closes the table with one line.
+    doc.lines = {title, heading, heading, book, book, book};
+    doc.linesPerPage = 6;
+    doc.page();
+    footer = doc.find(QStringLiteral("第 7 页"));
+    ASSERT_NE(footer, nullptr);
+    EXPECT_EQ(footer->top, 60);
+    EXPECT_EQ(footer->borderTop, 1);
 }
 
 TEST_P(ArchiveTest, PagingWrapsBothWays)
