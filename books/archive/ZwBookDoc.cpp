@@ -123,8 +123,9 @@ int CZwBookDoc::AskConditions(int)
         CQoWaitWnd wait;
         ready = PreparePageSets();
     }
-    // Numbering only the books that fit would print a year with pages missing.
-    if (ready < 0)
+    // Numbering only the books that fit would print a year with pages missing; a page that
+    // holds too few lines at all is refused with the same words rather than in silence.
+    if (ready <= 0)
         QoShowMessage(QStringLiteral("每页行数太少，容纳不下账页标题！"), QoMsgKind::Error);
     return ready > 0 ? 1 : 0;
 }
@@ -637,8 +638,12 @@ int CZwBookDoc::ExportAll(CQoArchive& entry, QList<CQoArchive>& entries, CCtrlTh
     spacing = .5;
     currentItem = QStringLiteral("A");
     pageOffset = -1;
-    if (PreparePageSets() <= 0)
+    if (PreparePageSets() <= 0) {
+        // The archive task reports the connection's error text; without it the export would
+        // end without a word.
+        m_db->SetErrorText(QStringLiteral("每页行数太少，容纳不下账页标题！"));
         return -1;
+    }
     const CQoDataType* module = FindDataType(m_module);
     const QString caption = module ? module->Caption() : QString();
 

@@ -2,6 +2,7 @@
 
 #include "books/analysis/tests/GeneratedYear.h"
 #include "codetables/CQoArchive.h"
+#include "controls/app/KelApp.h"
 #include "controls/export/PdfWriter.h"
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/PdfInspect.h"
@@ -69,6 +70,13 @@ TEST_P(ArchiveTest, PageSetsNumberTheBooksOnward)
     EXPECT_EQ(small.PreparePageSets(), -1);
     const QoDialogRunner previous = SetQoDialogRunner([](QDialog*) { return int(QDialog::Accepted); });
     MessageRecorder rec;
+    EXPECT_EQ(small.AskConditions(0), 0);
+    SetQoDialogRunner(previous);
+    EXPECT_EQ(rec.messages, QStringList{QStringLiteral("每页行数太少，容纳不下账页标题！")});
+    // A spacing that leaves fewer than four lines a page is refused with the same words.
+    small.spacing = 7;
+    rec.messages.clear();
+    SetQoDialogRunner([](QDialog*) { return int(QDialog::Accepted); });
     EXPECT_EQ(small.AskConditions(0), 0);
     SetQoDialogRunner(previous);
     EXPECT_EQ(rec.messages, QStringList{QStringLiteral("每页行数太少，容纳不下账页标题！")});
@@ -314,6 +322,19 @@ TEST_P(ArchiveTest, ExportWritesEveryPageOfTheYear)
     EXPECT_TRUE(book.contains(QStringLiteral("科目:1001 科目1001"))) << book.toStdString();
     EXPECT_TRUE(pdfinspect::Text(path, 4, 4).contains(QStringLiteral("第 2 页")));
     EXPECT_TRUE(pdfinspect::Text(path, 2, 2).contains(QStringLiteral("账簿目录")));
+
+    // Page settings that leave too few lines a page: the export fails and says why.
+    TestArchive cramped(&db, 1);
+    cramped.PrepareCard(CZwBookDoc::PartLedger);
+    cramped.card.paperTop = 2500;
+    ASSERT_TRUE(cramped.card.SavePrintSettings(&db, GetKelApp()->PrinterName(), cramped.titleCell));
+    CQoPdfDoc other;
+    cramped.SetArchivePdf(&other);
+    QList<CQoArchive> none;
+    db.SetErrorText(QString());
+    EXPECT_EQ(cramped.ExportAll(parent, none, nullptr, 0), -1);
+    EXPECT_TRUE(none.isEmpty());
+    EXPECT_EQ(db.GetLastError(), QStringLiteral("每页行数太少，容纳不下账页标题！"));
 }
 
 // On a generated year every leaf's detail page set ends on the balance its ledger rows give:
