@@ -443,7 +443,12 @@ void DrawCell(const CVrlCell& cell, const QoCardDevice& device, const QoLogFont&
             const int bandTop = textTop + i * height / n;
             const int bandBottom = textTop + (i + 1) * height / n;
             QRect band(textLeft, bandTop, cell.right - textLeft, bandBottom - bandTop);
-            p->fillRect(band.adjusted(0, 0, 0, 0), p->background());
+            // A cell without a top line of its own keeps the line that the cell above drew along
+            // their shared edge (a book's last line closing the table above the page number).
+            QRect fill = band;
+            if (i == 0 && !cell.borderTop)
+                fill.setTop(qMin(fill.bottom(), fill.top() + w));
+            p->fillRect(fill, p->background());
             p->save();
             p->setClipRect(band);
             QRect textBox = band;

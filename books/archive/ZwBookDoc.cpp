@@ -53,7 +53,11 @@ void CZwBookDoc::InitDefaults()
     QStringList& c = Conditions();
     if (c.size() != kConditionCount) {
         c = QStringList(kConditionCount, QString());
-        c[0] = GetQosetServices().GetClosedPeriodText(false).left(4);
+        // Once December is closed the closed period reads as month 00 of the next year; the
+        // books to archive are those of the year before.
+        const QString closed = GetQosetServices().GetClosedPeriodText(false);
+        c[0] = closed.mid(4, 2) == QLatin1String("00") ? QString::number(StrToInt(closed.left(4)) - 1)
+                                                        : closed.left(4);
         c[7] = QStringLiteral("A");
         c[8] = QStringLiteral(".4");
     }
@@ -119,8 +123,9 @@ int CZwBookDoc::AskConditions(int)
         CQoWaitWnd wait;
         ready = PreparePageSets();
     }
-    // Numbering only the books that fit would print a year with pages missing.
-    if (ready < 0)
+    // Numbering only the books that fit would print a year with pages missing; a page that
+    // holds too few lines at all is refused with the same words rather than in silence.
+    if (ready <= 0)
         QoShowMessage(QStringLiteral("每页行数太少，容纳不下账页标题！"), QoMsgKind::Error);
     return ready > 0 ? 1 : 0;
 }
@@ -525,7 +530,9 @@ void CZwBookDoc::drawBlankLine(int i)
 void CZwBookDoc::drawPageFooter(int i)
 {
     const int y = 10 * row(i);
-    const int top = i > 0 && i < lines.size() && tagAt(i - 1) == CwEntryBook ? 2 : 0;
+    // A book that ends on the page's last row closes its table with a single line here: the
+    // PDF draws no bottom line of a row above the last.
+    const int top = i > 0 && tagAt(i - 1) == CwEntryBook ? (i < lines.size() ? 2 : 1) : 0;
     cell(QStringLiteral("第 %1 页").arg(pageOffset + currentPage + 1), 6, 0, y, 100, y + 10, 0, top, 0, 0);
 }
 
@@ -631,8 +638,12 @@ int CZwBookDoc::ExportAll(CQoArchive& entry, QList<CQoArchive>& entries, CCtrlTh
     spacing = .5;
     currentItem = QStringLiteral("A");
     pageOffset = -1;
-    if (PreparePageSets() <= 0)
+    if (PreparePageSets() <= 0) {
+        // The archive task reports the connection's error text; without it the export would
+        // end without a word.
+        m_db->SetErrorText(QStringLiteral("每页行数太少，容纳不下账页标题！"));
         return -1;
+    }
     const CQoDataType* module = FindDataType(m_module);
     const QString caption = module ? module->Caption() : QString();
 

@@ -284,7 +284,8 @@ void CPzHbList::OnConfirmInternal()
             if (units.at(i).GetCode().trimmed() == current)
                 selection = i;
         }
-        const int chosen = ShowCheckListDlg(QStringLiteral("&C.请选择："), QStringLiteral("选择"), entries, selection);
+        // The choice dialog puts the colon after the prompt itself.
+        const int chosen = ShowCheckListDlg(QStringLiteral("&C.请选择"), QStringLiteral("选择"), entries, selection);
         if (chosen < 0 || chosen >= units.size())
             return;
         code = units.at(chosen).GetCode().trimmed();
@@ -530,6 +531,16 @@ bool CPzHbView::OnViewCommand(int commandId)
     if (m_list->IsCmdEnabled(commandId) && m_list->RunCommand(commandId))
         return true;
     return CAppFormView::OnViewCommand(commandId);
+}
+
+bool CPzHbView::OnViewCommandEnabled(int commandId, bool* enabled)
+{
+    // The frame's 刷新 button refills the list whether or not the list has the focus.
+    if (commandId == QoCmd::Refresh) {
+        *enabled = m_list->IsCmdEnabled(commandId);
+        return true;
+    }
+    return CAppFormView::OnViewCommandEnabled(commandId, enabled);
 }
 
 // ----------------------------------------------------------------------------- the template

@@ -96,6 +96,7 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     bool OnViewCommand(int commandId) override;
+    bool OnViewCommandEnabled(int commandId, bool* enabled) override;
 
 private:
     void layoutControls();

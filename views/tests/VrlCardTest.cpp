@@ -60,6 +60,30 @@ TEST(CardCell, ADoubleLeftBorderDrawsTwoLinesThePenWidthApart)
     EXPECT_FALSE(xs.contains(60));
 }
 
+// A text cell without a top line under a cell with a bottom line (the page number under the
+// last line of a book) leaves that line standing, on screen and in print.
+TEST(CardCell, ATextCellKeepsTheBottomLineOfTheCellAbove)
+{
+    for (const auto& [printing, penWidth] : {std::pair{false, 1}, std::pair{true, 3}}) {
+        SCOPED_TRACE(penWidth);
+        QImage image(200, 100, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.setBackground(Qt::white);
+        QoCardDevice device{&painter, printing, penWidth};
+        CVrlCard card;
+        CVrlCell line;
+        line.Set(QStringLiteral("结转下年"), QRect(20, 10, 100, 30), 1, 1, 1, 1, 0, 0);
+        CVrlCell footer;
+        footer.Set(QStringLiteral("第 8 页"), QRect(0, 40, 200, 30), 0, 0, 0, 0, 0, 6);
+        DrawCell(line, device, card.bodyFont, Qt::black, false, Qt::SolidLine);
+        DrawCell(footer, device, card.bodyFont, Qt::black, false, Qt::SolidLine);
+        painter.end();
+        const QList<int> xs = darkColumns(image, 40);
+        EXPECT_TRUE(xs.contains(30) && xs.contains(110)) << xs.size();
+    }
+}
+
 TEST(CardCell, OverlayPrintingDrawsOnlyTheTextsMarkedForIt)
 {
     CVrlCell cell;

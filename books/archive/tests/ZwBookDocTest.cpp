@@ -2,6 +2,7 @@
 
 #include "books/analysis/tests/GeneratedYear.h"
 #include "codetables/CQoArchive.h"
+#include "controls/app/KelApp.h"
 #include "controls/export/PdfWriter.h"
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/PdfInspect.h"
@@ -69,6 +70,13 @@ TEST_P(ArchiveTest, PageSetsNumberTheBooksOnward)
     EXPECT_EQ(small.PreparePageSets(), -1);
     const QoDialogRunner previous = SetQoDialogRunner([](QDialog*) { return int(QDialog::Accepted); });
     MessageRecorder rec;
+    EXPECT_EQ(small.AskConditions(0), 0);
+    SetQoDialogRunner(previous);
+    EXPECT_EQ(rec.messages, QStringList{QStringLiteral("每页行数太少，容纳不下账页标题！")});
+    // A spacing that leaves fewer than four lines a page is refused with the same words.
+    small.spacing = 7;
+    rec.messages.clear();
+    SetQoDialogRunner([](QDialog*) { return int(QDialog::Accepted); });
     EXPECT_EQ(small.AskConditions(0), 0);
     SetQoDialogRunner(previous);
     EXPECT_EQ(rec.messages, QStringList{QStringLiteral("每页行数太少，容纳不下账页标题！")});
@@ -250,6 +258,15 @@ TEST_P(ArchiveTest, LedgerPageCells)
     ASSERT_NE(footer, nullptr);
     EXPECT_EQ(footer->top, 50);
     EXPECT_EQ(footer->borderTop, 2);
+
+    // A book ending on the last row of its page: the footer closes the table with one line.
+    doc.lines = {title, heading, heading, book, book, book};
+    doc.linesPerPage = 6;
+    doc.page();
+    footer = doc.find(QStringLiteral("第 7 页"));
+    ASSERT_NE(footer, nullptr);
+    EXPECT_EQ(footer->top, 60);
+    EXPECT_EQ(footer->borderTop, 1);
 }
 
 TEST_P(ArchiveTest, PagingWrapsBothWays)
@@ -305,6 +322,19 @@ TEST_P(ArchiveTest, ExportWritesEveryPageOfTheYear)
     EXPECT_TRUE(book.contains(QStringLiteral("科目:1001 科目1001"))) << book.toStdString();
     EXPECT_TRUE(pdfinspect::Text(path, 4, 4).contains(QStringLiteral("第 2 页")));
     EXPECT_TRUE(pdfinspect::Text(path, 2, 2).contains(QStringLiteral("账簿目录")));
+
+    // Page settings that leave too few lines a page: the export fails and says why.
+    TestArchive cramped(&db, 1);
+    cramped.PrepareCard(CZwBookDoc::PartLedger);
+    cramped.card.paperTop = 2500;
+    ASSERT_TRUE(cramped.card.SavePrintSettings(&db, GetKelApp()->PrinterName(), cramped.titleCell));
+    CQoPdfDoc other;
+    cramped.SetArchivePdf(&other);
+    QList<CQoArchive> none;
+    db.SetErrorText(QString());
+    EXPECT_EQ(cramped.ExportAll(parent, none, nullptr, 0), -1);
+    EXPECT_TRUE(none.isEmpty());
+    EXPECT_EQ(db.GetLastError(), QStringLiteral("每页行数太少，容纳不下账页标题！"));
 }
 
 // On a generated year every leaf's detail page set ends on the balance its ledger rows give:
@@ -347,6 +377,26 @@ TEST_P(ArchiveTest, DetailPageSetsEndOnTheLedgerBalance)
         }
     }
     EXPECT_EQ(leaves, gen.Leaves());
+}
+
+// A new archive proposes the year whose books are closed: the closed year itself while its
+// months are being closed, the year before once its December is closed (month 00 of the next).
+TEST_P(ArchiveTest, DefaultYearIsTheYearOfTheClosedBooks)
+{
+    const struct {
+        const char* closed;
+        const char* year;
+    } cases[] = {{"202311", "2023"}, {"202312", "2023"}, {"202400", "2023"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.closed);
+        services->closed = QString::fromLatin1(c.closed);
+        CZwBookDoc doc;
+        doc.SetDb(&db);
+        doc.SetModuleNumber(1);
+        doc.SetDocKey(CZwBookDoc::kTemplateKey);
+        doc.InitDefaults();
+        EXPECT_EQ(doc.year, QString::fromLatin1(c.year));
+    }
 }
 
 QOLT_ENGINE_SUITE(ArchiveTest);

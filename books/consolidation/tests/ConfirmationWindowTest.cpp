@@ -10,6 +10,7 @@
 #include "tests/support/FunctionTree.h"
 #include "tests/support/MessageRecorder.h"
 
+#include <QLabel>
 #include <QMenu>
 #include <QTreeWidget>
 
@@ -31,6 +32,8 @@ protected:
         external(QStringLiteral("02"), QStringLiteral("乙公司"));
         previousChoice = SetQoCheckListRunner([this](CVrlCheckDlg& dlg) {
             offered = dlg.m_entries;
+            if (auto* label = dlg.findChild<QLabel*>())
+                prompt = label->text();
             if (pick < 0) {
                 dlg.reject();
                 return;
@@ -98,6 +101,7 @@ protected:
     ConsolidationServices* rights = nullptr;
     QoCheckListRunner previousChoice;
     QStringList offered;
+    QString prompt;
     int pick = -1;
     CPzHbFilter filter;
     CPzHbList list{&filter};
@@ -177,6 +181,7 @@ TEST_P(ConfirmationWindowTest, ConfirmMarksChangesAndCancelsTheSelectedVouchers)
         EXPECT_EQ(list.SelectedRows(), s.rows);
     }
     EXPECT_EQ(offered, QStringList({"01 甲公司", "02 乙公司"}));
+    EXPECT_EQ(prompt, QStringLiteral("&C.请选择："));
 }
 
 // A refusal leaves every voucher and the log as they were: no selection, no right 50, one
@@ -267,6 +272,14 @@ TEST_P(ConfirmationWindowTest, DocumentKeepsItsFiltersAndNeedsExternalUnits)
     view.List()->topLevelItem(0)->setSelected(true);
     doc.SaveConditions();
     EXPECT_EQ(doc.Conditions(), QStringList({"2023", "03", "", "01", "0;1"}));
+
+    // The frame's 刷新 is enabled without the list having the focus, and refills the list.
+    bool handled = false;
+    EXPECT_TRUE(view.IsCommandEnabled(QoCmd::Refresh, &handled));
+    EXPECT_TRUE(handled);
+    voucher(QStringLiteral("0004"), QStringLiteral("01"));
+    EXPECT_TRUE(view.RouteCommand(QoCmd::Refresh));
+    EXPECT_EQ(view.List()->topLevelItemCount(), 3);
 
     // Conditions of another shape: today's period, no filters.
     CPzHbDoc fresh;
