@@ -70,9 +70,12 @@ CCwChgList::CCwChgList(CCwChgDlg* owner)
     setRootIsDecorated(false);
     setAllColumnsShowFocus(true);
     setUniformRowHeights(true);
-    // Grid lines between the cells.
+    // Grid lines between the cells. An item rule takes the selected row's drawing over from the
+    // style, so the selection's colours are named too: without them its texts vanished.
     setStyleSheet(QStringLiteral("QTreeView::item { border-right: 1px solid palette(mid); "
-                                 "border-bottom: 1px solid palette(mid); }"));
+                                 "border-bottom: 1px solid palette(mid); }"
+                                 "QTreeView::item:selected { background: palette(highlight); "
+                                 "color: palette(highlighted-text); }"));
     SetupImageList();
 }
 
