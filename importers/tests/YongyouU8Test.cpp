@@ -1,5 +1,6 @@
 #include "importers/tests/AccessImporterFixture.h"
 #include "importers/tests/SampleSourceBooks.h"
+#include "tests/support/MessageRecorder.h"
 
 #include <QDate>
 
@@ -151,6 +152,17 @@ TEST_F(YongyouU8, WithoutTheYearColumnOtherYearsVouchersAreListed)
     EXPECT_EQ(text(QStringLiteral("Select Count(*) From CWBOOK1 Where MRY='去年'")), QStringLiteral("0"));
     EXPECT_EQ(passedOverMatching(QStringLiteral("不在2023年度")), 1);
     EXPECT_TRUE(unbalancedVouchers().isEmpty());
+}
+
+// The renumbering of the fixed groups at the end of a year reports to nobody: the run's own
+// message at its end is the operator's news, not a box in the middle of the run.
+TEST_F(YongyouU8, TheRenumberingDoesNotInterruptTheRun)
+{
+    const QString path = write(QStringLiteral("ZT001/2023/UFDATA.MDB"), u8Tables(kU8Lines, true));
+    MessageRecorder rec;
+    convertFile(path, 2023);
+    EXPECT_TRUE(rec.messages.isEmpty()) << rec.messages.join(u'|').toStdString();
+    EXPECT_EQ(column(QStringLiteral("Select NA From CWPRG_FZ0")).size(), 3);
 }
 
 namespace {
