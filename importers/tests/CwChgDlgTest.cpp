@@ -225,6 +225,30 @@ TEST_P(CwChgDlgTest, ARunMakesAFilePerYearAndLeavesTheOpenFileAlone)
     }
 }
 
+// Yes to replacing the folder of an earlier run, then no password: the run ends before it
+// starts, and the earlier run's files are still where they were.
+TEST_P(CwChgDlgTest, ARunLeftAtThePasswordKeepsTheEarlierFolder)
+{
+    write(QStringLiteral("单位甲.AIS"), unitBook(QStringLiteral("单位甲"), 2020, 1));
+    open();
+    ASSERT_EQ(dialog->List()->topLevelItemCount(), 1);
+    const QString unit = targetFolder + QStringLiteral("/单位甲");
+    {
+        MessageRecorder rec;
+        convertRow(0, rec);
+        ASSERT_TRUE(QFileInfo::exists(unit + QStringLiteral("/2020.vqd")));
+    }
+    MessageRecorder rec;
+    rec.answers.push_back(QoAnswerYes);
+    dialog->List()->topLevelItem(0)->setSelected(true);
+    ScriptedModals modals;
+    modals.steps.push_back([](QDialog& shown) { shown.reject(); });
+    EXPECT_EQ(dialog->CheckAndAccept(), 0);
+    EXPECT_EQ(modals.shown.size(), 1);
+    EXPECT_EQ(rec.questions.size(), 1);
+    EXPECT_TRUE(QFileInfo::exists(unit + QStringLiteral("/2020.vqd")));
+}
+
 TEST_P(CwChgDlgTest, AYearThatFailsLeavesNoFileAndTheOthersConvert)
 {
     write(QStringLiteral("a/2019.AIS"), unitBook(QStringLiteral("单位甲"), 2019, 12));
