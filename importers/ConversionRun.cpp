@@ -92,6 +92,9 @@ bool ConvertYearIntoNewFile(const QString& unitFolder, int year, const QString& 
         CQoTransaction trans(&db);
         QStringList left;
         bool converted = trans.IsOpen() && convert(&db, year, left) && ensureAdministrator(&db);
+        // The reports of the services a converter runs (a renumbering's count) would pop up in
+        // the middle of the run; the run's own message at its end is what the operator reads.
+        db.SetCommitMessage(QString());
         converted = converted && trans.Commit();
         if (!converted) {
             if (db.GetLastError().isEmpty())

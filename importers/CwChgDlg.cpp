@@ -70,9 +70,12 @@ CCwChgList::CCwChgList(CCwChgDlg* owner)
     setRootIsDecorated(false);
     setAllColumnsShowFocus(true);
     setUniformRowHeights(true);
-    // Grid lines between the cells.
+    // Grid lines between the cells. An item rule takes the selected row's drawing over from the
+    // style, so the selection's colours are named too: without them its texts vanished.
     setStyleSheet(QStringLiteral("QTreeView::item { border-right: 1px solid palette(mid); "
-                                 "border-bottom: 1px solid palette(mid); }"));
+                                 "border-bottom: 1px solid palette(mid); }"
+                                 "QTreeView::item:selected { background: palette(highlight); "
+                                 "color: palette(highlighted-text); }"));
     SetupImageList();
 }
 
@@ -173,19 +176,19 @@ void CCwChgList::OnModify()
         return;
     }
     const QFileInfo existing(folder);
-    if (existing.exists()) {
-        const QString shown = conversionListFolderPath(folder);
-        if (QoAskQuestion(QStringLiteral("文件夹“%1”已存在，要删除它吗？").arg(shown), QoMsgYesNoCancel) != QoAnswerYes)
-            return;
-        // The old folder goes to the trash, where it can still be found.
-        if (!existing.isDir() || !DeleteFolderTree(folder)) {
-            QoShowMessage(QStringLiteral("删除文件夹“%1”失败！").arg(shown), QoMsgKind::Error);
-            return;
-        }
-    }
+    const QString shown = conversionListFolderPath(folder);
+    const bool replace = existing.exists();
+    if (replace && QoAskQuestion(QStringLiteral("文件夹“%1”已存在，要删除它吗？").arg(shown), QoMsgYesNoCancel) != QoAnswerYes)
+        return;
+    // The password first: a run left there must not have taken the earlier run's folder away.
     QString password;
     if (!AskNewPassword(password))
         return;
+    // The old folder goes to the trash, where it can still be found.
+    if (replace && (!existing.isDir() || !DeleteFolderTree(folder))) {
+        QoShowMessage(QStringLiteral("删除文件夹“%1”失败！").arg(shown), QoMsgKind::Error);
+        return;
+    }
 
     CCwChgRunResult result;
     {

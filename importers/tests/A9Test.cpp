@@ -1,69 +1,10 @@
 #include "importers/tests/AccessImporterFixture.h"
+#include "importers/tests/SampleSourceBooks.h"
 
 namespace {
 
-using T = JetType;
-
-// The tables of one A9 set under the prefix; journals gives the number of cashier journals.
-QList<JetTable> a9Tables(const QString& p, const QList<QVariantList>& information, int journals = 12)
-{
-    JetTable info{p + "ZTSDXX", {{"XXDM", T::Text}, {"XXZ", T::Text}}, information};
-    JetTable users{p + "YHXX", {{"GH", T::Long}, {"XM", T::Text}}, {{1, QStringLiteral("张三")}, {2, QStringLiteral("李四")}}};
-    JetTable currencies{p + "BB", {{"BM", T::Text}, {"MC", T::Text}}, {{"U.S", QStringLiteral("美元")}}};
-    JetTable chart{p + "KMDM",
-                   {{"KMDM", T::Text}, {"KMMC", T::Text}, {"YEFX", T::Long}, {"SLDW", T::Text}, {"WBDW", T::Text}},
-                   {{"1001", QStringLiteral("现金"), 0, "", ""},
-                    {"1002", QStringLiteral("银行存款"), 0, "", ""},
-                    {"1002.01", QStringLiteral("美元户"), 0, "", QStringLiteral("美元")},
-                    {"1002.02", QStringLiteral("欧元户"), 0, "", QStringLiteral("欧元")},
-                    {"1403", QStringLiteral("材料"), 0, QStringLiteral("吨"), ""},
-                    {"2001", QStringLiteral("短期借款"), 1, "", ""},
-                    {"4001", QStringLiteral("实收资本"), 1, "", ""}}};
-    JetTable balances{p + "KMYE",
-                      {{"KMDM", T::Text}, {"KJN", T::Long}, {"KJY", T::Long}, {"NC_J", T::Double}, {"NC_S", T::Double},
-                       {"NC_W", T::Double}},
-                      {{"1001", 2023, 1, 500.0, 0.0, 0.0},
-                       {"1002", 2023, 1, 300.0, 0.0, 0.0},
-                       {"1002.01", 2023, 1, 300.0, 0.0, 50.0},
-                       {"2001", 2023, 1, 200.0, 0.0, 0.0},
-                       {"4001", 2023, 1, 600.0, 0.0, 0.0},
-                       {"1001", 2022, 1, 77.0, 0.0, 0.0}}};
-    JetTable types{p + "PZLB", {{"BM", T::Text}, {"MC", T::Text}}, {{"01", QStringLiteral("记")}}};
-    JetTable headers{p + "PZGL_M",
-                     {{"KJN", T::Long}, {"KJY", T::Long}, {"PZLBBM", T::Text}, {"PZH", T::Long}, {"PZRQ", T::Text},
-                      {"YSPZZS", T::Long}, {"ZZR", T::Text}, {"SHR", T::Text}},
-                     {{2023, 2, "01", 3, "2023.02.05", 1, QStringLiteral("张三"), QStringLiteral("李四")},
-                      {2023, 2, "01", 12345, "2023.02.06", 0, QStringLiteral("王五"), ""},
-                      {2022, 2, "01", 1, "2022.02.06", 0, QStringLiteral("张三"), ""}}};
-    JetTable lines{p + "PZGL_D",
-                   {{"KJN", T::Long}, {"KJY", T::Long}, {"PZLBBM", T::Text}, {"PZH", T::Long}, {"XH", T::Long},
-                    {"KMDM", T::Text}, {"ZY", T::Text}, {"JDBZ", T::Long}, {"JE", T::Double}, {"SL", T::Double},
-                    {"WBJE", T::Double}},
-                   {{2023, 2, "01", 3, 1, "1001", QStringLiteral("提现"), 0, 100.0, 0.0, 0.0},
-                    {2023, 2, "01", 3, 2, "1002.01", QStringLiteral("提现"), 1, 100.0, 0.0, 15.0},
-                    {2023, 2, "01", 12345, 1, "1001", QStringLiteral("大号"), 0, 10.0, 0.0, 0.0},
-                    {2023, 2, "01", 12345, 2, "4001", QStringLiteral("大号"), 1, 10.0, 0.0, 0.0},
-                    {2022, 2, "01", 1, 1, "1001", QStringLiteral("去年"), 0, 9.0, 0.0, 0.0},
-                    {2022, 2, "01", 1, 2, "4001", QStringLiteral("去年"), 1, 9.0, 0.0, 0.0}}};
-    JetTable journalTable{p + "RJZ", {{"RJZID", T::Long}, {"RJZMC", T::Text}}, {}};
-    for (int n = 0; n < journals; ++n)
-        journalTable.rows << QVariantList{101 + n, QStringLiteral("日记账%1").arg(n + 1)};
-    JetTable journalOpenings{p + "RJZYE",
-                             {{"RJZID", T::Long}, {"KJN", T::Long}, {"KJY", T::Long}, {"YC_J", T::Double}},
-                             {{101, 2023, 1, 1000.0}, {999, 2023, 1, 5.0}}};
-    JetTable journalRows{p + "RJZZB",
-                         {{"KJN", T::Long}, {"KJY", T::Long}, {"RQ", T::Text}, {"LSH", T::Long}, {"PZLBBM", T::Text},
-                          {"PZH", T::Long}, {"RJZID", T::Long}, {"ZY", T::Text}, {"JDBZ", T::Long}, {"JE", T::Double}},
-                         {{2023, 2, "2023.02.05", 1, "01", 3, 101, QStringLiteral("提现"), 1, 100.0},
-                          {2023, 2, "2023.02.07", 2, "", 0, 101, QStringLiteral("零星"), 0, 20.0},
-                          {2023, 3, "2023.03.01", 3, "01", 0, 102, QStringLiteral("号零"), 0, 5.0}}};
-    return {info, users, currencies, chart, balances, types, headers, lines, journalTable, journalOpenings, journalRows};
-}
-
-const QList<QVariantList> kA9Information = {
-    {"DWMC", QStringLiteral("A9单位")}, {"QYKJN", "2022"}, {"DQKJN", "2023"},
-    {"FRDB", QStringLiteral("法人甲")},  {"LXR", QStringLiteral("联系人乙")},
-};
+using sample_books::a9Tables;
+using sample_books::kA9Information;
 
 class A9 : public AccessImporterTest {
 protected:

@@ -19,6 +19,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QHash>
+#include <QImage>
 #include <QLineEdit>
 #include <QMenu>
 
@@ -223,6 +225,30 @@ TEST_P(CwChgDlgTest, ARunMakesAFilePerYearAndLeavesTheOpenFileAlone)
     }
 }
 
+// Yes to replacing the folder of an earlier run, then no password: the run ends before it
+// starts, and the earlier run's files are still where they were.
+TEST_P(CwChgDlgTest, ARunLeftAtThePasswordKeepsTheEarlierFolder)
+{
+    write(QStringLiteral("单位甲.AIS"), unitBook(QStringLiteral("单位甲"), 2020, 1));
+    open();
+    ASSERT_EQ(dialog->List()->topLevelItemCount(), 1);
+    const QString unit = targetFolder + QStringLiteral("/单位甲");
+    {
+        MessageRecorder rec;
+        convertRow(0, rec);
+        ASSERT_TRUE(QFileInfo::exists(unit + QStringLiteral("/2020.vqd")));
+    }
+    MessageRecorder rec;
+    rec.answers.push_back(QoAnswerYes);
+    dialog->List()->topLevelItem(0)->setSelected(true);
+    ScriptedModals modals;
+    modals.steps.push_back([](QDialog& shown) { shown.reject(); });
+    EXPECT_EQ(dialog->CheckAndAccept(), 0);
+    EXPECT_EQ(modals.shown.size(), 1);
+    EXPECT_EQ(rec.questions.size(), 1);
+    EXPECT_TRUE(QFileInfo::exists(unit + QStringLiteral("/2020.vqd")));
+}
+
 TEST_P(CwChgDlgTest, AYearThatFailsLeavesNoFileAndTheOthersConvert)
 {
     write(QStringLiteral("a/2019.AIS"), unitBook(QStringLiteral("单位甲"), 2019, 12));
@@ -281,6 +307,51 @@ TEST_P(CwChgDlgTest, TheTargetAndTheRightAreChecked)
     app->SysTab().Operator().SetRightsText(QStringLiteral("0018"));
     EXPECT_TRUE(dialog->List()->IsCmdEnabled(QoCmd::Modify));
     EXPECT_FALSE(dialog->List()->IsCmdEnabled(QoCmd::Delete));
+}
+
+// The chosen set stays readable: the selected row's texts are drawn in a colour of their own
+// against the row's background, with the list focused and after the focus left it.
+TEST_P(CwChgDlgTest, TheSelectedRowShowsItsTexts)
+{
+    write(QStringLiteral("单位甲.AIS"), unitBook(QStringLiteral("单位甲"), 2020, 1));
+    open();
+    CCwChgList* list = dialog->List();
+    ASSERT_EQ(list->topLevelItemCount(), 1);
+    list->topLevelItem(0)->setSelected(true);
+    list->setCurrentItem(list->topLevelItem(0));
+    for (const bool focused : {true, false}) {
+        if (focused)
+            list->setFocus(Qt::OtherFocusReason);
+        else
+            dialog->TargetEdit()->setFocus(Qt::OtherFocusReason);
+        QApplication::processEvents();
+        const QImage shot = list->viewport()->grab().toImage();
+        const QRect cell = list->visualItemRect(list->topLevelItem(0)).intersected(shot.rect()).adjusted(2, 2, -2, -2);
+        ASSERT_FALSE(cell.isEmpty());
+        // The most frequent colour of the row is its background; the texts are the pixels that
+        // stand out from it.
+        QHash<QRgb, int> counts;
+        for (int y = cell.top(); y <= cell.bottom(); ++y)
+            for (int x = cell.left(); x <= cell.right(); ++x)
+                ++counts[shot.pixel(x, y)];
+        QRgb background = 0;
+        int most = 0;
+        for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+            if (it.value() > most) {
+                most = it.value();
+                background = it.key();
+            }
+        }
+        int contrasting = 0;
+        for (int y = cell.top(); y <= cell.bottom(); ++y) {
+            for (int x = cell.left(); x <= cell.right(); ++x) {
+                const QRgb c = shot.pixel(x, y);
+                const int diff = std::abs(qGray(c) - qGray(background));
+                contrasting += diff > 90 ? 1 : 0;
+            }
+        }
+        EXPECT_GT(contrasting, 30) << (focused ? "focused" : "not focused");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, CwChgDlgTest, ::testing::Values(0, 1));

@@ -1,79 +1,11 @@
 #include "importers/tests/AccessImporterFixture.h"
+#include "importers/tests/SampleSourceBooks.h"
 
 #include <QFile>
 
 namespace {
 
-using T = JetType;
-
-QList<JetTable> jspTables()
-{
-    const QVariant none;
-    JetTable business{"Business",
-                      {{"strUserName", T::Text}, {"strLayer", T::Text}, {"strManager", T::Text}, {"strStartDate", T::Text}},
-                      {{QStringLiteral("金算盘单位"), QStringLiteral("法人甲"), QStringLiteral("主管乙"), "2021-01-01"}}};
-    JetTable operators{"Operator", {{"lngOperatorID", T::Long}, {"strOperatorName", T::Text}},
-                       {{1, QStringLiteral("张三")}, {2, QStringLiteral("李四")}}};
-    JetTable currencies{"Currencys", {{"strCurrencyCode", T::Text}, {"strCurrencyName", T::Text}, {"lngCurrencyID", T::Long}},
-                        {{"RMB", QStringLiteral("人民币"), 1}, {"US-D", QStringLiteral("美元"), 2}}};
-    JetTable department{"Department",
-                        {{"strDepartmentCode", T::Text}, {"strDepartmentName", T::Text}, {"lngDepartmentID", T::Long}},
-                        {{"01", QStringLiteral("财务部"), 11}}};
-    JetTable employee{"Employee", {{"strEmployeeCode", T::Text}, {"strEmployeeName", T::Text}, {"lngEmployeeID", T::Long}}, {}};
-    JetTable customer{"Customer", {{"strCustomerCode", T::Text}, {"strCustomerName", T::Text}, {"lngCustomerID", T::Long}},
-                      {{"C-01", QStringLiteral("客户甲"), 31}}};
-    JetTable class1{"Class1", {{"strClassCode", T::Text}, {"strClassName", T::Text}, {"lngClassID", T::Long}},
-                    {{"P1", QStringLiteral("项目一"), 41}}};
-    JetTable class2{"Class2", {{"strClassCode", T::Text}, {"strClassName", T::Text}, {"lngClassID", T::Long}}, {}};
-    JetTable account{"Account",
-                     {{"blnIsDepartment", T::Bool}, {"blnIsEmployee", T::Bool}, {"blnIsCustomer", T::Bool},
-                      {"blnIsClass1", T::Bool}, {"blnIsClass2", T::Bool}, {"strAccountCode", T::Text},
-                      {"strAccountName", T::Text}, {"lngAccountID", T::Long}, {"intDirection", T::Int},
-                      {"blnIsQuantity", T::Bool}, {"strQuantityUnit", T::Text}},
-                     {{false, false, false, false, false, "1001", QStringLiteral("现金"), 101, 1, false, ""},
-                      {false, false, false, false, false, "1002", QStringLiteral("银行存款"), 102, 1, false, ""},
-                      {false, false, false, false, false, "1002-01", QStringLiteral("工行"), 103, 1, true, QStringLiteral("吨")},
-                      {false, false, true, false, false, "1122", QStringLiteral("应收账款"), 104, 1, false, ""},
-                      {false, false, false, false, false, "2001", QStringLiteral("短期借款"), 105, 0, false, ""},
-                      {false, false, false, false, false, "4001", QStringLiteral("实收资本"), 106, 2, false, ""},
-                      {true, false, false, true, false, "5001", QStringLiteral("项目支出"), 107, 1, false, ""}}};
-    JetTable daily{"AccountDaily",
-                   {{"strDate", T::Text}, {"lngAccountID", T::Long}, {"lngDepartmentID", T::Long},
-                    {"lngEmployeeID", T::Long}, {"lngCustomerID", T::Long}, {"lngClassID1", T::Long},
-                    {"lngClassID2", T::Long}, {"dblPostedDebit", T::Double}, {"dblPostedCredit", T::Double},
-                    {"dblQuantityUnVoucherDebit", T::Double}, {"dblQuantityPostedCredit", T::Double},
-                    {"dblCurrencyPostedDebit", T::Double}, {"dblCurrencyPostedCredit", T::Double}},
-                   {{"2020-12-31", 101, none, none, none, none, none, 10.0, 0.0, 0.0, 0.0, 0.0, 0.0},
-                    {"2022-12-01", 101, none, none, none, none, none, 100.0, 0.0, 0.0, 0.0, 0.0, 0.0},
-                    {"2022-12-15", 101, none, none, none, none, none, 50.0, 0.0, 0.0, 0.0, 0.0, 0.0},
-                    {"2022-11-01", 105, none, none, none, none, none, 0.0, 50.0, 0.0, 0.0, 0.0, 0.0},
-                    {"2022-11-01", 104, none, none, 31, none, none, 70.0, 0.0, 0.0, 0.0, 0.0, 0.0},
-                    {"2023-01-05", 101, none, none, none, none, none, 999.0, 0.0, 0.0, 0.0, 0.0, 0.0},
-                    {"2022-10-01", 999, none, none, none, none, none, 5.0, 0.0, 0.0, 0.0, 0.0, 0.0}}};
-    JetTable types{"VoucherType", {{"strVoucherTypeCode", T::Text}, {"strVoucherTypeName", T::Text}, {"lngVoucherTypeID", T::Long}},
-                   {{"ji", QStringLiteral("记账凭证"), 1}}};
-    JetTable vouchers{"Voucher",
-                      {{"lngVoucherID", T::Long}, {"lngVoucherTypeID", T::Long}, {"intVoucherNO", T::Long},
-                       {"intYear", T::Int}, {"bytPeriod", T::Int}, {"strDate", T::Text}, {"intNumber", T::Int},
-                       {"lngOperatorID", T::Long}, {"lngCheckerID", T::Long}},
-                      {{1, 1, 5, 2023, 1, "2023-03-10", 2, 1, 2},
-                       {2, 1, 5, 2023, 3, "2023-03-11", 0, 9, 9},
-                       {3, 1, 1, 2022, 4, "2022-04-01", 0, 1, 1}}};
-    JetTable details{"VoucherDetail",
-                     {{"lngVoucherID", T::Long}, {"lngRowID", T::Long}, {"lngDepartmentID", T::Long},
-                      {"lngEmployeeID", T::Long}, {"lngCustomerID", T::Long}, {"lngClassID1", T::Long},
-                      {"lngClassID2", T::Long}, {"lngAccountID", T::Long}, {"strRemark", T::Text},
-                      {"intDirection", T::Int}, {"dblAmount", T::Double}, {"dblQuantity", T::Double},
-                      {"dblCurrencyAmount", T::Double}},
-                     {{1, 1, 11, none, none, 41, none, 107, QStringLiteral("买材料"), 1, 80.0, 0.0, 0.0},
-                      {1, 2, none, none, none, none, none, 101, QStringLiteral("买材料"), 0, 80.0, 0.0, 0.0},
-                      {2, 1, none, none, none, none, none, 101, QStringLiteral("收款"), 1, 20.0, 0.0, 0.0},
-                      {2, 2, none, none, none, none, none, 106, QStringLiteral("收款"), 2, 20.0, 0.0, 0.0},
-                      {3, 1, none, none, none, none, none, 101, QStringLiteral("去年"), 1, 7.0, 0.0, 0.0},
-                      {3, 2, none, none, none, none, none, 106, QStringLiteral("去年"), 2, 7.0, 0.0, 0.0}}};
-    return {business, operators, currencies, department, employee, customer, class1, class2, account, daily, types,
-            vouchers, details};
-}
+using sample_books::jspTables;
 
 class Jinsuanpan : public AccessImporterTest {
 protected:

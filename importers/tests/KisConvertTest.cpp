@@ -1,5 +1,6 @@
 #include "importers/CwChg.h"
 #include "importers/tests/KisFixture.h"
+#include "importers/tests/SampleSourceBooks.h"
 
 #include "accounts/CQoPrj.h"
 #include "accounts/CwDataType.h"
@@ -30,90 +31,7 @@ QDate day(int y, int m, int d)
     return QDate(y, m, d);
 }
 
-// The account set the cases convert: first year 2021, its last period 30 (June 2023). Classes
-// 1, 2, 3 and 6 (2 with codes of letters), a chart with a lower-case "c" and a capital "C", the
-// openings of 2022 (period 13) with an account missing from the chart, vouchers around the
-// edges of 2022, two vouchers numbered 5 and one 10001 in March, one of 2022 dated 2023, and a
-// cashier's journal.
-KisBook sampleBook()
-{
-    KisBook b(QStringLiteral("单位甲"), 2021);
-    b.users.rows << QVariantList{QStringLiteral("张三")} << QVariantList{QStringLiteral("李四")};
-    b.classes.rows << QVariantList{0, QStringLiteral("无")} << QVariantList{1, QStringLiteral("职员类")}
-                   << QVariantList{2, QStringLiteral("往来单位")} << QVariantList{3, QStringLiteral("部门类")}
-                   << QVariantList{6, QStringLiteral("项目类")};
-    b.items.rows << QVariantList{1, QStringLiteral("001"), QStringLiteral("王五"), 1}
-                 << QVariantList{2, QStringLiteral("A1"), QStringLiteral("供应商甲"), 1}
-                 << QVariantList{2, QStringLiteral("B2"), QStringLiteral("供应商乙"), 1}
-                 << QVariantList{3, QStringLiteral("01"), QStringLiteral("财务科"), 1}
-                 << QVariantList{3, QStringLiteral("02"), QStringLiteral("汇总级"), 0}
-                 << QVariantList{6, QStringLiteral("P1"), QStringLiteral("工程甲"), 1};
-    b.account(QStringLiteral("1001"), QStringLiteral("库存现金"), QStringLiteral("D"));
-    b.account(QStringLiteral("1002"), QStringLiteral("银行存款"), QStringLiteral("D"));
-    b.account(QStringLiteral("100201"), QStringLiteral("工行"), QStringLiteral("D"));
-    b.account(QStringLiteral("1122"), QStringLiteral("应收账款"), QStringLiteral("D"), 2);
-    b.account(QStringLiteral("1403"), QStringLiteral("原材料"), QStringLiteral("D"), QVariant(), 1, QStringLiteral("吨"));
-    b.account(QStringLiteral("2001"), QStringLiteral("短期借款"), QStringLiteral("C"));
-    b.account(QStringLiteral("2202"), QStringLiteral("应付账款"), QStringLiteral("c"), 6);
-    b.account(QStringLiteral("4001"), QStringLiteral("实收资本"), QStringLiteral("C"));
-    b.account(QStringLiteral("6601"), QString(), QStringLiteral("D"));
-
-    b.balance(1, QStringLiteral("1001"), 111);                 // 2021
-    b.balance(13, QStringLiteral("1001"), 1000);
-    b.balance(13, QStringLiteral("1002"), 5000);               // parent: the sub-account brings it
-    b.balance(13, QStringLiteral("100201"), 5000);
-    b.balance(13, QStringLiteral("1122"), 300, 2, QStringLiteral("B2"));
-    b.balance(13, QStringLiteral("1403"), 0);                  // a quantity alone
-    b.balance(13, QStringLiteral("4001"), -6300);
-    b.balance(13, QStringLiteral("9999"), 77);                 // not in the chart: listed
-    b.balance(13, QStringLiteral("1001"), 999, 0, QString(), QStringLiteral("USD"));
-    b.balance(14, QStringLiteral("1001"), 1234);               // not the year's first period
-    b.quantities.rows << QVariantList{13, QStringLiteral("1403"), 0, QString(), 5.0};
-
-    b.groups.rows << QVariantList{QStringLiteral("记")} << QVariantList{QStringLiteral("xj")};
-    // 2021 and 2023: not in 2022.
-    b.line(12, 1, QStringLiteral("记"), day(2021, 12, 31), QStringLiteral("1001"), 9, QStringLiteral("旧年"));
-    b.line(12, 1, QStringLiteral("记"), day(2021, 12, 31), QStringLiteral("4001"), -9);
-    b.line(25, 1, QStringLiteral("记"), day(2023, 1, 3), QStringLiteral("1001"), 8, QStringLiteral("新年"));
-    b.line(25, 1, QStringLiteral("记"), day(2023, 1, 3), QStringLiteral("4001"), -8);
-    // January 2022: an item of letters found by its new code; the second line takes the
-    // voucher's summary.
-    b.line(13, 1, QStringLiteral("记"), day(2022, 1, 5), QStringLiteral("1122"), 100, QStringLiteral("销售"), 2,
-           QStringLiteral("A1"));
-    b.line(13, 1, QStringLiteral("记"), day(2022, 1, 5), QStringLiteral("1001"), -100);
-    // March: 5, 5 again on another day, 10001.
-    b.line(15, 5, QStringLiteral("记"), day(2022, 3, 1), QStringLiteral("2202"), 50, QStringLiteral("付款"), 6,
-           QStringLiteral("P1"));
-    b.line(15, 5, QStringLiteral("记"), day(2022, 3, 1), QStringLiteral("1001"), -50, QStringLiteral("付款"));
-    b.line(15, 5, QStringLiteral("记"), day(2022, 3, 2), QStringLiteral("1403"), 20, QStringLiteral("购料"), 0,
-           QString(), 2);
-    b.line(15, 5, QStringLiteral("记"), day(2022, 3, 2), QStringLiteral("100201"), -20, QStringLiteral("购料"));
-    b.line(15, 10001, QStringLiteral("记"), day(2022, 3, 3), QStringLiteral("1001"), 7, QStringLiteral("收款"));
-    b.line(15, 10001, QStringLiteral("记"), day(2022, 3, 3), QStringLiteral("4001"), -7, QStringLiteral("收款"));
-    // April's period, dated 2023.
-    b.line(16, 2, QStringLiteral("记"), day(2023, 4, 1), QStringLiteral("1001"), 3, QStringLiteral("错日期"));
-    b.line(16, 2, QStringLiteral("记"), day(2023, 4, 1), QStringLiteral("4001"), -3);
-    // December 2022, lower-case class letters, a debit of half a yuan.
-    b.line(24, 1, QStringLiteral("xj"), day(2022, 12, 31), QStringLiteral("1001"), 0.5, QStringLiteral("年末"));
-    b.line(24, 1, QStringLiteral("xj"), day(2022, 12, 31), QStringLiteral("2001"), -0.5, QStringLiteral("年末"));
-    // June 2023: the last period.
-    b.line(30, 1, QStringLiteral("记"), day(2023, 6, 30), QStringLiteral("1001"), 1, QStringLiteral("末期"));
-    b.line(30, 1, QStringLiteral("记"), day(2023, 6, 30), QStringLiteral("4001"), -1);
-
-    b.bankOpenings.rows << QVariantList{QStringLiteral("100201"), 5000.0, 13, QStringLiteral("RMB")};
-    b.journal.rows << QVariantList{14,
-                                   3,
-                                   day(2022, 2, 10),
-                                   0.0,
-                                   200.0,
-                                   QStringLiteral("100201"),
-                                   QStringLiteral("银"),
-                                   QStringLiteral("取现"),
-                                   QStringLiteral("张三")}
-                   << QVariantList{14, 4, day(2022, 2, 11), 30.0, 0.0, QStringLiteral("100201"), QStringLiteral("银"),
-                                   QStringLiteral("存现"), QStringLiteral("不在册")};
-    return b;
-}
+using sample_books::kisSampleBook;
 
 class KisConvertTest : public ::testing::Test {
 protected:
@@ -197,7 +115,7 @@ protected:
 
 TEST_F(KisConvertTest, TheYearTakesItsOwnPeriodsAndMonths)
 {
-    const CCwChgRunResult result = convert(sampleBook());
+    const CCwChgRunResult result = convert(kisSampleBook());
     EXPECT_EQ(found.Years, (QList<int>{2021, 2022, 2023}));
     ASSERT_EQ(result.converted, QList<int>{2022}) << result.failed.value(2022).toStdString();
     EXPECT_EQ(text(QStringLiteral("NA From SysTab")), QStringLiteral("单位甲"));
@@ -219,7 +137,7 @@ TEST_F(KisConvertTest, TheYearTakesItsOwnPeriodsAndMonths)
 
 TEST_F(KisConvertTest, ChartDirectionsQuantitiesAndGroups)
 {
-    const CCwChgRunResult result = convert(sampleBook());
+    const CCwChgRunResult result = convert(kisSampleBook());
     ASSERT_EQ(result.converted, QList<int>{2022}) << result.failed.value(2022).toStdString();
     const struct {
         const char* code;
@@ -264,7 +182,7 @@ TEST_F(KisConvertTest, ChartDirectionsQuantitiesAndGroups)
 
 TEST_F(KisConvertTest, VouchersKeepTheirNumbersOrGetFreeOnesAndTheListSaysSo)
 {
-    const CCwChgRunResult result = convert(sampleBook());
+    const CCwChgRunResult result = convert(kisSampleBook());
     ASSERT_EQ(result.converted, QList<int>{2022}) << result.failed.value(2022).toStdString();
     // March: the first 5 keeps its number, the other 5 and 10001 follow it.
     EXPECT_EQ(column(QStringLiteral("Select CER From CWDIR1 Where TT='202203' Order By CER")),
@@ -310,7 +228,7 @@ TEST_F(KisConvertTest, VouchersKeepTheirNumbersOrGetFreeOnesAndTheListSaysSo)
 
 TEST_F(KisConvertTest, WithoutUsersThePostersComeFirstThenThePreparers)
 {
-    KisBook book = sampleBook();
+    KisBook book = kisSampleBook();
     book.withUsers = false;
     // Posters 张三 and 王会计, preparers 李四 and 张三.
     book.line(13, 2, QStringLiteral("记"), day(2022, 1, 6), QStringLiteral("1001"), 1, QStringLiteral("另一"), 0,
@@ -332,7 +250,7 @@ TEST_F(KisConvertTest, WithoutUsersThePostersComeFirstThenThePreparers)
 
 TEST_F(KisConvertTest, TheCashierGetsItsOpeningsJournalAndOnlyItsAccounts)
 {
-    const CCwChgRunResult result = convert(sampleBook());
+    const CCwChgRunResult result = convert(kisSampleBook());
     ASSERT_EQ(result.converted, QList<int>{2022}) << result.failed.value(2022).toStdString();
     const QString book = CCwBill::GetBookTableName(false, 2, 0);
     EXPECT_DOUBLE_EQ(db.GetDouble(QStringLiteral("MY From %1 Where ye='0' And KNO='100201'").arg(book)), 5000);
@@ -356,7 +274,7 @@ TEST_F(KisConvertTest, TheCashierGetsItsOpeningsJournalAndOnlyItsAccounts)
 // run, the balance table shows the source's openings, and every voucher balances.
 TEST_F(KisConvertTest, CrossCheckTheConvertedYear)
 {
-    const CCwChgRunResult result = convert(sampleBook());
+    const CCwChgRunResult result = convert(kisSampleBook());
     ASSERT_EQ(result.converted, QList<int>{2022}) << result.failed.value(2022).toStdString();
 
     COpr admin;
@@ -422,7 +340,7 @@ TEST_F(KisConvertTest, ASourceThatIsNoKisFileFailsItsYearAndLeavesNoFile)
     ASSERT_TRUE(text.open(QIODevice::WriteOnly));
     text.write("no database");
     text.close();
-    ASSERT_TRUE(sampleBook().Write(source));
+    ASSERT_TRUE(kisSampleBook().Write(source));
     set.Files << text.fileName() << source;
     set.Years << 2021 << 2022;
     state.FoundSets << set;
@@ -450,7 +368,7 @@ TEST_F(KisConvertTest, ASourceThatIsNoKisFileFailsItsYearAndLeavesNoFile)
 // voucher, and listed.
 TEST_F(KisConvertTest, SummariesAreKeptAsTheyAre)
 {
-    KisBook book = sampleBook();
+    KisBook book = kisSampleBook();
     const QString summary = QStringLiteral("O'Neil|付款'); Delete From CWBOOK1; --");
     const QString longer = QString(120, u'长');
     book.line(14, 9, QStringLiteral("记"), day(2022, 2, 1), QStringLiteral("1001"), 4, summary);

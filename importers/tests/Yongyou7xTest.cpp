@@ -1,68 +1,11 @@
 #include "importers/tests/AccessImporterFixture.h"
+#include "importers/tests/SampleSourceBooks.h"
 
 #include <QDate>
 
 namespace {
 
-using T = JetType;
-
-QList<JetTable> yy7xTables()
-{
-    const QVariant none;
-    JetTable user{"g_user", {{"iuser_id", T::Long}, {"cuser_name", T::Text}},
-                  {{1, QStringLiteral("张三")}, {2, QStringLiteral("李四")}}};
-    JetTable depart{"g_depart", {{"idept_id", T::Long}, {"cdept_id", T::Text}, {"cname", T::Text}},
-                    {{5, "01", QStringLiteral("财务科")}}};
-    JetTable item{"g_item", {{"citem_id", T::Text}, {"citem_name", T::Text}}, {{"P1", QStringLiteral("工程甲")}}};
-    JetTable itemss{"g_itemss", {{"icol", T::Long}, {"citem_id", T::Text}}, {{3, "P1"}, {7, "P1"}}};
-    JetTable person{"g_person", {{"iperson_id", T::Long}, {"cperson_id", T::Text}, {"cname", T::Text}},
-                    {{9, "001", QStringLiteral("王五")}}};
-    // A unit without code gets the code of its place.
-    JetTable enter{"g_enter", {{"ienter_id", T::Long}, {"center_id", T::Text}, {"center_name", T::Text}},
-                   {{4, QString(), QStringLiteral("某公司")}}};
-    JetTable code{"g_code", {{"nproperty", T::Long}, {"ccode", T::Text}, {"ccode_name", T::Text}, {"cclass", T::Text}},
-                  {{1, "1001", QStringLiteral("现金"), QStringLiteral("资产")},
-                   {1, "1002", QStringLiteral("银行存款"), QStringLiteral("资产")},
-                   {1, "100201", QStringLiteral("工行"), QStringLiteral("资产")},
-                   {0, "4001", QStringLiteral("实收资本"), QStringLiteral("负债")},
-                   {1, "5001", QStringLiteral("支出"), QStringLiteral("成本")},
-                   {1, "5002", QStringLiteral("全辅助"), QStringLiteral("成本")}}};
-    JetTable accsum{"g_accsum",
-                    {{"ccode", T::Text}, {"iperiod", T::Long}, {"nb_s", T::Double}, {"mb_f", T::Double}, {"mb", T::Money}},
-                    {{"1001", 1, none, none, 800.0},
-                     {"1002", 1, none, none, 500.0},
-                     {"100201", 1, none, none, 500.0},
-                     {"100201", 2, none, none, 9999.0},
-                     {"4001", 1, none, none, 1400.0},
-                     {"5001", 1, none, none, 100.0}}};
-    JetTable accass{"g_accass",
-                    {{"ccode", T::Text}, {"iperiod", T::Long}, {"idept_id", T::Long}, {"iitem_id", T::Long},
-                     {"iperson_id", T::Long}, {"ienter_id", T::Long}, {"nb_s", T::Double}, {"mb_f", T::Double},
-                     {"mb", T::Money}},
-                    {{"5001", 1, 5, 7, none, none, none, none, 100.0}}};
-    JetTable sign{"g_sign", {{"csign", T::Text}, {"ctext", T::Text}}, {{QStringLiteral("记"), QStringLiteral("记账凭证")}}};
-    JetTable pvouch{"g_pvouch",
-                    {{"isid", T::Long}, {"iperiod", T::Long}, {"ino_id", T::Long}, {"csign", T::Text},
-                     {"dbill_date", T::Date}, {"ibill_id", T::Long}, {"icheck_id", T::Long}, {"ibook_id", T::Long},
-                     {"idoc", T::Long}},
-                    {{1, 2, 1, QStringLiteral("记"), QDate(2005, 2, 3), 1, 2, none, 2},
-                     {2, 2, 2, QStringLiteral("记"), QDate(2005, 2, 10), 99, 2, none, 0},
-                     {3, 2, 2, QStringLiteral("记"), QDate(2005, 2, 11), 1, none, none, 0},
-                     {4, 1, 4, QStringLiteral("记"), QDate(2004, 12, 30), 1, 2, none, 0}}};
-    JetTable pvouchs{"g_pvouchs",
-                     {{"isid", T::Long}, {"snid", T::Long}, {"cd_c", T::Long}, {"idept_id", T::Long},
-                      {"iitem_id", T::Long}, {"iperson_id", T::Long}, {"ienter_id", T::Long}, {"namount", T::Double},
-                      {"mmoney_f", T::Money}, {"mmoney", T::Money}, {"ccode", T::Text}, {"cdigest", T::Text}},
-                     {{1, 1, 1, 5, 7, none, none, none, none, 60.0, "5001", QStringLiteral("付工程款")},
-                      {1, 2, 0, none, none, none, none, none, none, 60.0, "1001", QStringLiteral("付工程款")},
-                      {2, 1, 1, 5, 7, 9, 4, none, none, 10.0, "5002", QStringLiteral("全辅助")},
-                      {2, 2, 0, none, none, none, none, none, none, 10.0, "1001", QString()},
-                      {3, 1, 1, none, none, none, none, none, none, 5.0, "1001", QStringLiteral("同号")},
-                      {3, 2, 0, none, none, none, none, none, none, 5.0, "4001", QStringLiteral("同号")},
-                      {4, 1, 1, none, none, none, none, none, none, 6.0, "1001", QStringLiteral("上年")},
-                      {4, 2, 0, none, none, none, none, none, none, 6.0, "4001", QStringLiteral("上年")}}};
-    return {user, depart, item, itemss, person, enter, code, accsum, accass, sign, pvouch, pvouchs};
-}
+using sample_books::yy7xTables;
 
 class Yongyou7x : public AccessImporterTest {};
 

@@ -1,149 +1,13 @@
 #include "importers/tests/AccessImporterFixture.h"
+#include "importers/tests/SampleSourceBooks.h"
+#include "tests/support/MessageRecorder.h"
 
 #include <QDate>
 
 namespace {
 
-using T = JetType;
-
-// A U8 year file: the given vouchers (iyear, iperiod, ino_id, date, csign, cbill, ccheck, md,
-// mc, ccode, cdept_id, cperson_id, citem_id, cdigest), with or without the column iyear.
-struct U8Line {
-    int year;
-    int period;
-    int number;
-    QDate date;
-    const char* maker;
-    double md;
-    double mc;
-    const char* account;
-    const char* dept;
-    const char* person;
-    const char* item;
-    const char* summary;
-};
-
-JetTable u8Vouchers(const QList<U8Line>& lines, bool withYear)
-{
-    JetTable t{QStringLiteral("gl_accvouch"), {}, {}};
-    if (withYear)
-        t.columns << JetColumn{QStringLiteral("iyear"), T::Long};
-    t.columns << JetColumn{QStringLiteral("iperiod"), T::Long} << JetColumn{QStringLiteral("ino_id"), T::Long}
-              << JetColumn{QStringLiteral("idoc"), T::Long} << JetColumn{QStringLiteral("dbill_date"), T::Date}
-              << JetColumn{QStringLiteral("csign"), T::Text} << JetColumn{QStringLiteral("cbill"), T::Text}
-              << JetColumn{QStringLiteral("ccheck"), T::Text} << JetColumn{QStringLiteral("iflag"), T::Text}
-              << JetColumn{QStringLiteral("nd_s"), T::Double} << JetColumn{QStringLiteral("nc_s"), T::Double}
-              << JetColumn{QStringLiteral("md_f"), T::Double} << JetColumn{QStringLiteral("mc_f"), T::Double}
-              << JetColumn{QStringLiteral("md"), T::Double} << JetColumn{QStringLiteral("mc"), T::Double}
-              << JetColumn{QStringLiteral("ccode"), T::Text} << JetColumn{QStringLiteral("cdept_id"), T::Text}
-              << JetColumn{QStringLiteral("cperson_id"), T::Text} << JetColumn{QStringLiteral("csup_id"), T::Text}
-              << JetColumn{QStringLiteral("ccus_id"), T::Text} << JetColumn{QStringLiteral("citem_id"), T::Text}
-              << JetColumn{QStringLiteral("citem_class"), T::Text} << JetColumn{QStringLiteral("cdigest"), T::Text};
-    for (const U8Line& l : lines) {
-        QVariantList row;
-        if (withYear)
-            row << l.year;
-        const QString item = QString::fromUtf8(l.item);
-        row << l.period << l.number << 1 << l.date << QStringLiteral("记") << QString::fromUtf8(l.maker)
-            << QStringLiteral("李四") << QVariant() << 0.0 << 0.0 << 0.0 << 0.0 << l.md << l.mc
-            << QString::fromUtf8(l.account) << QString::fromUtf8(l.dept) << QString::fromUtf8(l.person) << QVariant()
-            << QVariant() << item << (item.isEmpty() ? QVariant() : QVariant(QStringLiteral("00")))
-            << QString::fromUtf8(l.summary);
-        t.rows << row;
-    }
-    return t;
-}
-
-QList<JetTable> u8Tables(const QList<U8Line>& lines, bool withYear)
-{
-    const QVariant none;
-    JetTable code{QStringLiteral("Code"),
-                  {{"iyear", T::Long}, {"Ccode", T::Text}, {"ccode_name", T::Text}, {"cclass", T::Text},
-                   {"cass_item", T::Text}, {"cmeasure", T::Text}, {"bdept", T::Long}, {"bperson", T::Long},
-                   {"bsup", T::Long}, {"bcus", T::Long}, {"bitem", T::Long}, {"bproperty", T::Bool}},
-                  {}};
-    const struct {
-        const char* code;
-        const char* name;
-        const char* cls;
-        const char* item;
-        int dept, person, bitem;
-        bool debit;
-    } accounts[] = {
-        {"1001", "库存现金", "资产", "", 0, 0, 0, true},   {"1002", "银行存款", "资产", "", 0, 0, 0, true},
-        {"100201", "工行", "资产", "", 0, 0, 0, true},     {"1012", "其他货币资金", "资产", "", 0, 0, 0, true},
-        {"2001", "短期借款", "负债", "", 0, 0, 0, false},  {"4001", "实收资本", "权益", "", 0, 0, 0, false},
-        {"5001", "项目支出", "成本", "00", 1, 1, 1, true}, {"6001", "其他支出", "损益", "02", 0, 0, 1, true},
-    };
-    for (const auto& a : accounts)
-        code.rows << QVariantList{2023,
-                                  QString::fromUtf8(a.code),
-                                  QString::fromUtf8(a.name),
-                                  QString::fromUtf8(a.cls),
-                                  QString::fromUtf8(a.item),
-                                  QString(),
-                                  a.dept,
-                                  a.person,
-                                  0,
-                                  0,
-                                  a.bitem,
-                                  a.debit};
-    JetTable dept{QStringLiteral("Department"),
-                  {{"cDepCode", T::Text}, {"cDepName", T::Text}},
-                  {{"1", QStringLiteral("一部")}, {"2", QStringLiteral("二部")}, {"10", QStringLiteral("十部")}}};
-    JetTable person{QStringLiteral("Person"),
-                    {{"cPersonCode", T::Text}, {"cPersonName", T::Text}},
-                    {{"A1", QStringLiteral("张三")}, {"B2", QStringLiteral("李四")}}};
-    JetTable vendor{QStringLiteral("Vendor"), {{"cVenCode", T::Text}, {"cVenName", T::Text}}, {}};
-    JetTable customer{QStringLiteral("Customer"), {{"cCusCode", T::Text}, {"cCusName", T::Text}}, {}};
-    // Class 02 names a "table" that is a statement: it is never read.
-    JetTable fitem{QStringLiteral("Fitem"),
-                   {{"citem_class", T::Text}, {"citem_Name", T::Text}, {"ctable", T::Text}, {"cclasstable", T::Text}},
-                   {{"00", QStringLiteral("项目"), "fitemss00", "fitemss00class"},
-                    {"01", QStringLiteral("未用"), "fitemss01", ""},
-                    {"02", QStringLiteral("危险"), "Code;Select", "nosuchtable"}}};
-    JetTable items{QStringLiteral("fitemss00"),
-                   {{"cItemCode", T::Text}, {"cItemName", T::Text}},
-                   {{"001", QStringLiteral("工程甲")}}};
-    JetTable itemClasses{QStringLiteral("fitemss00class"),
-                         {{"cItemCCode", T::Text}, {"cItemCName", T::Text}},
-                         {{"1", QStringLiteral("类一")}}};
-    JetTable accsum{QStringLiteral("gl_accsum"),
-                    {{"iyear", T::Long}, {"iperiod", T::Long}, {"ccode", T::Text}, {"nb_s", T::Double},
-                     {"mb_f", T::Double}, {"mb", T::Double}, {"cbegind_c", T::Text}},
-                    {{2023, 1, "1001", 0.0, 0.0, 1000.0, QStringLiteral("借")},
-                     {2023, 1, "1002", 0.0, 0.0, 500.0, QStringLiteral("借")},
-                     {2023, 1, "100201", 0.0, 0.0, 500.0, QStringLiteral("借")},
-                     {2023, 1, "1012", 0.0, 0.0, 0.0005, QStringLiteral("借")},
-                     {2023, 1, "2001", 0.0, 0.0, 300.0, QStringLiteral("贷")},
-                     {2023, 1, "4001", 0.0, 0.0, 1500.0, QString()},
-                     {2023, 1, "5001", 0.0, 0.0, 999.0, QStringLiteral("借")},
-                     {2022, 1, "1001", 0.0, 0.0, 77.0, QStringLiteral("借")}}};
-    JetTable accass{QStringLiteral("gl_accass"),
-                    {{"iyear", T::Long}, {"iperiod", T::Long}, {"ccode", T::Text}, {"nb_s", T::Double},
-                     {"mb_f", T::Double}, {"mb", T::Double}, {"cbegind_c", T::Text}, {"cdept_id", T::Text},
-                     {"cperson_id", T::Text}, {"csup_id", T::Text}, {"ccus_id", T::Text}, {"citem_id", T::Text},
-                     {"citem_class", T::Text}},
-                    {{2023, 1, "5001", 0.0, 0.0, 200.0, QStringLiteral("借"), "10", "A1", none, none, "001", "00"},
-                     {2023, 1, "5001", 0.0, 0.0, 100.0, QStringLiteral("借"), "1", "B2", none, none, "001", "00"}}};
-    JetTable dsign{QStringLiteral("dsign"), {{"Csign", T::Text}, {"Ctext", T::Text}}, {{QStringLiteral("记"), QStringLiteral("记账凭证")}}};
-    return {u8Vouchers(lines, withYear), code, dept, person, vendor, customer, fitem, items, itemClasses, accsum,
-            accass, dsign};
-}
-
-const QList<U8Line> kU8Lines = {
-    {2023, 3, 1, {2023, 3, 5}, "张三", 300, 0, "5001", "10", "A1", "001", "付工程款"},
-    {2023, 3, 1, {2023, 3, 5}, "张三", 0, 300, "100201", "", "", "", "付工程款"},
-    {2023, 3, 10001, {2023, 3, 6}, "李四", 0, 100, "1001", "", "", "", "还款"},
-    {2023, 3, 10001, {2023, 3, 6}, "李四", -50, 0, "2001", "", "", "", "还款"},
-    {2023, 3, 10001, {2023, 3, 6}, "李四", 150, 0, "4001", "", "", "", "还款"},
-    {2023, 3, 12, {2023, 3, 7}, "王五", 30, 0, "1001", "", "", "", "收三十"},
-    {2023, 3, 12, {2023, 3, 7}, "王五", 0, 30, "4001", "", "", "", "收三十"},
-    {2023, 3, 12, {2023, 3, 8}, "王五", 40, 0, "1001", "", "", "", "收四十"},
-    {2023, 3, 12, {2023, 3, 8}, "王五", 0, 40, "4001", "", "", "", "收四十"},
-    {2022, 5, 1, {2022, 5, 1}, "赵六", 9, 0, "1001", "", "", "", "去年"},
-    {2022, 5, 1, {2022, 5, 1}, "赵六", 0, 9, "4001", "", "", "", "去年"},
-};
+using sample_books::kU8Lines;
+using sample_books::u8Tables;
 
 class YongyouU8 : public AccessImporterTest {
 protected:
@@ -288,6 +152,17 @@ TEST_F(YongyouU8, WithoutTheYearColumnOtherYearsVouchersAreListed)
     EXPECT_EQ(text(QStringLiteral("Select Count(*) From CWBOOK1 Where MRY='去年'")), QStringLiteral("0"));
     EXPECT_EQ(passedOverMatching(QStringLiteral("不在2023年度")), 1);
     EXPECT_TRUE(unbalancedVouchers().isEmpty());
+}
+
+// The renumbering of the fixed groups at the end of a year reports to nobody: the run's own
+// message at its end is the operator's news, not a box in the middle of the run.
+TEST_F(YongyouU8, TheRenumberingDoesNotInterruptTheRun)
+{
+    const QString path = write(QStringLiteral("ZT001/2023/UFDATA.MDB"), u8Tables(kU8Lines, true));
+    MessageRecorder rec;
+    convertFile(path, 2023);
+    EXPECT_TRUE(rec.messages.isEmpty()) << rec.messages.join(u'|').toStdString();
+    EXPECT_EQ(column(QStringLiteral("Select NA From CWPRG_FZ0")).size(), 3);
 }
 
 namespace {
