@@ -128,8 +128,11 @@ int CCwExportDlg::CheckAndAccept()
         done = AskAndRetry(question, [&] { return ExportInterfaceData(m_db, request, result, &question); });
     }
     if (!done) {
+        // What kept the export from writing is told, whether refused or failed on the way.
         if (!result.refusal.isEmpty())
             QoShowMessage(result.refusal, QoMsgKind::Error);
+        else if (result.errorCount > 0)
+            ShowMsgDlg(result.errorCount, result.errors);
         return 0;
     }
     WriteQoLog(m_db, 0, 45, QStringLiteral("按%1导出标准接口数据").arg(GetStdInterfaceName(kind)));

@@ -61,6 +61,30 @@ void CQoDirDlg::OnInitDialog()
         if (index.isValid()) {
             m_tree->setCurrentIndex(index);
             m_tree->scrollTo(index);
+            // The folders above it are listed and sorted in the background, their other
+            // entries pushing it down: it is brought back into view each time, until the
+            // operator chooses another folder or opens one off its path.
+            const QPersistentModelIndex start(index);
+            const QString startPath = m_model->filePath(index);
+            auto* follow = new QObject(this);
+            const auto onPath = [startPath](const QString& path) {
+                const QString above = path.endsWith(u'/') ? path : path + u'/';
+                return path == startPath || startPath.startsWith(above);
+            };
+            const auto bringBack = [this, start, follow] {
+                if (!start.isValid() || m_tree->currentIndex() != start)
+                    follow->deleteLater();
+                else
+                    m_tree->scrollTo(start);
+            };
+            connect(m_model, &QFileSystemModel::directoryLoaded, follow, [follow, onPath, bringBack](const QString& loaded) {
+                if (onPath(loaded))
+                    bringBack();
+                else
+                    follow->deleteLater();
+            });
+            connect(m_model, &QAbstractItemModel::layoutChanged, follow, bringBack);
+            connect(m_model, &QAbstractItemModel::rowsInserted, follow, bringBack);
         }
     }
     m_edit->setText(m_path);

@@ -5,6 +5,7 @@
 #include "foundation/util/QoRegKey.h"
 #include "foundation/util/QoStdioFile.h"
 #include "sysadmin/GlDataType.h"
+#include "tests/support/MessageRecorder.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -49,6 +50,32 @@ TEST_P(InterfaceDlgsTest, TheExportDialogOffersTheStandardsAndTheYearsOfTheDataF
         dialog.KindCombo()->setCurrentIndex(1);
         dialog.close();
     }
+}
+
+TEST_P(InterfaceDlgsTest, TheExportDialogTellsWhyNothingWasWritten)
+{
+    QTemporaryDir target;
+    ASSERT_TRUE(target.isValid());
+    MessageRecorder rec;
+    CCwExportDlg dialog(&db);
+    dialog.show();
+    dialog.PathEdit()->setText(target.path());
+    dialog.KindCombo()->setCurrentIndex(4);
+    ASSERT_EQ(dialog.CheckAndAccept(), 1) << rec.messages.join(u'\n').toStdString();
+    EXPECT_EQ(rec.messages.value(0), QStringLiteral("数据导出完毕！"));
+
+    // A file where the unit's folder goes: nothing can be written, and the operator is told.
+    const QStringList made = QDir(target.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    ASSERT_EQ(made.size(), 1);
+    const QString blocked = QDir(target.path()).filePath(made.first());
+    ASSERT_TRUE(QDir(blocked).removeRecursively());
+    ASSERT_TRUE(CQoStdioFile::WriteTextFile(blocked, QStringLiteral("x"), false));
+    rec.messages.clear();
+    EXPECT_EQ(dialog.CheckAndAccept(), 0);
+    ASSERT_EQ(rec.messages.size(), 1);
+    EXPECT_TRUE(rec.messages.first().contains(QStringLiteral("创建文件夹“%1”失败").arg(QDir::toNativeSeparators(blocked))))
+        << rec.messages.first().toStdString();
+    dialog.close();
 }
 
 TEST_P(InterfaceDlgsTest, TheImportDialogConvertsOnlyAFolderThatHoldsALedger)
