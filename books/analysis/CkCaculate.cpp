@@ -180,26 +180,41 @@ int TurnoverScopesRead(const CCkLedgerFunction& function, int scope)
     return scope < 2 ? 0 : QoScopeToEnd | QoScopeYear;
 }
 
-bool CCkCaculate::EvaluateLedgerCall(const CCkLedgerFunction& function, const QString& args, QString& value, int& type)
+bool CCkCaculate::ReadLedgerArgs(const QString& args, LedgerArgs& out)
 {
-    if (CountFormulaArgs(args) > kMaxArgs)
-        return false;
     QString codes;
     QString units;
-    QString moreFlags;
-    QString period;
-    if (!optionalArg(*this, args, 0, codes) || !GetPeriodArgument(args, period) || !optionalArg(*this, args, 3, units)
-        || !optionalArg(*this, args, 4, moreFlags))
+    if (!optionalArg(*this, args, 0, codes) || !GetPeriodArgument(args, out.period) || !optionalArg(*this, args, 3, units)
+        || !optionalArg(*this, args, 4, out.moreFlags))
         return false;
     QStringList parts;
     if (!SplitTaggedText(codes, parts))
         return false;
-    // Pattern lists per key column: 0-14 the auxiliary groups, 15 the account, 16 the unit.
-    QStringList patterns[kQoKeyColumns];
     for (int g = 0; g < kQoTaggedGroups && g < parts.size(); ++g)
-        patterns[g] = patternList(parts[g]);
-    patterns[kQoKeyAccount] = patternList(codes);
-    patterns[kQoKeyUnit] = patternList(units.trimmed());
+        out.patterns[g] = patternList(parts[g]);
+    out.patterns[kQoKeyAccount] = patternList(codes);
+    out.patterns[kQoKeyUnit] = patternList(units.trimmed());
+    return true;
+}
+
+bool CCkCaculate::EvaluateLedgerCall(const CCkLedgerFunction& function, const QString& args, QString& value, int& type)
+{
+    if (CountFormulaArgs(args) > kMaxArgs)
+        return false;
+    LedgerArgs read;
+    if (args.isEmpty()) {
+        if (!m_noArgs) {
+            if (!ReadLedgerArgs(args, read))
+                return false;
+            m_noArgs = std::move(read);
+        }
+    } else if (!ReadLedgerArgs(args, read)) {
+        return false;
+    }
+    const LedgerArgs& a0 = args.isEmpty() ? *m_noArgs : read;
+    const QStringList(&patterns)[kQoKeyColumns] = a0.patterns;
+    const QString& moreFlags = a0.moreFlags;
+    const QString& period = a0.period;
 
     const QString flags = function.flags + moreFlags.trimmed();
     const bool useFlags = !flags.isEmpty() && (function.ledger == 0 || function.ledger == 5);
@@ -254,6 +269,53 @@ bool CCkCaculate::EvaluateLedgerCall(const CCkLedgerFunction& function, const QS
     }
     if (std::fabs(sum) > 0.0000001)
         value = FormatNumberPrefixed(0, 0, decimals, false, QString(), sum).remove(u',');
+    return true;
+}
+
+std::optional<CCkCaculate::DirectFormula> CCkCaculate::ParseDirectFormula(const QString& formula)
+{
+    static const QString kTurned = QStringLiteral("kmfx()*");
+    DirectFormula out;
+    QStringView text(formula);
+    if (text.startsWith(kTurned)) {
+        out.turned = true;
+        text = text.mid(kTurned.size());
+    }
+    if (!text.endsWith(QLatin1String("()")))
+        return std::nullopt;
+    const QString name = text.chopped(2).toString();
+    if (name.isEmpty())
+        return std::nullopt;
+    for (const QChar c : name)
+        if (!((c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9')))
+            return std::nullopt;
+    // The calculator's own functions and the row functions come before the ledger functions.
+    static const char* const kTaken[] = {"kmfx",     "kmfxna", "cwrptdays", "abs",  "absz",  "absf",   "sign",
+                                         "sqrt",     "exp",    "ln",        "log",  "sin",   "cos",    "tg",
+                                         "ctg",      "arcsin", "arccos",    "arctg", "int",  "caseif", "caseone",
+                                         "changeday", "date",  "day",       "formatcode", "iif", "left", "len",
+                                         "money",    "num",    "right",     "round", "str",   "strrepl", "tostr",
+                                         "trim",     "triml",  "trimr",     "val"};
+    for (const char* taken : kTaken)
+        if (name == QLatin1String(taken))
+            return std::nullopt;
+    if (!ParseAnalysisFunction(name, out.function))
+        return std::nullopt;
+    return out;
+}
+
+bool CCkCaculate::EvaluateDirect(const DirectFormula& formula, QString& value, int& type)
+{
+    value.clear();
+    type = QoFormulaNumber;
+    if (!EvaluateLedgerCall(formula.function, QString(), value, type))
+        return false;
+    if (!formula.turned)
+        return true;
+    // As the calculator multiplies: both sides as numbers, the product as its number text.
+    const QString& direction = rowKeys[17];
+    value = DoubleToText((direction.isEmpty() ? 1.0 : StrToDouble(direction)) * StrToDouble(value));
+    type = QoFormulaNumber;
     return true;
 }
 
