@@ -51,6 +51,27 @@ bool matchesAny(const QString& code, const QStringList& patterns)
     return false;
 }
 
+// The texts of the measure, ledger and year of the amount rows, made once rather than on
+// every call.
+QString amountDigitText(int digit)
+{
+    static const QString kDigits[10] = {QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
+                                        QStringLiteral("4"), QStringLiteral("5"), QStringLiteral("6"), QStringLiteral("7"),
+                                        QStringLiteral("8"), QStringLiteral("9")};
+    return digit >= 0 && digit <= 9 ? kDigits[digit] : QString::number(digit);
+}
+
+QString amountLetterText(QChar letter)
+{
+    static const auto kLetters = [] {
+        std::array<QString, 26> letters;
+        for (int i = 0; i < 26; ++i)
+            letters[i] = QString(QChar(u'A' + i));
+        return letters;
+    }();
+    return letter >= u'A' && letter <= u'Z' ? kLetters[letter.unicode() - u'A'] : QString(letter);
+}
+
 } // namespace
 
 CCkAmountIndex::CCkAmountIndex(const CQoPeriodAmounts& amounts, int keyColumn)
@@ -81,12 +102,12 @@ std::span<const int> CCkAmountIndex::RowsUnder(const QString& code) const
     const int* const end = m_order.constData() + m_order.size();
     const int* const first = std::lower_bound(m_order.constData(), end, code,
                                               [&codes](int j, const QString& c) { return codes.at(j) < c; });
-    const int* last = first;
-    for (; last != end; ++last) {
-        const QString& key = codes.at(*last);
-        if (code.isEmpty() ? !key.isEmpty() : !key.startsWith(code))
-            break;
-    }
+    // The codes that begin with code follow each other from the first on: where they end is
+    // found by halving too.
+    const int* const last = std::partition_point(first, end, [&codes, &code](int j) {
+        const QString& key = codes.at(j);
+        return code.isEmpty() ? key.isEmpty() : key.startsWith(code);
+    });
     return {first, last};
 }
 
@@ -239,8 +260,8 @@ bool CCkCaculate::EvaluateLedgerCall(const CCkLedgerFunction& function, const QS
 
     const CQoPeriodAmounts& a = *amounts;
     double sum = 0;
-    for (const int j : BelongingRows(QString::number(function.measure), QString::number(function.ledger),
-                                     QString(yearLetter), deepest)) {
+    for (const int j : BelongingRows(amountDigitText(function.measure), amountDigitText(function.ledger),
+                                     amountLetterText(yearLetter), deepest)) {
         bool belongs = true;
         for (int g = 0; g < kQoKeyColumns && belongs; ++g)
             if (!patterns[g].isEmpty())
@@ -345,8 +366,7 @@ const QList<int>& CCkCaculate::BelongingRows(const QString& measure, const QStri
     const int count = indexed ? int(candidates.size()) : a.Count();
     for (int n = 0; n < count; ++n) {
         const int j = indexed ? candidates[n] : n;
-        if (a.texts[18].at(j) != measure || a.texts[19].at(j) != ledger || a.texts[20].at(j) != year)
-            continue;
+        // The codes first: of the rows under the row's account most belong to other items.
         bool belongs = true;
         for (int i = deepest; i >= 0 && belongs; --i) {
             const int g = report->rowKeys[i];
@@ -362,7 +382,7 @@ const QList<int>& CCkCaculate::BelongingRows(const QString& measure, const QStri
                 belongs = i == 0 && report->accountClassLeading && mine.size() == 1 && !key.isEmpty()
                     && mine.at(0) == AccountClassLetter(key);
         }
-        if (belongs)
+        if (belongs && a.texts[18].at(j) == measure && a.texts[19].at(j) == ledger && a.texts[20].at(j) == year)
             cache.rows << j;
     }
     // The sums add in the order of a full reading.
