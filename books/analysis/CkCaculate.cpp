@@ -51,6 +51,27 @@ bool matchesAny(const QString& code, const QStringList& patterns)
     return false;
 }
 
+// The texts of the measure, ledger and year of the amount rows, made once rather than on
+// every call.
+QString amountDigitText(int digit)
+{
+    static const QString kDigits[10] = {QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
+                                        QStringLiteral("4"), QStringLiteral("5"), QStringLiteral("6"), QStringLiteral("7"),
+                                        QStringLiteral("8"), QStringLiteral("9")};
+    return digit >= 0 && digit <= 9 ? kDigits[digit] : QString::number(digit);
+}
+
+QString amountLetterText(QChar letter)
+{
+    static const auto kLetters = [] {
+        std::array<QString, 26> letters;
+        for (int i = 0; i < 26; ++i)
+            letters[i] = QString(QChar(u'A' + i));
+        return letters;
+    }();
+    return letter >= u'A' && letter <= u'Z' ? kLetters[letter.unicode() - u'A'] : QString(letter);
+}
+
 } // namespace
 
 CCkAmountIndex::CCkAmountIndex(const CQoPeriodAmounts& amounts, int keyColumn)
@@ -81,12 +102,12 @@ std::span<const int> CCkAmountIndex::RowsUnder(const QString& code) const
     const int* const end = m_order.constData() + m_order.size();
     const int* const first = std::lower_bound(m_order.constData(), end, code,
                                               [&codes](int j, const QString& c) { return codes.at(j) < c; });
-    const int* last = first;
-    for (; last != end; ++last) {
-        const QString& key = codes.at(*last);
-        if (code.isEmpty() ? !key.isEmpty() : !key.startsWith(code))
-            break;
-    }
+    // The codes that begin with code follow each other from the first on: where they end is
+    // found by halving too.
+    const int* const last = std::partition_point(first, end, [&codes, &code](int j) {
+        const QString& key = codes.at(j);
+        return code.isEmpty() ? key.isEmpty() : key.startsWith(code);
+    });
     return {first, last};
 }
 
@@ -180,26 +201,41 @@ int TurnoverScopesRead(const CCkLedgerFunction& function, int scope)
     return scope < 2 ? 0 : QoScopeToEnd | QoScopeYear;
 }
 
-bool CCkCaculate::EvaluateLedgerCall(const CCkLedgerFunction& function, const QString& args, QString& value, int& type)
+bool CCkCaculate::ReadLedgerArgs(const QString& args, LedgerArgs& out)
 {
-    if (CountFormulaArgs(args) > kMaxArgs)
-        return false;
     QString codes;
     QString units;
-    QString moreFlags;
-    QString period;
-    if (!optionalArg(*this, args, 0, codes) || !GetPeriodArgument(args, period) || !optionalArg(*this, args, 3, units)
-        || !optionalArg(*this, args, 4, moreFlags))
+    if (!optionalArg(*this, args, 0, codes) || !GetPeriodArgument(args, out.period) || !optionalArg(*this, args, 3, units)
+        || !optionalArg(*this, args, 4, out.moreFlags))
         return false;
     QStringList parts;
     if (!SplitTaggedText(codes, parts))
         return false;
-    // Pattern lists per key column: 0-14 the auxiliary groups, 15 the account, 16 the unit.
-    QStringList patterns[kQoKeyColumns];
     for (int g = 0; g < kQoTaggedGroups && g < parts.size(); ++g)
-        patterns[g] = patternList(parts[g]);
-    patterns[kQoKeyAccount] = patternList(codes);
-    patterns[kQoKeyUnit] = patternList(units.trimmed());
+        out.patterns[g] = patternList(parts[g]);
+    out.patterns[kQoKeyAccount] = patternList(codes);
+    out.patterns[kQoKeyUnit] = patternList(units.trimmed());
+    return true;
+}
+
+bool CCkCaculate::EvaluateLedgerCall(const CCkLedgerFunction& function, const QString& args, QString& value, int& type)
+{
+    if (CountFormulaArgs(args) > kMaxArgs)
+        return false;
+    LedgerArgs read;
+    if (args.isEmpty()) {
+        if (!m_noArgs) {
+            if (!ReadLedgerArgs(args, read))
+                return false;
+            m_noArgs = std::move(read);
+        }
+    } else if (!ReadLedgerArgs(args, read)) {
+        return false;
+    }
+    const LedgerArgs& a0 = args.isEmpty() ? *m_noArgs : read;
+    const QStringList(&patterns)[kQoKeyColumns] = a0.patterns;
+    const QString& moreFlags = a0.moreFlags;
+    const QString& period = a0.period;
 
     const QString flags = function.flags + moreFlags.trimmed();
     const bool useFlags = !flags.isEmpty() && (function.ledger == 0 || function.ledger == 5);
@@ -224,8 +260,8 @@ bool CCkCaculate::EvaluateLedgerCall(const CCkLedgerFunction& function, const QS
 
     const CQoPeriodAmounts& a = *amounts;
     double sum = 0;
-    for (const int j : BelongingRows(QString::number(function.measure), QString::number(function.ledger),
-                                     QString(yearLetter), deepest)) {
+    for (const int j : BelongingRows(amountDigitText(function.measure), amountDigitText(function.ledger),
+                                     amountLetterText(yearLetter), deepest)) {
         bool belongs = true;
         for (int g = 0; g < kQoKeyColumns && belongs; ++g)
             if (!patterns[g].isEmpty())
@@ -257,6 +293,53 @@ bool CCkCaculate::EvaluateLedgerCall(const CCkLedgerFunction& function, const QS
     return true;
 }
 
+std::optional<CCkCaculate::DirectFormula> CCkCaculate::ParseDirectFormula(const QString& formula)
+{
+    static const QString kTurned = QStringLiteral("kmfx()*");
+    DirectFormula out;
+    QStringView text(formula);
+    if (text.startsWith(kTurned)) {
+        out.turned = true;
+        text = text.mid(kTurned.size());
+    }
+    if (!text.endsWith(QLatin1String("()")))
+        return std::nullopt;
+    const QString name = text.chopped(2).toString();
+    if (name.isEmpty())
+        return std::nullopt;
+    for (const QChar c : name)
+        if (!((c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9')))
+            return std::nullopt;
+    // The calculator's own functions and the row functions come before the ledger functions.
+    static const char* const kTaken[] = {"kmfx",     "kmfxna", "cwrptdays", "abs",  "absz",  "absf",   "sign",
+                                         "sqrt",     "exp",    "ln",        "log",  "sin",   "cos",    "tg",
+                                         "ctg",      "arcsin", "arccos",    "arctg", "int",  "caseif", "caseone",
+                                         "changeday", "date",  "day",       "formatcode", "iif", "left", "len",
+                                         "money",    "num",    "right",     "round", "str",   "strrepl", "tostr",
+                                         "trim",     "triml",  "trimr",     "val"};
+    for (const char* taken : kTaken)
+        if (name == QLatin1String(taken))
+            return std::nullopt;
+    if (!ParseAnalysisFunction(name, out.function))
+        return std::nullopt;
+    return out;
+}
+
+bool CCkCaculate::EvaluateDirect(const DirectFormula& formula, QString& value, int& type)
+{
+    value.clear();
+    type = QoFormulaNumber;
+    if (!EvaluateLedgerCall(formula.function, QString(), value, type))
+        return false;
+    if (!formula.turned)
+        return true;
+    // As the calculator multiplies: both sides as numbers, the product as its number text.
+    const QString& direction = rowKeys[17];
+    value = DoubleToText((direction.isEmpty() ? 1.0 : StrToDouble(direction)) * StrToDouble(value));
+    type = QoFormulaNumber;
+    return true;
+}
+
 const QList<int>& CCkCaculate::BelongingRows(const QString& measure, const QString& ledger, const QString& year,
                                              int deepest)
 {
@@ -283,8 +366,7 @@ const QList<int>& CCkCaculate::BelongingRows(const QString& measure, const QStri
     const int count = indexed ? int(candidates.size()) : a.Count();
     for (int n = 0; n < count; ++n) {
         const int j = indexed ? candidates[n] : n;
-        if (a.texts[18].at(j) != measure || a.texts[19].at(j) != ledger || a.texts[20].at(j) != year)
-            continue;
+        // The codes first: of the rows under the row's account most belong to other items.
         bool belongs = true;
         for (int i = deepest; i >= 0 && belongs; --i) {
             const int g = report->rowKeys[i];
@@ -300,7 +382,7 @@ const QList<int>& CCkCaculate::BelongingRows(const QString& measure, const QStri
                 belongs = i == 0 && report->accountClassLeading && mine.size() == 1 && !key.isEmpty()
                     && mine.at(0) == AccountClassLetter(key);
         }
-        if (belongs)
+        if (belongs && a.texts[18].at(j) == measure && a.texts[19].at(j) == ledger && a.texts[20].at(j) == year)
             cache.rows << j;
     }
     // The sums add in the order of a full reading.

@@ -80,6 +80,18 @@ public:
     void CopyContextTo(CCaculate& target) const override;
     std::unique_ptr<CCaculate> NewCalculator() const override;
 
+    // A column formula that is one ledger function call without arguments, alone or after
+    // "kmfx()*", as the balance tables write their columns.
+    struct DirectFormula {
+        CCkLedgerFunction function;
+        bool turned = false; // after "kmfx()*"
+    };
+    // The formula as such a call; none for any other formula (those go through Evaluate).
+    static std::optional<DirectFormula> ParseDirectFormula(const QString& formula);
+    // The value of such a formula on the current row: the text and type Evaluate gives for
+    // it, without reading the formula's text again on every row.
+    bool EvaluateDirect(const DirectFormula& formula, QString& value, int& type);
+
     // The collection-mode handler.
     bool CollectCall(const QString& name, const QString& args, QString& value, int& type);
     // The period code of a ledger function call ("A0" when absent): the year letter and the
@@ -121,4 +133,16 @@ private:
     QHash<QString, std::optional<CCkLedgerFunction>> m_functions;
 
     bool EvaluateLedgerCall(const CCkLedgerFunction& function, const QString& args, QString& value, int& type);
+
+    // The arguments of a ledger function call: the pattern lists per key column (0-14 the
+    // auxiliary groups, 15 the account, 16 the unit), the further carry-forward flags and the
+    // period code.
+    struct LedgerArgs {
+        QStringList patterns[kQoKeyColumns];
+        QString moreFlags;
+        QString period;
+    };
+    bool ReadLedgerArgs(const QString& args, LedgerArgs& out);
+    // The arguments of a call without any: they read nothing, so they are read once.
+    std::optional<LedgerArgs> m_noArgs;
 };

@@ -332,17 +332,31 @@ void CCkRptDoc::EvaluateAmountColumns(const CQoPeriodAmounts& amounts)
     CCkCaculate calc;
     calc.amounts = &amounts;
     calc.report = &m_report;
+    // The formula columns, each read once: a plain ledger call is computed directly on every
+    // row, any other formula through the calculator.
+    struct Column {
+        int position;
+        int decimals;
+        QString formula;
+        std::optional<CCkCaculate::DirectFormula> direct;
+    };
+    QList<Column> columns;
+    for (int p = 0; p < m_shownCount; ++p) {
+        const int m = m_columnMap.value(p);
+        if (ColumnKind(m) != 1 || Formula(m).isEmpty())
+            continue;
+        columns.append({p, MostDecimals(m), Formula(m), CCkCaculate::ParseDirectFormula(Formula(m))});
+    }
     for (QStringList& row : m_rows) {
         for (int i = 0; i < kCkHiddenCells; ++i)
             calc.rowKeys[i] = row.value(m_shownCount + i);
-        for (int p = 0; p < m_shownCount; ++p) {
-            const int m = m_columnMap.value(p);
-            if (ColumnKind(m) != 1 || Formula(m).isEmpty())
-                continue;
-            calc.decimals = MostDecimals(m);
+        for (const Column& column : std::as_const(columns)) {
+            calc.decimals = column.decimals;
             QString value;
             int type = 0;
-            row[p] = calc.Evaluate(value, type, Formula(m)) ? value : QString();
+            const bool ok = column.direct ? calc.EvaluateDirect(*column.direct, value, type)
+                                          : calc.Evaluate(value, type, column.formula);
+            row[column.position] = ok ? value : QString();
         }
     }
 }

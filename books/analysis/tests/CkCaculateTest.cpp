@@ -248,3 +248,49 @@ TEST_F(CkCaculateTest, CollectionRecordsTheQueries)
     ASSERT_TRUE(calc.Evaluate(v, t, "max(1,2)"));
     EXPECT_TRUE(records.isEmpty());
 }
+
+TEST_F(CkCaculateTest, DirectFormulasGiveWhatTheCalculatorGives)
+{
+    // The plain calls the balance tables write, alone and after "kmfx()*", on rows of either
+    // direction, with sums that are zero, whole, fractional and of several rows.
+    const char* formulas[] = {"y()",    "yc()",        "yd()",        "f()",         "fd()",
+                              "n()",    "sly()",       "slfd()",      "wby()",       "xmy()",
+                              "y1()",   "kmfx()*y()",  "kmfx()*yc()", "kmfx()*fd()", "kmfx()*wby()",
+                              "kmfx()*sly()"};
+    const char* accounts[] = {"1001", "2001", "1", "3002", "300201", "4001", ""};
+    for (const char* formula : formulas) {
+        const auto direct = CCkCaculate::ParseDirectFormula(QString::fromLatin1(formula));
+        ASSERT_TRUE(direct.has_value()) << formula;
+        for (const char* account : accounts) {
+            for (int direction : {1, -1}) {
+                for (int decimals : {2, 0}) {
+                    calc.decimals = decimals;
+                    const QString expected = eval(account, formula, direction);
+                    QString value;
+                    int type = -1;
+                    ASSERT_TRUE(calc.EvaluateDirect(*direct, value, type)) << formula;
+                    EXPECT_EQ(value, expected) << formula << " " << account << " " << direction << " " << decimals;
+                    EXPECT_EQ(type, QoFormulaNumber);
+                }
+            }
+        }
+    }
+    // An empty direction multiplies by 1, as kmfx() gives it.
+    const auto turned = CCkCaculate::ParseDirectFormula(QStringLiteral("kmfx()*y()"));
+    ASSERT_TRUE(turned.has_value());
+    calc.rowKeys.fill(QString());
+    calc.rowKeys[0] = QStringLiteral("2001");
+    QString expected;
+    QString value;
+    int type = 0;
+    ASSERT_TRUE(calc.Evaluate(expected, type, QStringLiteral("kmfx()*y()")));
+    ASSERT_TRUE(calc.EvaluateDirect(*turned, value, type));
+    EXPECT_EQ(value, expected);
+
+    // Everything else stays with the calculator: arguments, other shapes, the calculator's own
+    // functions and the row functions, names it would not take as they are written.
+    for (const char* other : {"y(,1)", "y(\"1001\")", "Y()", "y ()", "y()*kmfx()", "kmfx()*abs(y())", "abs(y())",
+                              "kmfx()", "kmfxna()", "cwrptdays()", "abs()", "int()", "num()", "len()", "day()",
+                              "date()", "sign()", "ln()", "nosuch()", "xjy()", "kmfx()*", "()", "", "y()+0"})
+        EXPECT_FALSE(CCkCaculate::ParseDirectFormula(QString::fromLatin1(other)).has_value()) << other;
+}
