@@ -32,6 +32,8 @@ public:
     bool Evaluate(QString& result, int& type, const QString& formula);
     // Evaluate, then the value must be a number (-14 otherwise).
     bool EvaluateNumber(const QString& formula, double& value);
+    // Whether name is one of the functions every calculator knows before a module's own.
+    static bool IsBuiltinFunction(const QString& name);
 
     // The last failure: its code, the message (prefixed by the token that was read last) and
     // the number of characters read up to the failure. False when the last evaluation did not

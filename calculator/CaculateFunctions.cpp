@@ -81,6 +81,11 @@ constexpr MathName kMathNames[] = {
     {"arcsin", ArcSin},           {"arccos", ArcCos},                 {"arctg", ArcTg},   {"int", Int},
 };
 
+// The names CallBuiltin answers besides kMathNames.
+constexpr const char* kOtherBuiltinNames[] = {"iif",  "caseif", "caseone", "strrepl", "formatcode", "round", "len",
+                                              "val",  "str",    "left",    "right",   "trim",       "triml", "trimr",
+                                              "date", "day",    "changeday", "num",   "money",      "tostr"};
+
 double computeMath(MathFunction f, double x)
 {
     switch (f) {
@@ -128,6 +133,17 @@ bool CCaculate::EvaluateCall(const QString& call, QString& value, int& type)
     if (known)
         return ok;
     return CallFunction(name, args, value, type);
+}
+
+bool CCaculate::IsBuiltinFunction(const QString& name)
+{
+    for (const MathName& m : kMathNames)
+        if (name == QLatin1String(m.name))
+            return true;
+    for (const char* other : kOtherBuiltinNames)
+        if (name == QLatin1String(other))
+            return true;
+    return false;
 }
 
 bool CCaculate::EvalNumberArg(const QString& args, int index, double& number, QString* text)

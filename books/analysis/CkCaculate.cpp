@@ -311,14 +311,11 @@ std::optional<CCkCaculate::DirectFormula> CCkCaculate::ParseDirectFormula(const 
         if (!((c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9')))
             return std::nullopt;
     // The calculator's own functions and the row functions come before the ledger functions.
-    static const char* const kTaken[] = {"kmfx",     "kmfxna", "cwrptdays", "abs",  "absz",  "absf",   "sign",
-                                         "sqrt",     "exp",    "ln",        "log",  "sin",   "cos",    "tg",
-                                         "ctg",      "arcsin", "arccos",    "arctg", "int",  "caseif", "caseone",
-                                         "changeday", "date",  "day",       "formatcode", "iif", "left", "len",
-                                         "money",    "num",    "right",     "round", "str",   "strrepl", "tostr",
-                                         "trim",     "triml",  "trimr",     "val"};
-    for (const char* taken : kTaken)
-        if (name == QLatin1String(taken))
+    static const char* const kRowFunctions[] = {"kmfx", "kmfxna", "cwrptdays"};
+    if (IsBuiltinFunction(name))
+        return std::nullopt;
+    for (const char* rowFunction : kRowFunctions)
+        if (name == QLatin1String(rowFunction))
             return std::nullopt;
     if (!ParseAnalysisFunction(name, out.function))
         return std::nullopt;

@@ -216,6 +216,27 @@ TEST(BuiltinFunctions, NamesAreCaseSensitive)
     expectCases({fails("ABS(1)", -7), fails("Iif(1,2,3)", -7), fails("abs_x(1)", -7)});
 }
 
+// Modules that compute a formula themselves must know which names the calculator takes first: the
+// name list and the calls answered must agree.
+TEST(BuiltinFunctions, TheNameListIsWhatTheCalculatorAnswers)
+{
+    for (const char* name : {"abs",   "absz",    "absf",  "sign",   "sqrt",    "exp",       "ln",    "log",   "sin",
+                             "cos",   "tg",      "ctg",   "arcsin", "arccos",  "arctg",     "int",   "iif",   "caseif",
+                             "caseone", "strrepl", "formatcode", "round", "len", "val",     "str",   "left",  "right",
+                             "trim",  "triml",   "trimr", "date",   "day",     "changeday", "num",   "money", "tostr"}) {
+        EXPECT_TRUE(CCaculate::IsBuiltinFunction(QString::fromLatin1(name))) << name;
+        CCaculate calc;
+        QString value;
+        int type = 0, code = 0, position = 0;
+        QString message;
+        if (!calc.Evaluate(value, type, QString::fromLatin1(name) + QStringLiteral("()")))
+            calc.GetError(code, message, position);
+        EXPECT_NE(code, -7) << name << " is listed but not answered";
+    }
+    for (const char* name : {"ABS", "kmfx", "y", "nosuch", ""})
+        EXPECT_FALSE(CCaculate::IsBuiltinFunction(QString::fromLatin1(name))) << name;
+}
+
 // date() is the local date: at half past midnight in Beijing the UTC clock still shows the
 // day before, and a formula run then must not book to yesterday.
 TEST(BuiltinFunctions, DateIsTheLocalDate)
