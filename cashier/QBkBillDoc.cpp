@@ -874,8 +874,9 @@ void CQBkBillFrmView::UpdateForm(int toBill)
         return;
     }
     m_filling = true;
+    // Only a text of another value is rewritten: "0" and "0." are the start of "0.5" and stay.
     const auto amount = [](CQoEdit* e, double value) {
-        if (std::fabs(StrToDouble(e->text().remove(u',')) - value) > 0.000001 || e->text().isEmpty() != (value == 0))
+        if (std::fabs(StrToDouble(e->text().remove(u',')) - value) > 0.000001)
             e->setText(requestAmountText(value).trimmed());
     };
     amount(m_requested, b.GetDouble(CQBkBill::ColRequested));

@@ -1033,6 +1033,19 @@ TEST_P(FundRequestWindowTest, TheFormSavesWhatIsTypedOrSaysWhyNot)
     EXPECT_EQ(doc->bill.GetStr(CQBkBill::ColPartyAccount), "0002");
 }
 
+// An amount below one is typed from its leading zero: each keystroke's text stays as typed.
+TEST_P(FundRequestWindowTest, AnAmountBelowOneIsTypedAsItReads)
+{
+    open(QoRequestMake);
+    choose(QStringLiteral("新单"));
+    auto* requested = qobject_cast<QLineEdit*>(form->Ctrl(CQBkBillFrmView::IdRequested));
+    for (const char* typed : {"0", "0.", "0.5"}) {
+        type(CQBkBillFrmView::IdRequested, QString::fromLatin1(typed));
+        EXPECT_EQ(requested->text(), QString::fromLatin1(typed));
+    }
+    EXPECT_DOUBLE_EQ(doc->bill.GetDouble(CQBkBill::ColRequested), 0.5);
+}
+
 // The reviewer's button signs, then cancels; another reviewer may not cancel his signature.
 TEST_P(FundRequestWindowTest, TheReviewersButtonSignsAndOnlyHeCancels)
 {
