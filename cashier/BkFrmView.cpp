@@ -238,7 +238,8 @@ void CBkFrmView::UpdateForm(int toBill)
     }
     m_showing = true;
     const double amount = bill.GetDouble(CYsMoney::ColAmount);
-    if (std::fabs(StrToDouble(m_amount->text()) - amount) > 0.000001 || m_amount->text().isEmpty() != (amount == 0))
+    // Only a text of another value is rewritten: "0" and "0." are the start of "0.5" and stay.
+    if (std::fabs(StrToDouble(m_amount->text()) - amount) > 0.000001)
         m_amount->setText(amount == 0 ? QString() : DoubleToText(amount));
     const QString date = bill.GetStr(CYsMoney::ColDate);
     m_year->setText(date.mid(0, 4).trimmed());

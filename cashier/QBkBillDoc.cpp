@@ -54,8 +54,8 @@ QString requestAmountText(double value)
     return FormatNumberPrefixed(0, 2, 2, false, QString(), value);
 }
 
-// The fund accounts of the condition as "code name" items.
-void fillRequestFundAccounts(QComboBox* combo, CQodbs* db, const QString& condition)
+// The fund accounts of the filter (a "Where …" clause) as "code name" items.
+void fillRequestFundAccounts(QComboBox* combo, CQodbs* db, const QString& where)
 {
     const QString text = combo->currentText();
     combo->clear();
@@ -63,7 +63,6 @@ void fillRequestFundAccounts(QComboBox* combo, CQodbs* db, const QString& condit
         return;
     CYsBank scratch;
     QList<CQords> rows;
-    const QString where = QStringLiteral(" Where ") + condition;
     if (CQordsSql::Select(scratch, db, 0, where + QStringLiteral(" Order By KNO"), &rows) > 0) {
         for (const CQords& row : rows) {
             const CYsBank a(row);
@@ -194,8 +193,15 @@ QString CQBkBillDoc::GetCardTitle(QString& text, int)
 void CQBkBillDoc::GetCommandTip(int commandId, int* hide, QString& text)
 {
     CVrlCardDoc::GetCommandTip(commandId, hide, text);
-    if (commandId == CmdDelete)
+    // The base hides the shared bill commands; this document offers the overlay print and its
+    // layout, and deletion to the maker.
+    if (commandId == CmdDelete) {
         text = QStringLiteral("删除\n删除左列表框中选择的单据");
+        if (hide)
+            *hide = role == QoRequestMake ? 0 : 1;
+    } else if ((commandId == CmdOverlayPrint || commandId == CmdPrintLayout) && hide) {
+        *hide = 0;
+    }
 }
 
 bool CQBkBillDoc::OnCommand(int commandId)
@@ -289,17 +295,22 @@ CQBkBillBillDlg::CQBkBillBillDlg(QString* unit, CQodbs* db, const QString& date,
     grid->addWidget(unitCombo, 0, 1);
     grid->addWidget(new QLabel(QStringLiteral("&Y.时    间："), this), 1, 0);
     auto* dateRow = new QHBoxLayout;
-    const auto combo = [&](int id, const QString& text) {
+    const auto combo = [&](int id) {
         auto* c = new QComboBox(this);
-        c->setEditable(true);
         SetCtrlId(c, id);
-        c->setEditText(text);
         dateRow->addWidget(c);
         return c;
     };
-    m_year = combo(IdYear, date.left(4));
-    m_month = combo(IdMonth, date.mid(4, 2));
-    m_day = combo(IdDay, date.mid(6));
+    m_year = combo(IdYear);
+    m_month = combo(IdMonth);
+    m_day = combo(IdDay);
+    // The period combos are filled from these when the dialog initialises; a year or a month
+    // alone lists the whole period.
+    m_period.year = date.left(4);
+    m_period.month = date.mid(4, 2);
+    m_period.day = date.mid(6, 2);
+    m_period.emptyMonthAllowed = 1;
+    m_period.emptyDayAllowed = 1;
     grid->addLayout(dateRow, 1, 1);
     grid->addWidget(new QLabel(QStringLiteral("&W.收款单位："), this), 2, 0);
     auto* applicantRow = new QHBoxLayout;
@@ -375,7 +386,8 @@ void CQBkBillBillDlg::onPickApplicant()
 
 QString CQBkBillBillDlg::Date() const
 {
-    return m_year->currentText().trimmed() + m_month->currentText().trimmed() + m_day->currentText().trimmed();
+    // Read from the combos into the period when the dialog is accepted.
+    return m_period.year + m_period.month + m_period.day;
 }
 
 QString CQBkBillBillDlg::Applicant() const
@@ -862,8 +874,9 @@ void CQBkBillFrmView::UpdateForm(int toBill)
         return;
     }
     m_filling = true;
+    // Only a text of another value is rewritten: "0" and "0." are the start of "0.5" and stay.
     const auto amount = [](CQoEdit* e, double value) {
-        if (std::fabs(StrToDouble(e->text().remove(u',')) - value) > 0.000001 || e->text().isEmpty() != (value == 0))
+        if (std::fabs(StrToDouble(e->text().remove(u',')) - value) > 0.000001)
             e->setText(requestAmountText(value).trimmed());
     };
     amount(m_requested, b.GetDouble(CQBkBill::ColRequested));

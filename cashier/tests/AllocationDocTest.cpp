@@ -308,6 +308,19 @@ TEST_P(AllocationDocTest, AfterASaveTheFormIsReadyForTheNextNumberOfTheSameDate)
     EXPECT_EQ(edit(CBkFrmView::IdNumber)->text(), QString());
 }
 
+// An amount below one is typed from its leading zero: each keystroke's text stays as typed.
+TEST_P(AllocationDocTest, AnAmountBelowOneIsTypedAsItReads)
+{
+    open();
+    CQoEdit* amount = edit(CBkFrmView::IdAmount);
+    for (const char* typed : {"0", "0.", "0.5"}) {
+        amount->setText(QString::fromLatin1(typed));
+        emit amount->textEdited(amount->text());
+        EXPECT_EQ(amount->text(), QString::fromLatin1(typed));
+    }
+    EXPECT_DOUBLE_EQ(doc->bill.GetDouble(CYsMoney::ColAmount), 0.5);
+}
+
 TEST_P(AllocationDocTest, TheListPrintsOnlyReviewedBillsAndDropsPrintedOnesFromTheUnprintedList)
 {
     for (const char* number : {"7", "8"}) {

@@ -32,6 +32,7 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QTimer>
+#include <QToolBar>
 #include <QTreeWidget>
 #include <QPrinter>
 
@@ -1032,6 +1033,19 @@ TEST_P(FundRequestWindowTest, TheFormSavesWhatIsTypedOrSaysWhyNot)
     EXPECT_EQ(doc->bill.GetStr(CQBkBill::ColPartyAccount), "0002");
 }
 
+// An amount below one is typed from its leading zero: each keystroke's text stays as typed.
+TEST_P(FundRequestWindowTest, AnAmountBelowOneIsTypedAsItReads)
+{
+    open(QoRequestMake);
+    choose(QStringLiteral("新单"));
+    auto* requested = qobject_cast<QLineEdit*>(form->Ctrl(CQBkBillFrmView::IdRequested));
+    for (const char* typed : {"0", "0.", "0.5"}) {
+        type(CQBkBillFrmView::IdRequested, QString::fromLatin1(typed));
+        EXPECT_EQ(requested->text(), QString::fromLatin1(typed));
+    }
+    EXPECT_DOUBLE_EQ(doc->bill.GetDouble(CQBkBill::ColRequested), 0.5);
+}
+
 // The reviewer's button signs, then cancels; another reviewer may not cancel his signature.
 TEST_P(FundRequestWindowTest, TheReviewersButtonSignsAndOnlyHeCancels)
 {
@@ -1060,6 +1074,29 @@ TEST_P(FundRequestWindowTest, TheReviewersButtonSignsAndOnlyHeCancels)
 
 // 请拨单 of the cashier's tree opens the document in the role chosen in its dialog, the list
 // left of the card.
+// The open dialog shows the proposed date in its period combos and gives back what they hold: a
+// day, a month or a whole year.
+TEST_P(FundRequestWindowTest, TheOpenDialogShowsAndReturnsTheDate)
+{
+    const struct {
+        const char* given;
+        const char* shown;
+    } cases[] = {{"20230415", "2023年|04月|15日"}, {"202304", "2023年|04月|"}, {"2023", "2023年||"}};
+    for (const auto& c : cases) {
+        QString unit = QStringLiteral("01");
+        CQBkBillBillDlg dlg(&unit, &db, QString::fromLatin1(c.given), QString(), QoRequestMake);
+        dlg.show();
+        QStringList shown;
+        for (int id : {int(CQBkBillBillDlg::IdYear), int(CQBkBillBillDlg::IdMonth), int(CQBkBillBillDlg::IdDay)})
+            shown << qobject_cast<QComboBox*>(FindCtrl(&dlg, id))->currentText();
+        EXPECT_EQ(shown.join(u'|'), QString::fromUtf8(c.shown));
+        dlg.OnOK();
+        EXPECT_EQ(dlg.result(), int(QDialog::Accepted)) << told.join(u'|').toStdString();
+        EXPECT_EQ(dlg.Date(), QString::fromLatin1(c.given));
+        EXPECT_EQ(dlg.Role(), QoRequestMake);
+    }
+}
+
 TEST_P(FundRequestWindowTest, TheTreeItemOpensTheDocumentInItsRole)
 {
     struct Restore {
@@ -1085,9 +1122,11 @@ TEST_P(FundRequestWindowTest, TheTreeItemOpensTheDocumentInItsRole)
         for (int r = -1; r <= 4; ++r)
             if (!dlg->RoleButton(r)->isVisible())
                 hidden << dlg->RoleButton(r)->text();
-        qobject_cast<QComboBox*>(FindCtrl(dlg, CQBkBillBillDlg::IdDay))->setEditText(QString());
-        qobject_cast<QComboBox*>(FindCtrl(dlg, CQBkBillBillDlg::IdMonth))->setEditText(QStringLiteral("04"));
-        qobject_cast<QComboBox*>(FindCtrl(dlg, CQBkBillBillDlg::IdYear))->setEditText(QStringLiteral("2023"));
+        // The operator picks April 2023.
+        const auto combo = [dlg](int id) { return qobject_cast<QComboBox*>(FindCtrl(dlg, id)); };
+        combo(CQBkBillBillDlg::IdDay)->setCurrentIndex(0);
+        combo(CQBkBillBillDlg::IdMonth)->setCurrentIndex(combo(CQBkBillBillDlg::IdMonth)->findText(QStringLiteral("04月")));
+        combo(CQBkBillBillDlg::IdYear)->setCurrentIndex(combo(CQBkBillBillDlg::IdYear)->findText(QStringLiteral("2023年")));
         dlg->RoleButton(QoRequestMake)->setChecked(true);
         dlg->SetUnitCode(QStringLiteral("01"));
         dlg->OnOK();
@@ -1114,6 +1153,14 @@ TEST_P(FundRequestWindowTest, TheTreeItemOpensTheDocumentInItsRole)
     QString title;
     EXPECT_EQ(opened->GetCardTitle(title, 0), "拨款申请单");
     EXPECT_EQ(opened->cells.size(), QoRequestCard::kCellCount);
+    // The maker's frame offers deletion and the overlay print on its tool bar.
+    auto* bar = splitter->window()->findChild<QToolBar*>(QStringLiteral("FormChildFrmToolBar"));
+    ASSERT_NE(bar, nullptr);
+    QStringList buttons;
+    for (QAction* a : bar->actions())
+        if (!a->isSeparator())
+            buttons << a->text();
+    EXPECT_EQ(buttons, (QStringList{"打开", "删除", "打印", "打印预览", "套打", "刷新", "帮助"}));
     opened->OnCloseDocument();
 }
 
@@ -1201,6 +1248,25 @@ TEST_P(FundRequestWindowTest, TheLastRoleGeneratesTheAllocationBill)
 }
 
 // "…" beside the payee adds an account of the applicant, which the bill then pays.
+// The payer offers the unit's own bank accounts, the payee its counterpart accounts; an applicant
+// narrows the basic and general ones to his own.
+TEST_P(FundRequestWindowTest, TheAccountCombosOfferTheUnitsAccounts)
+{
+    const auto items = [this](int id) {
+        auto* combo = qobject_cast<QComboBox*>(form->Ctrl(id));
+        QStringList out;
+        for (int i = 0; combo && i < combo->count(); ++i)
+            out << combo->itemText(i);
+        return out;
+    };
+    ASSERT_TRUE(db.Execute(QStringLiteral("Update YsBank Set DNO='0101' Where KNO='0003'")));
+    open(QoRequestMake);
+    EXPECT_EQ(items(CQBkBillFrmView::IdPayer), QStringList{"0001 账户0001"});
+    EXPECT_EQ(items(CQBkBillFrmView::IdPayee), (QStringList{"0002 账户0002", "0003 账户0003", "0004 账户0004"}));
+    type(CQBkBillFrmView::IdAccount, QStringLiteral("2202\\C0101"));
+    EXPECT_EQ(items(CQBkBillFrmView::IdPayee), (QStringList{"0003 账户0003", "0004 账户0004"}));
+}
+
 TEST_P(FundRequestWindowTest, ANewPayeeAccountBelongsToTheApplicant)
 {
     open(QoRequestMake);

@@ -33,11 +33,12 @@ void refuse(const QString& text, QWidget* focus)
         focus->setFocus();
 }
 
-// Selects the first entry that begins with the text; -1 when none does.
+// Selects the first entry that begins with the text; -1 when none does. An empty text matches
+// only the empty entry, however it was made (a null entry text does not begin with "").
 int selectStarting(QComboBox* c, const QString& text)
 {
     for (int i = 0; i < c->count(); ++i)
-        if (c->itemText(i).startsWith(text)) {
+        if (text.isEmpty() ? c->itemText(i).isEmpty() : c->itemText(i).startsWith(text)) {
             c->setCurrentIndex(i);
             return i;
         }

@@ -139,6 +139,24 @@ TEST(PeriodSelection, AnEmptyYearShowsTheDataFilesYear)
     EXPECT_EQ(m.year, "2023");
 }
 
+// A month without a day (its day cut from "202304") shows the empty day, not the first of the
+// month, and reads back as the month.
+TEST(PeriodSelection, AMonthWithoutADayKeepsTheDayEmpty)
+{
+    FakeDataFile fake;
+    MessageRecorder rec;
+    PeriodPage p{2004, 2005, 2006};
+    QoPeriodMembers m;
+    const QString period = QStringLiteral("202304");
+    m.year = period.left(4);
+    m.month = period.mid(4, 2);
+    m.day = period.mid(6, 2);
+    LayoutPeriodCombos(&p.page, m);
+    EXPECT_EQ(cb(&p.page, 2006)->currentText(), QString());
+    ASSERT_EQ(GetPeriodSelection(&p.page, m), 1) << rec.messages.join('|').toStdString();
+    EXPECT_EQ(m.year + m.month + m.day, "202304");
+}
+
 struct RefusalCase {
     const char* name;
     const char* year;
