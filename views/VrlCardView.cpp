@@ -13,7 +13,10 @@
 #include "views/ViewCommandIds.h"
 #include "views/VrlCardDoc.h"
 
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QPainter>
+#include <QPointer>
 #include <QPrinter>
 #include <QResizeEvent>
 
@@ -373,6 +376,25 @@ bool CVrlCardFrmView::OnViewCommandEnabled(int commandId, bool* enabled)
     if (m_core.IsCommandEnabled(commandId, enabled))
         return true;
     return CAppFormView::OnViewCommandEnabled(commandId, enabled);
+}
+
+void CVrlCardFrmView::contextMenuEvent(QContextMenuEvent* event)
+{
+    QMenu menu(this);
+    const std::pair<int, QString> commands[] = {
+        {QoCmd::Print, QStringLiteral("打印 ...\tCtrl+P")},
+        {QoCmd::PrintPreview, QStringLiteral("打印预览")},
+        {QoCmd::PageSetup, QStringLiteral("打印页面设置 ...")},
+        {QoCmd::SaveAs, QStringLiteral("另存为 ...")},
+    };
+    for (const auto& [id, text] : commands) {
+        QAction* action = AddMenuCommand(&menu, id, text);
+        bool enabled = false;
+        action->setEnabled(m_core.IsCommandEnabled(id, &enabled) && enabled);
+    }
+    const QPointer<CVrlCardFrmView> self(this);
+    if (QAction* chosen = menu.exec(event->globalPos()); chosen && self)
+        OnViewCommand(CommandIdOf(chosen));
 }
 
 void CVrlCardFrmView::paintEvent(QPaintEvent*)

@@ -106,6 +106,9 @@ protected:
     bool OnViewCommandEnabled(int commandId, bool* enabled) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    // The card's own output where the frame's bar and menus serve a list beside it: printing,
+    // preview, page setup and the card as a PDF file.
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     CVrlCardViewCore m_core;

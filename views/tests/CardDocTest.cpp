@@ -16,9 +16,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QImage>
+#include <QMenu>
 #include <QRadioButton>
+#include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -288,6 +293,38 @@ TEST_P(CardDocTest, SaveAsWritesPdfOnlyAndLogsOnlyAWrittenFile)
     EXPECT_FALSE(doc->SaveCardAs(nullptr));
     EXPECT_EQ(rows(QStringLiteral("QoLog"), QStringLiteral("sNote")).size(), 1);
     SetQoSaveFileChooser(old);
+}
+
+// In a frame whose bar serves the list beside the card, the card's own PDF is reached from the
+// card's context menu.
+TEST_P(CardDocTest, TheFormsContextMenuSavesTheCardAsPdf)
+{
+    CVrlCardFrmView form(900, doc.get());
+    form.resize(600, 300);
+    form.OnInitialUpdate();
+    const QString answer = dir.filePath(QStringLiteral("卡片.pdf"));
+    const QoSaveFileChooser old = SetQoSaveFileChooser(
+        [&](QWidget*, const QString&, const QStringList&, int&, const QString&) { return answer; });
+    QStringList offered;
+    QTimer::singleShot(0, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        for (QAction* action : menu->actions())
+            if (!action->isSeparator())
+                offered << action->text() + (action->isEnabled() ? QString() : QStringLiteral("(off)"));
+        for (QAction* action : menu->actions())
+            if (action->text().startsWith(QStringLiteral("另存为")))
+                menu->setActiveAction(action);
+        QTest::keyClick(menu, Qt::Key_Return);
+    });
+    const QPoint at(20, 20);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, form.mapToGlobal(at));
+    QApplication::sendEvent(&form, &event);
+    SetQoSaveFileChooser(old);
+    EXPECT_EQ(offered, (QStringList{QStringLiteral("打印 ...\tCtrl+P"), QStringLiteral("打印预览"),
+                                    QStringLiteral("打印页面设置 ..."), QStringLiteral("另存为 ...")}));
+    EXPECT_EQ(PdfPageCount(answer), 1) << recorder.messages.join(u'|').toStdString();
 }
 
 TEST_P(CardDocTest, PageSetupStoresAnUprightLandscapePaperAndCancelKeepsTheCard)
