@@ -132,10 +132,14 @@ int CVrlCardDoc::DrawPdfPage(CQoArchive& entry, CQoPdfDoc& pdf)
 
     const float W = pageWidth - left - right;
     const float H = pageHeight - top - bottom - kPdfTitleBottom;
-    int largestBottom = 0;
-    for (const CVrlCell& c : cells)
-        largestBottom = qMax(largestBottom, c.bottom);
-    const float unit = largestBottom > 0 ? H / float(largestBottom) : 0;
+    // Cards laid out in percent span 0 to 100; cards built in other units (the bank forms) are
+    // fitted by their cells' bounds the same way, as printing does.
+    const QRect bounds = CVrlCard::GetCellsBounds(cells);
+    const int firstLeft = qMin(0, bounds.left()), firstTop = qMin(0, bounds.top());
+    const int lastRight = qMax(100, bounds.left() + bounds.width());
+    const int largestBottom = bounds.top() + bounds.height();
+    const float across = float(lastRight - firstLeft);
+    const float unit = largestBottom - firstTop > 0 ? H / float(largestBottom - firstTop) : 0;
     const float pageTop = pageHeight - top;
 
     HPDF_Page_SetRGBStroke(page, 0, 0, 0);
@@ -151,15 +155,15 @@ int CVrlCardDoc::DrawPdfPage(CQoArchive& entry, CQoPdfDoc& pdf)
     for (const CVrlCell& c : cells) {
         if (pdf.Failed())
             break;
-        const float x0 = float(c.left) * W / 100 + left;
-        const float x1 = float(c.right) * W / 100 + left;
-        const float y0 = areaTop - float(c.top) * unit;
-        const float y1 = areaTop - float(c.bottom) * unit;
+        const float x0 = float(c.left - firstLeft) * W / across + left;
+        const float x1 = float(c.right - firstLeft) * W / across + left;
+        const float y0 = areaTop - float(c.top - firstTop) * unit;
+        const float y1 = areaTop - float(c.bottom - firstTop) * unit;
         if (c.borderLeft > 0)
             Line(page, x0, y0, x0, y1, float(c.borderLeft));
         if (c.borderTop > 0)
             Line(page, x0, y0, x1, y0, float(c.borderTop));
-        if (c.right == 100 && c.borderRight > 0)
+        if (c.right == lastRight && c.borderRight > 0)
             Line(page, x1, y0, x1, y1, float(c.borderRight));
         if (c.bottom == largestBottom && c.borderBottom > 0)
             Line(page, x0, y1, x1, y1, float(c.borderBottom));

@@ -219,6 +219,24 @@ TEST_P(AllocationDocTest, OverlayPrintingDrawsTheValueCellsOnlyWithoutRules)
     }
 }
 
+// The card saved as a PDF file holds the whole bank form: its cells span 1580 units, not the
+// hundred of a card laid out in percent.
+TEST_P(AllocationDocTest, TheCardSavedAsPdfHoldsTheWholeForm)
+{
+    CYsMoney bill = formBill(QStringLiteral("0012"));
+    ASSERT_TRUE(save(bill)) << error().toStdString();
+    CBkDoc card;
+    card.SetDb(&db);
+    card.SetUnit(QStringLiteral("01"));
+    card.bill = bill;
+    card.QueryRows();
+    const QString pdf = dir.filePath(QStringLiteral("card.pdf"));
+    ASSERT_TRUE(card.ExportPdf(pdf));
+    const QString text = PdfText(pdf).replace(QChar(0x2EC6), QChar(0x89D2)).replace(QChar(0x6236), QChar(0x6237));
+    for (const char* shown : {"全称", "户名0001", "户名0012", "62280012", "城关支行", "壹仟贰佰叁拾肆元伍角", "办公经费"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(shown))) << shown << " in " << text.toStdString();
+}
+
 TEST_P(AllocationDocTest, TheAuxiliaryCellShowsTheChosenGroupOfTheCounterAccount)
 {
     struct Case {
