@@ -28,7 +28,10 @@
 #include "vouchers/links/ToZwDoc.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QStringList>
+#include <QTranslator>
 
 // The program's entry: the application object lives beside the QApplication for the whole run.
 int main(int argc, char** argv)
@@ -36,6 +39,11 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setOrganizationName("verolan");
     QApplication::setApplicationName("Qolt");
+    // Qt's own dialogs (choosing files, printing, the preview) speak Chinese like the rest.
+    QTranslator qtTexts;
+    if (qtTexts.load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
+                     QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qtTexts);
     // Messages and questions reach the person through the program's own message dialog.
     InstallMessageDialogs();
     // Save As and colours are chosen in the platform's own dialogs, fonts in the program's
