@@ -97,7 +97,9 @@ void CCwJzDoc::InitDefaults()
 {
     m_hiddenCells = 25;
     if (m_conditions.size() != kConditionCount) {
-        const QString month = QDate::currentDate().toString(QStringLiteral("yyyyMM"));
+        // Today's month held to the data file's years: a file of another year than the
+        // clock's opens on its own year.
+        const QString month = CompleteDateText(QString()).left(6);
         m_conditions = QStringList(kConditionCount, QStringLiteral("0"));
         m_conditions[CondFrom] = month;
         m_conditions[CondTo] = month;

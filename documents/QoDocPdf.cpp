@@ -70,6 +70,12 @@ int CQoDoc::SaveAs(CQoArchive& entry, CQoPdfDoc& pdf)
         return page;
     };
 
+    // Texts on the left or right of a body cell stand clear of the ruling, as on the book
+    // pages; centred ones keep the whole cell.
+    auto textInset = [this](int p) {
+        return PdfAlignmentOfName(m_alignment.value(m_columnMap.value(p))) == 2 ? 0.0f : kPdfCellTextInset;
+    };
+
     HPDF_Page page = addPage();
     if (pdf.Failed())
         return 1;
@@ -100,8 +106,8 @@ int CQoDoc::SaveAs(CQoArchive& entry, CQoPdfDoc& pdf)
         for (int r = 0; r < m_rows.size(); ++r) {
             int height = 0;
             for (int p = 0; p < m_shownCount; ++p)
-                height = qMax(height, MeasureWrappedRowHeight(page, textFont, widths[p], GetCellText(r, p, QStringLiteral("TEXT")),
-                                                              kMeasureSize));
+                height = qMax(height, MeasureWrappedRowHeight(page, textFont, widths[p] - textInset(p) * 2,
+                                                              GetCellText(r, p, QStringLiteral("TEXT")), kMeasureSize));
             heights << height;
         }
         // A row taller than the room stands alone on its page.
@@ -208,8 +214,8 @@ int CQoDoc::SaveAs(CQoArchive& entry, CQoPdfDoc& pdf)
                 used += float(heights[r]);
                 const float cellBottom = Ybody - used;
                 DrawPdfTextBox(page, alignment,
-                               {GetCellText(r, p, QStringLiteral("TEXT")), x, cellBottom, x + widths[p],
-                                cellBottom + float(heights[r]) - 5, false});
+                               {GetCellText(r, p, QStringLiteral("TEXT")), x + textInset(p), cellBottom,
+                                x + widths[p] - textInset(p), cellBottom + float(heights[r]) - 5, false});
             }
             x += widths[p];
         }

@@ -18,7 +18,6 @@ constexpr float kPdfTitleTop = 5;
 constexpr float kPdfTitleBottom = 30;
 // Font heights of a card are hundredths of an inch; a point is a seventy-second.
 constexpr float kPointsPerFontUnit = 0.72f;
-constexpr float kPdfTextInset = 3;
 
 void Line(HPDF_Page page, float x0, float y0, float x1, float y1, float width)
 {
@@ -179,8 +178,8 @@ int CVrlCardDoc::DrawPdfPage(CQoArchive& entry, CQoPdfDoc& pdf)
             // Texts on the left or right stand clear of the ruling, in the middle of their band
             // as centred ones do.
             if (alignment != 2) {
-                box.left += kPdfTextInset;
-                box.right -= kPdfTextInset;
+                box.left += kPdfCellTextInset;
+                box.right -= kPdfCellTextInset;
                 box.top = qMin(box.top, (box.top + box.bottom) / 2 + bodySize * 0.6f);
             }
             DrawPdfTextBox(page, alignment, box);

@@ -2,6 +2,7 @@
 
 #include "cashier/CwJzDlg.h"
 #include "controls/app/CommandIds.h"
+#include "controls/lists/DataFileHooks.h"
 #include "cashier/CwJzDoc.h"
 #include "documents/DocTemplate.h"
 #include "foundation/database/CQoList.h"
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDate>
 #include <QLineEdit>
 #include <QTest>
 
@@ -168,6 +170,40 @@ TEST_P(RegisterBookTest, DialogChecksPeriodAndAccount)
 }
 
 // Opened from another window with both dates empty, the book shows the closed period's year.
+// Opened for the first time, the book offers today's month held to the data file's years: a
+// data file of the year after the clock's opens on its own year, one of years gone by on the
+// year after its own.
+TEST_P(RegisterBookTest, FirstOpeningTakesTodaysMonthInTheDataFilesYears)
+{
+    struct FreshJzDoc : CCwJzDoc {
+        explicit FreshJzDoc(CQodbs* db)
+        {
+            SetDb(db);
+            SetModuleNumber(QoModuleCashier);
+            SetDocKey(kTemplateKey);
+            InitDefaults();
+        }
+    };
+    const QDate today = QDate::currentDate();
+    const struct {
+        int fileYear;
+        int offered;
+    } cases[] = {{today.year() + 1, today.year() + 1}, {today.year() - 3, today.year() - 2}};
+    const QoDataFileHooks fixtureHooks = SetQoDataFileHooks({});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fileYear);
+        QoDataFileHooks hooks = fixtureHooks;
+        const int fileYear = c.fileYear;
+        hooks.currentYear = [fileYear] { return fileYear; };
+        SetQoDataFileHooks(hooks);
+        FreshJzDoc doc(&db);
+        const QString month = QStringLiteral("%1%2").arg(c.offered).arg(today.month(), 2, 10, QLatin1Char('0'));
+        EXPECT_EQ(doc.FromDate(), month);
+        EXPECT_EQ(doc.ToDate(), month);
+    }
+    SetQoDataFileHooks(fixtureHooks);
+}
+
 TEST_P(RegisterBookTest, DrillDownWithoutDatesShowsTheClosedYear)
 {
     rights->closed = QStringLiteral("202302");

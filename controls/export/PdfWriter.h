@@ -54,6 +54,10 @@ HPDF_Font SelectPdfFont(HPDF_Doc pdf, int kind);
 int PdfFontKindOfFace(const QString& face);
 HPDF_Font SelectPdfFontByFace(HPDF_Doc pdf, const QString& face);
 
+// How far a text aligned to the left or right of a ruled cell stands in from its lines, in
+// points: a text drawn up to the line would lose its edge under it.
+constexpr float kPdfCellTextInset = 3;
+
 // A rectangle in points, origin at the lower left of the page.
 struct CQoPdfBox {
     QString text;

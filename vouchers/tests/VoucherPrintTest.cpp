@@ -6,7 +6,41 @@
 
 #include <gtest/gtest.h>
 
+#include <QProcess>
+#include <algorithm>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
 class VoucherPrintTest : public VoucherDocTest {};
+
+namespace {
+
+struct PdfWordBox {
+    QString text;
+    double xMin = 0, yMin = 0, xMax = 0;
+};
+
+// The words of a PDF file with their horizontal extent and top (from the page's top), as
+// pdftotext places them; digits in their plain forms.
+QList<PdfWordBox> PdfWordBoxes(const QString& path)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), path, QStringLiteral("-")});
+    QList<PdfWordBox> words;
+    if (!p.waitForFinished(30000))
+        return words;
+    static const QRegularExpression word(QStringLiteral("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\"[^>]*>([^<]*)</word>"));
+    const QString xml = QString::fromUtf8(p.readAllStandardOutput());
+    for (auto it = word.globalMatch(xml); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        words << PdfWordBox{m.captured(4).normalized(QString::NormalizationForm_KC), m.captured(1).toDouble(),
+                            m.captured(2).toDouble(), m.captured(3).toDouble()};
+    }
+    return words;
+}
+
+} // namespace
+
 
 // A voucher page is A4 laid landscape with the voucher's margins and four column widths;
 // horizontal double entry keeps the framework's margins and takes rows of 150 and a body font
@@ -185,6 +219,51 @@ TEST_P(VoucherPrintTest, ArchiveExportMakesAChapterPerMonthWithVouchers)
     // The document shows the last voucher written.
     EXPECT_EQ(doc->Header().GetStr(CCwBill::ColNumber), QStringLiteral("J0002"));
     EXPECT_EQ(doc->Cell(0, CCwDoc::KindDebit, 0), QStringLiteral("20"));
+}
+
+// In the archive a voucher's texts stand clear of the ruling: the summary off the frame's left
+// line and the credit amount, the right-hand column, off its right line, which is 2 points
+// wide (A4 lying, margins 40 and 20).
+TEST_P(VoucherPrintTest, ArchivePageKeepsTheTextsInsideTheFrame)
+{
+    ASSERT_EQ(save(header("20230305", "J0001"), balancedLines(123456.78)), 2) << error().toStdString();
+    auto doc = newVoucher();
+    QList<CQoArchive> entries;
+    CQoArchive parent;
+    parent.GetStr(CQoArchive::ColCode) = QStringLiteral("0004");
+    parent.GetStr(CQoArchive::ColName) = QStringLiteral("记账凭证");
+    CQoPdfDoc pdf;
+    ASSERT_TRUE(pdf.IsOpen());
+    doc->SetArchivePdf(&pdf);
+    ASSERT_EQ(doc->ExportAll(parent, entries, nullptr, 0), 1);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("archive.pdf"));
+    ASSERT_TRUE(pdf.SaveTo(path));
+
+    const double frameLeft = 40, frameRight = 841.89 - 20;
+    QList<PdfWordBox> amounts, summaries, creditCaption;
+    for (const PdfWordBox& w : PdfWordBoxes(path)) {
+        if (w.text == QStringLiteral("123456.78") || w.text == QStringLiteral("123,456.78"))
+            amounts << w;
+        else if (w.text == QStringLiteral("摘要"))
+            summaries << w;
+        else if (w.text == QStringLiteral("贷方金额"))
+            creditCaption << w;
+    }
+    // The two lines' amounts, above the totals' ones.
+    std::sort(amounts.begin(), amounts.end(), [](const PdfWordBox& a, const PdfWordBox& b) { return a.yMin < b.yMin; });
+    ASSERT_GE(amounts.size(), 2);
+    amounts = amounts.mid(0, 2);
+    ASSERT_EQ(summaries.size(), 2);
+    ASSERT_EQ(creditCaption.size(), 1);
+    const bool firstIsCredit = amounts[0].xMax > amounts[1].xMax;
+    const PdfWordBox credit = amounts[firstIsCredit ? 0 : 1], debit = amounts[firstIsCredit ? 1 : 0];
+    EXPECT_LE(credit.xMax, frameRight - 2) << "the credit amount runs under the frame";
+    // The credit column's caption is centred: its line on the left mirrors the frame about it.
+    const double creditLine = creditCaption[0].xMin + creditCaption[0].xMax - frameRight;
+    EXPECT_LE(debit.xMax, creditLine - 1.5) << "the debit amount runs under the column's line";
+    for (const PdfWordBox& w : summaries)
+        EXPECT_GE(w.xMin, frameLeft + 2) << "the summary starts under the frame";
 }
 
 QOLT_ENGINE_SUITE(VoucherPrintTest);
