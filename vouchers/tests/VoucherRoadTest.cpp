@@ -290,6 +290,36 @@ TEST_P(VoucherRoadTest, ClosingTheWindowWithTypedEntriesAsksToSave)
     }
 }
 
+// Right after a save the window closes without a question; a change after the save asks again.
+TEST_P(VoucherRoadTest, ClosingRightAfterASaveAsksNothing)
+{
+    for (const bool changeAfterSave : {false, true}) {
+        SCOPED_TRACE(changeAfterSave);
+        CCwpzChild* child = openNewVoucher();
+        ASSERT_NE(child, nullptr) << told.join(u'|').toStdString();
+        CCwpzView* view = child->VoucherView();
+        auto* doc = view->VoucherDoc();
+        type(view, 0, doc->ColumnOf(CCwDoc::KindSummary, 0), QStringLiteral("提现"));
+        type(view, 0, doc->ColumnOf(CCwDoc::KindAccount, 0), QStringLiteral("1001"));
+        type(view, 0, doc->ColumnOf(CCwDoc::KindDebit, 0), QStringLiteral("100"));
+        doc->InsertRows(1);
+        view->LoadLayout();
+        type(view, 1, doc->ColumnOf(CCwDoc::KindAccount, 0), QStringLiteral("2001"));
+        type(view, 1, doc->ColumnOf(CCwDoc::KindCredit, 0), QStringLiteral("100"));
+        ASSERT_TRUE(child->OnCommand(57603));
+        ASSERT_TRUE(told.isEmpty()) << told.join(u'|').toStdString();
+        if (changeAfterSave)
+            type(view, 0, doc->ColumnOf(CCwDoc::KindSummary, 0), QStringLiteral("改"));
+        asked.clear();
+        answer = QoAnswerNo;
+        child->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(asked.size(), changeAfterSave ? 1 : 0) << asked.join(u'|').toStdString();
+        EXPECT_TRUE(frame->MdiArea()->subWindowList().isEmpty());
+        answer = QoAnswerYes;
+    }
+}
+
 // An account kept by staff, typed as a person types it: the account picked from the list asks
 // for the staff code ("\B"); Enter without it stays in the account cell instead of passing on an
 // entry that cannot be saved; a digit lists the staff and Enter takes one.
