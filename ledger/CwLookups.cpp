@@ -194,6 +194,7 @@ int CCwView::GetValueList(int mode, int& result, QSize& size, int row, int colum
     text = text.toUpper();
     const QString unit = doc->GetCellValue(row, column, true);
     CQodbs* db = doc->Db();
+    bool unmatched = false;
 
     if (kind == CCwDoc::KindSummary) {
         QStringList phrases;
@@ -214,17 +215,19 @@ int CCwView::GetValueList(int mode, int& result, QSize& size, int row, int colum
         for (const CQords& s : std::as_const(subjects))
             box->addItem(codeAndName(s));
     } else {
-        listAccountCandidates(doc, half, unit, text);
+        unmatched = listAccountCandidates(doc, half, unit, text);
     }
     if (box->count() > 0)
         return 1;
-    // Nothing matches: the text stays as typed and is judged when it is stored.
-    result = 0;
+    // Nothing matches: the text stays as typed and is judged when it is stored. An account
+    // entry that matches nothing keeps Enter in its cell (a staff code still missing behind
+    // "\B", say), so that the line does not go on to its amount unfinished.
+    result = unmatched ? 1 : 0;
     HideValueList(true);
     return 0;
 }
 
-void CCwView::listAccountCandidates(CCwDoc* doc, int half, const QString& unit, const QString& text)
+bool CCwView::listAccountCandidates(CCwDoc* doc, int half, const QString& unit, const QString& text)
 {
     CViewListBox* box = ValueListBox();
     const bool accounting = doc->ModuleNumber() == QoModuleAccounting;
@@ -244,7 +247,7 @@ void CCwView::listAccountCandidates(CCwDoc* doc, int half, const QString& unit, 
             const QChar letter(u'A' + v);
             // A letter that is not the next carried group's ends the completion without a list.
             if (!rest.startsWith(letter))
-                return;
+                return false;
             rest.remove(0, 1);
             m_completionPrefix += u'\\';
             m_completionPrefix += letter;
@@ -264,7 +267,7 @@ void CCwView::listAccountCandidates(CCwDoc* doc, int half, const QString& unit, 
         if (CQoPrj().SearchByText(doc->Db(), v < 0 ? accountType : QoAccountSubjects + v, unit, key, condition,
                                   candidates)
             < 0)
-            return;
+            return false;
         if (accounting && rules) {
             // The line as typed so far: the main account and the groups before this one.
             CCwBill line;
@@ -273,7 +276,7 @@ void CCwView::listAccountCandidates(CCwDoc* doc, int half, const QString& unit, 
             rules(doc, line, v, candidates);
         }
         if (candidates.isEmpty())
-            return;
+            return !text.trimmed().isEmpty();
         if (candidates.size() > 1 || candidates.first().GetCode().trimmed() != key) {
             listed = candidates;
             break;
@@ -294,6 +297,7 @@ void CCwView::listAccountCandidates(CCwDoc* doc, int half, const QString& unit, 
     }
     for (const CQords& c : std::as_const(listed))
         box->addItem(codeAndName(c));
+    return false;
 }
 
 int CCwView::NormalizeInput(QString& text)

@@ -114,7 +114,8 @@ protected:
 
 private:
     // The account column's list: the composite text parsed part by part.
-    void listAccountCandidates(CCwDoc* doc, int half, const QString& unit, const QString& text);
+    // True when a part of the text matched nothing (the entry cannot stand as typed).
+    bool listAccountCandidates(CCwDoc* doc, int half, const QString& unit, const QString& text);
 
     QString m_completionPrefix;
 };

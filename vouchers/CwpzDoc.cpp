@@ -665,7 +665,18 @@ int CCwpzDoc::AskToSave(const QString&)
 
 int CCwpzDoc::HasUnsavedChanges(QString& prompt)
 {
-    return CCwDoc::HasUnsavedChanges(prompt);
+    if (CCwDoc::HasUnsavedChanges(prompt))
+        return 1;
+    // A voucher open for entry may hold lines not yet saved: the window asks before it closes.
+    if (m_readOnly)
+        return 0;
+    if (m_savedValid && !m_picturesChanged && m_rows == m_savedRows && !m_header.Differs(m_savedHeader))
+        return 0;
+    for (QWidget* view : Views()) {
+        if (auto* form = qobject_cast<CQoFormView*>(view); form && form->IsEditMode())
+            return 1;
+    }
+    return 0;
 }
 
 int CCwpzDoc::SaveData(int mode)
@@ -732,6 +743,9 @@ int CCwpzDoc::SaveData(int mode)
         FillBlank();
     }
     emit voucherChanged();
+    m_savedValid = true;
+    m_savedRows = m_rows;
+    m_savedHeader = m_header;
     return 1;
 }
 

@@ -267,6 +267,10 @@ private:
     QPoint m_errorCell;
     QList<CQoBlobItem> m_pictures;
     bool m_picturesChanged = false;
+    // What the last save left in the window: closing right after a save has nothing to ask.
+    bool m_savedValid = false;
+    QList<QStringList> m_savedRows;
+    CCwBill m_savedHeader;
 
     // The message of a failed mode-1 check, the cursors on the line and its attached cell.
     void showAttachFault();

@@ -4,6 +4,8 @@
 #include "documents/DocTemplate.h"
 #include "documents/FormDataType.h"
 #include "foundation/util/MessageSink.h"
+#include "foundation/util/QoQuestion.h"
+#include "views/ViewListBox.h"
 #include "shell/QoDTTree.h"
 #include "shell/QoMainFrm.h"
 #include "vouchers/CwPzDlg.h"
@@ -44,7 +46,7 @@ protected:
         app->SetMainWindow(frame.get());
         previousQuestion = SetQoQuestionHandler([this](const QString& text, int) {
             asked << text;
-            return int(QoAnswerYes);
+            return answer;
         });
         previousMessage = SetQoMessageHandler([this](QoMsgKind, const QString& text) { told << text; });
     }
@@ -110,6 +112,7 @@ protected:
     }
 
     std::unique_ptr<CQoMainFrm> frame;
+    int answer = QoAnswerYes;
     QoQuestionHandler previousQuestion;
     QoMessageHandler previousMessage;
     QStringList asked;
@@ -242,6 +245,150 @@ TEST_P(VoucherRoadTest, F11InTheWindowSavesThenReviewsWithTheChosenFlag)
     EXPECT_EQ(column("Select bz From CWDIR1"), QStringList{chosen});
     EXPECT_FALSE(view->IsEditMode());
     EXPECT_FALSE(flags->isEnabled());
+}
+
+// Closing the window with typed entries asks the voucher's save question: Yes saves and closes,
+// No closes without saving, Cancel keeps the window and its entries.
+TEST_P(VoucherRoadTest, ClosingTheWindowWithTypedEntriesAsksToSave)
+{
+    const struct {
+        int answer;
+        int saved;
+        bool stays;
+    } cases[] = {{QoAnswerYes, 1, false}, {QoAnswerNo, 0, false}, {QoAnswerCancel, 0, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer);
+        db.Execute(QStringLiteral("Delete From CWDIR1"));
+        db.Execute(QStringLiteral("Delete From CWBOOK1"));
+        CCwpzChild* child = openNewVoucher();
+        ASSERT_NE(child, nullptr) << told.join(u'|').toStdString();
+        CCwpzView* view = child->VoucherView();
+        auto* doc = view->VoucherDoc();
+        type(view, 0, doc->ColumnOf(CCwDoc::KindSummary, 0), QStringLiteral("提现"));
+        type(view, 0, doc->ColumnOf(CCwDoc::KindAccount, 0), QStringLiteral("1001"));
+        type(view, 0, doc->ColumnOf(CCwDoc::KindDebit, 0), QStringLiteral("100"));
+        doc->InsertRows(1);
+        view->LoadLayout();
+        type(view, 1, doc->ColumnOf(CCwDoc::KindAccount, 0), QStringLiteral("2001"));
+        type(view, 1, doc->ColumnOf(CCwDoc::KindCredit, 0), QStringLiteral("100"));
+        asked.clear();
+        answer = c.answer;
+        child->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_EQ(asked.size(), 1) << asked.join(u'|').toStdString();
+        EXPECT_TRUE(asked.value(0).startsWith(QStringLiteral("当前凭证已发生了变化，"))) << asked.value(0).toStdString();
+        EXPECT_EQ(count("CWDIR1"), c.saved);
+        EXPECT_EQ(frame->MdiArea()->subWindowList().size(), c.stays ? 1 : 0);
+        if (c.stays) {
+            EXPECT_EQ(doc->Rows().value(1).value(doc->ColumnOf(CCwDoc::KindAccount, 0)), QStringLiteral("2001"));
+            answer = QoAnswerNo;
+            child->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            ASSERT_TRUE(frame->MdiArea()->subWindowList().isEmpty());
+        }
+        answer = QoAnswerYes;
+    }
+}
+
+// Right after a save the window closes without a question; a change after the save asks again.
+TEST_P(VoucherRoadTest, ClosingRightAfterASaveAsksNothing)
+{
+    for (const bool changeAfterSave : {false, true}) {
+        SCOPED_TRACE(changeAfterSave);
+        CCwpzChild* child = openNewVoucher();
+        ASSERT_NE(child, nullptr) << told.join(u'|').toStdString();
+        CCwpzView* view = child->VoucherView();
+        auto* doc = view->VoucherDoc();
+        type(view, 0, doc->ColumnOf(CCwDoc::KindSummary, 0), QStringLiteral("提现"));
+        type(view, 0, doc->ColumnOf(CCwDoc::KindAccount, 0), QStringLiteral("1001"));
+        type(view, 0, doc->ColumnOf(CCwDoc::KindDebit, 0), QStringLiteral("100"));
+        doc->InsertRows(1);
+        view->LoadLayout();
+        type(view, 1, doc->ColumnOf(CCwDoc::KindAccount, 0), QStringLiteral("2001"));
+        type(view, 1, doc->ColumnOf(CCwDoc::KindCredit, 0), QStringLiteral("100"));
+        ASSERT_TRUE(child->OnCommand(57603));
+        ASSERT_TRUE(told.isEmpty()) << told.join(u'|').toStdString();
+        if (changeAfterSave)
+            type(view, 0, doc->ColumnOf(CCwDoc::KindSummary, 0), QStringLiteral("改"));
+        asked.clear();
+        answer = QoAnswerNo;
+        child->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(asked.size(), changeAfterSave ? 1 : 0) << asked.join(u'|').toStdString();
+        EXPECT_TRUE(frame->MdiArea()->subWindowList().isEmpty());
+        answer = QoAnswerYes;
+    }
+}
+
+// An account kept by staff, typed as a person types it: the account picked from the list asks
+// for the staff code ("\B"); Enter without it stays in the account cell instead of passing on an
+// entry that cannot be saved; a digit lists the staff and Enter takes one.
+TEST_P(VoucherRoadTest, AnAccountWithStaffTakesItsStaffCodeInTheAccountCell)
+{
+    CCwpzChild* child = openNewVoucher();
+    ASSERT_NE(child, nullptr) << told.join(u'|').toStdString();
+    CCwpzView* view = child->VoucherView();
+    auto* doc = view->VoucherDoc();
+    const int account = doc->ColumnOf(CCwDoc::KindAccount, 0);
+    const int debit = doc->ColumnOf(CCwDoc::KindDebit, 0);
+    type(view, 0, doc->ColumnOf(CCwDoc::KindSummary, 0), QStringLiteral("借款"));
+    view->SetCurrentCell(0, account, 0, QStringLiteral("TEXT"));
+    // The list box goes with the focus: the window takes it as a person's click would.
+    QApplication::setActiveWindow(frame.get());
+    QCoreApplication::processEvents();
+    view->setFocus();
+    const auto listed = [&] {
+        QStringList items;
+        if (view->IsValueListVisible())
+            for (int i = 0; i < view->ValueListBox()->count(); ++i)
+                items << view->ValueListBox()->item(i)->text();
+        return items;
+    };
+    QTest::keyClicks(view, QStringLiteral("1122"));
+    EXPECT_EQ(listed(), QStringList{QStringLiteral("1122 科目1122")});
+    QTest::keyClick(view, Qt::Key_Return);
+    EXPECT_EQ(doc->Rows().value(0).value(account), QStringLiteral("1122\\B"));
+    QTest::keyClick(view, Qt::Key_Return);
+    EXPECT_EQ(view->CursorColumn(), account);
+    QTest::keyClicks(view, QStringLiteral("0"));
+    EXPECT_EQ(listed(), (QStringList{QStringLiteral("001 职员001"), QStringLiteral("002 职员002")}));
+    QTest::keyClick(view, Qt::Key_Return);
+    EXPECT_EQ(doc->Rows().value(0).value(account), QStringLiteral("1122\\B001"));
+    QTest::keyClick(view, Qt::Key_Return);
+    EXPECT_EQ(view->CursorColumn(), debit);
+    type(view, 0, debit, QStringLiteral("100"));
+    doc->InsertRows(1);
+    view->LoadLayout();
+    type(view, 1, account, QStringLiteral("2001"));
+    type(view, 1, doc->ColumnOf(CCwDoc::KindCredit, 0), QStringLiteral("100"));
+    ASSERT_TRUE(child->OnCommand(57603));
+    EXPECT_TRUE(told.isEmpty()) << told.join(u'|').toStdString();
+    EXPECT_EQ(column("Select K1 From CWBOOK1 Order By RN"), (QStringList{"001", ""}));
+}
+
+// Enter goes right and, from the last column (credit), to the first column of the next row;
+// Tab goes right only and stays on the last column.
+TEST_P(VoucherRoadTest, EnterWrapsAfterTheCreditColumnTabDoesNot)
+{
+    CCwpzChild* child = openNewVoucher();
+    ASSERT_NE(child, nullptr) << told.join(u'|').toStdString();
+    CCwpzView* view = child->VoucherView();
+    auto* doc = view->VoucherDoc();
+    const int debit = doc->ColumnOf(CCwDoc::KindDebit, 0);
+    const int credit = doc->ColumnOf(CCwDoc::KindCredit, 0);
+    type(view, 0, doc->ColumnOf(CCwDoc::KindSummary, 0), QStringLiteral("提现"));
+    type(view, 0, doc->ColumnOf(CCwDoc::KindAccount, 0), QStringLiteral("1001"));
+    view->SetCurrentCell(0, debit, 0, QStringLiteral("TEXT"));
+    view->setFocus();
+    QTest::keyClicks(view, QStringLiteral("100"));
+    QTest::keyClick(view, Qt::Key_Return);
+    EXPECT_EQ(view->CursorColumn(), credit);
+    QTest::keyClick(view, Qt::Key_Tab);
+    EXPECT_EQ(view->CursorRow(), 0);
+    EXPECT_EQ(view->CursorColumn(), credit);
+    QTest::keyClick(view, Qt::Key_Return);
+    EXPECT_EQ(view->CursorRow(), 1);
+    EXPECT_EQ(view->CursorColumn(), 0);
 }
 
 QOLT_ENGINE_SUITE(VoucherRoadTest);
