@@ -149,7 +149,15 @@ TEST_P(OpeningBalancesWindowTest, ATypedSubjectKeepsItsCodeAndSaves)
     ASSERT_GE(aux, 0);
     ASSERT_TRUE(view->IsCellEditable(0, aux, area));
 
+    // A code the table does not hold shows as typed; an emptied cell shows nothing.
     view->SetCurrentCell(0, aux, 0, area);
+    view->SetCellText(0, aux, area, QStringLiteral("009"));
+    view->OnCellTextChanged(QStringLiteral("009"), 0, aux, area);
+    EXPECT_EQ(doc->GetCellText(0, aux, area), QStringLiteral("009"));
+    view->SetCellText(0, aux, area, QString());
+    view->OnCellTextChanged(QString(), 0, aux, area);
+    EXPECT_EQ(doc->GetCellText(0, aux, area), QString());
+
     view->SetCellText(0, aux, area, QStringLiteral("001"));
     int result = 0;
     QSize size;
@@ -159,6 +167,9 @@ TEST_P(OpeningBalancesWindowTest, ATypedSubjectKeepsItsCodeAndSaves)
     view->ValueListBox()->setCurrentRow(0);
     view->AcceptValueListChoice(0, aux, area);
     EXPECT_EQ(doc->Rows()[0].value(aux), QStringLiteral("001"));
+    // Once the editor left it the cell shows the subject's code and name, as a row read from
+    // the data file does.
+    EXPECT_EQ(doc->GetCellText(0, aux, area), QStringLiteral("001 职员001"));
 
     doc->Rows()[0][doc->ShownColumnIndex(CCwPrjDoc::KindAmount)] = QStringLiteral("25");
     ASSERT_EQ(doc->SaveData(0), 1) << told.join(u'|').toStdString();
