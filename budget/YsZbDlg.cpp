@@ -5,6 +5,7 @@
 #include "budget/ZbPrint.h"
 #include "controls/app/CommandIds.h"
 #include "controls/app/CtrlIds.h"
+#include "controls/app/ListControlHelpers.h"
 #include "controls/dialogs/CTreeCombo.h"
 #include "controls/lists/UnitHooks.h"
 #include "foundation/database/CQoList.h"
@@ -74,7 +75,7 @@ CYsZbList::CYsZbList(QWidget* parent) : CQoListCtrl(parent)
     setRootIsDecorated(false);
     setAllColumnsShowFocus(true);
     // Grid lines between the rows.
-    setStyleSheet(QStringLiteral("QTreeView::item { border-bottom: 1px solid #d0d0d0; }"));
+    SetListGridLines(this, QStringLiteral("#d0d0d0"), false);
 }
 
 QString CYsZbList::BuildWhere() const

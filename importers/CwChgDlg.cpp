@@ -1,5 +1,6 @@
 #include "importers/CwChgDlg.h"
 
+#include "controls/app/ListControlHelpers.h"
 #include "importers/ConversionRun.h"
 
 #include "accounts/ModuleStepHooks.h"
@@ -70,12 +71,8 @@ CCwChgList::CCwChgList(CCwChgDlg* owner)
     setRootIsDecorated(false);
     setAllColumnsShowFocus(true);
     setUniformRowHeights(true);
-    // Grid lines between the cells. An item rule takes the selected row's drawing over from the
-    // style, so the selection's colours are named too: without them its texts vanished.
-    setStyleSheet(QStringLiteral("QTreeView::item { border-right: 1px solid palette(mid); "
-                                 "border-bottom: 1px solid palette(mid); }"
-                                 "QTreeView::item:selected { background: palette(highlight); "
-                                 "color: palette(highlighted-text); }"));
+    // Grid lines between the cells.
+    SetListGridLines(this, QStringLiteral("palette(mid)"), true);
     SetupImageList();
 }
 

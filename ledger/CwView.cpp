@@ -1,5 +1,6 @@
 #include "ledger/CwView.h"
 
+#include "accounts/CQoPrj.h"
 #include "codetables/CQodw.h"
 #include "controls/app/CommandIds.h"
 #include "controls/app/CtrlIds.h"
@@ -115,8 +116,30 @@ void CCwView::OnCellTextChanged(const QString& text, int row, int column, const 
     } else if (k >= b + 10 && k < b + 30) {
         RecalculateRow(h, text, row, column);
         RedrawTotals();
+    } else if (k >= b + CCwDoc::KindAuxiliary && k < b + CCwDoc::KindAuxiliary + kQoAuxGroups
+               && !doc->IsVoucherDocument()) {
+        ApplySubjectToCell(k - b - CCwDoc::KindAuxiliary, text, row, column);
     }
     viewport()->update();
+}
+
+void CCwView::ApplySubjectToCell(int group, const QString& text, int row, int column)
+{
+    // An auxiliary cell shows its companion (code and name) once the editor has left it; a code
+    // typed or picked fills it, or the cell would show nothing until the rows are read again.
+    CCwDoc* doc = CwDoc();
+    const int companion = doc->GetCompanionCell(column);
+    if (companion < 0)
+        return;
+    const QString code = GetFirstWord(text.trimmed());
+    QString shown = code;
+    if (!code.isEmpty()) {
+        const QString unit = doc->GetCellValue(row, column, true);
+        CQoPrj subject;
+        if (subject.CheckAccount(doc->Db(), QoAccountSubjects + group, &code, &unit, 0) > 0)
+            shown = QStringLiteral("%1 %2").arg(code, subject.GetName());
+    }
+    doc->SetHidden(row, 0, companion, shown);
 }
 
 void CCwView::ApplyUnitToRow(int half, const QString& text, int row, int column)

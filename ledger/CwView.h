@@ -27,6 +27,8 @@ public:
     virtual void OnCellTextChanged(const QString& text, int row, int column, const QString& area);
     virtual void ApplyUnitToRow(int half, const QString& text, int row, int column);
     virtual void ApplyAccountToRow(int half, const QString& text, int row, int column);
+    // An auxiliary cell of group g outside vouchers: its companion shows the code and name.
+    void ApplySubjectToCell(int group, const QString& text, int row, int column);
     virtual void RecalculateRow(int half, const QString& text, int row, int column);
     // A body cell was entered: the document follows the row's unit around OnEnterCell.
     void OnCellEntered() override;

@@ -129,6 +129,9 @@ bool CSysTab::Load(CQodbs* on, bool show)
             conn->ShowLastError();
         return false;
     }
+    // The status bar and the main window's title show this name: a reload after the data file's
+    // information was changed must carry the new name to them.
+    unitName = GetName();
     logSwitch = 1;
     carryForwardMode = 0;
     CSysCsTab param;

@@ -159,3 +159,15 @@ void ClearListSelection(QTreeWidget* list)
 {
     list->selectionModel()->clear();
 }
+
+void SetListGridLines(QTreeView* view, const QString& colour, bool columnLines)
+{
+    const QString line = QStringLiteral("1px solid ") + colour;
+    QString cell = QStringLiteral("border-bottom: %1;").arg(line);
+    if (columnLines)
+        cell = QStringLiteral("border-right: %1; ").arg(line) + cell;
+    view->setStyleSheet(QStringLiteral("QTreeView::item { %1 }"
+                                       "QTreeView::item:selected { background: palette(highlight); "
+                                       "color: palette(highlighted-text); }")
+                            .arg(cell));
+}

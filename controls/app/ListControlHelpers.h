@@ -4,6 +4,7 @@
 #include <QList>
 #include <QStringList>
 
+class QTreeView;
 class QTreeWidget;
 class QTreeWidgetItem;
 class QWidget;
@@ -50,3 +51,9 @@ int GetListSelectedItems(const QTreeWidget* list, QList<int>& selected);
 
 // Clears the selection and the current row.
 void ClearListSelection(QTreeWidget* list);
+
+// Draws grid lines under the rows (and, with columnLines, between the columns) of a list or
+// tree in the colour given (a style-sheet colour: "#d0d0d0", "palette(mid)"). An item rule
+// takes the selected rows' drawing over from the style, so the rule names the selection's
+// colours too: without them a selected row's texts vanish.
+void SetListGridLines(QTreeView* view, const QString& colour, bool columnLines);

@@ -8,6 +8,7 @@
 #include "ledger/CwPrjView.h"
 #include "shell/QoMainFrm.h"
 #include "shell/SysTab.h"
+#include "views/ViewListBox.h"
 
 #include <QCoreApplication>
 #include <QMdiArea>
@@ -124,6 +125,56 @@ TEST_P(OpeningBalancesWindowTest, TheTreeDeletesTheBalancesShown)
     EXPECT_EQ(openingCount(), 0) << told.join(u'|').toStdString();
     ASSERT_EQ(doc->RowCount(), 1);
     EXPECT_DOUBLE_EQ(doc->Rows()[0].value(amount).toDouble(), 0);
+}
+
+// A staff code typed into the staff column of an account that carries staff and taken from its
+// list (code and name) leaves the code in the cell, and the row saves with it.
+TEST_P(OpeningBalancesWindowTest, ATypedSubjectKeepsItsCodeAndSaves)
+{
+    const QString area = QStringLiteral("TEXT");
+    app->SysTab().GetStr(CSysTab::ColClosed) = QStringLiteral("202300");
+    frame->show();
+    auto* doc = qobject_cast<CCwPrjDoc*>(OpenOpeningBalances(1));
+    ASSERT_NE(doc, nullptr) << told.join(u'|').toStdString();
+    auto* child = qobject_cast<CCwPrjChildFrm*>(frame->MdiArea()->subWindowList().first());
+    ASSERT_NE(child, nullptr);
+    child->showMaximized();
+    QCoreApplication::processEvents();
+    selectNode(child->TreeView()->Tree(), QStringLiteral("1122"));
+    ASSERT_EQ(doc->AccountCode(), QStringLiteral("1122"));
+    CCwPrjView* view = child->GridView();
+    ASSERT_NE(view, nullptr);
+    view->SetEditMode(true);
+    const int aux = doc->ShownColumnIndex(CCwDoc::KindAuxiliary + 1);
+    ASSERT_GE(aux, 0);
+    ASSERT_TRUE(view->IsCellEditable(0, aux, area));
+
+    // A code the table does not hold shows as typed; an emptied cell shows nothing.
+    view->SetCurrentCell(0, aux, 0, area);
+    view->SetCellText(0, aux, area, QStringLiteral("009"));
+    view->OnCellTextChanged(QStringLiteral("009"), 0, aux, area);
+    EXPECT_EQ(doc->GetCellText(0, aux, area), QStringLiteral("009"));
+    view->SetCellText(0, aux, area, QString());
+    view->OnCellTextChanged(QString(), 0, aux, area);
+    EXPECT_EQ(doc->GetCellText(0, aux, area), QString());
+
+    view->SetCellText(0, aux, area, QStringLiteral("001"));
+    int result = 0;
+    QSize size;
+    ASSERT_EQ(view->GetValueList(2, result, size, 0, aux, area), 1);
+    ASSERT_EQ(view->ValueListBox()->count(), 1);
+    EXPECT_EQ(view->ValueListBox()->item(0)->text(), QStringLiteral("001 职员001"));
+    view->ValueListBox()->setCurrentRow(0);
+    view->AcceptValueListChoice(0, aux, area);
+    EXPECT_EQ(doc->Rows()[0].value(aux), QStringLiteral("001"));
+    // Once the editor left it the cell shows the subject's code and name, as a row read from
+    // the data file does.
+    EXPECT_EQ(doc->GetCellText(0, aux, area), QStringLiteral("001 职员001"));
+
+    doc->Rows()[0][doc->ShownColumnIndex(CCwPrjDoc::KindAmount)] = QStringLiteral("25");
+    ASSERT_EQ(doc->SaveData(0), 1) << told.join(u'|').toStdString();
+    EXPECT_TRUE(told.isEmpty()) << told.join(u'|').toStdString();
+    EXPECT_EQ(db.CountRecords(QStringLiteral("CWBOOK1"), QString(), QStringLiteral("Where ye='0' And KNO='1122' And K1='001'")), 1);
 }
 
 QOLT_ENGINE_SUITE(OpeningBalancesWindowTest);

@@ -2,6 +2,7 @@
 
 #include "calculator/CaculateChild.h"
 #include "controls/app/CtrlIds.h"
+#include "controls/app/ListControlHelpers.h"
 #include "foundation/database/QoTransaction.h"
 #include "reports/dialogs/EditBBFmlDlg.h"
 #include "reports/model/CQobbDocState.h"
@@ -70,7 +71,7 @@ CQobbCheck::CQobbCheck(const CQobbDocState& doc, QWidget* parent)
     m_list->setRootIsDecorated(false);
     m_list->setAllColumnsShowFocus(true);
     m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_list->setStyleSheet(QStringLiteral("QTreeView::item { border-bottom: 1px solid #d0d0d0; }"));
+    SetListGridLines(m_list, QStringLiteral("#d0d0d0"), false);
     m_list->setHeaderLabels({QStringLiteral("项目"), QStringLiteral("结果"), QStringLiteral("公式")});
     m_list->header()->resizeSection(0, 200);
     m_list->header()->resizeSection(1, 85);

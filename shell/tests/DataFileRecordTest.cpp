@@ -49,6 +49,22 @@ TEST_P(DataFileRecordTest, TheYearMustBeTheOneTheNameGives)
     EXPECT_EQ(sys.carryForwardMode, 1);
 }
 
+// The unit's name shown in the status bar and the title follows the data file: reading the
+// record again after the name was changed there brings the new name along.
+TEST_P(DataFileRecordTest, ReloadingTakesTheChangedUnitName)
+{
+    insertIdentity(2022);
+    CSysTab sys;
+    sys.SetYear(2022);
+    sys.unitName = QStringLiteral("模板单位");
+    ASSERT_TRUE(sys.Load(&db, false));
+    EXPECT_EQ(sys.unitName, QStringLiteral("某县财政局"));
+
+    ASSERT_TRUE(db.Execute(QStringLiteral("Update SysTab Set NA='某乡财政所'"))) << db.GetLastError().toStdString();
+    ASSERT_TRUE(sys.Load(&db, false));
+    EXPECT_EQ(sys.unitName, QStringLiteral("某乡财政所"));
+}
+
 TEST_P(DataFileRecordTest, OpeningAFileNamedForAnotherYearFails)
 {
     if (isPg())

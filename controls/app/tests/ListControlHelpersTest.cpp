@@ -2,9 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QHash>
 #include <QHeaderView>
+#include <QImage>
+#include <QLineEdit>
 #include <QPixmap>
 #include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <cstdlib>
 
 namespace {
 
@@ -87,4 +94,56 @@ TEST_F(ListHelpersTest, SelectionInRowOrder)
     ClearListSelection(&list);
     EXPECT_EQ(GetListFirstSelected(&list), -1);
     EXPECT_EQ(list.currentItem(), nullptr);
+}
+
+// A selected row stays readable under the grid-line rule: its texts stand out from the row's
+// background, with the list focused and after the focus went elsewhere.
+TEST(ListGridLines, SelectedRowShowsItsTexts)
+{
+    for (const bool columnLines : {false, true}) {
+        QWidget window;
+        auto* box = new QVBoxLayout(&window);
+        auto* grid = new QTreeWidget(&window);
+        auto* other = new QLineEdit(&window);
+        box->addWidget(grid);
+        box->addWidget(other);
+        InsertListColumns(grid, {160, 160}, {"编码", "名称"}, {QoColumnLeft, QoColumnLeft});
+        grid->setRootIsDecorated(false);
+        grid->setAllColumnsShowFocus(true);
+        AppendListRow(grid, {"WWWWWWWW", "MMMMMMMM"}, -1);
+        SetListGridLines(grid, QStringLiteral("#d0d0d0"), columnLines);
+        window.resize(400, 200);
+        window.show();
+        grid->topLevelItem(0)->setSelected(true);
+        grid->setCurrentItem(grid->topLevelItem(0));
+        for (const bool focused : {true, false}) {
+            if (focused)
+                grid->setFocus(Qt::OtherFocusReason);
+            else
+                other->setFocus(Qt::OtherFocusReason);
+            QApplication::processEvents();
+            const QImage shot = grid->viewport()->grab().toImage();
+            const QRect cell = grid->visualItemRect(grid->topLevelItem(0)).intersected(shot.rect()).adjusted(2, 2, -2, -2);
+            ASSERT_FALSE(cell.isEmpty());
+            // The most frequent colour of the row is its background; the texts are the pixels
+            // that stand out from it.
+            QHash<QRgb, int> counts;
+            for (int y = cell.top(); y <= cell.bottom(); ++y)
+                for (int x = cell.left(); x <= cell.right(); ++x)
+                    ++counts[shot.pixel(x, y)];
+            QRgb background = 0;
+            int most = 0;
+            for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+                if (it.value() > most) {
+                    most = it.value();
+                    background = it.key();
+                }
+            }
+            int contrasting = 0;
+            for (int y = cell.top(); y <= cell.bottom(); ++y)
+                for (int x = cell.left(); x <= cell.right(); ++x)
+                    contrasting += std::abs(qGray(shot.pixel(x, y)) - qGray(background)) > 90 ? 1 : 0;
+            EXPECT_GT(contrasting, 30) << "column lines " << columnLines << (focused ? ", focused" : ", not focused");
+        }
+    }
 }

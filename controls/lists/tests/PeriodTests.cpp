@@ -88,6 +88,24 @@ TEST(PeriodSelection, ReversedMonthRangeIsSwapped)
     EXPECT_EQ(m.year, "2023") << "without a single year combo the single year follows the range";
 }
 
+// The book dialogs' row: one year combo, the months and days of both ends. December before
+// January is turned round on OK as well; the range takes the single year.
+TEST(PeriodSelection, BookRowReversedMonthsAreSwapped)
+{
+    FakeDataFile fake;
+    MessageRecorder rec;
+    PeriodPage p{2004, 2008, 2009, 2011, 2012, 2013};
+    QoPeriodMembers m;
+    m.year = QStringLiteral("2023");
+    m.monthFrom = m.monthTo = QStringLiteral("01");
+    m.rangeEndShown = 1;
+    LayoutPeriodCombos(&p.page, m);
+    choose(&p.page, 2008, "12");
+    ASSERT_EQ(GetPeriodSelection(&p.page, m), 1) << rec.messages.join('|').toStdString();
+    EXPECT_EQ(m.yearFrom + m.monthFrom + "-" + m.yearTo + m.monthTo, "202301-202312");
+    EXPECT_LE(m.yearFrom + m.monthFrom + m.dayFrom, m.yearTo + m.monthTo + m.dayTo);
+}
+
 TEST(PeriodSelection, WithoutRangeEndTheToDateIsTheFromDate)
 {
     FakeDataFile fake;
