@@ -46,6 +46,12 @@ protected:
     {
         if (!IsSkipped() && previousLoginHooks.startYear)
             SetQoDataFileHooks(previousLoginHooks);
+        // The other server data file bears the program's own name (vqd...): it goes before the
+        // name lock is given back, or a parallel listing of server data files would count it.
+        if (!otherDatabase.isEmpty())
+            PgTestServer::shared().exec(QStringLiteral("postgres"),
+                                        QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(otherDatabase));
+        names.reset();
         ExchangeTest::TearDown();
     }
     QString serverDatabase() override
@@ -101,8 +107,11 @@ protected:
         other = std::make_unique<CQodbs>();
         other->SetKind(kind);
         if (isPg()) {
+            if (!names)
+                names = std::make_unique<PgTestLock>(kPgDataFileNamesLock);
             pathText = QStringLiteral("mrg%1").arg(PgTestServer::shared().nextNumber());
             BuildDataFileName(name, 1, pathText);
+            otherDatabase = name;
             const QString copy = ServerDatabaseWithTables(*app, QStringLiteral("qolt_template_exchange_merge"));
             EXPECT_TRUE(PgTestServer::shared().exec(QStringLiteral("postgres"),
                                                     QStringLiteral("ALTER DATABASE %1 RENAME TO %2").arg(copy, name)));
@@ -125,6 +134,9 @@ protected:
 
     QoDataFileHooks previousLoginHooks;
     QStringList logins;
+
+    std::unique_ptr<PgTestLock> names;
+    QString otherDatabase;
 };
 
 // Without a period every row of the target, the year's opening row included, is replaced by
