@@ -145,6 +145,16 @@ protected:
         list->clearSelection();
         SelectListItemsByTexts(list, numbers);
     }
+    // The card document of a bill of the form's layout saved under the number, as printing loads it.
+    void loadSavedCard(CBkDoc& card, const QString& number)
+    {
+        CYsMoney bill = formBill(number);
+        ASSERT_TRUE(save(bill)) << error().toStdString();
+        card.SetDb(&db);
+        card.SetUnit(QStringLiteral("01"));
+        card.bill = bill;
+        card.QueryRows();
+    }
     // A bill typed into the form for the payee and saved with the button.
     bool typeAndSave(const QString& payee, const QString& number, bool review = false)
     {
@@ -168,13 +178,10 @@ protected:
 
 TEST_P(AllocationDocTest, OverlayPrintingDrawsTheValueCellsOnlyWithoutRules)
 {
-    CYsMoney bill = formBill(QStringLiteral("0011"));
-    ASSERT_TRUE(save(bill)) << error().toStdString();
     CBkDoc card;
-    card.SetDb(&db);
-    card.SetUnit(QStringLiteral("01"));
-    card.bill = bill;
-    card.QueryRows();
+    loadSavedCard(card, QStringLiteral("0011"));
+    if (HasFatalFailure())
+        return;
     ASSERT_EQ(card.cells.size(), 31);
 
     // pdftotext reads the full-width colon as ":".
@@ -223,13 +230,10 @@ TEST_P(AllocationDocTest, OverlayPrintingDrawsTheValueCellsOnlyWithoutRules)
 // hundred of a card laid out in percent.
 TEST_P(AllocationDocTest, TheCardSavedAsPdfHoldsTheWholeForm)
 {
-    CYsMoney bill = formBill(QStringLiteral("0012"));
-    ASSERT_TRUE(save(bill)) << error().toStdString();
     CBkDoc card;
-    card.SetDb(&db);
-    card.SetUnit(QStringLiteral("01"));
-    card.bill = bill;
-    card.QueryRows();
+    loadSavedCard(card, QStringLiteral("0012"));
+    if (HasFatalFailure())
+        return;
     const QString pdf = dir.filePath(QStringLiteral("card.pdf"));
     ASSERT_TRUE(card.ExportPdf(pdf));
     const QString text = PdfText(pdf).replace(QChar(0x2EC6), QChar(0x89D2)).replace(QChar(0x6236), QChar(0x6237));

@@ -14,6 +14,7 @@
 #include "shell/Qolt.h"
 #include "shell/tests/ShellTestSupport.h"
 #include "sysadmin/GlDataType.h"
+#include "tests/support/RowContrast.h"
 #include "tests/support/ScriptedDialog.h"
 
 #include <QApplication>
@@ -328,28 +329,7 @@ TEST_P(CwChgDlgTest, TheSelectedRowShowsItsTexts)
         const QImage shot = list->viewport()->grab().toImage();
         const QRect cell = list->visualItemRect(list->topLevelItem(0)).intersected(shot.rect()).adjusted(2, 2, -2, -2);
         ASSERT_FALSE(cell.isEmpty());
-        // The most frequent colour of the row is its background; the texts are the pixels that
-        // stand out from it.
-        QHash<QRgb, int> counts;
-        for (int y = cell.top(); y <= cell.bottom(); ++y)
-            for (int x = cell.left(); x <= cell.right(); ++x)
-                ++counts[shot.pixel(x, y)];
-        QRgb background = 0;
-        int most = 0;
-        for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
-            if (it.value() > most) {
-                most = it.value();
-                background = it.key();
-            }
-        }
-        int contrasting = 0;
-        for (int y = cell.top(); y <= cell.bottom(); ++y) {
-            for (int x = cell.left(); x <= cell.right(); ++x) {
-                const QRgb c = shot.pixel(x, y);
-                const int diff = std::abs(qGray(c) - qGray(background));
-                contrasting += diff > 90 ? 1 : 0;
-            }
-        }
+        const int contrasting = ContrastingPixels(shot, cell);
         EXPECT_GT(contrasting, 30) << (focused ? "focused" : "not focused");
     }
 }

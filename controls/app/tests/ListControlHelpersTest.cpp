@@ -1,4 +1,5 @@
 #include "controls/app/ListControlHelpers.h"
+#include "tests/support/RowContrast.h"
 
 #include <gtest/gtest.h>
 
@@ -125,24 +126,7 @@ TEST(ListGridLines, SelectedRowShowsItsTexts)
             const QImage shot = grid->viewport()->grab().toImage();
             const QRect cell = grid->visualItemRect(grid->topLevelItem(0)).intersected(shot.rect()).adjusted(2, 2, -2, -2);
             ASSERT_FALSE(cell.isEmpty());
-            // The most frequent colour of the row is its background; the texts are the pixels
-            // that stand out from it.
-            QHash<QRgb, int> counts;
-            for (int y = cell.top(); y <= cell.bottom(); ++y)
-                for (int x = cell.left(); x <= cell.right(); ++x)
-                    ++counts[shot.pixel(x, y)];
-            QRgb background = 0;
-            int most = 0;
-            for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
-                if (it.value() > most) {
-                    most = it.value();
-                    background = it.key();
-                }
-            }
-            int contrasting = 0;
-            for (int y = cell.top(); y <= cell.bottom(); ++y)
-                for (int x = cell.left(); x <= cell.right(); ++x)
-                    contrasting += std::abs(qGray(shot.pixel(x, y)) - qGray(background)) > 90 ? 1 : 0;
+            const int contrasting = ContrastingPixels(shot, cell);
             EXPECT_GT(contrasting, 30) << "column lines " << columnLines << (focused ? ", focused" : ", not focused");
         }
     }
