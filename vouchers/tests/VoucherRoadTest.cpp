@@ -105,6 +105,18 @@ protected:
         doc->ForEachHeadFootCell(1);
         return child;
     }
+    // A balanced voucher of two lines typed into the grid: 提现, 1001 debit 100, 2001 credit 100.
+    void typeCashWithdrawal(CCwpzView* view)
+    {
+        auto* doc = view->VoucherDoc();
+        type(view, 0, doc->ColumnOf(CCwDoc::KindSummary, 0), QStringLiteral("提现"));
+        type(view, 0, doc->ColumnOf(CCwDoc::KindAccount, 0), QStringLiteral("1001"));
+        type(view, 0, doc->ColumnOf(CCwDoc::KindDebit, 0), QStringLiteral("100"));
+        doc->InsertRows(1);
+        view->LoadLayout();
+        type(view, 1, doc->ColumnOf(CCwDoc::KindAccount, 0), QStringLiteral("2001"));
+        type(view, 1, doc->ColumnOf(CCwDoc::KindCredit, 0), QStringLiteral("100"));
+    }
     void type(CCwpzView* view, int row, int column, const QString& text)
     {
         view->SetCurrentCell(row, column, 0, QStringLiteral("TEXT"));
@@ -227,13 +239,7 @@ TEST_P(VoucherRoadTest, F11InTheWindowSavesThenReviewsWithTheChosenFlag)
     emit flags->activated(1);
     EXPECT_EQ(doc->Header().GetStr(CCwBill::ColFlag), chosen);
     EXPECT_TRUE(view->IsModified());
-    type(view, 0, doc->ColumnOf(CCwDoc::KindSummary, 0), QStringLiteral("提现"));
-    type(view, 0, doc->ColumnOf(CCwDoc::KindAccount, 0), QStringLiteral("1001"));
-    type(view, 0, doc->ColumnOf(CCwDoc::KindDebit, 0), QStringLiteral("100"));
-    doc->InsertRows(1);
-    view->LoadLayout();
-    type(view, 1, doc->ColumnOf(CCwDoc::KindAccount, 0), QStringLiteral("2001"));
-    type(view, 1, doc->ColumnOf(CCwDoc::KindCredit, 0), QStringLiteral("100"));
+    typeCashWithdrawal(view);
 
     // The command F11 gives in the window's key table.
     asked.clear();
@@ -264,13 +270,7 @@ TEST_P(VoucherRoadTest, ClosingTheWindowWithTypedEntriesAsksToSave)
         ASSERT_NE(child, nullptr) << told.join(u'|').toStdString();
         CCwpzView* view = child->VoucherView();
         auto* doc = view->VoucherDoc();
-        type(view, 0, doc->ColumnOf(CCwDoc::KindSummary, 0), QStringLiteral("提现"));
-        type(view, 0, doc->ColumnOf(CCwDoc::KindAccount, 0), QStringLiteral("1001"));
-        type(view, 0, doc->ColumnOf(CCwDoc::KindDebit, 0), QStringLiteral("100"));
-        doc->InsertRows(1);
-        view->LoadLayout();
-        type(view, 1, doc->ColumnOf(CCwDoc::KindAccount, 0), QStringLiteral("2001"));
-        type(view, 1, doc->ColumnOf(CCwDoc::KindCredit, 0), QStringLiteral("100"));
+        typeCashWithdrawal(view);
         asked.clear();
         answer = c.answer;
         child->close();
@@ -299,13 +299,7 @@ TEST_P(VoucherRoadTest, ClosingRightAfterASaveAsksNothing)
         ASSERT_NE(child, nullptr) << told.join(u'|').toStdString();
         CCwpzView* view = child->VoucherView();
         auto* doc = view->VoucherDoc();
-        type(view, 0, doc->ColumnOf(CCwDoc::KindSummary, 0), QStringLiteral("提现"));
-        type(view, 0, doc->ColumnOf(CCwDoc::KindAccount, 0), QStringLiteral("1001"));
-        type(view, 0, doc->ColumnOf(CCwDoc::KindDebit, 0), QStringLiteral("100"));
-        doc->InsertRows(1);
-        view->LoadLayout();
-        type(view, 1, doc->ColumnOf(CCwDoc::KindAccount, 0), QStringLiteral("2001"));
-        type(view, 1, doc->ColumnOf(CCwDoc::KindCredit, 0), QStringLiteral("100"));
+        typeCashWithdrawal(view);
         ASSERT_TRUE(child->OnCommand(57603));
         ASSERT_TRUE(told.isEmpty()) << told.join(u'|').toStdString();
         if (changeAfterSave)
