@@ -74,6 +74,12 @@ int RunPrintJob(CQoPrintJob& job, QPrinter& printer, QoPrintInfo& info);
 // the preparation refused.
 int RunPrintPreview(CQoPrintJob& job, QPrinter& printer, QoPrintInfo& info, QWidget* parent);
 
+// Prepare as for a preview, then the pages that the preview shows drawn into a PDF file at path
+// (the same paper, breaks and repeated rows and columns; no printer needed, no print right
+// asked, nothing counted or logged as printed). -1 when the preparation refused; else the
+// pages written, 0 when there was none or the file could not be written (which is said).
+int RunPrintToPdf(CQoPrintJob& job, const QString& path, QoPrintInfo& info);
+
 // The dialogs of a print run, replaceable (tests answer them without windows).
 struct QoPrintDialogs {
     // The print dialog: sets fromPage and toPage; false when cancelled.
