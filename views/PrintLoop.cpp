@@ -98,7 +98,10 @@ bool PreparePrinterPaper(QoPrintInfo& info, const QoPaperRecord& paper)
         return true;
     }
     if (!info.preview) {
-        QoShowMessage(NoPrinterText(), QoMsgKind::Warning);
+        if (info.offerWithoutPrinter)
+            info.noPrinter = true;
+        else
+            QoShowMessage(NoPrinterText(), QoMsgKind::Warning);
         return false;
     }
     if (info.printer) {

@@ -27,6 +27,10 @@ struct QoPrintInfo {
     int printedPages = 0;
     // The printer would not start the job.
     bool startFailed = false;
+    // Set by a caller that offers something else where there is no printer: PreparePrinterPaper
+    // then says nothing and sets noPrinter.
+    bool offerWithoutPrinter = false;
+    bool noPrinter = false;
     QPrinter* printer = nullptr;
 };
 

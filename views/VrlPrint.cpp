@@ -102,10 +102,6 @@ void CVrlPrint::OfferPreviewOrPdf()
 
 int CVrlPrint::Print(int commandId)
 {
-    if (!HasPrinter()) {
-        OfferPreviewOrPdf();
-        return -1;
-    }
     QPrinter printer(QPrinter::HighResolution);
     PreparePrinter(printer);
     QoPrintInfo info;
@@ -120,8 +116,12 @@ int CVrlPrint::Print(int commandId)
         }
         printer.setPrinterName(printTo);
     }
-    if (!OnPreparePrinting(info))
+    info.offerWithoutPrinter = true;
+    if (!OnPreparePrinting(info)) {
+        if (info.noPrinter)
+            OfferPreviewOrPdf();
         return -1;
+    }
     printer.setDocName(JobName());
     int pages = 0;
     {

@@ -14,9 +14,9 @@ public:
     ~CVrlPrint() override = default;
 
     // 57607 prints through the printer dialog, 57608 prints at once on the current settings.
-    // The pages printed; -1 when the preparation refused or the job could not start. Without
-    // a printer the operator is offered the preview or a PDF file instead (OfferPreviewOrPdf),
-    // and nothing counts as printed (-1).
+    // The pages printed; -1 when the preparation refused or the job could not start. Where the
+    // preparation finds no printer for the paper the operator is offered the preview or a PDF
+    // file instead (OfferPreviewOrPdf), and nothing counts as printed (-1).
     virtual int Print(int commandId);
     // The pages on the paper the job prepares, in the preview window (on a PDF-backed printer
     // when none is installed). The pages shown; -1 when the preparation refused.
