@@ -9,6 +9,7 @@
 #include "controls/export/PdfPrinter.h"
 #include "tests/support/PdfInspect.h"
 #include "views/PaperSizes.h"
+#include "views/PrintLoop.h"
 #include "views/tests/FakePrinter.h"
 #include "views/tests/PrintTestSupport.h"
 
