@@ -105,7 +105,7 @@ bool CQobbDoc::WriteExport(const QString& path, int type) const
     }
     case QoSaveAsPdf: {
         // Shown in a window, the report is saved as the pages its preview shows.
-        if (auto* view = qobject_cast<CQobbView*>(FindView()))
+        if (auto* view = qobject_cast<CQobbView*>(FindView("CQobbView")))
             return view->SavePagesAsPdf(path) > 0;
         CQoPdfDoc pdf;
         if (!pdf.IsOpen())
