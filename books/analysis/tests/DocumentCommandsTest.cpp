@@ -301,7 +301,7 @@ TEST_P(DocumentCommandsTest, EveryEnabledDocumentCommandAnswers)
                     << name.toStdString() << ": " << answers.offered.join(u'|').toStdString();
             EXPECT_TRUE(answers.recorder.messages.isEmpty()) << answers.recorder.messages.join(u'|').toStdString();
             const QString title = withoutBlanks(pdfinspect::Normalised(viewOf(child)->GetExportTitle()));
-            EXPECT_TRUE(withoutBlanks(pdfinspect::Text(answers.saveAnswer)).contains(title))
+            EXPECT_TRUE(withoutBlanks(pdfinspect::Normalised(pdfinspect::Text(answers.saveAnswer))).contains(title))
                 << name.toStdString() << ": " << title.toStdString();
         }
         for (int id : editCommands) {
@@ -385,7 +385,8 @@ TEST_P(DocumentCommandsTest, EveryDocumentSavesAsPdfThePagesItsPreviewShows)
         EXPECT_EQ(pdfinspect::FontProblems(saved), QString());
         const QString text = pdfinspect::Text(saved);
         const QString title = withoutBlanks(pdfinspect::Normalised(viewOf(child)->GetExportTitle()));
-        EXPECT_TRUE(withoutBlanks(text).contains(title)) << title.toStdString();
+        // The title's brackets as the window's title types them, full-width or not.
+        EXPECT_TRUE(withoutBlanks(pdfinspect::Normalised(text)).contains(title)) << title.toStdString();
         EXPECT_FALSE(text.contains(QRegularExpression(QStringLiteral("[\\x{FF10}-\\x{FF19}\\x{FF0C}\\x{FF0E}]"))))
             << "full-width digits: " << text.toStdString();
         // The first amount of the window's cells, as the window shows it.

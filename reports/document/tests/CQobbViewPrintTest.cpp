@@ -228,13 +228,17 @@ TEST_F(CQobbViewPrintTest, SaveAsPdfWritesThePagesThePreviewShows)
 {
     doc.AddView(view.get());
     doc.Table().bIsRowFirst = 1;
+    // First on a computer without a printer, then with one.
+    printer.present = false;
+    const QString withoutPrinter = dir.filePath(QStringLiteral("saved1.pdf"));
+    ASSERT_TRUE(doc.WriteExport(withoutPrinter, QoSaveAsPdf)) << recorder.messages.join(u'|').toStdString();
+    printer.present = true;
+    const QString withPrinter = dir.filePath(QStringLiteral("saved2.pdf"));
+    ASSERT_TRUE(doc.WriteExport(withPrinter, QoSaveAsPdf)) << recorder.messages.join(u'|').toStdString();
     ASSERT_EQ(view->PrintReport(false), 6);
     const QString printed = pdf();
-    for (const bool installed : {true, false}) {
-        SCOPED_TRACE(installed ? "with a printer" : "without a printer");
-        printer.present = installed;
-        const QString saved = dir.filePath(installed ? QStringLiteral("saved1.pdf") : QStringLiteral("saved2.pdf"));
-        ASSERT_TRUE(doc.WriteExport(saved, QoSaveAsPdf)) << recorder.messages.join(u'|').toStdString();
+    for (const QString& saved : {withoutPrinter, withPrinter}) {
+        SCOPED_TRACE(saved.toStdString());
         EXPECT_EQ(PdfPageCount(saved), 6);
         EXPECT_EQ(PdfPageSize(saved), PdfPageSize(printed));
         EXPECT_EQ(pdfinspect::FontProblems(saved), QString());
