@@ -228,7 +228,8 @@ TEST_F(CQobbViewPrintTest, SaveAsPdfWritesThePagesThePreviewShows)
 {
     doc.AddView(view.get());
     doc.Table().bIsRowFirst = 1;
-    // First on a computer without a printer, then with one.
+    // First on a computer without a printer (an application that has not held one), then with one.
+    CKelApp freshApp;
     printer.present = false;
     const QString withoutPrinter = dir.filePath(QStringLiteral("saved1.pdf"));
     ASSERT_TRUE(doc.WriteExport(withoutPrinter, QoSaveAsPdf)) << recorder.messages.join(u'|').toStdString();
