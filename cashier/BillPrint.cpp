@@ -325,6 +325,7 @@ bool PrintBillByTemplate(const CYsMoney& given, CQodbs* db)
         return false;
     const int kind = bill.Kind();
     BillFormJob<CZpPrint> print(db, kind, BillTemplateKey(bill, db));
+    print.outputTitle = GetBillKindCaption(kind, bill.SubKind()) + QStringLiteral("№") + bill.GetStr(CYsMoney::ColNumber);
     SetBillPrintVariables(print, bill, db);
     if (kind == 6 ? !layOutItemLines(print, db, bill.GetUnit(), rows) : !loadPrintedFields(print, db))
         return false;
@@ -396,6 +397,7 @@ bool PrintAllocationBill(const QString& unit, const QString& period, const QStri
     if (key < 0)
         return false;
     BillFormJob<CBkPrint> print(db, key);
+    print.outputTitle = GetBillKindCaption(0, bill.SubKind()) + QStringLiteral("№") + number;
     SetAllocationPrintVariables(print, bill, db);
     if (!loadPrintedFields(print, db) || !print.PrintDirect())
         return false;
@@ -450,6 +452,7 @@ bool PrintBillPlain(const CYsMoney& given, CQodbs* db)
          {75, 60, 100, 70}, {0, 2, 0, 0}, 2, 0},
     };
     BillFormJob<CVrlCardPrint> print;
+    print.outputTitle = caption + QStringLiteral("№") + number;
     PrepareBillPlainCard(db, kind, subKind, QString(), print.card, print.titleCell);
     for (const auto& c : cells) {
         const QRect rect(c.edges[0], c.edges[1], c.edges[2] - c.edges[0], c.edges[3] - c.edges[1]);
@@ -471,9 +474,10 @@ void PrepareBillPlainCard(CQodbs* db, int kind, int subKind, const QString& titl
     card.Prepare(db, GetKelApp()->PrinterName(), 18000 + 100 * kind + subKind, 0, titleText, title);
 }
 
-bool PrintFundRequestForm(CQodbs* db, const std::function<void(CQoPrint&)>& addVariables)
+bool PrintFundRequestForm(CQodbs* db, const std::function<void(CQoPrint&)>& addVariables, const QString& title)
 {
     BillFormJob<CQBkPrint> print(db, CQBkPrint::kTemplateKey);
+    print.outputTitle = title;
     addVariables(print);
     return loadPrintedFields(print, db) && print.PrintDirect();
 }

@@ -12,7 +12,9 @@ class CVrlCell;
 class QPrinter;
 
 // Printing the bills of the bill book on the workstation's current printer, without the
-// printer dialog, onto the bank's pre-printed form (套打) or on plain paper. A print counts in
+// printer dialog, onto the bank's pre-printed form (套打) or on plain paper. Without a printer
+// the operator may preview the bill on its paper or save it as a PDF file; neither counts as
+// a print. A print counts in
 // the bill's PR (and, but for allocation vouchers, whose list logs them, in the operation log)
 // only once the printer accepted the job: a refused or failed print, or a form without fields,
 // leaves the bill as it was. Each answers whether the bill was printed; the bill is read again
@@ -37,8 +39,10 @@ bool PrintBillPlain(const CYsMoney& bill, CQodbs* db);
 void PrepareBillPlainCard(CQodbs* db, int kind, int subKind, const QString& titleText, CVrlCard& card,
                           CVrlCell& title);
 
-// Prints a fund request bill's form (template 9600) with the variables the caller adds.
-bool PrintFundRequestForm(CQodbs* db, const std::function<void(CQoPrint&)>& addVariables);
+// Prints a fund request bill's form (template 9600) with the variables the caller adds; title
+// names a PDF file of it (on a computer without a printer).
+bool PrintFundRequestForm(CQodbs* db, const std::function<void(CQoPrint&)>& addVariables,
+                          const QString& title = QString());
 
 // What the overlay prints are made of, for the callers that show or test them: the template
 // key of a bill and of an allocation voucher (-1 for a payee method without a form), and the

@@ -448,7 +448,9 @@ bool CQBkBill::OverlayPrint(CQodbs* db, const QString& unit, const QString& peri
     if (SelectBill(db, unit, period, number) != 1)
         return false;
     const double accumulated = GetDouble(ColApproved) + SumApprovedBefore(db);
-    if (!PrintFundRequestForm(db, [&](CQoPrint& print) { SetRequestPrintVariables(print, *this, accumulated, db); }))
+    if (!PrintFundRequestForm(
+            db, [&](CQoPrint& print) { SetRequestPrintVariables(print, *this, accumulated, db); },
+            QStringLiteral("请拨单№%1").arg(number)))
         return false;
     CQoTransaction trans(db);
     return trans && db->Execute(QStringLiteral("Update QBkBill Set PR=PR+1 ") + GetBillWhere(unit, period, number))

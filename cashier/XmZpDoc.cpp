@@ -696,8 +696,8 @@ void CXmZpDoc::GetCommandTip(int commandId, int* hide, QString& text)
     case QoCmd::FileOpen: set(QStringLiteral("修改单据\n查询或修改另一张单据")); break;
     case QoCmd::PageSetup: set(QStringLiteral("目录打印页面设置\n单据目录打印页面设置")); break;
     case QoCmd::Print: set(QStringLiteral("目录打印\n打印单据目录")); break;
+    case QoCmd::PrintPreview: set(QStringLiteral("目录打印预览\n预览单据目录")); break;
     case 43030:
-    case QoCmd::PrintPreview:
     case QoCmd::Copy:
     case QoCmd::Cut:
     case QoCmd::Paste:

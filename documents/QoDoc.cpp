@@ -714,17 +714,24 @@ QString CQoDoc::GetCellText(int row, int column, const QString& area)
         const bool shown = column < m_shownCount;
         const int companion = shown ? m_companion.value(column, -1) : -1;
         const QString text = companion >= 0 ? m_rows[row].value(companion) : m_rows[row][column];
-        if (!shown || companion >= 0 || !IsNumberColumn(column) || !IsNumberText(text, -1, -1))
+        if (!shown || companion >= 0)
             return text;
-        const int m = m_columnMap[column];
-        QString shownText = FormatNumberPrefixed(0, m_fewestDecimals[m], m_mostDecimals[m], false, QString(),
-                                                 StrToDouble(text));
-        if (m_noSeparators)
-            shownText.remove(u',');
-        return shownText;
+        return ShownNumberText(column, text);
     }
     const QList<QStringList>& cells = isHeadArea(area) ? m_headCells : m_footCells;
     return row >= 0 && row < cells.size() ? cells[row].value(column) : QString();
+}
+
+QString CQoDoc::ShownNumberText(int column, const QString& text) const
+{
+    if (column < 0 || column >= m_shownCount || !IsNumberColumn(column) || !IsNumberText(text, -1, -1))
+        return text;
+    const int m = m_columnMap[column];
+    QString shownText =
+        FormatNumberPrefixed(0, m_fewestDecimals[m], m_mostDecimals[m], false, QString(), StrToDouble(text));
+    if (m_noSeparators)
+        shownText.remove(u',');
+    return shownText;
 }
 
 void CQoDoc::GetCellEditInfo(int row, int column, const QString& area, QString& text, QString& valueType,

@@ -191,6 +191,9 @@ public:
     int Abbreviate(int templateColumn) const { return m_abbreviate.value(templateColumn); }
     // Whether the shown column (by position) is a number column.
     bool IsNumberColumn(int column) const;
+    // A number of the shown column as the window shows it: the column's decimals and thousands
+    // separators (none where the document shows none). Other texts unchanged.
+    QString ShownNumberText(int column, const QString& text) const;
     // The stored template lacked a column the defaults require: the defaults are shown, and the
     // stored template stays as it is.
     bool UsesDefaultsForIncompleteTemplate() const { return m_incompleteTemplate; }

@@ -103,7 +103,8 @@ bool ExportFormViewPdf(CQoDoc& doc, const QString& path)
     return pdf.SaveTo(path);
 }
 
-bool ExportFormView(CQoDoc& doc, const CQoPageSet& viewPageSet, const QString& exportTitle, QWidget* parent)
+bool ExportFormView(CQoDoc& doc, const CQoPageSet& viewPageSet, const QString& exportTitle, QWidget* parent,
+                    const std::function<bool(const QString& path)>& pdfPages)
 {
     QString path = exportTitle;
     int type = 0, chosen = 0;
@@ -118,7 +119,9 @@ bool ExportFormView(CQoDoc& doc, const CQoPageSet& viewPageSet, const QString& e
     writers.text = [&](const QString& writePath) { return ExportFormViewText(doc, writePath, path); };
     writers.excel = [&](const QString& writePath) { return ExportFormViewExcel(doc, writePath); };
     writers.database = [&](const QString& writePath) { return ExportFormViewTable(doc, writePath, path); };
-    writers.pdf = [&](const QString& writePath) { return ExportFormViewPdf(doc, writePath); };
+    writers.pdf = [&](const QString& writePath) {
+        return pdfPages ? pdfPages(writePath) : ExportFormViewPdf(doc, writePath);
+    };
     return RunExportWriter(path, type, exportTitle, writers);
 }
 

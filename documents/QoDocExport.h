@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class CQoDoc;
 class CQoExcelBook;
 class CQoPageSet;
@@ -14,8 +16,11 @@ class QWidget;
 // The command: asks for the file and its type (text, Excel 97-2003, Excel, database, PDF) with
 // the export title as its name, lets the document refuse, and runs the writer under the busy
 // indicator. The document's page settings become a copy of the view's. The operation log gets
-// "“title”导出：“path”" only for a file in place. True when a file was written.
-bool ExportFormView(CQoDoc& doc, const CQoPageSet& viewPageSet, const QString& exportTitle, QWidget* parent = nullptr);
+// "“title”导出：“path”" only for a file in place. True when a file was written. A view gives
+// pdfPages, which writes the pages it prints (as its preview shows them) into the file; without
+// it the document's own fixed layout is written.
+bool ExportFormView(CQoDoc& doc, const CQoPageSet& viewPageSet, const QString& exportTitle, QWidget* parent = nullptr,
+                    const std::function<bool(const QString& path)>& pdfPages = {});
 
 // UTF-16LE with a byte-order mark: rows joined by CR LF (none after the last), cells by TAB.
 bool ExportFormViewText(CQoDoc& doc, const QString& path, const QString& shownPath);

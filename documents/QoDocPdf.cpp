@@ -239,8 +239,11 @@ int CQoDoc::SaveAs(CQoArchive& entry, CQoPdfDoc& pdf)
             for (int p = 0; p < widths.size(); ++p) {
                 const CQoFormFormula column = m_template.columns.value(m_columnMap.value(p));
                 const int flag = column.GetFlag(2);
+                // The totals as the window shows them, with the column's decimals and separators.
+                const QString total =
+                    m_companion.value(p, -1) < 0 ? ShownNumberText(p, totals.value(p)) : totals.value(p);
                 if (IsNumberColumn(p) && (flag == 1 || (flag != 0 && column.GetFlag(3) != 2)))
-                    DrawPdfTextBox(page, 2, {totals.value(p), x, B, x + widths[p], Ybody - run - 5, true});
+                    DrawPdfTextBox(page, 2, {total, x, B, x + widths[p], Ybody - run - 5, true});
                 x += widths[p];
             }
         }

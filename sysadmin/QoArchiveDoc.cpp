@@ -202,7 +202,7 @@ void AddArchiveFrontMatter(CQoPdfDoc& pdf, QList<CQoArchive>& entries, const CQo
     }
 
     HPDF_SetPageMode(doc, HPDF_PAGE_MODE_USE_OUTLINE);
-    HPDF_Encoder encoder = HPDF_GetEncoder(doc, "GBK-EUC-H");
+    HPDF_Encoder encoder = PdfOutlineEncoder(doc);
     const auto outline = [&](const QString& title, HPDF_Outline parent, HPDF_Page target) {
         HPDF_Outline o = AddPdfOutline(title, doc, parent, encoder);
         if (o)

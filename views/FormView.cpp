@@ -1084,5 +1084,6 @@ void CQoFormView::ExportFormView()
     auto* doc = qobject_cast<CQoDoc*>(m_doc.data());
     if (!doc)
         return;
-    ::ExportFormView(*doc, m_layout.pageSet, GetExportTitle(), this);
+    ::ExportFormView(*doc, m_layout.pageSet, GetExportTitle(), this,
+                     [this](const QString& path) { return SavePagesAsPdf(path); });
 }

@@ -16,6 +16,8 @@
 #include <QRect>
 #include <QString>
 
+#include <functional>
+
 class CQodbs;
 class CVrlDoc;
 class CViewListBox;
@@ -390,6 +392,9 @@ public:
     void OnPageSetup();
     // Runs a preview with the body row count set to the printable rows meanwhile.
     void RunPreview();
+    // The pages the preview shows, written into a PDF file (Save As PDF); false when nothing
+    // was written (the operator was told why).
+    bool SavePagesAsPdf(const QString& path);
     // The last print run passed its preparation.
     bool HasPrinted() const { return m_printState.printed; }
     int OddEvenMode() const { return m_oddEven; }
@@ -483,6 +488,8 @@ protected:
     int m_findRect[4] = {0, 0, -1, -1};
 
 private:
+    // Runs the print step with the body row count set to the printable rows meanwhile.
+    void WithPrintableRows(const std::function<void()>& run);
     QFont qFontOf(const QString& area, bool printing) const;
     void fitFontToWidth(QFont& font, const QString& text, int width, int charWidth, const QoViewDC& dc) const;
     void drawCaret(QoViewDC& dc);

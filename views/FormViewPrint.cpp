@@ -198,18 +198,36 @@ void CQoFormView::OnFilePrint(bool direct)
     UpdateScrollSizes(true);
 }
 
-void CQoFormView::RunPreview()
+void CQoFormView::WithPrintableRows(const std::function<void()>& run)
 {
     const int saved = m_layout.bodyRows;
     m_layout.bodyRows = qMax(1, PrintableRowCount());
-    QPrinter printer(QPrinter::HighResolution);
-    prepareDevice(printer);
-    CViewPrintJob job(this);
-    QoPrintInfo info;
-    RunPrintPreview(job, printer, info, this);
+    run();
     m_layout.bodyRows = saved;
     m_rowCache = 0;
     UpdateScrollSizes(true);
+}
+
+void CQoFormView::RunPreview()
+{
+    WithPrintableRows([this] {
+        QPrinter printer(QPrinter::HighResolution);
+        prepareDevice(printer);
+        CViewPrintJob job(this);
+        QoPrintInfo info;
+        RunPrintPreview(job, printer, info, this);
+    });
+}
+
+bool CQoFormView::SavePagesAsPdf(const QString& path)
+{
+    int pages = 0;
+    WithPrintableRows([&] {
+        CViewPrintJob job(this);
+        QoPrintInfo info;
+        pages = RunPrintToPdf(job, path, info);
+    });
+    return pages > 0;
 }
 
 void CQoFormView::OnFilePrintPreview()

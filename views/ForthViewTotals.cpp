@@ -175,12 +175,8 @@ void CForthView::FillFootTotals(int, int footRow, const QStringList& totals, QoV
         const int m = doc->ColumnMap().value(p);
         QString text = totals.value(p);
         // A number column showing its own values shows its total the same way.
-        if (doc->IsNumberColumn(p) && doc->CompanionCells().value(p, -1) < 0 && IsNumberText(text, -1, -1)) {
-            text = FormatNumberPrefixed(0, doc->FewestDecimals(m), doc->MostDecimals(m), false, QString(),
-                                        StrToDouble(text));
-            if (doc->NoSeparators())
-                text.remove(u',');
-        }
+        if (doc->CompanionCells().value(p, -1) < 0)
+            text = doc->ShownNumberText(p, text);
         DrawFootText(dc, text, p, p, footRow, doc->Alignment(m));
     }
 }

@@ -437,14 +437,6 @@ void CListCtrlPrint::OnPrint(QPainter& painter, QoPrintInfo& info)
     painter.restore();
 }
 
-int CListCtrlPrint::Preview(QWidget* parent)
-{
-    QPrinter printer(QPrinter::HighResolution);
-    PreparePrinter(printer);
-    QoPrintInfo info;
-    return RunPrintPreview(*this, printer, info, parent);
-}
-
 // ----------------------------------------------------------------------------- page setup dialog
 
 CListCtrlPageSetupDlg::CListCtrlPageSetupDlg(CQodbs* db, int number, const QString& title, QWidget* parent)

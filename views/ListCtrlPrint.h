@@ -70,8 +70,6 @@ public:
 
     // The column widths in printer pixels, once the job has begun.
     QList<int> PrintedWidths() const { return m_dev.widths; }
-    // The pages in the print preview; -1 when nothing was prepared.
-    int Preview(QWidget* parent);
 
     QList<int> widths;
     QList<int> alignments;

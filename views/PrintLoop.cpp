@@ -2,6 +2,7 @@
 
 #include "controls/app/KelApp.h"
 #include "controls/app/PrintHooks.h"
+#include "controls/export/PdfPrinter.h"
 #include "foundation/util/MessageSink.h"
 
 #include <QAction>
@@ -97,7 +98,10 @@ bool PreparePrinterPaper(QoPrintInfo& info, const QoPaperRecord& paper)
         return true;
     }
     if (!info.preview) {
-        QoShowMessage(NoPrinterText(), QoMsgKind::Warning);
+        if (info.offerWithoutPrinter)
+            info.noPrinter = true;
+        else
+            QoShowMessage(NoPrinterText(), QoMsgKind::Warning);
         return false;
     }
     if (info.printer) {
@@ -182,4 +186,21 @@ int RunPrintPreview(CQoPrintJob& job, QPrinter& printer, QoPrintInfo& info, QWid
         standardPreview(printer, paint, parent);
     job.OnEndPrinting(info);
     return pages;
+}
+
+int RunPrintToPdf(CQoPrintJob& job, const QString& path, QoPrintInfo& info)
+{
+    CQoPdfPrinter printer;
+    info.preview = true;
+    info.printer = &printer;
+    if (!job.OnPreparePrinting(info))
+        return -1;
+    QoPrintInfo pass = info;
+    const int pages = PrintPages(job, printer, pass);
+    job.OnEndPrinting(info);
+    if (pages <= 0) {
+        QoShowMessage(QStringLiteral("没有可以输出的页面。"), QoMsgKind::Warning);
+        return 0;
+    }
+    return printer.SaveTo(path) ? pages : 0;
 }

@@ -27,6 +27,10 @@ struct QoPrintInfo {
     int printedPages = 0;
     // The printer would not start the job.
     bool startFailed = false;
+    // Set by a caller that offers something else where there is no printer: PreparePrinterPaper
+    // then says nothing and sets noPrinter.
+    bool offerWithoutPrinter = false;
+    bool noPrinter = false;
     QPrinter* printer = nullptr;
 };
 
@@ -73,6 +77,12 @@ int RunPrintJob(CQoPrintJob& job, QPrinter& printer, QoPrintInfo& info);
 // Prepare, then the preview window paints the pages as often as it needs them, then end. -1 when
 // the preparation refused.
 int RunPrintPreview(CQoPrintJob& job, QPrinter& printer, QoPrintInfo& info, QWidget* parent);
+
+// Prepare as for a preview, then the pages that the preview shows drawn into a PDF file at path
+// (the same paper, breaks and repeated rows and columns; no printer needed, no print right
+// asked, nothing counted or logged as printed). -1 when the preparation refused; else the
+// pages written, 0 when there was none or the file could not be written (which is said).
+int RunPrintToPdf(CQoPrintJob& job, const QString& path, QoPrintInfo& info);
 
 // The dialogs of a print run, replaceable (tests answer them without windows).
 struct QoPrintDialogs {

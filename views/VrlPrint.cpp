@@ -2,6 +2,8 @@
 
 #include "controls/app/CommandIds.h"
 #include "controls/app/KelApp.h"
+#include "controls/app/SaveAs.h"
+#include "controls/dialogs/MsgDlg.h"
 #include "foundation/util/MessageSink.h"
 #include "views/PrintConstants.h"
 
@@ -60,6 +62,44 @@ bool CVrlPrint::OnPreparePrinting(QoPrintInfo& info)
     return DoPreparePrinting(info);
 }
 
+int CVrlPrint::Preview(QWidget* parent)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    PreparePrinter(printer);
+    QoPrintInfo info;
+    return RunPrintPreview(*this, printer, info, parent ? parent : GetKelApp()->GetMainWindow());
+}
+
+int CVrlPrint::SaveAsPdf(const QString& path)
+{
+    QoPrintInfo info;
+    return RunPrintToPdf(*this, path, info);
+}
+
+void CVrlPrint::OfferPreviewOrPdf()
+{
+    const int choice = ShowMsgDlg(3, NoPrinterText(), QStringLiteral("&V.打印预览\n&F.另存为PDF\n&X.取消"));
+    if (choice == 0) {
+        Preview();
+        return;
+    }
+    if (choice != 1)
+        return;
+    const QString title = outputTitle.isEmpty() ? JobName() : outputTitle;
+    QString path = title;
+    int type = QoSaveAsPdf, chosen = QoSaveAsPdf;
+    if (!AskSaveAsFile(path, &type, &chosen, {QoSaveAsPdf}, GetKelApp()->GetMainWindow()))
+        return;
+    CQoExportFile file(path);
+    if (!file.IsOpen()) {
+        QoShowMessage(QStringLiteral("创建“%1”失败！").arg(path), QoMsgKind::Error);
+        return;
+    }
+    // A file only when pages were written; the user's file stays as it was otherwise.
+    if (SaveAsPdf(file.WritePath()) > 0)
+        file.CommitAndLog(title);
+}
+
 int CVrlPrint::Print(int commandId)
 {
     QPrinter printer(QPrinter::HighResolution);
@@ -76,8 +116,12 @@ int CVrlPrint::Print(int commandId)
         }
         printer.setPrinterName(printTo);
     }
-    if (!OnPreparePrinting(info))
+    info.offerWithoutPrinter = true;
+    if (!OnPreparePrinting(info)) {
+        if (info.noPrinter)
+            OfferPreviewOrPdf();
         return -1;
+    }
     printer.setDocName(JobName());
     int pages = 0;
     {

@@ -3,6 +3,7 @@
 #include "views/PrintLoop.h"
 
 class QPrinter;
+class QWidget;
 
 // The print driver of everything printed outside a table view: print-field forms, lists,
 // grids and cards. A subclass fills its data and calls Print with the command that started the
@@ -13,8 +14,22 @@ public:
     ~CVrlPrint() override = default;
 
     // 57607 prints through the printer dialog, 57608 prints at once on the current settings.
-    // The pages printed; -1 when the preparation refused or the job could not start.
+    // The pages printed; -1 when the preparation refused or the job could not start. Where the
+    // preparation finds no printer for the paper the operator is offered the preview or a PDF
+    // file instead (OfferPreviewOrPdf), and nothing counts as printed (-1).
     virtual int Print(int commandId);
+    // The pages on the paper the job prepares, in the preview window (on a PDF-backed printer
+    // when none is installed). The pages shown; -1 when the preparation refused.
+    int Preview(QWidget* parent = nullptr);
+    // The pages the preview shows, written into a PDF file at path: the pages written, 0 when
+    // nothing was written (the operator was told why), -1 when the preparation refused.
+    int SaveAsPdf(const QString& path);
+    // What a print on a computer without a printer offers: NoPrinterText with the choice of
+    // "打印预览" and "另存为PDF" (the file asked for, named after outputTitle), or cancel.
+    void OfferPreviewOrPdf();
+
+    // The name a PDF file of the job is proposed with; the job name when empty.
+    QString outputTitle;
 
     // The printer dialog (skipped for a quick print or a preview); false when cancelled.
     virtual bool DoPreparePrinting(QoPrintInfo& info);

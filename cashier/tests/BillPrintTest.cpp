@@ -5,15 +5,22 @@
 #include "cashier/YsMoney.h"
 #include "cashier/ZpPrint.h"
 #include "cashier/tests/CashierFixture.h"
+#include "controls/app/UiPrompts.h"
+#include "controls/export/PdfPrinter.h"
 #include "tests/support/PdfInspect.h"
 #include "views/PaperSizes.h"
+#include "views/PrintLoop.h"
 #include "views/tests/FakePrinter.h"
 #include "views/tests/PrintTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <QHash>
+#include <QPageLayout>
 #include <QPrinter>
+#include <QTemporaryDir>
+
+#include <deque>
 
 namespace {
 
@@ -40,11 +47,21 @@ protected:
         pdf = dir.filePath(QStringLiteral("bill.pdf"));
         previousSetup = SetBillPrinterSetup(toPdf(pdf));
         previousMessages = SetQoMessageHandler([this](QoMsgKind, const QString& text) { told << text; });
+        // Questions are told too, and answered from the queue (cancel when it is empty).
+        previousQuestions = SetQoQuestionHandler([this](const QString& text, int) {
+            told << text;
+            if (answers.empty())
+                return int(QoAnswerCancel);
+            const int a = answers.front();
+            answers.pop_front();
+            return a;
+        });
     }
     void TearDown() override
     {
         SetBillPrinterSetup(previousSetup);
         SetQoMessageHandler(previousMessages);
+        SetQoQuestionHandler(previousQuestions);
         SetQoPrintHooks({});
         CashierTest::TearDown();
     }
@@ -113,6 +130,8 @@ protected:
     QStringList told;
     QoBillPrinterSetup previousSetup;
     QoMessageHandler previousMessages;
+    QoQuestionHandler previousQuestions;
+    std::deque<int> answers;
 };
 
 TEST_P(BillPrintTest, TheBillChoosesItsForm)
@@ -285,6 +304,58 @@ TEST_P(BillPrintTest, APrintThatDidNotHappenCountsNothing)
         EXPECT_EQ(count(QStringLiteral("QoLog")), 0) << c.what;
         EXPECT_FALSE(QFile::exists(pdf)) << c.what;
     }
+}
+
+// Without a printer the cheque is offered in the preview, on its form's paper, or as a PDF file
+// with its fields as typed in embedded faces; neither counts as a print.
+TEST_P(BillPrintTest, WithoutAPrinterAChequePreviewsAndSavesAsPdf)
+{
+    CYsMoney cheque = bill(1, 1, QStringLiteral("1003"), QString(), 1234.5, QStringLiteral("01"));
+    save(cheque);
+    printer.present = false;
+    QTemporaryDir out;
+    const QString saved = out.filePath(QStringLiteral("转账支票№0001.pdf"));
+    QStringList proposed;
+    const QoSaveFileChooser chooser =
+        SetQoSaveFileChooser([&](QWidget*, const QString& name, const QStringList&, int&, const QString&) {
+            proposed << name;
+            return saved;
+        });
+    int previewPages = 0;
+    QPageLayout previewLayout;
+    QoPrintDialogs dialogs;
+    dialogs.preview = [&](QPrinter& p, const std::function<void(QPrinter*)>& paint, QWidget*) {
+        previewLayout = p.pageLayout();
+        CQoPdfPrinter pages;
+        pages.setPageLayout(p.pageLayout());
+        paint(&pages);
+        previewPages = pages.PageCount();
+    };
+    const QoPrintDialogs keptDialogs = SetQoPrintDialogs(dialogs);
+
+    answers = {QoAnswerYes}; // 打印预览
+    EXPECT_FALSE(PrintBillByTemplate(cheque, &db));
+    EXPECT_EQ(told, QStringList{NoPrinterText()});
+    EXPECT_EQ(previewPages, 1);
+    EXPECT_EQ(qRound(previewLayout.fullRect(QPageLayout::Point).width()), 842) << "the cheque's paper lies across";
+
+    told.clear();
+    answers = {QoAnswerNo}; // 另存为PDF
+    EXPECT_FALSE(PrintBillByTemplate(cheque, &db));
+    SetQoSaveFileChooser(chooser);
+    SetQoPrintDialogs(keptDialogs);
+    EXPECT_EQ(told, QStringList{NoPrinterText()});
+    ASSERT_EQ(proposed.size(), 1);
+    EXPECT_TRUE(proposed.first().startsWith(QStringLiteral("转账支票№0001"))) << proposed.first().toStdString();
+    const QString text = pdfinspect::Text(saved);
+    for (const QString& shown : {QStringLiteral("城关文具店"), QStringLiteral("壹仟贰佰叁拾肆元伍角整"),
+                                 QStringLiteral("1,234.50")})
+        EXPECT_TRUE(text.contains(shown)) << shown.toStdString() << " in " << text.toStdString();
+    EXPECT_EQ(pdfinspect::Pages(saved), 1);
+    EXPECT_TRUE(PdfPageSize(saved).startsWith(QStringLiteral("842 x 595 "))) << PdfPageSize(saved).toStdString();
+    EXPECT_EQ(pdfinspect::FontProblems(saved), QString());
+    EXPECT_EQ(printed(QStringLiteral("01")), QStringLiteral("0")) << "a preview or a file is no print";
+    EXPECT_FALSE(QFile::exists(pdf)) << "nothing went to the printer";
 }
 
 TEST_P(BillPrintTest, APaymentInSlipPrintsOneLinePerItem)

@@ -4,7 +4,11 @@
 #include "foundation/util/SystemHelpers.h"
 
 #include <QFile>
+#include <QHash>
 #include <QRegularExpression>
+#include <QStandardPaths>
+
+#include <hpdf_font.h>
 
 #include <cstdio>
 
@@ -22,14 +26,51 @@ void SetStroke(HPDF_Page page, unsigned rgb)
                            float((rgb >> 16) & 0xff) / 255);
 }
 
-// How many bytes of the text fit into the width at that size, without word wrapping.
+bool IsUtf8Font(HPDF_Font font)
+{
+    const char* encoding = font ? HPDF_Font_GetEncodingName(font) : nullptr;
+    return encoding && qstrcmp(encoding, "UTF-8") == 0;
+}
+
+// The bytes of the first character of the text: a UTF-8 sequence, or a GBK pair.
+int CharacterBytes(const QByteArray& text, bool utf8)
+{
+    if (text.isEmpty())
+        return 0;
+    const uchar lead = uchar(text[0]);
+    int n = 1;
+    if (utf8)
+        n = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    else if (lead >= 0x81)
+        n = 2;
+    return int(qMin<qsizetype>(n, text.size()));
+}
+
+// How many bytes of the text fit into the width at that size, without word wrapping, never
+// ending inside a character. The library's own count for UTF-8 text ends inside the character
+// that no longer fits, so that text is measured here character by character.
 int FittingBytes(HPDF_Page page, HPDF_Font font, const QByteArray& ansi, float width, float size)
 {
     if (ansi.isEmpty())
         return 0;
-    return int(HPDF_Font_MeasureText(font, reinterpret_cast<const HPDF_BYTE*>(ansi.constData()), HPDF_UINT(ansi.size()),
-                                     width, size, HPDF_Page_GetCharSpace(page), HPDF_Page_GetWordSpace(page),
-                                     HPDF_FALSE, nullptr));
+    if (!IsUtf8Font(font))
+        return int(HPDF_Font_MeasureText(font, reinterpret_cast<const HPDF_BYTE*>(ansi.constData()),
+                                         HPDF_UINT(ansi.size()), width, size, HPDF_Page_GetCharSpace(page),
+                                         HPDF_Page_GetWordSpace(page), HPDF_FALSE, nullptr));
+    const float charSpace = HPDF_Page_GetCharSpace(page), wordSpace = HPDF_Page_GetWordSpace(page);
+    float used = 0;
+    int pos = 0;
+    while (pos < ansi.size()) {
+        const int n = CharacterBytes(ansi.mid(pos, 4), true);
+        const HPDF_TextWidth w =
+            HPDF_Font_TextWidth(font, reinterpret_cast<const HPDF_BYTE*>(ansi.constData() + pos), HPDF_UINT(n));
+        const float advance = float(w.width) * size / 1000 + charSpace + (ansi[pos] == ' ' ? wordSpace : 0);
+        if (used + advance > width)
+            break;
+        used += advance;
+        pos += n;
+    }
+    return pos;
 }
 
 // The text broken into lines of the width at any character, as the row heights are measured:
@@ -41,6 +82,7 @@ QByteArray BreakIntoLines(HPDF_Page page, const QByteArray& ansi, float width)
     const float size = HPDF_Page_GetCurrentFontSize(page);
     if (!font || size <= 0 || width <= 0)
         return ansi;
+    const bool utf8 = IsUtf8Font(font);
     QByteArray out;
     const QList<QByteArray> paragraphs = ansi.split('\n');
     for (int i = 0; i < paragraphs.size(); ++i) {
@@ -52,7 +94,7 @@ QByteArray BreakIntoLines(HPDF_Page page, const QByteArray& ansi, float width)
             const QByteArray rest = text.mid(pos);
             int n = FittingBytes(page, font, rest, width, size);
             if (n <= 0) // narrower than one character: the character alone
-                n = (uchar(rest[0]) >= 0x81 && rest.size() > 1) ? 2 : 1;
+                n = CharacterBytes(rest, utf8);
             if (pos > 0)
                 out += '\n';
             out += rest.left(n);
@@ -103,6 +145,9 @@ CQoPdfDoc::CQoPdfDoc()
     HPDF_UseCNTFonts(m_pdf);
     HPDF_UseCNTEncodings(m_pdf);
     HPDF_UseCNSEncodings(m_pdf);
+    HPDF_UseUTFEncodings(m_pdf);
+    // The embedded faces are large; compressed, a page of a table stays a few hundred kilobytes.
+    HPDF_SetCompressionMode(m_pdf, HPDF_COMP_ALL);
 }
 
 CQoPdfDoc::~CQoPdfDoc()
@@ -140,9 +185,107 @@ int PdfFontKindOfFace(const QString& face)
     return 2;
 }
 
+namespace {
+
+struct EmbeddedFace {
+    const char* file; // below the system's data folders
+    int index;        // the face in a collection
+};
+
+// Kind 1 (黑体) takes the Hei face; every other kind the Song (Ming) face.
+EmbeddedFace EmbeddedFaceOfKind(int kind)
+{
+    if (kind == 1)
+        return {"fonts/truetype/wqy/wqy-zenhei.ttc", 0};
+    return {"fonts/truetype/arphic/uming.ttc", 0};
+}
+
+// The library's own CMap for the UTF-8 encoder serves as the font's ToUnicode map but holds a
+// CID range, which readers reject; the codes the encoder writes are the UTF-16 values of the
+// characters, so the text layer is the identity over the whole plane.
+void RepairToUnicode(HPDF_Font font)
+{
+    auto* attr = font ? static_cast<HPDF_FontAttr>(font->attr) : nullptr;
+    if (!attr || attr->type != HPDF_FONT_TYPE0_TT || !attr->cmap_stream || !attr->cmap_stream->stream)
+        return;
+    static const QByteArray identity = [] {
+        QByteArray text = "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
+                          "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
+                          "/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n"
+                          "1 begincodespacerange\n<0000> <FFFF>\nendcodespacerange\n";
+        // A block of a bfrange holds at most 100 ranges.
+        for (int first = 0; first < 256; first += 100) {
+            const int last = qMin(256, first + 100);
+            text += QByteArray::number(last - first) + " beginbfrange\n";
+            for (int high = first; high < last; ++high) {
+                const QByteArray h = QByteArray::number(high, 16).rightJustified(2, '0').toUpper();
+                text += "<" + h + "00> <" + h + "FF> <" + h + "00>\n";
+            }
+            text += "endbfrange\n";
+        }
+        text += "endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend\n";
+        return text;
+    }();
+    HPDF_Stream stream = attr->cmap_stream->stream;
+    HPDF_MemStream_FreeData(stream);
+    HPDF_Stream_Write(stream, reinterpret_cast<const HPDF_BYTE*>(identity.constData()), HPDF_UINT(identity.size()));
+}
+
+// The TrueType face of the file loaded into the document (once) with its glyphs embedded; null
+// when the library cannot load it.
+HPDF_Font LoadEmbeddedFace(HPDF_Doc pdf, const QString& path, int index)
+{
+    // The face's name is known after the first load; a document that has it does not load the
+    // file again.
+    static QHash<QString, QByteArray> names;
+    QByteArray name = names.value(path);
+    if (name.isEmpty() || !HPDF_Doc_FindFontDef(pdf, name.constData())) {
+        const QByteArray file = QFile::encodeName(path);
+        const char* loaded = path.endsWith(QLatin1String(".ttc"), Qt::CaseInsensitive)
+                                 ? HPDF_LoadTTFontFromFile2(pdf, file.constData(), HPDF_UINT(index), HPDF_TRUE)
+                                 : HPDF_LoadTTFontFromFile(pdf, file.constData(), HPDF_TRUE);
+        if (!loaded)
+            return nullptr;
+        name = loaded;
+        names.insert(path, name);
+    }
+    HPDF_Font font = HPDF_GetFont(pdf, name.constData(), "UTF-8");
+    RepairToUnicode(font);
+    return font;
+}
+
+} // namespace
+
+QString PdfFontFile(int kind, int* faceIndex)
+{
+    const EmbeddedFace face = EmbeddedFaceOfKind(kind);
+    if (faceIndex)
+        *faceIndex = face.index;
+    return QStandardPaths::locate(QStandardPaths::GenericDataLocation, QString::fromLatin1(face.file));
+}
+
 HPDF_Font SelectPdfFont(HPDF_Doc pdf, int kind)
 {
+    int index = 0;
+    const QString file = PdfFontFile(kind, &index);
+    if (!file.isEmpty())
+        return LoadEmbeddedFace(pdf, file, index);
     return HPDF_GetFont(pdf, kind == 1 ? "SimHei" : "SimSun", "GBK-EUC-H");
+}
+
+QByteArray PdfTextBytes(HPDF_Font font, const QString& text)
+{
+    return IsUtf8Font(font) ? text.toUtf8() : ToAnsiAlloc(text);
+}
+
+QByteArray PdfEncoderBytes(HPDF_Encoder encoder, const QString& text)
+{
+    return encoder && qstrcmp(encoder->name, "UTF-8") == 0 ? text.toUtf8() : ToAnsiAlloc(text);
+}
+
+HPDF_Encoder PdfOutlineEncoder(HPDF_Doc pdf)
+{
+    return HPDF_GetEncoder(pdf, "UTF-8");
 }
 
 HPDF_Font SelectPdfFontByFace(HPDF_Doc pdf, const QString& face)
@@ -179,7 +322,8 @@ void DrawPdfTextBox(HPDF_Page page, int alignment, const CQoPdfBox& box)
     }
     const float top = alignment == 2 ? (box.bottom + box.top) / 2 + 7 : box.top;
     const float right = box.right - box.left < 15 ? box.left + 15 : box.right;
-    TextInRect(page, box.left, top, right, box.bottom, ToAnsiAlloc(box.text), alignment);
+    TextInRect(page, box.left, top, right, box.bottom, PdfTextBytes(HPDF_Page_GetCurrentFont(page), box.text),
+               alignment);
 }
 
 float FitPdfTextSize(HPDF_Page page, HPDF_Font font, const QByteArray& ansi, float width, int height)
@@ -208,7 +352,7 @@ void DrawPdfGridCell(HPDF_Page page, int alignment, const QString& text, float l
     HPDF_Page_Rectangle(page, left + 1, bottom + 1, right - left - 2, top - bottom - 2);
     HPDF_Page_Fill(page);
     SetFill(page, textColor);
-    const QByteArray ansi = ToAnsiAlloc(text);
+    const QByteArray ansi = PdfTextBytes(pdfFont, text);
     const float size = FitPdfTextSize(page, pdfFont, ansi, right - left, font.height);
     const float placement = qMax(size, 12.0f);
     float textTop = top;
@@ -217,7 +361,16 @@ void DrawPdfGridCell(HPDF_Page page, int alignment, const QString& text, float l
     else if (vertical == 1)
         textTop = bottom + placement;
     const float textRight = right - left < 15 ? left + 15 : right;
+    // The embedded faces have no bold: a bold cell's glyphs are outlined in their own colour.
+    const bool bold = font.weight >= 600;
+    if (bold) {
+        SetStroke(page, textColor);
+        HPDF_Page_SetLineWidth(page, size * kPdfBoldStroke);
+        HPDF_Page_SetTextRenderingMode(page, HPDF_FILL_THEN_STROKE);
+    }
     TextInRect(page, left, textTop, textRight, bottom, ansi, alignment);
+    if (bold)
+        HPDF_Page_SetTextRenderingMode(page, HPDF_FILL);
     if (font.underline) {
         const float width = HPDF_Page_TextWidth(page, ansi.constData());
         SetStroke(page, textColor);
@@ -238,7 +391,7 @@ int MeasureWrappedRowHeight(HPDF_Page page, HPDF_Font font, float columnWidth, c
     if (text.isEmpty())
         return 20;
     HPDF_Page_SetFontAndSize(page, font, fontSize);
-    const QByteArray ansi = ToAnsiAlloc(text);
+    const QByteArray ansi = PdfTextBytes(font, text);
     const int n = FittingBytes(page, font, ansi, columnWidth, fontSize);
     if (n <= 0)
         return 20;
@@ -285,7 +438,8 @@ QString FillWithDotLeader(const QString& text, const QString& tail, float width,
 {
     float last = -1;
     for (int n = 1;; ++n) {
-        const float w = HPDF_Page_TextWidth(page, ToAnsiAlloc(text + MakeDots(n) + tail).constData());
+        const float w = HPDF_Page_TextWidth(
+            page, PdfTextBytes(HPDF_Page_GetCurrentFont(page), text + MakeDots(n) + tail).constData());
         // A dot of no width would never fill the line.
         if (w > width || w <= last)
             return text + MakeDots(w > width ? n - 1 : n) + tail;
@@ -295,7 +449,10 @@ QString FillWithDotLeader(const QString& text, const QString& tail, float width,
 
 HPDF_Outline AddPdfOutline(const QString& title, HPDF_Doc pdf, HPDF_Outline parent, HPDF_Encoder encoder)
 {
-    return HPDF_CreateOutline(pdf, parent, ToAnsiAlloc(title).constData(), encoder);
+    // Without an encoder the title would be read as PDFDocEncoding: the titles are Chinese.
+    if (!encoder)
+        encoder = PdfOutlineEncoder(pdf);
+    return HPDF_CreateOutline(pdf, parent, PdfEncoderBytes(encoder, title).constData(), encoder);
 }
 
 namespace {

@@ -46,13 +46,28 @@ private:
 // The line the error callback prints: "ERROR: error_no=%04X, detail_no=%u".
 QString PdfErrorLine(unsigned long errorNo, unsigned long detailNo);
 
-// Font kinds: 1 "黑体" → SimHei; 2 anything else → SimSun; 3 "仿宋体" and 4 "楷体" would take a
-// TrueType face, but none that the library can load is installed here, so they take SimSun.
-// All with the encoder "GBK-EUC-H". Null when the library refuses the font.
+// Font kinds: 1 "黑体"; 2 anything else; 3 "仿宋体" and 4 "楷体" take kind 2's face, since
+// no free Fangsong or Kai face exists that the library can load. Kind 1 is the Hei face
+// WenQuanYi Zen Hei, every other kind the Song (Ming) face AR PL UMing CN: TrueType files of
+// the system, loaded once per document and embedded with the glyphs drawn, under the encoder
+// "UTF-8", so that every reader shows the same glyphs and the text layer gives back the
+// characters drawn (ASCII digits stay ASCII). Where the face's file is missing the library's
+// built-in SimHei or SimSun with "GBK-EUC-H" stand in, not embedded. Null when the library
+// refuses the font.
 HPDF_Font SelectPdfFont(HPDF_Doc pdf, int kind);
 // The kind of a face name (compared exactly), then SelectPdfFont.
 int PdfFontKindOfFace(const QString& face);
 HPDF_Font SelectPdfFontByFace(HPDF_Doc pdf, const QString& face);
+// The installed TrueType file of the kind's face and the face's index in it; empty when the
+// file is missing.
+QString PdfFontFile(int kind, int* faceIndex = nullptr);
+// The bytes the library draws a text with in the font: UTF-8 for the embedded faces, the ANSI
+// code page for the built-in ones.
+QByteArray PdfTextBytes(HPDF_Font font, const QString& text);
+// The same for an encoder by name (outline titles).
+QByteArray PdfEncoderBytes(HPDF_Encoder encoder, const QString& text);
+// The encoder that outline titles of the document are written with.
+HPDF_Encoder PdfOutlineEncoder(HPDF_Doc pdf);
 
 // How far a text aligned to the left or right of a ruled cell stands in from its lines, in
 // points: a text drawn up to the line would lose its edge under it.
@@ -82,8 +97,12 @@ struct CQoPdfCellFont {
     bool italic = false, underline = false;
 };
 
+// The outline a bold text is drawn with, as a part of its size.
+constexpr float kPdfBoldStroke = 0.035f;
+
 // One cell of an exported grid: background, the text shrunk until it fits on one line (never
-// below 1 point), placed by the vertical code, in the text colour, underlined when asked.
+// below 1 point), placed by the vertical code, in the text colour, bold (weight 600 and above)
+// and underlined when asked.
 // Colours are Windows RGB values (red in the low byte).
 void DrawPdfGridCell(HPDF_Page page, int alignment, const QString& text, float left, float bottom, float right,
                      float top, int vertical, unsigned background, unsigned textColor, const CQoPdfCellFont& font,

@@ -216,7 +216,7 @@ bool CMSFlexGrid::WritePdfFile(const QString& path, const QString& title)
         HPDF_Page_SetHeight(page, pageHeight);
         HPDF_Page_BeginText(page);
         HPDF_Page_SetFontAndSize(page, titleFont, 23);
-        HPDF_Page_TextRect(page, 40, H + 50, W + 40, H + 20, ToAnsiAlloc(title).constData(), HPDF_TALIGN_CENTER, nullptr);
+        HPDF_Page_TextRect(page, 40, H + 50, W + 40, H + 20, PdfTextBytes(titleFont, title).constData(), HPDF_TALIGN_CENTER, nullptr);
         HPDF_Page_EndText(page);
         HPDF_Page_SetLineWidth(page, 2);
         HPDF_Page_Rectangle(page, 40, 20, W, H);
@@ -244,7 +244,7 @@ bool CMSFlexGrid::WritePdfFile(const QString& path, const QString& title)
             for (int c = 0; c < Cols(); ++c) {
                 const float y = T - 20 * r - 5;
                 const HPDF_TextAlignment align = caption ? HPDF_TALIGN_CENTER : PdfAlign(GetColumnDesc(gridRow, c).alignment);
-                const QByteArray text = ToAnsiAlloc(TextMatrix(gridRow, c));
+                const QByteArray text = PdfTextBytes(bodyFont, TextMatrix(gridRow, c));
                 if (!text.isEmpty())
                     HPDF_Page_TextRect(page, cx, y, cx + widths[size_t(c)], y - 20, text.constData(), align, nullptr);
                 cx += widths[size_t(c)];
@@ -253,7 +253,7 @@ bool CMSFlexGrid::WritePdfFile(const QString& path, const QString& title)
         HPDF_Page_EndText(page);
         HPDF_Page_BeginText(page);
         HPDF_Page_SetFontAndSize(page, bodyFont, 13);
-        const QByteArray footer = ToAnsiAlloc(QStringLiteral("第%1/%2页").arg(p + 1).arg(pages));
+        const QByteArray footer = PdfTextBytes(bodyFont, QStringLiteral("第%1/%2页").arg(p + 1).arg(pages));
         HPDF_Page_TextRect(page, W - 40, 15, W + 40, -5, footer.constData(), HPDF_TALIGN_RIGHT, nullptr);
         HPDF_Page_EndText(page);
     }

@@ -269,7 +269,7 @@ bool ExportListToPdf(QTreeWidget* list, const QString& path, const QoListPageSet
     const int perPage = n - 1;
     const int pages = qMax(1, (items + perPage - 1) / perPage);
     auto textBox = [](HPDF_Page page, float l, float t, float r, float b, const QString& text, HPDF_TextAlignment a) {
-        const QByteArray bytes = ToAnsiAlloc(text);
+        const QByteArray bytes = PdfTextBytes(HPDF_Page_GetCurrentFont(page), text);
         HPDF_Page_TextRect(page, l, t, r, b, bytes.constData(), a, nullptr);
     };
     for (int p = 0; p < pages && !doc.Failed(); ++p) {

@@ -517,6 +517,14 @@ void CQoListCtrl::OnPrint()
     PrintListTable(PrintTableOfList(this), id, title, m_db, QoCmd::Print, this);
 }
 
+void CQoListCtrl::OnPrintPreview()
+{
+    int id = 0;
+    QString title;
+    if (GetIdentity(id, title))
+        PrintListTable(PrintTableOfList(this), id, title, m_db, 0, this);
+}
+
 void CQoListCtrl::OnPageSetup()
 {
     int id = 0;
@@ -544,6 +552,7 @@ int CQoListCtrl::IsCmdEnabled(int id)
     case ChooseBkColor:
     case PageSetup:
     case Print:
+    case PrintPreview:
         if (!HasTitle())
             return 0;
         break;
@@ -625,6 +634,9 @@ bool CQoListCtrl::RunCommand(int id)
         return true;
     case Print:
         OnPrint();
+        return true;
+    case PrintPreview:
+        OnPrintPreview();
         return true;
     case PageSetup:
         OnPageSetup();

@@ -81,6 +81,8 @@ public:
     virtual void OnExport();
     // Print and page setup need the list's identity: its id keys the page settings.
     virtual void OnPrint();
+    // What OnPrint prints, in the print preview.
+    void OnPrintPreview();
     virtual void OnPageSetup();
     virtual void OnPrintSetup() {}
     virtual void OnRefresh();

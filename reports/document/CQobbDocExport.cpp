@@ -1,4 +1,5 @@
 #include "reports/document/CQobbDoc.h"
+#include "reports/document/CQobbView.h"
 
 #include "codetables/CQoArchive.h"
 #include "controls/app/SaveAs.h"
@@ -103,6 +104,9 @@ bool CQobbDoc::WriteExport(const QString& path, int type) const
         return false;
     }
     case QoSaveAsPdf: {
+        // Shown in a window, the report is saved as the pages its preview shows.
+        if (auto* view = qobject_cast<CQobbView*>(FindView("CQobbView")))
+            return view->SavePagesAsPdf(path) > 0;
         CQoPdfDoc pdf;
         if (!pdf.IsOpen())
             return false;

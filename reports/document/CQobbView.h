@@ -231,6 +231,9 @@ public:
     // The pages printed, or -1 when printing did not start.
     int PrintReport(bool direct);
     int PreviewReport();
+    // The pages the preview shows, written into a PDF file: the pages written, 0 when none
+    // was written (the operator was told why), -1 when printing did not start.
+    int SavePagesAsPdf(const QString& path);
     bool OnPreparePrinting(QoPrintInfo& info);
     void OnBeginPrinting(QPainter& painter, QoPrintInfo& info);
     void OnPrint(QPainter& painter, QoPrintInfo& info);

@@ -139,6 +139,13 @@ int CQobbView::PreviewReport()
     return RunPrintPreview(job, printer, info, this);
 }
 
+int CQobbView::SavePagesAsPdf(const QString& path)
+{
+    CQobbPrintJob job(this);
+    QoPrintInfo info;
+    return RunPrintToPdf(job, path, info);
+}
+
 // ----------------------------------------------------------------------------- pages
 
 CQobbPages CQobbView::printPages() const

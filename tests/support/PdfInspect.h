@@ -1,8 +1,8 @@
 #pragma once
 
-// What the poppler tools read from a PDF file written by a test: its pages, page size and text.
-// Full-width digits and letters of the CJK fonts come back as their ASCII forms, so that texts
-// compare whatever glyphs the encoding picked.
+// What the poppler tools read from a PDF file written by a test: its pages, page size, text and
+// fonts. The text is what a reader copies out of the file, exactly: a digit drawn as an ASCII
+// digit must come back as one.
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -22,6 +22,8 @@ inline QString Run(const QString& program, const QStringList& arguments)
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
+// Full-width forms and the ideographic space as their ASCII forms (for comparing a window's
+// title typed with full-width brackets).
 inline QString Normalised(QString text)
 {
     for (QChar& c : text)
@@ -41,7 +43,48 @@ inline QString Text(const QString& path, int first = 0, int last = 0)
     if (last > 0)
         args << QStringLiteral("-l") << QString::number(last);
     args << QStringLiteral("-layout") << path << QStringLiteral("-");
-    return Normalised(Run(QStringLiteral("pdftotext"), args));
+    return Run(QStringLiteral("pdftotext"), args);
+}
+
+// What pdftotext complains of while reading the file's text layer (a broken ToUnicode map).
+inline QString TextWarnings(const QString& path)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
+    if (!p.waitForFinished(60000))
+        return QStringLiteral("pdftotext did not finish");
+    return QString::fromUtf8(p.readAllStandardError()).trimmed();
+}
+
+// The fonts pdffonts lists: name, type and whether the font is embedded.
+struct Font {
+    QString name;
+    QString type;
+    bool embedded = false;
+};
+inline QList<Font> Fonts(const QString& path)
+{
+    QList<Font> fonts;
+    static const QRegularExpression line(
+        QStringLiteral("^(\\S+)\\s+(.+?)\\s+(\\S+)\\s+(yes|no)\\s+(yes|no)\\s+(yes|no)\\s+\\d+\\s+\\d+\\s*$"));
+    for (const QString& text : Run(QStringLiteral("pdffonts"), {path}).split(QLatin1Char('\n'))) {
+        const QRegularExpressionMatch m = line.match(text);
+        if (m.hasMatch())
+            fonts << Font{m.captured(1), m.captured(2), m.captured(4) == QLatin1String("yes")};
+    }
+    return fonts;
+}
+// Every font of the file embedded, and at least one font: empty, else what is wrong.
+inline QString FontProblems(const QString& path)
+{
+    const QList<Font> fonts = Fonts(path);
+    if (fonts.isEmpty())
+        return QStringLiteral("no font listed");
+    QStringList missing;
+    for (const Font& f : fonts)
+        if (!f.embedded)
+            missing << f.name;
+    return missing.isEmpty() ? QString() : QStringLiteral("not embedded: ") + missing.join(QLatin1Char(','));
 }
 
 inline QString Info(const QString& path, const QString& field)

@@ -1,6 +1,8 @@
 #include "views/ListCtrlPrint.h"
 
 #include "controls/app/CommandIds.h"
+#include "controls/app/UiPrompts.h"
+#include "controls/export/PdfPrinter.h"
 #include "controls/grid/GridPrint.h"
 #include "controls/grid/MSFlexGrid.h"
 #include "foundation/database/QoTransaction.h"
@@ -8,6 +10,8 @@
 #include "foundation/database/tests/DbTestFixture.h"
 #include "foundation/database/tests/RecordTables.h"
 #include "foundation/util/InstalledFonts.h"
+#include "tests/support/MessageRecorder.h"
+#include "tests/support/PdfInspect.h"
 #include "views/tests/PrintTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -213,6 +217,41 @@ TEST_P(ListPrinting, AStoredTitleAndThePageNumbersArePrinted)
     for (const QString& s : {QStringLiteral("存储的标题"), QStringLiteral("项目"), QStringLiteral("办公费"),
                              QStringLiteral("第1/1页")})
         EXPECT_TRUE(gridText.contains(s)) << s.toStdString() << "\n" << gridText.toStdString();
+}
+
+// A list printed on a computer without a printer offers the preview or a PDF file; the file
+// holds the pages the preview shows, in embedded faces, and its amounts as listed.
+TEST_P(ListPrinting, WithoutAPrinterTheListPreviewsOrSavesAsPdf)
+{
+    QTreeWidget list;
+    fillList(list, 40);
+    printer.present = false;
+    int previewPages = 0;
+    dialogs.previewPaint = [&](QPrinter& p, const std::function<void(QPrinter*)>& paint) {
+        EXPECT_EQ(p.outputFormat(), QPrinter::PdfFormat);
+        CQoPdfPrinter pages;
+        pages.setPageLayout(p.pageLayout());
+        paint(&pages);
+        previewPages = pages.PageCount();
+    };
+    const QString saved = out.filePath(QStringLiteral("目录.pdf"));
+    const QoSaveFileChooser chooser = SetQoSaveFileChooser(
+        [&](QWidget*, const QString&, const QStringList&, int&, const QString&) { return saved; });
+    MessageRecorder recorder;
+    recorder.answers = {QoAnswerYes, QoAnswerNo};
+    EXPECT_EQ(PrintListTable(PrintTableOfList(&list), 77, QStringLiteral("单据目录"), &db, QoCmd::Print, nullptr), -1);
+    EXPECT_EQ(dialogs.previews, 1);
+    EXPECT_EQ(previewPages, 2);
+    EXPECT_EQ(PrintListTable(PrintTableOfList(&list), 77, QStringLiteral("单据目录"), &db, QoCmd::Print, nullptr), -1);
+    SetQoSaveFileChooser(chooser);
+    EXPECT_EQ(recorder.questions, (QStringList{NoPrinterText(), NoPrinterText()}));
+    EXPECT_TRUE(recorder.messages.isEmpty()) << recorder.messages.join(u'|').toStdString();
+    EXPECT_EQ(PdfPageCount(saved), 2);
+    EXPECT_EQ(pdfinspect::FontProblems(saved), QString());
+    const QString text = pdfinspect::Text(saved);
+    for (const QString& s : {QStringLiteral("单据目录"), QStringLiteral("K01"), QStringLiteral("400")})
+        EXPECT_TRUE(text.contains(s)) << s.toStdString() << "\n" << text.toStdString();
+    EXPECT_FALSE(QFile::exists(dialogs.pdfPath)) << "nothing was printed";
 }
 
 TEST_P(ListPrinting, AnEmptyListPrintsOneRuledPageAndColumnsKeepTheirProportions)

@@ -13,6 +13,7 @@
 #include "controls/app/UiPrompts.h"
 #include "controls/export/ExcelWorkbook.h"
 #include "documents/DocTemplate.h"
+#include "documents/DocFrame.h"
 #include "documents/FormDataType.h"
 #include "documents/QoDoc.h"
 #include "ledger/CwPrjView.h"
@@ -40,6 +41,7 @@
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QToolBar>
 
@@ -299,7 +301,7 @@ TEST_P(DocumentCommandsTest, EveryEnabledDocumentCommandAnswers)
                     << name.toStdString() << ": " << answers.offered.join(u'|').toStdString();
             EXPECT_TRUE(answers.recorder.messages.isEmpty()) << answers.recorder.messages.join(u'|').toStdString();
             const QString title = withoutBlanks(pdfinspect::Normalised(viewOf(child)->GetExportTitle()));
-            EXPECT_TRUE(withoutBlanks(pdfinspect::Text(answers.saveAnswer)).contains(title))
+            EXPECT_TRUE(withoutBlanks(pdfinspect::Normalised(pdfinspect::Text(answers.saveAnswer))).contains(title))
                 << name.toStdString() << ": " << title.toStdString();
         }
         for (int id : editCommands) {
@@ -323,6 +325,80 @@ TEST_P(DocumentCommandsTest, EveryEnabledDocumentCommandAnswers)
                     break;
             }
         }
+    }
+}
+
+// Every document window, without a printer: 打印预览 paints its pages on the PDF-backed
+// printer of the page setup's paper, and 另存为 PDF writes exactly those pages (as many, the
+// same size) with the window's title and an amount of its cells as the window shows it (ASCII
+// digits and separators), in embedded faces whose text a reader can copy.
+TEST_P(DocumentCommandsTest, EveryDocumentSavesAsPdfThePagesItsPreviewShows)
+{
+    const auto frames = openEveryKind();
+    ASSERT_EQ(frames.size(), 17);
+    QMenu* file = menu(QStringLiteral("文件(&F)"));
+    ASSERT_NE(file, nullptr);
+    QTemporaryDir dir;
+    int n = 0;
+    for (const auto& [name, child] : frames) {
+        ASSERT_TRUE(child) << name.toStdString();
+        SCOPED_TRACE(name.toStdString());
+        frame->MdiArea()->setActiveSubWindow(child);
+        auto* doc = qobject_cast<CQoDoc*>(static_cast<CQoDocFrame*>(child.data())->Document());
+        ASSERT_NE(doc, nullptr);
+        const QString previewed = dir.filePath(QStringLiteral("preview%1.pdf").arg(++n));
+        QPrinter::OutputFormat format = QPrinter::NativeFormat;
+        QString previewSize;
+        {
+            Answers answers;
+            QoPrintDialogs print;
+            // The preview's pages, painted as the preview window paints them, kept in a file.
+            print.preview = [&](QPrinter& printer, const std::function<void(QPrinter*)>& paint, QWidget*) {
+                format = printer.outputFormat();
+                QPrinter pages(QPrinter::HighResolution);
+                pages.setOutputFormat(QPrinter::PdfFormat);
+                pages.setOutputFileName(previewed);
+                pages.setPageLayout(printer.pageLayout());
+                pages.setFullPage(printer.fullPage());
+                paint(&pages);
+            };
+            const QoPrintDialogs kept = SetQoPrintDialogs(print);
+            QAction* preview = menuItem(file, QoCmd::PrintPreview);
+            ASSERT_TRUE(preview && preview->isEnabled());
+            preview->trigger();
+            SetQoPrintDialogs(kept);
+            EXPECT_TRUE(answers.recorder.messages.isEmpty()) << answers.text().toStdString();
+        }
+        EXPECT_EQ(format, QPrinter::PdfFormat);
+        const int previewPages = pdfinspect::Pages(previewed);
+        ASSERT_GE(previewPages, 1);
+
+        Answers answers;
+        answers.saveAnswer = dir.filePath(QStringLiteral("saved%1.pdf").arg(n));
+        QAction* saveAs = menuItem(file, QoCmd::SaveAs);
+        ASSERT_TRUE(saveAs && saveAs->isEnabled());
+        saveAs->trigger();
+        EXPECT_TRUE(answers.recorder.messages.isEmpty()) << answers.text().toStdString();
+        const QString saved = answers.saveAnswer;
+        EXPECT_EQ(pdfinspect::Pages(saved), previewPages);
+        EXPECT_EQ(pdfinspect::PageSize(saved), pdfinspect::PageSize(previewed));
+        EXPECT_EQ(pdfinspect::FontProblems(saved), QString());
+        const QString text = pdfinspect::Text(saved);
+        const QString title = withoutBlanks(pdfinspect::Normalised(viewOf(child)->GetExportTitle()));
+        // The title's brackets as the window's title types them, full-width or not.
+        EXPECT_TRUE(withoutBlanks(pdfinspect::Normalised(text)).contains(title)) << title.toStdString();
+        EXPECT_FALSE(text.contains(QRegularExpression(QStringLiteral("[\\x{FF10}-\\x{FF19}\\x{FF0C}\\x{FF0E}]"))))
+            << "full-width digits: " << text.toStdString();
+        // The first amount of the window's cells, as the window shows it.
+        QString amount;
+        for (int r = 0; r < doc->RowCount() && amount.isEmpty(); ++r)
+            for (int c = 0; c < doc->ShownCount() && amount.isEmpty(); ++c) {
+                const QString cell = doc->GetCellText(r, c, QStringLiteral("TEXT"));
+                if (doc->IsNumberColumn(c) && cell.contains(QLatin1Char('.')))
+                    amount = cell.trimmed();
+            }
+        if (!amount.isEmpty())
+            EXPECT_TRUE(text.contains(amount)) << amount.toStdString() << " in " << text.toStdString();
     }
 }
 

@@ -5,6 +5,8 @@
 #include "tests/support/PdfInspect.h"
 
 #include <QFile>
+#include <QImage>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -33,16 +35,18 @@ TEST(PdfWriter, FacesChooseTheirFontExactly)
 {
     CQoPdfDoc doc;
     ASSERT_TRUE(doc.IsOpen());
+    // The Hei face for 黑体, the Song (Ming) face for every other one: no Fangsong or Kai face
+    // that the library can load is free.
     const struct {
         const char* face;
         const char* font;
     } cases[] = {
-        {"黑体", "SimHei"},
-        {"黑体 ", "SimSun"}, // a trailing blank is another face
-        {"宋体", "SimSun"},
-        {"仿宋体", "SimSun"}, // no TrueType face the library can load is installed
-        {"楷体", "SimSun"},
-        {"", "SimSun"},
+        {"黑体", "WenQuanYiZenHei"},
+        {"黑体 ", "UMingCN,Light"}, // a trailing blank is another face
+        {"宋体", "UMingCN,Light"},
+        {"仿宋体", "UMingCN,Light"},
+        {"楷体", "UMingCN,Light"},
+        {"", "UMingCN,Light"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.face);
@@ -53,7 +57,8 @@ TEST(PdfWriter, FacesChooseTheirFontExactly)
     EXPECT_EQ(PdfAlignmentOfName("CENTER"), 0);
 }
 
-// SimSun draws a Chinese character as wide as its size: five of them at 14 points fill 70.
+// The Song face draws a Chinese character as wide as its size: five of them at 14 points fill 70;
+// a line never ends inside a character.
 TEST(PdfWriter, WrappedRowHeightCountsLinesOfBytes)
 {
     PdfPage p;
@@ -115,7 +120,7 @@ TEST(PdfWriter, DrawnTextReadsBackFromTheFile)
         CQoPdfCellFont font;
         font.height = 20;
         const QString tooLong = QString(200, QChar(0x6570));
-        EXPECT_EQ(FitPdfTextSize(p.page, p.simSun, ToAnsiAlloc(tooLong), 2, font.height), 1.0f);
+        EXPECT_EQ(FitPdfTextSize(p.page, p.simSun, PdfTextBytes(p.simSun, tooLong), 2, font.height), 1.0f);
         DrawPdfGridCell(p.page, 0, tooLong, 100, 500, 102, 520, 0, 0xFFFFFF, 0, font, p.simSun);
         font.underline = true;
         DrawPdfGridCell(p.page, 1, QStringLiteral("下划线"), 100, 400, 300, 430, 1, 0xC0C0C0, 0x0000FF, font,
@@ -124,7 +129,7 @@ TEST(PdfWriter, DrawnTextReadsBackFromTheFile)
         const QString leader = FillWithDotLeader(QStringLiteral("目录"), QStringLiteral("3"), 100, p.page);
         EXPECT_TRUE(leader.startsWith(QStringLiteral("目录..")));
         EXPECT_TRUE(leader.endsWith(QStringLiteral(".3")));
-        EXPECT_LE(HPDF_Page_TextWidth(p.page, ToAnsiAlloc(leader).constData()), 100);
+        EXPECT_LE(HPDF_Page_TextWidth(p.page, PdfTextBytes(p.simSun, leader).constData()), 100);
         EXPECT_EQ(FillWithDotLeader(QStringLiteral("很长的目录名"), QStringLiteral("3"), 20, p.page),
                   QStringLiteral("很长的目录名3"));
         DrawPdfTextBox(p.page, 0, {leader, 100, 300, 200, 320, false});
@@ -139,6 +144,96 @@ TEST(PdfWriter, DrawnTextReadsBackFromTheFile)
     EXPECT_TRUE(text.contains(QStringLiteral("下划线"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("目录"))) << text.toStdString();
     pdfinspect::RenderPage(path, 1, pdfinspect::KeepPath(QStringLiteral("pdfwriter_boxes")));
+}
+
+// The faces are embedded and the text layer gives back what was drawn: ASCII digits, separators
+// and codes as typed, Chinese text intact even where a narrow box breaks it after every
+// character, and no reader complains of the map from glyphs to characters.
+TEST(PdfWriter, TextReadsBackAsTypedFromEmbeddedFaces)
+{
+    const QString path = pdfinspect::KeepPath(QStringLiteral("pdfwriter_text.pdf"));
+    {
+        PdfPage p;
+        HPDF_Font hei = SelectPdfFont(p.doc.Doc(), 1);
+        ASSERT_NE(hei, nullptr);
+        HPDF_Page_SetFontAndSize(p.page, hei, 16);
+        DrawPdfTextBox(p.page, 2, {QStringLiteral("余额及发生额表"), 50, 760, 545, 800, false});
+        HPDF_Page_SetFontAndSize(p.page, p.simSun, 10);
+        DrawPdfTextBox(p.page, 0, {QStringLiteral("1001 库存现金"), 50, 700, 300, 720, false});
+        DrawPdfTextBox(p.page, 1, {QStringLiteral("100,000.00"), 300, 700, 400, 720, false});
+        DrawPdfTextBox(p.page, 1, {QStringLiteral("-5,000.00"), 400, 700, 500, 720, false});
+        DrawPdfTextBox(p.page, 0, {QStringLiteral("凭证附件清单"), 50, 500, 75, 650, false});
+        CQoPdfCellFont bold;
+        bold.height = 16;
+        bold.weight = 700;
+        DrawPdfGridCell(p.page, 2, QStringLiteral("收入支出表"), 50, 400, 300, 430, 0, 0xFFFFFF, 0, bold, hei);
+        EXPECT_NE(AddPdfOutline(QStringLiteral("总账 1001"), p.doc.Doc(), nullptr, nullptr), nullptr);
+        EXPECT_FALSE(p.doc.Failed()) << PdfErrorLine(p.doc.ErrorNo(), p.doc.DetailNo()).toStdString();
+        ASSERT_TRUE(p.doc.SaveTo(path));
+    }
+    const QString text = pdfinspect::Text(path);
+    for (const QString& typed : {QStringLiteral("余额及发生额表"), QStringLiteral("1001 库存现金"),
+                                 QStringLiteral("100,000.00"), QStringLiteral("-5,000.00"), QStringLiteral("收入支出表")})
+        EXPECT_TRUE(text.contains(typed)) << typed.toStdString() << " in " << text.toStdString();
+    EXPECT_EQ(QString(text).remove(QRegularExpression(QStringLiteral("[^凭证附件清单]"))), QStringLiteral("凭证附件清单"));
+    EXPECT_EQ(pdfinspect::TextWarnings(path), QString());
+    EXPECT_EQ(pdfinspect::FontProblems(path), QString());
+    QStringList faces;
+    for (const pdfinspect::Font& f : pdfinspect::Fonts(path))
+        faces << f.name.section(QLatin1Char('+'), -1) + QLatin1Char(' ') + f.type;
+    faces.sort();
+    EXPECT_EQ(faces, (QStringList{QStringLiteral("UMingCN,Light CID TrueType"),
+                                  QStringLiteral("WenQuanYiZenHei CID TrueType")}));
+    // The bookmark's title in UTF-16 (总账 1001), as readers expect it.
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().contains("/Title <FEFF603B8D2600200031003000300031>"));
+}
+
+// Every character drawn shows its glyph: the library drops composite glyphs of some faces from
+// the embedded subset, which leaves blanks that the text layer does not show. Each character
+// stands in a square of its own; the rendered page must have ink in every square.
+TEST(PdfWriter, EveryGlyphDrawnIsEmbedded)
+{
+    const QString characters = QStringLiteral("余额及发生收入支出总账明细借贷方向期初本累计科目代码名称拨款凭证指标"
+                                              "通知单壹贰叁肆伍陆柒捌玖拾佰仟万亿元角分整￥0123456789,.-");
+    QTemporaryDir dir;
+    for (int kind : {1, 2}) {
+        SCOPED_TRACE(kind);
+        const QString path = dir.filePath(QStringLiteral("glyphs%1.pdf").arg(kind));
+        constexpr int kCell = 30, kPerRow = 18, kSize = 20;
+        {
+            PdfPage p;
+            HPDF_Font font = SelectPdfFont(p.doc.Doc(), kind);
+            ASSERT_NE(font, nullptr);
+            HPDF_Page_BeginText(p.page);
+            HPDF_Page_SetFontAndSize(p.page, font, kSize);
+            for (int i = 0; i < characters.size(); ++i)
+                HPDF_Page_TextOut(p.page, float(10 + i % kPerRow * kCell), float(800 - (i / kPerRow + 1) * kCell),
+                                  PdfTextBytes(font, characters.mid(i, 1)).constData());
+            HPDF_Page_EndText(p.page);
+            ASSERT_TRUE(p.doc.SaveTo(path));
+        }
+        // One pixel a point, the page's top row first.
+        const QString png = dir.filePath(QStringLiteral("glyphs%1").arg(kind));
+        pdfinspect::Run(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-gray"), QStringLiteral("-r"),
+                                                     QStringLiteral("72"), QStringLiteral("-singlefile"), path, png});
+        const QImage page(png + QStringLiteral(".png"));
+        ASSERT_FALSE(page.isNull());
+        const int pageHeight = page.height();
+        QString blank;
+        for (int i = 0; i < characters.size(); ++i) {
+            const int left = 10 + i % kPerRow * kCell;
+            const int baseline = pageHeight - (800 - (i / kPerRow + 1) * kCell);
+            bool ink = false;
+            for (int y = baseline - kSize; y < baseline + 4 && !ink; ++y)
+                for (int x = left; x < left + kSize && !ink; ++x)
+                    ink = qGray(page.pixel(x, y)) < 128;
+            if (!ink)
+                blank += characters.at(i);
+        }
+        EXPECT_EQ(blank, QString()) << "characters without a glyph";
+    }
 }
 
 // A library error never passes silently: the first one is kept with its line, the document is

@@ -5,7 +5,9 @@
 #include "controls/app/KelApp.h"
 #include "reports/dialogs/CQobbPageSetup.h"
 #include "reports/document/CQobbDoc.h"
+#include "controls/app/SaveAs.h"
 #include "tests/support/MessageRecorder.h"
+#include "tests/support/PdfInspect.h"
 #include "views/PaperSizes.h"
 #include "views/tests/PrintTestSupport.h"
 
@@ -217,6 +219,38 @@ TEST_F(CQobbViewPrintTest, PagesRepeatTheFixedCellsAndFollowThePageOrder)
     const QStringList downFirst{"R2C1", "R4C1", "R2C3", "R4C3", "R2C5", "R4C5"};
     for (int page = 1; page <= 6; ++page)
         EXPECT_EQ(firstBodyCellOf(page), downFirst.at(page - 1)) << page;
+}
+
+// Saved as PDF from its window, with or without a printer, the report comes out as the pages
+// its print and preview show: as many, with the fixed rows and the row labels of column A on
+// every page, in embedded faces.
+TEST_F(CQobbViewPrintTest, SaveAsPdfWritesThePagesThePreviewShows)
+{
+    doc.AddView(view.get());
+    doc.Table().bIsRowFirst = 1;
+    // First on a computer without a printer (an application that has not held one), then with one.
+    CKelApp freshApp;
+    printer.present = false;
+    const QString withoutPrinter = dir.filePath(QStringLiteral("saved1.pdf"));
+    ASSERT_TRUE(doc.WriteExport(withoutPrinter, QoSaveAsPdf)) << recorder.messages.join(u'|').toStdString();
+    printer.present = true;
+    const QString withPrinter = dir.filePath(QStringLiteral("saved2.pdf"));
+    ASSERT_TRUE(doc.WriteExport(withPrinter, QoSaveAsPdf)) << recorder.messages.join(u'|').toStdString();
+    ASSERT_EQ(view->PrintReport(false), 6);
+    const QString printed = pdf();
+    for (const QString& saved : {withoutPrinter, withPrinter}) {
+        SCOPED_TRACE(saved.toStdString());
+        EXPECT_EQ(PdfPageCount(saved), 6);
+        EXPECT_EQ(PdfPageSize(saved), PdfPageSize(printed));
+        EXPECT_EQ(pdfinspect::FontProblems(saved), QString());
+        for (int page = 1; page <= 6; ++page) {
+            const QString text = pdfPageText(saved, page);
+            EXPECT_EQ(text, pdfPageText(printed, page)) << page;
+            const int bodyRow = page <= 3 ? 2 : 4;
+            EXPECT_TRUE(text.contains(QStringLiteral("R%1C0").arg(bodyRow))) << page << " " << text.toStdString();
+        }
+    }
+    EXPECT_TRUE(recorder.messages.isEmpty()) << recorder.messages.join(u'|').toStdString();
 }
 
 TEST_F(CQobbViewPrintTest, ALandscapePageGoesToThePrinterAsA4Landscape)
