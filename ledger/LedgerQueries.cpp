@@ -115,6 +115,9 @@ QString BuildSummaryFilter(const CQoSummaryFilter& filter)
         if (filter.flag >= 0)
             text += QStringLiteral(" And BZ='%1'").arg(filter.flag);
     }
+    const QString ownRows = BuildOwnBookRowsSql(CCwBill::GetBookTableName(false, filter.book, 0));
+    if (!ownRows.isEmpty())
+        text += QStringLiteral(" And ") + ownRows;
     text += CQordsSql::GetUnitWhereLike(CCwBill(), filter.book, 2, &filter.unit);
     const QString include = patternCondition(filter.patterns.include);
     if (!include.isEmpty())
