@@ -398,7 +398,9 @@ bool CQBkBill::GenerateAllocationBill(CQodbs* db, CYsMoney& allocation)
     QList<CQords> rows{allocation};
     if (!allocation.InsertNewBillRows(db, rows))
         return false;
-    if (booked && cashierRow.InsertRecord(db, QoLedgerBook2, StrToInt(number.right(4)), 1, 0, 0) != 1)
+    // After every row entered before it, so a day's rows keep their entry order.
+    int line = 0;
+    if (booked && (!CCwBill::NextRegisterLine(db, line) || cashierRow.InsertRecord(db, QoLedgerBook2, line, 1, 0, 0) != 1))
         return false;
     Copy(stored);
     GetStr(ColAllocation) = number;
