@@ -3,6 +3,7 @@
 #include "accounts/CQoPrj.h"
 #include "cashier/CwJzDoc.h"
 #include "cashier/XmMultDlg.h"
+#include "views/ViewDialogs.h"
 #include "codetables/CQodw.h"
 #include "codetables/CVrlMonth.h"
 #include "codetables/PeriodChecks.h"
@@ -633,9 +634,15 @@ void CXmMultDoc::applyDocumentUnit()
 
 int CXmMultDoc::AskBookConditions()
 {
-    CXmMultDlg dlg(m_db, m_fixedYear.isEmpty(), m_fixedMonth.isEmpty(), m_fixedDay.isEmpty(), m_chosen,
+    // A part the template fixes is not asked, but the dialog still needs it: the days offered
+    // are those of the fixed year and month.
+    const QString fixed[3] = {m_fixedYear, m_fixedMonth, m_fixedDay};
+    QString offered[3];
+    for (int i = 0; i < 3; ++i)
+        offered[i] = fixed[i].isEmpty() ? m_chosen[i] : fixed[i];
+    CXmMultDlg dlg(m_db, m_fixedYear.isEmpty(), m_fixedMonth.isEmpty(), m_fixedDay.isEmpty(), offered,
                    QApplication::activeWindow());
-    if (dlg.exec() != QDialog::Accepted)
+    if (QoRunDialog(&dlg) != QDialog::Accepted)
         return 0;
     SetChosenDate(dlg.Year(), dlg.Month(), dlg.Day());
     return 1;

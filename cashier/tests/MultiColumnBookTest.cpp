@@ -1,10 +1,14 @@
 #include "CashierFixture.h"
 
 #include "cashier/XmMultDoc.h"
+#include "controls/app/CtrlIds.h"
 #include "controls/lists/DataFileHooks.h"
 #include "documents/FormColumn.h"
 #include "foundation/database/CQoList.h"
 #include "views/FormAreas.h"
+#include "views/ViewDialogs.h"
+
+#include <QComboBox>
 
 #include <gtest/gtest.h>
 
@@ -38,11 +42,11 @@ public:
         for (const ColumnDef& d : std::as_const(defs))
             AddFormColumn(form.columns, d.type, 1218, 2, 2, d.spec);
     }
-    // The dialog is the test's: it chooses nothing.
+    // The dialog is the test's: it chooses nothing, unless the real one is asked for.
     int AskBookConditions() override
     {
         ++asked;
-        return 1;
+        return realDialog ? CXmMultDoc::AskBookConditions() : 1;
     }
     // The columns alone, compiled.
     int compile()
@@ -73,6 +77,7 @@ public:
     }
     QList<ColumnDef> defs;
     int asked = 0;
+    bool realDialog = false;
 };
 
 ColumnDef amount(const QString& value, const QString& caption = QStringLiteral("栏"))
@@ -205,6 +210,34 @@ TEST_P(MultiColumnBookTest, ConditionsAskedForOpenDateParts)
     ASSERT_TRUE(open.open());
     EXPECT_EQ(open.asked, 1);
     EXPECT_GE(open.at(2), 0) << "the day is typed";
+}
+
+// A year fixed by the template is not asked, yet the days offered are those of that year's
+// month: the operator picks a day and the book opens on it.
+TEST_P(MultiColumnBookTest, ADayCanBePickedWhenTheYearIsFixed)
+{
+    TestMultDoc doc(&db, {fixedPart(1, "年", "0"), typedPart(2, "月"), typedPart(3, "日"), amount("1001")});
+    doc.realDialog = true;
+    QStringList days;
+    bool yearShown = true;
+    const QoDialogRunner previous = SetQoDialogRunner([&](QDialog* d) {
+        d->show();
+        const auto combo = [d](int id) { return qobject_cast<QComboBox*>(FindCtrl(d, id)); };
+        yearShown = combo(2004)->isVisible();
+        combo(2005)->setCurrentIndex(combo(2005)->findText(QStringLiteral("02月")));
+        for (int i = 0; i < combo(2006)->count(); ++i)
+            days << combo(2006)->itemText(i);
+        combo(2006)->setCurrentIndex(combo(2006)->findText(QStringLiteral("28日")));
+        QMetaObject::invokeMethod(d, "accept");
+        return d->result();
+    });
+    const int opened = doc.open();
+    SetQoDialogRunner(previous);
+    ASSERT_TRUE(opened) << told.join(u'|').toStdString();
+    EXPECT_FALSE(yearShown);
+    ASSERT_FALSE(days.isEmpty()) << told.join(u'|').toStdString();
+    EXPECT_EQ(days.last(), QStringLiteral("28日")) << "February 2023 has 28 days";
+    EXPECT_EQ(doc.FixedYear() + doc.FixedMonth() + doc.FixedDay(), QStringLiteral("20230228"));
 }
 
 // A list of codes (or patterns with "%" and "_") is a locked sum of the editable columns it
