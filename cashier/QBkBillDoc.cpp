@@ -849,6 +849,7 @@ void CQBkBillFrmView::OnUpdate()
     const int role = doc->role;
     if (role >= QoRequestReview && role <= QoRequestLeader && opinion >= 0 && opinion + 13 + role < doc->cells.size())
         PlaceControl(m_action, opinion + 13 + role, -1, -1);
+    FitToControls();
 }
 
 void CQBkBillFrmView::UpdateForm(int toBill)
@@ -1118,7 +1119,7 @@ void CQBkBillChildFrm::placePanes()
     m_list = list;
     auto* splitter = new QSplitter(Qt::Horizontal);
     splitter->addWidget(list);
-    splitter->addWidget(form);
+    splitter->addWidget(MakeScrollingForm(form));
     // A fifth of the width for the list, the rest for the card.
     splitter->setStretchFactor(0, 1);
     splitter->setStretchFactor(1, 4);

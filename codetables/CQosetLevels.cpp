@@ -165,6 +165,11 @@ int CQoset::ProposeNextCode(CQodbs* db, int nTab, const QString& unit, const QSt
         if (!StepCodeNumber(highest, true))
             return 0;
         code = (tree ? parent : QString()) + highest.mid(parentLength);
+        const int lowest = parent.isEmpty() ? cls.LowestProposedNumber(nTab) : 0;
+        bool numeric = false;
+        const int number = code.toInt(&numeric);
+        if (lowest > 0 && numeric && number < lowest)
+            code = ZeroPadInt(lowest, int(code.size()));
         return 1;
     }
     if (restricted)

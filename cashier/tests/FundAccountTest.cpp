@@ -188,11 +188,18 @@ TEST_P(FundAccountTest, DefaultBanksStayAndNewBanksNumberFromTen)
     seventh.SetName(QStringLiteral("交行"));
     EXPECT_EQ(seventh.InsertInTrans(&db, 0), 0);
     EXPECT_EQ(error(), "代码序数不能小于10！");
+    // The code offered for a new bank is one the bank table takes.
+    CXmBank next;
+    QString proposed;
+    ASSERT_EQ(next.ProposeNextCode(&db, 0, QString(), QString(), proposed), 1) << error().toStdString();
+    EXPECT_EQ(proposed, QStringLiteral("10"));
     CXmBank tenth;
-    tenth.SetCode(QStringLiteral("10"));
+    tenth.SetCode(proposed);
     tenth.SetName(QStringLiteral("交行"));
     EXPECT_EQ(tenth.InsertInTrans(&db, 0), 1) << error().toStdString();
     EXPECT_EQ(count("XmBank"), 6);
+    ASSERT_EQ(next.ProposeNextCode(&db, 0, QString(), QString(), proposed), 1) << error().toStdString();
+    EXPECT_EQ(proposed, QStringLiteral("11"));
 }
 
 TEST_P(FundAccountTest, ANewDataFileOfTheCashierHoldsTheFiveBanks)

@@ -1146,7 +1146,7 @@ TEST_P(FundRequestWindowTest, TheTreeItemOpensTheDocumentInItsRole)
     EXPECT_GE(opened->BillForm()->metaObject()->indexOfMethod("OnInitialUpdate()"), 0);
     auto* splitter = qobject_cast<QSplitter*>(bills->parentWidget());
     ASSERT_NE(splitter, nullptr);
-    EXPECT_EQ(splitter->widget(1), opened->BillForm());
+    EXPECT_TRUE(splitter->widget(1)->isAncestorOf(opened->BillForm()));
     EXPECT_EQ(opened->GetUnitCode(), "01");
     EXPECT_EQ(bills->SelectedTexts(), QStringList{"新单"});
     EXPECT_EQ(opened->bill.GetStr(CQBkBill::ColNumber), "0002");
