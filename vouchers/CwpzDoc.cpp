@@ -862,8 +862,8 @@ bool CCwpzDoc::GoToAdjacentVoucher(int next)
         LoadVoucher();
     }
     m_readOnly = IsReadOnly();
-    rememberStored();
     emit voucherChanged();
+    rememberStored();
     return true;
 }
 
