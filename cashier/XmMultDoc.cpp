@@ -480,9 +480,49 @@ QString CXmMultDoc::BuildRowCondition() const
     return QStringLiteral("Where ") + parts.join(QStringLiteral(" And "));
 }
 
+bool CXmMultDoc::checkAuxiliaryCodes(const CCwBill& row, QHash<QString, CCwPrj>& accounts,
+                                     QMap<int, CQoPrj>& groups)
+{
+    const QString code = row.GetStr(CCwBill::ColAccount);
+    auto found = accounts.find(code);
+    if (found == accounts.end()) {
+        CCwPrj account;
+        if (account.FindByUnitCode(m_db, qMax(1, m_module), row.GetUnit(), code, 0) < 0)
+            return false;
+        found = accounts.insert(code, account);
+    }
+    if (groups.isEmpty() && !LoadAuxiliaryGroups(m_db, groups))
+        return false;
+    const auto groupName = [&groups](int g) {
+        const QString name = groups.value(g).GetName();
+        return name.isEmpty() ? QString(QChar(u'A' + g)) : name;
+    };
+    const QString key = CCwBill(row).AccountKey();
+    for (int g = 0; g < kQoAuxGroups; ++g) {
+        const bool carried = found->GetAuxiliaryModeAt(g) != 0;
+        const bool given = !row.GetStr(CCwBill::ColAux0 + g).isEmpty();
+        if (g == m_bookDimension && !carried) {
+            m_db->SetErrorText(QStringLiteral("%1：缺“%2”科目，无法和金额栏匹配").arg(key, groupName(g)));
+            return false;
+        }
+        // A row must carry exactly the account's groups: the book reads its rows again by them.
+        if (carried && !given) {
+            m_db->SetErrorText(QStringLiteral("%1：缺“%2”科目").arg(key, groupName(g)));
+            return false;
+        }
+        if (!carried && given) {
+            m_db->SetErrorText(QStringLiteral("%1：不能有“%2”科目").arg(key, groupName(g)));
+            return false;
+        }
+    }
+    return true;
+}
+
 int CXmMultDoc::RowsToLedgerRows(QList<CQords>& out, QPoint& errorCell)
 {
     out.clear();
+    QHash<QString, CCwPrj> accounts;
+    QMap<int, CQoPrj> groups;
     const QList<CQoFormFormula>& columns = m_template.columns;
     for (int r = 0; r < m_rows.size(); ++r) {
         if (IsRowBlank(r))
@@ -578,8 +618,13 @@ int CXmMultDoc::RowsToLedgerRows(QList<CQords>& out, QPoint& errorCell)
                 else if (m_valueKind[j] == ValueForeign)
                     row.GetDouble(CCwBill::ColForeign) = v;
             }
-            if (!row.IsZeroAmount())
-                out << row;
+            if (row.IsZeroAmount())
+                continue;
+            if (!checkAuxiliaryCodes(row, accounts, groups)) {
+                errorCell.setX(qMax(0, ShownOf(k)));
+                return 0;
+            }
+            out << row;
         }
     }
     return 1;

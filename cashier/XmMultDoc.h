@@ -5,7 +5,9 @@
 #include "ledger/CCwBill.h"
 #include "views/ForthView.h"
 
+#include <QHash>
 #include <QList>
+#include <QMap>
 #include <QPoint>
 #include <QString>
 #include <QStringList>
@@ -120,6 +122,9 @@ public:
     void BuildTotalsRow(int first, int end, QStringList& totalsRow) override;
 
 private:
+    // The ledger row carries exactly the auxiliary groups of its account (accounts and groups
+    // are read once per save); false with the reason in the connection.
+    bool checkAuxiliaryCodes(const CCwBill& row, QHash<QString, CCwPrj>& accounts, QMap<int, CQoPrj>& groups);
     void recomputeCells(QStringList& cells);
     void applyDocumentUnit();
     void addError(const QString& line);
