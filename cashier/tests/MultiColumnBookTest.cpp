@@ -45,8 +45,11 @@ public:
     // The dialog is the test's: it chooses nothing, unless the real one is asked for.
     int AskBookConditions() override
     {
-        ++asked;
-        return realDialog ? CXmMultDoc::AskBookConditions() : 1;
+        if (realDialog)
+            return CXmMultDoc::AskBookConditions();
+        if (NeedsConditionDialog())
+            ++asked;
+        return 1;
     }
     // The columns alone, compiled.
     int compile()
@@ -314,6 +317,51 @@ TEST_P(MultiColumnBookTest, RowsBecomeLedgerRows)
     EXPECT_EQ(doc.RowsToLedgerRows(rows, cell), 0);
     EXPECT_EQ(error(), QStringLiteral("没有录入“日”"));
     EXPECT_EQ(cell, QPoint(doc.at(2), 1));
+}
+
+// A row carries exactly the auxiliary groups of its account: without the staff code of an
+// account kept by staff, or with one for an account that keeps none, it is refused before
+// anything is written, since the book could never read such a row again.
+TEST_P(MultiColumnBookTest, ARowCarriesExactlyItsAccountsGroups)
+{
+    CQoPrj loans(QStringLiteral("1221"), QString(), QStringLiteral("借款"), 1, 0, QString(), QString());
+    loans.SetAuxiliaryMode(1, 1);
+    ASSERT_EQ(CQordsSql::Insert(loans, &db, QoAccountCashier), 1) << error().toStdString();
+    const ColumnDef staff{100 + CXmMultDoc::IdAuxCode + 1, QStringLiteral("职员/STRING/LEFT")};
+    const struct {
+        const char* account;
+        const char* code;
+        const char* refusal; // empty: saved
+    } cases[] = {
+        {"1221", "", "缺"},
+        {"1221", "001", ""},
+        {"1001", "001", "不能有"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.account);
+        SCOPED_TRACE(c.code);
+        TestMultDoc doc(&db, {fixedPart(1, "年", "0"), fixedPart(2, "月", "04"), typedPart(3, "日"), staff,
+                              amount(QString::fromLatin1(c.account), "金额")});
+        ASSERT_TRUE(doc.open());
+        ASSERT_EQ(doc.Validity(), 1) << doc.DefinitionErrors().toStdString();
+        doc.set(0, 2, QStringLiteral("08"));
+        doc.set(0, 3, QString::fromLatin1(c.code));
+        doc.set(0, 4, QStringLiteral("50"));
+        QList<CQords> rows;
+        QPoint cell;
+        db.SetErrorText(QString());
+        const int converted = doc.RowsToLedgerRows(rows, cell);
+        if (QByteArray(c.refusal).isEmpty()) {
+            ASSERT_EQ(converted, 1) << error().toStdString();
+            ASSERT_EQ(rows.size(), 1);
+            EXPECT_EQ(rows.first().GetStr(CCwBill::ColAux0 + 1), QStringLiteral("001"));
+        } else {
+            EXPECT_EQ(converted, 0);
+            EXPECT_TRUE(error().startsWith(QString::fromLatin1(c.account))) << error().toStdString();
+            EXPECT_TRUE(error().contains(QString::fromUtf8(c.refusal) + QStringLiteral("“"))) << error().toStdString();
+            EXPECT_EQ(cell.y(), 0);
+        }
+    }
 }
 
 // A code typed in a code column must lie within the code its definition fixes.
