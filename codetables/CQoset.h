@@ -44,9 +44,6 @@ public:
     virtual bool IsCodeLengthLocked(int nTab) const;
     // The first number of a new level when a code is proposed (0: codes are not generated).
     virtual int CanGenerateCodes(int nTab) const;
-    // The lowest number a proposed code of the top level may take (codes below it are the
-    // table's own); 0 for none.
-    virtual int LowestProposedNumber(int nTab) const { return 0; }
     // Bits: 1 lengths fixed, 2 upper-case letters, 4 lower-case letters, 8 letters,
     // 16 no wide characters, 32 no character check.
     virtual int GetCodeRestrictions(int nTab) const;
