@@ -2,6 +2,7 @@
 
 #include "accounts/CCerCls.h"
 #include "accounts/CQoPrj.h"
+#include "cashier/CashierChart.h"
 #include "cashier/CwJzDlg.h"
 #include "codetables/CQodw.h"
 #include "codetables/PeriodChecks.h"
@@ -148,6 +149,8 @@ int CCwJzDoc::IsReadOnly()
 int CCwJzDoc::AskConditions(int openMode)
 {
     if (openMode == 0)
+        return 0;
+    if (!OfferCashierChart(m_db))
         return 0;
     CCwJzDlg dlg(m_db, m_unitCode, m_from, m_to, m_accountCode, m_external, QApplication::activeWindow());
     if (dlg.exec() != QDialog::Accepted)

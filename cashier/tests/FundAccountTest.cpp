@@ -1,5 +1,8 @@
 #include "CashierFixture.h"
 
+#include "cashier/CashierChart.h"
+#include "foundation/util/QoQuestion.h"
+
 #include "cashier/YsBankDlg.h"
 #include "foundation/util/tests/PrintQString.h"
 #include "shell/QoDataType.h"
@@ -173,6 +176,34 @@ TEST_P(FundAccountTest, AnOwnAccountInUseKeepsItsType)
     // Between counterpart types the references do not matter.
     EXPECT_EQ(retype(QStringLiteral("0003"), 3), 1) << error().toStdString();
     EXPECT_EQ(column("Select jb From YsBank Where KNO='0003'"), QStringList({"3"}));
+}
+
+// A data file made from the sample has the ledger's chart but no cashier chart: the cashier's
+// first book offers the ledger's cash and bank accounts, linked to them, or says what to set
+// up when the offer is declined.
+TEST_P(FundAccountTest, AnEmptyCashierChartIsOfferedTheLedgersCashAndBankAccounts)
+{
+    QStringList asked;
+    int answer = QoAnswerNo;
+    const QoQuestionHandler previous = SetQoQuestionHandler([&](const QString& text, int) {
+        asked << text;
+        return answer;
+    });
+    const auto chart = [this] { return column("Select KNO" "\a+\b'='\a+\b" "TEL From CWPRG20 Order By KNO"); };
+    EXPECT_TRUE(OfferCashierChart(&db));
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked.first().contains(QStringLiteral("1001 科目1001"))) << asked.first().toStdString();
+    EXPECT_TRUE(chart().isEmpty());
+    ASSERT_FALSE(told.isEmpty());
+    EXPECT_TRUE(told.last().contains(QStringLiteral("出纳科目"))) << told.last().toStdString();
+
+    answer = QoAnswerYes;
+    EXPECT_TRUE(OfferCashierChart(&db));
+    EXPECT_EQ(chart(), QStringList({"1001=1001", "1002=1002", "100201=100201"}));
+    asked.clear();
+    EXPECT_TRUE(OfferCashierChart(&db));
+    EXPECT_TRUE(asked.isEmpty());
+    SetQoQuestionHandler(previous);
 }
 
 TEST_P(FundAccountTest, DefaultBanksStayAndNewBanksNumberFromTen)
