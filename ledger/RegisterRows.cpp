@@ -295,7 +295,7 @@ int CCwBill::SaveRegisterRows(CQodbs* db, const QString& from, const QString& to
             } else {
                 CCwBill asLoaded(stored.value());
                 // Posted back as read: nothing to write, and nothing of another cashier's undone.
-                if (rowText(asLoaded) == rowText(row))
+                if (rowText(asLoaded) == rowText(posted.at(k)))
                     continue;
                 ok = row.UpdateBillRegisterRow(db, int(asLoaded.GetLong(ColLine)), &asLoaded);
             }
