@@ -160,6 +160,37 @@ protected:
     }
 };
 
+// The applicant picker of the open dialog says where applicant units come from when there
+// are none, instead of doing nothing; with units it lists them.
+TEST_P(FundRequestTest, TheApplicantPickerTellsWhenThereAreNoApplicants)
+{
+    QString unit;
+    int pickers = 0;
+    const QoDialogRunner previous = SetQoDialogRunner([&](QDialog*) {
+        ++pickers;
+        return int(QDialog::Rejected);
+    });
+    {
+        CQBkBillBillDlg dlg(&unit, &db, QStringLiteral("202304"), QString(), QoRequestMake);
+        dlg.show();
+        told.clear();
+        qobject_cast<QPushButton*>(FindCtrl(&dlg, CQBkBillBillDlg::IdPickApplicant))->click();
+        EXPECT_EQ(pickers, 0);
+        ASSERT_EQ(told.size(), 1);
+        EXPECT_TRUE(told.first().contains(QStringLiteral("没有可选的收款单位"))) << told.first().toStdString();
+    }
+    subject(2, QStringLiteral("0101"));
+    {
+        CQBkBillBillDlg dlg(&unit, &db, QStringLiteral("202304"), QString(), QoRequestMake);
+        dlg.show();
+        told.clear();
+        qobject_cast<QPushButton*>(FindCtrl(&dlg, CQBkBillBillDlg::IdPickApplicant))->click();
+        EXPECT_EQ(pickers, 1);
+        EXPECT_TRUE(told.isEmpty()) << told.join(u'|').toStdString();
+    }
+    SetQoDialogRunner(previous);
+}
+
 TEST_P(FundRequestTest, NumbersCountPerUnitAndYear)
 {
     struct Case {
