@@ -130,10 +130,3 @@ QString BuildBookFilterSql(int prefixMode, int dataType, int relatedSelection, c
     }
     return CombineConditions(prefixMode, condition, QString(), 2);
 }
-
-QString BuildOwnBookRowsSql(const QString& table)
-{
-    if (table.compare(QLatin1String("CwBook2"), Qt::CaseInsensitive) != 0)
-        return QString();
-    return QStringLiteral("(DZ='1' Or DZ='3')");
-}

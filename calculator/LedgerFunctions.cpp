@@ -1,6 +1,7 @@
 #include "calculator/CaculateChild.h"
 #include "calculator/AccountTables.h"
 #include "calculator/LedgerConditions.h"
+#include "calculator/OwnBookRows.h"
 #include "codetables/CQodw.h"
 #include "foundation/database/SqlConditions.h"
 #include "foundation/util/CharClass.h"

@@ -7,6 +7,7 @@
 #include "foundation/database/RecordSql.h"
 #include "foundation/util/NumberText.h"
 #include "ledger/CCwBill.h"
+#include "ledger/RegisterLines.h"
 #include "shell/QoLog.h"
 
 #include <cmath>
@@ -185,7 +186,7 @@ bool SaveChequeOrSlip(CQodbs* db, const QString& unit, CYsMoney& bill, const CYs
     // The bill's cashier-book rows follow every row entered before them: a day's rows keep the
     // order in which they were entered.
     int line = 0;
-    if (!CCwBill::NextRegisterLine(db, line))
+    if (!NextRegisterLine(db, line))
         return false;
     // Of the rows of one bill the receipt stands before the payment.
     const int receiptLine = line;

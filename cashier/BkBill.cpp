@@ -13,6 +13,7 @@
 #include "foundation/database/SqlConditions.h"
 #include "foundation/util/NumberText.h"
 #include "ledger/CCwBill.h"
+#include "ledger/RegisterLines.h"
 #include "shell/ModuleIds.h"
 #include "shell/QoLog.h"
 
@@ -58,7 +59,7 @@ bool insertCashierRow(CQodbs* db, const QString& unit, const CYsMoney& bill, con
         return true;
     // After every row entered before it, so a day's rows keep their entry order.
     int line = 0;
-    return CCwBill::NextRegisterLine(db, line) && row.InsertRecord(db, QoLedgerBook2, line, 1, 0, 0) == 1;
+    return NextRegisterLine(db, line) && row.InsertRecord(db, QoLedgerBook2, line, 1, 0, 0) == 1;
 }
 
 bool deleteCashierRows(CQodbs* db, const QString& unit, const CYsMoney& bill)

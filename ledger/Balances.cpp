@@ -3,6 +3,7 @@
 #include "accounts/AccountingHooks.h"
 #include "accounts/CQoPrj.h"
 #include "calculator/LedgerConditions.h"
+#include "calculator/OwnBookRows.h"
 #include "codetables/CQodw.h"
 #include "codetables/QosetServices.h"
 #include "controls/lists/DataFileHooks.h"

@@ -286,12 +286,8 @@ public:
                          const QString& account, bool allMarks, const QList<CQords>& loaded,
                          QList<CQords>& rows);
     // The voucher number, mark and line number of this bill's row (its month, bill number,
-    // account and unit), only while it still stands as asLoaded (when given) holds it; 1 when
-    // the row was there and took them, 0 with the connection naming the row.
-    int UpdateBillRegisterRow(CQodbs* db, int line, const CQords* asLoaded = nullptr);
-    // The line number (RN) that follows every row of the cashier book: rows of one day show in
-    // the order they were entered, from the register or from a bill. 1, or 0 when unreadable.
-    static int NextRegisterLine(CQodbs* db, int& line);
+    // account and unit); 1 when the row was there and took them, 0.
+    int UpdateBillRegisterRow(CQodbs* db, int line);
     // The multi-column book's rows of the where text by date, line and maker; their number, -1.
     int SelectMultiColumnRows(CQodbs* db, const QString& where, QList<CQords>& out);
     // The multi-column book's save: the rows it loaded, each by its stored values, are replaced

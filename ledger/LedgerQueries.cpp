@@ -4,6 +4,7 @@
 #include "accounts/CCwPrj.h"
 #include "accounts/CQoPrj.h"
 #include "calculator/LedgerConditions.h"
+#include "calculator/OwnBookRows.h"
 #include "codetables/CQodw.h"
 #include "codetables/CVrlMonth.h"
 #include "foundation/database/Qodbs.h"

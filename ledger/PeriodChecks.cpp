@@ -2,7 +2,7 @@
 
 #include "accounts/AccountingParameters.h"
 #include "accounts/CQoPrj.h"
-#include "calculator/LedgerConditions.h"
+#include "calculator/OwnBookRows.h"
 #include "codetables/CQodw.h"
 #include "foundation/database/CQoList.h"
 #include "foundation/database/Qodbs.h"

@@ -1,6 +1,6 @@
 #include "ledger/ReconciliationSums.h"
 
-#include "calculator/LedgerConditions.h"
+#include "calculator/OwnBookRows.h"
 #include "foundation/database/Qodbs.h"
 #include "foundation/database/RecordSql.h"
 #include "foundation/database/SqlConditions.h"

@@ -8,6 +8,7 @@
 #include "foundation/database/RecordSql.h"
 #include "foundation/database/SqlConditions.h"
 #include "foundation/util/DateRangeCaption.h"
+#include "ledger/RegisterLines.h"
 
 #include <QHash>
 #include <QSet>
@@ -117,6 +118,39 @@ bool replaceLoadedRows(CQodbs* db, const QList<CQords>& loaded, const QList<CQor
     return true;
 }
 
+// The voucher number, mark and line number of the bill's row (its month, bill number, account
+// and unit), only while it still stands as asLoaded (when given) holds it; 1, or 0 with the
+// connection naming the row.
+int updateBillRow(CCwBill& row, CQodbs* db, int line, const CQords* asLoaded)
+{
+    // The bill's row of this account and unit alone: the party's row of the same bill in the
+    // other account, and another unit's bill of the same number, keep their own marks.
+    QString sql =
+        QStringLiteral("Update %1 Set CER=%2,DZ=%3,RN=%4 Where jc='0' And LY='1' And ye='1' And TT=%5 And DH=%6 And %7 "
+                       "And %8")
+            .arg(CCwBill::GetBookTableName(false, QoLedgerBook2, 0), QuoteText(row.GetStr(CCwBill::ColNumber)),
+                 QuoteText(QString::number(row.GetStr(CCwBill::ColReconcile).toInt())), QString::number(line),
+                 QuoteText(row.GetStr(CCwBill::ColMonth)), QuoteText(row.GetStr(CCwBill::ColDocument)),
+                 MakeEqualCondition(QStringLiteral("KNO"), row.GetStr(CCwBill::ColAccount), true),
+                 MakeEqualCondition(QStringLiteral("HDO"), row.GetStr(CCwBill::ColUnit), true));
+    // Only the row as the register read it: a mark or voucher number another cashier set
+    // meanwhile is never written over.
+    if (asLoaded)
+        sql += QStringLiteral(" And ") + MakeEqualCondition(QStringLiteral("CER"), asLoaded->GetStr(CCwBill::ColNumber), true)
+            + QStringLiteral(" And ") + MakeEqualCondition(QStringLiteral("DZ"), asLoaded->GetStr(CCwBill::ColReconcile), true)
+            + QStringLiteral(" And RN=%1").arg(asLoaded->GetLong(CCwBill::ColLine));
+    if (!db->Execute(sql))
+        return 0;
+    if (db->GetRowsAffected() <= 0) {
+        const QString date = row.GetStr(CCwBill::ColDate).trimmed();
+        db->SetErrorText(QStringLiteral("%1票据%2的账簿行已被其他操作员修改，请刷新后重新记账！")
+                             .arg(date.isEmpty() ? QString() : date + QStringLiteral(" "),
+                                  row.GetDocumentNumberText().trimmed()));
+        return 0;
+    }
+    return 1;
+}
+
 // A register of the unit and account takes this lock for its posting: two postings of one
 // register wait for each other, so the second sees the first one's rows.
 bool lockRegister(CQodbs* db, const QString& unit, const QString& account)
@@ -199,39 +233,15 @@ int CCwBill::QueryRegisterOpening(CQodbs* db, const QString& from, const QString
     return count;
 }
 
-int CCwBill::UpdateBillRegisterRow(CQodbs* db, int line, const CQords* asLoaded)
+int CCwBill::UpdateBillRegisterRow(CQodbs* db, int line)
 {
-    // The bill's row of this account and unit alone: the party's row of the same bill in the
-    // other account, and another unit's bill of the same number, keep their own marks.
-    QString sql =
-        QStringLiteral("Update %1 Set CER=%2,DZ=%3,RN=%4 Where jc='0' And LY='1' And ye='1' And TT=%5 And DH=%6 And %7 "
-                       "And %8")
-            .arg(GetBookTableName(false, QoLedgerBook2, 0), QuoteText(GetStr(ColNumber)),
-                 QuoteText(QString::number(GetStr(ColReconcile).toInt())), QString::number(line),
-                 QuoteText(GetStr(ColMonth)), QuoteText(GetStr(ColDocument)),
-                 MakeEqualCondition(QStringLiteral("KNO"), GetStr(ColAccount), true),
-                 MakeEqualCondition(QStringLiteral("HDO"), GetStr(ColUnit), true));
-    // Only the row as the register read it: a mark or voucher number another cashier set
-    // meanwhile is never written over.
-    if (asLoaded)
-        sql += QStringLiteral(" And ") + MakeEqualCondition(QStringLiteral("CER"), asLoaded->GetStr(ColNumber), true)
-            + QStringLiteral(" And ") + MakeEqualCondition(QStringLiteral("DZ"), asLoaded->GetStr(ColReconcile), true)
-            + QStringLiteral(" And RN=%1").arg(asLoaded->GetLong(ColLine));
-    if (!db->Execute(sql))
-        return 0;
-    if (db->GetRowsAffected() <= 0) {
-        const QString date = GetStr(ColDate).trimmed();
-        db->SetErrorText(QStringLiteral("%1票据%2的账簿行已被其他操作员修改，请刷新后重新记账！")
-                             .arg(date.isEmpty() ? QString() : date + QStringLiteral(" "), GetDocumentNumberText().trimmed()));
-        return 0;
-    }
-    return 1;
+    return updateBillRow(*this, db, line, nullptr);
 }
 
-int CCwBill::NextRegisterLine(CQodbs* db, int& line)
+int NextRegisterLine(CQodbs* db, int& line)
 {
     QList<CQov> values;
-    if (db->QueryValues(QStringLiteral("Max(RN) From %1").arg(GetBookTableName(false, QoLedgerBook2, 0)), values) < 0)
+    if (db->QueryValues(QStringLiteral("Max(RN) From %1").arg(CCwBill::GetBookTableName(false, QoLedgerBook2, 0)), values) < 0)
         return 0;
     line = (values.size() > 1 && !values.at(1).IsEmpty() ? int(values.at(1).GetDouble()) : 0) + 1;
     return 1;
@@ -297,7 +307,7 @@ int CCwBill::SaveRegisterRows(CQodbs* db, const QString& from, const QString& to
                 // Posted back as read: nothing to write, and nothing of another cashier's undone.
                 if (rowText(asLoaded) == rowText(posted.at(k)))
                     continue;
-                ok = row.UpdateBillRegisterRow(db, int(asLoaded.GetLong(ColLine)), &asLoaded);
+                ok = updateBillRow(row, db, int(asLoaded.GetLong(ColLine)), &asLoaded);
             }
             if (!ok)
                 return 0;
