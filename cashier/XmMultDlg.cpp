@@ -6,6 +6,7 @@
 #include "codetables/CQodw.h"
 #include "controls/app/CtrlIds.h"
 #include "controls/dialogs/DlgLayout.h"
+#include "foundation/database/QoTransaction.h"
 #include "foundation/database/Qodbs.h"
 #include "foundation/util/MessageSink.h"
 
