@@ -4,6 +4,7 @@
 #include "cashier/BillBookSource.h"
 #include "cashier/BillSave.h"
 #include "cashier/YsBank.h"
+#include "foundation/util/NumberText.h"
 #include "ledger/LedgerQueries.h"
 #include "ledger/PeriodChecks.h"
 #include "ledger/ReconciliationSums.h"

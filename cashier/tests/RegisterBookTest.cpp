@@ -2,6 +2,8 @@
 #include "RegisterDocFixture.h"
 
 #include "cashier/CwJzDlg.h"
+#include "controls/app/CtrlIds.h"
+#include "foundation/util/NumberText.h"
 #include "controls/app/CommandIds.h"
 #include "controls/lists/DataFileHooks.h"
 #include "cashier/CwJzDoc.h"
