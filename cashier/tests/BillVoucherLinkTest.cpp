@@ -21,6 +21,8 @@ protected:
         account.SetCode(code);
         account.SetName(QStringLiteral("账户") + code);
         account.SetInt(CYsBank::ColType, type);
+        account.GetStr(CYsBank::ColBank) = QStringLiteral("01");
+        account.GetStr(CYsBank::ColOpened) = QStringLiteral("20230101");
         account.GetStr(CYsBank::ColLedgerAccount) = ledger;
         CQoShowErrors quiet(&db, false);
         ASSERT_EQ(account.InsertInTrans(&db, 0), 1) << error().toStdString();
@@ -81,6 +83,7 @@ TEST_P(BillVoucherLinkTest, AReceiptBooksIntoAVoucherThatTheBillThenOpens)
 // account of the unit.
 TEST_P(BillVoucherLinkTest, AChequeBetweenFundAccountsBooksBothSides)
 {
+    ASSERT_EQ(CreateDefaultBanks(&db), 5) << error().toStdString();
     fundAccount(QStringLiteral("0001"), 5, QStringLiteral("1001"));
     fundAccount(QStringLiteral("0002"), 2, QStringLiteral("1002"));
     CYsMoney cheque = billRow(QString(), 1, 0, QStringLiteral("00001"), QStringLiteral("202304"), 300);
@@ -98,6 +101,7 @@ TEST_P(BillVoucherLinkTest, AChequeBetweenFundAccountsBooksBothSides)
 // operator is told which bill lacks what, nothing is saved and the bill stays unbooked.
 TEST_P(BillVoucherLinkTest, AChequeWithoutACounterAccountSaysWhatIsMissing)
 {
+    ASSERT_EQ(CreateDefaultBanks(&db), 5) << error().toStdString();
     fundAccount(QStringLiteral("0002"), 2, QStringLiteral("1002"));
     fundAccount(QStringLiteral("0009"), 0, QString());
     CYsMoney cheque = billRow(QString(), 1, 1, QStringLiteral("00007"), QStringLiteral("202304"), 80);

@@ -77,7 +77,7 @@ protected:
             ASSERT_TRUE(trans && SaveChequeOrSlip(&db, QString(), bill, nullptr, items, result) && trans.Commit())
                 << error().toStdString();
         }
-        ASSERT_TRUE(db.Execute(QStringLiteral("Update YsMoney Set OPNO1='002' Where LB=%1 And DH='%2'").arg(kind).arg(number)));
+        ASSERT_TRUE(db.Execute(QStringLiteral("Update YsMoney Set OPNO1='002' Where LB='%1' And DH='%2'").arg(kind).arg(number)));
         const QoBillKey key{kind, subKind, number};
         ASSERT_EQ(MakeVouchersFromBills(&db, nullptr, kind, {key}), int(QDialog::Accepted)) << told.join(u'|').toStdString();
         ASSERT_FALSE(GetBillVoucherKey(&db, QString(), key).isEmpty());

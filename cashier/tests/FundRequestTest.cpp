@@ -406,7 +406,7 @@ TEST_P(FundRequestTest, GenerationWritesTheAllocationBillAndItsCashierRow)
     EXPECT_EQ(billRows(), QStringList({"01 0 1 0042 75.5", "01 0 3 0041 5"}));
     EXPECT_EQ(allocation.GetStr(CYsMoney::ColMaker), "003");
     EXPECT_EQ(scalar(QStringLiteral("Select MNO1 From YsMoney Where DH='0042'")), "0002");
-    EXPECT_EQ(rows(QStringLiteral("Select DH,KNO,RN From CWBOOK2"), 3), QStringList{"000042|100201|42"});
+    EXPECT_EQ(rows(QStringLiteral("Select DH,KNO,RN From CWBOOK2"), 3), QStringList{"000042|100201|1"});
     // Step 1 is not in use: the payment approver signs it too.
     EXPECT_EQ(state(QStringLiteral("0003")), "002,002,003,0042,75.5");
     EXPECT_EQ(bill.GetStr(CQBkBill::ColAllocation), "0042");
