@@ -85,7 +85,7 @@ TEST_P(BillVoucherLinkTest, AChequeBetweenFundAccountsBooksBothSides)
 {
     ASSERT_EQ(CreateDefaultBanks(&db), 5) << error().toStdString();
     fundAccount(QStringLiteral("0001"), 5, QStringLiteral("1001"));
-    fundAccount(QStringLiteral("0002"), 2, QStringLiteral("1002"));
+    fundAccount(QStringLiteral("0002"), 2, QStringLiteral("100201"));
     CYsMoney cheque = billRow(QString(), 1, 0, QStringLiteral("00001"), QStringLiteral("202304"), 300);
     cheque.GetStr(CYsMoney::ColOwnAccount) = QStringLiteral("0002");
     cheque.GetStr(CYsMoney::ColPartyAccount) = QStringLiteral("0001");
@@ -93,7 +93,7 @@ TEST_P(BillVoucherLinkTest, AChequeBetweenFundAccountsBooksBothSides)
 
     const QoBillKey bill{1, 0, QStringLiteral("00001")};
     EXPECT_EQ(makeVoucher(bill), int(QDialog::Accepted)) << told.join(u'|').toStdString();
-    EXPECT_EQ(storedLines(), QStringList({"1001 1 300", "1002 -1 300"}));
+    EXPECT_EQ(storedLines(), QStringList({"1001 1 300", "100201 -1 300"}));
     EXPECT_EQ(GetBillVoucherKey(&db, QString(), bill), "202304_J0001_");
 }
 
@@ -102,7 +102,7 @@ TEST_P(BillVoucherLinkTest, AChequeBetweenFundAccountsBooksBothSides)
 TEST_P(BillVoucherLinkTest, AChequeWithoutACounterAccountSaysWhatIsMissing)
 {
     ASSERT_EQ(CreateDefaultBanks(&db), 5) << error().toStdString();
-    fundAccount(QStringLiteral("0002"), 2, QStringLiteral("1002"));
+    fundAccount(QStringLiteral("0002"), 2, QStringLiteral("100201"));
     fundAccount(QStringLiteral("0009"), 0, QString());
     CYsMoney cheque = billRow(QString(), 1, 1, QStringLiteral("00007"), QStringLiteral("202304"), 80);
     cheque.GetStr(CYsMoney::ColOwnAccount) = QStringLiteral("0002");
