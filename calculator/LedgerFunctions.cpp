@@ -1,6 +1,7 @@
 #include "calculator/CaculateChild.h"
 #include "calculator/AccountTables.h"
 #include "calculator/LedgerConditions.h"
+#include "calculator/OwnBookRows.h"
 #include "codetables/CQodw.h"
 #include "foundation/database/SqlConditions.h"
 #include "foundation/util/CharClass.h"
@@ -316,6 +317,7 @@ int CCaculateChild::EvalLedgerFunction(const QString& name, const QString& args,
             where += QStringLiteral(" And F=%1").arg(sign);
     }
     where = CombineConditions(0, where, BuildHostCondition(hosts), 2);
+    where = CombineConditions(0, where, BuildOwnBookRowsSql(table), 2);
     where = CombineConditions(1, where, BuildBookFilterSql(0, -1, 0, units, 1, 0), 2);
     const QString fromWhere = QStringLiteral("From ") + table + u' ' + where;
     CQodbs* db = GetDb();

@@ -62,7 +62,7 @@ int CQoBillBookSource::LoadBillRows(CQodbs* db, const QString& unit, const QoBil
         aux += QStringLiteral(",K%1").arg(i);
     QSqlQuery q;
     if (!runBound(db, q,
-                  QStringLiteral("Select LB,Fs,MRY,typ,KNO,MY,MNO0%1 From YsMoney Where ").arg(aux) + billKeyWhere(bill)
+                  QStringLiteral("Select LB,Fs,MRY,typ,KNO,MY,MNO0,MNO1%1 From YsMoney Where ").arg(aux) + billKeyWhere(bill)
                       + QStringLiteral(" Order By RN"),
                   billKeyValues(unit, bill)))
         return -1;
@@ -76,8 +76,9 @@ int CQoBillBookSource::LoadBillRows(CQodbs* db, const QString& unit, const QoBil
         row.account = q.value(4).toString().trimmed();
         row.amount = q.value(5).toDouble();
         row.fundAccount = q.value(6).toString().trimmed();
+        row.partyAccount = q.value(7).toString().trimmed();
         for (int i = 0; i < 15; ++i)
-            row.aux << q.value(7 + i).toString().trimmed();
+            row.aux << q.value(8 + i).toString().trimmed();
         rows << row;
     }
     return int(rows.size());

@@ -7,6 +7,7 @@
 #include "foundation/database/RecordSql.h"
 #include "foundation/util/NumberText.h"
 #include "ledger/CCwBill.h"
+#include "ledger/RegisterLines.h"
 #include "shell/QoLog.h"
 
 #include <cmath>
@@ -22,12 +23,6 @@ bool refuse(CQodbs* db, QoBillSaveResult& result, int focus, const QString& mess
     db->SetErrorText(message);
     result.focus = focus;
     return false;
-}
-
-// The bill's cashier-book line number: kind, sub-kind and the number's last two digits.
-int cashierLine(int kind, int subKind, const QString& number)
-{
-    return 10000 * kind + 1000 * qMax(subKind, 0) + StrToInt(number.right(2));
 }
 
 bool insertBillRow(CQodbs* db, const QString& unit, CQords& row, int line)
@@ -188,16 +183,24 @@ bool SaveChequeOrSlip(CQodbs* db, const QString& unit, CYsMoney& bill, const CYs
     // 10, 11. The bill's rows and its cashier-book rows.
     if (!insertBillRows(db, unit, bill, items))
         return false;
-    const int line = cashierLine(kind, subKind, number);
+    // The bill's cashier-book rows follow every row entered before them: a day's rows keep the
+    // order in which they were entered.
+    int line = 0;
+    if (!NextRegisterLine(db, line))
+        return false;
+    // Of the rows of one bill the receipt stands before the payment.
+    const int receiptLine = line;
+    const int paymentLine = line + 1;
     if (booked) {
-        if (cashierRow.InsertRecord(db, QoLedgerBook2, line, 1, 0, 0) != 1)
-            return false;
         const bool partyRow = (kind == 1 && subKind == 0) || kind == 3 || kind == 4;
         const QString partyAccount = party.GetStr(CYsBank::ColCashierAccount);
+        const bool receipt = cashierRow.GetLong(CCwBill::ColDirection) >= 0;
+        if (cashierRow.InsertRecord(db, QoLedgerBook2, receipt ? receiptLine : paymentLine, 1, 0, 0) != 1)
+            return false;
         if (partyRow && hasParty && !partyAccount.isEmpty()) {
             cashierRow.GetStr(CCwBill::ColAccount) = partyAccount;
             cashierRow.GetLong(CCwBill::ColDirection) = -cashierRow.GetLong(CCwBill::ColDirection);
-            if (cashierRow.InsertRecord(db, QoLedgerBook2, 10 * line, 1, 0, 0) != 1)
+            if (cashierRow.InsertRecord(db, QoLedgerBook2, receipt ? paymentLine : receiptLine, 1, 0, 0) != 1)
                 return false;
         }
     }
@@ -219,7 +222,7 @@ bool SaveChequeOrSlip(CQodbs* db, const QString& unit, CYsMoney& bill, const CYs
             const QString slipNumber = bill.GetStr(CYsMoney::ColNumber);
             CCwBill slipRow;
             if (bill.MakeCashierBookRow(unit, party.GetStr(CYsBank::ColCashierAccount), slipRow)
-                && slipRow.InsertRecord(db, QoLedgerBook2, 400000 + 10 * StrToInt(slipNumber.right(2)), 1, 0, 0) != 1)
+                && slipRow.InsertRecord(db, QoLedgerBook2, receiptLine, 1, 0, 0) != 1)
                 return false;
             if (!WriteQoLog(db, 2, 58, QStringLiteral("新开") + GetBillKindCaption(4, 0) + QStringLiteral("№") + slipNumber))
                 return false;

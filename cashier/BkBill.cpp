@@ -13,6 +13,7 @@
 #include "foundation/database/SqlConditions.h"
 #include "foundation/util/NumberText.h"
 #include "ledger/CCwBill.h"
+#include "ledger/RegisterLines.h"
 #include "shell/ModuleIds.h"
 #include "shell/QoLog.h"
 
@@ -56,8 +57,9 @@ bool insertCashierRow(CQodbs* db, const QString& unit, const CYsMoney& bill, con
     written = bill.MakeCashierBookRow(unit, payer.GetStr(CYsBank::ColCashierAccount), row);
     if (!written)
         return true;
-    const QString number = bill.GetStr(CYsMoney::ColNumber);
-    return row.InsertRecord(db, QoLedgerBook2, StrToInt(number.right(4)), 1, 0, 0) == 1;
+    // After every row entered before it, so a day's rows keep their entry order.
+    int line = 0;
+    return NextRegisterLine(db, line) && row.InsertRecord(db, QoLedgerBook2, line, 1, 0, 0) == 1;
 }
 
 bool deleteCashierRows(CQodbs* db, const QString& unit, const CYsMoney& bill)

@@ -456,7 +456,7 @@ QWidget* makeAllocationViews(CVrlDoc* base)
     auto* list = new CBkListView(doc);
     auto* form = new CBkFrmView(doc);
     splitter->addWidget(list);
-    splitter->addWidget(form);
+    splitter->addWidget(MakeScrollingForm(form));
     const QScreen* screen = QApplication::primaryScreen();
     const int width = screen ? screen->availableGeometry().width() : 1200;
     splitter->setSizes({width / 6, width * 5 / 6});

@@ -205,6 +205,7 @@ void CBkFrmView::placeControls()
         b->move(x, counterAt.y());
         x += b->width() + 6;
     }
+    FitToControls();
 }
 
 void CBkFrmView::UpdateForm(int toBill)

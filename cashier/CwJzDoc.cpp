@@ -2,6 +2,7 @@
 
 #include "accounts/CCerCls.h"
 #include "accounts/CQoPrj.h"
+#include "cashier/CashierChart.h"
 #include "cashier/CwJzDlg.h"
 #include "codetables/CQodw.h"
 #include "codetables/PeriodChecks.h"
@@ -148,6 +149,8 @@ int CCwJzDoc::IsReadOnly()
 int CCwJzDoc::AskConditions(int openMode)
 {
     if (openMode == 0)
+        return 0;
+    if (!OfferCashierChart(m_db))
         return 0;
     CCwJzDlg dlg(m_db, m_unitCode, m_from, m_to, m_accountCode, m_external, QApplication::activeWindow());
     if (dlg.exec() != QDialog::Accepted)
@@ -361,10 +364,9 @@ void CCwJzDoc::ComputeClosingBalance()
     if (cDebit < 0 || cCredit < 0)
         return;
     for (int r = 0; r < m_rows.size(); ++r) {
-        const QString stored = Hidden(r, 0, HidStoredMark);
-        if (!stored.isEmpty() && stored != QLatin1String("1") && stored != QLatin1String("3"))
-            continue;
         const QStringList& row = m_rows.at(r);
+        if (!IsOwnBookRow(row))
+            continue;
         const double credit = jzNumberOf(row.value(cCredit));
         const int sign = row.value(cCredit).trimmed().isEmpty() ? 1 : -1;
         m_closing[0] += jzNumberOf(row.value(cDebit)) - credit;
@@ -374,6 +376,19 @@ void CCwJzDoc::ComputeClosingBalance()
             m_closing[2] += sign * jzNumberOf(row.value(cFor));
     }
     setClosingText(BalanceText(QStringLiteral("期末："), m_closing));
+}
+
+bool CCwJzDoc::IsOwnBookRow(const QStringList& row)
+{
+    const int cMark = ShownColumnIndex(KindMark);
+    const QString mark = cMark >= 0 ? jzMarkOf(row.value(cMark)) : row.value(HiddenIndex(0, HidStoredMark));
+    return mark.isEmpty() || mark == QLatin1String("1") || mark == QLatin1String("3");
+}
+
+void CCwJzDoc::AddRowToTotals(const QStringList& row, QList<double>& sums)
+{
+    if (IsOwnBookRow(row))
+        CCwDoc::AddRowToTotals(row, sums);
 }
 
 void CCwJzDoc::setClosingText(const QString& text)
@@ -468,6 +483,9 @@ int CCwJzDoc::SaveData(int mode)
                                && !m_rowFlags.value(r).contains(u'1');
         if (unchanged)
             records[k] = m_loaded.at(i);
+        else if (isLoaded && i >= 0 && i < m_loaded.size())
+            // A changed row keeps its line number and with it its place among the day's rows.
+            records[k].GetLong(CCwBill::ColLine) = m_loaded.at(i).GetLong(CCwBill::ColLine);
         ++k;
     }
     CQoShowErrors quiet(m_db, false);

@@ -49,9 +49,13 @@ public:
     const QList<CQords>& LoadedRows() const { return m_loaded; }
     double OpeningAmount() const { return m_opening[0]; }
     double ClosingAmount() const { return m_closing[0]; }
-    // The closing balance from the opening and the rows the own book holds (stored marks
-    // empty, 1 or 3; the bank's lines stay out), written into the head field 期末余额.
+    // The closing balance from the opening and the rows of the own book (marks empty, 1 or 3;
+    // the bank's lines stay out), written into the head field 期末余额.
     void ComputeClosingBalance();
+    // A row of the own book: its mark, as typed where the mark column is shown and as stored
+    // elsewhere, is empty, 1 or 3. The closing balance and the totals count these rows alone,
+    // so the two agree while the cashier edits and after the book is loaded again.
+    bool IsOwnBookRow(const QStringList& row);
     // "期末：…" or "期初：…" with quantity and foreign amount where the account keeps them.
     QString BalanceText(const QString& label, const double values[3]) const;
     QString ClosingText() const { return BalanceText(QStringLiteral("期末："), m_closing); }
@@ -73,6 +77,8 @@ public:
     QString GetCellText(int row, int column, const QString& area) override;
     // An auxiliary cell shows the code it holds: the book keeps no subject names beside it.
     int GetCompanionCell(int column) override;
+    // The totals leave the bank's lines out, as the closing balance does.
+    void AddRowToTotals(const QStringList& row, QList<double>& sums) override;
     void GetCommandTip(int commandId, int* hide, QString& text) override;
     void DefineVariables() override;
     void SetDefaultTitle(CQoFormList& form) override;

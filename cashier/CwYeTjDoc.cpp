@@ -3,6 +3,7 @@
 #include "accounts/AccountLookup.h"
 #include "accounts/CQoPrj.h"
 #include "codetables/CVrlMonth.h"
+#include "controls/app/CtrlIds.h"
 #include "controls/dialogs/CQoEdit.h"
 #include "controls/lists/DataFileHooks.h"
 #include "documents/DocTemplate.h"

@@ -14,6 +14,7 @@
 #include "foundation/util/CodeNumbers.h"
 #include "foundation/util/NumberText.h"
 #include "ledger/CCwBill.h"
+#include "ledger/RegisterLines.h"
 #include "shell/ModuleIds.h"
 #include "shell/QoLog.h"
 #include "shell/SysTab.h"
@@ -398,7 +399,9 @@ bool CQBkBill::GenerateAllocationBill(CQodbs* db, CYsMoney& allocation)
     QList<CQords> rows{allocation};
     if (!allocation.InsertNewBillRows(db, rows))
         return false;
-    if (booked && cashierRow.InsertRecord(db, QoLedgerBook2, StrToInt(number.right(4)), 1, 0, 0) != 1)
+    // After every row entered before it, so a day's rows keep their entry order.
+    int line = 0;
+    if (booked && (!NextRegisterLine(db, line) || cashierRow.InsertRecord(db, QoLedgerBook2, line, 1, 0, 0) != 1))
         return false;
     Copy(stored);
     GetStr(ColAllocation) = number;

@@ -368,10 +368,23 @@ void CQBkBillBillDlg::onPickApplicant()
     // The applicant units (auxiliary group 2) of the unit, in code order.
     CQoPrj subject;
     QStringList items;
+    int listed = -1;
     {
         CQoShowErrors quiet(Db(), false);
-        if (!Db() || ListPickerRows(Db(), subject, QoAccountSubjects + 2, UnitCode(), QString(), QString(), items) <= 0)
-            return;
+        if (Db())
+            listed = ListPickerRows(Db(), subject, QoAccountSubjects + 2, UnitCode(), QString(), QString(), items);
+    }
+    if (listed < 0) {
+        QoShowMessage(Db() && !Db()->GetLastError().isEmpty() ? Db()->GetLastError() : QStringLiteral("无法读取收款单位"),
+                      QoMsgKind::Error);
+        return;
+    }
+    if (listed == 0) {
+        // The picker stays closed: the operator learns where the units come from.
+        QoShowMessage(QStringLiteral("没有可选的收款单位。收款单位是辅助科目组C（单位）的辅助科目，"
+                                     "请先在“设置 › 辅助科目”中增加。"),
+                      QoMsgKind::Info);
+        return;
     }
     QDialog picker(this);
     picker.setWindowTitle(QStringLiteral("收款单位"));
@@ -710,6 +723,15 @@ void CQBkBillFrmView::buildControls()
     m_approved = edit(IdApproved, QStringLiteral("DOUBLE"), 14);
     m_requested->setAlignment(Qt::AlignRight);
     m_approved->setAlignment(Qt::AlignRight);
+    // A typed amount reads as every shown amount does once the cashier leaves it.
+    for (CQoEdit* e : {m_requested, m_approved}) {
+        connect(e, &QLineEdit::editingFinished, this, [e] {
+            if (!e->isReadOnly() && !e->text().trimmed().isEmpty())
+                e->setText(requestAmountText(StrToDouble(e->text().remove(u','))).trimmed());
+        });
+    }
+    // A field the current step may not change looks it.
+    setStyleSheet(QStringLiteral("QLineEdit:read-only { background-color: palette(window); }"));
     m_payer = new QComboBox(this);
     m_payer->setEditable(true);
     SetCtrlId(m_payer, IdPayer);
@@ -849,6 +871,7 @@ void CQBkBillFrmView::OnUpdate()
     const int role = doc->role;
     if (role >= QoRequestReview && role <= QoRequestLeader && opinion >= 0 && opinion + 13 + role < doc->cells.size())
         PlaceControl(m_action, opinion + 13 + role, -1, -1);
+    FitToControls();
 }
 
 void CQBkBillFrmView::UpdateForm(int toBill)
@@ -1118,7 +1141,7 @@ void CQBkBillChildFrm::placePanes()
     m_list = list;
     auto* splitter = new QSplitter(Qt::Horizontal);
     splitter->addWidget(list);
-    splitter->addWidget(form);
+    splitter->addWidget(MakeScrollingForm(form));
     // A fifth of the width for the list, the rest for the card.
     splitter->setStretchFactor(0, 1);
     splitter->setStretchFactor(1, 4);

@@ -4,6 +4,8 @@
 #include "cashier/CwJzDoc.h"
 #include "cashier/XmMultDlg.h"
 #include "codetables/CQodw.h"
+#include "views/ViewDialogs.h"
+#include "codetables/CQodw.h"
 #include "codetables/CVrlMonth.h"
 #include "codetables/PeriodChecks.h"
 #include "codetables/QosetServices.h"
@@ -285,7 +287,56 @@ int CXmMultDoc::CompileColumns()
         m_fixed.GetStr(CCwBill::ColDate) = date;
         m_fixed.GetStr(CCwBill::ColMonth) = CVrlMonth(m_db, QoModuleCashier, m_fixedYear).GetPeriodOfDate(date);
     }
+    m_templateUnit = m_fixed.GetStr(CCwBill::ColUnit);
+    m_templateAccount = m_fixed.GetStr(CCwBill::ColAccount);
     return m_validity;
+}
+
+int CXmMultDoc::CheckConditions(const QString& unit, const QString& account, const QString& year,
+                                const QString& month, const QString& day, int* control)
+{
+    const auto refuse = [&](int id, const QString& text) {
+        if (!text.isEmpty())
+            m_db->SetErrorText(text);
+        if (control)
+            *control = id;
+        return 0;
+    };
+    const QString fixed[3] = {m_fixedYear, m_fixedMonth, m_fixedDay};
+    const QString chosen[3] = {year, month.isEmpty() ? QString() : ZeroPadText(month, 2),
+                               day.isEmpty() ? QString() : ZeroPadText(day, 2)};
+    const QString words[3] = {QStringLiteral("年度应为“%1”"), QStringLiteral("月份应为“%1”"), QStringLiteral("日期应为“%1”")};
+    for (int i = 0; i < 3; ++i) {
+        if (!fixed[i].isEmpty() && !chosen[i].isEmpty() && chosen[i] != fixed[i])
+            return refuse(2004 + i, words[i].arg(fixed[i]));
+    }
+    CQoShowErrors quiet(m_db, false);
+    if (m_bookDimension != DimUnits && !CheckLeafUnit(m_templateUnit, m_db)) {
+        if (!unit.startsWith(m_templateUnit))
+            return refuse(2001, QStringLiteral("所选核算单位“%1”不是文档属性中指定单位“%2”的子单位").arg(unit, m_templateUnit));
+        if (ShownColumnIndex(IdUnitCode) < 0 && !CheckLeafUnit(unit, m_db))
+            return refuse(2001, QString());
+    }
+    if (!CheckUnitAccess(unit, false))
+        return refuse(2001, QString());
+    if (m_bookDimension != DimAccounts) {
+        CQoPrj check;
+        if (!m_templateAccount.isEmpty() && check.CheckCode(m_db, AccountType(), unit, m_templateAccount) == 1) {
+            // A leaf fixed by the template stays.
+        } else {
+            if (!account.startsWith(m_templateAccount))
+                return refuse(1146, QStringLiteral("科目“%1”不是文档属性中指定科目“%2”的子科目").arg(account, m_templateAccount));
+            if (!account.isEmpty()) {
+                const int answer = check.CheckCode(m_db, AccountType(), unit, account);
+                if (answer <= 0 || (answer != 1 && ShownColumnIndex(IdAccountCode) < 0))
+                    return refuse(1146, answer == 2 ? QStringLiteral("科目“%1”不是末级科目").arg(account) : QString());
+            }
+            m_fixed.GetStr(CCwBill::ColAccount) = account;
+        }
+    }
+    m_fixed.GetStr(CCwBill::ColUnit) = unit;
+    SetChosenDate(year, month, day);
+    return 1;
 }
 
 // ----------------------------------------------------------------------------- rows
@@ -479,9 +530,49 @@ QString CXmMultDoc::BuildRowCondition() const
     return QStringLiteral("Where ") + parts.join(QStringLiteral(" And "));
 }
 
+bool CXmMultDoc::checkAuxiliaryCodes(const CCwBill& row, QHash<QString, CCwPrj>& accounts,
+                                     QMap<int, CQoPrj>& groups)
+{
+    const QString code = row.GetStr(CCwBill::ColAccount);
+    auto found = accounts.find(code);
+    if (found == accounts.end()) {
+        CCwPrj account;
+        if (account.FindByUnitCode(m_db, qMax(1, m_module), row.GetUnit(), code, 0) < 0)
+            return false;
+        found = accounts.insert(code, account);
+    }
+    if (groups.isEmpty() && !LoadAuxiliaryGroups(m_db, groups))
+        return false;
+    const auto groupName = [&groups](int g) {
+        const QString name = groups.value(g).GetName();
+        return name.isEmpty() ? QString(QChar(u'A' + g)) : name;
+    };
+    const QString key = CCwBill(row).AccountKey();
+    for (int g = 0; g < kQoAuxGroups; ++g) {
+        const bool carried = found->GetAuxiliaryModeAt(g) != 0;
+        const bool given = !row.GetStr(CCwBill::ColAux0 + g).isEmpty();
+        if (g == m_bookDimension && !carried) {
+            m_db->SetErrorText(QStringLiteral("%1：缺“%2”科目，无法和金额栏匹配").arg(key, groupName(g)));
+            return false;
+        }
+        // A row must carry exactly the account's groups: the book reads its rows again by them.
+        if (carried && !given) {
+            m_db->SetErrorText(QStringLiteral("%1：缺“%2”科目").arg(key, groupName(g)));
+            return false;
+        }
+        if (!carried && given) {
+            m_db->SetErrorText(QStringLiteral("%1：不能有“%2”科目").arg(key, groupName(g)));
+            return false;
+        }
+    }
+    return true;
+}
+
 int CXmMultDoc::RowsToLedgerRows(QList<CQords>& out, QPoint& errorCell)
 {
     out.clear();
+    QHash<QString, CCwPrj> accounts;
+    QMap<int, CQoPrj> groups;
     const QList<CQoFormFormula>& columns = m_template.columns;
     for (int r = 0; r < m_rows.size(); ++r) {
         if (IsRowBlank(r))
@@ -577,8 +668,13 @@ int CXmMultDoc::RowsToLedgerRows(QList<CQords>& out, QPoint& errorCell)
                 else if (m_valueKind[j] == ValueForeign)
                     row.GetDouble(CCwBill::ColForeign) = v;
             }
-            if (!row.IsZeroAmount())
-                out << row;
+            if (row.IsZeroAmount())
+                continue;
+            if (!checkAuxiliaryCodes(row, accounts, groups)) {
+                errorCell.setX(qMax(0, ShownOf(k)));
+                return 0;
+            }
+            out << row;
         }
     }
     return 1;
@@ -633,12 +729,22 @@ void CXmMultDoc::applyDocumentUnit()
 
 int CXmMultDoc::AskBookConditions()
 {
-    CXmMultDlg dlg(m_db, m_fixedYear.isEmpty(), m_fixedMonth.isEmpty(), m_fixedDay.isEmpty(), m_chosen,
-                   QApplication::activeWindow());
-    if (dlg.exec() != QDialog::Accepted)
+    // A part the template fixes is not asked, but the dialog still needs it: the days offered
+    // are those of the fixed year and month.
+    const QString fixed[3] = {m_fixedYear, m_fixedMonth, m_fixedDay};
+    QString offered[3];
+    for (int i = 0; i < 3; ++i)
+        offered[i] = fixed[i].isEmpty() ? m_chosen[i] : fixed[i];
+    CXmMultDlg dlg(m_db, this, offered, m_conditions.value(0), QApplication::activeWindow());
+    if (!dlg.HasQuestions()) {
+        int control = 0;
+        if (CheckConditions(m_fixed.GetStr(CCwBill::ColUnit), m_templateAccount, fixed[0], fixed[1], fixed[2], &control))
+            return 1;
+        m_db->ShowLastError();
         return 0;
-    SetChosenDate(dlg.Year(), dlg.Month(), dlg.Day());
-    return 1;
+    }
+    // The dialog's OK has run the condition check, which took the choice.
+    return QoRunDialog(&dlg) == QDialog::Accepted ? 1 : 0;
 }
 
 int CXmMultDoc::LoadData()
@@ -647,7 +753,7 @@ int CXmMultDoc::LoadData()
         return 0;
     if (m_validity > 0) {
         applyDocumentUnit();
-        return NeedsConditionDialog() ? AskBookConditions() : 1;
+        return AskBookConditions();
     }
     QoShowMessage(m_errors.trimmed(), QoMsgKind::Error);
     if (m_validity < 0 || !ShowDocumentProperties(*this))

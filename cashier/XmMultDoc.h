@@ -5,7 +5,9 @@
 #include "ledger/CCwBill.h"
 #include "views/ForthView.h"
 
+#include <QHash>
 #include <QList>
+#include <QMap>
 #include <QPoint>
 #include <QString>
 #include <QStringList>
@@ -60,6 +62,18 @@ public:
     QString FixedMonth() const { return m_fixedMonth; }
     QString FixedDay() const { return m_fixedDay; }
     const CCwPrj& BookAccount() const { return m_bookAccount; }
+    // The unit and account the template's columns fix, before any choice of the dialog.
+    QString TemplateUnit() const { return m_templateUnit; }
+    QString TemplateAccount() const { return m_templateAccount; }
+    // The account type of the module's chart.
+    int AccountType() const { return qMax(1, m_module); }
+    // The choice of the condition dialog against the template: a fixed date part must be the
+    // one chosen, the unit and the account must lie within the fixed ones (and be leaves where
+    // the template has no code column for them), and the operator must hold the unit. On
+    // success the choice becomes the book's fixed values; 0 with the reason in the connection
+    // and the control to correct in control.
+    int CheckConditions(const QString& unit, const QString& account, const QString& year, const QString& month,
+                        const QString& day, int* control);
     // By template column.
     int DimensionOf(int column) const { return m_dimension.value(column, DimNone); }
     int ValueKindOf(int column) const { return m_valueKind.value(column); }
@@ -120,6 +134,9 @@ public:
     void BuildTotalsRow(int first, int end, QStringList& totalsRow) override;
 
 private:
+    // The ledger row carries exactly the auxiliary groups of its account (accounts and groups
+    // are read once per save); false with the reason in the connection.
+    bool checkAuxiliaryCodes(const CCwBill& row, QHash<QString, CCwPrj>& accounts, QMap<int, CQoPrj>& groups);
     void recomputeCells(QStringList& cells);
     void applyDocumentUnit();
     void addError(const QString& line);
@@ -127,6 +144,8 @@ private:
 
     int m_validity = 1;
     QString m_errors;
+    QString m_templateUnit;
+    QString m_templateAccount;
     QString m_fixedYear;
     QString m_fixedMonth;
     QString m_fixedDay;

@@ -252,7 +252,9 @@ void CXmZpList::FillItems()
             texts << QString();
         texts[ColSummary] = QStringLiteral("    合计(%1张)").arg(bills.size());
         texts[ColAmount] = FormatNumberPrefixed(0, 2, 2, false, QString(), total);
-        AddRow(texts, ImageTotal);
+        // The total is no bill: selecting all takes the bills alone, so their commands stay.
+        QTreeWidgetItem* totalRow = AddRow(texts, ImageTotal);
+        totalRow->setFlags(totalRow->flags() & ~Qt::ItemIsSelectable);
     }
 }
 

@@ -92,6 +92,8 @@ public:
     int GetRightNo(int nTab, int op) const override;
     int GetDefaultLevelLength(int level, int nTab) const override { return 2; }
     bool IsCodeLengthLocked(int nTab) const override { return true; }
+    // Codes below 10 are the default banks': a new bank is offered 10 or the next free above.
+    int CanGenerateCodes(int nTab) const override { return 10; }
     bool CanDelete(CQodbs* db, int nTab, const CQoset& record) const override;
     bool CanChange(CQodbs* db, int nTab, const CQoset& record, const CQoset& parent, int flag,
                    const CQoset* other) const override;

@@ -165,6 +165,13 @@ int CQoset::ProposeNextCode(CQodbs* db, int nTab, const QString& unit, const QSt
         if (!StepCodeNumber(highest, true))
             return 0;
         code = (tree ? parent : QString()) + highest.mid(parentLength);
+        // Never below the level's first number: the numbers under it may be the table's own.
+        const QString segment = highest.mid(parentLength);
+        bool numeric = false;
+        const int number = segment.toInt(&numeric);
+        const int first = cls.CanGenerateCodes(nTab);
+        if (numeric && first > 0 && number < first)
+            code = (tree ? parent : QString()) + ZeroPadInt(first, int(segment.size()));
         return 1;
     }
     if (restricted)

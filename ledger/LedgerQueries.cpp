@@ -4,6 +4,7 @@
 #include "accounts/CCwPrj.h"
 #include "accounts/CQoPrj.h"
 #include "calculator/LedgerConditions.h"
+#include "calculator/OwnBookRows.h"
 #include "codetables/CQodw.h"
 #include "codetables/CVrlMonth.h"
 #include "foundation/database/Qodbs.h"
@@ -115,6 +116,9 @@ QString BuildSummaryFilter(const CQoSummaryFilter& filter)
         if (filter.flag >= 0)
             text += QStringLiteral(" And BZ='%1'").arg(filter.flag);
     }
+    const QString ownRows = BuildOwnBookRowsSql(CCwBill::GetBookTableName(false, filter.book, 0));
+    if (!ownRows.isEmpty())
+        text += QStringLiteral(" And ") + ownRows;
     text += CQordsSql::GetUnitWhereLike(CCwBill(), filter.book, 2, &filter.unit);
     const QString include = patternCondition(filter.patterns.include);
     if (!include.isEmpty())

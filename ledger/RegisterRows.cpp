@@ -8,10 +8,10 @@
 #include "foundation/database/RecordSql.h"
 #include "foundation/database/SqlConditions.h"
 #include "foundation/util/DateRangeCaption.h"
+#include "ledger/RegisterLines.h"
 
 #include <QHash>
 #include <QSet>
-#include <QTime>
 
 namespace {
 
@@ -118,6 +118,39 @@ bool replaceLoadedRows(CQodbs* db, const QList<CQords>& loaded, const QList<CQor
     return true;
 }
 
+// The voucher number, mark and line number of the bill's row (its month, bill number, account
+// and unit), only while it still stands as asLoaded (when given) holds it; 1, or 0 with the
+// connection naming the row.
+int updateBillRow(CCwBill& row, CQodbs* db, int line, const CQords* asLoaded)
+{
+    // The bill's row of this account and unit alone: the party's row of the same bill in the
+    // other account, and another unit's bill of the same number, keep their own marks.
+    QString sql =
+        QStringLiteral("Update %1 Set CER=%2,DZ=%3,RN=%4 Where jc='0' And LY='1' And ye='1' And TT=%5 And DH=%6 And %7 "
+                       "And %8")
+            .arg(CCwBill::GetBookTableName(false, QoLedgerBook2, 0), QuoteText(row.GetStr(CCwBill::ColNumber)),
+                 QuoteText(QString::number(row.GetStr(CCwBill::ColReconcile).toInt())), QString::number(line),
+                 QuoteText(row.GetStr(CCwBill::ColMonth)), QuoteText(row.GetStr(CCwBill::ColDocument)),
+                 MakeEqualCondition(QStringLiteral("KNO"), row.GetStr(CCwBill::ColAccount), true),
+                 MakeEqualCondition(QStringLiteral("HDO"), row.GetStr(CCwBill::ColUnit), true));
+    // Only the row as the register read it: a mark or voucher number another cashier set
+    // meanwhile is never written over.
+    if (asLoaded)
+        sql += QStringLiteral(" And ") + MakeEqualCondition(QStringLiteral("CER"), asLoaded->GetStr(CCwBill::ColNumber), true)
+            + QStringLiteral(" And ") + MakeEqualCondition(QStringLiteral("DZ"), asLoaded->GetStr(CCwBill::ColReconcile), true)
+            + QStringLiteral(" And RN=%1").arg(asLoaded->GetLong(CCwBill::ColLine));
+    if (!db->Execute(sql))
+        return 0;
+    if (db->GetRowsAffected() <= 0) {
+        const QString date = row.GetStr(CCwBill::ColDate).trimmed();
+        db->SetErrorText(QStringLiteral("%1票据%2的账簿行已被其他操作员修改，请刷新后重新记账！")
+                             .arg(date.isEmpty() ? QString() : date + QStringLiteral(" "),
+                                  row.GetDocumentNumberText().trimmed()));
+        return 0;
+    }
+    return 1;
+}
+
 // A register of the unit and account takes this lock for its posting: two postings of one
 // register wait for each other, so the second sees the first one's rows.
 bool lockRegister(CQodbs* db, const QString& unit, const QString& account)
@@ -202,22 +235,15 @@ int CCwBill::QueryRegisterOpening(CQodbs* db, const QString& from, const QString
 
 int CCwBill::UpdateBillRegisterRow(CQodbs* db, int line)
 {
-    // The bill's row of this account and unit alone: the party's row of the same bill in the
-    // other account, and another unit's bill of the same number, keep their own marks.
-    const QString sql =
-        QStringLiteral("Update %1 Set CER=%2,DZ=%3,RN=%4 Where jc='0' And LY='1' And ye='1' And TT=%5 And DH=%6 And %7 "
-                       "And %8")
-            .arg(GetBookTableName(false, QoLedgerBook2, 0), QuoteText(GetStr(ColNumber)),
-                 QuoteText(QString::number(GetStr(ColReconcile).toInt())), QString::number(line),
-                 QuoteText(GetStr(ColMonth)), QuoteText(GetStr(ColDocument)),
-                 MakeEqualCondition(QStringLiteral("KNO"), GetStr(ColAccount), true),
-                 MakeEqualCondition(QStringLiteral("HDO"), GetStr(ColUnit), true));
-    if (!db->Execute(sql))
+    return updateBillRow(*this, db, line, nullptr);
+}
+
+int NextRegisterLine(CQodbs* db, int& line)
+{
+    QList<CQov> values;
+    if (db->QueryValues(QStringLiteral("Max(RN) From %1").arg(CCwBill::GetBookTableName(false, QoLedgerBook2, 0)), values) < 0)
         return 0;
-    if (db->GetRowsAffected() <= 0) {
-        db->SetErrorText(changedMeanwhileText());
-        return 0;
-    }
+    line = (values.size() > 1 && !values.at(1).IsEmpty() ? int(values.at(1).GetDouble()) : 0) + 1;
     return 1;
 }
 
@@ -249,20 +275,44 @@ int CCwBill::SaveRegisterRows(CQodbs* db, const QString& from, const QString& to
     QSet<int> keep;
     if (!replaceLoadedRows(db, inScope, posted, keep))
         return 0;
-    const int base = QTime::currentTime().msec() * 10000;
+    // The bills' rows as the register read them, by their bill, month, account and unit.
+    QHash<QString, CQords> loadedBills;
+    const auto billKey = [](const CQords& row) {
+        return QStringList{row.GetStr(ColMonth).trimmed(), row.GetStr(ColDocument).trimmed(),
+                           row.GetStr(ColAccount).trimmed(), row.GetStr(ColUnit).trimmed()}
+            .join(QChar(0x1f));
+    };
+    for (const CQords& row : std::as_const(inScope)) {
+        if (isBillRow(row))
+            loadedBills.insert(billKey(row), row);
+    }
+    // A row keeps its line number, and so its place among the day's rows; a new row follows
+    // every row entered before it.
+    int next = 0;
+    if (!NextRegisterLine(db, next))
+        return 0;
     for (int k = 0; k < posted.size(); ++k) {
         if (keep.contains(k))
             continue;
         CCwBill row(posted.at(k));
         row.GetStr(ColCashier) = row.GetStr(ColMaker);
         row.GetStr(ColReviewer) = row.GetStr(ColMaker);
-        const int line = base + positions.at(k);
         int ok = 0;
         if (isBillRow(row)) {
-            ok = row.UpdateBillRegisterRow(db, line);
-            if (!ok && db->GetLastError() == changedMeanwhileText())
+            const auto stored = loadedBills.constFind(billKey(row));
+            if (stored == loadedBills.constEnd()) {
+                ok = row.UpdateBillRegisterRow(db, row.GetLong(ColLine) > 0 ? int(row.GetLong(ColLine)) : next++);
+            } else {
+                CCwBill asLoaded(stored.value());
+                // Posted back as read: nothing to write, and nothing of another cashier's undone.
+                if (rowText(asLoaded) == rowText(posted.at(k)))
+                    continue;
+                ok = updateBillRow(row, db, int(asLoaded.GetLong(ColLine)), &asLoaded);
+            }
+            if (!ok)
                 return 0;
         } else {
+            const int line = row.GetLong(ColLine) > 0 ? int(row.GetLong(ColLine)) : next++;
             ok = row.InsertRecord(db, QoLedgerBook2, line, 1, 0, 0);
         }
         if (!ok) {
@@ -294,8 +344,10 @@ int CCwBill::ReplaceMultiColumnRows(CQodbs* db, const QList<CQords>& loaded, QLi
     if (!trans || !lockRegister(db, GetStr(ColUnit), GetStr(ColAccount)) || !replaceLoadedRows(db, loaded, rows, keep))
         return 0;
     // The rows of one grid row share its line number, by which the book groups them again;
-    // the time in front keeps them apart from the rows of earlier saves.
-    const int base = QTime::currentTime().msec() * 10000;
+    // they follow every row entered before them, so a day's rows keep their entry order.
+    int base = 0;
+    if (!NextRegisterLine(db, base))
+        return 0;
     for (int i = 0; i < rows.size(); ++i) {
         if (keep.contains(i))
             continue;

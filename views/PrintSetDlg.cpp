@@ -214,6 +214,16 @@ CQoPrintSetDlg::CQoPrintSetDlg(CQodbs* db, CQoPrint* print, int firstForm, QWidg
     paperBox->addLayout(paperButtons);
     bottom->addLayout(paperBox);
     layout->addLayout(bottom);
+    // Every change is written as it is made: closing keeps them all, as Esc and the close box
+    // do, and a window manager without a close box still lets the editor go.
+    auto* closeRow = new QHBoxLayout;
+    auto* close = new QPushButton(QStringLiteral("关闭(&X)"), this);
+    SetCtrlId(close, 2);
+    close->setAutoDefault(false);
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    closeRow->addStretch();
+    closeRow->addWidget(close);
+    layout->addLayout(closeRow);
     resize(900, 480);
 }
 

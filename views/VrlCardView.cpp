@@ -19,6 +19,7 @@
 #include <QPointer>
 #include <QPrinter>
 #include <QResizeEvent>
+#include <QScrollArea>
 
 namespace {
 
@@ -411,6 +412,23 @@ void CVrlCardFrmView::resizeEvent(QResizeEvent* event)
     CAppFormView::resizeEvent(event);
     if (m_initialised)
         OnUpdate();
+}
+
+void CVrlCardFrmView::FitToControls()
+{
+    constexpr int kMargin = 10;
+    const QRect used = childrenRect();
+    if (used.isValid())
+        setMinimumSize(used.right() + kMargin, used.bottom() + kMargin);
+}
+
+QWidget* MakeScrollingForm(QWidget* form)
+{
+    auto* area = new QScrollArea;
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);
+    area->setWidget(form);
+    return area;
 }
 
 void MoveWindowBy(QWidget* window, int dx, int dy)

@@ -100,6 +100,9 @@ public:
 
     void OnInitialUpdate() override;
     virtual void OnUpdate();
+    // Once the controls are placed: the form is never made smaller than what holds them, so a
+    // scrolling frame (MakeScrollingForm) reaches every control on a small screen.
+    void FitToControls();
 
 protected:
     bool OnViewCommand(int commandId) override;
@@ -117,3 +120,5 @@ private:
 
 // Moves a child window by an offset, keeping its size.
 void MoveWindowBy(QWidget* window, int dx, int dy);
+// The form in a frame that scrolls when the window is smaller than the form's controls need.
+QWidget* MakeScrollingForm(QWidget* form);

@@ -24,6 +24,7 @@ struct QoBillRow {
     QStringList aux;    // K0..K14, its auxiliary codes
     double amount = 0;  // MY
     QString fundAccount; // MNO0, the unit's own fund account
+    QString partyAccount; // MNO1, the other party's fund account, when the bill names one
 };
 
 // The bill book as the voucher maker reads and links it. The cashier's books install it; until

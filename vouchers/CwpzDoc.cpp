@@ -255,6 +255,16 @@ void CCwpzDoc::AfterLoad()
     if (m_header.GetUnit() != m_unitCode && !m_header.GetUnit().isEmpty())
         SetUnit(m_header.GetUnit());
     CCwDoc::AfterLoad();
+    // A stored voucher as read holds nothing unsaved until something in it changes.
+    if (m_openMode == 1)
+        rememberStored();
+}
+
+void CCwpzDoc::rememberStored()
+{
+    m_savedValid = true;
+    m_savedRows = m_rows;
+    m_savedHeader = m_header;
 }
 
 int CCwpzDoc::IsReadOnly()
@@ -743,9 +753,7 @@ int CCwpzDoc::SaveData(int mode)
         FillBlank();
     }
     emit voucherChanged();
-    m_savedValid = true;
-    m_savedRows = m_rows;
-    m_savedHeader = m_header;
+    rememberStored();
     return 1;
 }
 
@@ -855,6 +863,7 @@ bool CCwpzDoc::GoToAdjacentVoucher(int next)
     }
     m_readOnly = IsReadOnly();
     emit voucherChanged();
+    rememberStored();
     return true;
 }
 

@@ -267,7 +267,9 @@ private:
     QPoint m_errorCell;
     QList<CQoBlobItem> m_pictures;
     bool m_picturesChanged = false;
-    // What the last save left in the window: closing right after a save has nothing to ask.
+    // What the last save or load left in the window: closing right after either has nothing
+    // to ask.
+    void rememberStored();
     bool m_savedValid = false;
     QList<QStringList> m_savedRows;
     CCwBill m_savedHeader;

@@ -7,6 +7,8 @@
 #include "foundation/database/Qodbs.h"
 #include "shell/ModuleIds.h"
 
+#include <cmath>
+
 CYsBkCerDlg::CYsBkCerDlg(QString* unitCode, CQodbs* db, int kind, const QList<QoBillKey>& bills, QWidget* parent)
     : CCerMakerDlg(QoLedgerBook1, unitCode, db, parent), m_db(db), m_bills(bills)
 {
@@ -31,6 +33,22 @@ bool CYsBkCerDlg::CollectSourceLines()
     m_rowCounts.clear();
     const QString unit = UnitCode();
     QList<QoBillKey> used;
+    // Bills of which a row found no counter account: without one the voucher cannot balance.
+    QStringList oneSided;
+    const auto ledgerLine = [&](const QString& code, const CQoPrj& account, const QoBillRow& row, int f,
+                                bool withAux) {
+        CCwBill line;
+        line.SetUnit(unit);
+        line.GetStr(CCwBill::ColAccount) = code;
+        for (int g = 0; withAux && g < 15; ++g) {
+            if (account.GetAuxiliaryModeAt(g) > 0)
+                line.GetStr(CCwBill::ColAux0 + g) = row.aux.value(g);
+        }
+        line.GetStr(CCwBill::ColSummary) = row.summary;
+        line.GetDouble(CCwBill::ColAmount) = row.amount;
+        line.GetLong(CCwBill::ColDirection) = f;
+        Lines() << line;
+    };
     for (const QoBillKey& bill : std::as_const(m_bills)) {
         QString month;
         QString voucher;
@@ -45,37 +63,48 @@ bool CYsBkCerDlg::CollectSourceLines()
         for (const QoBillRow& row : std::as_const(rows)) {
             const int side = FundAccountSide(row.kind, row.subKind);
             CQoPrj account;
+            bool countered = false;
             if (row.accountBook == 1 && !row.account.isEmpty()
                 && account.FindByUnitCode(m_db, QoAccountLedger, unit, row.account, 0) == 1) {
-                CCwBill line;
-                line.SetUnit(unit);
-                line.GetStr(CCwBill::ColAccount) = row.account;
-                for (int g = 0; g < 15; ++g) {
-                    if (account.GetAuxiliaryModeAt(g) > 0)
-                        line.GetStr(CCwBill::ColAux0 + g) = row.aux.value(g);
-                }
-                line.GetStr(CCwBill::ColSummary) = row.summary;
-                line.GetDouble(CCwBill::ColAmount) = row.amount;
-                line.GetLong(CCwBill::ColDirection) = -side;
-                Lines() << line;
+                ledgerLine(row.account, account, row, -side, true);
+                countered = true;
             }
+            // A cheque or slip between fund accounts (a cash cheque to the cash account, a
+            // transfer to another own account, a payee whose account names its accounting
+            // account) takes the other side from the party's fund account.
+            if (!countered && !row.partyAccount.isEmpty()) {
+                QString partyLedger;
+                if (!source->FundAccountOf(m_db, unit, row.partyAccount, partyLedger))
+                    return false;
+                CQoPrj party;
+                if (!partyLedger.isEmpty()
+                    && party.FindByUnitCode(m_db, QoAccountLedger, unit, partyLedger, 0) == 1) {
+                    ledgerLine(partyLedger, party, row, -side, false);
+                    countered = true;
+                }
+            }
+            if (!countered && !oneSided.contains(bill.number))
+                oneSided << bill.number;
             QString fund;
             if (!source->FundAccountOf(m_db, unit, row.fundAccount, fund))
                 return false;
-            if (!fund.isEmpty()) {
-                CCwBill line;
-                line.SetUnit(unit);
-                line.GetStr(CCwBill::ColAccount) = fund;
-                line.GetStr(CCwBill::ColSummary) = row.summary;
-                line.GetDouble(CCwBill::ColAmount) = row.amount;
-                line.GetLong(CCwBill::ColDirection) = side;
-                Lines() << line;
-            }
+            if (!fund.isEmpty())
+                ledgerLine(fund, CQoPrj(), row, side, false);
         }
         used << bill;
         m_rowCounts << int(rows.size());
     }
     m_bills = used;
+    double balance = 0;
+    for (const CQords& line : std::as_const(Lines()))
+        balance += line.GetLong(CCwBill::ColDirection) * line.GetDouble(CCwBill::ColAmount);
+    if (!oneSided.isEmpty() && std::fabs(balance) >= 0.001) {
+        m_db->SetErrorText(QStringLiteral("单据“%1”没有对方科目，生成的凭证借贷不平。\n"
+                                          "请在单据中选择收款账户，并在资金账户中为该账户设置对应的会计科目；"
+                                          "或在凭证中手工录入这笔分录。")
+                               .arg(oneSided.join(QStringLiteral("、"))));
+        return false;
+    }
     return true;
 }
 

@@ -25,7 +25,7 @@ QString bookColumns()
         + k
         + QStringLiteral("OPR1 varchar(20) default '', bz varchar(1) default '', jc varchar(1) default '0', "
                          "YE varchar(1) default '1', F integer, MY numeric(19,4) default 0, NU numeric(19,4) default 0, "
-                         "WB numeric(19,4) default 0, HB varchar(20) default '')");
+                         "WB numeric(19,4) default 0, HB varchar(20) default '', DZ varchar(1) default '3')");
 }
 
 // One ledger row; reviewed unless the reviewer is given empty.
@@ -174,6 +174,22 @@ TEST_P(LedgerFunctions, BalancesAndTurnovers)
     };
     for (const Case& c : cases)
         EXPECT_EQ(runLedgerFunction(calc, QString::fromUtf8(c.formula)), QString::fromUtf8(c.expected)) << c.formula;
+}
+
+// The cashier book holds the bank's statement lines (mark 2) beside the own entries: its
+// balances and turnovers count the own book only.
+TEST_P(LedgerFunctions, TheCashierBookCountsItsOwnRowsOnly)
+{
+    ASSERT_TRUE(insertLines(db, QStringLiteral("CwBook2"), {{"1002", "20150105", 1, 100}, {"1002", "20150106", -1, 15},
+                                                            {"1002", "20150107", 1, 7}}));
+    ASSERT_TRUE(db.Execute(QStringLiteral("Update CwBook2 Set DZ='2' Where MY=15")));
+    ASSERT_TRUE(db.Execute(QStringLiteral("Update CwBook2 Set DZ='1' Where MY=7")));
+    EXPECT_EQ(runLedgerFunction(calc, QStringLiteral("xmy(1002)")), QStringLiteral("107"));
+    EXPECT_EQ(runLedgerFunction(calc, QStringLiteral("xmfd(1002)")), QString());
+    EXPECT_EQ(runLedgerFunction(calc, QStringLiteral("xmf(1002)")), QStringLiteral("107"));
+    // The accounting book has no such lines: its rows count whatever their mark.
+    ASSERT_TRUE(db.Execute(QStringLiteral("Update CwBook1 Set DZ='2' Where KNO='1002'")));
+    EXPECT_EQ(runLedgerFunction(calc, QStringLiteral("y(1002)")), QStringLiteral("100"));
 }
 
 TEST_P(LedgerFunctions, ArgumentsThatBreakNoStatement)

@@ -67,10 +67,10 @@ TEST_P(AllocationBillTest, ASavedBillTakesItsNumberMonthMethodAndCashierRow)
         QString book;
     };
     const Case cases[] = {
-        {"a typed number is padded", "0009", "", "7", "0001", 1234.5, "0007 0 202304 001", "100201 -1 7 000007 1"},
-        {"a payee of its unit", "0009", "D1", "12", "0001", 10, "0012 0 202304 001", "100201 -1 12 000012 1"},
-        {"a public account whatever the unit", "0012", "D2", "13", "0001", 10, "0013 3 202304 001", "100201 -1 13 000013 1"},
-        {"a remittance, a negative amount", "0011", "", "00014", "0001", -5, "00014 1 202304 001", "100201 -1 14 0000014 1"},
+        {"a typed number is padded", "0009", "", "7", "0001", 1234.5, "0007 0 202304 001", "100201 -1 1 000007 1"},
+        {"a payee of its unit", "0009", "D1", "12", "0001", 10, "0012 0 202304 001", "100201 -1 1 000012 1"},
+        {"a public account whatever the unit", "0012", "D2", "13", "0001", 10, "0013 3 202304 001", "100201 -1 1 000013 1"},
+        {"a remittance, a negative amount", "0011", "", "00014", "0001", -5, "00014 1 202304 001", "100201 -1 1 0000014 1"},
         {"a payer without cashier account", "0011", "D2", "15", "0002", 10, "0015 1 202304 001", ""},
     };
     for (const Case& c : cases) {
@@ -118,7 +118,7 @@ TEST_P(AllocationBillTest, AReviewerWhoSavesSignsAndKeepsTheMaker)
     ASSERT_TRUE(save(bill, &loaded, true)) << error().toStdString();
     EXPECT_EQ(column("Select OPNO0" "\a+\b'/'\a+\b" "OPNO1" "\a+\b'/'\a+\b" "MRY From YsMoney"),
               QStringList{"001/002/会议经费"});
-    EXPECT_EQ(cashierRows(), QStringList{"100201 -1 7 000007 1"});
+    EXPECT_EQ(cashierRows(), QStringList{"100201 -1 1 000007 1"});
     EXPECT_EQ(column("Select sNote From QoLog Order By sNote"),
               QStringList({"修改：№202304-0007～№202304-0007", "新增：№202304-0007"}));
 
@@ -139,7 +139,7 @@ TEST_P(AllocationBillTest, AChangedNumberMovesTheCashierRowAndTheRequestLink)
     bill.GetStr(CYsMoney::ColDate) = QStringLiteral("20230502");
     ASSERT_TRUE(save(bill, &loaded)) << error().toStdString();
     EXPECT_EQ(billRows(), QStringList{"01 0 0 0009 1234.5"});
-    EXPECT_EQ(cashierRows(), QStringList{"100201 -1 9 000009 1"});
+    EXPECT_EQ(cashierRows(), QStringList{"100201 -1 1 000009 1"});
     EXPECT_EQ(requestLinks(), QStringList({"0001>0009", "0002>0008"}));
     EXPECT_TRUE(column("Select sNote From QoLog").contains("修改：№202304-0007～№202305-0009"));
 }

@@ -18,6 +18,7 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScrollArea>
 
 #include <memory>
 
@@ -460,6 +461,39 @@ TEST_P(AllocationDocTest, TheFormOffersWhatTheOperatorMayDoWithTheBill)
         EXPECT_EQ(!edit(CBkFrmView::IdNumber)->isReadOnly(), c.numberEditable);
         EXPECT_EQ(doc->ReadOnlyFlag(), c.save ? 0 : 1);
     }
+}
+
+// On a screen of 1366×768 the window reaches every control of the form: the form scrolls
+// where the window is smaller than the bank voucher with its buttons.
+TEST_P(AllocationDocTest, TheWindowReachesEveryControlOfTheFormOnASmallScreen)
+{
+    auto owned = std::make_unique<CBkDoc>();
+    owned->SetDb(&db);
+    owned->InitDefaults();
+    owned->SetUnit(QStringLiteral("01"));
+    owned->SetCondition(CBkDoc::CondPeriod, QStringLiteral("202304"));
+    owned->SetCondition(CBkDoc::CondNewDate, QStringLiteral("20230415"));
+    std::unique_ptr<CQoDocTemplate> tmpl(MakeAllocationBillTemplate());
+    std::unique_ptr<QWidget> window(tmpl->CreateNewFrame(owned.get()));
+    ASSERT_NE(window, nullptr);
+    window->resize(1366 - 200, 768 - 150);
+    window->show();
+    auto* shown = window->findChild<CBkFrmView*>();
+    ASSERT_NE(shown, nullptr);
+    shown->OnInitialUpdate();
+    QApplication::processEvents();
+    auto* area = qobject_cast<QScrollArea*>(shown->parentWidget() ? shown->parentWidget()->parentWidget() : nullptr);
+    ASSERT_NE(area, nullptr) << "the form lies in a scrolling frame";
+    for (int id : {int(CBkFrmView::IdPrint), int(CBkFrmView::IdSave), int(CBkFrmView::IdReview),
+                   int(CBkFrmView::IdCancel), int(CBkFrmView::IdCounterAccount)}) {
+        QWidget* control = shown->Ctrl(id);
+        ASSERT_NE(control, nullptr) << id;
+        area->ensureWidgetVisible(control);
+        QApplication::processEvents();
+        const QRect inViewport(control->mapTo(area->viewport(), QPoint(0, 0)), control->size());
+        EXPECT_TRUE(area->viewport()->rect().contains(inViewport)) << id;
+    }
+    window.reset();
 }
 
 TEST_P(AllocationDocTest, TheOpenDialogGivesTheMethodThePayeeUnitAndTheUnprintedFlag)

@@ -108,7 +108,8 @@ TEST_P(BillSaveTest, ATransferChequeBetweenOwnAccountsWritesItsSlipAndBothBookRo
     EXPECT_EQ(bill.GetStr(CYsMoney::ColPassword), "\n转账支票\n1\n00023\n1");
     EXPECT_EQ(billRows(), QStringList({"01 1 1 00023 300", "01 4 0 00001 300"}));
     EXPECT_EQ(column("Select MNO0" "\a+\b'>'\a+\b" "MNO1 From YsMoney Order By LB"), QStringList({"0001>0002", "0002>0001"}));
-    EXPECT_EQ(cashierRows(), QStringList({"100201 -1 11023 1100023", "2002 1 400010 4000001"}));
+    // The rows follow the book's rows in the order entered, the receipt of the two first.
+    EXPECT_EQ(cashierRows(), QStringList({"2002 1 1 4000001", "100201 -1 2 1100023"}));
     EXPECT_EQ(column("Select sNote From QoLog Order By sNote"),
               QStringList({"新开转账支票№00023", "新开转账进账单№00001"}));
 
@@ -118,7 +119,7 @@ TEST_P(BillSaveTest, ATransferChequeBetweenOwnAccountsWritesItsSlipAndBothBookRo
     ASSERT_TRUE(save(changed, &stored, result)) << error().toStdString();
     EXPECT_EQ(billRows(), QStringList({"01 1 1 00024 300", "01 4 0 00001 300"}));
     EXPECT_EQ(column("Select PSD From YsMoney Where LB='4'"), QStringList({"\n转账支票\n1\n00024\n1"}));
-    EXPECT_EQ(cashierRows(), QStringList({"100201 -1 11024 1100024", "2002 1 400010 4000001"}));
+    EXPECT_EQ(cashierRows(), QStringList({"2002 1 1 4000001", "100201 -1 2 1100024"}));
 }
 
 TEST_P(BillSaveTest, ChequesToOthersAndCashChequesWriteTheirOwnRows)
@@ -130,7 +131,7 @@ TEST_P(BillSaveTest, ChequesToOthersAndCashChequesWriteTheirOwnRows)
     EXPECT_TRUE(result.depositSlip);
     EXPECT_FALSE(result.internalTransfer);
     EXPECT_EQ(count("YsMoney"), 2);
-    EXPECT_EQ(cashierRows(), QStringList({"100201 -1 11023 1100023"}));
+    EXPECT_EQ(cashierRows(), QStringList({"100201 -1 2 1100023"}));
     EXPECT_EQ(column("Select sNote From QoLog"), QStringList({"新开转账支票№00023"}));
 
     // A cash cheque to the cash account: its own row and the party's, turned round.
@@ -138,7 +139,7 @@ TEST_P(BillSaveTest, ChequesToOthersAndCashChequesWriteTheirOwnRows)
     CYsMoney cash = cheque(1, 0, QStringLiteral("00023"), QStringLiteral("0001"), QStringLiteral("0005"));
     ASSERT_TRUE(save(cash, nullptr, result)) << error().toStdString();
     EXPECT_FALSE(result.depositSlip);
-    EXPECT_EQ(cashierRows(), QStringList({"100201 -1 10023 1000023", "1001 1 100230 1000023"}));
+    EXPECT_EQ(cashierRows(), QStringList({"1001 1 1 1000023", "100201 -1 2 1000023"}));
 
     // The same number again, from another unit's form too, is refused.
     CYsMoney again = cheque(1, 0, QStringLiteral("00023"), QStringLiteral("0001"), QStringLiteral("0005"));

@@ -15,6 +15,28 @@ protected:
         SetBillMakerRunner(nullptr);
         CashierTest::TearDown();
     }
+    void fundAccount(const QString& code, int type, const QString& ledger)
+    {
+        CYsBank account;
+        account.SetCode(code);
+        account.SetName(QStringLiteral("账户") + code);
+        account.SetInt(CYsBank::ColType, type);
+        account.GetStr(CYsBank::ColBank) = QStringLiteral("01");
+        account.GetStr(CYsBank::ColOpened) = QStringLiteral("20230101");
+        account.GetStr(CYsBank::ColLedgerAccount) = ledger;
+        CQoShowErrors quiet(&db, false);
+        ASSERT_EQ(account.InsertInTrans(&db, 0), 1) << error().toStdString();
+    }
+    // Runs the voucher maker over the bill as the operator confirms it on the 20th of April.
+    int makeVoucher(const QoBillKey& bill)
+    {
+        SetBillMakerRunner([&](CYsBkCerDlg& dlg) {
+            prepare(dlg, QStringLiteral("20230420"));
+            dlg.OnOK();
+            return dlg.result();
+        });
+        return MakeVouchersFromBills(&db, nullptr, bill.kind, {bill});
+    }
 };
 
 TEST_P(BillVoucherLinkTest, AReceiptBooksIntoAVoucherThatTheBillThenOpens)
@@ -54,6 +76,46 @@ TEST_P(BillVoucherLinkTest, AReceiptBooksIntoAVoucherThatTheBillThenOpens)
     EXPECT_EQ(column("Select HDO" "\a+\b'/'\a+\b" "KTT" "\a+\b'/'\a+\b" "CER From YsMoney Order By HDO"),
               QStringList({"/202304/J0001", "0101//"}));
     EXPECT_EQ(GetBillVoucherKey(&db, unit, bill), "202304_J0001_");
+}
+
+// A cheque names no counter account of its own: the other side of its voucher is the party's
+// fund account, as a cash cheque from the bank to the cash account or a transfer to another
+// account of the unit.
+TEST_P(BillVoucherLinkTest, AChequeBetweenFundAccountsBooksBothSides)
+{
+    ASSERT_EQ(CreateDefaultBanks(&db), 5) << error().toStdString();
+    fundAccount(QStringLiteral("0001"), 5, QStringLiteral("1001"));
+    fundAccount(QStringLiteral("0002"), 2, QStringLiteral("100201"));
+    CYsMoney cheque = billRow(QString(), 1, 0, QStringLiteral("00001"), QStringLiteral("202304"), 300);
+    cheque.GetStr(CYsMoney::ColOwnAccount) = QStringLiteral("0002");
+    cheque.GetStr(CYsMoney::ColPartyAccount) = QStringLiteral("0001");
+    ASSERT_TRUE(saveBill({cheque}));
+
+    const QoBillKey bill{1, 0, QStringLiteral("00001")};
+    EXPECT_EQ(makeVoucher(bill), int(QDialog::Accepted)) << told.join(u'|').toStdString();
+    EXPECT_EQ(storedLines(), QStringList({"1001 1 300", "100201 -1 300"}));
+    EXPECT_EQ(GetBillVoucherKey(&db, QString(), bill), "202304_J0001_");
+}
+
+// A payee whose fund account has no accounting account leaves the voucher one-sided: the
+// operator is told which bill lacks what, nothing is saved and the bill stays unbooked.
+TEST_P(BillVoucherLinkTest, AChequeWithoutACounterAccountSaysWhatIsMissing)
+{
+    ASSERT_EQ(CreateDefaultBanks(&db), 5) << error().toStdString();
+    fundAccount(QStringLiteral("0002"), 2, QStringLiteral("100201"));
+    fundAccount(QStringLiteral("0009"), 0, QString());
+    CYsMoney cheque = billRow(QString(), 1, 1, QStringLiteral("00007"), QStringLiteral("202304"), 80);
+    cheque.GetStr(CYsMoney::ColOwnAccount) = QStringLiteral("0002");
+    cheque.GetStr(CYsMoney::ColPartyAccount) = QStringLiteral("0009");
+    ASSERT_TRUE(saveBill({cheque}));
+
+    const QoBillKey bill{1, 1, QStringLiteral("00007")};
+    EXPECT_NE(makeVoucher(bill), int(QDialog::Accepted));
+    ASSERT_FALSE(told.isEmpty());
+    EXPECT_TRUE(told.last().contains(QStringLiteral("单据“00007”没有对方科目"))) << told.last().toStdString();
+    EXPECT_TRUE(told.last().contains(QStringLiteral("收款账户"))) << told.last().toStdString();
+    EXPECT_TRUE(storedLines().isEmpty());
+    EXPECT_TRUE(GetBillVoucherKey(&db, QString(), bill).isEmpty());
 }
 
 QOLT_ENGINE_SUITE(BillVoucherLinkTest);

@@ -1,5 +1,8 @@
 #include "CashierFixture.h"
 
+#include "cashier/CashierChart.h"
+#include "foundation/util/QoQuestion.h"
+
 #include "cashier/YsBankDlg.h"
 #include "foundation/util/tests/PrintQString.h"
 #include "shell/QoDataType.h"
@@ -175,6 +178,34 @@ TEST_P(FundAccountTest, AnOwnAccountInUseKeepsItsType)
     EXPECT_EQ(column("Select jb From YsBank Where KNO='0003'"), QStringList({"3"}));
 }
 
+// A data file made from the sample has the ledger's chart but no cashier chart: the cashier's
+// first book offers the ledger's cash and bank accounts, linked to them, or says what to set
+// up when the offer is declined.
+TEST_P(FundAccountTest, AnEmptyCashierChartIsOfferedTheLedgersCashAndBankAccounts)
+{
+    QStringList asked;
+    int answer = QoAnswerNo;
+    const QoQuestionHandler previous = SetQoQuestionHandler([&](const QString& text, int) {
+        asked << text;
+        return answer;
+    });
+    const auto chart = [this] { return column("Select KNO" "\a+\b'='\a+\b" "TEL From CWPRG20 Order By KNO"); };
+    EXPECT_TRUE(OfferCashierChart(&db));
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked.first().contains(QStringLiteral("1001 科目1001"))) << asked.first().toStdString();
+    EXPECT_TRUE(chart().isEmpty());
+    ASSERT_FALSE(told.isEmpty());
+    EXPECT_TRUE(told.last().contains(QStringLiteral("出纳科目"))) << told.last().toStdString();
+
+    answer = QoAnswerYes;
+    EXPECT_TRUE(OfferCashierChart(&db));
+    EXPECT_EQ(chart(), QStringList({"1001=1001", "1002=1002", "100201=100201"}));
+    asked.clear();
+    EXPECT_TRUE(OfferCashierChart(&db));
+    EXPECT_TRUE(asked.isEmpty());
+    SetQoQuestionHandler(previous);
+}
+
 TEST_P(FundAccountTest, DefaultBanksStayAndNewBanksNumberFromTen)
 {
     EXPECT_EQ(column("Select KNO" "\a+\b" "NA From XmBank Order By KNO"),
@@ -188,11 +219,18 @@ TEST_P(FundAccountTest, DefaultBanksStayAndNewBanksNumberFromTen)
     seventh.SetName(QStringLiteral("交行"));
     EXPECT_EQ(seventh.InsertInTrans(&db, 0), 0);
     EXPECT_EQ(error(), "代码序数不能小于10！");
+    // The code offered for a new bank is one the bank table takes.
+    CXmBank next;
+    QString proposed;
+    ASSERT_EQ(next.ProposeNextCode(&db, 0, QString(), QString(), proposed), 1) << error().toStdString();
+    EXPECT_EQ(proposed, QStringLiteral("10"));
     CXmBank tenth;
-    tenth.SetCode(QStringLiteral("10"));
+    tenth.SetCode(proposed);
     tenth.SetName(QStringLiteral("交行"));
     EXPECT_EQ(tenth.InsertInTrans(&db, 0), 1) << error().toStdString();
     EXPECT_EQ(count("XmBank"), 6);
+    ASSERT_EQ(next.ProposeNextCode(&db, 0, QString(), QString(), proposed), 1) << error().toStdString();
+    EXPECT_EQ(proposed, QStringLiteral("11"));
 }
 
 TEST_P(FundAccountTest, ANewDataFileOfTheCashierHoldsTheFiveBanks)

@@ -160,6 +160,37 @@ protected:
     }
 };
 
+// The applicant picker of the open dialog says where applicant units come from when there
+// are none, instead of doing nothing; with units it lists them.
+TEST_P(FundRequestTest, TheApplicantPickerTellsWhenThereAreNoApplicants)
+{
+    QString unit;
+    int pickers = 0;
+    const QoDialogRunner previous = SetQoDialogRunner([&](QDialog*) {
+        ++pickers;
+        return int(QDialog::Rejected);
+    });
+    {
+        CQBkBillBillDlg dlg(&unit, &db, QStringLiteral("202304"), QString(), QoRequestMake);
+        dlg.show();
+        told.clear();
+        qobject_cast<QPushButton*>(FindCtrl(&dlg, CQBkBillBillDlg::IdPickApplicant))->click();
+        EXPECT_EQ(pickers, 0);
+        ASSERT_EQ(told.size(), 1);
+        EXPECT_TRUE(told.first().contains(QStringLiteral("没有可选的收款单位"))) << told.first().toStdString();
+    }
+    subject(2, QStringLiteral("0101"));
+    {
+        CQBkBillBillDlg dlg(&unit, &db, QStringLiteral("202304"), QString(), QoRequestMake);
+        dlg.show();
+        told.clear();
+        qobject_cast<QPushButton*>(FindCtrl(&dlg, CQBkBillBillDlg::IdPickApplicant))->click();
+        EXPECT_EQ(pickers, 1);
+        EXPECT_TRUE(told.isEmpty()) << told.join(u'|').toStdString();
+    }
+    SetQoDialogRunner(previous);
+}
+
 TEST_P(FundRequestTest, NumbersCountPerUnitAndYear)
 {
     struct Case {
@@ -375,7 +406,7 @@ TEST_P(FundRequestTest, GenerationWritesTheAllocationBillAndItsCashierRow)
     EXPECT_EQ(billRows(), QStringList({"01 0 1 0042 75.5", "01 0 3 0041 5"}));
     EXPECT_EQ(allocation.GetStr(CYsMoney::ColMaker), "003");
     EXPECT_EQ(scalar(QStringLiteral("Select MNO1 From YsMoney Where DH='0042'")), "0002");
-    EXPECT_EQ(rows(QStringLiteral("Select DH,KNO,RN From CWBOOK2"), 3), QStringList{"000042|100201|42"});
+    EXPECT_EQ(rows(QStringLiteral("Select DH,KNO,RN From CWBOOK2"), 3), QStringList{"000042|100201|1"});
     // Step 1 is not in use: the payment approver signs it too.
     EXPECT_EQ(state(QStringLiteral("0003")), "002,002,003,0042,75.5");
     EXPECT_EQ(bill.GetStr(CQBkBill::ColAllocation), "0042");
@@ -1146,7 +1177,7 @@ TEST_P(FundRequestWindowTest, TheTreeItemOpensTheDocumentInItsRole)
     EXPECT_GE(opened->BillForm()->metaObject()->indexOfMethod("OnInitialUpdate()"), 0);
     auto* splitter = qobject_cast<QSplitter*>(bills->parentWidget());
     ASSERT_NE(splitter, nullptr);
-    EXPECT_EQ(splitter->widget(1), opened->BillForm());
+    EXPECT_TRUE(splitter->widget(1)->isAncestorOf(opened->BillForm()));
     EXPECT_EQ(opened->GetUnitCode(), "01");
     EXPECT_EQ(bills->SelectedTexts(), QStringList{"新单"});
     EXPECT_EQ(opened->bill.GetStr(CQBkBill::ColNumber), "0002");

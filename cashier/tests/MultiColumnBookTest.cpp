@@ -1,10 +1,14 @@
 #include "CashierFixture.h"
 
 #include "cashier/XmMultDoc.h"
+#include "controls/app/CtrlIds.h"
 #include "controls/lists/DataFileHooks.h"
 #include "documents/FormColumn.h"
 #include "foundation/database/CQoList.h"
 #include "views/FormAreas.h"
+#include "views/ViewDialogs.h"
+
+#include <QComboBox>
 
 #include <gtest/gtest.h>
 
@@ -38,10 +42,13 @@ public:
         for (const ColumnDef& d : std::as_const(defs))
             AddFormColumn(form.columns, d.type, 1218, 2, 2, d.spec);
     }
-    // The dialog is the test's: it chooses nothing.
+    // The dialog is the test's: it chooses nothing, unless the real one is asked for.
     int AskBookConditions() override
     {
-        ++asked;
+        if (realDialog)
+            return CXmMultDoc::AskBookConditions();
+        if (NeedsConditionDialog())
+            ++asked;
         return 1;
     }
     // The columns alone, compiled.
@@ -73,6 +80,7 @@ public:
     }
     QList<ColumnDef> defs;
     int asked = 0;
+    bool realDialog = false;
 };
 
 ColumnDef amount(const QString& value, const QString& caption = QStringLiteral("栏"))
@@ -207,6 +215,38 @@ TEST_P(MultiColumnBookTest, ConditionsAskedForOpenDateParts)
     EXPECT_GE(open.at(2), 0) << "the day is typed";
 }
 
+// A year fixed by the template is not asked, yet the days offered are those of that year's
+// month: the operator picks a day and the book opens on it.
+TEST_P(MultiColumnBookTest, ADayCanBePickedWhenTheYearIsFixed)
+{
+    TestMultDoc doc(&db, {fixedPart(1, "年", "0"), typedPart(2, "月"), typedPart(3, "日"), amount("1001")});
+    doc.realDialog = true;
+    QStringList days;
+    bool yearShown = true;
+    const QoDialogRunner previous = SetQoDialogRunner([&](QDialog* d) {
+        d->show();
+        const auto combo = [d](int id) { return qobject_cast<QComboBox*>(FindCtrl(d, id)); };
+        yearShown = combo(2004)->isVisible();
+        const int february = combo(2005)->findText(QStringLiteral("02月"));
+        combo(2005)->setCurrentIndex(february);
+        emit combo(2005)->activated(february);
+        for (int i = 0; i < combo(2006)->count(); ++i)
+            days << combo(2006)->itemText(i);
+        const int last = combo(2006)->findText(QStringLiteral("28日"));
+        combo(2006)->setCurrentIndex(last);
+        emit combo(2006)->activated(last);
+        QMetaObject::invokeMethod(d, "accept");
+        return d->result();
+    });
+    const int opened = doc.open();
+    SetQoDialogRunner(previous);
+    ASSERT_TRUE(opened) << told.join(u'|').toStdString();
+    EXPECT_FALSE(yearShown);
+    ASSERT_FALSE(days.isEmpty()) << told.join(u'|').toStdString();
+    EXPECT_EQ(days.last(), QStringLiteral("28日")) << "February 2023 has 28 days";
+    EXPECT_EQ(doc.FixedYear() + doc.FixedMonth() + doc.FixedDay(), QStringLiteral("20230228"));
+}
+
 // A list of codes (or patterns with "%" and "_") is a locked sum of the editable columns it
 // names.
 TEST_P(MultiColumnBookTest, SumColumnsAddTheColumnsTheyName)
@@ -281,6 +321,50 @@ TEST_P(MultiColumnBookTest, RowsBecomeLedgerRows)
     EXPECT_EQ(doc.RowsToLedgerRows(rows, cell), 0);
     EXPECT_EQ(error(), QStringLiteral("没有录入“日”"));
     EXPECT_EQ(cell, QPoint(doc.at(2), 1));
+}
+
+// A row carries the auxiliary groups of its account: without the staff code of an account
+// kept by staff it is refused before anything is written, since the book could never read
+// such a row again.
+TEST_P(MultiColumnBookTest, ARowCarriesExactlyItsAccountsGroups)
+{
+    CQoPrj loans(QStringLiteral("1221"), QString(), QStringLiteral("借款"), 1, 0, QString(), QString());
+    loans.SetAuxiliaryMode(1, 1);
+    ASSERT_EQ(CQordsSql::Insert(loans, &db, QoAccountCashier), 1) << error().toStdString();
+    const ColumnDef staff{100 + CXmMultDoc::IdAuxCode + 1, QStringLiteral("职员/STRING/LEFT")};
+    const struct {
+        const char* account;
+        const char* code;
+        const char* refusal; // empty: saved
+    } cases[] = {
+        {"1221", "", "缺"},
+        {"1221", "001", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.account);
+        SCOPED_TRACE(c.code);
+        TestMultDoc doc(&db, {fixedPart(1, "年", "0"), fixedPart(2, "月", "04"), typedPart(3, "日"), staff,
+                              amount(QString::fromLatin1(c.account), "金额")});
+        ASSERT_TRUE(doc.open());
+        ASSERT_EQ(doc.Validity(), 1) << doc.DefinitionErrors().toStdString();
+        doc.set(0, 2, QStringLiteral("08"));
+        doc.set(0, 3, QString::fromLatin1(c.code));
+        doc.set(0, 4, QStringLiteral("50"));
+        QList<CQords> rows;
+        QPoint cell;
+        db.SetErrorText(QString());
+        const int converted = doc.RowsToLedgerRows(rows, cell);
+        if (QByteArray(c.refusal).isEmpty()) {
+            ASSERT_EQ(converted, 1) << error().toStdString();
+            ASSERT_EQ(rows.size(), 1);
+            EXPECT_EQ(rows.first().GetStr(CCwBill::ColAux0 + 1), QStringLiteral("001"));
+        } else {
+            EXPECT_EQ(converted, 0);
+            EXPECT_TRUE(error().startsWith(QString::fromLatin1(c.account))) << error().toStdString();
+            EXPECT_TRUE(error().contains(QString::fromUtf8(c.refusal) + QStringLiteral("“"))) << error().toStdString();
+            EXPECT_EQ(cell.y(), 0);
+        }
+    }
 }
 
 // A code typed in a code column must lie within the code its definition fixes.

@@ -1,9 +1,14 @@
 #include "CashierFixture.h"
+#include "RegisterDocFixture.h"
 
 #include "cashier/CwJzDlg.h"
+#include "controls/app/CtrlIds.h"
+#include "foundation/util/NumberText.h"
 #include "controls/app/CommandIds.h"
 #include "controls/lists/DataFileHooks.h"
 #include "cashier/CwJzDoc.h"
+#include "cashier/BillSave.h"
+#include "cashier/YsBank.h"
 #include "documents/DocTemplate.h"
 #include "foundation/database/CQoList.h"
 #include "sysadmin/Wbr.h"
@@ -19,54 +24,6 @@
 namespace {
 
 const QString kRegisterChanged = QStringLiteral("账簿数据已被其他操作员修改，请刷新后重新记账！");
-
-// The register book as the window opens it, without the window.
-class TestJzDoc : public CCwJzDoc {
-public:
-    TestJzDoc(CQodbs* db, const QString& from, const QString& to, const QString& account, bool external)
-    {
-        SetDb(db);
-        SetModuleNumber(QoModuleCashier);
-        SetDocKey(kTemplateKey);
-        InitDefaults();
-        SetConditions(from, to, account, account.isEmpty() ? 0 : 1, external, from != to);
-    }
-    int open()
-    {
-        BeforeLoad();
-        if (!LoadData())
-            return 0;
-        FillBody(1);
-        AfterLoad();
-        SetReadOnlyFlag(IsReadOnly());
-        return 1;
-    }
-    int column(int kind) const { return ShownColumnIndex(kind); }
-    QString get(int row, int kind) const { return m_rows.value(row).value(column(kind)); }
-    void set(int row, int kind, const QString& text)
-    {
-        while (m_rows.size() <= row)
-            InitBlankBody();
-        const int c = column(kind);
-        ASSERT_GE(c, 0) << kind;
-        m_rows[row][c] = text;
-        m_rowFlags[row][c] = u'1';
-    }
-    int rowOfSummary(const QString& summary) const
-    {
-        for (int r = 0; r < m_rows.size(); ++r)
-            if (get(r, KindSummary) == summary)
-                return r;
-        return -1;
-    }
-    QString headWords(const QString& note) const
-    {
-        for (const CQoFormHeadNote& n : m_template.headNotes)
-            if (n.Note() == note)
-                return n.Words();
-        return QString();
-    }
-};
 
 } // namespace
 
@@ -589,6 +546,153 @@ TEST_P(RegisterBookTest, TwoCashiersKeepEachOthersRows)
     a.set(0, CCwDoc::KindDebit, QStringLiteral("12"));
     EXPECT_EQ(a.SaveData(0), 0);
     EXPECT_EQ(told, QStringList{kRegisterChanged});
+    EXPECT_EQ(book(), before);
+}
+
+// A bank's line typed in the external mode stays out of the closing balance and the totals
+// while it is edited, as it does once saved and loaded again: the head and the totals agree.
+TEST_P(RegisterBookTest, ClosingAndTotalsAgreeWhileTheBanksLineIsTyped)
+{
+    store(cashRow("20230405", 1, 100));
+    store(cashRow("20230406", 1, 1000, "2"));
+    const auto totalsNet = [](TestJzDoc& doc) {
+        QStringList totals;
+        doc.BuildTotalsRow(0, -1, totals);
+        return StrToDouble(totals.value(doc.column(CCwDoc::KindDebit)))
+            - StrToDouble(totals.value(doc.column(CCwDoc::KindCredit)));
+    };
+    TestJzDoc doc(&db, "20230401", "20230430", QStringLiteral("1002"), true);
+    ASSERT_TRUE(doc.open());
+    const int row = doc.RowCount();
+    doc.set(row, CCwJzDoc::KindDay, QStringLiteral("07"));
+    doc.set(row, CCwDoc::KindSummary, QStringLiteral("银行扣收手续费"));
+    doc.set(row, CCwDoc::KindCredit, QStringLiteral("15"));
+    doc.set(row, CCwJzDoc::KindMark, QStringLiteral("2"));
+    doc.ComputeClosingBalance();
+    EXPECT_DOUBLE_EQ(doc.ClosingAmount(), 100);
+    EXPECT_DOUBLE_EQ(totalsNet(doc), 100);
+    ASSERT_EQ(doc.SaveData(0), 1) << told.join(u'|').toStdString();
+
+    TestJzDoc again(&db, "20230401", "20230430", QStringLiteral("1002"), true);
+    ASSERT_TRUE(again.open());
+    EXPECT_EQ(again.RowCount(), 3);
+    EXPECT_DOUBLE_EQ(again.ClosingAmount(), 100);
+    EXPECT_DOUBLE_EQ(totalsNet(again), 100);
+    // A mark changed to 2 on a row of the own book takes it out at once.
+    again.set(0, CCwJzDoc::KindMark, QStringLiteral("2"));
+    again.ComputeClosingBalance();
+    EXPECT_DOUBLE_EQ(again.ClosingAmount(), 0);
+    EXPECT_DOUBLE_EQ(totalsNet(again), 0);
+}
+
+// The rows of one day show in the order they were entered, whether typed in the register or
+// made from a bill: a cheque written after the day's deposit never runs the balance into an
+// overdraft, and a row changed later keeps its place.
+TEST_P(RegisterBookTest, ADaysRowsKeepTheirEntryOrder)
+{
+    ASSERT_EQ(CreateDefaultBanks(&db), 5) << error().toStdString();
+    CYsBank bank;
+    bank.SetCode(QStringLiteral("0001"));
+    bank.SetName(QStringLiteral("基本户"));
+    bank.GetStr(CYsBank::ColBank) = QStringLiteral("01");
+    bank.GetStr(CYsBank::ColOpened) = QStringLiteral("20230101");
+    bank.SetInt(CYsBank::ColType, 2);
+    bank.SetInt(CYsBank::ColMethod, 3);
+    bank.GetStr(CYsBank::ColCashierAccount) = QStringLiteral("1002");
+    ASSERT_EQ(CQordsSql::Insert(bank, &db, 0), 1) << error().toStdString();
+    const auto summaries = [this] {
+        TestJzDoc doc(&db, "20230401", "20230430", QStringLiteral("1002"), false);
+        EXPECT_TRUE(doc.open());
+        QStringList out;
+        for (int r = 0; r < doc.RowCount(); ++r)
+            out << doc.get(r, CCwDoc::KindSummary).trimmed();
+        return out;
+    };
+    {
+        TestJzDoc doc(&db, "20230401", "20230430", QStringLiteral("1002"), false);
+        ASSERT_TRUE(doc.open());
+        doc.set(0, CCwJzDoc::KindDay, QStringLiteral("15"));
+        doc.set(0, CCwDoc::KindSummary, QStringLiteral("存入"));
+        doc.set(0, CCwDoc::KindDebit, QStringLiteral("1000"));
+        ASSERT_EQ(doc.SaveData(0), 1) << told.join(u'|').toStdString();
+    }
+    CYsMoney cheque = billRow(QString(), 1, 1, QStringLiteral("00001"), QStringLiteral("202304"), 300);
+    cheque.GetStr(CYsMoney::ColOwnAccount) = QStringLiteral("0001");
+    cheque.GetStr(CYsMoney::ColSummary) = QStringLiteral("支票");
+    {
+        CQoShowErrors quiet(&db, false);
+        CQoTransaction trans(&db);
+        QList<CQords> items;
+        QoBillSaveResult result;
+        ASSERT_TRUE(trans && SaveChequeOrSlip(&db, QString(), cheque, nullptr, items, result) && trans.Commit())
+            << error().toStdString();
+    }
+    {
+        TestJzDoc doc(&db, "20230401", "20230430", QStringLiteral("1002"), false);
+        ASSERT_TRUE(doc.open());
+        ASSERT_EQ(doc.RowCount(), 2);
+        EXPECT_EQ(doc.get(0, CCwDoc::KindSummary).trimmed(), QStringLiteral("存入"));
+        const int r = doc.RowCount();
+        doc.set(r, CCwJzDoc::KindDay, QStringLiteral("15"));
+        doc.set(r, CCwDoc::KindSummary, QStringLiteral("取现"));
+        doc.set(r, CCwDoc::KindCredit, QStringLiteral("50"));
+        ASSERT_EQ(doc.SaveData(0), 1) << told.join(u'|').toStdString();
+    }
+    EXPECT_EQ(summaries(), (QStringList{"存入", "支票", "取现"}));
+    {
+        // The deposit corrected afterwards stays first.
+        TestJzDoc doc(&db, "20230401", "20230430", QStringLiteral("1002"), false);
+        ASSERT_TRUE(doc.open());
+        doc.set(0, CCwDoc::KindDebit, QStringLiteral("1200"));
+        ASSERT_EQ(doc.SaveData(0), 1) << told.join(u'|').toStdString();
+    }
+    EXPECT_EQ(summaries(), (QStringList{"存入", "支票", "取现"}));
+}
+
+// A bill's row is written back only as the register read it: the mark another cashier set
+// meanwhile is never undone. A change of the row is refused naming it; a posting that leaves
+// the row as it was keeps the other cashier's mark.
+TEST_P(RegisterBookTest, ABillsRowIsNeverWrittenOverAnotherCashiersMark)
+{
+    store(cashRow("20230405", 1, 10));
+    store(cashRow("20230406", -1, 20, "3", "1", "11000001"));
+    CQodbs other;
+    ASSERT_TRUE(openOther(other)) << other.GetLastError().toStdString();
+    const auto markOfBill = [this] {
+        return column("Select DZ From CWBOOK2 Where LY='1'").value(0).trimmed();
+    };
+
+    TestJzDoc a(&db, "20230401", "20230430", QStringLiteral("1002"), true);
+    ASSERT_TRUE(a.open());
+    {
+        TestJzDoc b(&other, "20230401", "20230430", QStringLiteral("1002"), true);
+        ASSERT_TRUE(b.open());
+        b.set(1, CCwJzDoc::KindMark, QStringLiteral("1"));
+        ASSERT_EQ(b.SaveData(0), 1) << told.join(u'|').toStdString();
+    }
+    ASSERT_EQ(markOfBill(), QStringLiteral("1"));
+
+    // A leaves the bill's row as loaded and changes another: B's mark stays.
+    a.set(0, CCwDoc::KindDebit, QStringLiteral("11"));
+    ASSERT_EQ(a.SaveData(0), 1) << told.join(u'|').toStdString();
+    EXPECT_EQ(markOfBill(), QStringLiteral("1"));
+
+    // A reopens, B changes the mark again, A types a voucher number on the bill's row.
+    TestJzDoc a2(&db, "20230401", "20230430", QStringLiteral("1002"), true);
+    ASSERT_TRUE(a2.open());
+    {
+        TestJzDoc b(&other, "20230401", "20230430", QStringLiteral("1002"), true);
+        ASSERT_TRUE(b.open());
+        b.set(1, CCwJzDoc::KindMark, QStringLiteral("3"));
+        ASSERT_EQ(b.SaveData(0), 1) << told.join(u'|').toStdString();
+    }
+    const QStringList before = book();
+    told.clear();
+    a2.set(1, CCwJzDoc::KindVoucher, QStringLiteral("J0009"));
+    EXPECT_EQ(a2.SaveData(0), 0);
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told.first().contains(QStringLiteral("20230406"))) << told.first().toStdString();
+    EXPECT_TRUE(told.first().contains(QStringLiteral("已被其他操作员修改"))) << told.first().toStdString();
     EXPECT_EQ(book(), before);
 }
 

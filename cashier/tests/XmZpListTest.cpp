@@ -110,6 +110,25 @@ TEST_P(XmZpListTest, RowsShowBillsWithTheirTotalAndAMaskedPassword)
     EXPECT_FALSE(list.IsCmdEnabled(QoCmd::Delete));
 }
 
+// Selecting all (Ctrl+A) takes the bills and leaves the total row: the commands over the
+// selected bills stay available.
+TEST_P(XmZpListTest, SelectingAllTakesTheBillsWithoutTheTotal)
+{
+    store(QStringLiteral("01"), 5, 0, QStringLiteral("001"), 300);
+    store(QStringLiteral("01"), 5, 0, QStringLiteral("002"), 200);
+    show(5);
+    ASSERT_EQ(list.topLevelItemCount(), 3);
+    ASSERT_TRUE(list.IsCmdEnabled(QoCmd::SelectAll));
+    ASSERT_TRUE(list.RunCommand(QoCmd::SelectAll));
+    QStringList selected;
+    for (const QTreeWidgetItem* item : list.selectedItems())
+        selected << item->text(CXmZpList::ColNumber);
+    selected.sort();
+    EXPECT_EQ(selected, QStringList({"001", "002"}));
+    for (int command : {int(QoCmd::Delete), int(CXmZpList::CmdReview), int(CXmZpList::CmdVoucher)})
+        EXPECT_TRUE(list.IsCmdEnabled(command)) << command;
+}
+
 TEST_P(XmZpListTest, ReviewNeedsOneStateAndCanBeCancelledByItsReviewer)
 {
     store(QStringLiteral("01"), 5, 0, QStringLiteral("001"), 300);

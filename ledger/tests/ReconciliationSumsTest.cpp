@@ -1,5 +1,6 @@
 #include "VoucherFixture.h"
 
+#include "ledger/LedgerQueries.h"
 #include "ledger/PeriodChecks.h"
 #include "ledger/ReconciliationSums.h"
 
@@ -193,6 +194,56 @@ TEST_P(ReconciliationSumsTest, DetailLinesOfTheMonth)
     rows.clear();
     EXPECT_EQ(LoadAccountDetailLines(&db, 2, QStringLiteral("202304"), QString(), QStringLiteral("1002"), rows), 1);
     EXPECT_EQ(summaries(rows), (QStringList{"c"}));
+}
+
+// A bank-statement line entered in the register against the bank (mark 2) is the bank's, not
+// the cashier's: every balance and turnover of the cashier book leaves it out, so the balance
+// table, the comparison with the accounting book and the register agree.
+TEST_P(ReconciliationSumsTest, TheCashierBooksSumsLeaveTheBanksLinesOut)
+{
+    cashierAccount(QStringLiteral("101"), QStringLiteral("1002"));
+    cash(QStringLiteral("20230101"), 1, 1000, QStringLiteral("3"), QStringLiteral("期初"), QStringLiteral("0"));
+    cash(QStringLiteral("20230405"), 1, 500, QStringLiteral("3"), QStringLiteral("存入"));
+    cash(QStringLiteral("20230406"), -1, 200, QStringLiteral("1"), QStringLiteral("支票"));
+    cash(QStringLiteral("20230407"), -1, 15, QStringLiteral("2"), QStringLiteral("银行扣收手续费"));
+    cash(QStringLiteral("20221230"), -1, 7, QStringLiteral("2"), QStringLiteral("上年手续费"));
+    const double own = 1300;
+
+    bool ok = false;
+    EXPECT_DOUBLE_EQ(QueryAccountBalance(&db, 2, true, QStringLiteral("20230430"), 1, QString(), QStringLiteral("1002"), &ok),
+                     own);
+    EXPECT_TRUE(ok);
+
+    QList<CQords> detail;
+    ASSERT_EQ(LoadAccountDetailLines(&db, 2, QStringLiteral("202304"), QString(), QStringLiteral("1002"), detail), 2);
+
+    CCwBill sums;
+    sums.GetStr(CCwBill::ColAccount) = QStringLiteral("101");
+    ASSERT_EQ(sums.QueryPeriodSums(&db, 2, QString(), QStringLiteral("202304"), false, QString(), CQoBookFilter()), 1);
+    EXPECT_DOUBLE_EQ(sums.GetDouble(CCwBill::ColAmount), own);
+
+    // The opening balances of the year: the opening row and last year's rows of the own book.
+    QList<CQords> openings;
+    ASSERT_EQ(CCwBill().BuildBalanceQuery(&db, 2, 1, QString(), QStringLiteral("101"), CQoBookFilter(), openings), 1);
+    EXPECT_DOUBLE_EQ(openings.first().GetDouble(CCwBill::ColAmount), 1000);
+
+    CQoSummaryFilter filter;
+    filter.book = 2;
+    QList<int> byAccount(17, 0);
+    byAccount[15] = 1;
+    CQoPeriodAmounts table;
+    CCwBill().QueryPeriodAmounts(&db, 'A', {}, filter, QStringLiteral("202304"), QStringLiteral("202304"), 0, byAccount,
+                                 table);
+    ASSERT_EQ(table.Count(), 1);
+    EXPECT_DOUBLE_EQ(table.numbers[0].at(0), own);
+    EXPECT_DOUBLE_EQ(table.numbers[2].at(0), 200);
+
+    // The cashier chart's opening balances read the same rows.
+    QList<CQords> accounts;
+    CQoPrj account(QStringLiteral("101"), QString(), QStringLiteral("出纳101"), 1, 0, QString(), QString());
+    accounts << account;
+    ASSERT_EQ(CCwBill().QueryBalances(&db, QoAccountCashier, QString(), QString(), accounts), 1);
+    EXPECT_EQ(accounts.first().GetStr(CQoPrj::ColNote), QStringLiteral("1,000.00"));
 }
 
 QOLT_ENGINE_SUITE(ReconciliationSumsTest);

@@ -150,6 +150,8 @@ TEST_P(RegisterRowsTest, PostingReplacesEnteredRowsAndUpdatesTheBillsRowOnly)
     rows[1].GetStr(CCwBill::ColNumber) = QStringLiteral("J0007");
     rows << cashRow("20230420", "1001", 1, 9) << cashRow("20230421", "100201", 1, 60);
 
+    const QStringList kept = lineNumbers("Where KNO='100201' And (HDO='' Or HDO Is NULL)");
+    const QStringList everyNumber = column(QStringLiteral("Select RN From CWBOOK2"));
     CQoShowErrors quiet(&db, false);
     ASSERT_EQ(CCwBill().SaveRegisterRows(&db, "20230401", "20230430", QString(), "100201", true, loaded, rows), 1)
         << db.GetLastError().toStdString();
@@ -158,14 +160,14 @@ TEST_P(RegisterRowsTest, PostingReplacesEnteredRowsAndUpdatesTheBillsRowOnly)
                                   "|20230406|100201|3|J0007|500", "|20230406|100202|1||500",
                                   "|20230421|100201|3||60"};
     EXPECT_EQ(book(), expected);
-    // The row posted back unchanged stays with its number; the others are numbered by their
-    // position in the posted array, where the skipped row keeps its place.
+    // The row posted back unchanged and the bill's row keep their numbers, and so their place
+    // among the day's rows; the new row follows every row the book held.
     const QStringList numbers = lineNumbers("Where KNO='100201' And (HDO='' Or HDO Is NULL)");
     ASSERT_EQ(numbers.size(), 3);
-    EXPECT_EQ(numbers[0], "0");
-    const int base = numbers[1].toInt() - 1;
-    EXPECT_EQ(base % 10000, 0);
-    EXPECT_EQ(numbers[2].toInt(), base + 3);
+    ASSERT_EQ(kept.size(), 2);
+    EXPECT_EQ(numbers.mid(0, 2), kept);
+    for (const QString& n : everyNumber)
+        EXPECT_GT(numbers[2].toInt(), n.toInt());
     EXPECT_EQ(count("CWBOOK2", "Where T='20230421' And OPR1='001' And OPR2='001' And LY='0'"), 1);
     EXPECT_EQ(count("QoLog", "Where sNote Like '记账，科目100201，时间%'"), 1);
 }
@@ -267,7 +269,10 @@ TEST_P(RegisterRowsTest, PostingRefusesWhenTheLoadedBillRowIsGone)
     rows[1].GetStr(CCwBill::ColReconcile) = QStringLiteral("3");
     const QStringList before = book();
     EXPECT_EQ(post(&db, loaded, rows, true), 0);
-    EXPECT_EQ(db.GetLastError(), kChanged);
+    // The refusal names the bill's row.
+    EXPECT_TRUE(db.GetLastError().contains(QStringLiteral("20230406 票据110001"))) << db.GetLastError().toStdString();
+    EXPECT_TRUE(db.GetLastError().endsWith(QStringLiteral("已被其他操作员修改，请刷新后重新记账！")))
+        << db.GetLastError().toStdString();
     EXPECT_EQ(book(), before);
 }
 

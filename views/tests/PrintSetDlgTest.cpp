@@ -1,6 +1,7 @@
 #include "documents/tests/DocTestFixture.h"
 #include "views/tests/PrintTestSupport.h"
 
+#include "controls/app/CtrlIds.h"
 #include "controls/dialogs/CQoEdit.h"
 #include "foundation/database/SysPrtCs.h"
 #include "foundation/util/tests/PrintQString.h"
@@ -133,6 +134,19 @@ TEST_P(PrintSetDlgTest, TheListShowsEachFieldAsItIsPlaced)
     });
     editor->OnModifyField();
     EXPECT_TRUE(answers.empty());
+}
+
+// The editor writes each change as it is made; a button closes it where no close box does.
+TEST_P(PrintSetDlgTest, TheEditorHasAButtonThatClosesIt)
+{
+    open();
+    ASSERT_FALSE(editor->Refused());
+    auto* close = qobject_cast<QPushButton*>(FindCtrl(editor.get(), 2));
+    ASSERT_NE(close, nullptr);
+    EXPECT_TRUE(close->isVisible());
+    close->click();
+    EXPECT_FALSE(editor->isVisible());
+    EXPECT_EQ(editor->result(), int(QDialog::Rejected));
 }
 
 TEST_P(PrintSetDlgTest, NewFieldsTakeTheNextNumberOverAllPrintersUntilCancelled)

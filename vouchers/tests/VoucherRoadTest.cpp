@@ -314,6 +314,42 @@ TEST_P(VoucherRoadTest, ClosingRightAfterASaveAsksNothing)
     }
 }
 
+// A voucher opened by its key, as the voucher makers open what they saved, closes without a
+// question while nothing in it changed; a change asks.
+TEST_P(VoucherRoadTest, AVoucherOpenedByItsKeyClosesWithoutAQuestion)
+{
+    CCwpzChild* first = openNewVoucher();
+    ASSERT_NE(first, nullptr) << told.join(u'|').toStdString();
+    typeCashWithdrawal(first->VoucherView());
+    ASSERT_TRUE(first->OnCommand(57603));
+    ASSERT_TRUE(told.isEmpty()) << told.join(u'|').toStdString();
+    const QString key = QStringLiteral("%1_%2_").arg(column("Select TT From CWDIR1").value(0).trimmed(),
+                                                    column("Select CER From CWDIR1").value(0).trimmed());
+    first->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(frame->MdiArea()->subWindowList().isEmpty());
+
+    for (const bool change : {false, true}) {
+        SCOPED_TRACE(change);
+        ASSERT_NE(OpenFormDocument(101, {key}), nullptr) << told.join(u'|').toStdString();
+        ASSERT_EQ(frame->MdiArea()->subWindowList().size(), 1);
+        auto* child = qobject_cast<CCwpzChild*>(frame->MdiArea()->subWindowList().first());
+        ASSERT_NE(child, nullptr);
+        child->showMaximized();
+        CCwpzView* view = child->VoucherView();
+        ASSERT_NE(view, nullptr);
+        if (change)
+            type(view, 0, view->VoucherDoc()->ColumnOf(CCwDoc::KindSummary, 0), QStringLiteral("改"));
+        asked.clear();
+        answer = QoAnswerNo;
+        child->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(asked.size(), change ? 1 : 0) << asked.join(u'|').toStdString();
+        EXPECT_TRUE(frame->MdiArea()->subWindowList().isEmpty());
+        answer = QoAnswerYes;
+    }
+}
+
 // An account kept by staff, typed as a person types it: the account picked from the list asks
 // for the staff code ("\B"); Enter without it stays in the account cell instead of passing on an
 // entry that cannot be saved; a digit lists the staff and Enter takes one.
