@@ -151,7 +151,7 @@ TEST_P(TableExportTest, PdfPagesCarryRunningTotalsAndContinueTheNumbering)
         EXPECT_TRUE(text.contains(QStringLiteral("第%1页").arg(page))) << text.toStdString();
     }
     EXPECT_TRUE(pdfinspect::Text(path, 4, 4).contains(QStringLiteral("第4页")));
-    EXPECT_TRUE(pdfinspect::Text(path, 3, 3).contains(QStringLiteral("1830"))) << "the last page sums every row";
+    EXPECT_TRUE(pdfinspect::Text(path, 3, 3).contains(QStringLiteral("1,830.00"))) << "the last page sums every row, shown as its rows are";
     pdfinspect::RenderPage(path, 1, pdfinspect::KeepPath(QStringLiteral("table_document_%1").arg(GetParam())));
     drop(doc);
 }

@@ -585,7 +585,7 @@ TEST_P(CwBookViewTest, SaveAsWritesTheBookInEveryKind)
 
     // PDF: the printed page.
     EXPECT_EQ(pdfinspect::Pages(pdf), 1);
-    const QString printed = pdfinspect::Text(pdf);
+    const QString printed = pdfinspect::Normalised(pdfinspect::Text(pdf)); // brackets as typed, full-width or not
     for (const QString& part : {QStringLiteral("总分类(明细)账"), QStringLiteral("科目1001"), QStringLiteral("付差旅费"),
                                     QStringLiteral("1,070.00"), QStringLiteral("本年累计"), QStringLiteral("1,195.00")})
         EXPECT_TRUE(printed.contains(part)) << part.toStdString() << "\n" << printed.toStdString();
