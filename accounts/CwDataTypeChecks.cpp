@@ -17,6 +17,9 @@ namespace {
 
 constexpr int kBalanceCheckRow = 4012;
 
+const QString kRenumberHint = QStringLiteral("可在功能树“凭证”下的“操作及查询”（凭证目录）中，"
+                                             "用右键菜单“重排凭证号”重排后再执行。");
+
 // Adds a finding to the month-end message, one finding a line.
 void appendFinding(QString& message, const QString& finding)
 {
@@ -54,13 +57,18 @@ int CCwDataType::CheckOperation(CQodbs* db, int year, int month, QString& messag
     }
     if (m_moduleId == QoModuleAccounting) {
         const int last = byYear != 0 ? 1 : month;
+        bool gaps = false;
         for (int m = 1; m <= last; ++m) {
             if (!ledger.CheckVoucherContinuity(db, m_moduleId, QString(), QString::number(year * 100 + m), status,
                                                finding)) {
                 appendFinding(message, finding);
+                gaps = gaps || !finding.isEmpty();
                 result = 0;
             }
         }
+        // The way out of a gap lies in another window: the operator is told where.
+        if (gaps)
+            appendFinding(message, kRenumberHint);
         if (!ledger.CheckBookBalance(db, QString(), period, QString(), false, status, finding)) {
             appendFinding(message, finding);
             result = 0;

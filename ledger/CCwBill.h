@@ -191,6 +191,9 @@ public:
     // cannot be read (a book without a directory table has no numbers yet).
     QString NextVoucherNumber(CQodbs* db, int book, bool afterHighest, const QString& letters, const QString& month,
                               const QString& unit);
+    // "From <directory> Where ..." of the vouchers of the class letters in the numbering
+    // period of the month (and the unit, where vouchers are kept by unit).
+    QString NumberingFrom(CQodbs* db, int book, const QString& letters, const QString& month, const QString& unit) const;
     // The same for letters that are the class's already (NumberingLetters): the directory read alone.
     QString NextNumberOfLetters(CQodbs* db, int book, bool afterHighest, const QString& letters, const QString& month,
                                 const QString& unit);
@@ -201,6 +204,11 @@ public:
     // (or lets the save number the voucher, which holds the lock a shorter time).
     // 1, or 0 when the lock cannot be had.
     int LockVoucherNumbering(CQodbs* db, int book, const QString& letters);
+    // The number a voucher of this row's date (T) and numbering period (TT) is given: the
+    // first free number of the class that its save accepts, which, where numbers follow the
+    // dates, comes after every number dated before it. Also stored in CER; empty, CER
+    // unchanged, when the directory cannot be read.
+    QString ProposeVoucherNumber(CQodbs* db, int book, const QString& letters, const QString& unit);
     CCwBill NewVoucherHeader(CQodbs* db, int book, const QString& letters, const QString& unit, const QString& date);
     QString GetVoucherWhere(CQodbs* db = nullptr) const;
     int SelectVoucherHeader(CQodbs* db, int book, const QString& unit, const QString& month, const QString& number);
@@ -359,6 +367,11 @@ public:
     // and the related units' opening pairs. Refused, changing nothing, while a voucher before
     // the year is unreviewed. false at the first failed step, with the reason in the connection.
     bool CarryForwardToNewYear(CQodbs* db, int book, int newYear);
+    // The same for a new year's data file (target) split off the old one (source): the book's
+    // rows before the new year are read from the source and leave in the target exactly what
+    // the carry forward within one data file would leave; the source is not changed. All or
+    // nothing in the target; false with the reason in the target's connection.
+    bool CarryForwardIntoNewFile(CQodbs* source, CQodbs* target, int book, int newYear);
 
     // ---- Voucher summary and line repeats (VoucherSummary.cpp) ----
     // Debit (MY) and credit (NU) totals by account at the level below the account (the first

@@ -229,3 +229,33 @@ bool CCwBill::CarryForwardToNewYear(CQodbs* db, int book, int newYear)
     }
     return trans.Commit();
 }
+
+bool CCwBill::CarryForwardIntoNewFile(CQodbs* source, CQodbs* target, int book, int newYear)
+{
+    if (!source || !target)
+        return false;
+    if (source == target)
+        return CarryForwardToNewYear(target, book, newYear);
+    // The old year's vouchers are in the source only: an unreviewed one refuses here, as it
+    // would within one data file.
+    if (book == 1) {
+        QString message;
+        if (!ReportUnauditedVouchers(source, book, QString(), QString::number(newYear - 1) + QStringLiteral("12"),
+                                     QString(), nullptr, &message)) {
+            target->SetErrorText(message.isEmpty() ? source->GetLastError() : message);
+            return false;
+        }
+    }
+    // The new file holds only the years it begins with (and the rows without a month, which
+    // the split copies with them): the old rows come over first and are then reduced there to
+    // the open items and opening pairs that make up each balance.
+    CQoTransaction trans(target);
+    if (!trans)
+        return false;
+    const QString before = QStringLiteral("Left(TT,4)<") + QuoteText(QString::number(newYear)) + QStringLiteral(" And TT<>''");
+    if (target->CopyTable(source, GetBookTableName(false, book, 0), before) < 0)
+        return false;
+    if (!CarryForwardToNewYear(target, book, newYear))
+        return false;
+    return trans.Commit();
+}

@@ -171,7 +171,9 @@ public:
     }
     bool CarryForwardToNewYear(CQodbs* source, CQodbs* target, int mode, int book, int newYear) override
     {
-        return CCwBill().CarryForwardToNewYear(target ? target : source, book, newYear);
+        if (target && target != source)
+            return CCwBill().CarryForwardIntoNewFile(source, target, book, newYear);
+        return CCwBill().CarryForwardToNewYear(source, book, newYear);
     }
 };
 

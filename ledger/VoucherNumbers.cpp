@@ -11,6 +11,7 @@
 #include "foundation/util/FormatNow.h"
 
 #include <QHash>
+#include <QSet>
 
 #include <cmath>
 
@@ -90,8 +91,8 @@ QString CCwBill::NextVoucherNumber(CQodbs* db, int book, bool afterHighest, cons
     return NextNumberOfLetters(db, book, afterHighest, NumberingLetters(db, book, letters), month, unit);
 }
 
-QString CCwBill::NextNumberOfLetters(CQodbs* db, int book, bool afterHighest, const QString& letters,
-                                     const QString& month, const QString& unit)
+QString CCwBill::NumberingFrom(CQodbs* db, int book, const QString& letters, const QString& month,
+                               const QString& unit) const
 {
     const bool byYear = GetAccountingParameterInt(ModuleOfBook(book), QoParamNumberingByYear, db) != 0;
     QString condition = byYear ? QStringLiteral("TT>=%1 And TT<%2")
@@ -100,8 +101,14 @@ QString CCwBill::NextNumberOfLetters(CQodbs* db, int book, bool afterHighest, co
     if (GetAccountingParameterInt(QoModuleAccounting, QoParamOneUnitPerVoucher, db) != 0)
         condition = CombineConditions(0, condition, CQordsSql::GetUnitWhereLike(*this, QoLedgerDir1, 0, &unit), 2);
     condition = CombineConditions(0, condition, BuildVoucherLettersCondition(QStringLiteral("CER"), letters), 2);
+    return QStringLiteral("From ") + GetBookTableName(true, book, 0) + QStringLiteral(" Where ") + condition;
+}
+
+QString CCwBill::NextNumberOfLetters(CQodbs* db, int book, bool afterHighest, const QString& letters,
+                                     const QString& month, const QString& unit)
+{
     const QString directory = GetBookTableName(true, book, 0);
-    const QString from = QStringLiteral("From ") + directory + QStringLiteral(" Where ") + condition;
+    const QString from = NumberingFrom(db, book, letters, month, unit);
     // A failed read is no empty period, unless the book keeps no directory at all: the next
     // number would be a guess that another voucher may hold.
     const auto failed = [&](int read) { return read < 0 && !tableAbsent(db, directory); };
@@ -143,6 +150,36 @@ int CCwBill::LockVoucherNumbering(CQodbs* db, int book, const QString& letters)
     return db->LockForTransaction(key) ? 1 : 0;
 }
 
+QString CCwBill::ProposeVoucherNumber(CQodbs* db, int book, const QString& letters, const QString& unit)
+{
+    const QString classLetters = NumberingLetters(db, book, letters);
+    const QString& month = GetStr(ColMonth);
+    const QString date = GetStr(ColDate).trimmed();
+    if (date.size() != 8 || GetAccountingParameterInt(ModuleOfBook(book), QoParamNumbersFreeOfDates, db) != 0)
+        return NextNumberOfLetters(db, book, false, classLetters, month, unit);
+    // Where numbers follow the dates, a gap below a number dated before the voucher is no
+    // place for it: the save would refuse it.
+    const QString directory = GetBookTableName(true, book, 0);
+    QStringList taken[2];
+    const int n = db->QueryColumns(QStringLiteral("Select rtrim(CER),T ") + NumberingFrom(db, book, classLetters, month, unit)
+                                       + QStringLiteral(" Order By CER"),
+                                   taken, 2);
+    if (n < 0 && !tableAbsent(db, directory))
+        return QString();
+    QSet<int> used;
+    int next = 1;
+    for (int i = 0; i < n; ++i) {
+        const int sequence = GetVoucherSequence(taken[0].at(i)).toInt();
+        used.insert(sequence);
+        if (taken[1].at(i).trimmed() < date)
+            next = qMax(next, sequence + 1);
+    }
+    while (used.contains(next))
+        ++next;
+    SetVoucherNumber(classLetters, QString::number(next));
+    return GetStr(ColNumber);
+}
+
 CCwBill CCwBill::NewVoucherHeader(CQodbs* db, int book, const QString& letters, const QString& unit,
                                   const QString& date)
 {
@@ -151,7 +188,7 @@ CCwBill CCwBill::NewVoucherHeader(CQodbs* db, int book, const QString& letters, 
     GetStr(ColDate) = date.isEmpty() ? FormatNow(QStringLiteral("%Y%m%d")) : date;
     GetStr(ColMonth) = CVrlMonth(db, ModuleOfBook(book)).GetPeriodOfDate(GetStr(ColDate));
     GetStr(ColMaker) = GetCurrentOperatorCode();
-    NextVoucherNumber(db, book, false, letters, GetStr(ColMonth), unit);
+    ProposeVoucherNumber(db, book, letters, unit);
     return *this;
 }
 

@@ -3,9 +3,11 @@
 #include "foundation/database/SysCsTab.h"
 #include "foundation/util/DateText.h"
 #include "foundation/util/MessageSink.h"
+#include "foundation/util/SystemHelpers.h"
 #include "shell/QoApp.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QThread>
 
 namespace {
@@ -59,7 +61,10 @@ QString AutoBackupFileName(const QString& folder, const QString& unit, const QSt
     QString dir = folder;
     while (dir.endsWith(u'/') || dir.endsWith(u'\\'))
         dir.chop(1);
-    return QStringLiteral("%1/%2%3_%4_%5_%6.bak").arg(dir, unit, now, tag).arg(year).arg(ext);
+    // A second backup within the same second goes beside the first, never over it.
+    return MakeUniqueStampedName(
+        now, [&](const QString& stamp) { return QStringLiteral("%1/%2%3_%4_%5_%6.bak").arg(dir, unit, stamp, tag).arg(year).arg(ext); },
+        [](const QString& file) { return QFileInfo::exists(file); });
 }
 
 namespace {

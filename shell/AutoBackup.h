@@ -28,6 +28,8 @@ int CheckBackupDue(const QString& last, const QString& today, int interval);
 QString BackupFileTag(CQodbs* db, const QString& prefix);
 
 // The name of an automatic backup: folder, unit, time, "_" tag, year and data-file extension.
+// When a file of that name exists (a backup of the same second), the time is followed by
+// "_2", "_3" ... up to the first free name.
 QString AutoBackupFileName(const QString& folder, const QString& unit, const QString& now, const QString& tag, int year,
                            const QString& ext);
 

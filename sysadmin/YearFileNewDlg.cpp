@@ -12,6 +12,7 @@
 #include "shell/AppAccessors.h"
 #include "shell/ControlledSets.h"
 #include "shell/QoApp.h"
+#include "sysadmin/AccountSetTransfer.h"
 #include "sysadmin/SampleDataFile.h"
 #include "sysadmin/YearCarryOver.h"
 
@@ -242,6 +243,17 @@ void CYearFileNewDlg::OnInitDialog()
     } else {
         m_location->setText(m_fileText);
     }
+    // A conversion or a merge starts from the source the login chose: with one data file per
+    // year a chosen year file gives the year; without, a data file must have been chosen.
+    if (m_mode == 1 || m_mode == 3) {
+        if (AreDataFilesYearly() && m_preparedSource) {
+            const QString source = m_sourceFile.trimmed();
+            year = (m_sourceKind == QoDbServer ? source : QFileInfo(source).completeBaseName()).right(4);
+        } else if (!AreDataFilesYearly() && !m_preparedSource) {
+            cancelOnOpening(QStringLiteral("应该选择一个数据文件！"));
+            return;
+        }
+    }
     // The year the caller named, when it is one; else this year. The place may know better.
     static const QRegularExpression fourDigits(QStringLiteral("^[0-9]{4}$"));
     if (!AreDataFilesYearly() || !fourDigits.match(year).hasMatch() || year == QStringLiteral("0000"))
@@ -254,6 +266,20 @@ void CYearFileNewDlg::OnInitDialog()
         FillTemplateList();
     }
     computeYear(true);
+    // A whole folder of year files converted to the server, or merged, must hold one.
+    if (AreDataFilesYearly() && !m_preparedSource
+        && ((m_mode == 1 && m_kind == QoDbServer) || (m_mode == 3 && m_kind != QoDbServer))) {
+        CAccountSetTransfer transfer;
+        transfer.sourceKind = m_sourceKind;
+        transfer.sourceFile = m_sourceFile;
+        transfer.sourceInfo = m_sourceInfo;
+        const CAccountSet set = SourceAccountSet(transfer);
+        QList<int> years;
+        if (set.place.isEmpty() || !ListAccountSetYears(set, years, nullptr) || years.isEmpty()) {
+            cancelOnOpening(QStringLiteral("此位置下没有年度数据文件！"));
+            return;
+        }
+    }
     if (m_automatic) {
         // The login's carry-over confirms itself once the dialog runs. It ends the dialog itself:
         // accept() is the OK button, whose second check would find the year file just made.
@@ -267,6 +293,12 @@ void CYearFileNewDlg::OnInitDialog()
             },
             Qt::QueuedConnection);
     }
+}
+
+void CYearFileNewDlg::cancelOnOpening(const QString& why)
+{
+    QoShowMessage(why, QoMsgKind::Error);
+    QMetaObject::invokeMethod(this, &QDialog::reject, Qt::QueuedConnection);
 }
 
 QString CYearFileNewDlg::nextServerNumber()

@@ -80,6 +80,8 @@ private:
     int createDataFile();
     int carryOver(const CNewDataFilePlace& place);
     void focusField(QoNewFileField field);
+    // What stops the dialog as it opens: shown, and the dialog cancelled.
+    void cancelOnOpening(const QString& why);
 
     int m_kind;
     CQoConnInfo m_info;

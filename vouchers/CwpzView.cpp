@@ -1,5 +1,6 @@
 #include "vouchers/CwpzView.h"
 
+#include "accounts/AccountingParameters.h"
 #include "accounts/CCerCls.h"
 #include "accounts/CCwBz.h"
 #include "accounts/CMryLibDlg.h"
@@ -271,14 +272,26 @@ void CCwpzView::CommitCellText(int row, int column, const QString& area, const Q
 void CCwpzView::OnHeaderFieldChanged(int row, int column, const QString& area)
 {
     CCwpzDoc* doc = VoucherDoc();
+    CCwBill& h = doc->Header();
+    const QString field = fieldName(row, column, area);
+    const QString dateBefore = h.GetStr(CCwBill::ColDate);
     // The reason of a failed check stays in the connection; the save reports it.
-    doc->CheckHeader();
-    if (fieldName(row, column, area) == QStringLiteral("凭证字")) {
-        CCwBill& h = doc->Header();
-        h.NextVoucherNumber(doc->Db(), 1, false, h.GetVoucherClassLetters(), h.GetStr(CCwBill::ColMonth),
-                            doc->GetUnitCode());
-        ApplyClassColour();
+    const bool dated = doc->CheckHeader() != 0;
+    // A new voucher moved to another day takes a number that day accepts; a stored one keeps
+    // its number unless it moves into another numbering period, where the number is not its.
+    const bool dateField = field == QStringLiteral("制证年") || field == QStringLiteral("制证月")
+        || field == QStringLiteral("制证日");
+    bool renumber = field == QStringLiteral("凭证字");
+    if (dateField && dated && h.GetStr(CCwBill::ColDate) != dateBefore) {
+        const bool byYear = GetAccountingParameterInt(QoModuleAccounting, QoParamNumberingByYear, doc->Db()) != 0;
+        const int length = byYear ? 4 : 6;
+        renumber = doc->OpenMode() == 0
+            || h.GetStr(CCwBill::ColMonth).left(length) != doc->SecondHeader().GetStr(CCwBill::ColMonth).left(length);
     }
+    if (renumber)
+        h.ProposeVoucherNumber(doc->Db(), 1, h.GetVoucherClassLetters(), doc->GetUnitCode());
+    if (field == QStringLiteral("凭证字"))
+        ApplyClassColour();
     doc->ForEachHeadFootCell(1);
     viewport()->update();
 }

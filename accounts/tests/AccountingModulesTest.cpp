@@ -28,9 +28,10 @@ public:
                                QString& message) override
     {
         continuity << QStringLiteral("%1:%2").arg(book).arg(period);
-        status.clear();
-        message.clear();
-        return 1;
+        const bool gap = gaps.contains(period);
+        status = gap ? QStringLiteral("不连续") : QString();
+        message = gap ? QStringLiteral("凭证号不连续：\n") + period : QString();
+        return gap ? 0 : 1;
     }
     int ReportUnauditedVouchers(CQodbs*, int book, const QString&, const QString& lastPeriod, const QString&,
                                 QString& status, QString& message) override
@@ -73,6 +74,7 @@ public:
     }
 
     QStringList continuity;
+    QStringList gaps;
     QStringList unaudited;
     QStringList balances;
     QStringList linked;
@@ -353,6 +355,29 @@ TEST_P(AccountingModulesTest, MonthEndChecksEveryMonthOfTheYearSoFar)
     ledger.continuity.clear();
     EXPECT_EQ(app->ConfirmWithModules(&db, 2026, 3, nullptr), 1);
     EXPECT_EQ(ledger.continuity, QStringList{"1:202601"});
+}
+
+// Gaps in the numbers are refused with the way out: where the vouchers are renumbered, said
+// once however many months have gaps.
+TEST_P(AccountingModulesTest, GapsInTheNumbersSayWhereToRenumber)
+{
+    SetQoDb(&db);
+    MessageRecorder recorder;
+    ledger.gaps = QStringList{QStringLiteral("202601"), QStringLiteral("202602")};
+    QString message;
+    EXPECT_EQ(books->CheckOperation(&db, 2026, 3, message, nullptr), 0);
+    const QString hint = QStringLiteral("可在功能树“凭证”下的“操作及查询”（凭证目录）中，"
+                                        "用右键菜单“重排凭证号”重排后再执行。");
+    EXPECT_EQ(message, QStringLiteral("凭证号不连续：\n202601\n凭证号不连续：\n202602\n") + hint);
+    EXPECT_EQ(app->ConfirmWithModules(&db, 2026, 3, nullptr), 0);
+    ASSERT_EQ(recorder.messages.size(), 1);
+    EXPECT_TRUE(recorder.messages[0].contains(hint + QStringLiteral("\n\n不能继续执行！")))
+        << recorder.messages[0].toStdString();
+    // Without gaps the way out is not offered.
+    ledger.gaps.clear();
+    ledger.closingUnbalanced = true;
+    EXPECT_EQ(books->CheckOperation(&db, 2026, 3, message, nullptr), 0);
+    EXPECT_EQ(message, QStringLiteral("余额不平"));
 }
 
 TEST_P(AccountingModulesTest, MonthEndRefusesOverFindings)

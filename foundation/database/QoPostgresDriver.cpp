@@ -845,11 +845,12 @@ bool CQoPostgresDriver::CopyDatabase(CQodbs& db, const QString& source, const QS
                                      QString& target) const
 {
     QString comment;
-    if (target.isEmpty()) {
+    QString latin;
+    const bool named = target.isEmpty();
+    if (named) {
         // A database name takes only Latin letters, digits and "_": the rest of the tail (the
         // name of an operation in Chinese, say) is left out of the name and kept as the copy's
         // comment instead.
-        QString latin;
         for (const QChar c : serverName(tail)) {
             if ((c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || (c == u'_' && !latin.endsWith(u'_')))
                 latin += c;
@@ -858,12 +859,16 @@ bool CQoPostgresDriver::CopyDatabase(CQodbs& db, const QString& source, const QS
             comment = tail.trimmed().mid(tail.trimmed().startsWith(u'_') ? 1 : 0);
         while (latin.endsWith(u'_'))
             latin.chop(1);
-        target = serverName(source) + u'_' + stamp + latin;
     }
-    target = serverName(target);
     const CQoConnInfo info = db.GetConnInfo();
     if (!db.Open(QLatin1String(kQoMaintenanceDb), info, false))
         return false;
+    // A name of our making never meets an earlier copy of the same second.
+    if (named)
+        target = MakeUniqueStampedName(
+            stamp, [&](const QString& s) { return serverName(source) + u'_' + s + latin; },
+            [&](const QString& name) { return DatabaseExists(db, name); });
+    target = serverName(target);
     bool ok = db.CheckCopyTarget(source, target, nullptr);
     if (ok) {
         // The server copies a database only while nobody is connected to it.

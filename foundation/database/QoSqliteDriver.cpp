@@ -4,6 +4,7 @@
 #include "foundation/database/QoTransaction.h"
 #include "foundation/database/SqlFunctions.h"
 #include "foundation/util/FileHelpers.h"
+#include "foundation/util/SystemHelpers.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -567,7 +568,13 @@ bool CQoSqliteDriver::CopyDatabase(CQodbs& db, const QString& source, const QStr
     if (target.isEmpty()) {
         const QFileInfo f(source);
         const QString ext = f.suffix().toUpper();
-        target = QStringLiteral("%1(%2%3).%4").arg(f.path() + u'/' + f.completeBaseName(), stamp, tail, ext);
+        // A copy of the same second goes beside the earlier one, never over it.
+        target = MakeUniqueStampedName(
+            stamp,
+            [&](const QString& s) {
+                return QStringLiteral("%1(%2%3).%4").arg(f.path() + u'/' + f.completeBaseName(), s, tail, ext);
+            },
+            [](const QString& name) { return QFileInfo::exists(name); });
     }
     // Copied through the engine, so that a file in use is copied consistently.
     if (!CopyDataFile(Handle(db), target, false)) {

@@ -169,6 +169,17 @@ QString MakeUniqueFileName(const QString& path)
     }
 }
 
+QString MakeUniqueStampedName(const QString& stamp, const std::function<QString(const QString& stamp)>& nameOf,
+                              const std::function<bool(const QString& name)>& taken)
+{
+    QString name = nameOf(stamp);
+    // Bounded: a check that says "taken" to every name must not hold the program forever;
+    // the copy under the last name then fails on its own.
+    for (int n = 2; n < 10000 && taken(name); ++n)
+        name = nameOf(stamp + u'_' + QString::number(n));
+    return name;
+}
+
 QString GetTempFileNameFor(const QString& extension)
 {
     // Fixed names in the shared temporary folder could be taken over by another user before

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
 // Facts about the machine and plain conversions: the computer name, "ANSI" (GB18030) texts
 // and their ordering, text ordering, well-known folders and temporary file names. The
 // number-text conversions live in NumberText.h.
@@ -51,6 +53,11 @@ QString GetLongPath(const QString& path);
 // The path itself when nothing exists there, else the first free one of the names with
 // 0, 1, 2 ... put before the extension (after the name when it has none).
 QString MakeUniqueFileName(const QString& path);
+
+// The name that nameOf makes of the time stamp, or, when taken says that one is used, of the
+// stamp followed by "_2", "_3" ...: copies made within one second keep apart.
+QString MakeUniqueStampedName(const QString& stamp, const std::function<QString(const QString& stamp)>& nameOf,
+                              const std::function<bool(const QString& name)>& taken);
 
 // A free name "临时文件." + extension in this process's private temporary folder (made
 // unique as MakeUniqueFileName does). The folder and what is left in it go when the program

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QTemporaryDir>
+
 // The year carry forward from 2022 into 2023.
 class CarryForwardTest : public VoucherTest {
 protected:
@@ -27,10 +29,10 @@ protected:
         return CCwBill().CarryForwardToNewYear(&db, book, 2023);
     }
     // "T KNO K1 HB F*MY ye RN OPR1 bz" of each row of the book, in date and line order.
-    QStringList rows(int book = 1, const QString& where = QString())
+    QStringList rows(int book = 1, const QString& where = QString(), CQodbs* on = nullptr)
     {
         QStringList c[12];
-        db.QueryColumns(QStringLiteral("Select T,KNO,K1,HB,F,MY,ye,RN,OPR1,bz,TT,HDO From CWBOOK%1 %2 "
+        (on ? on : &db)->QueryColumns(QStringLiteral("Select T,KNO,K1,HB,F,MY,ye,RN,OPR1,bz,TT,HDO From CWBOOK%1 %2 "
                                        "Order By TT,T,KNO,K1,HB,F Desc,RN,MY")
                             .arg(book)
                             .arg(where),
@@ -262,6 +264,76 @@ TEST_P(CarryForwardTest, AFailureAtAnyStatementChangesNothing)
             return work.CarryForwardToNewYear(&db, 1, 2023) && work.CarryForwardToNewYear(&db, 2, 2023);
         },
         [this] { return everything(); });
+}
+
+// The year split off into a data file of its own (the login's year carry-over of the simple
+// format): the new file opens with what makes up each balance of the old one, per account,
+// auxiliary code and related unit, in both books; the old file keeps its years untouched.
+TEST_P(CarryForwardTest, ANewYearFileOpensWithTheBalancesOfTheOldFile)
+{
+    CQoPrj cash(QStringLiteral("1001"), QString(), QStringLiteral("现金"), 1, 0, QString(), QString());
+    ASSERT_EQ(CQordsSql::Insert(cash, &db, QoAccountCashier), 1) << error().toStdString();
+    add(QStringLiteral("20220110"), QStringLiteral("1001"), 1, 30);
+    add(QStringLiteral("20220210"), QStringLiteral("1001"), 1, 50);
+    add(QStringLiteral("20220320"), QStringLiteral("1001"), -1, 12);
+    add(QStringLiteral("20220110"), QStringLiteral("1122"), 1, 60, QStringLiteral("001"));
+    add(QStringLiteral("20220110"), QStringLiteral("1122"), 1, 40, QStringLiteral("002"));
+    add(QStringLiteral("20220510"), QStringLiteral("1122"), -1, 15, QStringLiteral("002"));
+    CCwBill related = row(QStringLiteral("20220110"), QStringLiteral("2001"), -1, 153);
+    related.GetStr(CCwBill::ColRelatedUnit) = QStringLiteral("U1");
+    insert(related);
+    add(QStringLiteral("20230110"), QStringLiteral("1001"), 1, 5);
+    add(QStringLiteral("20230110"), QStringLiteral("2001"), -1, 5);
+    add(QStringLiteral("20220110"), QStringLiteral("1001"), 1, 30, QString(), QoLedgerBook2);
+    add(QStringLiteral("20220210"), QStringLiteral("1001"), -1, 10, QString(), QoLedgerBook2);
+    const QStringList oldYears[] = {rows(1, QStringLiteral("Where TT<'2023'")), rows(2)};
+
+    CQodbs next(kind);
+    QTemporaryDir nextDir;
+    const QString name = isPg() ? ServerDatabaseWithTables(*app, QStringLiteral("qolt_template_ledger"))
+                                : nextDir.filePath(QStringLiteral("2023.vqd"));
+    if (!isPg()) {
+        ASSERT_TRUE(next.CreateDatabase(name, info)) << next.GetLastError().toStdString();
+        ASSERT_TRUE(next.Open(name, info));
+        ASSERT_EQ(app->CheckTables(&next), 1) << next.GetLastError().toStdString();
+    } else {
+        ASSERT_TRUE(next.Open(name, info)) << next.GetLastError().toStdString();
+    }
+    {
+        CQoShowErrors quiet(&next, false);
+        CQoShowErrors quietOld(&db, false);
+        ASSERT_EQ(app->SplitYearData(&db, &next, 2022, 2023), 1) << next.GetLastError().toStdString();
+    }
+
+    // What the carry forward within one data file leaves (the cases above), here in the new file.
+    EXPECT_EQ(rows(1, QString(), &next), (QStringList{
+                                             "20220110 1001 - - 18 1 1 101 0",
+                                             "20220110 1122 001 - 60 1 1 101 0",
+                                             "20220110 1122 002 - 25 1 1 101 0",
+                                             "20220110 2001 - - -153 1 1 101 0",
+                                             "20220210 1001 - - 50 1 2 101 0",
+                                             "20230101 2001 - U1 -153 0 0 101 0",
+                                             "20230101 2001 - U1 153 0 0 101 0",
+                                             "20230110 1001 - - 5 1 0 002 0",
+                                             "20230110 2001 - - -5 1 0 002 0",
+                                         }));
+    EXPECT_EQ(rows(2, QString(), &next), QStringList{"20220110 1001 - - 20 1 1 101 0"});
+    // The new year's balances equal the old year's closing ones, account by auxiliary code.
+    const QString balances = QStringLiteral("Select KNO,K1,Sum(F*MY) From CWBOOK1 Where TT<'2023' Group By KNO,K1 "
+                                            "Order By KNO,K1");
+    QStringList before[3], after[3];
+    db.QueryColumns(balances, before, 3);
+    next.QueryColumns(balances, after, 3);
+    for (QStringList* side : {before, after})
+        for (QString& v : side[2])
+            v = QString::number(v.toDouble());
+    for (int c = 0; c < 3; ++c)
+        EXPECT_EQ(after[c], before[c]) << c;
+    // The old data file keeps its years as they were and gave up the new one.
+    EXPECT_EQ(rows(1, QStringLiteral("Where TT<'2023'")), oldYears[0]);
+    EXPECT_EQ(rows(2), oldYears[1]);
+    EXPECT_EQ(count(QStringLiteral("CWBOOK1"), QStringLiteral("Where TT>='2023'")), 0);
+    next.Close();
 }
 
 QOLT_ENGINE_SUITE(CarryForwardTest);

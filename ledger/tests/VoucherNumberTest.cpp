@@ -40,6 +40,37 @@ TEST_P(VoucherNumberTest, FirstFreeOrAfterTheHighest)
     EXPECT_EQ(next(true, "J", "202305"), "J0001");
 }
 
+// Where numbers follow the dates, a new voucher is given a number its save accepts: the first
+// free one after every number dated before it, not a gap below them.
+TEST_P(VoucherNumberTest, ANewVoucherIsGivenANumberItsDateAccepts)
+{
+    directoryRow("20230405", "J0001");
+    directoryRow("20230420", "J0003");
+    directoryRow("20230425", "J0004");
+    const struct {
+        const char* date;
+        const char* number;
+    } cases[] = {
+        {"20230405", "J0002"}, // the gap, before the number dated after the day
+        {"20230410", "J0002"},
+        {"20230430", "J0005"}, // not the gap J0002: J0004 is dated before it
+        {"20230501", "J0001"}, // another month numbers from 1
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.date);
+        CCwBill h;
+        h.NewVoucherHeader(&db, 1, QStringLiteral("J"), QString(), QString::fromLatin1(c.date));
+        EXPECT_EQ(h.GetStr(CCwBill::ColNumber), QString::fromLatin1(c.number));
+        EXPECT_EQ(check(h), QStringLiteral("ok"));
+    }
+    // Numbers free of the dates take the first gap.
+    parameter(3, 1);
+    CCwBill h;
+    h.NewVoucherHeader(&db, 1, QStringLiteral("J"), QString(), QStringLiteral("20230430"));
+    EXPECT_EQ(h.GetStr(CCwBill::ColNumber), QStringLiteral("J0002"));
+    EXPECT_EQ(check(h), QStringLiteral("ok"));
+}
+
 TEST_P(VoucherNumberTest, YearNumberingSpansTheMonths)
 {
     parameter(0, 1);

@@ -12,6 +12,8 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QListWidget>
 #include <QThread>
 
@@ -59,6 +61,30 @@ TEST(BackupNames, TheScheduleCountsCalendarDays)
     EXPECT_EQ(AutoBackupFileName(QStringLiteral("/b/"), QStringLiteral("某单位"), QStringLiteral("20231129150000"),
                                  QStringLiteral("808"), 2023, QStringLiteral("vqd")),
               QStringLiteral("/b/某单位20231129150000_808_2023_vqd.bak"));
+}
+
+// Two automatic backups within one second: the second archive goes beside the first, under a
+// name the restore dialog still lists.
+TEST(BackupNames, AnArchiveOfTheSameSecondGoesBesideTheEarlierOne)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const auto name = [&] {
+        return AutoBackupFileName(folder.path(), QStringLiteral("某单位"), QStringLiteral("20231129150000"),
+                                  QStringLiteral("升级_808"), 2023, QStringLiteral("vqd"));
+    };
+    QStringList names;
+    for (int i = 0; i < 3; ++i) {
+        names << name();
+        QFile file(names.last());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    EXPECT_EQ(names.join(u'|'), QStringList({folder.filePath(QStringLiteral("某单位20231129150000_升级_808_2023_vqd.bak")),
+                                             folder.filePath(QStringLiteral("某单位20231129150000_2_升级_808_2023_vqd.bak")),
+                                             folder.filePath(QStringLiteral("某单位20231129150000_3_升级_808_2023_vqd.bak"))})
+                                    .join(u'|'));
+    for (const QString& n : names)
+        EXPECT_TRUE(IsListedBackup(n, 2023, QStringLiteral("vqd"))) << n.toStdString();
 }
 
 // The application's data file is the fixture's, its year 2024, backups into a folder of the test.

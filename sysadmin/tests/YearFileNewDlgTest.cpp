@@ -212,6 +212,92 @@ TEST_F(YearFileNewDlgTest, TheAutomaticCarryOverRunsOnceAndEndsTheDialog)
         EXPECT_FALSE(message.contains(QStringLiteral("已存在"))) << message.toStdString();
 }
 
+// A conversion or a merge of a chosen year file takes that file's year; of a whole folder, the
+// folder must hold a year file, else the dialog says so and does not open.
+TEST_F(YearFileNewDlgTest, AConversionOrMergeStartsFromTheYearFilesOfTheSource)
+{
+    CNewDataFileInput input;
+    input.info = CQoConnInfo(QoDbLocal);
+    input.location = dir.filePath(QStringLiteral("某局"));
+    input.year = QStringLiteral("2024");
+    input.password = input.confirm = QStringLiteral("pw1");
+    CNewDataFileResult made;
+    ASSERT_EQ(CreateNewDataFile(input, made), 1) << made.refusal.toStdString();
+    ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("空局"))));
+    const bool server = PgTestServer::shared().isRunning();
+    struct Case {
+        int mode;
+        int kind;
+        const char* source;
+        bool prepared;
+        const char* refusal;
+    } cases[] = {
+        {3, QoDbLocal, "某局/2024.vqd", true, nullptr},
+        {3, QoDbLocal, "某局.vqd", false, nullptr},
+        {3, QoDbLocal, "空局.vqd", false, "此位置下没有年度数据文件！"},
+        {3, QoDbLocal, "无此局.vqd", false, "此位置下没有年度数据文件！"},
+        {1, QoDbServer, "某局.vqd", false, nullptr},
+        {1, QoDbServer, "空局.vqd", false, "此位置下没有年度数据文件！"},
+        // Back from the server: the target's place holds no year file yet, and need not.
+        {1, QoDbLocal, "某局.vqd", false, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.source) + ' ' + std::to_string(c.mode) + ' ' + std::to_string(c.kind));
+        if (c.kind == QoDbServer && !server)
+            continue;
+        rec.messages.clear();
+        const QString source = dir.filePath(QString::fromUtf8(c.source));
+        const CQoConnInfo info = c.kind == QoDbServer ? PgTestInfo() : CQoConnInfo(QoDbLocal);
+        CYearFileNewDlg dlg(c.kind, c.kind == QoDbServer ? QString() : source, info, 0);
+        dlg.SetMode(c.mode);
+        dlg.SetSource(QoDbLocal, source, CQoConnInfo(QoDbLocal), c.prepared);
+        dlg.show();
+        QCoreApplication::processEvents();
+        if (c.refusal) {
+            EXPECT_EQ(rec.messages, QStringList(QString::fromUtf8(c.refusal)));
+            EXPECT_FALSE(dlg.isVisible());
+            EXPECT_EQ(dlg.result(), int(QDialog::Rejected));
+        } else {
+            EXPECT_TRUE(rec.messages.isEmpty()) << rec.messages.join(u'|').toStdString();
+            EXPECT_TRUE(dlg.isVisible());
+            if (c.prepared)
+                EXPECT_EQ(edit(dlg, 1105)->text(), QStringLiteral("2024"));
+            dlg.reject();
+        }
+    }
+}
+
+// Without one data file per year a conversion or a merge needs a chosen data file.
+class SingleFileQolt : public CQolt {
+public:
+    int IsYearlyDataFile() const override { return 0; }
+};
+
+TEST(YearFileNewDlgSingleFile, AConversionOrMergeWithoutAChosenDataFileDoesNotOpen)
+{
+    ResetShellSettings();
+    InstallManagementModule();
+    SingleFileQolt app;
+    app.RegisterDataTypes();
+    MessageRecorder rec;
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (int mode : {1, 3}) {
+        SCOPED_TRACE(mode);
+        for (bool prepared : {false, true}) {
+            rec.messages.clear();
+            CYearFileNewDlg dlg(QoDbLocal, dir.path(), CQoConnInfo(QoDbLocal), 0);
+            dlg.SetMode(mode);
+            dlg.SetSource(QoDbLocal, dir.filePath(QStringLiteral("账套.vqd")), CQoConnInfo(QoDbLocal), prepared);
+            dlg.show();
+            QCoreApplication::processEvents();
+            EXPECT_EQ(dlg.isVisible(), prepared);
+            EXPECT_EQ(rec.messages, prepared ? QStringList() : QStringList(QStringLiteral("应该选择一个数据文件！")));
+            dlg.reject();
+        }
+    }
+}
+
 // A new server data file takes the number after the newest of the server: 0009 is followed by
 // 0010, not by 10.
 TEST_F(YearFileNewDlgTest, ANewServerDataFileTakesTheNextNumber)

@@ -12,6 +12,7 @@
 #include "vouchers/CwpzDoc.h"
 #include "views/ViewDialogs.h"
 #include "vouchers/CwpzView.h"
+#include "vouchers/tests/VoucherTyping.h"
 
 #include <gtest/gtest.h>
 
@@ -419,6 +420,43 @@ TEST_P(VoucherRoadTest, EnterWrapsAfterTheCreditColumnTabDoesNot)
     QTest::keyClick(view, Qt::Key_Return);
     EXPECT_EQ(view->CursorRow(), 1);
     EXPECT_EQ(view->CursorColumn(), 0);
+}
+
+// The number the window gives follows the voucher's date: a new voucher moved to another day
+// or month takes a number that day accepts, and the save takes it as offered. A stored voucher
+// keeps its number within its month and is numbered anew in another.
+TEST_P(VoucherRoadTest, AChangedDateGivesTheVoucherANumberItsSaveAccepts)
+{
+    for (const char* date : {"20230405", "20230410", "20230420"})
+        ASSERT_EQ(save(header(QString::fromLatin1(date), QStringLiteral("J%1").arg(count("CWDIR1") + 1, 4, 10, QChar(u'0'))),
+                       balancedLines()),
+                  2)
+            << error().toStdString();
+    CCwpzChild* child = openNewVoucher();
+    ASSERT_NE(child, nullptr) << told.join(u'|').toStdString();
+    CCwpzView* view = child->VoucherView();
+    CCwBill& h = view->VoucherDoc()->Header();
+    const auto numbered = [&] { return h.GetStr(CCwBill::ColDate) + u' ' + h.GetStr(CCwBill::ColNumber); };
+    ASSERT_NO_FATAL_FAILURE(TypeVoucherHeader(view, QStringLiteral("制证日"), QStringLiteral("25")));
+    EXPECT_EQ(numbered(), QStringLiteral("20230425 J0004"));
+    // A gap at J0003 between J0002 of the 10th and J0005 of the 20th: the 15th takes it.
+    ASSERT_TRUE(db.Execute(QStringLiteral("Update CWDIR1 Set CER='J0005' Where CER='J0003'")));
+    ASSERT_TRUE(db.Execute(QStringLiteral("Update CWBOOK1 Set CER='J0005' Where CER='J0003'")));
+    ASSERT_NO_FATAL_FAILURE(TypeVoucherHeader(view, QStringLiteral("制证日"), QStringLiteral("15")));
+    EXPECT_EQ(numbered(), QStringLiteral("20230415 J0003"));
+    ASSERT_NO_FATAL_FAILURE(TypeVoucherHeader(view, QStringLiteral("制证月"), QStringLiteral("05")));
+    EXPECT_EQ(numbered(), QStringLiteral("20230515 J0001"));
+    typeCashWithdrawal(view);
+    ASSERT_TRUE(child->OnCommand(57603));
+    EXPECT_TRUE(told.isEmpty()) << told.join(u'|').toStdString();
+    EXPECT_EQ(column("Select CER From CWDIR1 Where TT='202305'"), QStringList{"J0001"});
+
+    // The stored voucher: another day of May keeps J0001; June numbers it anew.
+    ASSERT_NO_FATAL_FAILURE(TypeVoucherHeader(view, QStringLiteral("制证日"), QStringLiteral("20")));
+    EXPECT_EQ(numbered(), QStringLiteral("20230520 J0001"));
+    ASSERT_TRUE(db.Execute(QStringLiteral("Insert Into CWDIR1 (HDO,T,TT,CER,OPR0) Values ('','20230601','202306','J0001','001')")));
+    ASSERT_NO_FATAL_FAILURE(TypeVoucherHeader(view, QStringLiteral("制证月"), QStringLiteral("06")));
+    EXPECT_EQ(numbered(), QStringLiteral("20230620 J0002"));
 }
 
 QOLT_ENGINE_SUITE(VoucherRoadTest);

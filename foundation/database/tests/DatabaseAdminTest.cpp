@@ -68,6 +68,39 @@ TEST_P(DatabaseAdmin, CopyRenameAndDropADataFile)
     EXPECT_FALSE(db.DropDatabase("x;drop database postgres", info));
 }
 
+// Two copies stamped with the same second (two backups in quick succession): the second is
+// made beside the first under a name of its own, and the first keeps what it copied.
+TEST_P(DatabaseAdmin, TwoCopiesOfTheSameSecondKeepApart)
+{
+    ASSERT_TRUE(db.Execute("Create Table T(N \aLong\b)"));
+    ASSERT_TRUE(db.Execute("Insert Into T(N) Values(1)"));
+    const QString source = db.GetDataFileName(true);
+    const QString stamp = QStringLiteral("20261216154440");
+    QStringList copies;
+    for (int i = 0; i < 3; ++i) {
+        QString copy;
+        ASSERT_TRUE(db.GetDriver()->CopyDatabase(db, source, stamp, QStringLiteral("_a"), copy))
+            << db.GetLastError().toStdString();
+        copies << copy;
+        ASSERT_TRUE(db.IsOpen());
+        ASSERT_TRUE(db.Execute("Insert Into T(N) Values(1)"));
+    }
+    const QString head = isPg() ? catalog + "_" : dir.filePath(QStringLiteral("账套("));
+    const QString end = isPg() ? QStringLiteral("_a") : QStringLiteral("_a).VQD");
+    EXPECT_EQ(copies, (QStringList{head + stamp + end, head + stamp + "_2" + end, head + stamp + "_3" + end}));
+    // Each copy holds the rows of its own moment.
+    for (int i = 0; i < copies.size(); ++i) {
+        CQodbs other(kind);
+        ASSERT_TRUE(other.Open(copies.at(i), info)) << other.GetLastError().toStdString();
+        EXPECT_EQ(scalar("Select Count(*) From T", &other), QString::number(i + 1));
+        other.Close();
+    }
+    if (isPg()) {
+        for (const QString& copy : copies)
+            PgTestServer::shared().exec(QStringLiteral("postgres"), QStringLiteral("drop database ") + copy);
+    }
+}
+
 TEST_P(DatabaseAdmin, RenamingASetOfDataFilesIsAllOrNothing)
 {
     db.Close();
