@@ -224,7 +224,8 @@ TEST_P(IndicatorDocSaveTest, OverrunQuestionComesBeforeAnythingIsWritten)
     answer = QoAnswerNo;
     EXPECT_EQ(doc->SaveData(0), 0);
     ASSERT_EQ(asked.size(), 1);
-    EXPECT_TRUE(asked.at(0).endsWith(QStringLiteral("继续吗？"))) << asked.at(0).toStdString();
+    // The question names the document, what it draws on and the combination that falls short.
+    EXPECT_EQ(asked.at(0), QStringLiteral("№(2023)B0001分配本级预留指标，以下指标余额不足：\n“\\I201”的指标余额不足\n继续吗？"));
     EXPECT_EQ(book(), QStringList{});
     answer = QoAnswerYes;
     EXPECT_EQ(doc->SaveData(0), 1) << error().toStdString();
@@ -246,7 +247,8 @@ TEST_P(IndicatorDocSaveTest, GrantDistributionWritesItsAdjustmentRows)
     doc->Rows()[0][doc->ShownColumnIndex(6)] = QStringLiteral("I201");
     answer = QoAnswerNo;
     EXPECT_EQ(doc->SaveData(0), 0);
-    EXPECT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked, QStringList{QStringLiteral(
+                         "№(2023)B0001分配上级专款№(2023)A0001，以下指标余额不足：\n“\\I201”的指标余额不足\n继续吗？")});
     EXPECT_EQ(book(QStringLiteral("Where DH='B0001'")), QStringList{});
     answer = QoAnswerYes;
     ASSERT_EQ(doc->SaveData(0), 1) << error().toStdString();
