@@ -51,7 +51,7 @@ bool WriteAccountRelation(CQodbs* db, int module, const QString& unit, const QSt
         + CQordsSql::GetUnitWhereExact(old, module, 2, &rowUnit);
     if (CQordsSql::Update(changed, db, module, where) != 1)
         return false;
-    return changed.WriteLog(db, module, u'W',
+    return changed.SetClass().WriteLog(db, module, u'W',
                             QStringLiteral("修改") + changed.GetCaptionFor(db, module) + QStringLiteral("：")
                                 + changed.ExpandKeyTemplate(QStringLiteral("KNO(NA)")));
 }

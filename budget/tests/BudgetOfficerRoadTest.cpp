@@ -19,6 +19,7 @@
 #include "cashflow/CshfDlg.h"
 #include "cashflow/VoucherRange.h"
 #include "controls/app/CtrlIds.h"
+#include "foundation/util/NumberText.h"
 #include "vouchers/CwpzDoc.h"
 
 #include <QCheckBox>
@@ -48,7 +49,7 @@ protected:
         if (HasFatalFailure() || IsSkipped())
             return;
         SignInToApplication();
-        // The chart: bank 1002 (in the fixture), 4001 财政拨款收入, 5001 业务活动费用.
+        // The chart: bank 100201 (in the fixture), 4001 财政拨款收入, 5001 业务活动费用.
         account(QStringLiteral("4001"), QString(), -1, 5);
         account(QStringLiteral("5001"), QString(), 1, 6);
         ASSERT_TRUE(CCashFlow::InstallDefaultItems(QoCashFlowItems, 1, &db)) << error().toStdString();
@@ -207,7 +208,8 @@ TEST_P(BudgetOfficerRoadTest, AMonthFromTheGrantToTheCashFlowBook)
     const QStringList generalRows = cellsOf(general, {103, 109, 112, 114});
     EXPECT_EQ(generalRows.count(QStringLiteral("B0001|600|-600|")), 1) << generalRows.join(u'\n').toStdString();
     EXPECT_EQ(generalRows.count(QStringLiteral("B0001|400|-400|")), 1) << generalRows.join(u'\n').toStdString();
-    EXPECT_EQ(generalRows.count(QStringLiteral("A0001||1000|1000")), 1) << generalRows.join(u'\n').toStdString();
+    // A detail line shows no totals; its headings and the year's total do.
+    EXPECT_EQ(generalRows.count(QStringLiteral("A0001||1000|")), 1) << generalRows.join(u'\n').toStdString();
     EXPECT_EQ(cellsOf(general, {107, 109, 112, 114}).last(), QStringLiteral("本年合计|1000||1000"));
     //    The three-column ledger of school 001 holds its 600 alone.
     CZbBookDoc school;
@@ -222,15 +224,24 @@ TEST_P(BudgetOfficerRoadTest, AMonthFromTheGrantToTheCashFlowBook)
     //    against what was distributed from it.
     CZbMxbDoc details;
     openLedger(details, 335, {"2023", "", "", "", "", "", "-1", "-1", ""});
-    EXPECT_EQ(cellsOf(details, {102, 85, 105}),
-              (QStringList{"A0001|上级专款|1000", "B0001|专款下达|600", "B0001|专款下达|400"}));
-    QStringList totals;
-    details.BuildTotalsRow(0, -1, totals);
-    EXPECT_EQ(totals.value(details.ShownColumnIndex(105)), QStringLiteral("0"));
+    EXPECT_EQ(cellsOf(details, {102, 85}), (QStringList{"A0001|上级专款", "B0001|专款下达", "B0001|专款下达"}));
+    const int amount = details.ShownColumnIndex(105);
+    QStringList listed;
+    for (const QStringList& row : details.Rows())
+        listed << QString::number(StrToDouble(row.value(amount)));
+    EXPECT_EQ(listed, (QStringList{"1000", "600", "400"}));
+    const auto total = [&details, amount](int first, int end) {
+        QStringList totals;
+        details.BuildTotalsRow(first, end, totals);
+        return StrToDouble(totals.value(amount));
+    };
+    EXPECT_DOUBLE_EQ(total(0, 1), 1000);
+    EXPECT_DOUBLE_EQ(total(1, 3), -1000);
+    EXPECT_DOUBLE_EQ(total(0, -1), 0);
 
     // 6. The month's vouchers: the grant arrives in the bank, 300 of it is spent.
-    for (const QList<CQords>& lines : {QList<CQords>{entry("1002", 1, 1000), entry("4001", -1, 1000)},
-                                       QList<CQords>{entry("5001", 1, 300), entry("1002", -1, 300)}}) {
+    for (const QList<CQords>& lines : {QList<CQords>{entry("100201", 1, 1000), entry("4001", -1, 1000)},
+                                       QList<CQords>{entry("5001", 1, 300), entry("100201", -1, 300)}}) {
         auto voucher = newVoucher();
         voucher->LoadRows(lines);
         ASSERT_EQ(voucher->OnFileSave(), 1) << error().toStdString() << told.join(u'|').toStdString();

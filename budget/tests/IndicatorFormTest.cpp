@@ -251,6 +251,8 @@ TEST_P(IndicatorFormTest, AnAuditBehindTheWindowIsKeptAndShown)
 {
     CYsZb row = zb(QString(), QStringLiteral("202303"), QStringLiteral("A0001"), QStringLiteral("31"), 10);
     row.GetStr(CCwBill::ColSummary) = QStringLiteral("部门预算");
+    row.GetStr(CYsZb::ColWord) = QStringLiteral("财预");
+    row.GetLong(CYsZb::ColWordNumber) = 1;
     store(aux(row, 8, QStringLiteral("201"), QStringLiteral("201")));
     CYsZbDoc* doc = open(QStringLiteral("31"), QStringLiteral("A0001"));
     ASSERT_EQ(doc->ReadOnlyFlag(), 0);
