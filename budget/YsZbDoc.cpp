@@ -169,7 +169,8 @@ void CYsZbDoc::completeHeader()
     if (IsStored()) {
         const QString unit = header.GetUnit();
         header.LoadDocument(m_db, rows, unit, header.GetStr(CCwBill::ColMonth), header.GetStr(CCwBill::ColDocument));
-        header.GetStr(CCwBill::ColAccount) = header.GetBusinessKind();
+        // The header keeps the budget item of the rows, not only its business kind: the item
+        // is a leaf under its first-level item, and the rows are saved again under it.
         if (!CheckIndicatorItem(m_db, item, header.GetUnit(), header.GetStr(CCwBill::ColAccount), sourceItem, groups,
                                 modeText))
             m_db->ShowLastError();

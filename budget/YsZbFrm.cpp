@@ -26,6 +26,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -764,9 +765,11 @@ void CYsZbFormView::OnTitleFocus()
 bool CYsZbFormView::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::FocusIn && !m_filling) {
-        if (watched == m_word)
-            RefreshWords();
-        else if (watched == m_text)
+        // Back from its own list the combo keeps what was just chosen there.
+        if (watched == m_word) {
+            if (static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)
+                RefreshWords();
+        } else if (watched == m_text)
             OnBodyFocus();
         else if (watched == m_note)
             OnNoteFocus();

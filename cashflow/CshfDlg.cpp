@@ -252,5 +252,9 @@ void InstallCashFlowItemDialogs()
         return PickCashFlowItem(db, tableType, text);
     });
     SetCashFlowBookDialog(RunCashFlowBookDialog);
+    SetCashFlowItemNamer([](CQodbs* db, const QString& code) {
+        CCashFlow item;
+        return item.FindByTypeCode(db, QoCashFlowItems, code, 0) > 0 ? item.GetName().trimmed() : QString();
+    });
     SetVoucherCashFlowViewer(ShowVoucherCashFlowItems);
 }

@@ -47,11 +47,22 @@ QoCashFlowBookDialog& cashFlowBookDialog()
     return dialog;
 }
 
+QoCashFlowItemNamer& cashFlowItemNamer()
+{
+    static QoCashFlowItemNamer namer;
+    return namer;
+}
+
 } // namespace
 
 QoCashFlowBookDialog SetCashFlowBookDialog(QoCashFlowBookDialog dialog)
 {
     return std::exchange(cashFlowBookDialog(), std::move(dialog));
+}
+
+QoCashFlowItemNamer SetCashFlowItemNamer(QoCashFlowItemNamer namer)
+{
+    return std::exchange(cashFlowItemNamer(), std::move(namer));
 }
 
 CCwBookDoc::CCwBookDoc() = default;
@@ -333,6 +344,8 @@ void CCwBookDoc::BeforeLoad()
     const int ledgerBook = cashier ? QoLedgerBook2 : QoLedgerBook1;
     if (BookKindFamily(m_kind) == QoBookCashFlow) {
         m_structure = 0;
+        if (const QoCashFlowItemNamer& namer = cashFlowItemNamer())
+            m_main.SetName(namer(m_db, m_main.GetCode()));
         m_main.SetInt(CQoPrj::ColDirection, 1);
         m_key.GetLong(CCwBill::ColDirection) = 1;
         m_chosenFormat = 0;

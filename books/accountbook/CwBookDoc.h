@@ -35,6 +35,10 @@ struct QoCashFlowBookQuery {
 using QoCashFlowBookDialog = std::function<bool(QoCashFlowBookQuery& query)>;
 // Returns the dialog it replaces. Without one the cash-flow book cannot open.
 QoCashFlowBookDialog SetCashFlowBookDialog(QoCashFlowBookDialog dialog);
+// The name of a cash-flow item for the book's head, from the subsystem that keeps the items;
+// returns the lookup it replaces. Without one the head shows the code alone.
+using QoCashFlowItemNamer = std::function<QString(CQodbs* db, const QString& code)>;
+QoCashFlowItemNamer SetCashFlowItemNamer(QoCashFlowItemNamer namer);
 
 // The account book of the accounting modules: general ledger, detail and summary books, day
 // books, multi-column books and the active book. It keeps the query, prepares the account,

@@ -71,6 +71,7 @@ TEST_P(IndicatorDocTest, ChosenKeysAreSteppedInTheirOrder)
 {
     unit(QStringLiteral("002"), QStringLiteral("二处"));
     item(QStringLiteral("22"), QString());
+    item(QStringLiteral("2201"), QStringLiteral("22"));
     for (const char* number : {"A0001", "A0002", "A0003", "A0009"})
         store(zb(QStringLiteral("002"), QStringLiteral("202303"), QString::fromLatin1(number), QStringLiteral("2201"),
                  10));
@@ -87,7 +88,7 @@ TEST_P(IndicatorDocTest, ChosenKeysAreSteppedInTheirOrder)
     EXPECT_EQ(doc->OpenAdjacent(1), 1);
     EXPECT_EQ(doc->header.GetStr(CCwBill::ColDocument), QStringLiteral("A0003"));
     EXPECT_EQ(doc->header.GetUnit(), QStringLiteral("002"));
-    EXPECT_EQ(doc->header.GetStr(CCwBill::ColAccount), QStringLiteral("22"));
+    EXPECT_EQ(doc->header.GetStr(CCwBill::ColAccount), QStringLiteral("2201"));
     // A key without a unit is a document of the document's own unit.
     EXPECT_EQ(doc->OpenAdjacent(1), 1);
     EXPECT_EQ(doc->header.GetStr(CCwBill::ColDocument), QStringLiteral("A0009"));
@@ -215,6 +216,27 @@ TEST_P(IndicatorDocSaveTest, RowsAreCheckedAndWrittenWithTheNormalisedNumber)
     EXPECT_EQ(wrong->SaveData(0), 0);
     EXPECT_EQ(told, (QStringList{"科目所属的科目组不正确", "没有指定科目所属的科目组"}));
     EXPECT_EQ(wrong->header.GetStr(CCwBill::ColDocument), QStringLiteral("A0013"));
+}
+
+// A stored document of an item below its first-level item opens on that item and is saved
+// again under it: its rows keep their item, nothing refuses the first-level item's children.
+TEST_P(IndicatorDocSaveTest, AStoredDocumentIsSavedAgainUnderItsOwnItem)
+{
+    item(QStringLiteral("2201"), QStringLiteral("22"));
+    auto doc = document(QStringLiteral("2201"), QStringLiteral("A1"), {QStringLiteral("5")});
+    ASSERT_EQ(doc->SaveData(0), 1) << told.join(u'|').toStdString();
+    auto again = newDoc();
+    again->SetOpenMode(1);
+    again->header = CYsZb(QString(), QStringLiteral("202303"), QStringLiteral("A0001"));
+    again->BeforeLoad();
+    EXPECT_EQ(again->header.GetStr(CCwBill::ColAccount), QStringLiteral("2201"));
+    EXPECT_EQ(again->item.GetCode(), QStringLiteral("2201"));
+    ASSERT_EQ(again->LoadData(), 1);
+    again->FillBody(1);
+    again->Rows()[0][again->ShownColumnIndex(20)] = QStringLiteral("7");
+    told.clear();
+    ASSERT_EQ(again->SaveData(0), 1) << told.join(u'|').toStdString();
+    EXPECT_EQ(book(), QStringList{" A0001 2201 7 "});
 }
 
 // A distribution beyond the reserve asks first: No writes nothing, Yes writes the rows.

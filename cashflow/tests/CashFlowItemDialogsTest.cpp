@@ -302,6 +302,7 @@ TEST_P(CashFlowItemDialogsTest, PickerAndTreeCommandOpenTheItemsDialog)
     SetAccountingCommandRunner(36, {}, QoModuleAccounting);
     SetCashFlowItemPicker({});
     SetCashFlowBookDialog({});
+    SetCashFlowItemNamer({});
     SetVoucherCashFlowViewer({});
 }
 
@@ -389,6 +390,7 @@ TEST_P(CashFlowItemDialogsTest, TheVoucherListShowsTheItemsOfTheSelectedVouchers
     SetAccountingCommandRunner(36, {}, QoModuleAccounting);
     SetCashFlowItemPicker({});
     SetCashFlowBookDialog({});
+    SetCashFlowItemNamer({});
     SetVoucherCashFlowViewer({});
 }
 

@@ -336,10 +336,16 @@ TEST_P(StatementDocumentsTest, TheCashFlowBookOpensOnWhatItsDialogChose)
     EXPECT_FALSE(periodEnabledUnchecked) << "the period combos wait for the period box";
     ASSERT_EQ(book->Accounts().size(), 1);
     EXPECT_EQ(book->Accounts().first().GetStr(CCwBill::ColAccount), QStringLiteral("111"));
-    // January's 100; April's 999 lies beyond the chosen months.
+    // January's 100; April's 999 lies beyond the chosen months. The head names the item.
+    const QoCashFlowItemNamer previousNamer = SetCashFlowItemNamer([](CQodbs*, const QString& code) {
+        return code == QLatin1String("111") ? QStringLiteral("财政基本支出拨款收到的现金") : QString();
+    });
     const auto [lines, net] = CashFlowBookLines(*book);
+    SetCashFlowItemNamer(previousNamer);
     EXPECT_EQ(lines, 1);
     EXPECT_DOUBLE_EQ(net, 100);
+    book->DefineVariables();
+    EXPECT_EQ(book->ExpandVariables(QStringLiteral("#prg_main")), QStringLiteral("111(财政基本支出拨款收到的现金)"));
 
     // Without the dialog the book cannot open, and says so.
     told.clear();
