@@ -143,7 +143,9 @@ bool CQoPrjTable::UsesUnit(int nTab) const
 
 bool CQoPrjTable::UsesHierarchy(int nTab) const
 {
-    return nTab != QoAccountProject && nTab != QoAccountGroups && nTab != QoAccountSubjects + 1;
+    // Budget items are a tree under the six fixed first-level items: a new item needs its
+    // parent, takes over the parent's auxiliary groups and only a leaf carries indicators.
+    return nTab != QoAccountGroups && nTab != QoAccountSubjects + 1;
 }
 
 int CQoPrjTable::GetTypeNo(int nTab) const

@@ -111,7 +111,7 @@ int CYsZb::LoadDocumentRows(CQodbs* db, QList<CQords>& out, const QString& unit,
                             const QString& number)
 {
     CYsZb reader;
-    const QString where = BuildDocumentWhere(unit, month, number) + reader.GetOrderBy(QoLedgerBook4)
+    const QString where = BuildDocumentWhere(unit, month, number, true) + reader.GetOrderBy(QoLedgerBook4)
         + QStringLiteral(",RN");
     return CQordsSql::Select(reader, db, QoLedgerBook4, where, &out);
 }
@@ -128,17 +128,12 @@ int CYsZb::LoadDocument(CQodbs* db, QList<CQords>& out, const QString& unit, con
         return n;
     CYsZbText reader;
     QList<CQords> texts;
-    if (CQordsSql::Select(reader, db, 0, BuildDocumentWhere(unit, month, number), &texts) < 0)
+    if (CQordsSql::Select(reader, db, 0, BuildDocumentWhere(unit, month, number, true), &texts) < 0)
         return -1;
     Copy(*header);
-    // Under a unit's condition its sub-units' documents of the number come along; the texts
-    // are those of the row taken as header.
-    for (const CQords& text : std::as_const(texts)) {
-        if (text.GetUnit() == GetUnit()) {
-            GetStr(ColText) = text.GetBinary(CYsZbText::ColText).ToString();
-            GetStr(ColNote) = text.GetBinary(CYsZbText::ColNote).ToString();
-            break;
-        }
+    if (!texts.isEmpty()) {
+        GetStr(ColText) = texts.first().GetBinary(CYsZbText::ColText).ToString();
+        GetStr(ColNote) = texts.first().GetBinary(CYsZbText::ColNote).ToString();
     }
     return n;
 }
@@ -185,12 +180,11 @@ int CYsZb::LoadDocumentSummaries(CQodbs* db, QList<CQords>& out, const QString& 
     return QueryDocumentSummaries(db, BuildDocumentWhere(unit, month, number), out);
 }
 
-int CYsZb::LoadDocumentSummary(CQodbs* db, const QString& unit, const QString& month, const QString& number,
-                               bool exactUnit)
+int CYsZb::LoadDocumentSummary(CQodbs* db, const QString& unit, const QString& month, const QString& number)
 {
     QList<CQords> rows;
     CYsZb reader;
-    const int n = reader.QueryDocumentSummaries(db, BuildDocumentWhere(unit, month, number, exactUnit), rows);
+    const int n = reader.QueryDocumentSummaries(db, BuildDocumentWhere(unit, month, number, true), rows);
     if (n > 0)
         Copy(reader);
     return n;
@@ -211,7 +205,7 @@ int CYsZb::FindAdjacentDocument(CQodbs* db, int direction)
         return 0;
     }
     const bool previous = direction == 0;
-    const QString yearWhere = BuildDocumentWhere(GetUnit(), month, QString());
+    const QString yearWhere = BuildDocumentWhere(GetUnit(), month, QString(), true);
     const QString beyond = CombineConditions(
         1, yearWhere, QStringLiteral("DH") + QChar(previous ? u'<' : u'>') + QuoteText(number), 2);
     const QString adjacent = QStringLiteral("DH In (Select %1(DH) From %2 %3)")

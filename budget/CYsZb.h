@@ -27,9 +27,9 @@ public:
 // of KNO name the business kind: 11 预算收入, 22 本级预留, 23 上级专款, 31 部门预算, 32 预留分配
 // (drawn from 22), 33 专款下达 (drawn from the 23 document named in DM).
 //
-// Every service leaves its failure in the connection's last error. Reads select a unit with
-// the units under it; every write touches exactly the document's own unit, so that unit 01's
-// A0001 never reaches unit 0101's A0001.
+// Every service leaves its failure in the connection's last error. A document is read and
+// written in exactly its own unit, so that unit 01's A0001 never reaches unit 0101's A0001;
+// only the lists of a unit's documents take the units under it along.
 class CYsZb : public CCwBill {
 public:
     enum {
@@ -59,7 +59,7 @@ public:
     // the number when one is given. No unit condition for an empty unit unless exactUnit.
     static QString BuildDocumentWhere(const QString& unit, const QString& month, const QString& number,
                                       bool exactUnit = false);
-    // The rows of the document in row order; their number or -1.
+    // The rows of the document (of exactly that unit) in row order; their number or -1.
     int LoadDocumentRows(CQodbs* db, QList<CQords>& out, const QString& unit, const QString& month,
                          const QString& number);
     // The rows, the first row that is no adjustment row (bz "9") into this record with the
@@ -73,11 +73,11 @@ public:
     int QueryDocumentSummaries(CQodbs* db, const QString& where, QList<CQords>& out);
     int LoadDocumentSummaries(CQodbs* db, QList<CQords>& out, const QString& unit, const QString& month,
                               const QString& number);
-    // The same into this record; the number of documents found, 0 none, -1.
-    int LoadDocumentSummary(CQodbs* db, const QString& unit, const QString& month, const QString& number,
-                            bool exactUnit = false);
-    // The summary of the document before (direction 0) or after this record's DH in its unit
-    // and year into this record: 1, or 0 with the reason reported ("已经是最前一张了！").
+    // The summary of the one document of exactly that unit, year and number into this record;
+    // 1 found, 0 none, -1.
+    int LoadDocumentSummary(CQodbs* db, const QString& unit, const QString& month, const QString& number);
+    // The summary of the document before (direction 0) or after this record's DH in exactly its
+    // unit and year into this record: 1, or 0 with the reason reported ("已经是最前一张了！").
     int FindAdjacentDocument(CQodbs* db, int direction);
 
     // ---- Numbering, saving, deleting, audit (IndicatorDocuments.cpp) ----

@@ -10,6 +10,9 @@ class QComboBox;
 // CSN 0 and the word in CSVAL, listed by word. An indicator document's formal number is a
 // registered word, the year and a number (CYsZb::FormatDocumentNumber).
 inline constexpr int kQoDocumentWordCs = 9134;
+// A formal number without its word, and where the operator registers one.
+inline const QString kNoDocumentWordMessage =
+    QStringLiteral("没有选择文号字。\n文号字在“预算 › 设置 › 文号字”中注册，注册后即可在此选择。");
 
 // Empties words and fills it with the registered words; their number, -1.
 int LoadDocumentWords(CQodbs* db, QStringList& words);

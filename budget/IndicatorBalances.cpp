@@ -43,12 +43,17 @@ bool sameCombination(const CQords& a, const CQords& b, const QString& modes)
     return true;
 }
 
-// The auxiliary codes of the row alone, for a message.
+// The auxiliary codes of the row alone, for a message; a balance held by no group is named by
+// the source item the row draws on.
 QString combinationText(const CQords& row)
 {
     CYsZb key(row);
+    const QString item = key.GetStr(CCwBill::ColAccount).trimmed();
     key.GetStr(CCwBill::ColAccount).clear();
-    return key.AccountKey();
+    const QString codes = key.AccountKey();
+    if (!codes.isEmpty() || item.isEmpty())
+        return codes;
+    return u'2' + item.mid(1);
 }
 
 QString checkMessage(int result, const QString& code, bool source)
@@ -149,7 +154,8 @@ int CheckSourceDocumentBalance(CQodbs* db, const QString& unit, const QString& m
     CYsZb reader;
     QList<CQords> distributed;
     const QString where =
-        CombineConditions(1, CYsZb::BuildDocumentWhere(unit, month, QString()), QStringLiteral("DM=") + QuoteText(source), 2)
+        CombineConditions(1, CYsZb::BuildDocumentWhere(unit, month, QString(), true),
+                          QStringLiteral("DM=") + QuoteText(source), 2)
         + reader.GetOrderBy(QoLedgerBook4) + QStringLiteral(",RN");
     if (CQordsSql::Select(reader, db, QoLedgerBook4, where, &distributed) < 0)
         return 0;

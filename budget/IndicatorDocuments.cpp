@@ -11,6 +11,7 @@
 #include "foundation/util/NumberText.h"
 
 #include <algorithm>
+#include <tuple>
 
 namespace {
 
@@ -37,6 +38,13 @@ QString exactWhere(const CYsZb& header)
                                      header.GetStr(CCwBill::ColDocument), true);
 }
 
+// Saves, audits and cancels of one document take turns: a save that checked the audit state
+// cannot overwrite an audit committed after that check.
+bool lockDocument(CQodbs* db, const QString& unit, const QString& month, const QString& number)
+{
+    return db->LockForTransaction(QStringLiteral("CWBOOK4/%1/%2/%3").arg(unit, month.left(4), number));
+}
+
 bool isLetter(QChar c)
 {
     return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
@@ -46,7 +54,7 @@ bool isLetter(QChar c)
 // 0 none (the error "…不存在"), -1 when it cannot be read.
 int loadForWrite(CQodbs* db, CYsZb& summary, const QString& unit, const QString& month, const QString& number)
 {
-    const int n = summary.LoadDocumentSummary(db, unit, month, number, true);
+    const int n = summary.LoadDocumentSummary(db, unit, month, number);
     if (n == 0)
         db->SetErrorText(CYsZb(unit, month, number).GetIdentityText() + QStringLiteral("不存在"));
     return n < 0 ? -1 : (n > 0 ? 1 : 0);
@@ -113,19 +121,41 @@ int CYsZb::SaveDocument(CQodbs* db, QList<CQords>& rows, bool isNew, const CYsZb
     const QString& month = GetStr(ColMonth);
     const QString& number = GetStr(ColDocument);
     const QString year = month.left(4);
+    const QString& oldMonth = oldHeader.GetStr(ColMonth);
+    const QString& oldNumber = oldHeader.GetStr(ColDocument);
+    const bool sameDocument =
+        !isNew && oldHeader.GetUnit() == GetUnit() && oldMonth.left(4) == year && oldNumber == number;
     // Another save of the number waits here until this transaction ends, and then finds this
-    // one's rows: the check below cannot miss a document saved meanwhile.
-    if (!db->LockForTransaction(QStringLiteral("CWBOOK4/%1/%2/%3").arg(GetUnit(), year, number)))
-        return -1;
+    // one's rows: the check below cannot miss a document saved meanwhile. The keys are taken
+    // in one order, so that two saves swapping numbers do not wait for each other.
+    QList<CYsZb> locked{*this};
+    if (!isNew && !sameDocument)
+        locked << oldHeader;
+    std::sort(locked.begin(), locked.end(), [](const CYsZb& a, const CYsZb& b) {
+        return std::tuple(a.GetUnit(), a.GetStr(ColMonth).left(4), a.GetStr(ColDocument))
+            < std::tuple(b.GetUnit(), b.GetStr(ColMonth).left(4), b.GetStr(ColDocument));
+    });
+    for (const CYsZb& key : std::as_const(locked)) {
+        if (!lockDocument(db, key.GetUnit(), key.GetStr(ColMonth), key.GetStr(ColDocument)))
+            return -1;
+    }
+    // An audited document is no longer its maker's to change, whatever the window showed when
+    // it was opened: the audit would be lost with the rows it marks.
+    if (!isNew) {
+        CYsZb stored;
+        const int found = stored.LoadDocumentSummary(db, oldHeader.GetUnit(), oldMonth, oldNumber);
+        if (found < 0)
+            return -1;
+        if (found > 0 && !stored.GetStr(ColReviewer).trimmed().isEmpty()) {
+            db->SetErrorText(stored.GetIdentityText() + QStringLiteral("：已经被审核"));
+            return -1;
+        }
+    }
 
     const QString where = exactWhere(*this);
     const int replaced = CQordsSql::Delete(*this, db, QoLedgerBook4, where);
     if (replaced < 0)
         return -1;
-    const QString& oldMonth = oldHeader.GetStr(ColMonth);
-    const QString& oldNumber = oldHeader.GetStr(ColDocument);
-    const bool sameDocument =
-        !isNew && oldHeader.GetUnit() == GetUnit() && oldMonth.left(4) == year && oldNumber == number;
     if (replaced > 0 && !sameDocument) {
         db->SetErrorText(QStringLiteral("单号重复"));
         return -1;
@@ -247,7 +277,7 @@ int CYsZb::AuditDocument(CQodbs* db, const QString& unit, const QString& month, 
     if (!trans)
         return 0;
     CYsZb summary;
-    if (loadForWrite(db, summary, unit, month, number) <= 0)
+    if (!lockDocument(db, unit, month, number) || loadForWrite(db, summary, unit, month, number) <= 0)
         return 0;
     const QString identity = summary.GetIdentityText();
     if (!summary.GetStr(ColReviewer).isEmpty()) {
@@ -274,7 +304,7 @@ int CYsZb::CancelAuditDocument(CQodbs* db, const QString& unit, const QString& m
     if (!trans)
         return 0;
     CYsZb summary;
-    if (loadForWrite(db, summary, unit, month, number) <= 0)
+    if (!lockDocument(db, unit, month, number) || loadForWrite(db, summary, unit, month, number) <= 0)
         return 0;
     const QString identity = summary.GetIdentityText();
     const QString reviewer = summary.GetStr(ColReviewer);

@@ -71,7 +71,7 @@ int CheckIndicatorFormalNumber(CQodbs* db, CYsZb& header, const CYsZb* saved, in
         return refuse(CYsZb::ColWordNumber, QStringLiteral("文号应该是正数"));
     word = word.trimmed();
     if (word.isEmpty())
-        return refuse(CYsZb::ColWord, QStringLiteral("没有选择文号字"));
+        return refuse(CYsZb::ColWord, kNoDocumentWordMessage);
     CSysCsTab register_;
     const int registered =
         db->CountRecords(register_.GetTableName(0), QString(),

@@ -100,6 +100,11 @@ QList<CQords> CKhBookDoc::BuildColumnGroups()
     filter.patterns.include.GetStr(CCwBill::ColAccount) = QStringLiteral("3");
     filter.patterns.include.GetStr(CCwBill::ColAux0 + 2) = sBudgetUnit;
     filter.keyOrder = {nGroup};
+    // 去空栏 looks at the rows the ledger shows: its year from the first month to the chosen one.
+    if (sPeriod.size() >= 6) {
+        filter.monthFrom = sPeriod.left(4) + QStringLiteral("01");
+        filter.monthTo = sPeriod.left(6);
+    }
     // No level chosen: every level of the column group.
     const int levelLimit = nLevel > 0 ? nLevel : -1;
     CQoShowErrors quiet(m_db, false);

@@ -21,6 +21,7 @@
 #include "vouchers/CwpzDoc.h"
 
 #include <QApplication>
+#include <QPointer>
 
 namespace {
 
@@ -168,7 +169,8 @@ void CYsZbDoc::completeHeader()
     if (IsStored()) {
         const QString unit = header.GetUnit();
         header.LoadDocument(m_db, rows, unit, header.GetStr(CCwBill::ColMonth), header.GetStr(CCwBill::ColDocument));
-        header.GetStr(CCwBill::ColAccount) = header.GetBusinessKind();
+        // The header keeps the budget item of the rows, not only its business kind: the item
+        // is a leaf under its first-level item, and the rows are saved again under it.
         if (!CheckIndicatorItem(m_db, item, header.GetUnit(), header.GetStr(CCwBill::ColAccount), sourceItem, groups,
                                 modeText))
             m_db->ShowLastError();
@@ -397,6 +399,36 @@ bool CYsZbDoc::OnCommand(int commandId)
     return CQoDoc::OnCommand(commandId);
 }
 
+void CYsZbDoc::OnFileOpen()
+{
+    const QPointer<CYsZbDoc> self(this);
+    CQoDoc::OnFileOpen();
+    // Another document opened in its place closes this one.
+    if (self && !Frames().isEmpty())
+        RefreshAuditState();
+}
+
+int CYsZbDoc::RefreshAuditState()
+{
+    if (!IsStored())
+        return 0;
+    CYsZb stored;
+    if (stored.LoadDocumentSummary(m_db, savedHeader.GetUnit(), savedHeader.GetStr(CCwBill::ColMonth),
+                                   savedHeader.GetStr(CCwBill::ColDocument))
+        <= 0)
+        return 0;
+    if (stored.GetStr(CCwBill::ColReviewer).trimmed() == savedHeader.GetStr(CCwBill::ColReviewer).trimmed())
+        return 0;
+    header = savedHeader;
+    BeforeLoad();
+    if (auto* grid = qobject_cast<CForthView*>(FindView("CYsZbView")))
+        grid->OnRefresh();
+    else
+        FillBody(1);
+    SetReadOnlyFlag(IsReadOnly());
+    return 1;
+}
+
 int CYsZbDoc::OpenAdjacent(int direction)
 {
     const QStringList keys = listConditions.GetStr(CCwBill::ColDocument).split(u';', Qt::SkipEmptyParts);
@@ -602,10 +634,17 @@ int CYsZbDoc::SaveData(int)
                                                  modeText, stored, built);
     if (balance <= 0)
         return 0;
-    // The operator decides on an overrun before anything is written.
-    if (balance == 2
-        && QoAskQuestion(m_db->GetLastError() + QStringLiteral("继续吗？"), QoMsgYesNoCancel) != QoAnswerYes)
-        return 0;
+    // The operator decides on an overrun before anything is written, told what it draws on.
+    if (balance == 2) {
+        const QString draws = kind == QStringLiteral("32")
+            ? QStringLiteral("本级预留指标")
+            : QStringLiteral("上级专款") + CYsZb(header.GetUnit(), header.GetStr(CCwBill::ColMonth), source).GetIdentityText();
+        const QString question = QStringLiteral("%1分配%2，以下指标余额不足：\n")
+                                     .arg(header.GetIdentityText(), draws)
+            + m_db->GetLastError() + QStringLiteral("继续吗？");
+        if (QoAskQuestion(question, QoMsgYesNoCancel) != QoAnswerYes)
+            return 0;
+    }
     if (kind == QStringLiteral("32") || kind == QStringLiteral("33")) {
         QList<CQords> adjustments;
         BuildAdjustmentRows(modeText, built, adjustments);

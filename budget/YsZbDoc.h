@@ -88,6 +88,11 @@ public:
 
     bool OnCommand(int commandId) override;
     bool IsCommandEnabled(int commandId) override;
+    // The list of documents opened from this window may audit or cancel the audit of the shown
+    // document: when the list closes without opening another, the window shows the stored state.
+    void OnFileOpen() override;
+    // Loads the stored document again when its audit changed since it was loaded; 1 when it did.
+    int RefreshAuditState();
     // The document before (0) or after (1) the shown one: among the keys of the last list choice
     // when there were several, else among the documents of the unit and year. 1 when it moved.
     int OpenAdjacent(int direction);

@@ -26,6 +26,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -36,6 +37,7 @@
 #include <QSplitter>
 
 #include <tuple>
+#include <utility>
 
 namespace {
 
@@ -181,6 +183,8 @@ CYsZbFormView::CYsZbFormView(CYsZbDoc* doc, QWidget* parent) : CAppFormView(kFor
     m_word = new QComboBox(this);
     SetCtrlId(m_word, IdWord);
     m_word->setMinimumWidth(140);
+    // Words registered while the window stands are offered when the list is entered.
+    m_word->installEventFilter(this);
     wordLabel->setBuddy(m_word);
     m_yearLabel = label(IdYearLabel, QStringLiteral("［2006］"));
     m_wordNumber = edit(IdWordNumber);
@@ -354,6 +358,16 @@ void CYsZbFormView::OnInitialUpdate()
     QString word = m_doc->header.GetStr(CYsZb::ColWord);
     FillDocumentWordCombo(m_doc->Db(), m_word, &word, false);
     FillOperatorCombo(m_issuer, m_doc->Db(), m_doc->header.GetStr(CCwBill::ColCashier).trimmed(), true);
+}
+
+void CYsZbFormView::RefreshWords()
+{
+    if (!m_doc)
+        return;
+    QString word = m_word->currentIndex() >= 0 ? m_word->currentText() : QString();
+    const bool filling = std::exchange(m_filling, true);
+    FillDocumentWordCombo(m_doc->Db(), m_word, &word, false);
+    m_filling = filling;
 }
 
 int CYsZbFormView::HeaderHeight() const
@@ -602,7 +616,7 @@ void CYsZbFormView::OnNextWordNumber()
     CYsZb& h = m_doc->header;
     h.GetStr(CYsZb::ColWord) = m_word->currentIndex() >= 0 ? m_word->currentText() : QString();
     if (h.GetStr(CYsZb::ColWord).isEmpty()) {
-        tell(QStringLiteral("没有选择文号字"), m_word);
+        tell(kNoDocumentWordMessage, m_word);
         return;
     }
     h.GetLong(CYsZb::ColWordNumber) =
@@ -751,7 +765,11 @@ void CYsZbFormView::OnTitleFocus()
 bool CYsZbFormView::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::FocusIn && !m_filling) {
-        if (watched == m_text)
+        // Back from its own list the combo keeps what was just chosen there.
+        if (watched == m_word) {
+            if (static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)
+                RefreshWords();
+        } else if (watched == m_text)
             OnBodyFocus();
         else if (watched == m_note)
             OnNoteFocus();

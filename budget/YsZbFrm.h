@@ -98,6 +98,8 @@ public:
 
     // Fills the word and issuer lists.
     Q_INVOKABLE void OnInitialUpdate() override;
+    // The registered words again in the word list, the chosen one kept while still registered.
+    void RefreshWords();
     // Reads the form into the header: date, number, formal number, texts, word, issuer, type.
     int ReadForm();
     // Lays the form out for the business kind, sizes the window's rows and fills the form.

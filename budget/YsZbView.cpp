@@ -13,6 +13,7 @@
 #include "views/ViewListBox.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 
 namespace {
 
@@ -107,6 +108,32 @@ int CYsZbView::accountGroupOf(const QString& text) const
 void CYsZbView::Beep()
 {
     QApplication::beep();
+}
+
+void CYsZbView::keyPressEvent(QKeyEvent* event)
+{
+    const Qt::KeyboardModifiers mods =
+        event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    const bool inBody = IsEditMode() && RowCount(false) >= 1 && NormalizeAreaName(m_cursorArea) == kText;
+    if (inBody && mods == Qt::NoModifier && event->key() == Qt::Key_Tab) {
+        MoveRight(Qt::Key_Return);
+        event->accept();
+        return;
+    }
+    if (inBody && mods == Qt::ControlModifier && event->key() == Qt::Key_A) {
+        QString text, type;
+        int length = 0, extra = 0;
+        GetCellEditInfo(m_cursorRow, m_cursorColumn, m_cursorArea, text, type, length, extra, 0);
+        m_anchorRow = m_cursorRow;
+        m_anchorColumn = m_cursorColumn;
+        m_anchorArea = m_cursorArea;
+        m_anchorCaret = 0;
+        m_caretPos = int(text.size());
+        viewport()->update();
+        event->accept();
+        return;
+    }
+    CForthView::keyPressEvent(event);
 }
 
 void CYsZbView::CommitCellText(int row, int column, const QString& area, const QString& text)

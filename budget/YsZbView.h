@@ -48,6 +48,9 @@ public:
 protected:
     // The warning sound of a code that fails its check.
     virtual void Beep();
+    // Rows are typed cell after cell: Tab on the last column goes on to the next row, and
+    // Ctrl+A in the cell being typed selects its text, so that what is typed next replaces it.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     // The kind of group an account cell needs: 4 for a revenue item, 5 otherwise.

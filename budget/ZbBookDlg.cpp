@@ -50,7 +50,7 @@ int FillItemGroupCombo(QComboBox* combo, CQodbs* db, int& group, const QList<CQo
     }
     if (combo->count() == 0) {
         // A refusal the operator must read, not a database error: told also on a quiet connection.
-        db->SetErrorText(QStringLiteral("没有指定“财政支出功能类”科目组"));
+        db->SetErrorText(kNoExpenseGroupMessage);
         QoShowMessage(db->GetLastError(), QoMsgKind::Error);
         return 0;
     }

@@ -8,6 +8,11 @@ class CQoPrj;
 class CQords;
 class QComboBox;
 
+// Why no indicator ledger opens yet, and where the operator sets up what it needs.
+inline const QString kNoExpenseGroupMessage =
+    QStringLiteral("没有指定“财政支出功能类”科目组。\n请在“预算 › 设置 › 辅助科目组”中增加代码为04～14、"
+                   "类别为“财政支出功能类”的科目组，并在“辅助科目”中录入该组的科目。");
+
 // The groups a ledger may take its rows or columns from, as "%c.%s" (the group's letter and
 // name): groups 4 and up of the 财政支出功能类 kind or used by the indicator items (prjUsed's
 // modes). The current group is selected, else the first, and group follows the selection.

@@ -163,7 +163,7 @@ QString CZbMxbDoc::groupName(int g) const
 }
 
 void CZbMxbDoc::AddGroupColumns(QList<CQoFormFormula>& columns, int g, bool code, bool leafName, bool fullName,
-                                bool levels)
+                                int shownLevels)
 {
     const QString n = groupName(g);
     const auto type = [](bool shown, int id) { return (shown ? 100 : 0) + id; };
@@ -175,7 +175,7 @@ void CZbMxbDoc::AddGroupColumns(QList<CQoFormFormula>& columns, int g, bool code
     static const char16_t* const levelNames[] = {u"类", u"款", u"项", u"目"};
     for (int level = 0; level < 4; ++level)
         AddFormColumn(
-            columns, type(levels && level < 3, ZbMxbLevelName + g), 2020, 0, 0,
+            columns, type(level < shownLevels, ZbMxbLevelName + g), 2020, 0, 0,
             QStringLiteral("%1(%2)/STRING/LEFT///%3").arg(n, QString::fromUtf16(levelNames[level])).arg(level));
 }
 
@@ -185,7 +185,7 @@ void CZbMxbDoc::DefineColumns(CQoFormList& form)
     c.clear();
     const auto held = [this](int g) { return prjReport.GetAuxiliaryModeAt(g) != 0; };
     if (held(2))
-        AddGroupColumns(c, 2, true, true, false, false);
+        AddGroupColumns(c, 2, true, true, false, 0);
     AddFormColumn(c, 100 + ZbMxbDate, 606, 0, 0, QStringLiteral("月日/STRING/MID"));
     AddFormColumn(c, 100 + ZbMxbNumber, 606, 0, 0, QStringLiteral("单号/STRING/MID"));
     AddFormColumn(c, 100 + ZbMxbWord, 1212, 0, 0, QStringLiteral("文号/STRING/LEFT"));
@@ -201,10 +201,12 @@ void CZbMxbDoc::DefineColumns(CQoFormList& form)
     }
     for (int g = first; g >= 0 && g <= last; ++g)
         if (held(g))
-            AddGroupColumns(c, g, g != last, g > first && g < last, g == last, g == first);
+            AddGroupColumns(c, g, g != last, g > first && g < last, g == last, g == first ? 3 : 0);
     if (held(0))
-        AddGroupColumns(c, 0, false, true, false, false);
-    AddGroupColumns(c, kZbMxbItemGroup, false, false, false, false);
+        AddGroupColumns(c, 0, false, true, false, 0);
+    // Receipts and distributions stand in one list: the item's code and its business kind (the
+    // first-level item) tell them apart.
+    AddGroupColumns(c, kZbMxbItemGroup, true, false, false, 1);
     AddFormColumn(c, 100 + ZbMxbAmount, 1418, 2, 2, QStringLiteral("金额/NUMBER/RIGHT"));
     AddFormColumn(c, ZbMxbMaker, 404, 0, 0, QStringLiteral("操作/STRING/MID"));
     AddFormColumn(c, ZbMxbAuditor, 404, 0, 0, QStringLiteral("审核/STRING/MID"));
@@ -253,6 +255,17 @@ void CZbMxbDoc::AfterLoad()
         m_frozenColumns = column < 0 ? 1 : column;
     }
     CQoDoc::AfterLoad();
+}
+
+void CZbMxbDoc::AddRowToTotals(const QStringList& row, QList<double>& sums)
+{
+    QList<double> own(sums.size(), 0.0);
+    CQoDoc::AddRowToTotals(row, own);
+    const int amount = ShownColumnIndex(ZbMxbAmount);
+    // The first extra cell holds the row's budget item.
+    const bool holds = row.value(m_shownCount).trimmed().startsWith(u'2');
+    for (int p = 0; p < sums.size(); ++p)
+        sums[p] += p == amount && !holds ? -own.at(p) : own.at(p);
 }
 
 // ----------------------------------------------------------------------------- rows

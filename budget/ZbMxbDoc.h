@@ -40,9 +40,13 @@ public:
     void DefineColumns(CQoFormList& form) override;
     void DefineHeadNotes(CQoFormList& form) override;
 
-    // The code, leaf name, full name and four level columns of group g (15: the budget item).
+    // The code, leaf name, full name and four level columns of group g (15: the budget item);
+    // of the level columns the first shownLevels are shown.
     void AddGroupColumns(QList<CQoFormFormula>& columns, int g, bool code, bool leafName, bool fullName,
-                         bool levels);
+                         int shownLevels);
+    // The amounts of the rows add up as the indicator balance does: what a row of an item
+    // beginning with "2" holds counts up, what the others receive or use counts down.
+    void AddRowToTotals(const QStringList& row, QList<double>& sums) override;
 
 private:
     QString groupName(int g) const;

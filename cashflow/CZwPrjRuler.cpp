@@ -335,9 +335,9 @@ int FindApplicableRule(const QList<CQords>& rules, const CQords& line)
             continue;
         if (e.violated == 0)
             return rule.IsPermitted() ? -1 : i;
-        // A line that shares part of a forbidden combination does not hold it: only a
-        // permitted rule asks to be matched whole.
-        if (firstTouching < 0 && rule.IsPermitted())
+        // Without a rule matched whole, the first rule the line touches refuses it, forbidden
+        // or permitted.
+        if (firstTouching < 0)
             firstTouching = i;
     }
     return firstTouching;

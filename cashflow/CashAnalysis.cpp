@@ -54,7 +54,7 @@ int CZwDeshRptDoc::AskConditions(int)
     dlg.SetUnitCode(m_unitCode);
     dlg.SetStartCode(dlg.m_code);
     dlg.m_withUnreviewed = includeUnreviewed != 0;
-    dlg.m_counterpartMode = 0;
+    dlg.m_counterpartMode = m_counterpartMode;
     dlg.m_counterpartLevel = keyLevels[0];
     QoPeriodMembers& p = dlg.m_period;
     PutPeriod(p);
@@ -83,6 +83,7 @@ int CZwDeshRptDoc::AskConditions(int)
     keyLevels.fill(-1);
     rowKeys[0] = kQoKeyAccount;
     keyLevels[0] = dlg.m_counterpartLevel;
+    m_counterpartMode = dlg.m_counterpartMode;
     StoreConditions();
     return 1;
 }

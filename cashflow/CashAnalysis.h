@@ -26,8 +26,12 @@ public:
     double OpeningBalance() const { return m_opening; }
     double ClosingBalance() const { return m_closing; }
     bool QueryFailed() const { return m_failed; }
+    // The counterpart mode the dialog gives back (6: the counterpart accounts are the rows).
+    // The table always has them as rows, so their level stays open to the operator.
+    int CounterpartMode() const { return m_counterpartMode; }
 
 private:
+    int m_counterpartMode = 6;
     CCwBill m_cash;
     double m_opening = 0;
     double m_closing = 0;

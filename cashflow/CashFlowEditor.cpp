@@ -7,6 +7,7 @@
 #include "controls/app/SaveAs.h"
 #include "controls/export/ExportRun.h"
 #include "foundation/database/QoConnInfo.h"
+#include "foundation/database/QoAccessSource.h"
 #include "foundation/database/QoListServices.h"
 #include "foundation/database/QoTransaction.h"
 #include "foundation/database/Qodbs.h"
@@ -71,20 +72,23 @@ QString recordTable()
     return CCwBill::GetBookTableName(false, QoLedgerCashFlow % 100, QoLedgerCashFlow / 100);
 }
 
-QoCashFlowAccessReader& accessReader()
-{
-    static QoCashFlowAccessReader reader;
-    return reader;
-}
-
-// The items and links of the SQLite exchange file, read by the columns the data file declares:
-// 1, 0 when the file lacks one of the tables or they cannot be read, -1 when it cannot be
-// opened.
+// The items and links of the exchange file, read by the columns the data file declares: an
+// Access file of the earlier program ("现金流量项目.MDB") through the Access reader, any other
+// file as the SQLite file our export writes. 1, 0 when the file lacks one of the tables or they
+// cannot be read, -1 when it cannot be opened.
 int readExchangeFile(const QString& path, QList<CQords>& items, QList<CQords>& links)
 {
+    if (!QFileInfo(path).isFile())
+        return -1;
     CQodbs file;
-    file.SetReadOnly(true);
-    if (!QFileInfo(path).isFile() || !file.Open(path, CQoConnInfo(QoDbLocal)))
+    CQoConnInfo info(QoDbLocal);
+    if (IsJetFile(path)) {
+        file.SetEngine(QoSqlEngine::Access);
+        info.catalog = path;
+    } else {
+        file.SetReadOnly(true);
+    }
+    if (!file.Open(path, info))
         return -1;
     CQoShowErrors quiet(&file, false);
     CCashFlow itemRecord;
@@ -204,17 +208,11 @@ bool ExportCashFlowItems(CQodbs* db, const QString& path)
     return true;
 }
 
-QoCashFlowAccessReader SetCashFlowAccessReader(QoCashFlowAccessReader reader)
-{
-    return std::exchange(accessReader(), std::move(reader));
-}
-
 int ImportCashFlowItems(CQodbs* db, const QString& path, const std::function<bool()>& confirm)
 {
     QList<CQords> items;
     QList<CQords> links;
-    const bool access = path.endsWith(QLatin1String(".mdb"), Qt::CaseInsensitive) && accessReader();
-    int read = access ? (accessReader()(path, items, links) ? 1 : 0) : readExchangeFile(path, items, links);
+    const int read = readExchangeFile(path, items, links);
     if (read < 0) {
         QoShowMessage(QStringLiteral("打开数据文件“%1”失败！").arg(path), QoMsgKind::Error);
         return 0;

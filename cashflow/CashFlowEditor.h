@@ -42,13 +42,8 @@ int BuildReplaceItemsQuestion(CQodbs* db, QString& question);
 // The items and links of every unit into a new SQLite file at path, put in place only when
 // whole; a failure shows "创建数据文件“%s”失败！" and leaves a file of that name as it was.
 bool ExportCashFlowItems(CQodbs* db, const QString& path);
-// Reads the items and links of a legacy Access exchange file ("*.MDB"), declared columns only;
-// false when it cannot be read. The converters of other packages' books install it; until then
-// only the SQLite exchange file is read.
-using QoCashFlowAccessReader = std::function<bool(const QString& path, QList<CQords>& items, QList<CQords>& links)>;
-QoCashFlowAccessReader SetCashFlowAccessReader(QoCashFlowAccessReader reader);
-
-// Replaces the items, links and cash-flow records by the items and links of the SQLite file,
+// Replaces the items, links and cash-flow records by the items and links of the exchange file
+// (the SQLite file of the export, or the earlier program's Access file "现金流量项目.MDB"),
 // their declared columns only, in one transaction, after confirm agrees. 1 imported, 0 refused
 // or failed (the old data kept, the reason shown), -1 when confirm declined.
 int ImportCashFlowItems(CQodbs* db, const QString& path, const std::function<bool()>& confirm);

@@ -16,6 +16,7 @@
 #include "cashflow/GovDifferPrg.h"
 #include "cashflow/VoucherDifferences.h"
 #include "cashflow/ZwEditDlg.h"
+#include "codetables/CodeProposals.h"
 #include "foundation/database/Qodbs.h"
 
 bool CCashFlowVoucherServices::BuildCashFlowRecords(CQodbs* db, bool acceptNoCash, bool carryForward,
@@ -70,6 +71,9 @@ void InstallCashFlowTables()
         return;
     installed = true;
     QoRegisterTableClasses<CCashFlowTable, CCashFlowPrgTable, CGovDifferPrgTable, CZwPrjRulerTable>();
+    // The items are proposed codes only below their first level.
+    for (const int tableType : {int(QoCashFlowItems), int(QoDifferenceItems)})
+        SetFirstLevelNumberedByHand(CCashFlow::GetTableName(tableType));
     QoRegisterTableClasses<CZwppTable>();
     AddAccountingTableSource([](QList<CQoTable>& out) {
         out << CQoTable{QoCashFlowItems, CCashFlow()} << CQoTable{QoDifferenceItems, CCashFlow()}

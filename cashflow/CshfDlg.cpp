@@ -1,14 +1,23 @@
 #include "cashflow/CshfDlg.h"
 
 #include "accounts/CwDataType.h"
+#include "books/accountbook/BookPeriodRow.h"
+#include "books/accountbook/CwBookDoc.h"
+#include "cashflow/CashFlowGeneration.h"
 #include "cashflow/CashFlowItems.h"
 #include "cashflow/CshfModifyDlg.h"
+#include "controls/app/CtrlIds.h"
 #include "foundation/database/QoTransaction.h"
 #include "foundation/database/Qodbs.h"
 #include "foundation/util/MessageSink.h"
 #include "foundation/util/NumberText.h"
 #include "ledger/CCwBill.h"
 #include "shell/AdminUnitBooks.h"
+#include "views/ViewDialogs.h"
+#include "vouchers/CwPzDlg.h"
+
+#include <QBoxLayout>
+#include <QCheckBox>
 
 namespace {
 
@@ -64,19 +73,87 @@ CCshfDlg::CCshfDlg(CQodbs* db, int tableType, int purpose, int mode, const QStri
     , m_mode(mode)
 {
     SetItemDialog(new CCshfModifyDlg(this, db));
-    // The items belong to the data file, not to a unit.
-    Panel().unitSetting = 0;
+    // The items belong to the data file, not to a unit; the book of mode 1 is a unit's.
+    Panel().unitSetting = m_mode == 1 ? -1 : 0;
     if (!code.isEmpty())
         SetStartCode(code);
+    if (m_mode == 1)
+        addBookRows();
+}
+
+void CCshfDlg::addBookRows()
+{
+    auto* panel = new QWidget(this);
+    auto* box = new QVBoxLayout(panel);
+    box->setContentsMargins(0, 0, 0, 0);
+    QHBoxLayout* row = nullptr;
+    box->addWidget(AddBookDialogRow(panel, row));
+    AddBookPeriodRow(panel, row);
+    QWidget* checks = AddBookDialogRow(panel, row);
+    auto* unreviewed = new QCheckBox(QStringLiteral("&A.包含未审核凭证"), checks);
+    SetCtrlId(unreviewed, IdUnreviewed);
+    row->addWidget(unreviewed);
+    row->addStretch(1);
+    box->addWidget(checks);
+    // Below the items, above the open and cancel buttons.
+    if (auto* outer = qobject_cast<QVBoxLayout*>(layout()))
+        outer->insertWidget(outer->count() - 1, panel);
+    for (const int id : {int(IdByPeriod), int(IdRange)}) {
+        if (auto* check = qobject_cast<QCheckBox*>(FindCtrl(this, id)))
+            connect(check, &QCheckBox::toggled, this, [this] { OnPeriodCheck(); });
+    }
+}
+
+void CCshfDlg::InitViews()
+{
+    // The book's unit, not the one the dialog remembered last.
+    if (m_mode == 1)
+        SetUnitCode(m_bookUnit);
+    CQosetDlg::InitViews();
 }
 
 void CCshfDlg::OnInitDialog()
 {
+    if (m_mode == 1) {
+        m_period.periodInUse = m_byPeriod ? 1 : 0;
+        if (auto* check = qobject_cast<QCheckBox*>(FindCtrl(this, IdByPeriod)))
+            check->setChecked(m_byPeriod);
+        if (auto* check = qobject_cast<QCheckBox*>(FindCtrl(this, IdRange)))
+            check->setChecked(m_period.rangeEndShown != 0);
+        if (auto* check = qobject_cast<QCheckBox*>(FindCtrl(this, IdUnreviewed)))
+            check->setChecked(m_withUnreviewed);
+    }
     CQosetDlg::OnInitDialog();
     if (m_mode == 2)
         setWindowTitle(QStringLiteral("现金流量表"));
     else if (m_mode == 1)
         setWindowTitle(QStringLiteral("打开现金流量账"));
+    if (m_mode == 1)
+        OnPeriodCheck();
+}
+
+void CCshfDlg::OnPeriodCheck()
+{
+    const auto checked = [this](int id) {
+        auto* check = qobject_cast<QCheckBox*>(FindCtrl(this, id));
+        return check && check->isChecked();
+    };
+    m_byPeriod = checked(IdByPeriod);
+    m_period.rangeEndShown = checked(IdRange) ? 1 : 0;
+    ShowPeriodEndCombos(this, m_period.rangeEndShown);
+    UpdateBookPeriodRow(this, m_byPeriod, m_period.rangeEndShown != 0);
+}
+
+void CCshfDlg::OnOK()
+{
+    if (m_mode == 1) {
+        OnPeriodCheck();
+        // Without the period box the book keeps its period: nothing of the combos is read.
+        m_period.periodInUse = m_byPeriod ? 1 : 0;
+        if (auto* check = qobject_cast<QCheckBox*>(FindCtrl(this, IdUnreviewed)))
+            m_withUnreviewed = check->isChecked();
+    }
+    CQosetDlg::OnOK();
 }
 
 CCshfModifyDlg* CCshfDlg::ItemDlg() const
@@ -126,6 +203,37 @@ int RunCashFlowItemsDialog(CQodbs* db, int tableType, QWidget* parent)
     return 1;
 }
 
+void ShowVoucherCashFlowItems(CQodbs* db, const QList<CQords>& vouchers)
+{
+    QList<CQords> records;
+    if (!CollectVoucherCashFlowRecords(db, vouchers, records)) {
+        showError(db);
+        return;
+    }
+    CCshfDlg dlg(db, QoCashFlowItems, 0, 2);
+    dlg.SetRecords(records);
+    QoRunDialog(&dlg);
+}
+
+bool RunCashFlowBookDialog(QoCashFlowBookQuery& query)
+{
+    if (!PrepareCashFlowItems(query.db, QoCashFlowItems))
+        return false;
+    CCshfDlg dlg(query.db, QoCashFlowItems, 3, 1, query.codes);
+    dlg.SetBookUnit(query.unit);
+    dlg.m_period = query.period;
+    dlg.m_byPeriod = query.byPeriod;
+    dlg.m_withUnreviewed = query.withUnreviewed;
+    if (QoRunDialog(&dlg) != QDialog::Accepted)
+        return false;
+    query.codes = dlg.Record().GetCode();
+    query.unit = dlg.UnitCode();
+    query.period = dlg.m_period;
+    query.byPeriod = dlg.m_byPeriod;
+    query.withUnreviewed = dlg.m_withUnreviewed;
+    return true;
+}
+
 QString PickCashFlowItem(CQodbs* db, int tableType, const QString& text, QWidget* parent)
 {
     if (!PrepareCashFlowItems(db, tableType))
@@ -143,4 +251,10 @@ void InstallCashFlowItemDialogs()
     SetCashFlowItemPicker([](CQodbs* db, int tableType, const QString& text) {
         return PickCashFlowItem(db, tableType, text);
     });
+    SetCashFlowBookDialog(RunCashFlowBookDialog);
+    SetCashFlowItemNamer([](CQodbs* db, const QString& code) {
+        CCashFlow item;
+        return item.FindByTypeCode(db, QoCashFlowItems, code, 0) > 0 ? item.GetName().trimmed() : QString();
+    });
+    SetVoucherCashFlowViewer(ShowVoucherCashFlowItems);
 }

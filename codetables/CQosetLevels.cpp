@@ -1,5 +1,6 @@
 #include "codetables/CQoset.h"
 #include "codetables/CQosetSql.h"
+#include "codetables/CodeProposals.h"
 
 #include "foundation/database/Qodbs.h"
 #include "foundation/database/RecordSql.h"
@@ -8,6 +9,30 @@
 #include "foundation/util/NumberText.h"
 
 #include <algorithm>
+
+// ---------------------------------------------------------------------------------------------
+// Tables numbered by hand at their first level
+
+namespace {
+
+QStringList& numberedByHand()
+{
+    static QStringList tables;
+    return tables;
+}
+
+} // namespace
+
+void SetFirstLevelNumberedByHand(const QString& tableName)
+{
+    if (!IsFirstLevelNumberedByHand(tableName))
+        numberedByHand() << tableName;
+}
+
+bool IsFirstLevelNumberedByHand(const QString& tableName)
+{
+    return numberedByHand().contains(tableName, Qt::CaseInsensitive);
+}
 
 // ---------------------------------------------------------------------------------------------
 // Code levels
@@ -154,6 +179,8 @@ int CQoset::GetMaxSiblingCode(CQodbs* db, int nTab, const QString& unit, const Q
 int CQoset::ProposeNextCode(CQodbs* db, int nTab, const QString& unit, const QString& parent, QString& code)
 {
     const CQosetClass& cls = SetClass();
+    if (parent.isEmpty() && IsFirstLevelNumberedByHand(GetTableName(nTab)))
+        return 0;
     QString highest;
     const int n = GetMaxSiblingCode(db, nTab, unit, parent, highest);
     if (n < 0)

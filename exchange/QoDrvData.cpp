@@ -88,15 +88,6 @@ void forgetDrvPassword(const CQoDrv& drv)
 
 // A Jet database announces itself in its first page; anything else named as an Access source
 // is taken for an SQLite file.
-bool drvIsJetFile(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray head = f.read(32);
-    return head.mid(4).startsWith("Standard Jet DB") || head.mid(4).startsWith("Standard ACE DB");
-}
-
 QString drvCellText(const CQords& row, int position)
 {
     return position < row.GetValueCount() ? row.GetValue(position).ToText() : QString();
@@ -204,7 +195,7 @@ int CQoDrvData::fetchFromDatabase(int kind)
     if (!odbc) {
         // An Access source is a Jet file read through libmdb, or an SQLite file opened read-only.
         info.catalog = database;
-        if (drvIsJetFile(database)) {
+        if (IsJetFile(database)) {
             source.SetEngine(QoSqlEngine::Access);
         } else {
             source.SetKind(QoDbLocal);

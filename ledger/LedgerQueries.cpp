@@ -131,6 +131,10 @@ QString BuildSummaryFilter(const CQoSummaryFilter& filter)
         text += QStringLiteral(" And ") + GetKeyColumnName(key) + QStringLiteral("<>''");
     if (filter.extraKey >= 0)
         text += QStringLiteral(" And ") + GetKeyColumnName(filter.extraKey) + QStringLiteral("<>''");
+    if (!filter.monthFrom.isEmpty())
+        text += QStringLiteral(" And TT>=") + QuoteText(filter.monthFrom.left(6));
+    if (!filter.monthTo.isEmpty())
+        text += QStringLiteral(" And TT<=") + QuoteText(filter.monthTo.left(6));
     return CombineConditions(0, text.trimmed(), filter.options.Sql(0), 2);
 }
 

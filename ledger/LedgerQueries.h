@@ -37,6 +37,9 @@ struct CQoSummaryFilter {
     QList<int> keyOrder;     // the key columns of the row key in order of use; -1 unused
     int extraKey = -1;       // a further key column that must not be empty; -1 none
     CQoBookFilter options;   // voucher class, related units and opening rows
+    // The months ("yyyymm", both included) the rows must lie in; an empty bound bounds nothing.
+    QString monthFrom;
+    QString monthTo;
 };
 
 // The condition of a book query (without "Where "): the pattern row's account, auxiliary codes

@@ -267,8 +267,9 @@ int CQoFormView::WrapToNextRow(int column)
 {
     if (column != m_cursorColumn)
         return 0;
-    m_cursorColumn = 0;
-    m_caretPos = 0;
+    // The cell being left is handed over as such before the cursor goes to the row's start:
+    // a cell changed in place would else be taken for a change of the first column.
+    SetCurrentCell(m_cursorRow, 0, 0, m_cursorArea, 1, 0, 0);
     MoveDown();
     return 1;
 }

@@ -112,6 +112,17 @@ CCerMakerDlg::CCerMakerDlg(int book, QString* unitCode, CQodbs* db, QWidget* par
         buttons->addWidget(b);
     }
     grid->addLayout(buttons, row, 0, 1, 2);
+    m_grid = grid;
+    m_buttons = buttons;
+    m_buttonRow = row;
+}
+
+void CCerMakerDlg::AddMakerRow(QWidget* label, QLayout* field)
+{
+    m_grid->removeItem(m_buttons);
+    m_grid->addWidget(label, m_buttonRow, 0);
+    m_grid->addLayout(field, m_buttonRow, 1);
+    m_grid->addLayout(m_buttons, ++m_buttonRow, 0, 1, 2);
 }
 
 QWidget* CCerMakerDlg::Ctrl(int id) const

@@ -10,6 +10,8 @@
 
 class CQoEdit;
 class QComboBox;
+class QGridLayout;
+class QLayout;
 class QLabel;
 
 // "凭证生成器": the frame of the dialogs that turn business data into one accounting voucher
@@ -76,6 +78,8 @@ protected:
     void OnInitDialog() override;
     // Run at the end of the initialisation; the base does nothing.
     virtual void InitMaker() {}
+    // A row of the subclass's own below the base's rows, above the buttons.
+    void AddMakerRow(QWidget* label, QLayout* field);
 
 private:
     // 1 saved with lines, 0 nothing to save (rolled back), -1 failed (rolled back).
@@ -86,6 +90,9 @@ private:
 
     int m_book;
     CQodbs* m_conn;
+    QGridLayout* m_grid = nullptr;
+    QLayout* m_buttons = nullptr;
+    int m_buttonRow = 0;
     CCwBill m_header;
     QList<CQords> m_lines;
     int m_savedLines = 0;

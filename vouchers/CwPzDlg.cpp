@@ -49,12 +49,23 @@ enum {
     kNewButton = 1205,
 };
 
+QoVoucherCashFlowViewer& cashFlowViewer()
+{
+    static QoVoucherCashFlowViewer viewer;
+    return viewer;
+}
+
 QColor windowsColour(int value)
 {
     return QColor(value & 0xff, (value >> 8) & 0xff, (value >> 16) & 0xff);
 }
 
 } // namespace
+
+QoVoucherCashFlowViewer SetVoucherCashFlowViewer(QoVoucherCashFlowViewer viewer)
+{
+    return std::exchange(cashFlowViewer(), std::move(viewer));
+}
 
 // ----------------------------------------------------------------------------- the list
 
@@ -191,6 +202,8 @@ int CCwPzList::IsCmdAllowed(int commandId)
         return selectedItems().isEmpty() ? 0 : 1;
     case CmdMoveNumbers:
         return selectedItems().size() == 1 ? 1 : 0;
+    case CmdCashFlow:
+        return cashFlowViewer() && !selectedItems().isEmpty() ? 1 : 0;
     case QoCmd::Copy:
     case QoCmd::Cut:
         return CopyUnitRuleHolds() ? 1 : 0;
@@ -222,6 +235,7 @@ void CCwPzList::BuildContextMenu(QMenu* menu)
     };
     add(CmdReview, QStringLiteral("审核登账"));
     add(CmdUnreview, QStringLiteral("取消审核"));
+    add(CmdCashFlow, QStringLiteral("现金流量表 ..."));
     menu->insertSeparator(before);
     add(CmdRenumber, QStringLiteral("重排凭证号"));
     add(CmdMoveNumbers, QStringLiteral("凭证号从此后移一张"));
@@ -248,6 +262,9 @@ bool CCwPzList::RunCommand(int commandId)
         return true;
     case CmdMoveNumbers:
         OnMoveNumbers();
+        return true;
+    case CmdCashFlow:
+        OnCashFlow();
         return true;
     default:
         return CQoListCtrl::RunCommand(commandId);
@@ -282,6 +299,24 @@ QStringList CCwPzList::CollectSelectedVouchers()
             keys << KeyOf(topLevelItem(i)->text(0));
     }
     return keys;
+}
+
+void CCwPzList::OnCashFlow()
+{
+    const QList<QoVoucherListRow> rows = selectedRows();
+    if (rows.isEmpty() || !IsCmdAllowed(CmdCashFlow))
+        return;
+    if (!GetQoListServices().CheckModuleRight(m_book, 40, true))
+        return;
+    QList<CQords> vouchers;
+    for (const QoVoucherListRow& r : rows) {
+        CCwBill key;
+        key.SetUnit(r.unit);
+        key.GetStr(CCwBill::ColMonth) = r.month;
+        key.GetStr(CCwBill::ColNumber) = r.number;
+        vouchers << key;
+    }
+    cashFlowViewer()(Db(), vouchers);
 }
 
 void CCwPzList::OnDelete()
@@ -433,6 +468,7 @@ CCwPzDlg::CCwPzDlg(CQodbs* db, int book, const QoVoucherConditions& conditions, 
                 {1206, "&D.删除", CCwPzList::CmdDelete},
                 {1207, "&H.审核登账", CCwPzList::CmdReview},
                 {1208, "&U.取消审核", CCwPzList::CmdUnreview},
+                {1209, "&G.现金流量表", CCwPzList::CmdCashFlow},
                 {2, "&X.取消", 0}};
     for (const auto& d : defs) {
         auto* button = new QPushButton(QString::fromUtf8(d.text), this);

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class QCheckBox;
 class QComboBox;
 
@@ -19,7 +21,7 @@ class CCwPzList : public CQoListCtrl {
     Q_OBJECT
 public:
     enum { CmdNew = 43004, CmdOpen = 43005, CmdDelete = 43007, CmdReview = 43066, CmdUnreview = 43528 };
-    enum { CmdRenumber = 43553, CmdMoveNumbers = 43555 };
+    enum { CmdRenumber = 43553, CmdMoveNumbers = 43555, CmdCashFlow = 43552 };
 
     CCwPzList(CQodbs* db, int book, QWidget* parent = nullptr);
 
@@ -56,6 +58,9 @@ public:
     void ReviewSelected(int commandId);
     // The keys of the selected vouchers.
     QStringList CollectSelectedVouchers();
+    // "现金流量表 ...": the cash-flow items with the amounts of the selected vouchers' cash-flow
+    // records, in the viewer the cash-flow subsystem installs (right 40 of the book's module).
+    void OnCashFlow();
     // "重排凭证号" over the list's numbering period, and "凭证号从此后移一张" from the one selected
     // voucher: each asks, offers the backup and changes every number or none (VoucherListNumbers.cpp).
     void OnRenumber();
@@ -86,6 +91,12 @@ private:
     int m_book;
     QList<QoVoucherListRow> m_rows;
 };
+
+// Shows the cash-flow items with the amounts of the cash-flow records of the vouchers (ledger
+// rows holding unit, month and number); installed by the cash-flow subsystem. Returns the
+// viewer it replaces; without one the voucher list offers no cash-flow command.
+using QoVoucherCashFlowViewer = std::function<void(CQodbs* db, const QList<CQords>& vouchers)>;
+QoVoucherCashFlowViewer SetVoucherCashFlowViewer(QoVoucherCashFlowViewer viewer);
 
 // " 凭证目录": the conditions of the voucher list above the list, and the buttons that open the
 // chosen vouchers, ask for a new one, delete, review and cancel reviews. The conditions travel

@@ -27,6 +27,8 @@
 
 #include <cmath>
 
+#include <utility>
+
 namespace {
 
 // Shown columns of the fixed, amount and code lists.
@@ -39,7 +41,29 @@ int chartOf(int module)
     return module == QoModuleCashier ? QoAccountCashier : QoAccountLedger;
 }
 
+QoCashFlowBookDialog& cashFlowBookDialog()
+{
+    static QoCashFlowBookDialog dialog;
+    return dialog;
+}
+
+QoCashFlowItemNamer& cashFlowItemNamer()
+{
+    static QoCashFlowItemNamer namer;
+    return namer;
+}
+
 } // namespace
+
+QoCashFlowBookDialog SetCashFlowBookDialog(QoCashFlowBookDialog dialog)
+{
+    return std::exchange(cashFlowBookDialog(), std::move(dialog));
+}
+
+QoCashFlowItemNamer SetCashFlowItemNamer(QoCashFlowItemNamer namer)
+{
+    return std::exchange(cashFlowItemNamer(), std::move(namer));
+}
 
 CCwBookDoc::CCwBookDoc() = default;
 
@@ -244,6 +268,37 @@ int CCwBookDoc::AskConditions(int)
     } else {
         // The cash-flow book asks its items in the cash-flow subsystem's dialog.
         m_accounts.clear();
+        if (const QoCashFlowBookDialog& dialog = cashFlowBookDialog()) {
+            QoCashFlowBookQuery query;
+            query.db = m_db;
+            query.unit = GetUnitCode();
+            query.codes = m_condition.GetStr(CCwBill::ColAccount);
+            setDialogPeriod(query.period);
+            query.byPeriod = m_byPeriod;
+            query.withUnreviewed = m_withUnreviewed;
+            if (!dialog(query))
+                return 0;
+            SetUnit(query.unit);
+            takeDialogPeriod(query.period);
+            m_byPeriod = query.byPeriod;
+            m_withUnreviewed = query.withUnreviewed;
+            m_auxDetail = m_chosenAuxDetail = false;
+            m_enumerate = false;
+            m_format = m_chosenFormat = 0;
+            m_textFilter.clear();
+            m_amountRange[0].clear();
+            m_amountRange[1].clear();
+            m_detailChoice = 1;
+            m_condition = CCwBill();
+            m_condition.SetUnit(query.unit);
+            m_condition.GetStr(CCwBill::ColAccount) = query.codes;
+            for (const QString& code : query.codes.split(u';', Qt::SkipEmptyParts)) {
+                CCwBill item;
+                item.SetUnit(query.unit);
+                item.GetStr(CCwBill::ColAccount) = code.trimmed();
+                m_accounts << item;
+            }
+        }
     }
     m_current = 0;
     if (m_accounts.isEmpty()) {
@@ -289,6 +344,8 @@ void CCwBookDoc::BeforeLoad()
     const int ledgerBook = cashier ? QoLedgerBook2 : QoLedgerBook1;
     if (BookKindFamily(m_kind) == QoBookCashFlow) {
         m_structure = 0;
+        if (const QoCashFlowItemNamer& namer = cashFlowItemNamer())
+            m_main.SetName(namer(m_db, m_main.GetCode()));
         m_main.SetInt(CQoPrj::ColDirection, 1);
         m_key.GetLong(CCwBill::ColDirection) = 1;
         m_chosenFormat = 0;

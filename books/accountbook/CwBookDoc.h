@@ -10,6 +10,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 // The header fields of a book: the account, each auxiliary item with a code and, with
 // showPeriod, the period; laid out in two columns. kind is the book kind's family
 // (BookKindFamily).
@@ -18,6 +20,25 @@ void BuildBookHeadFields(CQoFormList& form, const QList<CCwPrj>& items, const CC
 // The book variables of the auxiliary items and groups: "#prg_fz<letter>" (code and name of
 // the chosen item) and "#prg_grp<letter>" (the group's name) for each of the 15 groups.
 void DefineBookItemVariables(CVrlDoc& doc, const QList<CCwPrj>& items, const QList<CQords>& groups);
+
+// What the cash-flow book asks of the cash-flow subsystem's item dialog, which installs it:
+// the items (codes separated by ";"), the unit, the period with its flags and whether
+// unreviewed vouchers count. The dialog changes them and answers true on OK.
+struct QoCashFlowBookQuery {
+    CQodbs* db = nullptr;
+    QString unit;
+    QString codes;
+    QoPeriodMembers period;
+    bool byPeriod = false;
+    bool withUnreviewed = true;
+};
+using QoCashFlowBookDialog = std::function<bool(QoCashFlowBookQuery& query)>;
+// Returns the dialog it replaces. Without one the cash-flow book cannot open.
+QoCashFlowBookDialog SetCashFlowBookDialog(QoCashFlowBookDialog dialog);
+// The name of a cash-flow item for the book's head, from the subsystem that keeps the items;
+// returns the lookup it replaces. Without one the head shows the code alone.
+using QoCashFlowItemNamer = std::function<QString(CQodbs* db, const QString& code)>;
+QoCashFlowItemNamer SetCashFlowItemNamer(QoCashFlowItemNamer namer);
 
 // The account book of the accounting modules: general ledger, detail and summary books, day
 // books, multi-column books and the active book. It keeps the query, prepares the account,

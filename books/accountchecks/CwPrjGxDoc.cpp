@@ -44,7 +44,16 @@ bool WriteAccountRelation(CQodbs* db, int module, const QString& unit, const QSt
         return false;
     CQoPrj changed(old);
     changed.GetStr(CQoPrj::ColTel) = related;
-    return CQordsSql::Validate(changed, db, module) && changed.ModifyQuiet(db, module, old) > 0;
+    // The related code is stored as typed, whether the accounting chart holds it yet or not:
+    // only the relation changes, so the account's own checks have nothing to say to it.
+    const QString rowUnit = old.GetUnit();
+    const QString where = QStringLiteral("Where KNO=%1").arg(QuoteText(old.GetCode()))
+        + CQordsSql::GetUnitWhereExact(old, module, 2, &rowUnit);
+    if (CQordsSql::Update(changed, db, module, where) != 1)
+        return false;
+    return changed.SetClass().WriteLog(db, module, u'W',
+                            QStringLiteral("修改") + changed.GetCaptionFor(db, module) + QStringLiteral("：")
+                                + changed.ExpandKeyTemplate(QStringLiteral("KNO(NA)")));
 }
 
 // ----------------------------------------------------------------------------- the document

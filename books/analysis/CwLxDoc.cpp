@@ -1,10 +1,12 @@
 #include "books/analysis/CwLxDoc.h"
 
 #include "accounts/CCwPrj.h"
+#include "accounts/CCwPrjDlg.h"
 #include "books/analysis/CwFxDlg.h"
 #include "codetables/CQodw.h"
 #include "controls/app/CommandIds.h"
 #include "controls/app/CtrlIds.h"
+#include "controls/grid/QosetCob.h"
 #include "documents/DocTemplate.h"
 #include "foundation/database/CQoList.h"
 #include "foundation/database/QoListServices.h"
@@ -13,6 +15,10 @@
 #include "shell/AppAccessors.h"
 #include "views/ViewDialogs.h"
 
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMap>
 #include <QMenu>
 
 #include <cmath>
@@ -242,6 +248,26 @@ void CCwLxDoc::ComputeAmounts(CQoPeriodAmounts& amounts)
 CCwLxCerDlg::CCwLxCerDlg(int book, QString* unitCode, CQodbs* db, QWidget* parent)
     : CCerMakerDlg(book, unitCode, db, parent)
 {
+    // The cashier book's single-entry rows need no counter entry.
+    if (book != QoLedgerBook1)
+        return;
+    auto* label = new QLabel(QStringLiteral("&6.利息对方科目："), this);
+    SetCtrlId(label, IdCounterLabel);
+    auto* row = new QHBoxLayout;
+    m_counter = new CQosetCob(this);
+    SetCtrlId(m_counter, IdCounter);
+    label->setBuddy(m_counter);
+    auto* pick = new CQosetBtn(this);
+    pick->setText(QStringLiteral("…"));
+    SetCtrlId(pick, IdCounterPick);
+    auto* name = new QLineEdit(this);
+    name->setReadOnly(true);
+    SetCtrlId(name, IdCounterName);
+    row->addWidget(m_counter, 1);
+    row->addWidget(pick);
+    row->addWidget(name, 2);
+    AddMakerRow(label, row);
+    m_counter->Attach(db, QoAccountLedger, CQoPrj(), new CCwPrjDlg(db, 1, QoAccountLedger, this), pick, name);
 }
 
 bool CCwLxCerDlg::CollectSourceLines()
@@ -285,6 +311,39 @@ bool CCwLxCerDlg::CollectSourceLines()
     }
     // The checks above may have left a reason on the connection that does not concern the run.
     db->SetErrorText(QString());
+    return m_counter ? addCounterLines(db, summary) : true;
+}
+
+bool CCwLxCerDlg::addCounterLines(CQodbs* db, const QString& summary)
+{
+    // Each unit's interest lines net to one amount; its counter line takes the other side.
+    QMap<QString, double> net;
+    for (const CQords& line : std::as_const(Lines()))
+        net[line.GetUnit()] += line.GetLong(CCwBill::ColDirection) * line.GetDouble(CCwBill::ColAmount);
+    const QString code = m_counter->GetTypedCode().trimmed();
+    for (auto it = net.cbegin(); it != net.cend(); ++it) {
+        const double amount = RoundDecimal(2, it.value());
+        if (std::fabs(amount) < 0.01)
+            continue;
+        if (code.isEmpty()) {
+            db->SetErrorText(QStringLiteral("没有指定利息的对方科目"));
+            m_counter->setFocus();
+            return false;
+        }
+        CCwBill counter;
+        counter.SetUnit(it.key());
+        counter.GetStr(CCwBill::ColAccount) = code;
+        CCwPrj account;
+        if (!account.CheckAccountEntry(db, QoAccountLedger, true, true, 0, counter.AccountKey(), it.key())) {
+            m_counter->setFocus();
+            return false;
+        }
+        counter.GetStr(CCwBill::ColMaker) = GetCurrentOperatorCode();
+        counter.GetStr(CCwBill::ColSummary) = summary;
+        counter.GetLong(CCwBill::ColDirection) = amount > 0 ? -1 : 1;
+        counter.GetDouble(CCwBill::ColAmount) = std::fabs(amount);
+        Lines() << counter;
+    }
     return true;
 }
 

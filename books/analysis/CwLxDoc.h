@@ -61,14 +61,28 @@ public:
 // The interest voucher: one line per side of every combination with interest, the interest
 // rounded to cents; the voucher maker completes, checks and saves the voucher in one
 // transaction.
+class CQosetCob;
+
 class CCwLxCerDlg : public CCerMakerDlg {
     Q_OBJECT
 public:
+    enum { IdCounterLabel = 1198, IdCounter = 1199, IdCounterPick = 1200, IdCounterName = 1201 };
+
     CCwLxCerDlg(int book, QString* unitCode, CQodbs* db, QWidget* parent = nullptr);
 
+    // The interest lines of the accounts and, in an accounting voucher, the counter line of
+    // each unit on the counter account, so that the voucher balances: the net of the unit's
+    // interest lines on the other side.
     bool CollectSourceLines() override;
+    // The accounting voucher's counter account ("&6.利息对方科目："), typed or picked.
+    CQosetCob* CounterPicker() const { return m_counter; }
 
     CCwInterestTerms terms;
+
+private:
+    bool addCounterLines(CQodbs* db, const QString& summary);
+
+    CQosetCob* m_counter = nullptr;
 };
 
 // The view of the interest table: 生成凭证 (记账 on the cashier book) from its context menu.

@@ -57,6 +57,11 @@ TEST_P(IndicatorBalanceTest, ReserveDistributionsAgainstTheReserve)
         EXPECT_EQ(error(), QString::fromUtf8(c.message)) << c.name;
     }
 
+    // A balance held by no group is named by the reserve item it draws on, never by "“”".
+    db.SetErrorText(QString());
+    EXPECT_EQ(CheckReserveBalance(&db, "01", QString(), QString(), {drawing("B0001", "3201", 1000, "201", "201")}), 2);
+    EXPECT_EQ(error(), "“2201”的指标余额不足\n");
+
     // A query that fails refuses; it never reads as a balance.
     CQodbs::SetStatementFault([](const QString& sql) { return sql.contains(QLatin1String("sum(case")); });
     db.SetErrorText(QString());

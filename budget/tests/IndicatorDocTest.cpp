@@ -71,6 +71,7 @@ TEST_P(IndicatorDocTest, ChosenKeysAreSteppedInTheirOrder)
 {
     unit(QStringLiteral("002"), QStringLiteral("二处"));
     item(QStringLiteral("22"), QString());
+    item(QStringLiteral("2201"), QStringLiteral("22"));
     for (const char* number : {"A0001", "A0002", "A0003", "A0009"})
         store(zb(QStringLiteral("002"), QStringLiteral("202303"), QString::fromLatin1(number), QStringLiteral("2201"),
                  10));
@@ -87,7 +88,7 @@ TEST_P(IndicatorDocTest, ChosenKeysAreSteppedInTheirOrder)
     EXPECT_EQ(doc->OpenAdjacent(1), 1);
     EXPECT_EQ(doc->header.GetStr(CCwBill::ColDocument), QStringLiteral("A0003"));
     EXPECT_EQ(doc->header.GetUnit(), QStringLiteral("002"));
-    EXPECT_EQ(doc->header.GetStr(CCwBill::ColAccount), QStringLiteral("22"));
+    EXPECT_EQ(doc->header.GetStr(CCwBill::ColAccount), QStringLiteral("2201"));
     // A key without a unit is a document of the document's own unit.
     EXPECT_EQ(doc->OpenAdjacent(1), 1);
     EXPECT_EQ(doc->header.GetStr(CCwBill::ColDocument), QStringLiteral("A0009"));
@@ -217,6 +218,27 @@ TEST_P(IndicatorDocSaveTest, RowsAreCheckedAndWrittenWithTheNormalisedNumber)
     EXPECT_EQ(wrong->header.GetStr(CCwBill::ColDocument), QStringLiteral("A0013"));
 }
 
+// A stored document of an item below its first-level item opens on that item and is saved
+// again under it: its rows keep their item, nothing refuses the first-level item's children.
+TEST_P(IndicatorDocSaveTest, AStoredDocumentIsSavedAgainUnderItsOwnItem)
+{
+    item(QStringLiteral("2201"), QStringLiteral("22"));
+    auto doc = document(QStringLiteral("2201"), QStringLiteral("A1"), {QStringLiteral("5")});
+    ASSERT_EQ(doc->SaveData(0), 1) << told.join(u'|').toStdString();
+    auto again = newDoc();
+    again->SetOpenMode(1);
+    again->header = CYsZb(QString(), QStringLiteral("202303"), QStringLiteral("A0001"));
+    again->BeforeLoad();
+    EXPECT_EQ(again->header.GetStr(CCwBill::ColAccount), QStringLiteral("2201"));
+    EXPECT_EQ(again->item.GetCode(), QStringLiteral("2201"));
+    ASSERT_EQ(again->LoadData(), 1);
+    again->FillBody(1);
+    again->Rows()[0][again->ShownColumnIndex(20)] = QStringLiteral("7");
+    told.clear();
+    ASSERT_EQ(again->SaveData(0), 1) << told.join(u'|').toStdString();
+    EXPECT_EQ(book(), QStringList{" A0001 2201 7 "});
+}
+
 // A distribution beyond the reserve asks first: No writes nothing, Yes writes the rows.
 TEST_P(IndicatorDocSaveTest, OverrunQuestionComesBeforeAnythingIsWritten)
 {
@@ -224,7 +246,8 @@ TEST_P(IndicatorDocSaveTest, OverrunQuestionComesBeforeAnythingIsWritten)
     answer = QoAnswerNo;
     EXPECT_EQ(doc->SaveData(0), 0);
     ASSERT_EQ(asked.size(), 1);
-    EXPECT_TRUE(asked.at(0).endsWith(QStringLiteral("继续吗？"))) << asked.at(0).toStdString();
+    // The question names the document, what it draws on and the combination that falls short.
+    EXPECT_EQ(asked.at(0), QStringLiteral("№(2023)B0001分配本级预留指标，以下指标余额不足：\n“\\I201”的指标余额不足\n继续吗？"));
     EXPECT_EQ(book(), QStringList{});
     answer = QoAnswerYes;
     EXPECT_EQ(doc->SaveData(0), 1) << error().toStdString();
@@ -246,7 +269,8 @@ TEST_P(IndicatorDocSaveTest, GrantDistributionWritesItsAdjustmentRows)
     doc->Rows()[0][doc->ShownColumnIndex(6)] = QStringLiteral("I201");
     answer = QoAnswerNo;
     EXPECT_EQ(doc->SaveData(0), 0);
-    EXPECT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked, QStringList{QStringLiteral(
+                         "№(2023)B0001分配上级专款№(2023)A0001，以下指标余额不足：\n“\\I201”的指标余额不足\n继续吗？")});
     EXPECT_EQ(book(QStringLiteral("Where DH='B0001'")), QStringList{});
     answer = QoAnswerYes;
     ASSERT_EQ(doc->SaveData(0), 1) << error().toStdString();

@@ -209,17 +209,75 @@ TEST_P(IndicatorDocumentTest, SaveWritesTheDocumentItsTextAndItsLogLine)
     CYsZb again = headerOf(first, QString(), QStringLiteral("附注"));
     ASSERT_EQ(again.SaveDocument(&db, changed, false, headerOf(first)), 1) << error().toStdString();
     EXPECT_EQ(book("Where HDO='01'"), QStringList{"01 A0001 2301 120 "});
-    // Read under unit 01, the document comes with unit 0101's of the number; the header and
-    // its texts are unit 01's.
-    ASSERT_EQ(loaded.LoadDocument(&db, rows, "01", "202304", "A0001"), 2);
+    // Unit 0101's A0001 is another document: unit 01's is read without it, and its own text
+    // record stays apart.
+    ASSERT_EQ(loaded.LoadDocument(&db, rows, "01", "202304", "A0001"), 1);
     EXPECT_EQ(loaded.GetUnit(), "01");
+    EXPECT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows.value(0).GetUnit(), "01");
     EXPECT_EQ(loaded.GetStr(CYsZb::ColText), "");
     EXPECT_EQ(loaded.GetStr(CYsZb::ColNote), "附注");
     EXPECT_EQ(book("Where HDO='0101'"), QStringList{"0101 A0001 2201 7 "});
+    CYsZb summary;
+    ASSERT_EQ(summary.LoadDocumentSummary(&db, "01", "202304", "A0001"), 1);
+    EXPECT_EQ(summary.GetDouble(CCwBill::ColAmount), 120);
 
     EXPECT_EQ(sortedLogNotes(), (QStringList{"修改：№(单位01,2023)A0001->№(单位01,2023)A0001", "新增：№(单位01,2023)A0001",
                                              "新增：№(单位0101,2023)A0001", "新增：№(单位02,2023)A0001"}));
     EXPECT_EQ(column("Select nTaskID From QoLog Where nType=4 Group By nTaskID"), QStringList{"51"});
+}
+
+// A document is read and saved as its own unit's rows only: saving unit 01's A0001 after
+// reading it neither copies unit 0101's A0001 into 01 nor touches it.
+TEST_P(IndicatorDocumentTest, ASubUnitsDocumentOfTheSameNumberStaysApart)
+{
+    store(zb("01", "202304", "A0001", "2301", 100));
+    store(zb("0101", "202304", "A0001", "2301", 70));
+    store(zb("0101", "202304", "A0001", "2302", 5));
+    CYsZb header;
+    QList<CQords> rows;
+    ASSERT_EQ(header.LoadDocument(&db, rows, "01", "202304", "A0001"), 1) << error().toStdString();
+    ASSERT_EQ(header.SaveDocument(&db, rows, false, header), 1) << error().toStdString();
+    EXPECT_EQ(book(), (QStringList{"01 A0001 2301 100 ", "0101 A0001 2301 70 ", "0101 A0001 2302 5 "}));
+    // The neighbours of a unit's document are its own unit's.
+    store(zb("0101", "202304", "A0002", "2301", 9));
+    CYsZb current("01", "202304", "A0001");
+    EXPECT_EQ(current.FindAdjacentDocument(&db, 1), 0);
+    EXPECT_EQ(error(), "已经是最后一张了！");
+}
+
+// A document audited after its window was opened is not saved over: the save refuses it and
+// every row keeps its auditor. Only the audit taken back lets the maker save again.
+TEST_P(IndicatorDocumentTest, AnAuditedDocumentIsNotSavedOver)
+{
+    const CYsZb stored = zb("01", "202304", "A0001", "2301", 100);
+    store(stored);
+    store(zb("01", "202304", "A0001", "2302", 50));
+    ASSERT_EQ(CYsZb::AuditDocument(&db, "01", "202304", "A0001"), 1) << error().toStdString();
+    const QStringList audited = book();
+    const int logs = count("QoLog");
+    const struct {
+        const char* name;
+        const char* number;
+    } cases[] = {{"saved again", "A0001"}, {"renumbered", "A0005"}};
+    for (const auto& c : cases) {
+        CYsZb changed(stored);
+        changed.GetStr(CCwBill::ColDocument) = QString::fromLatin1(c.number);
+        changed.GetDouble(CCwBill::ColAmount) = 999;
+        QList<CQords> rows{changed};
+        CQoTransaction trans(&db);
+        EXPECT_EQ(changed.SaveDocument(&db, rows, false, stored), -1) << c.name;
+        EXPECT_EQ(error(), "№(单位01,2023)A0001：已经被审核") << c.name;
+        trans.Rollback();
+        EXPECT_EQ(book(), audited) << c.name;
+        EXPECT_EQ(count("QoLog"), logs) << c.name;
+    }
+    ASSERT_EQ(CYsZb::CancelAuditDocument(&db, "01", "202304", "A0001"), 1) << error().toStdString();
+    CYsZb changed(stored);
+    changed.GetDouble(CCwBill::ColAmount) = 120;
+    QList<CQords> rows{changed};
+    EXPECT_EQ(changed.SaveDocument(&db, rows, false, stored), 1) << error().toStdString();
+    EXPECT_EQ(book(), QStringList{"01 A0001 2301 120 "});
 }
 
 // An upper-level document renumbered takes the distributions of its unit along; those of unit
@@ -377,6 +435,15 @@ TEST_P(IndicatorDocumentTest, AnAuditWinsOverASecondAuditOrADeleteAtOnce)
          "№(单位01,2023)A0001：已被审核"},
         {"delete", [](CQodbs* on) { return CYsZb::DeleteDocument(on, "01", "202304", "A0001"); }, -1,
          "№(单位01,2023)A0001：已经被审核"},
+        {"save",
+         [](CQodbs* on) {
+             const CYsZb old = zb("01", "202304", "A0001", "2301", 100);
+             CYsZb h(old);
+             h.GetDouble(CCwBill::ColAmount) = 1;
+             QList<CQords> rows{h};
+             return h.SaveDocument(on, rows, false, old);
+         },
+         -1, "№(单位01,2023)A0001：已经被审核"},
     };
     for (const auto& c : cases) {
         db.Execute(QStringLiteral("Delete From CWBOOK4"));

@@ -24,6 +24,7 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSplitter>
@@ -244,6 +245,54 @@ TEST_P(IndicatorFormTest, AnotherMakersOrAnAuditedDocumentOpensReadOnly)
     }
 }
 
+// A document audited while its window stands editable: its save is refused and the audit kept.
+// An audit (or its cancel) in the list opened from the window shows in the window at once.
+TEST_P(IndicatorFormTest, AnAuditBehindTheWindowIsKeptAndShown)
+{
+    CYsZb row = zb(QString(), QStringLiteral("202303"), QStringLiteral("A0001"), QStringLiteral("31"), 10);
+    row.GetStr(CCwBill::ColSummary) = QStringLiteral("部门预算");
+    row.GetStr(CYsZb::ColWord) = QStringLiteral("财预");
+    row.GetLong(CYsZb::ColWordNumber) = 1;
+    store(aux(row, 8, QStringLiteral("201"), QStringLiteral("201")));
+    CYsZbDoc* doc = open(QStringLiteral("31"), QStringLiteral("A0001"));
+    ASSERT_EQ(doc->ReadOnlyFlag(), 0);
+    ASSERT_EQ(CYsZb::AuditDocument(&db, QString(), QStringLiteral("202303"), QStringLiteral("A0001")), 1)
+        << error().toStdString();
+    cell(0, 20, QStringLiteral("25"));
+    frame->RouteCommand(QoCmd::FileSave);
+    EXPECT_EQ(told, QStringList{"№(2023)A0001：已经被审核"});
+    EXPECT_EQ(book(), QStringList{" A0001 31 10 001"});
+
+    // Opened again it stands read-only; the list opened from it takes the audit back, then
+    // audits again, and the window follows each time.
+    doc = open(QStringLiteral("31"), QStringLiteral("A0001"));
+    ASSERT_NE(doc->ReadOnlyFlag(), 0);
+    doc->SetDocTemplate(docTemplate.get());
+    doc->listConditions.GetStr(CCwBill::ColMonth) = QStringLiteral("2023");
+    answer = QoAnswerYes;
+    int lists = 0;
+    dialogAnswer = [&](QDialog* dialog) {
+        dialog->show();
+        if (auto* list = qobject_cast<CYsZbDlg*>(dialog)) {
+            ++lists;
+            list->List()->SelectKeys({QStringLiteral("A0001")});
+            list->List()->OnAudit();
+        }
+        dialog->reject();
+        return dialog->result();
+    };
+    for (const bool audited : {false, true}) {
+        SCOPED_TRACE(audited ? "audited" : "cancelled");
+        frame->RouteCommand(QoCmd::FileOpen);
+        EXPECT_EQ(book(), QStringList{audited ? " A0001 31 10 001" : " A0001 31 10 "});
+        EXPECT_EQ(doc->ReadOnlyFlag() != 0, audited);
+        EXPECT_EQ(grid()->IsEditMode(), !audited);
+        EXPECT_EQ(control<QLineEdit>(CYsZbFormView::IdNumber)->isReadOnly(), audited);
+        EXPECT_EQ(doc->Rows().at(0).value(doc->ShownColumnIndex(20)), QStringLiteral("10"));
+    }
+    EXPECT_EQ(lists, 2);
+}
+
 // Reading the form composes the date, takes word, issuer and business type; the number buttons
 // refuse a year outside the data file's and fetch the next free numbers otherwise.
 TEST_P(IndicatorFormTest, FormReadsBackAndTheNumberButtonsCheckTheYear)
@@ -289,7 +338,52 @@ TEST_P(IndicatorFormTest, FormReadsBackAndTheNumberButtonsCheckTheYear)
     EXPECT_EQ(control<QLineEdit>(CYsZbFormView::IdWordNumber)->text(), QStringLiteral("42"));
     control<QComboBox>(CYsZbFormView::IdWord)->setCurrentIndex(-1);
     form()->OnNextWordNumber();
-    EXPECT_EQ(told, QStringList{"没有选择文号字"});
+    EXPECT_EQ(told, QStringList{kNoDocumentWordMessage});
+    EXPECT_TRUE(told.value(0).contains(QStringLiteral("“预算 › 设置 › 文号字”")));
+}
+
+// Rows are typed cell after cell: Tab past the amount goes on to the next row, and Ctrl+A in a
+// cell selects its text, so that the amount typed next replaces the old one.
+TEST_P(IndicatorFormTest, TabGoesOnToTheNextRowAndCtrlAReplacesTheCell)
+{
+    CYsZbDoc* doc = open(QStringLiteral("31"));
+    const int account = doc->ShownColumnIndex(4);
+    const int amount = doc->ShownColumnIndex(20);
+    ASSERT_EQ(amount, doc->ShownCount() - 1);
+    grid()->setFocus();
+    grid()->SetCurrentCell(0, account, 0, QStringLiteral("TEXT"));
+    grid()->TypeText(QStringLiteral("I201"));
+    grid()->SetCurrentCell(0, amount, 0, QStringLiteral("TEXT"));
+    grid()->TypeText(QStringLiteral("100"));
+    QKeyEvent selectAll(QEvent::KeyPress, Qt::Key_A, Qt::ControlModifier, QStringLiteral("a"));
+    QCoreApplication::sendEvent(grid(), &selectAll);
+    grid()->TypeText(QStringLiteral("250"));
+    EXPECT_EQ(doc->Rows().at(0).value(amount), QStringLiteral("250"));
+    QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+    QCoreApplication::sendEvent(grid(), &tab);
+    EXPECT_EQ(grid()->CursorRow(), 1);
+    EXPECT_EQ(grid()->CursorColumn(), 0);
+    EXPECT_EQ(doc->Rows().at(0).value(amount), QStringLiteral("250"));
+    // Tab elsewhere moves one cell to the right, as everywhere.
+    grid()->SetCurrentCell(1, account, 0, QStringLiteral("TEXT"));
+    QCoreApplication::sendEvent(grid(), &tab);
+    EXPECT_EQ(grid()->CursorRow(), 1);
+    EXPECT_EQ(grid()->CursorColumn(), amount);
+}
+
+// A word registered while the document stands open is offered as soon as the list is entered;
+// the word chosen stays chosen.
+TEST_P(IndicatorFormTest, AWordRegisteredMeanwhileIsOffered)
+{
+    open(QStringLiteral("31"));
+    auto* word = control<QComboBox>(CYsZbFormView::IdWord);
+    ASSERT_EQ(word->currentText(), QStringLiteral("财预"));
+    ASSERT_TRUE(SaveDocumentWord(&db, QStringLiteral("财建"), QString())) << error().toStdString();
+    EXPECT_EQ(word->findText(QStringLiteral("财建")), -1);
+    QFocusEvent focus(QEvent::FocusIn, Qt::MouseFocusReason);
+    QCoreApplication::sendEvent(word, &focus);
+    EXPECT_GE(word->findText(QStringLiteral("财建")), 0);
+    EXPECT_EQ(word->currentText(), QStringLiteral("财预"));
 }
 
 // Entering the title, note or body box of a distribution generates a text the operator has not

@@ -71,7 +71,7 @@ TEST_P(IndicatorHeaderChecksTest, FormalNumberIsRegisteredPositiveAndUnique)
     const QString word = QString::number(CYsZb::ColWord);
     const QString number = QString::number(CYsZb::ColWordNumber);
     EXPECT_EQ(check(header(QStringLiteral("2201"), QStringLiteral("财预"), 0)), "0 " + number + " 文号应该是正数");
-    EXPECT_EQ(check(header(QStringLiteral("2201"), QString(), 3)), "0 " + word + " 没有选择文号字");
+    EXPECT_EQ(check(header(QStringLiteral("2201"), QString(), 3)), "0 " + word + " " + kNoDocumentWordMessage);
     EXPECT_EQ(check(header(QStringLiteral("2201"), QStringLiteral("财"), 3)), "0 " + word + " 文号字不存在");
     EXPECT_EQ(check(header(QStringLiteral("3101"), QStringLiteral("财预"), 5)), "0 " + number + " 文号“5”已存在");
     EXPECT_EQ(check(header(QStringLiteral("3101"), QStringLiteral("财预"), 6)), "1 -1 ");

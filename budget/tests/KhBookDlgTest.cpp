@@ -2,6 +2,7 @@
 
 #include "budget/KhBookDlg.h"
 #include "budget/KhBookDoc.h"
+#include "budget/ZbBookDlg.h"
 #include "budget/ZbDataType.h"
 #include "budget/ZbMxbDlg.h"
 #include "budget/ZbMxbDoc.h"
@@ -144,7 +145,7 @@ TEST_P(KhBookDlgTest, LedgerTakesTheChosenConditions)
     ASSERT_TRUE(db.Execute(QStringLiteral("Delete From ") + CQoPrj().GetTableName(QoAccountGroups)));
     told.clear();
     EXPECT_EQ(doc->AskConditions(1), 0);
-    EXPECT_EQ(told.join(u'|'), "没有指定“财政支出功能类”科目组");
+    EXPECT_EQ(told.join(u'|'), kNoExpenseGroupMessage);
 }
 
 // The function tree opens the unit ledger and the indicator search: their dialog is asked,

@@ -184,6 +184,26 @@ TEST_P(KhBookDocTest, ColumnsBlocksAndRowsFollowTheData)
     EXPECT_EQ(amountBlocks(*doc).toStdString(), "人大事务@8-8/2-2 一般公共服务@8-8/1-1");
 }
 
+// 去空栏 judges a column by the ledger's own rows: a class distributed only after the closing
+// month, or in another year, gets no column.
+TEST_P(KhBookDocTest, EmptyColumnsAreThoseOfTheLedgersPeriod)
+{
+    put("B0001", "202302", "0101", 10);
+    put("B0002", "202307", "02", 6);
+    put("B0003", "202203", "03", 7);
+    put("B0004", "202306", "03", 8);
+    const struct {
+        const char* period;
+        const char* columns;
+    } cases[] = {{"202306", "工资福利 其他支出"}, {"202305", "工资福利"}, {"202312", "工资福利 商品服务 其他支出"},
+                 {"202212", "其他支出"}};
+    for (const auto& c : cases) {
+        auto doc = load({QString::fromLatin1(c.period), "4", "5", "1", "0", "1", "001"});
+        EXPECT_EQ(columnNames(*doc), QStringLiteral("代码 名称 月 日 单号 文号 摘要 ") + QString::fromUtf8(c.columns))
+            << c.period;
+    }
+}
+
 TEST_P(KhBookDocTest, LongCaptionsWrapIntoAnotherHeaderRow)
 {
     groupSubject(5, "0103", "01", "对个人和家庭的补助支出");

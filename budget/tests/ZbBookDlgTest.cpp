@@ -48,7 +48,7 @@ TEST_P(ZbBookDlgTest, ItemGroupsOfTheLedgers)
     QComboBox combo;
     int group = 4;
     EXPECT_EQ(FillItemGroupCombo(&combo, &db, group, groups.mid(0, 1), used), 0);
-    EXPECT_EQ(told.join(u'|'), "没有指定“财政支出功能类”科目组");
+    EXPECT_EQ(told.join(u'|'), kNoExpenseGroupMessage);
     EXPECT_EQ(combo.count(), 0);
 }
 
@@ -134,7 +134,7 @@ TEST_P(ZbBookQueryDlgTest, LedgerTakesTheChosenConditions)
     ASSERT_TRUE(db.Execute(QStringLiteral("Delete From ") + CQoPrj().GetTableName(QoAccountGroups)));
     told.clear();
     EXPECT_EQ(doc->AskConditions(1), 0);
-    EXPECT_EQ(told.join(u'|'), "没有指定“财政支出功能类”科目组");
+    EXPECT_EQ(told.join(u'|'), kNoExpenseGroupMessage);
 }
 
 QOLT_ENGINE_SUITE(ZbBookDlgTest);

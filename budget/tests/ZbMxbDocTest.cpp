@@ -132,9 +132,11 @@ TEST_P(ZbMxbDocTest, ColumnsFollowTheReportGroups)
     CQoFormList form;
     doc->DefineColumns(form);
     // C code and leaf name; the fixed columns; E (first) its code and levels 类 款 项; F (between)
-    // code and leaf name; G (last) its full name; A its leaf name; 金额.
+    // code and leaf name; G (last) its full name; A its leaf name; the budget item's code and
+    // business kind (its first level), which tell receipts from distributions; 金额.
     EXPECT_EQ(shownNames(form), "预算单位代码 预算单位名称 月日 单号 文号 摘要 功能分类代码 功能分类(类) 功能分类(款) "
-                                "功能分类(项) 经济分类代码 经济分类名称 资金性质名称 业务部门名称 金额");
+                                "功能分类(项) 经济分类代码 经济分类名称 资金性质名称 业务部门名称 预算项目代码 "
+                                "预算项目(类) 金额");
     int itemColumns = 0;
     for (const CQoFormFormula& c : form.columns)
         if (c.GetName().startsWith(QStringLiteral("预算项目")))
@@ -148,7 +150,8 @@ TEST_P(ZbMxbDocTest, ColumnsFollowTheReportGroups)
     doc->prjReport.SetAuxiliaryMode(4, 1);
     EXPECT_EQ(doc->GetFormNumber(), 16);
     doc->DefineColumns(form);
-    EXPECT_EQ(shownNames(form), "月日 单号 文号 摘要 功能分类名称 功能分类(类) 功能分类(款) 功能分类(项) 金额");
+    EXPECT_EQ(shownNames(form),
+              "月日 单号 文号 摘要 功能分类名称 功能分类(类) 功能分类(款) 功能分类(项) 预算项目代码 预算项目(类) 金额");
 }
 
 TEST_P(ZbMxbDocTest, SelectedGroupNarrowsTheReportGroups)
@@ -179,10 +182,12 @@ TEST_P(ZbMxbDocTest, RowsCarryTheirItemAndDepartment)
     doc->prjReport.SetAuxiliaryMode(4, 1);
     load(*doc);
     ASSERT_EQ(doc->RowCount(), 2);
-    // 月日|单号|文号|摘要|功能分类名称|(类)|(款)|(项)|金额, then the item and the department.
+    // 月日|单号|文号|摘要|功能分类名称|(类)|(款)|(项)|预算项目代码|(类)|金额, then the item and the
+    // department.
     EXPECT_EQ(doc->Rows().at(0).join(u'|').toStdString(),
-              "0115|A0001|财预7||一般公共服务/人大事务|一般公共服务|人大事务||10|2201|11");
-    EXPECT_EQ(doc->Rows().at(1).join(u'|').toStdString(), "0220|A0002|财预7||一般公共服务|一般公共服务|||10|3101|");
+              "0115|A0001|财预7||一般公共服务/人大事务|一般公共服务|人大事务||2201|项目2201|10|2201|11");
+    EXPECT_EQ(doc->Rows().at(1).join(u'|').toStdString(),
+              "0220|A0002|财预7||一般公共服务|一般公共服务|||3101|项目3101|10|3101|");
     EXPECT_EQ(doc->FreezeMode(), 2);
     EXPECT_EQ(doc->FrozenColumns(), 2) << "the columns before 文号 stand still";
     doc->DefineVariables();

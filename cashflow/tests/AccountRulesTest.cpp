@@ -52,11 +52,14 @@ TEST(AccountRules, ALineIsJudgedByTheFirstRuleItMatchesOrTouches)
         // Forbidden rules come first in the table's order and win over a permitted one.
         {{"(禁用)5001×A01", "5001×A01"}, "5001\\A01", 0},
         {{"(禁用)5001×A01", "5001×A0"}, "5001\\A02", -1},
-        // A forbidden rule bans its combination only: a line sharing part of it passes.
-        {{"(禁用)1001×A09"}, "1001\\A02", -1},
-        {{"(禁用)1001×A09"}, "6001\\A0901", -1},
+        // A line that shares part of a forbidden combination and matches no rule whole is
+        // refused by it, as by a permitted rule; the first rule touched speaks.
+        {{"(禁用)1001×A09"}, "1001\\A02", 0},
+        {{"(禁用)1001×A09"}, "6001\\A0901", 0},
         {{"(禁用)1001×A09"}, "100101\\A0901", 0},
-        {{"(禁用)1001×A09", "5001×A01"}, "1001\\A01", 1},
+        {{"(禁用)1001×A09"}, "6001\\A02", -1},
+        {{"(禁用)1001×A09", "5001×A01"}, "1001\\A01", 0},
+        {{"(禁用)1001×A09", "1001×A02"}, "1001\\A02", -1},
         // "?" stands for one character, "*" for a run.
         {{"50?1×A01"}, "5011\\A01", -1},
         {{"50?1×A01"}, "5011\\A02", 0},
@@ -256,8 +259,10 @@ TEST_P(AccountRulesDbTest, AVoucherBreakingARuleIsRefusedWithTheLineAndTheRule)
         CZwPrjRuler r = RuleOf(QString::fromUtf8(text));
         ASSERT_TRUE(r.SaveAccountRule(&db, true, CZwPrjRuler())) << text << db.GetLastError().toStdString();
     }
-    EXPECT_TRUE(CheckVoucherAccountRules(&db, {LineOf(QStringLiteral("5001\\A01")), LineOf(QStringLiteral("1001\\A02")),
+    EXPECT_TRUE(CheckVoucherAccountRules(&db, {LineOf(QStringLiteral("5001\\A01")), LineOf(QStringLiteral("6001\\A02")),
                                                LineOf(QStringLiteral("10%1\\A01"))}));
+    EXPECT_FALSE(CheckVoucherAccountRules(&db, {LineOf(QStringLiteral("1001\\A02"))}));
+    EXPECT_EQ(db.GetLastError(), QStringLiteral("分录行科目“1001\\A02”违背凭证科目组合规则“(禁用)1001×A09”"));
     EXPECT_FALSE(CheckVoucherAccountRules(&db, {LineOf(QStringLiteral("5001\\A01")), LineOf(QStringLiteral("5001\\A02"))}));
     EXPECT_EQ(db.GetLastError(), QStringLiteral("分录行科目“5001\\A02”违背凭证科目组合规则“5001×A01”"));
     EXPECT_FALSE(CheckVoucherAccountRules(&db, {LineOf(QStringLiteral("100101\\A0901"))}));

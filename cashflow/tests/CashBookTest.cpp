@@ -345,6 +345,28 @@ TEST_P(CashAnalysisTest, ReceiptsPaymentsAndBalancesOfAllCash)
     EXPECT_EQ(doc->ExpandVariables(QStringLiteral("[#cw_code][#cw_name]")), QStringLiteral("[][所有现金]"));
 }
 
+// The table's rows are the counterpart accounts: the dialog gets the counterpart mode back each
+// time, so the level of those rows can be chosen and is kept for the next opening.
+TEST_P(CashAnalysisTest, TheCounterpartLevelCanBeChosenAgainAndAgain)
+{
+    for (const int level : {1, 2}) {
+        bool levelOpen = false;
+        SetQoDialogRunner([&](QDialog* d) {
+            auto* dlg = static_cast<CZwDeshBookDlg*>(d);
+            dlg->show();
+            levelOpen = dlg->LevelCombo()->isEnabled();
+            dlg->LevelCombo()->setCurrentIndex(dlg->LevelCombo()->findText(QStringLiteral("%1 级").arg(level)));
+            dlg->CashTree()->setCurrentItem(dlg->CashTree()->topLevelItem(0));
+            dlg->OnOK();
+            return dlg->result();
+        });
+        ASSERT_EQ(doc->AskConditions(0), 1) << level;
+        EXPECT_TRUE(levelOpen) << level;
+        EXPECT_EQ(doc->keyLevels[0], level);
+        EXPECT_EQ(doc->CounterpartMode(), 6);
+    }
+}
+
 // A query that fails leaves no figures and shows its error, never zeros.
 TEST_P(CashAnalysisTest, AFailedQueryShowsItsErrorInsteadOfFigures)
 {

@@ -7,6 +7,7 @@
 #include "cashflow/CashFlowEditor.h"
 #include "cashflow/CshfFormView.h"
 #include "foundation/database/QoConnInfo.h"
+#include "tests/support/JetWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -175,24 +176,41 @@ TEST_P(CashFlowEditorTest, AFileWithoutItemsOrLinksIsRefusedAndAFailedImportKeep
     EXPECT_FALSE(told.isEmpty());
 }
 
-// A legacy Access file is read only through the reader the converters install.
-TEST_P(CashFlowEditorTest, ALegacyFileNeedsItsReader)
+// The earlier program's exchange file is an Access file: it is read as such, whatever its
+// name, its declared columns only.
+TEST_P(CashFlowEditorTest, TheEarlierProgramsAccessFileIsImported)
 {
     const QString legacy = dir.filePath(QStringLiteral("现金流量项目.MDB"));
     told.clear();
     EXPECT_EQ(ImportCashFlowItems(&db, legacy, [] { return true; }), 0);
     EXPECT_EQ(told, QStringList{QStringLiteral("打开数据文件“%1”失败！").arg(legacy)});
 
-    const QoCashFlowAccessReader old = SetCashFlowAccessReader([](const QString&, QList<CQords>& items,
-                                                                  QList<CQords>& links) {
-        CCashFlow::AddDefaultItem(items, 1, QStringLiteral("1"), QStringLiteral("旧项目"));
-        links << Link(1, QStringLiteral("1"), 1, QStringLiteral("2302"));
-        return true;
-    });
-    EXPECT_EQ(ImportCashFlowItems(&db, legacy, [] { return true; }), 1);
-    SetCashFlowAccessReader(old);
-    EXPECT_EQ(items(), QStringList{QStringLiteral("1/旧项目/1")});
-    EXPECT_EQ(storedLinks(), QStringList{QStringLiteral("1/1/1/2302/")});
+    JetTable items{QStringLiteral("CashFlow"),
+                   {{QStringLiteral("CLS"), JetType::Long},
+                    {QStringLiteral("KNO"), JetType::Text},
+                    {QStringLiteral("FNO"), JetType::Text},
+                    {QStringLiteral("NA"), JetType::Text},
+                    {QStringLiteral("F"), JetType::Long},
+                    {QStringLiteral("OLD"), JetType::Text}},
+                   {{1, QStringLiteral("1"), QString(), QStringLiteral("旧项目"), 1, QStringLiteral("x")},
+                    {2, QStringLiteral("12"), QStringLiteral("1"), QStringLiteral("旧流出"), -1, QVariant()}}};
+    JetTable links{QStringLiteral("CashFlowPrg"),
+                   {{QStringLiteral("Prg"), JetType::Text},
+                    {QStringLiteral("KNO"), JetType::Text},
+                    {QStringLiteral("F"), JetType::Long},
+                    {QStringLiteral("Hide"), JetType::Long},
+                    {QStringLiteral("PNO"), JetType::Text}},
+                   {{QStringLiteral("1"), QStringLiteral("12"), -1, 0, QStringLiteral("2302")}}};
+    for (int g = 0; g < 15; ++g)
+        links.columns << JetColumn{QStringLiteral("P%1").arg(g), JetType::Text};
+    for (int g = 0; g < 15; ++g)
+        links.rows[0] << QVariant(g == 1 ? QStringLiteral("01") : QString());
+    QString failure;
+    ASSERT_TRUE(WriteJetFile(legacy, {items, links}, 4, &failure)) << failure.toStdString();
+    told.clear();
+    EXPECT_EQ(ImportCashFlowItems(&db, legacy, [] { return true; }), 1) << told.join(u'|').toStdString();
+    EXPECT_EQ(this->items(), (QStringList{QStringLiteral("1/旧项目/1"), QStringLiteral("12/旧流出/-1")}));
+    EXPECT_EQ(storedLinks(), QStringList{QStringLiteral("1/12/-1/2302/01")});
 }
 
 TEST_P(CashFlowEditorTest, AFailedExportLeavesTheUsersFile)

@@ -1,3 +1,4 @@
+#include "CashFlowBookSupport.h"
 #include "CashFlowFixture.h"
 
 #include "cashflow/CshfDlg.h"
@@ -10,6 +11,8 @@
 #include "controls/dialogs/CQoEdit.h"
 #include "shell/AdminUnitBooks.h"
 #include "tests/support/ScriptedDialog.h"
+#include "views/ViewDialogs.h"
+#include "vouchers/CwPzDlg.h"
 #include "vouchers/tests/VoucherDocFixture.h"
 
 #include <QCoreApplication>
@@ -298,6 +301,9 @@ TEST_P(CashFlowItemDialogsTest, PickerAndTreeCommandOpenTheItemsDialog)
     EXPECT_FALSE(HasAccountingCommandRunner(36, QoModuleCashier));
     SetAccountingCommandRunner(36, {}, QoModuleAccounting);
     SetCashFlowItemPicker({});
+    SetCashFlowBookDialog({});
+    SetCashFlowItemNamer({});
+    SetVoucherCashFlowViewer({});
 }
 
 // The items dialog of mode 2 shows each item's amount of the records given: a parent item the
@@ -311,11 +317,7 @@ TEST_P(CashFlowItemDialogsTest, ListShowsTheAmountsOfTheRecords)
     dlg.Panel().mode = 1;
     dlg.show();
     CQosetList& list = *dlg.List();
-    QElapsedTimer t;
-    t.start();
-    while ((list.IsLoading() || list.IsLoaderRunning()) && t.elapsed() < 60000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    QCoreApplication::processEvents();
+    WaitForItemList(list);
     EXPECT_EQ(dlg.windowTitle(), QStringLiteral("现金流量表"));
     QMap<QString, QString> amounts;
     QMap<QString, QString> names;
@@ -334,6 +336,62 @@ TEST_P(CashFlowItemDialogsTest, ListShowsTheAmountsOfTheRecords)
     EXPECT_EQ(amounts.value("121"), QStringLiteral("30.00"));
     EXPECT_EQ(amounts.value("2"), QString());
     dlg.reject();
+}
+
+// "现金流量表 ..." of the voucher list shows the items with the amounts of the cash-flow records
+// of the selected vouchers only.
+TEST_P(CashFlowItemDialogsTest, TheVoucherListShowsTheItemsOfTheSelectedVouchers)
+{
+    ASSERT_TRUE(CCashFlow::InstallDefaultItems(QoCashFlowItems, 1, &db)) << error().toStdString();
+    SignInToApplication();
+    InstallCashFlowItemDialogs();
+    const struct {
+        const char* number;
+        const char* item;
+        int f;
+        double amount;
+    } records[] = {{"J0001", "111", 1, 100}, {"J0002", "121", -1, 30}, {"J0003", "111", 1, 999}};
+    for (const auto& r : records) {
+        ASSERT_EQ(save(header("20230410", QString::fromLatin1(r.number)), balancedLines()), 2) << error().toStdString();
+        insert(line(QString(), QStringLiteral("202304"), QString::fromLatin1(r.number), QString::fromLatin1(r.item),
+                    r.f, r.amount),
+               QoLedgerCashFlow);
+    }
+    CCwPzList list(&db, QoLedgerBook1);
+    list.month = QStringLiteral("202304");
+    list.SetupColumns();
+    list.FillItems();
+    ASSERT_EQ(list.topLevelItemCount(), 3);
+    EXPECT_FALSE(list.IsCmdAllowed(CCwPzList::CmdCashFlow)) << "nothing selected";
+    list.topLevelItem(0)->setSelected(true);
+    list.topLevelItem(1)->setSelected(true);
+    ASSERT_TRUE(list.IsCmdAllowed(CCwPzList::CmdCashFlow));
+    QMap<QString, QString> amounts;
+    QString title;
+    const QoDialogRunner previous = SetQoDialogRunner([&](QDialog* d) {
+        auto* dlg = qobject_cast<CCshfDlg*>(d);
+        if (!dlg)
+            return int(QDialog::Rejected);
+        dlg->Panel().mode = 1;
+        dlg->show();
+        CQosetList& items = *dlg->List();
+        WaitForItemList(items);
+        title = dlg->windowTitle();
+        amounts = ItemListColumn(items, items.columnCount() - 1);
+        dlg->reject();
+        return int(QDialog::Rejected);
+    });
+    list.RunCommand(CCwPzList::CmdCashFlow);
+    SetQoDialogRunner(previous);
+    EXPECT_EQ(title, QStringLiteral("现金流量表"));
+    EXPECT_EQ(amounts.value("11"), QStringLiteral("100.00"));
+    EXPECT_EQ(amounts.value("12"), QStringLiteral("30.00"));
+    EXPECT_EQ(amounts.value("1"), QStringLiteral("70.00"));
+    SetAccountingCommandRunner(36, {}, QoModuleAccounting);
+    SetCashFlowItemPicker({});
+    SetCashFlowBookDialog({});
+    SetCashFlowItemNamer({});
+    SetVoucherCashFlowViewer({});
 }
 
 QOLT_ENGINE_SUITE(CashFlowItemDialogsTest);

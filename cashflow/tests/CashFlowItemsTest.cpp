@@ -150,6 +150,26 @@ TEST_P(CashFlowTest, TablesAreTheAccountingModules)
     }
 }
 
+// A new first-level item is numbered by hand: no code is proposed beside 1 and 2, while a
+// new item under 1 gets the next code of its level.
+TEST_P(CashFlowTest, CodesAreProposedOnlyBelowTheFirstLevel)
+{
+    ASSERT_TRUE(CCashFlow::InstallDefaultItems(QoCashFlowItems, 1, &db)) << error().toStdString();
+    const struct {
+        const char* parent;
+        bool proposed;
+        const char* code;
+    } cases[] = {{"", false, ""}, {"1", true, "13"}, {"11", true, "115"}};
+    for (const auto& c : cases) {
+        CCashFlow fresh;
+        QString code;
+        EXPECT_EQ(fresh.ProposeNextCode(&db, QoCashFlowItems, QString(), QString::fromLatin1(c.parent), code) != 0,
+                  c.proposed)
+            << c.parent;
+        EXPECT_EQ(code, QString::fromLatin1(c.code)) << c.parent;
+    }
+}
+
 // The defaults replace whatever list was there; the difference items bring their entry
 // accounts, one row per pair, for the leaf items with account lists only.
 TEST_P(CashFlowTest, InstallingDefaultsReplacesTheLists)

@@ -8,6 +8,9 @@
 #include "books/accountbook/CwBookDoc.h"
 #include "cashflow/CashFlowSheetDoc.h"
 #include "cashflow/CashFlowStatement.h"
+#include "cashflow/CshfDlg.h"
+#include "CashFlowBookSupport.h"
+#include "controls/app/CtrlIds.h"
 #include "cashflow/GovDifferDoc.h"
 #include "foundation/util/NumberText.h"
 #include "documents/DocTemplate.h"
@@ -16,6 +19,7 @@
 #include "views/ViewDialogs.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -271,34 +275,82 @@ TEST_P(StatementDocumentsTest, CashFlowBookAgreesWithTheStatement)
     for (int i : {2, 4}) {
         const QString code = items.at(i).GetCode().trimmed();
         SCOPED_TRACE(code.toStdString());
-        CCwBookDoc book;
-        book.SetDb(&db);
-        book.SetModuleNumber(1);
-        book.SetDocKey(104);
-        CQoOpenRequest request;
-        request.key = 104;
-        request.flag = 118;
-        book.SetRequest(request);
-        book.InitDefaults();
-        ASSERT_TRUE(book.ApplyConditions({QString(), code, QString(), "20230101", "20231231"}));
-        book.BeforeLoad();
-        book.LoadData();
-        book.FillBody(1);
-        const int debit = book.ShownColumnIndex(14);
-        const int credit = book.ShownColumnIndex(19);
-        const auto number = [](QString text) { return StrToDouble(text.remove(u',')); };
-        // The voucher lines of the book, its total rows left out.
-        double total = 0;
-        int lines = 0;
-        for (const QStringList& r : book.Rows()) {
-            if (r.value(book.ShownCount() + CCwBookDoc::HidLineType) != QLatin1String("0"))
-                continue;
-            total += number(r.value(debit)) - number(r.value(credit));
-            ++lines;
-        }
+        auto book = NewCashFlowBook(&db);
+        ASSERT_TRUE(book->ApplyConditions({QString(), code, QString(), "20230101", "20231231"}));
+        const auto [lines, total] = CashFlowBookLines(*book);
         EXPECT_GT(lines, 0);
         EXPECT_DOUBLE_EQ(items.at(i).GetLong(CCashFlow::ColDirection) * total, amounts.at(i));
     }
+}
+
+// The cash-flow book asks its item, period and unreviewed flag in the items dialog's mode 1
+// ("打开现金流量账") and opens on what was chosen there.
+TEST_P(StatementDocumentsTest, TheCashFlowBookOpensOnWhatItsDialogChose)
+{
+    cashYear();
+    ASSERT_TRUE(CCashFlow::InstallDefaultItems(QoCashFlowItems, 1, &db)) << error().toStdString();
+    const QoCashFlowBookDialog previousDialog = SetCashFlowBookDialog(RunCashFlowBookDialog);
+    auto book = NewCashFlowBook(&db);
+    QString title;
+    bool periodRow = false;
+    bool periodEnabledUnchecked = true;
+    const QoDialogRunner previousRunner = SetQoDialogRunner([&](QDialog* d) {
+        auto* dlg = qobject_cast<CCshfDlg*>(d);
+        if (!dlg)
+            return int(QDialog::Rejected);
+        dlg->Panel().mode = 1;
+        dlg->show();
+        WaitForItemList(*dlg->List());
+        title = dlg->windowTitle();
+        auto* byPeriod = qobject_cast<QCheckBox*>(FindCtrl(dlg, CCshfDlg::IdByPeriod));
+        auto* range = qobject_cast<QCheckBox*>(FindCtrl(dlg, CCshfDlg::IdRange));
+        auto* unreviewed = qobject_cast<QCheckBox*>(FindCtrl(dlg, CCshfDlg::IdUnreviewed));
+        periodRow = byPeriod && range && unreviewed && byPeriod->isVisible();
+        if (!periodRow)
+            return int(QDialog::Rejected);
+        byPeriod->setChecked(false);
+        periodEnabledUnchecked = FindCtrl(dlg, 2008)->isEnabled();
+        byPeriod->setChecked(true);
+        range->setChecked(true);
+        const auto pick = [dlg](int id, const QString& prefix) {
+            auto* combo = qobject_cast<QComboBox*>(FindCtrl(dlg, id));
+            for (int i = 0; combo && i < combo->count(); ++i) {
+                if (combo->itemText(i).startsWith(prefix))
+                    combo->setCurrentIndex(i);
+            }
+        };
+        pick(2004, QStringLiteral("2023"));
+        pick(2008, QStringLiteral("01"));
+        pick(2011, QStringLiteral("03"));
+        unreviewed->setChecked(true);
+        SelectItemsInList(*dlg->List(), {QStringLiteral("111")});
+        dlg->OnCommand(1411);
+        return dlg->result();
+    });
+    const int opened = book->AskConditions(1);
+    SetQoDialogRunner(previousRunner);
+    SetCashFlowBookDialog(previousDialog);
+    ASSERT_EQ(opened, 1) << told.join(u'|').toStdString();
+    EXPECT_EQ(title, QStringLiteral("打开现金流量账"));
+    EXPECT_TRUE(periodRow);
+    EXPECT_FALSE(periodEnabledUnchecked) << "the period combos wait for the period box";
+    ASSERT_EQ(book->Accounts().size(), 1);
+    EXPECT_EQ(book->Accounts().first().GetStr(CCwBill::ColAccount), QStringLiteral("111"));
+    // January's 100; April's 999 lies beyond the chosen months. The head names the item.
+    const QoCashFlowItemNamer previousNamer = SetCashFlowItemNamer([](CQodbs*, const QString& code) {
+        return code == QLatin1String("111") ? QStringLiteral("财政基本支出拨款收到的现金") : QString();
+    });
+    const auto [lines, net] = CashFlowBookLines(*book);
+    SetCashFlowItemNamer(previousNamer);
+    EXPECT_EQ(lines, 1);
+    EXPECT_DOUBLE_EQ(net, 100);
+    book->DefineVariables();
+    EXPECT_EQ(book->ExpandVariables(QStringLiteral("#prg_main")), QStringLiteral("111(财政基本支出拨款收到的现金)"));
+
+    // Without the dialog the book cannot open, and says so.
+    told.clear();
+    EXPECT_EQ(NewCashFlowBook(&db)->AskConditions(1), 0);
+    EXPECT_EQ(told, QStringList{QStringLiteral("无账簿记录！")});
 }
 
 TEST_P(StatementDocumentsTest, WorksheetComparesTheAdjustedWithTheActualSurplus)

@@ -3,6 +3,7 @@
 #include "foundation/database/AccessFunctions.h"
 #include "foundation/database/SqlFunctions.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QMutex>
@@ -261,6 +262,15 @@ QString accessLikePatterns(const QString& statement)
 }
 
 } // namespace
+
+bool IsJetFile(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray head = f.read(32);
+    return head.mid(4).startsWith("Standard Jet DB") || head.mid(4).startsWith("Standard ACE DB");
+}
 
 bool IsReadingStatement(const QString& statement)
 {

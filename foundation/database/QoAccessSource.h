@@ -42,3 +42,6 @@ public:
 // The statement only reads: a Select (or a With that ends in one), the one kind of statement a
 // source read by an importer takes. Literals, quoted names and comments are looked past.
 bool IsReadingStatement(const QString& statement);
+
+// The file begins as a Jet or ACE database does (an Access .mdb or .accdb), whatever its name.
+bool IsJetFile(const QString& path);

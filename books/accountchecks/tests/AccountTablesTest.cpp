@@ -242,15 +242,18 @@ TEST_P(AccountTablesTest, CorrespondenceDialogNamesAnEmptySideAndComesBackAfterA
     EXPECT_EQ(rows("Select KNO,TEL From CWPRG20", 2), QStringList{QStringLiteral("101/1001")});
     EXPECT_EQ(selectedFirst(view), QStringList{QStringLiteral("101")});
 
-    // The chart keeps a cashier account from naming an accounting account it does not hold.
+    // A related code the accounting chart does not hold (yet) is stored as typed and listed
+    // with an empty name; the cashier account itself must exist.
     CCwPrjGxDlg missing(QString(), &db, 2, false, QStringLiteral("101"));
     missing.Picker(1)->setEditText(QStringLiteral("1999"));
     told.clear();
     db.SetShowErrors(true);
-    EXPECT_EQ(missing.CheckAndAccept(), 0);
+    EXPECT_EQ(missing.CheckAndAccept(), 1) << told.join(u',').toStdString();
     db.SetShowErrors(false);
-    EXPECT_EQ(told.size(), 1);
-    EXPECT_EQ(rows("Select KNO,TEL From CWPRG20", 2), QStringList{QStringLiteral("101/1001")});
+    EXPECT_EQ(told, QStringList{});
+    EXPECT_EQ(rows("Select KNO,TEL From CWPRG20", 2), QStringList{QStringLiteral("101/1999")});
+    view.Rebuild();
+    EXPECT_EQ(listed(view, 4), QStringList{"101|出纳101|1999|"});
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,5 +1,6 @@
 #include "AnalysisTestDoc.h"
 #include "books/analysis/CwLxDoc.h"
+#include "controls/grid/QosetCob.h"
 #include "controls/app/CommandIds.h"
 #include "controls/app/CtrlIds.h"
 #include "foundation/util/DateText.h"
@@ -199,6 +200,47 @@ TEST_P(InterestTest, VoucherBooksBothSidesOfACombination)
     EXPECT_EQ(voucherLines(), (QStringList{"1001 1 225", "1001 -1 225"})) << told.join(u'|').toStdString();
     EXPECT_EQ(column(QStringLiteral("Select Distinct MRY From CWBOOK1 Where ye='1' And CER<>'J0009'")),
               QStringList(QStringLiteral("2023年01月01日～03月31日计息")));
+}
+
+// Interest on a deposit alone is booked against the counter account the operator names: the
+// voucher balances. Without a counter account nothing is made and the operator is told why.
+TEST_P(InterestTest, TheInterestIsBookedAgainstTheCounterAccount)
+{
+    post(QStringLiteral("20230101"), QStringLiteral("1001"), 1, 10000, QStringLiteral("0"));
+    post(QStringLiteral("20230101"), QStringLiteral("2001"), -1, 10000, QStringLiteral("0"));
+    account(QStringLiteral("6101"), QString(), -1, 5);
+    InterestDoc doc(&db, QStringLiteral("20230101"), QStringLiteral("20230110"), 0.5, 0);
+    doc.InitDefaults();
+    doc.filters[0].GetStr(CCwBill::ColAccount) = QStringLiteral("1001");
+    const struct {
+        const char* counter;
+        const char* message;
+        QStringList lines;
+    } cases[] = {{"", "没有指定利息的对方科目", {}},
+                 {"6199", "6199", {}},
+                 {"6101", "", {"1001 1 50", "6101 -1 50"}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.counter);
+        told.clear();
+        CCwLxCerDlg dlg(1, nullptr, &db);
+        dlg.terms = doc.Terms();
+        QString start, after;
+        dlg.terms.PeriodDays(start, after);
+        ASSERT_NE(dlg.CounterPicker(), nullptr);
+        dlg.CounterPicker()->setEditText(QString::fromLatin1(c.counter));
+        prepare(dlg, PrevDateText(after));
+        dlg.OnOK();
+        EXPECT_EQ(voucherLines(), c.lines) << told.join(u'|').toStdString();
+        if (c.lines.isEmpty()) {
+            ASSERT_EQ(told.size(), 1);
+            EXPECT_TRUE(told.first().contains(QString::fromLatin1(c.message))) << told.first().toStdString();
+        } else {
+            EXPECT_EQ(told, QStringList{});
+        }
+    }
+    // The cashier book books single-entry rows and asks for no counter account.
+    CCwLxCerDlg cashier(2, nullptr, &db);
+    EXPECT_EQ(cashier.CounterPicker(), nullptr);
 }
 
 // The table keeps the interest as computed, the voucher takes it in cents: 10000 for one day
