@@ -54,7 +54,9 @@ QString CQobbDocState::GetCellPartText(int col, int row, int part) const
 
 QString CQobbDocState::GetCellEditText(int col, int row, bool formatNumber) const
 {
-    const QString text = GetCellPartText(col, row, editMode);
+    // What a cell shows: an empty value or formula falls back to the master text, so a computed
+    // month keeps its title, headings and codes beside its figures.
+    const QString text = GetCellPart(CellText(col, row), editMode, true);
     if (!formatNumber)
         return text;
     const QString codes = GetLeadingCodes(text);

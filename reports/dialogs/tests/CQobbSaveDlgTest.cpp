@@ -112,10 +112,19 @@ TEST_P(CQobbSaveDlgTest, ANewReportIsOfferedTheNextNumberAndYearAndMonth)
     EXPECT_EQ(dlg->PeriodKinds(), QStringLiteral("0000000"));
     for (int i = 1; i < CQobbSaveDlg::kPeriodKinds; ++i)
         EXPECT_FALSE(dlg->PeriodCheck(i)->isEnabled()) << i;
-    dlg->PeriodCheck(0)->setChecked(true);
-    dlg->UpdatePeriodChecks();
+    // Ticking 年报 again brings back the 月报 chosen before: the two choices do not overwrite
+    // each other.
+    dlg->PeriodCheck(0)->click();
+    EXPECT_EQ(dlg->PeriodKinds(), QStringLiteral("1100000"));
     EXPECT_TRUE(dlg->PeriodCheck(2)->isEnabled());
+    EXPECT_TRUE(dlg->PeriodCheck(4)->isEnabled());
+    // 月报 off takes the kinds under a month with it, and brings back those chosen.
+    dlg->PeriodCheck(4)->click();
+    dlg->PeriodCheck(1)->click();
+    EXPECT_EQ(dlg->PeriodKinds(), QStringLiteral("1000000"));
     EXPECT_FALSE(dlg->PeriodCheck(4)->isEnabled());
+    dlg->PeriodCheck(1)->click();
+    EXPECT_EQ(dlg->PeriodKinds(), QStringLiteral("1100100"));
 }
 
 TEST_P(CQobbSaveDlgTest, MasterFieldsAreCheckedInOrderAndNothingIsWritten)
