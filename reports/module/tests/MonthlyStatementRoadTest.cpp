@@ -7,11 +7,13 @@
 
 #include "books/analysis/tests/TestBalDoc.h"
 #include "ledger/tests/VoucherFixture.h"
+#include "foundation/util/tests/PrintQString.h"
 
 #include "controls/app/CommandIds.h"
-#include "controls/app/SaveAs.h"
+#include "controls/app/UiPrompts.h"
 #include "controls/export/ExcelWorkbook.h"
 #include "documents/DocTemplate.h"
+#include "foundation/util/CellNames.h"
 #include "foundation/util/NumberText.h"
 #include "reports/calc/BbCaculateDlg.h"
 #include "reports/dialogs/CQobbAddRowCol.h"
@@ -26,11 +28,13 @@
 #include "shell/QoMainFrm.h"
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/ScriptedDialog.h"
+#include "views/PaperSizes.h"
 #include "views/tests/PrintTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QInputMethodEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTemporaryDir>
@@ -50,7 +54,7 @@ const QString kPreparer = QStringLiteral("制表人：张三");
 const QStringList kFunctions = {QStringLiteral("yc"), QStringLiteral("f"), QStringLiteral("fd"), QStringLiteral("y")};
 const QStringList kBalanceColumns = {QStringLiteral("期初余额"), QStringLiteral("借方发生额"),
                                      QStringLiteral("贷方发生额"), QStringLiteral("期末余额")};
-const QStringList kAccounts = {QStringLiteral("1001"), QStringLiteral("1002")};
+const QStringList kAccounts = {QStringLiteral("1001"), QStringLiteral("100201")};
 
 } // namespace
 
@@ -152,10 +156,20 @@ protected:
         view->EnsureVisible(col, row, false);
         QTest::mouseClick(view->viewport(), Qt::LeftButton, keys, view->CellRect(col, row).center());
     }
+    // Letters and digits from the keys, Chinese through the input method as it commits them.
     void type(CQobbView* view, int col, int row, const QString& text)
     {
         click(view, col, row);
-        QTest::keyClicks(view, text);
+        bool ascii = true;
+        for (QChar c : text)
+            ascii = ascii && c.unicode() < 128;
+        if (ascii) {
+            QTest::keyClicks(view, text);
+            return;
+        }
+        QInputMethodEvent commit;
+        commit.setCommitString(text);
+        QCoreApplication::sendEvent(view, &commit);
     }
     void run(CQobbChildFrm* child, int command) { child->RouteCommand(command); }
 
@@ -284,13 +298,16 @@ protected:
 
         // The printed page, on the PDF printer, as the screen shows it.
         QTemporaryDir dir;
+        InstallPaperChecks();
         CFakePrinterDriver printer;
         PrintDialogsScope dialogs(dir.filePath(QStringLiteral("month.pdf")));
+        MessageRecorder said;
         run(child, QoCmd::Print);
-        ASSERT_EQ(dialogs.shown, 1);
+        ASSERT_EQ(dialogs.shown, 1) << said.messages.join(u'|').toStdString() << said.questions.join(u'|').toStdString();
         const QString printed = PdfText(dialogs.pdfPath);
         for (const QString& text : QStringList{kTitle, kHeadings.at(2), QStringLiteral("1001"), QStringLiteral("合计"), kPreparer} + figures)
-            EXPECT_TRUE(printed.contains(QString(text).remove(u' '))) << text.toStdString() << " not in " << printed.toStdString();
+            EXPECT_TRUE(printed.contains(text.normalized(QString::NormalizationForm_KC).remove(u' ')))
+                << text.toStdString() << " not in " << printed.toStdString();
 
         // The workbook: codes as strings, figures as numbers.
         Answers saveAs(dir.filePath(QStringLiteral("month.xlsx")));
@@ -300,10 +317,13 @@ protected:
         ASSERT_GE(cells.size(), 4);
         EXPECT_EQ(cells[0].value(0), QVariant(kTitle));
         EXPECT_EQ(cells[2].value(0), QVariant(QStringLiteral("1001")));
-        EXPECT_EQ(cells[3].value(0), QVariant(QStringLiteral("1002")));
-        for (int c = 0; c < 4; ++c)
-            EXPECT_EQ(cells[2].value(2 + c), QVariant(balanceFigure(yyyymm, QStringLiteral("1001"), kBalanceColumns.at(c))))
+        EXPECT_EQ(cells[3].value(0), QVariant(QStringLiteral("100201")));
+        for (int c = 0; c < 4; ++c) {
+            // A zero stays blank, as on screen.
+            const double expected = balanceFigure(yyyymm, QStringLiteral("1001"), kBalanceColumns.at(c));
+            EXPECT_EQ(cells[2].value(2 + c), expected == 0 ? QVariant() : QVariant(expected))
                 << kBalanceColumns.at(c).toStdString();
+        }
     }
 
     // The save-as dialog answered with the path.
