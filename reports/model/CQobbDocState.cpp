@@ -67,6 +67,16 @@ QString CQobbDocState::GetCellEditText(int col, int row, bool formatNumber) cons
     return codes + FormatNumberPrefixed(0, format.first, format.second, false, QString(), StrToDouble(rest));
 }
 
+QString CQobbDocState::GetCurrentCellText(int col, int row) const
+{
+    const QString raw = GetCellPartText(col, row, editMode);
+    if (editMode != 3 || !GetVisibleText(raw).isEmpty())
+        return raw;
+    // A master text of commas only is a placeholder that still takes a value.
+    const bool formText = !GetVisibleText(GetCellPartText(col, row, 0)).remove(u',').isEmpty();
+    return formText ? GetCellEditText(col, row, false) : raw;
+}
+
 void CQobbDocState::SetCellEditText(int col, int row, const QString& text)
 {
     QString cell = CellText(col, row);

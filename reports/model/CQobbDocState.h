@@ -97,6 +97,10 @@ public:
     // text); with formatNumber a plain number is shown in the cell's number format, its leading
     // codes kept.
     QString GetCellEditText(int col, int row, bool formatNumber) const;
+    // What the current cell shows: the raw part of the edit mode, so that the caret counts its
+    // characters; in the sub-table mode a cell with a text of the form holds no value, so there
+    // is nothing to edit and it shows that text rather than going blank when it is selected.
+    QString GetCurrentCellText(int col, int row) const;
     // Stores the text as the part of the edit mode, the other parts kept.
     void SetCellEditText(int col, int row, const QString& text);
     QString CellText(int col, int row) const;

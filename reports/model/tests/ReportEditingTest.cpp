@@ -79,8 +79,16 @@ TEST(ReportEditingTest, AnEmptyPartShowsTheMasterText)
         for (int col = 0; col < 3; ++col)
             EXPECT_EQ(s.GetCellEditText(col, 0, true), c.shown.at(col)) << "mode " << c.mode << ", column " << col;
     }
+    // The current cell shows what it edits; in the sub-table mode a text of the form holds no
+    // value, so selecting the title does not blank it.
     s.editMode = 3;
     EXPECT_EQ(s.GetCellPartText(0, 0, 3), bold()) << "the raw part of a text cell is empty";
+    EXPECT_EQ(s.GetCurrentCellText(0, 0), bold() + "资产负债表");
+    EXPECT_EQ(s.GetCurrentCellText(2, 0), "5999.25") << "a value as it is edited, unformatted";
+    s.SetCellText(2, 0, QString(",") + kSep + kSep + kSep);
+    EXPECT_EQ(s.GetCurrentCellText(2, 0), QString()) << "a cell of commas takes a value: it edits an empty one";
+    s.editMode = 1;
+    EXPECT_EQ(s.GetCurrentCellText(0, 0), bold()) << "a formula is written into an empty formula";
 }
 
 TEST(ReportEditingTest, SelectionHitsCellsAndWholeRowsOrColumns)
