@@ -236,6 +236,14 @@ bool CQobbSaveDlg::initialise()
     return true;
 }
 
+int CQobbSaveDlg::GetRectValueName(QString* out)
+{
+    const int named = CQoVrlDlg::GetRectValueName(out);
+    if (named && out && MasterOnly())
+        *out += QStringLiteral("_Master");
+    return named;
+}
+
 void CQobbSaveDlg::OnInitDialog()
 {
     CQoVrlDlg::OnInitDialog();

@@ -59,6 +59,9 @@ public:
     // and disabled, and come back as they were chosen when what they need is ticked again.
     void UpdatePeriodChecks();
     int CheckAndAccept() override;
+    // The two layouts differ in height: each keeps a size of its own, so the master part alone
+    // does not take over the room of the sub-table part.
+    int GetRectValueName(QString* out) override;
 
 protected:
     void OnInitDialog() override;

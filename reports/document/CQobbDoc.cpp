@@ -199,11 +199,13 @@ bool CQobbDoc::IsModified() const
 
 QString CQobbDoc::reportLabel() const
 {
-    // A master table, or a sub-table without a name of its own, goes by the report's name.
-    const QString& name = Table().sSubName.isEmpty() ? Table().sMasterName : Table().sSubName;
-    QString label = QStringLiteral("(%1)%2").arg(nNo).arg(name);
-    if (hasSubTable)
+    // The report by its number and name, then the sub-table as the window's title names it.
+    QString label = QStringLiteral("(%1)%2").arg(nNo).arg(Table().sMasterName);
+    if (hasSubTable) {
         label += u'\\' + sSubNo;
+        if (!Table().sSubName.isEmpty())
+            label += QStringLiteral("(%1)").arg(Table().sSubName);
+    }
     return label;
 }
 

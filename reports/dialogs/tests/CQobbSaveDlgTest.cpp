@@ -127,6 +127,28 @@ TEST_P(CQobbSaveDlgTest, ANewReportIsOfferedTheNextNumberAndYearAndMonth)
     EXPECT_EQ(dlg->PeriodKinds(), QStringLiteral("1100100"));
 }
 
+// The master part alone is shorter than with the sub-table part below it: after the taller
+// layout was used, changing a master table does not open with an empty band over its buttons.
+TEST_P(CQobbSaveDlgTest, TheMasterPartAloneKeepsItsOwnHeight)
+{
+    store(12);
+    int masterHeight = 0;
+    {
+        auto master = dialog(0, 12, QString());
+        ASSERT_TRUE(master->MasterOnly());
+        masterHeight = master->height();
+        master->reject();
+    }
+    {
+        auto sub = dialog(1, 12, QString());
+        ASSERT_FALSE(sub->MasterOnly());
+        ASSERT_GT(sub->height(), masterHeight);
+        sub->reject();
+    }
+    auto master = dialog(0, 12, QString());
+    EXPECT_EQ(master->height(), masterHeight);
+}
+
 TEST_P(CQobbSaveDlgTest, MasterFieldsAreCheckedInOrderAndNothingIsWritten)
 {
     store(12);

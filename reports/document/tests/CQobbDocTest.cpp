@@ -300,6 +300,16 @@ TEST_P(CQobbDocTest, ClosingAsksOnlyAboutAChangedEditableReport)
     messages.answers = {QoAnswerNo};
     EXPECT_EQ(changed->SaveModified(), 1);
     EXPECT_EQ(messages.questions.last(), QStringLiteral("当前报表：\n\n  (12)资产表\n\n    的“其他设置”已被改变，存盘吗？"));
+
+    // A sub-table after its report, as the window's title names it.
+    store(12, reportOf(3, 2), QStringLiteral("N2024\\Y03"));
+    CTestDoc* month = open(12, QStringLiteral("N2024\\Y03"));
+    ASSERT_TRUE(month->OnOpenDocument());
+    month->counters[3] = 1;
+    messages.answers = {QoAnswerNo};
+    EXPECT_EQ(month->SaveModified(), 1);
+    EXPECT_EQ(messages.questions.last(),
+              QStringLiteral("当前报表：\n\n  (12)资产表\\N2024\\Y03(一季度)\n\n    已被改变，存盘吗？"));
 }
 
 TEST_P(CQobbDocTest, RightsAndClosedPeriodsDecideHowAReportOpens)
