@@ -202,8 +202,11 @@ int WriteExcelSheet(CQoDoc& doc, CQoExcelBook& book, const QString& sheetName)
         held << qBound(4, doc.Widths().value(p), 99);
         worksheet_set_column(sheet, lxw_col_t(p), lxw_col_t(p), held[p], nullptr);
     }
-    auto numberFormat = [&](int p) {
-        return ExcelNumberFormat(qMax(0, doc.FewestDecimals(doc.ColumnMap().value(p))));
+    // A number shows in the workbook as in the document: as many decimals as the column's
+    // number format gives it, with or without thousands separators.
+    auto numberFormat = [&](int p, double value) {
+        const int m = doc.ColumnMap().value(p);
+        return ExcelNumberFormatOf(value, doc.FewestDecimals(m), doc.MostDecimals(m), !doc.NoSeparators());
     };
     auto isNumber = [&](int p) { return doc.ValueType(doc.ColumnMap().value(p)) == QLatin1String("NUMBER"); };
     for (int r = 0; r < R; ++r)
@@ -217,7 +220,7 @@ int WriteExcelSheet(CQoDoc& doc, CQoExcelBook& book, const QString& sheetName)
                 bool number = false;
                 const double value = plain.trimmed().toDouble(&number);
                 if (number) {
-                    put(B + r, p, ExcelFormatWith(book, body, 8, numberFormat(p)),
+                    put(B + r, p, ExcelFormatWith(book, body, 8, numberFormat(p, value)),
                         qAbs(value) > 0.0000001 ? QVariant(value) : QVariant());
                     continue;
                 }
@@ -239,8 +242,8 @@ int WriteExcelSheet(CQoDoc& doc, CQoExcelBook& book, const QString& sheetName)
             const int m = doc.ColumnMap().value(p);
             lxw_format* f = ExcelFormatWith(book, formats.value({T, p}), 2, ExcelAlignOfName(doc.Alignment(m)));
             if (isNumber(p)) {
-                f = ExcelFormatWith(book, f, 8, numberFormat(p));
                 const double value = StrToDouble(totals.value(p));
+                f = ExcelFormatWith(book, f, 8, numberFormat(p, value));
                 put(T, p, f, doc.TotalMode(m) == 1 && qAbs(value) > 0.0000001 ? QVariant(value) : QVariant());
             } else if (p == span.first) {
                 put(T, p, ExcelFormatWith(book, f, 2, 2), QStringLiteral("合计"));

@@ -63,6 +63,7 @@ void CQoReportTable::Resize(int r, int k)
             mergeEnds << CQoCellPos{j, i};
         }
     decimals = QList<int>(n, -1);
+    minDecimals = QList<int>(n, -1);
     cells = QStringList(n);
 }
 
@@ -141,8 +142,10 @@ int WriteReportExcelSheet(const CQoReportTable& table, CQoExcelBook& book, int e
                                       lxw_col_t(j + end.column - start.column), "", format);
             const int decimals = table.decimals.value(index, -1);
             if (decimals >= 0 && IsNumberText(text, -1, -1) && !text.isEmpty()) {
-                format = ExcelFormatWith(book, format, 8, ExcelNumberFormat(decimals));
+                const int fewest = table.minDecimals.value(index, -1);
                 const double value = StrToDouble(text);
+                format = ExcelFormatWith(book, format, 8,
+                                         ExcelNumberFormatOf(value, fewest < 0 ? decimals : qMin(fewest, decimals), decimals));
                 if (qAbs(value) > 1e-7)
                     worksheet_write_number(sheet, lxw_row_t(i), lxw_col_t(j), value, format);
                 else

@@ -27,6 +27,9 @@ struct CQoReportTable {
     QList<QPair<int, int>> alignments;
     QList<CQoCellPos> mergeStarts, mergeEnds;
     QList<int> decimals;
+    // The fewest decimals of a number cell (below 0: as many as its decimals): a number shows
+    // at least these and at most its decimals, as the report's number format shows it.
+    QList<int> minDecimals;
     QStringList cells;
     int marginLeft = 200, marginTop = 250, marginRight = 200, marginBottom = 200;
     int paperWidth = 2100, paperHeight = 2970;
@@ -52,7 +55,8 @@ QString ReportCellText(const CQoReportTable& table, int i, int j, int fallbackFi
 // "创建“%s”失败！" when the file cannot be written.
 bool WriteReportText(const CQoReportTable& table, const QString& path, int editMode);
 // One sheet of the book: sizes, fonts, alignments, borders 1 thin, 2 medium, 3 dashed, merged
-// blocks and numbers with their format. 1, or 0 when no sheet can be added.
+// blocks; a number cell's number as a number in the report's own format, every other text
+// (a text cell's codes too) as a string. 1, or 0 when no sheet can be added.
 int WriteReportExcelSheet(const CQoReportTable& table, CQoExcelBook& book, int editMode, const QString& sheetName);
 // The report's pages into the open document, across the column ranges before down; the entry
 // "SaveAsInter" takes the report's paper and margins, any other A4 landscape with 20-point

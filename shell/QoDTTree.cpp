@@ -21,6 +21,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QMenu>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -467,6 +468,22 @@ void CQoDTTree::keyPressEvent(QKeyEvent* event)
         return;
     }
     CQoTreeCtrl::keyPressEvent(event);
+}
+
+void CQoDTTree::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    // An item whose module opens it on a double click, although items lie below it (a report
+    // with its sub-tables), opens instead of folding.
+    QTreeWidgetItem* item = event->button() == Qt::LeftButton ? itemAt(event->position().toPoint()) : nullptr;
+    CQoDataType* type = item && item->childCount() > 0 && !m_rightsMode ? ItemDataType(item) : nullptr;
+    if (!type || !type->OpensOnDoubleClick(item)) {
+        CQoTreeCtrl::mouseDoubleClickEvent(event);
+        return;
+    }
+    event->accept();
+    setCurrentItem(item);
+    if (IsCmdEnabled(QoCmd::Open))
+        OpenItem();
 }
 
 CQoDTDlg::CQoDTDlg(const QString& name, QWidget* parent)

@@ -179,6 +179,11 @@ int CQoDataType::OnTreeOpen(QTreeWidgetItem*)
     return 0;
 }
 
+int CQoDataType::OpensOnDoubleClick(QTreeWidgetItem*)
+{
+    return 0;
+}
+
 int CQoDataType::DeleteItem(QTreeWidgetItem*)
 {
     return 0;

@@ -106,6 +106,9 @@ public:
     virtual int OnTreeNew(QTreeWidgetItem* item);
     virtual int OnTreeModify(QTreeWidgetItem* item);
     virtual int OnTreeOpen(QTreeWidgetItem* item);
+    // Whether a double click on the item, one with items below it, opens it rather than folding
+    // it; a double click on an item without items below always opens it.
+    virtual int OpensOnDoubleClick(QTreeWidgetItem* item);
     virtual int DeleteItem(QTreeWidgetItem* item);
     virtual void SetItemMenuRight(QTreeWidget* tree, QTreeWidgetItem* item, int enable);
     virtual void RunPeriodicCheck(int value);

@@ -237,6 +237,11 @@ void CQoDlg::OnOK()
     QPointer<QWidget> cancel = FindCtrl(this, QoCmd::Cancel);
     QPointer<QWidget> okGuard = ok;
     QPointer<QWidget> focusBefore = focusWidget();
+    // A focused button that is disabled hands the focus to the next field, and a check that
+    // puts it on that very field could not be told from that move: the dialog holds the focus
+    // while its buttons are off.
+    if (focusBefore && (focusBefore == ok || focusBefore == cancel.data()))
+        setFocus(Qt::OtherFocusReason);
 
     if (ok)
         ok->setEnabled(false);

@@ -178,7 +178,7 @@ void CQoTwoCheckDlg::OnInitDialog()
     if (!m_label.isEmpty())
         if (auto* l = qobject_cast<QLabel*>(FindCtrl(this, 1036)))
             l->setText(m_label);
-    const int hasUnits = InitUnitCombo(1036, 1035, 2, 2, QStringLiteral("全部"), QString());
+    const int hasUnits = InitUnitCombo(1036, 1035, 2, 2, m_allUnitsText, QString());
     if (QWidget* l = FindCtrl(this, 1036))
         l->show();
     m_codeCombo->show();

@@ -64,6 +64,8 @@ public:
     QString Code() const { return m_code; }
     QString m_caption;
     QString m_label;
+    // The entry of the unit list that stands for all units; the caller may name it.
+    QString m_allUnitsText = QStringLiteral("全部");
     int m_validationMode = 2;
     int m_remember = 1;
 

@@ -209,6 +209,22 @@ TEST_P(TableExportTest, WorkbookNumbersCarryTheirFormatAndZeroStaysBlank)
     drop(doc);
 }
 
+// A number shows in the workbook as the document shows it: a document that leaves out the
+// thousands separators gives its numbers a format without them.
+TEST_P(TableExportTest, WorkbookNumbersLookAsTheDocumentShowsThem)
+{
+    CTestLedgerDoc* doc = open(1, {{QStringLiteral("甲"), QStringLiteral("1234.5")}});
+    ASSERT_NE(doc, nullptr);
+    doc->SetNoSeparators(1);
+    ASSERT_EQ(doc->GetCellText(0, 1, QStringLiteral("TEXT")), QStringLiteral("1234.50"));
+    const QString path = dir.filePath(QStringLiteral("plain.xlsx"));
+    ASSERT_TRUE(ExportFormViewExcel(*doc, path));
+    const QByteArray styles = zipinspect::Member(path, "xl/styles.xml");
+    EXPECT_TRUE(styles.contains("formatCode=\"0.00\"")) << styles.toStdString();
+    EXPECT_FALSE(styles.contains("formatCode=\"#,##0.00\"")) << "no separators where the document shows none";
+    drop(doc);
+}
+
 // Header and footer fields share a line of cells: on the footer a text that ends with "："
 // takes a text without a colon directly, any other joins after four blanks; a line's only
 // text spans every column, left on the header and right on the footer. Widths are held

@@ -12,6 +12,7 @@
 #include "foundation/util/ReplaceTrim.h"
 #include "reports/calc/ReportFunctions.h"
 #include "reports/model/CQobb.h"
+#include "reports/model/CQobbPsdCheck.h"
 #include "reports/storage/BbPersistence.h"
 #include "reports/storage/BbTables.h"
 
@@ -88,10 +89,8 @@ bool CQobb::CalculateForUnit(const QString& unit, const QString& host, const QSt
                 } else if (pass != 0) {
                     continue;
                 }
-                if (type == QoFormulaNumber) {
-                    const int decimals = index < numFormats.size() ? numFormats.at(index).second : 6;
-                    result = DoubleToText(RoundDecimal(decimals, StrToDouble(result)));
-                }
+                if (type == QoFormulaNumber)
+                    result = ReportNumberText(*this, index, StrToDouble(result));
                 // Later formulas of this calculation read the new value; a loaded copy of the
                 // report being computed is let go, so the values are not copied per cell.
                 const CCaculateChildData& own = calc.defaultReport;
@@ -203,7 +202,7 @@ QoBbBatchEnd RunReportBatch(CQodbs* db, const QoBbBatch& batch, int& stored)
                 const QString unitCode = unit.GetCode();
                 // The report's write password is asked once, before its first table is computed.
                 if (!passwordChecked) {
-                    if (!bb.CheckPassword(0))
+                    if (!bb.CheckPassword(0, nullptr, ReportPasswordLabel(nNo, bb.sMasterName)))
                         return QoBbBatchEnd::Unfinished;
                     passwordChecked = true;
                 }

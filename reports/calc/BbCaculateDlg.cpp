@@ -213,11 +213,8 @@ int CBBCaculateDlg::calculateCurrentCell()
     m_hintText = QStringLiteral("正确!");
     const CQobb& t = m_doc.Table();
     const int i = t.CellIndex(m_col, m_row);
-    if (type == QoFormulaNumber) {
-        const QoBbPair format = t.numFormats.value(i);
-        m_resultText = FormatNumberPrefixed(0, format.first, format.second, false, QString(), StrToDouble(m_resultText))
-                           .remove(u',');
-    }
+    if (type == QoFormulaNumber)
+        m_resultText = ReportNumberText(t, i, StrToDouble(m_resultText));
     QStringList& values = m_calc.defaultReport.cells;
     if (i >= 0 && i < values.size())
         values[i] = m_resultText;

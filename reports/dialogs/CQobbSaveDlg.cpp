@@ -236,6 +236,14 @@ bool CQobbSaveDlg::initialise()
     return true;
 }
 
+int CQobbSaveDlg::GetRectValueName(QString* out)
+{
+    const int named = CQoVrlDlg::GetRectValueName(out);
+    if (named && out && MasterOnly())
+        *out += QStringLiteral("_Master");
+    return named;
+}
+
 void CQobbSaveDlg::OnInitDialog()
 {
     CQoVrlDlg::OnInitDialog();
@@ -244,13 +252,18 @@ void CQobbSaveDlg::OnInitDialog()
 
 void CQobbSaveDlg::UpdatePeriodChecks()
 {
+    // What the operator ticked stays his choice while a kind it depends on is off, so ticking
+    // 年报 again brings back the 月报 he had chosen.
+    for (int i = 0; i < kPeriodKinds; ++i) {
+        if (m_checks[i]->isEnabled())
+            m_chosen[i] = m_checks[i]->isChecked();
+    }
     const bool year = m_checks[0]->isChecked();
-    const bool month = year && m_checks[1]->isChecked();
+    const bool month = year && m_chosen[1];
     for (int i = 1; i < kPeriodKinds; ++i) {
         const bool allowed = i <= 3 ? year : month;
         m_checks[i]->setEnabled(allowed);
-        if (!allowed)
-            m_checks[i]->setChecked(false);
+        m_checks[i]->setChecked(allowed && m_chosen[i]);
     }
 }
 

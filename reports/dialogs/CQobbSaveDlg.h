@@ -43,6 +43,8 @@ public:
     // The sub-table number: prefix and last part.
     QString SubNo() const { return m_sub.GetSubNo(); }
     QString SubName() const;
+    // The sub-table's 报出表号 as its record holds it (a new sub-table's is empty).
+    QString SubReportNo() const { return m_sub.GetStr(CBbInfo7::ColReportNo); }
 
     // ---- Controls ----
     CQoEdit* MasterNoEdit() const { return m_masterNoEdit; }
@@ -54,9 +56,12 @@ public:
     CQoEdit* SubNameEdit() const { return m_subNameEdit; }
 
     // 月报, 季报 and 半年报 need 年报; 日报, 旬报 and 半月报 need 月报 too: the others are cleared
-    // and disabled.
+    // and disabled, and come back as they were chosen when what they need is ticked again.
     void UpdatePeriodChecks();
     int CheckAndAccept() override;
+    // The two layouts differ in height: each keeps a size of its own, so the master part alone
+    // does not take over the room of the sub-table part.
+    int GetRectValueName(QString* out) override;
 
 protected:
     void OnInitDialog() override;
@@ -83,6 +88,8 @@ private:
     CQoEdit* m_masterNameEdit;
     QComboBox* m_hostCombo;
     std::array<QCheckBox*, kPeriodKinds> m_checks{};
+    // The period kinds as the operator chose them, kept while a kind they need is off.
+    std::array<bool, kPeriodKinds> m_chosen{};
     QGroupBox* m_masterGroup;
     QGroupBox* m_subGroup;
     QLineEdit* m_prefixEdit;

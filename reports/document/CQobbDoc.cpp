@@ -7,6 +7,7 @@
 #include "foundation/database/Qodbs.h"
 #include "foundation/util/MessageSink.h"
 #include "reports/dialogs/CQobbSaveDlg.h"
+#include "reports/model/CQobbPsdCheck.h"
 #include "reports/storage/BbPersistence.h"
 #include "reports/storage/BbTables.h"
 #include "shell/AppAccessors.h"
@@ -103,12 +104,12 @@ void CQobbDoc::InitNewReport()
     ResetChangeCounters();
 }
 
-bool CQobbDoc::VerifyPassword(CQobb& table, bool readOnlyRequest, int* openedReadOnly)
+bool CQobbDoc::VerifyPassword(CQobb& table, bool readOnlyRequest, int* openedReadOnly, const QString& reportLabel)
 {
     if ((readOnlyRequest ? table.sReadPsd : table.sWritePsd).isEmpty())
         return true;
     if (passwordCheck())
-        return passwordCheck()(table, readOnlyRequest, openedReadOnly);
+        return passwordCheck()(table, readOnlyRequest, openedReadOnly, reportLabel);
     // A protected report stays shut while nothing can ask for its password.
     QoShowMessage(QStringLiteral("此报表设有密码，现在无法验证！"), QoMsgKind::Error);
     return false;
@@ -116,7 +117,7 @@ bool CQobbDoc::VerifyPassword(CQobb& table, bool readOnlyRequest, int* openedRea
 
 bool CQobbDoc::CheckPasswords(int* openedReadOnly)
 {
-    return VerifyPassword(Table(), *openedReadOnly != 0, openedReadOnly);
+    return VerifyPassword(Table(), *openedReadOnly != 0, openedReadOnly, ReportPasswordLabel(nNo, Table().sMasterName));
 }
 
 bool CQobbDoc::LoadReport()
@@ -198,10 +199,23 @@ bool CQobbDoc::IsModified() const
 
 QString CQobbDoc::reportLabel() const
 {
-    QString label = QStringLiteral("(%1)%2").arg(nNo).arg(Table().sSubName);
-    if (hasSubTable)
+    // The report by its number and name, then the sub-table as the window's title names it.
+    QString label = QStringLiteral("(%1)%2").arg(nNo).arg(Table().sMasterName);
+    if (hasSubTable) {
         label += u'\\' + sSubNo;
+        if (!Table().sSubName.isEmpty())
+            label += QStringLiteral("(%1)").arg(Table().sSubName);
+    }
     return label;
+}
+
+bool CQobbDoc::onlyOtherSettingsChanged() const
+{
+    for (int i = 0; i < int(counters.size()); ++i) {
+        if ((counters[i] != 0) != (i == kOtherSettingsCounter))
+            return false;
+    }
+    return true;
 }
 
 int CQobbDoc::SaveModified()
@@ -213,6 +227,9 @@ int CQobbDoc::SaveModified()
         question = QStringLiteral("新建报表存盘吗？");
     else if (!structChanges.isEmpty())
         question = QStringLiteral("当前报表：\n\n  %1\n\n    的行栏数已被改变，存盘吗？").arg(reportLabel());
+    else if (onlyOtherSettingsChanged())
+        // As the password setting promised: what changed is named, so it is not left unsaved.
+        question = QStringLiteral("当前报表：\n\n  %1\n\n    的“其他设置”已被改变，存盘吗？").arg(reportLabel());
     else
         question = QStringLiteral("当前报表：\n\n  %1\n\n    已被改变，存盘吗？").arg(reportLabel());
     switch (QoAskQuestion(question, QoMsgYesNoCancel)) {

@@ -35,8 +35,9 @@ struct QoBbNewReport {
 };
 
 // Asks for a report's passwords when it opens: true lets it open; openedReadOnly may be set to
-// 1 when the operator settles for reading it.
-using QoBbPasswordCheck = std::function<bool(CQobb& table, bool readOnlyRequest, int* openedReadOnly)>;
+// 1 when the operator settles for reading it. The prompt names the report by its label.
+using QoBbPasswordCheck =
+    std::function<bool(CQobb& table, bool readOnlyRequest, int* openedReadOnly, const QString& reportLabel)>;
 
 // One open report: the working table that the view draws and the commands change (with its
 // editing state), the copy of the table as last loaded or saved, and the load and save of the
@@ -56,7 +57,8 @@ public:
     static QoBbPasswordCheck SetPasswordCheck(QoBbPasswordCheck check);
     // The password the request needs (the read password for reading, else the write password)
     // asked through the check; openedReadOnly as the check leaves it.
-    static bool VerifyPassword(CQobb& table, bool readOnlyRequest, int* openedReadOnly = nullptr);
+    static bool VerifyPassword(CQobb& table, bool readOnlyRequest, int* openedReadOnly = nullptr,
+                               const QString& reportLabel = QString());
     // Run after every successful save with the saved report's catalogue key (number, then the
     // sub-table levels); the report module brings its catalogue up to date there.
     static std::function<void(const QStringList& key)> SetSavedHook(std::function<void(const QStringList&)> hook);
@@ -157,6 +159,8 @@ private:
     bool restructureSubTables(CQodbs* db, QStringList& messages);
     void afterSave();
     QString reportLabel() const;
+    // Only the other settings changed (passwords, page set-up, audit formulas, variables).
+    bool onlyOtherSettingsChanged() const;
 
     CQobb m_saved;
     // 0 while a new report gets its number: the master save writes everything then.

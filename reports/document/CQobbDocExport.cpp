@@ -35,7 +35,10 @@ void FillReportTable(const CQobb& report, CQoReportTable& out)
             const QoBbPair end = report.blockEnds.value(k, QoBbPair{j, i});
             out.mergeStarts[k] = CQoCellPos{acrossCols ? start.first : j, acrossRows ? start.second : i};
             out.mergeEnds[k] = CQoCellPos{acrossCols ? end.first : j, acrossRows ? end.second : i};
-            out.decimals[k] = report.numFormats.value(k, QoBbPair{-1, -1}).second;
+            // A text cell (文字型) is written as it stands; a number cell in its own format.
+            const QoBbPair format = report.numFormats.value(k, QoBbPair{-1, -1});
+            out.decimals[k] = format.first < 0 ? -1 : qMax(format.first, format.second);
+            out.minDecimals[k] = format.first < 0 ? -1 : format.first;
             out.cells[k] = report.cellTexts.value(k);
         }
     }

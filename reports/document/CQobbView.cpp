@@ -675,7 +675,7 @@ void CQobbView::drawCurrentCell(QPainter& p, int col, int row, const CellFormat&
     const QRect cell = CellRect(col, row);
     const QColor back = selected ? ContrastColor(f.background, false) : f.background;
     p.fillRect(cell, back);
-    const QString text = m_state->GetCellPartText(col, row, m_state->editMode);
+    const QString text = m_state->GetCurrentCellText(col, row);
     const QoBbEditState& e = Table().edit;
     const int caret = qMax(0, e.caret);
     // The text scrolls so that the caret stays inside the cell.

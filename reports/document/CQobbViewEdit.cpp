@@ -95,6 +95,9 @@ void CQobbView::OnEditPaste()
 void CQobbView::UndoRedo(bool undo)
 {
     setFocus();
+    // A step changes the report as an edit does: it needs the edit mode's right.
+    if (!canEdit())
+        return;
     const bool shift = QGuiApplication::keyboardModifiers() & Qt::ShiftModifier;
     const QoBbUndoOutcome outcome = m_state->UndoRedo(undo, m_captured, shift);
     if (!outcome.applied)
@@ -122,8 +125,9 @@ bool CQobbView::IsCmdAvailable(int commandId)
         const QMimeData* data = QGuiApplication::clipboard()->mimeData();
         return canEdit() && data && data->hasText();
     }
-    case QoCmd::Undo: return cells && !m_state->undoSteps.isEmpty() && !m_state->readOnly;
-    case QoCmd::Redo: return !m_state->redoSteps.isEmpty() && !m_state->readOnly;
+    // As the context menu offers them: not while the edit mode is locked.
+    case QoCmd::Undo: return !m_state->undoSteps.isEmpty() && canEdit();
+    case QoCmd::Redo: return !m_state->redoSteps.isEmpty() && canEdit();
     case QoBbCmd::FunctionWizard:
     case QoBbCmd::EditFormula:
     case QoBbCmd::AuditFormulas:

@@ -1,5 +1,6 @@
 #include "reports/model/CQobb.h"
 
+#include "foundation/util/NumberText.h"
 #include "foundation/util/TextPieces.h"
 #include "foundation/util/VisibleText.h"
 
@@ -70,6 +71,12 @@ void SetCellPart(QString& text, const QString& value, int part)
 QString ReplaceVisibleText(const QString& text, const QString& newText)
 {
     return GetLeadingCodes(text) + newText;
+}
+
+QString ReportNumberText(const CQobb& table, int cell, double value)
+{
+    const QoBbPair format = table.numFormats.value(cell, QoBbPair{0, 6});
+    return FormatNumberPrefixed(0, format.first, format.second, false, QString(), value).remove(u',');
 }
 
 CQobb::CQobb()

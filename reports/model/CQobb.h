@@ -84,6 +84,12 @@ void SetCellPart(QString& text, const QString& value, int part);
 // The text's leading format codes followed by the new text.
 QString ReplaceVisibleText(const QString& text, const QString& newText);
 
+class CQobb;
+// The text a computed number is stored as in a cell, whichever run computes it: rounded to
+// the cell's most decimals, showing at least its fewest, without thousands separators; ""
+// for zero.
+QString ReportNumberText(const CQobb& table, int cell, double value);
+
 // One report in memory: the grid with its sizes, lines, colours, alignments, blocks, number
 // formats and cell texts, the page set-up and page breaks, the names, period kinds,
 // passwords, secondary host table, audit formulas, consolidation script and formula
@@ -117,8 +123,8 @@ public:
     // read-only request asks for the read password; otherwise the write password, and when
     // that is refused and openedReadOnly is given, offers to open the report read-only (then
     // *openedReadOnly is 1 and the read password is asked). *openedReadOnly starts as the
-    // request.
-    bool CheckPassword(int readOnlyRequest, int* openedReadOnly = nullptr) const;
+    // request. The prompt names the report by its label (ReportPasswordLabel).
+    bool CheckPassword(int readOnlyRequest, int* openedReadOnly = nullptr, const QString& reportLabel = QString()) const;
 
     // Computes the fetch formulas for one unit and secondary host code into the value part
     // (part 3 for a sub-table path, else part 0), pass by pass; a number is rounded to the

@@ -54,7 +54,9 @@ QString CQobbDocState::GetCellPartText(int col, int row, int part) const
 
 QString CQobbDocState::GetCellEditText(int col, int row, bool formatNumber) const
 {
-    const QString text = GetCellPartText(col, row, editMode);
+    // What a cell shows: an empty value or formula falls back to the master text, so a computed
+    // month keeps its title, headings and codes beside its figures.
+    const QString text = GetCellPart(CellText(col, row), editMode, true);
     if (!formatNumber)
         return text;
     const QString codes = GetLeadingCodes(text);
@@ -63,6 +65,16 @@ QString CQobbDocState::GetCellEditText(int col, int row, bool formatNumber) cons
     if (format.first < 0 || !IsNumberText(rest, -1, -1))
         return text;
     return codes + FormatNumberPrefixed(0, format.first, format.second, false, QString(), StrToDouble(rest));
+}
+
+QString CQobbDocState::GetCurrentCellText(int col, int row) const
+{
+    const QString raw = GetCellPartText(col, row, editMode);
+    if (editMode != 3 || !GetVisibleText(raw).isEmpty())
+        return raw;
+    // A master text of commas only is a placeholder that still takes a value.
+    const bool formText = !GetVisibleText(GetCellPartText(col, row, 0)).remove(u',').isEmpty();
+    return formText ? GetCellEditText(col, row, false) : raw;
 }
 
 void CQobbDocState::SetCellEditText(int col, int row, const QString& text)

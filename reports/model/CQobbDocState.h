@@ -67,6 +67,9 @@ public:
     static constexpr int kReportModule = 3;
     // The right to change a report's format: master texts, formulas, passwords.
     static constexpr int kFormatRight = 3;
+    // The change counter of the other settings: page set-up, zoom, audit formulas, formula
+    // variables and passwords.
+    static constexpr int kOtherSettingsCounter = 8;
 
     CQobbDocState() = default;
     virtual ~CQobbDocState() = default;
@@ -90,9 +93,14 @@ public:
     // ---- Cell texts for the edit mode ----
     // Part 0 as stored; a later part with the master text's leading codes in front.
     QString GetCellPartText(int col, int row, int part) const;
-    // The part of the edit mode; with formatNumber a plain number is shown in the cell's
-    // number format, its leading codes kept.
+    // The part of the edit mode as the cell shows it (an empty part falls back to the master
+    // text); with formatNumber a plain number is shown in the cell's number format, its leading
+    // codes kept.
     QString GetCellEditText(int col, int row, bool formatNumber) const;
+    // What the current cell shows: the raw part of the edit mode, so that the caret counts its
+    // characters; in the sub-table mode a cell with a text of the form holds no value, so there
+    // is nothing to edit and it shows that text rather than going blank when it is selected.
+    QString GetCurrentCellText(int col, int row) const;
     // Stores the text as the part of the edit mode, the other parts kept.
     void SetCellEditText(int col, int row, const QString& text);
     QString CellText(int col, int row) const;

@@ -94,24 +94,40 @@ QoBbPasswordPrompt SetReportPasswordPrompt(QoBbPasswordPrompt prompt)
     return old;
 }
 
-bool AskReportPassword(const QString& stored)
+bool AskReportPassword(const QString& stored, const QString& request)
 {
     const QoBbPasswordPrompt& prompt = promptHook();
-    return prompt && prompt(stored);
+    return prompt && prompt(stored, request);
 }
 
-bool CQobb::CheckPassword(int readOnlyRequest, int* openedReadOnly) const
+QString ReportPasswordLabel(int nNo, const QString& name)
 {
+    return QStringLiteral("%1(%2)").arg(nNo).arg(name);
+}
+
+QString ReportPasswordRequest(const QString& reportLabel, bool readPassword)
+{
+    if (reportLabel.isEmpty())
+        return QString();
+    return QStringLiteral("请输入报表“%1”的%2：")
+        .arg(reportLabel, readPassword ? QStringLiteral("只读权限密码") : QStringLiteral("修改权限密码"));
+}
+
+bool CQobb::CheckPassword(int readOnlyRequest, int* openedReadOnly, const QString& reportLabel) const
+{
+    const auto askRead = [&] {
+        return sReadPsd.isEmpty() || AskReportPassword(sReadPsd, ReportPasswordRequest(reportLabel, true));
+    };
     if (openedReadOnly)
         *openedReadOnly = readOnlyRequest;
     if (readOnlyRequest != 0)
-        return sReadPsd.isEmpty() || AskReportPassword(sReadPsd);
-    if (sWritePsd.isEmpty() || AskReportPassword(sWritePsd))
+        return askRead();
+    if (sWritePsd.isEmpty() || AskReportPassword(sWritePsd, ReportPasswordRequest(reportLabel, false)))
         return true;
     if (!openedReadOnly)
         return false;
     if (QoAskQuestion(QStringLiteral("你想以只读方式打开此报表吗？"), QoMsgYesNoCancel) != QoAnswerYes)
         return false;
     *openedReadOnly = 1;
-    return sReadPsd.isEmpty() || AskReportPassword(sReadPsd);
+    return askRead();
 }

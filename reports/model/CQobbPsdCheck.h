@@ -20,9 +20,17 @@ bool VerifyReportPassword(const QString& typed, const QString& stored);
 // text cannot be hashed (then stored is left as it was).
 bool SealReportPassword(QString& stored);
 
-// Shows the password prompt for the stored value; true only when the prompt ends with OK.
-using QoBbPasswordPrompt = std::function<bool(const QString& stored)>;
+// The report as a password prompt names it: "%d(%s)" of its number and name, as its window's
+// title does.
+QString ReportPasswordLabel(int nNo, const QString& name);
+// The line of the prompt that says which password of which report it asks for, so that the
+// operator knows what to type also in a run over many reports; "" without a report.
+QString ReportPasswordRequest(const QString& reportLabel, bool readPassword);
+
+// Shows the password prompt for the stored value with the request line; true only when the
+// prompt ends with OK.
+using QoBbPasswordPrompt = std::function<bool(const QString& stored, const QString& request)>;
 // Installs the prompt (the report dialogs do at start-up, tests their own) and returns the
 // one it replaces. Without a prompt every protected report is refused.
 QoBbPasswordPrompt SetReportPasswordPrompt(QoBbPasswordPrompt prompt);
-bool AskReportPassword(const QString& stored);
+bool AskReportPassword(const QString& stored, const QString& request = QString());

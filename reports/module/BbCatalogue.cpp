@@ -18,6 +18,7 @@
 #include "reports/storage/BbTables.h"
 #include "shell/AppAccessors.h"
 #include "shell/ModuleIds.h"
+#include "shell/NoMenu.h"
 #include "shell/QoApp.h"
 #include "shell/QoDTTree.h"
 #include "shell/QoLog.h"
@@ -132,18 +133,35 @@ void CBbDataType::FillTree(QTreeWidget* tree, QTreeWidgetItem* top)
     CQoApp* app = GetQoApp();
     auto* dt = qobject_cast<CQoDTTree*>(tree);
     const bool rightsMode = dt && dt->RightsMode();
+    // In the rights tree the boxes are the edited operator's, whoever is logged in.
+    QStringList denied;
+    if (rightsMode) {
+        QList<CQords> entries;
+        if (CNoMenu().LoadRows(db, dt->OperatorCode(), entries) < 0)
+            return;
+        for (const CQords& entry : std::as_const(entries)) {
+            CNoMenu e;
+            static_cast<CQords&>(e) = entry;
+            denied << e.EntryText();
+        }
+    }
     auto* ctrl = qobject_cast<CQoTreeCtrl*>(tree);
     for (const CQords& row : std::as_const(rows)) {
         if (!row.GetStr(CQobbDir::ColSubNo).isEmpty())
             continue;
         const int nNo = row.GetLong(CQobbDir::ColNo);
-        const bool allowed = !app || app->SysTab().Operator().IsMenuAllowed(QoModuleReports, nNo, 0);
+        const bool allowed = rightsMode ? !denied.contains(QStringLiteral("%1/%2/0").arg(QoModuleReports).arg(nNo))
+                                        : !app || app->SysTab().Operator().IsMenuAllowed(QoModuleReports, nNo, 0);
         if (!rightsMode && !allowed)
             continue;
         auto* node = new QTreeWidgetItem(top, QStringList(QStringLiteral("(%1)%2").arg(nNo).arg(row.GetStr(CQobbDir::ColName))));
         if (ctrl)
             ctrl->SetItemImage(node, 0);
         const int check = !rightsMode || allowed ? 3 : 1;
+        // Each report carries its own box, so one report can be denied and the module's box
+        // shows all, some or none of them.
+        if (rightsMode)
+            SetTreeItemStateImage(node, check);
         SetTreeSubtreeCheck(tree, node, check);
         UpdateTreeParentCheck(tree, node, check);
         if (!rightsMode)
@@ -250,6 +268,12 @@ int CBbDataType::IsCommandEnabled(int commandId, int)
     }
 }
 
+int CBbDataType::OpensOnDoubleClick(QTreeWidgetItem* item)
+{
+    QStringList key;
+    return ParseReportTreePath(key, item) >= 1 ? 1 : 0;
+}
+
 int CBbDataType::DeleteItem(QTreeWidgetItem* item)
 {
     if (!hasRight(1)) {
@@ -270,7 +294,9 @@ int CBbDataType::DeleteItem(QTreeWidgetItem* item)
         return 0;
     // A protected report goes only with its write password; the prompt is answered before
     // the transaction opens.
-    if (!header.sWritePsd.isEmpty() && !AskReportPassword(header.sWritePsd))
+    if (!header.sWritePsd.isEmpty()
+        && !AskReportPassword(header.sWritePsd,
+                              ReportPasswordRequest(ReportPasswordLabel(nNo, header.sMasterName), false)))
         return 0;
     if (isPeriodSubTable(sSubNo)) {
         QoShowMessage(QStringLiteral("不能删除固定报告期的报表！"), QoMsgKind::Error);

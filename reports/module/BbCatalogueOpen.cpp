@@ -7,6 +7,7 @@
 #include "reports/document/CQobbDoc.h"
 #include "reports/document/ReportTemplate.h"
 #include "reports/model/CQobb.h"
+#include "reports/model/CQobbPsdCheck.h"
 #include "reports/storage/BbPersistence.h"
 #include "reports/storage/BbTables.h"
 #include "shell/AppAccessors.h"
@@ -55,7 +56,7 @@ int CBbDataType::OnTreeNew(QTreeWidgetItem* item)
         return 0;
     if (CQobbDoc* doc = OpenReportDocument(nNo, dlg.SubNo(), dlg.UnitCode(), QString(), false)) {
         doc->Table().sSubName = dlg.SubName();
-        doc->Table().srptNo = dlg.SubNo();
+        doc->Table().srptNo = dlg.SubReportNo();
         doc->SetTitle();
     }
     return 1;
@@ -75,7 +76,8 @@ int CBbDataType::OnTreeModify(QTreeWidgetItem* item)
     CQobb header;
     if (!db || LoadReportHeader(header, nNo, db) <= 0)
         return 0;
-    if (!header.sWritePsd.isEmpty() && !CQobbDoc::VerifyPassword(header, false))
+    if (!header.sWritePsd.isEmpty()
+        && !CQobbDoc::VerifyPassword(header, false, nullptr, ReportPasswordLabel(nNo, header.sMasterName)))
         return 0;
     CQobbSaveDlg dlg(0, nNo, sSubNo);
     if (dlg.exec() != QDialog::Accepted)
@@ -111,6 +113,7 @@ int CBbDataType::OnTreeOpen(QTreeWidgetItem* item)
     if (!sSubNo.isEmpty()) {
         if (!hostTable.isEmpty()) {
             CQoTwoCheckDlg dlg(entry.nTab, QString(), db);
+            dlg.m_allUnitsText = QStringLiteral("汇总表");
             if (dlg.exec() != QDialog::Accepted)
                 return 0;
             unit = dlg.UnitCode();

@@ -157,8 +157,8 @@ void InstallReportModule()
     InstallReportStorageServices();
     InstallReportPasswordPrompt();
     // An opened report with a password asks for it through the same prompt.
-    CQobbDoc::SetPasswordCheck([](CQobb& table, bool readOnlyRequest, int* openedReadOnly) {
-        return table.CheckPassword(readOnlyRequest ? 1 : 0, openedReadOnly);
+    CQobbDoc::SetPasswordCheck([](CQobb& table, bool readOnlyRequest, int* openedReadOnly, const QString& label) {
+        return table.CheckPassword(readOnlyRequest ? 1 : 0, openedReadOnly, label);
     });
     SetDataTypeMaker(QoModuleReports, []() -> CQoDataType* { return new CBbDataType; });
 }

@@ -58,6 +58,8 @@ public:
     int OnTreeNew(QTreeWidgetItem* item) override;
     int OnTreeModify(QTreeWidgetItem* item) override;
     int OnTreeOpen(QTreeWidgetItem* item) override;
+    // A report or sub-table opens on a double click, sub-tables below it or not.
+    int OpensOnDoubleClick(QTreeWidgetItem* item) override;
     // Deletes a report or a numbered sub-table after the question, logged; the sub-tables of
     // fixed periods are refused, a report with a write password first asks for it.
     int DeleteItem(QTreeWidgetItem* item) override;

@@ -1,6 +1,5 @@
 #include "reports/storage/CellLists.h"
 
-#include "calculator/FormulaTexts.h"
 #include "codetables/CQodw.h"
 #include "documents/FormList.h"
 #include "foundation/database/Qodbs.h"
@@ -8,6 +7,7 @@
 #include "foundation/database/SqlConditions.h"
 #include "foundation/database/SysCsTab.h"
 #include "foundation/records/CQov.h"
+#include "foundation/util/CellNames.h"
 #include "reports/storage/BbTables.h"
 
 #include <QHash>
@@ -19,13 +19,17 @@ namespace {
 constexpr int kListAcrossUnits = 5204;
 constexpr int kListAcrossPeriods = 5205;
 
-// The stored cell (1-based column and row) of each item, (0, 0) for what is no cell name.
+// The stored cell (1-based column and row) of each item: its letters and trailing digits
+// split as a cell name is, so an item that is no proper cell name (b5, XYZ) still makes its
+// column, holding whatever that split names.
 QList<QPair<int, int>> cellsOf(const QStringList& items)
 {
     QList<QPair<int, int>> cells;
     for (const QString& item : items) {
-        QoCellRef cell;
-        cells << (ParseCellRef(item, cell) ? qMakePair(cell.column + 1, cell.row + 1) : qMakePair(0, 0));
+        int column = -1;
+        int row = -1;
+        ParseCellRef(item, column, row);
+        cells << qMakePair(column + 1, row + 1);
     }
     return cells;
 }
@@ -48,7 +52,7 @@ bool readFigures(CQodbs* db, const QString& where, int keyColumn, QHash<QString,
 
 QString figureOf(const QHash<QString, QHash<quint64, QString>>& figures, const QString& key, QPair<int, int> cell)
 {
-    if (cell.first <= 0)
+    if (cell.first <= 0 || cell.second <= 0)
         return QString();
     const quint64 at = (quint64(quint32(cell.first)) << 32) | quint32(cell.second);
     return figures.value(key).value(at);

@@ -141,6 +141,33 @@ TEST(TwoCheckDlg, RemembersTheCodePerTableAndClosesByItselfWithoutAChoice)
     reg.DeleteKeyTree(QoRegRoot::CurrentUser, key);
 }
 
+// The entry for all units is "全部" unless the caller names it (a report's secondary hosts
+// call it "汇总表").
+TEST(TwoCheckDlg, TheCallerNamesTheEntryForAllUnits)
+{
+    FakeCodes codes;
+    QStringList offered;
+    QoUnitHooks h = GetQoUnitHooks();
+    const auto fill = h.initUnitSelector;
+    h.initUnitSelector = [&](CQodbs* db, CTreeCombo* c, QWidget* label, int options, const QString& all,
+                             const QString& preselected, const QString& current) {
+        offered << all;
+        return fill(db, c, label, options, all, preselected, current);
+    };
+    const QoUnitHooks old = SetQoUnitHooks(h);
+    {
+        CQoTwoCheckDlg d(1);
+        d.show();
+    }
+    {
+        CQoTwoCheckDlg d(1);
+        d.m_allUnitsText = QStringLiteral("汇总表");
+        d.show();
+    }
+    SetQoUnitHooks(old);
+    EXPECT_EQ(offered, QStringList({QStringLiteral("全部"), QStringLiteral("汇总表")}));
+}
+
 TEST(AppDirDlg, RefusedUnitKeepsTheDialogOpenAndTheUnitIsRemembered)
 {
     FakeCodes codes;

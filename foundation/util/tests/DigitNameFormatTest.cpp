@@ -45,3 +45,28 @@ TEST(ExcelNumberFormat, DecimalsAfterThousands)
     EXPECT_EQ(ExcelNumberFormat(2), u"#,##0.00"_s);
     EXPECT_EQ(ExcelNumberFormat(4), u"#,##0.0000"_s);
 }
+
+// A workbook cell shows a number as the document's number format shows it: at least the
+// fewest and at most the most decimals, the trailing zeros beyond the fewest dropped.
+TEST(ExcelNumberFormat, TheDocumentsOwnDecimals)
+{
+    struct Case {
+        double value;
+        int fewest, most;
+        bool separators;
+        const char16_t* format;
+    };
+    const Case cases[] = {
+        {253799.5, 2, 2, true, u"#,##0.00"},
+        {253799.5, 0, 2, true, u"#,##0.0"},
+        {253799.0, 0, 2, true, u"#,##0"},
+        {2000.754, 0, 2, true, u"#,##0.00"},
+        {1.5, 2, 4, true, u"#,##0.00"},
+        {1.23456, 2, 4, true, u"#,##0.0000"},
+        {253799.5, 2, 2, false, u"0.00"},
+        {1001, 0, 0, false, u"0"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ExcelNumberFormatOf(c.value, c.fewest, c.most, c.separators), QString::fromUtf16(c.format))
+            << c.value << " " << c.fewest << "/" << c.most;
+}

@@ -298,6 +298,29 @@ TEST_P(ReportCalcTest, CalculationRunsPassByPass)
     }
 }
 
+// The batch stores a number as the interactive calculation does: in the cell's number format
+// (at least its fewest decimals), without thousands separators, zero as the empty text.
+TEST_P(ReportCalcTest, TheBatchStoresNumbersInTheCellsNumberFormat)
+{
+    const struct {
+        QString formula;
+        QoBbPair format;
+        QString value;
+    } cases[] = {
+        {"253799.5", {2, 2}, "253799.50"}, {"1234567.891", {0, 2}, "1234567.89"}, {"2.5", {0, 0}, "3"},
+        {"1-1", {2, 2}, ""},              {"-3.14159", {1, 3}, "-3.142"},       {"1.5", {2, 4}, "1.50"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.formula.toStdString());
+        CQobb bb = report(1, 1, {c.formula}, {"old"});
+        bb.numFormats[0] = c.format;
+        ASSERT_TRUE(bb.CalculateForUnit("", "", path(5, "N2024\\Y01")));
+        QStringList values;
+        bb.GetCellPartArray(values, 3);
+        EXPECT_EQ(values, QStringList{c.value});
+    }
+}
+
 // A failing cell names the table and the cell and asks whether to go on.
 TEST_P(ReportCalcTest, AFailingCellAsksWhetherToGoOn)
 {
@@ -362,8 +385,10 @@ TEST_P(ReportCalcTest, BatchComputesEverySubTableOutsideTransactions)
         return int(QoAnswerYes);
     });
     int prompts = 0;
-    const QoBbPasswordPrompt oldPrompt = SetReportPasswordPrompt([&](const QString& stored) {
+    QString request;
+    const QoBbPasswordPrompt oldPrompt = SetReportPasswordPrompt([&](const QString& stored, const QString& asked) {
         ++prompts;
+        request = asked;
         askedInTransaction = askedInTransaction || db.IsInTransaction() || db.IsEngineInTransaction();
         return VerifyReportPassword("AB12", stored);
     });
@@ -377,6 +402,7 @@ TEST_P(ReportCalcTest, BatchComputesEverySubTableOutsideTransactions)
 
     EXPECT_EQ(count, 4);
     EXPECT_EQ(prompts, 1);
+    EXPECT_EQ(request, QStringLiteral("请输入报表“5(表)”的修改权限密码：")) << "the prompt names the report it asks for";
     EXPECT_EQ(asked.size(), 3);
     EXPECT_FALSE(askedInTransaction);
     QStringList computed;
@@ -406,7 +432,7 @@ TEST_P(ReportCalcTest, AnUnfinishedRunKeepsTheTablesBefore)
         return sql.contains("BbInfo6", Qt::CaseInsensitive) && sql.trimmed().startsWith("Delete", Qt::CaseInsensitive)
                && sql.contains("Y02");
     });
-    const QoBbPasswordPrompt oldPrompt = SetReportPasswordPrompt([](const QString&) { return false; });
+    const QoBbPasswordPrompt oldPrompt = SetReportPasswordPrompt([](const QString&, const QString&) { return false; });
     QoBbBatch batch;
     batch.reports = {5};
     int count = 0;

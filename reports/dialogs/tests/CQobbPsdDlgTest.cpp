@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
@@ -20,8 +21,9 @@ class PromptScript {
 public:
     PromptScript()
     {
-        m_old = SetReportPasswordPrompt([this](const QString& stored) {
+        m_old = SetReportPasswordPrompt([this](const QString& stored, const QString& request) {
             asked << stored;
+            requests << request;
             if (answers.empty())
                 return false;
             const bool ok = answers.front();
@@ -34,6 +36,7 @@ public:
     PromptScript& operator=(const PromptScript&) = delete;
 
     QStringList asked;
+    QStringList requests;
     std::deque<bool> answers;
 
 private:
@@ -84,6 +87,31 @@ TEST(CQobbPsdDlgTest, AcceptsOnlyTheMatchingPasswordInAnyCase)
     }
 }
 
+// A wrong entry confirmed with the mouse leaves the prompt with the focus in the field and the
+// entry selected, so the right password typed at once replaces it and is accepted.
+TEST(CQobbPsdDlgTest, AfterAWrongEntryTheRightOneCanBeTypedAtOnce)
+{
+    MessageRecorder rec;
+    CQobbPsdDlg dlg(HashReportPassword("AB12"), nullptr, QStringLiteral("请输入报表“4(资产表)”的修改权限密码："));
+    dlg.show();
+    dlg.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
+    EXPECT_EQ(dlg.RequestText(), QStringLiteral("请输入报表“4(资产表)”的修改权限密码："));
+    QTest::keyClicks(dlg.PasswordEdit(), "ab13");
+    auto* ok = dlg.findChildren<QPushButton*>().value(0);
+    ASSERT_TRUE(ok && ok->text() == QStringLiteral("&S.确认"));
+    QTest::mouseClick(ok, Qt::LeftButton);
+    EXPECT_EQ(rec.messages, QStringList{QStringLiteral("输入的密码不正确!")});
+    ASSERT_TRUE(dlg.isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), dlg.PasswordEdit());
+    EXPECT_EQ(dlg.PasswordEdit()->selectedText(), QStringLiteral("ab13"));
+    QTest::keyClicks(QApplication::focusWidget(), "ab12");
+    EXPECT_EQ(dlg.EnteredPassword(), QStringLiteral("ab12"));
+    QTest::mouseClick(ok, Qt::LeftButton);
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    EXPECT_EQ(rec.messages.size(), 1);
+}
+
 // Only ASCII letters and digits can be typed, at most 20 of them.
 TEST(CQobbPsdDlgTest, TheFieldTakesTwentyLettersAndDigits)
 {
@@ -104,16 +132,19 @@ TEST(CQobbPsdDlgTest, TheInstalledPromptIsTheDialog)
 {
     InstallReportPasswordPrompt();
     QString caption;
+    QString request;
     QTimer::singleShot(0, [&] {
         auto* dlg = qobject_cast<CQobbPsdDlg*>(QApplication::activeModalWidget());
         if (!dlg)
             return;
         caption = dlg->windowTitle();
+        request = dlg->RequestText();
         dlg->PasswordEdit()->setText("secret7");
         dlg->OnOK();
     });
-    EXPECT_TRUE(AskReportPassword(HashReportPassword("SECRET7")));
+    EXPECT_TRUE(AskReportPassword(HashReportPassword("SECRET7"), QStringLiteral("请输入报表“4(表)”的修改权限密码：")));
     EXPECT_EQ(caption, QStringLiteral("密码"));
+    EXPECT_EQ(request, QStringLiteral("请输入报表“4(表)”的修改权限密码："));
     SetReportPasswordPrompt({});
     // Without a prompt a protected report is refused.
     EXPECT_FALSE(AskReportPassword("x"));
@@ -159,10 +190,16 @@ TEST(CQobbPsdDlgTest, CheckPasswordAsksTheRightPassword)
         bb.sWritePsd = c.write;
         bb.sReadPsd = c.read;
         int out = 7;
-        EXPECT_EQ(bb.CheckPassword(c.readOnly, c.withOut ? &out : nullptr), c.result);
+        EXPECT_EQ(bb.CheckPassword(c.readOnly, c.withOut ? &out : nullptr, QStringLiteral("4(资产表)")), c.result);
         if (c.withOut)
             EXPECT_EQ(out, c.out);
         EXPECT_EQ(prompt.asked, c.asked);
+        // Each prompt says which of the two passwords of which report it wants.
+        QStringList requests;
+        for (const QString& asked : c.asked)
+            requests << (asked == u"R" ? QStringLiteral("请输入报表“4(资产表)”的只读权限密码：")
+                                       : QStringLiteral("请输入报表“4(资产表)”的修改权限密码："));
+        EXPECT_EQ(prompt.requests, requests);
         EXPECT_EQ(rec.questions, c.question ? QStringList{yes} : QStringList());
     }
 }

@@ -112,10 +112,41 @@ TEST_P(CQobbSaveDlgTest, ANewReportIsOfferedTheNextNumberAndYearAndMonth)
     EXPECT_EQ(dlg->PeriodKinds(), QStringLiteral("0000000"));
     for (int i = 1; i < CQobbSaveDlg::kPeriodKinds; ++i)
         EXPECT_FALSE(dlg->PeriodCheck(i)->isEnabled()) << i;
-    dlg->PeriodCheck(0)->setChecked(true);
-    dlg->UpdatePeriodChecks();
+    // Ticking 年报 again brings back the 月报 chosen before: the two choices do not overwrite
+    // each other.
+    dlg->PeriodCheck(0)->click();
+    EXPECT_EQ(dlg->PeriodKinds(), QStringLiteral("1100000"));
     EXPECT_TRUE(dlg->PeriodCheck(2)->isEnabled());
+    EXPECT_TRUE(dlg->PeriodCheck(4)->isEnabled());
+    // 月报 off takes the kinds under a month with it, and brings back those chosen.
+    dlg->PeriodCheck(4)->click();
+    dlg->PeriodCheck(1)->click();
+    EXPECT_EQ(dlg->PeriodKinds(), QStringLiteral("1000000"));
     EXPECT_FALSE(dlg->PeriodCheck(4)->isEnabled());
+    dlg->PeriodCheck(1)->click();
+    EXPECT_EQ(dlg->PeriodKinds(), QStringLiteral("1100100"));
+}
+
+// The master part alone is shorter than with the sub-table part below it: after the taller
+// layout was used, changing a master table does not open with an empty band over its buttons.
+TEST_P(CQobbSaveDlgTest, TheMasterPartAloneKeepsItsOwnHeight)
+{
+    store(12);
+    int masterHeight = 0;
+    {
+        auto master = dialog(0, 12, QString());
+        ASSERT_TRUE(master->MasterOnly());
+        masterHeight = master->height();
+        master->reject();
+    }
+    {
+        auto sub = dialog(1, 12, QString());
+        ASSERT_FALSE(sub->MasterOnly());
+        ASSERT_GT(sub->height(), masterHeight);
+        sub->reject();
+    }
+    auto master = dialog(0, 12, QString());
+    EXPECT_EQ(master->height(), masterHeight);
 }
 
 TEST_P(CQobbSaveDlgTest, MasterFieldsAreCheckedInOrderAndNothingIsWritten)

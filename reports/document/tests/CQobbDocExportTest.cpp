@@ -1,6 +1,7 @@
 #include "reports/document/CQobbDoc.h"
 
 #include "controls/app/SaveAs.h"
+#include "controls/export/ExcelWorkbook.h"
 #include "reports/model/RichCellText.h"
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/PdfInspect.h"
@@ -58,6 +59,37 @@ TEST(CQobbDocExport, WorkbookKeepsTheTextFontAndMergedBlock)
     const QByteArray styles = zipinspect::Member(path, "xl/styles.xml");
     EXPECT_TRUE(styles.contains("<b/>")) << styles.toStdString();
     EXPECT_TRUE(styles.contains("horizontal=\"right\"")) << styles.toStdString();
+}
+
+// The workbook types each cell as the report does: a text cell (文字型) holds its code as a
+// string, a leading zero kept, whatever it looks like; a number cell holds a number in the
+// report's own format (at least its fewest, at most its most decimals).
+TEST(CQobbDocExport, WorkbookCellsAreTypedAsTheReportsCells)
+{
+    const QChar sep = kBbPartSeparator;
+    MessageRecorder messages;
+    CQobbDoc doc;
+    CQobb& t = doc.Table();
+    fillExportReport(t);
+    t.cellTexts[3] = QStringLiteral("0101") + QString(3, sep);
+    t.cellTexts[4] = QString(3, sep) + QStringLiteral("253799.5");
+    t.cellTexts[5] = QString(3, sep) + QStringLiteral("1001");
+    t.numFormats[3] = QoBbPair{-1, 0};
+    t.numFormats[4] = QoBbPair{2, 2};
+    t.numFormats[5] = QoBbPair{-1, 0};
+    doc.editMode = 3;
+    const QString path = pdfinspect::KeepPath(QStringLiteral("report_typed.xlsx"));
+    QFile::remove(path);
+    ASSERT_TRUE(doc.WriteExport(path, QoSaveAsXlsx)) << messages.messages.join(u'|').toStdString();
+    QList<QVariantList> cells;
+    ASSERT_TRUE(ReadExcelCells(path, cells));
+    ASSERT_EQ(cells.size(), 2);
+    EXPECT_EQ(cells[1].value(0), QVariant(QStringLiteral("0101")));
+    EXPECT_EQ(cells[1].value(1), QVariant(253799.5));
+    EXPECT_EQ(cells[1].value(2), QVariant(QStringLiteral("1001")));
+    const QByteArray styles = zipinspect::Member(path, "xl/styles.xml");
+    EXPECT_TRUE(styles.contains("formatCode=\"#,##0.00\"")) << styles.toStdString();
+    EXPECT_FALSE(styles.contains("formatCode=\"#,##0\"")) << "no text cell takes a number format";
 }
 
 TEST(CQobbDocExport, PdfPagesShowTheCells)

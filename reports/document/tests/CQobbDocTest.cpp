@@ -279,17 +279,37 @@ TEST_P(CQobbDocTest, ClosingAsksOnlyAboutAChangedEditableReport)
     EXPECT_EQ(readOnly->SaveModified(), 1);
     EXPECT_TRUE(messages.questions.isEmpty());
 
+    // The question names the report: a master table by the report's name.
     CTestDoc* changed = open(12);
     ASSERT_TRUE(changed->OnOpenDocument());
     changed->counters[0] = 1;
     messages.answers = {QoAnswerCancel};
     EXPECT_EQ(changed->SaveModified(), 0);
     EXPECT_EQ(messages.questions,
-              QStringList(QStringLiteral("当前报表：\n\n  (12)\n\n    已被改变，存盘吗？")));
+              QStringList(QStringLiteral("当前报表：\n\n  (12)资产表\n\n    已被改变，存盘吗？")));
     changed->structChanges << QoBbStructChange{0, 1, 0, 1};
     messages.answers = {QoAnswerNo};
     EXPECT_EQ(changed->SaveModified(), 1);
-    EXPECT_EQ(messages.questions.last(), QStringLiteral("当前报表：\n\n  (12)\n\n    的行栏数已被改变，存盘吗？"));
+    EXPECT_EQ(messages.questions.last(), QStringLiteral("当前报表：\n\n  (12)资产表\n\n    的行栏数已被改变，存盘吗？"));
+
+    // Passwords, page set-up, audit formulas and variables alone are the "其他设置" the
+    // password dialog tells the operator to look out for when he saves.
+    changed->structChanges.clear();
+    changed->counters[0] = 0;
+    changed->counters[CQobbDocState::kOtherSettingsCounter] = 1;
+    messages.answers = {QoAnswerNo};
+    EXPECT_EQ(changed->SaveModified(), 1);
+    EXPECT_EQ(messages.questions.last(), QStringLiteral("当前报表：\n\n  (12)资产表\n\n    的“其他设置”已被改变，存盘吗？"));
+
+    // A sub-table after its report, as the window's title names it.
+    store(12, reportOf(3, 2), QStringLiteral("N2024\\Y03"));
+    CTestDoc* month = open(12, QStringLiteral("N2024\\Y03"));
+    ASSERT_TRUE(month->OnOpenDocument());
+    month->counters[3] = 1;
+    messages.answers = {QoAnswerNo};
+    EXPECT_EQ(month->SaveModified(), 1);
+    EXPECT_EQ(messages.questions.last(),
+              QStringLiteral("当前报表：\n\n  (12)资产表\\N2024\\Y03(一季度)\n\n    已被改变，存盘吗？"));
 }
 
 TEST_P(CQobbDocTest, RightsAndClosedPeriodsDecideHowAReportOpens)
@@ -334,14 +354,18 @@ TEST_P(CQobbDocTest, AProtectedReportOpensOnlyThroughThePasswordCheck)
     EXPECT_FALSE(open(12)->OnOpenDocument());
     EXPECT_EQ(messages.messages.size(), 1);
 
-    // The operator cancels the write password and settles for reading.
-    const auto old = CQobbDoc::SetPasswordCheck([](CQobb&, bool, int* readOnly) {
+    // The operator cancels the write password and settles for reading; the check knows which
+    // report it asks for.
+    QString label;
+    const auto old = CQobbDoc::SetPasswordCheck([&label](CQobb&, bool, int* readOnly, const QString& reportLabel) {
+        label = reportLabel;
         *readOnly = 1;
         return true;
     });
     CTestDoc* doc = open(12);
     EXPECT_TRUE(doc->OnOpenDocument());
     EXPECT_TRUE(doc->readOnly);
+    EXPECT_EQ(label, QStringLiteral("12(资产表)"));
     CQobbDoc::SetPasswordCheck(old);
 }
 

@@ -308,6 +308,40 @@ TEST_F(CQobbViewPrintTest, ThePreviewPaintsThePagesOfTheReport)
     EXPECT_EQ(PdfPageCount(dir.filePath(QStringLiteral("preview.pdf"))), 6);
 }
 
+// A computed month prints and previews as it shows: the texts of the form beside the figures
+// of the sub-table, in their number format; the master mode shows the texts alone.
+TEST_F(CQobbViewPrintTest, ASubTablePrintsItsTextsAndItsFigures)
+{
+    const QChar sep = kBbPartSeparator;
+    CQobb& t = doc.Table();
+    makePagedReport(t, 1, 1);
+    t.cellTexts[t.CellIndex(1, 0)] = QStringLiteral("资产表") + QString(3, sep);
+    t.cellTexts[t.CellIndex(0, 2)] = QStringLiteral("1001") + QString(3, sep);
+    t.cellTexts[t.CellIndex(1, 2)] = sep + QStringLiteral("fd(\"1001\")") + sep + sep + QStringLiteral("5999.25");
+    t.numFormats[t.CellIndex(1, 2)] = QoBbPair{2, 2};
+    doc.hasSubTable = true;
+    doc.editMode = 3;
+    ASSERT_EQ(view->PrintReport(false), 1);
+    QString text = pdfPageText(pdf(), 1);
+    for (const char* shown : {"资产表", "1001", "5,999.25"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(shown))) << shown << " in " << text.toStdString();
+
+    dialogs->previewPaint = [&](QPrinter& p, const std::function<void(QPrinter*)>& paint) {
+        p.setOutputFormat(QPrinter::PdfFormat);
+        p.setOutputFileName(dir.filePath(QStringLiteral("preview.pdf")));
+        paint(&p);
+    };
+    EXPECT_EQ(view->PreviewReport(), 1);
+    text = pdfPageText(dir.filePath(QStringLiteral("preview.pdf")), 1);
+    EXPECT_TRUE(text.contains(QStringLiteral("资产表")) && text.contains(QStringLiteral("5,999.25"))) << text.toStdString();
+
+    doc.editMode = 0;
+    ASSERT_EQ(view->PrintReport(false), 1);
+    text = pdfPageText(pdf(), 1);
+    EXPECT_TRUE(text.contains(QStringLiteral("资产表")));
+    EXPECT_FALSE(text.contains(QStringLiteral("5,999.25"))) << "the form alone holds no figures";
+}
+
 TEST_F(CQobbViewPrintTest, PageSetupShowsTheSheetUprightAndStoresThePrintedPage)
 {
     CQobb& t = doc.Table();

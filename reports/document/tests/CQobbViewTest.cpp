@@ -382,6 +382,35 @@ TEST(CQobbViewTest, TheContextMenuFollowsTheLockAndTheSelection)
     EXPECT_FALSE(states[QoBbCmd::FunctionWizard]);
 }
 
+// Undo and redo change the report as an edit does: without the edit mode's right the toolbar
+// button, Ctrl+Z and Ctrl+Y are off like the context menu's items, and the steps stay.
+TEST(CQobbViewTest, UndoAndRedoNeedTheEditModesRight)
+{
+    ViewFixture f;
+    QTest::keyClicks(&f.view, QStringLiteral("a"));
+    ASSERT_EQ(f.master(0, 0), QStringLiteral("a0,0"));
+    f.state.denied = {3};
+    std::unique_ptr<QMenu> menu(f.view.BuildContextMenu());
+    for (QAction* action : menu->actions())
+        if (action->data().toInt() == QoCmd::Undo)
+            EXPECT_FALSE(action->isEnabled());
+    EXPECT_FALSE(f.view.IsCmdAvailable(QoCmd::Undo));
+    QTest::keyClick(&f.view, Qt::Key_Z, Qt::ControlModifier);
+    f.view.UndoRedo(true);
+    EXPECT_EQ(f.master(0, 0), QStringLiteral("a0,0")) << "no undo without the right";
+    EXPECT_EQ(f.state.undoSteps.size(), 1);
+
+    f.state.denied.clear();
+    QTest::keyClick(&f.view, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(f.master(0, 0), QStringLiteral("0,0"));
+    f.state.denied = {3};
+    EXPECT_FALSE(f.view.IsCmdAvailable(QoCmd::Redo));
+    QTest::keyClick(&f.view, Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(f.master(0, 0), QStringLiteral("0,0")) << "no redo without the right";
+    f.state.denied.clear();
+    EXPECT_TRUE(f.view.IsCmdAvailable(QoCmd::Redo));
+}
+
 TEST(CQobbViewTest, KeysMoveTheCellAndGrowTheBlock)
 {
     struct Key {

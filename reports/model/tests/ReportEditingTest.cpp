@@ -54,6 +54,43 @@ TEST(ReportEditingTest, EditTextFollowsTheModeAndTheNumberFormat)
         << "a later part keeps only its visible text, the other parts stay";
 }
 
+// A computed month shows its texts beside its figures: in every mode a cell whose part is
+// empty shows the master text, in the master text's format; the cell being edited (the raw
+// part) stays empty, so typing there writes the part of the mode.
+TEST(ReportEditingTest, AnEmptyPartShowsTheMasterText)
+{
+    CQobbDocState s;
+    makeEditTable(s, 3, 1);
+    s.SetCellText(0, 0, bold() + "资产负债表" + kSep + kSep + kSep);
+    s.SetCellText(1, 0, QString("1001") + kSep + kSep + kSep);
+    s.SetCellText(2, 0, QString() + kSep + "fd(\"1001\")" + kSep + kSep + "5999.25");
+    s.Table().numFormats = {{-1, 0}, {-1, 0}, {2, 2}};
+    struct Case {
+        int mode;
+        QStringList shown;
+    };
+    const Case cases[] = {
+        {0, {bold() + "资产负债表", "1001", ""}},
+        {1, {bold() + "资产负债表", "1001", "fd(\"1001\")"}},
+        {3, {bold() + "资产负债表", "1001", "5,999.25"}},
+    };
+    for (const Case& c : cases) {
+        s.editMode = c.mode;
+        for (int col = 0; col < 3; ++col)
+            EXPECT_EQ(s.GetCellEditText(col, 0, true), c.shown.at(col)) << "mode " << c.mode << ", column " << col;
+    }
+    // The current cell shows what it edits; in the sub-table mode a text of the form holds no
+    // value, so selecting the title does not blank it.
+    s.editMode = 3;
+    EXPECT_EQ(s.GetCellPartText(0, 0, 3), bold()) << "the raw part of a text cell is empty";
+    EXPECT_EQ(s.GetCurrentCellText(0, 0), bold() + "资产负债表");
+    EXPECT_EQ(s.GetCurrentCellText(2, 0), "5999.25") << "a value as it is edited, unformatted";
+    s.SetCellText(2, 0, QString(",") + kSep + kSep + kSep);
+    EXPECT_EQ(s.GetCurrentCellText(2, 0), QString()) << "a cell of commas takes a value: it edits an empty one";
+    s.editMode = 1;
+    EXPECT_EQ(s.GetCurrentCellText(0, 0), bold()) << "a formula is written into an empty formula";
+}
+
 TEST(ReportEditingTest, SelectionHitsCellsAndWholeRowsOrColumns)
 {
     CQobbDocState s;

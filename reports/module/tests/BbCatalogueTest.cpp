@@ -130,10 +130,42 @@ TEST_P(BbCatalogueTest, ReportsListWithTheirSubTablesLevelByLevel)
     app->SysTab().Operator().GetStr(COpr::ColNoMenu) = QStringLiteral("3/5/0");
     tree->Build();
     EXPECT_FALSE(branch().contains(QStringLiteral("(5)收支表")));
+    ASSERT_TRUE(db.CreateTable(CNoMenu().BuildTableDef(0))) << db.GetLastError().toStdString();
+    ASSERT_EQ(WriteNoMenuRow(&db, false, QStringLiteral("102"), QoModuleReports, 5, 0), 1);
     tree->SetRightsMode(1);
     tree->SetOperatorCode(QStringLiteral("102"));
     tree->Build();
     EXPECT_EQ(branch(), QStringList({QStringLiteral("(4)资产负债表"), QStringLiteral("(5)收支表")}));
+}
+
+// In the rights tree every report has its own box, ticked as the operator being edited may use
+// it (not the one logged in), and the module's box shows whether all, some or none are allowed.
+TEST_P(BbCatalogueTest, TheRightsTreeTicksEachReportForTheEditedOperator)
+{
+    ASSERT_TRUE(db.CreateTable(CNoMenu().BuildTableDef(0))) << db.GetLastError().toStdString();
+    for (int nNo : {4, 5, 6})
+        entry(nNo, "", QStringLiteral("表%1").arg(nNo));
+    // The administrator logged in may use every report; he edits 105, denied report 5.
+    app->SysTab().Operator().GetStr(COpr::ColNoMenu) = QStringLiteral("3/4/0");
+    ASSERT_EQ(WriteNoMenuRow(&db, false, QStringLiteral("105"), QoModuleReports, 5, 0), 1);
+    tree->SetRightsMode(1);
+    const auto boxes = [&](const QString& opr) {
+        tree->SetOperatorCode(opr);
+        tree->Build();
+        QStringList out;
+        QTreeWidgetItem* top = tree->FindModuleItem(QoModuleReports);
+        out << QString::number(GetTreeItemStateImage(top));
+        for (int i = 0; top && i < top->childCount(); ++i)
+            out << top->child(i)->text(0) + u':' + QString::number(GetTreeItemStateImage(top->child(i)));
+        return out;
+    };
+    EXPECT_EQ(boxes(QStringLiteral("105")), QStringList({"2", QStringLiteral("(4)表4:3"), QStringLiteral("(5)表5:1"),
+                                                         QStringLiteral("(6)表6:3")}));
+    EXPECT_EQ(boxes(QStringLiteral("106")), QStringList({"3", QStringLiteral("(4)表4:3"), QStringLiteral("(5)表5:3"),
+                                                         QStringLiteral("(6)表6:3")}));
+    for (int nNo : {4, 6})
+        ASSERT_EQ(WriteNoMenuRow(&db, false, QStringLiteral("105"), QoModuleReports, nNo, 0), 1);
+    EXPECT_EQ(boxes(QStringLiteral("105")).first(), "1") << "every report denied";
 }
 
 TEST_P(BbCatalogueTest, KeysOfCatalogueItems)
@@ -253,7 +285,7 @@ TEST_P(BbCatalogueTest, DeletingFromTheCatalogue)
     ASSERT_TRUE(db.Execute("Update BbInfo Set sWritePsd='x' Where nNo=4"));
     QStringList prompted;
     bool promptAnswer = false;
-    const QoBbPasswordPrompt oldPrompt = SetReportPasswordPrompt([&](const QString& stored) {
+    const QoBbPasswordPrompt oldPrompt = SetReportPasswordPrompt([&](const QString& stored, const QString&) {
         prompted << stored;
         return promptAnswer;
     });

@@ -74,6 +74,21 @@ TEST_P(CellListsTest, CellsAcrossUnits)
     EXPECT_EQ(ListCellAcrossUnits(&db, 2, "N2024\\Y05", "0_", {"B5"}, rows), 0);
 }
 
+// An item that is no proper cell name still becomes a column: split into its letters and its
+// trailing digits as a cell name is (b5 is column B, row 5), and empty where that split names
+// no stored cell.
+TEST_P(CellListsTest, ItemsThatAreNoCellNamesStillBecomeColumns)
+{
+    figure("N2024\\Y05", "01", 2, 5, "7");
+    const QStringList items = {"b5", "B05", "XYZ", "5", "B"};
+    QList<QStringList> rows;
+    ASSERT_EQ(ListCellAcrossUnits(&db, 2, "N2024\\Y05", "01", items, rows), 1) << db.GetLastError().toStdString();
+    EXPECT_EQ(rows.at(0), QStringList({"7", "7", "", "", "", "01"}));
+    entry("N2024\\Y05");
+    ASSERT_EQ(ListCellAcrossPeriods(&db, 2, "N2024\\Y05", "01", items, rows), 1) << db.GetLastError().toStdString();
+    EXPECT_EQ(rows.at(0), QStringList({"7", "7", "", "", "", "N2024\\Y05"}));
+}
+
 // The series of a sub-table: the directory entries sharing its number without the trailing
 // digits, each with the unit's cells.
 TEST_P(CellListsTest, CellsAcrossPeriods)
