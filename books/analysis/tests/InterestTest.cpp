@@ -233,7 +233,7 @@ TEST_P(InterestTest, TheInterestIsBookedAgainstTheCounterAccount)
         EXPECT_EQ(voucherLines(), c.lines) << told.join(u'|').toStdString();
         if (c.lines.isEmpty()) {
             ASSERT_EQ(told.size(), 1);
-            EXPECT_TRUE(told.first().contains(QString::fromLatin1(c.message))) << told.first().toStdString();
+            EXPECT_TRUE(told.first().contains(QString::fromUtf8(c.message))) << told.first().toStdString();
         } else {
             EXPECT_EQ(told, QStringList{});
         }
