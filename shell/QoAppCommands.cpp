@@ -2,6 +2,7 @@
 
 #include "controls/app/CommandIds.h"
 #include "foundation/database/Qodbs.h"
+#include "foundation/util/CommandRefusal.h"
 #include "foundation/util/MessageSink.h"
 #include "shell/AppAccessors.h"
 #include "shell/ChangeUserPasswdDlg.h"
@@ -78,13 +79,21 @@ bool CQoApp::IsAppCommandEnabled(int commandId)
             && tree->IsCmdAvailable(commandId == QoCmd::FileNew ? QoCmd::New : QoCmd::Open);
     }
     case kBusinessMonth: {
-        if (!HasCommandDialog(kBusinessMonth) || IsDocumentOpen())
+        if (!HasCommandDialog(kBusinessMonth))
             return false;
+        if (IsDocumentOpen()) {
+            QoNoteCommandRefusal(QStringLiteral("请关闭当前打开的文档，再执行此功能！"));
+            return false;
+        }
         CQoDataType* type = GetCurrentDataType();
         if (!type)
             return false;
         const int right = type->GetPeriodRight(nullptr);
-        return right % 100 >= 0 && CheckModuleRight(type->ModuleId(), right, 0) != 0;
+        if (right % 100 < 0) {
+            QoNoteCommandRefusal(QStringLiteral("“%1”模块没有业务月：请先在功能树中选择用业务月的模块").arg(type->Caption()));
+            return false;
+        }
+        return CheckModuleRight(type->ModuleId(), right, 0) != 0;
     }
     default:
         return false;

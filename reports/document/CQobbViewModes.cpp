@@ -4,6 +4,7 @@
 
 #include "calculator/CusvalDlg.h"
 #include "calculator/ReportPeriods.h"
+#include "foundation/util/CommandRefusal.h"
 #include "foundation/util/MessageSink.h"
 #include "reports/calc/BbCaculateDlg.h"
 #include "reports/dialogs/CellFormatDialogs.h"
@@ -28,6 +29,12 @@ constexpr int kVariablesCounter = 8;
 // Undo kinds: a computed table's cell difference.
 constexpr int kCalculationStep = 102;
 
+QString noSubTableReason()
+{
+    return QStringLiteral("当前打开的是母表：子表数据和报表计算在子表中，请在报表目录中打开一个报告期的子表"
+                          "（没有选择年报、月报等报告期的报表没有子表）");
+}
+
 } // namespace
 
 QoBbDialogRunner& CQobbView::defaultDialogRunner()
@@ -51,6 +58,16 @@ bool CQobbView::HasOpenSubTable() const
     return m_state->hasSubTable && m_state->nNo > 0 && !m_state->sSubNo.isEmpty();
 }
 
+bool CQobbView::HasOpenSubTableOrNoted() const
+{
+    return QoAllowedOrNoted(HasOpenSubTable(), noSubTableReason());
+}
+
+bool CQobbView::IsWritableOrNoted() const
+{
+    return QoAllowedOrNoted(!m_state->readOnly, QStringLiteral("报表以只读方式打开，不能修改"));
+}
+
 void CQobbView::OnInitialUpdate()
 {
     m_firstCol = m_firstRow = 0;
@@ -70,22 +87,25 @@ bool CQobbView::IsModeCommand(int commandId, bool& available) const
 {
     const CQobb& t = Table();
     const bool cells = m_state->HasCells();
-    const bool writable = !m_state->readOnly;
-    const bool format = writable && m_state->CheckRight(kModeFormatRight);
-    const bool subTable = cells && writable && HasOpenSubTable() && m_state->CheckRight(kModeSubTableRight);
+    // Each test runs only for the commands it concerns, so that a greyed command's tip names
+    // its own reason.
+    const auto format = [this] { return IsWritableOrNoted() && m_state->CheckRight(kModeFormatRight); };
+    const auto subTable = [this, cells] {
+        return cells && IsWritableOrNoted() && HasOpenSubTableOrNoted() && m_state->CheckRight(kModeSubTableRight);
+    };
     switch (commandId) {
     case QoBbCmd::MasterMode: available = true; return true;
-    case QoBbCmd::SubTableMode: available = cells && m_state->hasSubTable; return true;
+    case QoBbCmd::SubTableMode: available = cells && QoAllowedOrNoted(m_state->hasSubTable, noSubTableReason()); return true;
     case QoBbCmd::FormulaMode: available = cells; return true;
     case QoBbCmd::RowByRowPrint:
     case QoBbCmd::ColumnByColumnPrint: available = Document() != nullptr; return true;
     case QoBbCmd::InsertRowsColumns:
-        available = t.nRowNum < CQobbDocState::kMaxRows && t.nColNum < CQobbDocState::kMaxCols && format;
+        available = t.nRowNum < CQobbDocState::kMaxRows && t.nColNum < CQobbDocState::kMaxCols && format();
         return true;
     case QoBbCmd::DeleteRowsColumns:
-    case QoBbCmd::Variables: available = cells && format; return true;
-    case QoBbCmd::Calculate: available = subTable; return true;
-    case QoBbCmd::Audit: available = subTable && m_state->editMode != 1; return true;
+    case QoBbCmd::Variables: available = cells && format(); return true;
+    case QoBbCmd::Calculate: available = subTable(); return true;
+    case QoBbCmd::Audit: available = subTable() && m_state->editMode != 1; return true;
     default: return false;
     }
 }
