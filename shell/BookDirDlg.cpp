@@ -410,7 +410,8 @@ void CBookDirDlg::ShowDataFile(const QString& name, const QString& server, bool 
     if (m_kind == QoDbServer) {
         m_rec.server = server;
         m_paths << server;
-        if (!name.isEmpty()) {
+        // Only a database of this program names an account set ("master" and the like do not).
+        if (!name.isEmpty() && name.startsWith(ext, Qt::CaseInsensitive)) {
             QString number = name.mid(ext.size());
             if (valid && yearly())
                 number.chop(4);

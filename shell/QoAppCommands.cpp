@@ -75,8 +75,11 @@ bool CQoApp::IsAppCommandEnabled(int commandId)
     case QoCmd::FileNew:
     case QoCmd::FileOpen: {
         CQoDTTree* tree = GetFunctionTree();
-        return m_mainFrame && !IsDocumentOpen() && tree
-            && tree->IsCmdAvailable(commandId == QoCmd::FileNew ? QoCmd::New : QoCmd::Open);
+        if (m_mainFrame && IsDocumentOpen()) {
+            QoNoteCommandRefusal(QStringLiteral("文档窗口打开时，请用文档窗口自己的新增、打开，或先关闭文档"));
+            return false;
+        }
+        return m_mainFrame && tree && tree->IsCmdAvailable(commandId == QoCmd::FileNew ? QoCmd::New : QoCmd::Open);
     }
     case kBusinessMonth: {
         if (!HasCommandDialog(kBusinessMonth))

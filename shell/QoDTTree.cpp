@@ -89,7 +89,8 @@ CQoDTTree::ViewState CQoDTTree::SaveViewState() const
 {
     ViewState state;
     for (QTreeWidgetItem* item = RootItem(); item; item = NextTreeItem(item)) {
-        if (item->parent() && item->isExpanded())
+        // A double click opens a leaf's item and marks it expanded too; only branches count.
+        if (item->parent() && item->childCount() > 0 && item->isExpanded())
             state.expanded.insert(pathBelowRoot(item));
     }
     if (QTreeWidgetItem* item = currentItem(); item && item->isSelected()) {
@@ -134,7 +135,7 @@ int CQoDTTree::PreferredWidth() const
     int widest = 0;
     const std::function<void(const QTreeWidgetItem*, int)> measure = [&](const QTreeWidgetItem* item, int depth) {
         widest = qMax(widest, (depth + 1) * indentation() + decoration + metrics.horizontalAdvance(item->text(0)));
-        if (depth < 2) {
+        if (depth < 3) {
             for (int i = 0; i < item->childCount(); ++i)
                 measure(item->child(i), depth + 1);
         }
@@ -529,8 +530,9 @@ void CQoDTTree::OnRefresh()
 
 void CQoDTTree::onExpandChanged(QTreeWidgetItem* item, bool expanded)
 {
-    // The root and the module items keep their own pictures.
-    if (item && item->parent() && item->parent()->parent())
+    // The root and the module items keep their own pictures, and so do the leaves, which a
+    // double click marks expanded while it opens them.
+    if (item && item->parent() && item->parent()->parent() && item->childCount() > 0)
         SetItemImage(item, expanded ? 1 : 0);
 }
 

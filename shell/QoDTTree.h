@@ -38,8 +38,8 @@ public:
     // that still exists.
     void RestoreViewState(const ViewState& state);
 
-    // The width that shows whole the names of the root, the modules and their first items, with
-    // indentation, check box, picture and a vertical scroll bar.
+    // The width that shows whole the names of the root, the modules, their groups and the items
+    // of those, with indentation, check box, picture and a vertical scroll bar.
     int PreferredWidth() const;
 
     // Rebuilds the tree from the registered, enabled modules; the open branches and the

@@ -137,6 +137,8 @@ CQoMainFrm::CQoMainFrm(QWidget* parent)
                          | QDockWidget::DockWidgetClosable);
     addDockWidget(Qt::LeftDockWidgetArea, m_dtBox);
     m_dtBox->Tree()->Build();
+    // 新建 and 打开 follow the item chosen in the tree.
+    connect(m_dtBox->Tree(), &QTreeWidget::itemSelectionChanged, this, &CQoMainFrm::UpdateCommandStates);
 
     int look = QoAppLookDefault;
     CQoRegKey reg;
@@ -411,10 +413,33 @@ void CQoMainFrm::UpdateFrameTitle()
     UpdateCommandStates();
 }
 
+QList<QAction*> CQoMainFrm::OwnActions() const
+{
+    // The document windows' actions carry the same command ids (新建, 打开) but are theirs to
+    // enable: only the frame's menus, toolbar and shortcuts are the application's.
+    QList<QAction*> actions = this->actions();
+    actions << m_toolBar->actions();
+    QList<QMenu*> menus;
+    for (QAction* top : menuBar()->actions()) {
+        if (top->menu())
+            menus << top->menu();
+    }
+    while (!menus.isEmpty()) {
+        QMenu* menu = menus.takeFirst();
+        for (QAction* action : menu->actions()) {
+            if (action->menu())
+                menus << action->menu();
+            else
+                actions << action;
+        }
+    }
+    return actions;
+}
+
 void CQoMainFrm::UpdateCommandStates()
 {
     CQoApp* app = GetQoApp();
-    QList<QAction*> actions = findChildren<QAction*>();
+    const QList<QAction*> actions = OwnActions();
     for (QAction* action : actions) {
         const int id = CommandIdOf(action);
         if (std::find(std::begin(kAppCommands), std::end(kAppCommands), id) != std::end(kAppCommands))

@@ -62,6 +62,8 @@ private:
     // one is active and handed to it.
     void AddDocumentMenu(QMenu* file, QMenu* edit);
     void UpdateDocumentMenu();
+    // The actions of the frame's own menus, toolbar and shortcuts.
+    QList<QAction*> OwnActions() const;
     void EnableDocumentCommands();
     bool RouteDocumentCommand(int commandId);
     void CreateToolBar();

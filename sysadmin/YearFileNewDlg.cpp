@@ -193,6 +193,12 @@ CYearFileNewDlg::CYearFileNewDlg(int kind, const QString& fileText, const CQoCon
     SetCtrlId(ok, 1);
     SetCtrlId(cancel, 2);
 
+    // Room for a whole path: the dialog stands as a window of its own over the login dialog,
+    // not as a panel inside it.
+    const int pathWidth = fontMetrics().horizontalAdvance(QLatin1Char('x')) * 56;
+    m_location->setMinimumWidth(pathWidth);
+    m_templateFolder->setMinimumWidth(pathWidth * 3 / 4);
+
     auto* lay = new QVBoxLayout(this);
     lay->addLayout(form);
     lay->addWidget(m_templateGroup);

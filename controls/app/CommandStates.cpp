@@ -13,16 +13,36 @@ const char* const kOwnSaved = "qoOwnTipsSaved";
 const char* const kOwnToolTip = "qoOwnToolTip";
 const char* const kOwnStatusTip = "qoOwnStatusTip";
 
-QString withReason(const QString& own, const QString& reason)
+QString withReason(const QString& first, const QString& second)
 {
-    return own.isEmpty() ? reason : own + u'\n' + reason;
+    return first.isEmpty() ? second : first + u'\n' + second;
 }
 
 // An action's tooltip follows its text until one is set; that tooltip is given back as none.
-QString ownToolTip(const QAction* action)
+QString derivedToolTip(const QAction* action)
 {
-    const QString tip = action->toolTip();
-    return tip == QAction(action->text()).toolTip() ? QString() : tip;
+    return QAction(action->text()).toolTip();
+}
+
+// Enables or greys an action or a widget; the first time it is greyed its own texts are kept
+// to be given back. ownTip is asked only then; compose joins the own tooltip and the reason.
+template <typename Item>
+void showState(Item* item, bool enabled, const QString& reason, const std::function<QString()>& ownTip,
+               const std::function<QString(const QString& own, const QString& why)>& compose)
+{
+    item->setEnabled(enabled);
+    const QString shown = enabled ? QString() : reason;
+    if (item->property(kRefusal).toString() == shown)
+        return;
+    if (!item->property(kOwnSaved).toBool()) {
+        item->setProperty(kOwnSaved, true);
+        item->setProperty(kOwnToolTip, ownTip());
+        item->setProperty(kOwnStatusTip, item->statusTip());
+    }
+    const QString own = item->property(kOwnToolTip).toString();
+    item->setProperty(kRefusal, shown);
+    item->setToolTip(shown.isEmpty() ? own : compose(own, shown));
+    item->setStatusTip(shown.isEmpty() ? item->property(kOwnStatusTip).toString() : shown);
 }
 
 } // namespace
@@ -31,25 +51,14 @@ void QoShowCommandState(QAction* action, bool enabled, const QString& reason)
 {
     if (!action)
         return;
-    action->setEnabled(enabled);
-    const QString shown = enabled ? QString() : reason;
-    if (action->property(kRefusal).toString() == shown)
+    showState(
+        action, enabled, reason,
+        [action] { return action->toolTip() == derivedToolTip(action) ? QString() : action->toolTip(); },
+        [action](const QString& own, const QString& why) {
+            return withReason(own.isEmpty() ? derivedToolTip(action) : own, why);
+        });
+    if (enabled || reason.isEmpty())
         return;
-    if (!action->property(kOwnSaved).toBool()) {
-        action->setProperty(kOwnSaved, true);
-        action->setProperty(kOwnToolTip, ownToolTip(action));
-        action->setProperty(kOwnStatusTip, action->statusTip());
-    }
-    const QString ownTip = action->property(kOwnToolTip).toString();
-    const QString ownStatus = action->property(kOwnStatusTip).toString();
-    action->setProperty(kRefusal, shown);
-    if (shown.isEmpty()) {
-        action->setToolTip(ownTip);
-        action->setStatusTip(ownStatus);
-        return;
-    }
-    action->setToolTip(withReason(ownTip.isEmpty() ? QAction(action->text()).toolTip() : ownTip, shown));
-    action->setStatusTip(shown);
     // A menu shows an item's tooltip only when told to.
     for (QObject* holder : action->associatedObjects()) {
         if (auto* menu = qobject_cast<QMenu*>(holder))
@@ -61,19 +70,10 @@ void QoShowCommandState(QWidget* control, bool enabled, const QString& reason)
 {
     if (!control)
         return;
-    control->setEnabled(enabled);
-    const QString shown = enabled ? QString() : reason;
-    if (control->property(kRefusal).toString() == shown)
-        return;
-    if (!control->property(kOwnSaved).toBool()) {
-        control->setProperty(kOwnSaved, true);
-        control->setProperty(kOwnToolTip, control->toolTip());
-        control->setProperty(kOwnStatusTip, control->statusTip());
-    }
-    const QString ownTip = control->property(kOwnToolTip).toString();
-    control->setProperty(kRefusal, shown);
-    control->setToolTip(shown.isEmpty() ? ownTip : withReason(ownTip, shown));
-    control->setStatusTip(shown.isEmpty() ? control->property(kOwnStatusTip).toString() : shown);
+    // A button's own hint says what it does in general; why it is grey comes first.
+    showState(
+        control, enabled, reason, [control] { return control->toolTip(); },
+        [](const QString& own, const QString& why) { return withReason(why, own); });
 }
 
 bool QoUpdateCommandState(QAction* action, const std::function<bool()>& test)

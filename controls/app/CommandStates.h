@@ -9,9 +9,9 @@ class QObject;
 class QWidget;
 
 // Greys or enables a command's menu item, toolbar button or push button. Greyed with a reason
-// (a right the operator lacks, a state of the data, a set-up still missing), its tooltip ends
-// with the reason and its status tip is the reason, so pointing at it says why; enabled again,
-// it gets its own texts back.
+// (a right the operator lacks, a state of the data, a set-up still missing), its tooltip tells
+// the reason (after a command's name, before a button's general hint) and its status tip is the
+// reason, so pointing at it says why; enabled again, it gets its own texts back.
 void QoShowCommandState(QAction* action, bool enabled, const QString& reason = QString());
 void QoShowCommandState(QWidget* control, bool enabled, const QString& reason = QString());
 // Asks the test inside a command check (QoCommandCheck) and shows its answer with the reason

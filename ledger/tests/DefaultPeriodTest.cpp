@@ -17,8 +17,8 @@ protected:
         VoucherTest::SetUp();
         if (HasFatalFailure() || IsSkipped())
             return;
-        ASSERT_EQ(save(header(QStringLiteral("20230210"), QStringLiteral("0001")), balancedLines()), 1) << error().toStdString();
-        ASSERT_EQ(save(header(QStringLiteral("20230518"), QStringLiteral("0001")), balancedLines()), 1) << error().toStdString();
+        ASSERT_GT(save(header(QStringLiteral("20230210"), QStringLiteral("J0001")), balancedLines()), 0) << error().toStdString();
+        ASSERT_GT(save(header(QStringLiteral("20230518"), QStringLiteral("J0001")), balancedLines()), 0) << error().toStdString();
         SetLastVoucherMonthFinder([this](const QString& year, const QString& upTo) { return LastVoucherMonth(&db, year, upTo); });
     }
     void TearDown() override

@@ -29,10 +29,12 @@ constexpr int kVariablesCounter = 8;
 // Undo kinds: a computed table's cell difference.
 constexpr int kCalculationStep = 102;
 
-QString noSubTableReason()
+// Why a report shows no sub-table: it is not saved yet, or its master is open.
+QString noSubTableReason(const CQobbDocState& state)
 {
-    return QStringLiteral("当前打开的是母表：子表数据和报表计算在子表中，请在报表目录中打开一个报告期的子表"
-                          "（没有选择年报、月报等报告期的报表没有子表）");
+    if (state.nNo <= 0)
+        return QStringLiteral("报表还没有保存：保存时选择年报、月报等报告期，再在报表目录中打开它的子表");
+    return QStringLiteral("当前打开的是母表：请在报表目录中打开一个报告期的子表（没有年报、月报等报告期的报表没有子表）");
 }
 
 } // namespace
@@ -60,7 +62,7 @@ bool CQobbView::HasOpenSubTable() const
 
 bool CQobbView::HasOpenSubTableOrNoted() const
 {
-    return QoAllowedOrNoted(HasOpenSubTable(), noSubTableReason());
+    return QoAllowedOrNoted(HasOpenSubTable(), noSubTableReason(*m_state));
 }
 
 bool CQobbView::IsWritableOrNoted() const
@@ -95,7 +97,7 @@ bool CQobbView::IsModeCommand(int commandId, bool& available) const
     };
     switch (commandId) {
     case QoBbCmd::MasterMode: available = true; return true;
-    case QoBbCmd::SubTableMode: available = cells && QoAllowedOrNoted(m_state->hasSubTable, noSubTableReason()); return true;
+    case QoBbCmd::SubTableMode: available = cells && QoAllowedOrNoted(m_state->hasSubTable, noSubTableReason(*m_state)); return true;
     case QoBbCmd::FormulaMode: available = cells; return true;
     case QoBbCmd::RowByRowPrint:
     case QoBbCmd::ColumnByColumnPrint: available = Document() != nullptr; return true;

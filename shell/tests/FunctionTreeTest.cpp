@@ -8,6 +8,7 @@
 #include "shell/QoMainFrm.h"
 #include "shell/Qolt.h"
 #include "shell/tests/ShellTestSupport.h"
+#include "tests/support/FunctionTree.h"
 #include "tests/support/MessageRecorder.h"
 
 #include <gtest/gtest.h>
@@ -202,22 +203,11 @@ TEST_F(FunctionTreeTest, RefreshesAndRebuildsKeepTheOpenBranchesAndTheSelection)
     app.SetMainWindow(&frame);
     CQoDTTree* t = frame.FunctionTree();
     t->Build();
-    const auto item = [t](const QString& below) -> QTreeWidgetItem* {
-        QTreeWidgetItem* found = t->RootItem();
-        for (const QString& text : below.split(u'\n')) {
-            QTreeWidgetItem* next = nullptr;
-            for (int i = 0; found && i < found->childCount() && !next; ++i) {
-                if (found->child(i)->text(0) == text)
-                    next = found->child(i);
-            }
-            found = next;
-        }
-        return found;
-    };
-    const QStringList open{QStringLiteral("会计账务"), QStringLiteral("会计账务\n会计账务设置"), QStringLiteral("报表")};
+    const auto item = [t](const QString& below) { return FindTreeItem(t->RootItem(), below); };
+    const QStringList open{QStringLiteral("会计账务"), QStringLiteral("会计账务/会计账务设置"), QStringLiteral("报表")};
     for (const QString& path : open)
         item(path)->setExpanded(true);
-    t->setCurrentItem(item(QStringLiteral("会计账务\n会计账务设置\n会计账务乙")));
+    t->setCurrentItem(item(QStringLiteral("会计账务/会计账务设置/会计账务乙")));
     const auto expectKept = [&](const char* after, const QString& selected) {
         SCOPED_TRACE(after);
         for (const QString& path : open) {
@@ -228,7 +218,7 @@ TEST_F(FunctionTreeTest, RefreshesAndRebuildsKeepTheOpenBranchesAndTheSelection)
         EXPECT_EQ(t->currentItem(), item(selected));
         EXPECT_TRUE(t->currentItem() && t->currentItem()->isSelected());
     };
-    const QString second = QStringLiteral("会计账务\n会计账务设置\n会计账务乙");
+    const QString second = QStringLiteral("会计账务/会计账务设置/会计账务乙");
 
     modules[1]->RefreshTree();
     expectKept("a refresh of the branch", second);
@@ -246,7 +236,7 @@ TEST_F(FunctionTreeTest, RefreshesAndRebuildsKeepTheOpenBranchesAndTheSelection)
     // An item that is gone leaves the nearest of its parents selected.
     modules[1]->withSecond = false;
     modules[1]->RefreshTree();
-    expectKept("the selected item gone", QStringLiteral("会计账务\n会计账务设置"));
+    expectKept("the selected item gone", QStringLiteral("会计账务/会计账务设置"));
     app.SetMainWindow(nullptr);
 }
 

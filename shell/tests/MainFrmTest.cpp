@@ -495,6 +495,38 @@ TEST_F(MainFrmTest, TheDocumentMenuServesTheActiveDocumentFrame)
     EXPECT_FALSE(editMenu()->menuAction()->isVisible());
 }
 
+// A document window's own 新建 is the window's to enable: the frame's update of its own 新建 and
+// 打开 (greyed while a document is open) leaves it alone.
+TEST_F(MainFrmTest, TheFramesCommandStatesLeaveTheDocumentsButtonsAlone)
+{
+    class NewingView : public QWidget, public CQoCmdTarget {
+    public:
+        bool IsCmdAvailable(int commandId) override { return commandId == QoCmd::FileNew; }
+        bool RunCommand(int) override { return true; }
+    };
+    auto frame = makeShownFrame();
+    auto* child = new CQoChildFrm;
+    child->SetView(new NewingView);
+    auto* bar = new CQoToolBar;
+    child->AddToolBar(bar);
+    QAction* newDocument = MakeCommandAction(bar, QoCmd::FileNew, QStringLiteral("新增"));
+    bar->addAction(newDocument);
+    frame->MdiArea()->addSubWindow(child);
+    child->show();
+    frame->MdiArea()->setActiveSubWindow(child);
+    QCoreApplication::processEvents();
+    child->UpdateToolBarStates();
+    ASSERT_TRUE(newDocument->isEnabled());
+    frame->UpdateFrameTitle();
+    EXPECT_TRUE(newDocument->isEnabled());
+    // The frame's own 新建 is grey while the document is open.
+    for (QAction* own : frame->ToolBar()->actions()) {
+        if (CommandIdOf(own) == QoCmd::FileNew)
+            EXPECT_FALSE(own->isEnabled());
+    }
+    delete child;
+}
+
 // Leaves a picture of the main frame beside the test program for a person to look at.
 TEST_F(MainFrmTest, ScreenshotOfTheMainFrame)
 {

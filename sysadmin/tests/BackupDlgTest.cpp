@@ -178,14 +178,8 @@ TEST_P(BackupDlgTest, ARefusedRestoreChangesNothingAndAsksForNoNewLogin)
     ASSERT_TRUE(backup(bak(good)));
     ASSERT_TRUE(insertDemo(QStringLiteral("after"), 1, 1.0, QStringLiteral("t"), QStringLiteral("m"), QByteArray("b")));
     const int before = count(QStringLiteral("BakDemo"));
-    // A reader in the middle of its work on an SQLite file; any session on the server.
-    CQodbs other;
-    ASSERT_TRUE(openOther(other));
-    QSqlQuery reading;
-    if (!isPg()) {
-        ASSERT_TRUE(other.BeginTrans());
-        ASSERT_TRUE(other.OpenRecordset(reading, QStringLiteral("Select * From SysTab")));
-    }
+    OtherUser other;
+    ASSERT_TRUE(enter(other));
 
     CQoRestoreDlg dialog(&db);
     select(dialog, good);
@@ -194,11 +188,6 @@ TEST_P(BackupDlgTest, ARefusedRestoreChangesNothingAndAsksForNoNewLogin)
     ASSERT_EQ(rec.messages.size(), 1) << rec.messages.join(u'\n').toStdString();
     EXPECT_TRUE(rec.messages.first().startsWith(QStringLiteral("数据恢复失败，当前数据文件没有改变。")));
     EXPECT_EQ(count(QStringLiteral("BakDemo")), before);
-    if (!isPg()) {
-        other.CloseRecordset(reading);
-        other.RollbackTrans(false);
-    }
-    other.Close();
 }
 
 // In the dialog a row stored without a field its table lacks is asked about; No silences the

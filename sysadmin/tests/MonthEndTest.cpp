@@ -192,7 +192,7 @@ TEST_P(MonthEndTest, AGreyedMonthEndNamesTheMissingRight)
         CVrlMonthEndDlg dialog(&db);
         dialog.show();
         EXPECT_FALSE(dialog.CloseButton()->isEnabled());
-        EXPECT_TRUE(dialog.CloseButton()->toolTip().endsWith(QStringLiteral("您没有“管理”模块的“月结”权限！")))
+        EXPECT_TRUE(dialog.CloseButton()->toolTip().startsWith(QStringLiteral("您没有“管理”模块的“月结”权限！")))
             << dialog.CloseButton()->toolTip().toStdString();
         EXPECT_EQ(dialog.CloseButton()->statusTip(), QStringLiteral("您没有“管理”模块的“月结”权限！"));
     }

@@ -250,7 +250,7 @@ TEST(CQobbViewModes, ReportActionsNeedAnOpenSubTable)
         {"sub-table values", true, 5, "N2024", 3, false, {}, true, true, ""},
         {"formulas", true, 5, "N2024", 1, false, {}, true, false, ""},
         {"no sub-table", false, 5, "N2024", 0, false, {}, false, false, "当前打开的是母表"},
-        {"unsaved report", true, -1, "N2024", 0, false, {}, false, false, "当前打开的是母表"},
+        {"unsaved report", true, -1, "N2024", 0, false, {}, false, false, "报表还没有保存"},
         {"no sub-table number", true, 5, "", 0, false, {}, false, false, "当前打开的是母表"},
         {"read-only", true, 5, "N2024", 3, true, {}, false, false, "报表以只读方式打开"},
         {"no sub-table right", true, 5, "N2024", 3, false, {4}, false, false, ""},
@@ -278,6 +278,7 @@ TEST(CQobbViewModes, ReportActionsNeedAnOpenSubTable)
     {
         ModeFixture f;
         f.doc.hasSubTable = false;
+        f.doc.nNo = 5;
         f.frame->UpdateToolBarStates();
         QAction* calculate = nullptr;
         for (QAction* button : f.frame->ToolBar()->actions()) {
