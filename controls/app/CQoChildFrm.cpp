@@ -155,7 +155,7 @@ void CQoChildFrm::SetupToolBar(QToolBar* toolbar)
             // An empty text would also wipe the platform's tooltip of the button.
             if (!label.isEmpty())
                 button->setText(label);
-            button->setStatusTip(GetMessageString(id, button->statusTip()));
+            QoSetCommandStatusTip(button, GetMessageString(id, button->statusTip()));
             remove = hide != 0;
         }
         if (remove) {

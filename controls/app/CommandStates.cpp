@@ -92,6 +92,16 @@ bool QoUpdateCommandState(QWidget* control, const std::function<bool()>& test)
     return enabled;
 }
 
+void QoSetCommandStatusTip(QAction* action, const QString& tip)
+{
+    if (!action)
+        return;
+    if (action->property(kOwnSaved).toBool())
+        action->setProperty(kOwnStatusTip, tip);
+    if (action->property(kRefusal).toString().isEmpty())
+        action->setStatusTip(tip);
+}
+
 QString QoCommandRefusalOf(const QObject* item)
 {
     return item ? item->property(kRefusal).toString() : QString();

@@ -18,5 +18,8 @@ void QoShowCommandState(QWidget* control, bool enabled, const QString& reason = 
 // noted meanwhile; returns the answer.
 bool QoUpdateCommandState(QAction* action, const std::function<bool()>& test);
 bool QoUpdateCommandState(QWidget* control, const std::function<bool()>& test);
+// Gives an action its own status prompt: shown at once while it is enabled, kept for when it
+// is enabled again while it shows why it is grey.
+void QoSetCommandStatusTip(QAction* action, const QString& tip);
 // The reason a greyed item shows; empty while it is enabled or when none was noted.
 QString QoCommandRefusalOf(const QObject* item);

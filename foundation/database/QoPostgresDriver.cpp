@@ -166,9 +166,10 @@ QString PgConnectFailureText(const QString& serverText, const CQoConnInfo& info)
         return QStringLiteral("数据库服务器“%1”上没有数据库用户“%2”。").arg(server, info.user);
     if (text.contains(QLatin1String("database")) && text.contains(QLatin1String("does not exist")))
         return QStringLiteral("数据库服务器“%1”上没有数据库“%2”。").arg(server, info.catalog);
+    // Nobody listens there: a refused port, an unknown host, no socket file, no answer.
     if (text.contains(QLatin1String("connection refused")) || text.contains(QLatin1String("could not translate host name"))
         || text.contains(QLatin1String("timeout expired")) || text.contains(QLatin1String("no route to host"))
-        || text.contains(QLatin1String("could not connect")))
+        || text.contains(QLatin1String("could not connect")) || text.contains(QLatin1String("no such file or directory")))
         return QStringLiteral("连接不上数据库服务器“%1”：服务器没有运行，或者服务器的地址、端口不对。").arg(server);
     return QString();
 }
