@@ -269,8 +269,10 @@ TEST(CQobbViewModes, ReportActionsNeedAnOpenSubTable)
         {
             QoCommandCheck check;
             EXPECT_EQ(f.available(QoBbCmd::Calculate), c.calculate);
-            EXPECT_TRUE(check.Reason().startsWith(QString::fromUtf8(c.why))) << check.Reason().toStdString();
+            // A null reason does not start with an empty text; the emptiness is checked apart.
             EXPECT_EQ(check.Reason().isEmpty(), *c.why == 0) << check.Reason().toStdString();
+            if (*c.why)
+                EXPECT_TRUE(check.Reason().startsWith(QString::fromUtf8(c.why))) << check.Reason().toStdString();
         }
         EXPECT_EQ(f.available(QoBbCmd::Audit), c.audit);
     }
