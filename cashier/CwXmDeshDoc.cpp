@@ -4,6 +4,7 @@
 #include "controls/app/CommandIds.h"
 #include "controls/app/CtrlIds.h"
 #include "controls/app/KelApp.h"
+#include "controls/lists/DefaultPeriod.h"
 #include "documents/DocTemplate.h"
 #include "documents/FormColumn.h"
 #include "documents/FormHeadNote.h"
@@ -507,8 +508,10 @@ CCwXmDeshDlg::CCwXmDeshDlg(const QString& account, int differencesOnly, const QS
     : CQoVrlDlg(774, unit, db, parent), m_account(account), m_differences(differencesOnly)
 {
     setWindowTitle(QStringLiteral("打开会计与出纳对账单"));
-    m_period.year = period.left(4);
-    m_period.month = period.mid(4);
+    // The statement needs a month: the first time it opens on the books' month.
+    const QString start = period.size() >= 6 ? period : GetDefaultPeriod();
+    m_period.year = start.left(4);
+    m_period.month = start.mid(4);
     m_period.emptyMonthAllowed = 1;
     auto* grid = new QGridLayout(this);
     grid->addWidget(new QLabel(QStringLiteral("&Y.时间："), this), 0, 0);

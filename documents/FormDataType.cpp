@@ -7,6 +7,7 @@
 #include "documents/FormList.h"
 #include "documents/PageSet.h"
 #include "documents/VrlDoc.h"
+#include "foundation/util/CommandRefusal.h"
 #include "foundation/database/QoTransaction.h"
 #include "foundation/database/Qodbs.h"
 #include "foundation/database/RecordSql.h"
@@ -382,12 +383,22 @@ int CFormDataType::IsCommandEnabled(int commandId, int)
     if (!top && !item)
         return 0;
     if (item && !item->available && commandId != QoCmd::Refresh)
-        return 0;
+        return QoAllowedOrNoted(false, QStringLiteral("“%1”在本程序中还不能使用").arg(item->caption));
+    // Why a new or an open is grey, for the tip of the greyed command.
+    const auto usable = [&] {
+        if (top || !item->icon)
+            return QoAllowedOrNoted(false, QStringLiteral("“%1”是功能分组：请展开它，选择其中的一项").arg(treeItem->text(0)));
+        return QoAllowedOrNoted(item->rightGranted != 0, QStringLiteral("您没有“%1”的操作权限！").arg(item->caption));
+    };
     switch (commandId) {
     case QoCmd::New:
-        return !top && item->rightGranted && item->documentItem && item->icon && !item->noNew ? 1 : 0;
+        return usable()
+                && QoAllowedOrNoted(item->documentItem && !item->noNew,
+                                    QStringLiteral("“%1”不能新建，请用“打开”").arg(item->caption))
+            ? 1
+            : 0;
     case QoCmd::Open:
-        return !top && item->rightGranted && item->icon ? 1 : 0;
+        return usable() ? 1 : 0;
     case QoCmd::Modify:
         return top ? 1 : 0;
     case QoCmd::Delete:

@@ -553,4 +553,7 @@ bool RebuildVoucherDirectory(CQodbs* db, int unitFlag);
 
 // Installs the ledger's services for the accounting set-up: its tables and the directory
 // rebuild.
+// The latest month "yyyymm" of the year that holds vouchers, up to upTo ("yyyymm"); "" when
+// none does or the directory cannot be read.
+QString LastVoucherMonth(CQodbs* db, const QString& year, const QString& upTo);
 void InstallLedger();

@@ -6,6 +6,9 @@
 #include "accounts/CQoPrj.h"
 #include "calculator/AccountTables.h"
 #include "controls/lists/DataFileHooks.h"
+#include "controls/lists/DefaultPeriod.h"
+#include "foundation/database/QoCurrentDb.h"
+#include "foundation/database/SqlConditions.h"
 #include "foundation/database/QoTransaction.h"
 #include "foundation/database/Qodbs.h"
 #include "ledger/CwPrjView.h"
@@ -208,8 +211,26 @@ public:
 
 } // namespace
 
+QString LastVoucherMonth(CQodbs* db, const QString& year, const QString& upTo)
+{
+    if (!db || !db->IsOpen() || year.size() != 4 || upTo.size() != 6)
+        return QString();
+    QString latest;
+    const QString sql = QStringLiteral("Max(TT) From %1 Where TT>=%2 And TT<=%3")
+                            .arg(CCwBill::GetBookTableName(true, QoLedgerBook1, 0), QuoteText(year + QStringLiteral("01")),
+                                 QuoteText(upTo));
+    CQoShowErrors quiet(db, false);
+    if (db->QueryText(sql, latest) < 0)
+        return QString();
+    return latest.trimmed();
+}
+
 void InstallLedger()
 {
+    // Condition dialogs open on the last month with vouchers.
+    SetLastVoucherMonthFinder([](const QString& year, const QString& upTo) {
+        return LastVoucherMonth(GetQoDb(), year, upTo);
+    });
     static CLedgerServices services;
     SetLedgerServices(&services);
     static CLedgerAccountTables accountTables;

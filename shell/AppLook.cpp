@@ -71,7 +71,8 @@ void ApplyAppLook(QWidget* frame, int id)
                                         "QStatusBar QLabel { color: %3; padding: 0 4px; }"
                                         "QDockWidget::title { background: %1; padding: 3px; border-bottom: 1px solid %2; }"
                                         "QDockWidget { color: %3; }"
-                                        "QMainWindow::separator { background: %2; width: 3px; height: 3px; }");
+                                        // Wide enough to grab and drag.
+                                        "QMainWindow::separator { background: %2; width: 6px; height: 6px; }");
     frame->setStyleSheet(bars.arg(QString::fromLatin1(c.bar), QString::fromLatin1(c.border),
                                   QString::fromLatin1(c.text)));
     for (QMdiArea* area : frame->findChildren<QMdiArea*>())

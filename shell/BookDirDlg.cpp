@@ -68,6 +68,37 @@ void copyRecord(CSysTab& to, const CSysTab& from)
     to.Operator().Copy(from.Operator());
 }
 
+// The servers connected to in this program run with the user and password given for them: the
+// later logins of the run (登录数据文件, the login after a restore) need not ask again. Memory
+// only; nothing of it is ever written.
+QList<CQoConnInfo>& sessionServers()
+{
+    static QList<CQoConnInfo> servers;
+    return servers;
+}
+
+const CQoConnInfo* sessionServer(const QString& server)
+{
+    for (const CQoConnInfo& known : sessionServers()) {
+        if (known.server == server)
+            return &known;
+    }
+    return nullptr;
+}
+
+void rememberSessionServer(const CQoConnInfo& info)
+{
+    if (info.server.isEmpty())
+        return;
+    QList<CQoConnInfo>& servers = sessionServers();
+    servers.removeIf([&info](const CQoConnInfo& known) { return known.server == info.server; });
+    CQoConnInfo kept(QoDbServer);
+    kept.server = info.server;
+    kept.user = info.user;
+    kept.password = info.password;
+    servers << kept;
+}
+
 QLabel* makeLabel(QWidget* parent, int id, const QString& text)
 {
     auto* label = new QLabel(text, parent);
@@ -81,6 +112,9 @@ QLabel* makeLabel(QWidget* parent, int id, const QString& text)
 CBookDirDlg::CBookDirDlg(const CSysTab& record, QWidget* parent) : CQoDlg(715, parent), m_rec(record.dbKind)
 {
     copyRecord(m_rec, record);
+    // The connection the application logged in with knows the server password of this run.
+    if (record.dbKind == QoDbServer && record.Connection() && !record.Connection()->GetConnInfo().password.isEmpty())
+        rememberSessionServer(record.Connection()->GetConnInfo());
     m_kind = record.dbKind == QoDbServer ? QoDbServer : QoDbLocal;
     m_rec.dbKind = m_kind;
     m_oprCode = record.Operator().GetCode();
@@ -229,12 +263,51 @@ CQoConnInfo CBookDirDlg::ServerConnInfo(const QString& server) const
     info.server = name;
     if (!user.isEmpty())
         info.user = user;
-    if (!m_session.server.isEmpty() && m_session.server == name) {
-        info.user = m_session.user;
-        info.password = m_session.password;
+    if (const CQoConnInfo* known = sessionServer(name)) {
+        info.user = known->user;
+        info.password = known->password;
     }
     info.catalog = QString::fromLatin1(kQoMaintenanceDb);
     return info;
+}
+
+bool CBookDirDlg::IsServerSetUp(const QString& server) const
+{
+    QString name = server;
+    QString user;
+    QString catalogue;
+    return ReadAdoLinkSettings(QoDbServer, name, user, catalogue) || sessionServer(name) != nullptr;
+}
+
+QString CBookDirDlg::ServerSettingsHint() const
+{
+    const QString what = QStringLiteral("录入数据库服务器、数据库用户及其密码。");
+    if (m_kind != QoDbServer)
+        return QStringLiteral("请先把“数据库”选为“PostgreSQL 数据库”，再按“B.配置”（“直接登陆”模式下按“数据源”旁的“…”），")
+            + what;
+    return m_rec.loginMode == 1 ? QStringLiteral("请按“数据源”旁的“…”，") + what
+                                : QStringLiteral("请按“B.配置”（或在“直接登陆”模式下按“数据源”旁的“…”），") + what;
+}
+
+void CBookDirDlg::ShowServerFailure(const QString& why) const
+{
+    QoShowMessage((why.isEmpty() ? QStringLiteral("无法连接数据库服务器。") : why) + u'\n' + ServerSettingsHint(),
+                  QoMsgKind::Error);
+}
+
+void CBookDirDlg::ForgetSessionServers()
+{
+    sessionServers().clear();
+}
+
+void CBookDirDlg::OnEnterKey()
+{
+    // The password is the last thing typed: Enter there logs in, as the default button says.
+    if (focusWidget() == m_pswdEdit) {
+        OnOK();
+        return;
+    }
+    CQoDlg::OnEnterKey();
 }
 
 CQoConnInfo CBookDirDlg::ServerInfo() const
@@ -337,7 +410,8 @@ void CBookDirDlg::ShowDataFile(const QString& name, const QString& server, bool 
     if (m_kind == QoDbServer) {
         m_rec.server = server;
         m_paths << server;
-        if (!name.isEmpty()) {
+        // Only a database of this program names an account set ("master" and the like do not).
+        if (!name.isEmpty() && name.startsWith(ext, Qt::CaseInsensitive)) {
             QString number = name.mid(ext.size());
             if (valid && yearly())
                 number.chop(4);
@@ -416,6 +490,9 @@ void CBookDirDlg::SetKind(int kind)
     showFields();
     UpdateLayout();
     SetupToolTips(1);
+    // Nothing is connected to before a server is named: say where to name it.
+    if (kind == QoDbServer && !IsServerSetUp(m_rec.server))
+        QoShowMessage(QStringLiteral("还没有设置PostgreSQL数据库服务器。\n") + ServerSettingsHint(), QoMsgKind::Info);
 }
 
 void CBookDirDlg::SetLoginMode(int mode)
@@ -455,8 +532,11 @@ void CBookDirDlg::OnTreeSelChanged()
         m_password.clear();
         showFields();
         CQodbs db(m_kind);
+        // Choosing in the list only lists the operators; why a file cannot be opened is said
+        // when the operator logs in.
+        CQoShowErrors quiet(&db, false);
         const CQoConnInfo info = m_kind == QoDbServer ? ServerConnInfo(server) : CQoConnInfo(QoDbLocal);
-        if (db.Open(name, info)) {
+        if ((m_kind != QoDbServer || IsServerSetUp(server)) && db.Open(name, info)) {
             COpr opr;
             opr.LoadOperator(&db, false, false, QString(), &operators);
             db.Close();
@@ -538,17 +618,29 @@ int CBookDirDlg::CheckAndAccept()
     };
 
     m_rec.dbKind = m_kind;
-    const CQoConnInfo info = m_kind == QoDbServer ? ServerConnInfo(server) : CQoConnInfo(QoDbLocal);
-    // A data file that cannot be opened or read says why, once, and the dialog stays.
+    const bool onServer = m_kind == QoDbServer;
+    const CQoConnInfo info = onServer ? ServerConnInfo(server) : CQoConnInfo(QoDbLocal);
+    // A data file that cannot be opened or read says why, once, and the dialog stays; a server
+    // also says where its settings are.
     const auto refuseDataFile = [&] {
         wait.Hide();
-        if (CQodbs* db = m_rec.Connection())
-            db->ShowLastError();
+        if (CQodbs* db = m_rec.Connection()) {
+            if (onServer && !db->IsOpen())
+                ShowServerFailure(db->GetLastError());
+            else
+                db->ShowLastError();
+        }
         closeConnection();
         refuse(fileField, QString(), 0);
         return 0;
     };
-    if (!m_rec.OpenWithConnInfo(name, info, code, true))
+    if (onServer && !IsServerSetUp(server)) {
+        wait.Hide();
+        ShowServerFailure(QStringLiteral("还没有设置数据库服务器“%1”。").arg(server));
+        refuse(fileField, QString(), 0);
+        return 0;
+    }
+    if (!m_rec.OpenWithConnInfo(name, info, code, !onServer))
         return refuseDataFile();
     CQodbs* db = m_rec.Connection();
 
@@ -676,10 +768,15 @@ bool CBookDirDlg::OnCommand(int commandId)
 
 bool CBookDirDlg::testServer(const QString& server)
 {
+    if (!IsServerSetUp(server)) {
+        ShowServerFailure(QStringLiteral("还没有设置数据库服务器“%1”。").arg(server));
+        return false;
+    }
     CQodbs test(QoDbServer);
+    CQoShowErrors quiet(&test, false);
     if (test.Open(QString::fromLatin1(kQoMaintenanceDb), ServerConnInfo(server)))
         return true;
-    QoShowMessage(QStringLiteral("无法打开此数据源！"), QoMsgKind::Error);
+    ShowServerFailure(QStringLiteral("无法打开此数据源！\n") + test.GetLastError());
     return false;
 }
 
@@ -784,11 +881,16 @@ void CBookDirDlg::OnConvert()
         // The server this dialog last showed; without one, the last server logged in to.
         request.info = ServerConnInfo(m_rec.server);
         request.fileText.clear(); // the dialog proposes a free number
+        if (!IsServerSetUp(m_rec.server)) {
+            wait.Hide();
+            ShowServerFailure(QStringLiteral("还没有设置数据库服务器。"));
+            return;
+        }
         CQodbs test(QoDbServer);
         CQoShowErrors quiet(&test, false);
         if (!test.Open(QString::fromLatin1(kQoMaintenanceDb), request.info)) {
             wait.Hide();
-            QoShowMessage(QStringLiteral("无法连接到此数据源！"), QoMsgKind::Error);
+            ShowServerFailure(QStringLiteral("无法连接到此数据源！\n") + test.GetLastError());
             return;
         }
     } else {
@@ -1054,7 +1156,7 @@ void CBookDirDlg::ConnectToServer(bool force)
     }
     CQoConnInfo info = ServerConnInfo(server);
     closeConnection();
-    if (!force) {
+    if (!force && IsServerSetUp(server)) {
         CQodbs test(QoDbServer);
         if (test.Open(QString::fromLatin1(kQoMaintenanceDb), info))
             return;
@@ -1069,8 +1171,8 @@ void CBookDirDlg::ConnectToServer(bool force)
     conn.Close();
     info = dlg.info;
     WriteAdoLinkSettings(QoDbServer, info.server, info.user, QString::fromLatin1(kQoMaintenanceDb));
-    // The password serves this dialog's connections only; it is never written anywhere.
-    m_session = info;
+    // The password serves the connections of this program run only; it is never written anywhere.
+    rememberSessionServer(info);
     ShowDataFileUnderRoot(name, info.server, true);
     showFields();
     fillTree();

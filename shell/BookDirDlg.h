@@ -26,7 +26,8 @@ class QPushButton;
 // Use: construct on a copy of the current data-file record, exec(), and on Accepted read
 // Record() (kind, root folder, data file, server, login mode, identity row and the operator
 // found) and NewDataFile() (the login followed the creation of a new data file). The server
-// password typed in this dialog is in ServerInfo() only, for the caller's connection.
+// password typed in the server settings is in ServerInfo() for the caller's connection, and
+// kept in memory for the later logins of the same program run; it is never saved.
 class CBookDirDlg : public CQoDlg {
     Q_OBJECT
 public:
@@ -41,8 +42,18 @@ public:
     // The server connection of a server data file, with the password typed for this session.
     CQoConnInfo ServerInfo() const;
     // The connection info of a server: the server text (the last one used when empty)
-    // completed from the saved server settings, with the password typed in this dialog.
+    // completed from the saved server settings, with the user and password given for it in
+    // this program run.
     CQoConnInfo ServerConnInfo(const QString& server) const;
+    // Whether the server has been set up: its settings saved, or given in this program run.
+    // A server that is not is never connected to.
+    bool IsServerSetUp(const QString& server) const;
+    // Where the operator sets the server, its user and password, in the dialog's present mode.
+    QString ServerSettingsHint() const;
+    // A failed server connection: why, and where to set the server.
+    void ShowServerFailure(const QString& why) const;
+    // Forgets the server passwords of this program run (for tests).
+    static void ForgetSessionServers();
 
     int Kind() const { return m_kind; }
     int LoginMode() const { return m_rec.loginMode; }
@@ -69,6 +80,8 @@ public:
     // The login check run by OK.
     int CheckAndAccept() override;
     QString GetCtrlTip(int ctrlId) override;
+    // Enter in the password field opens the data file; elsewhere it moves on.
+    void OnEnterKey() override;
     // Local data files: the recent root folders, commands 43200 to 43205.
     void BuildContextMenu(QMenu* menu) override;
     bool OnCommand(int commandId) override;
@@ -145,8 +158,6 @@ private:
     int m_adminLogin = 0;
     QString m_adminPassword; // set with m_adminLogin, memory only
     QStringList m_paths;
-    // The password of the server entered in this dialog; never saved.
-    CQoConnInfo m_session;
     bool m_filling = false;
 
     QComboBox* m_kindCombo = nullptr;

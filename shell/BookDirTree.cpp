@@ -87,13 +87,16 @@ void CBookDirTree::fillFolder(const CBookDirFolder& folder, QTreeWidgetItem* par
 
 void CBookDirTree::fillServer(const QString& server, QTreeWidgetItem* item)
 {
+    // A server nobody has named yet is not connected to; the dialog says where to name one.
+    if (!m_dlg->IsServerSetUp(server))
+        return;
     QStringList numbers;
     QStringList names;
     QStringList databases;
     QString error;
     ListServerBookSets(m_dlg->ServerConnInfo(server), numbers, names, databases, &error);
     if (!error.isEmpty())
-        QoShowMessage(error, QoMsgKind::Error);
+        m_dlg->ShowServerFailure(error);
     const QString ext = BookDirExt().toLower();
     for (qsizetype i = 0; i < numbers.size(); ++i) {
         auto* set = new QTreeWidgetItem(item, QStringList(numbers[i] + u' ' + names[i]));

@@ -171,7 +171,9 @@ int CQoODBCUserDlg::CheckAndAccept()
         }
     }
     if (!opened) {
-        QoShowMessage(QStringLiteral("无法连接此数据源！"), QoMsgKind::Error);
+        // Why, in the server's own terms made Chinese: no password, a wrong one, no answer.
+        const QString why = conn->GetLastError();
+        QoShowMessage(QStringLiteral("无法连接此数据源！") + (why.isEmpty() ? QString() : u'\n' + why), QoMsgKind::Error);
         m_server->setFocus();
         return 0;
     }

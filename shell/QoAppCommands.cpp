@@ -2,6 +2,7 @@
 
 #include "controls/app/CommandIds.h"
 #include "foundation/database/Qodbs.h"
+#include "foundation/util/CommandRefusal.h"
 #include "foundation/util/MessageSink.h"
 #include "shell/AppAccessors.h"
 #include "shell/ChangeUserPasswdDlg.h"
@@ -74,17 +75,28 @@ bool CQoApp::IsAppCommandEnabled(int commandId)
     case QoCmd::FileNew:
     case QoCmd::FileOpen: {
         CQoDTTree* tree = GetFunctionTree();
-        return m_mainFrame && !IsDocumentOpen() && tree
-            && tree->IsCmdAvailable(commandId == QoCmd::FileNew ? QoCmd::New : QoCmd::Open);
+        if (m_mainFrame && IsDocumentOpen()) {
+            QoNoteCommandRefusal(QStringLiteral("文档窗口打开时，请用文档窗口自己的新增、打开，或先关闭文档"));
+            return false;
+        }
+        return m_mainFrame && tree && tree->IsCmdAvailable(commandId == QoCmd::FileNew ? QoCmd::New : QoCmd::Open);
     }
     case kBusinessMonth: {
-        if (!HasCommandDialog(kBusinessMonth) || IsDocumentOpen())
+        if (!HasCommandDialog(kBusinessMonth))
             return false;
+        if (IsDocumentOpen()) {
+            QoNoteCommandRefusal(QStringLiteral("请关闭当前打开的文档，再执行此功能！"));
+            return false;
+        }
         CQoDataType* type = GetCurrentDataType();
         if (!type)
             return false;
         const int right = type->GetPeriodRight(nullptr);
-        return right % 100 >= 0 && CheckModuleRight(type->ModuleId(), right, 0) != 0;
+        if (right % 100 < 0) {
+            QoNoteCommandRefusal(QStringLiteral("“%1”模块没有业务月：请先在功能树中选择用业务月的模块").arg(type->Caption()));
+            return false;
+        }
+        return CheckModuleRight(type->ModuleId(), right, 0) != 0;
     }
     default:
         return false;

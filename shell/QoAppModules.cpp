@@ -5,6 +5,7 @@
 #include "foundation/database/QoTransaction.h"
 #include "foundation/database/SqlConditions.h"
 #include "foundation/database/SysCsTab.h"
+#include "foundation/util/CommandRefusal.h"
 #include "foundation/util/MessageSink.h"
 #include "foundation/util/QoQuestion.h"
 #include "shell/AppAccessors.h"
@@ -42,10 +43,13 @@ int CQoApp::CheckModuleRight(int moduleId, int rightCode, int showMessage)
     const bool known = at >= 0;
     if (known && opr.HasRight(moduleId, rightCode))
         return 1;
-    if (showMessage) {
-        const QString name = known && at < names.size() ? names.at(at) : QStringLiteral("不明权限") + two;
-        QoShowMessage(QStringLiteral("您没有“%1”模块的“%2”权限！").arg(type->Caption(), name), QoMsgKind::Error);
-    }
+    const QString name = known && at < names.size() ? names.at(at) : QStringLiteral("不明权限") + two;
+    const QString refusal = QStringLiteral("您没有“%1”模块的“%2”权限！").arg(type->Caption(), name);
+    // A quiet test greys a command: the command's tip says which right is missing.
+    if (showMessage)
+        QoShowMessage(refusal, QoMsgKind::Error);
+    else
+        QoNoteCommandRefusal(refusal);
     return 0;
 }
 

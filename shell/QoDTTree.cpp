@@ -17,6 +17,7 @@
 #include "shell/QoDataType.h"
 #include "shell/QoLog.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -24,7 +25,10 @@
 #include <QMouseEvent>
 #include <QMenu>
 #include <QPushButton>
+#include <QStyle>
 #include <QVBoxLayout>
+
+#include <functional>
 
 namespace {
 
@@ -69,8 +73,82 @@ CQoDTTree::CQoDTTree(QWidget* parent)
     connect(this, &QTreeWidget::itemCollapsed, this, [this](QTreeWidgetItem* item) { onExpandChanged(item, false); });
 }
 
+namespace {
+
+// The path of texts of an item below the root; "" for the root.
+QString pathBelowRoot(const QTreeWidgetItem* item)
+{
+    QStringList texts;
+    for (; item && item->parent(); item = item->parent())
+        texts.prepend(item->text(0));
+    return texts.join(u'\n');
+}
+
+} // namespace
+
+CQoDTTree::ViewState CQoDTTree::SaveViewState() const
+{
+    ViewState state;
+    for (QTreeWidgetItem* item = RootItem(); item; item = NextTreeItem(item)) {
+        // A double click opens a leaf's item and marks it expanded too; only branches count.
+        if (item->parent() && item->childCount() > 0 && item->isExpanded())
+            state.expanded.insert(pathBelowRoot(item));
+    }
+    if (QTreeWidgetItem* item = currentItem(); item && item->isSelected()) {
+        state.selected = pathBelowRoot(item);
+        state.hasSelection = true;
+    }
+    return state;
+}
+
+void CQoDTTree::RestoreViewState(const ViewState& state)
+{
+    QTreeWidgetItem* root = RootItem();
+    if (!root)
+        return;
+    QTreeWidgetItem* chosen = state.hasSelection ? root : nullptr;
+    int chosenDepth = 0;
+    const QString wanted = state.selected + u'\n';
+    for (QTreeWidgetItem* item = root->childCount() ? root->child(0) : nullptr; item; item = NextTreeItem(item)) {
+        const QString path = pathBelowRoot(item);
+        if (state.expanded.contains(path))
+            item->setExpanded(true);
+        // The item itself, else the deepest one whose path begins the wanted one.
+        const int depth = int(path.count(u'\n')) + 1;
+        if (chosen && depth > chosenDepth && wanted.startsWith(path + u'\n')) {
+            chosen = item;
+            chosenDepth = depth;
+        }
+    }
+    if (!chosen)
+        return;
+    for (QTreeWidgetItem* up = chosen->parent(); up; up = up->parent())
+        up->setExpanded(true);
+    clearSelection();
+    setCurrentItem(chosen);
+    chosen->setSelected(true);
+}
+
+int CQoDTTree::PreferredWidth() const
+{
+    const QFontMetrics metrics(font());
+    const int decoration = style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, this) + iconSize().width() + 12;
+    int widest = 0;
+    const std::function<void(const QTreeWidgetItem*, int)> measure = [&](const QTreeWidgetItem* item, int depth) {
+        widest = qMax(widest, (depth + 1) * indentation() + decoration + metrics.horizontalAdvance(item->text(0)));
+        if (depth < 3) {
+            for (int i = 0; i < item->childCount(); ++i)
+                measure(item->child(i), depth + 1);
+        }
+    };
+    if (const QTreeWidgetItem* root = RootItem())
+        measure(root, 0);
+    return widest + 2 * frameWidth() + style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+}
+
 void CQoDTTree::Build()
 {
+    const ViewState state = SaveViewState();
     clear();
     CQoApp* app = GetQoApp();
     SetDb(app ? app->GetDb() : nullptr);
@@ -94,6 +172,7 @@ void CQoDTTree::Build()
         type->FillTree(this, item);
     }
     root->setExpanded(true);
+    RestoreViewState(state);
 }
 
 int CQoDTTree::GetItemModule(const QTreeWidgetItem* item) const
@@ -452,8 +531,9 @@ void CQoDTTree::OnRefresh()
 
 void CQoDTTree::onExpandChanged(QTreeWidgetItem* item, bool expanded)
 {
-    // The root and the module items keep their own pictures.
-    if (item && item->parent() && item->parent()->parent())
+    // The root and the module items keep their own pictures, and so do the leaves, which a
+    // double click marks expanded while it opens them.
+    if (item && item->parent() && item->parent()->parent() && item->childCount() > 0)
         SetItemImage(item, expanded ? 1 : 0);
 }
 

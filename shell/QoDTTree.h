@@ -4,6 +4,7 @@
 #include "controls/lists/QoTreeCtrl.h"
 
 #include <QDockWidget>
+#include <QSet>
 #include <QStringList>
 
 class CQoDataType;
@@ -25,7 +26,24 @@ public:
     QString OperatorCode() const { return m_oprCode; }
     void SetOperatorCode(const QString& code) { m_oprCode = code; }
 
-    // Rebuilds the tree from the registered, enabled modules.
+    // The open branches and the selected item, each by its path of texts below the root, so
+    // that they survive the root's other text in rights mode.
+    struct ViewState {
+        QSet<QString> expanded;
+        QString selected;
+        bool hasSelection = false;
+    };
+    ViewState SaveViewState() const;
+    // Opens the branches that still exist and selects the item, or the deepest item of its path
+    // that still exists.
+    void RestoreViewState(const ViewState& state);
+
+    // The width that shows whole the names of the root, the modules, their groups and the items
+    // of those, with indentation, check box, picture and a vertical scroll bar.
+    int PreferredWidth() const;
+
+    // Rebuilds the tree from the registered, enabled modules; the open branches and the
+    // selection stay as they were.
     void Build();
     QTreeWidgetItem* RootItem() const { return topLevelItemCount() > 0 ? topLevelItem(0) : nullptr; }
     // The module id of the item's branch (found by the branch's position among the enabled

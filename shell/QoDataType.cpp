@@ -147,8 +147,11 @@ int CQoDataType::RefreshTree()
     QTreeWidgetItem* top = tree->TopItemOf(m_moduleId);
     if (!top)
         return 1;
+    // The operator's open branches and his selection stay as they were.
+    const CQoDTTree::ViewState state = tree->SaveViewState();
     qDeleteAll(top->takeChildren());
     FillTree(tree, top);
+    tree->RestoreViewState(state);
     return 1;
 }
 

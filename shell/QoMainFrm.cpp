@@ -3,6 +3,7 @@
 #include "controls/app/CQoChildFrm.h"
 #include "controls/app/Calculators.h"
 #include "controls/app/CommandIds.h"
+#include "controls/app/CommandStates.h"
 #include "controls/app/CtrlIds.h"
 #include "controls/app/Help.h"
 #include "controls/dialogs/QoDlg.h"
@@ -52,6 +53,9 @@ constexpr int kRecentItemFirst = 43140;
 // The frame's place among the dialogs' places, in their form: "Maximize" or "l,t,r,b".
 const QString kPlacementValue = QStringLiteral("Rect_QoMainFrm");
 const QString kMaximized = QStringLiteral("Maximize");
+// The width the operator gave the function tree.
+const QString kTreeWidthValue = QStringLiteral("DTBoxWidth");
+constexpr int kMinTreeWidth = 120;
 
 // The document area; paints the workspace picture when there is one.
 class CQoMdiArea : public QMdiArea {
@@ -88,6 +92,17 @@ bool isPictureSuffix(const QString& suffix)
 
 } // namespace
 
+QString DataFileCaption(const CSysTab& record)
+{
+    // Year files of several account sets share their names: the account-set folder tells them
+    // apart. A server database's name holds its account-set number already.
+    const QFileInfo file(record.dataFile);
+    if (record.dbKind != 0 || record.dataFile.isEmpty())
+        return file.fileName();
+    const QString folder = file.absoluteDir().dirName();
+    return folder.isEmpty() ? file.fileName() : folder + u'/' + file.fileName();
+}
+
 QString AppLookRegKey()
 {
     QString name = QStringLiteral("Qolt");
@@ -121,8 +136,9 @@ CQoMainFrm::CQoMainFrm(QWidget* parent)
     m_dtBox->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable
                          | QDockWidget::DockWidgetClosable);
     addDockWidget(Qt::LeftDockWidgetArea, m_dtBox);
-    resizeDocks({m_dtBox}, {200}, Qt::Horizontal);
     m_dtBox->Tree()->Build();
+    // 新建 and 打开 follow the item chosen in the tree.
+    connect(m_dtBox->Tree(), &QTreeWidget::itemSelectionChanged, this, &CQoMainFrm::UpdateCommandStates);
 
     int look = QoAppLookDefault;
     CQoRegKey reg;
@@ -286,8 +302,7 @@ void CQoMainFrm::EnableDocumentCommands()
     actions << m_editMenu->actions();
     for (QAction* action : std::as_const(actions)) {
         if (const int id = CommandIdOf(action); id > 0) {
-            const bool available = child && child->IsCommandAvailable(id);
-            action->setEnabled(available);
+            const bool available = QoUpdateCommandState(action, [child, id] { return child && child->IsCommandAvailable(id); });
             if (IsOptionalDocumentCommand(id))
                 action->setVisible(available);
         }
@@ -384,7 +399,7 @@ void CQoMainFrm::UpdateFrameTitle()
     GetVersionCode(version);
     const QString title = app ? app->GetProductTitle() : QString();
     const QString unit = app ? app->SysTab().unitName : QString();
-    const QString file = app ? QFileInfo(app->SysTab().dataFile).fileName() : QString();
+    const QString file = app ? DataFileCaption(app->SysTab()) : QString();
     m_baseTitle = QStringLiteral("%1(%2)：%3(%4)").arg(title, version, unit, file);
     QMdiSubWindow* child = m_mdiArea->activeSubWindow();
     setWindowTitle(child && !child->windowTitle().isEmpty() ? child->windowTitle() + QStringLiteral(" - ") + m_baseTitle
@@ -398,14 +413,37 @@ void CQoMainFrm::UpdateFrameTitle()
     UpdateCommandStates();
 }
 
+QList<QAction*> CQoMainFrm::OwnActions() const
+{
+    // The document windows' actions carry the same command ids (新建, 打开) but are theirs to
+    // enable: only the frame's menus, toolbar and shortcuts are the application's.
+    QList<QAction*> actions = this->actions();
+    actions << m_toolBar->actions();
+    QList<QMenu*> menus;
+    for (QAction* top : menuBar()->actions()) {
+        if (top->menu())
+            menus << top->menu();
+    }
+    while (!menus.isEmpty()) {
+        QMenu* menu = menus.takeFirst();
+        for (QAction* action : menu->actions()) {
+            if (action->menu())
+                menus << action->menu();
+            else
+                actions << action;
+        }
+    }
+    return actions;
+}
+
 void CQoMainFrm::UpdateCommandStates()
 {
     CQoApp* app = GetQoApp();
-    QList<QAction*> actions = findChildren<QAction*>();
+    const QList<QAction*> actions = OwnActions();
     for (QAction* action : actions) {
         const int id = CommandIdOf(action);
         if (std::find(std::begin(kAppCommands), std::end(kAppCommands), id) != std::end(kAppCommands))
-            action->setEnabled(app && app->IsAppCommandEnabled(id));
+            QoUpdateCommandState(action, [app, id] { return app && app->IsAppCommandEnabled(id); });
         // Help acts only once its dialogs are installed; until then its buttons are disabled.
         else if (id == QoCmd::Help)
             action->setEnabled(HasHelpTopics());
@@ -633,16 +671,41 @@ void CQoMainFrm::ShowAtSavedPlacement()
         // The work area as well, where no window manager maximises the frame.
         setGeometry(screen()->availableGeometry());
         showMaximized();
+        RestoreTreeWidth();
         return;
     }
     setGeometry(rect);
     showNormal();
+    RestoreTreeWidth();
+}
+
+void CQoMainFrm::RestoreTreeWidth()
+{
+    if (!m_dtBox)
+        return;
+    QString saved;
+    CQoRegKey().ReadString(QoRegRoot::CurrentUser, GetAppRegPath(), kTreeWidthValue, saved);
+    bool ok = false;
+    int width = saved.toInt(&ok);
+    if (!ok || width <= 0) {
+        // The first time: wide enough for the names of the modules and of their first items.
+        const int frame = 2 * m_dtBox->style()->pixelMetric(QStyle::PM_DockWidgetFrameWidth, nullptr, m_dtBox);
+        width = FunctionTree() ? FunctionTree()->PreferredWidth() + frame : 0;
+    }
+    // Never so wide that the documents lose their room, never so narrow that nothing reads.
+    const int room = screen() ? screen()->availableGeometry().width() : this->width();
+    width = qBound(kMinTreeWidth, width, qMax(kMinTreeWidth, room * 2 / 5));
+    resizeDocks({m_dtBox}, {width}, Qt::Horizontal);
+    m_treeWidthSet = true;
 }
 
 void CQoMainFrm::SavePlacement() const
 {
-    CQoRegKey().WriteString(QoRegRoot::CurrentUser, GetAppRegPath(), kPlacementValue,
-                            isMaximized() ? kMaximized : PlacementText(geometry()));
+    CQoRegKey reg;
+    reg.WriteString(QoRegRoot::CurrentUser, GetAppRegPath(), kPlacementValue,
+                    isMaximized() ? kMaximized : PlacementText(geometry()));
+    if (m_treeWidthSet && m_dtBox && m_dtBox->isVisible() && !m_dtBox->isFloating())
+        reg.WriteString(QoRegRoot::CurrentUser, GetAppRegPath(), kTreeWidthValue, QString::number(m_dtBox->width()));
 }
 
 bool CQoMainFrm::eventFilter(QObject* watched, QEvent* event)

@@ -4,6 +4,7 @@
 #include <QString>
 
 class CQoDTBox;
+class CSysTab;
 class CQoDTTree;
 class QLabel;
 class QMdiArea;
@@ -30,7 +31,8 @@ public:
     void UpdateFrameTitle();
     void FocusFunctionTree();
     // Shows the frame where the operator left it; maximised the first time, and when that place
-    // lies on no screen now. Closing the frame keeps its place for the next start.
+    // lies on no screen now; the function tree as wide as he left it. Closing the frame keeps
+    // its place and the tree's width for the next start.
     void ShowAtSavedPlacement();
     // Enables the application's commands in menus and the toolbar as the application decides.
     void UpdateCommandStates();
@@ -60,6 +62,8 @@ private:
     // one is active and handed to it.
     void AddDocumentMenu(QMenu* file, QMenu* edit);
     void UpdateDocumentMenu();
+    // The actions of the frame's own menus, toolbar and shortcuts.
+    QList<QAction*> OwnActions() const;
     void EnableDocumentCommands();
     bool RouteDocumentCommand(int commandId);
     void CreateToolBar();
@@ -67,6 +71,8 @@ private:
     void FindBackgroundPicture();
     QString ProgramBase() const;
     void SavePlacement() const;
+    // The function tree's width as the operator left it, or its preferred width the first time.
+    void RestoreTreeWidth();
 
     QToolBar* m_toolBar = nullptr;
     QList<QAction*> m_documentActions;
@@ -76,7 +82,12 @@ private:
     QLabel* m_panes[5] = {};
     QString m_backgroundPicture;
     QString m_baseTitle;
+    bool m_treeWidthSet = false;
 };
+
+// The data file as the title and the status bar name it: a local file with its account-set
+// folder ("某县财政局/2026.vqd"), a server database by its name.
+QString DataFileCaption(const CSysTab& record);
 
 // The settings key of the frame's own layout values ("ApplicationLook").
 QString AppLookRegKey();

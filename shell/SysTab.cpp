@@ -21,6 +21,8 @@
 
 #include <QDir>
 
+#include <optional>
+
 namespace {
 
 int readInt(CQoRegKey& reg, const QString& path, const QString& name, int def)
@@ -173,6 +175,9 @@ bool CSysTab::OpenWithConnInfo(const QString& name, const CQoConnInfo& info, con
     if (!m_ownDb || m_ownDb->GetKind() != kind)
         m_ownDb = std::make_shared<CQodbs>(kind);
     db = m_ownDb.get();
+    std::optional<CQoShowErrors> quiet;
+    if (!show)
+        quiet.emplace(db, false);
     if (!db->Open(name, info))
         return false;
     if (!Load(db, show))
@@ -247,6 +252,9 @@ void CSysTab::ReadLoginSettings()
     dbKind = readInt(reg, path, QStringLiteral("DBType"), 0);
     if (!reg.ReadString(QoRegRoot::CurrentUser, path, QStringLiteral("Opno"), operatorCode))
         operatorCode = kOprAdministrator;
+    // The login dialog proposes the operator who logged in last, not the administrator.
+    m_operator.InitSchema();
+    m_operator.SetCode(operatorCode);
     if (!reg.ReadString(QoRegRoot::CurrentUser, path, QStringLiteral("RootDir"), rootDir))
         rootDir = GetDefaultDataFolder();
     reg.ReadString(QoRegRoot::CurrentUser, path, QStringLiteral("ADO_DSN"), server);

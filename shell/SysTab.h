@@ -37,7 +37,8 @@ public:
     // year must be the one PY held before. Messages only when show is set.
     bool Load(CQodbs* db = nullptr, bool show = true);
     // Opens the named data file of the record's kind (an SQLite path, or a server database)
-    // and loads it and the operator; the year expected comes from the name.
+    // and loads it and the operator; the year expected comes from the name. Without show a
+    // failure is only kept as the connection's last error, for the caller to tell.
     bool OpenWithConnInfo(const QString& name, const CQoConnInfo& info, const QString& oprCode, bool show);
     // The connection of this record (own or adopted); null before opening.
     CQodbs* Connection() const { return db; }

@@ -223,7 +223,7 @@ QString CQoRestoreDlg::GetSelectedBackup()
                          + QStringLiteral("数据文件的主体：%1\r\n").arg(h.unitName) + pad
                          + QStringLiteral("原备份人：%1\r\n").arg(h.madeBy) + pad
                          + QStringLiteral("备份时间：%1\r\n").arg(h.backupTime) + pad
-                         + QStringLiteral("请按“恢复”按扭即可将所选备份件中的数据替换您当前年度文件中的数据！"));
+                         + QStringLiteral("请按“恢复”按钮即可将所选备份件中的数据替换您当前年度文件中的数据！"));
     return path;
 }
 
@@ -262,6 +262,7 @@ bool CQoRestoreDlg::CheckAndAccept()
     CQoQuestion question;
     const bool restored =
         AskAndRetry(question, [&] { return doc.ReadArchiveFile(path, CQoMDBBak::ModeRestore, &question) ? 1 : 0; }) == 1;
+    m_restored = restored;
     if (restored) {
         const QString text = QStringLiteral("从“%1”中恢复数据").arg(path);
         WriteQoLog(m_db, 0, 23, text);

@@ -41,8 +41,11 @@ public:
     // The path of the selected archive when it is usable, else ""; the information text
     // says which.
     QString GetSelectedBackup();
-    // The restore ("&S.恢复"); true closes the dialog with OK.
+    // The restore ("&S.恢复"); true closes the dialog with OK, also after a restore that was
+    // refused and changed nothing.
     bool CheckAndAccept();
+    // Whether the data file was replaced: only then does the operator log in to it again.
+    bool Restored() const { return m_restored; }
 
     QListWidget* List() const { return m_list; }
     QString InfoText() const;
@@ -58,6 +61,7 @@ private:
     QListWidget* m_list = nullptr;
     QPlainTextEdit* m_info = nullptr;
     QString m_infoText;
+    bool m_restored = false;
     void setInfo(const QString& text);
 };
 

@@ -569,9 +569,10 @@ int CGlDataType::ExecuteTreeCommand(int key, int)
         if (!app || !app->GetDb() || !RequireNoOpenDocument())
             return 0;
         CQoRestoreDlg dialog(app->GetDb(), app->MainFrame());
-        if (dialog.exec() != QDialog::Accepted)
+        // A refused restore left the data file as it was: the operator works on.
+        if (dialog.exec() != QDialog::Accepted || !dialog.Restored())
             return 0;
-        // The data file may have been replaced: the operator logs in to it again.
+        // The data file has been replaced: the operator logs in to it again.
         sendToMainFrame(43100);
         return 1;
     }

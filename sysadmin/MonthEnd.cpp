@@ -1,10 +1,12 @@
 #include "sysadmin/MonthEnd.h"
 
 #include "codetables/CQodw.h"
+#include "controls/app/CommandStates.h"
 #include "controls/app/CtrlIds.h"
 #include "controls/dialogs/WaitWnd.h"
 #include "foundation/database/QoTransaction.h"
 #include "foundation/database/Qodbs.h"
+#include "foundation/util/CommandRefusal.h"
 #include "foundation/util/DateText.h"
 #include "foundation/util/MessageSink.h"
 #include "foundation/util/NumberText.h"
@@ -188,11 +190,13 @@ void CVrlMonthEndDlg::RepairClosedPeriod()
 void CVrlMonthEndDlg::UpdateButtons()
 {
     const QString closed = GetClosedPeriodText(true);
+    // A month end the operator may not run says which right he lacks.
+    QoCommandCheck rightCheck;
     const CMonthEndButtons b = GetMonthEndButtons(closed, dataFileYear(), dataFileStartYear(), holdsMonthEndRight());
     m_close->setText(b.closeText);
-    m_close->setEnabled(b.closeEnabled);
+    QoShowCommandState(m_close, b.closeEnabled, rightCheck.Reason());
     m_cancel->setText(b.cancelText);
-    m_cancel->setEnabled(b.cancelEnabled);
+    QoShowCommandState(m_cancel, b.cancelEnabled, rightCheck.Reason());
 }
 
 void CVrlMonthEndDlg::OnOK()

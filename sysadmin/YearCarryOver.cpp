@@ -113,7 +113,7 @@ int RunYearCarryOver(const CYearCarryOverInput& input, CNewDataFileResult& resul
     record.dbKind = input.kind;
     record.dataFile = input.previousName;
 
-    const QString question = QStringLiteral("真的要创建新年度文件“%1” ，并执行%2─→%3年数据结转吗？")
+    const QString question = QStringLiteral("真的要创建新年度文件“%1” ，并执行%2→%3年数据结转吗？")
                                  .arg(input.newName, carryYearText(previousYear), carryYearText(input.year));
     if (QoAskQuestion(question, QoMsgYesNoCancel) != QoAnswerYes)
         return 0;

@@ -114,7 +114,8 @@ CYearFileNewDlg::CYearFileNewDlg(int kind, const QString& fileText, const CQoCon
     m_location->setMaxLength(260);
     // No control characters; anything else a folder name may hold here.
     m_location->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[^\\x{0}-\\x{1f}]*")), this));
-    auto* browse = new QPushButton(QStringLiteral("&B"), this);
+    // The buttons say what they do; their access keys stay those of the design.
+    auto* browse = new QPushButton(QStringLiteral("&B.浏览…"), this);
     SetCtrlId(browse, kBrowse);
     connect(browse, &QPushButton::clicked, this, [this] { browseLocation(); });
     auto* locationRow = new QHBoxLayout;
@@ -166,7 +167,7 @@ CYearFileNewDlg::CYearFileNewDlg(int kind, const QString& fileText, const CQoCon
     m_templateFolder = new QLineEdit(m_templateGroup);
     SetCtrlId(m_templateFolder, kTemplateFolder);
     m_templateFolder->setReadOnly(true);
-    auto* templateBrowse = new QPushButton(QStringLiteral("&R"), m_templateGroup);
+    auto* templateBrowse = new QPushButton(QStringLiteral("&R.浏览…"), m_templateGroup);
     SetCtrlId(templateBrowse, kTemplateBrowse);
     connect(templateBrowse, &QPushButton::clicked, this, [this] { browseTemplateFolder(); });
     auto* folderRow = new QHBoxLayout;
@@ -177,6 +178,8 @@ CYearFileNewDlg::CYearFileNewDlg(int kind, const QString& fileText, const CQoCon
     templateForm->addRow(folderLabel, folderRow);
     m_templates = new QComboBox(m_templateGroup);
     SetCtrlId(m_templates, kTemplates);
+    // A sample's name reads whole: "行政事业单位（政府会计制度）(2026)" and the like.
+    m_templates->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     auto* templatesLabel = new QLabel(QStringLiteral("&E.范例："), m_templateGroup);
     SetCtrlId(templatesLabel, 1094);
     templatesLabel->setBuddy(m_templates);
@@ -190,6 +193,12 @@ CYearFileNewDlg::CYearFileNewDlg(int kind, const QString& fileText, const CQoCon
     QPushButton* cancel = buttons->addButton(QStringLiteral("&X.关闭"), QDialogButtonBox::RejectRole);
     SetCtrlId(ok, 1);
     SetCtrlId(cancel, 2);
+
+    // Room for a whole path: the dialog stands as a window of its own over the login dialog,
+    // not as a panel inside it.
+    const int pathWidth = fontMetrics().horizontalAdvance(QLatin1Char('x')) * 56;
+    m_location->setMinimumWidth(pathWidth);
+    m_templateFolder->setMinimumWidth(pathWidth * 3 / 4);
 
     auto* lay = new QVBoxLayout(this);
     lay->addLayout(form);

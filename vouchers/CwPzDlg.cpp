@@ -6,9 +6,11 @@
 #include "codetables/CQodw.h"
 #include "codetables/PeriodChecks.h"
 #include "controls/app/CommandIds.h"
+#include "controls/app/CommandStates.h"
 #include "controls/app/CtrlIds.h"
 #include "controls/lists/OperatorCombo.h"
 #include "controls/lists/PeriodCombos.h"
+#include "foundation/util/CommandRefusal.h"
 #include "foundation/database/CQoList.h"
 #include "foundation/database/QoListServices.h"
 #include "foundation/database/QoTransaction.h"
@@ -199,7 +201,7 @@ int CCwPzList::IsCmdAllowed(int commandId)
     case CmdUnreview:
     case CmdDelete:
     case CmdOpen:
-        return selectedItems().isEmpty() ? 0 : 1;
+        return QoAllowedOrNoted(!selectedItems().isEmpty(), QStringLiteral("请先在列表中选择凭证")) ? 1 : 0;
     case CmdMoveNumbers:
         return selectedItems().size() == 1 ? 1 : 0;
     case CmdCashFlow:
@@ -601,7 +603,7 @@ void CCwPzDlg::OnLinkedItemChanged()
 {
     UpdateCmdButtons();
     if (QWidget* open = FindCtrl(this, 1))
-        open->setEnabled(!m_list->selectedItems().isEmpty());
+        QoShowCommandState(open, !m_list->selectedItems().isEmpty(), QStringLiteral("请先在列表中选择凭证"));
 }
 
 void CCwPzDlg::writeConditions()

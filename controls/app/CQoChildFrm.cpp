@@ -2,10 +2,12 @@
 
 #include "controls/app/CommandEvent.h"
 #include "controls/app/CommandIds.h"
+#include "controls/app/CommandStates.h"
 #include "controls/app/CommandTarget.h"
 #include "controls/app/CtrlIds.h"
 #include "controls/app/Help.h"
 #include "controls/app/KelApp.h"
+#include "foundation/util/CommandRefusal.h"
 #include "foundation/util/TextPieces.h"
 
 #include <QAction>
@@ -100,7 +102,7 @@ void CQoChildFrm::UpdateToolBarStates()
     for (QToolBar* bar : m_inner->findChildren<QToolBar*>()) {
         for (QAction* button : bar->actions()) {
             if (const int id = CommandIdOf(button); id > 0)
-                button->setEnabled(IsCommandAvailable(id));
+                QoUpdateCommandState(button, [this, id] { return IsCommandAvailable(id); });
         }
     }
 }
@@ -120,7 +122,7 @@ QMenu* CQoChildFrm::AddFrameMenu(const QString& title, const QList<QPair<int, QS
     connect(menu, &QMenu::aboutToShow, this, [this, menu] {
         for (QAction* action : menu->actions()) {
             if (const int id = CommandIdOf(action); id > 0) {
-                action->setEnabled(IsCommandAvailable(id));
+                QoUpdateCommandState(action, [this, id] { return IsCommandAvailable(id); });
                 UpdateCommandUi(action);
             }
         }
@@ -153,7 +155,7 @@ void CQoChildFrm::SetupToolBar(QToolBar* toolbar)
             // An empty text would also wipe the platform's tooltip of the button.
             if (!label.isEmpty())
                 button->setText(label);
-            button->setStatusTip(GetMessageString(id, button->statusTip()));
+            QoSetCommandStatusTip(button, GetMessageString(id, button->statusTip()));
             remove = hide != 0;
         }
         if (remove) {
@@ -203,8 +205,10 @@ bool CQoChildFrm::IsCommandAvailable(int commandId)
     int hide = 0;
     QString text;
     GetCommandText(commandId, hide, text);
-    if (hide)
+    if (hide) {
+        QoNoteCommandRefusal(QStringLiteral("“%1”窗口没有这一功能").arg(windowTitle()));
         return false;
+    }
     if (CQoCmdTarget* target = CommandTarget(); target && target->IsCmdAvailable(commandId))
         return true;
     return commandId == QoCmd::ToggleToolBar || (commandId == QoCmd::Help && HasHelpTopics());
@@ -291,17 +295,25 @@ QString CQoToolBar::ComposeToolTip(const QString& frameText, const QString& plat
 
 QString CQoToolBar::ToolTipFor(QAction* action) const
 {
-    const QString platformTip = action ? action->toolTip() : QString();
+    const QString shownTip = action ? action->toolTip() : QString();
     CQoChildFrm* frame = nullptr;
     for (QWidget* w = parentWidget(); w && !frame; w = w->parentWidget())
         frame = qobject_cast<CQoChildFrm*>(w);
     if (!frame || !action)
-        return platformTip;
+        return shownTip;
     int hide = 0;
     QString text;
     frame->GetCommandText(CommandIdOf(action), hide, text);
     const QString label = GetDelimitedField(text, 0, kFieldSeparator);
-    return label.isEmpty() ? platformTip : ComposeToolTip(label, platformTip);
+    if (label.isEmpty())
+        return shownTip;
+    // A greyed button's tooltip ends with why it is grey; the frame's text comes before that.
+    const QString refusal = QoCommandRefusalOf(action);
+    QString platformTip = shownTip;
+    if (!refusal.isEmpty() && platformTip.endsWith(refusal))
+        platformTip.chop(refusal.size());
+    const QString tip = ComposeToolTip(label, platformTip.trimmed());
+    return refusal.isEmpty() ? tip : tip + u'\n' + refusal;
 }
 
 void CQoToolBar::actionEvent(QActionEvent* event)

@@ -5,6 +5,7 @@
 #include "controls/app/CommandIds.h"
 #include "controls/app/CtrlIds.h"
 #include "controls/lists/DataFileHooks.h"
+#include "controls/lists/DefaultPeriod.h"
 #include "foundation/util/DateText.h"
 #include "foundation/util/MessageSink.h"
 #include "foundation/util/TextPieces.h"
@@ -129,9 +130,13 @@ void FillMonthCombo(QString& month, QComboBox* c, bool addEmpty)
         c->setCurrentIndex(0);
         return;
     }
-    if (selectStarting(c, month) < 0) {
-        c->setCurrentIndex(0);
-        month = QStringLiteral("01");
+    if (month.isEmpty() || selectStarting(c, month) < 0) {
+        // A month the dialog must have opens on the books' month, not on January.
+        month = GetDefaultPeriod().mid(4, 2);
+        if (selectStarting(c, month) < 0) {
+            c->setCurrentIndex(0);
+            month = QStringLiteral("01");
+        }
     }
 }
 

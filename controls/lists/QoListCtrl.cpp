@@ -12,6 +12,7 @@
 #include "controls/lists/ListPrint.h"
 #include "controls/lists/QoTreeCtrl.h"
 #include "controls/lists/ResourceIcons.h"
+#include "foundation/util/CommandRefusal.h"
 #include "foundation/util/AppRegPath.h"
 #include "foundation/util/CharClass.h"
 #include "foundation/util/NumberText.h"
@@ -563,7 +564,7 @@ int CQoListCtrl::IsCmdEnabled(int id)
     case Copy:
     case Cut:
         if (selected == 0)
-            return 0;
+            return QoAllowedOrNoted(false, QStringLiteral("请先在列表中选择要操作的行"));
         break;
     case NextPage:
         if (selected != 1)

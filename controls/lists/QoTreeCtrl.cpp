@@ -2,6 +2,7 @@
 
 #include "controls/app/Calculators.h"
 #include "controls/app/CommandIds.h"
+#include "controls/app/CommandStates.h"
 #include "controls/app/CtrlIds.h"
 #include "controls/app/CtrlFonts.h"
 #include "controls/app/KelApp.h"
@@ -249,7 +250,7 @@ void EnableMenuCommands(QMenu* menu, const std::function<int(int)>& isEnabled)
         if (a->menu())
             EnableMenuCommands(a->menu(), isEnabled);
         else if (const int id = CommandIdOf(a))
-            a->setEnabled(isEnabled(id) != 0);
+            QoUpdateCommandState(a, [&isEnabled, id] { return isEnabled(id) != 0; });
     }
 }
 

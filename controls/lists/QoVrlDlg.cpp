@@ -1,5 +1,7 @@
 #include "controls/lists/QoVrlDlg.h"
 
+#include "controls/app/CommandStates.h"
+
 #include "controls/app/CommandIds.h"
 #include "controls/app/CommandTarget.h"
 #include "controls/app/CtrlIds.h"
@@ -150,8 +152,10 @@ void CQoVrlDlg::UpdateCmdButtons()
     if (!target)
         return;
     for (int i = 0; i < m_buttonIds.size(); ++i)
-        if (QWidget* button = FindCtrl(this, m_buttonIds[i]))
-            button->setEnabled(target->IsCmdAvailable(m_listCmdIds[i]));
+        if (QWidget* button = FindCtrl(this, m_buttonIds[i])) {
+            const int command = m_listCmdIds[i];
+            QoUpdateCommandState(button, [target, command] { return target->IsCmdAvailable(command); });
+        }
 }
 
 void CQoVrlDlg::OnLinkedItemChanged()

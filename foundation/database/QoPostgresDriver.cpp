@@ -154,6 +154,26 @@ void setServer(QSqlDatabase& handle, const CQoConnInfo& info, const QString& dat
 
 // ----------------------------------------------------------------------------- connecting
 
+QString PgConnectFailureText(const QString& serverText, const CQoConnInfo& info)
+{
+    const QString text = serverText.toLower();
+    const QString server = info.server.isEmpty() ? QStringLiteral("localhost") : info.server;
+    if (text.contains(QLatin1String("no password supplied")))
+        return QStringLiteral("数据库服务器“%1”要求数据库用户“%2”的密码，还没有录入密码。").arg(server, info.user);
+    if (text.contains(QLatin1String("password authentication failed")))
+        return QStringLiteral("数据库用户“%1”的密码不对，数据库服务器“%2”拒绝连接。").arg(info.user, server);
+    if (text.contains(QLatin1String("role")) && text.contains(QLatin1String("does not exist")))
+        return QStringLiteral("数据库服务器“%1”上没有数据库用户“%2”。").arg(server, info.user);
+    if (text.contains(QLatin1String("database")) && text.contains(QLatin1String("does not exist")))
+        return QStringLiteral("数据库服务器“%1”上没有数据库“%2”。").arg(server, info.catalog);
+    // Nobody listens there: a refused port, an unknown host, no socket file, no answer.
+    if (text.contains(QLatin1String("connection refused")) || text.contains(QLatin1String("could not translate host name"))
+        || text.contains(QLatin1String("timeout expired")) || text.contains(QLatin1String("no route to host"))
+        || text.contains(QLatin1String("could not connect")) || text.contains(QLatin1String("no such file or directory")))
+        return QStringLiteral("连接不上数据库服务器“%1”：服务器没有运行，或者服务器的地址、端口不对。").arg(server);
+    return QString();
+}
+
 bool CQoPostgresDriver::Connect(CQodbs& db, const CQoConnInfo& info, bool singleUser) const
 {
     QSqlDatabase& handle = Handle(db);
@@ -162,7 +182,13 @@ bool CQoPostgresDriver::Connect(CQodbs& db, const CQoConnInfo& info, bool single
     // A database left closed to connections by a single-user session that no longer exists (a
     // killed program) is opened again; while its holder is connected it stays closed.
     if (!handle.open() && !(releaseAbandonedLock(info) && handle.open())) {
-        db.ReportSqlError(QString(), true, handle.lastError());
+        // The operator reads why in Chinese where libpq's cause is known.
+        const QSqlError error = handle.lastError();
+        const QString why = PgConnectFailureText(error.databaseText() + u' ' + error.driverText(), info);
+        if (why.isEmpty())
+            db.ReportSqlError(QString(), true, error);
+        else
+            db.ReportError(why);
         return false;
     }
     if (!stringsConform(handle)) {

@@ -6,6 +6,11 @@
 // copied, renamed and dropped from the server's maintenance database; a data file is held
 // single-user by closing the database to other connections; a lost connection is opened
 // again for the next statement, and a failed transaction takes no more statements.
+// Why a connection to the server failed, in the operator's words, from libpq's message: no
+// password given, a wrong password, an unknown user or database, a server that does not
+// answer; "" for anything else.
+QString PgConnectFailureText(const QString& serverText, const CQoConnInfo& info);
+
 class CQoPostgresDriver : public CQoDbDriver {
 public:
     QoSqlEngine Engine() const override { return QoSqlEngine::Postgres; }

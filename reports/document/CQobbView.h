@@ -205,6 +205,10 @@ public:
     void OnAudit();
     // An open sub-table: the flag, a saved report and a sub-table number.
     bool HasOpenSubTable() const;
+    // The same, noting why not for a greyed command's tip.
+    bool HasOpenSubTableOrNoted() const;
+    // Not opened read-only, else noting why.
+    bool IsWritableOrNoted() const;
 
     // Rich-text layout of one line: its width and height; with a painter it is drawn at x with
     // its baseline at the bottom of the line box from top. stopAt stops after that many visible

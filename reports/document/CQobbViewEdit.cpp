@@ -4,6 +4,7 @@
 #include "reports/dialogs/EditBBFmlDlg.h"
 
 #include "controls/app/CommandIds.h"
+#include "controls/app/CommandStates.h"
 #include "controls/app/Help.h"
 #include "calculator/FunctionCatalogue.h"
 #include "calculator/FunctionDlg.h"
@@ -206,7 +207,12 @@ QMenu* CQobbView::BuildContextMenu()
     // has accounting units.
     const bool subTable = cells && HasOpenSubTable();
     const bool units = GetQoDb() && CountRecordsOfClass(QoTableClassOf<CQodwTable>(), GetQoDb(), 0) > 0;
-    add(QStringLiteral("报表计算...\tF5"), QoBbCmd::Calculate, subTable && !m_state->readOnly && m_state->editMode != 2);
+    // A greyed calculation says why.
+    QAction* calculate = menu->addAction(QStringLiteral("报表计算...\tF5"), this, [this] { RunCommand(QoBbCmd::Calculate); });
+    calculate->setData(QoBbCmd::Calculate);
+    QoUpdateCommandState(calculate, [this, cells] {
+        return cells && HasOpenSubTableOrNoted() && IsWritableOrNoted() && m_state->editMode != 2;
+    });
     if (units)
         add(QStringLiteral("按核算单位汇总报表"), QoBbCmd::ConsolidateByUnit,
             subTable && !m_state->readOnly && m_state->editMode != 2);

@@ -4,6 +4,7 @@
 
 #include "calculator/CusvalDlg.h"
 #include "calculator/ReportPeriods.h"
+#include "foundation/util/CommandRefusal.h"
 #include "foundation/util/MessageSink.h"
 #include "reports/calc/BbCaculateDlg.h"
 #include "reports/dialogs/CellFormatDialogs.h"
@@ -28,6 +29,14 @@ constexpr int kVariablesCounter = 8;
 // Undo kinds: a computed table's cell difference.
 constexpr int kCalculationStep = 102;
 
+// Why a report shows no sub-table: it is not saved yet, or its master is open.
+QString noSubTableReason(const CQobbDocState& state)
+{
+    if (state.nNo <= 0)
+        return QStringLiteral("报表还没有保存：保存时选择年报、月报等报告期，再在报表目录中打开它的子表");
+    return QStringLiteral("当前打开的是母表：请在报表目录中打开一个报告期的子表（没有年报、月报等报告期的报表没有子表）");
+}
+
 } // namespace
 
 QoBbDialogRunner& CQobbView::defaultDialogRunner()
@@ -51,6 +60,16 @@ bool CQobbView::HasOpenSubTable() const
     return m_state->hasSubTable && m_state->nNo > 0 && !m_state->sSubNo.isEmpty();
 }
 
+bool CQobbView::HasOpenSubTableOrNoted() const
+{
+    return QoAllowedOrNoted(HasOpenSubTable(), noSubTableReason(*m_state));
+}
+
+bool CQobbView::IsWritableOrNoted() const
+{
+    return QoAllowedOrNoted(!m_state->readOnly, QStringLiteral("报表以只读方式打开，不能修改"));
+}
+
 void CQobbView::OnInitialUpdate()
 {
     m_firstCol = m_firstRow = 0;
@@ -70,22 +89,25 @@ bool CQobbView::IsModeCommand(int commandId, bool& available) const
 {
     const CQobb& t = Table();
     const bool cells = m_state->HasCells();
-    const bool writable = !m_state->readOnly;
-    const bool format = writable && m_state->CheckRight(kModeFormatRight);
-    const bool subTable = cells && writable && HasOpenSubTable() && m_state->CheckRight(kModeSubTableRight);
+    // Each test runs only for the commands it concerns, so that a greyed command's tip names
+    // its own reason.
+    const auto format = [this] { return IsWritableOrNoted() && m_state->CheckRight(kModeFormatRight); };
+    const auto subTable = [this, cells] {
+        return cells && IsWritableOrNoted() && HasOpenSubTableOrNoted() && m_state->CheckRight(kModeSubTableRight);
+    };
     switch (commandId) {
     case QoBbCmd::MasterMode: available = true; return true;
-    case QoBbCmd::SubTableMode: available = cells && m_state->hasSubTable; return true;
+    case QoBbCmd::SubTableMode: available = cells && QoAllowedOrNoted(m_state->hasSubTable, noSubTableReason(*m_state)); return true;
     case QoBbCmd::FormulaMode: available = cells; return true;
     case QoBbCmd::RowByRowPrint:
     case QoBbCmd::ColumnByColumnPrint: available = Document() != nullptr; return true;
     case QoBbCmd::InsertRowsColumns:
-        available = t.nRowNum < CQobbDocState::kMaxRows && t.nColNum < CQobbDocState::kMaxCols && format;
+        available = t.nRowNum < CQobbDocState::kMaxRows && t.nColNum < CQobbDocState::kMaxCols && format();
         return true;
     case QoBbCmd::DeleteRowsColumns:
-    case QoBbCmd::Variables: available = cells && format; return true;
-    case QoBbCmd::Calculate: available = subTable; return true;
-    case QoBbCmd::Audit: available = subTable && m_state->editMode != 1; return true;
+    case QoBbCmd::Variables: available = cells && format(); return true;
+    case QoBbCmd::Calculate: available = subTable(); return true;
+    case QoBbCmd::Audit: available = subTable() && m_state->editMode != 1; return true;
     default: return false;
     }
 }

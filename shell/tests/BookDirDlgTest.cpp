@@ -186,6 +186,47 @@ TEST_P(BookDirDlgTest, DirectLoginOpensTheNamedFileForTheOperator)
     EXPECT_FALSE(chosen.Connection()->IsOpen()); // the application opens its own
 }
 
+// Enter in the password field logs in, in either mode; in another field it moves on.
+TEST_P(BookDirDlgTest, EnterInThePasswordFieldLogsIn)
+{
+    for (int mode : {1, 0}) {
+        SCOPED_TRACE(mode);
+        CBookDirDlg dlg(lastLogin(mode, QStringLiteral("102")));
+        dlg.show();
+        QApplication::setActiveWindow(&dlg);
+        if (mode == 1) {
+            fillDirect(dlg, QStringLiteral("102"), QStringLiteral("abc123"));
+            dlg.OperatorEdit()->setFocus();
+            QTest::keyClick(dlg.OperatorEdit(), Qt::Key_Return);
+            EXPECT_TRUE(dlg.isVisible());
+            EXPECT_NE(dlg.result(), QDialog::Accepted);
+        } else {
+            ASSERT_EQ(dlg.OperatorCombo()->currentText(), QStringLiteral("102 会计"));
+            dlg.PasswordEdit()->setText(QStringLiteral("abc123"));
+        }
+        dlg.PasswordEdit()->setFocus();
+        QTest::keyClick(dlg.PasswordEdit(), Qt::Key_Return);
+        ASSERT_EQ(dlg.result(), QDialog::Accepted) << rec.messages.join(u'|').toStdString();
+        EXPECT_EQ(dlg.Record().Operator().GetCode(), QStringLiteral("102"));
+        EXPECT_EQ(dlg.Record().loginMode, mode);
+    }
+    EXPECT_TRUE(rec.messages.isEmpty()) << rec.messages.join(u'|').toStdString();
+}
+
+// A later start proposes the operator who logged in last, not the administrator.
+TEST_P(BookDirDlgTest, ALaterStartProposesTheLastOperator)
+{
+    CSysTab last = lastLogin(1, QStringLiteral("102"));
+    last.operatorCode = QStringLiteral("102");
+    last.WriteLoginSettings();
+    CSysTab next;
+    next.ReadLoginSettings();
+    EXPECT_EQ(next.Operator().GetCode(), QStringLiteral("102"));
+    CBookDirDlg dlg(next);
+    dlg.show();
+    EXPECT_EQ(dlg.OperatorEdit()->text(), QStringLiteral("102"));
+}
+
 struct Refusal {
     const char* code;
     const char* password;
@@ -574,6 +615,46 @@ TEST_P(BookDirDlgTest, TheServerPasswordServesTheSessionAndIsNeverSaved)
     // Without force a server that answers needs no dialog.
     dlg.ConnectToServer(false);
     EXPECT_EQ(dlg.serverDlgRuns, 1);
+
+    // A later login of the same program run (登录数据文件, the login after a restore) knows it.
+    CBookDirDlg later(lastLogin(1));
+    EXPECT_EQ(later.ServerInfo().password, QStringLiteral("sekret-pw"));
+    EXPECT_EQ(later.ServerInfo().user, info.user);
+    CBookDirDlg::ForgetSessionServers();
+    EXPECT_TRUE(CBookDirDlg(lastLogin(1)).ServerInfo().password.isEmpty());
+}
+
+// Choosing the server kind before any server is set up connects nowhere; the dialog says where
+// to set one.
+TEST_P(BookDirDlgTest, NoServerIsConnectedToBeforeOneIsSetUp)
+{
+    if (isPg())
+        GTEST_SKIP() << "the case starts from local data files with no server set up";
+    for (int mode : {0, 1}) {
+        SCOPED_TRACE(mode);
+        rec.messages.clear();
+        CBookDirDlg dlg(lastLogin(mode));
+        dlg.show();
+        dlg.SetKind(QoDbServer);
+        ASSERT_EQ(rec.messages.size(), 1) << rec.messages.join(u'|').toStdString();
+        EXPECT_TRUE(rec.messages.first().startsWith(QStringLiteral("还没有设置PostgreSQL数据库服务器。")));
+        EXPECT_TRUE(rec.messages.first().contains(mode == 0 ? QStringLiteral("B.配置") : QStringLiteral("“数据源”旁的“…”")));
+        EXPECT_EQ(dlg.OperatorCombo()->count(), 0);
+        if (mode == 0) {
+            ASSERT_EQ(dlg.Tree()->topLevelItemCount(), 1);
+            EXPECT_EQ(dlg.Tree()->topLevelItem(0)->childCount(), 0);
+        } else {
+            // Logging in says the same instead of trying a server.
+            dlg.AccountSetEdit()->setText(QStringLiteral("0001"));
+            dlg.YearEdit()->setText(QStringLiteral("2024"));
+            dlg.PasswordEdit()->setText(QStringLiteral("x"));
+            rec.messages.clear();
+            dlg.OnOK();
+            EXPECT_NE(dlg.result(), QDialog::Accepted);
+            ASSERT_EQ(rec.messages.size(), 1) << rec.messages.join(u'|').toStdString();
+            EXPECT_TRUE(rec.messages.first().startsWith(QStringLiteral("还没有设置数据库服务器")));
+        }
+    }
 }
 
 TEST_P(BookDirDlgTest, AnotherRootFolderRefillsTheTree)

@@ -50,7 +50,8 @@ TEST_F(DbServerDlgTest, OkTestsTheConnectionBeforeClosing)
     bad.OnOK();
     EXPECT_NE(bad.result(), QDialog::Accepted);
     ASSERT_FALSE(rec.messages.isEmpty());
-    EXPECT_EQ(rec.messages.last(), QStringLiteral("无法连接此数据源！"));
+    EXPECT_TRUE(rec.messages.last().startsWith(QStringLiteral("无法连接此数据源！\n连接不上数据库服务器")))
+        << rec.messages.last().toStdString();
 
     QOLT_REQUIRE_PG();
     rec.messages.clear();

@@ -5,8 +5,10 @@
 #include "foundation/util/QoRegKey.h"
 #include "shell/QoDTTree.h"
 #include "shell/QoDataType.h"
+#include "shell/QoMainFrm.h"
 #include "shell/Qolt.h"
 #include "shell/tests/ShellTestSupport.h"
+#include "tests/support/FunctionTree.h"
 #include "tests/support/MessageRecorder.h"
 
 #include <gtest/gtest.h>
@@ -26,7 +28,8 @@ public:
     {
         auto* group = new QTreeWidgetItem(top, QStringList(m_name + QStringLiteral("设置")));
         new QTreeWidgetItem(group, QStringList(m_name + QStringLiteral("甲")));
-        new QTreeWidgetItem(group, QStringList(m_name + QStringLiteral("乙")));
+        if (withSecond)
+            new QTreeWidgetItem(group, QStringList(m_name + QStringLiteral("乙")));
     }
     int OnTreeOpen(QTreeWidgetItem* item) override
     {
@@ -50,6 +53,7 @@ public:
     QList<int> commands;
     int openResult = 1;
     int swallowed = 0;
+    bool withSecond = true;
 
 private:
     int m_id;
@@ -189,6 +193,51 @@ TEST_F(FunctionTreeTest, OpenedItemsAreCountedAndListedMostOftenFirst)
     EXPECT_EQ(selectedPath(), QStringLiteral("软件功能\n报表\n报表设置\n报表乙"));
     EXPECT_EQ(modules[3]->opened, QStringList{QStringLiteral("报表乙")});
     EXPECT_FALSE(tree.OpenRecentItem(1));
+}
+
+// A setup dialog that refreshes its module's branch, a rebuild for other modules and the rights
+// mode of operator management leave the operator's open branches and his selection as they were.
+TEST_F(FunctionTreeTest, RefreshesAndRebuildsKeepTheOpenBranchesAndTheSelection)
+{
+    CQoMainFrm frame;
+    app.SetMainWindow(&frame);
+    CQoDTTree* t = frame.FunctionTree();
+    t->Build();
+    const auto item = [t](const QString& below) { return FindTreeItem(t->RootItem(), below); };
+    const QStringList open{QStringLiteral("会计账务"), QStringLiteral("会计账务/会计账务设置"), QStringLiteral("报表")};
+    for (const QString& path : open)
+        item(path)->setExpanded(true);
+    t->setCurrentItem(item(QStringLiteral("会计账务/会计账务设置/会计账务乙")));
+    const auto expectKept = [&](const char* after, const QString& selected) {
+        SCOPED_TRACE(after);
+        for (const QString& path : open) {
+            ASSERT_NE(item(path), nullptr) << path.toStdString();
+            EXPECT_TRUE(item(path)->isExpanded()) << path.toStdString();
+        }
+        EXPECT_FALSE(item(QStringLiteral("出纳账务"))->isExpanded());
+        EXPECT_EQ(t->currentItem(), item(selected));
+        EXPECT_TRUE(t->currentItem() && t->currentItem()->isSelected());
+    };
+    const QString second = QStringLiteral("会计账务/会计账务设置/会计账务乙");
+
+    modules[1]->RefreshTree();
+    expectKept("a refresh of the branch", second);
+    modules[4]->SetEnabled(false);
+    t->Build();
+    expectKept("a rebuild with a module less", second);
+    t->SetRightsMode(1);
+    t->SetOperatorCode(QStringLiteral("102"));
+    t->Build();
+    EXPECT_EQ(t->RootItem()->text(0), QStringLiteral("菜单权限"));
+    expectKept("the rights mode", second);
+    t->SetRightsMode(0);
+    t->Build();
+    expectKept("back to the normal mode", second);
+    // An item that is gone leaves the nearest of its parents selected.
+    modules[1]->withSecond = false;
+    modules[1]->RefreshTree();
+    expectKept("the selected item gone", QStringLiteral("会计账务/会计账务设置"));
+    app.SetMainWindow(nullptr);
 }
 
 TEST_F(FunctionTreeTest, EscapeSelectsTheParentButNotAboveTheRoot)

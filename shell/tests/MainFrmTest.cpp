@@ -82,8 +82,16 @@ TEST_F(MainFrmTest, ShowsItsBarsPaneAndTitle)
     app.SysTab().operatorCode = QStringLiteral("101");
     app.SysTab().operatorName = QStringLiteral("系统管理员");
     frame->UpdateFrameTitle();
-    EXPECT_EQ(frame->windowTitle(), QStringLiteral("澜启星财政预算和会计软件(A8.0)：某县财政局(2024.vqd)"));
+    // Year files of several account sets share their names: the account-set folder comes with it.
+    EXPECT_EQ(frame->windowTitle(), QStringLiteral("澜启星财政预算和会计软件(A8.0)：某县财政局(set1/2024.vqd)"));
+    EXPECT_EQ(frame->StatusPane(3)->text(), QStringLiteral("set1/2024.vqd"));
     EXPECT_EQ(frame->StatusPane(1)->text(), QStringLiteral("操作：101,系统管理员"));
+    // A server database names its account set itself.
+    app.SysTab().dbKind = 1;
+    app.SysTab().dataFile = QStringLiteral("vqd00012024");
+    frame->UpdateFrameTitle();
+    EXPECT_TRUE(frame->windowTitle().endsWith(QStringLiteral("：某县财政局(vqd00012024)"))) << frame->windowTitle().toStdString();
+    app.SysTab().dbKind = 0;
 
     QStringList buttons;
     for (QAction* action : frame->ToolBar()->actions()) {
@@ -229,6 +237,32 @@ TEST_F(MainFrmTest, TheFrameOpensMaximisedFirstAndThenWhereItWasLeft)
     CQoRegKey().WriteString(QoRegRoot::CurrentUser, QStringLiteral("Software\\verolan\\Qolt\\8.0"),
                             QStringLiteral("Rect_QoMainFrm"), PlacementText(left.translated(20000, 20000)));
     EXPECT_TRUE(openFrame()->isMaximized());
+}
+
+// The function tree opens wide enough for its names and keeps the width the operator gives it.
+TEST_F(MainFrmTest, TheFunctionTreeOpensWideEnoughAndKeepsItsWidth)
+{
+    int given = 0;
+    {
+        auto frame = std::make_unique<CQoMainFrm>();
+        app.SetMainWindow(frame.get());
+        frame->ShowAtSavedPlacement();
+        QCoreApplication::processEvents();
+        CQoDTTree* tree = frame->FunctionTree();
+        EXPECT_GE(tree->width(), tree->PreferredWidth());
+        given = frame->FunctionPane()->width() + 57;
+        frame->resizeDocks({frame->FunctionPane()}, {given}, Qt::Horizontal);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(frame->FunctionPane()->width(), given);
+        EXPECT_TRUE(frame->close());
+        app.SetMainWindow(nullptr);
+    }
+    auto frame = std::make_unique<CQoMainFrm>();
+    app.SetMainWindow(frame.get());
+    frame->ShowAtSavedPlacement();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(frame->FunctionPane()->width(), given);
+    app.SetMainWindow(nullptr);
 }
 
 TEST_F(MainFrmTest, ClosingSavesTheTreeSelectionAndAsksAboutRunningTasks)
@@ -459,6 +493,38 @@ TEST_F(MainFrmTest, TheDocumentMenuServesTheActiveDocumentFrame)
     delete child;
     QCoreApplication::processEvents();
     EXPECT_FALSE(editMenu()->menuAction()->isVisible());
+}
+
+// A document window's own 新建 is the window's to enable: the frame's update of its own 新建 and
+// 打开 (greyed while a document is open) leaves it alone.
+TEST_F(MainFrmTest, TheFramesCommandStatesLeaveTheDocumentsButtonsAlone)
+{
+    class NewingView : public QWidget, public CQoCmdTarget {
+    public:
+        bool IsCmdAvailable(int commandId) override { return commandId == QoCmd::FileNew; }
+        bool RunCommand(int) override { return true; }
+    };
+    auto frame = makeShownFrame();
+    auto* child = new CQoChildFrm;
+    child->SetView(new NewingView);
+    auto* bar = new CQoToolBar;
+    child->AddToolBar(bar);
+    QAction* newDocument = MakeCommandAction(bar, QoCmd::FileNew, QStringLiteral("新增"));
+    bar->addAction(newDocument);
+    frame->MdiArea()->addSubWindow(child);
+    child->show();
+    frame->MdiArea()->setActiveSubWindow(child);
+    QCoreApplication::processEvents();
+    child->UpdateToolBarStates();
+    ASSERT_TRUE(newDocument->isEnabled());
+    frame->UpdateFrameTitle();
+    EXPECT_TRUE(newDocument->isEnabled());
+    // The frame's own 新建 is grey while the document is open.
+    for (QAction* own : frame->ToolBar()->actions()) {
+        if (CommandIdOf(own) == QoCmd::FileNew)
+            EXPECT_FALSE(own->isEnabled());
+    }
+    delete child;
 }
 
 // Leaves a picture of the main frame beside the test program for a person to look at.

@@ -1,3 +1,4 @@
+#include "foundation/util/CommandRefusal.h"
 #include "foundation/database/CQoList.h"
 #include "foundation/database/RecordSql.h"
 #include "foundation/database/QoCurrentDb.h"
@@ -370,6 +371,13 @@ TEST_P(RightsTest, TheModuleCheckNamesModuleAndRight)
     EXPECT_EQ(app->CheckModuleRight(7, 1, 1), 0);
     EXPECT_EQ(rec.messages, (QStringList{QStringLiteral("您没有“报表”模块的“报表计算”权限！"),
                                          QStringLiteral("您没有“报表”模块的“不明权限99”权限！")}));
+    // Asked quietly while a command is greyed, the refusal becomes the command's reason.
+    {
+        QoCommandCheck check;
+        EXPECT_EQ(app->CheckModuleRight(3, 10, 0), 0);
+        EXPECT_EQ(check.Reason(), QStringLiteral("您没有“报表”模块的“报表计算”权限！"));
+    }
+    EXPECT_EQ(rec.messages.size(), 2);
     // A right the module does not list is refused even to somebody holding everything.
     current.SetRightsText(QString::fromLatin1(kAllRightsCode));
     EXPECT_EQ(app->CheckModuleRight(3, 10, 0), 1);

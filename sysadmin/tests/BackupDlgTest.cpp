@@ -183,6 +183,7 @@ TEST_P(BackupDlgTest, ARestoreTakesAnAutomaticBackupFirstAndLogsItsSuccess)
 
     select(dialog, good);
     ASSERT_TRUE(dialog.CheckAndAccept()) << rec.messages.join(u'\n').toStdString();
+    EXPECT_TRUE(dialog.Restored());
     const QString text = QStringLiteral("从“%1”中恢复数据").arg(bak(good));
     ASSERT_EQ(rec.messages, QStringList{text + QStringLiteral("成功！\n  请重新登录。")});
     EXPECT_EQ(count(QStringLiteral("BakDemo")), 0);
@@ -193,6 +194,30 @@ TEST_P(BackupDlgTest, ARestoreTakesAnAutomaticBackupFirstAndLogsItsSuccess)
     EXPECT_TRUE(autos.first().endsWith(QStringLiteral("_2024_vqd.bak")));
     EXPECT_TRUE(autos.first().startsWith(QStringLiteral("某单位／A：B")));
     EXPECT_EQ(GetBackupFolderSetting(), bakDir);
+}
+
+// A restore refused because somebody else works in the data file changes nothing, and the
+// dialog says so: no new login follows it.
+TEST_P(BackupDlgTest, ARefusedRestoreChangesNothingAndAsksForNoNewLogin)
+{
+    const QString good = QStringLiteral("某单位20240105_2024_vqd.bak");
+    ASSERT_TRUE(backup(bak(good)));
+    ASSERT_TRUE(insertDemo(QStringLiteral("after"), 1, 1.0, QStringLiteral("t"), QStringLiteral("m"), QByteArray("b")));
+    const int before = count(QStringLiteral("BakDemo"));
+    OtherUser other;
+    ASSERT_TRUE(enter(other));
+
+    CQoRestoreDlg dialog(&db);
+    select(dialog, good);
+    // An SQLite file in use refuses already the backup taken first; the server, the swap.
+    const bool closes = dialog.CheckAndAccept();
+    EXPECT_FALSE(dialog.Restored());
+    ASSERT_EQ(rec.messages.size(), 1) << rec.messages.join(u'\n').toStdString();
+    if (isPg()) {
+        EXPECT_TRUE(closes);
+        EXPECT_TRUE(rec.messages.first().startsWith(QStringLiteral("数据恢复失败，当前数据文件没有改变。")));
+    }
+    EXPECT_EQ(count(QStringLiteral("BakDemo")), before);
 }
 
 // In the dialog a row stored without a field its table lacks is asked about; No silences the

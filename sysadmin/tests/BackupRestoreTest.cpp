@@ -342,23 +342,13 @@ TEST_P(BackupRestoreTest, TheSwapWaitsForTheDataFileToItself)
     ASSERT_TRUE(backup(path));
     ASSERT_TRUE(db.Execute(QStringLiteral("Insert Into BakDemo (K,N) Values ('new',1)")));
     const QStringList before = DumpDataFile(db);
-    CQodbs other;
-    ASSERT_TRUE(openOther(other));
-    QSqlQuery reading;
-    // A reader in the middle of its work on an SQLite file; any session on the server.
-    if (!isPg()) {
-        ASSERT_TRUE(other.BeginTrans());
-        ASSERT_TRUE(other.OpenRecordset(reading, QStringLiteral("Select * From SysTab")));
-    }
+    OtherUser other;
+    ASSERT_TRUE(enter(other));
     EXPECT_FALSE(restore(path));
     EXPECT_TRUE(db.GetLastError().contains(QStringLiteral("无法替换"))) << db.GetLastError().toStdString();
     EXPECT_TRUE(db.IsOpen());
     EXPECT_EQ(DumpDataFile(db), before);
-    if (!isPg()) {
-        other.CloseRecordset(reading);
-        other.RollbackTrans(false);
-    }
-    other.Close();
+    other.Leave();
     // A leftover of the refused attempt goes with the next one.
     EXPECT_TRUE(restore(path)) << db.GetLastError().toStdString();
     EXPECT_EQ(count(QStringLiteral("BakDemo")), 0);

@@ -154,6 +154,32 @@ protected:
         return doc.ReadArchiveFile(path, CQoMDBBak::ModeRestore, question);
     }
 
+    // Somebody else at work in the data file, which a restore cannot replace under him: a
+    // reader in the middle of its work on an SQLite file, any session on the server.
+    struct OtherUser {
+        CQodbs db;
+        QSqlQuery reading;
+        bool inside = false;
+        ~OtherUser() { Leave(); }
+        void Leave()
+        {
+            if (inside && db.GetKind() == QoDbLocal) {
+                db.CloseRecordset(reading);
+                db.RollbackTrans(false);
+            }
+            inside = false;
+            db.Close();
+        }
+    };
+    bool enter(OtherUser& other)
+    {
+        if (!openOther(other.db))
+            return false;
+        other.inside = true;
+        return isPg()
+            || (other.db.BeginTrans() && other.db.OpenRecordset(other.reading, QStringLiteral("Select * From SysTab")));
+    }
+
     static QByteArray readAll(const QString& path)
     {
         QFile f(path);

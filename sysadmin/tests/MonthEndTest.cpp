@@ -181,6 +181,30 @@ TEST_P(MonthEndTest, WithoutTheRightBothButtonsAreOffAndNothingIsRepaired)
     EXPECT_TRUE(logNotes(30).isEmpty());
 }
 
+// An operator who may see the month end but lacks its right learns why the button is grey.
+TEST_P(MonthEndTest, AGreyedMonthEndNamesTheMissingRight)
+{
+    COpr& current = app->SysTab().Operator();
+    const COpr saved = current;
+    current.SetCode(QStringLiteral("102"));
+    current.SetRightsText(QStringLiteral("0001"));
+    {
+        CVrlMonthEndDlg dialog(&db);
+        dialog.show();
+        EXPECT_FALSE(dialog.CloseButton()->isEnabled());
+        EXPECT_TRUE(dialog.CloseButton()->toolTip().startsWith(QStringLiteral("您没有“管理”模块的“月结”权限！")))
+            << dialog.CloseButton()->toolTip().toStdString();
+        EXPECT_EQ(dialog.CloseButton()->statusTip(), QStringLiteral("您没有“管理”模块的“月结”权限！"));
+    }
+    current.SetRightsText(QStringLiteral("0014"));
+    CVrlMonthEndDlg dialog(&db);
+    dialog.show();
+    EXPECT_TRUE(dialog.CloseButton()->isEnabled());
+    EXPECT_FALSE(dialog.CloseButton()->toolTip().contains(QStringLiteral("权限")));
+    current = saved;
+    EXPECT_TRUE(rec.messages.isEmpty()) << rec.messages.join(u'\n').toStdString();
+}
+
 TEST_P(MonthEndTest, AnImplausibleClosedPeriodIsRepairedToTheStartYear)
 {
     exec(QStringLiteral("Update SysTab Set MM=2023,JT='1999xx'"));

@@ -220,7 +220,7 @@ protected:
     bool confirmAnswer = true;
 };
 
-const QString kQuestion = QStringLiteral("真的要创建新年度文件“%1” ，并执行2023─→2024年数据结转吗？");
+const QString kQuestion = QStringLiteral("真的要创建新年度文件“%1” ，并执行2023→2024年数据结转吗？");
 const QString kBackup = QStringLiteral("执行此操作前，是否需要做一次数据备份？");
 
 // The years a carry-over of the newer format keeps: T13 earlier years before the new one, never

@@ -1,10 +1,12 @@
 #include "controls/app/CQoChildFrm.h"
 #include "controls/app/CommandEvent.h"
 #include "controls/app/CommandIds.h"
+#include "controls/app/CommandStates.h"
 #include "controls/app/CommandTarget.h"
 #include "controls/app/CtrlIds.h"
 #include "controls/app/Help.h"
 #include "controls/app/KelApp.h"
+#include "foundation/util/CommandRefusal.h"
 
 #include <gtest/gtest.h>
 
@@ -219,6 +221,58 @@ TEST(QoChildFrm, ToolBarButtonsFollowWhatTheCommandsCanDo)
     EXPECT_TRUE(frame->RouteCommand(QoCmd::Copy));
     EXPECT_FALSE(copy->isEnabled());
     SetQoHelpHooks(oldHelp);
+}
+
+// A button greyed for a right, a state or a set-up says why in its tooltip and status tip, and
+// gets its own texts back once it can run; a command the frame does not offer names the frame.
+TEST(QoChildFrm, AGreyedButtonSaysWhyItIsGrey)
+{
+    class GuardedView : public QWidget, public CQoCmdTarget {
+    public:
+        bool IsCmdAvailable(int commandId) override
+        {
+            return commandId == QoCmd::Delete && QoAllowedOrNoted(allowed, QStringLiteral("您没有删除权限！"));
+        }
+        bool RunCommand(int) override { return true; }
+        bool allowed = false;
+    };
+    QMdiArea area;
+    auto* frame = new ModuleFrame;
+    frame->setWindowTitle(QStringLiteral("支票登记簿"));
+    auto* view = new GuardedView;
+    frame->SetView(view);
+    auto* bar = new CQoToolBar;
+    frame->AddToolBar(bar);
+    QAction* remove = MakeCommandAction(bar, QoCmd::Delete, "Delete");
+    remove->setStatusTip(QStringLiteral("删除所选单据"));
+    bar->addAction(remove);
+    area.addSubWindow(frame);
+    area.show();
+    frame->show();
+    frame->SetupToolBar(bar);
+    frame->UpdateToolBarStates();
+    EXPECT_FALSE(remove->isEnabled());
+    EXPECT_EQ(QoCommandRefusalOf(remove), QStringLiteral("您没有删除权限！"));
+    EXPECT_EQ(remove->statusTip(), QStringLiteral("您没有删除权限！"));
+    EXPECT_EQ(bar->ToolTipFor(remove), QStringLiteral("删除\n您没有删除权限！"));
+
+    view->allowed = true;
+    frame->UpdateToolBarStates();
+    EXPECT_TRUE(remove->isEnabled());
+    EXPECT_EQ(QoCommandRefusalOf(remove), QString());
+    EXPECT_EQ(remove->statusTip(), QStringLiteral("删除"));
+    EXPECT_EQ(bar->ToolTipFor(remove), QStringLiteral("删除"));
+
+    // What the frame hides it does not offer: the check names the window.
+    {
+        QoCommandCheck check;
+        EXPECT_FALSE(frame->IsCommandAvailable(QoCmd::Modify));
+        EXPECT_EQ(check.Reason(), QStringLiteral("“支票登记簿”窗口没有这一功能"));
+    }
+    // A test outside any check notes nothing for a later one.
+    QoNoteCommandRefusal(QStringLiteral("迷途的理由"));
+    QoCommandCheck later;
+    EXPECT_TRUE(later.Reason().isEmpty());
 }
 
 // Help opens the help topics; while no help dialog is installed the command is not offered.

@@ -1,4 +1,5 @@
 #include "foundation/database/QoCurrentDb.h"
+#include "foundation/database/QoPostgresDriver.h"
 #include "foundation/database/Qodbs.h"
 
 #include "DbTestFixture.h"
@@ -119,6 +120,30 @@ TEST(Qodbs, ServerDatabaseIsCreatedFromTheMaintenanceDatabase)
     // A name that would have to be quoted is refused before it reaches the server.
     EXPECT_FALSE(db.CreateDatabase("x; drop database postgres", PgTestInfo()));
     EXPECT_EQ(rec.messages.size(), 2);
+}
+
+// A server that cannot be reached, or a database it does not hold, is told in Chinese, once,
+// and names what the operator gave.
+TEST(Qodbs, AFailedServerConnectionSaysWhyInChinese)
+{
+    QOLT_REQUIRE_PG();
+    MessageRecorder rec;
+    CQodbs db(QoDbServer);
+    db.SetShowErrors(true);
+    CQoConnInfo nobody = PgTestInfo();
+    nobody.server = QStringLiteral("127.0.0.1,1");
+    EXPECT_FALSE(db.Open(QStringLiteral("postgres"), nobody));
+    EXPECT_FALSE(db.Open(QStringLiteral("vqd99992024"), PgTestInfo()));
+    EXPECT_EQ(rec.messages,
+              (QStringList{QStringLiteral("连接不上数据库服务器“127.0.0.1,1”：服务器没有运行，或者服务器的地址、端口不对。"),
+                           QStringLiteral("数据库服务器“%1”上没有数据库“vqd99992024”。").arg(PgTestInfo().server)}));
+    // The words libpq gives for a missing or wrong password.
+    CQoConnInfo user = PgTestInfo();
+    user.user = QStringLiteral("kuaiji");
+    EXPECT_EQ(PgConnectFailureText(QStringLiteral("fe_sendauth: no password supplied"), user),
+              QStringLiteral("数据库服务器“%1”要求数据库用户“kuaiji”的密码，还没有录入密码。").arg(user.server));
+    EXPECT_EQ(PgConnectFailureText(QStringLiteral("FATAL:  password authentication failed for user \"kuaiji\""), user),
+              QStringLiteral("数据库用户“kuaiji”的密码不对，数据库服务器“%1”拒绝连接。").arg(user.server));
 }
 
 using Connection = EngineTest;

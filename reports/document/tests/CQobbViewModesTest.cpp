@@ -7,6 +7,7 @@
 #include "controls/app/CommandIds.h"
 #include "controls/app/CtrlIds.h"
 #include "controls/dialogs/CQoEdit.h"
+#include "foundation/util/CommandRefusal.h"
 #include "foundation/database/QoCurrentDb.h"
 #include "foundation/database/tests/DbTestFixture.h"
 #include "reports/calc/BbCaculateDlg.h"
@@ -242,16 +243,19 @@ TEST(CQobbViewModes, ReportActionsNeedAnOpenSubTable)
         bool readOnly;
         QSet<int> denied;
         bool calculate, audit;
+        // How the greyed calculation's tip begins.
+        const char* why;
     } cases[] = {
-        {"master texts", true, 5, "N2024", 0, false, {}, true, true},
-        {"sub-table values", true, 5, "N2024", 3, false, {}, true, true},
-        {"formulas", true, 5, "N2024", 1, false, {}, true, false},
-        {"no sub-table", false, 5, "N2024", 0, false, {}, false, false},
-        {"unsaved report", true, -1, "N2024", 0, false, {}, false, false},
-        {"no sub-table number", true, 5, "", 0, false, {}, false, false},
-        {"read-only", true, 5, "N2024", 3, true, {}, false, false},
-        {"no sub-table right", true, 5, "N2024", 3, false, {4}, false, false},
-        {"no format right", true, 5, "N2024", 3, false, {3}, true, true},
+        {"master texts", true, 5, "N2024", 0, false, {}, true, true, ""},
+        {"sub-table values", true, 5, "N2024", 3, false, {}, true, true, ""},
+        {"formulas", true, 5, "N2024", 1, false, {}, true, false, ""},
+        {"no sub-table", false, 5, "N2024", 0, false, {}, false, false, "当前打开的是母表"},
+        {"unsaved report", true, -1, "N2024", 0, false, {}, false, false, "报表还没有保存"},
+        {"no sub-table number", true, 5, "", 0, false, {}, false, false, "当前打开的是母表"},
+        {"read-only", true, 5, "N2024", 3, true, {}, false, false, "报表以只读方式打开"},
+        {"no sub-table right", true, 5, "N2024", 3, false, {4}, false, false, ""},
+        // The right of another command does not become this one's reason.
+        {"no format right", true, 5, "N2024", 3, false, {3}, true, true, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -262,8 +266,30 @@ TEST(CQobbViewModes, ReportActionsNeedAnOpenSubTable)
         f.doc.editMode = c.mode;
         f.doc.readOnly = c.readOnly;
         f.doc.denied = c.denied;
-        EXPECT_EQ(f.available(QoBbCmd::Calculate), c.calculate);
+        {
+            QoCommandCheck check;
+            EXPECT_EQ(f.available(QoBbCmd::Calculate), c.calculate);
+            // A null reason does not start with an empty text; the emptiness is checked apart.
+            EXPECT_EQ(check.Reason().isEmpty(), *c.why == 0) << check.Reason().toStdString();
+            if (*c.why)
+                EXPECT_TRUE(check.Reason().startsWith(QString::fromUtf8(c.why))) << check.Reason().toStdString();
+        }
         EXPECT_EQ(f.available(QoBbCmd::Audit), c.audit);
+    }
+    // The report's own button says it.
+    {
+        ModeFixture f;
+        f.doc.hasSubTable = false;
+        f.doc.nNo = 5;
+        f.frame->UpdateToolBarStates();
+        QAction* calculate = nullptr;
+        for (QAction* button : f.frame->ToolBar()->actions()) {
+            if (CommandIdOf(button) == QoBbCmd::Calculate)
+                calculate = button;
+        }
+        ASSERT_NE(calculate, nullptr);
+        EXPECT_FALSE(calculate->isEnabled());
+        EXPECT_TRUE(calculate->statusTip().startsWith(QStringLiteral("当前打开的是母表"))) << calculate->statusTip().toStdString();
     }
     ModeFixture empty(0, 0);
     empty.doc.hasSubTable = true;
