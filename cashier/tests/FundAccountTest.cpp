@@ -357,6 +357,7 @@ TEST_P(FundAccountTest, ThePeriodChoiceIsOfferedOnlyWhenAskedFor)
 // corresponding accounts show the names of their codes, and their pickers follow the type.
 TEST_P(FundAccountTest, TheItemDialogKeepsPhrasesAndNamesItsCodes)
 {
+    ASSERT_EQ(insertAccount(account(QStringLiteral("0001"), 0)), 1) << error().toStdString();
     const auto open = [this](CYsBankModifyDlg& dlg, int type) {
         dlg.SetTable(CYsBank(), 0);
         dlg.SetRecord(CQosetModifyDlg::ModeModify, account(QStringLiteral("0001"), type));
@@ -375,7 +376,9 @@ TEST_P(FundAccountTest, TheItemDialogKeepsPhrasesAndNamesItsCodes)
             EXPECT_TRUE(combo->IsBound()) << p.column;
             EXPECT_EQ(combo->PhraseKey(), p.key) << p.column;
             combo->lineEdit()->clear();
-            QTest::keyClicks(combo->lineEdit(), QStringLiteral("城'关|支[行]\\"));
+            // Typed one key at a time, as the operator does (keyClicks knows only ASCII keys).
+            for (QChar ch : QStringLiteral("城'关|支[行]\\"))
+                QTest::sendKeyEvent(QTest::Click, combo->lineEdit(), Qt::Key_unknown, QString(ch), Qt::NoModifier);
             EXPECT_EQ(combo->currentText(), QStringLiteral("城关支行")) << p.column;
         }
         EXPECT_EQ(dlg.PhraseCombo(CYsBank::ColApproval)->currentText(), QStringLiteral("城关支行"));
