@@ -1,6 +1,8 @@
 #include "cashier/JkGrid.h"
 
+#include "accounts/CCwPrjDlg.h"
 #include "accounts/CQoPrj.h"
+#include "controls/grid/GridEditors.h"
 #include "cashier/YsMoney.h"
 #include "foundation/database/Qodbs.h"
 #include "foundation/util/NumberText.h"
@@ -28,11 +30,13 @@ CQoGridCol CJkGrid::GetDefaultColumnDesc(int, int col)
     switch (col) {
     case 0:
         d.width = 300;
+        d.alignment = 4;
         break;
     case 1:
         d.caption = QStringLiteral("代码");
         d.width = 1000;
         d.locked = 0;
+        d.editorKind = 2;
         d.inputFormat = QStringLiteral("STRING DIGIT");
         d.maxLength = 30;
         break;
@@ -108,6 +112,38 @@ void CJkGrid::EndCellEdit()
     CMSFlexGrid::EndCellEdit();
     if (Col() == 1 && m_group >= 0)
         SetTextMatrix(Row(), 2, itemName(TextMatrix(Row(), 1).trimmed()));
+}
+
+void CJkGrid::ToggleCheck()
+{
+    CMSFlexGrid::ToggleCheck();
+    const int row = Row();
+    if (Col() != 1 || m_group < 0 || row < FixedRows())
+        return;
+    CQoGridEdit* edit = EditEditor();
+    const bool editing = edit && edit->isVisibleTo(viewport());
+    QString code = (editing ? edit->text() : TextMatrix(row, 1)).trimmed();
+    if (!PickItemCode(m_group, code))
+        return;
+    if (editing) {
+        edit->setText(code);
+        EndCellEdit();
+        return;
+    }
+    SetTextMatrix(row, 1, code);
+    SetTextMatrix(row, 2, itemName(code));
+    OnCellChanged(row, 1);
+    AppendBlankRowIfNeeded();
+}
+
+bool CJkGrid::PickItemCode(int group, QString& code)
+{
+    CCwPrjDlg dlg(m_db, 1, QoAccountSubjects + group, this, code);
+    dlg.SetUnitCode(m_unit);
+    if (dlg.exec() != QDialog::Accepted)
+        return false;
+    code = dlg.Record().GetCode();
+    return !code.isEmpty();
 }
 
 bool CJkGrid::fail(int row, int col, const QString& message)

@@ -33,6 +33,9 @@ public:
     void OnCellChanged(int row, int col) override;
     // A typed code shows its item's name.
     void EndCellEdit() override;
+    // The code cell's "…": the item group's subjects to pick from, starting at the cell's code;
+    // the chosen code is taken as if typed.
+    void ToggleCheck() override;
 
     // The lines as rows of the bill, each a copy of it with its amount and item code; false
     // with the reason in the connection and the failing cell selected.
@@ -41,6 +44,10 @@ public:
     // After every change: whether the account may still change (no line has a code) and the
     // total of the amounts as text ("0" for none).
     std::function<void(bool accountFree, const QString& total)> onContentChanged;
+
+protected:
+    // Lets the operator choose a subject of the group starting at code; true when chosen.
+    virtual bool PickItemCode(int group, QString& code);
 
 private:
     QString itemName(const QString& code) const;

@@ -134,17 +134,28 @@ void CQoFormView::ShowValueList(int width, int height, int row, int column, cons
         size.setWidth(150);
     if (size.height() < 0)
         size.setHeight(200);
+    const QRect client = viewport()->rect();
+    if (!stored.isValid() && list->count() > 0) {
+        // A size the program proposes never cuts its entries: as wide as the widest, as high
+        // as all of them, as far as the view has room.
+        const int frame = 2 * list->frameWidth();
+        const int wide = list->sizeHintForColumn(0) + frame + 4;
+        const int high = list->count() * list->sizeHintForRow(0) + frame;
+        size = size.expandedTo(QSize(wide, qMin(high, 200))).boundedTo(client.size());
+    }
     QoViewDC dc;
     dc.firstRow = verticalScrollBar()->value();
     QRect cell = CellRect(row, column, area, dc);
     cell.translate(-horizontalScrollBar()->value(), 0);
-    const QRect client = viewport()->rect();
     int x = cell.left();
     if (x + size.width() > client.right() + 1)
         x = client.right() + 1 - size.width();
+    x = qMax(x, client.left());
     const int below = client.bottom() - cell.bottom();
     const int above = cell.top() - client.top();
-    const int y = below < above ? cell.top() - size.height() : cell.bottom() + 1;
+    int y = below < above ? cell.top() - size.height() : cell.bottom() + 1;
+    // Where neither side has the room, the list covers the cell rather than leave the view.
+    y = qBound(client.top(), y, client.bottom() + 1 - size.height());
     const QRect placed = QRect(QPoint(x, y), size).intersected(client);
     list->setGeometry(placed);
     // The entry showing the cell's text, else the first.

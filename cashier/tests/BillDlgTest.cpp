@@ -117,6 +117,9 @@ TEST_P(BillDlgTest, TheKindDecidesWhatTheFormShows)
         EXPECT_EQ(dlg->Bill().GetStr(CYsMoney::ColNumber).toInt(), 1);
         EXPECT_EQ(shown(*dlg, 1), true);
         EXPECT_EQ(shown(*dlg, 1317), true);
+        // The whole form, its buttons included, fits a screen of 1366×768 less a task bar.
+        EXPECT_LE(dlg->frameGeometry().width(), 1366);
+        EXPECT_LE(dlg->frameGeometry().height(), 768 - 40) << dlg->frameGeometry().height();
     }
 }
 

@@ -3,8 +3,10 @@
 
 #include "cashier/BillBookSource.h"
 #include "cashier/BillSave.h"
+#include "cashier/XmZpDoc.h"
 #include "cashier/YsBank.h"
 #include "foundation/util/NumberText.h"
+#include "foundation/util/QoQuestion.h"
 #include "ledger/LedgerQueries.h"
 #include "ledger/PeriodChecks.h"
 #include "ledger/ReconciliationSums.h"
@@ -77,10 +79,37 @@ protected:
             ASSERT_TRUE(trans && SaveChequeOrSlip(&db, QString(), bill, nullptr, items, result) && trans.Commit())
                 << error().toStdString();
         }
-        ASSERT_TRUE(db.Execute(QStringLiteral("Update YsMoney Set OPNO1='002' Where LB='%1' And DH='%2'").arg(kind).arg(number)));
+        // Reviewed and booked through the bill list's commands, as its menu and toolbar run them.
+        QoBillListFilters filters;
+        filters.kind = kind;
+        filters.year = QStringLiteral("2023");
+        CXmZpList list(&filters);
+        list.SetDb(&db);
+        const auto selectBill = [&] {
+            list.FillItems();
+            list.clearSelection();
+            for (int i = 0; i < list.topLevelItemCount(); ++i) {
+                // A cheque's row reads its sub-kind before the number ("现金00001").
+                if (list.topLevelItem(i)->text(0).endsWith(number))
+                    list.topLevelItem(i)->setSelected(true);
+            }
+            ASSERT_EQ(list.selectedItems().size(), 1) << number.toStdString();
+        };
+        selectBill();
+        // The review asks first; the cashier answers yes.
+        const QoQuestionHandler previous = SetQoQuestionHandler([](const QString&, int) { return int(QoAnswerYes); });
+        const bool ran = list.RunCommand(CXmZpList::CmdReview);
+        SetQoQuestionHandler(previous);
+        ASSERT_TRUE(ran);
+        ASSERT_FALSE(column(QStringLiteral("Select OPNO1 From YsMoney Where LB='%1' And DH='%2'").arg(kind).arg(number))
+                         .value(0)
+                         .trimmed()
+                         .isEmpty())
+            << told.join(u'|').toStdString();
+        selectBill();
+        ASSERT_TRUE(list.RunCommand(CXmZpList::CmdVoucher));
         const QoBillKey key{kind, subKind, number};
-        ASSERT_EQ(MakeVouchersFromBills(&db, nullptr, kind, {key}), int(QDialog::Accepted)) << told.join(u'|').toStdString();
-        ASSERT_FALSE(GetBillVoucherKey(&db, QString(), key).isEmpty());
+        ASSERT_FALSE(GetBillVoucherKey(&db, QString(), key).isEmpty()) << told.join(u'|').toStdString();
     }
     // Sum(F*MY) of the account to the end of April as a balance table reads it.
     double tableBalance(int book, const QString& account)

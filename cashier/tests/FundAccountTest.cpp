@@ -4,11 +4,18 @@
 #include "foundation/util/QoQuestion.h"
 
 #include "cashier/YsBankDlg.h"
+#include "controls/app/CtrlIds.h"
+#include "controls/dialogs/CQoEdit.h"
+#include "controls/dialogs/QoWordCB.h"
 #include "foundation/util/tests/PrintQString.h"
 #include "shell/QoDataType.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTabBar>
+#include <QTest>
 #include <QTreeWidgetItem>
 
 #include <gtest/gtest.h>
@@ -286,6 +293,118 @@ TEST_P(FundAccountTest, TheAccountDialogListsTheAccountsOfTheChosenType)
     EXPECT_EQ(payer.TypeTabs()->tabText(0), "自用银行");
     EXPECT_EQ(payer.CurrentType(), 2);
     payer.reject();
+}
+
+// Only a caller that asks for a period sees the period row; there "指定时段" and "至" open the
+// combos they govern, and after OK the caller reads the chosen range.
+TEST_P(FundAccountTest, ThePeriodChoiceIsOfferedOnlyWhenAskedFor)
+{
+    ASSERT_EQ(insertAccount(account(QStringLiteral("0002"), 2)), 1) << error().toStdString();
+    {
+        CYsBankDlg plain(&db);
+        plain.show();
+        for (int id : {1124, 2007, 2013, 1301})
+            EXPECT_FALSE(FindCtrl(&plain, id)->isVisible()) << id;
+        EXPECT_FALSE(plain.PeriodChosen());
+        plain.reject();
+    }
+    CYsBankDlg dlg(&db, 0, QString(), -1, nullptr, true);
+    dlg.show();
+    auto* period = qobject_cast<QCheckBox*>(FindCtrl(&dlg, 1124));
+    auto* to = qobject_cast<QCheckBox*>(FindCtrl(&dlg, 2013));
+    auto* single = qobject_cast<QCheckBox*>(FindCtrl(&dlg, 1301));
+    ASSERT_TRUE(period && to && single);
+    EXPECT_TRUE(period->isVisible());
+    EXPECT_TRUE(single->isVisible());
+    const auto enabled = [&dlg](std::initializer_list<int> ids) {
+        QString out;
+        for (int id : ids)
+            out += FindCtrl(&dlg, id)->isEnabled() ? u'1' : u'0';
+        return out;
+    };
+    EXPECT_EQ(enabled({2007, 2008, 2009, 2013, 2011, 2012}), "000000");
+    period->setChecked(true);
+    EXPECT_EQ(enabled({2007, 2008, 2009, 2013, 2011, 2012}), "111100");
+    to->setChecked(true);
+    EXPECT_EQ(enabled({2007, 2008, 2009, 2013, 2010, 2011, 2012}), "1111111");
+    period->setChecked(false);
+    EXPECT_EQ(enabled({2007, 2013, 2010, 2011, 2012}), "00000");
+
+    period->setChecked(true);
+    single->setChecked(true);
+    const auto choose = [&dlg](int id, const QString& text) {
+        auto* combo = qobject_cast<QComboBox*>(FindCtrl(&dlg, id));
+        ASSERT_NE(combo, nullptr) << id;
+        const int at = combo->findText(text, Qt::MatchStartsWith);
+        ASSERT_GE(at, 0) << id << " " << text.toStdString();
+        combo->setCurrentIndex(at);
+        dlg.OnPeriodComboChanged(id);
+    };
+    choose(2007, QStringLiteral("2023"));
+    choose(2008, QStringLiteral("03"));
+    choose(2010, QStringLiteral("2023"));
+    choose(2011, QStringLiteral("05"));
+    dlg.OnOK();
+    EXPECT_EQ(dlg.result(), int(QDialog::Accepted)) << told.join(u'|').toStdString();
+    EXPECT_TRUE(dlg.PeriodChosen());
+    EXPECT_TRUE(dlg.IncludesSingleEntry());
+    EXPECT_EQ(dlg.m_period.yearFrom + dlg.m_period.monthFrom, "202303");
+    EXPECT_EQ(dlg.m_period.yearTo + dlg.m_period.monthTo, "202305");
+}
+
+// The item dialog: the branch name, the branch address and the approval number keep their
+// phrases (and refuse the characters that would break them); the owning unit and the two
+// corresponding accounts show the names of their codes, and their pickers follow the type.
+TEST_P(FundAccountTest, TheItemDialogKeepsPhrasesAndNamesItsCodes)
+{
+    ASSERT_EQ(insertAccount(account(QStringLiteral("0001"), 0)), 1) << error().toStdString();
+    const auto open = [this](CYsBankModifyDlg& dlg, int type) {
+        dlg.SetTable(CYsBank(), 0);
+        dlg.SetRecord(CQosetModifyDlg::ModeModify, account(QStringLiteral("0001"), type));
+        ASSERT_EQ(dlg.LoadItem(), 1) << error().toStdString();
+    };
+    {
+        CYsBankModifyDlg dlg(&db);
+        open(dlg, 0);
+        const struct {
+            int column;
+            int key;
+        } phrases[] = {{CYsBank::ColAddress, 7941}, {CYsBank::ColBranch, 7942}, {CYsBank::ColApproval, 7943}};
+        for (const auto& p : phrases) {
+            CQoWordCB* combo = dlg.PhraseCombo(p.column);
+            ASSERT_NE(combo, nullptr) << p.column;
+            EXPECT_TRUE(combo->IsBound()) << p.column;
+            EXPECT_EQ(combo->PhraseKey(), p.key) << p.column;
+            combo->lineEdit()->clear();
+            // Typed one key at a time, as the operator does (keyClicks knows only ASCII keys).
+            for (QChar ch : QStringLiteral("城'关|支[行]\\"))
+                QTest::sendKeyEvent(QTest::Click, combo->lineEdit(), Qt::Key_unknown, QString(ch), Qt::NoModifier);
+            EXPECT_EQ(combo->currentText(), QStringLiteral("城关支行")) << p.column;
+        }
+        EXPECT_EQ(dlg.PhraseCombo(CYsBank::ColApproval)->currentText(), QStringLiteral("城关支行"));
+        dlg.PhraseCombo(CYsBank::ColBranch)->SavePhrase();
+
+        // The owner's name follows its code; an own account has no owner but its accounts.
+        EXPECT_EQ(dlg.NameField(CYsBank::ColOwner)->text(), QStringLiteral("职员001"));
+        dlg.Edit(CYsBank::ColOwner)->setText(QStringLiteral("00"));
+        EXPECT_TRUE(dlg.NameField(CYsBank::ColOwner)->text().isEmpty());
+        EXPECT_TRUE(FindCtrl(&dlg, 1297)->isEnabled());
+        EXPECT_FALSE(FindCtrl(&dlg, 1029)->isEnabled());
+        dlg.TypeCombo()->setCurrentIndex(dlg.TypeCombo()->findText(QStringLiteral("自用银行账户")));
+        dlg.OnTypeCloseUp();
+        EXPECT_FALSE(FindCtrl(&dlg, 1297)->isEnabled());
+        EXPECT_TRUE(FindCtrl(&dlg, 1029)->isEnabled());
+        EXPECT_TRUE(FindCtrl(&dlg, 1033)->isEnabled());
+        dlg.Edit(CYsBank::ColLedgerAccount)->setText(QStringLiteral("1001"));
+        EXPECT_EQ(dlg.NameField(CYsBank::ColLedgerAccount)->text(), QStringLiteral("科目1001"));
+        dlg.Edit(CYsBank::ColLedgerAccount)->clear();
+        EXPECT_TRUE(dlg.NameField(CYsBank::ColLedgerAccount)->text().isEmpty());
+    }
+    // The saved phrase is offered the next time, in its own list only.
+    CYsBankModifyDlg again(&db);
+    open(again, 2);
+    EXPECT_GE(again.PhraseCombo(CYsBank::ColBranch)->findText(QStringLiteral("城关支行")), 0);
+    EXPECT_LT(again.PhraseCombo(CYsBank::ColAddress)->findText(QStringLiteral("城关支行")), 0);
 }
 
 // A fund account belongs to the current unit. A data file that keeps no units is one unit's own:

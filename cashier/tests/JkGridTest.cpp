@@ -1,6 +1,7 @@
 #include "CashierFixture.h"
 
 #include "cashier/JkGrid.h"
+#include "controls/grid/GridEditors.h"
 
 #include <gtest/gtest.h>
 
@@ -61,6 +62,69 @@ TEST_P(JkGridTest, LinesBecomeBillRowsOfTheItemGroup)
     grid.SetAccount(QString(), QStringLiteral("1001"));
     EXPECT_FALSE(grid.CollectPaymentItems(bill));
     EXPECT_EQ(error(), "支出项目会计科目需要带“应付单位”以外的辅助核算！");
+}
+
+// The grid whose picker answers from the test instead of the chart dialog.
+class PickingJkGrid : public CJkGrid {
+public:
+    using CJkGrid::CJkGrid;
+    QString answer;
+    QString startedAt;
+    int pickedGroup = -1;
+
+protected:
+    bool PickItemCode(int group, QString& code) override
+    {
+        pickedGroup = group;
+        startedAt = code;
+        if (answer.isEmpty())
+            return false;
+        code = answer;
+        return true;
+    }
+};
+
+// The code cell's "…" picks a subject of the item group, starting at what is typed; the choice
+// is taken as a typed code (name shown, account locked), a cancel changes nothing.
+TEST_P(JkGridTest, TheCodeCellsButtonPicksAnItemOfTheGroup)
+{
+    PickingJkGrid grid(&db);
+    grid.SetAccount(QString(), QStringLiteral("1122"));
+    grid.SetupColumns();
+    grid.resize(600, 300);
+    bool accountFree = true;
+    grid.onContentChanged = [&](bool free, const QString&) { accountFree = free; };
+    const int row = grid.FixedRows();
+    ASSERT_LT(row, grid.Rows());
+    EXPECT_EQ(grid.GetColumnDesc(row, 1).editorKind, 2);
+    grid.SetRow(row);
+    grid.SetCol(1);
+    grid.StartCellEdit();
+    ASSERT_TRUE(grid.EditEditor()->isVisibleTo(grid.viewport()));
+    grid.EditEditor()->setText(QStringLiteral("00"));
+
+    grid.answer.clear();
+    grid.ToggleCheck();
+    EXPECT_EQ(grid.pickedGroup, 1);
+    EXPECT_EQ(grid.startedAt, "00");
+    EXPECT_TRUE(grid.TextMatrix(row, 1).isEmpty());
+    EXPECT_TRUE(accountFree);
+
+    grid.answer = QStringLiteral("002");
+    grid.ToggleCheck();
+    EXPECT_EQ(grid.TextMatrix(row, 1), "002");
+    EXPECT_EQ(grid.TextMatrix(row, 2), "职员002");
+    EXPECT_FALSE(accountFree);
+
+    // The amount column has no picker, and an account without an item group offers none.
+    grid.pickedGroup = -1;
+    grid.SetCol(3);
+    grid.ToggleCheck();
+    EXPECT_EQ(grid.pickedGroup, -1);
+    grid.SetAccount(QString(), QStringLiteral("1001"));
+    grid.SetCol(1);
+    grid.ToggleCheck();
+    EXPECT_EQ(grid.pickedGroup, -1);
 }
 
 QOLT_ENGINE_SUITE(JkGridTest);

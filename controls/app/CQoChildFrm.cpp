@@ -55,8 +55,9 @@ CQoChildFrm::CQoChildFrm(QWidget* parent) : QMdiSubWindow(parent)
     m_inner->setWindowFlags(Qt::Widget);
     setWidget(m_inner);
     connect(this, &QMdiSubWindow::aboutToActivate, this, &CQoChildFrm::UpdateToolBarStates);
-    // What the buttons may do follows the selection: after a click or a key in the frame the
-    // states are asked again, once the event has done its work.
+    // What the buttons may do follows the selection and the focus: after a click or a key in
+    // the frame, and when a control of it takes the focus (back from a question that held it
+    // while a command ran), the states are asked again once the event has done its work.
     qApp->installEventFilter(this);
 }
 
@@ -261,7 +262,8 @@ bool CQoChildFrm::eventFilter(QObject* watched, QEvent* event)
     const QEvent::Type type = event->type();
     if (type == QEvent::Enter && qobject_cast<QToolBar*>(watched)) {
         UpdateToolBarStates();
-    } else if ((type == QEvent::MouseButtonRelease || type == QEvent::KeyRelease) && !m_statesQueued
+    } else if ((type == QEvent::MouseButtonRelease || type == QEvent::KeyRelease || type == QEvent::FocusIn)
+               && !m_statesQueued
                && watched->isWidgetType() && isAncestorOf(static_cast<QWidget*>(watched))) {
         m_statesQueued = true;
         QMetaObject::invokeMethod(this, [this] {

@@ -16,6 +16,7 @@
 #include <QAbstractButton>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QDialogButtonBox>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLayout>
@@ -344,13 +345,34 @@ void CQoDlg::OnInitDialog()
     // A button sends its control id as a command, as dialog buttons do in the design. Buttons
     // of a dialog owned by this one (an item dialog made in advance) belong to that dialog: its
     // 确定 or 取消 must not close this one too.
-    const QList<QAbstractButton*> buttons = findChildren<QAbstractButton*>();
-    for (QAbstractButton* button : buttons) {
-        QWidget* owner = button->parentWidget();
+    const auto ownerOf = [](QWidget* w) {
+        QWidget* owner = w->parentWidget();
         while (owner && !qobject_cast<QDialog*>(owner))
             owner = owner->parentWidget();
-        if (GetCtrlId(button) != 0 && owner == this)
+        return owner;
+    };
+    const QList<QAbstractButton*> buttons = findChildren<QAbstractButton*>();
+    for (QAbstractButton* button : buttons) {
+        if (GetCtrlId(button) != 0 && ownerOf(button) == this)
             connect(button, &QAbstractButton::clicked, this, [this, button] { OnCommand(GetCtrlId(button)); });
+    }
+    // A button box whose accept and reject buttons carry the ids of OK and Cancel has their
+    // commands from the clicks above; its own accepted and rejected signals would run them a
+    // second time (the checks asked twice, a save done twice).
+    for (QDialogButtonBox* box : findChildren<QDialogButtonBox*>()) {
+        if (ownerOf(box) != this)
+            continue;
+        bool okById = false;
+        bool cancelById = false;
+        for (QAbstractButton* button : box->buttons()) {
+            const QDialogButtonBox::ButtonRole role = box->buttonRole(button);
+            okById = okById || (role == QDialogButtonBox::AcceptRole && GetCtrlId(button) == QoCmd::Ok);
+            cancelById = cancelById || (role == QDialogButtonBox::RejectRole && GetCtrlId(button) == QoCmd::Cancel);
+        }
+        if (okById)
+            disconnect(box, &QDialogButtonBox::accepted, this, nullptr);
+        if (cancelById)
+            disconnect(box, &QDialogButtonBox::rejected, this, nullptr);
     }
     SetupToolTips(0);
     SetLabelBuddies(this);

@@ -2,6 +2,7 @@
 #include "views/tests/PrintTestSupport.h"
 
 #include "controls/app/CommandIds.h"
+#include "controls/app/CtrlIds.h"
 #include "foundation/util/tests/PrintQString.h"
 #include "shell/QoLog.h"
 #include "tests/support/MessageRecorder.h"
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -129,6 +131,25 @@ TEST_P(PublicSheetTest, NoToTheUncoveredHeadOrANumberInUseStoresNothing)
     EXPECT_EQ(logRows(), QStringList{QStringLiteral("0|15|设置：7401(3--->5)")});
     EXPECT_EQ(count(QStringLiteral("QoFormList"), QStringLiteral("Where nFlag=7401 And nForm=5")), 1);
     EXPECT_EQ(count(QStringLiteral("NoMenu"), QStringLiteral("Where nFlag=7401 And nForm=5")), 1);
+}
+
+// One click on 确定 asks about an uncovered head once and stores once: the button's own command
+// and its button box must not both run the check.
+TEST_P(PublicSheetTest, OneClickOnOkAsksAndStoresOnce)
+{
+    CQoPublicSheet sheet(&doc);
+    sheet.Edited().topWords.removeLast();
+    sheet.show();
+    auto* ok = qobject_cast<QAbstractButton*>(FindCtrl(&sheet, 1));
+    ASSERT_NE(ok, nullptr);
+    ok->click();
+    EXPECT_EQ(recorder.questions.size(), 1) << recorder.questions.join(u'|').toStdString();
+    EXPECT_TRUE(sheet.isVisible());
+    recorder.answers.push_back(QoAnswerYes);
+    ok->click();
+    EXPECT_EQ(recorder.questions.size(), 2) << recorder.questions.join(u'|').toStdString();
+    EXPECT_EQ(sheet.result(), int(QDialog::Accepted));
+    EXPECT_EQ(logRows(), QStringList{QStringLiteral("0|15|设置：7401(3--->3)")});
 }
 
 TEST_P(PublicSheetTest, AFailingSaveRollsBackAndTheSheetStaysOpen)

@@ -28,7 +28,9 @@ public:
         if (!offer)
             return 0;
         ValueListBox()->clear();
-        ValueListBox()->addItems({QStringLiteral("现金"), QStringLiteral("银行存款"), QStringLiteral("应收账款")});
+        ValueListBox()->addItems(items);
+        if (proposed.isValid())
+            size = proposed;
         return 1;
     }
     void CommitCellText(int row, int column, const QString& area, const QString& text) override
@@ -36,6 +38,9 @@ public:
         commits << QStringLiteral("%1,%2=%3").arg(row).arg(column).arg(text);
     }
     bool offer = true;
+    QStringList items{QStringLiteral("现金"), QStringLiteral("银行存款"), QStringLiteral("应收账款")};
+    // The size the view proposes; none: the default.
+    QSize proposed;
     QList<int> modes;
     QStringList commits;
 };
@@ -151,6 +156,43 @@ TEST_F(ValueListTest, TheListOpensAtTheCell)
     EXPECT_EQ(cell(doc, last, 0), QStringLiteral("银行存款"));
     EXPECT_TRUE(view->commits.contains(QStringLiteral("%1,0=银行存款").arg(last)));
     EXPECT_EQ(view->CaretPos(), 4);
+}
+
+// A size the program proposes too small for its entries grows to show them whole, and the list
+// stays inside the view wherever its cell is: beside the right edge, in a view too low for it
+// to open above or below the cell.
+TEST_F(ValueListTest, AProposedListShowsItsEntriesWholeInsideTheView)
+{
+    const struct {
+        const char* name;
+        QSize viewSize;
+        bool lastColumn;
+    } cases[] = {
+        {"room enough", QSize(800, 400), false},
+        {"at the right edge", QSize(800, 400), true},
+        {"a low view", QSize(800, 90), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CFakeTableDoc d;
+        auto view = open(d, {{QStringLiteral("甲")}, {}}, true, 778);
+        view->resize(c.viewSize);
+        view->items = QStringList{QStringLiteral("1 己方达账<√　>"), QStringLiteral("2 对方达账<　√>"),
+                                  QStringLiteral("3 双方达账<√√>")};
+        view->proposed = QSize(40, 20);
+        view->SetCurrentCell(0, c.lastColumn ? 3 : 0, 0, kText);
+        view->SelectCellValue();
+        CViewListBox* list = view->ValueListBox();
+        ASSERT_TRUE(list->isVisible());
+        const QRect client = view->viewport()->rect();
+        EXPECT_TRUE(client.contains(list->geometry())) << list->geometry().x() << "," << list->geometry().y();
+        EXPECT_GE(list->width(), list->sizeHintForColumn(0));
+        if (c.viewSize.height() >= 200) {
+            for (int i = 0; i < list->count(); ++i)
+                EXPECT_TRUE(list->viewport()->rect().contains(list->visualItemRect(list->item(i)))) << i;
+        }
+        view->HideValueList(true);
+    }
 }
 
 // A size given to the list is kept for the module and column, head and foot cells apart.

@@ -12,6 +12,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QTest>
 
@@ -273,6 +274,46 @@ TEST(QoChildFrm, AGreyedButtonSaysWhyItIsGrey)
     QoNoteCommandRefusal(QStringLiteral("迷途的理由"));
     QoCommandCheck later;
     EXPECT_TRUE(later.Reason().isEmpty());
+}
+
+// A command that asked a question left no control of the frame with the focus, so the buttons
+// it asked about were greyed; when the control takes the focus back they follow it again, with
+// no click needed.
+TEST(QoChildFrm, ToolBarButtonsFollowTheFocusComingBack)
+{
+    class FocusView : public QWidget, public CQoCmdTarget {
+    public:
+        FocusView() : list(new QLineEdit(this)) {}
+        bool IsCmdAvailable(int commandId) override { return commandId == QoCmd::Copy && list->hasFocus(); }
+        bool RunCommand(int) override
+        {
+            // The question's window takes the focus while the command runs.
+            list->clearFocus();
+            return true;
+        }
+        QLineEdit* list;
+    };
+    QMdiArea area;
+    auto* frame = new CQoChildFrm;
+    auto* view = new FocusView;
+    frame->SetView(view);
+    auto* bar = new CQoToolBar;
+    frame->AddToolBar(bar);
+    QAction* copy = MakeCommandAction(bar, QoCmd::Copy, "复制");
+    bar->addAction(copy);
+    area.addSubWindow(frame);
+    area.show();
+    frame->show();
+    area.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&area));
+    view->list->setFocus();
+    frame->UpdateToolBarStates();
+    ASSERT_TRUE(copy->isEnabled());
+
+    EXPECT_TRUE(frame->RouteCommand(QoCmd::Copy));
+    EXPECT_FALSE(copy->isEnabled());
+    view->list->setFocus();
+    QTRY_VERIFY(copy->isEnabled());
 }
 
 // Help opens the help topics; while no help dialog is installed the command is not offered.
