@@ -179,6 +179,11 @@ int CCkRptDoc::ApplyOptions(QList<CQoAtrib>& list)
     CQoDoc::ApplyOptions(list);
     // The unit and the periods come with the data set: the caller set them before.
     SetUnit(m_unitCode);
+    if (!BatchStart().isEmpty()) {
+        periodFrom = BatchStart();
+        periodTo = BatchEnd().isEmpty() ? BatchStart() : BatchEnd();
+        rangeFlag = periodFrom != periodTo ? 1 : 0;
+    }
     bool given = false;
     const QString keysText = optionValue(list, QStringLiteral("B"), &given);
     if (given && !keysText.trimmed().isEmpty()) {

@@ -52,6 +52,25 @@ TEST_P(InterfaceDlgsTest, TheExportDialogOffersTheStandardsAndTheYearsOfTheDataF
     }
 }
 
+// The year after the data file's is offered only while the data file's own year may still be
+// worked in: once the books are closed into the next year, the data file stops at its year.
+TEST_P(InterfaceDlgsTest, TheNextYearIsOfferedOnlyWhileTheFilesYearIsOpen)
+{
+    const auto years = [&] {
+        CCwExportDlg dialog(&db);
+        dialog.show();
+        QStringList out;
+        for (int i = 0; i < dialog.YearCombo()->count(); ++i)
+            out << dialog.YearCombo()->itemText(i);
+        dialog.close();
+        return out;
+    };
+    EXPECT_EQ(years().last(), QStringLiteral("2024 年"));
+    app->SysTab().GetStr(CSysTab::ColClosed) = QStringLiteral("202401");
+    EXPECT_EQ(years(), (QStringList {"2021 年", "2022 年", "2023 年"}));
+    app->SysTab().GetStr(CSysTab::ColClosed) = QString();
+}
+
 TEST_P(InterfaceDlgsTest, TheExportDialogTellsWhyNothingWasWritten)
 {
     QTemporaryDir target;
