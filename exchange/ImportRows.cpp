@@ -110,6 +110,12 @@ bool CQoVoucherWriter::Finish()
 {
     if (!flush())
         return false;
+    // Only a file that lost lines on the way can have vouchers that lost them; a whole file's
+    // vouchers come in as its system kept them.
+    if (!m_tally || m_tally->SkippedLines() == 0) {
+        m_balance.clear();
+        return true;
+    }
     const QString book = CCwBill().GetTableName(m_kind);
     const QString directory = CCwBill().GetTableName(m_kind + 10);
     QStringList keys = m_balance.keys();

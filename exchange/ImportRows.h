@@ -59,9 +59,9 @@ bool ImportNamedOperators(CQodbs* db, const QStringList& names);
 // first time the voucher is met (unless the directory has it), and the voucher class of
 // letters no class has (its letters in upper case when classesInUpperCase). Lines and
 // directory rows are written a batch at a time through one prepared statement each. Finish
-// writes the last of them and then takes out again every voucher written here whose debits
-// and credits differ: a voucher that lost a line on the way is no voucher to keep. The tally
-// counts each voucher taken out.
+// writes the last of them; when the tally counted lines left out, it then takes out again
+// every voucher written here whose debits and credits differ: a voucher that lost a line on
+// the way is no voucher to keep. The tally counts each voucher taken out.
 class CQoVoucherWriter {
 public:
     CQoVoucherWriter(CQodbs* db, int ledgerKind, CQoImportTally* tally = nullptr, bool classesInUpperCase = false)

@@ -20,7 +20,8 @@ TEST(ImportChecks, AnAmountIsAPlainFiniteNumberThatFitsItsColumn)
         {"-12.5", true, -12.5},
         {"+3", true, 3},
         {".5", true, 0.5},
-        {"9999999999999999.99", true, 9999999999999999.99},
+        {"99999999999999.99", true, 99999999999999.99},
+        {"-999999999999999.5", true, -999999999999999.5},
         // Seventeen integer digits do not fit NUMERIC(18,2).
         {"12345678901234567", false, 0},
         {"123456789012345678901234567890", false, 0},

@@ -1,5 +1,6 @@
 #include "exchange/tests/ExchangeFixture.h"
 
+#include "codetables/QosetServices.h"
 #include "exchange/InterfaceDlgs.h"
 #include "foundation/util/AppRegPath.h"
 #include "foundation/util/QoRegKey.h"
@@ -65,10 +66,17 @@ TEST_P(InterfaceDlgsTest, TheNextYearIsOfferedOnlyWhileTheFilesYearIsOpen)
         dialog.close();
         return out;
     };
+    // The closed period as the data file's identity row would give it.
+    struct ClosedAt : CQosetServices {
+        QString closed;
+        QString GetClosedPeriodText(bool) override { return closed; }
+    } services;
+    SetQosetServices(&services);
+    services.closed = QStringLiteral("202212");
     EXPECT_EQ(years().last(), QStringLiteral("2024 年"));
-    app->SysTab().GetStr(CSysTab::ColClosed) = QStringLiteral("202401");
+    services.closed = QStringLiteral("202401");
     EXPECT_EQ(years(), (QStringList {"2021 年", "2022 年", "2023 年"}));
-    app->SysTab().GetStr(CSysTab::ColClosed) = QString();
+    SetQosetServices(nullptr);
 }
 
 TEST_P(InterfaceDlgsTest, TheExportDialogTellsWhyNothingWasWritten)

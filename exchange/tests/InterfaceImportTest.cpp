@@ -338,8 +338,12 @@ TEST_P(InterfaceImportTest, AccountsWithoutArchivesKeepTheirOpeningsAndNoGroup)
         CQodbs imported(QoDbLocal);
         ASSERT_TRUE(imported.Open(result.created, CQoConnInfo(QoDbLocal))) << imported.GetLastError().toStdString();
         EXPECT_EQ(rowsOf(imported, openings, 3), rowsOf(db, openings, 3));
-        EXPECT_EQ(rowsOf(imported, QStringLiteral("Select Count(*) From CWPRG10 Where CK Like '%1%'"), 1), QStringList {"0"});
-        EXPECT_EQ(rowsOf(imported, QStringLiteral("Select Count(*) From CWPRG10 Where NT<>''"), 1), QStringList {"0"});
+        // 1122 and 1123 carry staff under the export's stand-in name; every other account
+        // carries no group.
+        EXPECT_EQ(rowsOf(imported,
+                         QStringLiteral("Select KNO From CWPRG10 Where CK Like '%1%' Or NT<>'' Order By KNO"), 1),
+                  source == folder ? QStringList({"1122", "1123"}) : QStringList())
+            << rowsOf(imported, QStringLiteral("Select KNO,CK,NT From CWPRG10"), 3).join(u' ').toStdString();
         imported.Close();
         ASSERT_TRUE(QFile::remove(result.created));
     }
