@@ -214,6 +214,7 @@ int CCwDayBookDoc::ApplyOptions(QList<CQoAtrib>& list)
     const QString start = BatchStart();
     const QString end = BatchEnd().isEmpty() ? start : BatchEnd();
     if (!start.isEmpty()) {
+        m_byPeriod = true;
         m_year = start.left(4);
         m_months[0] = start.mid(4, 2);
         m_months[1] = end.mid(4, 2);

@@ -183,6 +183,10 @@ int CCkRptDoc::ApplyOptions(QList<CQoAtrib>& list)
         periodFrom = BatchStart();
         periodTo = BatchEnd().isEmpty() ? BatchStart() : BatchEnd();
         rangeFlag = periodFrom != periodTo ? 1 : 0;
+        // A table made for others keeps every level of its rows, as the archive's does: a
+        // flat table by account and item shows only the crossings and drops the account's
+        // own row, which carries the amounts booked without an item.
+        classLed = 1;
     }
     bool given = false;
     const QString keysText = optionValue(list, QStringLiteral("B"), &given);

@@ -283,11 +283,14 @@ TEST_P(AccountingProvisionTest, ProvisionKindsAndWorkbooks)
 // and none of May, and so does the day book.
 TEST_P(AccountingProvisionTest, ProvidedBooksTakeTheProvisionsPeriodWithTheirAmounts)
 {
-    SetAccountingTemplateMaker(CCwDayBookDoc::kTemplateKey, [](int) { return MakeDayBookTemplate(); });
+    if (!FindTemplate(CCwDayBookDoc::kTemplateKey))
+        ASSERT_TRUE(AddDocTemplate(std::unique_ptr<CQoDocTemplate>(MakeDayBookTemplate())));
     ASSERT_EQ(save(header(QStringLiteral("20230305"), QStringLiteral("J0001")), balancedLines(10)), 2)
         << error().toStdString();
     ASSERT_EQ(save(header(QStringLiteral("20230520"), QStringLiteral("J0002")), balancedLines(27)), 2)
         << error().toStdString();
+    // Both reviewed: the books count them.
+    ASSERT_TRUE(db.Execute(QStringLiteral("Update CWBOOK1 Set OPR1='002' Where YE='1'")));
     QList<CQoProvide> kinds;
     ASSERT_EQ(module(1).GetProvideFormats(&db, kinds), 3);
     QTemporaryDir out;
@@ -331,7 +334,6 @@ TEST_P(AccountingProvisionTest, ProvidedBooksTakeTheProvisionsPeriodWithTheirAmo
     const QString days = cells(QStringLiteral("(序时账).xlsx")).join(u'\n');
     EXPECT_TRUE(days.contains(QStringLiteral("J0001"))) << days.toStdString();
     EXPECT_FALSE(days.contains(QStringLiteral("J0002"))) << days.toStdString();
-    SetAccountingTemplateMaker(CCwDayBookDoc::kTemplateKey, nullptr);
 }
 
 // The documents offered for provision, as the function tree lists them: vouchers only in the
