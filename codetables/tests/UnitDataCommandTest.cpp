@@ -11,6 +11,8 @@
 #include <QPushButton>
 #include <QUuid>
 
+#include <memory>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -43,23 +45,31 @@ protected:
         SetAppRegPath(QString());
         UnitTest::TearDown();
     }
+    // The units dialog of the data file's units, shown on its list page.
+    std::unique_ptr<CQoDwDlg> openOnList()
+    {
+        putUnits();
+        CQoRegKey().WriteString(QoRegRoot::CurrentUser, GetAppRegPath(), "Tab690_Index", "1");
+        auto dlg = std::make_unique<CQoDwDlg>(&db, 0, false);
+        dlg->show();
+        return dlg;
+    }
+    static void selectUnits(CQoDwList* list, const QStringList& codes)
+    {
+        list->clearSelection();
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            list->topLevelItem(i)->setSelected(codes.contains(list->topLevelItem(i)->text(0)));
+    }
     QStringList runs;
     RightsServices rights;
 };
 
 TEST_P(UnitDataCommandTest, CommandsRunOnTheSelectedUnits)
 {
-    putUnits();
-    CQoRegKey().WriteString(QoRegRoot::CurrentUser, GetAppRegPath(), "Tab690_Index", "1");
-    CQoDwDlg dlg(&db, 0, false);
-    dlg.show();
-    auto* list = qobject_cast<CQoDwList*>(dlg.List());
+    const std::unique_ptr<CQoDwDlg> dlg = openOnList();
+    auto* list = qobject_cast<CQoDwList*>(dlg->List());
     ASSERT_NE(list, nullptr);
-    auto select = [&](const QStringList& codes) {
-        list->clearSelection();
-        for (int i = 0; i < list->topLevelItemCount(); ++i)
-            list->topLevelItem(i)->setSelected(codes.contains(list->topLevelItem(i)->text(0)));
-    };
+    const auto select = [list](const QStringList& codes) { selectUnits(list, codes); };
     struct Case {
         QStringList selected;
         int export_, import_, clear;
@@ -85,7 +95,7 @@ TEST_P(UnitDataCommandTest, CommandsRunOnTheSelectedUnits)
     EXPECT_EQ(selected, QStringList{"0102"}) << "the imported unit stays selected";
 
     // The tree works on its selected node.
-    auto* tree = qobject_cast<CQoDwTree*>(dlg.Tree());
+    auto* tree = qobject_cast<CQoDwTree*>(dlg->Tree());
     ASSERT_NE(tree, nullptr);
     tree->Reload(); // filled when its page is shown
     tree->Record().SetCode(QStringLiteral("010101"));
@@ -107,10 +117,8 @@ TEST_P(UnitDataCommandTest, CommandsRunOnTheSelectedUnits)
 // the commands hidden, the dialog shows no data buttons.
 TEST_P(UnitDataCommandTest, TheManagementDialogOffersTheDataCommandsByRight)
 {
-    putUnits();
-    CQoRegKey().WriteString(QoRegRoot::CurrentUser, GetAppRegPath(), "Tab690_Index", "1");
-    CQoDwDlg dlg(&db, 0, false);
-    dlg.show();
+    const std::unique_ptr<CQoDwDlg> owner = openOnList();
+    CQoDwDlg& dlg = *owner;
     auto* list = qobject_cast<CQoDwList*>(dlg.List());
     ASSERT_NE(list, nullptr);
     const QStringList captions {QStringLiteral("&E.导出数据"), QStringLiteral("&I.导入数据"), QStringLiteral("&K.清空数据")};
@@ -120,8 +128,7 @@ TEST_P(UnitDataCommandTest, TheManagementDialogOffersTheDataCommandsByRight)
         EXPECT_EQ(button->text(), captions.at(i));
         EXPECT_TRUE(button->isVisible());
     }
-    for (int i = 0; i < list->topLevelItemCount(); ++i)
-        list->topLevelItem(i)->setSelected(list->topLevelItem(i)->text(0) == QStringLiteral("0101"));
+    selectUnits(list, {QStringLiteral("0101")});
     dlg.UpdateCmdButtons();
     EXPECT_TRUE(FindCtrl(&dlg, 1005)->isEnabled());
     QMenu menu;
