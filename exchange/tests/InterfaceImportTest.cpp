@@ -163,6 +163,15 @@ TEST_P(InterfaceImportTest, ALedgerExportedInEitherLayoutImportsWithItsAccountsO
         const QString folder = exportSet(kind);
         CQoInterfaceImportResult result;
         ASSERT_EQ(convert(folder, result), 1) << result.refusal.toStdString();
+        // Neither the interface files nor the data file made from them stay open once the
+        // import has ended.
+        QStringList stillOpen;
+        const QString workPath = QFileInfo(work.path()).canonicalFilePath();
+        for (const QFileInfo& fd : QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::System | QDir::Files)) {
+            if (fd.symLinkTarget().startsWith(workPath + u'/'))
+                stillOpen << fd.symLinkTarget();
+        }
+        EXPECT_EQ(stillOpen, QStringList());
         // The national set writes the unit with a full-width quote as well.
         const QString unit = kind == 0 ? QStringLiteral("单位＇甲") : QStringLiteral("单位'甲");
         EXPECT_EQ(QDir(target()).relativeFilePath(result.created), unit + QStringLiteral("/2023.vqd"));
