@@ -221,26 +221,35 @@ private:
     std::unique_ptr<CQoExcelBook> m_book;
 };
 
-// The table document of the kind for the unit, with the row keys given; null when the kind is
-// not part of the program.
-std::unique_ptr<CVrlDoc> makeTableDocument(CQodbs* db, int key, int form, const QString& unit,
+// The period of a provision as a batch's start and end: from the first month of its year to
+// its month (the whole year without one); the data file's year without a year.
+std::pair<QString, QString> providedPeriod(const CQoProvideTarget& target)
+{
+    const QString year = target.year.trimmed().isEmpty() ? QString::number(GetCurrentYear()) : target.year.trimmed();
+    const QString month = target.month.trimmed().isEmpty() ? QStringLiteral("12") : target.month.trimmed().rightJustified(2, u'0');
+    return {year + QStringLiteral("01"), year + month};
+}
+
+// The table document of the kind made for the provision's unit and period, with its default
+// options and the row keys given; null when the kind is not part of the program.
+std::unique_ptr<CVrlDoc> makeTableDocument(CQodbs* db, int key, int form, const CQoProvideTarget& target,
                                            const QString& rowKeys = QString())
 {
     std::unique_ptr<CVrlDoc> doc = makeDocument(db, key, form);
     if (!doc || !qobject_cast<CQoDoc*>(doc.get()))
         return nullptr;
-    doc->SetUnit(unit);
-    if (!rowKeys.isEmpty()) {
-        QList<CQoAtrib> options;
-        doc->GetOptions(options);
-        for (CQoAtrib& option : options) {
-            if (option.value.isEmpty())
-                option.value = option.defaultValue;
-            if (option.key == QLatin1String("B"))
-                option.value = rowKeys;
-        }
-        doc->ApplyOptions(options);
+    doc->SetUnit(target.unit);
+    const auto [start, end] = providedPeriod(target);
+    doc->SetBatchPeriod(start, end);
+    QList<CQoAtrib> options;
+    doc->GetOptions(options);
+    for (CQoAtrib& option : options) {
+        if (option.value.isEmpty())
+            option.value = option.defaultValue;
+        if (option.key == QLatin1String("B") && !rowKeys.isEmpty())
+            option.value = rowKeys;
     }
+    doc->ApplyOptions(options);
     return doc;
 }
 
@@ -280,7 +289,7 @@ int CCwDataType::ProvideItem(CQodbs* db, const CQoProvide& item, CQoProvideTarge
     };
     // One document into sheet "Sheet1" of its own workbook; a kind not built is skipped.
     const auto single = [&](int key, int form, const QString& suffix, const QString& rowKeys) {
-        std::unique_ptr<CVrlDoc> doc = makeTableDocument(db, key, form, target.unit, rowKeys);
+        std::unique_ptr<CVrlDoc> doc = makeTableDocument(db, key, form, target, rowKeys);
         if (!doc)
             return 1;
         CProvideWorkbook book(stem + suffix);
@@ -307,7 +316,7 @@ int CCwDataType::ProvideItem(CQodbs* db, const CQoProvide& item, CQoProvideTarge
         if (sub.state == 0)
             continue;
         const int form = formNumberOfKey(sub.key);
-        std::unique_ptr<CVrlDoc> doc = makeTableDocument(db, base + 10, form, target.unit);
+        std::unique_ptr<CVrlDoc> doc = makeTableDocument(db, base + 10, form, target);
         if (!doc)
             continue;
         if (!load(*doc)

@@ -252,13 +252,29 @@ QoUnitDataCommand& unitDataCommand()
 }
 
 // Export and import take one unit, clearing any number of them; the external units have no
-// data of their own.
-int unitDataAllowed(int commandId, int nTab, int selected)
+// data of their own. The operator needs the management module's right: 9 from the list, 10
+// from the tree.
+int unitDataAllowed(int commandId, int nTab, int selected, int right)
 {
     if (!unitDataCommand() || nTab != 0)
         return 0;
-    return (commandId == 43167 ? selected >= 1 : selected == 1) ? 1 : 0;
+    if (!(commandId == 43167 ? selected >= 1 : selected == 1))
+        return 0;
+    return GetQoListServices().CheckModuleRight(0, right, false) > 0 ? 1 : 0;
 }
+
+// The data commands of a units list or tree's menu, before its cut item.
+void addUnitDataCommands(QMenu* menu)
+{
+    QAction* before = FindMenuCommand(menu, QoCmd::Cut);
+    menu->insertAction(before, MakeCommandAction(menu, 43165, QStringLiteral("导出单位数据 ....")));
+    menu->insertAction(before, MakeCommandAction(menu, 43166, QStringLiteral("导入单位数据 ....")));
+    menu->insertAction(before, MakeCommandAction(menu, 43167, QStringLiteral("清空单位数据 ....")));
+    menu->insertSeparator(before);
+}
+
+// The dialog's data buttons and the commands they send.
+const std::pair<int, int> kDataButtons[] = {{1005, 43165}, {1006, 43166}, {1007, 43167}};
 
 // Runs the command on the codes; the year must be open for anything but the export.
 bool runUnitData(int commandId, CQodbs* db, const QString& codes, QWidget* parent)
@@ -279,7 +295,7 @@ CQoDwList::CQoDwList(QWidget* parent)
 int CQoDwList::IsCmdAllowed(int commandId)
 {
     if (isUnitDataCommand(commandId))
-        return unitDataAllowed(commandId, TableType(), int(selectedItems().size()));
+        return unitDataAllowed(commandId, TableType(), int(selectedItems().size()), 9);
     if (commandId != kBatchSettings)
         return CQosetList::IsCmdAllowed(commandId);
     if (TableType() != 0 || selectedItems().isEmpty())
@@ -311,10 +327,12 @@ bool CQoDwList::RunCommand(int commandId)
 void CQoDwList::BuildContextMenu(QMenu* menu)
 {
     CQosetList::BuildContextMenu(menu);
-    if (TableType() != 0 || !IsGroupSummaryProduct())
+    if (TableType() != 0)
         return;
-    menu->insertAction(FindMenuCommand(menu, QoCmd::Delete),
-                       MakeCommandAction(menu, kBatchSettings, QStringLiteral("成批修改账套类型、汇总模式 ....")));
+    if (IsGroupSummaryProduct())
+        menu->insertAction(FindMenuCommand(menu, QoCmd::Delete),
+                           MakeCommandAction(menu, kBatchSettings, QStringLiteral("成批修改账套类型、汇总模式 ....")));
+    addUnitDataCommands(menu);
 }
 
 void CQoDwList::OnBatchSettings()
@@ -348,7 +366,16 @@ int CQoDwTree::IsCmdAllowed(int commandId)
     if (!isUnitDataCommand(commandId))
         return CQosetTree::IsCmdAllowed(commandId);
     const QTreeWidgetItem* item = currentItem();
-    return unitDataAllowed(commandId, TableType(), item && !NodeCode(item).isEmpty() ? 1 : 0);
+    // Only the export goes from the root: it stands for every unit.
+    const bool chosen = item && (commandId == kExportUnit || !NodeCode(item).isEmpty());
+    return unitDataAllowed(commandId, TableType(), chosen ? 1 : 0, 10);
+}
+
+void CQoDwTree::BuildContextMenu(QMenu* menu)
+{
+    CQosetTree::BuildContextMenu(menu);
+    if (TableType() == 0)
+        addUnitDataCommands(menu);
 }
 
 bool CQoDwTree::RunCommand(int commandId)
@@ -376,6 +403,30 @@ CQoDwDlg::CQoDwDlg(CQodbs* db, int nTab, bool hideDataCommands, const QString& i
     SetItemDialog(new CQoDwModifyDlg(db, this));
     if (!initialCode.isEmpty())
         SetStartCode(initialCode);
+    // The unit data buttons, shown where the dialog offers the data commands.
+    auto* row = new QHBoxLayout;
+    for (const auto& [id, command] : kDataButtons) {
+        Q_UNUSED(command);
+        auto* button = new QPushButton(this);
+        SetCtrlId(button, id);
+        button->setVisible(!m_hideData);
+        row->addWidget(button);
+    }
+    qobject_cast<QPushButton*>(FindCtrl(this, 1005))->setText(QStringLiteral("&E.导出数据"));
+    qobject_cast<QPushButton*>(FindCtrl(this, 1006))->setText(QStringLiteral("&I.导入数据"));
+    qobject_cast<QPushButton*>(FindCtrl(this, 1007))->setText(QStringLiteral("&K.清空数据"));
+    row->addStretch(1);
+    if (auto* box = qobject_cast<QVBoxLayout*>(layout()))
+        box->insertLayout(box->count() - 1, row);
+}
+
+void CQoDwDlg::InitViews()
+{
+    if (!m_hideData) {
+        for (const auto& [id, command] : kDataButtons)
+            AddCmdButton(id, command);
+    }
+    CQosetDlg::InitViews();
 }
 
 CQoDwDlg::~CQoDwDlg()

@@ -59,10 +59,9 @@ private:
     bool m_linkedBand = false;
 };
 
-// The list of the units dialog. Besides the code-table commands it offers, for internal units
-// in the group-summary product, the batch setting of the selected leaf units' data-file type
-// and summary mode. The unit data commands (export, import, clearing) come with the unit data
-// exchange and are not offered yet.
+// The list of the units dialog. Besides the code-table commands it offers, for internal units,
+// the unit data commands (export, import, clearing) and, in the group-summary product, the
+// batch setting of the selected leaf units' data-file type and summary mode.
 class CQoDwList : public CQosetList {
     Q_OBJECT
 public:
@@ -86,6 +85,7 @@ public:
     explicit CQoDwTree(QWidget* parent = nullptr);
     int IsCmdAllowed(int commandId) override;
     bool RunCommand(int commandId) override;
+    void BuildContextMenu(QMenu* menu) override;
 };
 
 // The unit data commands of the units list and tree: 43165 export and 43166 import (exactly
@@ -108,6 +108,9 @@ public:
 
     bool HidesDataCommands() const { return m_hideData; }
     CQoDwModifyDlg* UnitItemDialog() const;
+    // The data buttons ("&E.导出数据", "&I.导入数据", "&K.清空数据") send their commands to the
+    // list or tree, unless the dialog hides them.
+    void InitViews() override;
 
 private:
     bool m_hideData = true;

@@ -72,7 +72,18 @@ public:
     // Run by the opener after the document was shown, and before a refused document goes.
     virtual void AfterOpen();
     virtual int GetOptions(QList<CQoAtrib>& list);
+    // Takes the option values of a batch run (data provision), and with them the batch's unit
+    // (SetUnit) and period (SetBatchPeriod), given before.
     virtual int ApplyOptions(QList<CQoAtrib>& list);
+    // The period of a batch run: its start and end as "yyyymmdd", "yyyymm" or "yyyy"; empty
+    // keeps the document's own period.
+    void SetBatchPeriod(const QString& start, const QString& end)
+    {
+        m_batchStart = start;
+        m_batchEnd = end;
+    }
+    QString BatchStart() const { return m_batchStart; }
+    QString BatchEnd() const { return m_batchEnd; }
     // Exports the document's items (vouchers, books) into the data archive below the entry,
     // appending the chapters it writes to entries; how many items were exported, below 0 on
     // failure. The base has no items.
@@ -205,6 +216,8 @@ protected:
     int m_conditionsGiven = 0;
     int m_unitChosen = 0;
     QString m_unitCode;
+    QString m_batchStart;
+    QString m_batchEnd;
     QString m_unitName;
     int m_saveUnitCheckMode = 0;
     int m_printStartPage = 0;

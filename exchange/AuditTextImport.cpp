@@ -1,3 +1,4 @@
+#include "exchange/ImportChecks.h"
 #include "exchange/ImportRows.h"
 #include "exchange/InterfaceReaders.h"
 #include "exchange/TextImport.h"
@@ -25,7 +26,8 @@ int periodNumber(const QString& text)
 bool openAuditTable(CQoInterfaceTable& table, const CQoImportSource& source, const QString& name, const QStringList& wanted,
                const QList<bool>& required)
 {
-    return table.Open(CQoInterfaceTable::FormatIni, source.descriptor, source.folder, name, wanted, required);
+    return table.Open(CQoInterfaceTable::FormatIni, source.descriptor, source.folder, name, wanted, required,
+                      source.tally);
 }
 
 } // namespace
@@ -77,7 +79,7 @@ bool ImportCurrenciesFile(const CQoImportSource& source)
         if (!InsertFitted(currency, source.db, 0))
             return false;
     }
-    return true;
+    return !table.Failed();
 }
 
 bool ImportAccountsFile(const CQoImportSource& source)
@@ -110,7 +112,7 @@ bool ImportAccountsFile(const CQoImportSource& source)
         if (!InsertFitted(account, source.db, QoAccountLedger))
             return false;
     }
-    return CQoPrj().RebuildParentCodes(source.db, QoAccountLedger) == 1;
+    return !table.Failed() && CQoPrj().RebuildParentCodes(source.db, QoAccountLedger) == 1;
 }
 
 bool ImportOpeningBalancesFile(const CQoImportSource& source, int ledgerKind)
@@ -139,16 +141,23 @@ bool ImportOpeningBalancesFile(const CQoImportSource& source, int ledgerKind)
     const QString firstDay = CVrlMonth(source.db, 1, QString::number(source.year)).GetMonthDate(source.year, 1, false);
     const QString book = CCwBill().GetTableName(ledgerKind);
     while (table.Next()) {
-        if (table.Has(Year) && int(table.Number(Year)) != source.year)
+        if (table.Has(Year) && table.Int(Year) != source.year)
             continue;
         if (periodNumber(table.Field(Period)) != 1)
             continue;
         const QString code = table.Field(Code).trimmed();
         if (code.isEmpty())
             continue;
-        double foreign = table.Number(ForeignDebit) - std::fabs(table.Number(ForeignCredit));
-        double amount = table.Number(AmountDebit) - std::fabs(table.Number(AmountCredit));
-        double quantity = table.Number(QuantityDebit) - std::fabs(table.Number(QuantityCredit));
+        double sides[6] = {};
+        if (!table.Amount(ForeignDebit, sides[0]) || !table.Amount(ForeignCredit, sides[1])
+            || !table.Amount(AmountDebit, sides[2]) || !table.Amount(AmountCredit, sides[3])
+            || !table.Quantity(QuantityDebit, sides[4]) || !table.Quantity(QuantityCredit, sides[5])) {
+            table.Refuse(ImportBadAmountReason());
+            continue;
+        }
+        double foreign = sides[0] - std::fabs(sides[1]);
+        double amount = sides[2] - std::fabs(sides[3]);
+        double quantity = sides[4] - std::fabs(sides[5]);
         int f = 0;
         for (const double v : {amount, foreign, quantity}) {
             if (std::fabs(v) > 0.0000001) {
@@ -171,7 +180,7 @@ bool ImportOpeningBalancesFile(const CQoImportSource& source, int ledgerKind)
         if (accounts.IsLeaf(code) && !InsertOpening(row, source.db, ledgerKind))
             return false;
     }
-    return true;
+    return !table.Failed();
 }
 
 bool ImportVouchersFile(const CQoImportSource& source, int ledgerKind)
@@ -200,7 +209,7 @@ bool ImportVouchersFile(const CQoImportSource& source, int ledgerKind)
                     QStringLiteral("附单据数"), QStringLiteral("是否已过账")},
                    {true, false, true, true, false, true, false, false, false, false, false, false, false, false}))
         return false;
-    CQoVoucherWriter writer(source.db, ledgerKind);
+    CQoVoucherWriter writer(source.db, ledgerKind, source.tally, true);
     int counter = 1;
     for (; table.Next(); counter = counter % 5000 + 1) {
         const int month = periodNumber(table.Field(Month));
@@ -209,25 +218,38 @@ bool ImportVouchersFile(const CQoImportSource& source, int ledgerKind)
         const QString code = table.Field(Code).trimmed();
         if (code.isEmpty())
             continue;
-        const double credit = table.Number(Credit);
+        double debit = 0;
+        double credit = 0;
+        double quantity = 0;
+        double foreign = 0;
+        if (!table.Amount(Debit, debit) || !table.Amount(Credit, credit) || !table.Quantity(Quantity, quantity)
+            || !table.Amount(Foreign, foreign)) {
+            table.Refuse(ImportBadAmountReason());
+            continue;
+        }
+        // A day given must be one of the year.
+        QString day;
+        if (table.Has(Date)) {
+            const QString wrongDay = CheckImportDate(table.Field(Date), source.year, &day);
+            if (!wrongDay.isEmpty()) {
+                table.Refuse(wrongDay);
+                continue;
+            }
+        }
         const int f = std::fabs(credit) > 0.00001 ? -1 : 1;
-        const double amount = f == -1 ? credit : table.Number(Debit);
-        const double quantity = table.Number(Quantity);
-        const double foreign = table.Number(Foreign);
+        const double amount = f == -1 ? credit : debit;
         if (IsEmptyAmount(amount, quantity, foreign))
             continue;
         CCwBill row;
         if (!writer.SetNumber(row, WithoutSpaces(table.Field(Letters)).left(6), WithoutSpaces(table.Field(Number))))
             return false;
         row.GetStr(CCwBill::ColMonth) = QString::number(source.year * 100 + month);
-        if (table.Has(Date))
-            row.GetStr(CCwBill::ColDate) = NormalizeDateText(table.Field(Date));
+        row.GetStr(CCwBill::ColDate) = day;
         if (table.Has(Summary))
             row.GetStr(CCwBill::ColSummary) = table.Field(Summary).left(100);
-        SetVoucherLineValues(row, code, f, amount, quantity, foreign, int(table.Number(Attachments)),
-                             table.Number(Posted) != 0);
+        SetVoucherLineValues(row, code, f, amount, quantity, foreign, table.Int(Attachments), table.Number(Posted) != 0);
         if (!writer.Insert(row, counter))
             return false;
     }
-    return writer.Finish();
+    return !table.Failed() && writer.Finish();
 }

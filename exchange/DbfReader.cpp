@@ -1,5 +1,7 @@
 #include "exchange/DbfReader.h"
 
+#include "exchange/ImportChecks.h"
+
 #include <QDate>
 #include <QFile>
 #include <QStringDecoder>
@@ -27,10 +29,12 @@ quint16 dbfLe16(const QByteArray& b, int at)
 
 } // namespace
 
-bool ReadDbfTable(const QString& path, QList<CQords>& rows, CQoDbColArray& columns, QString* error)
+bool ReadDbfTable(const QString& path, QList<CQords>& rows, CQoDbColArray& columns, QString* error, int* refusedRows)
 {
     rows.clear();
     columns.clear();
+    if (refusedRows)
+        *refusedRows = 0;
     const auto fail = [&](const QString& text) {
         if (error)
             *error = text;
@@ -38,17 +42,23 @@ bool ReadDbfTable(const QString& path, QList<CQords>& rows, CQoDbColArray& colum
         columns.clear();
         return false;
     };
+    QString tooLarge;
+    if (!CheckImportFileSize(path, &tooLarge))
+        return fail(tooLarge);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return fail(QStringLiteral("不能打开文件“%1”！").arg(path));
-    const QByteArray data = file.readAll();
     const QString broken = QStringLiteral("文件“%1”不是有效的DBF数据库文件！").arg(path);
-    if (data.size() < 33)
+    const QByteArray head = file.read(32);
+    if (head.size() < 32)
         return fail(broken);
-    const quint32 count = dbfLe32(data, 4);
-    const int headerLength = dbfLe16(data, 8);
-    const int recordLength = dbfLe16(data, 10);
-    if (headerLength < 33 || headerLength > data.size() || recordLength < 1)
+    const quint32 count = dbfLe32(head, 4);
+    const int headerLength = dbfLe16(head, 8);
+    const int recordLength = dbfLe16(head, 10);
+    if (headerLength < 33 || headerLength > file.size() || recordLength < 1)
+        return fail(broken);
+    const QByteArray data = head + file.read(headerLength - 32);
+    if (data.size() < headerLength)
         return fail(broken);
 
     QStringDecoder decode("GB18030");
@@ -64,6 +74,9 @@ bool ReadDbfTable(const QString& path, QList<CQords>& rows, CQoDbColArray& colum
         f.type = char(QChar::fromLatin1(data[at + 11]).toUpper().toLatin1());
         f.length = quint8(data[at + 16]);
         f.decimals = quint8(data[at + 17]);
+        // A field of no length holds nothing and would only multiply the rows' cells.
+        if (f.length == 0)
+            return fail(broken + QStringLiteral("\n字段“%1”的长度为0。").arg(f.name));
         f.offset = offset;
         offset += f.length;
         fields << f;
@@ -90,16 +103,27 @@ bool ReadDbfTable(const QString& path, QList<CQords>& rows, CQoDbColArray& colum
         kept << i;
     }
 
-    for (quint32 r = 0; r < count; ++r) {
-        const qsizetype at = qsizetype(headerLength) + qsizetype(r) * recordLength;
-        if (at + recordLength > data.size())
-            break; // a file cut short keeps the rows it has
-        if (data[at] == '*')
+    // The rows the file holds, whatever its header claims; a file cut short keeps the rows it has.
+    const qint64 present = qMin<qint64>(count, (file.size() - headerLength) / recordLength);
+    if (present * qMax<qint64>(1, kept.size()) > kQoDbfMaxCells)
+        return fail(QStringLiteral("文件“%1”有%2行、%3列数据，超过了能读取的%4个数据项！")
+                        .arg(path)
+                        .arg(present)
+                        .arg(kept.size())
+                        .arg(kQoDbfMaxCells));
+    if (!file.seek(headerLength))
+        return fail(broken);
+    for (qint64 r = 0; r < present; ++r) {
+        const QByteArray record = file.read(recordLength);
+        if (record.size() < recordLength)
+            break;
+        if (record[0] == '*')
             continue;
         CQords row(columns);
-        for (int c = 0; c < kept.size(); ++c) {
+        bool usable = true;
+        for (int c = 0; c < kept.size() && usable; ++c) {
             const DbfField& f = fields.at(kept.at(c));
-            const QByteArray raw = data.mid(at + 1 + f.offset, f.length);
+            const QByteArray raw = record.mid(1 + f.offset, f.length);
             CQov& value = row.GetValue(c);
             switch (f.type) {
             case 'C': {
@@ -110,9 +134,14 @@ bool ReadDbfTable(const QString& path, QList<CQords>& rows, CQoDbColArray& colum
                 break;
             }
             case 'N':
-            case 'F':
-                value.AssignDouble(raw.trimmed().toDouble());
+            case 'F': {
+                // The field's own width bounds it: a number that is none, or too large, is refused.
+                double number = 0;
+                usable = ReadImportAmount(QString::fromLatin1(raw), number,
+                                          {qMax(f.length, f.decimals + 1), qMin(f.decimals, f.length)});
+                value.AssignDouble(number);
                 break;
+            }
             case 'D': {
                 const QDate date = QDate::fromString(QString::fromLatin1(raw.trimmed()), QStringLiteral("yyyyMMdd"));
                 value = CQov::OfType(QoTypeFileTime);
@@ -128,6 +157,11 @@ bool ReadDbfTable(const QString& path, QList<CQords>& rows, CQoDbColArray& colum
             default:
                 break;
             }
+        }
+        if (!usable) {
+            if (refusedRows)
+                ++*refusedRows;
+            continue;
         }
         rows << row;
     }

@@ -1,5 +1,7 @@
 #include "exchange/ImportRows.h"
 
+#include "exchange/ImportChecks.h"
+
 #include "accounts/CCerCls.h"
 #include "foundation/database/Qodbs.h"
 #include "foundation/database/RecordSql.h"
@@ -43,13 +45,14 @@ const CQoPrj* CQoImportedCodes::Find(const QString& code) const
 
 bool CQoVoucherWriter::SetNumber(CCwBill& row, const QString& letters, const QString& sequence)
 {
+    const QString classLetters = m_upperClasses ? letters.toUpper() : letters;
     if (!letters.isEmpty() && !m_classes.contains(letters)) {
-        const int found = CCerCls::CountByLetters(m_db, letters);
+        const int found = CCerCls::CountByLetters(m_db, classLetters);
         if (found < 0)
             return false;
         if (found == 0) {
             CCerCls added;
-            added.GetStr(CCerCls::ColLetters) = letters;
+            added.GetStr(CCerCls::ColLetters) = classLetters;
             added.GetStr(CCerCls::ColName) = letters;
             if (added.Insert(m_db) != 1)
                 return false;
@@ -88,17 +91,49 @@ bool CQoVoucherWriter::Insert(CCwBill& row, int line)
         header.MakeDirectoryRecord(m_db);
         m_headers << header;
         m_vouchers.insert(key);
+        m_newHeaders.insert(key);
     }
-    return m_lines.size() < kLineBatch || Finish();
+    m_balance[key] += row.GetLong(CCwBill::ColDirection) * row.GetDouble(CCwBill::ColAmount);
+    return m_lines.size() < kLineBatch || flush();
 }
 
-bool CQoVoucherWriter::Finish()
+bool CQoVoucherWriter::flush()
 {
     const bool written = (m_lines.isEmpty() || CQordsSql::InsertRecords(CCwBill(), m_db, m_kind, m_lines) == 1)
                          && (m_headers.isEmpty() || CQordsSql::InsertRecords(CCwBill(), m_db, m_kind + 10, m_headers) == 1);
     m_lines.clear();
     m_headers.clear();
     return written;
+}
+
+bool CQoVoucherWriter::Finish()
+{
+    if (!flush())
+        return false;
+    // Only a file that lost lines on the way can have vouchers that lost them; a whole file's
+    // vouchers come in as its system kept them.
+    if (!m_tally || m_tally->SkippedLines() == 0) {
+        m_balance.clear();
+        return true;
+    }
+    const QString book = CCwBill().GetTableName(m_kind);
+    const QString directory = CCwBill().GetTableName(m_kind + 10);
+    QStringList keys = m_balance.keys();
+    keys.sort();
+    for (const QString& key : std::as_const(keys)) {
+        if (std::fabs(m_balance.value(key)) < 0.005)
+            continue;
+        const QString month = key.section(u'\t', 0, 0);
+        const QString number = key.section(u'\t', 1);
+        const QString where = QStringLiteral(" Where TT=%1 And CER=%2").arg(QuoteText(month), QuoteText(number));
+        if (!m_db->Execute(QStringLiteral("Delete From %1%2 And YE='1'").arg(book, where))
+            || (m_newHeaders.contains(key) && !m_db->Execute(QStringLiteral("Delete From ") + directory + where)))
+            return false;
+        if (m_tally)
+            m_tally->RefuseVoucher(month, number, QStringLiteral("借贷不平衡"));
+    }
+    m_balance.clear();
+    return true;
 }
 
 void SetVoucherLineValues(CCwBill& row, const QString& account, int f, double amount, double quantity,

@@ -9,6 +9,7 @@
 #include <QStringList>
 
 class CQodbs;
+class CQoImportTally;
 
 // What the text importers share: the codes of a code table read once, and the writing of
 // voucher lines with their directory rows and voucher classes.
@@ -56,13 +57,18 @@ bool ImportNamedOperators(CQodbs* db, const QStringList& names);
 
 // Writes voucher lines of one ledger kind: each line, the directory row of its voucher the
 // first time the voucher is met (unless the directory has it), and the voucher class of
-// letters no class has. Lines and directory rows are written a batch at a time through one
-// prepared statement each: Finish writes the last of them.
+// letters no class has (its letters in upper case when classesInUpperCase). Lines and
+// directory rows are written a batch at a time through one prepared statement each. Finish
+// writes the last of them; when the tally counted lines left out, it then takes out again
+// every voucher written here whose debits and credits differ: a voucher that lost a line on
+// the way is no voucher to keep. The tally counts each voucher taken out.
 class CQoVoucherWriter {
 public:
-    CQoVoucherWriter(CQodbs* db, int ledgerKind)
+    CQoVoucherWriter(CQodbs* db, int ledgerKind, CQoImportTally* tally = nullptr, bool classesInUpperCase = false)
         : m_db(db)
         , m_kind(ledgerKind)
+        , m_tally(tally)
+        , m_upperClasses(classesInUpperCase)
     {
     }
     // The voucher number of the letters and the sequence (its last four characters), the class
@@ -70,17 +76,24 @@ public:
     bool SetNumber(CCwBill& row, const QString& letters, const QString& sequence);
     // The line with RN, ye 1 and jc 0, and its voucher's directory row when none exists.
     bool Insert(CCwBill& row, int line);
-    // Writes the lines still waiting; false when one cannot be written.
+    // Writes the lines still waiting and takes out the vouchers that do not balance; false
+    // when a statement fails.
     bool Finish();
 
 private:
+    bool flush();
+
     CQodbs* m_db;
     int m_kind;
+    CQoImportTally* m_tally;
+    bool m_upperClasses;
     QSet<QString> m_classes;
     QSet<QString> m_vouchers;
     bool m_vouchersRead = false;
     QList<CQords> m_lines;
     QList<CQords> m_headers;
+    QHash<QString, double> m_balance; // month and number of each voucher written: its debits less credits
+    QSet<QString> m_newHeaders;       // the vouchers whose directory row was written here
 };
 
 // What every imported voucher line carries: the account and side, the amount, quantity and

@@ -3,6 +3,7 @@
 #include "exchange/InterfaceExport.h"
 #include "exchange/InterfaceImport.h"
 
+#include "codetables/PeriodChecks.h"
 #include "controls/app/CtrlIds.h"
 #include "controls/dialogs/MsgDlg.h"
 #include "controls/dialogs/WaitWnd.h"
@@ -95,8 +96,11 @@ void CCwExportDlg::OnInitDialog()
     CQoApp* app = GetQoApp();
     const int year = app ? app->SysTab().Year() : 0;
     const int first = app ? app->SysTab().GetInt(CSysTab::ColFirstYear) : 0;
-    // One year beyond the data file's, for the ledger of a year begun in it.
-    for (int y = (first > 0 && first <= year ? first : year); y > 0 && y <= year + 1; ++y) {
+    // One year beyond the data file's, for the ledger of a year begun in it, while the data
+    // file's own year may still be worked in.
+    QString refused;
+    const int last = year > 0 && CheckDateYear(QString::number(year), &refused) ? year + 1 : year;
+    for (int y = (first > 0 && first <= year ? first : year); y > 0 && y <= last; ++y) {
         m_year->addItem(QStringLiteral("%1 年").arg(y));
         if (y == year)
             m_year->setCurrentIndex(m_year->count() - 1);

@@ -3,6 +3,7 @@
 #include "exchange/XmMerge.h"
 
 #include "exchange/CwUpgrade.h"
+#include "exchange/ImportChecks.h"
 #include "exchange/InterfaceDlgs.h"
 #include "exchange/InterfaceReaders.h"
 #include "exchange/TextImport.h"
@@ -15,6 +16,7 @@
 #include "exchange/StdXml2004Import.h"
 #include "exchange/StdXml2010Export.h"
 #include "exchange/StdXml2010Import.h"
+#include "exchange/StdXmlReader.h"
 #include "foundation/database/SqlConditions.h"
 #include "foundation/database/CQoList.h"
 #include "foundation/database/DataFileBuild.h"
@@ -45,7 +47,7 @@ const QString kNoUnitName = QStringLiteral("未指定核算单位");
 bool readXmlLedger(const QString& path, QString& root, QHash<QString, QString>& values)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!CheckImportFileSize(path, nullptr) || !file.open(QIODevice::ReadOnly))
         return false;
     QXmlStreamReader xml(&file);
     if (!xml.readNextStartElement())
@@ -58,9 +60,11 @@ bool readXmlLedger(const QString& path, QString& root, QHash<QString, QString>& 
         }
         while (xml.readNextStartElement()) {
             const QString name = xml.name().toString();
-            const QString text = xml.readElementText(QXmlStreamReader::IncludeChildElements).trimmed();
+            QString text;
+            if (!ReadStdXmlElementText(xml, text))
+                return false;
             if (!values.contains(name))
-                values.insert(name, text);
+                values.insert(name, text.trimmed());
         }
         return !xml.hasError();
     }
@@ -116,9 +120,14 @@ bool probeFailed(CQoInterfaceProbe& probe, const QString& message)
 bool probeDescriptor(const QString& folder, const QString& path, CQoInterfaceProbe& probe)
 {
     CQoStdioFile file;
-    if (!file.Open(path, CQoStdioFile::modeRead))
-        return probeFailed(probe, QStringLiteral("载入格式文件“%1”失败！").arg(QDir::toNativeSeparators(path)));
+    QString why;
+    // A descriptor is a page of text: one beyond the bound, or with a line beyond it, is none.
+    if (!CheckImportFileSize(path, &why, kQoDescriptorMaxBytes) || !file.Open(path, CQoStdioFile::modeRead))
+        return probeFailed(probe, QStringLiteral("载入格式文件“%1”失败！").arg(QDir::toNativeSeparators(path))
+                                      + (why.isEmpty() ? QString() : u'\n' + why));
     probe.descriptor = file.ReadAll().replace(u'\r', u'\n');
+    if (file.LineTooLong())
+        return probeFailed(probe, QStringLiteral("载入格式文件“%1”失败！").arg(QDir::toNativeSeparators(path)));
     probe.file = path;
     const bool national = QFileInfo(path).fileName().compare(QStringLiteral("GSSM.TXT"), Qt::CaseInsensitive) == 0;
     if (national) {
@@ -183,7 +192,8 @@ bool ProbeInterfaceFolder(const QString& folder, CQoInterfaceProbe& probe)
     const QDir dir(folder);
     if (folder.trimmed().isEmpty() || !dir.exists())
         return probeFailed(probe, QStringLiteral("查找文件失败"));
-    for (const QFileInfo& entry : dir.entryInfoList(QDir::Files | QDir::Hidden, QDir::Name)) {
+    // The folder's own regular files only: a link could lead anywhere on the disk.
+    for (const QFileInfo& entry : dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDir::Name)) {
         const QString name = entry.fileName();
         if (entry.suffix().compare(QStringLiteral("xml"), Qt::CaseInsensitive) == 0) {
             probe.names.clear();
@@ -265,6 +275,24 @@ int ImportInterfaceData(const CQoInterfaceImport& request, CQoInterfaceImportRes
         return 0;
     }
     const QString cannotCreate = QStringLiteral("创建目标数据文件：“%1”失败！").arg(shown);
+    // The folders made for the new file go again when it is not made, so that a failed
+    // conversion leaves the disk as it found it; declared before the build, this goes after the
+    // build has taken its file away.
+    struct MadeFolders {
+        QStringList folders; // the deepest first
+        bool keep = false;
+        ~MadeFolders()
+        {
+            for (const QString& folder : std::as_const(folders)) {
+                if (!keep)
+                    QDir().rmdir(folder);
+            }
+        }
+    } made;
+    for (QString folder = QDir::cleanPath(unitDir.absolutePath());
+         !folder.isEmpty() && !QFileInfo::exists(folder) && folder != QFileInfo(folder).path();
+         folder = QFileInfo(folder).path())
+        made.folders << folder;
     if (!QDir().mkpath(unitDir.path()))
         return refuse(cannotCreate);
 
@@ -297,14 +325,16 @@ int ImportInterfaceData(const CQoInterfaceImport& request, CQoInterfaceImportRes
     }
     ok = ok && app->WriteDataFileVersion(&db) != 0;
     if (!ok) {
+        // A reader that stopped has shown its own reason; the refusal says what it came to.
         const QString why = db.GetLastError();
-        return refuse(why.isEmpty() ? QString() : cannotCreate + u'\n' + why);
+        return refuse(cannotCreate + u'\n' + (why.isEmpty() ? QStringLiteral("数据转换未完成，没有生成目标数据文件。") : why));
     }
     // The data file it replaces goes to the trash only now that its successor is complete.
     if (replacing && !QFile::moveToTrash(finalName))
         return refuse(QStringLiteral("删除数据文件：“%1”失败！").arg(shown));
     if (!build.Finish())
         return refuse(cannotCreate + u'\n' + build.Error());
+    made.keep = true;
     result.created = finalName;
     if (CQodbs* open = app->GetDb(); open && open->IsOpen())
         WriteQoLog(open, 0, 45, QStringLiteral("从标准接口数据文件中导入：%1").arg(shown));
@@ -350,11 +380,20 @@ int RunInterfaceStep(CQodbs* db, int moduleId, int step, const QString& text, co
     }
     case 10:
     case 11: {
+        // What the files held that could not be taken is told when the conversion ends.
+        CQoImportTally tally;
         const QString file = text.section(u'\t', 1);
-        if (step == 10 && QFileInfo(file).suffix().compare(QStringLiteral("xml"), Qt::CaseInsensitive) == 0)
-            return ImportStdXml2004(db, text.section(u'\t', 0, 0).toInt(), file) ? 1 : 0;
-        const CQoImportSource source {db, QFileInfo(file).absolutePath(), text2, text.section(u'\t', 0, 0).toInt()};
-        return RunTextImportStep(step, source) == 1 ? 1 : 0;
+        int done = 0;
+        if (step == 10 && QFileInfo(file).suffix().compare(QStringLiteral("xml"), Qt::CaseInsensitive) == 0) {
+            done = ImportStdXml2004(db, text.section(u'\t', 0, 0).toInt(), file, &tally) ? 1 : 0;
+        } else {
+            const CQoImportSource source {db, QFileInfo(file).absolutePath(), text2, text.section(u'\t', 0, 0).toInt(),
+                                          &tally};
+            done = RunTextImportStep(step, source) == 1 ? 1 : 0;
+        }
+        if (done)
+            out = tally.Report();
+        return done;
     }
     default:
         break;

@@ -1,10 +1,14 @@
 #include "exchange/InterfaceReaders.h"
 
+#include "exchange/ImportChecks.h"
+
 #include "foundation/util/MessageSink.h"
 #include "foundation/util/QoStdioFile.h"
 
 #include <QDir>
 #include <QFileInfo>
+
+#include <cmath>
 
 namespace {
 
@@ -51,12 +55,16 @@ bool openTableFile(const QString& table, const QStringList& wanted, const QList<
         return refuse(notFound);
     const QDir dir(folder);
     QString found;
-    for (const QString& entry : dir.entryList(QDir::Files | QDir::Hidden)) {
+    // Only the folder's own regular files: a link could lead anywhere on the disk.
+    for (const QString& entry : dir.entryList(QDir::Files | QDir::Hidden | QDir::NoSymLinks)) {
         if (entry.compare(name, Qt::CaseInsensitive) == 0 && (found.isEmpty() || entry == name))
             found = entry;
     }
-    if (found.isEmpty())
+    if (found.isEmpty() || !QFileInfo(dir.filePath(found)).isFile() || QFileInfo(dir.filePath(found)).isSymLink())
         return refuse(notFound);
+    QString tooLarge;
+    if (!CheckImportFileSize(dir.filePath(found), &tooLarge))
+        return refuse(tooLarge);
     if (!file.Open(dir.filePath(found), CQoStdioFile::modeRead))
         return refuse(QStringLiteral("打开%1表文件：“%2”失败！").arg(table, QDir::toNativeSeparators(dir.filePath(found))));
     return true;
@@ -170,9 +178,12 @@ QString NormalizeDateText(const QString& text)
 }
 
 bool CQoInterfaceTable::Open(Layout layout, const QString& descriptor, const QString& folder, const QString& table,
-                             const QStringList& wanted, const QList<bool>& required)
+                             const QStringList& wanted, const QList<bool>& required, CQoImportTally* tally)
 {
     m_layout = layout;
+    m_table = table;
+    m_tally = tally;
+    m_failed = false;
     m_file = std::make_unique<CQoStdioFile>();
     m_columnCount = 0;
     const auto opener = layout == FormatIni ? OpenFormatIniTable : OpenGssmTable;
@@ -191,6 +202,15 @@ bool CQoInterfaceTable::Next()
         m_fields = m_line.split(u'\t');
         if (m_fields.size() >= m_columnCount)
             return true;
+        Refuse(ImportUnreadableLineReason());
+    }
+    if (m_file && m_file->LineTooLong() && !m_failed) {
+        m_failed = true;
+        QoShowMessage(QStringLiteral("%1表文件第%2行超过%3字节，不能读取！")
+                          .arg(m_table)
+                          .arg(m_file->LineNumber())
+                          .arg(CQoStdioFile::MaxLineBytes),
+                      QoMsgKind::Error);
     }
     return false;
 }
@@ -207,5 +227,29 @@ QString CQoInterfaceTable::Field(int i) const
 
 double CQoInterfaceTable::Number(int i) const
 {
-    return Field(i).trimmed().remove(u'"').toDouble();
+    double value = 0;
+    // Counts and flags have no column of their own to fit: any finite plain number serves.
+    return ReadImportAmount(Field(i).trimmed().remove(u'"'), value, {300, 0}) ? value : 0;
+}
+
+int CQoInterfaceTable::Int(int i) const
+{
+    const double value = Number(i);
+    return std::fabs(value) < 2147483647.0 ? int(value) : 0;
+}
+
+bool CQoInterfaceTable::Amount(int i, double& value) const
+{
+    return ReadImportAmount(Field(i).trimmed().remove(u'"'), value, kQoAmountColumn);
+}
+
+bool CQoInterfaceTable::Quantity(int i, double& value) const
+{
+    return ReadImportAmount(Field(i).trimmed().remove(u'"'), value, kQoQuantityColumn);
+}
+
+void CQoInterfaceTable::Refuse(const QString& why)
+{
+    if (m_tally)
+        m_tally->Skip(m_table, why);
 }

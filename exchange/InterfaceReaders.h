@@ -6,6 +6,7 @@
 
 #include <memory>
 
+class CQoImportTally;
 class CQoStdioFile;
 
 // Readers of the interface descriptors ("Format.ini" of the audit set, "GSSM.TXT" of the
@@ -20,7 +21,8 @@ QString GetIniSection(const QString& text, const QString& name);
 QString GetIniValue(const QString& section, const QString& key, int n = 0);
 
 // Opens the data file of the table the descriptor describes, found by name (in any case) in
-// the interface folder and only there, positioned at its first line. For each wanted column
+// the interface folder and only there (a regular file, never one a link leads to, and never
+// one beyond the size an import reads), positioned at its first line. For each wanted column
 // name positions receives its column (-1 when the table does not describe it) and columnCount
 // the number of described columns. A missing section, a required column that is missing or a
 // file that cannot be found or opened is shown as an error and answers false.
@@ -37,32 +39,45 @@ QString GetStdField(const QString& line, int position);
 QString NormalizeDateText(const QString& text);
 
 // A described table of the interface folder, read line by line. Lines are trimmed on the left;
-// empty lines and lines with fewer tab-separated fields than the table describes are passed
-// over. Fields of the audit set stand as they are between the tabs; fields of the national set
-// go through GetStdField.
+// empty lines are passed over, and so are lines with fewer tab-separated fields than the table
+// describes, which the tally counts as unreadable. Fields of the audit set stand as they are
+// between the tabs; fields of the national set go through GetStdField.
 class CQoInterfaceTable {
 public:
     enum Layout { FormatIni, Gssm };
 
     // Opens the table with its wanted columns (all required unless required says otherwise);
-    // false after the reader's message.
+    // false after the reader's message. Lines refused are counted in the tally, if given.
     bool Open(Layout layout, const QString& descriptor, const QString& folder, const QString& table,
-              const QStringList& wanted, const QList<bool>& required);
-    // Moves to the next usable line; false at the end.
+              const QStringList& wanted, const QList<bool>& required, CQoImportTally* tally = nullptr);
+    // Moves to the next usable line; false at the end, and when a line is too long to be read
+    // (Failed tells it, after its message).
     bool Next();
+    bool Failed() const { return m_failed; }
 
     // Whether the descriptor describes wanted column i.
     bool Has(int i) const { return i >= 0 && i < m_positions.size() && m_positions.at(i) >= 0; }
     // Wanted column i of the line; empty when it is not described.
     QString Field(int i) const;
-    // Its number, 0 when it is absent or no number.
+    // Its number, 0 when it is absent or no plain finite number (a month, a flag, a count).
     double Number(int i) const;
+    // Its whole part when that fits an int, else 0 (a month, a line number, a count).
+    int Int(int i) const;
+    // Its amount for a column of the data file: true with 0 when it is absent or empty; false
+    // when it is no amount that column holds (ReadImportAmount).
+    bool Amount(int i, double& value) const;
+    bool Quantity(int i, double& value) const;
+    // Counts the current line as refused for the reason.
+    void Refuse(const QString& why);
 
 private:
     Layout m_layout = FormatIni;
+    QString m_table;
     int m_columnCount = 0;
     QList<int> m_positions;
     QString m_line;
     QStringList m_fields;
     std::unique_ptr<CQoStdioFile> m_file;
+    CQoImportTally* m_tally = nullptr;
+    bool m_failed = false;
 };

@@ -3,6 +3,7 @@
 #include "codetables/CQodw.h"
 #include "controls/export/ExcelWorkbook.h"
 #include "exchange/DbfReader.h"
+#include "foundation/util/MessageSink.h"
 #include "foundation/database/QoAccessSource.h"
 #include "foundation/database/QoOdbcSource.h"
 #include "foundation/database/Qodbs.h"
@@ -254,11 +255,16 @@ int CQoDrvData::ReadTable()
 int CQoDrvData::readXBase()
 {
     QString error;
-    if (!ReadDbfTable(m_drv.GetStr(CQoDrv::ColDba), m_rows, m_columns, &error)) {
+    int refused = 0;
+    if (!ReadDbfTable(m_drv.GetStr(CQoDrv::ColDba), m_rows, m_columns, &error, &refused)) {
         m_rows.clear();
         report(error);
         return -1;
     }
+    // Rows whose numbers could not be read are left out, and the operator is told so.
+    if (refused > 0)
+        QoShowMessage(QStringLiteral("文件“%1”中有%2行数据的数值无效，没有读取。").arg(m_drv.GetStr(CQoDrv::ColDba)).arg(refused),
+                      QoMsgKind::Warning);
     SizeColumns();
     return int(m_rows.size());
 }

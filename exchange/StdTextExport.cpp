@@ -1,4 +1,5 @@
 #include "exchange/StdTextExport.h"
+#include "exchange/StdXmlLedgerRows.h"
 
 #include "accounts/CQoPrj.h"
 #include "accounts/CWbt.h"
@@ -11,7 +12,6 @@
 #include "ledger/CCwBill.h"
 #include "shell/AppAccessors.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QHash>
 
@@ -38,12 +38,6 @@ QString quoted(const QString& text)
 QString formatted(const char* format, double value)
 {
     return QString::asprintf(format, value);
-}
-
-QString versionText()
-{
-    const QString version = QCoreApplication::applicationVersion();
-    return version.isEmpty() ? QStringLiteral("1.0") : version;
 }
 
 // Creates the file in the folder in the set's encoding and writes the text with CR LF ends.
@@ -289,7 +283,7 @@ bool ExportStdTextLedgerInfo(CQodbs* db, const QString& folder, int flag, int ye
     const QStringList fields {
         quoted(QStringLiteral("001")), quoted(name + QStringLiteral("会计账簿")), quoted(name),
         quoted(QStringLiteral("002")), quoted(QStringLiteral("未定义")), quoted(QStringLiteral("未定义")),
-        quoted(QStringLiteral("澜启星软件公司")), quoted(versionText() + QStringLiteral("版")),
+        quoted(QStringLiteral("澜启星软件公司")), quoted(GetXmlVersionText() + QStringLiteral("版")),
         quoted(QString::number(year)), quoted(QStringLiteral("人民币")), quoted(accounts.structure()),
     };
     if (!writeFile(folder, QStringLiteral("DZZB.txt"), flag, fields.join(u'\t') + QStringLiteral("\r\n")))
@@ -568,7 +562,7 @@ QString ExportAuditDescriptor(CQodbs* db, int module, int year, const QString& u
         QStringLiteral("启用会计期=") + months.GetMonthDate(year, 1, false),
         QStringLiteral("会计年度=%1").arg(year),
         QStringLiteral("软件名称=澜启星财务软件"),
-        QStringLiteral("软件版本=") + versionText(),
+        QStringLiteral("软件版本=") + GetXmlVersionText(),
         QStringLiteral("帐套号=0001"),
         QStringLiteral("[会计月历]"),
         QStringLiteral("期间数=12"),

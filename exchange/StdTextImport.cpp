@@ -1,3 +1,4 @@
+#include "exchange/ImportChecks.h"
 #include "exchange/ImportRows.h"
 #include "exchange/InterfaceReaders.h"
 #include "exchange/TextImport.h"
@@ -15,7 +16,7 @@ namespace {
 bool openNationalTable(CQoInterfaceTable& table, const CQoImportSource& source, const QString& name, const QStringList& wanted,
                const QList<bool>& required)
 {
-    return table.Open(CQoInterfaceTable::Gssm, source.descriptor, source.folder, name, wanted, required);
+    return table.Open(CQoInterfaceTable::Gssm, source.descriptor, source.folder, name, wanted, required, source.tally);
 }
 
 bool allDigits(const QString& text)
@@ -153,7 +154,7 @@ bool ImportAuxiliaryItems(const CQoImportSource& source, const QString& archive,
             return false;
         ++sequence;
     }
-    return CQoPrj().RebuildParentCodes(source.db, nTab) == 1;
+    return !table.Failed() && CQoPrj().RebuildParentCodes(source.db, nTab) == 1;
 }
 
 bool ImportStdAccounts(const CQoImportSource& source)
@@ -185,9 +186,13 @@ bool ImportStdAccounts(const CQoImportSource& source)
         if (table.Has(Archives)) {
             const QStringList names = table.Field(Archives).split(u'/');
             for (int p = 0; p < names.size(); ++p) {
+                // An empty name names no group: an account without archives has none, even
+                // where a group of the data file has no archive name of its own.
+                if (names.at(p).trimmed().isEmpty())
+                    continue;
                 // The group of that name; its number is the column its items are booked in.
                 for (auto it = groups.cbegin(); it != groups.cend(); ++it) {
-                    if (it->GetStr(CQoPrj::ColNote).trimmed() == names.at(p)) {
+                    if (it->GetStr(CQoPrj::ColNote).trimmed() == names.at(p).trimmed()) {
                         account.SetAuxiliaryMode(it.key(), 1);
                         pairs << QStringLiteral("%1-%2").arg(p).arg(it.key());
                         break;
@@ -199,7 +204,7 @@ bool ImportStdAccounts(const CQoImportSource& source)
         if (!InsertFitted(account, source.db, QoAccountLedger))
             return false;
     }
-    return CQoPrj().RebuildParentCodes(source.db, QoAccountLedger) == 1;
+    return !table.Failed() && CQoPrj().RebuildParentCodes(source.db, QoAccountLedger) == 1;
 }
 
 bool ImportStdBalances(const CQoImportSource& source, int ledgerKind)
@@ -218,18 +223,25 @@ bool ImportStdBalances(const CQoImportSource& source, int ledgerKind)
     const QString book = CCwBill().GetTableName(ledgerKind);
     const QString year = QString::number(source.year);
     while (table.Next()) {
-        if (int(table.Number(Month)) != 1)
+        if (table.Int(Month) != 1)
             continue;
         const QString code = table.Field(Code).left(30);
         const CQoPrj* account = code.isEmpty() ? nullptr : accounts.Find(code);
         if (!account)
             continue;
+        double amount = 0;
+        double quantity = 0;
+        double foreign = 0;
+        if (!table.Amount(Amount, amount) || !table.Quantity(Quantity, quantity) || !table.Amount(Foreign, foreign)) {
+            table.Refuse(ImportBadAmountReason());
+            continue;
+        }
         CCwBill row;
         row.GetStr(CCwBill::ColAccount) = code;
         row.GetLong(CCwBill::ColDirection) = account->GetLong(CQoPrj::ColDirection) == -1 ? -1 : 1;
-        row.GetDouble(CCwBill::ColAmount) = table.Number(Amount);
-        row.GetDouble(CCwBill::ColQuantity) = table.Number(Quantity);
-        row.GetDouble(CCwBill::ColForeign) = table.Number(Foreign);
+        row.GetDouble(CCwBill::ColAmount) = amount;
+        row.GetDouble(CCwBill::ColQuantity) = quantity;
+        row.GetDouble(CCwBill::ColForeign) = foreign;
         if (IsEmptyAmount(row.GetDouble(CCwBill::ColAmount), row.GetDouble(CCwBill::ColQuantity),
                           row.GetDouble(CCwBill::ColForeign)))
             continue;
@@ -259,7 +271,7 @@ bool ImportStdBalances(const CQoImportSource& source, int ledgerKind)
         if (usable && !InsertOpening(row, source.db, ledgerKind))
             return false;
     }
-    return true;
+    return !table.Failed();
 }
 
 bool ImportStdVouchers(const CQoImportSource& source, int ledgerKind)
@@ -293,25 +305,34 @@ bool ImportStdVouchers(const CQoImportSource& source, int ledgerKind)
     if (!accounts.Load(source.db, QoAccountLedger))
         return false;
     ItemTables items(source.db);
-    CQoVoucherWriter writer(source.db, ledgerKind);
-    const QString firstDay = QString::number(source.year) + QStringLiteral("0101");
-    const QString lastDay = QString::number(source.year) + QStringLiteral("1231");
+    CQoVoucherWriter writer(source.db, ledgerKind, source.tally, true);
     int counter = 1;
     for (; table.Next(); counter = counter % 5000 + 1) {
         if (table.Has(Cancelled) && table.Field(Cancelled) == QLatin1String("1"))
             continue;
-        const QString day = NormalizeDateText(table.Field(Date));
-        if (day < firstDay || day > lastDay)
+        QString day;
+        const QString wrongDay = CheckImportDate(table.Field(Date), source.year, &day);
+        if (!wrongDay.isEmpty()) {
+            table.Refuse(wrongDay);
             continue;
+        }
         const QString code = table.Field(Code).left(30);
         const CQoPrj* account = code.isEmpty() ? nullptr : accounts.Find(code);
         if (!account)
             continue;
-        const double credit = table.Number(Credit);
+        double debit = 0;
+        double credit = 0;
+        double foreignDebit = 0;
+        double foreignCredit = 0;
+        double quantity = 0;
+        if (!table.Amount(Debit, debit) || !table.Amount(Credit, credit) || !table.Amount(ForeignDebit, foreignDebit)
+            || !table.Amount(ForeignCredit, foreignCredit) || !table.Quantity(Quantity, quantity)) {
+            table.Refuse(ImportBadAmountReason());
+            continue;
+        }
         const int f = std::fabs(credit) > 0.00001 ? -1 : 1;
-        const double amount = f == 1 ? table.Number(Debit) : credit;
-        const double foreign = table.Number(f == 1 ? ForeignDebit : ForeignCredit);
-        const double quantity = table.Number(Quantity);
+        const double amount = f == 1 ? debit : credit;
+        const double foreign = f == 1 ? foreignDebit : foreignCredit;
         if (IsEmptyAmount(amount, quantity, foreign))
             continue;
         CCwBill row;
@@ -320,14 +341,13 @@ bool ImportStdVouchers(const CQoImportSource& source, int ledgerKind)
         row.GetStr(CCwBill::ColDate) = day;
         row.GetStr(CCwBill::ColMonth) = day.left(6);
         row.GetStr(CCwBill::ColSummary) = table.Field(Summary).left(100);
-        SetVoucherLineValues(row, code, f, amount, quantity, foreign, int(table.Number(Attachments)),
-                             table.Number(Posted) != 0);
+        SetVoucherLineValues(row, code, f, amount, quantity, foreign, table.Int(Attachments), table.Number(Posted) != 0);
         if (table.Has(Items) && !applyGroupValues(row, items, account->GetStr(CQoPrj::ColNote), table.Field(Items)))
             return false;
-        if (!writer.Insert(row, table.Has(Line) ? int(table.Number(Line)) : counter))
+        if (!writer.Insert(row, table.Has(Line) ? table.Int(Line) : counter))
             return false;
     }
-    return writer.Finish();
+    return !table.Failed() && writer.Finish();
 }
 
 int RunTextImportStep(int step, const CQoImportSource& source)

@@ -1,5 +1,6 @@
 #include "exchange/StdXml2004Import.h"
 
+#include "exchange/ImportChecks.h"
 #include "exchange/ImportRows.h"
 #include "exchange/StdXmlReader.h"
 
@@ -17,11 +18,19 @@
 
 namespace {
 
-double valueOf(const CStdXmlNode& element, const QString& field)
+// The amount of the field for the column; false when the text is no amount it holds.
+bool amountOf(const CStdXmlNode& element, const QString& field, double& value,
+              CQoNumericColumn column = kQoAmountColumn)
 {
     const CStdXmlNode* node = element.Child(field);
-    const QString text = node ? node->AllText().trimmed() : QString();
-    return IsNumberText(text, -1, -1) ? StrToDouble(text) : 0;
+    return ReadImportAmount(node ? node->AllText() : QString(), value, column);
+}
+
+// A count or a line number: its whole part when it is a plain number that fits an int, else 0.
+int intOf(const CStdXmlNode& element, const QString& field)
+{
+    double value = 0;
+    return amountOf(element, field, value, {10, 0}) && std::fabs(value) < 2147483647.0 ? int(value) : 0;
 }
 
 QString textOf(const CStdXmlNode& element, const QString& field)
@@ -32,10 +41,11 @@ QString textOf(const CStdXmlNode& element, const QString& field)
 
 class National2004Import {
 public:
-    National2004Import(CQodbs* db, int year)
+    National2004Import(CQodbs* db, int year, CQoImportTally* tally)
         : m_db(db)
         , m_year(year)
         , m_codes(db)
+        , m_tally(tally)
     {
     }
 
@@ -156,9 +166,12 @@ private:
             // Each element's amounts are its own: one it lacks counts as 0.
             CCwBill row;
             row.GetStr(CCwBill::ColAccount) = code;
-            row.GetDouble(CCwBill::ColAmount) = valueOf(e, QStringLiteral("期初余额"));
-            row.GetDouble(CCwBill::ColQuantity) = valueOf(e, QStringLiteral("期初数量"));
-            row.GetDouble(CCwBill::ColForeign) = valueOf(e, QStringLiteral("期初外币余额"));
+            if (!amountOf(e, QStringLiteral("期初余额"), row.GetDouble(CCwBill::ColAmount))
+                || !amountOf(e, QStringLiteral("期初数量"), row.GetDouble(CCwBill::ColQuantity), kQoQuantityColumn)
+                || !amountOf(e, QStringLiteral("期初外币余额"), row.GetDouble(CCwBill::ColForeign))) {
+                skip(e.name, ImportBadAmountReason());
+                continue;
+            }
             if (row.IsZeroAmount())
                 continue;
             const QList<int> groups = m_accountGroups.value(code);
@@ -190,7 +203,7 @@ private:
 
     bool importVouchers(const CStdXmlNode& root)
     {
-        CQoVoucherWriter writer(m_db, QoLedgerBook1);
+        CQoVoucherWriter writer(m_db, QoLedgerBook1, m_tally);
         int line = 1;
         for (const CStdXmlNode& e : root.children) {
             if (e.name != QStringLiteral("记账凭证"))
@@ -199,8 +212,17 @@ private:
             if (cancelled.compare(QStringLiteral("true"), Qt::CaseInsensitive) == 0 || cancelled.toInt() == 1)
                 continue;
             CCwBill row;
-            const double debit = valueOf(e, QStringLiteral("借方金额"));
-            const double credit = valueOf(e, QStringLiteral("贷方金额"));
+            double debit = 0;
+            double credit = 0;
+            double foreign[2] = {};
+            double quantity = 0;
+            if (!amountOf(e, QStringLiteral("借方金额"), debit) || !amountOf(e, QStringLiteral("贷方金额"), credit)
+                || !amountOf(e, QStringLiteral("借方外币金额"), foreign[0])
+                || !amountOf(e, QStringLiteral("贷方外币金额"), foreign[1])
+                || !amountOf(e, QStringLiteral("数量"), quantity, kQoQuantityColumn)) {
+                skip(e.name, ImportBadAmountReason());
+                continue;
+            }
             int f = 1;
             if (std::fabs(debit) >= .001) {
                 row.GetDouble(CCwBill::ColAmount) = debit;
@@ -208,18 +230,21 @@ private:
                 row.GetDouble(CCwBill::ColAmount) = credit;
                 f = -1;
             }
-            for (const QString& field : {QStringLiteral("借方外币金额"), QStringLiteral("贷方外币金额")}) {
-                const double foreign = valueOf(e, field);
-                if (std::fabs(foreign) >= .001)
-                    row.GetDouble(CCwBill::ColForeign) = foreign;
+            for (const double value : foreign) {
+                if (std::fabs(value) >= .001)
+                    row.GetDouble(CCwBill::ColForeign) = value;
             }
-            row.GetDouble(CCwBill::ColQuantity) = valueOf(e, QStringLiteral("数量"));
+            row.GetDouble(CCwBill::ColQuantity) = quantity;
             if (row.IsZeroAmount())
                 continue;
-            const QString date = textOf(e, QStringLiteral("凭证日期"));
-            const QString code = textOf(e, QStringLiteral("科目编号"));
-            if (date.left(4) != QString::number(m_year))
+            // A voucher dated outside the year, or on no day at all, is told, not taken.
+            QString date;
+            const QString wrongDay = CheckImportDate(textOf(e, QStringLiteral("凭证日期")), m_year, &date);
+            if (!wrongDay.isEmpty()) {
+                skip(e.name, wrongDay);
                 continue;
+            }
+            const QString code = textOf(e, QStringLiteral("科目编号"));
             if (!writer.SetNumber(row, textOf(e, QStringLiteral("凭证种类")).left(6),
                                   ZeroPadText(textOf(e, QStringLiteral("凭证编号")), 4)))
                 return false;
@@ -228,14 +253,14 @@ private:
             row.GetStr(CCwBill::ColSummary) = textOf(e, QStringLiteral("摘要"));
             row.GetStr(CCwBill::ColDocument) = textOf(e, QStringLiteral("票据号"));
             SetVoucherLineValues(row, code, f, row.GetDouble(CCwBill::ColAmount), row.GetDouble(CCwBill::ColQuantity),
-                                 row.GetDouble(CCwBill::ColForeign), int(valueOf(e, QStringLiteral("附件数"))), false);
+                                 row.GetDouble(CCwBill::ColForeign), intOf(e, QStringLiteral("附件数")), false);
             row.GetStr(CCwBill::ColMaker) = operatorCode(textOf(e, QStringLiteral("制单人员")));
             row.GetStr(CCwBill::ColReviewer) = operatorCode(textOf(e, QStringLiteral("审核人员")));
             row.GetStr(CCwBill::ColCashier) = operatorCode(textOf(e, QStringLiteral("出纳人员")));
             const auto groups = m_accountGroups.constFind(code);
             if (groups != m_accountGroups.cend() && !groups->isEmpty())
                 applyItems(row, *groups, textOf(e, QStringLiteral("辅助核算组")));
-            const int given = int(valueOf(e, QStringLiteral("行号")));
+            const int given = intOf(e, QStringLiteral("行号"));
             if (given > 0)
                 line = given;
             if (!writer.Insert(row, line++))
@@ -244,9 +269,16 @@ private:
         return writer.Finish();
     }
 
+    void skip(const QString& element, const QString& why)
+    {
+        if (m_tally)
+            m_tally->Skip(element, why);
+    }
+
     CQodbs* m_db;
     int m_year;
     CQoNewCodes m_codes;
+    CQoImportTally* m_tally;
     QStringList m_groupNames; // in the order the accounts name them
     QHash<QString, QList<int>> m_accountGroups;
     CQoImportedCodes m_accounts;
@@ -255,10 +287,10 @@ private:
 
 } // namespace
 
-bool ImportStdXml2004(CQodbs* db, int year, const QString& path)
+bool ImportStdXml2004(CQodbs* db, int year, const QString& path, CQoImportTally* tally)
 {
     if (!db)
         return false;
-    National2004Import run(db, year);
+    National2004Import run(db, year, tally);
     return run.Run(path);
 }

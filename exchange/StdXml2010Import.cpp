@@ -1,5 +1,6 @@
 #include "exchange/StdXml2010Import.h"
 
+#include "exchange/ImportChecks.h"
 #include "exchange/ImportRows.h"
 #include "exchange/StdXmlReader.h"
 
@@ -25,10 +26,10 @@ namespace {
 
 constexpr int kFixedGroups = 4;
 
-double numberOf(const CStdXmlElement& e, const QString& field)
+// The amount of the field for the column; false when the text is no amount it holds.
+bool amountIn(const CStdXmlElement& e, const QString& field, double& value, CQoNumericColumn column = kQoAmountColumn)
 {
-    const QString text = e.Field(field);
-    return IsNumberText(text, -1, -1) ? StrToDouble(text) : 0;
+    return ReadImportAmount(e.Field(field), value, column);
 }
 
 struct Group {
@@ -58,12 +59,20 @@ public:
     bool Run(const QString& path, QString& report)
     {
         QString why;
+        const QString ledgerPath = GetAuditXmlLedgerPath(path);
+        // The ledger beside the archive is a file of the folder, never one a link leads to.
+        if (QFileInfo(ledgerPath).isSymLink())
+            return fail(QStringLiteral("找不到“%1”").arg(QDir::toNativeSeparators(ledgerPath)));
         if (!ReadStdXmlFile(path, QStringLiteral("公共档案"), m_archive, why)
-            || !ReadStdXmlFile(GetAuditXmlLedgerPath(path), QStringLiteral("总账"), m_ledger, why))
+            || !ReadStdXmlFile(ledgerPath, QStringLiteral("总账"), m_ledger, why))
             return fail(why);
-        return importMonths() && importVoucherClasses() && importCurrencies() && importFixedItems()
-               && buildGroups(report) && importAccounts() && importArchiveValues() && importBalances()
-               && importVouchers() && importOperators();
+        const bool done = importMonths() && importVoucherClasses() && importCurrencies() && importFixedItems()
+                          && buildGroups(report) && importAccounts() && importArchiveValues() && importBalances()
+                          && importVouchers() && importOperators();
+        const QString passedOver = m_tally.Report();
+        if (done && !passedOver.isEmpty())
+            report += (report.isEmpty() ? QString() : QStringLiteral("\n")) + passedOver;
+        return done;
     }
 
 private:
@@ -316,9 +325,14 @@ private:
 
     bool importAccounts()
     {
+        int n = 0;
         for (const CStdXmlElement& e : named(m_ledger, QStringLiteral("会计科目"))) {
+            ++n;
             const QString code = e.Field(QStringLiteral("科目编号"));
-            if (code.isEmpty() || !insertAccount(e, code))
+            // The chart is the frame of every other row: one account it cannot place stops it.
+            if (code.isEmpty())
+                return fail(QStringLiteral("总账文件中第%1个会计科目没有科目编号，不能导入！").arg(n));
+            if (!insertAccount(e, code))
                 return false;
         }
         return CQoPrj().RebuildParentCodes(m_db, QoAccountLedger) == 1 && m_accounts.Load(m_db, QoAccountLedger);
@@ -448,12 +462,17 @@ private:
                 if (e.Has(QString::fromUtf8(field)))
                     f = e.Field(QString::fromUtf8(field)) == QStringLiteral("贷") ? -1 : 1;
             }
-            const auto either = [&](const char* a, const char* b) {
-                return e.Has(QString::fromUtf8(b)) ? numberOf(e, QString::fromUtf8(b)) : numberOf(e, QString::fromUtf8(a));
+            const auto either = [&](const char* a, const char* b, double& value) {
+                return amountIn(e, QString::fromUtf8(e.Has(QString::fromUtf8(b)) ? b : a), value);
             };
-            const double quantity = numberOf(e, QStringLiteral("期初数量"));
-            const double foreign = either("期初原币金额", "期初原币余额");
-            const double amount = either("期初本币金额", "期初本币余额");
+            double quantity = 0;
+            double foreign = 0;
+            double amount = 0;
+            if (!amountIn(e, QStringLiteral("期初数量"), quantity, kQoQuantityColumn)
+                || !either("期初原币金额", "期初原币余额", foreign) || !either("期初本币金额", "期初本币余额", amount)) {
+                m_tally.Skip(e.name, ImportBadAmountReason());
+                continue;
+            }
             if (std::fabs(amount) + std::fabs(quantity) + std::fabs(foreign) < 1e-7)
                 continue;
             CCwBill row;
@@ -484,7 +503,7 @@ private:
 
     bool importVouchers()
     {
-        CQoVoucherWriter writer(m_db, QoLedgerBook1);
+        CQoVoucherWriter writer(m_db, QoLedgerBook1, &m_tally);
         QHash<QString, int> assigned[12];
         int counters[12] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
         int line = 1;
@@ -512,10 +531,16 @@ private:
                     seen.insert(number, counters[period - 1]++);
                 number = QString::number(seen.value(number));
             }
-            double debit[3] = {numberOf(e, QStringLiteral("借方数量")), numberOf(e, QStringLiteral("借方原币金额")),
-                               numberOf(e, QStringLiteral("借方本币金额"))};
-            double credit[3] = {numberOf(e, QStringLiteral("贷方数量")), numberOf(e, QStringLiteral("贷方原币金额")),
-                                numberOf(e, QStringLiteral("贷方本币金额"))};
+            double debit[3] = {};
+            double credit[3] = {};
+            if (!amountIn(e, QStringLiteral("借方数量"), debit[0], kQoQuantityColumn)
+                || !amountIn(e, QStringLiteral("借方原币金额"), debit[1]) || !amountIn(e, QStringLiteral("借方本币金额"), debit[2])
+                || !amountIn(e, QStringLiteral("贷方数量"), credit[0], kQoQuantityColumn)
+                || !amountIn(e, QStringLiteral("贷方原币金额"), credit[1])
+                || !amountIn(e, QStringLiteral("贷方本币金额"), credit[2])) {
+                m_tally.Skip(e.name, ImportBadAmountReason());
+                continue;
+            }
             int f = 1;
             const double* taken = debit;
             if (std::fabs(debit[0]) + std::fabs(debit[1]) + std::fabs(debit[2]) < 1e-7) {
@@ -524,15 +549,23 @@ private:
             }
             if (std::fabs(taken[0]) + std::fabs(taken[1]) + std::fabs(taken[2]) < 1e-7)
                 continue;
+            // A voucher's day is one of the year.
+            QString day;
+            const QString wrongDay = CheckImportDate(e.Field(QStringLiteral("记账凭证日期")), m_year, &day);
+            if (!wrongDay.isEmpty()) {
+                m_tally.Skip(e.name, wrongDay);
+                continue;
+            }
             CCwBill row;
             if (!writer.SetNumber(row, letters.trimmed().left(6), ZeroPadText(number, 4)))
                 return false;
             const QString month = QString::number(m_year) + ZeroPadText(QString::number(period), 2);
-            row.GetStr(CCwBill::ColDate) = e.Field(QStringLiteral("记账凭证日期"));
+            row.GetStr(CCwBill::ColDate) = day;
             row.GetStr(CCwBill::ColMonth) = month;
             row.GetStr(CCwBill::ColSummary) = summary;
-            SetVoucherLineValues(row, code, f, taken[2], taken[0], taken[1],
-                                 int(numberOf(e, QStringLiteral("附件数"))), false);
+            double attachments = 0;
+            amountIn(e, QStringLiteral("附件数"), attachments, {9, 0});
+            SetVoucherLineValues(row, code, f, taken[2], taken[0], taken[1], int(attachments), false);
             row.GetStr(CCwBill::ColMaker) = operatorCode(e.Field(QStringLiteral("制单人")));
             row.GetStr(CCwBill::ColReviewer) = operatorCode(e.Field(QStringLiteral("审核人")));
             readItemCodes(row, e, code);
@@ -557,6 +590,7 @@ private:
     QSet<QString> m_accountCodes;
     CQoImportedCodes m_accounts;
     QStringList m_operators;
+    CQoImportTally m_tally;
 };
 
 } // namespace

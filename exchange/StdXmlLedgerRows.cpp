@@ -4,6 +4,7 @@
 #include "foundation/database/RecordSql.h"
 #include "foundation/database/SqlConditions.h"
 #include "ledger/CCwBill.h"
+#include "shell/AppAccessors.h"
 #include "shell/Opr.h"
 
 #include <QCoreApplication>
@@ -173,6 +174,9 @@ QString FormatXmlNumber(double value)
 
 QString GetXmlVersionText()
 {
-    const QString version = QCoreApplication::applicationVersion();
-    return version.isEmpty() ? QStringLiteral("1.0") : version;
+    QString version;
+    GetFullVersionCode(version);
+    if (version.isEmpty())
+        version = QCoreApplication::applicationVersion();
+    return version;
 }

@@ -70,7 +70,7 @@ private:
     QHash<QString, QString> m_names;
 };
 
-// The program's version as the files name it.
+// The program's version as the files name it: the version its data files carry ("A8.0.15").
 QString GetXmlVersionText();
 
 // The value as written for amounts, quantities, rates and prices: six decimals.

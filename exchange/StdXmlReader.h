@@ -17,12 +17,20 @@ struct CStdXmlNode {
     QString AllText() const;
 };
 
+// The deepest nesting of elements a file may have; the interface files need a handful.
+constexpr int kStdXmlMaxDepth = 256;
+
 // Reads the whole file; its root element must be of the name given (without prefix; empty:
-// any name). false
-// with "载入“%s”失败" (a file that cannot be read or is no well-formed XML) or "找不到“%s”"
-// (another root) in error. Namespaces are ignored, and external entities and DTDs are never
-// loaded.
+// any name). false with "载入“%s”失败" and where and why (a file too large, nested deeper
+// than kStdXmlMaxDepth, cut short or no well-formed XML) or "找不到“%s”" (another root) in
+// error. Namespaces are ignored, and external entities and DTDs are never loaded.
 bool ReadStdXmlTree(const QString& path, const QString& root, CStdXmlNode& out, QString& error);
+
+class QXmlStreamReader;
+// The text of the element the reader has just started and of every element under it, read up
+// to its end; false (the reader left where it stopped) when it nests deeper than
+// kStdXmlMaxDepth or the file breaks off.
+bool ReadStdXmlElementText(QXmlStreamReader& xml, QString& text);
 
 // One element under the root with the elements under it as fields, each its name and all its
 // text, in document order.

@@ -3,20 +3,24 @@
 #include <QString>
 
 class CQodbs;
+class CQoImportTally;
 class CQords;
 
 // The importers of the standard interface text files into a data file: the audit set described
 // by "Format.ini" and the national set described by "GSSM.TXT". Each reads its tables from the
 // interface folder through the descriptor and writes into the connection it is given, the
 // accounts into account table type 1 and the ledger rows into the ledger kind (1 unless given).
-// Rows that cannot be used are passed over without a word. false when a table cannot be found
-// or opened (the reader has shown why) or when a row cannot be written (the connection's last
-// error says why); the caller runs them in one transaction and undoes it then.
+// Rows the rules pass over (another month, nothing in them) go without a word; lines that
+// cannot be read or hold no usable amount or date, and vouchers that do not balance once
+// their lines are in, are left out and counted in the tally. false when a table cannot be
+// found or read (the reader has shown why) or when a row cannot be written (the connection's
+// last error says why); the caller runs them in one transaction and undoes it then.
 struct CQoImportSource {
     CQodbs* db = nullptr;
     QString folder;     // the interface folder
     QString descriptor; // the descriptor's text, lines joined with "\n"
     int year = 0;       // the ledger's year
+    CQoImportTally* tally = nullptr;
 };
 
 // ---- The audit set ("Format.ini") ----

@@ -1,4 +1,6 @@
 #include "importers/AccessImporters.h"
+
+#include "exchange/ImportChecks.h"
 #include "importers/ConversionSteps.h"
 #include "importers/CwChg.h"
 
@@ -104,7 +106,7 @@ void CCwChg::ProbeA9(const QString& folder)
         src.Close();
         if (first < 1900 || first > 9999 || last < first || last > 9999)
             return;
-        for (int year = first; year <= last; ++year) {
+        for (const int year : SourceYearRange(first, last, first)) {
             set.Years << year;
             set.Files << path;
         }

@@ -1,4 +1,6 @@
 #include "importers/AccessImporters.h"
+
+#include "exchange/ImportChecks.h"
 #include "importers/ConversionSteps.h"
 #include "importers/CwChg.h"
 #include "importers/ServerSourceSteps.h"
@@ -114,7 +116,7 @@ void CCwChg::ProbeChangjieTplus()
             last = first;
         // A first year that is no year lists none, rather than every year from 0 on.
         if (first >= 1900 && first <= 9999) {
-            for (int year = first; year <= last; ++year) {
+            for (const int year : SourceYearRange(first, last, first)) {
                 set.Files << database;
                 set.Years << year;
             }

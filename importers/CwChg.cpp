@@ -1,5 +1,7 @@
 #include "importers/CwChg.h"
 
+#include "exchange/ImportChecks.h"
+
 #include "foundation/database/Qodbs.h"
 #include "shell/AppAccessors.h"
 #include "shell/QoApp.h"
@@ -21,23 +23,22 @@ void CCwChg::ProbeSources(int kind, const QString& dataSource, CQodbs* connectio
         ProbeJinsuanpan(dataSource);
         ProbeA9(dataSource);
     } else if (kind == 1) {
-        if (connection != nullptr && connection->IsOpen())
-            ProbeYongyouU8Sql();
         if (connection != nullptr && connection->IsOpen()) {
+            ProbeYongyouR9();
+            ProbeYongyouU8Sql();
+            ProbeJindieK3();
             ProbeSuda();
             ProbeSuda3x();
             ProbeLsconf();
+            ProbeChangjieTplus();
+            ProbePiaojutong();
             ProbeXinzhongda();
             ProbeNongyou();
-            ProbeXinzhongdaYinse();
             ProbeNanjixing();
             ProbeGuanjiapo();
             ProbeZhengdong();
-            ProbeYongyouR9();
-            ProbePiaojutong();
             ProbeTongbuyuanfang();
-            ProbeJindieK3();
-            ProbeChangjieTplus();
+            ProbeXinzhongdaYinse();
         }
     } else if (kind == QoDbOracle) {
         if (connection != nullptr && connection->IsOpen())
@@ -122,20 +123,24 @@ void CCwChg::ProbeJindieKisFile(const QString& path)
         src.Close();
         return;
     }
+    // The years run from the set-up year as far as the periods used reach, but no further
+    // than a source's years may: a stray period number lists no years of its own.
     int lastPeriod = 1;
     for (const char* table : {"TRBankJnl", "TRBankJnlBal", "GlVch", "GLBal"}) {
         const QString name = QString::fromLatin1(table);
         if (src.TableOrColumnExists(name + QStringLiteral(":FPeriod")) == 0)
             continue;
         int period = 0;
-        if (src.QueryInt(QStringLiteral("max(FPeriod) FROM ") + name + QStringLiteral(" Where FPeriod>0"), period) > 0)
+        if (src.QueryInt(QStringLiteral("max(FPeriod) FROM %1 Where FPeriod>0 And FPeriod<=%2")
+                             .arg(name)
+                             .arg(LastSourcePeriod(firstYear)),
+                         period)
+            > 0)
             lastPeriod = qMax(lastPeriod, period);
     }
     src.Close();
-    // A stray period number never lists years past 9999.
-    const int years = qMin((lastPeriod - 1) / 12 + 1, 9999 - firstYear + 1);
-    for (int i = 0; i < years; ++i) {
-        set.Years << firstYear + i;
+    for (const int year : SourceYearRange(firstYear, firstYear + (lastPeriod - 1) / 12, firstYear)) {
+        set.Years << year;
         set.Files << path;
     }
     set.MergeIntoList(FoundSets);

@@ -1,4 +1,6 @@
 #include "importers/AccessImporters.h"
+
+#include "exchange/ImportChecks.h"
 #include "importers/ConversionSteps.h"
 #include "importers/CwChg.h"
 #include "importers/ServerSourceSteps.h"
@@ -61,7 +63,7 @@ void CCwChg::ProbeGuanjiapo()
             set.UnitName = row.value(1).toString().trimmed();
             if (set.UnitName.isEmpty())
                 set.UnitName = database + u'_' + branch;
-            for (int year = first; year <= last; ++year) {
+            for (const int year : SourceYearRange(first, last, first)) {
                 set.Years << year;
                 set.Files << database;
             }

@@ -1,4 +1,6 @@
 #include "importers/AccessImporters.h"
+
+#include "exchange/ImportChecks.h"
 #include "importers/ConversionSteps.h"
 #include "importers/CwChg.h"
 #include "importers/ServerSourceSteps.h"
@@ -94,7 +96,7 @@ void CCwChg::ProbeJindieK3()
             if (year > last && year <= 9999)
                 last = year;
         }
-        for (int year = first; year <= last; ++year) {
+        for (const int year : SourceYearRange(first, last, first)) {
             set.Files << database;
             set.Years << year;
         }

@@ -1,5 +1,7 @@
 #include "importers/CwChg.h"
 
+#include "exchange/ImportChecks.h"
+
 #include "importers/ConversionSteps.h"
 
 #include "accounts/CCwPrj.h"
@@ -461,6 +463,25 @@ bool CCwChg::ConvertJindieKis(CQodbs* source, CQodbs* target, int year, QStringL
     const int offset = year - firstYear;
     const int first = 12 * offset + 1;
     const int last = 12 * offset + 12;
+
+    // Lines whose period lies in no year the set may list are listed once, with its set-up year.
+    if (year == firstYear) {
+        const qint64 lastPeriod = LastSourcePeriod(firstYear);
+        for (const char* table : {"GlVch", "GLBal", "TRBankJnl", "TRBankJnlBal"}) {
+            const QString name = QString::fromLatin1(table);
+            int outside = 0;
+            if (kisHasTable(source, name)
+                && source->QueryInt(QStringLiteral("Count(*) From %1 Where FPeriod<1 Or FPeriod>%2").arg(name).arg(lastPeriod),
+                                    outside)
+                       > 0
+                && outside > 0)
+                passedOver << QStringLiteral("%1：%2行的会计期间不在%3年至%4年内，未转换")
+                                  .arg(name)
+                                  .arg(outside)
+                                  .arg(firstYear)
+                                  .arg(firstYear + (lastPeriod - 1) / 12);
+        }
+    }
 
     // 1: the unit's name.
     if (!WriteConvertedUnitName(target, source->GetText(QStringLiteral("max(FCompany) From GLPref")),

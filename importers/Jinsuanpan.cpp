@@ -1,4 +1,6 @@
 #include "importers/AccessImporters.h"
+
+#include "exchange/ImportChecks.h"
 #include "importers/ConversionSteps.h"
 #include "importers/CwChg.h"
 
@@ -40,7 +42,8 @@ void CCwChg::ProbeJinsuanpan(const QString& folder)
         QList<int> years;
         for (const QVariantList& row : std::as_const(rows)) {
             const int year = row.value(0).toString().trimmed().toInt();
-            if (year >= 1900 && year <= 9999 && !years.contains(year))
+            // A year the set-up cannot reach is a stray value of a damaged row, not a year.
+            if (CheckSourceYear(year, start) && !years.contains(year))
                 years << year;
         }
         if (!years.contains(start))

@@ -1,4 +1,6 @@
 #include "importers/AccessImporters.h"
+
+#include "exchange/ImportChecks.h"
 #include "importers/ConversionSteps.h"
 #include "importers/CwChg.h"
 
@@ -135,7 +137,7 @@ void CCwChg::ProbeLsconf()
             if (first < 1900 || last > 9999 || first > last) {
                 usable = false;
             } else {
-                for (int year = first; year <= last; ++year)
+                for (const int year : SourceYearRange(first, last, first))
                     lcAddYear(set, database, year);
                 src.GetTableNames(tables);
                 for (const QString& table : std::as_const(tables))

@@ -1,4 +1,6 @@
 #include "importers/AccessImporters.h"
+
+#include "exchange/ImportChecks.h"
 #include "importers/ConversionSteps.h"
 #include "importers/CwChg.h"
 #include "importers/ServerSourceSteps.h"
@@ -38,7 +40,9 @@ void CCwChg::ProbeNanjixing()
             set.UnitName = row.value(1).toString().trimmed();
             if (set.UnitName.isEmpty())
                 set.UnitName = database + u'_' + unit;
-            for (int year = qMax(first, SourceDateYear(row.value(2))); year <= last; ++year) {
+            // From the year the unit's books were set up, as far as a source's years may reach.
+            const int setup = qMax(first, SourceDateYear(row.value(2)));
+            for (const int year : SourceYearRange(setup, last, setup)) {
                 set.Years << year;
                 set.Files << database;
             }

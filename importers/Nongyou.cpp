@@ -1,4 +1,6 @@
 #include "importers/AccessImporters.h"
+
+#include "exchange/ImportChecks.h"
 #include "importers/ConversionSteps.h"
 #include "importers/CwChg.h"
 
@@ -91,7 +93,7 @@ void CCwChg::ProbeNongyou()
             const int last = nongyouYear(row.value(3));
             if (first == 0 || last == 0 || set.UnitCode.isEmpty())
                 continue;
-            for (int y = first; y <= last; ++y) {
+            for (const int y : SourceYearRange(first, last, first)) {
                 set.Years << y;
                 set.Files << database;
             }

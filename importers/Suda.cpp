@@ -1,4 +1,6 @@
 #include "importers/AccessImporters.h"
+
+#include "exchange/ImportChecks.h"
 #include "importers/ConversionSteps.h"
 #include "importers/CwChg.h"
 
@@ -108,7 +110,7 @@ void sudaProbeDatabases(CCwChg& run, const SudaLayout& layout)
             continue;
         if (first > last)
             std::swap(first, last);
-        for (int year = first; year <= last; ++year) {
+        for (const int year : SourceYearRange(first, last, first)) {
             set.Files << database;
             set.Years << year;
         }

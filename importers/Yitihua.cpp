@@ -1,4 +1,6 @@
 #include "importers/AccessImporters.h"
+
+#include "exchange/ImportChecks.h"
 #include "importers/ConversionSteps.h"
 #include "importers/CwChg.h"
 
@@ -176,7 +178,7 @@ void CCwChg::ProbeYitihua()
         const int last = int(SourceNumber(rows.first().value(1)));
         if (first < 1900 || last > 9999 || first > last)
             continue;
-        for (int y = first; y <= last; ++y) {
+        for (const int y : SourceYearRange(first, last, first)) {
             set.Years << y;
             set.Files << schema;
         }

@@ -1,4 +1,6 @@
 #include "importers/AccessImporters.h"
+
+#include "exchange/ImportChecks.h"
 #include "importers/ConversionSteps.h"
 #include "importers/CwChg.h"
 #include "importers/ServerSourceSteps.h"
@@ -38,7 +40,7 @@ void CCwChg::ProbeZhengdong()
             set.UnitName = rows.first().value(0).toString().trimmed();
         if (set.UnitName.isEmpty())
             set.UnitName = database;
-        for (int year = first; year <= last; ++year) {
+        for (const int year : SourceYearRange(first, last, first)) {
             set.Years << year;
             set.Files << database;
         }

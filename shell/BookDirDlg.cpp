@@ -1,4 +1,5 @@
 #include "shell/BookDirDlg.h"
+#include "shell/DataFileInUse.h"
 
 #include "controls/app/CtrlIds.h"
 #include "controls/dialogs/CQoEdit.h"
@@ -685,7 +686,21 @@ int CBookDirDlg::CheckAndAccept()
         refuse(fileField, text.isEmpty() ? QStringLiteral("有错误") : text, int(QoMsgKind::Error));
         return 0;
     }
-    if (QoAskQuestion(db->GetLastError(), QoMsgYesNoCancel) != QoAnswerYes || !upgradeDataFile(version, build)) {
+    if (QoAskQuestion(db->GetLastError(), QoMsgYesNoCancel) != QoAnswerYes) {
+        closeConnection();
+        fileField->setFocus();
+        return 0;
+    }
+    // The tables change only while no other program has the data file.
+    closeConnection();
+    const QString inUse = DataFileInUseReason(m_kind, name, info, QStringLiteral("升级"));
+    if (!inUse.isEmpty()) {
+        refuse(fileField, inUse, int(QoMsgKind::Error));
+        return 0;
+    }
+    if (!db->Open(name, info))
+        return refuseDataFile();
+    if (!upgradeDataFile(version, build)) {
         closeConnection();
         fileField->setFocus();
         return 0;
@@ -890,7 +905,9 @@ void CBookDirDlg::OnConvert()
         CQoShowErrors quiet(&test, false);
         if (!test.Open(QString::fromLatin1(kQoMaintenanceDb), request.info)) {
             wait.Hide();
-            ShowServerFailure(QStringLiteral("无法连接到此数据源！\n") + test.GetLastError());
+            // The operator learns which server was tried and where one is set up.
+            const QString server = request.info.server.isEmpty() ? QStringLiteral("(local)") : request.info.server;
+            ShowServerFailure(QStringLiteral("无法连接到数据库服务器“%1”！\n").arg(server) + test.GetLastError());
             return;
         }
     } else {
@@ -993,6 +1010,13 @@ void CBookDirDlg::DeleteSelected()
     QString server;
     if (!GetDataFileChoice(name, server)) {
         refuse(m_tree, QStringLiteral("未选择年度数据文件！"), int(QoMsgKind::Error));
+        return;
+    }
+    // Neither the data file the program is logged into nor one another program holds goes.
+    const QString inUse = DataFileInUseReason(m_kind, name, m_kind == QoDbServer ? ServerConnInfo(server) : CQoConnInfo(QoDbLocal),
+                                              QStringLiteral("删除"));
+    if (!inUse.isEmpty()) {
+        refuse(m_tree, inUse, int(QoMsgKind::Error));
         return;
     }
     QWidget* oprField = m_rec.loginMode == 0 ? static_cast<QWidget*>(m_oprCombo) : m_oprEdit;

@@ -232,6 +232,11 @@ public:
     void AddDataType(std::unique_ptr<CQoDataType> type);
 
     CSysTab& SysTab() { return m_sysTab; }
+    // The data file the program is logged into (its kind, name and server), also while a
+    // re-login has its connection closed; the kind is -1 before the first login.
+    int LoggedInKind() const { return m_loggedInKind; }
+    QString LoggedInDataFile() const { return m_loggedInFile; }
+    QString LoggedInServer() const { return m_loggedInServer; }
     CQoDlgPosStore& DlgPosStore() { return m_dlgPos; }
     QList<CQoThread>& Tasks() { return m_tasks; }
     CQoMainFrm* MainFrame() const { return m_mainFrame; }
@@ -252,8 +257,8 @@ protected:
     virtual CQoMainFrm* CreateMainFrame();
     // What the login sends the main window (the commands of a newly made data file).
     virtual void SendMainWindowCommand(int commandId);
-    // A re-login whose data file cannot be opened again ends the process at once, since the
-    // previous connection is already gone.
+    // A re-login whose data file cannot be opened again, and after which no other data file
+    // was chosen, ends the program (the operator has been told why).
     virtual void EndProcessAfterFailedReopen();
     // A client whose newer program is waiting for the updater ends at once.
     virtual void EndProcessForUpdate();
@@ -287,6 +292,9 @@ private:
     IncomeTaxDialog m_incomeTaxDialog;
     // The connection of the open data file when the login dialog brought none.
     std::shared_ptr<CQodbs> m_loginDb;
+    int m_loggedInKind = -1;
+    QString m_loggedInFile;
+    QString m_loggedInServer;
     int m_cacheGeneration = 0;
 };
 

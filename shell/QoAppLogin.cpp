@@ -7,6 +7,7 @@
 #include "foundation/database/Qodbs.h"
 #include "foundation/database/SysCsTab.h"
 #include "foundation/util/AppRegPath.h"
+#include "foundation/util/MessageSink.h"
 #include "foundation/util/QoRegKey.h"
 #include "shell/AppAccessors.h"
 #include "shell/QoDTTree.h"
@@ -91,7 +92,8 @@ void CQoApp::SendMainWindowCommand(int commandId)
 
 void CQoApp::EndProcessAfterFailedReopen()
 {
-    std::_Exit(0);
+    // The event loop ends and the program closes as it always does, its settings kept.
+    QCoreApplication::exit(0);
 }
 
 void CQoApp::EndProcessForUpdate()
@@ -211,10 +213,23 @@ bool CQoApp::Login(const QString& file)
     CQodbs* db = m_sysTab.db;
     if (!db->Open(m_sysTab.dataFile, connInfoOf(m_sysTab, db))) {
         db->ShowLastError();
-        if (mode == 0)
+        if (mode == 0) {
+            // The data file the program was logged into is gone: the operator may choose
+            // another one, and the program ends only when he does not, saying so.
+            m_loggedInKind = -1;
+            m_loggedInFile.clear();
+            m_loggedInServer.clear();
+            wait.reset();
+            if (Login(QString()))
+                return true;
+            QoShowMessage(QStringLiteral("没有登录任何数据文件，程序将退出。"), QoMsgKind::Error);
             EndProcessAfterFailedReopen();
+        }
         return false;
     }
+    m_loggedInKind = m_sysTab.dbKind;
+    m_loggedInFile = m_sysTab.dataFile;
+    m_loggedInServer = m_sysTab.server;
     SetQoDb(db);
     ResetLocalServerCache();
     RunProgramUpdate(db);

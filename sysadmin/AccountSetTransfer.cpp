@@ -11,6 +11,7 @@
 #include "shell/AppAccessors.h"
 #include "shell/BookDirHooks.h"
 #include "shell/BookDirNames.h"
+#include "shell/DataFileInUse.h"
 #include "shell/DataFileNames.h"
 #include "shell/Opr.h"
 #include "shell/QoApp.h"
@@ -182,6 +183,10 @@ int ConvertAccountSet(const CAccountSetTransfer& transfer, QString* created)
             return stop(result.refusal);
         if (place.exists)
             return stop(QStringLiteral("下列数据文件已存在：\n%1！").arg(place.finalName));
+        // A file somebody works in would be copied half old, half new.
+        const QString inUse = DataFileInUseReason(source.kind, source.YearFile(year), source.info, QStringLiteral("转换"));
+        if (!inUse.isEmpty())
+            return stop(inUse);
         CQodbs from;
         if (!openYear(from, source, year, true))
             return stop(QStringLiteral("打开源数据文件“%1” 失败！").arg(source.YearFile(year)) + u'\n' + from.GetLastError());
@@ -276,6 +281,12 @@ int MergeAccountSet(const CAccountSetTransfer& transfer, QWidget* parent)
     bool confirmed = false;
     for (int year : common) {
         const QString head = QStringLiteral("%1年：").arg(year);
+        // Rows go only into a data file nobody works in, and never into the program's own.
+        const QString inUse = DataFileInUseReason(target.kind, target.YearFile(year), target.info, QStringLiteral("并入数据"));
+        if (!inUse.isEmpty()) {
+            report += head + inUse + u'\n';
+            continue;
+        }
         CQodbs to;
         CQodbs from;
         if (!openYear(to, target, year, false)) {

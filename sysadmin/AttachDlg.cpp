@@ -47,6 +47,19 @@ void scan(const QDir& top, const QString& folder, QStringList& out)
     }
 }
 
+// Where a found data file goes below the root: its path below the chosen folder, and a data
+// file that lies in the chosen folder itself goes into an account-set folder named after it, so
+// that it never stands at the root without a set.
+QString attachTarget(const QString& folder, const QString& path, const QString& root)
+{
+    QString relative = path;
+    if (!relative.contains(u'/')) {
+        const QString set = QFileInfo(QDir::cleanPath(folder)).fileName();
+        relative = (set.isEmpty() ? QStringLiteral("账套") : set) + u'/' + relative;
+    }
+    return QDir(root).filePath(relative);
+}
+
 } // namespace
 
 QStringList ScanAttachFolder(const QString& folder)
@@ -64,7 +77,7 @@ QList<CAttachRow> TryAttachFiles(const QString& folder, const QString& root)
     for (const QString& path : ScanAttachFolder(folder)) {
         CAttachRow row;
         row.path = path;
-        const QString target = QDir(root).filePath(path);
+        const QString target = attachTarget(folder, path, root);
         if (QFileInfo::exists(target)) {
             row.message = QStringLiteral("目标数据文件“%1”已存在！").arg(target);
         } else {
@@ -94,7 +107,7 @@ bool AttachDataFile(const QString& folder, const QString& path, const QString& r
             *error = why;
         return false;
     };
-    const QString target = QDir(root).filePath(path);
+    const QString target = attachTarget(folder, path, root);
     // Attaching never replaces a data file.
     if (QFileInfo::exists(target))
         return fail(QStringLiteral("目标数据文件“%1”已存在！").arg(target));
@@ -259,15 +272,21 @@ int CQoAttachDlg::CheckAndAccept()
 {
     CQoWaitWnd wait;
     const QList<CAttachRow>& rows = m_list->Rows();
+    int attached = 0;
     for (int i = 0; i < rows.size(); ++i) {
         if (!m_list->CanAttach(i) || !m_list->IsTicked(i))
             continue;
         QString error;
-        if (!AttachDataFile(m_list->m_folder, rows[i].path, m_list->m_root, &error)) {
+        if (AttachDataFile(m_list->m_folder, rows[i].path, m_list->m_root, &error)) {
+            ++attached;
+        } else {
             wait.Hide();
             QoShowMessage(error, QoMsgKind::Error);
         }
     }
+    wait.Hide();
+    if (attached > 0)
+        QoShowMessage(QStringLiteral("附加完毕，共附加了%1个数据文件。").arg(attached), QoMsgKind::Info);
     return 1;
 }
 

@@ -581,7 +581,8 @@ int CGlDataType::ExecuteTreeCommand(int key, int)
         CQoApp* app = GetQoApp();
         if (!app || !app->GetDb() || !RequireNoOpenDocument())
             return 0;
-        CQoDwDlg dialog(app->GetDb(), 0, true, QString(), app->MainFrame());
+        // The management module's units come with their data commands.
+        CQoDwDlg dialog(app->GetDb(), 0, false, QString(), app->MainFrame());
         return dialog.exec() == QDialog::Accepted ? 1 : 0;
     }
     case 10: {

@@ -109,6 +109,7 @@ CYearFileNewDlg::CYearFileNewDlg(int kind, const QString& fileText, const CQoCon
     const bool yearly = AreDataFilesYearly() != 0;
 
     auto* form = new QFormLayout;
+    m_fields = form;
     m_location = new QLineEdit(this);
     SetCtrlId(m_location, kLocation);
     m_location->setMaxLength(260);
@@ -200,8 +201,15 @@ CYearFileNewDlg::CYearFileNewDlg(int kind, const QString& fileText, const CQoCon
     m_location->setMinimumWidth(pathWidth);
     m_templateFolder->setMinimumWidth(pathWidth * 3 / 4);
 
+    m_mergeNote = new QLabel(QStringLiteral("并账把源账套中与当前账套相同年度的会计账务和出纳账务数据，"
+                                            "并入当前账套的数据文件中。"),
+                             this);
+    m_mergeNote->setWordWrap(true);
+    m_mergeNote->hide();
+
     auto* lay = new QVBoxLayout(this);
     lay->addLayout(form);
+    lay->addWidget(m_mergeNote);
     lay->addWidget(m_templateGroup);
     lay->addWidget(buttons);
 
@@ -268,6 +276,12 @@ void CYearFileNewDlg::OnInitDialog()
     if (!AreDataFilesYearly() || !fourDigits.match(year).hasMatch() || year == QStringLiteral("0000"))
         year = QString::number(QDate::currentDate().year());
     m_year->setText(year);
+    // A conversion copies the source's operators and a merge writes into files that have them:
+    // only a data file made here gets an administrator's password. A merge says what it takes.
+    const bool makesAdministrator = m_mode == 0 || m_mode == 2;
+    m_fields->setRowVisible(m_password, makesAdministrator);
+    m_fields->setRowVisible(m_confirm, makesAdministrator);
+    m_mergeNote->setVisible(m_mode == 3);
     // Only a new data file of mode 0 may start from a sample.
     m_templateGroup->setVisible(m_mode == 0);
     if (m_mode == 0) {

@@ -9,7 +9,9 @@
 #include <functional>
 
 class QComboBox;
+class QFormLayout;
 class QGroupBox;
+class QLabel;
 class QLineEdit;
 
 // What a conversion (mode 1) or a merge (mode 3) of account sets works with: the target place
@@ -105,6 +107,8 @@ private:
     QLineEdit* m_year = nullptr;
     QLineEdit* m_password = nullptr;
     QLineEdit* m_confirm = nullptr;
+    QFormLayout* m_fields = nullptr;
+    QLabel* m_mergeNote = nullptr;
     QGroupBox* m_templateGroup = nullptr;
     QLineEdit* m_templateFolder = nullptr;
     QComboBox* m_templates = nullptr;

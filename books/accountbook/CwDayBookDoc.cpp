@@ -207,7 +207,20 @@ int CCwDayBookDoc::ApplyOptions(QList<CQoAtrib>& list)
         const int i = FindAtribIndex(key, list);
         return i < 0 ? QString() : list.at(i).value;
     };
+    // The batch's unit and period, not the last filter the operator chose.
+    SetUnit(GetUnitCode());
     m_filter = CCwBill();
+    m_account = CCwPrj();
+    const QString start = BatchStart();
+    const QString end = BatchEnd().isEmpty() ? start : BatchEnd();
+    if (!start.isEmpty()) {
+        m_byPeriod = true;
+        m_year = start.left(4);
+        m_months[0] = start.mid(4, 2);
+        m_months[1] = end.mid(4, 2);
+        m_days[0] = start.mid(6, 2);
+        m_days[1] = end.mid(6, 2);
+    }
     m_includeOpening = StrToInt(value(QStringLiteral("B"))) != 0;
     m_auxDetail = StrToInt(value(QStringLiteral("C"))) != 0;
     m_withUnreviewed = false;

@@ -179,6 +179,15 @@ int CCkRptDoc::ApplyOptions(QList<CQoAtrib>& list)
     CQoDoc::ApplyOptions(list);
     // The unit and the periods come with the data set: the caller set them before.
     SetUnit(m_unitCode);
+    if (!BatchStart().isEmpty()) {
+        periodFrom = BatchStart();
+        periodTo = BatchEnd().isEmpty() ? BatchStart() : BatchEnd();
+        rangeFlag = periodFrom != periodTo ? 1 : 0;
+        // A table made for others keeps every level of its rows, as the archive's does: a
+        // flat table by account and item shows only the crossings and drops the account's
+        // own row, which carries the amounts booked without an item.
+        classLed = 1;
+    }
     bool given = false;
     const QString keysText = optionValue(list, QStringLiteral("B"), &given);
     if (given && !keysText.trimmed().isEmpty()) {

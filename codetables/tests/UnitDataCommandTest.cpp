@@ -5,11 +5,24 @@
 #include "foundation/util/AppRegPath.h"
 #include "foundation/util/QoRegKey.h"
 
+#include "controls/app/CtrlIds.h"
+
+#include <QMenu>
+#include <QPushButton>
 #include <QUuid>
+
+#include <memory>
 
 #include <gtest/gtest.h>
 
 namespace {
+
+// The rights of the management module an operator holds, as the case says.
+class RightsServices : public CTestListServices {
+public:
+    int CheckModuleRight(int module, int right, bool) override { return module == 0 && granted.contains(right) ? 1 : 0; }
+    QList<int> granted {9, 10};
+};
 
 // The unit data commands of the units list and tree reach the application's command with the
 // selected codes, as many units as the command takes.
@@ -18,6 +31,8 @@ protected:
     void SetUp() override
     {
         UnitTest::SetUp();
+        rights.tables = services.tables;
+        SetQoListServices(&rights);
         SetAppRegPath(QStringLiteral("Software\\qolt-test\\") + QUuid::createUuid().toString(QUuid::WithoutBraces));
         SetUnitDataCommand([this](int id, CQodbs*, const QString& codes, QWidget*) {
             runs << QStringLiteral("%1:%2").arg(id).arg(codes);
@@ -30,22 +45,31 @@ protected:
         SetAppRegPath(QString());
         UnitTest::TearDown();
     }
+    // The units dialog of the data file's units, shown on its list page.
+    std::unique_ptr<CQoDwDlg> openOnList()
+    {
+        putUnits();
+        CQoRegKey().WriteString(QoRegRoot::CurrentUser, GetAppRegPath(), "Tab690_Index", "1");
+        auto dlg = std::make_unique<CQoDwDlg>(&db, 0, false);
+        dlg->show();
+        return dlg;
+    }
+    static void selectUnits(CQoDwList* list, const QStringList& codes)
+    {
+        list->clearSelection();
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            list->topLevelItem(i)->setSelected(codes.contains(list->topLevelItem(i)->text(0)));
+    }
     QStringList runs;
+    RightsServices rights;
 };
 
 TEST_P(UnitDataCommandTest, CommandsRunOnTheSelectedUnits)
 {
-    putUnits();
-    CQoRegKey().WriteString(QoRegRoot::CurrentUser, GetAppRegPath(), "Tab690_Index", "1");
-    CQoDwDlg dlg(&db, 0, false);
-    dlg.show();
-    auto* list = qobject_cast<CQoDwList*>(dlg.List());
+    const std::unique_ptr<CQoDwDlg> dlg = openOnList();
+    auto* list = qobject_cast<CQoDwList*>(dlg->List());
     ASSERT_NE(list, nullptr);
-    auto select = [&](const QStringList& codes) {
-        list->clearSelection();
-        for (int i = 0; i < list->topLevelItemCount(); ++i)
-            list->topLevelItem(i)->setSelected(codes.contains(list->topLevelItem(i)->text(0)));
-    };
+    const auto select = [list](const QStringList& codes) { selectUnits(list, codes); };
     struct Case {
         QStringList selected;
         int export_, import_, clear;
@@ -71,7 +95,7 @@ TEST_P(UnitDataCommandTest, CommandsRunOnTheSelectedUnits)
     EXPECT_EQ(selected, QStringList{"0102"}) << "the imported unit stays selected";
 
     // The tree works on its selected node.
-    auto* tree = qobject_cast<CQoDwTree*>(dlg.Tree());
+    auto* tree = qobject_cast<CQoDwTree*>(dlg->Tree());
     ASSERT_NE(tree, nullptr);
     tree->Reload(); // filled when its page is shown
     tree->Record().SetCode(QStringLiteral("010101"));
@@ -85,6 +109,54 @@ TEST_P(UnitDataCommandTest, CommandsRunOnTheSelectedUnits)
     SetUnitDataCommand({});
     EXPECT_EQ(list->IsCmdAllowed(43167), 0);
     EXPECT_EQ(tree->IsCmdAllowed(43165), 0);
+}
+
+
+// The management module's units dialog offers the data commands on its buttons and in the menus
+// of its list and tree; the list needs the module's right 9, the tree right 10. Opened with
+// the commands hidden, the dialog shows no data buttons.
+TEST_P(UnitDataCommandTest, TheManagementDialogOffersTheDataCommandsByRight)
+{
+    const std::unique_ptr<CQoDwDlg> owner = openOnList();
+    CQoDwDlg& dlg = *owner;
+    auto* list = qobject_cast<CQoDwList*>(dlg.List());
+    ASSERT_NE(list, nullptr);
+    const QStringList captions {QStringLiteral("&E.导出数据"), QStringLiteral("&I.导入数据"), QStringLiteral("&K.清空数据")};
+    for (int i = 0; i < 3; ++i) {
+        auto* button = qobject_cast<QPushButton*>(FindCtrl(&dlg, 1005 + i));
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->text(), captions.at(i));
+        EXPECT_TRUE(button->isVisible());
+    }
+    selectUnits(list, {QStringLiteral("0101")});
+    dlg.UpdateCmdButtons();
+    EXPECT_TRUE(FindCtrl(&dlg, 1005)->isEnabled());
+    QMenu menu;
+    list->BuildContextMenu(&menu);
+    for (const int command : {43165, 43166, 43167})
+        EXPECT_NE(FindMenuCommand(&menu, command), nullptr) << command;
+
+    // The list asks for right 9, the tree for right 10.
+    rights.granted = {10};
+    EXPECT_EQ(list->IsCmdAllowed(43165), 0);
+    dlg.UpdateCmdButtons();
+    EXPECT_FALSE(FindCtrl(&dlg, 1005)->isEnabled());
+    auto* tree = qobject_cast<CQoDwTree*>(dlg.Tree());
+    tree->Reload();
+    tree->Record().SetCode(QStringLiteral("0101"));
+    ASSERT_TRUE(tree->SelectRecordCode());
+    EXPECT_EQ(tree->IsCmdAllowed(43167), 1);
+    QMenu treeMenu;
+    tree->BuildContextMenu(&treeMenu);
+    EXPECT_NE(FindMenuCommand(&treeMenu, 43166), nullptr);
+    rights.granted = {9};
+    EXPECT_EQ(tree->IsCmdAllowed(43167), 0);
+    EXPECT_EQ(list->IsCmdAllowed(43165), 1);
+
+    CQoDwDlg hidden(&db, 0, true);
+    hidden.show();
+    for (int id = 1005; id <= 1007; ++id)
+        EXPECT_FALSE(FindCtrl(&hidden, id)->isVisible()) << id;
 }
 
 QOLT_ENGINE_SUITE(UnitDataCommandTest);

@@ -210,30 +210,36 @@ TEST_P(UnitDlgTest, OnlyOperatorsWithAccessToTheUnitGetItsItemDialog)
     EXPECT_TRUE(rec.messages.isEmpty()) << shown().toStdString();
 }
 
-// The unit data commands come with the unit export and import, which this program does not
-// have yet: neither their buttons nor their menu items are offered. External units have no
-// operators column.
-TEST_P(UnitDlgTest, NoUnitDataCommandsAreOfferedAndExternalUnitsHaveNoOperators)
+// External related units have no data of their own: no unit data command and no batch command
+// is offered for them, and their data buttons stay disabled. Opened with the data commands
+// hidden, the internal units show no data buttons. External units have no operators column.
+TEST_P(UnitDlgTest, ExternalUnitsHaveNoDataCommandsAndNoOperators)
 {
     putUnits();
     putUnit("91", "", "外单位", 1);
+    SetUnitDataCommand([](int, CQodbs*, const QString&, QWidget*) { return true; });
     for (int nTab : {0, 1}) {
-        CQoDwDlg dlg(&db, nTab, false);
+        CQoDwDlg dlg(&db, nTab, nTab == 0);
         dlg.show();
-        for (QPushButton* button : dlg.findChildren<QPushButton*>()) {
-            if (button->window() == &dlg) {
-                EXPECT_FALSE(button->text().contains(QStringLiteral("数据"))) << button->text().toStdString();
-            }
-        }
-        for (QWidget* view : {static_cast<QWidget*>(dlg.List()), static_cast<QWidget*>(dlg.Tree())}) {
-            QMenu menu;
-            if (auto* list = qobject_cast<CQosetList*>(view))
-                list->BuildContextMenu(&menu);
+        for (int id = 1005; id <= 1007; ++id) {
+            QWidget* button = FindCtrl(&dlg, id);
+            ASSERT_NE(button, nullptr) << id;
+            if (nTab == 0)
+                EXPECT_FALSE(button->isVisible()) << id;
             else
-                qobject_cast<CQosetTree*>(view)->BuildContextMenu(&menu);
-            for (QAction* action : menu.actions()) {
-                EXPECT_FALSE(action->text().contains(QStringLiteral("单位数据"))) << action->text().toStdString();
-                EXPECT_FALSE(action->text().contains(QStringLiteral("成批修改"))) << action->text().toStdString();
+                EXPECT_FALSE(button->isEnabled()) << id;
+        }
+        if (nTab == 1) {
+            for (QWidget* view : {static_cast<QWidget*>(dlg.List()), static_cast<QWidget*>(dlg.Tree())}) {
+                QMenu menu;
+                if (auto* list = qobject_cast<CQosetList*>(view))
+                    list->BuildContextMenu(&menu);
+                else
+                    qobject_cast<CQosetTree*>(view)->BuildContextMenu(&menu);
+                for (QAction* action : menu.actions()) {
+                    EXPECT_FALSE(action->text().contains(QStringLiteral("单位数据"))) << action->text().toStdString();
+                    EXPECT_FALSE(action->text().contains(QStringLiteral("成批修改"))) << action->text().toStdString();
+                }
             }
         }
         CQoDbColArray columns;
@@ -248,6 +254,7 @@ TEST_P(UnitDlgTest, NoUnitDataCommandsAreOfferedAndExternalUnitsHaveNoOperators)
             dlg.grab().save(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("units_dialog_%1.png").arg(isPg() ? "pg" : "sqlite")));
         }
     }
+    SetUnitDataCommand({});
 }
 
 // The unit selectors keep the units they read; a unit added in the dialog shows in the next

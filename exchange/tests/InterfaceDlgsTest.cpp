@@ -1,5 +1,6 @@
 #include "exchange/tests/ExchangeFixture.h"
 
+#include "codetables/QosetServices.h"
 #include "exchange/InterfaceDlgs.h"
 #include "foundation/util/AppRegPath.h"
 #include "foundation/util/QoRegKey.h"
@@ -50,6 +51,32 @@ TEST_P(InterfaceDlgsTest, TheExportDialogOffersTheStandardsAndTheYearsOfTheDataF
         dialog.KindCombo()->setCurrentIndex(1);
         dialog.close();
     }
+}
+
+// The year after the data file's is offered only while the data file's own year may still be
+// worked in: once the books are closed into the next year, the data file stops at its year.
+TEST_P(InterfaceDlgsTest, TheNextYearIsOfferedOnlyWhileTheFilesYearIsOpen)
+{
+    const auto years = [&] {
+        CCwExportDlg dialog(&db);
+        dialog.show();
+        QStringList out;
+        for (int i = 0; i < dialog.YearCombo()->count(); ++i)
+            out << dialog.YearCombo()->itemText(i);
+        dialog.close();
+        return out;
+    };
+    // The closed period as the data file's identity row would give it.
+    struct ClosedAt : CQosetServices {
+        QString closed;
+        QString GetClosedPeriodText(bool) override { return closed; }
+    } services;
+    SetQosetServices(&services);
+    services.closed = QStringLiteral("202212");
+    EXPECT_EQ(years().last(), QStringLiteral("2024 年"));
+    services.closed = QStringLiteral("202401");
+    EXPECT_EQ(years(), (QStringList {"2021 年", "2022 年", "2023 年"}));
+    SetQosetServices(nullptr);
 }
 
 TEST_P(InterfaceDlgsTest, TheExportDialogTellsWhyNothingWasWritten)

@@ -1,5 +1,6 @@
 #include "exchange/tests/ExchangeFixture.h"
 
+#include "exchange/ImportChecks.h"
 #include "exchange/TextImport.h"
 #include "foundation/util/QoQuestion.h"
 #include "foundation/util/QoStdioFile.h"
@@ -9,6 +10,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -122,6 +124,29 @@ protected:
     static QStringList rowsOf(CQodbs& on, const QString& sql, int columns) { return ExchangeRows(on, sql, columns); }
     int logRows() { return count(QStringLiteral("QoLog")); }
 
+    // A copy of an exported set in a folder of its own, to be damaged.
+    QString copySet(const QString& from, const QString& name)
+    {
+        const QString to = QDir(work.path()).filePath(name);
+        QDir().mkpath(to);
+        for (const QString& file : QDir(from).entryList(QDir::Files))
+            EXPECT_TRUE(QFile::copy(QDir(from).filePath(file), QDir(to).filePath(file)));
+        return to;
+    }
+    static QStringList linesOf(const QString& path)
+    {
+        return CQoStdioFile::ReadTextFile(path).split(u'\n', Qt::SkipEmptyParts);
+    }
+    static void writeLines(const QString& path, const QStringList& lines, bool unicode)
+    {
+        ASSERT_TRUE(CQoStdioFile::WriteTextFile(path, lines.join(u'\n') + u'\n', unicode));
+    }
+    static QByteArray bytesOf(const QString& path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
     QTemporaryDir work;
     QStringList questions;
 };
@@ -138,6 +163,15 @@ TEST_P(InterfaceImportTest, ALedgerExportedInEitherLayoutImportsWithItsAccountsO
         const QString folder = exportSet(kind);
         CQoInterfaceImportResult result;
         ASSERT_EQ(convert(folder, result), 1) << result.refusal.toStdString();
+        // Neither the interface files nor the data file made from them stay open once the
+        // import has ended.
+        QStringList stillOpen;
+        const QString workPath = QFileInfo(work.path()).canonicalFilePath();
+        for (const QFileInfo& fd : QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::System | QDir::Files)) {
+            if (fd.symLinkTarget().startsWith(workPath + u'/'))
+                stillOpen << fd.symLinkTarget();
+        }
+        EXPECT_EQ(stillOpen, QStringList());
         // The national set writes the unit with a full-width quote as well.
         const QString unit = kind == 0 ? QStringLiteral("单位＇甲") : QStringLiteral("单位'甲");
         EXPECT_EQ(QDir(target()).relativeFilePath(result.created), unit + QStringLiteral("/2023.vqd"));
@@ -280,6 +314,251 @@ TEST_P(InterfaceImportTest, AYearOutsideTheCalendarIsRefusedBeforeAnythingIsMade
     EXPECT_EQ(ImportInterfaceData({exportSet(1), target(), QStringLiteral("a1"), QStringLiteral("a2")}, result, &question), 0);
     EXPECT_EQ(result.refusal, QStringLiteral("两次输入不一致！请重新确认。"));
     EXPECT_FALSE(QFileInfo::exists(target()));
+}
+
+
+// A data file whose groups carry no archive names exports an empty archive section; the import
+// then keeps the new data file's groups, and an account without archives must not fall into
+// one of them (its empty name is no group's name), or its openings would be passed over. The
+// same holds for a descriptor without the section at all.
+TEST_P(InterfaceImportTest, AccountsWithoutArchivesKeepTheirOpeningsAndNoGroup)
+{
+    ledger();
+    if (HasFatalFailure())
+        return;
+    // Only accounts without groups carry the books here.
+    ASSERT_TRUE(db.Execute(QStringLiteral("Delete From CWBOOK1 Where KNO='1221' Or CER='J0001'")));
+    ASSERT_TRUE(db.Execute(QStringLiteral("Delete From CWDIR1 Where CER='J0001'")));
+    ASSERT_TRUE(db.Execute(QStringLiteral("Delete From CWPRG10 Where KNO='1221'")));
+    ASSERT_TRUE(db.Execute(QStringLiteral("Update CWPRG_FZ_GRP Set NA='',NT=''")));
+    const QString folder = exportSet(0);
+    const QString gssm = QDir(folder).filePath(QStringLiteral("GSSM.TXT"));
+    ASSERT_TRUE(CQoStdioFile::ReadTextFile(gssm).contains(QStringLiteral("[辅助核算项档案]")));
+    const QString without = copySet(folder, QStringLiteral("无档案"));
+    QString text = CQoStdioFile::ReadTextFile(gssm);
+    text.remove(QRegularExpression(QStringLiteral("\\[辅助核算项档案\\][^\\[]*")));
+    ASSERT_TRUE(CQoStdioFile::WriteTextFile(QDir(without).filePath(QStringLiteral("GSSM.TXT")), text, true));
+
+    const QString openings = QStringLiteral("Select KNO,F,MY From CWBOOK1 Where YE='0' Order By KNO");
+    for (const QString& source : {folder, without}) {
+        SCOPED_TRACE(source.toStdString());
+        CQoInterfaceImportResult result;
+        ASSERT_EQ(convert(source, result), 1) << result.refusal.toStdString();
+        CQodbs imported(QoDbLocal);
+        ASSERT_TRUE(imported.Open(result.created, CQoConnInfo(QoDbLocal))) << imported.GetLastError().toStdString();
+        EXPECT_EQ(rowsOf(imported, openings, 3), rowsOf(db, openings, 3));
+        // 1122 and 1123 carry staff under the export's stand-in name; every other account
+        // carries no group.
+        EXPECT_EQ(rowsOf(imported,
+                         QStringLiteral("Select KNO From CWPRG10 Where CK Like '%1%' Or NT<>'' Order By KNO"), 1),
+                  source == folder ? QStringList({"1122", "1123"}) : QStringList())
+            << rowsOf(imported, QStringLiteral("Select KNO,CK,NT From CWPRG10"), 3).join(u' ').toStdString();
+        imported.Close();
+        ASSERT_TRUE(QFile::remove(result.created));
+    }
+}
+
+// Lines that cannot be read, amounts that are no amounts and dates that are no days of the year
+// are left out and counted; a voucher that lost a line on the way is not imported at all, and
+// the operator is told which. The intact voucher comes in.
+TEST_P(InterfaceImportTest, DamagedLinesAreCountedAndTheirVouchersRefused)
+{
+    ledger();
+    if (HasFatalFailure())
+        return;
+    const QString national = copySet(exportSet(0), QStringLiteral("坏国标"));
+    const QString jzpz = QDir(national).filePath(QStringLiteral("JZPZ.txt"));
+    QStringList lines = linesOf(jzpz);
+    ASSERT_EQ(lines.size(), 4);
+    // J0001 loses its credit line to garbage; J0002's debit is written with letters.
+    lines[1] = QStringLiteral("乱码");
+    QStringList debit = lines[2].split(u'\t');
+    debit[6] = QStringLiteral("7OO.OO");
+    lines[2] = debit.join(u'\t');
+    // A balanced voucher on a day no calendar has, one of another year, one with amounts that
+    // are no numbers, and an intact one.
+    const auto voucher = [&](const QString& date, const QString& number, const QString& amount) {
+        QStringList d = lines[3].split(u'\t');
+        d[0] = u'"' + date + u'"';
+        d[2] = u'"' + number + u'"';
+        d[5] = QStringLiteral("\"1001\"");
+        d[6] = amount;
+        d[7] = QStringLiteral("0");
+        QStringList c = d;
+        c[5] = QStringLiteral("\"2001\"");
+        c[6] = QStringLiteral("0");
+        c[7] = amount;
+        lines << d.join(u'\t') << c.join(u'\t');
+    };
+    voucher(QStringLiteral("20230230"), QStringLiteral("0003"), QStringLiteral("5.00"));
+    voucher(QStringLiteral("20220601"), QStringLiteral("0004"), QStringLiteral("5.00"));
+    voucher(QStringLiteral("20230601"), QStringLiteral("0005"), QStringLiteral("nan"));
+    voucher(QStringLiteral("20230602"), QStringLiteral("0006"), QStringLiteral("1e309"));
+    voucher(QStringLiteral("20230603"), QStringLiteral("0007"), QString(400, u'9'));
+    voucher(QStringLiteral("20230604"), QStringLiteral("0008"), QStringLiteral("123456789012345678901234567890"));
+    voucher(QStringLiteral("20230605"), QStringLiteral("0009"), QStringLiteral("5.00"));
+    writeLines(jzpz, lines, true);
+    // An opening no column holds.
+    const QString kmye = QDir(national).filePath(QStringLiteral("KMYE.txt"));
+    QStringList openings = linesOf(kmye);
+    for (QString& line : openings) {
+        if (line.startsWith(QStringLiteral("\"1001\""))) {
+            QStringList f = line.split(u'\t');
+            f[3] = QStringLiteral("inf");
+            line = f.join(u'\t');
+        }
+    }
+    writeLines(kmye, openings, true);
+
+    CQoInterfaceImportResult result;
+    ASSERT_EQ(convert(national, result), 1) << result.refusal.toStdString();
+    for (const char* told : {"记账凭证：无法读取1行，日期不在本年度内2行，日期不是有效日期2行，金额不是有效数字或超出范围9行", "科目余额及发生额：金额不是有效数字或超出范围1行",
+                             "2023年01月 J0001（借贷不平衡）", "2023年03月 J0002（借贷不平衡）"})
+        EXPECT_TRUE(result.report.contains(QString::fromUtf8(told))) << told << "\n" << result.report.toStdString();
+    CQodbs imported(QoDbLocal);
+    ASSERT_TRUE(imported.Open(result.created, CQoConnInfo(QoDbLocal))) << imported.GetLastError().toStdString();
+    EXPECT_EQ(rowsOf(imported, QStringLiteral("Select T,CER,KNO,F,MY From CWBOOK1 Where YE='1' Order By F Desc"), 5),
+              (QStringList {"20230605|J0009|1001|1|5", "20230605|J0009|2001|-1|5"}));
+    EXPECT_EQ(rowsOf(imported, QStringLiteral("Select TT,CER From CWDIR1"), 2), QStringList {"202306|J0009"});
+    EXPECT_EQ(rowsOf(imported, QStringLiteral("Select KNO From CWBOOK1 Where YE='0' Order By KNO"), 1),
+              (QStringList {"1221", "2001"}));
+    imported.Close();
+
+    // The audit set alike: its voucher with an amount beyond every column is refused whole.
+    const QString audit = copySet(exportSet(1), QStringLiteral("坏协标"));
+    const QString pz = QDir(audit).filePath(QStringLiteral("凭证.txt"));
+    QStringList auditLines = linesOf(pz);
+    ASSERT_EQ(auditLines.size(), 4);
+    QStringList f = auditLines[0].split(u'\t');
+    f[9] = QStringLiteral("1e309");
+    f[10] = QStringLiteral("0");
+    auditLines[0] = f.join(u'\t');
+    writeLines(pz, auditLines, false);
+    CQoInterfaceImportResult auditResult;
+    ASSERT_EQ(convert(audit, auditResult), 1) << auditResult.refusal.toStdString();
+    EXPECT_TRUE(auditResult.report.contains(QStringLiteral("凭证：金额不是有效数字或超出范围1行"))) << auditResult.report.toStdString();
+    CQodbs auditImported(QoDbLocal);
+    ASSERT_TRUE(auditImported.Open(auditResult.created, CQoConnInfo(QoDbLocal)));
+    EXPECT_EQ(rowsOf(auditImported, QStringLiteral("Select Count(*) From CWDIR1"), 1), QStringList {"1"});
+    EXPECT_EQ(rowsOf(auditImported, QStringLiteral("Select Count(*) From CWBOOK1 Where YE='1' And (MY>1e15 Or MY<-1e15)"), 1),
+              QStringList {"0"});
+}
+
+// A folder made to break the import: each is refused with its reason, the data file the import
+// would replace stays byte for byte as it was, and the open data file is not touched.
+TEST_P(InterfaceImportTest, HostileFoldersAreRefusedWithTheirReasonAndChangeNothing)
+{
+    ledger();
+    if (HasFatalFailure())
+        return;
+    const QString exported = exportSet(0);
+    const QString outside = QDir(work.path()).filePath(QStringLiteral("外部.txt"));
+    ASSERT_TRUE(QFile::copy(QDir(exported).filePath(QStringLiteral("KJKM.txt")), outside));
+    const auto xml = [](const QString& path, const QByteArray& body) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + body);
+    };
+    const QByteArray ledgerHead = QStringLiteral("<电子账簿><电子账簿名称>单位＇甲</电子账簿名称><年度>2023</年度></电子账簿>").toUtf8();
+    struct Case {
+        const char* what;
+        std::function<QString()> folder; // the damaged folder
+        QString told;                    // in the refusal or a message shown
+    };
+    const qsizetype chartLines = linesOf(QDir(exported).filePath(QStringLiteral("KJKM.txt"))).size();
+    const QList<Case> cases {
+        {"an XML ledger nested 100000 deep",
+         [&] {
+             const QString folder = QDir(work.path()).filePath(QStringLiteral("深"));
+             QDir().mkpath(folder);
+             QByteArray deep;
+             for (int i = 0; i < 100000; ++i)
+                 deep += "<会计科目>";
+             for (int i = 0; i < 100000; ++i)
+                 deep += "</会计科目>";
+             xml(QDir(folder).filePath(QStringLiteral("账簿.xml")), "<账簿>" + ledgerHead + deep + "</账簿>");
+             return folder;
+         },
+         QStringLiteral("嵌套超过256层")},
+        {"an XML ledger cut short",
+         [&] {
+             const QString folder = QDir(work.path()).filePath(QStringLiteral("断"));
+             QDir().mkpath(folder);
+             xml(QDir(folder).filePath(QStringLiteral("账簿.xml")), "<账簿>" + ledgerHead + "<会计科目><科目编号>10");
+             return folder;
+         },
+         QStringLiteral("处不完整")},
+        {"a voucher file of 1 GiB and more",
+         [&] {
+             const QString folder = copySet(exported, QStringLiteral("大"));
+             QFile big(QDir(folder).filePath(QStringLiteral("JZPZ.txt")));
+             EXPECT_TRUE(big.resize(kQoImportFileMaxBytes + 1));
+             return folder;
+         },
+         QStringLiteral("超过了导入文件的上限")},
+        {"a descriptor of 2 GiB",
+         [&] {
+             const QString folder = copySet(exported, QStringLiteral("大格式"));
+             QFile big(QDir(folder).filePath(QStringLiteral("GSSM.TXT")));
+             EXPECT_TRUE(big.resize(qint64(2) << 30));
+             return folder;
+         },
+         QStringLiteral("超过了导入文件的上限")},
+        {"a chart with a line beyond the bound",
+         [&] {
+             const QString folder = copySet(exported, QStringLiteral("长行"));
+             const QString chart = QDir(folder).filePath(QStringLiteral("KJKM.txt"));
+             QStringList lines = linesOf(chart);
+             lines << QString(int(CQoStdioFile::MaxLineBytes), u'x');
+             writeLines(chart, lines, true);
+             return folder;
+         },
+         QStringLiteral("会计科目表文件第%1行超过").arg(chartLines + 1)},
+        {"a chart that is a link to a file outside",
+         [&] {
+             const QString folder = copySet(exported, QStringLiteral("链接"));
+             const QString chart = QDir(folder).filePath(QStringLiteral("KJKM.txt"));
+             QFile::remove(chart);
+             EXPECT_TRUE(QFile::link(outside, chart));
+             return folder;
+         },
+         QStringLiteral("会计科目表文件“KJKM.txt”找不到！")},
+        {"a 2010 ledger account without its code",
+         [&] {
+             const QString folder = QDir(work.path()).filePath(QStringLiteral("无编号"));
+             QDir().mkpath(folder);
+             xml(QDir(folder).filePath(QStringLiteral("公共档案.xml")),
+                 QStringLiteral("<公共档案><电子账簿><会计核算单位>单位＇甲</会计核算单位><单位类型>行政</单位类型>"
+                                "<会计年度>2023</会计年度></电子账簿></公共档案>")
+                     .toUtf8());
+             xml(QDir(folder).filePath(QStringLiteral("总账.xml")),
+                 QStringLiteral("<总账><会计科目><科目名称>现金</科目名称></会计科目></总账>").toUtf8());
+             return folder;
+         },
+         QStringLiteral("总账文件中第1个会计科目没有科目编号")},
+    };
+    const QString replaced = QDir(target()).filePath(QStringLiteral("单位＇甲/2023.vqd"));
+    QDir().mkpath(QFileInfo(replaced).path());
+    QFile old(replaced);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("an earlier conversion");
+    old.close();
+    const int logsBefore = logRows();
+    const QString books = QStringLiteral("Select TT,CER,KNO,F,MY From CWBOOK1 Order By TT,CER,KNO,F");
+    const QStringList booksBefore = rowsOf(db, books, 5);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        rec.messages.clear();
+        CQoInterfaceImportResult result;
+        EXPECT_EQ(convert(c.folder(), result), 0);
+        const QString told = result.refusal + u'\n' + rec.messages.join(u'\n');
+        EXPECT_TRUE(told.contains(c.told)) << told.toStdString();
+        EXPECT_FALSE(result.refusal.isEmpty());
+        EXPECT_EQ(bytesOf(replaced), QByteArray("an earlier conversion"));
+        EXPECT_EQ(targetFiles(), QStringList {QStringLiteral("单位＇甲/2023.vqd")});
+        EXPECT_EQ(logRows(), logsBefore);
+        EXPECT_EQ(rowsOf(db, books, 5), booksBefore);
+    }
 }
 
 QOLT_ENGINE_SUITE(InterfaceImportTest);

@@ -237,6 +237,69 @@ TEST(QoDrvFile, ADbfTableReadsTextNumbersDatesAndFlagsAndSkipsDeletedRows)
     EXPECT_EQ(none.reader.FetchData(), 0);
 }
 
+// A table made to exhaust memory or smuggle numbers in: fields of no length and more cells
+// than a table may bring are refused with the reason; a row whose number is none is left out
+// and counted.
+TEST(QoDrvFile, AHostileDbfTableIsRefusedOrLosesItsBadRows)
+{
+    QTemporaryDir dir;
+    const auto make = [&](const QString& name, const QByteArray& bytes) {
+        QFile f(dir.filePath(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return f.fileName();
+    };
+    // Two fields of length 0 beside a text field, a few records.
+    const QString empty = make(QStringLiteral("empty.dbf"), drvMakeDbf({{QStringLiteral("A"), 'C', 0, 0},
+                                                                         {QStringLiteral("B"), 'N', 0, 0},
+                                                                         {QStringLiteral("C"), 'C', 1, 0}},
+                                                                        {{"", "", "x"}, {"", "", "y"}}));
+    // A header that claims more records of a thousand one-byte fields than may be held; the
+    // records are a hole in a sparse file.
+    QList<std::tuple<QString, char, int, int>> many;
+    for (int i = 0; i < 1000; ++i)
+        many << std::tuple(QStringLiteral("F%1").arg(i), 'C', 1, 0);
+    QByteArray head = drvMakeDbf(many, {});
+    head.chop(1);
+    const quint32 records = quint32(kQoDbfMaxCells / 1000 + 1);
+    for (int i = 0; i < 4; ++i)
+        head[4 + i] = char((records >> (8 * i)) & 0xff);
+    const QString huge = make(QStringLiteral("huge.dbf"), head);
+    {
+        QFile f(huge);
+        ASSERT_TRUE(f.resize(head.size() + qint64(records) * 1001));
+    }
+    struct Case {
+        QString path;
+        const char* error;
+    };
+    const Case cases[] = {
+        {empty, "字段“A”的长度为0"},
+        {huge, "超过了能读取的"},
+    };
+    for (const Case& c : cases) {
+        QList<CQords> rows;
+        CQoDbColArray columns;
+        QString error;
+        EXPECT_FALSE(ReadDbfTable(c.path, rows, columns, &error)) << c.error;
+        EXPECT_TRUE(error.contains(QString::fromUtf8(c.error))) << error.toStdString();
+        EXPECT_TRUE(rows.isEmpty());
+    }
+    const QString numbers = make(QStringLiteral("numbers.dbf"),
+                                 drvMakeDbf({{QStringLiteral("JE"), 'N', 12, 2}},
+                                            {{QStringLiteral("12.50")}, {QStringLiteral("nan")}, {QStringLiteral("inf")},
+                                             {QStringLiteral("1e309")}, {QStringLiteral("5O.00")}, {QStringLiteral("-3")}}));
+    QList<CQords> rows;
+    CQoDbColArray columns;
+    QString error;
+    int refused = 0;
+    ASSERT_TRUE(ReadDbfTable(numbers, rows, columns, &error, &refused)) << error.toStdString();
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_DOUBLE_EQ(rows.at(0).GetDouble(0), 12.5);
+    EXPECT_DOUBLE_EQ(rows.at(1).GetDouble(0), -3);
+    EXPECT_EQ(refused, 4);
+}
+
 TEST(QoDrvFile, AnExcelSheetIsReadBelowTheRowThatHoldsEveryFieldName)
 {
     QTemporaryDir dir;

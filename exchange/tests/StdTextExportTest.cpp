@@ -2,6 +2,7 @@
 
 #include "exchange/InterfaceReaders.h"
 #include "exchange/StdTextExport.h"
+#include "shell/AppAccessors.h"
 #include "foundation/util/QoStdioFile.h"
 
 #include "accounts/CWbt.h"
@@ -222,6 +223,11 @@ TEST_P(StdTextExportTest, LedgerLineIsOneQuotedRecordInTheChosenEncoding)
     EXPECT_TRUE(text.startsWith(expected.left(expected.indexOf(QStringLiteral("\"%1")))));
     EXPECT_TRUE(text.endsWith(QStringLiteral("\t\"2023\"\t\"人民币\"\t\"4,3\"\r\n")));
     EXPECT_EQ(text.count(u'\n'), 1);
+    // The version is the program's, as its data files carry it ("A8.0.15").
+    QString version;
+    GetFullVersionCode(version);
+    ASSERT_FALSE(version.isEmpty());
+    EXPECT_TRUE(text.contains(expected.arg(version).mid(expected.indexOf(QStringLiteral("\"%1"))))) << text.toStdString();
 }
 
 TEST_P(StdTextExportTest, ItemFilesNameTheirGroupByNumber)

@@ -1,6 +1,7 @@
 #include "ExchangeFixture.h"
 
 #include "exchange/StdXml2004Export.h"
+#include "exchange/ImportChecks.h"
 #include "exchange/StdXml2004Import.h"
 #include "exchange/StdXmlWriter.h"
 
@@ -215,12 +216,13 @@ Fields2004 nationalAccount(const QString& code, const QString& archives)
 }
 
 Fields2004 nationalLine(const QString& number, const QString& debit, const QString& cancelled, const QString& maker,
-                        const QString& reviewer)
+                        const QString& reviewer, const QString& side = QStringLiteral("借方金额"),
+                        const QString& date = QStringLiteral("20230105"))
 {
-    return {{QStringLiteral("凭证日期"), QStringLiteral("20230105")}, {QStringLiteral("科目编号"), QStringLiteral("5001")},
-            {QStringLiteral("凭证种类"), QStringLiteral("记")},       {QStringLiteral("凭证编号"), number},
-            {QStringLiteral("借方金额"), debit},                      {QStringLiteral("作废标志"), cancelled},
-            {QStringLiteral("制单人员"), maker},                      {QStringLiteral("审核人员"), reviewer}};
+    return {{QStringLiteral("凭证日期"), date},       {QStringLiteral("科目编号"), QStringLiteral("5001")},
+            {QStringLiteral("凭证种类"), QStringLiteral("记")}, {QStringLiteral("凭证编号"), number},
+            {side, debit},                              {QStringLiteral("作废标志"), cancelled},
+            {QStringLiteral("制单人员"), maker},                {QStringLiteral("审核人员"), reviewer}};
 }
 
 } // namespace
@@ -244,8 +246,12 @@ TEST_P(StdXml2004Test, ImportNumbersArchivesByFirstMentionAndDropsCancelledAndEm
              {"3", "30", "1", "王五", ""},
              {"4", "0.0005", "0", "王五", ""},
              {"5", "50", "0", "李四", ""},
-         })
+         }) {
         elements << qMakePair(QStringLiteral("记账凭证"), nationalLine(number, debit, cancelled, maker, reviewer));
+        // Each voucher balances with its credit line.
+        elements << qMakePair(QStringLiteral("记账凭证"),
+                              nationalLine(number, debit, cancelled, maker, reviewer, QStringLiteral("贷方金额")));
+    }
     const QString path = QDir(folder()).filePath(QStringLiteral("导入.xml"));
     writeNational(path, elements);
     ASSERT_TRUE(db.Execute(QStringLiteral("Delete From CWBOOK1")));
@@ -258,11 +264,59 @@ TEST_P(StdXml2004Test, ImportNumbersArchivesByFirstMentionAndDropsCancelledAndEm
                                               " Order By KNO"),
                            2),
               QStringList({"00|档案12", "04|部门", "05|项目", "14|档案11"}));
-    EXPECT_EQ(ExchangeRows(db, QStringLiteral("Select CER,MY,OPR0,OPR1 From CWBOOK1 Order By CER"), 4),
+    EXPECT_EQ(ExchangeRows(db, QStringLiteral("Select CER,MY,OPR0,OPR1 From CWBOOK1 Where F=1 Order By CER"), 4),
               QStringList({"记0001|10|101|102", "记0005|50|102|"}));
     COpr administrator;
     ASSERT_EQ(administrator.SelectByCode(&db, QStringLiteral("101")), 1);
     EXPECT_EQ(administrator.GetName(), QStringLiteral("张三"));
+}
+
+
+// An element whose amount is no finite number that fits the books, or whose date is no day of
+// the year, is left out and counted (a voucher dated outside the year among them); the voucher
+// it belonged to no longer balances and is refused whole, and the rest comes in.
+TEST_P(StdXml2004Test, ElementsWithoutUsableAmountsOrDaysAreCountedAndLeftOut)
+{
+    QList<QPair<QString, Fields2004>> elements {
+        {QStringLiteral("会计科目"), nationalAccount(QStringLiteral("5001"), QString())},
+        {QStringLiteral("科目余额及发生额"),
+         {{QStringLiteral("会计月度"), QStringLiteral("01")},
+          {QStringLiteral("科目编号"), QStringLiteral("5001")},
+          {QStringLiteral("期初余额"), QStringLiteral("1e309")}}},
+    };
+    const auto voucher = [&](const QString& number, const QString& amount, const QString& date) {
+        elements << qMakePair(QStringLiteral("记账凭证"),
+                              nationalLine(number, amount, QStringLiteral("0"), QStringLiteral("甲"), QString(),
+                                           QStringLiteral("借方金额"), date));
+        elements << qMakePair(QStringLiteral("记账凭证"),
+                              nationalLine(number, QStringLiteral("5"), QStringLiteral("0"), QStringLiteral("甲"), QString(),
+                                           QStringLiteral("贷方金额"), QStringLiteral("20230105")));
+    };
+    voucher(QStringLiteral("1"), QStringLiteral("nan"), QStringLiteral("20230105"));
+    voucher(QStringLiteral("2"), QStringLiteral("inf"), QStringLiteral("20230105"));
+    voucher(QStringLiteral("3"), QString(400, u'9'), QStringLiteral("20230105"));
+    voucher(QStringLiteral("4"), QStringLiteral("123456789012345678901234567890"), QStringLiteral("20230105"));
+    voucher(QStringLiteral("5"), QStringLiteral("5"), QStringLiteral("20230230"));
+    voucher(QStringLiteral("6"), QStringLiteral("5"), QStringLiteral("2023ab01"));
+    voucher(QStringLiteral("7"), QStringLiteral("5"), QStringLiteral("20231301"));
+    voucher(QStringLiteral("8"), QStringLiteral("5"), QStringLiteral("99999999"));
+    voucher(QStringLiteral("9"), QStringLiteral("5"), QStringLiteral("20220105"));
+    voucher(QStringLiteral("10"), QStringLiteral("5"), QStringLiteral("20230106"));
+    const QString path = QDir(folder()).filePath(QStringLiteral("坏.xml"));
+    writeNational(path, elements);
+    ASSERT_TRUE(db.Execute(QStringLiteral("Delete From CWBOOK1")));
+    ASSERT_TRUE(db.Execute(QStringLiteral("Delete From CWDIR1")));
+    CQoImportTally tally;
+    CQoTransaction trans(&db);
+    ASSERT_TRUE(ImportStdXml2004(&db, 2023, path, &tally)) << error().toStdString();
+    ASSERT_TRUE(trans.Commit());
+    EXPECT_EQ(ExchangeRows(db, QStringLiteral("Select CER,F,MY From CWBOOK1 Order By CER,F"), 3),
+              QStringList({"记0010|-1|5", "记0010|1|5"}));
+    EXPECT_EQ(ExchangeRows(db, QStringLiteral("Select CER From CWDIR1"), 1), QStringList {"记0010"});
+    const QString report = tally.Report();
+    for (const char* told : {"记账凭证：日期不在本年度内1行，日期不是有效日期4行，金额不是有效数字或超出范围4行",
+                             "科目余额及发生额：金额不是有效数字或超出范围1行", "下列9张凭证未导入"})
+        EXPECT_TRUE(report.contains(QString::fromUtf8(told))) << told << "\n" << report.toStdString();
 }
 
 QOLT_ENGINE_SUITE(StdXml2004Test);

@@ -118,14 +118,15 @@ TEST_P(StdXml2010ImportTest, FilesThatCannotBeReadChangeNothing)
     };
     const QList<Case> cases {
         {"甲", QStringLiteral("载入“%1”失败").arg(QDir::toNativeSeparators(path(QStringLiteral("甲总账.xml"))))},
-        {"丙", QStringLiteral("载入“%1”失败").arg(QDir::toNativeSeparators(path(QStringLiteral("丙总账.xml"))))},
+        // A file cut short also says where.
+        {"丙", QStringLiteral("载入“%1”失败：文件在第").arg(QDir::toNativeSeparators(path(QStringLiteral("丙总账.xml"))))},
         {"丁", QStringLiteral("找不到“总账”")},
         {"戊", QStringLiteral("找不到“公共档案”")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.prefix);
         EXPECT_FALSE(run(QString::fromUtf8(c.prefix)));
-        EXPECT_EQ(error(), c.message);
+        EXPECT_TRUE(error().startsWith(c.message)) << error().toStdString();
     }
     EXPECT_EQ(rows(QStringLiteral("Select Count(*) From WBT"), 1).join(u','), before);
     // 乙's pair is whole: the ledger file is found beside the archive by its name.

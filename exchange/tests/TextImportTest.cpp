@@ -121,19 +121,25 @@ TEST_P(TextImportTest, AuditVoucherLinesMakeOneDirectoryRowPerVoucherAndTheirCla
                                              "贷方金额", "数量", "附单据数", "是否已过账"});
     write(QStringLiteral("凭证.txt"),
           {"01\t2004-01-05\t记\t12\t付款\t1001\t0\t100\t0\t0\t2\t1",
-           "01\t2004-01-05\t记\t12\t付款\t2001\t0\t0\t100\t0\t2\t1",
+           "01\t2004-01-05\t记\t12\t付款\t2001\t0\t0\t105\t0\t2\t1",
            // a line with nothing in it is not written but counts
            "01\t2004-01-05\t记\t12\t空\t2001\t0\t0\t0\t0\t0\t1",
            "01\t2004-01-05\t记\t12\t付款\t1002\t0\t5\t0\t0\t0\t1",
            // a longer number keeps its last four characters; a month out of range is passed over
-           "02\t20040203\t 转 \t 123456 \t转账\t1001\t0\t7\t0\t0\t0\t0", "13\t20041303\t转\t1\t错\t1001\t0\t7\t0\t0\t0\t0"});
+           "02\t20040203\t 转 \t 123456 \t转账\t1001\t0\t7\t0\t0\t0\t0", "13\t20041303\t转\t1\t错\t1001\t0\t7\t0\t0\t0\t0",
+           "02\t20040203\t转\t123456\t转账\t2001\t0\t0\t7\t0\t0\t0",
+           // a class of small letters is kept in capitals
+           "03\t20040301\txj\t1\t现金\t1001\t0\t3\t0\t0\t0\t0", "03\t20040301\txj\t1\t现金\t2001\t0\t0\t3\t0\t0\t0"});
     ASSERT_TRUE(ImportVouchersFile(source(descriptor))) << db.GetLastError().toStdString();
     EXPECT_EQ(rows(QStringLiteral("Select TT,CER,RN,KNO,F,MY,OPR0,OPR1,PN From CWBOOK1 Order By TT,RN"), 9),
-              (QStringList {"200401|记0012|1|1001|1|100|102|103|2", "200401|记0012|2|2001|-1|100|102|103|2",
-                            "200401|记0012|4|1002|1|5|102|103|0", "200402|转3456|5|1001|1|7|102||0"}));
+              (QStringList {"200401|记0012|1|1001|1|100|102|103|2", "200401|记0012|2|2001|-1|105|102|103|2",
+                            "200401|记0012|4|1002|1|5|102|103|0", "200402|转3456|5|1001|1|7|102||0",
+                            "200402|转3456|7|2001|-1|7|102||0", "200403|xj0001|8|1001|1|3|102||0",
+                            "200403|xj0001|9|2001|-1|3|102||0"}));
     EXPECT_EQ(rows(QStringLiteral("Select TT,CER From CWDIR1 Order By TT"), 2),
-              (QStringList {"200401|记0012", "200402|转3456"}));
-    EXPECT_EQ(rows(QStringLiteral("Select CNO,NA From CERCLS Order By CNO"), 2), (QStringList {"记|记", "转|转"}));
+              (QStringList {"200401|记0012", "200402|转3456", "200403|xj0001"}));
+    EXPECT_EQ(rows(QStringLiteral("Select CNO,NA From CERCLS Order By CNO"), 2),
+              (QStringList {"XJ|xj", "记|记", "转|转"}));
 }
 
 TEST_P(TextImportTest, AuditCalendarGivesTheMonthsItNames)

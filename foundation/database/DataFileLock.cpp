@@ -58,6 +58,15 @@ FileLock* entryFor(Registry& r, const QString& key, const QString& path)
     return &r.files.insert(key, entry).value();
 }
 
+// The entry's descriptor goes once nothing of this process holds the file.
+void closeIfUnused(Registry& r, QHash<QString, FileLock>::iterator it)
+{
+    if (it == r.files.end() || it->shared > 0 || it->exclusive)
+        return;
+    ::close(it->fd);
+    r.files.erase(it);
+}
+
 void releaseLocked(Registry& r, const QString& holder)
 {
     const QString key = r.holders.take(holder);
@@ -69,6 +78,7 @@ void releaseLocked(Registry& r, const QString& holder)
         ::flock(entry.fd, LOCK_UN);
         entry.locked = false;
     }
+    closeIfUnused(r, it);
 }
 
 } // namespace
@@ -89,8 +99,10 @@ bool HoldDataFileShared(const QString& holder, const QString& path)
     if (entry->shared == 0 && !entry->exclusive) {
         entry->locked = ::flock(entry->fd, LOCK_SH | LOCK_NB) == 0;
         // A file system without such locks leaves the file unmarked rather than unusable.
-        if (!entry->locked && errno == EWOULDBLOCK && !IsHeldByThisProcess(path))
+        if (!entry->locked && errno == EWOULDBLOCK && !IsHeldByThisProcess(path)) {
+            closeIfUnused(r, r.files.find(key));
             return false;
+        }
     }
     ++entry->shared;
     r.holders.insert(holder, key);
@@ -114,8 +126,10 @@ CQoDataFileAlone::CQoDataFileAlone(const QString& path)
     FileLock* entry = entryFor(r, key, path);
     if (entry == nullptr || entry->shared > 0 || entry->exclusive)
         return;
-    if (::flock(entry->fd, LOCK_EX | LOCK_NB) != 0)
+    if (::flock(entry->fd, LOCK_EX | LOCK_NB) != 0) {
+        closeIfUnused(r, r.files.find(key));
         return;
+    }
     entry->exclusive = true;
     entry->locked = false;
     m_key = key;
@@ -136,6 +150,7 @@ CQoDataFileAlone::~CQoDataFileAlone()
     // Connections of this process opened meanwhile keep their shared hold.
     entry.locked = entry.shared > 0;
     ::flock(entry.fd, entry.locked ? LOCK_SH : LOCK_UN);
+    closeIfUnused(r, it);
 }
 
 void CQoDataFileAlone::Forget()

@@ -11,9 +11,10 @@
 // the shared one.
 //
 // The process counts as one user: its own holders are counted here, and one descriptor per
-// file carries the lock for all of them. The descriptor is never closed while the file
-// exists, because closing any descriptor of a file drops the engine's own POSIX locks that
-// this process holds on it.
+// file carries the lock for all of them. The descriptor is closed when the last holder of the
+// process lets go and nobody has the file alone: closing any descriptor of a file drops the
+// engine's own POSIX locks that this process holds on it, and by then no connection of the
+// process has the file open any more. So no file stays open after the work on it has ended.
 
 // The holder (a connection's name) takes the shared lock on path. False when another process
 // has the file alone; a file that cannot be opened for locking is not held and counts as free.

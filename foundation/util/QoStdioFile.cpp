@@ -83,6 +83,8 @@ bool CQoStdioFile::Open(const QString& path, unsigned flags, bool unicode)
     const QIODevice::OpenMode mode = (flags & modeReadWrite) ? QIODevice::ReadWrite : QIODevice::ReadOnly;
     if (!m_file.open(mode | QIODevice::ExistingOnly))
         return false;
+    m_lineTooLong = false;
+    m_lines = 0;
     detectEncoding();
     return true;
 }
@@ -96,8 +98,9 @@ void CQoStdioFile::detectEncoding()
         m_encoding = Encoding::Utf8;
     } else {
         // Text files made on this desktop are UTF-8; a GB18030 text with Chinese in it is
-        // practically never valid UTF-8, so validity decides.
-        m_encoding = isUtf8BeyondAscii(m_file.readAll()) ? Encoding::Utf8 : Encoding::Ansi;
+        // practically never valid UTF-8, so validity of the head decides. A character cut at
+        // the head's end is no fault: the decoder keeps it for a next part that never comes.
+        m_encoding = isUtf8BeyondAscii(m_file.read(EncodingHeadBytes)) ? Encoding::Utf8 : Encoding::Ansi;
         m_file.seek(0);
     }
 }
@@ -127,21 +130,43 @@ bool CQoStdioFile::WriteText(const QString& text, bool fixEnds)
 
 bool CQoStdioFile::ReadString(QString& line)
 {
-    if (!m_file.isOpen() || m_file.atEnd())
+    if (!m_file.isOpen() || m_lineTooLong || m_file.atEnd())
         return false;
     const bool atStart = m_file.pos() == 0;
+    ++m_lines;
+    QByteArray bytes;
+    bool complete = false;
     if (m_encoding == Encoding::Utf16) {
-        QByteArray bytes;
-        char unit[2];
-        while (m_file.read(unit, 2) == 2) {
-            bytes.append(unit, 2);
-            if (unit[0] == '\n' && unit[1] == 0)
+        // A line ends at the unit LF 00 on an even offset; the bytes before it may hold 0A.
+        constexpr qint64 chunk = 64 * 1024;
+        while (!complete && bytes.size() <= MaxLineBytes) {
+            const QByteArray ahead = m_file.peek(chunk);
+            if (ahead.isEmpty())
                 break;
+            qsizetype take = ahead.size() >= 2 ? ahead.size() & ~qsizetype(1) : ahead.size();
+            for (qsizetype i = 0; i + 1 < ahead.size(); i += 2) {
+                if (ahead.at(i) == '\n' && ahead.at(i + 1) == 0) {
+                    take = i + 2;
+                    complete = true;
+                    break;
+                }
+            }
+            bytes += m_file.read(take);
         }
-        line = fromUtf16Le(bytes);
     } else {
         // A line feed byte is never part of a multi-byte GB18030 or UTF-8 character.
-        const QByteArray bytes = m_file.readLine();
+        bytes = m_file.readLine(MaxLineBytes + 1);
+        complete = bytes.endsWith('\n');
+    }
+    // The rest of a line beyond the bound is never read, and neither is the rest of the file.
+    if (bytes.size() > MaxLineBytes || (!complete && !m_file.atEnd())) {
+        m_lineTooLong = true;
+        line.clear();
+        return false;
+    }
+    if (m_encoding == Encoding::Utf16) {
+        line = fromUtf16Le(bytes);
+    } else {
         QStringDecoder decoder(m_encoding == Encoding::Utf8 ? "UTF-8" : kAnsiCodec,
                                QStringDecoder::Flag::ConvertInitialBom);
         line = decoder.decode(bytes);
@@ -169,7 +194,9 @@ QString CQoStdioFile::ReadTextFile(const QString& path)
     CQoStdioFile file;
     if (!file.Open(path, modeRead | typeText))
         return QString();
-    return file.ReadAll();
+    const QString text = file.ReadAll();
+    // Half a file passed off as the whole would be worse than none.
+    return file.LineTooLong() ? QString() : text;
 }
 
 bool CQoStdioFile::WriteTextFile(const QString& path, const QString& text, bool unicode)

@@ -5,10 +5,18 @@
 
 // The one text-file class. It writes UTF-16LE with a byte-order mark ("unicode") or the
 // ANSI code page, which is GB18030 here, with the bytes exactly as converted. Reading
-// decides by the file's first bytes: FF FE is UTF-16LE; a UTF-8 mark, or content that is
-// valid UTF-8 beyond plain ASCII, is UTF-8; anything else is GB18030.
+// decides by the file's first bytes: FF FE is UTF-16LE; a UTF-8 mark, or a head of the file
+// that is valid UTF-8 beyond plain ASCII, is UTF-8; anything else is GB18030. Reading never
+// holds more than a bounded part of the file: the head that decides the encoding, and one
+// line of at most MaxLineBytes.
 class CQoStdioFile {
 public:
+    // How much of a file's start decides its encoding.
+    static constexpr qint64 EncodingHeadBytes = qint64(1) << 20;
+    // The longest line read: its bytes in the file with its line end (and on the first line
+    // the byte-order mark).
+    static constexpr qint64 MaxLineBytes = qint64(1) << 20;
+
     // Open flags, with the values callers have always passed (create + write = 4097).
     enum OpenFlag : unsigned {
         modeRead = 0x0000,
@@ -39,13 +47,19 @@ public:
     bool WriteText(const QString& text, bool fixLineEnds);
 
     // Reads the next line without its line end (and without a byte-order mark at the start
-    // of the file). False at the end of the file.
+    // of the file). False at the end of the file, and at a line longer than MaxLineBytes,
+    // which ends the reading (LineTooLong tells it).
     virtual bool ReadString(QString& line);
+    // The reading stopped at a line longer than MaxLineBytes; LineNumber is that line's.
+    bool LineTooLong() const { return m_lineTooLong; }
+    // The number of lines read so far (the one being refused included).
+    qint64 LineNumber() const { return m_lines; }
 
     // All remaining lines joined with "\n" (none after the last).
     QString ReadAll();
 
-    // The whole text of a file; an empty text when it cannot be opened.
+    // The whole text of a file; an empty text when it cannot be opened or holds a line longer
+    // than MaxLineBytes.
     static QString ReadTextFile(const QString& path);
 
     // Creates the file and writes the text with CR LF line ends, UTF-16LE with a byte-order
@@ -59,4 +73,6 @@ private:
 
     QFile m_file;
     Encoding m_encoding = Encoding::Ansi;
+    bool m_lineTooLong = false;
+    qint64 m_lines = 0;
 };

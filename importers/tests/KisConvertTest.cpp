@@ -406,3 +406,19 @@ TEST_F(KisConvertTest, AnEmptySetGivesTheChartAlone)
     EXPECT_EQ(db.GetInt(QStringLiteral("Count(*) From CWPRG20")), 0);
     EXPECT_EQ(text(QStringLiteral("NA From %1 Where OPNO='101'").arg(COpr().GetTableName(0))), QStringLiteral("张三"));
 }
+
+// One voucher line of a corrupted set names period 2^31-1: the set still lists only the years
+// its books reach from the year it was set up, and converting its first year lists that line
+// instead of turning it into thousands of years.
+TEST_F(KisConvertTest, AStrayPeriodListsNoYearsAndIsTold)
+{
+    KisBook book = kisSampleBook();
+    book.line(2147483647, 9, QStringLiteral("记"), QDate(2021, 5, 1), QStringLiteral("1001"), 1, QStringLiteral("损坏"));
+    book.balance(-3, QStringLiteral("1001"), 1);
+    const CCwChgRunResult result = convert(book, {2021});
+    EXPECT_EQ(found.Years, (QList<int>{2021, 2022, 2023}));
+    ASSERT_EQ(result.converted, QList<int>{2021}) << result.failed.value(2021).toStdString();
+    const QString listed = result.passedOver.value(2021).join(u'\n');
+    EXPECT_TRUE(listed.contains(QStringLiteral("GlVch：1行的会计期间不在2021年至2071年内，未转换"))) << listed.toStdString();
+    EXPECT_TRUE(listed.contains(QStringLiteral("GLBal：1行的会计期间不在2021年至2071年内，未转换"))) << listed.toStdString();
+}

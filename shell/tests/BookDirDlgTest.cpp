@@ -22,6 +22,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
 #include <QSettings>
 #include <QTest>
 
@@ -732,16 +733,31 @@ TEST_P(BookDirDlgTest, DeletingADataFileNeedsItsAdministratorAndNobodyInside)
     EXPECT_TRUE(rec.messages.isEmpty());
     EXPECT_TRUE(exists());
 
-    // Somebody working in it keeps it.
+    // Somebody working in it keeps it, and is told before anything is asked: another connection,
+    // and on a local file another program that holds it.
+    const QString inUse = QStringLiteral("数据文件“%1”正在被使用，不能删除！请等别人退出该数据文件后再试。").arg(fileName);
     {
         CQodbs user(kind);
         ASSERT_TRUE(user.Open(fileName, PgOrLocal()));
-        rec.answers.push_back(QoAnswerYes);
+        rec.questions.clear();
         dlg.DeleteSelected();
-        EXPECT_EQ(rec.messages, QStringList{QStringLiteral("删除数据文件失败，可能是别人正在使用该数据文件！")});
+        EXPECT_EQ(rec.messages, QStringList{inUse});
+        EXPECT_TRUE(rec.questions.isEmpty());
         EXPECT_TRUE(exists());
         COpr opr;
         EXPECT_EQ(CQordsSql::Select(opr, &user, 0, QStringLiteral("Where OPNO='102'")), 1);
+    }
+    if (!isPg()) {
+        QProcess holder;
+        holder.start(QStringLiteral("flock"), {QStringLiteral("-o"), QStringLiteral("-s"), fileName, QStringLiteral("-c"),
+                                                QStringLiteral("echo held; exec cat")});
+        ASSERT_TRUE(holder.waitForReadyRead(5000) && holder.readAll().startsWith("held"));
+        rec.messages.clear();
+        dlg.DeleteSelected();
+        EXPECT_EQ(rec.messages, QStringList{inUse});
+        EXPECT_TRUE(exists());
+        holder.kill();
+        holder.waitForFinished();
     }
 
     rec.messages.clear();

@@ -6,6 +6,7 @@
 #include "foundation/util/QoRegKey.h"
 #include "shell/AppAccessors.h"
 #include "shell/AutoBackup.h"
+#include "shell/DataFileInUse.h"
 #include "shell/RegSettings.h"
 #include "shell/NoMenu.h"
 #include "shell/QoDTTree.h"
@@ -211,6 +212,40 @@ TEST_P(LoginTest, CancelledReloginKeepsDataFileOperatorAndTreeItem)
     // Still without the cashier module: the previous operator's menus were reloaded.
     EXPECT_FALSE(moduleItems().contains(QStringLiteral("出纳账务")));
     EXPECT_EQ(app->processEnds, 0);
+}
+
+// While the login dialog of a re-login is open the program's data file is closed, yet it is
+// still the program's: nothing in the dialog may delete, convert, merge into or upgrade it. A
+// data file that cannot be opened again after a cancelled re-login brings the dialog back, and
+// only when that is cancelled too does the program end, saying so.
+TEST_P(LoginTest, TheDataFileOfAReloginStaysTheProgramsAndNeverGoesWithoutAWord)
+{
+    ASSERT_TRUE(app->InitInstance({}));
+    QString refusal;
+    app->SetLoginDialogRunner([&](CSysTab&, bool*) {
+        ++dialogs;
+        refusal = DataFileInUseReason(kind, catalog, info, QStringLiteral("删除"));
+        return false;
+    });
+    EXPECT_TRUE(app->Login(QString()));
+    EXPECT_EQ(refusal, QStringLiteral("数据文件“%1”是本程序正在使用的数据文件，不能删除！").arg(catalog));
+    EXPECT_EQ(app->processEnds, 0);
+    if (isPg())
+        return;
+
+    // Another program takes the file away while the dialog is open.
+    app->SetLoginDialogRunner([&](CSysTab&, bool*) {
+        if (++dialogs == 3) {
+            db.Close();
+            QFile::remove(catalog);
+        }
+        return false;
+    });
+    rec.messages.clear();
+    EXPECT_FALSE(app->Login(QString()));
+    EXPECT_EQ(dialogs, 4);
+    EXPECT_EQ(app->processEnds, 1);
+    EXPECT_TRUE(rec.messages.contains(QStringLiteral("没有登录任何数据文件，程序将退出。"))) << rec.messages.join(u'|').toStdString();
 }
 
 // A re-login asks about a running background task: 返回 keeps everything as it is, 等待 lets

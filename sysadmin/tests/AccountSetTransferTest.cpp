@@ -271,6 +271,38 @@ TEST_P(AccountSetTransferTest, MergeTakesTheCommonYearsEachWholeOrNotAtAll)
     }
 }
 
+// A data file somebody works in is neither read half-changed into a conversion nor merged
+// into: the operator is told which file and why, and nothing is made or changed.
+TEST_P(AccountSetTransferTest, AFileSomebodyWorksInIsNeitherConvertedNorMergedInto)
+{
+    QOLT_REQUIRE_PG();
+    const int other = isPg() ? QoDbLocal : QoDbServer;
+    const CAccountSet source = makeSet(kind, QStringLiteral("源"), {2023, 2024});
+    const CAccountSet merged = makeSet(kind, QStringLiteral("并入"), {2023});
+    const CAccountSet target = emptySet(other, QStringLiteral("目标"));
+    const auto inUse = [](const QString& name, const char* doing) {
+        return QStringLiteral("数据文件“%1”正在被使用，不能%2！请等别人退出该数据文件后再试。").arg(name, QString::fromUtf8(doing));
+    };
+    CQodbs user(kind);
+    ASSERT_TRUE(user.Open(source.YearFile(2024), source.info));
+    rec.answers.push_back(QoAnswerYes);
+    EXPECT_EQ(ConvertAccountSet(transfer(1, source, target), nullptr), 0);
+    EXPECT_EQ(rec.messages, QStringList{inUse(source.YearFile(2024), "转换")});
+    EXPECT_FALSE(exists(target, 2023));
+    EXPECT_FALSE(exists(target, 2024));
+    user.Close();
+
+    CQodbs worker(kind);
+    ASSERT_TRUE(worker.Open(merged.YearFile(2023), merged.info));
+    rec.messages.clear();
+    rec.answers.push_back(QoAnswerYes);
+    EXPECT_EQ(MergeAccountSet(transfer(3, source, merged), nullptr), 1);
+    ASSERT_EQ(rec.messages.size(), 1);
+    EXPECT_TRUE(rec.messages.first().endsWith(QStringLiteral("2023年：") + inUse(merged.YearFile(2023), "并入数据") + u'\n'))
+        << rec.messages.first().toStdString();
+    worker.Close();
+}
+
 QOLT_ENGINE_SUITE(AccountSetTransferTest);
 
 } // namespace

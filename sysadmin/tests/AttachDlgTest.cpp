@@ -82,7 +82,7 @@ TEST_P(AttachDlgTest, TheGoodFilesAreCopiedIntoTheRootAndNothingIsOverwritten)
 
     dlg.OnOK();
     EXPECT_EQ(dlg.result(), QDialog::Accepted) << rec.messages.join(u'|').toStdString();
-    EXPECT_TRUE(rec.messages.isEmpty()) << rec.messages.join(u'|').toStdString();
+    EXPECT_EQ(rec.messages, QStringList {QStringLiteral("附加完毕，共附加了2个数据文件。")});
     for (const char* year : {"2025", "2026"}) {
         const QString copy = root + QStringLiteral("/某局/%1.vqd").arg(QLatin1String(year));
         EXPECT_EQ(logNote(copy), QStringLiteral("带来的")) << year;
@@ -105,6 +105,22 @@ TEST_P(AttachDlgTest, TheGoodFilesAreCopiedIntoTheRootAndNothingIsOverwritten)
     EXPECT_FALSE(AttachDataFile(incoming, QStringLiteral("某局/2025.vqd"), root, &error));
     EXPECT_FALSE(error.isEmpty());
     EXPECT_EQ(logNote(root + QStringLiteral("/某局/2025.vqd")), QString());
+}
+
+// A data file that lies in the chosen folder itself goes into an account-set folder named after
+// that folder: never a bare year at the root.
+TEST_P(AttachDlgTest, AFileInTheChosenFolderItselfGetsItsSetFolder)
+{
+    const QString set = incoming + QStringLiteral("/某局");
+    ScriptedAttachDlg dlg(root);
+    dlg.folder = set;
+    dlg.show();
+    ASSERT_EQ(dlg.List()->topLevelItemCount(), 3);
+    EXPECT_EQ(dlg.List()->topLevelItem(0)->text(0), QStringLiteral("2025.vqd"));
+    dlg.OnOK();
+    EXPECT_EQ(rec.messages, QStringList {QStringLiteral("附加完毕，共附加了2个数据文件。")});
+    EXPECT_EQ(logNote(root + QStringLiteral("/某局/2025.vqd")), QStringLiteral("带来的"));
+    EXPECT_EQ(QDir(root).entryList(QDir::Files | QDir::Hidden), QStringList());
 }
 
 TEST_P(AttachDlgTest, AnEmptyFolderClosesWithOk)

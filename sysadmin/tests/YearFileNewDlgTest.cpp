@@ -22,6 +22,7 @@
 #include <QDate>
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -315,6 +316,31 @@ TEST_F(YearFileNewDlgTest, ANewServerDataFileTakesTheNextNumber)
         dlg.reject();
     }
     PgTestServer::shared().exec(QStringLiteral("postgres"), QStringLiteral("drop database ") + newest);
+}
+
+// Only a data file made here gets an administrator's password; a conversion copies the
+// source's operators and a merge writes into files that have them, and a merge says that it
+// takes the accounting and the cashier books.
+TEST_F(YearFileNewDlgTest, OnlyADataFileMadeHereAsksForAnAdministratorsPassword)
+{
+    const struct {
+        int mode;
+        bool password;
+        bool note;
+    } cases[] = {{0, true, false}, {1, false, false}, {2, true, false}, {3, false, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        CYearFileNewDlg dlg(QoDbLocal, dir.path(), CQoConnInfo(QoDbLocal), 0);
+        dlg.SetMode(c.mode);
+        dlg.show();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(edit(dlg, 1301)->isVisible(), c.password);
+        bool noted = false;
+        for (const QLabel* label : dlg.findChildren<QLabel*>())
+            noted = noted || (label->isVisible() && label->text().contains(QStringLiteral("会计账务和出纳账务")));
+        EXPECT_EQ(noted, c.note);
+        dlg.reject();
+    }
 }
 
 } // namespace

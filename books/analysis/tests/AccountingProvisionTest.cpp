@@ -1,11 +1,14 @@
 // What the accounting modules give the accounting archive and the data provision: the archive
 // entries of the year and their pages, the provision kinds and the workbooks they write.
 
+#include "books/accountbook/BookTemplates.h"
+#include "books/accountbook/CwDayBookDoc.h"
 #include "books/analysis/CwBalDoc.h"
 #include "ledger/tests/VoucherFixture.h"
 
 #include "accounts/CwDataType.h"
 #include "codetables/CQoArchive.h"
+#include "controls/export/ExcelWorkbook.h"
 #include "controls/export/PdfWriter.h"
 #include "controls/lists/CtrlThread.h"
 #include "documents/DocTemplate.h"
@@ -273,6 +276,64 @@ TEST_P(AccountingProvisionTest, ProvisionKindsAndWorkbooks)
     EXPECT_FALSE(missing.ok);
     EXPECT_GT(rec.messages.size(), shown);
     EXPECT_EQ(files().size(), 2);
+}
+
+// The books provided are made for the provision's period, not for the operator's last filter,
+// and carry their amounts: the balance table of March holds the movements of January to March
+// and none of May, and so does the day book.
+TEST_P(AccountingProvisionTest, ProvidedBooksTakeTheProvisionsPeriodWithTheirAmounts)
+{
+    if (!FindTemplate(CCwDayBookDoc::kTemplateKey))
+        ASSERT_TRUE(AddDocTemplate(std::unique_ptr<CQoDocTemplate>(MakeDayBookTemplate())));
+    ASSERT_EQ(save(header(QStringLiteral("20230305"), QStringLiteral("J0001")), balancedLines(10)), 2)
+        << error().toStdString();
+    ASSERT_EQ(save(header(QStringLiteral("20230520"), QStringLiteral("J0002")), balancedLines(27)), 2)
+        << error().toStdString();
+    // Both reviewed: the books count them.
+    ASSERT_TRUE(db.Execute(QStringLiteral("Update CWBOOK1 Set OPR1='002' Where YE='1'")));
+    QList<CQoProvide> kinds;
+    ASSERT_EQ(module(1).GetProvideFormats(&db, kinds), 3);
+    QTemporaryDir out;
+    ASSERT_TRUE(out.isValid());
+    CQoProvideTarget target;
+    target.folder = out.path();
+    target.baseName = QStringLiteral("2023_单位_基本账套");
+    target.year = QStringLiteral("2023");
+    target.month = QStringLiteral("03");
+    // The cells of a workbook, each row's texts joined with "|".
+    const auto cells = [&](const QString& suffix) {
+        QList<CQords> rows;
+        EXPECT_TRUE(ReadExcelSheet(rows, out.filePath(target.baseName + suffix))) << suffix.toStdString();
+        QStringList lines;
+        for (const CQords& row : std::as_const(rows)) {
+            QStringList texts;
+            for (int c = 0; c < row.GetValueCount(); ++c)
+                texts << row.GetValue(c).ToText();
+            lines << texts.join(u'|');
+        }
+        return lines;
+    };
+    for (const int k : {0, 1})
+        EXPECT_EQ(module(1).ProvideItem(&db, kinds.at(k), target), 1) << error().toStdString();
+    EXPECT_TRUE(target.ok);
+
+    const QStringList balances = cells(QStringLiteral("(余额表).xlsx"));
+    const QString all = balances.join(u'\n');
+    const auto rowOf = [&](const QString& code) {
+        for (const QString& line : balances)
+            if (line.startsWith(code + u'|'))
+                return line;
+        return QString();
+    };
+    EXPECT_TRUE(rowOf(QStringLiteral("1001")).split(u'|').contains(QStringLiteral("10"))) << all.toStdString();
+    EXPECT_TRUE(rowOf(QStringLiteral("2001")).split(u'|').contains(QStringLiteral("10"))) << all.toStdString();
+    EXPECT_FALSE(all.contains(QStringLiteral("27"))) << all.toStdString();
+    for (const QString& line : balances)
+        EXPECT_FALSE(line.split(u'|').contains(QStringLiteral("C"))) << "a stray heading: " << line.toStdString();
+
+    const QString days = cells(QStringLiteral("(序时账).xlsx")).join(u'\n');
+    EXPECT_TRUE(days.contains(QStringLiteral("J0001"))) << days.toStdString();
+    EXPECT_FALSE(days.contains(QStringLiteral("J0002"))) << days.toStdString();
 }
 
 // The documents offered for provision, as the function tree lists them: vouchers only in the

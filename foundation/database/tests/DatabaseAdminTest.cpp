@@ -1,4 +1,5 @@
 #include "foundation/database/tests/DbTestFixture.h"
+#include "foundation/database/DataFileLock.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -267,6 +268,54 @@ TEST_P(DatabaseAdmin, ADataFileHeldAloneElsewhereDoesNotOpen)
         EXPECT_TRUE(user.GetLastError().contains(QStringLiteral("独占"))) << user.GetLastError().toStdString();
     }
     EXPECT_TRUE(db.Open(catalog, info)) << db.GetLastError().toStdString();
+}
+
+namespace {
+
+// The descriptors of this process that are open on the file, by its path.
+int descriptorsOn(const QString& path)
+{
+    const QString wanted = QFileInfo(path).canonicalFilePath();
+    int n = 0;
+    for (const QFileInfo& fd : QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::System | QDir::Files)) {
+        const QString target = fd.symLinkTarget();
+        if (!wanted.isEmpty() && (target == wanted || target == wanted + QStringLiteral(" (deleted)")))
+            ++n;
+    }
+    return n;
+}
+
+} // namespace
+
+// A data file is let go once the work on it has ended: closing the last connection of the
+// program, or taking the file alone and giving it back, leaves no descriptor open on it.
+TEST_P(DatabaseAdmin, NoDescriptorStaysOpenOnADataFileNobodyWorksIn)
+{
+    if (isPg())
+        GTEST_SKIP() << "a server database is no file of this computer";
+    ASSERT_GT(descriptorsOn(catalog), 0);
+    CQodbs second(kind);
+    ASSERT_TRUE(second.Open(catalog, info));
+    db.Close();
+    EXPECT_GT(descriptorsOn(catalog), 0) << "the second connection still works in it";
+    second.Close();
+    EXPECT_EQ(descriptorsOn(catalog), 0);
+    {
+        CQoDataFileAlone alone(catalog);
+        EXPECT_TRUE(alone);
+    }
+    EXPECT_EQ(descriptorsOn(catalog), 0);
+    // Held alone by another program: the refusal leaves nothing open either.
+    {
+        LockHolder deleter;
+        ASSERT_TRUE(deleter.start(catalog, true));
+        CQoDataFileAlone refused(catalog);
+        EXPECT_FALSE(refused);
+        CQodbs user(kind);
+        EXPECT_FALSE(user.Open(catalog, info));
+        EXPECT_EQ(descriptorsOn(catalog), 0);
+    }
+    ASSERT_TRUE(db.Open(catalog, info)) << db.GetLastError().toStdString();
 }
 
 namespace {

@@ -159,3 +159,72 @@ TEST_F(QoStdioFileTest, CreatingReplacesOldContent)
     ASSERT_TRUE(CQoStdioFile::WriteTextFile(path("old.txt"), "new", false));
     EXPECT_EQ(bytesOf("old.txt"), QByteArray("new"));
 }
+
+// A file from outside may hold anything: reading keeps at most one bounded line in memory, and
+// a line beyond the bound ends the reading and says where, in either encoding.
+TEST_F(QoStdioFileTest, ReadingHoldsOneBoundedLineAtATime)
+{
+    const qint64 bound = CQoStdioFile::MaxLineBytes;
+    struct Case {
+        const char* what;
+        bool unicode;
+        qint64 firstLineBytes; // with its line end
+        bool read;
+    };
+    const Case cases[] = {
+        {"8-bit line at the bound", false, bound, true},
+        {"8-bit line one byte over", false, bound + 1, false},
+        {"UTF-16 line at the bound", true, bound, true},
+        {"UTF-16 line one unit over", true, bound + 2, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // "x" + filler + line end, then a short second line.
+        QByteArray bytes;
+        if (c.unicode) {
+            bytes = QByteArray::fromHex("FFFE");
+            const qint64 units = (c.firstLineBytes - bytes.size()) / 2 - 1;
+            for (qint64 i = 0; i < units; ++i)
+                bytes.append("x\0", 2);
+            bytes.append("\n\0", 2);
+            bytes.append(QByteArray("y\0", 2));
+        } else {
+            bytes = QByteArray(c.firstLineBytes - 1, 'x') + '\n' + "y";
+        }
+        writeBytes("long.txt", bytes);
+        CQoStdioFile file;
+        ASSERT_TRUE(file.Open(path("long.txt"), CQoStdioFile::modeRead));
+        QString line;
+        EXPECT_EQ(file.ReadString(line), c.read);
+        EXPECT_EQ(file.LineTooLong(), !c.read);
+        if (c.read) {
+            ASSERT_TRUE(file.ReadString(line));
+            EXPECT_EQ(line, QStringLiteral("y"));
+        } else {
+            EXPECT_EQ(file.LineNumber(), 1);
+            // Nothing further is read once a line was refused.
+            EXPECT_FALSE(file.ReadString(line));
+        }
+    }
+}
+
+// A sparse file of 2 GiB: its encoding comes from its head and its first line is refused at the
+// bound, without the file ever being held whole.
+TEST_F(QoStdioFileTest, AHugeFileIsNeverReadWhole)
+{
+    for (const bool unicode : {false, true}) {
+        SCOPED_TRACE(unicode);
+        QFile f(path("sparse.txt"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(unicode ? QByteArray::fromHex("FFFE") : QByteArray("\xE4\xB8\xAD"));
+        ASSERT_TRUE(f.resize(qint64(2) << 30));
+        f.close();
+        CQoStdioFile file;
+        ASSERT_TRUE(file.Open(path("sparse.txt"), CQoStdioFile::modeRead));
+        EXPECT_EQ(file.IsUnicode(), unicode);
+        QString line;
+        EXPECT_FALSE(file.ReadString(line));
+        EXPECT_TRUE(file.LineTooLong());
+        EXPECT_TRUE(line.isEmpty());
+    }
+}
