@@ -179,6 +179,11 @@ int CQoDataType::OnTreeOpen(QTreeWidgetItem*)
     return 0;
 }
 
+bool CQoDataType::MayOpenTreeItem(const QTreeWidgetItem*)
+{
+    return true;
+}
+
 int CQoDataType::DeleteItem(QTreeWidgetItem*)
 {
     return 0;

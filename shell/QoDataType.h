@@ -106,6 +106,9 @@ public:
     virtual int OnTreeNew(QTreeWidgetItem* item);
     virtual int OnTreeModify(QTreeWidgetItem* item);
     virtual int OnTreeOpen(QTreeWidgetItem* item);
+    // Whether the current operator may open the item now (its right held, its window part of
+    // the program); the list of recently opened items shows only these. The base allows all.
+    virtual bool MayOpenTreeItem(const QTreeWidgetItem* item);
     virtual int DeleteItem(QTreeWidgetItem* item);
     virtual void SetItemMenuRight(QTreeWidget* tree, QTreeWidgetItem* item, int enable);
     virtual void RunPeriodicCheck(int value);

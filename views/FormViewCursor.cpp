@@ -85,6 +85,11 @@ void CQoFormView::SetCurrentCell(int row, int column, int caret, const QString& 
         m_anchorColumn = column;
         m_anchorArea = a;
         m_anchorCaret = m_caretPos;
+        // A cell entered by a key or a command, not by a click into its text, has its text
+        // selected: what is typed then replaces it instead of running on behind it. The caret
+        // stays at the start, so Left still leaves the cell and Right walks its text.
+        if (moved && mouseX == 0 && mouseY == 0 && m_caretPos == 0)
+            m_anchorCaret = int(text.size());
     }
     if (moved) {
         OnCellEntered();
@@ -299,9 +304,38 @@ void CQoFormView::MoveRight(int key)
     }
     if (enter && WrapToNextRow(next))
         return;
+    if (key == Qt::Key_Tab && area == kText && next <= m_cursorColumn) {
+        TabToNextRow();
+        return;
+    }
     if (next == m_cursorColumn)
         return;
     SetCurrentCell(m_cursorRow, next, 0, area, 1, 0, 0);
+}
+
+void CQoFormView::TabToNextRow()
+{
+    const int row = m_cursorRow + 1;
+    if (row >= m_layout.bodyRows)
+        AppendRowIfFilled(true, m_cursorRow);
+    if (row >= m_layout.bodyRows) {
+        // Nothing follows in the grid: the next control of the window takes the focus.
+        QAbstractScrollArea::focusNextPrevChild(true);
+        return;
+    }
+    int column = 0;
+    SkipHiddenColumns(1, column, kText);
+    if (m_editMode) {
+        for (int c = column; c < m_layout.columnCount; ++c) {
+            if (m_layout.workWidths.value(c, 0) > 0 && IsCellEditable(row, c, kText)) {
+                column = c;
+                break;
+            }
+        }
+    }
+    if (m_layout.frozen > 0 && column >= m_layout.frozen)
+        horizontalScrollBar()->setValue(0);
+    SetCurrentCell(row, column, 0, kText, 1, 0, 0);
 }
 
 void CQoFormView::MoveLeft()
@@ -446,6 +480,10 @@ bool CQoFormView::HandleKey(int key, Qt::KeyboardModifiers modifiers)
             && (m_anchorCaret != m_caretPos || m_anchorRow != m_cursorRow || m_anchorColumn != m_cursorColumn
                 || NormalizeAreaName(m_anchorArea) != area))
             OnEditClear();
+        else if (key == Qt::Key_Backspace && m_editMode && m_anchorCaret != m_caretPos && m_anchorRow == m_cursorRow
+                 && m_anchorColumn == m_cursorColumn && NormalizeAreaName(m_anchorArea) == area)
+            // Backspace takes the selected characters away, as typing would.
+            DeleteSelectedText();
         else
             DeleteCharAtCaret(key);
         break;
