@@ -216,19 +216,22 @@ TEST_P(ItemDlgTest, TheFirstRecordOfALevelTellsTheLengthItFixes)
         d.CodeEdit()->setText("001");
         d.Enter(d.NameEdit(), "零钱");
     });
+    const auto lengthNotes = [this] {
+        return rec.messages.filter(QStringLiteral("修改代码级长"));
+    };
     rec.messages.clear();
     ASSERT_EQ(dlg.DoModal(), QDialog::Accepted);
-    ASSERT_EQ(rec.messages.size(), 1);
-    EXPECT_TRUE(rec.messages.first().contains("“010101001”")) << rec.messages.first();
-    EXPECT_TRUE(rec.messages.first().contains("3位")) << rec.messages.first();
-    EXPECT_TRUE(rec.messages.first().contains("修改代码级长")) << rec.messages.first();
+    // The table may say more of its own (the first unit of a level inherits its parent's books).
+    ASSERT_EQ(lengthNotes().size(), 1) << rec.messages.join(u'|').toStdString();
+    EXPECT_TRUE(lengthNotes().first().contains("“010101001”")) << lengthNotes().first().toStdString();
+    EXPECT_TRUE(lengthNotes().first().contains("3位")) << lengthNotes().first().toStdString();
 
     ScriptedItemDlg next(691, &db);
     prepare(next, TestCode(), CQosetModifyDlg::ModeAdd, QString(), "010101");
     next.steps.push_back([](ScriptedItemDlg& d) { d.Enter(d.NameEdit(), "备用金"); });
     rec.messages.clear();
     ASSERT_EQ(next.DoModal(), QDialog::Accepted);
-    EXPECT_EQ(rec.messages, QStringList());
+    EXPECT_TRUE(lengthNotes().isEmpty()) << rec.messages.join(u'|').toStdString();
     EXPECT_EQ(codesOf("TestCode", "Where FNO='010101'"), QStringList({"010101001", "010101002"}));
 }
 

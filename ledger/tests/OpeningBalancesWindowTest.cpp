@@ -279,8 +279,8 @@ TEST_P(OpeningBalancesWindowTest, HelpReachesTheTopicOfTheDocumentWorkedIn)
     child->GridView()->setFocus();
     frame->OnCommand(QoCmd::Help);
     frame->OnCommand(QoCmd::ContextHelp);
-    EXPECT_EQ(topics, QStringList{QStringLiteral("年初余额")});
-    EXPECT_EQ(contexts, (QStringList{QStringLiteral("主界面"), QStringLiteral("年初余额")}));
+    EXPECT_EQ(topics, QStringList{QStringLiteral("年初科目余额")});
+    EXPECT_EQ(contexts, (QStringList{QStringLiteral("主界面"), QStringLiteral("年初科目余额")}));
 }
 
 QOLT_ENGINE_SUITE(OpeningBalancesWindowTest);

@@ -165,9 +165,10 @@ TEST_P(ExecuteSQLDlgTest, OnlyChangedRowsAreCountedAndARefusalSaysNothingChanged
     rec.messages.clear();
     rec.questions.clear();
     EXPECT_EQ(run(dialog, QStringLiteral("Delete From NoSuchTable")), 0);
-    ASSERT_EQ(rec.messages.size(), 1);
-    EXPECT_TRUE(rec.messages.first().startsWith(QStringLiteral("SQL语句执行出错，数据文件没有任何改动。")))
-        << rec.messages.first();
+    // The backup made before the run is told first, then the refusal.
+    ASSERT_EQ(rec.messages.size(), 2) << rec.messages.join(u'|').toStdString();
+    EXPECT_TRUE(rec.messages.last().startsWith(QStringLiteral("SQL语句执行出错，数据文件没有任何改动。")))
+        << rec.messages.last().toStdString();
     EXPECT_TRUE(rec.questions.isEmpty());
     EXPECT_EQ(logCount(), QStringLiteral("3"));
 }

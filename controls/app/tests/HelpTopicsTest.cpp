@@ -52,7 +52,7 @@ TEST(HelpTopicsTest, TopicsAreWrittenAsFilesNamedByTheirTitles)
         file.close();
         QString error;
         const int written = WriteHelpTopics(readme, folder, &error);
-        EXPECT_TRUE(error.isEmpty() || written < 0) << error;
+        EXPECT_TRUE(error.isEmpty() || written < 0) << error.toStdString();
         return written;
     };
     ASSERT_EQ(write(kReadme), 2);
@@ -61,8 +61,8 @@ TEST(HelpTopicsTest, TopicsAreWrittenAsFilesNamedByTheirTitles)
     QFile page(QDir(folder).filePath(QStringLiteral("月结.html")));
     ASSERT_TRUE(page.open(QIODevice::ReadOnly));
     const QString html = QString::fromUtf8(page.readAll());
-    EXPECT_TRUE(html.contains(QStringLiteral("Close the month."))) << html;
-    EXPECT_TRUE(html.contains(QStringLiteral("<title>月结</title>"))) << html;
+    EXPECT_TRUE(html.contains(QStringLiteral("Close the month."))) << html.toStdString();
+    EXPECT_TRUE(html.contains(QStringLiteral("<title>月结</title>"))) << html.toStdString();
 
     ASSERT_EQ(write("## Month end\n<!-- 帮助主题：月结 -->\nAgain.\n"), 1);
     EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("月结.html")});
@@ -83,7 +83,7 @@ TEST(HelpTopicsTest, TheReadmeHasATopicForEveryMainWindow)
     for (const QString& window : windows) {
         const bool found = std::any_of(topics.cbegin(), topics.cend(),
                                        [&](const QoHelpTopic& t) { return t.title.contains(window); });
-        EXPECT_TRUE(found) << window;
+        EXPECT_TRUE(found) << window.toStdString();
     }
 }
 
