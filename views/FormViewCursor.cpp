@@ -36,6 +36,20 @@ void CQoFormView::SkipHiddenColumns(int direction, int& column, const QString& a
     column = qBound(0, column, m_layout.columnCount - 1);
 }
 
+namespace {
+
+// A cell reached by Tab has its whole text selected, so that what is typed replaces the amount
+// already there instead of running on behind it; the caret stays at the start.
+void selectTabbedCellText(CQoFormView& view, int& anchorCaret)
+{
+    QString text, type;
+    int length = 0, extra = 0;
+    view.GetCellEditInfo(view.CursorRow(), view.CursorColumn(), kText, text, type, length, extra, 0);
+    anchorCaret = int(text.size());
+}
+
+} // namespace
+
 void CQoFormView::CommitPendingEdit()
 {
     if (!m_editMode)
@@ -85,11 +99,6 @@ void CQoFormView::SetCurrentCell(int row, int column, int caret, const QString& 
         m_anchorColumn = column;
         m_anchorArea = a;
         m_anchorCaret = m_caretPos;
-        // A cell entered by a key or a command, not by a click into its text, has its text
-        // selected: what is typed then replaces it instead of running on behind it. The caret
-        // stays at the start, so Left still leaves the cell and Right walks its text.
-        if (moved && mouseX == 0 && mouseY == 0 && m_caretPos == 0)
-            m_anchorCaret = int(text.size());
     }
     if (moved) {
         OnCellEntered();
@@ -311,6 +320,8 @@ void CQoFormView::MoveRight(int key)
     if (next == m_cursorColumn)
         return;
     SetCurrentCell(m_cursorRow, next, 0, area, 1, 0, 0);
+    if (key == Qt::Key_Tab)
+        selectTabbedCellText(*this, m_anchorCaret);
 }
 
 void CQoFormView::TabToNextRow()
@@ -336,6 +347,7 @@ void CQoFormView::TabToNextRow()
     if (m_layout.frozen > 0 && column >= m_layout.frozen)
         horizontalScrollBar()->setValue(0);
     SetCurrentCell(row, column, 0, kText, 1, 0, 0);
+    selectTabbedCellText(*this, m_anchorCaret);
 }
 
 void CQoFormView::MoveLeft()
