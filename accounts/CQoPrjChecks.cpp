@@ -54,6 +54,8 @@ bool CQoPrj::CheckAccountEntry(CQodbs* db, int nTab, bool checkAuxiliaries, bool
         }
     } else {
         bool failed = false;
+        // The account's own name, before the subjects' names are added to it.
+        const QString accountName = GetName();
         for (int g = 0; g < kQoAuxGroups; ++g) {
             const QString& code = codes.at(g);
             int rg = 0;
@@ -61,9 +63,12 @@ bool CQoPrj::CheckAccountEntry(CQodbs* db, int nTab, bool checkAuxiliaries, bool
             if (GetAuxiliaryModeAt(g) != 0) {
                 CQoPrj subject;
                 rg = subject.CheckAccount(db, QoAccountSubjects + g, &code, &unit, auxLoadMode);
-                groupMessage = QStringLiteral("“%1”中%2辅助科目%3，%4")
-                                   .arg(GetCode(), subject.GetCaptionFor(db, QoAccountSubjects + g), code,
-                                        db->GetLastError());
+                const QString group = subject.GetCaptionFor(db, QoAccountSubjects + g);
+                // A subject left out is named as the operator knows it: which account wants
+                // which group.
+                groupMessage = code.isEmpty()
+                    ? QStringLiteral("科目“%1 %2”要按%3核算，请选择%3！").arg(GetCode(), accountName, group)
+                    : QStringLiteral("“%1”中%2辅助科目%3，%4").arg(GetCode(), group, code, db->GetLastError());
                 if (!code.isEmpty()) {
                     QString& name = GetNameData();
                     if (!name.isEmpty())

@@ -447,17 +447,20 @@ void CCwDataType::DefineTreeItems()
     document(104, 118, cashFlow, 0, QStringLiteral("现金流量账"), QStringLiteral("42"), 564);
     document(117, -1, cashFlow, 0, QStringLiteral("现金流量表"), QStringLiteral("43"), 569);
 
+    // The group's items read and change the books of every unit: they need the module's
+    // "合并报表" right (50), which an operator without it is told about before anything else.
     const int consolidation = b + 90;
+    const QString merged = QStringLiteral("50");
     group(consolidation, QStringLiteral("合并报表"));
-    command(91, consolidation, QStringLiteral("外部集团内单位"), QString(), 318);
-    document(100, B + 15, consolidation, 0, QStringLiteral("年初余额调整"), QString(), 517);
-    document(119, -1, consolidation, 0, QStringLiteral("内部交易凭证确认"), QString(), 536);
-    document(502, -1, consolidation, 0, QStringLiteral("内部交易台账"), QString(), 509);
-    document(505, -1, consolidation, 0, QStringLiteral("合并期初余额表"), QString(), 547);
-    document(505, 506, consolidation, 0, QStringLiteral("合并发生额表"), QString(), 552);
-    document(505, 507, consolidation, 0, QStringLiteral("合并期末余额表"), QString(), 618);
-    document(502, 503, consolidation, 0, QStringLiteral("内部交易现金流量台账"), QString(), 564);
-    document(504, -1, consolidation, 0, QStringLiteral("合并现金流量表"), QString(), 569);
+    command(91, consolidation, QStringLiteral("外部集团内单位"), merged, 318);
+    document(100, B + 15, consolidation, 0, QStringLiteral("年初余额调整"), merged, 517);
+    document(119, -1, consolidation, 0, QStringLiteral("内部交易凭证确认"), merged, 536);
+    document(502, -1, consolidation, 0, QStringLiteral("内部交易台账"), merged, 509);
+    document(505, -1, consolidation, 0, QStringLiteral("合并期初余额表"), merged, 547);
+    document(505, 506, consolidation, 0, QStringLiteral("合并发生额表"), merged, 552);
+    document(505, 507, consolidation, 0, QStringLiteral("合并期末余额表"), merged, 618);
+    document(502, 503, consolidation, 0, QStringLiteral("内部交易现金流量台账"), merged, 564);
+    document(504, -1, consolidation, 0, QStringLiteral("合并现金流量表"), merged, 569);
 }
 
 bool CCwDataType::IsItemAvailable(const CQoOpenRequest& item)

@@ -1,6 +1,7 @@
 #include "codetables/CQosetModifyDlg.h"
 
 #include "codetables/CQodw.h"
+#include "codetables/CQosetCommands.h"
 #include "codetables/PeriodChecks.h"
 #include "codetables/QosetServices.h"
 #include "controls/app/CtrlIds.h"
@@ -209,6 +210,9 @@ int CQosetModifyDlg::LoadItem()
                 return 0;
             m_record.SetCode(m_record.GetParent());
         }
+        // A new record is named by the operator: the name of the record it was placed beside
+        // (the one selected, or the one added last) would be typed onto.
+        m_record.SetName(QString());
         if (m_mnemonicColumn >= 0)
             m_record.GetValue(m_mnemonicColumn) = CQov(QString());
     }
@@ -377,12 +381,21 @@ int CQosetModifyDlg::CheckAndAccept()
         m_record.GetValue(operatorsColumn) = CQov(held.join(u';'));
     }
 
+    // The first record of a level fixes the length of the level's codes for every later one;
+    // the operator is told so, and where the length can still be changed.
+    const bool firstOfLevel = m_mode == ModeAdd && IsHierarchical() && AreCodeLengthsChangeable(m_record, m_tab)
+                              && !m_record.SetClass().IsCodeLengthLocked(m_tab)
+                              && m_record.GetMaxCodeUnder(db, m_tab, m_parent.GetCode(), false, false, QString()) == 0;
+
     // The save; a question of the table (a repeated name, a merge) is asked and, after a
     // Yes, the save runs again in a transaction of its own.
     CQoQuestion question;
     for (;;) {
-        if (SaveItem(question))
+        if (SaveItem(question)) {
+            if (firstOfLevel)
+                tellLevelLength();
             return 1;
+        }
         if (!question.IsPending()) {
             wait.Hide();
             const QString text = db->GetLastError();
@@ -395,6 +408,17 @@ int CQosetModifyDlg::CheckAndAccept()
     }
     restoreSegment();
     return 0;
+}
+
+void CQosetModifyDlg::tellLevelLength()
+{
+    const int length = int(m_record.GetCode().size() - m_parent.GetCode().size());
+    const QString text = QStringLiteral("“%1”是这一级的第一个##rds@：这一级##code@的长度由此定为%2位，"
+                                        "以后这一级的##rds@都用%2位##code@。\n"
+                                        "要改这一级的长度，请选中这一级的##rds@，在右键菜单中选“修改代码级长 ...”。")
+                             .arg(m_record.GetCode())
+                             .arg(length);
+    QoShowMessage(m_record.ReplaceTerms(text, m_tab), QoMsgKind::Info);
 }
 
 bool CQosetModifyDlg::eventFilter(QObject* watched, QEvent* event)

@@ -95,6 +95,8 @@ private:
     void toControls();
     void fromControls();
     void restoreSegment();
+    // After the first record of a level was saved: what its length fixed, and where to change it.
+    void tellLevelLength();
     QString fullCode(const QString& segment) const;
 
     std::unique_ptr<QString> m_unitCode;

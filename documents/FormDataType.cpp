@@ -413,6 +413,12 @@ int CFormDataType::IsCommandEnabled(int commandId, int)
     }
 }
 
+bool CFormDataType::MayOpenTreeItem(const QTreeWidgetItem* treeItem)
+{
+    const CQoOpenRequest* item = FindItem(treeItem);
+    return item && item->icon && item->available && item->rightGranted;
+}
+
 int CFormDataType::OnCommand(int commandId, int)
 {
     switch (commandId) {

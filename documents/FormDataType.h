@@ -63,6 +63,7 @@ public:
     // Mode 0 (new) and mode 1 (open).
     int OnTreeNew(QTreeWidgetItem* item) override;
     int OnTreeOpen(QTreeWidgetItem* item) override;
+    bool MayOpenTreeItem(const QTreeWidgetItem* item) override;
     int DeleteItem(QTreeWidgetItem* item) override;
     void SetItemMenuRight(QTreeWidget* tree, QTreeWidgetItem* item, int enable) override;
 

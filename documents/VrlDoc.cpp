@@ -422,6 +422,10 @@ bool CVrlDoc::OnCommand(int commandId)
             ShowContextHelp(topic, FindView());
         return true;
     }
+    case 57670:
+        // F1 in a document opens the topics on the document's own.
+        ShowHelpDlg(FindView(), m_helpTopic.isEmpty() ? m_request.title : m_helpTopic);
+        return true;
     case kTipModeCommand:
         OnTipDisplayMode();
         return true;
@@ -440,6 +444,8 @@ bool CVrlDoc::IsCommandEnabled(int commandId)
     case 57669:
     case kTipModeCommand:
         return true;
+    case 57670:
+        return HasHelpTopics();
     default: return false;
     }
 }

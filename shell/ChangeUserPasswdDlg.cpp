@@ -37,8 +37,8 @@ CChangeUserPasswdDlg::CChangeUserPasswdDlg(CQodbs* db, const QString& oprCode, Q
     , m_code(oprCode)
 {
     setWindowTitle(QStringLiteral("操作员密码设置"));
-    auto* intro = new QLabel(QStringLiteral("设置密码是保护操作员身份的有效手段"), this);
-    SetCtrlId(intro, 1164);
+    m_intro = new QLabel(QStringLiteral("设置密码是保护操作员身份的有效手段"), this);
+    SetCtrlId(m_intro, 1164);
     m_firstLabel = new QLabel(QStringLiteral("输入密码："), this);
     m_secondLabel = new QLabel(QStringLiteral("确认密码："), this);
     SetCtrlId(m_firstLabel, 1065);
@@ -57,7 +57,7 @@ CChangeUserPasswdDlg::CChangeUserPasswdDlg(CQodbs* db, const QString& oprCode, Q
     auto* buttons = new QHBoxLayout;
     AddOkCancelButtons(buttons, this).ok->setDefault(true);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(intro);
+    layout->addWidget(m_intro);
     layout->addLayout(grid);
     layout->addLayout(buttons);
 }
@@ -74,6 +74,11 @@ void CChangeUserPasswdDlg::OnInitDialog()
     m_second->setVisible(m_newOnly);
     m_second->setEnabled(m_newOnly);
     m_stage = m_newOnly ? 1 : 0;
+    // The administrator setting somebody's password sees whose it is.
+    if (m_newOnly && !m_whose.isEmpty()) {
+        m_intro->setText(QStringLiteral("为操作员“%1”设置新密码").arg(m_whose));
+        setWindowTitle(QStringLiteral("操作员密码设置：%1").arg(m_whose));
+    }
     CQoDlg::OnInitDialog();
     m_first->setFocus(Qt::OtherFocusReason);
 }
@@ -86,10 +91,21 @@ int CChangeUserPasswdDlg::refuse(CQoEdit* edit, const QString& text)
     return 0;
 }
 
-void CChangeUserPasswdDlg::AskNewPasswordOnly(bool forAdmin)
+void CChangeUserPasswdDlg::AskNewPasswordOnly(bool forAdmin, const QString& whose)
 {
     m_newOnly = true;
     m_forAdmin = forAdmin;
+    m_whose = whose;
+}
+
+void CChangeUserPasswdDlg::OnEnterKey()
+{
+    QWidget* focused = focusWidget();
+    const bool last = focused == m_second || (focused == m_first && m_stage == 0);
+    if (last)
+        OnOK();
+    else
+        CQoDlg::OnEnterKey();
 }
 
 int CChangeUserPasswdDlg::CheckAndAccept()

@@ -26,12 +26,16 @@ public:
     int CheckAndAccept() override;
 
     // Asks only for a new password, twice, and keeps it (NewPassword) without writing it: the
-    // administrator's reset of other operators' passwords. forAdmin chooses the empty message.
-    void AskNewPasswordOnly(bool forAdmin);
+    // administrator's reset of other operators' passwords. forAdmin chooses the empty message;
+    // whose names the operators the password is for ("102 出纳").
+    void AskNewPasswordOnly(bool forAdmin, const QString& whose = QString());
+    QLabel* IntroLabel() const { return m_intro; }
     QString NewPassword() const { return m_newPassword; }
 
 protected:
     void OnInitDialog() override;
+    // Enter in the last password field asked for submits, as OK does.
+    void OnEnterKey() override;
 
 private:
     int refuse(CQoEdit* edit, const QString& text);
@@ -42,6 +46,8 @@ private:
     bool m_newOnly = false;
     bool m_forAdmin = false;
     QString m_newPassword;
+    QString m_whose;
+    QLabel* m_intro = nullptr;
     QLabel* m_firstLabel = nullptr;
     QLabel* m_secondLabel = nullptr;
     CQoEdit* m_first = nullptr;

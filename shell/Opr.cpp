@@ -150,9 +150,21 @@ bool COpr::GetCellText(QString& out, int nTab, int column, bool display) const
 {
     if (!CQoset::GetCellText(out, nTab, column, display))
         return false;
-    if (column == ColName && HasPassword())
-        out += QStringLiteral("(*)");
+    // One who has left keeps his password, but may not log in: the list says he has left.
+    if (column == ColName && HasLeft())
+        out += LeftMark();
+    else if (column == ColName && HasPassword())
+        out += PasswordMark();
     return true;
+}
+
+QString COpr::NameWithoutMark(const QString& shown)
+{
+    for (const QString& mark : {PasswordMark(), LeftMark()}) {
+        if (shown.endsWith(mark))
+            return shown.chopped(mark.size());
+    }
+    return shown;
 }
 
 int COpr::SelectByCode(const QString& code, const QList<CQords>& source, int mode, QList<CQords>* out)

@@ -54,8 +54,14 @@ public:
     int InsertRecord(CQodbs* db, int nTab, int& sameName) override;
     // The administrator keeps his code, whatever the rest of the change.
     int ModifyRecord(CQodbs* db, int nTab, CQoset& old, int& merge, int& sameName) override;
-    // The name of an operator with a password is followed by "(*)".
+    // The name is followed by "(离职)" for an operator who has left, else by "(*)" when he
+    // has a password.
     bool GetCellText(QString& out, int nTab, int column, bool display) const override;
+    // The marks of the list put after names.
+    static QString PasswordMark() { return QStringLiteral("(*)"); }
+    static QString LeftMark() { return QStringLiteral("(离职)"); }
+    // A name as the list shows it, without its mark.
+    static QString NameWithoutMark(const QString& shown);
     // The rows already loaded; an exact code that none of them has is looked up among the
     // built-in operators.
     using CQoset::SelectByCode;

@@ -19,6 +19,7 @@
 
 #include <QAction>
 #include <QBoxLayout>
+#include <QHash>
 #include <QMenu>
 #include <QSet>
 #include <QTabBar>
@@ -38,7 +39,10 @@ COprList::COprList(QWidget* parent) : CQosetList(parent)
 {
     passwordPrompt = [this](QString* password) {
         CChangeUserPasswdDlg dlg(Db(), QString(), this);
-        dlg.AskNewPasswordOnly(SelectedCodes() == QStringList{kOprAdministrator});
+        QStringList whose;
+        for (QTreeWidgetItem* item : selectedItems())
+            whose << QStringLiteral("%1 %2").arg(item->text(0).trimmed(), COpr::NameWithoutMark(item->text(1)));
+        dlg.AskNewPasswordOnly(SelectedCodes() == QStringList{kOprAdministrator}, whose.join(QStringLiteral("、")));
         if (dlg.exec() != QDialog::Accepted)
             return false;
         *password = dlg.NewPassword();
@@ -61,17 +65,19 @@ void COprList::Reload()
     QList<CQords> rows;
     if (!Db() || CQordsSql::Select(proto, Db(), 0, QString(), &rows) < 0)
         return;
-    QSet<QString> withPassword;
+    QHash<QString, QString> marks;
     for (const CQords& r : rows) {
         COpr opr;
         opr.Copy(r);
-        if (opr.HasPassword())
-            withPassword.insert(opr.GetCode());
+        if (opr.HasLeft())
+            marks.insert(opr.GetCode(), COpr::LeftMark());
+        else if (opr.HasPassword())
+            marks.insert(opr.GetCode(), COpr::PasswordMark());
     }
     for (int i = 0; i < topLevelItemCount(); ++i) {
         QTreeWidgetItem* item = topLevelItem(i);
-        if (withPassword.contains(item->text(0).trimmed()) && !item->text(1).endsWith(QStringLiteral("(*)")))
-            item->setText(1, item->text(1) + QStringLiteral("(*)"));
+        const QString name = COpr::NameWithoutMark(item->text(1));
+        item->setText(1, name + marks.value(item->text(0).trimmed()));
     }
 }
 

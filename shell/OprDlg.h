@@ -22,7 +22,8 @@ class COprList : public CQosetList {
 public:
     explicit COprList(QWidget* parent = nullptr);
 
-    // The rows, the name of each operator with a password followed by "(*)".
+    // The rows, the name of each operator who has left followed by "(离职)", of each other one
+    // with a password by "(*)".
     void Reload() override;
     void BuildContextMenu(QMenu* menu) override;
     bool RunCommand(int commandId) override;

@@ -5,6 +5,7 @@
 #include "controls/app/CtrlIds.h"
 #include "controls/dialogs/DlgButtons.h"
 #include "controls/lists/ClipboardRecord.h"
+#include "foundation/database/CQoList.h"
 #include "foundation/database/Qodbs.h"
 #include "foundation/database/QoTransaction.h"
 #include "foundation/util/AppRegPath.h"
@@ -38,9 +39,13 @@ constexpr int kFindNext = 57640;
 constexpr int kRightsFormat = 551;
 constexpr int kNoModuleFormat = 512;
 
+// The items an operator opened are his own: another operator who logs in on the same computer
+// sees his, not those of the one before him.
 QString recentKey()
 {
-    return GetAppRegPath() + QStringLiteral("\\RecentlyItem");
+    const QString key = GetAppRegPath() + QStringLiteral("\\RecentlyItem");
+    const QString operatorCode = GetCurrentOperatorCode();
+    return operatorCode.isEmpty() ? key : key + u'\\' + operatorCode;
 }
 
 QList<CQoDataType*> enabledTypes()
@@ -149,6 +154,8 @@ int CQoDTTree::PreferredWidth() const
 void CQoDTTree::Build()
 {
     const ViewState state = SaveViewState();
+    // A login rebuilds the tree: nothing typed by the one before stays on screen.
+    ClearSearch();
     clear();
     CQoApp* app = GetQoApp();
     SetDb(app ? app->GetDb() : nullptr);
@@ -260,9 +267,32 @@ int CQoDTTree::GetRecentItems(QStringList& out) const
             counts.swapItemsAt(i, best);
         }
     }
+    // Only what he may open now: an item hidden from him or one whose right he lacks (or lost
+    // since) is not offered.
+    names.removeIf([this](const QString& path) {
+        const QTreeWidgetItem* item = findItemPath(path.split(u'\n'));
+        CQoDataType* type = item ? ItemDataType(item) : nullptr;
+        return !type || !type->MayOpenTreeItem(item);
+    });
     const int limit = GetKelApp()->RecentMenuItemNum();
     out = names.mid(0, qMax(0, limit));
     return int(out.size());
+}
+
+QTreeWidgetItem* CQoDTTree::findItemPath(const QStringList& texts) const
+{
+    QTreeWidgetItem* item = RootItem();
+    if (!item || texts.isEmpty() || item->text(0) != texts.first())
+        return nullptr;
+    for (qsizetype i = 1; i < texts.size() && item; ++i) {
+        QTreeWidgetItem* child = nullptr;
+        for (int c = 0; c < item->childCount() && !child; ++c) {
+            if (item->child(c)->text(0) == texts.at(i))
+                child = item->child(c);
+        }
+        item = child;
+    }
+    return item;
 }
 
 QStringList CQoDTTree::GetRecentItems() const

@@ -59,8 +59,8 @@ public:
     // "DTTreeItem".
     void SaveItemState(int flag);
     void SaveSelectedPath() { SaveItemState(0); }
-    // The most often opened item paths first, at most the application's recent-items count;
-    // returns their number.
+    // The items the current operator opened, the most often opened first, only those he may
+    // open now, at most the application's recent-items count; returns their number.
     int GetRecentItems(QStringList& out) const;
     QStringList GetRecentItems() const;
     // Selects the index-th recent item and opens it; false when there is no such item.
@@ -99,6 +99,8 @@ protected:
 
 private:
     QTreeWidgetItem* selected() const;
+    // The item at the path of texts (root first), without selecting it; null when gone.
+    QTreeWidgetItem* findItemPath(const QStringList& texts) const;
     void onExpandChanged(QTreeWidgetItem* item, bool expanded);
 
     int m_rightsMode = 0;

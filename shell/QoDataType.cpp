@@ -187,6 +187,11 @@ int CQoDataType::OpensOnDoubleClick(QTreeWidgetItem*)
     return 0;
 }
 
+bool CQoDataType::MayOpenTreeItem(const QTreeWidgetItem*)
+{
+    return true;
+}
+
 int CQoDataType::DeleteItem(QTreeWidgetItem*)
 {
     return 0;

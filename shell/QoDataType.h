@@ -109,6 +109,9 @@ public:
     // Whether a double click on the item, one with items below it, opens it rather than folding
     // it; a double click on an item without items below always opens it.
     virtual int OpensOnDoubleClick(QTreeWidgetItem* item);
+    // Whether the current operator may open the item now (its right held, its window part of
+    // the program); the list of recently opened items shows only these. The base allows all.
+    virtual bool MayOpenTreeItem(const QTreeWidgetItem* item);
     virtual int DeleteItem(QTreeWidgetItem* item);
     virtual void SetItemMenuRight(QTreeWidget* tree, QTreeWidgetItem* item, int enable);
     virtual void RunPeriodicCheck(int value);

@@ -309,6 +309,12 @@ void CQoMainFrm::EnableDocumentCommands()
     }
 }
 
+bool CQoMainFrm::routeToActiveDocument(int commandId)
+{
+    auto* child = qobject_cast<CQoChildFrm*>(m_mdiArea->activeSubWindow());
+    return child && child->IsCommandAvailable(commandId) && child->RouteCommand(commandId);
+}
+
 bool CQoMainFrm::RouteDocumentCommand(int commandId)
 {
     QList<QAction*> actions = m_documentActions;
@@ -506,10 +512,13 @@ bool CQoMainFrm::OnCommand(int commandId)
         }
         return true;
     case QoCmd::Help:
-        ShowHelpDlg(this);
+        // A document window being worked in opens the help on its own topic.
+        if (!routeToActiveDocument(QoCmd::Help))
+            ShowHelpDlg(this);
         return true;
     case QoCmd::ContextHelp:
-        ShowContextHelp(QStringLiteral("主界面"), this);
+        if (!routeToActiveDocument(QoCmd::ContextHelp))
+            ShowContextHelp(QStringLiteral("主界面"), this);
         return true;
     case kBackgroundPicture: {
         QStringList patterns;

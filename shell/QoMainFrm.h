@@ -66,6 +66,9 @@ private:
     QList<QAction*> OwnActions() const;
     void EnableDocumentCommands();
     bool RouteDocumentCommand(int commandId);
+    // Hands help (F1) or context help (Shift+F1) to the active document window, which knows
+    // its topic; false when none takes it.
+    bool routeToActiveDocument(int commandId);
     void CreateToolBar();
     void CreateStatusBar();
     void FindBackgroundPicture();

@@ -278,15 +278,33 @@ void CExecuteSQLDlg::OnTableChosen()
     m_edit->setPlainText(m_edit->toPlainText() + BuildTableReference(m_db, table));
 }
 
+namespace {
+
+// A statement the engine refused, or whose run could not be kept: what the operator needs to
+// know first is that the data file is as it was; the engine's own words follow as the reason.
+void showNothingChanged(CQodbs* db, const QString& what)
+{
+    QString text = what + QStringLiteral("，数据文件没有任何改动。");
+    const QString reason = db->GetLastError().trimmed();
+    if (!reason.isEmpty())
+        text += QStringLiteral("\n\n原因：") + reason;
+    QoShowMessage(text, QoMsgKind::Error);
+}
+
+} // namespace
+
 int CExecuteSQLDlg::trialRun(const QString& sql)
 {
-    CQoTransaction trans(m_db);
+    CQoTransaction trans(m_db, CQoTransaction::CallerShows);
     if (!trans) {
-        m_db->ShowLastError();
+        showNothingChanged(m_db, QStringLiteral("SQL语句没有执行"));
         return -1;
     }
     if (!m_db->Execute(sql)) {
-        trans.Rollback(true);
+        const QString error = m_db->GetLastError();
+        trans.Rollback(false);
+        m_db->SetErrorText(error);
+        showNothingChanged(m_db, QStringLiteral("SQL语句执行出错"));
         return -1;
     }
     const int rows = m_db->GetRowsAffected();
@@ -334,15 +352,22 @@ int CExecuteSQLDlg::CheckAndAccept()
     if (QoAskQuestion(ConsoleQuestionText(rows), QoMsgYesNoCancel) != QoAnswerYes)
         return 0;
 
-    CQoTransaction trans(m_db);
+    CQoTransaction trans(m_db, CQoTransaction::CallerShows);
+    // Whatever stops the run leaves the data file as it was: the work is rolled back, the
+    // engine's reason kept for the message.
+    const auto undone = [&](const QString& what) {
+        const QString error = m_db->GetLastError();
+        trans.Rollback(false);
+        m_db->SetErrorText(error);
+        showNothingChanged(m_db, what);
+        return 0;
+    };
     if (!trans) {
-        m_db->ShowLastError();
+        showNothingChanged(m_db, QStringLiteral("SQL语句没有执行"));
         return 0;
     }
-    if (!m_db->Execute(sql)) {
-        trans.Rollback(true);
-        return 0;
-    }
+    if (!m_db->Execute(sql))
+        return undone(QStringLiteral("SQL语句执行出错"));
     if (m_db->GetRowsAffected() != rows) {
         trans.Rollback(false);
         QoShowMessage(QStringLiteral("数据已被他人修改，请重新执行！"), QoMsgKind::Error);
@@ -350,12 +375,10 @@ int CExecuteSQLDlg::CheckAndAccept()
     }
     QString logged = sql;
     logged.replace(u'\'', u'"');
-    if (WriteQoLog(m_db, 0, 26, QStringLiteral("执行SQL语句：%1").arg(logged)) <= 0) {
-        trans.Rollback(true);
-        return 0;
-    }
+    if (WriteQoLog(m_db, 0, 26, QStringLiteral("执行SQL语句：%1").arg(logged)) <= 0)
+        return undone(QStringLiteral("SQL语句写不进操作日志，已全部撤销"));
     if (!trans.Commit()) {
-        m_db->ShowLastError();
+        showNothingChanged(m_db, QStringLiteral("SQL语句的改动没有保存"));
         return 0;
     }
     return 1;

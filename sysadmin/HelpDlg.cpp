@@ -14,6 +14,7 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QStyle>
+#include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
 
 namespace {
@@ -192,8 +193,29 @@ void CQoHelpDlg::OnInitDialog()
         if (!path.isEmpty())
             m_tree->SelectPath(path);
     }
+    // Asked from a window, the dialog opens on that window's topic.
+    if (!m_topic.isEmpty())
+        selectTopic(m_topic);
     m_tree->setToolTip(m_tree->toolTip()
                        + QStringLiteral("\n　　任何位置，任何时候，按下F1键，可以调出这个主题框，阅读帮助文档或观看教学视频。"));
+}
+
+bool CQoHelpDlg::selectTopic(const QString& topic)
+{
+    const QString wanted = topic.toUpper();
+    for (QTreeWidgetItemIterator it(m_tree); *it; ++it) {
+        QTreeWidgetItem* item = *it;
+        if (item->childCount() > 0 || !item->text(0).toUpper().contains(wanted))
+            continue;
+        m_tree->clearSelection();
+        for (QTreeWidgetItem* up = item->parent(); up; up = up->parent())
+            up->setExpanded(true);
+        m_tree->setCurrentItem(item);
+        item->setSelected(true);
+        m_tree->scrollToItem(item);
+        return true;
+    }
+    return false;
 }
 
 void CQoHelpDlg::saveSelection()
@@ -341,8 +363,9 @@ int CQoContextHelpDlg::CheckAndAccept()
 void InstallHelpDialogs()
 {
     QoHelpHooks hooks = SetQoHelpHooks({});
-    hooks.helpTopics = [](QWidget* parent) {
+    hooks.helpTopics = [](QWidget* parent, const QString& topic) {
         CQoHelpDlg dialog(parent);
+        dialog.SetTopic(topic);
         dialog.exec();
     };
     hooks.contextHelp = [](QWidget* parent, const QString& topic) {

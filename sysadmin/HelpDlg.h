@@ -50,6 +50,9 @@ public:
     ~CQoHelpDlg() override;
 
     CQoHelpTree* Tree() const { return m_tree; }
+    // The topic of the window the dialog is asked from: its first topic whose title holds the
+    // text is selected in place of the one remembered.
+    void SetTopic(const QString& topic) { m_topic = topic; }
     // Opens the selected topic, expands a selected folder; always 0: the dialog stays.
     int CheckAndAccept() override;
 
@@ -58,8 +61,10 @@ protected:
 
 private:
     void saveSelection();
+    bool selectTopic(const QString& topic);
 
     QString m_folder;
+    QString m_topic;
     CQoHelpTree* m_tree;
 };
 

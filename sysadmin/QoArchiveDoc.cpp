@@ -268,6 +268,8 @@ bool RunArchiveTask(CQodbs* db, const QList<CQoArchive>& entries, const CQoArchi
     CCtrlThread task(db, parent);
     task.m_title = QStringLiteral("数据存档");
     task.m_userData = QVariant::fromValue(source);
+    // The run is done only once the file is in place: that is said below, not by the task.
+    task.m_tellsSuccess = false;
     task.m_routine = [&bytes, entries, cover](CCtrlThread& self, CQodbs* taskDb) {
         bytes = BuildArchivePdf(taskDb, entries, cover, &self);
     };
@@ -286,7 +288,10 @@ bool RunArchiveTask(CQodbs* db, const QList<CQoArchive>& entries, const CQoArchi
         return false;
     }
     file.close();
-    return out.Commit();
+    if (!out.Commit())
+        return false;
+    QoShowMessage(QStringLiteral("任务执行完毕！档案已保存到“%1”。").arg(path), QoMsgKind::Info);
+    return true;
 }
 
 void SetArchiveFilePicker(QoArchiveFilePicker picker)

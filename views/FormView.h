@@ -161,8 +161,12 @@ public:
                         int mouseY = 0);
     void MoveUp();
     void MoveDown();
-    // key: Right, Tab or Return; only Right moves the caret first, only Return wraps.
+    // key: Right, Tab or Return; only Right moves the caret first. Return wraps at the last
+    // column; Tab there goes on to the next row (TabToNextRow).
     void MoveRight(int key);
+    // The first editable cell of the next body row (one is appended when the view adds rows and
+    // this row holds a value); after the last row the focus leaves the view for the next control.
+    void TabToNextRow();
     void MoveLeft();
     void MoveHomeEnd(bool end, bool ctrl);
     // Moves the caret in the cursor cell's text; 1 when it moved inside the text.
@@ -414,11 +418,14 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    // F12, Ctrl+F12 and Shift+F12 belong to the view: its calculators send their result back
+    // into the cell, which the program-wide shortcuts of the same keys cannot.
+    bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
     // One body row per wheel event, whatever the angle it turned.
     void wheelEvent(QWheelEvent* event) override;
-    // Tab and Shift+Tab move the cell cursor, never the focus out of the view.
+    // Tab and Shift+Tab move the cell cursor; only Tab after the last row leaves the view.
     bool focusNextPrevChild(bool) override { return false; }
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;

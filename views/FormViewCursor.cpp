@@ -36,6 +36,20 @@ void CQoFormView::SkipHiddenColumns(int direction, int& column, const QString& a
     column = qBound(0, column, m_layout.columnCount - 1);
 }
 
+namespace {
+
+// A cell reached by Tab has its whole text selected, so that what is typed replaces the amount
+// already there instead of running on behind it; the caret stays at the start.
+void selectTabbedCellText(CQoFormView& view, int& anchorCaret)
+{
+    QString text, type;
+    int length = 0, extra = 0;
+    view.GetCellEditInfo(view.CursorRow(), view.CursorColumn(), kText, text, type, length, extra, 0);
+    anchorCaret = int(text.size());
+}
+
+} // namespace
+
 void CQoFormView::CommitPendingEdit()
 {
     if (!m_editMode)
@@ -299,9 +313,41 @@ void CQoFormView::MoveRight(int key)
     }
     if (enter && WrapToNextRow(next))
         return;
+    if (key == Qt::Key_Tab && area == kText && next <= m_cursorColumn) {
+        TabToNextRow();
+        return;
+    }
     if (next == m_cursorColumn)
         return;
     SetCurrentCell(m_cursorRow, next, 0, area, 1, 0, 0);
+    if (key == Qt::Key_Tab)
+        selectTabbedCellText(*this, m_anchorCaret);
+}
+
+void CQoFormView::TabToNextRow()
+{
+    const int row = m_cursorRow + 1;
+    if (row >= m_layout.bodyRows)
+        AppendRowIfFilled(true, m_cursorRow);
+    if (row >= m_layout.bodyRows) {
+        // Nothing follows in the grid: the next control of the window takes the focus.
+        QAbstractScrollArea::focusNextPrevChild(true);
+        return;
+    }
+    int column = 0;
+    SkipHiddenColumns(1, column, kText);
+    if (m_editMode) {
+        for (int c = column; c < m_layout.columnCount; ++c) {
+            if (m_layout.workWidths.value(c, 0) > 0 && IsCellEditable(row, c, kText)) {
+                column = c;
+                break;
+            }
+        }
+    }
+    if (m_layout.frozen > 0 && column >= m_layout.frozen)
+        horizontalScrollBar()->setValue(0);
+    SetCurrentCell(row, column, 0, kText, 1, 0, 0);
+    selectTabbedCellText(*this, m_anchorCaret);
 }
 
 void CQoFormView::MoveLeft()
@@ -446,6 +492,10 @@ bool CQoFormView::HandleKey(int key, Qt::KeyboardModifiers modifiers)
             && (m_anchorCaret != m_caretPos || m_anchorRow != m_cursorRow || m_anchorColumn != m_cursorColumn
                 || NormalizeAreaName(m_anchorArea) != area))
             OnEditClear();
+        else if (key == Qt::Key_Backspace && m_editMode && m_anchorCaret != m_caretPos && m_anchorRow == m_cursorRow
+                 && m_anchorColumn == m_cursorColumn && NormalizeAreaName(m_anchorArea) == area)
+            // Backspace takes the selected characters away, as typing would.
+            DeleteSelectedText();
         else
             DeleteCharAtCaret(key);
         break;

@@ -332,11 +332,15 @@ void CQoFormView::mousePressEvent(QMouseEvent* event)
     const QPoint p(int(event->position().x()) + horizontalScrollBar()->value(), int(event->position().y()));
     if (event->button() == Qt::RightButton) {
         // A selection stays for the context menu; otherwise the clicked cell becomes current.
-        const bool selection = NormalizeAreaName(m_anchorArea) == NormalizeAreaName(m_cursorArea)
-                               && (m_anchorRow != m_cursorRow || m_anchorColumn != m_cursorColumn
-                                   || m_anchorCaret != m_caretPos);
-        if (!selection && RowCount(false) > 0) {
-            const QoHitResult hit = HitTest(p.x(), p.y());
+        // Characters selected in one cell stay only for a click on that cell: a cell entered by
+        // a key has its whole text selected, and a click elsewhere goes to the other cell.
+        const QoHitResult hit = RowCount(false) > 0 ? HitTest(p.x(), p.y()) : QoHitResult();
+        const bool oneArea = NormalizeAreaName(m_anchorArea) == NormalizeAreaName(m_cursorArea);
+        const bool block = oneArea && (m_anchorRow != m_cursorRow || m_anchorColumn != m_cursorColumn);
+        const bool inCell = oneArea && !block && m_anchorCaret != m_caretPos && hit.row == m_cursorRow
+                            && hit.column == m_cursorColumn
+                            && NormalizeAreaName(hit.key) == NormalizeAreaName(m_cursorArea);
+        if (!block && !inCell && RowCount(false) > 0) {
             if (hit.key == kText || hit.key == kHead || hit.key == kFoot)
                 SetCurrentCell(hit.row, hit.column, m_caretPos, hit.key, 1, p.x(), p.y());
         }

@@ -291,7 +291,7 @@ TEST_F(FunctionWizardTest, TheTreeShowsFoldersAndPassesHelpToTheWizard)
 
     QList<QWidget*> helpedFor;
     QoHelpHooks hooks;
-    hooks.helpTopics = [&](QWidget* parent) { helpedFor << parent; };
+    hooks.helpTopics = [&](QWidget* parent, const QString&) { helpedFor << parent; };
     const QoHelpHooks old = SetQoHelpHooks(hooks);
     EXPECT_TRUE(tree->RunCommand(QoCmd::Help));
     QKeyEvent f1(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);

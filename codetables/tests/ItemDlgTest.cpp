@@ -20,9 +20,10 @@ namespace {
 class ScriptedItemDlg : public ScriptedDialog<ScriptedItemDlg, CQosetModifyDlg> {
 public:
     using ScriptedDialog::ScriptedDialog;
-    // The parent code and the proposed code segment of each showing.
+    // The parent code, the proposed code segment and the name offered at each showing.
     QStringList parents;
     QStringList codes;
+    QStringList names;
 
     // Types into an edit and presses OK.
     void Enter(CQoEdit* edit, const QString& text)
@@ -37,6 +38,7 @@ protected:
         return Play([this] {
             parents << (ParentEdit()->isVisible() ? ParentEdit()->text() : QString());
             codes << CodeEdit()->text();
+            names << NameEdit()->text();
         });
     }
 };
@@ -169,6 +171,14 @@ TEST_P(ItemDlgTest, AfterOkTheDialogOpensAgainUnderTheSameParentAndCancelEnds)
     EXPECT_EQ(dlg.shown, 2);
     EXPECT_EQ(dlg.parents.first(), "02");
     EXPECT_EQ(codesOf("TestCode", "Where FNO='02'"), QStringList({"0201"}));
+
+    // Another add, beside the record just added: its name is not offered to be typed onto.
+    dlg.names.clear();
+    dlg.steps.push_back([](ScriptedItemDlg& d) { d.Enter(d.NameEdit(), "农行"); });
+    all.AddItem();
+    EXPECT_EQ(dlg.names, QStringList({QString(), QString()}));
+    EXPECT_EQ(column("Select NA From TestCode Where FNO='0201' Or KNO Like '02__' Order By KNO"),
+              QStringList({"短期借款", "农行"}));
 }
 
 TEST_P(ItemDlgTest, TheCodeSegmentIsLimitedByTheCodeWidthBelowTheParent)
@@ -193,6 +203,36 @@ TEST_P(ItemDlgTest, TheCodeSegmentIsLimitedByTheCodeWidthBelowTheParent)
             buddies += label->buddy() == dlg.CodeEdit() || label->buddy() == dlg.NameEdit();
         EXPECT_EQ(buddies, 2);
     }
+}
+
+// The first record of a level fixes how long that level's codes are: the operator is told the
+// length and where to change it, once; the next record of the level says nothing.
+TEST_P(ItemDlgTest, TheFirstRecordOfALevelTellsTheLengthItFixes)
+{
+    putChart();
+    ScriptedItemDlg dlg(691, &db);
+    prepare(dlg, TestCode(), CQosetModifyDlg::ModeAdd, QString(), "010101");
+    dlg.steps.push_back([](ScriptedItemDlg& d) {
+        d.CodeEdit()->setText("001");
+        d.Enter(d.NameEdit(), "零钱");
+    });
+    const auto lengthNotes = [this] {
+        return rec.messages.filter(QStringLiteral("修改代码级长"));
+    };
+    rec.messages.clear();
+    ASSERT_EQ(dlg.DoModal(), QDialog::Accepted);
+    // The table may say more of its own (the first unit of a level inherits its parent's books).
+    ASSERT_EQ(lengthNotes().size(), 1) << rec.messages.join(u'|').toStdString();
+    EXPECT_TRUE(lengthNotes().first().contains("“010101001”")) << lengthNotes().first().toStdString();
+    EXPECT_TRUE(lengthNotes().first().contains("3位")) << lengthNotes().first().toStdString();
+
+    ScriptedItemDlg next(691, &db);
+    prepare(next, TestCode(), CQosetModifyDlg::ModeAdd, QString(), "010101");
+    next.steps.push_back([](ScriptedItemDlg& d) { d.Enter(d.NameEdit(), "备用金"); });
+    rec.messages.clear();
+    ASSERT_EQ(next.DoModal(), QDialog::Accepted);
+    EXPECT_TRUE(lengthNotes().isEmpty()) << rec.messages.join(u'|').toStdString();
+    EXPECT_EQ(codesOf("TestCode", "Where FNO='010101'"), QStringList({"010101001", "010101002"}));
 }
 
 TEST_P(ItemDlgTest, AMnemonicOfDigitsOnlyIsRefused)

@@ -16,10 +16,10 @@ QoHelpHooks SetQoHelpHooks(QoHelpHooks newHooks)
     return std::exchange(helpHooks(), std::move(newHooks));
 }
 
-void ShowHelpDlg(QWidget* parent)
+void ShowHelpDlg(QWidget* parent, const QString& topic)
 {
     if (helpHooks().helpTopics)
-        helpHooks().helpTopics(parent);
+        helpHooks().helpTopics(parent, topic);
 }
 
 bool HasHelpTopics()

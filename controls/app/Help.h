@@ -9,8 +9,9 @@ class QWidget;
 // The help topic dialog and the context help dialog belong to system management, which
 // installs them here. Until then help does nothing.
 struct QoHelpHooks {
-    // Shows the help topic dialog modally.
-    std::function<void(QWidget* parent)> helpTopics;
+    // Shows the help topic dialog modally, on the topic of the window it was asked from when
+    // there is one (empty: where the operator left it last).
+    std::function<void(QWidget* parent, const QString& topic)> helpTopics;
     // Shows the context help dialog for a topic; gives the path of the document the user chose,
     // empty when cancelled.
     std::function<QString(QWidget* parent, const QString& topic)> contextHelp;
@@ -22,7 +23,7 @@ struct QoHelpHooks {
 QoHelpHooks SetQoHelpHooks(QoHelpHooks hooks);
 
 // The help topic dialog, and whether one is installed (a help button without it is disabled).
-void ShowHelpDlg(QWidget* parent = nullptr);
+void ShowHelpDlg(QWidget* parent = nullptr, const QString& topic = QString());
 bool HasHelpTopics();
 // Context help for a topic, and whether its dialog is installed; an empty topic does nothing. The document chosen in the context
 // help dialog is opened with the desktop's viewer.

@@ -204,6 +204,9 @@ private:
     void AfterEditorChange(int row, int col);
     int TwipsToPixels(int twips) const;
     void MoveCurrent(int key);
+    // Tab at the last column: the first cell of a following row that takes input, else the focus
+    // goes on to the next control.
+    void TabToNextRow();
     QString ParentPrefix() const;
     int ParentResourceId() const;
     bool WriteExcelFile(int type, const QString& path, const QString& title);

@@ -498,6 +498,24 @@ void CMSFlexGrid::MoveCurrent(int key)
     StartCellEdit();
 }
 
+void CMSFlexGrid::TabToNextRow()
+{
+    for (int r = m_row + 1; r < Rows(); ++r) {
+        for (int c = m_fixedCols; c < Cols(); ++c) {
+            if (isColumnHidden(c) || ColWidth(c) <= 0 || IsCellLocked(r, c))
+                continue;
+            HideCellEditors();
+            SetSelection(c, r, c, r);
+            StartCellEdit();
+            return;
+        }
+    }
+    // No row below takes input: the next control of the window takes the focus.
+    HideCellEditors();
+    setFocus(Qt::TabFocusReason);
+    QWidget::focusNextPrevChild(true);
+}
+
 bool CMSFlexGrid::PreTranslateKey(int key, Qt::KeyboardModifiers modifiers)
 {
     if (HandleEditorKey(key, modifiers))
@@ -508,7 +526,10 @@ bool CMSFlexGrid::PreTranslateKey(int key, Qt::KeyboardModifiers modifiers)
     const int multi = GetSelectionRect();
     switch (key) {
     case Qt::Key_Tab:
-        MoveCurrent(Qt::Key_Right);
+        if (m_col < Cols() - 1)
+            MoveCurrent(Qt::Key_Right);
+        else
+            TabToNextRow();
         return true;
     case Qt::Key_Return:
     case Qt::Key_Enter:

@@ -274,7 +274,8 @@ void CCtrlThread::OnTaskDone()
         if (message.isEmpty())
             message = QStringLiteral("任务执行完毕！");
         QDialog::done(QDialog::Accepted);
-        QoShowMessage(message, QoMsgKind::Info);
+        if (m_tellsSuccess)
+            QoShowMessage(message, QoMsgKind::Info);
         return;
     }
     QDialog::done(QDialog::Rejected);

@@ -62,6 +62,10 @@ public:
     QString m_title = QStringLiteral("正在工作......");
     Routine m_routine;
     QVariant m_userData;
+    // False when the caller still has work to do after a successful task (puts the file it made
+    // in place) and tells the operator the outcome itself: the dialog then closes without
+    // "任务执行完毕！". Failures are told either way.
+    bool m_tellsSuccess = true;
 
     // ---- The task's side, from its own thread ----
     // A maximum and position both not negative set the bar; a non-empty text replaces the

@@ -11,6 +11,7 @@
 #include "foundation/util/CharClass.h"
 #include "foundation/util/PinyinInitials.h"
 
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QStyle>
@@ -673,6 +674,19 @@ bool CQoTreeCtrl::onChar(QChar ch, bool ctrl)
 void CQoTreeCtrl::showSearch(bool found)
 {
     m_searchBox.Show(m_searchText, found ? 1 : 0);
+}
+
+void CQoTreeCtrl::ClearSearch()
+{
+    m_searchText.clear();
+    showSearch(true);
+}
+
+void CQoTreeCtrl::focusOutEvent(QFocusEvent* e)
+{
+    if (e->reason() != Qt::PopupFocusReason)
+        ClearSearch();
+    QTreeWidget::focusOutEvent(e);
 }
 
 void CQoTreeCtrl::changeEvent(QEvent* e)

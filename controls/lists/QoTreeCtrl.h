@@ -39,6 +39,8 @@ public:
     int IsSearchOn() const { return m_searchOn; }
     void SetSearchOn(int on);
     QString SearchText() const { return m_searchText; }
+    // Forgets what was typed to search and hides the search box.
+    void ClearSearch();
     // The text the search box shows now; empty while it is hidden.
     QString SearchBoxText() const;
 
@@ -96,6 +98,9 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* e) override;
     void contextMenuEvent(QContextMenuEvent* e) override;
     void changeEvent(QEvent* e) override;
+    // What was typed to search is not left on screen for whoever comes next (it may have been
+    // a password typed while the tree had the focus); a context menu keeps it.
+    void focusOutEvent(QFocusEvent* e) override;
 
     QList<unsigned> m_iconIds;
     QList<unsigned> m_iconIds2;

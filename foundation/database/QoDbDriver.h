@@ -53,6 +53,10 @@ public:
     // The statement after which the session refuses every change; empty where the engine
     // cannot say so.
     virtual QString ReadOnlySessionSql() const { return QString(); }
+    // A running count of the rows the connection's statements have changed, for an engine whose
+    // own count of the last statement stays from an earlier one when a statement changes no
+    // rows; -1 when the engine's count of the statement is to be trusted.
+    virtual qint64 TotalRowsChanged(const QSqlDatabase& handle) const { return -1; }
 
     // ---- Statements and transactions ----
     // The statement failed because the connection to the engine was lost.

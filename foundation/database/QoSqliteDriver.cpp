@@ -154,6 +154,12 @@ bool CQoSqliteDriver::connectFile(CQodbs& db, const CQoConnInfo& info, bool sing
     return true;
 }
 
+qint64 CQoSqliteDriver::TotalRowsChanged(const QSqlDatabase& handle) const
+{
+    sqlite3* native = sqliteHandle(handle);
+    return native ? qint64(sqlite3_total_changes64(native)) : -1;
+}
+
 bool CQoSqliteDriver::EndSingleUser(CQodbs& db) const
 {
     // The exclusive lock goes only with the connection that holds it.

@@ -13,6 +13,9 @@ public:
     QString ReadOnlySessionSql() const override { return QStringLiteral("PRAGMA query_only=ON"); }
     bool ReconnectsWhenLost() const override { return false; }
     bool EndSingleUser(CQodbs& db) const override;
+    // SQLite's count of the last statement is that of the last Insert, Update or Delete, even
+    // after a Select or a Drop.
+    qint64 TotalRowsChanged(const QSqlDatabase& handle) const override;
 
     bool ConnectionLost(const QSqlDatabase& handle, const QSqlError& error) const override { return false; }
     bool ConnectionGone(const QSqlDatabase& handle, QSqlError* why) const override { return false; }

@@ -129,9 +129,17 @@ bool CQodbs::executeText(const QString& sql, bool secret)
         return false;
     }
     QSqlQuery query(m_db);
+    const qint64 changedBefore = m_driver ? m_driver->TotalRowsChanged(m_db) : -1;
     if (!ExecTranslated(query, translated, translated, secret))
         return false;
-    m_rowsAffected = query.numRowsAffected();
+    // The rows this statement changed: none for a query, whatever the engine counts for it.
+    const qint64 changedAfter = changedBefore >= 0 ? m_driver->TotalRowsChanged(m_db) : -1;
+    if (query.isSelect())
+        m_rowsAffected = 0;
+    else if (changedBefore >= 0 && changedAfter >= changedBefore)
+        m_rowsAffected = int(changedAfter - changedBefore);
+    else
+        m_rowsAffected = query.numRowsAffected();
     return true;
 }
 

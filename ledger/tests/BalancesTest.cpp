@@ -200,7 +200,8 @@ TEST_P(BalancesTest, AccountEntriesAreCheckedWithTheirAuxiliaryCodes)
         {"1001\\B001", true, true, false, "“1001\\B001”不能带职员001！", "科目1001//B001"},
         {"1122\\B009", true, true, false, QString(), "科目1122//B009"},
         {"1122\\B001", true, true, true, QString(), "科目1122//职员001"},
-        {"1122", true, true, false, QString(), "科目1122"},
+        // A subject left out names the account and the group it wants.
+        {"1122", true, true, false, "科目“1122 科目1122”要按职员核算，请选择职员！", "科目1122"},
         {"1122", true, false, true, QString(), "科目1122"},
     };
     for (const Case& c : cases) {

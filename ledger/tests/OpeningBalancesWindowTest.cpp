@@ -1,6 +1,8 @@
 #include "VoucherFixture.h"
 
 #include "accounts/CCwPrjDlg.h"
+#include "controls/app/CommandIds.h"
+#include "controls/app/Help.h"
 #include "codetables/CQosetTree.h"
 #include "documents/DocTemplate.h"
 #include "foundation/util/MessageSink.h"
@@ -14,10 +16,13 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QSplitter>
+#include <QScopeGuard>
+#include <QTest>
 #include <QTreeWidgetItemIterator>
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <memory>
 
 // The opening-balances window in the main window, as the function tree opens it.
@@ -175,6 +180,107 @@ TEST_P(OpeningBalancesWindowTest, ATypedSubjectKeepsItsCodeAndSaves)
     ASSERT_EQ(doc->SaveData(0), 1) << told.join(u'|').toStdString();
     EXPECT_TRUE(told.isEmpty()) << told.join(u'|').toStdString();
     EXPECT_EQ(db.CountRecords(QStringLiteral("CWBOOK1"), QString(), QStringLiteral("Where ye='0' And KNO='1122' And K1='001'")), 1);
+}
+
+// A balance typed and not saved is not lost: choosing another account in the tree, or closing
+// the window, asks first. Cancel keeps the account and the typing, No gives it up, Yes saves.
+TEST_P(OpeningBalancesWindowTest, AnUnsavedBalanceIsAskedAboutBeforeItGoes)
+{
+    app->SysTab().GetStr(CSysTab::ColClosed) = QStringLiteral("202300");
+    frame->show();
+    auto* doc = qobject_cast<CCwPrjDoc*>(OpenOpeningBalances(1));
+    ASSERT_NE(doc, nullptr) << told.join(u'|').toStdString();
+    auto* child = qobject_cast<CCwPrjChildFrm*>(frame->MdiArea()->subWindowList().first());
+    ASSERT_NE(child, nullptr);
+    child->showMaximized();
+    QCoreApplication::processEvents();
+    CQosetTree* tree = child->TreeView()->Tree();
+    CCwPrjView* view = child->GridView();
+    selectNode(tree, QStringLiteral("1001"));
+    ASSERT_EQ(doc->AccountCode(), QStringLiteral("1001"));
+    const int amount = doc->ShownColumnIndex(CCwPrjDoc::KindAmount);
+    const auto typeBalance = [&](const QString& text) {
+        view->setFocus();
+        view->SetCurrentCell(0, amount, 0, QStringLiteral("TEXT"));
+        QTest::keyClicks(view, text);
+        QTest::keyClick(view, Qt::Key_Return);
+    };
+    QStringList asked;
+    std::deque<int> answers;
+    const QoQuestionHandler previous = SetQoQuestionHandler([&](const QString& text, int) {
+        asked << text;
+        const int answer = answers.empty() ? int(QoAnswerCancel) : answers.front();
+        if (!answers.empty())
+            answers.pop_front();
+        return answer;
+    });
+    const auto restore = qScopeGuard([&] { SetQoQuestionHandler(previous); });
+
+    typeBalance(QStringLiteral("6000"));
+    answers = {QoAnswerCancel};
+    selectNode(tree, QStringLiteral("1002"));
+    EXPECT_EQ(asked, QStringList{QStringLiteral("当前文档已发生了变化，保存吗？")});
+    EXPECT_EQ(doc->AccountCode(), QStringLiteral("1001")) << "Cancel keeps the account being typed into";
+    EXPECT_EQ(CQosetTree::NodeCode(tree->currentItem()), QStringLiteral("1001"));
+    EXPECT_EQ(openingCount(), 0);
+
+    asked.clear();
+    answers = {QoAnswerYes};
+    selectNode(tree, QStringLiteral("1002"));
+    EXPECT_EQ(asked.size(), 1);
+    EXPECT_EQ(doc->AccountCode(), QStringLiteral("1002"));
+    EXPECT_EQ(db.CountRecords(QStringLiteral("CWBOOK1"), QString(),
+                              QStringLiteral("Where ye='0' And KNO='1001' And MY=6000")),
+              1)
+        << told.join(u'|').toStdString();
+
+    // Nothing typed since: going back asks nothing.
+    asked.clear();
+    selectNode(tree, QStringLiteral("1001"));
+    EXPECT_TRUE(asked.isEmpty());
+
+    // Closing with a change asks too; No closes without saving it.
+    typeBalance(QStringLiteral("7000"));
+    answers = {QoAnswerCancel};
+    doc->OnCommand(57602);
+    EXPECT_EQ(asked.size(), 1);
+    EXPECT_EQ(frame->MdiArea()->subWindowList().size(), 1) << "Cancel keeps the window";
+    answers = {QoAnswerNo};
+    doc->OnCommand(57602);
+    EXPECT_EQ(asked.size(), 2);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(db.CountRecords(QStringLiteral("CWBOOK1"), QString(),
+                              QStringLiteral("Where ye='0' And KNO='1001' And MY=6000")),
+              1);
+}
+
+// F1 and Shift+F1 while the window is being worked in reach its own topic, not the main
+// frame's; with no document window they are the main frame's.
+TEST_P(OpeningBalancesWindowTest, HelpReachesTheTopicOfTheDocumentWorkedIn)
+{
+    QStringList topics;
+    QStringList contexts;
+    QoHelpHooks hooks;
+    hooks.helpTopics = [&](QWidget*, const QString& topic) { topics << topic; };
+    hooks.contextHelp = [&](QWidget*, const QString& topic) {
+        contexts << topic;
+        return QString();
+    };
+    const QoHelpHooks previous = SetQoHelpHooks(hooks);
+    const auto restore = qScopeGuard([&] { SetQoHelpHooks(previous); });
+    frame->show();
+    frame->OnCommand(QoCmd::ContextHelp);
+    EXPECT_EQ(contexts, QStringList{QStringLiteral("主界面")});
+
+    ASSERT_NE(OpenOpeningBalances(1), nullptr) << told.join(u'|').toStdString();
+    auto* child = qobject_cast<CCwPrjChildFrm*>(frame->MdiArea()->subWindowList().first());
+    ASSERT_NE(child, nullptr);
+    frame->MdiArea()->setActiveSubWindow(child);
+    child->GridView()->setFocus();
+    frame->OnCommand(QoCmd::Help);
+    frame->OnCommand(QoCmd::ContextHelp);
+    EXPECT_EQ(topics, QStringList{QStringLiteral("年初科目余额")});
+    EXPECT_EQ(contexts, (QStringList{QStringLiteral("主界面"), QStringLiteral("年初科目余额")}));
 }
 
 QOLT_ENGINE_SUITE(OpeningBalancesWindowTest);

@@ -3,6 +3,7 @@
 #include "foundation/database/Qodbs.h"
 #include "foundation/util/AppRegPath.h"
 #include "foundation/util/QoRegKey.h"
+#include "shell/Opr.h"
 #include "shell/QoDTTree.h"
 #include "shell/QoDataType.h"
 #include "shell/QoMainFrm.h"
@@ -47,8 +48,10 @@ public:
         added << item->text(0);
         return 1;
     }
+    bool MayOpenTreeItem(const QTreeWidgetItem* item) override { return !denied.contains(item->text(0)); }
 
     QStringList opened;
+    QStringList denied;
     QStringList added;
     QList<int> commands;
     int openResult = 1;
@@ -238,6 +241,37 @@ TEST_F(FunctionTreeTest, RefreshesAndRebuildsKeepTheOpenBranchesAndTheSelection)
     modules[1]->RefreshTree();
     expectKept("the selected item gone", QStringLiteral("会计账务/会计账务设置"));
     app.SetMainWindow(nullptr);
+}
+
+// Each operator's recently opened items are his own, and only those he may open now are offered:
+// another operator logging in on the same computer does not see the administrator's.
+TEST_F(FunctionTreeTest, RecentItemsAreTheOperatorsOwnAndOnlyThoseHeMayOpen)
+{
+    COpr& current = app.SysTab().Operator();
+    const auto login = [&current](const QString& code) { current.SetCode(code); };
+    const auto open = [this](const QString& path) {
+        select(path);
+        tree.RunCommand(QoCmd::Open);
+    };
+    login(QStringLiteral("101"));
+    open(QStringLiteral("软件功能\n管理\n管理设置\n管理甲"));
+    open(QStringLiteral("软件功能\n报表\n报表设置\n报表乙"));
+    EXPECT_EQ(tree.GetRecentItems().size(), 2);
+
+    login(QStringLiteral("102"));
+    EXPECT_TRUE(tree.GetRecentItems().isEmpty());
+    open(QStringLiteral("软件功能\n报表\n报表设置\n报表甲"));
+    EXPECT_EQ(tree.GetRecentItems(), QStringList{QStringLiteral("软件功能\n报表\n报表设置\n报表甲")});
+
+    // Back as 101: an item whose right he no longer holds, or that the tree no longer shows,
+    // is left out.
+    login(QStringLiteral("101"));
+    modules[0]->denied << QStringLiteral("管理甲");
+    EXPECT_EQ(tree.GetRecentItems(), QStringList{QStringLiteral("软件功能\n报表\n报表设置\n报表乙")});
+    modules[3]->SetEnabled(false);
+    tree.Build();
+    EXPECT_TRUE(tree.GetRecentItems().isEmpty());
+    login(QString());
 }
 
 TEST_F(FunctionTreeTest, EscapeSelectsTheParentButNotAboveTheRoot)

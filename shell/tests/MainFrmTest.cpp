@@ -421,7 +421,7 @@ TEST_F(MainFrmTest, ACommandWithoutItsDialogIsDisabled)
     EXPECT_FALSE(action(QoCmd::Help)->isEnabled());
     EXPECT_FALSE(action(QoCmd::ContextHelp)->isEnabled());
     QoHelpHooks hooks;
-    hooks.helpTopics = [](QWidget*) {};
+    hooks.helpTopics = [](QWidget*, const QString&) {};
     hooks.contextHelp = [](QWidget*, const QString&) { return QString(); };
     SetQoHelpHooks(hooks);
     frame->UpdateCommandStates();

@@ -375,6 +375,12 @@ TEST_P(OperatorManagementTest, TheListResetsPasswordsAndMarksOperatorsLeftOrBack
     EXPECT_TRUE(hasLeft(QStringLiteral("102")));
     EXPECT_TRUE(hasLeft(QStringLiteral("103")));
     EXPECT_TRUE(rec.messages.isEmpty()) << rec.messages.join(u'|').toStdString();
+    // One who has left does not look like an active operator with a password.
+    EXPECT_EQ(list->topLevelItem(2)->text(1), QStringLiteral("出纳(离职)"));
+    rec.answers = {QoAnswerYes};
+    list->RunCommand(43185);
+    EXPECT_FALSE(hasLeft(QStringLiteral("103")));
+    EXPECT_EQ(list->topLevelItem(2)->text(1), QStringLiteral("出纳(*)"));
 
     // Choosing one operator shows his rights; closing puts the administrator's own menus back.
     list->clearSelection();
@@ -457,6 +463,33 @@ TEST_P(PasswordDlgTest, TheOldPasswordIsCheckedThenTheNewOneAskedTwice)
     EXPECT_EQ(count(QStringLiteral("QoLog")), 1);
     // The logged-in operator's record holds the new password at once.
     EXPECT_EQ(app->SysTab().Operator().VerifyPassword(nullptr, QStringLiteral("XYZ789")), 1);
+}
+
+// Enter in the old password's field checks it, as OK does; Enter in the confirmation submits.
+TEST_P(PasswordDlgTest, EnterInTheLastFieldAskedSubmits)
+{
+    CChangeUserPasswdDlg dlg(&db, QStringLiteral("102"));
+    dlg.show();
+    type(dlg.PasswordEdit(), QStringLiteral("abc123"));
+    QTest::keyClick(dlg.PasswordEdit(), Qt::Key_Return);
+    ASSERT_EQ(dlg.Stage(), 1);
+    type(dlg.PasswordEdit(), QStringLiteral("xyz789"));
+    QTest::keyClick(dlg.PasswordEdit(), Qt::Key_Return);
+    EXPECT_TRUE(dlg.isVisible()) << "Enter in the new password goes on to its confirmation";
+    type(dlg.ConfirmEdit(), QStringLiteral("xyz789"));
+    QTest::keyClick(dlg.ConfirmEdit(), Qt::Key_Return);
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    EXPECT_TRUE(logsIn(QStringLiteral("102"), QStringLiteral("xyz789")));
+}
+
+// The administrator setting another operator's password sees whose it is.
+TEST_P(PasswordDlgTest, TheResetNamesTheOperator)
+{
+    CChangeUserPasswdDlg dlg(&db, QString());
+    dlg.AskNewPasswordOnly(false, QStringLiteral("102 出纳"));
+    dlg.show();
+    EXPECT_TRUE(dlg.IntroLabel()->text().contains(QStringLiteral("102 出纳"))) << dlg.IntroLabel()->text().toStdString();
+    EXPECT_TRUE(dlg.windowTitle().contains(QStringLiteral("102 出纳")));
 }
 
 TEST_P(PasswordDlgTest, TheAdministratorIsToldHisPasswordCannotBeEmpty)

@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QPdfBookmarkModel>
 #include <QPdfDocument>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -289,7 +290,14 @@ TEST_P(ArchiveTest, TheCommandWritesTheChosenFileAndRemembersIt)
     CQoArchiveDoc doc;
     doc.SetDb(&db);
     doc.InitDefaults();
+    // The operator is told the work is done only once the file is there to open.
+    QStringList told;
+    const QoMessageHandler recorder = SetQoMessageHandler([&](QoMsgKind, const QString& text) {
+        told << text + (QFileInfo::exists(dir.filePath(QStringLiteral("选定.pdf"))) ? "|file" : "|none");
+    });
+    const auto restore = qScopeGuard([&] { SetQoMessageHandler(recorder); });
     EXPECT_TRUE(doc.OnArchive());
+    EXPECT_EQ(told, QStringList{QStringLiteral("任务执行完毕！档案已保存到“%1”。|file").arg(dir.filePath(QStringLiteral("选定.pdf")))});
     EXPECT_TRUE(proposed.endsWith(QStringLiteral("/备份/") + GetCurrentUnitName() + QStringLiteral("2024会计档案.pdf")))
         << proposed.toStdString();
     EXPECT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("选定.pdf"))));

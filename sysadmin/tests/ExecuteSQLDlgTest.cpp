@@ -145,6 +145,34 @@ TEST_P(ExecuteSQLDlgTest, TheCountIsAskedOutsideATransactionAndOnlyYesKeepsIt)
     SetQoQuestionHandler(nullptr);
 }
 
+// A query and a statement that changes no row count none, also right after a statement that
+// changed rows; a statement the engine refuses says first that nothing was changed.
+TEST_P(ExecuteSQLDlgTest, OnlyChangedRowsAreCountedAndARefusalSaysNothingChanged)
+{
+    CExecuteSQLDlg dialog(&db);
+    MessageRecorder rec;
+    exec(QStringLiteral("Update QoLog Set sComputer='pc2'"));
+    for (const QString& sql : {QStringLiteral("Select * From QoLog"),
+                               QStringLiteral("Create Table ConsoleProbe (A Integer)"),
+                               QStringLiteral("Drop Table If Exists NoSuchTable")}) {
+        rec.questions.clear();
+        rec.answers = {QoAnswerNo};
+        EXPECT_EQ(run(dialog, sql), 0) << sql.toStdString();
+        EXPECT_EQ(rec.questions, QStringList{QStringLiteral("SQL语句处理完毕，没有处理任何记录。提交吗？")})
+            << sql.toStdString();
+    }
+
+    rec.messages.clear();
+    rec.questions.clear();
+    EXPECT_EQ(run(dialog, QStringLiteral("Delete From NoSuchTable")), 0);
+    // The backup made before the run is told first, then the refusal.
+    ASSERT_EQ(rec.messages.size(), 2) << rec.messages.join(u'|').toStdString();
+    EXPECT_TRUE(rec.messages.last().startsWith(QStringLiteral("SQL语句执行出错，数据文件没有任何改动。")))
+        << rec.messages.last().toStdString();
+    EXPECT_TRUE(rec.questions.isEmpty());
+    EXPECT_EQ(logCount(), QStringLiteral("3"));
+}
+
 // Between the trial and the run somebody changed the rows: nothing is kept.
 TEST_P(ExecuteSQLDlgTest, ADifferentCountOnTheRealRunKeepsNothing)
 {

@@ -124,6 +124,29 @@ TEST_F(HelpDlgTest, TheTreeShowsTheFolderAndRemembersTheSelection)
     EXPECT_FALSE(again.Tree()->selectedItems().isEmpty());
 }
 
+// Asked from a window, the topics open on that window's topic, not on the one left last time;
+// a window without a topic of its own gets the one left last time.
+TEST_F(HelpDlgTest, AWindowsTopicIsSelectedInPlaceOfTheLastOne)
+{
+    CQoRegKey().WriteString(QoRegRoot::CurrentUser, GetAppRegPath(), QStringLiteral("QoHelpTopic"),
+                            QStringLiteral("帮助\\说明"));
+    CQoHelpDlg asked(nullptr, help);
+    asked.SetTopic(QStringLiteral("凭证录入"));
+    asked.show();
+    ASSERT_NE(asked.Tree()->currentItem(), nullptr);
+    EXPECT_EQ(asked.Tree()->currentItem()->text(0), QStringLiteral("凭证录入.part1"));
+    EXPECT_TRUE(asked.Tree()->currentItem()->parent()->isExpanded());
+    asked.reject();
+
+    CQoRegKey().WriteString(QoRegRoot::CurrentUser, GetAppRegPath(), QStringLiteral("QoHelpTopic"),
+                            QStringLiteral("帮助\\说明"));
+    CQoHelpDlg unknown(nullptr, help);
+    unknown.SetTopic(QStringLiteral("没有这个主题"));
+    unknown.show();
+    ASSERT_NE(unknown.Tree()->currentItem(), nullptr);
+    EXPECT_EQ(unknown.Tree()->currentItem()->text(0), QStringLiteral("说明"));
+}
+
 // A missing help folder gives an empty tree.
 TEST_F(HelpDlgTest, AMissingFolderGivesAnEmptyTree)
 {

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
 #include <QScrollBar>
+#include <QVBoxLayout>
 #include <QTest>
 #include <QWheelEvent>
 
@@ -46,15 +48,11 @@ protected:
     CFakeTableDoc doc;
 };
 
-TEST_F(CursorKeysTest, EnterAtTheLastColumnWrapsAndTabStays)
+TEST_F(CursorKeysTest, EnterAtTheLastColumnWrapsAndTabGoesOnToTheNextRow)
 {
     columns(10);
-    auto view = open({{QStringLiteral("甲"), QString(), QStringLiteral("1")}, {}}, false);
+    auto view = open({{QStringLiteral("甲"), QString(), QStringLiteral("1")}, {}, {}}, false);
     view->SetCurrentCell(0, 2, 0, kText);
-
-    view->HandleKey(Qt::Key_Tab, Qt::NoModifier);
-    EXPECT_EQ(view->CursorRow(), 0);
-    EXPECT_EQ(view->CursorColumn(), 2);
 
     view->HandleKey(Qt::Key_Return, Qt::NoModifier);
     EXPECT_EQ(view->CursorRow(), 1);
@@ -63,6 +61,65 @@ TEST_F(CursorKeysTest, EnterAtTheLastColumnWrapsAndTabStays)
     // Tab as a real key event stays in the view and moves one column right.
     QTest::keyClick(view.get(), Qt::Key_Tab);
     EXPECT_EQ(view->CursorColumn(), 1);
+    // At the last column it goes on to the next row, not staying in the cell.
+    QTest::keyClick(view.get(), Qt::Key_Tab);
+    QTest::keyClick(view.get(), Qt::Key_Tab);
+    EXPECT_EQ(view->CursorRow(), 2);
+    EXPECT_EQ(view->CursorColumn(), 0);
+}
+
+// A grid whose first column is a code that may not be typed: Tab at the end of a row lands on
+// the next row's first cell that takes input, and what is typed after a move replaces the
+// entered cell's text instead of running on behind it ("1200" Tab "800" is two amounts, not
+// 1200800).
+TEST_F(CursorKeysTest, TabFromTheLastColumnTypesIntoTheNextRowsFirstEditableCell)
+{
+    class CodeLockedView : public CommitRecordingView {
+    public:
+        using CommitRecordingView::CommitRecordingView;
+        int IsCellEditable(int, int column, const QString&) override { return column != 0; }
+    };
+    columns(10);
+    doc.Finish({{QStringLiteral("101"), QString(), QString()}, {QStringLiteral("102"), QString(), QStringLiteral("5")}});
+    CodeLockedView view(&doc, 8);
+    view.resize(800, 600);
+    view.OnInitialUpdate();
+    view.SetEditMode(true);
+    view.SetCurrentCell(0, 2, 0, kText);
+
+    QTest::keyClicks(&view, QStringLiteral("1200"));
+    QTest::keyClick(&view, Qt::Key_Tab);
+    EXPECT_EQ(view.CursorRow(), 1);
+    EXPECT_EQ(view.CursorColumn(), 1);
+    QTest::keyClick(&view, Qt::Key_Tab);
+    QTest::keyClicks(&view, QStringLiteral("800"));
+    // Each amount went into its own row, none ran on behind the other.
+    EXPECT_EQ(doc.GetCellText(0, 2, kText), QStringLiteral("1,200.00"));
+    EXPECT_EQ(doc.GetCellText(1, 2, kText), QStringLiteral("800.00"));
+    EXPECT_EQ(doc.GetCellText(1, 0, kText), QStringLiteral("102"));
+}
+
+// After the last row, where no row is added, Tab hands the focus to the next control.
+TEST_F(CursorKeysTest, TabAfterTheLastRowLeavesTheGrid)
+{
+    columns(10);
+    doc.Finish({{QStringLiteral("甲"), QString(), QStringLiteral("1")}});
+    QWidget window;
+    auto* view = new CommitRecordingView(&doc, 8);
+    auto* after = new QLineEdit;
+    auto* layout = new QVBoxLayout(&window);
+    layout->addWidget(view);
+    layout->addWidget(after);
+    window.resize(800, 600);
+    window.show();
+    view->OnInitialUpdate();
+    view->SetEditMode(false);
+    view->setFocus();
+    view->SetCurrentCell(0, 2, 0, kText);
+
+    QTest::keyClick(view, Qt::Key_Tab);
+    EXPECT_EQ(view->CursorRow(), 0);
+    EXPECT_EQ(window.focusWidget(), after);
 }
 
 // Down on the last row appends a row only in edit mode and only when the row holds a value.

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QMainWindow>
 #include <QSet>
 #include <QTest>
 
@@ -295,6 +297,42 @@ TEST_F(EditCommandsTest, CalculatorStartsFromTheBlockAndWritesBack)
     EXPECT_EQ(started, QString());
     EXPECT_FALSE(writable);
     EXPECT_EQ(cell(0, 0), QStringLiteral("a"));
+}
+
+// F12 in a number cell being typed opens the view's calculator, whose result goes back into the
+// cell, although the program's window holds F12 as a shortcut of its own calculator, which has
+// no cell to send to.
+TEST_F(EditCommandsTest, F12InACellBeingTypedBelongsToTheView)
+{
+    QMainWindow window;
+    auto view = open({row("a", "", "5000")});
+    QAction global(&window);
+    global.setShortcut(QKeySequence(Qt::Key_F12));
+    global.setShortcutContext(Qt::ApplicationShortcut);
+    window.addAction(&global);
+    QObject::connect(&global, &QAction::triggered, &window, [&window] { ShowCalculator(&window); });
+    bool writable = false;
+    int shown = 0;
+    const QoCalculatorHooks old = SetQoCalculatorHooks({[&](QWidget*, bool w, const QString&, QString* result) {
+                                                            ++shown;
+                                                            writable = w;
+                                                            if (result)
+                                                                *result = QStringLiteral("150");
+                                                            return w;
+                                                        },
+                                                        nullptr});
+    const auto restore = qScopeGuard([&] { SetQoCalculatorHooks(old); });
+    window.setCentralWidget(view.get());
+    window.show();
+    view->setFocus();
+
+    view->SetCurrentCell(0, 2, 0, kText);
+    QTest::keyClicks(view.get(), QStringLiteral("6000"));
+    QTest::keyClick(view.get(), Qt::Key_F12);
+    EXPECT_EQ(shown, 1);
+    EXPECT_TRUE(writable);
+    EXPECT_EQ(cell(0, 2), QStringLiteral("150"));
+    window.takeCentralWidget();
 }
 
 } // namespace

@@ -324,7 +324,7 @@ TEST(QoChildFrm, HelpCommandOpensTheHelpTopics)
     const QoHelpHooks old = SetQoHelpHooks({});
     EXPECT_FALSE(frame.IsCommandAvailable(QoCmd::Help));
     QoHelpHooks hooks;
-    hooks.helpTopics = [&shown](QWidget*) { ++shown; };
+    hooks.helpTopics = [&shown](QWidget*, const QString&) { ++shown; };
     SetQoHelpHooks(hooks);
     EXPECT_TRUE(frame.IsCommandAvailable(QoCmd::Help));
     EXPECT_TRUE(frame.RouteCommand(QoCmd::Help));

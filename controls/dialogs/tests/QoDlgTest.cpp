@@ -102,7 +102,7 @@ protected:
                                               calls << QStringLiteral("interest");
                                               return false;
                                           }});
-        m_oldHelp = SetQoHelpHooks({[this](QWidget*) { calls << QStringLiteral("help"); },
+        m_oldHelp = SetQoHelpHooks({[this](QWidget*, const QString&) { calls << QStringLiteral("help"); },
                                     [this](QWidget*, const QString& topic) {
                                         calls << QStringLiteral("context:") + topic;
                                         return QStringLiteral("/doc/帮助.pdf");

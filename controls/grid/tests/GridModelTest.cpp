@@ -8,7 +8,9 @@
 #include "foundation/util/AppRegPath.h"
 #include "foundation/util/QoRegKey.h"
 
+#include <QLineEdit>
 #include <QMenu>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -248,6 +250,37 @@ TEST(GridEditing, CaretKeys)
     grid.StartCellEdit();
     EXPECT_FALSE(grid.HandleEditorKey(Qt::Key_Left, Qt::NoModifier));
     EXPECT_FALSE(grid.HandleEditorKey(Qt::Key_Right, Qt::NoModifier));
+}
+
+// Tab at the last column goes on to the first cell of the next row that takes input, whose
+// text is selected so that typing replaces it; after the last row that takes input (the totals
+// row takes none) the focus goes on to the next control.
+TEST(GridEditing, TabAtTheLastColumnGoesOnToTheNextRow)
+{
+    QWidget window;
+    auto* grid = new TestEntryGrid(true, &window);
+    grid->data = {{QStringLiteral("101"), QStringLiteral("甲"), QStringLiteral("1200")},
+                  {QStringLiteral("102"), QStringLiteral("乙"), QStringLiteral("800")}};
+    auto* after = new QLineEdit(&window);
+    auto* layout = new QVBoxLayout(&window);
+    layout->addWidget(grid);
+    layout->addWidget(after);
+    window.show();
+    grid->SetupColumns();
+    grid->SetSelection(3, 1, 3, 1);
+    grid->StartCellEdit();
+
+    ASSERT_TRUE(grid->PreTranslateKey(Qt::Key_Tab, Qt::NoModifier));
+    EXPECT_EQ(grid->Row(), 2);
+    EXPECT_EQ(grid->Col(), 1);
+    EXPECT_EQ(grid->EditEditor()->selectedText(), QStringLiteral("102"));
+
+    const int blank = grid->Rows() - 2;
+    grid->SetSelection(3, blank, 3, blank);
+    grid->StartCellEdit();
+    grid->PreTranslateKey(Qt::Key_Tab, Qt::NoModifier);
+    EXPECT_EQ(grid->Row(), blank);
+    EXPECT_EQ(window.focusWidget(), after);
 }
 
 // ---- commands ----

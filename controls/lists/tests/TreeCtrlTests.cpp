@@ -219,6 +219,22 @@ TEST(TreeSearch, TypedLettersSearchPunctuationClearsAndF3NeedsAText)
     EXPECT_TRUE(t.SearchBoxText().isEmpty());
 }
 
+// What was typed to search leaves the screen when the tree loses the focus, unless to its own
+// context menu: it may have been a password typed while the tree had the focus.
+TEST(TreeSearch, TheTypedSearchGoesWhenTheFocusLeaves)
+{
+    ChineseTree t;
+    QTest::keyClicks(&t, "pw103");
+    ASSERT_FALSE(t.SearchBoxText().isEmpty());
+    QFocusEvent popup(QEvent::FocusOut, Qt::PopupFocusReason);
+    QApplication::sendEvent(&t, &popup);
+    EXPECT_EQ(t.SearchText(), "PW103");
+    QFocusEvent away(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+    QApplication::sendEvent(&t, &away);
+    EXPECT_TRUE(t.SearchText().isEmpty());
+    EXPECT_TRUE(t.SearchBoxText().isEmpty());
+}
+
 TEST(TreePaths, RefreshSelectsTheSameItemOnlyWhenTheWholePathStillMatches)
 {
     TestTree t;
