@@ -164,6 +164,12 @@ int CountRecordsOfClass(const CQoTableClass& tableClass, CQodbs* db, int nTab);
 bool PickUnits(CQodw& record, CQodbs* db, int mode, const QString& oprCode, const QString& allText,
                QWidget* parent = nullptr);
 
+// The external related units (variant 1) in code order; empty when they cannot be read.
+QList<CQords> SelectExternalUnits(CQodbs* db);
+// The choice of one external related unit ("&C.请选择", caption "选择"), the unit of the code
+// current preselected. False when cancelled or none exists; else its code and name.
+bool ChooseExternalUnit(CQodbs* db, const QString& current, QString& code, QString& name);
+
 // Lets the unit and selection dialogs fill, load and check units through this module.
 void InstallUnitHooks();
 void UninstallUnitHooks();

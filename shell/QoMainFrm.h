@@ -3,6 +3,7 @@
 #include <QMainWindow>
 #include <QString>
 
+class CQoChildFrm;
 class CQoDTBox;
 class CQoDTTree;
 class QLabel;
@@ -32,7 +33,8 @@ public:
     // Shows the frame where the operator left it; maximised the first time, and when that place
     // lies on no screen now. Closing the frame keeps its place for the next start.
     void ShowAtSavedPlacement();
-    // Enables the application's commands in menus and the toolbar as the application decides.
+    // Enables the application's commands in menus and the toolbar as the application decides;
+    // new and open as the active document window decides while there is one.
     void UpdateCommandStates();
     // A command of a menu, the toolbar or a shortcut; true when handled.
     bool OnCommand(int commandId);
@@ -55,6 +57,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Whether the action is the frame's own (not a document window's button or key).
+    bool IsFrameAction(const QAction* action) const;
+    // The active document window, null when none is.
+    CQoChildFrm* ActiveDocumentFrame() const;
+    static bool IsDocumentNewOrOpen(int commandId);
     void CreateMenus();
     // The document menu: the file and edit commands of the active document frame, shown while
     // one is active and handed to it.

@@ -64,6 +64,9 @@ public:
     // On a printed voucher of several pages "凭证号" reads its number followed by "(page/pages)".
     QString GetCellText(int row, int column, const QString& area) override;
     void DrawCell(QoViewDC& dc, int row, int column, const QString& area) override;
+    // On screen a voucher marked as an internal transaction names its related unit at the top
+    // left corner of the form: "…………………内部交易：" + short name + "…………………".
+    void DrawTitleArea(QoViewDC& dc) override;
     // On a printed voucher of several pages the "号" after the number stands 4 percent further
     // right, making room for the page suffix.
     void PreparePageTexts(QoViewDC& dc) override;
@@ -108,6 +111,9 @@ public:
     // subsystem installs, inserted where their kind stands in the voucher.
     void OnConvert();
     void OnBudgetColour();
+    // 43568: the voucher marked as an internal transaction with an external related unit (HB),
+    // the mark changed to another unit, or taken away; saved with the voucher.
+    void OnInternalTransaction();
     // Horizontal double entry on or off (from modes 0 and 2): the lines stay, laid out anew.
     void OnToggleDoubleEntry();
     // 43564: the main and attached mode on or off (the document keeps lines and rows).

@@ -1,6 +1,7 @@
 #include "vouchers/CwpzView.h"
 
 #include "accounts/AccountingParameters.h"
+#include "codetables/CQodw.h"
 #include "codetables/PeriodChecks.h"
 #include "controls/app/CommandIds.h"
 #include "controls/app/CtrlIds.h"
@@ -10,6 +11,7 @@
 #include "foundation/database/QoTransaction.h"
 #include "foundation/database/Qodbs.h"
 #include "foundation/util/MessageSink.h"
+#include "foundation/util/QoQuestion.h"
 #include "ledger/CwEditorHooks.h"
 #include "views/ViewCommandIds.h"
 #include "views/ViewDialogs.h"
@@ -107,8 +109,7 @@ int CCwpzView::IsCommandEnabled(int commandId)
         return hasRight(doc, 12) && editable && doc->IsParallel() && doc->Header().GetStr(CCwBill::ColFlag).toInt() == 0
             && CwEditorHooks().convertBudgetLines != nullptr;
     case CmdInternalTransaction:
-        // The confirmation of internal transactions is not built yet.
-        return 0;
+        return hasRight(doc, 50) && editable && doc->RelatedUnitCount() > 0;
     case QoViewCmd::ColumnValue:
         return 0;
     default:
@@ -324,6 +325,34 @@ void CCwpzView::OnBudgetColour()
         return;
     const QColor chosen = dialog.selectedColor();
     doc->SetColour(chosen.red() | (chosen.green() << 8) | (chosen.blue() << 16));
+    viewport()->update();
+}
+
+void CCwpzView::OnInternalTransaction()
+{
+    CCwpzDoc* doc = VoucherDoc();
+    if (!doc || !CanEditCommand(CmdInternalTransaction))
+        return;
+    CommitCurrentCell();
+    QString& related = doc->Header().GetStr(CCwBill::ColRelatedUnit);
+    const QString current = related.trimmed();
+    bool choose = true;
+    if (!current.isEmpty()) {
+        const int answer = QoAskQuestion(QStringLiteral("合并报表：你要取消对此凭证的“内部交易”确认吗？\n")
+                                             + QStringLiteral("选择“否”表示更改内部交易单位。"),
+                                         QoMsgYesNoCancel);
+        if (answer != QoAnswerYes && answer != QoAnswerNo)
+            return;
+        choose = answer == QoAnswerNo;
+    }
+    QString code;
+    QString name;
+    if (choose && !ChooseExternalUnit(doc->Db(), current, code, name))
+        return;
+    if (code == current)
+        return;
+    related = code;
+    MarkModified();
     viewport()->update();
 }
 
