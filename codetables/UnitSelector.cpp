@@ -11,6 +11,7 @@
 #include "foundation/database/QoCurrentDb.h"
 #include "foundation/database/Qodbs.h"
 #include "foundation/database/RecordSql.h"
+#include "foundation/util/MessageSink.h"
 
 #include <QLabel>
 
@@ -85,8 +86,21 @@ QList<CQords> SelectExternalUnits(CQodbs* db)
     return rows;
 }
 
-bool ChooseExternalUnit(CQodbs* db, const QString& current, QString& code, QString& name)
+bool ChooseCounterpartMark(CQodbs* db, const QString& current, const QString& vouchers, QString& code,
+                           QString& name)
 {
+    code.clear();
+    name.clear();
+    if (!current.trimmed().isEmpty()) {
+        const int answer =
+            QoAskQuestion(QStringLiteral("合并报表：你要取消对%1的“内部交易”确认吗？\n").arg(vouchers)
+                              + QStringLiteral("选择“否”表示更改内部交易单位。"),
+                          QoMsgYesNoCancel);
+        if (answer == QoAnswerYes)
+            return true;
+        if (answer != QoAnswerNo)
+            return false;
+    }
     const QList<CQords> units = SelectExternalUnits(db);
     QStringList entries;
     int selection = 0;

@@ -405,6 +405,9 @@ public:
     // The print commands: 57605, 57607, 57608, 57609, 43400 and the odd/even toggles 43412, 43413.
     static bool IsPrintCommand(int commandId);
     bool RunPrintCommand(int commandId);
+    // "(page/pages)" for the printed page when the body rows take more than one page; empty
+    // on the screen and for a body of one page.
+    QString PrintedPageSuffix(const QoViewDC& dc);
     // The row page and column page of the last page prepared.
     int PrintRowPage() const { return m_layout.rowPage; }
     int PrintColumnPage() const { return m_layout.columnPage; }

@@ -304,17 +304,6 @@ QColor CCkView::CellTextColour(const QoViewDC& dc, int row, int column, const QS
     return CQoFormView::CellTextColour(dc, row, column, area);
 }
 
-QString CCkView::pageSuffix(const QoViewDC& dc)
-{
-    const int perPage = RowCount(true);
-    if (!dc.printing || perPage <= 0)
-        return QString();
-    const int pages = (BodyRows() + perPage - 1) / perPage;
-    if (pages <= 1)
-        return QString();
-    return QStringLiteral("(%1/%2)").arg(dc.firstRow / perPage + 1).arg(pages);
-}
-
 void CCkView::PrepareHeadNote(CQoFormHeadNote& field, QoViewDC& dc)
 {
     CCwpzDoc* doc = VoucherDoc();
@@ -336,7 +325,7 @@ void CCkView::PrepareHeadNote(CQoFormHeadNote& field, QoViewDC& dc)
     else if (name == QStringLiteral("主体名"))
         words = QStringLiteral("科目：%1").arg(doc->LineAccount().GetName());
     else if (name == QStringLiteral("凭证号"))
-        words = doc->Header().GetVoucherSequence() + pageSuffix(dc);
+        words = doc->Header().GetVoucherSequence() + PrintedPageSuffix(dc);
     else if (name == QStringLiteral("凭证字"))
         words = doc->Header().GetVoucherClassLetters();
     field.GetStr(CQoFormHeadNote::ColWords) = words;

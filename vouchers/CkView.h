@@ -116,8 +116,6 @@ protected:
 
 private:
     void writeItem(int row, int item, double value);
-    // "(page/pages)" for the printed page when the attached rows take more than one, else empty.
-    QString pageSuffix(const QoViewDC& dc);
     QList<int> m_widths;
     CQoFormList m_attachForm;
     QPointer<CCwpzView> m_voucherView;

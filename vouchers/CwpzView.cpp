@@ -39,7 +39,9 @@ CCwpzView::CCwpzView(CCwpzDoc* doc, QWidget* parent) : CCwView(doc, parent)
         m_cursorRow = 0;
         m_cursorColumn = 0;
         m_caretPos = 0;
+        m_anchorCaret = 0;
         m_cursorArea = kText;
+        m_enteredField.clear();
         LoadEditCell();
         LoadLayout();
         UpdateScrollSizes(true);
@@ -108,22 +110,11 @@ QString CCwpzView::GetCellText(int row, int column, const QString& area)
     return text;
 }
 
-QString CCwpzView::pageSuffix(const QoViewDC& dc)
-{
-    const int perPage = RowCount(true);
-    if (!dc.printing || perPage <= 0)
-        return QString();
-    const int pages = (BodyRows() + perPage - 1) / perPage;
-    if (pages <= 1)
-        return QString();
-    return QStringLiteral("(%1/%2)").arg(dc.firstRow / perPage + 1).arg(pages);
-}
-
 void CCwpzView::DrawCell(QoViewDC& dc, int row, int column, const QString& area)
 {
     const QString a = NormalizeAreaName(area);
     if (a != kText && fieldName(row, column, a) == QStringLiteral("凭证号"))
-        m_numberSuffix = pageSuffix(dc);
+        m_numberSuffix = PrintedPageSuffix(dc);
     CCwView::DrawCell(dc, row, column, area);
     m_numberSuffix.clear();
 }
@@ -151,7 +142,7 @@ void CCwpzView::DrawTitleArea(QoViewDC& dc)
 void CCwpzView::PreparePageTexts(QoViewDC& dc)
 {
     CCwView::PreparePageTexts(dc);
-    if (pageSuffix(dc).isEmpty())
+    if (PrintedPageSuffix(dc).isEmpty())
         return;
     // The drawing works on a copy of the layout, given back after the page.
     for (CQoFormHeadNote& field : m_form.headNotes) {
@@ -243,15 +234,21 @@ void CCwpzView::OnEnterCell(int row, int column, const QString& area)
 {
     FollowLineInPane(row, column, area);
     CCwpzDoc* doc = VoucherDoc();
+    const QString field = QStringLiteral("%1/%2/%3").arg(NormalizeAreaName(area)).arg(row).arg(column);
     if (doc && NormalizeAreaName(area) != kText && IsEditMode() && IsCellEditable(row, column, area)) {
         // The header's fields are short and mostly full ("04" in 制证月): entered, their text
-        // is selected, so that what is typed replaces it instead of being refused.
-        QString text, type;
-        int length = 0, extra = 0;
-        GetCellEditInfo(row, column, area, text, type, length, extra, 0);
-        SelectInCell(0, int(text.size()));
+        // is selected, so that what is typed replaces it instead of being refused. Only when
+        // entered: the cell is "entered" again after every key that scrolls it into view.
+        if (field != m_enteredField) {
+            QString text, type;
+            int length = 0, extra = 0;
+            GetCellEditInfo(row, column, area, text, type, length, extra, 0);
+            SelectInCell(0, int(text.size()));
+        }
+        m_enteredField = field;
         return;
     }
+    m_enteredField.clear();
     if (!doc || NormalizeAreaName(area) != kText || !IsEditMode() || !IsCellEditable(row, column, area))
         return;
     const int kind = doc->KindOf(column);

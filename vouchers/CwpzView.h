@@ -159,13 +159,13 @@ private:
     QString fieldName(int row, int column, const QString& area) const;
     // The rows of the lines as the document builds them, inserted at the row; their count.
     int insertLineRows(const QList<CQords>& lines, int at);
-    // "(page/pages)" for the printed page when the voucher takes more than one, else empty.
-    QString pageSuffix(const QoViewDC& dc);
     QColor m_classColour;
     // The page suffix while the number field is drawn on paper.
     QString m_numberSuffix;
     // The word of the totals caption last drawn ("合计", "页计", "累计").
     QString m_captionWord;
+    // The header or footer field the cursor entered last ("area/row/column"); empty in the body.
+    QString m_enteredField;
 };
 
 // The voucher window: the entry view above, the pane of the attached rows below, and the

@@ -11,7 +11,6 @@
 #include "foundation/database/QoTransaction.h"
 #include "foundation/database/Qodbs.h"
 #include "foundation/util/MessageSink.h"
-#include "foundation/util/QoQuestion.h"
 #include "ledger/CwEditorHooks.h"
 #include "views/ViewCommandIds.h"
 #include "views/ViewDialogs.h"
@@ -336,20 +335,9 @@ void CCwpzView::OnInternalTransaction()
     CommitCurrentCell();
     QString& related = doc->Header().GetStr(CCwBill::ColRelatedUnit);
     const QString current = related.trimmed();
-    bool choose = true;
-    if (!current.isEmpty()) {
-        const int answer = QoAskQuestion(QStringLiteral("合并报表：你要取消对此凭证的“内部交易”确认吗？\n")
-                                             + QStringLiteral("选择“否”表示更改内部交易单位。"),
-                                         QoMsgYesNoCancel);
-        if (answer != QoAnswerYes && answer != QoAnswerNo)
-            return;
-        choose = answer == QoAnswerNo;
-    }
     QString code;
     QString name;
-    if (choose && !ChooseExternalUnit(doc->Db(), current, code, name))
-        return;
-    if (code == current)
+    if (!ChooseCounterpartMark(doc->Db(), current, QStringLiteral("此凭证"), code, name) || code == current)
         return;
     related = code;
     MarkModified();

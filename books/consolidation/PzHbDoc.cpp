@@ -253,18 +253,9 @@ void CPzHbList::OnConfirmInternal()
         return;
     const CCwBill reference = GetItemVoucher(rows.first());
     const QString current = reference.GetStr(CCwBill::ColRelatedUnit);
-    bool choose = true;
-    if (!current.isEmpty()) {
-        const int answer = QoAskQuestion(QStringLiteral("合并报表：你要取消对所选择凭证的“内部交易”确认吗？\n")
-                                             + QStringLiteral("选择“否”表示更改内部交易单位。"),
-                                         QoMsgYesNoCancel);
-        if (answer != QoAnswerYes && answer != QoAnswerNo)
-            return;
-        choose = answer == QoAnswerNo;
-    }
     QString code;
     QString name;
-    if (choose && !ChooseExternalUnit(Db(), current, code, name))
+    if (!ChooseCounterpartMark(Db(), current, QStringLiteral("所选择凭证"), code, name))
         return;
     QList<CCwBill> vouchers;
     for (int row : rows)

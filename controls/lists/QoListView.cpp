@@ -55,24 +55,8 @@ void CQoListView::OnRefreshCommand()
     SelectListItemsByTexts(this, texts);
 }
 
-namespace {
-
-int listCommandOf(int commandId)
-{
-    return commandId == QoCmd::FileNew ? QoCmd::New : commandId;
-}
-
-} // namespace
-
-bool CQoListView::IsCmdAvailable(int commandId)
-{
-    return IsCmdEnabled(listCommandOf(commandId)) != 0;
-}
-
 bool CQoListView::RunCommand(int commandId)
 {
-    if (listCommandOf(commandId) != commandId)
-        return RunCommand(listCommandOf(commandId));
     if (commandId == QoCmd::Refresh) {
         OnRefreshCommand();
         return true;

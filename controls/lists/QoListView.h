@@ -25,9 +25,6 @@ public:
 
     int GetTitle(int& id, QString& title) override;
     void OpenItem() override { ModifyItem(); }
-    // The frame's new (57600) is the list's 新增: the toolbar and the main menu add a row as
-    // the context menu does.
-    bool IsCmdAvailable(int commandId) override;
     bool RunCommand(int commandId) override;
 
 protected:

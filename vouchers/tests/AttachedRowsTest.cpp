@@ -510,6 +510,44 @@ TEST_P(AttachedRowsTest, TheTablesOfTheLinesPrintAfterTheVoucher)
     doc->RemoveView(&pane);
 }
 
+// An attached table longer than a page numbers its pages after the voucher number, "(1/2)" on
+// the first; a table of one page prints the number alone.
+TEST_P(AttachedRowsTest, ALongAttachedTableNumbersItsPrintedPages)
+{
+    for (int i = 3; i <= 60; ++i)
+        subject(1, QStringLiteral("%1").arg(i, 3, 10, QLatin1Char('0')));
+    auto doc = newVoucher(1);
+    doc->LoadRows({entry("1122", 1, 60), entry("1001", -1, 60)});
+    QList<CQords> staff;
+    for (int i = 1; i <= 60; ++i)
+        staff << entry("1122", 1, 1, QString(), QStringLiteral("%1").arg(i, 3, 10, QLatin1Char('0')));
+    doc->LoadAttachedRows(staff, true);
+    CCwpzView view(doc.get());
+    view.resize(900, 400);
+    view.OnInitialUpdate();
+    CCkView pane(doc.get());
+    pane.SetVoucherView(&view);
+    doc->AddView(&pane);
+    pane.resize(900, 300);
+    pane.OnInitialUpdate();
+    view.SetCurrentCell(1, doc->ColumnOf(CCwDoc::KindCredit, 0), 0, QStringLiteral("TEXT"));
+
+    QTemporaryDir dir;
+    CFakePrinterDriver printer;
+    struct PaperChecks {
+        PaperChecks() { InstallPaperChecks(); }
+        ~PaperChecks() { SetQoPrintHooks({}); }
+    } paper;
+    PrintDialogsScope dialogs(dir.filePath(QStringLiteral("long.pdf")));
+    ASSERT_EQ(pane.PrintAttachedTables(0), 1);
+    const int pages = PdfPageCount(dialogs.pdfPath);
+    ASSERT_GT(pages, 1);
+    const QString text = PdfText(dialogs.pdfPath);
+    for (int p = 1; p <= pages; ++p)
+        EXPECT_TRUE(text.contains(QStringLiteral("0001(%1/%2)").arg(p).arg(pages))) << p << " in " << text.toStdString();
+    doc->RemoveView(&pane);
+}
+
 namespace {
 
 // The pane that records the detailed book it was asked to open.

@@ -3,13 +3,13 @@
 #include "controls/app/CQoChildFrm.h"
 #include "controls/app/CommandIds.h"
 #include "controls/app/CtrlIds.h"
-#include "controls/dialogs/CheckListDlg.h"
 #include "codetables/CQodw.h"
 #include "foundation/database/RecordSql.h"
 #include "ledger/CwEditorHooks.h"
 #include "views/PaperSizes.h"
 #include "views/ViewCommandIds.h"
 #include "views/tests/PrintTestSupport.h"
+#include "tests/support/CheckListAnswer.h"
 
 #include <gtest/gtest.h>
 
@@ -571,24 +571,13 @@ TEST_P(VoucherCommandsTest, TheInternalTransactionMarkIsChosenChangedAndTakenAwa
         unit.GetLong(CQodw::ColLevel) = 1;
         ASSERT_EQ(CQordsSql::Insert(unit, &db, 1), 1) << error().toStdString();
     }
-    int pick = 0;
-    QStringList offered;
-    const QoCheckListRunner previousRunner = SetQoCheckListRunner([&](CVrlCheckDlg& dlg) {
-        offered = dlg.m_entries;
-        if (pick < 0) {
-            dlg.reject();
-            return;
-        }
-        dlg.m_selection = pick;
-        dlg.Combo()->setCurrentIndex(pick);
-        dlg.OnOK();
-    });
+    CheckListAnswer choice(0);
     auto doc = newVoucher();
     doc->LoadRows(balancedLines());
     auto view = bodyView(doc.get());
     ASSERT_EQ(view->IsCommandEnabled(CCwpzView::CmdInternalTransaction), 1);
     ASSERT_TRUE(view->RunCommand(CCwpzView::CmdInternalTransaction));
-    EXPECT_EQ(offered, (QStringList{QStringLiteral("01 集团单位01"), QStringLiteral("02 集团单位02")}));
+    EXPECT_EQ(choice.offered, (QStringList{QStringLiteral("01 集团单位01"), QStringLiteral("02 集团单位02")}));
     EXPECT_TRUE(asked.isEmpty()) << asked.join(u'|').toStdString();
     EXPECT_EQ(doc->Header().GetStr(CCwBill::ColRelatedUnit), QStringLiteral("01"));
     EXPECT_EQ(doc->RelatedUnitName(), QStringLiteral("单位01"));
@@ -607,7 +596,7 @@ TEST_P(VoucherCommandsTest, TheInternalTransactionMarkIsChosenChangedAndTakenAwa
         SCOPED_TRACE(c.mark);
         asked.clear();
         answer = c.answer;
-        pick = c.pick;
+        choice.pick = c.pick;
         view->RunCommand(CCwpzView::CmdInternalTransaction);
         EXPECT_EQ(asked, QStringList{QStringLiteral("合并报表：你要取消对此凭证的“内部交易”确认吗？\n")
                                      + QStringLiteral("选择“否”表示更改内部交易单位。")});
@@ -623,7 +612,6 @@ TEST_P(VoucherCommandsTest, TheInternalTransactionMarkIsChosenChangedAndTakenAwa
     rights->granted = 1;
     doc->SetReadOnlyFlag(1);
     EXPECT_EQ(view->IsCommandEnabled(CCwpzView::CmdInternalTransaction), 0);
-    SetQoCheckListRunner(previousRunner);
 }
 
 QOLT_ENGINE_SUITE(VoucherCommandsTest);

@@ -24,6 +24,7 @@
 
 #include <memory>
 #include <utility>
+#include <string>
 #include <tuple>
 
 TEST_P(VoucherDocTest, BalanceTexts)
@@ -242,11 +243,14 @@ TEST_P(VoucherDocTest, TypingIntoAFullHeaderFieldReplacesIt)
         const char* field;
         const char* typed;
         const char* date;
-    } cases[] = {{"制证月", "05", "20230515"}, {"制证日", "9", "20230509"}};
+    } cases[] = {{"制证月", "05", "20230515"}, {"制证日", "9", "20230509"}, {"制证日", "18", "20230518"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.field);
         auto view = viewOn(doc.get(), QString::fromUtf8(c.field));
-        view->TypeText(QString::fromLatin1(c.typed));
+        // Key by key, as typed: the second key goes after the first.
+        for (const char key : std::string(c.typed))
+            view->TypeText(QString(QLatin1Char(key)));
+        EXPECT_EQ(doc->CQoDoc::GetCellText(fieldRow, fieldPosition, fieldArea), QString::fromLatin1(c.typed));
         view->CommitCurrentCell();
         EXPECT_EQ(doc->Header().GetStr(CCwBill::ColDate), QString::fromLatin1(c.date));
     }

@@ -78,8 +78,8 @@ TEST_P(VoucherOperatorsTest, SavingAVoucherReviewedMeanwhileNamesTheReviewer)
     EXPECT_EQ(newVoucher()->ReadOnlyReason(), QString());
 }
 
-// Stepping to the previous or next voucher asks to save only what was typed: a voucher looked
-// at and left untouched is passed without a question, typed entries are asked about, and Cancel
+// Stepping to the previous or next voucher, and closing, asks to save only what was typed: a
+// voucher looked at and left untouched is passed without a question, typed entries are asked about, and Cancel
 // keeps the voucher and its entries.
 TEST_P(VoucherOperatorsTest, SteppingAsksOnlyAboutTypedEntries)
 {
@@ -90,6 +90,9 @@ TEST_P(VoucherOperatorsTest, SteppingAsksOnlyAboutTypedEntries)
     doc->AddView(view.get());
     const int summary = doc->ColumnOf(CCwDoc::KindSummary, 0);
     asked.clear();
+    // Opened and left alone (a voucher just made from a bill, say), it closes without a word.
+    EXPECT_EQ(doc->SaveModified(), 1);
+    EXPECT_TRUE(asked.isEmpty()) << asked.join(u'|').toStdString();
     ASSERT_TRUE(doc->GoToAdjacentVoucher(1));
     EXPECT_EQ(doc->Header().GetStr(CCwBill::ColNumber), QStringLiteral("J0003"));
     EXPECT_TRUE(asked.isEmpty()) << asked.join(u'|').toStdString();

@@ -311,28 +311,6 @@ TEST(ListViewBase, NoIdentityNoFilterAndOpenModifies)
     EXPECT_EQ(FindMenuCommand(page, QoCmd::PrintSetup), nullptr);
 }
 
-// The frame's 新建 (57600, the toolbar's and the main menu's) is the list view's 新增: offered
-// while 新增 is, and carried out as 新增.
-TEST(ListViewBase, TheFramesNewIsTheListsNew)
-{
-    class AddingView : public TestView {
-    public:
-        int IsCmdAllowed(int commandId) override { return commandId != QoCmd::New || adds; }
-        void AddItem() override { ++added; }
-        bool adds = true;
-        int added = 0;
-    };
-    FakeDataFile fake;
-    AddingView v;
-    v.SetDb(fake.own());
-    v.Rebuild();
-    EXPECT_TRUE(v.IsCmdAvailable(QoCmd::FileNew));
-    EXPECT_TRUE(v.RunCommand(QoCmd::FileNew));
-    EXPECT_EQ(v.added, 1);
-    v.adds = false;
-    EXPECT_FALSE(v.IsCmdAvailable(QoCmd::FileNew));
-}
-
 // No picture is packaged for the numbered icons: every row must still show one, and the rows that say "forbidden"
 // (a data file that cannot be attached, a refused rule) must not look like a folder or a permitted row.
 TEST(ListImages, NumberedIconsWithoutAPackagedPictureStillShowOne)
