@@ -121,12 +121,12 @@ TEST_P(DayBookQueriesTest, DetailRowsFoldOnlyTheRowsOfOneSubjectUnlessDetailIsAs
     };
     QList<CQords> out;
     ASSERT_EQ(SelectDetailRows(&db, q, out), 3) << error().toStdString();
-    EXPECT_EQ(shown(out), (QStringList{"1122\\B001 1 10 ", "1122\\B002 1 20 报销差旅费", "1122\\B002 -1 0 "}));
+    EXPECT_EQ(shown(out), (QStringList{"1122\\B001 1 10 摘要J0003", "1122\\B002 1 20 报销差旅费", "1122\\B002 -1 0 摘要J0003"}));
 
     q.auxDetail = true;
     out.clear();
     ASSERT_EQ(SelectDetailRows(&db, q, out), 3) << error().toStdString();
-    EXPECT_EQ(shown(out), (QStringList{"1122\\B001 1 10 ", "1122\\B002 1 15 ", "1122\\B002 1 5 "}));
+    EXPECT_EQ(shown(out), (QStringList{"1122\\B001 1 10 摘要J0003", "1122\\B002 1 15 摘要J0003", "1122\\B002 1 5 摘要J0003"}));
 
     // Without the period every movement of the filter, never the brought-forward row.
     CQoDayBookQuery all = query(QStringLiteral("1001"));
