@@ -472,6 +472,35 @@ TEST_P(AttachedRowsTest, ThePaneKeepsTheLineEqualToItsRows)
     doc->RemoveView(&pane);
 }
 
+namespace {
+
+// A voucher window's entry view and attached-table pane ready to print on the fake printer,
+// the cursor on the voucher's second line; the pane leaves the document when it goes.
+struct PrintingVoucher {
+    explicit PrintingVoucher(CCwpzDoc* voucher) : doc(voucher), view(voucher), pane(voucher)
+    {
+        view.resize(900, 400);
+        view.OnInitialUpdate();
+        pane.SetVoucherView(&view);
+        doc->AddView(&pane);
+        pane.resize(900, 300);
+        pane.OnInitialUpdate();
+        view.SetCurrentCell(1, doc->ColumnOf(CCwDoc::KindCredit, 0), 0, QStringLiteral("TEXT"));
+        InstallPaperChecks();
+    }
+    ~PrintingVoucher()
+    {
+        SetQoPrintHooks({});
+        doc->RemoveView(&pane);
+    }
+    CCwpzDoc* doc;
+    CCwpzView view;
+    CCkView pane;
+    CFakePrinterDriver printer;
+};
+
+} // namespace
+
 // After the voucher, each line with attached rows prints its table, when the tables print with
 // the voucher; the pane then shows its line again.
 TEST_P(AttachedRowsTest, TheTablesOfTheLinesPrintAfterTheVoucher)
@@ -479,22 +508,10 @@ TEST_P(AttachedRowsTest, TheTablesOfTheLinesPrintAfterTheVoucher)
     auto doc = newVoucher(1);
     doc->LoadRows({entry("1122", 1, 30), entry("1001", -1, 100), entry("1123", 1, 70)});
     doc->LoadAttachedRows({entry("1122", 1, 30, QString(), "001"), entry("1123", 1, 70, QString(), "002")}, false);
-    CCwpzView view(doc.get());
-    view.resize(900, 400);
-    view.OnInitialUpdate();
-    CCkView pane(doc.get());
-    pane.SetVoucherView(&view);
-    doc->AddView(&pane);
-    pane.resize(900, 300);
-    pane.OnInitialUpdate();
-    view.SetCurrentCell(1, doc->ColumnOf(CCwDoc::KindCredit, 0), 0, QStringLiteral("TEXT"));
+    PrintingVoucher printing(doc.get());
+    CCkView& pane = printing.pane;
 
     QTemporaryDir dir;
-    CFakePrinterDriver printer;
-    struct PaperChecks {
-        PaperChecks() { InstallPaperChecks(); }
-        ~PaperChecks() { SetQoPrintHooks({}); }
-    } paper;
     PrintDialogsScope dialogs(dir.filePath(QStringLiteral("tables.pdf")));
     doc->SetPrintAttached(0);
     EXPECT_EQ(pane.PrintAttachedTables(0), 0);
@@ -507,7 +524,6 @@ TEST_P(AttachedRowsTest, TheTablesOfTheLinesPrintAfterTheVoucher)
     for (const char* expected : {"记账凭证附表", "科目:科目1123", "002职员002", "70.00", "0001"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << " in " << text.toStdString();
     EXPECT_EQ(doc->LineAccount().GetCode(), QStringLiteral("1001"));
-    doc->RemoveView(&pane);
 }
 
 // An attached table longer than a page numbers its pages after the voucher number, "(1/2)" on
@@ -522,22 +538,10 @@ TEST_P(AttachedRowsTest, ALongAttachedTableNumbersItsPrintedPages)
     for (int i = 1; i <= 60; ++i)
         staff << entry("1122", 1, 1, QString(), QStringLiteral("%1").arg(i, 3, 10, QLatin1Char('0')));
     doc->LoadAttachedRows(staff, true);
-    CCwpzView view(doc.get());
-    view.resize(900, 400);
-    view.OnInitialUpdate();
-    CCkView pane(doc.get());
-    pane.SetVoucherView(&view);
-    doc->AddView(&pane);
-    pane.resize(900, 300);
-    pane.OnInitialUpdate();
-    view.SetCurrentCell(1, doc->ColumnOf(CCwDoc::KindCredit, 0), 0, QStringLiteral("TEXT"));
+    PrintingVoucher printing(doc.get());
+    CCkView& pane = printing.pane;
 
     QTemporaryDir dir;
-    CFakePrinterDriver printer;
-    struct PaperChecks {
-        PaperChecks() { InstallPaperChecks(); }
-        ~PaperChecks() { SetQoPrintHooks({}); }
-    } paper;
     PrintDialogsScope dialogs(dir.filePath(QStringLiteral("long.pdf")));
     ASSERT_EQ(pane.PrintAttachedTables(0), 1);
     const int pages = PdfPageCount(dialogs.pdfPath);
@@ -545,7 +549,6 @@ TEST_P(AttachedRowsTest, ALongAttachedTableNumbersItsPrintedPages)
     const QString text = PdfText(dialogs.pdfPath);
     for (int p = 1; p <= pages; ++p)
         EXPECT_TRUE(text.contains(QStringLiteral("0001(%1/%2)").arg(p).arg(pages))) << p << " in " << text.toStdString();
-    doc->RemoveView(&pane);
 }
 
 namespace {
