@@ -407,6 +407,9 @@ CMryLibDlg::CMryLibDlg(CQodbs* db, bool picker, const QString& phrase, QWidget* 
     QPushButton* ok = button(QStringLiteral("&S.确定"), QoCmd::Ok);
     ok->setDefault(true);
     QPushButton* cancel = button(QStringLiteral("&X.取消"), QoCmd::Cancel);
+    // A click on 取消 leaves the focus where it is: taken from a phrase being typed, it would
+    // end that edit as stored before the dialog knew it was cancelled.
+    cancel->setFocusPolicy(Qt::NoFocus);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     auto* lay = new QHBoxLayout(this);
     lay->addWidget(m_list, 1);
@@ -447,6 +450,12 @@ void CMryLibDlg::offerDefaultPhrases()
         return;
     m_list->OfferPhrases(QStringLiteral("从默认摘要词库中采集到以下%1条摘要词条，要把它们写入摘要词库吗？\r\n"), phrases);
     UpdateCmdButtons();
+}
+
+void CMryLibDlg::reject()
+{
+    m_list->CancelLabelEdit();
+    CQoVrlDlg::reject();
 }
 
 int CMryLibDlg::CheckAndAccept()

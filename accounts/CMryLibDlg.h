@@ -83,6 +83,8 @@ public:
     QWidget* GetLinkedList() override { return m_list; }
     void InitLinkedList() override;
     int CheckAndAccept() override;
+    // Cancelling the dialog cancels a phrase still being typed: nothing is stored.
+    void reject() override;
 
 protected:
     void OnInitDialog() override;

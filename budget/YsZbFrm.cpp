@@ -676,7 +676,6 @@ void CYsZbFormView::OnChooseSource()
     if (auto* grid = qobject_cast<CYsZbView*>(doc->FindView("CYsZbView"))) {
         grid->OnRefresh();
         // The rows are new to the data file: closing asks to save them.
-        grid->setProperty("editMode", true);
         grid->MarkModified();
     }
 }

@@ -164,6 +164,16 @@ int CountRecordsOfClass(const CQoTableClass& tableClass, CQodbs* db, int nTab);
 bool PickUnits(CQodw& record, CQodbs* db, int mode, const QString& oprCode, const QString& allText,
                QWidget* parent = nullptr);
 
+// The external related units (variant 1) in code order; empty when they cannot be read.
+QList<CQords> SelectExternalUnits(CQodbs* db);
+// The internal-transaction mark to give vouchers whose related unit is the code current (empty:
+// none). With a mark the operator is asked first whether to take it away from them (named by
+// vouchers, "此凭证" or "所选择凭证"): Yes takes it away (code and name empty), No goes on to
+// the choice; the choice of one external related unit ("&C.请选择", caption "选择") has the
+// current one preselected. False when the operator cancelled, or no unit exists to choose.
+bool ChooseCounterpartMark(CQodbs* db, const QString& current, const QString& vouchers, QString& code,
+                           QString& name);
+
 // Lets the unit and selection dialogs fill, load and check units through this module.
 void InstallUnitHooks();
 void UninstallUnitHooks();

@@ -5,11 +5,13 @@
 #include "controls/app/CommandIds.h"
 #include "controls/app/CtrlIds.h"
 #include "controls/dialogs/CTreeCombo.h"
+#include "controls/dialogs/CheckListDlg.h"
 #include "controls/lists/SelectionDlgs.h"
 #include "controls/lists/UnitHooks.h"
 #include "foundation/database/QoCurrentDb.h"
 #include "foundation/database/Qodbs.h"
 #include "foundation/database/RecordSql.h"
+#include "foundation/util/MessageSink.h"
 
 #include <QLabel>
 
@@ -72,6 +74,49 @@ bool PickUnits(CQodw& record, CQodbs* db, int mode, const QString& oprCode, cons
         record.InitSchema();
         record.SetCode(code);
     }
+    return true;
+}
+
+QList<CQords> SelectExternalUnits(CQodbs* db)
+{
+    QList<CQords> rows;
+    CQodw scratch;
+    if (!db || CQordsSql::Select(scratch, db, 1, QStringLiteral("Order By KNO"), &rows) < 0)
+        rows.clear();
+    return rows;
+}
+
+bool ChooseCounterpartMark(CQodbs* db, const QString& current, const QString& vouchers, QString& code,
+                           QString& name)
+{
+    code.clear();
+    name.clear();
+    if (!current.trimmed().isEmpty()) {
+        const int answer =
+            QoAskQuestion(QStringLiteral("合并报表：你要取消对%1的“内部交易”确认吗？\n").arg(vouchers)
+                              + QStringLiteral("选择“否”表示更改内部交易单位。"),
+                          QoMsgYesNoCancel);
+        if (answer == QoAnswerYes)
+            return true;
+        if (answer != QoAnswerNo)
+            return false;
+    }
+    const QList<CQords> units = SelectExternalUnits(db);
+    QStringList entries;
+    int selection = 0;
+    for (int i = 0; i < units.size(); ++i) {
+        entries << QStringLiteral("%1 %2").arg(units.at(i).GetCode().trimmed(), units.at(i).GetName().trimmed());
+        if (units.at(i).GetCode().trimmed() == current.trimmed())
+            selection = i;
+    }
+    if (entries.isEmpty())
+        return false;
+    // The choice dialog puts the colon after the prompt itself.
+    const int chosen = ShowCheckListDlg(QStringLiteral("&C.请选择"), QStringLiteral("选择"), entries, selection);
+    if (chosen < 0 || chosen >= units.size())
+        return false;
+    code = units.at(chosen).GetCode().trimmed();
+    name = units.at(chosen).GetName().trimmed();
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include "controls/dialogs/WaitWnd.h"
 #include "documents/DocCalculator.h"
+#include "documents/EditingView.h"
 #include "foundation/database/QoTransaction.h"
 #include "foundation/database/Qodbs.h"
 #include "foundation/util/MessageSink.h"
@@ -622,8 +623,7 @@ int CQoDoc::DoFileSave()
         ToggleMode();
     if (!ok)
         return 0;
-    for (QWidget* view : Views())
-        view->setProperty("editMode", false);
+    ForgetViewEdits();
     return 1;
 }
 
@@ -631,8 +631,8 @@ int CQoDoc::SaveModified()
 {
     if (!CVrlDoc::SaveModified())
         return 0;
-    for (QWidget* view : Views())
-        view->setProperty("editMode", false);
+    // Saved, or given up with No: either way nothing typed is pending any more.
+    ForgetViewEdits();
     return 1;
 }
 
@@ -641,10 +641,18 @@ int CQoDoc::IsViewEditing() const
     if (m_readOnly)
         return 0;
     for (QWidget* view : Views()) {
-        if (view->inherits("CQoFormView") && view->property("editMode").toBool())
+        if (auto* editing = dynamic_cast<CQoEditingView*>(view); editing && editing->HasUnsavedEdits())
             return 1;
     }
     return 0;
+}
+
+void CQoDoc::ForgetViewEdits()
+{
+    for (QWidget* view : Views()) {
+        if (auto* editing = dynamic_cast<CQoEditingView*>(view))
+            editing->ForgetUnsavedEdits();
+    }
 }
 
 namespace {

@@ -126,7 +126,11 @@ public:
 
     // ---- Other operations ----
     void ClearArrays();
+    // Whether a view of the document holds typed entries not yet saved (never while the
+    // document is read-only).
     int IsViewEditing() const;
+    // The views' typed entries were saved or given up.
+    void ForgetViewEdits();
     int IsRowBlank(int row) const;
     int AllRowsBlank() const;
     int IsRowAllZero(int row) const;

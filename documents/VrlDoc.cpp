@@ -399,8 +399,10 @@ bool CVrlDoc::OnCommand(int commandId)
 {
     switch (commandId) {
     case 57600:
-        if (OnUpdateFileNew())
-            OnFileNew();
+        // A document that makes nothing new leaves the command to its view (a list's 新增).
+        if (!OnUpdateFileNew())
+            return false;
+        OnFileNew();
         return true;
     case 57601:
         OnFileOpen();

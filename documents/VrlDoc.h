@@ -45,6 +45,9 @@ public:
     virtual int LoadData();
     // Nonzero when the document cannot be saved (the base is read-only).
     virtual int IsReadOnly();
+    // Why the operator cannot change what the document shows, for a view to tell him when he
+    // types into it; empty when there is nothing particular to say.
+    virtual QString ReadOnlyReason() { return QString(); }
     // Conditions given by another document; 0 refuses the opening (the base refuses).
     virtual int ApplyConditions(QStringList conditions);
     // The operator's query conditions; 0 cancels the opening.

@@ -462,6 +462,12 @@ void ExpandMainLines(QList<CQords>& rows);
 // The main-line form of stored lines into out: the detail lines of one unit, account and
 // direction summed into one main line; stored keeps only the detail lines.
 void OrderVoucherLines(QList<CQords>& out, QList<CQords>& stored);
+// The order the attached rows of a voucher take so that they follow the voucher's lines:
+// lineOf[i] is the grid line of row i (-1: none, those go last). The rows of each line keep
+// their own order (flag 0) or are ordered by their auxiliary codes, group 0 first, then by
+// summary (flag 1: equal codes stand together, as the compact format shows them). The rows'
+// former indexes in their new order.
+QList<int> ReorderAttachedRows(const QList<CQords>& rows, const QList<int>& lineOf, int flag);
 int MergeVoucherLines(QList<CQords>& lines, const QList<CQords>& details);
 // The main lines merged with their details, written as the header's voucher into the
 // accounting book, all or none; 0 when an insert fails.

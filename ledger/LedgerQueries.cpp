@@ -562,10 +562,15 @@ bool hasAuxCodes(const CQords& row)
     return false;
 }
 
+// The same line of one voucher: unit, month, number, account with every auxiliary code, and
+// side. Lines of two departments (or any other subjects) are two lines of the book.
 bool sameVoucherLine(const CQords& a, const CQords& b)
 {
     for (const int c : {int(CCwBill::ColUnit), int(CCwBill::ColMonth), int(CCwBill::ColNumber), int(CCwBill::ColAccount)})
         if (a.GetStr(c).trimmed() != b.GetStr(c).trimmed())
+            return false;
+    for (int g = 0; g < 15; ++g)
+        if (a.GetStr(CCwBill::ColAux0 + g).trimmed() != b.GetStr(CCwBill::ColAux0 + g).trimmed())
             return false;
     return a.GetLong(CCwBill::ColDirection) == b.GetLong(CCwBill::ColDirection);
 }
@@ -593,6 +598,10 @@ void CompactBookRows(bool auxDetail, QList<CQords>& rows)
             CQords& kept = rows[i];
             for (const int c : amounts)
                 kept.GetDouble(c) += rows.at(j).GetDouble(c);
+            // Attached rows folded into their main line read as that line's summary.
+            const QString mainSummary = rows.at(j).GetStr(CCwBill::ColMainSummary);
+            if (!mainSummary.trimmed().isEmpty())
+                kept.GetStr(CCwBill::ColSummary) = mainSummary;
             for (const int c : {int(CCwBill::ColSummary), int(CCwBill::ColMainSummary)})
                 if (kept.GetStr(c).trimmed().isEmpty())
                     kept.GetStr(c) = rows.at(j).GetStr(c);

@@ -153,6 +153,9 @@ int SelectDetailRows(CQodbs* db, const CQoDayBookQuery& query, QList<CQords>& ou
 // when the balances cannot be read (out unchanged).
 int QueryOpeningBalances(CQodbs* db, const CQoDayBookQuery& query, QList<CQords>& out);
 // With auxDetail the rows whose MY, NU and WB are all within 1e-7 of zero go; without it a
-// later row that carries auxiliary codes and has the same HDO, TT, CER, KNO and F as an earlier
-// one is added into that one (an empty summary taken from it) and goes.
+// later row that carries auxiliary codes and has the same HDO, TT, CER, KNO, auxiliary codes
+// and F as an earlier one is added into that one and goes: the kept row reads the main-line
+// summary (MRYCK) when the folded row has one, else keeps its own or takes the folded one's.
+// Rows of other auxiliary codes stay apart, so a line never shows a subject it does not hold
+// alone. Every book folds its rows by this one rule.
 void CompactBookRows(bool auxDetail, QList<CQords>& rows);

@@ -39,13 +39,15 @@ bool isDigits(const QString& text)
     return !text.isEmpty();
 }
 
-// The text of the unit of a group of lines, "KNO(NA)", or "" when it cannot be looked up.
+// The text of the unit of a group of lines, "KNO(NA)", or "" when it cannot be looked up. The
+// look-up leaves the connection's error text as it was: it is the reason being prefixed.
 QString unitKeyText(CQodbs* db, const QString& unit)
 {
+    const QString reason = db->GetLastError();
     CQodw dw;
-    if (dw.FindByCode(db, unit, 0) <= 0)
-        return QString();
-    return dw.ExpandKeyTemplate(QStringLiteral("KNO(NA)"));
+    const int found = unit.isEmpty() ? 0 : dw.FindByCode(db, unit, 0);
+    db->SetErrorText(reason);
+    return found > 0 ? dw.ExpandKeyTemplate(QStringLiteral("KNO(NA)")) : QString();
 }
 
 // The lines of each unit as indexes into the lines, in the order of their first line.

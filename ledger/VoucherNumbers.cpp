@@ -13,7 +13,9 @@
 #include <QHash>
 #include <QSet>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -339,6 +341,31 @@ void ExpandMainLines(QList<CQords>& rows)
             rows.insert(i + k, taken.at(k));
         i += int(taken.size());
     }
+}
+
+QList<int> ReorderAttachedRows(const QList<CQords>& rows, const QList<int>& lineOf, int flag)
+{
+    QList<int> order;
+    for (int i = 0; i < rows.size(); ++i)
+        order << i;
+    const auto lineKey = [&](int i) {
+        const int line = lineOf.value(i, -1);
+        return line < 0 ? std::numeric_limits<int>::max() : line;
+    };
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        if (lineKey(a) != lineKey(b))
+            return lineKey(a) < lineKey(b);
+        if (!flag)
+            return false;
+        for (int g = 0; g < 15; ++g) {
+            const QString ca = rows.at(a).GetStr(CCwBill::ColAux0 + g).trimmed();
+            const QString cb = rows.at(b).GetStr(CCwBill::ColAux0 + g).trimmed();
+            if (ca != cb)
+                return ca < cb;
+        }
+        return rows.at(a).GetStr(CCwBill::ColSummary) < rows.at(b).GetStr(CCwBill::ColSummary);
+    });
+    return order;
 }
 
 void OrderVoucherLines(QList<CQords>& out, QList<CQords>& stored)

@@ -12,6 +12,7 @@
 #include "foundation/database/SqlConditions.h"
 #include "foundation/util/DateText.h"
 #include "shell/AdminUnitBooks.h"
+#include "shell/Opr.h"
 
 #include <cmath>
 #include <utility>
@@ -97,6 +98,30 @@ int refuseSave(CQodbs* db, const QString& message)
 int refuseVoucher(CQodbs* db, const QString& unit, const QString& month, const QString& number, const QString& message)
 {
     return refuseSave(db, QStringLiteral("凭证") + FormatVoucherDisplayKey(db, unit, month, number) + QStringLiteral("，") + message);
+}
+
+// A voucher that another operator reviewed or deleted since it was loaded here: the operator is
+// told which, by whom, and what to do. Anything else keeps the general refusal.
+int refuseChangedMeanwhile(CQodbs* db, int book, const QString& unit, const QString& month, const QString& number,
+                           const QString& action)
+{
+    CCwBill stored;
+    const int found = stored.SelectVoucherHeader(db, book, unit, month, number);
+    if (found < 0)
+        return 0;
+    if (found == 0)
+        return refuseVoucher(db, unit, month, number,
+                             QStringLiteral("已不存在（可能已被其他操作员删除），不能%1！").arg(action));
+    const QString reviewer = stored.GetStr(CCwBill::ColReviewer).trimmed();
+    if (!reviewer.isEmpty())
+        return refuseVoucher(db, unit, month, number,
+                             QStringLiteral("已由%1审核，不能%2！请重新打开此凭证查看。")
+                                 .arg(OperatorNameAndCode(db, reviewer), action));
+    const QString maker = stored.GetStr(CCwBill::ColMaker).trimmed();
+    if (maker != GetCurrentOperatorCode())
+        return refuseVoucher(db, unit, month, number,
+                             QStringLiteral("由%1制作，不能由你来%2！").arg(OperatorNameAndCode(db, maker), action));
+    return refuseSave(db, QStringLiteral("凭证目录操作失败！"));
 }
 
 // 1 with the voucher's header loaded into bill; 0 when the query failed or the voucher is missing.
@@ -224,7 +249,8 @@ int CCwBill::WriteVoucherDirectory(CQodbs* db, int book, bool isNew, const QStri
             return 0;
     }
     if (db->GetRowsAffected() <= 0)
-        return refuseSave(db, QStringLiteral("凭证目录操作失败！"));
+        return isNew ? refuseSave(db, QStringLiteral("凭证目录操作失败！"))
+                     : refuseChangedMeanwhile(db, book, GetStr(ColUnit), oldMonth, oldNumber, QStringLiteral("修改"));
     if (!checkedBefore && !CheckVoucherNumber(db, book, true, true))
         return 0;
     if (isNew)
@@ -371,8 +397,9 @@ int CCwBill::DeleteVoucher(CQodbs* db, int book, const QString& unit, const QStr
     if (SelectVoucherHeader(db, book, unit, month, number) < 0)
         return 0;
     const QString op = GetCurrentOperatorCode();
-    if (GetStr(ColMaker) != op || !GetStr(ColReviewer).isEmpty())
-        return 0;
+    // A list not refreshed may offer a voucher another operator reviewed or deleted meanwhile.
+    if (GetStr(ColMaker).trimmed() != op || !GetStr(ColReviewer).trimmed().isEmpty())
+        return refuseChangedMeanwhile(db, book, unit, month, number, QStringLiteral("删除"));
     const QString where = QStringLiteral("Where ") + BuildVoucherWhere(unit, month, number, db)
         + QStringLiteral(" And OPR1='' And OPR0=") + QuoteText(op);
     if (CQordsSql::Delete(*this, db, book + 10, where) < 0)

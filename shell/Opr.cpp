@@ -471,3 +471,21 @@ int COpr::MapOperatorsFromDataFile(CQodbs* db, CQodbs* other, const QStringList&
     }
     return 1;
 }
+
+QString LookupOperatorName(CQodbs* db, const QString& code)
+{
+    if (code.isEmpty() || !db)
+        return code;
+    COpr opr;
+    if (opr.LoadOperator(db, false, false, code) < 1)
+        return code;
+    const QString name = opr.GetStr(COpr::ColName).trimmed();
+    return name.isEmpty() ? code : name;
+}
+
+QString OperatorNameAndCode(CQodbs* db, const QString& code)
+{
+    const QString trimmed = code.trimmed();
+    const QString name = LookupOperatorName(db, trimmed);
+    return name == trimmed ? trimmed : QStringLiteral("%1(%2)").arg(name, trimmed);
+}

@@ -126,3 +126,9 @@ public:
 
 // The built-in operators "001" 维护员 and "002" 查询员, which have no rows.
 void BuildDefaultOperators(QList<CQords>& out);
+
+// The operator's name, or the code itself when no operator has it (or the code is empty).
+QString LookupOperatorName(CQodbs* db, const QString& code);
+// How messages name an operator: the name followed by the code in brackets, "王会计(002)";
+// the bare code when no operator has it.
+QString OperatorNameAndCode(CQodbs* db, const QString& code);

@@ -176,8 +176,16 @@ void CQoMainFrm::CreateMenus()
     SetCtrlId(bar, kMenuBarId);
 
     QMenu* file = bar->addMenu(QStringLiteral("文件(&F)"));
-    AddMenuCommand(file, QoCmd::FileNew, QStringLiteral("新建(&N)"))->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
-    AddMenuCommand(file, QoCmd::FileOpen, QStringLiteral("打开(&O)..."))->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    // The keys are the frame's only while no document window is active: a document window
+    // takes Ctrl+N and Ctrl+O itself, and one key bound twice would do nothing.
+    AddMenuCommand(file, QoCmd::FileNew, QStringLiteral("新建(&N)\tCtrl+N"));
+    AddMenuCommand(file, QoCmd::FileOpen, QStringLiteral("打开(&O)...\tCtrl+O"));
+    for (auto [id, key] : {std::pair{QoCmd::FileNew, Qt::Key_N}, std::pair{QoCmd::FileOpen, Qt::Key_O}}) {
+        QAction* shortcut = MakeCommandAction(this, id, QString(), QKeySequence(Qt::CTRL | key));
+        shortcut->setObjectName(QStringLiteral("appShortcut"));
+        addAction(shortcut);
+        connect(shortcut, &QAction::triggered, this, [this, id = id] { OnCommand(id); });
+    }
     m_editMenu = new QMenu(QStringLiteral("编辑(&E)"), this);
     AddDocumentMenu(file, m_editMenu);
     file->addSeparator();
@@ -259,7 +267,7 @@ void CQoMainFrm::AddDocumentMenu(QMenu* file, QMenu* edit)
     // The keys written after a tab are those the views take themselves.
     const Item items[] = {
         {file, 0, nullptr},
-        {file, QoCmd::FileSave, "保存(&S)"},
+        {file, QoCmd::FileSave, "保存(&S)\tCtrl+S"},
         {file, QoCmd::SaveAs, "另存为(&A) ..."},
         {file, 0, nullptr},
         {file, QoCmd::PageSetup, "页面设置(&U) ..."},
@@ -371,6 +379,9 @@ void CQoMainFrm::CreateToolBar()
         m_toolBar->addAction(action);
     }
     connect(m_toolBar, &QToolBar::actionTriggered, this, [this](QAction* action) { OnCommand(CommandIdOf(action)); });
+    // What the active document window can make changes with its state: asked again before a
+    // button is reached.
+    m_toolBar->installEventFilter(this);
 
     // Calculator shortcuts of the whole program.
     for (auto [id, key] : {std::pair{QoCmd::Calculator, QKeySequence(Qt::Key_F12)},
@@ -442,13 +453,28 @@ QList<QAction*> CQoMainFrm::OwnActions() const
     return actions;
 }
 
+CQoChildFrm* CQoMainFrm::ActiveDocumentFrame() const
+{
+    return qobject_cast<CQoChildFrm*>(m_mdiArea->activeSubWindow());
+}
+
+bool CQoMainFrm::IsDocumentNewOrOpen(int commandId)
+{
+    return commandId == QoCmd::FileNew || commandId == QoCmd::FileOpen;
+}
+
 void CQoMainFrm::UpdateCommandStates()
 {
     CQoApp* app = GetQoApp();
+    CQoChildFrm* document = ActiveDocumentFrame();
     const QList<QAction*> actions = OwnActions();
     for (QAction* action : actions) {
         const int id = CommandIdOf(action);
-        if (std::find(std::begin(kAppCommands), std::end(kAppCommands), id) != std::end(kAppCommands))
+        // New and Open belong to the active document window when there is one; its keys do
+        // too, so the frame's own keys wait until no document window is active.
+        if (IsDocumentNewOrOpen(id) && document && action->objectName() != QStringLiteral("appShortcut"))
+            action->setEnabled(document->IsCommandAvailable(id));
+        else if (std::find(std::begin(kAppCommands), std::end(kAppCommands), id) != std::end(kAppCommands))
             QoUpdateCommandState(action, [app, id] { return app && app->IsAppCommandEnabled(id); });
         // Help acts only once its dialogs are installed; until then its buttons are disabled.
         else if (id == QoCmd::Help)
@@ -466,6 +492,11 @@ void CQoMainFrm::FocusFunctionTree()
 
 bool CQoMainFrm::OnCommand(int commandId)
 {
+    // The active document window makes its own new and open items.
+    if (IsDocumentNewOrOpen(commandId)) {
+        if (CQoChildFrm* document = ActiveDocumentFrame())
+            return document->IsCommandAvailable(commandId) && document->RouteCommand(commandId);
+    }
     // A command switched off (its dialog missing, a right lacking) does nothing, however it came.
     if (std::find(std::begin(kAppCommands), std::end(kAppCommands), commandId) != std::end(kAppCommands)) {
         CQoApp* app = GetQoApp();
@@ -722,5 +753,7 @@ bool CQoMainFrm::eventFilter(QObject* watched, QEvent* event)
     // A document window leaving the document area is the closing of a child frame.
     if (watched == m_mdiArea->viewport() && event->type() == QEvent::ChildRemoved)
         QMetaObject::invokeMethod(this, &CQoMainFrm::OnChildFrameClosed, Qt::QueuedConnection);
+    else if (watched == m_toolBar && event->type() == QEvent::Enter)
+        UpdateCommandStates();
     return QMainWindow::eventFilter(watched, event);
 }

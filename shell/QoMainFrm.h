@@ -3,6 +3,7 @@
 #include <QMainWindow>
 #include <QString>
 
+class CQoChildFrm;
 class CQoDTBox;
 class CSysTab;
 class CQoDTTree;
@@ -34,7 +35,8 @@ public:
     // lies on no screen now; the function tree as wide as he left it. Closing the frame keeps
     // its place and the tree's width for the next start.
     void ShowAtSavedPlacement();
-    // Enables the application's commands in menus and the toolbar as the application decides.
+    // Enables the application's commands in menus and the toolbar as the application decides;
+    // new and open as the active document window decides while there is one.
     void UpdateCommandStates();
     // A command of a menu, the toolbar or a shortcut; true when handled.
     bool OnCommand(int commandId);
@@ -57,6 +59,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The active document window, null when none is.
+    CQoChildFrm* ActiveDocumentFrame() const;
+    static bool IsDocumentNewOrOpen(int commandId);
     void CreateMenus();
     // The document menu: the file and edit commands of the active document frame, shown while
     // one is active and handed to it.

@@ -23,6 +23,7 @@ QHash<int, QList<int>>& toolBars()
 QString defaultButtonText(int command)
 {
     switch (command) {
+    case QoCmd::FileNew: return QStringLiteral("新增");
     case QoCmd::FileSave: return QStringLiteral("保存");
     case QoCmd::Copy: return QStringLiteral("复制");
     case QoCmd::Cut: return QStringLiteral("剪切");

@@ -2,6 +2,7 @@
 
 #include "controls/app/CommandTarget.h"
 #include "controls/app/CtrlFonts.h"
+#include "documents/EditingView.h"
 #include "documents/FormList.h"
 #include "documents/PageSet.h"
 #include "views/PageLayout.h"
@@ -60,7 +61,7 @@ struct QoViewDC {
 // "FORMFOOT" and "FOOT" ("TAIL" is another name of "FOOT"), and draws the cells a subclass
 // supplies. Every measure is in device pixels of the device drawn on, so the same drawing serves
 // the screen and a printed page. The vertical scroll position is the first body row shown.
-class CQoFormView : public QAbstractScrollArea, public CQoCmdTarget {
+class CQoFormView : public QAbstractScrollArea, public CQoCmdTarget, public CQoEditingView {
     Q_OBJECT
 public:
     explicit CQoFormView(CVrlDoc* doc = nullptr, QWidget* parent = nullptr);
@@ -276,6 +277,9 @@ public:
     // The one typing path of key text and input-method commits: checked against the cell's
     // input format, written into the cell and recorded for undo.
     void TypeText(const QString& typed);
+    // Typing into a view not open for entry: a beep and, in the status bar, the reason the
+    // document gives (nothing when it gives none).
+    void ShowReadOnlyReason();
     void DeleteCharAtCaret(int key);
     void DeleteSelectedText();
     void PushUndo(const CQoFormData& before);
@@ -296,6 +300,9 @@ public:
     void SelectInCell(int from, int to);
     bool IsModified() const { return m_modified; }
     void MarkModified() { m_modified = true; }
+    // Entries typed (or marked modified) in edit mode since the last save, give-up or load.
+    bool HasUnsavedEdits() const override { return m_editMode && m_modified; }
+    void ForgetUnsavedEdits() override { m_modified = false; }
     int CursorRow() const { return m_cursorRow; }
     int CursorColumn() const { return m_cursorColumn; }
     int CaretPos() const { return m_caretPos; }
@@ -407,6 +414,9 @@ public:
     // The print commands: 57605, 57607, 57608, 57609, 43400 and the odd/even toggles 43412, 43413.
     static bool IsPrintCommand(int commandId);
     bool RunPrintCommand(int commandId);
+    // "(page/pages)" for the printed page when the body rows take more than one page; empty
+    // on the screen and for a body of one page.
+    QString PrintedPageSuffix(const QoViewDC& dc);
     // The row page and column page of the last page prepared.
     int PrintRowPage() const { return m_layout.rowPage; }
     int PrintColumnPage() const { return m_layout.columnPage; }

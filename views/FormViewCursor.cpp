@@ -10,9 +10,18 @@
 #include <QApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QMainWindow>
 #include <QScopeGuard>
+#include <QStatusBar>
 #include <QWheelEvent>
 #include <QScrollBar>
+
+namespace {
+
+// How long the status bar tells why typing did nothing, in milliseconds.
+constexpr int kReadOnlyReasonShown = 15000;
+
+} // namespace
 
 // ----------------------------------------------------------------------------- the cursor
 
@@ -583,6 +592,10 @@ void CQoFormView::SelectInCell(int from, int to)
 
 void CQoFormView::TypeText(const QString& given)
 {
+    if (!m_editMode && !given.trimmed().isEmpty()) {
+        ShowReadOnlyReason();
+        return;
+    }
     if (!m_editMode || RowCount(false) < 1 || !IsCellEditable(m_cursorRow, m_cursorColumn, m_cursorArea))
         return;
     QString typed = given.size() == 1 ? CharToText(given.at(0).unicode()) : given;
@@ -615,6 +628,17 @@ void CQoFormView::TypeText(const QString& given)
     m_modified = true;
     PushUndo(before);
     RefreshValueList();
+}
+
+void CQoFormView::ShowReadOnlyReason()
+{
+    const QString reason = m_doc ? m_doc->ReadOnlyReason() : QString();
+    if (reason.isEmpty())
+        return;
+    QApplication::beep();
+    // The status bar of the program's window, where the operator looks for why nothing happens.
+    if (auto* main = qobject_cast<QMainWindow*>(window()))
+        main->statusBar()->showMessage(reason, kReadOnlyReasonShown);
 }
 
 void CQoFormView::DeleteCharAtCaret(int key)

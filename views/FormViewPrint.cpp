@@ -319,3 +319,14 @@ bool CQoFormView::RunPrintCommand(int commandId)
         return false;
     }
 }
+
+QString CQoFormView::PrintedPageSuffix(const QoViewDC& dc)
+{
+    const int perPage = RowCount(true);
+    if (!dc.printing || perPage <= 0)
+        return QString();
+    const int pages = (BodyRows() + perPage - 1) / perPage;
+    if (pages <= 1)
+        return QString();
+    return QStringLiteral("(%1/%2)").arg(dc.firstRow / perPage + 1).arg(pages);
+}

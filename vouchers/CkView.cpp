@@ -1,12 +1,22 @@
 #include "vouchers/CkView.h"
 
 #include "accounts/AccountLookup.h"
+#include "accounts/CMryLib.h"
 #include "accounts/CMryLibDlg.h"
+#include "accounts/CQoPrj.h"
 #include "controls/app/CtrlIds.h"
-#include "foundation/util/NumberText.h"
+#include "documents/DocTemplate.h"
+#include "foundation/database/QoListServices.h"
+#include "foundation/database/Qodbs.h"
 #include "foundation/util/CharClass.h"
-#include "vouchers/CwpzDoc.h"
+#include "foundation/util/MessageSink.h"
+#include "foundation/util/NumberText.h"
+#include "foundation/util/TextPieces.h"
+#include "ledger/CwEditorHooks.h"
+#include "shell/QoDataType.h"
 #include "views/ViewDialogs.h"
+#include "views/ViewListBox.h"
+#include "vouchers/CwpzDoc.h"
 #include "vouchers/CwpzView.h"
 
 #include <QApplication>
@@ -294,7 +304,7 @@ QColor CCkView::CellTextColour(const QoViewDC& dc, int row, int column, const QS
     return CQoFormView::CellTextColour(dc, row, column, area);
 }
 
-void CCkView::PrepareHeadNote(CQoFormHeadNote& field, QoViewDC&)
+void CCkView::PrepareHeadNote(CQoFormHeadNote& field, QoViewDC& dc)
 {
     CCwpzDoc* doc = VoucherDoc();
     if (!doc)
@@ -315,7 +325,7 @@ void CCkView::PrepareHeadNote(CQoFormHeadNote& field, QoViewDC&)
     else if (name == QStringLiteral("主体名"))
         words = QStringLiteral("科目：%1").arg(doc->LineAccount().GetName());
     else if (name == QStringLiteral("凭证号"))
-        words = doc->Header().GetVoucherSequence();
+        words = doc->Header().GetVoucherSequence() + PrintedPageSuffix(dc);
     else if (name == QStringLiteral("凭证字"))
         words = doc->Header().GetVoucherClassLetters();
     field.GetStr(CQoFormHeadNote::ColWords) = words;
@@ -456,7 +466,7 @@ void CCkView::MoveRows(int first, int last, int delta)
         doc->ShiftAttachRows(first, last, delta);
 }
 
-QString CCkView::GetCellHint(int, int column, const QString& area)
+QString CCkView::GetCellHint(int row, int column, const QString& area)
 {
     CCwpzDoc* doc = VoucherDoc();
     if (!doc || NormalizeAreaName(area) != kPaneText || !ShowsTable())
@@ -471,11 +481,19 @@ QString CCkView::GetCellHint(int, int column, const QString& area)
                         : QStringLiteral("若摘要为空，按F2键或双击鼠标，可就近拷贝其它行的摘要。")
                 + QStringLiteral("\n若不录入摘要，保存凭证时以上框主凭证分录行的摘要为摘要。")
                 + QStringLiteral("\n可以使用右键菜单，隐藏摘要栏。");
-    if (item >= 0 && item < kQoAuxGroups)
+    if (item >= 0 && item < kQoAuxGroups) {
+        const int i = doc->FindAttachRow(row);
+        const QString code = i < doc->AttachedRows().size()
+                                 ? doc->AttachedRows().at(i).row.GetStr(CCwBill::ColAux0 + item).trimmed()
+                                 : QString();
+        // The subject the cell holds, described as the account card describes it.
+        if (!code.isEmpty())
+            return CQoPrj().FormatAsText(doc->Db(), QoAccountSubjects + item, doc->LineUnit(), code);
         return readOnly ? QString()
                         : QStringLiteral("请在此处录入辅助科目代码")
                 + QStringLiteral("\n按F2、Enter键或双击鼠标，可调出辅助科目目录框选择辅助科目。")
                 + QStringLiteral("\n若要新增和修改辅助科目，调出辅助科目目录框后即可操作。");
+    }
     if (item >= kPaneItemQuantity && !readOnly)
         return QStringLiteral("F12：调计算器计算，可返回计算结果。") + QStringLiteral("\nCtrl+F12：调计息器计算，可返回计算结果。")
             + QStringLiteral("\nShift+F12：调计税器计算，可返回计算结果。");
@@ -550,6 +568,12 @@ void CCkView::BuildContextMenu(QMenu* menu)
         }
         menu->insertAction(before, action);
     };
+    add(CmdPick, QStringLiteral("科目..\tF2"), -1);
+    if (IsCommandEnabled(CmdBudgetIndicator))
+        add(CmdBudgetIndicator, QStringLiteral("预算指标 ..."), -1);
+    add(CmdDetailBook, QStringLiteral("查明细账"), -1);
+    if (before)
+        menu->insertSeparator(before);
     add(CmdShowSummary, QStringLiteral("显示摘要栏"), doc->ShowSummary());
     if (doc->GroupCount() > 0)
         add(CmdAttachedMode, QStringLiteral("主附凭证模式"), doc->EntryMode() == 1 ? 1 : 0);
@@ -559,9 +583,28 @@ void CCkView::BuildContextMenu(QMenu* menu)
         menu->insertSeparator(before);
 }
 
+int CCkView::IsCommandEnabled(int commandId)
+{
+    CCwpzDoc* doc = VoucherDoc();
+    const bool body = NormalizeAreaName(CursorArea()) == kPaneText && ShowsTable();
+    switch (commandId) {
+    case CmdBudgetIndicator:
+        return body && doc && FindDataType(5, true) && CwEditorHooks().indicatorBalance ? 1 : 0;
+    case CmdDetailBook:
+        return body && doc && GetQoListServices().CheckModuleRight(doc->ModuleNumber(), 30, false) ? 1 : 0;
+    default:
+        return 1;
+    }
+}
+
 bool CCkView::IsCmdAvailable(int commandId)
 {
     switch (commandId) {
+    case CmdPick:
+        return ShowsTable() && NormalizeAreaName(CursorArea()) == kPaneText;
+    case CmdBudgetIndicator:
+    case CmdDetailBook:
+        return IsCommandEnabled(commandId) != 0;
     case CmdShowSummary:
     case CmdAttachedMode:
     case CmdFullNames:
@@ -580,6 +623,16 @@ bool CCkView::RunCommand(int commandId)
     if (!doc)
         return CQoFormView::RunCommand(commandId);
     switch (commandId) {
+    case CmdPick:
+        if (IsCmdAvailable(CmdPick))
+            SelectCellValue();
+        return true;
+    case CmdBudgetIndicator:
+        OnBudgetIndicator();
+        return true;
+    case CmdDetailBook:
+        ShowDetailBook();
+        return true;
     case CmdShowSummary:
         doc->SetShowSummary(!doc->ShowSummary());
         RunDocLineCommand(m_voucherView ? m_voucherView->CursorRow() : 0, kPaneText);
@@ -603,4 +656,152 @@ bool CCkView::RunCommand(int commandId)
     default:
         return CQoFormView::RunCommand(commandId);
     }
+}
+
+// ----------------------------------------------------------------------------- completion lists
+
+int CCkView::GetValueList(int mode, int& result, QSize& size, int row, int column, const QString& area)
+{
+    size = QSize(300, 200);
+    CCwpzDoc* doc = VoucherDoc();
+    if (mode == 0 || !doc || NormalizeAreaName(area) != kPaneText || !IsCellEditable(row, column, area))
+        return 0;
+    const int item = doc->AttachItemOfColumn(column);
+    if (item != kPaneItemSummary && !(item >= 0 && item < kQoAuxGroups))
+        return 0;
+    CViewListBox* box = ValueListBox();
+    box->clear();
+    QString text, type;
+    int width = 0, decimals = 0;
+    doc->GetAttachCellText(row, column, kPaneText, text, type, width, decimals);
+    CQodbs* db = doc->Db();
+    if (item == kPaneItemSummary) {
+        QStringList phrases;
+        if (ListSummaryPhrases(db, text, phrases) > 0)
+            box->addItems(phrases);
+    } else {
+        QList<CQords> subjects;
+        CQoPrj().Search(db, QoAccountSubjects + item, doc->LineUnit(), text.trimmed().toUpper(), subjects);
+        const auto& rules = CwEditorHooks().matchEntryRules;
+        if (rules && doc->ModuleNumber() == QoModuleAccounting) {
+            // The line as far as the rules read it: its unit and account.
+            CCwBill line;
+            line.SetUnit(doc->LineUnit());
+            line.SetAccountCodes(doc->LineAccount().GetCode().trimmed());
+            rules(doc, line, item, subjects);
+        }
+        for (const CQords& subject : std::as_const(subjects))
+            box->addItem(QStringLiteral("%1 %2").arg(subject.GetCode().trimmed(), subject.GetName().trimmed()));
+    }
+    if (box->count() > 0)
+        return 1;
+    result = 0;
+    HideValueList(true);
+    return 0;
+}
+
+int CCkView::NormalizeInput(QString& text)
+{
+    CCwpzDoc* doc = VoucherDoc();
+    if (!doc || NormalizeAreaName(CursorArea()) != kPaneText)
+        return CQoFormView::NormalizeInput(text);
+    const int item = doc->AttachItemOfColumn(CursorColumn());
+    if (item == kPaneItemSummary)
+        IncrementSummaryUseCount(doc->Db(), text);
+    CQoFormView::NormalizeInput(text);
+    // The list shows "code name"; the row keeps the code.
+    if (item >= 0 && item < kQoAuxGroups)
+        text = GetFirstWord(text);
+    return 1;
+}
+
+int CCkView::LookupCellValue()
+{
+    CCwpzDoc* doc = VoucherDoc();
+    if (!doc || NormalizeAreaName(CursorArea()) != kPaneText || !ShowsTable())
+        return 0;
+    const int item = doc->AttachItemOfColumn(CursorColumn());
+    QString text, type;
+    int width = 0, decimals = 0;
+    doc->GetAttachCellText(CursorRow(), CursorColumn(), kPaneText, text, type, width, decimals);
+    text = text.trimmed();
+    if (item >= 0 && item < kQoAuxGroups) {
+        const QString unit = doc->LineUnit();
+        if (!text.isEmpty() && CQoPrj().CheckAccount(doc->Db(), QoAccountSubjects + item, &text, &unit) == 1)
+            return 0;
+    } else if (item != kPaneItemSummary || !text.isEmpty()) {
+        return 0;
+    }
+    return CQoFormView::LookupCellValue();
+}
+
+// ----------------------------------------------------------------------------- indicator, book
+
+void CCkView::OnBudgetIndicator()
+{
+    CCwpzDoc* doc = VoucherDoc();
+    const auto& pickIndicator = CwEditorHooks().indicatorBalance;
+    if (!doc || !pickIndicator || !CanEditCommand(CmdBudgetIndicator))
+        return;
+    const int row = CursorRow();
+    const int i = doc->FindAttachRow(row);
+    if (i >= doc->AttachedRows().size())
+        return;
+    if (!doc->CheckHeader()) {
+        CQodbs* db = doc->Db();
+        if (db && db->GetShowErrors()) {
+            const QString error = db->GetLastError();
+            QoShowMessage(error.isEmpty() ? QStringLiteral("有错误") : error, QoMsgKind::Error);
+        }
+        return;
+    }
+    const bool editable = !doc->ReadOnlyFlag() && IsEditMode();
+    CCwBill line(doc->AttachedRows().at(i).row);
+    line.SetUnit(doc->LineUnit());
+    CCwBill chosen;
+    if (!pickIndicator(doc, editable, line, chosen, this) || !editable)
+        return;
+    // The indicator's subjects complete the row: a code already within the indicator's stays.
+    bool changed = false;
+    for (int g = 0; g < kQoAuxGroups; ++g) {
+        const QString code = chosen.GetStr(CCwBill::ColAux0 + g).trimmed();
+        const int column = doc->GetAttachColumn(g);
+        if (code.isEmpty() || doc->AttachItemOfColumn(column) != g
+            || line.GetStr(CCwBill::ColAux0 + g).trimmed().startsWith(code))
+            continue;
+        doc->SetAttachCellText(row, column, kPaneText, code);
+        OnCellTextChanged(code, row, column, kPaneText);
+        changed = true;
+    }
+    if (!changed)
+        return;
+    SetCurrentCell(row, CursorColumn(), 0, kPaneText);
+    MarkModified();
+    if (m_voucherView)
+        m_voucherView->MarkModified();
+    viewport()->update();
+}
+
+QStringList CCkView::DetailBookConditions()
+{
+    CCwpzDoc* doc = VoucherDoc();
+    if (!doc)
+        return {};
+    const int i = doc->FindAttachRow(CursorRow());
+    CCwBill row = i < doc->AttachedRows().size() ? doc->AttachedRows().at(i).row : CCwBill();
+    row.GetStr(CCwBill::ColAccount) = doc->LineAccount().GetCode().trimmed();
+    return {doc->LineUnit(), row.AccountKey()};
+}
+
+void CCkView::ShowDetailBook()
+{
+    CCwpzDoc* doc = VoucherDoc();
+    if (!doc || !CanEditCommand(CmdDetailBook) || !GetQoListServices().CheckModuleRight(doc->ModuleNumber(), 30, true))
+        return;
+    OpenDetailBook(DetailBookConditions());
+}
+
+CVrlDoc* CCkView::OpenDetailBook(const QStringList& conditions)
+{
+    return OpenDocumentForKey(104, QStringLiteral("标准账簿"), conditions);
 }

@@ -6,6 +6,7 @@
 
 class CCwpzDoc;
 class CCwpzView;
+class CVrlDoc;
 
 // The lower pane of the voucher window ("记账凭证附表"): in the main and attached mode the
 // attached rows of the voucher line the upper pane's cursor is on, one row per combination of
@@ -17,6 +18,8 @@ class CCkView : public CQoFormView {
 public:
     enum {
         CmdPick = 43534,
+        CmdBudgetIndicator = 43034,
+        CmdDetailBook = 43044,
         CmdShowSummary = 43535,
         CmdPrintWithVoucher = 43537,
         CmdFullNames = 43561,
@@ -71,8 +74,35 @@ public:
     // F2 and double-click: an empty summary takes the nearest one, a filled one opens the
     // phrase library; an auxiliary cell opens the subjects of its group.
     void SelectCellValue() override;
+    // The completion lists (300 × 200): the summary library's phrases matching the typed
+    // summary; the subjects of the column's group matching the typed code, for the line's unit
+    // and, in the accounting books, allowed by the entry rules, as "code name".
+    int GetValueList(int mode, int& result, QSize& size, int row, int column, const QString& area) override;
+    // A summary counts one more use of its phrase; a subject picked as "code name" keeps its
+    // code.
+    int NormalizeInput(QString& text) override;
+    // Enter: a subject code that is a leaf of its group needs nothing, any other one, and an
+    // empty summary, get the list.
+    int LookupCellValue() override;
+    // The enable rule of the pane's commands: 43034 in the body while the indicator module is
+    // registered and enabled (and its dialog installed), 43044 in the body with right 30 of
+    // the module; every other command is enabled.
+    int IsCommandEnabled(int commandId);
+    int OnCellActivate(int commandId) override { return IsCommandEnabled(commandId); }
     bool IsCmdAvailable(int commandId) override;
     bool RunCommand(int commandId) override;
+    // 43034: the indicator balance of the current attached row; an indicator chosen in an
+    // editable voucher gives the row the codes it lacks.
+    void OnBudgetIndicator();
+    // 43044: the detailed account book of the current attached row's account and subjects.
+    void ShowDetailBook();
+    // The unit and the composite account text the detailed book opens with.
+    QStringList DetailBookConditions();
+
+protected:
+    // Opens the detailed account book (form 104) for the conditions; null when none opened.
+    virtual CVrlDoc* OpenDetailBook(const QStringList& conditions);
+public:
 
     // A stored cell's consequences: amounts from quantity and price or foreign amount and
     // rate, the quotients from the amount, a code's display text; then the line's amount.

@@ -358,17 +358,23 @@ void CCwPzList::OnDelete()
         return;
     const QString first = currentItem() ? currentItem()->text(0) : QString();
     {
+        // A refusal undoes the whole deletion and names its reason.
         CQoTransaction trans(Db(), CQoTransaction::ShowErrors);
         if (!trans)
             return;
+        bool deleted = true;
         for (const QoVoucherListRow& r : rows) {
             CCwBill bill;
-            if (!bill.DeleteVoucher(Db(), m_book, r.unit, r.month, r.number))
-                return;
+            if (!bill.DeleteVoucher(Db(), m_book, r.unit, r.month, r.number)) {
+                deleted = false;
+                break;
+            }
         }
-        if (!trans.Commit())
-            return;
+        if (deleted)
+            trans.Commit();
     }
+    // Deleted or refused, the list shows the vouchers as they are now: a refusal usually means
+    // another operator reviewed or deleted one of them meanwhile.
     FillItems();
     SelectListItemText(this, first, true);
 }

@@ -49,13 +49,27 @@ CCwpzDoc::CCwpzDoc()
 
 QString CCwpzDoc::LookupOperatorName(const QString& code, CQodbs* db)
 {
-    if (code.isEmpty() || !db)
-        return code;
-    COpr opr;
-    if (opr.LoadOperator(db, false, false, code) < 1)
-        return code;
-    const QString name = opr.GetStr(COpr::ColName).trimmed();
-    return name.isEmpty() ? code : name;
+    return ::LookupOperatorName(db, code);
+}
+
+QString CCwpzDoc::RelatedUnitName()
+{
+    const QString code = m_header.GetStr(CCwBill::ColRelatedUnit).trimmed();
+    if (code.isEmpty())
+        return QString();
+    if (code != m_relatedCode) {
+        m_relatedCode = code;
+        m_relatedName = code;
+        for (const CQords& unit : SelectExternalUnits(m_db)) {
+            if (unit.GetCode().trimmed() != code)
+                continue;
+            const QString shortName = unit.GetStr(CQodw::ColShortName).trimmed();
+            m_relatedName = !shortName.isEmpty() ? shortName
+                            : !unit.GetName().trimmed().isEmpty() ? unit.GetName().trimmed()
+                                                                    : code;
+        }
+    }
+    return m_relatedName;
 }
 
 bool CCwpzDoc::HasUnitParameter()
@@ -79,6 +93,9 @@ void CCwpzDoc::InitDefaults()
     m_saveUnitCheckMode = GetAccountingParameterInt(QoModuleAccounting, QoParamOneUnitPerVoucher, m_db) ? 0 : -1;
     m_internalUnits = m_db ? qMax(0, m_db->QueryCount(QStringLiteral("Select Count(*) From ") + CQodw().GetTableName(0)))
                            : 0;
+    m_relatedUnits = m_db && GetQoListServices().CheckModuleRight(m_module, 50, false)
+                         ? qMax(0, CountRecordsOfClass(QoTableClassOf<CQodwTable>(), m_db, 1))
+                         : 0;
     if (m_conditions.size() < QoVoucherConditions::kFixedEntries) {
         QoVoucherConditions fresh;
         const QString today = QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
@@ -255,16 +272,6 @@ void CCwpzDoc::AfterLoad()
     if (m_header.GetUnit() != m_unitCode && !m_header.GetUnit().isEmpty())
         SetUnit(m_header.GetUnit());
     CCwDoc::AfterLoad();
-    // A stored voucher as read holds nothing unsaved until something in it changes.
-    if (m_openMode == 1)
-        rememberStored();
-}
-
-void CCwpzDoc::rememberStored()
-{
-    m_savedValid = true;
-    m_savedRows = m_rows;
-    m_savedHeader = m_header;
 }
 
 int CCwpzDoc::IsReadOnly()
@@ -274,6 +281,20 @@ int CCwpzDoc::IsReadOnly()
     if (!m_header.GetStr(CCwBill::ColReviewer).trimmed().isEmpty())
         return 1;
     return m_header.GetStr(CCwBill::ColMaker).trimmed() != GetCurrentOperatorCode() ? 1 : 0;
+}
+
+QString CCwpzDoc::ReadOnlyReason()
+{
+    if (!GetQoListServices().CheckModuleRight(m_module, 12, false))
+        return QStringLiteral("您无记账凭证制作权！");
+    const QString reviewer = m_header.GetStr(CCwBill::ColReviewer).trimmed();
+    if (!reviewer.isEmpty())
+        return QStringLiteral("此凭证已由%1审核，不能修改；要修改，须先由审核人取消审核。")
+            .arg(OperatorNameAndCode(m_db, reviewer));
+    const QString maker = m_header.GetStr(CCwBill::ColMaker).trimmed();
+    if (maker != GetCurrentOperatorCode())
+        return QStringLiteral("此凭证由%1制作，不能由你来修改。").arg(OperatorNameAndCode(m_db, maker));
+    return QString();
 }
 
 void CCwpzDoc::SetDefaultTitle(CQoFormList& form)
@@ -675,18 +696,11 @@ int CCwpzDoc::AskToSave(const QString&)
 
 int CCwpzDoc::HasUnsavedChanges(QString& prompt)
 {
+    // Only what was typed, picked or attached since the voucher was loaded or saved: a voucher
+    // looked at and left untouched is not asked about.
     if (CCwDoc::HasUnsavedChanges(prompt))
         return 1;
-    // A voucher open for entry may hold lines not yet saved: the window asks before it closes.
-    if (m_readOnly)
-        return 0;
-    if (m_savedValid && !m_picturesChanged && m_rows == m_savedRows && !m_header.Differs(m_savedHeader))
-        return 0;
-    for (QWidget* view : Views()) {
-        if (auto* form = qobject_cast<CQoFormView*>(view); form && form->IsEditMode())
-            return 1;
-    }
-    return 0;
+    return !m_readOnly && m_picturesChanged ? 1 : 0;
 }
 
 int CCwpzDoc::SaveData(int mode)
@@ -724,6 +738,15 @@ int CCwpzDoc::SaveData(int mode)
                                     handOver ? &m_flowRecords[1] : nullptr, m_picturesChanged ? &pictures : nullptr,
                                     isNew, oldMonth, oldNumber);
     if (n < 0) {
+        if (m_db->GetLastError() == QStringLiteral("凭证号重复！")) {
+            // Another operator took the number meanwhile. The save's transaction has ended:
+            // the next free number may be asked about now.
+            const int taken = TakeNextFreeNumber();
+            if (taken > 0)
+                return SaveData(mode);
+            if (taken == 0)
+                return 0;
+        }
         m_db->ShowLastError();
         return 0;
     }
@@ -752,8 +775,24 @@ int CCwpzDoc::SaveData(int mode)
         m_rowFlags.clear();
         FillBlank();
     }
+    ForgetViewEdits();
     emit voucherChanged();
-    rememberStored();
+    return 1;
+}
+
+int CCwpzDoc::TakeNextFreeNumber()
+{
+    CCwBill probe(m_header);
+    const QString month = m_header.GetStr(CCwBill::ColMonth);
+    probe.NextVoucherNumber(m_db, QoLedgerBook1, false, m_header.GetVoucherClassLetters(), month, m_unitCode);
+    const QString next = probe.GetStr(CCwBill::ColNumber);
+    if (next.isEmpty() || next == m_header.GetStr(CCwBill::ColNumber))
+        return -1;
+    const QString question = QStringLiteral("凭证号重复！\n下一个可用的凭证号是%1，用这个凭证号保存吗？").arg(next);
+    if (QoAskQuestion(question, QoMsgYesNo) != QoAnswerYes)
+        return 0;
+    m_header.GetStr(CCwBill::ColNumber) = next;
+    ForEachHeadFootCell(1);
     return 1;
 }
 
@@ -821,6 +860,8 @@ bool CCwpzDoc::GoToAdjacentVoucher(int next)
         const QStringList keys = m_voucherList.split(u';', Qt::SkipEmptyParts);
         if (keys.size() < 2)
             return false;
+        // The voucher shown is saved, if at all, under its own unit.
+        const QString shownUnit = m_unitCode;
         int index = m_listIndex;
         bool found = false;
         for (int tries = 0; tries < keys.size() - 1 && !found; ++tries) {
@@ -831,14 +872,17 @@ bool CCwpzDoc::GoToAdjacentVoucher(int next)
             SetUnit(key.value(2));
             found = copy.SelectVoucherHeader(m_db, QoLedgerBook1, m_unitCode, keys.at(index).left(6), key.value(1)) > 0;
         }
-        if (!found)
+        const QString foundUnit = m_unitCode;
+        SetUnit(shownUnit);
+        if (!found || !SaveModified())
             return false;
-        if (IsViewEditing() && !SaveModified())
-            return false;
+        SetUnit(foundUnit);
         m_listIndex = index;
     } else {
-        if (IsViewEditing() && !SaveModified())
+        if (!SaveModified())
             return false;
+        // A new voucher saved just now steps from where the save put it.
+        copy = m_header;
         if (!CCwBill().FindAdjacentVoucher(m_db, copy, next)) {
             m_db->ShowLastError();
             return false;
@@ -862,9 +906,36 @@ bool CCwpzDoc::GoToAdjacentVoucher(int next)
         LoadVoucher();
     }
     m_readOnly = IsReadOnly();
+    ForgetViewEdits();
     emit voucherChanged();
-    rememberStored();
     return true;
+}
+
+void CCwpzDoc::OnFileNew()
+{
+    if (!SaveModified())
+        return;
+    const QString list = m_voucherList;
+    const int index = m_listIndex;
+    const bool several = m_several;
+    const int openMode = m_openMode;
+    if (!AskConditions(0)) {
+        // Refused or cancelled: the voucher shown stays, with the vouchers it steps through.
+        m_voucherList = list;
+        m_listIndex = index;
+        m_several = several;
+        m_openMode = openMode;
+        return;
+    }
+    // A blank voucher takes the columns of its entry mode, whatever the last one needed.
+    m_flags = GetModeBits();
+    m_request.number = m_flags;
+    m_rows.clear();
+    m_rowFlags.clear();
+    if (!Reload())
+        return;
+    ForgetViewEdits();
+    emit voucherChanged();
 }
 
 // ----------------------------------------------------------------------------- pictures

@@ -35,6 +35,9 @@ public:
     void QueryRows() override;
     void AfterLoad() override;
     int IsReadOnly() override;
+    // A reviewed voucher names its reviewer and the way back to editing; another operator's
+    // voucher names its maker.
+    QString ReadOnlyReason() override;
     void SetDefaultTitle(CQoFormList& form) override;
     void DefineHeadNotes(CQoFormList& form) override;
     // The names of the voucher's reviewer and maker for the footer fields.
@@ -74,6 +77,9 @@ public:
     bool PicturesChanged() const { return m_picturesChanged; }
     // The previous (0) or next (1) voucher; true when another voucher is shown.
     virtual bool GoToAdjacentVoucher(int next);
+    // 新增 (57600, Ctrl+N): the next voucher is started in this window, after the one shown was
+    // saved or given up; the unit and the right to make vouchers are asked as at opening.
+    void OnFileNew() override;
 
     // ---- Checks and saving ----
     // The header fields into the header; the cashier and the date checked, the month set.
@@ -86,6 +92,10 @@ public:
                         int end = -1);
     // The imbalance report ending in "保存吗？"; 1 when there is one.
     int CheckVoucherBalance(QString& text);
+    // After a save refused with "凭证号重复！": offers the next free number of the voucher's
+    // class and month. 1 when the operator took it (the header holds it), 0 when he declined,
+    // -1 when there is none to offer.
+    int TakeNextFreeNumber();
 
     // ---- Print layout, tips and the archive (CwpzDocPrint.cpp) ----
     // A voucher page: A4 laid landscape with the voucher's margins, body row spacing and fonts;
@@ -107,6 +117,12 @@ public:
     QString MakerName() const { return m_makerName; }
     QString ReviewerName() const { return m_reviewerName; }
     bool IsParallel() const { return m_parallel; }
+    // The external related units the operator may confirm internal transactions with,
+    // counted when the document is set up; 0 without the consolidation right (50).
+    int RelatedUnitCount() const { return m_relatedUnits; }
+    // The short name (else the name, else the code) of the voucher's related unit HB; empty
+    // while the voucher marks no internal transaction.
+    QString RelatedUnitName();
     int HalfFilter() const { return m_halfFilter; }
     int Colour() const { return m_colour; }
     void SetColour(int colour) { m_colour = colour; }
@@ -184,6 +200,13 @@ public:
     int AttachColumnCount() const { return GetAttachColumn(ItemAmount) + 1; }
     // The grid row of the main line of unit, account and direction; -1 when none.
     int FindLineRow(const QString& unit, const QString& account, int direction) const;
+    // The attached rows, with their display texts, put in the order of their lines in the
+    // grid (ReorderAttachedRows; by their codes within a line when flag is set); the pane
+    // lays out again when it shows.
+    void ReorderAttachedRows(int flag);
+    // The compact format switched on or off (the base's refresh of the cells that depend on
+    // it); the attached rows follow the lines, ordered by their codes while it is on.
+    void ApplyCompactFormat(int on) override;
     // Generated lines (an entry template's) arriving in mode 1: the lines with auxiliary codes
     // become attached rows, once; a line whose unit, account and direction already have a
     // grid line only updates its amount. What is left in rows are the lines for new grid
@@ -259,6 +282,10 @@ private:
     int m_listIndex = 0;
     bool m_several = false;
     int m_internalUnits = 0;
+    int m_relatedUnits = 0;
+    // The related unit last named, and its name.
+    QString m_relatedCode;
+    QString m_relatedName;
     bool m_parallel = false;
     int m_halfFilter = -1;
     int m_colour = kDefaultColour;
@@ -267,12 +294,6 @@ private:
     QPoint m_errorCell;
     QList<CQoBlobItem> m_pictures;
     bool m_picturesChanged = false;
-    // What the last save or load left in the window: closing right after either has nothing
-    // to ask.
-    void rememberStored();
-    bool m_savedValid = false;
-    QList<QStringList> m_savedRows;
-    CCwBill m_savedHeader;
 
     // The message of a failed mode-1 check, the cursors on the line and its attached cell.
     void showAttachFault();

@@ -276,6 +276,39 @@ int CCwpzDoc::FindLineRow(const QString& unit, const QString& account, int direc
     return -1;
 }
 
+void CCwpzDoc::ReorderAttachedRows(int flag)
+{
+    QList<CQords> rows;
+    QList<int> lineOf;
+    for (const AttachedRow& a : std::as_const(m_attached)) {
+        rows << a.row;
+        lineOf << FindLineRow(a.row.GetUnit(), a.row.GetStr(CCwBill::ColAccount),
+                              int(a.row.GetLong(CCwBill::ColDirection)));
+    }
+    const QList<int> order = ::ReorderAttachedRows(rows, lineOf, flag);
+    QList<AttachedRow> reordered;
+    for (const int i : order)
+        reordered << m_attached.at(i);
+    m_attached = reordered;
+    for (QWidget* view : Views()) {
+        if (auto* form = qobject_cast<CQoFormView*>(view); form && form->inherits("CCkView") && form->isVisible()) {
+            form->LoadLayout();
+            form->UpdateScrollSizes(true);
+        }
+    }
+}
+
+void CCwpzDoc::ApplyCompactFormat(int on)
+{
+    // The lines are found by their full cells: before the compact format empties repeated
+    // ones, or after it filled them again.
+    if (on)
+        ReorderAttachedRows(1);
+    CCwDoc::ApplyCompactFormat(on);
+    if (!on)
+        ReorderAttachedRows(0);
+}
+
 // ----------------------------------------------------------------------------- columns and cells
 
 int CCwpzDoc::GetAttachColumn(int item) const

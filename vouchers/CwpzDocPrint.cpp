@@ -71,7 +71,8 @@ QString CCwpzDoc::GetCellTip(int row, int column, const QString& area, int*)
     const int half = IsSecondHalfColumn(column);
     const int kind = KindOf(column) - HalfOffset * half;
     if (kind == KindSummary)
-        return QStringLiteral("若摘要为空，按F2键或双击鼠标，可就近拷贝其它行的摘要。");
+        return QStringLiteral("若摘要为空，按F2键或双击鼠标，可就近拷贝其它行的摘要。")
+            + QStringLiteral("\n摘要不为空（或没有可拷贝的摘要）时，按F2键或双击鼠标，可调出摘要库选择摘要。");
     if (kind >= KindAccount && kind <= 9) {
         if (ColumnOf(KindAccount, half) < 0)
             return QString();

@@ -17,6 +17,7 @@
 #include "vouchers/CwpzDoc.h"
 
 #include <QComboBox>
+#include <QPainter>
 #include <QSplitter>
 #include <QToolBar>
 
@@ -34,6 +35,15 @@ CCwpzView::CCwpzView(CCwpzDoc* doc, QWidget* parent) : CCwView(doc, parent)
 {
     setObjectName(QStringLiteral("CCwpzView"));
     connect(doc, &CCwpzDoc::voucherChanged, this, [this] {
+        // The rows are another voucher's now: what the cursor's cell held belongs to the one
+        // before (saved or given up already) and is never stored into them.
+        m_cursorRow = 0;
+        m_cursorColumn = 0;
+        m_caretPos = 0;
+        m_anchorCaret = 0;
+        m_cursorArea = kText;
+        m_enteredField.clear();
+        LoadEditCell();
         LoadLayout();
         UpdateScrollSizes(true);
     });
@@ -101,30 +111,39 @@ QString CCwpzView::GetCellText(int row, int column, const QString& area)
     return text;
 }
 
-QString CCwpzView::pageSuffix(const QoViewDC& dc)
-{
-    const int perPage = RowCount(true);
-    if (!dc.printing || perPage <= 0)
-        return QString();
-    const int pages = (BodyRows() + perPage - 1) / perPage;
-    if (pages <= 1)
-        return QString();
-    return QStringLiteral("(%1/%2)").arg(dc.firstRow / perPage + 1).arg(pages);
-}
-
 void CCwpzView::DrawCell(QoViewDC& dc, int row, int column, const QString& area)
 {
     const QString a = NormalizeAreaName(area);
     if (a != kText && fieldName(row, column, a) == QStringLiteral("凭证号"))
-        m_numberSuffix = pageSuffix(dc);
+        m_numberSuffix = PrintedPageSuffix(dc);
     CCwView::DrawCell(dc, row, column, area);
     m_numberSuffix.clear();
+}
+
+void CCwpzView::DrawTitleArea(QoViewDC& dc)
+{
+    CCwView::DrawTitleArea(dc);
+    CCwpzDoc* doc = VoucherDoc();
+    if (dc.printing || !dc.painter || !doc || doc->ModuleNumber() != QoModuleAccounting)
+        return;
+    const QString related = doc->RelatedUnitName();
+    if (related.isEmpty())
+        return;
+    const QString dots = QStringLiteral("…………………");
+    const QMargins margins = GetMargins(false);
+    QPainter& p = *dc.painter;
+    p.save();
+    p.setPen(AreaTextColor(QStringLiteral("HEAD")));
+    const QFontMetrics metrics(p.font());
+    p.drawText(QPoint(margins.left(), margins.top() + metrics.ascent()),
+               dots + QStringLiteral("内部交易：") + related + dots);
+    p.restore();
 }
 
 void CCwpzView::PreparePageTexts(QoViewDC& dc)
 {
     CCwView::PreparePageTexts(dc);
-    if (pageSuffix(dc).isEmpty())
+    if (PrintedPageSuffix(dc).isEmpty())
         return;
     // The drawing works on a copy of the layout, given back after the page.
     for (CQoFormHeadNote& field : m_form.headNotes) {
@@ -216,6 +235,21 @@ void CCwpzView::OnEnterCell(int row, int column, const QString& area)
 {
     FollowLineInPane(row, column, area);
     CCwpzDoc* doc = VoucherDoc();
+    const QString field = QStringLiteral("%1/%2/%3").arg(NormalizeAreaName(area)).arg(row).arg(column);
+    if (doc && NormalizeAreaName(area) != kText && IsEditMode() && IsCellEditable(row, column, area)) {
+        // The header's fields are short and mostly full ("04" in 制证月): entered, their text
+        // is selected, so that what is typed replaces it instead of being refused. Only when
+        // entered: the cell is "entered" again after every key that scrolls it into view.
+        if (field != m_enteredField) {
+            QString text, type;
+            int length = 0, extra = 0;
+            GetCellEditInfo(row, column, area, text, type, length, extra, 0);
+            SelectInCell(0, int(text.size()));
+        }
+        m_enteredField = field;
+        return;
+    }
+    m_enteredField.clear();
     if (!doc || NormalizeAreaName(area) != kText || !IsEditMode() || !IsCellEditable(row, column, area))
         return;
     const int kind = doc->KindOf(column);
@@ -378,8 +412,14 @@ void CCwpzView::SelectCellValue()
         return;
     }
     if (base == CCwDoc::KindSummary) {
-        // The phrase library, a picker while the summary may be edited.
         const bool editable = IsEditMode() && !doc->ReadOnlyFlag() && IsCellEditable(row, column, area);
+        // As the cell's tip says: an empty summary takes the nearest one of the other lines.
+        if (editable && doc->Cell(row, CCwDoc::KindSummary, half).trimmed().isEmpty()) {
+            FillFromNearestRow();
+            if (!doc->Cell(row, CCwDoc::KindSummary, half).trimmed().isEmpty())
+                return;
+        }
+        // Otherwise the phrase library, a picker while the summary may be edited.
         CMryLibDlg dlg(doc->Db(), editable, doc->Cell(row, CCwDoc::KindSummary, half).trimmed(), this);
         if (QoRunDialog(&dlg) != QDialog::Accepted || !editable || dlg.Phrase().isEmpty())
             return;
@@ -533,6 +573,9 @@ bool CCwpzView::RunCommand(int commandId)
     case CmdAttachments:
         VoucherDoc()->OnAttachments();
         return true;
+    case CmdInternalTransaction:
+        OnInternalTransaction();
+        return true;
     case QoCmd::Print:
     case QoViewCmd::OverlayPrint:
         PrintVouchers(commandId == QoViewCmd::OverlayPrint);
@@ -657,7 +700,9 @@ void CCwpzChild::showFlag()
 void InstallVouchers()
 {
     RegisterAcceleratorTable(CCwpzChild::kResourceId,
-                             {{QKeySequence(Qt::Key_F11), CCwpzView::CmdReview},
+                             {{QKeySequence(Qt::CTRL | Qt::Key_N), QoCmd::FileNew},
+                              {QKeySequence(Qt::CTRL | Qt::Key_S), QoCmd::FileSave},
+                              {QKeySequence(Qt::Key_F11), CCwpzView::CmdReview},
                               {QKeySequence(Qt::CTRL | Qt::Key_F2), CCwpzView::CmdLargestNumber},
                               {QKeySequence(Qt::CTRL | Qt::Key_F5), CCwpzView::CmdConvert},
                               {QKeySequence(Qt::CTRL | Qt::Key_PageUp), CCwpzView::CmdPrevious},
@@ -665,7 +710,7 @@ void InstallVouchers()
                               {QKeySequence(Qt::CTRL | Qt::Key_P), QoCmd::Print},
                               {QKeySequence(Qt::CTRL | Qt::Key_T), QoViewCmd::OverlayPrint},
                               {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P), QoCmd::PageSetup}});
-    RegisterFrameToolBar(CCwpzChild::kResourceId, {QoCmd::FileSave, 0, CCwpzView::CmdPrevious, CCwpzView::CmdNext,
+    RegisterFrameToolBar(CCwpzChild::kResourceId, {QoCmd::FileNew, QoCmd::FileSave, 0, CCwpzView::CmdPrevious, CCwpzView::CmdNext,
                                                    0, QoCmd::Copy, QoCmd::Cut, QoCmd::Paste, 0, QoCmd::Help});
     SetVoucherTemplateMaker([]() {
         return new CQoDocTemplate([]() -> CVrlDoc* { return new CCwpzDoc; },

@@ -64,6 +64,9 @@ public:
     // On a printed voucher of several pages "凭证号" reads its number followed by "(page/pages)".
     QString GetCellText(int row, int column, const QString& area) override;
     void DrawCell(QoViewDC& dc, int row, int column, const QString& area) override;
+    // On screen a voucher marked as an internal transaction names its related unit at the top
+    // left corner of the form: "…………………内部交易：" + short name + "…………………".
+    void DrawTitleArea(QoViewDC& dc) override;
     // On a printed voucher of several pages the "号" after the number stands 4 percent further
     // right, making room for the page suffix.
     void PreparePageTexts(QoViewDC& dc) override;
@@ -108,6 +111,9 @@ public:
     // subsystem installs, inserted where their kind stands in the voucher.
     void OnConvert();
     void OnBudgetColour();
+    // 43568: the voucher marked as an internal transaction with an external related unit (HB),
+    // the mark changed to another unit, or taken away; saved with the voucher.
+    void OnInternalTransaction();
     // Horizontal double entry on or off (from modes 0 and 2): the lines stay, laid out anew.
     void OnToggleDoubleEntry();
     // 43564: the main and attached mode on or off (the document keeps lines and rows).
@@ -153,13 +159,13 @@ private:
     QString fieldName(int row, int column, const QString& area) const;
     // The rows of the lines as the document builds them, inserted at the row; their count.
     int insertLineRows(const QList<CQords>& lines, int at);
-    // "(page/pages)" for the printed page when the voucher takes more than one, else empty.
-    QString pageSuffix(const QoViewDC& dc);
     QColor m_classColour;
     // The page suffix while the number field is drawn on paper.
     QString m_numberSuffix;
     // The word of the totals caption last drawn ("合计", "页计", "累计").
     QString m_captionWord;
+    // The header or footer field the cursor entered last ("area/row/column"); empty in the body.
+    QString m_enteredField;
 };
 
 // The voucher window: the entry view above, the pane of the attached rows below, and the

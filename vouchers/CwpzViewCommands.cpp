@@ -1,6 +1,7 @@
 #include "vouchers/CwpzView.h"
 
 #include "accounts/AccountingParameters.h"
+#include "codetables/CQodw.h"
 #include "codetables/PeriodChecks.h"
 #include "controls/app/CommandIds.h"
 #include "controls/app/CtrlIds.h"
@@ -107,8 +108,7 @@ int CCwpzView::IsCommandEnabled(int commandId)
         return hasRight(doc, 12) && editable && doc->IsParallel() && doc->Header().GetStr(CCwBill::ColFlag).toInt() == 0
             && CwEditorHooks().convertBudgetLines != nullptr;
     case CmdInternalTransaction:
-        // The confirmation of internal transactions is not built yet.
-        return 0;
+        return hasRight(doc, 50) && editable && doc->RelatedUnitCount() > 0;
     case QoViewCmd::ColumnValue:
         return 0;
     default:
@@ -324,6 +324,23 @@ void CCwpzView::OnBudgetColour()
         return;
     const QColor chosen = dialog.selectedColor();
     doc->SetColour(chosen.red() | (chosen.green() << 8) | (chosen.blue() << 16));
+    viewport()->update();
+}
+
+void CCwpzView::OnInternalTransaction()
+{
+    CCwpzDoc* doc = VoucherDoc();
+    if (!doc || !CanEditCommand(CmdInternalTransaction))
+        return;
+    CommitCurrentCell();
+    QString& related = doc->Header().GetStr(CCwBill::ColRelatedUnit);
+    const QString current = related.trimmed();
+    QString code;
+    QString name;
+    if (!ChooseCounterpartMark(doc->Db(), current, QStringLiteral("此凭证"), code, name) || code == current)
+        return;
+    related = code;
+    MarkModified();
     viewport()->update();
 }
 

@@ -134,6 +134,10 @@ bool CCwPzList::CopyVoucherToPeriod(CQodbs* sourceDb, bool sameDb, const QString
     if (FillLineAccountClasses(Db(), m_book, lines) < 0)
         return false;
     header.ApplyHeaderToLines(Db(), lines, {});
+    // The lines pass the checks of typed lines against this data file: an account or subject
+    // its chart lacks, an empty summary or an unbalanced line refuses the copy.
+    if (!header.CheckVoucherPerUnit(Db(), m_book, lines, true))
+        return false;
     if (header.SaveVoucher(Db(), m_book, lines, nullptr, nullptr, nullptr, true) < 0)
         return false;
     row = newMonth.mid(4, 2) + u'_' + header.GetStr(CCwBill::ColNumber);

@@ -191,6 +191,31 @@ TEST_P(SummaryPhraseDlgTest, LabelEditsAddRenameAndRefuse)
     EXPECT_EQ(stored(), (QStringList{"差旅费（市内）/3", "张三's/0"}));
 }
 
+// 取消 cancels the dialog with a phrase still being typed (Ctrl+N pressed by mistake in the
+// picker, say): the new row is stored neither by the click nor by the dialog closing.
+TEST_P(SummaryPhraseDlgTest, CancellingTheDialogStoresNoPhraseBeingTyped)
+{
+    add(QStringLiteral("差旅费"), 3);
+    CMryLibDlg dlg(&db, true, QString());
+    dlg.show();
+    QApplication::setActiveWindow(&dlg);
+    CMryLibList* list = dlg.List();
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_N, Qt::ControlModifier);
+    ASSERT_EQ(list->topLevelItemCount(), 2);
+    bool editing = false;
+    for (QLineEdit* e : list->viewport()->findChildren<QLineEdit*>())
+        editing = editing || e->isVisible();
+    ASSERT_TRUE(editing);
+    auto* cancel = qobject_cast<QPushButton*>(FindCtrl(&dlg, QoCmd::Cancel));
+    ASSERT_NE(cancel, nullptr);
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    EXPECT_FALSE(dlg.isVisible());
+    EXPECT_EQ(dlg.result(), int(QDialog::Rejected));
+    EXPECT_EQ(stored(), QStringList{"差旅费/3"});
+    EXPECT_EQ(list->topLevelItemCount(), 1);
+}
+
 // Deleting asks first and deletes the selected phrases; copy puts them on the clipboard as lines
 // and paste stores every line and tab-separated field as a phrase of its own.
 TEST_P(SummaryPhraseDlgTest, DeleteCopyAndPaste)

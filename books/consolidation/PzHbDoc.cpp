@@ -7,7 +7,6 @@
 #include "controls/app/CommandIds.h"
 #include "controls/app/CtrlIds.h"
 #include "controls/dialogs/CTreeCombo.h"
-#include "controls/dialogs/CheckListDlg.h"
 #include "controls/lists/UnitHooks.h"
 #include "documents/DocTemplate.h"
 #include "foundation/database/QoListServices.h"
@@ -44,16 +43,6 @@ const QString kNumber = QStringLiteral("凭证号");
 QString firstWord(const QString& text)
 {
     return text.trimmed().section(u' ', 0, 0);
-}
-
-// The external group units in code order; empty when they cannot be read.
-QList<CQords> externalUnits(CQodbs* db)
-{
-    QList<CQords> rows;
-    CQodw scratch;
-    if (!db || CQordsSql::Select(scratch, db, 1, QStringLiteral("Order By KNO"), &rows) < 0)
-        rows.clear();
-    return rows;
 }
 
 int countExternalUnits(CQodbs* db)
@@ -181,7 +170,7 @@ void CPzHbList::FillItems()
         for (qsizetype i = 0; i < flagCols[0].size(); ++i)
             flags.insert(flagCols[0].at(i), flagCols[1].at(i).trimmed());
     QHash<QString, QString> counterparts;
-    for (const CQords& u : externalUnits(db))
+    for (const CQords& u : SelectExternalUnits(db))
         counterparts.insert(u.GetCode().trimmed(), u.GetStr(CQodw::ColShortName).trimmed());
     QHash<QString, QString> units;
     if (const QList<CQords>* all = GetAllUnits())
@@ -264,33 +253,10 @@ void CPzHbList::OnConfirmInternal()
         return;
     const CCwBill reference = GetItemVoucher(rows.first());
     const QString current = reference.GetStr(CCwBill::ColRelatedUnit);
-    bool choose = true;
-    if (!current.isEmpty()) {
-        const int answer = QoAskQuestion(QStringLiteral("合并报表：你要取消对所选择凭证的“内部交易”确认吗？\n")
-                                             + QStringLiteral("选择“否”表示更改内部交易单位。"),
-                                         QoMsgYesNoCancel);
-        if (answer != QoAnswerYes && answer != QoAnswerNo)
-            return;
-        choose = answer == QoAnswerNo;
-    }
     QString code;
     QString name;
-    if (choose) {
-        const QList<CQords> units = externalUnits(Db());
-        QStringList entries;
-        int selection = 0;
-        for (int i = 0; i < units.size(); ++i) {
-            entries << QStringLiteral("%1 %2").arg(units.at(i).GetCode().trimmed(), units.at(i).GetName().trimmed());
-            if (units.at(i).GetCode().trimmed() == current)
-                selection = i;
-        }
-        // The choice dialog puts the colon after the prompt itself.
-        const int chosen = ShowCheckListDlg(QStringLiteral("&C.请选择"), QStringLiteral("选择"), entries, selection);
-        if (chosen < 0 || chosen >= units.size())
-            return;
-        code = units.at(chosen).GetCode().trimmed();
-        name = units.at(chosen).GetName().trimmed();
-    }
+    if (!ChooseCounterpartMark(Db(), current, QStringLiteral("所选择凭证"), code, name))
+        return;
     QList<CCwBill> vouchers;
     for (int row : rows)
         vouchers << GetItemVoucher(row);

@@ -11,6 +11,7 @@
 #include "foundation/database/Qodbs.h"
 #include "foundation/database/SqlConditions.h"
 #include "foundation/util/NumberText.h"
+#include "ledger/LedgerQueries.h"
 
 #include <cmath>
 
@@ -219,39 +220,7 @@ void QueryDetailLines(const CwBookRequest& request, const CCwPageArray& pages, C
 
 int CollapseAuxiliaryLines(bool dropZero, QList<CQords>& rows)
 {
-    if (dropZero) {
-        for (int i = int(rows.size()) - 1; i >= 0; --i) {
-            if (CCwBill(rows.at(i)).IsZeroAmount())
-                rows.removeAt(i);
-        }
-        return int(rows.size());
-    }
-    QList<bool> marked;
-    for (const CQords& row : std::as_const(rows))
-        marked << bool(CCwBill(row).HasAuxiliaryCodes());
-    for (int a = 0; a < rows.size(); ++a) {
-        for (int b = a + 1; b < rows.size();) {
-            CQords& ra = rows[a];
-            const CQords& rb = rows.at(b);
-            const bool same = marked.at(b) && ra.GetUnit() == rb.GetUnit()
-                && ra.GetStr(CCwBill::ColMonth) == rb.GetStr(CCwBill::ColMonth)
-                && ra.GetStr(CCwBill::ColNumber) == rb.GetStr(CCwBill::ColNumber)
-                && ra.GetStr(CCwBill::ColAccount) == rb.GetStr(CCwBill::ColAccount)
-                && ra.GetLong(CCwBill::ColDirection) == rb.GetLong(CCwBill::ColDirection);
-            if (!same) {
-                ++b;
-                continue;
-            }
-            for (int c : {CCwBill::ColAmount, CCwBill::ColQuantity, CCwBill::ColForeign})
-                ra.GetDouble(c) += rb.GetDouble(c);
-            if (!rb.GetStr(CCwBill::ColMainSummary).isEmpty())
-                ra.GetStr(CCwBill::ColSummary) = rb.GetStr(CCwBill::ColMainSummary);
-            if (ra.GetStr(CCwBill::ColSummary).isEmpty())
-                ra.GetStr(CCwBill::ColSummary) = rb.GetStr(CCwBill::ColSummary);
-            rows.removeAt(b);
-            marked.removeAt(b);
-        }
-    }
+    CompactBookRows(dropZero, rows);
     return int(rows.size());
 }
 

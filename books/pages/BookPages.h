@@ -66,8 +66,9 @@ int BuildOpeningLine(const CwBookRequest& request, CCwPage& line);
 int BuildDetailLines(const CwBookRequest& request, CCwPageArray& pages);
 // The movement lines, not yet placed in pages (which tells the lower bound).
 void QueryDetailLines(const CwBookRequest& request, const CCwPageArray& pages, CCwPageArray& lines);
-// dropZero: rows without amounts removed; else the rows of one voucher, account and side
-// that carry auxiliary codes folded into the first. The remaining count.
+// The ledger's one folding rule (CompactBookRows, dropZero as its auxDetail): rows without
+// amounts removed, or the rows of one voucher line (same account, auxiliary codes and side)
+// folded into the first. The remaining count.
 int CollapseAuxiliaryLines(bool dropZero, QList<CQords>& rows);
 // nColumns -1 for the standard layout, else the multi-column value count minus one.
 int AddPeriodTotals(const CVrlMonth& calendar, int nColumns, CCwPageArray& pages, const CCwPageArray& lines);

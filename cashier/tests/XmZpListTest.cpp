@@ -5,6 +5,9 @@
 #include "cashier/XmZpDoc.h"
 #include "cashier/YsBank.h"
 #include "controls/app/CommandIds.h"
+#include "documents/DocFrame.h"
+
+#include <QApplication>
 
 #include <gtest/gtest.h>
 
@@ -221,6 +224,38 @@ TEST_P(XmZpListTest, NewBillsRunTheDialogUntilItIsCancelled)
     EXPECT_EQ(list.topLevelItemCount(), 3);
     ASSERT_EQ(list.selectedItems().size(), 1);
     EXPECT_EQ(list.selectedItems().first()->text(0), QStringLiteral("002"));
+}
+
+// 新建 of the window (its toolbar's, the main menu's) reaches the bill list's 新增 while the
+// list has the focus: the document, which opens no new bill window itself, leaves it to the list.
+TEST_P(XmZpListTest, TheWindowsNewIsTheListsNewBill)
+{
+    int runs = 0;
+    SetBillDialogRunner([&](CQodbs*, const QoBillListFilters&, int, const QString&, CYsMoney&) {
+        ++runs;
+        return false;
+    });
+    CXmZpDoc doc;
+    doc.SetDb(&db);
+    doc.SetUnit(QStringLiteral("01"));
+    doc.kind = 5;
+    doc.Request().noNew = 1;
+    doc.Conditions() = QStringList{"2023", "", "", "5", "", "0"};
+    CQoDocFrame frame;
+    frame.setAttribute(Qt::WA_DeleteOnClose, false);
+    frame.SetDocument(&doc);
+    auto* view = new CXmZpView(&doc);
+    frame.SetView(view);
+    view->OnInitialUpdate();
+    frame.show();
+    QApplication::setActiveWindow(&frame);
+    view->List()->setFocus();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(view->List()->hasFocus());
+    EXPECT_TRUE(frame.IsCommandAvailable(QoCmd::FileNew));
+    EXPECT_TRUE(frame.RouteCommand(QoCmd::FileNew));
+    EXPECT_EQ(runs, 1);
+    frame.SetDocument(nullptr);
 }
 
 // Vouchers are made from reviewed bills only; a printed bill asks before printing again.

@@ -13,6 +13,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QActionEvent>
+
+#include <algorithm>
 #include <QCloseEvent>
 #include <QHash>
 #include <QHelpEvent>
@@ -66,14 +68,24 @@ void CQoChildFrm::LoadAccelerators()
     qDeleteAll(m_accelActions);
     m_accelActions.clear();
     m_accelLoaded = true;
-    if (m_accelId == 0)
-        return;
-    for (const QoAccelerator& key : LoadAcceleratorTable(m_accelId)) {
+    QList<QoAccelerator> keys = m_accelId == 0 ? QList<QoAccelerator>() : LoadAcceleratorTable(m_accelId);
+    // Ctrl+S saves in every document window, unless its own table gives the key another use.
+    const QoAccelerator standard{QKeySequence(Qt::CTRL | Qt::Key_S), QoCmd::FileSave};
+    const bool bound = std::any_of(keys.cbegin(), keys.cend(),
+                                   [&](const QoAccelerator& key) { return key.keys == standard.keys; });
+    if (!bound)
+        keys << standard;
+    for (const QoAccelerator& key : keys) {
         QAction* action = MakeCommandAction(this, key.commandId, QString(), key.keys);
         action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
         connect(action, &QAction::triggered, this, [this, id = key.commandId] { RouteCommand(id); });
         addAction(action);
         m_accelActions << action;
+    }
+    if (!bound) {
+        // Enabled only while the frame can save: otherwise the key reaches the focused control.
+        m_standardKey = m_accelActions.last();
+        m_standardKey->setEnabled(IsCommandAvailable(standard.commandId));
     }
 }
 
@@ -100,6 +112,8 @@ void CQoChildFrm::AddToolBar(QToolBar* bar, Qt::ToolBarArea area)
 
 void CQoChildFrm::UpdateToolBarStates()
 {
+    if (m_standardKey)
+        m_standardKey->setEnabled(IsCommandAvailable(CommandIdOf(m_standardKey)));
     for (QToolBar* bar : m_inner->findChildren<QToolBar*>()) {
         for (QAction* button : bar->actions()) {
             if (const int id = CommandIdOf(button); id > 0)

@@ -3,6 +3,7 @@
 #include <QKeySequence>
 #include <QList>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QToolBar>
 
 class CQoCmdTarget;
@@ -35,7 +36,8 @@ public:
     // The accelerator table the frame loads when it is first shown; set it before that.
     void SetAcceleratorId(quint16 tableId) { m_accelId = tableId; }
     quint16 AcceleratorId() const { return m_accelId; }
-    // Loads the table now (the first show does it otherwise); the keys run RouteCommand.
+    // Loads the table now (the first show does it otherwise); the keys run RouteCommand. Ctrl+S
+    // saves (57603) in every frame whose table leaves that key free.
     void LoadAccelerators();
 
     // The view shown in the frame.
@@ -52,7 +54,7 @@ public:
     // menu opens each item is enabled as IsCommandAvailable answers and checked as
     // UpdateCommandUi sets it.
     QMenu* AddFrameMenu(const QString& title, const QList<QPair<int, QString>>& items);
-    // Enables each toolbar button as IsCommandAvailable answers now. It runs when the frame
+    // Enables each toolbar button, and the save key, as IsCommandAvailable answers now. It runs when the frame
     // shows or is activated, after every command and whenever the pointer enters a toolbar, so
     // that a button is never clicked while it would do nothing.
     void UpdateToolBarStates();
@@ -90,6 +92,8 @@ private:
     bool m_accelLoaded = false;
     bool m_statesQueued = false;
     QList<QAction*> m_accelActions;
+    // The save key every document window has, unless its table binds Ctrl+S itself.
+    QPointer<QAction> m_standardKey;
 };
 
 // The toolbar of child frames: its tooltips take the frame's command text.

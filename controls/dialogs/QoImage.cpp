@@ -17,6 +17,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -301,6 +302,16 @@ void CQoImageShow::chooseScanner()
     CQoScanSelectDlg dialog(this);
     if (dialog.exec() == QDialog::Accepted && !dialog.Chosen().isEmpty())
         CQoScan::SetChosenDevice(dialog.Chosen());
+}
+
+void CQoImageShow::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && IsCmdAvailable(kZoom)) {
+        RunCommand(kZoom);
+        event->accept();
+        return;
+    }
+    QGroupBox::mouseDoubleClickEvent(event);
 }
 
 void CQoImageShow::zoom()

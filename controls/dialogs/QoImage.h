@@ -76,7 +76,13 @@ public:
     bool IsEditable() const { return m_editable; }
     void SetEditable(bool on) { m_editable = on; }
     int DisplayMode() const { return m_mode; }
-    void SetDisplayMode(int mode) { m_mode = mode; }
+    // Only the two modes the drawing knows, 1 stretched and 4 in proportion, replace the one
+    // the operator chose last; any other value (a host with no choice of its own) keeps it.
+    void SetDisplayMode(int mode)
+    {
+        if (mode == 1 || mode == 4)
+            m_mode = mode;
+    }
     int PictureSource() const { return m_from; }
     // Bit 1: PDF attachments are collected and shown.
     int DocTypeFlags() const { return m_docType; }
@@ -113,6 +119,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    // A double click opens the larger copy (43050), outside that copy itself.
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
     bool inList() const;
@@ -145,7 +153,8 @@ private:
 };
 
 // "图片显示": a larger viewer over the same list, paged with "<<" and ">>", never below the first
-// picture; "另存为外部文件" saves the current one.
+// picture; "另存为外部文件" saves the current one. A display mode other than 1 or 4 leaves the
+// one the operator chose last.
 class CQoImageShowDlg : public CQoDlg {
     Q_OBJECT
 public:

@@ -56,3 +56,16 @@ void CQoLabelEditList::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEd
     if (!m_ending)
         EndLabelEdit(text, hint == QAbstractItemDelegate::RevertModelCache);
 }
+
+void CQoLabelEditList::CancelLabelEdit()
+{
+    if (state() != QAbstractItemView::EditingState)
+        return;
+    // The open editor: closed ones linger until they are deleted.
+    for (QLineEdit* editor : viewport()->findChildren<QLineEdit*>()) {
+        if (editor->isVisible()) {
+            closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
+            return;
+        }
+    }
+}

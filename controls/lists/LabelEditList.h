@@ -18,6 +18,9 @@ public:
 
     // The end of an in-place edit of the current item with the text typed (cancelled: Esc).
     virtual void EndLabelEdit(const QString& typed, bool cancelled) = 0;
+    // An edit still open ends as Esc ends it: nothing typed into it is stored (the dialog
+    // around the list is being cancelled).
+    void CancelLabelEdit();
 
 protected:
     // After the 新增 checks: a row of these texts, edited at once.

@@ -96,23 +96,37 @@ TEST_P(DayBookQueriesTest, OpeningGroupsInCodeOrderAndABalancedOneHasNoSide)
     EXPECT_EQ(out.at(0).GetStr(CCwBill::ColAccount), "2001");
 }
 
-TEST_P(DayBookQueriesTest, DetailRowsOfThePeriodMergeAuxiliaryLinesUnlessDetailIsAsked)
+// A voucher's lines of two staff members stay two lines: folded, the second one's amount
+// stood under the first one's code. Only the rows of one line (the same codes) fold.
+TEST_P(DayBookQueriesTest, DetailRowsFoldOnlyTheRowsOfOneSubjectUnlessDetailIsAsked)
 {
     store(movement("20230320", "J0003", "1122", 1, 10, "1", "001"));
     store(movement("20230320", "J0003", "1122", 1, 15, "1", "002"));
+    CCwBill sameStaff = movement("20230320", "J0003", "1122", 1, 5, "1", "002");
+    sameStaff.GetStr(CCwBill::ColMainSummary) = QStringLiteral("报销差旅费");
+    store(sameStaff);
     store(movement("20230320", "J0003", "1122", -1, 0, "1", "002"));
     CQoDayBookQuery q = query(QStringLiteral("1122"));
     q.byPeriod = true;
     q.months[0] = q.months[1] = QStringLiteral("03");
+    const auto shown = [](const QList<CQords>& rows) {
+        QStringList texts;
+        for (const CQords& r : rows)
+            texts << QStringLiteral("%1 %2 %3 %4")
+                         .arg(CCwBill(r).AccountKey())
+                         .arg(r.GetLong(CCwBill::ColDirection))
+                         .arg(r.GetDouble(CCwBill::ColAmount))
+                         .arg(r.GetStr(CCwBill::ColSummary).trimmed());
+        return texts;
+    };
     QList<CQords> out;
-    ASSERT_EQ(SelectDetailRows(&db, q, out), 2) << error().toStdString();
-    EXPECT_EQ(out.at(0).GetDouble(CCwBill::ColAmount), 25);
-    EXPECT_EQ(out.at(1).GetLong(CCwBill::ColDirection), -1);
+    ASSERT_EQ(SelectDetailRows(&db, q, out), 3) << error().toStdString();
+    EXPECT_EQ(shown(out), (QStringList{"1122\\B001 1 10 摘要J0003", "1122\\B002 1 20 报销差旅费", "1122\\B002 -1 0 摘要J0003"}));
 
     q.auxDetail = true;
     out.clear();
-    ASSERT_EQ(SelectDetailRows(&db, q, out), 2) << error().toStdString();
-    EXPECT_EQ(out.at(0).GetDouble(CCwBill::ColAmount) + out.at(1).GetDouble(CCwBill::ColAmount), 25);
+    ASSERT_EQ(SelectDetailRows(&db, q, out), 3) << error().toStdString();
+    EXPECT_EQ(shown(out), (QStringList{"1122\\B001 1 10 摘要J0003", "1122\\B002 1 15 摘要J0003", "1122\\B002 1 5 摘要J0003"}));
 
     // Without the period every movement of the filter, never the brought-forward row.
     CQoDayBookQuery all = query(QStringLiteral("1001"));

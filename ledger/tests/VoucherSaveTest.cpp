@@ -243,7 +243,8 @@ TEST_P(VoucherSaveTest, ReviewedMeanwhileIsNotChanged)
     ASSERT_TRUE(db.Execute("Update CWDIR1 Set OPR1='002'"));
     const QStringList before = snapshot();
     EXPECT_EQ(save(header("20230410", "J0001"), balancedLines(9), false, "202304", "J0001"), -1);
-    EXPECT_EQ(error(), QStringLiteral("凭证目录操作失败！"));
+    // The operator is told who reviewed it and what to do, not a bare failure.
+    EXPECT_EQ(error(), QStringLiteral("凭证2023年04月№J0001，已由查询员(002)审核，不能修改！请重新打开此凭证查看。"));
     EXPECT_EQ(snapshot(), before);
 }
 

@@ -495,36 +495,76 @@ TEST_F(MainFrmTest, TheDocumentMenuServesTheActiveDocumentFrame)
     EXPECT_FALSE(editMenu()->menuAction()->isVisible());
 }
 
-// A document window's own 新建 is the window's to enable: the frame's update of its own 新建 and
-// 打开 (greyed while a document is open) leaves it alone.
-TEST_F(MainFrmTest, TheFramesCommandStatesLeaveTheDocumentsButtonsAlone)
+namespace {
+
+// A document view that makes new items of its own (a voucher window, a bill list).
+class MakingView : public QWidget, public CQoCmdTarget {
+public:
+    bool IsCmdAvailable(int commandId) override { return commandId == QoCmd::FileNew && makes; }
+    bool RunCommand(int commandId) override
+    {
+        ran << commandId;
+        return true;
+    }
+    bool makes = true;
+    QList<int> ran;
+};
+
+} // namespace
+
+// 文件 › 新建 and the toolbar's 新建 belong to the active document window when there is one: they
+// are enabled as it says and carried out by it, and its own buttons of the same command keep
+// the state it gives them. The frame's Ctrl+N waits until no document window is active, so the
+// window's own key is the only one bound.
+TEST_F(MainFrmTest, NewGoesToTheActiveDocumentWindow)
 {
-    class NewingView : public QWidget, public CQoCmdTarget {
-    public:
-        bool IsCmdAvailable(int commandId) override { return commandId == QoCmd::FileNew; }
-        bool RunCommand(int) override { return true; }
-    };
     auto frame = makeShownFrame();
+    const auto frameActions = [&](int id) {
+        QList<QAction*> found;
+        for (QAction* a : frame->findChildren<QAction*>()) {
+            bool inDocument = false;
+            for (QObject* o = a->parent(); o; o = o->parent())
+                inDocument = inDocument || o == frame->MdiArea();
+            if (CommandIdOf(a) == id && !inDocument)
+                found << a;
+        }
+        return found;
+    };
+    const auto key = [&]() -> QAction* {
+        for (QAction* a : frameActions(QoCmd::FileNew))
+            if (a->shortcut() == QKeySequence(Qt::CTRL | Qt::Key_N))
+                return a;
+        return nullptr;
+    };
+    ASSERT_NE(key(), nullptr);
+    ASSERT_EQ(frameActions(QoCmd::FileNew).size(), 3); // menu item, toolbar button, key
+
     auto* child = new CQoChildFrm;
-    child->SetView(new NewingView);
-    auto* bar = new CQoToolBar;
+    auto* view = new MakingView;
+    child->SetView(view);
+    auto* bar = new QToolBar;
+    QAction* own = MakeCommandAction(bar, QoCmd::FileNew, QStringLiteral("新增"));
+    bar->addAction(own);
     child->AddToolBar(bar);
-    QAction* newDocument = MakeCommandAction(bar, QoCmd::FileNew, QStringLiteral("新增"));
-    bar->addAction(newDocument);
     frame->MdiArea()->addSubWindow(child);
     child->show();
     frame->MdiArea()->setActiveSubWindow(child);
-    QCoreApplication::processEvents();
-    child->UpdateToolBarStates();
-    ASSERT_TRUE(newDocument->isEnabled());
-    frame->UpdateFrameTitle();
-    EXPECT_TRUE(newDocument->isEnabled());
-    // The frame's own 新建 is grey while the document is open.
-    for (QAction* own : frame->ToolBar()->actions()) {
-        if (CommandIdOf(own) == QoCmd::FileNew)
-            EXPECT_FALSE(own->isEnabled());
-    }
+    frame->UpdateCommandStates();
+    for (QAction* a : frameActions(QoCmd::FileNew))
+        EXPECT_EQ(a->isEnabled(), a != key()) << a->text().toStdString();
+    EXPECT_TRUE(own->isEnabled());
+    EXPECT_TRUE(frame->OnCommand(QoCmd::FileNew));
+    EXPECT_EQ(view->ran, QList<int>{QoCmd::FileNew});
+
+    // A document window that makes nothing new greys them and takes nothing.
+    view->makes = false;
+    frame->UpdateCommandStates();
+    for (QAction* a : frameActions(QoCmd::FileNew))
+        EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
+    EXPECT_FALSE(frame->OnCommand(QoCmd::FileNew));
+    EXPECT_EQ(view->ran.size(), 1);
     delete child;
+    QCoreApplication::processEvents();
 }
 
 // Leaves a picture of the main frame beside the test program for a person to look at.

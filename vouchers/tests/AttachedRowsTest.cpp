@@ -1,16 +1,19 @@
 #include "ledger/tests/VoucherFixture.h"
 
+#include "accounts/CMryLib.h"
 #include "foundation/util/MessageSink.h"
 #include "foundation/util/QoQuestion.h"
 #include "views/tests/PrintTestSupport.h"
 #include "vouchers/CkView.h"
 #include "vouchers/CwpzDoc.h"
 #include "vouchers/CwpzView.h"
+#include "views/ViewListBox.h"
 #include "vouchers/VoucherConditions.h"
 
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QMenu>
 
 #include <memory>
 
@@ -469,6 +472,35 @@ TEST_P(AttachedRowsTest, ThePaneKeepsTheLineEqualToItsRows)
     doc->RemoveView(&pane);
 }
 
+namespace {
+
+// A voucher window's entry view and attached-table pane ready to print on the fake printer,
+// the cursor on the voucher's second line; the pane leaves the document when it goes.
+struct PrintingVoucher {
+    explicit PrintingVoucher(CCwpzDoc* voucher) : doc(voucher), view(voucher), pane(voucher)
+    {
+        view.resize(900, 400);
+        view.OnInitialUpdate();
+        pane.SetVoucherView(&view);
+        doc->AddView(&pane);
+        pane.resize(900, 300);
+        pane.OnInitialUpdate();
+        view.SetCurrentCell(1, doc->ColumnOf(CCwDoc::KindCredit, 0), 0, QStringLiteral("TEXT"));
+        InstallPaperChecks();
+    }
+    ~PrintingVoucher()
+    {
+        SetQoPrintHooks({});
+        doc->RemoveView(&pane);
+    }
+    CCwpzDoc* doc;
+    CCwpzView view;
+    CCkView pane;
+    CFakePrinterDriver printer;
+};
+
+} // namespace
+
 // After the voucher, each line with attached rows prints its table, when the tables print with
 // the voucher; the pane then shows its line again.
 TEST_P(AttachedRowsTest, TheTablesOfTheLinesPrintAfterTheVoucher)
@@ -476,22 +508,10 @@ TEST_P(AttachedRowsTest, TheTablesOfTheLinesPrintAfterTheVoucher)
     auto doc = newVoucher(1);
     doc->LoadRows({entry("1122", 1, 30), entry("1001", -1, 100), entry("1123", 1, 70)});
     doc->LoadAttachedRows({entry("1122", 1, 30, QString(), "001"), entry("1123", 1, 70, QString(), "002")}, false);
-    CCwpzView view(doc.get());
-    view.resize(900, 400);
-    view.OnInitialUpdate();
-    CCkView pane(doc.get());
-    pane.SetVoucherView(&view);
-    doc->AddView(&pane);
-    pane.resize(900, 300);
-    pane.OnInitialUpdate();
-    view.SetCurrentCell(1, doc->ColumnOf(CCwDoc::KindCredit, 0), 0, QStringLiteral("TEXT"));
+    PrintingVoucher printing(doc.get());
+    CCkView& pane = printing.pane;
 
     QTemporaryDir dir;
-    CFakePrinterDriver printer;
-    struct PaperChecks {
-        PaperChecks() { InstallPaperChecks(); }
-        ~PaperChecks() { SetQoPrintHooks({}); }
-    } paper;
     PrintDialogsScope dialogs(dir.filePath(QStringLiteral("tables.pdf")));
     doc->SetPrintAttached(0);
     EXPECT_EQ(pane.PrintAttachedTables(0), 0);
@@ -504,7 +524,162 @@ TEST_P(AttachedRowsTest, TheTablesOfTheLinesPrintAfterTheVoucher)
     for (const char* expected : {"记账凭证附表", "科目:科目1123", "002职员002", "70.00", "0001"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << " in " << text.toStdString();
     EXPECT_EQ(doc->LineAccount().GetCode(), QStringLiteral("1001"));
+}
+
+// An attached table longer than a page numbers its pages after the voucher number, "(1/2)" on
+// the first; a table of one page prints the number alone.
+TEST_P(AttachedRowsTest, ALongAttachedTableNumbersItsPrintedPages)
+{
+    for (int i = 3; i <= 60; ++i)
+        subject(1, QStringLiteral("%1").arg(i, 3, 10, QLatin1Char('0')));
+    auto doc = newVoucher(1);
+    doc->LoadRows({entry("1122", 1, 60), entry("1001", -1, 60)});
+    QList<CQords> staff;
+    for (int i = 1; i <= 60; ++i)
+        staff << entry("1122", 1, 1, QString(), QStringLiteral("%1").arg(i, 3, 10, QLatin1Char('0')));
+    doc->LoadAttachedRows(staff, true);
+    PrintingVoucher printing(doc.get());
+    CCkView& pane = printing.pane;
+
+    QTemporaryDir dir;
+    PrintDialogsScope dialogs(dir.filePath(QStringLiteral("long.pdf")));
+    ASSERT_EQ(pane.PrintAttachedTables(0), 1);
+    const int pages = PdfPageCount(dialogs.pdfPath);
+    ASSERT_GT(pages, 1);
+    const QString text = PdfText(dialogs.pdfPath);
+    for (int p = 1; p <= pages; ++p)
+        EXPECT_TRUE(text.contains(QStringLiteral("0001(%1/%2)").arg(p).arg(pages))) << p << " in " << text.toStdString();
+}
+
+namespace {
+
+// The pane that records the detailed book it was asked to open.
+class BookRecordingPane : public CCkView {
+public:
+    using CCkView::CCkView;
+    QList<QStringList> opened;
+
+protected:
+    CVrlDoc* OpenDetailBook(const QStringList& conditions) override
+    {
+        opened << conditions;
+        return nullptr;
+    }
+};
+
+} // namespace
+
+// The pane completes what is typed into it: a summary from the phrase library, a staff code
+// from the staff of the line's unit ("code name", the cell keeping the code); Enter asks only
+// while the cell is not yet settled. Its menu offers the picker and the detailed book of the
+// row, and the tip of a staff cell describes the staff member it holds.
+TEST_P(AttachedRowsTest, ThePaneCompletesSummariesAndSubjectsAndOpensTheRowsBook)
+{
+    subject(1, QStringLiteral("101"));
+    for (const char* phrase : {"差旅费", "差额调整", "办公费"}) {
+        CMryLib row;
+        row.GetStr(CMryLib::ColPhrase) = QString::fromUtf8(phrase);
+        ASSERT_EQ(SaveSummaryPhrase(row, &db, true, QString()), 1) << error().toStdString();
+    }
+    auto doc = newVoucher(1);
+    doc->LoadRows({entry("1122", 1, 0), entry("1001", -1, 100)});
+    CCwpzView view(doc.get());
+    view.resize(900, 400);
+    view.OnInitialUpdate();
+    BookRecordingPane pane(doc.get());
+    pane.SetVoucherView(&view);
+    doc->AddView(&pane);
+    pane.resize(900, 300);
+    pane.OnInitialUpdate();
+    view.SetCurrentCell(0, doc->ColumnOf(CCwDoc::KindDebit, 0), 0, QStringLiteral("TEXT"));
+    ASSERT_TRUE(pane.ShowsTable());
+    ASSERT_TRUE(pane.IsEditMode());
+    const int summary = 0;
+    const int staff = doc->GetAttachColumn(1);
+    ASSERT_EQ(doc->AttachItemOfColumn(summary), int(CCwpzDoc::ItemSummary));
+    const auto listFor = [&](int column, const QString& typed) {
+        doc->SetAttachCellText(0, column, QStringLiteral("TEXT"), typed);
+        pane.SetCurrentCell(0, column, int(typed.size()), QStringLiteral("TEXT"));
+        int result = 0;
+        QSize size;
+        QStringList items;
+        if (pane.GetValueList(2, result, size, 0, column, QStringLiteral("TEXT")))
+            for (int i = 0; i < pane.ValueListBox()->count(); ++i)
+                items << pane.ValueListBox()->item(i)->text();
+        EXPECT_EQ(size, QSize(300, 200));
+        return items;
+    };
+    EXPECT_EQ(listFor(summary, QStringLiteral("差")), (QStringList{QStringLiteral("差旅费"), QStringLiteral("差额调整")}));
+    QString picked = QStringLiteral("差旅费");
+    ASSERT_EQ(pane.NormalizeInput(picked), 1);
+    EXPECT_EQ(column(QStringLiteral("Select USN From MryLib Where MRY='差旅费'")), QStringList{"1"});
+    EXPECT_EQ(listFor(staff, QStringLiteral("0")), (QStringList{QStringLiteral("001 职员001"), QStringLiteral("002 职员002")}));
+    EXPECT_TRUE(listFor(staff, QStringLiteral("9")).isEmpty());
+    picked = QStringLiteral("002 职员002");
+    pane.SetCurrentCell(0, staff, 0, QStringLiteral("TEXT"));
+    ASSERT_EQ(pane.NormalizeInput(picked), 1);
+    EXPECT_EQ(picked, QStringLiteral("002"));
+
+    // Enter: a settled staff code and a filled summary need nothing; the others get their list.
+    const struct {
+        int column;
+        const char* text;
+        int offered;
+    } enter[] = {{staff, "002", 0}, {staff, "0", 1}, {summary, "差旅费", 0}, {summary, "", 1}};
+    for (const auto& e : enter) {
+        SCOPED_TRACE(e.text);
+        doc->SetAttachCellText(0, e.column, QStringLiteral("TEXT"), QString::fromUtf8(e.text));
+        pane.SetCurrentCell(0, e.column, 0, QStringLiteral("TEXT"));
+        EXPECT_EQ(pane.LookupCellValue(), e.offered);
+        pane.HideValueList();
+    }
+
+    // The tip describes the staff member; the book opens on the row's account and staff.
+    pane.CommitCellText(0, staff, QStringLiteral("TEXT"), QStringLiteral("002"));
+    EXPECT_TRUE(pane.GetCellHint(0, staff, QStringLiteral("TEXT")).contains(QStringLiteral("职员002")))
+        << pane.GetCellHint(0, staff, QStringLiteral("TEXT")).toStdString();
+    QMenu menu;
+    pane.FillContextMenu(&menu);
+    QStringList texts;
+    for (QAction* a : menu.actions())
+        texts << a->text();
+    EXPECT_EQ(texts.mid(0, 2), (QStringList{QStringLiteral("科目..\tF2"), QStringLiteral("查明细账")}));
+    EXPECT_FALSE(texts.contains(QStringLiteral("预算指标 ...")));
+    pane.SetCurrentCell(0, staff, 0, QStringLiteral("TEXT"));
+    ASSERT_TRUE(pane.IsCmdAvailable(CCkView::CmdDetailBook));
+    EXPECT_TRUE(pane.RunCommand(CCkView::CmdDetailBook));
+    EXPECT_EQ(pane.opened, (QList<QStringList>{{QString(), QStringLiteral("1122\\B002")}}));
+    EXPECT_FALSE(pane.IsCmdAvailable(CCkView::CmdBudgetIndicator));
     doc->RemoveView(&pane);
+}
+
+// The attached rows follow the order of their lines in the voucher, each line's rows in their
+// own order, or by their codes while the compact format is on.
+TEST_P(AttachedRowsTest, AttachedRowsFollowTheLines)
+{
+    auto doc = newVoucher(1);
+    doc->LoadRows({entry("1122", 1, 30), entry("1123", 1, 40), entry("1001", -1, 70)});
+    doc->LoadAttachedRows({entry("1123", 1, 40, QString(), "002"), entry("1122", 1, 20, QString(), "002"),
+                           entry("1122", 1, 10, QString(), "001")},
+                          true);
+    const auto order = [&] {
+        QStringList rows;
+        for (const CCwpzDoc::AttachedRow& a : doc->AttachedRows())
+            if (!a.row.GetStr(CCwBill::ColAccount).isEmpty())
+                rows << a.row.GetStr(CCwBill::ColAccount) + u'/' + a.row.GetStr(CCwBill::ColAux0 + 1) + u'/'
+                            + a.texts[1];
+        return rows;
+    };
+    doc->ReorderAttachedRows(0);
+    EXPECT_EQ(order(), (QStringList{QStringLiteral("1122/002/002 职员002"), QStringLiteral("1122/001/001 职员001"),
+                                    QStringLiteral("1123/002/002 职员002")}));
+    doc->ApplyCompactFormat(1);
+    EXPECT_EQ(order(), (QStringList{QStringLiteral("1122/001/001 职员001"), QStringLiteral("1122/002/002 职员002"),
+                                    QStringLiteral("1123/002/002 职员002")}));
+    doc->ApplyCompactFormat(0);
+    // The rows of a line stay whole whatever the order: the line's sum is its amount.
+    ASSERT_EQ(doc->SetCurrentLine(0, QStringLiteral("TEXT")), 1);
+    EXPECT_DOUBLE_EQ(doc->SumAttachAmounts(), 30);
 }
 
 QOLT_ENGINE_SUITE(AttachedRowsTest);

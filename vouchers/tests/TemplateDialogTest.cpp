@@ -1,4 +1,5 @@
 #include "MakerFixture.h"
+#include "tests/support/CheckListAnswer.h"
 #include "tests/support/ScriptedDialog.h"
 
 #include "accounts/CwDataType.h"
@@ -8,7 +9,6 @@
 #include "foundation/database/SqlConditions.h"
 #include "foundation/util/AppRegPath.h"
 #include "foundation/util/QoRegKey.h"
-#include "controls/dialogs/CheckListDlg.h"
 #include "shell/SysTab.h"
 #include "vouchers/AutCerDlg.h"
 #include "vouchers/AutGenerate.h"
@@ -352,30 +352,18 @@ TEST_P(TemplateDialogTest, GenerationAsksForTheMonth)
     lineRow(QStringLiteral("001"), QStringLiteral("002"), QStringLiteral("2001"), QStringLiteral("10"));
     db.Execute(QStringLiteral("Update AutCer Set F=-1 Where FN='002'"));
     app->SysTab().GetStr(CSysTab::ColClosed) = QStringLiteral("202309");
-    QStringList offered;
-    int pick = -1;
-    const QoCheckListRunner previous = SetQoCheckListRunner([&](CVrlCheckDlg& dlg) {
-        offered = dlg.m_entries;
-        EXPECT_EQ(dlg.m_caption, QStringLiteral("即将生成的凭证所在的月份"));
-        if (pick < 0) {
-            dlg.reject();
-            return;
-        }
-        dlg.m_selection = pick;
-        dlg.Combo()->setCurrentIndex(pick);
-        dlg.OnOK();
-    });
+    CheckListAnswer month;
     const QStringList before = snapshot();
     int written = -1;
     EXPECT_FALSE(GenerateTemplateVouchers(&db, QStringLiteral("001"), QString(), &written));
     EXPECT_EQ(snapshot(), before);
-    ASSERT_EQ(offered.size(), 15);
-    EXPECT_EQ(offered.first(), QStringLiteral("2023年10月"));
-    EXPECT_EQ(offered.last(), QStringLiteral("2024年12月"));
+    EXPECT_EQ(month.caption, QStringLiteral("即将生成的凭证所在的月份"));
+    ASSERT_EQ(month.offered.size(), 15);
+    EXPECT_EQ(month.offered.first(), QStringLiteral("2023年10月"));
+    EXPECT_EQ(month.offered.last(), QStringLiteral("2024年12月"));
 
-    pick = 1;
+    month.pick = 1;
     ASSERT_TRUE(GenerateTemplateVouchers(&db, QStringLiteral("001"), QString(), &written)) << told.join(u'|').toStdString();
-    SetQoCheckListRunner(previous);
     EXPECT_EQ(written, 1);
     EXPECT_EQ(column(QStringLiteral("Select T From CwDir1")), QStringList{"20231130"});
 }

@@ -3,10 +3,13 @@
 #include "controls/app/CQoChildFrm.h"
 #include "controls/app/CommandIds.h"
 #include "controls/app/CtrlIds.h"
+#include "codetables/CQodw.h"
+#include "foundation/database/RecordSql.h"
 #include "ledger/CwEditorHooks.h"
 #include "views/PaperSizes.h"
 #include "views/ViewCommandIds.h"
 #include "views/tests/PrintTestSupport.h"
+#include "tests/support/CheckListAnswer.h"
 
 #include <gtest/gtest.h>
 
@@ -550,6 +553,65 @@ TEST_P(VoucherCommandsTest, DoubleEntryOnAndOffKeepsTheLines)
     // The main and attached mode is left by its own command only.
     doc->SetEntryMode(1);
     EXPECT_FALSE(view->IsCmdAvailable(CCwpzView::CmdDoubleEntry));
+}
+
+// 合并报表：内部交易确认 marks the voucher with an external related unit of the group, changes
+// the unit (No to the question) or takes the mark away (Yes); the mark is saved with the voucher
+// into its directory row and every line. Without such units, or on a voucher that cannot change,
+// the command is not offered.
+TEST_P(VoucherCommandsTest, TheInternalTransactionMarkIsChosenChangedAndTakenAway)
+{
+    auto plain = newVoucher();
+    EXPECT_EQ(bodyView(plain.get())->IsCommandEnabled(CCwpzView::CmdInternalTransaction), 0);
+    for (const char* code : {"01", "02"}) {
+        CQodw unit;
+        unit.SetCode(QString::fromLatin1(code));
+        unit.SetName(QStringLiteral("集团单位") + QString::fromLatin1(code));
+        unit.GetStr(CQodw::ColShortName) = QStringLiteral("单位") + QString::fromLatin1(code);
+        unit.GetLong(CQodw::ColLevel) = 1;
+        ASSERT_EQ(CQordsSql::Insert(unit, &db, 1), 1) << error().toStdString();
+    }
+    CheckListAnswer choice(0);
+    auto doc = newVoucher();
+    doc->LoadRows(balancedLines());
+    auto view = bodyView(doc.get());
+    ASSERT_EQ(view->IsCommandEnabled(CCwpzView::CmdInternalTransaction), 1);
+    ASSERT_TRUE(view->RunCommand(CCwpzView::CmdInternalTransaction));
+    EXPECT_EQ(choice.offered, (QStringList{QStringLiteral("01 集团单位01"), QStringLiteral("02 集团单位02")}));
+    EXPECT_TRUE(asked.isEmpty()) << asked.join(u'|').toStdString();
+    EXPECT_EQ(doc->Header().GetStr(CCwBill::ColRelatedUnit), QStringLiteral("01"));
+    EXPECT_EQ(doc->RelatedUnitName(), QStringLiteral("单位01"));
+    EXPECT_TRUE(view->IsModified());
+    ASSERT_EQ(doc->OnFileSave(), 1) << error().toStdString() << told.join(u'|').toStdString();
+    EXPECT_EQ(column("Select HB From CWDIR1"), QStringList{"01"});
+    EXPECT_EQ(column("Select Distinct HB From CWBOOK1"), QStringList{"01"});
+
+    // Marked: the question first. Cancel keeps the mark, No chooses again, Yes takes it away.
+    const struct {
+        int answer;
+        int pick;
+        const char* mark;
+    } cases[] = {{QoAnswerCancel, 1, "01"}, {QoAnswerNo, -1, "01"}, {QoAnswerNo, 1, "02"}, {QoAnswerYes, 0, ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mark);
+        asked.clear();
+        answer = c.answer;
+        choice.pick = c.pick;
+        view->RunCommand(CCwpzView::CmdInternalTransaction);
+        EXPECT_EQ(asked, QStringList{QStringLiteral("合并报表：你要取消对此凭证的“内部交易”确认吗？\n")
+                                     + QStringLiteral("选择“否”表示更改内部交易单位。")});
+        EXPECT_EQ(doc->Header().GetStr(CCwBill::ColRelatedUnit), QString::fromLatin1(c.mark));
+    }
+    answer = QoAnswerYes;
+    ASSERT_EQ(doc->OnFileSave(), 1) << error().toStdString() << told.join(u'|').toStdString();
+    EXPECT_EQ(column("Select Coalesce(HB,'') From CWDIR1"), QStringList{""});
+
+    // Without the consolidation right, or on a reviewed voucher, there is nothing to offer.
+    rights->granted = 0;
+    EXPECT_EQ(bodyView(newVoucher().get())->IsCommandEnabled(CCwpzView::CmdInternalTransaction), 0);
+    rights->granted = 1;
+    doc->SetReadOnlyFlag(1);
+    EXPECT_EQ(view->IsCommandEnabled(CCwpzView::CmdInternalTransaction), 0);
 }
 
 QOLT_ENGINE_SUITE(VoucherCommandsTest);

@@ -24,6 +24,7 @@
 
 #include <memory>
 #include <utility>
+#include <string>
 #include <tuple>
 
 TEST_P(VoucherDocTest, BalanceTexts)
@@ -200,6 +201,59 @@ TEST_P(VoucherDocTest, F2OnASummaryPicksFromThePhraseLibrary)
     EXPECT_EQ(doc->Cell(1, CCwDoc::KindSummary, 0), QStringLiteral("张三's 差旅费"));
     EXPECT_TRUE(view->IsModified());
     EXPECT_EQ(column(QStringLiteral("Select USN From MryLib")), QStringList{"1"});
+}
+
+// F2 on an empty summary does what its tip says: the nearest summary of the other lines comes
+// in, no dialog opens. With no summary anywhere to copy the phrase library opens instead.
+TEST_P(VoucherDocTest, F2OnAnEmptySummaryCopiesTheNearestOne)
+{
+    auto doc = newVoucher();
+    CCwBill second = entry("2001", -1, 100);
+    second.GetStr(CCwBill::ColSummary).clear();
+    doc->LoadRows({entry("1001", 1, 100), second});
+    auto view = viewOn(doc.get(), QStringLiteral("凭证号"));
+    int dialogs = 0;
+    const QoDialogRunner previous = SetQoDialogRunner([&](QDialog*) {
+        ++dialogs;
+        return int(QDialog::Rejected);
+    });
+    const int summary = doc->ColumnOf(CCwDoc::KindSummary, 0);
+    view->SetCurrentCell(1, summary, 0, QStringLiteral("TEXT"));
+    view->SelectCellValue();
+    EXPECT_EQ(dialogs, 0);
+    EXPECT_EQ(doc->Cell(1, CCwDoc::KindSummary, 0), QStringLiteral("摘要"));
+    EXPECT_TRUE(view->IsModified());
+
+    for (int r = 0; r < doc->RowCount(); ++r)
+        doc->Rows()[r][summary].clear();
+    view->SetCurrentCell(0, summary, 0, QStringLiteral("TEXT"));
+    view->SelectCellValue();
+    SetQoDialogRunner(previous);
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_EQ(doc->Cell(0, CCwDoc::KindSummary, 0), QString());
+}
+
+// The header's month and day are typed over as soon as the cursor is on them: their text is
+// selected on entry, so "05" typed into a full "04" replaces it instead of being refused.
+TEST_P(VoucherDocTest, TypingIntoAFullHeaderFieldReplacesIt)
+{
+    auto doc = newVoucher();
+    doc->LoadRows(balancedLines());
+    const struct {
+        const char* field;
+        const char* typed;
+        const char* date;
+    } cases[] = {{"制证月", "05", "20230515"}, {"制证日", "9", "20230509"}, {"制证日", "18", "20230518"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.field);
+        auto view = viewOn(doc.get(), QString::fromUtf8(c.field));
+        // Key by key, as typed: the second key goes after the first.
+        for (const char key : std::string(c.typed))
+            view->TypeText(QString(QLatin1Char(key)));
+        EXPECT_EQ(doc->CQoDoc::GetCellText(fieldRow, fieldPosition, fieldArea), QString::fromLatin1(c.typed));
+        view->CommitCurrentCell();
+        EXPECT_EQ(doc->Header().GetStr(CCwBill::ColDate), QString::fromLatin1(c.date));
+    }
 }
 
 // Saving hands over the field still being edited: the class typed into "凭证字" takes its first

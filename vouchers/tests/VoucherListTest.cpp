@@ -122,6 +122,34 @@ TEST_P(VoucherListTest, ReviewedVouchersAreNotDeleted)
     EXPECT_EQ(column("Select CER From CWDIR1"), QStringList{"J0002"});
 }
 
+// The list still shows a voucher as unreviewed that another operator reviewed since it was
+// filled: deleting it says who reviewed it, deletes nothing of the batch, and the list shows
+// the vouchers as they are now.
+TEST_P(VoucherListTest, AVoucherReviewedSinceTheListWasFilledIsNotDeletedAndTheListShowsIt)
+{
+    voucher(QStringLiteral("J0001"));
+    voucher(QStringLiteral("J0002"));
+    auto l = list();
+    selectAll(*l);
+    review(QStringLiteral("J0002"), QStringLiteral("002"));
+    l->OnDelete();
+    ASSERT_EQ(told.size(), 1) << told.join(u'|').toStdString();
+    EXPECT_TRUE(told.first().contains(QStringLiteral("(002)审核，不能删除！"))) << told.first().toStdString();
+    EXPECT_EQ(column("Select CER From CWDIR1 Order By CER"), (QStringList{"J0001", "J0002"}));
+    ASSERT_EQ(l->Rows().size(), 2);
+    EXPECT_EQ(l->Rows().at(1).reviewer.trimmed(), QStringLiteral("002"));
+
+    // Deleted meanwhile: the reason names that too.
+    told.clear();
+    l->clearSelection();
+    l->topLevelItem(0)->setSelected(true);
+    ASSERT_TRUE(db.Execute(QStringLiteral("Delete From CWDIR1 Where CER='J0001'")));
+    l->OnDelete();
+    ASSERT_EQ(told.size(), 1) << told.join(u'|').toStdString();
+    EXPECT_TRUE(told.first().contains(QStringLiteral("已不存在"))) << told.first().toStdString();
+    EXPECT_EQ(l->Rows().size(), 1);
+}
+
 // One refusal undoes the whole batch: the vouchers before it stay unreviewed too.
 TEST_P(VoucherListTest, AFailedReviewLeavesTheWholeBatchUnreviewed)
 {
@@ -558,6 +586,51 @@ TEST_P(VoucherListIntegrityTest, PasteFromAnotherDataFileKeepsTheMonths)
     EXPECT_EQ(column("Select Count(*) From CWBOOK1"), QStringList{"6"});
     auto [stored, rebuilt] = directoryAndRebuild();
     EXPECT_EQ(stored, rebuilt);
+}
+
+// A voucher pasted from another data file passes the checks of a typed one against this file:
+// one on an account this chart lacks is refused with the reason, and the paste, all or none,
+// leaves nothing behind, not even the sound voucher copied with it.
+TEST_P(VoucherListIntegrityTest, APastedVoucherOnAnAccountThisFileLacksIsRefused)
+{
+    parameter(QoParamOneUnitPerVoucher, 0);
+    CQodbs other;
+    QString otherCatalog;
+    ASSERT_TRUE(openSecondDataFile(other, otherCatalog)) << other.GetLastError().toStdString();
+    ASSERT_TRUE(CSysCsTab().InsertRow(&other, kQoParameterCs, 1, QString::number(QoParamOneUnitPerVoucher),
+                                      QStringLiteral("0"), QString()))
+        << other.GetLastError().toStdString();
+    UnloadAccountingParameters(1);
+    stored(QStringLiteral("20230310"), QStringLiteral("J0001"), QString(), &other);
+    stored(QStringLiteral("20230311"), QStringLiteral("J0002"), QString(), &other);
+    // The second one's credit line stands on 5999, an account of the other file's chart only.
+    ASSERT_TRUE(other.Execute(QStringLiteral("Update CWBOOK1 Set KNO='5999' Where CER='J0002' And F=-1")));
+    CCwPzList source(&other, 1);
+    source.month = QStringLiteral("202303");
+    source.SetupColumns();
+    source.FillItems();
+    ASSERT_EQ(source.topLevelItemCount(), 2);
+    selectAll(source);
+    QStringList copied;
+    ASSERT_EQ(source.GetCopyTexts(copied), 3);
+
+    auto march = list();
+    march->month = QStringLiteral("202303");
+    march->letters = QStringLiteral("J");
+    const QString before = numbers();
+    const QStringList balancesBefore = balances();
+    march->PasteRows(copied, false, &other);
+    EXPECT_EQ(numbers(), before);
+    EXPECT_EQ(balances(), balancesBefore);
+    ASSERT_EQ(told.size(), 1) << told.join(u'|').toStdString();
+    EXPECT_TRUE(told.first().contains(QStringLiteral("5999不存在"))) << told.first().toStdString();
+
+    // With the account added here the same copy is pasted whole.
+    told.clear();
+    account(QStringLiteral("5999"), QString(), -1, 0);
+    march->PasteRows(copied, false, &other);
+    EXPECT_TRUE(told.isEmpty()) << told.join(u'|').toStdString();
+    EXPECT_EQ(column("Select Count(*) From CWDIR1 Where TT='202303'"), QStringList{"2"});
 }
 
 QOLT_ENGINE_SUITE(VoucherListIntegrityTest);

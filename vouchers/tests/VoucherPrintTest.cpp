@@ -141,7 +141,10 @@ TEST_P(VoucherPrintTest, CellTipsOfAnEditableVoucher)
         {"debit of 0.000001", 1, debit, QStringLiteral("0.000001"), text, balance, true},
         {"debit of 0.5", 1, debit, QStringLiteral("0.5"), text, calculators, false},
         {"credit of 100", 1, credit, {}, text, calculators, false},
-        {"summary", 0, summary, {}, text, QStringLiteral("若摘要为空，按F2键或双击鼠标，可就近拷贝其它行的摘要。"), false},
+        {"summary", 0, summary, {}, text,
+         QStringLiteral("若摘要为空，按F2键或双击鼠标，可就近拷贝其它行的摘要。")
+             + QStringLiteral("\n摘要不为空（或没有可拷贝的摘要）时，按F2键或双击鼠标，可调出摘要库选择摘要。"),
+         false},
         {"empty account", blank, account, {}, text,
          QStringLiteral("请在此处录入科目代码\n按F2、Enter键或双击鼠标，可调出科目目录框选择科目。")
              + QStringLiteral("\n若要新增和修改科目，调出科目目录框后即可操作。"), false},

@@ -1,5 +1,6 @@
 #include "ledger/tests/VoucherFixture.h"
 
+#include "controls/app/CommandIds.h"
 #include "controls/app/CtrlIds.h"
 #include "documents/DocTemplate.h"
 #include "documents/FormDataType.h"
@@ -23,6 +24,7 @@
 #include <QMdiSubWindow>
 #include <QToolBar>
 #include <QScrollBar>
+#include <QStatusBar>
 #include <QTest>
 
 #include <functional>
@@ -117,6 +119,16 @@ protected:
         view->LoadLayout();
         type(view, 1, doc->ColumnOf(CCwDoc::KindAccount, 0), QStringLiteral("2001"));
         type(view, 1, doc->ColumnOf(CCwDoc::KindCredit, 0), QStringLiteral("100"));
+    }
+    // An account code typed into the account cell and Enter: the first Enter takes the code
+    // from the completion list when one is open, the next goes on to the debit.
+    void typeAccount(CCwpzView* view, const QString& code)
+    {
+        const int column = view->CursorColumn();
+        QTest::keyClicks(view, code);
+        for (int i = 0; i < 2 && view->CursorColumn() == column; ++i)
+            QTest::keyClick(view, Qt::Key_Return);
+        EXPECT_EQ(view->VoucherDoc()->KindOf(view->CursorColumn()), CCwDoc::KindDebit) << code.toStdString();
     }
     void type(CCwpzView* view, int row, int column, const QString& text)
     {
@@ -457,6 +469,97 @@ TEST_P(VoucherRoadTest, AChangedDateGivesTheVoucherANumberItsSaveAccepts)
     ASSERT_TRUE(db.Execute(QStringLiteral("Insert Into CWDIR1 (HDO,T,TT,CER,OPR0) Values ('','20230601','202306','J0001','001')")));
     ASSERT_NO_FATAL_FAILURE(TypeVoucherHeader(view, QStringLiteral("制证月"), QStringLiteral("06")));
     EXPECT_EQ(numbered(), QStringLiteral("20230620 J0002"));
+}
+
+// Typing into a reviewed voucher changes nothing and the status bar says why, naming the
+// reviewer; 新增 is still there to start the next voucher.
+TEST_P(VoucherRoadTest, TypingIntoAReviewedVoucherSaysWhyNothingChanges)
+{
+    parameter(QoParamMakerMayReview, 1);
+    CCwpzChild* child = openNewVoucher();
+    ASSERT_NE(child, nullptr) << told.join(u'|').toStdString();
+    CCwpzView* view = child->VoucherView();
+    auto* doc = view->VoucherDoc();
+    typeCashWithdrawal(view);
+    ASSERT_TRUE(child->RouteCommand(CCwpzView::CmdReview));
+    ASSERT_FALSE(view->IsEditMode()) << told.join(u'|').toStdString();
+    const int summary = doc->ColumnOf(CCwDoc::KindSummary, 0);
+    const QString before = doc->Cell(0, CCwDoc::KindSummary, 0);
+    view->SetCurrentCell(0, summary, 0, QStringLiteral("TEXT"));
+    QTest::keyClicks(view, QStringLiteral("x"));
+    EXPECT_EQ(doc->Cell(0, CCwDoc::KindSummary, 0), before);
+    EXPECT_EQ(frame->statusBar()->currentMessage(),
+              QStringLiteral("此凭证已由操作员001(001)审核，不能修改；要修改，须先由审核人取消审核。"));
+    EXPECT_TRUE(child->IsCommandAvailable(QoCmd::FileNew));
+}
+
+// The accountant's day: ten vouchers typed one after another in the one window, each through the
+// window's own keys as a person types: the lines, Ctrl+S to save, Ctrl+N for the next voucher,
+// which comes numbered after the last one saved. The window stays the same all along.
+TEST_P(VoucherRoadTest, TenVouchersAreTypedOneAfterAnotherInOneWindow)
+{
+    CCwpzChild* child = openNewVoucher();
+    ASSERT_NE(child, nullptr) << told.join(u'|').toStdString();
+    CCwpzView* view = child->VoucherView();
+    auto* doc = view->VoucherDoc();
+    QApplication::setActiveWindow(frame.get());
+    QCoreApplication::processEvents();
+    const int summary = doc->ColumnOf(CCwDoc::KindSummary, 0);
+    const int account = doc->ColumnOf(CCwDoc::KindAccount, 0);
+    QStringList proposed;
+    for (int n = 1; n <= 10; ++n) {
+        SCOPED_TRACE(n);
+        ASSERT_EQ(frame->MdiArea()->subWindowList(), QList<QMdiSubWindow*>{child});
+        ASSERT_TRUE(view->IsEditMode());
+        proposed << doc->Header().GetStr(CCwBill::ColNumber).trimmed();
+        // The busy window of a load takes the activation in a test: no window manager gives it
+        // back, so the test does, as the operator's click would.
+        QApplication::setActiveWindow(frame.get());
+        // Keys from the summary of the first line: 1001 debit, Enter on to the next line, 2001
+        // credit.
+        const QString amount = QString::number(100 * n);
+        view->SetCurrentCell(0, summary, 0, QStringLiteral("TEXT"));
+        view->setFocus();
+        QTest::keyClicks(view, QStringLiteral("day%1").arg(n));
+        QTest::keyClick(view, Qt::Key_Return);
+        ASSERT_EQ(view->CursorColumn(), account);
+        typeAccount(view, QStringLiteral("1001"));
+        QTest::keyClicks(view, amount);
+        QTest::keyClick(view, Qt::Key_Return);
+        QTest::keyClick(view, Qt::Key_Return);
+        ASSERT_EQ(view->CursorRow(), 1);
+        QTest::keyClick(view, Qt::Key_Return);
+        ASSERT_EQ(view->CursorColumn(), account);
+        typeAccount(view, QStringLiteral("2001"));
+        QTest::keyClick(view, Qt::Key_Return);
+        QTest::keyClicks(view, amount);
+        QTest::keyClick(view, Qt::Key_S, Qt::ControlModifier);
+        ASSERT_TRUE(told.isEmpty()) << told.join(u'|').toStdString();
+        ASSERT_EQ(count("CWDIR1"), n) << asked.join(u'|').toStdString();
+        EXPECT_EQ(column(QStringLiteral("Select rtrim(KNO)||' '||F||' '||Cast(MY As Integer)||' '||rtrim(MRY) "
+                                        "From CWBOOK1 Where CER='%1' Order By RN")
+                             .arg(proposed.last())),
+                  (QStringList{QStringLiteral("1001 1 %1 day%2").arg(amount).arg(n),
+                               QStringLiteral("2001 -1 %1 day%2").arg(amount).arg(n)}));
+        // Saved, nothing is pending: the next voucher starts without a question.
+        asked.clear();
+        QTest::keyClick(view, Qt::Key_N, Qt::ControlModifier);
+        EXPECT_TRUE(asked.isEmpty()) << asked.join(u'|').toStdString();
+        ASSERT_EQ(doc->OpenMode(), 0);
+        ASSERT_TRUE(doc->AllRowsBlank());
+    }
+    EXPECT_EQ(column("Select rtrim(CER) From CWDIR1 Order By CER"), proposed);
+    for (int n = 1; n < proposed.size(); ++n)
+        EXPECT_EQ(CCwBill().GetVoucherSequence(proposed.at(n)).toInt(),
+                  CCwBill().GetVoucherSequence(proposed.at(n - 1)).toInt() + 1);
+    // The eleventh is proposed after the tenth; a blank voucher left alone closes quietly.
+    EXPECT_EQ(CCwBill().GetVoucherSequence(doc->Header().GetStr(CCwBill::ColNumber)).toInt(),
+              CCwBill().GetVoucherSequence(proposed.last()).toInt() + 1);
+    asked.clear();
+    child->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(asked.isEmpty()) << asked.join(u'|').toStdString();
+    EXPECT_EQ(column("Select Count(*) From QoLog Where sNote Like '新增凭证%'"), QStringList{"10"});
 }
 
 QOLT_ENGINE_SUITE(VoucherRoadTest);

@@ -4,13 +4,12 @@
 #include "accounts/CwDataType.h"
 #include "controls/app/CommandIds.h"
 #include "controls/app/CtrlIds.h"
-#include "controls/dialogs/CheckListDlg.h"
 #include "documents/DocTemplate.h"
 #include "ledger/tests/VoucherFixture.h"
+#include "tests/support/CheckListAnswer.h"
 #include "tests/support/FunctionTree.h"
 #include "tests/support/MessageRecorder.h"
 
-#include <QLabel>
 #include <QMenu>
 #include <QTreeWidget>
 
@@ -30,25 +29,12 @@ protected:
         parameter(24, 1);
         external(QStringLiteral("01"), QStringLiteral("甲公司"));
         external(QStringLiteral("02"), QStringLiteral("乙公司"));
-        previousChoice = SetQoCheckListRunner([this](CVrlCheckDlg& dlg) {
-            offered = dlg.m_entries;
-            if (auto* label = dlg.findChild<QLabel*>())
-                prompt = label->text();
-            if (pick < 0) {
-                dlg.reject();
-                return;
-            }
-            dlg.m_selection = pick;
-            dlg.Combo()->setCurrentIndex(pick);
-            dlg.OnOK();
-        });
         filter.year = QStringLiteral("2023");
         filter.month = QStringLiteral("03");
         list.SetDb(&db);
     }
     void TearDown() override
     {
-        SetQoCheckListRunner(previousChoice);
         VoucherTest::TearDown();
     }
     void external(const QString& code, const QString& name)
@@ -99,10 +85,8 @@ protected:
     }
 
     ConsolidationServices* rights = nullptr;
-    QoCheckListRunner previousChoice;
-    QStringList offered;
-    QString prompt;
-    int pick = -1;
+    // The operator's choice of counterpart.
+    CheckListAnswer choice;
     CPzHbFilter filter;
     CPzHbList list{&filter};
 };
@@ -165,7 +149,7 @@ TEST_P(ConfirmationWindowTest, ConfirmMarksChangesAndCancelsTheSelectedVouchers)
         SCOPED_TRACE(std::string("step ") + s.marks5 + "/" + s.marks6);
         MessageRecorder rec;
         rec.answers.push_back(s.answer);
-        pick = s.choice;
+        choice.pick = s.choice;
         list.FillItems();
         select(s.rows);
         ASSERT_TRUE(list.IsCmdEnabled(CPzHbList::CmdConfirm));
@@ -180,8 +164,8 @@ TEST_P(ConfirmationWindowTest, ConfirmMarksChangesAndCancelsTheSelectedVouchers)
         // The list is refilled with the same rows selected.
         EXPECT_EQ(list.SelectedRows(), s.rows);
     }
-    EXPECT_EQ(offered, QStringList({"01 甲公司", "02 乙公司"}));
-    EXPECT_EQ(prompt, QStringLiteral("&C.请选择："));
+    EXPECT_EQ(choice.offered, QStringList({"01 甲公司", "02 乙公司"}));
+    EXPECT_EQ(choice.prompt, QStringLiteral("&C.请选择："));
 }
 
 // A refusal leaves every voucher and the log as they were: no selection, no right 50, one
@@ -193,7 +177,7 @@ TEST_P(ConfirmationWindowTest, RefusedConfirmationChangesNothing)
     voucher(QStringLiteral("0003"), QString(), QStringLiteral("202302"));
     services->closed = QStringLiteral("202302");
     filter.month.clear();
-    pick = 0;
+    choice.pick = 0;
     const struct {
         QList<int> rows;
         bool rightRefused;

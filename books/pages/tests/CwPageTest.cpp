@@ -134,34 +134,37 @@ TEST(CwPageTest, ActiveFilterBoundsAndText)
     EXPECT_TRUE(PassesActiveFilter(r, voucherLine(QStringLiteral("1001"), 1, 1, QStringLiteral("报销"))));
 }
 
+// The books fold a voucher line's attached rows of one subject; rows of two subjects (two
+// departments of one voucher) stay apart, each with its own code and amount.
 TEST(CwPageTest, CollapseAuxiliaryLinesInBothModes)
 {
     auto rows = [] {
         QList<CQords> r;
-        CCwBill a = voucherLine(QStringLiteral("1122\\B001"), 1, 10, QString());
-        CCwBill b = voucherLine(QStringLiteral("1122\\B002"), 1, 20, QStringLiteral("差旅"));
-        b.GetStr(CCwBill::ColMainSummary) = QStringLiteral("借款");
-        CCwBill c = voucherLine(QStringLiteral("1122\\B003"), -1, 5, QStringLiteral("还款"));
-        CCwBill zero = voucherLine(QStringLiteral("1122\\B004"), 1, 0, QStringLiteral("空"));
-        CCwBill other = voucherLine(QStringLiteral("1122\\B005"), 1, 7, QStringLiteral("另一张"));
+        CCwBill a = voucherLine(QStringLiteral("5001\\A001"), 1, 1200, QStringLiteral("会议"));
+        CCwBill b = voucherLine(QStringLiteral("5001\\A002"), 1, 800, QStringLiteral("差旅"));
+        CCwBill c = voucherLine(QStringLiteral("5001\\A002"), 1, 300, QStringLiteral("培训"));
+        c.GetStr(CCwBill::ColMainSummary) = QStringLiteral("业务费");
+        CCwBill credit = voucherLine(QStringLiteral("5001\\A002"), -1, 5, QStringLiteral("冲回"));
+        CCwBill zero = voucherLine(QStringLiteral("5001\\A004"), 1, 0, QStringLiteral("空"));
+        CCwBill other = voucherLine(QStringLiteral("5001\\A001"), 1, 7, QStringLiteral("另一张"));
         other.GetStr(CCwBill::ColNumber) = QStringLiteral("J0002");
-        for (CCwBill* x : {&a, &b, &c, &zero, &other}) {
+        for (CCwBill* x : {&a, &b, &c, &credit, &zero, &other}) {
             x->GetStr(CCwBill::ColMonth) = QStringLiteral("202303");
             if (x->GetStr(CCwBill::ColNumber).isEmpty())
-                x->GetStr(CCwBill::ColNumber) = QStringLiteral("J0001");
+                x->GetStr(CCwBill::ColNumber) = QStringLiteral("J0003");
             r << *x;
         }
         return r;
     };
     QList<CQords> folded = rows();
-    EXPECT_EQ(CollapseAuxiliaryLines(false, folded), 3);
+    EXPECT_EQ(CollapseAuxiliaryLines(false, folded), 5);
     EXPECT_EQ(describeLines(folded),
-              (QStringList{QStringLiteral(":1122\\B001 1 30 借款|"), QStringLiteral(":1122\\B003 -1 5 还款|"),
-                           QStringLiteral(":1122\\B005 1 7 另一张|")}));
+              (QStringList{QStringLiteral(":5001\\A001 1 1200 会议|"), QStringLiteral(":5001\\A002 1 1100 业务费|业务费"),
+                           QStringLiteral(":5001\\A002 -1 5 冲回|"), QStringLiteral(":5001\\A004 1 0 空|"),
+                           QStringLiteral(":5001\\A001 1 7 另一张|")}));
     QList<CQords> kept = rows();
-    EXPECT_EQ(CollapseAuxiliaryLines(true, kept), 4);
-    EXPECT_EQ(describeLines(kept).size(), 4);
-    EXPECT_FALSE(describeLines(kept).join(u',').contains(QStringLiteral("B004")));
+    EXPECT_EQ(CollapseAuxiliaryLines(true, kept), 5);
+    EXPECT_FALSE(describeLines(kept).join(u',').contains(QStringLiteral("A004")));
 }
 
 // The counter-account rows of cash vouchers, cash matched by the pattern.

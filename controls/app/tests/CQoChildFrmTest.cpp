@@ -176,6 +176,56 @@ TEST(QoChildFrm, AcceleratorsOfTheFrameTableRunCommands)
     EXPECT_EQ(view->ran, QList<int>{QoCmd::Refresh}); // the view takes its own command first
 }
 
+// Ctrl+S saves in every frame, through the frame's command routing, and is bound only while
+// the frame can save: otherwise the key reaches the focused control. A table of the frame's own
+// that binds Ctrl+S keeps it.
+TEST(QoChildFrm, CtrlSSavesInEveryFrameThatCanSave)
+{
+    class SavingView : public QWidget, public CQoCmdTarget {
+    public:
+        bool IsCmdAvailable(int commandId) override { return commandId == QoCmd::FileSave && saves; }
+        bool RunCommand(int commandId) override
+        {
+            ran << commandId;
+            return true;
+        }
+        bool saves = true;
+        QList<int> ran;
+    };
+    const auto saveKeys = [](CQoChildFrm& frame) {
+        QList<QAction*> keys;
+        for (QAction* a : frame.actions())
+            if (a->shortcut() == QKeySequence(Qt::CTRL | Qt::Key_S))
+                keys << a;
+        return keys;
+    };
+    QMdiArea area;
+    auto* frame = new CQoChildFrm;
+    auto* view = new SavingView;
+    frame->SetView(view);
+    area.addSubWindow(frame);
+    area.show();
+    frame->show();
+    ASSERT_EQ(saveKeys(*frame).size(), 1);
+    QAction* save = saveKeys(*frame).first();
+    EXPECT_EQ(CommandIdOf(save), QoCmd::FileSave);
+    EXPECT_TRUE(save->isEnabled());
+    save->trigger();
+    EXPECT_EQ(view->ran, QList<int>{QoCmd::FileSave});
+    view->saves = false;
+    frame->UpdateToolBarStates();
+    EXPECT_FALSE(save->isEnabled());
+
+    RegisterAcceleratorTable(911, {{QKeySequence(Qt::CTRL | Qt::Key_S), QoCmd::Refresh}});
+    auto* own = new CQoChildFrm;
+    own->SetAcceleratorId(911);
+    own->SetView(new RefreshingView);
+    area.addSubWindow(own);
+    own->show();
+    ASSERT_EQ(saveKeys(*own).size(), 1);
+    EXPECT_EQ(CommandIdOf(saveKeys(*own).first()), QoCmd::Refresh);
+}
+
 // A button is enabled exactly while its command can run: when the frame shows, when the pointer
 // comes to the toolbar and after each command; the views's own commands and a split frame's
 // pane are asked through the frame's command target.

@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -148,6 +149,43 @@ TEST(QoImageShow, ZoomWindowStopsAtTheFirstPicture)
     EXPECT_EQ(script.shown, QStringList{QStringLiteral("图片显示|CQoImageShowDlg")});
     EXPECT_EQ(viewer.CurrentIndex(), 1);
     EXPECT_EQ(viewer.DisplayMode(), 4);
+}
+
+// A host without a display mode of its own (a reviewed voucher's pictures) opens the viewer
+// with the one the operator chose last, and closing it keeps that choice for the next viewer.
+// A double click on a viewer opens the larger copy; inside the copy it does nothing more.
+TEST(QoImageShow, TheChosenDisplayModeStaysAndADoubleClickZooms)
+{
+    QList<CQoBlobItem> pictures{item("a", "BMP"), item("b", "JPG")};
+    {
+        CQoImageShow chooser;
+        chooser.SetPictures(&pictures);
+        chooser.show();
+        chooser.RunCommand(43049);
+        ASSERT_EQ(chooser.DisplayMode(), 4);
+    }
+    {
+        CQoImageShowDlg shown(&pictures, 0, 0, false);
+        EXPECT_EQ(shown.Viewer()->DisplayMode(), 4);
+        // Inside the larger copy a double click opens nothing.
+        ScriptedModals none;
+        shown.show();
+        QTest::mouseDClick(shown.Viewer(), Qt::LeftButton);
+        EXPECT_TRUE(none.shown.isEmpty());
+    }
+    CQoImageShow viewer;
+    EXPECT_EQ(viewer.DisplayMode(), 4);
+    viewer.SetPictures(&pictures);
+    viewer.SetCurrentIndex(1);
+    viewer.show();
+    ScriptedModals script;
+    script.steps.push_back([](QDialog& d) {
+        EXPECT_EQ(static_cast<CQoImageShowDlg&>(d).Viewer()->CurrentIndex(), 1);
+        static_cast<CQoImageShowDlg&>(d).Viewer()->RunCommand(43048);
+    });
+    QTest::mouseDClick(&viewer, Qt::LeftButton);
+    EXPECT_EQ(script.shown, QStringList{QStringLiteral("图片显示|CQoImageShowDlg")});
+    EXPECT_EQ(viewer.DisplayMode(), 1);
 }
 
 // The menu offers what applies now, with the current choices checked; the source and PDF
