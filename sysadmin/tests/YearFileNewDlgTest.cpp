@@ -332,8 +332,12 @@ TEST_F(YearFileNewDlgTest, OnlyADataFileMadeHereAsksForAnAdministratorsPassword)
         SCOPED_TRACE(c.mode);
         CYearFileNewDlg dlg(QoDbLocal, dir.path(), CQoConnInfo(QoDbLocal), 0);
         dlg.SetMode(c.mode);
+        // A conversion or a merge starts from the year file the login list chose.
+        if (c.mode == 1 || c.mode == 3)
+            dlg.SetSource(QoDbLocal, dir.filePath(QStringLiteral("2024.vqd")), CQoConnInfo(QoDbLocal), true);
         dlg.show();
         QCoreApplication::processEvents();
+        ASSERT_TRUE(dlg.isVisible());
         EXPECT_EQ(edit(dlg, 1301)->isVisible(), c.password);
         bool noted = false;
         for (const QLabel* label : dlg.findChildren<QLabel*>())

@@ -410,8 +410,9 @@ TEST_P(VoucherRoadTest, AnAccountWithStaffTakesItsStaffCodeInTheAccountCell)
 }
 
 // Enter goes right and, from the last column (credit), to the first column of the next row;
-// Tab goes right only and stays on the last column.
-TEST_P(VoucherRoadTest, EnterWrapsAfterTheCreditColumnTabDoesNot)
+// Tab from the last column moves on to the next row too, so what is typed next never lands
+// behind the amount just entered.
+TEST_P(VoucherRoadTest, EnterAndTabWrapAfterTheCreditColumn)
 {
     CCwpzChild* child = openNewVoucher();
     ASSERT_NE(child, nullptr) << told.join(u'|').toStdString();
@@ -426,10 +427,11 @@ TEST_P(VoucherRoadTest, EnterWrapsAfterTheCreditColumnTabDoesNot)
     QTest::keyClicks(view, QStringLiteral("100"));
     QTest::keyClick(view, Qt::Key_Return);
     EXPECT_EQ(view->CursorColumn(), credit);
-    QTest::keyClick(view, Qt::Key_Tab);
-    EXPECT_EQ(view->CursorRow(), 0);
-    EXPECT_EQ(view->CursorColumn(), credit);
     QTest::keyClick(view, Qt::Key_Return);
+    EXPECT_EQ(view->CursorRow(), 1);
+    EXPECT_EQ(view->CursorColumn(), 0);
+    view->SetCurrentCell(0, credit, 0, QStringLiteral("TEXT"));
+    QTest::keyClick(view, Qt::Key_Tab);
     EXPECT_EQ(view->CursorRow(), 1);
     EXPECT_EQ(view->CursorColumn(), 0);
 }
