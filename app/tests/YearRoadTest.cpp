@@ -5,6 +5,7 @@
 // voucher typed there.
 
 #include "accounts/CQoPrj.h"
+#include "app/InstallProgram.h"
 #include "accounts/CwDataType.h"
 #include "books/accountbook/BookTemplates.h"
 #include "books/accountchecks/AccountTables.h"
@@ -76,33 +77,6 @@ namespace {
 const QString kAdminPassword = QStringLiteral("abc123");
 const QString kClerkPassword = QStringLiteral("pw102");
 
-// The program as main() puts it together.
-void installProgram()
-{
-    InstallManagementModule();
-    InstallCalculators();
-    InstallBackupServices();
-    InstallLedger();
-    InstallAccountingModules();
-    InstallVouchers();
-    InstallCashFlow();
-    InstallBudget();
-    InstallBudgetModule();
-    InstallCashier();
-    InstallDataExchange();
-    InstallConversion();
-    InstallReportModule();
-    InstallVoucherSummary();
-    InstallTransferTemplates();
-    InstallLinkTableWindow();
-    InstallExternalVouchers();
-    InstallAccountBooks();
-    InstallBookArchive();
-    InstallAnalysisTables();
-    InstallAccountTables();
-    InstallConsolidation();
-    InstallTableViews();
-}
 
 // "KNO K0 balance" of every account and department with a balance, from the rows before the
 // year (the balances a year opens with) or of the year and before (its closing ones), joined
@@ -126,7 +100,7 @@ std::string balancesOf(CQodbs& db, const QString& condition)
 
 class YearRoadTest : public ::testing::TestWithParam<int> {
 protected:
-    static void SetUpTestSuite() { installProgram(); }
+    static void SetUpTestSuite() { InstallProgram(); }
 
     void SetUp() override
     {
