@@ -758,6 +758,12 @@ TEST_P(BookDirDlgTest, DeletingADataFileNeedsItsAdministratorAndNobodyInside)
         EXPECT_TRUE(exists());
         holder.kill();
         holder.waitForFinished();
+    } else {
+        // The server lists a closed session until its process has gone, which a busy machine
+        // may take a while to do: the delete below is tried once nobody else is listed.
+        CQodbs master(QoDbServer);
+        ASSERT_TRUE(master.Open(QString::fromLatin1(kQoMaintenanceDb), info));
+        QTRY_VERIFY_WITH_TIMEOUT(master.CountOtherSessions({fileName}) <= 0, 60000);
     }
 
     rec.messages.clear();
