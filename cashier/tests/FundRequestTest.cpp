@@ -1,5 +1,7 @@
 #include "accounts/CwDataType.h"
 #include "cashier/BillPrint.h"
+#include "cashier/BkDoc.h"
+#include "cashier/BkFrmView.h"
 #include "cashier/QBkBill.h"
 #include "cashier/QBkBillCard.h"
 #include "cashier/QBkBillDoc.h"
@@ -887,6 +889,14 @@ protected:
         form.reset();
         list.reset();
         doc.reset();
+        // The windows the commands opened (the allocation bill) close with the test, before its
+        // data file goes: a relayout still queued for one must not reach a later test.
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (window->findChild<CBkFrmView*>())
+                window->close();
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
         FundRequestFormTest::TearDown();
     }
     void open(int role, const QString& date = QStringLiteral("202304"), const QString& applicant = QString())
