@@ -297,7 +297,7 @@ void CQoMainFrm::AddDocumentMenu(QMenu* file, QMenu* edit)
 
 void CQoMainFrm::UpdateDocumentMenu()
 {
-    const bool document = qobject_cast<CQoChildFrm*>(m_mdiArea->activeSubWindow()) != nullptr;
+    const bool document = ActiveDocumentFrame() != nullptr;
     for (QAction* action : std::as_const(m_documentActions))
         action->setVisible(document && !IsOptionalDocumentCommand(CommandIdOf(action)));
     m_editMenu->menuAction()->setVisible(document);
@@ -305,7 +305,7 @@ void CQoMainFrm::UpdateDocumentMenu()
 
 void CQoMainFrm::EnableDocumentCommands()
 {
-    auto* child = qobject_cast<CQoChildFrm*>(m_mdiArea->activeSubWindow());
+    auto* child = ActiveDocumentFrame();
     QList<QAction*> actions = m_documentActions;
     actions << m_editMenu->actions();
     for (QAction* action : std::as_const(actions)) {
@@ -319,7 +319,7 @@ void CQoMainFrm::EnableDocumentCommands()
 
 bool CQoMainFrm::routeToActiveDocument(int commandId)
 {
-    auto* child = qobject_cast<CQoChildFrm*>(m_mdiArea->activeSubWindow());
+    auto* child = ActiveDocumentFrame();
     return child && child->IsCommandAvailable(commandId) && child->RouteCommand(commandId);
 }
 
@@ -329,7 +329,7 @@ bool CQoMainFrm::RouteDocumentCommand(int commandId)
     actions << m_editMenu->actions();
     const bool ours = std::any_of(actions.cbegin(), actions.cend(),
                                   [commandId](const QAction* a) { return CommandIdOf(a) == commandId; });
-    auto* child = qobject_cast<CQoChildFrm*>(m_mdiArea->activeSubWindow());
+    auto* child = ActiveDocumentFrame();
     return ours && child && child->IsCommandAvailable(commandId) && child->RouteCommand(commandId);
 }
 
