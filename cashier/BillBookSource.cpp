@@ -1,8 +1,11 @@
 #include "cashier/BillBookSource.h"
 
+#include "cashier/BillKinds.h"
 #include "cashier/YsBank.h"
+#include "cashier/YsMoney.h"
 #include "documents/DocTemplate.h"
 #include "foundation/database/Qodbs.h"
+#include "foundation/database/RecordSql.h"
 #include "vouchers/YsBkCerDlg.h"
 
 #include <QSqlQuery>
@@ -111,6 +114,38 @@ int CQoBillBookSource::LinkBillToVoucher(CQodbs* db, const QString& unit, const 
                   values))
         return -1;
     return db->GetRowsAffected();
+}
+
+bool CQoBillBookSource::FindBookedTwin(CQodbs* db, const QString& unit, const QoBillKey& bill, QString& twin)
+{
+    twin.clear();
+    const bool cheque = bill.kind == 1 && bill.subKind == 1;
+    if (!cheque && bill.kind != 4)
+        return true;
+    QoBillFilter f;
+    f.unit = unit;
+    f.exactUnit = true;
+    f.kind = bill.kind;
+    f.subKind = bill.subKind;
+    f.number = bill.number;
+    QList<CQords> rows;
+    CYsMoney other;
+    if (CQordsSql::Select(other, db, 0, BuildBillFilter(f, 1) + QStringLiteral(" Order By RN"), &rows) < 0)
+        return false;
+    if (rows.isEmpty())
+        return true;
+    other = CYsMoney(rows.first());
+    int found = 0;
+    if (cheque)
+        found = other.GetStr(CYsMoney::ColPartyAccount).trimmed().isEmpty() ? 0 : other.FindDepositSlipOfCheque(db, unit);
+    else
+        found = other.FindChequeOfDepositSlip(db, unit);
+    if (found < 0)
+        return false;
+    if (found > 0 && !other.GetStr(CYsMoney::ColVoucher).trimmed().isEmpty())
+        twin = GetBillKindCaption(other.Kind(), other.SubKind()) + QStringLiteral("№")
+            + other.GetStr(CYsMoney::ColNumber).trimmed();
+    return true;
 }
 
 QoBillMakerRunner SetBillMakerRunner(QoBillMakerRunner runner)

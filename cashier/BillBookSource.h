@@ -16,6 +16,7 @@ public:
     bool FundAccountOf(CQodbs* db, const QString& unit, const QString& fundAccount, QString& account) override;
     int LinkBillToVoucher(CQodbs* db, const QString& unit, const QoBillKey& bill, const QString& month,
                           const QString& voucher) override;
+    bool FindBookedTwin(CQodbs* db, const QString& unit, const QoBillKey& bill, QString& twin) override;
 };
 
 // 43047 on a bill list: the voucher maker over the selected bills of the kind. Returns the

@@ -23,6 +23,7 @@
 #include "shell/ModuleIds.h"
 #include "views/FormAreas.h"
 #include "views/FormView.h"
+#include "views/ViewDialogs.h"
 #include "views/ViewListBox.h"
 
 #include <QApplication>
@@ -153,7 +154,7 @@ int CCwJzDoc::AskConditions(int openMode)
     if (!OfferCashierChart(m_db))
         return 0;
     CCwJzDlg dlg(m_db, m_unitCode, m_from, m_to, m_accountCode, m_external, QApplication::activeWindow());
-    if (dlg.exec() != QDialog::Accepted)
+    if (QoRunDialog(&dlg) != QDialog::Accepted)
         return 0;
     SetUnit(dlg.UnitCode());
     SetConditions(dlg.FromDate(), dlg.ToDate(), dlg.AccountCode(), dlg.AccountFound(), dlg.IsExternalMode(),

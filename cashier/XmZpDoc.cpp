@@ -497,6 +497,10 @@ void CXmZpList::OnMakeVoucher()
     QStringList texts = selectedTexts(this);
     QList<QoBillKey> keys;
     QStringList kept;
+    // A transfer cheque and its deposit slip book one movement: once one of them carries the
+    // voucher, the other is left out, and the cashier is told why.
+    QStringList skipped;
+    CQoBillSource* source = GetBillSource();
     for (const QString& text : std::as_const(texts)) {
         QoBillKey key;
         key.kind = m_filters->kind;
@@ -505,9 +509,22 @@ void CXmZpList::OnMakeVoucher()
         key.subKind = parser.ParseBillNumberText(m_filters->kind, key.number);
         if (key.number.isEmpty())
             continue;
+        if (voucher.isEmpty() && source) {
+            QString twin;
+            if (!source->FindBookedTwin(Db(), m_filters->unit, key, twin)) {
+                showError(Db()->GetLastError());
+                return;
+            }
+            if (!twin.isEmpty()) {
+                skipped << BookedTwinMessage(text, twin);
+                continue;
+            }
+        }
         keys << key;
         kept << text;
     }
+    if (!skipped.isEmpty())
+        showError(skipped.join(u'\n'));
     if (keys.isEmpty())
         return;
     if (!voucher.isEmpty()) {

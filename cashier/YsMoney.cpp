@@ -34,6 +34,16 @@ const QString& unreviewedCondition()
     return text;
 }
 
+// Whether the slip was made from the cheque of the number: its deposited-bill lines name the
+// cheque and mark the slip as made with it (numbers typed by hand may lose leading zeros).
+bool depositsCheque(const CQords& slip, const QString& cheque)
+{
+    const QStringList lines = slip.GetStr(CYsMoney::ColPassword).split(u'\n');
+    const QString deposited = lines.value(3);
+    return lines.value(4) == QLatin1String("1")
+        && (deposited == cheque || (!deposited.isEmpty() && StrToInt(deposited) == StrToInt(cheque)));
+}
+
 } // namespace
 
 int CYsMoneyTable::GetColumns(CQoDbColArray& columns) const
@@ -618,11 +628,34 @@ int CYsMoney::FindDepositSlipOfCheque(CQodbs* db, const QString& unit)
         return -1;
     const QString cheque = GetStr(ColNumber);
     for (const CQords& slip : std::as_const(slips)) {
-        const QStringList lines = slip.GetStr(ColPassword).split(u'\n');
-        const QString deposited = lines.value(3);
-        if (lines.value(4) == QLatin1String("1")
-            && (deposited == cheque || (!deposited.isEmpty() && StrToInt(deposited) == StrToInt(cheque)))) {
+        if (depositsCheque(slip, cheque)) {
             Copy(slip);
+            return 1;
+        }
+    }
+    return 0;
+}
+
+int CYsMoney::FindChequeOfDepositSlip(CQodbs* db, const QString& unit)
+{
+    const QString deposited = GetStr(ColPassword).split(u'\n').value(3);
+    if (Kind() != 4 || deposited.isEmpty())
+        return 0;
+    QoBillFilter f;
+    f.unit = unit;
+    f.exactUnit = true;
+    f.kind = 1;
+    f.subKind = 1;
+    f.period = GetStr(ColDate);
+    f.ownAccount = GetStr(ColPartyAccount);
+    f.partyAccount = GetStr(ColOwnAccount);
+    QList<CQords> cheques;
+    CYsMoney scratch;
+    if (CQordsSql::Select(scratch, db, 0, BuildBillFilter(f, 1) + QStringLiteral(" Order By DH,RN"), &cheques) < 0)
+        return -1;
+    for (const CQords& cheque : std::as_const(cheques)) {
+        if (depositsCheque(*this, cheque.GetStr(ColNumber))) {
+            Copy(cheque);
             return 1;
         }
     }

@@ -152,6 +152,9 @@ public:
     // On a transfer cheque: its deposit slip (same date, accounts swapped, made from this
     // cheque) into the record; 1 found, 0 none, -1 on failure.
     int FindDepositSlipOfCheque(CQodbs* db, const QString& unit);
+    // On a deposit slip made from a transfer cheque: that cheque into the record; 1 found, 0
+    // none (the slip was typed by hand or the cheque is gone), -1 on failure.
+    int FindChequeOfDepositSlip(CQodbs* db, const QString& unit);
 
     // The numbers of the kind's bills, and of the cashier-book rows made from them, to the
     // length of the chosen index (3 + index digits). Inside the caller's transaction.

@@ -30,3 +30,8 @@ int FundAccountSide(int kind, int subKind)
     default: return -1;
     }
 }
+
+QString BookedTwinMessage(const QString& billNumber, const QString& twin)
+{
+    return QStringLiteral("%1已生成记账凭证，单据“%2”与它是同一笔款项，不能再生成凭证！").arg(twin, billNumber);
+}

@@ -44,11 +44,23 @@ public:
     // empty; the number of rows written, -1 on failure.
     virtual int LinkBillToVoucher(CQodbs* db, const QString& unit, const QoBillKey& bill, const QString& month,
                                   const QString& voucher) = 0;
+    // Two bills may book one movement (a transfer cheque and the deposit slip made with it):
+    // when the other bill of such a pair already went into a voucher, its caption for the
+    // operator ("进账单№00004") in `twin`, else empty. False when it cannot be read.
+    virtual bool FindBookedTwin(CQodbs* db, const QString& unit, const QoBillKey& bill, QString& twin)
+    {
+        twin.clear();
+        return true;
+    }
 };
 
 // The installed bill book, or null; installing returns the one it replaces.
 CQoBillSource* GetBillSource();
 CQoBillSource* SetBillSource(CQoBillSource* source);
+
+// Why the bill is not booked: the other bill of its pair (its caption) already carries the
+// voucher of the same movement.
+QString BookedTwinMessage(const QString& billNumber, const QString& twin);
 
 // The side of the unit's fund account in a bill of the kind and sub-kind: 1 debit (receipts,
 // deposit and pay-in forms), -1 credit (allocations, cheques, payments, remittances).

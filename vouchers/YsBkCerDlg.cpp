@@ -57,6 +57,15 @@ bool CYsBkCerDlg::CollectSourceLines()
             return false;
         if (found == 0 || !voucher.trimmed().isEmpty())
             continue;
+        // The other bill of a pair that books one movement already carries it: a second
+        // voucher would book the money twice.
+        QString twin;
+        if (!source->FindBookedTwin(m_db, unit, bill, twin))
+            return false;
+        if (!twin.isEmpty()) {
+            m_db->SetErrorText(BookedTwinMessage(bill.number, twin));
+            return false;
+        }
         QList<QoBillRow> rows;
         if (source->LoadBillRows(m_db, unit, bill, rows) < 0)
             return false;

@@ -1,7 +1,10 @@
 #include "CashierFixture.h"
 
 #include "cashier/BillBookSource.h"
+#include "cashier/BillSave.h"
+#include "cashier/XmZpDoc.h"
 #include "cashier/YsBank.h"
+#include "foundation/database/QoTransaction.h"
 #include "vouchers/YsBkCerDlg.h"
 
 #include <gtest/gtest.h>
@@ -116,6 +119,86 @@ TEST_P(BillVoucherLinkTest, AChequeWithoutACounterAccountSaysWhatIsMissing)
     EXPECT_TRUE(told.last().contains(QStringLiteral("收款账户"))) << told.last().toStdString();
     EXPECT_TRUE(storedLines().isEmpty());
     EXPECT_TRUE(GetBillVoucherKey(&db, QString(), bill).isEmpty());
+}
+
+// A transfer cheque to another bank account of the unit and the deposit slip made with it book
+// one movement: whichever is booked first carries the voucher, and the other is refused by the
+// voucher maker and left out by the bill list, each naming the bill that carries it.
+TEST_P(BillVoucherLinkTest, ATransferChequeAndItsDepositSlipBookOnce)
+{
+    ASSERT_EQ(CreateDefaultBanks(&db), 5) << error().toStdString();
+    account(QStringLiteral("100202"), QStringLiteral("1002"), 1, 0);
+    fundAccount(QStringLiteral("0002"), 2, QStringLiteral("100201"));
+    fundAccount(QStringLiteral("0003"), 2, QStringLiteral("100202"));
+    const struct {
+        const char* cheque;
+        bool chequeFirst;
+    } orders[] = {{"00001", true}, {"00002", false}};
+    for (const auto& order : orders) {
+        SCOPED_TRACE(order.cheque);
+        const QString number = QString::fromLatin1(order.cheque);
+        CYsMoney cheque = billRow(QString(), 1, 1, number, QStringLiteral("202304"), 300);
+        cheque.GetStr(CYsMoney::ColOwnAccount) = QStringLiteral("0002");
+        cheque.GetStr(CYsMoney::ColPartyAccount) = QStringLiteral("0003");
+        {
+            CQoShowErrors quiet(&db, false);
+            CQoTransaction trans(&db);
+            QList<CQords> items;
+            QoBillSaveResult result;
+            ASSERT_TRUE(trans && SaveChequeOrSlip(&db, QString(), cheque, nullptr, items, result) && trans.Commit())
+                << error().toStdString();
+            ASSERT_TRUE(result.depositSlip);
+        }
+        // The slip made with this cheque took the next slip number.
+        const QStringList slips = column(QStringLiteral("Select DH From YsMoney Where LB='4' Order By DH"));
+        ASSERT_EQ(slips.size(), order.chequeFirst ? 1 : 2);
+        const QString slipNumber = slips.last().trimmed();
+        ASSERT_TRUE(db.Execute(QStringLiteral("Update YsMoney Set OPNO1='001'")));
+        const QoBillKey chequeKey{1, 1, number};
+        const QoBillKey slipKey{4, 0, slipNumber};
+        const QoBillKey first = order.chequeFirst ? chequeKey : slipKey;
+        const QoBillKey second = order.chequeFirst ? slipKey : chequeKey;
+        const QString firstCaption =
+            (order.chequeFirst ? QStringLiteral("转账支票№") : QStringLiteral("转账进账单№")) + first.number;
+        const QString secondText = order.chequeFirst ? slipNumber : QStringLiteral("转账") + number;
+
+        const QStringList before = storedLines();
+        ASSERT_EQ(makeVoucher(first), int(QDialog::Accepted)) << told.join(u'|').toStdString();
+        const QStringList booked = storedLines();
+        ASSERT_EQ(booked.size(), before.size() + 2);
+        ASSERT_FALSE(GetBillVoucherKey(&db, QString(), first).isEmpty());
+
+        // The maker refuses the other bill, saving nothing.
+        told.clear();
+        EXPECT_NE(makeVoucher(second), int(QDialog::Accepted));
+        EXPECT_EQ(told.value(told.size() - 1),
+                  firstCaption + QStringLiteral("已生成记账凭证，单据“") + second.number
+                      + QStringLiteral("”与它是同一笔款项，不能再生成凭证！"));
+        EXPECT_EQ(storedLines(), booked);
+        EXPECT_TRUE(GetBillVoucherKey(&db, QString(), second).isEmpty());
+
+        // The list's command leaves it out and says why; no maker is opened for it.
+        QoBillListFilters filters;
+        filters.kind = second.kind;
+        filters.year = QStringLiteral("2023");
+        CXmZpList list(&filters);
+        list.SetDb(&db);
+        list.FillItems();
+        for (int i = 0; i < list.topLevelItemCount(); ++i)
+            list.topLevelItem(i)->setSelected(list.topLevelItem(i)->text(0) == secondText);
+        ASSERT_EQ(list.selectedItems().size(), 1);
+        told.clear();
+        bool makerRan = false;
+        SetBillMakerRunner([&](CYsBkCerDlg&) {
+            makerRan = true;
+            return int(QDialog::Rejected);
+        });
+        EXPECT_TRUE(list.RunCommand(CXmZpList::CmdVoucher));
+        EXPECT_FALSE(makerRan);
+        EXPECT_EQ(told, QStringList{firstCaption + QStringLiteral("已生成记账凭证，单据“") + secondText
+                                    + QStringLiteral("”与它是同一笔款项，不能再生成凭证！")});
+        EXPECT_EQ(storedLines(), booked);
+    }
 }
 
 QOLT_ENGINE_SUITE(BillVoucherLinkTest);

@@ -1,18 +1,29 @@
 #include "CashierFixture.h"
 #include "RegisterDocFixture.h"
 
+#include "accounts/CwDataType.h"
 #include "cashier/BillBookSource.h"
 #include "cashier/BillSave.h"
+#include "cashier/CwJzDlg.h"
+#include "cashier/CwYeTjDoc.h"
 #include "cashier/XmZpDoc.h"
 #include "cashier/YsBank.h"
+#include "controls/app/CommandIds.h"
+#include "controls/app/CtrlIds.h"
+#include "documents/DocTemplate.h"
 #include "foundation/util/NumberText.h"
 #include "foundation/util/QoQuestion.h"
 #include "ledger/LedgerQueries.h"
 #include "ledger/PeriodChecks.h"
-#include "ledger/ReconciliationSums.h"
+#include "views/FormAreas.h"
+#include "views/ViewDialogs.h"
 #include "vouchers/YsBkCerDlg.h"
 
 #include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
 
 // The cashier's April: a deposit typed into the bank register and booked, a cash cheque, a
 // transfer cheque to a supplier and a cash deposit slip, each made into its voucher; the bank's
@@ -37,11 +48,133 @@ protected:
             dlg.OnOK();
             return dlg.result();
         });
+        // The cashier module's windows, as its tree opens them.
+        CXmDataType module;
+        module.RegisterTemplates();
     }
     void TearDown() override
     {
         SetBillMakerRunner(nullptr);
+        ClearDocTemplates();
         CashierTest::TearDown();
+    }
+    // 出纳账务 › 记账 as the cashier opens it: the dialog answered with April 2023, the account and
+    // the mode, then the register in its grid.
+    CCwJzDoc* openRegister(const QString& account, bool external)
+    {
+        const QoDialogRunner previous = SetQoDialogRunner([&](QDialog* d) {
+            auto* dlg = dynamic_cast<CCwJzDlg*>(d);
+            if (!dlg)
+                return int(QDialog::Rejected);
+            dlg->show();
+            qobject_cast<QCheckBox*>(FindCtrl(dlg, 2013))->setChecked(true);
+            const std::pair<int, const char*> picks[] = {{2007, "2023年"}, {2008, "04月"}, {2009, "01日"},
+                                                         {2010, "2023年"}, {2011, "04月"}, {2012, "30日"}};
+            for (const auto& [id, text] : picks) {
+                auto* combo = qobject_cast<QComboBox*>(FindCtrl(dlg, id));
+                combo->setCurrentIndex(combo->findText(QString::fromUtf8(text)));
+            }
+            dlg->AccountEdit()->setText(account);
+            qobject_cast<QCheckBox*>(FindCtrl(dlg, 1041))->setChecked(external);
+            dlg->OnOK();
+            return dlg->result();
+        });
+        CQoDocTemplate* t = FindTemplate(CCwJzDoc::kTemplateKey);
+        CQoOpenRequest request;
+        request.module = QoModuleCashier;
+        request.key = request.flag = CCwJzDoc::kTemplateKey;
+        request.caption = QStringLiteral("记账");
+        auto* book = t ? qobject_cast<CCwJzDoc*>(t->OpenForRequest(request, 1, true, nullptr)) : nullptr;
+        SetQoDialogRunner(previous);
+        if (book) {
+            EXPECT_EQ(book->FromDate(), QStringLiteral("20230401"));
+            EXPECT_EQ(book->ToDate(), QStringLiteral("20230430"));
+            EXPECT_EQ(book->IsExternalMode(), external);
+        }
+        return book;
+    }
+    static CCwJzView* grid(CCwJzDoc* book) { return qobject_cast<CCwJzView*>(book->FindView("CCwJzView")); }
+    // Types the cells of a row into the grid, each replacing what the cell held.
+    static void typeRow(CCwJzDoc* book, int row, const QList<std::pair<int, QString>>& cells)
+    {
+        CCwJzView* view = grid(book);
+        ASSERT_NE(view, nullptr);
+        if (row >= book->Rows().size()) {
+            // A new row: Tab from the last row's last cell, as the cashier goes on typing.
+            ASSERT_EQ(row, book->Rows().size());
+            view->SetCurrentCell(row - 1, book->ColumnOf(CCwDoc::KindSummary, 0), 0, kText);
+            view->TabToNextRow();
+            ASSERT_EQ(book->Rows().size(), row + 1);
+        }
+        for (const auto& [kind, text] : cells) {
+            const int column = book->ColumnOf(kind, 0);
+            ASSERT_GE(column, 0) << kind;
+            view->SetCurrentCell(row, column, 0, kText);
+            view->SetCurrentCell(row, column, 1000, kText);
+            while (!book->Rows().value(row).value(column).isEmpty()) {
+                const QString before = book->Rows().value(row).value(column);
+                view->DeleteCharAtCaret(Qt::Key_Backspace);
+                ASSERT_NE(book->Rows().value(row).value(column), before) << kind;
+            }
+            view->TypeText(text);
+            EXPECT_EQ(book->Rows().value(row).value(column), text) << kind;
+        }
+    }
+    // The head's closing balance as the register draws it.
+    static QString closingShown(CCwJzDoc* book)
+    {
+        book->ComputeClosingBalance();
+        for (const CQoFormHeadNote& n : book->Template().headNotes)
+            if (n.Note() == QStringLiteral("期末余额"))
+                return n.Words();
+        return QString();
+    }
+    static QString closingText(double balance)
+    {
+        return QStringLiteral("期末：") + FormatNumberPrefixed(0, 2, 2, true, QString(), balance);
+    }
+    static int rowOfSummary(CCwJzDoc* book, const QString& summary)
+    {
+        const int c = book->ColumnOf(CCwDoc::KindSummary, 0);
+        for (int r = 0; r < book->RowCount(); ++r)
+            if (book->Rows().at(r).value(c).trimmed() == summary)
+                return r;
+        return -1;
+    }
+    // 对账 › 余额调节表 of the bank account with the bank's own balance typed into its dialog:
+    // the first and last lines, "本账户余额|对方账户余额" each.
+    QStringList adjustmentStatement(const QString& account, const QString& bankBalance)
+    {
+        const QoDialogRunner previous = SetQoDialogRunner([&](QDialog* d) {
+            auto* dlg = dynamic_cast<CCwYeTjDlg*>(d);
+            if (!dlg)
+                return int(QDialog::Rejected);
+            dlg->show();
+            const std::pair<int, QString> texts[] = {
+                {CCwYeTjDlg::IdStartYear, "2023"}, {CCwYeTjDlg::IdStartMonth, "04"}, {CCwYeTjDlg::IdStartDay, "01"},
+                {CCwYeTjDlg::IdEndYear, "2023"},   {CCwYeTjDlg::IdEndMonth, "04"},   {CCwYeTjDlg::IdEndDay, "30"},
+                {CCwYeTjDlg::IdAccount, account},  {CCwYeTjDlg::IdBalance, bankBalance}};
+            for (const auto& [id, text] : texts)
+                qobject_cast<QLineEdit*>(dlg->Ctrl(id))->setText(text);
+            dlg->OnOK();
+            return dlg->result();
+        });
+        CQoDocTemplate* t = FindTemplate(CCwYeTjDoc::kTemplateKey);
+        CQoOpenRequest request;
+        request.module = QoModuleCashier;
+        request.key = request.flag = CCwYeTjDoc::kTemplateKey;
+        request.caption = QStringLiteral("余额调节表");
+        auto* doc = t ? dynamic_cast<CCwYeTjDoc*>(t->OpenForRequest(request, 1, true, nullptr)) : nullptr;
+        SetQoDialogRunner(previous);
+        QStringList out;
+        if (!doc)
+            return out;
+        const int own = doc->ShownColumnIndex(CCwYeTjDoc::IdOwnAmount);
+        const int peer = doc->ShownColumnIndex(CCwYeTjDoc::IdPeerAmount);
+        for (const int r : {0, doc->RowCount() - 1})
+            out << doc->Rows().value(r).value(own) + u'|' + doc->Rows().value(r).value(peer);
+        doc->OnCloseDocument();
+        return out;
     }
     void cashierAccount(const QString& code, const QString& linked)
     {
@@ -134,12 +267,13 @@ TEST_P(CashierRoadTest, EveryPlaceShowsTheSameBalances)
 {
     // 1. A deposit typed into the bank register, and its voucher.
     {
-        TestJzDoc bank(&db, "20230401", "20230430", QStringLiteral("1002"), false);
-        ASSERT_TRUE(bank.open());
-        bank.set(0, CCwJzDoc::KindDay, QStringLiteral("03"));
-        bank.set(0, CCwDoc::KindSummary, QStringLiteral("收到拨款"));
-        bank.set(0, CCwDoc::KindDebit, QStringLiteral("50000"));
-        ASSERT_EQ(bank.SaveData(0), 1) << told.join(u'|').toStdString();
+        CCwJzDoc* bank = openRegister(QStringLiteral("1002"), false);
+        ASSERT_NE(bank, nullptr) << told.join(u'|').toStdString();
+        typeRow(bank, 0, {{CCwJzDoc::KindDay, "03"}, {CCwDoc::KindSummary, "收到拨款"}, {CCwDoc::KindDebit, "50000"}});
+        EXPECT_EQ(closingShown(bank), closingText(50000));
+        bank->OnCommand(QoCmd::FileSave);
+        bank->OnCloseDocument();
+        ASSERT_EQ(column(QStringLiteral("Select MRY From CWBOOK2")), QStringList{"收到拨款"}) << told.join(u'|').toStdString();
     }
     {
         CCwBill debit = line(QString(), QStringLiteral("202304"), QString(), QStringLiteral("100201"), 1, 50000);
@@ -156,20 +290,26 @@ TEST_P(CashierRoadTest, EveryPlaceShowsTheSameBalances)
     ASSERT_TRUE(db.Execute(QStringLiteral("Update CWBOOK1 Set OPR1='002'")));
     ASSERT_TRUE(db.Execute(QStringLiteral("Update CWDIR1 Set OPR1='002'")));
 
-    // 3. Against the bank statement: the fee the bank took, and the transfer it has not paid yet.
+    // 3. Against the bank statement, in the register's external mode: the transfer the bank has
+    // not paid yet marked, and the fee the bank took entered as the bank's line.
     {
-        TestJzDoc bank(&db, "20230401", "20230430", QStringLiteral("1002"), true);
-        ASSERT_TRUE(bank.open());
-        ASSERT_EQ(bank.RowCount(), 4);
-        const int cheque = bank.rowOfSummary(QStringLiteral("用途00002"));
+        CCwJzDoc* bank = openRegister(QStringLiteral("1002"), true);
+        ASSERT_NE(bank, nullptr) << told.join(u'|').toStdString();
+        ASSERT_EQ(bank->RowCount(), 4);
+        const int cheque = rowOfSummary(bank, QStringLiteral("用途00002"));
         ASSERT_GE(cheque, 0);
-        bank.set(cheque, CCwJzDoc::KindMark, QStringLiteral("1"));
-        const int r = bank.RowCount();
-        bank.set(r, CCwJzDoc::KindDay, QStringLiteral("30"));
-        bank.set(r, CCwDoc::KindSummary, QStringLiteral("银行扣收手续费"));
-        bank.set(r, CCwDoc::KindCredit, QStringLiteral("15"));
-        bank.set(r, CCwJzDoc::KindMark, QStringLiteral("2"));
-        ASSERT_EQ(bank.SaveData(0), 1) << told.join(u'|').toStdString();
+        typeRow(bank, cheque, {{CCwJzDoc::KindMark, "1"}});
+        const int r = bank->RowCount();
+        typeRow(bank, r,
+                {{CCwJzDoc::KindDay, "30"}, {CCwDoc::KindSummary, "银行扣收手续费"}, {CCwDoc::KindCredit, "15"},
+                 {CCwJzDoc::KindMark, "2"}});
+        // The bank's line stays out of the book's balance while it is typed, as after saving.
+        EXPECT_EQ(closingShown(bank), closingText(36869.5));
+        bank->OnCommand(QoCmd::FileSave);
+        bank->OnCloseDocument();
+        EXPECT_EQ(column(QStringLiteral("Select DZ From CWBOOK2 Where MRY='银行扣收手续费'")), QStringList{"2"})
+            << told.join(u'|').toStdString();
+        EXPECT_EQ(column(QStringLiteral("Select DZ From CWBOOK2 Where MRY='用途00002'")), QStringList{"1"});
     }
 
     // 4. The balances, bank and cash, wherever they are shown.
@@ -183,15 +323,17 @@ TEST_P(CashierRoadTest, EveryPlaceShowsTheSameBalances)
         const QString cashier = QString::fromLatin1(a.cashier);
         const QString ledger = QString::fromLatin1(a.ledger);
         for (const bool external : {false, true}) {
-            TestJzDoc shown(&db, "20230401", "20230430", cashier, external);
-            ASSERT_TRUE(shown.open());
-            EXPECT_DOUBLE_EQ(shown.ClosingAmount(), a.balance) << "register, external " << external;
+            CCwJzDoc* shown = openRegister(cashier, external);
+            ASSERT_NE(shown, nullptr) << told.join(u'|').toStdString();
+            EXPECT_EQ(closingShown(shown), closingText(a.balance))
+                << "register, external " << external;
             QStringList totals;
-            shown.BuildTotalsRow(0, -1, totals);
-            EXPECT_DOUBLE_EQ(shown.OpeningAmount() + StrToDouble(totals.value(shown.column(CCwDoc::KindDebit)))
-                                 - StrToDouble(totals.value(shown.column(CCwDoc::KindCredit))),
+            shown->BuildTotalsRow(0, -1, totals);
+            EXPECT_DOUBLE_EQ(shown->OpeningAmount() + StrToDouble(totals.value(shown->ColumnOf(CCwDoc::KindDebit, 0)))
+                                 - StrToDouble(totals.value(shown->ColumnOf(CCwDoc::KindCredit, 0))),
                              a.balance)
                 << "register totals, external " << external;
+            shown->OnCloseDocument();
         }
         EXPECT_DOUBLE_EQ(tableBalance(2, cashier), a.balance) << "the cashier's balance table";
         EXPECT_DOUBLE_EQ(tableBalance(1, ledger), a.balance) << "the ledger's balance table";
@@ -206,16 +348,11 @@ TEST_P(CashierRoadTest, EveryPlaceShowsTheSameBalances)
     CompareLinkedBalances(&db, QString(), QStringLiteral("202304"), false, &status, &message);
     EXPECT_EQ(status, QStringLiteral("一致")) << message.toStdString();
 
-    // 5. The adjustment statement: the bank shows the fee taken and the transfer not yet paid.
-    QList<CCwTj> statement;
-    const double bankBalance = 36869.5 + 10780.5 - 15;
-    ASSERT_EQ(ComputeReconciliationSums(&db, 2, QStringLiteral("20230401"), QStringLiteral("20230430"), QString(),
-                                        QStringLiteral("1002"), bankBalance, statement),
-              1);
-    ASSERT_GE(statement.size(), 2);
-    EXPECT_DOUBLE_EQ(statement.first().dOwnAmount, 36869.5);
-    EXPECT_DOUBLE_EQ(statement.last().dOwnAmount, 36854.5);
-    EXPECT_DOUBLE_EQ(statement.last().dPeerAmount, 36854.5);
+    // 5. The adjustment statement: the bank shows the fee taken and the transfer not yet paid;
+    // before adjusting, our side is the register's balance, after it both sides agree.
+    EXPECT_EQ(adjustmentStatement(QStringLiteral("1002"), QStringLiteral("47635")),
+              (QStringList{"36869.5|47635", "36854.5|36854.5"}))
+        << told.join(u'|').toStdString();
 }
 
 QOLT_ENGINE_SUITE(CashierRoadTest);
