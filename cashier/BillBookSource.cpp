@@ -140,11 +140,22 @@ bool CQoBillBookSource::FindBookedTwin(CQodbs* db, const QString& unit, const Qo
         found = other.GetStr(CYsMoney::ColPartyAccount).trimmed().isEmpty() ? 0 : other.FindDepositSlipOfCheque(db, unit);
     else
         found = other.FindChequeOfDepositSlip(db, unit);
-    if (found < 0)
-        return false;
-    if (found > 0 && !other.GetStr(CYsMoney::ColVoucher).trimmed().isEmpty())
-        twin = GetBillKindCaption(other.Kind(), other.SubKind()) + QStringLiteral("№")
-            + other.GetStr(CYsMoney::ColNumber).trimmed();
+    if (found <= 0)
+        return found == 0;
+    const QString otherNumber = other.GetStr(CYsMoney::ColNumber).trimmed();
+    QString voucher = other.GetStr(CYsMoney::ColVoucher).trimmed();
+    if (db->IsInTransaction()) {
+        // Two cashiers booking the cheque and its slip at once: the second waits for the first
+        // to end and then sees its voucher.
+        const QString chequeNumber = cheque ? bill.number : otherNumber;
+        if (!db->LockForTransaction(QStringLiteral("YsMoney pair %1/%2").arg(unit, chequeNumber)))
+            return false;
+        const QString booked = GetBillVoucherKey(db, unit, QoBillKey{other.Kind(), other.SubKind(), otherNumber});
+        if (!booked.isEmpty())
+            voucher = booked;
+    }
+    if (!voucher.isEmpty())
+        twin = GetBillKindCaption(other.Kind(), other.SubKind()) + QStringLiteral("№") + otherNumber;
     return true;
 }
 
