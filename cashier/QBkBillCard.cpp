@@ -59,8 +59,10 @@ void BuildRequestCard(CQodbs* db, const CQBkBill& bill, double earlierApproved, 
     const QString date = bill.GetStr(CQBkBill::ColDate);
     const double approved = bill.GetDouble(CQBkBill::ColApproved);
 
-    c.add(QStringLiteral("申请单位："), 0, 0, 100, 10, {0, 0, 0, 0}, kCentre, kDrawn);
-    c.add(applicant, 100, 0, 520, 10, {0, 0, 0, 2}, kLeft, kDrawn);
+    // The label is as wide as the caption column below it: narrower, the card squeezes its
+    // letters to fit. The overlay form places the applicant by its own field, not by this cell.
+    c.add(QStringLiteral("申请单位："), 0, 0, 175, 10, {0, 0, 0, 0}, kCentre, kDrawn);
+    c.add(applicant, 175, 0, 520, 10, {0, 0, 0, 2}, kLeft, kDrawn);
     c.add(QStringLiteral("%1年 %2月 %3日").arg(date.left(4), date.mid(4, 2), date.mid(6)), 520, 0, 1250, 10,
           {0, 0, 0, 2}, kLeft, kUnderControl);
     c.add(QStringLiteral("№"), 1250, 0, 1310, 10, {0, 0, 0, 2}, kCentre, kCaption);

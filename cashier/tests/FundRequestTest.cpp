@@ -684,6 +684,11 @@ TEST_P(FundRequestTest, TheCardShowsTheBillAndItsSigners)
     BuildRequestCard(&db, bill, 20, cells);
     ASSERT_EQ(cells.size(), QoRequestCard::kCellCount);
     EXPECT_EQ(cells.at(1).text, "城关小学");
+    // "申请单位：" keeps the width of the caption column below it, so its letters are not
+    // squeezed; the applicant follows it.
+    EXPECT_EQ(cells.at(0).text, "申请单位：");
+    EXPECT_EQ(QStringLiteral("%1-%2 %3-%4").arg(cells.at(0).left).arg(cells.at(0).right).arg(cells.at(1).left).arg(cells.at(1).right),
+              QStringLiteral("%1-%2 %2-520").arg(cells.at(5).left).arg(cells.at(5).right));
     EXPECT_EQ(cells.at(74).text, "申请单位电话：88886666");
     EXPECT_EQ(cells.at(5).text, "项目名称");
     EXPECT_EQ(cells.at(6).text, QString()); // no project group chosen: the cell stays, empty
