@@ -108,9 +108,11 @@ bool CYsBkCerDlg::CollectSourceLines()
     for (const CQords& line : std::as_const(Lines()))
         balance += line.GetLong(CCwBill::ColDirection) * line.GetDouble(CCwBill::ColAmount);
     if (!oneSided.isEmpty() && std::fabs(balance) >= 0.001) {
+        // Only the unit's own fund accounts carry an accounting account; an outside payee's
+        // never does, so for it the entry is typed in the voucher.
         m_db->SetErrorText(QStringLiteral("单据“%1”没有对方科目，生成的凭证借贷不平。\n"
-                                          "请在单据中选择收款账户，并在资金账户中为该账户设置对应的会计科目；"
-                                          "或在凭证中手工录入这笔分录。")
+                                          "收款账户若是本单位自用的资金账户，请在资金账户中为它设置对应复式账科目；"
+                                          "否则请在凭证中手工录入这笔分录。")
                                .arg(oneSided.join(QStringLiteral("、"))));
         return false;
     }

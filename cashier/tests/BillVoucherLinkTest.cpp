@@ -116,7 +116,8 @@ TEST_P(BillVoucherLinkTest, AChequeWithoutACounterAccountSaysWhatIsMissing)
     EXPECT_NE(makeVoucher(bill), int(QDialog::Accepted));
     ASSERT_FALSE(told.isEmpty());
     EXPECT_TRUE(told.last().contains(QStringLiteral("单据“00007”没有对方科目"))) << told.last().toStdString();
-    EXPECT_TRUE(told.last().contains(QStringLiteral("收款账户"))) << told.last().toStdString();
+    // Only the unit's own fund accounts can carry an accounting account: the advice says so.
+    EXPECT_TRUE(told.last().contains(QStringLiteral("收款账户若是本单位自用的资金账户"))) << told.last().toStdString();
     EXPECT_TRUE(storedLines().isEmpty());
     EXPECT_TRUE(GetBillVoucherKey(&db, QString(), bill).isEmpty());
 }
