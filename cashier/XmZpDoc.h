@@ -38,6 +38,7 @@ public:
         CmdReview = 43037,
         CmdVoucher = 43047,
         CmdOverlayPrint = 43052,
+        CmdOverlayPreview = 43408,
     };
     enum { ColNumber = 0, ColDate, ColSummary, ColOwn, ColParty, ColAmount, ColMaker, ColReviewer, ColVoucher, ColPassword };
 
@@ -61,6 +62,9 @@ public:
     void OnMakeVoucher();
     // Prints the selected bill on its bank form; with depositSlip the transfer cheque's slip.
     void OverlayPrintBill(bool depositSlip);
+    // The selected bill's overlay in the print preview, whether or not a printer is installed;
+    // it counts as no print.
+    void OverlayPreviewBill();
     void OnPrintDepositSlipOrBills();
     // The layout editor's first template for the selected bill: the sub-kind of a receipt or
     // payment document, else the place of its bank among the banks; 0 without a selection.
