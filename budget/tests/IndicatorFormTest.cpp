@@ -13,8 +13,6 @@
 #include "controls/app/CtrlIds.h"
 #include "controls/app/UiPrompts.h"
 #include "controls/dialogs/CQoEdit.h"
-#include "controls/dialogs/MsgDlg.h"
-#include "controls/export/PdfPrinter.h"
 #include "documents/DocTemplate.h"
 #include "views/PaperSizes.h"
 #include "views/ViewDialogs.h"
@@ -652,39 +650,27 @@ TEST_P(IndicatorFormTest, WithoutAPrinterTheNoticePreviewsOrSavesAsPdf)
     QTemporaryDir dir;
     const QString saved = dir.filePath(QStringLiteral("notice.pdf"));
     PrintDialogsScope dialogs(dir.filePath(QStringLiteral("printed.pdf")));
-    int previewPages = 0;
-    dialogs.previewPaint = [&](QPrinter& p, const std::function<void(QPrinter*)>& paint) {
-        CQoPdfPrinter pages;
-        pages.setPageLayout(p.pageLayout());
-        paint(&pages);
-        previewPages = pages.PageCount();
-    };
-    QStringList offers;
-    int choice = 0;
-    const QoMsgDlgHandler keptOffer = SetQoMsgDlgHandler([&](const QoMsgDlgRequest& request) {
-        offers << request.text;
-        return choice;
-    });
+    dialogs.KeepPreviewPages();
+    NoPrinterOfferScope offer;
     QStringList proposed;
     const QoSaveFileChooser keptChooser =
         SetQoSaveFileChooser([&](QWidget*, const QString& name, const QStringList&, int&, const QString&) {
             proposed << name;
             return saved;
         });
-    choice = 0; // 打印预览
+    offer.choice = 0; // 打印预览
     EXPECT_EQ(form()->PrintNotice(QoCmd::Print), -1);
     EXPECT_EQ(dialogs.previews, 1);
-    choice = 1; // 另存为PDF
+    offer.choice = 1; // 另存为PDF
     EXPECT_EQ(form()->PrintNotice(QoCmd::Print), -1);
-    SetQoMsgDlgHandler(keptOffer);
     SetQoSaveFileChooser(keptChooser);
 
-    EXPECT_EQ(offers, QStringList(2, NoPrinterText()));
+    EXPECT_EQ(offer.offers, QStringList(2, NoPrinterText()));
     EXPECT_EQ(dialogs.shown, 0) << "nothing went to a printer";
     ASSERT_EQ(proposed.size(), 1);
     EXPECT_TRUE(proposed.first().startsWith(title)) << proposed.first().toStdString();
-    ASSERT_GT(previewPages, 0);
-    EXPECT_EQ(pdfinspect::Pages(saved), previewPages);
+    ASSERT_GT(dialogs.previewPages, 0);
+    EXPECT_EQ(pdfinspect::Pages(saved), dialogs.previewPages);
     const QString text = pdfinspect::Text(saved);
     for (const QString& shown : {title, QStringLiteral("1,500.00"), QStringLiteral("201"), QStringLiteral("某县财政局")})
         EXPECT_TRUE(text.contains(shown)) << shown.toStdString() << " in " << text.toStdString();

@@ -13,7 +13,6 @@
 #include "controls/app/CommandIds.h"
 #include "controls/app/CtrlIds.h"
 #include "controls/app/UiPrompts.h"
-#include "controls/export/PdfPrinter.h"
 #include "documents/DocTemplate.h"
 #include "foundation/util/QoQuestion.h"
 #include "foundation/util/ChineseCapital.h"
@@ -1087,27 +1086,19 @@ TEST_P(FundRequestWindowTest, TheCardSavedAsPdfHoldsWhatThePreviewShows)
     ASSERT_EQ(doc->bill.GetStr(CQBkBill::ColNumber), "0002");
     QTemporaryDir dir;
     PrintDialogsScope dialogs(dir.filePath(QStringLiteral("printed.pdf")));
-    int previewPages = 0;
-    QString previewText;
-    dialogs.previewPaint = [&](QPrinter& p, const std::function<void(QPrinter*)>& paint) {
-        CQoPdfPrinter pages;
-        pages.setPageLayout(p.pageLayout());
-        paint(&pages);
-        previewPages = pages.PageCount();
-        const QString shown = dir.filePath(QStringLiteral("preview.pdf"));
-        if (pages.SaveTo(shown))
-            previewText = pdfinspect::Text(shown);
-    };
+    const QString previewed = dir.filePath(QStringLiteral("preview.pdf"));
+    dialogs.KeepPreviewPages(previewed);
     EXPECT_TRUE(form->Core().RunCommand(QoCmd::PrintPreview));
     EXPECT_EQ(dialogs.previews, 1);
+    const QString previewText = pdfinspect::Text(previewed);
     const QString saved = dir.filePath(QStringLiteral("请拨单.pdf"));
     const QoSaveFileChooser kept = SetQoSaveFileChooser(
         [&](QWidget*, const QString&, const QStringList&, int&, const QString&) { return saved; });
     EXPECT_TRUE(doc->SaveCardAs(form.get())) << told.join(u'|').toStdString();
     SetQoSaveFileChooser(kept);
 
-    ASSERT_EQ(previewPages, 1);
-    EXPECT_EQ(pdfinspect::Pages(saved), previewPages);
+    ASSERT_EQ(dialogs.previewPages, 1);
+    EXPECT_EQ(pdfinspect::Pages(saved), dialogs.previewPages);
     const QString text = pdfinspect::Text(saved);
     const QString title = pdfinspect::Normalised(doc->titleCell.text).remove(u' ');
     EXPECT_TRUE(pdfinspect::Normalised(text).remove(u' ').contains(title))

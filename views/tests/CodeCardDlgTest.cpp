@@ -4,8 +4,6 @@
 #include "views/tests/PrintTestSupport.h"
 
 #include "controls/app/UiPrompts.h"
-#include "controls/dialogs/MsgDlg.h"
-#include "controls/export/PdfPrinter.h"
 #include "tests/support/PdfInspect.h"
 #include "controls/dialogs/CQoEdit.h"
 #include "foundation/database/SysCsTab.h"
@@ -359,33 +357,21 @@ TEST_P(CodeCardDlgTest, WithoutAPrinterTheCardsPreviewOrSaveAsPdf)
     auto dlg = open(1, {"A1", "A2", "A3"});
     ASSERT_EQ(dlg->Cards().size(), 3);
     ASSERT_EQ(dlg->Card().GetCardsPerPage(), 1);
-    int previewPages = 0;
-    dialogs->previewPaint = [&](QPrinter& p, const std::function<void(QPrinter*)>& paint) {
-        CQoPdfPrinter pages;
-        pages.setPageLayout(p.pageLayout());
-        paint(&pages);
-        previewPages = pages.PageCount();
-    };
-    QStringList offers;
-    int choice = 0;
-    const QoMsgDlgHandler kept = SetQoMsgDlgHandler([&](const QoMsgDlgRequest& request) {
-        offers << request.text;
-        return choice;
-    });
+    dialogs->KeepPreviewPages();
+    NoPrinterOfferScope offer;
     chosenFile = dir.filePath(QStringLiteral("saved.pdf"));
-    choice = 0; // 打印预览
+    offer.choice = 0; // 打印预览
     EXPECT_EQ(dlg->CheckAndAccept(), 0);
     EXPECT_EQ(dialogs->previews, 1);
-    choice = 1; // 另存为PDF
+    offer.choice = 1; // 另存为PDF
     EXPECT_EQ(dlg->CheckAndAccept(), 0);
-    SetQoMsgDlgHandler(kept);
 
-    EXPECT_EQ(offers, QStringList(2, NoPrinterText()));
+    EXPECT_EQ(offer.offers, QStringList(2, NoPrinterText()));
     EXPECT_EQ(dialogs->shown, 0) << "nothing went to a printer";
     ASSERT_EQ(proposedFiles.size(), 1);
     EXPECT_TRUE(proposedFiles.first().startsWith(dlg->windowTitle())) << proposedFiles.first().toStdString();
-    EXPECT_EQ(previewPages, 3);
-    EXPECT_EQ(pdfinspect::Pages(chosenFile), previewPages);
+    EXPECT_EQ(dialogs->previewPages, 3);
+    EXPECT_EQ(pdfinspect::Pages(chosenFile), dialogs->previewPages);
     for (int page = 1; page <= 3; ++page) {
         const QString text = pdfinspect::Text(chosenFile, page, page);
         for (const QString& shown : {QStringLiteral("A%1").arg(page), QStringLiteral("项目%1").arg(page)})
