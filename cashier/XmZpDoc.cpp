@@ -522,13 +522,18 @@ void CXmZpList::OnMakeVoucher()
         reloadSelecting(kept);
 }
 
+bool CXmZpList::mayOverlayPrint()
+{
+    if (hasOperationRight(true))
+        return true;
+    showError(QStringLiteral("你没有%1操作权限！").arg(GetBillKindCaption(m_filters->kind, -1)));
+    return false;
+}
+
 void CXmZpList::OverlayPrintBill(bool depositSlip)
 {
-    const QString caption = GetBillKindCaption(m_filters->kind, -1);
-    if (!hasOperationRight(true)) {
-        showError(QStringLiteral("你没有%1操作权限！").arg(caption));
+    if (!mayOverlayPrint())
         return;
-    }
     const QStringList texts = selectedTexts(this);
     if (texts.size() != 1)
         return;
@@ -558,8 +563,9 @@ void CXmZpList::OverlayPrintBill(bool depositSlip)
 
 void CXmZpList::OverlayPreviewBill()
 {
+    // The preview shows what the print puts on the form, the payment password among it.
     CYsMoney bill;
-    if (selectedTexts(this).size() == 1 && loadSelected(0, bill))
+    if (mayOverlayPrint() && selectedTexts(this).size() == 1 && loadSelected(0, bill))
         PreviewBillByTemplate(bill, Db());
 }
 

@@ -62,8 +62,8 @@ public:
     void OnMakeVoucher();
     // Prints the selected bill on its bank form; with depositSlip the transfer cheque's slip.
     void OverlayPrintBill(bool depositSlip);
-    // The selected bill's overlay in the print preview, whether or not a printer is installed;
-    // it counts as no print.
+    // The selected bill's overlay in the print preview, whether or not a printer is installed,
+    // for an operator of the kind; it counts as no print.
     void OverlayPreviewBill();
     void OnPrintDepositSlipOrBills();
     // The layout editor's first template for the selected bill: the sub-kind of a receipt or
@@ -78,6 +78,9 @@ private:
     // names no stored bill.
     bool loadSelected(int nth, CYsMoney& bill);
     bool hasOperationRight(bool show);
+    // The kind's operation right, which the overlay print and its preview need; false after
+    // saying so.
+    bool mayOverlayPrint();
     // Runs the bill dialog once; true when a bill was saved.
     bool runBillDialog(int subKind, const QString& number, CYsMoney& bill);
     void reloadSelecting(const QStringList& texts);

@@ -290,8 +290,8 @@ TEST_P(XmZpListTest, VouchersNeedReviewedBillsAndReprintsAsk)
     EXPECT_EQ(column("Select PR From YsMoney"), QStringList{"2"});
 }
 
-// The context menu offers the overlay's preview after the overlay print, for one bill; the
-// preview shows that bill's form and leaves it unprinted.
+// The context menu offers the overlay's preview after the overlay print, for one bill and an
+// operator of its kind; the preview shows that bill's form and leaves it unprinted.
 TEST_P(XmZpListTest, TheOverlayPreviewShowsTheSelectedBillAndPrintsNothing)
 {
     store(QStringLiteral("01"), 1, 1, QStringLiteral("00023"), 300);
@@ -322,6 +322,15 @@ TEST_P(XmZpListTest, TheOverlayPreviewShowsTheSelectedBillAndPrintsNothing)
     EXPECT_EQ(previews, 0);
     select({"转账00023"});
     EXPECT_TRUE(list.IsCmdEnabled(CXmZpList::CmdOverlayPreview));
+    // The form shows the payment password: only an operator of cheques sees it.
+    rights->deniedModule = QoModuleCashier;
+    rights->deniedRight = 52;
+    told.clear();
+    EXPECT_TRUE(list.RunCommand(CXmZpList::CmdOverlayPreview));
+    EXPECT_EQ(previews, 0);
+    EXPECT_EQ(told.value(0), QStringLiteral("你没有支票操作权限！")) << told.join(u',').toStdString();
+    rights->deniedModule = -1;
+    told.clear();
     EXPECT_TRUE(list.RunCommand(CXmZpList::CmdOverlayPreview));
     SetQoPrintDialogs(kept);
     EXPECT_EQ(previews, 1) << told.join(u',').toStdString();
