@@ -21,6 +21,7 @@
 #include "shell/ModuleIds.h"
 #include "views/PrintConstants.h"
 #include "views/PrintLoop.h"
+#include "views/VrlPrint.h"
 #include "views/ViewDialogs.h"
 
 #include <QApplication>
@@ -822,8 +823,15 @@ int CYsZbFormView::PrintNotice(int commandId)
     if (commandId == QoCmd::PrintPreview)
         return RunPrintPreview(job, printer, info, this);
     info.direct = commandId == QoCmd::PrintDirect;
+    info.offerWithoutPrinter = true;
     printer.setDocName(CVrlPrint::JobName());
     const int pages = RunPrintJob(job, printer, info);
+    if (pages < 0 && info.noPrinter) {
+        // The message promises the preview or a PDF file: both are offered at once.
+        const QString title = m_doc ? m_doc->header.GetStr(CYsZb::ColTitle).trimmed() : QString();
+        OfferPreviewOrPdf(job, title, [this] { PrintNotice(QoCmd::PrintPreview); });
+        return -1;
+    }
     if (info.startFailed) {
         QoShowMessage(QStringLiteral("未能启动打印作业。"), QoMsgKind::Error);
         return -1;

@@ -122,7 +122,8 @@ public:
     // pagination and the printer dialog. False prints nothing.
     bool OnPreparePrinting(QoPrintInfo& info);
     void OnPrint(QPainter& painter, QoPrintInfo& info);
-    // 57607 (through the printer dialog), 57608 (at once) and 57609 (the preview).
+    // 57607 (through the printer dialog), 57608 (at once) and 57609 (the preview). A print on a
+    // computer without a printer offers the preview or the notice as a PDF file instead (-1).
     int PrintNotice(int commandId);
 
     // The row, column and spans of a control in the form's grid.

@@ -372,8 +372,15 @@ int CZbPrint::PrintDocuments(CQodbs* db, const QString& unit, const QString& mon
         QoPrintInfo info;
         info.printer = &printer;
         info.direct = chosen;
-        if (!Paginate(info))
+        info.offerWithoutPrinter = true;
+        if (!Paginate(info)) {
+            // Without a printer no notice of the batch prints: said once, not once a notice.
+            if (info.noPrinter) {
+                QoShowMessage(NoPrinterText(), QoMsgKind::Warning);
+                break;
+            }
             continue;
+        }
         if (!chosen) {
             // Cancelling the dialog of the first notice ends the whole batch.
             if (!CVrlPrint::OnPreparePrinting(info))

@@ -80,7 +80,8 @@ public:
 
     // One notice per key ("number" or "number_unit") in the order given: the printer dialog for
     // the first, the rest straight to the printer chosen there. Cancelling the dialog ends the
-    // whole batch. Keys whose document is not found are skipped. The notices printed.
+    // whole batch. Keys whose document is not found are skipped. Without a printer nothing
+    // prints and that is said once. The notices printed.
     int PrintDocuments(CQodbs* db, const QString& unit, const QString& month, const QStringList& keys);
 
     // Pagination, then the printer dialog; false stops the job.

@@ -26,6 +26,8 @@
 
 #include <QPrinter>
 
+#include <memory>
+
 namespace {
 
 QoBillPrinterSetup& printerSetup()
@@ -316,21 +318,43 @@ void SetBillPrintVariables(CQoPrint& print, const CYsMoney& bill, CQodbs* db)
     }
 }
 
+namespace {
+
+// The overlay job of a bill as it is stored (of its own unit), its fields and variables filled:
+// what the print sends to the printer and the preview shows. Null after a message when the
+// bill is gone or its form has no fields.
+std::unique_ptr<BillFormJob<CZpPrint>> billOverlayJob(const QoBillFilter& identity, CYsMoney& bill, CQodbs* db)
+{
+    QList<CQords> rows;
+    if (loadBill(db, identity, bill, rows) <= 0)
+        return nullptr;
+    const int kind = bill.Kind();
+    auto print = std::make_unique<BillFormJob<CZpPrint>>(db, kind, BillTemplateKey(bill, db));
+    print->outputTitle =
+        GetBillKindCaption(kind, bill.SubKind()) + QStringLiteral("№") + bill.GetStr(CYsMoney::ColNumber);
+    SetBillPrintVariables(*print, bill, db);
+    if (kind == 6 ? !layOutItemLines(*print, db, bill.GetUnit(), rows) : !loadPrintedFields(*print, db))
+        return nullptr;
+    return print;
+}
+
+} // namespace
+
+bool PreviewBillByTemplate(const CYsMoney& given, CQodbs* db)
+{
+    CYsMoney bill;
+    const auto print = billOverlayJob(given.BillIdentity(), bill, db);
+    return print && print->Preview() > 0;
+}
+
 bool PrintBillByTemplate(const CYsMoney& given, CQodbs* db)
 {
     const QoBillFilter identity = given.BillIdentity();
     CYsMoney bill;
-    QList<CQords> rows;
-    if (loadBill(db, identity, bill, rows) <= 0)
+    const auto print = billOverlayJob(identity, bill, db);
+    if (!print || !print->PrintDirect())
         return false;
     const int kind = bill.Kind();
-    BillFormJob<CZpPrint> print(db, kind, BillTemplateKey(bill, db));
-    print.outputTitle = GetBillKindCaption(kind, bill.SubKind()) + QStringLiteral("№") + bill.GetStr(CYsMoney::ColNumber);
-    SetBillPrintVariables(print, bill, db);
-    if (kind == 6 ? !layOutItemLines(print, db, bill.GetUnit(), rows) : !loadPrintedFields(print, db))
-        return false;
-    if (!print.PrintDirect())
-        return false;
     return countPrint(db, identity, 50 + 2 * kind,
                       QStringLiteral("套打") + GetBillKindCaption(kind, bill.SubKind()) + QStringLiteral("№")
                           + bill.GetStr(CYsMoney::ColNumber));

@@ -25,6 +25,9 @@ class QPrinter;
 // transfer deposit slip), the sub-kind for receipt and payment documents, 0 for payment-in
 // slips. The caller asks first when the bill was printed before.
 bool PrintBillByTemplate(const CYsMoney& bill, CQodbs* db);
+// The same overlay in the print preview, on the form's paper (on a PDF-backed printer when none
+// is installed): nothing goes to the printer and nothing counts. False when nothing was shown.
+bool PreviewBillByTemplate(const CYsMoney& bill, CQodbs* db);
 
 // Prints allocation voucher `number` of the unit in the period's year on the template of its
 // payee account's allocation method (9601 + Fs of MNO1). Nothing without the bill or for a

@@ -100,6 +100,7 @@ void CXmZpList::BuildContextMenu(QMenu* menu)
     QAction* cut = FindMenuCommand(menu, QoCmd::Cut);
     const auto before = [&](int id, const QString& text) { menu->insertAction(cut, MakeCommandAction(menu, id, text)); };
     before(CmdOverlayPrint, kind == 1 ? QStringLiteral("套打支票") : QStringLiteral("套打"));
+    before(CmdOverlayPreview, QStringLiteral("套打预览"));
     if (kind == 1 || kind == 2)
         before(CmdPrintSlipOrBills, kind == 1 ? QStringLiteral("套打进账单") : QStringLiteral("打印单据"));
     before(CmdVoucher, QStringLiteral("生成记账凭证"));
@@ -116,6 +117,7 @@ int CXmZpList::IsCmdAllowed(int commandId)
     case QoCmd::Open:
     case QoCmd::Modify:
     case CmdOverlayPrint:
+    case CmdOverlayPreview:
         return texts.size() == 1 && !texts.first().isEmpty();
     case QoCmd::Delete:
     case CmdReview:
@@ -537,13 +539,18 @@ void CXmZpList::OnMakeVoucher()
         reloadSelecting(kept);
 }
 
+bool CXmZpList::mayOverlayPrint()
+{
+    if (hasOperationRight(true))
+        return true;
+    showError(QStringLiteral("你没有%1操作权限！").arg(GetBillKindCaption(m_filters->kind, -1)));
+    return false;
+}
+
 void CXmZpList::OverlayPrintBill(bool depositSlip)
 {
-    const QString caption = GetBillKindCaption(m_filters->kind, -1);
-    if (!hasOperationRight(true)) {
-        showError(QStringLiteral("你没有%1操作权限！").arg(caption));
+    if (!mayOverlayPrint())
         return;
-    }
     const QStringList texts = selectedTexts(this);
     if (texts.size() != 1)
         return;
@@ -569,6 +576,14 @@ void CXmZpList::OverlayPrintBill(bool depositSlip)
     FillItems();
     SelectListItemByText(this, shownText);
     setFocus();
+}
+
+void CXmZpList::OverlayPreviewBill()
+{
+    // The preview shows what the print puts on the form, the payment password among it.
+    CYsMoney bill;
+    if (mayOverlayPrint() && selectedTexts(this).size() == 1 && loadSelected(0, bill))
+        PreviewBillByTemplate(bill, Db());
 }
 
 void CXmZpList::OnPrintDepositSlipOrBills()
@@ -601,6 +616,7 @@ bool CXmZpList::RunCommand(int commandId)
     case CmdReview:
     case CmdVoucher:
     case CmdOverlayPrint:
+    case CmdOverlayPreview:
     case CmdPrintSlipOrBills:
         if (!IsCmdEnabled(commandId))
             return true;
@@ -610,6 +626,8 @@ bool CXmZpList::RunCommand(int commandId)
             OnMakeVoucher();
         else if (commandId == CmdOverlayPrint)
             OverlayPrintBill(false);
+        else if (commandId == CmdOverlayPreview)
+            OverlayPreviewBill();
         else
             OnPrintDepositSlipOrBills();
         return true;
@@ -711,6 +729,7 @@ void CXmZpDoc::GetCommandTip(int commandId, int* hide, QString& text)
         set(QStringLiteral("套打单据\n象手填单一样，将单据动态内容打印在印制好的格式化空单上，")
             + QStringLiteral("单据打印内容如何与格式化空单相匹配，需要通过“套打设置”来定位"));
         break;
+    case CXmZpList::CmdOverlayPreview: set(QStringLiteral("套打预览\n模拟显示套打页面输出效果")); break;
     case QoCmd::FileNew: set(QStringLiteral("新开单据\n新开另一张单据")); break;
     case QoCmd::FileOpen: set(QStringLiteral("修改单据\n查询或修改另一张单据")); break;
     case QoCmd::PageSetup: set(QStringLiteral("目录打印页面设置\n单据目录打印页面设置")); break;

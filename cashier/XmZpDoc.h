@@ -38,6 +38,7 @@ public:
         CmdReview = 43037,
         CmdVoucher = 43047,
         CmdOverlayPrint = 43052,
+        CmdOverlayPreview = 43408,
     };
     enum { ColNumber = 0, ColDate, ColSummary, ColOwn, ColParty, ColAmount, ColMaker, ColReviewer, ColVoucher, ColPassword };
 
@@ -61,6 +62,9 @@ public:
     void OnMakeVoucher();
     // Prints the selected bill on its bank form; with depositSlip the transfer cheque's slip.
     void OverlayPrintBill(bool depositSlip);
+    // The selected bill's overlay in the print preview, whether or not a printer is installed,
+    // for an operator of the kind; it counts as no print.
+    void OverlayPreviewBill();
     void OnPrintDepositSlipOrBills();
     // The layout editor's first template for the selected bill: the sub-kind of a receipt or
     // payment document, else the place of its bank among the banks; 0 without a selection.
@@ -74,6 +78,9 @@ private:
     // names no stored bill.
     bool loadSelected(int nth, CYsMoney& bill);
     bool hasOperationRight(bool show);
+    // The kind's operation right, which the overlay print and its preview need; false after
+    // saying so.
+    bool mayOverlayPrint();
     // Runs the bill dialog once; true when a bill was saved.
     bool runBillDialog(int subKind, const QString& number, CYsMoney& bill);
     void reloadSelecting(const QStringList& texts);

@@ -590,6 +590,8 @@ int CQoCodeDlg::CheckAndAccept()
     if (m_pageSetup)
         return 0;
     CQoCodePrint print(Db(), m_card, m_cards);
+    // Without a printer the cards may go into a PDF file, proposed under the window's name.
+    print.outputTitle = windowTitle();
     print.Print(QoCmd::Print);
     return 0;
 }

@@ -4,6 +4,7 @@
 #include "controls/app/PrintHooks.h"
 #include "controls/export/PdfPrinter.h"
 #include "foundation/util/MessageSink.h"
+#include "views/PaperSizes.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -84,7 +85,12 @@ QString NoPrinterText()
 
 bool HasPrinter()
 {
-    return !GetKelApp()->HeldPrinter().isEmpty() || !QoDefaultPrinterName().isEmpty();
+    // The printer driver decides, also for the printer held earlier: one removed since is no
+    // printer to print on.
+    const QString held = GetKelApp()->HeldPrinter();
+    if (!held.isEmpty() && QoPrinterDriver()->HasPrinter(held))
+        return true;
+    return !QoDefaultPrinterName().isEmpty();
 }
 
 bool PreparePrinterPaper(QoPrintInfo& info, const QoPaperRecord& paper)

@@ -53,7 +53,7 @@ public:
 
 // What the operator is told when something is to be printed on a computer without a printer.
 QString NoPrinterText();
-// Whether the computer has a printer to print on: the one the application holds or a default one.
+// Whether the computer has a printer: the one the application holds, while the driver has it, or a default one.
 bool HasPrinter();
 
 // Sets the run's printer to the paper (tenths of a millimetre, in printing orientation). With a

@@ -78,14 +78,19 @@ int CVrlPrint::SaveAsPdf(const QString& path)
 
 void CVrlPrint::OfferPreviewOrPdf()
 {
+    ::OfferPreviewOrPdf(*this, outputTitle, [this] { Preview(); });
+}
+
+void OfferPreviewOrPdf(CQoPrintJob& job, const QString& outputTitle, const std::function<void()>& preview)
+{
     const int choice = ShowMsgDlg(3, NoPrinterText(), QStringLiteral("&V.打印预览\n&F.另存为PDF\n&X.取消"));
     if (choice == 0) {
-        Preview();
+        preview();
         return;
     }
     if (choice != 1)
         return;
-    const QString title = outputTitle.isEmpty() ? JobName() : outputTitle;
+    const QString title = outputTitle.isEmpty() ? CVrlPrint::JobName() : outputTitle;
     QString path = title;
     int type = QoSaveAsPdf, chosen = QoSaveAsPdf;
     if (!AskSaveAsFile(path, &type, &chosen, {QoSaveAsPdf}, GetKelApp()->GetMainWindow()))
@@ -96,7 +101,8 @@ void CVrlPrint::OfferPreviewOrPdf()
         return;
     }
     // A file only when pages were written; the user's file stays as it was otherwise.
-    if (SaveAsPdf(file.WritePath()) > 0)
+    QoPrintInfo info;
+    if (RunPrintToPdf(job, file.WritePath(), info) > 0)
         file.CommitAndLog(title);
 }
 

@@ -2,8 +2,15 @@
 
 #include "views/PrintLoop.h"
 
+#include <functional>
+
 class QPrinter;
 class QWidget;
+
+// What a print job offers where the computer has no printer: NoPrinterText with the choice of
+// "打印预览" (the caller's preview) and "另存为PDF" (the pages the preview shows, in a file asked
+// for and proposed by outputTitle, else the job name), or cancel. Neither counts as a print.
+void OfferPreviewOrPdf(CQoPrintJob& job, const QString& outputTitle, const std::function<void()>& preview);
 
 // The print driver of everything printed outside a table view: print-field forms, lists,
 // grids and cards. A subclass fills its data and calls Print with the command that started the

@@ -11,6 +11,7 @@
 #include "codetables/CQosetTree.h"
 #include "controls/app/CommandIds.h"
 #include "controls/app/CtrlIds.h"
+#include "controls/app/UiPrompts.h"
 #include "controls/dialogs/CQoEdit.h"
 #include "documents/DocTemplate.h"
 #include "views/PaperSizes.h"
@@ -630,6 +631,50 @@ TEST_P(IndicatorFormTest, TheFormPrintsTheNoticeAsTyped)
     EXPECT_TRUE(told.first().contains(QStringLiteral("打印文档"))) << told.first().toStdString();
     EXPECT_GE(form()->PrintNotice(QoCmd::PrintPreview), 0);
     EXPECT_EQ(dialogs.previews, 2);
+}
+
+// Without a printer a print offers the notice in the preview or as a PDF file of the preview's
+// pages: the file holds the title and the figures as typed, in ASCII digits and embedded faces.
+TEST_P(IndicatorFormTest, WithoutAPrinterTheNoticePreviewsOrSavesAsPdf)
+{
+    CFakePrinterDriver printer;
+    printer.present = false;
+    InstallPaperChecks();
+    open(QStringLiteral("31"));
+    cell(0, 4, QStringLiteral("I201"));
+    cell(0, 20, QStringLiteral("1500"));
+    const QString title = QStringLiteral("关于下达二〇二三年教育经费的通知");
+    typeInto(CYsZbFormView::IdTitle, title);
+    typeInto(CYsZbFormView::IdText,
+             QStringLiteral("各单位：\n现下达教育经费1,500.00元，列201科目。\n某县财政局\n二〇二三年三月十五日"));
+    QTemporaryDir dir;
+    const QString saved = dir.filePath(QStringLiteral("notice.pdf"));
+    PrintDialogsScope dialogs(dir.filePath(QStringLiteral("printed.pdf")));
+    dialogs.KeepPreviewPages();
+    NoPrinterOfferScope offer;
+    QStringList proposed;
+    const QoSaveFileChooser keptChooser =
+        SetQoSaveFileChooser([&](QWidget*, const QString& name, const QStringList&, int&, const QString&) {
+            proposed << name;
+            return saved;
+        });
+    offer.choice = 0; // 打印预览
+    EXPECT_EQ(form()->PrintNotice(QoCmd::Print), -1);
+    EXPECT_EQ(dialogs.previews, 1);
+    offer.choice = 1; // 另存为PDF
+    EXPECT_EQ(form()->PrintNotice(QoCmd::Print), -1);
+    SetQoSaveFileChooser(keptChooser);
+
+    EXPECT_EQ(offer.offers, QStringList(2, NoPrinterText()));
+    EXPECT_EQ(dialogs.shown, 0) << "nothing went to a printer";
+    ASSERT_EQ(proposed.size(), 1);
+    EXPECT_TRUE(proposed.first().startsWith(title)) << proposed.first().toStdString();
+    ASSERT_GT(dialogs.previewPages, 0);
+    EXPECT_EQ(pdfinspect::Pages(saved), dialogs.previewPages);
+    const QString text = pdfinspect::Text(saved);
+    for (const QString& shown : {title, QStringLiteral("1,500.00"), QStringLiteral("201"), QStringLiteral("某县财政局")})
+        EXPECT_TRUE(text.contains(shown)) << shown.toStdString() << " in " << text.toStdString();
+    EXPECT_EQ(pdfinspect::FontProblems(saved), QString());
 }
 
 // Next from a grant to a department budget lays the window out for the new kind: the form's

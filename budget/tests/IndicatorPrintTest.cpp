@@ -270,6 +270,27 @@ TEST_P(IndicatorPrintTest, ThreeNoticesTakeOnePrinterDialog)
     EXPECT_FALSE(QFile::exists(pdf));
 }
 
+// Without a printer a batch prints nothing, and says so once rather than once a notice.
+TEST_P(IndicatorPrintTest, WithoutAPrinterABatchSaysSoOnce)
+{
+    for (const char* number : {"A0001", "A0002", "A0003"}) {
+        CYsZb row = notice(QString::fromLatin1(number), 1);
+        store(row);
+        CYsZbText text(row);
+        ASSERT_EQ(CQordsSql::Insert(text, &db, 0), 1) << error().toStdString();
+    }
+    printer.present = false;
+    QTemporaryDir dir;
+    PrintDialogsScope dialogs(dir.filePath(QStringLiteral("notice.pdf")));
+    told.clear();
+    CZbPrint batch;
+    EXPECT_EQ(batch.PrintDocuments(&db, QString(), QStringLiteral("2023"),
+                                   {QStringLiteral("A0001"), QStringLiteral("A0002"), QStringLiteral("A0003")}),
+              0);
+    EXPECT_EQ(told, QStringList{NoPrinterText()});
+    EXPECT_EQ(dialogs.shown, 0);
+}
+
 // "套打指标文书" of the document list prints the notices of the chosen rows, one printer dialog
 // for all; it needs a chosen row, also when the list only picks.
 TEST_P(IndicatorPrintTest, TheListPrintsTheNoticesOfItsChosenRows)

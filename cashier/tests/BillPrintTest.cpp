@@ -358,6 +358,48 @@ TEST_P(BillPrintTest, WithoutAPrinterAChequePreviewsAndSavesAsPdf)
     EXPECT_FALSE(QFile::exists(pdf)) << "nothing went to the printer";
 }
 
+// The overlay previews on the cheque's form with a printer installed as without one: the preview
+// paints the fields as the print would, nothing goes to the printer and nothing counts.
+TEST_P(BillPrintTest, AChequesOverlayPreviewsWithOrWithoutAPrinter)
+{
+    CYsMoney cheque = bill(1, 1, QStringLiteral("1003"), QString(), 1234.5, QStringLiteral("01"));
+    save(cheque);
+    QTemporaryDir out;
+    int previews = 0;
+    QString shownPdf;
+    QoPrintDialogs dialogs;
+    dialogs.preview = [&](QPrinter& p, const std::function<void(QPrinter*)>& paint, QWidget*) {
+        ++previews;
+        CQoPdfPrinter pages;
+        pages.setPageLayout(p.pageLayout());
+        paint(&pages);
+        shownPdf = out.filePath(QStringLiteral("preview%1.pdf").arg(previews));
+        ASSERT_TRUE(pages.SaveTo(shownPdf));
+    };
+    const QoPrintDialogs keptDialogs = SetQoPrintDialogs(dialogs);
+    for (const bool present : {true, false}) {
+        SCOPED_TRACE(present ? "with a printer" : "without a printer");
+        printer.present = present;
+        told.clear();
+        shownPdf.clear();
+        EXPECT_TRUE(PreviewBillByTemplate(cheque, &db));
+        EXPECT_EQ(told, QStringList()) << "a preview asks nothing";
+        ASSERT_FALSE(shownPdf.isEmpty()) << "no preview was shown";
+        EXPECT_EQ(pdfinspect::Pages(shownPdf), 1);
+        EXPECT_TRUE(PdfPageSize(shownPdf).startsWith(QStringLiteral("842 x 595 ")))
+            << PdfPageSize(shownPdf).toStdString();
+        const QString text = pdfinspect::Text(shownPdf);
+        for (const QString& shown : {QStringLiteral("城关文具店"), QStringLiteral("壹仟贰佰叁拾肆元伍角整"),
+                                     QStringLiteral("1,234.50"), QStringLiteral("办公用品")})
+            EXPECT_TRUE(text.contains(shown)) << shown.toStdString() << " in " << text.toStdString();
+    }
+    SetQoPrintDialogs(keptDialogs);
+    EXPECT_EQ(previews, 2);
+    EXPECT_EQ(printed(QStringLiteral("01")), QStringLiteral("0")) << "a preview is no print";
+    EXPECT_EQ(logged(), QStringList());
+    EXPECT_FALSE(QFile::exists(pdf)) << "nothing went to the printer";
+}
+
 TEST_P(BillPrintTest, APaymentInSlipPrintsOneLinePerItem)
 {
     CYsMoney slip = bill(6, 0, QStringLiteral("1002"), QStringLiteral("2001"), 100);

@@ -12,6 +12,7 @@
 #include "cashier/tests/CashierFixture.h"
 #include "controls/app/CommandIds.h"
 #include "controls/app/CtrlIds.h"
+#include "controls/app/UiPrompts.h"
 #include "documents/DocTemplate.h"
 #include "foundation/util/QoQuestion.h"
 #include "foundation/util/ChineseCapital.h"
@@ -1077,6 +1078,43 @@ TEST_P(FundRequestWindowTest, TheFormSavesWhatIsTypedOrSaysWhyNot)
     // The next bill starts from the saved one's date and accounts.
     EXPECT_EQ(doc->bill.GetStr(CQBkBill::ColDate), "20230415");
     EXPECT_EQ(doc->bill.GetStr(CQBkBill::ColPartyAccount), "0002");
+}
+
+// The card saved as a PDF file is the card the preview shows: its page, with the title, the
+// accounts and the amounts as the card shows them, in ASCII digits and embedded faces.
+TEST_P(FundRequestWindowTest, TheCardSavedAsPdfHoldsWhatThePreviewShows)
+{
+    CQBkBill bill = request(QStringLiteral("0002"), 1234.5);
+    bill.GetDouble(CQBkBill::ColApproved) = 1000;
+    store(bill);
+    open(QoRequestQuery);
+    ASSERT_EQ(doc->bill.GetStr(CQBkBill::ColNumber), "0002");
+    QTemporaryDir dir;
+    PrintDialogsScope dialogs(dir.filePath(QStringLiteral("printed.pdf")));
+    const QString previewed = dir.filePath(QStringLiteral("preview.pdf"));
+    dialogs.KeepPreviewPages(previewed);
+    EXPECT_TRUE(form->Core().RunCommand(QoCmd::PrintPreview));
+    EXPECT_EQ(dialogs.previews, 1);
+    const QString previewText = pdfinspect::Text(previewed);
+    const QString saved = dir.filePath(QStringLiteral("请拨单.pdf"));
+    const QoSaveFileChooser kept = SetQoSaveFileChooser(
+        [&](QWidget*, const QString&, const QStringList&, int&, const QString&) { return saved; });
+    EXPECT_TRUE(doc->SaveCardAs(form.get())) << told.join(u'|').toStdString();
+    SetQoSaveFileChooser(kept);
+
+    ASSERT_EQ(dialogs.previewPages, 1);
+    EXPECT_EQ(pdfinspect::Pages(saved), dialogs.previewPages);
+    const QString text = pdfinspect::Text(saved);
+    const QString title = pdfinspect::Normalised(doc->titleCell.text).remove(u' ');
+    EXPECT_TRUE(pdfinspect::Normalised(text).remove(u' ').contains(title))
+        << title.toStdString() << " in " << text.toStdString();
+    for (const QString& shown : {QStringLiteral("1,234.50"), QStringLiteral("1,000.00"), QStringLiteral("户名0001"),
+                                 QStringLiteral("户名0002"), QStringLiteral("办公楼维修")}) {
+        EXPECT_TRUE(previewText.contains(shown))
+            << shown.toStdString() << " in the preview: " << previewText.toStdString();
+        EXPECT_TRUE(text.contains(shown)) << shown.toStdString() << " in " << text.toStdString();
+    }
+    EXPECT_EQ(pdfinspect::FontProblems(saved), QString());
 }
 
 // An amount below one is typed from its leading zero: each keystroke's text stays as typed.

@@ -6,8 +6,13 @@
 #include "cashier/YsBank.h"
 #include "controls/app/CommandIds.h"
 #include "documents/DocFrame.h"
+#include "controls/export/PdfPrinter.h"
+#include "views/PrintLoop.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QMenu>
+#include <QPrinter>
 
 #include <gtest/gtest.h>
 
@@ -283,6 +288,55 @@ TEST_P(XmZpListTest, VouchersNeedReviewedBillsAndReprintsAsk)
     list.OverlayPrintBill(false);
     EXPECT_EQ(asked, QStringList{QStringLiteral("该汇款单已经被套打过2次了，还要套打吗？")});
     EXPECT_EQ(column("Select PR From YsMoney"), QStringList{"2"});
+}
+
+// The context menu offers the overlay's preview after the overlay print, for one bill and an
+// operator of its kind; the preview shows that bill's form and leaves it unprinted.
+TEST_P(XmZpListTest, TheOverlayPreviewShowsTheSelectedBillAndPrintsNothing)
+{
+    store(QStringLiteral("01"), 1, 1, QStringLiteral("00023"), 300);
+    store(QStringLiteral("01"), 1, 1, QStringLiteral("00024"), 500);
+    show(1);
+    QStringList captions;
+    const auto menu = list.PrepareContextMenu();
+    for (QAction* a : menu->actions())
+        captions << a->text();
+    const qsizetype print = captions.indexOf(QStringLiteral("套打支票"));
+    ASSERT_GE(print, 0) << captions.join(u',').toStdString();
+    EXPECT_EQ(captions.value(print + 1), QStringLiteral("套打预览"));
+
+    int previews = 0;
+    int pages = 0;
+    QoPrintDialogs dialogs;
+    dialogs.preview = [&](QPrinter& p, const std::function<void(QPrinter*)>& paint, QWidget*) {
+        ++previews;
+        CQoPdfPrinter shown;
+        shown.setPageLayout(p.pageLayout());
+        paint(&shown);
+        pages = shown.PageCount();
+    };
+    const QoPrintDialogs kept = SetQoPrintDialogs(dialogs);
+    select({"转账00023", "转账00024"});
+    EXPECT_FALSE(list.IsCmdEnabled(CXmZpList::CmdOverlayPreview)) << "one bill at a time";
+    EXPECT_TRUE(list.RunCommand(CXmZpList::CmdOverlayPreview));
+    EXPECT_EQ(previews, 0);
+    select({"转账00023"});
+    EXPECT_TRUE(list.IsCmdEnabled(CXmZpList::CmdOverlayPreview));
+    // The form shows the payment password: only an operator of cheques sees it.
+    rights->deniedModule = QoModuleCashier;
+    rights->deniedRight = 52;
+    told.clear();
+    EXPECT_TRUE(list.RunCommand(CXmZpList::CmdOverlayPreview));
+    EXPECT_EQ(previews, 0);
+    EXPECT_EQ(told.value(0), QStringLiteral("你没有支票操作权限！")) << told.join(u',').toStdString();
+    rights->deniedModule = -1;
+    told.clear();
+    EXPECT_TRUE(list.RunCommand(CXmZpList::CmdOverlayPreview));
+    SetQoPrintDialogs(kept);
+    EXPECT_EQ(previews, 1) << told.join(u',').toStdString();
+    EXPECT_EQ(pages, 1);
+    EXPECT_EQ(asked, QStringList());
+    EXPECT_EQ(column("Select Distinct PR From YsMoney"), QStringList{"0"}) << "nothing counts as printed";
 }
 
 TEST_P(XmZpListTest, TheWindowDoesNotOpenWithoutAnOwnAccountOfTheKind)

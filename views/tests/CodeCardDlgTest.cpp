@@ -4,6 +4,7 @@
 #include "views/tests/PrintTestSupport.h"
 
 #include "controls/app/UiPrompts.h"
+#include "tests/support/PdfInspect.h"
 #include "controls/dialogs/CQoEdit.h"
 #include "foundation/database/SysCsTab.h"
 #include "foundation/util/QoRegKey.h"
@@ -344,6 +345,40 @@ TEST_P(CodeCardDlgTest, SevenCardsAtThreeToASheetPrintOnThreeSheets)
 
     app.denied << 17;
     EXPECT_EQ(print.Print(QoCmd::Print), -1) << "without the print right nothing prints";
+}
+
+// Without a printer the cards are offered in the preview or as a PDF file of the preview's pages,
+// proposed under the window's name: a page a card, each with its code and name as the card
+// shows them, in embedded faces.
+TEST_P(CodeCardDlgTest, WithoutAPrinterTheCardsPreviewOrSaveAsPdf)
+{
+    printer.present = false;
+    ASSERT_NO_FATAL_FAILURE(putCodes(3));
+    auto dlg = open(1, {"A1", "A2", "A3"});
+    ASSERT_EQ(dlg->Cards().size(), 3);
+    ASSERT_EQ(dlg->Card().GetCardsPerPage(), 1);
+    dialogs->KeepPreviewPages();
+    NoPrinterOfferScope offer;
+    chosenFile = dir.filePath(QStringLiteral("saved.pdf"));
+    offer.choice = 0; // 打印预览
+    EXPECT_EQ(dlg->CheckAndAccept(), 0);
+    EXPECT_EQ(dialogs->previews, 1);
+    offer.choice = 1; // 另存为PDF
+    EXPECT_EQ(dlg->CheckAndAccept(), 0);
+
+    EXPECT_EQ(offer.offers, QStringList(2, NoPrinterText()));
+    EXPECT_EQ(dialogs->shown, 0) << "nothing went to a printer";
+    ASSERT_EQ(proposedFiles.size(), 1);
+    EXPECT_TRUE(proposedFiles.first().startsWith(dlg->windowTitle())) << proposedFiles.first().toStdString();
+    EXPECT_EQ(dialogs->previewPages, 3);
+    EXPECT_EQ(pdfinspect::Pages(chosenFile), dialogs->previewPages);
+    for (int page = 1; page <= 3; ++page) {
+        const QString text = pdfinspect::Text(chosenFile, page, page);
+        for (const QString& shown : {QStringLiteral("A%1").arg(page), QStringLiteral("项目%1").arg(page)})
+            EXPECT_TRUE(text.contains(shown))
+                << shown.toStdString() << " on page " << page << ": " << text.toStdString();
+    }
+    EXPECT_EQ(pdfinspect::FontProblems(chosenFile), QString());
 }
 
 QOLT_ENGINE_SUITE(CodeCardDlgTest);

@@ -5,6 +5,8 @@
 
 #include "controls/app/KelApp.h"
 #include "controls/app/PrintHooks.h"
+#include "controls/dialogs/MsgDlg.h"
+#include "controls/export/PdfPrinter.h"
 #include "foundation/util/MessageSink.h"
 #include "views/PrintLoop.h"
 #include "views/ViewDialogs.h"
@@ -98,9 +100,44 @@ public:
     std::function<int(QDialog*)> dialogAnswer;
     std::function<void(QPrinter&, const std::function<void(QPrinter*)>&)> previewPaint;
 
+    // The preview paints its pages onto the PDF printer as the preview window paints them:
+    // their count goes into previewPages and, given a path, the pages into that file.
+    void KeepPreviewPages(const QString& path = QString())
+    {
+        previewPaint = [this, path](QPrinter& printer, const std::function<void(QPrinter*)>& paint) {
+            CQoPdfPrinter pages;
+            pages.setPageLayout(printer.pageLayout());
+            paint(&pages);
+            previewPages = pages.PageCount();
+            if (!path.isEmpty())
+                pages.SaveTo(path);
+        };
+    }
+    int previewPages = 0;
+
 private:
     QoPrintDialogs m_old;
     QoDialogRunner m_oldRunner;
+};
+
+// The choice a print offers without a printer (NoPrinterText with "打印预览", "另存为PDF" and
+// cancel), answered with `choice` (0 the preview, 1 the PDF file); the texts offered are kept.
+class NoPrinterOfferScope {
+public:
+    NoPrinterOfferScope()
+        : m_old(SetQoMsgDlgHandler([this](const QoMsgDlgRequest& request) {
+              offers << request.text;
+              return choice;
+          }))
+    {
+    }
+    ~NoPrinterOfferScope() { SetQoMsgDlgHandler(m_old); }
+
+    int choice = 0;
+    QStringList offers;
+
+private:
+    QoMsgDlgHandler m_old;
 };
 
 // The number of pages of a PDF file by pdfinfo; -1 when it cannot be read.

@@ -3,6 +3,7 @@
 // test run has none, and no stand-in printer is installed here).
 
 #include "books/accountbook/BookTemplates.h"
+#include "books/analysis/CkRptDlg.h"
 #include "books/analysis/CwBalDoc.h"
 #include "ledger/tests/VoucherFixture.h"
 
@@ -22,6 +23,7 @@
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/PdfInspect.h"
 #include "tests/support/ScriptedDialog.h"
+#include "tests/support/ZipMember.h"
 #include "views/FormView.h"
 #include "views/PrintLoop.h"
 #include "views/TableViews.h"
@@ -34,6 +36,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -158,7 +161,7 @@ protected:
 
     // The function-tree item opened as a double click opens it; the conditions dialog is taken
     // as it comes. The new document window, or null.
-    CQoChildFrm* openItem(const QString& caption)
+    CQoChildFrm* openItem(const QString& caption, const std::function<int(QDialog*)>& answer = {})
     {
         // The cashier books have items of the same names: the accounting books' branch only.
         QTreeWidgetItem* item = nullptr;
@@ -175,7 +178,9 @@ protected:
         if (!item || !module)
             return nullptr;
         const int before = int(frame->MdiArea()->subWindowList().size());
-        const QoDialogRunner previous = SetQoDialogRunner([](QDialog* dialog) {
+        const QoDialogRunner previous = SetQoDialogRunner([&answer](QDialog* dialog) {
+            if (answer)
+                return answer(dialog);
             // The voucher directory opens a new voucher by its "&N.新增"; other dialogs say OK.
             if (auto* directory = qobject_cast<CCwPzDlg*>(dialog)) {
                 directory->show();
@@ -423,6 +428,153 @@ TEST_P(DocumentCommandsTest, SummaryTableWorkbook)
     for (const QVariantList& row : cells)
         codes << row.value(0).toString();
     EXPECT_TRUE(codes.contains(QStringLiteral("1001")) && codes.contains(QStringLiteral("2001"))) << codes.join(u',').toStdString();
+}
+
+// 余额发生额分布表 (codes down, the column group's items across) saved as a workbook from the menu:
+// every cell of the body and of the totals row reads back as the window shows it, texts (codes
+// among them) as texts and amounts as numbers in the window's number format.
+TEST_P(DocumentCommandsTest, DistributionTableWorkbookHoldsTheWindowsCells)
+{
+    // Movements of 1122 on both items of group B, spread across the items.
+    ASSERT_TRUE(CQoPrj().InstallFixedGroups(&db, false)) << db.GetLastError().toStdString();
+    const struct {
+        const char* account;
+        int side;
+        double amount;
+        const char* item;
+    } movements[] = {{"1122", 1, 1234.5, "001"}, {"1122", 1, 20, "002"}, {"2001", -1, 1254.5, ""}};
+    for (const auto& m : movements) {
+        CCwBill r = line(QString(), QStringLiteral("202304"), QStringLiteral("J0002"), QString::fromLatin1(m.account),
+                         m.side, m.amount);
+        r.GetStr(CCwBill::ColReviewer) = QStringLiteral("001");
+        r.GetStr(CCwBill::ColInternal) = QStringLiteral("0");
+        r.GetStr(CCwBill::ColAux0 + 1) = QString::fromLatin1(m.item);
+        insert(r);
+    }
+    QStringList groups;
+    CQoChildFrm* child = openItem(QStringLiteral("余额发生额分布表"), [&](QDialog* dialog) {
+        auto* conditions = dynamic_cast<CCkRptDlg*>(dialog);
+        if (!conditions)
+            return int(QDialog::Accepted);
+        conditions->show();
+        for (const auto& [id, text] : {std::pair{2004, "2023"}, std::pair{2008, "04"}})
+            if (auto* period = qobject_cast<QComboBox*>(FindCtrl(conditions, id)))
+                period->setCurrentIndex(period->findText(QString::fromLatin1(text), Qt::MatchStartsWith));
+        QComboBox* columns = conditions->Combo(1304);
+        for (int i = 0; i < columns->count(); ++i)
+            groups << columns->itemText(i);
+        columns->setCurrentIndex(columns->findText(QStringLiteral("B"), Qt::MatchStartsWith));
+        conditions->OnColumnGroupChanged();
+        // The month's balance in the amount columns.
+        conditions->Combo(1303)->setCurrentIndex(1);
+        conditions->OnAmountColumnChanged();
+        conditions->OnOK();
+        return conditions->result();
+    });
+    ASSERT_NE(child, nullptr) << "column groups: " << groups.join(u',').toStdString();
+    auto* doc = qobject_cast<CQoDoc*>(static_cast<CQoDocFrame*>(child)->Document());
+    ASSERT_NE(doc, nullptr);
+    QTemporaryDir dir;
+    Answers answers;
+    answers.saveAnswer = dir.filePath(QStringLiteral("余额发生额分布表.xlsx"));
+    QAction* saveAs = menuItem(menu(QStringLiteral("文件(&F)")), QoCmd::SaveAs);
+    ASSERT_NE(saveAs, nullptr);
+    saveAs->trigger();
+    EXPECT_TRUE(answers.recorder.messages.isEmpty()) << answers.text().toStdString();
+    const QString path = answers.saveAnswer;
+    QList<QVariantList> cells;
+    ASSERT_TRUE(ReadExcelCells(path, cells));
+
+    // The number format of a cell: its style's numFmtId, then that format's code.
+    const QString sheet = QString::fromUtf8(zipinspect::Member(path, "xl/worksheets/sheet1.xml"));
+    const QString styles = QString::fromUtf8(zipinspect::Member(path, "xl/styles.xml"));
+    QString xfs = styles.mid(styles.indexOf(QStringLiteral("<cellXfs")));
+    xfs.truncate(xfs.indexOf(QStringLiteral("</cellXfs>")));
+    QStringList styleFormats;
+    const QRegularExpression xf(QStringLiteral("<xf [^>]*numFmtId=\"(\\d+)\""));
+    for (const QRegularExpressionMatch& m : xf.globalMatch(xfs))
+        styleFormats << m.captured(1);
+    const auto formatOf = [&](int row, int column) {
+        const QString ref = QString(QChar(u'A' + column)) + QString::number(row + 1);
+        const QRegularExpressionMatch style =
+            QRegularExpression(QStringLiteral("<c r=\"%1\" s=\"(\\d+)\"").arg(ref)).match(sheet);
+        const QString id = style.hasMatch() ? styleFormats.value(style.captured(1).toInt()) : QString();
+        const QRegularExpressionMatch code =
+            QRegularExpression(QStringLiteral("<numFmt numFmtId=\"%1\" formatCode=\"([^\"]*)\"").arg(id)).match(styles);
+        // The built-in formats have no entry of their own.
+        static const QHash<QString, QString> builtIn{{"1", "0"}, {"2", "0.00"}, {"3", "#,##0"}, {"4", "#,##0.00"}};
+        return code.hasMatch() ? code.captured(1) : builtIn.value(id, id);
+    };
+    // The format that shows a number as the window shows it: its decimals, and the thousands
+    // separators unless the window leaves them out.
+    const auto formatShowing = [&](const QString& shown) {
+        const qsizetype point = shown.indexOf(u'.');
+        const QString decimals = point < 0 ? QString() : u'.' + QString(shown.size() - point - 1, u'0');
+        return (doc->NoSeparators() ? QStringLiteral("0") : QStringLiteral("#,##0")) + decimals;
+    };
+
+    const int n = doc->ShownCount();
+    ASSERT_LE(n, 26);
+    const int first = 1 + doc->Template().HeadNoteRowCount(0) + doc->Template().TopNum();
+    const int rows = doc->RowCount();
+    ASSERT_GT(rows, 0);
+    ASSERT_GE(cells.size(), first + rows + doc->TotalsRowCount());
+    const auto isNumber = [&](int p) { return doc->ValueType(doc->ColumnMap().value(p)) == QLatin1String("NUMBER"); };
+    int amounts = 0;
+    QStringList codes;
+    for (int r = 0; r < rows; ++r) {
+        for (int p = 0; p < n; ++p) {
+            const QString shown = doc->GetCellText(r, p, QStringLiteral("TEXT")).trimmed();
+            const QVariant cell = cells[first + r].value(p);
+            const std::string where = QStringLiteral("row %1 column %2 \"%3\"").arg(r).arg(p).arg(shown).toStdString();
+            bool numeric = false;
+            const double value = QString(shown).remove(u',').toDouble(&numeric);
+            if (isNumber(p) && numeric) {
+                if (qAbs(value) < 0.0000001) {
+                    EXPECT_TRUE(cell.isNull()) << where;
+                    continue;
+                }
+                ASSERT_EQ(cell.typeId(), QMetaType::Double) << where;
+                EXPECT_DOUBLE_EQ(cell.toDouble(), value) << where;
+                EXPECT_EQ(formatOf(first + r, p), formatShowing(shown)) << where;
+                ++amounts;
+            } else if (shown.isEmpty()) {
+                EXPECT_TRUE(cell.isNull() || cell.toString().isEmpty()) << where;
+            } else {
+                ASSERT_EQ(cell.typeId(), QMetaType::QString) << where;
+                EXPECT_EQ(cell.toString().trimmed(), shown) << where;
+                if (p == 0)
+                    codes << shown;
+            }
+        }
+    }
+    EXPECT_EQ(amounts, 2) << "1122's balance on each item";
+    EXPECT_TRUE(codes.contains(QStringLiteral("1122"))) << codes.join(u',').toStdString();
+
+    // The totals row: the column sums the window shows, as numbers in the column's format.
+    ASSERT_GT(doc->TotalsRowCount(), 0);
+    QStringList totals;
+    doc->BuildTotalsRow(0, rows, totals);
+    int summed = 0;
+    const int totalRow = first + rows;
+    for (int p = 0; p < n; ++p) {
+        const int m = doc->ColumnMap().value(p);
+        if (!isNumber(p) || doc->TotalMode(m) != 1)
+            continue;
+        const double value = totals.value(p).toDouble();
+        const QVariant cell = cells[totalRow].value(p);
+        if (qAbs(value) < 0.0000001) {
+            EXPECT_TRUE(cell.isNull()) << p;
+            continue;
+        }
+        ASSERT_EQ(cell.typeId(), QMetaType::Double) << p << " " << cell.toString().toStdString();
+        EXPECT_DOUBLE_EQ(cell.toDouble(), value) << p;
+        EXPECT_EQ(formatOf(totalRow, p), formatShowing(doc->ShownNumberText(p, totals.value(p)))) << p;
+        ++summed;
+    }
+    EXPECT_EQ(summed, 2) << "the totals row sums the amounts";
+    const int label = doc->GetTotalsLabelSpan().first;
+    EXPECT_EQ(cells[totalRow].value(label).toString(), QStringLiteral("合计"));
 }
 
 // Without a printer the preview of 账务汇总表 shows its pages on A4 (the page setup's paper)
