@@ -123,7 +123,11 @@ CQoMainFrm::CQoMainFrm(QWidget* parent)
     m_mdiArea->setDocumentMode(true);
     setCentralWidget(m_mdiArea);
     m_mdiArea->viewport()->installEventFilter(this);
-    connect(m_mdiArea, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow*) {
+    connect(m_mdiArea, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* child) {
+        // A document renames its window when it is first saved under a number and name; the
+        // frame's title carries the active window's, so it follows the rename too.
+        if (child)
+            connect(child, &QWidget::windowTitleChanged, this, &CQoMainFrm::FollowChildTitle, Qt::UniqueConnection);
         UpdateFrameTitle();
         UpdateDocumentMenu();
     });
@@ -407,6 +411,12 @@ void CQoMainFrm::CreateStatusBar()
     bar->addWidget(m_panes[0], 1);
     for (int i = 1; i < 5; ++i)
         bar->addPermanentWidget(m_panes[i]);
+}
+
+void CQoMainFrm::FollowChildTitle()
+{
+    if (sender() == m_mdiArea->activeSubWindow())
+        UpdateFrameTitle();
 }
 
 void CQoMainFrm::UpdateFrameTitle()

@@ -62,6 +62,8 @@ private:
     // The active document window, null when none is.
     CQoChildFrm* ActiveDocumentFrame() const;
     static bool IsDocumentNewOrOpen(int commandId);
+    // A document window renamed itself: the frame's title follows when it is the active one.
+    void FollowChildTitle();
     void CreateMenus();
     // The document menu: the file and edit commands of the active document frame, shown while
     // one is active and handed to it.

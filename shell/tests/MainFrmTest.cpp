@@ -123,6 +123,9 @@ TEST_F(MainFrmTest, ClosingTheLastDocumentGivesTheFocusBackToTheTree)
     QCoreApplication::processEvents();
     EXPECT_EQ(frame->MdiArea()->activeSubWindow(), first);
     EXPECT_TRUE(frame->windowTitle().startsWith(QStringLiteral("凭证操作 - ")));
+    // A document saved under a name renames its window; the frame's title follows.
+    first->setWindowTitle(QStringLiteral("12(资产表)"));
+    EXPECT_TRUE(frame->windowTitle().startsWith(QStringLiteral("12(资产表) - "))) << frame->windowTitle().toStdString();
 
     first->close();
     QCoreApplication::processEvents();
