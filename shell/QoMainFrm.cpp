@@ -206,6 +206,7 @@ void CQoMainFrm::CreateMenus()
     for (auto [id, text] : {std::pair{kMenuBarId, "菜单栏"}, std::pair{kToolBarId, "工具栏"},
                             std::pair{kStatusBarId, "状态栏"}, std::pair{kFunctionPaneId, "功能框"}})
         AddMenuCommand(view, id, QString::fromUtf8(text));
+    connect(view, &QMenu::aboutToShow, this, [this, view] { MarkShownBars(view); });
     view->addSeparator();
     QMenu* looks = view->addMenu(QStringLiteral("外观样式"));
     auto* group = new QActionGroup(this);
@@ -658,18 +659,29 @@ bool CQoMainFrm::ChangeBackgroundPicture(const QString& chosen)
     return true;
 }
 
+void CQoMainFrm::MarkShownBars(QMenu* menu) const
+{
+    // Each of the four switches shows whether its bar is on, in the 视图 menu and the work
+    // area's menu alike.
+    const std::pair<int, const QWidget*> bars[] = {
+        {kMenuBarId, menuBar()}, {kToolBarId, m_toolBar}, {kStatusBarId, statusBar()}, {kFunctionPaneId, m_dtBox}};
+    for (const auto& [id, bar] : bars) {
+        if (QAction* action = FindMenuCommand(menu, id)) {
+            action->setCheckable(true);
+            action->setChecked(bar && bar->isVisible());
+        }
+    }
+}
+
 QMenu* CQoMainFrm::CreateViewMenu(QWidget* parent)
 {
     auto* menu = new QMenu(QStringLiteral("查看"), parent);
     AddMenuCommand(menu, kLoginCommand, QStringLiteral("登录数据文件"));
     AddMenuCommand(menu, kMenuBarId, QStringLiteral("菜单栏"));
-    QAction* tool = AddMenuCommand(menu, kToolBarId, QStringLiteral("工具栏"));
-    tool->setCheckable(true);
-    tool->setChecked(m_toolBar->isVisible());
-    QAction* status = AddMenuCommand(menu, kStatusBarId, QStringLiteral("状态栏"));
-    status->setCheckable(true);
-    status->setChecked(statusBar()->isVisible());
+    AddMenuCommand(menu, kToolBarId, QStringLiteral("工具栏"));
+    AddMenuCommand(menu, kStatusBarId, QStringLiteral("状态栏"));
     AddMenuCommand(menu, kFunctionPaneId, QStringLiteral("功能框"));
+    MarkShownBars(menu);
     AddMenuCommand(menu, kBackgroundPicture, QStringLiteral("改变工作区背景图片"));
     AddMenuCommand(menu, QoCmd::Help, QStringLiteral("帮助"));
     AddMenuCommand(menu, QoCmd::Calculator, QStringLiteral("计算器"));

@@ -135,6 +135,35 @@ TEST_F(MainFrmTest, ClosingTheLastDocumentGivesTheFocusBackToTheTree)
     EXPECT_EQ(RequireNoOpenDocument(), 1);
 }
 
+// The four bar switches, in the 视图 menu and the work area's menu, show whether each bar is on.
+TEST_F(MainFrmTest, BarSwitchesShowWhetherTheirBarIsOn)
+{
+    auto frame = makeShownFrame();
+    QMenu* view = frame->menuBar()->findChild<QMenu*>(QStringLiteral("viewMenu"));
+    ASSERT_NE(view, nullptr);
+    const auto checkedSwitches = [](QMenu* menu) {
+        QStringList on;
+        for (QAction* action : menu->actions()) {
+            const QString text = action->text();
+            if (QStringList{"菜单栏", "工具栏", "状态栏", "功能框"}.contains(text) && action->isCheckable() && action->isChecked())
+                on << text;
+        }
+        return on;
+    };
+    const auto workAreaMenu = [&] { return std::unique_ptr<QMenu>(frame->CreateViewMenu(frame.get())); };
+    const QStringList all {"菜单栏", "工具栏", "状态栏", "功能框"};
+    emit view->aboutToShow();
+    EXPECT_EQ(checkedSwitches(view), all);
+    EXPECT_EQ(checkedSwitches(workAreaMenu().get()), all);
+
+    frame->FunctionPane()->hide();
+    frame->statusBar()->hide();
+    const QStringList some {"菜单栏", "工具栏"};
+    emit view->aboutToShow();
+    EXPECT_EQ(checkedSwitches(view), some);
+    EXPECT_EQ(checkedSwitches(workAreaMenu().get()), some);
+}
+
 struct LookCase {
     int stored;
     int restored;
