@@ -278,7 +278,7 @@ CYsZbFormView::CYsZbFormView(CYsZbDoc* doc, QWidget* parent) : CAppFormView(kFor
     m_note = box(IdNote);
     m_noteLabel->setBuddy(m_note);
 
-    auto* hidden = button(IdDefault, QStringLiteral("默认按扭"));
+    auto* hidden = button(IdDefault, QStringLiteral("默认按钮"));
     hidden->hide();
 
     auto* outer = new QVBoxLayout(this);

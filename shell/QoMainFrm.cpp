@@ -123,7 +123,11 @@ CQoMainFrm::CQoMainFrm(QWidget* parent)
     m_mdiArea->setDocumentMode(true);
     setCentralWidget(m_mdiArea);
     m_mdiArea->viewport()->installEventFilter(this);
-    connect(m_mdiArea, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow*) {
+    connect(m_mdiArea, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* child) {
+        // A document renames its window when it is first saved under a number and name; the
+        // frame's title carries the active window's, so it follows the rename too.
+        if (child)
+            connect(child, &QWidget::windowTitleChanged, this, &CQoMainFrm::FollowChildTitle, Qt::UniqueConnection);
         UpdateFrameTitle();
         UpdateDocumentMenu();
     });
@@ -202,6 +206,7 @@ void CQoMainFrm::CreateMenus()
     for (auto [id, text] : {std::pair{kMenuBarId, "菜单栏"}, std::pair{kToolBarId, "工具栏"},
                             std::pair{kStatusBarId, "状态栏"}, std::pair{kFunctionPaneId, "功能框"}})
         AddMenuCommand(view, id, QString::fromUtf8(text));
+    connect(view, &QMenu::aboutToShow, this, [this, view] { MarkShownBars(view); });
     view->addSeparator();
     QMenu* looks = view->addMenu(QStringLiteral("外观样式"));
     auto* group = new QActionGroup(this);
@@ -407,6 +412,12 @@ void CQoMainFrm::CreateStatusBar()
     bar->addWidget(m_panes[0], 1);
     for (int i = 1; i < 5; ++i)
         bar->addPermanentWidget(m_panes[i]);
+}
+
+void CQoMainFrm::FollowChildTitle()
+{
+    if (sender() == m_mdiArea->activeSubWindow())
+        UpdateFrameTitle();
 }
 
 void CQoMainFrm::UpdateFrameTitle()
@@ -648,18 +659,29 @@ bool CQoMainFrm::ChangeBackgroundPicture(const QString& chosen)
     return true;
 }
 
+void CQoMainFrm::MarkShownBars(QMenu* menu) const
+{
+    // Each of the four switches shows whether its bar is on, in the 视图 menu and the work
+    // area's menu alike.
+    const std::pair<int, const QWidget*> bars[] = {
+        {kMenuBarId, menuBar()}, {kToolBarId, m_toolBar}, {kStatusBarId, statusBar()}, {kFunctionPaneId, m_dtBox}};
+    for (const auto& [id, bar] : bars) {
+        if (QAction* action = FindMenuCommand(menu, id)) {
+            action->setCheckable(true);
+            action->setChecked(bar && bar->isVisible());
+        }
+    }
+}
+
 QMenu* CQoMainFrm::CreateViewMenu(QWidget* parent)
 {
     auto* menu = new QMenu(QStringLiteral("查看"), parent);
     AddMenuCommand(menu, kLoginCommand, QStringLiteral("登录数据文件"));
     AddMenuCommand(menu, kMenuBarId, QStringLiteral("菜单栏"));
-    QAction* tool = AddMenuCommand(menu, kToolBarId, QStringLiteral("工具栏"));
-    tool->setCheckable(true);
-    tool->setChecked(m_toolBar->isVisible());
-    QAction* status = AddMenuCommand(menu, kStatusBarId, QStringLiteral("状态栏"));
-    status->setCheckable(true);
-    status->setChecked(statusBar()->isVisible());
+    AddMenuCommand(menu, kToolBarId, QStringLiteral("工具栏"));
+    AddMenuCommand(menu, kStatusBarId, QStringLiteral("状态栏"));
     AddMenuCommand(menu, kFunctionPaneId, QStringLiteral("功能框"));
+    MarkShownBars(menu);
     AddMenuCommand(menu, kBackgroundPicture, QStringLiteral("改变工作区背景图片"));
     AddMenuCommand(menu, QoCmd::Help, QStringLiteral("帮助"));
     AddMenuCommand(menu, QoCmd::Calculator, QStringLiteral("计算器"));

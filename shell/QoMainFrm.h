@@ -62,7 +62,11 @@ private:
     // The active document window, null when none is.
     CQoChildFrm* ActiveDocumentFrame() const;
     static bool IsDocumentNewOrOpen(int commandId);
+    // A document window renamed itself: the frame's title follows when it is the active one.
+    void FollowChildTitle();
     void CreateMenus();
+    // Checks the menu bar, toolbar, status bar and function pane switches of menu that are on.
+    void MarkShownBars(QMenu* menu) const;
     // The document menu: the file and edit commands of the active document frame, shown while
     // one is active and handed to it.
     void AddDocumentMenu(QMenu* file, QMenu* edit);

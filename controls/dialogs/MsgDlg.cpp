@@ -92,7 +92,7 @@ CQoMsgDlg::CQoMsgDlg(const QString& text, const QString& caption, int count, con
     auto* buttonRow = new QHBoxLayout;
     buttonRow->addStretch(1);
     for (int i = 0; i < 3; ++i) {
-        auto* button = new QPushButton(QStringLiteral("按扭%1").arg(i), this);
+        auto* button = new QPushButton(QStringLiteral("按钮%1").arg(i), this);
         SetCtrlId(button, 1000 + i);
         // Hidden buttons keep their places, so the visible ones stand where the template has them.
         QSizePolicy policy = button->sizePolicy();

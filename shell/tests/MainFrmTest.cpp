@@ -123,6 +123,9 @@ TEST_F(MainFrmTest, ClosingTheLastDocumentGivesTheFocusBackToTheTree)
     QCoreApplication::processEvents();
     EXPECT_EQ(frame->MdiArea()->activeSubWindow(), first);
     EXPECT_TRUE(frame->windowTitle().startsWith(QStringLiteral("凭证操作 - ")));
+    // A document saved under a name renames its window; the frame's title follows.
+    first->setWindowTitle(QStringLiteral("12(资产表)"));
+    EXPECT_TRUE(frame->windowTitle().startsWith(QStringLiteral("12(资产表) - "))) << frame->windowTitle().toStdString();
 
     first->close();
     QCoreApplication::processEvents();
@@ -130,6 +133,35 @@ TEST_F(MainFrmTest, ClosingTheLastDocumentGivesTheFocusBackToTheTree)
     EXPECT_TRUE(frame->ToolBar()->isVisible());
     EXPECT_TRUE(frame->FunctionTree()->hasFocus());
     EXPECT_EQ(RequireNoOpenDocument(), 1);
+}
+
+// The four bar switches, in the 视图 menu and the work area's menu, show whether each bar is on.
+TEST_F(MainFrmTest, BarSwitchesShowWhetherTheirBarIsOn)
+{
+    auto frame = makeShownFrame();
+    QMenu* view = frame->menuBar()->findChild<QMenu*>(QStringLiteral("viewMenu"));
+    ASSERT_NE(view, nullptr);
+    const auto checkedSwitches = [](QMenu* menu) {
+        QStringList on;
+        for (QAction* action : menu->actions()) {
+            const QString text = action->text();
+            if (QStringList{"菜单栏", "工具栏", "状态栏", "功能框"}.contains(text) && action->isCheckable() && action->isChecked())
+                on << text;
+        }
+        return on;
+    };
+    const auto workAreaMenu = [&] { return std::unique_ptr<QMenu>(frame->CreateViewMenu(frame.get())); };
+    const QStringList all {"菜单栏", "工具栏", "状态栏", "功能框"};
+    emit view->aboutToShow();
+    EXPECT_EQ(checkedSwitches(view), all);
+    EXPECT_EQ(checkedSwitches(workAreaMenu().get()), all);
+
+    frame->FunctionPane()->hide();
+    frame->statusBar()->hide();
+    const QStringList some {"菜单栏", "工具栏"};
+    emit view->aboutToShow();
+    EXPECT_EQ(checkedSwitches(view), some);
+    EXPECT_EQ(checkedSwitches(workAreaMenu().get()), some);
 }
 
 struct LookCase {
