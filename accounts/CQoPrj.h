@@ -243,6 +243,9 @@ public:
     // 2080-2084); group rows name the groups carried.
     bool GetCellText(QString& out, int nTab, int column, bool display) const override;
     bool GetCellText(QString& out, CQodbs* db, int nTab, int column, const QList<CQords>* groups) const;
+    // An account's auxiliary groups by their names, as the account list shows them.
+    void GetListCellTexts(CQodbs* db, int nTab, const QList<CQords>& rows, const QList<int>& columns,
+                          QList<QStringList>& texts) override;
     // The card of an account entered with its auxiliary codes: one "caption：text" line per
     // item that has a text; empty when the entry does not pass its check.
     QString FormatAsText(CQodbs* db, int nTab, const QString& unit, const QString& composite,

@@ -98,6 +98,32 @@ bool CQoPrj::GetCellText(QString& out, int nTab, int column, bool display) const
     return GetCellText(out, GetQoDb(), nTab, column, nullptr) || CQoset::GetCellText(out, nTab, column, display);
 }
 
+void CQoPrj::GetListCellTexts(CQodbs* db, int nTab, const QList<CQords>& rows, const QList<int>& columns,
+                              QList<QStringList>& texts)
+{
+    // The groups are read once for the whole list; a list whose groups cannot be read shows
+    // their numbers.
+    QList<CQords> groups;
+    QMap<int, CQoPrj> defined;
+    if (db && IsAccountType(nTab) && LoadAuxiliaryGroups(db, defined)) {
+        for (const CQoPrj& group : std::as_const(defined))
+            groups << group;
+    }
+    const CQords saved(*this);
+    for (const CQords& row : rows) {
+        Copy(row);
+        QStringList cells;
+        for (const int column : columns) {
+            QString text;
+            if (!GetCellText(text, db, nTab, column, &groups))
+                CQoset::GetCellText(text, nTab, column, true);
+            cells << text;
+        }
+        texts << cells;
+    }
+    Copy(saved);
+}
+
 bool CQoPrj::GetCellText(QString& out, CQodbs* db, int nTab, int column, const QList<CQords>* groups) const
 {
     out.clear();

@@ -334,6 +334,10 @@ public:
     virtual int GetListColumns(int nTab, CQoDbColArray& columns) const;
     virtual void HideEmptyColumns(const QList<CQords>& rows, CQoDbColArray& columns);
     virtual bool GetCellText(QString& out, int nTab, int column, bool display) const;
+    // The texts of the rows' cells in the columns (record positions), one list per row, as the
+    // table's list window shows them; what a cell needs beyond its row is read on db.
+    virtual void GetListCellTexts(CQodbs* db, int nTab, const QList<CQords>& rows, const QList<int>& columns,
+                                  QList<QStringList>& texts);
     // Writes every row of the variant for the unit (and the units under it) into the open PDF
     // document as ruled A4 landscape pages of 25 rows under a heading row, the units' short names
     // in a "单位" column after the code when the unit is no leaf; the entry's page count grows by

@@ -16,6 +16,23 @@ void Box(HPDF_Page page, int alignment, const QString& text, float left, float t
 
 } // namespace
 
+void CQoset::GetListCellTexts(CQodbs*, int nTab, const QList<CQords>& rows, const QList<int>& columns,
+                              QList<QStringList>& texts)
+{
+    const CQords saved(*this);
+    for (const CQords& row : rows) {
+        Copy(row);
+        QStringList cells;
+        for (const int column : columns) {
+            QString text;
+            GetCellText(text, nTab, column, true);
+            cells << text;
+        }
+        texts << cells;
+    }
+    Copy(saved);
+}
+
 int CQoset::ExportTablePdf(CQodbs* db, int nTab, const QString& unit, const QList<CQords>*, CQoArchive& entry,
                            CQoPdfDoc& pdf)
 {
@@ -60,18 +77,7 @@ int CQoset::ExportTablePdf(CQodbs* db, int nTab, const QString& unit, const QLis
         return 0;
 
     QList<QStringList> texts;
-    const CQords saved(*this);
-    for (const CQords& row : std::as_const(rows)) {
-        Copy(row);
-        QStringList cells;
-        for (int c = 0; c < columns.size(); ++c) {
-            QString text;
-            GetCellText(text, nTab, sources[c], true);
-            cells << text;
-        }
-        texts << cells;
-    }
-    Copy(saved);
+    GetListCellTexts(db, nTab, rows, sources, texts);
 
     // Optional columns empty in every row go, but never the unit, code and name.
     for (int c = int(columns.size()) - 1; c >= 0; --c) {

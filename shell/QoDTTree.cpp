@@ -577,6 +577,18 @@ void CQoDTTree::keyPressEvent(QKeyEvent* event)
         }
         return;
     }
+    // Enter opens an item as a double click does, and says why when it may not; on a group it
+    // folds or unfolds.
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !m_rightsMode) {
+        if (QTreeWidgetItem* item = selectedItems().isEmpty() ? nullptr : currentItem()) {
+            CQoDataType* type = item->childCount() > 0 ? ItemDataType(item) : nullptr;
+            if (item->childCount() == 0 || (type && type->OpensOnDoubleClick(item)))
+                OpenOrSayWhyNot();
+            else
+                item->setExpanded(!item->isExpanded());
+            return;
+        }
+    }
     CQoTreeCtrl::keyPressEvent(event);
 }
 
@@ -592,8 +604,7 @@ void CQoDTTree::mouseDoubleClickEvent(QMouseEvent* event)
     }
     event->accept();
     setCurrentItem(item);
-    if (IsCmdEnabled(QoCmd::Open))
-        OpenItem();
+    OpenOrSayWhyNot();
 }
 
 CQoDTDlg::CQoDTDlg(const QString& name, QWidget* parent)

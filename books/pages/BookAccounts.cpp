@@ -595,6 +595,9 @@ int BuildArchiveLines(CQodbs* db, int nBook, const CwArchiveKinds& kinds, int pa
         request.nBook = nBook;
         request.bSummary = (entry.nBz & CwLayoutGeneral) != 0;
         request.bByPeriod = true;
+        // The archive's books hold the year's vouchers whether reviewed or not, as its voucher
+        // and balance chapters do, and as the accounts listed above were chosen.
+        request.bWithUnreviewed = true;
         request.sYear = year;
         request.sMonths[0] = QStringLiteral("01");
         request.sMonths[1] = QStringLiteral("12");

@@ -9,6 +9,8 @@
 #include "controls/dialogs/QoDlg.h"
 #include "controls/lists/ResourceIcons.h"
 #include "foundation/util/CharClass.h"
+#include "foundation/util/CommandRefusal.h"
+#include "foundation/util/MessageSink.h"
 #include "foundation/util/PinyinInitials.h"
 
 #include <QFocusEvent>
@@ -580,8 +582,26 @@ void CQoTreeCtrl::mouseDoubleClickEvent(QMouseEvent* e)
 {
     QTreeWidget::mouseDoubleClickEvent(e);
     QTreeWidgetItem* item = selectedItems().isEmpty() ? nullptr : currentItem();
-    if (item && item->childCount() == 0 && IsCmdEnabled(QoCmd::Open))
+    if (item && item->childCount() == 0)
+        OpenOrSayWhyNot();
+}
+
+bool CQoTreeCtrl::OpenOrSayWhyNot()
+{
+    bool allowed = false;
+    QString why;
+    {
+        QoCommandCheck check;
+        allowed = IsCmdEnabled(QoCmd::Open) != 0;
+        why = check.Reason();
+    }
+    if (allowed) {
         OpenItem();
+        return true;
+    }
+    if (!why.isEmpty())
+        QoShowMessage(why, QoMsgKind::Warning);
+    return false;
 }
 
 void CQoTreeCtrl::sendIfEnabled(int id)

@@ -68,6 +68,9 @@ public:
     virtual void AddItem() {}
     virtual void ModifyItem() {}
     virtual void OpenItem() {}
+    // Opens the selected item when the open command allows it; otherwise shows why not, when
+    // the refusal gave a reason (a right the operator lacks, say). True when it was opened.
+    bool OpenOrSayWhyNot();
     virtual void OnFindNext();
     virtual void OnRefresh();
     virtual void OnCalculator();

@@ -2,6 +2,7 @@
 #include "controls/app/CtrlIds.h"
 #include "foundation/database/Qodbs.h"
 #include "foundation/util/AppRegPath.h"
+#include "foundation/util/CommandRefusal.h"
 #include "foundation/util/QoRegKey.h"
 #include "shell/Opr.h"
 #include "shell/QoDTTree.h"
@@ -17,6 +18,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QTemporaryDir>
+#include <QTest>
 
 namespace {
 
@@ -42,7 +44,12 @@ public:
         commands << commandId;
         return commandId == swallowed ? 0 : 1;
     }
-    int IsCommandEnabled(int commandId, int) override { return commandId == QoCmd::Delete ? 0 : 1; }
+    int IsCommandEnabled(int commandId, int) override
+    {
+        if (commandId == QoCmd::Open && !refusal.isEmpty())
+            return QoAllowedOrNoted(false, refusal) ? 1 : 0;
+        return commandId == QoCmd::Delete ? 0 : 1;
+    }
     int OnTreeNew(QTreeWidgetItem* item) override
     {
         added << item->text(0);
@@ -51,6 +58,7 @@ public:
     bool MayOpenTreeItem(const QTreeWidgetItem* item) override { return !denied.contains(item->text(0)); }
 
     QStringList opened;
+    QString refusal; // why an open is refused; empty: allowed
     QStringList denied;
     QStringList added;
     QList<int> commands;
@@ -272,6 +280,50 @@ TEST_F(FunctionTreeTest, RecentItemsAreTheOperatorsOwnAndOnlyThoseHeMayOpen)
     tree.Build();
     EXPECT_TRUE(tree.GetRecentItems().isEmpty());
     login(QString());
+}
+
+// Enter and a double click open an item; an item the operator may not open says why, where it
+// once did nothing at all. Enter on a group folds or unfolds it.
+TEST_F(FunctionTreeTest, EnterAndDoubleClickOpenOrSayWhyNot)
+{
+    MessageRecorder rec;
+    tree.resize(400, 600);
+    tree.show();
+    const QString leaf = QStringLiteral("软件功能\n管理\n管理设置\n管理甲");
+    const auto doubleClick = [this](const QString& path) {
+        select(path);
+        tree.scrollToItem(tree.currentItem());
+        QTest::mouseDClick(tree.viewport(), Qt::LeftButton, {}, tree.visualItemRect(tree.currentItem()).center());
+    };
+    const struct {
+        const char* refusal;
+        bool byKey;
+    } cases[] = {{"", true}, {"", false}, {"您没有“管理甲”的操作权限！", true}, {"您没有“管理甲”的操作权限！", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.refusal) + (c.byKey ? " Enter" : " double click"));
+        modules[0]->opened.clear();
+        rec.messages.clear();
+        modules[0]->refusal = QString::fromUtf8(c.refusal);
+        if (c.byKey) {
+            select(leaf);
+            press(Qt::Key_Return);
+        } else {
+            doubleClick(leaf);
+        }
+        const bool refused = !modules[0]->refusal.isEmpty();
+        EXPECT_EQ(modules[0]->opened, refused ? QStringList() : QStringList{QStringLiteral("管理甲")});
+        EXPECT_EQ(rec.messages, refused ? QStringList{modules[0]->refusal} : QStringList());
+    }
+
+    modules[0]->refusal.clear();
+    modules[0]->opened.clear();
+    rec.messages.clear();
+    select(QStringLiteral("软件功能\n管理\n管理设置"));
+    const bool expanded = tree.currentItem()->isExpanded();
+    press(Qt::Key_Return);
+    EXPECT_NE(tree.currentItem()->isExpanded(), expanded);
+    EXPECT_TRUE(modules[0]->opened.isEmpty());
+    EXPECT_TRUE(rec.messages.isEmpty());
 }
 
 TEST_F(FunctionTreeTest, EscapeSelectsTheParentButNotAboveTheRoot)
