@@ -279,6 +279,13 @@ void CXmZpModifyDlg::buildControls()
 
     connect(m_subKind, qOverload<int>(&QComboBox::activated), this, [this] { onSubKindCloseUp(); });
     connect(m_party, qOverload<int>(&QComboBox::activated), this, [this] { onPartySelChange(); });
+    // Another paying account comes out of the payees and the one left goes back in.
+    connect(m_own, qOverload<int>(&QComboBox::activated), this, [this] {
+        if ((partyFields() & 1) == 0)
+            return;
+        m_bill.GetStr(CYsMoney::ColPartyAccount) = GetFirstWord(m_party->currentText());
+        fillPartyAccountCombo();
+    });
     connect(m_countCheck, &QCheckBox::toggled, this, [this] { onCashCountCheck(); });
     connect(m_paymentAccount, qOverload<int>(&QComboBox::activated), this, [this] { onPaymentAccountChanged(); });
     connect(m_paymentAccount->lineEdit(), &QLineEdit::editingFinished, this, [this] { onPaymentAccountChanged(); });
@@ -437,6 +444,12 @@ void CXmZpModifyDlg::fillPartyAccountCombo()
 {
     const bool cash = (m_bill.Kind() == 1 && m_bill.SubKind() == 0) || m_bill.Kind() == 3;
     FillBankAccountComboByTypes(Db(), m_party, UnitCode(), cash ? QList<int>{5} : QList<int>{0, 1, 2, 3, 4});
+    // The paying account is no payee of its own bill (saving refuses the pair).
+    const QString own = GetFirstWord(m_own->currentText());
+    for (int i = m_party->count() - 1; i >= 0 && !own.isEmpty(); --i) {
+        if (GetFirstWord(m_party->itemText(i)) == own)
+            m_party->removeItem(i);
+    }
     billDlgSelect(m_party, m_bill.GetStr(CYsMoney::ColPartyAccount));
     // A party of one choice is still chosen here (the code combo greys a single item).
     const bool party = partyFields() & 1;
@@ -465,13 +478,22 @@ void CXmZpModifyDlg::onPartySelChange()
 {
     readControls();
     m_bill.GetStr(CYsMoney::ColPartyAccount) = GetFirstWord(m_party->currentText());
-    if (m_bill.Kind() == 1 || m_bill.Kind() == 3) {
-        CYsBank account;
-        CQoShowErrors quiet(Db(), false);
-        if (account.FindByUnitCode(Db(), 0, UnitCode(), m_bill.GetStr(CYsMoney::ColPartyAccount), 0) > 0)
-            m_bill.GetStr(CYsMoney::ColPartyName) = account.GetStr(CYsBank::ColHolder);
-    }
+    takePartyName();
     fillControls();
+}
+
+void CXmZpModifyDlg::takePartyName()
+{
+    // The bill names its payee by the chosen account: its holder, or the account's own name
+    // where no holder is recorded (a fund account of the unit), so the list shows who is paid.
+    if ((partyFields() & 2) == 0)
+        return;
+    CYsBank account;
+    CQoShowErrors quiet(Db(), false);
+    if (account.FindByUnitCode(Db(), 0, UnitCode(), m_bill.GetStr(CYsMoney::ColPartyAccount), 0) <= 0)
+        return;
+    const QString holder = account.GetStr(CYsBank::ColHolder).trimmed();
+    m_bill.GetStr(CYsMoney::ColPartyName) = holder.isEmpty() ? account.GetStr(CYsBank::ColName).trimmed() : holder;
 }
 
 void CXmZpModifyDlg::onCashCountCheck()
@@ -559,7 +581,7 @@ void CXmZpModifyDlg::OnPickPartyAccount()
     m_bill.GetStr(CYsMoney::ColPartyAccount) = dlg.exec() == QDialog::Accepted ? dlg.Record().GetCode()
                                                : known                         ? found.GetCode()
                                                                                : QString();
-    afterPartyAccountChosen();
+    afterPartyAccountChosen(code);
 }
 
 void CXmZpModifyDlg::OnAddPartyAccount()
@@ -574,13 +596,19 @@ void CXmZpModifyDlg::OnAddPartyAccount()
     item->SetRecord(CQosetModifyDlg::ModeAdd, CYsBank());
     if (item->DoModal() != QDialog::Accepted)
         return;
+    const QString before = m_bill.GetStr(CYsMoney::ColPartyAccount);
     m_bill.GetStr(CYsMoney::ColPartyAccount) = item->Record().GetCode();
-    afterPartyAccountChosen();
+    afterPartyAccountChosen(before);
 }
 
-void CXmZpModifyDlg::afterPartyAccountChosen()
+void CXmZpModifyDlg::afterPartyAccountChosen(const QString& before)
 {
     fillPartyAccountCombo();
+    // A name typed for the payee stays while the account stays (the picker cancelled).
+    if (m_bill.GetStr(CYsMoney::ColPartyAccount) != before) {
+        takePartyName();
+        fillControls();
+    }
     if (m_bill.Kind() == 4)
         fillOwnAccountCombo();
     m_party->setFocus();

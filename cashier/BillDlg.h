@@ -74,7 +74,8 @@ private:
     void onPartySelChange();
     void onCashCountCheck();
     void onPaymentAccountChanged();
-    void afterPartyAccountChosen();
+    void afterPartyAccountChosen(const QString& before);
+    void takePartyName();
     void fillControls();
     void readControls();
     int refuse(int focusId, const QString& message);

@@ -980,9 +980,25 @@ bool CXmZpView::OnViewCommand(int commandId)
     // Enter opens the selected bill.
     if (commandId == 3)
         return m_list->RunCommand(QoCmd::Modify);
-    if (m_list->IsCmdEnabled(commandId) && m_list->RunCommand(commandId))
+    const int listCommand = windowCommandOfList(commandId);
+    if (m_list->IsCmdEnabled(listCommand) && m_list->RunCommand(listCommand))
         return true;
     return CAppFormView::OnViewCommand(commandId);
+}
+
+bool CXmZpView::OnViewCommandEnabled(int commandId, bool* enabled)
+{
+    if (commandId != QoCmd::FileNew)
+        return CAppFormView::OnViewCommandEnabled(commandId, enabled);
+    *enabled = m_list->IsCmdAvailable(windowCommandOfList(commandId));
+    return true;
+}
+
+int CXmZpView::windowCommandOfList(int commandId)
+{
+    // The window's 新建 is its list's 新增 also while a filter combo above the list has the
+    // focus, as one has when the window opens: the document itself opens no new bill window.
+    return commandId == QoCmd::FileNew ? QoCmd::New : commandId;
 }
 
 // ----------------------------------------------------------------------------- the template

@@ -143,8 +143,10 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     bool OnViewCommand(int commandId) override;
+    bool OnViewCommandEnabled(int commandId, bool* enabled) override;
 
 private:
+    static int windowCommandOfList(int commandId);
     void layoutControls();
 
     QPointer<CXmZpDoc> m_doc;

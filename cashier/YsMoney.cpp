@@ -614,48 +614,38 @@ bool CYsMoney::MakeDepositSlipFromCheque(CQodbs* db, const QString& unit)
 
 int CYsMoney::FindDepositSlipOfCheque(CQodbs* db, const QString& unit)
 {
-    QoBillFilter f;
-    f.unit = unit;
-    f.exactUnit = true;
-    f.kind = 4;
-    f.subKind = 0;
-    f.period = GetStr(ColDate);
-    f.ownAccount = GetStr(ColPartyAccount);
-    f.partyAccount = GetStr(ColOwnAccount);
-    QList<CQords> slips;
-    CYsMoney scratch;
-    if (CQordsSql::Select(scratch, db, 0, BuildBillFilter(f, 1) + QStringLiteral(" Order By DH,RN"), &slips) < 0)
-        return -1;
     const QString cheque = GetStr(ColNumber);
-    for (const CQords& slip : std::as_const(slips)) {
-        if (depositsCheque(slip, cheque)) {
-            Copy(slip);
-            return 1;
-        }
-    }
-    return 0;
+    return findOtherHalf(db, unit, 4, 0, [&cheque](const CQords& slip) { return depositsCheque(slip, cheque); });
 }
 
 int CYsMoney::FindChequeOfDepositSlip(CQodbs* db, const QString& unit)
 {
-    const QString deposited = GetStr(ColPassword).split(u'\n').value(3);
-    if (Kind() != 4 || deposited.isEmpty())
+    if (Kind() != 4 || GetStr(ColPassword).split(u'\n').value(3).isEmpty())
         return 0;
+    const CYsMoney slip(*this);
+    return findOtherHalf(db, unit, 1, 1,
+                         [&slip](const CQords& cheque) { return depositsCheque(slip, cheque.GetStr(ColNumber)); });
+}
+
+int CYsMoney::findOtherHalf(CQodbs* db, const QString& unit, int kind, int subKind,
+                            const std::function<bool(const CQords&)>& matches)
+{
+    // The other half of a transfer: the same unit and date, the two accounts swapped.
     QoBillFilter f;
     f.unit = unit;
     f.exactUnit = true;
-    f.kind = 1;
-    f.subKind = 1;
+    f.kind = kind;
+    f.subKind = subKind;
     f.period = GetStr(ColDate);
     f.ownAccount = GetStr(ColPartyAccount);
     f.partyAccount = GetStr(ColOwnAccount);
-    QList<CQords> cheques;
+    QList<CQords> bills;
     CYsMoney scratch;
-    if (CQordsSql::Select(scratch, db, 0, BuildBillFilter(f, 1) + QStringLiteral(" Order By DH,RN"), &cheques) < 0)
+    if (CQordsSql::Select(scratch, db, 0, BuildBillFilter(f, 1) + QStringLiteral(" Order By DH,RN"), &bills) < 0)
         return -1;
-    for (const CQords& cheque : std::as_const(cheques)) {
-        if (depositsCheque(*this, cheque.GetStr(ColNumber))) {
-            Copy(cheque);
+    for (const CQords& bill : std::as_const(bills)) {
+        if (matches(bill)) {
+            Copy(bill);
             return 1;
         }
     }

@@ -5,6 +5,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 class CCwBill;
 class CQodbs;
 
@@ -159,6 +161,12 @@ public:
     // The numbers of the kind's bills, and of the cashier-book rows made from them, to the
     // length of the chosen index (3 + index digits). Inside the caller's transaction.
     static bool ResizeCashierBillNumbers(CQodbs* db, int kind, int choice);
+
+private:
+    // The first bill of the kind of the unit, dated as this one with its two accounts swapped,
+    // that matches, into the record; 1 found, 0 none, -1 on failure.
+    int findOtherHalf(CQodbs* db, const QString& unit, int kind, int subKind,
+                      const std::function<bool(const CQords&)>& matches);
 };
 
 // The nine template records (kind, sub-kind, short caption in DH). The count.

@@ -46,8 +46,8 @@ public:
                                   const QString& voucher) = 0;
     // Two bills may book one movement (a transfer cheque and the deposit slip made with it):
     // when the other bill of such a pair already went into a voucher, its caption for the
-    // operator ("进账单№00004") in `twin`, else empty. False when it cannot be read.
-    virtual bool FindBookedTwin(CQodbs* db, const QString& unit, const QoBillKey& bill, QString& twin)
+    // operator ("转账进账单№00004") in `twin`, else empty. False when it cannot be read.
+    virtual bool FindBookedTwin(CQodbs* /*db*/, const QString& /*unit*/, const QoBillKey& /*bill*/, QString& twin)
     {
         twin.clear();
         return true;

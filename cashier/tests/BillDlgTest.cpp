@@ -4,6 +4,7 @@
 #include "cashier/BillKinds.h"
 #include "cashier/BillPrint.h"
 #include "cashier/JkGrid.h"
+#include "cashier/XmZpDoc.h"
 #include "cashier/YsBank.h"
 #include "cashier/YsBankDlg.h"
 #include "codetables/CQosetList.h"
@@ -139,6 +140,65 @@ TEST_P(BillDlgTest, TheChequeOffersPartiesByItsSubKind)
     party = qobject_cast<QComboBox*>(transfer->Ctrl(1015));
     EXPECT_EQ(party->findText(QStringLiteral("0005"), Qt::MatchStartsWith), -1);
     EXPECT_GE(party->findText(QStringLiteral("0009"), Qt::MatchStartsWith), 0);
+
+    // The paying account is never offered as its own payee; choosing another paying account
+    // offers the one left and keeps the payee chosen.
+    auto* own = qobject_cast<QComboBox*>(transfer->Ctrl(1003));
+    choose(*transfer, 1015, QStringLiteral("0009"));
+    for (const QString& paying : {QStringLiteral("0001"), QStringLiteral("0002")}) {
+        SCOPED_TRACE(paying.toStdString());
+        choose(*transfer, 1003, paying);
+        emit own->activated(own->currentIndex());
+        const QString other = paying == QStringLiteral("0001") ? QStringLiteral("0002") : QStringLiteral("0001");
+        EXPECT_EQ(party->findText(paying, Qt::MatchStartsWith), -1);
+        EXPECT_GE(party->findText(other, Qt::MatchStartsWith), 0);
+        EXPECT_TRUE(party->currentText().startsWith(QStringLiteral("0009")));
+    }
+}
+
+// Choosing the payee account names the payee: by its holder, or by the account's name where
+// no holder is recorded; the saved cheque shows that payee in the bill list.
+TEST_P(BillDlgTest, ThePayeeAccountNamesThePayeeInTheList)
+{
+    ASSERT_TRUE(db.Execute(QStringLiteral("Update YsBank Set BkHA='' Where KNO='0002'")));
+    const QoQuestionHandler previous = SetQoQuestionHandler([](const QString&, int) { return int(QoAnswerNo); });
+    const struct {
+        QString party, payee;
+    } cases[] = {{QStringLiteral("0009"), QStringLiteral("户名0009")}, {QStringLiteral("0002"), QStringLiteral("账户0002")}};
+    QStringList numbers;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.party.toStdString());
+        auto dlg = open(1, 1);
+        choose(*dlg, 1003, QStringLiteral("0001"));
+        auto* party = qobject_cast<QComboBox*>(dlg->Ctrl(1015));
+        choose(*dlg, 1015, c.party);
+        emit party->activated(party->currentIndex());
+        EXPECT_EQ(qobject_cast<QComboBox*>(dlg->Ctrl(1007))->currentText(), c.payee);
+        type(*dlg, 1008, QStringLiteral("货款"));
+        type(*dlg, 1314, QStringLiteral("300"));
+        // Numbers of their own: the form proposes its number when it opens.
+        const QString proposed = dlg->Bill().GetStr(CYsMoney::ColNumber).trimmed();
+        numbers << QString::number(proposed.toInt() + int(numbers.size())).rightJustified(proposed.size(), u'0');
+        type(*dlg, 1313, numbers.last());
+        press(*dlg, 1317);
+        ASSERT_FALSE(dlg->isVisible()) << told.join(u'|').toStdString();
+    }
+    SetQoQuestionHandler(previous);
+
+    QoBillListFilters filters;
+    filters.unit = unit;
+    filters.year = QStringLiteral("2023");
+    filters.kind = 1;
+    filters.subKind = -1;
+    CXmZpList list(&filters);
+    list.SetDb(&db);
+    list.FillItems();
+    QStringList payees;
+    for (int i = 0; i < list.topLevelItemCount(); ++i) {
+        if (numbers.contains(list.topLevelItem(i)->text(0).trimmed().right(numbers.first().size())))
+            payees << list.topLevelItem(i)->text(4);
+    }
+    EXPECT_EQ(payees, (QStringList{cases[0].payee, cases[1].payee}));
 }
 
 // The payment password shows in clear only to an operator who may operate the kind's bills;
@@ -399,6 +459,7 @@ TEST_P(BillDlgTest, PartyAccountChooser)
     dlg->OnPickPartyAccount();
     EXPECT_EQ(dlg->Bill().GetStr(CYsMoney::ColPartyAccount), QStringLiteral("0002"));
     EXPECT_TRUE(qobject_cast<QComboBox*>(dlg->Ctrl(1015))->currentText().startsWith(QStringLiteral("0002")));
+    EXPECT_EQ(qobject_cast<QComboBox*>(dlg->Ctrl(1007))->currentText(), QStringLiteral("户名0002"));
 }
 
 QOLT_ENGINE_SUITE(BillDlgTest);

@@ -1,10 +1,8 @@
 #include "CashierFixture.h"
 
 #include "cashier/BillBookSource.h"
-#include "cashier/BillSave.h"
 #include "cashier/XmZpDoc.h"
 #include "cashier/YsBank.h"
-#include "foundation/database/QoTransaction.h"
 #include "vouchers/YsBkCerDlg.h"
 
 #include <gtest/gtest.h>
@@ -141,15 +139,9 @@ TEST_P(BillVoucherLinkTest, ATransferChequeAndItsDepositSlipBookOnce)
         CYsMoney cheque = billRow(QString(), 1, 1, number, QStringLiteral("202304"), 300);
         cheque.GetStr(CYsMoney::ColOwnAccount) = QStringLiteral("0002");
         cheque.GetStr(CYsMoney::ColPartyAccount) = QStringLiteral("0003");
-        {
-            CQoShowErrors quiet(&db, false);
-            CQoTransaction trans(&db);
-            QList<CQords> items;
-            QoBillSaveResult result;
-            ASSERT_TRUE(trans && SaveChequeOrSlip(&db, QString(), cheque, nullptr, items, result) && trans.Commit())
-                << error().toStdString();
-            ASSERT_TRUE(result.depositSlip);
-        }
+        QoBillSaveResult result;
+        ASSERT_TRUE(saveChequeOrSlip(cheque, &result)) << error().toStdString();
+        ASSERT_TRUE(result.depositSlip);
         // The slip made with this cheque took the next slip number.
         const QStringList slips = column(QStringLiteral("Select DH From YsMoney Where LB='4' Order By DH"));
         ASSERT_EQ(slips.size(), order.chequeFirst ? 1 : 2);

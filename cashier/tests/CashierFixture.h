@@ -2,6 +2,7 @@
 
 #include "vouchers/tests/MakerFixture.h"
 
+#include "cashier/BillSave.h"
 #include "cashier/CashierModule.h"
 #include "cashier/YsMoney.h"
 #include "foundation/database/QoTransaction.h"
@@ -47,6 +48,19 @@ protected:
         CQoTransaction trans(conn);
         CYsMoney bill;
         return trans && bill.InsertNewBillRows(conn, rows) && trans.Commit();
+    }
+    // Saves a new cheque or slip of the unit as the bill form does, in a transaction of its own;
+    // the bill receives what was written.
+    bool saveChequeOrSlip(CYsMoney& bill, QoBillSaveResult* result = nullptr)
+    {
+        CQoShowErrors quiet(&db, false);
+        CQoTransaction trans(&db);
+        QList<CQords> items;
+        QoBillSaveResult saved;
+        const bool ok = trans && SaveChequeOrSlip(&db, bill.GetUnit(), bill, nullptr, items, saved) && trans.Commit();
+        if (result)
+            *result = saved;
+        return ok;
     }
     // "unit kind sub-kind number amount" of every bill row, in key order.
     QStringList billRows(const QString& where = QString())

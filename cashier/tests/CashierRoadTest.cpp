@@ -3,7 +3,6 @@
 
 #include "accounts/CwDataType.h"
 #include "cashier/BillBookSource.h"
-#include "cashier/BillSave.h"
 #include "cashier/CwJzDlg.h"
 #include "cashier/CwYeTjDoc.h"
 #include "cashier/XmZpDoc.h"
@@ -58,11 +57,25 @@ protected:
         ClearDocTemplates();
         CashierTest::TearDown();
     }
+    // The window of the template as the cashier module's tree opens it, its condition dialog
+    // answered by `answer`.
+    static CVrlDoc* openWindow(int key, const QString& caption, const QoDialogRunner& answer)
+    {
+        const QoDialogRunner previous = SetQoDialogRunner(answer);
+        CQoDocTemplate* t = FindTemplate(key);
+        CQoOpenRequest request;
+        request.module = QoModuleCashier;
+        request.key = request.flag = key;
+        request.caption = caption;
+        CVrlDoc* doc = t ? t->OpenForRequest(request, 1, true, nullptr) : nullptr;
+        SetQoDialogRunner(previous);
+        return doc;
+    }
     // 出纳账务 › 记账 as the cashier opens it: the dialog answered with April 2023, the account and
     // the mode, then the register in its grid.
     CCwJzDoc* openRegister(const QString& account, bool external)
     {
-        const QoDialogRunner previous = SetQoDialogRunner([&](QDialog* d) {
+        const QoDialogRunner answer = [&](QDialog* d) {
             auto* dlg = dynamic_cast<CCwJzDlg*>(d);
             if (!dlg)
                 return int(QDialog::Rejected);
@@ -78,14 +91,8 @@ protected:
             qobject_cast<QCheckBox*>(FindCtrl(dlg, 1041))->setChecked(external);
             dlg->OnOK();
             return dlg->result();
-        });
-        CQoDocTemplate* t = FindTemplate(CCwJzDoc::kTemplateKey);
-        CQoOpenRequest request;
-        request.module = QoModuleCashier;
-        request.key = request.flag = CCwJzDoc::kTemplateKey;
-        request.caption = QStringLiteral("记账");
-        auto* book = t ? qobject_cast<CCwJzDoc*>(t->OpenForRequest(request, 1, true, nullptr)) : nullptr;
-        SetQoDialogRunner(previous);
+        };
+        auto* book = qobject_cast<CCwJzDoc*>(openWindow(CCwJzDoc::kTemplateKey, QStringLiteral("记账"), answer));
         if (book) {
             EXPECT_EQ(book->FromDate(), QStringLiteral("20230401"));
             EXPECT_EQ(book->ToDate(), QStringLiteral("20230430"));
@@ -145,7 +152,7 @@ protected:
     // the first and last lines, "本账户余额|对方账户余额" each.
     QStringList adjustmentStatement(const QString& account, const QString& bankBalance)
     {
-        const QoDialogRunner previous = SetQoDialogRunner([&](QDialog* d) {
+        const QoDialogRunner answer = [&](QDialog* d) {
             auto* dlg = dynamic_cast<CCwYeTjDlg*>(d);
             if (!dlg)
                 return int(QDialog::Rejected);
@@ -158,14 +165,8 @@ protected:
                 qobject_cast<QLineEdit*>(dlg->Ctrl(id))->setText(text);
             dlg->OnOK();
             return dlg->result();
-        });
-        CQoDocTemplate* t = FindTemplate(CCwYeTjDoc::kTemplateKey);
-        CQoOpenRequest request;
-        request.module = QoModuleCashier;
-        request.key = request.flag = CCwYeTjDoc::kTemplateKey;
-        request.caption = QStringLiteral("余额调节表");
-        auto* doc = t ? dynamic_cast<CCwYeTjDoc*>(t->OpenForRequest(request, 1, true, nullptr)) : nullptr;
-        SetQoDialogRunner(previous);
+        };
+        auto* doc = dynamic_cast<CCwYeTjDoc*>(openWindow(CCwYeTjDoc::kTemplateKey, QStringLiteral("余额调节表"), answer));
         QStringList out;
         if (!doc)
             return out;
@@ -204,14 +205,7 @@ protected:
         bill.GetStr(CYsMoney::ColOwnAccount) = own;
         bill.GetStr(CYsMoney::ColPartyAccount) = party;
         bill.GetStr(CYsMoney::ColPartyName) = QStringLiteral("收款人");
-        {
-            CQoShowErrors quiet(&db, false);
-            CQoTransaction trans(&db);
-            QList<CQords> items;
-            QoBillSaveResult result;
-            ASSERT_TRUE(trans && SaveChequeOrSlip(&db, QString(), bill, nullptr, items, result) && trans.Commit())
-                << error().toStdString();
-        }
+        ASSERT_TRUE(saveChequeOrSlip(bill)) << error().toStdString();
         // Reviewed and booked through the bill list's commands, as its menu and toolbar run them.
         QoBillListFilters filters;
         filters.kind = kind;

@@ -5,14 +5,17 @@
 #include "cashier/XmZpDoc.h"
 #include "cashier/YsBank.h"
 #include "controls/app/CommandIds.h"
+#include "controls/app/CtrlIds.h"
 #include "documents/DocFrame.h"
 #include "controls/export/PdfPrinter.h"
 #include "views/PrintLoop.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QMenu>
 #include <QPrinter>
+#include <QToolBar>
 
 #include <gtest/gtest.h>
 
@@ -231,8 +234,10 @@ TEST_P(XmZpListTest, NewBillsRunTheDialogUntilItIsCancelled)
     EXPECT_EQ(list.selectedItems().first()->text(0), QStringLiteral("002"));
 }
 
-// 新建 of the window (its toolbar's, the main menu's) reaches the bill list's 新增 while the
-// list has the focus: the document, which opens no new bill window itself, leaves it to the list.
+// 新建 of the window (its toolbar's, the main menu's) is the bill list's 新增 whichever control of
+// the window has the focus: the list, or a filter combo above it (where the focus lands when the
+// window opens, and stays after choosing an account). The document, which opens no new bill
+// window itself, leaves it to the list; the button is enabled as the command is carried out.
 TEST_P(XmZpListTest, TheWindowsNewIsTheListsNewBill)
 {
     int runs = 0;
@@ -251,15 +256,29 @@ TEST_P(XmZpListTest, TheWindowsNewIsTheListsNewBill)
     frame.SetDocument(&doc);
     auto* view = new CXmZpView(&doc);
     frame.SetView(view);
+    auto* bar = new QToolBar;
+    QAction* newButton = MakeCommandAction(bar, QoCmd::FileNew, QStringLiteral("新建"));
+    bar->addAction(newButton);
+    frame.AddToolBar(bar);
     view->OnInitialUpdate();
     frame.show();
     QApplication::setActiveWindow(&frame);
-    view->List()->setFocus();
-    QCoreApplication::processEvents();
-    ASSERT_TRUE(view->List()->hasFocus());
-    EXPECT_TRUE(frame.IsCommandAvailable(QoCmd::FileNew));
-    EXPECT_TRUE(frame.RouteCommand(QoCmd::FileNew));
-    EXPECT_EQ(runs, 1);
+    auto* account = qobject_cast<QComboBox*>(FindCtrl(view, CXmZpView::IdAccount));
+    ASSERT_NE(account, nullptr);
+    const QList<QWidget*> focused{view->List(), account};
+    for (QWidget* widget : focused) {
+        SCOPED_TRACE(widget->metaObject()->className());
+        widget->setFocus();
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(widget->hasFocus());
+        newButton->setEnabled(false);
+        frame.UpdateToolBarStates();
+        EXPECT_TRUE(newButton->isEnabled());
+        EXPECT_TRUE(frame.IsCommandAvailable(QoCmd::FileNew));
+        const int before = runs;
+        EXPECT_TRUE(frame.RouteCommand(QoCmd::FileNew));
+        EXPECT_EQ(runs, before + 1);
+    }
     frame.SetDocument(nullptr);
 }
 
