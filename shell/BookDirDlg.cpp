@@ -118,6 +118,10 @@ CBookDirDlg::CBookDirDlg(const CSysTab& record, QWidget* parent) : CQoDlg(715, p
         rememberSessionServer(record.Connection()->GetConnInfo());
     m_kind = record.dbKind == QoDbServer ? QoDbServer : QoDbLocal;
     m_rec.dbKind = m_kind;
+    // A server login's record names its database where a local one has its file: choosing
+    // SQLite again comes back to the data file of the last local login, not to that name.
+    if (m_kind == QoDbServer)
+        m_rec.dataFile = CSysTab::StoredLocalDataFile();
     m_oprCode = record.Operator().GetCode();
     if (m_oprCode.isEmpty())
         m_oprCode = record.operatorCode;
@@ -487,9 +491,11 @@ void CBookDirDlg::SetKind(int kind)
     // Each kind comes back to the data file last chosen of that kind.
     const QString remembered = kind == QoDbServer ? m_rec.catalogue : m_rec.dataFile;
     ShowDataFile(remembered, m_rec.server, !remembered.isEmpty());
+    // The fields take this kind's input formats before they are filled: a folder shown under
+    // the server's digits-only format would be refused and the account-set number stay.
+    UpdateLayout();
     fillTree();
     showFields();
-    UpdateLayout();
     SetupToolTips(1);
     // Nothing is connected to before a server is named: say where to name it.
     if (kind == QoDbServer && !IsServerSetUp(m_rec.server))

@@ -261,6 +261,13 @@ void CSysTab::ReadLoginSettings()
     ReadAdoLinkSettings(1, server, user, catalogue);
 }
 
+QString CSysTab::StoredLocalDataFile()
+{
+    QString file;
+    CQoRegKey().ReadString(QoRegRoot::CurrentUser, GetAppRegPath(), QStringLiteral("DataDir"), file);
+    return file;
+}
+
 void CSysTab::WriteLoginSettings()
 {
     const QString path = GetAppRegPath();

@@ -61,6 +61,8 @@ public:
     void ReadLoginSettings();
     // Writes them after a successful login (a local data file also enters the recent list).
     void WriteLoginSettings();
+    // The local data file of the last login on one: a server login leaves it in the settings.
+    static QString StoredLocalDataFile();
     // Puts this data file at the head of the recent list (at most 6, no duplicates ignoring
     // case).
     void SaveRecentDataFile();

@@ -625,6 +625,45 @@ TEST_P(BookDirDlgTest, TheServerPasswordServesTheSessionAndIsNeverSaved)
     EXPECT_TRUE(CBookDirDlg(lastLogin(1)).ServerInfo().password.isEmpty());
 }
 
+// After a login on the server, choosing SQLite again shows the data file of the last local
+// login, not the server database's name in the account-set field.
+TEST_P(BookDirDlgTest, SqliteAfterAServerLoginComesBackToTheLastLocalFile)
+{
+    if (!isPg())
+        GTEST_SKIP() << "the case starts from a login on the server";
+    const QString localSet = dir.filePath(QStringLiteral("单位B"));
+    ASSERT_TRUE(QDir().mkpath(localSet));
+    QFile yearFile(localSet + QStringLiteral("/2023.vqd"));
+    ASSERT_TRUE(yearFile.open(QIODevice::WriteOnly));
+    yearFile.close();
+    CSysTab local;
+    local.dbKind = QoDbLocal;
+    local.rootDir = dir.path();
+    local.dataFile = yearFile.fileName();
+    local.WriteLoginSettings();
+
+    // The application's record of a server login names the database where a local one has its file.
+    CSysTab onServer = lastLogin(1);
+    onServer.dataFile = fileName;
+    for (int mode : {1, 0}) {
+        SCOPED_TRACE(mode);
+        onServer.loginMode = mode;
+        CBookDirDlg dlg(onServer);
+        dlg.show();
+        dlg.SetKind(QoDbLocal);
+        if (mode == 1) {
+            EXPECT_EQ(dlg.AccountSetEdit()->text(), localSet);
+            EXPECT_EQ(dlg.YearEdit()->text(), QStringLiteral("2023"));
+        } else
+            EXPECT_FALSE(dlg.AccountSetEdit()->text().contains(QStringLiteral("0009")));
+        QString name;
+        QString server;
+        dlg.GetDataFileChoice(name, server);
+        EXPECT_FALSE(name.contains(fileName)) << name.toStdString();
+        EXPECT_FALSE(name.endsWith(QStringLiteral("0009"))) << name.toStdString();
+    }
+}
+
 // Choosing the server kind before any server is set up connects nowhere; the dialog says where
 // to set one.
 TEST_P(BookDirDlgTest, NoServerIsConnectedToBeforeOneIsSetUp)
