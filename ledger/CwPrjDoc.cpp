@@ -196,7 +196,8 @@ void CCwPrjDoc::QueryRows()
     m_previous = m_account;
     m_rows.clear();
     m_rowFlags.clear();
-    m_savedRows.clear();
+    // Another account's rows: what was typed for the one before was saved or given up.
+    ForgetViewEdits();
     const int type = qMax(1, m_module);
     const bool combination = IsCombinationLayout();
     QList<CQords> results;
@@ -283,27 +284,6 @@ void CCwPrjDoc::QueryRows()
         m_rows << row;
         m_rowFlags << marks;
     }
-    m_savedRows = enteredRows();
-}
-
-QList<QStringList> CCwPrjDoc::enteredRows() const
-{
-    QList<QStringList> rows;
-    for (const QStringList& row : m_rows)
-        rows << row.mid(0, m_shownCount);
-    const auto blank = [](const QStringList& row) {
-        return std::all_of(row.cbegin(), row.cend(), [](const QString& cell) { return cell.trimmed().isEmpty(); });
-    };
-    while (!rows.isEmpty() && blank(rows.last()))
-        rows.removeLast();
-    return rows;
-}
-
-int CCwPrjDoc::HasUnsavedChanges(QString& prompt)
-{
-    if (CCwDoc::HasUnsavedChanges(prompt))
-        return 1;
-    return !m_readOnly && enteredRows() != m_savedRows ? 1 : 0;
 }
 
 int CCwPrjDoc::RowBits(int row) const
@@ -522,7 +502,7 @@ int CCwPrjDoc::SaveData(int mode)
         showError();
         return 0;
     }
-    m_savedRows = enteredRows();
+    ForgetViewEdits();
     return 1;
 }
 

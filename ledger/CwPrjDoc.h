@@ -66,9 +66,6 @@ public:
     void BeforeLoad() override;
     void QueryRows() override;
     int SaveData(int mode) override;
-    // Balances typed since the account was loaded or saved: choosing another account or closing
-    // the window asks before they go.
-    int HasUnsavedChanges(QString& prompt) override;
     void DefineVariables() override;
     void GetCommandTip(int commandId, int* hide, QString& text) override;
     void SaveConditions() override;
@@ -90,8 +87,6 @@ public:
 private:
     // The existing combinations of the account in its direction.
     int queryCombinations(QList<CQords>& out);
-    // The rows with the blank rows the grid adds for typing left off the end.
-    QList<QStringList> enteredRows() const;
     int m_internal = 0;
     QString m_accountCode;
     QString m_counterpart;
@@ -102,6 +97,4 @@ private:
     int m_hasSub = 0;
     int m_formNumber = 0;
     QPoint m_errorCell{-1, -1};
-    // The rows as loaded or last saved.
-    QList<QStringList> m_savedRows;
 };
