@@ -136,7 +136,7 @@ int CCwExportDlg::CheckAndAccept()
         if (!result.refusal.isEmpty())
             QoShowMessage(result.refusal, QoMsgKind::Error);
         else if (result.errorCount > 0)
-            ShowMsgDlg(result.errorCount, result.errors);
+            ShowMsgDlg(result.errorCount, QStringLiteral("数据没有导出：\n") + result.errors);
         return 0;
     }
     WriteQoLog(m_db, 0, 45, QStringLiteral("按%1导出标准接口数据").arg(GetStdInterfaceName(kind)));

@@ -96,7 +96,16 @@ private:
         ++m_result.errorCount;
         return false;
     }
+    // A leaf that fails leaves no folder behind: a folder with some of its files would read later
+    // as a complete export without, say, its vouchers.
     bool exportLeaf(const CQodw& unit, const QString& path)
+    {
+        if (writeLeaf(unit, path))
+            return true;
+        QDir(path).removeRecursively();
+        return false;
+    }
+    bool writeLeaf(const CQodw& unit, const QString& path)
     {
         CQoApp* app = GetQoApp();
         const QString code = unit.GetCode().trimmed();

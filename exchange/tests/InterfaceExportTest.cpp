@@ -81,7 +81,8 @@ TEST_P(InterfaceExportTest, AUnitGetsOneFolderAndEachLeafSubUnitOneBelowIt)
         if (QFileInfo(QDir(out.path()).filePath(path)).isDir())
             folders << path;
     }
-    EXPECT_EQ(folders, (QStringList {"01总部_国标2004", "01总部_国标2004/01甲", "01总部_国标2004/02乙", "01总部_国标2004/03丙"}));
+    // The leaves that failed leave no half-written folder behind.
+    EXPECT_EQ(folders, (QStringList {"01总部_国标2004", "01总部_国标2004/02乙"}));
     // The unit with sub-units holds only their folders; 乙 has its ledger.
     for (const char* file : {"GSSM.TXT", "DZZB.txt", "KJKM.txt", "JZPZ.txt", "KMYE.txt"})
         EXPECT_TRUE(all.contains(QStringLiteral("01总部_国标2004/02乙/") + QLatin1String(file))) << file;
@@ -133,6 +134,10 @@ TEST_P(InterfaceExportTest, AllUnitsGoBelowTheDataFilesFolderAndAnUnknownUnitWri
     }
 
     QDir(QDir(out.path()).filePath(QStringLiteral("某局_国标2010(企业)"))).removeRecursively();
+    // A chosen leaf that fails writes nothing at all.
+    EXPECT_EQ(run(QStringLiteral("0101"), 0, result), 0);
+    EXPECT_EQ(result.errors, QStringLiteral("0101(甲)：没有记账凭证\n"));
+    EXPECT_EQ(written(), QStringList());
     EXPECT_EQ(run(QStringLiteral("09"), 0, result), 0);
     EXPECT_EQ(written(), QStringList());
 }
