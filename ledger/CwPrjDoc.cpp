@@ -118,20 +118,30 @@ int CCwPrjDoc::CheckCounterpartUnit()
 
 int CCwPrjDoc::IsReadOnly()
 {
-    if (GetCurrentYear() != GetStartYear())
-        return 1;
-    if (GetClosedMonth() > 0)
-        return 1;
-    if (!QoListClassOf(m_account).CheckRight(qMax(1, m_module), u'Y', false))
-        return 1;
-    if (!CheckLeafUnit(m_unitCode, m_db))
-        return 1;
-    if (m_account.CountAuxiliaryGroups() > 0 && m_hasSub)
-        return 1;
-    if (!m_counterpartValid)
+    if (!ReadOnlyReason().isEmpty())
         return 1;
     RecomputeFlags();
     return 0;
+}
+
+// Why the balances cannot be typed now, in the order the rules are checked; empty when they can.
+// Typing into the grey grid shows it in the status bar.
+QString CCwPrjDoc::ReadOnlyReason()
+{
+    if (GetCurrentYear() != GetStartYear())
+        return QStringLiteral("年初余额只在账套启用年度（%1年）的数据文件中录入；以后各年的年初余额由年度结转得来。")
+            .arg(GetStartYear());
+    if (GetClosedMonth() > 0)
+        return QStringLiteral("已有月份月结，年初余额不能再修改；要修改，须先在 管理 › 设置 › 月结 中取消月结。");
+    if (!QoListClassOf(m_account).CheckRight(qMax(1, m_module), u'Y', false))
+        return QStringLiteral("您没有修改年初余额的权限！");
+    if (!CheckLeafUnit(m_unitCode, m_db))
+        return QStringLiteral("年初余额只能录入到末级核算单位。");
+    if (m_account.CountAuxiliaryGroups() > 0 && m_hasSub)
+        return QStringLiteral("此科目有下级科目，请在下级科目中录入年初余额。");
+    if (!m_counterpartValid)
+        return QStringLiteral("请先选择一个对方单位，再录入内部交易的年初余额。");
+    return QString();
 }
 
 void CCwPrjDoc::BeforeLoad()

@@ -58,6 +58,7 @@ public:
     // ---- Overrides ----
     void InitDefaults() override;
     int IsReadOnly() override;
+    QString ReadOnlyReason() override;
     int AskConditions(int openMode) override;
     // Conditions from another window: the account code and the counterpart's.
     int ApplyConditions(QStringList conditions) override;

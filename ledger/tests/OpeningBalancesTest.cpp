@@ -128,8 +128,11 @@ TEST_P(OpeningBalancesTest, ReadOnlyOutsideTheStartYearOrAfterAMonthIsClosed)
         int current;
         const char* closed;
         int readOnly;
+        const char* reason;
     };
-    for (const Case c : {Case{2023, "", 0}, Case{2024, "", 1}, Case{2023, "202303", 1}}) {
+    for (const Case c : {Case{2023, "", 0, ""},
+                         Case{2024, "", 1, "年初余额只在账套启用年度（2023年）的数据文件中录入；以后各年的年初余额由年度结转得来。"},
+                         Case{2023, "202303", 1, "已有月份月结，年初余额不能再修改；要修改，须先在 管理 › 设置 › 月结 中取消月结。"}}) {
         QoDataFileHooks hooks;
         hooks.startYear = [] { return 2023; };
         const int current = c.current;
@@ -139,6 +142,8 @@ TEST_P(OpeningBalancesTest, ReadOnlyOutsideTheStartYearOrAfterAMonthIsClosed)
         TestPrjDoc doc(&db, QStringLiteral("1001"));
         ASSERT_TRUE(doc.open());
         EXPECT_EQ(doc.ReadOnlyFlag(), c.readOnly) << c.current << ' ' << c.closed;
+        // A grey grid says why nothing can be typed.
+        EXPECT_EQ(doc.ReadOnlyReason(), QString::fromUtf8(c.reason)) << c.current << ' ' << c.closed;
     }
     app->SysTab().GetStr(CSysTab::ColClosed).clear();
 }
@@ -322,6 +327,7 @@ TEST_P(OpeningBalancesTest, InternalTransactionPartKeepsTheCounterpartUnit)
     EXPECT_EQ(all.AskConditions(1), 1);
     ASSERT_TRUE(all.open());
     EXPECT_EQ(all.ReadOnlyFlag(), 1);
+    EXPECT_EQ(all.ReadOnlyReason(), QStringLiteral("请先选择一个对方单位，再录入内部交易的年初余额。"));
 
     TestPrjDoc doc(&db, QStringLiteral("1001"), 115, QStringLiteral("01"));
     ASSERT_TRUE(doc.open());
