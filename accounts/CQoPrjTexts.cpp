@@ -109,19 +109,12 @@ void CQoPrj::GetListCellTexts(CQodbs* db, int nTab, const QList<CQords>& rows, c
         for (const CQoPrj& group : std::as_const(defined))
             groups << group;
     }
-    const CQords saved(*this);
-    for (const CQords& row : rows) {
-        Copy(row);
-        QStringList cells;
-        for (const int column : columns) {
-            QString text;
-            if (!GetCellText(text, db, nTab, column, &groups))
-                CQoset::GetCellText(text, nTab, column, true);
-            cells << text;
-        }
-        texts << cells;
-    }
-    Copy(saved);
+    CollectListCellTexts(rows, columns, texts, [&](int column) {
+        QString text;
+        if (!GetCellText(text, db, nTab, column, &groups))
+            CQoset::GetCellText(text, nTab, column, true);
+        return text;
+    });
 }
 
 bool CQoPrj::GetCellText(QString& out, CQodbs* db, int nTab, int column, const QList<CQords>* groups) const

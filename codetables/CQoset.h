@@ -338,6 +338,10 @@ public:
     // table's list window shows them; what a cell needs beyond its row is read on db.
     virtual void GetListCellTexts(CQodbs* db, int nTab, const QList<CQords>& rows, const QList<int>& columns,
                                   QList<QStringList>& texts);
+    // The rows' cells one row after another, each cell's text given by cellText(column) while
+    // this record holds the row.
+    void CollectListCellTexts(const QList<CQords>& rows, const QList<int>& columns, QList<QStringList>& texts,
+                              const std::function<QString(int column)>& cellText);
     // Writes every row of the variant for the unit (and the units under it) into the open PDF
     // document as ruled A4 landscape pages of 25 rows under a heading row, the units' short names
     // in a "单位" column after the code when the unit is no leaf; the entry's page count grows by

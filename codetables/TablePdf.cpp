@@ -16,21 +16,28 @@ void Box(HPDF_Page page, int alignment, const QString& text, float left, float t
 
 } // namespace
 
-void CQoset::GetListCellTexts(CQodbs*, int nTab, const QList<CQords>& rows, const QList<int>& columns,
-                              QList<QStringList>& texts)
+void CQoset::CollectListCellTexts(const QList<CQords>& rows, const QList<int>& columns, QList<QStringList>& texts,
+                                  const std::function<QString(int column)>& cellText)
 {
     const CQords saved(*this);
     for (const CQords& row : rows) {
         Copy(row);
         QStringList cells;
-        for (const int column : columns) {
-            QString text;
-            GetCellText(text, nTab, column, true);
-            cells << text;
-        }
+        for (const int column : columns)
+            cells << cellText(column);
         texts << cells;
     }
     Copy(saved);
+}
+
+void CQoset::GetListCellTexts(CQodbs*, int nTab, const QList<CQords>& rows, const QList<int>& columns,
+                              QList<QStringList>& texts)
+{
+    CollectListCellTexts(rows, columns, texts, [&](int column) {
+        QString text;
+        GetCellText(text, nTab, column, true);
+        return text;
+    });
 }
 
 int CQoset::ExportTablePdf(CQodbs* db, int nTab, const QString& unit, const QList<CQords>*, CQoArchive& entry,
