@@ -461,6 +461,50 @@ void CCwView::PickAccountForCell()
         PutPickedText(row, column, composite);
 }
 
+int CCwView::PickMissingAuxiliary(int row, int column)
+{
+    CCwDoc* doc = CwDoc();
+    if (!doc || doc->ReadOnlyFlag() || doc->EntryMode() == 1 || !IsCellEditable(row, column, kText)
+        || kindInHalf(doc, column) != CCwDoc::KindAccount)
+        return 0;
+    QString mainCode = doc->Rows().value(row).value(column).trimmed();
+    QStringList codes;
+    QString typedUnit;
+    if (!SplitAccountCodes(mainCode, codes, &typedUnit))
+        return 0;
+    while (codes.size() < kQoAuxGroups)
+        codes << QString();
+    CQodbs* db = doc->Db();
+    const QString unit = doc->GetCellValue(row, column, true);
+    CQoPrj account;
+    if (account.CheckCode(db, qMax(1, doc->ModuleNumber()), unit, mainCode) != 1)
+        return 0;
+    // The group the refusal named: the first carried one without a code. A wrong code of an
+    // earlier group was named instead, and its own fix comes first.
+    int missing = -1;
+    for (int g = 0; g < kQoAuxGroups && missing < 0; ++g) {
+        if (account.GetAuxiliaryModeAt(g) == 0)
+            continue;
+        if (codes.at(g).isEmpty())
+            missing = g;
+        else if (CQoPrj().CheckCode(db, QoAccountSubjects + g, unit, codes.at(g)) != 1)
+            return 0;
+    }
+    if (missing < 0)
+        return 0;
+    SetCurrentCell(row, column, 0, kText);
+    CCwPrjDlg dlg(db, 1, QoAccountSubjects + missing, this);
+    dlg.SetUnitCode(unit);
+    if (QoRunDialog(&dlg) != QDialog::Accepted)
+        return 0;
+    const QString code = dlg.Record().GetCode().section(kCodeListSeparator, 0, 0).trimmed();
+    if (code.isEmpty())
+        return 0;
+    codes[missing] = code;
+    PutPickedText(row, column, JoinAccountCodes(codes, mainCode, typedUnit));
+    return 1;
+}
+
 void CCwView::PutPickedText(int row, int column, const QString& text)
 {
     SetCellText(row, column, kText, text);

@@ -67,6 +67,11 @@ public:
     // 43043: the phrase library in the summary column, the subject picker in an auxiliary
     // column outside the voucher, the account picker elsewhere.
     virtual void PickAccountForCell();
+    // After a save refused for an auxiliary code left out of the account cell at row and
+    // column: the subject picker of the first carried group without a code; the chosen subject
+    // goes into the cell, a cancelled picker leaves the cell as it was. 1 when a subject was
+    // chosen, 0 when none was or the cell lacks no subject.
+    int PickMissingAuxiliary(int row, int column);
     QString CompletionPrefix() const { return m_completionPrefix; }
 
     // ---- Commands and the context menu ----

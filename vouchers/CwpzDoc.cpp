@@ -13,6 +13,7 @@
 #include "foundation/util/NumberText.h"
 #include "foundation/util/QoQuestion.h"
 #include "ledger/CwPzFj.h"
+#include "ledger/CwView.h"
 #include "shell/Opr.h"
 #include "shell/QoDataType.h"
 #include "views/FormView.h"
@@ -634,8 +635,12 @@ int CCwpzDoc::CollectVoucherLines(QList<CQords>& lines, bool)
     });
     if (!ok) {
         showError();
-        if (auto* view = qobject_cast<CQoFormView*>(FindView("CQoFormView")))
+        if (auto* view = qobject_cast<CQoFormView*>(FindView("CQoFormView"))) {
             view->SetCurrentCell(m_errorCell.y(), m_errorCell.x(), 0, QStringLiteral("TEXT"));
+            // An auxiliary code left out is chosen right away, as the account cell offers it.
+            if (auto* voucherView = qobject_cast<CCwView*>(view))
+                voucherView->PickMissingAuxiliary(m_errorCell.y(), m_errorCell.x());
+        }
         return 0;
     }
     QString last;

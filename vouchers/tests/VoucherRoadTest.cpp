@@ -1,6 +1,8 @@
 #include "ledger/tests/VoucherFixture.h"
 
 #include "controls/app/CommandIds.h"
+#include "accounts/CCwPrjDlg.h"
+#include "codetables/CQosetTree.h"
 #include "controls/app/CtrlIds.h"
 #include "documents/DocTemplate.h"
 #include "documents/FormDataType.h"
@@ -23,6 +25,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QToolBar>
+#include <QTreeWidgetItemIterator>
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QTest>
@@ -407,6 +410,91 @@ TEST_P(VoucherRoadTest, AnAccountWithStaffTakesItsStaffCodeInTheAccountCell)
     ASSERT_TRUE(child->OnCommand(57603));
     EXPECT_TRUE(told.isEmpty()) << told.join(u'|').toStdString();
     EXPECT_EQ(column("Select K1 From CWBOOK1 Order By RN"), (QStringList{"001", ""}));
+}
+
+// A line on an account kept by staff, saved without its staff code: the refusal names the
+// account and the group, then the staff picker opens on that line. Cancelled, the line stays as
+// typed and nothing is saved; the staff chosen completes the line and the next save goes through.
+TEST_P(VoucherRoadTest, ARefusedLineWithoutItsStaffOpensTheStaffPicker)
+{
+    CCwpzChild* child = openNewVoucher();
+    ASSERT_NE(child, nullptr) << told.join(u'|').toStdString();
+    CCwpzView* view = child->VoucherView();
+    auto* doc = view->VoucherDoc();
+    const int account = doc->ColumnOf(CCwDoc::KindAccount, 0);
+    type(view, 0, doc->ColumnOf(CCwDoc::KindSummary, 0), QStringLiteral("借款"));
+    type(view, 0, account, QStringLiteral("1122"));
+    type(view, 0, doc->ColumnOf(CCwDoc::KindDebit, 0), QStringLiteral("100"));
+    doc->InsertRows(1);
+    view->LoadLayout();
+    type(view, 1, account, QStringLiteral("2001"));
+    type(view, 1, doc->ColumnOf(CCwDoc::KindCredit, 0), QStringLiteral("100"));
+    view->SetCurrentCell(1, doc->ColumnOf(CCwDoc::KindCredit, 0), 0, QStringLiteral("TEXT"));
+    ASSERT_EQ(doc->Rows().value(0).value(account), QStringLiteral("1122"));
+
+    QList<int> pickerTables;
+    QString chosen;
+    const QoDialogRunner previousRunner = SetQoDialogRunner([&](QDialog* dialog) {
+        auto* picker = qobject_cast<CCwPrjDlg*>(dialog);
+        if (!picker)
+            return int(QDialog::Rejected);
+        dialog->show();
+        pickerTables << picker->TableType();
+        const bool tree = picker->Panel().mode == 2 && picker->Tree();
+        QTreeWidget* list = tree ? static_cast<QTreeWidget*>(picker->Tree()) : static_cast<QTreeWidget*>(picker->List());
+        for (QTreeWidgetItemIterator it(list); *it && !chosen.isEmpty(); ++it) {
+            const QString code = tree ? CQosetTree::NodeCode(*it) : (*it)->text(0).trimmed();
+            if (code == chosen) {
+                list->clearSelection();
+                list->setCurrentItem(*it);
+                (*it)->setSelected(true);
+                if (tree)
+                    picker->Tree()->OpenItem();
+                else
+                    picker->List()->OpenItem();
+                break;
+            }
+        }
+        if (dialog->isVisible())
+            dialog->reject();
+        return dialog->result();
+    });
+
+    struct Round {
+        const char* chosen;
+        const char* lineAfter;
+        bool completed;
+    };
+    const Round rounds[] = {
+        {"", "1122", false},
+        {"002", "1122\\B002", true},
+    };
+    for (const Round& round : rounds) {
+        SCOPED_TRACE(round.chosen);
+        chosen = QString::fromLatin1(round.chosen);
+        pickerTables.clear();
+        told.clear();
+        ASSERT_TRUE(child->OnCommand(57603));
+        ASSERT_EQ(told.size(), 1) << told.join(u'|').toStdString();
+        EXPECT_TRUE(told.first().contains(QStringLiteral("1122"))) << told.first().toStdString();
+        EXPECT_TRUE(told.first().contains(QStringLiteral("职员"))) << told.first().toStdString();
+        EXPECT_EQ(pickerTables, QList<int>{QoAccountSubjects + 1});
+        EXPECT_EQ(doc->Rows().value(0).value(account), QString::fromLatin1(round.lineAfter));
+        EXPECT_EQ(view->CursorRow(), 0);
+        EXPECT_EQ(view->CursorColumn(), account);
+        EXPECT_EQ(count("CWDIR1"), 0);
+        if (round.completed)
+            EXPECT_EQ(doc->Hidden(0, 0, CCwDoc::HidName), QStringLiteral("科目1122//002 职员002"));
+    }
+
+    told.clear();
+    pickerTables.clear();
+    ASSERT_TRUE(child->OnCommand(57603));
+    SetQoDialogRunner(previousRunner);
+    EXPECT_TRUE(told.isEmpty()) << told.join(u'|').toStdString();
+    EXPECT_TRUE(pickerTables.isEmpty());
+    EXPECT_EQ(count("CWDIR1"), 1);
+    EXPECT_EQ(column("Select K1 From CWBOOK1 Order By RN"), (QStringList{"002", ""}));
 }
 
 // Enter goes right and, from the last column (credit), to the first column of the next row;
