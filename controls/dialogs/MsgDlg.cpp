@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -232,11 +233,29 @@ QoMsgDlgHandler SetQoMsgDlgHandler(QoMsgDlgHandler handler)
 
 int RunMsgDlg(const QoMsgDlgRequest& request)
 {
-    CQoMsgDlg dialog(request.text, request.caption, request.count, request.buttons, QApplication::activeWindow());
-    if (request.widthFactor > 0)
-        dialog.SetWidthFactor(request.widthFactor);
-    dialog.exec();
-    return dialog.Result();
+    // The box stands over the window being worked in; a dialog that has just closed and then
+    // reports hands that place to the window it stood over.
+    QPointer<QWidget> owner = QApplication::activeWindow();
+    while (owner && !owner->isVisible())
+        owner = owner->parentWidget() ? owner->parentWidget()->window() : nullptr;
+    QPointer<QWidget> focus = owner ? owner->focusWidget() : nullptr;
+    int result = 0;
+    {
+        CQoMsgDlg dialog(request.text, request.caption, request.count, request.buttons, owner);
+        if (request.widthFactor > 0)
+            dialog.SetWidthFactor(request.widthFactor);
+        dialog.exec();
+        result = dialog.Result();
+    }
+    // A closed box leaves no window active by itself: the keyboard, and with it the window's
+    // shortcuts (Alt+1 in the main window), would reach nothing until the operator clicks.
+    // The window and the field that had the keyboard get it back.
+    if (owner && owner->isVisible()) {
+        owner->activateWindow();
+        if (focus && focus->isVisible() && focus->window() == owner)
+            focus->setFocus(Qt::ActiveWindowFocusReason);
+    }
+    return result;
 }
 
 QoMessageHandlers InstallMessageDialogs()

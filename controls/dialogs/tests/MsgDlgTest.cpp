@@ -5,10 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QVBoxLayout>
+
+#include <functional>
 
 namespace {
 
@@ -115,6 +120,58 @@ TEST_F(MsgDlgWindowed, QuestionsAndMessagesOfTheFoundationComeUpInTheDialog)
     QoShowMessage(QStringLiteral("记录重复！"), QoMsgKind::Error);
     EXPECT_EQ(seen.caption, QStringLiteral("澜启星软件：消息"));
     EXPECT_EQ(seen.visibleTexts, QStringList{QStringLiteral("记录重复！")});
+}
+
+// Closes the message dialog once it is up, with the button given (0 the first).
+void answerSoon(int button)
+{
+    QTimer::singleShot(0, [button] {
+        if (auto* dialog = qobject_cast<CQoMsgDlg*>(QApplication::activeModalWidget()))
+            dialog->Button(button == 0 ? QoCmd::Ok : QoCmd::No)->click();
+    });
+}
+
+// After a message or a question the window that had the keyboard has it again, on the field
+// that had it, so its shortcuts work without a click; also when the message comes from a dialog
+// that has just closed over it.
+TEST_F(MsgDlgWindowed, TheKeyboardGoesBackToTheWindowThatHadIt)
+{
+    struct Case {
+        const char* name;
+        bool fromClosedDialog;
+        std::function<void()> show;
+    };
+    const Case cases[] = {
+        {"message", false, [] { QoShowMessage(QStringLiteral("已完成"), QoMsgKind::Info); }},
+        {"question", false, [] { EXPECT_EQ(QoAskQuestion(QStringLiteral("继续？"), QoMsgYesNo), int(QoAnswerYes)); }},
+        {"after a dialog", true, [] { QoShowMessage(QStringLiteral("任务执行完毕!"), QoMsgKind::Info); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget main;
+        auto* layout = new QVBoxLayout(&main);
+        auto* first = new QLineEdit(&main);
+        auto* second = new QLineEdit(&main);
+        layout->addWidget(first);
+        layout->addWidget(second);
+        main.show();
+        main.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+        second->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == second; }));
+
+        QDialog dialog(&main);
+        if (c.fromClosedDialog) {
+            dialog.show();
+            dialog.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+            dialog.hide();
+        }
+        answerSoon(0);
+        c.show();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &main; }));
+        EXPECT_EQ(QApplication::focusWidget(), second);
+    }
 }
 
 TEST(MsgDlg, EveryButtonOfAThreeWaySetGivesItsIndex)
