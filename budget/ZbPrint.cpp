@@ -17,6 +17,12 @@
 
 #include <algorithm>
 
+QString NoPrinterForBatchText()
+{
+    // The batch has no preview of its own: each notice is previewed, or saved as PDF, from its form.
+    return QStringLiteral("没有安装打印机，指标文书不能成批套打；可打开单张指标文书，用打印预览或另存为PDF文件。");
+}
+
 namespace {
 
 enum NoticeFontIndex { NfNumber, NfTitle, NfAddressee, NfBody, NfClosing, NfNote };
@@ -376,7 +382,7 @@ int CZbPrint::PrintDocuments(CQodbs* db, const QString& unit, const QString& mon
         if (!Paginate(info)) {
             // Without a printer no notice of the batch prints: said once, not once a notice.
             if (info.noPrinter) {
-                QoShowMessage(NoPrinterText(), QoMsgKind::Warning);
+                QoShowMessage(NoPrinterForBatchText(), QoMsgKind::Warning);
                 break;
             }
             continue;

@@ -65,6 +65,10 @@ struct QoZbNoticeLayout {
 // with the signer on the first page, the title, the addressee, the body, the closing and, at
 // the bottom of the last page, the note with its rules. The layout comes from the notice page
 // settings of the data file.
+// What a batch of notices says on a computer without a printer: where each notice can still be
+// previewed or saved as a PDF file.
+QString NoPrinterForBatchText();
+
 class CZbPrint : public CQoPrint {
 public:
     CZbPrint();

@@ -287,7 +287,7 @@ TEST_P(IndicatorPrintTest, WithoutAPrinterABatchSaysSoOnce)
     EXPECT_EQ(batch.PrintDocuments(&db, QString(), QStringLiteral("2023"),
                                    {QStringLiteral("A0001"), QStringLiteral("A0002"), QStringLiteral("A0003")}),
               0);
-    EXPECT_EQ(told, QStringList{NoPrinterText()});
+    EXPECT_EQ(told, QStringList{NoPrinterForBatchText()});
     EXPECT_EQ(dialogs.shown, 0);
 }
 
