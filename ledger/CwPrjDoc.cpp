@@ -6,6 +6,7 @@
 #include "documents/FormColumn.h"
 #include "documents/FormHeadNote.h"
 #include "foundation/database/CQoList.h"
+#include "foundation/database/QoListServices.h"
 #include "foundation/database/QoTransaction.h"
 #include "foundation/database/Qodbs.h"
 #include "foundation/util/DebitCredit.h"
@@ -13,6 +14,7 @@
 #include "foundation/util/NumberText.h"
 #include "foundation/util/QoQuestion.h"
 #include "shell/AppAccessors.h"
+#include "shell/ModuleIds.h"
 #include "views/FormAreas.h"
 #include "views/FormView.h"
 
@@ -74,10 +76,18 @@ void CCwPrjDoc::InitDefaults()
         m_counterpart.clear();
 }
 
+bool CheckGroupAccountingRight()
+{
+    constexpr int kGroupAccountingRight = 50;
+    return GetQoListServices().CheckModuleRight(QoModuleAccounting, kGroupAccountingRight, true) != 0;
+}
+
 int CCwPrjDoc::AskConditions(int)
 {
     if (!m_internal)
         return 1;
+    if (!CheckGroupAccountingRight())
+        return 0;
     CQodw external;
     // A data file without the table of external units has none: the message below says so.
     CQoShowErrors quiet(m_db, false);

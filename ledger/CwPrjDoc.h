@@ -17,6 +17,12 @@
 // Opened with data key 100 (accounting) or 120 (cashier) it keeps the balances without a
 // counterpart unit; with any other key (115) it keeps the internal-transaction part, the
 // balances held against one external unit of the group, whose code every row carries in HB.
+// The group's documents (internal transactions, the consolidated ledgers and tables) read and
+// change every unit's books: they need the accounting module's "合并报表" right, checked before
+// anything else so that an operator without it is told so rather than asked to set up units.
+// False, with the refusal shown, when the operator lacks it.
+bool CheckGroupAccountingRight();
+
 class CCwPrjDoc : public CCwDoc {
     Q_OBJECT
 public:

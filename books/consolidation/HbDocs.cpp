@@ -24,6 +24,7 @@
 #include "foundation/util/DateText.h"
 #include "foundation/util/MessageSink.h"
 #include "foundation/util/NumberText.h"
+#include "ledger/CwPrjDoc.h"
 #include "ledger/LedgerQueries.h"
 #include "shell/ModuleIds.h"
 #include "views/ForthView.h"
@@ -252,6 +253,8 @@ void CHbBookDoc::InitDefaults()
 
 int CHbBookDoc::AskConditions(int)
 {
+    if (!CheckGroupAccountingRight())
+        return 0;
     CCwBill bill;
     bill.SetUnit(GetUnitCode());
     bill.GetStr(CCwBill::ColRelatedUnit) = m_counterpart;
@@ -434,6 +437,8 @@ void CHbBalDoc::DefineVariables()
 
 int CHbBalDoc::AskConditions(int)
 {
+    if (!CheckGroupAccountingRight())
+        return 0;
     CCwBill bill;
     bill.SetUnit(GetUnitCode());
     bill.GetStr(CCwBill::ColRelatedUnit) = unitText;

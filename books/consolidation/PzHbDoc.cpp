@@ -16,6 +16,7 @@
 #include "foundation/util/MessageSink.h"
 #include "foundation/util/NumberText.h"
 #include "foundation/util/TextPieces.h"
+#include "ledger/CwPrjDoc.h"
 #include "shell/ModuleIds.h"
 
 #include <QComboBox>
@@ -290,6 +291,8 @@ bool CPzHbList::RunCommand(int commandId)
 
 int CPzHbDoc::AskConditions(int)
 {
+    if (!CheckGroupAccountingRight())
+        return 0;
     if (countExternalUnits(m_db) <= 0) {
         QoShowMessage(QStringLiteral("请先设置“外部集团内单位”！"), QoMsgKind::Error);
         return 0;

@@ -230,7 +230,7 @@ TEST_P(ConfirmationWindowTest, ContextMenuOffersConfirmAndViewOnly)
     EXPECT_EQ(FindMenuCommand(menu.get(), QoCmd::Delete), nullptr);
 }
 
-// The document opens only while external group units are kept; the view restores its period,
+// The document opens only for an operator with the group right and while external group units are kept; the view restores its period,
 // filters and selected rows from the five conditions and saves them back.
 TEST_P(ConfirmationWindowTest, DocumentKeepsItsFiltersAndNeedsExternalUnits)
 {
@@ -245,6 +245,14 @@ TEST_P(ConfirmationWindowTest, DocumentKeepsItsFiltersAndNeedsExternalUnits)
         db.Execute(QStringLiteral("Delete From HBDW"));
         EXPECT_EQ(doc.AskConditions(0), 0);
         EXPECT_EQ(rec.messages, QStringList{QStringLiteral("请先设置“外部集团内单位”！")});
+    }
+    {
+        // An operator without the group right hears about the right, not about the units.
+        MessageRecorder rec;
+        rights->refused << 50;
+        EXPECT_EQ(doc.AskConditions(0), 0);
+        EXPECT_EQ(rec.messages, QStringList{QStringLiteral("您没有“会计账务”模块的权限50！")});
+        rights->refused.clear();
     }
     external(QStringLiteral("01"), QStringLiteral("甲公司"));
     doc.Conditions() = QStringList{"2023", "03", "", "01", "1"};
