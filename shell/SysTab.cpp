@@ -248,7 +248,7 @@ void CSysTab::ReadLoginSettings()
     const QString path = GetAppRegPath();
     CQoRegKey reg;
     loginMode = readInt(reg, path, QStringLiteral("LoginMode"), 0);
-    reg.ReadString(QoRegRoot::CurrentUser, path, QStringLiteral("DataDir"), dataFile);
+    dataFile = StoredLocalDataFile();
     dbKind = readInt(reg, path, QStringLiteral("DBType"), 0);
     if (!reg.ReadString(QoRegRoot::CurrentUser, path, QStringLiteral("Opno"), operatorCode))
         operatorCode = kOprAdministrator;
