@@ -90,9 +90,9 @@ void CBBCaculateDlg::OnInitDialog()
     setWindowTitle(QStringLiteral("报表计算：") + m_path);
     m_pause = 0;
     m_pauseButton->setChecked(false);
-    const QList<QoBbRect> areas = buildAreas();
-    m_run.Prepare(m_doc.Table(), m_doc.HDO, m_doc.DEP, m_path, m_doc.hasSubTable ? kBbCalcSubTablePart : 0, areas,
-                  CQobbCalcRun::KeepValue);
+    m_run.Prepare(m_doc.Table(), m_doc.HDO, m_doc.DEP, m_path, m_doc.hasSubTable ? kBbCalcSubTablePart : 0,
+                  buildAreas(), CQobbCalcRun::KeepValue);
+    describeAreas();
     updateStartButton();
     showCurrentCell();
 }
@@ -107,15 +107,13 @@ bool CBBCaculateDlg::OnCommand(int commandId)
     }
 }
 
-QList<QoBbRect> CBBCaculateDlg::buildAreas()
+QList<QoBbRect> CBBCaculateDlg::buildAreas() const
 {
     const CQobb& t = m_doc.Table();
     const QoBbEditState& e = t.edit;
     QList<QoBbRect> areas;
-    if (t.nRowNum <= 0 || t.nColNum <= 0) {
-        m_areaText.clear();
+    if (t.nRowNum <= 0 || t.nColNum <= 0)
         return areas;
-    }
     if (e.selMode == 2) {
         areas = e.moreBlocks;
         areas << QoBbRect{qMin(e.anchorCol, e.cornerCol), qMin(e.anchorRow, e.cornerRow),
@@ -125,13 +123,17 @@ QList<QoBbRect> CBBCaculateDlg::buildAreas()
     } else {
         areas << QoBbRect{0, 0, t.nColNum - 1, t.nRowNum - 1};
     }
-    // The description names the areas as they are computed, inside the table.
-    for (QoBbRect& a : areas) {
-        const int left = qMin(a.left, a.right), right = qMax(a.left, a.right);
-        const int top = qMin(a.top, a.bottom), bottom = qMax(a.top, a.bottom);
-        a = QoBbRect{qBound(0, left, t.nColNum - 1), qBound(0, top, t.nRowNum - 1), qBound(0, right, t.nColNum - 1),
-                     qBound(0, bottom, t.nRowNum - 1)};
-    }
+    return areas;
+}
+
+void CBBCaculateDlg::describeAreas()
+{
+    // The areas as the run computes them, inside the table.
+    const QList<QoBbRect>& areas = m_run.Areas();
+    m_areaText.clear();
+    if (areas.isEmpty())
+        return;
+    const CQobb& t = m_doc.Table();
     const QoBbRect& first = areas.first();
     if (areas.size() > 1) {
         m_areaText = QStringLiteral("多区域：共 %1 个区域").arg(areas.size());
@@ -143,7 +145,6 @@ QList<QoBbRect> CBBCaculateDlg::buildAreas()
                      + QStringLiteral("：%1 至 %2").arg(bbCalcCellName(first.left, first.top),
                                                       bbCalcCellName(first.right, first.bottom));
     }
-    return areas;
 }
 
 void CBBCaculateDlg::updateStartButton()

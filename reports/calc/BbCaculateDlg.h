@@ -68,8 +68,10 @@ protected:
     void OnInitDialog() override;
 
 private:
-    // The areas from the selection, with their description.
-    QList<QoBbRect> buildAreas();
+    // The areas of the selection (the whole table without one), as selected.
+    QList<QoBbRect> buildAreas() const;
+    // The area text, from the areas the run computes.
+    void describeAreas();
     void updateStartButton();
     void showCurrentCell();
     // 1 done or nothing to do, 0 failed.

@@ -17,10 +17,11 @@ class QPushButton;
 // "报表汇总": adds into the open sub-table the number cells of the source reports that the
 // report's consolidation program (or the operator's list) names, in this data file, in other
 // data files of this program or in other server databases, divided by a power of ten and
-// rounded (the rules are those of Consolidation.h; the dialog asks and shows). The sums stay in the dialog's target context until the caller takes them after OK;
-// the only change the dialog makes is the program, which it puts into the working table's
-// consolidation script (marking the document changed). Nothing in any data file is written:
-// other data files are opened read-only and only when they exist and are ours.
+// rounded. The rules are those of Consolidation.h; the dialog asks and shows. The sums stay in
+// the dialog's target context until the caller takes them after OK; the only change the dialog
+// makes is the program, which it puts into the working table's consolidation script (marking
+// the document changed). Nothing in any data file is written: other data files are opened
+// read-only and only when they exist and are ours.
 class CBbSumDlg : public CQoDlg {
     Q_OBJECT
 public:
