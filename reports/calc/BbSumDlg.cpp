@@ -3,35 +3,20 @@
 #include "controls/app/CtrlIds.h"
 #include "controls/dialogs/DlgButtons.h"
 #include "foundation/database/QoCurrentDb.h"
-#include "foundation/database/Qodbs.h"
-#include "foundation/database/QoTransaction.h"
-#include "foundation/database/SqlConditions.h"
 #include "foundation/util/CharClass.h"
-#include "foundation/util/CodeNumbers.h"
-#include "foundation/util/FileHelpers.h"
 #include "foundation/util/MessageSink.h"
-#include "foundation/util/NumberText.h"
 #include "foundation/util/ReplaceTrim.h"
 #include "reports/dialogs/SpinArrows.h"
 #include "reports/model/CQobbDocState.h"
-#include "shell/AppAccessors.h"
-#include "shell/DataFileNames.h"
-#include "shell/QoApp.h"
 
 #include <QCheckBox>
-#include <QDir>
-#include <QDirIterator>
-#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSet>
 #include <QVBoxLayout>
-
-#include <algorithm>
 
 namespace {
 
