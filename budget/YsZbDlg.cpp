@@ -10,7 +10,6 @@
 #include "controls/lists/UnitHooks.h"
 #include "foundation/database/CQoList.h"
 #include "foundation/database/QoListServices.h"
-#include "foundation/database/QoTransaction.h"
 #include "foundation/database/Qodbs.h"
 #include "foundation/database/RecordSql.h"
 #include "foundation/database/SqlConditions.h"
@@ -264,15 +263,13 @@ void CYsZbList::OnDelete()
     if (QoAskQuestion(QStringLiteral("真的要删除所选择的业务吗？"), QoMsgYesNoCancel) != QoAnswerYes)
         return;
     const QString month = filter.GetStr(CCwBill::ColMonth).trimmed();
+    // Each document is deleted in a transaction of its own with its log line; the reason a
+    // single document stays is shown, a document of a larger selection is passed over.
     for (const QString& key : keys) {
-        CQoTransaction trans(Db());
-        if (!trans)
-            break;
         const CYsZb document(unit, month, key);
-        if (CYsZb::DeleteDocument(Db(), document.GetUnit(), month, document.GetStr(CCwBill::ColDocument)) < 0)
-            trans.Rollback(keys.size() == 1);
-        else
-            trans.Commit();
+        if (CYsZb::DeleteDocument(Db(), document.GetUnit(), month, document.GetStr(CCwBill::ColDocument)) < 0
+            && keys.size() == 1)
+            Db()->ShowLastError();
     }
     refillWith(keys);
 }
@@ -301,14 +298,10 @@ void CYsZbList::OnAudit()
         return;
     const QString month = filter.GetStr(CCwBill::ColMonth).trimmed();
     for (const QString& key : keys) {
-        CQoTransaction trans(Db());
-        if (!trans)
-            break;
         const CYsZb document(unit, month, key);
-        if (CYsZb::SetDocumentAudit(Db(), audit, document.GetUnit(), month, document.GetStr(CCwBill::ColDocument)) <= 0)
-            trans.Rollback(keys.size() == 1);
-        else
-            trans.Commit();
+        if (CYsZb::SetDocumentAudit(Db(), audit, document.GetUnit(), month, document.GetStr(CCwBill::ColDocument)) <= 0
+            && keys.size() == 1)
+            Db()->ShowLastError();
     }
     refillWith(keys);
 }

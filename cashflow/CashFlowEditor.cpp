@@ -167,6 +167,13 @@ bool ClearCashFlowData(CQodbs* db)
     return db->ClearTables(QStringLiteral("%1 %2 %3").arg(itemTable(), linkTable(), recordTable()));
 }
 
+bool ReplaceCashFlowItems(CQodbs* db, int unitType)
+{
+    CQoTransaction trans(db, CQoTransaction::ShowErrors);
+    return trans && ClearCashFlowData(db)
+           && (unitType < 0 || CCashFlow::InstallDefaultItems(QoCashFlowItems, unitType, db)) && trans.Commit();
+}
+
 int BuildReplaceItemsQuestion(CQodbs* db, QString& question)
 {
     question.clear();

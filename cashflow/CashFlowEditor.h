@@ -35,6 +35,10 @@ void MergeTwoWayLinks(QList<CQords>& links);
 // Deletes every item, every link and every cash-flow record of every unit; in the caller's
 // transaction. false on failure.
 bool ClearCashFlowData(CQodbs* db);
+// Clears the items, links and records (ClearCashFlowData) and, with a unit type of 0 or more,
+// installs the default items of that type; all or nothing, in a transaction of its own.
+// false with the reason in the connection (shown by the transaction's rollback).
+bool ReplaceCashFlowItems(CQodbs* db, int unitType);
 // The question before the items are replaced, naming what would go; empty when the item table
 // is empty (nothing to ask). -1 when it cannot be read.
 int BuildReplaceItemsQuestion(CQodbs* db, QString& question);

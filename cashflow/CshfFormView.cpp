@@ -12,7 +12,6 @@
 #include "controls/dialogs/CheckListDlg.h"
 #include "documents/DocTemplate.h"
 #include "foundation/database/QoListServices.h"
-#include "foundation/database/QoTransaction.h"
 #include "foundation/database/Qodbs.h"
 #include "foundation/util/AppRegPath.h"
 #include "foundation/util/MessageSink.h"
@@ -448,8 +447,7 @@ void CCshfFormView::OnClearItems()
     CQodbs* db = GetDatabase();
     if (!db || !checkRight(true) || !confirmReplace())
         return;
-    CQoTransaction trans(db, CQoTransaction::ShowErrors);
-    if (!trans || !ClearCashFlowData(db) || !trans.Commit())
+    if (!ReplaceCashFlowItems(db, -1))
         return;
     refillTree();
     QoShowMessage(QStringLiteral("清空完毕！"), QoMsgKind::Info);
@@ -467,9 +465,7 @@ void CCshfFormView::OnChangeTemplate()
                                         kinds > 0 && (kinds & 2) ? 1 : 0);
     if (chosen < 0 || !confirmReplace())
         return;
-    CQoTransaction trans(db, CQoTransaction::ShowErrors);
-    if (!trans || !ClearCashFlowData(db) || !CCashFlow::InstallDefaultItems(QoCashFlowItems, chosen, db)
-        || !trans.Commit())
+    if (!ReplaceCashFlowItems(db, chosen))
         return;
     refillTree();
     QoShowMessage(QStringLiteral("截入完毕！"), QoMsgKind::Info);

@@ -8,8 +8,6 @@
 #include "controls/grid/GridEditors.h"
 #include "foundation/database/QoTransaction.h"
 #include "foundation/database/Qodbs.h"
-#include "foundation/database/RecordSql.h"
-#include "foundation/database/SqlConditions.h"
 #include "foundation/util/TextPieces.h"
 
 #include <QHBoxLayout>
@@ -157,15 +155,7 @@ int CCshfModifyDlg::SaveItem(CQoQuestion& question)
     CQoTransaction trans(db);
     if (!trans || !CQosetModifyDlg::SaveItem(question))
         return 0;
-    if (UsesEntryGrid()) {
-        const QString code = Record().GetCode();
-        QList<CQords> rows = m_grid->m_rows;
-        for (CQords& row : rows)
-            row.GetStr(CGovDifferPrg::ColItem) = code;
-        const CGovDifferPrg table;
-        const QString condition = CombineConditions(1, QString(), MakeLikeCondition(QStringLiteral("KNO"), code), 0);
-        if (CQordsSql::Delete(table, db, 0, condition) < 0 || CQordsSql::InsertRecords(table, db, 0, rows) != 1)
-            return 0;
-    }
+    if (UsesEntryGrid() && !SaveDifferenceEntryRows(db, Record().GetCode(), m_grid->m_rows))
+        return 0;
     return trans.Commit() ? 1 : 0;
 }

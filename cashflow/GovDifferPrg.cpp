@@ -2,6 +2,7 @@
 
 #include "accounts/CQoPrj.h"
 #include "cashflow/CashFlowItems.h"
+#include "foundation/database/QoTransaction.h"
 #include "foundation/database/RecordSql.h"
 #include "foundation/database/SqlConditions.h"
 #include "foundation/util/TextPieces.h"
@@ -85,4 +86,17 @@ int BuildDifferenceEntryRows(const QString& itemCode, const QString& accounts, Q
         }
     }
     return int(out.size());
+}
+
+bool SaveDifferenceEntryRows(CQodbs* db, const QString& itemCode, QList<CQords> rows)
+{
+    CQoTransaction trans(db);
+    if (!trans)
+        return false;
+    for (CQords& row : rows)
+        row.GetStr(CGovDifferPrg::ColItem) = itemCode;
+    const CGovDifferPrg table;
+    const QString condition = CombineConditions(1, QString(), MakeLikeCondition(QStringLiteral("KNO"), itemCode), 0);
+    return CQordsSql::Delete(table, db, 0, condition) >= 0 && CQordsSql::InsertRecords(table, db, 0, rows) == 1
+           && trans.Commit();
 }

@@ -35,6 +35,11 @@ public:
     int SelectAll(CQodbs* db, QList<CQords>& out);
 };
 
+// Stores the entry rows of the item (their item code set to it) in place of the rows of the
+// item and its sub-items, all or none, in a level of the caller's transaction. false with the
+// reason in the connection.
+bool SaveDifferenceEntryRows(CQodbs* db, const QString& itemCode, QList<CQords> rows);
+
 // The rows of an account list "debit;debit-credit;credit": one per pair of a debit and a
 // credit account, debit accounts outer. A side repeated or under another account of the same
 // side is given once; an empty side is one empty account. out is emptied first; its count.

@@ -591,22 +591,7 @@ void CAutCerList::OnDelete()
         return;
     if (QoAskQuestion(QStringLiteral("真的要删除吗？"), QoMsgYesNoCancel) != QoAnswerYes)
         return;
-    const QString dn = m_tmpl.GetCode();
-    bool ok = false;
-    {
-        CQoTransaction trans(Db());
-        ok = bool(trans);
-        CAutCer line;
-        for (const QString& fn : numbers) {
-            if (!ok)
-                break;
-            ok = Db()->Execute(QStringLiteral("Delete From AutCer Where DN=") + QuoteText(dn) + QStringLiteral(" And FN=")
-                               + QuoteText(fn))
-                && QoListClassOf(line).WriteLog(Db(), 0, u'W', QStringLiteral("删除分录行：%1 -- %2").arg(dn, fn));
-        }
-        ok = ok && trans.Commit();
-    }
-    if (!ok)
+    if (!CAutCer::DeleteLines(Db(), m_tmpl.GetCode(), numbers))
         QoShowMessage(Db()->GetLastError(), QoMsgKind::Error);
     Reload();
 }

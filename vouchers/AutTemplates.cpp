@@ -301,6 +301,21 @@ bool CAutCer::SaveVoucherAsTemplate(CQodbs* db, const QString& dn, const QList<C
     return trans.Commit();
 }
 
+bool CAutCer::DeleteLines(CQodbs* db, const QString& dn, const QStringList& numbers)
+{
+    CQoTransaction trans(db);
+    if (!trans)
+        return false;
+    CAutCer line;
+    for (const QString& fn : numbers) {
+        if (!db->Execute(QStringLiteral("Delete From AutCer Where DN=") + QuoteText(dn) + QStringLiteral(" And FN=")
+                         + QuoteText(fn))
+            || !QoListClassOf(line).WriteLog(db, 0, u'W', QStringLiteral("删除分录行：%1 -- %2").arg(dn, fn)))
+            return false;
+    }
+    return trans.Commit();
+}
+
 void CAutCer::ClearFormulas()
 {
     GetStr(ColAmount).clear();

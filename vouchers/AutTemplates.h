@@ -95,6 +95,9 @@ public:
                   const QString& oldFn = QString());
     // The voucher's lines as lines 001, 002 … of the template, all or none.
     bool SaveVoucherAsTemplate(CQodbs* db, const QString& dn, const QList<CQords>& voucherLines);
+    // Deletes the lines of the template, each logged, all or none; false with the reason in
+    // the connection.
+    static bool DeleteLines(CQodbs* db, const QString& dn, const QStringList& numbers);
     void ClearFormulas();
 };
 

@@ -247,6 +247,36 @@ TEST_P(CashFlowEditorTest, ClearingDeletesTheRecordsOfEveryUnit)
     EXPECT_TRUE(question.isEmpty());
 }
 
+// Replacing the items without the window: a failing install keeps the items, links and
+// records as they were; otherwise every record goes and only the chosen template's items stay.
+TEST_P(CashFlowEditorTest, ReplacingTheItemsIsAllOrNothing)
+{
+    storeStandardLinks();
+    record(QStringLiteral("01"));
+    const int items = count(QStringLiteral("CashFlow"));
+    const int links = count(QStringLiteral("CashFlowPrg"));
+    const int records = count(QStringLiteral("CWBOOKC"));
+    ASSERT_GT(records, 0);
+    CQodbs::SetStatementFault(
+        [](const QString& sql) { return sql.trimmed().startsWith(QStringLiteral("Insert"), Qt::CaseInsensitive); });
+    {
+        CQoShowErrors quiet(&db, false);
+        EXPECT_FALSE(ReplaceCashFlowItems(&db, 0));
+    }
+    CQodbs::SetStatementFault(nullptr);
+    EXPECT_FALSE(db.IsInTransaction());
+    EXPECT_EQ(count(QStringLiteral("CashFlow")), items);
+    EXPECT_EQ(count(QStringLiteral("CashFlowPrg")), links);
+    EXPECT_EQ(count(QStringLiteral("CWBOOKC")), records);
+
+    ASSERT_TRUE(ReplaceCashFlowItems(&db, 0)) << error().toStdString();
+    EXPECT_GT(count(QStringLiteral("CashFlow")), 0);
+    EXPECT_EQ(count(QStringLiteral("CashFlowPrg")), 0);
+    EXPECT_EQ(count(QStringLiteral("CWBOOKC")), 0);
+    ASSERT_TRUE(ReplaceCashFlowItems(&db, -1)) << error().toStdString();
+    EXPECT_EQ(count(QStringLiteral("CashFlow")), 0);
+}
+
 // The window as the operator uses it: an item chosen in the tree, an account typed, "双向"
 // chosen and "增加\n科目" pressed; the cash node lists its accounts without a direction.
 TEST_P(CashFlowEditorTest, TheWindowAddsATwoWayAccountShownAsOneRow)

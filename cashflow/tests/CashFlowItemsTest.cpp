@@ -220,4 +220,27 @@ TEST_P(CashFlowTest, InstallingDefaultsFailsWhole)
                       });
 }
 
+// A difference item's entry rows, stored without the window: they take the item's code and
+// replace the rows of the item and its sub-items; a failing statement changes nothing.
+TEST_P(CashFlowTest, DifferenceEntryRowsReplaceTheItemsRows)
+{
+    ASSERT_TRUE(CCashFlow::InstallDefaultItems(QoDifferenceItems, 0, &db)) << error().toStdString();
+    QList<CQords> entries;
+    for (const char* debit : {"1001", "1002"}) {
+        CGovDifferPrg row;
+        row.GetStr(CGovDifferPrg::ColItem) = QStringLiteral("9");
+        row.GetStr(CGovDifferPrg::ColDebit) = QString::fromLatin1(debit);
+        row.GetStr(CGovDifferPrg::ColCredit) = QStringLiteral("2001");
+        entries << row;
+    }
+    const int others = count("GovDifferPrg", "Where KNO Not Like '11%'");
+    ASSERT_TRUE(SaveDifferenceEntryRows(&db, QStringLiteral("11"), entries)) << error().toStdString();
+    EXPECT_EQ(rows("Select KNO,PNO,QNO From GovDifferPrg Where KNO Like '11%' Order By PNO", 3),
+              (QStringList{"11/1001/2001", "11/1002/2001"}));
+    EXPECT_EQ(count("GovDifferPrg", "Where KNO Not Like '11%'"), others);
+
+    failEachStatement([&] { return SaveDifferenceEntryRows(&db, QStringLiteral("12"), entries); },
+                      [this] { return rows("Select KNO,PNO,QNO From GovDifferPrg Order By KNO,PNO,QNO", 3); });
+}
+
 QOLT_ENGINE_SUITE(CashFlowTest);

@@ -5,105 +5,14 @@
 #include "codetables/CQodw.h"
 #include "foundation/database/QoCurrentDb.h"
 #include "foundation/database/RecordSql.h"
-#include "foundation/util/CellNames.h"
 #include "foundation/util/FileHelpers.h"
 #include "foundation/util/MessageSink.h"
 #include "foundation/util/NumberText.h"
-#include "foundation/util/ReplaceTrim.h"
-#include "reports/calc/ReportFunctions.h"
+#include "reports/calc/CalculationRun.h"
 #include "reports/model/CQobb.h"
 #include "reports/model/CQobbPsdCheck.h"
 #include "reports/storage/BbPersistence.h"
 #include "reports/storage/BbTables.h"
-
-namespace {
-
-// Selectors have at most two digits.
-constexpr int kMaxPasses = 100;
-
-// "(code)name" of the unit, "汇总表" for the whole data file of a file with units, else the
-// path.
-QString unitHead(CQodbs* db, const QString& unit, const QString& path)
-{
-    if (!unit.isEmpty()) {
-        CQodw record;
-        const QString name = db && record.FindByCode(db, unit, 0) > 0 ? record.GetName() : QString();
-        return QStringLiteral("(%1)%2").arg(unit, name);
-    }
-    const int units = db ? db->QueryCount(QStringLiteral("Select Count(*) From ") + CQodw().GetTableName(0)) : 0;
-    return units > 0 ? QStringLiteral("汇总表") : path;
-}
-
-} // namespace
-
-bool CQobb::CalculateForUnit(const QString& unit, const QString& host, const QString& path)
-{
-    QString root;
-    QString sSubNo;
-    int nNo = 0;
-    if (SplitNumberedPath(path, root, nNo, sSubNo) < 0)
-        return false;
-    const int valuePart = sSubNo.isEmpty() ? 0 : 3;
-    QStringList formulas;
-    GetCellPartArray(formulas, 1);
-    CQodbs* db = GetQoDb();
-    if (db && db->QueryCount(QStringLiteral("Select Count(*) From ") + CQodw().GetTableName(0)) < 0)
-        return false;
-
-    CCaculateChild calc;
-    if (!PrepareReportCalculator(calc, *this, unit, host, path, valuePart))
-        return false;
-    QStringList& values = calc.defaultReport.cells;
-    const int cells = CellCount();
-    int stored = 0;
-    for (int pass = 0; stored < cells && pass < kMaxPasses; ++pass) {
-        calc.wantedSelector = pass;
-        for (int row = 0; row < nRowNum; ++row) {
-            for (int col = 0; col < nColNum; ++col) {
-                const int index = CellIndex(col, row);
-                SetCurrentCell(calc, col, row);
-                const QString formula = TrimChars(formulas.value(index), QStringLiteral(" \n\t\r"));
-                QString result;
-                int type = QoFormulaText;
-                int cellPass = 0;
-                if (!formula.isEmpty()) {
-                    const bool ok = calc.Evaluate(result, type, formula);
-                    cellPass = calc.formulaSelector;
-                    if (cellPass != pass)
-                        continue;
-                    if (!ok) {
-                        result.clear();
-                        type = QoFormulaText;
-                        int code = 0;
-                        int position = 0;
-                        QString error;
-                        calc.GetError(code, error, position);
-                        QString text = unitHead(db, unit, path) + QStringLiteral("，") + CellName(col, row)
-                                       + QStringLiteral("单元格出错！\n") + QStringLiteral("公式：%1\n").arg(formula);
-                        if (!error.isEmpty())
-                            text += QStringLiteral("错误：%1\n").arg(error);
-                        text += QStringLiteral("\n继续吗？");
-                        if (QoAskQuestion(text, QoMsgYesNoCancel) != QoAnswerYes)
-                            return false;
-                    }
-                } else if (pass != 0) {
-                    continue;
-                }
-                if (type == QoFormulaNumber)
-                    result = ReportNumberText(*this, index, StrToDouble(result));
-                // Later formulas of this calculation read the new value; a loaded copy of the
-                // report being computed is let go, so the values are not copied per cell.
-                const CCaculateChildData& own = calc.defaultReport;
-                if (calc.currentReport.Matches(own.unit, own.host, own.name))
-                    calc.currentReport = CCaculateChildData();
-                values[index] = result;
-                ++stored;
-            }
-        }
-    }
-    SetCellPartArray(values, valuePart);
-    return true;
-}
 
 namespace {
 
@@ -216,7 +125,7 @@ QoBbBatchEnd RunReportBatch(CQodbs* db, const QoBbBatch& batch, int& stored)
                     unitRecord.SelectByCode(unitCode, units, 4, &leaves);
                 for (const QString& host : hosts) {
                     bb.cellTexts = masterTexts;
-                    if (!bb.CalculateForUnit(unitCode, host, path))
+                    if (!CalculateReportForUnit(bb, unitCode, host, path))
                         break;
                     if (batch.sumByUnit && !sumLeafUnits(bb, db, leaves, host, nNo, sSubNo)) {
                         showDbError(db);

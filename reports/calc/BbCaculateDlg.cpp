@@ -21,7 +21,6 @@
 
 namespace {
 
-constexpr int kBbCalcFormulaPart = 1;
 constexpr int kBbCalcSubTablePart = 3;
 
 QString bbCalcCellName(int col, int row)
@@ -91,9 +90,10 @@ void CBBCaculateDlg::OnInitDialog()
     setWindowTitle(QStringLiteral("报表计算：") + m_path);
     m_pause = 0;
     m_pauseButton->setChecked(false);
-    buildAreas();
+    m_run.Prepare(m_doc.Table(), m_doc.HDO, m_doc.DEP, m_path, m_doc.hasSubTable ? kBbCalcSubTablePart : 0,
+                  buildAreas(), CQobbCalcRun::KeepValue);
+    describeAreas();
     updateStartButton();
-    prepareCalculator();
     showCurrentCell();
 }
 
@@ -107,36 +107,36 @@ bool CBBCaculateDlg::OnCommand(int commandId)
     }
 }
 
-void CBBCaculateDlg::buildAreas()
+QList<QoBbRect> CBBCaculateDlg::buildAreas() const
 {
     const CQobb& t = m_doc.Table();
     const QoBbEditState& e = t.edit;
-    m_areas.clear();
-    m_areaIndex = 0;
-    m_computed.clear();
-    if (t.nRowNum <= 0 || t.nColNum <= 0) {
-        m_areaText.clear();
-        return;
-    }
+    QList<QoBbRect> areas;
+    if (t.nRowNum <= 0 || t.nColNum <= 0)
+        return areas;
     if (e.selMode == 2) {
-        m_areas = e.moreBlocks;
-        m_areas << QoBbRect{qMin(e.anchorCol, e.cornerCol), qMin(e.anchorRow, e.cornerRow),
-                            qMax(e.anchorCol, e.cornerCol), qMax(e.anchorRow, e.cornerRow)};
+        areas = e.moreBlocks;
+        areas << QoBbRect{qMin(e.anchorCol, e.cornerCol), qMin(e.anchorRow, e.cornerRow),
+                          qMax(e.anchorCol, e.cornerCol), qMax(e.anchorRow, e.cornerRow)};
     } else if (e.selMode == 1) {
-        m_areas << QoBbRect{e.curCol, e.curRow, e.curCol, e.curRow};
+        areas << QoBbRect{e.curCol, e.curRow, e.curCol, e.curRow};
     } else {
-        m_areas << QoBbRect{0, 0, t.nColNum - 1, t.nRowNum - 1};
+        areas << QoBbRect{0, 0, t.nColNum - 1, t.nRowNum - 1};
     }
-    // A block is kept inside the table, so no cell outside it is computed.
-    for (QoBbRect& a : m_areas) {
-        const int left = qMin(a.left, a.right), right = qMax(a.left, a.right);
-        const int top = qMin(a.top, a.bottom), bottom = qMax(a.top, a.bottom);
-        a = QoBbRect{qBound(0, left, t.nColNum - 1), qBound(0, top, t.nRowNum - 1), qBound(0, right, t.nColNum - 1),
-                     qBound(0, bottom, t.nRowNum - 1)};
-    }
-    const QoBbRect& first = m_areas.first();
-    if (m_areas.size() > 1) {
-        m_areaText = QStringLiteral("多区域：共 %1 个区域").arg(m_areas.size());
+    return areas;
+}
+
+void CBBCaculateDlg::describeAreas()
+{
+    // The areas as the run computes them, inside the table.
+    const QList<QoBbRect>& areas = m_run.Areas();
+    m_areaText.clear();
+    if (areas.isEmpty())
+        return;
+    const CQobb& t = m_doc.Table();
+    const QoBbRect& first = areas.first();
+    if (areas.size() > 1) {
+        m_areaText = QStringLiteral("多区域：共 %1 个区域").arg(areas.size());
     } else if (first.left == first.right && first.top == first.bottom) {
         m_areaText = QStringLiteral("单元格：") + bbCalcCellName(first.left, first.top);
     } else {
@@ -145,10 +145,6 @@ void CBBCaculateDlg::buildAreas()
                      + QStringLiteral("：%1 至 %2").arg(bbCalcCellName(first.left, first.top),
                                                       bbCalcCellName(first.right, first.bottom));
     }
-    m_areaIndex = 0;
-    m_col = first.left;
-    m_row = first.top;
-    m_computed.clear();
 }
 
 void CBBCaculateDlg::updateStartButton()
@@ -156,7 +152,7 @@ void CBBCaculateDlg::updateStartButton()
     const bool finished = IsFinished();
     if (finished)
         m_startButton->setText(QStringLiteral("&S.确认"));
-    else if (m_areaIndex == 0 && m_col == m_areas.first().left && m_row == m_areas.first().top)
+    else if (m_run.IsAtStart())
         m_startButton->setText(QStringLiteral("&B.开始"));
     else
         m_startButton->setText(QStringLiteral("&C.继续"));
@@ -164,22 +160,10 @@ void CBBCaculateDlg::updateStartButton()
     m_formulaEdit->setEnabled(!finished);
 }
 
-void CBBCaculateDlg::prepareCalculator()
-{
-    const CQobb& t = m_doc.Table();
-    t.GetCellPartArray(m_formulas, kBbCalcFormulaPart);
-    PrepareReportCalculator(m_calc, t, m_doc.HDO, m_doc.DEP, m_path,
-                            m_doc.hasSubTable ? kBbCalcSubTablePart : 0);
-    m_calc.wantedSelector = 0;
-    m_computed.clear();
-}
-
 void CBBCaculateDlg::showCurrentCell()
 {
-    const int i = m_doc.Table().CellIndex(m_col, m_row);
-    m_formulaText = m_formulas.value(i);
-    m_cellText = bbCalcCellName(m_col, m_row);
-    SetCurrentCell(m_calc, m_col, m_row);
+    m_formulaText = m_run.Formulas().value(m_run.CellIndex());
+    m_cellText = bbCalcCellName(m_run.Col(), m_run.Row());
     m_hintText.clear();
     m_resultText.clear();
     fillControls();
@@ -187,74 +171,13 @@ void CBBCaculateDlg::showCurrentCell()
 
 int CBBCaculateDlg::calculateCurrentCell()
 {
-    m_calc.formulaSelector = 0;
-    m_resultText.clear();
-    if (m_formulaText.trimmed().isEmpty()) {
-        m_hintText.clear();
-        return 1;
-    }
-    int type = QoFormulaText;
-    bool ok = false;
-    {
-        // A formula that reads a missing table answers with its own error, never with a box.
-        CQoShowErrors quiet(GetAppDb(), false);
-        ok = m_calc.Evaluate(m_resultText, type, m_formulaText);
-    }
-    if (m_calc.formulaSelector != m_calc.wantedSelector)
-        return 1;
-    if (!ok) {
-        int code = 0;
-        int position = 0;
-        QString error;
-        m_calc.GetError(code, error, position);
-        m_hintText = error.isEmpty() ? QStringLiteral("错误!") : error;
-        return 0;
-    }
-    m_hintText = QStringLiteral("正确!");
-    const CQobb& t = m_doc.Table();
-    const int i = t.CellIndex(m_col, m_row);
-    if (type == QoFormulaNumber)
-        m_resultText = ReportNumberText(t, i, StrToDouble(m_resultText));
-    QStringList& values = m_calc.defaultReport.cells;
-    if (i >= 0 && i < values.size())
-        values[i] = m_resultText;
-    return 1;
-}
-
-void CBBCaculateDlg::noteComputed()
-{
-    if (m_calc.formulaSelector == m_calc.wantedSelector)
-        m_computed.insert(m_doc.Table().CellIndex(m_col, m_row));
-}
-
-int CBBCaculateDlg::advanceCell()
-{
-    if (IsFinished())
-        return 0;
-    const QoBbRect area = m_areas.at(m_areaIndex);
-    bool restart = false;
-    if (++m_col > area.right) {
-        m_col = area.left;
-        ++m_row;
-    }
-    if (m_row > area.bottom) {
-        const int cells = (area.bottom - area.top + 1) * (area.right - area.left + 1);
-        // A formula corrected to another pass during the run may never be met in its pass; the
-        // passes end where the selectors do.
-        if (m_computed.size() < cells && m_calc.wantedSelector + 1 < kMaxPasses) {
-            ++m_calc.wantedSelector;
-        } else {
-            m_calc.wantedSelector = 0;
-            ++m_areaIndex;
-            m_computed.clear();
-        }
-        restart = true;
-    }
-    if (IsFinished())
-        return 0;
-    if (restart) {
-        m_col = m_areas.at(m_areaIndex).left;
-        m_row = m_areas.at(m_areaIndex).top;
+    const CQobbCalcRun::Cell cell = m_run.CalculateCell();
+    m_resultText = m_run.Result();
+    switch (cell) {
+    case CQobbCalcRun::Cell::Empty: m_hintText.clear(); return 1;
+    case CQobbCalcRun::Cell::OtherPass: return 1;
+    case CQobbCalcRun::Cell::Failed: m_hintText = m_run.Error().isEmpty() ? QStringLiteral("错误!") : m_run.Error(); return 0;
+    case CQobbCalcRun::Cell::Computed: m_hintText = QStringLiteral("正确!"); return 1;
     }
     return 1;
 }
@@ -264,11 +187,10 @@ void CBBCaculateDlg::runToEnd()
     while (!IsFinished()) {
         showCurrentCell();
         const int r = calculateCurrentCell();
-        noteComputed();
         fillControls();
         if (r == 0 && m_pause)
             break;
-        advanceCell();
+        m_run.Advance();
     }
     updateStartButton();
 }
@@ -278,19 +200,16 @@ int CBBCaculateDlg::CheckAndAccept()
     if (IsFinished())
         return 1;
     m_formulaText = m_formulaEdit->text();
-    const int i = m_doc.Table().CellIndex(m_col, m_row);
-    if (i >= 0 && i < m_formulas.size())
-        m_formulas[i] = m_formulaText;
+    m_run.SetFormula(m_run.CellIndex(), m_formulaText);
     runToEnd();
     return 0;
 }
 
 void CBBCaculateDlg::OnNext()
 {
-    if (!IsFinished() && advanceCell()) {
+    if (!IsFinished() && m_run.Advance()) {
         showCurrentCell();
         calculateCurrentCell();
-        noteComputed();
         fillControls();
     }
     updateStartButton();

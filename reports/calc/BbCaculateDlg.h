@@ -1,11 +1,10 @@
 #pragma once
 
-#include "calculator/CaculateChild.h"
+#include "reports/calc/CalculationRun.h"
 #include "controls/dialogs/QoDlg.h"
 #include "reports/model/CQobb.h"
 
 #include <QList>
-#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -32,8 +31,6 @@ public:
     static constexpr int kResultId = 1053;
     static constexpr int kHintId = 1054;
     static constexpr int kAreaId = 1055;
-    // Selectors have at most two digits.
-    static constexpr int kMaxPasses = 100;
 
     explicit CBBCaculateDlg(const CQobbDocState& doc, QWidget* parent = nullptr);
 
@@ -47,21 +44,21 @@ public:
     void OnPauseOnError();
 
     // After OK: one value and one fetch formula per cell, row-major.
-    const QStringList& Values() const { return m_calc.defaultReport.cells; }
-    const QStringList& Formulas() const { return m_formulas; }
+    const QStringList& Values() const { return m_run.Values(); }
+    const QStringList& Formulas() const { return m_run.Formulas(); }
 
-    const QList<QoBbRect>& Areas() const { return m_areas; }
+    const QList<QoBbRect>& Areas() const { return m_run.Areas(); }
     QString AreaText() const { return m_areaText; }
     QString CellText() const { return m_cellText; }
     QString FormulaText() const { return m_formulaText; }
     QString ResultText() const { return m_resultText; }
     QString HintText() const { return m_hintText; }
     QString ReportPath() const { return m_path; }
-    int CurrentCol() const { return m_col; }
-    int CurrentRow() const { return m_row; }
-    int AreaIndex() const { return m_areaIndex; }
-    int Pass() const { return m_calc.wantedSelector; }
-    bool IsFinished() const { return m_areaIndex >= m_areas.size(); }
+    int CurrentCol() const { return m_run.Col(); }
+    int CurrentRow() const { return m_run.Row(); }
+    int AreaIndex() const { return m_run.AreaIndex(); }
+    int Pass() const { return m_run.Pass(); }
+    bool IsFinished() const { return m_run.IsFinished(); }
     bool PauseOnError() const { return m_pause != 0; }
     QLineEdit* FormulaEdit() const { return m_formulaEdit; }
     QPushButton* StartButton() const { return m_startButton; }
@@ -71,17 +68,15 @@ protected:
     void OnInitDialog() override;
 
 private:
-    void buildAreas();
+    // The areas of the selection (the whole table without one), as selected.
+    QList<QoBbRect> buildAreas() const;
+    // The area text, from the areas the run computes.
+    void describeAreas();
     void updateStartButton();
-    void prepareCalculator();
     void showCurrentCell();
     // 1 done or nothing to do, 0 failed.
     int calculateCurrentCell();
-    // 1 while a next cell exists, 0 once every area is done.
-    int advanceCell();
     void runToEnd();
-    // The current cell counts as computed in its own pass.
-    void noteComputed();
     void fillControls();
 
     const CQobbDocState& m_doc;
@@ -92,15 +87,8 @@ private:
     QString m_areaText;
     QString m_path;
     int m_pause = 0;
-    QList<QoBbRect> m_areas;
-    int m_col = 0;
-    int m_row = 0;
-    int m_areaIndex = 0;
-    CCaculateChild m_calc;
-    QStringList m_formulas;
-    // The cells of the current area computed in their own pass; a cell evaluated again after a
-    // correction counts once, so no later pass is cut short.
-    QSet<int> m_computed;
+    // The calculation on copies of the values and formulas.
+    CQobbCalcRun m_run;
 
     QLabel* m_cellLabel;
     QLineEdit* m_formulaEdit;

@@ -11,6 +11,7 @@
 
 class CCtrlThread;
 class CQoArchive;
+class CQoExcelBook;
 class CQoPdfDoc;
 class CQodbs;
 struct CQoReportTable;
@@ -22,6 +23,13 @@ void FillReportTable(const CQobb& report, CQoReportTable& out);
 // Lets the writers read the report's rich cell texts: the visible text with the font and
 // colour in effect at its start.
 void InstallReportCellReader();
+
+// One sheet of the book with the report's cell texts of the edit mode where the master text is
+// empty; 1, or 0 when no sheet can be added.
+int WriteReportSheet(const CQobb& report, CQoExcelBook& book, int editMode, const QString& sheetName);
+// The report's pages at the end of the open document, the entry's page count raised by them;
+// 1, or 0 when the document is not open or failed while drawing.
+int WriteReportPages(const CQobb& report, CQoArchive& entry, CQoPdfDoc& pdf);
 
 // What the operator gives a new report when it is saved for the first time.
 struct QoBbNewReport {

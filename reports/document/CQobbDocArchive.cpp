@@ -97,7 +97,7 @@ int CQobbDoc::ProvideReportTables(CQoArchive& entry, CCtrlThread* task, CQoPdfDo
                 && !task->ShowProgress(
                     QStringLiteral("正在导出：%1(%2)\\%3").arg(nNo).arg(table.sMasterName, period)))
                 return -1;
-            if (table.WritePdfPages(entry, pdf) != 1)
+            if (WriteReportPages(table, entry, pdf) != 1)
                 return -1;
         }
     }

@@ -70,21 +70,21 @@ void InstallReportCellReader()
     });
 }
 
-int CQobb::WriteExcelSheet(CQoExcelBook& book, int editMode, const QString& sheetName) const
+int WriteReportSheet(const CQobb& report, CQoExcelBook& book, int editMode, const QString& sheetName)
 {
     InstallReportCellReader();
     CQoReportTable table;
-    FillReportTable(*this, table);
+    FillReportTable(report, table);
     return WriteReportExcelSheet(table, book, editMode, sheetName);
 }
 
-int CQobb::WritePdfPages(CQoArchive& entry, CQoPdfDoc& pdf) const
+int WriteReportPages(const CQobb& report, CQoArchive& entry, CQoPdfDoc& pdf)
 {
     if (!pdf.IsOpen() || pdf.Failed())
         return 0;
     InstallReportCellReader();
     CQoReportTable table;
-    FillReportTable(*this, table);
+    FillReportTable(report, table);
     WriteReportPdfPages(table, entry, pdf);
     return pdf.Failed() ? 0 : 1;
 }
@@ -100,7 +100,7 @@ bool CQobbDoc::WriteExport(const QString& path, int type) const
     }
     case QoSaveAsXlsx: {
         CQoExcelBook book(path);
-        if (Table().WriteExcelSheet(book, editMode, QStringLiteral("Sheet1")) == 1 && book.Save())
+        if (WriteReportSheet(Table(), book, editMode, QStringLiteral("Sheet1")) == 1 && book.Save())
             return true;
         QoShowMessage(book.ErrorMessage().isEmpty() ? QStringLiteral("创建“%1”失败！").arg(path) : book.ErrorMessage(),
                       QoMsgKind::Error);
@@ -116,7 +116,7 @@ bool CQobbDoc::WriteExport(const QString& path, int type) const
         // The report's own paper and margins.
         CQoArchive entry;
         entry.GetStr(CQoArchive::ColId) = CQoArchive::SaveAsId();
-        if (Table().WritePdfPages(entry, pdf) == 1 && pdf.SaveTo(path))
+        if (WriteReportPages(Table(), entry, pdf) == 1 && pdf.SaveTo(path))
             return true;
         QoShowMessage(QStringLiteral("创建“%1”失败！").arg(path), QoMsgKind::Error);
         return false;

@@ -12,6 +12,7 @@
 #include "foundation/util/MessageSink.h"
 #include "foundation/util/NumberText.h"
 #include "reports/calc/BbSumDlg.h"
+#include "reports/calc/Consolidation.h"
 #include "shell/AppAccessors.h"
 #include "shell/QoApp.h"
 
@@ -125,57 +126,21 @@ void CQobbView::OnConsolidateByUnit()
     const int mode = m_state->hasSubTable ? 3 : 0;
     if (m_state->nNo == 0)
         return;
-    CQobb& table = m_state->Table();
-    int added = 0;
-    QStringList leftOut;
-    CCaculateChildData sums;
+    QoBbUnitSum sum;
     {
         CQoWaitWnd wait;
-        QStringList texts;
-        table.GetCellPartArray(texts, mode);
-        const QString key = db->GetDataFileName(true) + QStringLiteral("\\%1\\%2").arg(m_state->nNo).arg(m_state->sSubNo);
-        sums.Set(unitCode, table.DEPTAB, m_state->DEP, key, table.nRowNum, table.nColNum, texts);
-        QList<QPair<int, int>> numberCells;
-        for (int i = 0; i < sums.cells.size(); ++i) {
-            const QoBbPair format = table.numFormats.value(i, QoBbPair{-1, -1});
-            numberCells << qMakePair(int(format.first), int(format.second));
-            if (format.first >= 0 && IsNumberText(sums.cells.at(i), -1, -1))
-                sums.cells[i].clear();
-        }
-
-        CQodw unitRecord;
-        QList<CQords> leaves;
-        if (unitRecord.FindByCode(db, unitCode, 4, &leaves) < 0) {
+        if (!ConsolidateByUnit(db, m_state->Table(), unitCode, m_state->DEP, m_state->nNo, m_state->sSubNo, mode, sum)) {
             db->ShowLastError();
             return;
         }
-        // Each leaf unit is added once, for the document's own secondary host: a leaf taken
-        // once per host code of its own would add the same figures several times over.
-        for (const CQords& leaf : std::as_const(leaves)) {
-            CCaculateChildData source;
-            if (!source.Load(leaf.GetCode(), m_state->DEP, key)) {
-                leftOut << QStringLiteral("无法打开%1的报表！").arg(unitWithName(leaf));
-                continue;
-            }
-            if (source.rows != table.nRowNum || source.columns != table.nColNum) {
-                leftOut << QStringLiteral("子 报 表：") + unitWithName(leaf)
-                        + QStringLiteral("\n\t%1行\t%2栏\n").arg(source.rows).arg(source.columns)
-                        + QStringLiteral("当前报表：") + key
-                        + QStringLiteral("\n\t%1行\t%2栏\n").arg(table.nRowNum).arg(table.nColNum)
-                        + QStringLiteral("本报表和目标报表的行、栏不相等！");
-                continue;
-            }
-            sums.AddCells(source, numberCells, 0, 6);
-            ++added;
-        }
-        storeSumTexts(*m_state, sums.cells, mode);
+        storeSumTexts(*m_state, sum.cells, mode);
         RedrawAll();
     }
     // Only the units whose figures were added are counted; the others are named.
-    QString text = QStringLiteral("一共汇总了%1个子单位的报表！").arg(added);
-    if (!leftOut.isEmpty())
-        text += QStringLiteral("\n\n以下子单位未参与汇总：\n") + leftOut.join(u'\n');
-    QoShowMessage(text, leftOut.isEmpty() ? QoMsgKind::Info : QoMsgKind::Warning);
+    QString text = QStringLiteral("一共汇总了%1个子单位的报表！").arg(sum.added);
+    if (!sum.leftOut.isEmpty())
+        text += QStringLiteral("\n\n以下子单位未参与汇总：\n") + sum.leftOut.join(u'\n');
+    QoShowMessage(text, sum.leftOut.isEmpty() ? QoMsgKind::Info : QoMsgKind::Warning);
 }
 
 QStringList CQobbView::CellListParameters(const CQobbDocState& state)

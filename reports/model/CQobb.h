@@ -8,10 +8,6 @@
 
 #include <array>
 
-class CQoArchive;
-class CQoExcelBook;
-class CQoPdfDoc;
-
 // Two numbers kept per cell or grid point: line styles, alignment codes, a block corner
 // (column, row) or a number format (minimum, maximum decimals).
 struct QoBbPair {
@@ -125,20 +121,6 @@ public:
     // *openedReadOnly is 1 and the read password is asked). *openedReadOnly starts as the
     // request. The prompt names the report by its label (ReportPasswordLabel).
     bool CheckPassword(int readOnlyRequest, int* openedReadOnly = nullptr, const QString& reportLabel = QString()) const;
-
-    // Computes the fetch formulas for one unit and secondary host code into the value part
-    // (part 3 for a sub-table path, else part 0), pass by pass; a number is rounded to the
-    // cell's maximum decimals. A failing cell asks whether to go on; false when the operator
-    // stops there or the path does not split (reports/calc).
-    bool CalculateForUnit(const QString& unit, const QString& host, const QString& path);
-
-    // ---- Workbook and PDF writers (reports/document/CQobbDocExport.cpp) ----
-    // One sheet of the book with the cells' texts of the edit mode where the master text is
-    // empty; 1, or 0 when no sheet can be added.
-    int WriteExcelSheet(CQoExcelBook& book, int editMode, const QString& sheetName) const;
-    // The report's pages at the end of the open document, the entry's page count raised by
-    // them; 1, or 0 when the document is not open or failed while drawing.
-    int WritePdfPages(CQoArchive& entry, CQoPdfDoc& pdf) const;
 
     // ---- Cell difference texts (CQobbDiff.cpp) ----
     // The cells in which the other table's texts differ from this table's, with the other

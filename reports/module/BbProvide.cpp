@@ -133,7 +133,7 @@ int CBbDataType::ProvideItem(CQodbs* db, const CQoProvide& item, CQoProvideTarge
             return fail();
         if (stored == 0)
             continue;
-        if (bb.WriteExcelSheet(book, 3, ReportSheetName(nNo, report.caption)) != 1)
+        if (WriteReportSheet(bb, book, 3, ReportSheetName(nNo, report.caption)) != 1)
             return fail();
         ++sheets;
     }

@@ -3,6 +3,7 @@
 #include "accounts/CQoPrj.h"
 #include "accounts/CwDataType.h"
 #include "codetables/CQodw.h"
+#include "foundation/database/QoTransaction.h"
 #include "foundation/database/Qodbs.h"
 #include "foundation/database/RecordSql.h"
 #include "foundation/database/SqlConditions.h"
@@ -734,6 +735,28 @@ int CZwsDrv::FindMatchingLink(const CZwDrvLinkColumns& linkColumns, const CQords
 QString MakeCollectorWhere(const QString& code)
 {
     return QStringLiteral("Where KNO=") + QuoteText(code);
+}
+
+bool SaveCollectorLinks(CQodbs* db, const CZwDrv& stored, bool changed, const QString& oldCode, QList<CQords>& links)
+{
+    CQoTransaction trans(db);
+    if (!trans)
+        return false;
+    CZwsDrv writer;
+    if (changed) {
+        // A new code has already carried the stored links along with it.
+        for (const QString& code : {oldCode, stored.GetCode()}) {
+            if (CQordsSql::Delete(writer, db, 0, MakeCollectorWhere(code)) < 0)
+                return false;
+        }
+    }
+    if (!stored.KeepsLinks())
+        links.clear();
+    for (CQords& link : links)
+        link.GetStr(CZwsDrv::ColCode) = stored.GetCode();
+    if (!links.isEmpty() && CQordsSql::InsertRecords(writer, db, 0, links) <= 0)
+        return false;
+    return trans.Commit();
 }
 
 int EntryLineRow(const CQords& line)

@@ -172,6 +172,12 @@ public:
 // "Where KNO=" and the code as an escaped literal: the links of one collector.
 QString MakeCollectorWhere(const QString& code);
 
+// Stores the links of a saved collector in place of its old ones (those of oldCode and of its
+// code now, when an existing collector was changed), all or none, in a level of the caller's
+// transaction. A collector that keeps no links (KeepsLinks) has its links emptied. false with
+// the reason in the connection.
+bool SaveCollectorLinks(CQodbs* db, const CZwDrv& stored, bool changed, const QString& oldCode, QList<CQords>& links);
+
 // The index of the fetched row a generated line comes from (kept in a free text of the line).
 int EntryLineRow(const CQords& line);
 

@@ -631,20 +631,7 @@ int CZwDrvModifyDlg::SaveItem(CQoQuestion& question)
     const int saved = CQosetModifyDlg::SaveItem(question);
     if (saved <= 0)
         return saved;
-    CZwsDrv writer;
-    const CZwDrv stored(Record());
-    if (Mode() == ModeModify) {
-        // A new code has already carried the stored links along with it.
-        for (const QString& code : {Unchanged().GetCode(), stored.GetCode()}) {
-            if (CQordsSql::Delete(writer, m_db, 0, MakeCollectorWhere(code)) < 0)
-                return 0;
-        }
-    }
-    if (!stored.KeepsLinks())
-        m_links.clear();
-    for (CQords& link : m_links)
-        link.GetStr(CZwsDrv::ColCode) = stored.GetCode();
-    if (!m_links.isEmpty() && CQordsSql::InsertRecords(writer, m_db, 0, m_links) <= 0)
+    if (!SaveCollectorLinks(m_db, CZwDrv(Record()), Mode() == ModeModify, Unchanged().GetCode(), m_links))
         return 0;
     if (!trans.Commit())
         return 0;

@@ -197,6 +197,33 @@ TEST_P(TransferTemplateTest, TemplateLinesKeepTheirNumbersUnique)
     EXPECT_EQ(GetTemplateKindText(3), QString());
 }
 
+// Deleting template lines without the window: the lines named go, and a line that cannot be
+// deleted keeps every line of the call.
+TEST_P(TransferTemplateTest, DeletedTemplateLinesGoAllOrNone)
+{
+    QList<CQords> voucher;
+    for (int i = 0; i < 4; ++i)
+        voucher << entry(QStringLiteral("1001"), i % 2 ? -1 : 1, 10);
+    ASSERT_TRUE(CAutCer().SaveVoucherAsTemplate(&db, QStringLiteral("002"), voucher)) << error().toStdString();
+    const QString lines = QStringLiteral("Select FN From AutCer Where DN='002' Order By FN");
+
+    ASSERT_TRUE(CAutCer::DeleteLines(&db, QStringLiteral("002"), {QStringLiteral("001"), QStringLiteral("003")}))
+        << error().toStdString();
+    EXPECT_EQ(column(lines), (QStringList{QStringLiteral("002"), QStringLiteral("004")}));
+    EXPECT_FALSE(db.IsInTransaction());
+
+    const CQodbs::StatementFault oldFault = CQodbs::SetStatementFault([](const QString& sql) {
+        return sql.trimmed().startsWith(QStringLiteral("Delete"), Qt::CaseInsensitive) && sql.contains(QStringLiteral("'004'"));
+    });
+    {
+        CQoShowErrors quiet(&db, false);
+        EXPECT_FALSE(CAutCer::DeleteLines(&db, QStringLiteral("002"), {QStringLiteral("002"), QStringLiteral("004")}));
+    }
+    CQodbs::SetStatementFault(oldFault);
+    EXPECT_EQ(column(lines), (QStringList{QStringLiteral("002"), QStringLiteral("004")}));
+    EXPECT_FALSE(db.IsInTransaction());
+}
+
 // Balances and the lines that clear them, by carry direction.
 TEST_P(TransferTemplateTest, CarryOverLinesClearTheBalances)
 {

@@ -190,6 +190,17 @@ TEST_P(BbSumDlgTest, ProgramErrorsNameTheirLine)
         EXPECT_FALSE(dlg.RunProgram(QString::fromUtf8(c.program), list));
         EXPECT_EQ(messages.messages, QStringList(QString::fromUtf8(c.message)));
         EXPECT_TRUE(list.isEmpty());
+
+        // Without the window the run shows nothing and hands its reason back.
+        messages.messages.clear();
+        QoBbSumProgramRun run;
+        run.db = &db;
+        run.nNo = 3;
+        run.sSubNo = kSumSub;
+        EXPECT_FALSE(RunConsolidationProgram(run, QString::fromUtf8(c.program), list));
+        EXPECT_EQ(run.error, QString::fromUtf8(c.message));
+        EXPECT_TRUE(messages.messages.isEmpty());
+        EXPECT_TRUE(list.isEmpty());
     }
 }
 

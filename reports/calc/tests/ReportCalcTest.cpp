@@ -1,4 +1,6 @@
 #include "reports/calc/BatchCalc.h"
+#include "reports/calc/BbCaculateDlg.h"
+#include "reports/calc/CalculationRun.h"
 #include "reports/calc/ReportFunctions.h"
 
 #include "calculator/CaculateChild.h"
@@ -10,6 +12,7 @@
 #include "foundation/database/SqlConditions.h"
 #include "foundation/database/tests/DbTestFixture.h"
 #include "reports/model/CQobb.h"
+#include "reports/model/CQobbDocState.h"
 #include "reports/model/CQobbPsdCheck.h"
 #include "reports/storage/BbPersistence.h"
 #include "reports/storage/BbTables.h"
@@ -291,7 +294,7 @@ TEST_P(ReportCalcTest, CalculationRunsPassByPass)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         CQobb bb = report(1, 3, c.formulas, c.before);
-        ASSERT_TRUE(bb.CalculateForUnit("", "", path(5, "N2024")));
+        ASSERT_TRUE(CalculateReportForUnit(bb, "", "", path(5, "N2024")));
         QStringList values;
         bb.GetCellPartArray(values, 3);
         EXPECT_EQ(values, c.after);
@@ -314,7 +317,7 @@ TEST_P(ReportCalcTest, TheBatchStoresNumbersInTheCellsNumberFormat)
         SCOPED_TRACE(c.formula.toStdString());
         CQobb bb = report(1, 1, {c.formula}, {"old"});
         bb.numFormats[0] = c.format;
-        ASSERT_TRUE(bb.CalculateForUnit("", "", path(5, "N2024\\Y01")));
+        ASSERT_TRUE(CalculateReportForUnit(bb, "", "", path(5, "N2024\\Y01")));
         QStringList values;
         bb.GetCellPartArray(values, 3);
         EXPECT_EQ(values, QStringList{c.value});
@@ -326,7 +329,7 @@ TEST_P(ReportCalcTest, AFailingCellAsksWhetherToGoOn)
 {
     CQobb bb = report(1, 2, {"get(A1:B1)", "2"});
     rec.answers = {QoAnswerYes};
-    ASSERT_TRUE(bb.CalculateForUnit("", "", path(5, "N2024")));
+    ASSERT_TRUE(CalculateReportForUnit(bb, "", "", path(5, "N2024")));
     ASSERT_EQ(rec.questions.size(), 1);
     EXPECT_TRUE(rec.questions.first().startsWith(path(5, "N2024") + QStringLiteral("，A1单元格出错！\n公式：get(A1:B1)\n错误：")))
         << rec.questions.first().toStdString();
@@ -338,9 +341,56 @@ TEST_P(ReportCalcTest, AFailingCellAsksWhetherToGoOn)
     putUnit("01");
     rec.questions.clear();
     rec.answers = {QoAnswerNo};
-    EXPECT_FALSE(bb.CalculateForUnit("01", "", path(5, "N2024")));
+    EXPECT_FALSE(CalculateReportForUnit(bb, "01", "", path(5, "N2024")));
     ASSERT_EQ(rec.questions.size(), 1);
     EXPECT_TRUE(rec.questions.first().startsWith(QStringLiteral("(01)单位01，A1"))) << rec.questions.first().toStdString();
+}
+
+// The batch and the interactive calculation store the same texts for the same sub-table:
+// numbers in the cell's number format, zero empty, texts as computed, later passes reading
+// earlier results, a cell without formula empty.
+TEST_P(ReportCalcTest, BatchAndDialogStoreTheSameTexts)
+{
+    const QString sub = QStringLiteral("N2024\\Y03");
+    CQobb bb = report(2, 4, {"253799.5", "1234567.891", "1-1", "\"文\"", "1:val(get(A1))*2", "sum(A1:B1)", "", "-3.14159"});
+    bb.numFormats = {{2, 2}, {0, 2}, {2, 2}, {-1, 0}, {2, 4}, {1, 1}, {0, 2}, {1, 3}};
+    putReport(bb, 5, {sub});
+    const QString rows = QStringLiteral("Select nx, ny, sValue From BbInfo6 Where nNo=5 And sSubNo=%1 Order By ny, nx")
+                             .arg(QuoteText(sub));
+
+    QoBbBatch batch;
+    batch.reports = {5};
+    int count = 0;
+    ASSERT_EQ(RunReportBatch(&db, batch, count), QoBbBatchEnd::Finished);
+    ASSERT_EQ(count, 1);
+    QStringList byBatch[3];
+    ASSERT_GT(db.QueryColumns(rows, byBatch, 3), 0);
+    ASSERT_TRUE(db.Execute(QStringLiteral("Delete From BbInfo6 Where nNo=5")));
+
+    CQobbDocState state;
+    ASSERT_EQ(LoadReport(state.Table(), "", "", 5, sub, false, &db), 1) << db.GetLastError().toStdString();
+    state.hasSubTable = true;
+    state.nNo = 5;
+    state.sSubNo = sub;
+    {
+        CBBCaculateDlg dlg(state);
+        dlg.show();
+        for (int press = 0; press < 3 && !dlg.IsFinished(); ++press)
+            dlg.OnCommand(CBBCaculateDlg::kStartId);
+        ASSERT_TRUE(dlg.IsFinished());
+        state.Table().SetCellPartArray(dlg.Values(), 3);
+    }
+    ASSERT_EQ(SaveReportSubTable(state.Table(), "", "", 5, sub, false, &db), 1) << db.GetLastError().toStdString();
+    QStringList byDialog[3];
+    ASSERT_GT(db.QueryColumns(rows, byDialog, 3), 0);
+
+    for (int c = 0; c < 3; ++c)
+        EXPECT_EQ(byDialog[c].join(u'|').toStdString(), byBatch[c].join(u'|').toStdString()) << "column " << c;
+    const QString expected[] = {"253799.50", "1234567.89", "", QStringLiteral("文"), "507599.00", "1488367.4", "", "-3.142"};
+    for (int i = 0; i < byBatch[2].size(); ++i) {
+        const int cell = (byBatch[1].at(i).toInt() - 1) * 4 + byBatch[0].at(i).toInt() - 1;
+        EXPECT_EQ(byBatch[2].at(i).toStdString(), expected[cell].toStdString()) << "cell " << cell;
+    }
 }
 
 // A workbook-kind report's cell gives its visible first part; a report table's value stays.

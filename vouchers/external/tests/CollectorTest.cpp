@@ -286,3 +286,39 @@ TEST_P(EntryLinesTest, SummaryTakesFieldsCaptionsAndVariables)
 
 QOLT_ENGINE_SUITE(CollectorTest);
 QOLT_ENGINE_SUITE(EntryLinesTest);
+
+// The links of a saved collector, stored without its window: a renamed collector's links
+// replace those of both codes, a collector that keeps no links loses them, and a link that
+// cannot be stored keeps the old ones.
+TEST_P(CollectorTest, SavedCollectorLinksReplaceTheOldOnes)
+{
+    const auto count = [this](const char* code) {
+        return db.QueryCount(QStringLiteral("Select Count(*) From ZwsDrv Where KNO='%1'").arg(QLatin1String(code)));
+    };
+    store(link(1, "1001", "21"));
+    store(link(-1, "2001", "2"));
+
+    CZwDrv renamed = collector({{CZwDrv::ColAmount, "JE"}, {CZwDrv::ColLink0, "LX"}});
+    renamed.SetCode(QStringLiteral("0002"));
+    ASSERT_TRUE(renamed.KeepsLinks());
+    QList<CQords> links{link(1, "1002", "31")};
+    ASSERT_TRUE(SaveCollectorLinks(&db, renamed, true, QStringLiteral("0001"), links)) << error().toStdString();
+    EXPECT_EQ(count("0001"), 0);
+    EXPECT_EQ(count("0002"), 1);
+
+    links = {link(1, "1002", "31"), link(1, "1003", QString(40, u'9'))};
+    {
+        CQoShowErrors quiet(&db, false);
+        EXPECT_FALSE(SaveCollectorLinks(&db, renamed, true, QStringLiteral("0002"), links));
+    }
+    EXPECT_EQ(count("0002"), 1);
+
+    const CZwDrv split = collector({{CZwDrv::ColAccount, "KM"}, {CZwDrv::ColDebitAmount, "JF"}, {CZwDrv::ColLink0, "LX"}});
+    CZwDrv splitRenamed = split;
+    splitRenamed.SetCode(QStringLiteral("0002"));
+    ASSERT_FALSE(splitRenamed.KeepsLinks());
+    links = {link(1, "1002", "31")};
+    ASSERT_TRUE(SaveCollectorLinks(&db, splitRenamed, true, QStringLiteral("0002"), links)) << error().toStdString();
+    EXPECT_TRUE(links.isEmpty());
+    EXPECT_EQ(count("0002"), 0);
+}
