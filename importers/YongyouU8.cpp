@@ -1,5 +1,5 @@
 #include "importers/AccessImporters.h"
-#include "importers/ConversionSteps.h"
+#include "exchange/ConversionSteps.h"
 #include "importers/CwChg.h"
 
 #include "accounts/CQoPrj.h"
