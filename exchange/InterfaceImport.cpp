@@ -2,6 +2,7 @@
 #include "exchange/QoProvideView.h"
 #include "exchange/XmMerge.h"
 
+#include "exchange/ConvertedBookWriter.h"
 #include "exchange/CwUpgrade.h"
 #include "exchange/ImportChecks.h"
 #include "exchange/InterfaceDlgs.h"
@@ -275,67 +276,34 @@ int ImportInterfaceData(const CQoInterfaceImport& request, CQoInterfaceImportRes
         return 0;
     }
     const QString cannotCreate = QStringLiteral("创建目标数据文件：“%1”失败！").arg(shown);
-    // The folders made for the new file go again when it is not made, so that a failed
-    // conversion leaves the disk as it found it; declared before the build, this goes after the
-    // build has taken its file away.
-    struct MadeFolders {
-        QStringList folders; // the deepest first
-        bool keep = false;
-        ~MadeFolders()
-        {
-            for (const QString& folder : std::as_const(folders)) {
-                if (!keep)
-                    QDir().rmdir(folder);
-            }
-        }
-    } made;
-    for (QString folder = QDir::cleanPath(unitDir.absolutePath());
-         !folder.isEmpty() && !QFileInfo::exists(folder) && folder != QFileInfo(folder).path();
-         folder = QFileInfo(folder).path())
-        made.folders << folder;
-    if (!QDir().mkpath(unitDir.path()))
-        return refuse(cannotCreate);
-
-    CQoDataFileBuild build(QoDbLocal, CQoConnInfo(QoDbLocal), finalName);
-    CQodbs& db = build.Db();
-    CQoShowErrors quiet(&db, false);
-    if (!build.Create())
-        return refuse(cannotCreate + u'\n' + build.Error());
-    bool ok = app->CheckTables(&db) != 0 && app->InitNewDataFile(&db, probe.year) != 0
-              && UpdateEncodedPassword(COpr(), &db, kOprAdministrator, request.password);
-    if (ok) {
+    CQoNewBookFile file;
+    file.folder = unitDir.path();
+    file.year = probe.year;
+    file.password = request.password;
+    // The operator agreed to the replacement above (or the caller asks nobody).
+    file.replaceConsented = true;
+    CQoNewBookResult made;
+    const auto fill = [&](CQodbs* db, QStringList&) {
         // The unit, the reviewer of posted vouchers and the ledger come in together or not at all.
-        CQoTransaction trans(&db);
-        ok = trans && db.Execute(QStringLiteral("Update Systab Set NA=") + QuoteText(probe.unitName.left(100)));
+        bool ok = db->Execute(QStringLiteral("Update Systab Set NA=") + QuoteText(probe.unitName.left(100)));
         COpr reviewer;
         reviewer.SetCode(QStringLiteral("103"));
         reviewer.SetName(QStringLiteral("审核员"));
         reviewer.GetStr(COpr::ColPassword) = kOprNoPasswordYet;
         QList<CQords> operators {reviewer};
-        ok = ok && COpr::InsertRecords(&db, operators);
-        const CQoImportSource source {&db, request.source, probe.descriptor, probe.year};
+        ok = ok && COpr::InsertRecords(db, operators);
+        const CQoImportSource source {db, request.source, probe.descriptor, probe.year};
         if (ok && probe.kind == QoInterfaceAudit)
             ok = ImportAccountingCalendar(source);
         static const int steps[] = {10, 11, 23, 24};
-        ok = ok
-             && app->CallModulesTableStep(steps[probe.kind], QStringLiteral("%1\t%2").arg(probe.year).arg(probe.file),
-                                          QoConnectionValue(&db), probe.descriptor, result.report, QString())
-                    != 0;
-        ok = ok && trans.Commit();
-    }
-    ok = ok && app->WriteDataFileVersion(&db) != 0;
-    if (!ok) {
-        // A reader that stopped has shown its own reason; the refusal says what it came to.
-        const QString why = db.GetLastError();
-        return refuse(cannotCreate + u'\n' + (why.isEmpty() ? QStringLiteral("数据转换未完成，没有生成目标数据文件。") : why));
-    }
-    // The data file it replaces goes to the trash only now that its successor is complete.
-    if (replacing && !QFile::moveToTrash(finalName))
-        return refuse(QStringLiteral("删除数据文件：“%1”失败！").arg(shown));
-    if (!build.Finish())
-        return refuse(cannotCreate + u'\n' + build.Error());
-    made.keep = true;
-    result.created = finalName;
+        return ok
+               && app->CallModulesTableStep(steps[probe.kind], QStringLiteral("%1\t%2").arg(probe.year).arg(probe.file),
+                                            QoConnectionValue(db), probe.descriptor, result.report, QString())
+                      != 0;
+    };
+    if (!CreateBookFile(file, fill, made))
+        return refuse(cannotCreate + u'\n' + made.error);
+    result.created = made.created;
     if (CQodbs* open = app->GetDb(); open && open->IsOpen())
         WriteQoLog(open, 0, 45, QStringLiteral("从标准接口数据文件中导入：%1").arg(shown));
     return 1;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/util/QoStdioFile.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -7,7 +9,6 @@
 #include <memory>
 
 class CQoImportTally;
-class CQoStdioFile;
 
 // Readers of the interface descriptors ("Format.ini" of the audit set, "GSSM.TXT" of the
 // national set) and of the tab-separated data files they describe. The descriptor text has

@@ -1,8 +1,9 @@
 #include "importers/AccessImporters.h"
 
 #include "exchange/ImportChecks.h"
-#include "importers/ConversionSteps.h"
+#include "exchange/ConversionSteps.h"
 #include "importers/CwChg.h"
+#include "importers/ConversionPackages.h"
 
 #include "accounts/CCwPrj.h"
 #include "accounts/CQoPrj.h"
@@ -95,7 +96,7 @@ void CCwChg::ProbeA9(const QString& folder)
             return rows.isEmpty() ? QString() : a9Text(rows.first().value(0));
         };
         CCwGrp set;
-        set.SourceIndex = 15;
+        set.SourceIndex = QoPackageA9;
         set.SourceName = QStringLiteral("A9");
         set.SetCode = prefix;
         set.UnitName = value("DWMC");

@@ -5,7 +5,7 @@
 #include "foundation/database/QoTransaction.h"
 #include "foundation/database/RecordSql.h"
 #include "foundation/util/NumberText.h"
-#include "importers/ConversionSteps.h"
+#include "exchange/ConversionSteps.h"
 #include "ledger/CCwBill.h"
 #include "shell/Opr.h"
 

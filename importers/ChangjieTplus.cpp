@@ -1,8 +1,9 @@
 #include "importers/AccessImporters.h"
 
 #include "exchange/ImportChecks.h"
-#include "importers/ConversionSteps.h"
+#include "exchange/ConversionSteps.h"
 #include "importers/CwChg.h"
+#include "importers/ConversionPackages.h"
 #include "importers/ServerSourceSteps.h"
 
 #include "accounts/CCwPrj.h"
@@ -103,7 +104,7 @@ void CCwChg::ProbeChangjieTplus()
     ForEachServerDatabase(*this, QStringLiteral("EAP_AccInformation;AA_Account"), [this](CQodbs& source, const QString& database) {
         CQodbs* src = &source;
         CCwGrp set;
-        set.SourceIndex = 8;
+        set.SourceIndex = QoPackageChangjieTplus;
         set.SourceName = QStringLiteral("用友畅捷T+");
         set.UnitName = tplusInformation(src, "CompanyName");
         int first = tplusInt(src, QStringLiteral("Select min(accountingyear) From AA_Account"));

@@ -2,6 +2,8 @@
 
 #include "importers/CwGrp.h"
 
+#include "exchange/ConvertedBookWriter.h"
+
 #include "foundation/database/CQoList.h"
 #include "foundation/database/DataFileBuild.h"
 #include "foundation/database/QoTransaction.h"
@@ -46,76 +48,20 @@ QString CheckConversionTarget(const QString& targetFolder, const QString& unitNa
     return QString();
 }
 
-namespace {
-
-// The administrator, written when the converted operators did not give him.
-bool ensureAdministrator(CQodbs* db)
-{
-    const QString table = COpr().GetTableName(0);
-    int count = 0;
-    if (db->QueryInt(QStringLiteral("Count(*) From %1 Where OPNO='%2'").arg(table, kOprAdministrator), count) < 0)
-        return false;
-    if (count > 0)
-        return true;
-    return db->RunCommandRows(QStringLiteral("Insert Into %1 (OPNO,NA,PSD) Values (?,?,?)").arg(table), 1,
-                              [](int, QVariantList& row) {
-                                  row << kOprAdministrator << QStringLiteral("管理员") << kOprNoPasswordYet;
-                              }) == 1;
-}
-
-} // namespace
-
 bool ConvertYearIntoNewFile(const QString& unitFolder, int year, const QString& password,
                             const QoYearConverter& convert, QStringList& passedOver, QString* error)
 {
-    auto fail = [error](const QString& why) {
-        if (error)
-            *error = why;
-        return false;
-    };
-    CQoApp* app = GetQoApp();
-    if (app == nullptr)
-        return fail(QStringLiteral("程序未初始化！"));
-    if (!QDir().mkpath(unitFolder))
-        return fail(QStringLiteral("不能创建文件夹“%1”！").arg(unitFolder));
-    QString finalName;
-    BuildDataFileName(finalName, 0, unitFolder, QStringLiteral("%1").arg(year, 4, 10, QLatin1Char('0')));
-    if (QFileInfo::exists(finalName))
-        return fail(QStringLiteral("下列数据文件已存在：\n%1！").arg(finalName));
-
-    CQoDataFileBuild build(0, CQoConnInfo(0), finalName);
-    CQodbs& db = build.Db();
-    bool ok = build.Create();
-    ok = ok && (app->CheckTables(&db) != 0 || build.Fail());
-    ok = ok && (app->InitNewDataFile(&db, year) != 0 || build.Fail());
-    if (ok) {
-        CQoTransaction trans(&db);
-        QStringList left;
-        bool converted = trans.IsOpen() && convert(&db, year, left) && ensureAdministrator(&db);
-        // The reports of the services a converter runs (a renumbering's count) would pop up in
-        // the middle of the run; the run's own message at its end is what the operator reads.
-        db.SetCommitMessage(QString());
-        converted = converted && trans.Commit();
-        if (!converted) {
-            if (db.GetLastError().isEmpty())
-                db.SetErrorText(QStringLiteral("%1年度的数据未能转换").arg(year));
-            ok = build.Fail();
-        } else {
-            passedOver = left;
-        }
-    }
-    if (ok && !UpdateEncodedPassword(COpr(), &db, kOprAdministrator, password)) {
-        if (db.GetLastError().isEmpty())
-            db.SetErrorText(QStringLiteral("管理员“101”的密码未能写入"));
-        ok = build.Fail();
-    }
-    ok = ok && (app->WriteDataFileVersion(&db) != 0 || build.Fail());
-    ok = ok && build.Finish();
-    if (!ok) {
-        passedOver.clear();
-        return fail(build.Error().isEmpty() ? QStringLiteral("创建下列数据文件失败：\n%1！").arg(finalName) : build.Error());
-    }
-    return true;
+    CQoNewBookFile request;
+    request.folder = unitFolder;
+    request.year = year;
+    request.password = password;
+    CQoNewBookResult result;
+    const bool made = CreateBookFile(
+        request, [&convert, year](CQodbs* target, QStringList& left) { return convert(target, year, left); }, result);
+    passedOver = result.passedOver;
+    if (!made && error)
+        *error = result.error;
+    return made;
 }
 
 QString CCwChgRunResult::Message() const

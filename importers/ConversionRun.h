@@ -20,11 +20,11 @@ using QoYearConverter = std::function<bool(CQodbs* target, int year, QStringList
 QString CheckConversionTarget(const QString& targetFolder, const QString& unitName, const QString& openDataFile,
                               QString& unitFolder);
 
-// One year into a new data file "<unitFolder>/<year>.<ext>": built under a temporary name with
-// every module's tables and first rows, filled by the converter in one transaction, then
-// the administrator "101" (written as "管理员" when the converter left no "101") gets the
-// password and the file its version marks, and only then its final name. A year that fails
-// anywhere leaves no file; error receives why. An existing file of that name is never replaced.
+// One year into a new data file "<unitFolder>/<year>.<ext>" through the new-file runner
+// (CreateBookFile): filled by the converter in one transaction with the administrator "101"
+// ("管理员" when the converter left no "101") and his password. A year that fails anywhere
+// leaves no file; error receives why. The folder was emptied with the operator's consent before
+// the run, so a file found there now was not consented to: it is never replaced.
 bool ConvertYearIntoNewFile(const QString& unitFolder, int year, const QString& password,
                             const QoYearConverter& convert, QStringList& passedOver, QString* error);
 

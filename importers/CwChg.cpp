@@ -1,5 +1,7 @@
 #include "importers/CwChg.h"
 
+#include "importers/ConversionPackages.h"
+
 #include "exchange/ImportChecks.h"
 
 #include "foundation/database/Qodbs.h"
@@ -14,52 +16,12 @@
 void CCwChg::ProbeSources(int kind, const QString& dataSource, CQodbs* connection)
 {
     Connection = connection;
-    if (kind == QoDbLocal) {
-        if (dataSource.isEmpty())
-            return;
-        ProbeJindieKis(dataSource);
-        ProbeYongyou7x(dataSource);
-        ProbeYongyouU8File(dataSource);
-        ProbeJinsuanpan(dataSource);
-        ProbeA9(dataSource);
-    } else if (kind == 1) {
-        if (connection != nullptr && connection->IsOpen()) {
-            ProbeYongyouR9();
-            ProbeYongyouU8Sql();
-            ProbeJindieK3();
-            ProbeSuda();
-            ProbeSuda3x();
-            ProbeLsconf();
-            ProbeChangjieTplus();
-            ProbePiaojutong();
-            ProbeXinzhongda();
-            ProbeNongyou();
-            ProbeNanjixing();
-            ProbeGuanjiapo();
-            ProbeZhengdong();
-            ProbeTongbuyuanfang();
-            ProbeXinzhongdaYinse();
-        }
-    } else if (kind == QoDbOracle) {
-        if (connection != nullptr && connection->IsOpen())
-            ProbeYitihua();
-    }
-}
-
-bool CCwChg::ConvertAccessPackage(CQodbs* source, CQodbs* target, int year, QStringList& passedOver)
-{
-    switch (SourceIndex) {
-    case 1:
-        return ConvertYongyouU8(source, target, year, passedOver);
-    case 4:
-        return ConvertYongyou7x(source, target, year, passedOver);
-    case 14:
-        return ConvertJinsuanpan(source, target, year, passedOver);
-    case 15:
-        return ConvertA9(source, target, year, passedOver);
-    default:
-        target->SetErrorText(QStringLiteral("没有这种软件的转换程序！"));
-        return false;
+    // Files need a folder to look in, databases an open connection.
+    if (kind == QoDbLocal ? dataSource.isEmpty() : (connection == nullptr || !connection->IsOpen()))
+        return;
+    for (const CQoSourcePackageEntry& package : SourcePackages()) {
+        if (package.sourceKind == kind)
+            package.probe(*this, dataSource);
     }
 }
 
@@ -113,7 +75,7 @@ void CCwChg::ProbeJindieKisFile(const QString& path)
         return;
     }
     CCwGrp set;
-    set.SourceIndex = 2;
+    set.SourceIndex = QoPackageJindieKis;
     set.SourceName = QStringLiteral("金蝶KIS");
     set.UnitName = src.GetText(QStringLiteral("max(FCompany) From GLPref")).trimmed();
     if (set.UnitName.isEmpty())
@@ -162,33 +124,13 @@ bool CCwChg::ConvertChosen(CCwChgState& state)
         return false;
     }
     Assign(state.FoundSets.at(state.ChosenSet));
-    switch (SourceIndex) {
-    case 2: return ConvertJindieKis(state.SourceDb, state.TargetDb, state.Year, state.PassedOver);
-    case 1:
-    case 4:
-    case 14:
-    case 15: return ConvertAccessPackage(state.SourceDb, state.TargetDb, state.Year, state.PassedOver);
-    case 0: return ConvertYongyouR9(state.SourceDb, state.TargetDb, state.Year, state.PassedOver);
-    case 3: return ConvertJindieK3(state.SourceDb, state.TargetDb, state.Year, state.PassedOver);
-    case 5: return ConvertSuda(state.SourceDb, state.TargetDb, state.Year, state.PassedOver);
-    case 6: return ConvertSuda3x(state.SourceDb, state.TargetDb, state.Year, state.PassedOver);
-    case 7: return ConvertLsconf(state.SourceDb, state.TargetDb, state.Year, state.PassedOver);
-    case 8: return ConvertChangjieTplus(state.SourceDb, state.TargetDb, state.Year, state.PassedOver);
-    case 9: return ConvertPiaojutong(state.SourceDb, state.TargetDb, state.Year, state.PassedOver);
-    case 10: return ConvertXinzhongda(state.SourceDb, state.TargetDb, state.Year, state.PassedOver);
-    case 11: return ConvertNongyou(state.SourceDb, state.TargetDb, state.Year, state.PassedOver);
-    case 12: return ConvertNanjixing(state.SourceDb, state.TargetDb, state.Year, state.PassedOver);
-    case 13: return ConvertGuanjiapo(state.SourceDb, state.TargetDb, state.Year, state.PassedOver);
-    case 16: return ConvertYitihua(state.SourceDb, state.TargetDb, state.Year, state.PassedOver);
-    case 17: return ConvertZhengdong(state.SourceDb, state.TargetDb, state.Year, state.PassedOver);
-    case 18: return ConvertTongbuyuanfang(state.SourceDb, state.TargetDb, state.Year, state.PassedOver);
-    case 20:
-        return ConvertXinzhongdaYinse(state.SourceDb, state.TargetDb, state.Year, state.PassedOver);
-    default:
+    const CQoSourcePackageEntry* package = FindSourcePackage(SourceIndex);
+    if (package == nullptr) {
         // An empty data file announced as converted would be a failure reported as success.
         state.TargetDb->SetErrorText(QStringLiteral("“%1”的数据不能转换！").arg(SourceName));
         return false;
     }
+    return package->read(*this, state.SourceDb, state.TargetDb, state.Year, state.PassedOver);
 }
 
 bool OpenConversionSource(CQodbs& source, int kind, const QString& name, const CQoConnInfo& info)
@@ -232,12 +174,9 @@ CCwChgRunResult ConvertChosenSet(CCwChgState& state, const CQoConnInfo& sourceIn
         state.Year = year;
         state.PassedOver.clear();
         state.Converted = false;
-        QString out;
-        CQoApp* app = GetQoApp();
-        const int answered = app ? app->CallModulesTableStep(31, QString(), QVariant::fromValue(static_cast<void*>(&state)),
-                                                             QString(), out, QString())
-                                 : 0;
-        const bool converted = answered == 1 && state.Converted;
+        CCwChg run;
+        state.Converted = run.ConvertChosen(state);
+        const bool converted = state.Converted;
         if (!converted && target->GetLastError().isEmpty())
             target->SetErrorText(QStringLiteral("“%1”的数据不能转换！").arg(set.SourceName));
         passedOver = state.PassedOver;

@@ -11,7 +11,7 @@
 
 class CQodbs;
 
-// What the conversion dialog hands to the requests that find sets (30) and convert a year (31):
+// What the conversion dialog hands to the request that finds sets (30) and to a run:
 // the kind of database and its data source, the sets found, and during a run the set chosen,
 // the year, the year's source and its new data file. The rows a converter leaves out gather in
 // PassedOver for the conversion list.
@@ -57,9 +57,6 @@ public:
     // A9: one file, one table prefix per set (kept in SetCode).
     void ProbeA9(const QString& folder);
     bool ConvertA9(CQodbs* source, CQodbs* target, int year, QStringList& passedOver);
-    // The converter of this set's package among the four above (by SourceIndex: 1 用友U8,
-    // 4 用友7x, 14 金算盘, 15 A9); false, with the reason in target, for any other index.
-    bool ConvertAccessPackage(CQodbs* source, CQodbs* target, int year, QStringList& passedOver);
     // Places a set of a year folder: a set of the same name (without case) lacking the year
     // takes it; one holding it makes the name longer by "1" and the search goes on.
     void PlaceYearFolderSet(CCwGrp set);
@@ -154,14 +151,14 @@ public:
 bool OpenConversionSource(CQodbs& source, int kind, const QString& name, const CQoConnInfo& info);
 
 // One run of the state's chosen set: for each of its years the year's source is opened (the
-// state's kind, the set's file or database of the year, the settings of sourceInfo) and request
-// 31 goes to the modules with the state, the year and the year's new data file in unitFolder.
+// state's kind, the set's file or database of the year, the settings of sourceInfo) and the
+// reader of the set's package fills the year's new data file in unitFolder.
 // A year whose source does not open, or that no converter converts, leaves no file.
 CCwChgRunResult ConvertChosenSet(CCwChgState& state, const CQoConnInfo& sourceInfo, const QString& unitFolder,
                                  const QString& password);
 
-// Installs what the conversion brings: the answers to the requests 30 and 31 of the accounting
-// module and the management module's item "其他软件数据转换".
+// Installs what the conversion brings: the answer to the request 30 of the accounting module
+// and the management module's item "其他软件数据转换".
 void InstallConversion();
 
 // The list of auxiliary id columns of a 一体化 account's ASSISTANT_ELEMENT for the set with the

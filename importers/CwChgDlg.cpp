@@ -34,7 +34,6 @@
 namespace {
 
 constexpr int kConversionStepProbe = 30;
-constexpr int kConversionStepConvert = 31;
 // The management module and its right "18" (数据转换), the right of the item that opens the dialog.
 constexpr int kManagementModule = 0;
 constexpr int kConversionRight = 18;
@@ -400,10 +399,6 @@ void InstallConversion()
         if (step == kConversionStepProbe) {
             run.ProbeSources(*state);
             return 1;
-        }
-        if (step == kConversionStepConvert) {
-            state->Converted = run.ConvertChosen(*state);
-            return state->Converted ? 1 : 0;
         }
         return 1;
     });

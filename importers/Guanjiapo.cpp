@@ -1,8 +1,9 @@
 #include "importers/AccessImporters.h"
 
 #include "exchange/ImportChecks.h"
-#include "importers/ConversionSteps.h"
+#include "exchange/ConversionSteps.h"
 #include "importers/CwChg.h"
+#include "importers/ConversionPackages.h"
 #include "importers/ServerSourceSteps.h"
 
 #include "accounts/CCwPrj.h"
@@ -55,7 +56,7 @@ void CCwChg::ProbeGuanjiapo()
             if (branch.isEmpty() || branch == kGjpRootParent)
                 continue;
             CCwGrp set;
-            set.SourceIndex = 13;
+            set.SourceIndex = QoPackageGuanjiapo;
             set.SourceName = QStringLiteral("管家婆");
             set.SetCode = database;
             set.UnitCode = branch;

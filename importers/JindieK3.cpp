@@ -1,8 +1,9 @@
 #include "importers/AccessImporters.h"
 
 #include "exchange/ImportChecks.h"
-#include "importers/ConversionSteps.h"
+#include "exchange/ConversionSteps.h"
 #include "importers/CwChg.h"
+#include "importers/ConversionPackages.h"
 #include "importers/ServerSourceSteps.h"
 
 #include "accounts/CCwPrj.h"
@@ -78,7 +79,7 @@ void CCwChg::ProbeJindieK3()
     ForEachServerDatabase(*this, QStringLiteral("t_SystemProfile;t_Account"), [this](CQodbs& source, const QString& database) {
         CQodbs* src = &source;
         CCwGrp set;
-        set.SourceIndex = 3;
+        set.SourceIndex = QoPackageJindieK3;
         set.SourceName = QStringLiteral("金蝶K3");
         set.UnitName = k3Profile(src, "CompanyName");
         const int start = StrToInt(k3Profile(src, "StartYear"));

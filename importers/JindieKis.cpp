@@ -2,7 +2,7 @@
 
 #include "exchange/ImportChecks.h"
 
-#include "importers/ConversionSteps.h"
+#include "exchange/ConversionSteps.h"
 
 #include "accounts/CCwPrj.h"
 #include "accounts/CQoPrj.h"

@@ -1,8 +1,9 @@
 #include "importers/AccessImporters.h"
 
 #include "exchange/ImportChecks.h"
-#include "importers/ConversionSteps.h"
+#include "exchange/ConversionSteps.h"
 #include "importers/CwChg.h"
+#include "importers/ConversionPackages.h"
 
 #include "accounts/CCwPrj.h"
 #include "accounts/CQoPrj.h"
@@ -26,7 +27,7 @@ void CCwChg::ProbeJinsuanpan(const QString& folder)
             src.TableOrColumnExists(QStringLiteral("Business:strStartDate;Voucher:intYear")) != 3)
             return;
         CCwGrp set;
-        set.SourceIndex = 14;
+        set.SourceIndex = QoPackageJinsuanpan;
         set.SourceName = QStringLiteral("金算盘");
         set.UnitName = src.GetText(QStringLiteral("max(strUserName) From Business")).trimmed();
         if (set.UnitName.isEmpty())

@@ -1,8 +1,9 @@
 #include "importers/AccessImporters.h"
 
 #include "exchange/ImportChecks.h"
-#include "importers/ConversionSteps.h"
+#include "exchange/ConversionSteps.h"
 #include "importers/CwChg.h"
+#include "importers/ConversionPackages.h"
 
 #include "accounts/CCwPrj.h"
 #include "accounts/CQoPrj.h"
@@ -121,7 +122,7 @@ void CCwChg::ProbeLsconf()
             owner.clear();
         const QString p = owner.isEmpty() ? QString() : owner + u'.';
         CCwGrp set;
-        set.SourceIndex = 7;
+        set.SourceIndex = QoPackageLsconf;
         set.Qualifier = owner;
         set.SourceName = owner.isEmpty() ? QStringLiteral("浪潮Sybase") : QStringLiteral("浪潮10.0");
         const QString parameter = QStringLiteral("Select max(F_VAL) From %1Lsconf Where F_VKEY=?").arg(p);

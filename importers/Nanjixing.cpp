@@ -1,8 +1,9 @@
 #include "importers/AccessImporters.h"
 
 #include "exchange/ImportChecks.h"
-#include "importers/ConversionSteps.h"
+#include "exchange/ConversionSteps.h"
 #include "importers/CwChg.h"
+#include "importers/ConversionPackages.h"
 #include "importers/ServerSourceSteps.h"
 
 #include "accounts/CCwPrj.h"
@@ -33,7 +34,7 @@ void CCwChg::ProbeNanjixing()
             if (unit.isEmpty())
                 continue;
             CCwGrp set;
-            set.SourceIndex = 12;
+            set.SourceIndex = QoPackageNanjixing;
             set.SourceName = QStringLiteral("南极星");
             set.SetCode = database;
             set.UnitCode = unit;

@@ -1,8 +1,9 @@
 #include "importers/AccessImporters.h"
 
 #include "exchange/ImportChecks.h"
-#include "importers/ConversionSteps.h"
+#include "exchange/ConversionSteps.h"
 #include "importers/CwChg.h"
+#include "importers/ConversionPackages.h"
 
 #include "accounts/CCwPrj.h"
 #include "accounts/CQoPrj.h"
@@ -75,7 +76,7 @@ void CCwChg::ProbeNongyou()
         src.Close();
         for (const QVariantList& row : std::as_const(rows)) {
             CCwGrp set;
-            set.SourceIndex = 11;
+            set.SourceIndex = QoPackageNongyou;
             set.SourceName = QStringLiteral("农友");
             set.SetCode = database;
             set.UnitCode = nongyouText(row.value(0));

@@ -1,6 +1,7 @@
 #include "importers/AccessImporters.h"
-#include "importers/ConversionSteps.h"
+#include "exchange/ConversionSteps.h"
 #include "importers/CwChg.h"
+#include "importers/ConversionPackages.h"
 #include "importers/ServerSourceSteps.h"
 
 #include "accounts/CQoPrj.h"
@@ -53,7 +54,7 @@ void CCwChg::ProbePiaojutong()
     ForEachServerDatabase(*this, QStringLiteral("CN_AcctInfo;CN_AcctBook"), [this](CQodbs& source, const QString& database) {
         CQodbs* src = &source;
         CCwGrp set;
-        set.SourceIndex = 9;
+        set.SourceIndex = QoPackagePiaojutong;
         set.SourceName = QStringLiteral("用友票据通");
         set.SetCode = database;
         set.UnitName = database;

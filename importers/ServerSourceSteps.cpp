@@ -1,7 +1,7 @@
 #include "importers/ServerSourceSteps.h"
 
 #include "importers/AccessImporters.h"
-#include "importers/ConversionSteps.h"
+#include "exchange/ConversionSteps.h"
 #include "importers/CwChg.h"
 
 #include "foundation/database/Qodbs.h"

@@ -1,8 +1,9 @@
 #include "importers/AccessImporters.h"
 
 #include "exchange/ImportChecks.h"
-#include "importers/ConversionSteps.h"
+#include "exchange/ConversionSteps.h"
 #include "importers/CwChg.h"
+#include "importers/ConversionPackages.h"
 
 #include "accounts/CCwPrj.h"
 #include "accounts/CQoPrj.h"
@@ -34,8 +35,8 @@ struct SudaLayout {
     const char* subjects;
 };
 
-const SudaLayout kSudaLayout{5, "速达", "Accoptions", "optionid", "optionvalue", "Subject"};
-const SudaLayout kSuda3xLayout{6, "速达3x", "am_sysparam", "paramid", "datavalue", "al_subject"};
+const SudaLayout kSudaLayout{QoPackageSuda, "速达", "Accoptions", "optionid", "optionvalue", "Subject"};
+const SudaLayout kSuda3xLayout{QoPackageSuda3x, "速达3x", "am_sysparam", "paramid", "datavalue", "al_subject"};
 
 QString sudaText(const QVariant& value)
 {

@@ -1,8 +1,9 @@
 #include "importers/AccessImporters.h"
 
 #include "exchange/ImportChecks.h"
-#include "importers/ConversionSteps.h"
+#include "exchange/ConversionSteps.h"
 #include "importers/CwChg.h"
+#include "importers/ConversionPackages.h"
 
 #include "accounts/CCwPrj.h"
 #include "accounts/CQoPrj.h"
@@ -103,7 +104,7 @@ void CCwChg::ProbeTongbuyuanfang()
         if (src.TableOrColumnExists(QStringLiteral("glvch;glacnt")) != 3)
             continue;
         CCwGrp set;
-        set.SourceIndex = 18;
+        set.SourceIndex = QoPackageTongbuyuanfang;
         set.SourceName = QStringLiteral("同步远方");
         set.SetCode = database;
         QList<QVariantList> rows;

@@ -1,8 +1,9 @@
 #include "importers/Xinzhongda.h"
 
 #include "importers/AccessImporters.h"
-#include "importers/ConversionSteps.h"
+#include "exchange/ConversionSteps.h"
 #include "importers/CwChg.h"
+#include "importers/ConversionPackages.h"
 
 #include "accounts/CCwPrj.h"
 #include "accounts/CQoPrj.h"
@@ -229,7 +230,7 @@ void XzdWriteVouchers(CQodbs* source, CQodbs* target, int year, const QString& l
 
 void CCwChg::ProbeXinzhongda()
 {
-    XzdProbeYearDatabases(*this, QStringLiteral("km;z_pz00"), 10, QStringLiteral("新中大"));
+    XzdProbeYearDatabases(*this, QStringLiteral("km;z_pz00"), QoPackageXinzhongda, QStringLiteral("新中大"));
 }
 
 bool CCwChg::ConvertXinzhongda(CQodbs* source, CQodbs* target, int year, QStringList& passedOver)

@@ -1,8 +1,9 @@
 #include "importers/Xinzhongda.h"
 
 #include "importers/AccessImporters.h"
-#include "importers/ConversionSteps.h"
+#include "exchange/ConversionSteps.h"
 #include "importers/CwChg.h"
+#include "importers/ConversionPackages.h"
 
 #include "accounts/CCwPrj.h"
 #include "accounts/CQoPrj.h"
@@ -48,7 +49,7 @@ bool yinseUnitFromPubdata(CQodbs* source, const QString& unitCode, QStringList& 
 
 void CCwChg::ProbeXinzhongdaYinse()
 {
-    XzdProbeYearDatabases(*this, QStringLiteral("km;z_dwwl"), 20, QStringLiteral("新中大银色快车"));
+    XzdProbeYearDatabases(*this, QStringLiteral("km;z_dwwl"), QoPackageXinzhongdaYinse, QStringLiteral("新中大银色快车"));
 }
 
 bool CCwChg::ConvertXinzhongdaYinse(CQodbs* source, CQodbs* target, int year, QStringList& passedOver)

@@ -1,8 +1,9 @@
 #include "importers/AccessImporters.h"
 
 #include "exchange/ImportChecks.h"
-#include "importers/ConversionSteps.h"
+#include "exchange/ConversionSteps.h"
 #include "importers/CwChg.h"
+#include "importers/ConversionPackages.h"
 
 #include "accounts/CQoPrj.h"
 #include "foundation/database/Qodbs.h"
@@ -163,7 +164,7 @@ void CCwChg::ProbeYitihua()
         return;
     for (const QVariantList& unit : std::as_const(units)) {
         CCwGrp set;
-        set.SourceIndex = 16;
+        set.SourceIndex = QoPackageYitihua;
         set.SourceName = QStringLiteral("一体化");
         set.SetCode = ythText(unit.value(0));
         set.UnitName = ythText(unit.value(1));

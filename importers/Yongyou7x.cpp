@@ -1,6 +1,7 @@
 #include "importers/AccessImporters.h"
-#include "importers/ConversionSteps.h"
+#include "exchange/ConversionSteps.h"
 #include "importers/CwChg.h"
+#include "importers/ConversionPackages.h"
 
 #include "accounts/CQoPrj.h"
 #include "foundation/database/Qodbs.h"
@@ -13,7 +14,7 @@
 
 void CCwChg::ProbeYongyou7x(const QString& folder)
 {
-    ProbeYearFolderFiles(folder, QStringLiteral("zw"), QStringLiteral("g_code;g_pvouchs"), 4, QStringLiteral("用友7x"));
+    ProbeYearFolderFiles(folder, QStringLiteral("zw"), QStringLiteral("g_code;g_pvouchs"), QoPackageYongyou7x, QStringLiteral("用友7x"));
 }
 
 namespace {

@@ -1,6 +1,7 @@
 #include "importers/AccessImporters.h"
-#include "importers/ConversionSteps.h"
+#include "exchange/ConversionSteps.h"
 #include "importers/CwChg.h"
+#include "importers/ConversionPackages.h"
 
 #include "accounts/CCwPrj.h"
 #include "accounts/CQoPrj.h"
@@ -650,7 +651,7 @@ void CCwChg::ProbeYongyouR9()
         if (!src.Open(database, Connection->GetConnInfo()))
             continue;
         CCwGrp set;
-        set.SourceIndex = 0;
+        set.SourceIndex = QoPackageYongyouR9;
         set.SourceName = QStringLiteral("用友R9");
         QList<QVariantList> rows;
         bool catalogue = false;

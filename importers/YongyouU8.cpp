@@ -1,6 +1,7 @@
 #include "importers/AccessImporters.h"
-#include "importers/ConversionSteps.h"
+#include "exchange/ConversionSteps.h"
 #include "importers/CwChg.h"
+#include "importers/ConversionPackages.h"
 
 #include "accounts/CQoPrj.h"
 #include "foundation/database/Qodbs.h"
@@ -62,7 +63,7 @@ void CCwChg::ProbeYearFolderFiles(const QString& folder, const QString& baseName
 
 void CCwChg::ProbeYongyouU8File(const QString& folder)
 {
-    ProbeYearFolderFiles(folder, QStringLiteral("ufdata"), QStringLiteral("Code;gl_accvouch"), 1, QStringLiteral("用友U8"));
+    ProbeYearFolderFiles(folder, QStringLiteral("ufdata"), QStringLiteral("Code;gl_accvouch"), QoPackageYongyouU8, QStringLiteral("用友U8"));
 }
 
 void CCwChg::ProbeYongyouU8Sql()
@@ -99,7 +100,7 @@ void CCwChg::ProbeYongyouU8Sql()
         if (src.TableOrColumnExists(QStringLiteral("Code;gl_accvouch")) != 3)
             continue;
         CCwGrp set;
-        set.SourceIndex = 1;
+        set.SourceIndex = QoPackageYongyouU8;
         set.SourceName = QStringLiteral("用友U8");
         const int cut = int(database.lastIndexOf(u'_'));
         set.UnitName = cut < 0 ? QString() : database.left(cut);

@@ -1,8 +1,9 @@
 #include "importers/AccessImporters.h"
 
 #include "exchange/ImportChecks.h"
-#include "importers/ConversionSteps.h"
+#include "exchange/ConversionSteps.h"
 #include "importers/CwChg.h"
+#include "importers/ConversionPackages.h"
 #include "importers/ServerSourceSteps.h"
 
 #include "accounts/CCwPrj.h"
@@ -31,7 +32,7 @@ void CCwChg::ProbeZhengdong()
         if (first < 1900 || last > 9999 || first > last)
             return;
         CCwGrp set;
-        set.SourceIndex = 17;
+        set.SourceIndex = QoPackageZhengdong;
         set.SourceName = QStringLiteral("征东农合社");
         set.SetCode = database;
         // The database's own name stands in when the set lists no name for it.

@@ -53,22 +53,29 @@ TEST_F(AccessProbes, TheConverterFollowsThePackage)
                                {probeTable("ZT7_ZTSDXX", {"XXDM", "XXZ"}, {{"DWMC", QStringLiteral("单位A9")}})});
     CQodbs src;
     ASSERT_TRUE(OpenAccessSource(src, path, nullptr));
-    CCwChg run;
-    run.SourceIndex = 15;
-    run.SetCode = QStringLiteral("ZT7_");
-    convert(2023, [&](CQodbs* target, int year, QStringList& left) {
-        return run.ConvertAccessPackage(&src, target, year, left);
-    });
+    CCwGrp set;
+    set.SourceIndex = 15;
+    set.SetCode = QStringLiteral("ZT7_");
+    CCwChgState state;
+    state.FoundSets << set;
+    state.ChosenSet = 0;
+    state.SourceDb = &src;
+    const auto byPackage = [&](CQodbs* target, int year, QStringList& left) {
+        state.TargetDb = target;
+        state.Year = year;
+        const bool converted = CCwChg().ConvertChosen(state);
+        left = state.PassedOver;
+        return converted;
+    };
+    convert(2023, byPackage);
     EXPECT_EQ(text(QStringLiteral("Select NA From SysTab")), QStringLiteral("单位A9"));
 
-    run.SourceIndex = 19;
+    state.FoundSets[0].SourceIndex = 19;
+    state.FoundSets[0].SourceName = QStringLiteral("其他");
     db.Close();
     const CCwChgRunResult result =
-        RunConversion(dir.filePath(QStringLiteral("其他")), {2023}, QStringLiteral("abc123"),
-                      [&](CQodbs* target, int year, QStringList& left) {
-                          return run.ConvertAccessPackage(&src, target, year, left);
-                      });
+        RunConversion(dir.filePath(QStringLiteral("其他")), {2023}, QStringLiteral("abc123"), byPackage);
     EXPECT_TRUE(result.converted.isEmpty());
-    EXPECT_TRUE(result.failed.value(2023).contains(QStringLiteral("没有这种软件的转换程序")))
+    EXPECT_TRUE(result.failed.value(2023).contains(QStringLiteral("“其他”的数据不能转换")))
         << result.failed.value(2023).toStdString();
 }

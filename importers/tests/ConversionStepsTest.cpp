@@ -1,5 +1,5 @@
 #include "importers/ConversionRun.h"
-#include "importers/ConversionSteps.h"
+#include "exchange/ConversionSteps.h"
 
 #include "accounts/CQoPrj.h"
 #include "accounts/CwDataType.h"

@@ -21,8 +21,10 @@ struct CCwChgOperators {
     QString CodeOf(const QString& name) const;
 };
 
-// Replaces the new file's operators with the names, without duplicates and blank names.
-// The operators get no password here: the run gives the administrator his.
+// The one rule for the operators of a new data file: the names, trimmed, without blank and
+// repeated ones, become "101", "102", ... in order, written through the operator records;
+// "101" keeps his row and password and takes the first name, the others start with no password
+// yet. The file's other operators go. With no names the administrator keeps his row as it is.
 bool WriteConvertedOperators(CQodbs* target, const QStringList& names, CCwChgOperators& operators);
 
 // The codes an auxiliary class's items get: their own when every code is all digits, else

@@ -1,4 +1,6 @@
-#include "importers/ConversionSteps.h"
+#include "exchange/ConversionSteps.h"
+
+#include "exchange/ImportRows.h"
 
 #include "accounts/CCerCls.h"
 #include "accounts/CQoPrj.h"
@@ -40,15 +42,21 @@ bool WriteConvertedOperators(CQodbs* target, const QStringList& names, CCwChgOpe
         operators.names << name;
         operators.codes << QString::number(101 + operators.codes.size());
     }
-    const QString table = COpr().GetTableName(0);
-    if (!target->Execute(QStringLiteral("Delete From ") + table))
+    // The operators the new file started with give way to the book's, but for the administrator,
+    // who keeps his row and password and only takes the book's first name.
+    QStringList present;
+    if (target->QueryColumns(QStringLiteral("Select OPNO From ") + COpr().GetTableName(0), &present, 1) < 0)
         return false;
-    if (operators.names.isEmpty())
-        return true;
-    return target->RunCommandRows(QStringLiteral("Insert Into %1 (OPNO,NA,PSD) Values (?,?,?)").arg(table),
-                                  int(operators.names.size()), [&operators](int n, QVariantList& row) {
-                                      row << operators.codes.at(n) << operators.names.at(n) << kOprNoPasswordYet;
-                                  }) == 1;
+    QStringList gone;
+    for (const QString& code : std::as_const(present)) {
+        if (code.trimmed() != kOprAdministrator && !operators.codes.contains(code.trimmed()))
+            gone << code;
+    }
+    if (!gone.isEmpty()
+        && target->RunCommandRows(QStringLiteral("Delete From %1 Where OPNO=?").arg(COpr().GetTableName(0)),
+                                  int(gone.size()), [&gone](int n, QVariantList& row) { row << gone.at(n); }) != 1)
+        return false;
+    return ImportNamedOperators(target, operators.names);
 }
 
 QStringList ConvertedItemCodes(const QStringList& sourceCodes)
@@ -160,10 +168,12 @@ QString FindConvertedItem(CQodbs* target, int group, const QString& sourceCode)
 {
     if (sourceCode.isEmpty() || group < 0 || group >= kQoAuxGroups)
         return sourceCode;
-    const QString code = target->GetText(QStringLiteral("KNO From %1 Where NT<>'' And NT='%2'")
-                                             .arg(CQoPrj().GetTableName(QoAccountSubjects + group),
-                                                  target->SqlQuote(sourceCode)));
-    return code.isEmpty() ? sourceCode : code.trimmed();
+    // A plain select: a count beside the code is no statement the server engine takes.
+    QStringList codes;
+    target->QueryColumns(QStringLiteral("Select KNO From %1 Where NT<>'' And NT='%2' Order By KNO")
+                             .arg(CQoPrj().GetTableName(QoAccountSubjects + group), target->SqlQuote(sourceCode)),
+                         &codes, 1);
+    return codes.isEmpty() ? sourceCode : codes.first().trimmed();
 }
 
 bool WriteVoucherClasses(CQodbs* target, const QStringList& letters, const QStringList& names)

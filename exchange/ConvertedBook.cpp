@@ -1,0 +1,194 @@
+#include "exchange/ConvertedBook.h"
+
+#include "exchange/ImportChecks.h"
+
+#include "accounts/CQoPrj.h"
+#include "foundation/records/CQords.h"
+
+#include <QHash>
+#include <QSet>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// The width of the code column of the chart and of the item tables.
+int codeWidth()
+{
+    CQoDbColArray columns;
+    CQoPrj row;
+    if (row.GetColumns(columns) <= CQoPrj::ColCode)
+        return 0;
+    return columns.at(CQoPrj::ColCode).width;
+}
+
+bool isCodeText(const QString& code, int width)
+{
+    if (code.isEmpty() || (width > 0 && code.size() > width))
+        return false;
+    return std::all_of(code.cbegin(), code.cend(), [](QChar c) { return c.isLetterOrNumber() && c.unicode() < 128; });
+}
+
+bool isGroup(int group)
+{
+    return group >= 0 && group < kQoAuxGroups;
+}
+
+bool fitAmounts(double amount, double quantity, double foreign)
+{
+    return CheckImportAmount(amount) && CheckImportAmount(quantity, kQoQuantityColumn) && CheckImportAmount(foreign);
+}
+
+QString voucherName(const CQoBookVoucher& voucher, int year)
+{
+    return QStringLiteral("%1凭证 %2-%3 %4-%5")
+        .arg(voucher.book == 2 ? QStringLiteral("出纳") : QString())
+        .arg(year)
+        .arg(voucher.period, 2, 10, QLatin1Char('0'))
+        .arg(voucher.letters)
+        .arg(voucher.number);
+}
+
+// Why the voucher cannot be written, "" when it can.
+QString voucherFault(const CQoBookVoucher& voucher, int year, const QSet<QString>& leaves)
+{
+    if (voucher.period < 1 || voucher.period > 12)
+        return QStringLiteral("会计期间“%1”不在本年度").arg(voucher.period);
+    const QString date = CheckImportDate(voucher.date, year);
+    if (!date.isEmpty())
+        return QStringLiteral("日期“%1”%2").arg(voucher.date, date);
+    if (voucher.number < 1 || voucher.number > 9999)
+        return QStringLiteral("凭证号“%1”超出范围").arg(voucher.number);
+    if (voucher.letters.size() > 4)
+        return QStringLiteral("凭证类别“%1”太长").arg(voucher.letters);
+    if (voucher.lines.isEmpty())
+        return QStringLiteral("没有分录");
+    double balance = 0;
+    for (int n = 0; n < voucher.lines.size(); ++n) {
+        const CQoBookLine& line = voucher.lines.at(n);
+        if (!leaves.contains(line.account))
+            return QStringLiteral("第%1行科目“%2”不是末级科目").arg(n + 1).arg(line.account);
+        if (!CheckImportAmount(line.debit) || !CheckImportAmount(line.credit)
+            || !fitAmounts(line.debit - line.credit, line.quantity, line.foreign))
+            return QStringLiteral("第%1行：%2").arg(n + 1).arg(ImportBadAmountReason());
+        balance += line.debit - line.credit;
+    }
+    if (voucher.book == 1 && std::fabs(balance) >= 0.005)
+        return QStringLiteral("借贷不平衡");
+    return QString();
+}
+
+} // namespace
+
+CQoBookRefusals CheckConvertedBook(CQoConvertedBook& book)
+{
+    CQoBookRefusals refused;
+    if (book.year < 1900 || book.year > 9999) {
+        refused.fatal = QStringLiteral("会计年度“%1”不合适！").arg(book.year);
+        return refused;
+    }
+    const int width = codeWidth();
+
+    // The chart first: openings and lines are checked against what is left of it.
+    QSet<QString> codes;
+    QList<CQoBookAccount> chart;
+    for (CQoBookAccount account : std::as_const(book.chart)) {
+        account.code = account.code.trimmed();
+        account.name = account.name.trimmed();
+        QString why;
+        if (!isCodeText(account.code, width))
+            why = QStringLiteral("代码不合适");
+        else if (codes.contains(account.code))
+            why = QStringLiteral("代码重复");
+        else if (account.name.isEmpty())
+            why = QStringLiteral("没有名称");
+        else if (account.direction != 1 && account.direction != -1)
+            why = QStringLiteral("余额方向不合适");
+        else if (!std::all_of(account.groups.cbegin(), account.groups.cend(), isGroup))
+            why = QStringLiteral("辅助核算不合适");
+        if (!why.isEmpty()) {
+            refused.parts << QStringLiteral("科目“%1 %2”：%3").arg(account.code, account.name, why);
+            continue;
+        }
+        codes.insert(account.code);
+        chart << account;
+    }
+    book.chart = chart;
+    // A leaf has no other code beginning with its own; sorted, such a code follows at once.
+    QStringList sorted(codes.cbegin(), codes.cend());
+    sorted.sort();
+    QSet<QString> leaves;
+    QHash<QString, int> groupCount;
+    for (qsizetype i = 0; i < sorted.size(); ++i) {
+        if (i + 1 == sorted.size() || !sorted.at(i + 1).startsWith(sorted.at(i)))
+            leaves.insert(sorted.at(i));
+    }
+    for (const CQoBookAccount& account : std::as_const(book.chart))
+        groupCount.insert(account.code, int(account.groups.size()));
+
+    QSet<int> groups;
+    QList<CQoBookItemClass> classes;
+    for (const CQoBookItemClass& itemClass : std::as_const(book.itemClasses)) {
+        QString why;
+        if (!isGroup(itemClass.group) || groups.contains(itemClass.group))
+            why = QStringLiteral("辅助核算类别号不合适");
+        else if (itemClass.codes.size() != itemClass.names.size())
+            why = QStringLiteral("代码与名称不对应");
+        else if (QSet<QString>(itemClass.codes.cbegin(), itemClass.codes.cend()).size() != itemClass.codes.size())
+            why = QStringLiteral("代码重复");
+        else if (std::any_of(itemClass.codes.cbegin(), itemClass.codes.cend(),
+                             [width](const QString& code) { return code.isEmpty() || code.size() > width; }))
+            why = QStringLiteral("代码不合适");
+        if (!why.isEmpty()) {
+            refused.parts << QStringLiteral("辅助核算“%1 %2”：%3").arg(itemClass.group).arg(itemClass.name, why);
+            continue;
+        }
+        groups.insert(itemClass.group);
+        classes << itemClass;
+    }
+    book.itemClasses = classes;
+
+    QList<CQoBookOpening> openings;
+    for (const CQoBookOpening& opening : std::as_const(book.openings)) {
+        QString why;
+        if (opening.book != 1 && opening.book != 2)
+            why = QStringLiteral("账簿不合适");
+        else if (!leaves.contains(opening.account))
+            why = QStringLiteral("不是末级科目");
+        else if (!fitAmounts(opening.amount, opening.quantity, opening.foreign))
+            why = ImportBadAmountReason();
+        else if (opening.group != -1 && !isGroup(opening.group))
+            why = QStringLiteral("辅助核算类别号不合适");
+        else if (groupCount.value(opening.account) > 0 && opening.group < 0)
+            why = QStringLiteral("没有辅助核算项目");
+        if (!why.isEmpty()) {
+            refused.parts << QStringLiteral("期初余额“%1”：%2").arg(opening.account, why);
+            continue;
+        }
+        openings << opening;
+    }
+    book.openings = openings;
+
+    QSet<QString> numbers;
+    QList<CQoBookVoucher> vouchers;
+    for (const CQoBookVoucher& voucher : std::as_const(book.vouchers)) {
+        QString why = voucher.book != 1 && voucher.book != 2 ? QStringLiteral("账簿不合适")
+                                                             : voucherFault(voucher, book.year, leaves);
+        const QString key = QStringLiteral("%1\t%2\t%3\t%4")
+                                .arg(voucher.book)
+                                .arg(voucher.period)
+                                .arg(voucher.letters.trimmed().toUpper())
+                                .arg(voucher.number);
+        if (why.isEmpty() && numbers.contains(key))
+            why = QStringLiteral("凭证号重复");
+        if (!why.isEmpty()) {
+            refused.parts << voucherName(voucher, book.year) + QStringLiteral("：") + why;
+            continue;
+        }
+        numbers.insert(key);
+        vouchers << voucher;
+    }
+    book.vouchers = vouchers;
+    return refused;
+}

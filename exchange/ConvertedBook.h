@@ -1,0 +1,100 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// One unit-year of books as a reader of another system's files or database found them, before
+// anything is written: the readers of other packages and of the national interface formats
+// fill it, CheckConvertedBook refuses what no data file may hold, and WriteConvertedBook
+// (ConvertedBookWriter.h) writes the rest into a new data file. Codes are the source's own;
+// the writer maps item codes that do not fit this system's rules.
+
+// An account of the chart; the chart lists every level, parents before or after their children.
+struct CQoBookAccount {
+    QString code;
+    QString name;
+    int direction = 1;   // 1 debit, -1 credit
+    QString quantityUnit; // NU
+    bool quantities = false; // kept in quantities as well as money
+    QList<int> groups;   // the auxiliary groups (0 to 14) the account is kept by
+};
+
+// The items of one auxiliary group (0 to 14). The fixed groups 0 to 3 have their rows in every
+// new data file; a name given to one of them renames it.
+struct CQoBookItemClass {
+    int group = 0;
+    QString name;
+    QStringList codes;
+    QStringList names; // one per code
+};
+
+// An opening balance of month 1 on a leaf account, in one item of one group or in none.
+struct CQoBookOpening {
+    int book = 1; // 1 accounting, 2 cashier
+    QString account;
+    int group = -1;
+    QString item;
+    double amount = 0; // debit positive
+    double quantity = 0;
+    double foreign = 0;
+};
+
+// A line of a voucher; items holds an item code by group (K0 to K14), "" for none.
+struct CQoBookLine {
+    QString account;
+    QString summary;
+    double debit = 0;
+    double credit = 0;
+    double quantity = 0;
+    double foreign = 0;
+    QStringList items;
+};
+
+// A voucher of the accounting book, or a row group of the cashier book (whose lines need not
+// balance: a cashier book records one side).
+struct CQoBookVoucher {
+    int book = 1;
+    QString date; // the day as the source wrote it, "yyyymmdd" or with separators
+    int period = 0; // the business month, 1 to 12
+    QString letters; // the voucher class
+    qint64 number = 0; // 1 to 9999
+    QString maker;    // operators by name; a name the book does not list leaves the column empty
+    QString reviewer;
+    int attachments = 0;
+    QList<CQoBookLine> lines;
+};
+
+struct CQoConvertedBook {
+    QString unitName;
+    QString sourceFile; // names the unit when the source gives no name
+    int year = 0;
+    QStringList operators; // by name, in the order read: the first is the administrator "101"
+    QList<CQoBookAccount> chart;
+    QList<CQoBookItemClass> itemClasses;
+    QStringList classLetters; // voucher classes the source defines, with their names
+    QStringList classNames;
+    QList<CQoBookOpening> openings;
+    QList<CQoBookVoucher> vouchers;
+};
+
+// What the check refused: a book it cannot take at all (why in fatal), and one line for each
+// account, class, opening or voucher taken out of the book.
+struct CQoBookRefusals {
+    QString fatal;
+    QStringList parts;
+};
+
+// Takes out of the book what no data file of this system may hold and lists each:
+// - the year: a calendar year 1900 to 9999, else the whole book is refused;
+// - the chart: codes of letters and digits that fit the code column, each once, a name and
+//   a direction of 1 or -1, groups 0 to 14;
+// - item classes: groups 0 to 14, each once, as many names as codes, codes that fit;
+// - openings: on a leaf account of the chart, with an item where the account is kept by
+//   groups, with amounts that are finite and fit their columns;
+// - vouchers: a business month of 1 to 12, a real day of the book's year, a number 1 to 9999
+//   not used twice in its month and class, lines on leaf accounts with amounts that are
+//   finite and fit, and (in the accounting book) debits equal to credits.
+// A voucher with any bad line is refused whole: a voucher that lost a line no longer says
+// what its source said.
+CQoBookRefusals CheckConvertedBook(CQoConvertedBook& book);

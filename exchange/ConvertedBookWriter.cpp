@@ -1,0 +1,284 @@
+#include "exchange/ConvertedBookWriter.h"
+
+#include "exchange/ConversionSteps.h"
+#include "exchange/ConvertedBook.h"
+#include "exchange/ImportChecks.h"
+#include "exchange/ImportRows.h"
+
+#include "accounts/CCwPrj.h"
+#include "accounts/CQoPrj.h"
+#include "foundation/database/CQoList.h"
+#include "foundation/database/DataFileBuild.h"
+#include "foundation/database/QoTransaction.h"
+#include "foundation/database/Qodbs.h"
+#include "foundation/database/RecordSql.h"
+#include "foundation/util/NumberText.h"
+#include "ledger/CCwBill.h"
+#include "shell/AppAccessors.h"
+#include "shell/DataFileNames.h"
+#include "shell/Opr.h"
+#include "shell/QoApp.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+
+namespace {
+
+bool writeChart(CQodbs* target, const QList<CQoBookAccount>& chart)
+{
+    QList<CQords> rows;
+    for (const CQoBookAccount& source : chart) {
+        CQoPrj account;
+        account.SetCode(source.code);
+        account.SetName(source.name);
+        account.SetInt(CQoPrj::ColDirection, source.direction);
+        account.GetStr(CQoPrj::ColQuantityUnit) = source.quantityUnit;
+        if (source.quantities)
+            account.SetAttribute(6, 1);
+        for (int group : source.groups)
+            account.SetAuxiliaryMode(group, 1);
+        FitToColumns(account);
+        rows << account;
+    }
+    CQoPrj table;
+    return (rows.isEmpty() || CQordsSql::InsertRecords(table, target, QoAccountLedger, rows) == 1)
+           && table.RebuildParentCodes(target, QoAccountLedger) != 0 && FindStandardAccounts(target, false) != 0;
+}
+
+// The item classes, and by group the code each source item code became.
+bool writeItemClasses(CQodbs* target, const QList<CQoBookItemClass>& classes, QHash<int, QHash<QString, QString>>& codes)
+{
+    for (const CQoBookItemClass& itemClass : classes) {
+        // The fixed groups have their rows; a name given renames one.
+        if (itemClass.group < 4 && !itemClass.name.trimmed().isEmpty()
+            && !MoveAuxiliaryGroup(target, itemClass.group, itemClass.group, itemClass.name.trimmed()))
+            return false;
+        if (!WriteAuxiliaryClass(target, itemClass.group, itemClass.name, itemClass.group >= 4, itemClass.codes,
+                                 itemClass.names))
+            return false;
+        const QStringList written = ConvertedItemCodes(itemClass.codes);
+        for (int n = 0; n < itemClass.codes.size(); ++n)
+            codes[itemClass.group].insert(itemClass.codes.at(n), written.at(n));
+    }
+    return classes.isEmpty() || CQoPrj().RebuildParentCodes(target, QoAccountGroups) != 0;
+}
+
+void setItems(CCwBill& row, const QStringList& items, const QHash<int, QHash<QString, QString>>& codes)
+{
+    for (int g = 0; g < items.size() && g < kQoAuxGroups; ++g) {
+        const QString item = items.at(g).trimmed();
+        row.GetStr(CCwBill::ColAux0 + g) = codes.value(g).value(item, item);
+    }
+}
+
+} // namespace
+
+bool WriteConvertedBook(CQodbs* target, const CQoConvertedBook& book, QStringList& passedOver)
+{
+    CCwChgOperators operators;
+    QHash<int, QHash<QString, QString>> itemCodes;
+    QStringList letters = book.classLetters;
+    QStringList classNames = book.classNames;
+    for (const CQoBookVoucher& voucher : book.vouchers) {
+        if (voucher.book == 1 && !voucher.letters.trimmed().isEmpty())
+            letters << voucher.letters;
+    }
+    if (!WriteConvertedUnitName(target, book.unitName, book.sourceFile)
+        || !WriteConvertedOperators(target, book.operators, operators) || !writeChart(target, book.chart)
+        || !writeItemClasses(target, book.itemClasses, itemCodes) || !WriteVoucherClasses(target, letters, classNames))
+        return false;
+
+    bool cashier = false;
+    for (const CQoBookOpening& opening : book.openings) {
+        CCwChgOpening written;
+        written.account = opening.account;
+        written.group = opening.group;
+        written.item = opening.group >= 0 ? itemCodes.value(opening.group).value(opening.item, opening.item) : QString();
+        written.amount = opening.amount;
+        written.quantity = opening.quantity;
+        written.foreign = opening.foreign;
+        QString why;
+        const int done = WriteOpeningBalance(target, opening.book, book.year, written, &why);
+        if (done < 0)
+            return false;
+        if (done == 0 && why != QLatin1String("nothing"))
+            passedOver << QStringLiteral("期初余额“%1”：未转换（%2）").arg(opening.account, why);
+        cashier = cashier || opening.book == 2;
+    }
+
+    CQoVoucherWriter vouchers(target, 1, nullptr, true);
+    QList<CQords> cashierRows;
+    for (const CQoBookVoucher& voucher : book.vouchers) {
+        QString day;
+        CheckImportDate(voucher.date, book.year, &day);
+        CCwBill row;
+        row.GetStr(CCwBill::ColDate) = day;
+        row.GetStr(CCwBill::ColMonth) = QString::number(book.year) + ZeroPadInt(voucher.period, 2);
+        SetRecordOperators(kOprAdministrator, row);
+        row.GetStr(CCwBill::ColMaker) = operators.CodeOf(voucher.maker.trimmed());
+        row.GetStr(CCwBill::ColReviewer) = operators.CodeOf(voucher.reviewer.trimmed());
+        row.GetLong(CCwBill::ColAttachments) = voucher.attachments;
+        row.GetStr(CCwBill::ColReconcile) = QStringLiteral("3");
+        if (voucher.book == 1
+            && !vouchers.SetNumber(row, voucher.letters.trimmed().toUpper(), ZeroPadInt(int(voucher.number), 4)))
+            return false;
+        for (int n = 0; n < voucher.lines.size(); ++n) {
+            const CQoBookLine& line = voucher.lines.at(n);
+            CCwBill written(row);
+            int direction = 1;
+            double amount = 0;
+            ConvertLineAmount(line.debit, line.credit, direction, amount);
+            written.GetStr(CCwBill::ColAccount) = line.account;
+            written.GetStr(CCwBill::ColSummary) = line.summary;
+            written.GetLong(CCwBill::ColDirection) = direction;
+            written.GetDouble(CCwBill::ColAmount) = amount;
+            written.GetDouble(CCwBill::ColQuantity) = line.quantity;
+            written.GetDouble(CCwBill::ColForeign) = line.foreign;
+            setItems(written, line.items, itemCodes);
+            if (voucher.book == 1) {
+                if (!vouchers.Insert(written, n))
+                    return false;
+                continue;
+            }
+            written.GetLong(CCwBill::ColLine) = int(cashierRows.size());
+            written.GetStr(CCwBill::ColBalance) = QStringLiteral("1");
+            written.GetStr(CCwBill::ColInternal) = QStringLiteral("0");
+            FitToColumns(written);
+            cashierRows << written;
+        }
+    }
+    if (!vouchers.Finish())
+        return false;
+    if (!cashierRows.isEmpty()) {
+        cashier = true;
+        if (CQordsSql::InsertRecords(CCwBill(), target, 2, cashierRows) != 1)
+            return false;
+    }
+    // The cashier's chart is the accounts its book uses, with their parents.
+    return !cashier || (CopyAccountsToCashier(target) && DropUnusedCashierAccounts(target));
+}
+
+namespace {
+
+// The administrator, written when the filler did not give him.
+bool ensureAdministrator(CQodbs* db)
+{
+    COpr stored;
+    const int found = stored.LoadOperator(db, false, false, kOprAdministrator);
+    if (found != 0)
+        return found > 0;
+    COpr administrator;
+    administrator.SetCode(kOprAdministrator);
+    administrator.SetName(QStringLiteral("管理员"));
+    administrator.GetStr(COpr::ColPassword) = kOprNoPasswordYet;
+    QList<CQords> rows {administrator};
+    return COpr::InsertRecords(db, rows);
+}
+
+// The folders made for a new file go again when it is not made, the deepest first, so that a
+// failure leaves the disk as it found it.
+struct MadeFolders {
+    QStringList folders;
+    bool keep = false;
+    ~MadeFolders()
+    {
+        for (const QString& folder : std::as_const(folders)) {
+            if (!keep)
+                QDir().rmdir(folder);
+        }
+    }
+};
+
+} // namespace
+
+bool CreateBookFile(const CQoNewBookFile& request, const QoNewBookFiller& fill, CQoNewBookResult& result)
+{
+    result = CQoNewBookResult();
+    const auto fail = [&result](const QString& why) {
+        result.error = why;
+        result.passedOver.clear();
+        return false;
+    };
+    CQoApp* app = GetQoApp();
+    if (app == nullptr)
+        return fail(QStringLiteral("程序未初始化！"));
+    if (request.password.isEmpty())
+        return fail(QStringLiteral("管理员密码不能为空！"));
+    QString finalName;
+    BuildDataFileName(finalName, 0, request.folder, QStringLiteral("%1").arg(request.year, 4, 10, QLatin1Char('0')));
+    const QString shown = QDir::toNativeSeparators(finalName);
+    const QFileInfo existing(finalName);
+    if (existing.isDir())
+        return fail(QStringLiteral("即将转换成的目标文件“%1”是一个已经存在的文件夹！").arg(shown));
+    const bool replacing = existing.exists() || existing.isSymLink();
+    if (replacing && (!request.replaceConsented || existing.isSymLink()))
+        return fail(QStringLiteral("下列数据文件已存在：\n%1！").arg(shown));
+
+    MadeFolders made;
+    for (QString folder = QDir::cleanPath(QDir(request.folder).absolutePath());
+         !folder.isEmpty() && !QFileInfo::exists(folder) && folder != QFileInfo(folder).path();
+         folder = QFileInfo(folder).path())
+        made.folders << folder;
+    if (!QDir().mkpath(request.folder))
+        return fail(QStringLiteral("不能创建文件夹“%1”！").arg(QDir::toNativeSeparators(request.folder)));
+
+    const QString cannotCreate = QStringLiteral("创建下列数据文件失败：\n%1！").arg(shown);
+    CQoDataFileBuild build(QoDbLocal, CQoConnInfo(QoDbLocal), finalName);
+    CQodbs& db = build.Db();
+    bool ok = build.Create();
+    ok = ok && (app->CheckTables(&db) != 0 || build.Fail());
+    ok = ok && (app->InitNewDataFile(&db, request.year) != 0 || build.Fail());
+    if (ok) {
+        CQoShowErrors quiet(&db, false);
+        CQoTransaction trans(&db);
+        QStringList left;
+        bool filled = trans.IsOpen() && fill(&db, left) && ensureAdministrator(&db);
+        if (filled && !UpdateEncodedPassword(COpr(), &db, kOprAdministrator, request.password)) {
+            if (db.GetLastError().isEmpty())
+                db.SetErrorText(QStringLiteral("管理员“101”的密码未能写入"));
+            filled = false;
+        }
+        // The reports of the services a filler runs (a renumbering's count) would pop up in the
+        // middle of the run; the caller's message at its end is what the operator reads.
+        db.SetCommitMessage(QString());
+        filled = filled && trans.Commit();
+        if (!filled) {
+            if (db.GetLastError().isEmpty())
+                db.SetErrorText(QStringLiteral("数据转换未完成，没有生成目标数据文件。"));
+            ok = build.Fail();
+        } else {
+            result.passedOver = left;
+        }
+    }
+    ok = ok && (app->WriteDataFileVersion(&db) != 0 || build.Fail());
+    if (!ok)
+        return fail(build.Error().isEmpty() ? cannotCreate : build.Error());
+    // The data file it replaces goes to the trash only now that its successor is complete.
+    if (replacing && !QFile::moveToTrash(finalName))
+        return fail(QStringLiteral("删除数据文件：“%1”失败！").arg(shown));
+    if (!build.Finish())
+        return fail(build.Error().isEmpty() ? cannotCreate : build.Error());
+    made.keep = true;
+    result.created = finalName;
+    return true;
+}
+
+bool WriteBookIntoNewFile(const CQoNewBookFile& request, CQoConvertedBook book, CQoNewBookResult& result)
+{
+    book.year = request.year;
+    const CQoBookRefusals refused = CheckConvertedBook(book);
+    if (!refused.fatal.isEmpty()) {
+        result = CQoNewBookResult();
+        result.error = refused.fatal;
+        return false;
+    }
+    const bool made = CreateBookFile(
+        request,
+        [&book](CQodbs* target, QStringList& passedOver) { return WriteConvertedBook(target, book, passedOver); },
+        result);
+    if (made)
+        result.passedOver = refused.parts + result.passedOver;
+    return made;
+}

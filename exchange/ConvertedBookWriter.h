@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class CQodbs;
+struct CQoConvertedBook;
+
+// Writes a checked book (CheckConvertedBook) into the data file of the connection, which the
+// new-file runner has just made with its modules' tables and first rows: the unit's name, the
+// operators (WriteConvertedOperators), the chart with its auxiliary modes, the item classes,
+// the voucher classes, the openings, the vouchers with their directory rows and the cashier
+// book with the cashier's chart it uses. Runs inside the caller's transaction; false when a
+// statement fails (the connection's last error says why). passedOver receives a line for each
+// opening the data file passed over.
+bool WriteConvertedBook(CQodbs* target, const CQoConvertedBook& book, QStringList& passedOver);
+
+// ---- The new-file runner ----
+// Fills the new data file inside the runner's transaction; passedOver receives one line for
+// each row left out, for the conversion list.
+using QoNewBookFiller = std::function<bool(CQodbs* target, QStringList& passedOver)>;
+
+struct CQoNewBookFile {
+    QString folder;   // the unit's folder; made when missing, and taken away again on failure
+    int year = 0;
+    QString password; // the administrator's; never empty
+    // An existing data file of that name is replaced only when the operator agreed to it; it
+    // goes to the trash once its successor is complete. Without consent it is refused.
+    bool replaceConsented = false;
+};
+
+struct CQoNewBookResult {
+    QString created;        // the new data file
+    QString error;          // why none was made
+    QStringList passedOver; // the rows left out
+};
+
+// One year into a new data file "<folder>/<year>.<ext>": built under a temporary name with every
+// module's tables and first rows; filled, the administrator "101" made sure of ("管理员" when the
+// filler left none) and given the password, all in one transaction; then the version marks and
+// only then the final name. A failure anywhere leaves no file and no folder it made.
+bool CreateBookFile(const CQoNewBookFile& request, const QoNewBookFiller& fill, CQoNewBookResult& result);
+
+// The book checked, its refusals listed with what the writer passed over, and written through
+// CreateBookFile. A book the check refuses whole makes no file.
+bool WriteBookIntoNewFile(const CQoNewBookFile& request, CQoConvertedBook book, CQoNewBookResult& result);

@@ -1,0 +1,320 @@
+#include "exchange/tests/ExchangeFixture.h"
+
+#include "exchange/ConvertedBook.h"
+#include "exchange/ConvertedBookWriter.h"
+
+#include "accounts/CQoPrj.h"
+#include "foundation/database/QoTransaction.h"
+#include "ledger/CCwBill.h"
+#include "shell/Opr.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+CQoBookLine bookLine(const QString& account, double debit, double credit, const QStringList& items = {})
+{
+    CQoBookLine l;
+    l.account = account;
+    l.summary = QStringLiteral("摘要") + account;
+    l.debit = debit;
+    l.credit = credit;
+    l.items = items;
+    return l;
+}
+CQoBookVoucher voucher(int period, const QString& date, qint64 number, const QList<CQoBookLine>& lines)
+{
+    CQoBookVoucher v;
+    v.period = period;
+    v.date = date;
+    v.letters = QStringLiteral("j");
+    v.number = number;
+    v.lines = lines;
+    return v;
+}
+
+// A small book of 2023: a chart of three levels, one account kept by departments, a group
+// of the book's own, openings, two vouchers and a cashier row.
+CQoConvertedBook ConvertedBookTestBook()
+{
+    CQoConvertedBook b;
+    b.unitName = QStringLiteral("O'Neil 单位");
+    b.year = 2023;
+    b.operators = {QStringLiteral(" 张三"), QStringLiteral(""), QStringLiteral("李四"), QStringLiteral("张三")};
+    b.chart = {{QStringLiteral("1001"), QStringLiteral("库存现金"), 1, {}, false, {}},
+               {QStringLiteral("1002"), QStringLiteral("银行存款"), 1, {}, false, {}},
+               {QStringLiteral("100201"), QStringLiteral("工行"), 1, {}, false, {}},
+               {QStringLiteral("1122"), QStringLiteral("应收账款"), 1, {}, false, {0}},
+               {QStringLiteral("2001"), QStringLiteral("短期借款"), -1, {}, false, {}}};
+    b.itemClasses = {{0, QString(), {QStringLiteral("A1"), QStringLiteral("B2")},
+                      {QStringLiteral("财务科"), QStringLiteral("后勤科")}},
+                     {5, QStringLiteral("项目"), {QStringLiteral("10"), QStringLiteral("20")},
+                      {QStringLiteral("工程甲"), QStringLiteral("工程乙")}}};
+    b.classLetters = {QStringLiteral("j")};
+    b.classNames = {QStringLiteral("记账凭证")};
+    b.openings = {{1, QStringLiteral("1001"), -1, QString(), 1000, 0, 0},
+                  {1, QStringLiteral("1122"), 0, QStringLiteral("B2"), 500, 0, 0},
+                  {1, QStringLiteral("2001"), -1, QString(), -1500, 0, 0}};
+    CQoBookVoucher first = voucher(3, QStringLiteral("2023-03-15"), 1,
+                                   {bookLine(QStringLiteral("100201"), 200, 0), bookLine(QStringLiteral("2001"), 0, 200)});
+    first.maker = QStringLiteral("张三");
+    first.reviewer = QStringLiteral("李四");
+    b.vouchers << first
+               << voucher(12, QStringLiteral("20231231"), 7,
+                          {bookLine(QStringLiteral("1122"), 80, 0, {QStringLiteral("A1")}),
+                           bookLine(QStringLiteral("1001"), 0, 80)});
+    CQoBookVoucher cash = voucher(3, QStringLiteral("20230315"), 1, {bookLine(QStringLiteral("1001"), 50, 0)});
+    cash.book = 2;
+    cash.letters.clear();
+    b.vouchers << cash;
+    return b;
+}
+
+} // namespace
+
+// A book as a reader fills it, checked and written into a data file of either engine that has
+// just been given its modules' first rows, then read back.
+class ConvertedBookTest : public LedgerTest {
+protected:
+    void SetUp() override
+    {
+        LedgerTest::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        ASSERT_TRUE(app->InitNewDataFile(&db, 2023)) << db.GetLastError().toStdString();
+    }
+
+    QStringList rows(const QString& sql, int columns) { return ExchangeRows(db, sql, columns); }
+    QString book(bool directory, int kind = 1) const { return CCwBill::GetBookTableName(directory, kind, 0); }
+
+    // Checks and writes the book in one transaction, as the runner does.
+    CQoBookRefusals write(CQoConvertedBook& source, QStringList* passedOver = nullptr)
+    {
+        const CQoBookRefusals refused = CheckConvertedBook(source);
+        QStringList left;
+        CQoTransaction trans(&db);
+        EXPECT_TRUE(WriteConvertedBook(&db, source, left)) << db.GetLastError().toStdString();
+        EXPECT_TRUE(trans.Commit());
+        if (passedOver)
+            *passedOver = left;
+        return refused;
+    }
+
+};
+
+TEST_P(ConvertedBookTest, ASmallBookIsReadBackAsItWasRead)
+{
+    CQoConvertedBook source = ConvertedBookTestBook();
+    QStringList passedOver;
+    const CQoBookRefusals refused = write(source, &passedOver);
+    EXPECT_TRUE(refused.fatal.isEmpty());
+    EXPECT_TRUE(refused.parts.isEmpty()) << refused.parts.join(u'\n').toStdString();
+    EXPECT_TRUE(passedOver.isEmpty()) << passedOver.join(u'\n').toStdString();
+
+    EXPECT_EQ(rows(QStringLiteral("Select NA From SysTab"), 1), QStringList{QStringLiteral("O'Neil 单位")});
+    // Blank and repeated names go; the administrator keeps his row and takes the first name.
+    EXPECT_EQ(rows(QStringLiteral("Select OPNO,NA From %1 Order By OPNO").arg(COpr().GetTableName(0)), 2),
+              (QStringList{QStringLiteral("101|张三"), QStringLiteral("102|李四")}));
+    EXPECT_EQ(rows(QStringLiteral("Select KNO,F From %1 Order By KNO").arg(CQoPrj().GetTableName(QoAccountLedger)), 2),
+              (QStringList{QStringLiteral("1001|1"), QStringLiteral("1002|1"), QStringLiteral("100201|1"),
+                           QStringLiteral("1122|1"), QStringLiteral("2001|-1")}));
+    // Items whose codes are not all digits get positions; the source's code stays in NT.
+    EXPECT_EQ(rows(QStringLiteral("Select KNO,NA,NT From %1 Order By KNO").arg(CQoPrj().GetTableName(QoAccountSubjects)), 3),
+              (QStringList{QStringLiteral("01|财务科|A1"), QStringLiteral("02|后勤科|B2")}));
+    EXPECT_EQ(rows(QStringLiteral("Select KNO,NA From %1 Order By KNO").arg(CQoPrj().GetTableName(QoAccountSubjects + 5)), 2),
+              (QStringList{QStringLiteral("10|工程甲"), QStringLiteral("20|工程乙")}));
+    EXPECT_EQ(rows(QStringLiteral("Select NA From %1 Where KNO='05'").arg(CQoPrj().GetTableName(QoAccountGroups)), 1),
+              QStringList{QStringLiteral("项目")});
+    EXPECT_EQ(rows(QStringLiteral("Select CNO From CerCls Where CNO='J'"), 1), QStringList{QStringLiteral("J")});
+
+    // Openings on leaf accounts, in month 1, the item by its new code.
+    EXPECT_EQ(rows(QStringLiteral("Select TT,KNO,K0,MY From %1 Where ye='0' Order By KNO").arg(book(false)), 4),
+              (QStringList{QStringLiteral("202301|1001||1000"), QStringLiteral("202301|1122|02|500"),
+                           QStringLiteral("202301|2001||-1500")}));
+    EXPECT_EQ(rows(QStringLiteral("Select T,TT,CER,RN,KNO,K0,F,MY,OPR0,OPR1 From %1 Where ye='1' Order By TT,CER,RN")
+                       .arg(book(false)),
+                   10),
+              (QStringList{QStringLiteral("20230315|202303|J0001|0|100201||1|200|101|102"),
+                           QStringLiteral("20230315|202303|J0001|1|2001||-1|200|101|102"),
+                           QStringLiteral("20231231|202312|J0007|0|1122|01|1|80||"),
+                           QStringLiteral("20231231|202312|J0007|1|1001||-1|80||")}));
+    EXPECT_EQ(rows(QStringLiteral("Select TT,CER From %1 Order By TT").arg(book(true)), 2),
+              (QStringList{QStringLiteral("202303|J0001"), QStringLiteral("202312|J0007")}));
+    // The cashier's book and the part of the chart it uses.
+    EXPECT_EQ(rows(QStringLiteral("Select T,KNO,F,MY From %1").arg(book(false, 2)), 4),
+              QStringList{QStringLiteral("20230315|1001|1|50")});
+    EXPECT_EQ(rows(QStringLiteral("Select KNO From %1").arg(CQoPrj().GetTableName(QoAccountCashier)), 1),
+              QStringList{QStringLiteral("1001")});
+}
+
+// Each hostile part of a book is listed with its reason and left out; the good voucher beside
+// them is written, nothing else.
+TEST_P(ConvertedBookTest, HostilePartsAreListedAndNotWritten)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    CQoConvertedBook source = ConvertedBookTestBook();
+    source.openings.clear();
+    source.vouchers.clear();
+    source.chart << CQoBookAccount {QStringLiteral("10 03"), QStringLiteral("空格"), 1, {}, false, {}}
+                 << CQoBookAccount {QString(200, u'9'), QStringLiteral("太长"), 1, {}, false, {}}
+                 << CQoBookAccount {QStringLiteral("1001"), QStringLiteral("重复"), 1, {}, false, {}};
+    const struct {
+        CQoBookVoucher voucher;
+        const char* listed;
+    } vouchers[] = {
+        {voucher(2147483647, QStringLiteral("20230301"), 2, {bookLine(QStringLiteral("1001"), 1, 0), bookLine(QStringLiteral("2001"), 0, 1)}), "会计期间"},
+        {voucher(3, QStringLiteral("20230230"), 3, {bookLine(QStringLiteral("1001"), 1, 0), bookLine(QStringLiteral("2001"), 0, 1)}), "日期不是有效日期"},
+        {voucher(3, QStringLiteral("99999999"), 4, {bookLine(QStringLiteral("1001"), 1, 0), bookLine(QStringLiteral("2001"), 0, 1)}), "日期不是有效日期"},
+        {voucher(3, QStringLiteral("20240301"), 5, {bookLine(QStringLiteral("1001"), 1, 0), bookLine(QStringLiteral("2001"), 0, 1)}), "日期不在本年度内"},
+        {voucher(3, QStringLiteral("20230301"), 6, {bookLine(QStringLiteral("1001"), nan, 0), bookLine(QStringLiteral("2001"), 0, nan)}), "金额不是有效数字"},
+        {voucher(3, QStringLiteral("20230301"), 7, {bookLine(QStringLiteral("1001"), inf, 0), bookLine(QStringLiteral("2001"), 0, inf)}), "金额不是有效数字"},
+        {voucher(3, QStringLiteral("20230301"), 8, {bookLine(QStringLiteral("1001"), 1e17, 0), bookLine(QStringLiteral("2001"), 0, 1e17)}), "金额不是有效数字"},
+        {voucher(3, QStringLiteral("20230301"), 9, {bookLine(QStringLiteral("1001"), 100, 0), bookLine(QStringLiteral("2001"), 0, 99)}), "借贷不平衡"},
+        {voucher(3, QStringLiteral("20230301"), 10, {bookLine(QStringLiteral("1002"), 1, 0), bookLine(QStringLiteral("2001"), 0, 1)}), "不是末级科目"},
+        {voucher(3, QStringLiteral("20230301"), 11, {bookLine(QStringLiteral("9999"), 1, 0), bookLine(QStringLiteral("2001"), 0, 1)}), "不是末级科目"},
+        {voucher(3, QStringLiteral("20230301"), 0, {bookLine(QStringLiteral("1001"), 1, 0), bookLine(QStringLiteral("2001"), 0, 1)}), "凭证号"},
+        {voucher(3, QStringLiteral("20230301"), 1, {bookLine(QStringLiteral("1001"), 1, 0), bookLine(QStringLiteral("2001"), 0, 1)}), "凭证号重复"},
+        {voucher(3, QStringLiteral("20230301"), 12, {}), "没有分录"},
+    };
+    source.vouchers << voucher(3, QStringLiteral("20230301"), 1, {bookLine(QStringLiteral("1001"), 5, 0), bookLine(QStringLiteral("2001"), 0, 5)});
+    for (const auto& c : vouchers)
+        source.vouchers << c.voucher;
+    source.openings = {{1, QStringLiteral("1001"), -1, QString(), nan, 0, 0},
+                       {1, QStringLiteral("1002"), -1, QString(), 10, 0, 0},
+                       {1, QStringLiteral("1122"), -1, QString(), 10, 0, 0},
+                       {1, QStringLiteral("2001"), -1, QString(), -1e30, 0, 0}};
+
+    const CQoBookRefusals refused = write(source);
+    ASSERT_EQ(refused.parts.size(), 3 + std::size(vouchers) + 4) << refused.parts.join(u'\n').toStdString();
+    EXPECT_TRUE(refused.parts.at(0).contains(QStringLiteral("10 03")));
+    EXPECT_TRUE(refused.parts.at(1).contains(QStringLiteral("代码不合适")));
+    EXPECT_TRUE(refused.parts.at(2).contains(QStringLiteral("代码重复")));
+    // The chart's refusals come first, then the openings', then the vouchers'.
+    for (int n = 0; n < int(std::size(vouchers)); ++n)
+        EXPECT_TRUE(refused.parts.at(7 + n).contains(QString::fromUtf8(vouchers[n].listed))) << refused.parts.at(7 + n).toStdString();
+    EXPECT_TRUE(refused.parts.join(u'\n').contains(QStringLiteral("没有辅助核算项目")));
+
+    EXPECT_EQ(rows(QStringLiteral("Select TT,CER,KNO,MY From %1 Order By RN").arg(book(false)), 4),
+              (QStringList{QStringLiteral("202303|J0001|1001|5"), QStringLiteral("202303|J0001|2001|5")}));
+    EXPECT_EQ(count(book(true)), 1);
+    EXPECT_EQ(rows(QStringLiteral("Select NA From %1 Where KNO='1001'").arg(CQoPrj().GetTableName(QoAccountLedger)), 1),
+              QStringList{QStringLiteral("库存现金")});
+}
+
+TEST_P(ConvertedBookTest, AnAbsurdYearRefusesTheWholeBook)
+{
+    for (const int year : {0, 1899, 10000, 2147483647}) {
+        CQoConvertedBook source = ConvertedBookTestBook();
+        source.year = year;
+        const CQoBookRefusals refused = CheckConvertedBook(source);
+        EXPECT_FALSE(refused.fatal.isEmpty()) << year;
+    }
+}
+
+QOLT_ENGINE_SUITE(ConvertedBookTest);
+
+// The new-file runner on data files of the disk: a book refused whole or a failed fill leaves
+// no file and no folder; an existing file is replaced only with the operator's consent, and
+// then only once its successor is complete.
+class NewBookFileTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ResetShellSettings();
+        ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("data"))));
+        qputenv("XDG_DATA_HOME", QFile::encodeName(dir.filePath(QStringLiteral("data"))));
+        InstallManagementModule();
+        InstallLedger();
+        InstallAccountingModules();
+        app = std::make_unique<CQolt>();
+        app->RegisterDataTypes();
+        request.folder = dir.filePath(QStringLiteral("单位甲"));
+        request.year = 2023;
+        request.password = QStringLiteral("abc123");
+    }
+
+    QStringList readBack(const QString& file, const QString& sql, int columns)
+    {
+        CQodbs on(QoDbLocal);
+        EXPECT_TRUE(on.Open(file, CQoConnInfo(QoDbLocal)));
+        return ExchangeRows(on, sql, columns);
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<CQolt> app;
+    CQoNewBookFile request;
+};
+
+TEST_F(NewBookFileTest, ABookGetsItsFileWithTheAdministratorsPassword)
+{
+    CQoConvertedBook source = ConvertedBookTestBook();
+    source.vouchers << voucher(5, QStringLiteral("20230501"), 2,
+                               {bookLine(QStringLiteral("1001"), 9, 0), bookLine(QStringLiteral("2001"), 0, 8)});
+    CQoNewBookResult result;
+    ASSERT_TRUE(WriteBookIntoNewFile(request, source, result)) << result.error.toStdString();
+    EXPECT_EQ(QFileInfo(result.created).fileName(), QStringLiteral("2023.vqd"));
+    EXPECT_EQ(readBack(result.created, QStringLiteral("Select OPNO,NA From %1 Order By OPNO").arg(COpr().GetTableName(0)), 2),
+              (QStringList{QStringLiteral("101|张三"), QStringLiteral("102|李四")}));
+    const QStringList stored =
+        readBack(result.created, QStringLiteral("Select PSD From %1 Where OPNO='101'").arg(COpr().GetTableName(0)), 1);
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_NE(stored.first(), kOprNoPasswordYet);
+    EXPECT_TRUE(result.passedOver.join(u'\n').contains(QStringLiteral("借贷不平衡"))) << result.passedOver.join(u'\n').toStdString();
+    EXPECT_EQ(readBack(result.created, QStringLiteral("Select Count(*) From %1 Where ye='1'").arg(CCwBill::GetBookTableName(false, 1, 0)), 1),
+              QStringList{QStringLiteral("4")});
+}
+
+TEST_F(NewBookFileTest, NothingIsLeftWhenTheBookOrTheFillFails)
+{
+    CQoConvertedBook absurd = ConvertedBookTestBook();
+    CQoNewBookResult result;
+    request.year = 99999;
+    EXPECT_FALSE(WriteBookIntoNewFile(request, absurd, result));
+    EXPECT_FALSE(result.error.isEmpty());
+    request.year = 2023;
+    EXPECT_FALSE(CreateBookFile(
+        request,
+        [](CQodbs* target, QStringList&) {
+            target->SetErrorText(QStringLiteral("源数据读取失败"));
+            return false;
+        },
+        result));
+    EXPECT_TRUE(result.error.contains(QStringLiteral("源数据读取失败"))) << result.error.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(request.folder));
+}
+
+TEST_F(NewBookFileTest, AnExistingFileIsReplacedOnlyWithConsent)
+{
+    ASSERT_TRUE(QDir().mkpath(request.folder));
+    const QString existing = QDir(request.folder).filePath(QStringLiteral("2023.vqd"));
+    {
+        QFile old(existing);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old books");
+    }
+    CQoNewBookResult result;
+    const auto fill = [](CQodbs*, QStringList&) { return true; };
+    EXPECT_FALSE(CreateBookFile(request, fill, result));
+    EXPECT_TRUE(result.error.contains(QStringLiteral("已存在"))) << result.error.toStdString();
+    QFile kept(existing);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("old books"));
+    kept.close();
+
+    request.replaceConsented = true;
+    ASSERT_TRUE(CreateBookFile(request, fill, result)) << result.error.toStdString();
+    EXPECT_EQ(readBack(existing, QStringLiteral("Select OPNO From %1 Where OPNO='101'").arg(COpr().GetTableName(0)), 1),
+              QStringList{kOprAdministrator});
+    // The old books are in the trash, whole.
+    QFile trashed(dir.filePath(QStringLiteral("data/Trash/files/2023.vqd")));
+    ASSERT_TRUE(trashed.open(QIODevice::ReadOnly));
+    EXPECT_EQ(trashed.readAll(), QByteArray("old books"));
+}
