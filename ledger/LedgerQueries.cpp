@@ -11,6 +11,7 @@
 #include "foundation/database/RecordSql.h"
 #include "foundation/database/SqlConditions.h"
 #include "foundation/util/NumberText.h"
+#include "ledger/LedgerSelection.h"
 
 #include <QSqlQuery>
 
@@ -35,21 +36,30 @@ int KeyColumnPosition(int index)
     return CCwBill::ColUnit;
 }
 
+LedgerSelection BookSelection(int book, const QString& unit, const CCwBill& pattern, bool mainByPrefix, bool auxByPrefix,
+                              int flag, int reconcileMode, bool includeUnreviewed, int voucherClass)
+{
+    LedgerSelection s;
+    s.book = book;
+    s.unit = unit;
+    s.rowsWithoutUnit = !pattern.IsUnitStrict(0);
+    s.IncludeAccountOf(pattern);
+    s.accountExact = !mainByPrefix;
+    s.auxExact = !auxByPrefix;
+    s.voucherClass = voucherClass;
+    s.reviewedOnly = !includeUnreviewed;
+    s.flag = flag;
+    // Every state the cashier's lists do not name reads the book's own rows.
+    s.reconcile = reconcileMode >= 1 && reconcileMode <= 4 ? reconcileMode : 0;
+    return s;
+}
+
 QString BuildBookFilter(int book, const QString& unit, CCwBill pattern, bool mainByPrefix, bool auxByPrefix, int flag,
                         int reconcileMode, bool includeUnreviewed, int voucherClass)
 {
-    QString condition = pattern.BuildAccountWhere(0, unit, mainByPrefix, auxByPrefix);
-    if (voucherClass >= 0)
-        condition = CombineConditions(0, condition, QStringLiteral("jc='%1'").arg(voucherClass), 2);
-    if (book == 1) {
-        if (!includeUnreviewed)
-            condition = CombineConditions(0, condition, QStringLiteral("OPR1<>''"), 2);
-        if (flag >= 0)
-            condition = CombineConditions(0, condition, QStringLiteral("BZ='%1'").arg(flag), 2);
-    } else if (book == 2) {
-        condition = CombineConditions(0, condition, BuildReconcileCondition(reconcileMode), 2);
-    }
-    return condition;
+    return BuildLedgerWhere(
+               BookSelection(book, unit, pattern, mainByPrefix, auxByPrefix, flag, reconcileMode, includeUnreviewed, voucherClass))
+        .Inline();
 }
 
 QString BuildBookCondition(int book, const QString& unit, int flag, int reconcileMode, const CCwBill& pattern,
@@ -610,30 +620,40 @@ void CompactBookRows(bool auxDetail, QList<CQords>& rows)
     }
 }
 
-int SelectDetailRows(CQodbs* db, const CQoDayBookQuery& query, QList<CQords>& out)
+LedgerSelection DayBookSelection(const CQoDayBookQuery& query)
 {
     const int book = query.book;
-    QString where = BuildBookFilter(book, query.filter.GetStr(CCwBill::ColUnit), query.filter, true, true,
-                                    book == 1 ? query.flag : -1, query.flag, query.includeUnreviewed, -1);
-    where = CombineConditions(0, where, QStringLiteral("ye<>'0'"), 2);
+    LedgerSelection s = BookSelection(book, query.filter.GetStr(CCwBill::ColUnit), query.filter, true, true,
+                                      book == 1 ? query.flag : -1, query.flag, query.includeUnreviewed, -1);
+    s.rows = LedgerSelection::Movements;
     if (query.byPeriod) {
-        where = CombineConditions(
-            0, where, MakeDateCondition(query.year + query.months[0] + query.days[0], QStringLiteral(">="), {}), 2);
-        where = CombineConditions(
-            0, where, MakeDateCondition(query.year + query.months[1] + query.days[1], QStringLiteral("<="), {}), 2);
+        s.from = query.year + query.months[0] + query.days[0];
+        s.to = query.year + query.months[1] + query.days[1];
     }
     // The typed summary is a text to look for, never a pattern: its wildcards match themselves.
-    const QString summary = query.filter.GetStr(CCwBill::ColSummary).trimmed();
-    if (!summary.isEmpty())
-        where = CombineConditions(0, where, MakeSearchCondition(QStringLiteral("MRY"), summary, true), 2);
-    for (const QString& bound : amountBounds(query, QStringLiteral("MY")))
-        where = CombineConditions(0, where, bound, 2);
-    where = CombineConditions(1, where, query.related.Sql(0), 2);
-    const QString order = book == 1 ? QStringLiteral("Order By T,HDO,CER,RN")
-                                    : QStringLiteral("Order By T,HDO,RN,KNO,K0,K1,K2,K3,K4,K5,K6,K7,K8,K9");
-    QList<CQords> rows;
+    s.summary = query.filter.GetStr(CCwBill::ColSummary).trimmed();
+    if (!query.amounts[0].trimmed().isEmpty())
+        s.lowest = query.amounts[0].toDouble();
+    if (!query.amounts[1].trimmed().isEmpty())
+        s.highest = query.amounts[1].toDouble();
+    s.related = RelatedRowsOf(query.related);
+    return s;
+}
+
+int SelectLedgerLines(CQodbs* db, const LedgerSelection& selection, int group, QList<CQords>& rows)
+{
+    const QString where = CombineConditions(1, BuildLedgerWhere(selection).Inline(), QString(), 2);
+    const QString order = selection.book == QoLedgerBook1
+        ? QStringLiteral("Order By T,HDO,CER,RN")
+        : QStringLiteral("Order By T,HDO,RN,KNO,K0,K1,K2,K3,K4,K5,K6,K7,K8,K9");
     CCwBill reader;
-    if (reader.SelectBookRecords(db, book, query.group, where, order, rows) < 0)
+    return reader.SelectBookRecords(db, selection.book, group, where, order, rows);
+}
+
+int SelectDetailRows(CQodbs* db, const CQoDayBookQuery& query, QList<CQords>& out)
+{
+    QList<CQords> rows;
+    if (SelectLedgerLines(db, DayBookSelection(query), query.group, rows) < 0)
         return -1;
     CompactBookRows(query.auxDetail, rows);
     out << rows;

@@ -82,20 +82,21 @@ QString keyListsCondition(ConditionWriter& w, const QString* lists, bool account
 }
 
 // A period bound as a range of TT (a year or a month) or a comparison of T (a date).
-QString periodBound(ConditionWriter& w, const QString& period, bool lower)
+QString periodBound(ConditionWriter& w, const QString& period, bool lower, bool byDates)
 {
     if (period.size() == 8)
         return (lower ? QStringLiteral("T>=") : QStringLiteral("T<=")) + w.bind(period);
+    const QString column = byDates ? QStringLiteral("T") : QStringLiteral("TT");
     if (lower)
-        return QStringLiteral("TT>=") + w.bind(period);
+        return column + QStringLiteral(">=") + w.bind(period);
     // Every month of the last year or month: below the one after it, compared as the column stands.
     bool digits = !period.isEmpty();
     for (const QChar c : period)
         digits = digits && c >= u'0' && c <= u'9';
     const QString next = digits ? QString::number(period.toLongLong() + 1).rightJustified(period.size(), u'0') : QString();
     if (!digits || next.size() != period.size())
-        return QStringLiteral("Left(TT,%1)<=").arg(period.size()) + w.bind(period);
-    return QStringLiteral("TT<") + w.bind(next);
+        return QStringLiteral("Left(%1,%2)<=").arg(column).arg(period.size()) + w.bind(period);
+    return column + u'<' + w.bind(next);
 }
 
 QString relatedUnitTest(ConditionWriter& w, const QString& relatedUnit)
@@ -188,9 +189,10 @@ bool keyListsMatch(const QString* lists, const CQords& row, bool accountExact, b
     return any || emptyResult;
 }
 
-bool periodMatches(const CQords& row, const QString& period, bool lower)
+bool periodMatches(const CQords& row, const QString& period, bool lower, bool byDates)
 {
-    const QString value = period.size() == 8 ? fieldOf(row, CCwBill::ColDate) : fieldOf(row, CCwBill::ColMonth).left(period.size());
+    const int column = period.size() == 8 || byDates ? int(CCwBill::ColDate) : int(CCwBill::ColMonth);
+    const QString value = fieldOf(row, column).left(period.size());
     return lower ? value >= period : value <= period;
 }
 
@@ -273,9 +275,9 @@ LedgerWhere BuildLedgerWhere(const LedgerSelection& s, const CQoDbDriver* driver
 
     QStringList period;
     if (!s.from.isEmpty())
-        period << periodBound(w, s.from, true);
+        period << periodBound(w, s.from, true, s.byDates);
     if (!s.to.isEmpty())
-        period << periodBound(w, s.to, false);
+        period << periodBound(w, s.to, false, s.byDates);
     switch (s.rows) {
     case LedgerSelection::Movements: parts << QStringLiteral("ye<>'0'"); break;
     case LedgerSelection::Openings: parts << QStringLiteral("ye='0'"); break;
@@ -342,9 +344,9 @@ bool Matches(const LedgerSelection& s, const CQords& row)
     const bool opening = fieldOf(row, CCwBill::ColBalance) == QLatin1String("0");
     if ((s.rows == LedgerSelection::Movements && opening) || (s.rows == LedgerSelection::Openings && !opening))
         return false;
-    if (!s.from.isEmpty() && periodMatches(row, s.from, true) == s.broughtForward && !(s.broughtForward && opening))
+    if (!s.from.isEmpty() && periodMatches(row, s.from, true, s.byDates) == s.broughtForward && !(s.broughtForward && opening))
         return false;
-    if (!s.to.isEmpty() && !periodMatches(row, s.to, false))
+    if (!s.to.isEmpty() && !periodMatches(row, s.to, false, s.byDates))
         return false;
 
     if (s.voucherClass >= 0 && fieldOf(row, CCwBill::ColInternal) != QString::number(s.voucherClass))

@@ -43,9 +43,11 @@ struct LedgerSelection {
     QList<int> keysPresent;
 
     // The period: a year (yyyy) or a month (yyyymm) compares with TT, a date (yyyymmdd) with
-    // T; either bound may be empty.
+    // T; either bound may be empty. byDates compares a year or a month with the dates too (the
+    // days of a calendar year or month rather than the business periods).
     QString from;
     QString to;
+    bool byDates = false;
     RowKind rows = AllRows;
     // The balance brought forward to from: the openings of any date and the movements before
     // from (from is then no lower bound).

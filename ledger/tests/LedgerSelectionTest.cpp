@@ -42,6 +42,10 @@ protected:
         add(QoLedgerBook1, row("011", "20250610", "J0007", "10_1", 1, 5));
         add(QoLedgerBook1, row("01", "20250301", "J0008", "1001", -1, 30,
                                {.k0 = "D01", .reviewer = "001", .ye = "0", .related = "H0101"}));
+        // Entered on the last day of February into the business month of March.
+        CCwBill late = row("0101", "20250228", "J0009", "1002", 1, 7, {.reviewer = "001"});
+        late.GetStr(CCwBill::ColMonth) = QStringLiteral("202503");
+        add(QoLedgerBook1, late);
         // The cashier book: one row per reconciliation state.
         for (int dz = 0; dz < 4; ++dz)
             add(QoLedgerBook2, row("01", "20250310", QStringLiteral("C000%1").arg(dz), "1002", 1, 10 + dz,
@@ -135,8 +139,8 @@ TEST_P(LedgerSelectionTest, TheBuilderAndTheRowTestFindTheSameRows)
         return r;
     };
     const Case cases[] = {
-        {"everything", [](S&) {}, {"1", "2", "3", "4", "5", "6", "7", "8"}},
-        {"unit with sub-units", [](S& s) { s.unit = "01"; }, {"1", "2", "3", "6", "7", "8"}},
+        {"everything", [](S&) {}, {"1", "2", "3", "4", "5", "6", "7", "8", "9"}},
+        {"unit with sub-units", [](S& s) { s.unit = "01"; }, {"1", "2", "3", "6", "7", "8", "9"}},
         {"unit alone", [](S& s) { s.unit = "01"; s.unitExact = true; }, {"1", "6", "8"}},
         {"rows without unit count", [](S& s) { s.unit = "02"; s.rowsWithoutUnit = true; }, {"4", "5"}},
         {"account beginning", [](S& s) { s.include[S::KeyAccount] = "1001"; }, {"1", "2", "4", "6", "8"}},
@@ -149,34 +153,36 @@ TEST_P(LedgerSelectionTest, TheBuilderAndTheRowTestFindTheSameRows)
         {"question mark as one character",
          [](S& s) { s.include[S::KeyAccount] = "10?1"; s.wildcards = true; }, {"1", "2", "4", "6", "7", "8"}},
         {"question mark without wildcards", [](S& s) { s.include[S::KeyAccount] = "10?1"; }, {}},
-        {"departments left out", [](S& s) { s.exclude[0] = "D0"; }, {"1", "4", "5", "6", "7"}},
+        {"departments left out", [](S& s) { s.exclude[0] = "D0"; }, {"1", "4", "5", "6", "7", "9"}},
         {"exclusion needs every column",
-         [](S& s) { s.exclude[S::KeyAccount] = "1001"; s.exclude[0] = "D01"; }, {"1", "3", "4", "5", "6", "7"}},
+         [](S& s) { s.exclude[S::KeyAccount] = "1001"; s.exclude[0] = "D01"; }, {"1", "3", "4", "5", "6", "7", "9"}},
         {"department present", [](S& s) { s.keysPresent = {0}; }, {"2", "3", "8"}},
-        {"months", [](S& s) { s.from = "202503"; s.to = "202504"; }, {"1", "2", "3", "8"}},
-        {"a year", [](S& s) { s.from = "2025"; s.to = "2025"; }, {"1", "2", "3", "4", "5", "7", "8"}},
-        {"up to a month", [](S& s) { s.to = "202503"; }, {"1", "2", "4", "6", "8"}},
+        {"months", [](S& s) { s.from = "202503"; s.to = "202504"; }, {"1", "2", "3", "8", "9"}},
+        {"a year", [](S& s) { s.from = "2025"; s.to = "2025"; }, {"1", "2", "3", "4", "5", "7", "8", "9"}},
+        {"up to a month", [](S& s) { s.to = "202503"; }, {"1", "2", "4", "6", "8", "9"}},
         {"days", [](S& s) { s.from = "20250310"; s.to = "20250415"; }, {"1", "2", "3"}},
-        {"movements", [](S& s) { s.rows = S::Movements; }, {"1", "2", "3", "5", "6", "7"}},
+        {"business months", [](S& s) { s.from = "202503"; s.to = "202503"; }, {"1", "2", "8", "9"}},
+        {"calendar months", [](S& s) { s.from = "202503"; s.to = "202503"; s.byDates = true; }, {"1", "2", "8"}},
+        {"movements", [](S& s) { s.rows = S::Movements; }, {"1", "2", "3", "5", "6", "7", "9"}},
         {"openings", [](S& s) { s.rows = S::Openings; }, {"4", "8"}},
         {"brought forward", [](S& s) { s.from = "202503"; s.broughtForward = true; }, {"4", "6", "8"}},
-        {"brought forward to a day", [](S& s) { s.from = "20250316"; s.broughtForward = true; }, {"1", "2", "4", "6", "8"}},
-        {"reviewed", [](S& s) { s.reviewedOnly = true; }, {"1", "3", "4", "5", "6", "8"}},
+        {"brought forward to a day", [](S& s) { s.from = "20250316"; s.broughtForward = true; }, {"1", "2", "4", "6", "8", "9"}},
+        {"reviewed", [](S& s) { s.reviewedOnly = true; }, {"1", "3", "4", "5", "6", "8", "9"}},
         {"flag", [](S& s) { s.flag = 1; }, {"3"}},
         {"voucher class", [](S& s) { s.voucherClass = 1; }, {"5"}},
-        {"reconciliation is the cashier's", [](S& s) { s.reconcile = 1; }, {"1", "2", "3", "4", "5", "6", "7", "8"}},
+        {"reconciliation is the cashier's", [](S& s) { s.reconcile = 1; }, {"1", "2", "3", "4", "5", "6", "7", "8", "9"}},
         {"summary without regard to case", [](S& s) { s.summary = "oFFICE"; }, {"1"}},
         {"summary wildcards match themselves", [](S& s) { s.summary = "0%_"; }, {"5"}},
         {"summary in Chinese", [](S& s) { s.summary = "办公"; }, {"1"}},
         {"amount bounds", [](S& s) { s.lowest = 75; s.highest = 250.5; }, {"1", "2", "5"}},
-        {"without related unit", [&](S& s) { s.related = related(0, 0, ""); }, {"1", "2", "3", "4", "6", "7"}},
+        {"without related unit", [&](S& s) { s.related = related(0, 0, ""); }, {"1", "2", "3", "4", "6", "7", "9"}},
         {"of a related unit", [&](S& s) { s.related = related(0, 1, "H01"); }, {"5", "8"}},
         {"related unit of a data type", [&](S& s) { s.related = related(0, 1, "", 1, 1); }, {"5"}},
         {"without or the related unit", [&](S& s) { s.related = related(0, -1, "H0101"); },
-         {"1", "2", "3", "4", "6", "7", "8"}},
-        {"turnovers and own openings", [&](S& s) { s.related = related(1, 0, ""); }, {"1", "2", "3", "4", "5", "6", "7"}},
+         {"1", "2", "3", "4", "6", "7", "8", "9"}},
+        {"turnovers and own openings", [&](S& s) { s.related = related(1, 0, ""); }, {"1", "2", "3", "4", "5", "6", "7", "9"}},
         {"the related unit's debit openings", [&](S& s) { s.related = related(1, 1, "H01", 0); }, {"5"}},
-        {"all but those", [&](S& s) { s.related = related(1, -1, "H01", 0); }, {"1", "2", "3", "4", "6", "7", "8"}},
+        {"all but those", [&](S& s) { s.related = related(1, -1, "H01", 0); }, {"1", "2", "3", "4", "6", "7", "8", "9"}},
         {"account of a book row",
          [](S& s) {
              CCwBill pattern;
