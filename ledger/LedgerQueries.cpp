@@ -4,7 +4,6 @@
 #include "accounts/CCwPrj.h"
 #include "accounts/CQoPrj.h"
 #include "calculator/LedgerConditions.h"
-#include "calculator/OwnBookRows.h"
 #include "codetables/CQodw.h"
 #include "codetables/CVrlMonth.h"
 #include "foundation/database/Qodbs.h"
@@ -70,21 +69,6 @@ QString BuildBookCondition(int book, const QString& unit, int flag, int reconcil
 
 namespace {
 
-// The match condition of one pattern row over every key column, joined by " And ".
-QString patternCondition(const CCwBill& row)
-{
-    QStringList parts;
-    for (int i = 0; i < kQoKeyColumns; ++i) {
-        QString values = row.GetStr(KeyColumnPosition(i));
-        if (values.isEmpty())
-            continue;
-        BuildFieldMatchSql(values, GetKeyColumnName(i), nullptr, false);
-        if (!values.isEmpty())
-            parts << values;
-    }
-    return parts.join(QStringLiteral(" And "));
-}
-
 // A period condition as Left(TT,n) compared with a year (n 4) or a month (n 6) would make it,
 // but written as a range on TT itself, so that the server compares the column as it stands
 // rather than cutting a text out of every line (and an index on TT can serve it). A date (T)
@@ -117,35 +101,36 @@ int firstKey(const QList<int>& order)
 
 } // namespace
 
-QString BuildSummaryFilter(const CQoSummaryFilter& filter)
+LedgerSelection SummarySelection(const CQoSummaryFilter& filter)
 {
-    QString text;
-    if (filter.book == 1) {
-        if (!filter.includeUnreviewed)
-            text += QStringLiteral(" And OPR1<>''");
-        if (filter.flag >= 0)
-            text += QStringLiteral(" And BZ='%1'").arg(filter.flag);
+    LedgerSelection s;
+    s.book = filter.book;
+    s.reviewedOnly = !filter.includeUnreviewed;
+    s.flag = filter.flag;
+    // The cashier book's own rows only.
+    s.reconcile = 0;
+    s.unit = filter.unit;
+    s.rowsWithoutUnit = !CCwBill().IsUnitStrict(filter.book);
+    // Codes of a summary table's patterns take "?" for any one character.
+    s.wildcards = true;
+    for (int key = 0; key < kQoKeyColumns; ++key) {
+        s.include[key] = filter.patterns.include.GetStr(KeyColumnPosition(key));
+        s.exclude[key] = filter.patterns.exclude.GetStr(KeyColumnPosition(key));
     }
-    const QString ownRows = BuildOwnBookRowsSql(CCwBill::GetBookTableName(false, filter.book, 0));
-    if (!ownRows.isEmpty())
-        text += QStringLiteral(" And ") + ownRows;
-    text += CQordsSql::GetUnitWhereLike(CCwBill(), filter.book, 2, &filter.unit);
-    const QString include = patternCondition(filter.patterns.include);
-    if (!include.isEmpty())
-        text += QStringLiteral(" And ") + include;
-    const QString exclude = patternCondition(filter.patterns.exclude);
-    if (!exclude.isEmpty())
-        text += QStringLiteral(" And Not(") + exclude + u')';
     const int key = firstKey(filter.keyOrder);
     if (key >= 0)
-        text += QStringLiteral(" And ") + GetKeyColumnName(key) + QStringLiteral("<>''");
+        s.keysPresent << key;
     if (filter.extraKey >= 0)
-        text += QStringLiteral(" And ") + GetKeyColumnName(filter.extraKey) + QStringLiteral("<>''");
-    if (!filter.monthFrom.isEmpty())
-        text += QStringLiteral(" And TT>=") + QuoteText(filter.monthFrom.left(6));
-    if (!filter.monthTo.isEmpty())
-        text += QStringLiteral(" And TT<=") + QuoteText(filter.monthTo.left(6));
-    return CombineConditions(0, text.trimmed(), filter.options.Sql(0), 2);
+        s.keysPresent << filter.extraKey;
+    s.from = filter.monthFrom.left(6);
+    s.to = filter.monthTo.left(6);
+    s.related = RelatedRowsOf(filter.options);
+    return s;
+}
+
+QString BuildSummaryFilter(const CQoSummaryFilter& filter)
+{
+    return BuildLedgerWhere(SummarySelection(filter)).Inline();
 }
 
 double ScaleAmount(double amount, int type)

@@ -55,7 +55,11 @@ QString BuildBookFilter(int book, const QString& unit, CCwBill pattern, bool mai
 // BuildBookFilter with prefix matching and voucher class 0 (no internal-transaction rows).
 QString BuildBookCondition(int book, const QString& unit, int flag, int reconcileMode, const CCwBill& pattern,
                            bool includeUnreviewed);
-// The condition of a summary table over its key columns (without "Where ").
+// The rows of a summary table: its patterns ("?" any one character), the first key of its
+// order and the extra key present, its months, unit, review, flag and options; the cashier
+// book's own rows.
+LedgerSelection SummarySelection(const CQoSummaryFilter& filter);
+// Its condition (without "Where ").
 QString BuildSummaryFilter(const CQoSummaryFilter& filter);
 
 // The amount in the money unit of a report: type 0 to 2 decimals, 1 whole units, 2 to 6 in

@@ -14,12 +14,16 @@ constexpr double kAmountRoom = 1e-7;
 
 QString keyColumnName(int key)
 {
-    return key == LedgerSelection::KeyAccount ? QStringLiteral("KNO") : QStringLiteral("K%1").arg(key);
+    if (key == LedgerSelection::KeyAccount)
+        return QStringLiteral("KNO");
+    return key == LedgerSelection::KeyUnit ? QStringLiteral("HDO") : QStringLiteral("K%1").arg(key);
 }
 
 int keyPosition(int key)
 {
-    return key == LedgerSelection::KeyAccount ? int(CCwBill::ColAccount) : CCwBill::ColAux0 + key;
+    if (key == LedgerSelection::KeyAccount)
+        return CCwBill::ColAccount;
+    return key == LedgerSelection::KeyUnit ? int(CCwBill::ColUnit) : CCwBill::ColAux0 + key;
 }
 
 QStringList codesOf(const QString& list)
@@ -68,7 +72,8 @@ QString anyOf(const QStringList& terms)
 QString keyListsCondition(ConditionWriter& w, const QString* lists, bool accountExact, bool auxExact, bool wildcards)
 {
     QStringList parts;
-    for (int key : {int(LedgerSelection::KeyAccount), 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}) {
+    for (int key : {int(LedgerSelection::KeyAccount), 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14,
+                    int(LedgerSelection::KeyUnit)}) {
         const QStringList codes = codesOf(lists[key]);
         if (codes.isEmpty())
             continue;
@@ -234,7 +239,7 @@ void LedgerSelection::IncludeAccountOf(const CQords& pattern)
     CCwBill account(pattern);
     if (!account.GetStr(CCwBill::ColAccount).isEmpty() && !account.HasAuxiliaryCodes())
         account.SetAccountCodes(account.GetStr(CCwBill::ColAccount));
-    for (int key = 0; key < KeyColumns; ++key)
+    for (int key = 0; key <= KeyAccount; ++key)
         include[key] = account.GetStr(keyPosition(key));
 }
 
@@ -258,6 +263,20 @@ LedgerWhere BuildLedgerWhere(const LedgerSelection& s, const CQoDbDriver* driver
 {
     ConditionWriter w;
     QStringList parts;
+    if (s.book == QoLedgerBook1) {
+        if (s.reviewedOnly)
+            parts << QStringLiteral("OPR1<>''");
+        if (s.flag >= 0)
+            parts << w.equals(QStringLiteral("BZ"), QString::number(s.flag));
+    }
+    if (s.voucherClass >= 0)
+        parts << w.equals(QStringLiteral("jc"), QString::number(s.voucherClass));
+    if (s.book == QoLedgerBook2 && s.reconcile >= 0) {
+        QStringList terms;
+        for (const QString& mark : reconcileMarks(s.reconcile))
+            terms << w.equals(QStringLiteral("DZ"), mark);
+        parts << anyOf(terms);
+    }
     if (!s.unit.isEmpty()) {
         QString unit = s.unitExact ? w.equals(QStringLiteral("HDO"), s.unit) : w.beginsWith(QStringLiteral("HDO"), s.unit, false);
         if (s.rowsWithoutUnit)
@@ -273,16 +292,16 @@ LedgerWhere BuildLedgerWhere(const LedgerSelection& s, const CQoDbDriver* driver
     for (const int key : s.keysPresent)
         parts << keyColumnName(key) + QStringLiteral("<>''");
 
-    QStringList period;
-    if (!s.from.isEmpty())
-        period << periodBound(w, s.from, true, s.byDates);
-    if (!s.to.isEmpty())
-        period << periodBound(w, s.to, false, s.byDates);
     switch (s.rows) {
     case LedgerSelection::Movements: parts << QStringLiteral("ye<>'0'"); break;
     case LedgerSelection::Openings: parts << QStringLiteral("ye='0'"); break;
     case LedgerSelection::AllRows: break;
     }
+    QStringList period;
+    if (!s.from.isEmpty())
+        period << periodBound(w, s.from, true, s.byDates);
+    if (!s.to.isEmpty())
+        period << periodBound(w, s.to, false, s.byDates);
     if (s.broughtForward && !s.from.isEmpty()) {
         // Before the period, and the openings whatever their date.
         const QString lower = period.takeFirst();
@@ -290,24 +309,6 @@ LedgerWhere BuildLedgerWhere(const LedgerSelection& s, const CQoDbDriver* driver
     }
     parts << period;
 
-    if (s.voucherClass >= 0)
-        parts << w.equals(QStringLiteral("jc"), QString::number(s.voucherClass));
-    if (s.book == QoLedgerBook1) {
-        if (s.reviewedOnly)
-            parts << QStringLiteral("OPR1<>''");
-        if (s.flag >= 0)
-            parts << w.equals(QStringLiteral("BZ"), QString::number(s.flag));
-    } else if (s.book == QoLedgerBook2 && s.reconcile >= 0) {
-        QStringList terms;
-        for (const QString& mark : reconcileMarks(s.reconcile))
-            terms << w.equals(QStringLiteral("DZ"), mark);
-        parts << anyOf(terms);
-    }
-    if (s.related) {
-        const QString related = relatedCondition(w, *s.related);
-        if (!related.isEmpty())
-            parts << related;
-    }
     if (!s.summary.isEmpty())
         parts << QStringLiteral("\aFold(\bMRY\aFold)\b Like ")
                 + w.bind(u'%' + ConditionWriter::likePattern(FoldSearchText(s.summary), false) + u'%')
@@ -316,6 +317,11 @@ LedgerWhere BuildLedgerWhere(const LedgerSelection& s, const CQoDbDriver* driver
         parts << QStringLiteral("MY>") + amountLiteral(*s.lowest - kAmountRoom);
     if (s.highest)
         parts << QStringLiteral("MY<") + amountLiteral(*s.highest + kAmountRoom);
+    if (s.related) {
+        const QString related = relatedCondition(w, *s.related);
+        if (!related.isEmpty())
+            parts << related;
+    }
 
     LedgerWhere where;
     where.sql = parts.join(QStringLiteral(" And "));

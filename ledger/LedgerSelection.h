@@ -14,8 +14,9 @@ class CQords;
 // by its parts. BuildLedgerWhere writes the condition; Matches answers the same question for
 // one row in memory. An empty part selects every row.
 struct LedgerSelection {
-    // The key columns a code list can name: K0 to K14 by their number, then the account.
-    enum { KeyAccount = 15, KeyColumns = 16 };
+    // The key columns a code list can name: K0 to K14 by their number, then the account and
+    // the unit.
+    enum { KeyAccount = 15, KeyUnit = 16, KeyColumns = 17 };
     // Which rows by their ye column.
     enum RowKind { AllRows, Movements, Openings };
 
@@ -79,7 +80,8 @@ struct LedgerSelection {
     std::optional<double> highest;
 
     // The account with its auxiliary codes of a book row (KNO ";"-separated codes, K0 to K14)
-    // as include lists; a KNO with "\" tags is split into its groups first.
+    // as include lists; a KNO with "\" tags is split into its groups first. The unit is not
+    // taken: it is the unit part's.
     void IncludeAccountOf(const CQords& pattern);
 };
 

@@ -157,6 +157,8 @@ TEST_P(LedgerSelectionTest, TheBuilderAndTheRowTestFindTheSameRows)
         {"exclusion needs every column",
          [](S& s) { s.exclude[S::KeyAccount] = "1001"; s.exclude[0] = "D01"; }, {"1", "3", "4", "5", "6", "7", "9"}},
         {"department present", [](S& s) { s.keysPresent = {0}; }, {"2", "3", "8"}},
+        {"unit as a key pattern", [](S& s) { s.include[S::KeyUnit] = "010"; }, {"2", "3", "9"}},
+        {"unit present", [](S& s) { s.keysPresent = {S::KeyUnit}; }, {"1", "2", "3", "4", "6", "7", "8", "9"}},
         {"months", [](S& s) { s.from = "202503"; s.to = "202504"; }, {"1", "2", "3", "8", "9"}},
         {"a year", [](S& s) { s.from = "2025"; s.to = "2025"; }, {"1", "2", "3", "4", "5", "7", "8", "9"}},
         {"up to a month", [](S& s) { s.to = "202503"; }, {"1", "2", "4", "6", "8", "9"}},
