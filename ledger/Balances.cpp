@@ -167,7 +167,7 @@ int CheckOpeningBalanceAccounts(const CCwBill& row, CQodbs* db, int book, const 
 QString CQoBookFilter::Sql(int prefixMode) const
 {
     LedgerSelection s;
-    s.related = RelatedRowsOf(*this);
+    s.related = *this;
     return CombineConditions(prefixMode, BuildLedgerWhere(s).Inline(), QString(), 2);
 }
 

@@ -124,7 +124,7 @@ LedgerSelection SummarySelection(const CQoSummaryFilter& filter)
         s.keysPresent << filter.extraKey;
     s.from = filter.monthFrom.left(6);
     s.to = filter.monthTo.left(6);
-    s.related = RelatedRowsOf(filter.options);
+    s.related = filter.options;
     return s;
 }
 
@@ -621,7 +621,7 @@ LedgerSelection DayBookSelection(const CQoDayBookQuery& query)
         s.lowest = query.amounts[0].toDouble();
     if (!query.amounts[1].trimmed().isEmpty())
         s.highest = query.amounts[1].toDouble();
-    s.related = RelatedRowsOf(query.related);
+    s.related = query.related;
     return s;
 }
 

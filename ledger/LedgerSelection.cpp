@@ -111,27 +111,27 @@ QString relatedUnitTest(ConditionWriter& w, const QString& relatedUnit)
     return w.beginsWith(QStringLiteral("HB"), relatedUnit, true);
 }
 
-QString relatedCondition(ConditionWriter& w, const LedgerSelection::Related& r)
+QString relatedCondition(ConditionWriter& w, const CQoBookFilter& r)
 {
     if (r.openingForm > 0) {
-        if (r.selection == 0)
+        if (r.relatedSelection == 0)
             return QStringLiteral("(ye<>'0' Or HB='')");
-        QString condition = relatedUnitTest(w, r.unit);
+        QString condition = relatedUnitTest(w, r.relatedUnit);
         if (r.openingSides == 0)
             condition += QStringLiteral(" And (ye<>'0' Or F>0)");
-        return r.selection < 0 ? QStringLiteral("Not(") + condition + u')' : condition;
+        return r.relatedSelection < 0 ? QStringLiteral("Not(") + condition + u')' : condition;
     }
-    if (r.selection == 0)
+    if (r.relatedSelection == 0)
         return QStringLiteral("HB=''");
-    if (r.selection > 0) {
+    if (r.relatedSelection > 0) {
         QString condition;
         if (r.dataType >= 0)
             condition = w.equals(QStringLiteral("jc"), QString::number(r.dataType)) + QStringLiteral(" And ");
-        return condition + relatedUnitTest(w, r.unit);
+        return condition + relatedUnitTest(w, r.relatedUnit);
     }
-    if (r.unit.isEmpty())
+    if (r.relatedUnit.isEmpty())
         return QString();
-    return QStringLiteral("(HB='' Or ") + relatedUnitTest(w, r.unit) + u')';
+    return QStringLiteral("(HB='' Or ") + relatedUnitTest(w, r.relatedUnit) + u')';
 }
 
 // The reconciliation states (DZ) of each state a cashier's list asks for.
@@ -201,38 +201,27 @@ bool periodMatches(const CQords& row, const QString& period, bool lower, bool by
     return lower ? value >= period : value <= period;
 }
 
-bool relatedMatches(const LedgerSelection::Related& r, const CQords& row)
+bool relatedMatches(const CQoBookFilter& r, const CQords& row)
 {
     const QString hb = fieldOf(row, CCwBill::ColRelatedUnit);
     const bool opening = fieldOf(row, CCwBill::ColBalance) == QLatin1String("0");
-    const bool unitTest = r.unit.isEmpty() ? !hb.isEmpty() : beginsWith(hb, r.unit, true);
+    const bool unitTest = r.relatedUnit.isEmpty() ? !hb.isEmpty() : beginsWith(hb, r.relatedUnit, true);
     if (r.openingForm > 0) {
-        if (r.selection == 0)
+        if (r.relatedSelection == 0)
             return !opening || hb.isEmpty();
         bool test = unitTest;
         if (r.openingSides == 0)
             test = test && (!opening || row.GetLong(CCwBill::ColDirection) > 0);
-        return r.selection < 0 ? !test : test;
+        return r.relatedSelection < 0 ? !test : test;
     }
-    if (r.selection == 0)
+    if (r.relatedSelection == 0)
         return hb.isEmpty();
-    if (r.selection > 0)
+    if (r.relatedSelection > 0)
         return (r.dataType < 0 || fieldOf(row, CCwBill::ColInternal) == QString::number(r.dataType)) && unitTest;
-    return r.unit.isEmpty() || hb.isEmpty() || unitTest;
+    return r.relatedUnit.isEmpty() || hb.isEmpty() || unitTest;
 }
 
 } // namespace
-
-LedgerSelection::Related RelatedRowsOf(const CQoBookFilter& filter)
-{
-    LedgerSelection::Related r;
-    r.dataType = filter.dataType;
-    r.selection = filter.relatedSelection;
-    r.unit = filter.relatedUnit;
-    r.openingForm = filter.openingForm;
-    r.openingSides = filter.openingSides;
-    return r;
-}
 
 void LedgerSelection::IncludeAccountOf(const CQords& pattern)
 {

@@ -63,15 +63,8 @@ struct LedgerSelection {
     // The voucher class of the rows (jc), -1 any.
     int voucherClass = -1;
 
-    // Related units (HB) and opening rows: see CQoBookFilter. relatedFilter unset: no part.
-    struct Related {
-        int dataType = -1;
-        int selection = 0;
-        QString unit;
-        int openingForm = 0;
-        int openingSides = 1;
-    };
-    std::optional<Related> related;
+    // Related units (HB) and opening rows (see CQoBookFilter); unset: no part.
+    std::optional<CQoBookFilter> related;
 
     // A text the summary (MRY) contains, ASCII letters without regard to case.
     QString summary;
@@ -84,9 +77,6 @@ struct LedgerSelection {
     // taken: it is the unit part's.
     void IncludeAccountOf(const CQords& pattern);
 };
-
-// The related-unit part of a book's filter.
-LedgerSelection::Related RelatedRowsOf(const CQoBookFilter& filter);
 
 // A condition over a ledger table: the text with a "?" for each value, the values in order.
 struct LedgerWhere {

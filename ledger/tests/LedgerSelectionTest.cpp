@@ -130,10 +130,10 @@ TEST_P(LedgerSelectionTest, TheBuilderAndTheRowTestFindTheSameRows)
         int book = QoLedgerBook1;
     };
     const auto related = [](int form, int selection, const char* unit, int sides = 1, int type = -1) {
-        S::Related r;
+        CQoBookFilter r;
         r.openingForm = form;
-        r.selection = selection;
-        r.unit = QString::fromUtf8(unit);
+        r.relatedSelection = selection;
+        r.relatedUnit = QString::fromUtf8(unit);
         r.openingSides = sides;
         r.dataType = type;
         return r;
