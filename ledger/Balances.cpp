@@ -1,4 +1,5 @@
 #include "ledger/CCwBill.h"
+#include "ledger/LedgerSelection.h"
 
 #include "accounts/AccountingHooks.h"
 #include "accounts/CQoPrj.h"
@@ -165,7 +166,9 @@ int CheckOpeningBalanceAccounts(const CCwBill& row, CQodbs* db, int book, const 
 
 QString CQoBookFilter::Sql(int prefixMode) const
 {
-    return BuildBookFilterSql(prefixMode, dataType, relatedSelection, relatedUnit, openingForm, openingSides);
+    LedgerSelection s;
+    s.related = *this;
+    return CombineConditions(prefixMode, BuildLedgerWhere(s).Inline(), QString(), 2);
 }
 
 QString BuildOpeningFilterSql(const CQoBookFilter& filter, CQodbs*)

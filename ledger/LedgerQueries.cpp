@@ -4,13 +4,13 @@
 #include "accounts/CCwPrj.h"
 #include "accounts/CQoPrj.h"
 #include "calculator/LedgerConditions.h"
-#include "calculator/OwnBookRows.h"
 #include "codetables/CQodw.h"
 #include "codetables/CVrlMonth.h"
 #include "foundation/database/Qodbs.h"
 #include "foundation/database/RecordSql.h"
 #include "foundation/database/SqlConditions.h"
 #include "foundation/util/NumberText.h"
+#include "ledger/LedgerSelection.h"
 
 #include <QSqlQuery>
 
@@ -35,21 +35,30 @@ int KeyColumnPosition(int index)
     return CCwBill::ColUnit;
 }
 
+LedgerSelection BookSelection(int book, const QString& unit, const CCwBill& pattern, bool mainByPrefix, bool auxByPrefix,
+                              int flag, int reconcileMode, bool includeUnreviewed, int voucherClass)
+{
+    LedgerSelection s;
+    s.book = book;
+    s.unit = unit;
+    s.rowsWithoutUnit = !pattern.IsUnitStrict(0);
+    s.IncludeAccountOf(pattern);
+    s.accountExact = !mainByPrefix;
+    s.auxExact = !auxByPrefix;
+    s.voucherClass = voucherClass;
+    s.reviewedOnly = !includeUnreviewed;
+    s.flag = flag;
+    // Every state the cashier's lists do not name reads the book's own rows.
+    s.reconcile = reconcileMode >= 1 && reconcileMode <= 4 ? reconcileMode : 0;
+    return s;
+}
+
 QString BuildBookFilter(int book, const QString& unit, CCwBill pattern, bool mainByPrefix, bool auxByPrefix, int flag,
                         int reconcileMode, bool includeUnreviewed, int voucherClass)
 {
-    QString condition = pattern.BuildAccountWhere(0, unit, mainByPrefix, auxByPrefix);
-    if (voucherClass >= 0)
-        condition = CombineConditions(0, condition, QStringLiteral("jc='%1'").arg(voucherClass), 2);
-    if (book == 1) {
-        if (!includeUnreviewed)
-            condition = CombineConditions(0, condition, QStringLiteral("OPR1<>''"), 2);
-        if (flag >= 0)
-            condition = CombineConditions(0, condition, QStringLiteral("BZ='%1'").arg(flag), 2);
-    } else if (book == 2) {
-        condition = CombineConditions(0, condition, BuildReconcileCondition(reconcileMode), 2);
-    }
-    return condition;
+    return BuildLedgerWhere(
+               BookSelection(book, unit, pattern, mainByPrefix, auxByPrefix, flag, reconcileMode, includeUnreviewed, voucherClass))
+        .Inline();
 }
 
 QString BuildBookCondition(int book, const QString& unit, int flag, int reconcileMode, const CCwBill& pattern,
@@ -59,21 +68,6 @@ QString BuildBookCondition(int book, const QString& unit, int flag, int reconcil
 }
 
 namespace {
-
-// The match condition of one pattern row over every key column, joined by " And ".
-QString patternCondition(const CCwBill& row)
-{
-    QStringList parts;
-    for (int i = 0; i < kQoKeyColumns; ++i) {
-        QString values = row.GetStr(KeyColumnPosition(i));
-        if (values.isEmpty())
-            continue;
-        BuildFieldMatchSql(values, GetKeyColumnName(i), nullptr, false);
-        if (!values.isEmpty())
-            parts << values;
-    }
-    return parts.join(QStringLiteral(" And "));
-}
 
 // A period condition as Left(TT,n) compared with a year (n 4) or a month (n 6) would make it,
 // but written as a range on TT itself, so that the server compares the column as it stands
@@ -107,35 +101,36 @@ int firstKey(const QList<int>& order)
 
 } // namespace
 
-QString BuildSummaryFilter(const CQoSummaryFilter& filter)
+LedgerSelection SummarySelection(const CQoSummaryFilter& filter)
 {
-    QString text;
-    if (filter.book == 1) {
-        if (!filter.includeUnreviewed)
-            text += QStringLiteral(" And OPR1<>''");
-        if (filter.flag >= 0)
-            text += QStringLiteral(" And BZ='%1'").arg(filter.flag);
+    LedgerSelection s;
+    s.book = filter.book;
+    s.reviewedOnly = !filter.includeUnreviewed;
+    s.flag = filter.flag;
+    // The cashier book's own rows only.
+    s.reconcile = 0;
+    s.unit = filter.unit;
+    s.rowsWithoutUnit = !CCwBill().IsUnitStrict(filter.book);
+    // Codes of a summary table's patterns take "?" for any one character.
+    s.wildcards = true;
+    for (int key = 0; key < kQoKeyColumns; ++key) {
+        s.include[key] = filter.patterns.include.GetStr(KeyColumnPosition(key));
+        s.exclude[key] = filter.patterns.exclude.GetStr(KeyColumnPosition(key));
     }
-    const QString ownRows = BuildOwnBookRowsSql(CCwBill::GetBookTableName(false, filter.book, 0));
-    if (!ownRows.isEmpty())
-        text += QStringLiteral(" And ") + ownRows;
-    text += CQordsSql::GetUnitWhereLike(CCwBill(), filter.book, 2, &filter.unit);
-    const QString include = patternCondition(filter.patterns.include);
-    if (!include.isEmpty())
-        text += QStringLiteral(" And ") + include;
-    const QString exclude = patternCondition(filter.patterns.exclude);
-    if (!exclude.isEmpty())
-        text += QStringLiteral(" And Not(") + exclude + u')';
     const int key = firstKey(filter.keyOrder);
     if (key >= 0)
-        text += QStringLiteral(" And ") + GetKeyColumnName(key) + QStringLiteral("<>''");
+        s.keysPresent << key;
     if (filter.extraKey >= 0)
-        text += QStringLiteral(" And ") + GetKeyColumnName(filter.extraKey) + QStringLiteral("<>''");
-    if (!filter.monthFrom.isEmpty())
-        text += QStringLiteral(" And TT>=") + QuoteText(filter.monthFrom.left(6));
-    if (!filter.monthTo.isEmpty())
-        text += QStringLiteral(" And TT<=") + QuoteText(filter.monthTo.left(6));
-    return CombineConditions(0, text.trimmed(), filter.options.Sql(0), 2);
+        s.keysPresent << filter.extraKey;
+    s.from = filter.monthFrom.left(6);
+    s.to = filter.monthTo.left(6);
+    s.related = filter.options;
+    return s;
+}
+
+QString BuildSummaryFilter(const CQoSummaryFilter& filter)
+{
+    return BuildLedgerWhere(SummarySelection(filter)).Inline();
 }
 
 double ScaleAmount(double amount, int type)
@@ -610,30 +605,40 @@ void CompactBookRows(bool auxDetail, QList<CQords>& rows)
     }
 }
 
-int SelectDetailRows(CQodbs* db, const CQoDayBookQuery& query, QList<CQords>& out)
+LedgerSelection DayBookSelection(const CQoDayBookQuery& query)
 {
     const int book = query.book;
-    QString where = BuildBookFilter(book, query.filter.GetStr(CCwBill::ColUnit), query.filter, true, true,
-                                    book == 1 ? query.flag : -1, query.flag, query.includeUnreviewed, -1);
-    where = CombineConditions(0, where, QStringLiteral("ye<>'0'"), 2);
+    LedgerSelection s = BookSelection(book, query.filter.GetStr(CCwBill::ColUnit), query.filter, true, true,
+                                      book == 1 ? query.flag : -1, query.flag, query.includeUnreviewed, -1);
+    s.rows = LedgerSelection::Movements;
     if (query.byPeriod) {
-        where = CombineConditions(
-            0, where, MakeDateCondition(query.year + query.months[0] + query.days[0], QStringLiteral(">="), {}), 2);
-        where = CombineConditions(
-            0, where, MakeDateCondition(query.year + query.months[1] + query.days[1], QStringLiteral("<="), {}), 2);
+        s.from = query.year + query.months[0] + query.days[0];
+        s.to = query.year + query.months[1] + query.days[1];
     }
     // The typed summary is a text to look for, never a pattern: its wildcards match themselves.
-    const QString summary = query.filter.GetStr(CCwBill::ColSummary).trimmed();
-    if (!summary.isEmpty())
-        where = CombineConditions(0, where, MakeSearchCondition(QStringLiteral("MRY"), summary, true), 2);
-    for (const QString& bound : amountBounds(query, QStringLiteral("MY")))
-        where = CombineConditions(0, where, bound, 2);
-    where = CombineConditions(1, where, query.related.Sql(0), 2);
-    const QString order = book == 1 ? QStringLiteral("Order By T,HDO,CER,RN")
-                                    : QStringLiteral("Order By T,HDO,RN,KNO,K0,K1,K2,K3,K4,K5,K6,K7,K8,K9");
-    QList<CQords> rows;
+    s.summary = query.filter.GetStr(CCwBill::ColSummary).trimmed();
+    if (!query.amounts[0].trimmed().isEmpty())
+        s.lowest = query.amounts[0].toDouble();
+    if (!query.amounts[1].trimmed().isEmpty())
+        s.highest = query.amounts[1].toDouble();
+    s.related = query.related;
+    return s;
+}
+
+int SelectLedgerLines(CQodbs* db, const LedgerSelection& selection, int group, QList<CQords>& rows)
+{
+    const QString where = CombineConditions(1, BuildLedgerWhere(selection).Inline(), QString(), 2);
+    const QString order = selection.book == QoLedgerBook1
+        ? QStringLiteral("Order By T,HDO,CER,RN")
+        : QStringLiteral("Order By T,HDO,RN,KNO,K0,K1,K2,K3,K4,K5,K6,K7,K8,K9");
     CCwBill reader;
-    if (reader.SelectBookRecords(db, book, query.group, where, order, rows) < 0)
+    return reader.SelectBookRecords(db, selection.book, group, where, order, rows);
+}
+
+int SelectDetailRows(CQodbs* db, const CQoDayBookQuery& query, QList<CQords>& out)
+{
+    QList<CQords> rows;
+    if (SelectLedgerLines(db, DayBookSelection(query), query.group, rows) < 0)
         return -1;
     CompactBookRows(query.auxDetail, rows);
     out << rows;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ledger/CCwBill.h"
+#include "ledger/LedgerSelection.h"
 
 #include <QList>
 #include <QString>
@@ -42,16 +43,23 @@ struct CQoSummaryFilter {
     QString monthTo;
 };
 
-// The condition of a book query (without "Where "): the pattern row's account, auxiliary codes
-// and unit; "jc='%d'" for a voucher class that is not negative; for book 1 only reviewed rows
-// unless unreviewed are included, and the carry-forward flag when not negative; for book 2 the
-// reconciliation condition of the mode.
+// The rows of a book: the pattern's account and auxiliary codes (beginnings, or whole codes)
+// in the unit with its sub-units, of the voucher class (-1 any); in the accounting book the
+// reviewed ones unless unreviewed count, of the flag (-1 any); in the cashier book those of
+// the reconciliation state (any other number: the book's own rows).
+LedgerSelection BookSelection(int book, const QString& unit, const CCwBill& pattern, bool mainByPrefix, bool auxByPrefix,
+                              int flag, int reconcileMode, bool includeUnreviewed, int voucherClass);
+// The condition of BookSelection (without "Where ").
 QString BuildBookFilter(int book, const QString& unit, CCwBill pattern, bool mainByPrefix, bool auxByPrefix, int flag,
                         int reconcileMode, bool includeUnreviewed, int voucherClass);
 // BuildBookFilter with prefix matching and voucher class 0 (no internal-transaction rows).
 QString BuildBookCondition(int book, const QString& unit, int flag, int reconcileMode, const CCwBill& pattern,
                            bool includeUnreviewed);
-// The condition of a summary table over its key columns (without "Where ").
+// The rows of a summary table: its patterns ("?" any one character), the first key of its
+// order and the extra key present, its months, unit, review, flag and options; the cashier
+// book's own rows.
+LedgerSelection SummarySelection(const CQoSummaryFilter& filter);
+// Its condition (without "Where ").
 QString BuildSummaryFilter(const CQoSummaryFilter& filter);
 
 // The amount in the money unit of a report: type 0 to 2 decimals, 1 whole units, 2 to 6 in
@@ -146,6 +154,12 @@ struct CQoDayBookQuery {
 // The movement rows of the day book in date order, compacted (CompactBookRows), appended to
 // out. The number of rows in out, or -1 when they cannot be read (out unchanged).
 int SelectDetailRows(CQodbs* db, const CQoDayBookQuery& query, QList<CQords>& out);
+// The rows of the selection in the order of a book's lines: date, unit, voucher number and
+// line in the accounting book; date, unit, line and codes in the cashier book. group 1 reads
+// the cash-flow records. The count, or -1 when they cannot be read.
+int SelectLedgerLines(CQodbs* db, const LedgerSelection& selection, int group, QList<CQords>& rows);
+// The movement rows a day book query reads.
+LedgerSelection DayBookSelection(const CQoDayBookQuery& query);
 // The opening balance of every unit and account (and auxiliary codes with auxDetail) in front
 // of the rows of out, in code order: DZ 3, the balance unsigned in MY with its side in F (0
 // within 1e-7 of zero), the summary "期初余额", "年初余额" (a period from month 01) or, without

@@ -5,6 +5,7 @@
 #include "foundation/database/RecordSql.h"
 #include "foundation/database/SqlConditions.h"
 #include "ledger/CCwBill.h"
+#include "ledger/LedgerSelection.h"
 #include "ledger/PeriodChecks.h"
 
 namespace {
@@ -67,8 +68,13 @@ int ComputeReconciliationSums(CQodbs* db, int book, const QString& start, const 
 {
     CCwBill pattern;
     pattern.GetStr(CCwBill::ColAccount) = account;
-    const QString accountCondition = CombineConditions(0, pattern.BuildAccountWhere(0, unit, true, true),
-                                                       QStringLiteral("jc='0'"), 2);
+    LedgerSelection ordinary;
+    ordinary.book = book;
+    ordinary.unit = unit;
+    ordinary.rowsWithoutUnit = !pattern.IsUnitStrict(0);
+    ordinary.IncludeAccountOf(pattern);
+    ordinary.voucherClass = 0;
+    const QString accountCondition = BuildLedgerWhere(ordinary).Inline();
     const QString cond = accountCondition.isEmpty() ? QString() : QStringLiteral(" And ") + accountCondition;
     const QString table = CCwBill::GetBookTableName(false, book, 0);
     const QString from = QuoteText(start);

@@ -1,4 +1,5 @@
 #include "ledger/CCwBill.h"
+#include "ledger/LedgerSelection.h"
 
 #include "codetables/CVrlMonth.h"
 #include "codetables/PeriodChecks.h"
@@ -188,19 +189,36 @@ int CCwBill::CheckPeriodSpan(CQodbs* db, const QString& from, const QString& to,
     return 1;
 }
 
+namespace {
+
+// The rows of a cashier's register: the account's in the unit, of ordinary vouchers, the
+// book's own side unless allMarks, within the days.
+LedgerSelection registerSelection(const QString& from, const QString& to, const QString& unit, const QString& account,
+                                  bool allMarks)
+{
+    LedgerSelection s;
+    s.book = QoLedgerBook2;
+    s.unit = unit;
+    s.rowsWithoutUnit = !CCwBill().IsUnitStrict(QoLedgerBook2);
+    // One account with its sub-accounts, taken as typed.
+    s.include[LedgerSelection::KeyAccount] = account;
+    s.voucherClass = 0;
+    s.reconcile = allMarks ? -1 : 0;
+    s.from = from;
+    s.to = to;
+    // A register's period is one of days, even when it is given as a year or a month.
+    s.byDates = true;
+    return s;
+}
+
+} // namespace
+
 QString CCwBill::BuildRegisterCondition(const QString& from, const QString& to, const QString& unit,
                                         const QString& account, bool allMarks) const
 {
-    QString where = QStringLiteral("ye='1' And jc='0'");
-    if (!allMarks)
-        where = CombineConditions(0, where, QStringLiteral("(dz = '1' Or dz = '3')"), 2);
-    if (!from.isEmpty())
-        where = CombineConditions(0, where, MakeDateCondition(from, QStringLiteral(">="), QStringLiteral("T")), 2);
-    if (!to.isEmpty())
-        where = CombineConditions(0, where, MakeDateCondition(to, QStringLiteral("<="), QStringLiteral("T")), 2);
-    where = CombineConditions(0, where, MakeLikeCondition(QStringLiteral("KNO"), account), 2);
-    where = CombineConditions(0, where, CQordsSql::GetUnitWhereLike(*this, QoLedgerBook2, 0, &unit).trimmed(), 2);
-    return QStringLiteral("Where ") + where;
+    LedgerSelection s = registerSelection(from, to, unit, account, allMarks);
+    s.rows = LedgerSelection::Movements;
+    return CombineConditions(1, BuildLedgerWhere(s).Inline(), QString(), 2);
 }
 
 int CCwBill::SelectRegisterRows(CQodbs* db, const QString& from, const QString& to, const QString& unit,
@@ -214,13 +232,11 @@ int CCwBill::QueryRegisterOpening(CQodbs* db, const QString& from, const QString
                                   bool allMarks, double& amount, double& quantity, double& foreign)
 {
     amount = quantity = foreign = 0;
-    QString where = QStringLiteral("Where jc='0'");
-    if (!allMarks)
-        where += QStringLiteral(" And (dz='1' Or dz='3')");
-    where += QStringLiteral(" And (ye='0' Or %1)").arg(MakeDateCondition(from, QStringLiteral("<"), QString()));
-    if (!account.isEmpty())
-        where += QStringLiteral(" And ") + MakeLikeCondition(QStringLiteral("KNO"), account);
-    where += CQordsSql::GetUnitWhereLike(*this, QoLedgerBook2, 2, &unit);
+    // The balance brought forward: the openings and every movement before the register's first day.
+    LedgerSelection s = registerSelection(from, QString(), unit, account, allMarks);
+    s.byDates = false;
+    s.broughtForward = true;
+    const QString where = CombineConditions(1, BuildLedgerWhere(s).Inline(), QString(), 2);
     QList<CQov> values;
     const int count = db->QueryValues(QStringLiteral("sum(f*my),sum(f*nu),sum(f*wb) From %1 %2")
                                           .arg(GetBookTableName(false, QoLedgerBook2, 0), where),

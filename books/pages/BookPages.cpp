@@ -54,9 +54,15 @@ QString CwBookRequest::TableName() const
     return CCwBill::GetBookTableName(false, nBook, BookKindFamily(nKind) == QoBookCashFlow ? 1 : 0);
 }
 
+LedgerSelection CwBookRequest::Selection() const
+{
+    const int flag = BookKindFamily(nKind) == QoBookCashFlow ? -1 : nFlagFilter;
+    return BookSelection(nBook, account.GetUnit(), account, true, true, flag, flag, bWithUnreviewed, 0);
+}
+
 QString CwBookRequest::Condition() const
 {
-    return CwBookCondition(nBook, BookKindFamily(nKind) == QoBookCashFlow ? -1 : nFlagFilter, account, bWithUnreviewed);
+    return BuildLedgerWhere(Selection()).Inline();
 }
 
 int BuildBookPages(const CwBookRequest& given, CCwPageArray& pages)
@@ -170,40 +176,44 @@ bool PassesActiveFilter(const CwBookRequest& request, const CQords& row)
     return true;
 }
 
+void SetCwPeriodRange(const CwBookRequest& request, const CCwPageArray& pages, bool fromRequest, LedgerSelection& s)
+{
+    const bool firstDays = !request.sDays[0].isEmpty();
+    s.from.clear();
+    s.to.clear();
+    if (fromRequest)
+        s.from = request.sYear + request.sMonths[0] + (firstDays ? request.sDays[0] : QString());
+    else if (!pages.isEmpty())
+        s.from = firstDays ? pages.first().sT : pages.first().sTT;
+    if (request.bByPeriod)
+        s.to = request.sYear + request.sMonths[1] + request.sDays[1];
+}
+
 QString CwPeriodBounds(const CwBookRequest& request, const CCwPageArray& pages, bool fromRequest)
 {
-    QString where;
-    const bool firstDays = !request.sDays[0].isEmpty();
-    if (fromRequest) {
-        where += firstDays ? QStringLiteral(" And T>=%1").arg(QuoteText(request.sYear + request.sMonths[0] + request.sDays[0]))
-                           : QStringLiteral(" And TT>=%1").arg(QuoteText(request.sYear + request.sMonths[0]));
-    } else if (!pages.isEmpty()) {
-        where += firstDays ? QStringLiteral(" And T>=%1").arg(QuoteText(pages.first().sT))
-                           : QStringLiteral(" And TT>=%1").arg(QuoteText(pages.first().sTT));
-    }
-    if (request.bByPeriod) {
-        where += request.sDays[1].isEmpty()
-            ? QStringLiteral(" And TT<=%1").arg(QuoteText(request.sYear + request.sMonths[1]))
-            : QStringLiteral(" And T<=%1").arg(QuoteText(request.sYear + request.sMonths[1] + request.sDays[1]));
-    }
-    return where;
+    LedgerSelection period;
+    SetCwPeriodRange(request, pages, fromRequest, period);
+    return CombineConditions(2, BuildLedgerWhere(period).Inline(), QString(), 2);
+}
+
+int SelectCwDetailRows(const CwBookRequest& request, const CCwPageArray& pages, QList<CQords>& rows)
+{
+    LedgerSelection s = request.Selection();
+    s.rows = LedgerSelection::Movements;
+    SetCwPeriodRange(request, pages, request.bByPeriod && request.HasActiveFilter(), s);
+    const int group = BookKindFamily(request.nKind) == QoBookCashFlow ? 1 : 0;
+    if (SelectLedgerLines(request.db, s, group, rows) < 0)
+        rows.clear();
+    if (request.nKind == QoBookCashReceipts)
+        BuildCounterAccountRows(request.db, request.account, rows);
+    CollapseAuxiliaryLines(request.bKeepAuxLines || request.nBook != QoLedgerBook1, rows);
+    return int(rows.size());
 }
 
 void QueryDetailLines(const CwBookRequest& request, const CCwPageArray& pages, CCwPageArray& lines)
 {
-    QString where = QStringLiteral("Where %1 And ye<>'0'").arg(request.Condition());
-    where += CwPeriodBounds(request, pages, request.bByPeriod && request.HasActiveFilter());
-    const QString order = QStringLiteral("Order By ")
-        + (request.nBook == QoLedgerBook1 ? QStringLiteral("T,HDO,CER,RN")
-                                          : QStringLiteral("T,HDO,RN,KNO,K0,K1,K2,K3,K4,K5,K6,K7,K8,K9"));
     QList<CQords> rows;
-    CCwBill reader;
-    const int group = BookKindFamily(request.nKind) == QoBookCashFlow ? 1 : 0;
-    if (reader.SelectBookRecords(request.db, request.nBook, group, where, order, rows) < 0)
-        rows.clear();
-    if (request.nKind == QoBookCashReceipts)
-        BuildCounterAccountRows(request.db, request.account, rows);
-    CollapseAuxiliaryLines(!(!request.bKeepAuxLines && request.nBook == QoLedgerBook1), rows);
+    SelectCwDetailRows(request, pages, rows);
     const bool parentUnit = !CheckLeafUnit(request.account.GetUnit(), request.db);
     for (CQords& row : rows) {
         if (!PassesActiveFilter(request, row))

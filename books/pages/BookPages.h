@@ -2,6 +2,7 @@
 
 #include "books/pages/CwPage.h"
 #include "ledger/CCwBill.h"
+#include "ledger/LedgerSelection.h"
 
 #include <QList>
 #include <QString>
@@ -52,6 +53,7 @@ struct CwBookRequest {
     QString TableName() const;
     // The rows of the book's account in its unit, plain lines only, reviewed unless unreviewed
     // vouchers count, with the flag filter.
+    LedgerSelection Selection() const;
     QString Condition() const;
 };
 
@@ -79,6 +81,13 @@ bool PassesActiveFilter(const CwBookRequest& request, const CQords& row);
 // The lower and upper period bounds (" And ..." conditions on T or TT) that the month and
 // detail queries share: the lower one from the request, or else from the first page line.
 QString CwPeriodBounds(const CwBookRequest& request, const CCwPageArray& pages, bool fromRequest);
+// The same bounds as the period of a selection.
+void SetCwPeriodRange(const CwBookRequest& request, const CCwPageArray& pages, bool fromRequest, LedgerSelection& s);
+// The movement lines of the book (the standard and the multi-column layout alike): the
+// request's rows within the period bounds in the order of the book, the counter-account rows
+// for the cash receipts book, folded by the ledger's one rule. Their count (none when they
+// cannot be read).
+int SelectCwDetailRows(const CwBookRequest& request, const CCwPageArray& pages, QList<CQords>& rows);
 
 // ---- Counter-account rows ----
 // The rows of the pattern's accounts (KNO: ";"-separated patterns) replaced by the lines on

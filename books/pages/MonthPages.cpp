@@ -171,18 +171,8 @@ int BuildMultiColumnOpening(const CwBookRequest& request, CCwPage& line)
 int BuildMultiColumnDetailLines(const CwBookRequest& request, CCwPageArray& pages)
 {
     const QList<CQords>& columns = columnsOf(request);
-    QString where = QStringLiteral("Where %1 And ye<>'0'").arg(request.Condition());
-    where += CwPeriodBounds(request, pages, request.bByPeriod && request.HasActiveFilter());
-    const QString order = QStringLiteral("Order By ")
-        + (request.nBook == QoLedgerBook1 ? QStringLiteral("T,HDO,CER,RN")
-                                          : QStringLiteral("T,HDO,KNO,K0,K1,K2,K3,K4,RN"));
     QList<CQords> rows;
-    CCwBill reader;
-    if (reader.SelectBookRecords(request.db, request.nBook, 0, where, order, rows) < 0)
-        rows.clear();
-    if (request.nKind == QoBookCashReceipts)
-        BuildCounterAccountRows(request.db, request.account, rows);
-    CollapseAuxiliaryLines(request.bKeepAuxLines || request.nBook != QoLedgerBook1, rows);
+    SelectCwDetailRows(request, pages, rows);
     const bool severalUnits = !CheckLeafUnit(request.account.GetUnit(), request.db);
     const int keyPos = keyPosition(request.nColumnOption);
     CCwPageArray lines;

@@ -1,0 +1,368 @@
+#include "ledger/LedgerSelection.h"
+
+#include "foundation/database/QoDbDriver.h"
+#include "foundation/database/SqlConditions.h"
+#include "foundation/database/SqlDialect.h"
+#include "foundation/records/CQords.h"
+
+#include <cmath>
+
+namespace {
+
+// The room of the amount bounds, as the books have always compared amounts.
+constexpr double kAmountRoom = 1e-7;
+
+QString keyColumnName(int key)
+{
+    if (key == LedgerSelection::KeyAccount)
+        return QStringLiteral("KNO");
+    return key == LedgerSelection::KeyUnit ? QStringLiteral("HDO") : QStringLiteral("K%1").arg(key);
+}
+
+int keyPosition(int key)
+{
+    if (key == LedgerSelection::KeyAccount)
+        return CCwBill::ColAccount;
+    return key == LedgerSelection::KeyUnit ? int(CCwBill::ColUnit) : CCwBill::ColAux0 + key;
+}
+
+QStringList codesOf(const QString& list)
+{
+    return list.split(u';', Qt::SkipEmptyParts);
+}
+
+// Writes the condition while it collects the values that its "?" stand for.
+class ConditionWriter {
+public:
+    QStringList values;
+
+    QString bind(const QString& value)
+    {
+        values << value;
+        return QStringLiteral("?");
+    }
+    QString equals(const QString& column, const QString& value) { return column + u'=' + bind(value); }
+    // The rows whose column begins with the code; with wildcards its "?" is any one character.
+    QString beginsWith(const QString& column, const QString& code, bool wildcards)
+    {
+        return column + QStringLiteral(" Like ") + bind(likePattern(code, wildcards) + u'%')
+            + QLatin1String(kLikeEscape);
+    }
+
+    static QString likePattern(const QString& code, bool wildcards)
+    {
+        QString out;
+        for (const QChar c : code) {
+            if (c == u'\\' || c == u'%' || c == u'_')
+                out += u'\\';
+            out += wildcards && c == u'?' ? QChar(u'_') : c;
+        }
+        return out;
+    }
+};
+
+QString anyOf(const QStringList& terms)
+{
+    if (terms.size() == 1)
+        return terms.first();
+    return u'(' + terms.join(QStringLiteral(" Or ")) + u')';
+}
+
+// The condition that each key column with a list matches one of its codes; empty for none.
+QString keyListsCondition(ConditionWriter& w, const QString* lists, bool accountExact, bool auxExact, bool wildcards)
+{
+    QStringList parts;
+    for (int key : {int(LedgerSelection::KeyAccount), 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14,
+                    int(LedgerSelection::KeyUnit)}) {
+        const QStringList codes = codesOf(lists[key]);
+        if (codes.isEmpty())
+            continue;
+        const bool exact = key == LedgerSelection::KeyAccount ? accountExact : auxExact;
+        QStringList terms;
+        for (const QString& code : codes)
+            terms << (exact ? w.equals(keyColumnName(key), code) : w.beginsWith(keyColumnName(key), code, wildcards));
+        parts << anyOf(terms);
+    }
+    return parts.join(QStringLiteral(" And "));
+}
+
+// A period bound as a range of TT (a year or a month) or a comparison of T (a date).
+QString periodBound(ConditionWriter& w, const QString& period, bool lower, bool byDates)
+{
+    if (period.size() == 8)
+        return (lower ? QStringLiteral("T>=") : QStringLiteral("T<=")) + w.bind(period);
+    const QString column = byDates ? QStringLiteral("T") : QStringLiteral("TT");
+    if (lower)
+        return column + QStringLiteral(">=") + w.bind(period);
+    // Every month of the last year or month: below the one after it, compared as the column stands.
+    bool digits = !period.isEmpty();
+    for (const QChar c : period)
+        digits = digits && c >= u'0' && c <= u'9';
+    const QString next = digits ? QString::number(period.toLongLong() + 1).rightJustified(period.size(), u'0') : QString();
+    if (!digits || next.size() != period.size())
+        return QStringLiteral("Left(%1,%2)<=").arg(column).arg(period.size()) + w.bind(period);
+    return column + u'<' + w.bind(next);
+}
+
+QString relatedUnitTest(ConditionWriter& w, const QString& relatedUnit)
+{
+    if (relatedUnit.isEmpty())
+        return QStringLiteral("HB<>''");
+    return w.beginsWith(QStringLiteral("HB"), relatedUnit, true);
+}
+
+QString relatedCondition(ConditionWriter& w, const CQoBookFilter& r)
+{
+    if (r.openingForm > 0) {
+        if (r.relatedSelection == 0)
+            return QStringLiteral("(ye<>'0' Or HB='')");
+        QString condition = relatedUnitTest(w, r.relatedUnit);
+        if (r.openingSides == 0)
+            condition += QStringLiteral(" And (ye<>'0' Or F>0)");
+        return r.relatedSelection < 0 ? QStringLiteral("Not(") + condition + u')' : condition;
+    }
+    if (r.relatedSelection == 0)
+        return QStringLiteral("HB=''");
+    if (r.relatedSelection > 0) {
+        QString condition;
+        if (r.dataType >= 0)
+            condition = w.equals(QStringLiteral("jc"), QString::number(r.dataType)) + QStringLiteral(" And ");
+        return condition + relatedUnitTest(w, r.relatedUnit);
+    }
+    if (r.relatedUnit.isEmpty())
+        return QString();
+    return QStringLiteral("(HB='' Or ") + relatedUnitTest(w, r.relatedUnit) + u')';
+}
+
+// The reconciliation states (DZ) of each state a cashier's list asks for.
+QStringList reconcileMarks(int state)
+{
+    switch (state) {
+    case 1: return {QStringLiteral("1")};
+    case 2: return {QStringLiteral("2")};
+    case 3: return {QStringLiteral("3")};
+    case 4: return {QStringLiteral("2"), QStringLiteral("3")};
+    default: return {QStringLiteral("1"), QStringLiteral("3")};
+    }
+}
+
+QString amountLiteral(double v)
+{
+    return QString::number(v, 'f', 7);
+}
+
+// ---- The same parts in memory ----
+
+bool beginsWith(const QString& value, const QString& code, bool wildcards)
+{
+    if (value.size() < code.size())
+        return false;
+    for (int i = 0; i < code.size(); ++i) {
+        if (wildcards && code.at(i) == u'?')
+            continue;
+        if (value.at(i) != code.at(i))
+            return false;
+    }
+    return true;
+}
+
+QString fieldOf(const CQords& row, int column)
+{
+    QString v = row.GetStr(column);
+    while (!v.isEmpty() && v.back() == u' ')
+        v.chop(1);
+    return v;
+}
+
+bool keyListsMatch(const QString* lists, const CQords& row, bool accountExact, bool auxExact, bool wildcards,
+                   bool emptyResult)
+{
+    bool any = false;
+    for (int key = 0; key < LedgerSelection::KeyColumns; ++key) {
+        const QStringList codes = codesOf(lists[key]);
+        if (codes.isEmpty())
+            continue;
+        any = true;
+        const QString value = fieldOf(row, keyPosition(key));
+        const bool exact = key == LedgerSelection::KeyAccount ? accountExact : auxExact;
+        bool found = false;
+        for (const QString& code : codes)
+            found = found || (exact ? value == code : beginsWith(value, code, wildcards));
+        if (!found)
+            return false;
+    }
+    return any || emptyResult;
+}
+
+bool periodMatches(const CQords& row, const QString& period, bool lower, bool byDates)
+{
+    const int column = period.size() == 8 || byDates ? int(CCwBill::ColDate) : int(CCwBill::ColMonth);
+    const QString value = fieldOf(row, column).left(period.size());
+    return lower ? value >= period : value <= period;
+}
+
+bool relatedMatches(const CQoBookFilter& r, const CQords& row)
+{
+    const QString hb = fieldOf(row, CCwBill::ColRelatedUnit);
+    const bool opening = fieldOf(row, CCwBill::ColBalance) == QLatin1String("0");
+    const bool unitTest = r.relatedUnit.isEmpty() ? !hb.isEmpty() : beginsWith(hb, r.relatedUnit, true);
+    if (r.openingForm > 0) {
+        if (r.relatedSelection == 0)
+            return !opening || hb.isEmpty();
+        bool test = unitTest;
+        if (r.openingSides == 0)
+            test = test && (!opening || row.GetLong(CCwBill::ColDirection) > 0);
+        return r.relatedSelection < 0 ? !test : test;
+    }
+    if (r.relatedSelection == 0)
+        return hb.isEmpty();
+    if (r.relatedSelection > 0)
+        return (r.dataType < 0 || fieldOf(row, CCwBill::ColInternal) == QString::number(r.dataType)) && unitTest;
+    return r.relatedUnit.isEmpty() || hb.isEmpty() || unitTest;
+}
+
+} // namespace
+
+void LedgerSelection::IncludeAccountOf(const CQords& pattern)
+{
+    CCwBill account(pattern);
+    if (!account.GetStr(CCwBill::ColAccount).isEmpty() && !account.HasAuxiliaryCodes())
+        account.SetAccountCodes(account.GetStr(CCwBill::ColAccount));
+    for (int key = 0; key <= KeyAccount; ++key)
+        include[key] = account.GetStr(keyPosition(key));
+}
+
+QString LedgerWhere::Inline() const
+{
+    QString out;
+    int next = 0;
+    bool inLiteral = false;
+    for (const QChar c : sql) {
+        if (c == u'\'')
+            inLiteral = !inLiteral;
+        if (c == u'?' && !inLiteral && next < values.size())
+            out += QuoteText(values.at(next++));
+        else
+            out += c;
+    }
+    return out;
+}
+
+LedgerWhere BuildLedgerWhere(const LedgerSelection& s, const CQoDbDriver* driver)
+{
+    ConditionWriter w;
+    QStringList parts;
+    if (s.book == QoLedgerBook1) {
+        if (s.reviewedOnly)
+            parts << QStringLiteral("OPR1<>''");
+        if (s.flag >= 0)
+            parts << w.equals(QStringLiteral("BZ"), QString::number(s.flag));
+    }
+    if (s.voucherClass >= 0)
+        parts << w.equals(QStringLiteral("jc"), QString::number(s.voucherClass));
+    if (s.book == QoLedgerBook2 && s.reconcile >= 0) {
+        QStringList terms;
+        for (const QString& mark : reconcileMarks(s.reconcile))
+            terms << w.equals(QStringLiteral("DZ"), mark);
+        parts << anyOf(terms);
+    }
+    if (!s.unit.isEmpty()) {
+        QString unit = s.unitExact ? w.equals(QStringLiteral("HDO"), s.unit) : w.beginsWith(QStringLiteral("HDO"), s.unit, false);
+        if (s.rowsWithoutUnit)
+            unit = QStringLiteral("(%1 Or HDO='' Or HDO Is NULL)").arg(unit);
+        parts << unit;
+    }
+    const QString included = keyListsCondition(w, s.include, s.accountExact, s.auxExact, s.wildcards);
+    if (!included.isEmpty())
+        parts << included;
+    const QString excluded = keyListsCondition(w, s.exclude, false, false, s.wildcards);
+    if (!excluded.isEmpty())
+        parts << QStringLiteral("Not(") + excluded + u')';
+    for (const int key : s.keysPresent)
+        parts << keyColumnName(key) + QStringLiteral("<>''");
+
+    switch (s.rows) {
+    case LedgerSelection::Movements: parts << QStringLiteral("ye<>'0'"); break;
+    case LedgerSelection::Openings: parts << QStringLiteral("ye='0'"); break;
+    case LedgerSelection::AllRows: break;
+    }
+    QStringList period;
+    if (!s.from.isEmpty())
+        period << periodBound(w, s.from, true, s.byDates);
+    if (!s.to.isEmpty())
+        period << periodBound(w, s.to, false, s.byDates);
+    if (s.broughtForward && !s.from.isEmpty()) {
+        // Before the period, and the openings whatever their date.
+        const QString lower = period.takeFirst();
+        parts << QStringLiteral("(ye='0' Or Not(%1))").arg(lower);
+    }
+    parts << period;
+
+    if (!s.summary.isEmpty())
+        parts << QStringLiteral("\aFold(\bMRY\aFold)\b Like ")
+                + w.bind(u'%' + ConditionWriter::likePattern(FoldSearchText(s.summary), false) + u'%')
+                + QLatin1String(kLikeEscape);
+    if (s.lowest)
+        parts << QStringLiteral("MY>") + amountLiteral(*s.lowest - kAmountRoom);
+    if (s.highest)
+        parts << QStringLiteral("MY<") + amountLiteral(*s.highest + kAmountRoom);
+    if (s.related) {
+        const QString related = relatedCondition(w, *s.related);
+        if (!related.isEmpty())
+            parts << related;
+    }
+
+    LedgerWhere where;
+    where.sql = parts.join(QStringLiteral(" And "));
+    where.values = w.values;
+    if (driver)
+        where.sql = TranslateSqlDialect(where.sql, driver->Engine());
+    return where;
+}
+
+bool Matches(const LedgerSelection& s, const CQords& row)
+{
+    if (!s.unit.isEmpty()) {
+        const QString unit = fieldOf(row, CCwBill::ColUnit);
+        const bool own = s.unitExact ? unit == s.unit : unit.startsWith(s.unit);
+        if (!own && !(s.rowsWithoutUnit && unit.isEmpty()))
+            return false;
+    }
+    if (!keyListsMatch(s.include, row, s.accountExact, s.auxExact, s.wildcards, true))
+        return false;
+    if (keyListsMatch(s.exclude, row, false, false, s.wildcards, false))
+        return false;
+    for (const int key : s.keysPresent)
+        if (fieldOf(row, keyPosition(key)).isEmpty())
+            return false;
+
+    const bool opening = fieldOf(row, CCwBill::ColBalance) == QLatin1String("0");
+    if ((s.rows == LedgerSelection::Movements && opening) || (s.rows == LedgerSelection::Openings && !opening))
+        return false;
+    if (!s.from.isEmpty() && periodMatches(row, s.from, true, s.byDates) == s.broughtForward && !(s.broughtForward && opening))
+        return false;
+    if (!s.to.isEmpty() && !periodMatches(row, s.to, false, s.byDates))
+        return false;
+
+    if (s.voucherClass >= 0 && fieldOf(row, CCwBill::ColInternal) != QString::number(s.voucherClass))
+        return false;
+    if (s.book == QoLedgerBook1) {
+        if (s.reviewedOnly && fieldOf(row, CCwBill::ColReviewer).isEmpty())
+            return false;
+        if (s.flag >= 0 && fieldOf(row, CCwBill::ColFlag) != QString::number(s.flag))
+            return false;
+    } else if (s.book == QoLedgerBook2 && s.reconcile >= 0) {
+        if (!reconcileMarks(s.reconcile).contains(fieldOf(row, CCwBill::ColReconcile)))
+            return false;
+    }
+    if (s.related && !relatedMatches(*s.related, row))
+        return false;
+    if (!s.summary.isEmpty() && !FoldSearchText(row.GetStr(CCwBill::ColSummary)).contains(FoldSearchText(s.summary)))
+        return false;
+    const double amount = row.GetDouble(CCwBill::ColAmount);
+    if (s.lowest && !(amount > *s.lowest - kAmountRoom))
+        return false;
+    if (s.highest && !(amount < *s.highest + kAmountRoom))
+        return false;
+    return true;
+}

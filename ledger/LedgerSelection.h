@@ -1,0 +1,98 @@
+#pragma once
+
+#include "ledger/CCwBill.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+class CQoDbDriver;
+class CQords;
+
+// Which rows of a ledger table a book, a balance table, a register or an analysis reads, said
+// by its parts. BuildLedgerWhere writes the condition; Matches answers the same question for
+// one row in memory. An empty part selects every row.
+struct LedgerSelection {
+    // The key columns a code list can name: K0 to K14 by their number, then the account and
+    // the unit.
+    enum { KeyAccount = 15, KeyUnit = 16, KeyColumns = 17 };
+    // Which rows by their ye column.
+    enum RowKind { AllRows, Movements, Openings };
+
+    // The book: the review and flag parts count in the accounting book only, the
+    // reconciliation part in the cashier book only.
+    int book = QoLedgerBook1;
+
+    // The unit with its sub-units (unitExact: the unit alone); empty: every unit. Where rows
+    // without a unit are every unit's (a table whose units are not strict), they count too.
+    QString unit;
+    bool unitExact = false;
+    bool rowsWithoutUnit = false;
+
+    // Code lists per key column, ";"-separated. A row is included when each column with a
+    // list begins with one of its codes (equals one: accountExact for the account, auxExact for
+    // K0 to K14); it is left out
+    // when every column of the exclusion lists begins with one of their codes. With wildcards
+    // a "?" of a code stands for any one character, as the account texts of formulas write it.
+    QString include[KeyColumns];
+    QString exclude[KeyColumns];
+    bool accountExact = false;
+    bool auxExact = false;
+    bool wildcards = false;
+    // Key columns that must carry a code.
+    QList<int> keysPresent;
+
+    // The period: a year (yyyy) or a month (yyyymm) compares with TT, a date (yyyymmdd) with
+    // T; either bound may be empty. byDates compares a year or a month with the dates too (the
+    // days of a calendar year or month rather than the business periods).
+    QString from;
+    QString to;
+    bool byDates = false;
+    RowKind rows = AllRows;
+    // The balance brought forward to from: the openings of any date and the movements before
+    // from (from is then no lower bound).
+    bool broughtForward = false;
+
+    // The accounting book: reviewed vouchers only; the carry-forward flag (BZ), -1 any.
+    bool reviewedOnly = false;
+    int flag = -1;
+    // The cashier book's reconciliation state: 0 本账 (own rows, reconciled or not), 1 对方未达,
+    // 2 本账未达, 3 双方已达, 4 对方账 (the other side's rows); -1 any.
+    int reconcile = -1;
+    // The voucher class of the rows (jc), -1 any.
+    int voucherClass = -1;
+
+    // Related units (HB) and opening rows (see CQoBookFilter); unset: no part.
+    std::optional<CQoBookFilter> related;
+
+    // A text the summary (MRY) contains, ASCII letters without regard to case.
+    QString summary;
+    // The amount (MY) above lowest and below highest, each with 1e-7 of room.
+    std::optional<double> lowest;
+    std::optional<double> highest;
+
+    // The account with its auxiliary codes of a book row (KNO ";"-separated codes, K0 to K14)
+    // as include lists; a KNO with "\" tags is split into its groups first. The unit is not
+    // taken: it is the unit part's.
+    void IncludeAccountOf(const CQords& pattern);
+};
+
+// A condition over a ledger table: the text with a "?" for each value, the values in order.
+struct LedgerWhere {
+    QString sql;
+    QStringList values;
+
+    bool IsEmpty() const { return sql.isEmpty(); }
+    // The text with each value written in as an escaped literal, for statements that take no
+    // bound values.
+    QString Inline() const;
+};
+
+// The condition of the selection; empty when it selects every row. With a driver the text is
+// in that engine's SQL, ready to prepare; without one it keeps the neutral markers the
+// connection translates.
+LedgerWhere BuildLedgerWhere(const LedgerSelection& selection, const CQoDbDriver* driver = nullptr);
+
+// Whether the ledger row is one the selection selects.
+bool Matches(const LedgerSelection& selection, const CQords& row);

@@ -1,0 +1,229 @@
+#include "LedgerFixture.h"
+
+#include "foundation/database/QoDbDriver.h"
+#include "ledger/LedgerSelection.h"
+
+#include <QSqlQuery>
+
+#include <functional>
+
+#include <gtest/gtest.h>
+
+// What a fixture row carries besides its unit, date, number, account and amount.
+struct FixtureRowExtras {
+    QString k0;
+    QString k1;
+    QString reviewer;
+    QString summary;
+    QString flag = QStringLiteral("0");
+    QString ye = QStringLiteral("1");
+    QString related;
+    QString jc = QStringLiteral("0");
+    QString dz = QStringLiteral("3");
+};
+
+// One selection, three ways of asking: the condition with bound values, the same written in as
+// literals, and the rows tested in memory. Each must find exactly the rows the case names.
+class LedgerSelectionTest : public LedgerTest {
+protected:
+    void SetUp() override
+    {
+        LedgerTest::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        // The accounting book. Numbers name the rows.
+        add(QoLedgerBook1, row("01", "20250315", "J0001", "1001", 1, 100, {.reviewer = "001", .summary = "Office 办公"}));
+        add(QoLedgerBook1, row("0101", "20250315", "J0002", "100101", -1, 250.5, {.k0 = "D01"}));
+        add(QoLedgerBook1, row("0101", "20250415", "J0003", "1002", 1, 40, {.k0 = "D02", .k1 = "P1", .reviewer = "001", .flag = "1"}));
+        add(QoLedgerBook1, row("02", "20250101", "J0004", "1001", 1, 1000, {.reviewer = "001", .ye = "0"}));
+        add(QoLedgerBook1, row("", "20250520", "J0005", "2001", -1, 75,
+                               {.reviewer = "001", .summary = "rent 100%_x", .related = "H01", .jc = "1"}));
+        add(QoLedgerBook1, row("01", "20241215", "J0006", "1001", 1, 12, {.reviewer = "001"}));
+        add(QoLedgerBook1, row("011", "20250610", "J0007", "10_1", 1, 5));
+        add(QoLedgerBook1, row("01", "20250301", "J0008", "1001", -1, 30,
+                               {.k0 = "D01", .reviewer = "001", .ye = "0", .related = "H0101"}));
+        // Entered on the last day of February into the business month of March.
+        CCwBill late = row("0101", "20250228", "J0009", "1002", 1, 7, {.reviewer = "001"});
+        late.GetStr(CCwBill::ColMonth) = QStringLiteral("202503");
+        add(QoLedgerBook1, late);
+        // The cashier book: one row per reconciliation state.
+        for (int dz = 0; dz < 4; ++dz)
+            add(QoLedgerBook2, row("01", "20250310", QStringLiteral("C000%1").arg(dz), "1002", 1, 10 + dz,
+                                   {.dz = QString::number(dz)}));
+    }
+
+    static CCwBill row(const QString& unit, const QString& date, const QString& number, const QString& account, int f,
+                       double amount, const FixtureRowExtras& e = {})
+    {
+        CCwBill r;
+        r.SetUnit(unit);
+        r.GetStr(CCwBill::ColDate) = date;
+        r.GetStr(CCwBill::ColMonth) = date.left(6);
+        r.GetStr(CCwBill::ColNumber) = number;
+        r.GetStr(CCwBill::ColAccount) = account;
+        r.GetStr(CCwBill::ColAux0) = e.k0;
+        r.GetStr(CCwBill::ColAux0 + 1) = e.k1;
+        r.GetStr(CCwBill::ColReviewer) = e.reviewer;
+        r.GetStr(CCwBill::ColSummary) = e.summary;
+        r.GetStr(CCwBill::ColFlag) = e.flag;
+        r.GetStr(CCwBill::ColBalance) = e.ye;
+        r.GetStr(CCwBill::ColRelatedUnit) = e.related;
+        r.GetStr(CCwBill::ColInternal) = e.jc;
+        r.GetStr(CCwBill::ColReconcile) = e.dz;
+        r.GetLong(CCwBill::ColDirection) = f;
+        r.GetDouble(CCwBill::ColAmount) = amount;
+        return r;
+    }
+    void add(int book, const CCwBill& r)
+    {
+        insert(r, book);
+        rows[book] << r;
+    }
+
+    static QString table(int book) { return CCwBill::GetBookTableName(false, book, 0); }
+    static QString where(const QString& condition)
+    {
+        return condition.isEmpty() ? QString() : QStringLiteral(" Where ") + condition;
+    }
+
+    QStringList bound(const LedgerSelection& s)
+    {
+        const LedgerWhere w = BuildLedgerWhere(s, db.GetDriver());
+        QSqlQuery q;
+        const QString sql = QStringLiteral("Select CER From ") + table(s.book) + where(w.sql) + QStringLiteral(" Order By CER");
+        if (!db.PrepareCommand(q, sql))
+            return {QStringLiteral("<prepare failed> ") + sql};
+        for (const QString& v : w.values)
+            q.addBindValue(v);
+        if (!db.RunCommand(q))
+            return {QStringLiteral("<failed> ") + sql};
+        QStringList out;
+        while (q.next())
+            out << q.value(0).toString().trimmed();
+        return out;
+    }
+    QStringList inlined(const LedgerSelection& s)
+    {
+        return column(QStringLiteral("Select CER From ") + table(s.book) + where(BuildLedgerWhere(s).Inline())
+                      + QStringLiteral(" Order By CER"));
+    }
+    QStringList inMemory(const LedgerSelection& s)
+    {
+        QStringList out;
+        for (const CQords& r : std::as_const(rows[s.book]))
+            if (Matches(s, r))
+                out << r.GetStr(CCwBill::ColNumber);
+        out.sort();
+        return out;
+    }
+
+    QList<CQords> rows[3];
+};
+
+TEST_P(LedgerSelectionTest, TheBuilderAndTheRowTestFindTheSameRows)
+{
+    using S = LedgerSelection;
+    struct Case {
+        const char* name;
+        std::function<void(S&)> set;
+        QStringList expected; // row numbers without "J000"/"C000"
+        int book = QoLedgerBook1;
+    };
+    const auto related = [](int form, int selection, const char* unit, int sides = 1, int type = -1) {
+        CQoBookFilter r;
+        r.openingForm = form;
+        r.relatedSelection = selection;
+        r.relatedUnit = QString::fromUtf8(unit);
+        r.openingSides = sides;
+        r.dataType = type;
+        return r;
+    };
+    const Case cases[] = {
+        {"everything", [](S&) {}, {"1", "2", "3", "4", "5", "6", "7", "8", "9"}},
+        {"unit with sub-units", [](S& s) { s.unit = "01"; }, {"1", "2", "3", "6", "7", "8", "9"}},
+        {"unit alone", [](S& s) { s.unit = "01"; s.unitExact = true; }, {"1", "6", "8"}},
+        {"rows without unit count", [](S& s) { s.unit = "02"; s.rowsWithoutUnit = true; }, {"4", "5"}},
+        {"account beginning", [](S& s) { s.include[S::KeyAccount] = "1001"; }, {"1", "2", "4", "6", "8"}},
+        {"account exact", [](S& s) { s.include[S::KeyAccount] = "1001"; s.accountExact = true; }, {"1", "4", "6", "8"}},
+        {"department exact", [](S& s) { s.include[0] = "D0"; s.auxExact = true; }, {}},
+        {"department of either account",
+         [](S& s) { s.include[S::KeyAccount] = "1001;1002"; s.include[0] = "D01"; }, {"2", "8"}},
+        {"second auxiliary column", [](S& s) { s.include[1] = "P"; }, {"3"}},
+        {"underscore matches itself", [](S& s) { s.include[S::KeyAccount] = "10_"; }, {"7"}},
+        {"question mark as one character",
+         [](S& s) { s.include[S::KeyAccount] = "10?1"; s.wildcards = true; }, {"1", "2", "4", "6", "7", "8"}},
+        {"question mark without wildcards", [](S& s) { s.include[S::KeyAccount] = "10?1"; }, {}},
+        {"departments left out", [](S& s) { s.exclude[0] = "D0"; }, {"1", "4", "5", "6", "7", "9"}},
+        {"exclusion needs every column",
+         [](S& s) { s.exclude[S::KeyAccount] = "1001"; s.exclude[0] = "D01"; }, {"1", "3", "4", "5", "6", "7", "9"}},
+        {"department present", [](S& s) { s.keysPresent = {0}; }, {"2", "3", "8"}},
+        {"unit as a key pattern", [](S& s) { s.include[S::KeyUnit] = "010"; }, {"2", "3", "9"}},
+        {"unit present", [](S& s) { s.keysPresent = {S::KeyUnit}; }, {"1", "2", "3", "4", "6", "7", "8", "9"}},
+        {"months", [](S& s) { s.from = "202503"; s.to = "202504"; }, {"1", "2", "3", "8", "9"}},
+        {"a year", [](S& s) { s.from = "2025"; s.to = "2025"; }, {"1", "2", "3", "4", "5", "7", "8", "9"}},
+        {"up to a month", [](S& s) { s.to = "202503"; }, {"1", "2", "4", "6", "8", "9"}},
+        {"days", [](S& s) { s.from = "20250310"; s.to = "20250415"; }, {"1", "2", "3"}},
+        {"business months", [](S& s) { s.from = "202503"; s.to = "202503"; }, {"1", "2", "8", "9"}},
+        {"calendar months", [](S& s) { s.from = "202503"; s.to = "202503"; s.byDates = true; }, {"1", "2", "8"}},
+        {"movements", [](S& s) { s.rows = S::Movements; }, {"1", "2", "3", "5", "6", "7", "9"}},
+        {"openings", [](S& s) { s.rows = S::Openings; }, {"4", "8"}},
+        {"brought forward", [](S& s) { s.from = "202503"; s.broughtForward = true; }, {"4", "6", "8"}},
+        {"brought forward to a day", [](S& s) { s.from = "20250316"; s.broughtForward = true; }, {"1", "2", "4", "6", "8", "9"}},
+        {"reviewed", [](S& s) { s.reviewedOnly = true; }, {"1", "3", "4", "5", "6", "8", "9"}},
+        {"flag", [](S& s) { s.flag = 1; }, {"3"}},
+        {"voucher class", [](S& s) { s.voucherClass = 1; }, {"5"}},
+        {"reconciliation is the cashier's", [](S& s) { s.reconcile = 1; }, {"1", "2", "3", "4", "5", "6", "7", "8", "9"}},
+        {"summary without regard to case", [](S& s) { s.summary = "oFFICE"; }, {"1"}},
+        {"summary wildcards match themselves", [](S& s) { s.summary = "0%_"; }, {"5"}},
+        {"summary in Chinese", [](S& s) { s.summary = "办公"; }, {"1"}},
+        {"amount bounds", [](S& s) { s.lowest = 75; s.highest = 250.5; }, {"1", "2", "5"}},
+        {"without related unit", [&](S& s) { s.related = related(0, 0, ""); }, {"1", "2", "3", "4", "6", "7", "9"}},
+        {"of a related unit", [&](S& s) { s.related = related(0, 1, "H01"); }, {"5", "8"}},
+        {"related unit of a data type", [&](S& s) { s.related = related(0, 1, "", 1, 1); }, {"5"}},
+        {"without or the related unit", [&](S& s) { s.related = related(0, -1, "H0101"); },
+         {"1", "2", "3", "4", "6", "7", "8", "9"}},
+        {"turnovers and own openings", [&](S& s) { s.related = related(1, 0, ""); }, {"1", "2", "3", "4", "5", "6", "7", "9"}},
+        {"the related unit's debit openings", [&](S& s) { s.related = related(1, 1, "H01", 0); }, {"5"}},
+        {"all but those", [&](S& s) { s.related = related(1, -1, "H01", 0); }, {"1", "2", "3", "4", "6", "7", "8", "9"}},
+        {"account of a book row",
+         [](S& s) {
+             CCwBill pattern;
+             pattern.GetStr(CCwBill::ColAccount) = "1001";
+             pattern.GetStr(CCwBill::ColAux0) = "D01";
+             s.IncludeAccountOf(pattern);
+         },
+         {"2", "8"}},
+        {"cashier: own book", [](S& s) { s.reconcile = 0; }, {"1", "3"}, QoLedgerBook2},
+        {"cashier: reconciled", [](S& s) { s.reconcile = 3; }, {"3"}, QoLedgerBook2},
+        {"cashier: the other side's", [](S& s) { s.reconcile = 4; }, {"2", "3"}, QoLedgerBook2},
+        {"cashier: any state, review not asked", [](S& s) { s.reviewedOnly = true; }, {"0", "1", "2", "3"}, QoLedgerBook2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        S s;
+        s.book = c.book;
+        c.set(s);
+        QStringList expected;
+        for (const QString& n : c.expected)
+            expected << (c.book == QoLedgerBook2 ? QStringLiteral("C000") : QStringLiteral("J000")) + n;
+        const std::string want = expected.join(u' ').toStdString();
+        EXPECT_EQ(bound(s).join(u' ').toStdString(), want);
+        EXPECT_EQ(inlined(s).join(u' ').toStdString(), want);
+        EXPECT_EQ(inMemory(s).join(u' ').toStdString(), want);
+    }
+}
+
+TEST(LedgerSelectionTexts, ValuesAreBoundAndWrittenInEscaped)
+{
+    LedgerSelection s;
+    s.include[LedgerSelection::KeyAccount] = "10'1";
+    s.summary = "a'b";
+    const LedgerWhere w = BuildLedgerWhere(s);
+    EXPECT_FALSE(w.sql.contains(u'\'' + QStringLiteral("10"))) << w.sql.toStdString();
+    ASSERT_EQ(w.values.size(), 2);
+    EXPECT_EQ(w.values.at(0), QStringLiteral("10'1%"));
+    EXPECT_TRUE(w.Inline().contains(QStringLiteral("'10''1%'"))) << w.Inline().toStdString();
+    EXPECT_TRUE(BuildLedgerWhere(LedgerSelection()).IsEmpty());
+}
+
+QOLT_ENGINE_SUITE(LedgerSelectionTest);
