@@ -311,6 +311,9 @@ TEST_P(YearRoadTest, AYearOfBooksIsCarriedIntoTheNextWithItsBalances)
         {QStringLiteral("真的要创建新年度文件"), QoAnswerYes},
         // Drawing cash is no budget matter.
         {QStringLiteral("当前凭证没有预算会计分录，保存吗？"), QoAnswerYes},
+        // The backup started at a login may still run at the next one on a busy machine: the
+        // person waits for it, as the program offers.
+        {QStringLiteral("以下任务还未完成"), QoAnswerNo},
     };
 
     // 1. In the login dialog, a new data file of 2026 from the government-chart sample, as the
