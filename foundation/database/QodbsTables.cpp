@@ -123,6 +123,7 @@ int CQodbs::CopyTable(CQodbs* source, const QString& table, const QString& condi
     QSqlError refused;
     // A source read through another engine readies the statement first (or refuses it).
     const bool ready = !source->m_driver || source->m_driver->PrepareStatement(*source, statement, &refused);
+    CountStatement();
     if (!ready || !rows.exec(statement)) {
         source->reportStatementError(select, ready ? rows.lastError() : refused, false);
         restoreError(source->keepError());
@@ -162,6 +163,7 @@ int CQodbs::CopyTable(CQodbs* source, const QString& table, const QString& condi
             values[i] = rows.value(i);
         for (int i = 0; i < values.size(); ++i)
             command.bindValue(i, values[i]);
+        CountStatement();
         if (!command.exec()) {
             reportStatementError(insert, command.lastError(), false);
             return -1;
