@@ -153,9 +153,9 @@ int CQodbs::CopyTable(CQodbs* source, const QString& table, const QString& condi
     CQoTransaction trans(this);
     if (!trans)
         return -1;
-    // The rows go in as statements of many rows each, as many as the engine binds values for:
-    // a statement per row made the copy of a year as many round trips to a server as it has
-    // rows. A batch stays within a few megabytes, whatever long byte fields it holds.
+    // The rows go in as statements of many rows each (see RowsPerInsert): a statement per row
+    // made the copy of a year as many round trips to a server as it has rows. A batch stays
+    // within a few megabytes, whatever long byte fields it holds.
     const int perStatement = m_driver ? m_driver->RowsPerInsert(*this, int(fields.count()))
                                       : std::max(1, 999 / int(fields.count()));
     constexpr qint64 kBatchBytes = 8 << 20;
