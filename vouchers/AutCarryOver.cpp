@@ -13,6 +13,7 @@
 #include "vouchers/AutTemplates.h"
 
 #include <QHash>
+#include <QSet>
 
 #include <cmath>
 
@@ -46,10 +47,10 @@ public:
     bool Preload(const QStringList& codes)
     {
         QStringList quoted;
-        QStringList wanted;
+        QSet<QString> wanted;
         for (const QString& code : codes) {
             if (!m_own.contains(code) && !wanted.contains(code)) {
-                wanted << code;
+                wanted.insert(code);
                 quoted << QuoteText(code);
             }
         }
