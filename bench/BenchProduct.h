@@ -20,7 +20,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <cstdio>
 #include <memory>
+#include <string>
 
 class CBenchProduct {
 public:
@@ -82,13 +85,26 @@ inline double BenchSeconds(BenchClock::time_point a, BenchClock::time_point b)
 }
 
 // The mean times of the work and of the bare statement it is measured against, in
-// milliseconds per iteration (counters "<work>_ms" and "bare_ms"), and their ratio.
-inline void ReportBenchRatio(benchmark::State& state, const std::string& work, double workSeconds, double bareSeconds)
+// milliseconds per iteration (counters "<work>_ms" and "bare_ms"), and their ratio; with the
+// statements the work sent (counted by a CQodbs::StatementCounter), those per iteration too.
+// The ratio and its goal are printed on one line as well, so that a regression shows at a glance.
+inline void ReportBenchRatio(benchmark::State& state, const std::string& work, double workSeconds, double bareSeconds,
+                             double goal = 1.5, qint64 statements = -1)
 {
     const double iterations = std::max<double>(1, double(state.iterations()));
+    const double ratio = bareSeconds > 0 ? workSeconds / bareSeconds : 0;
     state.counters[work + "_ms"] = workSeconds * 1e3 / iterations;
     state.counters["bare_ms"] = bareSeconds * 1e3 / iterations;
-    state.counters["ratio"] = bareSeconds > 0 ? workSeconds / bareSeconds : 0;
+    state.counters["ratio"] = ratio;
+    std::string sent;
+    if (statements >= 0) {
+        state.counters["statements"] = double(statements) / iterations;
+        sent = ", " + std::to_string(std::llround(double(statements) / iterations)) + " statements";
+    }
+    std::printf("%s on %s: %s / bare %.2f (goal at most %.2f%s)%s\n", work.c_str(),
+                state.range(0) == QoDbServer ? "PostgreSQL" : "SQLite", work.c_str(), ratio, goal,
+                ratio <= goal ? "" : ", MISSED", sent.c_str());
+    std::fflush(stdout);
 }
 
 // The main of a benchmark program on the product: offscreen widgets, the product of the year

@@ -3,7 +3,8 @@
 // read the work cannot do without: one ordered select of the same lines. The regenerations run
 // as the command runs them, the operator's answer given, each in its own transaction; they
 // replace the records with the same ones, so every iteration starts alike. The benchmark
-// reports both times and their ratio, and checks once that every voucher got its records.
+// reports both times, their ratio and the statements sent, and checks once that every voucher
+// got its records.
 #include "bench/BenchProduct.h"
 #include "cashflow/CashFlowGeneration.h"
 #include "cashflow/CashFlowItems.h"
@@ -112,11 +113,14 @@ void RegenerateUnitYear(benchmark::State& state)
         });
     const QString where = QStringLiteral("Where ") + BuildVoucherRangeCondition(wholeYear());
     double workTime = 0, bareTime = 0;
+    qint64 statements = 0;
     bool checked = false;
     for (auto _ : state) {
+        CQodbs::StatementCounter sent;
         const auto t0 = BenchClock::now();
         const bool done = RegenerateCashFlowRecords(db, wholeYear()) == 1 && RegenerateDifferenceRecords(db, wholeYear()) == 1;
         const auto t1 = BenchClock::now();
+        statements += sent.Count();
         if (!done) {
             state.SkipWithError(qPrintable(told.isEmpty() ? db->GetLastError() : told));
             break;
@@ -147,7 +151,7 @@ void RegenerateUnitYear(benchmark::State& state)
     SetQoQuestionHandler(previousQuestion);
     SetQoMessageHandler(previousMessage);
     state.counters["vouchers"] = kVouchers;
-    ReportBenchRatio(state, "regenerate", workTime, bareTime);
+    ReportBenchRatio(state, "regenerate", workTime, bareTime, 1.5, statements);
 }
 
 BENCHMARK(RegenerateUnitYear)->Arg(QoDbLocal)->Arg(QoDbServer)->Unit(benchmark::kMillisecond)->Iterations(2);

@@ -152,15 +152,18 @@ void LinkOpenings(benchmark::State& state)
     CToZwKind kind;
     BenchLinkModule().GetLinkKind(1, kind);
     double linkTime = 0, bareTime = 0;
+    qint64 statements = 0;
     bool checked = false;
     for (auto _ : state) {
         const auto t0 = BenchClock::now();
         {
+            CQodbs::StatementCounter sent;
             CQoTransaction trans(db);
             if (!trans || !kind.GenerateOpeningBalances(db, QString()) || !trans.Commit()) {
                 state.SkipWithError(qPrintable(db->GetLastError()));
                 break;
             }
+            statements += sent.Count();
         }
         const auto t1 = BenchClock::now();
         QStringList cols[3];
@@ -181,10 +184,7 @@ void LinkOpenings(benchmark::State& state)
             checked = true;
         }
     }
-    const double iterations = std::max<double>(1, double(state.iterations()));
-    state.counters["links_ms"] = linkTime * 1e3 / iterations;
-    state.counters["bare_ms"] = bareTime * 1e3 / iterations;
-    state.counters["ratio"] = bareTime > 0 ? linkTime / bareTime : 0;
+    ReportBenchRatio(state, "links", linkTime, bareTime, 1.5, statements);
 }
 
 BENCHMARK(LinkOpenings)->Arg(QoDbLocal)->Arg(QoDbServer)->Unit(benchmark::kMillisecond)->Iterations(1);

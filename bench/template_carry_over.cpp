@@ -110,14 +110,17 @@ void DecemberCarryOver(benchmark::State& state)
     double templateTime = 0, bareTime = 0;
     bool checked = false;
     int lines = 0;
+    qint64 statements = 0;
     for (auto _ : state) {
         const auto t0 = BenchClock::now();
         QList<CQords> out;
+        CQodbs::StatementCounter sent;
         if (!GenerateCarryOverLines(db, QString(), month, tmpl, nullptr, &out)) {
             state.SkipWithError(qPrintable(db->GetLastError()));
             break;
         }
         const auto t1 = BenchClock::now();
+        statements += sent.Count();
         QStringList cols[17];
         const int n = db->QueryColumns(bareSql(), cols, 17);
         const auto t2 = BenchClock::now();
@@ -138,11 +141,8 @@ void DecemberCarryOver(benchmark::State& state)
         }
         benchmark::DoNotOptimize(lines);
     }
-    const double iterations = std::max<double>(1, double(state.iterations()));
     state.counters["lines"] = lines;
-    state.counters["template_ms"] = templateTime * 1e3 / iterations;
-    state.counters["bare_ms"] = bareTime * 1e3 / iterations;
-    state.counters["ratio"] = bareTime > 0 ? templateTime / bareTime : 0;
+    ReportBenchRatio(state, "template", templateTime, bareTime, 1.5, statements);
 }
 
 BENCHMARK(DecemberCarryOver)->Arg(QoDbLocal)->Arg(QoDbServer)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -362,6 +362,13 @@ int runRounds(CBenchProduct& product, const ServerFacts& server)
                percentile(round.times, 0.99), wrong.isEmpty() ? "consistent" : "FAULTS");
         for (const QString& w : std::as_const(wrong).mid(0, 10))
             printf("         %s\n", qPrintable(w));
+        if (clients == 10) {
+            const double rate = round.seconds > 0 ? round.saved / round.seconds : 0.0;
+            const double p99 = percentile(round.times, 0.99);
+            printf("voucher_load on PostgreSQL: ten clients %.0f saves/s (goal at least 1000), p99 %.2f ms (goal below "
+                   "25)%s\n",
+                   rate, p99, rate >= 1000 && p99 < 25 ? "" : ", MISSED");
+        }
         fflush(stdout);
         clean = clean && wrong.isEmpty();
         db.Close();

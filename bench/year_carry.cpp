@@ -61,6 +61,7 @@ void YearCarryOver(benchmark::State& state)
     const QString next = kind == QoDbServer ? QStringLiteral("vqd99982027") : BenchFolder().filePath(QStringLiteral("2027.vqd"));
     double carryTime = 0;
     double copyTime = 0;
+    qint64 statements = 0;
     for (auto _ : state) {
         CQodbs source(kind);
         source.Open(previous, info);
@@ -89,7 +90,12 @@ void YearCarryOver(benchmark::State& state)
         };
         CNewDataFileResult result;
         start = BenchClock::now();
-        const int done = RunYearCarryOver(input, result);
+        int done = 0;
+        {
+            CQodbs::StatementCounter sent;
+            done = RunYearCarryOver(input, result);
+            statements += sent.Count();
+        }
         carryTime += BenchSeconds(start, BenchClock::now());
         if (done != 1 || !dropper.DropDatabase(next, info)) {
             state.SkipWithError(qPrintable(QStringLiteral("the carry-over failed: ") + result.refusal
@@ -97,7 +103,7 @@ void YearCarryOver(benchmark::State& state)
             return;
         }
     }
-    ReportBenchRatio(state, "carry", carryTime, copyTime);
+    ReportBenchRatio(state, "carry", carryTime, copyTime, 1.5, statements);
 }
 
 // Only the simple format, a new data file's: the newer one, which copies every table and

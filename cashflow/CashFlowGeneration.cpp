@@ -309,6 +309,9 @@ int regenerate(CQodbs* db, const CQoVoucherRange& range, int& vouchers, QString&
         linesOf[voucherKey(row)] << row;
     vouchers = int(headers.size());
     int failures = 0;
+    // The records of every voucher go in together: a statement per voucher would make the
+    // regeneration of a year as many round trips to a server as it has vouchers.
+    QList<CQords> rows;
     for (const CQords& header : std::as_const(headers)) {
         CCwBill voucher(header);
         QList<CQords> lines = linesOf.value(voucherKey(voucher));
@@ -329,9 +332,10 @@ int regenerate(CQodbs* db, const CQoVoucherRange& range, int& vouchers, QString&
         }
         for (CQords& record : records)
             CopyLedgerFields(record, voucher, true, db);
-        if (!voucher.InsertVoucherLines(db, 1, 1, records))
-            return 0;
+        rows += voucher.VoucherLineRows(db, records);
     }
+    if (CQordsSql::InsertRecordsTogether(reader, db, QoLedgerCashFlow, rows) != 1)
+        return 0;
     return QoListClassOf(CCashFlow()).WriteLog(db, QoCashFlowItems, u'W', regenerationWords(db, range)) ? 1 : 0;
 }
 

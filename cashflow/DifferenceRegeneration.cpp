@@ -140,7 +140,7 @@ int RegenerateDifferenceRecords(CQodbs* db, const CQoVoucherRange& range)
             && CQordsSql::Delete(book, db, QoLedgerDifference,
                                  QStringLiteral("Where ") + BuildVoucherRangeCondition(range))
                 >= 0
-            && CQordsSql::InsertRecords(book, db, QoLedgerDifference, records) == 1
+            && CQordsSql::InsertRecordsTogether(book, db, QoLedgerDifference, records) == 1
             && QoListClassOf(CCashFlow()).WriteLog(db, QoDifferenceItems, u'W', words) && trans.Commit();
     }
     // Shown once the transaction has ended: nothing waits on the operator's answer.

@@ -221,6 +221,9 @@ public:
     // The lines as rows of the voucher (DZ '3', RN the index, ye '1'), zero lines skipped; 0 at
     // the first failed insert.
     int InsertVoucherLines(CQodbs* db, int book, int group, const QList<CQords>& lines);
+    // The rows InsertVoucherLines writes, for a caller that writes the lines of many vouchers
+    // in one go; the header is left as the last row.
+    QList<CQords> VoucherLineRows(CQodbs* db, const QList<CQords>& lines);
 
     // ---- Voucher checks (VoucherChecks.cpp) ----
     // The number against the directory (period open, once, its sequence, the class and flag,

@@ -426,6 +426,19 @@ int CCwBill::InsertVoucherLines(CQodbs* db, int book, int group, const QList<CQo
 {
     if (book != 1 && group != 0)
         return 1;
+    QList<CQords> rows = VoucherLineRows(db, lines);
+    // One statement for the lines: a save holds the numbering lock while they are written.
+    if (rows.isEmpty())
+        return 1;
+    if (CQordsSql::InsertRecordsTogether(*this, db, book + group * 100, rows) != 1)
+        return 0;
+    // The header is left as the last line was written, as it always was.
+    Copy(rows.last());
+    return 1;
+}
+
+QList<CQords> CCwBill::VoucherLineRows(CQodbs* db, const QList<CQords>& lines)
+{
     // Read once through the connection; the copies of the lines then use the fresh value.
     GetAccountingParameterInt(QoModuleAccounting, QoParamOneUnitPerVoucher, db);
     QList<CQords> rows;
@@ -440,14 +453,7 @@ int CCwBill::InsertVoucherLines(CQodbs* db, int book, int group, const QList<CQo
         GetStr(ColInternal) = QStringLiteral("0");
         rows << *this;
     }
-    // One statement for the lines: a save holds the numbering lock while they are written.
-    if (rows.isEmpty())
-        return 1;
-    if (CQordsSql::InsertRecordsTogether(*this, db, book + group * 100, rows) != 1)
-        return 0;
-    // The header is left as the last line was written, as it always was.
-    Copy(rows.last());
-    return 1;
+    return rows;
 }
 
 int WriteImportedVoucher(CQodbs* db, CCwBill header, const QList<CQords>& lines, const QList<CQords>& details)

@@ -13,6 +13,7 @@
 #include "vouchers/AutTemplates.h"
 
 #include <QHash>
+#include <QSet>
 
 #include <cmath>
 
@@ -39,6 +40,43 @@ public:
         : m_db(db)
         , m_unit(unit)
     {
+    }
+    // Reads the sides by ph 1 of all the codes at once, a few hundred a statement, rather than
+    // one statement per account: a code without an account takes 1, as Side gives it. false
+    // on failure.
+    bool Preload(const QStringList& codes)
+    {
+        QStringList quoted;
+        QSet<QString> wanted;
+        for (const QString& code : codes) {
+            if (!m_own.contains(code) && !wanted.contains(code)) {
+                wanted.insert(code);
+                quoted << QuoteText(code);
+            }
+        }
+        CQoPrj reader;
+        const QString field = reader.GetFieldNameByKind(QoKindCode);
+        const QString unitCondition = CQordsSql::GetUnitWhereExact(reader, QoAccountLedger, 0, &m_unit).trimmed();
+        constexpr int kPerStatement = 500;
+        for (qsizetype first = 0; first < quoted.size(); first += kPerStatement) {
+            const QString in = field + QStringLiteral(" In (") + quoted.mid(first, kPerStatement).join(u',') + u')';
+            QList<CQords> rows;
+            if (CQordsSql::Select(reader, m_db, QoAccountLedger,
+                                  CombineConditions(1, unitCondition, in, 2) + reader.GetOrderBy(0), &rows)
+                < 0)
+                return false;
+            for (const CQords& row : std::as_const(rows)) {
+                const CQoPrj account(row);
+                const QString code = account.GetCode().trimmed();
+                if (!m_own.contains(code))
+                    m_own.insert(code, account.GetLong(CQoPrj::ColDirection) < 0 ? -1 : 1);
+            }
+        }
+        for (const QString& code : std::as_const(wanted)) {
+            if (!m_own.contains(code))
+                m_own.insert(code, 1);
+        }
+        return true;
     }
     // The side (1 or -1) of the line's account by ph 0 or 1; 1 when the account is not
     // found; 0 on failure.
@@ -173,6 +211,8 @@ int CollectCarryOverBalances(CQodbs* db, const QString& unit, const QString& mon
     if (rows < 0)
         return 0;
     CarrySides sides(db, unit);
+    if (ph == 1 && !sides.Preload(cols[3]))
+        return 0;
     MergedLines merged(out);
     for (int r = 0; r < rows; ++r) {
         const double sums[3] = {cols[0].at(r).toDouble(), cols[1].at(r).toDouble(), cols[2].at(r).toDouble()};

@@ -120,4 +120,27 @@ TEST_P(CashFlowRegeneration, AFailureAnywhereKeepsTheOldRecords)
                       [this] { return records() + rows("Select sNote From QoLog Order By sNote", 1); });
 }
 
+// A regeneration writes the records of all its vouchers together: a range of twice the
+// vouchers takes no more statements, where one insert per voucher took a round trip each.
+TEST_P(CashFlowRegeneration, StatementsDoNotGrowWithTheVouchers)
+{
+    storeLink(Link(1, QStringLiteral("113"), -1, QStringLiteral("2001")));
+    const auto statements = [this] {
+        CQodbs::StatementCounter sent;
+        EXPECT_EQ(RegenerateCashFlowRecords(&db, aprilRange()), 1) << error().toStdString();
+        return sent.Count();
+    };
+    // The first regeneration reads what the later ones find remembered.
+    statements();
+    const qint64 ten = statements();
+    for (int i = 11; i <= 20; ++i) {
+        const QString number = QStringLiteral("J%1").arg(i, 4, 10, QChar(u'0'));
+        ASSERT_EQ(save(header(QStringLiteral("202304%1").arg(i + 10), number), {entry("1001", 1, i), entry("4001", -1, i)}), 2)
+            << error().toStdString();
+    }
+    EXPECT_EQ(statements(), ten);
+    EXPECT_EQ(count("CWBOOKC"), 20);
+    EXPECT_DOUBLE_EQ(scalar("Select Sum(F*MY) From CWBOOKC").toDouble(), 550 + 155);
+}
+
 QOLT_ENGINE_SUITE(CashFlowRegeneration);

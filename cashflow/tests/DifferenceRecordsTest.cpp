@@ -196,3 +196,21 @@ TEST_P(DifferenceRegeneration, AFailureAnywhereKeepsTheOldRecords)
     failEachStatement([this] { return DeleteAllDifferenceRecords(&db) == 1; },
                       [this] { return differences() + rows("Select sNote From QoLog Order By sNote", 1); });
 }
+
+// The records of the range go in together: more vouchers take no more statements.
+TEST_P(DifferenceRegeneration, StatementsDoNotGrowWithTheVouchers)
+{
+    const auto statements = [this] {
+        CQodbs::StatementCounter sent;
+        EXPECT_EQ(RegenerateDifferenceRecords(&db, april()), 1) << error().toStdString();
+        return sent.Count();
+    };
+    // The first regeneration reads what the later ones find remembered.
+    statements();
+    const qint64 three = statements();
+    for (int i = 4; i <= 8; ++i)
+        ASSERT_EQ(save(header(QStringLiteral("202304%1").arg(i + 10), QStringLiteral("J000%1").arg(i)), purchase()), 4)
+            << error().toStdString();
+    EXPECT_EQ(statements(), three);
+    EXPECT_EQ(count("CWBOOKD"), 7);
+}

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <algorithm>
 #include <optional>
 
 class QSqlQuery;
@@ -135,6 +136,15 @@ public:
     // The most values one statement may bind; the smallest limit SQLite has ever had where an
     // engine does not say.
     virtual int BoundValueLimit(CQodbs& db) const { return 999; }
+    // The rows of that many columns one multi-row insert takes: as many as the engine binds
+    // values for, but no more than a few thousand values. A server takes a statement of tens
+    // of thousands of values far slower than several smaller ones (a unit-year's cash-flow
+    // records: three times slower at 8,192 values than at 1,000 or 3,000).
+    int RowsPerInsert(CQodbs& db, int columns) const
+    {
+        constexpr int kMostValues = 3000;
+        return std::max(1, std::min(BoundValueLimit(db), kMostValues) / std::max(1, columns));
+    }
     // The engine's clock as one text "yyyymmddhh:mm:ss", standing at the transaction's start
     // all through a transaction; empty when the engine keeps no clock apart from the computer's.
     virtual QString ServerTimeSql() const { return QString(); }

@@ -486,6 +486,7 @@ std::optional<int> CQoPostgresDriver::RunRows(CQodbs& db, const QString& transla
             formats[i] = params[i].format;
             types[i] = params[i].type;
         }
+        CQodbs::CountStatement();
         PGresult* result = PQexecParams(conn, sql.constData(), placeholders, types.data(), data.data(), lengths.data(),
                                         formats.data(), 0);
         const ExecStatusType status = PQresultStatus(result);

@@ -364,6 +364,7 @@ std::optional<int> CQoSqliteDriver::RunRows(CQodbs& db, const QString& translate
                 return 0;
             }
         }
+        CQodbs::CountStatement();
         const int stepped = sqlite3_step(st);
         if (stepped != SQLITE_DONE && stepped != SQLITE_ROW) {
             sqlite3_reset(st);
@@ -433,6 +434,7 @@ std::optional<int> CQoSqliteDriver::ReadRecords(CQodbs& db, const QString& sql, 
     CQords first;
     int rows = 0;
     int rc = SQLITE_DONE;
+    CQodbs::CountStatement();
     while ((single == nullptr || rows < 2) && (rc = sqlite3_step(st)) == SQLITE_ROW) {
         CQords* row = &prototype;
         if (array) {

@@ -13,6 +13,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
+
 class CQoDbDriver;
 #include <functional>
 
@@ -241,6 +243,29 @@ public:
     using StatementFault = std::function<bool(const QString& translated)>;
     static StatementFault SetStatementFault(StatementFault fault);
 
+    // Counts the statements that every connection of the program sends to its engine while the
+    // counter lives, each row of a statement run once per row as one: a benchmark or a test
+    // tells work sent row by row from set-based work by it. While no counter lives a statement
+    // costs one read more.
+    class StatementCounter {
+    public:
+        StatementCounter();
+        ~StatementCounter();
+        StatementCounter(const StatementCounter&) = delete;
+        StatementCounter& operator=(const StatementCounter&) = delete;
+        // The statements sent since the counter began.
+        qint64 Count() const;
+
+    private:
+        qint64 m_start;
+    };
+    // Every place that sends a statement to an engine tells it here.
+    static void CountStatement()
+    {
+        if (s_statementCounters.load(std::memory_order_relaxed) > 0)
+            s_statementsSent.fetch_add(1, std::memory_order_relaxed);
+    }
+
     // ---- Reading ----
     // Rows of a select into records. With a prototype the select lists its stored columns in
     // declared order, the rows take its class and each value is read by its declared type;
@@ -303,6 +328,8 @@ protected:
 
 private:
     friend class CQoDbDriver;
+    static inline std::atomic<int> s_statementCounters{0};
+    static inline std::atomic<qint64> s_statementsSent{0};
     friend class CQoShowErrors;
     friend class CQoSingleUser;
     struct KeptError {

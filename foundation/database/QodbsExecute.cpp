@@ -55,6 +55,22 @@ CQodbs::StatementFault CQodbs::SetStatementFault(StatementFault fault)
     return old;
 }
 
+CQodbs::StatementCounter::StatementCounter()
+{
+    s_statementCounters.fetch_add(1);
+    m_start = s_statementsSent.load();
+}
+
+CQodbs::StatementCounter::~StatementCounter()
+{
+    s_statementCounters.fetch_sub(1);
+}
+
+qint64 CQodbs::StatementCounter::Count() const
+{
+    return s_statementsSent.load() - m_start;
+}
+
 bool CQodbs::injectedFault(const QString& translated, QSqlError* error)
 {
     const StatementFault& fault = statementFault();
@@ -89,6 +105,7 @@ bool CQodbs::ExecTranslated(QSqlQuery& query, const QString& translated, const Q
     } else if (!brokenConnection(&error)) {
         // A streamed server result ends as soon as another statement runs on the connection.
         query.setForwardOnly(streaming);
+        CountStatement();
         if (query.exec(statement)) {
             m_retryGuard = false;
             return true;
@@ -184,7 +201,7 @@ bool CQodbs::BeginTrans(bool singleUser)
     if (m_transDepth > 0) {
         // Reopening here would throw away the outer transaction's work.
         QSqlQuery q(m_db);
-        if (!q.exec(QStringLiteral("SAVEPOINT ") + savepointName(m_transDepth))) {
+        if (!(CountStatement(), q.exec(QStringLiteral("SAVEPOINT ") + savepointName(m_transDepth)))) {
             reportTransactionError(q.lastError());
             return false;
         }
@@ -196,7 +213,7 @@ bool CQodbs::BeginTrans(bool singleUser)
     m_commitMessage.clear();
     m_showOutside = m_showErrors;
     QSqlError error;
-    if (brokenConnection(&error) || !m_driver->BeginTransaction(m_db, &error)) {
+    if (brokenConnection(&error) || !(CountStatement(), m_driver->BeginTransaction(m_db, &error))) {
         if (!m_retryGuard && connectionLost(error)) {
             const CQoConnInfo info = m_info;
             if (Open(info.catalog, info, false)) {
@@ -252,7 +269,7 @@ bool CQodbs::CommitTrans()
         return false;
     }
     QSqlError error;
-    if (brokenConnection(&error) || !m_db.commit()) {
+    if (brokenConnection(&error) || !(CountStatement(), m_db.commit())) {
         if (error.type() == QSqlError::NoError) {
             error = m_db.lastError();
             // A failed commit must not leave the transaction open behind the caller's back.
@@ -321,7 +338,7 @@ bool CQodbs::BeginAtomic()
         return false;
     if (m_transDepth > 0) {
         QSqlQuery q(m_db);
-        if (transactionFailed() || !q.exec(QStringLiteral("SAVEPOINT ") + savepointName(m_transDepth))) {
+        if (transactionFailed() || !(CountStatement(), q.exec(QStringLiteral("SAVEPOINT ") + savepointName(m_transDepth)))) {
             if (q.lastError().type() != QSqlError::NoError)
                 ReportSqlError(QString(), false, q.lastError());
             return false;
@@ -330,7 +347,7 @@ bool CQodbs::BeginAtomic()
         return true;
     }
     QSqlError error;
-    if (brokenConnection(&error) || !m_driver->BeginTransaction(m_db, &error)) {
+    if (brokenConnection(&error) || !(CountStatement(), m_driver->BeginTransaction(m_db, &error))) {
         ReportSqlError(QString(), false, error);
         return false;
     }
@@ -354,7 +371,7 @@ bool CQodbs::EndAtomic(bool keep)
     }
     m_transDepth = 0;
     const bool failedBefore = transactionFailed();
-    if (keep && !failedBefore && m_db.commit())
+    if (keep && !failedBefore && (CountStatement(), m_db.commit()))
         return true;
     // A commit that the engine refused leaves its reason; a failed group keeps its first error.
     if (keep && !failedBefore)

@@ -304,6 +304,7 @@ bool CQodbs::RunCommand(QSqlQuery& command)
     if (m_transDepth > 0 && transactionFailed())
         return false;
     QSqlError error;
+    CountStatement();
     if (injectedFault(command.lastQuery(), &error) || brokenConnection(&error) || !command.exec()) {
         reportCommandError(error.type() != QSqlError::NoError ? error : command.lastError(), command.lastQuery());
         return false;

@@ -10,6 +10,7 @@
 #include <QSqlRecord>
 #include <QVariant>
 
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -123,6 +124,7 @@ int CQodbs::CopyTable(CQodbs* source, const QString& table, const QString& condi
     QSqlError refused;
     // A source read through another engine readies the statement first (or refuses it).
     const bool ready = !source->m_driver || source->m_driver->PrepareStatement(*source, statement, &refused);
+    CountStatement();
     if (!ready || !rows.exec(statement)) {
         source->reportStatementError(select, ready ? rows.lastError() : refused, false);
         restoreError(source->keepError());
@@ -145,32 +147,56 @@ int CQodbs::CopyTable(CQodbs* source, const QString& table, const QString& condi
             order << i;
     }
     order += late;
-    const QString insert = QStringLiteral("Insert Into %1(%2) Values(%3)").arg(table, names.join(u','), marks.join(u','));
+    const QString head = QStringLiteral("Insert Into %1(%2) Values").arg(table, names.join(u','));
+    const QString row = u'(' + marks.join(u',') + u')';
     // The copy of a table is whole or nothing.
     CQoTransaction trans(this);
     if (!trans)
         return -1;
-    QSqlQuery command(m_db);
-    if (!command.prepare(insert)) {
-        reportStatementError(insert, command.lastError(), false);
-        return -1;
-    }
+    // The rows go in as statements of many rows each (see RowsPerInsert): a statement per row
+    // made the copy of a year as many round trips to a server as it has rows. A batch stays
+    // within a few megabytes, whatever long byte fields it holds.
+    const int perStatement = m_driver ? m_driver->RowsPerInsert(*this, int(fields.count()))
+                                      : std::max(1, 999 / int(fields.count()));
+    constexpr qint64 kBatchBytes = 8 << 20;
+    QList<QVariantList> batch;
+    qint64 batchBytes = 0;
+    const auto flush = [&]() {
+        if (batch.isEmpty())
+            return true;
+        const int done = RunCommandRows(head + QStringList(int(batch.size()), row).join(u','), 1,
+                                        [&batch](int, QVariantList& values) {
+                                            for (const QVariantList& one : std::as_const(batch))
+                                                values += one;
+                                        });
+        batch.clear();
+        batchBytes = 0;
+        return done == 1;
+    };
     int count = 0;
     QVariantList values(fields.count());
     while (rows.next()) {
-        for (int i : order)
+        for (int i : order) {
             values[i] = rows.value(i);
-        for (int i = 0; i < values.size(); ++i)
-            command.bindValue(i, values[i]);
-        if (!command.exec()) {
-            reportStatementError(insert, command.lastError(), false);
-            return -1;
+            if (values.at(i).typeId() == QMetaType::QByteArray)
+                batchBytes += values.at(i).toByteArray().size();
         }
+        batch << values;
         ++count;
+        if ((batch.size() >= perStatement || batchBytes >= kBatchBytes) && !flush())
+            return -1;
     }
     if (rows.lastError().isValid()) {
         reportStatementError(select, rows.lastError(), false);
         return -1;
+    }
+    if (!flush())
+        return -1;
+    // An empty table is still refused by a target that cannot take its rows.
+    if (count == 0) {
+        QSqlQuery command;
+        if (!PrepareCommand(command, head + row))
+            return -1;
     }
     return trans.Commit() ? count : -1;
 }

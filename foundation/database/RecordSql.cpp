@@ -114,8 +114,8 @@ int insertRows(const CQords& self, CQodbs* db, int nTab, QList<CQords>& records,
     if (!together)
         return db->RunCommandRows(head + row, int(records.size()),
                                   [&](int r, QVariantList& values) { bind(records[r], values); });
-    const int limit = db->GetDriver() ? db->GetDriver()->BoundValueLimit(*db) : 999;
-    const int perStatement = std::max(1, limit / std::max(1, int(stored.size())));
+    const int perStatement = db->GetDriver() ? db->GetDriver()->RowsPerInsert(*db, int(stored.size()))
+                                             : std::max(1, 999 / std::max(1, int(stored.size())));
     int affected = 0;
     for (int first = 0; first < records.size(); first += perStatement) {
         const int count = std::min(perStatement, int(records.size()) - first);

@@ -1,6 +1,7 @@
 #include "ledger/tests/VoucherFixture.h"
 
 #include "accounts/ModuleStepHooks.h"
+#include "foundation/database/Qodbs.h"
 #include "foundation/database/SqlConditions.h"
 #include "foundation/util/MessageSink.h"
 #include "vouchers/AutCarryOver.h"
@@ -265,6 +266,33 @@ TEST_P(TransferTemplateTest, CarryOverLinesClearTheBalances)
         want.sort();
         EXPECT_EQ(got, want);
     }
+}
+
+// The sides of the balances' accounts are read together: more accounts take no more
+// statements, and each keeps its own side.
+TEST_P(TransferTemplateTest, AccountSidesAreReadTogether)
+{
+    account(QStringLiteral("5002"), QString(), -1, 0);
+    account(QStringLiteral("5003"), QString(), 1, 0);
+    account(QStringLiteral("5004"), QString(), -1, 0);
+    carryTemplate(QStringLiteral("001"), 1, QStringLiteral("50"), QStringLiteral("3001"));
+    const auto run = [this](qint64& statements) {
+        CQodbs::StatementCounter sent;
+        QStringList lines = carried(QStringLiteral("001"));
+        statements = sent.Count();
+        lines.removeIf([](const QString& line) { return line.startsWith(QStringLiteral("3001 ")); });
+        lines.sort();
+        return lines;
+    };
+    booked(QStringLiteral("J0001"), QStringLiteral("5001"), 1, 100);
+    qint64 one = 0;
+    EXPECT_EQ(run(one), QStringList{"5001 -1 100.0000"});
+    booked(QStringLiteral("J0002"), QStringLiteral("5002"), -1, 40);
+    booked(QStringLiteral("J0003"), QStringLiteral("5003"), 1, 30);
+    booked(QStringLiteral("J0004"), QStringLiteral("5004"), -1, 20);
+    qint64 four = 0;
+    EXPECT_EQ(run(four), (QStringList{"5001 -1 100.0000", "5002 1 40.0000", "5003 -1 30.0000", "5004 1 20.0000"}));
+    EXPECT_EQ(four, one);
 }
 
 TEST_P(TransferTemplateTest, UnreviewedVoucherStopsTheCarryOver)

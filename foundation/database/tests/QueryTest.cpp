@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 TEST(ValueSearch, FindInArrayByMode)
 {
     const QList<CQov> values{CQov("Abc"), CQov("帐户"), CQov("abc")};
@@ -124,6 +126,46 @@ TEST_P(Queries, RecordSetCopiesRowsFieldByField)
     EXPECT_FALSE(none.Open("Select * From Nowhere"));
     EXPECT_EQ(none.GetLastError(), "执行下列SQL语句时数据库未打开！");
     EXPECT_TRUE(rec.messages.isEmpty());
+}
+
+// The statement counter counts what reaches the engine: a statement run once per row counts
+// each row, a multi-row insert and a read count once, and nothing counts outside its life.
+TEST_P(Queries, StatementCounterCountsWhatReachesTheEngine)
+{
+    ASSERT_TRUE(CreateTestTable(db, CTestAcct()));
+    QList<CQords> rows;
+    for (int i = 0; i < 40; ++i)
+        rows << CTestAcct("01", QStringLiteral("1%1").arg(i, 3, 10, QLatin1Char('0')), QStringLiteral("科目"), i);
+    const qint64 before = [&] {
+        CQodbs::StatementCounter outer;
+        return outer.Count();
+    }();
+    EXPECT_EQ(before, 0);
+    // Not counted: no counter lives.
+    ASSERT_TRUE(db.Execute("Delete From TestAcct"));
+
+    CQodbs::StatementCounter outer;
+    const struct {
+        const char* what;
+        std::function<bool()> work;
+        qint64 statements;
+    } cases[] = {
+        {"one statement", [&] { return db.Execute("Delete From TestAcct"); }, 1},
+        {"a command once per row", [&] { return CQordsSql::InsertRecords(CTestAcct(), &db, 0, rows) == 1; }, 40},
+        {"a select", [&] { QList<CQords> read; CTestAcct proto; return db.Query("Select * From TestAcct", read, &proto) == 40; }, 1},
+        {"a multi-row insert", [&] {
+             return db.Execute("Delete From TestAcct") && CQordsSql::InsertRecordsTogether(CTestAcct(), &db, 0, rows) == 1;
+         }, 2},
+    };
+    qint64 total = 0;
+    for (const auto& c : cases) {
+        CQodbs::StatementCounter inner;
+        ASSERT_TRUE(c.work()) << c.what << ": " << db.GetLastError().toStdString();
+        EXPECT_EQ(inner.Count(), c.statements) << c.what;
+        total += inner.Count();
+    }
+    EXPECT_EQ(outer.Count(), total);
+    EXPECT_EQ(count("TestAcct"), 40);
 }
 
 QOLT_ENGINE_SUITE(Queries);

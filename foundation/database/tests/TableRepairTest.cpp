@@ -1,4 +1,5 @@
 #include "foundation/database/tests/DbTestFixture.h"
+#include "foundation/database/QoTransaction.h"
 
 namespace {
 
@@ -153,4 +154,30 @@ TEST_P(TableRepair, CopyTableAndWholeDataFile)
     EXPECT_EQ(scalar("Select Count(*) From RpItem", &target), "3");
     EXPECT_EQ(scalar("Select N From Other", &target), "5");
     EXPECT_FALSE(target.CopyTable(&db, "RpItem;drop", QString()) >= 0);
+
+    // Many rows go across in a few statements, every value as it was, empty ones too; an empty
+    // table is refused by a target without its columns, as a full one is.
+    ASSERT_TRUE(db.Execute("Create Table Many(N \aLong\b,T \aChar\b(10),M \aNumeric(18,2)\b)"));
+    ASSERT_TRUE(target.Execute("Create Table Many(N \aLong\b,T \aChar\b(10),M \aNumeric(18,2)\b)"));
+    constexpr int kRows = 2500;
+    CQoTransaction fill(&db);
+    ASSERT_EQ(db.RunCommandRows("Insert Into Many(N,T,M) Values(?,?,?)", kRows,
+                                [](int r, QVariantList& values) {
+                                    values << r << (r % 7 == 0 ? QVariant(QMetaType::fromType<QString>()) : QVariant(QStringLiteral("t%1").arg(r)))
+                                           << r * 0.25;
+                                }),
+              1);
+    ASSERT_TRUE(fill.Commit());
+    {
+        CQodbs::StatementCounter sent;
+        EXPECT_EQ(target.CopyTable(&db, "Many", QString()), kRows) << target.GetLastError().toStdString();
+        EXPECT_LT(sent.Count(), 20);
+    }
+    const QString facts = "Select Count(*) || '/' || Sum(N) || '/' || Count(T) || '/' || Sum(M) From Many";
+    EXPECT_EQ(scalar(facts, &target), scalar(facts));
+    EXPECT_EQ(scalar("Select T From Many Where N=2498", &target), "t2498");
+    EXPECT_EQ(scalar("Select Count(*) From Many Where N=2499 And T Is Null", &target), "1");
+    ASSERT_TRUE(target.Execute("Create Table Empty(K \aLong\b)"));
+    ASSERT_TRUE(db.Execute("Create Table Empty(N \aLong\b)"));
+    EXPECT_EQ(target.CopyTable(&db, "Empty", QString()), -1);
 }
