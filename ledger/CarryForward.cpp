@@ -170,6 +170,17 @@ bool CCwBill::CarryForwardToNewYear(CQodbs* db, int book, int newYear)
     if (QueryCarryForwardBalances(db, book, newYear, date, false, false, QStringLiteral("(ye<>'0' Or HB='')"), groups)
         < 0)
         return false;
+    // Each group's rows are read and cleared below by the group's whole key; without an index
+    // on that key every one of those statements scans all the rows of the account, which on a
+    // full book took minutes. The index lives only inside this transaction.
+    const QString keyIndex = table + QStringLiteral("_carry");
+    QStringList keyColumns{QStringLiteral("KNO"), QStringLiteral("HDO")};
+    for (int i = 0; i < 15; ++i)
+        keyColumns << QStringLiteral("K%1").arg(i);
+    keyColumns << QStringLiteral("jc");
+    if (!db->CreateIndex(table, CQoDbIndex(keyIndex, keyColumns)))
+        return false;
+    const auto commit = [&] { return db->Execute(QStringLiteral("Drop Index ") + keyIndex) && trans.Commit(); };
     const QString lastYear = QString::number(newYear - 1);
     for (const CQords& g : groups) {
         CCwBill group(g);
@@ -211,7 +222,7 @@ bool CCwBill::CarryForwardToNewYear(CQodbs* db, int book, int newYear)
         }
     }
     if (book == 2)
-        return trans.Commit();
+        return commit();
 
     QStringList units;
     const int n = db->QueryColumns(QStringLiteral("Select rtrim(HDO) From %1 Where %2 Or YE='0' Group By HDO "
@@ -227,7 +238,7 @@ bool CCwBill::CarryForwardToNewYear(CQodbs* db, int book, int newYear)
             message = QStringLiteral("独立核算子单位%1，").arg(units.join(u';'));
         db->AppendMessage(message + QStringLiteral("结转到新年度后余额不平"));
     }
-    return trans.Commit();
+    return commit();
 }
 
 bool CCwBill::CarryForwardIntoNewFile(CQodbs* source, CQodbs* target, int book, int newYear)
