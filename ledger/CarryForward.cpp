@@ -174,10 +174,8 @@ bool CCwBill::CarryForwardToNewYear(CQodbs* db, int book, int newYear)
     // on that key every one of those statements scans all the rows of the account, which on a
     // full book took minutes. The index lives only inside this transaction.
     const QString keyIndex = table + QStringLiteral("_carry");
-    QStringList keyColumns{QStringLiteral("KNO"), QStringLiteral("HDO")};
-    for (int i = 0; i < 15; ++i)
-        keyColumns << QStringLiteral("K%1").arg(i);
-    keyColumns << QStringLiteral("jc");
+    QStringList keyColumns = ListAccountColumns(false, QStringLiteral("K")).split(u',');
+    keyColumns << QStringLiteral("HDO") << QStringLiteral("jc");
     if (!db->CreateIndex(table, CQoDbIndex(keyIndex, keyColumns)))
         return false;
     const auto commit = [&] { return db->Execute(QStringLiteral("Drop Index ") + keyIndex) && trans.Commit(); };
