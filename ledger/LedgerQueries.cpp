@@ -69,26 +69,16 @@ QString BuildBookCondition(int book, const QString& unit, int flag, int reconcil
 
 namespace {
 
-// A period condition as Left(TT,n) compared with a year (n 4) or a month (n 6) would make it,
-// but written as a range on TT itself, so that the server compares the column as it stands
-// rather than cutting a text out of every line (and an index on TT can serve it). A date (T)
-// and any other period keep the plain comparison.
+// The period condition of the ledger selection for a year, a month or a date: "=" the whole
+// period, "<=" up to its end, ">=" from its start.
 QString periodCondition(const QString& period, const QString& op)
 {
-    const int n = int(period.size());
-    bool digits = n == 4 || n == 6;
-    for (const QChar ch : period)
-        digits = digits && ch >= u'0' && ch <= u'9';
-    const QString next = digits ? QString::number(period.toLongLong() + 1).rightJustified(n, u'0') : QString();
-    if (!digits || next.size() != n)
-        return MakeDateCondition(period, op, {});
-    if (op == QLatin1String("="))
-        return QStringLiteral("TT>=%1 And TT<%2").arg(QuoteText(period), QuoteText(next));
-    if (op == QLatin1String("<="))
-        return QStringLiteral("TT<") + QuoteText(next);
-    if (op == QLatin1String(">="))
-        return QStringLiteral("TT>=") + QuoteText(period);
-    return MakeDateCondition(period, op, {});
+    LedgerSelection s;
+    if (op != QLatin1String("<="))
+        s.from = period;
+    if (op != QLatin1String(">="))
+        s.to = period;
+    return BuildLedgerWhere(s).Inline();
 }
 
 int firstKey(const QList<int>& order)
@@ -538,17 +528,6 @@ QString FormatKeyColumnsText(const QList<CQords>& descriptors, const QList<int>&
 
 namespace {
 
-// The amount bounds: "MY>lowest" and "MY<highest" with 1e-7 of room (column sum(MY) for a group).
-QStringList amountBounds(const CQoDayBookQuery& query, const QString& column)
-{
-    QStringList bounds;
-    if (!query.amounts[0].trimmed().isEmpty())
-        bounds << QStringLiteral("%1>%2").arg(column, QString::number(query.amounts[0].toDouble() - 1e-7, 'f', 7));
-    if (!query.amounts[1].trimmed().isEmpty())
-        bounds << QStringLiteral("%1<%2").arg(column, QString::number(query.amounts[1].toDouble() + 1e-7, 'f', 7));
-    return bounds;
-}
-
 bool hasAuxCodes(const CQords& row)
 {
     for (int g = 0; g < 15; ++g)
@@ -605,26 +584,6 @@ void CompactBookRows(bool auxDetail, QList<CQords>& rows)
     }
 }
 
-LedgerSelection DayBookSelection(const CQoDayBookQuery& query)
-{
-    const int book = query.book;
-    LedgerSelection s = BookSelection(book, query.filter.GetStr(CCwBill::ColUnit), query.filter, true, true,
-                                      book == 1 ? query.flag : -1, query.flag, query.includeUnreviewed, -1);
-    s.rows = LedgerSelection::Movements;
-    if (query.byPeriod) {
-        s.from = query.year + query.months[0] + query.days[0];
-        s.to = query.year + query.months[1] + query.days[1];
-    }
-    // The typed summary is a text to look for, never a pattern: its wildcards match themselves.
-    s.summary = query.filter.GetStr(CCwBill::ColSummary).trimmed();
-    if (!query.amounts[0].trimmed().isEmpty())
-        s.lowest = query.amounts[0].toDouble();
-    if (!query.amounts[1].trimmed().isEmpty())
-        s.highest = query.amounts[1].toDouble();
-    s.related = query.related;
-    return s;
-}
-
 int SelectLedgerLines(CQodbs* db, const LedgerSelection& selection, int group, QList<CQords>& rows)
 {
     const QString where = CombineConditions(1, BuildLedgerWhere(selection).Inline(), QString(), 2);
@@ -635,36 +594,51 @@ int SelectLedgerLines(CQodbs* db, const LedgerSelection& selection, int group, Q
     return reader.SelectBookRecords(db, selection.book, group, where, order, rows);
 }
 
-int SelectDetailRows(CQodbs* db, const CQoDayBookQuery& query, QList<CQords>& out)
+int SelectDetailRows(CQodbs* db, const LedgerSelection& selection, int group, bool auxDetail, QList<CQords>& out)
 {
     QList<CQords> rows;
-    if (SelectLedgerLines(db, DayBookSelection(query), query.group, rows) < 0)
+    if (SelectLedgerLines(db, selection, group, rows) < 0)
         return -1;
-    CompactBookRows(query.auxDetail, rows);
+    CompactBookRows(auxDetail, rows);
     out << rows;
     return int(out.size());
 }
 
-int QueryOpeningBalances(CQodbs* db, const CQoDayBookQuery& query, QList<CQords>& out)
+int QueryOpeningBalances(CQodbs* db, const LedgerSelection& movements, bool auxDetail, QList<CQords>& out)
 {
-    const int book = query.book;
-    const int keys = query.auxDetail ? 15 : 0;
+    const int book = movements.book;
+    const QString from = movements.from;
+    const bool byPeriod = !from.isEmpty();
+    const int keys = auxDetail ? 15 : 0;
     QString columns = QStringLiteral("sum(F*MY),sum(F*NU),sum(F*WB),min(T),min(TT),rtrim(HDO),rtrim(KNO)");
     QString groups = QStringLiteral("HDO,KNO");
     for (int g = 0; g < keys; ++g) {
         columns += QStringLiteral(",rtrim(K%1)").arg(g);
         groups += QStringLiteral(",K%1").arg(g);
     }
-    QString where = BuildBookCondition(book, query.filter.GetStr(CCwBill::ColUnit), -1, 0, query.filter, true);
-    where = CombineConditions(
-        0, where,
-        query.byPeriod ? QStringLiteral("(ye='0' Or %1)")
-                             .arg(MakeDateCondition(query.year + query.months[0] + query.days[0], QStringLiteral("<"), {}))
-                       : QStringLiteral("ye='0'"),
-        2);
-    QString sql = QStringLiteral("Select %1 From %2 Where %3 Group By %4")
-                      .arg(columns, CCwBill::GetBookTableName(false, book, 0), where, groups);
-    const QStringList having = amountBounds(query, QStringLiteral("sum(MY)"));
+    // The balance is the book's own lines of ordinary vouchers: every review state and flag, no
+    // related-unit or summary part; the amount bounds weigh the whole balance, not its rows.
+    LedgerSelection balance = movements;
+    balance.reviewedOnly = false;
+    balance.flag = -1;
+    balance.reconcile = 0;
+    balance.voucherClass = 0;
+    balance.related.reset();
+    balance.summary.clear();
+    balance.lowest.reset();
+    balance.highest.reset();
+    balance.to.clear();
+    balance.rows = byPeriod ? LedgerSelection::AllRows : LedgerSelection::Openings;
+    balance.broughtForward = byPeriod;
+    const QString where = BuildLedgerWhere(balance).Inline();
+    QString sql = QStringLiteral("Select %1 From %2%3 Group By %4")
+                      .arg(columns, CCwBill::GetBookTableName(false, book, 0),
+                           where.isEmpty() ? QString() : QStringLiteral(" Where ") + where, groups);
+    QStringList having;
+    if (movements.lowest)
+        having << QStringLiteral("sum(MY)>") + QString::number(*movements.lowest - 1e-7, 'f', 7);
+    if (movements.highest)
+        having << QStringLiteral("sum(MY)<") + QString::number(*movements.highest + 1e-7, 'f', 7);
     if (!having.isEmpty())
         sql += QStringLiteral(" Having ") + having.join(QStringLiteral(" And "));
     sql += QStringLiteral(" Order By ") + groups;
@@ -676,15 +650,15 @@ int QueryOpeningBalances(CQodbs* db, const CQoDayBookQuery& query, QList<CQords>
 
     CCwBill work;
     QString words = QStringLiteral("期");
-    if (query.byPeriod) {
-        const CVrlMonth months(db, ModuleOfBook(book), query.year);
-        QString start = query.year + query.months[0] + query.days[0];
+    if (byPeriod) {
+        const CVrlMonth months(db, ModuleOfBook(book), from.left(4));
+        QString start = from;
         QString period = start;
         if (period.size() < 6)
             period += QStringLiteral("01");
         if (period.size() == 6) {
             start = months.GetPeriodDate(period, false);
-            if (query.months[0] == QLatin1String("01"))
+            if (from.size() == 6 && from.endsWith(QLatin1String("01")))
                 words = QStringLiteral("年");
         } else {
             period = months.GetPeriodOfDate(start);
@@ -706,7 +680,7 @@ int QueryOpeningBalances(CQodbs* db, const CQoDayBookQuery& query, QList<CQords>
         row.GetDouble(CCwBill::ColAmount) = f == 0 ? 0 : std::fabs(sums[0]);
         row.GetDouble(CCwBill::ColQuantity) = f * sums[1];
         row.GetDouble(CCwBill::ColForeign) = f * sums[2];
-        if (!query.byPeriod) {
+        if (!byPeriod) {
             row.GetStr(CCwBill::ColDate) = result[3].at(r);
             row.GetStr(CCwBill::ColMonth) = result[4].at(r);
         }

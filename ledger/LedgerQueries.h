@@ -130,42 +130,23 @@ int GetGroupBalanceDirection(CQodbs* db, int accountType, const QString& unit, c
 // when the descriptor has no code) with "(level)", separated by ",".
 QString FormatKeyColumnsText(const QList<CQords>& descriptors, const QList<int>& indexes, const QList<int>& levels);
 
-// The selection of a day book: the book (1 accounting, 2 cashier) and its table group (0 the
-// book, 1 the cash-flow records, 2 the difference records), the period (used with byPeriod:
-// year + months[0] + days[0] to year + months[1] + days[1]), the filter row (unit, account,
-// auxiliary codes by prefix, a summary the rows must contain), the amount bounds (texts, empty:
-// no bound) and the related units. flag is the carry-forward flag of book 1 or the
-// reconciliation mode of book 2; negative: none.
-struct CQoDayBookQuery {
-    int book = 1;
-    int group = 0;
-    bool includeUnreviewed = false;
-    bool byPeriod = false;
-    bool auxDetail = false;
-    int flag = -1;
-    QString year;
-    QString months[2];
-    QString days[2];
-    CCwBill filter;
-    QString amounts[2];
-    CQoBookFilter related;
-};
-
-// The movement rows of the day book in date order, compacted (CompactBookRows), appended to
-// out. The number of rows in out, or -1 when they cannot be read (out unchanged).
-int SelectDetailRows(CQodbs* db, const CQoDayBookQuery& query, QList<CQords>& out);
+// The movement rows of the selection in the order of a book's lines (SelectLedgerLines),
+// compacted (CompactBookRows), appended to out. The number of rows in out, or -1 when they
+// cannot be read (out unchanged).
+int SelectDetailRows(CQodbs* db, const LedgerSelection& selection, int group, bool auxDetail, QList<CQords>& out);
 // The rows of the selection in the order of a book's lines: date, unit, voucher number and
 // line in the accounting book; date, unit, line and codes in the cashier book. group 1 reads
 // the cash-flow records. The count, or -1 when they cannot be read.
 int SelectLedgerLines(CQodbs* db, const LedgerSelection& selection, int group, QList<CQords>& rows);
-// The movement rows a day book query reads.
-LedgerSelection DayBookSelection(const CQoDayBookQuery& query);
-// The opening balance of every unit and account (and auxiliary codes with auxDetail) in front
-// of the rows of out, in code order: DZ 3, the balance unsigned in MY with its side in F (0
-// within 1e-7 of zero), the summary "期初余额", "年初余额" (a period from month 01) or, without
-// byPeriod, "最初余额" with the earliest date of the group. The number of rows in out, or -1
-// when the balances cannot be read (out unchanged).
-int QueryOpeningBalances(CQodbs* db, const CQoDayBookQuery& query, QList<CQords>& out);
+// The opening balance of every unit and account (and auxiliary codes with auxDetail) of the
+// movements' selection in front of the rows of out, in code order: the book's own rows of its
+// unit and codes whatever their review state or flag, brought forward to the selection's lower
+// period bound (without one: the opening rows only), its amount bounds applied to each group's
+// balance. DZ 3, the balance unsigned in MY with its side in F (0 within 1e-7 of zero), the
+// summary "期初余额", "年初余额" (from the month 01) or, without a lower bound, "最初余额"
+// with the earliest date of the group. The number of rows in out, or -1 when the balances
+// cannot be read (out unchanged).
+int QueryOpeningBalances(CQodbs* db, const LedgerSelection& movements, bool auxDetail, QList<CQords>& out);
 // With auxDetail the rows whose MY, NU and WB are all within 1e-7 of zero go; without it a
 // later row that carries auxiliary codes and has the same HDO, TT, CER, KNO, auxiliary codes
 // and F as an earlier one is added into that one and goes: the kept row reads the main-line

@@ -262,35 +262,39 @@ QString CCwDayBookDoc::ItemName(const QString&)
 
 void CCwDayBookDoc::QueryRows()
 {
-    CQoDayBookQuery query;
-    query.book = isCashier() ? 2 : 1;
-    query.includeUnreviewed = m_withUnreviewed;
-    query.byPeriod = m_byPeriod;
-    query.auxDetail = m_auxDetail;
-    // An empty flag is the ordinary flag 0; -1 takes every flag.
-    query.flag = StrToInt(m_flag);
-    query.year = m_year;
-    query.months[0] = m_months[0];
-    query.months[1] = m_months[1];
-    query.days[0] = m_days[0];
-    query.days[1] = m_days[1];
-    query.filter = m_filter;
-    query.filter.SetUnit(GetUnitCode());
-    query.amounts[0] = m_amounts[0];
-    query.amounts[1] = m_amounts[1];
-    query.group = m_ledgerGroup;
+    const int book = isCashier() ? QoLedgerBook2 : QoLedgerBook1;
+    CCwBill filter = m_filter;
+    filter.SetUnit(GetUnitCode());
+    // An empty flag is the ordinary flag 0; -1 takes every flag. The cashier book reads it as
+    // its reconciliation state.
+    const int flag = StrToInt(m_flag);
+    LedgerSelection selection = BookSelection(book, filter.GetStr(CCwBill::ColUnit), filter, true, true, book == QoLedgerBook1 ? flag : -1,
+                                              flag, m_withUnreviewed, -1);
+    selection.rows = LedgerSelection::Movements;
+    if (m_byPeriod) {
+        selection.from = m_year + m_months[0] + m_days[0];
+        selection.to = m_year + m_months[1] + m_days[1];
+    }
+    // The typed summary is a text to look for, never a pattern: its wildcards match themselves.
+    selection.summary = m_filter.GetStr(CCwBill::ColSummary).trimmed();
+    if (!m_amounts[0].trimmed().isEmpty())
+        selection.lowest = m_amounts[0].toDouble();
+    if (!m_amounts[1].trimmed().isEmpty())
+        selection.highest = m_amounts[1].toDouble();
     if (m_counterpartMode) {
         // The lines marked for the counterpart (a code takes its sub-codes); of the openings
         // only debit ones, which the query leaves out anyway.
-        query.related.relatedSelection = 1;
-        query.related.relatedUnit = m_counterpart;
-        query.related.openingForm = 1;
-        query.related.openingSides = 0;
+        CQoBookFilter related;
+        related.relatedSelection = 1;
+        related.relatedUnit = m_counterpart;
+        related.openingForm = 1;
+        related.openingSides = 0;
+        selection.related = related;
     }
 
     QList<CQords> lines;
-    if (m_db && SelectDetailRows(m_db, query, lines) >= 0 && m_includeOpening)
-        QueryOpeningBalances(m_db, query, lines);
+    if (m_db && SelectDetailRows(m_db, selection, m_ledgerGroup, m_auxDetail, lines) >= 0 && m_includeOpening)
+        QueryOpeningBalances(m_db, selection, m_auxDetail, lines);
 
     bool auxShown = false;
     for (int g = 0; g < 15 && !auxShown; ++g)

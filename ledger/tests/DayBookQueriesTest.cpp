@@ -29,12 +29,14 @@ protected:
     }
     void store(const CCwBill& r) { insert(r); }
     int lines = 0;
-    CQoDayBookQuery query(const QString& account)
+    // The movements of the day book of an account (every account when empty), unreviewed
+    // vouchers included.
+    LedgerSelection query(const QString& account)
     {
-        CQoDayBookQuery q;
-        q.includeUnreviewed = true;
-        q.year = QStringLiteral("2023");
-        q.filter.GetStr(CCwBill::ColAccount) = account;
+        CCwBill filter;
+        filter.GetStr(CCwBill::ColAccount) = account;
+        LedgerSelection q = BookSelection(QoLedgerBook1, QString(), filter, true, true, -1, -1, true, -1);
+        q.rows = LedgerSelection::Movements;
         return q;
     }
     static QString text(const CQords& r)
@@ -64,12 +66,11 @@ TEST_P(DayBookQueriesTest, OpeningRowsTellTheirKindAndComeBeforeTheDetail)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.month) + "/" + c.day);
-        CQoDayBookQuery q = query(QStringLiteral("1001"));
-        q.byPeriod = c.byPeriod;
-        q.months[0] = QString::fromLatin1(c.month);
-        q.days[0] = QString::fromLatin1(c.day);
+        LedgerSelection q = query(QStringLiteral("1001"));
+        if (c.byPeriod)
+            q.from = QStringLiteral("2023") + QString::fromLatin1(c.month) + QString::fromLatin1(c.day);
         QList<CQords> out{movement("20231231", "J9999", "1001", 1, 1)};
-        ASSERT_EQ(QueryOpeningBalances(&db, q, out), 2) << error().toStdString();
+        ASSERT_EQ(QueryOpeningBalances(&db, q, false, out), 2) << error().toStdString();
         EXPECT_EQ(text(out.at(0)), QString::fromUtf8(c.expected));
         EXPECT_EQ(out.at(1).GetStr(CCwBill::ColNumber), "J9999");
     }
@@ -81,18 +82,18 @@ TEST_P(DayBookQueriesTest, OpeningGroupsInCodeOrderAndABalancedOneHasNoSide)
     store(movement("20230101", "", "1002", -1, 80.00000001, "0"));
     store(movement("20230101", "", "2001", -1, 40, "0"));
     QList<CQords> out;
-    ASSERT_EQ(QueryOpeningBalances(&db, query(QString()), out), 3) << error().toStdString();
+    ASSERT_EQ(QueryOpeningBalances(&db, query(QString()), false, out), 3) << error().toStdString();
     QStringList seen;
     for (const CQords& r : out)
         seen << r.GetStr(CCwBill::ColAccount) + u'|' + text(r).section(u'|', 3, 4);
     EXPECT_EQ(seen, QStringList({"1001|1|500", "1002|0|0", "2001|-1|40"}));
 
     // The amount bounds keep the groups whose unsigned balance lies within them.
-    CQoDayBookQuery bounded = query(QString());
-    bounded.amounts[0] = QStringLiteral("40");
-    bounded.amounts[1] = QStringLiteral("100");
+    LedgerSelection bounded = query(QString());
+    bounded.lowest = 40;
+    bounded.highest = 100;
     out.clear();
-    ASSERT_EQ(QueryOpeningBalances(&db, bounded, out), 1) << error().toStdString();
+    ASSERT_EQ(QueryOpeningBalances(&db, bounded, false, out), 1) << error().toStdString();
     EXPECT_EQ(out.at(0).GetStr(CCwBill::ColAccount), "2001");
 }
 
@@ -106,9 +107,8 @@ TEST_P(DayBookQueriesTest, DetailRowsFoldOnlyTheRowsOfOneSubjectUnlessDetailIsAs
     sameStaff.GetStr(CCwBill::ColMainSummary) = QStringLiteral("报销差旅费");
     store(sameStaff);
     store(movement("20230320", "J0003", "1122", -1, 0, "1", "002"));
-    CQoDayBookQuery q = query(QStringLiteral("1122"));
-    q.byPeriod = true;
-    q.months[0] = q.months[1] = QStringLiteral("03");
+    LedgerSelection q = query(QStringLiteral("1122"));
+    q.from = q.to = QStringLiteral("202303");
     const auto shown = [](const QList<CQords>& rows) {
         QStringList texts;
         for (const CQords& r : rows)
@@ -120,18 +120,16 @@ TEST_P(DayBookQueriesTest, DetailRowsFoldOnlyTheRowsOfOneSubjectUnlessDetailIsAs
         return texts;
     };
     QList<CQords> out;
-    ASSERT_EQ(SelectDetailRows(&db, q, out), 3) << error().toStdString();
+    ASSERT_EQ(SelectDetailRows(&db, q, 0, false, out), 3) << error().toStdString();
     EXPECT_EQ(shown(out), (QStringList{"1122\\B001 1 10 摘要J0003", "1122\\B002 1 20 报销差旅费", "1122\\B002 -1 0 摘要J0003"}));
 
-    q.auxDetail = true;
     out.clear();
-    ASSERT_EQ(SelectDetailRows(&db, q, out), 3) << error().toStdString();
+    ASSERT_EQ(SelectDetailRows(&db, q, 0, true, out), 3) << error().toStdString();
     EXPECT_EQ(shown(out), (QStringList{"1122\\B001 1 10 摘要J0003", "1122\\B002 1 15 摘要J0003", "1122\\B002 1 5 摘要J0003"}));
 
     // Without the period every movement of the filter, never the brought-forward row.
-    CQoDayBookQuery all = query(QStringLiteral("1001"));
     out.clear();
-    ASSERT_EQ(SelectDetailRows(&db, all, out), 2) << error().toStdString();
+    ASSERT_EQ(SelectDetailRows(&db, query(QStringLiteral("1001")), 0, false, out), 2) << error().toStdString();
     EXPECT_EQ(out.at(0).GetStr(CCwBill::ColDate), "20230115");
 }
 
@@ -143,10 +141,10 @@ TEST_P(DayBookQueriesTest, TheTypedSummaryIsLookedForAsItStands)
         r.GetStr(CCwBill::ColSummary) = QString::fromUtf8(s);
         store(r);
     }
-    CQoDayBookQuery q = query(QStringLiteral("2001"));
-    q.filter.GetStr(CCwBill::ColSummary) = QStringLiteral("5%'");
+    LedgerSelection q = query(QStringLiteral("2001"));
+    q.summary = QStringLiteral("5%'");
     QList<CQords> out;
-    ASSERT_EQ(SelectDetailRows(&db, q, out), 2) << error().toStdString();
+    ASSERT_EQ(SelectDetailRows(&db, q, 0, false, out), 2) << error().toStdString();
     QStringList found;
     for (const CQords& r : out)
         found << r.GetStr(CCwBill::ColSummary);
@@ -159,8 +157,8 @@ TEST_P(DayBookQueriesTest, AFailedQueryLeavesTheRowsAsTheyWere)
     QList<CQords> out{movement("20231231", "J9999", "1001", 1, 1)};
     CQodbs::SetStatementFault([](const QString&) { return true; });
     CQoShowErrors quiet(&db, false);
-    EXPECT_EQ(SelectDetailRows(&db, query(QStringLiteral("1001")), out), -1);
-    EXPECT_EQ(QueryOpeningBalances(&db, query(QStringLiteral("1001")), out), -1);
+    EXPECT_EQ(SelectDetailRows(&db, query(QStringLiteral("1001")), 0, false, out), -1);
+    EXPECT_EQ(QueryOpeningBalances(&db, query(QStringLiteral("1001")), false, out), -1);
     CQodbs::SetStatementFault(nullptr);
     ASSERT_EQ(out.size(), 1);
     EXPECT_EQ(out.at(0).GetStr(CCwBill::ColNumber), "J9999");

@@ -61,12 +61,11 @@ TEST_P(LedgerPathsTest, EveryPathReadsTheCashierBookAlike)
         departmentLines += p.nLineType == CwLineMovement && p.sT == QLatin1String("20230120") ? 1 : 0;
     EXPECT_EQ(departmentLines, 2);
 
-    CQoDayBookQuery day;
-    day.book = QoLedgerBook2;
-    day.filter.GetStr(CCwBill::ColAccount) = QStringLiteral("1002");
+    LedgerSelection day = BookSelection(QoLedgerBook2, QString(), request.account, true, true, -1, -1, false, -1);
+    day.rows = LedgerSelection::Movements;
     QList<CQords> rows;
-    ASSERT_GE(SelectDetailRows(&db, day, rows), 0);
-    ASSERT_GE(QueryOpeningBalances(&db, day, rows), 0);
+    ASSERT_GE(SelectDetailRows(&db, day, 0, false, rows), 0);
+    ASSERT_GE(QueryOpeningBalances(&db, day, false, rows), 0);
     double dayBook = 0;
     QStringList departments;
     for (const CQords& r : rows) {
