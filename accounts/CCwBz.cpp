@@ -127,17 +127,6 @@ int FillReconcileCombo(QComboBox* combo, int* state)
     return int(states.size());
 }
 
-QString BuildReconcileCondition(int state)
-{
-    switch (state) {
-    case 1: return QStringLiteral("DZ='1'");
-    case 2: return QStringLiteral("DZ='2'");
-    case 3: return QStringLiteral("DZ='3'");
-    case 4: return QStringLiteral("(DZ='2' Or DZ='3')");
-    default: return QStringLiteral("(DZ='1' Or DZ='3')");
-    }
-}
-
 QString FormatReconcileMark(int dz)
 {
     switch (dz) {

@@ -47,7 +47,6 @@ public:
 // ---- Reconciliation states of the cashier's book (column DZ) ----
 int ListReconcileStates(QStringList& out);
 int FillReconcileCombo(QComboBox* combo, int* state);
-QString BuildReconcileCondition(int state);
 QString FormatReconcileMark(int dz);
 // ---- Adjustment kinds of budget indicators ----
 int FillIndicatorAdjustKindCombo(QComboBox* combo, int* kind);

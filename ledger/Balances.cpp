@@ -32,7 +32,10 @@ constexpr int kStoreUnitOpeningBalance = 18;
 // Rows of earlier years and opening rows make the opening balance of the start year.
 QString openingCondition()
 {
-    return QStringLiteral("(TT<'%1' Or ye='0')").arg(GetStartYear());
+    LedgerSelection s;
+    s.from = QString::number(GetStartYear());
+    s.broughtForward = true;
+    return BuildLedgerWhere(s).Inline();
 }
 
 double numberOf(const QString& text)

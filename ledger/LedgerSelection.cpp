@@ -298,6 +298,8 @@ LedgerWhere BuildLedgerWhere(const LedgerSelection& s, const CQoDbDriver* driver
     }
     parts << period;
 
+    if (s.side != 0)
+        parts << (s.side > 0 ? QStringLiteral("F=1") : QStringLiteral("F=-1"));
     if (!s.summary.isEmpty())
         parts << QStringLiteral("\aFold(\bMRY\aFold)\b Like ")
                 + w.bind(u'%' + ConditionWriter::likePattern(FoldSearchText(s.summary), false) + u'%')
@@ -356,6 +358,8 @@ bool Matches(const LedgerSelection& s, const CQords& row)
             return false;
     }
     if (s.related && !relatedMatches(*s.related, row))
+        return false;
+    if (s.side != 0 && row.GetLong(CCwBill::ColDirection) != (s.side > 0 ? 1 : -1))
         return false;
     if (!s.summary.isEmpty() && !FoldSearchText(row.GetStr(CCwBill::ColSummary)).contains(FoldSearchText(s.summary)))
         return false;

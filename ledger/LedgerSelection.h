@@ -66,6 +66,9 @@ struct LedgerSelection {
     // Related units (HB) and opening rows (see CQoBookFilter); unset: no part.
     std::optional<CQoBookFilter> related;
 
+    // The side of the rows (F): 1 debit, -1 credit, 0 either.
+    int side = 0;
+
     // A text the summary (MRY) contains, ASCII letters without regard to case.
     QString summary;
     // The amount (MY) above lowest and below highest, each with 1e-7 of room.

@@ -77,14 +77,19 @@ int ComputeReconciliationSums(CQodbs* db, int book, const QString& start, const 
     const QString accountCondition = BuildLedgerWhere(ordinary).Inline();
     const QString cond = accountCondition.isEmpty() ? QString() : QStringLiteral(" And ") + accountCondition;
     const QString table = CCwBill::GetBookTableName(false, book, 0);
-    const QString from = QuoteText(start);
     const QString to = QuoteText(end);
-    // The movement rows of the period with the mark (and direction, when not 0).
-    const auto tail = [&](const char* mark, int f) {
-        QString t = QStringLiteral(" From %1 Where T>=%2 And T<=%3 And YE<>'0'").arg(table, from, to);
-        if (f)
-            t += QStringLiteral(" And F=%1").arg(f);
-        return t + QStringLiteral(" And DZ='%1'").arg(QLatin1String(mark)) + cond;
+    // The movement rows of the period with the mark (1 our entries the other party has not
+    // recorded, 2 the other party's entries we have not) and direction (0 either).
+    const auto tail = [&](int mark, int f) {
+        LedgerSelection s = ordinary;
+        s.book = QoLedgerBook2;
+        s.reconcile = mark;
+        s.rows = LedgerSelection::Movements;
+        s.from = start;
+        s.to = end;
+        s.byDates = true;
+        s.side = f;
+        return QStringLiteral(" From %1 Where %2").arg(table, BuildLedgerWhere(s).Inline());
     };
 
     bool ok = true;
@@ -100,16 +105,16 @@ int ComputeReconciliationSums(CQodbs* db, int book, const QString& start, const 
     };
     // Entries only the other party has recorded never reached our balance.
     const double own = sum(QStringLiteral("Select Count(*),Sum(F*MY) From %1 Where T<=%2 And DZ<>'2'").arg(table, to) + cond);
-    const int peerReceipts = count(QStringLiteral("Select Count(*)") + tail("2", 1));
-    const double s1 = sum(QStringLiteral("Select Count(*),Sum(MY)") + tail("2", 1));
-    const double s2 = sum(QStringLiteral("Select Count(*),Sum(MY)") + tail("2", -1));
-    const int ownReceipts = count(QStringLiteral("Select Count(*)") + tail("1", 1));
-    const double s3 = sum(QStringLiteral("Select Count(*),Sum(MY)") + tail("1", 1));
-    const double s4 = sum(QStringLiteral("Select Count(*),Sum(MY)") + tail("1", -1));
+    const int peerReceipts = count(QStringLiteral("Select Count(*)") + tail(2, 1));
+    const double s1 = sum(QStringLiteral("Select Count(*),Sum(MY)") + tail(2, 1));
+    const double s2 = sum(QStringLiteral("Select Count(*),Sum(MY)") + tail(2, -1));
+    const int ownReceipts = count(QStringLiteral("Select Count(*)") + tail(1, 1));
+    const double s3 = sum(QStringLiteral("Select Count(*),Sum(MY)") + tail(1, 1));
+    const double s4 = sum(QStringLiteral("Select Count(*),Sum(MY)") + tail(1, -1));
     // Our side lists what the other party recorded alone, the other side what we recorded alone.
     QList<Outstanding> listA;
     QList<Outstanding> listB;
-    if (!ok || !loadOutstanding(db, tail("2", 0), listA) || !loadOutstanding(db, tail("1", 0), listB))
+    if (!ok || !loadOutstanding(db, tail(2, 0), listA) || !loadOutstanding(db, tail(1, 0), listB))
         return 0;
 
     const auto line = [&rows](const QString& ownText, double ownAmount, const QString& peerText, double peerAmount) {

@@ -46,28 +46,6 @@ TEST_P(CarryForwardFlagsTest, FlagZeroIsKept)
     EXPECT_EQ(count(QStringLiteral("CwBz")), 1);
 }
 
-// Each reconciliation state selects the rows of its marks, the unknown ones those of state 0.
-TEST_P(CarryForwardFlagsTest, ReconcileConditionsSelectTheirMarks)
-{
-    ASSERT_TRUE(db.Execute(QStringLiteral("Create Table Marks(DZ \aChar\b(1))")));
-    for (const char* mark : {"0", "1", "2", "3"})
-        ASSERT_TRUE(db.Execute(QStringLiteral("Insert Into Marks(DZ) Values('%1')").arg(QLatin1String(mark))));
-    const struct {
-        int state;
-        QStringList marks;
-    } cases[] = {
-        {0, {"1", "3"}}, {5, {"1", "3"}}, {-1, {"1", "3"}}, {1, {"1"}}, {2, {"2"}}, {3, {"3"}}, {4, {"2", "3"}},
-    };
-    for (const auto& c : cases) {
-        QStringList marks;
-        ASSERT_GE(db.QueryColumns(QStringLiteral("Select DZ From Marks Where %1 Order By DZ").arg(BuildReconcileCondition(c.state)),
-                                  &marks, 1),
-                  0)
-            << c.state;
-        EXPECT_EQ(marks, c.marks) << c.state;
-    }
-}
-
 TEST(CarryForwardLists, ReconcileStatesAndKinds)
 {
     EXPECT_EQ(FormatReconcileMark(0), QString());

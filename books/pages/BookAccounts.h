@@ -57,7 +57,7 @@ struct CwBookRequest;
 int EnumerateBookAccounts(const CwBookRequest& request, int format, int columnOption, bool enumerateSub,
                           QList<CCwBill>& out);
 
-// The book condition of the selection (see CwBookRequest::Condition).
+// The book condition of the account in its unit (as CwBookRequest::Selection selects it).
 QString CwBookCondition(int nBook, int flagFilter, const CCwBill& account, bool withUnreviewed);
 
 // The message of a refusal of PrepareBookAccount, naming the group of an item error.

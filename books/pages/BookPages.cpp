@@ -34,8 +34,9 @@ QString yearOf(const QString& text)
 bool ReadOpeningDate(const CwBookRequest& request, QString& month, QString& date)
 {
     const QString latest = request.db->GetText(
-        QStringLiteral("max(%1) From %2 Where ye='0' And %3")
-            .arg(concatSql(QStringLiteral("rtrim(TT)"), QStringLiteral("rtrim(T)")), request.TableName(), request.Condition()));
+        QStringLiteral("max(%1) From %2 Where %3")
+            .arg(concatSql(QStringLiteral("rtrim(TT)"), QStringLiteral("rtrim(T)")), request.TableName(),
+                 CwBroughtForwardCondition(request, QString())));
     if (latest.isEmpty())
         return false;
     month = latest.left(6);
@@ -58,11 +59,6 @@ LedgerSelection CwBookRequest::Selection() const
 {
     const int flag = BookKindFamily(nKind) == QoBookCashFlow ? -1 : nFlagFilter;
     return BookSelection(nBook, account.GetUnit(), account, true, true, flag, flag, bWithUnreviewed, 0);
-}
-
-QString CwBookRequest::Condition() const
-{
-    return BuildLedgerWhere(Selection()).Inline();
 }
 
 int BuildBookPages(const CwBookRequest& given, CCwPageArray& pages)
@@ -106,7 +102,6 @@ int BuildOpeningLine(const CwBookRequest& request, CCwPage& line)
     line.Reset(-1);
     CQodbs* db = request.db;
     const QString table = request.TableName();
-    const QString cond = request.Condition();
     const bool byDays = !request.sDays[0].isEmpty();
     if (request.bByPeriod) {
         if (!byDays) {
@@ -121,14 +116,13 @@ int BuildOpeningLine(const CwBookRequest& request, CCwPage& line)
     }
     line.sMRY = QStringLiteral("    %1初余额").arg(line.sTT.mid(4, 2) == QLatin1String("01") ? QStringLiteral("年") : QStringLiteral("期"));
     const QString stored =
-        db->GetText(QStringLiteral("max(MRY) From %1 Where ye='0' And T=%2 And %3").arg(table, QuoteText(line.sT), cond));
+        db->GetText(QStringLiteral("max(MRY) From %1 Where %2").arg(table, CwOpeningRowsOnCondition(request, line.sT)));
     if (!stored.isEmpty())
         line.sMRY = stored;
 
     const QString sql = QStringLiteral("Select F,sum(NU),sum(WB),sum(MY),rtrim(ye),\aMid\b(TT,1,4) From %1 "
-                                       "Where (ye='0' Or %2<%3) And %4 Group By ye,F,\aMid\b(TT,1,4)")
-                            .arg(table, byDays ? QStringLiteral("T") : QStringLiteral("TT"),
-                                 QuoteText(byDays ? line.sT : line.sTT), cond);
+                                       "Where %2 Group By ye,F,\aMid\b(TT,1,4)")
+                            .arg(table, CwBroughtForwardCondition(request, byDays ? line.sT : line.sTT));
     QStringList cols[6];
     const int n = db->QueryColumns(sql, cols, 6);
     if (n <= 0)
@@ -189,11 +183,32 @@ void SetCwPeriodRange(const CwBookRequest& request, const CCwPageArray& pages, b
         s.to = request.sYear + request.sMonths[1] + request.sDays[1];
 }
 
-QString CwPeriodBounds(const CwBookRequest& request, const CCwPageArray& pages, bool fromRequest)
+QString CwBroughtForwardCondition(const CwBookRequest& request, const QString& before)
 {
-    LedgerSelection period;
-    SetCwPeriodRange(request, pages, fromRequest, period);
-    return CombineConditions(2, BuildLedgerWhere(period).Inline(), QString(), 2);
+    LedgerSelection s = request.Selection();
+    if (before.isEmpty()) {
+        s.rows = LedgerSelection::Openings;
+    } else {
+        s.from = before;
+        s.broughtForward = true;
+    }
+    return BuildLedgerWhere(s).Inline();
+}
+
+QString CwOpeningRowsOnCondition(const CwBookRequest& request, const QString& date)
+{
+    LedgerSelection s = request.Selection();
+    s.rows = LedgerSelection::Openings;
+    s.from = s.to = date;
+    return BuildLedgerWhere(s).Inline();
+}
+
+QString CwMovementsCondition(const CwBookRequest& request, const CCwPageArray& pages)
+{
+    LedgerSelection s = request.Selection();
+    s.rows = LedgerSelection::Movements;
+    SetCwPeriodRange(request, pages, false, s);
+    return BuildLedgerWhere(s).Inline();
 }
 
 int SelectCwDetailRows(const CwBookRequest& request, const CCwPageArray& pages, QList<CQords>& rows)

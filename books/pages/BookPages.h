@@ -54,7 +54,6 @@ struct CwBookRequest {
     // The rows of the book's account in its unit, plain lines only, reviewed unless unreviewed
     // vouchers count, with the flag filter.
     LedgerSelection Selection() const;
-    QString Condition() const;
 };
 
 // The month and date of the latest opening row (ye '0') of the request's account, read as one
@@ -78,16 +77,23 @@ int AddCarryForwardLine(const CwBookRequest& request, CCwPageArray& pages);
 // Whether the active book's filters let the row through (text contained, amount within the
 // bounds with the zero tolerance).
 bool PassesActiveFilter(const CwBookRequest& request, const CQords& row);
-// The lower and upper period bounds (" And ..." conditions on T or TT) that the month and
-// detail queries share: the lower one from the request, or else from the first page line.
-QString CwPeriodBounds(const CwBookRequest& request, const CCwPageArray& pages, bool fromRequest);
-// The same bounds as the period of a selection.
+// The lower and upper period bounds that the month and detail queries share, as the period of
+// the selection: the lower one from the request, or else from the first page line.
 void SetCwPeriodRange(const CwBookRequest& request, const CCwPageArray& pages, bool fromRequest, LedgerSelection& s);
 // The movement lines of the book (the standard and the multi-column layout alike): the
 // request's rows within the period bounds in the order of the book, the counter-account rows
 // for the cash receipts book, folded by the ledger's one rule. Their count (none when they
 // cannot be read).
 int SelectCwDetailRows(const CwBookRequest& request, const CCwPageArray& pages, QList<CQords>& rows);
+// The request's rows that make up an opening line: its opening rows and its movements before
+// the line's date (8 digits, compared with T) or month (compared with TT); the opening rows
+// alone when before is empty.
+QString CwBroughtForwardCondition(const CwBookRequest& request, const QString& before);
+// The request's opening rows dated on the day.
+QString CwOpeningRowsOnCondition(const CwBookRequest& request, const QString& date);
+// The request's movements within the period bounds of SetCwPeriodRange (lower bound from the
+// first page line).
+QString CwMovementsCondition(const CwBookRequest& request, const CCwPageArray& pages);
 
 // ---- Counter-account rows ----
 // The rows of the pattern's accounts (KNO: ";"-separated patterns) replaced by the lines on

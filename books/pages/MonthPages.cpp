@@ -58,8 +58,7 @@ int BuildMonthSummaryLines(const CwBookRequest& request, CCwPageArray& pages)
         for (const char* col : {"NU", "WB", "MY"})
             sql += QStringLiteral("0.5*Sum((1%1F)*%2),").arg(sign).arg(QLatin1String(col));
     }
-    sql += QStringLiteral("rtrim(TT) From %1 Where %2 And ye<>'0'").arg(request.TableName(), request.Condition());
-    sql += CwPeriodBounds(request, pages, false);
+    sql += QStringLiteral("rtrim(TT) From %1 Where %2").arg(request.TableName(), CwMovementsCondition(request, pages));
     sql += QStringLiteral(" GROUP BY TT ORDER BY TT");
     QStringList cols[7];
     const int n = request.db->QueryColumns(sql, cols, 7);
@@ -123,7 +122,6 @@ int BuildMultiColumnOpening(const CwBookRequest& request, CCwPage& line)
     line.Reset(int(columns.size()) + 1);
     CQodbs* db = request.db;
     const QString table = request.TableName();
-    const QString cond = request.Condition();
     const bool byDays = !request.sDays[0].isEmpty();
     CVrlMonth own(db, request.nBook, request.sYear);
     const CVrlMonth& calendar = request.calendar ? *request.calendar : own;
@@ -140,14 +138,13 @@ int BuildMultiColumnOpening(const CwBookRequest& request, CCwPage& line)
     const bool atStart = StrToInt(line.sTT.left(4)) == GetStartYear()
         && (byDays ? line.sT == calendar.GetPeriodDate(line.sTT, false) : line.sTT.mid(4) == QLatin1String("01"));
     if (atStart) {
-        const QString stored = db->GetText(QStringLiteral("max(MRY) From %1 Where ye='0' And %2").arg(table, cond));
+        const QString stored = db->GetText(QStringLiteral("max(MRY) From %1 Where %2").arg(table, CwBroughtForwardCondition(request, QString())));
         if (!stored.isEmpty())
             line.sMRY = stored;
     }
     const QString key = keyColumn(request.nColumnOption);
-    const QString sql = QStringLiteral("Select sum(F*MY),rtrim(%1) From %2 Where (ye='0' Or %3<%4) And %5 Group By %1")
-                            .arg(key, table, byDays ? QStringLiteral("T") : QStringLiteral("TT"),
-                                 QuoteText(byDays ? line.sT : line.sTT), cond);
+    const QString sql = QStringLiteral("Select sum(F*MY),rtrim(%1) From %2 Where %3 Group By %1")
+                            .arg(key, table, CwBroughtForwardCondition(request, byDays ? line.sT : line.sTT));
     QStringList cols[2];
     const int n = db->QueryColumns(sql, cols, 2);
     if (n < 0)
@@ -224,9 +221,8 @@ int BuildMultiColumnMonthLines(const CwBookRequest& request, CCwPageArray& pages
 {
     const QList<CQords>& columns = columnsOf(request);
     const QString key = keyColumn(request.nColumnOption);
-    QString sql = QStringLiteral("Select Sum(F*MY),rtrim(TT),rtrim(%1) From %2 Where %3 And ye<>'0'")
-                      .arg(key, request.TableName(), request.Condition());
-    sql += CwPeriodBounds(request, pages, false);
+    QString sql = QStringLiteral("Select Sum(F*MY),rtrim(TT),rtrim(%1) From %2 Where %3")
+                      .arg(key, request.TableName(), CwMovementsCondition(request, pages));
     sql += QStringLiteral(" Group By TT,%1 Order By TT").arg(key);
     QStringList cols[3];
     const int n = request.db->QueryColumns(sql, cols, 3);
