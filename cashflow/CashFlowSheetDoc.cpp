@@ -7,6 +7,7 @@
 #include "codetables/PeriodChecks.h"
 #include "controls/app/CtrlIds.h"
 #include "controls/dialogs/DlgButtons.h"
+#include "documents/ConditionFields.h"
 #include "documents/DocTemplate.h"
 #include "documents/FormColumn.h"
 #include "documents/FormHeadNote.h"
@@ -28,7 +29,25 @@
 
 namespace {
 
-constexpr int kConditionCount = 7;
+// The sheet's remembered query as its condition list stores it (the difference documents keep
+// the same list).
+struct SheetConditions {
+    static constexpr int kEntries = 7;
+
+    QString year;
+    QString monthFrom;
+    QString monthTo;
+    QString dayFrom;
+    QString dayTo;
+    int rangeFlag = 0;
+    int includeUnreviewed = 0;
+};
+
+using SC = SheetConditions;
+const QoConditionField<SC> kSheetFields[] = {
+    {0, &SC::year},   {1, &SC::monthFrom}, {2, &SC::monthTo},           {3, &SC::dayFrom},
+    {4, &SC::dayTo},  {5, &SC::rangeFlag}, {6, &SC::includeUnreviewed},
+};
 
 } // namespace
 
@@ -117,21 +136,24 @@ CQoVoucherRange CCashFlowSheetDoc::Range() const
 
 void CCashFlowSheetDoc::InitDefaults()
 {
-    if (m_conditions.size() != kConditionCount)
-        m_conditions = QStringList(kConditionCount, QString());
-    year = m_conditions.at(0);
-    months[0] = m_conditions.at(1);
-    months[1] = m_conditions.at(2);
-    days[0] = m_conditions.at(3);
-    days[1] = m_conditions.at(4);
-    rangeFlag = m_conditions.at(5).toInt();
-    includeUnreviewed = m_conditions.at(6).toInt();
+    // A list of another layout is not this sheet's: it starts afresh.
+    if (m_conditions.size() != SC::kEntries)
+        m_conditions = QStringList(SC::kEntries, QString());
+    SheetConditions c;
+    ReadConditionFields<SC>(m_conditions, kSheetFields, c);
+    year = c.year;
+    months[0] = c.monthFrom;
+    months[1] = c.monthTo;
+    days[0] = c.dayFrom;
+    days[1] = c.dayTo;
+    rangeFlag = c.rangeFlag;
+    includeUnreviewed = c.includeUnreviewed;
 }
 
 void CCashFlowSheetDoc::SaveConditions()
 {
-    m_conditions = QStringList{year, months[0], months[1], days[0], days[1], QString::number(rangeFlag),
-                               QString::number(includeUnreviewed)};
+    const SheetConditions c{year, months[0], months[1], days[0], days[1], rangeFlag, includeUnreviewed};
+    m_conditions = WriteConditionFields<SC>(c, kSheetFields, SC::kEntries);
     CQoDoc::SaveConditions();
 }
 

@@ -7,6 +7,7 @@
 #include "cashier/YsMoney.h"
 #include "codetables/CVrlMonth.h"
 #include "controls/dialogs/CQoEdit.h"
+#include "documents/ConditionFields.h"
 #include "documents/DocTemplate.h"
 #include "documents/FormColumn.h"
 #include "documents/FormHeadNote.h"
@@ -32,7 +33,24 @@
 
 namespace {
 
-constexpr int kBillDetailConditions = 7;
+// The bill detail table's remembered query as its condition list stores it; an empty entry
+// reads as the default here.
+struct BillDetailConditions {
+    static constexpr int kEntries = 7;
+
+    int range = 0;
+    QString from;
+    QString to;
+    int accountType = 1;
+    QString account;
+    int kind = 0;
+    int subKind = -1;
+};
+
+using BC = BillDetailConditions;
+const QoConditionField<BC> kBillDetailFields[] = {
+    {0, &BC::range}, {1, &BC::from}, {2, &BC::to}, {3, &BC::accountType}, {4, &BC::account}, {5, &BC::kind}, {6, &BC::subKind},
+};
 
 // "KNO" and the auxiliary codes of a bill as a ledger row, to build the account's where text.
 CCwBill accountRowOf(const CQords& bill)
@@ -128,24 +146,25 @@ void CBkMxDoc::InitDefaults()
     m_groups.clear();
     if (m_db)
         LoadAuxiliaryGroupList(m_db, QoAccountLedger, m_groups, 0);
-    if (m_conditions.size() != kBillDetailConditions)
-        m_conditions = QStringList(kBillDetailConditions, QString());
-    range = StrToInt(m_conditions.at(0));
-    from = m_conditions.at(1).trimmed();
-    to = m_conditions.at(2).trimmed();
-    accountType = StrToInt(m_conditions.at(3));
-    if (accountType != 2)
-        accountType = 1;
-    account = m_conditions.at(4).trimmed();
-    kind = StrToInt(m_conditions.at(5));
-    subKind = m_conditions.at(6).trimmed().isEmpty() ? -1 : StrToInt(m_conditions.at(6));
+    // A list of another layout is not this table's: it starts afresh.
+    if (m_conditions.size() != BC::kEntries)
+        m_conditions = QStringList(BC::kEntries, QString());
+    BillDetailConditions c;
+    ReadConditionFields<BC>(m_conditions, kBillDetailFields, c);
+    range = c.range;
+    from = c.from.trimmed();
+    to = c.to.trimmed();
+    accountType = c.accountType == 2 ? 2 : 1;
+    account = c.account.trimmed();
+    kind = c.kind;
+    subKind = c.subKind;
     CQoDoc::InitDefaults();
 }
 
 void CBkMxDoc::SaveConditions()
 {
-    m_conditions = {QString::number(range), from, to, QString::number(accountType), account, QString::number(kind),
-                    QString::number(subKind)};
+    const BillDetailConditions c{range, from, to, accountType, account, kind, subKind};
+    m_conditions = WriteConditionFields<BC>(c, kBillDetailFields, BC::kEntries);
     CQoDoc::SaveConditions();
 }
 

@@ -148,6 +148,44 @@ TEST_P(BillDetailTest, CumulativeAmountReachesSqlEscaped)
     EXPECT_TRUE(ok) << db.GetLastError().toStdString();
 }
 
+// The stored query reads back as it was saved; a list of another layout or empty entries read
+// as a fresh table, and only the two account kinds survive.
+TEST_P(BillDetailTest, StoredConditionsReadBackAsSaved)
+{
+    const struct {
+        const char* name;
+        QStringList stored;
+        QString expected; // range|from|to|accountType|account|kind|subKind
+    } cases[] = {
+        {"saved", {"1", " 20230401 ", "20230430", "2", " 1122 ", "3", "4"}, "1|20230401|20230430|2|1122|3|4"},
+        {"empty entries", QStringList(7, QString()), "0|||1||0|-1"},
+        {"another layout", {"1", "20230401"}, "0|||1||0|-1"},
+        {"unknown account kind", {"0", "", "", "5", "", "1", "0"}, "0|||1||1|0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CBkMxDoc doc;
+        doc.Conditions() = c.stored;
+        doc.InitDefaults();
+        const auto read = [](const CBkMxDoc& d) {
+            return QStringLiteral("%1|%2|%3|%4|%5|%6|%7")
+                .arg(d.range)
+                .arg(d.from, d.to)
+                .arg(d.accountType)
+                .arg(d.account)
+                .arg(d.kind)
+                .arg(d.subKind);
+        };
+        EXPECT_EQ(read(doc), c.expected);
+        doc.SaveConditions();
+        ASSERT_EQ(doc.Conditions().size(), 7);
+        CBkMxDoc again;
+        again.Conditions() = doc.Conditions();
+        again.InitDefaults();
+        EXPECT_EQ(read(again), c.expected);
+    }
+}
+
 TEST_P(BillDetailTest, DialogRefusesAnUnknownLinkedAccount)
 {
     struct Case {
