@@ -38,6 +38,23 @@ QString openingCondition()
     return BuildLedgerWhere(s).Inline();
 }
 
+// The opening rows of the row's account with exactly its auxiliary codes, in the unit with its
+// sub-units, of the filter's related-unit part.
+QString ownOpeningRows(const CCwBill& row, const QString& unit, const CQoBookFilter& filter)
+{
+    LedgerSelection s;
+    s.IncludeAccountOf(row);
+    s.accountExact = true;
+    s.auxExact = true;
+    if (row.HasUnitColumn()) {
+        s.unit = unit;
+        s.rowsWithoutUnit = !row.IsUnitStrict(0);
+    }
+    s.rows = LedgerSelection::Openings;
+    s.related = filter;
+    return BuildLedgerWhere(s).Inline();
+}
+
 double numberOf(const QString& text)
 {
     QString t = text;
@@ -182,18 +199,25 @@ QString BuildOpeningFilterSql(const CQoBookFilter& filter, CQodbs*)
 QString CCwBill::BuildPeriodWhere(const QString& period, bool withOpening, const QString& extra,
                                   const CQoBookFilter& filter, const QString& unit)
 {
-    const QString column = period.size() >= 8 ? QStringLiteral("T") : QStringLiteral("TT");
-    QString where;
-    if (!period.isEmpty())
-        where = withOpening ? QStringLiteral("(YE='0' Or %1<%2)").arg(column, QuoteText(period))
-                            : QStringLiteral("%1<=%2").arg(column, QuoteText(period));
-    else if (withOpening)
-        where = QStringLiteral("YE='0'");
-    if (!extra.isEmpty())
-        where = CombineConditions(0, where, u'(' + extra + u')', 2);
-    CCwBill accountRow(*this);
-    where = CombineConditions(0, where, accountRow.BuildAccountWhere(0, unit, true, true, true), 2);
-    return CombineConditions(0, where, filter.Sql(0), 2);
+    LedgerSelection s;
+    s.IncludeAccountOf(*this);
+    s.codeRanges = true;
+    if (HasUnitColumn()) {
+        s.unit = unit;
+        s.rowsWithoutUnit = !IsUnitStrict(0);
+    }
+    // With the opening: the balance brought forward to the period; else everything up to it.
+    if (!period.isEmpty() && withOpening) {
+        s.from = period;
+        s.broughtForward = true;
+    } else if (!period.isEmpty()) {
+        s.to = period;
+    } else if (withOpening) {
+        s.rows = LedgerSelection::Openings;
+    }
+    s.related = filter;
+    const QString where = BuildLedgerWhere(s).Inline();
+    return extra.isEmpty() ? where : CombineConditions(0, where, u'(' + extra + u')', 2);
 }
 
 int CCwBill::QueryPeriodSums(CQodbs* db, int book, const QString& unit, const QString& period, bool withOpening,
@@ -230,10 +254,7 @@ int CCwBill::GetOpeningBalance(CQodbs* db, int type, const QString& unit, const 
 int CCwBill::LoadOpeningRows(CQodbs* db, int book, const QString& unit, const CQoBookFilter& filter,
                              QList<CQords>* out)
 {
-    CCwBill accountRow(*this);
-    const QString where = QStringLiteral("Where ")
-        + CombineConditions(0, CombineConditions(0, accountRow.BuildAccountWhere(0, unit, false, false), QStringLiteral("ye='0'"), 2),
-                            filter.Sql(0), 2);
+    const QString where = QStringLiteral("Where ") + ownOpeningRows(*this, unit, filter);
     QList<CQords> rows;
     CCwBill reader;
     if (reader.SelectBookRecords(db, book, 0, where, QStringLiteral("Order By T DESC"), rows) < 0)
@@ -288,8 +309,7 @@ int CCwBill::replaceOpeningRows(CQodbs* db, int book, const QString& unit, int d
     GetStr(ColMonth) = first.trimmed().isEmpty() ? QString::number(GetStartYear()) + QStringLiteral("01") : first.trimmed();
     if (GetStr(ColDate).isEmpty())
         GetStr(ColDate) = GetStr(ColMonth) + QStringLiteral("01");
-    const QString where = CombineConditions(0, CombineConditions(0, accountWhere, QStringLiteral("ye='0'"), 2), filter.Sql(0), 2);
-    if (!db->Execute(QStringLiteral("Delete From %1 Where %2").arg(table, where)))
+    if (!db->Execute(QStringLiteral("Delete From %1 Where %2").arg(table, ownOpeningRows(*this, unit, filter))))
         return 0;
     if (std::fabs(GetDouble(ColAmount)) < kZero && std::fabs(GetDouble(ColQuantity)) < kZero
         && std::fabs(GetDouble(ColForeign)) < kZero)

@@ -1,4 +1,5 @@
 #include "ledger/CCwBill.h"
+#include "ledger/LedgerSelection.h"
 
 #include "accounts/AccountingHooks.h"
 #include "accounts/AccountingParameters.h"
@@ -581,22 +582,7 @@ QString ListAccountColumns(bool withoutMain, const QString& prefix)
 
 namespace {
 
-// The rows whose field begins with the prefix, as a range of the field's own order. Both
-// engines order texts by their bytes (SQLite's binary order; server data files are made with
-// collation C), so the range holds exactly the rows the Like holds; an index on the field
-// answers it with nothing left to test row by row, where a Like is tested again on each row
-// of its range. A prefix ending in a character without a plain successor keeps the Like.
-QString prefixRange(const QString& field, const QString& prefix)
-{
-    const char16_t last = prefix.back().unicode();
-    if (last < u' ' || last >= u'~')
-        return MakeLikeCondition(field, prefix);
-    QString after = prefix;
-    after.back() = QChar(char16_t(last + 1));
-    return QStringLiteral("(%1>=%2 And %1<%3)").arg(field, QuoteText(prefix), QuoteText(after));
-}
-
-QString fieldValuesCondition(const QString& field, const QString& values, int lead, bool prefix, bool ranges)
+QString fieldValuesCondition(const QString& field, const QString& values, int lead, bool prefix)
 {
     const QStringList items = values.split(u';', Qt::SkipEmptyParts);
     QStringList parts;
@@ -604,7 +590,7 @@ QString fieldValuesCondition(const QString& field, const QString& values, int le
         if (!prefix)
             parts << field + u'=' + QuoteText(value);
         else
-            parts << (ranges ? prefixRange(field, value) : MakeLikeCondition(field, value));
+            parts << MakeLikeCondition(field, value);
     }
     if (parts.isEmpty())
         return QString();
@@ -622,25 +608,24 @@ QString fieldValuesCondition(const QString& field, const QString& values, int le
 
 QString BuildFieldValuesCondition(const QString& field, const QString& values, int lead, bool prefix)
 {
-    return fieldValuesCondition(field, values, lead, prefix, false);
+    return fieldValuesCondition(field, values, lead, prefix);
 }
 
 QString CCwBill::BuildAccountWhere(int lead, const QString& unit, bool mainByPrefix, bool auxByPrefix, bool asRanges)
 {
     if (!GetStr(ColAccount).isEmpty() && !HasAuxiliaryCodes())
         SetAccountCodes(GetStr(ColAccount));
-    QString condition;
-    if (!GetStr(ColAccount).isEmpty())
-        condition = fieldValuesCondition(QStringLiteral("KNO"), GetStr(ColAccount), 0, mainByPrefix, asRanges);
-    for (int i = 0; i < 15; ++i)
-        condition += fieldValuesCondition(QStringLiteral("K%1").arg(i), GetStr(ColAux0 + i), condition.isEmpty() ? 0 : 2,
-                                          auxByPrefix, asRanges);
+    LedgerSelection s;
+    s.IncludeAccountOf(*this);
+    s.accountExact = !mainByPrefix;
+    s.auxExact = !auxByPrefix;
+    s.codeRanges = asRanges;
     // The unit with its sub-units; a range only where rows without a unit are not everyone's.
-    const QString unitCondition = asRanges && !unit.isEmpty() && HasUnitColumn() && IsUnitStrict(0)
-        ? prefixRange(GetFieldNameByKind(QoKindUnit), unit)
-        : CQordsSql::GetUnitWhereLike(*this, 0, 0, &unit).trimmed();
-    if (!unitCondition.isEmpty())
-        condition += (condition.isEmpty() ? QString() : QStringLiteral(" And ")) + unitCondition;
+    if (HasUnitColumn()) {
+        s.unit = unit;
+        s.rowsWithoutUnit = !IsUnitStrict(0);
+    }
+    const QString condition = BuildLedgerWhere(s).Inline();
     if (condition.isEmpty() || lead == 0)
         return condition;
     return (lead == 1 ? QStringLiteral(" Where ") : QStringLiteral(" And ")) + condition;

@@ -49,6 +49,25 @@ public:
             + QLatin1String(kLikeEscape);
     }
 
+    // The rows whose column begins with the code, as a range of the column's own order. Both
+    // engines order texts by their bytes (SQLite's binary order; server data files are made
+    // with collation C), so the range holds exactly the rows the Like holds; an index on the
+    // column answers it with nothing left to test row by row, where a Like is tested again on
+    // each row of its range. A code ending in a character without a plain successor (or with
+    // a wildcard) keeps the Like.
+    QString prefixRange(const QString& column, const QString& code, bool wildcards)
+    {
+        const char16_t last = code.isEmpty() ? 0 : code.back().unicode();
+        if (last < u' ' || last >= u'~' || (wildcards && code.contains(u'?')))
+            return beginsWith(column, code, wildcards);
+        QString after = code;
+        after.back() = QChar(char16_t(last + 1));
+        // The values in the order of their markers (the arguments of one call may be taken in
+        // any order).
+        const QString lower = column + QStringLiteral(">=") + bind(code);
+        return QStringLiteral("(%1 And %2<%3)").arg(lower, column, bind(after));
+    }
+
     static QString likePattern(const QString& code, bool wildcards)
     {
         QString out;
@@ -69,7 +88,8 @@ QString anyOf(const QStringList& terms)
 }
 
 // The condition that each key column with a list matches one of its codes; empty for none.
-QString keyListsCondition(ConditionWriter& w, const QString* lists, bool accountExact, bool auxExact, bool wildcards)
+QString keyListsCondition(ConditionWriter& w, const QString* lists, bool accountExact, bool auxExact, bool wildcards,
+                          bool ranges)
 {
     QStringList parts;
     for (int key : {int(LedgerSelection::KeyAccount), 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14,
@@ -80,7 +100,9 @@ QString keyListsCondition(ConditionWriter& w, const QString* lists, bool account
         const bool exact = key == LedgerSelection::KeyAccount ? accountExact : auxExact;
         QStringList terms;
         for (const QString& code : codes)
-            terms << (exact ? w.equals(keyColumnName(key), code) : w.beginsWith(keyColumnName(key), code, wildcards));
+            terms << (exact  ? w.equals(keyColumnName(key), code)
+                      : ranges ? w.prefixRange(keyColumnName(key), code, wildcards)
+                               : w.beginsWith(keyColumnName(key), code, wildcards));
         parts << anyOf(terms);
     }
     return parts.join(QStringLiteral(" And "));
@@ -267,15 +289,17 @@ LedgerWhere BuildLedgerWhere(const LedgerSelection& s, const CQoDbDriver* driver
         parts << anyOf(terms);
     }
     if (!s.unit.isEmpty()) {
-        QString unit = s.unitExact ? w.equals(QStringLiteral("HDO"), s.unit) : w.beginsWith(QStringLiteral("HDO"), s.unit, false);
+        QString unit = s.unitExact ? w.equals(QStringLiteral("HDO"), s.unit)
+            : s.codeRanges && !s.rowsWithoutUnit ? w.prefixRange(QStringLiteral("HDO"), s.unit, false)
+                                                 : w.beginsWith(QStringLiteral("HDO"), s.unit, false);
         if (s.rowsWithoutUnit)
             unit = QStringLiteral("(%1 Or HDO='' Or HDO Is NULL)").arg(unit);
         parts << unit;
     }
-    const QString included = keyListsCondition(w, s.include, s.accountExact, s.auxExact, s.wildcards);
+    const QString included = keyListsCondition(w, s.include, s.accountExact, s.auxExact, s.wildcards, s.codeRanges);
     if (!included.isEmpty())
         parts << included;
-    const QString excluded = keyListsCondition(w, s.exclude, false, false, s.wildcards);
+    const QString excluded = keyListsCondition(w, s.exclude, false, false, s.wildcards, false);
     if (!excluded.isEmpty())
         parts << QStringLiteral("Not(") + excluded + u')';
     for (const int key : s.keysPresent)

@@ -40,6 +40,10 @@ struct LedgerSelection {
     bool accountExact = false;
     bool auxExact = false;
     bool wildcards = false;
+    // The codes of the include lists and the unit, where a prefix of them is asked, as ranges
+    // (from the code up to the code with its last character raised), which an index answers
+    // without testing each row again; the same rows as the prefix.
+    bool codeRanges = false;
     // Key columns that must carry a code.
     QList<int> keysPresent;
 
