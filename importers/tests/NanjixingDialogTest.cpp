@@ -1,3 +1,4 @@
+#include "importers/tests/ConversionDialogFixture.h"
 #include "importers/CwChgDlg.h"
 #include "importers/CwChgSettings.h"
 #include "importers/tests/ServerSetStandIn.h"
@@ -28,11 +29,11 @@ namespace {
 
 // The conversion dialog over an open data file of either engine, its source a SQL Server data
 // source (the stand-in) holding a 南极星 database and a 管家婆 one.
-class ServerSetsDialogTest : public EngineTest {
+class ServerSetsDialogTest : public ConversionDialogTest {
 protected:
     void SetUp() override
     {
-        EngineTest::SetUp();
+        ConversionDialogTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
         QOLT_REQUIRE_PG();
@@ -72,41 +73,8 @@ protected:
             &why);
         ASSERT_FALSE(guanjiapo.isEmpty()) << why.toStdString();
 
-        ResetShellSettings();
-        InstallManagementModule();
-        InstallAccountingModules();
-        InstallLedger();
-        InstallConversion();
-        app = std::make_unique<CQolt>();
-        app->RegisterDataTypes();
-        app->SysTab().dbKind = kind;
-        app->SysTab().db = &db;
-        app->SysTab().SetInt(CSysTab::ColYear, 2024);
-        app->SysTab().Operator().SetCode(QStringLiteral("101"));
-        app->SysTab().operatorCode = QStringLiteral("101");
-        targetFolder = files.filePath(QStringLiteral("目标"));
-        QDir().mkpath(targetFolder);
-        CCwChgSettings settings = CCwChgSettings::Load();
-        settings.dbKind = QoDbServer;
-        ASSERT_GE(settings.Position(), 0);
-        CQoConnInfo source = standIn.info;
-        source.catalog = nanjixing;
-        settings.sources[settings.Position()] = source;
-        settings.targetFolder = targetFolder + u'/';
-        settings.Save();
-    }
-
-    void TearDown() override
-    {
-        dialog.reset();
-        if (app)
-            app->SysTab().db = nullptr;
-        app.reset();
-        SetConversionStepHandler({});
-        SetManagementDialog(22, {});
-        for (const int id : {QoModuleManagement, QoModuleAccounting, QoModuleCashier})
-            SetDataTypeMaker(id, nullptr);
-        EngineTest::TearDown();
+        StartApplication();
+        UseServerSource(standIn.info, nanjixing);
     }
 
     int rowOf(const QString& unit) const
@@ -127,13 +95,9 @@ protected:
         return out;
     }
 
-    QTemporaryDir files;
     ServerSetStandIn standIn;
-    std::unique_ptr<CQolt> app;
-    std::unique_ptr<CCwChgDlg> dialog;
     QString nanjixing;
     QString guanjiapo;
-    QString targetFolder;
 };
 
 } // namespace

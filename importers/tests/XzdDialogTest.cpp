@@ -1,5 +1,6 @@
 #include "importers/CwChgDlg.h"
 #include "importers/CwChgSettings.h"
+#include "importers/tests/ConversionDialogFixture.h"
 #include "importers/tests/XzdStandIn.h"
 
 #include "controls/dialogs/CQoEdit.h"
@@ -17,29 +18,17 @@ namespace {
 // The conversion dialog on the SQL Server stand-in, over an open data file of either engine:
 // a 新中大 unit and a 农友 account set show in the list and convert into year files that
 // "101" logs in to with the password typed.
-class XzdDialogTest : public EngineTest {
+class XzdDialogTest : public ConversionDialogTest {
 protected:
     void SetUp() override
     {
-        EngineTest::SetUp();
+        ConversionDialogTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
         if (!XzdStandInServer::Available())
             GTEST_SKIP() << "the PostgreSQL ODBC driver (odbc-postgresql) or Qt's ODBC driver is not installed";
         QOLT_REQUIRE_PG();
-        ResetShellSettings();
-        ASSERT_TRUE(files.isValid());
-        InstallManagementModule();
-        InstallAccountingModules();
-        InstallLedger();
-        InstallConversion();
-        app = std::make_unique<CQolt>();
-        app->RegisterDataTypes();
-        app->SysTab().dbKind = kind;
-        app->SysTab().db = &db;
-        app->SysTab().SetInt(CSysTab::ColYear, 2024);
-        app->SysTab().Operator().SetCode(QStringLiteral("101"));
-        app->SysTab().operatorCode = QStringLiteral("101");
+        StartApplication();
 
         const int n = PgTestServer::shared().nextNumber();
         ASSERT_GT(n, 0);
@@ -90,31 +79,10 @@ protected:
                                        "SubjectNo varchar(20), SumMoney float)").arg(schema));
         stand.run(main, QStringLiteral("INSERT INTO %1.cw_entry VALUES (1,1,'收','1001',9),(2,1,'收','4001',-9)").arg(schema));
         stand.start(files.path());
-
-        targetFolder = files.filePath(QStringLiteral("目标"));
-        QDir().mkpath(targetFolder);
-        CCwChgSettings settings = CCwChgSettings::Load();
-        settings.dbKind = QoDbServer;
-        const int at = settings.Position();
-        ASSERT_GE(at, 0);
-        settings.sources[at].server = stand.info.server;
-        settings.sources[at].user = stand.info.user;
-        settings.sources[at].catalog = yearly;
-        settings.targetFolder = targetFolder + u'/';
-        settings.Save();
+        UseServerSource(stand.info, yearly);
     }
 
-    void TearDown() override
-    {
-        dialog.reset();
-        stand.Stop();
-        if (app)
-            app->SysTab().db = nullptr;
-        app.reset();
-        for (const int id : {QoModuleManagement, QoModuleAccounting, QoModuleCashier})
-            SetDataTypeMaker(id, nullptr);
-        EngineTest::TearDown();
-    }
+    void StopSources() override { stand.Stop(); }
 
     int rowOf(const QString& unitName)
     {
@@ -131,15 +99,7 @@ protected:
         dialog->List()->clearSelection();
         dialog->List()->topLevelItem(n)->setSelected(true);
         MessageRecorder recorder;
-        ScriptedModals modals;
-        modals.steps.push_back([](QDialog& shown) {
-            auto* asker = qobject_cast<CChangeUserPasswdDlg*>(&shown);
-            ASSERT_NE(asker, nullptr);
-            asker->PasswordEdit()->setText(QStringLiteral("abc123"));
-            asker->ConfirmEdit()->setText(QStringLiteral("ABC123"));
-            asker->accept();
-        });
-        EXPECT_EQ(dialog->CheckAndAccept(), 0);
+        ConvertSelected();
         return recorder.messages;
     }
 
@@ -155,13 +115,9 @@ protected:
         EXPECT_EQ(stored[1][0].trimmed(), name);
     }
 
-    QTemporaryDir files;
-    std::unique_ptr<CQolt> app;
-    std::unique_ptr<CCwChgDlg> dialog;
     XzdStandInServer stand;
     QString unit;
     QString setName;
-    QString targetFolder;
 };
 
 } // namespace
