@@ -41,7 +41,7 @@ protected:
             GTEST_SKIP() << why.toStdString();
         StartApplication();
 
-        k3 = server.MakeDatabase(QStringLiteral("k3dlg"));
+        k3 = server.Make(QStringLiteral("k3dlg"));
         server.Run(k3, {
             QStringLiteral("CREATE TABLE t_SystemProfile (FKey varchar(40), FValue varchar(255))"),
             QStringLiteral("INSERT INTO t_SystemProfile VALUES ('CompanyName', '公司甲'), ('StartYear', '2021'), "
@@ -65,7 +65,7 @@ protected:
                            "(1, 1, 2, 0, 1, 0, 0, 0, 10, '投资'), (2, 0, 1, 0, 0, 0, 0, 0, 20, '投资'), "
                            "(2, 1, 2, 0, 1, 0, 0, 0, 20, '投资')"),
         });
-        tplus = server.MakeDatabase(QStringLiteral("tplusdlg"));
+        tplus = server.Make(QStringLiteral("tplusdlg"));
         server.Run(tplus, {
             QStringLiteral("CREATE TABLE EAP_AccInformation (Name varchar(40), Value varchar(255))"),
             QStringLiteral("INSERT INTO EAP_AccInformation VALUES ('CompanyName', '公司乙'), ('EnableYear', '2023')"),

@@ -42,7 +42,7 @@ protected:
         if (!skip.isEmpty())
             GTEST_SKIP() << skip.toStdString();
         QString why;
-        nanjixing = standIn.Create(
+        nanjixing = standIn.Make(
             QStringLiteral("njx_dialog"),
             {"CREATE TABLE UnitInfo (UnitID varchar(10), UnitName varchar(60), UnitPrincipal varchar(20), "
              "UnitFinanceCharge varchar(20), BuildAccTime timestamp)",
@@ -62,7 +62,7 @@ protected:
              "INSERT INTO AccountCredence00120206 VALUES (1, 2, '收款', '1001', 60, 0), (2, 2, '收款', '4001', 0, 60)"},
             &why);
         ASSERT_FALSE(nanjixing.isEmpty()) << why.toStdString();
-        guanjiapo = standIn.Create(
+        guanjiapo = standIn.Make(
             QStringLiteral("njx_dialog"),
             {"CREATE TABLE Ac_Table (CreateDateTime timestamp)", "INSERT INTO Ac_Table VALUES ('2021-01-01')",
              "CREATE TABLE Ac_Voucher_Bill (BillNumberId int, Summary varchar(60), ATypeId varchar(10), FDebitTotal float, "
