@@ -126,16 +126,7 @@ TEST_P(ServerSetsDialogTest, AServerSetConvertsIntoYearFilesTheAdministratorLogs
     dialog->List()->topLevelItem(unit)->setSelected(true);
     {
         MessageRecorder rec;
-        ScriptedModals modals;
-        modals.steps.push_back([](QDialog& shown) {
-            auto* asker = qobject_cast<CChangeUserPasswdDlg*>(&shown);
-            ASSERT_NE(asker, nullptr);
-            asker->PasswordEdit()->setText(QStringLiteral("abc123"));
-            asker->ConfirmEdit()->setText(QStringLiteral("ABC123"));
-            asker->accept();
-        });
-        EXPECT_EQ(dialog->CheckAndAccept(), 0);
-        EXPECT_EQ(modals.shown.size(), 1u);
+        EXPECT_EQ(ConvertSelected(), 1);
         EXPECT_EQ(rec.messages.size(), 1);
     }
     const QString folder = targetFolder + QStringLiteral("/单位甲");

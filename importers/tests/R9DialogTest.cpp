@@ -94,16 +94,7 @@ protected:
     {
         dialog->List()->clearSelection();
         dialog->List()->topLevelItem(n)->setSelected(true);
-        ScriptedModals modals;
-        modals.steps.push_back([](QDialog& shown) {
-            auto* asker = qobject_cast<CChangeUserPasswdDlg*>(&shown);
-            ASSERT_NE(asker, nullptr);
-            asker->PasswordEdit()->setText(QStringLiteral("abc123"));
-            asker->ConfirmEdit()->setText(QStringLiteral("ABC123"));
-            asker->accept();
-        });
-        EXPECT_EQ(dialog->CheckAndAccept(), 0);
-        EXPECT_EQ(modals.shown.size(), 1);
+        EXPECT_EQ(ConvertSelected(), 1);
     }
 
     // The administrator of a converted year file takes the typed password.

@@ -79,15 +79,7 @@ TEST_P(SudaDlgTest, TheServersSetsAreListedAndConvertIntoYearFiles)
     dialog->List()->clearSelection();
     dialog->List()->topLevelItem(at)->setSelected(true);
     MessageRecorder rec;
-    ScriptedModals modals;
-    modals.steps.push_back([](QDialog& shown) {
-        auto* asker = qobject_cast<CChangeUserPasswdDlg*>(&shown);
-        ASSERT_NE(asker, nullptr);
-        asker->PasswordEdit()->setText(QStringLiteral("abc123"));
-        asker->ConfirmEdit()->setText(QStringLiteral("ABC123"));
-        asker->accept();
-    });
-    EXPECT_EQ(dialog->CheckAndAccept(), 0);
+    ConvertSelected();
     ASSERT_EQ(rec.messages.size(), 1);
     EXPECT_TRUE(rec.messages[0].startsWith(QStringLiteral("转换完毕"))) << rec.messages[0].toStdString();
     const QString file = targetFolder + QStringLiteral("/单位丙/2021.vqd");
