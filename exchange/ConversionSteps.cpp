@@ -215,7 +215,9 @@ int WriteOpeningBalance(CQodbs* target, int book, int year, const CCwChgOpening&
     if (account.FindByTypeCode(target, QoAccountLedger, opening.account, 0) < 0)
         return -1;
     const bool named = opening.group >= 0 && opening.group < kQoAuxGroups;
-    if (account.CountAuxiliaryGroups() > 0 && !named)
+    const bool itemised = std::any_of(opening.items.cbegin(), opening.items.cend(),
+                                      [](const QString& item) { return !item.trimmed().isEmpty(); });
+    if (account.CountAuxiliaryGroups() > 0 && !named && !itemised)
         return passOver("noClass");
     if (!IsOpeningWorthWriting(opening.amount, opening.quantity, opening.foreign))
         return passOver("nothing");
@@ -227,9 +229,14 @@ int WriteOpeningBalance(CQodbs* target, int book, int year, const CCwChgOpening&
     row.GetStr(CCwBill::ColAccount) = opening.account;
     if (named && !opening.item.isEmpty())
         row.GetStr(CCwBill::ColAux0 + opening.group) = FindConvertedItem(target, opening.group, opening.item);
+    for (int g = 0; g < opening.items.size() && g < kQoAuxGroups; ++g) {
+        if (!opening.items.at(g).trimmed().isEmpty())
+            row.GetStr(CCwBill::ColAux0 + g) = opening.items.at(g).trimmed();
+    }
     row.GetStr(CCwBill::ColSummary) = QStringLiteral("    年初余额");
-    row.SetInt(CCwBill::ColDirection, 1);
-    row.GetDouble(CCwBill::ColAmount) = opening.amount;
+    const int side = opening.side == -1 ? -1 : 1;
+    row.SetInt(CCwBill::ColDirection, side);
+    row.GetDouble(CCwBill::ColAmount) = opening.amount * side;
     row.GetDouble(CCwBill::ColQuantity) = opening.quantity;
     row.GetDouble(CCwBill::ColForeign) = opening.foreign;
     row.SetInt(CCwBill::ColReconcile, 3);

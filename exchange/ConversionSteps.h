@@ -68,7 +68,8 @@ QString FindConvertedItem(CQodbs* target, int group, const QString& sourceCode);
 bool WriteVoucherClasses(CQodbs* target, const QStringList& letters, const QStringList& names);
 
 // One opening balance of the source: the account, the class and item it names (group -1 for
-// none), the balance (debit positive), quantity and foreign amount.
+// none) or the items of several groups (this file's codes, by group), the balance (debit
+// positive), quantity and foreign amount, and the side the row is booked on.
 struct CCwChgOpening {
     QString account;
     int group = -1;
@@ -76,6 +77,8 @@ struct CCwChgOpening {
     double amount = 0;
     double quantity = 0;
     double foreign = 0;
+    int side = 1;
+    QStringList items;
 };
 
 // Writes the balance as an opening row of the book (1 accounting, 2 cashier) of the year:

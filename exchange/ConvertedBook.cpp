@@ -158,9 +158,12 @@ CQoBookRefusals CheckConvertedBook(CQoConvertedBook& book)
             why = QStringLiteral("不是末级科目");
         else if (!fitAmounts(opening.amount, opening.quantity, opening.foreign))
             why = ImportBadAmountReason();
-        else if (opening.group != -1 && !isGroup(opening.group))
+        else if ((opening.group != -1 && !isGroup(opening.group)) || opening.items.size() > kQoAuxGroups)
             why = QStringLiteral("辅助核算类别号不合适");
-        else if (groupCount.value(opening.account) > 0 && opening.group < 0)
+        else if (opening.side != 1 && opening.side != -1)
+            why = QStringLiteral("余额方向不合适");
+        else if (groupCount.value(opening.account) > 0 && opening.group < 0
+                 && std::all_of(opening.items.cbegin(), opening.items.cend(), [](const QString& item) { return item.trimmed().isEmpty(); }))
             why = QStringLiteral("没有辅助核算项目");
         if (!why.isEmpty()) {
             refused.parts << QStringLiteral("期初余额“%1”：%2").arg(opening.account, why);
@@ -184,6 +187,7 @@ CQoBookRefusals CheckConvertedBook(CQoConvertedBook& book)
             why = QStringLiteral("凭证号重复");
         if (!why.isEmpty()) {
             refused.parts << voucherName(voucher, book.year) + QStringLiteral("：") + why;
+            refused.vouchers << CQoRefusedVoucher {voucher.book, voucher.period, voucher.letters, voucher.number, why};
             continue;
         }
         numbers.insert(key);
@@ -191,4 +195,15 @@ CQoBookRefusals CheckConvertedBook(CQoConvertedBook& book)
     }
     book.vouchers = vouchers;
     return refused;
+}
+
+void TallyBookRefusals(const CQoBookRefusals& refused, int year, CQoImportTally& tally)
+{
+    const qsizetype others = refused.parts.size() - refused.vouchers.size();
+    for (qsizetype n = 0; n < others; ++n)
+        tally.Refuse(refused.parts.at(n));
+    for (const CQoRefusedVoucher& voucher : refused.vouchers)
+        tally.RefuseVoucher(QStringLiteral("%1%2").arg(year).arg(voucher.period, 2, 10, QLatin1Char('0')),
+                            voucher.letters.trimmed().toUpper() + QStringLiteral("%1").arg(voucher.number, 4, 10, QLatin1Char('0')),
+                            voucher.why);
 }

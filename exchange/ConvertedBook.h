@@ -18,6 +18,7 @@ struct CQoBookAccount {
     QString quantityUnit; // NU
     bool quantities = false; // kept in quantities as well as money
     QList<int> groups;   // the auxiliary groups (0 to 14) the account is kept by
+    QString note;        // NT: what the source's format keeps there (the national XML its groups' order)
 };
 
 // The items of one auxiliary group (0 to 14). The fixed groups 0 to 3 have their rows in every
@@ -29,7 +30,8 @@ struct CQoBookItemClass {
     QStringList names; // one per code
 };
 
-// An opening balance of month 1 on a leaf account, in one item of one group or in none.
+// An opening balance of month 1 on a leaf account, in one item of one group, in an item of
+// each of several groups (items, by group as on a line) or in none.
 struct CQoBookOpening {
     int book = 1; // 1 accounting, 2 cashier
     QString account;
@@ -38,6 +40,8 @@ struct CQoBookOpening {
     double amount = 0; // debit positive
     double quantity = 0;
     double foreign = 0;
+    int side = 1; // the side the row is booked on: 1 debit, -1 credit (its amount then shown credit positive)
+    QStringList items;
 };
 
 // A line of a voucher; items holds an item code by group (K0 to K14), "" for none.
@@ -49,6 +53,7 @@ struct CQoBookLine {
     double quantity = 0;
     double foreign = 0;
     QStringList items;
+    QString document; // the bill's number
 };
 
 // A voucher of the accounting book, or a row group of the cashier book (whose lines need not
@@ -61,6 +66,7 @@ struct CQoBookVoucher {
     qint64 number = 0; // 1 to 9999
     QString maker;    // operators by name; a name the book does not list leaves the column empty
     QString reviewer;
+    QString cashier; // "" for a source that keeps no cashier's signature: the administrator's then
     int attachments = 0;
     QList<CQoBookLine> lines;
 };
@@ -80,9 +86,18 @@ struct CQoConvertedBook {
 
 // What the check refused: a book it cannot take at all (why in fatal), and one line for each
 // account, class, opening or voucher taken out of the book.
+struct CQoRefusedVoucher {
+    int book = 1;
+    int period = 0;
+    QString letters;
+    qint64 number = 0;
+    QString why;
+};
+
 struct CQoBookRefusals {
     QString fatal;
-    QStringList parts;
+    QStringList parts; // the vouchers last
+    QList<CQoRefusedVoucher> vouchers; // the vouchers among the parts, for a caller that lists them its own way
 };
 
 // Takes out of the book what no data file of this system may hold and lists each:
@@ -98,3 +113,9 @@ struct CQoBookRefusals {
 // A voucher with any bad line is refused whole: a voucher that lost a line no longer says
 // what its source said.
 CQoBookRefusals CheckConvertedBook(CQoConvertedBook& book);
+
+class CQoImportTally;
+
+// The refusals in an import's tally: each voucher by its month and number, the other parts as
+// they are.
+void TallyBookRefusals(const CQoBookRefusals& refused, int year, CQoImportTally& tally);

@@ -39,6 +39,7 @@ bool writeChart(CQodbs* target, const QList<CQoBookAccount>& chart)
             account.SetAttribute(6, 1);
         for (int group : source.groups)
             account.SetAuxiliaryMode(group, 1);
+        account.GetStr(CQoPrj::ColNote) = source.note;
         FitToColumns(account);
         rows << account;
     }
@@ -55,6 +56,12 @@ bool writeItemClasses(CQodbs* target, const QList<CQoBookItemClass>& classes, QH
         if (itemClass.group < 4 && !itemClass.name.trimmed().isEmpty()
             && !MoveAuxiliaryGroup(target, itemClass.group, itemClass.group, itemClass.name.trimmed()))
             return false;
+        // A class of the book takes the place of a group the file had under its number.
+        if (itemClass.group >= 4
+            && target->RunCommandRows(QStringLiteral("Delete From %1 Where KNO=?").arg(CQoPrj().GetTableName(QoAccountGroups)),
+                                      1, [&itemClass](int, QVariantList& row) { row << ZeroPadInt(itemClass.group, 2); })
+                   != 1)
+            return false;
         if (!WriteAuxiliaryClass(target, itemClass.group, itemClass.name, itemClass.group >= 4, itemClass.codes,
                                  itemClass.names))
             return false;
@@ -65,12 +72,22 @@ bool writeItemClasses(CQodbs* target, const QList<CQoBookItemClass>& classes, QH
     return classes.isEmpty() || CQoPrj().RebuildParentCodes(target, QoAccountGroups) != 0;
 }
 
-void setItems(CCwBill& row, const QStringList& items, const QHash<int, QHash<QString, QString>>& codes)
+// The items by group as the codes they became in the file.
+QStringList writtenItems(const QStringList& items, const QHash<int, QHash<QString, QString>>& codes)
 {
+    QStringList written;
     for (int g = 0; g < items.size() && g < kQoAuxGroups; ++g) {
         const QString item = items.at(g).trimmed();
-        row.GetStr(CCwBill::ColAux0 + g) = codes.value(g).value(item, item);
+        written << codes.value(g).value(item, item);
     }
+    return written;
+}
+
+void setItems(CCwBill& row, const QStringList& items, const QHash<int, QHash<QString, QString>>& codes)
+{
+    const QStringList written = writtenItems(items, codes);
+    for (int g = 0; g < written.size(); ++g)
+        row.GetStr(CCwBill::ColAux0 + g) = written.at(g);
 }
 
 } // namespace
@@ -85,7 +102,9 @@ bool WriteConvertedBook(CQodbs* target, const CQoConvertedBook& book, QStringLis
         if (voucher.book == 1 && !voucher.letters.trimmed().isEmpty())
             letters << voucher.letters;
     }
-    if (!WriteConvertedUnitName(target, book.unitName, book.sourceFile)
+    // A book that names no unit and no source keeps the name the file was given.
+    const bool named = !book.unitName.trimmed().isEmpty() || !book.sourceFile.isEmpty();
+    if ((named && !WriteConvertedUnitName(target, book.unitName, book.sourceFile))
         || !WriteConvertedOperators(target, book.operators, operators) || !writeChart(target, book.chart)
         || !writeItemClasses(target, book.itemClasses, itemCodes) || !WriteVoucherClasses(target, letters, classNames))
         return false;
@@ -96,6 +115,8 @@ bool WriteConvertedBook(CQodbs* target, const CQoConvertedBook& book, QStringLis
         written.account = opening.account;
         written.group = opening.group;
         written.item = opening.group >= 0 ? itemCodes.value(opening.group).value(opening.item, opening.item) : QString();
+        written.items = writtenItems(opening.items, itemCodes);
+        written.side = opening.side;
         written.amount = opening.amount;
         written.quantity = opening.quantity;
         written.foreign = opening.foreign;
@@ -119,6 +140,8 @@ bool WriteConvertedBook(CQodbs* target, const CQoConvertedBook& book, QStringLis
         SetRecordOperators(kOprAdministrator, row);
         row.GetStr(CCwBill::ColMaker) = operators.CodeOf(voucher.maker.trimmed());
         row.GetStr(CCwBill::ColReviewer) = operators.CodeOf(voucher.reviewer.trimmed());
+        if (!voucher.cashier.trimmed().isEmpty())
+            row.GetStr(CCwBill::ColCashier) = operators.CodeOf(voucher.cashier.trimmed());
         row.GetLong(CCwBill::ColAttachments) = voucher.attachments;
         row.GetStr(CCwBill::ColReconcile) = QStringLiteral("3");
         if (voucher.book == 1
@@ -132,6 +155,7 @@ bool WriteConvertedBook(CQodbs* target, const CQoConvertedBook& book, QStringLis
             ConvertLineAmount(line.debit, line.credit, direction, amount);
             written.GetStr(CCwBill::ColAccount) = line.account;
             written.GetStr(CCwBill::ColSummary) = line.summary;
+            written.GetStr(CCwBill::ColDocument) = line.document;
             written.GetLong(CCwBill::ColDirection) = direction;
             written.GetDouble(CCwBill::ColAmount) = amount;
             written.GetDouble(CCwBill::ColQuantity) = line.quantity;

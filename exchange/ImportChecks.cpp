@@ -134,6 +134,11 @@ void CQoImportTally::RefuseVoucher(const QString& month, const QString& number, 
         m_vouchers << shown;
 }
 
+void CQoImportTally::Refuse(const QString& what)
+{
+    m_refused << what;
+}
+
 int CQoImportTally::SkippedLines() const
 {
     int lines = 0;
@@ -157,6 +162,8 @@ QString CQoImportTally::Report() const
         }
         parts << QStringLiteral("有%1行数据不能使用，未导入：\n").arg(SkippedLines()) + tables.join(u'\n');
     }
+    if (!m_refused.isEmpty())
+        parts << QStringLiteral("下列内容未导入：\n") + m_refused.join(u'\n');
     if (!m_vouchers.isEmpty())
         parts << QStringLiteral("下列%1张凭证未导入：\n").arg(m_vouchers.size()) + m_vouchers.join(u'\n');
     return parts.join(QStringLiteral("\n"));

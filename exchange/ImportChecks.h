@@ -66,16 +66,19 @@ public:
     void Skip(const QString& table, const QString& why);
     // A voucher (its month and number) that was not imported, with the reason.
     void RefuseVoucher(const QString& month, const QString& number, const QString& why);
+    // Something else left out as a whole (an account, an item class, a balance), said in a line.
+    void Refuse(const QString& what);
 
     int SkippedLines() const;
     const QStringList& RefusedVouchers() const { return m_vouchers; }
-    bool IsEmpty() const { return m_skipped.isEmpty() && m_vouchers.isEmpty(); }
+    bool IsEmpty() const { return m_skipped.isEmpty() && m_vouchers.isEmpty() && m_refused.isEmpty(); }
     // One paragraph per table and one for the vouchers refused; empty when nothing was.
     QString Report() const;
 
 private:
     QMap<QString, QMap<QString, int>> m_skipped; // table, reason, lines
     QStringList m_vouchers;
+    QStringList m_refused;
 };
 
 // The reasons a line is refused for.

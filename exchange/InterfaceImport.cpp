@@ -286,20 +286,25 @@ int ImportInterfaceData(const CQoInterfaceImport& request, CQoInterfaceImportRes
     const auto fill = [&](CQodbs* db, QStringList&) {
         // The unit, the reviewer of posted vouchers and the ledger come in together or not at all.
         bool ok = db->Execute(QStringLiteral("Update Systab Set NA=") + QuoteText(probe.unitName.left(100)));
-        COpr reviewer;
-        reviewer.SetCode(QStringLiteral("103"));
-        reviewer.SetName(QStringLiteral("审核员"));
-        reviewer.GetStr(COpr::ColPassword) = kOprNoPasswordYet;
-        QList<CQords> operators {reviewer};
-        ok = ok && COpr::InsertRecords(db, operators);
         const CQoImportSource source {db, request.source, probe.descriptor, probe.year};
         if (ok && probe.kind == QoInterfaceAudit)
             ok = ImportAccountingCalendar(source);
         static const int steps[] = {10, 11, 23, 24};
-        return ok
-               && app->CallModulesTableStep(steps[probe.kind], QStringLiteral("%1\t%2").arg(probe.year).arg(probe.file),
-                                            QoConnectionValue(db), probe.descriptor, result.report, QString())
-                      != 0;
+        ok = ok
+             && app->CallModulesTableStep(steps[probe.kind], QStringLiteral("%1\t%2").arg(probe.year).arg(probe.file),
+                                          QoConnectionValue(db), probe.descriptor, result.report, QString())
+                    != 0;
+        // Posted vouchers name the reviewer "103"; a ledger that names fewer operators leaves him
+        // to be made here.
+        COpr reviewer;
+        const int found = ok ? reviewer.LoadOperator(db, false, false, QStringLiteral("103")) : -1;
+        if (found != 0)
+            return found > 0;
+        reviewer.SetCode(QStringLiteral("103"));
+        reviewer.SetName(QStringLiteral("审核员"));
+        reviewer.GetStr(COpr::ColPassword) = kOprNoPasswordYet;
+        QList<CQords> operators {reviewer};
+        return COpr::InsertRecords(db, operators);
     };
     if (!CreateBookFile(file, fill, made))
         return refuse(cannotCreate + u'\n' + made.error);

@@ -1,5 +1,7 @@
 #include "exchange/StdXml2004Import.h"
 
+#include "exchange/ConvertedBook.h"
+#include "exchange/ConvertedBookWriter.h"
 #include "exchange/ImportChecks.h"
 #include "exchange/ImportRows.h"
 #include "exchange/StdXmlReader.h"
@@ -13,6 +15,7 @@
 #include "ledger/CCwBill.h"
 
 #include <QHash>
+#include <QSet>
 
 #include <cmath>
 
@@ -39,234 +42,227 @@ QString textOf(const CStdXmlNode& element, const QString& field)
     return node ? node->AllText().trimmed() : QString();
 }
 
-class National2004Import {
+// Reads the ledger's elements into the book; what cannot be read (an amount or a day the books
+// cannot hold) is counted in the tally and left out, and what the format leaves aside (parent
+// accounts' and item accounts' account-level balances, cancelled and empty lines) goes without
+// a word.
+class National2004Reader {
 public:
-    National2004Import(CQodbs* db, int year, CQoImportTally* tally)
-        : m_db(db)
-        , m_year(year)
-        , m_codes(db)
+    National2004Reader(CQoConvertedBook& book, CQoImportTally* tally)
+        : m_book(book)
         , m_tally(tally)
     {
     }
 
-    bool Run(const QString& path)
+    bool Read(const QString& path, QString& why)
     {
         CStdXmlNode root;
-        QString why;
         // The probe has found the ledger in the file; its root may have any name.
-        if (!ReadStdXmlTree(path, QString(), root, why)) {
-            m_db->ReportError(why);
+        if (!ReadStdXmlTree(path, QString(), root, why))
             return false;
-        }
-        return importAccounts(root) && importItems(root) && importOpenings(root) && importVouchers(root)
-               && ImportNamedOperators(m_db, m_operators);
+        readAccounts(root);
+        readItems(root);
+        readOpenings(root);
+        readVouchers(root);
+        return true;
     }
 
 private:
-    bool importAccounts(const CStdXmlNode& root)
+    void readAccounts(const CStdXmlNode& root)
     {
-        const QString accountTable = CQoPrj().GetTableName(QoAccountLedger);
-        const QString groupTable = CQoPrj().GetTableName(QoAccountGroups);
-        if (!m_db->Execute(QStringLiteral("Delete From ") + accountTable))
-            return false;
         for (const CStdXmlNode& e : root.children) {
             if (e.name != QStringLiteral("会计科目"))
                 continue;
             const QString code = textOf(e, QStringLiteral("科目编号"));
             if (code.isEmpty() || m_accountGroups.contains(code))
                 continue;
-            CQoPrj account;
-            account.SetCode(code);
-            account.SetName(textOf(e, QStringLiteral("科目名称")));
-            account.SetInt(CQoPrj::ColDirection, textOf(e, QStringLiteral("余额方向")) == QStringLiteral("借") ? 1 : -1);
-            QList<int> groups;
+            CQoBookAccount account;
+            account.code = code;
+            account.name = textOf(e, QStringLiteral("科目名称"));
+            account.direction = textOf(e, QStringLiteral("余额方向")) == QStringLiteral("借") ? 1 : -1;
             const QString names = textOf(e, QStringLiteral("辅助核算项"));
             for (const QString& name : names.split(u'/', Qt::SkipEmptyParts)) {
                 int group = int(m_groupNames.indexOf(name));
                 if (group >= 0) {
                     group = (group + 4) % kQoAuxGroups;
                 } else if (m_groupNames.size() < kQoAuxGroups) {
+                    // Archives take the groups from 04 on; past the eleventh the fixed groups
+                    // give way, 00 first.
                     group = (int(m_groupNames.size()) + 4) % kQoAuxGroups;
-                    const QString groupCode = QStringLiteral("%1").arg(group, 2, 10, QChar(u'0'));
-                    // The archive takes the group's place; past the eleventh archive the fixed
-                    // groups give way, 00 first.
-                    if (!m_db->Execute(QStringLiteral("Delete From %1 Where KNO=%2")
-                                              .arg(groupTable, QuoteText(groupCode))))
-                        return false;
-                    CQoPrj row;
-                    row.SetCode(groupCode);
-                    row.SetName(name);
-                    row.SetInt(CQoPrj::ColDirection, 1);
-                    if (!InsertFitted(row, m_db, QoAccountGroups))
-                        return false;
                     m_groupNames << name;
+                    CQoBookItemClass itemClass;
+                    itemClass.group = group;
+                    itemClass.name = name;
+                    m_book.itemClasses << itemClass;
                 } else {
                     // A sixteenth archive has no column to be booked in.
                     continue;
                 }
-                if (!groups.contains(group)) {
-                    account.SetAuxiliaryMode(group, 1);
-                    groups << group;
-                }
+                if (!account.groups.contains(group))
+                    account.groups << group;
             }
             QStringList numbers;
-            for (const int g : std::as_const(groups))
+            for (const int g : std::as_const(account.groups))
                 numbers << QString::number(g);
-            account.GetStr(CQoPrj::ColNote) = numbers.join(u';');
-            if (!InsertFitted(account, m_db, QoAccountLedger))
-                return false;
-            m_accountGroups.insert(code, groups);
+            account.note = numbers.join(u';');
+            m_accountGroups.insert(code, account.groups);
+            m_directions.insert(code, account.direction);
+            m_book.chart << account;
         }
-        return CQoPrj().RebuildParentCodes(m_db, QoAccountLedger) == 1 && FindStandardAccounts(m_db, false) != 0
-               && m_accounts.Load(m_db, QoAccountLedger);
+        QStringList codes = m_accountGroups.keys();
+        codes.sort();
+        for (qsizetype i = 0; i < codes.size(); ++i) {
+            if (i + 1 == codes.size() || !codes.at(i + 1).startsWith(codes.at(i)))
+                m_leaves.insert(codes.at(i));
+        }
     }
 
-    bool importItems(const CStdXmlNode& root)
+    void readItems(const CStdXmlNode& root)
     {
         const CStdXmlNode* archive = root.Child(QStringLiteral("辅助核算项档案"));
         const CStdXmlNode* all = archive ? archive->Child(QStringLiteral("档案")) : nullptr;
         if (!all)
-            return true;
-        for (int k = 0; k < m_groupNames.size(); ++k) {
-            const QString& name = m_groupNames.at(k);
-            const int group = (k + 4) % kQoAuxGroups;
-            const CStdXmlNode* items = all->Child(name + QStringLiteral("档案"));
+            return;
+        for (CQoBookItemClass& itemClass : m_book.itemClasses) {
+            const CStdXmlNode* items = all->Child(itemClass.name + QStringLiteral("档案"));
             if (!items)
                 continue;
             for (const CStdXmlNode& item : items->children) {
-                if (item.name != name)
+                const QString code = textOf(item, QStringLiteral("档案值编码"));
+                // An item without a code, or a code met before, is no item of its own.
+                if (item.name != itemClass.name || code.isEmpty() || itemClass.codes.contains(code))
                     continue;
-                if (!m_codes.Insert(QoAccountSubjects + group, textOf(item, QStringLiteral("档案值编码")),
-                                    textOf(item, QStringLiteral("档案值名称"))))
-                    return false;
+                itemClass.codes << code;
+                itemClass.names << textOf(item, QStringLiteral("档案值名称"));
             }
-            if (CQoPrj().RebuildParentCodes(m_db, QoAccountSubjects + group) != 1)
-                return false;
         }
-        return true;
     }
 
-    // The item columns of the row from "辅助核算组", by the account's groups in their order.
-    void applyItems(CCwBill& row, const QList<int>& groups, const QString& text) const
+    // The items by group from "辅助核算组", by the account's groups in their order.
+    static QStringList itemsOf(const QList<int>& groups, const QString& text)
     {
+        QStringList items;
         const QStringList parts = text.split(u'/');
-        for (int i = 0; i < parts.size() && i < groups.size(); ++i)
-            row.GetStr(CCwBill::ColAux0 + groups.at(i)) = parts.at(i).trimmed();
+        for (int i = 0; i < parts.size() && i < groups.size(); ++i) {
+            while (items.size() <= groups.at(i))
+                items << QString();
+            items[groups.at(i)] = parts.at(i).trimmed();
+        }
+        return items;
     }
 
-    bool importOpenings(const CStdXmlNode& root)
+    void readOpenings(const CStdXmlNode& root)
     {
-        const QString day = QString::number(m_year) + QStringLiteral("0101");
         for (const CStdXmlNode& e : root.children) {
             if (e.name != QStringLiteral("科目余额及发生额"))
                 continue;
             const QString code = textOf(e, QStringLiteral("科目编号"));
-            if (textOf(e, QStringLiteral("会计月度")).toInt() != 1 || code.isEmpty() || !m_accounts.IsLeaf(code))
+            if (textOf(e, QStringLiteral("会计月度")).toInt() != 1 || code.isEmpty() || !m_leaves.contains(code))
                 continue;
             // Each element's amounts are its own: one it lacks counts as 0.
-            CCwBill row;
-            row.GetStr(CCwBill::ColAccount) = code;
-            if (!amountOf(e, QStringLiteral("期初余额"), row.GetDouble(CCwBill::ColAmount))
-                || !amountOf(e, QStringLiteral("期初数量"), row.GetDouble(CCwBill::ColQuantity), kQoQuantityColumn)
-                || !amountOf(e, QStringLiteral("期初外币余额"), row.GetDouble(CCwBill::ColForeign))) {
+            double amount = 0;
+            CQoBookOpening opening;
+            if (!amountOf(e, QStringLiteral("期初余额"), amount)
+                || !amountOf(e, QStringLiteral("期初数量"), opening.quantity, kQoQuantityColumn)
+                || !amountOf(e, QStringLiteral("期初外币余额"), opening.foreign)) {
                 skip(e.name, ImportBadAmountReason());
                 continue;
             }
-            if (row.IsZeroAmount())
+            if (IsEmptyAmount(amount, opening.quantity, opening.foreign))
                 continue;
+            // An item account's balance counts in its items' rows; its account-level row repeats them.
             const QList<int> groups = m_accountGroups.value(code);
             const QString items = textOf(e, QStringLiteral("辅助核算组"));
             if (!groups.isEmpty()) {
                 if (items.isEmpty())
                     continue;
-                applyItems(row, groups, items);
+                opening.items = itemsOf(groups, items);
             }
-            row.GetLong(CCwBill::ColDirection) = m_accounts.Find(code)->GetLong(CQoPrj::ColDirection) == -1 ? -1 : 1;
-            SetOpeningValues(row, m_year, day);
-            if (!InsertOpening(row, m_db, QoLedgerBook1))
-                return false;
+            // The balance stands on the account's side.
+            opening.account = code;
+            opening.side = m_directions.value(code) == -1 ? -1 : 1;
+            opening.amount = amount * opening.side;
+            m_book.openings << opening;
         }
-        return true;
     }
 
-    QString operatorCode(const QString& name)
+    void addOperator(const QString& name)
     {
-        if (name.isEmpty())
-            return QString();
-        int index = int(m_operators.indexOf(name));
-        if (index < 0) {
-            index = int(m_operators.size());
-            m_operators << name;
-        }
-        return QString::number(101 + index);
+        if (!name.isEmpty() && !m_book.operators.contains(name))
+            m_book.operators << name;
     }
 
-    bool importVouchers(const CStdXmlNode& root)
+    void readVouchers(const CStdXmlNode& root)
     {
-        CQoVoucherWriter writer(m_db, QoLedgerBook1, m_tally);
-        int line = 1;
+        QHash<QString, qsizetype> vouchers; // month, class and number: the voucher's place in the book
         for (const CStdXmlNode& e : root.children) {
             if (e.name != QStringLiteral("记账凭证"))
                 continue;
             const QString cancelled = textOf(e, QStringLiteral("作废标志"));
             if (cancelled.compare(QStringLiteral("true"), Qt::CaseInsensitive) == 0 || cancelled.toInt() == 1)
                 continue;
-            CCwBill row;
-            double debit = 0;
-            double credit = 0;
+            CQoBookLine line;
             double foreign[2] = {};
-            double quantity = 0;
-            if (!amountOf(e, QStringLiteral("借方金额"), debit) || !amountOf(e, QStringLiteral("贷方金额"), credit)
+            if (!amountOf(e, QStringLiteral("借方金额"), line.debit) || !amountOf(e, QStringLiteral("贷方金额"), line.credit)
                 || !amountOf(e, QStringLiteral("借方外币金额"), foreign[0])
                 || !amountOf(e, QStringLiteral("贷方外币金额"), foreign[1])
-                || !amountOf(e, QStringLiteral("数量"), quantity, kQoQuantityColumn)) {
+                || !amountOf(e, QStringLiteral("数量"), line.quantity, kQoQuantityColumn)) {
                 skip(e.name, ImportBadAmountReason());
                 continue;
             }
-            int f = 1;
-            if (std::fabs(debit) >= .001) {
-                row.GetDouble(CCwBill::ColAmount) = debit;
-            } else if (std::fabs(credit) >= .001) {
-                row.GetDouble(CCwBill::ColAmount) = credit;
-                f = -1;
-            }
+            // A line stands on one side: the debit when it has one.
+            if (std::fabs(line.debit) >= .001)
+                line.credit = 0;
+            else if (std::fabs(line.credit) >= .001)
+                line.debit = 0;
+            else
+                line.debit = line.credit = 0;
             for (const double value : foreign) {
                 if (std::fabs(value) >= .001)
-                    row.GetDouble(CCwBill::ColForeign) = value;
+                    line.foreign = value;
             }
-            row.GetDouble(CCwBill::ColQuantity) = quantity;
-            if (row.IsZeroAmount())
+            if (IsEmptyAmount(line.debit + line.credit, line.quantity, line.foreign))
                 continue;
             // A voucher dated outside the year, or on no day at all, is told, not taken.
             QString date;
-            const QString wrongDay = CheckImportDate(textOf(e, QStringLiteral("凭证日期")), m_year, &date);
+            const QString wrongDay = CheckImportDate(textOf(e, QStringLiteral("凭证日期")), m_book.year, &date);
             if (!wrongDay.isEmpty()) {
                 skip(e.name, wrongDay);
                 continue;
             }
-            const QString code = textOf(e, QStringLiteral("科目编号"));
-            if (!writer.SetNumber(row, textOf(e, QStringLiteral("凭证种类")).left(6),
-                                  ZeroPadText(textOf(e, QStringLiteral("凭证编号")), 4)))
-                return false;
-            row.GetStr(CCwBill::ColDate) = date;
-            row.GetStr(CCwBill::ColMonth) = date.left(6);
-            row.GetStr(CCwBill::ColSummary) = textOf(e, QStringLiteral("摘要"));
-            row.GetStr(CCwBill::ColDocument) = textOf(e, QStringLiteral("票据号"));
-            SetVoucherLineValues(row, code, f, row.GetDouble(CCwBill::ColAmount), row.GetDouble(CCwBill::ColQuantity),
-                                 row.GetDouble(CCwBill::ColForeign), intOf(e, QStringLiteral("附件数")), false);
-            row.GetStr(CCwBill::ColMaker) = operatorCode(textOf(e, QStringLiteral("制单人员")));
-            row.GetStr(CCwBill::ColReviewer) = operatorCode(textOf(e, QStringLiteral("审核人员")));
-            row.GetStr(CCwBill::ColCashier) = operatorCode(textOf(e, QStringLiteral("出纳人员")));
-            const auto groups = m_accountGroups.constFind(code);
+            bool numbered = false;
+            const qint64 number = textOf(e, QStringLiteral("凭证编号")).toLongLong(&numbered);
+            if (!numbered) {
+                skip(e.name, ImportUnreadableLineReason());
+                continue;
+            }
+            line.account = textOf(e, QStringLiteral("科目编号"));
+            line.summary = textOf(e, QStringLiteral("摘要"));
+            line.document = textOf(e, QStringLiteral("票据号"));
+            const auto groups = m_accountGroups.constFind(line.account);
             if (groups != m_accountGroups.cend() && !groups->isEmpty())
-                applyItems(row, *groups, textOf(e, QStringLiteral("辅助核算组")));
-            const int given = intOf(e, QStringLiteral("行号"));
-            if (given > 0)
-                line = given;
-            if (!writer.Insert(row, line++))
-                return false;
+                line.items = itemsOf(*groups, textOf(e, QStringLiteral("辅助核算组")));
+
+            CQoBookVoucher voucher;
+            voucher.date = date;
+            voucher.period = date.mid(4, 2).toInt();
+            voucher.letters = textOf(e, QStringLiteral("凭证种类")).left(6);
+            voucher.number = number;
+            const QString key = QStringLiteral("%1\t%2\t%3").arg(voucher.period).arg(voucher.letters).arg(number);
+            auto found = vouchers.constFind(key);
+            if (found == vouchers.cend()) {
+                voucher.maker = textOf(e, QStringLiteral("制单人员"));
+                voucher.reviewer = textOf(e, QStringLiteral("审核人员"));
+                voucher.cashier = textOf(e, QStringLiteral("出纳人员"));
+                voucher.attachments = intOf(e, QStringLiteral("附件数"));
+                found = vouchers.insert(key, m_book.vouchers.size());
+                m_book.vouchers << voucher;
+            }
+            // The operators are numbered in the order the lines name them.
+            for (const char* field : {"制单人员", "审核人员", "出纳人员"})
+                addOperator(textOf(e, QString::fromUtf8(field)));
+            m_book.vouchers[*found].lines << line;
         }
-        return writer.Finish();
     }
 
     void skip(const QString& element, const QString& why)
@@ -275,22 +271,48 @@ private:
             m_tally->Skip(element, why);
     }
 
-    CQodbs* m_db;
-    int m_year;
-    CQoNewCodes m_codes;
+    CQoConvertedBook& m_book;
     CQoImportTally* m_tally;
     QStringList m_groupNames; // in the order the accounts name them
     QHash<QString, QList<int>> m_accountGroups;
-    CQoImportedCodes m_accounts;
-    QStringList m_operators;
+    QHash<QString, int> m_directions;
+    QSet<QString> m_leaves;
 };
 
 } // namespace
+
+bool ReadStdXml2004(const QString& path, CQoConvertedBook& book, QString& why, CQoImportTally* tally)
+{
+    National2004Reader reader(book, tally);
+    return reader.Read(path, why);
+}
 
 bool ImportStdXml2004(CQodbs* db, int year, const QString& path, CQoImportTally* tally)
 {
     if (!db)
         return false;
-    National2004Import run(db, year, tally);
-    return run.Run(path);
+    CQoConvertedBook book;
+    book.year = year;
+    QString why;
+    if (!ReadStdXml2004(path, book, why, tally)) {
+        db->ReportError(why);
+        return false;
+    }
+    const CQoBookRefusals refused = CheckConvertedBook(book);
+    if (!refused.fatal.isEmpty()) {
+        db->ReportError(refused.fatal);
+        return false;
+    }
+    if (tally)
+        TallyBookRefusals(refused, year, *tally);
+    // The file's chart gives way to the ledger's.
+    QStringList passedOver;
+    if (!db->Execute(QStringLiteral("Delete From ") + CQoPrj().GetTableName(QoAccountLedger))
+        || !WriteConvertedBook(db, book, passedOver))
+        return false;
+    if (tally) {
+        for (const QString& line : std::as_const(passedOver))
+            tally->Refuse(line);
+    }
+    return true;
 }

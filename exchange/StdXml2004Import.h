@@ -4,14 +4,19 @@
 
 class CQodbs;
 class CQoImportTally;
+struct CQoConvertedBook;
 
-// Reads an XML ledger of the national standard of 2004 into the new data file of the
-// connection (of the year given): the chart, whose archives become auxiliary groups 04 to 14
-// and then 00 to 03 in the order the accounts name them, the archives' items, the openings
-// of month 1, the voucher lines of the year with their directory rows and voucher classes,
-// and the operators the vouchers name. Codes the data file holds already are kept. Elements
-// whose amounts or dates cannot be used (a voucher dated outside the year among them) and
-// vouchers that do not balance are left out and counted in the tally. false with the message
-// as the connection's last error when the file cannot be loaded or a row not written; the
-// caller's transaction then undoes what was written.
+// Reads an XML ledger of the national standard of 2004 into the book (of the year it holds):
+// the chart, whose archives become auxiliary groups 04 to 14 and then 00 to 03 in the order the
+// accounts name them, the archives' items, the openings of month 1 on leaf accounts, the
+// voucher lines of the year and the operators the vouchers name, in the order named. Elements
+// whose amounts, dates or numbers cannot be used (a voucher dated outside the year among them)
+// are left out and counted in the tally. false with why when the file cannot be loaded.
+bool ReadStdXml2004(const QString& path, CQoConvertedBook& book, QString& why, CQoImportTally* tally = nullptr);
+
+// The ledger read (ReadStdXml2004), checked (CheckConvertedBook) and written (WriteConvertedBook)
+// into the new data file of the connection, of the year given, whose chart it replaces. What the
+// check refuses is told in the tally (a voucher that lost a line no longer balances and is
+// refused whole). false with the message as the connection's last error when the file cannot
+// be loaded or a row not written; the caller's transaction then undoes what was written.
 bool ImportStdXml2004(CQodbs* db, int year, const QString& path, CQoImportTally* tally = nullptr);

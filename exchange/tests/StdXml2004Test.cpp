@@ -207,6 +207,20 @@ void writeNational(const QString& path, const QList<QPair<QString, Fields2004>>&
     ASSERT_TRUE(xml.Save(path, &why)) << why.toStdString();
 }
 
+// The elements written as the file and imported into the data file, whose ledger rows go first;
+// report receives what the import left out.
+void importNational(CQodbs& db, const QString& path, const QList<QPair<QString, Fields2004>>& elements, QString& report)
+{
+    writeNational(path, elements);
+    ASSERT_TRUE(db.Execute(QStringLiteral("Delete From CWBOOK1")));
+    ASSERT_TRUE(db.Execute(QStringLiteral("Delete From CWDIR1")));
+    CQoImportTally tally;
+    CQoTransaction trans(&db);
+    ASSERT_TRUE(ImportStdXml2004(&db, 2023, path, &tally)) << db.GetLastError().toStdString();
+    ASSERT_TRUE(trans.Commit());
+    report = tally.Report();
+}
+
 Fields2004 nationalAccount(const QString& code, const QString& archives)
 {
     return {{QStringLiteral("科目编号"), code},
@@ -302,20 +316,52 @@ TEST_P(StdXml2004Test, ElementsWithoutUsableAmountsOrDaysAreCountedAndLeftOut)
     voucher(QStringLiteral("8"), QStringLiteral("5"), QStringLiteral("99999999"));
     voucher(QStringLiteral("9"), QStringLiteral("5"), QStringLiteral("20220105"));
     voucher(QStringLiteral("10"), QStringLiteral("5"), QStringLiteral("20230106"));
-    const QString path = QDir(folder()).filePath(QStringLiteral("坏.xml"));
-    writeNational(path, elements);
-    ASSERT_TRUE(db.Execute(QStringLiteral("Delete From CWBOOK1")));
-    ASSERT_TRUE(db.Execute(QStringLiteral("Delete From CWDIR1")));
-    CQoImportTally tally;
-    CQoTransaction trans(&db);
-    ASSERT_TRUE(ImportStdXml2004(&db, 2023, path, &tally)) << error().toStdString();
-    ASSERT_TRUE(trans.Commit());
+    QString report;
+    importNational(db, QDir(folder()).filePath(QStringLiteral("坏.xml")), elements, report);
+    if (HasFatalFailure())
+        return;
     EXPECT_EQ(ExchangeRows(db, QStringLiteral("Select CER,F,MY From CWBOOK1 Order By CER,F"), 3),
               QStringList({"记0010|-1|5", "记0010|1|5"}));
     EXPECT_EQ(ExchangeRows(db, QStringLiteral("Select CER From CWDIR1"), 1), QStringList {"记0010"});
-    const QString report = tally.Report();
     for (const char* told : {"记账凭证：日期不在本年度内1行，日期不是有效日期4行，金额不是有效数字或超出范围4行",
                              "科目余额及发生额：金额不是有效数字或超出范围1行", "下列9张凭证未导入"})
+        EXPECT_TRUE(report.contains(QString::fromUtf8(told))) << told << "\n" << report.toStdString();
+}
+
+// A whole file's voucher that cannot stand in the books (a line on an account with
+// sub-accounts, debits and credits that differ) is listed and not written; its neighbours are.
+TEST_P(StdXml2004Test, AVoucherTheBooksCannotHoldIsListedAndNotWritten)
+{
+    QList<QPair<QString, Fields2004>> elements {
+        {QStringLiteral("会计科目"), nationalAccount(QStringLiteral("5001"), QString())},
+        {QStringLiteral("会计科目"), nationalAccount(QStringLiteral("5101"), QString())},
+        {QStringLiteral("会计科目"), nationalAccount(QStringLiteral("510101"), QString())},
+    };
+    const auto line = [&](const QString& number, const QString& account, const QString& amount, const QString& side) {
+        Fields2004 fields = nationalLine(number, amount, QStringLiteral("0"), QStringLiteral("甲"), QString(), side);
+        fields[1].second = account;
+        elements << qMakePair(QStringLiteral("记账凭证"), fields);
+    };
+    struct Voucher {
+        const char* number;
+        const char* debitAccount;
+        const char* debit;
+        const char* credit;
+    };
+    for (const Voucher& v : {Voucher {"1", "5001", "10", "10"}, Voucher {"2", "5101", "20", "20"},
+                             Voucher {"3", "510101", "30", "31"}, Voucher {"4", "510101", "40", "40"}}) {
+        line(QString::fromUtf8(v.number), QString::fromUtf8(v.debitAccount), QString::fromUtf8(v.debit),
+             QStringLiteral("借方金额"));
+        line(QString::fromUtf8(v.number), QStringLiteral("5001"), QString::fromUtf8(v.credit), QStringLiteral("贷方金额"));
+    }
+    QString report;
+    importNational(db, QDir(folder()).filePath(QStringLiteral("不能记账.xml")), elements, report);
+    if (HasFatalFailure())
+        return;
+    EXPECT_EQ(ExchangeRows(db, QStringLiteral("Select CER,KNO,F,MY From CWBOOK1 Order By CER,F"), 4),
+              QStringList({"记0001|5001|-1|10", "记0001|5001|1|10", "记0004|5001|-1|40", "记0004|510101|1|40"}));
+    EXPECT_EQ(ExchangeRows(db, QStringLiteral("Select CER From CWDIR1 Order By CER"), 1), QStringList({"记0001", "记0004"}));
+    for (const char* told : {"下列2张凭证未导入", "2023年01月 记0002（第1行科目“5101”不是末级科目）", "2023年01月 记0003（借贷不平衡）"})
         EXPECT_TRUE(report.contains(QString::fromUtf8(told))) << told << "\n" << report.toStdString();
 }
 

@@ -52,7 +52,7 @@ protected:
 
     QString makeSet(const QString& company, const QString& enableYear)
     {
-        const QString name = server.MakeDatabase(QStringLiteral("tplus"));
+        const QString name = server.Make(QStringLiteral("tplus"));
         QStringList statements;
         for (const char* table : kTplusTables)
             statements << QString::fromUtf8(table);

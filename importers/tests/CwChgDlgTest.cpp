@@ -1,4 +1,5 @@
 #include "importers/CwChgDlg.h"
+#include "importers/tests/ConversionDialogFixture.h"
 #include "importers/tests/KisFixture.h"
 
 #include "accounts/CwDataType.h"
@@ -49,48 +50,21 @@ KisBook unitBook(const QString& company, int firstYear, int lastPeriod)
 
 // The conversion dialog over an open data file of either engine, with the administrator of that
 // file logged in and the product's modules behind the requests.
-class CwChgDlgTest : public EngineTest {
+class CwChgDlgTest : public ConversionDialogTest {
 protected:
     void SetUp() override
     {
-        EngineTest::SetUp();
+        ConversionDialogTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        ResetShellSettings();
-        ASSERT_TRUE(files.isValid());
-        InstallManagementModule();
-        InstallAccountingModules();
-        InstallLedger();
-        InstallConversion();
-        app = std::make_unique<CQolt>();
-        app->RegisterDataTypes();
-        app->SysTab().dbKind = kind;
-        app->SysTab().db = &db;
-        app->SysTab().SetInt(CSysTab::ColYear, 2024);
-        app->SysTab().Operator().SetCode(QStringLiteral("101"));
-        app->SysTab().operatorCode = QStringLiteral("101");
+        StartApplication();
         sourceFolder = files.filePath(QStringLiteral("源"));
-        targetFolder = files.filePath(QStringLiteral("目标"));
         QDir().mkpath(sourceFolder);
-        QDir().mkpath(targetFolder);
         CCwChgSettings settings = CCwChgSettings::Load();
         settings.dbKind = QoDbLocal;
         settings.sources[0].server = sourceFolder;
         settings.targetFolder = targetFolder + u'/';
         settings.Save();
-    }
-
-    void TearDown() override
-    {
-        dialog.reset();
-        if (app)
-            app->SysTab().db = nullptr;
-        app.reset();
-        SetConversionStepHandler({});
-        SetManagementDialog(22, {});
-        for (const int id : {QoModuleManagement, QoModuleAccounting, QoModuleCashier})
-            SetDataTypeMaker(id, nullptr);
-        EngineTest::TearDown();
     }
 
     void write(const QString& relative, const KisBook& book)
@@ -107,35 +81,16 @@ protected:
         dialog->show();
     }
 
-    QStringList row(int n)
-    {
-        QTreeWidgetItem* item = dialog->List()->topLevelItem(n);
-        return item ? QStringList{item->text(0), item->text(1), item->text(2), item->text(3)} : QStringList();
-    }
-
     // Selects the row and presses "&S.转换", typing the password when the run asks for it.
     void convertRow(int n, MessageRecorder& recorder)
     {
         dialog->List()->clearSelection();
         dialog->List()->topLevelItem(n)->setSelected(true);
-        ScriptedModals modals;
-        modals.steps.push_back([](QDialog& shown) {
-            auto* asker = qobject_cast<CChangeUserPasswdDlg*>(&shown);
-            ASSERT_NE(asker, nullptr);
-            asker->PasswordEdit()->setText(QStringLiteral("abc123"));
-            asker->ConfirmEdit()->setText(QStringLiteral("ABC123"));
-            asker->accept();
-        });
-        EXPECT_EQ(dialog->CheckAndAccept(), 0);
-        passwordAsked = modals.shown.size();
+        passwordAsked = ConvertSelected();
         Q_UNUSED(recorder);
     }
 
-    QTemporaryDir files;
-    std::unique_ptr<CQolt> app;
-    std::unique_ptr<CCwChgDlg> dialog;
     QString sourceFolder;
-    QString targetFolder;
     int passwordAsked = 0;
 };
 

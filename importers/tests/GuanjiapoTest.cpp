@@ -17,7 +17,7 @@ protected:
         if (!skip.isEmpty())
             GTEST_SKIP() << skip.toStdString();
         QString why;
-        database = standIn.Create(QStringLiteral("njx_guanjiapo"), tables(), &why);
+        database = standIn.Make(QStringLiteral("njx_guanjiapo"), tables(), &why);
         ASSERT_FALSE(database.isEmpty()) << why.toStdString();
         server.SetEngine(QoSqlEngine::SqlServer);
         ASSERT_TRUE(server.Open(database, standIn.info)) << server.GetLastError().toStdString();

@@ -59,7 +59,7 @@ protected:
     // A K3 database with its settings: company, start year and current year.
     QString makeSet(const char* company, const char* start, const char* current)
     {
-        const QString name = server.MakeDatabase(QStringLiteral("k3"));
+        const QString name = server.Make(QStringLiteral("k3"));
         QStringList statements;
         for (const char* table : kK3Tables)
             statements << QString::fromUtf8(table);
@@ -107,7 +107,7 @@ TEST_F(JindieK3Test, ProbeListsEachDatabaseWithItsYears)
     makeSet("公司丁", "2019", nullptr);
     makeSet("公司戊", "1900", "2010");
     // A database of another package is no K3 set.
-    const QString other = server.MakeDatabase(QStringLiteral("other"));
+    const QString other = server.Make(QStringLiteral("other"));
     server.Run(other, k3Statements({"CREATE TABLE t_Account (FAccountID int)"}));
 
     CCwChg probe;

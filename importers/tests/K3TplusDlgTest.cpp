@@ -1,4 +1,5 @@
 #include "importers/CwChgDlg.h"
+#include "importers/tests/ConversionDialogFixture.h"
 #include "importers/tests/K3TplusStandIn.h"
 
 #include "accounts/CwDataType.h"
@@ -27,33 +28,20 @@ namespace {
 
 // The conversion dialog with "SQL Server" chosen, over an open data file of either engine: the
 // stand-in server holds one 金蝶K3 and one 用友畅捷T+ account set.
-class K3TplusDlgTest : public EngineTest {
+class K3TplusDlgTest : public ConversionDialogTest {
 protected:
     void SetUp() override
     {
-        EngineTest::SetUp();
+        ConversionDialogTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
         ASSERT_TRUE(files.isValid());
         const QString why = server.Start(files.path());
         if (!why.isEmpty())
             GTEST_SKIP() << why.toStdString();
-        ResetShellSettings();
-        InstallManagementModule();
-        InstallAccountingModules();
-        InstallLedger();
-        InstallConversion();
-        app = std::make_unique<CQolt>();
-        app->RegisterDataTypes();
-        app->SysTab().dbKind = kind;
-        app->SysTab().db = &db;
-        app->SysTab().SetInt(CSysTab::ColYear, 2024);
-        app->SysTab().Operator().SetCode(QStringLiteral("101"));
-        app->SysTab().operatorCode = QStringLiteral("101");
-        targetFolder = files.filePath(QStringLiteral("目标"));
-        QDir().mkpath(targetFolder);
+        StartApplication();
 
-        k3 = server.MakeDatabase(QStringLiteral("k3dlg"));
+        k3 = server.Make(QStringLiteral("k3dlg"));
         server.Run(k3, {
             QStringLiteral("CREATE TABLE t_SystemProfile (FKey varchar(40), FValue varchar(255))"),
             QStringLiteral("INSERT INTO t_SystemProfile VALUES ('CompanyName', '公司甲'), ('StartYear', '2021'), "
@@ -77,7 +65,7 @@ protected:
                            "(1, 1, 2, 0, 1, 0, 0, 0, 10, '投资'), (2, 0, 1, 0, 0, 0, 0, 0, 20, '投资'), "
                            "(2, 1, 2, 0, 1, 0, 0, 0, 20, '投资')"),
         });
-        tplus = server.MakeDatabase(QStringLiteral("tplusdlg"));
+        tplus = server.Make(QStringLiteral("tplusdlg"));
         server.Run(tplus, {
             QStringLiteral("CREATE TABLE EAP_AccInformation (Name varchar(40), Value varchar(255))"),
             QStringLiteral("INSERT INTO EAP_AccInformation VALUES ('CompanyName', '公司乙'), ('EnableYear', '2023')"),
@@ -90,36 +78,10 @@ protected:
                            "code varchar(30), amountDr float, amountCr float, maker varchar(40), voucherdate timestamp)"),
         });
 
-        CCwChgSettings settings = CCwChgSettings::Load();
-        settings.dbKind = QoDbServer;
-        const int at = int(CCwChgSettings::Kinds().indexOf(QoDbServer));
-        ASSERT_GE(at, 0);
-        settings.sources[at].server = server.info.server;
-        settings.sources[at].user = server.info.user;
-        settings.sources[at].catalog = k3;
-        settings.targetFolder = targetFolder + u'/';
-        settings.Save();
+        UseServerSource(server.info, k3);
     }
 
-    void TearDown() override
-    {
-        dialog.reset();
-        if (app)
-            app->SysTab().db = nullptr;
-        app.reset();
-        SetConversionStepHandler({});
-        SetManagementDialog(22, {});
-        for (const int id : {QoModuleManagement, QoModuleAccounting, QoModuleCashier})
-            SetDataTypeMaker(id, nullptr);
-        server.Stop();
-        EngineTest::TearDown();
-    }
-
-    QStringList row(int n)
-    {
-        QTreeWidgetItem* item = dialog->List()->topLevelItem(n);
-        return item ? QStringList{item->text(0), item->text(1), item->text(2), item->text(3)} : QStringList();
-    }
+    void StopSources() override { server.Stop(); }
 
     // Selects the row of the unit and presses "&S.转换", typing the password when asked.
     void convertUnit(const QString& unit, MessageRecorder& recorder)
@@ -129,15 +91,7 @@ protected:
             if (row(n).value(1) == unit)
                 dialog->List()->topLevelItem(n)->setSelected(true);
         }
-        ScriptedModals modals;
-        modals.steps.push_back([](QDialog& shown) {
-            auto* asker = qobject_cast<CChangeUserPasswdDlg*>(&shown);
-            ASSERT_NE(asker, nullptr);
-            asker->PasswordEdit()->setText(QStringLiteral("abc123"));
-            asker->ConfirmEdit()->setText(QStringLiteral("ABC123"));
-            asker->accept();
-        });
-        EXPECT_EQ(dialog->CheckAndAccept(), 0);
+        ConvertSelected();
         Q_UNUSED(recorder);
     }
 
@@ -151,10 +105,6 @@ protected:
     }
 
     K3TplusStandIn server;
-    QTemporaryDir files;
-    std::unique_ptr<CQolt> app;
-    std::unique_ptr<CCwChgDlg> dialog;
-    QString targetFolder;
     QString k3;
     QString tplus;
 };

@@ -14,17 +14,13 @@ public:
         return StartSource(iniFolder, QStringLiteral("k3tp_source"), &OdbcStandIn::DateDigits);
     }
 
-    void Stop() { StopSource(); }
-
-    // A new empty database of the stand-in server, "<stem>_<number>".
-    QString MakeDatabase(const QString& stem)
+    // A new database of the stand-in server, "<stem>_<number>", made by the statements.
+    QString Make(const QString& stem, const QStringList& statements = {})
     {
         const QString name = QStringLiteral("%1_%2").arg(stem).arg(PgTestServer::shared().nextNumber());
         QString error;
         EXPECT_TRUE(CreateDatabase(name, &error)) << error.toStdString();
+        Run(name, statements);
         return name;
     }
-
-    // Statements on a database of the stand-in, each one expected to work.
-    void Run(const QString& database, const QStringList& statements) { ExpectAll(database, statements); }
 };

@@ -1,3 +1,4 @@
+#include "importers/tests/ConversionDialogFixture.h"
 #include "importers/CwChgDlg.h"
 #include "importers/CwChgSettings.h"
 #include "importers/tests/ServerSetStandIn.h"
@@ -28,11 +29,11 @@ namespace {
 
 // The conversion dialog over an open data file of either engine, its source a SQL Server data
 // source (the stand-in) holding a 南极星 database and a 管家婆 one.
-class ServerSetsDialogTest : public EngineTest {
+class ServerSetsDialogTest : public ConversionDialogTest {
 protected:
     void SetUp() override
     {
-        EngineTest::SetUp();
+        ConversionDialogTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
         QOLT_REQUIRE_PG();
@@ -41,7 +42,7 @@ protected:
         if (!skip.isEmpty())
             GTEST_SKIP() << skip.toStdString();
         QString why;
-        nanjixing = standIn.Create(
+        nanjixing = standIn.Make(
             QStringLiteral("njx_dialog"),
             {"CREATE TABLE UnitInfo (UnitID varchar(10), UnitName varchar(60), UnitPrincipal varchar(20), "
              "UnitFinanceCharge varchar(20), BuildAccTime timestamp)",
@@ -61,7 +62,7 @@ protected:
              "INSERT INTO AccountCredence00120206 VALUES (1, 2, '收款', '1001', 60, 0), (2, 2, '收款', '4001', 0, 60)"},
             &why);
         ASSERT_FALSE(nanjixing.isEmpty()) << why.toStdString();
-        guanjiapo = standIn.Create(
+        guanjiapo = standIn.Make(
             QStringLiteral("njx_dialog"),
             {"CREATE TABLE Ac_Table (CreateDateTime timestamp)", "INSERT INTO Ac_Table VALUES ('2021-01-01')",
              "CREATE TABLE Ac_Voucher_Bill (BillNumberId int, Summary varchar(60), ATypeId varchar(10), FDebitTotal float, "
@@ -72,41 +73,8 @@ protected:
             &why);
         ASSERT_FALSE(guanjiapo.isEmpty()) << why.toStdString();
 
-        ResetShellSettings();
-        InstallManagementModule();
-        InstallAccountingModules();
-        InstallLedger();
-        InstallConversion();
-        app = std::make_unique<CQolt>();
-        app->RegisterDataTypes();
-        app->SysTab().dbKind = kind;
-        app->SysTab().db = &db;
-        app->SysTab().SetInt(CSysTab::ColYear, 2024);
-        app->SysTab().Operator().SetCode(QStringLiteral("101"));
-        app->SysTab().operatorCode = QStringLiteral("101");
-        targetFolder = files.filePath(QStringLiteral("目标"));
-        QDir().mkpath(targetFolder);
-        CCwChgSettings settings = CCwChgSettings::Load();
-        settings.dbKind = QoDbServer;
-        ASSERT_GE(settings.Position(), 0);
-        CQoConnInfo source = standIn.info;
-        source.catalog = nanjixing;
-        settings.sources[settings.Position()] = source;
-        settings.targetFolder = targetFolder + u'/';
-        settings.Save();
-    }
-
-    void TearDown() override
-    {
-        dialog.reset();
-        if (app)
-            app->SysTab().db = nullptr;
-        app.reset();
-        SetConversionStepHandler({});
-        SetManagementDialog(22, {});
-        for (const int id : {QoModuleManagement, QoModuleAccounting, QoModuleCashier})
-            SetDataTypeMaker(id, nullptr);
-        EngineTest::TearDown();
+        StartApplication();
+        UseServerSource(standIn.info, nanjixing);
     }
 
     int rowOf(const QString& unit) const
@@ -127,13 +95,9 @@ protected:
         return out;
     }
 
-    QTemporaryDir files;
     ServerSetStandIn standIn;
-    std::unique_ptr<CQolt> app;
-    std::unique_ptr<CCwChgDlg> dialog;
     QString nanjixing;
     QString guanjiapo;
-    QString targetFolder;
 };
 
 } // namespace
@@ -162,16 +126,7 @@ TEST_P(ServerSetsDialogTest, AServerSetConvertsIntoYearFilesTheAdministratorLogs
     dialog->List()->topLevelItem(unit)->setSelected(true);
     {
         MessageRecorder rec;
-        ScriptedModals modals;
-        modals.steps.push_back([](QDialog& shown) {
-            auto* asker = qobject_cast<CChangeUserPasswdDlg*>(&shown);
-            ASSERT_NE(asker, nullptr);
-            asker->PasswordEdit()->setText(QStringLiteral("abc123"));
-            asker->ConfirmEdit()->setText(QStringLiteral("ABC123"));
-            asker->accept();
-        });
-        EXPECT_EQ(dialog->CheckAndAccept(), 0);
-        EXPECT_EQ(modals.shown.size(), 1u);
+        EXPECT_EQ(ConvertSelected(), 1);
         EXPECT_EQ(rec.messages.size(), 1);
     }
     const QString folder = targetFolder + QStringLiteral("/单位甲");

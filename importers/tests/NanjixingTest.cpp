@@ -64,7 +64,7 @@ protected:
     QString create(const QStringList& sql)
     {
         QString why;
-        const QString name = standIn.Create(QStringLiteral("njx_nanjixing"), sql, &why);
+        const QString name = standIn.Make(QStringLiteral("njx_nanjixing"), sql, &why);
         EXPECT_FALSE(name.isEmpty()) << why.toStdString();
         return name;
     }

@@ -105,8 +105,11 @@ public:
         return true;
     }
 
+    // Takes the filter away, gives ODBCINI back and drops the databases made.
+    void Stop() { StopSource(); }
+
     // The statements on a database of the stand-in up to the first that fails; why names it.
-    bool RunAll(const QString& database, const QStringList& statements, QString* why)
+    bool Run(const QString& database, const QStringList& statements, QString* why)
     {
         for (const QString& sql : statements) {
             if (!PgTestServer::shared().exec(database, sql, why)) {
@@ -118,13 +121,15 @@ public:
     }
 
     // The statements on a database of the stand-in, each one expected to work.
-    void ExpectAll(const QString& database, const QStringList& statements)
+    void Run(const QString& database, const QStringList& statements)
     {
         for (const QString& sql : statements) {
             QString why;
             EXPECT_TRUE(PgTestServer::shared().exec(database, sql, &why)) << sql.toStdString() << ' ' << why.toStdString();
         }
     }
+    void Run(const QString& database, const QString& statement) { Run(database, QStringList {statement}); }
+    void Run(const QString& database, const char* statement) { Run(database, QString::fromUtf8(statement)); }
 
     // The server's list of databases as PostgreSQL answers it, the stand-in's own only.
     QString ListedDatabases(const QString& sql) const

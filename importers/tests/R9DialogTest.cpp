@@ -1,5 +1,6 @@
 #include "importers/CwChgDlg.h"
 #include "importers/CwChgSettings.h"
+#include "importers/tests/ConversionDialogFixture.h"
 #include "importers/tests/R9StandIn.h"
 
 #include "accounts/ModuleStepHooks.h"
@@ -19,32 +20,18 @@ namespace {
 
 // The conversion dialog over an open data file of either engine, its source the stand-in SQL
 // Server holding an 用友R9 database of two account sets and a 用友票据通 database.
-class R9DialogTest : public EngineTest {
+class R9DialogTest : public ConversionDialogTest {
 protected:
     void SetUp() override
     {
-        EngineTest::SetUp();
+        ConversionDialogTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
         if (!R9StandIn::Available())
             GTEST_SKIP() << "the PostgreSQL ODBC driver (odbc-postgresql) or Qt's ODBC driver is not installed";
         QOLT_REQUIRE_PG();
-        ResetShellSettings();
-        ASSERT_TRUE(files.isValid());
-        InstallManagementModule();
-        InstallAccountingModules();
-        InstallLedger();
-        InstallConversion();
-        app = std::make_unique<CQolt>();
-        app->RegisterDataTypes();
-        app->SysTab().dbKind = kind;
-        app->SysTab().db = &db;
-        app->SysTab().SetInt(CSysTab::ColYear, 2024);
-        app->SysTab().Operator().SetCode(QStringLiteral("101"));
-        app->SysTab().operatorCode = QStringLiteral("101");
+        StartApplication();
         standIn.Start(files.path());
-        targetFolder = files.filePath(QStringLiteral("目标"));
-        QDir().mkpath(targetFolder);
 
         r9 = standIn.Make(
             QStringLiteral("dlg_r9"),
@@ -88,33 +75,10 @@ protected:
              QStringLiteral("CREATE TABLE CN_Unit (UnitName varchar(40), IsCancel int)"),
              QStringLiteral("INSERT INTO CN_Unit VALUES ('单位丙',0)")});
 
-        CCwChgSettings settings = CCwChgSettings::Load();
-        settings.dbKind = QoDbServer;
-        CQoConnInfo source = standIn.info;
-        source.catalog = r9;
-        settings.sources[settings.Position()] = source;
-        settings.targetFolder = targetFolder + u'/';
-        settings.Save();
+        UseServerSource(standIn.info, r9);
     }
 
-    void TearDown() override
-    {
-        dialog.reset();
-        if (app)
-            app->SysTab().db = nullptr;
-        app.reset();
-        standIn.Stop();
-        SetConversionStepHandler({});
-        for (const int id : {QoModuleManagement, QoModuleAccounting, QoModuleCashier})
-            SetDataTypeMaker(id, nullptr);
-        EngineTest::TearDown();
-    }
-
-    QStringList row(int n)
-    {
-        QTreeWidgetItem* item = dialog->List()->topLevelItem(n);
-        return item ? QStringList{item->text(0), item->text(1), item->text(2), item->text(3)} : QStringList();
-    }
+    void StopSources() override { standIn.Stop(); }
 
     int rowOf(const QString& unit)
     {
@@ -130,16 +94,7 @@ protected:
     {
         dialog->List()->clearSelection();
         dialog->List()->topLevelItem(n)->setSelected(true);
-        ScriptedModals modals;
-        modals.steps.push_back([](QDialog& shown) {
-            auto* asker = qobject_cast<CChangeUserPasswdDlg*>(&shown);
-            ASSERT_NE(asker, nullptr);
-            asker->PasswordEdit()->setText(QStringLiteral("abc123"));
-            asker->ConfirmEdit()->setText(QStringLiteral("ABC123"));
-            asker->accept();
-        });
-        EXPECT_EQ(dialog->CheckAndAccept(), 0);
-        EXPECT_EQ(modals.shown.size(), 1);
+        EXPECT_EQ(ConvertSelected(), 1);
     }
 
     // The administrator of a converted year file takes the typed password.
@@ -150,11 +105,7 @@ protected:
         EXPECT_TRUE(VerifyPassword(QStringLiteral("ABC123"), year.GetText(QStringLiteral("PSD From Opr Where OPNO='101'"))));
     }
 
-    QTemporaryDir files;
-    std::unique_ptr<CQolt> app;
-    std::unique_ptr<CCwChgDlg> dialog;
     R9StandIn standIn;
-    QString targetFolder;
     QString r9;
     QString pjt;
 };

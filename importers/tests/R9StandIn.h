@@ -22,15 +22,13 @@ public:
         ASSERT_TRUE(why.isEmpty()) << why.toStdString();
     }
 
-    void Stop() { StopSource(); }
-
     // A database of the stand-in server made from the statements; its full name.
     QString Make(const QString& suffix, const QStringList& statements)
     {
         const QString name = prefix + suffix;
         QString error;
         EXPECT_TRUE(CreateDatabase(name, &error, true)) << error.toStdString();
-        ExpectAll(name, statements);
+        Run(name, statements);
         return name;
     }
 

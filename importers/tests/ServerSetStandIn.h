@@ -15,10 +15,10 @@ public:
     }
 
     // A new database "<tag>_<n>" built by the statements; "" when a statement fails (why).
-    QString Create(const QString& tag, const QStringList& statements, QString* why)
+    QString Make(const QString& tag, const QStringList& statements, QString* why)
     {
         const QString name = QStringLiteral("%1_%2").arg(tag).arg(PgTestServer::shared().nextNumber());
-        if (!CreateDatabase(name, why) || !RunAll(name, statements, why))
+        if (!CreateDatabase(name, why) || !Run(name, statements, why))
             return QString();
         return name;
     }

@@ -1,5 +1,6 @@
 #include "importers/CwChgDlg.h"
 #include "importers/CwChgSettings.h"
+#include "importers/tests/ConversionDialogFixture.h"
 #include "importers/tests/SudaStandIn.h"
 
 #include "accounts/CwDataType.h"
@@ -25,73 +26,32 @@ namespace {
 
 // The conversion dialog, over an open data file of either engine, searching the stand-in
 // server for the sets of 速达, 速达3x and 浪潮.
-class SudaDlgTest : public EngineTest {
+class SudaDlgTest : public ConversionDialogTest {
 protected:
     void SetUp() override
     {
-        EngineTest::SetUp();
+        ConversionDialogTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
         const QString why = SudaStandIn::Unavailable();
         if (!why.isEmpty())
             GTEST_SKIP() << why.toStdString();
-        ResetShellSettings();
-        ASSERT_TRUE(files.isValid());
-        InstallManagementModule();
-        InstallAccountingModules();
-        InstallLedger();
-        InstallConversion();
-        app = std::make_unique<CQolt>();
-        app->RegisterDataTypes();
-        app->SysTab().dbKind = kind;
-        app->SysTab().db = &db;
-        app->SysTab().SetInt(CSysTab::ColYear, 2024);
-        app->SysTab().Operator().SetCode(QStringLiteral("101"));
-        app->SysTab().operatorCode = QStringLiteral("101");
+        StartApplication();
         standIn.Start();
         sudaDb = standIn.Make(QStringLiteral("dlg_suda"), sudaBooks());
         suda3xDb = standIn.Make(QStringLiteral("dlg_x3"), suda3xBooks());
         QStringList dbo = lsconfCatalogue(QStringLiteral("dbo"), 1, true);
         dbo << lsconfYear(QString(), QString(), 2008, QStringLiteral("现金"));
         lsconfDb = standIn.Make(QStringLiteral("dlg_lc"), dbo);
-        targetFolder = files.filePath(QStringLiteral("目标"));
-        QDir().mkpath(targetFolder);
-        CCwChgSettings settings = CCwChgSettings::Load();
-        settings.dbKind = QoDbServer;
-        CQoConnInfo& source = settings.sources[settings.Position()];
-        source.server = standIn.info.server;
-        source.user = standIn.info.user;
-        source.catalog = sudaDb;
-        settings.targetFolder = targetFolder;
-        settings.Save();
+        UseServerSource(standIn.info, sudaDb);
     }
 
-    void TearDown() override
-    {
-        dialog.reset();
-        standIn.Stop();
-        if (app)
-            app->SysTab().db = nullptr;
-        app.reset();
-        for (const int id : {QoModuleManagement, QoModuleAccounting, QoModuleCashier})
-            SetDataTypeMaker(id, nullptr);
-        EngineTest::TearDown();
-    }
+    void StopSources() override { standIn.Stop(); }
 
-    QStringList row(int n)
-    {
-        QTreeWidgetItem* item = dialog->List()->topLevelItem(n);
-        return item ? QStringList{item->text(0), item->text(1), item->text(2), item->text(3)} : QStringList();
-    }
-
-    QTemporaryDir files;
-    std::unique_ptr<CQolt> app;
-    std::unique_ptr<CCwChgDlg> dialog;
     SudaStandIn standIn;
     QString sudaDb;
     QString suda3xDb;
     QString lsconfDb;
-    QString targetFolder;
 };
 
 } // namespace
@@ -119,15 +79,7 @@ TEST_P(SudaDlgTest, TheServersSetsAreListedAndConvertIntoYearFiles)
     dialog->List()->clearSelection();
     dialog->List()->topLevelItem(at)->setSelected(true);
     MessageRecorder rec;
-    ScriptedModals modals;
-    modals.steps.push_back([](QDialog& shown) {
-        auto* asker = qobject_cast<CChangeUserPasswdDlg*>(&shown);
-        ASSERT_NE(asker, nullptr);
-        asker->PasswordEdit()->setText(QStringLiteral("abc123"));
-        asker->ConfirmEdit()->setText(QStringLiteral("ABC123"));
-        asker->accept();
-    });
-    EXPECT_EQ(dialog->CheckAndAccept(), 0);
+    ConvertSelected();
     ASSERT_EQ(rec.messages.size(), 1);
     EXPECT_TRUE(rec.messages[0].startsWith(QStringLiteral("转换完毕"))) << rec.messages[0].toStdString();
     const QString file = targetFolder + QStringLiteral("/单位丙/2021.vqd");

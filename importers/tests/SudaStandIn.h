@@ -21,15 +21,13 @@ public:
         ASSERT_TRUE(why.isEmpty()) << why.toStdString();
     }
 
-    void Stop() { StopSource(); }
-
     // A new database of the stand-in, filled by the statements; its name.
     QString Make(const QString& tag, const QStringList& statements)
     {
         const QString name = QStringLiteral("sd%1_%2").arg(m_number).arg(tag);
         QString error;
         EXPECT_TRUE(CreateDatabase(name, &error)) << error.toStdString();
-        ExpectAll(name, statements);
+        Run(name, statements);
         return name;
     }
 

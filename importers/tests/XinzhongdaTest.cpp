@@ -9,8 +9,8 @@ protected:
     // named (a month left out has no table).
     void buildXinzhongda(const QString& database, const QList<int>& months)
     {
-        makeDatabase(database);
-        run(database, {
+        Make(database);
+        Run(database, {
             "CREATE TABLE km (kmdm varchar(20), kmmc varchar(40), yefx int)",
             "INSERT INTO km VALUES ('1001','库存现金',1),('1122','应收账款',1),('4001','实收资本',2),"
             "('5001','事业支出',1)",
@@ -31,11 +31,11 @@ protected:
         });
         for (const int m : months) {
             const QString table = QStringLiteral("z_pz%1").arg(m, 2, 10, QLatin1Char('0'));
-            run(database, QStringLiteral("CREATE TABLE %1 (pzh int, pzrq timestamp, zy varchar(60), zdy varchar(20), "
+            Run(database, QStringLiteral("CREATE TABLE %1 (pzh int, pzrq timestamp, zy varchar(60), zdy varchar(20), "
                                          "shy varchar(20), fj int, zkpzfl int, j float, d float, wbje float, sl float, "
                                          "kmdm varchar(20), bmry varchar(10), dwdm varchar(10), proj varchar(10))")
                               .arg(table));
-            run(database,
+            Run(database,
                 QStringLiteral("INSERT INTO %1 VALUES "
                                "(1,'2023-%2-05','付款','张三','李四',2,1,200,0,0,0,'5001','01','','P1'),"
                                "(1,'2023-%2-05','付款','张三','李四',2,2,0,200,0,0,'1001','','',''),"
@@ -66,12 +66,12 @@ TEST_F(XinzhongdaTest, YearlyDatabasesOfAUnitFormOneSet)
     buildXinzhongda(unit + QStringLiteral("2022"), {1});
     buildXinzhongda(unit + QStringLiteral("2023"), {1});
     // A database without the voucher table of openings is no 新中大 book.
-    makeDatabase(QStringLiteral("xzd%1b2023").arg(number));
-    run(QStringLiteral("xzd%1b2023").arg(number), {"CREATE TABLE km (kmdm varchar(20))"});
+    Make(QStringLiteral("xzd%1b2023").arg(number));
+    Run(QStringLiteral("xzd%1b2023").arg(number), {"CREATE TABLE km (kmdm varchar(20))"});
     // Nor is one whose name ends without a year: a year 0 would make a file no one can use.
-    makeDatabase(QStringLiteral("xzd%1cabcd").arg(number));
-    run(QStringLiteral("xzd%1cabcd").arg(number), {"CREATE TABLE km (kmdm varchar(20))", "CREATE TABLE z_pz00 (j float)"});
-    startServer();
+    Make(QStringLiteral("xzd%1cabcd").arg(number));
+    Run(QStringLiteral("xzd%1cabcd").arg(number), {"CREATE TABLE km (kmdm varchar(20))", "CREATE TABLE z_pz00 (j float)"});
+    Start();
     CCwChg probe;
     probe.ProbeSources(1, QString(), &server);
     ASSERT_EQ(probe.FoundSets.size(), 1);
@@ -92,7 +92,7 @@ TEST_F(XinzhongdaTest, AYearConvertsWithItsItemsOpeningsAndVouchers)
             months << m;
     }
     buildXinzhongda(database, months);
-    startServer();
+    Start();
     convertWith(2023, database, &CCwChg::ConvertXinzhongda);
 
     EXPECT_EQ(text(QStringLiteral("Select NA From SysTab")), QStringLiteral("xzd%1a").arg(number));
@@ -144,13 +144,13 @@ TEST_F(XinzhongdaTest, AYearConvertsWithItsItemsOpeningsAndVouchers)
 TEST_F(XinzhongdaTest, SilverExpressTakesItsUnitTypesAndDepartmentOpenings)
 {
     const QString database = QStringLiteral("ysyx0012023");
-    makeDatabase(QStringLiteral("PUBDATA"));
-    makeDatabase(database);
-    run(QStringLiteral("PUBDATA"), {
+    Make(QStringLiteral("PUBDATA"));
+    Make(database);
+    Run(QStringLiteral("PUBDATA"), {
         "CREATE TABLE unit (dwdm varchar(10), dwmc varchar(40), frdb varchar(20), zg varchar(20))",
         "INSERT INTO unit VALUES ('002','别的单位','甲','乙'),('001','银色单位','赵法人','钱主管')",
     });
-    run(database, {
+    Run(database, {
         "CREATE TABLE km (kmdm varchar(20), kmmc varchar(40), yefx int, kmxz int, bm int)",
         "INSERT INTO km VALUES ('1001','库存现金',1,0,0),('1122','应收账款',1,5,0),('1221','其他应收款',1,6,0),"
         "('4001','实收资本',2,0,0),('5001','事业支出',1,0,1),('500101','基本支出',1,0,1)",
@@ -186,7 +186,7 @@ TEST_F(XinzhongdaTest, SilverExpressTakesItsUnitTypesAndDepartmentOpenings)
         "(9,1,'2023-01-12','其他','张三','',0,1,5,0,0,0,'1001','','','',''),"
         "(9,1,'2023-01-12','其他','张三','',0,2,0,5,0,0,'4001','','','','')",
     });
-    startServer();
+    Start();
     CCwChg probe;
     probe.ProbeSources(1, QString(), &server);
     ASSERT_EQ(probe.FoundSets.size(), 1);
@@ -230,8 +230,8 @@ TEST_F(XinzhongdaTest, SilverExpressTakesItsUnitTypesAndDepartmentOpenings)
     EXPECT_EQ(account.GetAuxiliaryModeAt(0), 1);
 
     // A unit "PUBDATA" does not know is named after its database.
-    makeDatabase(QStringLiteral("ysyx0092023"));
-    run(QStringLiteral("ysyx0092023"), {"CREATE TABLE km (kmdm varchar(20), kmmc varchar(40), yefx int, kmxz int, bm int)"});
+    Make(QStringLiteral("ysyx0092023"));
+    Run(QStringLiteral("ysyx0092023"), {"CREATE TABLE km (kmdm varchar(20), kmmc varchar(40), yefx int, kmxz int, bm int)"});
     unitFolder = dir.filePath(QStringLiteral("未知单位"));
     convertWith(2023, QStringLiteral("ysyx0092023"), &CCwChg::ConvertXinzhongdaYinse);
     EXPECT_EQ(text(QStringLiteral("Select NA From SysTab")), QStringLiteral("ysyx009"));

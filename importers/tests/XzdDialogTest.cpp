@@ -1,5 +1,6 @@
 #include "importers/CwChgDlg.h"
 #include "importers/CwChgSettings.h"
+#include "importers/tests/ConversionDialogFixture.h"
 #include "importers/tests/XzdStandIn.h"
 
 #include "controls/dialogs/CQoEdit.h"
@@ -17,36 +18,24 @@ namespace {
 // The conversion dialog on the SQL Server stand-in, over an open data file of either engine:
 // a 新中大 unit and a 农友 account set show in the list and convert into year files that
 // "101" logs in to with the password typed.
-class XzdDialogTest : public EngineTest {
+class XzdDialogTest : public ConversionDialogTest {
 protected:
     void SetUp() override
     {
-        EngineTest::SetUp();
+        ConversionDialogTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
         if (!XzdStandInServer::Available())
             GTEST_SKIP() << "the PostgreSQL ODBC driver (odbc-postgresql) or Qt's ODBC driver is not installed";
         QOLT_REQUIRE_PG();
-        ResetShellSettings();
-        ASSERT_TRUE(files.isValid());
-        InstallManagementModule();
-        InstallAccountingModules();
-        InstallLedger();
-        InstallConversion();
-        app = std::make_unique<CQolt>();
-        app->RegisterDataTypes();
-        app->SysTab().dbKind = kind;
-        app->SysTab().db = &db;
-        app->SysTab().SetInt(CSysTab::ColYear, 2024);
-        app->SysTab().Operator().SetCode(QStringLiteral("101"));
-        app->SysTab().operatorCode = QStringLiteral("101");
+        StartApplication();
 
         const int n = PgTestServer::shared().nextNumber();
         ASSERT_GT(n, 0);
         unit = QStringLiteral("xzd%1d").arg(n);
         const QString yearly = unit + QStringLiteral("2023");
-        stand.makeDatabase(yearly);
-        stand.run(yearly, {
+        stand.Make(yearly);
+        stand.Run(yearly, {
             "CREATE TABLE km (kmdm varchar(20), kmmc varchar(40), yefx int)",
             "INSERT INTO km VALUES ('1001','库存现金',1),('4001','实收资本',2)",
             "CREATE TABLE b_qx (XM varchar(20))",
@@ -63,9 +52,9 @@ protected:
         const QString main = QStringLiteral("nongyou%1d").arg(n);
         const QString id = QString::number(n * 10 + 7);
         setName = QStringLiteral("农友套%1").arg(n);
-        stand.makeDatabase(main);
-        stand.makeDatabase(QStringLiteral("cwdb") + id);
-        stand.run(main, {
+        stand.Make(main);
+        stand.Make(QStringLiteral("cwdb") + id);
+        stand.Run(main, {
             "CREATE TABLE cw_users (ID int, RealName varchar(20))",
             "INSERT INTO cw_users VALUES (1,'李四')",
             "CREATE TABLE cw_subject (subjectno varchar(20), subjectname varchar(40), subjecttype int)",
@@ -73,48 +62,27 @@ protected:
             "CREATE TABLE cw_account (ID int, AccountName varchar(40), Director varchar(20), "
             "StartAccountDate varchar(20), LastCarryDate varchar(20))",
         });
-        stand.run(main, QStringLiteral("INSERT INTO cw_account VALUES (%1,'%2','赵','2022-01-01','2022-12-31')").arg(id, setName));
+        stand.Run(main, QStringLiteral("INSERT INTO cw_account VALUES (%1,'%2','赵','2022-01-01','2022-12-31')").arg(id, setName));
         const QString schema = QStringLiteral("cwdb") + id;
-        stand.run(main, QStringLiteral("CREATE SCHEMA %1").arg(schema));
-        stand.run(main, QStringLiteral("CREATE TABLE %1.cw_subject (id int, subjectno varchar(20), subjectname varchar(40), "
+        stand.Run(main, QStringLiteral("CREATE SCHEMA %1").arg(schema));
+        stand.Run(main, QStringLiteral("CREATE TABLE %1.cw_subject (id int, subjectno varchar(20), subjectname varchar(40), "
                                        "subjecttype int)").arg(schema));
-        stand.run(main, QStringLiteral("INSERT INTO %1.cw_subject VALUES (1,'1001','库存现金',1),(2,'4001','实收资本',3)")
+        stand.Run(main, QStringLiteral("INSERT INTO %1.cw_subject VALUES (1,'1001','库存现金',1),(2,'4001','实收资本',3)")
                             .arg(schema));
-        stand.run(main, QStringLiteral("CREATE TABLE %1.cw_subjectsum (subjectid int, yearmonth varchar(6), "
+        stand.Run(main, QStringLiteral("CREATE TABLE %1.cw_subjectsum (subjectid int, yearmonth varchar(6), "
                                        "beginbalance float)").arg(schema));
-        stand.run(main, QStringLiteral("INSERT INTO %1.cw_subjectsum VALUES (1,'202201',60),(2,'202201',-60)").arg(schema));
-        stand.run(main, QStringLiteral("CREATE TABLE %1.cw_voucher (id int, voucherno varchar(20), voucherdate varchar(20), "
+        stand.Run(main, QStringLiteral("INSERT INTO %1.cw_subjectsum VALUES (1,'202201',60),(2,'202201',-60)").arg(schema));
+        stand.Run(main, QStringLiteral("CREATE TABLE %1.cw_voucher (id int, voucherno varchar(20), voucherdate varchar(20), "
                                        "dobill varchar(20), assessor varchar(20), addonscount varchar(4))").arg(schema));
-        stand.run(main, QStringLiteral("INSERT INTO %1.cw_voucher VALUES (1,'0005','2022-05-06','李四','','1')").arg(schema));
-        stand.run(main, QStringLiteral("CREATE TABLE %1.cw_entry (ID int, VoucherID int, VSummary varchar(60), "
+        stand.Run(main, QStringLiteral("INSERT INTO %1.cw_voucher VALUES (1,'0005','2022-05-06','李四','','1')").arg(schema));
+        stand.Run(main, QStringLiteral("CREATE TABLE %1.cw_entry (ID int, VoucherID int, VSummary varchar(60), "
                                        "SubjectNo varchar(20), SumMoney float)").arg(schema));
-        stand.run(main, QStringLiteral("INSERT INTO %1.cw_entry VALUES (1,1,'收','1001',9),(2,1,'收','4001',-9)").arg(schema));
-        stand.start(files.path());
-
-        targetFolder = files.filePath(QStringLiteral("目标"));
-        QDir().mkpath(targetFolder);
-        CCwChgSettings settings = CCwChgSettings::Load();
-        settings.dbKind = QoDbServer;
-        const int at = settings.Position();
-        ASSERT_GE(at, 0);
-        settings.sources[at].server = stand.info.server;
-        settings.sources[at].user = stand.info.user;
-        settings.sources[at].catalog = yearly;
-        settings.targetFolder = targetFolder + u'/';
-        settings.Save();
+        stand.Run(main, QStringLiteral("INSERT INTO %1.cw_entry VALUES (1,1,'收','1001',9),(2,1,'收','4001',-9)").arg(schema));
+        stand.Start(files.path());
+        UseServerSource(stand.info, yearly);
     }
 
-    void TearDown() override
-    {
-        dialog.reset();
-        stand.Stop();
-        if (app)
-            app->SysTab().db = nullptr;
-        app.reset();
-        for (const int id : {QoModuleManagement, QoModuleAccounting, QoModuleCashier})
-            SetDataTypeMaker(id, nullptr);
-        EngineTest::TearDown();
-    }
+    void StopSources() override { stand.Stop(); }
 
     int rowOf(const QString& unitName)
     {
@@ -131,15 +99,7 @@ protected:
         dialog->List()->clearSelection();
         dialog->List()->topLevelItem(n)->setSelected(true);
         MessageRecorder recorder;
-        ScriptedModals modals;
-        modals.steps.push_back([](QDialog& shown) {
-            auto* asker = qobject_cast<CChangeUserPasswdDlg*>(&shown);
-            ASSERT_NE(asker, nullptr);
-            asker->PasswordEdit()->setText(QStringLiteral("abc123"));
-            asker->ConfirmEdit()->setText(QStringLiteral("ABC123"));
-            asker->accept();
-        });
-        EXPECT_EQ(dialog->CheckAndAccept(), 0);
+        ConvertSelected();
         return recorder.messages;
     }
 
@@ -155,13 +115,9 @@ protected:
         EXPECT_EQ(stored[1][0].trimmed(), name);
     }
 
-    QTemporaryDir files;
-    std::unique_ptr<CQolt> app;
-    std::unique_ptr<CCwChgDlg> dialog;
     XzdStandInServer stand;
     QString unit;
     QString setName;
-    QString targetFolder;
 };
 
 } // namespace

@@ -22,7 +22,7 @@ public:
     }
 
     // A database of the stand-in server, listed by it; "PUBDATA" is shared and held under a lock.
-    void makeDatabase(const QString& name)
+    void Make(const QString& name)
     {
         if (name == u"PUBDATA" && !pubLock) {
             pubLock = std::make_unique<PgTestLock>(QStringLiteral("xzd PUBDATA"));
@@ -32,19 +32,9 @@ public:
         ASSERT_TRUE(CreateDatabase(name, &error, true)) << error.toStdString();
     }
 
-    void run(const QString& database, std::initializer_list<const char*> statements)
-    {
-        QStringList sql;
-        for (const char* statement : statements)
-            sql << QString::fromUtf8(statement);
-        ExpectAll(database, sql);
-    }
-
-    void run(const QString& database, const QString& sql) { ExpectAll(database, {sql}); }
-
     // The data source (its odbc.ini in folder), the filter and a connection on the first
     // database made.
-    void start(const QString& folder)
+    void Start(const QString& folder)
     {
         const QString why = StartSource(folder, QStringLiteral("xzd_source"), &StandInSql);
         ASSERT_TRUE(why.isEmpty()) << why.toStdString();
@@ -84,10 +74,11 @@ protected:
         AccessImporterTest::TearDown();
     }
 
-    void makeDatabase(const QString& name) { stand.makeDatabase(name); }
-    void run(const QString& database, std::initializer_list<const char*> statements) { stand.run(database, statements); }
-    void run(const QString& database, const QString& sql) { stand.run(database, sql); }
-    void startServer() { stand.start(dir.path()); }
+    void Make(const QString& name) { stand.Make(name); }
+    void Run(const QString& database, const QStringList& statements) { stand.Run(database, statements); }
+    void Run(const QString& database, const QString& statement) { stand.Run(database, statement); }
+    void Run(const QString& database, const char* statement) { stand.Run(database, statement); }
+    void Start() { stand.Start(dir.path()); }
 
     void convertWith(int year, const QString& database, const std::function<bool(CQodbs*, CQodbs*, int, QStringList&)>& fn)
     {

@@ -1,3 +1,4 @@
+#include "importers/tests/ConversionDialogFixture.h"
 #include "importers/CwChgDlg.h"
 #include "importers/tests/AccessImporterFixture.h"
 
@@ -44,7 +45,7 @@ public:
     CQoConnInfo info;
     QStringList strange;
 
-    void Build(const QString& folder)
+    void Start(const QString& folder)
     {
         if (!QFile::exists(QString::fromUtf8(kYthPsqlOdbc)) || !QSqlDatabase::isDriverAvailable(QStringLiteral("QODBC"))) {
             skip = true;
@@ -63,39 +64,39 @@ public:
             << error.toStdString();
         made = true;
         for (const char* base : kYthBaseTables)
-            run(QStringLiteral("CREATE TABLE %1 (DISP_CODE varchar(20), DISP_NAME varchar(100), IN_CODE varchar(20), "
+            Run(QStringLiteral("CREATE TABLE %1 (DISP_CODE varchar(20), DISP_NAME varchar(100), IN_CODE varchar(20), "
                                "LEVEL_NUM int, YEAR int, OG_CODE varchar(20))")
                     .arg(QString::fromLatin1(base)));
-        run("CREATE TABLE User_Tables (Table_Name varchar(40))");
-        run("CREATE TABLE user_users (username varchar(40))");
-        run("INSERT INTO User_Tables VALUES ('FAP_ORGANIZE'), ('BASE_ACCOUNT_SUBJECT'), ('ACC_VOUCHER')");
-        run("INSERT INTO user_users VALUES ('YTHUSER')");
-        run("CREATE TABLE FAP_ORGANIZE (disp_code varchar(20), disp_name varchar(60), IN_CODE varchar(20), "
+        Run("CREATE TABLE User_Tables (Table_Name varchar(40))");
+        Run("CREATE TABLE user_users (username varchar(40))");
+        Run("INSERT INTO User_Tables VALUES ('FAP_ORGANIZE'), ('BASE_ACCOUNT_SUBJECT'), ('ACC_VOUCHER')");
+        Run("INSERT INTO user_users VALUES ('YTHUSER')");
+        Run("CREATE TABLE FAP_ORGANIZE (disp_code varchar(20), disp_name varchar(60), IN_CODE varchar(20), "
             "level_num int, year int)");
-        run("INSERT INTO FAP_ORGANIZE VALUES ('001', '单位甲', '0010100001', 4, 2019), ('001', '单位甲', '0010100001', 4, 2020), "
+        Run("INSERT INTO FAP_ORGANIZE VALUES ('001', '单位甲', '0010100001', 4, 2019), ('001', '单位甲', '0010100001', 4, 2020), "
             "('001', '单位甲', '0010100001', 4, 2021), ('002', '单位乙', '0010100002', 4, 2021), "
             "('01', '主管部门', '00101', 3, 2021)");
-        run("CREATE TABLE FAP_USER (USER_CODE varchar(20), USER_NAME varchar(40), YEAR int, OG_CODE varchar(20))");
-        run("INSERT INTO FAP_USER VALUES ('01', '张三', 2021, '00101'), ('02', '系统主管', 2021, '00101'), "
+        Run("CREATE TABLE FAP_USER (USER_CODE varchar(20), USER_NAME varchar(40), YEAR int, OG_CODE varchar(20))");
+        Run("INSERT INTO FAP_USER VALUES ('01', '张三', 2021, '00101'), ('02', '系统主管', 2021, '00101'), "
             "('03', '李四', 2021, '00101'), ('09', '王五', 2021, '00102')");
-        run("INSERT INTO BASE_DEPARTMENT VALUES ('01', '办公室', 'D01', 1, 2021, '0010100001'), "
+        Run("INSERT INTO BASE_DEPARTMENT VALUES ('01', '办公室', 'D01', 1, 2021, '0010100001'), "
             "('0101', '秘书科', 'D0101', 2, 2021, '0010100001'), ('02', '财务科', 'D02', 1, 2021, '00001'), "
             "('09', '别家的科室', 'D09', 1, 2021, '0010100002')");
-        run(QStringLiteral("INSERT INTO BASE_BUDGET_ITEM_KIND VALUES ('01', '%1', 'K01', 1, 2021, ''), "
+        Run(QStringLiteral("INSERT INTO BASE_BUDGET_ITEM_KIND VALUES ('01', '%1', 'K01', 1, 2021, ''), "
                            "('0101', '基本支出', 'K0101', 2, 2021, '')")
                 .arg(QString(70, QChar(u'项'))));
-        run("INSERT INTO BASE_BUDGET_SUBJECT VALUES ('201', '一般公共服务', 'S201', 1, 2021, ''), "
+        Run("INSERT INTO BASE_BUDGET_SUBJECT VALUES ('201', '一般公共服务', 'S201', 1, 2021, ''), "
             "('20101', '人大事务', 'S20101', 1, 2021, '')");
-        run("INSERT INTO BASE_OTHER VALUES ('7', '修缮', 'O7', 1, 2021, '0010100001'), "
+        Run("INSERT INTO BASE_OTHER VALUES ('7', '修缮', 'O7', 1, 2021, '0010100001'), "
             "('12', '培训', 'O12', 1, 2021, '0010100001')");
-        run("INSERT INTO BASE_PAYOFF_KIND VALUES ('1', '直接支付', 'P1', 1, 2021, '')");
-        run("CREATE TABLE FAP_BOOKSET (SET_CODE varchar(20), YEAR int, SET_TYPE int)");
-        run("INSERT INTO FAP_BOOKSET VALUES ('0010100001', 2021, 1), ('0010100002', 2021, 2), ('0010100001', 2020, 1)");
-        run("CREATE TABLE Fap_bookset_type (Set_type int, Type_Name varchar(40))");
-        run("INSERT INTO Fap_bookset_type VALUES (1, '行政单位账'), (2, '行政出纳账')");
-        run("CREATE TABLE Base_Account_subject (YEAR int, OG_CODE varchar(20), IN_CODE varchar(20), DISP_CODE varchar(20), "
+        Run("INSERT INTO BASE_PAYOFF_KIND VALUES ('1', '直接支付', 'P1', 1, 2021, '')");
+        Run("CREATE TABLE FAP_BOOKSET (SET_CODE varchar(20), YEAR int, SET_TYPE int)");
+        Run("INSERT INTO FAP_BOOKSET VALUES ('0010100001', 2021, 1), ('0010100002', 2021, 2), ('0010100001', 2020, 1)");
+        Run("CREATE TABLE Fap_bookset_type (Set_type int, Type_Name varchar(40))");
+        Run("INSERT INTO Fap_bookset_type VALUES (1, '行政单位账'), (2, '行政出纳账')");
+        Run("CREATE TABLE Base_Account_subject (YEAR int, OG_CODE varchar(20), IN_CODE varchar(20), DISP_CODE varchar(20), "
             "DISP_NAME varchar(100), ASSISTANT_ELEMENT varchar(200), IS_DEBIT int, SUBJECT_TYPE int, SET_TYPE int)");
-        run("INSERT INTO Base_Account_subject VALUES "
+        Run("INSERT INTO Base_Account_subject VALUES "
             "(2021, '00001', 'A1001', '1001', '库存现金', 'dp_code,BIK_CODE=,XYZ', 1, 1, 1), "
             "(2021, '00101', 'A1002', '1002', '银行存款', '', 1, 1, 1), "
             "(2021, '0010100001', 'A3001', '3001', '累计盈余', 'USER_CODE', 0, 3, 1), "
@@ -110,20 +111,20 @@ public:
                                              "BS_CODE varchar(20), BSI_CODE varchar(20), FN_CODE varchar(20), "
                                              "PK_CODE varchar(20), MK_CODE varchar(20), PA_CODE varchar(20), "
                                              "OT_CODE varchar(20), CT_CODE varchar(20), IBS_CODE varchar(20)");
-        run(QStringLiteral("CREATE TABLE ACC_REMAIN (OG_CODE varchar(20), SET_CODE varchar(20), YEAR int, BALANCE float, "
+        Run(QStringLiteral("CREATE TABLE ACC_REMAIN (OG_CODE varchar(20), SET_CODE varchar(20), YEAR int, BALANCE float, "
                            "FOREIGN_RATE float, FOREIGN_BALANCE float, AS_CODE varchar(20), %1)")
                 .arg(codes));
-        run("INSERT INTO ACC_REMAIN (SET_CODE, YEAR, BALANCE, FOREIGN_BALANCE, AS_CODE, DP_CODE, BIK_CODE) VALUES "
+        Run("INSERT INTO ACC_REMAIN (SET_CODE, YEAR, BALANCE, FOREIGN_BALANCE, AS_CODE, DP_CODE, BIK_CODE) VALUES "
             "('0010100001', 2021, 1000, 0, 'A1001', 'D01', 'K01'), ('0010100001', 2021, 500, 0, 'A1002', NULL, NULL), "
             "('0010100001', 2021, 1500, 0, 'A3001', NULL, NULL), ('0010100001', 2021, 0, 0, 'A4001', NULL, NULL), "
             "('0010100001', 2021, 77, 0, 'AXXXX', NULL, NULL), ('0010100001', 2020, 999, 0, 'A1001', NULL, NULL), "
             "('0010100002', 2021, 300, 0, 'B1001', NULL, NULL)");
-        run("CREATE TABLE ACC_VOUCHER_TYPE (TYPE_ID int, TYPE_NAME varchar(20), Year int, SET_CODE varchar(20))");
-        run("INSERT INTO ACC_VOUCHER_TYPE VALUES (1, '收', 2021, '0010100001'), (2, '付', 2021, '0010100001')");
-        run("CREATE TABLE ACC_VOUCHER (YEAR int, OG_CODE varchar(20), SET_CODE varchar(20), VOUCHER_NO int, "
+        Run("CREATE TABLE ACC_VOUCHER_TYPE (TYPE_ID int, TYPE_NAME varchar(20), Year int, SET_CODE varchar(20))");
+        Run("INSERT INTO ACC_VOUCHER_TYPE VALUES (1, '收', 2021, '0010100001'), (2, '付', 2021, '0010100001')");
+        Run("CREATE TABLE ACC_VOUCHER (YEAR int, OG_CODE varchar(20), SET_CODE varchar(20), VOUCHER_NO int, "
             "VOUCHER_TYPE int, MAKE_USER varchar(20), AUDIT_USER varchar(20), MAKE_DATE timestamp, ACCESSORY_NUM int, "
             "CASH_USER varchar(20), VOUCHER_ID int)");
-        run("INSERT INTO ACC_VOUCHER VALUES "
+        Run("INSERT INTO ACC_VOUCHER VALUES "
             "(2021, '00101', '0010100001', 1, 1, '02', '01', '2021-03-05 10:30:00', 2, '', 1), "
             "(2021, '00101', '0010100001', 1, 2, '01', '', '2021-03-06 00:00:00', 0, '', 2), "
             "(2021, '00101', '0010100001', 7, 5, '77', '', '2021-03-07 00:00:00', 0, '', 3), "
@@ -131,11 +132,11 @@ public:
             "(2021, '00101', '0010100001', 3, 1, '01', '', '2021-04-01 00:00:00', 0, '', 5), "
             "(2021, '00101', '0010100002', 1, 1, '01', '', '2021-05-06 00:00:00', 0, '', 10), "
             "(2020, '00101', '0010100001', 4, 1, '01', '', '2020-06-01 00:00:00', 0, '', 20)");
-        run(QStringLiteral("CREATE TABLE ACC_VOUCHER_DETAIL (YEAR int, SET_CODE varchar(20), VOUCHER_ID int, "
+        Run(QStringLiteral("CREATE TABLE ACC_VOUCHER_DETAIL (YEAR int, SET_CODE varchar(20), VOUCHER_ID int, "
                            "SUMMARY varchar(200), ASSISTANT_SUMMARY varchar(200), DEB_MONEY float, CRE_MONEY float, "
                            "UNIT_COUNT float, AS_CODE varchar(20), %1)")
                 .arg(codes));
-        run("INSERT INTO ACC_VOUCHER_DETAIL (YEAR, SET_CODE, VOUCHER_ID, SUMMARY, ASSISTANT_SUMMARY, DEB_MONEY, CRE_MONEY, "
+        Run("INSERT INTO ACC_VOUCHER_DETAIL (YEAR, SET_CODE, VOUCHER_ID, SUMMARY, ASSISTANT_SUMMARY, DEB_MONEY, CRE_MONEY, "
             "AS_CODE, DP_CODE, OT_CODE, PK_CODE) VALUES "
             "(2021, '0010100001', 1, '收款', '', 100, 0, 'A1002', NULL, NULL, NULL), "
             "(2021, '0010100001', 1, '收款', '', 0, 100, 'A4001', NULL, 'O12', NULL), "
@@ -150,7 +151,7 @@ public:
             "(2021, '0010100002', 99, '无头', '', 5, 0, 'B1001', NULL, NULL, NULL), "
             "(2020, '0010100001', 20, '上年', '', 6, 0, 'A1001', NULL, NULL, NULL), "
             "(2020, '0010100001', 20, '上年', '', 0, 6, 'A1002', NULL, NULL, NULL)");
-        run(QStringLiteral("UPDATE ACC_VOUCHER_DETAIL SET SUMMARY='%1', ASSISTANT_SUMMARY='%2' WHERE SUMMARY IN "
+        Run(QStringLiteral("UPDATE ACC_VOUCHER_DETAIL SET SUMMARY='%1', ASSISTANT_SUMMARY='%2' WHERE SUMMARY IN "
                            "('长摘要', '提现') AND DEB_MONEY > 0")
                 .arg(kYthLong120, kYthAssist120));
 
@@ -184,7 +185,7 @@ public:
         filtered = true;
     }
 
-    void Drop()
+    void Stop()
     {
         if (filtered) {
             CQoOdbcDriver::SetStatementFilter(nullptr);
@@ -198,12 +199,12 @@ public:
         lock.reset();
     }
 
-    void run(const QString& sql)
+    void Run(const QString& sql)
     {
         QString why;
         EXPECT_TRUE(PgTestServer::shared().exec(database, sql, &why)) << sql.toStdString() << ' ' << why.toStdString();
     }
-    void run(const char* sql) { run(QString::fromUtf8(sql)); }
+    void Run(const char* sql) { Run(QString::fromUtf8(sql)); }
 
 private:
     std::unique_ptr<PgTestLock> lock;
@@ -219,7 +220,7 @@ protected:
     {
         AccessImporterTest::SetUp();
         QOLT_REQUIRE_PG();
-        standIn.Build(dir.path());
+        standIn.Start(dir.path());
         if (standIn.skip)
             GTEST_SKIP() << "the PostgreSQL ODBC driver (odbc-postgresql) or Qt's ODBC driver is not installed";
         ASSERT_FALSE(HasFatalFailure());
@@ -230,7 +231,7 @@ protected:
     void TearDown() override
     {
         schema.Close();
-        standIn.Drop();
+        standIn.Stop();
         AccessImporterTest::TearDown();
     }
 
@@ -301,10 +302,10 @@ TEST_F(YitihuaTest, EveryLevelFourOrganisationIsASetWithItsYears)
     EXPECT_EQ(sets[1].Years, QList<int>{2021});
 
     // Without the schema's user name the entry is "YTH"; without the identifying tables nothing is found.
-    standIn.run("DELETE FROM user_users");
+    standIn.Run("DELETE FROM user_users");
     ASSERT_EQ(probe().size(), 2);
     EXPECT_EQ(probe().at(1).Files, QStringList{"YTH"});
-    standIn.run("DELETE FROM User_Tables WHERE Table_Name <> 'ACC_VOUCHER'");
+    standIn.Run("DELETE FROM User_Tables WHERE Table_Name <> 'ACC_VOUCHER'");
     EXPECT_TRUE(probe().isEmpty());
     EXPECT_TRUE(standIn.strange.isEmpty()) << standIn.strange.join(u'\n').toStdString();
 }
@@ -411,58 +412,30 @@ namespace {
 
 // The conversion dialog over an open data file of either engine, its Oracle source named
 // through "…".
-class YitihuaDlgTest : public EngineTest {
+class YitihuaDlgTest : public ConversionDialogTest {
 protected:
     void SetUp() override
     {
-        EngineTest::SetUp();
+        ConversionDialogTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
         QOLT_REQUIRE_PG();
         ResetShellSettings();
         ASSERT_TRUE(files.isValid());
-        standIn.Build(files.path());
+        standIn.Start(files.path());
         if (standIn.skip)
             GTEST_SKIP() << "the PostgreSQL ODBC driver (odbc-postgresql) or Qt's ODBC driver is not installed";
         ASSERT_FALSE(HasFatalFailure());
-        InstallManagementModule();
-        InstallAccountingModules();
-        InstallLedger();
-        InstallConversion();
-        app = std::make_unique<CQolt>();
-        app->RegisterDataTypes();
-        app->SysTab().dbKind = kind;
-        app->SysTab().db = &db;
-        app->SysTab().SetInt(CSysTab::ColYear, 2024);
-        app->SysTab().Operator().SetCode(QStringLiteral("101"));
-        app->SysTab().operatorCode = QStringLiteral("101");
-        targetFolder = files.filePath(QStringLiteral("目标"));
-        QDir().mkpath(targetFolder);
+        StartApplication();
         CCwChgSettings settings = CCwChgSettings::Load();
         settings.dbKind = QoDbOracle;
         settings.targetFolder = targetFolder;
         settings.Save();
     }
 
-    void TearDown() override
-    {
-        dialog.reset();
-        if (app)
-            app->SysTab().db = nullptr;
-        app.reset();
-        SetConversionStepHandler({});
-        SetManagementDialog(22, {});
-        for (const int id : {QoModuleManagement, QoModuleAccounting, QoModuleCashier})
-            SetDataTypeMaker(id, nullptr);
-        standIn.Drop();
-        EngineTest::TearDown();
-    }
+    void StopSources() override { standIn.Stop(); }
 
-    QTemporaryDir files;
     YthStandIn standIn;
-    std::unique_ptr<CQolt> app;
-    std::unique_ptr<CCwChgDlg> dialog;
-    QString targetFolder;
 };
 
 } // namespace
@@ -496,15 +469,7 @@ TEST_P(YitihuaDlgTest, TheNamedSourceListsTheSetsAndASetConvertsIntoYearFiles)
     first->setSelected(true);
     {
         MessageRecorder rec;
-        ScriptedModals modals;
-        modals.steps.push_back([](QDialog& shown) {
-            auto* asker = qobject_cast<CChangeUserPasswdDlg*>(&shown);
-            ASSERT_NE(asker, nullptr);
-            asker->PasswordEdit()->setText(QStringLiteral("abc123"));
-            asker->ConfirmEdit()->setText(QStringLiteral("abc123"));
-            asker->accept();
-        });
-        EXPECT_EQ(dialog->CheckAndAccept(), 0);
+        ConvertSelected();
         ASSERT_EQ(rec.messages.size(), 1) << rec.messages.join(u'\n').toStdString();
         EXPECT_TRUE(rec.messages[0].startsWith(QStringLiteral("转换完毕"))) << rec.messages[0].toStdString();
     }

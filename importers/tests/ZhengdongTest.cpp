@@ -72,7 +72,7 @@ protected:
     QString create(bool named)
     {
         QString why;
-        const QString name = standIn.Create(QStringLiteral("njx_zhengdong"), tables(), &why);
+        const QString name = standIn.Make(QStringLiteral("njx_zhengdong"), tables(), &why);
         EXPECT_FALSE(name.isEmpty()) << why.toStdString();
         if (named && !name.isEmpty())
             EXPECT_TRUE(PgTestServer::shared().exec(
