@@ -316,6 +316,21 @@ bool CAutCer::DeleteLines(CQodbs* db, const QString& dn, const QStringList& numb
     return trans.Commit();
 }
 
+int CAutCer::SaveTemplate(CQodbs* db, int tab, CQoset& header, const CQoset* unchanged,
+                          const QList<CQords>& voucherLines, CQoQuestion& question)
+{
+    CQoTransaction trans(db);
+    if (!trans)
+        return 0;
+    CQoset old = unchanged ? *unchanged : CQoset();
+    const int saved = unchanged ? header.ModifyInTrans(db, tab, old, &question) : header.InsertInTrans(db, tab, &question);
+    if (saved <= 0)
+        return saved;
+    if (!voucherLines.isEmpty() && !CAutCer().SaveVoucherAsTemplate(db, header.GetCode(), voucherLines))
+        return 0;
+    return trans.Commit() ? saved : 0;
+}
+
 void CAutCer::ClearFormulas()
 {
     GetStr(ColAmount).clear();

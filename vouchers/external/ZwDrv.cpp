@@ -759,6 +759,23 @@ bool SaveCollectorLinks(CQodbs* db, const CZwDrv& stored, bool changed, const QS
     return trans.Commit();
 }
 
+int SaveCollector(CQodbs* db, int tab, CQoset& collector, const CQoset* unchanged, QList<CQords>& links,
+                  CQoQuestion& question)
+{
+    CQoTransaction trans(db);
+    if (!trans)
+        return 0;
+    CQoset old = unchanged ? *unchanged : CQoset();
+    const QString oldCode = old.GetCode();
+    const int saved = unchanged ? collector.ModifyInTrans(db, tab, old, &question)
+                                : collector.InsertInTrans(db, tab, &question);
+    if (saved <= 0)
+        return saved;
+    if (!SaveCollectorLinks(db, CZwDrv(collector), unchanged != nullptr, oldCode, links))
+        return 0;
+    return trans.Commit() ? saved : 0;
+}
+
 int EntryLineRow(const CQords& line)
 {
     return line.Text2().toInt();
