@@ -3,6 +3,7 @@
 #include "accounts/CCerCls.h"
 #include "accounts/CCwBz.h"
 #include "accounts/CwDataType.h"
+#include "codetables/CodeItemSave.h"
 #include "foundation/database/QoCurrentDb.h"
 #include "foundation/database/QoTransaction.h"
 #include "foundation/database/Qodbs.h"
@@ -319,16 +320,9 @@ bool CAutCer::DeleteLines(CQodbs* db, const QString& dn, const QStringList& numb
 int CAutCer::SaveTemplate(CQodbs* db, int tab, CQoset& header, const CQoset* unchanged,
                           const QList<CQords>& voucherLines, CQoQuestion& question)
 {
-    CQoTransaction trans(db);
-    if (!trans)
-        return 0;
-    CQoset old = unchanged ? *unchanged : CQoset();
-    const int saved = unchanged ? header.ModifyInTrans(db, tab, old, &question) : header.InsertInTrans(db, tab, &question);
-    if (saved <= 0)
-        return saved;
-    if (!voucherLines.isEmpty() && !CAutCer().SaveVoucherAsTemplate(db, header.GetCode(), voucherLines))
-        return 0;
-    return trans.Commit() ? saved : 0;
+    return SaveCodeItemWith(db, tab, header, unchanged, question, [&] {
+        return voucherLines.isEmpty() || CAutCer().SaveVoucherAsTemplate(db, header.GetCode(), voucherLines);
+    });
 }
 
 void CAutCer::ClearFormulas()

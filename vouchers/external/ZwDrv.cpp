@@ -3,6 +3,7 @@
 #include "accounts/CQoPrj.h"
 #include "accounts/CwDataType.h"
 #include "codetables/CQodw.h"
+#include "codetables/CodeItemSave.h"
 #include "foundation/database/QoTransaction.h"
 #include "foundation/database/Qodbs.h"
 #include "foundation/database/RecordSql.h"
@@ -762,18 +763,10 @@ bool SaveCollectorLinks(CQodbs* db, const CZwDrv& stored, bool changed, const QS
 int SaveCollector(CQodbs* db, int tab, CQoset& collector, const CQoset* unchanged, QList<CQords>& links,
                   CQoQuestion& question)
 {
-    CQoTransaction trans(db);
-    if (!trans)
-        return 0;
-    CQoset old = unchanged ? *unchanged : CQoset();
-    const QString oldCode = old.GetCode();
-    const int saved = unchanged ? collector.ModifyInTrans(db, tab, old, &question)
-                                : collector.InsertInTrans(db, tab, &question);
-    if (saved <= 0)
-        return saved;
-    if (!SaveCollectorLinks(db, CZwDrv(collector), unchanged != nullptr, oldCode, links))
-        return 0;
-    return trans.Commit() ? saved : 0;
+    const QString oldCode = unchanged ? unchanged->GetCode() : QString();
+    return SaveCodeItemWith(db, tab, collector, unchanged, question, [&] {
+        return SaveCollectorLinks(db, CZwDrv(collector), unchanged != nullptr, oldCode, links);
+    });
 }
 
 int EntryLineRow(const CQords& line)
