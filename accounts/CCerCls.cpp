@@ -321,6 +321,9 @@ bool CCerCls::UpdateReferences(CQodbs* target, CQodbs* source)
 
 bool ResetVoucherNumberTemplates(CQodbs* db)
 {
+    CQoTransaction trans(db);
+    if (!trans)
+        return false;
     QList<int> flags{101, 121};
     for (int base : {105, 125})
         flags << base - 1 << base << base + 10 << base + 4;
@@ -328,5 +331,5 @@ bool ResetVoucherNumberTemplates(CQodbs* db)
         if (!DeleteFormTemplate(flag, -1, db))
             return false;
     }
-    return true;
+    return trans.Commit();
 }

@@ -78,5 +78,6 @@ public:
 QString BuildVoucherClassWhere(const QString& letters);
 // The class letters of every voucher number in every table that refers to the classes.
 bool RenameVoucherClassLetters(const QString& oldLetters, const QString& newLetters, CQodbs* db);
-// Deletes the stored page layouts that depend on whether voucher numbers carry letters.
+// Deletes the stored page layouts that depend on whether voucher numbers carry letters, all
+// or none in a transaction of its own (a level of the caller's).
 bool ResetVoucherNumberTemplates(CQodbs* db);

@@ -408,9 +408,7 @@ void CCerClsDlg::reject()
                       QoMsgKind::Info);
         CQodbs* db = Db();
         CQoShowErrors quiet(db, false);
-        CQoTransaction trans(db);
-        if (!trans || !ResetVoucherNumberTemplates(db) || !trans.Commit()) {
-            trans.Rollback(false);
+        if (!ResetVoucherNumberTemplates(db)) {
             QoShowMessage(db->GetLastError().isEmpty() ? QStringLiteral("有错误") : db->GetLastError(),
                           QoMsgKind::Error);
         }

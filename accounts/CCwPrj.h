@@ -46,9 +46,10 @@ public:
     // in the connection.
     int PrepareSubAccountsToAuxiliary(CQodbs* db, int nTab, const QString& unit, const QString& code, int group,
                                       QList<CQords>& subAccounts, QList<QoAuxGroupChoice>* choices = nullptr);
-    // The change, inside the caller's transaction; 0 with the reason in the connection.
+    // The change with its log line, in a transaction of its own (a level of the caller's); 0
+    // with the reason in the connection, nothing changed.
     int SubAccountsToAuxiliary(CQodbs* db, int nTab, const QString& unit, const QString& code, int group);
-    // The reverse: the group's subjects become sub-accounts again.
+    // The reverse: the group's subjects become sub-accounts again (a transaction of its own).
     int PrepareRevokeAuxiliaryGroup(CQodbs* db, int nTab, const QString& unit, const QString& code, int group,
                                     QList<QoAuxGroupChoice>* choices = nullptr);
     int RevokeAuxiliaryGroup(CQodbs* db, int nTab, const QString& unit, const QString& code, int group);

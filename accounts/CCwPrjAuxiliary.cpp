@@ -1,6 +1,7 @@
 #include "accounts/CCwPrj.h"
 
 #include "foundation/database/QoListServices.h"
+#include "foundation/database/QoTransaction.h"
 #include "foundation/database/Qodbs.h"
 #include "foundation/database/RecordSql.h"
 #include "foundation/database/SqlConditions.h"
@@ -132,6 +133,9 @@ int CCwPrj::PrepareSubAccountsToAuxiliary(CQodbs* db, int nTab, const QString& u
 
 int CCwPrj::SubAccountsToAuxiliary(CQodbs* db, int nTab, const QString& unit, const QString& code, int group)
 {
+    CQoTransaction trans(db);
+    if (!trans)
+        return 0;
     QList<CQords> subs;
     const int g = group;
     if (g < 0 || !PrepareSubAccountsToAuxiliary(db, nTab, unit, code, g, subs))
@@ -220,6 +224,7 @@ int CCwPrj::SubAccountsToAuxiliary(CQodbs* db, int nTab, const QString& unit, co
     Copy(account);
     return GetQoListServices().WriteQoLog(db, nTab, 1,
                                           QStringLiteral("将科目“%1”的子目辅助科目化").arg(ExpandKeyTemplate(QStringLiteral("KNO(NA)"))))
+               && trans.Commit()
                ? 1
                : 0;
 }
@@ -242,6 +247,9 @@ int CCwPrj::PrepareRevokeAuxiliaryGroup(CQodbs* db, int nTab, const QString& uni
 
 int CCwPrj::RevokeAuxiliaryGroup(CQodbs* db, int nTab, const QString& unit, const QString& code, int group)
 {
+    CQoTransaction trans(db);
+    if (!trans)
+        return 0;
     const int g = group;
     if (g < 0 || !PrepareRevokeAuxiliaryGroup(db, nTab, unit, code, g))
         return 0;
@@ -285,6 +293,7 @@ int CCwPrj::RevokeAuxiliaryGroup(CQodbs* db, int nTab, const QString& unit, cons
                                           QStringLiteral("撤销科目“%1”的第%2组辅助核算")
                                               .arg(ExpandKeyTemplate(QStringLiteral("KNO(NA)")))
                                               .arg(letterOf(g)))
+               && trans.Commit()
                ? 1
                : 0;
 }

@@ -484,12 +484,15 @@ int CCwPrjDlg::convertAuxiliary(CCwPrj& account, const QString& unit, const QStr
     if (chosen < 0 || chosen >= choices.size())
         return 0;
     const int group = choices.at(chosen).group;
-    CQoTransaction trans(db, CQoTransaction::ShowErrors);
-    if (!trans)
-        return 0;
-    const int changed = revoking ? account.RevokeAuxiliaryGroup(db, nTab, unit, code, group)
-                                 : account.SubAccountsToAuxiliary(db, nTab, unit, code, group);
-    return changed && trans.Commit() ? 1 : 0;
+    int changed = 0;
+    {
+        CQoShowErrors quiet(db, false);
+        changed = revoking ? account.RevokeAuxiliaryGroup(db, nTab, unit, code, group)
+                           : account.SubAccountsToAuxiliary(db, nTab, unit, code, group);
+    }
+    if (!changed)
+        db->ShowLastError();
+    return changed ? 1 : 0;
 }
 
 int CCwPrjDlg::alignDirections()

@@ -178,8 +178,7 @@ void CMryLibList::EndLabelEdit(const QString& typed, bool cancelled)
         return;
     if (!cancelled && !newPhrase.isEmpty()) {
         CQoShowErrors quiet(Db(), false);
-        CQoTransaction trans(Db());
-        if (trans && UpdateSummaryPhrase(newPhrase, oldPhrase, Db(), adding) && trans.Commit()) {
+        if (UpdateSummaryPhrase(newPhrase, oldPhrase, Db(), adding)) {
             stored = true;
             if (item) {
                 item->setText(0, newPhrase);
@@ -187,7 +186,6 @@ void CMryLibList::EndLabelEdit(const QString& typed, bool cancelled)
                     item->setText(1, QStringLiteral("0"));
             }
         } else {
-            trans.Rollback(false);
             showError(Db()->GetLastError());
         }
     }
@@ -211,13 +209,10 @@ void CMryLibList::OnDelete()
     GetSelectedTexts(phrases);
     const bool single = phrases.size() == 1;
     CQoShowErrors quiet(Db(), false);
+    // Each phrase goes on its own: one in use stays, the rest of the selection goes.
     for (const QString& phrase : std::as_const(phrases)) {
-        CQoTransaction trans(Db());
-        if (!trans)
-            break;
-        if (DeleteSummaryPhrase(Db(), phrase) && trans.Commit())
+        if (DeleteSummaryPhrase(Db(), phrase))
             continue;
-        trans.Rollback(false);
         if (single) {
             showError(Db()->GetLastError());
             return;
@@ -265,15 +260,11 @@ QStringList CMryLibList::storePhrases(const QList<CQords>& phrases)
     const bool single = phrases.size() == 1;
     CQoShowErrors quiet(Db(), false);
     for (const CQords& p : phrases) {
-        CQoTransaction trans(Db());
-        if (!trans)
-            break;
         CMryLib row(p);
-        if (SaveSummaryPhrase(row, Db(), true, QString()) && trans.Commit()) {
+        if (SaveSummaryPhrase(row, Db(), true, QString())) {
             stored << row.GetStr(CMryLib::ColPhrase);
             continue;
         }
-        trans.Rollback(false);
         if (single) {
             wait.Hide();
             showError(Db()->GetLastError());

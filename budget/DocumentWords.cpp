@@ -2,6 +2,7 @@
 
 #include "budget/CYsZb.h"
 #include "controls/lists/DataFileHooks.h"
+#include "foundation/database/QoListServices.h"
 #include "foundation/database/QoTransaction.h"
 #include "foundation/database/Qodbs.h"
 #include "foundation/database/RecordSql.h"
@@ -16,6 +17,15 @@ const char16_t* const kBrackets[12][2] = {
     {u"(", u")"}, {u"（", u"）"}, {u"<", u">"},   {u"＜", u"＞"}, {u"〔", u"〕"}, {u"［", u"］"},
     {u"〖", u"〗"}, {u"【", u"】"}, {u"{", u"}"}, {u"｛", u"｝"}, {u"[", u"]"},   {u"“", u"”"},
 };
+
+// The operation log's type and task of a change of the register.
+constexpr int kWordLogType = 4;
+constexpr int kWordLogTask = 10;
+
+bool logWordChange(CQodbs* db, const QString& note)
+{
+    return GetQoListServices().WriteQoLog(db, kWordLogType, kWordLogTask, note);
+}
 
 QString bracket(int style, int side)
 {
@@ -94,7 +104,9 @@ bool SaveDocumentWord(CQodbs* db, const QString& word, const QString& oldWord)
                             .arg(CCwBill::GetBookTableName(false, QoLedgerBook4, 0), QuoteText(word),
                                  wordRowsWhere(oldWord))))
         return false;
-    return trans.Commit();
+    const QString note = oldWord.isEmpty() ? QStringLiteral("新增文号字：") + word
+                                           : QStringLiteral("修改文号字：") + oldWord + QStringLiteral("->") + word;
+    return logWordChange(db, note) && trans.Commit();
 }
 
 bool DeleteDocumentWord(CQodbs* db, const QString& word)
@@ -117,7 +129,7 @@ bool DeleteDocumentWord(CQodbs* db, const QString& word)
             return false;
         }
     }
-    return trans.Commit();
+    return logWordChange(db, QStringLiteral("删除文号字：") + word) && trans.Commit();
 }
 
 QString GetOpenBracket(int style)

@@ -21,11 +21,12 @@ int LoadDocumentWords(CQodbs* db, QStringList& words);
 // empty entry alone).
 int FillDocumentWordCombo(CQodbs* db, QComboBox* combo, QString* current, bool emptyEntry);
 // Registers a word (oldWord empty) or renames one, the indicator rows of the old word
-// following the new. A transaction of its own (a level of the caller's): false changes
-// nothing, the reason in the connection ("文号字不能为空", "该文号字与其它文号字重复！").
+// following the new, with its line in the operation log. A transaction of its own (a level
+// of the caller's): false changes nothing, the reason in the connection ("文号字不能为空",
+// "该文号字与其它文号字重复！").
 bool SaveDocumentWord(CQodbs* db, const QString& word, const QString& oldWord);
-// Removes the word from the register unless indicator rows use it ("该文号字已被使用"); a
-// transaction of its own, false changes nothing.
+// Removes the word from the register unless indicator rows use it ("该文号字已被使用"), with
+// its line in the operation log; a transaction of its own, false changes nothing.
 bool DeleteDocumentWord(CQodbs* db, const QString& word);
 
 // The year brackets of style 0 to 11; "" for any other style.

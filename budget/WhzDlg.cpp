@@ -18,7 +18,6 @@
 namespace {
 
 constexpr int kRightWords = 10;
-constexpr int kWordLogType = 4;
 constexpr int kMaxWordLength = 40;
 
 bool mayChangeWords()
@@ -126,16 +125,7 @@ void CWhzList::EndLabelEdit(const QString& typed, bool cancelled)
         return;
     }
     CQoShowErrors quiet(Db(), false);
-    CQoTransaction trans(Db());
-    if (!trans) {
-        showWordError(Db());
-        return;
-    }
-    const QString note = adding ? QStringLiteral("新增文号字：") + word
-                                : QStringLiteral("修改文号字：") + oldWord + QStringLiteral("->") + word;
-    if (!SaveDocumentWord(Db(), word, oldWord) || !GetQoListServices().WriteQoLog(Db(), kWordLogType, kRightWords, note)
-        || !trans.Commit()) {
-        trans.Rollback(false);
+    if (!SaveDocumentWord(Db(), word, oldWord)) {
         showWordError(Db());
         return;
     }
@@ -157,15 +147,7 @@ void CWhzList::OnDelete()
         return;
     const QString word = chosen.first()->text(0);
     CQoShowErrors quiet(Db(), false);
-    CQoTransaction trans(Db());
-    if (!trans) {
-        showWordError(Db());
-        return;
-    }
-    if (!DeleteDocumentWord(Db(), word)
-        || !GetQoListServices().WriteQoLog(Db(), kWordLogType, kRightWords, QStringLiteral("删除文号字：") + word)
-        || !trans.Commit()) {
-        trans.Rollback(false);
+    if (!DeleteDocumentWord(Db(), word)) {
         showWordError(Db());
         return;
     }

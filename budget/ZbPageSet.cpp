@@ -1,5 +1,6 @@
 #include "budget/ZbPageSet.h"
 
+#include "foundation/database/QoListServices.h"
 #include "foundation/database/QoTransaction.h"
 #include "foundation/database/Qodbs.h"
 #include "foundation/database/SysCsTab.h"
@@ -15,6 +16,9 @@ namespace {
 
 constexpr int kPageSetCs = 9153;
 constexpr int kFaceField = 13;
+// The operation log's type and task of a change of the settings.
+constexpr int kPageSetLogType = 4;
+constexpr int kPageSetLogTask = 11;
 
 struct IntRow {
     int csn;
@@ -151,6 +155,8 @@ int CZbPageSet::Save(CQodbs* db)
         if (!row.InsertRow(db, kPageSetCs, r.csn, r.caption, r.value, QString()))
             return 0;
     }
+    if (!GetQoListServices().WriteQoLog(db, kPageSetLogType, kPageSetLogTask, QStringLiteral("修改：指标文书打印页面设置")))
+        return 0;
     return trans.Commit() ? 1 : 0;
 }
 

@@ -37,8 +37,9 @@ struct CZbPageSet {
     // The defaults, then the stored rows; the rows read, negative when they cannot be read
     // (the defaults stay).
     int Load(CQodbs* db);
-    // Replaces the stored rows by one per value that differs from its default, in a
-    // transaction of its own (a level of the caller's). 1, or 0 changing nothing.
+    // Replaces the stored rows by one per value that differs from its default, with its line
+    // in the operation log, in a transaction of its own (a level of the caller's). 1, or 0
+    // changing nothing (the reason in the connection).
     int Save(CQodbs* db);
     // 0 when the settings can be printed, else the negative code of the first failing check
     // (it tells the dialog which control to focus) with its message.

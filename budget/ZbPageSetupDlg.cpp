@@ -26,7 +26,6 @@
 namespace {
 
 constexpr int kRightPageSetup = 11;
-constexpr int kPageSetupLogType = 4;
 
 const char* const kPapers[] = {"3556 x 2794 宽行打印纸", "2100 x 2970 A4纸", "2970 x 4200 A3纸", "1480 x 2100 A5纸",
                                "1820 x 2570 B5纸",       "2600 x 3680 8开",  "1840 x 2600 16开", "1400 x 2030 大32开"};
@@ -283,13 +282,13 @@ int CZbPageSetupDlg::CheckAndAccept()
                     w->setFocus();
         return 0;
     }
-    CQoTransaction trans(Db(), CQoTransaction::ShowErrors);
-    if (!trans)
-        return 0;
-    if (m_set.Save(Db()) != 1
-        || !GetQoListServices().WriteQoLog(Db(), kPageSetupLogType, kRightPageSetup, QStringLiteral("修改：指标文书打印页面设置"))
-        || !trans.Commit()) {
-        trans.Rollback(true);
+    bool saved = false;
+    {
+        CQoShowErrors quiet(Db(), false);
+        saved = m_set.Save(Db()) == 1;
+    }
+    if (!saved) {
+        Db()->ShowLastError();
         return 0;
     }
     return 1;

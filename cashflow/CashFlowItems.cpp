@@ -1,6 +1,7 @@
 #include "cashflow/CashFlowItems.h"
 
 #include "cashflow/GovDifferPrg.h"
+#include "foundation/database/QoTransaction.h"
 #include "foundation/database/Qodbs.h"
 #include "foundation/database/RecordSql.h"
 #include "ledger/CCwBill.h"
@@ -251,13 +252,16 @@ bool CCashFlow::InstallDefaultItems(int tableType, int unitType, CQodbs* db)
 {
     QList<CQords> items;
     FillDefaultItems(tableType, unitType, items);
+    CQoTransaction trans(db);
+    if (!trans)
+        return false;
     CCashFlow work;
     if (!db->Execute(QStringLiteral("Delete From ") + GetTableName(tableType)))
         return false;
     if (CQordsSql::InsertRecords(work, db, tableType, items) != 1)
         return false;
     if (tableType == QoCashFlowItems)
-        return true;
+        return trans.Commit();
     CGovDifferPrg entry;
     if (!db->Execute(QStringLiteral("Delete From ") + entry.GetTableName()))
         return false;
@@ -274,7 +278,7 @@ bool CCashFlow::InstallDefaultItems(int tableType, int unitType, CQodbs* db)
             && CQordsSql::InsertRecords(entry, db, 0, rows) != 1)
             return false;
     }
-    return true;
+    return trans.Commit();
 }
 
 // ---------------------------------------------------------------------------------------------

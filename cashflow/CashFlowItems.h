@@ -52,8 +52,8 @@ public:
     static void AddDefaultItem(QList<CQords>& out, int direction, const QString& code, const QString& name,
                                const QString& accounts = QString());
     // Replaces the items of the table type by its default list and, for the difference items,
-    // the entry accounts by those of the default account lists. Opens no transaction: the
-    // caller's keeps a failure from leaving half a list. false at the first failed statement,
+    // the entry accounts by those of the default account lists. All or none in a
+    // transaction of its own (a level of the caller's): false at the first failed statement,
     // the reason in the connection.
     static bool InstallDefaultItems(int tableType, int unitType, CQodbs* db);
 };

@@ -7,7 +7,6 @@
 #include "cashflow/CashFlowItems.h"
 #include "cashflow/CshfModifyDlg.h"
 #include "controls/app/CtrlIds.h"
-#include "foundation/database/QoTransaction.h"
 #include "foundation/database/Qodbs.h"
 #include "foundation/util/MessageSink.h"
 #include "foundation/util/NumberText.h"
@@ -186,8 +185,7 @@ bool PrepareCashFlowItems(CQodbs* db, int tableType)
     if (n > 0)
         return true;
     // Items and entry accounts replace what the table held as one unit: a failure keeps it.
-    CQoTransaction trans(db);
-    if (!trans || !CCashFlow::InstallDefaultItems(tableType, 1, db) || !trans.Commit()) {
+    if (!CCashFlow::InstallDefaultItems(tableType, 1, db)) {
         showError(db);
         return false;
     }

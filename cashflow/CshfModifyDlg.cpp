@@ -6,7 +6,6 @@
 #include "cashflow/GovDifferPrg.h"
 #include "controls/app/CtrlIds.h"
 #include "controls/grid/GridEditors.h"
-#include "foundation/database/QoTransaction.h"
 #include "foundation/database/Qodbs.h"
 #include "foundation/util/TextPieces.h"
 
@@ -150,12 +149,8 @@ int CCshfModifyDlg::CheckAndAccept()
 
 int CCshfModifyDlg::SaveItem(CQoQuestion& question)
 {
-    CQodbs* db = Db();
     // The item and its entry accounts together: a refused entry row keeps the item as it was.
-    CQoTransaction trans(db);
-    if (!trans || !CQosetModifyDlg::SaveItem(question))
-        return 0;
-    if (UsesEntryGrid() && !SaveDifferenceEntryRows(db, Record().GetCode(), m_grid->m_rows))
-        return 0;
-    return trans.Commit() ? 1 : 0;
+    const int saved = SaveCashFlowItem(Db(), TableType(), Record(), Mode() == ModeAdd ? nullptr : &Unchanged(),
+                                       UsesEntryGrid() ? &m_grid->m_rows : nullptr, question);
+    return saved > 0 ? 1 : 0;
 }

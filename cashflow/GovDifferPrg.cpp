@@ -2,6 +2,8 @@
 
 #include "accounts/CQoPrj.h"
 #include "cashflow/CashFlowItems.h"
+#include "codetables/CQoset.h"
+#include "codetables/CodeItemSave.h"
 #include "foundation/database/QoTransaction.h"
 #include "foundation/database/RecordSql.h"
 #include "foundation/database/SqlConditions.h"
@@ -99,4 +101,12 @@ bool SaveDifferenceEntryRows(CQodbs* db, const QString& itemCode, QList<CQords> 
     const QString condition = CombineConditions(1, QString(), MakeLikeCondition(QStringLiteral("KNO"), itemCode), 0);
     return CQordsSql::Delete(table, db, 0, condition) >= 0 && CQordsSql::InsertRecords(table, db, 0, rows) == 1
            && trans.Commit();
+}
+
+int SaveCashFlowItem(CQodbs* db, int tab, CQoset& item, const CQoset* unchanged, const QList<CQords>* entryRows,
+                     CQoQuestion& question)
+{
+    return SaveCodeItemWith(db, tab, item, unchanged, question, [&] {
+        return !entryRows || SaveDifferenceEntryRows(db, item.GetCode(), *entryRows);
+    });
 }

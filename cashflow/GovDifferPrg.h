@@ -5,6 +5,9 @@
 #include <QList>
 #include <QString>
 
+class CQoQuestion;
+class CQoset;
+
 class CQodbs;
 
 // The entry accounts of the difference items (table "GovDifferPrg"): one row per pair of a
@@ -39,6 +42,12 @@ public:
 // item and its sub-items, all or none, in a level of the caller's transaction. false with the
 // reason in the connection.
 bool SaveDifferenceEntryRows(CQodbs* db, const QString& itemCode, QList<CQords> rows);
+// Stores a cash-flow item (of table tab; a new one when unchanged is null) and, when entryRows
+// is given, its entry rows as SaveDifferenceEntryRows does, all or none in a transaction of
+// its own. The question is the one a code item's save asks; the result is the save's (> 0
+// stored, else the reason in the connection or the question pending).
+int SaveCashFlowItem(CQodbs* db, int tab, CQoset& item, const CQoset* unchanged, const QList<CQords>* entryRows,
+                     CQoQuestion& question);
 
 // The rows of an account list "debit;debit-credit;credit": one per pair of a debit and a
 // credit account, debit accounts outer. A side repeated or under another account of the same

@@ -796,19 +796,20 @@ int CXmZpModifyDlg::CheckAndAccept()
         return refuse(1016, Db()->GetLastError());
     QList<CQords> items = kind == 6 ? m_grid->BillRows() : QList<CQords>();
 
-    // The save and everything it adds (cashier-book rows, a cheque's deposit slip, the log)
-    // are kept together or not at all.
+    // The save keeps everything it adds (cashier-book rows, a cheque's deposit slip, the log)
+    // together or not at all.
     CYsMoney work = m_bill;
     QoBillSaveResult result;
+    bool saved = false;
     {
-        CQoTransaction trans(Db());
-        trans.SetShowOnRollback(true);
-        if (!trans || !SaveChequeOrSlip(Db(), UnitCode(), work, m_mode == 0 ? &m_stored : nullptr, items, result)
-            || !trans.Commit()) {
-            if (QWidget* w = Ctrl(result.focus))
-                w->setFocus();
-            return 0;
-        }
+        CQoShowErrors quiet(Db(), false);
+        saved = SaveChequeOrSlip(Db(), UnitCode(), work, m_mode == 0 ? &m_stored : nullptr, items, result);
+    }
+    if (!saved) {
+        Db()->ShowLastError();
+        if (QWidget* w = Ctrl(result.focus))
+            w->setFocus();
+        return 0;
     }
     // Printed only now that the save has lasted: a failed save leaves no cheque on paper.
     if (m_saveMode == SaveAndOverlayPrint)

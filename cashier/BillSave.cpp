@@ -3,6 +3,7 @@
 #include "accounts/CQoPrj.h"
 #include "cashier/BillKinds.h"
 #include "cashier/YsBank.h"
+#include "foundation/database/QoTransaction.h"
 #include "foundation/database/Qodbs.h"
 #include "foundation/database/RecordSql.h"
 #include "foundation/util/NumberText.h"
@@ -61,12 +62,10 @@ bool deleteStoredBill(CQodbs* db, const QString& unit, const CYsMoney& stored)
         != 0;
 }
 
-} // namespace
-
-bool SaveChequeOrSlip(CQodbs* db, const QString& unit, CYsMoney& bill, const CYsMoney* stored, QList<CQords>& items,
-                      QoBillSaveResult& result)
+// The checks and writes of a save, inside the transaction SaveChequeOrSlip opens.
+bool writeChequeOrSlip(CQodbs* db, const QString& unit, CYsMoney& bill, const CYsMoney* stored, QList<CQords>& items,
+                       QoBillSaveResult& result)
 {
-    result = QoBillSaveResult();
     const int kind = bill.Kind();
     const int subKind = bill.SubKind();
     const QString number = bill.GetStr(CYsMoney::ColNumber);
@@ -231,4 +230,14 @@ bool SaveChequeOrSlip(CQodbs* db, const QString& unit, CYsMoney& bill, const CYs
 
     // 14. The log row is the save's last word.
     return WriteQoLog(db, 2, 2 * kind + 50, text) != 0;
+}
+
+} // namespace
+
+bool SaveChequeOrSlip(CQodbs* db, const QString& unit, CYsMoney& bill, const CYsMoney* stored, QList<CQords>& items,
+                      QoBillSaveResult& result)
+{
+    result = QoBillSaveResult();
+    CQoTransaction trans(db);
+    return trans && writeChequeOrSlip(db, unit, bill, stored, items, result) && trans.Commit();
 }

@@ -16,8 +16,8 @@ struct QoBillSaveResult {
 
 // Writes one checked cheque, receipt or payment document or deposit slip (kinds 1 to 6) of the
 // unit with the rows it adds to the cashier book, a transfer cheque with its transfer deposit
-// slip, and the operation log, inside the caller's transaction: false (the reason in the
-// connection) leaves the caller to roll back. stored is the bill as the form opened it, null
+// slip, and the operation log, in a transaction of its own (a level of the caller's): false
+// (the reason in the connection) changes nothing. stored is the bill as the form opened it, null
 // for a new one; items the payment items of a payment-in slip (full bill rows), else empty.
 // The bill receives what was written: for a transfer cheque with a party account, its slip.
 // Nothing is printed here: a print belongs after the commit, so that no cheque leaves the

@@ -8,7 +8,6 @@
 #include "controls/dialogs/DlgButtons.h"
 #include "foundation/database/CQoList.h"
 #include "foundation/database/QoListServices.h"
-#include "foundation/database/QoTransaction.h"
 #include "foundation/database/Qodbs.h"
 #include "foundation/util/MessageSink.h"
 
@@ -506,12 +505,9 @@ int CDwExtHZDlg::CheckAndAccept()
     // No choice (-3) keeps the value, as "保持原状" (-2) does.
     values.GetLong(CQodw::ColFileType) = m_fileType->currentIndex() - 2;
     values.GetLong(CQodw::ColSummaryMode) = m_summaryMode->currentIndex() - 2;
-    CQoTransaction trans(db, CQoTransaction::ShowErrors);
-    if (!trans)
-        return 0;
     if (!values.ApplyExtHzToUnits(db, m_codes)) {
-        trans.Rollback(true);
+        db->ShowLastError();
         return 0;
     }
-    return trans.Commit() ? 1 : 0;
+    return 1;
 }

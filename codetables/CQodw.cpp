@@ -1,6 +1,7 @@
 #include "codetables/CQodw.h"
 
 #include "foundation/database/QoCurrentDb.h"
+#include "foundation/database/QoTransaction.h"
 #include "foundation/database/Qodbs.h"
 #include "foundation/database/RecordSql.h"
 #include "foundation/util/NumberText.h"
@@ -354,6 +355,9 @@ bool CQodw::ApplyExtHzToUnits(CQodbs* db, const QString& codes)
     const int hz = GetLong(ColSummaryMode);
     if (ext <= -2 && hz <= -2)
         return true;
+    CQoTransaction trans(db);
+    if (!trans)
+        return false;
     QList<CQodw> units;
     if (SelectLeafUnits(db, codes, units) < 0)
         return false;
@@ -373,5 +377,5 @@ bool CQodw::ApplyExtHzToUnits(CQodbs* db, const QString& codes)
         rowValues = values;
         rowValues << units.at(row).GetCode();
     });
-    return done == 1;
+    return done == 1 && trans.Commit();
 }

@@ -96,7 +96,8 @@ public:
     // share; -2 where they differ. The number of leaves, negative on failure.
     int GetCommonExtHz(CQodbs* db, const QString& codes);
     // Writes the record's data-file type and summary mode (each only when above -2) to the
-    // selected leaves; the caller holds the transaction. False at the first failure.
+    // selected leaves, all or none in a transaction of its own (a level of the caller's).
+    // False at the first failure, nothing changed.
     bool ApplyExtHzToUnits(CQodbs* db, const QString& codes);
 
     // ---- Checks ----

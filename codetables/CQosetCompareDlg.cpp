@@ -3,7 +3,6 @@
 #include "codetables/QosetServices.h"
 #include "controls/app/CtrlIds.h"
 #include "controls/grid/QosetCob.h"
-#include "foundation/database/QoTransaction.h"
 #include "foundation/util/FileHelpers.h"
 #include "foundation/util/MessageSink.h"
 
@@ -276,10 +275,12 @@ int CQosetCompareDlg::CheckAndAccept()
     CQodbs* db = Db();
     if (!GetQosetServices().OfferBackupBeforeChange(m_record.GetCaptionFor(db, m_tab) + QStringLiteral("校正")))
         return 0;
-    CQoTransaction trans(db, CQoTransaction::ShowErrors);
+    // The correction keeps its own transaction.
     CQoset work(m_record);
-    if (!trans || !work.ExecuteTemplateCorrection(db, &m_tmpl, m_tab, m_mapping) || !trans.Commit())
+    if (!work.ExecuteTemplateCorrection(db, &m_tmpl, m_tab, m_mapping)) {
+        db->ShowLastError();
         return 0;
+    }
     QoShowMessage(QStringLiteral("校正成功"), QoMsgKind::Info);
     return 1;
 }

@@ -2,7 +2,6 @@
 
 #include "controls/app/CtrlIds.h"
 #include "controls/dialogs/CQoEdit.h"
-#include "foundation/database/QoTransaction.h"
 #include "foundation/database/Qodbs.h"
 #include "foundation/database/RecordSql.h"
 #include "foundation/util/MessageSink.h"
@@ -87,10 +86,12 @@ int CQosetUpdateCodeLenDlg::CheckAndAccept()
     const int length = m_length->text().trimmed().toInt();
     m_length->setFocus();
     CQoset work(m_record);
-    CQoTransaction trans(db, CQoTransaction::ShowErrors);
-    if (!trans || !work.ChangeCodeLengths(db, m_tab, m_record.GetCode(), length))
+    // The change keeps its own transaction.
+    if (!work.ChangeCodeLengths(db, m_tab, m_record.GetCode(), length)) {
+        db->ShowLastError();
         return 0;
-    return trans.Commit() ? 1 : 0;
+    }
+    return 1;
 }
 
 bool RunCodeLengthChange(QWidget* owner, CQodbs* db, const CQoset& record, int nTab, const QString& code)

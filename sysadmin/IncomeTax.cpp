@@ -1,5 +1,6 @@
 #include "sysadmin/IncomeTax.h"
 
+#include "foundation/database/QoTransaction.h"
 #include "foundation/database/Qodbs.h"
 #include "foundation/database/RecordSql.h"
 #include "foundation/util/NumberText.h"
@@ -193,13 +194,25 @@ int BuildDefaultIncomeTaxTable(QList<CQords>& rows)
 
 bool InstallDefaultIncomeTaxTable(CQodbs* db)
 {
+    CQoTransaction trans(db);
+    if (!trans)
+        return false;
     QList<CQords> rows;
     BuildDefaultIncomeTaxTable(rows);
     for (CQords& row : rows) {
         if (CQordsSql::Insert(row, db, 0) != 1)
             return false;
     }
-    return true;
+    return trans.Commit();
+}
+
+bool ResetIncomeTaxTable(CQodbs* db)
+{
+    CQoTransaction trans(db);
+    if (!trans)
+        return false;
+    return db->Execute(QStringLiteral("Delete From ") + CQoIncomTax().GetTableName(0)) && InstallDefaultIncomeTaxTable(db)
+        && trans.Commit();
 }
 
 double ComputeIncomeTax(double amount, const QList<CQords>& brackets)

@@ -53,7 +53,11 @@ QString CheckIncomeTaxOrder(QList<CIncomeTaxStep> rows);
 
 // The eight rows of the default table; their count.
 int BuildDefaultIncomeTaxTable(QList<CQords>& rows);
-// Inserts the default rows; false at the first failed insert.
+// Inserts the default rows, all or none in a transaction of its own (a level of the
+// caller's); false at the first failed insert.
 bool InstallDefaultIncomeTaxTable(CQodbs* db);
+// Replaces the whole table by the default rows, all or none; false with the reason in the
+// connection.
+bool ResetIncomeTaxTable(CQodbs* db);
 // The tax of a taxable amount over the brackets in ascending order, rounded to cents.
 double ComputeIncomeTax(double amount, const QList<CQords>& brackets);

@@ -4,7 +4,6 @@
 #include "controls/app/CtrlIds.h"
 #include "controls/app/KelApp.h"
 #include "controls/dialogs/CQoEdit.h"
-#include "foundation/database/QoTransaction.h"
 #include "foundation/database/Qodbs.h"
 #include "foundation/database/RecordSql.h"
 #include "foundation/util/MessageSink.h"
@@ -169,11 +168,8 @@ void CQoIncomTaxDlg::OnInitDialog()
         QMetaObject::invokeMethod(this, &QDialog::reject, Qt::QueuedConnection);
         return;
     }
-    if (rows == 0) {
-        CQoTransaction trans(db, CQoTransaction::ShowErrors);
-        if (trans && InstallDefaultIncomeTaxTable(db))
-            trans.Commit();
-    }
+    if (rows == 0 && !InstallDefaultIncomeTaxTable(db))
+        db->ShowLastError();
     CQosetDlg::OnInitDialog();
     m_salary->SetInputFormat(QStringLiteral("NUMBER 0"), 16, 2);
     m_other->SetInputFormat(QStringLiteral("NUMBER 0"), 16, 2);
@@ -211,13 +207,9 @@ void CQoIncomTaxDlg::SetDefaults()
     if (QoAskQuestion(QStringLiteral("真的要取默认值吗？"), QoMsgYesNoCancel) != QoAnswerYes)
         return;
     CQodbs* db = Panel().db;
-    {
-        CQoTransaction trans(db, CQoTransaction::ShowErrors);
-        if (!trans)
-            return;
-        if (!db->Execute(QStringLiteral("Delete From ") + CQoIncomTax().GetTableName(0)) || !InstallDefaultIncomeTaxTable(db)
-            || !trans.Commit())
-            return;
+    if (!ResetIncomeTaxTable(db)) {
+        db->ShowLastError();
+        return;
     }
     RefillViews();
     OnAmountChanged();

@@ -5,7 +5,6 @@
 #include "controls/app/CtrlIds.h"
 #include "controls/dialogs/CQoEdit.h"
 #include "controls/lists/PeriodCombos.h"
-#include "foundation/database/QoTransaction.h"
 #include "foundation/database/Qodbs.h"
 #include "foundation/util/DateText.h"
 #include "foundation/util/MessageSink.h"
@@ -271,15 +270,12 @@ int CVrlMonthDlg::CheckAndAccept()
     }
     if (QoAskQuestion(QStringLiteral("修改%1应持慎重态度！\n真的要修改吗？").arg(m_periodName), QoMsgYesNoCancel) != QoAnswerYes)
         return 0;
-    {
-        CQoTransaction trans(Db(), CQoTransaction::ShowErrors);
-        if (!trans)
-            return 0;
-        CVrlMonth months(Db(), m_module);
-        if (!months.ChangeMonthBounds(m_year, m_month, first, last) || !trans.Commit()) {
-            m_firstEdit->setFocus();
-            return 0;
-        }
+    // The change keeps its own transaction and log line.
+    CVrlMonth months(Db(), m_module);
+    if (!months.ChangeMonthBounds(m_year, m_month, first, last)) {
+        Db()->ShowLastError();
+        m_firstEdit->setFocus();
+        return 0;
     }
     m_list->FillItems();
     SelectListItemText(m_list, m_month, false);

@@ -181,18 +181,10 @@ int CAutDirModify::CheckAndAccept()
 
 int CAutDirModify::SaveItem(CQoQuestion& question)
 {
-    // The header and the voucher's lines are stored together or not at all.
-    CQoTransaction trans(Db());
-    if (!trans)
-        return 0;
-    const int saved = CQosetModifyDlg::SaveItem(question);
-    if (saved <= 0)
-        return saved;
-    if (!voucherLines.isEmpty() && !CAutCer().SaveVoucherAsTemplate(Db(), Record().GetCode(), voucherLines))
-        return 0;
-    if (!trans.Commit())
-        return 0;
-    voucherLines.clear();
+    const int saved = CAutCer::SaveTemplate(Db(), TableType(), Record(), Mode() == ModeAdd ? nullptr : &Unchanged(),
+                                            voucherLines, question);
+    if (saved > 0)
+        voucherLines.clear();
     return saved;
 }
 

@@ -3,6 +3,7 @@
 #include "accounts/CCerCls.h"
 #include "accounts/CCwBz.h"
 #include "accounts/CwDataType.h"
+#include "codetables/CodeItemSave.h"
 #include "foundation/database/QoCurrentDb.h"
 #include "foundation/database/QoTransaction.h"
 #include "foundation/database/Qodbs.h"
@@ -314,6 +315,14 @@ bool CAutCer::DeleteLines(CQodbs* db, const QString& dn, const QStringList& numb
             return false;
     }
     return trans.Commit();
+}
+
+int CAutCer::SaveTemplate(CQodbs* db, int tab, CQoset& header, const CQoset* unchanged,
+                          const QList<CQords>& voucherLines, CQoQuestion& question)
+{
+    return SaveCodeItemWith(db, tab, header, unchanged, question, [&] {
+        return voucherLines.isEmpty() || CAutCer().SaveVoucherAsTemplate(db, header.GetCode(), voucherLines);
+    });
 }
 
 void CAutCer::ClearFormulas()

@@ -4,6 +4,8 @@
 #include "foundation/database/CQoList.h"
 
 #include <QList>
+
+class CQoQuestion;
 #include <QString>
 
 class CQodbs;
@@ -98,6 +100,12 @@ public:
     // Deletes the lines of the template, each logged, all or none; false with the reason in
     // the connection.
     static bool DeleteLines(CQodbs* db, const QString& dn, const QStringList& numbers);
+    // Stores the template header (of table tab; a new one when unchanged is null) and, for a
+    // template made from a voucher, the voucher's lines as its lines, all or none in a
+    // transaction of its own. The question is the one a code item's save asks; the result is
+    // the save's (> 0 stored, else the reason in the connection or the question pending).
+    static int SaveTemplate(CQodbs* db, int tab, CQoset& header, const CQoset* unchanged,
+                            const QList<CQords>& voucherLines, CQoQuestion& question);
     void ClearFormulas();
 };
 

@@ -13,13 +13,13 @@
 #include "foundation/util/CommandRefusal.h"
 #include "foundation/database/CQoList.h"
 #include "foundation/database/QoListServices.h"
-#include "foundation/database/QoTransaction.h"
 #include "foundation/database/Qodbs.h"
 #include "foundation/database/RecordSql.h"
 #include "foundation/database/SqlConditions.h"
 #include "foundation/util/MessageSink.h"
 #include "ledger/CCwBill.h"
 #include "shell/AppAccessors.h"
+#include "vouchers/VoucherBatch.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -357,22 +357,9 @@ void CCwPzList::OnDelete()
     if (QoAskQuestion(QStringLiteral("真的要删除所选择凭证吗？"), QoMsgYesNoCancel) != QoAnswerYes)
         return;
     const QString first = currentItem() ? currentItem()->text(0) : QString();
-    {
-        // A refusal undoes the whole deletion and names its reason.
-        CQoTransaction trans(Db(), CQoTransaction::ShowErrors);
-        if (!trans)
-            return;
-        bool deleted = true;
-        for (const QoVoucherListRow& r : rows) {
-            CCwBill bill;
-            if (!bill.DeleteVoucher(Db(), m_book, r.unit, r.month, r.number)) {
-                deleted = false;
-                break;
-            }
-        }
-        if (deleted)
-            trans.Commit();
-    }
+    // A refusal undoes the whole deletion and names its reason.
+    if (!DeleteVouchers(Db(), m_book, rows))
+        Db()->ShowLastError();
     // Deleted or refused, the list shows the vouchers as they are now: a refusal usually means
     // another operator reviewed or deleted one of them meanwhile.
     FillItems();
@@ -387,19 +374,9 @@ void CCwPzList::ReviewSelected(int commandId)
     if (!GetQoListServices().CheckModuleRight(m_book, 13, true))
         return;
     const QStringList selected = CollectSelectedVouchers();
-    {
-        CQoTransaction trans(Db(), CQoTransaction::ShowErrors);
-        if (!trans)
-            return;
-        for (const QoVoucherListRow& r : rows) {
-            CCwBill bill;
-            const int ok = commandId == CmdReview ? bill.AuditVoucher(Db(), m_book, r.unit, r.month, r.number)
-                                                  : bill.UnauditVoucher(Db(), m_book, r.unit, r.month, r.number);
-            if (!ok)
-                return;
-        }
-        if (!trans.Commit())
-            return;
+    if (!ReviewVouchers(Db(), m_book, rows, commandId == CmdReview)) {
+        Db()->ShowLastError();
+        return;
     }
     FillItems();
     QStringList texts;

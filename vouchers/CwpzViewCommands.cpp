@@ -206,17 +206,12 @@ void CCwpzView::OnReview()
     const QString month = stored.GetStr(CCwBill::ColMonth);
     const QString number = stored.GetStr(CCwBill::ColNumber);
     {
+        // The review keeps its own transaction and log line.
         CQoShowErrors quiet(db, false);
-        CQoTransaction trans(db);
-        if (!trans)
-            return;
         CCwBill ledger;
         const int done = state == 1 ? ledger.AuditVoucher(db, QoLedgerBook1, unit, month, number)
                                     : ledger.UnauditVoucher(db, QoLedgerBook1, unit, month, number);
-        if (!done || !trans.Commit()) {
-            const QString reason = db->GetLastError();
-            trans.Rollback(false);
-            db->SetErrorText(reason);
+        if (!done) {
             showLastError(db);
             return;
         }

@@ -1,5 +1,7 @@
 #include "CashFlowFixture.h"
 
+#include "foundation/database/QoTransaction.h"
+#include "foundation/util/QoQuestion.h"
 #include "shell/QoDataType.h"
 
 namespace {
@@ -218,6 +220,56 @@ TEST_P(CashFlowTest, InstallingDefaultsFailsWhole)
                           return rows("Select KNO,NA,F From GovDiffer Order By KNO", 3)
                               + rows("Select KNO,PNO,QNO From GovDifferPrg Order By KNO,PNO,QNO", 3);
                       });
+}
+
+// An item stored without its window: its row and its entry rows together, or, when an entry
+// row cannot be written, neither; the default list likewise replaces the whole table or none.
+TEST_P(CashFlowTest, AnItemIsStoredWithItsEntryRowsOrNotAtAll)
+{
+    ASSERT_TRUE(CCashFlow::InstallDefaultItems(QoDifferenceItems, 0, &db)) << error().toStdString();
+    EXPECT_FALSE(db.IsInTransaction());
+    const auto state = [this] {
+        return rows("Select KNO,NA From GovDiffer Where KNO='11'", 2)
+            + rows("Select KNO,PNO,QNO From GovDifferPrg Order By KNO,PNO,QNO", 3);
+    };
+    CCashFlow unchanged;
+    ASSERT_EQ(CQordsSql::Select(unchanged, &db, QoDifferenceItems, QStringLiteral("Where KNO='11'")), 1);
+    CGovDifferPrg entry;
+    entry.GetStr(CGovDifferPrg::ColDebit) = QStringLiteral("1001");
+    entry.GetStr(CGovDifferPrg::ColCredit) = QStringLiteral("2001");
+    const QList<CQords> entries{entry};
+    CQoShowErrors quiet(&db, false);
+    CQoQuestion question;
+
+    const QStringList before = state();
+    CCashFlow renamed = unchanged;
+    renamed.GetStr(CCashFlow::ColName) = QStringLiteral("改名的项目");
+    CQodbs::SetStatementFault([](const QString& sql) {
+        return sql.contains(QStringLiteral("GovDifferPrg"), Qt::CaseInsensitive)
+            && sql.trimmed().startsWith(QStringLiteral("Insert"), Qt::CaseInsensitive);
+    });
+    EXPECT_LE(SaveCashFlowItem(&db, QoDifferenceItems, renamed, &unchanged, &entries, question), 0);
+    CQodbs::SetStatementFault(nullptr);
+    EXPECT_FALSE(question.IsPending());
+    EXPECT_FALSE(db.IsInTransaction());
+    EXPECT_EQ(state(), before);
+
+    renamed = unchanged;
+    renamed.GetStr(CCashFlow::ColName) = QStringLiteral("改名的项目");
+    ASSERT_GT(SaveCashFlowItem(&db, QoDifferenceItems, renamed, &unchanged, &entries, question), 0)
+        << error().toStdString();
+    EXPECT_EQ(rows("Select KNO,NA From GovDiffer Where KNO='11'", 2), QStringList{"11/改名的项目"});
+    EXPECT_EQ(rows("Select KNO,PNO,QNO From GovDifferPrg Where KNO Like '11%'", 3), QStringList{"11/1001/2001"});
+
+    const QStringList stored = state();
+    int inserts = 0;
+    CQodbs::SetStatementFault([&inserts](const QString& sql) {
+        return sql.trimmed().startsWith(QStringLiteral("Insert"), Qt::CaseInsensitive) && ++inserts == 2;
+    });
+    EXPECT_FALSE(CCashFlow::InstallDefaultItems(QoDifferenceItems, 0, &db));
+    CQodbs::SetStatementFault(nullptr);
+    EXPECT_FALSE(db.IsInTransaction());
+    EXPECT_EQ(state(), stored);
 }
 
 // A difference item's entry rows, stored without the window: they take the item's code and

@@ -43,13 +43,15 @@ protected:
         bill.GetStr(CYsMoney::ColPartyAccount) = party;
         return bill;
     }
-    // Saves in a transaction of its own, committed on success.
+    // Saves as the form does, without a transaction of the caller's: the save keeps all or
+    // nothing by itself.
     bool save(CYsMoney& bill, const CYsMoney* stored, QoBillSaveResult& result)
     {
         CQoShowErrors quiet(&db, false);
-        CQoTransaction trans(&db);
         QList<CQords> items;
-        return trans && SaveChequeOrSlip(&db, QStringLiteral("01"), bill, stored, items, result) && trans.Commit();
+        const bool saved = SaveChequeOrSlip(&db, QStringLiteral("01"), bill, stored, items, result);
+        EXPECT_FALSE(db.IsInTransaction());
+        return saved;
     }
     QStringList cashierRows()
     {

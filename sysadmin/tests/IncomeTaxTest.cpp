@@ -1,6 +1,7 @@
 #include "sysadmin/tests/SysAdminFixture.h"
 
 #include "controls/dialogs/CQoEdit.h"
+#include "foundation/database/QoTransaction.h"
 #include "sysadmin/IncomeTax.h"
 #include "sysadmin/IncomeTaxDlg.h"
 
@@ -181,6 +182,30 @@ TEST_P(IncomeTaxTest, TheDefaultsReplaceTheTableAfterTheQuestion)
     rec.answers = {QoAnswerYes};
     dialog.SetDefaults();
     EXPECT_EQ(rec.questions.last(), QStringLiteral("真的要取默认值吗？"));
+    EXPECT_EQ(count(QStringLiteral("QoIncomTax")), 8);
+    EXPECT_EQ(scalar(QStringLiteral("Select RATE From QoIncomTax Where KNO='1'")).toDouble(), 3);
+}
+
+// The defaults without the window: they replace the whole table, and an insert that fails
+// leaves the table the operator had.
+TEST_P(IncomeTaxTest, TheDefaultsReplaceTheTableWholeOrNotAtAll)
+{
+    ASSERT_TRUE(InstallDefaultIncomeTaxTable(&db));
+    exec(QStringLiteral("Update QoIncomTax Set RATE=4 Where KNO='1'"));
+    exec(QStringLiteral("Insert Into QoIncomTax (KNO,NA,MY,RATE) Values ('8','超高',5000000,50)"));
+    {
+        CQoShowErrors quiet(&db, false);
+        int inserts = 0;
+        CQodbs::SetStatementFault([&inserts](const QString& sql) {
+            return sql.trimmed().startsWith(QStringLiteral("Insert"), Qt::CaseInsensitive) && ++inserts == 5;
+        });
+        EXPECT_FALSE(ResetIncomeTaxTable(&db));
+        CQodbs::SetStatementFault(nullptr);
+    }
+    EXPECT_FALSE(db.IsInTransaction());
+    EXPECT_EQ(count(QStringLiteral("QoIncomTax")), 9);
+    EXPECT_EQ(scalar(QStringLiteral("Select RATE From QoIncomTax Where KNO='1'")).toDouble(), 4);
+    ASSERT_TRUE(ResetIncomeTaxTable(&db)) << db.GetLastError().toStdString();
     EXPECT_EQ(count(QStringLiteral("QoIncomTax")), 8);
     EXPECT_EQ(scalar(QStringLiteral("Select RATE From QoIncomTax Where KNO='1'")).toDouble(), 3);
 }

@@ -3,6 +3,7 @@
 #include "accounts/CQoPrj.h"
 #include "accounts/CwDataType.h"
 #include "codetables/CQodw.h"
+#include "codetables/CodeItemSave.h"
 #include "foundation/database/QoTransaction.h"
 #include "foundation/database/Qodbs.h"
 #include "foundation/database/RecordSql.h"
@@ -757,6 +758,15 @@ bool SaveCollectorLinks(CQodbs* db, const CZwDrv& stored, bool changed, const QS
     if (!links.isEmpty() && CQordsSql::InsertRecords(writer, db, 0, links) <= 0)
         return false;
     return trans.Commit();
+}
+
+int SaveCollector(CQodbs* db, int tab, CQoset& collector, const CQoset* unchanged, QList<CQords>& links,
+                  CQoQuestion& question)
+{
+    const QString oldCode = unchanged ? unchanged->GetCode() : QString();
+    return SaveCodeItemWith(db, tab, collector, unchanged, question, [&] {
+        return SaveCollectorLinks(db, CZwDrv(collector), unchanged != nullptr, oldCode, links);
+    });
 }
 
 int EntryLineRow(const CQords& line)

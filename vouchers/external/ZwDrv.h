@@ -9,6 +9,8 @@
 
 #include <array>
 
+class CQoQuestion;
+
 class CCwBill;
 class CQodbs;
 class CQodw;
@@ -177,6 +179,13 @@ QString MakeCollectorWhere(const QString& code);
 // transaction. A collector that keeps no links (KeepsLinks) has its links emptied. false with
 // the reason in the connection.
 bool SaveCollectorLinks(CQodbs* db, const CZwDrv& stored, bool changed, const QString& oldCode, QList<CQords>& links);
+
+// Stores a collector (of table tab; a new one when unchanged is null) with its links in place
+// of its old ones, as SaveCollectorLinks does, all or none in a transaction of its own. The
+// question is the one a code item's save asks; the result is the save's (> 0 stored, else the
+// reason in the connection or the question pending).
+int SaveCollector(CQodbs* db, int tab, CQoset& collector, const CQoset* unchanged, QList<CQords>& links,
+                  CQoQuestion& question);
 
 // The index of the fetched row a generated line comes from (kept in a free text of the line).
 int EntryLineRow(const CQords& line);

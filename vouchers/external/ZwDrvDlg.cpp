@@ -624,18 +624,7 @@ int CZwDrvModifyDlg::CheckAndAccept()
 
 int CZwDrvModifyDlg::SaveItem(CQoQuestion& question)
 {
-    // The collector and its links are stored together or not at all.
-    CQoTransaction trans(m_db);
-    if (!trans)
-        return 0;
-    const int saved = CQosetModifyDlg::SaveItem(question);
-    if (saved <= 0)
-        return saved;
-    if (!SaveCollectorLinks(m_db, CZwDrv(Record()), Mode() == ModeModify, Unchanged().GetCode(), m_links))
-        return 0;
-    if (!trans.Commit())
-        return 0;
-    return saved;
+    return SaveCollector(m_db, TableType(), Record(), Mode() == ModeAdd ? nullptr : &Unchanged(), m_links, question);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include "foundation/database/Qodbs.h"
 #include "foundation/database/SqlConditions.h"
 #include "foundation/util/MessageSink.h"
+#include "foundation/util/QoQuestion.h"
 #include "vouchers/AutCarryOver.h"
 #include "vouchers/AutGenerate.h"
 #include "vouchers/AutLineRules.h"
@@ -223,6 +224,42 @@ TEST_P(TransferTemplateTest, DeletedTemplateLinesGoAllOrNone)
     CQodbs::SetStatementFault(oldFault);
     EXPECT_EQ(column(lines), (QStringList{QStringLiteral("002"), QStringLiteral("004")}));
     EXPECT_FALSE(db.IsInTransaction());
+}
+
+// A template made from a voucher, stored without the window: the header and the voucher's
+// lines together, or, when a line cannot be written, neither.
+TEST_P(TransferTemplateTest, ATemplateFromAVoucherIsStoredWithItsLinesOrNotAtAll)
+{
+    QList<CQords> voucher{entry(QStringLiteral("1001"), 1, 10), entry(QStringLiteral("5001"), -1, 10)};
+    const auto header = [](const char* code) {
+        CAutDir dir;
+        dir.SetCode(QLatin1String(code));
+        dir.SetName(QStringLiteral("模板") + QLatin1String(code));
+        dir.GetStr(CAutDir::ColFlag) = QStringLiteral("1");
+        dir.GetStr(CAutDir::ColKind) = QStringLiteral("1");
+        dir.GetStr(CAutDir::ColClass) = QStringLiteral("J");
+        return dir;
+    };
+    const auto stored = [this] {
+        return column(QStringLiteral("Select DN From AutDir Order By DN"))
+            + column(QStringLiteral("Select DN || '-' || FN From AutCer Order By DN, FN"));
+    };
+    CQoShowErrors quiet(&db, false);
+    CQoQuestion question;
+    CAutDir made = header("003");
+    EXPECT_GT(CAutCer::SaveTemplate(&db, 0, made, nullptr, voucher, question), 0) << error().toStdString();
+    EXPECT_EQ(stored(), (QStringList{"003", "003-001", "003-002"}));
+
+    const CQodbs::StatementFault oldFault = CQodbs::SetStatementFault([](const QString& sql) {
+        return sql.contains(QStringLiteral("AutCer"), Qt::CaseInsensitive)
+            && sql.trimmed().startsWith(QStringLiteral("Insert"), Qt::CaseInsensitive);
+    });
+    CAutDir refused = header("004");
+    EXPECT_LE(CAutCer::SaveTemplate(&db, 0, refused, nullptr, voucher, question), 0);
+    CQodbs::SetStatementFault(oldFault);
+    EXPECT_FALSE(question.IsPending());
+    EXPECT_FALSE(db.IsInTransaction());
+    EXPECT_EQ(stored(), (QStringList{"003", "003-001", "003-002"}));
 }
 
 // Balances and the lines that clear them, by carry direction.

@@ -6,6 +6,7 @@
 
 #include "foundation/util/MessageSink.h"
 #include "vouchers/CwPzDlg.h"
+#include "vouchers/VoucherBatch.h"
 
 #include <gtest/gtest.h>
 
@@ -170,6 +171,51 @@ TEST_P(VoucherListTest, AFailedReviewLeavesTheWholeBatchUnreviewed)
     EXPECT_TRUE(told.isEmpty()) << told.join(u'|').toStdString();
     EXPECT_EQ(column("Select CER From CWDIR1 Where OPR1='002' Order By CER"),
               (QStringList{"J0001", "J0002", "J0004", "J0005"}));
+}
+
+// The list's batch operations without the list: every voucher goes through or none does, and
+// what went through left its log line.
+TEST_P(VoucherListTest, BatchOperationsChangeEveryVoucherOrNone)
+{
+    for (const char* n : {"J0001", "J0002", "J0003"})
+        voucher(QString::fromLatin1(n));
+    const auto rows = [](std::initializer_list<const char*> numbers) {
+        QList<QoVoucherListRow> out;
+        for (const char* n : numbers) {
+            QoVoucherListRow r;
+            r.month = QStringLiteral("202304");
+            r.number = QString::fromLatin1(n);
+            out << r;
+        }
+        return out;
+    };
+    const auto logged = [this](const char* text) {
+        return db.QueryCount(QStringLiteral("Select Count(*) From QoLog Where sNote Like '%1%'").arg(QString::fromUtf8(text)));
+    };
+    const QString reviewed = QStringLiteral("Select CER From CWDIR1 Where OPR1<>'' Order By CER");
+    CQoShowErrors quiet(&db, false);
+
+    review(QStringLiteral("J0002"), QStringLiteral("003"));
+    EXPECT_FALSE(DeleteVouchers(&db, 1, rows({"J0001", "J0002", "J0003"})));
+    EXPECT_FALSE(error().isEmpty());
+    EXPECT_EQ(column("Select CER From CWDIR1 Order By CER"), (QStringList{"J0001", "J0002", "J0003"}));
+    EXPECT_EQ(logged("删除凭证"), 0);
+    EXPECT_FALSE(db.IsInTransaction());
+
+    rights->opr.SetCode(QStringLiteral("002"));
+    EXPECT_FALSE(ReviewVouchers(&db, 1, rows({"J0001", "J0002", "J0003"}), true));
+    EXPECT_EQ(column(reviewed), QStringList{"J0002"});
+    ASSERT_TRUE(ReviewVouchers(&db, 1, rows({"J0001", "J0003"}), true)) << error().toStdString();
+    EXPECT_EQ(column(reviewed), (QStringList{"J0001", "J0002", "J0003"}));
+    EXPECT_EQ(logged("审核凭证"), 3);
+    ASSERT_TRUE(ReviewVouchers(&db, 1, rows({"J0001", "J0003"}), false)) << error().toStdString();
+    EXPECT_EQ(column(reviewed), QStringList{"J0002"});
+    EXPECT_EQ(logged("取消凭证审核"), 2);
+
+    rights->opr.SetCode(QStringLiteral("001"));
+    ASSERT_TRUE(DeleteVouchers(&db, 1, rows({"J0001", "J0003"}))) << error().toStdString();
+    EXPECT_EQ(column("Select CER From CWDIR1 Order By CER"), QStringList{"J0002"});
+    EXPECT_EQ(logged("删除凭证"), 2);
 }
 
 TEST_P(VoucherListTest, ConditionsEnterTheQueryAsEscapedLiterals)

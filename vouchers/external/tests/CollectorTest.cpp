@@ -2,6 +2,7 @@
 
 #include "codetables/CQodw.h"
 #include "foundation/database/QoTransaction.h"
+#include "foundation/util/QoQuestion.h"
 
 namespace {
 
@@ -321,4 +322,38 @@ TEST_P(CollectorTest, SavedCollectorLinksReplaceTheOldOnes)
     ASSERT_TRUE(SaveCollectorLinks(&db, splitRenamed, true, QStringLiteral("0002"), links)) << error().toStdString();
     EXPECT_TRUE(links.isEmpty());
     EXPECT_EQ(count("0002"), 0);
+}
+
+// A collector stored without its window: its row and its links together, a renamed one
+// taking its links along, and a change whose links cannot be stored leaving the collector and
+// its links as they were.
+TEST_P(CollectorTest, ACollectorIsStoredWithItsLinksOrNotAtAll)
+{
+    const auto stored = [this] {
+        QStringList out[2];
+        db.QueryColumns(QStringLiteral("Select KNO From ZwDrv Order By KNO"), &out[0], 1);
+        db.QueryColumns(QStringLiteral("Select KNO From ZwsDrv Order By KNO"), &out[1], 1);
+        return out[0].join(u',') + u'|' + out[1].join(u',');
+    };
+    CQoShowErrors quiet(&db, false);
+    CQoQuestion question;
+    CZwDrv made = collector({{CZwDrv::ColAmount, "JE"}, {CZwDrv::ColLink0, "LX"}});
+    QList<CQords> links{link(1, "1001", "21"), link(-1, "2001", "2")};
+    ASSERT_GT(SaveCollector(&db, 0, made, nullptr, links, question), 0) << error().toStdString();
+    EXPECT_EQ(stored(), "0001|0001,0001");
+
+    const CZwDrv unchanged = made;
+    CZwDrv renamed = made;
+    renamed.SetCode(QStringLiteral("0002"));
+    links = {link(1, "1002", "31")};
+    ASSERT_GT(SaveCollector(&db, 0, renamed, &unchanged, links, question), 0) << error().toStdString();
+    EXPECT_EQ(stored(), "0002|0002");
+
+    CZwDrv again = renamed;
+    again.SetCode(QStringLiteral("0003"));
+    links = {link(1, "1002", "31"), link(1, "1003", QString(40, u'9'))};
+    EXPECT_LE(SaveCollector(&db, 0, again, &renamed, links, question), 0);
+    EXPECT_FALSE(question.IsPending());
+    EXPECT_FALSE(db.IsInTransaction());
+    EXPECT_EQ(stored(), "0002|0002");
 }
