@@ -66,7 +66,10 @@ struct CQoBookVoucher {
     qint64 number = 0; // 1 to 9999
     QString maker;    // operators by name; a name the book does not list leaves the column empty
     QString reviewer;
-    QString cashier; // "" for a source that keeps no cashier's signature: the administrator's then
+    QString cashier;
+    // A source that keeps no cashier's signature has the administrator's; one that keeps it leaves
+    // an unsigned voucher unsigned.
+    bool cashierKept = false;
     int attachments = 0;
     QList<CQoBookLine> lines;
 };

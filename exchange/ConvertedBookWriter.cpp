@@ -140,7 +140,7 @@ bool WriteConvertedBook(CQodbs* target, const CQoConvertedBook& book, QStringLis
         SetRecordOperators(kOprAdministrator, row);
         row.GetStr(CCwBill::ColMaker) = operators.CodeOf(voucher.maker.trimmed());
         row.GetStr(CCwBill::ColReviewer) = operators.CodeOf(voucher.reviewer.trimmed());
-        if (!voucher.cashier.trimmed().isEmpty())
+        if (voucher.cashierKept || !voucher.cashier.trimmed().isEmpty())
             row.GetStr(CCwBill::ColCashier) = operators.CodeOf(voucher.cashier.trimmed());
         row.GetLong(CCwBill::ColAttachments) = voucher.attachments;
         row.GetStr(CCwBill::ColReconcile) = QStringLiteral("3");

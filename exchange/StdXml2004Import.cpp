@@ -254,6 +254,7 @@ private:
                 voucher.maker = textOf(e, QStringLiteral("制单人员"));
                 voucher.reviewer = textOf(e, QStringLiteral("审核人员"));
                 voucher.cashier = textOf(e, QStringLiteral("出纳人员"));
+                voucher.cashierKept = true;
                 voucher.attachments = intOf(e, QStringLiteral("附件数"));
                 found = vouchers.insert(key, m_book.vouchers.size());
                 m_book.vouchers << voucher;

@@ -278,8 +278,9 @@ TEST_P(StdXml2004Test, ImportNumbersArchivesByFirstMentionAndDropsCancelledAndEm
                                               " Order By KNO"),
                            2),
               QStringList({"00|档案12", "04|部门", "05|项目", "14|档案11"}));
-    EXPECT_EQ(ExchangeRows(db, QStringLiteral("Select CER,MY,OPR0,OPR1 From CWBOOK1 Where F=1 Order By CER"), 4),
-              QStringList({"记0001|10|101|102", "记0005|50|102|"}));
+    // No voucher names a cashier: none is signed by one.
+    EXPECT_EQ(ExchangeRows(db, QStringLiteral("Select CER,MY,OPR0,OPR1,OPR2 From CWBOOK1 Where F=1 Order By CER"), 5),
+              QStringList({"记0001|10|101|102|", "记0005|50|102||"}));
     COpr administrator;
     ASSERT_EQ(administrator.SelectByCode(&db, QStringLiteral("101")), 1);
     EXPECT_EQ(administrator.GetName(), QStringLiteral("张三"));
