@@ -8,47 +8,134 @@
 #include "foundation/database/SqlConditions.h"
 #include "ledger/CCwBill.h"
 
+#include <QSet>
+
+#include <algorithm>
+#include <vector>
+
+// The two grouped sums of one account key: the business rows the key's links cover and the
+// openings the book holds for the key. Each text follows "Select " so that a batch can put the
+// key's place in front of the columns.
+struct CToZwKind::LinkSums {
+    CCwBill prototype;
+    QList<int> groups;
+    QString business;
+    QString book;
+    QList<CCwBill> found;
+    QList<CCwBill> held;
+};
+
 namespace {
+
+// Keys whose sums one statement reads together; SQLite takes at most 500 selects in one
+// compound statement.
+constexpr int kKeysPerStatement = 100;
 
 QString startMonthText()
 {
     return QString::number(GetStartYear()) + QStringLiteral("01");
 }
 
-// The grouped sums of the select as ledger rows of the link: the unit, then the auxiliary
-// codes of the group indexes, the amount first in each result row.
-int readSums(CQodbs* db, const QString& sql, const CCwBill& prototype, const QList<int>& groups,
+// The grouped sums of a result as ledger rows of the link: the amount in column first, then the
+// unit and the auxiliary codes of the group indexes.
+CCwBill sumRow(const QStringList* cols, int r, int first, const CCwBill& prototype, const QList<int>& groups)
+{
+    CCwBill row(prototype);
+    row.SetUnit(cols[first + 1].at(r).trimmed());
+    for (int g = 0; g < groups.size(); ++g)
+        row.GetStr(CCwBill::ColAux0 + groups.at(g)) = cols[first + 2 + g].at(r).trimmed();
+    row.GetDouble(CCwBill::ColAmount) = cols[first].at(r).toDouble();
+    return row;
+}
+
+int readSums(CQodbs* db, const QString& columnsAndRest, const CCwBill& prototype, const QList<int>& groups,
              QList<CCwBill>& out)
 {
     const int columns = 2 + int(groups.size());
     std::vector<QStringList> cols(static_cast<size_t>(columns));
-    const int n = db->QueryColumns(sql, cols.data(), columns);
+    const int n = db->QueryColumns(QStringLiteral("Select ") + columnsAndRest, cols.data(), columns);
     if (n < 0)
         return -1;
-    for (int r = 0; r < n; ++r) {
-        CCwBill row(prototype);
-        row.SetUnit(cols[1].at(r).trimmed());
-        for (int g = 0; g < groups.size(); ++g)
-            row.GetStr(CCwBill::ColAux0 + groups.at(g)) = cols[size_t(2 + g)].at(r).trimmed();
-        row.GetDouble(CCwBill::ColAmount) = cols[0].at(r).toDouble();
-        out << row;
-    }
+    for (int r = 0; r < n; ++r)
+        out << sumRow(cols.data(), r, 0, prototype, groups);
     return n;
+}
+
+// The business rows of a key not yet read count for it; an opening the book holds without
+// them is cleared.
+void appendSums(CToZwKind::LinkSums& sums, QList<CCwBill>& rows)
+{
+    rows << sums.found;
+    for (CCwBill& h : sums.held) {
+        bool present = false;
+        for (const CCwBill& r : std::as_const(rows))
+            present = present || (r.GetUnit() == h.GetUnit() && r.SameAccount(h, false));
+        if (!present) {
+            h.GetDouble(CCwBill::ColAmount) = 0;
+            rows << h;
+        }
+    }
+}
+
+// Both sums of every key, the keys of one column count a batch at a time, each key's select
+// marked with its place in keys; false when a statement fails.
+bool readAllSums(CQodbs* db, QList<CToZwKind::LinkSums>& keys)
+{
+    QHash<qsizetype, QList<int>> byColumns;
+    for (int i = 0; i < keys.size(); ++i)
+        byColumns[keys.at(i).groups.size()] << i;
+    for (auto it = byColumns.cbegin(); it != byColumns.cend(); ++it) {
+        const int columns = 3 + int(it.key());
+        for (const bool business : {true, false}) {
+            const QList<int>& places = it.value();
+            for (qsizetype from = 0; from < places.size(); from += kKeysPerStatement) {
+                QStringList selects;
+                for (qsizetype p = from; p < std::min(places.size(), from + kKeysPerStatement); ++p) {
+                    const CToZwKind::LinkSums& k = keys.at(places.at(p));
+                    const QString& text = business ? k.business : k.book;
+                    if (!text.isEmpty())
+                        selects << QStringLiteral("Select %1,").arg(places.at(p)) + text;
+                }
+                if (selects.isEmpty())
+                    continue;
+                std::vector<QStringList> cols(static_cast<size_t>(columns));
+                const int n = db->QueryColumns(selects.join(QStringLiteral(" Union All ")), cols.data(), columns);
+                if (n < 0)
+                    return false;
+                for (int r = 0; r < n; ++r) {
+                    const int place = cols[0].at(r).toInt();
+                    if (place < 0 || place >= keys.size())
+                        continue;
+                    CToZwKind::LinkSums& k = keys[place];
+                    (business ? k.found : k.held) << sumRow(cols.data(), r, 1, k.prototype, k.groups);
+                }
+            }
+        }
+    }
+    return true;
 }
 
 } // namespace
 
-int CToZwKind::SumLinkedAmounts(CQodbs* db, const QString& startMonth, QList<CCwBill>& rows) const
+bool CToZwKind::prepareLinkSums(CQodbs* db, const QString& startMonth, const QList<CQords>* kindLinks,
+                                QHash<QString, CQords>& accounts, LinkSums& sums) const
 {
     const QString unit = link.GetUnit();
     const QString code = link.GetStr(CToZw::ColAccount);
-    CQoPrj account;
-    QList<CQords> found;
-    if (code.isEmpty() || account.FindByUnitCode(db, QoAccountLedger, unit, code, 0, &found) <= 0)
-        return -1;
-    account = CQoPrj(found.first());
+    if (code.isEmpty())
+        return false;
+    const QString accountKey = unit + u'\n' + code;
+    auto known = accounts.constFind(accountKey);
+    if (known == accounts.cend()) {
+        CQoPrj finder;
+        QList<CQords> found;
+        if (finder.FindByUnitCode(db, QoAccountLedger, unit, code, 0, &found) <= 0)
+            return false;
+        known = accounts.insert(accountKey, found.first());
+    }
+    const CQoPrj account(*known);
     if (!CheckDeclaredNames(db))
-        return -1;
+        return false;
 
     // The columns the sums are split by: the unit, and each auxiliary group of the account that
     // an element of the kind supplies from the business rows.
@@ -68,7 +155,7 @@ int CToZwKind::SumLinkedAmounts(CQodbs* db, const QString& startMonth, QList<CCw
         }
     }
     const auto select = [](const QString& amount, const QStringList& groupColumns, const QString& table) {
-        return QStringLiteral("Select sum(%1),rtrim(%2) From %3 Where ")
+        return QStringLiteral("sum(%1),rtrim(%2) From %3 Where ")
             .arg(amount, groupColumns.join(QStringLiteral("),rtrim(")), table);
     };
     CCwBill ledger = link.MakeLedgerRow();
@@ -76,17 +163,36 @@ int CToZwKind::SumLinkedAmounts(CQodbs* db, const QString& startMonth, QList<CCw
 
     // The business rows that some link of the kind ties to this account in the link's unit:
     // each such link's codes as escaped prefixes of the rows' codes.
-    QString linkWhere = QStringLiteral("Where LB=%1 And %2 And ZNO=%3")
-                            .arg(id)
-                            .arg(MakeEqualCondition(QStringLiteral("HDO"), unit, true), QuoteText(code));
-    for (int i = 0; i < kQoAuxGroups; ++i) {
-        const QString aux = link.GetStr(CToZw::ColAux0 + i);
-        if (!aux.isEmpty())
-            linkWhere += QStringLiteral(" And Z%1=%2").arg(i).arg(QuoteText(aux));
-    }
     QList<CQords> sameAccount;
-    if (link.SelectWhere(db, linkWhere, QString(), sameAccount) < 0)
-        return -1;
+    if (kindLinks) {
+        // Every link of the unit is among the kind's links read: the same test in memory.
+        const auto same = [&](const CQords& other) {
+            if (other.GetLong(CToZw::ColKind) != id || other.GetUnit().trimmed() != unit.trimmed()
+                || other.GetStr(CToZw::ColAccount).trimmed() != code.trimmed())
+                return false;
+            for (int i = 0; i < kQoAuxGroups; ++i) {
+                const QString aux = link.GetStr(CToZw::ColAux0 + i);
+                if (!aux.isEmpty() && other.GetStr(CToZw::ColAux0 + i).trimmed() != aux.trimmed())
+                    return false;
+            }
+            return true;
+        };
+        for (const CQords& other : *kindLinks) {
+            if (same(other))
+                sameAccount << other;
+        }
+    } else {
+        QString linkWhere = QStringLiteral("Where LB=%1 And %2 And ZNO=%3")
+                                .arg(id)
+                                .arg(MakeEqualCondition(QStringLiteral("HDO"), unit, true), QuoteText(code));
+        for (int i = 0; i < kQoAuxGroups; ++i) {
+            const QString aux = link.GetStr(CToZw::ColAux0 + i);
+            if (!aux.isEmpty())
+                linkWhere += QStringLiteral(" And Z%1=%2").arg(i).arg(QuoteText(aux));
+        }
+        if (link.SelectWhere(db, linkWhere, QString(), sameAccount) < 0)
+            return false;
+    }
     QStringList covering;
     for (const CQords& other : std::as_const(sameAccount)) {
         QStringList parts;
@@ -98,42 +204,44 @@ int CToZwKind::SumLinkedAmounts(CQodbs* db, const QString& startMonth, QList<CCw
         }
         covering << (parts.isEmpty() ? QStringLiteral("1=1") : u'(' + parts.join(QStringLiteral(" And ")) + u')');
     }
-    const QString covered = u'(' + covering.join(QStringLiteral(" Or ")) + u')';
-    QString business = select(amountExpression, businessGroups, businessTable) + covered;
-    if (!rowFilter.isEmpty())
-        business += QStringLiteral(" And (%1)").arg(rowFilter);
-    QString opening;
-    if (!startMonth.isEmpty() && !periodColumn.isEmpty())
-        opening = QStringLiteral("%1<%2").arg(periodColumn, QuoteText(startMonth.left(6)));
-    if (!openingCondition.isEmpty())
-        opening = opening.isEmpty() ? openingCondition : QStringLiteral("(%1) Or %2").arg(opening, openingCondition);
-    if (!opening.isEmpty())
-        business += QStringLiteral(" And (%1)").arg(opening);
-    business += unitCondition + QStringLiteral(" Group By ") + businessGroups.join(u',');
+    sums.prototype = link.MakeLedgerRow();
+    sums.groups = groups;
+    sums.business.clear();
+    if (!covering.isEmpty()) {
+        const QString covered = u'(' + covering.join(QStringLiteral(" Or ")) + u')';
+        sums.business = select(amountExpression, businessGroups, businessTable) + covered;
+        if (!rowFilter.isEmpty())
+            sums.business += QStringLiteral(" And (%1)").arg(rowFilter);
+        QString opening;
+        if (!startMonth.isEmpty() && !periodColumn.isEmpty())
+            opening = QStringLiteral("%1<%2").arg(periodColumn, QuoteText(startMonth.left(6)));
+        if (!openingCondition.isEmpty())
+            opening = opening.isEmpty() ? openingCondition : QStringLiteral("(%1) Or %2").arg(opening, openingCondition);
+        if (!opening.isEmpty())
+            sums.business += QStringLiteral(" And (%1)").arg(opening);
+        sums.business += unitCondition + QStringLiteral(" Group By ") + businessGroups.join(u',');
+    }
 
     // The opening rows the book holds for the account now.
-    QString book = select(QStringLiteral("MY"), bookGroups, CCwBill::GetBookTableName(false, 1, 0))
+    sums.book = select(QStringLiteral("MY"), bookGroups, CCwBill::GetBookTableName(false, 1, 0))
         + QStringLiteral("jc='0'") + ledger.BuildAccountWhere(2, QString(), false, false);
-    book += startMonth.isEmpty() ? QStringLiteral(" And YE='0'")
-                                 : QStringLiteral(" And (YE='0' Or TT<%1)").arg(QuoteText(startMonth));
-    book += unitCondition + QStringLiteral(" Group By ") + bookGroups.join(u',');
+    sums.book += startMonth.isEmpty() ? QStringLiteral(" And YE='0'")
+                                      : QStringLiteral(" And (YE='0' Or TT<%1)").arg(QuoteText(startMonth));
+    sums.book += unitCondition + QStringLiteral(" Group By ") + bookGroups.join(u',');
+    return true;
+}
 
-    const CCwBill prototype = link.MakeLedgerRow();
-    if (!covering.isEmpty() && readSums(db, business, prototype, groups, rows) < 0)
+int CToZwKind::SumLinkedAmounts(CQodbs* db, const QString& startMonth, QList<CCwBill>& rows) const
+{
+    QHash<QString, CQords> accounts;
+    LinkSums sums;
+    if (!prepareLinkSums(db, startMonth, nullptr, accounts, sums))
         return -1;
-    QList<CCwBill> held;
-    if (readSums(db, book, prototype, groups, held) < 0)
+    if (!sums.business.isEmpty() && readSums(db, sums.business, sums.prototype, sums.groups, sums.found) < 0)
         return -1;
-    // An opening balance without business rows any more is cleared.
-    for (CCwBill& h : held) {
-        bool present = false;
-        for (const CCwBill& r : std::as_const(rows))
-            present = present || (r.GetUnit() == h.GetUnit() && r.SameAccount(h, false));
-        if (!present) {
-            h.GetDouble(CCwBill::ColAmount) = 0;
-            rows << h;
-        }
-    }
+    if (readSums(db, sums.book, sums.prototype, sums.groups, sums.held) < 0)
+        return -1;
+    appendSums(sums, rows);
     return int(rows.size());
 }
 
@@ -145,7 +253,11 @@ int CToZwKind::SumKindAmounts(CQodbs* db, const QString& startMonth, const QStri
     QList<CQords> links;
     if (reader.SelectWhere(db, QStringLiteral("Where ") + where, QString(), links) < 0)
         return -1;
-    QStringList seen;
+    // The statements of every account key first, then their sums read together: the number of
+    // statements does not grow with the links.
+    QSet<QString> seen;
+    QHash<QString, CQords> accounts;
+    QList<LinkSums> keys;
     CToZwKind work(*this);
     for (const CQords& record : std::as_const(links)) {
         work.link = CToZw(record);
@@ -153,10 +265,15 @@ int CToZwKind::SumKindAmounts(CQodbs* db, const QString& startMonth, const QStri
         const QString key = work.link.GetUnit() + u'\n' + work.link.AccountKey();
         if (seen.contains(key))
             continue;
-        seen << key;
-        if (work.SumLinkedAmounts(db, startMonth, rows) < 0)
+        seen.insert(key);
+        keys.append(LinkSums());
+        if (!work.prepareLinkSums(db, startMonth, &links, accounts, keys.last()))
             return -1;
     }
+    if (!readAllSums(db, keys))
+        return -1;
+    for (LinkSums& sums : keys)
+        appendSums(sums, rows);
     return int(rows.size());
 }
 
