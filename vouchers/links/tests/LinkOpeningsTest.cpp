@@ -137,10 +137,9 @@ TEST_P(LinkOpeningsTest, AKilledGenerationLeavesTheOldOpenings)
             CQodbs own;
             own.SetKind(kind);
             if (own.Open(catalog, info)) {
-                int replaced = 0;
+                // Killed once the old openings are deleted and before the new ones are in.
                 CQodbs::SetStatementFault([&](const QString& sql) {
-                    if (sql.trimmed().startsWith(QLatin1String("Delete From CwBook1"), Qt::CaseInsensitive)
-                        && ++replaced == 600)
+                    if (sql.trimmed().startsWith(QLatin1String("Insert Into CwBook1"), Qt::CaseInsensitive))
                         ::raise(SIGKILL);
                     return false;
                 });
