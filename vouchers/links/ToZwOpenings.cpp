@@ -17,8 +17,8 @@
 #include <vector>
 
 // The two grouped sums of one account key: the business rows the key's links cover and the
-// openings the book holds for the key. Each text follows "Select " so that a batch can put the
-// key's place in front of the columns.
+// openings the book holds for the key. The statements of a key read alone (business, book)
+// are the texts after "Select "; the kind's keys read theirs together (scan, bookBase).
 struct CToZwKind::LinkSums {
     CCwBill prototype;
     QList<int> groups;
@@ -40,8 +40,8 @@ struct CToZwKind::LinkSums {
 
 namespace {
 
-// Keys whose sums one statement reads together; SQLite takes at most 500 selects in one
-// compound statement.
+// Keys one statement takes together: SQLite refuses conditions joined by "Or" about a
+// thousand deep and more than 500 selects joined by "Union All".
 constexpr int kKeysPerStatement = 100;
 // Amounts below it are none: the opening row is only removed.
 constexpr double kNoAmount = 1e-7;
