@@ -23,6 +23,11 @@ bool CQoAppListServices::WriteQoLog(CQodbs* db, int logType, int taskId, const Q
     return ::WriteQoLog(db, logType, taskId, note) > 0;
 }
 
+bool CQoAppListServices::WriteQoLogs(CQodbs* db, int logType, int taskId, const QStringList& notes)
+{
+    return ::WriteQoLogs(db, logType, taskId, notes) > 0;
+}
+
 void CQoAppListServices::GetTables(QList<CQoTable>& out, int moduleFilter)
 {
     if (moduleFilter == 0)

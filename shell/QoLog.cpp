@@ -58,14 +58,34 @@ int CQoLog::Write(CQodbs* db, int nType, int nTaskID, const QString& note)
         return 1;
     if (!db || !db->IsOpen())
         return 0;
+    fill(db->GetServerTime(QStringLiteral("%Y%m%d%H%M%S")), nType, nTaskID, note);
+    return CQordsSql::Insert(*this, db, 0);
+}
+
+void CQoLog::fill(const QString& time, int nType, int nTaskID, const QString& note)
+{
     InitSchema();
-    GetStr(ColTime) = db->GetServerTime(QStringLiteral("%Y%m%d%H%M%S"));
+    GetStr(ColTime) = time;
     GetValue(ColModule).SetFromText(QString::number(nType));
     GetValue(ColTask).SetFromText(QString::number(nTaskID));
     GetStr(ColOperator) = QStringLiteral("%1(%2)").arg(GetCurrentOperatorName(), GetCurrentOperatorCode());
     GetStr(ColComputer) = GetComputerNameText();
     GetStr(ColNote) = note.left(255);
-    return CQordsSql::Insert(*this, db, 0);
+}
+
+int CQoLog::WriteAll(CQodbs* db, int nType, int nTaskID, const QStringList& notes)
+{
+    if (nType < 0 || nTaskID < 0 || notes.isEmpty())
+        return 1;
+    if (!db || !db->IsOpen())
+        return 0;
+    const QString time = db->GetServerTime(QStringLiteral("%Y%m%d%H%M%S"));
+    QList<CQords> rows;
+    for (const QString& note : notes) {
+        fill(time, nType, nTaskID, note);
+        rows << *this;
+    }
+    return CQordsSql::InsertRecordsTogether(*this, db, 0, rows);
 }
 
 QString CQoLog::BuildWhere(const QString& datePrefix, int nType, int nTaskID, const QString& opr,
@@ -120,6 +140,12 @@ int WriteQoLog(CQodbs* db, int nType, int nTaskID, const QString& note)
 {
     CQoLog log;
     return log.Write(db, nType, nTaskID, note);
+}
+
+int WriteQoLogs(CQodbs* db, int nType, int nTaskID, const QStringList& notes)
+{
+    CQoLog log;
+    return log.WriteAll(db, nType, nTaskID, notes);
 }
 
 void GetLogTaskName(QString& out, int moduleId, int taskNo)

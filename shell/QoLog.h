@@ -28,6 +28,8 @@ public:
     // there is nothing to write (a negative module or task), 0 when the connection is closed
     // or the row was refused or failed, otherwise the insert's result.
     int Write(CQodbs* db, int nType, int nTaskID, const QString& note);
+    // Write for each note, with one reading of the time, the rows inserted together.
+    int WriteAll(CQodbs* db, int nType, int nTaskID, const QStringList& notes);
 
     // "Where " and the given conditions joined by " And "; "" when nothing is given. The texts
     // are matched as parts (contains), the date as a prefix.
@@ -38,10 +40,16 @@ public:
     static int ListDateParts(CQodbs* db, const QString& prefix, QStringList* out);
     // The distinct trimmed values of one column (sOp or sComputer); -1 on a query error.
     static int ListDistinct(CQodbs* db, const QString& column, QStringList* out);
+
+private:
+    void fill(const QString& time, int nType, int nTaskID, const QString& note);
 };
 
 // One log line with the current operator, computer and the connection's time.
 int WriteQoLog(CQodbs* db, int nType, int nTaskID, const QString& note);
+// One log line per note with one reading of the connection's time, written together; as
+// WriteQoLog's result.
+int WriteQoLogs(CQodbs* db, int nType, int nTaskID, const QStringList& notes);
 
 // The name of a module's task; "" when the module is not registered or lacks the task.
 void GetLogTaskName(QString& out, int moduleId, int taskNo);

@@ -36,10 +36,23 @@ int CQoList::CheckRight(int nTab, QChar op, bool showMessage) const
     return GetQoListServices().CheckModuleRight(GetTypeNo(nTab), GetRightNo(nTab, kind), showMessage);
 }
 
+namespace {
+
+int logCode(QChar op)
+{
+    return op == u'F' ? 13 : op == u'W' ? 11 : op == u'Y' ? 12 : 10;
+}
+
+} // namespace
+
 bool CQoList::WriteLog(CQodbs* db, int nTab, QChar op, const QString& text) const
 {
-    const int code = op == u'F' ? 13 : op == u'W' ? 11 : op == u'Y' ? 12 : 10;
-    return GetQoListServices().WriteQoLog(db, GetTypeNo(nTab), GetRightNo(nTab, code), text);
+    return GetQoListServices().WriteQoLog(db, GetTypeNo(nTab), GetRightNo(nTab, logCode(op)), text);
+}
+
+bool CQoList::WriteLogs(CQodbs* db, int nTab, QChar op, const QStringList& texts) const
+{
+    return GetQoListServices().WriteQoLogs(db, GetTypeNo(nTab), GetRightNo(nTab, logCode(op)), texts);
 }
 
 bool CQoList::AllowsEmptyCode(int) const

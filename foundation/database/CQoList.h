@@ -24,6 +24,8 @@ public:
     virtual int CheckRight(int nTab, QChar op, bool showMessage) const;
     // 'F', 'W', 'Y' and any other letter log with codes 13, 11, 12 and 10.
     virtual bool WriteLog(CQodbs* db, int nTab, QChar op, const QString& text) const;
+    // One log row per text, as WriteLog would write each, written together.
+    bool WriteLogs(CQodbs* db, int nTab, QChar op, const QStringList& texts) const;
     virtual bool AllowsEmptyCode(int nTab) const;
     virtual bool ChecksTable(int nTab, const QString& table) const;
     // "Where " and the rows of the referring table ref whose column of rel refers to the code

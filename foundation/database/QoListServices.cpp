@@ -10,6 +10,15 @@ bool CQoListServices::WriteQoLog(CQodbs*, int, int, const QString&)
     return false;
 }
 
+bool CQoListServices::WriteQoLogs(CQodbs* db, int logType, int taskId, const QStringList& notes)
+{
+    for (const QString& note : notes) {
+        if (!WriteQoLog(db, logType, taskId, note))
+            return false;
+    }
+    return true;
+}
+
 void CQoListServices::GetTables(QList<CQoTable>& out, int)
 {
     out.clear();

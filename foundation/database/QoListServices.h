@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 class CQodbs;
 
@@ -18,6 +19,9 @@ public:
     virtual int CheckModuleRight(int module, int right, bool showMessage);
     // Appends one row to the operation log; the insert's result.
     virtual bool WriteQoLog(CQodbs* db, int logType, int taskId, const QString& note);
+    // One row per note, in order; false when any is not written. By default one WriteQoLog
+    // each; the application writes them together.
+    virtual bool WriteQoLogs(CQodbs* db, int logType, int taskId, const QStringList& notes);
     // One entry per table of the registered modules (filter 0: every module).
     virtual void GetTables(QList<CQoTable>& out, int moduleFilter);
     // The data-file record of the open data file and the logged-in operator's record; not

@@ -3,6 +3,7 @@
 #include "codetables/CQoset.h"
 #include "foundation/database/CQoList.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -158,12 +159,19 @@ public:
     int SumKindAmounts(CQodbs* db, const QString& startMonth, const QString& unit, QList<CCwBill>& rows) const;
     int GenerateLinkOpeningBalances(CQodbs* db) const;
     int GenerateOpeningBalances(CQodbs* db, const QString& unit) const;
+    // The sums of one account key, read alone or with the other keys of the kind.
+    struct LinkSums;
 
 private:
     int saveSteps(CQodbs* db, CQoQuestion* question);
     // The business table and columns are plain names; false (with the message) otherwise.
     bool CheckDeclaredNames(CQodbs* db) const;
     int writeOpeningRows(CQodbs* db, QList<CCwBill>& rows) const;
+    // The statements that sum the link's business rows and the book's openings of its account
+    // key. kindLinks, when given, are the kind's links already read (every link of the unit
+    // among them); accounts keeps the accounts found so far by unit and code.
+    bool prepareLinkSums(CQodbs* db, const QString& startMonth, const QList<CQords>* kindLinks,
+                         QHash<QString, CQords>& accounts, LinkSums& sums) const;
 };
 
 // Saves the kind's link in a transaction of its own, as the window does: a removal question

@@ -6,49 +6,497 @@
 #include "foundation/database/Qodbs.h"
 #include "foundation/database/RecordSql.h"
 #include "foundation/database/SqlConditions.h"
+#include "foundation/util/NumberText.h"
 #include "ledger/CCwBill.h"
 
+#include <QSet>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <vector>
+
+// The two grouped sums of one account key: the business rows the key's links cover and the
+// openings the book holds for the key. The statements of a key read alone (business, book)
+// are the texts after "Select "; the kind's keys read theirs together (scan, bookBase).
+struct CToZwKind::LinkSums {
+    CCwBill prototype;
+    QList<int> groups;
+    QString business;
+    QString book;
+    // The business sums split further by the elements' columns, without the links' codes: keys
+    // that share it read the rows once and take the groups their links cover, compared as the
+    // statement compares them (a code is a case-sensitive prefix of the column).
+    QString scan;
+    int scanColumns = 0;
+    // The book's openings of the key: the conditions besides the account's, and the account's.
+    QString bookBase;
+    QString bookAccount;
+    // Each link's codes: the element's place among the scan's element columns and the code.
+    QList<QList<QPair<int, QString>>> covers;
+    QList<CCwBill> found;
+    QList<CCwBill> held;
+};
+
 namespace {
+
+// Keys one statement takes together: SQLite refuses conditions joined by "Or" about a
+// thousand deep and more than 500 selects joined by "Union All".
+constexpr int kKeysPerStatement = 100;
+// Amounts below it are none: the opening row is only removed.
+constexpr double kNoAmount = 1e-7;
 
 QString startMonthText()
 {
     return QString::number(GetStartYear()) + QStringLiteral("01");
 }
 
-// The grouped sums of the select as ledger rows of the link: the unit, then the auxiliary
-// codes of the group indexes, the amount first in each result row.
-int readSums(CQodbs* db, const QString& sql, const CCwBill& prototype, const QList<int>& groups,
+// The grouped sums of a result as ledger rows of the link: the amount in column first, then the
+// unit and the auxiliary codes of the group indexes.
+CCwBill sumRow(const QStringList* cols, int r, int first, const CCwBill& prototype, const QList<int>& groups)
+{
+    CCwBill row(prototype);
+    row.SetUnit(cols[first + 1].at(r).trimmed());
+    for (int g = 0; g < groups.size(); ++g)
+        row.GetStr(CCwBill::ColAux0 + groups.at(g)) = cols[first + 2 + g].at(r).trimmed();
+    row.GetDouble(CCwBill::ColAmount) = cols[first].at(r).toDouble();
+    return row;
+}
+
+int readSums(CQodbs* db, const QString& columnsAndRest, const CCwBill& prototype, const QList<int>& groups,
              QList<CCwBill>& out)
 {
     const int columns = 2 + int(groups.size());
     std::vector<QStringList> cols(static_cast<size_t>(columns));
-    const int n = db->QueryColumns(sql, cols.data(), columns);
+    const int n = db->QueryColumns(QStringLiteral("Select ") + columnsAndRest, cols.data(), columns);
     if (n < 0)
         return -1;
-    for (int r = 0; r < n; ++r) {
-        CCwBill row(prototype);
-        row.SetUnit(cols[1].at(r).trimmed());
-        for (int g = 0; g < groups.size(); ++g)
-            row.GetStr(CCwBill::ColAux0 + groups.at(g)) = cols[size_t(2 + g)].at(r).trimmed();
-        row.GetDouble(CCwBill::ColAmount) = cols[0].at(r).toDouble();
-        out << row;
-    }
+    for (int r = 0; r < n; ++r)
+        out << sumRow(cols.data(), r, 0, prototype, groups);
     return n;
+}
+
+// The business rows of a key not yet read count for it; an opening the book holds without
+// them is cleared.
+void appendSums(CToZwKind::LinkSums& sums, QList<CCwBill>& rows)
+{
+    rows << sums.found;
+    for (CCwBill& h : sums.held) {
+        bool present = false;
+        for (const CCwBill& r : std::as_const(rows))
+            present = present || (r.GetUnit() == h.GetUnit() && r.SameAccount(h, false));
+        if (!present) {
+            h.GetDouble(CCwBill::ColAmount) = 0;
+            rows << h;
+        }
+    }
+}
+
+// The codes an account condition of a ledger row compares the book's columns with: KNO first,
+// then K0 to K14; an empty list compares nothing.
+using AccountCodes = std::array<QStringList, 1 + kQoAuxGroups>;
+
+AccountCodes accountCodesOf(const CCwBill& row)
+{
+    // The condition splits a composite account into its codes first.
+    CCwBill copy(row);
+    copy.BuildAccountWhere(0, QString(), false, false);
+    AccountCodes codes;
+    codes[0] = copy.GetStr(CCwBill::ColAccount).split(u';', Qt::SkipEmptyParts);
+    for (int i = 0; i < kQoAuxGroups; ++i)
+        codes[size_t(1 + i)] = copy.GetStr(CCwBill::ColAux0 + i).split(u';', Qt::SkipEmptyParts);
+    return codes;
+}
+
+// Whether the account columns of result row r (KNO in column first, K0 to K14 after it) meet
+// the codes.
+bool meetsCodes(const AccountCodes& codes, const QStringList* cols, int r, int first)
+{
+    for (size_t c = 0; c < codes.size(); ++c) {
+        if (!codes[c].isEmpty() && !codes[c].contains(cols[first + int(c)].at(r).trimmed()))
+            return false;
+    }
+    return true;
+}
+
+// The account columns of the book, trimmed, as selected and grouped.
+QString bookAccountColumns()
+{
+    return BuildAccountColumnList(false, QStringLiteral("K"), true);
+}
+
+// Adds the amount to the key's row of the unit and group codes, a new row the first time.
+void addSum(CToZwKind::LinkSums& k, QList<CCwBill>& out, QHash<QString, int>& places, const QString& unit,
+            const QStringList& groupCodes, double amount)
+{
+    const QString group = unit + u'\n' + groupCodes.join(u'\n');
+    const auto known = places.constFind(group);
+    if (known != places.cend()) {
+        out[*known].GetDouble(CCwBill::ColAmount) += amount;
+        return;
+    }
+    places.insert(group, int(out.size()));
+    CCwBill row(k.prototype);
+    row.SetUnit(unit.trimmed());
+    for (int g = 0; g < k.groups.size(); ++g)
+        row.GetStr(CCwBill::ColAux0 + k.groups.at(g)) = groupCodes.at(g).trimmed();
+    row.GetDouble(CCwBill::ColAmount) = amount;
+    out << row;
+}
+
+// The book's opening sums of every key: the keys of one set of conditions a hundred a
+// statement, their accounts' conditions joined, each result row given to the keys it meets.
+bool readHeldSums(CQodbs* db, QList<CToZwKind::LinkSums>& keys)
+{
+    QHash<QString, QList<int>> byBase;
+    QStringList bases;
+    for (int i = 0; i < keys.size(); ++i) {
+        if (!byBase.contains(keys.at(i).bookBase))
+            bases << keys.at(i).bookBase;
+        byBase[keys.at(i).bookBase] << i;
+    }
+    const QString columns = bookAccountColumns();
+    for (const QString& base : std::as_const(bases)) {
+        const QList<int>& places = byBase[base];
+        for (qsizetype from = 0; from < places.size(); from += kKeysPerStatement) {
+            const QList<int> part = places.mid(from, kKeysPerStatement);
+            QStringList accounts;
+            QList<AccountCodes> codes;
+            for (int place : part) {
+                accounts << u'(' + keys.at(place).bookAccount + u')';
+                codes << accountCodesOf(keys.at(place).prototype);
+            }
+            std::vector<QStringList> cols(size_t(3 + kQoAuxGroups));
+            const int n = db->QueryColumns(QStringLiteral("Select sum(MY),rtrim(HDO),%1 From %2 Where %3 And (%4) Group By HDO,%1")
+                                               .arg(columns, CCwBill::GetBookTableName(false, 1, 0), base,
+                                                    accounts.join(QStringLiteral(" Or "))),
+                                           cols.data(), int(cols.size()));
+            if (n < 0)
+                return false;
+            QHash<int, QHash<QString, int>> placesOf;
+            for (int r = 0; r < n; ++r) {
+                for (int p = 0; p < part.size(); ++p) {
+                    if (!meetsCodes(codes.at(p), cols.data(), r, 2))
+                        continue;
+                    CToZwKind::LinkSums& k = keys[part.at(p)];
+                    QStringList groupCodes;
+                    for (int g : std::as_const(k.groups))
+                        groupCodes << cols[size_t(3 + g)].at(r);
+                    addSum(k, k.held, placesOf[part.at(p)], cols[1].at(r), groupCodes, cols[0].at(r).toDouble());
+                }
+            }
+        }
+    }
+    return true;
+}
+
+// The codes of one code table that are valid leaves for the unit, as CheckAccount finds them
+// (the code exists in the unit or publicly, with no sub-code in the unit and its sub-units),
+// a hundred codes a statement; false when a statement fails.
+bool findLeafCodes(CQodbs* db, int nTab, const QString& unit, const QStringList& codes, QSet<QString>& leaves)
+{
+    const CQoPrj table;
+    const QString name = table.GetTableName(nTab);
+    const QString codeColumn = table.GetFieldNameByKind(QoKindCode);
+    const QString unitColumn = table.HasUnitColumn() ? table.GetFieldNameByKind(QoKindUnit) : QString();
+    const QString unitCondition = CQordsSql::GetUnitWhereLike(table, nTab, 2, &unit);
+    for (qsizetype from = 0; from < codes.size(); from += kKeysPerStatement) {
+        const QStringList part = codes.mid(from, kKeysPerStatement);
+        QStringList branches, own;
+        for (int i = 0; i < part.size(); ++i) {
+            branches << QStringLiteral("Select %1,Count(*) From %2 %3")
+                            .arg(i)
+                            .arg(name, table.GetCodeWhereSubUnits(nTab, unit, &part.at(i), 1));
+            own << QStringLiteral("Select %1,%2 From %3 Where %4=%5%6")
+                       .arg(i)
+                       .arg(unitColumn.isEmpty() ? QStringLiteral("''") : QStringLiteral("rtrim(%1)").arg(unitColumn),
+                            name, codeColumn, QuoteText(part.at(i)), unitCondition);
+        }
+        QStringList counted[2], found[2];
+        if (db->QueryColumns(branches.join(QStringLiteral(" Union All ")), counted, 2) < 0
+            || db->QueryColumns(own.join(QStringLiteral(" Union All ")), found, 2) < 0)
+            return false;
+        QSet<int> exists;
+        for (int r = 0; r < found[0].size(); ++r) {
+            const QString rowUnit = found[1].at(r).trimmed();
+            if (rowUnit.isEmpty() || rowUnit == unit)
+                exists.insert(found[0].at(r).toInt());
+        }
+        for (int r = 0; r < counted[0].size(); ++r) {
+            const int i = counted[0].at(r).toInt();
+            if (i >= 0 && i < part.size() && counted[1].at(r).toInt() == 1 && exists.contains(i))
+                leaves.insert(part.at(i));
+        }
+    }
+    return true;
+}
+
+// Whether the book holds any opening row whose account is a parent or a sub-account of one of
+// the codes: only then can a row's check of its accounts find rows to remove.
+int hasRelatedOpenings(CQodbs* db, const QString& table, const QStringList& codes)
+{
+    QStringList related;
+    for (const QString& code : codes) {
+        QStringList parents;
+        for (qsizetype n = 1; n < code.size(); ++n)
+            parents << QuoteText(code.left(n));
+        QString condition = QStringLiteral("(%1 And rtrim(KNO)<>%2)").arg(MakeLikeCondition(QStringLiteral("KNO"), code), QuoteText(code));
+        if (!parents.isEmpty())
+            condition += QStringLiteral(" Or rtrim(KNO) In (%1)").arg(parents.join(u','));
+        related << condition;
+    }
+    if (related.isEmpty())
+        return 0;
+    QStringList count[1];
+    if (db->QueryColumns(QStringLiteral("Select Count(*) From %1 Where ye='0' And jc='0' And (%2)")
+                             .arg(table, related.join(QStringLiteral(" Or "))),
+                         count, 1)
+        < 0)
+        return -1;
+    return count[0].value(0).toInt() > 0 ? 1 : 0;
+}
+
+// What SaveOpeningBalances does to each row of the general book, one after another, done for
+// all the rows together: the rows' codes checked, their months read, their old openings
+// deleted, the new ones inserted and every row logged, each step a few statements whatever the
+// number of rows. A row whose account key an earlier row already wrote is saved alone after
+// them, so that it replaces that row as it would one after another.
+bool saveOpeningRowsTogether(CQodbs* db, QList<CCwBill>& rows)
+{
+    constexpr int book = QoLedgerBook1;
+    const QString table = CCwBill::GetBookTableName(false, book, 0);
+    const CQoBookFilter filter;
+    QList<CCwBill> batch, later;
+    QSet<QString> keys;
+    for (const CCwBill& row : std::as_const(rows)) {
+        const QString key = row.AccountKey();
+        (keys.contains(key) ? later : batch) << row;
+        keys.insert(key);
+    }
+
+    // The log texts as the rows come, before a row is changed for the book.
+    QStringList logs;
+    for (const CCwBill& row : std::as_const(batch)) {
+        const double signedAmount = double(row.GetLong(CCwBill::ColDirection)) * row.GetDouble(CCwBill::ColAmount);
+        logs << QStringLiteral("保存年初余额，科目：%1 -- %2")
+                    .arg(row.AccountKey(), FormatNumberPrefixed(0, 2, 2, true, QString(), signedAmount));
+    }
+
+    // Only valid leaves are stored; parent accounts and unknown codes pass without writing.
+    QHash<QString, QStringList> codesOf;
+    const auto tableKey = [](const QString& unit, int nTab) { return unit + u'\n' + QString::number(nTab); };
+    for (const CCwBill& row : std::as_const(batch)) {
+        codesOf[tableKey(row.GetUnit(), book)] << row.GetStr(CCwBill::ColAccount);
+        for (int i = 0; i < kQoAuxGroups; ++i) {
+            if (!row.GetStr(CCwBill::ColAux0 + i).isEmpty())
+                codesOf[tableKey(row.GetUnit(), QoAccountSubjects + i)] << row.GetStr(CCwBill::ColAux0 + i);
+        }
+    }
+    QHash<QString, QSet<QString>> leavesOf;
+    for (auto it = codesOf.begin(); it != codesOf.end(); ++it) {
+        it.value().removeDuplicates();
+        const qsizetype split = it.key().lastIndexOf(u'\n');
+        if (!findLeafCodes(db, it.key().mid(split + 1).toInt(), it.key().left(split), it.value(), leavesOf[it.key()]))
+            return false;
+    }
+    QList<CCwBill> valid;
+    QStringList accounts;
+    for (const CCwBill& row : std::as_const(batch)) {
+        bool leaf = leavesOf.value(tableKey(row.GetUnit(), book)).contains(row.GetStr(CCwBill::ColAccount));
+        for (int i = 0; leaf && i < kQoAuxGroups; ++i) {
+            const QString& aux = row.GetStr(CCwBill::ColAux0 + i);
+            leaf = aux.isEmpty() || leavesOf.value(tableKey(row.GetUnit(), QoAccountSubjects + i)).contains(aux);
+        }
+        if (leaf) {
+            valid << row;
+            accounts << row.GetStr(CCwBill::ColAccount);
+        }
+    }
+    accounts.removeDuplicates();
+
+    // Openings of a parent or a sub-account of a row's account are removed with the row's own
+    // check, which tells the operator which; none is there in the usual book.
+    const int related = hasRelatedOpenings(db, table, accounts);
+    if (related < 0)
+        return false;
+    for (const CCwBill& row : std::as_const(valid)) {
+        if (related > 0 && !CheckOpeningBalanceAccounts(row, db, book, row.GetUnit()))
+            return false;
+    }
+
+    // Each row's month is the first month the book holds for its account key: the rows of one
+    // unit a hundred a statement, their accounts' conditions joined.
+    QStringList accountWheres;
+    QHash<QString, QList<int>> byUnit;
+    QStringList units;
+    for (int i = 0; i < valid.size(); ++i) {
+        CCwBill accountRow(valid.at(i));
+        accountWheres << accountRow.BuildAccountWhere(0, valid.at(i).GetUnit(), false, false);
+        if (!byUnit.contains(valid.at(i).GetUnit()))
+            units << valid.at(i).GetUnit();
+        byUnit[valid.at(i).GetUnit()] << i;
+    }
+    const QString columns = bookAccountColumns();
+    for (const QString& unit : std::as_const(units)) {
+        const QList<int>& places = byUnit[unit];
+        const QString unitCondition = CQordsSql::GetUnitWhereLike(valid.at(places.first()), 0, 2, &unit);
+        for (qsizetype from = 0; from < places.size(); from += kKeysPerStatement) {
+            const QList<int> part = places.mid(from, kKeysPerStatement);
+            QStringList keyConditions;
+            QList<AccountCodes> codes;
+            for (int place : part) {
+                CCwBill accountRow(valid.at(place));
+                keyConditions << u'(' + accountRow.BuildAccountWhere(0, QString(), false, false) + u')';
+                codes << accountCodesOf(valid.at(place));
+            }
+            std::vector<QStringList> cols(size_t(2 + kQoAuxGroups));
+            const int n = db->QueryColumns(QStringLiteral("Select Min(TT),%1 From %2 Where (%3)%4 Group By %1")
+                                               .arg(columns, table, keyConditions.join(QStringLiteral(" Or ")), unitCondition),
+                                           cols.data(), int(cols.size()));
+            if (n < 0)
+                return false;
+            for (int p = 0; p < part.size(); ++p) {
+                QString first;
+                for (int r = 0; r < n; ++r) {
+                    const QString month = cols[0].at(r).trimmed();
+                    if (!month.isEmpty() && (first.isEmpty() || month < first) && meetsCodes(codes.at(p), cols.data(), r, 1))
+                        first = month;
+                }
+                valid[part.at(p)].GetStr(CCwBill::ColMonth) = first;
+            }
+        }
+    }
+    for (qsizetype from = 0; from < valid.size(); from += kKeysPerStatement) {
+        QStringList wheres;
+        for (qsizetype i = from; i < std::min(valid.size(), from + kKeysPerStatement); ++i)
+            wheres << u'(' + CombineConditions(0, CombineConditions(0, accountWheres.at(i), QStringLiteral("ye='0'"), 2), filter.Sql(0), 2) + u')';
+        if (!db->Execute(QStringLiteral("Delete From %1 Where %2").arg(table, wheres.join(QStringLiteral(" Or ")))))
+            return false;
+    }
+
+    QList<CQords> inserts;
+    for (CCwBill& row : valid) {
+        if (std::fabs(row.GetDouble(CCwBill::ColAmount)) < kNoAmount && std::fabs(row.GetDouble(CCwBill::ColQuantity)) < kNoAmount
+            && std::fabs(row.GetDouble(CCwBill::ColForeign)) < kNoAmount)
+            continue;
+        row.GetStr(CCwBill::ColSummary) = QStringLiteral("    年初余额");
+        if (row.GetStr(CCwBill::ColMonth).isEmpty())
+            row.GetStr(CCwBill::ColMonth) = QString::number(GetStartYear()) + QStringLiteral("01");
+        if (row.GetStr(CCwBill::ColDate).isEmpty())
+            row.GetStr(CCwBill::ColDate) = row.GetStr(CCwBill::ColMonth) + QStringLiteral("01");
+        // The plain opening balances carry no counterpart unit; they count as reviewed.
+        row.GetStr(CCwBill::ColRelatedUnit).clear();
+        for (int c : {CCwBill::ColMaker, CCwBill::ColReviewer, CCwBill::ColCashier}) {
+            if (row.GetStr(c).trimmed().isEmpty())
+                row.GetStr(c) = QStringLiteral("101");
+        }
+        row.GetLong(CCwBill::ColLine) = 0;
+        row.GetStr(CCwBill::ColBalance) = QStringLiteral("0");
+        row.GetStr(CCwBill::ColInternal) = QStringLiteral("0");
+        inserts << row;
+    }
+    if (!inserts.isEmpty() && CQordsSql::InsertRecordsTogether(inserts.first(), db, book, inserts) != 1)
+        return false;
+    if (!QoListClassOf(CQoPrj()).WriteLogs(db, book, u'Y', logs))
+        return false;
+    for (CCwBill& row : later) {
+        if (!row.SaveOpeningBalances(db, book, row.GetUnit(), 1, filter))
+            return false;
+    }
+    return true;
+}
+
+// The business sums of the keys that share one scan, the scan's rows given to each key whose
+// links cover them, summed by the unit and the key's groups.
+void takeCoveredRows(const std::vector<QStringList>& cols, int groupCount, QList<CToZwKind::LinkSums*>& keys)
+{
+    // Each link's codes found by its first code: a row looks up the beginnings of its values.
+    QHash<QPair<int, QString>, QList<QPair<CToZwKind::LinkSums*, const QList<QPair<int, QString>>*>>> byFirst;
+    QList<QPair<CToZwKind::LinkSums*, const QList<QPair<int, QString>>*>> everyRow;
+    for (CToZwKind::LinkSums* k : keys) {
+        for (const QList<QPair<int, QString>>& cover : std::as_const(k->covers)) {
+            if (cover.isEmpty())
+                everyRow.append({k, &cover});
+            else
+                byFirst[cover.first()].append({k, &cover});
+        }
+    }
+    const int elementCount = int(cols.size()) - 2 - groupCount;
+    const int rows = int(cols[0].size());
+    QHash<CToZwKind::LinkSums*, QHash<QString, int>> placeOf;
+    for (int r = 0; r < rows; ++r) {
+        const auto value = [&](int element) -> const QString& { return cols[size_t(2 + groupCount + element)].at(r); };
+        QList<QPair<CToZwKind::LinkSums*, const QList<QPair<int, QString>>*>> candidates = everyRow;
+        for (int e = 0; e < elementCount; ++e) {
+            const QString& v = value(e);
+            for (qsizetype n = 1; n <= v.size(); ++n) {
+                const auto found = byFirst.constFind({e, v.left(n)});
+                if (found != byFirst.cend())
+                    candidates << *found;
+            }
+        }
+        QSet<CToZwKind::LinkSums*> taken;
+        for (const auto& [k, cover] : std::as_const(candidates)) {
+            if (taken.contains(k))
+                continue;
+            bool covered = true;
+            for (const auto& [element, code] : *cover)
+                covered = covered && value(element).startsWith(code);
+            if (!covered)
+                continue;
+            taken.insert(k);
+            QStringList groupCodes;
+            for (int g = 0; g < groupCount; ++g)
+                groupCodes << cols[size_t(2 + g)].at(r);
+            addSum(*k, k->found, placeOf[k], cols[1].at(r), groupCodes, cols[0].at(r).toDouble());
+        }
+    }
+}
+
+// The business sums of every key, one statement per scan.
+bool readCoveredSums(CQodbs* db, QList<CToZwKind::LinkSums>& keys)
+{
+    QHash<QString, QList<CToZwKind::LinkSums*>> byScan;
+    QStringList scans;
+    for (CToZwKind::LinkSums& k : keys) {
+        if (k.covers.isEmpty())
+            continue;
+        if (!byScan.contains(k.scan))
+            scans << k.scan;
+        byScan[k.scan] << &k;
+    }
+    for (const QString& scan : std::as_const(scans)) {
+        QList<CToZwKind::LinkSums*>& sharing = byScan[scan];
+        const int columns = sharing.first()->scanColumns;
+        std::vector<QStringList> cols(static_cast<size_t>(columns));
+        if (db->QueryColumns(QStringLiteral("Select ") + scan, cols.data(), columns) < 0)
+            return false;
+        takeCoveredRows(cols, int(sharing.first()->groups.size()), sharing);
+    }
+    return true;
 }
 
 } // namespace
 
-int CToZwKind::SumLinkedAmounts(CQodbs* db, const QString& startMonth, QList<CCwBill>& rows) const
+bool CToZwKind::prepareLinkSums(CQodbs* db, const QString& startMonth, const QList<CQords>* kindLinks,
+                                QHash<QString, CQords>& accounts, LinkSums& sums) const
 {
     const QString unit = link.GetUnit();
     const QString code = link.GetStr(CToZw::ColAccount);
-    CQoPrj account;
-    QList<CQords> found;
-    if (code.isEmpty() || account.FindByUnitCode(db, QoAccountLedger, unit, code, 0, &found) <= 0)
-        return -1;
-    account = CQoPrj(found.first());
+    if (code.isEmpty())
+        return false;
+    const QString accountKey = unit + u'\n' + code;
+    auto known = accounts.constFind(accountKey);
+    if (known == accounts.cend()) {
+        CQoPrj finder;
+        QList<CQords> found;
+        if (finder.FindByUnitCode(db, QoAccountLedger, unit, code, 0, &found) <= 0)
+            return false;
+        known = accounts.insert(accountKey, found.first());
+    }
+    const CQoPrj account(*known);
     if (!CheckDeclaredNames(db))
-        return -1;
+        return false;
 
     // The columns the sums are split by: the unit, and each auxiliary group of the account that
     // an element of the kind supplies from the business rows.
@@ -68,7 +516,7 @@ int CToZwKind::SumLinkedAmounts(CQodbs* db, const QString& startMonth, QList<CCw
         }
     }
     const auto select = [](const QString& amount, const QStringList& groupColumns, const QString& table) {
-        return QStringLiteral("Select sum(%1),rtrim(%2) From %3 Where ")
+        return QStringLiteral("sum(%1),rtrim(%2) From %3 Where ")
             .arg(amount, groupColumns.join(QStringLiteral("),rtrim(")), table);
     };
     CCwBill ledger = link.MakeLedgerRow();
@@ -76,64 +524,109 @@ int CToZwKind::SumLinkedAmounts(CQodbs* db, const QString& startMonth, QList<CCw
 
     // The business rows that some link of the kind ties to this account in the link's unit:
     // each such link's codes as escaped prefixes of the rows' codes.
-    QString linkWhere = QStringLiteral("Where LB=%1 And %2 And ZNO=%3")
-                            .arg(id)
-                            .arg(MakeEqualCondition(QStringLiteral("HDO"), unit, true), QuoteText(code));
-    for (int i = 0; i < kQoAuxGroups; ++i) {
-        const QString aux = link.GetStr(CToZw::ColAux0 + i);
-        if (!aux.isEmpty())
-            linkWhere += QStringLiteral(" And Z%1=%2").arg(i).arg(QuoteText(aux));
-    }
     QList<CQords> sameAccount;
-    if (link.SelectWhere(db, linkWhere, QString(), sameAccount) < 0)
-        return -1;
+    if (kindLinks) {
+        // Every link of the unit is among the kind's links read: the same test in memory.
+        const auto same = [&](const CQords& other) {
+            if (other.GetLong(CToZw::ColKind) != id || other.GetUnit().trimmed() != unit.trimmed()
+                || other.GetStr(CToZw::ColAccount).trimmed() != code.trimmed())
+                return false;
+            for (int i = 0; i < kQoAuxGroups; ++i) {
+                const QString aux = link.GetStr(CToZw::ColAux0 + i);
+                if (!aux.isEmpty() && other.GetStr(CToZw::ColAux0 + i).trimmed() != aux.trimmed())
+                    return false;
+            }
+            return true;
+        };
+        for (const CQords& other : *kindLinks) {
+            if (same(other))
+                sameAccount << other;
+        }
+    } else {
+        QString linkWhere = QStringLiteral("Where LB=%1 And %2 And ZNO=%3")
+                                .arg(id)
+                                .arg(MakeEqualCondition(QStringLiteral("HDO"), unit, true), QuoteText(code));
+        for (int i = 0; i < kQoAuxGroups; ++i) {
+            const QString aux = link.GetStr(CToZw::ColAux0 + i);
+            if (!aux.isEmpty())
+                linkWhere += QStringLiteral(" And Z%1=%2").arg(i).arg(QuoteText(aux));
+        }
+        if (link.SelectWhere(db, linkWhere, QString(), sameAccount) < 0)
+            return false;
+    }
+    // The element columns the links' codes are compared with.
+    QList<int> elementOf(kLinkElements, -1);
+    QStringList elementColumns;
+    for (int j = 0; j < kLinkElements; ++j) {
+        if (elements.at(j).recordClass && !elements.at(j).businessColumn.isEmpty()) {
+            elementOf[j] = int(elementColumns.size());
+            elementColumns << elements.at(j).businessColumn;
+        }
+    }
     QStringList covering;
+    sums.covers.clear();
     for (const CQords& other : std::as_const(sameAccount)) {
         QStringList parts;
+        QList<QPair<int, QString>> cover;
         for (int j = 0; j < kLinkElements; ++j) {
-            const CToZwElement& e = elements.at(j);
             const QString value = other.GetStr(CToZw::ColValue0 + j).trimmed();
-            if (e.recordClass && !e.businessColumn.isEmpty() && !value.isEmpty())
-                parts << MakeLikeCondition(e.businessColumn, value);
+            if (elementOf.at(j) >= 0 && !value.isEmpty()) {
+                parts << MakeLikeCondition(elements.at(j).businessColumn, value);
+                cover.append({elementOf.at(j), value});
+            }
         }
         covering << (parts.isEmpty() ? QStringLiteral("1=1") : u'(' + parts.join(QStringLiteral(" And ")) + u')');
+        sums.covers << cover;
     }
-    const QString covered = u'(' + covering.join(QStringLiteral(" Or ")) + u')';
-    QString business = select(amountExpression, businessGroups, businessTable) + covered;
+    sums.prototype = link.MakeLedgerRow();
+    sums.groups = groups;
+    QString conditions;
     if (!rowFilter.isEmpty())
-        business += QStringLiteral(" And (%1)").arg(rowFilter);
+        conditions += QStringLiteral(" And (%1)").arg(rowFilter);
     QString opening;
     if (!startMonth.isEmpty() && !periodColumn.isEmpty())
         opening = QStringLiteral("%1<%2").arg(periodColumn, QuoteText(startMonth.left(6)));
     if (!openingCondition.isEmpty())
         opening = opening.isEmpty() ? openingCondition : QStringLiteral("(%1) Or %2").arg(opening, openingCondition);
     if (!opening.isEmpty())
-        business += QStringLiteral(" And (%1)").arg(opening);
-    business += unitCondition + QStringLiteral(" Group By ") + businessGroups.join(u',');
+        conditions += QStringLiteral(" And (%1)").arg(opening);
+    conditions += unitCondition;
+    sums.business.clear();
+    if (!covering.isEmpty()) {
+        const QString covered = u'(' + covering.join(QStringLiteral(" Or ")) + u')';
+        sums.business = select(amountExpression, businessGroups, businessTable) + covered + conditions
+            + QStringLiteral(" Group By ") + businessGroups.join(u',');
+    }
+    const QStringList scanGroups = businessGroups + elementColumns;
+    sums.scan = select(amountExpression, scanGroups, businessTable) + QStringLiteral("1=1") + conditions
+        + QStringLiteral(" Group By ") + scanGroups.join(u',');
+    sums.scanColumns = 1 + int(scanGroups.size());
 
     // The opening rows the book holds for the account now.
-    QString book = select(QStringLiteral("MY"), bookGroups, CCwBill::GetBookTableName(false, 1, 0))
+    sums.book = select(QStringLiteral("MY"), bookGroups, CCwBill::GetBookTableName(false, 1, 0))
         + QStringLiteral("jc='0'") + ledger.BuildAccountWhere(2, QString(), false, false);
-    book += startMonth.isEmpty() ? QStringLiteral(" And YE='0'")
-                                 : QStringLiteral(" And (YE='0' Or TT<%1)").arg(QuoteText(startMonth));
-    book += unitCondition + QStringLiteral(" Group By ") + bookGroups.join(u',');
+    sums.book += startMonth.isEmpty() ? QStringLiteral(" And YE='0'")
+                                      : QStringLiteral(" And (YE='0' Or TT<%1)").arg(QuoteText(startMonth));
+    sums.book += unitCondition + QStringLiteral(" Group By ") + bookGroups.join(u',');
+    sums.bookBase = QStringLiteral("jc='0'")
+        + (startMonth.isEmpty() ? QStringLiteral(" And YE='0'")
+                                : QStringLiteral(" And (YE='0' Or TT<%1)").arg(QuoteText(startMonth)))
+        + unitCondition;
+    sums.bookAccount = ledger.BuildAccountWhere(0, QString(), false, false);
+    return true;
+}
 
-    const CCwBill prototype = link.MakeLedgerRow();
-    if (!covering.isEmpty() && readSums(db, business, prototype, groups, rows) < 0)
+int CToZwKind::SumLinkedAmounts(CQodbs* db, const QString& startMonth, QList<CCwBill>& rows) const
+{
+    QHash<QString, CQords> accounts;
+    LinkSums sums;
+    if (!prepareLinkSums(db, startMonth, nullptr, accounts, sums))
         return -1;
-    QList<CCwBill> held;
-    if (readSums(db, book, prototype, groups, held) < 0)
+    if (!sums.business.isEmpty() && readSums(db, sums.business, sums.prototype, sums.groups, sums.found) < 0)
         return -1;
-    // An opening balance without business rows any more is cleared.
-    for (CCwBill& h : held) {
-        bool present = false;
-        for (const CCwBill& r : std::as_const(rows))
-            present = present || (r.GetUnit() == h.GetUnit() && r.SameAccount(h, false));
-        if (!present) {
-            h.GetDouble(CCwBill::ColAmount) = 0;
-            rows << h;
-        }
-    }
+    if (readSums(db, sums.book, sums.prototype, sums.groups, sums.held) < 0)
+        return -1;
+    appendSums(sums, rows);
     return int(rows.size());
 }
 
@@ -145,7 +638,11 @@ int CToZwKind::SumKindAmounts(CQodbs* db, const QString& startMonth, const QStri
     QList<CQords> links;
     if (reader.SelectWhere(db, QStringLiteral("Where ") + where, QString(), links) < 0)
         return -1;
-    QStringList seen;
+    // The statements of every account key first, then their sums read together: the number of
+    // statements does not grow with the links.
+    QSet<QString> seen;
+    QHash<QString, CQords> accounts;
+    QList<LinkSums> keys;
     CToZwKind work(*this);
     for (const CQords& record : std::as_const(links)) {
         work.link = CToZw(record);
@@ -153,10 +650,15 @@ int CToZwKind::SumKindAmounts(CQodbs* db, const QString& startMonth, const QStri
         const QString key = work.link.GetUnit() + u'\n' + work.link.AccountKey();
         if (seen.contains(key))
             continue;
-        seen << key;
-        if (work.SumLinkedAmounts(db, startMonth, rows) < 0)
+        seen.insert(key);
+        keys.append(LinkSums());
+        if (!work.prepareLinkSums(db, startMonth, &links, accounts, keys.last()))
             return -1;
     }
+    if (!readCoveredSums(db, keys) || !readHeldSums(db, keys))
+        return -1;
+    for (LinkSums& sums : keys)
+        appendSums(sums, rows);
     return int(rows.size());
 }
 
@@ -166,12 +668,10 @@ int CToZwKind::writeOpeningRows(CQodbs* db, QList<CCwBill>& rows) const
     CQoTransaction trans(db);
     if (!trans)
         return 0;
-    for (CCwBill& row : rows) {
+    for (CCwBill& row : rows)
         row.GetLong(CCwBill::ColDirection) = 1;
-        const QString unit = row.GetUnit();
-        if (!row.SaveOpeningBalances(db, 1, unit, 1, CQoBookFilter()))
-            return 0;
-    }
+    if (!saveOpeningRowsTogether(db, rows))
+        return 0;
     return trans.Commit() ? 1 : 0;
 }
 

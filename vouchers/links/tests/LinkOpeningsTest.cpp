@@ -137,10 +137,9 @@ TEST_P(LinkOpeningsTest, AKilledGenerationLeavesTheOldOpenings)
             CQodbs own;
             own.SetKind(kind);
             if (own.Open(catalog, info)) {
-                int replaced = 0;
+                // Killed once the old openings are deleted and before the new ones are in.
                 CQodbs::SetStatementFault([&](const QString& sql) {
-                    if (sql.trimmed().startsWith(QLatin1String("Delete From CwBook1"), Qt::CaseInsensitive)
-                        && ++replaced == 600)
+                    if (sql.trimmed().startsWith(QLatin1String("Insert Into CwBook1"), Qt::CaseInsensitive))
                         ::raise(SIGKILL);
                     return false;
                 });
@@ -162,6 +161,105 @@ TEST_P(LinkOpeningsTest, AKilledGenerationLeavesTheOldOpenings)
     ASSERT_EQ(now.size(), old.size());
     EXPECT_EQ(now.first(), QStringLiteral("01 1221 1000 2"));
     EXPECT_NE(now, old);
+}
+
+// The kind's openings written together leave the book and the log as saving each row alone
+// does: a parent or unknown department passes without a row, an opening without business rows
+// goes, a row takes the first month its account key has in the book, movements too, a stale opening of a
+// parent account is removed, and every row is logged.
+TEST_P(LinkOpeningsTest, OpeningsWrittenTogetherMatchSavingEachRow)
+{
+    storeLink(QStringLiteral("01"), QStringLiteral("0"), QString(), QStringLiteral("1221"));
+    storeLink(QStringLiteral("02"), QStringLiteral("02"), QString(), QStringLiteral("1221"));
+    biz(1, QStringLiteral("01"), QStringLiteral("01"), QString(), QStringLiteral("202212"), 11);
+    biz(2, QStringLiteral("01"), QStringLiteral("0101"), QString(), QStringLiteral("202211"), 22);
+    biz(3, QStringLiteral("01"), QStringLiteral("02"), QString(), QStringLiteral("202210"), 33);
+    biz(4, QStringLiteral("01"), QStringLiteral("03"), QString(), QStringLiteral("202210"), 44);
+    biz(5, QStringLiteral("02"), QStringLiteral("02"), QString(), QStringLiteral("202209"), 55);
+    const auto withDepartment = [](CCwBill row, const QString& code) {
+        row.GetStr(CCwBill::ColAux0) = code;
+        return row;
+    };
+    // An opening kept from a later month, a movement of another key, an opening without
+    // business rows and one of a parent account.
+    insert(withDepartment(line(QStringLiteral("01"), QStringLiteral("202302"), QString(), QStringLiteral("1221"), 1, 5, 0,
+                               QStringLiteral("0")),
+                          QStringLiteral("0101")));
+    insert(withDepartment(line(QStringLiteral("01"), QStringLiteral("202305"), QStringLiteral("7"), QStringLiteral("1221"),
+                               1, 6),
+                          QStringLiteral("02")));
+    insert(withDepartment(line(QStringLiteral("01"), QStringLiteral("202301"), QString(), QStringLiteral("1221"), 1, 7, 0,
+                               QStringLiteral("0")),
+                          QStringLiteral("9_")));
+    CCwBill parent = withDepartment(line(QStringLiteral("01"), QStringLiteral("202301"), QString(), QStringLiteral("12"), 1,
+                                         8, 0, QStringLiteral("0")),
+                                    QStringLiteral("01"));
+    parent.GetStr(CCwBill::ColInternal) = QStringLiteral("0");
+    insert(parent);
+
+    const auto state = [this] {
+        QStringList cols[6];
+        db.QueryColumns(QStringLiteral("Select HDO,KNO,K0,TT,F*MY,MRY From CWBOOK1 Where ye='0' Order By HDO,KNO,K0"), cols,
+                        6);
+        QStringList out;
+        for (int i = 0; i < cols[0].size(); ++i)
+            out << QStringLiteral("%1 %2 %3 %4 %5 %6")
+                       .arg(cols[0].at(i).trimmed(), cols[1].at(i).trimmed(), cols[2].at(i).trimmed(),
+                            cols[3].at(i).trimmed())
+                       .arg(cols[4].at(i).toDouble())
+                       .arg(cols[5].at(i).trimmed());
+        QStringList logs;
+        db.QueryColumns(QStringLiteral("Select sNote From QoLog Where sNote Like '保存年初余额%' Order By sNote"), &logs, 1);
+        return out + logs;
+    };
+    CQoShowErrors quiet(&db, false);
+    QStringList together;
+    {
+        CQoTransaction trans(&db);
+        ASSERT_EQ(testKind().GenerateOpeningBalances(&db, QString()), 1) << error().toStdString();
+        together = state();
+    }
+    QStringList alone;
+    {
+        CQoTransaction trans(&db);
+        QList<CCwBill> rows;
+        ASSERT_GT(testKind().SumKindAmounts(&db, QStringLiteral("202301"), QString(), rows), 0) << error().toStdString();
+        for (CCwBill& row : rows) {
+            row.GetLong(CCwBill::ColDirection) = 1;
+            ASSERT_EQ(row.SaveOpeningBalances(&db, 1, row.GetUnit(), 1, CQoBookFilter()), 1) << error().toStdString();
+        }
+        alone = state();
+    }
+    EXPECT_EQ(together, alone);
+    EXPECT_EQ(together.mid(0, 3), (QStringList{QStringLiteral("01 1221 0101 202302 22 年初余额"),
+                                               QStringLiteral("01 1221 02 202305 33 年初余额"),
+                                               QStringLiteral("02 1221 02 202301 55 年初余额")}));
+    EXPECT_EQ(together.size(), 3 + 6) << together.join(u'\n').toStdString();
+}
+
+// The statements the kind's openings take do not grow with its links.
+TEST_P(LinkOpeningsTest, OpeningsOfMoreLinksTakeNoMoreStatements)
+{
+    const auto run = [this](int from, int count) -> qint64 {
+        for (int i = from; i < from + count; ++i) {
+            const QString code = QStringLiteral("D%1").arg(i, 3, 10, QLatin1Char('0'));
+            department(code);
+            storeLink(QStringLiteral("01"), code, QString(), QStringLiteral("1221"));
+            biz(i + 1, QStringLiteral("01"), code, QString(), QStringLiteral("202212"), i + 1);
+        }
+        CQoShowErrors quiet(&db, false);
+        CQodbs::StatementCounter sent;
+        CQoTransaction trans(&db);
+        if (!testKind().GenerateOpeningBalances(&db, QString()) || !trans.Commit())
+            return -1;
+        return sent.Count();
+    };
+    const qint64 few = run(0, 3);
+    ASSERT_GT(few, 0) << error().toStdString();
+    const qint64 many = run(3, 60);
+    EXPECT_EQ(many, few);
+    EXPECT_EQ(openings().size(), 63);
+    EXPECT_EQ(openings().last(), QStringLiteral("01 1221 D062 63"));
 }
 
 QOLT_ENGINE_SUITE(LinkOpeningsTest);
