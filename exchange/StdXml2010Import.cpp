@@ -1,5 +1,6 @@
 #include "exchange/StdXml2010Import.h"
 
+#include "exchange/ConversionSteps.h"
 #include "exchange/ImportChecks.h"
 #include "exchange/ImportRows.h"
 #include "exchange/StdXmlReader.h"
@@ -489,6 +490,8 @@ private:
         return true;
     }
 
+    // The code the one operators rule (WriteConvertedOperators) gives the name when the
+    // operators are written after the vouchers: names in the order the lines give them, from 101.
     QString operatorCode(const QString& name)
     {
         if (name.isEmpty())
@@ -575,7 +578,11 @@ private:
         return writer.Finish();
     }
 
-    bool importOperators() { return ImportNamedOperators(m_db, m_operators); }
+    bool importOperators()
+    {
+        CCwChgOperators written;
+        return WriteConvertedOperators(m_db, m_operators, written);
+    }
 
     CQodbs* m_db;
     bool m_gov;

@@ -5,6 +5,7 @@
 #include "exchange/StdXmlWriter.h"
 
 #include "accounts/CWbt.h"
+#include "foundation/database/CQoList.h"
 #include "foundation/util/QoQuestion.h"
 
 #include <QDir>
@@ -202,6 +203,36 @@ TEST_P(StdXml2010ImportTest, VoucherLinesFindTheirClassNumberAndOperators)
         ASSERT_EQ(other.SelectByCode(&db, QString::fromLatin1(code)), 1) << code;
         EXPECT_FALSE(other.HasPassword()) << code;
     }
+}
+
+// The ledger's operators follow the rule every converted book follows: the file's other
+// operators go, the administrator keeps his row and password and takes the first name.
+TEST_P(StdXml2010ImportTest, TheLedgersOperatorsReplaceTheFilesOwnButTheAdministratorsPassword)
+{
+    ASSERT_TRUE(db.Execute(QStringLiteral("Delete From ") + COpr().GetTableName(0)));
+    QList<CQords> present;
+    for (const char* code : {"101", "109"}) {
+        COpr opr;
+        opr.SetCode(QString::fromLatin1(code));
+        opr.SetName(QStringLiteral("旧") + QString::fromLatin1(code));
+        opr.GetStr(COpr::ColPassword) = kOprNoPasswordYet;
+        present << opr;
+    }
+    ASSERT_TRUE(COpr::InsertRecords(&db, present)) << error().toStdString();
+    ASSERT_TRUE(UpdateEncodedPassword(COpr(), &db, QStringLiteral("101"), QStringLiteral("abc123")));
+    const XmlElements ledger {
+        {QStringLiteral("会计科目"), accountFields(QStringLiteral("5001"))},
+        {QStringLiteral("会计科目"), accountFields(QStringLiteral("5002"), QStringLiteral("贷"))},
+        {QStringLiteral("记账凭证"), voucherLine("记", "1", "5001", 10, 0, "张三")},
+        {QStringLiteral("记账凭证"), voucherLine("记", "1", "5002", 0, 10, "李四")},
+    };
+    writePair(QString(), {}, ledger);
+    ASSERT_TRUE(run(QString())) << error().toStdString();
+    EXPECT_EQ(rows(QStringLiteral("Select OPNO,NA From ") + COpr().GetTableName(0) + QStringLiteral(" Order By OPNO"), 2),
+              QStringList({"101|张三", "102|李四"}));
+    COpr administrator;
+    ASSERT_EQ(administrator.SelectByCode(&db, QStringLiteral("101")), 1);
+    EXPECT_EQ(administrator.VerifyPassword(&db, QStringLiteral("abc123")), 1);
 }
 
 TEST_P(StdXml2010ImportTest, ArchivesNoAccountCarriesOrThatDoNotFitAreLeftOutAndTold)
