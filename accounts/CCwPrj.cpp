@@ -4,6 +4,7 @@
 #include "codetables/CQodw.h"
 #include "codetables/CQosetSql.h"
 #include "controls/lists/DataFileHooks.h"
+#include "foundation/database/CQoList.h"
 #include "foundation/database/QoListServices.h"
 #include "foundation/database/QoTransaction.h"
 #include "foundation/database/Qodbs.h"
@@ -231,6 +232,51 @@ int CCwPrj::LoadAccountPath(CQodbs* db, int nTab, const QString& unit, const QSt
 
 // ---------------------------------------------------------------------------------------------
 // Directions
+
+int ModifyAccounts(CQodbs* db, int nTab, const QString& unit, const QStringList& codes, const QoAccountsChange& change)
+{
+    CQoTransaction trans(db);
+    if (!trans)
+        return 0;
+    // The log line goes through the list class of the first account, as the chart writes it.
+    CCwPrj first;
+    bool atFirst = true;
+    for (const QString& code : codes) {
+        CCwPrj account;
+        const int found = account.FindByUnitCode(db, nTab, unit, code, 0);
+        if (found < 0)
+            return 0;
+        if (found == 0) {
+            db->SetErrorText(QStringLiteral("科目%1不存在").arg(code));
+            return 0;
+        }
+        if (atFirst)
+            first = account;
+        atFirst = false;
+        CCwPrj old(account);
+        if (change.direction != 0)
+            account.GetLong(CQoPrj::ColDirection) = change.direction;
+        for (int p = 0; p < change.attributes.size(); ++p) {
+            if (change.attributes.at(p) >= 0)
+                account.SetAttribute(p, change.attributes.at(p));
+        }
+        for (int g = 0; g < change.auxModes.size() && g < kQoAuxGroups; ++g) {
+            if (change.auxModes.at(g) != 2)
+                account.SetAuxiliaryMode(g, change.auxModes.at(g));
+        }
+        if (change.quantityUnit != QLatin1String("?"))
+            account.GetStr(CQoPrj::ColQuantityUnit) = change.quantityUnit;
+        if (change.currency != QLatin1String("?"))
+            account.GetStr(CQoPrj::ColCurrency) = change.currency;
+        if (change.columns != QLatin1String("?"))
+            account.GetStr(CQoPrj::ColColumns) = change.columns;
+        if (account.ModifyQuiet(db, nTab, old) <= 0)
+            return 0;
+    }
+    if (!QoListClassOf(first).WriteLog(db, nTab, u'W', QStringLiteral("成批修改%1的科目属性").arg(codes.join(u';'))))
+        return 0;
+    return trans.Commit() ? 1 : 0;
+}
 
 int ApplyFirstLevelDirections(CQodbs* db, int nTab)
 {

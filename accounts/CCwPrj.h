@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 class CQoQuestion;
 
@@ -54,6 +55,22 @@ public:
                                     QList<QoAuxGroupChoice>* choices = nullptr);
     int RevokeAuxiliaryGroup(CQodbs* db, int nTab, const QString& unit, const QString& code, int group);
 };
+
+// What a change of several accounts at once sets; every part left at its "keep" value (0
+// for the direction, -1 for an attribute position, 2 for an auxiliary mode, "?" for a text)
+// keeps what each account has.
+struct QoAccountsChange {
+    int direction = 0; // 1 debit, -1 credit
+    QList<int> attributes = QList<int>(20, -1);
+    QList<int> auxModes = QList<int>(kQoAuxGroups, 2);
+    QString quantityUnit = QStringLiteral("?");
+    QString currency = QStringLiteral("?");
+    QString columns = QStringLiteral("?");
+};
+// Changes the accounts of the unit with their log line, in a transaction of its own (a level
+// of the caller's): 1 done; 0 with the reason in the connection (an account gone included),
+// nothing changed.
+int ModifyAccounts(CQodbs* db, int nTab, const QString& unit, const QStringList& codes, const QoAccountsChange& change);
 
 // Every sub-account takes the direction of its first-level account; the number changed, -1
 // on a failed update.

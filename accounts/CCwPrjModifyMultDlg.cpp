@@ -5,7 +5,6 @@
 #include "controls/app/CtrlIds.h"
 #include "controls/dialogs/DlgLayout.h"
 #include "foundation/database/CQoList.h"
-#include "foundation/database/QoTransaction.h"
 #include "foundation/database/Qodbs.h"
 #include "foundation/util/MessageSink.h"
 
@@ -282,10 +281,11 @@ int CCwPrjModifyMultDlg::CheckAndAccept()
         QoShowMessage(Db()->GetLastError(), QoMsgKind::Error);
         return 0;
     }
-    QList<int> attributes(20, -1);
-    QList<int> modes(kQoAuxGroups, 2);
+    QoAccountsChange change;
+    QList<int>& attributes = change.attributes;
+    QList<int>& modes = change.auxModes;
     const QString direction = m_direction->currentText();
-    const int f = direction.startsWith(u'0') ? 1 : (direction.startsWith(u'1') ? -1 : 0);
+    change.direction = direction.startsWith(u'0') ? 1 : (direction.startsWith(u'1') ? -1 : 0);
     const QString cls = m_class->currentText();
     if (!cls.isEmpty() && !cls.startsWith(u'?'))
         attributes[1] = cls.left(1).toInt();
@@ -297,9 +297,11 @@ int CCwPrjModifyMultDlg::CheckAndAccept()
     QString unit = m_unit->text().trimmed();
     if (attributes[6] == 0 || unit.startsWith(u'?'))
         unit = QStringLiteral("?");
+    change.quantityUnit = unit;
     QString currency = m_currencyCombo->currentText().section(u' ', 0, 0);
     if (attributes[7] == 0 || m_currencyCombo->currentText().startsWith(u'?'))
         currency = QStringLiteral("?");
+    change.currency = currency;
     const QString format = m_pageFormat->currentText();
     if (!format.isEmpty() && !format.startsWith(u'?'))
         attributes[10] = format.left(1).toInt();
@@ -313,54 +315,18 @@ int CCwPrjModifyMultDlg::CheckAndAccept()
             modes[g] = s == Qt::Checked ? 1 : 0;
     }
     const QString word = m_columns->currentText().trimmed().section(u' ', 0, 0);
-    QString columns;
     if (format.startsWith(u'?') || word == QLatin1String("?")) {
-        columns = QStringLiteral("?");
+        change.columns = QStringLiteral("?");
     } else if (attributes[10] == 6 && word.size() == 1 && word.at(0) >= u'A' && word.at(0) <= u'Z') {
-        columns = QStringLiteral("%1").arg(word.at(0).unicode() - u'A', 2, 10, QChar(u'0'));
+        change.columns = QStringLiteral("%1").arg(word.at(0).unicode() - u'A', 2, 10, QChar(u'0'));
+    } else {
+        change.columns.clear();
     }
-
-    CQoTransaction trans(Db());
-    const auto fail = [&](const QString& message) {
-        const QString text = message.isEmpty() ? Db()->GetLastError() : message;
-        trans.Rollback(false);
+    if (!ModifyAccounts(Db(), m_tab, UnitCode(), m_codes.split(u';', Qt::SkipEmptyParts), change)) {
+        const QString text = Db()->GetLastError();
         if (!text.isEmpty())
             QoShowMessage(text, QoMsgKind::Error);
         return 0;
-    };
-    if (!trans)
-        return fail(QString());
-    const QStringList codes = m_codes.split(u';', Qt::SkipEmptyParts);
-    for (const QString& code : codes) {
-        CCwPrj account;
-        const int found = account.FindByUnitCode(Db(), m_tab, UnitCode(), code, 0);
-        if (found < 0)
-            return fail(QString());
-        if (found == 0)
-            return fail(QStringLiteral("科目%1不存在").arg(code));
-        CCwPrj old(account);
-        if (f != 0)
-            account.GetLong(CQoPrj::ColDirection) = f;
-        for (const int p : kPositions) {
-            if (attributes[p] >= 0)
-                account.SetAttribute(p, attributes[p]);
-        }
-        for (int g = 0; g < kQoAuxGroups; ++g) {
-            if (modes[g] != 2)
-                account.SetAuxiliaryMode(g, modes[g]);
-        }
-        if (unit != QLatin1String("?"))
-            account.GetStr(CQoPrj::ColQuantityUnit) = unit;
-        if (currency != QLatin1String("?"))
-            account.GetStr(CQoPrj::ColCurrency) = currency;
-        if (columns != QLatin1String("?"))
-            account.GetStr(CQoPrj::ColColumns) = columns;
-        if (account.ModifyQuiet(Db(), m_tab, old) <= 0)
-            return fail(QString());
     }
-    if (!QoListClassOf(m_first).WriteLog(Db(), m_tab, u'W', QStringLiteral("成批修改%1的科目属性").arg(m_codes)))
-        return fail(QString());
-    if (!trans.Commit())
-        return fail(QString());
     return 1;
 }
