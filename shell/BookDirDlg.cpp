@@ -912,8 +912,8 @@ void CBookDirDlg::OnConvert()
         if (!test.Open(QString::fromLatin1(kQoMaintenanceDb), request.info)) {
             wait.Hide();
             // The operator learns which server was tried and where one is set up.
-            const QString server = request.info.server.isEmpty() ? QStringLiteral("(local)") : request.info.server;
-            ShowServerFailure(QStringLiteral("无法连接到数据库服务器“%1”！\n").arg(server) + test.GetLastError());
+            const QString tried = request.info.server.isEmpty() ? QStringLiteral("(local)") : request.info.server;
+            ShowServerFailure(QStringLiteral("无法连接到数据库服务器“%1”！\n").arg(tried) + test.GetLastError());
             return;
         }
     } else {
