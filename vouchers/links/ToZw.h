@@ -168,8 +168,8 @@ private:
     bool CheckDeclaredNames(CQodbs* db) const;
     int writeOpeningRows(CQodbs* db, QList<CCwBill>& rows) const;
     // The statements that sum the link's business rows and the book's openings of its account
-    // key. kindLinks, when given, are the kind's links already read (every link of the unit
-    // among them); accounts keeps the accounts found so far by unit and code.
+    // key. kindLinks, when given, are the kind's links already read (every link of the unit to
+    // the link's account key among them); accounts keeps the accounts found so far by unit and code.
     bool prepareLinkSums(CQodbs* db, const QString& startMonth, const QList<CQords>* kindLinks,
                          QHash<QString, CQords>& accounts, LinkSums& sums) const;
 };

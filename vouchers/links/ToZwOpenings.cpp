@@ -640,19 +640,43 @@ int CToZwKind::SumKindAmounts(CQodbs* db, const QString& startMonth, const QStri
         return -1;
     // The statements of every account key first, then their sums read together: the number of
     // statements does not grow with the links.
+    // A key's statements look only among the links of its unit and account key: the links split
+    // once by the unit, the account and the auxiliary codes a key names (the codes it leaves
+    // empty take any), rather than every key going through every link of the kind.
+    const auto sameKey = [](const CQords& l, int named) {
+        QString key = l.GetUnit().trimmed() + u'\n' + l.GetStr(CToZw::ColAccount).trimmed();
+        for (int i = 0; i < kQoAuxGroups; ++i) {
+            if (named & (1 << i))
+                key += u'\n' + l.GetStr(CToZw::ColAux0 + i).trimmed();
+        }
+        return key;
+    };
+    QHash<int, QHash<QString, QList<CQords>>> linksOf;
     QSet<QString> seen;
     QHash<QString, CQords> accounts;
     QList<LinkSums> keys;
     CToZwKind work(*this);
     for (const CQords& record : std::as_const(links)) {
-        work.link = CToZw(record);
         // Links of one unit and one account key sum the same rows: the first stands for all.
-        const QString key = work.link.GetUnit() + u'\n' + work.link.AccountKey();
+        const CToZw candidate(record);
+        const QString key = candidate.GetUnit() + u'\n' + candidate.AccountKey();
         if (seen.contains(key))
             continue;
         seen.insert(key);
+        int named = 0;
+        for (int i = 0; i < kQoAuxGroups; ++i) {
+            if (!candidate.GetStr(CToZw::ColAux0 + i).isEmpty())
+                named |= 1 << i;
+        }
+        if (!linksOf.contains(named)) {
+            QHash<QString, QList<CQords>>& split = linksOf[named];
+            for (const CQords& l : std::as_const(links))
+                split[sameKey(l, named)] << l;
+        }
+        const QList<CQords>& sameAccount = linksOf[named][sameKey(candidate, named)];
+        work.link = candidate;
         keys.append(LinkSums());
-        if (!work.prepareLinkSums(db, startMonth, &links, accounts, keys.last()))
+        if (!work.prepareLinkSums(db, startMonth, &sameAccount, accounts, keys.last()))
             return -1;
     }
     if (!readCoveredSums(db, keys) || !readHeldSums(db, keys))

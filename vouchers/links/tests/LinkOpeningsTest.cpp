@@ -262,4 +262,39 @@ TEST_P(LinkOpeningsTest, OpeningsOfMoreLinksTakeNoMoreStatements)
     EXPECT_EQ(openings().last(), QStringLiteral("01 1221 D062 63"));
 }
 
+// Links that name the account's department each sum only their own department's rows, in
+// their own unit, however many links of the same account the kind holds.
+TEST_P(LinkOpeningsTest, LinksNamingTheDepartmentSumTheirOwnRows)
+{
+    struct Case {
+        const char* unit;
+        const char* dep;
+        const char* period;
+        double amount;
+    };
+    const Case cases[] = {
+        {"01", "9_", "202212", 100}, {"01", "02", "202211", 20}, {"02", "02", "202212", -40},
+        {"01", "9_", "202303", 7},   {"02", "9_", "202210", 9},
+    };
+    for (const char* unit : {"01", "02"}) {
+        for (const char* dep : {"9_", "02"}) {
+            if (QLatin1String(unit) == QLatin1String("02") && QLatin1String(dep) == QLatin1String("9_"))
+                continue;
+            storeLink(QString::fromLatin1(unit), QString::fromLatin1(dep), QString(),
+                      QStringLiteral("1221\\A") + QString::fromLatin1(dep));
+        }
+    }
+    int rn = 0;
+    for (const Case& c : cases)
+        biz(++rn, QString::fromLatin1(c.unit), QString::fromLatin1(c.dep), QString(), QString::fromLatin1(c.period),
+            c.amount);
+    CQoShowErrors quiet(&db, false);
+    CQoTransaction trans(&db);
+    ASSERT_EQ(testKind().GenerateOpeningBalances(&db, QString()), 1) << error().toStdString();
+    ASSERT_TRUE(trans.Commit());
+    // Unit 02 holds no link for department 9_: its row there makes no opening.
+    EXPECT_EQ(openings(), (QStringList{QStringLiteral("01 1221 02 20"), QStringLiteral("01 1221 9_ 100"),
+                                       QStringLiteral("02 1221 02 -40")}));
+}
+
 QOLT_ENGINE_SUITE(LinkOpeningsTest);
