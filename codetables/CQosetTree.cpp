@@ -194,7 +194,8 @@ int CQosetTree::IsCmdAllowed(int id)
     case 57637: return write && (hier || (selected && item->parent() == nullptr));
     case 43005:
     case 57634: return selected;
-    case 43006:
+    // The root stands for the whole table and is no record to change.
+    case 43006: return write && selected && item->parent() != nullptr;
     case 43007: return write && selected;
     case 43176: return GetPublicPrivateText() != 0;
     case 43220: return m_root.SetClass().GetTemplateKind(Db(), m_tab) > 0 && write;
@@ -244,6 +245,11 @@ void CQosetTree::OpenItem()
 {
     if (!IsCmdAllowed(43005) || !StoreSelection())
         return;
+    // Opening the root of the table being kept unfolds or folds it, as a double click does.
+    if (m_purpose == 0 && currentItem()->parent() == nullptr) {
+        currentItem()->setExpanded(!currentItem()->isExpanded());
+        return;
+    }
     int found = 0;
     int under = 0;
     if (m_purpose != 0) {

@@ -210,6 +210,29 @@ TEST_P(ListCommandTest, TheTreeDeletesANodeWithItsBranchOrShowsWhyNot)
     EXPECT_GT(rec.messages.size(), shownBefore);
 }
 
+// The root of the kept table is no record: 打开 folds and unfolds it rather than opening an
+// item dialog on an empty code ("待修改…“”不存在！"), and 修改 is not offered on it.
+TEST_P(ListCommandTest, TheRootOfTheTreeFoldsOnOpenAndIsNoRecordToModify)
+{
+    putChart();
+    CQosetTree tree;
+    tree.Setup(&db, TestCode(), 0);
+    tree.FillItems();
+    QTreeWidgetItem* root = tree.topLevelItem(0);
+    tree.setCurrentItem(root);
+    EXPECT_EQ(tree.IsCmdAllowed(43006), 0);
+    const bool expanded = root->isExpanded();
+    const qsizetype shown = rec.messages.size();
+    tree.RunCommand(43005);
+    EXPECT_NE(root->isExpanded(), expanded);
+    tree.RunCommand(43005);
+    EXPECT_EQ(root->isExpanded(), expanded);
+    EXPECT_EQ(rec.messages.size(), shown);
+
+    tree.setCurrentItem(root->child(0));
+    EXPECT_NE(tree.IsCmdAllowed(43006), 0) << "a record below the root may be changed";
+}
+
 TEST_P(ListCommandTest, CodeCardsOpenOnTheSelectedCodesOnceTheWindowIsInstalled)
 {
     putChart();
