@@ -10,6 +10,7 @@
 #include "foundation/database/QoTransaction.h"
 #include "controls/lists/OwnerRecord.h"
 #include "foundation/database/Qodbs.h"
+#include "foundation/util/CommandRefusal.h"
 #include "foundation/util/MessageSink.h"
 
 #include <QDialog>
@@ -181,31 +182,46 @@ int CQosetTree::GetCopyTexts(QStringList& texts)
     return int(texts.size());
 }
 
+bool CQosetTree::IsTableNode(const QTreeWidgetItem* item)
+{
+    return item != nullptr && item->parent() == nullptr && NodeCode(item).isEmpty();
+}
+
 int CQosetTree::IsCmdAllowed(int id)
 {
     QTreeWidgetItem* item = currentItem();
     const bool selected = item != nullptr && item->isSelected();
     StoreSelection();
-    const bool write = m_root.SetClass().CheckRight(m_tab, u'W', false) != 0;
+    // Asked only where a command needs it, so that a greyed command's reason is its own.
+    const auto write = [this] { return m_root.SetClass().CheckRight(m_tab, u'W', false) != 0; };
+    const auto picked = [selected] { return QoAllowedOrNoted(selected, QStringLiteral("请先在树中选择要操作的项")); };
     const bool hier = m_root.UsesHierarchy(m_tab);
     switch (id) {
     case 43004:
     case 43177:
-    case 57637: return write && (hier || (selected && item->parent() == nullptr));
+    case 57637: return write() && (hier || (selected && item->parent() == nullptr));
     case 43005:
-    case 57634: return selected;
-    // The root stands for the whole table and is no record to change.
-    case 43006: return write && selected && item->parent() != nullptr;
-    case 43007: return write && selected;
+    case 57634: return picked();
+    // The root of a whole table is no record to change or delete.
+    case 43006:
+        return picked()
+               && QoAllowedOrNoted(!IsTableNode(item),
+                                   QStringLiteral("根节点代表整张代码表，不是可修改的代码：请选择其下的代码"))
+               && write();
+    case 43007:
+        return picked()
+               && QoAllowedOrNoted(!IsTableNode(item),
+                                   QStringLiteral("根节点代表整张代码表，不能删除：请选择要删除的代码"))
+               && write();
     case 43176: return GetPublicPrivateText() != 0;
-    case 43220: return m_root.SetClass().GetTemplateKind(Db(), m_tab) > 0 && write;
+    case 43220: return m_root.SetClass().GetTemplateKind(Db(), m_tab) > 0 && write();
     case 43224:
     // The root is selectable but no record: the cards need one.
     case 43225: return selected && !m_record.GetCode().isEmpty() && GetCodeCardRunner() != nullptr;
     case 43183: return 1;
-    case 43222: return write;
-    case 43223: return !m_record.GetCode().isEmpty() && AreCodeLengthsChangeable(m_root, m_tab) && write;
-    case 57635: return hier && write && selected;
+    case 43222: return write();
+    case 43223: return !m_record.GetCode().isEmpty() && AreCodeLengthsChangeable(m_root, m_tab) && write();
+    case 57635: return hier && write() && selected;
     default: return 1;
     }
 }
@@ -246,7 +262,7 @@ void CQosetTree::OpenItem()
     if (!IsCmdAllowed(43005) || !StoreSelection())
         return;
     // Opening the root of the table being kept unfolds or folds it, as a double click does.
-    if (m_purpose == 0 && currentItem()->parent() == nullptr) {
+    if (m_purpose == 0 && IsTableNode(currentItem())) {
         currentItem()->setExpanded(!currentItem()->isExpanded());
         return;
     }

@@ -61,6 +61,8 @@ public:
     bool SelectRecordCode();
     // The full code a node stands for.
     static QString NodeCode(const QTreeWidgetItem* item);
+    // The top node that stands for the whole table rather than for a record.
+    static bool IsTableNode(const QTreeWidgetItem* item);
     int IsFilling() const { return m_filling; }
 
 signals:

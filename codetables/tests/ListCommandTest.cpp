@@ -5,6 +5,7 @@
 #include "codetables/CQosetTree.h"
 #include "controls/app/CommandIds.h"
 #include "controls/app/CtrlIds.h"
+#include "foundation/util/CommandRefusal.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -211,7 +212,7 @@ TEST_P(ListCommandTest, TheTreeDeletesANodeWithItsBranchOrShowsWhyNot)
 }
 
 // The root of the kept table is no record: 打开 folds and unfolds it rather than opening an
-// item dialog on an empty code ("待修改…“”不存在！"), and 修改 is not offered on it.
+// item dialog on an empty code ("待修改…“”不存在！"), and neither 修改 nor 删除 is offered on it.
 TEST_P(ListCommandTest, TheRootOfTheTreeFoldsOnOpenAndIsNoRecordToModify)
 {
     putChart();
@@ -220,7 +221,12 @@ TEST_P(ListCommandTest, TheRootOfTheTreeFoldsOnOpenAndIsNoRecordToModify)
     tree.FillItems();
     QTreeWidgetItem* root = tree.topLevelItem(0);
     tree.setCurrentItem(root);
-    EXPECT_EQ(tree.IsCmdAllowed(43006), 0);
+    // Greyed, 修改 and 删除 say why (删除 asked to confirm and then did nothing).
+    for (const int command : {43006, 43007}) {
+        QoCommandCheck check;
+        EXPECT_EQ(tree.IsCmdEnabled(command), 0) << command;
+        EXPECT_TRUE(check.Reason().contains(QStringLiteral("根节点"))) << check.Reason().toStdString();
+    }
     const bool expanded = root->isExpanded();
     const qsizetype shown = rec.messages.size();
     tree.RunCommand(43005);
@@ -231,6 +237,13 @@ TEST_P(ListCommandTest, TheRootOfTheTreeFoldsOnOpenAndIsNoRecordToModify)
 
     tree.setCurrentItem(root->child(0));
     EXPECT_NE(tree.IsCmdAllowed(43006), 0) << "a record below the root may be changed";
+
+    tree.clearSelection();
+    for (const int command : {43005, 43006, 43007}) {
+        QoCommandCheck check;
+        EXPECT_EQ(tree.IsCmdEnabled(command), 0) << command;
+        EXPECT_EQ(check.Reason(), QStringLiteral("请先在树中选择要操作的项")) << command;
+    }
 }
 
 TEST_P(ListCommandTest, CodeCardsOpenOnTheSelectedCodesOnceTheWindowIsInstalled)

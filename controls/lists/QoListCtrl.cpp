@@ -585,7 +585,7 @@ int CQoListCtrl::IsCmdEnabled(int id)
         break;
     case Paste:
         if (!ClipboardHasFormat(GetClipboardFormat()))
-            return 0;
+            return QoAllowedOrNoted(false, QStringLiteral("剪贴板中没有可粘贴的内容：请先复制或剪切"));
         break;
     default:
         break;

@@ -337,14 +337,14 @@ int CQoTreeCtrl::IsCmdEnabled(int id)
     case Copy:
     case Cut:
         if (!currentItem() || selectedItems().isEmpty())
-            return 0;
+            return QoAllowedOrNoted(false, QStringLiteral("请先在树中选择要操作的项"));
         break;
     case ChooseFont:
     case ChooseBkColor:
         return GetRegId(nullptr) ? 1 : 0;
     case Paste:
         if (!ClipboardHasFormat(GetClipboardFormat()))
-            return 0;
+            return QoAllowedOrNoted(false, QStringLiteral("剪贴板中没有可粘贴的内容：请先复制或剪切"));
         break;
     case 57640: // find next
         if (topLevelItemCount() == 0 || m_searchText.isEmpty())

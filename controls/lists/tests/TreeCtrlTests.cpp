@@ -3,6 +3,7 @@
 #include "controls/app/CommandIds.h"
 #include "controls/app/CtrlIds.h"
 #include "controls/lists/tests/FakeDataFile.h"
+#include "foundation/util/CommandRefusal.h"
 #include "tests/support/MessageRecorder.h"
 
 #include <QApplication>
@@ -293,6 +294,13 @@ TEST(TreeCommands, EnablingFollowsSelectionAndClipboard)
                    QoCmd::SaveAs, QoCmd::ChooseFont})
         EXPECT_EQ(t.IsCmdEnabled(id), 0) << id;
     EXPECT_EQ(t.IsCmdEnabled(QoCmd::New), 1);
+    // A command greyed for the selection or the clipboard says which.
+    for (const auto& [id, why] : {std::pair{QoCmd::Modify, QStringLiteral("请先在树中选择要操作的项")},
+                                  std::pair{QoCmd::Paste, QStringLiteral("剪贴板中没有可粘贴的内容：请先复制或剪切")}}) {
+        QoCommandCheck check;
+        EXPECT_EQ(t.IsCmdEnabled(id), 0) << id;
+        EXPECT_EQ(check.Reason(), why) << id;
+    }
     t.setCurrentItem(t.a2);
     EXPECT_EQ(t.IsCmdEnabled(QoCmd::Copy), 1);
     auto menu = t.PrepareContextMenu();
