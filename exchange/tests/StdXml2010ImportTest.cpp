@@ -171,28 +171,41 @@ TEST_P(StdXml2010ImportTest, VoucherLinesFindTheirClassNumberAndOperators)
     const XmlElements ledger {
         {QStringLiteral("会计科目"), accountFields(QStringLiteral("5001"))},
         {QStringLiteral("会计科目"), accountFields(QStringLiteral("5002"), QStringLiteral("贷"))},
-        // By number, name and letters; a number of its period and type; a long number twice
-        // and another; a cancelled line; a line of period 13; a credit line.
+        // By number, name and letters; a number of its period and type; two long numbers; a
+        // cancelled line; a line of period 13; a voucher whose credit comes first.
         {QStringLiteral("记账凭证"), voucherLine("01", "1-01-7", "5001", 10, 0, "张三")},
+        {QStringLiteral("记账凭证"), voucherLine("01", "1-01-7", "5002", 0, 10, "张三")},
         {QStringLiteral("记账凭证"), voucherLine("记账凭证", "3", "5001", 20, 0, "李四")},
+        {QStringLiteral("记账凭证"), voucherLine("记", "3", "5002", 0, 20, "李四")},
         {QStringLiteral("记账凭证"), voucherLine("记", "4", "5001", 30, 0, "张三")},
+        {QStringLiteral("记账凭证"), voucherLine("记", "4", "5002", 0, 30, "张三")},
         {QStringLiteral("记账凭证"), voucherLine("记", "2023010099", "5001", 40, 0, "张三")},
         {QStringLiteral("记账凭证"), voucherLine("记", "2023010099", "5002", 0, 40, "张三")},
         {QStringLiteral("记账凭证"), voucherLine("记", "2023010001", "5001", 50, 0, "张三")},
+        {QStringLiteral("记账凭证"), voucherLine("记", "2023010001", "5002", 0, 50, "张三")},
         {QStringLiteral("记账凭证"), voucherLine("记", "8", "5001", 60, 0, "张三", 1, QStringLiteral("1"))},
         {QStringLiteral("记账凭证"), voucherLine("记", "9", "5001", 70, 0, "张三", 13)},
         {QStringLiteral("记账凭证"), voucherLine("记", "5", "5002", 0, 80, "王五")},
-        {QStringLiteral("记账凭证"), voucherLine("记", "6", "9999", 90, 0, "王五")},
+        {QStringLiteral("记账凭证"), voucherLine("记", "5", "5001", 80, 0, "王五")},
+        // Neither a voucher of one side nor one with a line on an account the chart lacks is
+        // written: each is told.
+        {QStringLiteral("记账凭证"), voucherLine("记", "6", "5001", 90, 0, "王五")},
+        {QStringLiteral("记账凭证"), voucherLine("记", "11", "5001", 15, 0, "王五")},
+        {QStringLiteral("记账凭证"), voucherLine("记", "11", "9999", 0, 15, "王五")},
     };
     writePair(QString(), archive, ledger);
     ASSERT_TRUE(run(QString())) << error().toStdString();
     EXPECT_EQ(rows(QStringLiteral("Select CNO,NA From CerCls"), 2), QStringList {"记|记账凭证"});
-    EXPECT_EQ(rows(QStringLiteral("Select CER,KNO,F,MY,OPR0,MRY From CWBOOK1 Order By RN"), 6),
-              QStringList({"记0007|5001|1|10|101|摘要", "记0003|5001|1|20|102|摘要", "记0004|5001|1|30|101|摘要",
-                           "记0001|5001|1|40|101|(原记2023010099)摘要", "记0001|5002|-1|40|101|(原记2023010099)摘要",
-                           "记0002|5001|1|50|101|(原记2023010001)摘要", "记0005|5002|-1|80|103|摘要"}));
+    EXPECT_EQ(rows(QStringLiteral("Select CER,KNO,F,MY,OPR0,MRY From CWBOOK1 Order By CER,RN"), 6),
+              QStringList({"记0001|5001|1|40|101|(原记2023010099)摘要", "记0001|5002|-1|40|101|(原记2023010099)摘要",
+                           "记0002|5001|1|50|101|(原记2023010001)摘要", "记0002|5002|-1|50|101|(原记2023010001)摘要",
+                           "记0003|5001|1|20|102|摘要", "记0003|5002|-1|20|102|摘要", "记0004|5001|1|30|101|摘要",
+                           "记0004|5002|-1|30|101|摘要", "记0005|5002|-1|80|103|摘要", "记0005|5001|1|80|103|摘要",
+                           "记0007|5001|1|10|101|摘要", "记0007|5002|-1|10|101|摘要"}));
     EXPECT_EQ(rows(QStringLiteral("Select Distinct TT From CWBOOK1"), 1), QStringList {"202301"});
     EXPECT_EQ(rows(QStringLiteral("Select Count(*) From CWDIR1"), 1), QStringList {"6"});
+    EXPECT_EQ(report, QStringLiteral("下列2张凭证未导入：\n2023年01月 记0006（借贷不平衡）\n"
+                                     "2023年01月 记0011（第2行科目“9999”不是末级科目）"));
     // Only the month with both bounds is stored.
     EXPECT_EQ(rows(QStringLiteral("Select Count(*) From VrlMonth Where YY='2023'"), 1), QStringList {"1"});
     COpr administrator;
