@@ -248,6 +248,61 @@ TEST_P(StdXml2010ImportTest, TheLedgersOperatorsReplaceTheFilesOwnButTheAdminist
     EXPECT_EQ(administrator.VerifyPassword(&db, QStringLiteral("abc123")), 1);
 }
 
+// What the files say of accounts and archives beyond codes and names comes along: the class
+// each account is of, the archive's description, its values' descriptions and levels; an
+// account the data file holds already stays as it was.
+TEST_P(StdXml2010ImportTest, ClassesDescriptionsAndLevelsComeAlongAndTheFilesOwnAccountsStay)
+{
+    const QString accountSql = QStringLiteral("Select KNO,NA,F From CWPRG10 Where KNO='1001'");
+    const QStringList before = rows(accountSql, 3);
+    ASSERT_EQ(before.size(), 1);
+    const auto value = [](const char* code, const char* name, const char* level, const char* parent, const char* note) {
+        return qMakePair(QStringLiteral("自定义档案值"),
+                         XmlFields {{QStringLiteral("档案编码"), QStringLiteral("50")},
+                                    {QStringLiteral("档案值编码"), QString::fromUtf8(code)},
+                                    {QStringLiteral("档案值名称"), QString::fromUtf8(name)},
+                                    {QStringLiteral("档案值级次"), QString::fromUtf8(level)},
+                                    {QStringLiteral("档案值父节点"), QString::fromUtf8(parent)},
+                                    {QStringLiteral("档案值描述"), QString::fromUtf8(note)}});
+    };
+    const XmlElements archive {
+        {QStringLiteral("自定义档案项"), {{QStringLiteral("档案编码"), QStringLiteral("50")},
+                                         {QStringLiteral("档案名称"), QStringLiteral("工程")},
+                                         {QStringLiteral("档案描述"), QStringLiteral("在建工程")},
+                                         {QStringLiteral("档案编码规则"), QStringLiteral("2-2")}}},
+        value("01", "甲工程", "1", "", "一期"),
+        value("0101", "甲工程子项", "2", "01", ""),
+    };
+    XmlFields expense = accountFields(QStringLiteral("5501"));
+    expense[2].second = QStringLiteral("费用");
+    XmlFields payable = accountFields(QStringLiteral("2202"), QStringLiteral("贷"));
+    payable[2].second = QStringLiteral("负债");
+    XmlFields own = accountFields(QStringLiteral("1001"), QStringLiteral("贷"));
+    const XmlElements ledger {
+        {QStringLiteral("会计科目"), own},
+        {QStringLiteral("会计科目"), expense},
+        {QStringLiteral("会计科目"), payable},
+        {QStringLiteral("科目辅助核算"), {{QStringLiteral("科目编号"), QStringLiteral("5501")},
+                                         {QStringLiteral("辅助项编号"), QStringLiteral("1")},
+                                         {QStringLiteral("辅助项名称"), QStringLiteral("工程")}}},
+    };
+    writePair(QString(), archive, ledger);
+    ASSERT_TRUE(run(QString())) << error().toStdString();
+    EXPECT_EQ(rows(accountSql, 3), before);
+    CQoPrj reader;
+    QList<CQords> accounts;
+    ASSERT_EQ(CQordsSql::Select(reader, &db, QoAccountLedger, QStringLiteral("Where KNO In ('5501','2202') Order By KNO"),
+                                &accounts),
+              2);
+    EXPECT_EQ(CQoPrj(accounts.at(0)).GetAttribute(1), 1); // 负债
+    EXPECT_EQ(CQoPrj(accounts.at(1)).GetAttribute(1), 6); // 费用
+    EXPECT_EQ(CQoPrj(accounts.at(1)).GetAuxiliaryModeAt(4), 1);
+    EXPECT_EQ(rows(QStringLiteral("Select KNO,NA,NT From CWPRG_FZ_GRP Where KNO='04'"), 3),
+              QStringList {"04|工程|在建工程"});
+    EXPECT_EQ(rows(QStringLiteral("Select KNO,FNO,NA,NT From CWPRG_FZ4 Order By KNO"), 4),
+              QStringList({"01||甲工程|一期", "0101|01|甲工程子项|"}));
+}
+
 TEST_P(StdXml2010ImportTest, ArchivesNoAccountCarriesOrThatDoNotFitAreLeftOutAndTold)
 {
     XmlElements archive;
