@@ -247,6 +247,22 @@ bool WriteConvertedBook(CQodbs* target, const CQoConvertedBook& book, QStringLis
     return !cashier || (CopyAccountsToCashier(target) && DropUnusedCashierAccounts(target));
 }
 
+bool WriteBookIntoDataFile(CQodbs* target, CQoConvertedBook& book, CQoImportTally& tally)
+{
+    const CQoBookRefusals refused = CheckConvertedBook(book);
+    if (!refused.fatal.isEmpty()) {
+        target->ReportError(refused.fatal);
+        return false;
+    }
+    TallyBookRefusals(refused, book.year, tally);
+    QStringList passedOver;
+    if (!WriteConvertedBook(target, book, passedOver))
+        return false;
+    for (const QString& line : std::as_const(passedOver))
+        tally.Refuse(line);
+    return true;
+}
+
 namespace {
 
 // The administrator, written when the filler did not give him.

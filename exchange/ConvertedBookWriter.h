@@ -6,6 +6,7 @@
 #include <functional>
 
 class CQodbs;
+class CQoImportTally;
 struct CQoConvertedBook;
 
 // Writes a checked book (CheckConvertedBook) into the data file of the connection, which the
@@ -16,6 +17,12 @@ struct CQoConvertedBook;
 // statement fails (the connection's last error says why). passedOver receives a line for each
 // opening the data file passed over.
 bool WriteConvertedBook(CQodbs* target, const CQoConvertedBook& book, QStringList& passedOver);
+
+// The book checked (CheckConvertedBook), what the check refused told in the tally, and written
+// (WriteConvertedBook) into the data file of the connection inside the caller's transaction,
+// with what the writer passed over told in the tally too. false with the message as the
+// connection's last error when the check refuses the whole book or a row is not written.
+bool WriteBookIntoDataFile(CQodbs* target, CQoConvertedBook& book, CQoImportTally& tally);
 
 // ---- The new-file runner ----
 // Fills the new data file inside the runner's transaction; passedOver receives one line for

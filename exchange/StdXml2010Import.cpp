@@ -597,17 +597,8 @@ bool ImportStdXml2010(CQodbs* db, int variant, int year, const QString& path, QS
             db->ReportError(why);
         return false;
     }
-    const CQoBookRefusals refused = CheckConvertedBook(book);
-    if (!refused.fatal.isEmpty()) {
-        db->ReportError(refused.fatal);
+    if (!WriteBookIntoDataFile(db, book, tally))
         return false;
-    }
-    TallyBookRefusals(refused, year, tally);
-    QStringList passedOver;
-    if (!WriteConvertedBook(db, book, passedOver))
-        return false;
-    for (const QString& line : std::as_const(passedOver))
-        tally.Refuse(line);
     const QString lost = tally.Report();
     if (!lost.isEmpty())
         told += (told.isEmpty() ? QString() : QStringLiteral("\n")) + lost;
