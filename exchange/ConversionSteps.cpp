@@ -136,15 +136,18 @@ bool DropUnusedCashierAccounts(CQodbs* target)
 }
 
 bool WriteAuxiliaryClass(CQodbs* target, int group, const QString& name, bool groupRow, const QStringList& codes,
-                         const QStringList& names)
+                         const QStringList& names, const QStringList& notes, const QString& groupNote)
 {
-    if (group < 0 || group >= kQoAuxGroups || codes.size() != names.size())
+    if (group < 0 || group >= kQoAuxGroups || codes.size() != names.size()
+        || (!notes.isEmpty() && notes.size() != codes.size()))
         return false;
     if (groupRow) {
         CQoPrj row;
         row.SetCode(ZeroPadInt(group, 2));
         row.SetName(name);
         row.SetInt(CQoPrj::ColDirection, 1);
+        row.GetStr(CQoPrj::ColNote) = groupNote;
+        FitToColumns(row);
         if (CQordsSql::Insert(row, target, QoAccountGroups) != 1)
             return false;
     }
@@ -157,6 +160,9 @@ bool WriteAuxiliaryClass(CQodbs* target, int group, const QString& name, bool gr
         item.SetInt(CQoPrj::ColDirection, 1);
         if (targetCodes.at(n) != codes.at(n))
             item.GetStr(CQoPrj::ColNote) = codes.at(n);
+        else if (!notes.isEmpty())
+            item.GetStr(CQoPrj::ColNote) = notes.at(n);
+        FitToColumns(item);
         items << item;
     }
     CQoPrj table;

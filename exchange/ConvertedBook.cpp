@@ -96,6 +96,11 @@ CQoBookRefusals CheckConvertedBook(CQoConvertedBook& book)
     for (CQoBookAccount account : std::as_const(book.chart)) {
         account.code = account.code.trimmed();
         account.name = account.name.trimmed();
+        if (account.kept && !codes.contains(account.code)) {
+            codes.insert(account.code);
+            chart << account;
+            continue;
+        }
         QString why;
         if (!isCodeText(account.code, width))
             why = QStringLiteral("代码不合适");
@@ -133,7 +138,8 @@ CQoBookRefusals CheckConvertedBook(CQoConvertedBook& book)
         QString why;
         if (!isGroup(itemClass.group) || groups.contains(itemClass.group))
             why = QStringLiteral("辅助核算类别号不合适");
-        else if (itemClass.codes.size() != itemClass.names.size())
+        else if (itemClass.codes.size() != itemClass.names.size()
+                 || (!itemClass.notes.isEmpty() && itemClass.notes.size() != itemClass.codes.size()))
             why = QStringLiteral("代码与名称不对应");
         else if (QSet<QString>(itemClass.codes.cbegin(), itemClass.codes.cend()).size() != itemClass.codes.size())
             why = QStringLiteral("代码重复");

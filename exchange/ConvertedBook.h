@@ -19,6 +19,10 @@ struct CQoBookAccount {
     bool quantities = false; // kept in quantities as well as money
     QList<int> groups;   // the auxiliary groups (0 to 14) the account is kept by
     QString note;        // NT: what the source's format keeps there (the national XML its groups' order)
+    int accountClass = 0; // the class the source names (FindAccountClassByName), 0 for none
+    // The data file holds the account already: it stays as it is, and the source's account of
+    // that code is not read.
+    bool kept = false;
 };
 
 // The items of one auxiliary group (0 to 14). The fixed groups 0 to 3 have their rows in every
@@ -28,6 +32,22 @@ struct CQoBookItemClass {
     QString name;
     QStringList codes;
     QStringList names; // one per code
+    QStringList notes; // none, or one per code: the item's description
+    QString note;      // the group's description
+};
+
+// A business month whose bounds the source sets apart from the calendar's.
+struct CQoBookPeriod {
+    QString year;
+    int period = 0; // 1 to 12
+    QString first;  // the first and last days, "yyyymmdd"
+    QString last;
+};
+
+// A foreign currency of the source; the base currency is none.
+struct CQoBookCurrency {
+    QString code;
+    QString name;
 };
 
 // An opening balance of month 1 on a leaf account, in one item of one group, in an item of
@@ -80,6 +100,11 @@ struct CQoConvertedBook {
     int year = 0;
     QStringList operators; // by name, in the order read: the first is the administrator "101"
     QList<CQoBookAccount> chart;
+    // The source names each account's class: the writer keeps those and guesses none from the
+    // accounts' codes and names.
+    bool accountClassesKept = false;
+    QList<CQoBookPeriod> periods;
+    QList<CQoBookCurrency> currencies;
     QList<CQoBookItemClass> itemClasses;
     QStringList classLetters; // voucher classes the source defines, with their names
     QStringList classNames;
@@ -106,8 +131,9 @@ struct CQoBookRefusals {
 // Takes out of the book what no data file of this system may hold and lists each:
 // - the year: a calendar year 1900 to 9999, else the whole book is refused;
 // - the chart: codes of letters and digits that fit the code column, each once, a name and
-//   a direction of 1 or -1, groups 0 to 14;
-// - item classes: groups 0 to 14, each once, as many names as codes, codes that fit;
+//   a direction of 1 or -1, groups 0 to 14 (an account the data file keeps is taken as it is);
+// - item classes: groups 0 to 14, each once, as many names (and notes, when given) as codes,
+//   codes that fit;
 // - openings: on a leaf account of the chart, with an item where the account is kept by
 //   groups, with amounts that are finite and fit their columns;
 // - vouchers: a business month of 1 to 12, a real day of the book's year, a number 1 to 9999

@@ -7,6 +7,8 @@
 
 #include "accounts/CCwPrj.h"
 #include "accounts/CQoPrj.h"
+#include "accounts/CWbt.h"
+#include "codetables/CVrlMonth.h"
 #include "foundation/database/CQoList.h"
 #include "foundation/database/DataFileBuild.h"
 #include "foundation/database/QoTransaction.h"
@@ -23,13 +25,18 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
+
+#include <algorithm>
 
 namespace {
 
-bool writeChart(CQodbs* target, const QList<CQoBookAccount>& chart)
+bool writeChart(CQodbs* target, const QList<CQoBookAccount>& chart, bool classesKept)
 {
     QList<CQords> rows;
     for (const CQoBookAccount& source : chart) {
+        if (source.kept)
+            continue;
         CQoPrj account;
         account.SetCode(source.code);
         account.SetName(source.name);
@@ -40,12 +47,47 @@ bool writeChart(CQodbs* target, const QList<CQoBookAccount>& chart)
         for (int group : source.groups)
             account.SetAuxiliaryMode(group, 1);
         account.GetStr(CQoPrj::ColNote) = source.note;
+        if (source.accountClass != 0)
+            account.SetAttribute(1, source.accountClass);
         FitToColumns(account);
         rows << account;
     }
     CQoPrj table;
     return (rows.isEmpty() || CQordsSql::InsertRecords(table, target, QoAccountLedger, rows) == 1)
-           && table.RebuildParentCodes(target, QoAccountLedger) != 0 && FindStandardAccounts(target, false) != 0;
+           && table.RebuildParentCodes(target, QoAccountLedger) != 0
+           && (classesKept || FindStandardAccounts(target, false) != 0);
+}
+
+bool writePeriods(CQodbs* target, const QList<CQoBookPeriod>& periods)
+{
+    CVrlMonth months(target, 1);
+    return std::all_of(periods.cbegin(), periods.cend(), [&months](const CQoBookPeriod& period) {
+        return months.AddMonth(period.year, ZeroPadInt(period.period, 2), period.first, period.last);
+    });
+}
+
+// The currencies the file lacks, by code.
+bool writeCurrencies(CQodbs* target, const QList<CQoBookCurrency>& currencies)
+{
+    QStringList present;
+    if (!currencies.isEmpty()
+        && target->QueryColumns(QStringLiteral("Select KNO From ") + CWbt().GetTableName(0), &present, 1) < 0)
+        return false;
+    QSet<QString> codes;
+    for (const QString& code : std::as_const(present))
+        codes.insert(code.trimmed());
+    for (const CQoBookCurrency& currency : currencies) {
+        if (currency.code.isEmpty() || codes.contains(currency.code))
+            continue;
+        CWbt row;
+        row.GetStr(CWbt::ColCode) = currency.code;
+        row.GetStr(CWbt::ColName) = currency.name;
+        row.GetStr(CWbt::ColUnit) = QStringLiteral("元");
+        if (!InsertFitted(row, target, 0))
+            return false;
+        codes.insert(currency.code);
+    }
+    return true;
 }
 
 // The item classes, and by group the code each source item code became.
@@ -62,12 +104,32 @@ bool writeItemClasses(CQodbs* target, const QList<CQoBookItemClass>& classes, QH
                                       1, [&itemClass](int, QVariantList& row) { row << ZeroPadInt(itemClass.group, 2); })
                    != 1)
             return false;
-        if (!WriteAuxiliaryClass(target, itemClass.group, itemClass.name, itemClass.group >= 4, itemClass.codes,
-                                 itemClass.names))
+        // Items the file holds already stay as they are.
+        QStringList present;
+        if (target->QueryColumns(QStringLiteral("Select KNO From ") + CQoPrj().GetTableName(QoAccountSubjects + itemClass.group),
+                                 &present, 1)
+            < 0)
             return false;
-        const QStringList written = ConvertedItemCodes(itemClass.codes);
-        for (int n = 0; n < itemClass.codes.size(); ++n)
-            codes[itemClass.group].insert(itemClass.codes.at(n), written.at(n));
+        for (QString& code : present)
+            code = code.trimmed();
+        CQoBookItemClass added = itemClass;
+        added.codes.clear();
+        added.names.clear();
+        added.notes.clear();
+        for (int n = 0; n < itemClass.codes.size(); ++n) {
+            if (present.contains(itemClass.codes.at(n)))
+                continue;
+            added.codes << itemClass.codes.at(n);
+            added.names << itemClass.names.at(n);
+            if (!itemClass.notes.isEmpty())
+                added.notes << itemClass.notes.at(n);
+        }
+        if (!WriteAuxiliaryClass(target, itemClass.group, itemClass.name, itemClass.group >= 4, added.codes,
+                                 added.names, added.notes, itemClass.note))
+            return false;
+        const QStringList written = ConvertedItemCodes(added.codes);
+        for (int n = 0; n < added.codes.size(); ++n)
+            codes[itemClass.group].insert(added.codes.at(n), written.at(n));
     }
     return classes.isEmpty() || CQoPrj().RebuildParentCodes(target, QoAccountGroups) != 0;
 }
@@ -105,7 +167,8 @@ bool WriteConvertedBook(CQodbs* target, const CQoConvertedBook& book, QStringLis
     // A book that names no unit and no source keeps the name the file was given.
     const bool named = !book.unitName.trimmed().isEmpty() || !book.sourceFile.isEmpty();
     if ((named && !WriteConvertedUnitName(target, book.unitName, book.sourceFile))
-        || !WriteConvertedOperators(target, book.operators, operators) || !writeChart(target, book.chart)
+        || !WriteConvertedOperators(target, book.operators, operators) || !writePeriods(target, book.periods)
+        || !writeCurrencies(target, book.currencies) || !writeChart(target, book.chart, book.accountClassesKept)
         || !writeItemClasses(target, book.itemClasses, itemCodes) || !WriteVoucherClasses(target, letters, classNames))
         return false;
 
@@ -182,6 +245,22 @@ bool WriteConvertedBook(CQodbs* target, const CQoConvertedBook& book, QStringLis
     }
     // The cashier's chart is the accounts its book uses, with their parents.
     return !cashier || (CopyAccountsToCashier(target) && DropUnusedCashierAccounts(target));
+}
+
+bool WriteBookIntoDataFile(CQodbs* target, CQoConvertedBook& book, CQoImportTally& tally)
+{
+    const CQoBookRefusals refused = CheckConvertedBook(book);
+    if (!refused.fatal.isEmpty()) {
+        target->ReportError(refused.fatal);
+        return false;
+    }
+    TallyBookRefusals(refused, book.year, tally);
+    QStringList passedOver;
+    if (!WriteConvertedBook(target, book, passedOver))
+        return false;
+    for (const QString& line : std::as_const(passedOver))
+        tally.Refuse(line);
+    return true;
 }
 
 namespace {

@@ -6,16 +6,25 @@
 #include <functional>
 
 class CQodbs;
+class CQoImportTally;
 struct CQoConvertedBook;
 
 // Writes a checked book (CheckConvertedBook) into the data file of the connection, which the
 // new-file runner has just made with its modules' tables and first rows: the unit's name, the
-// operators (WriteConvertedOperators), the chart with its auxiliary modes, the item classes,
-// the voucher classes, the openings, the vouchers with their directory rows and the cashier
-// book with the cashier's chart it uses. Runs inside the caller's transaction; false when a
-// statement fails (the connection's last error says why). passedOver receives a line for each
-// opening the data file passed over.
+// operators (WriteConvertedOperators), the business months, the foreign currencies, the chart
+// with its auxiliary modes (the accounts' classes guessed unless the book keeps them), the item
+// classes, the voucher classes, the openings, the vouchers with their directory rows and the
+// cashier book with the cashier's chart it uses. The accounts the book marks kept, and items
+// and currencies the file holds already, stay as they are. Runs inside the caller's
+// transaction; false when a statement fails (the connection's last error says why). passedOver
+// receives a line for each opening the data file passed over.
 bool WriteConvertedBook(CQodbs* target, const CQoConvertedBook& book, QStringList& passedOver);
+
+// The book checked (CheckConvertedBook), what the check refused told in the tally, and written
+// (WriteConvertedBook) into the data file of the connection inside the caller's transaction,
+// with what the writer passed over told in the tally too. false with the message as the
+// connection's last error when the check refuses the whole book or a row is not written.
+bool WriteBookIntoDataFile(CQodbs* target, CQoConvertedBook& book, CQoImportTally& tally);
 
 // ---- The new-file runner ----
 // Fills the new data file inside the runner's transaction; passedOver receives one line for

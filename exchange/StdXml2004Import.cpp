@@ -299,21 +299,8 @@ bool ImportStdXml2004(CQodbs* db, int year, const QString& path, CQoImportTally*
         db->ReportError(why);
         return false;
     }
-    const CQoBookRefusals refused = CheckConvertedBook(book);
-    if (!refused.fatal.isEmpty()) {
-        db->ReportError(refused.fatal);
-        return false;
-    }
-    if (tally)
-        TallyBookRefusals(refused, year, *tally);
     // The file's chart gives way to the ledger's.
-    QStringList passedOver;
-    if (!db->Execute(QStringLiteral("Delete From ") + CQoPrj().GetTableName(QoAccountLedger))
-        || !WriteConvertedBook(db, book, passedOver))
-        return false;
-    if (tally) {
-        for (const QString& line : std::as_const(passedOver))
-            tally->Refuse(line);
-    }
-    return true;
+    CQoImportTally ownTally;
+    return db->Execute(QStringLiteral("Delete From ") + CQoPrj().GetTableName(QoAccountLedger))
+           && WriteBookIntoDataFile(db, book, tally ? *tally : ownTally);
 }

@@ -1,20 +1,16 @@
 #include "exchange/StdXml2010Import.h"
 
-#include "exchange/ConversionSteps.h"
+#include "exchange/ConvertedBook.h"
+#include "exchange/ConvertedBookWriter.h"
 #include "exchange/ImportChecks.h"
 #include "exchange/ImportRows.h"
 #include "exchange/StdXmlReader.h"
 
-#include "accounts/CCerCls.h"
 #include "accounts/CQoPrj.h"
-#include "accounts/CWbt.h"
-#include "codetables/CVrlMonth.h"
 #include "foundation/database/Qodbs.h"
 #include "foundation/database/RecordSql.h"
-#include "foundation/database/SqlConditions.h"
 #include "foundation/util/NumberText.h"
 #include "foundation/util/TextPieces.h"
-#include "ledger/CCwBill.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -48,40 +44,48 @@ struct Reference {
     QString letters;
 };
 
-class Audit2010Import {
+// Reads a pair of audit files into the book. What the data file holds already is read from it
+// and kept: its chart (as the book's kept accounts, put there by the caller) and its auxiliary
+// groups, after which the file's archives take their numbers. Lines whose amounts or days the
+// books cannot hold are counted in the tally and left out; cancelled and empty lines and lines
+// outside the twelve months go without a word.
+class Audit2010Reader {
 public:
-    Audit2010Import(CQodbs* db, int variant, int year)
+    Audit2010Reader(CQodbs* db, bool gov, CQoConvertedBook& book, CQoImportTally& tally)
         : m_db(db)
-        , m_gov(variant != 0)
-        , m_year(year)
+        , m_gov(gov)
+        , m_book(book)
+        , m_tally(tally)
     {
+        for (const CQoBookAccount& account : std::as_const(m_book.chart))
+            m_chartCodes.insert(account.code);
     }
 
-    bool Run(const QString& path, QString& report)
+    // false with why (empty when the data file could not be read: its last error says why).
+    bool Read(const QString& path, QString& report, QString& why)
     {
-        QString why;
         const QString ledgerPath = GetAuditXmlLedgerPath(path);
         // The ledger beside the archive is a file of the folder, never one a link leads to.
-        if (QFileInfo(ledgerPath).isSymLink())
-            return fail(QStringLiteral("找不到“%1”").arg(QDir::toNativeSeparators(ledgerPath)));
+        if (QFileInfo(ledgerPath).isSymLink()) {
+            why = QStringLiteral("找不到“%1”").arg(QDir::toNativeSeparators(ledgerPath));
+            return false;
+        }
         if (!ReadStdXmlFile(path, QStringLiteral("公共档案"), m_archive, why)
             || !ReadStdXmlFile(ledgerPath, QStringLiteral("总账"), m_ledger, why))
-            return fail(why);
-        const bool done = importMonths() && importVoucherClasses() && importCurrencies() && importFixedItems()
-                          && buildGroups(report) && importAccounts() && importArchiveValues() && importBalances()
-                          && importVouchers() && importOperators();
-        const QString passedOver = m_tally.Report();
-        if (done && !passedOver.isEmpty())
-            report += (report.isEmpty() ? QString() : QStringLiteral("\n")) + passedOver;
-        return done;
+            return false;
+        readMonths();
+        readVoucherClasses();
+        readCurrencies();
+        readFixedItems();
+        if (!buildGroups(report) || !readAccounts(why))
+            return false;
+        readArchiveValues();
+        readBalances();
+        readVouchers();
+        return true;
     }
 
 private:
-    bool fail(const QString& message)
-    {
-        m_db->ReportError(message);
-        return false;
-    }
     QList<CStdXmlElement> named(const QList<CStdXmlElement>& all, const QString& name) const
     {
         QList<CStdXmlElement> out;
@@ -93,9 +97,8 @@ private:
     }
     QList<CStdXmlElement> bothFiles(const QString& name) const { return named(m_archive, name) + named(m_ledger, name); }
 
-    bool importMonths()
+    void readMonths()
     {
-        CVrlMonth months(m_db, 1);
         for (const CStdXmlElement& e : named(m_archive, QStringLiteral("会计期间"))) {
             const QStringList fields {QStringLiteral("会计年度"), QStringLiteral("会计期间号"),
                                       QStringLiteral("会计期间起始日期"), QStringLiteral("会计期间结束日期")};
@@ -104,14 +107,11 @@ private:
             const int period = e.Field(fields.at(1)).toInt();
             if (period < 1 || period > 12)
                 continue;
-            if (!months.AddMonth(e.Field(fields.at(0)), ZeroPadText(QString::number(period), 2), e.Field(fields.at(2)),
-                                 e.Field(fields.at(3))))
-                return false;
+            m_book.periods << CQoBookPeriod {e.Field(fields.at(0)), period, e.Field(fields.at(2)), e.Field(fields.at(3))};
         }
-        return true;
     }
 
-    bool importVoucherClasses()
+    void readVoucherClasses()
     {
         for (const CStdXmlElement& e : bothFiles(QStringLiteral("记账凭证类型"))) {
             const QString name = e.Field(QStringLiteral("记账凭证类型名称"));
@@ -123,78 +123,65 @@ private:
                 if (!k.isEmpty() && !m_typeKeys.contains(k))
                     m_typeKeys.insert(k, letters);
             }
-            const int found = CCerCls::CountByLetters(m_db, letters);
-            if (found < 0)
-                return false;
-            if (found > 0)
-                continue;
-            CCerCls row;
-            row.GetStr(CCerCls::ColLetters) = letters;
-            row.GetStr(CCerCls::ColName) = name;
-            FitToColumns(row);
-            if (row.Insert(m_db) != 1)
-                return false;
+            m_book.classLetters << letters;
+            m_book.classNames << name;
         }
-        return true;
     }
 
-    bool importCurrencies()
+    void readCurrencies()
     {
-        CWbt reader;
-        QList<CQords> existing;
-        if (CQordsSql::Select(reader, m_db, 0, QString(), &existing) < 0)
-            return false;
         QSet<QString> codes;
-        for (const CQords& row : std::as_const(existing))
-            codes.insert(row.GetStr(CWbt::ColCode).trimmed());
         for (const CStdXmlElement& e : bothFiles(QStringLiteral("币种"))) {
             const QString code = e.Field(QStringLiteral("币种编码"));
             const QString name = e.Field(QStringLiteral("币种名称"));
             // The base currency is no foreign currency of the data file.
             if (code.isEmpty() || codes.contains(code) || name == QStringLiteral("人民币"))
                 continue;
-            CWbt row;
-            row.GetStr(CWbt::ColCode) = code;
-            row.GetStr(CWbt::ColName) = name;
-            row.GetStr(CWbt::ColUnit) = QStringLiteral("元");
-            if (!InsertFitted(row, m_db, 0))
-                return false;
             codes.insert(code);
+            m_book.currencies << CQoBookCurrency {code, name};
         }
-        return true;
     }
 
-    bool insertItem(int nTab, const QString& code, const QString& name, const QString& note = QString())
+    CQoBookItemClass& itemClass(int group)
     {
-        return m_codes.Insert(nTab, code, name, note);
-    }
-    bool importItems(const QString& element, const QString& codeField, const QString& nameField, int nTab)
-    {
-        for (const CStdXmlElement& e : named(m_archive, element)) {
-            if (!insertItem(nTab, e.Field(codeField), e.Field(nameField)))
-                return false;
+        for (CQoBookItemClass& c : m_book.itemClasses) {
+            if (c.group == group)
+                return c;
         }
-        return true;
+        CQoBookItemClass c;
+        c.group = group;
+        m_book.itemClasses << c;
+        return m_book.itemClasses.last();
     }
-    bool importFixedItems()
+    // An item of the group; a code met before in the group keeps its first item.
+    void addItem(int group, const QString& code, const QString& name, const QString& note = QString())
+    {
+        CQoBookItemClass& c = itemClass(group);
+        if (code.isEmpty() || c.codes.contains(code))
+            return;
+        c.codes << code;
+        c.names << name;
+        c.notes << note;
+    }
+    void readItems(const QString& element, const QString& codeField, const QString& nameField, int group)
+    {
+        for (const CStdXmlElement& e : named(m_archive, element))
+            addItem(group, e.Field(codeField), e.Field(nameField));
+    }
+    void readFixedItems()
     {
         const QString w = m_gov ? QStringLiteral("内设机构") : QStringLiteral("部门");
         const QString person = m_gov ? QStringLiteral("职") : QStringLiteral("员");
-        if (!importItems(m_gov ? QStringLiteral("内设机构") : QStringLiteral("部门档案"), w + QStringLiteral("编码"),
-                         w + QStringLiteral("名称"), QoAccountSubjects)
-            || !importItems(person + QStringLiteral("工档案"),
-                            m_gov ? QStringLiteral("职工编号") : QStringLiteral("员工编码"),
-                            person + QStringLiteral("工姓名"), QoAccountSubjects + 1))
-            return false;
+        readItems(m_gov ? QStringLiteral("内设机构") : QStringLiteral("部门档案"), w + QStringLiteral("编码"),
+                  w + QStringLiteral("名称"), 0);
+        readItems(person + QStringLiteral("工档案"), m_gov ? QStringLiteral("职工编号") : QStringLiteral("员工编码"),
+                  person + QStringLiteral("工姓名"), 1);
         if (!m_gov) {
             for (const int g : {2, 3}) {
                 const QString x = g == 2 ? QStringLiteral("供应商") : QStringLiteral("客户");
-                if (!importItems(x + QStringLiteral("档案"), x + QStringLiteral("编码"), x + QStringLiteral("名称"),
-                                 QoAccountSubjects + g))
-                    return false;
+                readItems(x + QStringLiteral("档案"), x + QStringLiteral("编码"), x + QStringLiteral("名称"), g);
             }
         }
-        return true;
     }
 
     bool buildGroups(QString& report)
@@ -286,27 +273,23 @@ private:
         if (!overflow.isEmpty())
             report += QStringLiteral("由于辅助科目容量不足，%1，被舍弃").arg(overflow.join(QStringLiteral("、")));
 
-        // The archives of the file and the groups they become.
+        // The archives of the file and the groups they become: a fixed group renamed, the
+        // others new groups with the archive's description.
         QHash<QString, int> codeCount;
         for (const Group& g : std::as_const(m_groups)) {
             if (g.fromFile)
                 ++codeCount[g.fileCode];
         }
-        const QString groupTable = CQoPrj().GetTableName(QoAccountGroups);
         for (int i = 0; i < m_groups.size(); ++i) {
             Group& g = m_groups[i];
             if (!g.fromFile)
                 continue;
             if (codeCount.value(g.fileCode) < 2)
                 g.rule.clear();
-            const QString code = QStringLiteral("%1").arg(i, 2, 10, QChar(u'0'));
-            if (g.rename) {
-                if (!m_db->Execute(QStringLiteral("Update %1 Set NA=%2 Where KNO=%3")
-                                       .arg(groupTable, QuoteText(g.name), QuoteText(code))))
-                    return false;
-            } else if (!insertItem(QoAccountGroups, code, g.name, g.note)) {
-                return false;
-            }
+            CQoBookItemClass& c = itemClass(i);
+            c.name = g.name;
+            if (!g.rename)
+                c.note = g.note;
             m_archives << i;
         }
         for (Reference& ref : m_references) {
@@ -324,52 +307,46 @@ private:
         return true;
     }
 
-    bool importAccounts()
+    bool readAccounts(QString& why)
     {
         int n = 0;
         for (const CStdXmlElement& e : named(m_ledger, QStringLiteral("会计科目"))) {
             ++n;
             const QString code = e.Field(QStringLiteral("科目编号"));
             // The chart is the frame of every other row: one account it cannot place stops it.
-            if (code.isEmpty())
-                return fail(QStringLiteral("总账文件中第%1个会计科目没有科目编号，不能导入！").arg(n));
-            if (!insertAccount(e, code))
+            if (code.isEmpty()) {
+                why = QStringLiteral("总账文件中第%1个会计科目没有科目编号，不能导入！").arg(n);
                 return false;
-        }
-        return CQoPrj().RebuildParentCodes(m_db, QoAccountLedger) == 1 && m_accounts.Load(m_db, QoAccountLedger);
-    }
-    bool insertAccount(const CStdXmlElement& e, const QString& code)
-    {
-        if (m_accountCodes.isEmpty()) {
-            QStringList column;
-            if (m_db->QueryColumns(QStringLiteral("Select KNO From ") + CQoPrj().GetTableName(QoAccountLedger), &column, 1)
-                < 0)
-                return false;
-            for (const QString& c : std::as_const(column))
-                m_accountCodes.insert(c.trimmed());
-            m_accountCodes.insert(QString());
-        }
-        if (m_accountCodes.contains(code))
-            return true;
-        CQoPrj account;
-        account.SetCode(code);
-        account.SetName(e.Field(QStringLiteral("科目名称")));
-        account.SetAttribute(1, FindAccountClassByName(e.Field(QStringLiteral("科目类型")), QoAccountLedger));
-        account.SetInt(CQoPrj::ColDirection, e.Field(QStringLiteral("余额方向")) == QStringLiteral("贷") ? -1 : 1);
-        const auto ref = m_references.constFind(code);
-        if (ref != m_references.cend()) {
-            for (int g = 0; g < ref->pattern.size() && g < kQoAuxGroups; ++g) {
-                if (ref->pattern.at(g) == u'1')
-                    account.SetAuxiliaryMode(g, 1);
             }
+            // An account the data file holds, or one met before, stays as it is.
+            if (m_chartCodes.contains(code))
+                continue;
+            m_chartCodes.insert(code);
+            CQoBookAccount account;
+            account.code = code;
+            account.name = e.Field(QStringLiteral("科目名称"));
+            account.accountClass = FindAccountClassByName(e.Field(QStringLiteral("科目类型")), QoAccountLedger);
+            account.direction = e.Field(QStringLiteral("余额方向")) == QStringLiteral("贷") ? -1 : 1;
+            const auto ref = m_references.constFind(code);
+            if (ref != m_references.cend()) {
+                for (int g = 0; g < ref->pattern.size() && g < kQoAuxGroups; ++g) {
+                    if (ref->pattern.at(g) == u'1')
+                        account.groups << g;
+                }
+            }
+            m_book.chart << account;
         }
-        if (!InsertFitted(account, m_db, QoAccountLedger))
-            return false;
-        m_accountCodes.insert(code);
+        m_book.accountClassesKept = true;
+        QStringList codes(m_chartCodes.cbegin(), m_chartCodes.cend());
+        codes.sort();
+        for (qsizetype i = 0; i < codes.size(); ++i) {
+            if (i + 1 == codes.size() || !codes.at(i + 1).startsWith(codes.at(i)))
+                m_leaves.insert(codes.at(i));
+        }
         return true;
     }
 
-    bool importArchiveValues()
+    void readArchiveValues()
     {
         for (const CStdXmlElement& e : named(m_archive, QStringLiteral("自定义档案值"))) {
             const QString archive = e.Field(QStringLiteral("档案编码"));
@@ -388,35 +365,22 @@ private:
                 chosen = i;
                 break;
             }
-            if (chosen < 0)
-                continue;
-            if (!insertItem(QoAccountSubjects + chosen, code, e.Field(QStringLiteral("档案值名称")),
-                            e.Field(QStringLiteral("档案值描述"))))
-                return false;
+            if (chosen >= 0)
+                addItem(chosen, code, e.Field(QStringLiteral("档案值名称")), e.Field(QStringLiteral("档案值描述")));
         }
         // Administrative files may list their projects apart.
         if (m_gov && m_groups.size() < kQoAuxGroups) {
             const int group = int(m_groups.size());
             const QList<CStdXmlElement> projects = named(m_archive, QStringLiteral("项目"));
-            for (const CStdXmlElement& e : projects) {
-                if (!insertItem(QoAccountSubjects + group, e.Field(QStringLiteral("项目编码")),
-                                e.Field(QStringLiteral("项目名称"))))
-                    return false;
-            }
-            if (!projects.isEmpty()) {
-                if (!insertItem(QoAccountGroups, QStringLiteral("%1").arg(group, 2, 10, QChar(u'0')),
-                                QStringLiteral("项目")))
-                    return false;
-                Group g;
-                g.name = QStringLiteral("项目");
-                m_groups << g;
-            }
+            if (projects.isEmpty())
+                return;
+            itemClass(group).name = QStringLiteral("项目");
+            for (const CStdXmlElement& e : projects)
+                addItem(group, e.Field(QStringLiteral("项目编码")), e.Field(QStringLiteral("项目名称")));
+            Group g;
+            g.name = QStringLiteral("项目");
+            m_groups << g;
         }
-        for (const int nTab : m_codes.Touched()) {
-            if (IsAuxSubjectTable(nTab) && CQoPrj().RebuildParentCodes(m_db, nTab) != 1)
-                return false;
-        }
-        return true;
     }
     static bool ruleFits(const QString& rule, int level, const QString& code, const QString& parent)
     {
@@ -433,30 +397,35 @@ private:
         return total == code.size() && (level < 2 || above == parent.size());
     }
 
-    // The item columns of the row from the element, for an account that carries groups.
-    void readItemCodes(CCwBill& row, const CStdXmlElement& e, const QString& account) const
+    // The item codes by group from the element, for an account that carries groups.
+    QStringList itemsOf(const CStdXmlElement& e, const QString& account) const
     {
+        QStringList items;
         const auto ref = m_references.constFind(account);
         if (ref == m_references.cend())
-            return;
+            return items;
+        const auto set = [&items](int group, const QString& item) {
+            while (items.size() <= group)
+                items << QString();
+            items[group] = item;
+        };
         for (int i = 0; i < ref->letters.size(); ++i) {
             const int column = ref->letters.at(i).unicode() - u'A';
             if (ref->letters.at(i) != u' ' && column >= 0 && column < kQoAuxGroups)
-                row.GetStr(CCwBill::ColAux0 + column) = e.Field(QStringLiteral("辅助项%1编号").arg(i + 1));
+                set(column, e.Field(QStringLiteral("辅助项%1编号").arg(i + 1)));
         }
         for (int h = 0; h < ref->pattern.size() && h < kQoAuxGroups; ++h) {
             if (ref->pattern.at(h) == u'1')
-                row.GetStr(CCwBill::ColAux0 + h) = e.Field(m_groups.at(h).name + QStringLiteral("编号"));
+                set(h, e.Field(m_groups.at(h).name + QStringLiteral("编号")));
         }
+        return items;
     }
 
-    bool importBalances()
+    void readBalances()
     {
-        const QString day = CVrlMonth(m_db, 1, QString::number(m_year))
-                                .GetPeriodDate(QString::number(m_year) + QStringLiteral("01"), false);
         for (const CStdXmlElement& e : named(m_ledger, QStringLiteral("科目余额及发生额"))) {
             const QString code = e.Field(QStringLiteral("科目编号"));
-            if (e.Field(QStringLiteral("会计期间号")).toInt() != 1 || !m_accounts.IsLeaf(code))
+            if (e.Field(QStringLiteral("会计期间号")).toInt() != 1 || !m_leaves.contains(code))
                 continue;
             int f = 1;
             for (const char* field : {"期初余额方向", "期初金额方向"}) {
@@ -466,50 +435,35 @@ private:
             const auto either = [&](const char* a, const char* b, double& value) {
                 return amountIn(e, QString::fromUtf8(e.Has(QString::fromUtf8(b)) ? b : a), value);
             };
-            double quantity = 0;
-            double foreign = 0;
+            CQoBookOpening opening;
             double amount = 0;
-            if (!amountIn(e, QStringLiteral("期初数量"), quantity, kQoQuantityColumn)
-                || !either("期初原币金额", "期初原币余额", foreign) || !either("期初本币金额", "期初本币余额", amount)) {
+            if (!amountIn(e, QStringLiteral("期初数量"), opening.quantity, kQoQuantityColumn)
+                || !either("期初原币金额", "期初原币余额", opening.foreign) || !either("期初本币金额", "期初本币余额", amount)) {
                 m_tally.Skip(e.name, ImportBadAmountReason());
                 continue;
             }
-            if (std::fabs(amount) + std::fabs(quantity) + std::fabs(foreign) < 1e-7)
+            if (std::fabs(amount) + std::fabs(opening.quantity) + std::fabs(opening.foreign) < 1e-7)
                 continue;
-            CCwBill row;
-            row.GetStr(CCwBill::ColAccount) = code;
-            row.GetLong(CCwBill::ColDirection) = f;
-            row.GetDouble(CCwBill::ColAmount) = amount;
-            row.GetDouble(CCwBill::ColQuantity) = quantity;
-            row.GetDouble(CCwBill::ColForeign) = foreign;
-            SetOpeningValues(row, m_year, day);
-            readItemCodes(row, e, code);
-            if (!InsertOpening(row, m_db, QoLedgerBook1))
-                return false;
+            // The balance stands on the side the file gives.
+            opening.account = code;
+            opening.side = f;
+            opening.amount = amount * f;
+            opening.items = itemsOf(e, code);
+            m_book.openings << opening;
         }
-        return true;
     }
 
-    // The code the one operators rule (WriteConvertedOperators) gives the name when the
-    // operators are written after the vouchers: names in the order the lines give them, from 101.
-    QString operatorCode(const QString& name)
+    void addOperator(const QString& name)
     {
-        if (name.isEmpty())
-            return QString();
-        int index = int(m_operators.indexOf(name));
-        if (index < 0) {
-            index = int(m_operators.size());
-            m_operators << name;
-        }
-        return QString::number(101 + index);
+        if (!name.isEmpty() && !m_book.operators.contains(name))
+            m_book.operators << name;
     }
 
-    bool importVouchers()
+    void readVouchers()
     {
-        CQoVoucherWriter writer(m_db, QoLedgerBook1, &m_tally);
         QHash<QString, int> assigned[12];
         int counters[12] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
-        int line = 1;
+        QHash<QString, qsizetype> vouchers; // month, class and number: the voucher's place in the book
         for (const CStdXmlElement& e : named(m_ledger, QStringLiteral("记账凭证"))) {
             const int period = e.Field(QStringLiteral("会计期间号")).toInt();
             // Only the twelve months of the year have vouchers.
@@ -517,17 +471,16 @@ private:
                 continue;
             if (e.Field(QStringLiteral("作废标志")).toInt() != 0)
                 continue;
-            const QString code = e.Field(QStringLiteral("科目编号"));
-            if (!m_accounts.Find(code))
-                continue;
             const QString type = e.Field(QStringLiteral("记账凭证类型编号"));
-            const QString letters = m_typeKeys.value(type, type);
+            const QString letters = m_typeKeys.value(type, type).trimmed();
             QString number = e.Field(QStringLiteral("记账凭证编号"));
             QString summary = e.Field(QStringLiteral("记账凭证摘要"));
             const QStringList parts = number.split(u'-');
             if (CountDelimitedFields(number, u'-') == 3 && parts.at(0).toInt() == period && parts.at(1) == type) {
-                number = ZeroPadText(parts.at(2), 4);
+                number = parts.at(2);
             } else if (number.size() >= 5) {
+                // A number too long for the book gets the next free one of its month; the
+                // summary keeps the file's.
                 summary = QStringLiteral("(原%1%2)%3").arg(letters, number, summary);
                 auto& seen = assigned[period - 1];
                 if (!seen.contains(number))
@@ -544,60 +497,67 @@ private:
                 m_tally.Skip(e.name, ImportBadAmountReason());
                 continue;
             }
-            int f = 1;
-            const double* taken = debit;
-            if (std::fabs(debit[0]) + std::fabs(debit[1]) + std::fabs(debit[2]) < 1e-7) {
-                f = -1;
-                taken = credit;
-            }
+            CQoBookLine line;
+            const bool onDebit = std::fabs(debit[0]) + std::fabs(debit[1]) + std::fabs(debit[2]) >= 1e-7;
+            const double* taken = onDebit ? debit : credit;
             if (std::fabs(taken[0]) + std::fabs(taken[1]) + std::fabs(taken[2]) < 1e-7)
                 continue;
+            (onDebit ? line.debit : line.credit) = taken[2];
+            line.quantity = taken[0];
+            line.foreign = taken[1];
             // A voucher's day is one of the year.
             QString day;
-            const QString wrongDay = CheckImportDate(e.Field(QStringLiteral("记账凭证日期")), m_year, &day);
+            const QString wrongDay = CheckImportDate(e.Field(QStringLiteral("记账凭证日期")), m_book.year, &day);
             if (!wrongDay.isEmpty()) {
                 m_tally.Skip(e.name, wrongDay);
                 continue;
             }
-            CCwBill row;
-            if (!writer.SetNumber(row, letters.trimmed().left(6), ZeroPadText(number, 4)))
-                return false;
-            const QString month = QString::number(m_year) + ZeroPadText(QString::number(period), 2);
-            row.GetStr(CCwBill::ColDate) = day;
-            row.GetStr(CCwBill::ColMonth) = month;
-            row.GetStr(CCwBill::ColSummary) = summary;
-            double attachments = 0;
-            amountIn(e, QStringLiteral("附件数"), attachments, {9, 0});
-            SetVoucherLineValues(row, code, f, taken[2], taken[0], taken[1], int(attachments), false);
-            row.GetStr(CCwBill::ColMaker) = operatorCode(e.Field(QStringLiteral("制单人")));
-            row.GetStr(CCwBill::ColReviewer) = operatorCode(e.Field(QStringLiteral("审核人")));
-            readItemCodes(row, e, code);
-            if (!writer.Insert(row, line++))
-                return false;
-        }
-        return writer.Finish();
-    }
+            bool numbered = false;
+            const qint64 sequence = number.trimmed().toLongLong(&numbered);
+            if (!numbered) {
+                m_tally.Skip(e.name, ImportUnreadableLineReason());
+                continue;
+            }
+            const QString code = e.Field(QStringLiteral("科目编号"));
+            line.account = code;
+            line.summary = summary;
+            line.items = itemsOf(e, code);
 
-    bool importOperators()
-    {
-        CCwChgOperators written;
-        return WriteConvertedOperators(m_db, m_operators, written);
+            const QString key = QStringLiteral("%1\t%2\t%3").arg(period).arg(letters.toUpper()).arg(sequence);
+            auto found = vouchers.constFind(key);
+            if (found == vouchers.cend()) {
+                CQoBookVoucher voucher;
+                voucher.date = day;
+                voucher.period = period;
+                voucher.letters = letters;
+                voucher.number = sequence;
+                voucher.maker = e.Field(QStringLiteral("制单人"));
+                voucher.reviewer = e.Field(QStringLiteral("审核人"));
+                double attachments = 0;
+                amountIn(e, QStringLiteral("附件数"), attachments, {9, 0});
+                voucher.attachments = int(attachments);
+                found = vouchers.insert(key, m_book.vouchers.size());
+                m_book.vouchers << voucher;
+            }
+            // The operators are numbered in the order the lines name them.
+            addOperator(e.Field(QStringLiteral("制单人")));
+            addOperator(e.Field(QStringLiteral("审核人")));
+            m_book.vouchers[*found].lines << line;
+        }
     }
 
     CQodbs* m_db;
     bool m_gov;
-    int m_year;
+    CQoConvertedBook& m_book;
+    CQoImportTally& m_tally;
     QList<CStdXmlElement> m_archive;
     QList<CStdXmlElement> m_ledger;
     QHash<QString, QString> m_typeKeys;
-    CQoNewCodes m_codes {m_db};
     QList<Group> m_groups;
     QList<int> m_archives; // positions of the groups that came from the file
     QHash<QString, Reference> m_references;
-    QSet<QString> m_accountCodes;
-    CQoImportedCodes m_accounts;
-    QStringList m_operators;
-    CQoImportTally m_tally;
+    QSet<QString> m_chartCodes;
+    QSet<QString> m_leaves;
 };
 
 } // namespace
@@ -614,10 +574,35 @@ bool ImportStdXml2010(CQodbs* db, int variant, int year, const QString& path, QS
 {
     if (!db)
         return false;
+    CQoConvertedBook book;
+    book.year = year;
+    // The data file's own chart stays: the file's accounts of its codes are not read.
+    CQoPrj reader;
+    QList<CQords> present;
+    if (CQordsSql::Select(reader, db, QoAccountLedger, QStringLiteral(" Order By KNO"), &present) < 0)
+        return false;
+    for (const CQords& row : std::as_const(present)) {
+        CQoBookAccount account;
+        account.code = row.GetCode().trimmed();
+        account.name = CQoPrj(row).GetName().trimmed();
+        account.kept = true;
+        book.chart << account;
+    }
+    CQoImportTally tally;
     QString told;
-    Audit2010Import run(db, variant, year);
-    const bool done = run.Run(path, told);
+    QString why;
+    Audit2010Reader read(db, variant != 0, book, tally);
+    if (!read.Read(path, told, why)) {
+        if (!why.isEmpty())
+            db->ReportError(why);
+        return false;
+    }
+    if (!WriteBookIntoDataFile(db, book, tally))
+        return false;
+    const QString lost = tally.Report();
+    if (!lost.isEmpty())
+        told += (told.isEmpty() ? QString() : QStringLiteral("\n")) + lost;
     if (report)
         *report = told;
-    return done;
+    return true;
 }

@@ -171,28 +171,41 @@ TEST_P(StdXml2010ImportTest, VoucherLinesFindTheirClassNumberAndOperators)
     const XmlElements ledger {
         {QStringLiteral("会计科目"), accountFields(QStringLiteral("5001"))},
         {QStringLiteral("会计科目"), accountFields(QStringLiteral("5002"), QStringLiteral("贷"))},
-        // By number, name and letters; a number of its period and type; a long number twice
-        // and another; a cancelled line; a line of period 13; a credit line.
+        // By number, name and letters; a number of its period and type; two long numbers; a
+        // cancelled line; a line of period 13; a voucher whose credit comes first.
         {QStringLiteral("记账凭证"), voucherLine("01", "1-01-7", "5001", 10, 0, "张三")},
+        {QStringLiteral("记账凭证"), voucherLine("01", "1-01-7", "5002", 0, 10, "张三")},
         {QStringLiteral("记账凭证"), voucherLine("记账凭证", "3", "5001", 20, 0, "李四")},
+        {QStringLiteral("记账凭证"), voucherLine("记", "3", "5002", 0, 20, "李四")},
         {QStringLiteral("记账凭证"), voucherLine("记", "4", "5001", 30, 0, "张三")},
+        {QStringLiteral("记账凭证"), voucherLine("记", "4", "5002", 0, 30, "张三")},
         {QStringLiteral("记账凭证"), voucherLine("记", "2023010099", "5001", 40, 0, "张三")},
         {QStringLiteral("记账凭证"), voucherLine("记", "2023010099", "5002", 0, 40, "张三")},
         {QStringLiteral("记账凭证"), voucherLine("记", "2023010001", "5001", 50, 0, "张三")},
+        {QStringLiteral("记账凭证"), voucherLine("记", "2023010001", "5002", 0, 50, "张三")},
         {QStringLiteral("记账凭证"), voucherLine("记", "8", "5001", 60, 0, "张三", 1, QStringLiteral("1"))},
         {QStringLiteral("记账凭证"), voucherLine("记", "9", "5001", 70, 0, "张三", 13)},
         {QStringLiteral("记账凭证"), voucherLine("记", "5", "5002", 0, 80, "王五")},
-        {QStringLiteral("记账凭证"), voucherLine("记", "6", "9999", 90, 0, "王五")},
+        {QStringLiteral("记账凭证"), voucherLine("记", "5", "5001", 80, 0, "王五")},
+        // Neither a voucher of one side nor one with a line on an account the chart lacks is
+        // written: each is told.
+        {QStringLiteral("记账凭证"), voucherLine("记", "6", "5001", 90, 0, "王五")},
+        {QStringLiteral("记账凭证"), voucherLine("记", "11", "5001", 15, 0, "王五")},
+        {QStringLiteral("记账凭证"), voucherLine("记", "11", "9999", 0, 15, "王五")},
     };
     writePair(QString(), archive, ledger);
     ASSERT_TRUE(run(QString())) << error().toStdString();
     EXPECT_EQ(rows(QStringLiteral("Select CNO,NA From CerCls"), 2), QStringList {"记|记账凭证"});
-    EXPECT_EQ(rows(QStringLiteral("Select CER,KNO,F,MY,OPR0,MRY From CWBOOK1 Order By RN"), 6),
-              QStringList({"记0007|5001|1|10|101|摘要", "记0003|5001|1|20|102|摘要", "记0004|5001|1|30|101|摘要",
-                           "记0001|5001|1|40|101|(原记2023010099)摘要", "记0001|5002|-1|40|101|(原记2023010099)摘要",
-                           "记0002|5001|1|50|101|(原记2023010001)摘要", "记0005|5002|-1|80|103|摘要"}));
+    EXPECT_EQ(rows(QStringLiteral("Select CER,KNO,F,MY,OPR0,MRY From CWBOOK1 Order By CER,RN"), 6),
+              QStringList({"记0001|5001|1|40|101|(原记2023010099)摘要", "记0001|5002|-1|40|101|(原记2023010099)摘要",
+                           "记0002|5001|1|50|101|(原记2023010001)摘要", "记0002|5002|-1|50|101|(原记2023010001)摘要",
+                           "记0003|5001|1|20|102|摘要", "记0003|5002|-1|20|102|摘要", "记0004|5001|1|30|101|摘要",
+                           "记0004|5002|-1|30|101|摘要", "记0005|5002|-1|80|103|摘要", "记0005|5001|1|80|103|摘要",
+                           "记0007|5001|1|10|101|摘要", "记0007|5002|-1|10|101|摘要"}));
     EXPECT_EQ(rows(QStringLiteral("Select Distinct TT From CWBOOK1"), 1), QStringList {"202301"});
     EXPECT_EQ(rows(QStringLiteral("Select Count(*) From CWDIR1"), 1), QStringList {"6"});
+    EXPECT_EQ(report, QStringLiteral("下列2张凭证未导入：\n2023年01月 记0006（借贷不平衡）\n"
+                                     "2023年01月 记0011（第2行科目“9999”不是末级科目）"));
     // Only the month with both bounds is stored.
     EXPECT_EQ(rows(QStringLiteral("Select Count(*) From VrlMonth Where YY='2023'"), 1), QStringList {"1"});
     COpr administrator;
@@ -233,6 +246,61 @@ TEST_P(StdXml2010ImportTest, TheLedgersOperatorsReplaceTheFilesOwnButTheAdminist
     COpr administrator;
     ASSERT_EQ(administrator.SelectByCode(&db, QStringLiteral("101")), 1);
     EXPECT_EQ(administrator.VerifyPassword(&db, QStringLiteral("abc123")), 1);
+}
+
+// What the files say of accounts and archives beyond codes and names comes along: the class
+// each account is of, the archive's description, its values' descriptions and levels; an
+// account the data file holds already stays as it was.
+TEST_P(StdXml2010ImportTest, ClassesDescriptionsAndLevelsComeAlongAndTheFilesOwnAccountsStay)
+{
+    const QString accountSql = QStringLiteral("Select KNO,NA,F From CWPRG10 Where KNO='1001'");
+    const QStringList before = rows(accountSql, 3);
+    ASSERT_EQ(before.size(), 1);
+    const auto value = [](const char* code, const char* name, const char* level, const char* parent, const char* note) {
+        return qMakePair(QStringLiteral("自定义档案值"),
+                         XmlFields {{QStringLiteral("档案编码"), QStringLiteral("50")},
+                                    {QStringLiteral("档案值编码"), QString::fromUtf8(code)},
+                                    {QStringLiteral("档案值名称"), QString::fromUtf8(name)},
+                                    {QStringLiteral("档案值级次"), QString::fromUtf8(level)},
+                                    {QStringLiteral("档案值父节点"), QString::fromUtf8(parent)},
+                                    {QStringLiteral("档案值描述"), QString::fromUtf8(note)}});
+    };
+    const XmlElements archive {
+        {QStringLiteral("自定义档案项"), {{QStringLiteral("档案编码"), QStringLiteral("50")},
+                                         {QStringLiteral("档案名称"), QStringLiteral("工程")},
+                                         {QStringLiteral("档案描述"), QStringLiteral("在建工程")},
+                                         {QStringLiteral("档案编码规则"), QStringLiteral("2-2")}}},
+        value("01", "甲工程", "1", "", "一期"),
+        value("0101", "甲工程子项", "2", "01", ""),
+    };
+    XmlFields expense = accountFields(QStringLiteral("5501"));
+    expense[2].second = QStringLiteral("费用");
+    XmlFields payable = accountFields(QStringLiteral("2202"), QStringLiteral("贷"));
+    payable[2].second = QStringLiteral("负债");
+    XmlFields own = accountFields(QStringLiteral("1001"), QStringLiteral("贷"));
+    const XmlElements ledger {
+        {QStringLiteral("会计科目"), own},
+        {QStringLiteral("会计科目"), expense},
+        {QStringLiteral("会计科目"), payable},
+        {QStringLiteral("科目辅助核算"), {{QStringLiteral("科目编号"), QStringLiteral("5501")},
+                                         {QStringLiteral("辅助项编号"), QStringLiteral("1")},
+                                         {QStringLiteral("辅助项名称"), QStringLiteral("工程")}}},
+    };
+    writePair(QString(), archive, ledger);
+    ASSERT_TRUE(run(QString())) << error().toStdString();
+    EXPECT_EQ(rows(accountSql, 3), before);
+    CQoPrj reader;
+    QList<CQords> accounts;
+    ASSERT_EQ(CQordsSql::Select(reader, &db, QoAccountLedger, QStringLiteral("Where KNO In ('5501','2202') Order By KNO"),
+                                &accounts),
+              2);
+    EXPECT_EQ(CQoPrj(accounts.at(0)).GetAttribute(1), 1); // 负债
+    EXPECT_EQ(CQoPrj(accounts.at(1)).GetAttribute(1), 6); // 费用
+    EXPECT_EQ(CQoPrj(accounts.at(1)).GetAuxiliaryModeAt(4), 1);
+    EXPECT_EQ(rows(QStringLiteral("Select KNO,NA,NT From CWPRG_FZ_GRP Where KNO='04'"), 3),
+              QStringList {"04|工程|在建工程"});
+    EXPECT_EQ(rows(QStringLiteral("Select KNO,FNO,NA,NT From CWPRG_FZ4 Order By KNO"), 4),
+              QStringList({"01||甲工程|一期", "0101|01|甲工程子项|"}));
 }
 
 TEST_P(StdXml2010ImportTest, ArchivesNoAccountCarriesOrThatDoNotFitAreLeftOutAndTold)
