@@ -4,7 +4,6 @@
 #include "accounts/AccountingHooks.h"
 #include "accounts/CQoPrj.h"
 #include "calculator/LedgerConditions.h"
-#include "calculator/OwnBookRows.h"
 #include "codetables/CQodw.h"
 #include "codetables/QosetServices.h"
 #include "controls/lists/DataFileHooks.h"
@@ -92,7 +91,7 @@ int CCwBill::QueryBalances(CQodbs* db, int type, const QString& unit, const QStr
     }
     QString sql = QStringLiteral("Select Sum(F*NU),Sum(F*WB),Sum(F*MY),rtrim(KNO) From %1 Where %2 And jc='0'")
                       .arg(GetBookTableName(false, type, 0), openingCondition());
-    sql += CombineConditions(2, BuildOwnBookRowsSql(GetBookTableName(false, type, 0)), QString(), 2);
+    sql += CombineConditions(2, OwnBookRowsWhere(type), QString(), 2);
     if (!prefix.isEmpty())
         sql += QStringLiteral(" And ") + MakeLikeCondition(QStringLiteral("KNO"), prefix);
     sql += CQordsSql::GetUnitWhereLike(*this, type, 2, &unit);
@@ -224,7 +223,7 @@ int CCwBill::QueryPeriodSums(CQodbs* db, int book, const QString& unit, const QS
                              const QString& extra, const CQoBookFilter& filter)
 {
     const QString where = CombineConditions(0, BuildPeriodWhere(period, withOpening, extra, filter, unit),
-                                            BuildOwnBookRowsSql(GetBookTableName(false, book, 0)), 2);
+                                            OwnBookRowsWhere(book), 2);
     QStringList cols[3];
     // The sign as a choice rather than a product: the server multiplies numeric amounts slowly.
     const int n = db->QueryColumns(QStringLiteral("Select Sum(Case F When 1 Then MY When -1 Then -MY Else F*MY End),"
@@ -339,7 +338,7 @@ int CCwBill::QueryAccountOpeningBalances(CQodbs* db, int book, const QString& un
         sql += QStringLiteral(" And ") + MakeLikeCondition(QStringLiteral("KNO"), prefix);
     sql += CQordsSql::GetUnitWhereLike(*this, book, 2, &unit);
     sql += filter.Sql(2);
-    sql += CombineConditions(2, BuildOwnBookRowsSql(GetBookTableName(false, book, 0)), QString(), 2);
+    sql += CombineConditions(2, OwnBookRowsWhere(book), QString(), 2);
     sql += QStringLiteral(" Group By rtrim(KNO) Order By rtrim(KNO)");
     QStringList cols[4];
     if (db->QueryColumns(sql, cols, 4) < 0)
@@ -399,7 +398,7 @@ int CCwBill::BuildBalanceQuery(CQodbs* db, int book, int direction, const QStrin
     if (!prefix.isEmpty())
         where = CombineConditions(0, where, MakeLikeCondition(QStringLiteral("KNO"), prefix), 2);
     where = CombineConditions(0, where, openingCondition(), 2);
-    where = CombineConditions(0, where, BuildOwnBookRowsSql(GetBookTableName(false, book, 0)), 2);
+    where = CombineConditions(0, where, OwnBookRowsWhere(book), 2);
     QStringList sums;
     for (const QString& condition : std::as_const(unitConditions)) {
         const QString factor = !secondOut || condition.isEmpty()

@@ -2,7 +2,6 @@
 
 #include "accounts/AccountingParameters.h"
 #include "accounts/CQoPrj.h"
-#include "calculator/OwnBookRows.h"
 #include "codetables/CQodw.h"
 #include "foundation/database/CQoList.h"
 #include "foundation/database/Qodbs.h"
@@ -12,6 +11,7 @@
 #include "foundation/util/DateText.h"
 #include "foundation/util/QoQuestion.h"
 #include "ledger/CCwBill.h"
+#include "ledger/LedgerSelection.h"
 
 #include <cmath>
 
@@ -201,7 +201,7 @@ double QueryAccountBalance(CQodbs* db, int book, bool inclusive, const QString& 
                                     : QStringLiteral("(YE='0' Or %1)").arg(MakeDateCondition(date, QStringLiteral("<"), {}));
     QString where = CombineConditions(0, dates, QStringLiteral("jc='0'"), 2);
     where = CombineConditions(0, where, unitCondition(book, unit), 2);
-    where = CombineConditions(0, where, BuildOwnBookRowsSql(CCwBill::GetBookTableName(false, book, 0)), 2);
+    where = CombineConditions(0, where, OwnBookRowsWhere(book), 2);
     where = CombineConditions(1, where, BuildLinkedAccountCondition(book, accountBook, unit, account), 2);
     double sum = 0;
     const int n = db->QueryDouble(

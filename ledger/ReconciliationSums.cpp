@@ -1,6 +1,5 @@
 #include "ledger/ReconciliationSums.h"
 
-#include "calculator/OwnBookRows.h"
 #include "foundation/database/Qodbs.h"
 #include "foundation/database/RecordSql.h"
 #include "foundation/database/SqlConditions.h"
@@ -146,7 +145,7 @@ int LoadAccountDetailLines(CQodbs* db, int book, const QString& period, const QS
     QString where = BuildLinkedAccountCondition(book, 1, unit, account)
         + CQordsSql::GetUnitWhereLike(prototype, book, 2, &unit)
         + QStringLiteral(" And jc='0' And ye<>'0' And abs(MY)>.001")
-        + CombineConditions(2, BuildOwnBookRowsSql(CCwBill::GetBookTableName(false, book, 0)), QString(), 2);
+        + CombineConditions(2, OwnBookRowsWhere(book), QString(), 2);
     where = QStringLiteral("Where ") + where + QStringLiteral(" And ") + MakeDateCondition(period, QStringLiteral("="), {});
     return prototype.SelectBookRecords(db, book, 0, where, QStringLiteral(" Order By TT,CER,T,RN"), rows);
 }
