@@ -37,6 +37,23 @@ QString openingCondition()
     return BuildLedgerWhere(s).Inline();
 }
 
+// The start year's opening balances of the book's own rows, of the accounts under the prefix,
+// in the unit with its sub-units.
+LedgerSelection startOpenings(const CCwBill& record, int book, const QString& unit, const QString& prefix)
+{
+    LedgerSelection s;
+    s.book = book;
+    s.from = QString::number(GetStartYear());
+    s.broughtForward = true;
+    s.reconcile = 0;
+    s.include[LedgerSelection::KeyAccount] = prefix;
+    if (record.HasUnitColumn()) {
+        s.unit = unit;
+        s.rowsWithoutUnit = !record.IsUnitStrict(book);
+    }
+    return s;
+}
+
 // The opening rows of the row's account with exactly its auxiliary codes, in the unit with its
 // sub-units, of the filter's related-unit part.
 QString ownOpeningRows(const CCwBill& row, const QString& unit, const CQoBookFilter& filter)
@@ -89,12 +106,10 @@ int CCwBill::QueryBalances(CQodbs* db, int type, const QString& unit, const QStr
         for (int c : {CQoPrj::ColAddress, CQoPrj::ColReportCode, CQoPrj::ColNote})
             row.GetStr(c).clear();
     }
-    QString sql = QStringLiteral("Select Sum(F*NU),Sum(F*WB),Sum(F*MY),rtrim(KNO) From %1 Where %2 And jc='0'")
-                      .arg(GetBookTableName(false, type, 0), openingCondition());
-    sql += CombineConditions(2, OwnBookRowsWhere(type), QString(), 2);
-    if (!prefix.isEmpty())
-        sql += QStringLiteral(" And ") + MakeLikeCondition(QStringLiteral("KNO"), prefix);
-    sql += CQordsSql::GetUnitWhereLike(*this, type, 2, &unit);
+    LedgerSelection opening = startOpenings(*this, type, unit, prefix);
+    opening.voucherClass = 0;
+    QString sql = QStringLiteral("Select Sum(F*NU),Sum(F*WB),Sum(F*MY),rtrim(KNO) From %1 Where %2")
+                      .arg(GetBookTableName(false, type, 0), BuildLedgerWhere(opening).Inline());
     // Grouped by the code as stored, which the code's index delivers in order; each group is
     // added into its accounts below, so codes that differ only in trailing blanks still meet.
     sql += QStringLiteral(" Group By KNO");
@@ -332,13 +347,10 @@ int CCwBill::QueryAccountOpeningBalances(CQodbs* db, int book, const QString& un
                                          QList<CQords>& out, bool scale, double factor)
 {
     out.clear();
+    LedgerSelection opening = startOpenings(*this, book, unit, prefix);
+    opening.related = filter;
     QString sql = QStringLiteral("Select sum(F*MY),sum(F*NU),sum(F*WB),rtrim(KNO) From %1 Where %2")
-                      .arg(GetBookTableName(false, book, 0), openingCondition());
-    if (!prefix.isEmpty())
-        sql += QStringLiteral(" And ") + MakeLikeCondition(QStringLiteral("KNO"), prefix);
-    sql += CQordsSql::GetUnitWhereLike(*this, book, 2, &unit);
-    sql += filter.Sql(2);
-    sql += CombineConditions(2, OwnBookRowsWhere(book), QString(), 2);
+                      .arg(GetBookTableName(false, book, 0), BuildLedgerWhere(opening).Inline());
     sql += QStringLiteral(" Group By rtrim(KNO) Order By rtrim(KNO)");
     QStringList cols[4];
     if (db->QueryColumns(sql, cols, 4) < 0)

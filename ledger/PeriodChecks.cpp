@@ -197,12 +197,21 @@ QString BuildLinkedAccountCondition(int book, int accountBook, const QString& un
 double QueryAccountBalance(CQodbs* db, int book, bool inclusive, const QString& date, int accountBook,
                            const QString& unit, const QString& account, bool* ok)
 {
-    const QString dates = inclusive ? MakeDateCondition(date, QStringLiteral("<="), {})
-                                    : QStringLiteral("(YE='0' Or %1)").arg(MakeDateCondition(date, QStringLiteral("<"), {}));
-    QString where = CombineConditions(0, dates, QStringLiteral("jc='0'"), 2);
-    where = CombineConditions(0, where, unitCondition(book, unit), 2);
-    where = CombineConditions(0, where, OwnBookRowsWhere(book), 2);
-    where = CombineConditions(1, where, BuildLinkedAccountCondition(book, accountBook, unit, account), 2);
+    // The book's own rows of the unit up to the date (with it, or the balance brought forward to it).
+    LedgerSelection rows;
+    rows.book = book;
+    if (inclusive) {
+        rows.to = date;
+    } else {
+        rows.from = date;
+        rows.broughtForward = true;
+    }
+    rows.voucherClass = 0;
+    rows.reconcile = 0;
+    rows.unit = unit;
+    rows.rowsWithoutUnit = !CCwBill().IsUnitStrict(book);
+    const QString where = CombineConditions(1, BuildLedgerWhere(rows).Inline(),
+                                            BuildLinkedAccountCondition(book, accountBook, unit, account), 2);
     double sum = 0;
     const int n = db->QueryDouble(
         QStringLiteral("Select Count(*),sum(f*my) From %1 ").arg(CCwBill::GetBookTableName(false, book, 0)) + where, sum);

@@ -142,10 +142,18 @@ int LoadAccountDetailLines(CQodbs* db, int book, const QString& period, const QS
                            QList<CQords>& rows)
 {
     CCwBill prototype;
-    QString where = BuildLinkedAccountCondition(book, 1, unit, account)
-        + CQordsSql::GetUnitWhereLike(prototype, book, 2, &unit)
-        + QStringLiteral(" And jc='0' And ye<>'0' And abs(MY)>.001")
-        + CombineConditions(2, OwnBookRowsWhere(book), QString(), 2);
-    where = QStringLiteral("Where ") + where + QStringLiteral(" And ") + MakeDateCondition(period, QStringLiteral("="), {});
+    // The book's own movements of the unit in the period; the link to the accounting account
+    // and the amount that is not nil are no parts of a selection.
+    LedgerSelection lines;
+    lines.book = book;
+    lines.unit = unit;
+    lines.rowsWithoutUnit = !prototype.IsUnitStrict(book);
+    lines.voucherClass = 0;
+    lines.rows = LedgerSelection::Movements;
+    lines.reconcile = 0;
+    lines.from = period;
+    lines.to = period;
+    const QString where = QStringLiteral("Where ") + BuildLinkedAccountCondition(book, 1, unit, account)
+        + QStringLiteral(" And ") + BuildLedgerWhere(lines).Inline() + QStringLiteral(" And abs(MY)>.001");
     return prototype.SelectBookRecords(db, book, 0, where, QStringLiteral(" Order By TT,CER,T,RN"), rows);
 }
