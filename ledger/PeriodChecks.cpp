@@ -142,16 +142,23 @@ int CheckBookBalance(CQodbs* db, const QString& unit, const QString& period, con
                      QString* status, QString* message)
 {
     setText(message, QString());
-    QString sql = QStringLiteral("Select rtrim(HDO) From %1 Where jc='0'").arg(CCwBill::GetBookTableName(false, 1, 0));
+    // The book's rows of the unit: the opening balance (brought forward to the month) or the
+    // balance at the month's end.
+    LedgerSelection rows;
+    rows.voucherClass = 0;
+    rows.unit = unit;
+    rows.rowsWithoutUnit = !CCwBill().IsUnitStrict(QoLedgerBook1);
     if (period.isEmpty()) {
         if (opening)
-            sql += QStringLiteral(" And YE='0'");
+            rows.rows = LedgerSelection::Openings;
     } else if (opening) {
-        sql += QStringLiteral(" And (TT<%1 Or YE='0')").arg(QuoteText(period));
+        rows.from = period;
+        rows.broughtForward = true;
     } else {
-        sql += QStringLiteral(" And TT<=") + QuoteText(period);
+        rows.to = period;
     }
-    sql += unitCondition(1, unit);
+    QString sql = QStringLiteral("Select rtrim(HDO) From %1 Where %2")
+                      .arg(CCwBill::GetBookTableName(false, 1, 0), BuildLedgerWhere(rows).Inline());
     sql += QStringLiteral(" Group By HDO Having abs(Sum(F*MY))>0.001 Order By HDO");
     QStringList units;
     const int n = db->QueryColumns(sql, &units, 1);
