@@ -176,11 +176,10 @@ public:
         QString where;
         if (!db || tableOf(q.ledger).isEmpty() || !questionWhere(q, where))
             return -1;
-        const QString ownRows = BuildLedgerWhere(codesSelection(own)).Inline();
+        LedgerSelection ownSide = codesSelection(own);
+        ownSide.side = sign;
         const QString otherRows = BuildLedgerWhere(codesSelection(other)).Inline();
-        const QString side = QStringLiteral("case when F=%1%2 then 1 else 0 end")
-                                 .arg(sign)
-                                 .arg(ownRows.isEmpty() ? QString() : QStringLiteral(" And ") + ownRows);
+        const QString side = QStringLiteral("case when %1 then 1 else 0 end").arg(BuildLedgerWhere(ownSide).Inline());
         const QString counterpart = otherRows.isEmpty() ? QStringLiteral("1")
                                                         : QStringLiteral("case when %1 then 1 else 0 end").arg(otherRows);
         const QString sql = QStringLiteral("Select sum(%1*(%2))").arg(columnOf(q.measure), side) + fromWhere(q, where)
