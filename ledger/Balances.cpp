@@ -165,7 +165,16 @@ int CCwBill::QueryBalances(CQodbs* db, int type, const QString& unit, const QStr
 
 int CheckOpeningBalanceAccounts(const CCwBill& row, CQodbs* db, int book, const QString& unit)
 {
-    QString where = QStringLiteral("Where ye='0' And jc='0'");
+    // The unit's opening rows; a parent or a sub-account of a code is no part of a selection.
+    LedgerSelection openings;
+    openings.book = book;
+    openings.rows = LedgerSelection::Openings;
+    openings.voucherClass = 0;
+    if (row.HasUnitColumn()) {
+        openings.unit = unit;
+        openings.rowsWithoutUnit = !row.IsUnitStrict(book);
+    }
+    QString where = QStringLiteral("Where ") + BuildLedgerWhere(openings).Inline();
     auto add = [&](const QString& column, const QString& code) {
         // A sub-account or a parent of the code: either is no place for an opening balance.
         where += QStringLiteral(" And (rtrim(%1) Like '%2\a?\b\a*\b'%4 Or %3 Like rtrim(%1)\a+\b'\a?\b\a*\b')")
@@ -177,7 +186,6 @@ int CheckOpeningBalanceAccounts(const CCwBill& row, CQodbs* db, int book, const 
         if (!code.isEmpty())
             add(QStringLiteral("K%1").arg(i), code);
     }
-    where += CQordsSql::GetUnitWhereLike(row, book, 2, &unit);
     QList<CQords> rows;
     CCwBill reader;
     if (reader.SelectBookRecords(db, book, 0, where, QString(), rows) < 0)
