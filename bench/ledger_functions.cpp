@@ -12,6 +12,7 @@
 #include "foundation/database/QoTransaction.h"
 #include "foundation/database/RecordSql.h"
 #include "ledger/CCwBill.h"
+#include "ledger/FormulaLedger.h"
 
 #include <benchmark/benchmark.h>
 
@@ -221,6 +222,8 @@ void registerAll()
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    // The formulas read the ledger through the ledger's own answers, as in the program.
+    InstallFormulaLedger();
     registerAll();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

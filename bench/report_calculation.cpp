@@ -8,6 +8,7 @@
 #include "calculator/QoVar.h"
 #include "codetables/CQodw.h"
 #include "foundation/database/QoCurrentDb.h"
+#include "ledger/FormulaLedger.h"
 #include "reports/calc/BatchCalc.h"
 #include "reports/calc/ReportFunctions.h"
 #include "reports/model/CQobb.h"
@@ -130,6 +131,8 @@ void Calculate(benchmark::State& state, int kind)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    // The formulas read the ledger through the ledger's own answers, as in the program.
+    InstallFormulaLedger();
     benchmark::RegisterBenchmark("ReportCalculation/SQLite", [](benchmark::State& s) { Calculate(s, QoDbLocal); })
         ->Unit(benchmark::kMillisecond)
         ->Iterations(2);

@@ -11,6 +11,8 @@
 
 #include <array>
 
+struct QoLedgerQuestion;
+
 // Error codes of the accounting calculator beyond the evaluator's own.
 enum QoCalcChildError : int {
     QoCalcBadCellRef = -200,
@@ -109,9 +111,8 @@ public:
     // A period of 4, 6 or 8 digits, or two joined by ":"; a year alone means its first to its
     // last month. -207 on failure.
     bool ParsePeriod(const QString& text, QString& first, QString& last);
-    QString BuildHostCondition(const QString& hosts);
-    bool SumPairedEntries(const QString& column, const QString& fromWhere, int sign, const QString& condition0,
-                          const QString& condition1, double& value);
+    // The secondary host's codes as a part of the question, where a host table is bound.
+    void AddHostCondition(QoLedgerQuestion& question, const QString& hosts);
 
     int useOwnConnection = 0;
     CQodbs ownConnection;

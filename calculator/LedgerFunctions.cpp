@@ -1,9 +1,7 @@
 #include "calculator/CaculateChild.h"
 #include "calculator/AccountTables.h"
-#include "calculator/LedgerConditions.h"
-#include "calculator/OwnBookRows.h"
-#include "codetables/CQodw.h"
-#include "foundation/database/SqlConditions.h"
+#include "calculator/FormulaTexts.h"
+#include "calculator/LedgerFunctionServices.h"
 #include "foundation/util/CharClass.h"
 #include "foundation/util/DateText.h"
 #include "foundation/util/NumberText.h"
@@ -62,40 +60,35 @@ QChar takeFirstOf(QString& text, QChar a, QChar b)
     return QChar();
 }
 
-QString ledgerTable(int book)
+// The ledger of a book code's index; -1 for none.
+int formulaLedger(int book)
 {
     switch (book) {
     case 0:
-        return QStringLiteral("CwBook1");
+        return QoFormulaAccountingBook;
     case 1:
-        return QStringLiteral("CwBook2");
+        return QoFormulaCashierBook;
     case 2:
-        return QStringLiteral("CwBookc");
+        return QoFormulaCashFlowBook;
     case 5:
-        return QStringLiteral("CwBook4");
+        return QoFormulaIndicatorBook4;
     case 6:
-        return QStringLiteral("CwBook5");
+        return QoFormulaIndicatorBook5;
     default:
-        return QString();
+        return -1;
     }
 }
 
-// The rows whose carry-forward flag is one of the digits; a row without a flag always counts.
-QString flagCondition(const QString& flags)
+// The account codes of an argument: its plain codes and its tagged groups. False (with the
+// message) when a group letter lies beyond the last group.
+bool parseCodes(const QString& text, QoLedgerCodes& codes, QString& message)
 {
-    if (flags.isEmpty())
-        return QString();
-    return QStringLiteral(" And ") + QuoteText(flags) + QStringLiteral(" Like '\a*\b'\a+\brtrim(bz)\a+\b'\a*\b'");
-}
-
-// The condition on the date column for the period; "T" for days, "TT" for months.
-QString periodCondition(const QString& first, const QString& last)
-{
-    const QString column = first.size() == 8 ? QStringLiteral("T") : QStringLiteral("TT");
-    if (first == last)
-        return column + u'=' + QuoteText(first);
-    return column + QStringLiteral(">=") + QuoteText(first) + QStringLiteral(" And ") + column + QStringLiteral("<=")
-        + QuoteText(last);
+    codes.account = text;
+    if (!SplitTaggedText(codes.account, codes.aux)) {
+        message = QStringLiteral("辅助科目字段名序数超界");
+        return false;
+    }
+    return true;
 }
 
 constexpr double kTiny = 1e-7;
@@ -234,37 +227,13 @@ bool CCaculateChild::ParseLedgerArgs(const QString& args, int fixedCount, int bo
     return true;
 }
 
-QString CCaculateChild::BuildHostCondition(const QString& hosts)
+void CCaculateChild::AddHostCondition(QoLedgerQuestion& question, const QString& hosts)
 {
     if (hostTable.isEmpty() || hosts.isEmpty())
-        return QString();
-    const QString column = GetAccountTables()->GetLedgerCodeColumn(hostTable);
-    if (column.isEmpty())
-        return QString();
-    QString condition = hosts;
-    BuildFieldMatchSql(condition, column, nullptr, false);
-    return condition;
-}
-
-bool CCaculateChild::SumPairedEntries(const QString& column, const QString& fromWhere, int sign,
-                                      const QString& condition0, const QString& condition1, double& value)
-{
-    const QString& own = sign == 1 ? condition0 : condition1;
-    const QString& other = sign == 1 ? condition1 : condition0;
-    const QString side = QStringLiteral("case when F=%1%2 then 1 else 0 end")
-                             .arg(sign)
-                             .arg(own.isEmpty() ? QString() : QStringLiteral(" And ") + own);
-    const QString counterpart = other.isEmpty() ? QStringLiteral("1")
-                                                : QStringLiteral("case when %1 then 1 else 0 end").arg(other);
-    const QString sql = QStringLiteral("Select sum(%1*(%2)) %3 Group By HDO,TT,CER Having sum(%2)>0 And sum(%4)>0")
-                            .arg(column, side, fromWhere, counterpart);
-    CQodbs* db = GetDb();
-    QStringList sums;
-    if (!db || db->QueryColumns(sql, &sums, 1) < 0)
-        return FailWith(QoCalcOpenFailed);
-    for (const QString& s : sums)
-        value += StrToDouble(s);
-    return true;
+        return;
+    question.hostColumn = GetAccountTables()->GetLedgerCodeColumn(hostTable);
+    if (!question.hostColumn.isEmpty())
+        question.hosts = hosts;
 }
 
 int CCaculateChild::EvalLedgerFunction(const QString& name, const QString& args, QString& value, int& type)
@@ -273,123 +242,115 @@ int CCaculateChild::EvalLedgerFunction(const QString& name, const QString& args,
     int book = 0, measure = 0;
     if (!ParseLedgerFuncCode(main, direction, amountKind, digits, book, measure, false))
         return 0;
-    const QString table = ledgerTable(book);
-    if (table.isEmpty())
+    QoLedgerQuestion question;
+    question.ledger = formulaLedger(book);
+    if (question.ledger < 0)
         return 0;
     const int sign = direction == u"d" ? -1 : 1;
     const bool entry = main == u"tll" || main == u"tl" || main == u"k";
     QStringList fixed;
-    QString period, dataFile, units, hosts, flags;
-    if (!ParseLedgerArgs(args, entry ? 2 : 1, book, fixed, period, dataFile, units, hosts, flags))
+    QString period, dataFile, hosts;
+    if (!ParseLedgerArgs(args, entry ? 2 : 1, book, fixed, period, dataFile, question.units, hosts, question.flags))
         return -1;
-    flags += digits;
-    if (!IsAllDigits(flags) && !flags.isEmpty())
+    question.flags += digits;
+    if (!IsAllDigits(question.flags) && !question.flags.isEmpty())
         return FailWith(QoCalcBadArgument), -1;
-    const QString column = measure == 1 ? QStringLiteral("NU") : (measure == 2 ? QStringLiteral("WB") : QStringLiteral("MY"));
+    question.measure = measure == 1 ? QoLedgerQuestion::Quantity
+                                    : (measure == 2 ? QoLedgerQuestion::Foreign : QoLedgerQuestion::Amount);
     if (!OpenDataFile(dataFile))
         return -1;
-    QString first, last;
-    if (!ParsePeriod(period, first, last))
+    if (!ParsePeriod(period, question.first, question.last))
         return -1;
-    QStringList accounts;
+    QList<QoLedgerCodes> accounts;
     for (const QString& text : fixed) {
-        QString condition = text;
+        QoLedgerCodes codes;
         QString message;
-        if (!BuildAuxCodeSql(condition, &message)) {
+        if (!parseCodes(text, codes, message)) {
             tokenText = message;
             return FailWith(QoCalcBadArgument), -1;
         }
-        accounts << condition;
+        accounts << codes;
     }
-    const QString dateColumn = first.size() == 8 ? QStringLiteral("T") : QStringLiteral("TT");
-    QString where = QStringLiteral("Where OPR1<>''") + flagCondition(flags);
-    QString unitCondition;
-    BuildCodeListCondition(unitCondition, units, QStringLiteral("HDO"));
-    where += unitCondition + QStringLiteral(" And ");
+    AddHostCondition(question, hosts);
+    question.ownOpenings = true;
     const bool balance = main == u"y" || main == u"t";
-    if (balance && amountKind == u"c")
-        where += QStringLiteral("(%1<%2 Or YE='0')").arg(dateColumn, QuoteText(first));
-    else if (balance || main == u"z" || main == u"q")
-        where += dateColumn + QStringLiteral("<=") + QuoteText(last);
-    else {
-        where += periodCondition(first, last) + QStringLiteral(" And Not(YE='0')");
+    if (balance && amountKind == u"c") {
+        question.span = QoLedgerQuestion::BeforeFirst;
+    } else if (balance || main == u"z" || main == u"q") {
+        question.span = QoLedgerQuestion::UpToLast;
+    } else {
+        question.span = QoLedgerQuestion::Within;
         if (main == u"f")
-            where += QStringLiteral(" And F=%1").arg(sign);
+            question.side = sign;
     }
-    where = CombineConditions(0, where, BuildHostCondition(hosts), 2);
-    where = CombineConditions(0, where, BuildOwnBookRowsSql(table), 2);
-    where = CombineConditions(1, where, BuildBookFilterSql(0, -1, 0, units, 1, 0), 2);
-    const QString fromWhere = QStringLiteral("From ") + table + u' ' + where;
     CQodbs* db = GetDb();
+    CQoLedgerFunctionServices* ledger = GetLedgerFunctionServices();
+    // The sums of the paired entries read no account of the question.
+    const auto paired = [&](int s, const QoLedgerCodes& debit, const QoLedgerCodes& credit, double& sum) {
+        if (ledger->SumPairedEntries(db, question, s, debit, credit, sum) < 0)
+            return FailWith(QoCalcOpenFailed);
+        return true;
+    };
     double result = 0.0;
     if (main == u"y" || main == u"f" || main == u"n" || main == u"t" || main == u"k") {
-        const QString& account = (main == u"k" && sign == 1) ? accounts[1] : accounts[0];
-        const QString tail = QStringLiteral("sum(f*%1) ").arg(column) + fromWhere
-            + (account.isEmpty() ? QString() : QStringLiteral(" And ") + account);
+        question.codes = (main == u"k" && sign == 1) ? accounts[1] : accounts[0];
+        QList<double> sums;
+        if (ledger->SumAmounts(db, question, main == u"t", sums) < 0)
+            return FailWith(QoCalcOpenFailed), -1;
         if (main == u"t") {
-            QString groups = QStringLiteral(" Group By HDO,KNO");
-            for (int k = 0; k < 15; ++k)
-                groups += QStringLiteral(",K%1").arg(k);
-            QStringList sums;
-            if (db->QueryColumns(QStringLiteral("Select ") + tail + groups, &sums, 1) < 0)
-                return FailWith(QoCalcOpenFailed), -1;
-            for (const QString& s : sums) {
-                const double product = sign * StrToDouble(s);
+            for (const double s : std::as_const(sums)) {
+                const double product = sign * s;
                 if (product > kTiny)
                     result += product;
             }
         } else {
-            double sum = 0.0;
-            if (db->QueryDouble(tail, sum) < 0)
-                return FailWith(QoCalcOpenFailed), -1;
-            result = sign * sum;
+            result = sign * (sums.isEmpty() ? 0.0 : sums.first());
         }
         if (main == u"k") {
             const int s = -sign;
             double plus = 0.0, minus = 0.0;
-            if (!SumPairedEntries(column, fromWhere, s, accounts[0], accounts[1], plus)
-                || !SumPairedEntries(column, fromWhere, -s, accounts[1], accounts[0], minus))
+            if (!paired(s, accounts[0], accounts[1], plus) || !paired(-s, accounts[1], accounts[0], minus))
                 return -1;
             result += plus - minus;
         }
     } else if (main == u"z" || main == u"q") {
-        const QString sql = QStringLiteral("Select f,%1,rtrim(T) ").arg(column) + fromWhere
-            + (accounts[0].isEmpty() ? QString() : QStringLiteral(" And ") + accounts[0]) + QStringLiteral(" Order By ")
-            + (book != 0 ? QStringLiteral("YE,T,RN") : QStringLiteral("YE,T,CER,RN"));
-        QStringList cols[3];
-        const int rows = db->QueryColumns(sql, cols, 3);
-        if (rows < 0)
+        question.codes = accounts[0];
+        QList<QoLedgerAmount> rows;
+        if (ledger->ListAmounts(db, question, rows) < 0)
             return FailWith(QoCalcOpenFailed), -1;
+        const QString& first = question.first;
+        const QString& last = question.last;
         QString start, end;
         ExpandDateRangeCopy(first, last, start, end);
         end = NextDateText(end);
         const auto later = [](const QString& a, const QString& b) { return a < b ? b : a; };
+        const qsizetype count = rows.size();
         if (main == u"z") {
             double running = 0.0, total = 0.0;
-            for (int i = 0; i < rows; ++i) {
-                running += StrToInt(cols[0][i]) * StrToDouble(cols[1][i]);
+            for (qsizetype i = 0; i < count; ++i) {
+                running += rows[i].direction * rows[i].amount;
                 if (sign * running >= kTiny) {
-                    const QString from = later(cols[2][i], start);
-                    const QString to = i + 1 < rows ? later(cols[2][i + 1], start) : end;
+                    const QString from = later(rows[i].date, start);
+                    const QString to = i + 1 < count ? later(rows[i + 1].date, start) : end;
                     total += DaysBetweenDates(from, to) * running;
                 }
             }
             result = sign * total;
         } else {
             double b = 0.0;
-            for (int i = 0; i < rows; ++i)
-                b += StrToInt(cols[0][i]) * StrToDouble(cols[1][i]);
+            for (const QoLedgerAmount& row : std::as_const(rows))
+                b += row.direction * row.amount;
             const int d = b > kTiny ? 1 : (b < -kTiny ? -1 : 0);
             const double magnitude = std::fabs(b);
             double remaining = magnitude, total = 0.0;
-            for (int i = rows - 1; i >= 0 && std::fabs(remaining) >= 0.001; --i) {
-                const double amount = StrToDouble(cols[1][i]);
-                if (StrToInt(cols[0][i]) * d * amount < -kTiny)
+            for (qsizetype i = count - 1; i >= 0 && std::fabs(remaining) >= 0.001; --i) {
+                const double amount = rows[i].amount;
+                if (rows[i].direction * d * amount < -kTiny)
                     continue;
                 double a = std::fabs(amount);
                 if (remaining - a < -kTiny)
                     a = remaining;
-                total += DaysBetweenDates(cols[2][i], end) * a;
+                total += DaysBetweenDates(rows[i].date, end) * a;
                 remaining -= a;
             }
             result = magnitude > kTiny ? total / (sign * magnitude) : 0.0;
@@ -397,9 +358,9 @@ int CCaculateChild::EvalLedgerFunction(const QString& name, const QString& args,
     }
     if (main == u"tl" || main == u"tll") {
         double plus = 0.0, minus = 0.0;
-        if (!SumPairedEntries(column, fromWhere, sign, accounts[0], accounts[1], plus))
+        if (!paired(sign, accounts[0], accounts[1], plus))
             return -1;
-        if (main == u"tll" && !SumPairedEntries(column, fromWhere, -sign, accounts[1], accounts[0], minus))
+        if (main == u"tll" && !paired(-sign, accounts[1], accounts[0], minus))
             return -1;
         result = plus - minus;
     }
@@ -444,34 +405,29 @@ int CCaculateChild::EvalPeriodLength(const QString& name, const QString& args, Q
 
 int CCaculateChild::EvalBudgetDifference(const QString& args, QString& value, int& type)
 {
+    QoLedgerQuestion question;
+    question.ledger = QoFormulaDifferenceBook;
     QStringList fixed;
-    QString period, dataFile, units, hosts, flags;
-    if (!ParseLedgerArgs(args, 1, 0, fixed, period, dataFile, units, hosts, flags))
+    QString period, dataFile, hosts;
+    if (!ParseLedgerArgs(args, 1, 0, fixed, period, dataFile, question.units, hosts, question.flags))
         return -1;
-    if (!flags.isEmpty() && !IsAllDigits(flags))
+    if (!question.flags.isEmpty() && !IsAllDigits(question.flags))
         return FailWith(QoCalcBadArgument), -1;
     if (!OpenDataFile(dataFile))
         return -1;
-    QString first, last;
-    if (!ParsePeriod(period, first, last))
+    if (!ParsePeriod(period, question.first, question.last))
         return -1;
-    QString item = fixed[0];
     QString message;
-    if (!BuildAuxCodeSql(item, &message)) {
+    if (!parseCodes(fixed[0], question.codes, message)) {
         tokenText = message;
         return FailWith(QoCalcBadArgument), -1;
     }
-    QString where = CombineConditions(1, QStringLiteral("OPR1<>''"), BuildHostCondition(hosts), 2) + flagCondition(flags);
-    QString unitCondition;
-    BuildCodeListCondition(unitCondition, units, QStringLiteral("HDO"));
-    where += unitCondition + QStringLiteral(" And YE<>'0' And ") + periodCondition(first, last);
-    if (!item.isEmpty())
-        where += QStringLiteral(" And ") + item;
-    double sum = 0.0;
-    CQodbs* db = GetDb();
-    if (!db || db->QueryDouble(QStringLiteral("Sum(f*my) From Cwbookd ") + where, sum) < 0)
+    AddHostCondition(question, hosts);
+    question.span = QoLedgerQuestion::Within;
+    QList<double> sums;
+    if (GetLedgerFunctionServices()->SumAmounts(GetDb(), question, false, sums) < 0)
         return FailWith(QoCalcOpenFailed), -1;
     type = QoFormulaNumber;
-    value = DoubleToText(sum);
+    value = DoubleToText(sums.isEmpty() ? 0.0 : sums.first());
     return 1;
 }

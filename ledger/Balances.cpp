@@ -4,7 +4,6 @@
 #include "accounts/AccountingHooks.h"
 #include "accounts/CQoPrj.h"
 #include "calculator/LedgerConditions.h"
-#include "calculator/OwnBookRows.h"
 #include "codetables/CQodw.h"
 #include "codetables/QosetServices.h"
 #include "controls/lists/DataFileHooks.h"
@@ -36,6 +35,23 @@ QString openingCondition()
     s.from = QString::number(GetStartYear());
     s.broughtForward = true;
     return BuildLedgerWhere(s).Inline();
+}
+
+// The start year's opening balances of the book's own rows, of the accounts under the prefix,
+// in the unit with its sub-units.
+LedgerSelection startOpenings(const CCwBill& record, int book, const QString& unit, const QString& prefix)
+{
+    LedgerSelection s;
+    s.book = book;
+    s.from = QString::number(GetStartYear());
+    s.broughtForward = true;
+    s.reconcile = 0;
+    s.include[LedgerSelection::KeyAccount] = prefix;
+    if (record.HasUnitColumn()) {
+        s.unit = unit;
+        s.rowsWithoutUnit = !record.IsUnitStrict(book);
+    }
+    return s;
 }
 
 // The opening rows of the row's account with exactly its auxiliary codes, in the unit with its
@@ -90,12 +106,10 @@ int CCwBill::QueryBalances(CQodbs* db, int type, const QString& unit, const QStr
         for (int c : {CQoPrj::ColAddress, CQoPrj::ColReportCode, CQoPrj::ColNote})
             row.GetStr(c).clear();
     }
-    QString sql = QStringLiteral("Select Sum(F*NU),Sum(F*WB),Sum(F*MY),rtrim(KNO) From %1 Where %2 And jc='0'")
-                      .arg(GetBookTableName(false, type, 0), openingCondition());
-    sql += CombineConditions(2, BuildOwnBookRowsSql(GetBookTableName(false, type, 0)), QString(), 2);
-    if (!prefix.isEmpty())
-        sql += QStringLiteral(" And ") + MakeLikeCondition(QStringLiteral("KNO"), prefix);
-    sql += CQordsSql::GetUnitWhereLike(*this, type, 2, &unit);
+    LedgerSelection opening = startOpenings(*this, type, unit, prefix);
+    opening.voucherClass = 0;
+    QString sql = QStringLiteral("Select Sum(F*NU),Sum(F*WB),Sum(F*MY),rtrim(KNO) From %1 Where %2")
+                      .arg(GetBookTableName(false, type, 0), BuildLedgerWhere(opening).Inline());
     // Grouped by the code as stored, which the code's index delivers in order; each group is
     // added into its accounts below, so codes that differ only in trailing blanks still meet.
     sql += QStringLiteral(" Group By KNO");
@@ -151,7 +165,16 @@ int CCwBill::QueryBalances(CQodbs* db, int type, const QString& unit, const QStr
 
 int CheckOpeningBalanceAccounts(const CCwBill& row, CQodbs* db, int book, const QString& unit)
 {
-    QString where = QStringLiteral("Where ye='0' And jc='0'");
+    // The unit's opening rows; a parent or a sub-account of a code is no part of a selection.
+    LedgerSelection openings;
+    openings.book = book;
+    openings.rows = LedgerSelection::Openings;
+    openings.voucherClass = 0;
+    if (row.HasUnitColumn()) {
+        openings.unit = unit;
+        openings.rowsWithoutUnit = !row.IsUnitStrict(book);
+    }
+    QString where = QStringLiteral("Where ") + BuildLedgerWhere(openings).Inline();
     auto add = [&](const QString& column, const QString& code) {
         // A sub-account or a parent of the code: either is no place for an opening balance.
         where += QStringLiteral(" And (rtrim(%1) Like '%2\a?\b\a*\b'%4 Or %3 Like rtrim(%1)\a+\b'\a?\b\a*\b')")
@@ -163,7 +186,6 @@ int CheckOpeningBalanceAccounts(const CCwBill& row, CQodbs* db, int book, const 
         if (!code.isEmpty())
             add(QStringLiteral("K%1").arg(i), code);
     }
-    where += CQordsSql::GetUnitWhereLike(row, book, 2, &unit);
     QList<CQords> rows;
     CCwBill reader;
     if (reader.SelectBookRecords(db, book, 0, where, QString(), rows) < 0)
@@ -224,7 +246,7 @@ int CCwBill::QueryPeriodSums(CQodbs* db, int book, const QString& unit, const QS
                              const QString& extra, const CQoBookFilter& filter)
 {
     const QString where = CombineConditions(0, BuildPeriodWhere(period, withOpening, extra, filter, unit),
-                                            BuildOwnBookRowsSql(GetBookTableName(false, book, 0)), 2);
+                                            OwnBookRowsWhere(book), 2);
     QStringList cols[3];
     // The sign as a choice rather than a product: the server multiplies numeric amounts slowly.
     const int n = db->QueryColumns(QStringLiteral("Select Sum(Case F When 1 Then MY When -1 Then -MY Else F*MY End),"
@@ -333,13 +355,10 @@ int CCwBill::QueryAccountOpeningBalances(CQodbs* db, int book, const QString& un
                                          QList<CQords>& out, bool scale, double factor)
 {
     out.clear();
+    LedgerSelection opening = startOpenings(*this, book, unit, prefix);
+    opening.related = filter;
     QString sql = QStringLiteral("Select sum(F*MY),sum(F*NU),sum(F*WB),rtrim(KNO) From %1 Where %2")
-                      .arg(GetBookTableName(false, book, 0), openingCondition());
-    if (!prefix.isEmpty())
-        sql += QStringLiteral(" And ") + MakeLikeCondition(QStringLiteral("KNO"), prefix);
-    sql += CQordsSql::GetUnitWhereLike(*this, book, 2, &unit);
-    sql += filter.Sql(2);
-    sql += CombineConditions(2, BuildOwnBookRowsSql(GetBookTableName(false, book, 0)), QString(), 2);
+                      .arg(GetBookTableName(false, book, 0), BuildLedgerWhere(opening).Inline());
     sql += QStringLiteral(" Group By rtrim(KNO) Order By rtrim(KNO)");
     QStringList cols[4];
     if (db->QueryColumns(sql, cols, 4) < 0)
@@ -399,7 +418,7 @@ int CCwBill::BuildBalanceQuery(CQodbs* db, int book, int direction, const QStrin
     if (!prefix.isEmpty())
         where = CombineConditions(0, where, MakeLikeCondition(QStringLiteral("KNO"), prefix), 2);
     where = CombineConditions(0, where, openingCondition(), 2);
-    where = CombineConditions(0, where, BuildOwnBookRowsSql(GetBookTableName(false, book, 0)), 2);
+    where = CombineConditions(0, where, OwnBookRowsWhere(book), 2);
     QStringList sums;
     for (const QString& condition : std::as_const(unitConditions)) {
         const QString factor = !secondOut || condition.isEmpty()

@@ -1,4 +1,5 @@
 #include "ledger/CwLookups.h"
+#include "ledger/LedgerSelection.h"
 
 #include "accounts/AccountLookup.h"
 #include "accounts/AccountingParameters.h"
@@ -99,9 +100,11 @@ int QueryVoucherList(CQodbs* db, bool perLine, int sideFilter, const QString& co
         sql = QStringLiteral("Select %1,T,PN,BZ,MRY,MRY,1,0,OPR0,OPR1,OPR2 From %2 %3")
                   .arg(keys, CCwBill::GetBookTableName(true, 1, 0), condition);
     } else {
+        LedgerSelection lines;
+        lines.rows = LedgerSelection::Movements;
         const QString inner = QStringLiteral("Select * From %1 %2")
                                   .arg(CCwBill::GetBookTableName(false, 1, 0),
-                                       CombineConditions(1, condition, QStringLiteral("YE<>'0'"), 2));
+                                       CombineConditions(1, condition, BuildLedgerWhere(lines).Inline(), 2));
         const QString side = QStringLiteral("case when \aMid\b(B.LB,2,1)<'7' then 0 else 1 end As BFly");
         // An account of a unit serves the lines of its sub-units: the unit codes are prefixes.
         // The prefix is compared as a substring, so no text is joined and no stored character

@@ -279,6 +279,12 @@ LedgerWhere BuildLedgerWhere(const LedgerSelection& s, const CQoDbDriver* driver
             parts << QStringLiteral("OPR1<>''");
         if (s.flag >= 0)
             parts << w.equals(QStringLiteral("BZ"), QString::number(s.flag));
+        if (!s.flags.isEmpty()) {
+            QStringList terms{QStringLiteral("rtrim(BZ)=''"), QStringLiteral("BZ Is NULL")};
+            for (const QChar flag : s.flags)
+                terms << w.equals(QStringLiteral("BZ"), flag);
+            parts << anyOf(terms);
+        }
     }
     if (s.voucherClass >= 0)
         parts << w.equals(QStringLiteral("jc"), QString::number(s.voucherClass));
@@ -377,6 +383,9 @@ bool Matches(const LedgerSelection& s, const CQords& row)
             return false;
         if (s.flag >= 0 && fieldOf(row, CCwBill::ColFlag) != QString::number(s.flag))
             return false;
+        const QString flag = fieldOf(row, CCwBill::ColFlag);
+        if (!s.flags.isEmpty() && !flag.isEmpty() && !s.flags.contains(flag))
+            return false;
     } else if (s.book == QoLedgerBook2 && s.reconcile >= 0) {
         if (!reconcileMarks(s.reconcile).contains(fieldOf(row, CCwBill::ColReconcile)))
             return false;
@@ -393,4 +402,12 @@ bool Matches(const LedgerSelection& s, const CQords& row)
     if (s.highest && !(amount < *s.highest + kAmountRoom))
         return false;
     return true;
+}
+
+QString OwnBookRowsWhere(int book)
+{
+    LedgerSelection own;
+    own.book = book;
+    own.reconcile = 0;
+    return BuildLedgerWhere(own).Inline();
 }

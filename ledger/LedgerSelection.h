@@ -61,6 +61,9 @@ struct LedgerSelection {
     // The accounting book: reviewed vouchers only; the carry-forward flag (BZ), -1 any.
     bool reviewedOnly = false;
     int flag = -1;
+    // The carry-forward flags that count, as digits; a row without a flag counts too. Empty:
+    // every flag.
+    QString flags;
     // The cashier book's reconciliation state: 0 本账 (own rows, reconciled or not), 1 对方未达,
     // 2 本账未达, 3 双方已达, 4 对方账 (the other side's rows); -1 any.
     int reconcile = -1;
@@ -103,3 +106,8 @@ LedgerWhere BuildLedgerWhere(const LedgerSelection& selection, const CQoDbDriver
 
 // Whether the ledger row is one the selection selects.
 bool Matches(const LedgerSelection& selection, const CQords& row);
+
+// The cashier book keeps the bank's statement lines (reconciliation mark "2", entered against
+// the bank statement) beside the unit's own entries; its balances and turnovers count the own
+// rows alone. The condition of those rows, as a literal text; empty for every other book.
+QString OwnBookRowsWhere(int book);

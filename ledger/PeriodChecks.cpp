@@ -2,7 +2,6 @@
 
 #include "accounts/AccountingParameters.h"
 #include "accounts/CQoPrj.h"
-#include "calculator/OwnBookRows.h"
 #include "codetables/CQodw.h"
 #include "foundation/database/CQoList.h"
 #include "foundation/database/Qodbs.h"
@@ -12,6 +11,7 @@
 #include "foundation/util/DateText.h"
 #include "foundation/util/QoQuestion.h"
 #include "ledger/CCwBill.h"
+#include "ledger/LedgerSelection.h"
 
 #include <cmath>
 
@@ -142,16 +142,23 @@ int CheckBookBalance(CQodbs* db, const QString& unit, const QString& period, con
                      QString* status, QString* message)
 {
     setText(message, QString());
-    QString sql = QStringLiteral("Select rtrim(HDO) From %1 Where jc='0'").arg(CCwBill::GetBookTableName(false, 1, 0));
+    // The book's rows of the unit: the opening balance (brought forward to the month) or the
+    // balance at the month's end.
+    LedgerSelection rows;
+    rows.voucherClass = 0;
+    rows.unit = unit;
+    rows.rowsWithoutUnit = !CCwBill().IsUnitStrict(QoLedgerBook1);
     if (period.isEmpty()) {
         if (opening)
-            sql += QStringLiteral(" And YE='0'");
+            rows.rows = LedgerSelection::Openings;
     } else if (opening) {
-        sql += QStringLiteral(" And (TT<%1 Or YE='0')").arg(QuoteText(period));
+        rows.from = period;
+        rows.broughtForward = true;
     } else {
-        sql += QStringLiteral(" And TT<=") + QuoteText(period);
+        rows.to = period;
     }
-    sql += unitCondition(1, unit);
+    QString sql = QStringLiteral("Select rtrim(HDO) From %1 Where %2")
+                      .arg(CCwBill::GetBookTableName(false, 1, 0), BuildLedgerWhere(rows).Inline());
     sql += QStringLiteral(" Group By HDO Having abs(Sum(F*MY))>0.001 Order By HDO");
     QStringList units;
     const int n = db->QueryColumns(sql, &units, 1);
@@ -197,12 +204,21 @@ QString BuildLinkedAccountCondition(int book, int accountBook, const QString& un
 double QueryAccountBalance(CQodbs* db, int book, bool inclusive, const QString& date, int accountBook,
                            const QString& unit, const QString& account, bool* ok)
 {
-    const QString dates = inclusive ? MakeDateCondition(date, QStringLiteral("<="), {})
-                                    : QStringLiteral("(YE='0' Or %1)").arg(MakeDateCondition(date, QStringLiteral("<"), {}));
-    QString where = CombineConditions(0, dates, QStringLiteral("jc='0'"), 2);
-    where = CombineConditions(0, where, unitCondition(book, unit), 2);
-    where = CombineConditions(0, where, BuildOwnBookRowsSql(CCwBill::GetBookTableName(false, book, 0)), 2);
-    where = CombineConditions(1, where, BuildLinkedAccountCondition(book, accountBook, unit, account), 2);
+    // The book's own rows of the unit up to the date (with it, or the balance brought forward to it).
+    LedgerSelection rows;
+    rows.book = book;
+    if (inclusive) {
+        rows.to = date;
+    } else {
+        rows.from = date;
+        rows.broughtForward = true;
+    }
+    rows.voucherClass = 0;
+    rows.reconcile = 0;
+    rows.unit = unit;
+    rows.rowsWithoutUnit = !CCwBill().IsUnitStrict(book);
+    const QString where = CombineConditions(1, BuildLedgerWhere(rows).Inline(),
+                                            BuildLinkedAccountCondition(book, accountBook, unit, account), 2);
     double sum = 0;
     const int n = db->QueryDouble(
         QStringLiteral("Select Count(*),sum(f*my) From %1 ").arg(CCwBill::GetBookTableName(false, book, 0)) + where, sum);

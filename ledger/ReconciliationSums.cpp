@@ -1,6 +1,5 @@
 #include "ledger/ReconciliationSums.h"
 
-#include "calculator/OwnBookRows.h"
 #include "foundation/database/Qodbs.h"
 #include "foundation/database/RecordSql.h"
 #include "foundation/database/SqlConditions.h"
@@ -74,10 +73,7 @@ int ComputeReconciliationSums(CQodbs* db, int book, const QString& start, const 
     ordinary.rowsWithoutUnit = !pattern.IsUnitStrict(0);
     ordinary.IncludeAccountOf(pattern);
     ordinary.voucherClass = 0;
-    const QString accountCondition = BuildLedgerWhere(ordinary).Inline();
-    const QString cond = accountCondition.isEmpty() ? QString() : QStringLiteral(" And ") + accountCondition;
     const QString table = CCwBill::GetBookTableName(false, book, 0);
-    const QString to = QuoteText(end);
     // The movement rows of the period with the mark (1 our entries the other party has not
     // recorded, 2 the other party's entries we have not) and direction (0 either).
     const auto tail = [&](int mark, int f) {
@@ -103,8 +99,14 @@ int ComputeReconciliationSums(CQodbs* db, int book, const QString& start, const 
         ok = ok && n >= 0;
         return qMax(0, n);
     };
-    // Entries only the other party has recorded never reached our balance.
-    const double own = sum(QStringLiteral("Select Count(*),Sum(F*MY) From %1 Where T<=%2 And DZ<>'2'").arg(table, to) + cond);
+    // Entries only the other party has recorded never reached our balance: the book's own rows
+    // up to the end, as the register and the balance tables count them.
+    LedgerSelection ownRows = ordinary;
+    ownRows.book = QoLedgerBook2;
+    ownRows.reconcile = 0;
+    ownRows.to = end;
+    ownRows.byDates = true;
+    const double own = sum(QStringLiteral("Select Count(*),Sum(F*MY) From %1 Where %2").arg(table, BuildLedgerWhere(ownRows).Inline()));
     const int peerReceipts = count(QStringLiteral("Select Count(*)") + tail(2, 1));
     const double s1 = sum(QStringLiteral("Select Count(*),Sum(MY)") + tail(2, 1));
     const double s2 = sum(QStringLiteral("Select Count(*),Sum(MY)") + tail(2, -1));
@@ -143,10 +145,18 @@ int LoadAccountDetailLines(CQodbs* db, int book, const QString& period, const QS
                            QList<CQords>& rows)
 {
     CCwBill prototype;
-    QString where = BuildLinkedAccountCondition(book, 1, unit, account)
-        + CQordsSql::GetUnitWhereLike(prototype, book, 2, &unit)
-        + QStringLiteral(" And jc='0' And ye<>'0' And abs(MY)>.001")
-        + CombineConditions(2, BuildOwnBookRowsSql(CCwBill::GetBookTableName(false, book, 0)), QString(), 2);
-    where = QStringLiteral("Where ") + where + QStringLiteral(" And ") + MakeDateCondition(period, QStringLiteral("="), {});
+    // The book's own movements of the unit in the period; the link to the accounting account
+    // and the amount that is not nil are no parts of a selection.
+    LedgerSelection lines;
+    lines.book = book;
+    lines.unit = unit;
+    lines.rowsWithoutUnit = !prototype.IsUnitStrict(book);
+    lines.voucherClass = 0;
+    lines.rows = LedgerSelection::Movements;
+    lines.reconcile = 0;
+    lines.from = period;
+    lines.to = period;
+    const QString where = QStringLiteral("Where ") + BuildLinkedAccountCondition(book, 1, unit, account)
+        + QStringLiteral(" And ") + BuildLedgerWhere(lines).Inline() + QStringLiteral(" And abs(MY)>.001");
     return prototype.SelectBookRecords(db, book, 0, where, QStringLiteral(" Order By TT,CER,T,RN"), rows);
 }

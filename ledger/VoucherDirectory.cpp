@@ -1,6 +1,7 @@
 #include "ledger/CCwBill.h"
 #include "ledger/PeriodChecks.h"
 #include "ledger/CwPzFj.h"
+#include "ledger/FormulaLedger.h"
 
 #include "accounts/AccountingHooks.h"
 #include "accounts/CQoPrj.h"
@@ -235,6 +236,7 @@ void InstallLedger()
     SetLedgerServices(&services);
     static CLedgerAccountTables accountTables;
     InstallAccountTables(&accountTables);
+    InstallFormulaLedger();
     // The function tree's "年初余额" items open the ledger's window.
     InstallOpeningBalances();
 }

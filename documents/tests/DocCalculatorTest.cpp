@@ -2,14 +2,15 @@
 
 #include "calculator/QoVar.h"
 #include "calculator/tests/AccountTablesFake.h"
+#include "calculator/tests/LedgerFunctionsFake.h"
 #include "foundation/database/QoCurrentDb.h"
 #include "foundation/database/tests/DbTestFixture.h"
 #include "foundation/util/tests/PrintQString.h"
 
 #include <gtest/gtest.h>
 
-// A document's column formulas reach the books through the accounting calculator, while the
-// row's cells stay plain values.
+// A document's column formulas reach the books through the accounting calculator (the ledger's
+// answers stand in for the books here), while the row's cells stay plain values.
 class DocCalculatorBooks : public EngineTest {
 protected:
     void SetUp() override
@@ -17,13 +18,6 @@ protected:
         EngineTest::SetUp();
         if (HasFatalFailure() || IsSkipped())
             return;
-        ASSERT_TRUE(db.Execute(QStringLiteral("Create Table CwBook1 (HDO varchar(20) default '', T varchar(8), "
-                                              "TT varchar(6), CER varchar(12) default '', RN integer default 0, "
-                                              "KNO varchar(30), OPR1 varchar(20), bz varchar(1) default '', "
-                                              "jc varchar(1) default '0', YE varchar(1), F integer, MY numeric(19,4), "
-                                              "HB varchar(20) default '')")));
-        ASSERT_TRUE(db.Execute(QStringLiteral("Insert Into CwBook1 (T,TT,KNO,OPR1,YE,F,MY) Values "
-                                              "('20150105','201501','1001','op','1',1,100)")));
         ASSERT_TRUE(db.Execute(QStringLiteral("Create Table CWPRG10 (KNO varchar(20), NA varchar(40), HDO varchar(20))")));
         ASSERT_TRUE(db.Execute(QStringLiteral("Insert Into CWPRG10 Values ('1001','库存现金','')")));
         SetQoDb(&db);
@@ -38,6 +32,7 @@ protected:
 TEST_P(DocCalculatorBooks, FormulasReadTheBooksAndCellsStayValues)
 {
     AccountTablesFake tables;
+    LedgerFunctionsFake ledger({{QStringLiteral("1001"), 100}});
     CQoDocCalculator calc;
     CQoVar::AddVar(calc.variables, QStringLiteral("#y"), QStringLiteral("\"201501\""), QoFormulaText, QString());
     CQoVar::AddVar(calc.variables, QStringLiteral("#z"), QStringLiteral("zw()"), QoFormulaText, QString());
@@ -53,6 +48,8 @@ TEST_P(DocCalculatorBooks, FormulasReadTheBooksAndCellsStayValues)
         return calc.Evaluate(value, type, QString::fromUtf8(formula)) ? value : QStringLiteral("error");
     };
     EXPECT_EQ(run("y(#c1)*2"), QStringLiteral("200"));
+    ASSERT_EQ(ledger.questions.size(), 1);
+    EXPECT_EQ(ledger.questions[0].last, QStringLiteral("201501"));
     EXPECT_EQ(run("km(#c1)"), QStringLiteral("库存现金"));
     // A cell holding quotes and a call is a text, not a formula.
     EXPECT_EQ(run("#c2"), QStringLiteral("\"+km(1001)+\""));

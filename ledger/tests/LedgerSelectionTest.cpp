@@ -39,7 +39,7 @@ protected:
         add(QoLedgerBook1, row("", "20250520", "J0005", "2001", -1, 75,
                                {.reviewer = "001", .summary = "rent 100%_x", .related = "H01", .jc = "1"}));
         add(QoLedgerBook1, row("01", "20241215", "J0006", "1001", 1, 12, {.reviewer = "001"}));
-        add(QoLedgerBook1, row("011", "20250610", "J0007", "10_1", 1, 5));
+        add(QoLedgerBook1, row("011", "20250610", "J0007", "10_1", 1, 5, {.flag = ""}));
         add(QoLedgerBook1, row("01", "20250301", "J0008", "1001", -1, 30,
                                {.k0 = "D01", .reviewer = "001", .ye = "0", .related = "H0101"}));
         // Entered on the last day of February into the business month of March.
@@ -176,6 +176,8 @@ TEST_P(LedgerSelectionTest, TheBuilderAndTheRowTestFindTheSameRows)
         {"brought forward to a day", [](S& s) { s.from = "20250316"; s.broughtForward = true; }, {"1", "2", "4", "6", "8", "9"}},
         {"reviewed", [](S& s) { s.reviewedOnly = true; }, {"1", "3", "4", "5", "6", "8", "9"}},
         {"flag", [](S& s) { s.flag = 1; }, {"3"}},
+        {"flags among digits, a row without one counts", [](S& s) { s.flags = "1"; }, {"3", "7"}},
+        {"flags among several digits", [](S& s) { s.flags = "02"; }, {"1", "2", "4", "5", "6", "7", "8", "9"}},
         {"voucher class", [](S& s) { s.voucherClass = 1; }, {"5"}},
         {"reconciliation is the cashier's", [](S& s) { s.reconcile = 1; }, {"1", "2", "3", "4", "5", "6", "7", "8", "9"}},
         {"summary without regard to case", [](S& s) { s.summary = "oFFICE"; }, {"1"}},

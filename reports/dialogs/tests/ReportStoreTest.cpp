@@ -3,6 +3,7 @@
 #include "foundation/database/CQoList.h"
 #include "foundation/database/QoCurrentDb.h"
 #include "foundation/database/tests/DbTestFixture.h"
+#include "ledger/FormulaLedger.h"
 #include "reports/dialogs/EditBBFmlDlg.h"
 #include "reports/dialogs/QobbPsdSetDlg.h"
 #include "reports/model/CQobbDocState.h"
@@ -23,6 +24,8 @@ protected:
         tables << CQoTable{0, CQoVar()};
         for (const CQoTable& t : tables)
             ASSERT_TRUE(db.CreateTable(t.record.BuildTableDef(t.nTab))) << db.GetLastError().toStdString();
+        // Formulas read the books through the ledger, as in the program.
+        InstallFormulaLedger();
     }
 };
 

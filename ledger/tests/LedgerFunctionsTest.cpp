@@ -1,6 +1,6 @@
 #include "calculator/CaculateChild.h"
-#include "AccountTablesFake.h"
-#include "ChildFormula.h"
+#include "calculator/tests/AccountTablesFake.h"
+#include "calculator/tests/ChildFormula.h"
 
 #include "calculator/QoVar.h"
 #include "foundation/database/QoCurrentDb.h"
@@ -8,6 +8,7 @@
 #include "foundation/database/SqlConditions.h"
 #include "foundation/database/tests/DbTestFixture.h"
 #include "foundation/util/tests/PrintQString.h"
+#include "ledger/FormulaLedger.h"
 
 #include <gtest/gtest.h>
 
@@ -80,6 +81,7 @@ protected:
         EngineTest::SetUp();
         if (HasFatalFailure() || IsSkipped())
             return;
+        InstallFormulaLedger();
         for (const char* table : {"CwBook1", "CwBook2", "Cwbookd"})
             ASSERT_TRUE(db.Execute(QStringLiteral("Create Table %1 ").arg(QLatin1String(table)) + bookColumns()));
         ASSERT_TRUE(insertLines(db, QStringLiteral("CwBook1"), {
@@ -274,6 +276,7 @@ QOLT_ENGINE_SUITE(LedgerFunctions);
 // creates a file it names.
 TEST(LedgerFunctionFiles, LastYearsDataFileOpensReadOnly)
 {
+    InstallFormulaLedger();
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString thisYear = dir.filePath(QStringLiteral("2015.vqd"));
