@@ -103,6 +103,9 @@ TEST_P(DataFileVersionTest, TheWholeFileUpgradeLeavesTheFileAsItWasOnFailure)
         SCOPED_TRACE(fails);
         reports->failUpgrade = fails;
         EXPECT_EQ(app->UpgradeWholeDataFile(&db, 15, 7), fails ? 0 : 1) << db.GetLastError().toStdString();
+        if (fails) {
+            EXPECT_EQ(db.GetLastError(), QStringLiteral("升级失败")) << "the reason outlives the file's rollback";
+        }
         EXPECT_FALSE(db.IsInTransaction());
         ASSERT_TRUE(db.IsOpen());
         EXPECT_EQ(hasTable(QStringLiteral("QoLog")), !fails);
