@@ -2,6 +2,7 @@
 
 #include "accounts/AccountLookup.h"
 #include "accounts/CQoPrj.h"
+#include "cashier/BankAccountCombos.h"
 #include "cashier/BillPrint.h"
 #include "cashier/BkBill.h"
 #include "cashier/BkDoc.h"
