@@ -1,5 +1,6 @@
 #include "accounts/CCwPrjModifyDlg.h"
 
+#include "accounts/AccountCombos.h"
 #include "accounts/AccountSave.h"
 #include "accounts/AccountingHooks.h"
 #include "accounts/CCwPrjDlg.h"

@@ -1,5 +1,6 @@
 #include "cashier/BkFrmView.h"
 
+#include "accounts/AccountCombos.h"
 #include "accounts/AccountLookup.h"
 #include "accounts/CQoPrj.h"
 #include "cashier/BankAccountCombos.h"
