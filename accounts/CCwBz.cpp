@@ -112,21 +112,6 @@ int ListReconcileStates(QStringList& out)
     return int(out.size());
 }
 
-int FillReconcileCombo(QComboBox* combo, int* state)
-{
-    QStringList states;
-    ListReconcileStates(states);
-    combo->clear();
-    combo->addItems(states);
-    int at = state ? *state : 0;
-    if (at < 0 || at > 4)
-        at = 0;
-    if (state)
-        *state = at;
-    combo->setCurrentIndex(at);
-    return int(states.size());
-}
-
 QString FormatReconcileMark(int dz)
 {
     switch (dz) {
@@ -135,21 +120,4 @@ QString FormatReconcileMark(int dz)
     case 3: return QStringLiteral("√√");
     default: return QString();
     }
-}
-
-int FillIndicatorAdjustKindCombo(QComboBox* combo, int* kind)
-{
-    combo->clear();
-    combo->addItems({QString(), QStringLiteral("0 年初预算"), QStringLiteral("1 预算调整"), QStringLiteral("9 科目调剂")});
-    if (kind) {
-        int found = 0;
-        for (int i = 1; i < combo->count() && !found; ++i) {
-            if (combo->itemText(i).startsWith(QString::number(*kind)))
-                found = i;
-        }
-        if (!found)
-            *kind = -1;
-        combo->setCurrentIndex(found);
-    }
-    return 3;
 }

@@ -46,7 +46,4 @@ public:
 
 // ---- Reconciliation states of the cashier's book (column DZ) ----
 int ListReconcileStates(QStringList& out);
-int FillReconcileCombo(QComboBox* combo, int* state);
 QString FormatReconcileMark(int dz);
-// ---- Adjustment kinds of budget indicators ----
-int FillIndicatorAdjustKindCombo(QComboBox* combo, int* kind);

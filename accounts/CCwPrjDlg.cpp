@@ -1,5 +1,6 @@
 #include "accounts/CCwPrjDlg.h"
 
+#include "accounts/AccountCombos.h"
 #include "accounts/AccountingHooks.h"
 #include "accounts/CCwPrjModifyDlg.h"
 #include "accounts/CCwPrjModifyMultDlg.h"
@@ -323,7 +324,7 @@ void CCwPrjDlg::InitViews()
         if (!IsAuxSubjectTable(chosen))
             chosen = nTab;
         int group = chosen - QoAccountSubjects;
-        m_prj.FillAuxiliaryGroupPicker(Panel().db, m_groupCombo, &group);
+        FillAuxiliaryGroupPicker(Panel().db, m_groupCombo, &group);
         SetTableVariant(QoAccountSubjects + group);
     } else {
         m_groupLabel->hide();

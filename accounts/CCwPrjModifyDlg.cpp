@@ -1,5 +1,7 @@
 #include "accounts/CCwPrjModifyDlg.h"
 
+#include "accounts/AccountCombos.h"
+#include "accounts/AccountSave.h"
 #include "accounts/AccountingHooks.h"
 #include "accounts/CCwPrjDlg.h"
 #include "accounts/CGzImage.h"
@@ -7,7 +9,6 @@
 #include "controls/app/CtrlIds.h"
 #include "controls/app/NewCtrl.h"
 #include "controls/dialogs/DlgLayout.h"
-#include "foundation/database/QoTransaction.h"
 #include "foundation/database/Qodbs.h"
 #include "foundation/util/MessageSink.h"
 #include "foundation/util/NumberText.h"
@@ -26,12 +27,6 @@
 #include <vector>
 
 namespace {
-
-// Payable and receivable units, whose opening balances another module keeps.
-bool isUnitSubjectType(int nTab)
-{
-    return nTab == QoAccountSubjects + 2 || nTab == QoAccountSubjects + 3;
-}
 
 double valueOf(const QString& text)
 {
@@ -201,7 +196,7 @@ int CCwPrjModifyDlg::LoadItem()
     }
     m_openingEditable = BalancesEditable() && (adding || CQoPrj(Unchanged()).GetAttribute(0) == 0) &&
                         m_parentRow.CountAuxiliaryGroups() == 0 &&
-                        (nTab == QoAccountLedger || nTab == QoAccountCashier || isUnitSubjectType(nTab));
+                        (nTab == QoAccountLedger || nTab == QoAccountCashier || IsUnitSubjectType(nTab));
     fillFields();
     loadOpeningBalance();
     loadPhotos();
@@ -377,7 +372,7 @@ void CCwPrjModifyDlg::loadOpeningBalance()
     }
     // The balances of payable and receivable units are kept by their own module, which the
     // dialog hands them to but cannot read back: their fields start empty.
-    if (account.isEmpty() || isUnitSubjectType(TableType()))
+    if (account.isEmpty() || IsUnitSubjectType(TableType()))
         return;
     double amount = 0;
     double quantity = 0;
@@ -567,42 +562,17 @@ int CCwPrjModifyDlg::CheckAndAccept()
 
 int CCwPrjModifyDlg::SaveItem(CQoQuestion& question)
 {
-    CQodbs* db = Db();
-    const int nTab = TableType();
-    // The row, its opening balance, the parent's clean-up and the log line stand or fall
-    // together.
-    CQoTransaction trans(db);
-    if (!trans)
-        return 0;
-    if (!CQosetModifyDlg::SaveItem(question))
-        return 0;
-    const CQoPrj saved(Record());
-    if (nTab == QoAccountSubjects + 1 && showsPhotos()) {
-        // The photographs are stored again under the (possibly new) code.
-        CGzImage photos;
-        if (Mode() != ModeAdd && photos.DeletePictures(db, saved.GetUnit(), Unchanged().GetCode()) < 0)
-            return 0;
-        if (!photos.SavePictures(db, saved.GetUnit(), saved.GetCode(), m_pictures))
-            return 0;
-    }
-    if (m_openingEditable && saved.CountAuxiliaryGroups() == 0) {
+    QoAccountSaveParts parts;
+    if (TableType() == QoAccountSubjects + 1 && showsPhotos())
+        parts.photos = &m_pictures;
+    if (m_openingEditable) {
         const auto values = openingValues();
-        const QString unit = saved.GetUnit();
-        const int f = saved.GetInt(CQoPrj::ColDirection);
-        if (isUnitSubjectType(nTab)) {
-            const QString oldCode = Mode() == ModeAdd ? QString() : Unchanged().GetCode();
-            if (!GetLedgerServices().NotifyOpeningBalanceChange(nTab, f, unit, saved.GetCode(), oldCode, values[Amount]))
-                return 0;
-        } else {
-            if (!GetLedgerServices().SaveOpeningBalance(db, nTab, unit, saved.GetCode(), f, values[Amount],
-                                                        values[Quantity], values[Foreign]))
-                return 0;
-            if (!GetLedgerServices().CheckOpeningBalanceAccounts(db, nTab, unit, saved.GetCode()))
-                return 0;
-        }
-        if (!saved.SetClass().WriteLog(db, nTab, u'Y',
-                                       QStringLiteral("操作(%1)%2的年初余额").arg(saved.GetCode(), saved.GetName())))
-            return 0;
+        parts.withOpening = true;
+        parts.amount = values[Amount];
+        parts.quantity = values[Quantity];
+        parts.foreign = values[Foreign];
     }
-    return trans.Commit() ? 1 : 0;
+    const int saved =
+        SaveAccountItem(Db(), TableType(), Record(), Mode() == ModeAdd ? nullptr : &Unchanged(), parts, question);
+    return saved > 0 ? 1 : 0;
 }

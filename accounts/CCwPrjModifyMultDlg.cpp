@@ -1,5 +1,6 @@
 #include "accounts/CCwPrjModifyMultDlg.h"
 
+#include "accounts/AccountCombos.h"
 #include "accounts/CQoPrj.h"
 #include "codetables/PeriodChecks.h"
 #include "controls/app/CtrlIds.h"

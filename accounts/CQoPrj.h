@@ -10,7 +10,6 @@
 #include <array>
 
 class CQodbs;
-class QComboBox;
 
 // The account types: one table class serves every account table of the system, and the type
 // (the table variant) chooses the table, its words and its code rules.
@@ -181,8 +180,6 @@ public:
     // 1 when an account of the type carries the group (the lowest such code in code), 0 when
     // none does, -1 on a database error.
     int FindFirstAccountWithGroup(CQodbs* db, int nTab, int group, QString* code = nullptr) const;
-    // Fills the combo with "letter name" per group and selects the group (in/out).
-    int FillAuxiliaryGroupPicker(CQodbs* db, QComboBox* combo, int* group) const;
     // Writes the groups 部门, 职员, 应付单位 and 应收单位 ("00" to "03") that every data file
     // keeps: missing rows are inserted, existing ones rewritten only with overwrite.
     bool InstallFixedGroups(CQodbs* db, bool overwrite);
@@ -295,8 +292,6 @@ int ListAttributeValues(int nTab, int position, QList<int>& codes, QStringList& 
 int CountAccountClasses(int nTab);
 // The code of the class of that name for the type; 0 when not listed.
 int FindAccountClassByName(const QString& name, int nTab);
-// Flags: bit 0 an empty item, bit 1 "?保持原状"; then "%d%s" per value.
-int FillAttributeCombo(int nTab, int position, QComboBox* combo, int flags);
 // The accounts of the unit (and under the code prefix) whose attribute has the value, or any
 // value but 0 when value <= 0; the select's result.
 int SelectAccountsByAttribute(CQodbs* db, int nTab, QList<CQords>& out, const QString& unit, const QString& prefix,
@@ -316,10 +311,11 @@ QString BuildAccountNameText(const QString& unit, const QString& account, const 
 // ---- Group lists ----
 // The group number of a group row's code: two ASCII digits below 15, else -1.
 int AuxiliaryGroupNumber(const QString& code);
+// The code of a group row of the group number: two digits ("03").
+QString AuxiliaryGroupCode(int group);
 // The auxiliary groups defined, of every unit, by group number: for each two-digit code below
 // 15 its first row in code order. false when they cannot be read.
 bool LoadAuxiliaryGroups(CQodbs* db, QMap<int, CQoPrj>& out);
 // Entries 0 to 14 the group rows in use (reset records where not), with mode 2 also "15" 科目
 // and "16" 单位; the number of groups carried, -1 when collecting fails.
 int LoadAuxiliaryGroupList(CQodbs* db, int nTab, QList<CQords>& out, int mode);
-int FillAuxiliaryGroupCombo(CQodbs* db, QComboBox* combo);

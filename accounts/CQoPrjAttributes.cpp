@@ -5,7 +5,6 @@
 #include "foundation/database/RecordSql.h"
 #include "foundation/database/SqlConditions.h"
 
-#include <QComboBox>
 
 namespace {
 
@@ -164,19 +163,6 @@ int FindAccountClassByName(const QString& name, int nTab)
     const ValueList list = valueList(nTab, 1);
     const int at = int(list.names.indexOf(name));
     return at >= 0 ? list.codes.at(at) : 0;
-}
-
-int FillAttributeCombo(int nTab, int position, QComboBox* combo, int flags)
-{
-    combo->clear();
-    if (flags & 1)
-        combo->addItem(QString());
-    if (flags & 2)
-        combo->addItem(QStringLiteral("?保持原状"));
-    const ValueList list = valueList(nTab, position);
-    for (int i = 0; i < list.codes.size(); ++i)
-        combo->addItem(QStringLiteral("%1%2").arg(list.codes.at(i)).arg(list.names.at(i)));
-    return combo->count();
 }
 
 int SelectAccountsByAttribute(CQodbs* db, int nTab, QList<CQords>& out, const QString& unit, const QString& prefix,

@@ -7,7 +7,11 @@
 #include "foundation/database/SqlConditions.h"
 #include "shell/QoDataType.h"
 
-#include <QComboBox>
+
+QString AuxiliaryGroupCode(int group)
+{
+    return QStringLiteral("%1").arg(group, 2, 10, QLatin1Char('0'));
+}
 
 int AuxiliaryGroupNumber(const QString& code)
 {
@@ -187,46 +191,6 @@ int CQoPrj::FindFirstAccountWithGroup(CQodbs* db, int nTab, int group, QString* 
     if (code)
         *code = text;
     return text.isEmpty() ? 0 : 1;
-}
-
-int FillAuxiliaryGroupCombo(CQodbs* db, QComboBox* combo)
-{
-    QMap<int, CQoPrj> groups;
-    combo->clear();
-    if (!LoadAuxiliaryGroups(db, groups))
-        return -1;
-    combo->addItem(QString());
-    for (auto it = groups.cbegin(); it != groups.cend(); ++it)
-        combo->addItem(QStringLiteral("%1%2").arg(QChar(u'A' + it.key()), it.value().GetName()));
-    return combo->count();
-}
-
-int CQoPrj::FillAuxiliaryGroupPicker(CQodbs* db, QComboBox* combo, int* group) const
-{
-    QMap<int, CQoPrj> groups;
-    combo->clear();
-    if (!LoadAuxiliaryGroups(db, groups))
-        return -1;
-    for (auto it = groups.cbegin(); it != groups.cend(); ++it)
-        combo->addItem(QStringLiteral("%1 %2").arg(QChar(u'A' + it.key()), it.value().GetName()));
-    if (group) {
-        if (combo->count() == 0) {
-            *group = 0;
-        } else {
-            int found = -1;
-            for (int i = 0; i < combo->count() && found < 0; ++i) {
-                if (combo->itemText(i).startsWith(QChar(u'A' + *group)))
-                    found = i;
-            }
-            if (found < 0) {
-                found = 0;
-                const QString first = combo->itemText(0);
-                *group = first.isEmpty() ? 0 : first.at(0).unicode() - u'A';
-            }
-            combo->setCurrentIndex(found);
-        }
-    }
-    return combo->count();
 }
 
 bool CQoPrj::InstallFixedGroups(CQodbs* db, bool overwrite)

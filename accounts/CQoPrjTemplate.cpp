@@ -4,11 +4,6 @@
 
 namespace {
 
-QString groupCode(int g)
-{
-    return QStringLiteral("%1").arg(g, 2, 10, QLatin1Char('0'));
-}
-
 QChar groupLetter(int g)
 {
     return QChar(u'A' + g);
@@ -28,7 +23,7 @@ bool readGroups(CQodbs* on, CQodbs* db, QList<CQords>& rows)
 
 const CQords* findGroup(const QList<CQords>& rows, int g)
 {
-    const QString code = groupCode(g);
+    const QString code = AuxiliaryGroupCode(g);
     for (const CQords& row : rows) {
         if (row.GetCode() == code)
             return &row;

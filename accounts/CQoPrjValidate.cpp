@@ -19,11 +19,6 @@ bool onlyDigits(const QString& text)
     return true;
 }
 
-QString groupCode(int g)
-{
-    return QStringLiteral("%1").arg(g, 2, 10, QLatin1Char('0'));
-}
-
 bool isQuantityFormat(int format)
 {
     return format == 1 || format == 2 || format == 5;
@@ -107,7 +102,7 @@ int CQoPrj::NormaliseAccount(CQodbs* db, int nTab, bool inserting, const CQoset*
     if (nTab == QoAccountGroups) {
         hno = hno.toUpper();
         if (hno.size() == 1 && hno.at(0) >= u'A' && hno.at(0) <= u'Z')
-            hno = groupCode(hno.at(0).unicode() - u'A');
+            hno = AuxiliaryGroupCode(hno.at(0).unicode() - u'A');
         const QString message = QStringLiteral("辅助科目组的代码只能是%1～%2！").arg(QStringLiteral("00"), QStringLiteral("14"));
         if (AuxiliaryGroupNumber(GetCode()) < 0 || (!hno.isEmpty() && AuxiliaryGroupNumber(hno) < 0))
             return Refuse(db, nTab, message);
@@ -138,7 +133,7 @@ int CQoPrj::NormaliseAccount(CQodbs* db, int nTab, bool inserting, const CQoset*
     if (IsAuxSubjectTable(nTab)) {
         const QString keptHno = p.GetStr(ColReportCode);
         const int keptClass = p.GetAttribute(1);
-        const int n = p.FindByTypeCode(db, QoAccountGroups, groupCode(nTab - QoAccountSubjects), 0);
+        const int n = p.FindByTypeCode(db, QoAccountGroups, AuxiliaryGroupCode(nTab - QoAccountSubjects), 0);
         if (n < 0)
             return 0;
         if (n == 0)

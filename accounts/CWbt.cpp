@@ -4,7 +4,6 @@
 #include "controls/app/CtrlIds.h"
 #include "foundation/database/Qodbs.h"
 
-#include <QComboBox>
 #include <QGridLayout>
 #include <QHash>
 #include <QLabel>
@@ -86,23 +85,6 @@ int CWbt::GetExportColumns(CQodbs* db, int nTab, CQoDbColArray& out, int listOpt
             column.computed = false;
     }
     return int(out.size());
-}
-
-int CWbt::FillCurrencyCombo(CQodbs* db, QComboBox* combo, const QString& selected)
-{
-    combo->clear();
-    combo->addItem(QString());
-    QList<CQords> rows;
-    CWbt finder;
-    const int n = finder.FindByTypeCode(db, 0, QString(), 1, &rows);
-    if (n < 0)
-        return -1;
-    for (const CQords& row : std::as_const(rows)) {
-        combo->addItem(row.GetCode() + u' ' + row.GetName());
-        if (!selected.isEmpty() && row.GetCode() == selected)
-            combo->setCurrentIndex(combo->count() - 1);
-    }
-    return int(rows.size());
 }
 
 CWbtModifyDlg::CWbtModifyDlg(CQodbs* db, QWidget* parent)

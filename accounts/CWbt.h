@@ -3,7 +3,6 @@
 #include "codetables/CQosetDlg.h"
 #include "codetables/CQosetModifyDlg.h"
 
-class QComboBox;
 class QLineEdit;
 
 // The foreign currencies (table "Wbt"), shared by every unit: code, name, the unit of value
@@ -32,9 +31,6 @@ public:
 
     // The sheet carries the unit of value as well, so that a re-import writes it back.
     int GetExportColumns(CQodbs* db, int nTab, CQoDbColArray& out, int listOption) override;
-    // Fills the combo with "code name" per currency after an empty item, selecting the code;
-    // the number of currencies, -1 on failure.
-    int FillCurrencyCombo(CQodbs* db, QComboBox* combo, const QString& selected);
 };
 
 // The item dialog of a currency: code, name and the unit of value.

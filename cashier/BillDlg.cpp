@@ -2,6 +2,7 @@
 
 #include "accounts/AccountingParameters.h"
 #include "accounts/CQoPrj.h"
+#include "cashier/BankAccountCombos.h"
 #include "cashier/BillKinds.h"
 #include "cashier/BillPrint.h"
 #include "cashier/BillSave.h"

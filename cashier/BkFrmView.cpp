@@ -1,7 +1,9 @@
 #include "cashier/BkFrmView.h"
 
+#include "accounts/AccountCombos.h"
 #include "accounts/AccountLookup.h"
 #include "accounts/CQoPrj.h"
+#include "cashier/BankAccountCombos.h"
 #include "cashier/BillPrint.h"
 #include "cashier/BkBill.h"
 #include "cashier/BkDoc.h"

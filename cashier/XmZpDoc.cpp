@@ -1,6 +1,7 @@
 #include "cashier/XmZpDoc.h"
 
 #include "accounts/CwDataType.h"
+#include "cashier/BankAccountCombos.h"
 #include "cashier/BillBookSource.h"
 #include "cashier/BillKinds.h"
 #include "cashier/BillPrint.h"

@@ -11,7 +11,6 @@
 #include "foundation/util/DateText.h"
 #include "foundation/util/NumberText.h"
 
-#include <QComboBox>
 #include <QHash>
 
 #include <cmath>
@@ -276,32 +275,7 @@ QString BuildCounterpartAccountFilter(const QString& unit, const QString& owner)
         + CQordsSql::GetUnitWhereExact(record, 0, 2, &unit);
 }
 
-int FillOwnBankAccountCombo(int mode, QComboBox* combo, const QString& unit, CQodbs* db, QString& selected, int flags)
-{
-    combo->clear();
-    if (flags & 1)
-        combo->addItem(QString());
-    CYsBank record;
-    QList<CQords> rows;
-    const int n = CQordsSql::Select(record, db, 0, BuildBankAccountTypeFilter(mode, unit), &rows);
-    if (n < 0)
-        return -1;
-    int at = -1;
-    for (const CQords& row : std::as_const(rows)) {
-        const QString text = QStringLiteral("%1 %2").arg(row.GetCode(), row.GetName());
-        if (at < 0 && !selected.isEmpty() && text.startsWith(selected + u' '))
-            at = combo->count();
-        combo->addItem(text);
-    }
-    if (at < 0) {
-        at = combo->count() > 0 ? 0 : -1;
-        selected = at >= 0 ? combo->itemText(0).section(u' ', 0, 0) : QString();
-    }
-    combo->setCurrentIndex(at);
-    return n;
-}
-
-int FillBankAccountComboByTypes(CQodbs* db, QComboBox* combo, const QString& unit, const QList<int>& types)
+int LoadBankAccountsByTypes(CQodbs* db, const QString& unit, const QList<int>& types, QList<CQords>& rows)
 {
     QStringList conditions;
     for (int type : types)
@@ -309,11 +283,7 @@ int FillBankAccountComboByTypes(CQodbs* db, QComboBox* combo, const QString& uni
     CYsBank record;
     const QString where = CombineConditions(1, u'(' + conditions.join(QStringLiteral(" Or ")) + u')',
                                             CQordsSql::GetUnitWhereExact(record, 0, 0, &unit), 2);
-    QList<CQords> rows;
-    if (CQordsSql::Select(record, db, 0, where, &rows) < 0)
-        return -1;
-    QString selected;
-    return record.FillCombo(combo, &selected, 0, db, unit, QString(), 0, &rows);
+    return CQordsSql::Select(record, db, 0, where, &rows);
 }
 
 // ---- Banks ----

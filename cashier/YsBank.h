@@ -6,7 +6,6 @@
 #include <QString>
 
 class CQodbs;
-class QComboBox;
 
 // The fund accounts (table "YsBank"): the unit's own cash and bank accounts and the
 // counterpart accounts funds go to or come from. Flat codes of four characters; rows without a
@@ -69,12 +68,8 @@ public:
 QString BuildBankAccountTypeFilter(int mode, const QString& unit);
 // "Where " the counterpart accounts a payment to the owning unit may use, of the unit.
 QString BuildCounterpartAccountFilter(const QString& unit, const QString& owner);
-// Fills the combo with "code name" of the unit's own accounts (flags bit 0: an empty first
-// item) and selects the code's item; without one the first item is selected and its code
-// written back. The count, -1 on failure.
-int FillOwnBankAccountCombo(int mode, QComboBox* combo, const QString& unit, CQodbs* db, QString& selected, int flags);
-// The accounts of the unit whose type is one of the types, as "code name" items.
-int FillBankAccountComboByTypes(CQodbs* db, QComboBox* combo, const QString& unit, const QList<int>& types);
+// The accounts of exactly the unit whose type is one of the types; the count, -1 on failure.
+int LoadBankAccountsByTypes(CQodbs* db, const QString& unit, const QList<int>& types, QList<CQords>& rows);
 
 // The banks (table "XmBank"): one list for every unit. Codes below 10 are the five default
 // banks of every data file and stay as they are.

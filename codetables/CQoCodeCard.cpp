@@ -198,7 +198,8 @@ bool CQoCodeCard::Save(CQodbs* conn) const
         conn->SetErrorText(QStringLiteral("没有指定卡片所属的代码表！"));
         return false;
     }
-    if (DeleteStored(conn) < 0)
+    CQoTransaction trans(conn);
+    if (!trans || DeleteStored(conn) < 0)
         return false;
     CSysCsTab rec;
     if (!rec.InsertRow(conn, GetGroup(), 0, key, ToText(), QString())
@@ -209,7 +210,7 @@ bool CQoCodeCard::Save(CQodbs* conn) const
         if (!rec.InsertRow(conn, GetGroup(), 10 + i, key, rows.at(i).ToText(), QString()))
             return false;
     }
-    return true;
+    return trans.Commit();
 }
 
 int CQoCodeCard::Load(CQodbs* conn)

@@ -73,8 +73,8 @@ public:
     QString GetSettingsKey() const;
 
     // ---- Storage ----
-    // Replaces the stored setting (the caller holds the transaction); false at the first
-    // failure, with the reason in the connection.
+    // Replaces the stored setting in a transaction of its own (a level of the caller's); false
+    // changes nothing, the reason in the connection.
     bool Save(CQodbs* db) const;
     // The default layout of the record's table, then what is stored of it; the number of
     // stored rows read, -1 when they cannot be read.

@@ -4,6 +4,7 @@
 #include "foundation/database/Qodbs.h"
 #include "foundation/database/RecordSql.h"
 #include "foundation/util/InstalledFonts.h"
+#include "shell/QoLog.h"
 
 namespace {
 
@@ -390,4 +391,16 @@ bool CQoPageSet::SaveAll(CQodbs* db, const CQoPageSet* reference, int nFlag, con
     if (ok && widths != ref.widths)
         ok = SaveWidths(db, nFlag, second, printer);
     return ok && trans.Commit();
+}
+
+bool SaveDocumentPageSet(CQodbs* db, CQoPageSet& pageSet, const CQoPageSet& defaults, int nFlag, const QString& title)
+{
+    // The operation log's task of a page setup.
+    constexpr int kPageSetupLogTask = 16;
+    CQoTransaction trans(db);
+    if (!trans || !pageSet.SaveAll(db, &defaults, nFlag, pageSet.keyText))
+        return false;
+    if (WriteQoLog(db, 0, kPageSetupLogTask, QStringLiteral("设置了“%1”的页面属性").arg(title)) <= 0)
+        return false;
+    return trans.Commit();
 }

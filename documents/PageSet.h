@@ -144,3 +144,9 @@ public:
 private:
     void exchangeIfLandscape();
 };
+
+// Stores a document's page settings (SaveAll against the document's own defaults) with the line
+// "设置了“title”的页面属性" in the operation log, all or nothing in a transaction of its own
+// (a level of the caller's); false with the reason in the connection.
+bool SaveDocumentPageSet(CQodbs* db, CQoPageSet& pageSet, const CQoPageSet& defaults, int nFlag,
+                         const QString& title);

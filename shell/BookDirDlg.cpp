@@ -730,8 +730,13 @@ bool CBookDirDlg::upgradeDataFile(int version, int build)
     if (!RunComparePasswordDlg(db, admin, QStringLiteral("请录入数据文件系统管理员的密码："), this))
         return false;
     CQoWaitWnd wait;
-    CQoTransaction trans(db, CQoTransaction::WholeFile, CQoTransaction::ShowErrors);
-    return trans && GetQoApp()->RepairTables(db, version, build) && trans.Commit();
+    // The notice of a table repair that went wrong is shown as the upgrade commits.
+    const bool upgraded = GetQoApp()->UpgradeWholeDataFile(db, version, build) != 0;
+    if (!upgraded) {
+        wait.Hide();
+        db->ShowLastError();
+    }
+    return upgraded;
 }
 
 void CBookDirDlg::BuildContextMenu(QMenu* menu)
@@ -1119,10 +1124,7 @@ int CBookDirDlg::upgradeOne(const QString& name, const CQoConnInfo& info)
     // from him.
     if (state != 1 || db.CountOtherSessions({name}) != 0)
         return -1;
-    CQoTransaction trans(&db, CQoTransaction::WholeFile);
-    if (!trans || !app->RepairTables(&db, version, build))
-        return -1;
-    return trans.Commit() ? 1 : -1;
+    return app->UpgradeWholeDataFile(&db, version, build) ? 1 : -1;
 }
 
 void CBookDirDlg::OnBatchUpgrade()

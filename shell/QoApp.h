@@ -104,6 +104,10 @@ public:
     // Upgrades an older data file in one transaction: missing tables, each module's upgrade,
     // then the version marks. 0 leaves the data file as it was.
     virtual int RepairTables(CQodbs* db, int version, int build);
+    // The same with the whole data file kept aside until it is done (a local data file is
+    // held exclusively and copied), so that even what the engine cannot roll back is undone;
+    // not inside a transaction. 0 leaves the data file as it was, the reason in the connection.
+    int UpgradeWholeDataFile(CQodbs* db, int version, int build);
     // -3 no marks or unreadable, -2 newer file, -1 too old to upgrade, 1 older (upgrade
     // offered), 0 same; the text to show is the connection's error text.
     virtual int CheckDataFileVersion(CQodbs* db, int* version, int* build);

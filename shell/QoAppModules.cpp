@@ -137,6 +137,14 @@ int CQoApp::RepairTables(CQodbs* db, int version, int build)
     return trans.Commit() ? 1 : 0;
 }
 
+int CQoApp::UpgradeWholeDataFile(CQodbs* db, int version, int build)
+{
+    CQoTransaction trans(db, CQoTransaction::WholeFile);
+    if (!trans || !RepairTables(db, version, build))
+        return 0;
+    return trans.Commit() ? 1 : 0;
+}
+
 int CQoApp::CheckDataFileVersion(CQodbs* db, int* version, int* build)
 {
     int fileVersion = -1;

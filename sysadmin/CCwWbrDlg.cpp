@@ -1,5 +1,6 @@
 #include "sysadmin/CCwWbrDlg.h"
 
+#include "accounts/AccountCombos.h"
 #include "accounts/CWbt.h"
 #include "accounts/ListDlgButtons.h"
 #include "codetables/CQodw.h"
@@ -304,9 +305,8 @@ QWidget* CCwWbrDlg::GetLinkedList()
 void CCwWbrDlg::OnInitDialog()
 {
     CQoVrlDlg::OnInitDialog();
-    CWbt currencies;
     m_combo->clear();
-    const int n = currencies.FillCurrencyCombo(Db(), m_combo, QString());
+    const int n = FillCurrencyCombo(Db(), m_combo, QString());
     // The rates belong to a currency: the combo offers no empty item.
     if (m_combo->count() > 0 && m_combo->itemText(0).trimmed().isEmpty())
         m_combo->removeItem(0);

@@ -6,6 +6,7 @@
 #include "foundation/database/SqlConditions.h"
 #include "foundation/database/SysCsTab.h"
 #include "foundation/database/SysPrtCs.h"
+#include "foundation/util/QoQuestion.h"
 #include "shell/QoLog.h"
 #include "foundation/util/ReplaceTrim.h"
 
@@ -15,6 +16,8 @@ namespace {
 
 constexpr int kPrinterGroup = 4001;
 constexpr int kPrinterTask = 28;
+// The operator's consent to replace a printer of the same name by a pasted one.
+constexpr int kConsentReplace = 1;
 
 // A statement with bound values, run once; false on failure.
 bool runBound(CQodbs* db, const QString& sql, const QVariantList& values)
@@ -188,4 +191,30 @@ int RenamePrinterInTrans(CQodbs* db, const QString& oldName, const QString& newN
 int DeletePrinterInTrans(CQodbs* db, const QString& name)
 {
     return inTransaction(db, [&] { return DeletePrinter(db, name); });
+}
+
+int PastePrinterInTrans(CQodbs* db, CQodbs* source, const QString& rawName, CQoQuestion& question)
+{
+    const QString name = TrimPrinterName(rawName);
+    return inTransaction(db, [&] {
+        const int n = registeredCount(db);
+        if (n < 0)
+            return 0;
+        // The settings kept without a printer get a name before another printer arrives.
+        if (n == 0 && !AddPrinter(db, QStringLiteral("在使用打印机(未命名)")))
+            return 0;
+        if (CountPrinterNames(db, name) > 0) {
+            if (!question.IsGranted(kConsentReplace)) {
+                question.Raise(QStringLiteral("该打印机已存在，要覆盖它吗？"), kConsentReplace);
+                return 0;
+            }
+            // Deleting may reset the current printer; the pasted one takes the name back.
+            const QString keep = GetKelApp()->PrinterName();
+            const int deleted = DeletePrinter(db, name);
+            GetKelApp()->SetPrinterName(keep);
+            if (!deleted)
+                return 0;
+        }
+        return AddPrinter(db, name) && CopyPrinterRows(db, source, name) ? 1 : 0;
+    });
 }

@@ -4,6 +4,7 @@
 #include <QStringList>
 
 class CQodbs;
+class CQoQuestion;
 
 // The printers registered in a data file (group 4001 of SysCsTab) under the administrator's own
 // names, and the rows every printer has in the printer-specific tables: QoFont, QoPageSet,
@@ -24,6 +25,12 @@ int DeletePrinter(CQodbs* db, const QString& name);
 int AddPrinterInTrans(CQodbs* db, const QString& name);
 int RenamePrinterInTrans(CQodbs* db, const QString& oldName, const QString& newName);
 int DeletePrinterInTrans(CQodbs* db, const QString& name);
+
+// Brings a printer of another data file (source) into this one with its rows, in a transaction
+// of its own; the settings kept here without a printer get a name first. A printer of the same
+// name is replaced only after a Yes to the question left for the caller. Nonzero on success;
+// 0 with the reason in the connection or the question pending, nothing changed.
+int PastePrinterInTrans(CQodbs* db, CQodbs* source, const QString& name, CQoQuestion& question);
 
 // Gives the rows of one printer (the empty name: the rows without a printer) to another name.
 int MovePrinterRows(CQodbs* db, const QString& oldName, const QString& newName);

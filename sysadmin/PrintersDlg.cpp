@@ -7,6 +7,7 @@
 #include "foundation/database/Qodbs.h"
 #include "foundation/database/SysCsTab.h"
 #include "foundation/util/MessageSink.h"
+#include "foundation/util/QoQuestion.h"
 #include "sysadmin/Printers.h"
 #include "shell/AppAccessors.h"
 #include "shell/QoApp.h"
@@ -212,30 +213,23 @@ void CQoPrintersList::InsertPastedItems(const QStringList& lines, bool, int same
     }
     if (!sourceDb || !Db())
         return;
-    QString current = GetKelApp()->PrinterName();
-    const int n = SyncParam4001Choice(Db(), nullptr, current);
-    if (n < 0)
-        return;
-    CQoTransaction trans(Db(), CQoTransaction::ShowErrors);
-    if (!trans)
-        return;
-    // The settings kept without a printer get a name before another printer arrives.
-    if (n == 0 && !AddPrinter(Db(), QStringLiteral("在使用打印机(未命名)")))
-        return;
     const QString name = TrimPrinterName(lines.first().left(kNameWidth));
-    if (CountPrinterNames(Db(), name) > 0) {
-        if (QoAskQuestion(QStringLiteral("该打印机已存在，要覆盖它吗？"), QoMsgYesNoCancel) != QoAnswerYes) {
-            trans.Rollback(false);
-            return;
-        }
-        const QString keep = GetKelApp()->PrinterName();
-        const int deleted = DeletePrinter(Db(), name);
-        GetKelApp()->SetPrinterName(keep);
-        if (!deleted)
-            return;
+    CQoQuestion question;
+    int pasted = 0;
+    {
+        CQoShowErrors quiet(Db(), false);
+        pasted = AskAndRetry(question, [&] {
+            Db()->SetErrorText(QString());
+            return PastePrinterInTrans(Db(), sourceDb, name, question);
+        });
     }
-    if (!AddPrinter(Db(), name) || !CopyPrinterRows(Db(), sourceDb, name) || !trans.Commit())
+    if (!pasted) {
+        // A No to replacing the printer of that name ends the paste without a word.
+        const QString text = Db()->GetLastError();
+        if (!text.isEmpty())
+            QoShowMessage(text, QoMsgKind::Error);
         return;
+    }
     FillItems();
     SelectListItemText(this, name, true);
 }

@@ -6,7 +6,7 @@
 #include "controls/app/UiPrompts.h"
 #include "controls/dialogs/CQoEdit.h"
 #include "foundation/database/QoTransaction.h"
-#include "foundation/database/SysPrtCs.h"
+#include "foundation/database/Qodbs.h"
 #include "views/PaperSizes.h"
 #include "views/PrintConstants.h"
 #include "views/ViewDialogs.h"
@@ -163,10 +163,12 @@ void CVrlCardPageSetupDlg::OnDefaults()
 {
     if (!GetKelApp()->CheckModuleRight(0, kPageSetupRight, 1))
         return;
-    CQoTransaction trans(Db(), CQoTransaction::ShowErrors);
-    if (!trans || CSysPrtCs().DeleteRows(Db(), kCardList, m_card.kind, QString(), QString(), GetKelApp()->PrinterName()) < 0
-        || !trans.Commit())
+    if (!Db())
         return;
+    if (!m_card.ResetPrintSettings(Db(), GetKelApp()->PrinterName())) {
+        Db()->ShowLastError();
+        return;
+    }
     m_cell = m_keptCell;
     m_card = m_keptCard;
     QDialog::accept();
@@ -193,9 +195,12 @@ int CVrlCardPageSetupDlg::CheckAndAccept()
     edited.orientation = m_landscape->isChecked() ? 1 : 0;
     CVrlCell title = m_cell;
     title.text = m_title->currentText();
-    CQoTransaction trans(Db(), CQoTransaction::ShowErrors);
-    if (!trans || !edited.SavePrintSettings(Db(), GetKelApp()->PrinterName(), title) || !trans.Commit())
+    if (!Db())
         return 0;
+    if (!edited.SavePrintSettings(Db(), GetKelApp()->PrinterName(), title)) {
+        Db()->ShowLastError();
+        return 0;
+    }
     // In memory a landscape card holds its landscape paper.
     if (edited.orientation != 0)
         std::swap(edited.paperWidth, edited.paperLength);

@@ -7,7 +7,6 @@
 #include "controls/app/UiPrompts.h"
 #include "controls/dialogs/CQoEdit.h"
 #include "controls/grid/GridEditors.h"
-#include "foundation/database/QoTransaction.h"
 #include "foundation/database/Qodbs.h"
 #include "foundation/util/DeviceUnits.h"
 #include "foundation/util/MessageSink.h"
@@ -523,9 +522,8 @@ void CQoCodeDlg::OnSaveSettings()
         return;
     if (QoAskQuestion(QStringLiteral("真的要保存当前页面设置吗？"), QoMsgYesNoCancel) != QoAnswerYes)
         return;
-    CQoTransaction trans(Db(), CQoTransaction::ShowErrors);
-    if (trans && m_card.Save(Db()))
-        trans.Commit();
+    if (Db() && !m_card.Save(Db()))
+        Db()->ShowLastError();
 }
 
 void CQoCodeDlg::OnRestoreDefaults()
@@ -534,11 +532,8 @@ void CQoCodeDlg::OnRestoreDefaults()
         return;
     if (QoAskQuestion(QStringLiteral("真的要恢复默认页面设置吗？"), QoMsgYesNoCancel) != QoAnswerYes)
         return;
-    {
-        CQoTransaction trans(Db(), CQoTransaction::ShowErrors);
-        if (trans && m_card.DeleteStored(Db()) >= 0)
-            trans.Commit();
-    }
+    if (Db() && m_card.DeleteStored(Db()) < 0)
+        Db()->ShowLastError();
     // The defaults show the next time the window opens.
     reject();
 }

@@ -3,7 +3,6 @@
 #include "controls/app/CtrlIds.h"
 #include "controls/app/KelApp.h"
 #include "documents/VrlDoc.h"
-#include "foundation/database/QoTransaction.h"
 #include "foundation/database/Qodbs.h"
 #include "foundation/database/SysCsTab.h"
 #include "foundation/util/NumberText.h"
@@ -15,20 +14,6 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
-
-bool PushRecentValue(CQodbs* db, int listKey, const QString& text, QComboBox* combo)
-{
-    if (combo && combo->findText(text, Qt::MatchFixedString) >= 0)
-        return true;
-    if (!db)
-        return false;
-    if (!db->Execute(QStringLiteral("Update SysCsTab Set CsN=CsN+1 Where Cs=%1").arg(listKey)))
-        return false;
-    if (!db->Execute(QStringLiteral("Delete From SysCsTab Where Cs=%1 And CsN>%2").arg(listKey).arg(QoFindLists::MaxNumber)))
-        return false;
-    CSysCsTab row;
-    return row.InsertRow(db, listKey, 0, QString(), text, QString());
-}
 
 void FillRecentCombo(CQodbs* db, int listKey, const QString& initial, QComboBox* combo)
 {
@@ -123,21 +108,12 @@ int CQoFindReplaceDlg::CheckAndAccept()
         return 0;
     const QString with = m_replace->currentText();
     const bool whole = m_whole->isChecked();
-    CQoTransaction trans(m_db, CQoTransaction::ShowErrors);
-    if (!trans)
+    if (!m_db)
         return 0;
-    bool ok = true;
-    if (m_replaceMode)
-        ok = PushRecentValue(m_db, QoFindLists::ReplaceFindTexts, find, m_find)
-            && PushRecentValue(m_db, QoFindLists::ReplaceTexts, with, m_replace);
-    else
-        ok = PushRecentValue(m_db, QoFindLists::FindTexts, find, m_find);
-    CSysCsTab flag;
-    ok = ok && flag.DeleteRows(m_db, QoFindLists::WholeCell, 0, QString(), QString(), QString()) >= 0
-        && flag.InsertRow(m_db, QoFindLists::WholeCell, 0, QString(), whole ? QStringLiteral("1") : QStringLiteral("0"),
-                          QString());
-    if (!ok || !trans.Commit())
+    if (!RememberFindTexts(m_db, m_replaceMode, find, with, whole)) {
+        m_db->ShowLastError();
         return 0;
+    }
     if (m_view) {
         if (m_replaceMode)
             m_view->SetReplaceTexts(find, with, whole);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "controls/dialogs/QoDlg.h"
+#include "views/FindLists.h"
 
 class CQoFormView;
 class CQodbs;
@@ -8,20 +9,6 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 
-// The lists of recent texts of the find dialog in the parameter table (CS, numbered 0 newest
-// to 50), and its whole-cell flag.
-namespace QoFindLists {
-constexpr int FindTexts = 1000;
-constexpr int ReplaceFindTexts = 1001;
-constexpr int ReplaceTexts = 1002;
-constexpr int WholeCell = 1003;
-constexpr int MaxNumber = 50;
-} // namespace QoFindLists
-
-// Puts the text at the head of the recent list unless the combo box holds it already (in any
-// letter case); the older rows move down and a row numbered past 50 goes. Runs in the caller's
-// transaction; false when a statement failed.
-bool PushRecentValue(CQodbs* db, int listKey, const QString& text, QComboBox* combo);
 // The combo box's entries: the list's texts, newest first; the newest is selected when the
 // initial text is empty, else the initial text stands in the box.
 void FillRecentCombo(CQodbs* db, int listKey, const QString& initial, QComboBox* combo);

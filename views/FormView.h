@@ -221,10 +221,6 @@ public:
     // Loads a tab-separated text file into blank rows opened at the cursor row.
     void LoadTextFile(const QString& path);
     void LoadTabText(const QString& text);
-    // The folder of the last text file loaded into a view, kept in the data file.
-    static QString TextFileFolder(CQodbs* db);
-    // Replaces the kept folder as one change; false when it could not be stored.
-    static bool RememberTextFileFolder(CQodbs* db, const QString& folder);
     // The keys the open value list takes, and Enter asking for the cell's list; true when taken.
     bool HandleValueListKey(QKeyEvent* event);
 

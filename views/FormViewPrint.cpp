@@ -2,8 +2,9 @@
 
 #include "controls/app/CommandIds.h"
 #include "controls/app/KelApp.h"
+#include "documents/PageSet.h"
 #include "documents/QoDoc.h"
-#include "foundation/database/QoTransaction.h"
+#include "foundation/database/Qodbs.h"
 #include "foundation/util/MessageSink.h"
 #include "shell/QoLog.h"
 #include "views/PageSetupDlg.h"
@@ -18,8 +19,6 @@
 #include <QPrinterInfo>
 
 namespace {
-
-constexpr int kPageSetupLogTask = 16;
 
 // The view's print steps on the print loop.
 class CViewPrintJob : public CQoPrintJob {
@@ -269,16 +268,16 @@ void CQoFormView::OnPageSetup()
     const int flag = doc ? doc->DocKey() : m_nFlag;
     if (!db)
         return;
-    CQoTransaction trans(db, CQoTransaction::ShowErrors);
-    if (!trans)
+    const bool saved = doc ? SaveDocumentPageSet(db, m_layout.pageSet, defaults, flag, doc->GetTitle())
+                           : m_layout.pageSet.SaveAll(db, &defaults, flag, m_layout.pageSet.keyText);
+    if (!saved) {
+        db->ShowLastError();
         return;
-    if (!m_layout.pageSet.SaveAll(db, &defaults, flag, m_layout.pageSet.keyText) || !trans.Commit())
-        return;
+    }
     if (doc) {
         if (m_layout.pageSet.widths.isEmpty())
             m_layout.pageSet.widths = doc->Widths().mid(0, doc->ShownCount());
         doc->PageSettings().CopyPageSet(m_layout.pageSet);
-        WriteQoLog(db, 0, kPageSetupLogTask, QStringLiteral("设置了“%1”的页面属性").arg(doc->GetTitle()));
         ApplyColumnWidths();
     }
 }

@@ -5,13 +5,13 @@
 #include "controls/app/KelApp.h"
 #include "controls/lists/QoTreeCtrl.h"
 #include "documents/VrlDoc.h"
-#include "foundation/database/QoTransaction.h"
-#include "foundation/database/SysCsTab.h"
+#include "foundation/database/Qodbs.h"
 #include "foundation/util/CheckInputFormat.h"
 #include "foundation/util/QoRegKey.h"
 #include "foundation/util/QoStdioFile.h"
 #include "foundation/util/TabText.h"
 #include "views/FormAreas.h"
+#include "views/TextFileFolder.h"
 #include "views/ViewCommandIds.h"
 #include "views/ViewListBox.h"
 
@@ -23,14 +23,6 @@
 #include <QFileDialog>
 #include <QMenu>
 #include <QScrollBar>
-
-namespace {
-
-// Where the last loaded text file's folder is kept.
-constexpr int kFolderCs = 9139;
-constexpr int kFolderCsN = 1;
-
-} // namespace
 
 // ----------------------------------------------------------------------------- the value list
 
@@ -320,28 +312,6 @@ void CQoFormView::contextMenuEvent(QContextMenuEvent* event)
 
 // ----------------------------------------------------------------------------- loading text
 
-QString CQoFormView::TextFileFolder(CQodbs* db)
-{
-    CSysCsTab row;
-    if (!db || row.LoadFirst(db, kFolderCs, kFolderCsN, QString(), QString(), QString(), false) <= 0)
-        return QString();
-    return row.GetCsVal();
-}
-
-bool CQoFormView::RememberTextFileFolder(CQodbs* db, const QString& folder)
-{
-    if (!db)
-        return false;
-    CQoTransaction transaction(db, CQoTransaction::ShowErrors);
-    if (!transaction)
-        return false;
-    CSysCsTab row;
-    if (row.DeleteRows(db, kFolderCs, kFolderCsN, QString(), QString(), QString()) < 0
-        || !row.InsertRow(db, kFolderCs, kFolderCsN, QString(), folder, QString()))
-        return false;
-    return transaction.Commit();
-}
-
 void CQoFormView::OnLoadTextFile()
 {
     if (!m_editMode)
@@ -351,8 +321,9 @@ void CQoFormView::OnLoadTextFile()
                                                       QStringLiteral("文本文档(*.TXT *.txt)"));
     if (path.isEmpty())
         return;
-    // A failure to remember the folder does not stop the load.
-    RememberTextFileFolder(db, QFileInfo(path).absolutePath());
+    // A failure to remember the folder is told but does not stop the load.
+    if (db && !RememberTextFileFolder(db, QFileInfo(path).absolutePath()))
+        db->ShowLastError();
     LoadTextFile(path);
 }
 

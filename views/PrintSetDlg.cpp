@@ -11,7 +11,6 @@
 #include "foundation/util/InstalledFonts.h"
 #include "foundation/util/MessageSink.h"
 #include "foundation/util/NumberText.h"
-#include "shell/QoLog.h"
 #include "views/PaperSizes.h"
 #include "views/PrintConstants.h"
 #include "views/ViewDialogs.h"
@@ -346,9 +345,10 @@ void CQoPrintSetDlg::OnPaperButton()
     paper.offsetX = StrToInt(m_offsets[0]->text());
     paper.offsetY = StrToInt(m_offsets[1]->text());
     paper.orientation = m_landscape->isChecked() ? 1 : 0;
-    CQoTransaction trans(m_db, CQoTransaction::ShowErrors);
-    if (!trans || !paper.SavePaper(m_db, m_list, GetKelApp()->PrinterName()) || !trans.Commit())
+    if (!paper.SavePaper(m_db, m_list, GetKelApp()->PrinterName())) {
+        m_db->ShowLastError();
         return;
+    }
     m_print->paperWidth = width;
     m_print->paperLength = length;
     m_print->offsetX = paper.offsetX;
@@ -431,13 +431,11 @@ void CQoPrintSetDlg::OnDeleteField()
         return;
     }
     const int position = m_fieldList->indexOfTopLevelItem(m_fieldList->selectedItems().first());
-    // The row and its log line go together: a failed delete leaves both list and log as they were.
-    CQoTransaction trans(m_db, CQoTransaction::ShowErrors);
-    if (!trans || CSysPrtCs().DeleteRows(m_db, m_list, number, QString(), QString(), printer) < 0
-        || !WriteQoLog(m_db, m_print->GetLogType(), m_print->GetLogTask(),
-                       QStringLiteral("删除：%1(%2)").arg(m_list).arg(number))
-        || !trans.Commit())
+    // A failed delete leaves both list and log as they were.
+    if (!m_print->DeleteField(m_db, m_list, number, printer)) {
+        m_db->ShowLastError();
         return;
+    }
     FillList();
     const int count = m_fieldList->topLevelItemCount();
     if (count > 0) {
@@ -453,9 +451,10 @@ void CQoPrintSetDlg::OnRestoreDefaults()
         return;
     if (QoAskQuestion(QStringLiteral("真的要恢复默认值吗？"), QoMsgYesNo) != QoAnswerYes)
         return;
-    CQoTransaction trans(m_db, CQoTransaction::ShowErrors);
-    if (!trans || !m_print->InstallDefaults(m_db, m_list, GetKelApp()->PrinterName()) || !trans.Commit())
+    if (!m_print->InstallDefaults(m_db, m_list, GetKelApp()->PrinterName())) {
+        m_db->ShowLastError();
         return;
+    }
     FillList();
 }
 
@@ -678,17 +677,13 @@ int CQoPrintSetModify::CheckAndAccept()
         return 0;
     }
     const QString printer = GetKelApp()->PrinterName();
-    CQoTransaction trans(Db(), CQoTransaction::ShowErrors);
-    if (!trans)
+    // Without its form the field is logged as a plain form's.
+    CQoPrint plain;
+    CQoPrint* form = m_print ? m_print : &plain;
+    if (!form->SaveField(Db(), m_list, field, m_adding ? -1 : m_field.number, printer)) {
+        Db()->ShowLastError();
         return 0;
-    if (!m_adding && CSysPrtCs().DeleteRows(Db(), m_list, m_field.number, QString(), QString(), printer) < 0)
-        return 0;
-    const QString note = m_adding ? QStringLiteral("增加：%1(%2)").arg(m_list).arg(number)
-                                  : QStringLiteral("修改：%1(%2-->%3)").arg(m_list).arg(m_field.number).arg(number);
-    const int logType = m_print ? m_print->GetLogType() : 0;
-    const int logTask = m_print ? m_print->GetLogTask() : 0;
-    if (!WriteQoLog(Db(), logType, logTask, note) || !field.SaveOne(Db(), m_list, printer) || !trans.Commit())
-        return 0;
+    }
     m_field = field;
     return 1;
 }

@@ -6,6 +6,7 @@
 #include "foundation/database/SysPrtCs.h"
 #include "foundation/util/MessageSink.h"
 #include "foundation/util/NumberText.h"
+#include "shell/QoLog.h"
 #include "views/PrintConstants.h"
 
 #include <QFont>
@@ -175,8 +176,7 @@ int CQoPrint::LoadFields(CQodbs* db, int list, const QString& printer, QList<CQo
     if (n < 0)
         return -1;
     if (n == 0) {
-        CQoTransaction trans(db);
-        if (!trans || !InstallDefaults(db, list, printer) || !trans.Commit())
+        if (!InstallDefaults(db, list, printer))
             return -1;
         n = row.LoadRows(db, rows, list, -1, QString(), QString(), printer, false);
         if (n < 0)
@@ -195,6 +195,9 @@ int CQoPrint::LoadFields(CQodbs* db, int list, const QString& printer, QList<CQo
 
 bool CQoPrint::InstallDefaults(CQodbs* db, int list, const QString& printer)
 {
+    CQoTransaction trans(db);
+    if (!trans)
+        return false;
     CSysPrtCs row;
     if (row.DeleteRows(db, list, -1, QString(), QString(), printer) < 0)
         return false;
@@ -220,7 +223,30 @@ bool CQoPrint::InstallDefaults(CQodbs* db, int list, const QString& printer)
         if (!row.InsertRow(db, list, int(i) + 1, csna, numbers.value(i), printer))
             return false;
     }
-    return true;
+    return trans.Commit();
+}
+
+bool CQoPrint::SaveField(CQodbs* db, int list, const CQoPrintData& field, int oldNumber, const QString& printer)
+{
+    CQoTransaction trans(db);
+    if (!trans)
+        return false;
+    if (oldNumber >= 0 && CSysPrtCs().DeleteRows(db, list, oldNumber, QString(), QString(), printer) < 0)
+        return false;
+    const QString note = oldNumber < 0 ? QStringLiteral("增加：%1(%2)").arg(list).arg(field.number)
+                                       : QStringLiteral("修改：%1(%2-->%3)").arg(list).arg(oldNumber).arg(field.number);
+    if (!WriteQoLog(db, GetLogType(), GetLogTask(), note) || !field.SaveOne(db, list, printer))
+        return false;
+    return trans.Commit();
+}
+
+bool CQoPrint::DeleteField(CQodbs* db, int list, int number, const QString& printer)
+{
+    CQoTransaction trans(db);
+    if (!trans || CSysPrtCs().DeleteRows(db, list, number, QString(), QString(), printer) < 0
+        || !WriteQoLog(db, GetLogType(), GetLogTask(), QStringLiteral("删除：%1(%2)").arg(list).arg(number)))
+        return false;
+    return trans.Commit();
 }
 
 int CQoPrint::GetAvailableFields(int list, QList<CQoPrintData>& out)
@@ -273,17 +299,20 @@ int CQoPrint::LoadPaper(CQodbs* db, int list, const QString& printer)
 
 bool CQoPrint::SavePaper(CQodbs* db, int list, const QString& printer)
 {
+    CQoTransaction trans(db);
     CSysPrtCs row;
-    if (row.DeleteRows(db, list, 0, QString(), QString(), printer) < 0)
+    if (!trans || row.DeleteRows(db, list, 0, QString(), QString(), printer) < 0)
         return false;
-    return row.InsertRow(db, list, 0, QStringLiteral("纸张尺寸及打印偏移量"),
-                         QStringLiteral("%1 %2 %3 %4 %5")
-                             .arg(paperWidth)
-                             .arg(paperLength)
-                             .arg(offsetX)
-                             .arg(offsetY)
-                             .arg(orientation),
-                         printer);
+    if (!row.InsertRow(db, list, 0, QStringLiteral("纸张尺寸及打印偏移量"),
+                       QStringLiteral("%1 %2 %3 %4 %5")
+                           .arg(paperWidth)
+                           .arg(paperLength)
+                           .arg(offsetX)
+                           .arg(offsetY)
+                           .arg(orientation),
+                       printer))
+        return false;
+    return trans.Commit();
 }
 
 bool CQoPrint::OnPreparePrinting(QoPrintInfo& info)

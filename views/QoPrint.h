@@ -80,12 +80,20 @@ public:
     // The fields of the list on the printer, installing the defaults first when the printer has
     // none (in a transaction of its own). The count, -1 on failure.
     int LoadFields(CQodbs* db, int list, const QString& printer, QList<CQoPrintData>& fields);
-    // Replaces the list's rows on the printer with the default page rows and fields.
+    // Replaces the list's rows on the printer with the default page rows and fields, in a
+    // transaction of its own (a level of the caller's); false changes nothing.
     bool InstallDefaults(CQodbs* db, int list, const QString& printer);
+    // Stores a field of the list on the printer, a new one (oldNumber < 0) or in place of the
+    // field oldNumber, with its line in the form's operation log; a transaction of its own,
+    // false changes nothing (the reason in the connection).
+    bool SaveField(CQodbs* db, int list, const CQoPrintData& field, int oldNumber, const QString& printer);
+    // Deletes a field of the list on the printer with its log line; as SaveField.
+    bool DeleteField(CQodbs* db, int list, int number, const QString& printer);
     // The default fields the layout editor offers for adding. The count.
     int GetAvailableFields(int list, QList<CQoPrintData>& fields);
     // The page row: 1 found (the paper and offsets set), 0 none, below 0 on error.
     int LoadPaper(CQodbs* db, int list, const QString& printer);
+    // Stores the paper and offsets as the list's page row, in a transaction of its own.
     bool SavePaper(CQodbs* db, int list, const QString& printer);
 
     // Draws one field on the painter's device.

@@ -1,6 +1,7 @@
 #include "views/VrlCard.h"
 
 #include "controls/app/KelApp.h"
+#include "foundation/database/QoTransaction.h"
 #include "foundation/database/SysPrtCs.h"
 #include "foundation/util/NumberText.h"
 #include "views/PrintConstants.h"
@@ -186,11 +187,19 @@ int CVrlCard::LoadPrintSettings(CQodbs* db, const QString& printer, CVrlCell& ti
     return n;
 }
 
+bool CVrlCard::ResetPrintSettings(CQodbs* db, const QString& printer) const
+{
+    return db && CSysPrtCs().DeleteRows(db, kCardList, kind, QString(), QString(), printer) >= 0;
+}
+
 bool CVrlCard::SavePrintSettings(CQodbs* db, const QString& printer, const CVrlCell& title) const
 {
-    CSysPrtCs row;
-    if (!db || row.DeleteRows(db, kCardList, kind, QString(), QString(), printer) < 0)
+    if (!db)
         return false;
+    CQoTransaction trans(db);
+    if (!trans || !ResetPrintSettings(db, printer))
+        return false;
+    CSysPrtCs row;
     const auto put = [&](int code, const QString& value) {
         return row.InsertRow(db, kCardList, kind, QString::number(code), value, printer);
     };
@@ -216,7 +225,7 @@ bool CVrlCard::SavePrintSettings(CQodbs* db, const QString& printer, const CVrlC
     for (int i = 0; i < 14; ++i)
         if (fontItem(bodyFont, i) != fontItem(newBodyFont(), i) && !put(200 + i, fontItem(bodyFont, i)))
             return false;
-    return true;
+    return trans.Commit();
 }
 
 QRect CVrlCard::GetCellsBounds(const QList<CVrlCell>& cells)

@@ -60,8 +60,11 @@ public:
     void Prepare(CQodbs* db, const QString& printer, int kind, int titleHeight, const QString& titleText,
                  CVrlCell& title);
     int LoadPrintSettings(CQodbs* db, const QString& printer, CVrlCell& title);
-    // Runs in the caller's transaction; false at the first failed write.
+    // Replaces the settings stored for the printer, in a transaction of its own (a level of
+    // the caller's); false changes nothing.
     bool SavePrintSettings(CQodbs* db, const QString& printer, const CVrlCell& title) const;
+    // Forgets the settings stored for the printer: the card prints with its defaults again.
+    bool ResetPrintSettings(CQodbs* db, const QString& printer) const;
 
     static QRect GetCellsBounds(const QList<CVrlCell>& cells);
     void ScaleToDesignArea(const CVrlCell& title, const QList<CVrlCell>& cells);

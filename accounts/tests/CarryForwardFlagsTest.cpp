@@ -1,5 +1,7 @@
 #include "AccountsFixture.h"
 
+#include "accounts/AccountCombos.h"
+
 #include <gtest/gtest.h>
 
 #include <QComboBox>

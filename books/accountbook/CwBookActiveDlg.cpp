@@ -1,5 +1,6 @@
 #include "books/accountbook/CwBookActiveDlg.h"
 
+#include "accounts/AccountCombos.h"
 #include "accounts/AccountLookup.h"
 #include "accounts/CCwBz.h"
 #include "books/accountbook/BookPeriodRow.h"

@@ -1,5 +1,6 @@
 #include "books/accountbook/CwBookDlg.h"
 
+#include "accounts/AccountCombos.h"
 #include "accounts/CCwBz.h"
 #include "books/accountbook/BookPeriodRow.h"
 #include "books/accountbook/CkGrid.h"

@@ -4,6 +4,7 @@
 #include "foundation/util/QoQuestion.h"
 
 #include "cashier/YsBankDlg.h"
+#include "cashier/BankAccountCombos.h"
 #include "controls/app/CtrlIds.h"
 #include "controls/dialogs/CQoEdit.h"
 #include "controls/dialogs/QoWordCB.h"

@@ -1,6 +1,7 @@
 #include "UnitFixture.h"
 
 #include "codetables/CQoCodeCard.h"
+#include "foundation/database/QoTransaction.h"
 #include "foundation/database/SysCsTab.h"
 
 #include <QImage>
@@ -360,6 +361,20 @@ TEST_P(CodeCardTest, StoredSettingsReplaceTheDefaultsAndKeepTheKindsApart)
     ASSERT_TRUE(qr.Save(&db)) << "saving again replaces the rows";
     EXPECT_EQ(storedRows(5211), 5 + 4);
     EXPECT_EQ(storedRows(5210), 0);
+    // A save that fails half-way keeps what was stored.
+    {
+        CQoCodeCard failing = qr;
+        failing.cardWidth = 300;
+        int inserts = 0;
+        const CQodbs::StatementFault old = CQodbs::SetStatementFault([&inserts](const QString& sql) {
+            return sql.trimmed().startsWith(QStringLiteral("Insert"), Qt::CaseInsensitive) && ++inserts == 3;
+        });
+        CQoShowErrors quiet(&db, false);
+        EXPECT_FALSE(failing.Save(&db));
+        CQodbs::SetStatementFault(old);
+        EXPECT_FALSE(db.IsInTransaction());
+        EXPECT_EQ(storedRows(5211), 5 + 4);
+    }
 
     CQoCodeCard back = card(1, &table);
     ASSERT_EQ(back.Load(&db), 5);

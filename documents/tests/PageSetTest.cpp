@@ -1,5 +1,6 @@
 #include "documents/PageSet.h"
 #include "documents/tests/DocTestFixture.h"
+#include "foundation/database/QoTransaction.h"
 #include "foundation/util/tests/PrintQString.h"
 
 #include <gtest/gtest.h>
@@ -65,6 +66,38 @@ TEST_P(PageSetTest, APrintSpacingBelowOneReadsAsTheScreenSpacing)
         back.LoadAll(&db, 7, QStringLiteral("3"));
         EXPECT_EQ(back.Value(CQoPageSet::ColPrtPageRow), 31) << stored;
     }
+}
+
+// A document's page setup is stored with its log line; a log line that cannot be written keeps
+// the settings stored before.
+TEST_P(PageSetTest, ADocumentsPageSetupIsStoredWithItsLogLine)
+{
+    const CQoPageSet defaults;
+    CQoPageSet first;
+    first.keyText = QStringLiteral("5");
+    first.SetValue(CQoPageSet::ColPageTop, 300);
+    ASSERT_TRUE(SaveDocumentPageSet(&db, first, defaults, 7, QStringLiteral("收入日报"))) << db.GetLastError().toStdString();
+    EXPECT_EQ(stored(QStringLiteral("QoPageSet")), 1);
+    QStringList notes;
+    db.QueryColumns(QStringLiteral("Select sNote From QoLog"), &notes, 1);
+    EXPECT_EQ(notes, QStringList{QStringLiteral("设置了“收入日报”的页面属性")});
+
+    CQoPageSet second = first;
+    second.SetValue(CQoPageSet::ColPageTop, 400);
+    second.widths = {10, 12};
+    const CQodbs::StatementFault old = CQodbs::SetStatementFault(
+        [](const QString& sql) { return sql.contains(QStringLiteral("QoLog"), Qt::CaseInsensitive); });
+    {
+        CQoShowErrors quiet(&db, false);
+        EXPECT_FALSE(SaveDocumentPageSet(&db, second, defaults, 7, QStringLiteral("收入日报")));
+    }
+    CQodbs::SetStatementFault(old);
+    EXPECT_FALSE(db.IsInTransaction());
+    EXPECT_EQ(stored(QStringLiteral("FieldWidth")), 0);
+    CQoPageSet back;
+    back.LoadAll(&db, 7, QStringLiteral("5"));
+    EXPECT_EQ(back.GetValue(CQoPageSet::ColPageTop).GetInt(0), 300);
+    EXPECT_EQ(count(QStringLiteral("QoLog")), 1);
 }
 
 TEST_P(PageSetTest, AKeyPairTakesPageAndFontsFromOneTemplateAndWidthsFromTheOther)

@@ -16,7 +16,6 @@
 #include "reports/storage/BbPeriods.h"
 #include "shell/AppAccessors.h"
 #include "shell/QoApp.h"
-#include "shell/QoLog.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -31,8 +30,6 @@
 
 namespace {
 
-constexpr int kLogType = 3;
-constexpr int kTaskCatalogue = 0;
 const char* const kKindNames[CQobbSaveDlg::kPeriodKinds] = {"年报", "月报", "季报", "半年报", "日报", "旬报", "半月报"};
 
 template <class W>
@@ -292,6 +289,18 @@ int CQobbSaveDlg::CheckAndAccept()
     return MasterOnly() ? acceptMaster() : acceptSubTable();
 }
 
+bool CQobbSaveDlg::saveChange(CQobbDir& entry, const CQobbDir& old, const QString* kinds, const QString* host)
+{
+    bool saved = false;
+    {
+        CQoShowErrors quiet(Db(), false);
+        saved = entry.SaveEntryChange(Db(), old, kinds, host);
+    }
+    if (!saved)
+        Db()->ShowLastError();
+    return saved;
+}
+
 int CQobbSaveDlg::acceptMaster()
 {
     const QString number = m_masterNoEdit->text().trimmed();
@@ -311,12 +320,7 @@ int CQobbSaveDlg::acceptMaster()
     CQobbDir old;
     old.SetReportNo(m_reportNo);
     const QString kinds = PeriodKinds();
-    CQoTransaction trans(db, CQoTransaction::ShowErrors);
-    if (!trans || !m_master.ModifyEntry(db, old, &kinds, &m_host)
-        || WriteQoLog(db, kLogType, kTaskCatalogue,
-                      QStringLiteral("修改母表：%1-->%2").arg(m_reportNo).arg(m_master.GetReportNo()))
-               <= 0
-        || !trans.Commit()) {
+    if (!saveChange(m_master, old, &kinds, &m_host)) {
         m_masterNoEdit->setFocus();
         return 0;
     }
@@ -340,12 +344,7 @@ int CQobbSaveDlg::acceptSubTable()
     CQobbDir old;
     old.SetReportNo(m_reportNo);
     old.SetSubNo(m_subNo);
-    CQoTransaction trans(db, CQoTransaction::ShowErrors);
-    if (!trans || !m_sub.ModifyEntry(db, old)
-        || WriteQoLog(db, kLogType, kTaskCatalogue,
-                      QStringLiteral("修改子表：%1(%2-->%3)").arg(m_reportNo).arg(m_subNo, m_sub.GetSubNo()))
-               <= 0
-        || !trans.Commit()) {
+    if (!saveChange(m_sub, old)) {
         m_partEdit->setFocus();
         return 0;
     }

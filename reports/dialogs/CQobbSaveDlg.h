@@ -73,6 +73,9 @@ private:
     // Shows the message and puts the focus on the field.
     int fail(const QString& message, QWidget* field);
     int acceptMaster();
+    // Stores the change of the entry; a refusal is shown. Whether it was stored.
+    bool saveChange(CQobbDir& entry, const CQobbDir& old, const QString* kinds = nullptr,
+                    const QString* host = nullptr);
     int acceptSubTable();
 
     int m_mode;

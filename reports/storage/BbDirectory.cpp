@@ -10,8 +10,13 @@
 #include "reports/storage/BbPeriods.h"
 #include "shell/AppAccessors.h"
 #include "shell/QoApp.h"
+#include "shell/QoLog.h"
 
 namespace {
+
+// The operation log's type and task of a change of the report directory.
+constexpr int kDirectoryLogType = 3;
+constexpr int kDirectoryLogTask = 0;
 
 // The table names of the report tables: "" and 1 to 7 after "bbInfo".
 const char* const kSuffixes[] = {"", "1", "2", "3", "4", "5", "6", "7"};
@@ -124,6 +129,18 @@ int CQobbDir::SelectEntries(CQodbs* db, int nNo, const QString& sSubNo, QList<CQ
     else if (!sSubNo.isEmpty())
         where += QStringLiteral(" And ") + subTreeCondition(sSubNo);
     return CQordsSql::Select(*this, db, 0, where + GetOrderBy(), out);
+}
+
+bool CQobbDir::SaveEntryChange(CQodbs* db, const CQobbDir& old, const QString* periodKinds,
+                               const QString* secondaryHost)
+{
+    CQoTransaction trans(db);
+    if (!trans || !ModifyEntry(db, old, periodKinds, secondaryHost))
+        return false;
+    const QString note = GetSubNo().isEmpty()
+                             ? QStringLiteral("修改母表：%1-->%2").arg(old.GetReportNo()).arg(GetReportNo())
+                             : QStringLiteral("修改子表：%1(%2-->%3)").arg(old.GetReportNo()).arg(old.GetSubNo(), GetSubNo());
+    return WriteQoLog(db, kDirectoryLogType, kDirectoryLogTask, note) > 0 && trans.Commit();
 }
 
 bool CQobbDir::ModifyEntry(CQodbs* db, const CQobbDir& old, const QString* periodKinds,

@@ -294,6 +294,11 @@ public:
     // the period kinds and the secondary host table when given. All or nothing.
     bool ModifyEntry(CQodbs* db, const CQobbDir& old, const QString* periodKinds = nullptr,
                      const QString* secondaryHost = nullptr);
+    // The same with its line in the operation log ("修改母表：…" or "修改子表：…"), in a
+    // transaction of its own (a level of the caller's); false changes nothing, the reason in the
+    // connection.
+    bool SaveEntryChange(CQodbs* db, const CQobbDir& old, const QString* periodKinds = nullptr,
+                         const QString* secondaryHost = nullptr);
 };
 
 // The master entries of the directory, one per report, in report order; the count, below 0

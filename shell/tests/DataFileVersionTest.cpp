@@ -91,6 +91,29 @@ TEST_P(DataFileVersionTest, AnOlderFileIsUpgradedInOneTransaction)
     EXPECT_EQ(dbKind, kind);
 }
 
+// The upgrade the data-file window runs keeps the whole file aside: a module failing half-way
+// leaves the file as it was and the connection open on it; done, the file is current.
+TEST_P(DataFileVersionTest, TheWholeFileUpgradeLeavesTheFileAsItWasOnFailure)
+{
+    ASSERT_TRUE(db.Execute(QStringLiteral("Drop Table QoLog")));
+    writeMarks(15, 7);
+    int version = 0;
+    int build = 0;
+    for (const bool fails : {true, false}) {
+        SCOPED_TRACE(fails);
+        reports->failUpgrade = fails;
+        EXPECT_EQ(app->UpgradeWholeDataFile(&db, 15, 7), fails ? 0 : 1) << db.GetLastError().toStdString();
+        if (fails) {
+            EXPECT_EQ(db.GetLastError(), QStringLiteral("升级失败")) << "the reason outlives the file's rollback";
+        }
+        EXPECT_FALSE(db.IsInTransaction());
+        ASSERT_TRUE(db.IsOpen());
+        EXPECT_EQ(hasTable(QStringLiteral("QoLog")), !fails);
+        EXPECT_EQ(app->CheckDataFileVersion(&db, &version, &build), fails ? 1 : 0);
+    }
+    EXPECT_EQ(build, app->GetBuildNumber());
+}
+
 TEST_P(DataFileVersionTest, ModulesAreAskedBeforeAnOperation)
 {
     struct Objecting : TestModule {

@@ -6,6 +6,7 @@
 #include "documents/PageSet.h"
 #include "foundation/database/SqlConditions.h"
 #include "foundation/database/SysPrtCs.h"
+#include "foundation/util/QoQuestion.h"
 #include "foundation/database/tests/RecordTables.h"
 #include "shell/QoLog.h"
 
@@ -16,6 +17,7 @@
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -110,6 +112,68 @@ TEST_P(PrintersTest, DeletingTheLastGivesItsRowsBackToTheUnnamed)
     EXPECT_EQ(owners(), (QStringList{"fieldwidth:", "fieldwidth:别处", "qofont:", "qofont:别处", "sysprtcs:",
                                      "sysprtcs:别处"}));
     EXPECT_TRUE(recorder.messages.isEmpty()) << recorder.messages.join(u'|').toStdString();
+}
+
+// A printer pasted from another data file comes with its rows; the settings kept here without a
+// printer get a name first; a printer of the same name is replaced only after a Yes.
+TEST_P(PrintersTest, APastedPrinterComesWithItsRowsAndReplacesOnlyAfterAYes)
+{
+    CQodbs source;
+    source.SetKind(kind);
+    QTemporaryDir sourceDir;
+    const QString sourceName = isPg() ? serverDatabase() : sourceDir.filePath(QStringLiteral("源.vqd"));
+    if (!isPg()) {
+        ASSERT_TRUE(source.CreateDatabase(sourceName, info)) << source.GetLastError().toStdString();
+    }
+    ASSERT_TRUE(source.Open(sourceName, info)) << source.GetLastError().toStdString();
+    if (!isPg()) {
+        for (const CQords& table : tableRecords())
+            ASSERT_TRUE(source.CreateTable(table.BuildTableDef(0))) << source.GetLastError().toStdString();
+    }
+    ASSERT_TRUE(CreateTestTable(source, CSysPrtCs()));
+    ASSERT_TRUE(source.Execute(QStringLiteral("Insert Into SysPrtCs (Cs,CsN,CsNa,CsVal,Lpo) Values (9002,1,'0','70','P')")));
+    const auto widthsOfP = [this] {
+        return rows(QStringLiteral("SysPrtCs"), QStringLiteral("CsVal"), QStringLiteral("Where LPO='P' Order By CsVal"));
+    };
+
+    CQoQuestion question;
+    ASSERT_TRUE(PastePrinterInTrans(&db, &source, QStringLiteral(" P "), question)) << db.GetLastError().toStdString();
+    EXPECT_EQ(registered(), (QStringList{"在使用打印机(未命名)", "P"}));
+    EXPECT_EQ(owners().filter(QStringLiteral(":在使用打印机(未命名)")).size(), 3) << "the unnamed rows got the name";
+    EXPECT_EQ(widthsOfP(), QStringList{"70"});
+    // Lines written within one second have no order of their own: compared sorted.
+    const auto sorted = [](QStringList texts) {
+        texts.sort();
+        return texts;
+    };
+    const auto logNotes = [&] { return sorted(rows(QStringLiteral("QoLog"), QStringLiteral("sNote"))); };
+    EXPECT_EQ(logNotes(), sorted({"增加打印机“在使用打印机(未命名)”", "增加打印机“P”"}));
+
+    // The same name again: the question first, nothing changed until it is answered.
+    exec(QStringLiteral("Update SysPrtCs Set CsVal='99' Where LPO='P'"));
+    const QStringList before = owners();
+    question.Clear();
+    EXPECT_FALSE(PastePrinterInTrans(&db, &source, QStringLiteral("P"), question));
+    ASSERT_TRUE(question.IsPending());
+    EXPECT_EQ(question.GetText(), QStringLiteral("该打印机已存在，要覆盖它吗？"));
+    EXPECT_FALSE(db.IsInTransaction());
+    EXPECT_EQ(owners(), before);
+    EXPECT_EQ(widthsOfP(), QStringList{"99"});
+
+    // Through the list: a No leaves everything as it was without a message; a Yes replaces.
+    CQoPrintersList list(&db);
+    recorder.answers = {QoAnswerNo};
+    list.InsertPastedItems({QStringLiteral("P")}, false, 0, &source);
+    EXPECT_EQ(recorder.questions, QStringList{"该打印机已存在，要覆盖它吗？"});
+    EXPECT_TRUE(recorder.messages.isEmpty()) << recorder.messages.join(u'|').toStdString();
+    EXPECT_EQ(widthsOfP(), QStringList{"99"});
+    recorder.answers = {QoAnswerYes};
+    list.InsertPastedItems({QStringLiteral("P")}, false, 0, &source);
+    EXPECT_TRUE(recorder.messages.isEmpty()) << recorder.messages.join(u'|').toStdString();
+    EXPECT_EQ(widthsOfP(), QStringList{"70"});
+    EXPECT_EQ(registered(), (QStringList{"在使用打印机(未命名)", "P"}));
+    EXPECT_EQ(logNotes(), sorted({"增加打印机“在使用打印机(未命名)”", "增加打印机“P”", "删除打印机“P”", "增加打印机“P”"}));
+    source.Close();
 }
 
 TEST_P(PrintersTest, TheListSetsTheCurrentPrinterOnlyWithNoDocumentOpen)

@@ -5,6 +5,7 @@
 #include "foundation/util/tests/PrintQString.h"
 #include "tests/support/MessageRecorder.h"
 #include "views/FindReplaceDlg.h"
+#include "foundation/database/QoTransaction.h"
 #include "views/ViewCommandIds.h"
 
 #include <gtest/gtest.h>
@@ -80,10 +81,8 @@ TEST_P(FindReplaceTest, ARecentListKeepsOneRowPerTextInAnyCaseAndAtMost51)
     EXPECT_EQ(scalar(QStringLiteral("Select CsVal From SysCsTab Where Cs=1003 And CsN=0")), QStringLiteral("0"));
 
     QComboBox combo;
-    for (int i = 0; i < 60; ++i) {
-        FillRecentCombo(&db, QoFindLists::FindTexts, QString(), &combo);
-        ASSERT_TRUE(PushRecentValue(&db, QoFindLists::FindTexts, QStringLiteral("t%1").arg(i), &combo));
-    }
+    for (int i = 0; i < 60; ++i)
+        ASSERT_TRUE(PushRecentValue(&db, QoFindLists::FindTexts, QStringLiteral("t%1").arg(i)));
     const QStringList rows = list(QoFindLists::FindTexts);
     ASSERT_EQ(rows.size(), 51);
     EXPECT_EQ(rows.first(), QStringLiteral("0=t59"));
@@ -177,6 +176,34 @@ TEST_P(FindReplaceTest, AFailedWriteKeepsTheDialogOpenAndTheListsAsTheyWere)
     EXPECT_EQ(result, int(QDialog::Rejected));
     EXPECT_TRUE(view->FindText().isEmpty());
     EXPECT_FALSE(view->IsCmdAvailable(QoViewCmd::FindNext));
+}
+
+// What a find ran with is remembered without the dialog: both replace lists and the flag
+// together; a write failing half-way leaves every list and the flag as they were.
+TEST_P(FindReplaceTest, TheTextsAndTheFlagAreRememberedTogether)
+{
+    ASSERT_TRUE(RememberFindTexts(&db, true, QStringLiteral("收入"), QStringLiteral("支出"), true))
+        << db.GetLastError().toStdString();
+    EXPECT_EQ(list(QoFindLists::ReplaceFindTexts), QStringList{QStringLiteral("0=收入")});
+    EXPECT_EQ(list(QoFindLists::ReplaceTexts), QStringList{QStringLiteral("0=支出")});
+    EXPECT_EQ(list(QoFindLists::WholeCell), QStringList{QStringLiteral("0=1")});
+
+    for (const int failing : {1, 2, 3}) {
+        int inserts = 0;
+        const CQodbs::StatementFault old = CQodbs::SetStatementFault([&](const QString& sql) {
+            return sql.trimmed().startsWith(QStringLiteral("Insert"), Qt::CaseInsensitive) && ++inserts == failing;
+        });
+        {
+            CQoShowErrors quiet(&db, false);
+            EXPECT_FALSE(RememberFindTexts(&db, true, QStringLiteral("利息"), QStringLiteral("费用"), false)) << failing;
+        }
+        CQodbs::SetStatementFault(old);
+        EXPECT_FALSE(db.IsInTransaction());
+        EXPECT_EQ(list(QoFindLists::ReplaceFindTexts), QStringList{QStringLiteral("0=收入")}) << failing;
+        EXPECT_EQ(list(QoFindLists::ReplaceTexts), QStringList{QStringLiteral("0=支出")}) << failing;
+        EXPECT_EQ(list(QoFindLists::WholeCell), QStringList{QStringLiteral("0=1")}) << failing;
+    }
+    EXPECT_TRUE(recorder.messages.isEmpty()) << recorder.messages.join(u'|').toStdString();
 }
 
 TEST_P(FindReplaceTest, ThePictureOfTheReplaceDialog)

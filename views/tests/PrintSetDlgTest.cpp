@@ -231,6 +231,43 @@ TEST_P(PrintSetDlgTest, DeletingKeepsBuiltInFieldsAndAFailedDeleteChangesNothing
     EXPECT_EQ(editor->SelectedNumber(), 3);
 }
 
+// The layout's changes without the editor: each field stored, moved or deleted leaves its line
+// in the form's log; one whose log line cannot be written leaves neither row nor line.
+TEST_P(PrintSetDlgTest, FieldChangesAreLoggedWithTheirRows)
+{
+    const QString printer = QStringLiteral("打印机A");
+    ASSERT_TRUE(cheque.InstallDefaults(&db, 9600, printer)) << db.GetLastError().toStdString();
+    CQoPrintData field;
+    field.name = QStringLiteral("用途");
+    field.content = QStringLiteral("#yt");
+    field.number = 12;
+    ASSERT_TRUE(cheque.SaveField(&db, 9600, field, -1, printer)) << db.GetLastError().toStdString();
+    field.number = 13;
+    ASSERT_TRUE(cheque.SaveField(&db, 9600, field, 12, printer)) << db.GetLastError().toStdString();
+    EXPECT_EQ(numbers(), (QStringList{"0", "1", "2", "3", "4", "13"}));
+    CQoPrintData read;
+    ASSERT_EQ(read.LoadOne(&db, 9600, 13, printer), 1);
+    EXPECT_EQ(read.content, QStringLiteral("#yt"));
+    ASSERT_TRUE(cheque.DeleteField(&db, 9600, 2, printer)) << db.GetLastError().toStdString();
+    EXPECT_EQ(numbers(), (QStringList{"0", "1", "3", "4", "13"}));
+    const QStringList logged{"3|9|修改：9600(12-->13)", "3|9|删除：9600(2)", "3|9|增加：9600(12)"};
+    EXPECT_EQ(logNotes().size(), 3);
+    for (const QString& line : logged)
+        EXPECT_TRUE(logNotes().contains(line)) << line.toStdString();
+
+    const CQodbs::StatementFault old = CQodbs::SetStatementFault([](const QString& sql) {
+        return sql.contains(QStringLiteral("QoLog"), Qt::CaseInsensitive)
+               && sql.contains(QStringLiteral("Insert"), Qt::CaseInsensitive);
+    });
+    field.number = 14;
+    EXPECT_FALSE(cheque.SaveField(&db, 9600, field, 13, printer));
+    EXPECT_FALSE(cheque.DeleteField(&db, 9600, 1, printer));
+    CQodbs::SetStatementFault(old);
+    EXPECT_FALSE(db.IsInTransaction());
+    EXPECT_EQ(numbers(), (QStringList{"0", "1", "3", "4", "13"}));
+    EXPECT_EQ(logNotes().size(), 3);
+}
+
 TEST_P(PrintSetDlgTest, ThePaperIsSavedForTheChosenFormOnlyWithAListNumber)
 {
     open(1);

@@ -3,6 +3,7 @@
 #include "foundation/database/SysPrtCs.h"
 #include "foundation/util/tests/PrintQString.h"
 #include "views/VrlCard.h"
+#include "foundation/database/QoTransaction.h"
 
 #include <gtest/gtest.h>
 
@@ -226,6 +227,48 @@ TEST_P(CardSettingsTest, ALandscapeCardAndItsTitleReadBackForTheirPrinterOnly)
     EXPECT_EQ(other.paperWidth, 2100);
     // Only what differs from a new card is stored, besides the title.
     EXPECT_EQ(count(QStringLiteral("SysPrtCs"), QStringLiteral("Where Cs=9003")), 8);
+}
+
+// A save that fails half-way keeps what was stored before; a reset forgets the settings of its
+// printer only.
+TEST_P(CardSettingsTest, AFailedSaveKeepsTheStoredSettingsAndAResetOnlyItsPrinters)
+{
+    CVrlCard card;
+    card.kind = 501;
+    card.paperTop = 150;
+    card.titleColour = 255;
+    CVrlCell title;
+    title.SetAsTitle(30, QStringLiteral("拨款单"));
+    for (const QString printer : {QStringLiteral("打印机A"), QStringLiteral("打印机B")})
+        ASSERT_TRUE(card.SavePrintSettings(&db, printer, title)) << db.GetLastError().toStdString();
+    const int stored = count(QStringLiteral("SysPrtCs"), QStringLiteral("Where Cs=9003"));
+
+    CVrlCard changed = card;
+    changed.paperTop = 300;
+    int inserts = 0;
+    const CQodbs::StatementFault old = CQodbs::SetStatementFault([&inserts](const QString& sql) {
+        return sql.trimmed().startsWith(QStringLiteral("Insert"), Qt::CaseInsensitive) && ++inserts == 2;
+    });
+    {
+        CQoShowErrors quiet(&db, false);
+        EXPECT_FALSE(changed.SavePrintSettings(&db, QStringLiteral("打印机A"), title));
+    }
+    CQodbs::SetStatementFault(old);
+    EXPECT_FALSE(db.IsInTransaction());
+    EXPECT_EQ(count(QStringLiteral("SysPrtCs"), QStringLiteral("Where Cs=9003")), stored);
+    CVrlCard back;
+    CVrlCell backTitle;
+    back.Prepare(&db, QStringLiteral("打印机A"), 501, 30, QStringLiteral("默认标题"), backTitle);
+    EXPECT_EQ(back.paperTop, 150);
+    EXPECT_EQ(backTitle.text, QStringLiteral("拨款单"));
+
+    ASSERT_TRUE(card.ResetPrintSettings(&db, QStringLiteral("打印机A"))) << db.GetLastError().toStdString();
+    CVrlCard reset;
+    CVrlCell resetTitle;
+    reset.Prepare(&db, QStringLiteral("打印机A"), 501, 30, QStringLiteral("默认标题"), resetTitle);
+    EXPECT_EQ(reset.paperTop, 200);
+    EXPECT_EQ(resetTitle.text, QStringLiteral("默认标题"));
+    EXPECT_EQ(count(QStringLiteral("SysPrtCs"), QStringLiteral("Where Cs=9003")), stored / 2);
 }
 
 QOLT_ENGINE_SUITE(CardSettingsTest);

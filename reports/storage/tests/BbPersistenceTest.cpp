@@ -12,6 +12,7 @@
 #include "foundation/database/tests/DbTestFixture.h"
 #include "reports/model/CQobb.h"
 #include "reports/model/CQobbPsdCheck.h"
+#include "shell/QoLog.h"
 
 #include <gtest/gtest.h>
 
@@ -508,6 +509,75 @@ TEST_P(BbPersistenceTest, MovingASubTableCarriesEverythingBelowIt)
     EXPECT_FALSE(wrong.ModifyEntry(&db, two));
     QList<CQords> below;
     EXPECT_EQ(two.SelectEntries(&db, 4, "2", &below), 3);
+}
+
+// A change of the directory saved without its window: the entries move with their line in the
+// operation log; a refused change or a log line that cannot be written leaves neither.
+TEST_P(BbPersistenceTest, DirectoryChangesAreLoggedWithTheirEntries)
+{
+    QoRegisterTableClasses<CQoLogTable>();
+    ASSERT_TRUE(db.CreateTable(CQoLog().BuildTableDef(0))) << db.GetLastError().toStdString();
+    const auto logNotes = [this] {
+        QStringList notes;
+        db.QueryColumns(QStringLiteral("Select sNote From QoLog"), &notes, 1);
+        notes.sort();
+        return notes;
+    };
+    CQobb bb = plainReport(1, 1);
+    bb.sNa = "0";
+    ASSERT_EQ(SaveReport(bb, "", "", 4, "", &db), 1);
+    subTable(4, "1");
+    subTable(4, "2");
+    const auto entry = [this](int nNo, const QString& sub) {
+        CQobbDir e;
+        EXPECT_EQ(e.SelectEntries(&db, nNo, sub), 1) << nNo << sub.toStdString();
+        return e;
+    };
+    CQoShowErrors quiet(&db, false);
+
+    const struct Case {
+        const char* name;
+        int fromNo;
+        const char* fromSub;
+        int toNo;
+        const char* toSub;
+        bool logFails;
+        const char* error; // empty: stored
+    } cases[] = {
+        {"sub-table onto another", 4, "1", 4, "2", false, "报表4\\2已存在！"},
+        {"log cannot be written", 4, "1", 4, "3", true, nullptr},
+        {"sub-table moved", 4, "1", 4, "3", false, ""},
+        {"report renumbered", 4, "", 9, "", false, ""},
+    };
+    QStringList logged;
+    for (const Case& c : cases) {
+        const QStringList before = subNos(c.fromNo);
+        const CQobbDir old = entry(c.fromNo, QString::fromUtf8(c.fromSub));
+        CQobbDir changed(old);
+        changed.SetReportNo(c.toNo);
+        changed.SetSubNo(QString::fromUtf8(c.toSub));
+        const CQodbs::StatementFault oldFault = CQodbs::SetStatementFault([&c](const QString& sql) {
+            return c.logFails && sql.contains(QStringLiteral("QoLog"), Qt::CaseInsensitive);
+        });
+        const bool stored = changed.SaveEntryChange(&db, old);
+        CQodbs::SetStatementFault(oldFault);
+        EXPECT_FALSE(db.IsInTransaction()) << c.name;
+        if (c.error && !*c.error) {
+            ASSERT_TRUE(stored) << c.name << ": " << db.GetLastError().toStdString();
+            logged << (*c.fromSub ? QStringLiteral("修改子表：%1(%2-->%3)").arg(c.fromNo).arg(c.fromSub, c.toSub)
+                                  : QStringLiteral("修改母表：%1-->%2").arg(c.fromNo).arg(c.toNo));
+        } else {
+            EXPECT_FALSE(stored) << c.name;
+            if (c.error) {
+                EXPECT_EQ(db.GetLastError(), QString::fromUtf8(c.error)) << c.name;
+            }
+            EXPECT_EQ(subNos(c.fromNo), before) << c.name;
+        }
+        logged.sort();
+        EXPECT_EQ(logNotes(), logged) << c.name;
+    }
+    EXPECT_EQ(subNos(4), QStringList());
+    EXPECT_EQ(subNos(9), QStringList({"", "2", "3"}));
 }
 
 // ---- Reports of data files ----
