@@ -92,6 +92,8 @@ struct CQoBookVoucher {
     bool cashierKept = false;
     int attachments = 0;
     QList<CQoBookLine> lines;
+    // Every operator its lines name, for a source whose operators are those its vouchers name.
+    QStringList named;
 };
 
 struct CQoConvertedBook {
@@ -99,6 +101,9 @@ struct CQoConvertedBook {
     QString sourceFile; // names the unit when the source gives no name
     int year = 0;
     QStringList operators; // by name, in the order read: the first is the administrator "101"
+    // The source lists no operators of its own but those its vouchers name: a name that only
+    // refused vouchers give is no operator.
+    bool operatorsFromVouchers = false;
     QList<CQoBookAccount> chart;
     // The source names each account's class: the writer keeps those and guesses none from the
     // accounts' codes and names.
@@ -138,7 +143,8 @@ struct CQoBookRefusals {
 //   groups, with amounts that are finite and fit their columns;
 // - vouchers: a business month of 1 to 12, a real day of the book's year, a number 1 to 9999
 //   not used twice in its month and class, lines on leaf accounts with amounts that are
-//   finite and fit, and (in the accounting book) debits equal to credits.
+//   finite and fit, and (in the accounting book) debits equal to credits;
+// - operators: where they come from the vouchers, only those a voucher kept names.
 // A voucher with any bad line is refused whole: a voucher that lost a line no longer says
 // what its source said.
 CQoBookRefusals CheckConvertedBook(CQoConvertedBook& book);
