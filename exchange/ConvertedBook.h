@@ -74,6 +74,7 @@ struct CQoBookLine {
     double foreign = 0;
     QStringList items;
     QString document; // the bill's number
+    int number = -1;  // the line number (RN) the source gives, -1 for its place in the voucher
 };
 
 // A voucher of the accounting book, or a row group of the cashier book (whose lines need not
@@ -104,6 +105,12 @@ struct CQoConvertedBook {
     // The source lists no operators of its own but those its vouchers name: a name that only
     // refused vouchers give is no operator.
     bool operatorsFromVouchers = false;
+    // The vouchers name the data file's operators by their codes (maker, reviewer and cashier as
+    // they are, none where empty), and the data file's operators stay as they are.
+    bool operatorCodes = false;
+    // The voucher numbers keep the class letters as the source wrote them, case and all; the
+    // classes made for them are in upper case, named by the letters as written.
+    bool lettersCaseKept = false;
     QList<CQoBookAccount> chart;
     // The source names each account's class: the writer keeps those and guesses none from the
     // accounts' codes and names.

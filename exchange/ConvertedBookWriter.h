@@ -20,6 +20,10 @@ struct CQoConvertedBook;
 // receives a line for each opening the data file passed over.
 bool WriteConvertedBook(CQodbs* target, const CQoConvertedBook& book, QStringList& passedOver);
 
+// The chart of the data file into the book as accounts it keeps: the source's accounts of those
+// codes are not read, and its lines may stand on them. false when the chart cannot be read.
+bool KeepDataFileChart(CQodbs* db, CQoConvertedBook& book);
+
 // The book checked (CheckConvertedBook), what the check refused told in the tally, and written
 // (WriteConvertedBook) into the data file of the connection inside the caller's transaction,
 // with what the writer passed over told in the tally too. false with the message as the

@@ -1,3 +1,5 @@
+#include "exchange/ConvertedBook.h"
+#include "exchange/ConvertedBookWriter.h"
 #include "exchange/ImportChecks.h"
 #include "exchange/ImportRows.h"
 #include "exchange/InterfaceReaders.h"
@@ -7,6 +9,8 @@
 #include "foundation/database/RecordSql.h"
 #include "foundation/database/SqlConditions.h"
 #include "foundation/util/QoStdioFile.h"
+
+#include <QHash>
 
 #include <array>
 #include <cmath>
@@ -274,7 +278,7 @@ bool ImportStdBalances(const CQoImportSource& source, int ledgerKind)
     return !table.Failed();
 }
 
-bool ImportStdVouchers(const CQoImportSource& source, int ledgerKind)
+bool ImportStdVouchers(const CQoImportSource& source)
 {
     enum {
         Date,
@@ -304,8 +308,17 @@ bool ImportStdVouchers(const CQoImportSource& source, int ledgerKind)
     CQoImportedCodes accounts;
     if (!accounts.Load(source.db, QoAccountLedger))
         return false;
+    // The lines stand on the data file's chart; the files name no operators, so the lines carry
+    // the maker "102" and, once posted, the reviewer "103".
+    CQoConvertedBook book;
+    book.year = source.year;
+    book.operatorCodes = true;
+    book.lettersCaseKept = true;
+    book.accountClassesKept = true;
+    if (!KeepDataFileChart(source.db, book))
+        return false;
     ItemTables items(source.db);
-    CQoVoucherWriter writer(source.db, ledgerKind, source.tally, true);
+    QHash<QString, qsizetype> vouchers; // month, class and number: the voucher's place in the book
     int counter = 1;
     for (; table.Next(); counter = counter % 5000 + 1) {
         if (table.Has(Cancelled) && table.Field(Cancelled) == QLatin1String("1"))
@@ -330,24 +343,51 @@ bool ImportStdVouchers(const CQoImportSource& source, int ledgerKind)
             table.Refuse(ImportBadAmountReason());
             continue;
         }
-        const int f = std::fabs(credit) > 0.00001 ? -1 : 1;
-        const double amount = f == 1 ? debit : credit;
-        const double foreign = f == 1 ? foreignDebit : foreignCredit;
-        if (IsEmptyAmount(amount, quantity, foreign))
+        // A line stands on one side: the credit when it has one.
+        const bool onCredit = std::fabs(credit) > 0.00001;
+        const double amount = onCredit ? credit : debit;
+        CQoBookLine line;
+        line.account = code;
+        line.summary = table.Field(Summary).left(100);
+        line.debit = onCredit ? 0 : amount;
+        line.credit = onCredit ? amount : 0;
+        line.quantity = quantity;
+        line.foreign = onCredit ? foreignCredit : foreignDebit;
+        if (IsEmptyAmount(amount, quantity, line.foreign))
             continue;
-        CCwBill row;
-        if (!writer.SetNumber(row, table.Field(Letters).left(6), table.Field(Number)))
-            return false;
-        row.GetStr(CCwBill::ColDate) = day;
-        row.GetStr(CCwBill::ColMonth) = day.left(6);
-        row.GetStr(CCwBill::ColSummary) = table.Field(Summary).left(100);
-        SetVoucherLineValues(row, code, f, amount, quantity, foreign, table.Int(Attachments), table.Number(Posted) != 0);
-        if (table.Has(Items) && !applyGroupValues(row, items, account->GetStr(CQoPrj::ColNote), table.Field(Items)))
-            return false;
-        if (!writer.Insert(row, table.Has(Line) ? table.Int(Line) : counter))
-            return false;
+        line.number = table.Has(Line) ? table.Int(Line) : counter;
+        if (table.Has(Items)) {
+            CCwBill row;
+            if (!applyGroupValues(row, items, account->GetStr(CQoPrj::ColNote), table.Field(Items)))
+                return false;
+            for (int g = 0; g < kQoAuxGroups; ++g)
+                line.items << row.GetStr(CCwBill::ColAux0 + g);
+        }
+
+        const QString letters = table.Field(Letters).left(6);
+        const QString sequence = table.Field(Number).right(4);
+        const QString key = day.left(6) + u'\t' + letters + u'\t' + sequence.rightJustified(4, u'0');
+        auto found = vouchers.constFind(key);
+        if (found == vouchers.cend()) {
+            CQoBookVoucher voucher;
+            voucher.date = day;
+            voucher.period = day.mid(4, 2).toInt();
+            voucher.letters = letters;
+            voucher.number = sequence.toLongLong();
+            voucher.maker = QStringLiteral("102");
+            if (table.Number(Posted) != 0)
+                voucher.reviewer = QStringLiteral("103");
+            voucher.cashierKept = true;
+            voucher.attachments = table.Int(Attachments);
+            found = vouchers.insert(key, book.vouchers.size());
+            book.vouchers << voucher;
+        }
+        book.vouchers[*found].lines << line;
     }
-    return !table.Failed() && writer.Finish();
+    if (table.Failed())
+        return false;
+    CQoImportTally own;
+    return WriteBookIntoDataFile(source.db, book, source.tally ? *source.tally : own);
 }
 
 int RunTextImportStep(int step, const CQoImportSource& source)

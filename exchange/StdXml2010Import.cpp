@@ -581,17 +581,8 @@ bool ImportStdXml2010(CQodbs* db, int variant, int year, const QString& path, QS
     CQoConvertedBook book;
     book.year = year;
     // The data file's own chart stays: the file's accounts of its codes are not read.
-    CQoPrj reader;
-    QList<CQords> present;
-    if (CQordsSql::Select(reader, db, QoAccountLedger, QStringLiteral(" Order By KNO"), &present) < 0)
+    if (!KeepDataFileChart(db, book))
         return false;
-    for (const CQords& row : std::as_const(present)) {
-        CQoBookAccount account;
-        account.code = row.GetCode().trimmed();
-        account.name = CQoPrj(row).GetName().trimmed();
-        account.kept = true;
-        book.chart << account;
-    }
     CQoImportTally tally;
     QString told;
     QString why;

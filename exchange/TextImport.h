@@ -47,8 +47,10 @@ bool ImportAuxiliaryItems(const CQoImportSource& source, const QString& archive,
 bool ImportStdAccounts(const CQoImportSource& source);
 // The opening balances of month 1 of "科目余额及发生额" in each account's direction.
 bool ImportStdBalances(const CQoImportSource& source, int ledgerKind = 1);
-// The voucher lines of "记账凭证" of the year, cancelled vouchers left out.
-bool ImportStdVouchers(const CQoImportSource& source, int ledgerKind = 1);
+// The vouchers of "记账凭证" of the year into the accounting book, cancelled vouchers left out,
+// through the book model's check and writer: a voucher that does not balance or has a line the
+// chart cannot take is told in the tally and not written.
+bool ImportStdVouchers(const CQoImportSource& source);
 // Fills K0 to K14 of the ledger row from a "辅助核算组" value ("/"-separated item codes in the
 // order of the account's archives) through the account's group map; a code from the file that
 // was replaced on import is looked up in its group's NT. false when a look-up fails.

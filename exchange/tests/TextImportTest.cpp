@@ -1,5 +1,6 @@
 #include "exchange/tests/ExchangeFixture.h"
 
+#include "exchange/ImportChecks.h"
 #include "exchange/TextImport.h"
 #include "foundation/util/QoStdioFile.h"
 
@@ -215,6 +216,45 @@ TEST_P(TextImportTest, NationalBalancesAndVouchersBookItemsThroughTheGroupMap)
     EXPECT_EQ(rows(QStringLiteral("Select T,CER,RN,KNO,K0,K1,F,MY,OPR1 From CWBOOK1 Where YE='1' Order By RN"), 9),
               (QStringList {"20041231|记0007|1|1221|0002|001|1|8|103", "20041231|记0007|2|1001|||-1|8|103"}));
     EXPECT_EQ(count(QStringLiteral("CWDIR1")), 1);
+}
+
+// A national voucher the books cannot hold (debits and credits that differ though no line was
+// lost, a line on an account with sub-accounts) is told and not written; its neighbours are, with
+// the class letters as the file wrote them.
+TEST_P(TextImportTest, NationalVouchersTheBooksCannotHoldAreToldAndNotWritten)
+{
+    const QString descriptor = gssmSection(QStringLiteral("记账凭证"), QStringLiteral("JZPZ.txt"),
+                                           {"凭证日期", "凭证种类", "凭证编号", "行号", "摘要", "科目编号", "借方金额",
+                                            "贷方金额", "记账标志"});
+    account(QStringLiteral("1001"));
+    account(QStringLiteral("5101"));
+    account(QStringLiteral("510101"));
+    QStringList lines;
+    struct Voucher {
+        const char* number;
+        const char* debitAccount;
+        const char* debit;
+        const char* credit;
+    };
+    for (const Voucher& v : {Voucher {"1", "1001", "10", "10"}, Voucher {"2", "5101", "20", "20"},
+                             Voucher {"3", "510101", "30", "31"}, Voucher {"4", "510101", "40", "40"}}) {
+        lines << QStringLiteral("\"20040105\"\t\"xj\"\t\"%1\"\t1\t\"摘要\"\t\"%2\"\t%3\t0\t\"0\"")
+                     .arg(QString::fromUtf8(v.number), QString::fromUtf8(v.debitAccount), QString::fromUtf8(v.debit));
+        lines << QStringLiteral("\"20040105\"\t\"xj\"\t\"%1\"\t2\t\"摘要\"\t\"1001\"\t0\t%2\t\"0\"")
+                     .arg(QString::fromUtf8(v.number), QString::fromUtf8(v.credit));
+    }
+    write(QStringLiteral("JZPZ.txt"), lines, true);
+    CQoImportTally tally;
+    CQoImportSource from = source(descriptor);
+    from.tally = &tally;
+    ASSERT_TRUE(ImportStdVouchers(from)) << db.GetLastError().toStdString();
+    EXPECT_EQ(rows(QStringLiteral("Select CER,RN,KNO,F,MY,OPR0 From CWBOOK1 Order By CER,RN"), 6),
+              (QStringList {"xj0001|1|1001|1|10|102", "xj0001|2|1001|-1|10|102", "xj0004|1|510101|1|40|102",
+                            "xj0004|2|1001|-1|40|102"}));
+    EXPECT_EQ(rows(QStringLiteral("Select CER From CWDIR1 Order By CER"), 1), (QStringList {"xj0001", "xj0004"}));
+    const QString report = tally.Report();
+    for (const char* told : {"下列2张凭证未导入", "第1行科目“5101”不是末级科目", "借贷不平衡"})
+        EXPECT_TRUE(report.contains(QString::fromUtf8(told))) << told << "\n" << report.toStdString();
 }
 
 TEST_P(TextImportTest, AMissingTableStopsTheImporterWithItsMessage)
