@@ -211,7 +211,7 @@ bool ImportStdAccounts(const CQoImportSource& source)
     return !table.Failed() && CQoPrj().RebuildParentCodes(source.db, QoAccountLedger) == 1;
 }
 
-bool ImportStdBalances(const CQoImportSource& source, int ledgerKind)
+bool ImportStdBalances(const CQoImportSource& source)
 {
     enum { Month, Code, Items, Amount, Quantity, Foreign };
     CQoInterfaceTable table;
@@ -223,9 +223,13 @@ bool ImportStdBalances(const CQoImportSource& source, int ledgerKind)
     CQoImportedCodes accounts;
     if (!accounts.Load(source.db, QoAccountLedger))
         return false;
+    CQoConvertedBook book;
+    book.year = source.year;
+    book.operatorCodes = true;
+    book.accountClassesKept = true;
+    if (!KeepDataFileChart(source.db, book))
+        return false;
     ItemTables items(source.db);
-    const QString book = CCwBill().GetTableName(ledgerKind);
-    const QString year = QString::number(source.year);
     while (table.Next()) {
         if (table.Int(Month) != 1)
             continue;
@@ -233,49 +237,55 @@ bool ImportStdBalances(const CQoImportSource& source, int ledgerKind)
         const CQoPrj* account = code.isEmpty() ? nullptr : accounts.Find(code);
         if (!account)
             continue;
+        CQoBookOpening opening;
         double amount = 0;
-        double quantity = 0;
-        double foreign = 0;
-        if (!table.Amount(Amount, amount) || !table.Quantity(Quantity, quantity) || !table.Amount(Foreign, foreign)) {
+        if (!table.Amount(Amount, amount) || !table.Quantity(Quantity, opening.quantity)
+            || !table.Amount(Foreign, opening.foreign)) {
             table.Refuse(ImportBadAmountReason());
             continue;
         }
-        CCwBill row;
-        row.GetStr(CCwBill::ColAccount) = code;
-        row.GetLong(CCwBill::ColDirection) = account->GetLong(CQoPrj::ColDirection) == -1 ? -1 : 1;
-        row.GetDouble(CCwBill::ColAmount) = amount;
-        row.GetDouble(CCwBill::ColQuantity) = quantity;
-        row.GetDouble(CCwBill::ColForeign) = foreign;
-        if (IsEmptyAmount(row.GetDouble(CCwBill::ColAmount), row.GetDouble(CCwBill::ColQuantity),
-                          row.GetDouble(CCwBill::ColForeign)))
+        if (IsEmptyAmount(amount, opening.quantity, opening.foreign))
             continue;
-        SetOpeningValues(row, source.year, year + QStringLiteral("0101"));
-        if (table.Has(Items)
-            && !applyGroupValues(row, items, account->GetStr(CQoPrj::ColNote), table.Field(Items)))
+        // The balance stands on the account's side.
+        opening.account = code;
+        opening.side = account->GetLong(CQoPrj::ColDirection) == -1 ? -1 : 1;
+        opening.amount = amount * opening.side;
+        CCwBill row;
+        if (table.Has(Items) && !applyGroupValues(row, items, account->GetStr(CQoPrj::ColNote), table.Field(Items)))
             return false;
-        // The line replaces what an earlier line gave the account and its items.
-        QString where = QStringLiteral("YE='0' And KNO=") + QuoteText(code);
         bool anyItem = false;
         bool usable = accounts.IsLeaf(code);
         for (int g = 0; g < kQoAuxGroups; ++g) {
             const QString item = row.GetStr(CCwBill::ColAux0 + g);
+            opening.items << item;
             if (item.isEmpty())
                 continue;
             anyItem = true;
-            where += QStringLiteral(" And K%1=%2").arg(g).arg(QuoteText(item));
             const CQoImportedCodes* group = items.Group(g);
             if (!group)
                 return false;
             usable = usable && group->IsLeaf(item);
         }
-        if (!source.db->Execute(QStringLiteral("Delete From %1 Where %2").arg(book, where)))
-            return false;
+        // The line replaces what an earlier line gave the account and its items: an account's
+        // own line all its balances.
+        book.openings.removeIf([&opening](const CQoBookOpening& earlier) {
+            if (earlier.account != opening.account)
+                return false;
+            for (int g = 0; g < kQoAuxGroups; ++g) {
+                if (!opening.items.at(g).isEmpty() && earlier.items.value(g) != opening.items.at(g))
+                    return false;
+            }
+            return true;
+        });
         if (account->CountAuxiliaryGroups() > 0 && !anyItem)
             continue;
-        if (usable && !InsertOpening(row, source.db, ledgerKind))
-            return false;
+        if (usable)
+            book.openings << opening;
     }
-    return !table.Failed();
+    if (table.Failed())
+        return false;
+    CQoImportTally own;
+    return WriteBookIntoDataFile(source.db, book, source.tally ? *source.tally : own);
 }
 
 bool ImportStdVouchers(const CQoImportSource& source)

@@ -45,8 +45,10 @@ bool ImportAuxiliaryItems(const CQoImportSource& source, const QString& archive,
 // The chart of "会计科目", each account's archives marked on it with its group map in NT:
 // "position-group" pairs joined with "\".
 bool ImportStdAccounts(const CQoImportSource& source);
-// The opening balances of month 1 of "科目余额及发生额" in each account's direction.
-bool ImportStdBalances(const CQoImportSource& source, int ledgerKind = 1);
+// The opening balances of month 1 of "科目余额及发生额" in each account's direction, a later line
+// of an account and its items in place of an earlier one, through the book model's check and
+// writer.
+bool ImportStdBalances(const CQoImportSource& source);
 // The vouchers of "记账凭证" of the year into the accounting book, cancelled vouchers left out,
 // through the book model's check and writer: a voucher that does not balance or has a line the
 // chart cannot take is told in the tally and not written.

@@ -218,6 +218,32 @@ TEST_P(TextImportTest, NationalBalancesAndVouchersBookItemsThroughTheGroupMap)
     EXPECT_EQ(count(QStringLiteral("CWDIR1")), 1);
 }
 
+// A later opening line of an account and its items takes the place of an earlier one; the
+// account's own line takes the place of all its items' lines before it.
+TEST_P(TextImportTest, NationalOpeningsOfALaterLineReplaceEarlierOnes)
+{
+    const QString descriptor =
+        QStringLiteral("[辅助核算项档案]\n部门\n\n") + gssmSection(QStringLiteral("部门"), QStringLiteral("XM0.txt"), {"部门编号", "部门名称"})
+        + gssmSection(QStringLiteral("会计科目"), QStringLiteral("KJKM.txt"), {"科目编号", "科目名称", "辅助核算项", "余额方向"})
+        + gssmSection(QStringLiteral("科目余额及发生额"), QStringLiteral("KMYE.txt"),
+                      {"科目编号", "辅助核算组", "期初余额", "会计月度"});
+    write(QStringLiteral("XM0.txt"), {"\"01\"\t\"办公室\"", "\"02\"\t\"财务\""}, true);
+    write(QStringLiteral("KJKM.txt"),
+          {"\"1001\"\t\"现金\"\t\"\"\t\"借\"", "\"1221\"\t\"其他应收\"\t\"部门\"\t\"借\"",
+           "\"1231\"\t\"预付\"\t\"部门\"\t\"借\""},
+          true);
+    write(QStringLiteral("KMYE.txt"),
+          {"\"1001\"\t\"\"\t500\t\"01\"", "\"1001\"\t\"\"\t600\t\"01\"",
+           "\"1221\"\t\"01\"\t10\t\"01\"", "\"1221\"\t\"02\"\t20\t\"01\"", "\"1221\"\t\"01\"\t30\t\"01\"",
+           "\"1231\"\t\"01\"\t40\t\"01\"", "\"1231\"\t\"\"\t40\t\"01\"", "\"1231\"\t\"02\"\t50\t\"01\""},
+          true);
+    const CQoImportSource from = source(descriptor);
+    ASSERT_TRUE(ImportAuxiliaryArchiveFile(from) && ImportStdAccounts(from) && ImportStdBalances(from))
+        << db.GetLastError().toStdString();
+    EXPECT_EQ(rows(QStringLiteral("Select KNO,K0,MY,OPR0 From CWBOOK1 Where YE='0' Order By KNO,K0"), 4),
+              (QStringList {"1001||600|101", "1221|01|30|101", "1221|02|20|101", "1231|02|50|101"}));
+}
+
 // A national voucher the books cannot hold (debits and credits that differ though no line was
 // lost, a line on an account with sub-accounts) is told and not written; its neighbours are, with
 // the class letters as the file wrote them.
