@@ -173,19 +173,23 @@ bool ImportStdAccounts(const CQoImportSource& source)
     QMap<int, CQoPrj> groups;
     if (!LoadAuxiliaryGroups(source.db, groups))
         return false;
+    // The classes are the ones the file names, none guessed.
+    CQoConvertedBook book;
+    book.year = source.year;
+    book.operatorCodes = true;
+    book.accountClassesKept = true;
     while (table.Next()) {
-        CQoPrj account;
-        account.SetCode(table.Field(Code));
-        account.SetName(table.Field(Name));
+        CQoBookAccount account;
+        account.code = table.Field(Code);
+        account.name = table.Field(Name);
         if (table.Has(Class))
-            account.SetAttribute(1, FindAccountClassByName(table.Field(Class), QoAccountLedger));
+            account.accountClass = FindAccountClassByName(table.Field(Class), QoAccountLedger);
         if (table.Has(Unit)) {
-            account.GetStr(CQoPrj::ColQuantityUnit) = table.Field(Unit);
-            account.SetAttribute(6, table.Field(Unit).isEmpty() ? 0 : 1);
+            account.quantityUnit = table.Field(Unit);
+            account.quantities = !account.quantityUnit.isEmpty();
         }
-        account.SetInt(CQoPrj::ColDirection, 1);
         if (table.Has(Direction) && table.Field(Direction) == QStringLiteral("贷"))
-            account.SetInt(CQoPrj::ColDirection, -1);
+            account.direction = -1;
         QStringList pairs;
         if (table.Has(Archives)) {
             const QStringList names = table.Field(Archives).split(u'/');
@@ -197,18 +201,21 @@ bool ImportStdAccounts(const CQoImportSource& source)
                 // The group of that name; its number is the column its items are booked in.
                 for (auto it = groups.cbegin(); it != groups.cend(); ++it) {
                     if (it->GetStr(CQoPrj::ColNote).trimmed() == names.at(p).trimmed()) {
-                        account.SetAuxiliaryMode(it.key(), 1);
+                        if (!account.groups.contains(it.key()))
+                            account.groups << it.key();
                         pairs << QStringLiteral("%1-%2").arg(p).arg(it.key());
                         break;
                     }
                 }
             }
         }
-        account.GetStr(CQoPrj::ColNote) = pairs.join(u'\\');
-        if (!InsertFitted(account, source.db, QoAccountLedger))
-            return false;
+        account.note = pairs.join(u'\\');
+        book.chart << account;
     }
-    return !table.Failed() && CQoPrj().RebuildParentCodes(source.db, QoAccountLedger) == 1;
+    if (table.Failed())
+        return false;
+    CQoImportTally own;
+    return WriteBookIntoDataFile(source.db, book, source.tally ? *source.tally : own);
 }
 
 bool ImportStdBalances(const CQoImportSource& source)

@@ -218,6 +218,30 @@ TEST_P(TextImportTest, NationalBalancesAndVouchersBookItemsThroughTheGroupMap)
     EXPECT_EQ(count(QStringLiteral("CWDIR1")), 1);
 }
 
+// An account the chart cannot hold (a code of other characters, one given twice, no name) is told
+// and not written; the others are, with their class, unit, direction and groups.
+TEST_P(TextImportTest, NationalAccountsTheChartCannotHoldAreToldAndNotWritten)
+{
+    const QString descriptor =
+        QStringLiteral("[辅助核算项档案]\n部门\n\n") + gssmSection(QStringLiteral("部门"), QStringLiteral("XM0.txt"), {"部门编号", "部门名称"})
+        + gssmSection(QStringLiteral("会计科目"), QStringLiteral("KJKM.txt"), {"科目编号", "科目名称", "辅助核算项", "计量单位", "余额方向"});
+    write(QStringLiteral("XM0.txt"), {"\"01\"\t\"办公室\""}, true);
+    write(QStringLiteral("KJKM.txt"),
+          {"\"1001\"\t\"现金\"\t\"\"\t\"\"\t\"借\"", "\"10'01\"\t\"引号\"\t\"\"\t\"\"\t\"借\"",
+           "\"1001\"\t\"又一个\"\t\"\"\t\"\"\t\"借\"", "\"1002\"\t\"\"\t\"\"\t\"\"\t\"借\"",
+           "\"2001\"\t\"借款\"\t\"部门\"\t\"吨\"\t\"贷\""},
+          true);
+    CQoImportTally tally;
+    CQoImportSource from = source(descriptor);
+    from.tally = &tally;
+    ASSERT_TRUE(ImportAuxiliaryArchiveFile(from) && ImportStdAccounts(from)) << db.GetLastError().toStdString();
+    EXPECT_EQ(rows(QStringLiteral("Select KNO,NA,F,NU,NT From CWPRG10 Order By KNO"), 5),
+              (QStringList {"1001|现金|1||", "2001|借款|-1|吨|0-0"}));
+    const QString report = tally.Report();
+    for (const char* told : {"科目“10'01 引号”：代码不合适", "科目“1001 又一个”：代码重复", "科目“1002 ”：没有名称"})
+        EXPECT_TRUE(report.contains(QString::fromUtf8(told))) << told << "\n" << report.toStdString();
+}
+
 // A later opening line of an account and its items takes the place of an earlier one; the
 // account's own line takes the place of all its items' lines before it.
 TEST_P(TextImportTest, NationalOpeningsOfALaterLineReplaceEarlierOnes)
