@@ -93,6 +93,28 @@ bool applyGroupValues(CCwBill& row, ItemTables& items, const QString& groupMap, 
     return true;
 }
 
+// A book of the import's year. The files name no operators: the vouchers carry the maker "102"
+// and, once posted, the reviewer "103", and the data file's operators stay. The accounts' classes
+// are the ones the file names, none guessed.
+CQoConvertedBook nationalBook(const CQoImportSource& source)
+{
+    CQoConvertedBook book;
+    book.year = source.year;
+    book.operatorCodes = true;
+    book.accountClassesKept = true;
+    return book;
+}
+
+// The book read from the table through the book model's check and writer, what they refused
+// told in the import's tally.
+bool writeNationalBook(const CQoImportSource& source, const CQoInterfaceTable& table, CQoConvertedBook& book)
+{
+    if (table.Failed())
+        return false;
+    CQoImportTally own;
+    return WriteBookIntoDataFile(source.db, book, source.tally ? *source.tally : own);
+}
+
 } // namespace
 
 bool ApplyAuxiliaryGroupValues(CQords& row, CQodbs* db, const QString& groupMap, const QString& value)
@@ -173,11 +195,7 @@ bool ImportStdAccounts(const CQoImportSource& source)
     QMap<int, CQoPrj> groups;
     if (!LoadAuxiliaryGroups(source.db, groups))
         return false;
-    // The classes are the ones the file names, none guessed.
-    CQoConvertedBook book;
-    book.year = source.year;
-    book.operatorCodes = true;
-    book.accountClassesKept = true;
+    CQoConvertedBook book = nationalBook(source);
     while (table.Next()) {
         CQoBookAccount account;
         account.code = table.Field(Code);
@@ -212,10 +230,7 @@ bool ImportStdAccounts(const CQoImportSource& source)
         account.note = pairs.join(u'\\');
         book.chart << account;
     }
-    if (table.Failed())
-        return false;
-    CQoImportTally own;
-    return WriteBookIntoDataFile(source.db, book, source.tally ? *source.tally : own);
+    return writeNationalBook(source, table, book);
 }
 
 bool ImportStdBalances(const CQoImportSource& source)
@@ -230,10 +245,7 @@ bool ImportStdBalances(const CQoImportSource& source)
     CQoImportedCodes accounts;
     if (!accounts.Load(source.db, QoAccountLedger))
         return false;
-    CQoConvertedBook book;
-    book.year = source.year;
-    book.operatorCodes = true;
-    book.accountClassesKept = true;
+    CQoConvertedBook book = nationalBook(source);
     if (!KeepDataFileChart(source.db, book))
         return false;
     ItemTables items(source.db);
@@ -289,10 +301,7 @@ bool ImportStdBalances(const CQoImportSource& source)
         if (usable)
             book.openings << opening;
     }
-    if (table.Failed())
-        return false;
-    CQoImportTally own;
-    return WriteBookIntoDataFile(source.db, book, source.tally ? *source.tally : own);
+    return writeNationalBook(source, table, book);
 }
 
 bool ImportStdVouchers(const CQoImportSource& source)
@@ -325,13 +334,9 @@ bool ImportStdVouchers(const CQoImportSource& source)
     CQoImportedCodes accounts;
     if (!accounts.Load(source.db, QoAccountLedger))
         return false;
-    // The lines stand on the data file's chart; the files name no operators, so the lines carry
-    // the maker "102" and, once posted, the reviewer "103".
-    CQoConvertedBook book;
-    book.year = source.year;
-    book.operatorCodes = true;
+    // The lines stand on the data file's chart.
+    CQoConvertedBook book = nationalBook(source);
     book.lettersCaseKept = true;
-    book.accountClassesKept = true;
     if (!KeepDataFileChart(source.db, book))
         return false;
     ItemTables items(source.db);
@@ -401,10 +406,7 @@ bool ImportStdVouchers(const CQoImportSource& source)
         }
         book.vouchers[*found].lines << line;
     }
-    if (table.Failed())
-        return false;
-    CQoImportTally own;
-    return WriteBookIntoDataFile(source.db, book, source.tally ? *source.tally : own);
+    return writeNationalBook(source, table, book);
 }
 
 int RunTextImportStep(int step, const CQoImportSource& source)

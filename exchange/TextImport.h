@@ -12,7 +12,9 @@ class CQords;
 // accounts into account table type 1 and the ledger rows into the ledger kind (1 unless given).
 // Rows the rules pass over (another month, nothing in them) go without a word; lines that
 // cannot be read or hold no usable amount or date, and vouchers that do not balance once
-// their lines are in, are left out and counted in the tally. false when a table cannot be
+// their lines are in, are left out and counted in the tally. The national set's chart, openings
+// and vouchers go through the book model's check and writer (ConvertedBookWriter.h), which also
+// tells each account, opening or voucher it refuses, and write the accounting book. false when a table cannot be
 // found or read (the reader has shown why) or when a row cannot be written (the connection's
 // last error says why); the caller runs them in one transaction and undoes it then.
 struct CQoImportSource {
