@@ -118,6 +118,9 @@ struct CQoConvertedBook {
     QList<CQoBookPeriod> periods;
     QList<CQoBookCurrency> currencies;
     QList<CQoBookItemClass> itemClasses;
+    // The item classes take the place of every group the data file has and of the items of
+    // theirs: each class's group row is written anew, described by the class's note.
+    bool itemClassesReplaceFile = false;
     QStringList classLetters; // voucher classes the source defines, with their names
     QStringList classNames;
     QList<CQoBookOpening> openings;

@@ -94,15 +94,24 @@ bool writeCurrencies(CQodbs* target, const QList<CQoBookCurrency>& currencies)
 }
 
 // The item classes, and by group the code each source item code became.
-bool writeItemClasses(CQodbs* target, const QList<CQoBookItemClass>& classes, QHash<int, QHash<QString, QString>>& codes)
+bool writeItemClasses(CQodbs* target, const QList<CQoBookItemClass>& classes, bool replaceFile,
+                      QHash<int, QHash<QString, QString>>& codes)
 {
+    if (replaceFile) {
+        if (!target->Execute(QStringLiteral("Delete From ") + CQoPrj().GetTableName(QoAccountGroups)))
+            return false;
+        for (const CQoBookItemClass& itemClass : classes) {
+            if (!target->Execute(QStringLiteral("Delete From ") + CQoPrj().GetTableName(QoAccountSubjects + itemClass.group)))
+                return false;
+        }
+    }
     for (const CQoBookItemClass& itemClass : classes) {
         // The fixed groups have their rows; a name given renames one.
-        if (itemClass.group < 4 && !itemClass.name.trimmed().isEmpty()
+        if (!replaceFile && itemClass.group < 4 && !itemClass.name.trimmed().isEmpty()
             && !MoveAuxiliaryGroup(target, itemClass.group, itemClass.group, itemClass.name.trimmed()))
             return false;
         // A class of the book takes the place of a group the file had under its number.
-        if (itemClass.group >= 4
+        if (!replaceFile && itemClass.group >= 4
             && target->RunCommandRows(QStringLiteral("Delete From %1 Where KNO=?").arg(CQoPrj().GetTableName(QoAccountGroups)),
                                       1, [&itemClass](int, QVariantList& row) { row << ZeroPadInt(itemClass.group, 2); })
                    != 1)
@@ -127,7 +136,7 @@ bool writeItemClasses(CQodbs* target, const QList<CQoBookItemClass>& classes, QH
             if (!itemClass.notes.isEmpty())
                 added.notes << itemClass.notes.at(n);
         }
-        if (!WriteAuxiliaryClass(target, itemClass.group, itemClass.name, itemClass.group >= 4, added.codes,
+        if (!WriteAuxiliaryClass(target, itemClass.group, itemClass.name, replaceFile || itemClass.group >= 4, added.codes,
                                  added.names, added.notes, itemClass.note))
             return false;
         const QStringList written = ConvertedItemCodes(added.codes);
@@ -177,7 +186,7 @@ bool WriteConvertedBook(CQodbs* target, const CQoConvertedBook& book, QStringLis
         || (!book.operatorCodes && !WriteConvertedOperators(target, book.operators, operators))
         || !writePeriods(target, book.periods)
         || !writeCurrencies(target, book.currencies) || !writeChart(target, book.chart, book.accountClassesKept)
-        || !writeItemClasses(target, book.itemClasses, itemCodes) || !WriteVoucherClasses(target, letters, classNames))
+        || !writeItemClasses(target, book.itemClasses, book.itemClassesReplaceFile, itemCodes) || !WriteVoucherClasses(target, letters, classNames))
         return false;
 
     bool cashier = false;

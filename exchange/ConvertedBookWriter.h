@@ -16,7 +16,8 @@ struct CQoConvertedBook;
 // with its auxiliary modes (the accounts' classes guessed unless the book keeps them), the item
 // classes, the voucher classes, the openings, the vouchers with their directory rows and the
 // cashier book with the cashier's chart it uses. The accounts the book marks kept (a chart kept
-// whole is not touched at all), and items and currencies the file holds already, stay as they are. Runs inside the caller's
+// whole is not touched at all), and items and currencies the file holds already, stay as they are,
+// but where the book's item classes replace the file's groups and their items. Runs inside the caller's
 // transaction; false when a statement fails (the connection's last error says why). passedOver
 // receives a line for each opening the data file passed over.
 bool WriteConvertedBook(CQodbs* target, const CQoConvertedBook& book, QStringList& passedOver);

@@ -105,14 +105,35 @@ CQoConvertedBook nationalBook(const CQoImportSource& source)
     return book;
 }
 
-// The book read from the table through the book model's check and writer, what they refused
-// told in the import's tally.
-bool writeNationalBook(const CQoImportSource& source, const CQoInterfaceTable& table, CQoConvertedBook& book)
+// The book read through the book model's check and writer, what they refused told in the
+// import's tally.
+bool writeNationalBook(const CQoImportSource& source, CQoConvertedBook& book)
 {
-    if (table.Failed())
-        return false;
     CQoImportTally own;
     return WriteBookIntoDataFile(source.db, book, source.tally ? *source.tally : own);
+}
+
+// The items of one archive into the class. A code that is not all digits becomes a four-digit
+// sequence code, its own kept as the item's note.
+bool readArchiveItems(const CQoImportSource& source, CQoBookItemClass& itemClass)
+{
+    enum { Code, Name };
+    const QString& archive = itemClass.name;
+    CQoInterfaceTable table;
+    if (!openNationalTable(table, source, archive, {archive + QStringLiteral("编号"), archive + QStringLiteral("名称")}, {true, true}))
+        return false;
+    int sequence = 1;
+    while (table.Next()) {
+        const QString code = table.Field(Code);
+        if (code.isEmpty())
+            continue;
+        const bool own = allDigits(code);
+        itemClass.codes << (own ? code : QString::number(sequence).rightJustified(4, u'0'));
+        itemClass.notes << (own ? QString() : code);
+        itemClass.names << table.Field(Name);
+        ++sequence;
+    }
+    return !table.Failed();
 }
 
 } // namespace
@@ -133,54 +154,21 @@ bool ImportAuxiliaryArchiveFile(const CQoImportSource& source)
     const QString section = GetIniSection(source.descriptor, QStringLiteral("辅助核算项档案"));
     if (section.isEmpty())
         return true;
-    const QString groupTable = CQoPrj().GetTableName(QoAccountGroups);
-    if (!source.db->Execute(QStringLiteral("Delete From ") + groupTable))
-        return false;
-    QStringList names;
+    CQoConvertedBook book = nationalBook(source);
+    book.itemClassesReplaceFile = true;
     for (const QString& line : section.split(u'\n')) {
-        if (!line.trimmed().isEmpty() && names.size() < kQoAuxGroups)
-            names << line.trimmed();
-    }
-    for (int i = 0; i < names.size(); ++i) {
-        CQoPrj group;
-        group.SetCode(QString::number(i).rightJustified(2, u'0'));
-        group.SetName(names.at(i));
-        group.GetStr(CQoPrj::ColNote) = names.at(i);
-        group.SetInt(CQoPrj::ColDirection, 1);
-        if (!InsertFitted(group, source.db, QoAccountGroups) || !ImportAuxiliaryItems(source, names.at(i), i))
-            return false;
-    }
-    return true;
-}
-
-bool ImportAuxiliaryItems(const CQoImportSource& source, const QString& archive, int group)
-{
-    enum { Code, Name };
-    CQoInterfaceTable table;
-    if (!openNationalTable(table, source, archive, {archive + QStringLiteral("编号"), archive + QStringLiteral("名称")}, {true, true}))
-        return false;
-    const int nTab = QoAccountSubjects + group;
-    if (!source.db->Execute(QStringLiteral("Delete From ") + CQoPrj().GetTableName(nTab)))
-        return false;
-    int sequence = 1;
-    while (table.Next()) {
-        CQoPrj item;
-        const QString code = table.Field(Code);
-        if (code.isEmpty())
+        if (line.trimmed().isEmpty() || book.itemClasses.size() >= kQoAuxGroups)
             continue;
-        if (allDigits(code)) {
-            item.SetCode(code);
-        } else {
-            item.GetStr(CQoPrj::ColNote) = code;
-            item.SetCode(QString::number(sequence).rightJustified(4, u'0'));
-        }
-        item.SetName(table.Field(Name));
-        item.SetInt(CQoPrj::ColDirection, 1);
-        if (!InsertFitted(item, source.db, nTab))
+        // The groups are numbered from 00 in the order named, each described by its name.
+        CQoBookItemClass itemClass;
+        itemClass.group = int(book.itemClasses.size());
+        itemClass.name = line.trimmed();
+        itemClass.note = itemClass.name;
+        if (!readArchiveItems(source, itemClass))
             return false;
-        ++sequence;
+        book.itemClasses << itemClass;
     }
-    return !table.Failed() && CQoPrj().RebuildParentCodes(source.db, nTab) == 1;
+    return writeNationalBook(source, book);
 }
 
 bool ImportStdAccounts(const CQoImportSource& source)
@@ -230,7 +218,7 @@ bool ImportStdAccounts(const CQoImportSource& source)
         account.note = pairs.join(u'\\');
         book.chart << account;
     }
-    return writeNationalBook(source, table, book);
+    return !table.Failed() && writeNationalBook(source, book);
 }
 
 bool ImportStdBalances(const CQoImportSource& source)
@@ -301,7 +289,7 @@ bool ImportStdBalances(const CQoImportSource& source)
         if (usable)
             book.openings << opening;
     }
-    return writeNationalBook(source, table, book);
+    return !table.Failed() && writeNationalBook(source, book);
 }
 
 bool ImportStdVouchers(const CQoImportSource& source)
@@ -406,7 +394,7 @@ bool ImportStdVouchers(const CQoImportSource& source)
         }
         book.vouchers[*found].lines << line;
     }
-    return writeNationalBook(source, table, book);
+    return !table.Failed() && writeNationalBook(source, book);
 }
 
 int RunTextImportStep(int step, const CQoImportSource& source)

@@ -38,12 +38,10 @@ bool ImportOpeningBalancesFile(const CQoImportSource& source, int ledgerKind = 1
 bool ImportVouchersFile(const CQoImportSource& source, int ledgerKind = 1);
 
 // ---- The national set ("GSSM.TXT") ----
-// The auxiliary groups 00 to 14 named by "辅助核算项档案", each with its items; without that
-// section the data file's groups stay as they are.
+// The auxiliary groups 00 to 14 named by "辅助核算项档案" in place of the data file's, each with
+// its items: a code that is not all digits is kept in NT and the item gets a four-digit sequence
+// code. Without that section the data file's groups stay as they are.
 bool ImportAuxiliaryArchiveFile(const CQoImportSource& source);
-// The items of one archive into the item table of the group. A code that is not all digits is
-// kept in NT and the item gets a four-digit sequence code.
-bool ImportAuxiliaryItems(const CQoImportSource& source, const QString& archive, int group);
 // The chart of "会计科目", each account's archives marked on it with its group map in NT:
 // "position-group" pairs joined with "\".
 bool ImportStdAccounts(const CQoImportSource& source);

@@ -173,6 +173,24 @@ TEST_P(TextImportTest, NationalArchivesGiveFifteenGroupsAndReplaceCodesThatAreNo
               (QStringList {"0001|乙|A01", "0002|丁|B02", "01|甲|", "02|丙|"}));
 }
 
+// An archive that gives a code twice is told and its items not written; the other archives are.
+TEST_P(TextImportTest, NationalArchiveOfACodeGivenTwiceIsToldAndLeftOut)
+{
+    const QString descriptor = QStringLiteral("[辅助核算项档案]\n部门\n职员\n\n")
+                               + gssmSection(QStringLiteral("部门"), QStringLiteral("XM0.txt"), {"部门编号", "部门名称"})
+                               + gssmSection(QStringLiteral("职员"), QStringLiteral("XM1.txt"), {"职员编号", "职员名称"});
+    write(QStringLiteral("XM0.txt"), {"\"01\"\t\"办公室\"", "\"01\"\t\"财务\""}, true);
+    write(QStringLiteral("XM1.txt"), {"\"001\"\t\"张\""}, true);
+    CQoImportTally tally;
+    CQoImportSource from = source(descriptor);
+    from.tally = &tally;
+    ASSERT_TRUE(ImportAuxiliaryArchiveFile(from)) << db.GetLastError().toStdString();
+    EXPECT_EQ(rows(QStringLiteral("Select KNO,NA From CWPRG_FZ_GRP Order By KNO"), 2), (QStringList {"01|职员"}));
+    EXPECT_EQ(count(QStringLiteral("CWPRG_FZ0")), 0);
+    EXPECT_EQ(rows(QStringLiteral("Select KNO,NA From CWPRG_FZ1"), 2), (QStringList {"001|张"}));
+    EXPECT_TRUE(tally.Report().contains(QStringLiteral("辅助核算“0 部门”：代码重复"))) << tally.Report().toStdString();
+}
+
 TEST_P(TextImportTest, NationalBalancesAndVouchersBookItemsThroughTheGroupMap)
 {
     const QString descriptor =
