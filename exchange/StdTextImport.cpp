@@ -366,7 +366,8 @@ bool ImportStdVouchers(const CQoImportSource& source)
         if (IsEmptyAmount(amount, quantity, line.foreign))
             continue;
         line.number = table.Has(Line) ? table.Int(Line) : counter;
-        if (table.Has(Items)) {
+        // Most lines name no item: they carry no list of them.
+        if (table.Has(Items) && !table.Field(Items).isEmpty()) {
             CCwBill row;
             if (!applyGroupValues(row, items, account->GetStr(CQoPrj::ColNote), table.Field(Items)))
                 return false;
