@@ -7,7 +7,6 @@
 
 #include "foundation/database/Qodbs.h"
 #include "foundation/database/RecordSql.h"
-#include "foundation/database/SqlConditions.h"
 #include "foundation/util/QoStdioFile.h"
 
 #include <QHash>
