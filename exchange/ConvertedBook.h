@@ -20,6 +20,7 @@ struct CQoBookAccount {
     QList<int> groups;   // the auxiliary groups (0 to 14) the account is kept by
     QString note;        // NT: what the source's format keeps there (the national XML its groups' order)
     int accountClass = 0; // the class the source names (FindAccountClassByName), 0 for none
+    QString currency;     // WB: the foreign currency the account is kept in, none for the base one
     // The data file holds the account already: it stays as it is, and the source's account of
     // that code is not read.
     bool kept = false;
@@ -48,6 +49,7 @@ struct CQoBookPeriod {
 struct CQoBookCurrency {
     QString code;
     QString name;
+    QString unit; // its unit of value, "元" when the source gives none
 };
 
 // An opening balance of month 1 on a leaf account, in one item of one group, in an item of

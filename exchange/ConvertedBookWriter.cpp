@@ -49,6 +49,10 @@ bool writeChart(CQodbs* target, const QList<CQoBookAccount>& chart, bool classes
         account.GetStr(CQoPrj::ColNote) = source.note;
         if (source.accountClass != 0)
             account.SetAttribute(1, source.accountClass);
+        if (!source.currency.isEmpty()) {
+            account.GetStr(CQoPrj::ColCurrency) = source.currency;
+            account.SetAttribute(7, 1);
+        }
         FitToColumns(account);
         rows << account;
     }
@@ -85,7 +89,7 @@ bool writeCurrencies(CQodbs* target, const QList<CQoBookCurrency>& currencies)
         CWbt row;
         row.GetStr(CWbt::ColCode) = currency.code;
         row.GetStr(CWbt::ColName) = currency.name;
-        row.GetStr(CWbt::ColUnit) = QStringLiteral("元");
+        row.GetStr(CWbt::ColUnit) = currency.unit.isEmpty() ? QStringLiteral("元") : currency.unit;
         if (!InsertFitted(row, target, 0))
             return false;
         codes.insert(currency.code);

@@ -92,26 +92,6 @@ bool applyGroupValues(CCwBill& row, ItemTables& items, const QString& groupMap, 
     return true;
 }
 
-// A book of the import's year. The files name no operators: the vouchers carry the maker "102"
-// and, once posted, the reviewer "103", and the data file's operators stay. The accounts' classes
-// are the ones the file names, none guessed.
-CQoConvertedBook nationalBook(const CQoImportSource& source)
-{
-    CQoConvertedBook book;
-    book.year = source.year;
-    book.operatorCodes = true;
-    book.accountClassesKept = true;
-    return book;
-}
-
-// The book read through the book model's check and writer, what they refused told in the
-// import's tally.
-bool writeNationalBook(const CQoImportSource& source, CQoConvertedBook& book)
-{
-    CQoImportTally own;
-    return WriteBookIntoDataFile(source.db, book, source.tally ? *source.tally : own);
-}
-
 // The items of one archive into the class. A code that is not all digits becomes a four-digit
 // sequence code, its own kept as the item's note.
 bool readArchiveItems(const CQoImportSource& source, CQoBookItemClass& itemClass)
@@ -137,6 +117,21 @@ bool readArchiveItems(const CQoImportSource& source, CQoBookItemClass& itemClass
 
 } // namespace
 
+CQoConvertedBook TextImportBook(const CQoImportSource& source)
+{
+    CQoConvertedBook book;
+    book.year = source.year;
+    book.operatorCodes = true;
+    book.accountClassesKept = true;
+    return book;
+}
+
+bool WriteTextImportBook(const CQoImportSource& source, CQoConvertedBook& book)
+{
+    CQoImportTally own;
+    return WriteBookIntoDataFile(source.db, book, source.tally ? *source.tally : own);
+}
+
 bool ApplyAuxiliaryGroupValues(CQords& row, CQodbs* db, const QString& groupMap, const QString& value)
 {
     ItemTables items(db);
@@ -153,7 +148,7 @@ bool ImportAuxiliaryArchiveFile(const CQoImportSource& source)
     const QString section = GetIniSection(source.descriptor, QStringLiteral("辅助核算项档案"));
     if (section.isEmpty())
         return true;
-    CQoConvertedBook book = nationalBook(source);
+    CQoConvertedBook book = TextImportBook(source);
     book.itemClassesReplaceFile = true;
     for (const QString& line : section.split(u'\n')) {
         if (line.trimmed().isEmpty() || book.itemClasses.size() >= kQoAuxGroups)
@@ -167,7 +162,7 @@ bool ImportAuxiliaryArchiveFile(const CQoImportSource& source)
             return false;
         book.itemClasses << itemClass;
     }
-    return writeNationalBook(source, book);
+    return WriteTextImportBook(source, book);
 }
 
 bool ImportStdAccounts(const CQoImportSource& source)
@@ -182,7 +177,7 @@ bool ImportStdAccounts(const CQoImportSource& source)
     QMap<int, CQoPrj> groups;
     if (!LoadAuxiliaryGroups(source.db, groups))
         return false;
-    CQoConvertedBook book = nationalBook(source);
+    CQoConvertedBook book = TextImportBook(source);
     while (table.Next()) {
         CQoBookAccount account;
         account.code = table.Field(Code);
@@ -217,7 +212,7 @@ bool ImportStdAccounts(const CQoImportSource& source)
         account.note = pairs.join(u'\\');
         book.chart << account;
     }
-    return !table.Failed() && writeNationalBook(source, book);
+    return !table.Failed() && WriteTextImportBook(source, book);
 }
 
 bool ImportStdBalances(const CQoImportSource& source)
@@ -232,7 +227,7 @@ bool ImportStdBalances(const CQoImportSource& source)
     CQoImportedCodes accounts;
     if (!accounts.Load(source.db, QoAccountLedger))
         return false;
-    CQoConvertedBook book = nationalBook(source);
+    CQoConvertedBook book = TextImportBook(source);
     if (!KeepDataFileChart(source.db, book))
         return false;
     ItemTables items(source.db);
@@ -288,7 +283,7 @@ bool ImportStdBalances(const CQoImportSource& source)
         if (usable)
             book.openings << opening;
     }
-    return !table.Failed() && writeNationalBook(source, book);
+    return !table.Failed() && WriteTextImportBook(source, book);
 }
 
 bool ImportStdVouchers(const CQoImportSource& source)
@@ -322,7 +317,7 @@ bool ImportStdVouchers(const CQoImportSource& source)
     if (!accounts.Load(source.db, QoAccountLedger))
         return false;
     // The lines stand on the data file's chart.
-    CQoConvertedBook book = nationalBook(source);
+    CQoConvertedBook book = TextImportBook(source);
     book.lettersCaseKept = true;
     if (!KeepDataFileChart(source.db, book))
         return false;
@@ -394,7 +389,7 @@ bool ImportStdVouchers(const CQoImportSource& source)
         }
         book.vouchers[*found].lines << line;
     }
-    return !table.Failed() && writeNationalBook(source, book);
+    return !table.Failed() && WriteTextImportBook(source, book);
 }
 
 int RunTextImportStep(int step, const CQoImportSource& source)

@@ -5,6 +5,7 @@
 class CQodbs;
 class CQoImportTally;
 class CQords;
+struct CQoConvertedBook;
 
 // The importers of the standard interface text files into a data file: the audit set described
 // by "Format.ini" and the national set described by "GSSM.TXT". Each reads its tables from the
@@ -24,6 +25,14 @@ struct CQoImportSource {
     int year = 0;       // the ledger's year
     CQoImportTally* tally = nullptr;
 };
+
+// A book of the import's year for the tables read into the book model: the files name no
+// operators, so the vouchers carry the maker "102" and, once posted, the reviewer "103", and the
+// data file's operators stay; the accounts' classes are the ones the file names, none guessed.
+CQoConvertedBook TextImportBook(const CQoImportSource& source);
+// The book through the book model's check and writer, what they refused told in the source's
+// tally.
+bool WriteTextImportBook(const CQoImportSource& source, CQoConvertedBook& book);
 
 // ---- The audit set ("Format.ini") ----
 // The business months of the year from the descriptor's section "会计月历".

@@ -88,6 +88,26 @@ TEST_P(TextImportTest, AuditCurrenciesAndChartTakeTheirColumnsAndDirections)
     EXPECT_TRUE(rec.messages.isEmpty()) << rec.messages.join(u'\n').toStdString();
 }
 
+// An audit account the chart cannot hold (no name, a code of other characters) is told and not
+// written; a currency given twice is written once.
+TEST_P(TextImportTest, AuditAccountsTheChartCannotHoldAreToldAndNotWritten)
+{
+    const QString descriptor =
+        auditSection(QStringLiteral("货币"), QStringLiteral("货币.txt"), {"货币代码", "货币名称"})
+        + auditSection(QStringLiteral("科目"), QStringLiteral("科目.txt"), {"科目代码", "科目名称", "科目方向", "币别"});
+    write(QStringLiteral("货币.txt"), {"USD\t美元", "USD\t美金"});
+    write(QStringLiteral("科目.txt"), {"1001\t现金\t借\t", "1002\t\t借\t", "10-03\t其他\t借\t", "1101\t外币\t借\tUSD"}, true);
+    CQoImportTally tally;
+    CQoImportSource from = source(descriptor);
+    from.tally = &tally;
+    ASSERT_TRUE(ImportCurrenciesFile(from) && ImportAccountsFile(from)) << db.GetLastError().toStdString();
+    EXPECT_EQ(rows(QStringLiteral("Select KNO,NA,NU From WBT Order By KNO"), 3), (QStringList {"USD|美元|美元"}));
+    EXPECT_EQ(rows(QStringLiteral("Select KNO,WB From CWPRG10 Order By KNO"), 2), (QStringList {"1001|", "1101|USD"}));
+    const QString report = tally.Report();
+    for (const char* told : {"科目“1002 ”：没有名称", "科目“10-03 其他”：代码不合适"})
+        EXPECT_TRUE(report.contains(QString::fromUtf8(told))) << told << "\n" << report.toStdString();
+}
+
 TEST_P(TextImportTest, AuditOpeningsOfPeriodOneGoToLeafAccountsInTheirOwnDirection)
 {
     account(QStringLiteral("1001"));
