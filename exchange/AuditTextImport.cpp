@@ -1,3 +1,5 @@
+#include "exchange/ConvertedBook.h"
+#include "exchange/ConvertedBookWriter.h"
 #include "exchange/ImportChecks.h"
 #include "exchange/ImportRows.h"
 #include "exchange/InterfaceReaders.h"
@@ -65,21 +67,20 @@ bool ImportCurrenciesFile(const CQoImportSource& source)
     if (!openAuditTable(table, source, QStringLiteral("货币"), {QStringLiteral("货币代码"), QStringLiteral("货币名称"), QStringLiteral("是否本位币")},
                    {true, false, false}))
         return false;
+    CQoConvertedBook book = TextImportBook(source);
     while (table.Next()) {
         // The base currency is no foreign currency.
         if (table.Has(Base) && table.Number(Base) != 0)
             continue;
-        CWbt currency;
-        currency.GetStr(CWbt::ColCode) = table.Field(Code).trimmed().left(30);
+        CQoBookCurrency currency;
+        currency.code = table.Field(Code).trimmed().left(30);
         if (table.Has(Name))
-            currency.GetStr(CWbt::ColName) = table.Field(Name).left(60);
+            currency.name = table.Field(Name).left(60);
         // A currency is kept with its unit of value, which the files do not give: its name.
-        const QString& name = currency.GetStr(CWbt::ColName);
-        currency.GetStr(CWbt::ColUnit) = name.trimmed().isEmpty() ? currency.GetStr(CWbt::ColCode) : name;
-        if (!InsertFitted(currency, source.db, 0))
-            return false;
+        currency.unit = currency.name.trimmed().isEmpty() ? currency.code : currency.name;
+        book.currencies << currency;
     }
-    return !table.Failed();
+    return !table.Failed() && WriteTextImportBook(source, book);
 }
 
 bool ImportAccountsFile(const CQoImportSource& source)
@@ -94,25 +95,23 @@ bool ImportAccountsFile(const CQoImportSource& source)
     // Other software names two of the columns differently; the usual name wins.
     const int direction = table.Has(Direction) ? int(Direction) : int(OtherDirection);
     const int unit = table.Has(Unit) ? int(Unit) : int(OtherUnit);
+    CQoConvertedBook book = TextImportBook(source);
     while (table.Next()) {
-        const QString code = table.Field(Code).trimmed();
-        if (code.isEmpty())
+        CQoBookAccount account;
+        account.code = table.Field(Code).trimmed();
+        if (account.code.isEmpty())
             continue;
-        CQoPrj account;
-        account.SetCode(code);
-        account.SetName(table.Field(Name).left(60));
-        account.SetAttribute(1, FindAccountClassByName(table.Field(Class).trimmed(), QoAccountLedger));
+        account.name = table.Field(Name).left(60);
+        account.accountClass = FindAccountClassByName(table.Field(Class).trimmed(), QoAccountLedger);
         const QString side = table.Field(direction).trimmed();
         const bool debit = side == QLatin1String("D") || side == QLatin1String("d") || side == QStringLiteral("借");
-        account.SetInt(CQoPrj::ColDirection, debit ? 1 : -1);
-        account.GetStr(CQoPrj::ColQuantityUnit) = table.Field(unit).trimmed().left(10);
-        account.SetAttribute(6, account.GetStr(CQoPrj::ColQuantityUnit).isEmpty() ? 0 : 1);
-        account.GetStr(CQoPrj::ColCurrency) = table.Field(Currency).trimmed().left(30);
-        account.SetAttribute(7, account.GetStr(CQoPrj::ColCurrency).isEmpty() ? 0 : 1);
-        if (!InsertFitted(account, source.db, QoAccountLedger))
-            return false;
+        account.direction = debit ? 1 : -1;
+        account.quantityUnit = table.Field(unit).trimmed().left(10);
+        account.quantities = !account.quantityUnit.isEmpty();
+        account.currency = table.Field(Currency).trimmed().left(30);
+        book.chart << account;
     }
-    return !table.Failed() && CQoPrj().RebuildParentCodes(source.db, QoAccountLedger) == 1;
+    return !table.Failed() && WriteTextImportBook(source, book);
 }
 
 bool ImportOpeningBalancesFile(const CQoImportSource& source, int ledgerKind)

@@ -200,6 +200,15 @@ CQoBookRefusals CheckConvertedBook(CQoConvertedBook& book)
         vouchers << voucher;
     }
     book.vouchers = vouchers;
+
+    if (book.operatorsFromVouchers) {
+        QSet<QString> named;
+        for (const CQoBookVoucher& voucher : std::as_const(book.vouchers)) {
+            for (const QString& name : voucher.named + QStringList {voucher.maker, voucher.reviewer, voucher.cashier})
+                named.insert(name.trimmed());
+        }
+        book.operators.removeIf([&named](const QString& name) { return !named.contains(name.trimmed()); });
+    }
     return refused;
 }
 

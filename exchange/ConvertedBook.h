@@ -20,6 +20,7 @@ struct CQoBookAccount {
     QList<int> groups;   // the auxiliary groups (0 to 14) the account is kept by
     QString note;        // NT: what the source's format keeps there (the national XML its groups' order)
     int accountClass = 0; // the class the source names (FindAccountClassByName), 0 for none
+    QString currency;     // WB: the foreign currency the account is kept in, none for the base one
     // The data file holds the account already: it stays as it is, and the source's account of
     // that code is not read.
     bool kept = false;
@@ -48,6 +49,7 @@ struct CQoBookPeriod {
 struct CQoBookCurrency {
     QString code;
     QString name;
+    QString unit; // its unit of value, "元" when the source gives none
 };
 
 // An opening balance of month 1 on a leaf account, in one item of one group, in an item of
@@ -74,6 +76,7 @@ struct CQoBookLine {
     double foreign = 0;
     QStringList items;
     QString document; // the bill's number
+    int number = -1;  // the line number (RN) the source gives, -1 for its place in the voucher
 };
 
 // A voucher of the accounting book, or a row group of the cashier book (whose lines need not
@@ -92,6 +95,8 @@ struct CQoBookVoucher {
     bool cashierKept = false;
     int attachments = 0;
     QList<CQoBookLine> lines;
+    // Every operator its lines name, for a source whose operators are those its vouchers name.
+    QStringList named;
 };
 
 struct CQoConvertedBook {
@@ -99,6 +104,15 @@ struct CQoConvertedBook {
     QString sourceFile; // names the unit when the source gives no name
     int year = 0;
     QStringList operators; // by name, in the order read: the first is the administrator "101"
+    // The source lists no operators of its own but those its vouchers name: a name that only
+    // refused vouchers give is no operator.
+    bool operatorsFromVouchers = false;
+    // The vouchers name the data file's operators by their codes (maker, reviewer and cashier as
+    // they are, none where empty), and the data file's operators stay as they are.
+    bool operatorCodes = false;
+    // The voucher numbers keep the class letters as the source wrote them, case and all; the
+    // classes made for them are in upper case, named by the letters as written.
+    bool lettersCaseKept = false;
     QList<CQoBookAccount> chart;
     // The source names each account's class: the writer keeps those and guesses none from the
     // accounts' codes and names.
@@ -106,6 +120,9 @@ struct CQoConvertedBook {
     QList<CQoBookPeriod> periods;
     QList<CQoBookCurrency> currencies;
     QList<CQoBookItemClass> itemClasses;
+    // The item classes take the place of every group the data file has and of the items of
+    // theirs: each class's group row is written anew, described by the class's note.
+    bool itemClassesReplaceFile = false;
     QStringList classLetters; // voucher classes the source defines, with their names
     QStringList classNames;
     QList<CQoBookOpening> openings;
@@ -138,7 +155,8 @@ struct CQoBookRefusals {
 //   groups, with amounts that are finite and fit their columns;
 // - vouchers: a business month of 1 to 12, a real day of the book's year, a number 1 to 9999
 //   not used twice in its month and class, lines on leaf accounts with amounts that are
-//   finite and fit, and (in the accounting book) debits equal to credits.
+//   finite and fit, and (in the accounting book) debits equal to credits;
+// - operators: where they come from the vouchers, only those a voucher kept names.
 // A voucher with any bad line is refused whole: a voucher that lost a line no longer says
 // what its source said.
 CQoBookRefusals CheckConvertedBook(CQoConvertedBook& book);

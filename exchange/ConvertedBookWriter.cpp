@@ -49,9 +49,16 @@ bool writeChart(CQodbs* target, const QList<CQoBookAccount>& chart, bool classes
         account.GetStr(CQoPrj::ColNote) = source.note;
         if (source.accountClass != 0)
             account.SetAttribute(1, source.accountClass);
+        if (!source.currency.isEmpty()) {
+            account.GetStr(CQoPrj::ColCurrency) = source.currency;
+            account.SetAttribute(7, 1);
+        }
         FitToColumns(account);
         rows << account;
     }
+    // A chart the data file keeps whole is left as it stands.
+    if (rows.isEmpty() && std::all_of(chart.cbegin(), chart.cend(), [](const CQoBookAccount& a) { return a.kept; }))
+        return true;
     CQoPrj table;
     return (rows.isEmpty() || CQordsSql::InsertRecords(table, target, QoAccountLedger, rows) == 1)
            && table.RebuildParentCodes(target, QoAccountLedger) != 0
@@ -82,7 +89,7 @@ bool writeCurrencies(CQodbs* target, const QList<CQoBookCurrency>& currencies)
         CWbt row;
         row.GetStr(CWbt::ColCode) = currency.code;
         row.GetStr(CWbt::ColName) = currency.name;
-        row.GetStr(CWbt::ColUnit) = QStringLiteral("元");
+        row.GetStr(CWbt::ColUnit) = currency.unit.isEmpty() ? QStringLiteral("元") : currency.unit;
         if (!InsertFitted(row, target, 0))
             return false;
         codes.insert(currency.code);
@@ -91,15 +98,24 @@ bool writeCurrencies(CQodbs* target, const QList<CQoBookCurrency>& currencies)
 }
 
 // The item classes, and by group the code each source item code became.
-bool writeItemClasses(CQodbs* target, const QList<CQoBookItemClass>& classes, QHash<int, QHash<QString, QString>>& codes)
+bool writeItemClasses(CQodbs* target, const QList<CQoBookItemClass>& classes, bool replaceFile,
+                      QHash<int, QHash<QString, QString>>& codes)
 {
+    if (replaceFile) {
+        if (!target->Execute(QStringLiteral("Delete From ") + CQoPrj().GetTableName(QoAccountGroups)))
+            return false;
+        for (const CQoBookItemClass& itemClass : classes) {
+            if (!target->Execute(QStringLiteral("Delete From ") + CQoPrj().GetTableName(QoAccountSubjects + itemClass.group)))
+                return false;
+        }
+    }
     for (const CQoBookItemClass& itemClass : classes) {
         // The fixed groups have their rows; a name given renames one.
-        if (itemClass.group < 4 && !itemClass.name.trimmed().isEmpty()
+        if (!replaceFile && itemClass.group < 4 && !itemClass.name.trimmed().isEmpty()
             && !MoveAuxiliaryGroup(target, itemClass.group, itemClass.group, itemClass.name.trimmed()))
             return false;
         // A class of the book takes the place of a group the file had under its number.
-        if (itemClass.group >= 4
+        if (!replaceFile && itemClass.group >= 4
             && target->RunCommandRows(QStringLiteral("Delete From %1 Where KNO=?").arg(CQoPrj().GetTableName(QoAccountGroups)),
                                       1, [&itemClass](int, QVariantList& row) { row << ZeroPadInt(itemClass.group, 2); })
                    != 1)
@@ -124,7 +140,7 @@ bool writeItemClasses(CQodbs* target, const QList<CQoBookItemClass>& classes, QH
             if (!itemClass.notes.isEmpty())
                 added.notes << itemClass.notes.at(n);
         }
-        if (!WriteAuxiliaryClass(target, itemClass.group, itemClass.name, itemClass.group >= 4, added.codes,
+        if (!WriteAuxiliaryClass(target, itemClass.group, itemClass.name, replaceFile || itemClass.group >= 4, added.codes,
                                  added.names, added.notes, itemClass.note))
             return false;
         const QStringList written = ConvertedItemCodes(added.codes);
@@ -160,16 +176,21 @@ bool WriteConvertedBook(CQodbs* target, const CQoConvertedBook& book, QStringLis
     QHash<int, QHash<QString, QString>> itemCodes;
     QStringList letters = book.classLetters;
     QStringList classNames = book.classNames;
+    while (classNames.size() < letters.size())
+        classNames << QString();
     for (const CQoBookVoucher& voucher : book.vouchers) {
-        if (voucher.book == 1 && !voucher.letters.trimmed().isEmpty())
+        if (voucher.book == 1 && !voucher.letters.trimmed().isEmpty()) {
             letters << voucher.letters;
+            classNames << (book.lettersCaseKept ? voucher.letters.trimmed() : QString());
+        }
     }
     // A book that names no unit and no source keeps the name the file was given.
     const bool named = !book.unitName.trimmed().isEmpty() || !book.sourceFile.isEmpty();
     if ((named && !WriteConvertedUnitName(target, book.unitName, book.sourceFile))
-        || !WriteConvertedOperators(target, book.operators, operators) || !writePeriods(target, book.periods)
+        || (!book.operatorCodes && !WriteConvertedOperators(target, book.operators, operators))
+        || !writePeriods(target, book.periods)
         || !writeCurrencies(target, book.currencies) || !writeChart(target, book.chart, book.accountClassesKept)
-        || !writeItemClasses(target, book.itemClasses, itemCodes) || !WriteVoucherClasses(target, letters, classNames))
+        || !writeItemClasses(target, book.itemClasses, book.itemClassesReplaceFile, itemCodes) || !WriteVoucherClasses(target, letters, classNames))
         return false;
 
     bool cashier = false;
@@ -201,14 +222,18 @@ bool WriteConvertedBook(CQodbs* target, const CQoConvertedBook& book, QStringLis
         row.GetStr(CCwBill::ColDate) = day;
         row.GetStr(CCwBill::ColMonth) = QString::number(book.year) + ZeroPadInt(voucher.period, 2);
         SetRecordOperators(kOprAdministrator, row);
-        row.GetStr(CCwBill::ColMaker) = operators.CodeOf(voucher.maker.trimmed());
-        row.GetStr(CCwBill::ColReviewer) = operators.CodeOf(voucher.reviewer.trimmed());
+        const auto codeOf = [&book, &operators](const QString& name) {
+            return book.operatorCodes ? name.trimmed() : operators.CodeOf(name.trimmed());
+        };
+        row.GetStr(CCwBill::ColMaker) = codeOf(voucher.maker);
+        row.GetStr(CCwBill::ColReviewer) = codeOf(voucher.reviewer);
         if (voucher.cashierKept || !voucher.cashier.trimmed().isEmpty())
-            row.GetStr(CCwBill::ColCashier) = operators.CodeOf(voucher.cashier.trimmed());
+            row.GetStr(CCwBill::ColCashier) = codeOf(voucher.cashier);
         row.GetLong(CCwBill::ColAttachments) = voucher.attachments;
         row.GetStr(CCwBill::ColReconcile) = QStringLiteral("3");
         if (voucher.book == 1
-            && !vouchers.SetNumber(row, voucher.letters.trimmed().toUpper(), ZeroPadInt(int(voucher.number), 4)))
+            && !vouchers.SetNumber(row, book.lettersCaseKept ? voucher.letters.trimmed() : voucher.letters.trimmed().toUpper(),
+                                   ZeroPadInt(int(voucher.number), 4)))
             return false;
         for (int n = 0; n < voucher.lines.size(); ++n) {
             const CQoBookLine& line = voucher.lines.at(n);
@@ -225,7 +250,7 @@ bool WriteConvertedBook(CQodbs* target, const CQoConvertedBook& book, QStringLis
             written.GetDouble(CCwBill::ColForeign) = line.foreign;
             setItems(written, line.items, itemCodes);
             if (voucher.book == 1) {
-                if (!vouchers.Insert(written, n))
+                if (!vouchers.Insert(written, line.number >= 0 ? line.number : n))
                     return false;
                 continue;
             }
@@ -245,6 +270,22 @@ bool WriteConvertedBook(CQodbs* target, const CQoConvertedBook& book, QStringLis
     }
     // The cashier's chart is the accounts its book uses, with their parents.
     return !cashier || (CopyAccountsToCashier(target) && DropUnusedCashierAccounts(target));
+}
+
+bool KeepDataFileChart(CQodbs* db, CQoConvertedBook& book)
+{
+    CQoPrj reader;
+    QList<CQords> present;
+    if (CQordsSql::Select(reader, db, QoAccountLedger, QStringLiteral(" Order By KNO"), &present) < 0)
+        return false;
+    for (const CQords& row : std::as_const(present)) {
+        CQoBookAccount account;
+        account.code = row.GetCode().trimmed();
+        account.name = CQoPrj(row).GetName().trimmed();
+        account.kept = true;
+        book.chart << account;
+    }
+    return true;
 }
 
 bool WriteBookIntoDataFile(CQodbs* target, CQoConvertedBook& book, CQoImportTally& tally)

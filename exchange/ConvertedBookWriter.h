@@ -11,14 +11,20 @@ struct CQoConvertedBook;
 
 // Writes a checked book (CheckConvertedBook) into the data file of the connection, which the
 // new-file runner has just made with its modules' tables and first rows: the unit's name, the
-// operators (WriteConvertedOperators), the business months, the foreign currencies, the chart
+// operators (WriteConvertedOperators; none where the vouchers give the data file's operators by
+// code), the business months, the foreign currencies, the chart
 // with its auxiliary modes (the accounts' classes guessed unless the book keeps them), the item
 // classes, the voucher classes, the openings, the vouchers with their directory rows and the
-// cashier book with the cashier's chart it uses. The accounts the book marks kept, and items
-// and currencies the file holds already, stay as they are. Runs inside the caller's
+// cashier book with the cashier's chart it uses. The accounts the book marks kept (a chart kept
+// whole is not touched at all), and items and currencies the file holds already, stay as they are,
+// but where the book's item classes replace the file's groups and their items. Runs inside the caller's
 // transaction; false when a statement fails (the connection's last error says why). passedOver
 // receives a line for each opening the data file passed over.
 bool WriteConvertedBook(CQodbs* target, const CQoConvertedBook& book, QStringList& passedOver);
+
+// The chart of the data file into the book as accounts it keeps: the source's accounts of those
+// codes are not read, and its lines may stand on them. false when the chart cannot be read.
+bool KeepDataFileChart(CQodbs* db, CQoConvertedBook& book);
 
 // The book checked (CheckConvertedBook), what the check refused told in the tally, and written
 // (WriteConvertedBook) into the data file of the connection inside the caller's transaction,

@@ -1,3 +1,5 @@
+#include "exchange/ConvertedBook.h"
+#include "exchange/ConvertedBookWriter.h"
 #include "exchange/ImportChecks.h"
 #include "exchange/ImportRows.h"
 #include "exchange/InterfaceReaders.h"
@@ -5,8 +7,9 @@
 
 #include "foundation/database/Qodbs.h"
 #include "foundation/database/RecordSql.h"
-#include "foundation/database/SqlConditions.h"
 #include "foundation/util/QoStdioFile.h"
+
+#include <QHash>
 
 #include <array>
 #include <cmath>
@@ -89,7 +92,45 @@ bool applyGroupValues(CCwBill& row, ItemTables& items, const QString& groupMap, 
     return true;
 }
 
+// The items of one archive into the class. A code that is not all digits becomes a four-digit
+// sequence code, its own kept as the item's note.
+bool readArchiveItems(const CQoImportSource& source, CQoBookItemClass& itemClass)
+{
+    enum { Code, Name };
+    const QString& archive = itemClass.name;
+    CQoInterfaceTable table;
+    if (!openNationalTable(table, source, archive, {archive + QStringLiteral("编号"), archive + QStringLiteral("名称")}, {true, true}))
+        return false;
+    int sequence = 1;
+    while (table.Next()) {
+        const QString code = table.Field(Code);
+        if (code.isEmpty())
+            continue;
+        const bool own = allDigits(code);
+        itemClass.codes << (own ? code : QString::number(sequence).rightJustified(4, u'0'));
+        itemClass.notes << (own ? QString() : code);
+        itemClass.names << table.Field(Name);
+        ++sequence;
+    }
+    return !table.Failed();
+}
+
 } // namespace
+
+CQoConvertedBook TextImportBook(const CQoImportSource& source)
+{
+    CQoConvertedBook book;
+    book.year = source.year;
+    book.operatorCodes = true;
+    book.accountClassesKept = true;
+    return book;
+}
+
+bool WriteTextImportBook(const CQoImportSource& source, CQoConvertedBook& book)
+{
+    CQoImportTally own;
+    return WriteBookIntoDataFile(source.db, book, source.tally ? *source.tally : own);
+}
 
 bool ApplyAuxiliaryGroupValues(CQords& row, CQodbs* db, const QString& groupMap, const QString& value)
 {
@@ -107,54 +148,21 @@ bool ImportAuxiliaryArchiveFile(const CQoImportSource& source)
     const QString section = GetIniSection(source.descriptor, QStringLiteral("辅助核算项档案"));
     if (section.isEmpty())
         return true;
-    const QString groupTable = CQoPrj().GetTableName(QoAccountGroups);
-    if (!source.db->Execute(QStringLiteral("Delete From ") + groupTable))
-        return false;
-    QStringList names;
+    CQoConvertedBook book = TextImportBook(source);
+    book.itemClassesReplaceFile = true;
     for (const QString& line : section.split(u'\n')) {
-        if (!line.trimmed().isEmpty() && names.size() < kQoAuxGroups)
-            names << line.trimmed();
-    }
-    for (int i = 0; i < names.size(); ++i) {
-        CQoPrj group;
-        group.SetCode(QString::number(i).rightJustified(2, u'0'));
-        group.SetName(names.at(i));
-        group.GetStr(CQoPrj::ColNote) = names.at(i);
-        group.SetInt(CQoPrj::ColDirection, 1);
-        if (!InsertFitted(group, source.db, QoAccountGroups) || !ImportAuxiliaryItems(source, names.at(i), i))
-            return false;
-    }
-    return true;
-}
-
-bool ImportAuxiliaryItems(const CQoImportSource& source, const QString& archive, int group)
-{
-    enum { Code, Name };
-    CQoInterfaceTable table;
-    if (!openNationalTable(table, source, archive, {archive + QStringLiteral("编号"), archive + QStringLiteral("名称")}, {true, true}))
-        return false;
-    const int nTab = QoAccountSubjects + group;
-    if (!source.db->Execute(QStringLiteral("Delete From ") + CQoPrj().GetTableName(nTab)))
-        return false;
-    int sequence = 1;
-    while (table.Next()) {
-        CQoPrj item;
-        const QString code = table.Field(Code);
-        if (code.isEmpty())
+        if (line.trimmed().isEmpty() || book.itemClasses.size() >= kQoAuxGroups)
             continue;
-        if (allDigits(code)) {
-            item.SetCode(code);
-        } else {
-            item.GetStr(CQoPrj::ColNote) = code;
-            item.SetCode(QString::number(sequence).rightJustified(4, u'0'));
-        }
-        item.SetName(table.Field(Name));
-        item.SetInt(CQoPrj::ColDirection, 1);
-        if (!InsertFitted(item, source.db, nTab))
+        // The groups are numbered from 00 in the order named, each described by its name.
+        CQoBookItemClass itemClass;
+        itemClass.group = int(book.itemClasses.size());
+        itemClass.name = line.trimmed();
+        itemClass.note = itemClass.name;
+        if (!readArchiveItems(source, itemClass))
             return false;
-        ++sequence;
+        book.itemClasses << itemClass;
     }
-    return !table.Failed() && CQoPrj().RebuildParentCodes(source.db, nTab) == 1;
+    return WriteTextImportBook(source, book);
 }
 
 bool ImportStdAccounts(const CQoImportSource& source)
@@ -169,19 +177,19 @@ bool ImportStdAccounts(const CQoImportSource& source)
     QMap<int, CQoPrj> groups;
     if (!LoadAuxiliaryGroups(source.db, groups))
         return false;
+    CQoConvertedBook book = TextImportBook(source);
     while (table.Next()) {
-        CQoPrj account;
-        account.SetCode(table.Field(Code));
-        account.SetName(table.Field(Name));
+        CQoBookAccount account;
+        account.code = table.Field(Code);
+        account.name = table.Field(Name);
         if (table.Has(Class))
-            account.SetAttribute(1, FindAccountClassByName(table.Field(Class), QoAccountLedger));
+            account.accountClass = FindAccountClassByName(table.Field(Class), QoAccountLedger);
         if (table.Has(Unit)) {
-            account.GetStr(CQoPrj::ColQuantityUnit) = table.Field(Unit);
-            account.SetAttribute(6, table.Field(Unit).isEmpty() ? 0 : 1);
+            account.quantityUnit = table.Field(Unit);
+            account.quantities = !account.quantityUnit.isEmpty();
         }
-        account.SetInt(CQoPrj::ColDirection, 1);
         if (table.Has(Direction) && table.Field(Direction) == QStringLiteral("贷"))
-            account.SetInt(CQoPrj::ColDirection, -1);
+            account.direction = -1;
         QStringList pairs;
         if (table.Has(Archives)) {
             const QStringList names = table.Field(Archives).split(u'/');
@@ -193,21 +201,21 @@ bool ImportStdAccounts(const CQoImportSource& source)
                 // The group of that name; its number is the column its items are booked in.
                 for (auto it = groups.cbegin(); it != groups.cend(); ++it) {
                     if (it->GetStr(CQoPrj::ColNote).trimmed() == names.at(p).trimmed()) {
-                        account.SetAuxiliaryMode(it.key(), 1);
+                        if (!account.groups.contains(it.key()))
+                            account.groups << it.key();
                         pairs << QStringLiteral("%1-%2").arg(p).arg(it.key());
                         break;
                     }
                 }
             }
         }
-        account.GetStr(CQoPrj::ColNote) = pairs.join(u'\\');
-        if (!InsertFitted(account, source.db, QoAccountLedger))
-            return false;
+        account.note = pairs.join(u'\\');
+        book.chart << account;
     }
-    return !table.Failed() && CQoPrj().RebuildParentCodes(source.db, QoAccountLedger) == 1;
+    return !table.Failed() && WriteTextImportBook(source, book);
 }
 
-bool ImportStdBalances(const CQoImportSource& source, int ledgerKind)
+bool ImportStdBalances(const CQoImportSource& source)
 {
     enum { Month, Code, Items, Amount, Quantity, Foreign };
     CQoInterfaceTable table;
@@ -219,9 +227,10 @@ bool ImportStdBalances(const CQoImportSource& source, int ledgerKind)
     CQoImportedCodes accounts;
     if (!accounts.Load(source.db, QoAccountLedger))
         return false;
+    CQoConvertedBook book = TextImportBook(source);
+    if (!KeepDataFileChart(source.db, book))
+        return false;
     ItemTables items(source.db);
-    const QString book = CCwBill().GetTableName(ledgerKind);
-    const QString year = QString::number(source.year);
     while (table.Next()) {
         if (table.Int(Month) != 1)
             continue;
@@ -229,52 +238,55 @@ bool ImportStdBalances(const CQoImportSource& source, int ledgerKind)
         const CQoPrj* account = code.isEmpty() ? nullptr : accounts.Find(code);
         if (!account)
             continue;
+        CQoBookOpening opening;
         double amount = 0;
-        double quantity = 0;
-        double foreign = 0;
-        if (!table.Amount(Amount, amount) || !table.Quantity(Quantity, quantity) || !table.Amount(Foreign, foreign)) {
+        if (!table.Amount(Amount, amount) || !table.Quantity(Quantity, opening.quantity)
+            || !table.Amount(Foreign, opening.foreign)) {
             table.Refuse(ImportBadAmountReason());
             continue;
         }
-        CCwBill row;
-        row.GetStr(CCwBill::ColAccount) = code;
-        row.GetLong(CCwBill::ColDirection) = account->GetLong(CQoPrj::ColDirection) == -1 ? -1 : 1;
-        row.GetDouble(CCwBill::ColAmount) = amount;
-        row.GetDouble(CCwBill::ColQuantity) = quantity;
-        row.GetDouble(CCwBill::ColForeign) = foreign;
-        if (IsEmptyAmount(row.GetDouble(CCwBill::ColAmount), row.GetDouble(CCwBill::ColQuantity),
-                          row.GetDouble(CCwBill::ColForeign)))
+        if (IsEmptyAmount(amount, opening.quantity, opening.foreign))
             continue;
-        SetOpeningValues(row, source.year, year + QStringLiteral("0101"));
-        if (table.Has(Items)
-            && !applyGroupValues(row, items, account->GetStr(CQoPrj::ColNote), table.Field(Items)))
+        // The balance stands on the account's side.
+        opening.account = code;
+        opening.side = account->GetLong(CQoPrj::ColDirection) == -1 ? -1 : 1;
+        opening.amount = amount * opening.side;
+        CCwBill row;
+        if (table.Has(Items) && !applyGroupValues(row, items, account->GetStr(CQoPrj::ColNote), table.Field(Items)))
             return false;
-        // The line replaces what an earlier line gave the account and its items.
-        QString where = QStringLiteral("YE='0' And KNO=") + QuoteText(code);
         bool anyItem = false;
         bool usable = accounts.IsLeaf(code);
         for (int g = 0; g < kQoAuxGroups; ++g) {
             const QString item = row.GetStr(CCwBill::ColAux0 + g);
+            opening.items << item;
             if (item.isEmpty())
                 continue;
             anyItem = true;
-            where += QStringLiteral(" And K%1=%2").arg(g).arg(QuoteText(item));
             const CQoImportedCodes* group = items.Group(g);
             if (!group)
                 return false;
             usable = usable && group->IsLeaf(item);
         }
-        if (!source.db->Execute(QStringLiteral("Delete From %1 Where %2").arg(book, where)))
-            return false;
+        // The line replaces what an earlier line gave the account and its items: an account's
+        // own line all its balances.
+        book.openings.removeIf([&opening](const CQoBookOpening& earlier) {
+            if (earlier.account != opening.account)
+                return false;
+            for (int g = 0; g < kQoAuxGroups; ++g) {
+                if (!opening.items.at(g).isEmpty() && earlier.items.value(g) != opening.items.at(g))
+                    return false;
+            }
+            return true;
+        });
         if (account->CountAuxiliaryGroups() > 0 && !anyItem)
             continue;
-        if (usable && !InsertOpening(row, source.db, ledgerKind))
-            return false;
+        if (usable)
+            book.openings << opening;
     }
-    return !table.Failed();
+    return !table.Failed() && WriteTextImportBook(source, book);
 }
 
-bool ImportStdVouchers(const CQoImportSource& source, int ledgerKind)
+bool ImportStdVouchers(const CQoImportSource& source)
 {
     enum {
         Date,
@@ -304,8 +316,13 @@ bool ImportStdVouchers(const CQoImportSource& source, int ledgerKind)
     CQoImportedCodes accounts;
     if (!accounts.Load(source.db, QoAccountLedger))
         return false;
+    // The lines stand on the data file's chart.
+    CQoConvertedBook book = TextImportBook(source);
+    book.lettersCaseKept = true;
+    if (!KeepDataFileChart(source.db, book))
+        return false;
     ItemTables items(source.db);
-    CQoVoucherWriter writer(source.db, ledgerKind, source.tally, true);
+    QHash<QString, qsizetype> vouchers; // month, class and number: the voucher's place in the book
     int counter = 1;
     for (; table.Next(); counter = counter % 5000 + 1) {
         if (table.Has(Cancelled) && table.Field(Cancelled) == QLatin1String("1"))
@@ -330,24 +347,49 @@ bool ImportStdVouchers(const CQoImportSource& source, int ledgerKind)
             table.Refuse(ImportBadAmountReason());
             continue;
         }
-        const int f = std::fabs(credit) > 0.00001 ? -1 : 1;
-        const double amount = f == 1 ? debit : credit;
-        const double foreign = f == 1 ? foreignDebit : foreignCredit;
-        if (IsEmptyAmount(amount, quantity, foreign))
+        // A line stands on one side: the credit when it has one.
+        const bool onCredit = std::fabs(credit) > 0.00001;
+        const double amount = onCredit ? credit : debit;
+        CQoBookLine line;
+        line.account = code;
+        line.summary = table.Field(Summary).left(100);
+        line.debit = onCredit ? 0 : amount;
+        line.credit = onCredit ? amount : 0;
+        line.quantity = quantity;
+        line.foreign = onCredit ? foreignCredit : foreignDebit;
+        if (IsEmptyAmount(amount, quantity, line.foreign))
             continue;
-        CCwBill row;
-        if (!writer.SetNumber(row, table.Field(Letters).left(6), table.Field(Number)))
-            return false;
-        row.GetStr(CCwBill::ColDate) = day;
-        row.GetStr(CCwBill::ColMonth) = day.left(6);
-        row.GetStr(CCwBill::ColSummary) = table.Field(Summary).left(100);
-        SetVoucherLineValues(row, code, f, amount, quantity, foreign, table.Int(Attachments), table.Number(Posted) != 0);
-        if (table.Has(Items) && !applyGroupValues(row, items, account->GetStr(CQoPrj::ColNote), table.Field(Items)))
-            return false;
-        if (!writer.Insert(row, table.Has(Line) ? table.Int(Line) : counter))
-            return false;
+        line.number = table.Has(Line) ? table.Int(Line) : counter;
+        // Most lines name no item: they carry no list of them.
+        if (table.Has(Items) && !table.Field(Items).isEmpty()) {
+            CCwBill row;
+            if (!applyGroupValues(row, items, account->GetStr(CQoPrj::ColNote), table.Field(Items)))
+                return false;
+            for (int g = 0; g < kQoAuxGroups; ++g)
+                line.items << row.GetStr(CCwBill::ColAux0 + g);
+        }
+
+        const QString letters = table.Field(Letters).left(6);
+        const QString sequence = table.Field(Number).right(4);
+        const QString key = day.left(6) + u'\t' + letters + u'\t' + sequence.rightJustified(4, u'0');
+        auto found = vouchers.constFind(key);
+        if (found == vouchers.cend()) {
+            CQoBookVoucher voucher;
+            voucher.date = day;
+            voucher.period = day.mid(4, 2).toInt();
+            voucher.letters = letters;
+            voucher.number = sequence.toLongLong();
+            voucher.maker = QStringLiteral("102");
+            if (table.Number(Posted) != 0)
+                voucher.reviewer = QStringLiteral("103");
+            voucher.cashierKept = true;
+            voucher.attachments = table.Int(Attachments);
+            found = vouchers.insert(key, book.vouchers.size());
+            book.vouchers << voucher;
+        }
+        book.vouchers[*found].lines << line;
     }
-    return !table.Failed() && writer.Finish();
+    return !table.Failed() && WriteTextImportBook(source, book);
 }
 
 int RunTextImportStep(int step, const CQoImportSource& source)

@@ -194,6 +194,7 @@ private:
 
     void readVouchers(const CStdXmlNode& root)
     {
+        m_book.operatorsFromVouchers = true;
         QHash<QString, qsizetype> vouchers; // month, class and number: the voucher's place in the book
         for (const CStdXmlNode& e : root.children) {
             if (e.name != QStringLiteral("记账凭证"))
@@ -260,9 +261,13 @@ private:
                 m_book.vouchers << voucher;
             }
             // The operators are numbered in the order the lines name them.
-            for (const char* field : {"制单人员", "审核人员", "出纳人员"})
-                addOperator(textOf(e, QString::fromUtf8(field)));
-            m_book.vouchers[*found].lines << line;
+            CQoBookVoucher& into = m_book.vouchers[*found];
+            for (const char* field : {"制单人员", "审核人员", "出纳人员"}) {
+                const QString name = textOf(e, QString::fromUtf8(field));
+                addOperator(name);
+                into.named << name;
+            }
+            into.lines << line;
         }
     }
 

@@ -463,6 +463,7 @@ private:
     {
         QHash<QString, int> assigned[12];
         int counters[12] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+        m_book.operatorsFromVouchers = true;
         QHash<QString, qsizetype> vouchers; // month, class and number: the voucher's place in the book
         for (const CStdXmlElement& e : named(m_ledger, QStringLiteral("记账凭证"))) {
             const int period = e.Field(QStringLiteral("会计期间号")).toInt();
@@ -540,9 +541,12 @@ private:
                 m_book.vouchers << voucher;
             }
             // The operators are numbered in the order the lines name them.
-            addOperator(e.Field(QStringLiteral("制单人")));
-            addOperator(e.Field(QStringLiteral("审核人")));
-            m_book.vouchers[*found].lines << line;
+            CQoBookVoucher& into = m_book.vouchers[*found];
+            for (const QString& name : {e.Field(QStringLiteral("制单人")), e.Field(QStringLiteral("审核人"))}) {
+                addOperator(name);
+                into.named << name;
+            }
+            into.lines << line;
         }
     }
 
@@ -577,17 +581,8 @@ bool ImportStdXml2010(CQodbs* db, int variant, int year, const QString& path, QS
     CQoConvertedBook book;
     book.year = year;
     // The data file's own chart stays: the file's accounts of its codes are not read.
-    CQoPrj reader;
-    QList<CQords> present;
-    if (CQordsSql::Select(reader, db, QoAccountLedger, QStringLiteral(" Order By KNO"), &present) < 0)
+    if (!KeepDataFileChart(db, book))
         return false;
-    for (const CQords& row : std::as_const(present)) {
-        CQoBookAccount account;
-        account.code = row.GetCode().trimmed();
-        account.name = CQoPrj(row).GetName().trimmed();
-        account.kept = true;
-        book.chart << account;
-    }
     CQoImportTally tally;
     QString told;
     QString why;

@@ -5,6 +5,7 @@
 class CQodbs;
 class CQoImportTally;
 class CQords;
+struct CQoConvertedBook;
 
 // The importers of the standard interface text files into a data file: the audit set described
 // by "Format.ini" and the national set described by "GSSM.TXT". Each reads its tables from the
@@ -12,7 +13,9 @@ class CQords;
 // accounts into account table type 1 and the ledger rows into the ledger kind (1 unless given).
 // Rows the rules pass over (another month, nothing in them) go without a word; lines that
 // cannot be read or hold no usable amount or date, and vouchers that do not balance once
-// their lines are in, are left out and counted in the tally. false when a table cannot be
+// their lines are in, are left out and counted in the tally. The national set's chart, openings
+// and vouchers go through the book model's check and writer (ConvertedBookWriter.h), which also
+// tells each account, opening or voucher it refuses, and write the accounting book. false when a table cannot be
 // found or read (the reader has shown why) or when a row cannot be written (the connection's
 // last error says why); the caller runs them in one transaction and undoes it then.
 struct CQoImportSource {
@@ -22,6 +25,14 @@ struct CQoImportSource {
     int year = 0;       // the ledger's year
     CQoImportTally* tally = nullptr;
 };
+
+// A book of the import's year for the tables read into the book model: the files name no
+// operators, so the vouchers carry the maker "102" and, once posted, the reviewer "103", and the
+// data file's operators stay; the accounts' classes are the ones the file names, none guessed.
+CQoConvertedBook TextImportBook(const CQoImportSource& source);
+// The book through the book model's check and writer, what they refused told in the source's
+// tally.
+bool WriteTextImportBook(const CQoImportSource& source, CQoConvertedBook& book);
 
 // ---- The audit set ("Format.ini") ----
 // The business months of the year from the descriptor's section "会计月历".
@@ -36,19 +47,21 @@ bool ImportOpeningBalancesFile(const CQoImportSource& source, int ledgerKind = 1
 bool ImportVouchersFile(const CQoImportSource& source, int ledgerKind = 1);
 
 // ---- The national set ("GSSM.TXT") ----
-// The auxiliary groups 00 to 14 named by "辅助核算项档案", each with its items; without that
-// section the data file's groups stay as they are.
+// The auxiliary groups 00 to 14 named by "辅助核算项档案" in place of the data file's, each with
+// its items: a code that is not all digits is kept in NT and the item gets a four-digit sequence
+// code. Without that section the data file's groups stay as they are.
 bool ImportAuxiliaryArchiveFile(const CQoImportSource& source);
-// The items of one archive into the item table of the group. A code that is not all digits is
-// kept in NT and the item gets a four-digit sequence code.
-bool ImportAuxiliaryItems(const CQoImportSource& source, const QString& archive, int group);
 // The chart of "会计科目", each account's archives marked on it with its group map in NT:
 // "position-group" pairs joined with "\".
 bool ImportStdAccounts(const CQoImportSource& source);
-// The opening balances of month 1 of "科目余额及发生额" in each account's direction.
-bool ImportStdBalances(const CQoImportSource& source, int ledgerKind = 1);
-// The voucher lines of "记账凭证" of the year, cancelled vouchers left out.
-bool ImportStdVouchers(const CQoImportSource& source, int ledgerKind = 1);
+// The opening balances of month 1 of "科目余额及发生额" in each account's direction, a later line
+// of an account and its items in place of an earlier one, through the book model's check and
+// writer.
+bool ImportStdBalances(const CQoImportSource& source);
+// The vouchers of "记账凭证" of the year into the accounting book, cancelled vouchers left out,
+// through the book model's check and writer: a voucher that does not balance or has a line the
+// chart cannot take is told in the tally and not written.
+bool ImportStdVouchers(const CQoImportSource& source);
 // Fills K0 to K14 of the ledger row from a "辅助核算组" value ("/"-separated item codes in the
 // order of the account's archives) through the account's group map; a code from the file that
 // was replaced on import is looked up in its group's NT. false when a look-up fails.

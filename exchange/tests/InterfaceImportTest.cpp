@@ -263,7 +263,7 @@ TEST_P(InterfaceImportTest, AFailingConverterLeavesNoDataFileAndNoLogLine)
         const char* statement; // the first writing statement containing it fails
     };
     const Case cases[] {
-        {0, "CWPRG_FZ_GRP"}, {0, "CWPRG_FZ1"}, {0, "CWPRG10"}, {0, "Delete From CWBOOK1"},
+        {0, "CWPRG_FZ_GRP"}, {0, "CWPRG_FZ1"}, {0, "CWPRG10"}, {0, "CERCLS"},
         {0, "Insert Into CWBOOK1"}, {0, "CWDIR1"}, {1, "WBT"}, {1, "CWPRG10"},
         {1, "Delete From CWBOOK1"}, {1, "Insert Into CWBOOK1"}, {1, "CERCLS"},
     };

@@ -338,8 +338,9 @@ TEST_P(StdXml2004Test, AVoucherTheBooksCannotHoldIsListedAndNotWritten)
         {QStringLiteral("会计科目"), nationalAccount(QStringLiteral("5101"), QString())},
         {QStringLiteral("会计科目"), nationalAccount(QStringLiteral("510101"), QString())},
     };
-    const auto line = [&](const QString& number, const QString& account, const QString& amount, const QString& side) {
-        Fields2004 fields = nationalLine(number, amount, QStringLiteral("0"), QStringLiteral("甲"), QString(), side);
+    const auto line = [&](const QString& number, const QString& account, const QString& amount, const QString& side,
+                          const QString& maker) {
+        Fields2004 fields = nationalLine(number, amount, QStringLiteral("0"), maker, QString(), side);
         fields[1].second = account;
         elements << qMakePair(QStringLiteral("记账凭证"), fields);
     };
@@ -348,12 +349,16 @@ TEST_P(StdXml2004Test, AVoucherTheBooksCannotHoldIsListedAndNotWritten)
         const char* debitAccount;
         const char* debit;
         const char* credit;
+        const char* maker;   // of the debit line
+        const char* creditor; // the credit line's maker
     };
-    for (const Voucher& v : {Voucher {"1", "5001", "10", "10"}, Voucher {"2", "5101", "20", "20"},
-                             Voucher {"3", "510101", "30", "31"}, Voucher {"4", "510101", "40", "40"}}) {
+    // The names only refused vouchers give make no operators.
+    for (const Voucher& v : {Voucher {"1", "5001", "10", "10", "甲", "甲"}, Voucher {"2", "5101", "20", "20", "乙", "乙"},
+                             Voucher {"3", "510101", "30", "31", "丙", "丙"}, Voucher {"4", "510101", "40", "40", "甲", "丁"}}) {
         line(QString::fromUtf8(v.number), QString::fromUtf8(v.debitAccount), QString::fromUtf8(v.debit),
-             QStringLiteral("借方金额"));
-        line(QString::fromUtf8(v.number), QStringLiteral("5001"), QString::fromUtf8(v.credit), QStringLiteral("贷方金额"));
+             QStringLiteral("借方金额"), QString::fromUtf8(v.maker));
+        line(QString::fromUtf8(v.number), QStringLiteral("5001"), QString::fromUtf8(v.credit), QStringLiteral("贷方金额"),
+             QString::fromUtf8(v.creditor));
     }
     QString report;
     importNational(db, QDir(folder()).filePath(QStringLiteral("不能记账.xml")), elements, report);
@@ -364,6 +369,8 @@ TEST_P(StdXml2004Test, AVoucherTheBooksCannotHoldIsListedAndNotWritten)
     EXPECT_EQ(ExchangeRows(db, QStringLiteral("Select CER From CWDIR1 Order By CER"), 1), QStringList({"记0001", "记0004"}));
     for (const char* told : {"下列2张凭证未导入", "2023年01月 记0002（第1行科目“5101”不是末级科目）", "2023年01月 记0003（借贷不平衡）"})
         EXPECT_TRUE(report.contains(QString::fromUtf8(told))) << told << "\n" << report.toStdString();
+    EXPECT_EQ(ExchangeRows(db, QStringLiteral("Select OPNO,NA From ") + COpr().GetTableName(0) + QStringLiteral(" Order By OPNO"), 2),
+              QStringList({"101|甲", "102|丁"}));
 }
 
 QOLT_ENGINE_SUITE(StdXml2004Test);

@@ -188,10 +188,10 @@ TEST_P(StdXml2010ImportTest, VoucherLinesFindTheirClassNumberAndOperators)
         {QStringLiteral("记账凭证"), voucherLine("记", "5", "5002", 0, 80, "王五")},
         {QStringLiteral("记账凭证"), voucherLine("记", "5", "5001", 80, 0, "王五")},
         // Neither a voucher of one side nor one with a line on an account the chart lacks is
-        // written: each is told.
-        {QStringLiteral("记账凭证"), voucherLine("记", "6", "5001", 90, 0, "王五")},
+        // written: each is told, and the names they alone give make no operators.
+        {QStringLiteral("记账凭证"), voucherLine("记", "6", "5001", 90, 0, "赵六")},
         {QStringLiteral("记账凭证"), voucherLine("记", "11", "5001", 15, 0, "王五")},
-        {QStringLiteral("记账凭证"), voucherLine("记", "11", "9999", 0, 15, "王五")},
+        {QStringLiteral("记账凭证"), voucherLine("记", "11", "9999", 0, 15, "孙七")},
     };
     writePair(QString(), archive, ledger);
     ASSERT_TRUE(run(QString())) << error().toStdString();
@@ -216,6 +216,8 @@ TEST_P(StdXml2010ImportTest, VoucherLinesFindTheirClassNumberAndOperators)
         ASSERT_EQ(other.SelectByCode(&db, QString::fromLatin1(code)), 1) << code;
         EXPECT_FALSE(other.HasPassword()) << code;
     }
+    EXPECT_EQ(rows(QStringLiteral("Select OPNO,NA From ") + COpr().GetTableName(0) + QStringLiteral(" Order By OPNO"), 2),
+              QStringList({"101|张三", "102|李四", "103|王五"}));
 }
 
 // The ledger's operators follow the rule every converted book follows: the file's other

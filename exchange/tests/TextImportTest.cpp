@@ -1,5 +1,6 @@
 #include "exchange/tests/ExchangeFixture.h"
 
+#include "exchange/ImportChecks.h"
 #include "exchange/TextImport.h"
 #include "foundation/util/QoStdioFile.h"
 
@@ -87,6 +88,26 @@ TEST_P(TextImportTest, AuditCurrenciesAndChartTakeTheirColumnsAndDirections)
     EXPECT_TRUE(rec.messages.isEmpty()) << rec.messages.join(u'\n').toStdString();
 }
 
+// An audit account the chart cannot hold (no name, a code of other characters) is told and not
+// written; a currency given twice is written once.
+TEST_P(TextImportTest, AuditAccountsTheChartCannotHoldAreToldAndNotWritten)
+{
+    const QString descriptor =
+        auditSection(QStringLiteral("货币"), QStringLiteral("货币.txt"), {"货币代码", "货币名称"})
+        + auditSection(QStringLiteral("科目"), QStringLiteral("科目.txt"), {"科目代码", "科目名称", "科目方向", "币别"});
+    write(QStringLiteral("货币.txt"), {"USD\t美元", "USD\t美金"});
+    write(QStringLiteral("科目.txt"), {"1001\t现金\t借\t", "1002\t\t借\t", "10-03\t其他\t借\t", "1101\t外币\t借\tUSD"}, true);
+    CQoImportTally tally;
+    CQoImportSource from = source(descriptor);
+    from.tally = &tally;
+    ASSERT_TRUE(ImportCurrenciesFile(from) && ImportAccountsFile(from)) << db.GetLastError().toStdString();
+    EXPECT_EQ(rows(QStringLiteral("Select KNO,NA,NU From WBT Order By KNO"), 3), (QStringList {"USD|美元|美元"}));
+    EXPECT_EQ(rows(QStringLiteral("Select KNO,WB From CWPRG10 Order By KNO"), 2), (QStringList {"1001|", "1101|USD"}));
+    const QString report = tally.Report();
+    for (const char* told : {"科目“1002 ”：没有名称", "科目“10-03 其他”：代码不合适"})
+        EXPECT_TRUE(report.contains(QString::fromUtf8(told))) << told << "\n" << report.toStdString();
+}
+
 TEST_P(TextImportTest, AuditOpeningsOfPeriodOneGoToLeafAccountsInTheirOwnDirection)
 {
     account(QStringLiteral("1001"));
@@ -172,6 +193,24 @@ TEST_P(TextImportTest, NationalArchivesGiveFifteenGroupsAndReplaceCodesThatAreNo
               (QStringList {"0001|乙|A01", "0002|丁|B02", "01|甲|", "02|丙|"}));
 }
 
+// An archive that gives a code twice is told and its items not written; the other archives are.
+TEST_P(TextImportTest, NationalArchiveOfACodeGivenTwiceIsToldAndLeftOut)
+{
+    const QString descriptor = QStringLiteral("[辅助核算项档案]\n部门\n职员\n\n")
+                               + gssmSection(QStringLiteral("部门"), QStringLiteral("XM0.txt"), {"部门编号", "部门名称"})
+                               + gssmSection(QStringLiteral("职员"), QStringLiteral("XM1.txt"), {"职员编号", "职员名称"});
+    write(QStringLiteral("XM0.txt"), {"\"01\"\t\"办公室\"", "\"01\"\t\"财务\""}, true);
+    write(QStringLiteral("XM1.txt"), {"\"001\"\t\"张\""}, true);
+    CQoImportTally tally;
+    CQoImportSource from = source(descriptor);
+    from.tally = &tally;
+    ASSERT_TRUE(ImportAuxiliaryArchiveFile(from)) << db.GetLastError().toStdString();
+    EXPECT_EQ(rows(QStringLiteral("Select KNO,NA From CWPRG_FZ_GRP Order By KNO"), 2), (QStringList {"01|职员"}));
+    EXPECT_EQ(count(QStringLiteral("CWPRG_FZ0")), 0);
+    EXPECT_EQ(rows(QStringLiteral("Select KNO,NA From CWPRG_FZ1"), 2), (QStringList {"001|张"}));
+    EXPECT_TRUE(tally.Report().contains(QStringLiteral("辅助核算“0 部门”：代码重复"))) << tally.Report().toStdString();
+}
+
 TEST_P(TextImportTest, NationalBalancesAndVouchersBookItemsThroughTheGroupMap)
 {
     const QString descriptor =
@@ -215,6 +254,95 @@ TEST_P(TextImportTest, NationalBalancesAndVouchersBookItemsThroughTheGroupMap)
     EXPECT_EQ(rows(QStringLiteral("Select T,CER,RN,KNO,K0,K1,F,MY,OPR1 From CWBOOK1 Where YE='1' Order By RN"), 9),
               (QStringList {"20041231|记0007|1|1221|0002|001|1|8|103", "20041231|记0007|2|1001|||-1|8|103"}));
     EXPECT_EQ(count(QStringLiteral("CWDIR1")), 1);
+}
+
+// An account the chart cannot hold (a code of other characters, one given twice, no name) is told
+// and not written; the others are, with their class, unit, direction and groups.
+TEST_P(TextImportTest, NationalAccountsTheChartCannotHoldAreToldAndNotWritten)
+{
+    const QString descriptor =
+        QStringLiteral("[辅助核算项档案]\n部门\n\n") + gssmSection(QStringLiteral("部门"), QStringLiteral("XM0.txt"), {"部门编号", "部门名称"})
+        + gssmSection(QStringLiteral("会计科目"), QStringLiteral("KJKM.txt"), {"科目编号", "科目名称", "辅助核算项", "计量单位", "余额方向"});
+    write(QStringLiteral("XM0.txt"), {"\"01\"\t\"办公室\""}, true);
+    write(QStringLiteral("KJKM.txt"),
+          {"\"1001\"\t\"现金\"\t\"\"\t\"\"\t\"借\"", "\"10'01\"\t\"引号\"\t\"\"\t\"\"\t\"借\"",
+           "\"1001\"\t\"又一个\"\t\"\"\t\"\"\t\"借\"", "\"1002\"\t\"\"\t\"\"\t\"\"\t\"借\"",
+           "\"2001\"\t\"借款\"\t\"部门\"\t\"吨\"\t\"贷\""},
+          true);
+    CQoImportTally tally;
+    CQoImportSource from = source(descriptor);
+    from.tally = &tally;
+    ASSERT_TRUE(ImportAuxiliaryArchiveFile(from) && ImportStdAccounts(from)) << db.GetLastError().toStdString();
+    EXPECT_EQ(rows(QStringLiteral("Select KNO,NA,F,NU,NT From CWPRG10 Order By KNO"), 5),
+              (QStringList {"1001|现金|1||", "2001|借款|-1|吨|0-0"}));
+    const QString report = tally.Report();
+    for (const char* told : {"科目“10'01 引号”：代码不合适", "科目“1001 又一个”：代码重复", "科目“1002 ”：没有名称"})
+        EXPECT_TRUE(report.contains(QString::fromUtf8(told))) << told << "\n" << report.toStdString();
+}
+
+// A later opening line of an account and its items takes the place of an earlier one; the
+// account's own line takes the place of all its items' lines before it.
+TEST_P(TextImportTest, NationalOpeningsOfALaterLineReplaceEarlierOnes)
+{
+    const QString descriptor =
+        QStringLiteral("[辅助核算项档案]\n部门\n\n") + gssmSection(QStringLiteral("部门"), QStringLiteral("XM0.txt"), {"部门编号", "部门名称"})
+        + gssmSection(QStringLiteral("会计科目"), QStringLiteral("KJKM.txt"), {"科目编号", "科目名称", "辅助核算项", "余额方向"})
+        + gssmSection(QStringLiteral("科目余额及发生额"), QStringLiteral("KMYE.txt"),
+                      {"科目编号", "辅助核算组", "期初余额", "会计月度"});
+    write(QStringLiteral("XM0.txt"), {"\"01\"\t\"办公室\"", "\"02\"\t\"财务\""}, true);
+    write(QStringLiteral("KJKM.txt"),
+          {"\"1001\"\t\"现金\"\t\"\"\t\"借\"", "\"1221\"\t\"其他应收\"\t\"部门\"\t\"借\"",
+           "\"1231\"\t\"预付\"\t\"部门\"\t\"借\""},
+          true);
+    write(QStringLiteral("KMYE.txt"),
+          {"\"1001\"\t\"\"\t500\t\"01\"", "\"1001\"\t\"\"\t600\t\"01\"",
+           "\"1221\"\t\"01\"\t10\t\"01\"", "\"1221\"\t\"02\"\t20\t\"01\"", "\"1221\"\t\"01\"\t30\t\"01\"",
+           "\"1231\"\t\"01\"\t40\t\"01\"", "\"1231\"\t\"\"\t40\t\"01\"", "\"1231\"\t\"02\"\t50\t\"01\""},
+          true);
+    const CQoImportSource from = source(descriptor);
+    ASSERT_TRUE(ImportAuxiliaryArchiveFile(from) && ImportStdAccounts(from) && ImportStdBalances(from))
+        << db.GetLastError().toStdString();
+    EXPECT_EQ(rows(QStringLiteral("Select KNO,K0,MY,OPR0 From CWBOOK1 Where YE='0' Order By KNO,K0"), 4),
+              (QStringList {"1001||600|101", "1221|01|30|101", "1221|02|20|101", "1231|02|50|101"}));
+}
+
+// A national voucher the books cannot hold (debits and credits that differ though no line was
+// lost, a line on an account with sub-accounts) is told and not written; its neighbours are, with
+// the class letters as the file wrote them.
+TEST_P(TextImportTest, NationalVouchersTheBooksCannotHoldAreToldAndNotWritten)
+{
+    const QString descriptor = gssmSection(QStringLiteral("记账凭证"), QStringLiteral("JZPZ.txt"),
+                                           {"凭证日期", "凭证种类", "凭证编号", "行号", "摘要", "科目编号", "借方金额",
+                                            "贷方金额", "记账标志"});
+    account(QStringLiteral("1001"));
+    account(QStringLiteral("5101"));
+    account(QStringLiteral("510101"));
+    QStringList lines;
+    struct Voucher {
+        const char* number;
+        const char* debitAccount;
+        const char* debit;
+        const char* credit;
+    };
+    for (const Voucher& v : {Voucher {"1", "1001", "10", "10"}, Voucher {"2", "5101", "20", "20"},
+                             Voucher {"3", "510101", "30", "31"}, Voucher {"4", "510101", "40", "40"}}) {
+        lines << QStringLiteral("\"20040105\"\t\"xj\"\t\"%1\"\t1\t\"摘要\"\t\"%2\"\t%3\t0\t\"0\"")
+                     .arg(QString::fromUtf8(v.number), QString::fromUtf8(v.debitAccount), QString::fromUtf8(v.debit));
+        lines << QStringLiteral("\"20040105\"\t\"xj\"\t\"%1\"\t2\t\"摘要\"\t\"1001\"\t0\t%2\t\"0\"")
+                     .arg(QString::fromUtf8(v.number), QString::fromUtf8(v.credit));
+    }
+    write(QStringLiteral("JZPZ.txt"), lines, true);
+    CQoImportTally tally;
+    CQoImportSource from = source(descriptor);
+    from.tally = &tally;
+    ASSERT_TRUE(ImportStdVouchers(from)) << db.GetLastError().toStdString();
+    EXPECT_EQ(rows(QStringLiteral("Select CER,RN,KNO,F,MY,OPR0 From CWBOOK1 Order By CER,RN"), 6),
+              (QStringList {"xj0001|1|1001|1|10|102", "xj0001|2|1001|-1|10|102", "xj0004|1|510101|1|40|102",
+                            "xj0004|2|1001|-1|40|102"}));
+    EXPECT_EQ(rows(QStringLiteral("Select CER From CWDIR1 Order By CER"), 1), (QStringList {"xj0001", "xj0004"}));
+    const QString report = tally.Report();
+    for (const char* told : {"下列2张凭证未导入", "第1行科目“5101”不是末级科目", "借贷不平衡"})
+        EXPECT_TRUE(report.contains(QString::fromUtf8(told))) << told << "\n" << report.toStdString();
 }
 
 TEST_P(TextImportTest, AMissingTableStopsTheImporterWithItsMessage)
