@@ -183,7 +183,6 @@ bool CCwBill::CarryForwardToNewYear(CQodbs* db, int book, int newYear)
     if (QueryCarryForwardBalances(db, book, newYear, date, false, false, QStringLiteral("(ye<>'0' Or HB='')"), groups)
         < 0)
         return false;
-    const auto commit = [&] { return trans.Commit(); };
     const QString lastYear = QString::number(newYear - 1);
     const QString order = book == 1 ? QStringLiteral("Order By YE,T,CER,RN") : QStringLiteral("Order By YE,T,RN");
     const QString side = book == 2 ? QStringLiteral(" And (DZ='1' Or DZ='3')") : QString();
@@ -225,6 +224,8 @@ bool CCwBill::CarryForwardToNewYear(CQodbs* db, int book, int newYear)
                                         order, rows)
             < 0)
             return false;
+        // A group without auxiliary codes on an account that keeps them is made of the rows
+        // without codes alone; the rows with codes are their own groups.
         QHash<QString, QList<CQords>> rowsOfGroup;
         for (const CQords& row : std::as_const(rows))
             rowsOfGroup[groupKey(row)] << row;
@@ -275,7 +276,7 @@ bool CCwBill::CarryForwardToNewYear(CQodbs* db, int book, int newYear)
     if (!inserts.isEmpty() && CQordsSql::InsertRecordsTogether(inserts.first(), db, book, inserts) != 1)
         return false;
     if (book == 2)
-        return commit();
+        return trans.Commit();
 
     QStringList units;
     const int n = db->QueryColumns(QStringLiteral("Select rtrim(HDO) From %1 Where %2 Or YE='0' Group By HDO "
@@ -291,7 +292,7 @@ bool CCwBill::CarryForwardToNewYear(CQodbs* db, int book, int newYear)
             message = QStringLiteral("独立核算子单位%1，").arg(units.join(u';'));
         db->AppendMessage(message + QStringLiteral("结转到新年度后余额不平"));
     }
-    return commit();
+    return trans.Commit();
 }
 
 bool CCwBill::CarryForwardIntoNewFile(CQodbs* source, CQodbs* target, int book, int newYear)
