@@ -77,11 +77,18 @@ void LoadWalkTable(benchmark::State& state, const char* work, const QString& fro
         return;
     CQoShowErrors quiet(db, false);
     double tableTime = 0, bareTime = 0;
+    qint64 statements = 0;
     int rows = 0;
     for (auto _ : state) {
         const auto t0 = BenchClock::now();
         WalkTable<Doc> table(db, from, to);
-        if (!table.load()) {
+        bool loaded = false;
+        {
+            CQodbs::StatementCounter sent;
+            loaded = table.load();
+            statements += sent.Count();
+        }
+        if (!loaded) {
             state.SkipWithError("the table did not load");
             break;
         }
@@ -103,7 +110,7 @@ void LoadWalkTable(benchmark::State& state, const char* work, const QString& fro
         benchmark::DoNotOptimize(rows);
     }
     state.counters["rows"] = rows;
-    ReportBenchRatio(state, work, tableTime, bareTime);
+    ReportBenchRatio(state, work, tableTime, bareTime, 1.5, statements);
 }
 
 void InterestTable(benchmark::State& state)

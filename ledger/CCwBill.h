@@ -361,11 +361,6 @@ public:
     // groups, -1 when the query fails.
     int QueryCarryForwardBalances(CQodbs* db, int book, int newYear, const QString& date, bool keepRelated,
                                   bool skipZero, const QString& extra, QList<CQords>& out);
-    // The group's own rows (its unit, account and exactly its auxiliary codes; an empty code
-    // only rows without one) up to the year lastYear that make up its balance, oldest first,
-    // the oldest of them cut so that they sum to it. The number of items, -1 when the rows
-    // cannot be read.
-    int CollectOpenItems(CQodbs* db, int book, const QString& lastYear, QList<CQords>& out);
     // Replaces the rows of the book before the new year by the open items of each balance
     // and the related units' opening pairs. Refused, changing nothing, while a voucher before
     // the year is unreviewed. false at the first failed step, with the reason in the connection.

@@ -11,6 +11,9 @@
 #include "ledger/LedgerQueries.h"
 #include "ledger/PeriodChecks.h"
 
+#include <QHash>
+#include <QSet>
+
 #include <cmath>
 
 namespace {
@@ -82,46 +85,56 @@ int CCwBill::QueryCarryForwardBalances(CQodbs* db, int book, int newYear, const 
     return int(out.size());
 }
 
-int CCwBill::CollectOpenItems(CQodbs* db, int book, const QString& lastYear, QList<CQords>& out)
+namespace {
+
+// A group's rows up to the old year, oldest first, reduced to the ones that make up its
+// balance: the rows of the balance's side, the newest of them as far back as they reach it,
+// the oldest of those cut so that they sum to it. Nothing when the balance is zero.
+void reduceToOpenItems(QList<CQords>& rows)
 {
-    const QString where = QStringLiteral("Where %1 And %2")
-                              .arg(groupCondition(*this, book), MakeDateCondition(lastYear, QStringLiteral("<="), {}));
-    const QString order = book == 1 ? QStringLiteral("Order By YE,T,CER,RN") : QStringLiteral("Order By YE,T,RN");
-    out.clear();
-    if (CCwBill().SelectBookRecords(db, book, 0, where, order, out) < 0)
-        return -1;
-    const int columns[3] = {ColAmount, ColQuantity, ColForeign};
+    const int columns[3] = {CCwBill::ColAmount, CCwBill::ColQuantity, CCwBill::ColForeign};
     double total[3] = {0, 0, 0};
-    for (const CQords& row : out)
+    for (const CQords& row : rows)
         for (int k = 0; k < 3; ++k)
-            total[k] += row.GetLong(ColDirection) * row.GetDouble(columns[k]);
+            total[k] += row.GetLong(CCwBill::ColDirection) * row.GetDouble(columns[k]);
     int measure = -1;
     for (int k = 0; k < 3 && measure < 0; ++k)
         if (Sign(total[k]) != 0)
             measure = k;
     if (measure < 0) {
-        out.clear();
-        return 0;
+        rows.clear();
+        return;
     }
     const int sign = Sign(total[measure]);
-    for (int i = int(out.size()) - 1; i >= 0; --i)
-        if (Sign(out.at(i).GetLong(ColDirection) * out.at(i).GetDouble(columns[measure])) != sign)
-            out.removeAt(i);
+    for (int i = int(rows.size()) - 1; i >= 0; --i)
+        if (Sign(rows.at(i).GetLong(CCwBill::ColDirection) * rows.at(i).GetDouble(columns[measure])) != sign)
+            rows.removeAt(i);
     double running[3] = {0, 0, 0};
-    for (int j = int(out.size()) - 1; j >= 0; --j) {
-        CQords& row = out[j];
-        const int f = row.GetLong(ColDirection);
+    for (int j = int(rows.size()) - 1; j >= 0; --j) {
+        CQords& row = rows[j];
+        const int f = row.GetLong(CCwBill::ColDirection);
         for (int k = 0; k < 3; ++k)
             running[k] += f * row.GetDouble(columns[k]);
         if (std::fabs(total[measure]) - std::fabs(running[measure]) <= 1e-7) {
             for (int k = 0; k < 3; ++k)
                 row.GetDouble(columns[k]) -= f * (running[k] - total[k]);
-            out.erase(out.begin(), out.begin() + j);
+            rows.erase(rows.begin(), rows.begin() + j);
             break;
         }
     }
-    return int(out.size());
 }
+
+// The unit, account and auxiliary codes of a row, which make its balance group.
+QString groupKey(const CQords& row)
+{
+    QStringList parts;
+    parts << row.GetStr(CCwBill::ColUnit).trimmed() << row.GetStr(CCwBill::ColAccount).trimmed();
+    for (int i = 0; i < 15; ++i)
+        parts << row.GetStr(CCwBill::ColAux0 + i).trimmed();
+    return parts.join(QChar(0x1f));
+}
+
+} // namespace
 
 bool CCwBill::CarryForwardToNewYear(CQodbs* db, int book, int newYear)
 {
@@ -170,57 +183,100 @@ bool CCwBill::CarryForwardToNewYear(CQodbs* db, int book, int newYear)
     if (QueryCarryForwardBalances(db, book, newYear, date, false, false, QStringLiteral("(ye<>'0' Or HB='')"), groups)
         < 0)
         return false;
-    // Each group's rows are read and cleared below by the group's whole key; without an index
-    // on that key every one of those statements scans all the rows of the account, which on a
-    // full book took minutes. The index lives only inside this transaction.
-    const QString keyIndex = table + QStringLiteral("_carry");
-    QStringList keyColumns = ListAccountColumns(false, QStringLiteral("K")).split(u',');
-    keyColumns << QStringLiteral("HDO") << QStringLiteral("jc");
-    if (!db->CreateIndex(table, CQoDbIndex(keyIndex, keyColumns)))
-        return false;
-    const auto commit = [&] { return db->Execute(QStringLiteral("Drop Index ") + keyIndex) && trans.Commit(); };
     const QString lastYear = QString::number(newYear - 1);
-    for (const CQords& g : groups) {
-        CCwBill group(g);
+    const QString order = book == 1 ? QStringLiteral("Order By YE,T,CER,RN") : QStringLiteral("Order By YE,T,RN");
+    const QString side = book == 2 ? QStringLiteral(" And (DZ='1' Or DZ='3')") : QString();
+    // Each account is looked up once, its rows read and cleared with one statement each (the
+    // book's index on the account serves both) and dealt out among its groups here, so that
+    // the statements grow with the chart rather than with the book's rows.
+    QList<QList<qsizetype>> accounts;
+    QHash<QString, qsizetype> accountAt;
+    for (qsizetype g = 0; g < groups.size(); ++g) {
+        const QString name = groups.at(g).GetStr(ColUnit) + QChar(0x1f) + groups.at(g).GetStr(ColAccount);
+        const auto at = accountAt.constFind(name);
+        if (at == accountAt.cend()) {
+            accountAt.insert(name, accounts.size());
+            accounts.append(QList<qsizetype>{g});
+        } else {
+            accounts[*at] << g;
+        }
+    }
+    QList<CQords> inserts;
+    for (const QList<qsizetype>& ofAccount : std::as_const(accounts)) {
+        const QString unit = groups.at(ofAccount.first()).GetStr(ColUnit);
+        const QString code = groups.at(ofAccount.first()).GetStr(ColAccount);
         CQoPrj account;
-        const int found = account.FindByUnitCode(db, book, group.GetStr(ColUnit), group.GetStr(ColAccount), 0);
+        const int found = account.FindByUnitCode(db, book, unit, code, 0);
         if (found < 0)
             return false;
         if (found == 0) {
-            db->SetErrorText(group.GetStr(ColAccount) + QStringLiteral("不存在"));
+            db->SetErrorText(code + QStringLiteral("不存在"));
             return false;
         }
         if (account.GetAttribute(3))
             continue;
-        const bool zero = group.IsZeroAmount();
-        QList<CQords> items;
+        const QString accountRows = QStringLiteral("HDO=%1 And KNO=%2 And jc='0'%3")
+                                        .arg(QuoteText(unit), QuoteText(code), side);
+        QList<CQords> rows;
+        if (CCwBill().SelectBookRecords(db, book, 0,
+                                        QStringLiteral("Where %1 And %2")
+                                            .arg(accountRows, MakeDateCondition(lastYear, QStringLiteral("<="), {})),
+                                        order, rows)
+            < 0)
+            return false;
         // A group without auxiliary codes on an account that keeps them is made of the rows
         // without codes alone; the rows with codes are their own groups.
-        if (!zero && group.CollectOpenItems(db, book, lastYear, items) < 0)
+        QHash<QString, QList<CQords>> rowsOfGroup;
+        for (const CQords& row : std::as_const(rows))
+            rowsOfGroup[groupKey(row)] << row;
+        rows.clear();
+        // A group's rows go as a whole, rows of a code that makes no group of its own stay:
+        // the account is cleared at once unless it has such rows.
+        QSet<QString> keys;
+        for (qsizetype g : ofAccount)
+            keys.insert(groupKey(groups.at(g)));
+        bool whole = true;
+        for (auto it = rowsOfGroup.cbegin(); whole && it != rowsOfGroup.cend(); ++it)
+            whole = keys.contains(it.key());
+        if (whole && !db->Execute(QStringLiteral("Delete From %1 Where %2 And %3").arg(table, before, accountRows)))
             return false;
-        if (!db->Execute(QStringLiteral("Delete From %1 Where %2 And %3").arg(table, before, groupCondition(group, book))))
-            return false;
-        if (zero)
-            continue;
         const bool quantities = account.GetAttribute(6) != 0;
         const bool foreign = account.GetAttribute(7) != 0;
-        for (int j = 0; j < items.size(); ++j) {
-            CCwBill item(items.at(j));
-            if (!quantities)
-                item.GetDouble(ColQuantity) = 0;
-            if (!foreign)
-                item.GetDouble(ColForeign) = 0;
-            SetRecordOperators(kAdministrator, item);
-            item.GetStr(ColFlag) = QStringLiteral("0");
-            item.GetStr(ColReconcile) = QStringLiteral("3");
-            if (item.IsZeroAmount())
-                continue;
-            if (item.InsertRecord(db, book, j + 1, item.GetStr(ColBalance).trimmed().toInt(), 0, 0) != 1)
+        for (qsizetype g : ofAccount) {
+            const CCwBill group(groups.at(g));
+            if (!whole
+                && !db->Execute(
+                    QStringLiteral("Delete From %1 Where %2 And %3").arg(table, before, groupCondition(group, book))))
                 return false;
+            // A zero balance leaves no items.
+            if (group.IsZeroAmount())
+                continue;
+            QList<CQords> items = rowsOfGroup.value(groupKey(group));
+            reduceToOpenItems(items);
+            for (int j = 0; j < items.size(); ++j) {
+                CCwBill item(items.at(j));
+                if (!quantities)
+                    item.GetDouble(ColQuantity) = 0;
+                if (!foreign)
+                    item.GetDouble(ColForeign) = 0;
+                SetRecordOperators(kAdministrator, item);
+                item.GetStr(ColFlag) = QStringLiteral("0");
+                item.GetStr(ColReconcile) = QStringLiteral("3");
+                if (item.IsZeroAmount())
+                    continue;
+                item.GetLong(ColLine) = j + 1;
+                item.GetStr(ColBalance) = QString::number(item.GetStr(ColBalance).trimmed().toInt());
+                item.GetStr(ColInternal) = QStringLiteral("0");
+                inserts << item;
+            }
         }
     }
+    // The items go in together once every group is cleared: they keep their old months and
+    // would otherwise fall under the clearing of their account.
+    if (!inserts.isEmpty() && CQordsSql::InsertRecordsTogether(inserts.first(), db, book, inserts) != 1)
+        return false;
     if (book == 2)
-        return commit();
+        return trans.Commit();
 
     QStringList units;
     const int n = db->QueryColumns(QStringLiteral("Select rtrim(HDO) From %1 Where %2 Or YE='0' Group By HDO "
@@ -236,7 +292,7 @@ bool CCwBill::CarryForwardToNewYear(CQodbs* db, int book, int newYear)
             message = QStringLiteral("独立核算子单位%1，").arg(units.join(u';'));
         db->AppendMessage(message + QStringLiteral("结转到新年度后余额不平"));
     }
-    return commit();
+    return trans.Commit();
 }
 
 bool CCwBill::CarryForwardIntoNewFile(CQodbs* source, CQodbs* target, int book, int newYear)

@@ -336,4 +336,49 @@ TEST_P(CarryForwardTest, ANewYearFileOpensWithTheBalancesOfTheOldFile)
     next.Close();
 }
 
+// A row of the cashier book outside every balance group (an opening row with a related unit,
+// on codes no other row has) stays, while the other groups of its account are cleared.
+TEST_P(CarryForwardTest, CashierRowOutsideEveryGroupStays)
+{
+    CQoPrj cash(QStringLiteral("1001"), QString(), QStringLiteral("现金"), 1, 0, QString(), QString());
+    ASSERT_EQ(CQordsSql::Insert(cash, &db, QoAccountCashier), 1) << error().toStdString();
+    add(QStringLiteral("20220110"), QStringLiteral("1001"), 1, 30, QString(), QoLedgerBook2);
+    add(QStringLiteral("20220210"), QStringLiteral("1001"), -1, 10, QString(), QoLedgerBook2);
+    add(QStringLiteral("20220110"), QStringLiteral("1001"), 1, 8, QStringLiteral("001"), QoLedgerBook2);
+    CCwBill outside = row(QStringLiteral("20220101"), QStringLiteral("1001"), 1, 7, QStringLiteral("002"));
+    outside.GetStr(CCwBill::ColRelatedUnit) = QStringLiteral("U1");
+    outside.GetStr(CCwBill::ColBalance) = QStringLiteral("0");
+    insert(outside, QoLedgerBook2);
+    ASSERT_TRUE(carry(2)) << error().toStdString();
+    EXPECT_EQ(rows(2), (QStringList{"20220101 1001 002 U1 7 0 0 002 0", "20220110 1001 - - 20 1 1 101 0",
+                                    "20220110 1001 001 - 8 1 1 101 0"}));
+}
+
+// The statements of the carry forward do not grow with the groups of an account nor with
+// their rows.
+TEST_P(CarryForwardTest, MoreGroupsAndRowsTakeNoMoreStatements)
+{
+    const auto run = [this](int groups, int rowsEach) -> qint64 {
+        db.Execute(QStringLiteral("Delete From CWBOOK1"));
+        for (int g = 0; g < groups; ++g) {
+            const QString staff = QStringLiteral("%1").arg(g + 1, 3, 10, QLatin1Char('0'));
+            for (int r = 0; r < rowsEach; ++r)
+                add(QStringLiteral("202201%1").arg(r + 10), QStringLiteral("1122"), 1, 10 + r, staff);
+        }
+        add(QStringLiteral("20220110"), QStringLiteral("2001"), -1, groups * (rowsEach * 10 + rowsEach * (rowsEach - 1) / 2));
+        CQodbs::StatementCounter sent;
+        return carry() ? sent.Count() : -1;
+    };
+    const qint64 few = run(2, 1);
+    ASSERT_GT(few, 0) << error().toStdString();
+    const qint64 many = run(15, 3);
+    EXPECT_EQ(many, few);
+    // Each staff member keeps the three rows of the balance.
+    EXPECT_EQ(count(QStringLiteral("CWBOOK1"), QStringLiteral("Where KNO='1122'")), 45);
+    EXPECT_EQ(rows(1, QStringLiteral("Where K1='015'")), (QStringList{"20220110 1122 015 - 10 1 1 101 0",
+                                                                   "20220111 1122 015 - 11 1 2 101 0",
+                                                                   "20220112 1122 015 - 12 1 3 101 0"}));
+    EXPECT_EQ(rows(1, QStringLiteral("Where KNO='2001'")), QStringList{"20220110 2001 - - -495 1 1 101 0"});
+}
+
 QOLT_ENGINE_SUITE(CarryForwardTest);
