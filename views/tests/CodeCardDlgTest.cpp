@@ -10,6 +10,7 @@
 #include "foundation/util/QoRegKey.h"
 
 #include <QComboBox>
+#include <QFileInfo>
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
@@ -369,7 +370,9 @@ TEST_P(CodeCardDlgTest, WithoutAPrinterTheCardsPreviewOrSaveAsPdf)
     EXPECT_EQ(offer.offers, QStringList(2, NoPrinterText()));
     EXPECT_EQ(dialogs->shown, 0) << "nothing went to a printer";
     ASSERT_EQ(proposedFiles.size(), 1);
-    EXPECT_TRUE(proposedFiles.first().startsWith(dlg->windowTitle())) << proposedFiles.first().toStdString();
+    // The name, in whatever folder was last used for a PDF (an earlier case of this program may have left one).
+    EXPECT_TRUE(QFileInfo(proposedFiles.first()).fileName().startsWith(dlg->windowTitle()))
+        << proposedFiles.first().toStdString();
     EXPECT_EQ(dialogs->previewPages, 3);
     EXPECT_EQ(pdfinspect::Pages(chosenFile), dialogs->previewPages);
     for (int page = 1; page <= 3; ++page) {
