@@ -2,7 +2,7 @@
 
 namespace {
 
-CQoLedgerFunctionServices* g_installed = nullptr;
+CQoLedgerFunctionServices* g_installedLedgerServices = nullptr;
 
 } // namespace
 
@@ -27,10 +27,10 @@ int CQoLedgerFunctionServices::SumPairedEntries(CQodbs*, const QoLedgerQuestion&
 CQoLedgerFunctionServices* GetLedgerFunctionServices()
 {
     static CQoLedgerFunctionServices standIn;
-    return g_installed ? g_installed : &standIn;
+    return g_installedLedgerServices ? g_installedLedgerServices : &standIn;
 }
 
 void InstallLedgerFunctionServices(CQoLedgerFunctionServices* services)
 {
-    g_installed = services;
+    g_installedLedgerServices = services;
 }

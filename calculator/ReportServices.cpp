@@ -4,7 +4,7 @@
 
 namespace {
 
-CQoReportServices* g_installed = nullptr;
+CQoReportServices* g_installedReportServices = nullptr;
 
 } // namespace
 
@@ -46,10 +46,10 @@ int CQoReportServices::SaveCellListConditions(int, CQodbs*, int, const QString&,
 CQoReportServices* GetReportServices()
 {
     static CQoReportServices standIn;
-    return g_installed ? g_installed : &standIn;
+    return g_installedReportServices ? g_installedReportServices : &standIn;
 }
 
 void InstallReportServices(CQoReportServices* services)
 {
-    g_installed = services;
+    g_installedReportServices = services;
 }

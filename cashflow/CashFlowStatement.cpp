@@ -1,12 +1,12 @@
 #include "cashflow/CashFlowStatement.h"
 
 #include "accounts/CQoPrj.h"
-#include "calculator/LedgerConditions.h"
 #include "cashflow/CashFlowItems.h"
 #include "cashflow/CashFlowLinks.h"
 #include "foundation/database/Qodbs.h"
 #include "foundation/database/RecordSql.h"
 #include "foundation/database/SqlConditions.h"
+#include "ledger/CCwBill.h"
 #include "ledger/LedgerQueries.h"
 
 #include <algorithm>
@@ -19,7 +19,12 @@ QString sumList(const QString& relatedPrefix)
     QString list = QStringLiteral("sum(f*my)");
     for (int voucherClass = 0; voucherClass < 2; ++voucherClass)
         list += QStringLiteral(",sum(f*my*case when %1 then 1 else 0 end)")
-                    .arg(BuildBookFilterSql(0, voucherClass, 1, relatedPrefix, 1, 0));
+                    .arg(CQoBookFilter{.dataType = voucherClass,
+                                       .relatedSelection = 1,
+                                       .relatedUnit = relatedPrefix,
+                                       .openingForm = 1,
+                                       .openingSides = 0}
+                             .Sql(0));
     return list;
 }
 

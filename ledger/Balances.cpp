@@ -3,7 +3,6 @@
 
 #include "accounts/AccountingHooks.h"
 #include "accounts/CQoPrj.h"
-#include "calculator/LedgerConditions.h"
 #include "codetables/CQodw.h"
 #include "codetables/QosetServices.h"
 #include "controls/lists/DataFileHooks.h"

@@ -3,7 +3,6 @@
 #include "accounts/CCwBz.h"
 #include "accounts/CCwPrj.h"
 #include "accounts/CQoPrj.h"
-#include "calculator/LedgerConditions.h"
 #include "codetables/CQodw.h"
 #include "codetables/CVrlMonth.h"
 #include "foundation/database/Qodbs.h"
@@ -305,14 +304,14 @@ int SelectAccountsByPattern(CQodbs* db, int accountType, int arrange, bool withS
         keyColumn = kQoKeyUnit;
     const int position = KeyColumnPosition(keyColumn);
 
-    QString include = patterns.include.GetStr(position);
-    BuildFieldMatchSql(include, QStringLiteral("KNO"), nullptr, true);
-    QString exclude = patterns.exclude.GetStr(position);
-    BuildFieldMatchSql(exclude, QStringLiteral("KNO"), nullptr, false);
-    QString condition = include;
-    if (!exclude.isEmpty())
-        condition += (condition.isEmpty() ? QString() : QStringLiteral(" And ")) + QStringLiteral("Not(") + exclude
-            + u')';
+    // The code tables name their codes KNO as the ledger does: the chosen codes with the codes
+    // above them, less the left-out ones.
+    LedgerSelection chosen;
+    chosen.include[LedgerSelection::KeyAccount] = patterns.include.GetStr(position);
+    chosen.exclude[LedgerSelection::KeyAccount] = patterns.exclude.GetStr(position);
+    chosen.wildcards = true;
+    chosen.withParents = true;
+    QString condition = BuildLedgerWhere(chosen).Inline();
 
     const int lead = condition.isEmpty() ? 0 : 2;
     const int nTab = keyColumn == kQoKeyAccount ? accountType : QoAccountSubjects + keyColumn;

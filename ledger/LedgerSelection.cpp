@@ -89,7 +89,7 @@ QString anyOf(const QStringList& terms)
 
 // The condition that each key column with a list matches one of its codes; empty for none.
 QString keyListsCondition(ConditionWriter& w, const QString* lists, bool accountExact, bool auxExact, bool wildcards,
-                          bool ranges)
+                          bool ranges, bool parents)
 {
     QStringList parts;
     for (int key : {int(LedgerSelection::KeyAccount), 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14,
@@ -99,10 +99,18 @@ QString keyListsCondition(ConditionWriter& w, const QString* lists, bool account
             continue;
         const bool exact = key == LedgerSelection::KeyAccount ? accountExact : auxExact;
         QStringList terms;
-        for (const QString& code : codes)
-            terms << (exact  ? w.equals(keyColumnName(key), code)
-                      : ranges ? w.prefixRange(keyColumnName(key), code, wildcards)
-                               : w.beginsWith(keyColumnName(key), code, wildcards));
+        for (const QString& code : codes) {
+            const QString column = keyColumnName(key);
+            terms << (exact  ? w.equals(column, code)
+                      : ranges ? w.prefixRange(column, code, wildcards)
+                               : w.beginsWith(column, code, wildcards));
+            if (parents) {
+                // Compared as a beginning, not as a pattern, so a stored "%" or "_" matches
+                // only itself.
+                const QString own = QStringLiteral("rtrim(%1)").arg(column);
+                terms << QStringLiteral("\aMid\b(%1,1,\aLen\b(%2))=%2").arg(w.bind(code), own);
+            }
+        }
         parts << anyOf(terms);
     }
     return parts.join(QStringLiteral(" And "));
@@ -197,7 +205,7 @@ QString fieldOf(const CQords& row, int column)
 }
 
 bool keyListsMatch(const QString* lists, const CQords& row, bool accountExact, bool auxExact, bool wildcards,
-                   bool emptyResult)
+                   bool parents, bool emptyResult)
 {
     bool any = false;
     for (int key = 0; key < LedgerSelection::KeyColumns; ++key) {
@@ -209,7 +217,8 @@ bool keyListsMatch(const QString* lists, const CQords& row, bool accountExact, b
         const bool exact = key == LedgerSelection::KeyAccount ? accountExact : auxExact;
         bool found = false;
         for (const QString& code : codes)
-            found = found || (exact ? value == code : beginsWith(value, code, wildcards));
+            found = found || (exact ? value == code : beginsWith(value, code, wildcards))
+                || (parents && code.startsWith(value));
         if (!found)
             return false;
     }
@@ -302,10 +311,11 @@ LedgerWhere BuildLedgerWhere(const LedgerSelection& s, const CQoDbDriver* driver
             unit = QStringLiteral("(%1 Or HDO='' Or HDO Is NULL)").arg(unit);
         parts << unit;
     }
-    const QString included = keyListsCondition(w, s.include, s.accountExact, s.auxExact, s.wildcards, s.codeRanges);
+    const QString included =
+        keyListsCondition(w, s.include, s.accountExact, s.auxExact, s.wildcards, s.codeRanges, s.withParents);
     if (!included.isEmpty())
         parts << included;
-    const QString excluded = keyListsCondition(w, s.exclude, false, false, s.wildcards, false);
+    const QString excluded = keyListsCondition(w, s.exclude, false, false, s.wildcards, false, false);
     if (!excluded.isEmpty())
         parts << QStringLiteral("Not(") + excluded + u')';
     for (const int key : s.keysPresent)
@@ -360,9 +370,9 @@ bool Matches(const LedgerSelection& s, const CQords& row)
         if (!own && !(s.rowsWithoutUnit && unit.isEmpty()))
             return false;
     }
-    if (!keyListsMatch(s.include, row, s.accountExact, s.auxExact, s.wildcards, true))
+    if (!keyListsMatch(s.include, row, s.accountExact, s.auxExact, s.wildcards, s.withParents, true))
         return false;
-    if (keyListsMatch(s.exclude, row, false, false, s.wildcards, false))
+    if (keyListsMatch(s.exclude, row, false, false, s.wildcards, false, false))
         return false;
     for (const int key : s.keysPresent)
         if (fieldOf(row, keyPosition(key)).isEmpty())

@@ -44,6 +44,10 @@ struct LedgerSelection {
     // (from the code up to the code with its last character raised), which an index answers
     // without testing each row again; the same rows as the prefix.
     bool codeRanges = false;
+    // The include lists select the parents of their codes too: the rows whose code is a
+    // beginning of a listed code (compared as it stands, a "?" only itself). A choice of
+    // accounts by pattern lists the accounts above the chosen ones with them.
+    bool withParents = false;
     // Key columns that must carry a code.
     QList<int> keysPresent;
 

@@ -2,7 +2,7 @@
 
 #include "accounts/CQoPrj.h"
 #include "accounts/ModuleStepHooks.h"
-#include "calculator/LedgerConditions.h"
+#include "calculator/FormulaTexts.h"
 #include "codetables/CQodw.h"
 #include "foundation/database/Qodbs.h"
 #include "foundation/database/RecordSql.h"
@@ -10,6 +10,7 @@
 #include "foundation/util/DateText.h"
 #include "foundation/util/MessageSink.h"
 #include "ledger/CCwBill.h"
+#include "ledger/LedgerSelection.h"
 #include "vouchers/AutTemplates.h"
 
 #include <QHash>
@@ -180,12 +181,19 @@ int CollectCarryOverBalances(CQodbs* db, const QString& unit, const QString& mon
     const QString text = accountText.trimmed();
     if (text.isEmpty())
         return 1;
-    QString condition = text;
-    QString message;
-    if (!BuildAuxCodeSql(condition, &message)) {
-        db->SetErrorText(QStringLiteral("科目：") + text + message);
+    // The account codes, then each auxiliary group's codes (504;501\E201\A01).
+    QString accounts = text;
+    QStringList groups;
+    if (!SplitTaggedText(accounts, groups)) {
+        db->SetErrorText(QStringLiteral("科目：") + text + QStringLiteral("辅助科目字段名序数超界"));
         return 0;
     }
+    LedgerSelection selection;
+    selection.include[LedgerSelection::KeyAccount] = accounts;
+    for (int k = 0; k < kQoTaggedGroups; ++k)
+        selection.include[k] = groups.value(k);
+    selection.wildcards = true;
+    const QString condition = BuildLedgerWhere(selection).Inline();
     CCwBill work;
     QString source = QStringLiteral(" From CwBook1 Where jc='0' And TT<=") + QuoteText(month);
     if (!condition.isEmpty())

@@ -1,6 +1,5 @@
 #include "books/consolidation/ConsolidationAmounts.h"
 
-#include "calculator/LedgerConditions.h"
 #include "foundation/database/Qodbs.h"
 #include "foundation/database/RecordSql.h"
 #include "foundation/database/SqlConditions.h"
@@ -23,8 +22,10 @@ int ComputeConsolidationAmounts(CQodbs* db, int module, const QString& unit, con
                                               QStringLiteral("ye<>'0'"), 2);
     // All rows but the openings that carry a counterpart; the rows marked for the counterpart,
     // of the openings only the debit ones. The counterpart is an escaped prefix.
-    const QString parts[2] = {BuildBookFilterSql(0, -1, 0, QString(), 1, 1),
-                              BuildBookFilterSql(0, -1, 1, counterpart, 1, 0)};
+    const QString parts[2] = {CQoBookFilter{.relatedSelection = 0, .openingForm = 1, .openingSides = 1}.Sql(0),
+                              CQoBookFilter{.relatedSelection = 1, .relatedUnit = counterpart, .openingForm = 1,
+                                            .openingSides = 0}
+                                  .Sql(0)};
     QString sums;
     for (const QString& part : parts) {
         for (const QString& x : {part, CombineConditions(0, part, inMonth, 2)})
