@@ -13,7 +13,7 @@ struct CQoAmountOptions;
 struct CQoPeriodAmounts;
 struct CQoSummaryFilter;
 
-// The filter of a book query on opening rows and related units (see BuildBookFilterSql). The
+// The filter of a book query on opening rows and related units (see LedgerSelection). The
 // default keeps the rows without a related unit.
 struct CQoBookFilter {
     int dataType = -1;

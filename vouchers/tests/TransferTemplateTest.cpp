@@ -343,6 +343,50 @@ TEST_P(TransferTemplateTest, UnreviewedVoucherStopsTheCarryOver)
     EXPECT_EQ(error(), QStringLiteral("还有涉及到科目＜5001＞的凭证未审核，例如：2023年10月第J0007号！"));
 }
 
+// An account text chooses the balances by its codes and its auxiliary groups; a "?" stands for
+// one character, a quote is only a quote, a group letter after O is refused.
+TEST_P(TransferTemplateTest, AccountTextsChooseTheirBalances)
+{
+    booked(QStringLiteral("J0001"), QStringLiteral("5001"), 1, 100);
+    booked(QStringLiteral("J0002"), QStringLiteral("5001"), 1, 40);
+    booked(QStringLiteral("J0003"), QStringLiteral("5002"), -1, 7);
+    ASSERT_TRUE(db.Execute(QStringLiteral("Update CwBook1 Set K0='01',K4='201' Where CER='J0001'")));
+    ASSERT_TRUE(db.Execute(QStringLiteral("Update CwBook1 Set K0='02' Where CER='J0002'")));
+    struct Case {
+        const char* text;
+        QStringList expected; // "account/K0/K4 F amount", sorted
+    };
+    const Case cases[] = {
+        {"5001", {"5001/01/201 -1 100", "5001/02/ -1 40"}},
+        {"5001\\A01", {"5001/01/201 -1 100"}},
+        {"\\A02", {"5001/02/ -1 40"}},
+        {"5001\\A0\\E201", {"5001/01/201 -1 100"}},
+        {"5001\\A02\\E201", {}},
+        {"500?", {"5001/01/201 -1 100", "5001/02/ -1 40", "5002// 1 7"}},
+        {"50%", {}},
+        {"5001'1;'", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        QList<CQords> out;
+        ASSERT_EQ(CollectCarryOverBalances(&db, QString(), QStringLiteral("202311"), 1, QString::fromUtf8(c.text), out), 1)
+            << error().toStdString();
+        QStringList got;
+        for (const CQords& row : std::as_const(out))
+            got << QStringLiteral("%1/%2/%3 %4 %5")
+                       .arg(row.GetStr(CCwBill::ColAccount).trimmed(), row.GetStr(CCwBill::ColAux0).trimmed(),
+                            row.GetStr(CCwBill::ColAux0 + 4).trimmed())
+                       .arg(row.GetLong(CCwBill::ColDirection))
+                       .arg(row.GetDouble(CCwBill::ColAmount));
+        got.sort();
+        EXPECT_EQ(got, c.expected);
+    }
+    QList<CQords> out;
+    EXPECT_EQ(CollectCarryOverBalances(&db, QString(), QStringLiteral("202311"), 1, QStringLiteral("5001\\P01"), out), 0);
+    EXPECT_TRUE(out.isEmpty());
+    EXPECT_EQ(error(), QStringLiteral("科目：5001\\P01辅助科目字段名序数超界"));
+}
+
 // A stored "%" in a first-level code is no wildcard when the side of a sub-account is looked up.
 TEST_P(TransferTemplateTest, FirstLevelLookupComparesCodesLiterally)
 {
