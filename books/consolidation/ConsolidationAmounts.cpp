@@ -22,10 +22,9 @@ int ComputeConsolidationAmounts(CQodbs* db, int module, const QString& unit, con
                                               QStringLiteral("ye<>'0'"), 2);
     // All rows but the openings that carry a counterpart; the rows marked for the counterpart,
     // of the openings only the debit ones. The counterpart is an escaped prefix.
-    const QString parts[2] = {CQoBookFilter{.relatedSelection = 0, .openingForm = 1, .openingSides = 1}.Sql(0),
-                              CQoBookFilter{.relatedSelection = 1, .relatedUnit = counterpart, .openingForm = 1,
-                                            .openingSides = 0}
-                                  .Sql(0)};
+    const CQoBookFilter own{.relatedSelection = 0, .relatedUnit = QString(), .openingForm = 1, .openingSides = 1};
+    const CQoBookFilter marked{.relatedSelection = 1, .relatedUnit = counterpart, .openingForm = 1, .openingSides = 0};
+    const QString parts[2] = {own.Sql(0), marked.Sql(0)};
     QString sums;
     for (const QString& part : parts) {
         for (const QString& x : {part, CombineConditions(0, part, inMonth, 2)})
