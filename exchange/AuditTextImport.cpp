@@ -114,7 +114,7 @@ bool ImportAccountsFile(const CQoImportSource& source)
     return !table.Failed() && WriteTextImportBook(source, book);
 }
 
-bool ImportOpeningBalancesFile(const CQoImportSource& source, int ledgerKind)
+bool ImportOpeningBalancesFile(const CQoImportSource& source)
 {
     enum {
         Year,
@@ -137,8 +137,9 @@ bool ImportOpeningBalancesFile(const CQoImportSource& source, int ledgerKind)
     CQoImportedCodes accounts;
     if (!accounts.Load(source.db, QoAccountLedger))
         return false;
-    const QString firstDay = CVrlMonth(source.db, 1, QString::number(source.year)).GetMonthDate(source.year, 1, false);
-    const QString book = CCwBill().GetTableName(ledgerKind);
+    CQoConvertedBook book = TextImportBook(source);
+    if (!KeepDataFileChart(source.db, book))
+        return false;
     while (table.Next()) {
         if (table.Has(Year) && table.Int(Year) != source.year)
             continue;
@@ -154,9 +155,11 @@ bool ImportOpeningBalancesFile(const CQoImportSource& source, int ledgerKind)
             table.Refuse(ImportBadAmountReason());
             continue;
         }
-        double foreign = sides[0] - std::fabs(sides[1]);
-        double amount = sides[2] - std::fabs(sides[3]);
-        double quantity = sides[4] - std::fabs(sides[5]);
+        const double foreign = sides[0] - std::fabs(sides[1]);
+        const double amount = sides[2] - std::fabs(sides[3]);
+        const double quantity = sides[4] - std::fabs(sides[5]);
+        // The balance stands on the side of the first of amount, foreign amount and quantity
+        // that is not nought, each then shown positive on that side.
         int f = 0;
         for (const double v : {amount, foreign, quantity}) {
             if (std::fabs(v) > 0.0000001) {
@@ -167,19 +170,20 @@ bool ImportOpeningBalancesFile(const CQoImportSource& source, int ledgerKind)
         // Nothing to book, and nothing to replace.
         if (f == 0)
             continue;
-        CCwBill row;
-        row.GetStr(CCwBill::ColAccount) = code;
-        row.GetLong(CCwBill::ColDirection) = f;
-        row.GetDouble(CCwBill::ColAmount) = amount * f;
-        row.GetDouble(CCwBill::ColQuantity) = quantity * f;
-        row.GetDouble(CCwBill::ColForeign) = foreign * f;
-        SetOpeningValues(row, source.year, firstDay);
-        if (!source.db->Execute(QStringLiteral("Delete From %1 Where KNO=%2 And YE='0'").arg(book, QuoteText(code))))
-            return false;
-        if (accounts.IsLeaf(code) && !InsertOpening(row, source.db, ledgerKind))
-            return false;
+        // A later line of the account replaces an earlier one.
+        book.openings.removeIf([&code](const CQoBookOpening& earlier) { return earlier.account == code; });
+        // Accounts with sub-accounts and codes the chart lacks are passed over without a word.
+        if (!accounts.IsLeaf(code))
+            continue;
+        CQoBookOpening opening;
+        opening.account = code;
+        opening.side = f;
+        opening.amount = amount;
+        opening.quantity = quantity * f;
+        opening.foreign = foreign * f;
+        book.openings << opening;
     }
-    return !table.Failed();
+    return !table.Failed() && WriteTextImportBook(source, book);
 }
 
 bool ImportVouchersFile(const CQoImportSource& source, int ledgerKind)

@@ -14,8 +14,9 @@ struct CQoConvertedBook;
 // Rows the rules pass over (another month, nothing in them) go without a word; lines that
 // cannot be read or hold no usable amount or date, and vouchers that do not balance once
 // their lines are in, are left out and counted in the tally. The national set's chart, openings
-// and vouchers go through the book model's check and writer (ConvertedBookWriter.h), which also
-// tells each account, opening or voucher it refuses, and write the accounting book. false when a table cannot be
+// and vouchers, and the audit set's currencies, chart and openings, go through the book model's
+// check and writer (ConvertedBookWriter.h), which also tells each account, opening or voucher it
+// refuses, and write the accounting book. false when a table cannot be
 // found or read (the reader has shown why) or when a row cannot be written (the connection's
 // last error says why); the caller runs them in one transaction and undoes it then.
 struct CQoImportSource {
@@ -41,8 +42,9 @@ bool ImportAccountingCalendar(const CQoImportSource& source);
 bool ImportCurrenciesFile(const CQoImportSource& source);
 // The chart of "科目"; parents are not made, the file lists every level.
 bool ImportAccountsFile(const CQoImportSource& source);
-// The opening balances of period 1 of "余额", on accounts without sub-accounts.
-bool ImportOpeningBalancesFile(const CQoImportSource& source, int ledgerKind = 1);
+// The opening balances of period 1 of "余额" on accounts without sub-accounts, a later line of
+// an account in place of an earlier one, through the book model's check and writer.
+bool ImportOpeningBalancesFile(const CQoImportSource& source);
 // The voucher lines of "凭证" with their directory rows and any voucher class they lack.
 bool ImportVouchersFile(const CQoImportSource& source, int ledgerKind = 1);
 

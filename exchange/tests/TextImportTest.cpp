@@ -135,6 +135,30 @@ TEST_P(TextImportTest, AuditOpeningsOfPeriodOneGoToLeafAccountsInTheirOwnDirecti
                             "2001|-1|300|0|200401|20040101|101|年初余额|0"}));
 }
 
+// An audit opening the books cannot hold is told in the tally and not written: sides whose
+// difference is too wide for the amount column, and a balance without an item on an account
+// kept by items. The other lines are written.
+TEST_P(TextImportTest, AuditOpeningsTheBooksCannotHoldAreToldAndNotWritten)
+{
+    account(QStringLiteral("1001"));
+    account(QStringLiteral("1002"));
+    CQoPrj byItems(QStringLiteral("1221"), QString(), QStringLiteral("其他应收"), 1, 0, QString(), QString());
+    ASSERT_TRUE(byItems.SetAuxiliaryMode(0, 1));
+    ASSERT_EQ(CQordsSql::Insert(byItems, &db, QoAccountLedger), 1) << db.GetLastError().toStdString();
+    const QString descriptor = auditSection(QStringLiteral("余额"), QStringLiteral("余额.txt"),
+                                            {"会计期间", "科目代码", "本位币期初借方余额", "本位币期初贷方余额"});
+    write(QStringLiteral("余额.txt"),
+          {"1\t1001\t-9000000000000000\t9000000000000000", "1\t1002\t25\t0", "1\t1221\t40\t0"});
+    CQoImportTally tally;
+    CQoImportSource from = source(descriptor);
+    from.tally = &tally;
+    ASSERT_TRUE(ImportOpeningBalancesFile(from)) << db.GetLastError().toStdString();
+    EXPECT_EQ(rows(QStringLiteral("Select KNO,F,MY From CWBOOK1 Order By KNO"), 3), (QStringList {"1002|1|25"}));
+    const QString report = tally.Report();
+    for (const char* told : {"期初余额“1001”：金额不是有效数字或超出范围", "期初余额“1221”：未转换（没有辅助核算项目）"})
+        EXPECT_TRUE(report.contains(QString::fromUtf8(told))) << told << "\n" << report.toStdString();
+}
+
 TEST_P(TextImportTest, AuditVoucherLinesMakeOneDirectoryRowPerVoucherAndTheirClasses)
 {
     const QString descriptor = auditSection(QStringLiteral("凭证"), QStringLiteral("凭证.txt"),
