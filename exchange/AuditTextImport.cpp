@@ -11,6 +11,8 @@
 #include "foundation/database/RecordSql.h"
 #include "foundation/database/SqlConditions.h"
 
+#include <QHash>
+
 #include <cmath>
 
 namespace {
@@ -186,7 +188,7 @@ bool ImportOpeningBalancesFile(const CQoImportSource& source)
     return !table.Failed() && WriteTextImportBook(source, book);
 }
 
-bool ImportVouchersFile(const CQoImportSource& source, int ledgerKind)
+bool ImportVouchersFile(const CQoImportSource& source)
 {
     enum {
         Month,
@@ -212,7 +214,12 @@ bool ImportVouchersFile(const CQoImportSource& source, int ledgerKind)
                     QStringLiteral("附单据数"), QStringLiteral("是否已过账")},
                    {true, false, true, true, false, true, false, false, false, false, false, false, false, false}))
         return false;
-    CQoVoucherWriter writer(source.db, ledgerKind, source.tally, true);
+    // The lines stand on the data file's chart.
+    CQoConvertedBook book = TextImportBook(source);
+    book.lettersCaseKept = true;
+    if (!KeepDataFileChart(source.db, book))
+        return false;
+    QHash<QString, qsizetype> vouchers; // period, class and number: the voucher's place in the book
     int counter = 1;
     for (; table.Next(); counter = counter % 5000 + 1) {
         const int month = periodNumber(table.Field(Month));
@@ -239,20 +246,41 @@ bool ImportVouchersFile(const CQoImportSource& source, int ledgerKind)
                 continue;
             }
         }
-        const int f = std::fabs(credit) > 0.00001 ? -1 : 1;
-        const double amount = f == -1 ? credit : debit;
+        // A line stands on one side: the credit when it has one.
+        const bool onCredit = std::fabs(credit) > 0.00001;
+        const double amount = onCredit ? credit : debit;
         if (IsEmptyAmount(amount, quantity, foreign))
             continue;
-        CCwBill row;
-        if (!writer.SetNumber(row, WithoutSpaces(table.Field(Letters)).left(6), WithoutSpaces(table.Field(Number))))
-            return false;
-        row.GetStr(CCwBill::ColMonth) = QString::number(source.year * 100 + month);
-        row.GetStr(CCwBill::ColDate) = day;
+        CQoBookLine line;
+        line.account = code;
         if (table.Has(Summary))
-            row.GetStr(CCwBill::ColSummary) = table.Field(Summary).left(100);
-        SetVoucherLineValues(row, code, f, amount, quantity, foreign, table.Int(Attachments), table.Number(Posted) != 0);
-        if (!writer.Insert(row, counter))
-            return false;
+            line.summary = table.Field(Summary).left(100);
+        line.debit = onCredit ? 0 : amount;
+        line.credit = onCredit ? amount : 0;
+        line.quantity = quantity;
+        line.foreign = foreign;
+        line.number = counter;
+        line.attachments = table.Int(Attachments);
+
+        const QString letters = WithoutSpaces(table.Field(Letters));
+        const QString sequence = WithoutSpaces(table.Field(Number)).right(4);
+        const QString key = QStringLiteral("%1\t%2\t%3").arg(month).arg(letters, sequence.rightJustified(4, u'0'));
+        auto found = vouchers.constFind(key);
+        if (found == vouchers.cend()) {
+            // The voucher takes its day and whether it is posted from its first line.
+            CQoBookVoucher voucher;
+            voucher.date = day;
+            voucher.period = month;
+            voucher.letters = letters;
+            voucher.number = sequence.toLongLong();
+            voucher.maker = QStringLiteral("102");
+            if (table.Number(Posted) != 0)
+                voucher.reviewer = QStringLiteral("103");
+            voucher.cashierKept = true;
+            found = vouchers.insert(key, book.vouchers.size());
+            book.vouchers << voucher;
+        }
+        book.vouchers[*found].lines << line;
     }
-    return !table.Failed() && writer.Finish();
+    return !table.Failed() && WriteTextImportBook(source, book);
 }

@@ -261,6 +261,8 @@ bool WriteConvertedBook(CQodbs* target, const CQoConvertedBook& book, QStringLis
             written.GetDouble(CCwBill::ColAmount) = amount;
             written.GetDouble(CCwBill::ColQuantity) = line.quantity;
             written.GetDouble(CCwBill::ColForeign) = line.foreign;
+            if (line.attachments >= 0)
+                written.GetLong(CCwBill::ColAttachments) = line.attachments;
             setItems(written, line.items, itemCodes);
             if (voucher.book == 1) {
                 if (!vouchers.Insert(written, line.number >= 0 ? line.number : n))

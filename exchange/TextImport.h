@@ -14,7 +14,7 @@ struct CQoConvertedBook;
 // Rows the rules pass over (another month, nothing in them) go without a word; lines that
 // cannot be read or hold no usable amount or date, and vouchers that do not balance once
 // their lines are in, are left out and counted in the tally. The national set's chart, openings
-// and vouchers, and the audit set's currencies, chart and openings, go through the book model's
+// and vouchers, and the audit set's currencies, chart, openings and vouchers, go through the book model's
 // check and writer (ConvertedBookWriter.h), which also tells each account, opening or voucher it
 // refuses, and write the accounting book. false when a table cannot be
 // found or read (the reader has shown why) or when a row cannot be written (the connection's
@@ -45,8 +45,10 @@ bool ImportAccountsFile(const CQoImportSource& source);
 // The opening balances of period 1 of "余额" on accounts without sub-accounts, a later line of
 // an account in place of an earlier one, through the book model's check and writer.
 bool ImportOpeningBalancesFile(const CQoImportSource& source);
-// The voucher lines of "凭证" with their directory rows and any voucher class they lack.
-bool ImportVouchersFile(const CQoImportSource& source, int ledgerKind = 1);
+// The vouchers of "凭证" into the accounting book with any voucher class they lack, through the
+// book model's check and writer: each line keeps its own number of attachments, the voucher
+// takes its day from its first line, and a voucher without a day is told and not written.
+bool ImportVouchersFile(const CQoImportSource& source);
 
 // ---- The national set ("GSSM.TXT") ----
 // The auxiliary groups 00 to 14 named by "辅助核算项档案" in place of the data file's, each with
