@@ -5,11 +5,8 @@
 #include "exchange/InterfaceReaders.h"
 #include "exchange/TextImport.h"
 
-#include "accounts/CWbt.h"
 #include "codetables/CVrlMonth.h"
 #include "foundation/database/Qodbs.h"
-#include "foundation/database/RecordSql.h"
-#include "foundation/database/SqlConditions.h"
 
 #include <QHash>
 
