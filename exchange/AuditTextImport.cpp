@@ -259,25 +259,10 @@ bool ImportVouchersFile(const CQoImportSource& source)
         line.number = counter;
         line.attachments = table.Int(Attachments);
 
-        const QString letters = WithoutSpaces(table.Field(Letters));
-        const QString sequence = WithoutSpaces(table.Field(Number)).right(4);
-        const QString key = QStringLiteral("%1\t%2\t%3").arg(month).arg(letters, sequence.rightJustified(4, u'0'));
-        auto found = vouchers.constFind(key);
-        if (found == vouchers.cend()) {
-            // The voucher takes its day and whether it is posted from its first line.
-            CQoBookVoucher voucher;
-            voucher.date = day;
-            voucher.period = month;
-            voucher.letters = letters;
-            voucher.number = sequence.toLongLong();
-            voucher.maker = QStringLiteral("102");
-            if (table.Number(Posted) != 0)
-                voucher.reviewer = QStringLiteral("103");
-            voucher.cashierKept = true;
-            found = vouchers.insert(key, book.vouchers.size());
-            book.vouchers << voucher;
-        }
-        book.vouchers[*found].lines << line;
+        // The voucher takes its day and whether it is posted from its first line.
+        CQoBookVoucher& voucher = TextImportVoucher(book, vouchers, day, month, WithoutSpaces(table.Field(Letters)),
+                                                    WithoutSpaces(table.Field(Number)), table.Number(Posted) != 0);
+        voucher.lines << line;
     }
     return !table.Failed() && WriteTextImportBook(source, book);
 }

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 
 class CQodbs;
 class CQoImportTally;
 class CQords;
+struct CQoBookVoucher;
 struct CQoConvertedBook;
 
 // The importers of the standard interface text files into a data file: the audit set described
@@ -31,6 +33,12 @@ struct CQoImportSource {
 // operators, so the vouchers carry the maker "102" and, once posted, the reviewer "103", and the
 // data file's operators stay; the accounts' classes are the ones the file names, none guessed.
 CQoConvertedBook TextImportBook(const CQoImportSource& source);
+// The book's voucher of the business month, class and number (its last four characters), made
+// from its first line the first time it is met: that line's day, the maker "102" and, once
+// posted, the reviewer "103", the cashier's column left as the file leaves it. places keeps where
+// each voucher stands in the book.
+CQoBookVoucher& TextImportVoucher(CQoConvertedBook& book, QHash<QString, qsizetype>& places, const QString& day,
+                                  int period, const QString& letters, const QString& sequence, bool posted);
 // The book through the book model's check and writer, what they refused told in the source's
 // tally.
 bool WriteTextImportBook(const CQoImportSource& source, CQoConvertedBook& book);
