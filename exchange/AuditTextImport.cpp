@@ -5,11 +5,10 @@
 #include "exchange/InterfaceReaders.h"
 #include "exchange/TextImport.h"
 
-#include "accounts/CWbt.h"
 #include "codetables/CVrlMonth.h"
 #include "foundation/database/Qodbs.h"
-#include "foundation/database/RecordSql.h"
-#include "foundation/database/SqlConditions.h"
+
+#include <QHash>
 
 #include <cmath>
 
@@ -114,7 +113,7 @@ bool ImportAccountsFile(const CQoImportSource& source)
     return !table.Failed() && WriteTextImportBook(source, book);
 }
 
-bool ImportOpeningBalancesFile(const CQoImportSource& source, int ledgerKind)
+bool ImportOpeningBalancesFile(const CQoImportSource& source)
 {
     enum {
         Year,
@@ -137,8 +136,9 @@ bool ImportOpeningBalancesFile(const CQoImportSource& source, int ledgerKind)
     CQoImportedCodes accounts;
     if (!accounts.Load(source.db, QoAccountLedger))
         return false;
-    const QString firstDay = CVrlMonth(source.db, 1, QString::number(source.year)).GetMonthDate(source.year, 1, false);
-    const QString book = CCwBill().GetTableName(ledgerKind);
+    CQoConvertedBook book = TextImportBook(source);
+    if (!KeepDataFileChart(source.db, book))
+        return false;
     while (table.Next()) {
         if (table.Has(Year) && table.Int(Year) != source.year)
             continue;
@@ -154,9 +154,11 @@ bool ImportOpeningBalancesFile(const CQoImportSource& source, int ledgerKind)
             table.Refuse(ImportBadAmountReason());
             continue;
         }
-        double foreign = sides[0] - std::fabs(sides[1]);
-        double amount = sides[2] - std::fabs(sides[3]);
-        double quantity = sides[4] - std::fabs(sides[5]);
+        const double foreign = sides[0] - std::fabs(sides[1]);
+        const double amount = sides[2] - std::fabs(sides[3]);
+        const double quantity = sides[4] - std::fabs(sides[5]);
+        // The balance stands on the side of the first of amount, foreign amount and quantity
+        // that is not nought, each then shown positive on that side.
         int f = 0;
         for (const double v : {amount, foreign, quantity}) {
             if (std::fabs(v) > 0.0000001) {
@@ -167,22 +169,23 @@ bool ImportOpeningBalancesFile(const CQoImportSource& source, int ledgerKind)
         // Nothing to book, and nothing to replace.
         if (f == 0)
             continue;
-        CCwBill row;
-        row.GetStr(CCwBill::ColAccount) = code;
-        row.GetLong(CCwBill::ColDirection) = f;
-        row.GetDouble(CCwBill::ColAmount) = amount * f;
-        row.GetDouble(CCwBill::ColQuantity) = quantity * f;
-        row.GetDouble(CCwBill::ColForeign) = foreign * f;
-        SetOpeningValues(row, source.year, firstDay);
-        if (!source.db->Execute(QStringLiteral("Delete From %1 Where KNO=%2 And YE='0'").arg(book, QuoteText(code))))
-            return false;
-        if (accounts.IsLeaf(code) && !InsertOpening(row, source.db, ledgerKind))
-            return false;
+        // A later line of the account replaces an earlier one.
+        book.openings.removeIf([&code](const CQoBookOpening& earlier) { return earlier.account == code; });
+        // Accounts with sub-accounts and codes the chart lacks are passed over without a word.
+        if (!accounts.IsLeaf(code))
+            continue;
+        CQoBookOpening opening;
+        opening.account = code;
+        opening.side = f;
+        opening.amount = amount;
+        opening.quantity = quantity * f;
+        opening.foreign = foreign * f;
+        book.openings << opening;
     }
-    return !table.Failed();
+    return !table.Failed() && WriteTextImportBook(source, book);
 }
 
-bool ImportVouchersFile(const CQoImportSource& source, int ledgerKind)
+bool ImportVouchersFile(const CQoImportSource& source)
 {
     enum {
         Month,
@@ -208,7 +211,12 @@ bool ImportVouchersFile(const CQoImportSource& source, int ledgerKind)
                     QStringLiteral("附单据数"), QStringLiteral("是否已过账")},
                    {true, false, true, true, false, true, false, false, false, false, false, false, false, false}))
         return false;
-    CQoVoucherWriter writer(source.db, ledgerKind, source.tally, true);
+    // The lines stand on the data file's chart.
+    CQoConvertedBook book = TextImportBook(source);
+    book.lettersCaseKept = true;
+    if (!KeepDataFileChart(source.db, book))
+        return false;
+    QHash<QString, qsizetype> vouchers; // period, class and number: the voucher's place in the book
     int counter = 1;
     for (; table.Next(); counter = counter % 5000 + 1) {
         const int month = periodNumber(table.Field(Month));
@@ -235,20 +243,26 @@ bool ImportVouchersFile(const CQoImportSource& source, int ledgerKind)
                 continue;
             }
         }
-        const int f = std::fabs(credit) > 0.00001 ? -1 : 1;
-        const double amount = f == -1 ? credit : debit;
+        // A line stands on one side: the credit when it has one.
+        const bool onCredit = std::fabs(credit) > 0.00001;
+        const double amount = onCredit ? credit : debit;
         if (IsEmptyAmount(amount, quantity, foreign))
             continue;
-        CCwBill row;
-        if (!writer.SetNumber(row, WithoutSpaces(table.Field(Letters)).left(6), WithoutSpaces(table.Field(Number))))
-            return false;
-        row.GetStr(CCwBill::ColMonth) = QString::number(source.year * 100 + month);
-        row.GetStr(CCwBill::ColDate) = day;
+        CQoBookLine line;
+        line.account = code;
         if (table.Has(Summary))
-            row.GetStr(CCwBill::ColSummary) = table.Field(Summary).left(100);
-        SetVoucherLineValues(row, code, f, amount, quantity, foreign, table.Int(Attachments), table.Number(Posted) != 0);
-        if (!writer.Insert(row, counter))
-            return false;
+            line.summary = table.Field(Summary).left(100);
+        line.debit = onCredit ? 0 : amount;
+        line.credit = onCredit ? amount : 0;
+        line.quantity = quantity;
+        line.foreign = foreign;
+        line.number = counter;
+        line.attachments = table.Int(Attachments);
+
+        // The voucher takes its day and whether it is posted from its first line.
+        CQoBookVoucher& voucher = TextImportVoucher(book, vouchers, day, month, WithoutSpaces(table.Field(Letters)),
+                                                    WithoutSpaces(table.Field(Number)), table.Number(Posted) != 0);
+        voucher.lines << line;
     }
-    return !table.Failed() && writer.Finish();
+    return !table.Failed() && WriteTextImportBook(source, book);
 }

@@ -55,6 +55,8 @@ QString voucherFault(const CQoBookVoucher& voucher, int year, const QSet<QString
 {
     if (voucher.period < 1 || voucher.period > 12)
         return QStringLiteral("会计期间“%1”不在本年度").arg(voucher.period);
+    if (voucher.date.trimmed().isEmpty())
+        return QStringLiteral("没有日期");
     const QString date = CheckImportDate(voucher.date, year);
     if (!date.isEmpty())
         return QStringLiteral("日期“%1”%2").arg(voucher.date, date);

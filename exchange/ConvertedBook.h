@@ -77,6 +77,7 @@ struct CQoBookLine {
     QStringList items;
     QString document; // the bill's number
     int number = -1;  // the line number (RN) the source gives, -1 for its place in the voucher
+    int attachments = -1; // the line's own number of attachments, -1 for the voucher's
 };
 
 // A voucher of the accounting book, or a row group of the cashier book (whose lines need not

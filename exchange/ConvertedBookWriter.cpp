@@ -161,6 +161,19 @@ QStringList writtenItems(const QStringList& items, const QHash<int, QHash<QStrin
     return written;
 }
 
+// The words the conversion list and the import's tally show for why the data file passed an
+// opening over.
+QString passedOverReason(const QString& why)
+{
+    if (why == QLatin1String("notInChart"))
+        return QStringLiteral("科目不存在");
+    if (why == QLatin1String("notLeaf"))
+        return QStringLiteral("不是末级科目");
+    if (why == QLatin1String("noClass"))
+        return QStringLiteral("没有辅助核算项目");
+    return why;
+}
+
 void setItems(CCwBill& row, const QStringList& items, const QHash<int, QHash<QString, QString>>& codes)
 {
     const QStringList written = writtenItems(items, codes);
@@ -209,7 +222,7 @@ bool WriteConvertedBook(CQodbs* target, const CQoConvertedBook& book, QStringLis
         if (done < 0)
             return false;
         if (done == 0 && why != QLatin1String("nothing"))
-            passedOver << QStringLiteral("期初余额“%1”：未转换（%2）").arg(opening.account, why);
+            passedOver << QStringLiteral("期初余额“%1”：未转换（%2）").arg(opening.account, passedOverReason(why));
         cashier = cashier || opening.book == 2;
     }
 
@@ -248,6 +261,8 @@ bool WriteConvertedBook(CQodbs* target, const CQoConvertedBook& book, QStringLis
             written.GetDouble(CCwBill::ColAmount) = amount;
             written.GetDouble(CCwBill::ColQuantity) = line.quantity;
             written.GetDouble(CCwBill::ColForeign) = line.foreign;
+            if (line.attachments >= 0)
+                written.GetLong(CCwBill::ColAttachments) = line.attachments;
             setItems(written, line.items, itemCodes);
             if (voucher.book == 1) {
                 if (!vouchers.Insert(written, line.number >= 0 ? line.number : n))

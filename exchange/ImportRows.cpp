@@ -136,31 +136,6 @@ bool CQoVoucherWriter::Finish()
     return true;
 }
 
-void SetVoucherLineValues(CCwBill& row, const QString& account, int f, double amount, double quantity,
-                          double foreign, int attachments, bool posted)
-{
-    row.GetStr(CCwBill::ColAccount) = account;
-    row.GetLong(CCwBill::ColDirection) = f;
-    row.GetDouble(CCwBill::ColAmount) = amount;
-    row.GetDouble(CCwBill::ColQuantity) = quantity;
-    row.GetDouble(CCwBill::ColForeign) = foreign;
-    row.GetLong(CCwBill::ColAttachments) = attachments;
-    row.GetStr(CCwBill::ColMaker) = QStringLiteral("102");
-    if (posted)
-        row.GetStr(CCwBill::ColReviewer) = QStringLiteral("103");
-    row.GetStr(CCwBill::ColReconcile) = QStringLiteral("3");
-}
-
-void SetOpeningValues(CCwBill& row, int year, const QString& day)
-{
-    for (const int c : {CCwBill::ColMaker, CCwBill::ColReviewer, CCwBill::ColCashier})
-        row.GetStr(c) = QStringLiteral("101");
-    row.GetStr(CCwBill::ColSummary) = QStringLiteral("    年初余额");
-    row.GetStr(CCwBill::ColReconcile) = QStringLiteral("3");
-    row.GetStr(CCwBill::ColMonth) = QString::number(year) + QStringLiteral("01");
-    row.GetStr(CCwBill::ColDate) = day;
-}
-
 void FitToColumns(CQords& row)
 {
     CQoDbColArray columns;
@@ -176,14 +151,6 @@ bool InsertFitted(CQords& row, CQodbs* db, int nTab)
 {
     FitToColumns(row);
     return CQordsSql::Insert(row, db, nTab) == 1;
-}
-
-bool InsertOpening(CCwBill& row, CQodbs* db, int ledgerKind)
-{
-    row.GetLong(CCwBill::ColLine) = 0;
-    row.GetStr(CCwBill::ColBalance) = QStringLiteral("0");
-    row.GetStr(CCwBill::ColInternal) = QStringLiteral("0");
-    return InsertFitted(row, db, ledgerKind);
 }
 
 bool IsEmptyAmount(double amount, double quantity, double foreign)

@@ -96,18 +96,6 @@ private:
     QSet<QString> m_newHeaders;       // the vouchers whose directory row was written here
 };
 
-// What every imported voucher line carries: the account and side, the amount, quantity and
-// foreign amount, the attachments, the maker "102" and, once posted, the reviewer "103".
-void SetVoucherLineValues(CCwBill& row, const QString& account, int f, double amount, double quantity,
-                          double foreign, int attachments, bool posted);
-
-// The row as an opening balance of the year: "101" as every operator, the summary "年初余额",
-// month 1 of the year and the day given.
-void SetOpeningValues(CCwBill& row, int year, const QString& day);
-
-// The opening-balance row (RN 0, ye 0, jc 0) into the book of the ledger kind.
-bool InsertOpening(CCwBill& row, CQodbs* db, int ledgerKind);
-
 // A row holds nothing when its amount, quantity and foreign amount are all rounding noise.
 bool IsEmptyAmount(double amount, double quantity, double foreign);
 

@@ -126,6 +126,28 @@ CQoConvertedBook TextImportBook(const CQoImportSource& source)
     return book;
 }
 
+CQoBookVoucher& TextImportVoucher(CQoConvertedBook& book, QHash<QString, qsizetype>& places, const QString& day,
+                                  int period, const QString& letters, const QString& sequence, bool posted)
+{
+    const QString number = sequence.right(4);
+    const QString key = QStringLiteral("%1\t%2\t%3").arg(period).arg(letters, number.rightJustified(4, u'0'));
+    auto found = places.constFind(key);
+    if (found == places.cend()) {
+        CQoBookVoucher voucher;
+        voucher.date = day;
+        voucher.period = period;
+        voucher.letters = letters;
+        voucher.number = number.toLongLong();
+        voucher.maker = QStringLiteral("102");
+        if (posted)
+            voucher.reviewer = QStringLiteral("103");
+        voucher.cashierKept = true;
+        found = places.insert(key, book.vouchers.size());
+        book.vouchers << voucher;
+    }
+    return book.vouchers[*found];
+}
+
 bool WriteTextImportBook(const CQoImportSource& source, CQoConvertedBook& book)
 {
     CQoImportTally own;
@@ -369,25 +391,11 @@ bool ImportStdVouchers(const CQoImportSource& source)
                 line.items << row.GetStr(CCwBill::ColAux0 + g);
         }
 
-        const QString letters = table.Field(Letters).left(6);
-        const QString sequence = table.Field(Number).right(4);
-        const QString key = day.left(6) + u'\t' + letters + u'\t' + sequence.rightJustified(4, u'0');
-        auto found = vouchers.constFind(key);
-        if (found == vouchers.cend()) {
-            CQoBookVoucher voucher;
-            voucher.date = day;
-            voucher.period = day.mid(4, 2).toInt();
-            voucher.letters = letters;
-            voucher.number = sequence.toLongLong();
-            voucher.maker = QStringLiteral("102");
-            if (table.Number(Posted) != 0)
-                voucher.reviewer = QStringLiteral("103");
-            voucher.cashierKept = true;
+        CQoBookVoucher& voucher = TextImportVoucher(book, vouchers, day, day.mid(4, 2).toInt(), table.Field(Letters).left(6),
+                                                    table.Field(Number), table.Number(Posted) != 0);
+        if (voucher.lines.isEmpty())
             voucher.attachments = table.Int(Attachments);
-            found = vouchers.insert(key, book.vouchers.size());
-            book.vouchers << voucher;
-        }
-        book.vouchers[*found].lines << line;
+        voucher.lines << line;
     }
     return !table.Failed() && WriteTextImportBook(source, book);
 }

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 
 class CQodbs;
 class CQoImportTally;
 class CQords;
+struct CQoBookVoucher;
 struct CQoConvertedBook;
 
 // The importers of the standard interface text files into a data file: the audit set described
@@ -14,8 +16,9 @@ struct CQoConvertedBook;
 // Rows the rules pass over (another month, nothing in them) go without a word; lines that
 // cannot be read or hold no usable amount or date, and vouchers that do not balance once
 // their lines are in, are left out and counted in the tally. The national set's chart, openings
-// and vouchers go through the book model's check and writer (ConvertedBookWriter.h), which also
-// tells each account, opening or voucher it refuses, and write the accounting book. false when a table cannot be
+// and vouchers, and the audit set's currencies, chart, openings and vouchers, go through the book model's
+// check and writer (ConvertedBookWriter.h), which also tells each account, opening or voucher it
+// refuses, and write the accounting book. false when a table cannot be
 // found or read (the reader has shown why) or when a row cannot be written (the connection's
 // last error says why); the caller runs them in one transaction and undoes it then.
 struct CQoImportSource {
@@ -30,6 +33,12 @@ struct CQoImportSource {
 // operators, so the vouchers carry the maker "102" and, once posted, the reviewer "103", and the
 // data file's operators stay; the accounts' classes are the ones the file names, none guessed.
 CQoConvertedBook TextImportBook(const CQoImportSource& source);
+// The book's voucher of the business month, class and number (its last four characters), made
+// from its first line the first time it is met: that line's day, the maker "102" and, once
+// posted, the reviewer "103", the cashier's column left as the file leaves it. places keeps where
+// each voucher stands in the book.
+CQoBookVoucher& TextImportVoucher(CQoConvertedBook& book, QHash<QString, qsizetype>& places, const QString& day,
+                                  int period, const QString& letters, const QString& sequence, bool posted);
 // The book through the book model's check and writer, what they refused told in the source's
 // tally.
 bool WriteTextImportBook(const CQoImportSource& source, CQoConvertedBook& book);
@@ -41,10 +50,13 @@ bool ImportAccountingCalendar(const CQoImportSource& source);
 bool ImportCurrenciesFile(const CQoImportSource& source);
 // The chart of "科目"; parents are not made, the file lists every level.
 bool ImportAccountsFile(const CQoImportSource& source);
-// The opening balances of period 1 of "余额", on accounts without sub-accounts.
-bool ImportOpeningBalancesFile(const CQoImportSource& source, int ledgerKind = 1);
-// The voucher lines of "凭证" with their directory rows and any voucher class they lack.
-bool ImportVouchersFile(const CQoImportSource& source, int ledgerKind = 1);
+// The opening balances of period 1 of "余额" on accounts without sub-accounts, a later line of
+// an account in place of an earlier one, through the book model's check and writer.
+bool ImportOpeningBalancesFile(const CQoImportSource& source);
+// The vouchers of "凭证" into the accounting book with any voucher class they lack, through the
+// book model's check and writer: each line keeps its own number of attachments, the voucher
+// takes its day from its first line, and a voucher without a day is told and not written.
+bool ImportVouchersFile(const CQoImportSource& source);
 
 // ---- The national set ("GSSM.TXT") ----
 // The auxiliary groups 00 to 14 named by "辅助核算项档案" in place of the data file's, each with

@@ -135,8 +135,34 @@ TEST_P(TextImportTest, AuditOpeningsOfPeriodOneGoToLeafAccountsInTheirOwnDirecti
                             "2001|-1|300|0|200401|20040101|101|年初余额|0"}));
 }
 
+// An audit opening the books cannot hold is told in the tally and not written: sides whose
+// difference is too wide for the amount column, and a balance without an item on an account
+// kept by items. The other lines are written.
+TEST_P(TextImportTest, AuditOpeningsTheBooksCannotHoldAreToldAndNotWritten)
+{
+    account(QStringLiteral("1001"));
+    account(QStringLiteral("1002"));
+    CQoPrj byItems(QStringLiteral("1221"), QString(), QStringLiteral("其他应收"), 1, 0, QString(), QString());
+    ASSERT_TRUE(byItems.SetAuxiliaryMode(0, 1));
+    ASSERT_EQ(CQordsSql::Insert(byItems, &db, QoAccountLedger), 1) << db.GetLastError().toStdString();
+    const QString descriptor = auditSection(QStringLiteral("余额"), QStringLiteral("余额.txt"),
+                                            {"会计期间", "科目代码", "本位币期初借方余额", "本位币期初贷方余额"});
+    write(QStringLiteral("余额.txt"),
+          {"1\t1001\t-9000000000000000\t9000000000000000", "1\t1002\t25\t0", "1\t1221\t40\t0"});
+    CQoImportTally tally;
+    CQoImportSource from = source(descriptor);
+    from.tally = &tally;
+    ASSERT_TRUE(ImportOpeningBalancesFile(from)) << db.GetLastError().toStdString();
+    EXPECT_EQ(rows(QStringLiteral("Select KNO,F,MY From CWBOOK1 Order By KNO"), 3), (QStringList {"1002|1|25"}));
+    const QString report = tally.Report();
+    for (const char* told : {"期初余额“1001”：金额不是有效数字或超出范围", "期初余额“1221”：未转换（没有辅助核算项目）"})
+        EXPECT_TRUE(report.contains(QString::fromUtf8(told))) << told << "\n" << report.toStdString();
+}
+
 TEST_P(TextImportTest, AuditVoucherLinesMakeOneDirectoryRowPerVoucherAndTheirClasses)
 {
+    for (const char* code : {"1001", "1002", "2001"})
+        account(QString::fromLatin1(code));
     const QString descriptor = auditSection(QStringLiteral("凭证"), QStringLiteral("凭证.txt"),
                                             {"期间", "凭证日期", "凭证字", "凭证号", "摘要", "科目代码", "原币金额", "借方金额",
                                              "贷方金额", "数量", "附单据数", "是否已过账"});
@@ -161,6 +187,36 @@ TEST_P(TextImportTest, AuditVoucherLinesMakeOneDirectoryRowPerVoucherAndTheirCla
               (QStringList {"200401|记0012", "200402|转3456", "200403|xj0001"}));
     EXPECT_EQ(rows(QStringLiteral("Select CNO,NA From CERCLS Order By CNO"), 2),
               (QStringList {"XJ|xj", "记|记", "转|转"}));
+}
+
+// An audit voucher the books cannot hold is told and not written, whole: one whose debits and
+// credits differ, one with a line on an account with sub-accounts, one without a day (the file
+// gives no day column). Its neighbours are written.
+TEST_P(TextImportTest, AuditVouchersTheBooksCannotHoldAreToldAndNotWritten)
+{
+    for (const char* code : {"1001", "1002", "100201", "2001"})
+        account(QString::fromLatin1(code));
+    const QStringList columns {"期间", "凭证日期", "凭证字", "凭证号", "科目代码", "借方金额", "贷方金额"};
+    write(QStringLiteral("凭证.txt"),
+          {"01\t20040105\t记\t1\t1001\t100\t0", "01\t20040105\t记\t1\t2001\t0\t90",
+           "01\t20040106\t记\t2\t1002\t5\t0", "01\t20040106\t记\t2\t2001\t0\t5",
+           "01\t20040107\t记\t3\t1001\t8\t0", "01\t20040107\t记\t3\t2001\t0\t8"});
+    write(QStringLiteral("无日期.txt"), {"02\t记\t4\t1001\t6\t0", "02\t记\t4\t2001\t0\t6"});
+    CQoImportTally tally;
+    CQoImportSource from = source(auditSection(QStringLiteral("凭证"), QStringLiteral("凭证.txt"), columns));
+    from.tally = &tally;
+    ASSERT_TRUE(ImportVouchersFile(from)) << db.GetLastError().toStdString();
+    QStringList dateless = columns;
+    dateless.removeAt(1);
+    from.descriptor = auditSection(QStringLiteral("凭证"), QStringLiteral("无日期.txt"), dateless);
+    ASSERT_TRUE(ImportVouchersFile(from)) << db.GetLastError().toStdString();
+    EXPECT_EQ(rows(QStringLiteral("Select CER,KNO,MY,T From CWBOOK1 Order By CER,KNO"), 4),
+              (QStringList {"记0003|1001|8|20040107", "记0003|2001|8|20040107"}));
+    EXPECT_EQ(rows(QStringLiteral("Select CER From CWDIR1"), 1), QStringList {"记0003"});
+    const QString report = tally.Report();
+    for (const char* told : {"2004年01月 记0001（借贷不平衡）", "2004年01月 记0002（第1行科目“1002”不是末级科目）",
+                             "2004年02月 记0004（没有日期）"})
+        EXPECT_TRUE(report.contains(QString::fromUtf8(told))) << told << "\n" << report.toStdString();
 }
 
 TEST_P(TextImportTest, AuditCalendarGivesTheMonthsItNames)
