@@ -62,6 +62,15 @@ int FillAuxiliaryGroupPicker(CQodbs* db, QComboBox* combo, int* group)
     return combo->count();
 }
 
+int FillFlagCombo(CQodbs* db, QComboBox* combo, int* flag, bool withEmpty)
+{
+    QString code = flag ? QString::number(*flag) : QString();
+    const int n = CCwBz().FillComboDefault(db, QString(), combo, &code, withEmpty ? 1 : 0);
+    if (flag)
+        *flag = code.toInt();
+    return n;
+}
+
 int FillReconcileCombo(QComboBox* combo, int* state)
 {
     QStringList states;
