@@ -3,6 +3,7 @@
 #include "accounts/CCwBz.h"
 #include "accounts/CQoPrj.h"
 #include "accounts/CWbt.h"
+#include "codetables/CodeCombos.h"
 
 #include <QComboBox>
 #include <QMap>
@@ -60,6 +61,16 @@ int FillAuxiliaryGroupPicker(CQodbs* db, QComboBox* combo, int* group)
         }
     }
     return combo->count();
+}
+
+int FillFlagCombo(CQodbs* db, QComboBox* combo, int* flag, bool withEmpty)
+{
+    QString code = flag ? QString::number(*flag) : QString();
+    CCwBz flags;
+    const int n = FillComboWithEmpty(flags, db, QString(), combo, &code, withEmpty ? 1 : 0);
+    if (flag)
+        *flag = code.toInt();
+    return n;
 }
 
 int FillReconcileCombo(QComboBox* combo, int* state)

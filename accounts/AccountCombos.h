@@ -14,6 +14,9 @@ int FillAttributeCombo(int nTab, int position, QComboBox* combo, int flags);
 int FillAuxiliaryGroupCombo(CQodbs* db, QComboBox* combo);
 // "letter name" per group, selecting the group (in/out).
 int FillAuxiliaryGroupPicker(CQodbs* db, QComboBox* combo, int* group);
+// "code name" per carry-forward flag (after an empty item with withEmpty), selecting the flag
+// (in/out as a number).
+int FillFlagCombo(CQodbs* db, QComboBox* combo, int* flag, bool withEmpty);
 // The reconciliation states of the cashier's book, selecting the state (in/out).
 int FillReconcileCombo(QComboBox* combo, int* state);
 // The adjustment kinds of budget indicators after an empty item, selecting the kind (in/out;

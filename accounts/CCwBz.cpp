@@ -3,7 +3,6 @@
 #include "foundation/database/Qodbs.h"
 #include "foundation/database/RecordSql.h"
 
-#include <QComboBox>
 #include <QHash>
 
 int CCwBzTable::GetColumns(CQoDbColArray& columns) const
@@ -94,15 +93,6 @@ int CCwBz::InsertDefaultFlags(CQodbs* db)
     SetName(QStringLiteral("收支结转"));
     GetStr(ColNote) = QStringLiteral("损益转利润、或收支转结余");
     return CQordsSql::Insert(*this, db, 0) == 1 ? 1 : 0;
-}
-
-int CCwBz::FillFlagCombo(CQodbs* db, QComboBox* combo, int* flag, bool withEmpty)
-{
-    QString code = flag ? QString::number(*flag) : QString();
-    const int n = FillComboDefault(db, QString(), combo, &code, withEmpty ? 1 : 0);
-    if (flag)
-        *flag = code.toInt();
-    return n;
 }
 
 int ListReconcileStates(QStringList& out)

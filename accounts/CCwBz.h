@@ -6,7 +6,6 @@
 #include <QStringList>
 
 class CQodbs;
-class QComboBox;
 
 // The carry-forward flags of the vouchers (table "CwBz"): a one-character code per flag. Flag
 // "0" marks the ordinary vouchers and is kept: it is neither deleted nor given another code.
@@ -40,8 +39,6 @@ public:
 
     // Writes the flags "0" 普通 and "1" 收支结转 of a new data file; nonzero when both went in.
     int InsertDefaultFlags(CQodbs* db);
-    // Fills the combo with "code name" per flag, selecting the flag (in/out as a number).
-    int FillFlagCombo(CQodbs* db, QComboBox* combo, int* flag, bool withEmpty);
 };
 
 // ---- Reconciliation states of the cashier's book (column DZ) ----

@@ -1,6 +1,7 @@
 #include "cashier/BankAccountCombos.h"
 
 #include "cashier/YsBank.h"
+#include "codetables/CodeCombos.h"
 #include "foundation/database/RecordSql.h"
 
 #include <QComboBox>
@@ -37,5 +38,5 @@ int FillBankAccountComboByTypes(CQodbs* db, QComboBox* combo, const QString& uni
         return -1;
     CYsBank record;
     QString selected;
-    return record.FillCombo(combo, &selected, 0, db, unit, QString(), 0, &rows);
+    return FillComboItems(record, combo, &selected, 0, db, unit, QString(), 0, &rows);
 }

@@ -3,6 +3,7 @@
 #include "accounts/AccountLookup.h"
 #include "accounts/CQoPrj.h"
 #include "cashier/BillKinds.h"
+#include "codetables/CodeCombos.h"
 #include "controls/app/CommandIds.h"
 #include "controls/app/CtrlIds.h"
 #include "controls/dialogs/CQoEdit.h"
@@ -209,7 +210,7 @@ int CYsBankModifyDlg::LoadItem()
     FillShortListCombo(0, m_method, &method, 0);
     QString bank = record.GetStr(CYsBank::ColBank);
     CXmBank banks;
-    banks.FillComboWithEmpty(m_db, QString(), m_bank, &bank, 0);
+    FillComboWithEmpty(banks, m_db, QString(), m_bank, &bank);
     const QDate opened = QDate::fromString(record.GetStr(CYsBank::ColOpened), QStringLiteral("yyyyMMdd"));
     m_opened->setDate(opened.isValid() ? opened : QDate::currentDate());
     OnTypeCloseUp();

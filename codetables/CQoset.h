@@ -17,8 +17,6 @@ class CQoPdfDoc;
 class CQoQuestion;
 class CQoset;
 class CTreeCombo;
-class QComboBox;
-class QListWidget;
 class QTreeWidget;
 class QTreeWidgetItem;
 class QWidget;
@@ -149,8 +147,6 @@ inline constexpr QChar kCodeListSeparator = u';';
 // Free lists of codes: the text split at ";". With cover an empty entry means every code
 // (the list becomes that one entry) and an entry under an earlier one is dropped.
 int SplitCodeList(const QString& text, bool cover, QStringList& out);
-// One "KNO NA" entry per record; the number of entries.
-int FillListBoxWithCodes(const QList<CQords>& records, QListWidget* list);
 
 // One row of a coded tree table. Every operation takes the connection and the table variant
 // nTab; refusals leave their message, in the class's words, as the connection's error for
@@ -257,23 +253,6 @@ public:
     // parent (top level when null), with its own sub-rows under it; the number inserted.
     int InsertTreeBranch(const QList<CQords>& rows, QTreeWidget* tree, QTreeWidgetItem* parent, int& index,
                          const QString& prefix, int nameColumn = -1) const;
-    // Fills the combo box with "code name" items of the rows given or found (table type 0),
-    // after an empty item (flags bit 0) and a keep-as-is item (bit 1); selects the first item
-    // that begins with the selected code, else the first item (whose code becomes the
-    // selected one). Enabled with more than one item. The number of rows, -1 on failure.
-    int FillComboItems(QComboBox* combo, QString* selected, int flags, CQodbs* db, const QString& unit,
-                       const QString& code, int mode, const QList<CQords>* rows = nullptr);
-    int FillCombo(QComboBox* combo, QString* selected, int flags, CQodbs* db, QString unit, QString code, int mode,
-                  const QList<CQords>* rows = nullptr)
-    {
-        return FillComboItems(combo, selected, flags, db, unit, code, mode, rows);
-    }
-    // Every row the unit sees.
-    int FillComboWithEmpty(CQodbs* db, const QString& unit, QComboBox* combo, QString* selected, int flags);
-    int FillComboDefault(CQodbs* db, const QString& unit, QComboBox* combo, QString* selected, int flags = 0)
-    {
-        return FillComboWithEmpty(db, unit, combo, selected, flags);
-    }
     // The tree filled from the rows of the starting code that the unit sees; with an operator,
     // on a table with operator grants, only the rows he holds. -1 when the rows or their
     // grants cannot be read.

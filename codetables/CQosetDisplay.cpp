@@ -4,7 +4,6 @@
 #include "foundation/util/NumberText.h"
 #include "foundation/util/SmallTextHelpers.h"
 
-#include <QListWidget>
 
 int CQoset::GetListColumns(int nTab, CQoDbColArray& columns) const
 {
@@ -236,14 +235,4 @@ int SplitCodeList(const QString& text, bool cover, QStringList& out)
         out << part;
     }
     return int(out.size());
-}
-
-int FillListBoxWithCodes(const QList<CQords>& records, QListWidget* list)
-{
-    if (!list)
-        return 0;
-    list->clear();
-    for (const CQords& record : records)
-        list->addItem(record.ExpandKeyTemplate(QStringLiteral("KNO NA")));
-    return int(records.size());
 }

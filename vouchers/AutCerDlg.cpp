@@ -1,6 +1,7 @@
 #include "vouchers/AutCerDlg.h"
 #include "vouchers/CwpzView.h"
 
+#include "accounts/AccountCombos.h"
 #include "accounts/AccountLookup.h"
 #include "accounts/AccountingParameters.h"
 #include "accounts/CCerCls.h"
@@ -125,7 +126,7 @@ int CAutDirModify::LoadItem()
     FillUseTimeCombo(m_useTime);
     selectDigit(m_useTime, record.GetStr(CAutDir::ColUseTime));
     int flag = record.GetStr(CAutDir::ColFlag).toInt();
-    CCwBz().FillFlagCombo(Db(), m_flag, &flag, false);
+    FillFlagCombo(Db(), m_flag, &flag, false);
     const bool fixedKept = !m_kind->isEnabled() && digitOf(m_kind).toInt() == QoTemplateFixed;
     m_balance->setVisible(!fixedKept);
     m_balanceLabel->setVisible(!fixedKept);

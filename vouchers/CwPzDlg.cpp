@@ -1,5 +1,6 @@
 #include "vouchers/CwPzDlg.h"
 
+#include "accounts/AccountCombos.h"
 #include "accounts/AccountingParameters.h"
 #include "accounts/CCerCls.h"
 #include "accounts/CCwBz.h"
@@ -547,7 +548,7 @@ void CCwPzDlg::fillConditionCombos()
     for (const int id : {kMaker, kReviewer, kCashier})
         FillOperatorCombo(Combo(id), QString(), true);
     int flag = -1;
-    CCwBz().FillFlagCombo(m_dbConn, Combo(kFlag), &flag, true);
+    FillFlagCombo(m_dbConn, Combo(kFlag), &flag, true);
     m_filling = false;
     reload();
 }

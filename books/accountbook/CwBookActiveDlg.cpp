@@ -2,7 +2,6 @@
 
 #include "accounts/AccountCombos.h"
 #include "accounts/AccountLookup.h"
-#include "accounts/CCwBz.h"
 #include "books/accountbook/BookPeriodRow.h"
 #include "books/accountbook/CkGrid.h"
 #include "codetables/CQodw.h"
@@ -208,7 +207,7 @@ void CwBookActiveDlg::OnInitDialog()
     } else if (m_module == QoModuleBudget) {
         FillIndicatorAdjustKindCombo(m_flagCombo, &m_flagFilter);
     } else {
-        CCwBz().FillFlagCombo(db, m_flagCombo, &m_flagFilter, true);
+        FillFlagCombo(db, m_flagCombo, &m_flagFilter, true);
     }
 
     m_unreviewedBox->setChecked(m_withUnreviewed);

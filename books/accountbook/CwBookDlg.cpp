@@ -1,7 +1,6 @@
 #include "books/accountbook/CwBookDlg.h"
 
 #include "accounts/AccountCombos.h"
-#include "accounts/CCwBz.h"
 #include "books/accountbook/BookPeriodRow.h"
 #include "books/accountbook/CkGrid.h"
 #include "books/pages/BookAccounts.h"
@@ -128,7 +127,7 @@ void CCwBookDlg::InitViews()
     } else if (m_module == QoModuleBudget) {
         FillIndicatorAdjustKindCombo(m_flagCombo, &m_flagFilter);
     } else {
-        CCwBz().FillFlagCombo(Db(), m_flagCombo, &m_flagFilter, true);
+        FillFlagCombo(Db(), m_flagCombo, &m_flagFilter, true);
     }
 
     if (m_module != QoModuleAccounting) {

@@ -1,6 +1,6 @@
 #include "books/analysis/CkRptDlg.h"
 
-#include "accounts/CCwBz.h"
+#include "accounts/AccountCombos.h"
 #include "accounts/CQoPrj.h"
 #include "books/accountbook/CwBookActiveDlg.h"
 #include "books/analysis/CwColGrid.h"
@@ -174,7 +174,7 @@ void CCkRptDlg::OnInitDialog()
 
     QComboBox* carry = Combo(1302);
     if (bookKind == 1 || (reportFamily == 0 && FindDataType(1))) {
-        CCwBz().FillFlagCombo(Db(), carry, &carryFlag, true);
+        FillFlagCombo(Db(), carry, &carryFlag, true);
     } else {
         carry->hide();
         m_carryLabel->hide();

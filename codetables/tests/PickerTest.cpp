@@ -1,5 +1,6 @@
 #include "UnitFixture.h"
 
+#include "codetables/CodeCombos.h"
 #include "controls/dialogs/CheckListDlg.h"
 #include "controls/dialogs/CTreeCombo.h"
 
@@ -61,18 +62,18 @@ TEST_P(PickerTest, AComboOfOneRowIsDisabledAndAnUnknownCodeSelectsTheFirstItem)
     QList<CQords> one;
     one << picked("01", "", "资产");
     QString selected = "01";
-    EXPECT_EQ(r.FillComboItems(&combo, &selected, 0, &db, "", "", 1, &one), 1);
+    EXPECT_EQ(FillComboItems(r, &combo, &selected, 0, &db, "", "", 1, &one), 1);
     EXPECT_FALSE(combo.isEnabled());
     EXPECT_EQ(combo.currentText(), QStringLiteral("01 资产"));
 
     selected = "99";
-    EXPECT_EQ(r.FillComboItems(&combo, &selected, 0, &db, "", "", 1), 3);
+    EXPECT_EQ(FillComboItems(r, &combo, &selected, 0, &db, "", "", 1), 3);
     EXPECT_TRUE(combo.isEnabled());
     EXPECT_EQ(combo.currentIndex(), 0);
     EXPECT_EQ(selected, QStringLiteral("01"));
 
     selected = "0102";
-    EXPECT_EQ(r.FillComboItems(&combo, &selected, 3, &db, "", "", 1), 3);
+    EXPECT_EQ(FillComboItems(r, &combo, &selected, 3, &db, "", "", 1), 3);
     EXPECT_EQ(combo.itemText(0), QString());
     EXPECT_EQ(combo.itemText(1), QStringLiteral("?? 保持原状"));
     EXPECT_EQ(combo.currentText(), QStringLiteral("0102 项目0102"));
