@@ -192,36 +192,35 @@ int CQosetTree::IsCmdAllowed(int id)
     QTreeWidgetItem* item = currentItem();
     const bool selected = item != nullptr && item->isSelected();
     StoreSelection();
-    // Asked only where a command needs it, so that a greyed command's reason is its own.
-    const auto write = [this] { return m_root.SetClass().CheckRight(m_tab, u'W', false) != 0; };
-    const auto picked = [selected] { return QoAllowedOrNoted(selected, QStringLiteral("请先在树中选择要操作的项")); };
+    // The right is asked only where a command needs it, so that a greyed command's reason is its own
+    // (the tree base says why when nothing is selected).
     const bool hier = m_root.UsesHierarchy(m_tab);
     switch (id) {
     case 43004:
     case 43177:
-    case 57637: return write() && (hier || (selected && item->parent() == nullptr));
+    case 57637: return canWrite() && (hier || (selected && item->parent() == nullptr));
     case 43005:
-    case 57634: return picked();
+    case 57634: return selected;
     // The root of a whole table is no record to change or delete.
     case 43006:
-        return picked()
+        return selected
                && QoAllowedOrNoted(!IsTableNode(item),
                                    QStringLiteral("根节点代表整张代码表，不是可修改的代码：请选择其下的代码"))
-               && write();
+               && canWrite();
     case 43007:
-        return picked()
+        return selected
                && QoAllowedOrNoted(!IsTableNode(item),
                                    QStringLiteral("根节点代表整张代码表，不能删除：请选择要删除的代码"))
-               && write();
+               && canWrite();
     case 43176: return GetPublicPrivateText() != 0;
-    case 43220: return m_root.SetClass().GetTemplateKind(Db(), m_tab) > 0 && write();
+    case 43220: return m_root.SetClass().GetTemplateKind(Db(), m_tab) > 0 && canWrite();
     case 43224:
     // The root is selectable but no record: the cards need one.
     case 43225: return selected && !m_record.GetCode().isEmpty() && GetCodeCardRunner() != nullptr;
     case 43183: return 1;
-    case 43222: return write();
-    case 43223: return !m_record.GetCode().isEmpty() && AreCodeLengthsChangeable(m_root, m_tab) && write();
-    case 57635: return hier && write() && selected;
+    case 43222: return canWrite();
+    case 43223: return !m_record.GetCode().isEmpty() && AreCodeLengthsChangeable(m_root, m_tab) && canWrite();
+    case 57635: return hier && canWrite() && selected;
     default: return 1;
     }
 }
