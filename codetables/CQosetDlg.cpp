@@ -424,6 +424,8 @@ void CQosetDlg::InitViews()
 {
     for (const ButtonDef& b : kButtons)
         AddCmdButton(b.id, b.command);
+    // 打开 opens what the view would open on Enter, so it greys, and says why, as the view's 打开 does.
+    AddCmdButton(1411, 43005);
     // A setting of 0 keeps the selector hidden (the operators dialog: operators belong to the
     // data file, not to a unit).
     m_panel.unitShown = InitUnitCombo(-1, -1, m_panel.unitSetting, m_panel.unitSetting != 0 ? 1 : 0,

@@ -4,6 +4,7 @@
 #include "codetables/CQosetList.h"
 #include "codetables/CQosetModifyDlg.h"
 #include "codetables/CQosetTree.h"
+#include "controls/app/CommandStates.h"
 #include "controls/app/CtrlIds.h"
 #include "controls/dialogs/CTreeCombo.h"
 #include "controls/lists/UnitHooks.h"
@@ -214,8 +215,14 @@ TEST_P(CodeDlgTest, APickingDialogClosesOnOpenWithTheRecordChosen)
     dlg.show();
     ASSERT_EQ(dlg.Panel().mode, 1);
     dlg.List()->clearSelection();
+    // With nothing chosen 打开 is grey and says why, rather than doing nothing.
+    auto* open = qobject_cast<QPushButton*>(FindCtrl(&dlg, 1411));
+    ASSERT_NE(open, nullptr);
+    EXPECT_FALSE(open->isEnabled());
+    EXPECT_EQ(QoCommandRefusalOf(open), QStringLiteral("请先在列表中选择要操作的行"));
     dlg.List()->topLevelItem(1)->setSelected(true);
-    qobject_cast<QPushButton*>(FindCtrl(&dlg, 1411))->click();
+    EXPECT_TRUE(open->isEnabled());
+    open->click();
     EXPECT_FALSE(dlg.isVisible());
     EXPECT_EQ(dlg.result(), QDialog::Accepted);
     EXPECT_EQ(dlg.Record().GetCode(), "0101");
