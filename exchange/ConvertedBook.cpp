@@ -94,13 +94,23 @@ CQoBookRefusals CheckConvertedBook(CQoConvertedBook& book)
 
     // The chart first: openings and lines are checked against what is left of it.
     QSet<QString> codes;
+    QHash<QString, QString> keptNames;
     QList<CQoBookAccount> chart;
     for (CQoBookAccount account : std::as_const(book.chart)) {
         account.code = account.code.trimmed();
         account.name = account.name.trimmed();
         if (account.kept && !codes.contains(account.code)) {
             codes.insert(account.code);
+            keptNames.insert(account.code, account.name);
             chart << account;
+            continue;
+        }
+        // The data file's account of that code stays; the source's is not written again, and
+        // where it names the account otherwise the operator learns which name was kept.
+        if (const auto held = keptNames.constFind(account.code); held != keptNames.cend()) {
+            if (!account.kept && account.name != *held)
+                refused.parts << QStringLiteral("科目“%1 %2”：数据文件中已有科目“%1 %3”，保留原科目")
+                                     .arg(account.code, account.name, *held);
             continue;
         }
         QString why;

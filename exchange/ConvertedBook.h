@@ -149,7 +149,8 @@ struct CQoBookRefusals {
 // Takes out of the book what no data file of this system may hold and lists each:
 // - the year: a calendar year 1900 to 9999, else the whole book is refused;
 // - the chart: codes of letters and digits that fit the code column, each once, a name and
-//   a direction of 1 or -1, groups 0 to 14 (an account the data file keeps is taken as it is);
+//   a direction of 1 or -1, groups 0 to 14 (an account the data file keeps is taken as it is,
+//   and the source's account of its code is left out, listed where its name differs);
 // - item classes: groups 0 to 14, each once, as many names (and notes, when given) as codes,
 //   codes that fit;
 // - openings: on a leaf account of the chart, with an item where the account is kept by
