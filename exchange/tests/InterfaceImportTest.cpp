@@ -291,7 +291,8 @@ TEST_P(InterfaceImportTest, AFailingConverterLeavesNoDataFileAndNoLogLine)
     }
 }
 
-// A set the import refused, mended, converts on the next attempt as it would on a fresh start.
+// A set the import refused tells why on every attempt; mended, it converts on the next attempt
+// as it would on a fresh start.
 TEST_P(InterfaceImportTest, AFolderMendedAfterARefusalConvertsOnTheNextAttempt)
 {
     ledger();
@@ -305,14 +306,16 @@ TEST_P(InterfaceImportTest, AFolderMendedAfterARefusalConvertsOnTheNextAttempt)
     ASSERT_GE(from, 0);
     text.remove(from, text.indexOf(u'[', from + 1) - from);
     ASSERT_TRUE(CQoStdioFile::WriteTextFile(descriptor, text, false));
-    // Each attempt on the damaged set tells the same reason and leaves nothing behind.
+    // Each attempt on the damaged set says, in its one message, that the file was not made and
+    // why, and leaves nothing behind.
     CQoInterfaceImportResult result;
     for (int attempt = 0; attempt < 2; ++attempt) {
         SCOPED_TRACE(attempt);
         rec.messages.clear();
         EXPECT_EQ(convert(folder, result), 0);
-        EXPECT_EQ(rec.messages, QStringList {QStringLiteral("找不到货币表的格式定义！")});
-        EXPECT_TRUE(result.refusal.contains(QStringLiteral("数据转换未完成"))) << result.refusal.toStdString();
+        EXPECT_EQ(rec.messages, QStringList());
+        EXPECT_EQ(result.refusal.section(u'\n', 1), QStringLiteral("找不到货币表的格式定义！")) << result.refusal.toStdString();
+        EXPECT_TRUE(result.refusal.startsWith(QStringLiteral("创建目标数据文件："))) << result.refusal.toStdString();
         EXPECT_EQ(targetFiles(), QStringList());
     }
 
