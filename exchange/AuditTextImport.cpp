@@ -95,6 +95,9 @@ bool ImportAccountsFile(const CQoImportSource& source)
     const int direction = table.Has(Direction) ? int(Direction) : int(OtherDirection);
     const int unit = table.Has(Unit) ? int(Unit) : int(OtherUnit);
     CQoConvertedBook book = TextImportBook(source);
+    // The accounts the data file holds stay as they are.
+    if (!KeepDataFileChart(source.db, book))
+        return false;
     while (table.Next()) {
         CQoBookAccount account;
         account.code = table.Field(Code).trimmed();

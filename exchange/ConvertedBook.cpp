@@ -35,6 +35,11 @@ bool isGroup(int group)
     return group >= 0 && group < kQoAuxGroups;
 }
 
+bool isVoucherNumber(qint64 number)
+{
+    return number >= 1 && number <= 9999;
+}
+
 bool fitAmounts(double amount, double quantity, double foreign)
 {
     return CheckImportAmount(amount) && CheckImportAmount(quantity, kQoQuantityColumn) && CheckImportAmount(foreign);
@@ -50,8 +55,9 @@ QString voucherName(const CQoBookVoucher& voucher, int year)
         .arg(voucher.number);
 }
 
-// Why the voucher cannot be written, "" when it can.
-QString voucherFault(const CQoBookVoucher& voucher, int year, const QSet<QString>& leaves)
+// Why the voucher cannot be written, "" when it can; a number out of range is no fault where the
+// book gives such vouchers new numbers.
+QString voucherFault(const CQoBookVoucher& voucher, int year, const QSet<QString>& leaves, bool numberChecked)
 {
     if (voucher.period < 1 || voucher.period > 12)
         return QStringLiteral("会计期间“%1”不在本年度").arg(voucher.period);
@@ -60,7 +66,7 @@ QString voucherFault(const CQoBookVoucher& voucher, int year, const QSet<QString
     const QString date = CheckImportDate(voucher.date, year);
     if (!date.isEmpty())
         return QStringLiteral("日期“%1”%2").arg(voucher.date, date);
-    if (voucher.number < 1 || voucher.number > 9999)
+    if (numberChecked && !isVoucherNumber(voucher.number))
         return QStringLiteral("凭证号“%1”超出范围").arg(voucher.number);
     if (voucher.letters.size() > 4)
         return QStringLiteral("凭证类别“%1”太长").arg(voucher.letters);
@@ -94,13 +100,23 @@ CQoBookRefusals CheckConvertedBook(CQoConvertedBook& book)
 
     // The chart first: openings and lines are checked against what is left of it.
     QSet<QString> codes;
+    QHash<QString, QString> keptNames;
     QList<CQoBookAccount> chart;
     for (CQoBookAccount account : std::as_const(book.chart)) {
         account.code = account.code.trimmed();
         account.name = account.name.trimmed();
         if (account.kept && !codes.contains(account.code)) {
             codes.insert(account.code);
+            keptNames.insert(account.code, account.name);
             chart << account;
+            continue;
+        }
+        // The data file's account of that code stays; the source's is not written again, and
+        // where it names the account otherwise the operator learns which name was kept.
+        if (const auto held = keptNames.constFind(account.code); held != keptNames.cend()) {
+            if (!account.kept && account.name != *held)
+                refused.parts << QStringLiteral("科目“%1 %2”：数据文件中已有科目“%1 %3”，保留原科目")
+                                     .arg(account.code, account.name, *held);
             continue;
         }
         QString why;
@@ -182,26 +198,76 @@ CQoBookRefusals CheckConvertedBook(CQoConvertedBook& book)
     book.openings = openings;
 
     QSet<QString> numbers;
+    // The highest number each book, month and class holds, for the vouchers numbered anew.
+    QHash<QString, qint64> highest;
     QList<CQoBookVoucher> vouchers;
+    QList<CQoBookVoucher> renumbered;
+    const auto refuse = [&refused, &book](const CQoBookVoucher& voucher, const QString& why) {
+        refused.parts << voucherName(voucher, book.year) + QStringLiteral("：") + why;
+        refused.vouchers << CQoRefusedVoucher {voucher.book, voucher.period, voucher.letters, voucher.number, why};
+    };
+    const auto classKey = [](const CQoBookVoucher& voucher) {
+        return QStringLiteral("%1\t%2\t%3").arg(voucher.book).arg(voucher.period).arg(voucher.letters.trimmed().toUpper());
+    };
     for (const CQoBookVoucher& voucher : std::as_const(book.vouchers)) {
-        QString why = voucher.book != 1 && voucher.book != 2 ? QStringLiteral("账簿不合适")
-                                                             : voucherFault(voucher, book.year, leaves);
-        const QString key = QStringLiteral("%1\t%2\t%3\t%4")
-                                .arg(voucher.book)
-                                .arg(voucher.period)
-                                .arg(voucher.letters.trimmed().toUpper())
-                                .arg(voucher.number);
+        QString why = voucher.book != 1 && voucher.book != 2
+                          ? QStringLiteral("账簿不合适")
+                          : voucherFault(voucher, book.year, leaves, !book.vouchersRenumbered);
+        const QString key = classKey(voucher) + QStringLiteral("\t%1").arg(voucher.number);
+        const bool ownNumber = isVoucherNumber(voucher.number) && !numbers.contains(key);
+        if (why.isEmpty() && !ownNumber && book.vouchersRenumbered) {
+            renumbered << voucher;
+            continue;
+        }
         if (why.isEmpty() && numbers.contains(key))
             why = QStringLiteral("凭证号重复");
         if (!why.isEmpty()) {
-            refused.parts << voucherName(voucher, book.year) + QStringLiteral("：") + why;
-            refused.vouchers << CQoRefusedVoucher {voucher.book, voucher.period, voucher.letters, voucher.number, why};
+            refuse(voucher, why);
             continue;
         }
         numbers.insert(key);
+        qint64& top = highest[classKey(voucher)];
+        top = std::max(top, voucher.number);
         vouchers << voucher;
     }
+    // Numbered only once every voucher that keeps its own number has it, each after the
+    // highest of its class in its month; the list names the old number and the new.
+    QStringList newNumbers;
+    for (CQoBookVoucher voucher : std::as_const(renumbered)) {
+        qint64& top = highest[classKey(voucher)];
+        if (top >= 9999) {
+            refuse(voucher, QStringLiteral("凭证号“%1”超出范围").arg(voucher.number));
+            continue;
+        }
+        const QString letters = voucher.letters.trimmed();
+        newNumbers << QStringLiteral("凭证 %1%2 %3%4：凭证号已占用或超出范围，改为%5%6")
+                          .arg(book.year)
+                          .arg(voucher.period, 2, 10, QLatin1Char('0'))
+                          .arg(voucher.letters)
+                          .arg(voucher.number)
+                          .arg(book.lettersCaseKept ? letters : letters.toUpper())
+                          .arg(top + 1, 4, 10, QLatin1Char('0'));
+        voucher.number = ++top;
+        vouchers << voucher;
+    }
+    // The new numbers are told before the refused vouchers, which stay last.
+    for (const QString& line : std::as_const(newNumbers))
+        refused.parts.insert(refused.parts.size() - refused.vouchers.size(), line);
     book.vouchers = vouchers;
+
+    if (book.operatorsAddedFromVouchers) {
+        QSet<QString> listed;
+        for (const QString& name : std::as_const(book.operators))
+            listed.insert(name.trimmed());
+        for (const CQoBookVoucher& voucher : std::as_const(book.vouchers)) {
+            for (const QString& name : {voucher.maker.trimmed(), voucher.reviewer.trimmed()}) {
+                if (!name.isEmpty() && !listed.contains(name)) {
+                    listed.insert(name);
+                    book.operators << name;
+                }
+            }
+        }
+    }
 
     if (book.operatorsFromVouchers) {
         QSet<QString> named;

@@ -114,6 +114,13 @@ struct CQoConvertedBook {
     // The voucher numbers keep the class letters as the source wrote them, case and all; the
     // classes made for them are in upper case, named by the letters as written.
     bool lettersCaseKept = false;
+    // A voucher whose number is outside 1 to 9999, or taken in its month and class already, is
+    // not refused: once every voucher that keeps its own number has it, each takes the number
+    // after the highest of its class in its month, and the check lists old and new.
+    bool vouchersRenumbered = false;
+    // A maker or reviewer a written voucher names whom the operators do not list becomes the
+    // next operator, in the order the vouchers name them.
+    bool operatorsAddedFromVouchers = false;
     QList<CQoBookAccount> chart;
     // The source names each account's class: the writer keeps those and guesses none from the
     // accounts' codes and names.
@@ -149,15 +156,18 @@ struct CQoBookRefusals {
 // Takes out of the book what no data file of this system may hold and lists each:
 // - the year: a calendar year 1900 to 9999, else the whole book is refused;
 // - the chart: codes of letters and digits that fit the code column, each once, a name and
-//   a direction of 1 or -1, groups 0 to 14 (an account the data file keeps is taken as it is);
+//   a direction of 1 or -1, groups 0 to 14 (an account the data file keeps is taken as it is,
+//   and the source's account of its code is left out, listed where its name differs);
 // - item classes: groups 0 to 14, each once, as many names (and notes, when given) as codes,
 //   codes that fit;
 // - openings: on a leaf account of the chart, with an item where the account is kept by
 //   groups, with amounts that are finite and fit their columns;
 // - vouchers: a business month of 1 to 12, a real day of the book's year, a number 1 to 9999
-//   not used twice in its month and class, lines on leaf accounts with amounts that are
-//   finite and fit, and (in the accounting book) debits equal to credits;
-// - operators: where they come from the vouchers, only those a voucher kept names.
+//   not used twice in its month and class (or a new one, see vouchersRenumbered), lines on leaf
+//   accounts with amounts that are finite and fit, and (in the accounting book) debits equal to
+//   credits;
+// - operators: where they come from the vouchers, only those a voucher kept names; where the
+//   vouchers add to them, the makers and reviewers the list lacks.
 // A voucher with any bad line is refused whole: a voucher that lost a line no longer says
 // what its source said.
 CQoBookRefusals CheckConvertedBook(CQoConvertedBook& book);

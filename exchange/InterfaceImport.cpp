@@ -24,6 +24,7 @@
 #include "foundation/database/Qodbs.h"
 #include "foundation/database/QoTransaction.h"
 #include "foundation/util/CharWidth.h"
+#include "foundation/util/MessageSink.h"
 #include "foundation/util/QoQuestion.h"
 #include "foundation/util/QoStdioFile.h"
 #include "shell/AppAccessors.h"
@@ -31,11 +32,14 @@
 #include "shell/QoApp.h"
 #include "shell/QoLog.h"
 
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QXmlStreamReader>
+
+#include <utility>
 
 namespace {
 
@@ -164,6 +168,46 @@ bool probeDescriptor(const QString& folder, const QString& path, CQoInterfacePro
     return true;
 }
 
+// The errors the readers tell while the new data file is filled are held back: a failed import
+// gives them as its reason in its one message; a run that succeeds tells them when it ends.
+class HeldReaderErrors {
+public:
+    HeldReaderErrors()
+    {
+        m_previous = SetQoMessageHandler([this](QoMsgKind kind, const QString& text) {
+            if (kind == QoMsgKind::Error)
+                m_errors << text;
+            else if (m_previous)
+                m_previous(kind, text);
+            else
+                qWarning().noquote() << text;
+        });
+    }
+    ~HeldReaderErrors()
+    {
+        SetQoMessageHandler(std::move(m_previous));
+        for (const QString& text : std::as_const(m_errors))
+            QoShowMessage(text, QoMsgKind::Error);
+    }
+    HeldReaderErrors(const HeldReaderErrors&) = delete;
+    HeldReaderErrors& operator=(const HeldReaderErrors&) = delete;
+
+    // The errors held so far, as the reason the connection's failure gives (before its own).
+    void GiveAsReason(CQodbs* db)
+    {
+        if (m_errors.isEmpty())
+            return;
+        QStringList reasons = std::exchange(m_errors, {});
+        if (!db->GetLastError().isEmpty())
+            reasons << db->GetLastError();
+        db->SetErrorText(reasons.join(u'\n'));
+    }
+
+private:
+    QoMessageHandler m_previous;
+    QStringList m_errors;
+};
+
 } // namespace
 
 QString GetStdInterfaceName(int kind)
@@ -283,7 +327,7 @@ int ImportInterfaceData(const CQoInterfaceImport& request, CQoInterfaceImportRes
     // The operator agreed to the replacement above (or the caller asks nobody).
     file.replaceConsented = true;
     CQoNewBookResult made;
-    const auto fill = [&](CQodbs* db, QStringList&) {
+    const auto fill = [&](CQodbs* db, QStringList&, HeldReaderErrors& held) {
         // The unit, the reviewer of posted vouchers and the ledger come in together or not at all.
         bool ok = db->Execute(QStringLiteral("Update Systab Set NA=") + QuoteText(probe.unitName.left(100)));
         const CQoImportSource source {db, request.source, probe.descriptor, probe.year};
@@ -294,10 +338,14 @@ int ImportInterfaceData(const CQoInterfaceImport& request, CQoInterfaceImportRes
              && app->CallModulesTableStep(steps[probe.kind], QStringLiteral("%1\t%2").arg(probe.year).arg(probe.file),
                                           QoConnectionValue(db), probe.descriptor, result.report, QString())
                     != 0;
+        if (!ok) {
+            held.GiveAsReason(db);
+            return false;
+        }
         // Posted vouchers name the reviewer "103"; a ledger that names fewer operators leaves him
         // to be made here.
         COpr reviewer;
-        const int found = ok ? reviewer.LoadOperator(db, false, false, QStringLiteral("103")) : -1;
+        const int found = reviewer.LoadOperator(db, false, false, QStringLiteral("103"));
         if (found != 0)
             return found > 0;
         reviewer.SetCode(QStringLiteral("103"));
@@ -306,7 +354,12 @@ int ImportInterfaceData(const CQoInterfaceImport& request, CQoInterfaceImportRes
         QList<CQords> operators {reviewer};
         return COpr::InsertRecords(db, operators);
     };
-    if (!CreateBookFile(file, fill, made))
+    bool created = false;
+    {
+        HeldReaderErrors held;
+        created = CreateBookFile(file, [&](CQodbs* db, QStringList& left) { return fill(db, left, held); }, made);
+    }
+    if (!created)
         return refuse(cannotCreate + u'\n' + made.error);
     result.created = made.created;
     if (CQodbs* open = app->GetDb(); open && open->IsOpen())

@@ -200,6 +200,9 @@ bool ImportStdAccounts(const CQoImportSource& source)
     if (!LoadAuxiliaryGroups(source.db, groups))
         return false;
     CQoConvertedBook book = TextImportBook(source);
+    // The accounts the data file holds stay as they are.
+    if (!KeepDataFileChart(source.db, book))
+        return false;
     while (table.Next()) {
         CQoBookAccount account;
         account.code = table.Field(Code);

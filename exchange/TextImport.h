@@ -48,7 +48,8 @@ bool WriteTextImportBook(const CQoImportSource& source, CQoConvertedBook& book);
 bool ImportAccountingCalendar(const CQoImportSource& source);
 // The currencies of "货币" but the base currency.
 bool ImportCurrenciesFile(const CQoImportSource& source);
-// The chart of "科目"; parents are not made, the file lists every level.
+// The chart of "科目"; parents are not made, the file lists every level. An account the data
+// file holds already stays as it is.
 bool ImportAccountsFile(const CQoImportSource& source);
 // The opening balances of period 1 of "余额" on accounts without sub-accounts, a later line of
 // an account in place of an earlier one, through the book model's check and writer.
@@ -64,7 +65,7 @@ bool ImportVouchersFile(const CQoImportSource& source);
 // code. Without that section the data file's groups stay as they are.
 bool ImportAuxiliaryArchiveFile(const CQoImportSource& source);
 // The chart of "会计科目", each account's archives marked on it with its group map in NT:
-// "position-group" pairs joined with "\".
+// "position-group" pairs joined with "\". An account the data file holds already stays as it is.
 bool ImportStdAccounts(const CQoImportSource& source);
 // The opening balances of month 1 of "科目余额及发生额" in each account's direction, a later line
 // of an account and its items in place of an earlier one, through the book model's check and

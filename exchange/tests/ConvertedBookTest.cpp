@@ -209,6 +209,51 @@ TEST_P(ConvertedBookTest, HostilePartsAreListedAndNotWritten)
               QStringList{QStringLiteral("库存现金")});
 }
 
+// A source whose vouchers take numbers this system has no room for, or take one twice, and name
+// makers its user list lacks: each such voucher gets the number after the highest of its class
+// and month once the others have theirs, and the makers become operators after the listed ones.
+TEST_P(ConvertedBookTest, VouchersNumberedAnewAndTheirMakersAddedWhereTheBookAsks)
+{
+    CQoConvertedBook source = ConvertedBookTestBook();
+    source.vouchersRenumbered = true;
+    source.operatorsAddedFromVouchers = true;
+    const QList<CQoBookLine> lines {bookLine(QStringLiteral("1001"), 3, 0), bookLine(QStringLiteral("2001"), 0, 3)};
+    struct Case {
+        int period;
+        qint64 number;
+        const char* letters;
+        const char* maker;
+    };
+    // March's class J holds 1 (the book's own voucher); 5 comes later in the source than the
+    // repeated 1 and still keeps its number, class X starts on its own.
+    const Case cases[] {
+        {3, 10001, "j", "王五"}, {3, 1, "J", "张三"}, {3, 5, "j", ""}, {3, 0, "x", "赵六"}, {4, -3, "j", "王五"},
+    };
+    for (const Case& c : cases) {
+        CQoBookVoucher v = voucher(c.period, QStringLiteral("2023%1").arg(c.period * 100 + 10, 4, 10, QLatin1Char('0')),
+                                   c.number, lines);
+        v.letters = QString::fromUtf8(c.letters);
+        v.maker = QString::fromUtf8(c.maker);
+        source.vouchers << v;
+    }
+    // A class whose month is full refuses the voucher it cannot number.
+    source.vouchers << voucher(5, QStringLiteral("20230510"), 9999, lines) << voucher(5, QStringLiteral("20230511"), 0, lines);
+
+    const CQoBookRefusals refused = write(source);
+    EXPECT_EQ(refused.parts,
+              (QStringList {QStringLiteral("凭证 202303 j10001：凭证号已占用或超出范围，改为J0006"),
+                            QStringLiteral("凭证 202303 J1：凭证号已占用或超出范围，改为J0007"),
+                            QStringLiteral("凭证 202303 x0：凭证号已占用或超出范围，改为X0001"),
+                            QStringLiteral("凭证 202304 j-3：凭证号已占用或超出范围，改为J0001"),
+                            QStringLiteral("凭证 2023-05 j-0：凭证号“0”超出范围")}));
+    ASSERT_EQ(refused.vouchers.size(), 1);
+    EXPECT_EQ(rows(QStringLiteral("Select TT,CER,OPR0 From %1 Order By TT,CER").arg(book(true)), 3),
+              (QStringList {"202303|J0001|101", "202303|J0005|", "202303|J0006|103", "202303|J0007|101",
+                            "202303|X0001|104", "202304|J0001|103", "202305|J9999|", "202312|J0007|"}));
+    EXPECT_EQ(rows(QStringLiteral("Select OPNO,NA From %1 Order By OPNO").arg(COpr().GetTableName(0)), 2),
+              (QStringList {"101|张三", "102|李四", "103|王五", "104|赵六"}));
+}
+
 TEST_P(ConvertedBookTest, AnAbsurdYearRefusesTheWholeBook)
 {
     for (const int year : {0, 1899, 10000, 2147483647}) {

@@ -291,6 +291,42 @@ TEST_P(InterfaceImportTest, AFailingConverterLeavesNoDataFileAndNoLogLine)
     }
 }
 
+// A set the import refused tells why on every attempt; mended, it converts on the next attempt
+// as it would on a fresh start.
+TEST_P(InterfaceImportTest, AFolderMendedAfterARefusalConvertsOnTheNextAttempt)
+{
+    ledger();
+    if (HasFatalFailure())
+        return;
+    const QString folder = exportSet(1);
+    const QString descriptor = QDir(folder).filePath(QStringLiteral("Format.ini"));
+    const QByteArray whole = bytesOf(descriptor);
+    QString text = CQoStdioFile::ReadTextFile(descriptor);
+    const qsizetype from = text.indexOf(QStringLiteral("[货币]"));
+    ASSERT_GE(from, 0);
+    text.remove(from, text.indexOf(u'[', from + 1) - from);
+    ASSERT_TRUE(CQoStdioFile::WriteTextFile(descriptor, text, false));
+    // Each attempt on the damaged set says, in its one message, that the file was not made and
+    // why, and leaves nothing behind.
+    CQoInterfaceImportResult result;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        SCOPED_TRACE(attempt);
+        rec.messages.clear();
+        EXPECT_EQ(convert(folder, result), 0);
+        EXPECT_EQ(rec.messages, QStringList());
+        EXPECT_EQ(result.refusal.section(u'\n', 1), QStringLiteral("找不到货币表的格式定义！")) << result.refusal.toStdString();
+        EXPECT_TRUE(result.refusal.startsWith(QStringLiteral("创建目标数据文件："))) << result.refusal.toStdString();
+        EXPECT_EQ(targetFiles(), QStringList());
+    }
+
+    QFile mended(descriptor);
+    ASSERT_TRUE(mended.open(QIODevice::WriteOnly));
+    mended.write(whole);
+    mended.close();
+    ASSERT_EQ(convert(folder, result), 1) << result.refusal.toStdString();
+    EXPECT_EQ(targetFiles(), QStringList {QStringLiteral("单位'甲/2023.vqd")});
+}
+
 TEST_P(InterfaceImportTest, AYearOutsideTheCalendarIsRefusedBeforeAnythingIsMade)
 {
     for (const char* year : {"12345", "0"}) {

@@ -336,6 +336,46 @@ TEST_P(TextImportTest, NationalAccountsTheChartCannotHoldAreToldAndNotWritten)
         EXPECT_TRUE(report.contains(QString::fromUtf8(told))) << told << "\n" << report.toStdString();
 }
 
+// A chart read into a data file that holds accounts of the same codes keeps the file's ones,
+// each once; a source naming one of them otherwise is told.
+TEST_P(TextImportTest, AChartReadOverTheFilesOwnKeepsItsAccountsOnceAndTellsOtherNames)
+{
+    struct Case {
+        const char* what;
+        QString descriptor;
+        QString file;
+        QStringList lines;
+        bool (*read)(const CQoImportSource&);
+    };
+    const Case cases[] {
+        {"audit", auditSection(QStringLiteral("科目"), QStringLiteral("科目.txt"), {"科目代码", "科目名称", "科目方向"}),
+         QStringLiteral("科目.txt"), {"1001\t科目1001\t借", "2001\t短期借款\t贷", "1002\t银行\t借"}, ImportAccountsFile},
+        {"national",
+         gssmSection(QStringLiteral("会计科目"), QStringLiteral("KJKM.txt"), {"科目编号", "科目名称", "余额方向"}),
+         QStringLiteral("KJKM.txt"),
+         {"\"1001\"\t\"科目1001\"\t\"借\"", "\"2001\"\t\"短期借款\"\t\"贷\"", "\"1002\"\t\"银行\"\t\"借\""},
+         ImportStdAccounts},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(db.Execute(QStringLiteral("Delete From CWPRG10")));
+        account(QStringLiteral("1001"));
+        account(QStringLiteral("2001"), -1);
+        write(c.file, c.lines, true);
+        CQoImportTally tally;
+        CQoImportSource from = source(c.descriptor);
+        from.tally = &tally;
+        ASSERT_TRUE(c.read(from)) << db.GetLastError().toStdString();
+        EXPECT_EQ(rows(QStringLiteral("Select KNO,NA,F From CWPRG10 Order By KNO,NA"), 3),
+                  (QStringList {"1001|科目1001|1", "1002|银行|1", "2001|科目2001|-1"}));
+        // Only the account named otherwise is told.
+        const QString report = tally.Report();
+        EXPECT_TRUE(report.contains(QStringLiteral("科目“2001 短期借款”：数据文件中已有科目“2001 科目2001”，保留原科目")))
+            << report.toStdString();
+        EXPECT_FALSE(report.contains(QStringLiteral("1001")) || report.contains(QStringLiteral("1002"))) << report.toStdString();
+    }
+}
+
 // A later opening line of an account and its items takes the place of an earlier one; the
 // account's own line takes the place of all its items' lines before it.
 TEST_P(TextImportTest, NationalOpeningsOfALaterLineReplaceEarlierOnes)
