@@ -346,7 +346,7 @@ bool carryForward(CQodbs* source, CQodbs* db, int book, int newYear)
     // The items (and in a new file the rows that stay) go in together once every group is
     // cleared: they keep their old months and would otherwise fall under the clearing of
     // their account.
-    if (!inserts.isEmpty() && CQordsSql::InsertRecordsTogether(inserts.first(), db, book, inserts) != 1)
+    if (!inserts.isEmpty() && CQordsSql::CopyRecordsIn(inserts.first(), db, book, inserts) != 1)
         return false;
     if (book == 2)
         return trans.Commit();
