@@ -136,63 +136,102 @@ QString groupKey(const CQords& row)
 
 } // namespace
 
-bool CCwBill::CarryForwardToNewYear(CQodbs* db, int book, int newYear)
+namespace {
+
+// Whether a row read from the old data file is one the carry forward would have deleted
+// before dealing the rows out: a related unit's own opening row of the ledger book.
+bool isRelatedOpening(const CQords& row)
 {
+    return !row.GetStr(CCwBill::ColRelatedUnit).trimmed().isEmpty()
+        && row.GetStr(CCwBill::ColBalance).trimmed() == QStringLiteral("0");
+}
+
+// The carry forward of the rows before the new year. Within one data file (source == db) it
+// works on the book in place. Into a new year's data file (db) its rows are read from the old
+// one (source), and only what the carry leaves is written: the rows it never deals out
+// account by account are copied first, the dealt-out rows that stay and the open items go in
+// with the items; the statements on db then find just the rows the split brought (those
+// without a month) besides them.
+bool carryForward(CQodbs* source, CQodbs* db, int book, int newYear)
+{
+    using C = CCwBill;
+    const bool intoNewFile = source != db;
+    // A failed read of the old file leaves its reason where the caller looks.
+    const auto readFailed = [&]() {
+        if (intoNewFile)
+            db->SetErrorText(source->GetLastError());
+        return false;
+    };
     CQoTransaction trans(db);
     if (!trans)
         return false;
-    const QString table = GetBookTableName(false, book, 0);
+    const QString table = C::GetBookTableName(false, book, 0);
     const QString before = QStringLiteral("Left(TT,4)<") + QuoteText(QString::number(newYear));
     // Unreviewed vouchers are the operator's to review; nothing is changed while one is left.
     if (book == 1) {
         QString message;
-        if (!ReportUnauditedVouchers(db, book, QString(), QStringLiteral("%1").arg(newYear - 1) + QStringLiteral("12"),
+        if (!ReportUnauditedVouchers(source, book, QString(), QStringLiteral("%1").arg(newYear - 1) + QStringLiteral("12"),
                                      QString(), nullptr, &message)) {
-            db->SetErrorText(message.isEmpty() ? db->GetLastError() : message);
+            db->SetErrorText(message.isEmpty() ? source->GetLastError() : message);
             return false;
         }
+    }
+    const QString side = book == 2 ? QStringLiteral(" And (DZ='1' Or DZ='3')") : QString();
+    if (intoNewFile) {
+        // Every old row but those dealt out account by account below: the rows other than
+        // ordinary ones and, in the cashier book, those of the other side and the related
+        // units' opening rows, which the balances leave out; the clearing below removes those
+        // that share the codes of a group (in the ledger book it deletes them all).
+        const QString kept =
+            book == 2
+                ? QStringLiteral("%1 And TT<>'' And (Not (jc='0'%2) Or jc Is Null Or DZ Is Null Or (ye='0' And HB<>''))")
+                      .arg(before, side)
+                : QStringLiteral("%1 And TT<>'' And (jc<>'0' Or jc Is Null)").arg(before);
+        if (db->CopyTable(source, table, kept) < 0)
+            return false;
     }
     const QString date = CVrlMonth(db, ModuleOfBook(book), QString::number(newYear)).GetMonthDate(newYear, 1, false);
 
     if (book == 1) {
         // The related units' running amounts enter the year as a debit and a credit opening row.
         QList<CQords> pairs;
-        if (QueryCarryForwardBalances(db, book, newYear, date, true, true,
-                                      QStringLiteral("HB<>'' And (Ye<>'0' Or F>0)"), pairs) < 0)
-            return false;
+        if (C().QueryCarryForwardBalances(source, book, newYear, date, true, true,
+                                          QStringLiteral("HB<>'' And (Ye<>'0' Or F>0)"), pairs)
+            < 0)
+            return readFailed();
         if (!InsertLedgerRows(db, book, pairs, 0))
             return false;
         for (CQords& row : pairs)
-            row.GetLong(ColDirection) = -1;
+            row.GetLong(C::ColDirection) = -1;
         if (!InsertLedgerRows(db, book, pairs, 0))
             return false;
         if (!db->Execute(QStringLiteral("Delete From %1 Where %2 And HB<>'' And YE='0'").arg(table, before)))
             return false;
         CCwBill cleared;
         if (CQordsSql::UpdateColumns(cleared, db, book, QStringLiteral("Where %1 And HB<>''").arg(before),
-                                     {ColRelatedUnit})
+                                     {C::ColRelatedUnit})
             != 1)
             return false;
     }
     CCwBill unflagged;
-    unflagged.GetStr(ColFlag) = QStringLiteral("0");
-    if (CQordsSql::UpdateColumns(unflagged, db, book, QStringLiteral("Where %1 And BZ<>'0'").arg(before), {ColFlag}) != 1)
+    unflagged.GetStr(C::ColFlag) = QStringLiteral("0");
+    if (CQordsSql::UpdateColumns(unflagged, db, book, QStringLiteral("Where %1 And BZ<>'0'").arg(before), {C::ColFlag}) != 1)
         return false;
 
     QList<CQords> groups;
-    if (QueryCarryForwardBalances(db, book, newYear, date, false, false, QStringLiteral("(ye<>'0' Or HB='')"), groups)
+    if (C().QueryCarryForwardBalances(source, book, newYear, date, false, false, QStringLiteral("(ye<>'0' Or HB='')"),
+                                      groups)
         < 0)
-        return false;
+        return readFailed();
     const QString lastYear = QString::number(newYear - 1);
     const QString order = book == 1 ? QStringLiteral("Order By YE,T,CER,RN") : QStringLiteral("Order By YE,T,RN");
-    const QString side = book == 2 ? QStringLiteral(" And (DZ='1' Or DZ='3')") : QString();
     // Each account is looked up once, its rows read and cleared with one statement each (the
     // book's index on the account serves both) and dealt out among its groups here, so that
     // the statements grow with the chart rather than with the book's rows.
     QList<QList<qsizetype>> accounts;
     QHash<QString, qsizetype> accountAt;
     for (qsizetype g = 0; g < groups.size(); ++g) {
-        const QString name = groups.at(g).GetStr(ColUnit) + QChar(0x1f) + groups.at(g).GetStr(ColAccount);
+        const QString name = groups.at(g).GetStr(C::ColUnit) + QChar(0x1f) + groups.at(g).GetStr(C::ColAccount);
         const auto at = accountAt.constFind(name);
         if (at == accountAt.cend()) {
             accountAt.insert(name, accounts.size());
@@ -203,8 +242,8 @@ bool CCwBill::CarryForwardToNewYear(CQodbs* db, int book, int newYear)
     }
     QList<CQords> inserts;
     for (const QList<qsizetype>& ofAccount : std::as_const(accounts)) {
-        const QString unit = groups.at(ofAccount.first()).GetStr(ColUnit);
-        const QString code = groups.at(ofAccount.first()).GetStr(ColAccount);
+        const QString unit = groups.at(ofAccount.first()).GetStr(C::ColUnit);
+        const QString code = groups.at(ofAccount.first()).GetStr(C::ColAccount);
         CQoPrj account;
         const int found = account.FindByUnitCode(db, book, unit, code, 0);
         if (found < 0)
@@ -213,17 +252,46 @@ bool CCwBill::CarryForwardToNewYear(CQodbs* db, int book, int newYear)
             db->SetErrorText(code + QStringLiteral("不存在"));
             return false;
         }
-        if (account.GetAttribute(3))
+        const bool keptAccount = account.GetAttribute(3) != 0;
+        // An account kept as it is has nothing to deal out; only a new file lacks its rows.
+        if (keptAccount && !intoNewFile)
             continue;
         const QString accountRows = QStringLiteral("HDO=%1 And KNO=%2 And jc='0'%3")
                                         .arg(QuoteText(unit), QuoteText(code), side);
         QList<CQords> rows;
-        if (CCwBill().SelectBookRecords(db, book, 0,
+        if (CCwBill().SelectBookRecords(source, book, 0,
                                         QStringLiteral("Where %1 And %2")
                                             .arg(accountRows, MakeDateCondition(lastYear, QStringLiteral("<="), {})),
                                         order, rows)
             < 0)
-            return false;
+            return readFailed();
+        if (intoNewFile) {
+            // The rows as the statements above leave them in place: the related units'
+            // opening rows gone, the related unit cleared, unflagged.
+            for (qsizetype i = rows.size() - 1; i >= 0; --i) {
+                if (book == 1 && isRelatedOpening(rows.at(i))) {
+                    rows.removeAt(i);
+                    continue;
+                }
+                if (book == 1)
+                    rows[i].GetStr(C::ColRelatedUnit).clear();
+                rows[i].GetStr(C::ColFlag) = QStringLiteral("0");
+            }
+        }
+        // The rows that stay where they are: in a new file they go in with the items, those
+        // without a month excepted (the split brought them) and the related units' opening
+        // rows (copied with the rest).
+        const auto keepRows = [&](const QList<CQords>& staying) {
+            if (!intoNewFile)
+                return;
+            for (const CQords& row : staying)
+                if (!row.GetStr(C::ColMonth).trimmed().isEmpty() && !isRelatedOpening(row))
+                    inserts << row;
+        };
+        if (keptAccount) {
+            keepRows(rows);
+            continue;
+        }
         // A group without auxiliary codes on an account that keeps them is made of the rows
         // without codes alone; the rows with codes are their own groups.
         QHash<QString, QList<CQords>> rowsOfGroup;
@@ -240,6 +308,10 @@ bool CCwBill::CarryForwardToNewYear(CQodbs* db, int book, int newYear)
             whole = keys.contains(it.key());
         if (whole && !db->Execute(QStringLiteral("Delete From %1 Where %2 And %3").arg(table, before, accountRows)))
             return false;
+        if (!whole)
+            for (auto it = rowsOfGroup.cbegin(); it != rowsOfGroup.cend(); ++it)
+                if (!keys.contains(it.key()))
+                    keepRows(it.value());
         const bool quantities = account.GetAttribute(6) != 0;
         const bool foreign = account.GetAttribute(7) != 0;
         for (qsizetype g : ofAccount) {
@@ -256,24 +328,25 @@ bool CCwBill::CarryForwardToNewYear(CQodbs* db, int book, int newYear)
             for (int j = 0; j < items.size(); ++j) {
                 CCwBill item(items.at(j));
                 if (!quantities)
-                    item.GetDouble(ColQuantity) = 0;
+                    item.GetDouble(C::ColQuantity) = 0;
                 if (!foreign)
-                    item.GetDouble(ColForeign) = 0;
+                    item.GetDouble(C::ColForeign) = 0;
                 SetRecordOperators(kAdministrator, item);
-                item.GetStr(ColFlag) = QStringLiteral("0");
-                item.GetStr(ColReconcile) = QStringLiteral("3");
+                item.GetStr(C::ColFlag) = QStringLiteral("0");
+                item.GetStr(C::ColReconcile) = QStringLiteral("3");
                 if (item.IsZeroAmount())
                     continue;
-                item.GetLong(ColLine) = j + 1;
-                item.GetStr(ColBalance) = QString::number(item.GetStr(ColBalance).trimmed().toInt());
-                item.GetStr(ColInternal) = QStringLiteral("0");
+                item.GetLong(C::ColLine) = j + 1;
+                item.GetStr(C::ColBalance) = QString::number(item.GetStr(C::ColBalance).trimmed().toInt());
+                item.GetStr(C::ColInternal) = QStringLiteral("0");
                 inserts << item;
             }
         }
     }
-    // The items go in together once every group is cleared: they keep their old months and
-    // would otherwise fall under the clearing of their account.
-    if (!inserts.isEmpty() && CQordsSql::InsertRecordsTogether(inserts.first(), db, book, inserts) != 1)
+    // The items (and in a new file the rows that stay) go in together once every group is
+    // cleared: they keep their old months and would otherwise fall under the clearing of
+    // their account.
+    if (!inserts.isEmpty() && CQordsSql::CopyRecordsIn(inserts.first(), db, book, inserts) != 1)
         return false;
     if (book == 2)
         return trans.Commit();
@@ -295,32 +368,18 @@ bool CCwBill::CarryForwardToNewYear(CQodbs* db, int book, int newYear)
     return trans.Commit();
 }
 
+} // namespace
+
+bool CCwBill::CarryForwardToNewYear(CQodbs* db, int book, int newYear)
+{
+    return carryForward(db, db, book, newYear);
+}
+
 bool CCwBill::CarryForwardIntoNewFile(CQodbs* source, CQodbs* target, int book, int newYear)
 {
     if (!source || !target)
         return false;
-    if (source == target)
-        return CarryForwardToNewYear(target, book, newYear);
-    // The old year's vouchers are in the source only: an unreviewed one refuses here, as it
-    // would within one data file.
-    if (book == 1) {
-        QString message;
-        if (!ReportUnauditedVouchers(source, book, QString(), QString::number(newYear - 1) + QStringLiteral("12"),
-                                     QString(), nullptr, &message)) {
-            target->SetErrorText(message.isEmpty() ? source->GetLastError() : message);
-            return false;
-        }
-    }
     // The new file holds only the years it begins with (and the rows without a month, which
-    // the split copies with them): the old rows come over first and are then reduced there to
-    // the open items and opening pairs that make up each balance.
-    CQoTransaction trans(target);
-    if (!trans)
-        return false;
-    const QString before = QStringLiteral("Left(TT,4)<") + QuoteText(QString::number(newYear)) + QStringLiteral(" And TT<>''");
-    if (target->CopyTable(source, GetBookTableName(false, book, 0), before) < 0)
-        return false;
-    if (!CarryForwardToNewYear(target, book, newYear))
-        return false;
-    return trans.Commit();
+    // the split copies with them): of the old rows it gets what makes up each balance.
+    return carryForward(source, target, book, newYear);
 }

@@ -133,6 +133,14 @@ public:
     {
         return std::nullopt;
     }
+    // Writes rows of values for the columns into the table by the engine's bulk path, as one
+    // statement; the rows written, or nothing when the engine has no such path. A failure is
+    // reported on the connection and gives 0 with no row written.
+    virtual std::optional<int> CopyRowsIn(CQodbs& db, const QString& table, const QStringList& columns, int rowCount,
+                                          const std::function<void(int, QVariantList&)>& fill) const
+    {
+        return std::nullopt;
+    }
     // The most values one statement may bind; the smallest limit SQLite has ever had where an
     // engine does not say.
     virtual int BoundValueLimit(CQodbs& db) const { return 999; }

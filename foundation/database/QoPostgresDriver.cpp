@@ -507,6 +507,111 @@ std::optional<int> CQoPostgresDriver::RunRows(CQodbs& db, const QString& transla
     return 1;
 }
 
+namespace {
+
+// A value as a field of COPY's text format: the characters that end a field or a row and the
+// escape itself escaped, bytes as hex, null as \N.
+void appendCopyField(QByteArray& out, const QVariant& value)
+{
+    const PgParameter p = pgParameter(value);
+    if (p.null) {
+        out += "\\N";
+        return;
+    }
+    const QByteArray text = p.format == 1 ? QByteArray("\\x") + p.data.toHex() : p.data;
+    for (const char c : text) {
+        switch (c) {
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        default:
+            out += c;
+        }
+    }
+}
+
+} // namespace
+
+std::optional<int> CQoPostgresDriver::CopyRowsIn(CQodbs& db, const QString& table, const QStringList& columns,
+                                                 int rowCount, const std::function<void(int, QVariantList&)>& fill) const
+{
+    QSqlDatabase& handle = Handle(db);
+    PGconn* conn = pgHandle(handle);
+    if (conn == nullptr)
+        return std::nullopt;
+    const QString text = QStringLiteral("Copy %1(%2) From Stdin").arg(table, columns.join(u','));
+    if (db.IsInTransaction() && TransactionFailed(handle))
+        return 0;
+    QSqlError gone;
+    if (ConnectionGone(handle, &gone)) {
+        ReportCommandError(db, gone, text);
+        return 0;
+    }
+    // The server's words for a failure, with the engine's code, as a failed command gives them.
+    const auto failed = [&](PGresult* result) {
+        const QString code = result ? QString::fromLatin1(PQresultErrorField(result, PG_DIAG_SQLSTATE)) : QString();
+        const QString message = QString::fromUtf8(PQerrorMessage(conn)) + QStringLiteral("(%1)").arg(code);
+        PQclear(result);
+        // The connection is left ready for the next statement.
+        while (PGresult* rest = PQgetResult(conn))
+            PQclear(rest);
+        ReportCommandError(db, QSqlError(QStringLiteral("QPSQL: Unable to create query"), message,
+                                         QSqlError::StatementError, code),
+                           text);
+        return 0;
+    };
+    CQodbs::CountStatement();
+    PGresult* started = PQexec(conn, text.toUtf8().constData());
+    if (PQresultStatus(started) != PGRES_COPY_IN)
+        return failed(started);
+    PQclear(started);
+    // Sent in pieces of about a megabyte, so that a large table is never held twice in memory.
+    constexpr qsizetype kPiece = 1 << 20;
+    QByteArray piece;
+    QVariantList values;
+    QString refusal;
+    for (int row = 0; row < rowCount && refusal.isEmpty(); ++row) {
+        values.clear();
+        fill(row, values);
+        if (values.size() != columns.size()) {
+            refusal = QStringLiteral("Parameter count mismatch");
+            break;
+        }
+        for (qsizetype i = 0; i < values.size(); ++i) {
+            if (i > 0)
+                piece += '\t';
+            appendCopyField(piece, values.at(i));
+        }
+        piece += '\n';
+        if ((piece.size() >= kPiece || row + 1 == rowCount)
+            && PQputCopyData(conn, piece.constData(), int(piece.size())) != 1)
+            refusal = QString::fromUtf8(PQerrorMessage(conn));
+        if (piece.size() >= kPiece)
+            piece.clear();
+    }
+    // A refused row ends the copy with an error: the server then writes none of the rows.
+    if (PQputCopyEnd(conn, refusal.isEmpty() ? nullptr : refusal.toUtf8().constData()) != 1)
+        return failed(nullptr);
+    PGresult* result = PQgetResult(conn);
+    if (PQresultStatus(result) != PGRES_COMMAND_OK)
+        return failed(result);
+    const int written = QByteArray(PQcmdTuples(result)).toInt();
+    PQclear(result);
+    while (PGresult* rest = PQgetResult(conn))
+        PQclear(rest);
+    db.SetRowsAffected(written);
+    return written;
+}
+
 // ----------------------------------------------------------------------------- catalogue
 
 QString CQoPostgresDriver::TableListSql() const

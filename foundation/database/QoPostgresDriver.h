@@ -36,6 +36,8 @@ public:
 
     std::optional<int> RunRows(CQodbs& db, const QString& translated, int rowCount,
                                const std::function<void(int, QVariantList&)>& fill) const override;
+    std::optional<int> CopyRowsIn(CQodbs& db, const QString& table, const QStringList& columns, int rowCount,
+                                  const std::function<void(int, QVariantList&)>& fill) const override;
     // The protocol numbers the values of a statement in 16 bits.
     int BoundValueLimit(CQodbs&) const override { return 65535; }
 

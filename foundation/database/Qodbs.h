@@ -17,6 +17,7 @@
 
 class CQoDbDriver;
 #include <functional>
+#include <optional>
 
 class QSqlRecord;
 class QThread;
@@ -311,6 +312,11 @@ public:
     // the Qt driver's work per value. Returns 1, -1 when the statement cannot be prepared, 0
     // when a row fails (the rows before it stay); the rows touched in all are the rows affected.
     int RunCommandRows(const QString& sql, int rowCount, const std::function<void(int, QVariantList&)>& fill);
+    // Writes the rows into the table (identifier names) through the engine's bulk path, all
+    // in one statement: 1, 0 when it fails (no row written); nothing when the engine has no
+    // bulk path, for the caller to insert the rows instead.
+    std::optional<int> CopyRowsIn(const QString& table, const QStringList& columns, int rowCount,
+                                  const std::function<void(int, QVariantList&)>& fill);
     // A group of statements that is kept or undone as a whole, inside or outside a
     // transaction (a nested level, or a transaction of its own without reconnecting).
     bool BeginAtomic();

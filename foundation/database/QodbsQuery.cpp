@@ -2,6 +2,7 @@
 
 #include "foundation/database/QoDbDriver.h"
 #include "foundation/database/QoTransaction.h"
+#include "foundation/database/SchemaTypes.h"
 
 #include <QDateTime>
 #include <QSqlField>
@@ -273,6 +274,34 @@ int CQodbs::RunCommandRows(const QString& sql, int rowCount, const std::function
     }
     SetRowsAffected(affected);
     return 1;
+}
+
+std::optional<int> CQodbs::CopyRowsIn(const QString& table, const QStringList& columns, int rowCount,
+                                      const std::function<void(int, QVariantList&)>& fill)
+{
+    if (!m_driver || !IsOpen() || !CheckThread())
+        return std::nullopt;
+    if (!IsSqlIdentifier(table)) {
+        ReportError(QStringLiteral("名称“%1”不合规则！").arg(table));
+        return 0;
+    }
+    for (const QString& column : columns) {
+        if (!IsSqlIdentifier(column)) {
+            ReportError(QStringLiteral("名称“%1.%2”不合规则！").arg(table, column));
+            return 0;
+        }
+    }
+    // Named as a statement, so that a fault injected into the statements reaches it too.
+    const QString text = QStringLiteral("Copy %1(%2) From Stdin").arg(table, columns.join(u','));
+    QSqlError fault;
+    if (injectedFault(text, &fault)) {
+        reportCommandError(fault, text);
+        return 0;
+    }
+    const std::optional<int> done = m_driver->CopyRowsIn(*this, table, columns, rowCount, fill);
+    if (!done)
+        return std::nullopt;
+    return *done == rowCount ? 1 : 0;
 }
 
 bool CQodbs::PrepareCommand(QSqlQuery& command, const QString& sql)

@@ -82,7 +82,7 @@ namespace {
 
 // The records as rows of inserts: one command run once per row, or, together, statements of as
 // many rows as the engine binds values for.
-int insertRows(const CQords& self, CQodbs* db, int nTab, QList<CQords>& records, bool together)
+int insertRows(const CQords& self, CQodbs* db, int nTab, QList<CQords>& records, bool together, bool bulk = false)
 {
     if (records.isEmpty())
         return 1;
@@ -111,6 +111,12 @@ int insertRows(const CQords& self, CQodbs* db, int nTab, QList<CQords>& records,
             values << boundValue(column, value, db->GetDriver());
         }
     };
+    if (bulk) {
+        const std::optional<int> copied = db->CopyRowsIn(self.GetTableName(nTab), fields, int(records.size()),
+                                                         [&](int r, QVariantList& values) { bind(records[r], values); });
+        if (copied)
+            return *copied;
+    }
     if (!together)
         return db->RunCommandRows(head + row, int(records.size()),
                                   [&](int r, QVariantList& values) { bind(records[r], values); });
@@ -142,6 +148,11 @@ int CQordsSql::InsertRecords(const CQords& self, CQodbs* db, int nTab, QList<CQo
 int CQordsSql::InsertRecordsTogether(const CQords& self, CQodbs* db, int nTab, QList<CQords>& records)
 {
     return insertRows(self, db, nTab, records, true);
+}
+
+int CQordsSql::CopyRecordsIn(const CQords& self, CQodbs* db, int nTab, QList<CQords>& records)
+{
+    return insertRows(self, db, nTab, records, true, true);
 }
 
 int CQordsSql::Insert(CQords& record, CQodbs* db, int nTab)

@@ -26,6 +26,9 @@ public:
     // round trip to a server for a voucher's lines rather than one per line. A statement that
     // fails leaves the ones before it: run it in a transaction.
     static int InsertRecordsTogether(const CQords& self, CQodbs* db, int nTab, QList<CQords>& records);
+    // As InsertRecordsTogether, through the engine's bulk path where it has one (COPY on a
+    // server): for many rows at once, the whole list written or none of it.
+    static int CopyRecordsIn(const CQords& self, CQodbs* db, int nTab, QList<CQords>& records);
     // The record alone; it keeps the values as they were written (rounded amounts).
     static int Insert(CQords& record, CQodbs* db, int nTab);
     // Writes the record's values over the rows that where selects: the listed positions, or

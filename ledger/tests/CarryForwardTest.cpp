@@ -28,6 +28,23 @@ protected:
         CQoShowErrors quiet(&db, false);
         return CCwBill().CarryForwardToNewYear(&db, book, 2023);
     }
+    // The year 2023 split off the data file into a new one (next), whose book rows the split
+    // carries forward from the old file's.
+    void splitOff(CQodbs& next, const QTemporaryDir& nextDir)
+    {
+        const QString name = isPg() ? ServerDatabaseWithTables(*app, QStringLiteral("qolt_template_ledger"))
+                                    : nextDir.filePath(QStringLiteral("2023.vqd"));
+        if (!isPg()) {
+            ASSERT_TRUE(next.CreateDatabase(name, info)) << next.GetLastError().toStdString();
+            ASSERT_TRUE(next.Open(name, info));
+            ASSERT_EQ(app->CheckTables(&next), 1) << next.GetLastError().toStdString();
+        } else {
+            ASSERT_TRUE(next.Open(name, info)) << next.GetLastError().toStdString();
+        }
+        CQoShowErrors quiet(&next, false);
+        CQoShowErrors quietOld(&db, false);
+        ASSERT_EQ(app->SplitYearData(&db, &next, 2022, 2023), 1) << next.GetLastError().toStdString();
+    }
     // "T KNO K1 HB F*MY ye RN OPR1 bz" of each row of the book, in date and line order.
     QStringList rows(int book = 1, const QString& where = QString(), CQodbs* on = nullptr)
     {
@@ -47,20 +64,20 @@ protected:
         return out;
     }
     // Every stored value of both books, to compare before and after.
-    QStringList everything()
+    QStringList everything(CQodbs* on = nullptr)
     {
         QStringList all;
         for (int book : {1, 2}) {
-            QStringList c[21];
-            db.QueryColumns(QStringLiteral("Select HDO,T,TT,CER,MRY,KNO,K0,K1,K2,OPR0,OPR1,OPR2,bz,jc,ye,DZ,RN,F,MY,"
-                                           "NU,WB From CWBOOK%1")
-                                .arg(book),
-                            c, 21);
+            QStringList c[22];
+            (on ? on : &db)->QueryColumns(QStringLiteral("Select HDO,T,TT,CER,MRY,KNO,K0,K1,K2,OPR0,OPR1,OPR2,bz,jc,ye,DZ,"
+                                                         "HB,RN,F,MY,NU,WB From CWBOOK%1")
+                                              .arg(book),
+                                          c, 22);
             QStringList rowsOfBook;
             for (int i = 0; i < c[0].size(); ++i) {
                 QStringList v;
-                for (int k = 0; k < 21; ++k)
-                    v << (k >= 17 ? QString::number(c[k].at(i).toDouble()) : c[k].at(i));
+                for (int k = 0; k < 22; ++k)
+                    v << (k >= 18 ? QString::number(c[k].at(i).toDouble()) : c[k].at(i));
                 rowsOfBook << QString::number(book) + u':' + v.join(u'|');
             }
             rowsOfBook.sort();
@@ -290,20 +307,9 @@ TEST_P(CarryForwardTest, ANewYearFileOpensWithTheBalancesOfTheOldFile)
 
     CQodbs next(kind);
     QTemporaryDir nextDir;
-    const QString name = isPg() ? ServerDatabaseWithTables(*app, QStringLiteral("qolt_template_ledger"))
-                                : nextDir.filePath(QStringLiteral("2023.vqd"));
-    if (!isPg()) {
-        ASSERT_TRUE(next.CreateDatabase(name, info)) << next.GetLastError().toStdString();
-        ASSERT_TRUE(next.Open(name, info));
-        ASSERT_EQ(app->CheckTables(&next), 1) << next.GetLastError().toStdString();
-    } else {
-        ASSERT_TRUE(next.Open(name, info)) << next.GetLastError().toStdString();
-    }
-    {
-        CQoShowErrors quiet(&next, false);
-        CQoShowErrors quietOld(&db, false);
-        ASSERT_EQ(app->SplitYearData(&db, &next, 2022, 2023), 1) << next.GetLastError().toStdString();
-    }
+    splitOff(next, nextDir);
+    if (HasFatalFailure())
+        return;
 
     // What the carry forward within one data file leaves (the cases above), here in the new file.
     EXPECT_EQ(rows(1, QString(), &next), (QStringList{
@@ -333,6 +339,74 @@ TEST_P(CarryForwardTest, ANewYearFileOpensWithTheBalancesOfTheOldFile)
     EXPECT_EQ(rows(1, QStringLiteral("Where TT<'2023'")), oldYears[0]);
     EXPECT_EQ(rows(2), oldYears[1]);
     EXPECT_EQ(count(QStringLiteral("CWBOOK1"), QStringLiteral("Where TT>='2023'")), 0);
+    next.Close();
+}
+
+// The new year's data file gets exactly the rows the carry forward within the old file
+// leaves, whichever rows stay, go, are cut or change: of accounts kept as they are, internal,
+// flagged, of the related units, without a month, of codes that make no group, of the cashier
+// book's other side.
+TEST_P(CarryForwardTest, ANewYearFileHoldsWhatTheCarryWithinTheFileLeaves)
+{
+    CQoPrj kept(QStringLiteral("1501"), QString(), QStringLiteral("长期投资"), 1, 0, QString(), QString());
+    kept.SetAttribute(3, 1);
+    ASSERT_EQ(CQordsSql::Insert(kept, &db, QoAccountLedger), 1) << error().toStdString();
+    CQoPrj cash(QStringLiteral("1001"), QString(), QStringLiteral("现金"), 1, 0, QString(), QString());
+    ASSERT_EQ(CQordsSql::Insert(cash, &db, QoAccountCashier), 1) << error().toStdString();
+    add(QStringLiteral("20220110"), QStringLiteral("1001"), 1, 30);
+    add(QStringLiteral("20220210"), QStringLiteral("1001"), 1, 50);
+    add(QStringLiteral("20220320"), QStringLiteral("1001"), -1, 12);
+    CCwBill flagged = row(QStringLiteral("20220410"), QStringLiteral("1001"), 1, 9);
+    flagged.GetStr(CCwBill::ColFlag) = QStringLiteral("2");
+    insert(flagged);
+    CCwBill internal = row(QStringLiteral("20220110"), QStringLiteral("1001"), 1, 70);
+    internal.GetStr(CCwBill::ColInternal) = QStringLiteral("1");
+    internal.GetStr(CCwBill::ColFlag) = QStringLiteral("1");
+    insert(internal);
+    add(QStringLiteral("20220110"), QStringLiteral("1501"), 1, 30);
+    CCwBill keptRelated = row(QStringLiteral("20220210"), QStringLiteral("1501"), -1, 10);
+    keptRelated.GetStr(CCwBill::ColRelatedUnit) = QStringLiteral("U3");
+    keptRelated.GetStr(CCwBill::ColFlag) = QStringLiteral("2");
+    insert(keptRelated);
+    CCwBill withoutMonth = row(QStringLiteral("20220105"), QStringLiteral("1122"), 1, 6, QStringLiteral("001"));
+    withoutMonth.GetStr(CCwBill::ColMonth).clear();
+    insert(withoutMonth);
+    add(QStringLiteral("20220110"), QStringLiteral("1122"), 1, 60, QStringLiteral("001"));
+    add(QStringLiteral("20220510"), QStringLiteral("1122"), -1, 20, QStringLiteral("001"));
+    CCwBill related = row(QStringLiteral("20220110"), QStringLiteral("2001"), -1, 120);
+    related.GetStr(CCwBill::ColRelatedUnit) = QStringLiteral("U1");
+    insert(related);
+    CCwBill pair = row(QStringLiteral("20220101"), QStringLiteral("2001"), -1, 5);
+    pair.GetStr(CCwBill::ColRelatedUnit) = QStringLiteral("U2");
+    pair.GetStr(CCwBill::ColBalance) = QStringLiteral("0");
+    insert(pair);
+    pair.GetLong(CCwBill::ColDirection) = 1;
+    insert(pair);
+    add(QStringLiteral("20220110"), QStringLiteral("1001"), 1, 30, QString(), QoLedgerBook2);
+    add(QStringLiteral("20220210"), QStringLiteral("1001"), -1, 10, QString(), QoLedgerBook2);
+    add(QStringLiteral("20220110"), QStringLiteral("1001"), 1, 8, QStringLiteral("001"), QoLedgerBook2);
+    CCwBill bank = row(QStringLiteral("20220310"), QStringLiteral("1001"), 1, 99);
+    bank.GetStr(CCwBill::ColReconcile) = QStringLiteral("2");
+    insert(bank, QoLedgerBook2);
+    // Opening rows of a related unit: on codes of their own (no group, it stays) and on the
+    // codes of a group (cleared with it).
+    CCwBill outside = row(QStringLiteral("20220101"), QStringLiteral("1001"), 1, 7, QStringLiteral("002"));
+    outside.GetStr(CCwBill::ColRelatedUnit) = QStringLiteral("U1");
+    outside.GetStr(CCwBill::ColBalance) = QStringLiteral("0");
+    insert(outside, QoLedgerBook2);
+    outside.GetStr(CCwBill::ColAux0 + 1) = QStringLiteral("001");
+    insert(outside, QoLedgerBook2);
+
+    CQodbs next(kind);
+    QTemporaryDir nextDir;
+    splitOff(next, nextDir);
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(carry(1)) << error().toStdString();
+    ASSERT_TRUE(carry(2)) << error().toStdString();
+    const QStringList inPlace = everything();
+    ASSERT_EQ(inPlace.size(), 19) << inPlace.join(u'\n').toStdString();
+    EXPECT_EQ(everything(&next), inPlace);
     next.Close();
 }
 

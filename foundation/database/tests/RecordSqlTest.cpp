@@ -467,4 +467,61 @@ TEST_P(RecordSql, EveryValueClassRoundTrips)
     EXPECT_DOUBLE_EQ(back.at(0).GetDouble(2), -12345.68);
 }
 
+// The bulk path writes what the inserts write, value for value, whatever characters a text or
+// bytes hold; a copy the engine refuses writes none of its rows and gives the reason alone.
+TEST_P(RecordSql, CopiedRecordsAreTheInsertedOnesAndARefusedCopyWritesNothing)
+{
+    CQords row(QoTableClassOf<CTestAllTypesDbTable>());
+    ASSERT_TRUE(CreateTestTable(db, row));
+    const QString table = row.GetTableName(0);
+    ASSERT_TRUE(db.Execute(QStringLiteral("Create Unique Index KindsKey On %1(K)").arg(table)));
+    row.GetLong(1) = 1;
+    row.GetDouble(2) = -12345.675;
+    row.GetDouble(3) = 9876.5432;
+    row.GetDate(4) = QoDateValue::FromDateTime(QDateTime(QDate(2024, 2, 29), QTime(23, 59, 58)));
+    const QString texts[] = {QStringLiteral("a\tb\\N"), QStringLiteral("行\n二\r\\"), QStringLiteral("\\N"),
+                             QStringLiteral("  前导空格")};
+    QList<CQords> inserted, copied;
+    for (int i = 0; i < 4; ++i) {
+        row.GetLong(0) = i + 1;
+        row.GetStr(5) = texts[i].left(20);
+        row.GetStr(6) = texts[i].repeated(i + 1);
+        row.GetBinary(7).SetBytes(QByteArray("\0\t\n\\\xff", 5).repeated(i + 1));
+        inserted << row;
+        row.GetLong(0) = i + 11;
+        copied << row;
+    }
+    CQords empty(QoTableClassOf<CTestAllTypesDbTable>());
+    empty.GetLong(0) = 5;
+    inserted << empty;
+    empty.GetLong(0) = 15;
+    copied << empty;
+    ASSERT_EQ(CQordsSql::InsertRecordsTogether(row, &db, 0, inserted), 1) << db.GetLastError().toStdString();
+    ASSERT_EQ(CQordsSql::CopyRecordsIn(row, &db, 0, copied), 1) << db.GetLastError().toStdString();
+    EXPECT_EQ(db.GetRowsAffected(), 5);
+
+    CQords proto(QoTableClassOf<CTestAllTypesDbTable>());
+    QList<CQords> back;
+    ASSERT_EQ(CQordsSql::Select(proto, &db, 0, QStringLiteral("Order By K"), &back), 10);
+    for (int r = 0; r < 5; ++r) {
+        for (int i = 1; i < proto.GetValueCount(); ++i)
+            EXPECT_TRUE(back.at(r + 5).IsValueEqual(back.at(r), i))
+                << r << "/" << i << " " << back.at(r + 5).GetValue(i).ToText().left(40).toStdString() << " | "
+                << back.at(r).GetValue(i).ToText().left(40).toStdString();
+    }
+
+    // The third row's key is taken: none of the three is written.
+    QList<CQords> refused{copied.at(0), copied.at(1), copied.at(2)};
+    refused[0].GetLong(0) = 21;
+    refused[1].GetLong(0) = 22;
+    refused[2].GetLong(0) = 1;
+    CQoShowErrors quiet(&db, false);
+    EXPECT_EQ(CQordsSql::CopyRecordsIn(row, &db, 0, refused), 0);
+    EXPECT_TRUE(db.GetLastError().startsWith(QStringLiteral("执行SQL语句时出错："))) << db.GetLastError().toStdString();
+    EXPECT_FALSE(db.GetLastError().contains(QStringLiteral("Copy"))) << db.GetLastError().toStdString();
+    EXPECT_EQ(count(table), 10);
+    // The connection takes the next statement.
+    EXPECT_EQ(count(table, "Where K>20"), 0);
+}
+
 QOLT_ENGINE_SUITE(RecordSql);
