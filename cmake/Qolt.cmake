@@ -253,16 +253,49 @@ include(GoogleTest)
 set(QOLT_TEST_GROUPS suite CACHE STRING "Cases per ctest test: suite, case or program")
 set_property(CACHE QOLT_TEST_GROUPS PROPERTY STRINGS suite case program)
 
-# qolt_tests(<target> [WIDGETS] [TIMEOUT <seconds>] DEPS <targets...>)
+# qolt_tests(<target> [WIDGETS] [TIMEOUT <seconds>] DEPS <targets...> [UI <files...> UI_DEPS <targets...>])
 # Builds tests/*.cpp of the calling folder into one GoogleTest program, registered with ctest
 # as QOLT_TEST_GROUPS says (the suites or cases are listed when ctest starts rather than at
-# build time). Programs with database cases share the run's PostgreSQL cluster.
+# build time). Programs with database cases share the run's PostgreSQL cluster. Without WIDGETS
+# the program is a core one (a QCoreApplication, no widget library); the case files named after
+# UI then make a second program, <target> with _ui_tests for _tests, with a QApplication and
+# UI_DEPS, the folder's windows.
 function(qolt_tests target)
-  cmake_parse_arguments(ARG "WIDGETS" "TIMEOUT" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "WIDGETS" "TIMEOUT" "DEPS;UI;UI_DEPS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.h)
   if(NOT srcs)
     return()
   endif()
+  if(ARG_UI)
+    if(ARG_WIDGETS)
+      message(FATAL_ERROR "${target}: a test program with UI cases is a core one; leave out WIDGETS")
+    endif()
+    # The shared headers of the cases (fixtures) belong to both programs.
+    file(GLOB headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.h)
+    set(ui_srcs ${headers})
+    foreach(file IN LISTS ARG_UI)
+      set(path ${CMAKE_CURRENT_SOURCE_DIR}/tests/${file})
+      if(NOT path IN_LIST srcs)
+        message(FATAL_ERROR "${target}: the UI case file ${file} is not in ${CMAKE_CURRENT_SOURCE_DIR}/tests")
+      endif()
+      list(REMOVE_ITEM srcs ${path})
+      list(APPEND ui_srcs ${path})
+    endforeach()
+    string(REGEX REPLACE "_tests$" "_ui_tests" ui_target ${target})
+    qolt_test_program(${target} "" "${srcs}" "${ARG_DEPS}" "${ARG_TIMEOUT}")
+    qolt_test_program(${ui_target} WIDGETS "${ui_srcs}" "${ARG_DEPS};${ARG_UI_DEPS}" "${ARG_TIMEOUT}")
+  elseif(ARG_UI_DEPS)
+    message(FATAL_ERROR "${target}: UI_DEPS without UI case files")
+  else()
+    qolt_test_program(${target} "${ARG_WIDGETS}" "${srcs}" "${ARG_DEPS}" "${ARG_TIMEOUT}")
+  endif()
+endfunction()
+
+# One test program of qolt_tests: widgets is WIDGETS or empty, timeout empty for the default.
+function(qolt_test_program target widgets srcs deps timeout)
+  set(ARG_WIDGETS ${widgets})
+  set(ARG_DEPS ${deps})
+  set(ARG_TIMEOUT ${timeout})
   add_executable(${target} ${srcs})
   target_compile_options(${target} PRIVATE ${QOLT_WARNINGS})
   qolt_test_optimisation(${target})
