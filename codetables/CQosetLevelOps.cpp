@@ -107,7 +107,6 @@ int CQoset::RenumberCodes(CQodbs* db, int nTab, const QString& unit, const QStri
     return trans.Commit() ? 1 : 0;
 }
 
-
 // ---------------------------------------------------------------------------------------------
 // Changing a level's code length
 

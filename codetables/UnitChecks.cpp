@@ -182,7 +182,6 @@ bool CheckLeafUnit(const QString& code, CQodbs* db)
     return false;
 }
 
-
 bool GetUnitIn(const QString& code, CQodw& out, CQodbs* db)
 {
     if (!db)

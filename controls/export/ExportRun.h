@@ -1,6 +1,6 @@
 #pragma once
 
-// Database exports open their file as OpenExportDatabase there does.
+// The database writer of a Save As opens its file with OpenExportDatabase, declared there.
 #include "controls/export/DataFileExport.h"
 
 #include <QString>
