@@ -134,9 +134,8 @@ const QList<CQords>* GetGrantedUnits();
 
 // ---- Checks every module runs ----
 // True when the code names an existing leaf internal unit; the empty code is a leaf only in a
-// data file without units. A refusal leaves "“%s”不是一个末级单位" in the connection and, with
-// a control, is shown (when the connection shows errors) and focuses the control.
-bool CheckLeafUnit(const QString& code, CQodbs* db, QWidget* control = nullptr);
+// data file without units. A refusal leaves "“%s”不是一个末级单位" in the connection.
+bool CheckLeafUnit(const QString& code, CQodbs* db);
 // Whether the current operator holds the data-access right on the unit (empty code: on every
 // unit). A data file without units, and a code that names no unit, are open to everybody; a
 // unit table that cannot be read refuses. The refusal is shown with show, else it becomes the

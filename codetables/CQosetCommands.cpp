@@ -6,6 +6,7 @@
 #include "codetables/CQosetModifyDlg.h"
 #include "controls/app/CommandIds.h"
 #include "controls/app/CtrlIds.h"
+#include "controls/dialogs/CheckListDlg.h"
 #include "foundation/database/QoTransaction.h"
 #include "foundation/database/Qodbs.h"
 #include "foundation/util/MessageSink.h"
@@ -147,4 +148,37 @@ bool RunModifyItemDialog(CQosetModifyDlg* dlg, const QString& unit, CQoset& reco
         return false;
     record.Copy(dlg->Record());
     return true;
+}
+
+// The renumbering command: the order is asked for, then the codes renumbered in one transaction.
+int CQoset::OnRenumberCodes(CQodbs* db, int nTab, const QString& unit, const QString& parent)
+{
+    const CQosetClass& cls = SetClass();
+    if (!cls.AcceptsPosition(db, nTab, unit, parent)) {
+        QoShowMessage(ReplaceTerms(QStringLiteral("这个位置不能执行重排##code@功能！"), nTab), QoMsgKind::Info);
+        return 0;
+    }
+    QString title = QStringLiteral("重排");
+    if (!unit.isEmpty()) {
+        CQodw found;
+        if (found.LoadByCode(db, unit) < 1)
+            return 0;
+        title += found.ExpandKeyTemplate(QStringLiteral("KNO(NA)"));
+    }
+    if (!parent.isEmpty())
+        title += QStringLiteral("“%1”的下一级").arg(parent);
+    title += ReplaceTerms(QStringLiteral("##code@"), nTab);
+    QStringList captions;
+    QStringList orders;
+    cls.GetOrderChoices(db, nTab, unit, parent, captions, orders);
+    const int chosen = ShowCheckListDlg(QStringLiteral("请选择排序要素"), title, captions, 0);
+    if (chosen < 0 || chosen >= orders.size())
+        return 0;
+    // The automatic backup before a renumbering comes with the backup module.
+    CQoTransaction trans(db, CQoTransaction::ShowErrors);
+    if (!trans)
+        return 0;
+    if (!RenumberCodes(db, nTab, unit, parent, orders.at(chosen)))
+        return 0;
+    return trans.Commit() ? 1 : 0;
 }

@@ -4,7 +4,6 @@
 #include "codetables/QosetServices.h"
 #include "codetables/TemplateDataFile.h"
 
-#include "controls/dialogs/CheckListDlg.h"
 #include "foundation/database/QoListServices.h"
 #include "foundation/database/QoTransaction.h"
 #include "foundation/database/Qodbs.h"
@@ -105,38 +104,6 @@ int CQoset::RenumberCodes(CQodbs* db, int nTab, const QString& unit, const QStri
         return 0;
     // Shown when the outermost transaction commits.
     db->AppendMessage(message);
-    return trans.Commit() ? 1 : 0;
-}
-
-int CQoset::OnRenumberCodes(CQodbs* db, int nTab, const QString& unit, const QString& parent)
-{
-    const CQosetClass& cls = SetClass();
-    if (!cls.AcceptsPosition(db, nTab, unit, parent)) {
-        QoShowMessage(ReplaceTerms(QStringLiteral("这个位置不能执行重排##code@功能！"), nTab), QoMsgKind::Info);
-        return 0;
-    }
-    QString title = QStringLiteral("重排");
-    if (!unit.isEmpty()) {
-        CQodw found;
-        if (found.LoadByCode(db, unit) < 1)
-            return 0;
-        title += found.ExpandKeyTemplate(QStringLiteral("KNO(NA)"));
-    }
-    if (!parent.isEmpty())
-        title += QStringLiteral("“%1”的下一级").arg(parent);
-    title += ReplaceTerms(QStringLiteral("##code@"), nTab);
-    QStringList captions;
-    QStringList orders;
-    cls.GetOrderChoices(db, nTab, unit, parent, captions, orders);
-    const int chosen = ShowCheckListDlg(QStringLiteral("请选择排序要素"), title, captions, 0);
-    if (chosen < 0 || chosen >= orders.size())
-        return 0;
-    // The automatic backup before a renumbering comes with the backup module.
-    CQoTransaction trans(db, CQoTransaction::ShowErrors);
-    if (!trans)
-        return 0;
-    if (!RenumberCodes(db, nTab, unit, parent, orders.at(chosen)))
-        return 0;
     return trans.Commit() ? 1 : 0;
 }
 

@@ -51,44 +51,6 @@ bool isPositiveNumber(const QString& text)
 
 } // namespace
 
-int CQoset::CopyDependentRows(CQodbs* db, int nTab, const QString& unit, const QString& newCode, CQodbs* source,
-                              int sourceTab, const QString& sourceUnit, const QString& sourceCode)
-{
-    if (GetTableName(nTab).compare(GetTableName(sourceTab), Qt::CaseInsensitive) != 0)
-        return 1;
-    QList<CFieldRalate> relations;
-    QosetReferencingRelations(*this, db, nTab, relations);
-    for (const CFieldRalate& relation : std::as_const(relations)) {
-        if (!(relation.kind & QoRelationCopied))
-            continue;
-        CQords reader;
-        int variant = 0;
-        if (!CQords::CreateForTable(relation.table, reader, &variant))
-            continue;
-        // Only a declared column of a declared table is named in the statements.
-        const int column = reader.FindColumnByName(relation.field);
-        if (column < 0)
-            continue;
-        QString condition = IsHierarchical() ? MakeLikeCondition(relation.field, sourceCode)
-                                             : relation.field + u'=' + QuoteText(sourceCode);
-        if (!sourceUnit.isEmpty() && reader.HasUnitColumn())
-            condition += QStringLiteral(" And ") + MakeLikeCondition(reader.GetFieldNameByKind(QoKindUnit), sourceUnit);
-        QList<CQords> rows;
-        if (CQordsSql::Select(reader, source, variant, CombineConditions(1, condition, relation.condition, 2), &rows)
-            < 0)
-            return 0;
-        for (CQords& row : rows) {
-            if (row.HasUnitColumn())
-                row.SetUnit(unit);
-            QString& value = row.GetStr(column);
-            value = newCode + value.mid(sourceCode.size());
-        }
-        if (!rows.isEmpty() && CQordsSql::InsertRecords(reader, db, variant, rows) != 1)
-            return 0;
-    }
-    return 1;
-}
-
 int CQoset::PasteRecords(const QString& unit, QStringList entries, bool cut, bool sameFile, CQodbs* db, int nTab,
                          CQodbs* source)
 {

@@ -7,8 +7,6 @@
 #include "foundation/database/RecordSql.h"
 #include "foundation/util/MessageSink.h"
 
-#include <QWidget>
-
 namespace {
 
 struct UnitCaches {
@@ -169,7 +167,7 @@ bool HasUnitAccess(CQodbs* db, const QString& oprCode, const QString& code, bool
     return false;
 }
 
-bool CheckLeafUnit(const QString& code, CQodbs* db, QWidget* control)
+bool CheckLeafUnit(const QString& code, CQodbs* db)
 {
     if (!db)
         return false;
@@ -181,45 +179,7 @@ bool CheckLeafUnit(const QString& code, CQodbs* db, QWidget* control)
     if (answer >= 0)
         db->SetErrorText((code.isEmpty() ? QStringLiteral("这") : QStringLiteral("“%1”").arg(code)) +
                          QStringLiteral("不是一个末级单位"));
-    if (control) {
-        db->ShowLastError();
-        control->setFocus();
-    }
     return false;
-}
-
-int CQodw::CheckUnitOfRecord(CQodbs* db, QWidget* control, int mode)
-{
-    if (mode == -1 || mode == 1)
-        return 1;
-    const QString code = GetCode();
-    if (mode == 2 && code.isEmpty()) {
-        if (CheckUnitAccess(QString(), true))
-            return 1;
-        if (control)
-            control->setFocus();
-        return 0;
-    }
-    if (mode != 0 && mode != 2) {
-        if (control)
-            control->setFocus();
-        return 0;
-    }
-    if (!db)
-        return 0;
-    CQodw found;
-    const int answer = found.CheckCode(db, 0, QString(), code, GetCurrentOperatorCode());
-    if (answer == 1 || (mode == 2 && answer == 2)) {
-        Copy(found);
-        return 1;
-    }
-    if (code.isEmpty())
-        db->SetErrorText(QStringLiteral("应该选择一个末级核算单位"));
-    const QString text = db->GetLastError();
-    QoShowMessage(text.isEmpty() ? QStringLiteral("有错误") : text, QoMsgKind::Error);
-    if (control)
-        control->setFocus();
-    return 0;
 }
 
 bool GetUnitIn(const QString& code, CQodw& out, CQodbs* db)

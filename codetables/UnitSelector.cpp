@@ -159,3 +159,37 @@ void UninstallUnitHooks()
     hooks.loadUnit = nullptr;
     SetQoUnitHooks(hooks);
 }
+
+int CQodw::CheckUnitOfRecord(CQodbs* db, QWidget* control, int mode)
+{
+    if (mode == -1 || mode == 1)
+        return 1;
+    const QString code = GetCode();
+    if (mode == 2 && code.isEmpty()) {
+        if (CheckUnitAccess(QString(), true))
+            return 1;
+        if (control)
+            control->setFocus();
+        return 0;
+    }
+    if (mode != 0 && mode != 2) {
+        if (control)
+            control->setFocus();
+        return 0;
+    }
+    if (!db)
+        return 0;
+    CQodw found;
+    const int answer = found.CheckCode(db, 0, QString(), code, GetCurrentOperatorCode());
+    if (answer == 1 || (mode == 2 && answer == 2)) {
+        Copy(found);
+        return 1;
+    }
+    if (code.isEmpty())
+        db->SetErrorText(QStringLiteral("应该选择一个末级核算单位"));
+    const QString text = db->GetLastError();
+    QoShowMessage(text.isEmpty() ? QStringLiteral("有错误") : text, QoMsgKind::Error);
+    if (control)
+        control->setFocus();
+    return 0;
+}

@@ -1,12 +1,13 @@
 #include "controls/export/DataFileExport.h"
 
-#include "controls/export/ExportRun.h"
+#include "foundation/database/QoConnInfo.h"
 #include "foundation/database/QoTransaction.h"
 #include "foundation/database/Qodbs.h"
 #include "foundation/util/MessageSink.h"
 #include "foundation/util/NameText.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QStringList>
 
 namespace {
@@ -69,4 +70,15 @@ bool ExportTableToNewDataFile(const QString& path, const QString& shownPath, con
         QoShowMessage(error.isEmpty() ? createFailedText(shownPath) : error, QoMsgKind::Error);
     }
     return ok;
+}
+
+bool OpenExportDatabase(CQodbs& db, const QString& writePath)
+{
+    const QFileInfo file(writePath);
+    // An empty file is an empty SQLite database.
+    if (file.isFile() && !file.isSymLink() && file.size() == 0)
+        return db.Open(writePath, CQoConnInfo(QoDbLocal));
+    // The connection makes a new file itself and never takes over one that holds something.
+    QFile::remove(writePath);
+    return db.CreateDatabase(writePath, CQoConnInfo(QoDbLocal));
 }

@@ -6,6 +6,8 @@
 
 #include <functional>
 
+class CQodbs;
+
 // One column of a table exported to a new local data file.
 struct QoExportColumn {
     enum Kind { Text, Whole, Decimal };
@@ -23,3 +25,8 @@ using QoExportRowFill = std::function<void(int row, QVariantList& values)>;
 // false then.
 bool ExportTableToNewDataFile(const QString& path, const QString& shownPath, const QString& tableName,
                               const QList<QoExportColumn>& columns, int rowCount, const QoExportRowFill& fill);
+
+// Opens the SQLite file of a database export at writePath on db. The export's temporary file
+// (CQoExportFile) is made empty and held beforehand: the database goes into that very file, so
+// that the hold covers what is being written. Any other path gets a new file.
+bool OpenExportDatabase(CQodbs& db, const QString& writePath);

@@ -2,12 +2,7 @@
 
 #include "controls/app/SaveAs.h"
 #include "controls/dialogs/WaitWnd.h"
-#include "foundation/database/QoConnInfo.h"
-#include "foundation/database/Qodbs.h"
 #include "foundation/util/MessageSink.h"
-
-#include <QFile>
-#include <QFileInfo>
 
 bool RunExportWriter(const QString& path, int type, const QString& logTitle, const QoExportWriters& writers)
 {
@@ -30,15 +25,4 @@ bool RunExportWriter(const QString& path, int type, const QString& logTitle, con
         written = *writer && (*writer)(file.WritePath());
     }
     return written && file.CommitAndLog(logTitle);
-}
-
-bool OpenExportDatabase(CQodbs& db, const QString& writePath)
-{
-    const QFileInfo file(writePath);
-    // An empty file is an empty SQLite database.
-    if (file.isFile() && !file.isSymLink() && file.size() == 0)
-        return db.Open(writePath, CQoConnInfo(QoDbLocal));
-    // The connection makes a new file itself and never takes over one that holds something.
-    QFile::remove(writePath);
-    return db.CreateDatabase(writePath, CQoConnInfo(QoDbLocal));
 }

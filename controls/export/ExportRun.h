@@ -1,5 +1,8 @@
 #pragma once
 
+// The database writer of a Save As opens its file with OpenExportDatabase, declared there.
+#include "controls/export/DataFileExport.h"
+
 #include <QString>
 
 #include <functional>
@@ -22,8 +25,3 @@ struct QoExportWriters {
 // beside path is reported and nothing is written; an unknown type writes text. True when the
 // file is in place.
 bool RunExportWriter(const QString& path, int type, const QString& logTitle, const QoExportWriters& writers);
-
-// Opens the SQLite file of a database export at writePath on db. The export's temporary file
-// (CQoExportFile) is made empty and held beforehand: the database goes into that very file, so
-// that the hold covers what is being written. Any other path gets a new file.
-bool OpenExportDatabase(CQodbs& db, const QString& writePath);
