@@ -210,9 +210,17 @@ CQoBookRefusals CheckConvertedBook(CQoConvertedBook& book)
         return QStringLiteral("%1\t%2\t%3").arg(voucher.book).arg(voucher.period).arg(voucher.letters.trimmed().toUpper());
     };
     for (const CQoBookVoucher& voucher : std::as_const(book.vouchers)) {
+        const bool journal = voucher.book == 2 && book.cashierJournal;
         QString why = voucher.book != 1 && voucher.book != 2
                           ? QStringLiteral("账簿不合适")
-                          : voucherFault(voucher, book.year, leaves, !book.vouchersRenumbered);
+                          : voucherFault(voucher, book.year, leaves, !book.vouchersRenumbered && !journal);
+        if (journal) {
+            if (!why.isEmpty())
+                refuse(voucher, why);
+            else
+                vouchers << voucher;
+            continue;
+        }
         const QString key = classKey(voucher) + QStringLiteral("\t%1").arg(voucher.number);
         const bool ownNumber = isVoucherNumber(voucher.number) && !numbers.contains(key);
         if (why.isEmpty() && !ownNumber && book.vouchersRenumbered) {
