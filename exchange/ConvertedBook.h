@@ -132,6 +132,11 @@ struct CQoConvertedBook {
     // number (numbers are neither checked nor unique there), its rows are numbered from 1 in
     // the order read, and its maker (the administrator where none) is in every operator column.
     bool cashierJournal = false;
+    // The source keeps balances on parent accounts, and on accounts kept by items beside their
+    // items' balances: such openings repeat others and are left out without a word. One on an
+    // account the chart lacks is listed as the source's ("年初余额 科目… 金额：科目不存在") when it
+    // holds something.
+    bool openingsOffLeavesQuiet = false;
     QList<CQoBookAccount> chart;
     // The source names each account's class: the writer keeps those and guesses none from the
     // accounts' codes and names.

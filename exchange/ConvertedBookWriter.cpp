@@ -224,7 +224,7 @@ bool WriteConvertedBook(CQodbs* target, const CQoConvertedBook& book, QStringLis
         const int done = WriteOpeningBalance(target, opening.book, book.year, written, &why);
         if (done < 0)
             return false;
-        if (done == 0 && why != QLatin1String("nothing"))
+        if (done == 0 && why != QLatin1String("nothing") && !book.openingsOffLeavesQuiet)
             passedOver << QStringLiteral("期初余额“%1”：未转换（%2）").arg(opening.account, passedOverReason(why));
         cashier = cashier || opening.book == 2;
     }

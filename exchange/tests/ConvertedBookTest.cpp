@@ -337,6 +337,34 @@ TEST_P(ConvertedBookTest, ACashierJournalKeepsEveryRowWithItsHandler)
                            QStringLiteral("3|20230212|银0000|1|5|101|101|101")}));
 }
 
+// A source whose openings repeat on parent accounts and beside their items': those go without a
+// word, one on an account the chart lacks is listed when it holds something, and a bad amount is
+// refused as ever.
+TEST_P(ConvertedBookTest, OpeningsOffTheLeavesGoQuietlyWhereTheBookAsks)
+{
+    CQoConvertedBook source = ConvertedBookTestBook();
+    source.vouchers.clear();
+    source.openingsOffLeavesQuiet = true;
+    source.openings << CQoBookOpening{1, QStringLiteral("1002"), -1, QString(), 700, 0, 0}
+                    << CQoBookOpening{1, QStringLiteral("1122"), -1, QString(), 500, 0, 0}
+                    << CQoBookOpening{1, QStringLiteral("9999"), -1, QString(), 12.5, 0, 0}
+                    << CQoBookOpening{1, QStringLiteral("9998"), -1, QString(), 0, 0, 0}
+                    << CQoBookOpening{2, QStringLiteral("9997"), -1, QString(), 3, 0, 0}
+                    << CQoBookOpening{2, QStringLiteral("100201"), -1, QString(), 700, 0, 0}
+                    << CQoBookOpening{1, QStringLiteral("100201"), -1, QString(), std::nan(""), 0, 0};
+    QStringList passedOver;
+    const CQoBookRefusals refused = write(source, &passedOver);
+    ASSERT_EQ(refused.parts.size(), 3) << refused.parts.join(u'\n').toStdString();
+    EXPECT_EQ(refused.parts.mid(0, 2), (QStringList{QStringLiteral("年初余额 科目9999 12.50：科目不存在"),
+                                                   QStringLiteral("出纳年初余额 科目9997 3.00：科目不存在")}));
+    EXPECT_TRUE(refused.parts.at(2).startsWith(QStringLiteral("期初余额“100201”"))) << refused.parts.at(2).toStdString();
+    EXPECT_TRUE(passedOver.isEmpty()) << passedOver.join(u'\n').toStdString();
+    EXPECT_EQ(rows(QStringLiteral("Select KNO,K0,MY From %1 Where ye='0' Order By KNO").arg(book(false)), 3),
+              (QStringList{QStringLiteral("1001||1000"), QStringLiteral("1122|02|500"), QStringLiteral("2001||-1500")}));
+    EXPECT_EQ(rows(QStringLiteral("Select KNO,MY From %1 Where ye='0'").arg(book(false, 2)), 2),
+              QStringList{QStringLiteral("100201|700")});
+}
+
 TEST_P(ConvertedBookTest, AnAbsurdYearRefusesTheWholeBook)
 {
     for (const int year : {0, 1899, 10000, 2147483647}) {
