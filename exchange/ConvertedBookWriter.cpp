@@ -306,6 +306,8 @@ bool WriteConvertedBook(CQodbs* target, const CQoConvertedBook& book, QStringLis
         if (underMainLines) {
             // The directory row first, then the lines as the voucher window would store them.
             CCwBill header(row);
+            // The directory row as the voucher window makes it: its lines alone carry the mark.
+            header.GetStr(CCwBill::ColReconcile) = CCwBill().GetStr(CCwBill::ColReconcile);
             header.GetStr(CCwBill::ColSummary) = firstSummary;
             FitToColumns(header);
             QList<CQords> mains;
