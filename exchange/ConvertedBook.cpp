@@ -1,5 +1,6 @@
 #include "exchange/ConvertedBook.h"
 
+#include "exchange/ConversionSteps.h"
 #include "exchange/ImportChecks.h"
 
 #include "accounts/CQoPrj.h"
@@ -176,6 +177,20 @@ CQoBookRefusals CheckConvertedBook(CQoConvertedBook& book)
     QList<CQoBookOpening> openings;
     for (const CQoBookOpening& opening : std::as_const(book.openings)) {
         QString why;
+        if (book.openingsOffLeavesQuiet && (opening.book == 1 || opening.book == 2)) {
+            const bool unnamed = groupCount.value(opening.account) > 0 && opening.group < 0
+                                 && std::all_of(opening.items.cbegin(), opening.items.cend(),
+                                                [](const QString& item) { return item.trimmed().isEmpty(); });
+            if (!codes.contains(opening.account)) {
+                if (IsOpeningWorthWriting(opening.amount, opening.quantity, opening.foreign))
+                    refused.parts << QStringLiteral("%1年初余额 科目%2 %3：科目不存在")
+                                         .arg(opening.book == 2 ? QStringLiteral("出纳") : QString(), opening.account,
+                                              QString::number(opening.amount, 'f', 2));
+                continue;
+            }
+            if (!leaves.contains(opening.account) || unnamed)
+                continue;
+        }
         if (opening.book != 1 && opening.book != 2)
             why = QStringLiteral("账簿不合适");
         else if (!leaves.contains(opening.account))
@@ -210,9 +225,17 @@ CQoBookRefusals CheckConvertedBook(CQoConvertedBook& book)
         return QStringLiteral("%1\t%2\t%3").arg(voucher.book).arg(voucher.period).arg(voucher.letters.trimmed().toUpper());
     };
     for (const CQoBookVoucher& voucher : std::as_const(book.vouchers)) {
+        const bool journal = voucher.book == 2 && book.cashierJournal;
         QString why = voucher.book != 1 && voucher.book != 2
                           ? QStringLiteral("账簿不合适")
-                          : voucherFault(voucher, book.year, leaves, !book.vouchersRenumbered);
+                          : voucherFault(voucher, book.year, leaves, !book.vouchersRenumbered && !journal);
+        if (journal) {
+            if (!why.isEmpty())
+                refuse(voucher, why);
+            else
+                vouchers << voucher;
+            continue;
+        }
         const QString key = classKey(voucher) + QStringLiteral("\t%1").arg(voucher.number);
         const bool ownNumber = isVoucherNumber(voucher.number) && !numbers.contains(key);
         if (why.isEmpty() && !ownNumber && book.vouchersRenumbered) {

@@ -121,6 +121,22 @@ struct CQoConvertedBook {
     // A maker or reviewer a written voucher names whom the operators do not list becomes the
     // next operator, in the order the vouchers name them.
     bool operatorsAddedFromVouchers = false;
+    // The source's summaries may be longer than the book's column: a longer one is cut to it
+    // (the voucher kept) and the writer lists the voucher by its month and number.
+    bool summariesCut = false;
+    // The accounting vouchers are written as the voucher window stores them: the lines of one
+    // account and side that carry items are the detail lines of one main line, lines that hold
+    // nothing are left out, and the directory row has the first summary a line gives.
+    bool linesUnderMainLines = false;
+    // The cashier book is a journal: each of its vouchers is one row group that quotes a voucher
+    // number (numbers are neither checked nor unique there), its rows are numbered from 1 in
+    // the order read, and its maker (the administrator where none) is in every operator column.
+    bool cashierJournal = false;
+    // The source keeps balances on parent accounts, and on accounts kept by items beside their
+    // items' balances: such openings repeat others and are left out without a word. One on an
+    // account the chart lacks is listed as the source's ("年初余额 科目… 金额：科目不存在") when it
+    // holds something.
+    bool openingsOffLeavesQuiet = false;
     QList<CQoBookAccount> chart;
     // The source names each account's class: the writer keeps those and guesses none from the
     // accounts' codes and names.

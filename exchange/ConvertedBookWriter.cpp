@@ -31,6 +31,9 @@
 
 namespace {
 
+// The width of the books' summary column.
+constexpr int kBookSummaryWidth = 100;
+
 bool writeChart(CQodbs* target, const QList<CQoBookAccount>& chart, bool classesKept)
 {
     QList<CQords> rows;
@@ -221,7 +224,7 @@ bool WriteConvertedBook(CQodbs* target, const CQoConvertedBook& book, QStringLis
         const int done = WriteOpeningBalance(target, opening.book, book.year, written, &why);
         if (done < 0)
             return false;
-        if (done == 0 && why != QLatin1String("nothing"))
+        if (done == 0 && why != QLatin1String("nothing") && !book.openingsOffLeavesQuiet)
             passedOver << QStringLiteral("期初余额“%1”：未转换（%2）").arg(opening.account, passedOverReason(why));
         cashier = cashier || opening.book == 2;
     }
@@ -244,18 +247,38 @@ bool WriteConvertedBook(CQodbs* target, const CQoConvertedBook& book, QStringLis
             row.GetStr(CCwBill::ColCashier) = codeOf(voucher.cashier);
         row.GetLong(CCwBill::ColAttachments) = voucher.attachments;
         row.GetStr(CCwBill::ColReconcile) = QStringLiteral("3");
-        if (voucher.book == 1
-            && !vouchers.SetNumber(row, book.lettersCaseKept ? voucher.letters.trimmed() : voucher.letters.trimmed().toUpper(),
-                                   ZeroPadInt(int(voucher.number), 4)))
+        const QString classLetters = book.lettersCaseKept ? voucher.letters.trimmed() : voucher.letters.trimmed().toUpper();
+        const bool journal = voucher.book == 2 && book.cashierJournal;
+        if (journal) {
+            // The journal's row quotes its voucher's number; its maker stands in every operator column.
+            row.SetVoucherNumber(classLetters, QString::number(voucher.number));
+            const QString handler = row.GetStr(CCwBill::ColMaker).isEmpty() ? QString(kOprAdministrator)
+                                                                               : row.GetStr(CCwBill::ColMaker);
+            SetRecordOperators(handler, row);
+        }
+        const bool underMainLines = voucher.book == 1 && book.linesUnderMainLines;
+        if (voucher.book == 1 && !underMainLines && !vouchers.SetNumber(row, classLetters, ZeroPadInt(int(voucher.number), 4)))
             return false;
+        if (underMainLines)
+            row.SetVoucherNumber(classLetters, ZeroPadInt(int(voucher.number), 4));
+        bool cut = false;
+        QString firstSummary;
+        QList<CQords> stored;
         for (int n = 0; n < voucher.lines.size(); ++n) {
             const CQoBookLine& line = voucher.lines.at(n);
             CCwBill written(row);
             int direction = 1;
             double amount = 0;
             ConvertLineAmount(line.debit, line.credit, direction, amount);
+            QString summary = line.summary;
+            if (book.summariesCut && summary.size() > kBookSummaryWidth) {
+                summary.truncate(kBookSummaryWidth);
+                cut = true;
+            }
+            if (firstSummary.isEmpty() && !summary.isEmpty())
+                firstSummary = summary;
             written.GetStr(CCwBill::ColAccount) = line.account;
-            written.GetStr(CCwBill::ColSummary) = line.summary;
+            written.GetStr(CCwBill::ColSummary) = summary;
             written.GetStr(CCwBill::ColDocument) = line.document;
             written.GetLong(CCwBill::ColDirection) = direction;
             written.GetDouble(CCwBill::ColAmount) = amount;
@@ -264,17 +287,38 @@ bool WriteConvertedBook(CQodbs* target, const CQoConvertedBook& book, QStringLis
             if (line.attachments >= 0)
                 written.GetLong(CCwBill::ColAttachments) = line.attachments;
             setItems(written, line.items, itemCodes);
+            if (underMainLines) {
+                FitToColumns(written);
+                stored << written;
+                continue;
+            }
             if (voucher.book == 1) {
                 if (!vouchers.Insert(written, line.number >= 0 ? line.number : n))
                     return false;
                 continue;
             }
-            written.GetLong(CCwBill::ColLine) = int(cashierRows.size());
+            written.GetLong(CCwBill::ColLine) = int(cashierRows.size()) + (journal ? 1 : 0);
             written.GetStr(CCwBill::ColBalance) = QStringLiteral("1");
             written.GetStr(CCwBill::ColInternal) = QStringLiteral("0");
             FitToColumns(written);
             cashierRows << written;
         }
+        if (underMainLines) {
+            // The directory row first, then the lines as the voucher window would store them.
+            CCwBill header(row);
+            // The directory row as the voucher window makes it: its lines alone carry the mark.
+            header.GetStr(CCwBill::ColReconcile) = CCwBill().GetStr(CCwBill::ColReconcile);
+            header.GetStr(CCwBill::ColSummary) = firstSummary;
+            FitToColumns(header);
+            QList<CQords> mains;
+            OrderVoucherLines(mains, stored);
+            if (header.InsertDirectoryRecord(target, 1) != 1 || WriteImportedVoucher(target, header, mains, stored) != 1)
+                return false;
+        }
+        if (cut)
+            passedOver << QStringLiteral("凭证 %1 %2：摘要超过%3字，已截短")
+                              .arg(row.GetStr(CCwBill::ColMonth), row.GetStr(CCwBill::ColNumber).trimmed())
+                              .arg(kBookSummaryWidth);
     }
     if (!vouchers.Finish())
         return false;

@@ -254,6 +254,117 @@ TEST_P(ConvertedBookTest, VouchersNumberedAnewAndTheirMakersAddedWhereTheBookAsk
               (QStringList {"101|张三", "102|李四", "103|王五", "104|赵六"}));
 }
 
+// A summary longer than the books' column is cut to it where the book asks, and its voucher is
+// kept and listed once by its month and number; a voucher of shorter summaries is not listed.
+TEST_P(ConvertedBookTest, LongSummariesAreCutAndListedWhereTheBookAsks)
+{
+    CQoConvertedBook source = ConvertedBookTestBook();
+    source.summariesCut = true;
+    const QString longer = QString(99, u'长') + QStringLiteral("多一点");
+    CQoBookVoucher cut = voucher(4, QStringLiteral("20230410"), 2,
+                                 {bookLine(QStringLiteral("1001"), 9, 0), bookLine(QStringLiteral("2001"), 0, 9)});
+    cut.lines[0].summary = longer;
+    cut.lines[1].summary = longer;
+    source.vouchers << cut;
+    CQoBookVoucher exact = voucher(4, QStringLiteral("20230411"), 3,
+                                   {bookLine(QStringLiteral("1001"), 9, 0), bookLine(QStringLiteral("2001"), 0, 9)});
+    exact.lines[0].summary = QString(100, u'整');
+    source.vouchers << exact;
+    QStringList passedOver;
+    write(source, &passedOver);
+    EXPECT_EQ(passedOver, QStringList{QStringLiteral("凭证 202304 J0002：摘要超过100字，已截短")});
+    EXPECT_EQ(rows(QStringLiteral("Select CER,MRY From %1 Where TT='202304' Order By CER,RN").arg(book(false)), 2),
+              (QStringList{QStringLiteral("J0002|") + longer.left(100), QStringLiteral("J0002|") + longer.left(100),
+                           QStringLiteral("J0003|") + QString(100, u'整'), QStringLiteral("J0003|摘要2001")}));
+}
+
+// Where the book asks, a voucher's lines with items stand together as the detail lines of their
+// account and side, lines that hold nothing are left out, and the directory row carries the
+// first summary a line gives; the flat form keeps the lines as read.
+TEST_P(ConvertedBookTest, LinesWithItemsStandUnderTheirMainLineWhereTheBookAsks)
+{
+    for (const bool underMainLines : {false, true}) {
+        SCOPED_TRACE(underMainLines);
+        ASSERT_TRUE(db.Execute(QStringLiteral("Delete From ") + book(false)));
+        ASSERT_TRUE(db.Execute(QStringLiteral("Delete From ") + book(true)));
+        CQoConvertedBook source = ConvertedBookTestBook();
+        source.vouchers.clear();
+        source.openings.clear();
+        source.linesUnderMainLines = underMainLines;
+        CQoBookVoucher v = voucher(5, QStringLiteral("20230520"), 4,
+                                   {bookLine(QStringLiteral("1122"), 30, 0, {QStringLiteral("A1")}),
+                                    bookLine(QStringLiteral("1001"), 10, 0),
+                                    bookLine(QStringLiteral("1122"), 50, 0, {QStringLiteral("B2")}),
+                                    bookLine(QStringLiteral("2001"), 0, 90), bookLine(QStringLiteral("1001"), 0, 0)});
+        v.lines[0].summary.clear();
+        source.vouchers << v;
+        write(source);
+        const QStringList lines = rows(QStringLiteral("Select KNO,K0,F,MY From %1 Where TT='202305' Order By RN").arg(book(false)), 4);
+        if (underMainLines) {
+            EXPECT_EQ(lines, (QStringList{"1122|01|1|30", "1122|02|1|50", "1001||1|10", "2001||-1|90"}));
+            EXPECT_EQ(rows(QStringLiteral("Select CER,MRY From %1").arg(book(true)), 2), QStringList{QStringLiteral("J0004|摘要1001")});
+        } else {
+            EXPECT_EQ(lines, (QStringList{"1122|01|1|30", "1001||1|10", "1122|02|1|50", "2001||-1|90", "1001||-1|0"}));
+        }
+    }
+}
+
+// A cashier book kept as a journal: rows that quote one voucher number are all kept, numbered
+// from 1 in their order, and each has its maker, else the administrator, as every operator.
+TEST_P(ConvertedBookTest, ACashierJournalKeepsEveryRowWithItsHandler)
+{
+    CQoConvertedBook source = ConvertedBookTestBook();
+    source.vouchers.removeIf([](const CQoBookVoucher& v) { return v.book == 2; });
+    source.cashierJournal = true;
+    const struct {
+        const char* date;
+        qint64 number;
+        const char* maker;
+        double debit, credit;
+    } journal[] = {{"20230210", 3, "李四", 0, 200}, {"20230211", 3, "", 200, 0}, {"20230212", 0, "外人", 5, 0}};
+    for (const auto& j : journal) {
+        CQoBookVoucher row = voucher(2, QString::fromLatin1(j.date), j.number, {bookLine(QStringLiteral("100201"), j.debit, j.credit)});
+        row.book = 2;
+        row.letters = QStringLiteral("银");
+        row.maker = QString::fromUtf8(j.maker);
+        source.vouchers << row;
+    }
+    const CQoBookRefusals refused = write(source);
+    EXPECT_TRUE(refused.parts.isEmpty()) << refused.parts.join(u'\n').toStdString();
+    EXPECT_EQ(rows(QStringLiteral("Select RN,T,CER,F,MY,OPR0,OPR1,OPR2 From %1 Order By RN").arg(book(false, 2)), 8),
+              (QStringList{QStringLiteral("1|20230210|银0003|-1|200|102|102|102"),
+                           QStringLiteral("2|20230211|银0003|1|200|101|101|101"),
+                           QStringLiteral("3|20230212|银0000|1|5|101|101|101")}));
+}
+
+// A source whose openings repeat on parent accounts and beside their items': those go without a
+// word, one on an account the chart lacks is listed when it holds something, and a bad amount is
+// refused as ever.
+TEST_P(ConvertedBookTest, OpeningsOffTheLeavesGoQuietlyWhereTheBookAsks)
+{
+    CQoConvertedBook source = ConvertedBookTestBook();
+    source.vouchers.clear();
+    source.openingsOffLeavesQuiet = true;
+    source.openings << CQoBookOpening{1, QStringLiteral("1002"), -1, QString(), 700, 0, 0}
+                    << CQoBookOpening{1, QStringLiteral("1122"), -1, QString(), 500, 0, 0}
+                    << CQoBookOpening{1, QStringLiteral("9999"), -1, QString(), 12.5, 0, 0}
+                    << CQoBookOpening{1, QStringLiteral("9998"), -1, QString(), 0, 0, 0}
+                    << CQoBookOpening{2, QStringLiteral("9997"), -1, QString(), 3, 0, 0}
+                    << CQoBookOpening{2, QStringLiteral("100201"), -1, QString(), 700, 0, 0}
+                    << CQoBookOpening{1, QStringLiteral("100201"), -1, QString(), std::nan(""), 0, 0};
+    QStringList passedOver;
+    const CQoBookRefusals refused = write(source, &passedOver);
+    ASSERT_EQ(refused.parts.size(), 3) << refused.parts.join(u'\n').toStdString();
+    EXPECT_EQ(refused.parts.mid(0, 2), (QStringList{QStringLiteral("年初余额 科目9999 12.50：科目不存在"),
+                                                   QStringLiteral("出纳年初余额 科目9997 3.00：科目不存在")}));
+    EXPECT_TRUE(refused.parts.at(2).startsWith(QStringLiteral("期初余额“100201”"))) << refused.parts.at(2).toStdString();
+    EXPECT_TRUE(passedOver.isEmpty()) << passedOver.join(u'\n').toStdString();
+    EXPECT_EQ(rows(QStringLiteral("Select KNO,K0,MY From %1 Where ye='0' Order By KNO").arg(book(false)), 3),
+              (QStringList{QStringLiteral("1001||1000"), QStringLiteral("1122|02|500"), QStringLiteral("2001||-1500")}));
+    EXPECT_EQ(rows(QStringLiteral("Select KNO,MY From %1 Where ye='0'").arg(book(false, 2)), 2),
+              QStringList{QStringLiteral("100201|700")});
+}
+
 TEST_P(ConvertedBookTest, AnAbsurdYearRefusesTheWholeBook)
 {
     for (const int year : {0, 1899, 10000, 2147483647}) {

@@ -422,3 +422,23 @@ TEST_F(KisConvertTest, AStrayPeriodListsNoYearsAndIsTold)
     EXPECT_TRUE(listed.contains(QStringLiteral("GlVch：1行的会计期间不在2021年至2071年内，未转换"))) << listed.toStdString();
     EXPECT_TRUE(listed.contains(QStringLiteral("GLBal：1行的会计期间不在2021年至2071年内，未转换"))) << listed.toStdString();
 }
+
+// A voucher of the set that does not balance, or stands on an account with sub-accounts, is
+// listed with its reason and not written; the set's other vouchers are.
+TEST_F(KisConvertTest, HostileVouchersAreListedAndNotWritten)
+{
+    KisBook book = kisSampleBook();
+    book.line(14, 11, QStringLiteral("记"), day(2022, 2, 3), QStringLiteral("1001"), 7, QStringLiteral("不平"));
+    book.line(14, 11, QStringLiteral("记"), day(2022, 2, 3), QStringLiteral("4001"), -6, QStringLiteral("不平"));
+    book.line(14, 12, QStringLiteral("记"), day(2022, 2, 4), QStringLiteral("1002"), 3, QStringLiteral("上级"));
+    book.line(14, 12, QStringLiteral("记"), day(2022, 2, 4), QStringLiteral("4001"), -3, QStringLiteral("上级"));
+    const CCwChgRunResult result = convert(book);
+    ASSERT_EQ(result.converted, QList<int>{2022}) << result.failed.value(2022).toStdString();
+    const QString all = result.passedOver.value(2022).join(u'\n');
+    EXPECT_TRUE(all.contains(QStringLiteral("记-11：借贷不平衡"))) << all.toStdString();
+    EXPECT_TRUE(all.contains(QStringLiteral("记-12：第1行科目“1002”不是末级科目"))) << all.toStdString();
+    EXPECT_EQ(result.passedOver.value(2022).size(), 6) << all.toStdString();
+    EXPECT_EQ(db.GetInt(QStringLiteral("Count(*) From CWBOOK1 Where TT='202202' And ye='1'")), 0);
+    EXPECT_EQ(db.GetInt(QStringLiteral("Count(*) From CWDIR1 Where TT='202202'")), 0);
+    EXPECT_EQ(column(QStringLiteral("Select Distinct TT From CWDIR1 Order By TT")), (QStringList{"202201", "202203", "202212"}));
+}
