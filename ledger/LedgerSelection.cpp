@@ -295,6 +295,8 @@ LedgerWhere BuildLedgerWhere(const LedgerSelection& s, const CQoDbDriver* driver
             parts << anyOf(terms);
         }
     }
+    if (s.unreviewedOnly)
+        parts << QStringLiteral("(OPR1='' Or OPR1 Is NULL)");
     if (s.voucherClass >= 0)
         parts << w.equals(QStringLiteral("jc"), QString::number(s.voucherClass));
     if (s.book == QoLedgerBook2 && s.reconcile >= 0) {
@@ -337,6 +339,8 @@ LedgerWhere BuildLedgerWhere(const LedgerSelection& s, const CQoDbDriver* driver
         parts << QStringLiteral("(ye='0' Or Not(%1))").arg(lower);
     }
     parts << period;
+    if (!s.before.isEmpty())
+        parts << (s.before.size() == 8 || s.byDates ? QStringLiteral("T<") : QStringLiteral("TT<")) + w.bind(s.before);
 
     if (s.side != 0)
         parts << (s.side > 0 ? QStringLiteral("F=1") : QStringLiteral("F=-1"));
@@ -385,8 +389,15 @@ bool Matches(const LedgerSelection& s, const CQords& row)
         return false;
     if (!s.to.isEmpty() && !periodMatches(row, s.to, false, s.byDates))
         return false;
+    if (!s.before.isEmpty()) {
+        const int column = s.before.size() == 8 || s.byDates ? int(CCwBill::ColDate) : int(CCwBill::ColMonth);
+        if (!(fieldOf(row, column) < s.before))
+            return false;
+    }
 
     if (s.voucherClass >= 0 && fieldOf(row, CCwBill::ColInternal) != QString::number(s.voucherClass))
+        return false;
+    if (s.unreviewedOnly && !fieldOf(row, CCwBill::ColReviewer).isEmpty())
         return false;
     if (s.book == QoLedgerBook1) {
         if (s.reviewedOnly && fieldOf(row, CCwBill::ColReviewer).isEmpty())

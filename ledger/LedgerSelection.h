@@ -61,9 +61,15 @@ struct LedgerSelection {
     // The balance brought forward to from: the openings of any date and the movements before
     // from (from is then no lower bound).
     bool broughtForward = false;
+    // The rows dated before it, openings and movements alike: a date (yyyymmdd) compares with
+    // T, a year or a month with TT (with T when byDates); empty: no bound.
+    QString before;
 
     // The accounting book: reviewed vouchers only; the carry-forward flag (BZ), -1 any.
     bool reviewedOnly = false;
+    // The rows of vouchers not yet reviewed, in whichever book it is asked of (the accounting
+    // book and the indicator books review their vouchers, the cashier book does not).
+    bool unreviewedOnly = false;
     int flag = -1;
     // The carry-forward flags that count, as digits; a row without a flag counts too. Empty:
     // every flag.

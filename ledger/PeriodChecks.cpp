@@ -25,15 +25,22 @@ QString unitName(CQodbs* db, const QString& code)
     return unit.GetStr(CQodw::ColName);
 }
 
-// The unit and its sub-units on the table of the ledger kind, after " And ".
-QString unitCondition(int kind, const QString& unit)
-{
-    return CQordsSql::GetUnitWhereLike(CCwBill(), kind, 2, &unit);
-}
-
 bool oneUnitPerVoucher(CQodbs* db)
 {
     return GetAccountingParameterInt(QoModuleAccounting, QoParamOneUnitPerVoucher, db) != 0;
+}
+
+// The vouchers of the book's directory; where each voucher keeps one unit, those of the unit
+// and its sub-units.
+LedgerSelection directoryRows(CQodbs* db, int book, const QString& unit)
+{
+    LedgerSelection s;
+    s.book = book;
+    if (oneUnitPerVoucher(db)) {
+        s.unit = unit;
+        s.rowsWithoutUnit = !CCwBill().IsUnitStrict(10 + book);
+    }
+    return s;
 }
 
 // A finding goes to the caller's output, or else to the connection's last error.
@@ -62,12 +69,10 @@ int CheckVoucherContinuity(CQodbs* db, int book, const QString& unit, const QStr
     setText(message, QString());
     const bool byYear = GetAccountingParameterInt(book, QoParamNumberingByYear, db) != 0;
     const QString classes = QStringLiteral("Left(CER,\aLen\b(rtrim(CER))-4)");
-    QString sql = QStringLiteral("Select count(*),%1,max(CER),rtrim(HDO) From %2 Where ")
-                      .arg(classes, CCwBill::GetBookTableName(true, book, 0));
-    sql += byYear ? MakeDateCondition(period.left(4), QStringLiteral("="), QStringLiteral("TT"))
-                  : QStringLiteral("TT=") + QuoteText(period);
-    if (oneUnitPerVoucher(db))
-        sql += unitCondition(10 + book, unit);
+    LedgerSelection vouchers = directoryRows(db, book, unit);
+    vouchers.from = vouchers.to = byYear ? period.left(4) : period;
+    QString sql = QStringLiteral("Select count(*),%1,max(CER),rtrim(HDO) From %2 Where %3")
+                      .arg(classes, CCwBill::GetBookTableName(true, book, 0), BuildLedgerWhere(vouchers).Inline());
     sql += QStringLiteral(" Group By %1,HDO Order By HDO,%1").arg(classes);
 
     const QString noun = book == 1 ? QStringLiteral("凭证") : QStringLiteral("单据");
@@ -109,12 +114,11 @@ int ReportUnauditedVouchers(CQodbs* db, int book, const QString& unit, const QSt
         return 1;
     setText(status, QString());
     setText(message, QString());
-    QString sql = QStringLiteral("Select Count(*),rtrim(HDO) From %1 Where OPR1=''")
-                      .arg(CCwBill::GetBookTableName(true, book, 0));
-    if (oneUnitPerVoucher(db))
-        sql += unitCondition(10 + book, unit);
-    if (!lastMonth.isEmpty())
-        sql += QStringLiteral(" And TT<=") + QuoteText(lastMonth);
+    LedgerSelection vouchers = directoryRows(db, book, unit);
+    vouchers.unreviewedOnly = true;
+    vouchers.to = lastMonth;
+    QString sql = QStringLiteral("Select Count(*),rtrim(HDO) From %1 Where %2")
+                      .arg(CCwBill::GetBookTableName(true, book, 0), BuildLedgerWhere(vouchers).Inline());
     sql += QStringLiteral(" Group By HDO Order By HDO");
     setText(status, QStringLiteral("无"));
     QStringList c[2];

@@ -177,11 +177,16 @@ TEST_P(LedgerSelectionTest, TheBuilderAndTheRowTestFindTheSameRows)
         {"days", [](S& s) { s.from = "20250310"; s.to = "20250415"; }, {"1", "2", "3"}},
         {"business months", [](S& s) { s.from = "202503"; s.to = "202503"; }, {"1", "2", "8", "9"}},
         {"calendar months", [](S& s) { s.from = "202503"; s.to = "202503"; s.byDates = true; }, {"1", "2", "8"}},
+        {"before a day", [](S& s) { s.before = "20250315"; }, {"4", "6", "8", "9"}},
+        {"before a business month", [](S& s) { s.before = "202504"; }, {"1", "2", "4", "6", "8", "9"}},
+        {"before a calendar month", [](S& s) { s.before = "202503"; s.byDates = true; }, {"4", "6", "9"}},
+        {"before a year", [](S& s) { s.before = "2025"; }, {"6"}},
         {"movements", [](S& s) { s.rows = S::Movements; }, {"1", "2", "3", "5", "6", "7", "9"}},
         {"openings", [](S& s) { s.rows = S::Openings; }, {"4", "8"}},
         {"brought forward", [](S& s) { s.from = "202503"; s.broughtForward = true; }, {"4", "6", "8"}},
         {"brought forward to a day", [](S& s) { s.from = "20250316"; s.broughtForward = true; }, {"1", "2", "4", "6", "8", "9"}},
         {"reviewed", [](S& s) { s.reviewedOnly = true; }, {"1", "3", "4", "5", "6", "8", "9"}},
+        {"not yet reviewed", [](S& s) { s.unreviewedOnly = true; }, {"2", "7"}},
         {"flag", [](S& s) { s.flag = 1; }, {"3"}},
         {"flags among digits, a row without one counts", [](S& s) { s.flags = "1"; }, {"3", "7"}},
         {"flags among several digits", [](S& s) { s.flags = "02"; }, {"1", "2", "4", "5", "6", "7", "8", "9"}},
@@ -216,6 +221,7 @@ TEST_P(LedgerSelectionTest, TheBuilderAndTheRowTestFindTheSameRows)
         {"cashier: reconciled", [](S& s) { s.reconcile = 3; }, {"3"}, QoLedgerBook2},
         {"cashier: the other side's", [](S& s) { s.reconcile = 4; }, {"2", "3"}, QoLedgerBook2},
         {"cashier: any state, review not asked", [](S& s) { s.reviewedOnly = true; }, {"0", "1", "2", "3"}, QoLedgerBook2},
+        {"cashier: not yet reviewed as asked", [](S& s) { s.unreviewedOnly = true; }, {"0", "1", "2", "3"}, QoLedgerBook2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
